@@ -1,0 +1,57 @@
+#pragma once
+// Number <-> text under explicit format settings. Nothing here uses the
+// process locale.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "runtime/FormatSettings.h"
+
+namespace celvane {
+
+enum TFloatFormat : uint8_t { ffGeneral, ffExponent, ffFixed, ffNumber, ffCurrency };
+
+// General format with 15 significant digits ("0.1", "1E20", "-1.5E-10"), as the
+// run-time's FloatToStr.
+std::string FloatToStr(double AValue, const TFormatSettings& ASettings = DefaultFormatSettings());
+// The shortest text that reads back to the same double, "." as decimal separator
+// unless ASettings says otherwise; "Inf", "-Inf", "Nan" for the specials.
+std::string FloatToShortestStr(double AValue, char ADecimalSeparator = '.');
+// ffGeneral: APrecision significant digits, exponent form when shorter;
+// ffExponent: d.dddE+dddd with APrecision digits and at least ADigits exponent digits;
+// ffFixed / ffNumber: ADigits decimals, ffNumber with thousands separators;
+// ffCurrency: ADigits decimals with the currency string placed by CurrencyFormat/NegCurrFormat.
+std::string FloatToStrF(double AValue, TFloatFormat AFormat, int APrecision, int ADigits,
+                        const TFormatSettings& ASettings = DefaultFormatSettings());
+// Pascal FormatFloat patterns: sections separated by ";" (positive; negative; zero),
+// "0" "#" "." "," "E+" "E-" "e+" "e-", quoted texts kept literally.
+std::string FormatFloat(std::string_view APattern, double AValue,
+                        const TFormatSettings& ASettings = DefaultFormatSettings());
+
+// Strict conversions: optional blanks around, optional sign, digits with at most
+// one decimal separator (ASettings.DecimalSeparator), optional exponent. No
+// thousands separators. Nothing is read from the process locale.
+bool TryStrToFloat(std::string_view AText, double& AValue,
+                   const TFormatSettings& ASettings = DefaultFormatSettings());
+bool TryStrToFloat(std::string_view AText, double& AValue, char ADecimalSeparator);
+// Raises EConvertError "\"%s\" is an invalid float".
+double StrToFloat(std::string_view AText, const TFormatSettings& ASettings = DefaultFormatSettings());
+double StrToFloatDef(std::string_view AText, double ADefault,
+                     const TFormatSettings& ASettings = DefaultFormatSettings());
+
+// Decimal integers with optional sign and surrounding blanks; "$FF" and "0xFF" are hexadecimal.
+bool TryStrToInt(std::string_view AText, int32_t& AValue);
+bool TryStrToInt64(std::string_view AText, int64_t& AValue);
+bool TryStrToQWord(std::string_view AText, uint64_t& AValue);
+// Raises EConvertError "\"%s\" is an invalid integer".
+int32_t StrToInt(std::string_view AText);
+int64_t StrToInt64(std::string_view AText);
+int32_t StrToIntDef(std::string_view AText, int32_t ADefault);
+int64_t StrToInt64Def(std::string_view AText, int64_t ADefault);
+
+std::string IntToStr(int64_t AValue);
+std::string UIntToStr(uint64_t AValue);
+// Upper-case hex, at least ADigits digits.
+std::string IntToHex(uint64_t AValue, int ADigits);
+
+}  // namespace celvane

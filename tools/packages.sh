@@ -1,0 +1,21 @@
+# The Debian packages the project builds and runs with; sourced by the tool scripts.
+CELVANE_PACKAGES=(
+  cmake ninja-build g++ pkg-config clang
+  libgtest-dev libgmock-dev libbenchmark-dev
+  zlib1g-dev libzip-dev libpugixml-dev libuchardet-dev libssl-dev
+  libcurl4-openssl-dev nlohmann-json3-dev libpcre2-dev
+  qt6-base-dev libgl-dev
+)
+
+celvane_install_packages() {
+  local missing=() p
+  for p in "${CELVANE_PACKAGES[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  local sudo=""
+  [ "$(id -u)" -ne 0 ] && sudo="sudo"
+  echo "Installing: ${missing[*]}"
+  $sudo apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+}
