@@ -26,8 +26,11 @@ bool TryEncodeTime(int32_t AHour, int32_t AMin, int32_t ASec, int32_t AMSec, TDa
 // Raise EConvertError for invalid parts.
 TDateTime EncodeDate(int32_t AYear, int32_t AMonth, int32_t ADay);
 TDateTime EncodeTime(int32_t AHour, int32_t AMin, int32_t ASec, int32_t AMSec);
-TDateTime EncodeDateTime(int32_t AYear, int32_t AMonth, int32_t ADay, int32_t AHour, int32_t AMin, int32_t ASec,
-                         int32_t AMSec);
+// A date plus a time of day; before 1899-12-30 the time counts away from zero
+// (-1 and 6:00 give -1.25), as the decoding reads it.
+TDateTime ComposeDateTime(TDateTime ADate, TDateTime ATime);
+TDateTime EncodeDateTime(int32_t AYear, int32_t AMonth, int32_t ADay, int32_t AHour, int32_t AMin,
+                         int32_t ASec, int32_t AMSec);
 
 // Decoding rounds to the nearest millisecond first, so 0.9999999999 is the next day at 0:00.
 void DecodeDate(TDateTime ADate, int32_t& AYear, int32_t& AMonth, int32_t& ADay);

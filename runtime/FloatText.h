@@ -17,10 +17,13 @@ std::string FloatToStr(double AValue, const TFormatSettings& ASettings = Default
 // The shortest text that reads back to the same double, "." as decimal separator
 // unless ASettings says otherwise; "Inf", "-Inf", "Nan" for the specials.
 std::string FloatToShortestStr(double AValue, char ADecimalSeparator = '.');
-// ffGeneral: APrecision significant digits, exponent form when shorter;
+// ffGeneral: APrecision significant digits, fixed-point for decimal exponents
+// in [-5, APrecision), else "d.dddE-X" with at least ADigits exponent digits;
 // ffExponent: d.dddE+dddd with APrecision digits and at least ADigits exponent digits;
 // ffFixed / ffNumber: ADigits decimals, ffNumber with thousands separators;
 // ffCurrency: ADigits decimals with the currency string placed by CurrencyFormat/NegCurrFormat.
+// A precision outside 1..17 means 15. Rounding is half away from zero; "Nan",
+// "+Inf", "-Inf" for the specials.
 std::string FloatToStrF(double AValue, TFloatFormat AFormat, int APrecision, int ADigits,
                         const TFormatSettings& ASettings = DefaultFormatSettings());
 // Pascal FormatFloat patterns: sections separated by ";" (positive; negative; zero),

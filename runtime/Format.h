@@ -3,6 +3,9 @@
 // index ("%0:s"), "-" for left alignment, width and precision ("%8.2f", "%*d"
 // is not supported). "%%" is a percent sign. A mismatch between a conversion and
 // its argument raises EConvertError; user or file text is only ever an argument.
+// Precision: %d %u %x minimum digits; %s maximum characters; %g %e significant
+// digits (default 15, exponents of at least three digits); %f %n %m decimals
+// (default 2, for %m the settings' CurrencyDecimals).
 #include <cstdint>
 #include <initializer_list>
 #include <string>

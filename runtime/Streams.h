@@ -2,7 +2,9 @@
 // The stream hierarchy: an abstract TStream with Position, Size, Seek by origin
 // and Read returning the count read; memory and file streams derive from it.
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "runtime/Exceptions.h"
@@ -62,7 +64,9 @@ class TStream {
   void WriteWord(uint16_t AValue);
   void WriteDWord(uint32_t AValue);
   void WriteQWord(uint64_t AValue);
-  void WriteString(const std::string& AText) { WriteBuffer(AText.data(), static_cast<int64_t>(AText.size())); }
+  void WriteString(const std::string& AText) {
+    WriteBuffer(AText.data(), static_cast<int64_t>(AText.size()));
+  }
 };
 
 class TMemoryStream : public TStream {
@@ -96,11 +100,14 @@ class TFileStream : public TStream {
  public:
   // Raises EFOpenError with "Unable to open file \"%s\"" or "Unable to create file \"%s\"".
   TFileStream(const std::string& AFileName, uint16_t AMode);
+  // Takes over an open descriptor (for files made by CreateTempFileStream).
+  TFileStream(int AHandle, const std::string& AFileName);
   ~TFileStream() override;
 
   int64_t Read(void* ABuffer, int64_t ACount) override;
   int64_t Write(const void* ABuffer, int64_t ACount) override;
   int64_t Seek(int64_t AOffset, TSeekOrigin AOrigin) override;
+  int64_t GetSize() override;
   void SetSize(int64_t ANewSize) override;
 
   const std::string& FileName() const { return FFileName; }
@@ -113,5 +120,12 @@ class TFileStream : public TStream {
 
 // Reads the whole remaining content of a stream into a text.
 std::string ReadStreamRest(TStream& AStream);
+
+// TMPDIR when set, else /tmp.
+std::string GetTempDir();
+// A new, empty file ADirectory/APrefix + six random characters, created
+// private and exclusive (mkstemp), opened for reading and writing. Raises
+// EFOpenError when it cannot be created.
+std::unique_ptr<TFileStream> CreateTempFileStream(const std::string& ADirectory, const std::string& APrefix);
 
 }  // namespace celvane

@@ -1,0 +1,309 @@
+#include "runtime/Streams.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+
+#include "runtime/Format.h"
+
+namespace celvane {
+
+namespace {
+
+constexpr int64_t kCopyChunk = 65536;
+// Chunk for one read(2)/write(2) call, below what Linux moves per call.
+constexpr int64_t kMaxIo = 0x40000000;
+
+[[noreturn]] void RaiseReadError() {
+  throw EReadError("Stream read error");
+}
+[[noreturn]] void RaiseWriteError() {
+  throw EWriteError("Stream write error");
+}
+
+// Repeats a read(2) or write(2) until ACount bytes are moved or the file ends;
+// interrupted calls are retried, failures raise.
+template <typename Io>
+int64_t TransferAll(int64_t ACount, void (*ARaise)(), Io AIo) {
+  int64_t done = 0;
+  while (done < ACount) {
+    const ssize_t n = AIo(done, static_cast<size_t>(std::min(ACount - done, kMaxIo)));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      ARaise();
+    }
+    if (n == 0) break;
+    done += n;
+  }
+  return done;
+}
+
+template <typename T>
+T ReadLE(TStream& AStream) {
+  uint8_t bytes[sizeof(T)];
+  AStream.ReadBuffer(bytes, sizeof(T));
+  T value = 0;
+  for (size_t i = sizeof(T); i-- > 0;) value = static_cast<T>((value << 8) | bytes[i]);
+  return value;
+}
+
+template <typename T>
+void WriteLE(TStream& AStream, T AValue) {
+  uint8_t bytes[sizeof(T)];
+  for (size_t i = 0; i < sizeof(T); ++i) bytes[i] = static_cast<uint8_t>(AValue >> (8 * i));
+  AStream.WriteBuffer(bytes, sizeof(T));
+}
+
+}  // namespace
+
+// --- TStream ---
+
+int64_t TStream::GetSize() {
+  const int64_t pos = Seek(0, soCurrent);
+  const int64_t size = Seek(0, soEnd);
+  Seek(pos, soBeginning);
+  return size;
+}
+
+void TStream::SetSize(int64_t) {}
+
+void TStream::ReadBuffer(void* ABuffer, int64_t ACount) {
+  auto* dest = static_cast<uint8_t*>(ABuffer);
+  int64_t done = 0;
+  while (done < ACount) {
+    const int64_t n = Read(dest + done, ACount - done);
+    if (n <= 0) RaiseReadError();
+    done += n;
+  }
+}
+
+void TStream::WriteBuffer(const void* ABuffer, int64_t ACount) {
+  const auto* src = static_cast<const uint8_t*>(ABuffer);
+  int64_t done = 0;
+  while (done < ACount) {
+    const int64_t n = Write(src + done, ACount - done);
+    if (n <= 0) RaiseWriteError();
+    done += n;
+  }
+}
+
+int64_t TStream::CopyFrom(TStream& ASource, int64_t ACount) {
+  if (ACount < 0) return 0;
+  if (ACount == 0) {
+    ASource.SetPosition(0);
+    ACount = ASource.Size();
+  }
+  std::vector<uint8_t> buffer(static_cast<size_t>(std::min(ACount, kCopyChunk)));
+  int64_t left = ACount;
+  while (left > 0) {
+    const int64_t n = std::min(left, kCopyChunk);
+    ASource.ReadBuffer(buffer.data(), n);
+    WriteBuffer(buffer.data(), n);
+    left -= n;
+  }
+  return ACount;
+}
+
+uint8_t TStream::ReadByte() {
+  return ReadLE<uint8_t>(*this);
+}
+uint16_t TStream::ReadWord() {
+  return ReadLE<uint16_t>(*this);
+}
+uint32_t TStream::ReadDWord() {
+  return ReadLE<uint32_t>(*this);
+}
+uint64_t TStream::ReadQWord() {
+  return ReadLE<uint64_t>(*this);
+}
+void TStream::WriteByte(uint8_t AValue) {
+  WriteLE(*this, AValue);
+}
+void TStream::WriteWord(uint16_t AValue) {
+  WriteLE(*this, AValue);
+}
+void TStream::WriteDWord(uint32_t AValue) {
+  WriteLE(*this, AValue);
+}
+void TStream::WriteQWord(uint64_t AValue) {
+  WriteLE(*this, AValue);
+}
+
+// --- TMemoryStream ---
+
+TMemoryStream::TMemoryStream(std::string_view AContent) : FData(AContent.begin(), AContent.end()) {}
+
+int64_t TMemoryStream::Read(void* ABuffer, int64_t ACount) {
+  const auto size = static_cast<int64_t>(FData.size());
+  if (ACount <= 0 || FPosition >= size) return 0;
+  const int64_t n = std::min(ACount, size - FPosition);
+  std::memcpy(ABuffer, FData.data() + FPosition, static_cast<size_t>(n));
+  FPosition += n;
+  return n;
+}
+
+int64_t TMemoryStream::Write(const void* ABuffer, int64_t ACount) {
+  if (ACount <= 0) return 0;
+  if (ACount > std::numeric_limits<int64_t>::max() - FPosition) RaiseWriteError();
+  const int64_t end = FPosition + ACount;
+  // resize grows the capacity geometrically, so appending stays amortized O(1);
+  // a gap left by a seek beyond the end reads as zeros.
+  if (end > static_cast<int64_t>(FData.size())) FData.resize(static_cast<size_t>(end));
+  std::memcpy(FData.data() + FPosition, ABuffer, static_cast<size_t>(ACount));
+  FPosition = end;
+  return ACount;
+}
+
+int64_t TMemoryStream::Seek(int64_t AOffset, TSeekOrigin AOrigin) {
+  int64_t base = 0;
+  if (AOrigin == soCurrent) base = FPosition;
+  if (AOrigin == soEnd) base = static_cast<int64_t>(FData.size());
+  // A target before the start fails like lseek: the position stays.
+  if (AOffset < -base) return -1;
+  if (AOffset > std::numeric_limits<int64_t>::max() - base) return -1;
+  FPosition = base + AOffset;
+  return FPosition;
+}
+
+void TMemoryStream::SetSize(int64_t ANewSize) {
+  if (ANewSize < 0) return;
+  FData.resize(static_cast<size_t>(ANewSize));
+  FPosition = std::min(FPosition, ANewSize);
+}
+
+void TMemoryStream::Clear() {
+  FData.clear();
+  FPosition = 0;
+}
+
+void TMemoryStream::LoadFromStream(TStream& AStream) {
+  AStream.SetPosition(0);
+  FData.clear();
+  FPosition = 0;
+  // The reported size is only a hint: the content is whatever can be read.
+  const int64_t hint = AStream.Size();
+  if (hint > 0 && hint <= kMaxIo) FData.reserve(static_cast<size_t>(hint));
+  uint8_t chunk[kCopyChunk];
+  for (;;) {
+    const int64_t n = AStream.Read(chunk, kCopyChunk);
+    if (n <= 0) break;
+    FData.insert(FData.end(), chunk, chunk + n);
+  }
+}
+
+void TMemoryStream::LoadFromFile(const std::string& AFileName) {
+  TFileStream file(AFileName, fmOpenRead | fmShareDenyWrite);
+  LoadFromStream(file);
+}
+
+void TMemoryStream::SaveToStream(TStream& AStream) {
+  AStream.WriteBuffer(FData.data(), static_cast<int64_t>(FData.size()));
+}
+
+void TMemoryStream::SaveToFile(const std::string& AFileName) {
+  TFileStream file(AFileName, fmCreate);
+  SaveToStream(file);
+}
+
+// --- TFileStream ---
+
+TFileStream::TFileStream(const std::string& AFileName, uint16_t AMode) : FFileName(AFileName) {
+  const bool create = (AMode & fmCreate) == fmCreate;
+  int flags = O_CLOEXEC;
+  if (create) {
+    flags |= O_RDWR | O_CREAT | O_TRUNC;
+  } else {
+    switch (AMode & 0x3) {
+      case fmOpenWrite:
+        flags |= O_WRONLY;
+        break;
+      case fmOpenReadWrite:
+        flags |= O_RDWR;
+        break;
+      default:
+        flags |= O_RDONLY;
+        break;
+    }
+  }
+  do {
+    FHandle = ::open(AFileName.c_str(), flags, 0666);
+  } while (FHandle < 0 && errno == EINTR);
+  if (FHandle < 0) {
+    throw EFOpenError(
+        Format(create ? "Unable to create file \"%s\"" : "Unable to open file \"%s\"", AFileName));
+  }
+}
+
+TFileStream::TFileStream(int AHandle, const std::string& AFileName)
+    : FFileName(AFileName), FHandle(AHandle) {}
+
+TFileStream::~TFileStream() {
+  if (FHandle >= 0) ::close(FHandle);
+}
+
+int64_t TFileStream::Read(void* ABuffer, int64_t ACount) {
+  return TransferAll(ACount, RaiseReadError, [&](int64_t ADone, size_t AChunk) {
+    return ::read(FHandle, static_cast<uint8_t*>(ABuffer) + ADone, AChunk);
+  });
+}
+
+int64_t TFileStream::Write(const void* ABuffer, int64_t ACount) {
+  return TransferAll(ACount, RaiseWriteError, [&](int64_t ADone, size_t AChunk) {
+    return ::write(FHandle, static_cast<const uint8_t*>(ABuffer) + ADone, AChunk);
+  });
+}
+
+int64_t TFileStream::Seek(int64_t AOffset, TSeekOrigin AOrigin) {
+  int whence = SEEK_SET;
+  if (AOrigin == soCurrent) whence = SEEK_CUR;
+  if (AOrigin == soEnd) whence = SEEK_END;
+  return ::lseek(FHandle, AOffset, whence);
+}
+
+int64_t TFileStream::GetSize() {
+  struct stat st;
+  if (::fstat(FHandle, &st) != 0) return -1;
+  return st.st_size;
+}
+
+void TFileStream::SetSize(int64_t ANewSize) {
+  if (ANewSize < 0 || ::ftruncate(FHandle, ANewSize) != 0) RaiseWriteError();
+  if (GetPosition() > ANewSize) Seek(ANewSize, soBeginning);
+}
+
+// --- helpers ---
+
+std::string ReadStreamRest(TStream& AStream) {
+  std::string result;
+  char chunk[kCopyChunk];
+  for (;;) {
+    const int64_t n = AStream.Read(chunk, kCopyChunk);
+    if (n <= 0) break;
+    result.append(chunk, static_cast<size_t>(n));
+  }
+  return result;
+}
+
+std::string GetTempDir() {
+  const char* dir = std::getenv("TMPDIR");
+  if (dir && *dir) return dir;
+  return "/tmp";
+}
+
+std::unique_ptr<TFileStream> CreateTempFileStream(const std::string& ADirectory, const std::string& APrefix) {
+  std::string name = ADirectory;
+  if (!name.empty() && name.back() != '/') name += '/';
+  name += APrefix;
+  name += "XXXXXX";
+  const int fd = ::mkostemp(name.data(), O_CLOEXEC);
+  if (fd < 0) throw EFOpenError(Format("Unable to create file \"%s\"", name));
+  return std::make_unique<TFileStream>(fd, name);
+}
+
+}  // namespace celvane
