@@ -1,0 +1,498 @@
+#include "model/dozAddress.h"
+
+#include <limits>
+
+#include "model/dozUtils.h"
+
+namespace celvane {
+
+namespace {
+
+constexpr uint32_t kNone = 0xFFFFFFFF;
+// Column letters whose 1-based value reaches this are no A1 cell.
+constexpr uint32_t kMaxColValue = 65535;
+
+bool IsDigit(char c) {
+  return c >= '0' && c <= '9';
+}
+
+uint32_t LetterValue(char c) {
+  if (c >= 'a' && c <= 'z') return static_cast<uint32_t>(c - 'a' + 1);
+  if (c >= 'A' && c <= 'Z') return static_cast<uint32_t>(c - 'A' + 1);
+  return 0;
+}
+
+// "$" for an absolute coordinate, nothing for a relative one.
+std::string_view Prefix(TsRelFlags AFlags, TsRelFlag AFlag) {
+  return AFlags.Contains(AFlag) ? "" : "$";
+}
+
+// Splits at the first ASep: AHead gets the text before it, ATail the text after it.
+bool SplitAt(std::string_view AStr, char ASep, std::string_view& AHead, std::string_view& ATail) {
+  size_t p = AStr.find(ASep);
+  if (p == std::string_view::npos) return false;
+  AHead = AStr.substr(0, p);
+  ATail = AStr.substr(p + 1);
+  return true;
+}
+
+void AddSecondCornerFlags(TsRelFlags ASecond, TsRelFlags& AFlags) {
+  if (ASecond.Contains(rfRelRow)) AFlags.Include(rfRelRow2);
+  if (ASecond.Contains(rfRelCol)) AFlags.Include(rfRelCol2);
+}
+
+void MirrorFlags(TsRelFlags& AFlags) {
+  AddSecondCornerFlags(AFlags, AFlags);
+}
+
+// Sheet1 or Sheet1:Sheet3 of a 3-D reference; each name loses one pair of quotes.
+void SplitSheetPart(std::string_view ASheetPart, std::string& ASheet1, std::string& ASheet2) {
+  std::string_view first, last;
+  if (SplitAt(ASheetPart, ':', first, last)) {
+    ASheet1 = UnquoteStr(first);
+    ASheet2 = UnquoteStr(last);
+  } else {
+    ASheet1 = UnquoteStr(ASheetPart);
+    ASheet2.clear();
+  }
+}
+
+// The number text of one R1C1 part: "-" and digits wherever they stand, which
+// must form a 32-bit integer. Accumulated without a buffer; anything that the
+// integer conversion would reject leaves it invalid.
+class TR1C1Number {
+ public:
+  void Add(char c) {
+    if (c == '-') {
+      if (FAny) FBad = true;
+      FNegative = true;
+    } else {
+      if (!FBad) FValue = FValue * 10 + (c - '0');
+      if (FValue > int64_t{std::numeric_limits<int32_t>::max()} + 1) FBad = true;
+      FDigits = true;
+    }
+    FAny = true;
+  }
+  bool Empty() const { return !FAny; }
+  bool Get(int64_t& AValue) const {
+    if (FBad || !FDigits) return false;
+    AValue = FNegative ? -FValue : FValue;
+    return AValue <= std::numeric_limits<int32_t>::max();
+  }
+  void Clear() { *this = TR1C1Number(); }
+
+ private:
+  int64_t FValue = 0;
+  bool FNegative = false;
+  bool FAny = false;
+  bool FDigits = false;
+  bool FBad = false;
+};
+
+// Turns the number text of a row or column part into the 0-based index.
+bool SettleR1C1(const TR1C1Number& ANumber, uint32_t ABase, TsRelFlag ARelFlag, uint32_t& AIndex,
+                TsRelFlags& AFlags) {
+  if (ANumber.Empty()) {
+    AFlags.Include(ARelFlag);
+    AIndex = ABase;
+    return true;
+  }
+  int64_t n;
+  if (!ANumber.Get(n)) return false;
+  int64_t index = AFlags.Contains(ARelFlag) ? int64_t{ABase} + n : n - 1;
+  if (index < 0 || index > int64_t{std::numeric_limits<uint32_t>::max()}) return false;
+  AIndex = static_cast<uint32_t>(index);
+  return true;
+}
+
+std::string R1C1Part(char ALetter, uint32_t AIndex, uint32_t ARef, bool ARelative) {
+  std::string s(1, ALetter);
+  if (!ARelative) {
+    s += std::to_string(uint64_t{AIndex} + 1);
+  } else if (AIndex != ARef) {
+    s += '[';
+    s += std::to_string(int64_t{AIndex} - int64_t{ARef});
+    s += ']';
+  }
+  return s;
+}
+
+// Column prefix, letters, row prefix and row number of one corner.
+void AppendCorner(std::string& AText, uint32_t ARow, uint32_t ACol, TsRelFlags AFlags, TsRelFlag ARowFlag,
+                  TsRelFlag AColFlag) {
+  AText += Prefix(AFlags, AColFlag);
+  AText += GetColString(ACol);
+  AText += Prefix(AFlags, ARowFlag);
+  AText += GetRowString(ARow);
+}
+
+std::string Corner1(uint32_t ARow, uint32_t ACol, TsRelFlags AFlags) {
+  std::string s;
+  AppendCorner(s, ARow, ACol, AFlags, rfRelRow, rfRelCol);
+  return s;
+}
+
+std::string Corner2(uint32_t ARow, uint32_t ACol, TsRelFlags AFlags) {
+  std::string s;
+  AppendCorner(s, ARow, ACol, AFlags, rfRelRow2, rfRelCol2);
+  return s;
+}
+
+std::string Bracketed(std::string AText, bool AIncludeBrackets) {
+  return AIncludeBrackets ? "[" + AText + "]" : AText;
+}
+
+bool AllNone(uint32_t ARow1, uint32_t ACol1, uint32_t ARow2, uint32_t ACol2) {
+  return ARow1 == kNone && ACol1 == kNone && ARow2 == kNone && ACol2 == kNone;
+}
+
+// Sheet.Cell of the OpenDocument form; the sheet name loses one leading "$".
+void SplitOdsPart(std::string_view APart, std::string& ASheet, std::string_view& ACell) {
+  std::string_view sheet;
+  if (SplitAt(APart, '.', sheet, ACell)) {
+    if (!sheet.empty() && sheet.front() == '$') sheet.remove_prefix(1);
+    ASheet.assign(sheet);
+  } else {
+    ASheet.clear();
+    ACell = APart;
+  }
+}
+
+}  // namespace
+
+bool ParseCellStringWithFlags(std::string_view AStr, uint32_t& ARow, uint32_t& ACol, TsRelFlags& AFlags) {
+  ARow = 0;
+  ACol = 0;
+  AFlags = {};
+  if (AStr.empty()) return false;
+  size_t i = 0;
+  const bool absCol = AStr[0] == '$';
+  if (absCol) i = 1;
+
+  uint32_t col = 0;
+  for (; i < AStr.size(); ++i) {
+    uint32_t v = LetterValue(AStr[i]);
+    if (v == 0) break;
+    col = col * 26 + v;
+    if (col >= kMaxColValue) return false;
+  }
+  if (i == AStr.size()) return false;
+  if (!IsDigit(AStr[i]) && AStr[i] != '$') return false;
+  if (!absCol) AFlags.Include(rfRelCol);
+
+  const bool absRow = AStr[i] == '$';
+  if (absRow) {
+    ++i;
+    if (i == AStr.size()) return false;
+  }
+  uint64_t row = 0;
+  for (; i < AStr.size(); ++i) {
+    if (!IsDigit(AStr[i])) return false;
+    row = row * 10 + static_cast<uint64_t>(AStr[i] - '0');
+    if (row > std::numeric_limits<uint32_t>::max()) return false;
+  }
+  if (col == 0 || row == 0) return false;
+
+  ACol = col - 1;
+  ARow = static_cast<uint32_t>(row - 1);
+  if (!absRow) AFlags.Include(rfRelRow);
+  return true;
+}
+
+bool ParseCellString(std::string_view AStr, uint32_t& ARow, uint32_t& ACol) {
+  TsRelFlags flags;
+  return ParseCellStringWithFlags(AStr, ARow, ACol, flags);
+}
+
+bool ParseCellRangeStringWithFlags(std::string_view AStr, uint32_t& ARow1, uint32_t& ACol1, uint32_t& ARow2,
+                                   uint32_t& ACol2, TsRelFlags& AFlags) {
+  std::string_view first, second;
+  if (SplitAt(AStr, ':', first, second)) {
+    TsRelFlags flags2;
+    if (!ParseCellStringWithFlags(second, ARow2, ACol2, flags2)) return false;
+    bool ok = ParseCellStringWithFlags(first, ARow1, ACol1, AFlags);
+    AddSecondCornerFlags(flags2, AFlags);
+    return ok;
+  }
+  if (!ParseCellStringWithFlags(AStr, ARow1, ACol1, AFlags)) return false;
+  ARow2 = ARow1;
+  ACol2 = ACol1;
+  MirrorFlags(AFlags);
+  return true;
+}
+
+bool ParseCellRangeString(std::string_view AStr, uint32_t& ARow1, uint32_t& ACol1, uint32_t& ARow2,
+                          uint32_t& ACol2) {
+  TsRelFlags flags;
+  return ParseCellRangeStringWithFlags(AStr, ARow1, ACol1, ARow2, ACol2, flags);
+}
+
+bool ParseCellRangeStringToRange(std::string_view AStr, TsCellRange& ARange) {
+  return ParseCellRangeString(AStr, ARange.Row1, ARange.Col1, ARange.Row2, ARange.Col2);
+}
+
+bool ParseCellRowString(std::string_view AStr, uint32_t& ARow) {
+  if (!AStr.empty() && AStr[0] == '$') AStr.remove_prefix(1);
+  if (AStr.empty()) return false;
+  uint64_t row = 0;
+  for (char c : AStr) {
+    if (!IsDigit(c)) return false;
+    row = row * 10 + static_cast<uint64_t>(c - '0');
+    if (row > std::numeric_limits<uint32_t>::max()) return false;
+  }
+  if (row == 0) return false;
+  ARow = static_cast<uint32_t>(row - 1);
+  return true;
+}
+
+bool ParseCellColString(std::string_view AStr, uint32_t& ACol) {
+  if (!AStr.empty() && AStr[0] == '$') AStr.remove_prefix(1);
+  if (AStr.empty()) return false;
+  uint64_t col = 0;
+  for (char c : AStr) {
+    uint32_t v = LetterValue(c);
+    if (v == 0) return false;
+    col = col * 26 + v;
+    if (col > std::numeric_limits<uint32_t>::max()) return false;
+  }
+  ACol = static_cast<uint32_t>(col - 1);
+  return true;
+}
+
+bool ParseSheetCellString(std::string_view AStr, std::string& ASheetName, uint32_t& ARow, uint32_t& ACol,
+                          char ASheetSeparator) {
+  std::string_view sheet, cell;
+  if (!SplitAt(AStr, ASheetSeparator, sheet, cell)) {
+    ASheetName.clear();
+    return ParseCellString(AStr, ARow, ACol);
+  }
+  if (!sheet.empty() && sheet.front() == '\'' && sheet.back() == '\'') {
+    sheet.remove_prefix(1);
+    if (!sheet.empty()) sheet.remove_suffix(1);
+  }
+  ASheetName.assign(sheet);
+  return ParseCellString(cell, ARow, ACol);
+}
+
+bool ParseCellRangeString3d(std::string_view AStr, std::string& ASheet1, std::string& ASheet2,
+                            uint32_t& ARow1, uint32_t& ACol1, uint32_t& ARow2, uint32_t& ACol2,
+                            TsRelFlags& AFlags) {
+  std::string_view sheetPart, cellPart = AStr;
+  ASheet1.clear();
+  ASheet2.clear();
+  if (SplitAt(AStr, '!', sheetPart, cellPart)) SplitSheetPart(sheetPart, ASheet1, ASheet2);
+  if (cellPart.find(':') != std::string_view::npos)
+    return ParseCellRangeStringWithFlags(cellPart, ARow1, ACol1, ARow2, ACol2, AFlags);
+  ARow2 = kNone;
+  ACol2 = kNone;
+  return ParseCellStringWithFlags(cellPart, ARow1, ACol1, AFlags);
+}
+
+bool ParseCellString_R1C1(std::string_view AStr, uint32_t ABaseRow, uint32_t ABaseCol, uint32_t& ARow,
+                          uint32_t& ACol, TsRelFlags& AFlags) {
+  enum { stBeforeR, stRow, stCol } state = stBeforeR;
+  TR1C1Number number;
+  bool bracketOpen = false;
+  AFlags = {};
+  for (char c : AStr) {
+    switch (c) {
+      case 'R':
+      case 'r':
+        if (state != stBeforeR) return false;
+        state = stRow;
+        number.Clear();
+        break;
+      case 'C':
+      case 'c':
+        if (bracketOpen || state != stRow) return false;
+        if (!SettleR1C1(number, ABaseRow, rfRelRow, ARow, AFlags)) return false;
+        number.Clear();
+        state = stCol;
+        bracketOpen = false;
+        break;
+      case '[':
+        if (state == stRow) AFlags.Include(rfRelRow);
+        if (state == stCol) AFlags.Include(rfRelCol);
+        bracketOpen = true;
+        break;
+      case ']':
+        if (!bracketOpen) return false;
+        bracketOpen = false;
+        break;
+      default:
+        if (c != '-' && !IsDigit(c)) return false;
+        number.Add(c);
+    }
+  }
+  if (bracketOpen || state != stCol) return false;
+  return SettleR1C1(number, ABaseCol, rfRelCol, ACol, AFlags);
+}
+
+bool ParseCellRangeString_R1C1(std::string_view AStr, uint32_t ABaseRow, uint32_t ABaseCol, uint32_t& ARow1,
+                               uint32_t& ACol1, uint32_t& ARow2, uint32_t& ACol2, TsRelFlags& AFlags) {
+  std::string_view first, second;
+  if (!SplitAt(AStr, ':', first, second)) return false;
+  TsRelFlags flags2;
+  if (!ParseCellString_R1C1(second, ABaseRow, ABaseCol, ARow2, ACol2, flags2)) return false;
+  bool ok = ParseCellString_R1C1(first, ABaseRow, ABaseCol, ARow1, ACol1, AFlags);
+  AddSecondCornerFlags(flags2, AFlags);
+  return ok;
+}
+
+bool ParseCellRangeString3d_R1C1(std::string_view AStr, uint32_t ABaseRow, uint32_t ABaseCol,
+                                 std::string& ASheet1, std::string& ASheet2, uint32_t& ARow1, uint32_t& ACol1,
+                                 uint32_t& ARow2, uint32_t& ACol2, TsRelFlags& AFlags) {
+  std::string_view sheetPart, cellPart = AStr;
+  ASheet1.clear();
+  ASheet2.clear();
+  if (SplitAt(AStr, '!', sheetPart, cellPart)) SplitSheetPart(sheetPart, ASheet1, ASheet2);
+  if (cellPart.find(':') != std::string_view::npos)
+    return ParseCellRangeString_R1C1(cellPart, ABaseRow, ABaseCol, ARow1, ACol1, ARow2, ACol2, AFlags);
+  ARow2 = kNone;
+  ACol2 = kNone;
+  return ParseCellString_R1C1(cellPart, ABaseRow, ABaseCol, ARow1, ACol1, AFlags);
+}
+
+bool ParseCellRangeString_ODS(std::string_view AStr, std::string& ASheet1, std::string& ASheet2,
+                              uint32_t& ARow1, uint32_t& ACol1, uint32_t& ARow2, uint32_t& ACol2,
+                              TsRelFlags& AFlags) {
+  std::string_view first = AStr, second;
+  if (SplitAt(AStr, ':', first, second) && !second.empty() && second.front() == '.') second.remove_prefix(1);
+
+  std::string_view cell;
+  SplitOdsPart(first, ASheet1, cell);
+  if (!ParseCellStringWithFlags(cell, ARow1, ACol1, AFlags)) return false;
+
+  if (second.empty()) {
+    ASheet2 = ASheet1;
+    ARow2 = ARow1;
+    ACol2 = ACol1;
+    MirrorFlags(AFlags);
+    return true;
+  }
+  SplitOdsPart(second, ASheet2, cell);
+  TsRelFlags flags2;
+  bool ok = ParseCellStringWithFlags(cell, ARow2, ACol2, flags2);
+  AddSecondCornerFlags(flags2, AFlags);
+  return ok;
+}
+
+std::string GetColString(uint32_t ACol) {
+  // Bijective base 26; the index $FFFFFFFF (none) gives an empty text.
+  auto n = static_cast<int32_t>(ACol + 1u);
+  char buf[8];
+  char* p = buf + sizeof(buf);
+  while (n > 0) {
+    int32_t c = (n - 1) % 26;
+    *--p = static_cast<char>('A' + c);
+    n = (n - c) / 26;
+  }
+  return std::string(p, buf + sizeof(buf));
+}
+
+std::string GetRowString(uint32_t ARow) {
+  return std::to_string(uint64_t{ARow} + 1);
+}
+
+std::string GetCellString(uint32_t ARow, uint32_t ACol, TsRelFlags AFlags) {
+  return Corner1(ARow, ACol, AFlags);
+}
+
+std::string GetCellRangeString(uint32_t ARow1, uint32_t ACol1, uint32_t ARow2, uint32_t ACol2,
+                               TsRelFlags AFlags, bool ACompact) {
+  if (ACompact && ARow1 == ARow2 && ACol1 == ACol2) return GetCellString(ARow1, ACol1, AFlags);
+  return Corner1(ARow1, ACol1, AFlags) + ":" + Corner2(ARow2, ACol2, AFlags);
+}
+
+std::string GetCellRangeString3d(std::string_view ASheet1, std::string_view ASheet2, uint32_t ARow1,
+                                 uint32_t ACol1, uint32_t ARow2, uint32_t ACol2, TsRelFlags AFlags,
+                                 bool ACompact) {
+  if (ASheet1.empty() && ASheet2.empty() && AllNone(ARow1, ACol1, ARow2, ACol2)) return {};
+  std::string range = GetCellRangeString(ARow1, ACol1, ARow2, ACol2, AFlags, ACompact);
+  if (ASheet1.empty() && ASheet2.empty()) return range;
+  std::string s(ASheet1);
+  if (!ASheet2.empty() && !(ACompact && ASheet1 == ASheet2)) {
+    s += ':';
+    s += ASheet2;
+  }
+  return s + "!" + range;
+}
+
+std::string GetCellString_R1C1(uint32_t ARow, uint32_t ACol, TsRelFlags AFlags, uint32_t ARefRow,
+                               uint32_t ARefCol) {
+  return R1C1Part('R', ARow, ARefRow, AFlags.Contains(rfRelRow)) +
+         R1C1Part('C', ACol, ARefCol, AFlags.Contains(rfRelCol));
+}
+
+std::string GetCellRangeString_R1C1(uint32_t ARow1, uint32_t ACol1, uint32_t ARow2, uint32_t ACol2,
+                                    TsRelFlags AFlags, uint32_t ARefRow, uint32_t ARefCol) {
+  TsRelFlags flags2;
+  if (AFlags.Contains(rfRelRow2)) flags2.Include(rfRelRow);
+  if (AFlags.Contains(rfRelCol2)) flags2.Include(rfRelCol);
+  std::string s1 = GetCellString_R1C1(ARow1, ACol1, AFlags, ARefRow, ARefCol);
+  std::string s2 = GetCellString_R1C1(ARow2, ACol2, flags2, ARefRow, ARefCol);
+  if (s1 == s2) return s1;
+  return s1 + ":" + s2;
+}
+
+std::string GetCellRangeString3d_R1C1(std::string_view ASheet1, std::string_view ASheet2, uint32_t ARow1,
+                                      uint32_t ACol1, uint32_t ARow2, uint32_t ACol2, TsRelFlags AFlags,
+                                      uint32_t ARefRow, uint32_t ARefCol) {
+  std::string range = GetCellRangeString_R1C1(ARow1, ACol1, ARow2, ACol2, AFlags, ARefRow, ARefCol);
+  if (ASheet1.empty() && ASheet2.empty()) return range;
+  std::string s(ASheet1);
+  if (!ASheet2.empty() && ASheet2 != ASheet1) {
+    s += ':';
+    s += ASheet2;
+  }
+  return s + "!" + range;
+}
+
+std::string GetCellRangeString_ODS(uint32_t ARow1, uint32_t ACol1, uint32_t ARow2, uint32_t ACol2,
+                                   TsRelFlags AFlags, bool ACompact, bool AIncludeBrackets) {
+  std::string s = ".";
+  if (ACompact && ARow1 == ARow2 && ACol1 == ACol2) {
+    s += GetCellString(ARow1, ACol1, AFlags);
+  } else {
+    s += Corner1(ARow1, ACol1, AFlags) + ":." + Corner2(ARow2, ACol2, AFlags);
+  }
+  return Bracketed(std::move(s), AIncludeBrackets);
+}
+
+std::string GetCellRangeString3d_ODS(std::string_view ASheet1, std::string_view ASheet2, uint32_t ARow1,
+                                     uint32_t ACol1, uint32_t ARow2, uint32_t ACol2, TsRelFlags AFlags,
+                                     bool AIncludeBrackets) {
+  const std::string c1 = Corner1(ARow1, ACol1, AFlags);
+  const std::string c2 = Corner2(ARow2, ACol2, AFlags);
+  std::string s;
+  if (ASheet1.empty() && ASheet2.empty()) {
+    s = c1 == c2 ? "." + c1 : "." + c1 + ":." + c2;
+  } else if (!ASheet2.empty() && ASheet2 != ASheet1) {
+    s.append(ASheet1).append(".").append(c1).append(":").append(ASheet2).append(".").append(c2);
+  } else {
+    s.append(ASheet1).append(".").append(c1);
+    if (c1 != c2) s.append(":.").append(c2);
+  }
+  return Bracketed(std::move(s), AIncludeBrackets);
+}
+
+std::string GetSheetCellRangeString_ODS(std::string_view ASheet1, std::string_view ASheet2, uint32_t ARow1,
+                                        uint32_t ACol1, uint32_t ARow2, uint32_t ACol2, TsRelFlags AFlags,
+                                        bool AIncludeBrackets) {
+  if (AllNone(ARow1, ACol1, ARow2, ACol2)) return {};
+  std::string s(ASheet1);
+  s.append(".").append(Corner1(ARow1, ACol1, AFlags)).append(":").append(ASheet2).append(".");
+  s.append(Corner2(ARow2, ACol2, AFlags));
+  return Bracketed(std::move(s), AIncludeBrackets);
+}
+
+bool SheetNameNeedsQuotes(std::string_view ASheetName) {
+  if (ASheetName.empty()) return false;
+  constexpr std::string_view kBadFirst = "*+-./^";
+  constexpr std::string_view kBadAnywhere = " *+-/<=>^";
+  const char first = ASheetName.front();
+  if (IsDigit(first) || kBadFirst.find(first) != std::string_view::npos) return true;
+  return ASheetName.find_first_of(kBadAnywhere) != std::string_view::npos;
+}
+
+}  // namespace celvane

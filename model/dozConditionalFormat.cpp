@@ -1,0 +1,315 @@
+#include "model/dozConditionalFormat.h"
+
+#include <limits>
+
+#include "model/dozstrings_layout.h"
+
+namespace celvane {
+
+namespace {
+
+template <typename T>
+const T& SourceAs(const TsCFRule& ASource, const char* AMessage) {
+  const T* source = dynamic_cast<const T*>(&ASource);
+  if (!source) throw Exception(AMessage);
+  return *source;
+}
+
+struct TScalePoint {
+  TsColor Color;
+  TsCFValueKind Kind;
+  double Value;
+};
+
+std::unique_ptr<TsCFRule> NewColorRange(const TScalePoint& AStart, const TScalePoint& ACenter,
+                                        const TScalePoint& AEnd, bool AThreeColors) {
+  auto rule = std::make_unique<TsCFColorRangeRule>();
+  rule->SetStart(AStart.Color, AStart.Kind, AStart.Value);
+  rule->SetCenter(ACenter.Color, ACenter.Kind, ACenter.Value);
+  rule->SetEnd(AEnd.Color, AEnd.Kind, AEnd.Value);
+  rule->ThreeColors = AThreeColors;
+  return rule;
+}
+
+[[noreturn]] void ListIndexError(int32_t AIndex) {
+  throw EListError(Format("List index (%d) out of bounds", AIndex));
+}
+
+}  // namespace
+
+int32_t GetCFIconCount(TsCFIconSet AIconSet) {
+  if (AIconSet <= is3ColorSmilies) return 3;
+  if (AIconSet <= is4TrafficLights) return 4;
+  return 5;
+}
+
+// ------------------------------------------------------------------ rules
+
+void TsCFCellRule::Assign(const TsCFRule& ASource) {
+  const auto& source = SourceAs<TsCFCellRule>(ASource, rsCFCellRuleAssign);
+  Condition = source.Condition;
+  Operand1 = source.Operand1;
+  Operand2 = source.Operand2;
+  FormatIndex = source.FormatIndex;
+}
+
+TsCFColorRangeRule::TsCFColorRangeRule() {
+  SetStart(0x0000FF, vkMin, 0);
+  SetCenter(0x00FFFF, vkPercent, 50);
+  SetEnd(0xFF0000, vkMax, 0);
+  ThreeColors = true;
+}
+
+void TsCFColorRangeRule::Assign(const TsCFRule& ASource) {
+  const auto& source = SourceAs<TsCFColorRangeRule>(ASource, rsCFColorRangeRuleAssign);
+  *this = source;
+}
+
+void TsCFColorRangeRule::SetStart(TsColor AColor, TsCFValueKind AKind, double AValue) {
+  StartColor = AColor;
+  StartValueKind = AKind;
+  StartValue = AValue;
+}
+
+void TsCFColorRangeRule::SetCenter(TsColor AColor, TsCFValueKind AKind, double AValue) {
+  CenterColor = AColor;
+  CenterValueKind = AKind;
+  CenterValue = AValue;
+}
+
+void TsCFColorRangeRule::SetEnd(TsColor AColor, TsCFValueKind AKind, double AValue) {
+  EndColor = AColor;
+  EndValueKind = AKind;
+  EndValue = AValue;
+}
+
+void TsCFDatabarRule::Assign(const TsCFRule& ASource) {
+  const auto& source = SourceAs<TsCFDatabarRule>(ASource, rsCFDataBarRuleAssign);
+  *this = source;
+}
+
+TsCFIconSetRule::TsCFIconSetRule() : FValueKinds{vkPercent, vkPercent}, FValues{33, 66} {}
+
+void TsCFIconSetRule::SetIconSet(TsCFIconSet AIconSet) {
+  if (AIconSet == FIconSet) return;
+  FIconSet = AIconSet;
+  const int32_t n = GetCFIconCount(AIconSet);
+  FValues.resize(n - 1);
+  for (int32_t i = 0; i < n - 1; ++i) FValues[i] = (i + 1) * 100 / n;
+  FValueKinds.assign(n - 1, vkPercent);
+}
+
+void TsCFIconSetRule::Assign(const TsCFRule& ASource) {
+  const auto& source = SourceAs<TsCFIconSetRule>(ASource, rsCFIconSetRuleAssign);
+  SetIconSet(source.FIconSet);
+  FValues = source.FValues;
+  FValueKinds = source.FValueKinds;
+  ShowValue = source.ShowValue;
+  Reverse = source.Reverse;
+}
+
+TsCFRule* TsCFRules::GetItem(int32_t AIndex) const {
+  if (AIndex < 0 || AIndex >= Count()) ListIndexError(AIndex);
+  return FItems[AIndex].get();
+}
+
+int32_t TsCFRules::Add(std::unique_ptr<TsCFRule> ARule) {
+  FItems.push_back(std::move(ARule));
+  return Count() - 1;
+}
+
+// ------------------------------------------------------------------- list
+
+void RemapCFIndexes(std::vector<int32_t>& AIndexes, const TsCFIndexMap& AMap) {
+  if (AMap.empty()) return;
+  size_t kept = 0;
+  for (int32_t index : AIndexes) {
+    if (index < 0 || static_cast<size_t>(index) >= AMap.size()) continue;
+    if (AMap[index] >= 0) AIndexes[kept++] = AMap[index];
+  }
+  AIndexes.resize(kept);
+}
+
+TsConditionalFormat* TsConditionalFormatList::GetItem(int32_t AIndex) const {
+  if (AIndex < 0 || AIndex >= Count()) ListIndexError(AIndex);
+  return FItems[AIndex].get();
+}
+
+int32_t TsConditionalFormatList::Find(const TsWorksheet* ASheet, const TsCellRange& ARange) const {
+  for (int32_t i = 0; i < Count(); ++i) {
+    const TsConditionalFormat& cf = *FItems[i];
+    const TsCellRange& r = cf.CellRange();
+    if (cf.Worksheet() == ASheet && r.Row1 == ARange.Row1 && r.Col1 == ARange.Col1 && r.Row2 == ARange.Row2 &&
+        r.Col2 == ARange.Col2)
+      return i;
+  }
+  return -1;
+}
+
+int32_t TsConditionalFormatList::AddRule(TsWorksheet* ASheet, const TsCellRange& ARange,
+                                         std::unique_ptr<TsCFRule> ARule) {
+  int32_t index = Find(ASheet, ARange);
+  if (index < 0) {
+    FItems.push_back(std::make_unique<TsConditionalFormat>(ASheet, ARange));
+    index = Count() - 1;
+  }
+  FItems[index]->Rules().Add(std::move(ARule));
+  return index;
+}
+
+int32_t TsConditionalFormatList::AddCellRule(TsWorksheet* ASheet, const TsCellRange& ARange,
+                                             TsCFCondition ACondition, int32_t AFormatIndex) {
+  return AddCellRuleTwoValues(ASheet, ARange, ACondition, TVariant(), TVariant(), AFormatIndex);
+}
+
+int32_t TsConditionalFormatList::AddCellRuleOneValue(TsWorksheet* ASheet, const TsCellRange& ARange,
+                                                     TsCFCondition ACondition, const TVariant& AValue,
+                                                     int32_t AFormatIndex) {
+  return AddCellRuleTwoValues(ASheet, ARange, ACondition, AValue, TVariant(), AFormatIndex);
+}
+
+int32_t TsConditionalFormatList::AddCellRuleTwoValues(TsWorksheet* ASheet, const TsCellRange& ARange,
+                                                      TsCFCondition ACondition, const TVariant& AValue1,
+                                                      const TVariant& AValue2, int32_t AFormatIndex) {
+  auto rule = std::make_unique<TsCFCellRule>();
+  rule->Condition = ACondition;
+  rule->Operand1 = AValue1;
+  rule->Operand2 = AValue2;
+  rule->FormatIndex = AFormatIndex;
+  return AddRule(ASheet, ARange, std::move(rule));
+}
+
+int32_t TsConditionalFormatList::AddTwoColorRangeRule(TsWorksheet* ASheet, const TsCellRange& ARange,
+                                                      TsColor AStartColor, TsCFValueKind AStartKind,
+                                                      double AStartValue, TsColor AEndColor,
+                                                      TsCFValueKind AEndKind, double AEndValue) {
+  return AddRule(ASheet, ARange,
+                 NewColorRange({AStartColor, AStartKind, AStartValue},
+                               {scNotDefined, vkNone, std::numeric_limits<double>::quiet_NaN()},
+                               {AEndColor, AEndKind, AEndValue}, false));
+}
+
+int32_t TsConditionalFormatList::AddThreeColorRangeRule(TsWorksheet* ASheet, const TsCellRange& ARange,
+                                                        TsColor AStartColor, TsCFValueKind AStartKind,
+                                                        double AStartValue, TsColor ACenterColor,
+                                                        TsCFValueKind ACenterKind, double ACenterValue,
+                                                        TsColor AEndColor, TsCFValueKind AEndKind,
+                                                        double AEndValue) {
+  return AddRule(
+      ASheet, ARange,
+      NewColorRange({AStartColor, AStartKind, AStartValue}, {ACenterColor, ACenterKind, ACenterValue},
+                    {AEndColor, AEndKind, AEndValue}, true));
+}
+
+int32_t TsConditionalFormatList::AddDataBarRule(TsWorksheet* ASheet, const TsCellRange& ARange,
+                                                TsColor ABarColor, TsCFValueKind AStartKind,
+                                                double AStartValue, TsCFValueKind AEndKind,
+                                                double AEndValue) {
+  auto rule = std::make_unique<TsCFDatabarRule>();
+  rule->BarColor = ABarColor;
+  rule->StartValueKind = AStartKind;
+  rule->StartValue = AStartValue;
+  rule->EndValueKind = AEndKind;
+  rule->EndValue = AEndValue;
+  return AddRule(ASheet, ARange, std::move(rule));
+}
+
+int32_t TsConditionalFormatList::AddIconSetRule(TsWorksheet* ASheet, const TsCellRange& ARange,
+                                                TsCFIconSet AIconSet, int32_t AIconCount,
+                                                const std::vector<TsCFValueKind>& AKinds,
+                                                const std::vector<double>& AValues, bool AHideValue,
+                                                bool AReverse) {
+  if (GetCFIconCount(AIconSet) != AIconCount) return -1;
+  auto rule = std::make_unique<TsCFIconSetRule>();
+  rule->SetIconSet(AIconSet);
+  for (int32_t i = 0; i < AIconCount - 1; ++i) {
+    rule->SetValueKinds(i, AKinds[i]);
+    rule->SetValues(i, AValues[i]);
+  }
+  rule->ShowValue = !AHideValue;
+  rule->Reverse = AReverse;
+  return AddRule(ASheet, ARange, std::move(rule));
+}
+
+int32_t TsConditionalFormatList::AddIconSetRule3(TsWorksheet* ASheet, const TsCellRange& ARange,
+                                                 TsCFIconSet AIconSet, TsCFValueKind AValueKind1,
+                                                 double AValue1, TsCFValueKind AValueKind2, double AValue2,
+                                                 bool AHideValue, bool AReverse) {
+  return AddIconSetRule(ASheet, ARange, AIconSet, 3, {AValueKind1, AValueKind2}, {AValue1, AValue2},
+                        AHideValue, AReverse);
+}
+
+int32_t TsConditionalFormatList::AddIconSetRule4(TsWorksheet* ASheet, const TsCellRange& ARange,
+                                                 TsCFIconSet AIconSet, TsCFValueKind AValueKind1,
+                                                 double AValue1, TsCFValueKind AValueKind2, double AValue2,
+                                                 TsCFValueKind AValueKind3, double AValue3, bool AHideValue,
+                                                 bool AReverse) {
+  return AddIconSetRule(ASheet, ARange, AIconSet, 4, {AValueKind1, AValueKind2, AValueKind3},
+                        {AValue1, AValue2, AValue3}, AHideValue, AReverse);
+}
+
+int32_t TsConditionalFormatList::AddIconSetRule5(TsWorksheet* ASheet, const TsCellRange& ARange,
+                                                 TsCFIconSet AIconSet, TsCFValueKind AValueKind1,
+                                                 double AValue1, TsCFValueKind AValueKind2, double AValue2,
+                                                 TsCFValueKind AValueKind3, double AValue3,
+                                                 TsCFValueKind AValueKind4, double AValue4, bool AHideValue,
+                                                 bool AReverse) {
+  return AddIconSetRule(ASheet, ARange, AIconSet, 5, {AValueKind1, AValueKind2, AValueKind3, AValueKind4},
+                        {AValue1, AValue2, AValue3, AValue4}, AHideValue, AReverse);
+}
+
+template <typename Pred>
+TsCFIndexMap TsConditionalFormatList::RemoveFormatsIf(Pred APred) {
+  TsCFIndexMap map(FItems.size(), -1);
+  size_t kept = 0;
+  for (size_t i = 0; i < FItems.size(); ++i) {
+    if (APred(i)) continue;
+    map[i] = static_cast<int32_t>(kept);
+    if (kept != i) FItems[kept] = std::move(FItems[i]);
+    ++kept;
+  }
+  if (kept == FItems.size()) return {};
+  FItems.resize(kept);
+  return map;
+}
+
+TsCFIndexMap TsConditionalFormatList::DeleteRowOrCol(const TsWorksheet* ASheet, uint32_t AIndex,
+                                                     bool AIsRow) {
+  std::vector<bool> gone(FItems.size(), false);
+  bool anyGone = false;
+  for (size_t i = 0; i < FItems.size(); ++i) {
+    if (FItems[i]->Worksheet() != ASheet) continue;
+    TsCellRange& r = FItems[i]->CellRange();
+    uint32_t& first = AIsRow ? r.Row1 : r.Col1;
+    uint32_t& last = AIsRow ? r.Row2 : r.Col2;
+    // A range starting on the deleted line keeps its start (the next line
+    // moves up into it); one lying wholly on it goes with the line.
+    if (first == AIndex && last == AIndex) {
+      gone[i] = anyGone = true;
+      continue;
+    }
+    if (first > AIndex) --first;
+    if (last >= AIndex) --last;
+  }
+  if (!anyGone) return {};
+  return RemoveFormatsIf([&](size_t AItem) { return gone[AItem]; });
+}
+
+void TsConditionalFormatList::InsertRowOrCol(const TsWorksheet* ASheet, uint32_t AIndex, bool AIsRow) {
+  constexpr uint32_t kLast = std::numeric_limits<uint32_t>::max();
+  for (auto& item : FItems) {
+    if (item->Worksheet() != ASheet) continue;
+    TsCellRange& r = item->CellRange();
+    uint32_t& first = AIsRow ? r.Row1 : r.Col1;
+    uint32_t& last = AIsRow ? r.Row2 : r.Col2;
+    // The highest index has no successor; growing it would wrap to row 0.
+    if (first >= AIndex && first != kLast) ++first;
+    if (last >= AIndex && last != kLast) ++last;
+  }
+}
+
+TsCFIndexMap TsConditionalFormatList::DeleteFormatsOfSheet(const TsWorksheet* ASheet) {
+  return RemoveFormatsIf([&](size_t AItem) { return FItems[AItem]->Worksheet() == ASheet; });
+}
+
+}  // namespace celvane

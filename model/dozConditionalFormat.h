@@ -1,0 +1,256 @@
+#pragma once
+// Conditional formats: a cell range of one sheet with an ordered list of rules
+// (cell rules, colour scales, data bars, icon sets), and the workbook's list of
+// them. The model only stores the rules; the grid and the file formats read
+// them. Cells refer to a format by its index in TsConditionalFormatList.
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "model/dozTypes.h"
+#include "runtime/Variant.h"
+
+namespace celvane {
+
+enum TsCFCondition : uint8_t {
+  cfcEqual,
+  cfcNotEqual,
+  cfcGreaterThan,
+  cfcLessThan,
+  cfcGreaterEqual,
+  cfcLessEqual,
+  cfcBetween,
+  cfcNotBetween,
+  cfcAboveAverage,
+  cfcBelowAverage,
+  cfcAboveEqualAverage,
+  cfcBelowEqualAverage,
+  cfcTop,
+  cfcBottom,
+  cfcTopPercent,
+  cfcBottomPercent,
+  cfcDuplicate,
+  cfcUnique,
+  cfcBeginsWith,
+  cfcEndsWith,
+  cfcContainsText,
+  cfcNotContainsText,
+  cfcContainsErrors,
+  cfcNotContainsErrors,
+  cfcYesterday,
+  cfcToday,
+  cfcTomorrow,
+  cfcLast7Days,
+  cfcLastWeek,
+  cfcThisWeek,
+  cfcNextWeek,
+  cfcLastMonth,
+  cfcThisMonth,
+  cfcNextMonth,
+  cfcLastYear,
+  cfcThisYear,
+  cfcNextYear,
+  cfcExpression
+};
+
+enum TsCFValueKind : uint8_t { vkNone, vkMin, vkMax, vkPercent, vkPercentile, vkValue };
+
+enum TsCFIconSet : uint8_t {
+  is3Arrows,
+  is3ArrowsGray,
+  is3Flags,
+  is3TrafficLights1,
+  is3TrafficLights2,
+  is3Signs,
+  is3Symbols,
+  is3Symbols2,
+  is3Smilies,
+  is3Stars,
+  is3Triangles,
+  is3ColorSmilies,
+  is4Arrows,
+  is4ArrowsGray,
+  is4RedToBlack,
+  is4Rating,
+  is4TrafficLights,
+  is5Arrows,
+  is5ArrowsGray,
+  is5Rating,
+  is5Quarters,
+  is5Boxes
+};
+
+int32_t GetCFIconCount(TsCFIconSet AIconSet);
+
+class TsCFRule {
+ public:
+  virtual ~TsCFRule() = default;
+  // Raises Exception when ASource is a rule of another class.
+  virtual void Assign(const TsCFRule& ASource) = 0;
+};
+
+class TsCFCellRule : public TsCFRule {
+ public:
+  void Assign(const TsCFRule& ASource) override;
+
+  TsCFCondition Condition = cfcEqual;
+  TVariant Operand1;
+  TVariant Operand2;
+  int32_t FormatIndex = 0;
+};
+
+class TsCFColorRangeRule : public TsCFRule {
+ public:
+  TsCFColorRangeRule();
+  void Assign(const TsCFRule& ASource) override;
+  void SetStart(TsColor AColor, TsCFValueKind AKind, double AValue);
+  void SetCenter(TsColor AColor, TsCFValueKind AKind, double AValue);
+  void SetEnd(TsColor AColor, TsCFValueKind AKind, double AValue);
+
+  TsCFValueKind StartValueKind;
+  TsCFValueKind CenterValueKind;
+  TsCFValueKind EndValueKind;
+  double StartValue;
+  double CenterValue;
+  double EndValue;
+  TsColor StartColor;
+  TsColor CenterColor;
+  TsColor EndColor;
+  bool ThreeColors;
+};
+
+class TsCFDatabarRule : public TsCFRule {
+ public:
+  void Assign(const TsCFRule& ASource) override;
+
+  TsCFValueKind StartValueKind = vkMin;
+  TsCFValueKind EndValueKind = vkMax;
+  double StartValue = 0;
+  double EndValue = 0;
+  TsColor BarColor = 0xFF0000;
+};
+
+class TsCFIconSetRule : public TsCFRule {
+ public:
+  TsCFIconSetRule();
+  void Assign(const TsCFRule& ASource) override;
+
+  int32_t GetIconCount() const { return static_cast<int32_t>(FValues.size()) + 1; }
+  TsCFIconSet IconSet() const { return FIconSet; }
+  // A new set gets evenly spaced percent thresholds; the set it already has keeps its thresholds.
+  void SetIconSet(TsCFIconSet AIconSet);
+  // Thresholds count from 0; there are GetIconCount() - 1 of them.
+  TsCFValueKind ValueKinds(int32_t AIndex) const { return FValueKinds.at(AIndex); }
+  void SetValueKinds(int32_t AIndex, TsCFValueKind AKind) { FValueKinds.at(AIndex) = AKind; }
+  double Values(int32_t AIndex) const { return FValues.at(AIndex); }
+  void SetValues(int32_t AIndex, double AValue) { FValues.at(AIndex) = AValue; }
+
+  bool Reverse = false;
+  bool ShowValue = true;
+
+ private:
+  TsCFIconSet FIconSet = is3Arrows;
+  std::vector<TsCFValueKind> FValueKinds;
+  std::vector<double> FValues;
+};
+
+class TsCFRules {
+ public:
+  int32_t Count() const { return static_cast<int32_t>(FItems.size()); }
+  // Raises EListError for an index outside the list.
+  TsCFRule* GetItem(int32_t AIndex) const;
+  int32_t Add(std::unique_ptr<TsCFRule> ARule);
+
+ private:
+  std::vector<std::unique_ptr<TsCFRule>> FItems;
+};
+
+class TsConditionalFormat {
+ public:
+  TsConditionalFormat(TsWorksheet* AWorksheet, const TsCellRange& ACellRange)
+      : FWorksheet(AWorksheet), FCellRange(ACellRange) {}
+
+  TsWorksheet* Worksheet() const { return FWorksheet; }
+  const TsCellRange& CellRange() const { return FCellRange; }
+  TsCellRange& CellRange() { return FCellRange; }
+  TsCFRules& Rules() { return FRules; }
+  const TsCFRules& Rules() const { return FRules; }
+  TsCFRule* GetRule(int32_t AIndex) const { return FRules.GetItem(AIndex); }
+  int32_t RulesCount() const { return FRules.Count(); }
+
+ private:
+  TsWorksheet* FWorksheet;
+  TsCellRange FCellRange;
+  TsCFRules FRules;
+};
+
+// What became of each index of the list when formats left it: entry i is the
+// new index of the format that had index i, -1 when that format is gone. Empty
+// when nothing moved. The owner of the cells applies it with RemapCFIndexes.
+using TsCFIndexMap = std::vector<int32_t>;
+
+// Rewrites one cell's ConditionalFormatIndex array after formats left the list:
+// indexes of removed formats are dropped, the others renumbered.
+void RemapCFIndexes(std::vector<int32_t>& AIndexes, const TsCFIndexMap& AMap);
+
+class TsConditionalFormatList {
+ public:
+  int32_t Count() const { return static_cast<int32_t>(FItems.size()); }
+  // Raises EListError for an index outside the list.
+  TsConditionalFormat* GetItem(int32_t AIndex) const;
+  void Clear() { FItems.clear(); }
+
+  int32_t Find(const TsWorksheet* ASheet, const TsCellRange& ARange) const;
+  // The list owns ARule afterwards.
+  int32_t AddRule(TsWorksheet* ASheet, const TsCellRange& ARange, std::unique_ptr<TsCFRule> ARule);
+
+  int32_t AddCellRule(TsWorksheet* ASheet, const TsCellRange& ARange, TsCFCondition ACondition,
+                      int32_t AFormatIndex);
+  int32_t AddCellRuleOneValue(TsWorksheet* ASheet, const TsCellRange& ARange, TsCFCondition ACondition,
+                              const TVariant& AValue, int32_t AFormatIndex);
+  int32_t AddCellRuleTwoValues(TsWorksheet* ASheet, const TsCellRange& ARange, TsCFCondition ACondition,
+                               const TVariant& AValue1, const TVariant& AValue2, int32_t AFormatIndex);
+  int32_t AddTwoColorRangeRule(TsWorksheet* ASheet, const TsCellRange& ARange, TsColor AStartColor,
+                               TsCFValueKind AStartKind, double AStartValue, TsColor AEndColor,
+                               TsCFValueKind AEndKind, double AEndValue);
+  int32_t AddThreeColorRangeRule(TsWorksheet* ASheet, const TsCellRange& ARange, TsColor AStartColor,
+                                 TsCFValueKind AStartKind, double AStartValue, TsColor ACenterColor,
+                                 TsCFValueKind ACenterKind, double ACenterValue, TsColor AEndColor,
+                                 TsCFValueKind AEndKind, double AEndValue);
+  int32_t AddDataBarRule(TsWorksheet* ASheet, const TsCellRange& ARange, TsColor ABarColor,
+                         TsCFValueKind AStartKind, double AStartValue, TsCFValueKind AEndKind,
+                         double AEndValue);
+  // -1 and nothing added when AIconSet does not have 3 (4, 5) icons.
+  int32_t AddIconSetRule3(TsWorksheet* ASheet, const TsCellRange& ARange, TsCFIconSet AIconSet,
+                          TsCFValueKind AValueKind1, double AValue1, TsCFValueKind AValueKind2,
+                          double AValue2, bool AHideValue, bool AReverse);
+  int32_t AddIconSetRule4(TsWorksheet* ASheet, const TsCellRange& ARange, TsCFIconSet AIconSet,
+                          TsCFValueKind AValueKind1, double AValue1, TsCFValueKind AValueKind2,
+                          double AValue2, TsCFValueKind AValueKind3, double AValue3, bool AHideValue,
+                          bool AReverse);
+  int32_t AddIconSetRule5(TsWorksheet* ASheet, const TsCellRange& ARange, TsCFIconSet AIconSet,
+                          TsCFValueKind AValueKind1, double AValue1, TsCFValueKind AValueKind2,
+                          double AValue2, TsCFValueKind AValueKind3, double AValue3,
+                          TsCFValueKind AValueKind4, double AValue4, bool AHideValue, bool AReverse);
+
+  // Called after row or column AIndex of ASheet was deleted. A format whose
+  // range lay wholly on that row (column) is removed; the map says how the
+  // indexes of the others moved (empty when none was removed).
+  TsCFIndexMap DeleteRowOrCol(const TsWorksheet* ASheet, uint32_t AIndex, bool AIsRow);
+  // Called after a row or column was inserted at AIndex of ASheet.
+  void InsertRowOrCol(const TsWorksheet* ASheet, uint32_t AIndex, bool AIsRow);
+  // Removes every format of ASheet (the sheet is leaving the workbook).
+  TsCFIndexMap DeleteFormatsOfSheet(const TsWorksheet* ASheet);
+
+ private:
+  int32_t AddIconSetRule(TsWorksheet* ASheet, const TsCellRange& ARange, TsCFIconSet AIconSet,
+                         int32_t AIconCount, const std::vector<TsCFValueKind>& AKinds,
+                         const std::vector<double>& AValues, bool AHideValue, bool AReverse);
+  // APred(i) tells whether the format at index i goes.
+  template <typename Pred>
+  TsCFIndexMap RemoveFormatsIf(Pred APred);
+
+  std::vector<std::unique_ptr<TsConditionalFormat>> FItems;
+};
+
+}  // namespace celvane

@@ -1,0 +1,668 @@
+#pragma once
+// The shared vocabulary of the spreadsheet model: enumerations and their sets,
+// the plain records (cell, cell format, ranges, rows, columns ...), the font and
+// metadata classes, the abstract sheet and workbook bases and the exceptions.
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "runtime/DateTime.h"
+#include "runtime/Exceptions.h"
+#include "runtime/Format.h"
+#include "runtime/FormatSettings.h"
+#include "runtime/StringList.h"
+#include "runtime/TsSet.h"
+
+namespace celvane {
+
+class TsWorksheet;
+class TsWorkbook;
+struct TsFormulaElement;
+using TsRPNFormula = std::vector<TsFormulaElement>;
+struct TsSearchParams;
+struct TsReplaceParams;
+
+using TsSpreadFormatID = int32_t;
+using TsSpreadFormatIDArray = std::vector<TsSpreadFormatID>;
+
+// ---------------------------------------------------------------- enumerations
+
+enum TsSpreadsheetFormat : uint8_t {
+  sfExcel2,
+  sfExcel5,
+  sfExcel8,
+  sfExcelXML,
+  sfOOXML,
+  sfOpenDocument,
+  sfCSV,
+  sfHTML,
+  sfWikiTable_Pipes,
+  sfWikiTable_WikiMedia,
+  sfUser
+};
+
+enum TsSizeUnits : uint8_t { suChars, suLines, suMillimeters, suCentimeters, suPoints, suInches };
+
+enum TCellContentType : uint8_t {
+  cctEmpty,
+  cctFormula,
+  cctNumber,
+  cctUTF8String,
+  cctDateTime,
+  cctBool,
+  cctError
+};
+
+enum TsErrorValue : uint8_t {
+  errOK,
+  errEmptyIntersection,
+  errDivideByZero,
+  errWrongType,
+  errIllegalRef,
+  errWrongName,
+  errOverflow,
+  errArgError,
+  errFormulaNotSupported
+};
+
+enum TsUsedFormattingField : uint8_t {
+  uffTextRotation,
+  uffFont,
+  uffBorder,
+  uffBackground,
+  uffNumberFormat,
+  uffWordWrap,
+  uffHorAlign,
+  uffVertAlign,
+  uffBiDi,
+  uffProtection,
+  uffDoNotPrint
+};
+
+enum TsTextRotation : uint8_t {
+  trHorizontal,
+  rt90DegreeClockwiseRotation,
+  rt90DegreeCounterClockwiseRotation,
+  rtStacked
+};
+
+enum TsHorAlignment : uint8_t { haDefault, haLeft, haCenter, haRight, haJustified, haDistributed, haFilled };
+
+enum TsVertAlignment : uint8_t { vaDefault, vaTop, vaCenter, vaBottom };
+
+enum TsFontStyle : uint8_t { fssBold, fssItalic, fssStrikeOut, fssUnderline };
+
+enum TsFontPosition : uint8_t { fpNormal, fpSuperscript, fpSubscript };
+
+enum TsCellBorder : uint8_t { cbNorth, cbWest, cbEast, cbSouth, cbDiagUp, cbDiagDown };
+
+enum TsLineStyle : uint8_t {
+  lsThin,
+  lsMedium,
+  lsDashed,
+  lsDotted,
+  lsThick,
+  lsDouble,
+  lsHair,
+  lsMediumDash,
+  lsDashDot,
+  lsMediumDashDot,
+  lsDashDotDot,
+  lsMediumDashDotDot,
+  lsSlantDashDot
+};
+
+enum TsFillStyle : uint8_t {
+  fsNoFill,
+  fsSolidFill,
+  fsGray75,
+  fsGray50,
+  fsGray25,
+  fsGray12,
+  fsGray6,
+  fsStripeHor,
+  fsStripeVert,
+  fsStripeDiagUp,
+  fsStripeDiagDown,
+  fsThinStripeHor,
+  fsThinStripeVert,
+  fsThinStripeDiagUp,
+  fsThinStripeDiagDown,
+  fsHatchDiag,
+  fsThinHatchDiag,
+  fsThickHatchDiag,
+  fsThinHatchHor
+};
+
+enum TsNumberFormat : uint8_t {
+  nfGeneral,
+  nfFixed,
+  nfFixedTh,
+  nfExp,
+  nfPercentage,
+  nfFraction,
+  nfCurrency,
+  nfCurrencyRed,
+  nfShortDateTime,
+  nfShortDate,
+  nfLongDate,
+  nfShortTime,
+  nfLongTime,
+  nfShortTimeAM,
+  nfLongTimeAM,
+  nfDayMonth,
+  nfMonthYear,
+  nfTimeInterval,
+  nfText,
+  nfCustom
+};
+
+enum TsCellFlag : uint8_t { cfHasComment, cfHyperlink, cfMerged, cfHasFormula, cf3dFormula };
+
+enum TsBiDiMode : uint8_t { bdDefault, bdLTR, bdRTL };
+
+enum TsWorkbookProtection : uint8_t { bpLockRevision, bpLockStructure, bpLockWindows };
+
+enum TsWorksheetProtection : uint8_t {
+  spFormatCells,
+  spFormatColumns,
+  spFormatRows,
+  spDeleteColumns,
+  spDeleteRows,
+  spInsertColumns,
+  spInsertRows,
+  spInsertHyperlinks,
+  spCells,
+  spSort,
+  spObjects,
+  spSelectLockedCells,
+  spSelectUnlockedCells
+};
+
+enum TsCellProtection : uint8_t { cpLockCell, cpHideFormulas };
+
+enum TsRowHeightType : uint8_t { rhtDefault, rhtCustom, rhtAuto };
+
+enum TsColWidthtype : uint8_t { cwtDefault, cwtCustom };
+
+enum TsSheetOption : uint8_t {
+  soShowGridLines,
+  soShowHeaders,
+  soHasFrozenPanes,
+  soHidden,
+  soProtected,
+  soPanesProtection,
+  soAutoDetectCellType
+};
+
+enum TsWorkbookOption : uint8_t {
+  boVirtualMode,
+  boBufStream,
+  boFileStream,
+  boAutoCalc,
+  boCalcBeforeSaving,
+  boReadFormulas,
+  boWriteZoomFactor,
+  boAbortReadOnFormulaError,
+  boIgnoreFormulas
+};
+
+enum TsCryptoAlgorithm : uint8_t {
+  caNone,
+  caExcel,
+  caMD2,
+  caMD4,
+  caMD5,
+  caRIPEMD128,
+  caRIPEMD160,
+  caSHA1,
+  caSHA256,
+  caSHA384,
+  caSHA512,
+  caWHIRLPOOL
+};
+
+enum TsPageOrientation : uint8_t { spoPortrait, spoLandscape };
+
+enum TsPrintOption : uint8_t {
+  poPrintGridLines,
+  poPrintHeaders,
+  poPrintPagesByRows,
+  poMonochrome,
+  poDraftQuality,
+  poPrintCellComments,
+  poDefaultOrientation,
+  poUseStartPageNumber,
+  poCommentsAtEnd,
+  poHorCentered,
+  poVertCentered,
+  poDifferentOddEven,
+  poDifferentFirst,
+  poFitPages
+};
+
+enum TsHeaderFooterSectionIndex : uint8_t { hfsLeft, hfsCenter, hfsRight };
+
+enum TsChartLinePatternStyle : uint8_t {
+  clsSolid,
+  clsNoLine,
+  clsFineDot,
+  clsDot,
+  clsDash,
+  clsDashDot,
+  clsLongDash,
+  clsLongDashDot,
+  clsLongDashDotDot,
+  clsCustom
+};
+
+enum TsChartFillPatternStyle : uint8_t {
+  dozGray05,
+  dozGray10,
+  dozGray20,
+  dozGray25,
+  dozGray30,
+  dozGray40,
+  dozGray50,
+  dozGray60,
+  dozGray70,
+  dozGray75,
+  dozGray80,
+  dozGray90,
+  dozHorThick,
+  dozVertThick,
+  dozDiagUpThick,
+  dozDiagDownThick,
+  dozHatchThick,
+  dozCrossThick,
+  dozHorThin,
+  dozVertThin,
+  dozDiagUpThin,
+  dozDiagDownThin,
+  dozHatchThin,
+  dozCrossThin,
+  dozHorNarrow,
+  dozVertNarrow,
+  dozDiagUpNarrow,
+  dozDiagDownNarrow,
+  dozHatchNarrow,
+  dozCrossNarrow,
+  dozHorDash,
+  dozVertDash,
+  dozDiagUpDash,
+  dozDiagDownDash,
+  dozHatchDot,
+  dozCrossDot,
+  dozBrickDiag,
+  dozBrickHor,
+  dozCheckerBoardLarge,
+  dozCheckerBoardSmall,
+  dozConfettiLarge,
+  dozConfettiSmall,
+  dozDiamond,
+  dozDivot,
+  dozPlaid,
+  dozShingle,
+  dozSphere,
+  dozTrellis,
+  dozWave,
+  dozWeave,
+  dozZigZag
+};
+
+// The three sets below have no enumeration in the design, only bit numbers;
+// these enumerations give TsSet its members.
+enum TsColRowOption : uint8_t { croHidden, croPageBreak };
+enum TsSortOption : uint8_t { skoDescending, skoCaseInsensitive, skoTextFirst };
+enum TsStreamParam : uint8_t { spClipboard, spWindowsClipboardHTML };
+
+// ------------------------------------------------------------------------ sets
+
+using TsUsedFormattingFields = TsSet<TsUsedFormattingField>;
+using TsFontStyles = TsSet<TsFontStyle>;
+using TsCellBorders = TsSet<TsCellBorder>;
+using TsCellFlags = TsSet<TsCellFlag>;
+using TsCellProtections = TsSet<TsCellProtection>;
+using TsSheetOptions = TsSet<TsSheetOption>;
+using TsWorkbookOptions = TsSet<TsWorkbookOption>;
+using TsWorkbookProtections = TsSet<TsWorkbookProtection>;
+using TsWorksheetProtections = TsSet<TsWorksheetProtection>;
+using TsPrintOptions = TsSet<TsPrintOption>;
+using TsColRowOptions = TsSet<TsColRowOption>;
+using TsSortOptions = TsSet<TsSortOption>;
+using TsStreamParams = TsSet<TsStreamParam>;
+
+// ----------------------------------------------------------------- name tables
+
+extern const std::array<const char*, 6> SizeUnitNames;       // by TsSizeUnits
+extern const std::array<const char*, 3> RowHeightTypeNames;  // by TsRowHeightType
+extern const std::array<const char*, 2> ColWidthTypeNames;   // by TsColWidthtype
+
+// --------------------------------------------------------------------- colours
+
+// $00BBGGRR, red in the low byte; bit 31 set: palette entry in the low 24 bits.
+using TsColor = uint32_t;
+inline constexpr TsColor scTransparent = 0x20000000;
+inline constexpr TsColor scNotDefined = 0x40000000;
+
+// --------------------------------------------------------------------- records
+
+struct TsRichTextParam {
+  int32_t FirstIndex = 0;  // 1-based code-point position where the run starts
+  int32_t FontIndex = 0;
+  int32_t ExtraIndex = 0;
+};
+using TsRichTextParams = std::vector<TsRichTextParam>;
+
+struct TCell {
+  uint32_t Row = 0;
+  uint32_t Col = 0;
+  TsWorksheet* Worksheet = nullptr;
+  TsCellFlags Flags;
+  int32_t FormatIndex = 0;
+  std::vector<int32_t> ConditionalFormatIndex;
+  std::string UTF8StringValue;
+  TsRichTextParams RichTextParams;
+  TCellContentType ContentType = cctEmpty;
+  // One slot, read according to ContentType.
+  union {
+    double NumberValue = 0;
+    TDateTime DateTimeValue;
+    bool BoolValue;
+    TsErrorValue ErrorValue;
+  };
+};
+using PCell = TCell*;
+
+struct TsCellBorderStyle {
+  TsLineStyle LineStyle = lsThin;
+  TsColor Color = 0;
+};
+using TsCellBorderStyles = std::array<TsCellBorderStyle, 6>;  // by TsCellBorder
+
+struct TsFillPattern {
+  TsFillStyle Style = fsNoFill;
+  TsColor FgColor = 0;
+  TsColor BgColor = 0;
+};
+
+// All zero by construction; InitFormatRecord gives the model's initial format.
+struct TsCellFormat {
+  std::string Name;
+  int32_t ID = 0;
+  TsUsedFormattingFields UsedFormattingFields;
+  int32_t FontIndex = 0;
+  TsTextRotation TextRotation = trHorizontal;
+  TsHorAlignment HorAlignment = haDefault;
+  TsVertAlignment VertAlignment = vaDefault;
+  TsCellBorders Border;
+  TsCellBorderStyles BorderStyles{};
+  TsFillPattern Background;
+  int32_t NumberFormatIndex = 0;
+  TsBiDiMode BiDiMode = bdDefault;
+  TsCellProtections Protection;
+  TsNumberFormat NumberFormat = nfGeneral;
+  std::string NumberFormatStr;
+
+  void SetBackground(TsFillStyle AStyle, TsColor APatternColor, TsColor ABackgroundColor);
+  void SetBackgroundColor(TsColor AColor);
+  void SetBorders(TsCellBorders ABorders, TsColor AColor, TsLineStyle ALineStyle);
+  void SetFont(int32_t AFontIndex);
+};
+using PsCellFormat = TsCellFormat*;
+
+struct TsComment {
+  uint32_t Row = 0;
+  uint32_t Col = 0;
+  std::string Text;
+};
+using PsComment = TsComment*;
+
+struct TsHyperlink {
+  uint32_t Row = 0;
+  uint32_t Col = 0;
+  std::string Target;
+  std::string Tooltip;
+};
+using PsHyperlink = TsHyperlink*;
+
+struct TsCellRange {
+  uint32_t Row1 = 0;
+  uint32_t Col1 = 0;
+  uint32_t Row2 = 0;
+  uint32_t Col2 = 0;
+};
+using TsCellRangeArray = std::vector<TsCellRange>;
+
+struct TsCellRange3d {
+  uint32_t Row1 = 0;
+  uint32_t Col1 = 0;
+  uint32_t Row2 = 0;
+  uint32_t Col2 = 0;
+  int32_t Sheet1 = 0;
+  int32_t Sheet2 = 0;
+};
+using TsCellRange3dArray = std::vector<TsCellRange3d>;
+
+struct TsSortKey {
+  int32_t ColRowIndex = 0;
+  TsSortOptions Options;
+};
+using TsSortKeys = std::vector<TsSortKey>;
+
+struct TsSortParams {
+  bool SortByCols = false;
+  int32_t Priority = 0;  // 0 numbers before text, 1 text before numbers
+  TsSortKeys Keys;
+};
+
+struct TsCryptoInfo {
+  std::string PasswordHash;
+  TsCryptoAlgorithm Algorithm = caNone;
+  std::string SaltValue;
+  int32_t SpinCount = 0;
+};
+
+// Picture is whatever the drawing code attaches (it brings its own deleter);
+// shared so that the record stays copyable while the object is freed with the
+// last copy.
+struct TsImage {
+  uint32_t Row = 0;
+  uint32_t Col = 0;
+  int32_t Index = -1;
+  double OffsetX = 0;
+  double OffsetY = 0;
+  double ScaleX = 0;
+  double ScaleY = 0;
+  double Rotation = 0;
+  std::shared_ptr<void> Picture;
+  std::string HyperlinkTarget;
+  std::string HyperlinkToolTip;
+};
+using PsImage = TsImage*;
+
+struct TRow {
+  uint32_t Row = 0;
+  float Height = 0;
+  TsRowHeightType RowHeightType = rhtDefault;
+  int32_t FormatIndex = 0;
+  TsColRowOptions Options;
+};
+using PRow = TRow*;
+
+struct TCol {
+  uint32_t Col = 0;
+  float Width = 0;
+  TsColWidthtype ColWidthType = cwtDefault;
+  int32_t FormatIndex = 0;
+  TsColRowOptions Options;
+};
+using PCol = TCol*;
+
+struct TsCSVParams {
+  int32_t SheetIndex = 0;
+  int32_t LineEnding = 0;  // 0 system, 1 CR LF, 2 CR, 3 LF
+  char Delimiter = ';';
+  char QuoteChar = '"';
+  bool QuoteOuterWhitespace = true;
+  bool IgnoreOuterWhitespace = false;
+  std::string Encoding;
+  bool DetectContentType = true;
+  std::string NumberFormat;
+  bool AutoDetectNumberFormat = true;
+  std::string TrueText = "TRUE";
+  std::string FalseText = "FALSE";
+  TFormatSettings FormatSettings;
+};
+
+// The process-wide CSV parameters; tests save and restore them by copying.
+TsCSVParams& CSVParams();
+
+// The process default format settings; our names are already UTF-8.
+void InitUTF8FormatSettings(TFormatSettings& ASettings);
+
+// --------------------------------------------------------------------- classes
+
+class TsFont {
+ public:
+  TsFont() = default;
+  TsFont(const std::string& AFontName, float ASize, TsFontStyles AStyle, TsColor AColor,
+         TsFontPosition APosition = fpNormal);
+  void CopyOf(const TsFont& AFont);
+
+  std::string FontName;
+  float Size = 0;
+  TsFontStyles Style;
+  TsColor Color = 0;
+  TsFontPosition Position = fpNormal;
+};
+// Non-owning references to fonts.
+using TsFontArray = std::vector<TsFont*>;
+
+class TsMetaData {
+ public:
+  TsMetaData();
+
+  void Clear();
+  // Sets the value of entry AName, appending it when new; the entry's index.
+  int32_t AddCustom(const std::string& AName, const std::string& AValue);
+  std::string GetAuthorsText() const;
+  void SetAuthorsText(const std::string& AText);
+  bool IsEmpty() const;
+
+  TDateTime DateCreated() const { return FDateCreated; }
+  void SetDateCreated(TDateTime AValue) { FDateCreated = AValue; }
+  TDateTime DateLastModified() const { return FDateLastModified; }
+  void SetDateLastModified(TDateTime AValue) { FDateLastModified = AValue; }
+  const std::string& LastModifiedBy() const { return FLastModifiedBy; }
+  void SetLastModifiedBy(const std::string& AValue) { FLastModifiedBy = AValue; }
+  const std::string& Title() const { return FTitle; }
+  void SetTitle(const std::string& AValue) { FTitle = AValue; }
+  const std::string& Subject() const { return FSubject; }
+  void SetSubject(const std::string& AValue) { FSubject = AValue; }
+  TStringList& Authors() { return FAuthors; }
+  const TStringList& Authors() const { return FAuthors; }
+  TStringList& Comments() { return FComments; }
+  const TStringList& Comments() const { return FComments; }
+  TStringList& Keywords() { return FKeywords; }
+  const TStringList& Keywords() const { return FKeywords; }
+  TStringList& Custom() { return FCustom; }
+  const TStringList& Custom() const { return FCustom; }
+
+ private:
+  TDateTime FDateCreated = 0;
+  TDateTime FDateLastModified = 0;
+  std::string FLastModifiedBy;
+  std::string FTitle;
+  std::string FSubject;
+  TStringList FAuthors;
+  TStringList FComments;
+  TStringList FKeywords;
+  TStringList FCustom;
+};
+
+class TsBasicWorksheet {
+ public:
+  TsBasicWorksheet();
+  virtual ~TsBasicWorksheet() = default;
+  TsBasicWorksheet(const TsBasicWorksheet&) = delete;
+  TsBasicWorksheet& operator=(const TsBasicWorksheet&) = delete;
+
+  const std::string& Name() const { return FName; }
+  virtual void SetName(const std::string& AName) = 0;
+  TsSheetOptions Options() const { return FOptions; }
+  void SetOptions(TsSheetOptions AValue) { FOptions = AValue; }
+  TsWorksheetProtections Protection() const { return FProtection; }
+  void SetProtection(TsWorksheetProtections AValue) { FProtection = AValue; }
+
+  static bool HasHyperlink(const TCell* ACell) { return ACell && ACell->Flags.Contains(cfHyperlink); }
+  bool IsProtected() const { return FOptions.Contains(soProtected); }
+
+ protected:
+  std::string FName;
+  TsSheetOptions FOptions;
+  TsWorksheetProtections FProtection;
+};
+
+using TsOnQueryPassword = std::function<std::string()>;
+
+class TsBasicWorkbook {
+ public:
+  TsBasicWorkbook();
+  virtual ~TsBasicWorkbook() = default;
+  TsBasicWorkbook(const TsBasicWorkbook&) = delete;
+  TsBasicWorkbook& operator=(const TsBasicWorkbook&) = delete;
+
+  void AddErrorMsg(const std::string& AMsg);
+  template <typename... Args>
+  void AddErrorMsgFmt(std::string_view AFormat, const Args&... AArgs) {
+    AddErrorMsg(Format(AFormat, AArgs...));
+  }
+  // The log, one message per line; empty when there is none.
+  std::string GetErrorMsg() const;
+  bool IsProtected() const { return !FProtection.Empty(); }
+
+  TStringList& ErrorMsgList() { return FErrorMsgList; }
+  const TStringList& ErrorMsgList() const { return FErrorMsgList; }
+  const std::string& FileName() const { return FFileName; }
+  void SetFileName(const std::string& AValue) { FFileName = AValue; }
+  TsSpreadFormatID FileFormatID() const { return FFileFormatID; }
+  void SetFileFormatID(TsSpreadFormatID AValue) { FFileFormatID = AValue; }
+  TsWorkbookOptions Options() const { return FOptions; }
+  void SetOptions(TsWorkbookOptions AValue) { FOptions = AValue; }
+  TsWorkbookProtections Protection() const { return FProtection; }
+  void SetProtection(TsWorkbookProtections AValue) { FProtection = AValue; }
+  TsSizeUnits Units() const { return FUnits; }
+  void SetUnits(TsSizeUnits AValue) { FUnits = AValue; }
+  TFormatSettings& FormatSettings() { return FFormatSettings; }
+  const TFormatSettings& FormatSettings() const { return FFormatSettings; }
+
+  TsOnQueryPassword OnQueryPassword;
+
+ protected:
+  TStringList FErrorMsgList;
+  std::string FFileName;
+  TsSpreadFormatID FFileFormatID = -1;
+  TsWorkbookOptions FOptions;
+  TsWorkbookProtections FProtection;
+  TsSizeUnits FUnits = suMillimeters;
+  TFormatSettings FFormatSettings;
+};
+
+// ------------------------------------------------------------------ exceptions
+
+class ERoDadovedirad : public Exception {
+  using Exception::Exception;
+};
+class ERoDadovediradReader : public ERoDadovedirad {
+  using ERoDadovedirad::ERoDadovedirad;
+};
+class ERoDadovediradWriter : public ERoDadovedirad {
+  using ERoDadovedirad::ERoDadovedirad;
+};
+
+}  // namespace celvane
