@@ -1,0 +1,39 @@
+#pragma once
+// Whole-stream access to compound files (OLE2 structured storage), the only
+// way the BIFF5 and BIFF8 readers and writers and the decryption of protected
+// packages reach them. The content checks use TVirtualLayer_OLE directly.
+//
+// A missing stream, for every caller: ReadOLEStream raises EStreamError
+// "Unable to open /<name>" when the compound file has no stream of that name,
+// and equally when AStream is no compound file at all. A stream that exists
+// with size 0 is not missing: it gives an empty AOLEDocument and no error, and
+// a caller that cannot use an empty stream rejects it itself. A damaged file
+// raises Exception with a message that names the damage. A caller that must
+// tell a missing stream from a damaged file asks TVirtualLayer_OLE::FileExists
+// first (after Initialize), which answers False for a missing stream and for a
+// stream that is no compound file; note that FileExists compares the name
+// exactly, while opening ignores the case of ASCII letters.
+#include <string>
+
+#include "formats/biff/dozOLELayer.h"
+#include "runtime/Streams.h"
+
+namespace celvane {
+
+class TOLEStorage {
+ public:
+  // Writes AOLEDocument as the only stream of a new compound file. An existing
+  // file is kept unless AOverwriteExisting ("File "%s" already exists."); the
+  // new file is written under a private temporary name in the same folder and
+  // renamed into place, so a failed write leaves an existing file intact.
+  static void WriteOLEFile(const std::string& AFileName, TStream& AOLEDocument, bool AOverwriteExisting,
+                           const std::string& AStreamName);
+  // Writes a new compound file into AStream with AOLEDocument (all of it, from
+  // its start) as the stream AStreamName.
+  static void WriteOLEStream(TStream& AStream, TStream& AOLEDocument, const std::string& AStreamName);
+  // Replaces the content of AOLEDocument by the stream AStreamName of the
+  // compound file in AStream and rewinds it. See above for a missing stream.
+  static void ReadOLEStream(TStream& AStream, TMemoryStream& AOLEDocument, const std::string& AStreamName);
+};
+
+}  // namespace celvane
