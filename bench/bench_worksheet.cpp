@@ -1,0 +1,131 @@
+// A sheet of 1 M numeric cells: writing, random lookups, a full walk, and the
+// memory the cells take.
+#include <benchmark/benchmark.h>
+#include <malloc.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <memory>
+#include <random>
+#include <vector>
+
+#include "model/roDadovedirad.h"
+
+namespace celvane {
+namespace {
+
+constexpr uint32_t kRows = 100000;
+constexpr uint32_t kCols = 10;
+constexpr size_t kCells = size_t{kRows} * kCols;
+
+// What a cell write does apart from formatting: find or add the cell, store
+// the value, report the change (auto-calculation off, no listener).
+void WriteNumber(TsWorksheet* ASheet, uint32_t ARow, uint32_t ACol, double AValue) {
+  PCell cell = ASheet->GetCell(ARow, ACol);
+  cell->ContentType = cctNumber;
+  cell->NumberValue = AValue;
+  ASheet->ChangedCell(ARow, ACol);
+}
+
+std::unique_ptr<TsWorkbook> FilledBook() {
+  auto book = std::make_unique<TsWorkbook>();
+  TsWorksheet* sheet = book->AddWorksheet("Sheet1");
+  for (uint32_t r = 0; r < kRows; ++r)
+    for (uint32_t c = 0; c < kCols; ++c) WriteNumber(sheet, r, c, r + c * 0.5);
+  return book;
+}
+
+void BM_WriteRowOrder(benchmark::State& state) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto book = std::make_unique<TsWorkbook>();
+    TsWorksheet* sheet = book->AddWorksheet("Sheet1");
+    state.ResumeTiming();
+    for (uint32_t r = 0; r < kRows; ++r)
+      for (uint32_t c = 0; c < kCols; ++c) WriteNumber(sheet, r, c, r + c * 0.5);
+    state.PauseTiming();
+    book.reset();
+    state.ResumeTiming();
+  }
+  state.SetItemsProcessed(state.iterations() * kCells);
+}
+BENCHMARK(BM_WriteRowOrder)->Unit(benchmark::kMillisecond);
+
+// Column by column: every write lands inside the index, not at its end.
+void BM_WriteColumnOrder(benchmark::State& state) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto book = std::make_unique<TsWorkbook>();
+    TsWorksheet* sheet = book->AddWorksheet("Sheet1");
+    state.ResumeTiming();
+    for (uint32_t c = 0; c < kCols; ++c)
+      for (uint32_t r = 0; r < kRows; ++r) WriteNumber(sheet, r, c, r + c * 0.5);
+    state.PauseTiming();
+    book.reset();
+    state.ResumeTiming();
+  }
+  state.SetItemsProcessed(state.iterations() * kCells);
+}
+BENCHMARK(BM_WriteColumnOrder)->Unit(benchmark::kMillisecond);
+
+void BM_FindCellRandom(benchmark::State& state) {
+  auto book = FilledBook();
+  const TsWorksheet* sheet = book->GetFirstWorksheet();
+  std::mt19937 rng(1);
+  std::vector<std::pair<uint32_t, uint32_t>> probes(kCells);
+  for (auto& p : probes) p = {static_cast<uint32_t>(rng() % kRows), static_cast<uint32_t>(rng() % kCols)};
+  for (auto _ : state) {
+    size_t found = 0;
+    for (const auto& [r, c] : probes) found += sheet->FindCell(r, c) != nullptr;
+    benchmark::DoNotOptimize(found);
+  }
+  state.SetItemsProcessed(state.iterations() * kCells);
+}
+BENCHMARK(BM_FindCellRandom)->Unit(benchmark::kMillisecond);
+
+void BM_IterateAllCells(benchmark::State& state) {
+  auto book = FilledBook();
+  const TsWorksheet* sheet = book->GetFirstWorksheet();
+  for (auto _ : state) {
+    double sum = 0;
+    for (const TCell* cell : sheet->Cells().GetEnumerator()) sum += cell->NumberValue;
+    benchmark::DoNotOptimize(sum);
+  }
+  state.SetItemsProcessed(state.iterations() * kCells);
+}
+BENCHMARK(BM_IterateAllCells)->Unit(benchmark::kMillisecond);
+
+size_t ResidentBytes() {
+  long pages = 0, resident = 0;
+  if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+    if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+    std::fclose(f);
+  }
+  return static_cast<size_t>(resident) * static_cast<size_t>(sysconf(_SC_PAGESIZE));
+}
+
+// Heap and resident growth per cell; sizeof(TCell) shows how much of it the
+// record itself takes and how much the store adds.
+void BM_MemoryPerCell(benchmark::State& state) {
+  double heapPerCell = 0, rssPerCell = 0;
+  for (auto _ : state) {
+    malloc_trim(0);
+    const size_t heap0 = mallinfo2().uordblks;
+    const size_t rss0 = ResidentBytes();
+    auto book = FilledBook();
+    heapPerCell = static_cast<double>(mallinfo2().uordblks - heap0) / kCells;
+    rssPerCell = static_cast<double>(ResidentBytes() - rss0) / kCells;
+    state.PauseTiming();
+    book.reset();
+    state.ResumeTiming();
+  }
+  state.counters["heap_bytes_per_cell"] = heapPerCell;
+  state.counters["rss_bytes_per_cell"] = rssPerCell;
+  state.counters["sizeof_TCell"] = sizeof(TCell);
+}
+BENCHMARK(BM_MemoryPerCell)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+}  // namespace
+}  // namespace celvane
+
+BENCHMARK_MAIN();

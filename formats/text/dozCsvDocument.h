@@ -1,0 +1,107 @@
+#pragma once
+// The byte-level rules of delimited text: TCSVParser cuts a stream into cells,
+// TCSVBuilder writes cells and row ends, quoting where needed. Both work on raw
+// bytes; encodings, numbers and sheets are the CSV format's business.
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "runtime/Streams.h"
+
+namespace celvane {
+
+class TCSVHandler {
+ public:
+  TCSVHandler();
+
+  char Delimiter() const { return FDelimiter; }
+  void SetDelimiter(char AValue);
+  // Zero switches quoting off.
+  char QuoteChar() const { return FQuoteChar; }
+  void SetQuoteChar(char AValue);
+  const std::string& LineEnding() const { return FLineEnding; }
+  void SetLineEnding(const std::string& AValue) { FLineEnding = AValue; }
+  bool IgnoreOuterWhitespace() const { return FIgnoreOuterWhitespace; }
+  void SetIgnoreOuterWhitespace(bool AValue) { FIgnoreOuterWhitespace = AValue; }
+  bool QuoteOuterWhitespace() const { return FQuoteOuterWhitespace; }
+  void SetQuoteOuterWhitespace(bool AValue) { FQuoteOuterWhitespace = AValue; }
+
+ protected:
+  // CR, LF, the delimiter and the quote character: a value holding one is quoted.
+  static constexpr uint8_t kSpecialChar = 1;
+
+  void UpdateCachedChars();
+
+  char FDelimiter = ',';
+  char FQuoteChar = '"';
+  std::string FLineEnding = "\r\n";
+  bool FIgnoreOuterWhitespace = false;
+  bool FQuoteOuterWhitespace = true;
+  std::array<uint8_t, 256> FCharClass{};
+  std::string FDoubleQuote;
+};
+
+class TCSVParser : public TCSVHandler {
+ public:
+  TCSVParser();
+  ~TCSVParser();
+
+  // The stream is not owned; parsing starts over at its position 0.
+  void SetSource(TStream* AStream);
+  void ResetParser();
+  // False at the end of the source; otherwise the cell's row, column and text
+  // are available.
+  bool ParseNextCell();
+
+  uint32_t CurrentRow() const { return FCurrentRow; }
+  uint32_t CurrentCol() const { return FCurrentCol; }
+  const std::string& CurrentCellText() const { return FCellBuffer; }
+
+ private:
+  bool FillBuffer();
+  void NextChar();
+  void SkipEndOfLine();
+  // Appends bytes from the current one up to the first AStop, CR, LF or the end.
+  void AppendRun(char AStop);
+  void ParseCell();
+  void ParseValue();
+  void ParseQuotedValue();
+
+  TStream* FSourceStream = nullptr;
+  std::vector<char> FBuffer;
+  size_t FBufPos = 0;
+  size_t FBufLen = 0;
+  bool FEndOfFile = true;
+  char FCurrentChar = 0;
+  uint32_t FCurrentRow = 0;
+  uint32_t FCurrentCol = UINT32_MAX;
+  std::string FCellBuffer;
+};
+
+class TCSVBuilder : public TCSVHandler {
+ public:
+  TCSVBuilder();
+  ~TCSVBuilder();
+
+  // nullptr selects the builder's own memory stream. A caller's stream is
+  // written from its current position and never freed.
+  void SetOutput(TStream* AStream);
+  TStream* Output() const { return FOutputStream; }
+  void ResetBuilder();
+  void AppendCell(std::string_view AValue);
+  void AppendRow();
+
+ private:
+  std::unique_ptr<TMemoryStream> FDefaultOutput;
+  TStream* FOutputStream = nullptr;
+  bool FNeedsDelimiter = false;
+  std::string FScratch;
+};
+
+// Every CR LF, lone CR and lone LF of AText becomes ALineEnding.
+std::string ChangeLineEndings(std::string_view AText, std::string_view ALineEnding);
+
+}  // namespace celvane

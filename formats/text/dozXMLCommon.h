@@ -1,0 +1,114 @@
+#pragma once
+// What the XML formats share: the DOM of one package part, the text routines
+// that read DOM nodes and make text safe inside XML and HTML, lengths with
+// units, the extraction of one ZIP entry and the temporary streams in which a
+// writer assembles the parts of a package.
+#include <cstdint>
+#include <exception>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include <pugixml.hpp>
+
+#include "model/dozTypes.h"
+#include "runtime/Streams.h"
+
+namespace celvane {
+
+using TXMLDocument = pugi::xml_document;
+// A node handle; an empty handle stands for "no node".
+using TDOMNode = pugi::xml_node;
+
+// -------------------------------------------------------------------- DOM
+
+// Parses AStream from its position into a new document that preserves white
+// space, keeps comments and CDATA sections as nodes and expands no entity
+// beyond the predefined and numeric ones (a DTD is skipped, never read).
+// Element and attribute names stay as written, prefix included. A malformed
+// document raises ERoDadovediradReader.
+void ReadXMLStream(std::unique_ptr<TXMLDocument>& ADoc, TStream& AStream);
+
+// The value of the first attribute named exactly AName, or "".
+std::string GetAttrValue(TDOMNode ANode, std::string_view AName);
+// The text of the first child when that child is a text node, else "".
+std::string GetNodeValue(TDOMNode ANode);
+
+// ------------------------------------------------------------------- text
+
+// CR LF, a lone CR and a lone LF each become "<br />".
+std::string LineEndingToBR(std::string_view AText);
+// Escapes & < > " ' and % (as "&#37;", so the result can go into a Format
+// template); with AProcessLineEndings also CR and LF as character references.
+// Every "&" is escaped, also one that starts an entity: the text is raw.
+std::string UTF8TextToXMLText(std::string_view AText, bool AProcessLineEndings = false);
+// Replaces invalid UTF-8 and control bytes other than TAB, LF and CR by "?";
+// with AReplaceSpecialChars the text is then escaped by UTF8TextToXMLText.
+// False when anything had to be replaced.
+bool ValidXMLText(std::string& AText, bool AReplaceSpecialChars = true, bool AProcessLineEndings = false);
+std::string EscapeXMLQuotes(std::string_view AText);
+
+// A length with unit "mm", "cm", "pt" or "in" in millimetres, or a percentage
+// ("%", AIsPercent set). False for any other unit or a bare number; an empty
+// text leaves AValue and AIsPercent untouched.
+bool EvalLengthStr(std::string_view AText, double& AValue, bool& AIsPercent);
+
+// -------------------------------------------------------------------- ZIP
+
+// A ZIP package is hostile input: these bound what one entry and the whole
+// package may unpack to, and how much an entry larger than the grace size may
+// be compressed, so that a small file cannot expand into an enormous part.
+constexpr int64_t kMaxZipEntrySize = int64_t(1) << 30;
+constexpr int64_t kMaxZipPackageSize = int64_t(4) << 30;
+constexpr int64_t kMaxZipCompressionRatio = 100;
+constexpr int64_t kZipRatioGraceSize = 65536;
+
+// Extracts named entries of the archive in InputStream into a caller's stream.
+// Names are compared without regard to letter case, so a package with two
+// entries whose names differ only in case is refused. Neither stream is owned.
+// Broken archives and the limits above raise ERoDadovediradReader; an error of
+// the archive stream itself propagates.
+class TStreamUnzipper {
+ public:
+  explicit TStreamUnzipper(TStream& AInputStream);
+  TStreamUnzipper(const TStreamUnzipper&) = delete;
+  TStreamUnzipper& operator=(const TStreamUnzipper&) = delete;
+
+  // Writes the entry at ADest's position; False, with ADest untouched, when
+  // the archive has no such entry.
+  bool UnzipFile(const std::string& AFileName, TStream& ADest);
+
+  TStream* InputStream = nullptr;
+  TStream* OutputStream = nullptr;
+  bool Found = false;
+
+ private:
+  friend struct TZipStreamSource;
+  // The archive callbacks run inside the ZIP library, which cannot carry a
+  // C++ exception; they park it here for UnzipFile to rethrow.
+  std::exception_ptr FPendingError;
+};
+
+// Extracts one entry into ADest and moves ADest back to where the entry
+// starts. False, with ADest untouched, when there is no such entry.
+bool UnzipToStream(TStream& AZipStream, const std::string& AZipFileName, TStream& ADest);
+
+// ------------------------------------------------------------ temp streams
+
+// Frees a stream made by CreateTempStream and removes its file.
+void DestroyTempStream(TStream* AStream);
+
+struct TTempStreamDeleter {
+  void operator()(TStream* AStream) const { DestroyTempStream(AStream); }
+};
+// Destroyed through DestroyTempStream however its owner goes away, so that a
+// failed write leaves no file behind.
+using TTempStream = std::unique_ptr<TStream, TTempStreamDeleter>;
+
+// The stream of one package part: with boFileStream a private new file in the
+// temporary directory whose name starts with the stem, with boBufStream a
+// buffered stream that spills to such a file only when it outgrows its
+// buffer, else a memory stream.
+TTempStream CreateTempStream(const TsBasicWorkbook& AWorkbook, const std::string& AFileNameStem);
+
+}  // namespace celvane

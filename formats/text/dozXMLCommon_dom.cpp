@@ -1,0 +1,53 @@
+#include <algorithm>
+#include <cstdint>
+
+#include "formats/text/dozXMLCommon.h"
+#include "runtime/Format.h"
+
+namespace celvane {
+
+namespace {
+
+// The defaults plus kept white space and comment nodes. Nothing that reads a
+// DTD or expands a declared entity is switched on: a DOCTYPE is skipped and
+// "&name;" of an undeclared entity stays literal text.
+constexpr unsigned int kXMLParseOptions = pugi::parse_default | pugi::parse_ws_pcdata | pugi::parse_comments;
+
+}  // namespace
+
+void ReadXMLStream(std::unique_ptr<TXMLDocument>& ADoc, TStream& AStream) {
+  const int64_t size = std::max<int64_t>(0, AStream.Size() - AStream.Position());
+  if (static_cast<uint64_t>(size) > SIZE_MAX / 2)
+    throw ERoDadovediradReader("The XML document is too large to be read.");
+  // The parser takes over the buffer and parses it in place, so the part is
+  // held in memory only once.
+  auto* buffer = static_cast<char*>(pugi::get_memory_allocation_function()(static_cast<size_t>(size) + 1));
+  if (!buffer) throw ERoDadovediradReader("The XML document is too large to be read.");
+  try {
+    AStream.ReadBuffer(buffer, size);
+  } catch (...) {
+    pugi::get_memory_deallocation_function()(buffer);
+    throw;
+  }
+  auto doc = std::make_unique<TXMLDocument>();
+  const pugi::xml_parse_result result =
+      doc->load_buffer_inplace_own(buffer, static_cast<size_t>(size), kXMLParseOptions, pugi::encoding_auto);
+  if (!result)
+    throw ERoDadovediradReader(Format("Malformed XML document at byte %d: %s",
+                                      static_cast<int64_t>(result.offset), result.description()));
+  ADoc = std::move(doc);
+}
+
+std::string GetAttrValue(TDOMNode ANode, std::string_view AName) {
+  for (pugi::xml_attribute attr = ANode.first_attribute(); attr; attr = attr.next_attribute())
+    if (AName == attr.name()) return attr.value();
+  return "";
+}
+
+std::string GetNodeValue(TDOMNode ANode) {
+  const TDOMNode child = ANode.first_child();
+  if (child.type() == pugi::node_pcdata) return child.value();
+  return "";
+}
+
+}  // namespace celvane

@@ -1,0 +1,279 @@
+#pragma once
+// Formula text to expression tree and back: the scanner, the parser that owns
+// one formula's tree, the four formula dialects, and the hook through which
+// reference nodes get the formulas they depend on calculated first.
+//
+// Parsers are cheap to create: the registry's name table is shared, not
+// copied, and the own identifier collection is created only when used.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "formula/dozExprErrors.h"
+#include "formula/dozExprResults.h"
+#include "formula/dozFuncRegistry.h"
+#include "formula/dozRPN.h"
+#include "model/dozAddress.h"
+#include "model/dozTypes.h"
+#include "runtime/FormatSettings.h"
+
+namespace celvane {
+
+class TsExprNode;
+class TsExpressionParser;
+struct TsFormula;
+
+// Floating-point faults inside an operator: an overflow, a division by zero
+// inside "^", an undefined operation. They leave the evaluation of the whole
+// formula, as the design's floating-point traps do.
+class EMathError : public Exception {
+  using Exception::Exception;
+};
+class EInvalidOp : public EMathError {
+  using EMathError::EMathError;
+};
+class EZeroDivide : public EMathError {
+  using EMathError::EMathError;
+};
+class EOverflow : public EMathError {
+  using EMathError::EMathError;
+};
+
+enum TsFormulaDialect : uint8_t { fdExcelA1, fdExcelR1C1, fdOpenDocument, fdLocalized };
+
+enum TsTokenType : uint8_t {
+  ttNumber,
+  ttString,
+  ttIdentifier,
+  ttCell,
+  ttPlus,
+  ttMinus,
+  ttMul,
+  ttDiv,
+  ttConcat,
+  ttPercent,
+  ttPower,
+  ttLeft,
+  ttRight,
+  ttLess,
+  ttGreater,
+  ttEqual,
+  ttNotEqual,
+  ttLessEqual,
+  ttGreaterEqual,
+  ttListSep,
+  ttTrue,
+  ttFalse,
+  ttError,
+  ttEOF
+};
+
+// The format settings of the Excel and OpenDocument dialects, shared by every
+// parser: the default settings with "." as decimal, "," as thousands and list
+// separator. Parsers overwrite its date and time formats with their workbook's.
+TFormatSettings& ExprFormatSettings();
+// Unit initialisation: fills ExprFormatSettings anew.
+void InitExprFormatSettings();
+
+class TsExpressionScanner {
+ public:
+  explicit TsExpressionScanner(TsExpressionParser* AParser) : FParser(AParser) {}
+  virtual ~TsExpressionScanner() = default;
+  TsExpressionScanner(const TsExpressionScanner&) = delete;
+  TsExpressionScanner& operator=(const TsExpressionScanner&) = delete;
+
+  virtual void SetSource(std::string_view AText);
+  TsTokenType GetToken();
+
+  const std::string& Source() const { return FSource; }
+  // 1-based index of the current character; after a token the index behind it; 0 for an empty text.
+  int32_t Pos() const { return FSource.empty() ? 0 : static_cast<int32_t>(FIndex) + 1; }
+  const std::string& Token() const { return FToken; }
+  TsTokenType TokenType() const { return FTokenType; }
+  TsExpressionParser* Parser() const { return FParser; }
+
+  // The reference of a ttCell token: 0-based, -1 = not given (a single cell has Row2 = Col2 = -1).
+  int32_t Row1() const { return FRow1; }
+  int32_t Col1() const { return FCol1; }
+  int32_t Row2() const { return FRow2; }
+  int32_t Col2() const { return FCol2; }
+  TsRelFlags RelFlags() const { return FRelFlags; }
+  // Empty when the reference names no sheet.
+  const std::string& Sheet1() const { return FSheet1; }
+  const std::string& Sheet2() const { return FSheet2; }
+
+ private:
+  struct TDialectChars {
+    TsFormulaDialect Dialect;
+    char ListSeparator;
+    char DecimalSeparator;
+  };
+  TDialectChars DialectChars() const;
+  char Current() const { return FIndex < FSource.size() ? FSource[FIndex] : '\0'; }
+  bool AtEnd() const { return FIndex >= FSource.size(); }
+
+  TsTokenType DoDelimiter(const TDialectChars& AChars);
+  TsTokenType DoNumber(const TDialectChars& AChars);
+  TsTokenType DoString();
+  TsTokenType DoErrorLiteral(size_t AStart);
+  TsTokenType DoIdentifier(const TDialectChars& AChars, size_t AStart);
+  TsTokenType DoSheetNamePrefix(const TDialectChars& AChars);
+  TsTokenType DoBracketedReference();
+  bool DecodeReference(const TDialectChars& AChars, bool AQuoted);
+
+  TsExpressionParser* FParser;
+  std::string FSource;
+  size_t FIndex = 0;
+  std::string FToken;
+  TsTokenType FTokenType = ttEOF;
+  int32_t FRow1 = -1;
+  int32_t FCol1 = -1;
+  int32_t FRow2 = -1;
+  int32_t FCol2 = -1;
+  TsRelFlags FRelFlags;
+  std::string FSheet1;
+  std::string FSheet2;
+};
+
+// A node callback of IterateNodes; sets AMustRebuildFormulas when it changed the node.
+using TsExprNodeProc = void (*)(TsExprNode* ANode, void* AData1, void* AData2, bool& AMustRebuildFormulas);
+
+class TsExpressionParser {
+ public:
+  // AWorksheet must belong to a workbook. ARow, ACol: the formula's cell, -1 when none.
+  explicit TsExpressionParser(TsWorksheet* AWorksheet, int32_t ARow = -1, int32_t ACol = -1);
+  virtual ~TsExpressionParser();
+  TsExpressionParser(const TsExpressionParser&) = delete;
+  TsExpressionParser& operator=(const TsExpressionParser&) = delete;
+
+  // The definition of a name (any ASCII case), own identifiers before the registry's; nullptr when none.
+  virtual TsExprIdentifierDef* IdentifierByName(std::string_view AName);
+
+  // ADialect fdExcelR1C1 raises Exception "Please use R1C1Expression". A leading "=" is dropped.
+  void SetExpression(TsFormulaDialect ADialect, std::string_view AText);
+  std::string GetExpression(TsFormulaDialect ADialect);
+  // The text last parsed, without its "=".
+  const std::string& Expression() const { return FExpression; }
+  // R1C1 text relative to ACell; the parser stays in fdExcelR1C1 afterwards.
+  void SetR1C1Expression(PCell ACell, std::string_view AText);
+  std::string GetR1C1Expression(PCell ACell);
+  void SetRPNFormula(const TsRPNFormula& AFormula);
+  // Needs a tree.
+  TsRPNFormula GetRPNFormula();
+
+  // Raises EExprParser "Cannot evaluate: error in expression" without a tree.
+  TsExpressionResult Evaluate();
+  // The tree in the current dialect; empty without a tree.
+  std::string AsString();
+  // False without a tree.
+  bool Has3DLinks();
+  // True when any callback reported a change; false without a tree.
+  bool IterateNodes(TsExprNodeProc ACallback, void* AData1, void* AData2);
+
+  TsExprNode* ExprRoot() const { return FExprNode.get(); }
+
+  TsBuiltInExprCategories BuiltIns() const { return FBuiltIns; }
+  void SetBuiltIns(TsBuiltInExprCategories AValue);
+  TsExprIdentifierDefs& Identifiers();
+  char DecimalSeparator() const { return FFormatSettings->DecimalSeparator; }
+  char ListSeparator() const { return FListSeparator; }
+  const TFormatSettings& FormatSettings() const { return *FFormatSettings; }
+  TsWorksheet* Worksheet() const { return FWorksheet; }
+  TsWorkbook* Workbook() const;
+  int32_t Row() const { return FRow; }
+  int32_t Col() const { return FCol; }
+
+  TsFormulaDialect Dialect() const { return FDialect; }
+  void SetDialect(TsFormulaDialect ADialect);
+
+  // Copy mode: relative references render (and tokenise) shifted by ADestCell - ASourceCell.
+  void SetCopyCells(PCell ASourceCell, PCell ADestCell) {
+    FSourceCell = ASourceCell;
+    FDestCell = ADestCell;
+  }
+  bool CopyMode() const { return FSourceCell && FDestCell; }
+  PCell CopySourceCell() const { return FSourceCell; }
+  PCell CopyDestCell() const { return FDestCell; }
+
+  TsExpressionScanner& Scanner() { return FScanner; }
+
+ protected:
+  void ParseExpression(TsFormulaDialect ADialect, std::string_view AText);
+
+ private:
+  // Each parse level returns its subtree and the subtree's depth, which is
+  // bounded so that evaluating, rendering and freeing never run out of stack.
+  using TNodePtr = std::unique_ptr<TsExprNode>;
+  TNodePtr ParseComparison(int32_t& ADepth);
+  TNodePtr ParseAdditive(int32_t& ADepth);
+  TNodePtr ParseMultiplicative(int32_t& ADepth);
+  TNodePtr ParsePower(int32_t& ADepth);
+  TNodePtr ParseUnary(int32_t& ADepth);
+  TNodePtr ParseParenthesis(int32_t& ADepth);
+  TNodePtr ParsePrimary(int32_t& ADepth);
+  TNodePtr ParseIdentifier(int32_t& ADepth);
+  TsTokenType NextToken() { return FScanner.GetToken(); }
+  TsTokenType CurrentToken() const { return FScanner.TokenType(); }
+  std::string CurrentTokenText() const;
+  void RefreshDateTimeFormats();
+
+  TsBuiltInExprCategories FBuiltIns;
+  std::string FExpression;
+  TsExpressionScanner FScanner;
+  std::unique_ptr<TsExprNode> FExprNode;
+  std::unique_ptr<TsExprIdentifierDefs> FIdentifiers;
+  // The registry's names as of the first lookup since the hash became dirty.
+  std::shared_ptr<const TsExprNameTable> FNameTable;
+  uint64_t FIdentifiersChangeCount = 0;
+  int32_t FParseLevel = 0;
+  TsWorksheet* FWorksheet;
+  int32_t FRow;
+  int32_t FCol;
+  TsFormulaDialect FDialect = fdExcelA1;
+  PCell FSourceCell = nullptr;
+  PCell FDestCell = nullptr;
+  char FListSeparator = ',';
+  const TFormatSettings* FFormatSettings;
+};
+
+class TsSpreadsheetParser : public TsExpressionParser {
+ public:
+  // All built-in categories enabled.
+  explicit TsSpreadsheetParser(TsWorksheet* AWorksheet, int32_t ARow = -1, int32_t ACol = -1);
+  // The defined names of the sheet, then those of the workbook, as variables.
+  void AddDefinedNames();
+};
+
+// AFormula re-written in another dialect; on a parse error the text comes back
+// unchanged and the workbook's error log gets a line. Either dialect
+// fdExcelR1C1 raises Exception "ConvertFormulaDialect cannot be used for Excel R1C1 syntax.".
+std::string ConvertFormulaDialect(const std::string& AFormula, TsFormulaDialect ASrcDialect,
+                                  TsFormulaDialect ADestDialect, TsWorksheet* AWorksheet);
+
+// A sheet name as formula text in ADialect: quoted (inner quotes doubled) unless
+// it is a plain name that the scanner reads back whole; OpenDocument puts "$"
+// before the quote.
+std::string FormulaSheetName(std::string_view ASheetName, TsFormulaDialect ADialect);
+
+// ------------------------------------------------------------ dependencies
+// Reference nodes hand every referenced formula that is not csCalculated to the
+// pending-formula hook before they read its cell (range nodes: every such
+// formula inside the rectangle, in the formula store's order). The default hook
+// raises the circular-reference error for a formula in csCalculating, refuses
+// chains deeper than MaxPendingFormulaDepth with an ECalcEngine, and otherwise
+// calls ASheet->CalcFormula(AFormula). The worksheet may install its own (an
+// explicit work stack, for example); whatever it does, the formula must not be
+// csNotCalculated when the hook returns normally.
+using TsPendingFormulaHook = void (*)(TsWorksheet* ASheet, TsFormula* AFormula);
+// nullptr restores the default; returns the previous hook.
+TsPendingFormulaHook SetPendingFormulaHook(TsPendingFormulaHook AHook);
+void DefaultPendingFormulaHook(TsWorksheet* ASheet, TsFormula* AFormula);
+inline constexpr int32_t MaxPendingFormulaDepth = 1000;
+// ECalcEngine "Circular reference found when calculating worksheet formula in cell %s".
+[[noreturn]] void RaiseCircularReference(uint32_t ARow, uint32_t ACol);
+
+// The longest chain of nested operators and calls a formula may have.
+inline constexpr int32_t MaxExprDepth = 4096;
+
+}  // namespace celvane

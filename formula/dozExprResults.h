@@ -1,0 +1,111 @@
+#pragma once
+// The value that flows through a formula (a node's value, an evaluated
+// argument, a function's result) and the helpers that read arguments and build
+// results. Operators, built-in functions and application callbacks all go
+// through these, so their coercion rules are those of the formula language.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "model/dozTypes.h"
+#include "runtime/DateTime.h"
+
+namespace celvane {
+
+class TsExpressionParser;
+
+enum TsResultType : uint8_t {
+  rtEmpty,
+  rtBoolean,
+  rtInteger,
+  rtFloat,
+  rtDateTime,
+  rtString,
+  rtCell,
+  rtCellRange,
+  rtHyperlink,
+  rtError,
+  rtMissingArg,
+  rtAny
+};
+
+// Separates a hyperlink result's target from its displayed text.
+inline constexpr std::string_view HyperlinkSeparator = "|#@#|";
+
+struct TsExpressionResult {
+  // Zeroes the whole value slot (CellRange is its widest member).
+  TsExpressionResult() : CellRange{} {}
+
+  TsExpressionParser* Parser = nullptr;
+  // For rtCell and rtCellRange the sheet of the reference, otherwise the formula's sheet.
+  TsWorksheet* Worksheet = nullptr;
+  std::string StringValue;
+  TsResultType ResultType = rtEmpty;
+  // One slot, read according to ResultType.
+  union {
+    TsErrorValue ErrorValue;
+    bool BooleanValue;
+    int64_t IntegerValue;
+    double FloatValue;
+    TDateTime DateTimeValue;
+    TsCellRange3d CellRange;  // rtCellRange
+  };
+  // The cell reference of rtCell. The sheet name is kept whole: a reference to
+  // a sheet with a long name must still find that sheet.
+  uint32_t CellRow = 0;
+  uint32_t CellCol = 0;
+  int32_t CellSheetIndex = 0;
+  std::string CellSheetName;
+};
+
+using TsExprParameterArray = std::vector<TsExpressionResult>;
+using TsExprFloatArray = std::vector<double>;
+
+// ------------------------------------------------------------ argument helpers
+// None of them raises. The cell of an rtCell argument is looked up in the
+// workbook's sheet named CellSheetName, or in Worksheet when the name is empty.
+
+PCell ArgToCell(const TsExpressionResult& AArg);
+bool ArgToBoolean(const TsExpressionResult& AArg, bool ABooleanOnly);
+int32_t ArgToInt(const TsExpressionResult& AArg);
+// 0 for empty values, NaN for what is no number.
+double ArgToFloat(const TsExpressionResult& AArg);
+// NaN for everything that is not numeric.
+double ArgToFloatOrNaN(const TsExpressionResult& AArg);
+TDateTime ArgToDateTime(const TsExpressionResult& AArg);
+std::string ArgToString(const TsExpressionResult& AArg);
+TsErrorValue ArgToErrorValue(const TsExpressionResult& AArg);
+// On True AResult is the error result to pass on; otherwise it is untouched.
+bool ArgIsError(const TsExpressionResult& AArg, TsExpressionResult& AResult);
+// ArgIsEmpty and ArgIsString look the cell up in Worksheet only.
+bool ArgIsEmpty(const TsExpressionResult& AArg);
+bool ArgIsString(const TsExpressionResult& AArg);
+// The numbers of the arguments, ranges cell by cell (the collector of the
+// statistics functions). With AStopOnError the first error empties AData and
+// is reported in AError.
+void ArgsToFloatArray(const TsExprParameterArray& AArgs, bool AStopOnError, TsExprFloatArray& AData,
+                      TsErrorValue& AError, bool& AHadText);
+// "rtString" and so on, for messages.
+std::string ResultTypeName(TsResultType AType);
+
+// ---------------------------------------------------------------- result makers
+// Each sets the type and its value and nothing else.
+
+TsExpressionResult BooleanResult(bool AValue);
+TsExpressionResult IntegerResult(int32_t AValue);
+// NaN gives ErrorResult(errWrongType).
+TsExpressionResult FloatResult(double AValue);
+TsExpressionResult DateTimeResult(TDateTime AValue);
+TsExpressionResult StringResult(std::string AValue);
+TsExpressionResult ErrorResult(TsErrorValue AValue);
+TsExpressionResult EmptyResult();
+TsExpressionResult CellResult(uint32_t ARow, uint32_t ACol);
+// "A1" or "Sheet1!A1"; the sheet name is kept as written, quotes included.
+TsExpressionResult CellResultFromText(std::string_view AText);
+TsExpressionResult CellRangeResult(TsWorksheet* AWorksheet, int32_t ASheet1, int32_t ASheet2, uint32_t ARow1,
+                                   uint32_t ACol1, uint32_t ARow2, uint32_t ACol2);
+// A text that is no reference gives ErrorResult(errIllegalRef).
+TsExpressionResult CellRangeResultFromText(TsWorksheet* AWorksheet, std::string_view AText);
+
+}  // namespace celvane

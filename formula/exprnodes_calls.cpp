@@ -1,0 +1,166 @@
+// Identifier nodes: defined names (variables) and function calls, whose
+// arguments are all evaluated before the callback is called.
+#include <cstring>
+
+#include "formula/dozExprNodes.h"
+#include "model/roDadovedirad.h"
+#include "runtime/Format.h"
+
+namespace celvane {
+
+namespace {
+
+constexpr std::string_view rsNoVariablesInRPN = "Cannot handle variables for RPN, so far.";
+constexpr std::string_view rsInvalidArgumentCount = "Invalid argument count for function %s";
+
+// Empties a result record without giving back its string buffers.
+void ClearResult(TsExpressionResult& AResult, TsWorksheet* AWorksheet) {
+  AResult.Parser = nullptr;
+  AResult.Worksheet = AWorksheet;
+  AResult.StringValue.clear();
+  AResult.ResultType = rtEmpty;
+  AResult.CellRange = TsCellRange3d{};
+  AResult.CellRow = 0;
+  AResult.CellCol = 0;
+  AResult.CellSheetIndex = 0;
+  AResult.CellSheetName.clear();
+}
+
+}  // namespace
+
+TsIdentifierExprNode::TsIdentifierExprNode(TsExpressionParser* AParser, TsExprIdentifierDef* AID)
+    : TsExprNode(AParser), FID(AID), FValue(&AID->ValueRecord()), FResultType(AID->ResultType()) {}
+
+// ----------------------------------------------------------------- variables
+
+void TsVariableExprNode::Evaluate(TsExpressionResult& AResult) {
+  AResult.Parser = FParser;
+  const TsExpressionResult& value = *FValue;
+  if (value.ResultType != rtCellRange) {
+    AResult.ResultType = value.ResultType;
+    std::memcpy(&AResult.CellRange, &value.CellRange, sizeof(value.CellRange));
+    AResult.StringValue = value.StringValue;
+    AResult.ResultType = FResultType;
+    return;
+  }
+  const TsCellRange3d& range = value.CellRange;
+  if (range.Row1 == UINT32_MAX) {
+    AResult.ResultType = rtError;
+    AResult.ErrorValue = errIllegalRef;
+    return;
+  }
+  const TsWorksheet* own = FParser->Worksheet();
+  const TsWorkbook* book = own ? own->Workbook() : nullptr;
+  if (range.Sheet1 == range.Sheet2 && range.Row1 == range.Row2 && range.Col1 == range.Col2) {
+    TsWorksheet* sheet = book ? book->GetWorksheetByIndex(range.Sheet1) : nullptr;
+    if (!sheet) {
+      AResult.ResultType = rtError;
+      AResult.ErrorValue = errIllegalRef;
+      return;
+    }
+    AResult.ResultType = rtCell;
+    AResult.Worksheet = sheet;
+    AResult.CellRow = range.Row1;
+    AResult.CellCol = range.Col1;
+    AResult.CellSheetIndex = range.Sheet1;
+    AResult.CellSheetName = sheet->Name();
+    return;
+  }
+  AResult.ResultType = rtCellRange;
+  AResult.CellRange = range;
+  AResult.Worksheet = FParser->Worksheet();
+}
+
+PRPNItem TsVariableExprNode::AsRPN(PRPNItem ANext) {
+  DestroyRPNFormula(ANext);
+  throw EExprParser(std::string(rsNoVariablesInRPN));
+}
+
+void TsVariableExprNode::WriteString(std::string& AText) { AText += FID->Name(); }
+
+// ----------------------------------------------------------------- functions
+
+TsFunctionExprNode::TsFunctionExprNode(TsExpressionParser* AParser, TsExprIdentifierDef* AID,
+                                       TsExprArgumentArray AArgs)
+    : TsIdentifierExprNode(AParser, AID), FArgumentNodes(std::move(AArgs)), FArgumentParams(FArgumentNodes.size()) {}
+
+void TsFunctionExprNode::Evaluate(TsExpressionResult& AResult) {
+  TsWorksheet* sheet = FParser->Worksheet();
+  ClearResult(AResult, sheet);
+  AResult.ResultType = FResultType;
+  AResult.Parser = FParser;
+  // Every argument is evaluated, whatever the function does with it.
+  for (size_t i = 0; i < FArgumentNodes.size(); ++i) {
+    ClearResult(FArgumentParams[i], sheet);
+    FArgumentNodes[i]->Evaluate(FArgumentParams[i]);
+  }
+  CallFunction(AResult);
+  AResult.Parser = FParser;
+}
+
+PRPNItem TsFunctionExprNode::AsRPN(PRPNItem ANext) {
+  PRPNItem list = ANext;
+  for (const TsExprNodePtr& arg : FArgumentNodes) list = arg->AsRPN(list);
+  const size_t count = FID->HasFixedArgumentCount() ? FID->ParameterTypes().size() : FArgumentNodes.size();
+  // The token stores the count in one byte.
+  if (count > 255) {
+    DestroyRPNFormula(list);
+    throw EExprParser(Format(rsInvalidArgumentCount, FID->Name()));
+  }
+  return RPNFunc(FID->Name(), static_cast<uint8_t>(count), list);
+}
+
+void TsFunctionExprNode::WriteString(std::string& AText) {
+  AText += FID->Name();
+  AText += '(';
+  for (size_t i = 0; i < FArgumentNodes.size(); ++i) {
+    if (i > 0) AText += FParser->ListSeparator();
+    FArgumentNodes[i]->WriteString(AText);
+  }
+  AText += ')';
+}
+
+void TsFunctionExprNode::Check() {
+  const int32_t n = FID->ArgumentCount();
+  for (int32_t pos = ArgumentCount() + 1; pos <= n; ++pos)
+    if (!FID->IsOptionalArgument(pos)) throw EExprParser(Format(rsInvalidArgumentCount, FID->Name()));
+}
+
+bool TsFunctionExprNode::Has3DLink() {
+  for (const TsExprNodePtr& arg : FArgumentNodes)
+    if (arg->Has3DLink()) return true;
+  return false;
+}
+
+void TsFunctionExprNode::IterateNodes(TsExprNodeProc AProc, void* AData1, void* AData2, bool& MustRebuildFormulas) {
+  for (const TsExprNodePtr& arg : FArgumentNodes) arg->IterateNodes(AProc, AData1, AData2, MustRebuildFormulas);
+}
+
+TsFunctionCallBackExprNode::TsFunctionCallBackExprNode(TsExpressionParser* AParser, TsExprIdentifierDef* AID,
+                                                       TsExprArgumentArray AArgs)
+    : TsFunctionExprNode(AParser, AID, std::move(AArgs)), FCallBack(AID->OnGetFunctionValueCallBack()) {}
+
+void TsFunctionCallBackExprNode::CallFunction(TsExpressionResult& AResult) {
+  if (FCallBack) FCallBack(AResult, FArgumentParams);
+}
+
+TFPFunctionEventHandlerExprNode::TFPFunctionEventHandlerExprNode(TsExpressionParser* AParser,
+                                                                 TsExprIdentifierDef* AID, TsExprArgumentArray AArgs)
+    : TsFunctionExprNode(AParser, AID, std::move(AArgs)), FCallBack(AID->OnGetFunctionValue()) {}
+
+void TFPFunctionEventHandlerExprNode::CallFunction(TsExpressionResult& AResult) {
+  if (FCallBack) FCallBack(AResult, FArgumentParams);
+}
+
+TsExprNodePtr CreateIdentifierNode(TsExpressionParser* AParser, TsExprIdentifierDef* AID, TsExprArgumentArray AArgs) {
+  switch (AID->IdentifierType()) {
+    case itVariable:
+      return std::make_unique<TsVariableExprNode>(AParser, AID);
+    case itFunctionCallBack:
+      return std::make_unique<TsFunctionCallBackExprNode>(AParser, AID, std::move(AArgs));
+    default:
+      return std::make_unique<TFPFunctionEventHandlerExprNode>(AParser, AID, std::move(AArgs));
+  }
+}
+
+}  // namespace celvane

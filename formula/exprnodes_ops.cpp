@@ -1,0 +1,606 @@
+// Operator, constant and missing-argument nodes: their evaluation with the
+// coercion and comparison rules of the formula language, their text and their
+// token items.
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+#include "formula/dozExprNodes.h"
+#include "model/roDadovedirad.h"
+#include "model/dozUtils.h"
+#include "runtime/FloatText.h"
+#include "runtime/Format.h"
+
+namespace celvane {
+
+namespace {
+
+constexpr std::string_view rsNoOperand = "No operand for unary operation %s";
+constexpr std::string_view rsCannotPercent = "Cannot perform percent operation on expression of type %s: %s";
+constexpr std::string_view rsUnknownErrorType = "Unknown error type.";
+constexpr std::string_view rsInvalidOp = "Invalid floating point operation";
+constexpr std::string_view rsZeroDivide = "Floating point division by zero";
+constexpr std::string_view rsOverflow = "Floating point overflow";
+
+void SetError(TsExpressionResult& AResult, TsErrorValue AError) {
+  AResult.ResultType = rtError;
+  AResult.ErrorValue = AError;
+}
+
+void SetFloat(TsExpressionResult& AResult, double AValue) {
+  if (std::isnan(AValue)) {
+    SetError(AResult, errWrongType);
+    return;
+  }
+  AResult.ResultType = rtFloat;
+  AResult.FloatValue = AValue;
+}
+
+void SetInteger(TsExpressionResult& AResult, int64_t AValue) {
+  AResult.ResultType = rtInteger;
+  AResult.IntegerValue = AValue;
+}
+
+void SetBoolean(TsExpressionResult& AResult, bool AValue) {
+  AResult.ResultType = rtBoolean;
+  AResult.BooleanValue = AValue;
+}
+
+// A reference result that became a value belongs to the formula's sheet again.
+void DropReference(TsExpressionResult& AResult, TsExpressionParser* AParser) {
+  AResult.Worksheet = AParser->Worksheet();
+  AResult.CellSheetName.clear();
+}
+
+bool FitsInt32(double AValue) {
+  return AValue >= std::numeric_limits<int32_t>::min() && AValue <= std::numeric_limits<int32_t>::max();
+}
+
+// A number cell's value: an integer when it is whole and fits 32 bits.
+void SetCellNumber(TsExpressionResult& AResult, double AValue) {
+  if (AValue == std::trunc(AValue) && FitsInt32(AValue))
+    SetInteger(AResult, static_cast<int64_t>(AValue));
+  else
+    SetFloat(AResult, AValue);
+}
+
+bool TextToNumber(const std::string& AText, double& AValue) {
+  return TryStrToFloat(AText, AValue, DefaultFormatSettings());
+}
+
+// The faults that the floating-point traps of the design report: an infinite
+// or undefined result from finite operands never becomes a value.
+double Checked(double AResult, double ALeft, double ARight) {
+  if (std::isfinite(AResult) || !std::isfinite(ALeft) || !std::isfinite(ARight)) {
+    if (std::isnan(AResult) && !std::isnan(ALeft) && !std::isnan(ARight)) throw EInvalidOp(std::string(rsInvalidOp));
+    return AResult;
+  }
+  if (std::isnan(AResult)) throw EInvalidOp(std::string(rsInvalidOp));
+  throw EOverflow(std::string(rsOverflow));
+}
+
+void TrimLeftFrom(std::string& AText, size_t AStart) {
+  size_t i = AStart;
+  while (i < AText.size() && static_cast<unsigned char>(AText[i]) <= ' ') ++i;
+  AText.erase(AStart, i - AStart);
+}
+
+}  // namespace
+
+// ------------------------------------------------------------------ unary
+
+TsUnaryOperationExprNode::TsUnaryOperationExprNode(TsExpressionParser* AParser, TsExprNodePtr AOperand)
+    : TsExprNode(AParser), FOperand(std::move(AOperand)) {}
+
+void TsUnaryOperationExprNode::Check() {
+  if (!FOperand) throw EExprParser(Format(rsNoOperand, ClassName()));
+}
+
+bool TsUnaryOperationExprNode::Has3DLink() { return FOperand && FOperand->Has3DLink(); }
+
+void TsUnaryOperationExprNode::IterateNodes(TsExprNodeProc AProc, void* AData1, void* AData2,
+                                            bool& MustRebuildFormulas) {
+  if (FOperand) FOperand->IterateNodes(AProc, AData1, AData2, MustRebuildFormulas);
+}
+
+TsResultType TsUnaryOperationExprNode::NodeType() { return FOperand ? FOperand->NodeType() : rtEmpty; }
+
+void TsUPlusExprNode::Evaluate(TsExpressionResult& AResult) {
+  FOperand->Evaluate(AResult);
+  AResult.Parser = FParser;
+  switch (AResult.ResultType) {
+    case rtError:
+    case rtInteger:
+    case rtFloat:
+      return;
+    case rtEmpty:
+      SetFloat(AResult, 0);
+      return;
+    case rtCell: {
+      const TCell* cell = ArgToCell(AResult);
+      if (!cell) {
+        DropReference(AResult, FParser);
+        SetFloat(AResult, 0);
+        return;
+      }
+      if (cell->ContentType == cctUTF8String) {
+        double v;
+        const bool isNumber = TextToNumber(cell->UTF8StringValue, v);
+        std::string text = cell->UTF8StringValue;
+        DropReference(AResult, FParser);
+        if (isNumber) {
+          SetFloat(AResult, v);
+        } else {
+          AResult.ResultType = rtString;
+          AResult.StringValue = std::move(text);
+        }
+      } else if (cell->ContentType == cctNumber) {
+        const double v = cell->NumberValue;
+        DropReference(AResult, FParser);
+        SetCellNumber(AResult, v);
+      }
+      // Date/time, boolean, empty and error cells stay references for the consumer to read.
+      return;
+    }
+    default:
+      DropReference(AResult, FParser);
+      SetError(AResult, errWrongType);
+      return;
+  }
+}
+
+PRPNItem TsUPlusExprNode::AsRPN(PRPNItem ANext) { return RPNOperator(fekUPlus, FOperand->AsRPN(ANext)); }
+
+void TsUPlusExprNode::WriteString(std::string& AText) {
+  AText += '+';
+  const size_t start = AText.size();
+  FOperand->WriteString(AText);
+  TrimLeftFrom(AText, start);
+}
+
+void TsUMinusExprNode::Evaluate(TsExpressionResult& AResult) {
+  FOperand->Evaluate(AResult);
+  AResult.Parser = FParser;
+  switch (AResult.ResultType) {
+    case rtError:
+      return;
+    case rtEmpty:
+      SetFloat(AResult, 0);
+      return;
+    case rtInteger: {
+      const int64_t v = AResult.IntegerValue;
+      // -v fits 32 bits for v in [-(2^31 - 1), 2^31].
+      if (v >= -int64_t{std::numeric_limits<int32_t>::max()} && v <= int64_t{1} << 31)
+        SetInteger(AResult, -v);
+      else
+        SetFloat(AResult, -static_cast<double>(v));
+      return;
+    }
+    case rtFloat:
+      SetFloat(AResult, -AResult.FloatValue);
+      return;
+    case rtString: {
+      double v;
+      if (TextToNumber(AResult.StringValue, v))
+        SetFloat(AResult, -v);
+      else
+        SetError(AResult, errWrongType);
+      return;
+    }
+    case rtCell: {
+      const TCell* cell = ArgToCell(AResult);
+      if (!cell) {
+        DropReference(AResult, FParser);
+        SetFloat(AResult, 0);
+        return;
+      }
+      switch (cell->ContentType) {
+        case cctUTF8String: {
+          double v;
+          const bool isNumber = TextToNumber(cell->UTF8StringValue, v);
+          DropReference(AResult, FParser);
+          if (isNumber)
+            SetFloat(AResult, -v);
+          else
+            SetError(AResult, errWrongType);
+          return;
+        }
+        case cctNumber:
+        case cctDateTime: {
+          const double v = cell->ContentType == cctNumber ? cell->NumberValue : cell->DateTimeValue;
+          DropReference(AResult, FParser);
+          SetCellNumber(AResult, -v);
+          return;
+        }
+        case cctBool:
+          DropReference(AResult, FParser);
+          SetError(AResult, errWrongType);
+          return;
+        default:
+          return;
+      }
+    }
+    default:
+      DropReference(AResult, FParser);
+      SetError(AResult, errWrongType);
+      return;
+  }
+}
+
+PRPNItem TsUMinusExprNode::AsRPN(PRPNItem ANext) { return RPNOperator(fekUMinus, FOperand->AsRPN(ANext)); }
+
+void TsUMinusExprNode::WriteString(std::string& AText) {
+  AText += '-';
+  const size_t start = AText.size();
+  FOperand->WriteString(AText);
+  TrimLeftFrom(AText, start);
+}
+
+void TsPercentExprNode::Evaluate(TsExpressionResult& AResult) {
+  FOperand->Evaluate(AResult);
+  AResult.Parser = FParser;
+  const TsResultType type = AResult.ResultType;
+  if (type == rtError) return;
+  if (type == rtInteger || type == rtFloat || type == rtCell) {
+    const double v = ArgToFloat(AResult);
+    DropReference(AResult, FParser);
+    SetFloat(AResult, v * 0.01);
+    return;
+  }
+  DropReference(AResult, FParser);
+  SetError(AResult, errWrongType);
+}
+
+PRPNItem TsPercentExprNode::AsRPN(PRPNItem ANext) { return RPNOperator(fekPercent, FOperand->AsRPN(ANext)); }
+
+void TsPercentExprNode::WriteString(std::string& AText) {
+  FOperand->WriteString(AText);
+  AText += '%';
+}
+
+void TsPercentExprNode::Check() {
+  TsUnaryOperationExprNode::Check();
+  const TsResultType type = FOperand->NodeType();
+  if (type != rtEmpty && type != rtInteger && type != rtFloat && type != rtCell && type != rtError)
+    throw EExprParser(Format(rsCannotPercent, ResultTypeName(type), FOperand->AsString()));
+}
+
+void TsParenthesisExprNode::Evaluate(TsExpressionResult& AResult) {
+  FOperand->Evaluate(AResult);
+  AResult.Parser = FParser;
+}
+
+PRPNItem TsParenthesisExprNode::AsRPN(PRPNItem ANext) { return RPNParenthesis(FOperand->AsRPN(ANext)); }
+
+void TsParenthesisExprNode::WriteString(std::string& AText) {
+  AText += '(';
+  FOperand->WriteString(AText);
+  AText += ')';
+}
+
+// ----------------------------------------------------------------- binary
+
+TsBinaryOperationExprNode::TsBinaryOperationExprNode(TsExpressionParser* AParser, TsExprNodePtr ALeft,
+                                                     TsExprNodePtr ARight)
+    : TsExprNode(AParser), FLeft(std::move(ALeft)), FRight(std::move(ARight)) {}
+
+bool TsBinaryOperationExprNode::Has3DLink() {
+  return (FLeft && FLeft->Has3DLink()) || (FRight && FRight->Has3DLink());
+}
+
+void TsBinaryOperationExprNode::IterateNodes(TsExprNodeProc AProc, void* AData1, void* AData2,
+                                             bool& MustRebuildFormulas) {
+  bool leftChanged = false;
+  bool rightChanged = false;
+  FLeft->IterateNodes(AProc, AData1, AData2, leftChanged);
+  FRight->IterateNodes(AProc, AData1, AData2, rightChanged);
+  MustRebuildFormulas = MustRebuildFormulas || leftChanged || rightChanged;
+}
+
+void TsBinaryOperationExprNode::Evaluate(TsExpressionResult& AResult) {
+  // An error operand ends the evaluation: a call on the right is not made.
+  TsExpressionResult left;
+  left.Worksheet = FParser->Worksheet();
+  FLeft->Evaluate(left);
+  if (!ArgIsError(left, AResult)) {
+    TsExpressionResult right;
+    right.Worksheet = left.Worksheet;
+    FRight->Evaluate(right);
+    if (!ArgIsError(right, AResult)) {
+      AResult.Worksheet = FParser->Worksheet();
+      Calculate(left, right, AResult);
+    }
+  }
+  AResult.Parser = FParser;
+}
+
+PRPNItem TsBinaryOperationExprNode::AsRPN(PRPNItem ANext) {
+  return RPNOperator(OperatorKind(), FRight->AsRPN(FLeft->AsRPN(ANext)));
+}
+
+void TsBinaryOperationExprNode::WriteString(std::string& AText) {
+  FLeft->WriteString(AText);
+  AText += OperatorText();
+  FRight->WriteString(AText);
+}
+
+namespace {
+
+enum class TCompareKind : uint8_t { Empty, Text, Number };
+
+// How two operands compare: the empty rule, then text against text, then numbers.
+struct TComparison {
+  bool LeftEmpty = false;
+  bool RightEmpty = false;
+  int TextOrder = 0;
+  double Left = 0;
+  double Right = 0;
+  TCompareKind Kind = TCompareKind::Number;
+};
+
+TComparison Compare(const TsExpressionResult& ALeft, const TsExpressionResult& ARight) {
+  TComparison c;
+  c.LeftEmpty = ArgIsEmpty(ALeft);
+  c.RightEmpty = ArgIsEmpty(ARight);
+  if (c.LeftEmpty || c.RightEmpty) {
+    c.Kind = TCompareKind::Empty;
+  } else if (ArgIsString(ALeft) && ArgIsString(ARight)) {
+    c.Kind = TCompareKind::Text;
+    // Byte order of the UTF-8 texts: std::string compares as unsigned char.
+    c.TextOrder = ArgToString(ALeft).compare(ArgToString(ARight));
+  } else {
+    c.Left = ArgToFloat(ALeft);
+    c.Right = ArgToFloat(ARight);
+  }
+  return c;
+}
+
+bool NumbersValid(const TComparison& AC) { return !std::isnan(AC.Left) && !std::isnan(AC.Right); }
+
+bool EqualResult(const TsExpressionResult& ALeft, const TsExpressionResult& ARight) {
+  const TComparison c = Compare(ALeft, ARight);
+  switch (c.Kind) {
+    case TCompareKind::Empty:
+      return c.LeftEmpty && c.RightEmpty;
+    case TCompareKind::Text:
+      return c.TextOrder == 0;
+    default:
+      return NumbersValid(c) && c.Left == c.Right;
+  }
+}
+
+}  // namespace
+
+void TsEqualExprNode::Calculate(const TsExpressionResult& ALeft, const TsExpressionResult& ARight,
+                                TsExpressionResult& AResult) {
+  SetBoolean(AResult, EqualResult(ALeft, ARight));
+}
+
+void TsNotEqualExprNode::Calculate(const TsExpressionResult& ALeft, const TsExpressionResult& ARight,
+                                   TsExpressionResult& AResult) {
+  SetBoolean(AResult, !EqualResult(ALeft, ARight));
+}
+
+void TsLessExprNode::Calculate(const TsExpressionResult& ALeft, const TsExpressionResult& ARight,
+                               TsExpressionResult& AResult) {
+  const TComparison c = Compare(ALeft, ARight);
+  bool value = false;
+  if (c.Kind == TCompareKind::Text)
+    value = c.TextOrder < 0;
+  else if (c.Kind == TCompareKind::Number)
+    value = NumbersValid(c) && c.Left < c.Right;
+  SetBoolean(AResult, value);
+}
+
+void TsGreaterExprNode::Calculate(const TsExpressionResult& ALeft, const TsExpressionResult& ARight,
+                                  TsExpressionResult& AResult) {
+  const TComparison c = Compare(ALeft, ARight);
+  bool value = false;
+  if (c.Kind == TCompareKind::Text)
+    value = c.TextOrder > 0;
+  else if (c.Kind == TCompareKind::Number)
+    value = NumbersValid(c) && c.Left > c.Right;
+  SetBoolean(AResult, value);
+}
+
+void TsGreaterEqualExprNode::Calculate(const TsExpressionResult& ALeft, const TsExpressionResult& ARight,
+                                       TsExpressionResult& AResult) {
+  const TComparison c = Compare(ALeft, ARight);
+  bool value;
+  if (c.Kind == TCompareKind::Empty)
+    value = c.LeftEmpty && c.RightEmpty;
+  else if (c.Kind == TCompareKind::Text)
+    value = c.TextOrder >= 0;
+  else
+    value = NumbersValid(c) && c.Left >= c.Right;
+  SetBoolean(AResult, value);
+}
+
+void TsLessEqualExprNode::Calculate(const TsExpressionResult& ALeft, const TsExpressionResult& ARight,
+                                    TsExpressionResult& AResult) {
+  const TComparison c = Compare(ALeft, ARight);
+  bool value;
+  if (c.Kind == TCompareKind::Empty)
+    value = c.LeftEmpty && c.RightEmpty;
+  else if (c.Kind == TCompareKind::Text)
+    value = c.TextOrder <= 0;
+  else
+    value = NumbersValid(c) && c.Left <= c.Right;
+  SetBoolean(AResult, value);
+}
+
+void TsConcatExprNode::Calculate(const TsExpressionResult& ALeft, const TsExpressionResult& ARight,
+                                 TsExpressionResult& AResult) {
+  AResult.StringValue = ArgToString(ALeft);
+  AResult.StringValue += ArgToString(ARight);
+  AResult.ResultType = rtString;
+}
+
+TsResultType TsMathOperationExprNode::NodeType() { return FLeft ? FLeft->NodeType() : rtEmpty; }
+
+void TsMathOperationExprNode::Calculate(const TsExpressionResult& ALeft, const TsExpressionResult& ARight,
+                                        TsExpressionResult& AResult) {
+  const double l = ArgToFloat(ALeft);
+  const double r = ArgToFloat(ARight);
+  if (std::isnan(l) || std::isnan(r)) {
+    SetError(AResult, errWrongType);
+    return;
+  }
+  Compute(l, r, AResult);
+}
+
+void TsAddExprNode::Compute(double ALeft, double ARight, TsExpressionResult& AResult) {
+  SetFloat(AResult, Checked(ALeft + ARight, ALeft, ARight));
+}
+
+void TsSubtractExprNode::Compute(double ALeft, double ARight, TsExpressionResult& AResult) {
+  SetFloat(AResult, Checked(ALeft - ARight, ALeft, ARight));
+}
+
+void TsMultiplyExprNode::Compute(double ALeft, double ARight, TsExpressionResult& AResult) {
+  SetFloat(AResult, Checked(ALeft * ARight, ALeft, ARight));
+}
+
+void TsDivideExprNode::Compute(double ALeft, double ARight, TsExpressionResult& AResult) {
+  if (ARight == 0) {
+    SetError(AResult, errDivideByZero);
+    return;
+  }
+  SetFloat(AResult, Checked(ALeft / ARight, ALeft, ARight));
+}
+
+void TsPowerExprNode::Compute(double ALeft, double ARight, TsExpressionResult& AResult) {
+  if (ARight == 0) {
+    SetFloat(AResult, 1);
+    return;
+  }
+  if (ALeft == 0 && ARight > 0) {
+    SetFloat(AResult, 0);
+    return;
+  }
+  if (ARight == std::trunc(ARight) && std::fabs(ARight) <= std::numeric_limits<int32_t>::max()) {
+    double base = ALeft;
+    int64_t n = static_cast<int64_t>(ARight);
+    if (n < 0) {
+      if (base == 0) throw EZeroDivide(std::string(rsZeroDivide));
+      base = Checked(1 / base, 1, base);
+      n = -n;
+    }
+    double value = 1;
+    while (n) {
+      if (n & 1) value *= base;
+      n >>= 1;
+      if (n) base *= base;
+    }
+    SetFloat(AResult, Checked(value, ALeft, ARight));
+    return;
+  }
+  if (ALeft < 0) throw EInvalidOp(std::string(rsInvalidOp));
+  if (ALeft == 0) throw EZeroDivide(std::string(rsZeroDivide));
+  SetFloat(AResult, Checked(std::exp(ARight * std::log(ALeft)), ALeft, ARight));
+}
+
+// -------------------------------------------------------------- constants
+
+TsConstExprNode::TsConstExprNode(TsExpressionParser* AParser, std::string AValue) : TsExprNode(AParser) {
+  FValue.ResultType = rtString;
+  FValue.StringValue = std::move(AValue);
+}
+
+TsConstExprNode::TsConstExprNode(TsExpressionParser* AParser, int64_t AValue) : TsExprNode(AParser) {
+  SetInteger(FValue, AValue);
+}
+
+TsConstExprNode::TsConstExprNode(TsExpressionParser* AParser, double AValue) : TsExprNode(AParser) {
+  FValue.ResultType = rtFloat;
+  FValue.FloatValue = AValue;
+}
+
+TsConstExprNode::TsConstExprNode(TsExpressionParser* AParser, bool AValue) : TsExprNode(AParser) {
+  SetBoolean(FValue, AValue);
+}
+
+TsConstExprNode::TsConstExprNode(TsExpressionParser* AParser, TsErrorValue AValue) : TsExprNode(AParser) {
+  SetError(FValue, AValue);
+}
+
+std::unique_ptr<TsConstExprNode> TsConstExprNode::FromErrorText(TsExpressionParser* AParser, std::string_view AText) {
+  static constexpr std::pair<std::string_view, TsErrorValue> kErrors[] = {
+      {"#NULL!", errEmptyIntersection}, {"#DIV/0!", errDivideByZero}, {"#VALUE!", errWrongType},
+      {"#REF!", errIllegalRef},         {"#NAME?", errWrongName},     {"#NUM!", errOverflow},
+      {"#N/A", errArgError},            {"#FORMULA?", errFormulaNotSupported}};
+  for (const auto& [text, error] : kErrors)
+    if (AText.find(text) != std::string_view::npos) return std::make_unique<TsConstExprNode>(AParser, error);
+  throw EExprParser(std::string(rsUnknownErrorType));
+}
+
+void TsConstExprNode::Evaluate(TsExpressionResult& AResult) {
+  AResult.ResultType = FValue.ResultType;
+  std::memcpy(&AResult.CellRange, &FValue.CellRange, sizeof(FValue.CellRange));
+  AResult.StringValue = FValue.StringValue;
+  AResult.Parser = FParser;
+}
+
+PRPNItem TsConstExprNode::AsRPN(PRPNItem ANext) {
+  switch (FValue.ResultType) {
+    case rtBoolean:
+      return RPNBool(FValue.BooleanValue, ANext);
+    case rtInteger:
+      return RPNInteger(FValue.IntegerValue, ANext);
+    case rtFloat:
+      return RPNNumber(FValue.FloatValue, ANext);
+    case rtError:
+      return RPNErr(FValue.ErrorValue, ANext);
+    default:
+      return RPNString(FValue.StringValue, ANext);
+  }
+}
+
+void TsConstExprNode::WriteString(std::string& AText) {
+  switch (FValue.ResultType) {
+    case rtBoolean:
+      AText += FValue.BooleanValue ? "TRUE" : "FALSE";
+      return;
+    case rtInteger:
+      AText += IntToStr(FValue.IntegerValue);
+      return;
+    case rtFloat:
+      // A value without number text (from a token formula) must still read back.
+      if (!std::isfinite(FValue.FloatValue))
+        AText += GetErrorValueStr(errOverflow);
+      else
+        AText += FloatToStr(FValue.FloatValue, FParser->FormatSettings());
+      return;
+    case rtError:
+      // The unsupported-formula error is written in its readable spelling.
+      if (FValue.ErrorValue >= errEmptyIntersection && FValue.ErrorValue < errFormulaNotSupported)
+        AText += GetErrorValueStr(FValue.ErrorValue);
+      else
+        AText += "#FORMULA?";
+      return;
+    default:
+      AText += '"';
+      for (const char c : FValue.StringValue) {
+        AText += c;
+        if (c == '"') AText += '"';
+      }
+      AText += '"';
+      return;
+  }
+}
+
+void TsMissingArgExprNode::Evaluate(TsExpressionResult& AResult) {
+  // The formula's own cell, for functions that fall back to it.
+  TsWorksheet* sheet = FParser->Worksheet();
+  AResult.ResultType = rtMissingArg;
+  AResult.Worksheet = sheet;
+  AResult.CellRow = static_cast<uint32_t>(FParser->Row());
+  AResult.CellCol = static_cast<uint32_t>(FParser->Col());
+  AResult.CellSheetIndex = sheet ? sheet->GetIndex() : -1;
+  AResult.CellSheetName = sheet ? sheet->Name() : std::string();
+  AResult.Parser = FParser;
+}
+
+PRPNItem TsMissingArgExprNode::AsRPN(PRPNItem ANext) { return RPNMissingArg(ANext); }
+
+}  // namespace celvane

@@ -1,0 +1,396 @@
+// Cell and range reference nodes: copy-mode shifting, text in every dialect,
+// token items, and the calculation of the formulas they depend on.
+#include <algorithm>
+
+#include "formula/dozExprNodes.h"
+#include "model/roDadovedirad.h"
+#include "model/dozUtils.h"
+#include "runtime/Format.h"
+
+namespace celvane {
+
+namespace {
+
+constexpr std::string_view rsCircularReference = "Circular reference found when calculating worksheet formula in cell %s";
+constexpr std::string_view rsChainTooDeep = "Formula chain too deep when calculating worksheet formula in cell %s";
+constexpr std::string_view rsInvalidRangeParams = "Invalid parameters in cell range";
+
+// Stack the default hook may use below its outermost call before it refuses to go deeper.
+constexpr std::ptrdiff_t kPendingStackBudget = 4 * 1024 * 1024;
+
+TsPendingFormulaHook gPendingFormulaHook = &DefaultPendingFormulaHook;
+int32_t gPendingDepth = 0;
+const char* gPendingStackBase = nullptr;
+
+void CalcIfPending(TsWorksheet* ASheet, TsFormula* AFormula) {
+  if (AFormula && AFormula->CalcState != csCalculated) gPendingFormulaHook(ASheet, AFormula);
+}
+
+void SetRefError(TsExpressionResult& AResult, TsErrorValue AError) {
+  AResult.ResultType = rtError;
+  AResult.ErrorValue = AError;
+}
+
+// A relative coordinate moved by the copy offset; false when it leaves the sheet.
+bool Shift(uint32_t AValue, bool ARelative, int64_t AOffset, uint32_t& AResult) {
+  const int64_t v = static_cast<int64_t>(AValue) + (ARelative ? AOffset : 0);
+  if (v < 0 || v >= int64_t{UINT32_MAX}) return false;
+  AResult = static_cast<uint32_t>(v);
+  return true;
+}
+
+struct TCopyOffset {
+  int64_t Rows = 0;
+  int64_t Cols = 0;
+};
+
+TCopyOffset CopyOffset(const TsExpressionParser* AParser) {
+  if (!AParser->CopyMode()) return {};
+  return {static_cast<int64_t>(AParser->CopyDestCell()->Row) - AParser->CopySourceCell()->Row,
+          static_cast<int64_t>(AParser->CopyDestCell()->Col) - AParser->CopySourceCell()->Col};
+}
+
+void AppendError(std::string& AText, TsErrorValue AError) {
+  AText += GetErrorValueStr(AError == errOK ? errIllegalRef : AError);
+}
+
+// R1C1 text counts from the copy-mode destination; without one it is absolute.
+struct TR1C1Base {
+  uint32_t Row = 0;
+  uint32_t Col = 0;
+  bool Relative = false;
+};
+
+TR1C1Base R1C1Base(const TsExpressionParser* AParser) {
+  if (!AParser->CopyDestCell()) return {};
+  return {AParser->CopyDestCell()->Row, AParser->CopyDestCell()->Col, true};
+}
+
+}  // namespace
+
+// ------------------------------------------------------------ dependency hook
+
+TsPendingFormulaHook SetPendingFormulaHook(TsPendingFormulaHook AHook) {
+  const TsPendingFormulaHook old = gPendingFormulaHook;
+  gPendingFormulaHook = AHook ? AHook : &DefaultPendingFormulaHook;
+  return old;
+}
+
+void RaiseCircularReference(uint32_t ARow, uint32_t ACol) {
+  throw ECalcEngine(Format(rsCircularReference, GetCellString(ARow, ACol)));
+}
+
+void DefaultPendingFormulaHook(TsWorksheet* ASheet, TsFormula* AFormula) {
+  if (AFormula->CalcState == csCalculating) RaiseCircularReference(AFormula->Row, AFormula->Col);
+  if (AFormula->CalcState != csNotCalculated) return;
+  const char* here = static_cast<const char*>(__builtin_frame_address(0));
+  if (gPendingDepth == 0) gPendingStackBase = here;
+  if (gPendingDepth >= MaxPendingFormulaDepth || gPendingStackBase - here > kPendingStackBudget)
+    throw ECalcEngine(Format(rsChainTooDeep, GetCellString(AFormula->Row, AFormula->Col)));
+  ++gPendingDepth;
+  try {
+    ASheet->CalcFormula(AFormula);
+  } catch (...) {
+    --gPendingDepth;
+    throw;
+  }
+  --gPendingDepth;
+}
+
+// ----------------------------------------------------------------- cell node
+
+TsCellExprNode::TsCellExprNode(TsExpressionParser* AParser, TsWorksheet* AWorksheet, const std::string& ASheetName,
+                               uint32_t ARow, uint32_t ACol, TsRelFlags AFlags)
+    : TsExprNode(AParser), FWorksheet(AWorksheet), FRow(ARow), FCol(ACol), FFlags(AFlags) {
+  if (ASheetName.empty()) return;
+  FHasSheet = true;
+  const TsWorkbook* book = GetWorkbook();
+  FSheetIndex = book ? book->GetWorksheetIndexByName(ASheetName) : -1;
+  if (FSheetIndex < 0) FError = errIllegalRef;
+}
+
+TsWorkbook* TsCellExprNode::GetWorkbook() const { return FWorksheet ? FWorksheet->Workbook() : nullptr; }
+
+TsWorksheet* TsCellExprNode::GetWorksheet() {
+  if (!FHasSheet) return FWorksheet;
+  const TsWorkbook* book = GetWorkbook();
+  TsWorksheet* sheet = book ? book->GetWorksheetByIndex(FSheetIndex) : nullptr;
+  if (!sheet) FError = errIllegalRef;
+  return sheet;
+}
+
+int32_t TsCellExprNode::GetSheetIndex() const {
+  if (FHasSheet) return FSheetIndex;
+  const TsWorkbook* book = GetWorkbook();
+  return book ? book->GetWorksheetIndex(FWorksheet) : -1;
+}
+
+std::string TsCellExprNode::GetSheetName() {
+  const TsWorksheet* sheet = GetWorksheet();
+  return sheet ? sheet->Name() : std::string();
+}
+
+void TsCellExprNode::Evaluate(TsExpressionResult& AResult) {
+  AResult.Parser = FParser;
+  TsWorksheet* sheet = FError == errOK ? GetWorksheet() : nullptr;
+  const TCopyOffset offset = CopyOffset(FParser);
+  uint32_t row, col;
+  if (!sheet || !Shift(FRow, FFlags.Contains(rfRelRow), offset.Rows, row) ||
+      !Shift(FCol, FFlags.Contains(rfRelCol), offset.Cols, col)) {
+    SetRefError(AResult, FError == errOK ? errIllegalRef : FError);
+    return;
+  }
+  // A formula entry may exist without its cell: it creates the cell when calculated.
+  const TCell* cell = sheet->FindCell(row, col);
+  if (!cell || cell->Flags.Contains(cfHasFormula)) CalcIfPending(sheet, sheet->Formulas().FindFormula(row, col));
+  AResult.ResultType = rtCell;
+  AResult.Worksheet = sheet;
+  AResult.CellRow = row;
+  AResult.CellCol = col;
+  AResult.CellSheetIndex = GetSheetIndex();
+  AResult.CellSheetName = sheet->Name();
+}
+
+PRPNItem TsCellExprNode::AsRPN(PRPNItem ANext) {
+  const TCopyOffset offset = CopyOffset(FParser);
+  uint32_t row, col;
+  if (FError != errOK || !Shift(FRow, FFlags.Contains(rfRelRow), offset.Rows, row) ||
+      !Shift(FCol, FFlags.Contains(rfRelCol), offset.Cols, col))
+    return RPNErr(FError == errOK ? errIllegalRef : FError, ANext);
+  if (FHasSheet) return RPNCellValue3D(FSheetIndex, row, col, FFlags, ANext);
+  return RPNCellValue(row, col, FFlags, ANext);
+}
+
+void TsCellExprNode::WriteString(std::string& AText) {
+  const TCopyOffset offset = CopyOffset(FParser);
+  const TsWorksheet* sheet = FError == errOK ? GetWorksheet() : nullptr;
+  uint32_t row, col;
+  if (!sheet || !Shift(FRow, FFlags.Contains(rfRelRow), offset.Rows, row) ||
+      !Shift(FCol, FFlags.Contains(rfRelCol), offset.Cols, col)) {
+    AppendError(AText, FError);
+    return;
+  }
+  const TsFormulaDialect dialect = FParser->Dialect();
+  std::string sheetName;
+  if (FHasSheet) sheetName = FormulaSheetName(sheet->Name(), dialect);
+  switch (dialect) {
+    case fdOpenDocument:
+      AText += '[';
+      AText += FHasSheet ? sheetName : std::string();
+      AText += '.';
+      AText += GetCellString(row, col, FFlags);
+      AText += ']';
+      return;
+    case fdExcelR1C1: {
+      const TR1C1Base base = R1C1Base(FParser);
+      if (FHasSheet) {
+        AText += sheetName;
+        AText += '!';
+      }
+      AText += base.Relative ? GetCellString_R1C1(row, col, FFlags, base.Row, base.Col)
+                             : GetCellString_R1C1(row, col, TsRelFlags{}, 0, 0);
+      return;
+    }
+    default:
+      if (FHasSheet) {
+        AText += sheetName;
+        AText += '!';
+      }
+      AText += GetCellString(row, col, FFlags);
+      return;
+  }
+}
+
+void TsCellExprNode::IterateNodes(TsExprNodeProc AProc, void* AData1, void* AData2, bool& MustRebuildFormulas) {
+  AProc(this, AData1, AData2, MustRebuildFormulas);
+}
+
+// ---------------------------------------------------------------- range node
+
+TsCellRangeExprNode::TsCellRangeExprNode(TsExpressionParser* AParser, TsWorksheet* AWorksheet,
+                                         const std::string& ASheet1, const std::string& ASheet2,
+                                         const TsCellRange& ARange, TsRelFlags AFlags)
+    : TsExprNode(AParser), FWorksheet(AWorksheet), FFlags(AFlags) {
+  if (ASheet1.empty() && !ASheet2.empty()) throw Exception(std::string(rsInvalidRangeParams));
+  FHas3D = !ASheet1.empty();
+  if (FHas3D) {
+    const TsWorkbook* book = GetWorkbook();
+    FSheet1 = book ? book->GetWorksheetIndexByName(ASheet1) : -1;
+    if (FSheet1 < 0) {
+      FError = errIllegalRef;
+    } else {
+      FSheet2 = ASheet2.empty() ? FSheet1 : book->GetWorksheetIndexByName(ASheet2);
+      if (FSheet2 < 0)
+        FError = errIllegalRef;
+      else if (FSheet1 > FSheet2)
+        std::swap(FSheet1, FSheet2);
+    }
+  }
+  FRow1 = ARange.Row1;
+  FCol1 = ARange.Col1;
+  FRow2 = ARange.Row2;
+  FCol2 = ARange.Col2;
+  // A corner given once is both corners, with the same relative flags.
+  if (FRow2 == UINT32_MAX) {
+    FRow2 = FRow1;
+    if (FFlags.Contains(rfRelRow)) FFlags.Include(rfRelRow2);
+  }
+  if (FCol2 == UINT32_MAX) {
+    FCol2 = FCol1;
+    if (FFlags.Contains(rfRelCol)) FFlags.Include(rfRelCol2);
+  }
+  const auto swapFlags = [this](TsRelFlag A, TsRelFlag B) {
+    const bool a = FFlags.Contains(A), b = FFlags.Contains(B);
+    FFlags.Exclude(A).Exclude(B);
+    if (a) FFlags.Include(B);
+    if (b) FFlags.Include(A);
+  };
+  if (FRow1 > FRow2) {
+    std::swap(FRow1, FRow2);
+    swapFlags(rfRelRow, rfRelRow2);
+  }
+  if (FCol1 > FCol2) {
+    std::swap(FCol1, FCol2);
+    swapFlags(rfRelCol, rfRelCol2);
+  }
+}
+
+TsWorkbook* TsCellRangeExprNode::GetWorkbook() const { return FWorksheet ? FWorksheet->Workbook() : nullptr; }
+
+void TsCellRangeExprNode::SetRange(const TsCellRange& ARange) {
+  FRow1 = ARange.Row1;
+  FCol1 = ARange.Col1;
+  FRow2 = ARange.Row2;
+  FCol2 = ARange.Col2;
+}
+
+void TsCellRangeExprNode::SetSheetIndex(int AIndex, int32_t AValue) {
+  if (AIndex == 2)
+    FSheet2 = AValue;
+  else
+    FSheet1 = AValue;
+}
+
+TsWorksheet* TsCellRangeExprNode::GetWorksheet(int AIndex) const {
+  if (FError != errOK) return nullptr;
+  const TsWorkbook* book = GetWorkbook();
+  if (!book) return nullptr;
+  if (!FHas3D) return FWorksheet;
+  return book->GetWorksheetByIndex(AIndex == 2 ? FSheet2 : FSheet1);
+}
+
+namespace {
+
+// The effective corners; false when a shifted corner leaves the sheet.
+bool EffectiveRange(const TsExpressionParser* AParser, const TsCellRange& AStored, TsRelFlags AFlags,
+                    TsCellRange& ARange) {
+  const TCopyOffset o = CopyOffset(AParser);
+  return Shift(AStored.Row1, AFlags.Contains(rfRelRow), o.Rows, ARange.Row1) &&
+         Shift(AStored.Col1, AFlags.Contains(rfRelCol), o.Cols, ARange.Col1) &&
+         Shift(AStored.Row2, AFlags.Contains(rfRelRow2), o.Rows, ARange.Row2) &&
+         Shift(AStored.Col2, AFlags.Contains(rfRelCol2), o.Cols, ARange.Col2);
+}
+
+// Every pending formula inside the rectangle, in the formula store's order. The
+// walk starts again behind each calculated formula, since calculating may change the store.
+void CalcPendingInRange(TsWorksheet* ASheet, const TsCellRange& ARange) {
+  const TsFormulas& formulas = ASheet->Formulas();
+  uint32_t fromRow = ARange.Row1;
+  uint64_t after = 0;
+  bool restarted = false;
+  for (;;) {
+    if (formulas.Count() == 0) return;
+    TsFormulaEnumerator walk(&formulas, fromRow, ARange.Col1, ARange.Row2, ARange.Col2, false);
+    TsFormula* pending = nullptr;
+    while (walk.MoveNext()) {
+      TsFormula* f = walk.GetCurrent();
+      if (restarted && RowColKey(f->Row, f->Col) <= after) continue;
+      if (f->CalcState != csCalculated) {
+        pending = f;
+        break;
+      }
+    }
+    if (!pending) return;
+    after = RowColKey(pending->Row, pending->Col);
+    fromRow = pending->Row;
+    restarted = true;
+    CalcIfPending(ASheet, pending);
+  }
+}
+
+}  // namespace
+
+void TsCellRangeExprNode::Evaluate(TsExpressionResult& AResult) {
+  AResult.Parser = FParser;
+  TsCellRange r;
+  const TsWorkbook* book = GetWorkbook();
+  if (FError != errOK || !book || !EffectiveRange(FParser, GetRange(), FFlags, r)) {
+    SetRefError(AResult, FError == errOK ? errIllegalRef : FError);
+    return;
+  }
+  // Only one corner may have moved in copy mode; consumers get an ordered rectangle.
+  if (r.Row1 > r.Row2) std::swap(r.Row1, r.Row2);
+  if (r.Col1 > r.Col2) std::swap(r.Col1, r.Col2);
+  int32_t s1 = FSheet1, s2 = FSheet2;
+  if (!FHas3D) s1 = s2 = book->GetWorksheetIndex(FWorksheet);
+  for (int32_t s = s1; s <= s2; ++s) {
+    TsWorksheet* sheet = book->GetWorksheetByIndex(s);
+    if (!sheet) {
+      SetRefError(AResult, errIllegalRef);
+      return;
+    }
+    CalcPendingInRange(sheet, r);
+  }
+  AResult.ResultType = rtCellRange;
+  AResult.CellRange = TsCellRange3d{r.Row1, r.Col1, r.Row2, r.Col2, s1, s2};
+  AResult.Worksheet = FWorksheet;
+}
+
+PRPNItem TsCellRangeExprNode::AsRPN(PRPNItem ANext) {
+  TsCellRange r;
+  if (FError != errOK || !EffectiveRange(FParser, GetRange(), FFlags, r))
+    return RPNErr(FError == errOK ? errIllegalRef : FError, ANext);
+  if (FHas3D) return RPNCellRange3D(FSheet1, r.Row1, r.Col1, FSheet2, r.Row2, r.Col2, FFlags, ANext);
+  return RPNCellRange(r.Row1, r.Col1, r.Row2, r.Col2, FFlags, ANext);
+}
+
+void TsCellRangeExprNode::WriteString(std::string& AText) {
+  TsCellRange r;
+  const TsWorksheet* sheet1 = GetWorksheet(1);
+  const TsWorksheet* sheet2 = GetWorksheet(2);
+  if (!sheet1 || !sheet2 || !EffectiveRange(FParser, GetRange(), FFlags, r)) {
+    AppendError(AText, FError);
+    return;
+  }
+  const TsFormulaDialect dialect = FParser->Dialect();
+  std::string name1, name2;
+  if (FHas3D) {
+    name1 = FormulaSheetName(sheet1->Name(), dialect);
+    name2 = FormulaSheetName(sheet2->Name(), dialect);
+  }
+  switch (dialect) {
+    case fdOpenDocument:
+      AText += FHas3D ? GetCellRangeString3d_ODS(name1, name2, r.Row1, r.Col1, r.Row2, r.Col2, FFlags, true)
+                      : GetCellRangeString_ODS(r.Row1, r.Col1, r.Row2, r.Col2, FFlags, false, true);
+      return;
+    case fdExcelR1C1: {
+      const TR1C1Base base = R1C1Base(FParser);
+      const TsRelFlags flags = base.Relative ? FFlags : TsRelFlags{};
+      AText += FHas3D ? GetCellRangeString3d_R1C1(name1, name2, r.Row1, r.Col1, r.Row2, r.Col2, flags, base.Row,
+                                                  base.Col)
+                      : GetCellRangeString_R1C1(r.Row1, r.Col1, r.Row2, r.Col2, flags, base.Row, base.Col);
+      return;
+    }
+    default:
+      AText += FHas3D ? GetCellRangeString3d(name1, name2, r.Row1, r.Col1, r.Row2, r.Col2, FFlags, true)
+                      : GetCellRangeString(r.Row1, r.Col1, r.Row2, r.Col2, FFlags, false);
+      return;
+  }
+}
+
+void TsCellRangeExprNode::IterateNodes(TsExprNodeProc AProc, void* AData1, void* AData2,
+                                       bool& MustRebuildFormulas) {
+  AProc(this, AData1, AData2, MustRebuildFormulas);
+}
+
+}  // namespace celvane

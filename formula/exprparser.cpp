@@ -1,0 +1,440 @@
+// Recursive-descent parsing of formula text into an expression tree, name
+// lookup, and evaluation of the finished tree.
+#include <algorithm>
+
+#include "formula/dozExprNodes.h"
+#include "model/roDadovedirad.h"
+#include "runtime/FloatText.h"
+#include "runtime/Format.h"
+#include "runtime/StrUtils.h"
+
+namespace celvane {
+
+namespace {
+
+constexpr std::string_view rsUnexpectedEndOfExpression = "Unexpected end of expression";
+constexpr std::string_view rsBadlyTerminated = "Badly terminated expression. Found token at position %d : %s";
+constexpr std::string_view rsExpectedRightBracket = "Expected right bracket at position %d, but got %s";
+constexpr std::string_view rsExpectedLeftBracket = "Expected left bracket at position %d, but got %s";
+constexpr std::string_view rsExpectedComma = "Expected comma (,) at position %d, but got %s";
+constexpr std::string_view rsUnknownToken = "Unknown token at pos %d : %s";
+constexpr std::string_view rsUnknownIdentifier = "Unknown identifier: %s";
+constexpr std::string_view rsInvalidFloat = "%s is not a valid floating-point value";
+constexpr std::string_view rsCannotEvaluate = "Cannot evaluate: error in expression";
+constexpr std::string_view rsTooDeep = "Formula is nested too deeply";
+
+bool IsComparison(TsTokenType AType) {
+  return AType == ttEqual || AType == ttNotEqual || AType == ttLess || AType == ttGreater ||
+         AType == ttLessEqual || AType == ttGreaterEqual;
+}
+
+int32_t Deeper(int32_t ADepth) {
+  if (ADepth >= MaxExprDepth) throw EExprParser(std::string(rsTooDeep));
+  return ADepth + 1;
+}
+
+TsExprNodePtr MakeComparison(TsExpressionParser* AParser, TsTokenType AType, TsExprNodePtr ALeft,
+                             TsExprNodePtr ARight) {
+  switch (AType) {
+    case ttEqual:
+      return std::make_unique<TsEqualExprNode>(AParser, std::move(ALeft), std::move(ARight));
+    case ttNotEqual:
+      return std::make_unique<TsNotEqualExprNode>(AParser, std::move(ALeft), std::move(ARight));
+    case ttLess:
+      return std::make_unique<TsLessExprNode>(AParser, std::move(ALeft), std::move(ARight));
+    case ttGreater:
+      return std::make_unique<TsGreaterExprNode>(AParser, std::move(ALeft), std::move(ARight));
+    case ttLessEqual:
+      return std::make_unique<TsLessEqualExprNode>(AParser, std::move(ALeft), std::move(ARight));
+    default:
+      return std::make_unique<TsGreaterEqualExprNode>(AParser, std::move(ALeft), std::move(ARight));
+  }
+}
+
+uint32_t ScannedIndex(int32_t AIndex) { return AIndex < 0 ? UINT32_MAX : static_cast<uint32_t>(AIndex); }
+
+bool HasLowerAscii(std::string_view AText) {
+  return std::any_of(AText.begin(), AText.end(), [](char c) { return c >= 'a' && c <= 'z'; });
+}
+
+// The registry's date and time formats of the evaluation are the workbook's;
+// whatever they were before comes back afterwards.
+class TDateTimeFormatsScope {
+ public:
+  explicit TDateTimeFormatsScope(const TsWorkbook* AWorkbook) : FWorkbook(AWorkbook) {
+    if (!FWorkbook) return;
+    const TFormatSettings& wb = FWorkbook->FormatSettings();
+    TFormatSettings& fs = ExprFormatSettings();
+    if (fs.ShortDateFormat == wb.ShortDateFormat && fs.ShortTimeFormat == wb.ShortTimeFormat &&
+        fs.LongTimeFormat == wb.LongTimeFormat)
+      return;
+    FSaved = true;
+    FShortDate = fs.ShortDateFormat;
+    FShortTime = fs.ShortTimeFormat;
+    FLongTime = fs.LongTimeFormat;
+    fs.ShortDateFormat = wb.ShortDateFormat;
+    fs.ShortTimeFormat = wb.ShortTimeFormat;
+    fs.LongTimeFormat = wb.LongTimeFormat;
+  }
+  ~TDateTimeFormatsScope() {
+    if (!FWorkbook) return;
+    TFormatSettings& fs = ExprFormatSettings();
+    if (FSaved) {
+      fs.ShortDateFormat = std::move(FShortDate);
+      fs.ShortTimeFormat = std::move(FShortTime);
+      fs.LongTimeFormat = std::move(FLongTime);
+      return;
+    }
+    // They were the workbook's before; a nested change is undone.
+    const TFormatSettings& wb = FWorkbook->FormatSettings();
+    if (fs.ShortDateFormat != wb.ShortDateFormat) fs.ShortDateFormat = wb.ShortDateFormat;
+    if (fs.ShortTimeFormat != wb.ShortTimeFormat) fs.ShortTimeFormat = wb.ShortTimeFormat;
+    if (fs.LongTimeFormat != wb.LongTimeFormat) fs.LongTimeFormat = wb.LongTimeFormat;
+  }
+  TDateTimeFormatsScope(const TDateTimeFormatsScope&) = delete;
+  TDateTimeFormatsScope& operator=(const TDateTimeFormatsScope&) = delete;
+
+ private:
+  const TsWorkbook* FWorkbook;
+  bool FSaved = false;
+  std::string FShortDate;
+  std::string FShortTime;
+  std::string FLongTime;
+};
+
+}  // namespace
+
+// ------------------------------------------------------------------ parser
+
+TsExpressionParser::TsExpressionParser(TsWorksheet* AWorksheet, int32_t ARow, int32_t ACol)
+    : FScanner(this), FWorksheet(AWorksheet), FRow(ARow), FCol(ACol), FFormatSettings(&ExprFormatSettings()) {
+  RefreshDateTimeFormats();
+}
+
+TsExpressionParser::~TsExpressionParser() = default;
+
+TsWorkbook* TsExpressionParser::Workbook() const { return FWorksheet ? FWorksheet->Workbook() : nullptr; }
+
+void TsExpressionParser::RefreshDateTimeFormats() {
+  const TsWorkbook* wb = Workbook();
+  if (!wb) return;
+  TFormatSettings& fs = ExprFormatSettings();
+  const TFormatSettings& src = wb->FormatSettings();
+  if (fs.ShortDateFormat != src.ShortDateFormat) fs.ShortDateFormat = src.ShortDateFormat;
+  if (fs.ShortTimeFormat != src.ShortTimeFormat) fs.ShortTimeFormat = src.ShortTimeFormat;
+  if (fs.LongTimeFormat != src.LongTimeFormat) fs.LongTimeFormat = src.LongTimeFormat;
+}
+
+void TsExpressionParser::SetBuiltIns(TsBuiltInExprCategories AValue) {
+  if (AValue == FBuiltIns) return;
+  FBuiltIns = AValue;
+  FNameTable.reset();
+}
+
+TsExprIdentifierDefs& TsExpressionParser::Identifiers() {
+  if (!FIdentifiers) FIdentifiers = std::make_unique<TsExprIdentifierDefs>(this);
+  return *FIdentifiers;
+}
+
+TsExprIdentifierDef* TsExpressionParser::IdentifierByName(std::string_view AName) {
+  if (FIdentifiers) {
+    // A change of the own identifiers makes the name hash stale, registry part included.
+    if (FIdentifiers->ChangeCount() != FIdentifiersChangeCount) {
+      FIdentifiersChangeCount = FIdentifiers->ChangeCount();
+      FNameTable.reset();
+    }
+    if (TsExprIdentifierDef* def = FIdentifiers->FindIdentifier(AName)) return def;
+  }
+  if (FBuiltIns.Empty()) return nullptr;
+  if (!FNameTable) FNameTable = GetBuiltInExpressionManager()->NameTable();
+  TsBuiltInExprIdentifierDef* def = HasLowerAscii(AName) ? FNameTable->Find(AName) : FNameTable->FindUpper(AName);
+  return def && FBuiltIns.Contains(def->Category()) ? def : nullptr;
+}
+
+std::string TsExpressionParser::CurrentTokenText() const {
+  if (CurrentToken() == ttEOF || FScanner.Token().empty()) return "end of formula";
+  return FScanner.Token();
+}
+
+void TsExpressionParser::ParseExpression(TsFormulaDialect ADialect, std::string_view AText) {
+  if (AText == FExpression) return;
+  FExpression.assign(AText);
+  if (!FExpression.empty() && FExpression[0] == '=') FExpression.erase(0, 1);
+  SetDialect(ADialect);
+  FExprNode.reset();
+  FScanner.SetSource(FExpression);
+  if (FExpression.empty()) return;
+  FParseLevel = 0;
+  try {
+    NextToken();
+    int32_t depth = 0;
+    TNodePtr root = ParseComparison(depth);
+    if (CurrentToken() != ttEOF)
+      throw EExprParser(Format(rsBadlyTerminated, FScanner.Pos(), CurrentTokenText()));
+    root->Check();
+    FExprNode = std::move(root);
+  } catch (...) {
+    // The same text again must fail again, not pass as "unchanged".
+    FExpression.clear();
+    throw;
+  }
+}
+
+TsExpressionParser::TNodePtr TsExpressionParser::ParseComparison(int32_t& ADepth) {
+  // Every nesting (parentheses, arguments) comes back here: the descent is bounded like the tree.
+  struct TLevel {
+    int32_t& Level;
+    explicit TLevel(int32_t& ALevel) : Level(ALevel) {
+      if (++Level > MaxExprDepth) throw EExprParser(std::string(rsTooDeep));
+    }
+    ~TLevel() { --Level; }
+    TLevel(const TLevel&) = delete;
+    TLevel& operator=(const TLevel&) = delete;
+  } level(FParseLevel);
+  TNodePtr left = ParseAdditive(ADepth);
+  const TsTokenType op = CurrentToken();
+  if (!IsComparison(op)) return left;
+  if (NextToken() == ttEOF) throw EExprParser(std::string(rsUnexpectedEndOfExpression));
+  int32_t rightDepth = 0;
+  TNodePtr right = ParseAdditive(rightDepth);
+  ADepth = Deeper(std::max(ADepth, rightDepth));
+  return MakeComparison(this, op, std::move(left), std::move(right));
+}
+
+TsExpressionParser::TNodePtr TsExpressionParser::ParseAdditive(int32_t& ADepth) {
+  TNodePtr left = ParseMultiplicative(ADepth);
+  for (;;) {
+    const TsTokenType op = CurrentToken();
+    if (op != ttPlus && op != ttMinus && op != ttConcat) return left;
+    if (NextToken() == ttEOF) throw EExprParser(std::string(rsUnexpectedEndOfExpression));
+    int32_t rightDepth = 0;
+    TNodePtr right = ParseMultiplicative(rightDepth);
+    ADepth = Deeper(std::max(ADepth, rightDepth));
+    if (op == ttPlus)
+      left = std::make_unique<TsAddExprNode>(this, std::move(left), std::move(right));
+    else if (op == ttMinus)
+      left = std::make_unique<TsSubtractExprNode>(this, std::move(left), std::move(right));
+    else
+      left = std::make_unique<TsConcatExprNode>(this, std::move(left), std::move(right));
+  }
+}
+
+TsExpressionParser::TNodePtr TsExpressionParser::ParseMultiplicative(int32_t& ADepth) {
+  TNodePtr left = ParsePower(ADepth);
+  for (;;) {
+    const TsTokenType op = CurrentToken();
+    if (op != ttMul && op != ttDiv) return left;
+    NextToken();
+    int32_t rightDepth = 0;
+    TNodePtr right = ParsePower(rightDepth);
+    ADepth = Deeper(std::max(ADepth, rightDepth));
+    if (op == ttMul)
+      left = std::make_unique<TsMultiplyExprNode>(this, std::move(left), std::move(right));
+    else
+      left = std::make_unique<TsDivideExprNode>(this, std::move(left), std::move(right));
+  }
+}
+
+TsExpressionParser::TNodePtr TsExpressionParser::ParsePower(int32_t& ADepth) {
+  TNodePtr left = ParseUnary(ADepth);
+  while (CurrentToken() == ttPower) {
+    NextToken();
+    int32_t rightDepth = 0;
+    TNodePtr right = ParseUnary(rightDepth);
+    ADepth = Deeper(std::max(ADepth, rightDepth));
+    left = std::make_unique<TsPowerExprNode>(this, std::move(left), std::move(right));
+  }
+  return left;
+}
+
+TsExpressionParser::TNodePtr TsExpressionParser::ParseUnary(int32_t& ADepth) {
+  // The signs are collected first and applied from the one nearest the operand outwards.
+  std::string signs;
+  while (CurrentToken() == ttPlus || CurrentToken() == ttMinus) {
+    if (static_cast<int32_t>(signs.size()) >= MaxExprDepth) throw EExprParser(std::string(rsTooDeep));
+    signs += CurrentToken() == ttPlus ? '+' : '-';
+    NextToken();
+  }
+  TNodePtr node = ParseParenthesis(ADepth);
+  for (auto it = signs.rbegin(); it != signs.rend(); ++it) {
+    ADepth = Deeper(ADepth);
+    if (*it == '+')
+      node = std::make_unique<TsUPlusExprNode>(this, std::move(node));
+    else
+      node = std::make_unique<TsUMinusExprNode>(this, std::move(node));
+  }
+  while (CurrentToken() == ttPercent) {
+    ADepth = Deeper(ADepth);
+    node = std::make_unique<TsPercentExprNode>(this, std::move(node));
+    NextToken();
+  }
+  return node;
+}
+
+TsExpressionParser::TNodePtr TsExpressionParser::ParseParenthesis(int32_t& ADepth) {
+  if (CurrentToken() != ttLeft) return ParsePrimary(ADepth);
+  NextToken();
+  TNodePtr inner = ParseComparison(ADepth);
+  if (CurrentToken() != ttRight)
+    throw EExprParser(Format(rsExpectedRightBracket, FScanner.Pos(), CurrentTokenText()));
+  NextToken();
+  ADepth = Deeper(ADepth);
+  return std::make_unique<TsParenthesisExprNode>(this, std::move(inner));
+}
+
+TsExpressionParser::TNodePtr TsExpressionParser::ParsePrimary(int32_t& ADepth) {
+  TNodePtr node;
+  const std::string& token = FScanner.Token();
+  switch (CurrentToken()) {
+    case ttNumber: {
+      int64_t i;
+      double d;
+      if (TryStrToInt64(token, i))
+        node = std::make_unique<TsConstExprNode>(this, i);
+      else if (TryStrToFloat(token, d, *FFormatSettings))
+        node = std::make_unique<TsConstExprNode>(this, d);
+      else
+        throw EExprParser(Format(rsInvalidFloat, token));
+      break;
+    }
+    case ttTrue:
+    case ttFalse:
+      node = std::make_unique<TsConstExprNode>(this, CurrentToken() == ttTrue);
+      break;
+    case ttString:
+      node = std::make_unique<TsConstExprNode>(this, token);
+      break;
+    case ttCell:
+      if (FScanner.Sheet2().empty() && FScanner.Row2() == -1 && FScanner.Col2() == -1) {
+        node = std::make_unique<TsCellExprNode>(this, FWorksheet, FScanner.Sheet1(),
+                                                static_cast<uint32_t>(FScanner.Row1()),
+                                                static_cast<uint32_t>(FScanner.Col1()), FScanner.RelFlags());
+      } else {
+        const TsCellRange range{ScannedIndex(FScanner.Row1()), ScannedIndex(FScanner.Col1()),
+                                ScannedIndex(FScanner.Row2()), ScannedIndex(FScanner.Col2())};
+        node = std::make_unique<TsCellRangeExprNode>(this, FWorksheet, FScanner.Sheet1(), FScanner.Sheet2(), range,
+                                                     FScanner.RelFlags());
+      }
+      break;
+    case ttError:
+      node = TsConstExprNode::FromErrorText(this, token);
+      break;
+    case ttIdentifier:
+      node = ParseIdentifier(ADepth);
+      break;
+    default:
+      throw EExprParser(Format(rsUnknownToken, FScanner.Pos(), CurrentTokenText()));
+  }
+  NextToken();
+  return node;
+}
+
+TsExpressionParser::TNodePtr TsExpressionParser::ParseIdentifier(int32_t& ADepth) {
+  const std::string name = UpperCase(FScanner.Token());
+  TsExprIdentifierDef* def = IdentifierByName(name);
+  if (!def) throw EExprParser(Format(rsUnknownIdentifier, name));
+  if (def->IdentifierType() == itVariable) return CreateIdentifierNode(this, def, {});
+
+  const int32_t n = def->ArgumentCount();
+  const size_t places = static_cast<size_t>(n < 0 ? -n : n);
+  if (NextToken() != ttLeft) throw EExprParser(Format(rsExpectedLeftBracket, FScanner.Pos(), CurrentTokenText()));
+  TsExprArgumentArray args;
+  if (n == 0) {
+    if (NextToken() != ttRight)
+      throw EExprParser(Format(rsExpectedRightBracket, FScanner.Pos(), CurrentTokenText()));
+    ADepth = Deeper(ADepth);
+    return CreateIdentifierNode(this, def, std::move(args));
+  }
+  args.resize(places);
+  size_t i = 0;
+  bool optionalNext = false;
+  int32_t depth = 0;
+  for (;;) {
+    const TsTokenType previous = CurrentToken();
+    // Whatever stands between two arguments must be the separator, never a token that is skipped.
+    if (previous != ttLeft && previous != ttListSep)
+      throw EExprParser(Format(rsExpectedRightBracket, FScanner.Pos(), CurrentTokenText()));
+    const TsTokenType current = NextToken();
+    if (n < 0 && i == args.size()) args.emplace_back();
+    if ((previous == ttLeft || previous == ttListSep) && (current == ttRight || current == ttListSep)) {
+      args[i++] = std::make_unique<TsMissingArgExprNode>(this);
+    } else {
+      int32_t argDepth = 0;
+      args[i++] = ParseComparison(argDepth);
+      depth = std::max(depth, argDepth);
+      optionalNext = def->IsOptionalArgument(static_cast<int32_t>(i) + 1);
+      if (!optionalNext && CurrentToken() != ttListSep && places > i)
+        throw EExprParser(Format(rsExpectedComma, FScanner.Pos(), CurrentTokenText()));
+    }
+    if (n > 0 && i == places) break;
+    if ((n < 0 || optionalNext) && CurrentToken() == ttRight) break;
+  }
+  if (CurrentToken() != ttRight)
+    throw EExprParser(Format(rsExpectedRightBracket, FScanner.Pos(), CurrentTokenText()));
+  if (i < places) args.resize(i);
+  ADepth = Deeper(std::max(ADepth, depth));
+  return CreateIdentifierNode(this, def, std::move(args));
+}
+
+// -------------------------------------------------------------- evaluation
+
+TsExpressionResult TsExpressionParser::Evaluate() {
+  if (!FExprNode) throw EExprParser(std::string(rsCannotEvaluate));
+  TDateTimeFormatsScope formats(Workbook());
+  TsExpressionResult result;
+  result.Worksheet = FWorksheet;
+  FExprNode->Evaluate(result);
+  return result;
+}
+
+std::string TsExpressionParser::AsString() { return FExprNode ? FExprNode->AsString() : std::string(); }
+
+bool TsExpressionParser::Has3DLinks() { return FExprNode && FExprNode->Has3DLink(); }
+
+bool TsExpressionParser::IterateNodes(TsExprNodeProc ACallback, void* AData1, void* AData2) {
+  if (!FExprNode) return false;
+  bool changed = false;
+  FExprNode->IterateNodes(ACallback, AData1, AData2, changed);
+  return changed;
+}
+
+void TsExpressionParser::SetRPNFormula(const TsRPNFormula& AFormula) {
+  FExpression.clear();
+  FExprNode.reset();
+  TNodePtr root = RPNFormulaToExprTree(*this, AFormula);
+  if (root) root->Check();
+  FExprNode = std::move(root);
+}
+
+TsRPNFormula TsExpressionParser::GetRPNFormula() {
+  if (!FExprNode) return {};
+  return CreateRPNFormula(FExprNode->AsRPN(nullptr), true);
+}
+
+// ------------------------------------------------------- spreadsheet parser
+
+TsSpreadsheetParser::TsSpreadsheetParser(TsWorksheet* AWorksheet, int32_t ARow, int32_t ACol)
+    : TsExpressionParser(AWorksheet, ARow, ACol) {
+  SetBuiltIns(AllBuiltInExprCategories);
+}
+
+void TsSpreadsheetParser::AddDefinedNames() {
+  TsWorksheet* sheet = Worksheet();
+  if (!sheet) return;
+  const TsDefinedNames& own = sheet->DefinedNames();
+  for (int32_t i = 0; i < own.Count(); ++i) {
+    const TsDefinedName* dn = own.GetItem(i);
+    Identifiers().AddVariable(dn->Name, dn->Range);
+  }
+  const TsWorkbook* book = Workbook();
+  if (!book) return;
+  const TsDefinedNames& global = book->DefinedNames();
+  for (int32_t i = 0; i < global.Count(); ++i) {
+    const TsDefinedName* dn = global.GetItem(i);
+    // A sheet-level name hides the workbook's name of the same spelling.
+    if (own.Exists(dn->Name)) continue;
+    Identifiers().AddVariable(dn->Name, dn->Range);
+  }
+}
+
+}  // namespace celvane

@@ -1,0 +1,415 @@
+// Reading evaluated arguments: the coercions of the formula language.
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "formula/dozExprParser.h"
+#include "formula/dozExprResults.h"
+#include "model/roDadovedirad.h"
+#include "runtime/DateTime.h"
+#include "runtime/FloatText.h"
+#include "runtime/Format.h"
+
+namespace celvane {
+
+namespace {
+
+constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
+
+const TFormatSettings& CellFormatSettings(const TCell* ACell) {
+  if (ACell->Worksheet && ACell->Worksheet->Workbook()) return ACell->Worksheet->Workbook()->FormatSettings();
+  return DefaultFormatSettings();
+}
+
+double TextToFloatOrNaN(std::string_view AText, const TFormatSettings& ASettings) {
+  double value;
+  return TryStrToFloat(AText, value, ASettings) ? value : NaN;
+}
+
+// Trunc into a 32-bit integer keeps the low 32 bits of the 64-bit truncation,
+// as assigning a truncated value to a 32-bit integer does; what no 64-bit
+// integer holds is 0.
+int32_t TruncToInt32(double AValue) {
+  if (!(std::fabs(AValue) < 9.2e18)) return 0;
+  return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(static_cast<int64_t>(AValue))));
+}
+
+int32_t TextToInt(std::string_view AText) {
+  int32_t value;
+  return TryStrToInt(AText, value) ? value : 0;
+}
+
+// The sheet of the reference; only a name that differs from Worksheet's own
+// needs the workbook's (case-insensitive) lookup.
+TsWorksheet* ReferencedSheet(const TsExpressionResult& AArg) {
+  TsWorksheet* sheet = AArg.Worksheet;
+  if (AArg.CellSheetName.empty() || !sheet || sheet->Name() == AArg.CellSheetName) return sheet;
+  TsWorkbook* book = sheet->Workbook();
+  return book ? book->GetWorksheetByName(AArg.CellSheetName) : nullptr;
+}
+
+PCell CellInOwnSheet(const TsExpressionResult& AArg) {
+  return AArg.Worksheet ? AArg.Worksheet->FindCell(AArg.CellRow, AArg.CellCol) : nullptr;
+}
+
+// Number and date/time cells, and text cells read with their workbook's settings.
+double CellNumberOrNaN(const TCell* ACell) {
+  switch (ACell->ContentType) {
+    case cctNumber:
+      return ACell->NumberValue;
+    case cctDateTime:
+      return ACell->DateTimeValue;
+    case cctUTF8String:
+      return TextToFloatOrNaN(ACell->UTF8StringValue, CellFormatSettings(ACell));
+    default:
+      return NaN;
+  }
+}
+
+std::string CellToString(const TCell* ACell) {
+  switch (ACell->ContentType) {
+    case cctNumber:
+      return FormatWith(DefaultFormatSettings(), "%g", ACell->NumberValue);
+    case cctUTF8String:
+      return ACell->UTF8StringValue;
+    case cctDateTime: {
+      const TFormatSettings& fs = CellFormatSettings(ACell);
+      const double value = ACell->DateTimeValue;
+      if (std::trunc(value) == value) return FormatDateTime(fs.ShortDateFormat, value, fs);
+      if (std::trunc(value) == 0) return FormatDateTime(fs.LongTimeFormat, value, fs);
+      return FormatDateTime(fs.ShortDateFormat, value, fs) + ' ' +
+             FormatDateTime(fs.LongTimeFormat, value, fs);
+    }
+    case cctBool:
+      return ACell->BoolValue ? "1" : "0";
+    default:
+      return {};
+  }
+}
+
+void CollectCell(const TCell* ACell, bool AStopOnError, TsExprFloatArray& AData, TsErrorValue& AError,
+                 bool& AStop) {
+  switch (ACell->ContentType) {
+    case cctNumber:
+      AData.push_back(ACell->NumberValue);
+      break;
+    case cctDateTime:
+      AData.push_back(ACell->DateTimeValue);
+      break;
+    case cctUTF8String: {
+      double value;
+      if (TryStrToFloat(ACell->UTF8StringValue, value, DefaultFormatSettings())) AData.push_back(value);
+      break;
+    }
+    case cctError:
+      if (AStopOnError) {
+        AError = ACell->ErrorValue;
+        AStop = true;
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+// The store's cells inside the rectangle, row by row, left to right. A
+// column span narrower than the sheet skips each row's outside cells with one
+// search instead of visiting them.
+void CollectRange(const TsCells& ACells, const TsCellRange3d& ARange, bool AStopOnError,
+                  TsExprFloatArray& AData, TsErrorValue& AError, bool& AStop) {
+  const uint32_t row1 = std::min(ARange.Row1, ARange.Row2), row2 = std::max(ARange.Row1, ARange.Row2);
+  const uint32_t col1 = std::min(ARange.Col1, ARange.Col2), col2 = std::max(ARange.Col1, ARange.Col2);
+  auto node = ACells.FindNearest(row1, col1);
+  while (node && !AStop) {
+    const uint32_t row = TsCells::NodeRow(node);
+    if (row > row2) break;
+    const uint32_t col = TsCells::NodeCol(node);
+    if (col < col1) {
+      node = ACells.FindNearest(row, col1);
+    } else if (col > col2) {
+      if (row == UINT32_MAX) break;
+      node = ACells.FindNearest(row + 1, col1);
+    } else {
+      CollectCell(node.value(), AStopOnError, AData, AError, AStop);
+      node = TsCells::Successor(node);
+    }
+  }
+}
+
+}  // namespace
+
+PCell ArgToCell(const TsExpressionResult& AArg) {
+  if (AArg.ResultType != rtCell) return nullptr;
+  TsWorksheet* sheet = ReferencedSheet(AArg);
+  return sheet ? sheet->FindCell(AArg.CellRow, AArg.CellCol) : nullptr;
+}
+
+double ArgToFloat(const TsExpressionResult& AArg) {
+  switch (AArg.ResultType) {
+    case rtBoolean:
+      return AArg.BooleanValue ? 1 : 0;
+    case rtInteger:
+    case rtFloat:
+    case rtDateTime:
+    case rtString:
+    case rtHyperlink:
+    case rtError:
+      return ArgToFloatOrNaN(AArg);
+    case rtCell: {
+      const PCell cell = ArgToCell(AArg);
+      if (!cell) return 0;
+      switch (cell->ContentType) {
+        case cctBool:
+          return cell->BoolValue ? 1 : 0;
+        case cctNumber:
+        case cctDateTime:
+        case cctUTF8String:
+        case cctError:
+          return CellNumberOrNaN(cell);
+        default:
+          return 0;
+      }
+    }
+    default:
+      return 0;
+  }
+}
+
+double ArgToFloatOrNaN(const TsExpressionResult& AArg) {
+  switch (AArg.ResultType) {
+    case rtInteger:
+      return static_cast<double>(AArg.IntegerValue);
+    case rtFloat:
+      return AArg.FloatValue;
+    case rtDateTime:
+      return AArg.DateTimeValue;
+    case rtString:
+    case rtHyperlink:
+      return TextToFloatOrNaN(ArgToString(AArg), DefaultFormatSettings());
+    case rtCell: {
+      const PCell cell = ArgToCell(AArg);
+      return cell ? CellNumberOrNaN(cell) : NaN;
+    }
+    default:
+      return NaN;
+  }
+}
+
+int32_t ArgToInt(const TsExpressionResult& AArg) {
+  switch (AArg.ResultType) {
+    case rtBoolean:
+      return AArg.BooleanValue ? 1 : 0;
+    case rtInteger:
+      return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(AArg.IntegerValue)));
+    case rtFloat:
+      return TruncToInt32(AArg.FloatValue);
+    case rtDateTime:
+      return TruncToInt32(AArg.DateTimeValue);
+    case rtString:
+    case rtHyperlink:
+      return TextToInt(ArgToString(AArg));
+    case rtCell: {
+      const PCell cell = ArgToCell(AArg);
+      if (!cell) return 0;
+      switch (cell->ContentType) {
+        case cctNumber:
+          return TruncToInt32(cell->NumberValue);
+        case cctDateTime:
+          return TruncToInt32(cell->DateTimeValue);
+        case cctUTF8String:
+          return TextToInt(cell->UTF8StringValue);
+        case cctBool:
+          return cell->BoolValue ? 1 : 0;
+        default:
+          return 0;
+      }
+    }
+    default:
+      return 0;
+  }
+}
+
+TDateTime ArgToDateTime(const TsExpressionResult& AArg) {
+  switch (AArg.ResultType) {
+    case rtBoolean:
+      return AArg.BooleanValue ? 1 : 0;
+    case rtInteger:
+      return static_cast<double>(AArg.IntegerValue);
+    case rtFloat:
+      return AArg.FloatValue;
+    case rtDateTime:
+      return AArg.DateTimeValue;
+    case rtString:
+    case rtHyperlink: {
+      TDateTime value;
+      return TryStrToDateTime(ArgToString(AArg), value, ExprFormatSettings()) ? value : NaN;
+    }
+    case rtCell: {
+      const PCell cell = ArgToCell(AArg);
+      return cell && cell->ContentType == cctDateTime ? cell->DateTimeValue : 0;
+    }
+    default:
+      return 0;
+  }
+}
+
+bool ArgToBoolean(const TsExpressionResult& AArg, bool ABooleanOnly) {
+  switch (AArg.ResultType) {
+    case rtString:
+      return false;
+    case rtBoolean:
+      return AArg.BooleanValue;
+    case rtCell: {
+      const PCell cell = ArgToCell(AArg);
+      if (!cell) return false;
+      if (cell->ContentType == cctBool) return cell->BoolValue;
+      break;
+    }
+    default:
+      break;
+  }
+  if (ABooleanOnly) return false;
+  const double value = ArgToFloatOrNaN(AArg);
+  return !std::isnan(value) && value != 0;
+}
+
+std::string ArgToString(const TsExpressionResult& AArg) {
+  switch (AArg.ResultType) {
+    case rtBoolean:
+      return AArg.BooleanValue ? "1" : "0";
+    case rtInteger:
+      return IntToStr(AArg.IntegerValue);
+    case rtFloat:
+      return FloatToStr(AArg.FloatValue, DefaultFormatSettings());
+    case rtDateTime:
+      return FloatToStr(AArg.DateTimeValue, DefaultFormatSettings());
+    case rtString:
+      return AArg.StringValue;
+    case rtHyperlink: {
+      const size_t p = AArg.StringValue.find(HyperlinkSeparator);
+      if (p == std::string::npos) return AArg.StringValue;
+      return AArg.StringValue.substr(p + HyperlinkSeparator.size());
+    }
+    case rtCell: {
+      const PCell cell = ArgToCell(AArg);
+      return cell ? CellToString(cell) : std::string();
+    }
+    default:
+      return {};
+  }
+}
+
+TsErrorValue ArgToErrorValue(const TsExpressionResult& AArg) {
+  if (AArg.ResultType == rtError) return AArg.ErrorValue;
+  if (AArg.ResultType == rtCell) {
+    const PCell cell = ArgToCell(AArg);
+    if (cell && cell->ContentType == cctError) return cell->ErrorValue;
+  }
+  return errOK;
+}
+
+bool ArgIsError(const TsExpressionResult& AArg, TsExpressionResult& AResult) {
+  if (AArg.ResultType == rtError) {
+    AResult = ErrorResult(AArg.ErrorValue);
+    return true;
+  }
+  if (AArg.ResultType == rtCell) {
+    const PCell cell = ArgToCell(AArg);
+    if (cell && cell->ContentType == cctError) {
+      AResult = ErrorResult(cell->ErrorValue);
+      return true;
+    }
+  }
+  return false;
+}
+
+bool ArgIsEmpty(const TsExpressionResult& AArg) {
+  switch (AArg.ResultType) {
+    case rtEmpty:
+      return true;
+    case rtString:
+      return AArg.StringValue.empty();
+    case rtCell: {
+      const PCell cell = CellInOwnSheet(AArg);
+      return !cell || cell->ContentType == cctEmpty ||
+             (cell->ContentType == cctUTF8String && cell->UTF8StringValue.empty());
+    }
+    default:
+      return false;
+  }
+}
+
+bool ArgIsString(const TsExpressionResult& AArg) {
+  if (AArg.ResultType == rtString) return true;
+  if (AArg.ResultType != rtCell) return false;
+  const PCell cell = CellInOwnSheet(AArg);
+  return cell && cell->ContentType == cctUTF8String;
+}
+
+void ArgsToFloatArray(const TsExprParameterArray& AArgs, bool AStopOnError, TsExprFloatArray& AData,
+                      TsErrorValue& AError, bool& AHadText) {
+  AData.clear();
+  AData.reserve(128);
+  AError = errOK;
+  AHadText = false;
+  bool stop = false;
+  for (const TsExpressionResult& arg : AArgs) {
+    switch (arg.ResultType) {
+      case rtError:
+        if (AStopOnError) {
+          AError = arg.ErrorValue;
+          stop = true;
+        }
+        break;
+      case rtBoolean:
+      case rtInteger:
+      case rtFloat:
+      case rtDateTime:
+        AData.push_back(ArgToFloat(arg));
+        break;
+      case rtString: {
+        AHadText = true;
+        double value;
+        if (TryStrToFloat(arg.StringValue, value, DefaultFormatSettings())) {
+          AData.push_back(value);
+        } else if (AStopOnError) {
+          AError = errWrongType;
+          stop = true;
+        }
+        break;
+      }
+      case rtCell:
+        if (const PCell cell = ArgToCell(arg)) CollectCell(cell, AStopOnError, AData, AError, stop);
+        break;
+      case rtCellRange: {
+        // Only existing cells count, so walking the store's cells inside the
+        // rectangle visits what clipping to the used range would let through.
+        TsWorkbook* book = arg.Worksheet ? arg.Worksheet->Workbook() : nullptr;
+        if (!book) break;
+        const TsCellRange3d& r = arg.CellRange;
+        for (int32_t s = r.Sheet1; s <= r.Sheet2 && !stop; ++s) {
+          TsWorksheet* sheet = book->GetWorksheetByIndex(s);
+          if (!sheet) continue;
+          CollectRange(sheet->Cells(), r, AStopOnError, AData, AError, stop);
+        }
+        break;
+      }
+      default:
+        break;
+    }
+    if (stop) {
+      AData.clear();
+      return;
+    }
+  }
+}
+
+std::string ResultTypeName(TsResultType AType) {
+  static constexpr const char* Names[] = {"rtEmpty",     "rtBoolean", "rtInteger",    "rtFloat",
+                                          "rtDateTime",  "rtString",  "rtCell",       "rtCellRange",
+                                          "rtHyperlink", "rtError",   "rtMissingArg", "rtAny"};
+  const size_t index = AType;
+  return index < std::size(Names) ? Names[index] : Format("TsResultType(%d)", index);
+}
+
+}  // namespace celvane

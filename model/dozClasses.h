@@ -1,0 +1,606 @@
+#pragma once
+// The keyed stores of a worksheet (cells, comments, hyperlinks, merged ranges,
+// formulas), ordered by row and then column, with rectangle enumerators and the
+// structural operations that row and column changes need; the row and column
+// record stores; and the cell-format list.
+#include <cstdint>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "model/dozClasses_tree.h"
+#include "model/dozTypes.h"
+
+namespace celvane {
+
+class TsSpreadsheetParser;
+
+enum TsCalcState : uint8_t { csNotCalculated, csCalculating, csCalculated };
+
+// The parser type belongs to the formula engine; its deleter is defined there.
+struct TsFormulaParserDeleter {
+  void operator()(TsSpreadsheetParser* AParser) const;
+};
+using TsFormulaParserPtr = std::unique_ptr<TsSpreadsheetParser, TsFormulaParserDeleter>;
+
+struct TsFormula {
+  uint32_t Row = 0;
+  uint32_t Col = 0;
+  std::string Text;  // Excel A1 dialect, without the leading "="
+  TsFormulaParserPtr Parser;
+  TsCalcState CalcState = csNotCalculated;
+};
+using PsFormula = TsFormula*;
+
+// Where a record keeps its key. Merged ranges are keyed by their top-left corner.
+template <typename T>
+struct TsRowColKey {
+  static uint32_t Row(const T& AData) { return AData.Row; }
+  static uint32_t Col(const T& AData) { return AData.Col; }
+  static void Set(T& AData, uint32_t ARow, uint32_t ACol) {
+    AData.Row = ARow;
+    AData.Col = ACol;
+  }
+};
+template <>
+struct TsRowColKey<TsCellRange> {
+  static uint32_t Row(const TsCellRange& AData) { return AData.Row1; }
+  static uint32_t Col(const TsCellRange& AData) { return AData.Col1; }
+  static void Set(TsCellRange& AData, uint32_t ARow, uint32_t ACol) {
+    AData.Row1 = ARow;
+    AData.Col1 = ACol;
+  }
+};
+
+inline constexpr uint64_t RowColKey(uint32_t ARow, uint32_t ACol) {
+  return (uint64_t{ARow} << 32) | ACol;
+}
+inline constexpr uint32_t KeyRow(uint64_t AKey) {
+  return static_cast<uint32_t>(AKey >> 32);
+}
+inline constexpr uint32_t KeyCol(uint64_t AKey) {
+  return static_cast<uint32_t>(AKey);
+}
+
+// The row limit of the "everything" enumerators; lowered to the last record's row.
+inline constexpr uint32_t RowColEnumAll = 0x7FFFFFFF;
+
+template <typename T>
+class TsRowColEnumerator;
+
+// A store of records keyed by (row, column). Lookups, inserts and deletes are
+// logarithmic; shifting rows or columns rewrites the keys in one pass.
+template <typename T>
+class TsRowColAVLTree {
+ public:
+  using TIndex = TsOrderedIndex<T*>;
+  using TNode = typename TIndex::Position;
+
+  explicit TsRowColAVLTree(bool AOwnsData = true) : FOwnsData(AOwnsData) {}
+  // Derived parts are gone by now, so the records are disposed through the pool directly.
+  virtual ~TsRowColAVLTree() { ClearRecords(); }
+  TsRowColAVLTree(const TsRowColAVLTree&) = delete;
+  TsRowColAVLTree& operator=(const TsRowColAVLTree&) = delete;
+
+  bool OwnsData() const { return FOwnsData; }
+  int32_t Count() const { return static_cast<int32_t>(FIndex.Size()); }
+
+  // A new record with the key set. A key that is already present gives back its record.
+  T* Add(uint32_t ARow, uint32_t ACol) {
+    TNode existing;
+    T* data = NewData();
+    TsRowColKey<T>::Set(*data, ARow, ACol);
+    if (FIndex.Insert(RowColKey(ARow, ACol), data, &existing)) return data;
+    Dispose(data);
+    return existing.value();
+  }
+
+  void Clear() { ClearRecords(); }
+
+  void DeleteNode(TNode ANode) {
+    if (!ANode) return;
+    T* data = ANode.value();
+    FIndex.Erase(ANode);
+    if (FOwnsData) DisposeData(data);
+  }
+
+  void Delete(uint32_t ARow, uint32_t ACol) { DeleteNode(FIndex.Find(RowColKey(ARow, ACol))); }
+
+  T* Find(uint32_t ARow, uint32_t ACol) const { return FIndex.FindValue(RowColKey(ARow, ACol)); }
+  static T* GetData(TNode ANode) { return ANode ? ANode.value() : nullptr; }
+  T* GetFirst() const { return GetData(FIndex.First()); }
+  T* GetLast() const { return GetData(FIndex.Last()); }
+
+  virtual void DeleteRowOrCol(uint32_t AIndex, bool AIsRow) {
+    FIndex.Rewrite([&](uint64_t& AKey, T* AData) {
+      uint32_t row = KeyRow(AKey), col = KeyCol(AKey);
+      uint32_t& idx = AIsRow ? row : col;
+      if (idx == AIndex) {
+        if (FOwnsData) DisposeData(AData);
+        return false;
+      }
+      if (idx > AIndex) {
+        --idx;
+        AKey = RowColKey(row, col);
+        TsRowColKey<T>::Set(*AData, row, col);
+      }
+      return true;
+    });
+  }
+
+  // An entry already at the last possible index has nowhere to go and is deleted.
+  void InsertRowOrCol(uint32_t AIndex, bool AIsRow) {
+    FIndex.Rewrite([&](uint64_t& AKey, T* AData) {
+      uint32_t row = KeyRow(AKey), col = KeyCol(AKey);
+      uint32_t& idx = AIsRow ? row : col;
+      if (idx < AIndex) return true;
+      if (idx == UINT32_MAX) {
+        if (FOwnsData) DisposeData(AData);
+        return false;
+      }
+      ++idx;
+      AKey = RowColKey(row, col);
+      TsRowColKey<T>::Set(*AData, row, col);
+      return true;
+    });
+  }
+
+  // The records keep their content and their addresses; only the keys change.
+  virtual void Exchange(uint32_t ARow1, uint32_t ACol1, uint32_t ARow2, uint32_t ACol2) {
+    if (ARow1 == ARow2 && ACol1 == ACol2) return;
+    T* p = Find(ARow1, ACol1);
+    T* q = Find(ARow2, ACol2);
+    if (p) FIndex.EraseKey(RowColKey(ARow1, ACol1));
+    if (q) FIndex.EraseKey(RowColKey(ARow2, ACol2));
+    if (p) Attach(p, ARow2, ACol2);
+    if (q) Attach(q, ARow1, ACol1);
+  }
+
+  void MoveAlongRow(uint32_t ARow, uint32_t AFromCol, uint32_t AToCol) {
+    if (AFromCol == AToCol) return;
+    const TNode n = FIndex.LowerBound(RowColKey(ARow, 0));
+    if (!n || KeyRow(n.key()) != ARow) return;
+    if (AFromCol < AToCol) {
+      for (uint32_t c = AFromCol; c < AToCol; ++c) Exchange(ARow, c, ARow, c + 1);
+    } else {
+      for (uint32_t c = AFromCol; c > AToCol; --c) Exchange(ARow, c, ARow, c - 1);
+    }
+  }
+
+  // Navigation, for the enumerators and the sheet's own walks.
+  TNode FirstNode() const { return FIndex.First(); }
+  TNode LastNode() const { return FIndex.Last(); }
+  TNode FindNode(uint32_t ARow, uint32_t ACol) const { return FIndex.Find(RowColKey(ARow, ACol)); }
+  // The first entry at or after (ARow, ACol).
+  TNode FindNearest(uint32_t ARow, uint32_t ACol) const { return FIndex.LowerBound(RowColKey(ARow, ACol)); }
+  // The last entry at or before (ARow, ACol).
+  TNode FindNearestBefore(uint32_t ARow, uint32_t ACol) const { return FIndex.FindLE(RowColKey(ARow, ACol)); }
+  static TNode Successor(TNode ANode) {
+    TIndex::Next(ANode);
+    return ANode;
+  }
+  static TNode Predecessor(TNode ANode) {
+    TIndex::Prev(ANode);
+    return ANode;
+  }
+  static uint32_t NodeRow(TNode ANode) { return KeyRow(ANode.key()); }
+  static uint32_t NodeCol(TNode ANode) { return KeyCol(ANode.key()); }
+
+  // Every key rewritten in one pass, for bulk moves; see TsOrderedIndex::Rewrite.
+  // AVisit(uint32_t& ARow, uint32_t& ACol, T* AData) returns false to delete the entry.
+  template <typename F>
+  void RewriteKeys(F AVisit) {
+    FIndex.Rewrite([&](uint64_t& AKey, T* AData) {
+      uint32_t row = KeyRow(AKey), col = KeyCol(AKey);
+      if (!AVisit(row, col, AData)) {
+        if (FOwnsData) DisposeData(AData);
+        return false;
+      }
+      AKey = RowColKey(row, col);
+      TsRowColKey<T>::Set(*AData, row, col);
+      return true;
+    });
+  }
+
+  bool VerifyIndex() const { return FIndex.Verify(); }
+
+ protected:
+  virtual void DisposeData(T*& AData) {
+    Dispose(AData);
+    AData = nullptr;
+  }
+  virtual T* NewData() { return FOwnsData ? FPool.New() : new T(); }
+
+  // Takes a record out of the index without freeing it, and puts one back under a new key.
+  void Detach(uint32_t ARow, uint32_t ACol) { FIndex.EraseKey(RowColKey(ARow, ACol)); }
+  void Attach(T* AData, uint32_t ARow, uint32_t ACol) {
+    TsRowColKey<T>::Set(*AData, ARow, ACol);
+    TNode existing;
+    // A key clash can only come from records written over each other; the newcomer wins.
+    if (!FIndex.Insert(RowColKey(ARow, ACol), AData, &existing)) {
+      T* old = existing.value();
+      FIndex.Erase(existing);
+      if (FOwnsData) DisposeData(old);
+      FIndex.Insert(RowColKey(ARow, ACol), AData);
+    }
+  }
+
+ private:
+  void Dispose(T* AData) {
+    if (FOwnsData)
+      FPool.Delete(AData);
+    else
+      delete AData;
+  }
+  void ClearRecords() {
+    if (FOwnsData) {
+      for (TNode n = FIndex.First(); n; TIndex::Next(n)) FPool.Delete(n.value());
+    }
+    FIndex.Clear();
+  }
+
+  TIndex FIndex;
+  TsRecordPool<T> FPool;
+  bool FOwnsData;
+};
+
+// Walks the records inside a rectangle, forward or backward, skipping the
+// entries outside the column span with nearest-key searches. The store must not
+// change while an enumerator walks it. Also serves a range-based for loop.
+template <typename T>
+class TsRowColEnumerator {
+ public:
+  using TTree = TsRowColAVLTree<T>;
+  using TNode = typename TTree::TNode;
+
+  TsRowColEnumerator(const TTree* ATree, uint32_t AStartRow, uint32_t AStartCol, uint32_t AEndRow,
+                     uint32_t AEndCol, bool AReverse)
+      : StartRow(std::min(AStartRow, AEndRow)),
+        EndRow(std::max(AStartRow, AEndRow)),
+        StartCol(std::min(AStartCol, AEndCol)),
+        EndCol(std::max(AStartCol, AEndCol)),
+        Reverse(AReverse),
+        FTree(ATree) {
+    if (EndRow == RowColEnumAll) {
+      if (const TNode last = FTree->LastNode()) EndRow = TTree::NodeRow(last);
+    }
+  }
+
+  bool MoveNext() {
+    if (FDone) return false;
+    TNode n;
+    if (!FStarted) {
+      FStarted = true;
+      n = Reverse ? FTree->FindNearestBefore(EndRow, EndCol) : FTree->FindNearest(StartRow, StartCol);
+    } else {
+      n = Reverse ? TTree::Predecessor(FCurrentNode) : TTree::Successor(FCurrentNode);
+    }
+    n = Reverse ? SeekBackward(n) : SeekForward(n);
+    FCurrentNode = n;
+    if (!n) FDone = true;
+    return static_cast<bool>(n);
+  }
+
+  T* GetCurrent() const { return FCurrentNode ? FCurrentNode.value() : nullptr; }
+  TsRowColEnumerator& GetEnumerator() { return *this; }
+
+  struct Sentinel {};
+  class Iterator {
+   public:
+    explicit Iterator(TsRowColEnumerator* AOwner) : FOwner(AOwner) {}
+    T* operator*() const { return FOwner->GetCurrent(); }
+    Iterator& operator++() {
+      FOwner->MoveNext();
+      return *this;
+    }
+    bool operator!=(Sentinel) const { return FOwner->GetCurrent() != nullptr; }
+
+   private:
+    TsRowColEnumerator* FOwner;
+  };
+  Iterator begin() {
+    if (!FStarted) MoveNext();
+    return Iterator(this);
+  }
+  Sentinel end() const { return {}; }
+
+  uint32_t StartRow;
+  uint32_t EndRow;
+  uint32_t StartCol;
+  uint32_t EndCol;
+  bool Reverse;
+
+ private:
+  TNode SeekForward(TNode n) const {
+    while (n) {
+      const uint32_t r = TTree::NodeRow(n), c = TTree::NodeCol(n);
+      if (r > EndRow) return {};
+      if (c > EndCol) {
+        if (r == UINT32_MAX) return {};
+        n = FTree->FindNearest(r + 1, StartCol);
+      } else if (c < StartCol) {
+        n = FTree->FindNearest(r, StartCol);
+      } else if (r < StartRow) {
+        n = FTree->FindNearest(StartRow, StartCol);
+      } else {
+        return n;
+      }
+    }
+    return {};
+  }
+  TNode SeekBackward(TNode n) const {
+    while (n) {
+      const uint32_t r = TTree::NodeRow(n), c = TTree::NodeCol(n);
+      if (r < StartRow) return {};
+      if (c < StartCol) {
+        if (r == 0) return {};
+        n = FTree->FindNearestBefore(r - 1, EndCol);
+      } else if (c > EndCol) {
+        n = FTree->FindNearestBefore(r, EndCol);
+      } else if (r > EndRow) {
+        n = FTree->FindNearestBefore(EndRow, EndCol);
+      } else {
+        return n;
+      }
+    }
+    return {};
+  }
+
+  const TTree* FTree;
+  TNode FCurrentNode;
+  bool FStarted = false;
+  bool FDone = false;
+};
+
+using TsCellEnumerator = TsRowColEnumerator<TCell>;
+using TsCommentEnumerator = TsRowColEnumerator<TsComment>;
+using TsHyperlinkEnumerator = TsRowColEnumerator<TsHyperlink>;
+using TsCellRangeEnumerator = TsRowColEnumerator<TsCellRange>;
+using TsFormulaEnumerator = TsRowColEnumerator<TsFormula>;
+
+class TsCells : public TsRowColAVLTree<TCell> {
+ public:
+  explicit TsCells(TsWorksheet* AWorksheet, bool AOwnsData = true)
+      : TsRowColAVLTree<TCell>(AOwnsData), FWorksheet(AWorksheet) {}
+
+  TsWorksheet* Worksheet() const { return FWorksheet; }
+
+  PCell AddCell(uint32_t ARow, uint32_t ACol) { return Add(ARow, ACol); }
+  void DeleteCell(uint32_t ARow, uint32_t ACol) { Delete(ARow, ACol); }
+  PCell FindCell(uint32_t ARow, uint32_t ACol) const { return Find(ARow, ACol); }
+  PCell GetFirstCell() const { return GetFirst(); }
+  PCell GetLastCell() const { return GetLast(); }
+  PCell GetFirstCellOfRow(uint32_t ARow) const;
+  PCell GetLastCellOfRow(uint32_t ARow) const;
+
+  TsCellEnumerator GetEnumerator() const { return {this, 0, 0, RowColEnumAll, RowColEnumAll, false}; }
+  TsCellEnumerator GetRowEnumerator(uint32_t ARow, uint32_t AStartCol = 0,
+                                    uint32_t AEndCol = RowColEnumAll) const {
+    return {this, ARow, AStartCol, ARow, AEndCol, false};
+  }
+  TsCellEnumerator GetReverseRowEnumerator(uint32_t ARow, uint32_t AStartCol = 0,
+                                           uint32_t AEndCol = RowColEnumAll) const {
+    return {this, ARow, AStartCol, ARow, AEndCol, true};
+  }
+  TsCellEnumerator GetColEnumerator(uint32_t ACol, uint32_t AStartRow = 0,
+                                    uint32_t AEndRow = RowColEnumAll) const {
+    return {this, AStartRow, ACol, AEndRow, ACol, false};
+  }
+  TsCellEnumerator GetRangeEnumerator(uint32_t AStartRow, uint32_t AStartCol, uint32_t AEndRow,
+                                      uint32_t AEndCol) const {
+    return {this, AStartRow, AStartCol, AEndRow, AEndCol, false};
+  }
+
+ protected:
+  TCell* NewData() override;
+
+ private:
+  TsWorksheet* FWorksheet;
+};
+
+class TsComments : public TsRowColAVLTree<TsComment> {
+ public:
+  explicit TsComments(bool AOwnsData = true) : TsRowColAVLTree<TsComment>(AOwnsData) {}
+  PsComment AddComment(uint32_t ARow, uint32_t ACol, const std::string& AText);
+  void DeleteComment(uint32_t ARow, uint32_t ACol) { Delete(ARow, ACol); }
+  TsCommentEnumerator GetEnumerator() const { return {this, 0, 0, RowColEnumAll, RowColEnumAll, false}; }
+};
+
+class TsHyperlinks : public TsRowColAVLTree<TsHyperlink> {
+ public:
+  explicit TsHyperlinks(bool AOwnsData = true) : TsRowColAVLTree<TsHyperlink>(AOwnsData) {}
+  PsHyperlink AddHyperlink(uint32_t ARow, uint32_t ACol, const std::string& ATarget,
+                           const std::string& ATooltip = "");
+  void DeleteHyperlink(uint32_t ARow, uint32_t ACol) { Delete(ARow, ACol); }
+  TsHyperlinkEnumerator GetEnumerator() const { return {this, 0, 0, RowColEnumAll, RowColEnumAll, false}; }
+  TsHyperlinkEnumerator GetRangeEnumerator(uint32_t AStartRow, uint32_t AStartCol, uint32_t AEndRow,
+                                           uint32_t AEndCol) const {
+    return {this, AStartRow, AStartCol, AEndRow, AEndCol, false};
+  }
+};
+
+using PsCellRange = TsCellRange*;
+
+class TsMergedCells : public TsRowColAVLTree<TsCellRange> {
+ public:
+  explicit TsMergedCells(bool AOwnsData = true) : TsRowColAVLTree<TsCellRange>(AOwnsData) {}
+  PsCellRange AddRange(uint32_t ARow1, uint32_t ACol1, uint32_t ARow2, uint32_t ACol2);
+  void DeleteRange(uint32_t ARow, uint32_t ACol) { Delete(ARow, ACol); }
+  PsCellRange FindRangeWithCell(uint32_t ARow, uint32_t ACol) const;
+  void DeleteRowOrCol(uint32_t AIndex, bool AIsRow) override;
+  // Moves a range's top-left corner to the other position and its bottom-right corner with it.
+  void Exchange(uint32_t ARow1, uint32_t ACol1, uint32_t ARow2, uint32_t ACol2) override;
+  TsCellRangeEnumerator GetEnumerator() const { return {this, 0, 0, RowColEnumAll, RowColEnumAll, false}; }
+};
+
+class TsFormulas : public TsRowColAVLTree<TsFormula> {
+ public:
+  explicit TsFormulas(bool AOwnsData = true) : TsRowColAVLTree<TsFormula>(AOwnsData) {}
+  // Finds or adds the entry; a previous parser is freed and AParser (may be null) stored.
+  PsFormula AddFormula(uint32_t ARow, uint32_t ACol, const std::string& AText,
+                       TsFormulaParserPtr AParser = nullptr);
+  void DeleteFormula(uint32_t ARow, uint32_t ACol) { Delete(ARow, ACol); }
+  void DeleteFormulaOfCell(const TCell* ACell) {
+    if (ACell) Delete(ACell->Row, ACell->Col);
+  }
+  PsFormula FindFormula(uint32_t ARow, uint32_t ACol) const { return Find(ARow, ACol); }
+  PsFormula FindFormulaOfCell(const TCell* ACell) const {
+    return ACell ? Find(ACell->Row, ACell->Col) : nullptr;
+  }
+  // References inside the parse trees after a row or column of ASheet was inserted or deleted.
+  void FixReferences(uint32_t AIndex, bool AIsRow, bool AIsDelete, TsWorksheet* ASheet);
+  // Re-points references to ACell (at its old position) to (ANewRow, ANewCol).
+  void FixReferenceToMovedCell(const TCell* ACell, uint32_t ANewRow, uint32_t ANewCol);
+  TsFormulaEnumerator GetEnumerator() const { return {this, 0, 0, RowColEnumAll, RowColEnumAll, false}; }
+};
+
+// Row and column records by index, with access by rank (the n-th record in
+// index order). The records' addresses are stable.
+template <typename T>
+struct TsColRowIndex;
+template <>
+struct TsColRowIndex<TRow> {
+  static uint32_t& Of(TRow& ARow) { return ARow.Row; }
+};
+template <>
+struct TsColRowIndex<TCol> {
+  static uint32_t& Of(TCol& ACol) { return ACol.Col; }
+};
+
+template <typename T>
+class TsColRowRecords {
+ public:
+  TsColRowRecords() = default;
+  ~TsColRowRecords() { Clear(); }
+  TsColRowRecords(const TsColRowRecords&) = delete;
+  TsColRowRecords& operator=(const TsColRowRecords&) = delete;
+
+  int32_t Count() const { return static_cast<int32_t>(FIndex.Size()); }
+  T* Find(uint32_t AIndex) const { return FIndex.FindValue(AIndex); }
+  // The n-th record in index order, nullptr outside 0..Count-1.
+  T* Items(int32_t AIndex) const {
+    if (AIndex < 0) return nullptr;
+    const auto p = FIndex.Nth(static_cast<size_t>(AIndex));
+    return p ? p.value() : nullptr;
+  }
+  T* First() const {
+    const auto p = FIndex.First();
+    return p ? p.value() : nullptr;
+  }
+  T* Last() const {
+    const auto p = FIndex.Last();
+    return p ? p.value() : nullptr;
+  }
+  // A new zeroed record; an existing index gives back its record.
+  T* Add(uint32_t AIndex) {
+    T* rec = FPool.New();
+    TsColRowIndex<T>::Of(*rec) = AIndex;
+    typename TsOrderedIndex<T*>::Position existing;
+    if (FIndex.Insert(AIndex, rec, &existing)) return rec;
+    FPool.Delete(rec);
+    return existing.value();
+  }
+  void Remove(uint32_t AIndex) {
+    const auto p = FIndex.Find(AIndex);
+    if (!p) return;
+    T* rec = p.value();
+    FIndex.Erase(p);
+    FPool.Delete(rec);
+  }
+  void Clear() {
+    for (auto p = FIndex.First(); p; TsOrderedIndex<T*>::Next(p)) FPool.Delete(p.value());
+    FIndex.Clear();
+  }
+  // After a row (column) was inserted at AIndex: every record at or behind it moves by one.
+  void InsertIndex(uint32_t AIndex) {
+    FIndex.Rewrite([&](uint64_t& AKey, T* ARec) {
+      if (AKey < AIndex) return true;
+      if (AKey >= UINT32_MAX) {
+        FPool.Delete(ARec);
+        return false;
+      }
+      ++AKey;
+      TsColRowIndex<T>::Of(*ARec) = static_cast<uint32_t>(AKey);
+      return true;
+    });
+  }
+  // After row (column) AIndex was deleted: its record goes, the ones behind move up.
+  void DeleteIndex(uint32_t AIndex) {
+    FIndex.Rewrite([&](uint64_t& AKey, T* ARec) {
+      if (AKey < AIndex) return true;
+      if (AKey == AIndex) {
+        FPool.Delete(ARec);
+        return false;
+      }
+      --AKey;
+      TsColRowIndex<T>::Of(*ARec) = static_cast<uint32_t>(AKey);
+      return true;
+    });
+  }
+
+  class Iterator {
+   public:
+    using iterator_category = std::forward_iterator_tag;
+    using value_type = T*;
+    using difference_type = std::ptrdiff_t;
+    using pointer = T**;
+    using reference = T*;
+
+    Iterator() = default;
+    explicit Iterator(typename TsOrderedIndex<T*>::Position APos) : FPos(APos) {}
+    T* operator*() const { return FPos.value(); }
+    Iterator& operator++() {
+      TsOrderedIndex<T*>::Next(FPos);
+      return *this;
+    }
+    Iterator operator++(int) {
+      Iterator old = *this;
+      ++*this;
+      return old;
+    }
+    bool operator==(const Iterator& AOther) const { return FPos == AOther.FPos; }
+
+   private:
+    typename TsOrderedIndex<T*>::Position FPos;
+  };
+  Iterator begin() const { return Iterator(FIndex.First()); }
+  Iterator end() const { return Iterator(typename TsOrderedIndex<T*>::Position{}); }
+
+ private:
+  TsOrderedIndex<T*> FIndex;
+  TsRecordPool<T> FPool;
+};
+
+using TsRowRecords = TsColRowRecords<TRow>;
+using TsColRecords = TsColRowRecords<TCol>;
+
+// The shared cell formats of a workbook; equal formats are stored once unless
+// the list allows duplicates. Item pointers stay valid until the item is deleted.
+class TsCellFormatList {
+ public:
+  explicit TsCellFormatList(bool AAllowDuplicates);
+  TsCellFormatList(const TsCellFormatList&) = delete;
+  TsCellFormatList& operator=(const TsCellFormatList&) = delete;
+
+  bool AllowDuplicates() const { return FAllowDuplicates; }
+  int32_t Count() const { return static_cast<int32_t>(FItems.size()); }
+  int32_t Add(const TsCellFormat& AFormat);
+  void Delete(int32_t AIndex);
+  void Clear();
+  // Raises EListError outside the list.
+  PsCellFormat GetItem(int32_t AIndex) const;
+  int32_t FindIndexOfID(int32_t AID) const;
+  int32_t FindIndexOfName(const std::string& AName) const;
+  int32_t FindIndexOfFormat(const TsCellFormat& AFormat) const;
+
+ private:
+  std::vector<std::unique_ptr<TsCellFormat>> FItems;
+  bool FAllowDuplicates;
+};
+
+// The rule by which FindIndexOfFormat calls two formats equal: the used fields,
+// the fields they flag, the border styles and the protection; never name or ID.
+bool SameCellFormat(const TsCellFormat& ACandidate, const TsCellFormat& AWanted);
+
+}  // namespace celvane

@@ -1,0 +1,98 @@
+#include <vector>
+
+#include "model/dozClasses.h"
+
+namespace celvane {
+
+TCell* TsCells::NewData() {
+  TCell* cell = TsRowColAVLTree<TCell>::NewData();
+  cell->Worksheet = FWorksheet;
+  return cell;
+}
+
+PCell TsCells::GetFirstCellOfRow(uint32_t ARow) const {
+  auto e = GetRowEnumerator(ARow);
+  return e.MoveNext() ? e.GetCurrent() : nullptr;
+}
+
+PCell TsCells::GetLastCellOfRow(uint32_t ARow) const {
+  auto e = GetReverseRowEnumerator(ARow);
+  return e.MoveNext() ? e.GetCurrent() : nullptr;
+}
+
+PsComment TsComments::AddComment(uint32_t ARow, uint32_t ACol, const std::string& AText) {
+  PsComment comment = Add(ARow, ACol);
+  comment->Text = AText;
+  return comment;
+}
+
+PsHyperlink TsHyperlinks::AddHyperlink(uint32_t ARow, uint32_t ACol, const std::string& ATarget,
+                                       const std::string& ATooltip) {
+  PsHyperlink link = Add(ARow, ACol);
+  link->Target = ATarget;
+  link->Tooltip = ATooltip;
+  return link;
+}
+
+PsCellRange TsMergedCells::AddRange(uint32_t ARow1, uint32_t ACol1, uint32_t ARow2, uint32_t ACol2) {
+  PsCellRange range = Add(ARow1, ACol1);
+  range->Row2 = ARow2;
+  range->Col2 = ACol2;
+  return range;
+}
+
+PsCellRange TsMergedCells::FindRangeWithCell(uint32_t ARow, uint32_t ACol) const {
+  // A range keyed behind the cell cannot contain it.
+  const uint64_t limit = RowColKey(ARow, ACol);
+  for (TNode n = FirstNode(); n && n.key() <= limit; n = Successor(n)) {
+    const TsCellRange* r = n.value();
+    if (r->Row1 <= ARow && ARow <= r->Row2 && r->Col1 <= ACol && ACol <= r->Col2)
+      return const_cast<PsCellRange>(r);
+  }
+  return nullptr;
+}
+
+void TsMergedCells::DeleteRowOrCol(uint32_t AIndex, bool AIsRow) {
+  // Ranges are taken out first and put back in key order: a moved range is
+  // deleted and added again, so it never meets a range still waiting to move.
+  std::vector<TsCellRange> ranges;
+  for (TNode n = FirstNode(); n; n = Successor(n)) ranges.push_back(*n.value());
+  Clear();
+  for (TsCellRange r : ranges) {
+    uint32_t& first = AIsRow ? r.Row1 : r.Col1;
+    uint32_t& last = AIsRow ? r.Row2 : r.Col2;
+    if (AIndex < first) {
+      --first;
+      --last;
+    } else if (AIndex == first && AIndex == last) {
+      continue;
+    } else if (AIndex <= last) {
+      --last;
+    }
+    AddRange(r.Row1, r.Col1, r.Row2, r.Col2);
+  }
+}
+
+void TsMergedCells::Exchange(uint32_t ARow1, uint32_t ACol1, uint32_t ARow2, uint32_t ACol2) {
+  TsCellRange* p = Find(ARow1, ACol1);
+  TsCellRange* q = Find(ARow2, ACol2);
+  TsRowColAVLTree<TsCellRange>::Exchange(ARow1, ACol1, ARow2, ACol2);
+  auto shift = [](TsCellRange* r, uint32_t fromRow, uint32_t fromCol) {
+    // Unsigned wrap-around adds the (possibly negative) offset.
+    r->Row2 += r->Row1 - fromRow;
+    r->Col2 += r->Col1 - fromCol;
+  };
+  if (p) shift(p, ARow1, ACol1);
+  if (q) shift(q, ARow2, ACol2);
+}
+
+PsFormula TsFormulas::AddFormula(uint32_t ARow, uint32_t ACol, const std::string& AText,
+                                 TsFormulaParserPtr AParser) {
+  PsFormula formula = Add(ARow, ACol);
+  formula->Text = AText;
+  formula->Parser = std::move(AParser);
+  formula->CalcState = csNotCalculated;
+  return formula;
+}
+
+}  // namespace celvane

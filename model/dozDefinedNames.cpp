@@ -1,0 +1,162 @@
+#include "model/dozDefinedNames.h"
+
+#include <algorithm>
+
+#include "model/dozAddress.h"
+#include "model/roDadovedirad.h"
+#include "runtime/Format.h"
+#include "runtime/StrUtils.h"
+
+namespace celvane {
+
+namespace {
+
+constexpr const char* kRefError = "#REF!";
+
+const TsWorksheet* SheetAt(const TsWorkbook* AWorkbook, int32_t AIndex) {
+  return AWorkbook ? AWorkbook->GetWorksheetByIndex(AIndex) : nullptr;
+}
+
+bool IsAsciiLetter(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+// One bound pair (rows or columns) of a name after line K was deleted; false
+// when the pair vanished.
+bool BoundsAfterDelete(uint32_t& AFirst, uint32_t& ALast, uint32_t K) {
+  if (AFirst == K && ALast == K) return false;
+  if (AFirst > K) {
+    --AFirst;
+    --ALast;
+  } else if (K <= ALast) {
+    --ALast;
+  }
+  return true;
+}
+
+void BoundsAfterInsert(uint32_t& AFirst, uint32_t& ALast, uint32_t K) {
+  if (AFirst >= K) {
+    ++AFirst;
+    ++ALast;
+  } else if (K <= ALast) {
+    ++ALast;
+  }
+}
+
+}  // namespace
+
+void TsDefinedName::RangeAsString(std::string& AText, const TsWorkbook* AWorkbook) const {
+  const TsWorksheet* sheet1 = SheetAt(AWorkbook, Range.Sheet1);
+  if (!sheet1) {
+    AText = kRefError;
+    return;
+  }
+  if (IsRefError()) {
+    AText = Format("%s!%s", sheet1->Name(), kRefError);
+    return;
+  }
+  const TsWorksheet* sheet2 = SheetAt(AWorkbook, Range.Sheet2);
+  AText = GetCellRangeString3d(sheet1->Name(), sheet2 ? sheet2->Name() : sheet1->Name(), Range.Row1,
+                               Range.Col1, Range.Row2, Range.Col2, TsRelFlags{}, true);
+}
+
+void TsDefinedName::RangeAsStringODS(std::string& AText, const TsWorkbook* AWorkbook) const {
+  const TsWorksheet* sheet1 = SheetAt(AWorkbook, Range.Sheet1);
+  if (!sheet1) {
+    AText = kRefError;
+    return;
+  }
+  if (IsRefError()) {
+    AText = Format("$%s.%s", sheet1->Name(), kRefError);
+    return;
+  }
+  AText = Format("$%s.%s", sheet1->Name(), GetCellString(Range.Row1, Range.Col1, TsRelFlags{}));
+  if (Range.Sheet1 != Range.Sheet2 || Range.Row1 != Range.Row2 || Range.Col1 != Range.Col2) {
+    const TsWorksheet* sheet2 = SheetAt(AWorkbook, Range.Sheet2);
+    AText = Format("%s:$%s.%s", AText, sheet2 ? sheet2->Name() : sheet1->Name(),
+                   GetCellString(Range.Row2, Range.Col2, TsRelFlags{}));
+  }
+}
+
+bool TsDefinedName::ValidName(std::string_view AName) {
+  if (AName.empty() || AName.size() > 255) return false;
+  if (AName.find_first_of(" .,;:") != std::string_view::npos) return false;
+  const char first = AName[0];
+  if (!IsAsciiLetter(first) && first != '\\' && first != '_') return false;
+  uint32_t row, col;
+  if (ParseCellString(AName, row, col)) return false;
+  if (AName.size() == 1 && (first == 'C' || first == 'R' || first == 'c' || first == 'r')) return false;
+  return true;
+}
+
+int32_t TsDefinedNames::Add(const std::string& AName, int32_t ASheet1, int32_t ASheet2, uint32_t ARow1,
+                            uint32_t ACol1, uint32_t ARow2, uint32_t ACol2) {
+  if (Exists(AName) || !TsDefinedName::ValidName(AName)) return -1;
+  if (ARow2 == UINT32_MAX) ARow2 = ARow1;
+  if (ACol2 == UINT32_MAX) ACol2 = ACol1;
+  TsCellRange3d range;
+  range.Row1 = std::min(ARow1, ARow2);
+  range.Row2 = std::max(ARow1, ARow2);
+  range.Col1 = std::min(ACol1, ACol2);
+  range.Col2 = std::max(ACol1, ACol2);
+  range.Sheet1 = ASheet1;
+  range.Sheet2 = ASheet2;
+  FItems.push_back(std::make_unique<TsDefinedName>(AName, range));
+  return Count() - 1;
+}
+
+int32_t TsDefinedNames::IndexOfName(std::string_view AName) const {
+  for (int32_t i = 0; i < Count(); ++i)
+    if (SameText(FItems[i]->Name, AName)) return i;
+  return -1;
+}
+
+TsDefinedName* TsDefinedNames::GetItem(int32_t AIndex) const {
+  if (AIndex < 0 || AIndex >= Count()) throw EListError(Format("List index (%d) out of bounds", AIndex));
+  return FItems[AIndex].get();
+}
+
+void TsDefinedNames::Delete(int32_t AIndex) {
+  GetItem(AIndex);
+  FItems.erase(FItems.begin() + AIndex);
+}
+
+void TsDefinedNames::DeleteRowOrCol(int32_t ASheetIndex, int32_t AIndex, bool AIsRow) {
+  const uint32_t k = static_cast<uint32_t>(AIndex);
+  for (auto& name : FItems) {
+    TsCellRange3d& r = name->Range;
+    if (name->IsRefError() || r.Sheet1 > ASheetIndex || ASheetIndex > r.Sheet2) continue;
+    if (!(AIsRow ? BoundsAfterDelete(r.Row1, r.Row2, k) : BoundsAfterDelete(r.Col1, r.Col2, k)))
+      name->SetRefError();
+  }
+}
+
+void TsDefinedNames::InsertRowOrCol(int32_t ASheetIndex, int32_t AIndex, bool AIsRow) {
+  const uint32_t k = static_cast<uint32_t>(AIndex);
+  for (auto& name : FItems) {
+    TsCellRange3d& r = name->Range;
+    if (name->IsRefError() || r.Sheet1 > ASheetIndex || ASheetIndex > r.Sheet2) continue;
+    if (AIsRow)
+      BoundsAfterInsert(r.Row1, r.Row2, k);
+    else
+      BoundsAfterInsert(r.Col1, r.Col2, k);
+  }
+}
+
+void TsDefinedNames::DeleteSheet(int32_t ASheetIndex) {
+  for (auto& name : FItems) {
+    TsCellRange3d& r = name->Range;
+    if (ASheetIndex > r.Sheet2) continue;
+    if (ASheetIndex < r.Sheet1) {
+      --r.Sheet1;
+      --r.Sheet2;
+    } else if (r.Sheet1 != r.Sheet2) {
+      --r.Sheet2;
+    } else {
+      name->SetRefError();
+      r.Sheet1 = r.Sheet2 = -1;
+    }
+  }
+}
+
+}  // namespace celvane

@@ -1,0 +1,76 @@
+#pragma once
+// Defined names: a named cell range on one sheet or across a block of sheets,
+// held by the workbook (workbook scope) and by each sheet (sheet scope); and the
+// small integer stack of the HTML code.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "model/dozTypes.h"
+
+namespace celvane {
+
+class TsDefinedName {
+ public:
+  TsDefinedName(const std::string& AName, const TsCellRange3d& ARange) : Name(AName), Range(ARange) {}
+
+  // Row1 = $FFFFFFFF marks a range that no longer exists ("#REF!").
+  bool IsRefError() const { return Range.Row1 == UINT32_MAX; }
+  void SetRefError() { Range.Row1 = UINT32_MAX; }
+
+  // Excel notation (Sheet1!$A$1:$B$3) and OpenDocument notation ($Sheet1.$A$1:$Sheet1.$B$3).
+  void RangeAsString(std::string& AText, const TsWorkbook* AWorkbook) const;
+  void RangeAsStringODS(std::string& AText, const TsWorkbook* AWorkbook) const;
+
+  static bool ValidName(std::string_view AName);
+
+  std::string Name;
+  TsCellRange3d Range;
+};
+
+// Names are unique without regard to ASCII case.
+class TsDefinedNames {
+ public:
+  int32_t Count() const { return static_cast<int32_t>(FItems.size()); }
+  // -1 and nothing added for an existing or an invalid name. A last row (column)
+  // of $FFFFFFFF means the first one; rows and columns are stored in ascending order.
+  int32_t Add(const std::string& AName, int32_t ASheet1, int32_t ASheet2, uint32_t ARow1, uint32_t ACol1,
+              uint32_t ARow2 = UINT32_MAX, uint32_t ACol2 = UINT32_MAX);
+  int32_t IndexOfName(std::string_view AName) const;
+  bool Exists(std::string_view AName) const { return IndexOfName(AName) != -1; }
+  // Raises EListError outside the list.
+  TsDefinedName* GetItem(int32_t AIndex) const;
+  void Delete(int32_t AIndex);
+  void Clear() { FItems.clear(); }
+
+  // Keep the ranges in step after row (column) AIndex of sheet ASheetIndex was
+  // deleted or inserted. An invalid name stays invalid.
+  void DeleteRowOrCol(int32_t ASheetIndex, int32_t AIndex, bool AIsRow);
+  void InsertRowOrCol(int32_t ASheetIndex, int32_t AIndex, bool AIsRow);
+  // After sheet ASheetIndex left the workbook: names on later sheets keep their
+  // sheet, a block of sheets loses that one, and a name on it alone becomes invalid.
+  void DeleteSheet(int32_t ASheetIndex);
+
+ private:
+  std::vector<std::unique_ptr<TsDefinedName>> FItems;
+};
+
+class TsIntegerStack {
+ public:
+  void Push(int32_t AValue) { FValues.push_back(AValue); }
+  // -1 when the stack is empty.
+  int32_t Pop() {
+    if (FValues.empty()) return -1;
+    const int32_t v = FValues.back();
+    FValues.pop_back();
+    return v;
+  }
+  int32_t Count() const { return static_cast<int32_t>(FValues.size()); }
+
+ private:
+  std::vector<int32_t> FValues;
+};
+
+}  // namespace celvane

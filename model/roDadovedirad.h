@@ -1,0 +1,464 @@
+#pragma once
+// The workbook and its worksheets: the sheet list with its events and locks,
+// and per sheet the cells, rows and columns, merged ranges, selection and the
+// other stores that every control and file format goes through.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "model/dozChart.h"
+#include "model/dozClasses.h"
+#include "model/dozConditionalFormat.h"
+#include "model/dozDefinedNames.h"
+#include "model/dozImages.h"
+#include "model/dozNumFormat.h"
+#include "model/dozPageLayout.h"
+#include "model/dozTypes.h"
+#include "runtime/Variant.h"
+
+namespace celvane {
+
+enum TsWorkbookIOState : uint8_t { iosIdle, iosReading, iosWriting };
+
+// The one fixing operation of the formulas: AParam1 is the sheet being deleted.
+enum TsFormulaFixOperation : uint8_t { ffoDeletedSheet };
+
+inline constexpr uint32_t NoRowCol = UINT32_MAX;
+
+using TsCellEvent = std::function<void(TsWorksheet* ASender, uint32_t ARow, uint32_t ACol)>;
+using TsColEvent = std::function<void(TsWorksheet* ASender, uint32_t ACol)>;
+using TsRowEvent = std::function<void(TsWorksheet* ASender, uint32_t ARow)>;
+using TsSheetNotifyEvent = std::function<void(TsWorksheet* ASender)>;
+using TsCellCompareEvent =
+    std::function<void(TsWorksheet* ASender, PCell ACell1, PCell ACell2, int32_t& AResult)>;
+using TsCellFullCompareEvent = std::function<void(TsWorksheet* ASender, PCell ACell1, PCell ACell2,
+                                                  const TsSortKey& ASortKey, int32_t& AResult)>;
+using TsWorksheetWriteCellDataEvent = std::function<void(TsWorksheet* ASender, uint32_t ARow, uint32_t ACol,
+                                                         TVariant& AValue, PCell& AStyleCell)>;
+
+using TsWorkbookEvent = std::function<void(TsWorkbook* ASender)>;
+using TsSheetEvent = std::function<void(TsWorkbook* ASender, TsWorksheet* AWorksheet)>;
+using TsSheetIndexEvent = std::function<void(TsWorkbook* ASender, int32_t ASheetIndex)>;
+using TsReadCellDataEvent =
+    std::function<void(TsWorkbook* ASender, uint32_t ARow, uint32_t ACol, PCell ADataCell)>;
+
+class TsWorksheet : public TsBasicWorksheet {
+ public:
+  TsWorksheet();
+  ~TsWorksheet() override;
+
+  // Validated like a new sheet's name; rebuilds the formula texts and reports the rename.
+  void SetName(const std::string& AName) override;
+
+  TsWorkbook* Workbook() const { return FWorkbook; }
+
+  TsCells& Cells() { return *FCells; }
+  const TsCells& Cells() const { return *FCells; }
+  TsComments& Comments() { return *FComments; }
+  const TsComments& Comments() const { return *FComments; }
+  TsDefinedNames& DefinedNames() { return *FDefinedNames; }
+  const TsDefinedNames& DefinedNames() const { return *FDefinedNames; }
+  TsMergedCells& MergedCells() { return *FMergedCells; }
+  const TsMergedCells& MergedCells() const { return *FMergedCells; }
+  TsHyperlinks& Hyperlinks() { return *FHyperlinks; }
+  const TsHyperlinks& Hyperlinks() const { return *FHyperlinks; }
+  TsFormulas& Formulas() { return *FFormulas; }
+  const TsFormulas& Formulas() const { return *FFormulas; }
+  TsWorksheetImages& Images() { return FImages; }
+  const TsWorksheetImages& Images() const { return FImages; }
+  TsRowRecords& Rows() { return *FRows; }
+  const TsRowRecords& Rows() const { return *FRows; }
+  TsColRecords& Cols() { return *FCols; }
+  const TsColRecords& Cols() const { return *FCols; }
+  TsPageLayout& PageLayout() { return *FPageLayout; }
+  const TsPageLayout& PageLayout() const { return *FPageLayout; }
+
+  // ------------------------------------------------------------ cell store
+  PCell AddCell(uint32_t ARow, uint32_t ACol);
+  PCell FindCell(uint32_t ARow, uint32_t ACol) const { return FCells->FindCell(ARow, ACol); }
+  PCell GetCell(uint32_t ARow, uint32_t ACol);
+  uint32_t GetCellCount() const { return static_cast<uint32_t>(FCells->Count()); }
+  PCell FindNextCellInRow(uint32_t ARow, uint32_t ACol);
+  PCell FindNextCellInCol(uint32_t ARow, uint32_t ACol);
+  void RemoveAndFreeCell(uint32_t ARow, uint32_t ACol) { FCells->DeleteCell(ARow, ACol); }
+  void DeleteCell(PCell ACell);
+  void EraseCell(PCell ACell, bool AKeepFormat = false);
+
+  // ------------------------------------------------------------ readers
+  std::string ReadAsText(const TCell* ACell) const;
+  std::string ReadAsTextAt(uint32_t ARow, uint32_t ACol) const { return ReadAsText(FindCell(ARow, ACol)); }
+  std::string ReadAsTextWithSettings(const TCell* ACell, const TFormatSettings& AFormatSettings) const;
+  double ReadAsNumber(const TCell* ACell) const;
+  double ReadAsNumberAt(uint32_t ARow, uint32_t ACol) const { return ReadAsNumber(FindCell(ARow, ACol)); }
+  bool ReadNumericValue(const TCell* ACell, double& AValue) const;
+  int32_t GetDisplayedDecimals(const TCell* ACell) const;
+  // The formula text (without "=") as rendered by the parse tree; the stored text when there is none.
+  std::string ReadFormulaAsString(const TCell* ACell, bool ALocalized = false) const;
+  int32_t GetEffectiveCellFormatIndex(const TCell* ACell) const;
+  PsCellFormat GetPointerToEffectiveCellFormat(uint32_t ARow, uint32_t ACol) const;
+  // The font of the cell's format, the default font when there is none.
+  TsFont* ReadCellFont(const TCell* ACell) const;
+  std::string CellAddress(uint32_t ARow, uint32_t ACol) const;
+
+  // ------------------------------------------------------------ comments, hyperlinks, formulas
+  bool HasComment(const TCell* ACell) const { return ACell && ACell->Flags.Contains(cfHasComment); }
+  PsComment FindComment(const TCell* ACell) const;
+  void RemoveComment(PCell ACell);
+  PsHyperlink FindHyperlink(const TCell* ACell) const;
+  void RemoveHyperlink(PCell ACell);
+  // Nothing under the workbook's formula lock; the cell's content stays.
+  void DeleteFormula(PCell ACell);
+  // Evaluates one formula and writes its result into its cell.
+  void CalcFormula(PsFormula AFormula);
+  void CalcFormulas();
+
+  // ------------------------------------------------------------ extent (cached)
+  uint32_t GetFirstRowIndex(bool AForce = false);
+  uint32_t GetFirstColIndex(bool AForce = false);
+  uint32_t GetLastRowIndex(bool AForce = false);
+  uint32_t GetLastColIndex(bool AForce = false);
+  uint32_t GetLastOccupiedRowIndex() const;
+  uint32_t GetLastOccupiedColIndex() const;
+  void GetUsedRange(uint32_t& AFirstRow, uint32_t& AFirstCol, uint32_t& ALastRow, uint32_t& ALastCol,
+                    bool AForce = false);
+  void UpdateCaches();
+
+  // ------------------------------------------------------------ notifications and properties
+  void ChangedCell(uint32_t ARow, uint32_t ACol);
+  void ChangedFont(uint32_t ARow, uint32_t ACol);
+  void ChangedCol(uint32_t ACol);
+  void ChangedRow(uint32_t ARow);
+
+  TsBiDiMode BiDiMode() const { return FBiDiMode; }
+  void SetBiDiMode(TsBiDiMode AValue);
+  void Protect(bool AEnable);
+  TsColor TabColor() const { return FTabColor; }
+  void SetTabColor(TsColor AColor);
+  double ZoomFactor() const { return FZoomFactor; }
+  void SetZoomFactor(double AValue);
+  uint32_t TopRow() const { return FTopRow; }
+  uint32_t LeftCol() const { return FLeftCol; }
+  void SetTopLeftCell(uint32_t ARow, uint32_t ACol) {
+    FTopRow = ARow;
+    FLeftCol = ACol;
+  }
+  int32_t GetIndex() const;
+  TFormatSettings GetFormatSettings() const;
+
+  uint32_t ActiveCellRow() const { return FActiveCellRow; }
+  uint32_t ActiveCellCol() const { return FActiveCellCol; }
+  int32_t FrozenCols() const { return FFrozenCols; }
+  void SetFrozenCols(int32_t AValue) { FFrozenCols = AValue; }
+  int32_t FrozenRows() const { return FFrozenRows; }
+  void SetFrozenRows(int32_t AValue) { FFrozenRows = AValue; }
+  TsSortParams& SortParams() { return FSortParams; }
+  const TsSortParams& SortParams() const { return FSortParams; }
+  TsCryptoInfo& CryptoInfo() { return FCryptoInfo; }
+  const TsCryptoInfo& CryptoInfo() const { return FCryptoInfo; }
+  uint32_t VirtualColCount() const { return FVirtualColCount; }
+  void SetVirtualColCount(uint32_t AValue) { FVirtualColCount = AValue; }
+  uint32_t VirtualRowCount() const { return FVirtualRowCount; }
+  void SetVirtualRowCount(uint32_t AValue) { FVirtualRowCount = AValue; }
+
+  // ------------------------------------------------------------ merged cells
+  void MergeCells(uint32_t ARow1, uint32_t ACol1, uint32_t ARow2, uint32_t ACol2);
+  void MergeCellsFromString(std::string_view ARangeText);
+  void UnmergeCells(uint32_t ARow, uint32_t ACol);
+  static bool IsMerged(const TCell* ACell) { return ACell && ACell->Flags.Contains(cfMerged); }
+  PCell FindMergeBase(const TCell* ACell) const;
+  bool IsMergeBase(const TCell* ACell) const { return ACell && FindMergeBase(ACell) == ACell; }
+  bool FindMergedRange(const TCell* ACell, uint32_t& ARow1, uint32_t& ACol1, uint32_t& ARow2,
+                       uint32_t& ACol2) const;
+  bool InSameMergedRange(const TCell* ACell1, const TCell* ACell2) const;
+
+  // ------------------------------------------------------------ selection
+  void SelectCell(uint32_t ARow, uint32_t ACol);
+  void ClearSelection() { FSelection.clear(); }
+  void SetSelection(const TsCellRangeArray& ASelection) { FSelection = ASelection; }
+  TsCellRangeArray GetSelection() const { return FSelection; }
+  int32_t GetSelectionCount() const { return static_cast<int32_t>(FSelection.size()); }
+  int32_t GetSelectionRangeIndexOfActiveCell() const;
+  std::string GetSelectionAsString() const;
+  void DeleteSelection();
+  void EraseSelection(bool AKeepFormat = false);
+
+  // ------------------------------------------------------------ rows and columns
+  PRow FindRow(uint32_t ARow) const { return FRows->Find(ARow); }
+  PCol FindCol(uint32_t ACol) const { return FCols->Find(ACol); }
+  PCol FindFirstCol() const { return FCols->First(); }
+  PRow GetRow(uint32_t ARow);
+  PCol GetCol(uint32_t ACol);
+  PRow AddRow(uint32_t ARow);
+  PCol AddCol(uint32_t ACol);
+  void RemoveRow(uint32_t ARow) { FRows->Remove(ARow); }
+  void RemoveCol(uint32_t ACol) { FCols->Remove(ACol); }
+  void RemoveAllRows() { FRows->Clear(); }
+  void RemoveAllCols() { FCols->Clear(); }
+  void WriteRowInfo(uint32_t ARow, const TRow& AData);
+  void WriteColInfo(uint32_t ACol, const TCol& AData);
+  void WriteRowFormatIndex(uint32_t ARow, int32_t AFormatIndex);
+  void WriteColFormatIndex(uint32_t ACol, int32_t AFormatIndex);
+  int32_t GetRowFormatIndex(uint32_t ARow) const;
+  int32_t GetColFormatIndex(uint32_t ACol) const;
+  bool HasRowFormats() const;
+  bool HasColFormats() const;
+  static bool IsDefaultRow(const TRow* ARowRecord);
+  static bool IsDefaultCol(const TCol* AColRecord);
+  TsFont* ReadRowFont(const TRow* ARowRecord) const;
+  TsFont* ReadColFont(const TCol* AColRecord) const;
+  uint32_t GetCellCountInRow(uint32_t ARow);
+  bool IsEmptyRow(uint32_t ARow) const { return FCells->GetFirstCellOfRow(ARow) == nullptr; }
+
+  float GetRowHeight(uint32_t ARow, TsSizeUnits AUnits) const;
+  float GetColWidth(uint32_t ACol, TsSizeUnits AUnits) const;
+  TsRowHeightType GetRowHeightType(uint32_t ARow) const;
+  TsColWidthtype GetColWidthType(uint32_t ACol) const;
+  void WriteRowHeight(uint32_t ARow, float AHeight, TsSizeUnits AUnits,
+                      TsRowHeightType AHeightType = rhtCustom);
+  void WriteColWidth(uint32_t ACol, float AWidth, TsSizeUnits AUnits, TsColWidthtype AWidthType = cwtCustom);
+  float ReadDefaultRowHeight(TsSizeUnits AUnits) const;
+  float ReadDefaultColWidth(TsSizeUnits AUnits) const;
+  void WriteDefaultRowHeight(float AValue, TsSizeUnits AUnits);
+  void WriteDefaultColWidth(float AValue, TsSizeUnits AUnits);
+  // Sizes in workbook units.
+  float CalcAutoRowHeight(uint32_t ARow) const;
+  float CalcRowHeight(uint32_t ARow) const;
+
+  bool RowHidden(uint32_t ARow) const;
+  bool ColHidden(uint32_t ACol) const;
+  void HideRow(uint32_t ARow);
+  void HideCol(uint32_t ACol);
+  void ShowRow(uint32_t ARow);
+  void ShowCol(uint32_t ACol);
+
+  void AddPageBreakToRow(uint32_t ARow);
+  void AddPageBreakToCol(uint32_t ACol);
+  bool IsPageBreakRow(uint32_t ARow) const;
+  bool IsPageBreakCol(uint32_t ACol) const;
+  void RemovePageBreakFromRow(uint32_t ARow);
+  void RemovePageBreakFromCol(uint32_t ACol);
+
+  // The source is AFromSheet, or this sheet when it is nil.
+  void CopyRow(uint32_t AFromRow, uint32_t AToRow, TsWorksheet* AFromSheet = nullptr);
+  void CopyCol(uint32_t AFromCol, uint32_t AToCol, TsWorksheet* AFromSheet = nullptr);
+
+  // Where a drawn object of the given size (workbook units) anchored at
+  // (ARow, ACol) with offsets ends, and where it starts in sheet coordinates.
+  void CalcDrawingExtent(double AWidth, double AHeight, uint32_t& ARow, uint32_t& ACol, uint32_t& ARow2,
+                         uint32_t& ACol2, double AOffsetY, double AOffsetX, double& ARowOffset2,
+                         double& AColOffset2, double& AX, double& AY);
+
+  // ------------------------------------------------------------ events
+  TsCellEvent OnChangeCell;
+  TsCellEvent OnChangeFont;
+  TsColEvent OnChangeCol;
+  TsRowEvent OnChangeRow;
+  TsSheetNotifyEvent OnZoom;
+  TsCellCompareEvent OnCompareCells;
+  TsCellFullCompareEvent OnFullCompareCells;
+  TsCellEvent OnSelectCell;
+  TsWorksheetWriteCellDataEvent OnWriteCellData;
+
+ private:
+  friend class TsWorkbook;
+
+  // Sizes in workbook units from/to AUnits through the workbook.
+  double ToUnits(double AValue, TsSizeUnits AUnits) const;
+  double FromUnits(double AValue, TsSizeUnits AUnits) const;
+  bool Reading() const;
+  bool NotifyEnabled() const;
+  // The font of a cell format, the default font for -1 or a font outside the list.
+  TsFont* FontOfFormat(int32_t AFormatIndex) const;
+  void UpdateRowCaches(uint32_t ARow);
+  void UpdateColCaches(uint32_t ACol);
+  void SetMergedFlags(const TsCellRange& ARange, bool AMerged);
+
+  TsWorkbook* FWorkbook = nullptr;
+  std::unique_ptr<TsCells> FCells;
+  std::unique_ptr<TsComments> FComments;
+  std::unique_ptr<TsDefinedNames> FDefinedNames;
+  std::unique_ptr<TsMergedCells> FMergedCells;
+  std::unique_ptr<TsHyperlinks> FHyperlinks;
+  std::unique_ptr<TsFormulas> FFormulas;
+  TsWorksheetImages FImages;
+  std::unique_ptr<TsRowRecords> FRows;
+  std::unique_ptr<TsColRecords> FCols;
+  uint32_t FActiveCellRow = NoRowCol;
+  uint32_t FActiveCellCol = NoRowCol;
+  uint32_t FTopRow = 0;
+  uint32_t FLeftCol = 0;
+  TsCellRangeArray FSelection;
+  int32_t FFrozenCols = 0;
+  int32_t FFrozenRows = 0;
+  uint32_t FFirstRowIndex = NoRowCol;
+  uint32_t FFirstColIndex = NoRowCol;
+  uint32_t FLastRowIndex = NoRowCol;
+  uint32_t FLastColIndex = NoRowCol;
+  float FDefaultColWidth = 0;
+  float FDefaultRowHeight = 0;
+  TsSortParams FSortParams;
+  TsBiDiMode FBiDiMode = bdDefault;
+  TsCryptoInfo FCryptoInfo;
+  std::unique_ptr<TsPageLayout> FPageLayout;
+  uint32_t FVirtualColCount = 0;
+  uint32_t FVirtualRowCount = 0;
+  double FZoomFactor = 1.0;
+  TsColor FTabColor = scNotDefined;
+};
+
+class TsWorkbook : public TsBasicWorkbook {
+ public:
+  TsWorkbook();
+  ~TsWorkbook() override;
+
+  // Empties the workbook before a read; options, units, format settings and events stay.
+  void RemoveAllData();
+
+  // ------------------------------------------------------------ sheets
+  TsWorksheet* AddWorksheet(const std::string& AName, bool AReplaceDupName = false);
+  bool ValidWorksheetName(std::string& AName, bool AReplaceDupName = false) const;
+  TsWorksheet* GetFirstWorksheet() const { return GetWorksheetByIndex(0); }
+  TsWorksheet* GetWorksheetByIndex(int32_t AIndex) const;
+  // Unicode case-insensitive, like every comparison of sheet names.
+  TsWorksheet* GetWorksheetByName(std::string_view AName) const;
+  int32_t GetWorksheetIndexByName(std::string_view AName) const;
+  int32_t GetWorksheetCount() const { return static_cast<int32_t>(FWorksheets.size()); }
+  int32_t GetWorksheetIndex(const TsWorksheet* ASheet) const;
+  void SelectSheet(TsWorksheet* ASheet);
+  TsWorksheet* ActiveWorksheet() const { return FActiveWorksheet; }
+  void RemoveWorksheet(TsWorksheet* ASheet);
+  void RemoveAllWorksheets();
+  void ChangedWorksheet(TsWorksheet* ASheet);
+
+  // ------------------------------------------------------------ locks and state
+  void DisableNotifications() { ++FNotificationLock; }
+  void EnableNotifications() { --FNotificationLock; }
+  bool NotificationsEnabled() const { return FNotificationLock == 0; }
+  void LockFormulas() { ++FFormulaLock; }
+  void UnlockFormulas() { --FFormulaLock; }
+  int32_t NotificationLock() const { return FNotificationLock; }
+  int32_t FormulaLock() const { return FFormulaLock; }
+  int32_t CalculationLock() const { return FCalculationLock; }
+  int32_t RebuildLock() const { return FRebuildLock; }
+  TsWorkbookIOState IOState() const { return FIOState; }
+  // For the reading and writing code, which restores iosIdle when it is done.
+  void SetIOState(TsWorkbookIOState AValue) { FIOState = AValue; }
+
+  // ------------------------------------------------------------ recalculation
+  void CalcFormulas();
+  bool FixFormulas(TsFormulaFixOperation AOperation, void* AParam1, void* AParam2);
+  void RebuildFormulas();
+
+  // ------------------------------------------------------------ other operations
+  void UpdateCaches();
+  void GetLastRowColIndex(uint32_t& ALastRow, uint32_t& ALastCol);
+  double ConvertUnits(double AValue, TsSizeUnits AFromUnits, TsSizeUnits AToUnits) const;
+  bool TryStrToCellRanges(std::string_view AText, TsWorksheet*& ASheet, TsCellRangeArray& ARanges,
+                          char AListSeparator = '\0') const;
+  bool TryStrToCell(std::string_view AText, TsWorksheet*& ASheet, uint32_t& ARow, uint32_t& ACol,
+                    char AListSeparator = '\0') const;
+
+  // ------------------------------------------------------------ fonts
+  int32_t AddFont(const std::string& AFontName, float ASize, TsFontStyles AStyle, TsColor AColor,
+                  TsFontPosition APosition = fpNormal);
+  int32_t AddFontObject(std::unique_ptr<TsFont> AFont);
+  int32_t FindFont(const std::string& AFontName, float ASize, TsFontStyles AStyle, TsColor AColor,
+                   TsFontPosition APosition = fpNormal) const;
+  TsFont* GetFont(int32_t AIndex) const;
+  TsFont* GetDefaultFont() const { return GetFont(0); }
+  TsFont* GetHyperlinkFont() const { return GetFont(1); }
+  int32_t GetFontCount() const { return static_cast<int32_t>(FFontList.size()); }
+  int32_t BuiltinFontCount() const { return FBuiltinFontCount; }
+  void SetDefaultFont(const std::string& AFontName, float ASize);
+  void InitFonts();
+  void RemoveAllFonts();
+  void ReplaceFont(int32_t AFontIndex, const std::string& AFontName, float ASize, TsFontStyles AStyle,
+                   TsColor AColor, TsFontPosition APosition = fpNormal);
+  std::unique_ptr<TsFont> CloneFont(int32_t AIndex) const;
+
+  // ------------------------------------------------------------ cell formats
+  int32_t AddCellFormat(const TsCellFormat& AFormat) { return FCellFormatList->Add(AFormat); }
+  TsCellFormat GetCellFormat(int32_t AIndex) const { return *FCellFormatList->GetItem(AIndex); }
+  // Format 0 for an index outside the list.
+  PsCellFormat GetPointerToCellFormat(int32_t AIndex) const;
+  int32_t GetNumCellFormats() const { return FCellFormatList->Count(); }
+  void RemoveAllCellFormats(bool AKeepDefault);
+
+  // ------------------------------------------------------------ number formats
+  // -1 for the empty text.
+  int32_t AddNumberFormat(std::string_view AFormatStr);
+  TsNumFormatParams* GetNumberFormat(int32_t AIndex) const { return FNumFormatList->Items(AIndex); }
+  int32_t GetNumberFormatCount() const { return FNumFormatList->Count(); }
+  void RemoveAllNumberFormats() { FNumFormatList->Clear(); }
+
+  // ------------------------------------------------------------ lists
+  TsDefinedNames& DefinedNames() { return *FDefinedNames; }
+  const TsDefinedNames& DefinedNames() const { return *FDefinedNames; }
+  TsCryptoInfo& CryptoInfo() { return FCryptoInfo; }
+  const TsCryptoInfo& CryptoInfo() const { return FCryptoInfo; }
+  TsMetaData& MetaData() { return *FMetaData; }
+  const TsMetaData& MetaData() const { return *FMetaData; }
+  TsNumFormatList& NumFormatList() { return *FNumFormatList; }
+  TsCellFormatList& CellFormatList() { return *FCellFormatList; }
+  TsConditionalFormatList& ConditionalFormats() { return *FConditionalFormats; }
+  const TsConditionalFormatList& ConditionalFormats() const { return *FConditionalFormats; }
+  TsEmbeddedObjList& EmbeddedObjList() { return FEmbeddedObjList; }
+  const TsEmbeddedObjList& EmbeddedObjList() const { return FEmbeddedObjList; }
+  TsChartList& Charts() { return FCharts; }
+  const TsChartList& Charts() const { return FCharts; }
+  int32_t GetNumConditionalFormats() const { return FConditionalFormats->Count(); }
+  TsConditionalFormat* GetConditionalFormat(int32_t AIndex) const {
+    return FConditionalFormats->GetItem(AIndex);
+  }
+
+  // ------------------------------------------------------------ events
+  TsWorkbookEvent OnOpenWorkbook;
+  TsWorkbookEvent OnCalcWorkbook;
+  TsSheetEvent OnChangeWorksheet;
+  TsSheetEvent OnRenameWorksheet;
+  TsSheetEvent OnAddWorksheet;
+  TsSheetIndexEvent OnRemoveWorksheet;
+  TsSheetEvent OnRemovingWorksheet;
+  TsSheetEvent OnSelectWorksheet;
+  TsReadCellDataEvent OnReadCellData;
+
+ private:
+  friend class TsWorksheet;
+
+  // Not empty and none of the characters * / : ? [ \ ].
+  static bool IsLegalWorksheetName(std::string_view AName);
+  // The rename's part on the workbook side, called by TsWorksheet::SetName.
+  void RenamedWorksheet(TsWorksheet* ASheet);
+  // Drops the sheet's conditional formats and renumbers the others in every cell.
+  void RemoveConditionalFormatsOfSheet(const TsWorksheet* ASheet);
+
+  std::vector<std::unique_ptr<TsWorksheet>> FWorksheets;
+  int32_t FBuiltinFontCount = 0;
+  TsWorkbookIOState FIOState = iosIdle;
+  int32_t FCalculationLock = 0;
+  std::unique_ptr<TsDefinedNames> FDefinedNames;
+  int32_t FFormulaLock = 0;
+  int32_t FNotificationLock = 0;
+  int32_t FRebuildLock = 0;
+  TsWorksheet* FActiveWorksheet = nullptr;
+  TsCryptoInfo FCryptoInfo;
+  std::unique_ptr<TsMetaData> FMetaData;
+  std::vector<std::unique_ptr<TsFont>> FFontList;
+  std::unique_ptr<TsNumFormatList> FNumFormatList;
+  std::unique_ptr<TsCellFormatList> FCellFormatList;
+  std::unique_ptr<TsConditionalFormatList> FConditionalFormats;
+  TsEmbeddedObjList FEmbeddedObjList;
+  TsChartList FCharts;
+};
+
+// Re-maps a row's (column's) format into the target sheet's workbook when the
+// two sheets belong to different workbooks; otherwise copies the index.
+void CopyRowFormat(const TRow* AFromRecord, TRow* AToRecord, const TsWorksheet* AFromSheet,
+                   const TsWorksheet* AToSheet);
+void CopyColFormat(const TCol* AFromRecord, TCol* AToRecord, const TsWorksheet* AFromSheet,
+                   const TsWorksheet* AToSheet);
+
+}  // namespace celvane

@@ -1,0 +1,190 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "formats/text/dozCsvDocument.h"
+
+namespace celvane {
+namespace {
+
+struct Cell {
+  uint32_t Row;
+  uint32_t Col;
+  std::string Text;
+  bool operator==(const Cell&) const = default;
+};
+
+void PrintTo(const Cell& ACell, std::ostream* AOut) {
+  *AOut << "(" << ACell.Row << "," << ACell.Col << ",\"" << ACell.Text << "\")";
+}
+
+struct ParserSetup {
+  char Delimiter = ',';
+  char QuoteChar = '"';
+  bool IgnoreOuterWhitespace = false;
+  std::string LineEnding = "\r\n";
+};
+
+std::vector<Cell> ParseAll(TStream& AStream, const ParserSetup& ASetup = {}) {
+  TCSVParser parser;
+  parser.SetDelimiter(ASetup.Delimiter);
+  parser.SetQuoteChar(ASetup.QuoteChar);
+  parser.SetIgnoreOuterWhitespace(ASetup.IgnoreOuterWhitespace);
+  parser.SetLineEnding(ASetup.LineEnding);
+  parser.SetSource(&AStream);
+  std::vector<Cell> cells;
+  while (parser.ParseNextCell()) {
+    cells.push_back({parser.CurrentRow(), parser.CurrentCol(), parser.CurrentCellText()});
+    if (cells.size() > 1000) break;
+  }
+  return cells;
+}
+
+std::vector<Cell> ParseAll(const std::string& AInput, const ParserSetup& ASetup = {}) {
+  TMemoryStream stream(AInput);
+  return ParseAll(stream, ASetup);
+}
+
+TEST(CSVParser, CutsRowsAndCells) {
+  struct Case {
+    std::string Input;
+    ParserSetup Setup;
+    std::vector<Cell> Cells;
+  };
+  ParserSetup semicolon;
+  semicolon.Delimiter = ';';
+  ParserSetup semicolonNoQuote = semicolon;
+  semicolonNoQuote.QuoteChar = 0;
+  ParserSetup trim;
+  trim.IgnoreOuterWhitespace = true;
+  ParserSetup lf;
+  lf.LineEnding = "\n";
+  const Case cases[] = {
+      {"a,\"b,c\",d\r\n", {}, {{0, 0, "a"}, {0, 1, "b,c"}, {0, 2, "d"}}},
+      {"\"x\"\"y\"", {}, {{0, 0, "x\"y"}}},
+      {"\"x\"y,z", {}, {{0, 0, "xy"}, {0, 1, "z"}}},
+      {"\"a\r\nb\",c", lf, {{0, 0, "a\nb"}, {0, 1, "c"}}},
+      {"\"a\nb\"", {}, {{0, 0, "a\r\nb"}}},
+      {"a;b;", semicolon, {{0, 0, "a"}, {0, 1, "b"}, {0, 2, ""}}},
+      {"a;b;", semicolonNoQuote, {{0, 0, "a"}, {0, 1, "b"}, {0, 2, ""}}},
+      {"\"a;b\";c", semicolonNoQuote, {{0, 0, "\"a"}, {0, 1, "b\""}, {0, 2, "c"}}},
+      {"  a\t", trim, {{0, 0, "a"}}},
+      {"\ta ,  \"q \" x  ", trim, {{0, 0, "\ta"}, {0, 1, "q  x"}}},
+      {"  a\t", {}, {{0, 0, "  a\t"}}},
+      {"", {}, {}},
+      {"\r\n", {}, {}},
+      {"a\n\nb\r\n", {}, {{0, 0, "a"}, {1, 0, ""}, {2, 0, "b"}}},
+      {"a\rb\n\rc", {}, {{0, 0, "a"}, {1, 0, "b"}, {2, 0, ""}, {3, 0, "c"}}},
+      {"\na", {}, {{1, 0, "a"}}},
+      {",a,", {}, {{0, 0, ""}, {0, 1, "a"}, {0, 2, ""}}},
+      {"a\"b\",c", {}, {{0, 0, "a\"b\""}, {0, 1, "c"}}},
+      {"\"open,\r\nstill", {}, {{0, 0, "open,\r\nstill"}}},
+      {"\"\"", {}, {{0, 0, ""}}},
+      {"\"", {}, {{0, 0, ""}}},
+      {std::string("a\0b,c", 5), {}, {{0, 0, std::string("a\0b", 3)}, {0, 1, "c"}}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ParseAll(c.Input, c.Setup), c.Cells) << "input: " << c.Input;
+}
+
+TEST(CSVParser, StartsIdleAndRestartsFromTheBeginning) {
+  TCSVParser idle;
+  EXPECT_FALSE(idle.ParseNextCell());
+
+  TMemoryStream stream(std::string_view("1,2\r\n3"));
+  stream.Seek(0, soEnd);
+  TCSVParser parser;
+  parser.SetSource(&stream);
+  ASSERT_TRUE(parser.ParseNextCell());
+  ASSERT_TRUE(parser.ParseNextCell());
+  EXPECT_EQ(parser.CurrentCellText(), "2");
+  parser.ResetParser();
+  ASSERT_TRUE(parser.ParseNextCell());
+  EXPECT_EQ(parser.CurrentCellText(), "1");
+  EXPECT_EQ(parser.CurrentRow(), 0u);
+  EXPECT_EQ(parser.CurrentCol(), 0u);
+}
+
+// Serves its content in small pieces, as a pipe or socket might.
+class TTrickleStream : public TMemoryStream {
+ public:
+  using TMemoryStream::TMemoryStream;
+  int64_t Read(void* ABuffer, int64_t ACount) override {
+    return TMemoryStream::Read(ABuffer, std::min<int64_t>(ACount, 3));
+  }
+};
+
+TEST(CSVParser, CellsSpanningManyBufferRefillsStayWhole) {
+  std::string longPlain(200000, 'p');
+  std::string longQuoted(150000, 'q');
+  longQuoted[70000] = '"';
+  std::string input = longPlain + ",\"" + longQuoted.substr(0, 70000) + "\"\"" + longQuoted.substr(70001) +
+                      "\"\r\n" + "\"x\r\ny\"";
+  const std::vector<Cell> expected = {{0, 0, longPlain}, {0, 1, longQuoted}, {1, 0, "x\r\ny"}};
+  EXPECT_EQ(ParseAll(input), expected);
+
+  TTrickleStream trickle(std::string_view("ab,\"c\"\"d\"\r\n\"e\r\nf\",g"));
+  const std::vector<Cell> small = {{0, 0, "ab"}, {0, 1, "c\"d"}, {1, 0, "e\r\nf"}, {1, 1, "g"}};
+  EXPECT_EQ(ParseAll(trickle), small);
+}
+
+std::string Build(const std::vector<std::vector<std::string>>& ARows, char AQuote = '"',
+                  bool AQuoteOuter = true, const std::string& ALineEnding = "\r\n") {
+  TCSVBuilder builder;
+  builder.SetQuoteChar(AQuote);
+  builder.SetQuoteOuterWhitespace(AQuoteOuter);
+  builder.SetLineEnding(ALineEnding);
+  TMemoryStream out;
+  builder.SetOutput(&out);
+  for (const auto& row : ARows) {
+    for (const auto& cell : row) builder.AppendCell(cell);
+    builder.AppendRow();
+  }
+  return out.DataString();
+}
+
+TEST(CSVBuilder, QuotesWhereNeeded) {
+  EXPECT_EQ(Build({{"a", "b,c", "x\"y"}, {}, {"", "z"}}), "a,\"b,c\",\"x\"\"y\"\r\n\r\n,z\r\n");
+  EXPECT_EQ(Build({{" lead", "trail\t", "in side"}}), "\" lead\",\"trail\t\",in side\r\n");
+  EXPECT_EQ(Build({{" lead", "trail\t"}}, '"', false), " lead,trail\t\r\n");
+  EXPECT_EQ(Build({{"a\nb", "c\r\rd"}}), "\"a\r\nb\",\"c\r\n\r\nd\"\r\n");
+  EXPECT_EQ(Build({{"a\r\nb"}}, '"', true, "\n"), "\"a\nb\"\n");
+  EXPECT_EQ(Build({{"a,b", "q\"", " s"}}, 0), "a,b,q\", s\r\n");
+  EXPECT_EQ(Build({{"it's", "x"}}, '\''), "'it''s',x\r\n");
+}
+
+TEST(CSVBuilder, DefaultOutputIsClearedAndCallerStreamContinues) {
+  TCSVBuilder builder;
+  builder.SetDelimiter(';');
+  builder.AppendCell("a");
+  builder.AppendCell("b;c");
+  builder.AppendRow();
+  auto* own = dynamic_cast<TMemoryStream*>(builder.Output());
+  ASSERT_NE(own, nullptr);
+  EXPECT_EQ(own->DataString(), "a;\"b;c\"\r\n");
+  builder.SetOutput(nullptr);
+  EXPECT_EQ(own->Size(), 0);
+
+  TMemoryStream caller(std::string_view("head\r\n"));
+  caller.Seek(0, soEnd);
+  builder.AppendCell("pending");
+  builder.SetOutput(&caller);
+  builder.AppendCell("x");
+  builder.AppendRow();
+  EXPECT_EQ(caller.DataString(), "head\r\nx\r\n");
+}
+
+TEST(CSVBuilder, ParserReadsBackWhatTheBuilderWrote) {
+  const std::vector<std::vector<std::string>> rows = {
+      {"plain", "with,comma", "with \"quotes\"", " padded "},
+      {"multi\r\nline", "", "\"", ";"},
+  };
+  TMemoryStream stream(Build(rows));
+  std::vector<Cell> expected;
+  for (uint32_t r = 0; r < rows.size(); ++r)
+    for (uint32_t c = 0; c < rows[r].size(); ++c) expected.push_back({r, c, rows[r][c]});
+  EXPECT_EQ(ParseAll(stream), expected);
+}
+
+}  // namespace
+}  // namespace celvane

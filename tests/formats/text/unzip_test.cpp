@@ -1,0 +1,165 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "formats/text/dozXMLCommon.h"
+#include "tests/formats/text/ZipFixture.h"
+
+namespace celvane {
+namespace {
+
+using testing::MakeZip;
+using testing::PatchDeclaredSizes;
+
+const std::string kWorkbookXml = "<?xml version=\"1.0\"?><workbook><sheets/></workbook>";
+
+std::string SamplePackage() {
+  return MakeZip({{"[Content_Types].xml", "<Types/>"},
+                  {"xl/workbook.xml", kWorkbookXml},
+                  {"xl/media/image1.bin", std::string(3000, '\x7f'), false}});
+}
+
+TEST(UnzipToStream, ExtractsEntryIntoEmptyStreamAndRewinds) {
+  TMemoryStream zip(SamplePackage());
+  TMemoryStream dest;
+  ASSERT_TRUE(UnzipToStream(zip, "xl/workbook.xml", dest));
+  EXPECT_EQ(dest.Position(), 0);
+  EXPECT_EQ(dest.Size(), static_cast<int64_t>(kWorkbookXml.size()));
+  EXPECT_EQ(dest.DataString(), kWorkbookXml);
+
+  TMemoryStream stored;
+  ASSERT_TRUE(UnzipToStream(zip, "xl/media/image1.bin", stored));
+  EXPECT_EQ(stored.DataString(), std::string(3000, '\x7f'));
+}
+
+TEST(UnzipToStream, NamesMatchWithoutRegardToCase) {
+  TMemoryStream zip(SamplePackage());
+  TMemoryStream dest;
+  ASSERT_TRUE(UnzipToStream(zip, "xl/Workbook.xml", dest));
+  EXPECT_EQ(dest.DataString(), kWorkbookXml);
+}
+
+TEST(UnzipToStream, MissingEntryReturnsFalseAndWritesNothing) {
+  TMemoryStream zip(SamplePackage());
+  TMemoryStream dest(std::string_view("keep"));
+  dest.SetPosition(2);
+  EXPECT_FALSE(UnzipToStream(zip, "xl/styles.xml", dest));
+  EXPECT_FALSE(UnzipToStream(zip, "workbook.xml", dest));
+  EXPECT_EQ(dest.DataString(), "keep");
+  EXPECT_EQ(dest.Position(), 2);
+}
+
+TEST(UnzipToStream, WritesAtTheDestinationPositionAndReturnsThere) {
+  TMemoryStream zip(SamplePackage());
+  TMemoryStream dest(std::string_view("head:"));
+  dest.Seek(0, soEnd);
+  ASSERT_TRUE(UnzipToStream(zip, "[Content_Types].xml", dest));
+  EXPECT_EQ(dest.DataString(), "head:<Types/>");
+  EXPECT_EQ(dest.Position(), 5);
+}
+
+TEST(StreamUnzipper, ExtractsSeveralEntriesFromOneArchive) {
+  TMemoryStream zip(SamplePackage());
+  TStreamUnzipper unzipper(zip);
+  TMemoryStream first;
+  TMemoryStream second;
+  EXPECT_TRUE(unzipper.UnzipFile("XL/WORKBOOK.XML", first));
+  EXPECT_TRUE(unzipper.Found);
+  EXPECT_FALSE(unzipper.UnzipFile("xl/none.xml", second));
+  EXPECT_FALSE(unzipper.Found);
+  EXPECT_TRUE(unzipper.UnzipFile("[content_types].xml", second));
+  EXPECT_EQ(first.DataString(), kWorkbookXml);
+  EXPECT_EQ(second.DataString(), "<Types/>");
+  // The unzipper leaves the caller's stream where the data ended.
+  EXPECT_EQ(second.Position(), 8);
+}
+
+void ExpectRefused(const std::string& AZip, const std::string& AEntry, const std::string& AMessagePart) {
+  TMemoryStream zip(AZip);
+  TMemoryStream dest;
+  try {
+    UnzipToStream(zip, AEntry, dest);
+    ADD_FAILURE() << "no exception for " << AMessagePart;
+  } catch (const ERoDadovediradReader& e) {
+    EXPECT_NE(std::string(e.what()).find(AMessagePart), std::string::npos) << e.what();
+  }
+}
+
+TEST(UnzipToStream, BrokenArchivesRaiseReaderErrors) {
+  ExpectRefused("", "a.xml", "cannot be read");
+  ExpectRefused("this is plain text, not a package", "a.xml", "cannot be read");
+  const std::string zip = SamplePackage();
+  ExpectRefused(zip.substr(0, zip.size() - 30), "xl/workbook.xml", "cannot be read");
+  // Damaged deflate data of the entry itself.
+  std::string damaged = MakeZip({{"a.xml", std::string(5000, 'a') + std::string(5000, 'b')}});
+  const auto byteAt = [&](size_t APos) { return static_cast<uint8_t>(damaged[APos]); };
+  const size_t dataStart = 30 + (byteAt(26) | byteAt(27) << 8) + (byteAt(28) | byteAt(29) << 8);
+  for (size_t i = dataStart + 2; i < dataStart + 6; ++i) damaged[i] = static_cast<char>(damaged[i] ^ 0x55);
+  ExpectRefused(damaged, "a.xml", "cannot be read");
+}
+
+TEST(UnzipToStream, NamesThatDifferOnlyInCaseMakeThePackageInvalid) {
+  const std::string zip = MakeZip({{"xl/workbook.xml", "<a/>"}, {"xl/Workbook.xml", "<b/>"}});
+  ExpectRefused(zip, "xl/workbook.xml", "differ only in letter case");
+  // Also when the caller asks for another entry: the package as a whole is invalid.
+  ExpectRefused(MakeZip({{"x", "1"}, {"A.xml", "<a/>"}, {"a.XML", "<b/>"}}), "x",
+                "differ only in letter case");
+  // Exact duplicates are made by renaming one entry in every header.
+  std::string twice = MakeZip({{"dup_1.xml", "<a/>"}, {"dup_2.xml", "<b/>"}});
+  for (size_t pos = twice.find("dup_2.xml"); pos != std::string::npos; pos = twice.find("dup_2.xml", pos))
+    twice[pos + 4] = '1';
+  ExpectRefused(twice, "dup_1.xml", "differ only in letter case");
+}
+
+TEST(UnzipToStream, HighlyCompressedEntryIsRefused) {
+  // A megabyte of zeros deflates about a thousand to one.
+  const std::string bomb = MakeZip({{"xl/worksheets/sheet1.xml", std::string(1 << 20, '\0')}});
+  ExpectRefused(bomb, "xl/worksheets/sheet1.xml", "compressed more than 100 to 1");
+  // Small entries may be compressed freely.
+  TMemoryStream zip(MakeZip({{"small.xml", std::string(60000, ' ')}}));
+  TMemoryStream dest;
+  EXPECT_TRUE(UnzipToStream(zip, "small.xml", dest));
+  EXPECT_EQ(dest.Size(), 60000);
+}
+
+TEST(UnzipToStream, DeclaredSizesAboveTheCapsAreRefusedBeforeUnpacking) {
+  std::string big = MakeZip({{"xl/big.xml", "<a/>"}});
+  PatchDeclaredSizes(big, 0x7FFFFFFF);
+  ExpectRefused(big, "xl/big.xml", "unpacks to more than 1073741824 bytes");
+
+  std::vector<testing::TZipFixtureEntry> parts;
+  for (int i = 0; i < 5; ++i) parts.push_back({"part" + std::to_string(i) + ".xml", "<a/>"});
+  std::string package = MakeZip(parts);
+  PatchDeclaredSizes(package, 0x3FFFFFFF);
+  ExpectRefused(package, "part0.xml", "The ZIP package unpacks to more than 4294967296 bytes");
+}
+
+TEST(UnzipToStream, EntryLongerThanDeclaredIsRefused) {
+  std::string zip = MakeZip({{"a.xml", std::string(2000, 'x') + std::string(2000, 'y')}});
+  PatchDeclaredSizes(zip, 100);
+  TMemoryStream stream(zip);
+  TMemoryStream dest;
+  EXPECT_THROW(UnzipToStream(stream, "a.xml", dest), ERoDadovediradReader);
+  EXPECT_LE(dest.Size(), 100);
+}
+
+// An archive stream that fails like a broken disk after some bytes.
+class TFailingStream : public TMemoryStream {
+ public:
+  using TMemoryStream::TMemoryStream;
+  int64_t Read(void*, int64_t) override { throw EReadError("disk gone"); }
+};
+
+TEST(UnzipToStream, ErrorsOfTheArchiveStreamPropagate) {
+  TFailingStream zip(SamplePackage());
+  TMemoryStream dest;
+  try {
+    UnzipToStream(zip, "xl/workbook.xml", dest);
+    ADD_FAILURE() << "no exception";
+  } catch (const EReadError& e) {
+    EXPECT_STREQ(e.what(), "disk gone");
+  }
+}
+
+}  // namespace
+}  // namespace celvane

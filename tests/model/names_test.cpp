@@ -1,0 +1,130 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "model/dozDefinedNames.h"
+#include "model/roDadovedirad.h"
+
+namespace celvane {
+namespace {
+
+TEST(DefinedNameRules, ValidName) {
+  for (const char* good : {"Total", "_x", "\\y", "RC", "a1b", "Tax_Rate2"})
+    EXPECT_TRUE(TsDefinedName::ValidName(good)) << good;
+  for (const char* bad : {"", "1abc", "a b", "A1", "ABC1", "R", "c", "x.y", "x,y", "x;y", "x:y", "$A"})
+    EXPECT_FALSE(TsDefinedName::ValidName(bad)) << bad;
+  EXPECT_TRUE(TsDefinedName::ValidName(std::string(255, 'n')));
+  EXPECT_FALSE(TsDefinedName::ValidName(std::string(256, 'n')));
+}
+
+TEST(DefinedNameRules, AddOrdersBoundsAndRefusesDuplicates) {
+  TsDefinedNames names;
+  EXPECT_EQ(names.Add("Total", 0, 0, 5, 2), 0);
+  const TsCellRange3d& r = names.GetItem(0)->Range;
+  EXPECT_EQ(std::vector<uint32_t>({r.Row1, r.Col1, r.Row2, r.Col2}), std::vector<uint32_t>({5, 2, 5, 2}));
+  EXPECT_EQ(names.Add("total", 0, 0, 1, 1), -1);
+  EXPECT_EQ(names.Add("A1", 0, 0, 1, 1), -1);
+  EXPECT_EQ(names.Add("Span", 1, 3, 9, 4, 3, 1), 1);
+  const TsCellRange3d& s = names.GetItem(1)->Range;
+  EXPECT_EQ(std::vector<uint32_t>({s.Row1, s.Col1, s.Row2, s.Col2}), std::vector<uint32_t>({3, 1, 9, 4}));
+  EXPECT_EQ(s.Sheet1, 1);
+  EXPECT_EQ(s.Sheet2, 3);
+  EXPECT_EQ(names.IndexOfName("SPAN"), 1);
+  EXPECT_FALSE(names.Exists("Other"));
+  EXPECT_THROW(names.GetItem(2), EListError);
+}
+
+struct AdjustCase {
+  bool insert;
+  uint32_t first, last;
+  uint32_t wantFirst, wantLast;  // UINT32_MAX in wantFirst: the name becomes invalid
+};
+
+class DefinedNameRows : public ::testing::TestWithParam<AdjustCase> {};
+
+TEST_P(DefinedNameRows, RowsFollowTheChangedLine) {
+  const AdjustCase& c = GetParam();
+  TsDefinedNames names;
+  names.Add("N", 0, 0, c.first, 0, c.last, 0);
+  const uint32_t k = c.insert ? 5 : 2;
+  if (c.insert)
+    names.InsertRowOrCol(0, k, true);
+  else
+    names.DeleteRowOrCol(0, k, true);
+  const TsDefinedName* n = names.GetItem(0);
+  if (c.wantFirst == UINT32_MAX) {
+    EXPECT_TRUE(n->IsRefError());
+    return;
+  }
+  EXPECT_EQ(n->Range.Row1, c.wantFirst);
+  EXPECT_EQ(n->Range.Row2, c.wantLast);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, DefinedNameRows,
+                         ::testing::Values(AdjustCase{false, 5, 8, 4, 7}, AdjustCase{false, 1, 8, 1, 7},
+                                           AdjustCase{false, 2, 2, UINT32_MAX, 0},
+                                           AdjustCase{false, 0, 1, 0, 1}, AdjustCase{true, 5, 8, 6, 9},
+                                           AdjustCase{true, 3, 8, 3, 9}, AdjustCase{true, 0, 4, 0, 4}));
+
+TEST(DefinedNameRules, OnlyNamesCoveringTheSheetAreAdjusted) {
+  TsDefinedNames names;
+  names.Add("Block", 0, 2, 5, 3);
+  names.Add("Other", 3, 3, 5, 3);
+  names.DeleteRowOrCol(1, 2, true);
+  EXPECT_EQ(names.GetItem(0)->Range.Row1, 4u);
+  EXPECT_EQ(names.GetItem(1)->Range.Row1, 5u);
+  names.InsertRowOrCol(1, 0, false);
+  EXPECT_EQ(names.GetItem(0)->Range.Col1, 4u);
+  EXPECT_EQ(names.GetItem(1)->Range.Col1, 3u);
+}
+
+TEST(DefinedNameRules, AnInvalidNameStaysInvalid) {
+  TsDefinedNames names;
+  names.Add("Gone", 0, 0, 2, 1);
+  names.DeleteRowOrCol(0, 2, true);
+  ASSERT_TRUE(names.GetItem(0)->IsRefError());
+  // Without the guard the marker row would count as a row far below and move.
+  names.DeleteRowOrCol(0, 0, true);
+  names.InsertRowOrCol(0, 0, true);
+  names.DeleteRowOrCol(0, 0, false);
+  EXPECT_TRUE(names.GetItem(0)->IsRefError());
+}
+
+TEST(DefinedNameText, ExcelAndOpenDocumentNotation) {
+  TsWorkbook book;
+  book.AddWorksheet("Data");
+  book.AddWorksheet("Sheet2");
+  TsDefinedNames& names = book.DefinedNames();
+  names.Add("Cell", 0, 0, 5, 2);
+  names.Add("Block", 0, 0, 0, 0, 2, 1);
+  names.Add("Across", 0, 1, 0, 0);
+  names.Add("Broken", 0, 0, 0, 0);
+  names.GetItem(3)->SetRefError();
+  const struct {
+    const char* excel;
+    const char* ods;
+  } want[] = {{"Data!$C$6", "$Data.$C$6"},
+              {"Data!$A$1:$B$3", "$Data.$A$1:$Data.$B$3"},
+              {"Data:Sheet2!$A$1", "$Data.$A$1:$Sheet2.$A$1"},
+              {"Data!#REF!", "$Data.#REF!"}};
+  for (int i = 0; i < 4; ++i) {
+    std::string excel, ods;
+    names.GetItem(i)->RangeAsString(excel, &book);
+    names.GetItem(i)->RangeAsStringODS(ods, &book);
+    EXPECT_EQ(excel, want[i].excel);
+    EXPECT_EQ(ods, want[i].ods);
+  }
+}
+
+TEST(IntegerStack, PushAndPop) {
+  TsIntegerStack stack;
+  stack.Push(1);
+  stack.Push(2);
+  EXPECT_EQ(stack.Pop(), 2);
+  EXPECT_EQ(stack.Pop(), 1);
+  EXPECT_EQ(stack.Pop(), -1);
+}
+
+}  // namespace
+}  // namespace celvane

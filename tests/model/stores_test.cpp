@@ -1,0 +1,332 @@
+#include <gtest/gtest.h>
+
+#include <map>
+#include <random>
+#include <utility>
+#include <vector>
+
+#include "model/dozClasses.h"
+
+namespace celvane {
+namespace {
+
+using Positions = std::vector<std::pair<uint32_t, uint32_t>>;
+
+template <typename E>
+Positions Collect(E AEnum) {
+  Positions out;
+  for (auto* rec : AEnum)
+    out.emplace_back(TsRowColKey<std::remove_pointer_t<decltype(rec)>>::Row(*rec),
+                     TsRowColKey<std::remove_pointer_t<decltype(rec)>>::Col(*rec));
+  return out;
+}
+
+Positions AllComments(const TsComments& AStore) {
+  return Collect(AStore.GetEnumerator());
+}
+
+// The index is checked against std::map under a random mix of inserts and
+// erases large enough to split, merge and collapse nodes on several levels.
+TEST(OrderedIndex, RandomOperationsMatchAnOrderedMap) {
+  TsOrderedIndex<int*> index;
+  std::map<uint64_t, int*> expected;
+  std::vector<int> payload(1);
+  std::mt19937_64 rng(42);
+  for (int round = 0; round < 4; ++round) {
+    for (int i = 0; i < 20000; ++i) {
+      const uint64_t key = rng() % 30000;
+      const bool erase = (rng() % 100) < (round % 2 ? 70 : 30);
+      if (erase) {
+        EXPECT_EQ(index.EraseKey(key), expected.erase(key) == 1);
+      } else {
+        EXPECT_EQ(index.Insert(key, payload.data()), expected.emplace(key, payload.data()).second);
+      }
+    }
+    ASSERT_TRUE(index.Verify());
+    ASSERT_EQ(index.Size(), expected.size());
+    size_t rank = 0;
+    auto it = expected.begin();
+    for (auto p = index.First(); p; decltype(index)::Next(p), ++it, ++rank) {
+      ASSERT_EQ(p.key(), it->first);
+      ASSERT_EQ(index.Nth(rank).key(), it->first);
+    }
+    for (int probe = 0; probe < 200; ++probe) {
+      const uint64_t key = rng() % 31000;
+      const auto lb = expected.lower_bound(key);
+      const auto p = index.LowerBound(key);
+      ASSERT_EQ(static_cast<bool>(p), lb != expected.end());
+      if (p) {
+        ASSERT_EQ(p.key(), lb->first);
+      }
+      const auto le = index.FindLE(key);
+      const auto ub = expected.upper_bound(key);
+      ASSERT_EQ(static_cast<bool>(le), ub != expected.begin());
+      if (le) {
+        ASSERT_EQ(le.key(), std::prev(ub)->first);
+      }
+    }
+  }
+  // Draining the index entirely leaves a valid empty tree.
+  for (const auto& [key, value] : expected) ASSERT_TRUE(index.EraseKey(key));
+  EXPECT_TRUE(index.Verify());
+  EXPECT_TRUE(index.Empty());
+}
+
+TEST(OrderedIndex, RewriteDropsAndRekeysInOnePass) {
+  TsOrderedIndex<int*> index;
+  int v = 0;
+  for (uint64_t k = 0; k < 5000; ++k) index.Insert(k * 2, &v);
+  // Drop every key divisible by 3, halve the others: still strictly ascending.
+  index.Rewrite([](uint64_t& AKey, int*) {
+    if (AKey % 3 == 0) return false;
+    AKey /= 2;
+    return true;
+  });
+  ASSERT_TRUE(index.Verify());
+  std::vector<uint64_t> keys;
+  for (auto p = index.First(); p; decltype(index)::Next(p)) keys.push_back(p.key());
+  std::vector<uint64_t> want;
+  for (uint64_t k = 0; k < 5000; ++k)
+    if ((k * 2) % 3 != 0) want.push_back(k);
+  EXPECT_EQ(keys, want);
+  EXPECT_EQ(index.Find(want.back()).key(), want.back());
+  index.Rewrite([](uint64_t&, int*) { return false; });
+  EXPECT_TRUE(index.Empty());
+  EXPECT_TRUE(index.Verify());
+}
+
+TEST(OrderedIndex, RowOrderWritesPackLeavesFully) {
+  // Appending in key order must not leave half-empty leaves behind: a
+  // sheet written row by row would otherwise pay twice the index memory.
+  TsOrderedIndex<int*> index;
+  int v = 0;
+  const size_t n = TsOrderedIndex<int*>::kLeafCap * 100;
+  for (uint64_t k = 0; k < n; ++k) index.Insert(k, &v);
+  size_t leaves = 0;
+  for (auto p = index.First(); p; p.index = p.leaf->Count - 1, decltype(index)::Next(p)) ++leaves;
+  EXPECT_EQ(leaves, 100u);
+  EXPECT_TRUE(index.Verify());
+}
+
+class RowColStore : public ::testing::Test {
+ protected:
+  void Fill(const Positions& APositions) {
+    for (const auto& [r, c] : APositions) cells.AddCell(r, c);
+  }
+  TsCells cells{nullptr};
+};
+
+TEST_F(RowColStore, RangeAndReverseEnumerators) {
+  Fill({{2, 0}, {2, 1}, {3, 5}, {4, 2}, {5, 1}});
+  EXPECT_EQ(Collect(cells.GetRangeEnumerator(2, 1, 4, 2)), (Positions{{2, 1}, {4, 2}}));
+  // Corners given the other way round describe the same rectangle.
+  EXPECT_EQ(Collect(cells.GetRangeEnumerator(4, 2, 2, 1)), (Positions{{2, 1}, {4, 2}}));
+  EXPECT_EQ(Collect(cells.GetReverseRowEnumerator(2, 0, 9)), (Positions{{2, 1}, {2, 0}}));
+  EXPECT_EQ(Collect(cells.GetColEnumerator(1)), (Positions{{2, 1}, {5, 1}}));
+  EXPECT_EQ(cells.GetFirstCellOfRow(2)->Col, 0u);
+  EXPECT_EQ(cells.GetLastCellOfRow(2)->Col, 1u);
+}
+
+TEST_F(RowColStore, RowEnumeratorOfAnEmptyRowYieldsNothing) {
+  Fill({{1, 0}, {1, 3}, {3, 0}, {3, 3}});
+  EXPECT_TRUE(Collect(cells.GetRowEnumerator(2)).empty());
+  EXPECT_TRUE(Collect(cells.GetRowEnumerator(2, 0, 3)).empty());
+  EXPECT_EQ(cells.GetFirstCellOfRow(2), nullptr);
+  EXPECT_EQ(cells.GetLastCellOfRow(2), nullptr);
+}
+
+TEST_F(RowColStore, EverythingEnumeratorStopsAtTheLastRow) {
+  Fill({{0, 0}, {7, 4}});
+  auto e = cells.GetEnumerator();
+  EXPECT_EQ(e.EndRow, 7u);
+  EXPECT_EQ(Collect(cells.GetEnumerator()), (Positions{{0, 0}, {7, 4}}));
+  TsCells empty(nullptr);
+  EXPECT_EQ(empty.GetEnumerator().EndRow, RowColEnumAll);
+  EXPECT_FALSE(empty.GetEnumerator().MoveNext());
+}
+
+TEST_F(RowColStore, EnumeratorMatchesAFilterOverEveryEntry) {
+  std::mt19937 rng(7);
+  Positions all;
+  for (int i = 0; i < 3000; ++i) {
+    const uint32_t r = rng() % 60, c = rng() % 60;
+    if (!cells.FindCell(r, c)) {
+      cells.AddCell(r, c);
+      all.emplace_back(r, c);
+    }
+  }
+  std::sort(all.begin(), all.end());
+  for (int q = 0; q < 50; ++q) {
+    const uint32_t r1 = rng() % 60, r2 = rng() % 60, c1 = rng() % 60, c2 = rng() % 60;
+    Positions want;
+    for (const auto& p : all)
+      if (p.first >= std::min(r1, r2) && p.first <= std::max(r1, r2) && p.second >= std::min(c1, c2) &&
+          p.second <= std::max(c1, c2))
+        want.push_back(p);
+    ASSERT_EQ(Collect(cells.GetRangeEnumerator(r1, c1, r2, c2)), want);
+    Positions back(want.rbegin(), want.rend());
+    ASSERT_EQ(Collect(TsCellEnumerator(&cells, r1, c1, r2, c2, true)), back);
+  }
+}
+
+TEST_F(RowColStore, CellPointersSurviveGrowthAndOtherDeletions) {
+  PCell keep = cells.AddCell(500, 7);
+  keep->NumberValue = 3.5;
+  for (uint32_t r = 0; r < 2000; ++r)
+    for (uint32_t c = 0; c < 10; ++c)
+      if (r != 500 || c != 7) cells.AddCell(r, c);
+  for (uint32_t r = 0; r < 2000; r += 2) cells.DeleteCell(r, 3);
+  EXPECT_EQ(cells.FindCell(500, 7), keep);
+  EXPECT_EQ(keep->NumberValue, 3.5);
+  EXPECT_EQ(keep->Row, 500u);
+  EXPECT_TRUE(cells.VerifyIndex());
+}
+
+TEST_F(RowColStore, AddingAnExistingKeyGivesBackItsRecord) {
+  PCell a = cells.AddCell(1, 1);
+  EXPECT_EQ(cells.AddCell(1, 1), a);
+  EXPECT_EQ(cells.Count(), 1);
+}
+
+TEST(RowColStoreShift, DeleteRowRemovesItsEntriesAndMovesLaterOnesUp) {
+  TsComments comments;
+  for (uint32_t r : {4u, 5u, 6u, 9u}) comments.AddComment(r, 2, std::to_string(r));
+  PsComment six = comments.Find(6, 2);
+  comments.DeleteRowOrCol(5, true);
+  EXPECT_EQ(AllComments(comments), (Positions{{4, 2}, {5, 2}, {8, 2}}));
+  // The moved record is the same object with a new key.
+  EXPECT_EQ(comments.Find(5, 2), six);
+  EXPECT_EQ(six->Text, "6");
+  EXPECT_TRUE(comments.VerifyIndex());
+}
+
+TEST(RowColStoreShift, ColumnShiftsStayWithinTheirRow) {
+  TsComments comments;
+  for (auto [r, c] : Positions{{0, 1}, {0, 2}, {0, 5}, {1, 0}, {1, 2}}) comments.AddComment(r, c, "");
+  comments.DeleteRowOrCol(2, false);
+  EXPECT_EQ(AllComments(comments), (Positions{{0, 1}, {0, 4}, {1, 0}}));
+  comments.InsertRowOrCol(1, false);
+  EXPECT_EQ(AllComments(comments), (Positions{{0, 2}, {0, 5}, {1, 0}}));
+  comments.InsertRowOrCol(0, true);
+  EXPECT_EQ(AllComments(comments), (Positions{{1, 2}, {1, 5}, {2, 0}}));
+  EXPECT_TRUE(comments.VerifyIndex());
+}
+
+TEST(RowColStoreShift, InsertingAtTheLastIndexDropsWhatWouldOverflow) {
+  TsComments comments;
+  comments.AddComment(UINT32_MAX, 0, "edge");
+  comments.AddComment(3, 0, "kept");
+  comments.InsertRowOrCol(0, true);
+  EXPECT_EQ(AllComments(comments), (Positions{{4, 0}}));
+}
+
+TEST(RowColStoreExchange, RecordsKeepContentAndChangeKeys) {
+  TsComments comments;
+  PsComment p = comments.AddComment(1, 1, "P");
+  PsComment q = comments.AddComment(2, 2, "Q");
+  comments.Exchange(1, 1, 2, 2);
+  EXPECT_EQ(comments.Find(2, 2), p);
+  EXPECT_EQ(comments.Find(1, 1), q);
+  // With one side empty the entry just moves.
+  comments.Exchange(1, 1, 3, 3);
+  EXPECT_EQ(comments.Find(3, 3), q);
+  EXPECT_EQ(comments.Find(1, 1), nullptr);
+  EXPECT_EQ(q->Row, 3u);
+  comments.Exchange(7, 7, 8, 8);
+  EXPECT_EQ(comments.Count(), 2);
+}
+
+TEST(RowColStoreExchange, MoveAlongRowRotatesTheSpan) {
+  TsComments comments;
+  for (uint32_t c = 1; c <= 4; ++c) comments.AddComment(2, c, std::to_string(c));
+  comments.AddComment(3, 1, "other row");
+  comments.MoveAlongRow(2, 1, 4);
+  EXPECT_EQ(comments.Find(2, 4)->Text, "1");
+  EXPECT_EQ(comments.Find(2, 1)->Text, "2");
+  EXPECT_EQ(comments.Find(2, 2)->Text, "3");
+  EXPECT_EQ(comments.Find(2, 3)->Text, "4");
+  comments.MoveAlongRow(2, 4, 1);
+  EXPECT_EQ(comments.Find(2, 1)->Text, "1");
+  EXPECT_EQ(comments.Find(2, 4)->Text, "4");
+  EXPECT_EQ(comments.Find(3, 1)->Text, "other row");
+}
+
+TEST(MergedCellStore, DeletingARowShrinksMovesOrRemovesRanges) {
+  TsMergedCells merged;
+  merged.AddRange(3, 0, 3, 2);
+  merged.AddRange(2, 4, 5, 5);
+  merged.AddRange(4, 7, 6, 8);
+  merged.AddRange(0, 9, 1, 9);
+  merged.DeleteRowOrCol(3, true);
+  std::vector<std::vector<uint32_t>> got;
+  for (const TsCellRange* r : merged.GetEnumerator()) got.push_back({r->Row1, r->Col1, r->Row2, r->Col2});
+  EXPECT_EQ(got, (std::vector<std::vector<uint32_t>>{{0, 9, 1, 9}, {2, 4, 4, 5}, {3, 7, 5, 8}}));
+}
+
+TEST(MergedCellStore, DeletingAColumnWorksOnColumns) {
+  TsMergedCells merged;
+  merged.AddRange(0, 2, 1, 3);
+  merged.AddRange(5, 1, 5, 1);
+  merged.DeleteRowOrCol(1, false);
+  ASSERT_EQ(merged.Count(), 1);
+  const TsCellRange* r = merged.GetFirst();
+  EXPECT_EQ(std::vector<uint32_t>({r->Row1, r->Col1, r->Row2, r->Col2}), std::vector<uint32_t>({0, 1, 1, 2}));
+}
+
+TEST(MergedCellStore, FindRangeWithCell) {
+  TsMergedCells merged;
+  EXPECT_EQ(merged.FindRangeWithCell(0, 0), nullptr);
+  PsCellRange a = merged.AddRange(0, 0, 2, 2);
+  PsCellRange b = merged.AddRange(5, 1, 6, 3);
+  EXPECT_EQ(merged.FindRangeWithCell(1, 1), a);
+  EXPECT_EQ(merged.FindRangeWithCell(6, 3), b);
+  EXPECT_EQ(merged.FindRangeWithCell(3, 0), nullptr);
+  EXPECT_EQ(merged.FindRangeWithCell(5, 0), nullptr);
+}
+
+TEST(MergedCellStore, ExchangeMovesTheWholeRange) {
+  TsMergedCells merged;
+  merged.AddRange(0, 0, 1, 2);
+  merged.Exchange(0, 0, 4, 3);
+  const TsCellRange* r = merged.Find(4, 3);
+  ASSERT_NE(r, nullptr);
+  EXPECT_EQ(r->Row2, 5u);
+  EXPECT_EQ(r->Col2, 5u);
+}
+
+TEST(FormulaStore, AddFormulaReplacesTextAndResetsState) {
+  TsFormulas formulas;
+  PsFormula f = formulas.AddFormula(1, 2, "A1+1");
+  f->CalcState = csCalculated;
+  EXPECT_EQ(formulas.AddFormula(1, 2, "A2"), f);
+  EXPECT_EQ(f->Text, "A2");
+  EXPECT_EQ(f->CalcState, csNotCalculated);
+  TCell cell;
+  cell.Row = 1;
+  cell.Col = 2;
+  EXPECT_EQ(formulas.FindFormulaOfCell(&cell), f);
+  EXPECT_EQ(formulas.FindFormulaOfCell(nullptr), nullptr);
+  formulas.DeleteFormulaOfCell(&cell);
+  EXPECT_EQ(formulas.Count(), 0);
+}
+
+TEST(ColRowRecordStore, IndexAccessAndShifts) {
+  TsRowRecords rows;
+  for (uint32_t r : {9u, 2u, 5u}) rows.Add(r)->Height = static_cast<float>(r);
+  EXPECT_EQ(rows.Count(), 3);
+  EXPECT_EQ(rows.Items(0)->Row, 2u);
+  EXPECT_EQ(rows.Items(2)->Row, 9u);
+  EXPECT_EQ(rows.Items(3), nullptr);
+  EXPECT_EQ(rows.Items(-1), nullptr);
+  PRow five = rows.Find(5);
+  rows.DeleteIndex(2);
+  EXPECT_EQ(rows.Find(4), five);
+  EXPECT_EQ(five->Row, 4u);
+  EXPECT_EQ(rows.Find(2), nullptr);
+  rows.InsertIndex(4);
+  EXPECT_EQ(rows.Find(5), five);
+  EXPECT_EQ(rows.Find(9)->Height, 9.0f);
+}
+
+}  // namespace
+}  // namespace celvane
