@@ -13,6 +13,7 @@
 #include "model/dozClasses.h"
 #include "model/dozConditionalFormat.h"
 #include "model/dozDefinedNames.h"
+#include "model/dozHTMLUtils.h"
 #include "model/dozImages.h"
 #include "model/dozNumFormat.h"
 #include "model/dozPageLayout.h"
@@ -251,6 +252,33 @@ class TsWorksheet : public TsBasicWorksheet {
                          uint32_t& ACol2, double AOffsetY, double AOffsetX, double& ARowOffset2,
                          double& AColOffset2, double& AX, double& AY);
 
+  // ------------------------------------------------------------ images and charts
+  int32_t WriteImage(uint32_t ARow, uint32_t ACol, int32_t AIndex, double AOffsetX, double AOffsetY,
+                     double AScaleX, double AScaleY, double ARotation) {
+    return FImages.WriteImage(ARow, ACol, AIndex, AOffsetX, AOffsetY, AScaleX, AScaleY, ARotation);
+  }
+  int32_t GetImageCount() const { return FImages.GetImageCount(); }
+  TsImage GetImage(int32_t AIndex) const { return FImages.GetImage(AIndex); }
+  TsImage* GetPointerToImage(int32_t AIndex) const { return FImages.GetPointerToImage(AIndex); }
+  void RemoveImage(int32_t AIndex) { FImages.RemoveImage(AIndex); }
+  void RemoveAllImages() { FImages.RemoveAllImages(); }
+  // Column widths and row heights in workbook units, as the image placement needs them.
+  TsGridSizes GetImageGrid() const;
+  void CalcImageCell(double AX, double AY, double AWidth, double AHeight, uint32_t& ARow, uint32_t& ACol,
+                     double& ARowOffs, double& AColOffs) const;
+  void CalcImageCellAndScale(int32_t AIndex, double AX, double AY, double AWidth, double AHeight,
+                             uint32_t& ARow, uint32_t& ACol, double& ARowOffs, double& AColOffs,
+                             double& AScaleX, double& AScaleY) const;
+  void CalcImageExtent(int32_t AIndex, uint32_t& ARow1, uint32_t& ACol1, uint32_t& ARow2, uint32_t& ACol2,
+                       double& ARowOffs1, double& AColOffs1, double& ARowOffs2, double& AColOffs2, double& AX,
+                       double& AY, double& AWidth, double& AHeight);
+
+  // Nil for a sheet outside a workbook.
+  TsChart* WriteChart(double AWidth, double AHeight, uint32_t ARow, uint32_t ACol, double AOffsetX,
+                      double AOffsetY);
+  int32_t GetChartCount() const;
+  void RemoveCharts();
+
   // ------------------------------------------------------------ events
   TsCellEvent OnChangeCell;
   TsCellEvent OnChangeFont;
@@ -275,6 +303,8 @@ class TsWorksheet : public TsBasicWorksheet {
   void UpdateRowCaches(uint32_t ARow);
   void UpdateColCaches(uint32_t ACol);
   void SetMergedFlags(const TsCellRange& ARange, bool AMerged);
+  // The workbook's objects; an empty list for a sheet outside a workbook.
+  const TsEmbeddedObjList& EmbeddedObjects() const;
 
   TsWorkbook* FWorkbook = nullptr;
   std::unique_ptr<TsCells> FCells;
@@ -309,7 +339,7 @@ class TsWorksheet : public TsBasicWorksheet {
   TsColor FTabColor = scNotDefined;
 };
 
-class TsWorkbook : public TsBasicWorkbook {
+class TsWorkbook : public TsBasicWorkbook, public IsHTMLFontSource {
  public:
   TsWorkbook();
   ~TsWorkbook() override;
@@ -364,10 +394,10 @@ class TsWorkbook : public TsBasicWorkbook {
   // ------------------------------------------------------------ fonts
   int32_t AddFont(const std::string& AFontName, float ASize, TsFontStyles AStyle, TsColor AColor,
                   TsFontPosition APosition = fpNormal);
-  int32_t AddFontObject(std::unique_ptr<TsFont> AFont);
+  int32_t AddFontObject(std::unique_ptr<TsFont> AFont) override;
   int32_t FindFont(const std::string& AFontName, float ASize, TsFontStyles AStyle, TsColor AColor,
-                   TsFontPosition APosition = fpNormal) const;
-  TsFont* GetFont(int32_t AIndex) const;
+                   TsFontPosition APosition = fpNormal) const override;
+  TsFont* GetFont(int32_t AIndex) const override;
   TsFont* GetDefaultFont() const { return GetFont(0); }
   TsFont* GetHyperlinkFont() const { return GetFont(1); }
   int32_t GetFontCount() const { return static_cast<int32_t>(FFontList.size()); }
@@ -409,6 +439,23 @@ class TsWorkbook : public TsBasicWorkbook {
   const TsEmbeddedObjList& EmbeddedObjList() const { return FEmbeddedObjList; }
   TsChartList& Charts() { return FCharts; }
   const TsChartList& Charts() const { return FCharts; }
+  // ------------------------------------------------------------ embedded objects and charts
+  // The object's index, or -1 with "Image format not supported." in the error log.
+  int32_t AddEmbeddedObj(TStream& AStream, const std::string& AName, int64_t ASize = -1);
+  int32_t FindEmbeddedObj(std::string_view AFileName) const {
+    return FEmbeddedObjList.FindEmbeddedObj(AFileName);
+  }
+  TsEmbeddedObj* GetEmbeddedObj(int32_t AIndex) const { return FEmbeddedObjList.GetEmbeddedObj(AIndex); }
+  int32_t GetEmbeddedObjCount() const { return FEmbeddedObjList.GetEmbeddedObjCount(); }
+  bool HasEmbeddedSheetImages() const;
+  void RemoveAllEmbeddedObj() { FEmbeddedObjList.RemoveAllEmbeddedObj(); }
+  TsChart* AddChart(TsWorksheet* ASheet, double AWidth, double AHeight, uint32_t ARow, uint32_t ACol,
+                    double AOffsetX, double AOffsetY) {
+    return FCharts.AddChart(this, ASheet, AWidth, AHeight, ARow, ACol, AOffsetX, AOffsetY);
+  }
+  TsChart* GetChartByIndex(int32_t AIndex) const { return FCharts.GetChartByIndex(AIndex); }
+  int32_t GetChartCount() const { return FCharts.GetChartCount(); }
+
   int32_t GetNumConditionalFormats() const { return FConditionalFormats->Count(); }
   TsConditionalFormat* GetConditionalFormat(int32_t AIndex) const {
     return FConditionalFormats->GetItem(AIndex);
@@ -435,6 +482,9 @@ class TsWorkbook : public TsBasicWorkbook {
   // Drops the sheet's conditional formats and renumbers the others in every cell.
   void RemoveConditionalFormatsOfSheet(const TsWorksheet* ASheet);
 
+  // Declared before the sheets, which take their charts out of FCharts when they go.
+  TsEmbeddedObjList FEmbeddedObjList;
+  TsChartList FCharts;
   std::vector<std::unique_ptr<TsWorksheet>> FWorksheets;
   int32_t FBuiltinFontCount = 0;
   TsWorkbookIOState FIOState = iosIdle;
@@ -450,8 +500,6 @@ class TsWorkbook : public TsBasicWorkbook {
   std::unique_ptr<TsNumFormatList> FNumFormatList;
   std::unique_ptr<TsCellFormatList> FCellFormatList;
   std::unique_ptr<TsConditionalFormatList> FConditionalFormats;
-  TsEmbeddedObjList FEmbeddedObjList;
-  TsChartList FCharts;
 };
 
 // Re-maps a row's (column's) format into the target sheet's workbook when the
