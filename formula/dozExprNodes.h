@@ -21,6 +21,10 @@ class TsExprNode {
   TsExprNode& operator=(const TsExprNode&) = delete;
 
   virtual void Evaluate(TsExpressionResult& AResult) = 0;
+  // Evaluate for an operator, which also needs the cell of an rtCell result:
+  // ACell is that cell (nullptr when there is none or the result is no cell
+  // reference), found once.
+  virtual void EvaluateOperand(TsExpressionResult& AResult, PCell& ACell);
   // Puts the node's token items in front of ANext and returns the new head. The
   // list passed in is the callee's: when it raises, it has freed the list.
   virtual PRPNItem AsRPN(PRPNItem ANext) = 0;
@@ -50,6 +54,12 @@ class TsExprNode {
 };
 
 using TsExprNodePtr = std::unique_ptr<TsExprNode>;
+
+// An evaluated operand of a binary operator with the cell it refers to.
+struct TsExprOperand {
+  const TsExpressionResult& Value;
+  PCell Cell;
+};
 
 // ------------------------------------------------------------------ unary
 
@@ -123,7 +133,7 @@ class TsBinaryOperationExprNode : public TsExprNode {
   virtual const char* OperatorText() const = 0;
   virtual TsFEKind OperatorKind() const = 0;
   // Applies the operator to the two evaluated operands, neither of them an error.
-  virtual void Calculate(const TsExpressionResult& ALeft, const TsExpressionResult& ARight,
+  virtual void Calculate(const TsExprOperand& ALeft, const TsExprOperand& ARight,
                          TsExpressionResult& AResult) = 0;
 
   TsExprNodePtr FLeft;
@@ -143,7 +153,7 @@ class TsEqualExprNode : public TsBooleanResultExprNode {
  protected:
   const char* OperatorText() const override { return "="; }
   TsFEKind OperatorKind() const override { return fekEqual; }
-  void Calculate(const TsExpressionResult& ALeft, const TsExpressionResult& ARight,
+  void Calculate(const TsExprOperand& ALeft, const TsExprOperand& ARight,
                  TsExpressionResult& AResult) override;
 };
 
@@ -154,7 +164,7 @@ class TsNotEqualExprNode : public TsEqualExprNode {
  protected:
   const char* OperatorText() const override { return "<>"; }
   TsFEKind OperatorKind() const override { return fekNotEqual; }
-  void Calculate(const TsExpressionResult& ALeft, const TsExpressionResult& ARight,
+  void Calculate(const TsExprOperand& ALeft, const TsExprOperand& ARight,
                  TsExpressionResult& AResult) override;
 };
 
@@ -170,7 +180,7 @@ class TsLessExprNode : public TsOrderingExprNode {
  protected:
   const char* OperatorText() const override { return "<"; }
   TsFEKind OperatorKind() const override { return fekLess; }
-  void Calculate(const TsExpressionResult& ALeft, const TsExpressionResult& ARight,
+  void Calculate(const TsExprOperand& ALeft, const TsExprOperand& ARight,
                  TsExpressionResult& AResult) override;
 };
 
@@ -181,7 +191,7 @@ class TsGreaterExprNode : public TsOrderingExprNode {
  protected:
   const char* OperatorText() const override { return ">"; }
   TsFEKind OperatorKind() const override { return fekGreater; }
-  void Calculate(const TsExpressionResult& ALeft, const TsExpressionResult& ARight,
+  void Calculate(const TsExprOperand& ALeft, const TsExprOperand& ARight,
                  TsExpressionResult& AResult) override;
 };
 
@@ -192,7 +202,7 @@ class TsGreaterEqualExprNode : public TsLessExprNode {
  protected:
   const char* OperatorText() const override { return ">="; }
   TsFEKind OperatorKind() const override { return fekGreaterEqual; }
-  void Calculate(const TsExpressionResult& ALeft, const TsExpressionResult& ARight,
+  void Calculate(const TsExprOperand& ALeft, const TsExprOperand& ARight,
                  TsExpressionResult& AResult) override;
 };
 
@@ -203,7 +213,7 @@ class TsLessEqualExprNode : public TsGreaterExprNode {
  protected:
   const char* OperatorText() const override { return "<="; }
   TsFEKind OperatorKind() const override { return fekLessEqual; }
-  void Calculate(const TsExpressionResult& ALeft, const TsExpressionResult& ARight,
+  void Calculate(const TsExprOperand& ALeft, const TsExprOperand& ARight,
                  TsExpressionResult& AResult) override;
 };
 
@@ -215,7 +225,7 @@ class TsConcatExprNode : public TsBinaryOperationExprNode {
  protected:
   const char* OperatorText() const override { return "&"; }
   TsFEKind OperatorKind() const override { return fekConcat; }
-  void Calculate(const TsExpressionResult& ALeft, const TsExpressionResult& ARight,
+  void Calculate(const TsExprOperand& ALeft, const TsExprOperand& ARight,
                  TsExpressionResult& AResult) override;
 };
 
@@ -226,8 +236,7 @@ class TsMathOperationExprNode : public TsBinaryOperationExprNode {
   TsResultType NodeType() override;
 
  protected:
-  void Calculate(const TsExpressionResult& ALeft, const TsExpressionResult& ARight,
-                 TsExpressionResult& AResult) final;
+  void Calculate(const TsExprOperand& ALeft, const TsExprOperand& ARight, TsExpressionResult& AResult) final;
   // The operator on two numbers (neither NaN) into AResult.
   virtual void Compute(double ALeft, double ARight, TsExpressionResult& AResult) = 0;
 };
@@ -329,6 +338,7 @@ class TsCellExprNode : public TsExprNode {
                  uint32_t ARow, uint32_t ACol, TsRelFlags AFlags);
 
   void Evaluate(TsExpressionResult& AResult) override;
+  void EvaluateOperand(TsExpressionResult& AResult, PCell& ACell) override;
   PRPNItem AsRPN(PRPNItem ANext) override;
   void WriteString(std::string& AText) override;
   bool Has3DLink() override { return FHasSheet; }
@@ -353,6 +363,8 @@ class TsCellExprNode : public TsExprNode {
   void SetError(TsErrorValue AValue) { FError = AValue; }
 
  private:
+  PCell EvaluateCell(TsExpressionResult& AResult);
+
   TsWorksheet* FWorksheet;
   uint32_t FRow;
   uint32_t FCol;
@@ -451,7 +463,8 @@ class TsFunctionExprNode : public TsIdentifierExprNode {
 
 class TsFunctionCallBackExprNode : public TsFunctionExprNode {
  public:
-  TsFunctionCallBackExprNode(TsExpressionParser* AParser, TsExprIdentifierDef* AID, TsExprArgumentArray AArgs);
+  TsFunctionCallBackExprNode(TsExpressionParser* AParser, TsExprIdentifierDef* AID,
+                             TsExprArgumentArray AArgs);
 
  protected:
   void CallFunction(TsExpressionResult& AResult) override;
@@ -474,6 +487,7 @@ class TFPFunctionEventHandlerExprNode : public TsFunctionExprNode {
 
 // The node for a definition by its identifier type: a variable node (AArgs
 // unused), a call-back node or an event-handler node.
-TsExprNodePtr CreateIdentifierNode(TsExpressionParser* AParser, TsExprIdentifierDef* AID, TsExprArgumentArray AArgs);
+TsExprNodePtr CreateIdentifierNode(TsExpressionParser* AParser, TsExprIdentifierDef* AID,
+                                   TsExprArgumentArray AArgs);
 
 }  // namespace celvane

@@ -273,7 +273,9 @@ inline constexpr int32_t MaxPendingFormulaDepth = 1000;
 // ECalcEngine "Circular reference found when calculating worksheet formula in cell %s".
 [[noreturn]] void RaiseCircularReference(uint32_t ARow, uint32_t ACol);
 
-// The longest chain of nested operators and calls a formula may have.
+// The longest chain of nested operators and calls a formula may have, and how
+// deeply parentheses and argument lists may nest in its text.
 inline constexpr int32_t MaxExprDepth = 4096;
+inline constexpr int32_t MaxExprNesting = 256;
 
 }  // namespace celvane

@@ -45,7 +45,9 @@ TFormatSettings& ExprFormatSettings() {
   return settings;
 }
 
-void InitExprFormatSettings() { ExprFormatSettings() = MakeExprFormatSettings(); }
+void InitExprFormatSettings() {
+  ExprFormatSettings() = MakeExprFormatSettings();
+}
 
 std::string FormulaSheetName(std::string_view ASheetName, TsFormulaDialect ADialect) {
   if (IsPlainSheetName(ASheetName, ADialect)) return std::string(ASheetName);
@@ -133,7 +135,8 @@ std::string ConvertFormulaDialect(const std::string& AFormula, TsFormulaDialect 
     parser.SetExpression(ASrcDialect, AFormula);
     return parser.GetExpression(ADestDialect);
   } catch (const std::exception&) {
-    if (AWorksheet && AWorksheet->Workbook()) AWorksheet->Workbook()->AddErrorMsg(Format(rsErrorConverting, AFormula));
+    if (AWorksheet && AWorksheet->Workbook())
+      AWorksheet->Workbook()->AddErrorMsg(Format(rsErrorConverting, AFormula));
     return AFormula;
   }
 }

@@ -76,13 +76,17 @@ PRPNItem TsVariableExprNode::AsRPN(PRPNItem ANext) {
   throw EExprParser(std::string(rsNoVariablesInRPN));
 }
 
-void TsVariableExprNode::WriteString(std::string& AText) { AText += FID->Name(); }
+void TsVariableExprNode::WriteString(std::string& AText) {
+  AText += FID->Name();
+}
 
 // ----------------------------------------------------------------- functions
 
 TsFunctionExprNode::TsFunctionExprNode(TsExpressionParser* AParser, TsExprIdentifierDef* AID,
                                        TsExprArgumentArray AArgs)
-    : TsIdentifierExprNode(AParser, AID), FArgumentNodes(std::move(AArgs)), FArgumentParams(FArgumentNodes.size()) {}
+    : TsIdentifierExprNode(AParser, AID),
+      FArgumentNodes(std::move(AArgs)),
+      FArgumentParams(FArgumentNodes.size()) {}
 
 void TsFunctionExprNode::Evaluate(TsExpressionResult& AResult) {
   TsWorksheet* sheet = FParser->Worksheet();
@@ -132,8 +136,10 @@ bool TsFunctionExprNode::Has3DLink() {
   return false;
 }
 
-void TsFunctionExprNode::IterateNodes(TsExprNodeProc AProc, void* AData1, void* AData2, bool& MustRebuildFormulas) {
-  for (const TsExprNodePtr& arg : FArgumentNodes) arg->IterateNodes(AProc, AData1, AData2, MustRebuildFormulas);
+void TsFunctionExprNode::IterateNodes(TsExprNodeProc AProc, void* AData1, void* AData2,
+                                      bool& MustRebuildFormulas) {
+  for (const TsExprNodePtr& arg : FArgumentNodes)
+    arg->IterateNodes(AProc, AData1, AData2, MustRebuildFormulas);
 }
 
 TsFunctionCallBackExprNode::TsFunctionCallBackExprNode(TsExpressionParser* AParser, TsExprIdentifierDef* AID,
@@ -145,14 +151,16 @@ void TsFunctionCallBackExprNode::CallFunction(TsExpressionResult& AResult) {
 }
 
 TFPFunctionEventHandlerExprNode::TFPFunctionEventHandlerExprNode(TsExpressionParser* AParser,
-                                                                 TsExprIdentifierDef* AID, TsExprArgumentArray AArgs)
+                                                                 TsExprIdentifierDef* AID,
+                                                                 TsExprArgumentArray AArgs)
     : TsFunctionExprNode(AParser, AID, std::move(AArgs)), FCallBack(AID->OnGetFunctionValue()) {}
 
 void TFPFunctionEventHandlerExprNode::CallFunction(TsExpressionResult& AResult) {
   if (FCallBack) FCallBack(AResult, FArgumentParams);
 }
 
-TsExprNodePtr CreateIdentifierNode(TsExpressionParser* AParser, TsExprIdentifierDef* AID, TsExprArgumentArray AArgs) {
+TsExprNodePtr CreateIdentifierNode(TsExpressionParser* AParser, TsExprIdentifierDef* AID,
+                                   TsExprArgumentArray AArgs) {
   switch (AID->IdentifierType()) {
     case itVariable:
       return std::make_unique<TsVariableExprNode>(AParser, AID);

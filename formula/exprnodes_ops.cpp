@@ -6,8 +6,8 @@
 #include <limits>
 
 #include "formula/dozExprNodes.h"
-#include "model/roDadovedirad.h"
 #include "model/dozUtils.h"
+#include "model/roDadovedirad.h"
 #include "runtime/FloatText.h"
 #include "runtime/Format.h"
 
@@ -72,17 +72,22 @@ bool TextToNumber(const std::string& AText, double& AValue) {
 // or undefined result from finite operands never becomes a value.
 double Checked(double AResult, double ALeft, double ARight) {
   if (std::isfinite(AResult) || !std::isfinite(ALeft) || !std::isfinite(ARight)) {
-    if (std::isnan(AResult) && !std::isnan(ALeft) && !std::isnan(ARight)) throw EInvalidOp(std::string(rsInvalidOp));
+    if (std::isnan(AResult) && !std::isnan(ALeft) && !std::isnan(ARight))
+      throw EInvalidOp(std::string(rsInvalidOp));
     return AResult;
   }
   if (std::isnan(AResult)) throw EInvalidOp(std::string(rsInvalidOp));
   throw EOverflow(std::string(rsOverflow));
 }
 
-void TrimLeftFrom(std::string& AText, size_t AStart) {
-  size_t i = AStart;
+// The sign, then the operand's text without leading blanks and control characters.
+void WriteSigned(char ASign, TsExprNode& AOperand, std::string& AText) {
+  AText += ASign;
+  const size_t start = AText.size();
+  AOperand.WriteString(AText);
+  size_t i = start;
   while (i < AText.size() && static_cast<unsigned char>(AText[i]) <= ' ') ++i;
-  AText.erase(AStart, i - AStart);
+  AText.erase(start, i - start);
 }
 
 }  // namespace
@@ -96,14 +101,18 @@ void TsUnaryOperationExprNode::Check() {
   if (!FOperand) throw EExprParser(Format(rsNoOperand, ClassName()));
 }
 
-bool TsUnaryOperationExprNode::Has3DLink() { return FOperand && FOperand->Has3DLink(); }
+bool TsUnaryOperationExprNode::Has3DLink() {
+  return FOperand && FOperand->Has3DLink();
+}
 
 void TsUnaryOperationExprNode::IterateNodes(TsExprNodeProc AProc, void* AData1, void* AData2,
                                             bool& MustRebuildFormulas) {
   if (FOperand) FOperand->IterateNodes(AProc, AData1, AData2, MustRebuildFormulas);
 }
 
-TsResultType TsUnaryOperationExprNode::NodeType() { return FOperand ? FOperand->NodeType() : rtEmpty; }
+TsResultType TsUnaryOperationExprNode::NodeType() {
+  return FOperand ? FOperand->NodeType() : rtEmpty;
+}
 
 void TsUPlusExprNode::Evaluate(TsExpressionResult& AResult) {
   FOperand->Evaluate(AResult);
@@ -149,13 +158,12 @@ void TsUPlusExprNode::Evaluate(TsExpressionResult& AResult) {
   }
 }
 
-PRPNItem TsUPlusExprNode::AsRPN(PRPNItem ANext) { return RPNOperator(fekUPlus, FOperand->AsRPN(ANext)); }
+PRPNItem TsUPlusExprNode::AsRPN(PRPNItem ANext) {
+  return RPNOperator(fekUPlus, FOperand->AsRPN(ANext));
+}
 
 void TsUPlusExprNode::WriteString(std::string& AText) {
-  AText += '+';
-  const size_t start = AText.size();
-  FOperand->WriteString(AText);
-  TrimLeftFrom(AText, start);
+  WriteSigned('+', *FOperand, AText);
 }
 
 void TsUMinusExprNode::Evaluate(TsExpressionResult& AResult) {
@@ -227,13 +235,12 @@ void TsUMinusExprNode::Evaluate(TsExpressionResult& AResult) {
   }
 }
 
-PRPNItem TsUMinusExprNode::AsRPN(PRPNItem ANext) { return RPNOperator(fekUMinus, FOperand->AsRPN(ANext)); }
+PRPNItem TsUMinusExprNode::AsRPN(PRPNItem ANext) {
+  return RPNOperator(fekUMinus, FOperand->AsRPN(ANext));
+}
 
 void TsUMinusExprNode::WriteString(std::string& AText) {
-  AText += '-';
-  const size_t start = AText.size();
-  FOperand->WriteString(AText);
-  TrimLeftFrom(AText, start);
+  WriteSigned('-', *FOperand, AText);
 }
 
 void TsPercentExprNode::Evaluate(TsExpressionResult& AResult) {
@@ -251,7 +258,9 @@ void TsPercentExprNode::Evaluate(TsExpressionResult& AResult) {
   SetError(AResult, errWrongType);
 }
 
-PRPNItem TsPercentExprNode::AsRPN(PRPNItem ANext) { return RPNOperator(fekPercent, FOperand->AsRPN(ANext)); }
+PRPNItem TsPercentExprNode::AsRPN(PRPNItem ANext) {
+  return RPNOperator(fekPercent, FOperand->AsRPN(ANext));
+}
 
 void TsPercentExprNode::WriteString(std::string& AText) {
   FOperand->WriteString(AText);
@@ -270,7 +279,9 @@ void TsParenthesisExprNode::Evaluate(TsExpressionResult& AResult) {
   AResult.Parser = FParser;
 }
 
-PRPNItem TsParenthesisExprNode::AsRPN(PRPNItem ANext) { return RPNParenthesis(FOperand->AsRPN(ANext)); }
+PRPNItem TsParenthesisExprNode::AsRPN(PRPNItem ANext) {
+  return RPNParenthesis(FOperand->AsRPN(ANext));
+}
 
 void TsParenthesisExprNode::WriteString(std::string& AText) {
   AText += '(';
@@ -297,18 +308,42 @@ void TsBinaryOperationExprNode::IterateNodes(TsExprNodeProc AProc, void* AData1,
   MustRebuildFormulas = MustRebuildFormulas || leftChanged || rightChanged;
 }
 
+namespace {
+
+// ArgIsError with the cell already found.
+bool IsErrorOperand(const TsExpressionResult& AValue, const TCell* ACell, TsExpressionResult& AResult) {
+  if (AValue.ResultType == rtError) {
+    SetError(AResult, AValue.ErrorValue);
+    return true;
+  }
+  if (AValue.ResultType == rtCell && ACell && ACell->ContentType == cctError) {
+    SetError(AResult, ACell->ErrorValue);
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+void TsExprNode::EvaluateOperand(TsExpressionResult& AResult, PCell& ACell) {
+  Evaluate(AResult);
+  ACell = AResult.ResultType == rtCell ? ArgToCell(AResult) : nullptr;
+}
+
 void TsBinaryOperationExprNode::Evaluate(TsExpressionResult& AResult) {
   // An error operand ends the evaluation: a call on the right is not made.
   TsExpressionResult left;
   left.Worksheet = FParser->Worksheet();
-  FLeft->Evaluate(left);
-  if (!ArgIsError(left, AResult)) {
+  PCell leftCell;
+  FLeft->EvaluateOperand(left, leftCell);
+  if (!IsErrorOperand(left, leftCell, AResult)) {
     TsExpressionResult right;
     right.Worksheet = left.Worksheet;
-    FRight->Evaluate(right);
-    if (!ArgIsError(right, AResult)) {
+    PCell rightCell;
+    FRight->EvaluateOperand(right, rightCell);
+    if (!IsErrorOperand(right, rightCell, AResult)) {
       AResult.Worksheet = FParser->Worksheet();
-      Calculate(left, right, AResult);
+      Calculate({left, leftCell}, {right, rightCell}, AResult);
     }
   }
   AResult.Parser = FParser;
@@ -326,6 +361,51 @@ void TsBinaryOperationExprNode::WriteString(std::string& AText) {
 
 namespace {
 
+// The value views of the operators with the referenced cell found once; they
+// read a cell as ArgToFloat, ArgIsEmpty and ArgIsString do.
+double NumberView(const TsExprOperand& AOperand) {
+  if (AOperand.Value.ResultType != rtCell) return ArgToFloat(AOperand.Value);
+  const TCell* cell = AOperand.Cell;
+  if (!cell) return 0;
+  switch (cell->ContentType) {
+    case cctNumber:
+      return cell->NumberValue;
+    case cctDateTime:
+      return cell->DateTimeValue;
+    case cctBool:
+      return cell->BoolValue ? 1 : 0;
+    case cctUTF8String: {
+      const TsWorkbook* book = cell->Worksheet ? cell->Worksheet->Workbook() : nullptr;
+      double v;
+      return TryStrToFloat(cell->UTF8StringValue, v, book ? book->FormatSettings() : DefaultFormatSettings())
+                 ? v
+                 : std::numeric_limits<double>::quiet_NaN();
+    }
+    case cctError:
+      return std::numeric_limits<double>::quiet_NaN();
+    default:
+      return 0;
+  }
+}
+
+bool EmptyView(const TsExprOperand& AOperand) {
+  if (AOperand.Value.ResultType != rtCell) return ArgIsEmpty(AOperand.Value);
+  const TCell* cell = AOperand.Cell;
+  return !cell || cell->ContentType == cctEmpty ||
+         (cell->ContentType == cctUTF8String && cell->UTF8StringValue.empty());
+}
+
+bool TextView(const TsExprOperand& AOperand, std::string& AText) {
+  if (AOperand.Value.ResultType == rtCell) {
+    if (!AOperand.Cell || AOperand.Cell->ContentType != cctUTF8String) return false;
+    AText = AOperand.Cell->UTF8StringValue;
+    return true;
+  }
+  if (!ArgIsString(AOperand.Value)) return false;
+  AText = ArgToString(AOperand.Value);
+  return true;
+}
+
 enum class TCompareKind : uint8_t { Empty, Text, Number };
 
 // How two operands compare: the empty rule, then text against text, then numbers.
@@ -338,26 +418,29 @@ struct TComparison {
   TCompareKind Kind = TCompareKind::Number;
 };
 
-TComparison Compare(const TsExpressionResult& ALeft, const TsExpressionResult& ARight) {
+TComparison Compare(const TsExprOperand& ALeft, const TsExprOperand& ARight) {
   TComparison c;
-  c.LeftEmpty = ArgIsEmpty(ALeft);
-  c.RightEmpty = ArgIsEmpty(ARight);
+  c.LeftEmpty = EmptyView(ALeft);
+  c.RightEmpty = EmptyView(ARight);
+  std::string l, r;
   if (c.LeftEmpty || c.RightEmpty) {
     c.Kind = TCompareKind::Empty;
-  } else if (ArgIsString(ALeft) && ArgIsString(ARight)) {
+  } else if (TextView(ALeft, l) && TextView(ARight, r)) {
     c.Kind = TCompareKind::Text;
     // Byte order of the UTF-8 texts: std::string compares as unsigned char.
-    c.TextOrder = ArgToString(ALeft).compare(ArgToString(ARight));
+    c.TextOrder = l.compare(r);
   } else {
-    c.Left = ArgToFloat(ALeft);
-    c.Right = ArgToFloat(ARight);
+    c.Left = NumberView(ALeft);
+    c.Right = NumberView(ARight);
   }
   return c;
 }
 
-bool NumbersValid(const TComparison& AC) { return !std::isnan(AC.Left) && !std::isnan(AC.Right); }
+bool NumbersValid(const TComparison& AC) {
+  return !std::isnan(AC.Left) && !std::isnan(AC.Right);
+}
 
-bool EqualResult(const TsExpressionResult& ALeft, const TsExpressionResult& ARight) {
+bool EqualResult(const TsExprOperand& ALeft, const TsExprOperand& ARight) {
   const TComparison c = Compare(ALeft, ARight);
   switch (c.Kind) {
     case TCompareKind::Empty:
@@ -371,17 +454,17 @@ bool EqualResult(const TsExpressionResult& ALeft, const TsExpressionResult& ARig
 
 }  // namespace
 
-void TsEqualExprNode::Calculate(const TsExpressionResult& ALeft, const TsExpressionResult& ARight,
+void TsEqualExprNode::Calculate(const TsExprOperand& ALeft, const TsExprOperand& ARight,
                                 TsExpressionResult& AResult) {
   SetBoolean(AResult, EqualResult(ALeft, ARight));
 }
 
-void TsNotEqualExprNode::Calculate(const TsExpressionResult& ALeft, const TsExpressionResult& ARight,
+void TsNotEqualExprNode::Calculate(const TsExprOperand& ALeft, const TsExprOperand& ARight,
                                    TsExpressionResult& AResult) {
   SetBoolean(AResult, !EqualResult(ALeft, ARight));
 }
 
-void TsLessExprNode::Calculate(const TsExpressionResult& ALeft, const TsExpressionResult& ARight,
+void TsLessExprNode::Calculate(const TsExprOperand& ALeft, const TsExprOperand& ARight,
                                TsExpressionResult& AResult) {
   const TComparison c = Compare(ALeft, ARight);
   bool value = false;
@@ -392,7 +475,7 @@ void TsLessExprNode::Calculate(const TsExpressionResult& ALeft, const TsExpressi
   SetBoolean(AResult, value);
 }
 
-void TsGreaterExprNode::Calculate(const TsExpressionResult& ALeft, const TsExpressionResult& ARight,
+void TsGreaterExprNode::Calculate(const TsExprOperand& ALeft, const TsExprOperand& ARight,
                                   TsExpressionResult& AResult) {
   const TComparison c = Compare(ALeft, ARight);
   bool value = false;
@@ -403,7 +486,7 @@ void TsGreaterExprNode::Calculate(const TsExpressionResult& ALeft, const TsExpre
   SetBoolean(AResult, value);
 }
 
-void TsGreaterEqualExprNode::Calculate(const TsExpressionResult& ALeft, const TsExpressionResult& ARight,
+void TsGreaterEqualExprNode::Calculate(const TsExprOperand& ALeft, const TsExprOperand& ARight,
                                        TsExpressionResult& AResult) {
   const TComparison c = Compare(ALeft, ARight);
   bool value;
@@ -416,7 +499,7 @@ void TsGreaterEqualExprNode::Calculate(const TsExpressionResult& ALeft, const Ts
   SetBoolean(AResult, value);
 }
 
-void TsLessEqualExprNode::Calculate(const TsExpressionResult& ALeft, const TsExpressionResult& ARight,
+void TsLessEqualExprNode::Calculate(const TsExprOperand& ALeft, const TsExprOperand& ARight,
                                     TsExpressionResult& AResult) {
   const TComparison c = Compare(ALeft, ARight);
   bool value;
@@ -429,19 +512,21 @@ void TsLessEqualExprNode::Calculate(const TsExpressionResult& ALeft, const TsExp
   SetBoolean(AResult, value);
 }
 
-void TsConcatExprNode::Calculate(const TsExpressionResult& ALeft, const TsExpressionResult& ARight,
+void TsConcatExprNode::Calculate(const TsExprOperand& ALeft, const TsExprOperand& ARight,
                                  TsExpressionResult& AResult) {
-  AResult.StringValue = ArgToString(ALeft);
-  AResult.StringValue += ArgToString(ARight);
+  AResult.StringValue = ArgToString(ALeft.Value);
+  AResult.StringValue += ArgToString(ARight.Value);
   AResult.ResultType = rtString;
 }
 
-TsResultType TsMathOperationExprNode::NodeType() { return FLeft ? FLeft->NodeType() : rtEmpty; }
+TsResultType TsMathOperationExprNode::NodeType() {
+  return FLeft ? FLeft->NodeType() : rtEmpty;
+}
 
-void TsMathOperationExprNode::Calculate(const TsExpressionResult& ALeft, const TsExpressionResult& ARight,
+void TsMathOperationExprNode::Calculate(const TsExprOperand& ALeft, const TsExprOperand& ARight,
                                         TsExpressionResult& AResult) {
-  const double l = ArgToFloat(ALeft);
-  const double r = ArgToFloat(ARight);
+  const double l = NumberView(ALeft);
+  const double r = NumberView(ARight);
   if (std::isnan(l) || std::isnan(r)) {
     SetError(AResult, errWrongType);
     return;
@@ -524,11 +609,17 @@ TsConstExprNode::TsConstExprNode(TsExpressionParser* AParser, TsErrorValue AValu
   SetError(FValue, AValue);
 }
 
-std::unique_ptr<TsConstExprNode> TsConstExprNode::FromErrorText(TsExpressionParser* AParser, std::string_view AText) {
+std::unique_ptr<TsConstExprNode> TsConstExprNode::FromErrorText(TsExpressionParser* AParser,
+                                                                std::string_view AText) {
   static constexpr std::pair<std::string_view, TsErrorValue> kErrors[] = {
-      {"#NULL!", errEmptyIntersection}, {"#DIV/0!", errDivideByZero}, {"#VALUE!", errWrongType},
-      {"#REF!", errIllegalRef},         {"#NAME?", errWrongName},     {"#NUM!", errOverflow},
-      {"#N/A", errArgError},            {"#FORMULA?", errFormulaNotSupported}};
+      {"#NULL!", errEmptyIntersection},
+      {"#DIV/0!", errDivideByZero},
+      {"#VALUE!", errWrongType},
+      {"#REF!", errIllegalRef},
+      {"#NAME?", errWrongName},
+      {"#NUM!", errOverflow},
+      {"#N/A", errArgError},
+      {"#FORMULA?", errFormulaNotSupported}};
   for (const auto& [text, error] : kErrors)
     if (AText.find(text) != std::string_view::npos) return std::make_unique<TsConstExprNode>(AParser, error);
   throw EExprParser(std::string(rsUnknownErrorType));
@@ -601,6 +692,8 @@ void TsMissingArgExprNode::Evaluate(TsExpressionResult& AResult) {
   AResult.Parser = FParser;
 }
 
-PRPNItem TsMissingArgExprNode::AsRPN(PRPNItem ANext) { return RPNMissingArg(ANext); }
+PRPNItem TsMissingArgExprNode::AsRPN(PRPNItem ANext) {
+  return RPNMissingArg(ANext);
+}
 
 }  // namespace celvane

@@ -3,16 +3,18 @@
 #include <algorithm>
 
 #include "formula/dozExprNodes.h"
-#include "model/roDadovedirad.h"
 #include "model/dozUtils.h"
+#include "model/roDadovedirad.h"
 #include "runtime/Format.h"
 
 namespace celvane {
 
 namespace {
 
-constexpr std::string_view rsCircularReference = "Circular reference found when calculating worksheet formula in cell %s";
-constexpr std::string_view rsChainTooDeep = "Formula chain too deep when calculating worksheet formula in cell %s";
+constexpr std::string_view rsCircularReference =
+    "Circular reference found when calculating worksheet formula in cell %s";
+constexpr std::string_view rsChainTooDeep =
+    "Formula chain too deep when calculating worksheet formula in cell %s";
 constexpr std::string_view rsInvalidRangeParams = "Invalid parameters in cell range";
 
 // Stack the default hook may use below its outermost call before it refuses to go deeper.
@@ -99,8 +101,8 @@ void DefaultPendingFormulaHook(TsWorksheet* ASheet, TsFormula* AFormula) {
 
 // ----------------------------------------------------------------- cell node
 
-TsCellExprNode::TsCellExprNode(TsExpressionParser* AParser, TsWorksheet* AWorksheet, const std::string& ASheetName,
-                               uint32_t ARow, uint32_t ACol, TsRelFlags AFlags)
+TsCellExprNode::TsCellExprNode(TsExpressionParser* AParser, TsWorksheet* AWorksheet,
+                               const std::string& ASheetName, uint32_t ARow, uint32_t ACol, TsRelFlags AFlags)
     : TsExprNode(AParser), FWorksheet(AWorksheet), FRow(ARow), FCol(ACol), FFlags(AFlags) {
   if (ASheetName.empty()) return;
   FHasSheet = true;
@@ -109,7 +111,9 @@ TsCellExprNode::TsCellExprNode(TsExpressionParser* AParser, TsWorksheet* AWorksh
   if (FSheetIndex < 0) FError = errIllegalRef;
 }
 
-TsWorkbook* TsCellExprNode::GetWorkbook() const { return FWorksheet ? FWorksheet->Workbook() : nullptr; }
+TsWorkbook* TsCellExprNode::GetWorkbook() const {
+  return FWorksheet ? FWorksheet->Workbook() : nullptr;
+}
 
 TsWorksheet* TsCellExprNode::GetWorksheet() {
   if (!FHasSheet) return FWorksheet;
@@ -131,6 +135,14 @@ std::string TsCellExprNode::GetSheetName() {
 }
 
 void TsCellExprNode::Evaluate(TsExpressionResult& AResult) {
+  EvaluateCell(AResult);
+}
+
+void TsCellExprNode::EvaluateOperand(TsExpressionResult& AResult, PCell& ACell) {
+  ACell = EvaluateCell(AResult);
+}
+
+PCell TsCellExprNode::EvaluateCell(TsExpressionResult& AResult) {
   AResult.Parser = FParser;
   TsWorksheet* sheet = FError == errOK ? GetWorksheet() : nullptr;
   const TCopyOffset offset = CopyOffset(FParser);
@@ -138,17 +150,24 @@ void TsCellExprNode::Evaluate(TsExpressionResult& AResult) {
   if (!sheet || !Shift(FRow, FFlags.Contains(rfRelRow), offset.Rows, row) ||
       !Shift(FCol, FFlags.Contains(rfRelCol), offset.Cols, col)) {
     SetRefError(AResult, FError == errOK ? errIllegalRef : FError);
-    return;
+    return nullptr;
   }
   // A formula entry may exist without its cell: it creates the cell when calculated.
-  const TCell* cell = sheet->FindCell(row, col);
-  if (!cell || cell->Flags.Contains(cfHasFormula)) CalcIfPending(sheet, sheet->Formulas().FindFormula(row, col));
+  PCell cell = sheet->FindCell(row, col);
+  if (!cell || cell->Flags.Contains(cfHasFormula)) {
+    TsFormula* formula = sheet->Formulas().FindFormula(row, col);
+    if (formula && formula->CalcState != csCalculated) {
+      CalcIfPending(sheet, formula);
+      cell = sheet->FindCell(row, col);
+    }
+  }
   AResult.ResultType = rtCell;
   AResult.Worksheet = sheet;
   AResult.CellRow = row;
   AResult.CellCol = col;
   AResult.CellSheetIndex = GetSheetIndex();
   AResult.CellSheetName = sheet->Name();
+  return cell;
 }
 
 PRPNItem TsCellExprNode::AsRPN(PRPNItem ANext) {
@@ -201,7 +220,8 @@ void TsCellExprNode::WriteString(std::string& AText) {
   }
 }
 
-void TsCellExprNode::IterateNodes(TsExprNodeProc AProc, void* AData1, void* AData2, bool& MustRebuildFormulas) {
+void TsCellExprNode::IterateNodes(TsExprNodeProc AProc, void* AData1, void* AData2,
+                                  bool& MustRebuildFormulas) {
   AProc(this, AData1, AData2, MustRebuildFormulas);
 }
 
@@ -255,7 +275,9 @@ TsCellRangeExprNode::TsCellRangeExprNode(TsExpressionParser* AParser, TsWorkshee
   }
 }
 
-TsWorkbook* TsCellRangeExprNode::GetWorkbook() const { return FWorksheet ? FWorksheet->Workbook() : nullptr; }
+TsWorkbook* TsCellRangeExprNode::GetWorkbook() const {
+  return FWorksheet ? FWorksheet->Workbook() : nullptr;
+}
 
 void TsCellRangeExprNode::SetRange(const TsCellRange& ARange) {
   FRow1 = ARange.Row1;
@@ -376,8 +398,8 @@ void TsCellRangeExprNode::WriteString(std::string& AText) {
     case fdExcelR1C1: {
       const TR1C1Base base = R1C1Base(FParser);
       const TsRelFlags flags = base.Relative ? FFlags : TsRelFlags{};
-      AText += FHas3D ? GetCellRangeString3d_R1C1(name1, name2, r.Row1, r.Col1, r.Row2, r.Col2, flags, base.Row,
-                                                  base.Col)
+      AText += FHas3D ? GetCellRangeString3d_R1C1(name1, name2, r.Row1, r.Col1, r.Row2, r.Col2, flags,
+                                                  base.Row, base.Col)
                       : GetCellRangeString_R1C1(r.Row1, r.Col1, r.Row2, r.Col2, flags, base.Row, base.Col);
       return;
     }

@@ -51,7 +51,9 @@ TsExprNodePtr MakeComparison(TsExpressionParser* AParser, TsTokenType AType, TsE
   }
 }
 
-uint32_t ScannedIndex(int32_t AIndex) { return AIndex < 0 ? UINT32_MAX : static_cast<uint32_t>(AIndex); }
+uint32_t ScannedIndex(int32_t AIndex) {
+  return AIndex < 0 ? UINT32_MAX : static_cast<uint32_t>(AIndex);
+}
 
 bool HasLowerAscii(std::string_view AText) {
   return std::any_of(AText.begin(), AText.end(), [](char c) { return c >= 'a' && c <= 'z'; });
@@ -113,7 +115,9 @@ TsExpressionParser::TsExpressionParser(TsWorksheet* AWorksheet, int32_t ARow, in
 
 TsExpressionParser::~TsExpressionParser() = default;
 
-TsWorkbook* TsExpressionParser::Workbook() const { return FWorksheet ? FWorksheet->Workbook() : nullptr; }
+TsWorkbook* TsExpressionParser::Workbook() const {
+  return FWorksheet ? FWorksheet->Workbook() : nullptr;
+}
 
 void TsExpressionParser::RefreshDateTimeFormats() {
   const TsWorkbook* wb = Workbook();
@@ -147,7 +151,8 @@ TsExprIdentifierDef* TsExpressionParser::IdentifierByName(std::string_view AName
   }
   if (FBuiltIns.Empty()) return nullptr;
   if (!FNameTable) FNameTable = GetBuiltInExpressionManager()->NameTable();
-  TsBuiltInExprIdentifierDef* def = HasLowerAscii(AName) ? FNameTable->Find(AName) : FNameTable->FindUpper(AName);
+  TsBuiltInExprIdentifierDef* def =
+      HasLowerAscii(AName) ? FNameTable->Find(AName) : FNameTable->FindUpper(AName);
   return def && FBuiltIns.Contains(def->Category()) ? def : nullptr;
 }
 
@@ -185,7 +190,7 @@ TsExpressionParser::TNodePtr TsExpressionParser::ParseComparison(int32_t& ADepth
   struct TLevel {
     int32_t& Level;
     explicit TLevel(int32_t& ALevel) : Level(ALevel) {
-      if (++Level > MaxExprDepth) throw EExprParser(std::string(rsTooDeep));
+      if (++Level > MaxExprNesting) throw EExprParser(std::string(rsTooDeep));
     }
     ~TLevel() { --Level; }
     TLevel(const TLevel&) = delete;
@@ -312,8 +317,8 @@ TsExpressionParser::TNodePtr TsExpressionParser::ParsePrimary(int32_t& ADepth) {
       } else {
         const TsCellRange range{ScannedIndex(FScanner.Row1()), ScannedIndex(FScanner.Col1()),
                                 ScannedIndex(FScanner.Row2()), ScannedIndex(FScanner.Col2())};
-        node = std::make_unique<TsCellRangeExprNode>(this, FWorksheet, FScanner.Sheet1(), FScanner.Sheet2(), range,
-                                                     FScanner.RelFlags());
+        node = std::make_unique<TsCellRangeExprNode>(this, FWorksheet, FScanner.Sheet1(), FScanner.Sheet2(),
+                                                     range, FScanner.RelFlags());
       }
       break;
     case ttError:
@@ -337,7 +342,8 @@ TsExpressionParser::TNodePtr TsExpressionParser::ParseIdentifier(int32_t& ADepth
 
   const int32_t n = def->ArgumentCount();
   const size_t places = static_cast<size_t>(n < 0 ? -n : n);
-  if (NextToken() != ttLeft) throw EExprParser(Format(rsExpectedLeftBracket, FScanner.Pos(), CurrentTokenText()));
+  if (NextToken() != ttLeft)
+    throw EExprParser(Format(rsExpectedLeftBracket, FScanner.Pos(), CurrentTokenText()));
   TsExprArgumentArray args;
   if (n == 0) {
     if (NextToken() != ttRight)
@@ -387,9 +393,13 @@ TsExpressionResult TsExpressionParser::Evaluate() {
   return result;
 }
 
-std::string TsExpressionParser::AsString() { return FExprNode ? FExprNode->AsString() : std::string(); }
+std::string TsExpressionParser::AsString() {
+  return FExprNode ? FExprNode->AsString() : std::string();
+}
 
-bool TsExpressionParser::Has3DLinks() { return FExprNode && FExprNode->Has3DLink(); }
+bool TsExpressionParser::Has3DLinks() {
+  return FExprNode && FExprNode->Has3DLink();
+}
 
 bool TsExpressionParser::IterateNodes(TsExprNodeProc ACallback, void* AData1, void* AData2) {
   if (!FExprNode) return false;

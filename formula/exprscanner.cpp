@@ -18,11 +18,14 @@ constexpr std::string_view rsUnexpectedCharInNumber = "Unexpected character in n
 constexpr std::string_view rsInvalidNumber = "Invalid numerical value : %s";
 constexpr std::string_view rsUnterminatedString = "Unterminated string";
 constexpr std::string_view rsIllegalODSRange = "Illegal structure of an OpenDocument cell range.";
-constexpr std::string_view rsRightSquareBracketExpected = "Expected right square bracket at positon %d, but got %s";
+constexpr std::string_view rsRightSquareBracketExpected =
+    "Expected right square bracket at positon %d, but got %s";
 constexpr std::string_view rsUnknownCharacter = "Unknown character at pos %d: \"%s\"";
 constexpr std::string_view rsEndOfFormula = "end of formula";
 
-bool IsWhiteSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+bool IsWhiteSpace(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
 
 bool IsOperatorChar(char c) {
   switch (c) {
@@ -44,8 +47,12 @@ bool IsOperatorChar(char c) {
   }
 }
 
-bool IsAsciiDigit(char c) { return c >= '0' && c <= '9'; }
-bool IsAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+bool IsAsciiDigit(char c) {
+  return c >= '0' && c <= '9';
+}
+bool IsAsciiLetter(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
 
 bool IsErrorChar(char c) {
   switch (c) {
@@ -103,7 +110,9 @@ void UndoubleQuotes(std::string& AName) {
   AName = std::move(s);
 }
 
-[[noreturn]] void FailIllegalODSRange() { throw EExprScanner(std::string(rsIllegalODSRange)); }
+[[noreturn]] void FailIllegalODSRange() {
+  throw EExprScanner(std::string(rsIllegalODSRange));
+}
 
 }  // namespace
 
@@ -195,7 +204,8 @@ TsTokenType TsExpressionScanner::DoNumber(const TDialectChars& AChars) {
   }
   FToken.assign(FSource, start, FIndex - start);
   double value;
-  if (!TryStrToFloat(FToken, value, AChars.DecimalSeparator)) throw EExprScanner(Format(rsInvalidNumber, FToken));
+  if (!TryStrToFloat(FToken, value, AChars.DecimalSeparator))
+    throw EExprScanner(Format(rsInvalidNumber, FToken));
   return ttNumber;
 }
 
@@ -386,8 +396,7 @@ TsTokenType TsExpressionScanner::DoBracketedReference() {
     first = false;
     ++FIndex;
   }
-  if (AtEnd())
-    throw EExprScanner(Format(rsRightSquareBracketExpected, Pos(), std::string(rsEndOfFormula)));
+  if (AtEnd()) throw EExprScanner(Format(rsRightSquareBracketExpected, Pos(), std::string(rsEndOfFormula)));
   if (state == 2) {
     if (acc < 1) FailIllegalODSRange();
     FRow1 = fitIndex(acc);

@@ -1,0 +1,132 @@
+// Speed of the formula engine on its hot paths: parsing many small formulas
+// (a parser each, as the worksheet keeps them), evaluating them, and one SUM
+// over a column of a million numbers.
+#include <benchmark/benchmark.h>
+
+#include <string>
+#include <vector>
+
+#include "formula/dozExprNodes.h"
+#include "formula/dozExprParser.h"
+#include "formula/dozFuncRegistry.h"
+#include "model/roDadovedirad.h"
+
+namespace celvane {
+namespace {
+
+constexpr int FormulaCount = 200000;
+constexpr uint32_t SumRows = 1000000;
+
+// Walks the cell store of each range; a function of the later built-in table
+// does the same.
+void SumCallBack(TsExpressionResult& AResult, const TsExprParameterArray& AArgs) {
+  double sum = 0;
+  for (const TsExpressionResult& arg : AArgs) {
+    if (arg.ResultType != rtCellRange) {
+      sum += ArgToFloat(arg);
+      continue;
+    }
+    const TsWorkbook* book = arg.Worksheet->Workbook();
+    for (int32_t s = arg.CellRange.Sheet1; s <= arg.CellRange.Sheet2; ++s) {
+      const TsWorksheet* sheet = book->GetWorksheetByIndex(s);
+      for (TCell* cell : sheet->Cells().GetRangeEnumerator(arg.CellRange.Row1, arg.CellRange.Col1,
+                                                           arg.CellRange.Row2, arg.CellRange.Col2))
+        if (cell->ContentType == cctNumber) sum += cell->NumberValue;
+    }
+  }
+  AResult = FloatResult(sum);
+}
+
+void RegisterSum() {
+  TsBuiltInExpressionManager* registry = GetBuiltInExpressionManager();
+  if (!registry->FindIdentifier("SUM")) registry->AddFunction(bcMath, "SUM", 'F', "?+", 4, &SumCallBack);
+}
+
+std::vector<std::string> FormulaTexts() {
+  std::vector<std::string> texts;
+  texts.reserve(FormulaCount);
+  for (int i = 1; i <= FormulaCount; ++i)
+    texts.push_back("=A" + std::to_string(i) + "*B" + std::to_string(i) + "+1");
+  return texts;
+}
+
+void SetNumber(TsWorksheet* ASheet, uint32_t ARow, uint32_t ACol, double AValue) {
+  PCell cell = ASheet->GetCell(ARow, ACol);
+  cell->ContentType = cctNumber;
+  cell->NumberValue = AValue;
+}
+
+void BM_Parse200kFormulas(benchmark::State& AState) {
+  static const std::vector<std::string> texts = FormulaTexts();
+  TsWorkbook book;
+  TsWorksheet* sheet = book.AddWorksheet("Sheet1");
+  size_t nodes = 0;
+  for (auto _ : AState) {
+    for (int i = 0; i < FormulaCount; ++i) {
+      TsSpreadsheetParser parser(sheet, i, 2);
+      parser.SetExpression(fdExcelA1, texts[static_cast<size_t>(i)]);
+      nodes += parser.ExprRoot() != nullptr;
+    }
+  }
+  benchmark::DoNotOptimize(nodes);
+  AState.SetItemsProcessed(AState.iterations() * FormulaCount);
+}
+BENCHMARK(BM_Parse200kFormulas)->Unit(benchmark::kMillisecond);
+
+// What writing a formula costs the engine: parse, then the canonical text.
+void BM_ParseAndRender200kFormulas(benchmark::State& AState) {
+  static const std::vector<std::string> texts = FormulaTexts();
+  TsWorkbook book;
+  TsWorksheet* sheet = book.AddWorksheet("Sheet1");
+  size_t chars = 0;
+  for (auto _ : AState) {
+    for (int i = 0; i < FormulaCount; ++i) {
+      TsSpreadsheetParser parser(sheet, i, 2);
+      parser.SetExpression(fdExcelA1, texts[static_cast<size_t>(i)]);
+      chars += parser.GetExpression(fdExcelA1).size();
+    }
+  }
+  benchmark::DoNotOptimize(chars);
+  AState.SetItemsProcessed(AState.iterations() * FormulaCount);
+}
+BENCHMARK(BM_ParseAndRender200kFormulas)->Unit(benchmark::kMillisecond);
+
+void BM_Evaluate200kFormulas(benchmark::State& AState) {
+  static const std::vector<std::string> texts = FormulaTexts();
+  TsWorkbook book;
+  TsWorksheet* sheet = book.AddWorksheet("Sheet1");
+  std::vector<std::unique_ptr<TsSpreadsheetParser>> parsers;
+  parsers.reserve(FormulaCount);
+  for (int i = 0; i < FormulaCount; ++i) {
+    SetNumber(sheet, static_cast<uint32_t>(i), 0, i);
+    SetNumber(sheet, static_cast<uint32_t>(i), 1, 2);
+    parsers.push_back(std::make_unique<TsSpreadsheetParser>(sheet, i, 2));
+    parsers.back()->SetExpression(fdExcelA1, texts[static_cast<size_t>(i)]);
+  }
+  double total = 0;
+  for (auto _ : AState)
+    for (const auto& parser : parsers) total += parser->Evaluate().FloatValue;
+  benchmark::DoNotOptimize(total);
+  AState.SetItemsProcessed(AState.iterations() * FormulaCount);
+}
+BENCHMARK(BM_Evaluate200kFormulas)->Unit(benchmark::kMillisecond);
+
+void BM_SumOfMillionNumbers(benchmark::State& AState) {
+  TsBuiltInExpressionManagerScope registryScope;
+  RegisterSum();
+  TsWorkbook book;
+  TsWorksheet* sheet = book.AddWorksheet("Sheet1");
+  for (uint32_t r = 0; r < SumRows; ++r) SetNumber(sheet, r, 0, r % 10);
+  TsSpreadsheetParser parser(sheet, 0, 2);
+  parser.SetExpression(fdExcelA1, "=SUM(A1:A1000000)");
+  double total = 0;
+  for (auto _ : AState) total += parser.Evaluate().FloatValue;
+  if (total != static_cast<double>(AState.iterations()) * 4500000) AState.SkipWithError("wrong sum");
+  AState.SetItemsProcessed(AState.iterations() * SumRows);
+}
+BENCHMARK(BM_SumOfMillionNumbers)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace celvane
+
+BENCHMARK_MAIN();
