@@ -325,7 +325,8 @@ enum TsStreamParam : uint8_t { spClipboard, spWindowsClipboardHTML };
 using TsUsedFormattingFields = TsSet<TsUsedFormattingField>;
 using TsFontStyles = TsSet<TsFontStyle>;
 using TsCellBorders = TsSet<TsCellBorder>;
-using TsCellFlags = TsSet<TsCellFlag>;
+using TsCellFlags = TsSet<TsCellFlag, uint8_t>;
+static_assert(cf3dFormula < 8, "TsCellFlags keeps its mask in one byte");
 using TsCellProtections = TsSet<TsCellProtection>;
 using TsSheetOptions = TsSet<TsSheetOption>;
 using TsWorkbookOptions = TsSet<TsWorkbookOption>;
@@ -358,16 +359,106 @@ struct TsRichTextParam {
 };
 using TsRichTextParams = std::vector<TsRichTextParam>;
 
-struct TCell {
-  uint32_t Row = 0;
-  uint32_t Col = 0;
-  TsWorksheet* Worksheet = nullptr;
-  TsCellFlags Flags;
-  int32_t FormatIndex = 0;
+// A cell's text: one pointer, null while empty, so that number cells (most of
+// a large sheet) carry no string in their record.
+class TsCellText {
+ public:
+  TsCellText() = default;
+  TsCellText(const TsCellText& A) { Assign(A.View()); }
+  TsCellText(TsCellText&& A) noexcept = default;
+  TsCellText& operator=(const TsCellText& A) {
+    if (this != &A) Assign(A.View());
+    return *this;
+  }
+  TsCellText& operator=(TsCellText&& A) noexcept = default;
+  TsCellText& operator=(std::string_view AText) {
+    Assign(AText);
+    return *this;
+  }
+  TsCellText& operator=(const std::string& AText) {
+    Assign(AText);
+    return *this;
+  }
+  TsCellText& operator=(const char* AText) {
+    Assign(AText ? std::string_view(AText) : std::string_view());
+    return *this;
+  }
+  TsCellText& operator=(std::string&& AText) {
+    if (AText.empty())
+      FText.reset();
+    else if (FText)
+      *FText = std::move(AText);
+    else
+      FText = std::make_unique<std::string>(std::move(AText));
+    return *this;
+  }
+
+  const std::string& Str() const { return FText ? *FText : EmptyString(); }
+  std::string_view View() const { return FText ? std::string_view(*FText) : std::string_view(); }
+  operator const std::string&() const { return Str(); }
+  operator std::string_view() const { return View(); }
+
+  bool empty() const { return !FText || FText->empty(); }
+  size_t size() const { return FText ? FText->size() : 0; }
+  const char* c_str() const { return Str().c_str(); }
+  const char* data() const { return Str().data(); }
+  void clear() { FText.reset(); }
+
+  friend bool operator==(const TsCellText& A, std::string_view B) { return A.View() == B; }
+  friend bool operator==(const TsCellText& A, const TsCellText& B) { return A.View() == B.View(); }
+
+ private:
+  static const std::string& EmptyString() {
+    static const std::string empty;
+    return empty;
+  }
+  void Assign(std::string_view AText) {
+    if (AText.empty())
+      FText.reset();
+    else if (FText)
+      FText->assign(AText.data(), AText.size());
+    else
+      FText = std::make_unique<std::string>(AText);
+  }
+  std::unique_ptr<std::string> FText;
+};
+
+// Fields few cells use, kept out of the record.
+struct TsCellExtra {
   std::vector<int32_t> ConditionalFormatIndex;
-  std::string UTF8StringValue;
   TsRichTextParams RichTextParams;
-  TCellContentType ContentType = cctEmpty;
+};
+
+// Owns a cell's TsCellExtra; copies copy it.
+class TsCellExtraPtr {
+ public:
+  TsCellExtraPtr() = default;
+  TsCellExtraPtr(const TsCellExtraPtr& A)
+      : FExtra(A.FExtra ? std::make_unique<TsCellExtra>(*A.FExtra) : nullptr) {}
+  TsCellExtraPtr(TsCellExtraPtr&& A) noexcept = default;
+  TsCellExtraPtr& operator=(const TsCellExtraPtr& A) {
+    if (this != &A) FExtra = A.FExtra ? std::make_unique<TsCellExtra>(*A.FExtra) : nullptr;
+    return *this;
+  }
+  TsCellExtraPtr& operator=(TsCellExtraPtr&& A) noexcept = default;
+
+  const TsCellExtra* Get() const { return FExtra.get(); }
+  TsCellExtra& Ensure() {
+    if (!FExtra) FExtra = std::make_unique<TsCellExtra>();
+    return *FExtra;
+  }
+  // Drops the extra once nothing is left in it.
+  void Trim() {
+    if (FExtra && FExtra->ConditionalFormatIndex.empty() && FExtra->RichTextParams.empty()) FExtra.reset();
+  }
+
+ private:
+  std::unique_ptr<TsCellExtra> FExtra;
+};
+
+struct TCell {
+  TsWorksheet* Worksheet = nullptr;
+  TsCellText UTF8StringValue;
   // One slot, read according to ContentType.
   union {
     double NumberValue = 0;
@@ -375,7 +466,45 @@ struct TCell {
     bool BoolValue;
     TsErrorValue ErrorValue;
   };
+  uint32_t Row = 0;
+  uint32_t Col = 0;
+  int32_t FormatIndex = 0;
+  TsCellFlags Flags;
+  TCellContentType ContentType = cctEmpty;
+
+  const std::vector<int32_t>& ConditionalFormatIndex() const {
+    return Extra.Get() ? Extra.Get()->ConditionalFormatIndex : EmptyCFIndex();
+  }
+  std::vector<int32_t>& MutableConditionalFormatIndex() { return Extra.Ensure().ConditionalFormatIndex; }
+  void SetConditionalFormatIndex(std::vector<int32_t> AIndex) {
+    if (AIndex.empty() && !Extra.Get()) return;
+    Extra.Ensure().ConditionalFormatIndex = std::move(AIndex);
+    Extra.Trim();
+  }
+
+  const TsRichTextParams& RichTextParams() const {
+    return Extra.Get() ? Extra.Get()->RichTextParams : EmptyRichTextParams();
+  }
+  TsRichTextParams& MutableRichTextParams() { return Extra.Ensure().RichTextParams; }
+  void SetRichTextParams(TsRichTextParams AParams) {
+    if (AParams.empty() && !Extra.Get()) return;
+    Extra.Ensure().RichTextParams = std::move(AParams);
+    Extra.Trim();
+  }
+
+ private:
+  static const std::vector<int32_t>& EmptyCFIndex() {
+    static const std::vector<int32_t> empty;
+    return empty;
+  }
+  static const TsRichTextParams& EmptyRichTextParams() {
+    static const TsRichTextParams empty;
+    return empty;
+  }
+  TsCellExtraPtr Extra;
 };
+// A large sheet holds millions of these; keep rare fields out of line.
+static_assert(sizeof(TCell) <= 48);
 using PCell = TCell*;
 
 struct TsCellBorderStyle {

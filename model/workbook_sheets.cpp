@@ -132,7 +132,7 @@ void TsWorkbook::RemoveConditionalFormatsOfSheet(const TsWorksheet* ASheet) {
     if (sheet.get() == ASheet) continue;
     for (auto n = sheet->Cells().FirstNode(); n; n = TsCells::Successor(n)) {
       TCell* cell = n.value();
-      if (!cell->ConditionalFormatIndex.empty()) RemapCFIndexes(cell->ConditionalFormatIndex, map);
+      if (!cell->ConditionalFormatIndex().empty()) RemapCFIndexes(cell->MutableConditionalFormatIndex(), map);
     }
   }
 }

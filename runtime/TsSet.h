@@ -1,16 +1,18 @@
 #pragma once
 // A set of an enumeration as a bit mask: member n is bit n. The ordinal form is
-// what files and settings store.
+// what files and settings store. M is the mask type; a narrower one keeps
+// records that hold many sets small.
 #include <cstdint>
 #include <initializer_list>
 #include <type_traits>
 
 namespace celvane {
 
-template <typename E>
+template <typename E, typename M = uint64_t>
 class TsSet {
  public:
-  using Mask = uint64_t;
+  using Mask = M;
+  static_assert(std::is_unsigned_v<M>);
 
   constexpr TsSet() = default;
   constexpr TsSet(std::initializer_list<E> AMembers) {
@@ -30,7 +32,7 @@ class TsSet {
     return *this;
   }
   constexpr TsSet& Exclude(E AMember) {
-    FMask &= ~Bit(AMember);
+    FMask = static_cast<Mask>(FMask & ~Bit(AMember));
     return *this;
   }
   constexpr bool Empty() const { return FMask == 0; }
@@ -43,9 +45,15 @@ class TsSet {
     return s;
   }
 
-  friend constexpr TsSet operator+(TsSet a, TsSet b) { return FromOrdinal(a.FMask | b.FMask); }
-  friend constexpr TsSet operator-(TsSet a, TsSet b) { return FromOrdinal(a.FMask & ~b.FMask); }
-  friend constexpr TsSet operator*(TsSet a, TsSet b) { return FromOrdinal(a.FMask & b.FMask); }
+  friend constexpr TsSet operator+(TsSet a, TsSet b) {
+    return FromOrdinal(static_cast<Mask>(a.FMask | b.FMask));
+  }
+  friend constexpr TsSet operator-(TsSet a, TsSet b) {
+    return FromOrdinal(static_cast<Mask>(a.FMask & ~b.FMask));
+  }
+  friend constexpr TsSet operator*(TsSet a, TsSet b) {
+    return FromOrdinal(static_cast<Mask>(a.FMask & b.FMask));
+  }
   friend constexpr TsSet operator+(TsSet a, E b) { return a + TsSet{b}; }
   friend constexpr TsSet operator-(TsSet a, E b) { return a - TsSet{b}; }
   TsSet& operator+=(TsSet b) { return *this = *this + b; }
@@ -59,7 +67,7 @@ class TsSet {
 
  private:
   static constexpr Mask Bit(E AMember) {
-    return Mask{1} << static_cast<std::underlying_type_t<E>>(AMember);
+    return static_cast<Mask>(Mask{1} << static_cast<std::underlying_type_t<E>>(AMember));
   }
   Mask FMask = 0;
 };

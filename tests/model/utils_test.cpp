@@ -396,7 +396,7 @@ TEST(RecordInit, CellImageCryptoAndHeaderFooterImage) {
   cell.FormatIndex = 4;
   cell.Flags = {cfHasFormula};
   cell.UTF8StringValue = "x";
-  cell.RichTextParams = {{1, 1, 1}};
+  cell.SetRichTextParams({{1, 1, 1}});
   int dummy = 0;
   auto* sheet = reinterpret_cast<TsWorksheet*>(&dummy);
   InitCellAt(sheet, 3, 4, cell);
@@ -408,7 +408,7 @@ TEST(RecordInit, CellImageCryptoAndHeaderFooterImage) {
   EXPECT_EQ(cell.FormatIndex, 0);
   EXPECT_TRUE(cell.Flags.Empty());
   EXPECT_TRUE(cell.UTF8StringValue.empty());
-  EXPECT_TRUE(cell.RichTextParams.empty());
+  EXPECT_TRUE(cell.RichTextParams().empty());
 
   TsImage img;
   img.HyperlinkTarget = "x";

@@ -153,8 +153,8 @@ TEST(WorkbookStructure, RemovingASheetAdjustsNamesFormatsAndTheActiveSheet) {
   const int32_t cf0 = book.ConditionalFormats().AddCellRule(s0, r, cfcEqual, 0);
   const int32_t cf1 = book.ConditionalFormats().AddCellRule(s1, r, cfcEqual, 0);
   const int32_t cf2 = book.ConditionalFormats().AddCellRule(s2, r, cfcEqual, 0);
-  s0->GetCell(0, 0)->ConditionalFormatIndex = {cf0};
-  s2->GetCell(0, 0)->ConditionalFormatIndex = {cf2};
+  s0->GetCell(0, 0)->SetConditionalFormatIndex({cf0});
+  s2->GetCell(0, 0)->SetConditionalFormatIndex({cf2});
   EXPECT_EQ(cf1, 1);
   book.SelectSheet(s1);
 
@@ -181,8 +181,8 @@ TEST(WorkbookStructure, RemovingASheetAdjustsNamesFormatsAndTheActiveSheet) {
 
   ASSERT_EQ(book.GetNumConditionalFormats(), 2);
   EXPECT_EQ(book.GetConditionalFormat(1)->Worksheet(), s2);
-  EXPECT_EQ(s2->FindCell(0, 0)->ConditionalFormatIndex, std::vector<int32_t>{1});
-  EXPECT_EQ(s0->FindCell(0, 0)->ConditionalFormatIndex, std::vector<int32_t>{0});
+  EXPECT_EQ(s2->FindCell(0, 0)->ConditionalFormatIndex(), std::vector<int32_t>{1});
+  EXPECT_EQ(s0->FindCell(0, 0)->ConditionalFormatIndex(), std::vector<int32_t>{0});
 
   // Removing the last sheet while it is active falls back to the one before it.
   book.RemoveWorksheet(s2);
