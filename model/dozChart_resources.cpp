@@ -30,7 +30,8 @@ std::string ResourceName(const std::vector<std::unique_ptr<T>>& AItems, const st
                          std::string_view APrefix) {
   if (!AName.empty()) return AName;
   for (size_t n = AItems.size() + 1;; ++n) {
-    std::string name = std::string(APrefix) + UIntToStr(n);
+    std::string name(APrefix);
+    name.append(UIntToStr(n));
     if (IndexOfResource(AItems, name) < 0) return name;
   }
 }

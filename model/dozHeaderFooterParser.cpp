@@ -36,7 +36,9 @@ std::string FontSizeCode(double ASize) {
   char buf[400];
   auto [end, ec] = std::to_chars(buf, buf + sizeof(buf), rounded, std::chars_format::fixed);
   if (ec != std::errc()) return {};
-  return "&" + std::string(buf, end);
+  std::string code(1, '&');
+  code.append(buf, end);
+  return code;
 }
 
 char FieldCode(TsHeaderFooterToken AToken) {

@@ -81,7 +81,9 @@ TDateTime ISO8601DateAndTime(std::string_view ADate, std::string_view ATime) {
   double fraction = 0;
   const size_t dot = ATime.find('.', 1);
   if (dot != std::string_view::npos) {
-    fraction = StrToFloat("0" + std::string(ATime.substr(dot)), fs) / SecsPerDay;
+    std::string seconds(1, '0');
+    seconds.append(ATime.substr(dot));
+    fraction = StrToFloat(seconds, fs) / SecsPerDay;
     ATime = ATime.substr(0, dot);
   }
   return StrToDate(ADate, fs) + StrToTime(ATime, fs) + fraction;
