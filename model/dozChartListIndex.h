@@ -5,13 +5,8 @@
 #include <vector>
 
 #include "runtime/Exceptions.h"
-#include "runtime/Format.h"
 
 namespace celvane {
-
-[[noreturn]] inline void RaiseListIndexError(int32_t AIndex) {
-  throw EListError(Format("List index (%d) out of bounds", AIndex));
-}
 
 template <typename T>
 T* CheckedListItem(const std::vector<std::unique_ptr<T>>& AList, int32_t AIndex) {

@@ -52,7 +52,7 @@ void TsCellFormatList::Clear() {
 }
 
 PsCellFormat TsCellFormatList::GetItem(int32_t AIndex) const {
-  if (AIndex < 0 || AIndex >= Count()) throw EListError(Format("List index (%d) out of bounds", AIndex));
+  if (AIndex < 0 || AIndex >= Count()) RaiseListIndexError(AIndex);
   return FItems[AIndex].get();
 }
 

@@ -31,10 +31,6 @@ std::unique_ptr<TsCFRule> NewColorRange(const TScalePoint& AStart, const TScaleP
   return rule;
 }
 
-[[noreturn]] void ListIndexError(int32_t AIndex) {
-  throw EListError(Format("List index (%d) out of bounds", AIndex));
-}
-
 }  // namespace
 
 int32_t GetCFIconCount(TsCFIconSet AIconSet) {
@@ -109,7 +105,7 @@ void TsCFIconSetRule::Assign(const TsCFRule& ASource) {
 }
 
 TsCFRule* TsCFRules::GetItem(int32_t AIndex) const {
-  if (AIndex < 0 || AIndex >= Count()) ListIndexError(AIndex);
+  if (AIndex < 0 || AIndex >= Count()) RaiseListIndexError(AIndex);
   return FItems[AIndex].get();
 }
 
@@ -131,7 +127,7 @@ void RemapCFIndexes(std::vector<int32_t>& AIndexes, const TsCFIndexMap& AMap) {
 }
 
 TsConditionalFormat* TsConditionalFormatList::GetItem(int32_t AIndex) const {
-  if (AIndex < 0 || AIndex >= Count()) ListIndexError(AIndex);
+  if (AIndex < 0 || AIndex >= Count()) RaiseListIndexError(AIndex);
   return FItems[AIndex].get();
 }
 

@@ -112,7 +112,7 @@ int32_t TsDefinedNames::IndexOfName(std::string_view AName) const {
 }
 
 TsDefinedName* TsDefinedNames::GetItem(int32_t AIndex) const {
-  if (AIndex < 0 || AIndex >= Count()) throw EListError(Format("List index (%d) out of bounds", AIndex));
+  if (AIndex < 0 || AIndex >= Count()) RaiseListIndexError(AIndex);
   return FItems[AIndex].get();
 }
 

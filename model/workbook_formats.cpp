@@ -68,7 +68,7 @@ void TsWorkbook::ReplaceFont(int32_t AFontIndex, const std::string& AFontName, f
 
 std::unique_ptr<TsFont> TsWorkbook::CloneFont(int32_t AIndex) const {
   const TsFont* font = GetFont(AIndex);
-  if (!font) throw EListError(Format("List index (%d) out of bounds", AIndex));
+  if (!font) RaiseListIndexError(AIndex);
   auto clone = std::make_unique<TsFont>();
   clone->CopyOf(*font);
   return clone;

@@ -1,6 +1,7 @@
 #pragma once
 // The run-time's exception classes. Every exception of the system derives from
 // Exception and carries only its message text.
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 
@@ -35,5 +36,8 @@ class EFOpenError : public EStreamError {
 class EListError : public Exception {
   using Exception::Exception;
 };
+
+// Raises EListError "List index (%d) out of bounds".
+[[noreturn]] void RaiseListIndexError(int64_t AIndex);
 
 }  // namespace celvane

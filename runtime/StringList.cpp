@@ -99,7 +99,7 @@ std::vector<std::string> SplitDelimited(const std::string& AText, char ADelimite
 }  // namespace
 
 void TStringList::CheckIndex(int32_t AIndex) const {
-  if (AIndex < 0 || AIndex >= Count()) throw EListError(Format("List index (%d) out of bounds", AIndex));
+  if (AIndex < 0 || AIndex >= Count()) RaiseListIndexError(AIndex);
 }
 
 const std::string& TStringList::Strings(int32_t AIndex) const {
@@ -126,7 +126,7 @@ int32_t TStringList::Add(const std::string& AText, void* AObject) {
 }
 
 void TStringList::Insert(int32_t AIndex, const std::string& AText, void* AObject) {
-  if (AIndex < 0 || AIndex > Count()) throw EListError(Format("List index (%d) out of bounds", AIndex));
+  if (AIndex < 0 || AIndex > Count()) RaiseListIndexError(AIndex);
   FItems.insert(FItems.begin() + AIndex, AText);
   FObjects.insert(FObjects.begin() + AIndex, AObject);
 }
