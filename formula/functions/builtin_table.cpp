@@ -1,5 +1,5 @@
 // The built-in function table: registration order, letters and Excel codes.
-#include "formula/functions/dozBuiltinFunctions.h"
+#include "formula/dozFunc.h"
 
 namespace celvane {
 

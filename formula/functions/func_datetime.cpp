@@ -1,5 +1,5 @@
 // Date and time functions.
-#include "formula/functions/dozBuiltinFunctions.h"
+#include "formula/dozFunc.h"
 
 namespace celvane {
 

@@ -1,5 +1,5 @@
 // Logical functions.
-#include "formula/functions/dozBuiltinFunctions.h"
+#include "formula/dozFunc.h"
 
 namespace celvane {
 

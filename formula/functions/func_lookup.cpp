@@ -1,5 +1,5 @@
 // Lookup and reference functions.
-#include "formula/functions/dozBuiltinFunctions.h"
+#include "formula/dozFunc.h"
 
 namespace celvane {
 

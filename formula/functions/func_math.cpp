@@ -1,5 +1,5 @@
 // Mathematics functions.
-#include "formula/functions/dozBuiltinFunctions.h"
+#include "formula/dozFunc.h"
 
 namespace celvane {
 

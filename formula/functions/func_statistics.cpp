@@ -1,5 +1,5 @@
 // Statistics and the conditional aggregates functions.
-#include "formula/functions/dozBuiltinFunctions.h"
+#include "formula/dozFunc.h"
 
 namespace celvane {
 

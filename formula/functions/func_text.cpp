@@ -1,5 +1,5 @@
 // Text functions.
-#include "formula/functions/dozBuiltinFunctions.h"
+#include "formula/dozFunc.h"
 
 namespace celvane {
 

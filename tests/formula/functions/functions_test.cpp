@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "formula/dozExprParser.h"
-#include "formula/functions/dozBuiltinFunctions.h"
+#include "formula/dozFunc.h"
 #include "model/dozAddress.h"
 #include "model/dozUtils.h"
 #include "runtime/FloatText.h"
