@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "model/roDadovedirad.h"
@@ -343,6 +344,36 @@ void TsWorksheet::CopyCol(uint32_t AFromCol, uint32_t AToCol, TsWorksheet* AFrom
 
 // ---------------------------------------------------------------- drawn objects
 
+namespace {
+
+// The index of the row or column that contains AEdge, walking on from AFirst
+// (which spans AStart..AEnd on entry; both are left at the found one's span).
+// Past ALastRecord every size is ADefault, so that stretch is counted in one
+// step: a huge drawing must not walk four billion rows.
+template <typename TSizeOf>
+uint32_t WalkToEdge(uint32_t AFirst, double AEdge, double& AStart, double& AEnd, uint32_t ALastRecord,
+                    double ADefault, TSizeOf ASizeOf) {
+  uint32_t index = AFirst;
+  while (AEdge > AEnd && index < UINT32_MAX) {
+    const uint32_t next = index + 1;
+    if (next > ALastRecord) {
+      if (ADefault <= 0) break;
+      const double steps = std::ceil((AEdge - AEnd) / ADefault);
+      const double room = static_cast<double>(UINT32_MAX - index);
+      const uint32_t count = static_cast<uint32_t>(std::min(std::max(steps, 1.0), room));
+      AStart = AEnd + (count - 1) * ADefault;
+      AEnd += count * ADefault;
+      return index + count;
+    }
+    AStart = AEnd;
+    AEnd += ASizeOf(next);
+    index = next;
+  }
+  return index;
+}
+
+}  // namespace
+
 void TsWorksheet::CalcDrawingExtent(double AWidth, double AHeight, uint32_t& ARow, uint32_t& ACol,
                                     uint32_t& ARow2, uint32_t& ACol2, double AOffsetY, double AOffsetX,
                                     double& ARowOffset2, double& AColOffset2, double& AX, double& AY) {
@@ -381,33 +412,16 @@ void TsWorksheet::CalcDrawingExtent(double AWidth, double AHeight, uint32_t& ARo
   double colStart = x;
   double colEnd = x + GetColWidth(ACol, units);
   const double right = AX + AWidth;
-  ACol2 = ACol + 1;
-  while (right > colEnd) {
-    const double w = GetColWidth(ACol2, units);
-    // Past the last record every column has the default width; a zero default would never get there.
-    if (w <= 0 && defaultWidth <= 0 && ACol2 > lastColRecord) break;
-    colStart = colEnd;
-    colEnd += w;
-    if (ACol2 == UINT32_MAX) break;
-    ++ACol2;
-  }
-  --ACol2;
+  ACol2 = WalkToEdge(ACol, right, colStart, colEnd, lastColRecord, defaultWidth,
+                     [&](uint32_t c) { return GetColWidth(c, units); });
   AColOffset2 = right - colStart;
 
   AY = y + AOffsetY;
   double rowStart = y;
   double rowEnd = y + CalcRowHeight(ARow);
   const double bottom = AY + AHeight;
-  ARow2 = ARow + 1;
-  while (bottom > rowEnd) {
-    const double h = CalcRowHeight(ARow2);
-    if (h <= 0 && defaultHeight <= 0 && ARow2 > lastRowEntry) break;
-    rowStart = rowEnd;
-    rowEnd += h;
-    if (ARow2 == UINT32_MAX) break;
-    ++ARow2;
-  }
-  --ARow2;
+  ARow2 = WalkToEdge(ARow, bottom, rowStart, rowEnd, lastRowEntry, defaultHeight,
+                     [&](uint32_t r) { return CalcRowHeight(r); });
   ARowOffset2 = bottom - rowStart;
 }
 

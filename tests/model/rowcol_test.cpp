@@ -183,6 +183,20 @@ TEST_F(RowColFixture, DrawingExtentEndsWhenNoColumnHasAWidth) {
   EXPECT_EQ(row2, 0u);
 }
 
+TEST_F(RowColFixture, DrawingExtentOfAHugeDrawingIsCountedNotWalked) {
+  const double h = sheet->ReadDefaultRowHeight(suMillimeters);
+  sheet->WriteRowHeight(1, static_cast<float>(3 * h), suMillimeters);
+  uint32_t row = 0, col = 0, row2, col2;
+  double rowOff2, colOff2, x, y;
+  // Row 1 is three rows high, so 1e6 default rows plus a half end in row 1e6 - 2 + 1.
+  sheet->CalcDrawingExtent(1, (1e6 + 0.5) * h, row, col, row2, col2, 0, 0, rowOff2, colOff2, x, y);
+  EXPECT_EQ(row2, 999998u);
+  EXPECT_NEAR(rowOff2, 0.5 * h, 1e-3);
+  // Past the last row the walk stops at the sheet's end instead of wrapping.
+  sheet->CalcDrawingExtent(1, 1e300, row, col, row2, col2, 0, 0, rowOff2, colOff2, x, y);
+  EXPECT_EQ(row2, UINT32_MAX);
+}
+
 TEST(RowColCopy, CopyRowMapsTheFormatIntoAnotherWorkbook) {
   TsWorkbook src;
   TsWorksheet* from = src.AddWorksheet("A");
