@@ -1,86 +1,300 @@
 // Statistics and the conditional aggregates functions.
+#include <algorithm>
+#include <cmath>
+
 #include "formula/dozFunc.h"
+#include "formula/functions/func_criteria.h"
+#include "model/roDadovedirad.h"
 
 namespace celvane {
 
-void FuncAVEDEV(TsExpressionResult& AResult, const TsExprParameterArray&) {
-  AResult = ErrorResult(errFormulaNotSupported);
+namespace {
+
+// Pairwise summation keeps the rounding error of long sums small: blocks of
+// 12 and more are halved, shorter ones added from first to last.
+template <typename TTerm>
+double PairwiseSum(const double* AData, size_t ACount, const TTerm& ATerm) {
+  if (ACount < 12) {
+    double sum = 0;
+    for (size_t i = 0; i < ACount; ++i) sum += ATerm(AData[i]);
+    return sum;
+  }
+  const size_t half = ACount / 2;
+  return PairwiseSum(AData, half, ATerm) + PairwiseSum(AData + half, ACount - half, ATerm);
 }
 
-void FuncAVERAGE(TsExpressionResult& AResult, const TsExprParameterArray&) {
-  AResult = ErrorResult(errFormulaNotSupported);
+double Sum(const TsExprFloatArray& AData) {
+  return PairwiseSum(AData.data(), AData.size(), [](double x) { return x; });
 }
 
-void FuncAVERAGEIF(TsExpressionResult& AResult, const TsExprParameterArray&) {
-  AResult = ErrorResult(errFormulaNotSupported);
+double Mean(const TsExprFloatArray& AData) {
+  return Sum(AData) / static_cast<double>(AData.size());
 }
 
-void FuncAVERAGEIFS(TsExpressionResult& AResult, const TsExprParameterArray&) {
-  AResult = ErrorResult(errFormulaNotSupported);
+double SquaredDeviations(const TsExprFloatArray& AData) {
+  const double mean = Mean(AData);
+  return PairwiseSum(AData.data(), AData.size(), [mean](double x) { return (x - mean) * (x - mean); });
 }
 
-void FuncCOUNT(TsExpressionResult& AResult, const TsExprParameterArray&) {
-  AResult = ErrorResult(errFormulaNotSupported);
+// The numbers of the arguments, stopping at the first error; on False AResult
+// holds that error.
+bool CollectNumbers(const TsExprParameterArray& AArgs, TsExpressionResult& AResult, TsExprFloatArray& AData,
+                    bool& AHadText) {
+  TsErrorValue error;
+  ArgsToFloatArray(AArgs, true, AData, error, AHadText);
+  if (error == errOK) return true;
+  AResult = ErrorResult(error);
+  return false;
 }
 
-void FuncCOUNTA(TsExpressionResult& AResult, const TsExprParameterArray&) {
-  AResult = ErrorResult(errFormulaNotSupported);
+bool CollectNumbers(const TsExprParameterArray& AArgs, TsExpressionResult& AResult, TsExprFloatArray& AData) {
+  bool hadText;
+  return CollectNumbers(AArgs, AResult, AData, hadText);
 }
 
-void FuncCOUNTBLANK(TsExpressionResult& AResult, const TsExprParameterArray&) {
-  AResult = ErrorResult(errFormulaNotSupported);
+// A sample (ASample) or population variance; fewer numbers than it needs give #DIV/0!.
+void Variance(TsExpressionResult& AResult, const TsExprParameterArray& AArgs, bool ASample,
+              bool ASquareRoot) {
+  TsExprFloatArray data;
+  if (!CollectNumbers(AArgs, AResult, data)) return;
+  const size_t needed = ASample ? 2 : 1;
+  if (data.size() < needed) {
+    AResult = ErrorResult(errDivideByZero);
+    return;
+  }
+  const double variance = SquaredDeviations(data) / static_cast<double>(data.size() - (ASample ? 1 : 0));
+  AResult = FloatResult(ASquareRoot ? std::sqrt(variance) : variance);
 }
 
-void FuncCOUNTIF(TsExpressionResult& AResult, const TsExprParameterArray&) {
-  AResult = ErrorResult(errFormulaNotSupported);
+// The largest (AMax) or smallest number; 0 without numbers.
+void Extreme(TsExpressionResult& AResult, const TsExprParameterArray& AArgs, bool AMax) {
+  TsExprFloatArray data;
+  if (!CollectNumbers(AArgs, AResult, data)) return;
+  if (data.empty()) {
+    AResult = FloatResult(0);
+    return;
+  }
+  AResult = FloatResult(AMax ? *std::max_element(data.begin(), data.end())
+                             : *std::min_element(data.begin(), data.end()));
 }
 
-void FuncCOUNTIFS(TsExpressionResult& AResult, const TsExprParameterArray&) {
-  AResult = ErrorResult(errFormulaNotSupported);
+bool CountsForCOUNTA(const TCell* ACell) {
+  if (!ACell) return false;
+  switch (ACell->ContentType) {
+    case cctUTF8String:
+      return !ACell->UTF8StringValue.empty();
+    case cctNumber:
+    case cctDateTime:
+    case cctBool:
+      return true;
+    case cctError:
+      return ACell->ErrorValue != errOK;
+    default:
+      return false;
+  }
 }
 
-void FuncMAX(TsExpressionResult& AResult, const TsExprParameterArray&) {
-  AResult = ErrorResult(errFormulaNotSupported);
+bool IsBlankCell(const TCell* ACell) {
+  if (!ACell) return true;
+  switch (ACell->ContentType) {
+    case cctEmpty:
+      return true;
+    case cctUTF8String:
+      return ACell->UTF8StringValue.empty();
+    case cctError:
+      return ACell->ErrorValue == errOK;
+    default:
+      return false;
+  }
 }
 
-void FuncMIN(TsExpressionResult& AResult, const TsExprParameterArray&) {
-  AResult = ErrorResult(errFormulaNotSupported);
+// Calls AVisit with every existing cell of the range's rectangle on each of
+// its worksheets; returns the number of positions of the rectangles of the
+// worksheets that exist.
+template <typename TVisit>
+uint64_t ForEachRangeCell(const TsExpressionResult& ARange, const TVisit& AVisit) {
+  const TsCellRange3d& r = ARange.CellRange;
+  const uint32_t row1 = std::min(r.Row1, r.Row2), row2 = std::max(r.Row1, r.Row2);
+  const uint32_t col1 = std::min(r.Col1, r.Col2), col2 = std::max(r.Col1, r.Col2);
+  const uint64_t positions = (uint64_t{row2} - row1 + 1) * (uint64_t{col2} - col1 + 1);
+  uint64_t total = 0;
+  for (int64_t s = r.Sheet1; s <= r.Sheet2; ++s) {
+    TsWorksheet* sheet = RangeSheet(ARange, static_cast<int32_t>(s));
+    if (!sheet) continue;
+    total += positions;
+    for (TsRangeCells cells(sheet->Cells(), row1, col1, row2, col2); cells.Current(); cells.Advance())
+      AVisit(cells.Current());
+  }
+  return total;
 }
 
-void FuncPRODUCT(TsExpressionResult& AResult, const TsExprParameterArray&) {
-  AResult = ErrorResult(errFormulaNotSupported);
+}  // namespace
+
+void FuncAVEDEV(TsExpressionResult& AResult, const TsExprParameterArray& AArgs) {
+  for (const TsExpressionResult& arg : AArgs)
+    if (ArgIsError(arg, AResult)) return;
+  TsExprFloatArray data;
+  if (!CollectNumbers(AArgs, AResult, data)) return;
+  if (data.empty()) {
+    AResult = ErrorResult(errWrongType);
+    return;
+  }
+  const double mean = Mean(data);
+  const double deviations =
+      PairwiseSum(data.data(), data.size(), [mean](double x) { return std::fabs(x - mean); });
+  AResult = FloatResult(deviations / static_cast<double>(data.size()));
 }
 
-void FuncSTDEV(TsExpressionResult& AResult, const TsExprParameterArray&) {
-  AResult = ErrorResult(errFormulaNotSupported);
+void FuncAVERAGE(TsExpressionResult& AResult, const TsExprParameterArray& AArgs) {
+  TsExprFloatArray data;
+  bool hadText;
+  if (!CollectNumbers(AArgs, AResult, data, hadText)) return;
+  if (data.empty() && !hadText) {
+    AResult = ErrorResult(errDivideByZero);
+    return;
+  }
+  AResult = FloatResult(Mean(data));
 }
 
-void FuncSTDEVP(TsExpressionResult& AResult, const TsExprParameterArray&) {
-  AResult = ErrorResult(errFormulaNotSupported);
+void FuncAVERAGEIF(TsExpressionResult& AResult, const TsExprParameterArray& AArgs) {
+  TsFuncComparer(AArgs, AArgs.size() > 2 ? 2 : 0, 0, 1, fckAverageIf).Execute(AResult);
 }
 
-void FuncSUM(TsExpressionResult& AResult, const TsExprParameterArray&) {
-  AResult = ErrorResult(errFormulaNotSupported);
+void FuncAVERAGEIFS(TsExpressionResult& AResult, const TsExprParameterArray& AArgs) {
+  TsFuncComparer(AArgs, 0, 1, 2, fckAverageIfs).Execute(AResult);
 }
 
-void FuncSUMIF(TsExpressionResult& AResult, const TsExprParameterArray&) {
-  AResult = ErrorResult(errFormulaNotSupported);
+void FuncCOUNT(TsExpressionResult& AResult, const TsExprParameterArray& AArgs) {
+  TsExprFloatArray data;
+  TsErrorValue error;
+  bool hadText;
+  ArgsToFloatArray(AArgs, false, data, error, hadText);
+  AResult = CountResult(data.size());
 }
 
-void FuncSUMIFS(TsExpressionResult& AResult, const TsExprParameterArray&) {
-  AResult = ErrorResult(errFormulaNotSupported);
+void FuncCOUNTA(TsExpressionResult& AResult, const TsExprParameterArray& AArgs) {
+  uint64_t count = 0;
+  for (const TsExpressionResult& arg : AArgs) {
+    switch (arg.ResultType) {
+      case rtString:
+        count += !arg.StringValue.empty();
+        break;
+      case rtBoolean:
+      case rtInteger:
+      case rtFloat:
+      case rtDateTime:
+        ++count;
+        break;
+      case rtError:
+        count += arg.ErrorValue != errOK;
+        break;
+      case rtCell:
+        count += CountsForCOUNTA(ArgToCell(arg));
+        break;
+      case rtCellRange:
+        // A missing cell never counts, so the existing ones are all there is to visit.
+        ForEachRangeCell(arg, [&count](const TCell* ACell) { count += CountsForCOUNTA(ACell); });
+        break;
+      default:
+        break;
+    }
+  }
+  AResult = CountResult(count);
 }
 
-void FuncSUMSQ(TsExpressionResult& AResult, const TsExprParameterArray&) {
-  AResult = ErrorResult(errFormulaNotSupported);
+void FuncCOUNTBLANK(TsExpressionResult& AResult, const TsExprParameterArray& AArgs) {
+  if (AArgs.empty()) {
+    AResult = CountResult(0);
+    return;
+  }
+  const TsExpressionResult& arg = AArgs[0];
+  if (ArgIsError(arg, AResult)) return;
+  switch (arg.ResultType) {
+    case rtEmpty:
+      AResult = CountResult(1);
+      break;
+    case rtCell:
+      AResult = CountResult(IsBlankCell(ArgToCell(arg)));
+      break;
+    case rtCellRange: {
+      // Every missing position is blank: count the positions and take off the
+      // existing cells that are not.
+      uint64_t filled = 0;
+      const uint64_t positions =
+          ForEachRangeCell(arg, [&filled](const TCell* ACell) { filled += !IsBlankCell(ACell); });
+      AResult = CountResult(positions - filled);
+      break;
+    }
+    default:
+      AResult = CountResult(0);
+      break;
+  }
 }
 
-void FuncVAR(TsExpressionResult& AResult, const TsExprParameterArray&) {
-  AResult = ErrorResult(errFormulaNotSupported);
+void FuncCOUNTIF(TsExpressionResult& AResult, const TsExprParameterArray& AArgs) {
+  TsFuncComparer(AArgs, 0, 0, 1, fckCountIf).Execute(AResult);
 }
 
-void FuncVARP(TsExpressionResult& AResult, const TsExprParameterArray&) {
-  AResult = ErrorResult(errFormulaNotSupported);
+void FuncCOUNTIFS(TsExpressionResult& AResult, const TsExprParameterArray& AArgs) {
+  TsFuncComparer(AArgs, 0, 0, 1, fckCountIfs).Execute(AResult);
+}
+
+void FuncMAX(TsExpressionResult& AResult, const TsExprParameterArray& AArgs) {
+  Extreme(AResult, AArgs, true);
+}
+
+void FuncMIN(TsExpressionResult& AResult, const TsExprParameterArray& AArgs) {
+  Extreme(AResult, AArgs, false);
+}
+
+void FuncPRODUCT(TsExpressionResult& AResult, const TsExprParameterArray& AArgs) {
+  TsExprFloatArray data;
+  if (!CollectNumbers(AArgs, AResult, data)) return;
+  if (data.empty()) {
+    AResult = FloatResult(0);
+    return;
+  }
+  double product = 1;
+  for (double x : data) product *= x;
+  AResult = FloatResult(product);
+}
+
+void FuncSTDEV(TsExpressionResult& AResult, const TsExprParameterArray& AArgs) {
+  Variance(AResult, AArgs, true, true);
+}
+
+void FuncSTDEVP(TsExpressionResult& AResult, const TsExprParameterArray& AArgs) {
+  Variance(AResult, AArgs, false, true);
+}
+
+void FuncSUM(TsExpressionResult& AResult, const TsExprParameterArray& AArgs) {
+  TsExprFloatArray data;
+  if (!CollectNumbers(AArgs, AResult, data)) return;
+  AResult = FloatResult(Sum(data));
+}
+
+void FuncSUMIF(TsExpressionResult& AResult, const TsExprParameterArray& AArgs) {
+  if (!AArgs.empty() && ArgIsError(AArgs[0], AResult)) return;
+  if (AArgs.size() == 3 && ArgIsError(AArgs[2], AResult)) return;
+  TsFuncComparer(AArgs, AArgs.size() > 2 ? 2 : 0, 0, 1, fckSumIf).Execute(AResult);
+}
+
+void FuncSUMIFS(TsExpressionResult& AResult, const TsExprParameterArray& AArgs) {
+  TsFuncComparer(AArgs, 0, 1, 2, fckSumIfs).Execute(AResult);
+}
+
+void FuncSUMSQ(TsExpressionResult& AResult, const TsExprParameterArray& AArgs) {
+  TsExprFloatArray data;
+  if (!CollectNumbers(AArgs, AResult, data)) return;
+  AResult = FloatResult(PairwiseSum(data.data(), data.size(), [](double x) { return x * x; }));
+}
+
+void FuncVAR(TsExpressionResult& AResult, const TsExprParameterArray& AArgs) {
+  Variance(AResult, AArgs, true, false);
+}
+
+void FuncVARP(TsExpressionResult& AResult, const TsExprParameterArray& AArgs) {
+  Variance(AResult, AArgs, false, false);
 }
 
 }  // namespace celvane
