@@ -8,6 +8,7 @@
 
 #include "formula/dozExprNodes.h"
 #include "formula/dozExprParser.h"
+#include "formula/dozFunc.h"
 #include "formula/dozFuncRegistry.h"
 #include "model/roDadovedirad.h"
 
@@ -17,29 +18,10 @@ namespace {
 constexpr int FormulaCount = 200000;
 constexpr uint32_t SumRows = 1000000;
 
-// Walks the cell store of each range; a function of the later built-in table
-// does the same.
-void SumCallBack(TsExpressionResult& AResult, const TsExprParameterArray& AArgs) {
-  double sum = 0;
-  for (const TsExpressionResult& arg : AArgs) {
-    if (arg.ResultType != rtCellRange) {
-      sum += ArgToFloat(arg);
-      continue;
-    }
-    const TsWorkbook* book = arg.Worksheet->Workbook();
-    for (int32_t s = arg.CellRange.Sheet1; s <= arg.CellRange.Sheet2; ++s) {
-      const TsWorksheet* sheet = book->GetWorksheetByIndex(s);
-      for (TCell* cell : sheet->Cells().GetRangeEnumerator(arg.CellRange.Row1, arg.CellRange.Col1,
-                                                           arg.CellRange.Row2, arg.CellRange.Col2))
-        if (cell->ContentType == cctNumber) sum += cell->NumberValue;
-    }
-  }
-  AResult = FloatResult(sum);
-}
-
+// The built-in SUM, which collects the numbers through ArgsToFloatArray.
 void RegisterSum() {
   TsBuiltInExpressionManager* registry = GetBuiltInExpressionManager();
-  if (!registry->FindIdentifier("SUM")) registry->AddFunction(bcMath, "SUM", 'F', "?+", 4, &SumCallBack);
+  if (!registry->FindIdentifier("SUM")) registry->AddFunction(bcMath, "SUM", 'F', "F+", 4, &FuncSUM);
 }
 
 std::vector<std::string> FormulaTexts() {
@@ -110,6 +92,24 @@ void BM_Evaluate200kFormulas(benchmark::State& AState) {
   AState.SetItemsProcessed(AState.iterations() * FormulaCount);
 }
 BENCHMARK(BM_Evaluate200kFormulas)->Unit(benchmark::kMillisecond);
+
+// The workbook's sweep over the same formulas: evaluation, result writing and
+// the bookkeeping of the calculation states.
+void BM_CalcFormulas200k(benchmark::State& AState) {
+  static const std::vector<std::string> texts = FormulaTexts();
+  TsWorkbook book;
+  TsWorksheet* sheet = book.AddWorksheet("Sheet1");
+  for (int i = 0; i < FormulaCount; ++i) {
+    SetNumber(sheet, static_cast<uint32_t>(i), 0, i);
+    SetNumber(sheet, static_cast<uint32_t>(i), 1, 2);
+    sheet->WriteFormulaAt(static_cast<uint32_t>(i), 2, texts[static_cast<size_t>(i)]);
+  }
+  for (auto _ : AState) book.CalcFormulas();
+  if (sheet->FindCell(FormulaCount - 1, 2)->NumberValue != (FormulaCount - 1) * 2 + 1)
+    AState.SkipWithError("wrong result");
+  AState.SetItemsProcessed(AState.iterations() * FormulaCount);
+}
+BENCHMARK(BM_CalcFormulas200k)->Unit(benchmark::kMillisecond);
 
 void BM_SumOfMillionNumbers(benchmark::State& AState) {
   TsBuiltInExpressionManagerScope registryScope;

@@ -355,15 +355,29 @@ class TsCellExprNode : public TsExprNode {
 
   // Stored values, without any copy-mode shift.
   uint32_t Row() const { return FRow; }
-  void SetRow(uint32_t AValue) { FRow = AValue; }
+  void SetRow(uint32_t AValue) {
+    FRow = AValue;
+    FCacheSheet = nullptr;
+  }
   uint32_t Col() const { return FCol; }
-  void SetCol(uint32_t AValue) { FCol = AValue; }
+  void SetCol(uint32_t AValue) {
+    FCol = AValue;
+    FCacheSheet = nullptr;
+  }
   TsRelFlags Flags() const { return FFlags; }
   TsErrorValue Error() const { return FError; }
   void SetError(TsErrorValue AValue) { FError = AValue; }
 
  private:
   PCell EvaluateCell(TsExpressionResult& AResult);
+  // The cell at the stored position, from the cache while the sheet's cell store is unchanged.
+  PCell FindStoredCell(TsWorksheet* ASheet);
+
+  // Recalculation evaluates the same tree again and again over a store that
+  // rarely changes shape; the cell it found last time is remembered.
+  const TsWorksheet* FCacheSheet = nullptr;
+  uint64_t FCacheStamp = 0;
+  PCell FCacheCell = nullptr;
 
   TsWorksheet* FWorksheet;
   uint32_t FRow;

@@ -240,10 +240,11 @@ TsExprIdentifierDef* RegisterFunction(const std::string& AName, char AResultLett
                                       const std::string& AParamLetters, int32_t AExcelCode,
                                       TsExprFunctionEvent ACallback);
 
-// For tests: works on a copy of the registry and restores the original at the end.
+// For tests: works on a copy of the registry (or, with AStartEmpty, on a
+// registry without any function) and restores the original at the end.
 class TsBuiltInExpressionManagerScope {
  public:
-  TsBuiltInExpressionManagerScope();
+  explicit TsBuiltInExpressionManagerScope(bool AStartEmpty = false);
   ~TsBuiltInExpressionManagerScope();
   TsBuiltInExpressionManagerScope(const TsBuiltInExpressionManagerScope&) = delete;
   TsBuiltInExpressionManagerScope& operator=(const TsBuiltInExpressionManagerScope&) = delete;

@@ -152,13 +152,14 @@ PCell TsCellExprNode::EvaluateCell(TsExpressionResult& AResult) {
     SetRefError(AResult, FError == errOK ? errIllegalRef : FError);
     return nullptr;
   }
+  const bool stored = row == FRow && col == FCol;
   // A formula entry may exist without its cell: it creates the cell when calculated.
-  PCell cell = sheet->FindCell(row, col);
+  PCell cell = stored ? FindStoredCell(sheet) : sheet->FindCell(row, col);
   if (!cell || cell->Flags.Contains(cfHasFormula)) {
     TsFormula* formula = sheet->Formulas().FindFormula(row, col);
     if (formula && formula->CalcState != csCalculated) {
       CalcIfPending(sheet, formula);
-      cell = sheet->FindCell(row, col);
+      cell = stored ? FindStoredCell(sheet) : sheet->FindCell(row, col);
     }
   }
   AResult.ResultType = rtCell;
@@ -168,6 +169,16 @@ PCell TsCellExprNode::EvaluateCell(TsExpressionResult& AResult) {
   AResult.CellSheetIndex = GetSheetIndex();
   AResult.CellSheetName = sheet->Name();
   return cell;
+}
+
+PCell TsCellExprNode::FindStoredCell(TsWorksheet* ASheet) {
+  const uint64_t stamp = ASheet->Cells().ChangeCount();
+  if (FCacheSheet != ASheet || FCacheStamp != stamp) {
+    FCacheCell = ASheet->FindCell(FRow, FCol);
+    FCacheSheet = ASheet;
+    FCacheStamp = stamp;
+  }
+  return FCacheCell;
 }
 
 PRPNItem TsCellExprNode::AsRPN(PRPNItem ANext) {

@@ -119,21 +119,31 @@ void CollectRange(const TsCells& ACells, const TsCellRange3d& ARange, bool AStop
                   TsExprFloatArray& AData, TsErrorValue& AError, bool& AStop) {
   const uint32_t row1 = std::min(ARange.Row1, ARange.Row2), row2 = std::max(ARange.Row1, ARange.Row2);
   const uint32_t col1 = std::min(ARange.Col1, ARange.Col2), col2 = std::max(ARange.Col1, ARange.Col2);
-  auto node = ACells.FindNearest(row1, col1);
-  while (node && !AStop) {
-    const uint32_t row = TsCells::NodeRow(node);
-    if (row > row2) break;
-    const uint32_t col = TsCells::NodeCol(node);
-    if (col < col1) {
-      node = ACells.FindNearest(row, col1);
-    } else if (col > col2) {
-      if (row == UINT32_MAX) break;
-      node = ACells.FindNearest(row + 1, col1);
-    } else {
-      CollectCell(node.value(), AStopOnError, AData, AError, AStop);
-      node = TsCells::Successor(node);
+  const uint64_t last = RowColKey(row2, col2);
+  // The entries between the corners bound the count; a column of a wide sheet may overestimate a lot.
+  const size_t between = (last == UINT64_MAX ? ACells.Count() : ACells.RankOf(row2, col2) + 1) -
+                         std::min<size_t>(ACells.RankOf(row1, col1), ACells.Count());
+  AData.reserve(AData.size() + std::min<size_t>(between, size_t{1} << 24));
+  ACells.VisitFrom(row1, col1, [&](uint64_t AKey, const TCell* ACell, uint64_t& ANext) {
+    if (AKey > last) return false;
+    const uint32_t row = KeyRow(AKey), col = KeyCol(AKey);
+    if (col > col2) {
+      if (row == UINT32_MAX) return false;
+      ANext = RowColKey(row + 1, col1);
+      return true;
     }
-  }
+    if (col < col1) {
+      ANext = RowColKey(row, col1);
+      return true;
+    }
+    ANext = AKey + 1;
+    if (ACell->ContentType == cctNumber) {
+      AData.push_back(ACell->NumberValue);
+      return true;
+    }
+    CollectCell(ACell, AStopOnError, AData, AError, AStop);
+    return !AStop;
+  });
 }
 
 }  // namespace

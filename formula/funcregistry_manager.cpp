@@ -1,5 +1,6 @@
 // The process-wide function registry and the name tables it shares with the parsers.
 #include "formula/dozExprErrors.h"
+#include "formula/dozFunc.h"
 #include "formula/dozFuncRegistry.h"
 #include "runtime/Format.h"
 #include "runtime/StrUtils.h"
@@ -108,7 +109,11 @@ std::unique_ptr<TsBuiltInExpressionManager> TsBuiltInExpressionManager::Clone() 
 
 TsBuiltInExpressionManager* GetBuiltInExpressionManager() {
   auto& registry = Registry();
-  if (!registry) registry = std::make_unique<TsBuiltInExpressionManager>();
+  if (!registry) {
+    // Created holding the built-in worksheet functions, as every parser expects.
+    registry = std::make_unique<TsBuiltInExpressionManager>();
+    RegisterBuiltInFunctions(*registry);
+  }
   return registry.get();
 }
 
@@ -129,8 +134,9 @@ TsExprIdentifierDef* RegisterFunction(const std::string& AName, char AResultLett
                                                     std::move(ACallback));
 }
 
-TsBuiltInExpressionManagerScope::TsBuiltInExpressionManagerScope()
-    : FSaved(ExchangeBuiltInExpressionManager(GetBuiltInExpressionManager()->Clone())) {}
+TsBuiltInExpressionManagerScope::TsBuiltInExpressionManagerScope(bool AStartEmpty)
+    : FSaved(ExchangeBuiltInExpressionManager(AStartEmpty ? std::make_unique<TsBuiltInExpressionManager>()
+                                                          : GetBuiltInExpressionManager()->Clone())) {}
 
 TsBuiltInExpressionManagerScope::~TsBuiltInExpressionManagerScope() {
   ExchangeBuiltInExpressionManager(std::move(FSaved));

@@ -3,10 +3,13 @@
 // formulas), ordered by row and then column, with rectangle enumerators and the
 // structural operations that row and column changes need; the row and column
 // record stores; and the cell-format list.
+#include <algorithm>
 #include <cstdint>
 #include <iterator>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "model/dozClasses_tree.h"
@@ -30,6 +33,9 @@ struct TsFormula {
   std::string Text;  // Excel A1 dialect, without the leading "="
   TsFormulaParserPtr Parser;
   TsCalcState CalcState = csNotCalculated;
+  // The result cell as last found, valid while the sheet's cell store has this change count.
+  TCell* ResultCell = nullptr;
+  uint64_t ResultCellStamp = 0;
 };
 using PsFormula = TsFormula*;
 
@@ -204,6 +210,79 @@ class TsRowColAVLTree {
   }
 
   bool VerifyIndex() const { return FIndex.Verify(); }
+  // Unchanged while no entry is added, removed or re-keyed (lookup caches).
+  uint64_t ChangeCount() const { return FIndex.ChangeCount(); }
+  // The number of entries before (ARow, ACol) in key order.
+  size_t RankOf(uint32_t ARow, uint32_t ACol) const { return FIndex.Rank(RowColKey(ARow, ACol)); }
+  // The dense walk of TsOrderedIndex::VisitFrom over (key, record) from (ARow, ACol) on.
+  template <typename F>
+  void VisitFrom(uint32_t ARow, uint32_t ACol, F AVisit) const {
+    FIndex.VisitFrom(RowColKey(ARow, ACol), AVisit);
+  }
+
+  // InsertRowOrCol with the keys shifted in place instead of a rewrite of the
+  // index, so one row inserted in a large sheet costs one pass over the keys behind it.
+  void InsertRowOrColInPlace(uint32_t AIndex, bool AIsRow) {
+    if (AIsRow) {
+      EraseWhere(UINT32_MAX, true);
+      FIndex.MapKeysFrom(
+          RowColKey(AIndex, 0),
+          [](uint64_t AKey) {
+            return KeyRow(AKey) == UINT32_MAX ? ~uint64_t{0} : AKey + (uint64_t{1} << 32);
+          },
+          SetKeyOf);
+    } else {
+      EraseWhere(UINT32_MAX, false);
+      FIndex.MapKeysFrom(
+          0, [AIndex](uint64_t AKey) { return KeyCol(AKey) >= AIndex ? AKey + 1 : AKey; }, SetKeyOf);
+    }
+  }
+
+  // DeleteRowOrCol the same way; not for merged ranges, whose extent changes too.
+  void DeleteRowOrColInPlace(uint32_t AIndex, bool AIsRow) {
+    EraseWhere(AIndex, AIsRow);
+    if (AIsRow) {
+      // A separator left on the deleted row must not end up above the keys moving onto it.
+      FIndex.MapKeysFrom(
+          RowColKey(AIndex, 0),
+          [AIndex](uint64_t AKey) {
+            return KeyRow(AKey) == AIndex ? RowColKey(AIndex, 0) : AKey - (uint64_t{1} << 32);
+          },
+          SetKeyOf);
+    } else {
+      FIndex.MapKeysFrom(
+          0, [AIndex](uint64_t AKey) { return KeyCol(AKey) > AIndex ? AKey - 1 : AKey; }, SetKeyOf);
+    }
+  }
+
+  // Gives every listed record its new key at once, so records may trade places;
+  // the others keep theirs. A listed record must be in the store.
+  void Rekey(std::vector<std::pair<T*, uint64_t>> AMoves) {
+    std::vector<uint64_t> oldKeys;
+    oldKeys.reserve(AMoves.size());
+    for (const auto& m : AMoves)
+      oldKeys.push_back(RowColKey(TsRowColKey<T>::Row(*m.first), TsRowColKey<T>::Col(*m.first)));
+    auto byNewKey = [](const auto& A, const auto& B) { return A.second < B.second; };
+    if (!std::is_sorted(oldKeys.begin(), oldKeys.end())) std::sort(oldKeys.begin(), oldKeys.end());
+    if (!std::is_sorted(AMoves.begin(), AMoves.end(), byNewKey))
+      std::sort(AMoves.begin(), AMoves.end(), byNewKey);
+    bool samePlaces = oldKeys.size() == AMoves.size();
+    for (size_t i = 0; samePlaces && i < oldKeys.size(); ++i) samePlaces = oldKeys[i] == AMoves[i].second;
+    if (!samePlaces) {
+      for (uint64_t key : oldKeys) FIndex.EraseKey(key);
+      for (const auto& m : AMoves) Attach(m.first, KeyRow(m.second), KeyCol(m.second));
+      return;
+    }
+    // The records only trade places the store already has (a sort of full
+    // rows): the values are swapped in the leaves, and no node changes.
+    TNode n;
+    for (const auto& m : AMoves) {
+      for (int step = 0; n && n.key() < m.second && step < 8; ++step) TIndex::Next(n);
+      if (!n || n.key() != m.second) n = FIndex.Find(m.second);
+      TIndex::SetValue(n, m.first);
+      TsRowColKey<T>::Set(*m.first, KeyRow(m.second), KeyCol(m.second));
+    }
+  }
 
  protected:
   virtual void DisposeData(T*& AData) {
@@ -227,6 +306,24 @@ class TsRowColAVLTree {
   }
 
  private:
+  static void SetKeyOf(uint64_t AKey, T* AData) { TsRowColKey<T>::Set(*AData, KeyRow(AKey), KeyCol(AKey)); }
+
+  // Deletes the entries on row (column) AIndex.
+  void EraseWhere(uint32_t AIndex, bool AIsRow) {
+    if (AIsRow) {
+      for (TNode n = FIndex.LowerBound(RowColKey(AIndex, 0)); n && KeyRow(n.key()) == AIndex;
+           n = FIndex.LowerBound(RowColKey(AIndex, 0)))
+        DeleteNode(n);
+      return;
+    }
+    for (TNode n = FIndex.First(); n;) {
+      const uint32_t row = KeyRow(n.key());
+      if (const TNode hit = FIndex.Find(RowColKey(row, AIndex))) DeleteNode(hit);
+      if (row == UINT32_MAX) break;
+      n = FIndex.LowerBound(RowColKey(row + 1, 0));
+    }
+  }
+
   void Dispose(T* AData) {
     if (FOwnsData)
       FPool.Delete(AData);
@@ -538,6 +635,17 @@ class TsColRowRecords {
       return true;
     });
   }
+  // InsertIndex and DeleteIndex with the keys shifted in place, without rebuilding the index.
+  void InsertIndexInPlace(uint32_t AIndex) {
+    Remove(UINT32_MAX);
+    FIndex.MapKeysFrom(
+        AIndex, [](uint64_t AKey) { return AKey + 1; }, SetIndexOf);
+  }
+  void DeleteIndexInPlace(uint32_t AIndex) {
+    Remove(AIndex);
+    FIndex.MapKeysFrom(
+        AIndex, [AIndex](uint64_t AKey) { return AKey == AIndex ? AKey : AKey - 1; }, SetIndexOf);
+  }
 
   class Iterator {
    public:
@@ -568,6 +676,10 @@ class TsColRowRecords {
   Iterator end() const { return Iterator(typename TsOrderedIndex<T*>::Position{}); }
 
  private:
+  static void SetIndexOf(uint64_t AKey, T* ARec) {
+    TsColRowIndex<T>::Of(*ARec) = static_cast<uint32_t>(AKey);
+  }
+
   TsOrderedIndex<T*> FIndex;
   TsRecordPool<T> FPool;
 };
@@ -577,6 +689,9 @@ using TsColRecords = TsColRowRecords<TCol>;
 
 // The shared cell formats of a workbook; equal formats are stored once unless
 // the list allows duplicates. Item pointers stay valid until the item is deleted.
+// A list without duplicates finds equal formats through a hash of the fields
+// that SameCellFormat compares, taken when an item is added: its items must not
+// be edited in place (change a copy and Add it).
 class TsCellFormatList {
  public:
   explicit TsCellFormatList(bool AAllowDuplicates);
@@ -595,8 +710,34 @@ class TsCellFormatList {
   int32_t FindIndexOfFormat(const TsCellFormat& AFormat) const;
 
  private:
+  void IndexItem(int32_t AIndex, size_t AHash);
+  void Reindex();
+  int32_t FindIndexOfFormat(const TsCellFormat& AFormat, size_t AHash) const;
+
   std::vector<std::unique_ptr<TsCellFormat>> FItems;
   bool FAllowDuplicates;
+  // Only without duplicates: hash of each item when added, and hash -> item
+  // indexes in ascending order.
+  std::vector<size_t> FHashes;
+  std::unordered_map<size_t, std::vector<int32_t>> FIndex;
+};
+
+// A hash over exactly what SameCellFormat compares.
+size_t CellFormatHash(const TsCellFormat& AFormat);
+
+// Hash index over a font list for SameFontAttr lookups: the owner reports every
+// font it appends, and removes and re-adds a font it changes in place.
+class TsFontLookup {
+ public:
+  void Add(const TsFont& AFont, int32_t AIndex);
+  void Remove(const TsFont& AFont, int32_t AIndex);
+  void Clear() { FIndex.clear(); }
+  // The smallest index of AList that is indexed and equal by SameFontAttr, -1 when none.
+  int32_t Find(const std::vector<std::unique_ptr<TsFont>>& AList, std::string_view AFontName, float ASize,
+               TsFontStyles AStyle, TsColor AColor, TsFontPosition APosition) const;
+
+ private:
+  std::unordered_map<size_t, std::vector<int32_t>> FIndex;
 };
 
 // The rule by which FindIndexOfFormat calls two formats equal: the used fields,

@@ -1,34 +1,148 @@
-// The parse-tree side of the formula store. Until the formula engine provides
-// TsSpreadsheetParser no formula has a parse tree: there is nothing to free and
-// no reference to fix, and the stored texts stay as they are.
-#include "model/dozClasses.h"
-
-#if __has_include("formula/dozExprParser.h")
+// The parse-tree side of the formula store: freeing parsers, and rewriting the
+// references inside the trees when rows or columns of a sheet come or go or a
+// cell moves.
+#include "formula/dozExprNodes.h"
 #include "formula/dozExprParser.h"
-#define CELVANE_HAS_FORMULA_PARSER 1
-#endif
+#include "model/dozClasses.h"
+#include "model/roDadovedirad.h"
 
 namespace celvane {
 
+namespace {
+
+struct TFixParams {
+  uint32_t Index;
+  const TsWorksheet* Sheet;
+};
+
+// The reference nodes of a tree that name ASheet: a cell on it, a range
+// without sheet in a formula of it, a 3-D range that starts or ends there. A
+// reference that already holds an error is left alone.
+TsCellExprNode* AffectedCell(TsExprNode* ANode, const TsWorksheet* ASheet) {
+  auto* cell = dynamic_cast<TsCellExprNode*>(ANode);
+  if (!cell || cell->Error() != errOK || cell->GetWorksheet() != ASheet) return nullptr;
+  return cell;
+}
+
+TsCellRangeExprNode* AffectedRange(TsExprNode* ANode, const TsWorksheet* ASheet) {
+  auto* range = dynamic_cast<TsCellRangeExprNode*>(ANode);
+  if (!range || range->Error() != errOK) return nullptr;
+  if (range->GetWorksheet(1) != ASheet && range->GetWorksheet(2) != ASheet) return nullptr;
+  return range;
+}
+
+// Index of the line, or UINT32_MAX - 1 at most: a reference already on the last line stays there.
+bool MoveDown(uint32_t& AValue, uint32_t AIndex) {
+  if (AValue < AIndex || AValue >= UINT32_MAX - 1) return false;
+  ++AValue;
+  return true;
+}
+
+void FixCellRefOnDelete(TsExprNode* ANode, const TFixParams& AParams, bool AIsRow, bool& AChanged) {
+  if (TsCellExprNode* cell = AffectedCell(ANode, AParams.Sheet)) {
+    const uint32_t v = AIsRow ? cell->Row() : cell->Col();
+    if (v < AParams.Index) return;
+    if (v == AParams.Index)
+      cell->SetError(errIllegalRef);
+    else if (AIsRow)
+      cell->SetRow(v - 1);
+    else
+      cell->SetCol(v - 1);
+    AChanged = true;
+    return;
+  }
+  TsCellRangeExprNode* range = AffectedRange(ANode, AParams.Sheet);
+  if (!range) return;
+  TsCellRange r = range->GetRange();
+  uint32_t& first = AIsRow ? r.Row1 : r.Col1;
+  uint32_t& last = AIsRow ? r.Row2 : r.Col2;
+  if (first == AParams.Index && last == AParams.Index) {
+    range->SetError(errIllegalRef);
+    AChanged = true;
+    return;
+  }
+  bool changed = false;
+  if (first > AParams.Index) {
+    --first;
+    changed = true;
+  }
+  if (last >= AParams.Index) {
+    --last;
+    changed = true;
+  }
+  if (!changed) return;
+  range->SetRange(r);
+  AChanged = true;
+}
+
+void FixCellRefOnInsert(TsExprNode* ANode, const TFixParams& AParams, bool AIsRow, bool& AChanged) {
+  if (TsCellExprNode* cell = AffectedCell(ANode, AParams.Sheet)) {
+    uint32_t v = AIsRow ? cell->Row() : cell->Col();
+    if (!MoveDown(v, AParams.Index)) return;
+    if (AIsRow)
+      cell->SetRow(v);
+    else
+      cell->SetCol(v);
+    AChanged = true;
+    return;
+  }
+  TsCellRangeExprNode* range = AffectedRange(ANode, AParams.Sheet);
+  if (!range) return;
+  TsCellRange r = range->GetRange();
+  const bool first = MoveDown(AIsRow ? r.Row1 : r.Col1, AParams.Index);
+  const bool last = MoveDown(AIsRow ? r.Row2 : r.Col2, AParams.Index);
+  if (!first && !last) return;
+  range->SetRange(r);
+  AChanged = true;
+}
+
+void FixCellRefOnDeleteRow(TsExprNode* ANode, void* AData1, void*, bool& AChanged) {
+  FixCellRefOnDelete(ANode, *static_cast<const TFixParams*>(AData1), true, AChanged);
+}
+void FixCellRefOnDeleteCol(TsExprNode* ANode, void* AData1, void*, bool& AChanged) {
+  FixCellRefOnDelete(ANode, *static_cast<const TFixParams*>(AData1), false, AChanged);
+}
+void FixCellRefOnInsertRow(TsExprNode* ANode, void* AData1, void*, bool& AChanged) {
+  FixCellRefOnInsert(ANode, *static_cast<const TFixParams*>(AData1), true, AChanged);
+}
+void FixCellRefOnInsertCol(TsExprNode* ANode, void* AData1, void*, bool& AChanged) {
+  FixCellRefOnInsert(ANode, *static_cast<const TFixParams*>(AData1), false, AChanged);
+}
+
+void FixCellRefOnMove(TsExprNode* ANode, void* AData1, void* AData2, bool& AChanged) {
+  const auto* moved = static_cast<const TCell*>(AData1);
+  const auto* to = static_cast<const TsCellRange*>(AData2);
+  TsCellExprNode* cell = AffectedCell(ANode, moved->Worksheet);
+  if (!cell || cell->Row() != moved->Row || cell->Col() != moved->Col) return;
+  cell->SetRow(to->Row1);
+  cell->SetCol(to->Col1);
+  AChanged = true;
+}
+
+void IterateAndRebuild(const TsFormulas& AFormulas, TsExprNodeProc AProc, void* AData1, void* AData2) {
+  for (TsFormula* f : AFormulas.GetEnumerator())
+    if (f->Parser && f->Parser->IterateNodes(AProc, AData1, AData2))
+      f->Text = f->Parser->GetExpression(fdExcelA1);
+}
+
+}  // namespace
+
 void TsFormulaParserDeleter::operator()(TsSpreadsheetParser* AParser) const {
-#ifdef CELVANE_HAS_FORMULA_PARSER
   delete AParser;
-#else
-  (void)AParser;
-#endif
 }
 
 void TsFormulas::FixReferences(uint32_t AIndex, bool AIsRow, bool AIsDelete, TsWorksheet* ASheet) {
-  (void)AIndex;
-  (void)AIsRow;
-  (void)AIsDelete;
-  (void)ASheet;
+  if (!ASheet) return;
+  TFixParams params{AIndex, ASheet};
+  TsExprNodeProc proc = AIsDelete ? (AIsRow ? &FixCellRefOnDeleteRow : &FixCellRefOnDeleteCol)
+                                  : (AIsRow ? &FixCellRefOnInsertRow : &FixCellRefOnInsertCol);
+  IterateAndRebuild(*this, proc, &params, nullptr);
 }
 
 void TsFormulas::FixReferenceToMovedCell(const TCell* ACell, uint32_t ANewRow, uint32_t ANewCol) {
-  (void)ACell;
-  (void)ANewRow;
-  (void)ANewCol;
+  if (!ACell || !ACell->Worksheet) return;
+  TsCellRange to{ANewRow, ANewCol, ANewRow, ANewCol};
+  IterateAndRebuild(*this, &FixCellRefOnMove, const_cast<TCell*>(ACell), &to);
 }
 
 }  // namespace celvane

@@ -131,8 +131,12 @@ class TsOrderedIndex {
 
   size_t Size() const { return FSize; }
   bool Empty() const { return FSize == 0; }
+  // Grows with every insertion, removal and re-keying: a record pointer found
+  // for a key stays the one for that key while the count is unchanged.
+  uint64_t ChangeCount() const { return FChangeCount; }
 
   void Clear() {
+    ++FChangeCount;
     if (FRoot) FreeNode(FRoot);
     FRoot = nullptr;
     FFirst = FLast = nullptr;
@@ -183,6 +187,8 @@ class TsOrderedIndex {
     APos.leaf = APos.leaf->Next;
     APos.index = 0;
   }
+  // Replaces the value of an entry; the key and every position stay valid.
+  static void SetValue(Position APos, V AValue) { APos.leaf->Values[APos.index] = AValue; }
   static void Prev(Position& APos) {
     if (--APos.index >= 0) return;
     APos.leaf = APos.leaf->Prev;
@@ -211,6 +217,7 @@ class TsOrderedIndex {
       leaf->Values[0] = AValue;
       leaf->Count = 1;
       FRoot = FFirst = FLast = leaf;
+      ++FChangeCount;
       FSize = 1;
       return true;
     }
@@ -224,6 +231,7 @@ class TsOrderedIndex {
     }
     for (int d = 0; d < depth; ++d) ++path[d].node->Sizes[path[d].child];
     ++FSize;
+    ++FChangeCount;
     if (leaf->Count < kLeafCap) {
       InsertIntoLeaf(leaf, pos, AKey, AValue);
       return true;
@@ -265,6 +273,7 @@ class TsOrderedIndex {
     std::copy(leaf->Values + i + 1, leaf->Values + leaf->Count, leaf->Values + i);
     --leaf->Count;
     --FSize;
+    ++FChangeCount;
     for (int d = 0; d < depth; ++d) --path[d].node->Sizes[path[d].child];
     Rebalance(path, depth, leaf);
     return true;
@@ -276,6 +285,7 @@ class TsOrderedIndex {
   // levels built anew afterwards, which costs one pass over the entries.
   template <typename F>
   void Rewrite(F AVisit) {
+    ++FChangeCount;
     FreeInner(FRoot);
     FRoot = nullptr;
     std::vector<Leaf*> leaves;
@@ -307,6 +317,61 @@ class TsOrderedIndex {
     }
     if (out) out->Count = outCount;
     RebuildFromLeaves(leaves, total);
+  }
+
+  // Changes the keys at or above AFrom in place, separators included, without
+  // splitting, merging or rebuilding a node: inserting or deleting a row of a
+  // large sheet touches each key once. AMap must be non-decreasing, keep the
+  // stored keys distinct and map no key below a key under AFrom. AVisit(AKey,
+  // AValue) sees each stored entry with its new key.
+  template <typename F, typename G>
+  void MapKeysFrom(Key AFrom, F AMap, G AVisit) {
+    if (!FRoot) return;
+    MapInnerKeys(FRoot, AFrom, AMap);
+    Position p = LowerBound(AFrom);
+    for (Leaf* leaf = p.leaf; leaf; leaf = leaf->Next) {
+      for (int i = leaf == p.leaf ? p.index : 0; i < leaf->Count; ++i) {
+        leaf->Keys[i] = AMap(leaf->Keys[i]);
+        AVisit(leaf->Keys[i], leaf->Values[i]);
+      }
+    }
+  }
+
+  // The number of entries with a key below AKey.
+  size_t Rank(Key AKey) const {
+    if (!FRoot) return 0;
+    size_t rank = 0;
+    const Node* n = FRoot;
+    while (!n->IsLeaf) {
+      const Inner* in = static_cast<const Inner*>(n);
+      const int c = ChildIndex(in, AKey);
+      for (int i = 0; i < c; ++i) rank += in->Sizes[i];
+      n = in->Children[c];
+    }
+    return rank + static_cast<size_t>(LeafLowerBound(static_cast<const Leaf*>(n), AKey));
+  }
+
+  // A dense in-order walk from the first key >= AFrom, leaf by leaf, for scans
+  // over many entries. AVisit(Key AKey, V AValue, Key& ANext) sets ANext to the
+  // lowest key it still wants (above AKey) and returns false to stop; keys below
+  // ANext are skipped inside a leaf and by a new descent across leaves.
+  template <typename F>
+  void VisitFrom(Key AFrom, F AVisit) const {
+    Position p = LowerBound(AFrom);
+    Key want = AFrom;
+    while (p) {
+      const Leaf* leaf = p.leaf;
+      for (int i = p.index; i < leaf->Count; ++i) {
+        const Key k = leaf->Keys[i];
+        if (k < want) continue;
+        // The records lie elsewhere; asking for them early hides the memory latency.
+        if (i + 8 < leaf->Count) __builtin_prefetch(leaf->Values[i + 8]);
+        if (!AVisit(k, leaf->Values[i], want)) return;
+      }
+      Leaf* next = leaf->Next;
+      if (!next) return;
+      p = next->Keys[next->Count - 1] < want ? LowerBound(want) : Position{next, 0};
+    }
   }
 
   // Checks the tree's invariants (tests).
@@ -344,6 +409,16 @@ class TsOrderedIndex {
     const char* p = reinterpret_cast<const char*>(AKeys);
     const char* end = reinterpret_cast<const char*>(AKeys + ACount);
     for (; p < end; p += 64) __builtin_prefetch(p);
+  }
+
+  // Depth is bounded by kMaxDepth, so the recursion is too.
+  template <typename F>
+  static void MapInnerKeys(Node* ANode, Key AFrom, F& AMap) {
+    if (ANode->IsLeaf) return;
+    Inner* in = static_cast<Inner*>(ANode);
+    for (int i = 0; i + 1 < in->Count; ++i)
+      if (in->Keys[i] >= AFrom) in->Keys[i] = AMap(in->Keys[i]);
+    for (int i = 0; i < in->Count; ++i) MapInnerKeys(in->Children[i], AFrom, AMap);
   }
 
   // The leaf whose key range holds AKey, with the inner nodes passed on the way.
@@ -662,6 +737,7 @@ class TsOrderedIndex {
   Leaf* FFirst = nullptr;
   Leaf* FLast = nullptr;
   size_t FSize = 0;
+  uint64_t FChangeCount = 0;
 };
 
 }  // namespace celvane

@@ -320,6 +320,9 @@ enum TsColRowOption : uint8_t { croHidden, croPageBreak };
 enum TsSortOption : uint8_t { skoDescending, skoCaseInsensitive, skoTextFirst };
 enum TsStreamParam : uint8_t { spClipboard, spWindowsClipboardHTML };
 
+enum TsSpreadFileAccess : uint8_t { faRead, faWrite };
+enum TsCopyOperation : uint8_t { coNone, coCopyFormat, coCopyValue, coCopyFormula, coCopyCell };
+
 // ------------------------------------------------------------------------ sets
 
 using TsUsedFormattingFields = TsSet<TsUsedFormattingField>;

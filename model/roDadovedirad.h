@@ -104,17 +104,139 @@ class TsWorksheet : public TsBasicWorksheet {
   TsFont* ReadCellFont(const TCell* ACell) const;
   std::string CellAddress(uint32_t ARow, uint32_t ACol) const;
 
+  // ------------------------------------------------------------ cell writers
+  // Each does nothing for a nil cell (argument checks come first and raise even then).
+  void WriteText(PCell ACell, const std::string& AText, const TsRichTextParams& ARichTextParams = {});
+  PCell WriteText(uint32_t ARow, uint32_t ACol, const std::string& AText,
+                  const TsRichTextParams& ARichTextParams = {}) {
+    return WriteTextAt(ARow, ACol, AText, ARichTextParams);
+  }
+  PCell WriteTextAt(uint32_t ARow, uint32_t ACol, const std::string& AText,
+                    const TsRichTextParams& ARichTextParams = {});
+  void WriteNumber(PCell ACell, double ANumber);
+  PCell WriteNumber(uint32_t ARow, uint32_t ACol, double ANumber);
+  // Raises for the date/time and currency kinds before the cell is touched.
+  void WriteNumberWithFormat(PCell ACell, double ANumber, TsNumberFormat ANumFormat, uint8_t ADecimals = 2,
+                             int32_t AMinIntDigits = 1);
+  PCell WriteNumberWithFormat(uint32_t ARow, uint32_t ACol, double ANumber, TsNumberFormat ANumFormat,
+                              uint8_t ADecimals = 2, int32_t AMinIntDigits = 1);
+  void WriteNumberWithFormatString(PCell ACell, double ANumber, TsNumberFormat ANumFormat,
+                                   const std::string& AFormatString);
+  PCell WriteNumberWithFormatString(uint32_t ARow, uint32_t ACol, double ANumber, TsNumberFormat ANumFormat,
+                                    const std::string& AFormatString);
+  void WriteCurrency(PCell ACell, double AValue, TsNumberFormat ANumFormat, const std::string& AFormatString);
+  PCell WriteCurrency(uint32_t ARow, uint32_t ACol, double AValue, TsNumberFormat ANumFormat,
+                      const std::string& AFormatString);
+  // -1 and "?" take the workbook's settings.
+  void WriteCurrencyWithSymbol(PCell ACell, double AValue, TsNumberFormat ANumFormat = nfCurrency,
+                               int32_t ADecimals = -1, const std::string& ACurrencySymbol = "?",
+                               int32_t APosCurrFormat = -1, int32_t ANegCurrFormat = -1);
+  PCell WriteCurrencyWithSymbol(uint32_t ARow, uint32_t ACol, double AValue,
+                                TsNumberFormat ANumFormat = nfCurrency, int32_t ADecimals = -1,
+                                const std::string& ACurrencySymbol = "?", int32_t APosCurrFormat = -1,
+                                int32_t ANegCurrFormat = -1);
+  void WriteDateTime(PCell ACell, double AValue);
+  PCell WriteDateTime(uint32_t ARow, uint32_t ACol, double AValue);
+  void WriteDateTimeWithFormat(PCell ACell, double AValue, TsNumberFormat ANumFormat,
+                               const std::string& AFormatStr = "");
+  PCell WriteDateTimeWithFormat(uint32_t ARow, uint32_t ACol, double AValue, TsNumberFormat ANumFormat,
+                                const std::string& AFormatStr = "");
+  void WriteBoolValue(PCell ACell, bool AValue);
+  PCell WriteBoolValue(uint32_t ARow, uint32_t ACol, bool AValue);
+  void WriteErrorValue(PCell ACell, TsErrorValue AValue);
+  PCell WriteErrorValue(uint32_t ARow, uint32_t ACol, TsErrorValue AValue);
+  void WriteBlank(PCell ACell, bool AKeepFormula = false);
+  PCell WriteBlank(uint32_t ARow, uint32_t ACol, bool AKeepFormula = false);
+
+  // ------------------------------------------------------------ typed input
+  // What the user typed, classified and written with the matching writer; never raises.
+  void WriteCellValueAsString(PCell ACell, const std::string& AValue);
+  PCell WriteCellValueAsStringAt(uint32_t ARow, uint32_t ACol, const std::string& AValue);
+  void WriteCellValueAsStringWithSettings(PCell ACell, const std::string& AValue,
+                                          const TFormatSettings& AFormatSettings);
+
   // ------------------------------------------------------------ comments, hyperlinks, formulas
   bool HasComment(const TCell* ACell) const { return ACell && ACell->Flags.Contains(cfHasComment); }
   PsComment FindComment(const TCell* ACell) const;
   void RemoveComment(PCell ACell);
+  std::string ReadComment(const TCell* ACell) const;
+  // An empty text removes the comment.
+  void WriteComment(PCell ACell, const std::string& AText);
+  PCell WriteCommentAt(uint32_t ARow, uint32_t ACol, const std::string& AText);
   PsHyperlink FindHyperlink(const TCell* ACell) const;
   void RemoveHyperlink(PCell ACell);
+  // Needs a cell: a record with the cell's position and empty texts when it has no link.
+  TsHyperlink ReadHyperlink(const TCell* ACell) const;
+  // An empty target removes the link.
+  void WriteHyperlink(PCell ACell, const std::string& ATarget, const std::string& ATooltip = "");
+  PCell WriteHyperlinkAt(uint32_t ARow, uint32_t ACol, const std::string& ATarget,
+                         const std::string& ATooltip = "");
   // Nothing under the workbook's formula lock; the cell's content stays.
   void DeleteFormula(PCell ACell);
   // Evaluates one formula and writes its result into its cell.
   void CalcFormula(PsFormula AFormula);
   void CalcFormulas();
+
+  // ------------------------------------------------------------ formulas
+  // AFormula in the Excel A1 dialect unless ALocalized or AR1C1 (relative to the
+  // cell); stored as the canonical A1 text. An empty text deletes the formula.
+  void WriteFormula(PCell ACell, std::string_view AFormula, bool ALocalized = false, bool AR1C1 = false);
+  PCell WriteFormulaAt(uint32_t ARow, uint32_t ACol, std::string_view AFormula, bool ALocalized = false,
+                       bool AR1C1 = false);
+  // Without "="; empty for a cell without formula entry.
+  std::string ReadFormula(const TCell* ACell) const;
+  // A null AFormula deletes the cell's formula.
+  void AttachFormula(PCell ACell, PsFormula AFormula);
+  // Relative references are rebased by the offset between the cells; the cells may lie in other workbooks.
+  void CopyFormula(PCell AFromCell, PCell AToCell);
+  void CopyFormulaAt(PCell AFromCell, uint32_t ARow, uint32_t ACol);
+  // Empty without a formula; with ADestCell relative references come out rebased to it.
+  TsRPNFormula BuildRPNFormula(PCell ACell, PCell ADestCell = nullptr);
+
+  // ------------------------------------------------------------ cell format attributes
+  // Readers take a nil cell and give the default; writers do nothing for nil.
+  // A writer commits a changed copy of the cell's format through AddCellFormat.
+  void ReadCellFormat(const TCell* ACell, TsCellFormat& AFormat) const;
+  TsUsedFormattingFields ReadUsedFormatting(const TCell* ACell) const;
+  TsColor ReadBackgroundColor(const TCell* ACell) const;
+  TsColor ReadFormatBackgroundColor(int32_t AFormatIndex) const;
+  TsBiDiMode ReadBiDiMode(const TCell* ACell) const;
+  TsCellBorders ReadCellBorders(const TCell* ACell) const;
+  TsCellBorderStyle ReadCellBorderStyle(const TCell* ACell, TsCellBorder ABorder) const;
+  TsCellProtections ReadCellProtection(const TCell* ACell) const;
+  TsHorAlignment ReadHorAlignment(const TCell* ACell) const;
+  TsVertAlignment ReadVertAlignment(const TCell* ACell) const;
+  TsTextRotation ReadTextRotation(const TCell* ACell) const;
+  bool ReadWordwrap(const TCell* ACell) const;
+  int32_t ReadCellFontIndex(const TCell* ACell) const;
+  void ReadNumFormat(const TCell* ACell, TsNumberFormat& ANumFormat, std::string& ANumFormatStr) const;
+  bool GetNumberFormatAttributes(const TCell* ACell, uint8_t& ADecimals, std::string& ACurrencySymbol) const;
+
+  void WriteBorders(PCell ACell, TsCellBorders ABorders);
+  void WriteHorAlignment(PCell ACell, TsHorAlignment AValue);
+  void WriteVertAlignment(PCell ACell, TsVertAlignment AValue);
+  void WriteTextRotation(PCell ACell, TsTextRotation AValue);
+  void WriteWordwrap(PCell ACell, bool AValue);
+  void WriteCellProtection(PCell ACell, TsCellProtections AValue);
+  void WriteFontIndex(PCell ACell, int32_t AFontIndex);
+  // The font index, -1 for a nil cell.
+  int32_t WriteFont(PCell ACell, const std::string& AFontName, float AFontSize, TsFontStyles AFontStyle,
+                    TsColor AFontColor, TsFontPosition APosition = fpNormal);
+  int32_t WriteFontStyle(PCell ACell, TsFontStyles AStyle);
+  int32_t WriteFontStyleAt(uint32_t ARow, uint32_t ACol, TsFontStyles AStyle);
+  void WriteBackground(PCell ACell, TsFillStyle AStyle, TsColor APatternColor, TsColor ABgColor);
+  void WriteBackgroundColor(PCell ACell, TsColor AColor);
+  PCell WriteBackgroundColorAt(uint32_t ARow, uint32_t ACol, TsColor AColor);
+  // The index of format AFormatIndex with that background; no cell changes.
+  int32_t ChangeBackground(int32_t AFormatIndex, TsFillStyle AStyle, TsColor APatternColor, TsColor ABgColor);
+  void WriteCellFormat(PCell ACell, int32_t AFormatIndex);
+  void WriteCellFormatRecord(PCell ACell, const TsCellFormat& AFormat);
+  // An empty ANumFormatStr builds the kind's text from the workbook's settings.
+  void WriteNumberFormat(PCell ACell, TsNumberFormat ANumFormat, const std::string& ANumFormatStr = "");
+  void WriteDateTimeFormat(PCell ACell, TsNumberFormat ANumFormat, const std::string& ANumFormatStr = "");
+  void WriteDecimals(PCell ACell, uint8_t ADecimals);
+  void WriteFractionFormat(PCell ACell, bool AMixedFraction, int32_t ANumeratorDigits,
+                           int32_t ADenominatorDigits);
 
   // ------------------------------------------------------------ extent (cached)
   uint32_t GetFirstRowIndex(bool AForce = false);
@@ -174,6 +296,50 @@ class TsWorksheet : public TsBasicWorksheet {
   bool FindMergedRange(const TCell* ACell, uint32_t& ARow1, uint32_t& ACol1, uint32_t& ARow2,
                        uint32_t& ACol2) const;
   bool InSameMergedRange(const TCell* ACell1, const TCell* ACell2) const;
+
+  // ------------------------------------------------------------ conditional formats
+  // Each returns the format's index in the workbook's list (-1 when an icon set is
+  // refused) and records it in the cells of ARange; no change signal.
+  int32_t WriteConditionalCellFormat(const TsCellRange& ARange, TsCFCondition ACondition,
+                                     int32_t AFormatIndex);
+  int32_t WriteConditionalCellFormatOperand(const TsCellRange& ARange, TsCFCondition ACondition,
+                                            const TVariant& AOperand, int32_t AFormatIndex);
+  int32_t WriteConditionalCellFormatOperands(const TsCellRange& ARange, TsCFCondition ACondition,
+                                             const TVariant& AOperand1, const TVariant& AOperand2,
+                                             int32_t AFormatIndex);
+  int32_t WriteTwoColorRange(const TsCellRange& ARange, TsColor AStartColor, TsCFValueKind AStartKind,
+                             double AStartValue, TsColor AEndColor, TsCFValueKind AEndKind, double AEndValue);
+  int32_t WriteThreeColorRange(const TsCellRange& ARange, TsColor AStartColor, TsCFValueKind AStartKind,
+                               double AStartValue, TsColor ACenterColor, TsCFValueKind ACenterKind,
+                               double ACenterValue, TsColor AEndColor, TsCFValueKind AEndKind,
+                               double AEndValue);
+  int32_t WriteDataBars(const TsCellRange& ARange, TsColor ABarColor, TsCFValueKind AStartKind,
+                        double AStartValue, TsCFValueKind AEndKind, double AEndValue);
+  int32_t WriteIconSetTwoThresholds(const TsCellRange& ARange, TsCFIconSet AIconSet,
+                                    TsCFValueKind AValueKind1, double AValue1, TsCFValueKind AValueKind2,
+                                    double AValue2, bool AHideValue = false, bool AReverse = false);
+  int32_t WriteIconSetThreeThresholds(const TsCellRange& ARange, TsCFIconSet AIconSet,
+                                      TsCFValueKind AValueKind1, double AValue1, TsCFValueKind AValueKind2,
+                                      double AValue2, TsCFValueKind AValueKind3, double AValue3,
+                                      bool AHideValue = false, bool AReverse = false);
+  int32_t WriteIconSetFourThresholds(const TsCellRange& ARange, TsCFIconSet AIconSet,
+                                     TsCFValueKind AValueKind1, double AValue1, TsCFValueKind AValueKind2,
+                                     double AValue2, TsCFValueKind AValueKind3, double AValue3,
+                                     TsCFValueKind AValueKind4, double AValue4, bool AHideValue = false,
+                                     bool AReverse = false);
+  // Appends AIndex to every cell of ARange. A range too large to create all its
+  // cells (whole rows or columns) marks only the cells that exist; the others
+  // get the index when they are created (InheritCoveringRanges).
+  void StoreConditionalFormatIndex(int32_t AIndex, const TsCellRange& ARange);
+  // Called by AddCell for every new cell: a cell born inside a large merged range
+  // or conditional format gets the merge flag and the format indexes the range's
+  // existing cells carry.
+  void InheritCoveringRanges(PCell ACell);
+  // For row and column insertion and deletion: call after the cells have moved.
+  // Adjusts this sheet's conditional-format ranges; a deletion also renumbers the
+  // indexes of every cell of the workbook when formats left the list.
+  void ConditionalFormatsInsertedRowOrCol(uint32_t AIndex, bool AIsRow);
+  void ConditionalFormatsDeletedRowOrCol(uint32_t AIndex, bool AIsRow);
 
   // ------------------------------------------------------------ selection
   void SelectCell(uint32_t ARow, uint32_t ACol);
@@ -252,6 +418,35 @@ class TsWorksheet : public TsBasicWorksheet {
                          uint32_t& ACol2, double AOffsetY, double AOffsetX, double& ARowOffset2,
                          double& AColOffset2, double& AX, double& AY);
 
+  // ------------------------------------------------------------ copy and move
+  // A cell of another workbook brings its fonts and formats into this one; store
+  // flags (merged, comment, hyperlink) are rebuilt from what the source really has.
+  void CopyCell(PCell AFromCell, PCell AToCell);
+  // The source is AFromSheet, or this sheet when it is nil; the destination is created even without source.
+  PCell CopyCellAt(uint32_t AFromRow, uint32_t AFromCol, uint32_t AToRow, uint32_t AToCol,
+                   TsWorksheet* AFromSheet = nullptr);
+  void CopyFormat(PCell AFromCell, PCell AToCell);
+  void CopyValue(PCell AFromCell, PCell AToCell);
+  void MoveCell(PCell ACell, uint32_t AToRow, uint32_t AToCol);
+
+  // ------------------------------------------------------------ insert and delete
+  void InsertRow(uint32_t ARow) { InsertRowOrCol(ARow, true); }
+  void InsertCol(uint32_t ACol) { InsertRowOrCol(ACol, false); }
+  void DeleteRow(uint32_t ARow) { DeleteRowOrCol(ARow, true); }
+  void DeleteCol(uint32_t ACol) { DeleteRowOrCol(ACol, false); }
+  void InsertRowOrCol(uint32_t AIndex, bool AIsRow);
+  void DeleteRowOrCol(uint32_t AIndex, bool AIsRow);
+  void MoveCol(uint32_t AFromCol, uint32_t AToCol);
+
+  // ------------------------------------------------------------ sorting
+  void Sort(const TsSortParams& ASortParams, uint32_t ARowFrom, uint32_t AColFrom, uint32_t ARowTo,
+            uint32_t AColTo);
+  int32_t CompareRowsOrCols(uint32_t AIndex1, uint32_t AIndex2);
+  int32_t CompareCells(PCell ACell1, PCell ACell2, const TsSortKey& ASortKey) const;
+  void ExchangeRowsOrCols(bool AColumns, uint32_t AIndex1, uint32_t AIndex2, uint32_t AFrom, uint32_t ATo);
+  void ExchangeCells(uint32_t ARow1, uint32_t ACol1, uint32_t ARow2, uint32_t ACol2);
+  bool HasMergedCellsInRange(uint32_t ARow1, uint32_t ACol1, uint32_t ARow2, uint32_t ACol2) const;
+
   // ------------------------------------------------------------ images and charts
   int32_t WriteImage(uint32_t ARow, uint32_t ACol, int32_t AIndex, double AOffsetX, double AOffsetY,
                      double AScaleX, double AScaleY, double ARotation) {
@@ -303,6 +498,8 @@ class TsWorksheet : public TsBasicWorksheet {
   void UpdateRowCaches(uint32_t ARow);
   void UpdateColCaches(uint32_t ACol);
   void SetMergedFlags(const TsCellRange& ARange, bool AMerged);
+  // More positions than it is sensible to create cells for.
+  static bool IsLargeRange(const TsCellRange& ARange);
   // The workbook's objects; an empty list for a sheet outside a workbook.
   const TsEmbeddedObjList& EmbeddedObjects() const;
 
@@ -337,6 +534,9 @@ class TsWorksheet : public TsBasicWorksheet {
   uint32_t FVirtualRowCount = 0;
   double FZoomFactor = 1.0;
   TsColor FTabColor = scNotDefined;
+  // Set once a large merged range or conditional format was written here, so
+  // that new cells of other sheets skip the lookup in InheritCoveringRanges.
+  bool FHasLargeRanges = false;
 };
 
 class TsWorkbook : public TsBasicWorkbook, public IsHTMLFontSource {
@@ -362,11 +562,17 @@ class TsWorkbook : public TsBasicWorkbook, public IsHTMLFontSource {
   void RemoveWorksheet(TsWorksheet* ASheet);
   void RemoveAllWorksheets();
   void ChangedWorksheet(TsWorksheet* ASheet);
+  // A copy of ASheet (of this or another workbook) added under its name; nil for nil.
+  TsWorksheet* CopyWorksheetFrom(TsWorksheet* ASheet, bool AReplaceDupName = false);
 
   // ------------------------------------------------------------ locks and state
   void DisableNotifications() { ++FNotificationLock; }
   void EnableNotifications() { --FNotificationLock; }
   bool NotificationsEnabled() const { return FNotificationLock == 0; }
+  // Bulk edits hold the calculation lock so that the workbook recalculates
+  // once when they are done (TsDeferredRecalculation), not once per cell.
+  void LockCalculation() { ++FCalculationLock; }
+  void UnlockCalculation() { --FCalculationLock; }
   void LockFormulas() { ++FFormulaLock; }
   void UnlockFormulas() { --FFormulaLock; }
   int32_t NotificationLock() const { return FNotificationLock; }
@@ -381,6 +587,11 @@ class TsWorkbook : public TsBasicWorkbook, public IsHTMLFontSource {
   void CalcFormulas();
   bool FixFormulas(TsFormulaFixOperation AOperation, void* AParam1, void* AParam2);
   void RebuildFormulas();
+  // The formulas of every sheet after row or column AIndex of ASheet was inserted or deleted.
+  void FixFormulaReferences(uint32_t AIndex, bool AIsRow, bool AIsDelete, TsWorksheet* ASheet);
+  // The formulas of every sheet that refer to ACell (still at its old position) follow it to (ANewRow,
+  // ANewCol).
+  void FixReferencesToMovedCell(const TCell* ACell, uint32_t ANewRow, uint32_t ANewCol);
 
   // ------------------------------------------------------------ other operations
   void UpdateCaches();
@@ -402,6 +613,7 @@ class TsWorkbook : public TsBasicWorkbook, public IsHTMLFontSource {
   TsFont* GetHyperlinkFont() const { return GetFont(1); }
   int32_t GetFontCount() const { return static_cast<int32_t>(FFontList.size()); }
   int32_t BuiltinFontCount() const { return FBuiltinFontCount; }
+  std::string GetFontAsString(int32_t AIndex) const;
   void SetDefaultFont(const std::string& AFontName, float ASize);
   void InitFonts();
   void RemoveAllFonts();
@@ -416,6 +628,8 @@ class TsWorkbook : public TsBasicWorkbook, public IsHTMLFontSource {
   PsCellFormat GetPointerToCellFormat(int32_t AIndex) const;
   int32_t GetNumCellFormats() const { return FCellFormatList->Count(); }
   void RemoveAllCellFormats(bool AKeepDefault);
+  // One line for diagnostics: "Font2; haCenter; nfGeneral".
+  std::string GetCellFormatAsString(int32_t AIndex) const;
 
   // ------------------------------------------------------------ number formats
   // -1 for the empty text.
@@ -456,6 +670,31 @@ class TsWorkbook : public TsBasicWorkbook, public IsHTMLFontSource {
   TsChart* GetChartByIndex(int32_t AIndex) const { return FCharts.GetChartByIndex(AIndex); }
   int32_t GetChartCount() const { return FCharts.GetChartCount(); }
 
+  // ------------------------------------------------------------ reading and writing
+  void ReadFromFile(const std::string& AFileName, TsSpreadFormatID AFormatID,
+                    const std::string& APassword = "", TsStreamParams AParams = {});
+  void ReadFromFileAutoDetect(const std::string& AFileName, const std::string& APassword = "",
+                              TsStreamParams AParams = {});
+  void ReadFromStream(TStream& AStream, TsSpreadFormatID AFormatID, const std::string& APassword = "",
+                      TsStreamParams AParams = {});
+  void ReadFromStreamByFormat(TStream& AStream, TsSpreadsheetFormat AFormat, TsStreamParams AParams = {});
+  static TsSpreadFormatIDArray GetReadableFormatsOfFile(const std::string& AFileName);
+  static TsSpreadFormatIDArray GetReadableFormatsOfStream(TStream* AStream);
+  void PrepareBeforeReading();
+  // The old file stays intact until the new one is complete.
+  void WriteToFile(const std::string& AFileName, TsSpreadFormatID AFormatID, bool AOverwriteExisting = false,
+                   TsStreamParams AParams = {});
+  void WriteToFileByExtension(const std::string& AFileName, bool AOverwriteExisting = false,
+                              TsStreamParams AParams = {});
+  void WriteToStream(TStream& AStream, TsSpreadFormatID AFormatID, TsStreamParams AParams = {});
+  void WriteToStreamByFormat(TStream& AStream, TsSpreadsheetFormat AFormat, TsStreamParams AParams = {});
+  void PrepareBeforeWriting();
+
+  // ------------------------------------------------------------ clipboard
+  void CopyToClipboardStream(TStream* AStream, TsSpreadsheetFormat AFormat, TsStreamParams AParams = {});
+  void PasteFromClipboardStream(TStream* AStream, TsSpreadsheetFormat AFormat, TsCopyOperation AOperation,
+                                TsStreamParams AParams = {});
+
   int32_t GetNumConditionalFormats() const { return FConditionalFormats->Count(); }
   TsConditionalFormat* GetConditionalFormat(int32_t AIndex) const {
     return FConditionalFormats->GetItem(AIndex);
@@ -474,6 +713,8 @@ class TsWorkbook : public TsBasicWorkbook, public IsHTMLFontSource {
 
  private:
   friend class TsWorksheet;
+  // Holds the notification and calculation locks over a bulk change of cells.
+  friend class TsBulkChange;
 
   // Not empty and none of the characters * / : ? [ \ ].
   static bool IsLegalWorksheetName(std::string_view AName);
@@ -497,9 +738,31 @@ class TsWorkbook : public TsBasicWorkbook, public IsHTMLFontSource {
   TsCryptoInfo FCryptoInfo;
   std::unique_ptr<TsMetaData> FMetaData;
   std::vector<std::unique_ptr<TsFont>> FFontList;
+  // FindFont's index over FFontList: fonts change in place only through ReplaceFont and SetDefaultFont.
+  TsFontLookup FFontLookup;
   std::unique_ptr<TsNumFormatList> FNumFormatList;
   std::unique_ptr<TsCellFormatList> FCellFormatList;
   std::unique_ptr<TsConditionalFormatList> FConditionalFormats;
+};
+
+// Holds the workbook's calculation lock for a bulk edit; at the end, when no
+// outer lock remains and automatic calculation is on, recalculates once.
+class TsDeferredRecalculation {
+ public:
+  explicit TsDeferredRecalculation(TsWorkbook* AWorkbook) : FWorkbook(AWorkbook) {
+    if (FWorkbook) FWorkbook->LockCalculation();
+  }
+  ~TsDeferredRecalculation() {
+    if (!FWorkbook) return;
+    FWorkbook->UnlockCalculation();
+    if (FWorkbook->CalculationLock() == 0 && FWorkbook->Options().Contains(boAutoCalc))
+      FWorkbook->CalcFormulas();
+  }
+  TsDeferredRecalculation(const TsDeferredRecalculation&) = delete;
+  TsDeferredRecalculation& operator=(const TsDeferredRecalculation&) = delete;
+
+ private:
+  TsWorkbook* FWorkbook;
 };
 
 // Re-maps a row's (column's) format into the target sheet's workbook when the
@@ -508,5 +771,13 @@ void CopyRowFormat(const TRow* AFromRecord, TRow* AToRecord, const TsWorksheet* 
                    const TsWorksheet* AToSheet);
 void CopyColFormat(const TCol* AFromRecord, TCol* AToRecord, const TsWorksheet* AFromSheet,
                    const TsWorksheet* AToSheet);
+// The destination takes the source's format, re-created in its own workbook when they differ.
+void CopyCellFormat(PCell AFromCell, PCell AToCell);
+
+// The first font of AList equal by SameFontAttr, -1 when none; nil entries never match.
+int32_t FindFontInList(const std::vector<std::unique_ptr<TsFont>>& AList, std::string_view AFontName,
+                       float ASize, TsFontStyles AStyle, TsColor AColor, TsFontPosition APosition);
+int32_t FindFontInList(const TsFontArray& AList, std::string_view AFontName, float ASize, TsFontStyles AStyle,
+                       TsColor AColor, TsFontPosition APosition);
 
 }  // namespace celvane

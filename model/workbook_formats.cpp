@@ -1,8 +1,54 @@
+#include <array>
+
+#include "model/dozColors.h"
 #include "model/dozUtils.h"
 #include "model/dozstrings_structure.h"
 #include "model/roDadovedirad.h"
+#include "runtime/Format.h"
 
 namespace celvane {
+
+namespace {
+
+constexpr std::array<const char*, 7> HorAlignmentNames = {
+    "haDefault", "haLeft", "haCenter", "haRight", "haJustified", "haDistributed", "haFilled"};
+constexpr std::array<const char*, 4> VertAlignmentNames = {"vaDefault", "vaTop", "vaCenter", "vaBottom"};
+constexpr std::array<const char*, 6> CellBorderNames = {"cbNorth", "cbWest",   "cbEast",
+                                                        "cbSouth", "cbDiagUp", "cbDiagDown"};
+constexpr std::array<const char*, 3> BiDiModeNames = {"bdDefault", "bdLTR", "bdRTL"};
+constexpr std::array<const char*, 19> FillStyleNames = {
+    "fsNoFill",         "fsSolidFill",     "fsGray75",         "fsGray50",           "fsGray25",
+    "fsGray12",         "fsGray6",         "fsStripeHor",      "fsStripeVert",       "fsStripeDiagUp",
+    "fsStripeDiagDown", "fsThinStripeHor", "fsThinStripeVert", "fsThinStripeDiagUp", "fsThinStripeDiagDown",
+    "fsHatchDiag",      "fsThinHatchDiag", "fsThickHatchDiag", "fsThinHatchHor"};
+constexpr std::array<const char*, 20> NumberFormatNames = {
+    "nfGeneral",  "nfFixed",     "nfFixedTh",      "nfExp",           "nfPercentage",
+    "nfFraction", "nfCurrency",  "nfCurrencyRed",  "nfShortDateTime", "nfShortDate",
+    "nfLongDate", "nfShortTime", "nfLongTime",     "nfShortTimeAM",   "nfLongTimeAM",
+    "nfDayMonth", "nfMonthYear", "nfTimeInterval", "nfText",          "nfCustom"};
+
+// A record copied from a file may carry any byte in an enumeration field.
+template <size_t N>
+std::string EnumName(const std::array<const char*, N>& ANames, size_t AOrdinal) {
+  return AOrdinal < N ? ANames[AOrdinal] : std::to_string(AOrdinal);
+}
+
+}  // namespace
+
+int32_t FindFontInList(const std::vector<std::unique_ptr<TsFont>>& AList, std::string_view AFontName,
+                       float ASize, TsFontStyles AStyle, TsColor AColor, TsFontPosition APosition) {
+  for (size_t i = 0; i < AList.size(); ++i)
+    if (SameFontAttr(AList[i].get(), AFontName, ASize, AStyle, AColor, APosition))
+      return static_cast<int32_t>(i);
+  return -1;
+}
+
+int32_t FindFontInList(const TsFontArray& AList, std::string_view AFontName, float ASize, TsFontStyles AStyle,
+                       TsColor AColor, TsFontPosition APosition) {
+  for (size_t i = 0; i < AList.size(); ++i)
+    if (SameFontAttr(AList[i], AFontName, ASize, AStyle, AColor, APosition)) return static_cast<int32_t>(i);
+  return -1;
+}
 
 // ---------------------------------------------------------------- fonts
 
@@ -12,19 +58,25 @@ int32_t TsWorkbook::AddFont(const std::string& AFontName, float ASize, TsFontSty
 }
 
 int32_t TsWorkbook::AddFontObject(std::unique_ptr<TsFont> AFont) {
+  // A nil entry would break every reader of the list.
+  if (!AFont) return -1;
   FFontList.push_back(std::move(AFont));
-  return GetFontCount() - 1;
+  const int32_t index = GetFontCount() - 1;
+  FFontLookup.Add(*FFontList.back(), index);
+  return index;
 }
 
 int32_t TsWorkbook::FindFont(const std::string& AFontName, float ASize, TsFontStyles AStyle, TsColor AColor,
                              TsFontPosition APosition) const {
-  for (int32_t i = 0; i < GetFontCount(); ++i)
-    if (SameFontAttr(FFontList[i].get(), AFontName, ASize, AStyle, AColor, APosition)) return i;
-  return -1;
+  return FFontLookup.Find(FFontList, AFontName, ASize, AStyle, AColor, APosition);
 }
 
 TsFont* TsWorkbook::GetFont(int32_t AIndex) const {
   return (AIndex >= 0 && AIndex < GetFontCount()) ? FFontList[AIndex].get() : nullptr;
+}
+
+std::string TsWorkbook::GetFontAsString(int32_t AIndex) const {
+  return celvane::GetFontAsString(GetFont(AIndex));
 }
 
 void TsWorkbook::SetDefaultFont(const std::string& AFontName, float ASize) {
@@ -34,8 +86,11 @@ void TsWorkbook::SetDefaultFont(const std::string& AFontName, float ASize) {
   }
   for (int32_t i = 0; i < FBuiltinFontCount && i < GetFontCount(); ++i) {
     if (i == 4) continue;
-    FFontList[i]->FontName = AFontName;
-    FFontList[i]->Size = ASize;
+    TsFont* font = FFontList[i].get();
+    FFontLookup.Remove(*font, i);
+    font->FontName = AFontName;
+    font->Size = ASize;
+    FFontLookup.Add(*font, i);
   }
 }
 
@@ -52,6 +107,7 @@ void TsWorkbook::InitFonts() {
 
 void TsWorkbook::RemoveAllFonts() {
   while (!FFontList.empty()) FFontList.pop_back();
+  FFontLookup.Clear();
   FBuiltinFontCount = 0;
 }
 
@@ -59,11 +115,13 @@ void TsWorkbook::ReplaceFont(int32_t AFontIndex, const std::string& AFontName, f
                              TsFontStyles AStyle, TsColor AColor, TsFontPosition APosition) {
   if (AFontIndex < 0 || AFontIndex >= FBuiltinFontCount || AFontIndex >= GetFontCount()) return;
   TsFont* font = FFontList[AFontIndex].get();
+  FFontLookup.Remove(*font, AFontIndex);
   font->FontName = AFontName;
   font->Size = ASize;
   font->Style = AStyle;
   font->Color = AColor;
   font->Position = APosition;
+  FFontLookup.Add(*font, AFontIndex);
 }
 
 std::unique_ptr<TsFont> TsWorkbook::CloneFont(int32_t AIndex) const {
@@ -85,6 +143,39 @@ PsCellFormat TsWorkbook::GetPointerToCellFormat(int32_t AIndex) const {
 void TsWorkbook::RemoveAllCellFormats(bool AKeepDefault) {
   const int32_t keep = AKeepDefault ? 1 : 0;
   for (int32_t i = FCellFormatList->Count() - 1; i >= keep; --i) FCellFormatList->Delete(i);
+}
+
+std::string TsWorkbook::GetCellFormatAsString(int32_t AIndex) const {
+  const TsCellFormat& fmt = *GetPointerToCellFormat(AIndex);
+  const TsUsedFormattingFields used = fmt.UsedFormattingFields;
+  std::string s;
+  auto part = [&s](const std::string& AText) { s += "; " + AText; };
+  if (used.Contains(uffFont)) part(Format("Font%d", fmt.FontIndex));
+  if (used.Contains(uffBackground)) {
+    part(Format("Bg %s", GetColorName(fmt.Background.BgColor)));
+    part(Format("Fg %s", GetColorName(fmt.Background.FgColor)));
+    part(Format("Pattern %s", EnumName(FillStyleNames, fmt.Background.Style)));
+  }
+  if (used.Contains(uffHorAlign)) part(EnumName(HorAlignmentNames, fmt.HorAlignment));
+  if (used.Contains(uffVertAlign)) part(EnumName(VertAlignmentNames, fmt.VertAlignment));
+  if (used.Contains(uffWordWrap)) part("Word-wrap");
+  const TsNumFormatParams* params =
+      used.Contains(uffNumberFormat) ? GetNumberFormat(fmt.NumberFormatIndex) : nullptr;
+  if (params)
+    part(Format("%s (%s)", EnumName(NumberFormatNames, params->GetNumFormat()), params->GetNumFormatStr()));
+  else
+    part("nfGeneral");
+  if (used.Contains(uffBorder)) {
+    std::string borders;
+    for (size_t b = 0; b < CellBorderNames.size(); ++b) {
+      if (!fmt.Border.Contains(static_cast<TsCellBorder>(b))) continue;
+      if (!borders.empty()) borders += "+";
+      borders += CellBorderNames[b];
+    }
+    part(borders);
+  }
+  if (used.Contains(uffBiDi)) part(EnumName(BiDiModeNames, fmt.BiDiMode));
+  return s.substr(2);
 }
 
 // ---------------------------------------------------------------- number formats

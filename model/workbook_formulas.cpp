@@ -1,6 +1,8 @@
-// Recalculation and the formula operations that need parse trees. Without the
-// formula engine's parser no formula has a tree: nothing is evaluated, fixed or
-// re-rendered, and the stored texts stand for themselves.
+// The workbook-wide formula operations: one recalculation sweep, the sheet
+// references repaired when a sheet goes, the texts rendered again after
+// renames, and the fixes after rows, columns or cells moved.
+#include "formula/dozExprNodes.h"
+#include "formula/dozExprParser.h"
 #include "model/dozUtils.h"
 #include "model/roDadovedirad.h"
 
@@ -8,12 +10,57 @@ namespace celvane {
 
 namespace {
 
-// True when the operation changed the formula's tree.
+// The counter is released on every path out.
+class TCounterScope {
+ public:
+  explicit TCounterScope(int32_t& ACounter) : FCounter(ACounter) { ++FCounter; }
+  ~TCounterScope() { --FCounter; }
+  TCounterScope(const TCounterScope&) = delete;
+  TCounterScope& operator=(const TCounterScope&) = delete;
+
+ private:
+  int32_t& FCounter;
+};
+
+void FixFormulaOnDeletedSheet(TsExprNode* ANode, void* AData1, void* AData2, bool& AChanged) {
+  (void)AData2;
+  const auto* deleted = static_cast<const TsWorksheet*>(AData1);
+  const TsWorkbook* book = deleted->Workbook();
+  const int32_t d = book->GetWorksheetIndex(deleted);
+  if (auto* cell = dynamic_cast<TsCellExprNode*>(ANode)) {
+    const int32_t s = cell->GetSheetIndex();
+    if (d < s) {
+      cell->SetSheetIndex(s - 1);
+      AChanged = true;
+    } else if (d == s) {
+      cell->SetError(errIllegalRef);
+      AChanged = true;
+    }
+    return;
+  }
+  auto* range = dynamic_cast<TsCellRangeExprNode*>(ANode);
+  if (!range) return;
+  const int32_t s1 = range->GetSheetIndex(1), s2 = range->GetSheetIndex(2);
+  if (d < s1) {
+    range->SetSheetIndex(1, s1 - 1);
+    range->SetSheetIndex(2, s2 - 1);
+  } else if (d > s2) {
+    return;
+  } else if (s1 != s2) {
+    // Inside the span or at either end: the span loses one sheet at its end.
+    range->SetSheetIndex(2, s2 - 1);
+  } else {
+    range->SetError(errIllegalRef);
+  }
+  AChanged = true;
+}
+
 bool FixFormulaDispatch(TsFormula& AFormula, TsFormulaFixOperation AOperation, void* AParam1, void* AParam2) {
-  (void)AOperation;
-  (void)AParam1;
-  (void)AParam2;
-  (void)AFormula;
+  if (!AFormula.Parser) return false;
+  switch (AOperation) {
+    case ffoDeletedSheet:
+      return AFormula.Parser->IterateNodes(&FixFormulaOnDeletedSheet, AParam1, AParam2);
+  }
   return false;
 }
 
@@ -21,54 +68,59 @@ bool FixFormulaDispatch(TsFormula& AFormula, TsFormulaFixOperation AOperation, v
 
 void TsWorkbook::CalcFormulas() {
   if (FOptions.Contains(boIgnoreFormulas)) return;
-  ++FCalculationLock;
-  try {
-    if (OnCalcWorkbook) {
-      OnCalcWorkbook(this);
-    } else {
-      for (const auto& sheet : FWorksheets)
-        for (PsFormula f : sheet->Formulas().GetEnumerator()) f->CalcState = csNotCalculated;
-      for (const auto& sheet : FWorksheets)
-        for (PsFormula f : sheet->Formulas().GetEnumerator()) sheet->CalcFormula(f);
-    }
-  } catch (...) {
-    --FCalculationLock;
-    throw;
+  const TCounterScope lock(FCalculationLock);
+  if (OnCalcWorkbook) {
+    OnCalcWorkbook(this);
+    return;
   }
-  --FCalculationLock;
+  for (const auto& sheet : FWorksheets)
+    for (auto n = sheet->Formulas().FirstNode(); n; n = TsFormulas::Successor(n))
+      n.value()->CalcState = csNotCalculated;
+  // A formula already calculated as another's dependency is not evaluated again:
+  // a slow or paid function (an AI request) runs once per sweep.
+  for (const auto& sheet : FWorksheets) {
+    for (auto n = sheet->Formulas().FirstNode(); n; n = TsFormulas::Successor(n)) {
+      PsFormula f = n.value();
+      if (f->CalcState == csCalculated) continue;
+      try {
+        sheet->CalcFormula(f);
+      } catch (const std::exception& e) {
+        // Only an entry with neither text nor tree gets here; the others go on.
+        AddErrorMsg(e.what());
+      }
+    }
+  }
 }
 
 bool TsWorkbook::FixFormulas(TsFormulaFixOperation AOperation, void* AParam1, void* AParam2) {
   if (FOptions.Contains(boIgnoreFormulas)) return false;
+  const TCounterScope lock(FCalculationLock);
   bool changed = false;
-  ++FCalculationLock;
-  try {
-    for (const auto& sheet : FWorksheets)
-      for (PsFormula f : sheet->Formulas().GetEnumerator())
-        changed = FixFormulaDispatch(*f, AOperation, AParam1, AParam2) || changed;
-  } catch (...) {
-    --FCalculationLock;
-    throw;
-  }
-  --FCalculationLock;
+  for (const auto& sheet : FWorksheets)
+    for (PsFormula f : sheet->Formulas().GetEnumerator())
+      changed = FixFormulaDispatch(*f, AOperation, AParam1, AParam2) || changed;
   return changed;
 }
 
-void TsWorkbook::RebuildFormulas() {}
+void TsWorkbook::RebuildFormulas() {
+  if (FRebuildLock > 0) return;
+  for (const auto& sheet : FWorksheets)
+    for (PsFormula f : sheet->Formulas().GetEnumerator())
+      if (f->Parser && f->Parser->ExprRoot()) f->Text = f->Parser->GetExpression(fdExcelA1);
+}
 
-void TsWorksheet::CalcFormula(PsFormula AFormula) {
-  if (!AFormula || (FWorkbook && FWorkbook->Options().Contains(boIgnoreFormulas))) return;
+void TsWorkbook::FixFormulaReferences(uint32_t AIndex, bool AIsRow, bool AIsDelete, TsWorksheet* ASheet) {
+  if (FOptions.Contains(boIgnoreFormulas)) return;
+  for (const auto& sheet : FWorksheets) sheet->Formulas().FixReferences(AIndex, AIsRow, AIsDelete, ASheet);
+}
+
+void TsWorkbook::FixReferencesToMovedCell(const TCell* ACell, uint32_t ANewRow, uint32_t ANewCol) {
+  if (!ACell || FOptions.Contains(boIgnoreFormulas)) return;
+  for (const auto& sheet : FWorksheets) sheet->Formulas().FixReferenceToMovedCell(ACell, ANewRow, ANewCol);
 }
 
 void TsWorksheet::CalcFormulas() {
   if (FWorkbook) FWorkbook->CalcFormulas();
-}
-
-std::string TsWorksheet::ReadFormulaAsString(const TCell* ACell, bool ALocalized) const {
-  (void)ALocalized;
-  if (!HasFormula(ACell)) return {};
-  const TsFormula* formula = FFormulas->FindFormulaOfCell(ACell);
-  return formula ? formula->Text : std::string();
 }
 
 }  // namespace celvane

@@ -83,6 +83,7 @@ PCell TsWorksheet::AddCell(uint32_t ARow, uint32_t ACol) {
   PCell cell = FCells->AddCell(ARow, ACol);
   const int32_t fmt = GetRowFormatIndex(ARow);
   cell->FormatIndex = fmt != 0 ? fmt : GetColFormatIndex(ACol);
+  InheritCoveringRanges(cell);
   UpdateRowCaches(ARow);
   UpdateColCaches(ACol);
   return cell;

@@ -20,6 +20,15 @@ bool Contains(const TsCellRange& ARange, uint32_t ARow, uint32_t ACol) {
 }  // namespace
 
 void TsWorksheet::SetMergedFlags(const TsCellRange& ARange, bool AMerged) {
+  if (AMerged && IsLargeRange(ARange)) {
+    // Only the base is created; the other cells take the flag when they come
+    // into being (InheritCoveringRanges).
+    FHasLargeRanges = true;
+    GetCell(ARange.Row1, ARange.Col1)->Flags.Include(cfMerged);
+    for (PCell cell : FCells->GetRangeEnumerator(ARange.Row1, ARange.Col1, ARange.Row2, ARange.Col2))
+      cell->Flags.Include(cfMerged);
+    return;
+  }
   if (AMerged) {
     for (uint32_t r = ARange.Row1;; ++r) {
       for (uint32_t c = ARange.Col1;; ++c) {
@@ -98,6 +107,12 @@ void TsWorksheet::SelectCell(uint32_t ARow, uint32_t ACol) {
     if (const PCell base = FindMergeBase(cell)) {
       FActiveCellRow = base->Row;
       FActiveCellCol = base->Col;
+    }
+  } else if (!cell && FHasLargeRanges) {
+    // A large range has positions without cells; its base always exists.
+    if (const TsCellRange* range = FMergedCells->FindRangeWithCell(ARow, ACol)) {
+      FActiveCellRow = range->Row1;
+      FActiveCellCol = range->Col1;
     }
   }
   if (NotifyEnabled() && OnSelectCell) OnSelectCell(this, FActiveCellRow, FActiveCellCol);

@@ -11,6 +11,7 @@
 
 #include <pugixml.hpp>
 
+#include "model/dozReaderWriter.h"
 #include "model/dozTypes.h"
 #include "runtime/Streams.h"
 
@@ -28,6 +29,16 @@ using TDOMNode = pugi::xml_node;
 // Element and attribute names stay as written, prefix included. A malformed
 // document raises ERoDadovediradReader.
 void ReadXMLStream(std::unique_ptr<TXMLDocument>& ADoc, TStream& AStream);
+
+// The base of the readers of XML formats. It is never registered itself; the
+// formats derived from it parse each of their parts through ReadXMLStream.
+class TsSpreadXMLReader : public TsCustomSpreadReader {
+ public:
+  using TsCustomSpreadReader::TsCustomSpreadReader;
+
+  // ADoc belongs to the caller; a malformed document leaves it unchanged.
+  void ReadXMLStream(std::unique_ptr<TXMLDocument>& ADoc, TStream& AStream);
+};
 
 // The value of the first attribute named exactly AName, or "".
 std::string GetAttrValue(TDOMNode ANode, std::string_view AName);

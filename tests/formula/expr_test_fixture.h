@@ -1,6 +1,6 @@
 #pragma once
-// A workbook with three sheets and a private copy of the function registry
-// holding the few functions the formula tests call.
+// A workbook with three sheets and a private function registry holding only
+// the few functions the formula tests call.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -57,7 +57,7 @@ class ExprFixture : public ::testing::Test {
     sheet2 = book.AddWorksheet("Sheet2");
     mySheet = book.AddWorksheet("My Sheet");
     TsBuiltInExpressionManager* registry = GetBuiltInExpressionManager();
-    // The scope restores the registry; tests may find it already holding the built-ins.
+    // Tests may have registered some of them already.
     if (!registry->FindIdentifier("SUM")) registry->AddFunction(bcMath, "SUM", 'F', "?+", 4, &SumCallBack);
     if (!registry->FindIdentifier("IF")) registry->AddFunction(bcLogical, "IF", '?', "B?s", 1, &IfCallBack);
     if (!registry->FindIdentifier("PI")) registry->AddFunction(bcMath, "PI", 'F', "", 19, &PiCallBack);
@@ -110,7 +110,7 @@ class ExprFixture : public ::testing::Test {
     return {};
   }
 
-  TsBuiltInExpressionManagerScope registryScope;
+  TsBuiltInExpressionManagerScope registryScope{true};
   TsWorkbook book;
   TsWorksheet* sheet = nullptr;
   TsWorksheet* sheet2 = nullptr;

@@ -20,11 +20,11 @@ void ExpectParserError(const std::function<void()>& AAction, const std::string& 
   }
 }
 
-// Every test works on a copy of the process registry, which it leaves as it was.
+// Every test works on an empty registry in place of the process one, which it leaves as it was.
 class RegistryFixture : public ::testing::Test {
  protected:
   RegistryFixture() { registry = GetBuiltInExpressionManager(); }
-  TsBuiltInExpressionManagerScope scope;
+  TsBuiltInExpressionManagerScope scope{true};
   TsBuiltInExpressionManager* registry;
 };
 
@@ -167,9 +167,11 @@ TEST(Registry, NameTableOutlivesItsRegistry) {
   // Freeing the process registry is the same: it is made anew on next use.
   std::unique_ptr<TsBuiltInExpressionManager> saved = ExchangeBuiltInExpressionManager(nullptr);
   RegisterFunction("FRESH", 'F', "", -1, {});
-  EXPECT_EQ(1, GetBuiltInExpressionManager()->IdentifierCount());
+  EXPECT_NE(nullptr, GetBuiltInExpressionManager()->FindIdentifier("FRESH"));
+  // Made anew, it holds the built-in functions again, and only those.
   FreeBuiltInExpressionManager();
-  EXPECT_EQ(0, GetBuiltInExpressionManager()->IdentifierCount());
+  EXPECT_EQ(109, GetBuiltInExpressionManager()->IdentifierCount());
+  EXPECT_EQ(nullptr, GetBuiltInExpressionManager()->FindIdentifier("FRESH"));
   ExchangeBuiltInExpressionManager(std::move(saved));
 }
 

@@ -66,7 +66,7 @@ class RPNFixture : public ::testing::Test {
     return result;
   }
 
-  TsBuiltInExpressionManagerScope scope;
+  TsBuiltInExpressionManagerScope scope{true};
   TsWorkbook book;
   TsWorksheet* sheet;
   TsWorksheet* sheet2;

@@ -178,5 +178,32 @@ TEST_F(MergeFixture, SelectionAsTextAndIndexOfTheActiveCell) {
   EXPECT_EQ(sheet->ActiveCellRow(), 9u);
 }
 
+TEST_F(MergeFixture, WholeRowMergeCreatesOnlyItsBase) {
+  sheet->WriteNumber(0, 5, 1);
+  sheet->WriteNumber(1, 5, 2);
+  sheet->MergeCells(0, 0, 0, 16383);
+  EXPECT_EQ(Flagged(), (std::vector<std::string>{"A1", "F1"}));
+  EXPECT_EQ(sheet->GetCellCount(), 3u);
+  EXPECT_EQ(sheet->FindMergeBase(sheet->FindCell(0, 5)), sheet->FindCell(0, 0));
+
+  // A cell created later inside the range belongs to it; one outside does not.
+  PCell later = sheet->GetCell(0, 9000);
+  EXPECT_TRUE(TsWorksheet::IsMerged(later));
+  EXPECT_EQ(sheet->FindMergeBase(later), sheet->FindCell(0, 0));
+  EXPECT_FALSE(TsWorksheet::IsMerged(sheet->GetCell(1, 9000)));
+  sheet->SelectCell(0, 9000);
+  EXPECT_EQ(sheet->ActiveCellCol(), 0u);
+  sheet->SelectCell(0, 16000);
+  EXPECT_EQ(sheet->ActiveCellCol(), 0u);
+  EXPECT_EQ(sheet->FindCell(0, 16000), nullptr);
+
+  // Shrinking to a small range creates its cells and unflags the rest.
+  sheet->MergeCells(0, 0, 0, 2);
+  EXPECT_EQ(Flagged(), (std::vector<std::string>{"A1", "B1", "C1"}));
+  sheet->UnmergeCells(0, 1);
+  EXPECT_TRUE(Flagged().empty());
+  EXPECT_FALSE(TsWorksheet::IsMerged(sheet->GetCell(0, 12000)));
+}
+
 }  // namespace
 }  // namespace celvane

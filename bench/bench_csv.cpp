@@ -1,0 +1,96 @@
+// The CSV format on a large export: one million rows of an integer, a decimal,
+// a word, a small integer and a quoted text holding a comma (about 56 MB),
+// read from a file with type detection and written back.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "formats/text/dozcsv.h"
+
+namespace celvane {
+namespace {
+
+constexpr int RowCount = 1000000;
+
+// The file lives in the temporary directory for the whole run.
+class TBenchFile {
+ public:
+  TBenchFile() {
+    std::unique_ptr<TFileStream> file = CreateTempFileStream(GetTempDir(), "bench-csv-");
+    FName = file->FileName();
+    static const char* const words[] = {"alpha", "bravo",   "charlie", "delta",
+                                        "echo",  "foxtrot", "golf",    "hotel"};
+    std::string s;
+    s.reserve(60u * RowCount);
+    char line[128];
+    for (int i = 0; i < RowCount; ++i) {
+      const int n = std::snprintf(line, sizeof(line), "%d,%d.%04d,%s,%d,\"Customer %d, region %d\"\r\n",
+                                  1000000 + i * 7, i % 100000, (i * 37) % 10000 + 1, words[i % 8], i % 100,
+                                  i % 5000, i % 17);
+      s.append(line, static_cast<size_t>(n));
+    }
+    file->WriteString(s);
+    FSize = static_cast<int64_t>(s.size());
+  }
+  ~TBenchFile() { ::unlink(FName.c_str()); }
+  const std::string& Name() const { return FName; }
+  int64_t Size() const { return FSize; }
+
+ private:
+  std::string FName;
+  int64_t FSize = 0;
+};
+
+const TBenchFile& BenchFile() {
+  static const TBenchFile file;
+  return file;
+}
+
+void UseCommas() {
+  static const bool registered = (RegisterCSVFormat(), true);
+  (void)registered;
+  CSVParams().Delimiter = ',';
+  CSVParams().LineEnding = leCRLF;
+  CSVParams().DetectContentType = true;
+}
+
+void BM_CSVReadDetectTypes(benchmark::State& AState) {
+  UseCommas();
+  const TBenchFile& file = BenchFile();
+  for (auto _ : AState) {
+    auto book = std::make_unique<TsWorkbook>();
+    book->ReadFromFile(file.Name(), CSVFormatID());
+    benchmark::DoNotOptimize(book->GetFirstWorksheet()->GetCellCount());
+    // Freeing the workbook is not part of reading.
+    AState.PauseTiming();
+    book.reset();
+    AState.ResumeTiming();
+  }
+  AState.SetBytesProcessed(AState.iterations() * file.Size());
+}
+BENCHMARK(BM_CSVReadDetectTypes)->Unit(benchmark::kMillisecond);
+
+void BM_CSVWriteBack(benchmark::State& AState) {
+  UseCommas();
+  const TBenchFile& file = BenchFile();
+  TsWorkbook book;
+  book.ReadFromFile(file.Name(), CSVFormatID());
+  int64_t written = 0;
+  for (auto _ : AState) {
+    TMemoryStream out;
+    book.WriteToStream(out, CSVFormatID());
+    written = out.Size();
+    benchmark::DoNotOptimize(written);
+  }
+  AState.SetBytesProcessed(AState.iterations() * written);
+  AState.counters["MB"] = static_cast<double>(written) / 1e6;
+}
+BENCHMARK(BM_CSVWriteBack)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace celvane
+
+BENCHMARK_MAIN();

@@ -1,0 +1,232 @@
+#include <filesystem>
+
+#include "formats/text/dozcsv.h"
+#include "model/dozCurrency.h"
+#include "model/dozNumFormat.h"
+#include "runtime/FloatText.h"
+#include "runtime/Format.h"
+
+namespace celvane {
+
+namespace {
+
+constexpr int64_t kSampleSize = 1000;
+
+// A worksheet name from a file name: the characters a sheet name cannot hold
+// become "_", so that "report[1].csv" still opens.
+std::string SheetNameFromFileName(const std::string& AFileName) {
+  std::string name = std::filesystem::path(AFileName).stem().string();
+  for (char& c : name)
+    if (std::string_view("*/:?[\\]").find(c) != std::string_view::npos) c = '_';
+  return name.empty() ? "Sheet1" : name;
+}
+
+// A plain decimal number: what the typed-input rules would only ever store as
+// that number. Anything else takes the full classification.
+bool IsPlainNumber(std::string_view AText, char ADecimalSeparator) {
+  size_t i = 0;
+  const size_t n = AText.size();
+  if (i < n && AText[i] == '-') ++i;
+  size_t digits = 0;
+  while (i < n && AText[i] >= '0' && AText[i] <= '9') ++i, ++digits;
+  if (i < n && AText[i] == ADecimalSeparator) {
+    ++i;
+    while (i < n && AText[i] >= '0' && AText[i] <= '9') ++i, ++digits;
+  }
+  return digits > 0 && i == n;
+}
+
+// Text without a digit is no number, currency amount, fraction, date or time;
+// without markup, entities and odd white space it is stored as it is.
+bool IsPlainWord(std::string_view AText) {
+  if (AText.empty() || AText.front() == '\'' || AText.front() == ' ' || AText.back() == ' ') return false;
+  char prev = 0;
+  for (const char c : AText) {
+    if ((c >= '0' && c <= '9') || c == '<' || c == '&' || c == '\r' || c == '\n' || c == '\t' ||
+        (c == ' ' && prev == ' '))
+      return false;
+    prev = c;
+  }
+  return true;
+}
+
+// The shortcuts must agree with ReadCellValue: a boolean text that looks like a
+// number, a currency symbol that could match inside a plain number, or a
+// default format that turns numbers into texts or dates rules it out.
+bool PlainNumbersAreNumbers(const TsWorkbook& AWorkbook, char ADecimalSeparator) {
+  const TsCSVParams& csv = CSVParams();
+  if (!csv.DetectContentType || IsPlainNumber(csv.TrueText, ADecimalSeparator) ||
+      IsPlainNumber(csv.FalseText, ADecimalSeparator))
+    return false;
+  const TStringList& symbols = CurrencyList();
+  for (int32_t i = 0; i < symbols.Count(); ++i) {
+    const std::string& s = symbols[i];
+    if (s.empty() || s.find_first_of("0123456789-") != std::string::npos ||
+        s.find(ADecimalSeparator) != std::string::npos)
+      return false;
+  }
+  const TsNumFormatParams* params =
+      AWorkbook.GetNumberFormat(AWorkbook.GetPointerToCellFormat(0)->NumberFormatIndex);
+  return !IsTextParams(params) && !IsDateTimeParams(params);
+}
+
+// The parser reads the stream in blocks; a clipboard stream ends in a zero
+// byte that is not part of the text.
+class TsBoundedStream : public TStream {
+ public:
+  TsBoundedStream(TStream& ASource, int64_t ASize) : FSource(ASource), FSize(ASize) {}
+  int64_t Read(void* ABuffer, int64_t ACount) override {
+    const int64_t pos = FSource.Position();
+    if (pos >= FSize) return 0;
+    return FSource.Read(ABuffer, std::min(ACount, FSize - pos));
+  }
+  int64_t Write(const void*, int64_t) override { throw EWriteError("Stream write error"); }
+  int64_t Seek(int64_t AOffset, TSeekOrigin AOrigin) override {
+    if (AOrigin == soEnd) return FSource.Seek(FSize + AOffset, soBeginning);
+    return FSource.Seek(AOffset, AOrigin);
+  }
+  int64_t GetSize() override { return FSize; }
+
+ private:
+  TStream& FSource;
+  int64_t FSize;
+};
+
+}  // namespace
+
+TsCSVReader::TsCSVReader(TsWorkbook* AWorkbook) : TsCustomSpreadReader(AWorkbook) {
+  FLimitations.MaxRowCount = static_cast<int32_t>(kCSVMaxRowCount);
+  FLimitations.MaxColCount = static_cast<int32_t>(kCSVMaxColCount);
+  FFormatSettings = CSVParams().FormatSettings;
+  if (AWorkbook) ReplaceUnsetFormatSettings(FFormatSettings, AWorkbook->FormatSettings());
+}
+
+void TsCSVReader::ReadFromFile(const std::string& AFileName, const std::string& APassword,
+                               TsStreamParams AParams) {
+  FWorksheetName = SheetNameFromFileName(AFileName);
+  // The parser reads in blocks of its own, so the file needs no copy in memory first.
+  TFileStream stream(AFileName, fmOpenRead | fmShareDenyNone);
+  ReadFromStream(stream, APassword, AParams);
+}
+
+void TsCSVReader::ReadFromStream(TStream& AStream, const std::string&, TsStreamParams AParams) {
+  FCellCount = 0;
+  FCapLogged = false;
+  int64_t size = AStream.Size();
+  AStream.SetPosition(0);
+  std::string sample(static_cast<size_t>(std::min<int64_t>(std::max<int64_t>(size, 0), kSampleSize)), '\0');
+  sample.resize(
+      static_cast<size_t>(std::max<int64_t>(0, AStream.Read(sample.data(), int64_t(sample.size())))));
+
+  std::string encoding = CSVParams().Encoding;
+  if (encoding.empty()) encoding = GuessEncoding(sample, size <= kSampleSize);
+  if (encoding.empty()) encoding = "utf8";
+
+  if (AParams.Contains(spClipboard)) {
+    while (size > 0) {
+      AStream.SetPosition(size - 1);
+      if (AStream.ReadByte() != 0) break;
+      --size;
+    }
+  }
+  TsBoundedStream source(AStream, size);
+
+  std::string name = FWorksheetName.empty() ? std::string("Sheet1") : FWorksheetName;
+  FWorksheet = FWorkbook->AddWorksheet(name, true);
+
+  if (IsUTF16EncodingName(encoding)) {
+    // Delimiters and line ends are single bytes only in the UTF-8 form.
+    source.SetPosition(0);
+    const std::string raw = ReadStreamRest(source);
+    std::string text;
+    TsTextConverter(encoding, "utf8").Convert(raw, text);
+    if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) text.erase(0, 3);
+    TMemoryStream utf8(text);
+    ParseStream(utf8, "utf8");
+  } else {
+    ParseStream(source, encoding);
+  }
+}
+
+void TsCSVReader::ReadFromStrings(TStringList& AStrings, TsStreamParams AParams) {
+  TMemoryStream stream(AStrings.Text());
+  ReadFromStream(stream, "", AParams);
+}
+
+void TsCSVReader::ParseStream(TStream& AStream, const std::string& AEncoding) {
+  const TsCSVParams& params = CSVParams();
+  TsTextConverter converter(AEncoding, "utf8");
+  TCSVParser parser;
+  parser.SetDelimiter(params.Delimiter);
+  parser.SetLineEnding(LineEndingAsString(params.LineEnding));
+  parser.SetQuoteChar(params.QuoteChar);
+  parser.SetIgnoreOuterWhitespace(params.IgnoreOuterWhitespace);
+  parser.SetSource(&AStream);
+
+  const bool plainNumbers = PlainNumbersAreNumbers(*FWorkbook, FFormatSettings.DecimalSeparator);
+  FPlainWords = plainNumbers;
+  const bool dropBOM = IsUTF8EncodingName(AEncoding);
+  std::string text;
+  bool first = true;
+  while (parser.ParseNextCell()) {
+    const uint32_t row = parser.CurrentRow();
+    const uint32_t col = parser.CurrentCol();
+    if (row >= kCSVMaxRowCount || FCellCount >= kCSVMaxCellCount) {
+      WithinCaps(row, col);
+      break;
+    }
+    const std::string& raw = parser.CurrentCellText();
+    std::string_view view = raw;
+    if (first) {
+      first = false;
+      if (dropBOM && view.substr(0, 3) == "\xEF\xBB\xBF") view.remove_prefix(3);
+    }
+    if (view.empty() || !WithinCaps(row, col)) continue;
+    if (plainNumbers && IsPlainNumber(view, FFormatSettings.DecimalSeparator)) {
+      double number;
+      if (TryStrToFloat(view, number, FFormatSettings.DecimalSeparator)) {
+        FWorksheet->WriteNumber(FWorksheet->AddCell(row, col), number);
+        ++FCellCount;
+        continue;
+      }
+    }
+    converter.Convert(view, text);
+    ReadCellValue(row, col, text);
+  }
+}
+
+bool TsCSVReader::WithinCaps(uint32_t ARow, uint32_t ACol) {
+  const char* what = nullptr;
+  if (ARow >= kCSVMaxRowCount)
+    what = "rows";
+  else if (FCellCount >= kCSVMaxCellCount)
+    what = "cells";
+  else if (ACol >= kCSVMaxColCount)
+    what = "columns";
+  if (!what) return true;
+  if (!FCapLogged) {
+    FCapLogged = true;
+    FWorkbook->AddErrorMsgFmt("The file has more %s than a sheet can take; the rest was not read.", what);
+  }
+  return false;
+}
+
+void TsCSVReader::ReadCellValue(uint32_t ARow, uint32_t ACol, const std::string& AText) {
+  if (AText.empty()) return;
+  const TsCSVParams& params = CSVParams();
+  PCell cell = FWorksheet->AddCell(ARow, ACol);
+  ++FCellCount;
+  if (!params.DetectContentType) {
+    FWorksheet->WriteText(cell, AText);
+    return;
+  }
+  bool value = false;
+  if (IsBoolValue(AText, params.TrueText, params.FalseText, value))
+    FWorksheet->WriteBoolValue(cell, value);
+  else if (FPlainWords && IsPlainWord(AText))
+    FWorksheet->WriteText(cell, AText);
+  else
+    FWorksheet->WriteCellValueAsStringWithSettings(cell, AText, FFormatSettings);
+}
+
+}  // namespace celvane

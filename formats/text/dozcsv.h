@@ -1,0 +1,130 @@
+#pragma once
+// Delimited text files and the "CSV" clipboard format: one worksheet per file,
+// every setting taken from the process-wide CSVParams().
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "formats/text/dozCsvDocument.h"
+#include "model/dozReaderWriter.h"
+#include "model/roDadovedirad.h"
+
+namespace celvane {
+
+enum TsCSVLineEnding : uint8_t { leSystem, leCRLF, leCR, leLF };
+
+// leSystem is this platform's LF; an ordinal outside the enumeration counts as leSystem.
+std::string LineEndingAsString(int32_t ALineEnding);
+
+// A hostile file must not grow the sheet without bound: past these the reader
+// stops taking cells and says so in the workbook's error log.
+constexpr uint32_t kCSVMaxRowCount = 1048576;
+constexpr uint32_t kCSVMaxColCount = 16384;
+constexpr uint64_t kCSVMaxCellCount = uint64_t(1) << 25;
+
+// ------------------------------------------------------------ text encodings
+
+// "utf8", "utf8bom", "ucs2le", "ucs2be", "cp1252", "iso88591", or any name the
+// C library's converter knows. Letter case, "-" and "_" do not matter.
+bool IsUTF8EncodingName(std::string_view AEncoding);
+bool IsUTF8BOMEncodingName(std::string_view AEncoding);
+bool IsUTF16EncodingName(std::string_view AEncoding);
+
+// The encoding of a file that starts with ASample: a byte-order mark, a
+// "{%encoding name}" directive, valid UTF-8, else ISO-8859-1. Unless the
+// sample is the whole file, a sequence cut off at its end counts as valid.
+std::string GuessEncoding(std::string_view ASample, bool AWholeFile = true);
+
+// One converter for a whole read or write. A character that the target cannot
+// hold, or a byte that is not a character of the source, becomes "?"; an
+// encoding the converter does not know raises EConvertError.
+class TsTextConverter {
+ public:
+  TsTextConverter(const std::string& AFromEncoding, const std::string& AToEncoding);
+  ~TsTextConverter();
+  TsTextConverter(const TsTextConverter&) = delete;
+  TsTextConverter& operator=(const TsTextConverter&) = delete;
+
+  // True when both sides are UTF-8: Convert then only repairs invalid UTF-8.
+  bool IsIdentity() const { return FHandle == nullptr; }
+  void Convert(std::string_view AText, std::string& AResult);
+
+ private:
+  void* FHandle = nullptr;
+  bool FFromUTF8 = true;
+  std::string FReplacement = "?";
+};
+
+// ------------------------------------------------------------ reader and writer
+
+class TsCSVReader : public TsCustomSpreadReader {
+ public:
+  explicit TsCSVReader(TsWorkbook* AWorkbook);
+
+  void ReadFromFile(const std::string& AFileName, const std::string& APassword,
+                    TsStreamParams AParams) override;
+  void ReadFromStream(TStream& AStream, const std::string& APassword, TsStreamParams AParams) override;
+  void ReadFromStrings(TStringList& AStrings, TsStreamParams AParams) override;
+
+  void ReadBlank(TStream&) override {}
+  void ReadBool(TStream&) override {}
+  void ReadFormula(TStream&) override {}
+  void ReadLabel(TStream&) override {}
+  void ReadNumber(TStream&) override {}
+
+ protected:
+  void ReadCellValue(uint32_t ARow, uint32_t ACol, const std::string& AText);
+
+  std::string FWorksheetName = "Sheet1";
+  TFormatSettings FFormatSettings;
+
+ private:
+  void ParseStream(TStream& AStream, const std::string& AEncoding);
+  // Whether the cells may go on; logs the first cap that is hit.
+  bool WithinCaps(uint32_t ARow, uint32_t ACol);
+
+  uint64_t FCellCount = 0;
+  bool FPlainWords = false;
+  bool FCapLogged = false;
+};
+
+class TsCSVWriter : public TsCustomSpreadWriter {
+ public:
+  explicit TsCSVWriter(TsWorkbook* AWorkbook);
+  ~TsCSVWriter() override;
+
+  void WriteToStream(TStream& AStream, TsStreamParams AParams) override;
+  void WriteToStrings(TStringList& AStrings, TsStreamParams AParams) override;
+
+ protected:
+  void WriteBlank(TStream& AStream, uint32_t ARow, uint32_t ACol, PCell ACell) override;
+  void WriteBool(TStream& AStream, uint32_t ARow, uint32_t ACol, bool AValue, PCell ACell) override;
+  void WriteDateTime(TStream& AStream, uint32_t ARow, uint32_t ACol, double AValue, PCell ACell) override;
+  // A field of its own keeps the row's columns in place; it holds the error's name.
+  void WriteError(TStream& AStream, uint32_t ARow, uint32_t ACol, TsErrorValue AValue, PCell ACell) override;
+  void WriteFormula(TStream& AStream, uint32_t ARow, uint32_t ACol, PCell ACell) override;
+  void WriteLabel(TStream& AStream, uint32_t ARow, uint32_t ACol, const std::string& AValue,
+                  PCell ACell) override;
+  void WriteNumber(TStream& AStream, uint32_t ARow, uint32_t ACol, double AValue, PCell ACell) override;
+
+  void WriteSheet(TStream& AStream, TsWorksheet* AWorksheet);
+
+  std::unique_ptr<TCSVBuilder> FCSVBuilder;
+  std::string FEncoding;
+  TFormatSettings FFormatSettings;
+  bool FClipboardMode = false;
+
+ private:
+  void AppendConverted(std::string_view AText);
+
+  std::unique_ptr<TsTextConverter> FConverter;
+  std::string FConverted;
+};
+
+// Resets CSVParams().FormatSettings to "every entry unset" and registers the
+// format; the returned id is also kept for CSVFormatID().
+TsSpreadFormatID RegisterCSVFormat();
+TsSpreadFormatID CSVFormatID();
+
+}  // namespace celvane

@@ -1,0 +1,43 @@
+#pragma once
+// Messages of the format registry, the reader and writer bases, and workbook reading and writing.
+
+namespace celvane {
+
+inline constexpr const char* rsUnsupportedReadFormat =
+    "Tried to read a spreadsheet using an unsupported format";
+inline constexpr const char* rsUnsupportedWriteFormat =
+    "Tried to write a spreadsheet using an unsupported format";
+inline constexpr const char* rsFileNotFound = "File \"%s\" not found.";
+inline constexpr const char* rsFileAlreadyExists = "File \"%s\" already exists.";
+inline constexpr const char* rsReaderNotFound = "Reader not found for file \"%s\"";
+inline constexpr const char* rsInvalidSpreadsheetFile = "\"%s\" is not a valid spreadsheet file";
+inline constexpr const char* rsInvalidExtension =
+    "Attempting to save a spreadsheet by extension, but the extension %s is not valid.";
+inline constexpr const char* rsPasswordRequired = "Password required to open this workbook.";
+inline constexpr const char* rsFileEncrypted = "File is encrypted.";
+inline constexpr const char* rsMaxRowsExceeded =
+    "This workbook contains %d rows, but the selected file format does not support more than %d rows.";
+inline constexpr const char* rsMaxColsExceeded =
+    "This workbook contains %d columns, but the selected file format does not support more than %d columns.";
+inline constexpr const char* rsWriteError_WorksheetNameTooLong =
+    "File cannot be written because the name of worksheet \"%0:s\" is too long (max %1:d characters).";
+inline constexpr const char* rsUserFormatReadFromFile =
+    "[TsWorkbook.ReadFromFile] Don't call this method for user-provided file formats.";
+inline constexpr const char* rsUserFormatWriteToFile =
+    "[TsWorkbook.WriteToFile] Don't call this method for user-provided file formats.";
+inline constexpr const char* rsVirtualModeNoReadHandler =
+    "[TsWorkbook.PrepareBeforeReading] Event handler \"OnReadCellData\" required for virtual mode.";
+inline constexpr const char* rsVirtualModeNoWriteHandler =
+    "[TsWorkbook.PrepareBeforeWriting] At least one sheet must have an event handler \"OnWriteCellData\" for "
+    "virtual mode.";
+inline constexpr const char* rsFormatAlreadyRegistered =
+    "[RegisterSpreadFormat] Spreadsheet format is already registered.";
+inline constexpr const char* rsFormatExtensionsNeeded =
+    "[RegisterSpreadFormat] File extensions needed for registering a file format.";
+inline constexpr const char* rsFormatNameMissing =
+    "[RegisterSpreadFormat] File format name is not specified.";
+inline constexpr const char* rsAllSpreadsheetFiles = "All spreadsheet files";
+inline constexpr const char* rsAllExcelFiles = "All Excel files";
+inline constexpr const char* rsFiles = "files";
+
+}  // namespace celvane

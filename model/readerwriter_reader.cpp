@@ -1,0 +1,144 @@
+#include <algorithm>
+#include <cmath>
+
+#include "model/dozReaderWriter.h"
+#include "model/dozStreams.h"
+#include "model/dozUtils.h"
+#include "model/dozstrings_io.h"
+#include "model/roDadovedirad.h"
+
+namespace celvane {
+
+namespace {
+
+constexpr double kSizeTolerance = 0.001;
+
+bool SameSize(double A, double B) {
+  const double tolerance = std::max(std::min(std::fabs(A), std::fabs(B)) * 0.0001, 0.0001);
+  return std::fabs(A - B) <= tolerance;
+}
+
+bool IsPlainRecord(int32_t AFormatIndex, TsColRowOptions AOptions) {
+  return AFormatIndex == 0 && !AOptions.Contains(croHidden) && !AOptions.Contains(croPageBreak);
+}
+
+}  // namespace
+
+TsBasicSpreadReaderWriter::TsBasicSpreadReaderWriter(TsWorkbook* AWorkbook) : FWorkbook(AWorkbook) {}
+
+// ---------------------------------------------------------------- basic reader
+
+void TsBasicSpreadReader::CheckPassword(TStream& AStream, std::string& APassword) {
+  if (!IsEncrypted(AStream)) return;
+  if (!SupportsDecryption()) throw ERoDadovediradReader(rsFileEncrypted);
+  if (APassword.empty() && FWorkbook && FWorkbook->OnQueryPassword) APassword = FWorkbook->OnQueryPassword();
+  if (APassword.empty()) throw ERoDadovediradPasswordError(rsPasswordRequired);
+}
+
+bool TsBasicSpreadReader::IsEncrypted(TStream&) {
+  return false;
+}
+
+bool TsBasicSpreadReader::SupportsDecryption() {
+  return false;
+}
+
+// ---------------------------------------------------------------- custom reader
+
+TsCustomSpreadReader::TsCustomSpreadReader(TsWorkbook* AWorkbook) : TsBasicSpreadReader(AWorkbook) {
+  FIsVirtualMode = AWorkbook && AWorkbook->Options().Contains(boVirtualMode) && AWorkbook->OnReadCellData;
+}
+
+TsCustomSpreadReader::~TsCustomSpreadReader() {
+  while (!FFontList.empty()) FFontList.pop_back();
+}
+
+bool TsCustomSpreadReader::CheckFileFormat(TStream& AStream) {
+  return !HasZipSignature(AStream);
+}
+
+bool TsCustomSpreadReader::CheckFileContents(TStream&) {
+  return true;
+}
+
+void TsCustomSpreadReader::ReadFromFile(const std::string& AFileName, const std::string& APassword,
+                                        TsStreamParams AParams) {
+  const TsWorkbookOptions options = FWorkbook->Options();
+  if (options.Contains(boFileStream)) {
+    TFileStream stream(AFileName, fmOpenRead | fmShareDenyNone);
+    ReadFromStream(stream, APassword, AParams);
+  } else if (options.Contains(boBufStream)) {
+    auto stream = TBufStream::CreateFile(AFileName, fmOpenRead | fmShareDenyNone);
+    ReadFromStream(*stream, APassword, AParams);
+  } else {
+    TMemoryStream stream;
+    {
+      TFileStream file(AFileName, fmOpenRead | fmShareDenyNone);
+      stream.CopyFrom(file, 0);
+    }
+    stream.SetPosition(0);
+    ReadFromStream(stream, APassword, AParams);
+  }
+}
+
+void TsCustomSpreadReader::ReadFromStream(TStream& AStream, const std::string&, TsStreamParams AParams) {
+  TMemoryStream memory;
+  memory.CopyFrom(AStream, 0);
+  memory.SetPosition(0);
+  TStringList lines;
+  lines.LoadFromStream(memory);
+  ReadFromStrings(lines, AParams);
+}
+
+void TsCustomSpreadReader::ReadFromStrings(TStringList&, TsStreamParams) {
+  throw ERoDadovediradReader(rsUnsupportedReadFormat);
+}
+
+void TsCustomSpreadReader::UnifyColWidths(TsWorksheet* AWorksheet) {
+  if (!AWorksheet) return;
+  TsColRecords& cols = AWorksheet->Cols();
+  const int32_t maxCols = FLimitations.MaxColCount;
+  if (maxCols > 0 && cols.Count() == maxCols) {
+    const float width = cols.Last()->Width;
+    while (const TCol* col = cols.Last()) {
+      if (std::fabs(col->Width - width) > kSizeTolerance || !col->Options.Empty()) break;
+      auto below = AWorksheet->Cells().GetColEnumerator(col->Col, 1);
+      if (below.begin() != below.end()) break;
+      AWorksheet->RemoveCol(col->Col);
+    }
+  }
+  if (cols.Count() < 2) return;
+  const TsSizeUnits units = FWorkbook->Units();
+  const double defaultWidth = AWorksheet->ReadDefaultColWidth(units);
+  const auto effective = [&](const TCol* ACol) {
+    return ACol->ColWidthType == cwtCustom ? static_cast<double>(ACol->Width) : defaultWidth;
+  };
+  const double first = effective(cols.First());
+  for (int32_t i = 1; i < cols.Count(); ++i)
+    if (!SameSize(effective(cols.Items(i)), first)) return;
+  AWorksheet->WriteDefaultColWidth(static_cast<float>(first), units);
+  for (int32_t i = cols.Count() - 1; i >= 0; --i) {
+    const TCol* col = cols.Items(i);
+    if (IsPlainRecord(col->FormatIndex, col->Options)) AWorksheet->RemoveCol(col->Col);
+  }
+}
+
+void TsCustomSpreadReader::UnifyRowHeights(TsWorksheet* AWorksheet) {
+  if (!AWorksheet) return;
+  TsRowRecords& rows = AWorksheet->Rows();
+  if (rows.Count() < 2) return;
+  const float height = rows.First()->Height;
+  for (int32_t i = 1; i < rows.Count(); ++i)
+    if (std::fabs(rows.Items(i)->Height - height) > kSizeTolerance) return;
+  const TsSizeUnits units = FWorkbook->Units();
+  if (rows.Last()->Row != AWorksheet->GetLastRowIndex() &&
+      std::fabs(height - AWorksheet->ReadDefaultRowHeight(units)) > kSizeTolerance)
+    return;
+  AWorksheet->WriteDefaultRowHeight(height, units);
+  for (int32_t i = rows.Count() - 1; i >= 0; --i) {
+    const TRow* row = rows.Items(i);
+    if (IsPlainRecord(row->FormatIndex, row->Options)) AWorksheet->RemoveRow(row->Row);
+  }
+}
+
+}  // namespace celvane

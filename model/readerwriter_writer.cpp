@@ -1,0 +1,209 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+
+#include "model/dozReaderWriter.h"
+#include "model/dozStreams.h"
+#include "model/dozstrings_io.h"
+#include "model/roDadovedirad.h"
+#include "runtime/StrUtils.h"
+#include "runtime/Utf8.h"
+
+namespace celvane {
+
+namespace {
+
+const std::string kTempPrefix = ".celvane-save-";
+
+// The temporary file of a save: removed unless it was renamed into place.
+class TSaveTarget {
+ public:
+  explicit TSaveTarget(const std::string& AFileName) : FFileName(AFileName) {
+    const std::filesystem::path parent = std::filesystem::path(AFileName).parent_path();
+    FStream = CreateTempFileStream(parent.empty() ? std::string(1, '.') : parent.string(), kTempPrefix);
+    FTempName = FStream->FileName();
+  }
+  ~TSaveTarget() {
+    FStream.reset();
+    if (!FCommitted) std::remove(FTempName.c_str());
+  }
+  TSaveTarget(const TSaveTarget&) = delete;
+  TSaveTarget& operator=(const TSaveTarget&) = delete;
+
+  TFileStream& Stream() { return *FStream; }
+  const std::string& TempName() const { return FTempName; }
+  void CloseStream() { FStream.reset(); }
+
+  // The new file gets the mode of the one it replaces, else the usual mode of a new file.
+  void Commit() {
+    FStream.reset();
+    const int fd = ::open(FTempName.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) throw EFOpenError(Format("Unable to create file \"%s\"", FFileName));
+    struct stat old {};
+    mode_t mode;
+    if (::stat(FFileName.c_str(), &old) == 0) {
+      mode = old.st_mode & 07777;
+    } else {
+      const mode_t mask = ::umask(0);
+      ::umask(mask);
+      mode = 0666 & ~mask;
+    }
+    const bool ok = ::fchmod(fd, mode) == 0 && ::fsync(fd) == 0;
+    ::close(fd);
+    if (!ok || std::rename(FTempName.c_str(), FFileName.c_str()) != 0)
+      throw EFOpenError(Format("Unable to create file \"%s\"", FFileName));
+    FCommitted = true;
+  }
+
+ private:
+  std::string FFileName;
+  std::string FTempName;
+  std::unique_ptr<TFileStream> FStream;
+  bool FCommitted = false;
+};
+
+}  // namespace
+
+// ---------------------------------------------------------------- basic writer
+
+void TsBasicSpreadWriter::CheckLimitations() {
+  uint32_t lastRow = 0;
+  uint32_t lastCol = 0;
+  FWorkbook->GetLastRowColIndex(lastRow, lastCol);
+  if (lastRow >= static_cast<uint32_t>(FLimitations.MaxRowCount))
+    FWorkbook->AddErrorMsgFmt(rsMaxRowsExceeded, static_cast<uint64_t>(lastRow) + 1,
+                              FLimitations.MaxRowCount);
+  if (lastCol >= static_cast<uint32_t>(FLimitations.MaxColCount))
+    FWorkbook->AddErrorMsgFmt(rsMaxColsExceeded, static_cast<uint64_t>(lastCol) + 1,
+                              FLimitations.MaxColCount);
+  for (int32_t i = 0; i < FWorkbook->GetWorksheetCount(); ++i) {
+    const std::string& name = FWorkbook->GetWorksheetByIndex(i)->Name();
+    if (UTF8Length(name) > FLimitations.MaxSheetNameLength)
+      throw ERoDadovediradWriter(
+          Format(rsWriteError_WorksheetNameTooLong, name, FLimitations.MaxSheetNameLength));
+  }
+}
+
+// ---------------------------------------------------------------- custom writer
+
+TsCustomSpreadWriter::TsCustomSpreadWriter(TsWorkbook* AWorkbook) : TsBasicSpreadWriter(AWorkbook) {}
+
+TsCustomSpreadWriter::~TsCustomSpreadWriter() = default;
+
+void TsCustomSpreadWriter::WriteToFile(const std::string& AFileName, bool AOverwriteExisting,
+                                       TsStreamParams AParams) {
+  std::error_code ec;
+  if (!AOverwriteExisting && std::filesystem::exists(AFileName, ec))
+    throw EFOpenError(Format(rsFileAlreadyExists, AFileName));
+  TSaveTarget target(AFileName);
+  const TsWorkbookOptions options = FWorkbook->Options();
+  if (options.Contains(boFileStream)) {
+    WriteToStream(target.Stream(), AParams);
+  } else if (options.Contains(boBufStream)) {
+    target.CloseStream();
+    auto stream = TBufStream::CreateFile(target.TempName(), fmCreate);
+    WriteToStream(*stream, AParams);
+  } else {
+    TMemoryStream stream;
+    WriteToStream(stream, AParams);
+    stream.SaveToStream(target.Stream());
+  }
+  target.Commit();
+}
+
+void TsCustomSpreadWriter::WriteToStream(TStream& AStream, TsStreamParams AParams) {
+  TStringList lines;
+  WriteToStrings(lines, AParams);
+  lines.SaveToStream(AStream);
+}
+
+void TsCustomSpreadWriter::WriteToStrings(TStringList&, TsStreamParams) {
+  throw ERoDadovediradWriter(rsUnsupportedWriteFormat);
+}
+
+void TsCustomSpreadWriter::GetSheetDimensions(TsWorksheet* AWorksheet, uint32_t& AFirstRow,
+                                              uint32_t& ALastRow, uint32_t& AFirstCol, uint32_t& ALastCol) {
+  const TsWorkbook* book = AWorksheet->Workbook();
+  if (book && book->Options().Contains(boVirtualMode)) {
+    AFirstRow = 0;
+    AFirstCol = 0;
+    ALastRow = AWorksheet->VirtualRowCount() - 1;
+    ALastCol = AWorksheet->VirtualColCount() - 1;
+  } else {
+    FWorkbook->UpdateCaches();
+    AFirstRow = AWorksheet->GetFirstRowIndex();
+    AFirstCol = AWorksheet->GetFirstColIndex();
+    if (AFirstRow == NoRowCol) AFirstRow = 0;
+    if (AFirstCol == NoRowCol) AFirstCol = 0;
+    ALastRow = AWorksheet->GetLastRowIndex();
+    ALastCol = AWorksheet->GetLastColIndex();
+  }
+  const auto clamp = [](uint32_t& AValue, int32_t ALimit) {
+    const uint32_t limit = static_cast<uint32_t>(ALimit);
+    if (ALimit > 0 && AValue >= limit) AValue = limit - 1;
+  };
+  clamp(AFirstCol, FLimitations.MaxColCount);
+  clamp(ALastCol, FLimitations.MaxColCount);
+  clamp(AFirstRow, FLimitations.MaxRowCount);
+  clamp(ALastRow, FLimitations.MaxRowCount);
+}
+
+void TsCustomSpreadWriter::ListAllNumFormats() {
+  for (int32_t i = 0; i < FWorkbook->GetNumberFormatCount(); ++i) {
+    const TsNumFormatParams* params = FWorkbook->GetNumberFormat(i);
+    if (!params) continue;
+    const std::string text = params->GetNumFormatStr();
+    if (FindNumFormatInList(text) < 0) FNumFormatList.Add(text);
+  }
+}
+
+int32_t TsCustomSpreadWriter::FindNumFormatInList(std::string_view AFormatStr) const {
+  for (int32_t i = 0; i < FNumFormatList.Count(); ++i)
+    if (SameText(FNumFormatList[i], AFormatStr)) return i;
+  return -1;
+}
+
+void TsCustomSpreadWriter::WriteCellsToStream(TStream& AStream, const TsCells& ACells) {
+  for (PCell cell : ACells.GetEnumerator()) WriteCellToStream(AStream, cell);
+}
+
+void TsCustomSpreadWriter::WriteCellToStream(TStream& AStream, PCell ACell) {
+  if (!ACell) return;
+  if (ACell->Flags.Contains(cfHasFormula)) {
+    WriteFormula(AStream, ACell->Row, ACell->Col, ACell);
+  } else {
+    switch (ACell->ContentType) {
+      case cctEmpty:
+        WriteBlank(AStream, ACell->Row, ACell->Col, ACell);
+        break;
+      case cctNumber:
+        WriteNumber(AStream, ACell->Row, ACell->Col, ACell->NumberValue, ACell);
+        break;
+      case cctUTF8String:
+        WriteLabel(AStream, ACell->Row, ACell->Col, ACell->UTF8StringValue.Str(), ACell);
+        break;
+      case cctDateTime:
+        WriteDateTime(AStream, ACell->Row, ACell->Col, ACell->DateTimeValue, ACell);
+        break;
+      case cctBool:
+        WriteBool(AStream, ACell->Row, ACell->Col, ACell->BoolValue, ACell);
+        break;
+      case cctError:
+        WriteError(AStream, ACell->Row, ACell->Col, ACell->ErrorValue, ACell);
+        break;
+      case cctFormula:
+        break;
+    }
+  }
+  if (const TsWorksheet* sheet = ACell->Worksheet; sheet && !sheet->ReadComment(ACell).empty())
+    WriteComment(AStream, ACell);
+}
+
+void TsCustomSpreadWriter::WriteComment(TStream&, PCell) {}
+
+void TsCustomSpreadWriter::WriteFormula(TStream&, uint32_t, uint32_t, PCell) {}
+
+}  // namespace celvane

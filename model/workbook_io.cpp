@@ -1,0 +1,225 @@
+#include <exception>
+#include <filesystem>
+#include <utility>
+
+#include "formula/dozExprErrors.h"
+#include "model/dozReaderWriter.h"
+#include "model/dozstrings_io.h"
+#include "model/roDadovedirad.h"
+#include "runtime/StrUtils.h"
+
+namespace celvane {
+
+namespace {
+
+bool FileExists(const std::string& AFileName) {
+  std::error_code ec;
+  return std::filesystem::is_regular_file(AFileName, ec);
+}
+
+// The extension with its dot as written; empty when the name has none.
+std::string FileExt(const std::string& AFileName) {
+  const std::string base = std::filesystem::path(AFileName).filename().string();
+  const size_t dot = base.find_last_of('.');
+  return dot == std::string::npos ? std::string() : base.substr(dot);
+}
+
+// Runs a reader in the reading state under the notification lock, then
+// recalculates; the state is restored whatever happens, and OnOpenWorkbook
+// fires once the reader has succeeded.
+template <typename TRead>
+void RunReader(TsWorkbook& ABook, TRead ARead, bool AGuardRecalc) {
+  bool ok = false;
+  ABook.SetIOState(iosReading);
+  ABook.DisableNotifications();
+  const auto restore = [&] {
+    ABook.SetIOState(iosIdle);
+    ABook.EnableNotifications();
+  };
+  try {
+    ARead();
+    ok = true;
+    ABook.UpdateCaches();
+    if (ABook.Options().Contains(boAutoCalc)) {
+      if (AGuardRecalc) {
+        try {
+          ABook.CalcFormulas();
+        } catch (const EExprParser& e) {
+          ABook.AddErrorMsg(e.what());
+        } catch (const ECalcEngine& e) {
+          ABook.AddErrorMsg(e.what());
+        }
+      } else {
+        ABook.CalcFormulas();
+      }
+    }
+  } catch (...) {
+    restore();
+    if (ok && ABook.OnOpenWorkbook) ABook.OnOpenWorkbook(&ABook);
+    throw;
+  }
+  restore();
+  if (ABook.OnOpenWorkbook) ABook.OnOpenWorkbook(&ABook);
+}
+
+// Keeps iosWriting from outliving a write.
+struct TWritingState {
+  TsWorkbook& Book;
+  ~TWritingState() { Book.SetIOState(iosIdle); }
+};
+
+}  // namespace
+
+// ---------------------------------------------------------------- reading
+
+void TsWorkbook::ReadFromFile(const std::string& AFileName, TsSpreadFormatID AFormatID,
+                              const std::string& APassword, TsStreamParams AParams) {
+  if (!FileExists(AFileName)) throw ERoDadovediradReader(Format(rsFileNotFound, AFileName));
+  if (AFormatID == -1) {
+    ReadFromFileAutoDetect(AFileName, APassword, AParams);
+    return;
+  }
+  auto reader = CreateSpreadReader(this, AFormatID);
+  FFileName = AFileName;
+  PrepareBeforeReading();
+  RunReader(
+      *this, [&] { reader->ReadFromFile(AFileName, APassword, AParams); }, true);
+  FFileFormatID = AFormatID;
+}
+
+void TsWorkbook::ReadFromFileAutoDetect(const std::string& AFileName, const std::string& APassword,
+                                        TsStreamParams AParams) {
+  if (!FileExists(AFileName)) throw ERoDadovediradReader(Format(rsFileNotFound, AFileName));
+  TsSpreadFormatIDArray candidates = GetReadableFormatsOfFile(AFileName);
+  if (candidates.empty()) candidates = GetSpreadFormatsFromFileName(faRead, AFileName, -1);
+  if (candidates.empty()) candidates = GetSpreadFormats(faRead, {sfExcel8});
+  const std::string ext = LowerCase(FileExt(AFileName));
+  bool extMatched = false;
+  for (size_t i = 0; i < candidates.size(); ++i) {
+    if (!ext.empty() && GetSpreadFormatExt(candidates[i]) == ext) {
+      std::swap(candidates[0], candidates[i]);
+      extMatched = true;
+    }
+  }
+  if (candidates.empty()) throw ERoDadovediradReader(Format(rsReaderNotFound, AFileName));
+
+  // The failure worth reporting is that of the format the file's extension names.
+  std::exception_ptr relevant;
+  for (size_t i = 0; i < candidates.size(); ++i) {
+    try {
+      ReadFromFile(AFileName, candidates[i], APassword, AParams);
+      return;
+    } catch (const ERoDadovediradPasswordError&) {
+      RemoveAllData();
+      throw;
+    } catch (const ERoDadovediradReader&) {
+      if (i == 0 && extMatched) relevant = std::current_exception();
+    } catch (const EReadError&) {
+      if (i == 0 && extMatched) relevant = std::current_exception();
+    } catch (const EConvertError&) {
+      if (i == 0 && extMatched) relevant = std::current_exception();
+    }
+  }
+  RemoveAllData();
+  if (relevant) std::rethrow_exception(relevant);
+  throw ERoDadovediradReader(Format(rsInvalidSpreadsheetFile, AFileName));
+}
+
+void TsWorkbook::ReadFromStream(TStream& AStream, TsSpreadFormatID AFormatID, const std::string& APassword,
+                                TsStreamParams AParams) {
+  auto reader = CreateSpreadReader(this, AFormatID);
+  PrepareBeforeReading();
+  AStream.SetPosition(0);
+  RunReader(
+      *this, [&] { reader->ReadFromStream(AStream, APassword, AParams); }, false);
+  FFileFormatID = AFormatID;
+}
+
+void TsWorkbook::ReadFromStreamByFormat(TStream& AStream, TsSpreadsheetFormat AFormat,
+                                        TsStreamParams AParams) {
+  if (AFormat == sfUser) throw ERoDadovediradReader(rsUserFormatReadFromFile);
+  ReadFromStream(AStream, static_cast<TsSpreadFormatID>(AFormat), "", AParams);
+}
+
+TsSpreadFormatIDArray TsWorkbook::GetReadableFormatsOfFile(const std::string& AFileName) {
+  TFileStream stream(AFileName, fmOpenRead | fmShareDenyNone);
+  return GetReadableFormatsOfStream(&stream);
+}
+
+TsSpreadFormatIDArray TsWorkbook::GetReadableFormatsOfStream(TStream* AStream) {
+  TsSpreadFormatIDArray result;
+  if (!AStream) return result;
+  for (const TsSpreadFormatID id : GetSpreadFormats(faRead, {sfExcel8})) {
+    const TsSpreadReaderClass cls = GetSpreadReaderClass(id);
+    if (!cls.CheckFileFormat) continue;
+    bool accepted = false;
+    try {
+      accepted = cls.CheckFileFormat(*AStream);
+    } catch (const ERoDadovediradReader&) {
+    } catch (const EReadError&) {
+    }
+    if (accepted) result.push_back(id);
+  }
+  return result;
+}
+
+void TsWorkbook::PrepareBeforeReading() {
+  RemoveAllData();
+  if (FOptions.Contains(boVirtualMode) && !OnReadCellData) throw ERoDadovedirad(rsVirtualModeNoReadHandler);
+}
+
+// ---------------------------------------------------------------- writing
+
+void TsWorkbook::WriteToFile(const std::string& AFileName, TsSpreadFormatID AFormatID,
+                             bool AOverwriteExisting, TsStreamParams AParams) {
+  auto writer = CreateSpreadWriter(this, AFormatID);
+  {
+    TWritingState state{*this};
+    PrepareBeforeWriting();
+    writer->CheckLimitations();
+    FIOState = iosWriting;
+    writer->WriteToFile(AFileName, AOverwriteExisting, AParams);
+  }
+  FFileName = AFileName;
+  FFileFormatID = AFormatID;
+}
+
+void TsWorkbook::WriteToFileByExtension(const std::string& AFileName, bool AOverwriteExisting,
+                                        TsStreamParams AParams) {
+  const std::string ext = FileExt(AFileName);
+  const TsSpreadFormatID preferred = LowerCase(ext) == ".xls" ? TsSpreadFormatID(sfExcel8) : -1;
+  const TsSpreadFormatIDArray candidates = GetSpreadFormatsFromFileName(faWrite, AFileName, preferred);
+  if (candidates.empty()) throw ERoDadovediradWriter(Format(rsInvalidExtension, ext));
+  WriteToFile(AFileName, candidates[0], AOverwriteExisting, AParams);
+}
+
+void TsWorkbook::WriteToStream(TStream& AStream, TsSpreadFormatID AFormatID, TsStreamParams AParams) {
+  auto writer = CreateSpreadWriter(this, AFormatID);
+  {
+    TWritingState state{*this};
+    PrepareBeforeWriting();
+    writer->CheckLimitations();
+    FIOState = iosWriting;
+    writer->WriteToStream(AStream, AParams);
+  }
+  FFileFormatID = AFormatID;
+}
+
+void TsWorkbook::WriteToStreamByFormat(TStream& AStream, TsSpreadsheetFormat AFormat,
+                                       TsStreamParams AParams) {
+  if (AFormat == sfUser) throw ERoDadovedirad(rsUserFormatWriteToFile);
+  WriteToStream(AStream, static_cast<TsSpreadFormatID>(AFormat), AParams);
+}
+
+void TsWorkbook::PrepareBeforeWriting() {
+  FErrorMsgList.Clear();
+  UpdateCaches();
+  if (FOptions.Contains(boCalcBeforeSaving)) CalcFormulas();
+  if (FOptions.Contains(boVirtualMode)) {
+    bool handled = false;
+    for (const auto& sheet : FWorksheets) handled = handled || static_cast<bool>(sheet->OnWriteCellData);
+    if (!handled) throw ERoDadovedirad(rsVirtualModeNoWriteHandler);
+  }
+}
+
+}  // namespace celvane

@@ -1,0 +1,166 @@
+// Copying and moving cells, also between workbooks. Indexes into a workbook's
+// font and format lists never cross to another workbook unmapped, and the store
+// flags of a copy (merged, comment, hyperlink, formula) come from what is really
+// rebuilt at the destination, not from the source record.
+#include <string>
+#include <utility>
+
+#include "model/worksheet_bulk.h"
+
+namespace celvane {
+
+namespace {
+
+// Font AFontIndex of AFromBook as an index of AToBook, added there when missing.
+int32_t MapFont(int32_t AFontIndex, const TsWorkbook* AFromBook, TsWorkbook* AToBook) {
+  const TsFont* font = AFromBook->GetFont(AFontIndex);
+  if (!font) return AFontIndex;
+  const int32_t idx = AToBook->FindFont(font->FontName, font->Size, font->Style, font->Color, font->Position);
+  return idx >= 0 ? idx
+                  : AToBook->AddFont(font->FontName, font->Size, font->Style, font->Color, font->Position);
+}
+
+TsWorkbook* BookOf(const TCell* ACell) {
+  return ACell && ACell->Worksheet ? ACell->Worksheet->Workbook() : nullptr;
+}
+
+void CopyContent(const TCell& AFrom, TCell& ATo) {
+  ATo.ContentType = AFrom.ContentType;
+  ATo.UTF8StringValue = AFrom.UTF8StringValue;
+  switch (AFrom.ContentType) {
+    case cctNumber:
+      ATo.NumberValue = AFrom.NumberValue;
+      break;
+    case cctDateTime:
+      ATo.DateTimeValue = AFrom.DateTimeValue;
+      break;
+    case cctBool:
+      ATo.BoolValue = AFrom.BoolValue;
+      break;
+    case cctError:
+      ATo.ErrorValue = AFrom.ErrorValue;
+      break;
+    default:
+      ATo.NumberValue = 0;
+      break;
+  }
+}
+
+}  // namespace
+
+void CopyCellFormat(PCell AFromCell, PCell AToCell) {
+  if (!AFromCell || !AToCell) return;
+  TsWorkbook* fromBook = BookOf(AFromCell);
+  TsWorkbook* toBook = BookOf(AToCell);
+  if (!fromBook || !toBook || fromBook == toBook) {
+    AToCell->FormatIndex = AFromCell->FormatIndex;
+    return;
+  }
+  TsCellFormat fmt = *fromBook->GetPointerToCellFormat(AFromCell->FormatIndex);
+  if (fmt.UsedFormattingFields.Contains(uffFont)) fmt.FontIndex = MapFont(fmt.FontIndex, fromBook, toBook);
+  if (fmt.UsedFormattingFields.Contains(uffNumberFormat)) {
+    if (const TsNumFormatParams* params = fromBook->GetNumberFormat(fmt.NumberFormatIndex))
+      fmt.NumberFormatIndex = toBook->AddNumberFormat(params->GetNumFormatStr());
+  }
+  AToCell->Worksheet->WriteCellFormatRecord(AToCell, fmt);
+}
+
+void TsWorksheet::CopyCell(PCell AFromCell, PCell AToCell) {
+  if (!AFromCell || !AToCell || AFromCell == AToCell) return;
+  TsWorksheet* fromSheet = AFromCell->Worksheet ? AFromCell->Worksheet : this;
+  TsWorksheet* toSheet = AToCell->Worksheet ? AToCell->Worksheet : fromSheet;
+  AToCell->Worksheet = toSheet;
+  {
+    TsBulkChange bulk(toSheet->FWorkbook);
+    // What the destination had in the side stores goes; what the source has is written anew.
+    toSheet->RemoveComment(AToCell);
+    toSheet->RemoveHyperlink(AToCell);
+    CopyContent(*AFromCell, *AToCell);
+    TsRichTextParams runs = AFromCell->RichTextParams();
+    TsWorkbook* fromBook = BookOf(AFromCell);
+    TsWorkbook* toBook = toSheet->FWorkbook;
+    if (fromBook && toBook && fromBook != toBook)
+      for (TsRichTextParam& run : runs) run.FontIndex = MapFont(run.FontIndex, fromBook, toBook);
+    AToCell->SetRichTextParams(std::move(runs));
+    toSheet->CopyFormula(AFromCell, AToCell);
+    CopyCellFormat(AFromCell, AToCell);
+
+    uint32_t r1, c1, r2, c2;
+    if (fromSheet->IsMergeBase(AFromCell) && fromSheet->FindMergedRange(AFromCell, r1, c1, r2, c2)) {
+      const uint32_t height = r2 - r1, width = c2 - c1;
+      // A range that would reach past the last row or column is not merged at all.
+      if (height <= UINT32_MAX - AToCell->Row && width <= UINT32_MAX - AToCell->Col)
+        toSheet->MergeCells(AToCell->Row, AToCell->Col, AToCell->Row + height, AToCell->Col + width);
+    }
+    if (const TsComment* comment = fromSheet->FindComment(AFromCell))
+      toSheet->WriteComment(AToCell, comment->Text);
+    if (const TsHyperlink* link = fromSheet->FindHyperlink(AFromCell))
+      toSheet->WriteHyperlink(AToCell, link->Target, link->Tooltip);
+  }
+  toSheet->ChangedCell(AToCell->Row, AToCell->Col);
+  toSheet->ChangedFont(AToCell->Row, AToCell->Col);
+}
+
+PCell TsWorksheet::CopyCellAt(uint32_t AFromRow, uint32_t AFromCol, uint32_t AToRow, uint32_t AToCol,
+                              TsWorksheet* AFromSheet) {
+  TsWorksheet* source = AFromSheet ? AFromSheet : this;
+  PCell from = source->FindCell(AFromRow, AFromCol);
+  PCell to = GetCell(AToRow, AToCol);
+  CopyCell(from, to);
+  ChangedCell(AToRow, AToCol);
+  ChangedFont(AToRow, AToCol);
+  return to;
+}
+
+void TsWorksheet::CopyFormat(PCell AFromCell, PCell AToCell) {
+  if (!AFromCell || !AToCell) return;
+  TsWorksheet* toSheet = AToCell->Worksheet ? AToCell->Worksheet : this;
+  {
+    TsBulkChange bulk(toSheet->FWorkbook);
+    CopyCellFormat(AFromCell, AToCell);
+  }
+  toSheet->ChangedCell(AToCell->Row, AToCell->Col);
+  toSheet->ChangedFont(AToCell->Row, AToCell->Col);
+}
+
+void TsWorksheet::CopyValue(PCell AFromCell, PCell AToCell) {
+  if (!AToCell || AFromCell == AToCell) return;
+  TsWorksheet* toSheet = AToCell->Worksheet ? AToCell->Worksheet : this;
+  if (AFromCell) {
+    CopyContent(*AFromCell, *AToCell);
+  } else {
+    AToCell->ContentType = cctEmpty;
+    AToCell->UTF8StringValue.clear();
+  }
+  // Runs belong to the old text; they would point into a text that is gone.
+  AToCell->SetRichTextParams({});
+  toSheet->DeleteFormula(AToCell);
+  toSheet->ChangedCell(AToCell->Row, AToCell->Col);
+}
+
+void TsWorksheet::MoveCell(PCell ACell, uint32_t AToRow, uint32_t AToCol) {
+  if (!ACell) {
+    DeleteCell(FindCell(AToRow, AToCol));
+    return;
+  }
+  if (ACell->Row == AToRow && ACell->Col == AToCol) return;
+  PCell dest;
+  {
+    TsBulkChange bulk(FWorkbook);
+    if (PCell old = FindCell(AToRow, AToCol)) EraseCell(old);
+    const std::string formula = ReadFormula(ACell);
+    DeleteFormula(ACell);
+    dest = CopyCellAt(ACell->Row, ACell->Col, AToRow, AToCol, this);
+    if (!formula.empty()) WriteFormula(dest, formula);
+    if (FWorkbook)
+      FWorkbook->FixReferencesToMovedCell(ACell, AToRow, AToCol);
+    else
+      FFormulas->FixReferenceToMovedCell(ACell, AToRow, AToCol);
+    if (PsFormula entry = FFormulas->FindFormula(AToRow, AToCol)) AttachFormula(dest, entry);
+    DeleteCell(ACell);
+  }
+  ChangedCell(AToRow, AToCol);
+  ChangedFont(AToRow, AToCol);
+}
+
+}  // namespace celvane

@@ -1,0 +1,430 @@
+// The sheet's formula operations: writing, reading, attaching and copying
+// formulas, token formulas for the binary formats, and calculating one formula
+// into its cell.
+#include <memory>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include "formula/dozExprNodes.h"
+#include "formula/dozExprParser.h"
+#include "model/dozUtils.h"
+#include "model/roDadovedirad.h"
+#include "runtime/Exceptions.h"
+#include "runtime/Format.h"
+
+namespace celvane {
+
+namespace {
+
+constexpr std::string_view rsFormulaError = "Formula error in cell \"%s!%s\": %s";
+constexpr std::string_view rsNoFormula = "CalcFormula: no formula specified.";
+constexpr std::string_view rsUnknownCalcFailure =
+    "Unknown failure when calculating worksheet formula in cell %s";
+
+TsFormulaParserPtr NewParser(TsWorksheet* ASheet, uint32_t ARow, uint32_t ACol) {
+  TsFormulaParserPtr parser(
+      new TsSpreadsheetParser(ASheet, static_cast<int32_t>(ARow), static_cast<int32_t>(ACol)));
+  parser->AddDefinedNames();
+  return parser;
+}
+
+// Parses the stored text when the formula has no tree yet; raises what the parser raises.
+void EnsureParser(TsWorksheet* ASheet, TsFormula& AFormula) {
+  if (AFormula.Parser) return;
+  TsFormulaParserPtr parser = NewParser(ASheet, AFormula.Row, AFormula.Col);
+  parser->SetExpression(fdExcelA1, AFormula.Text);
+  AFormula.Parser = std::move(parser);
+}
+
+// ------------------------------------------------------------ dependencies
+// A reference to a formula that is not calculated yet would otherwise recurse
+// through the evaluation once per link of a chain, which a long chain cannot
+// afford. Before such a formula is evaluated, the formulas its references name
+// are calculated bottom-up from an explicit stack, so each evaluation finds its
+// operands ready. Only cycles and references that no tree shows (computed
+// ones) still reach the engine's depth-guarded recursion.
+
+struct TDependency {
+  TsWorksheet* Sheet;
+  TsFormula* Formula;
+};
+
+struct TDependencyScan {
+  std::vector<TDependency>* Found;
+  const std::unordered_set<const TsFormula*>* Seen;
+};
+
+void AddIfPending(TDependencyScan& AScan, TsWorksheet* ASheet, TsFormula* AFormula) {
+  if (AFormula && AFormula->CalcState == csNotCalculated && !AScan.Seen->count(AFormula))
+    AScan.Found->push_back({ASheet, AFormula});
+}
+
+void CollectDependency(TsExprNode* ANode, void* AData1, void*, bool&) {
+  TDependencyScan& scan = *static_cast<TDependencyScan*>(AData1);
+  if (auto* cell = dynamic_cast<TsCellExprNode*>(ANode)) {
+    if (cell->Error() != errOK) return;
+    TsWorksheet* sheet = cell->GetWorksheet();
+    if (!sheet) return;
+    const TCell* target = sheet->FindCell(cell->Row(), cell->Col());
+    if (target && !target->Flags.Contains(cfHasFormula)) return;
+    AddIfPending(scan, sheet, sheet->Formulas().FindFormula(cell->Row(), cell->Col()));
+    return;
+  }
+  auto* range = dynamic_cast<TsCellRangeExprNode*>(ANode);
+  if (!range || range->Error() != errOK) return;
+  const TsCellRange r = range->GetRange();
+  const TsWorkbook* book = range->GetWorkbook();
+  if (!book) return;
+  int32_t s1 = range->GetSheetIndex(1), s2 = range->GetSheetIndex(2);
+  if (!range->Has3D()) s1 = s2 = book->GetWorksheetIndex(range->GetWorksheet(1));
+  for (int32_t s = std::max(s1, 0); s <= s2; ++s) {
+    TsWorksheet* sheet = book->GetWorksheetByIndex(s);
+    if (!sheet || sheet->Formulas().Count() == 0) continue;
+    for (TsFormula* f : TsFormulaEnumerator(&sheet->Formulas(), r.Row1, r.Col1, r.Row2, r.Col2, false))
+      AddIfPending(scan, sheet, f);
+  }
+}
+
+// Calculates every pending formula that AFormula's tree refers to, directly or
+// through others, deepest first; AFormula itself stays pending.
+void CalcDependencies(TsWorksheet* ASheet, TsFormula* AFormula) {
+  struct TFrame {
+    TDependency Dep;
+    bool Expanded;
+  };
+  std::vector<TFrame> stack{{{ASheet, AFormula}, false}};
+  std::unordered_set<const TsFormula*> seen{AFormula};
+  std::vector<TDependency> found;
+  while (!stack.empty()) {
+    TFrame& top = stack.back();
+    const TDependency dep = top.Dep;
+    if (dep.Formula->CalcState != csNotCalculated) {
+      stack.pop_back();
+      continue;
+    }
+    if (!top.Expanded) {
+      top.Expanded = true;
+      try {
+        EnsureParser(dep.Sheet, *dep.Formula);
+      } catch (...) {
+        // The formula's own calculation reports the broken text.
+        continue;
+      }
+      found.clear();
+      TDependencyScan scan{&found, &seen};
+      dep.Formula->Parser->IterateNodes(&CollectDependency, &scan, nullptr);
+      // Pushed in reverse, so that they are calculated in the order the tree names them.
+      for (auto it = found.rbegin(); it != found.rend(); ++it)
+        if (seen.insert(it->Formula).second) stack.push_back({*it, false});
+      continue;
+    }
+    stack.pop_back();
+    if (dep.Formula != AFormula) dep.Sheet->CalcFormula(dep.Formula);
+  }
+}
+
+void PendingFormulaHook(TsWorksheet* ASheet, TsFormula* AFormula) {
+  if (AFormula->CalcState == csNotCalculated) CalcDependencies(ASheet, AFormula);
+  DefaultPendingFormulaHook(ASheet, AFormula);
+}
+
+// The hook is process-wide; it is ours only while a formula of a sheet is calculated.
+class TPendingHookScope {
+ public:
+  TPendingHookScope() : FPrevious(SetPendingFormulaHook(&PendingFormulaHook)) {}
+  ~TPendingHookScope() { SetPendingFormulaHook(FPrevious); }
+  TPendingHookScope(const TPendingHookScope&) = delete;
+  TPendingHookScope& operator=(const TPendingHookScope&) = delete;
+
+ private:
+  TsPendingFormulaHook FPrevious;
+};
+
+class TFormulaLockScope {
+ public:
+  explicit TFormulaLockScope(TsWorkbook* ABook) : FBook(ABook) { FBook->LockFormulas(); }
+  ~TFormulaLockScope() { FBook->UnlockFormulas(); }
+  TFormulaLockScope(const TFormulaLockScope&) = delete;
+  TFormulaLockScope& operator=(const TFormulaLockScope&) = delete;
+
+ private:
+  TsWorkbook* FBook;
+};
+
+// Re-maps the sheet indexes of 3-D tokens from the source workbook to the
+// sheets of the same names in the destination; a sheet the destination lacks
+// turns the reference into #REF!.
+void RemapSheets(TsRPNFormula& AFormula, const TsWorkbook* AFrom, const TsWorkbook* ATo) {
+  if (AFrom == ATo) return;
+  const auto remap = [&](int32_t AIndex) {
+    const TsWorksheet* sheet = AFrom ? AFrom->GetWorksheetByIndex(AIndex) : nullptr;
+    return sheet && ATo ? ATo->GetWorksheetIndexByName(sheet->Name()) : -1;
+  };
+  for (TsFormulaElement& e : AFormula) {
+    if (e.Kind != fekCell3d && e.Kind != fekCellRef3d && e.Kind != fekCellRange3d) continue;
+    const int32_t s1 = remap(e.Sheet);
+    const int32_t s2 = (e.Sheet2 != -1 && e.Sheet2 != e.Sheet) ? remap(e.Sheet2) : s1;
+    if (s1 < 0 || s2 < 0) {
+      TsFormulaElement err;
+      err.Kind = fekErr;
+      err.IntData = errIllegalRef;
+      e = err;
+      continue;
+    }
+    if (e.Sheet2 != -1) e.Sheet2 = s2;
+    e.Sheet = s1;
+  }
+}
+
+}  // namespace
+
+// ------------------------------------------------------------ writing and reading
+
+void TsWorksheet::WriteFormula(PCell ACell, std::string_view AFormula, bool ALocalized, bool AR1C1) {
+  if (!ACell) return;
+  if (AFormula.empty()) {
+    DeleteFormula(ACell);
+    ChangedCell(ACell->Row, ACell->Col);
+    return;
+  }
+  if (AFormula.front() == '=') AFormula.remove_prefix(1);
+  if (!FWorkbook || FWorkbook->Options().Contains(boIgnoreFormulas)) {
+    FFormulas->AddFormula(ACell->Row, ACell->Col, std::string(AFormula));
+  } else {
+    TsFormulaParserPtr parser;
+    std::string text;
+    try {
+      parser = NewParser(this, ACell->Row, ACell->Col);
+      if (ALocalized)
+        parser->SetExpression(fdLocalized, AFormula);
+      else if (AR1C1)
+        parser->SetR1C1Expression(ACell, AFormula);
+      else
+        parser->SetExpression(fdExcelA1, AFormula);
+      text = parser->GetExpression(fdExcelA1);
+    } catch (const std::exception& e) {
+      if (FWorkbook->IOState() == iosIdle) throw;
+      FWorkbook->AddErrorMsgFmt(rsFormulaError, Name(), GetCellString(ACell->Row, ACell->Col), e.what());
+      return;
+    }
+    if (parser->Has3DLinks())
+      ACell->Flags.Include(cf3dFormula);
+    else
+      ACell->Flags.Exclude(cf3dFormula);
+    FFormulas->AddFormula(ACell->Row, ACell->Col, text, std::move(parser));
+  }
+  ACell->Flags.Include(cfHasFormula);
+  ChangedCell(ACell->Row, ACell->Col);
+}
+
+PCell TsWorksheet::WriteFormulaAt(uint32_t ARow, uint32_t ACol, std::string_view AFormula, bool ALocalized,
+                                  bool AR1C1) {
+  PCell cell = GetCell(ARow, ACol);
+  WriteFormula(cell, AFormula, ALocalized, AR1C1);
+  return cell;
+}
+
+std::string TsWorksheet::ReadFormula(const TCell* ACell) const {
+  const TsFormula* formula = FFormulas->FindFormulaOfCell(ACell);
+  if (!formula) return {};
+  if (formula->Text.empty() && formula->Parser) return formula->Parser->GetExpression(fdExcelA1);
+  return formula->Text;
+}
+
+std::string TsWorksheet::ReadFormulaAsString(const TCell* ACell, bool ALocalized) const {
+  if (!HasFormula(ACell)) return {};
+  const TsFormula* formula = FFormulas->FindFormulaOfCell(ACell);
+  if (!formula) return {};
+  if (formula->Parser && formula->Parser->ExprRoot())
+    return formula->Parser->GetExpression(ALocalized ? fdLocalized : fdExcelA1);
+  return formula->Text;
+}
+
+void TsWorksheet::AttachFormula(PCell ACell, PsFormula AFormula) {
+  if (!ACell) return;
+  if (!AFormula) {
+    DeleteFormula(ACell);
+    return;
+  }
+  if (AFormula->Row != ACell->Row || AFormula->Col != ACell->Col) {
+    // The record is keyed by its position: one of this store must be moved, not just relabelled.
+    if (FFormulas->FindFormula(AFormula->Row, AFormula->Col) == AFormula)
+      FFormulas->Exchange(AFormula->Row, AFormula->Col, ACell->Row, ACell->Col);
+    else
+      TsRowColKey<TsFormula>::Set(*AFormula, ACell->Row, ACell->Col);
+  }
+  ACell->Flags.Include(cfHasFormula);
+  if (AFormula->Parser && AFormula->Parser->Has3DLinks()) ACell->Flags.Include(cf3dFormula);
+}
+
+void TsWorksheet::CopyFormula(PCell AFromCell, PCell AToCell) {
+  if (!AFromCell || !AToCell || !AFromCell->Worksheet || !AToCell->Worksheet) return;
+  TsWorksheet* source = AFromCell->Worksheet;
+  TsWorksheet* dest = AToCell->Worksheet;
+  dest->DeleteFormula(AToCell);
+  if (HasFormula(AFromCell)) {
+    TsFormula* from = source->Formulas().FindFormulaOfCell(AFromCell);
+    if (from) {
+      const bool ignore = source->FWorkbook && source->FWorkbook->Options().Contains(boIgnoreFormulas);
+      if (ignore || (dest->FWorkbook && dest->FWorkbook->Options().Contains(boIgnoreFormulas))) {
+        // Nothing is parsed: the text is all there is to copy.
+        dest->AttachFormula(AToCell, dest->Formulas().AddFormula(AToCell->Row, AToCell->Col, from->Text));
+      } else {
+        EnsureParser(source, *from);
+        TsFormula* to = dest->Formulas().AddFormula(AToCell->Row, AToCell->Col, std::string(),
+                                                    NewParser(dest, AToCell->Row, AToCell->Col));
+        try {
+          from->Parser->SetCopyCells(AFromCell, AToCell);
+          TsRPNFormula rpn = from->Parser->GetRPNFormula();
+          from->Parser->SetCopyCells(nullptr, nullptr);
+          RemapSheets(rpn, source->FWorkbook, dest->FWorkbook);
+          to->Parser->SetRPNFormula(rpn);
+          to->Text = to->Parser->GetExpression(fdExcelA1);
+        } catch (...) {
+          from->Parser->SetCopyCells(nullptr, nullptr);
+          dest->Formulas().DeleteFormula(AToCell->Row, AToCell->Col);
+          throw;
+        }
+        dest->AttachFormula(AToCell, to);
+      }
+    }
+  }
+  dest->ChangedCell(AToCell->Row, AToCell->Col);
+}
+
+void TsWorksheet::CopyFormulaAt(PCell AFromCell, uint32_t ARow, uint32_t ACol) {
+  CopyFormula(AFromCell, GetCell(ARow, ACol));
+}
+
+TsRPNFormula TsWorksheet::BuildRPNFormula(PCell ACell, PCell ADestCell) {
+  if (!HasFormula(ACell)) return {};
+  TsFormula* formula = FFormulas->FindFormulaOfCell(ACell);
+  if (!formula) return {};
+  EnsureParser(this, *formula);
+  if (!ADestCell) return formula->Parser->GetRPNFormula();
+  formula->Parser->SetCopyCells(ACell, ADestCell);
+  TsRPNFormula result;
+  try {
+    result = formula->Parser->GetRPNFormula();
+  } catch (...) {
+    formula->Parser->SetCopyCells(nullptr, nullptr);
+    throw;
+  }
+  formula->Parser->SetCopyCells(nullptr, nullptr);
+  return result;
+}
+
+// ------------------------------------------------------------ calculating
+
+void TsWorksheet::CalcFormula(PsFormula AFormula) {
+  if (!AFormula || !FWorkbook || FWorkbook->Options().Contains(boIgnoreFormulas)) return;
+  if (AFormula->Text.empty() && !AFormula->Parser) throw ECalcEngine(std::string(rsNoFormula));
+  AFormula->CalcState = csCalculating;
+  TsExpressionResult res;
+  // Whatever goes wrong stays in this formula: its cell shows an error and the caller goes on.
+  try {
+    const TPendingHookScope hook;
+    EnsureParser(this, *AFormula);
+    res = AFormula->Parser->Evaluate();
+    if (AFormula->Text.empty()) AFormula->Text = AFormula->Parser->GetExpression(fdExcelA1);
+  } catch (const EZeroDivide&) {
+    res = ErrorResult(errDivideByZero);
+  } catch (const EMathError&) {
+    res = ErrorResult(errOverflow);
+  } catch (const EConvertError&) {
+    res = ErrorResult(errWrongType);
+  } catch (const std::exception& e) {
+    FWorkbook->AddErrorMsg(e.what());
+    res = ErrorResult(errIllegalRef);
+  } catch (...) {
+    FWorkbook->AddErrorMsgFmt(rsUnknownCalcFailure, GetCellString(AFormula->Row, AFormula->Col));
+    res = ErrorResult(errIllegalRef);
+  }
+
+  PCell cell = AFormula->ResultCell;
+  if (!cell || AFormula->ResultCellStamp != FCells->ChangeCount() || cell->Row != AFormula->Row ||
+      cell->Col != AFormula->Col) {
+    cell = GetCell(AFormula->Row, AFormula->Col);
+    AFormula->ResultCell = cell;
+    AFormula->ResultCellStamp = FCells->ChangeCount();
+  }
+  // A result write must neither drop the formula nor start a sweep of its own.
+  const TFormulaLockScope lock(FWorkbook);
+  ++FWorkbook->FCalculationLock;
+  try {
+    switch (res.ResultType) {
+      case rtEmpty:
+        WriteBlank(cell, true);
+        break;
+      case rtBoolean:
+        WriteBoolValue(cell, res.BooleanValue);
+        break;
+      case rtInteger:
+        WriteNumber(cell, static_cast<double>(res.IntegerValue));
+        break;
+      case rtFloat:
+        WriteNumber(cell, res.FloatValue);
+        break;
+      case rtDateTime:
+        WriteDateTime(cell, res.DateTimeValue);
+        break;
+      case rtString:
+        WriteText(cell, res.StringValue);
+        break;
+      case rtHyperlink: {
+        const size_t p = res.StringValue.find(HyperlinkSeparator);
+        const std::string target = p == std::string::npos ? res.StringValue : res.StringValue.substr(0, p);
+        const std::string text =
+            p == std::string::npos ? res.StringValue : res.StringValue.substr(p + HyperlinkSeparator.size());
+        WriteHyperlink(cell, target, std::string());
+        WriteText(cell, text);
+        break;
+      }
+      case rtError:
+        WriteErrorValue(cell, res.ErrorValue);
+        break;
+      case rtCell: {
+        TsWorksheet* sheet = !res.CellSheetName.empty() ? FWorkbook->GetWorksheetByName(res.CellSheetName)
+                             : res.Worksheet            ? res.Worksheet
+                                                        : this;
+        if (!sheet) {
+          WriteErrorValue(cell, errIllegalRef);
+          break;
+        }
+        const TCell* source = sheet->FindCell(res.CellRow, res.CellCol);
+        switch (source ? source->ContentType : cctEmpty) {
+          case cctNumber:
+            WriteNumber(cell, source->NumberValue);
+            break;
+          case cctUTF8String:
+            WriteText(cell, source->UTF8StringValue.Str());
+            break;
+          case cctDateTime:
+            WriteDateTime(cell, source->DateTimeValue);
+            break;
+          case cctBool:
+            WriteBoolValue(cell, source->BoolValue);
+            break;
+          case cctError:
+            WriteErrorValue(cell, source->ErrorValue);
+            break;
+          default:
+            WriteBlank(cell, true);
+            break;
+        }
+        break;
+      }
+      default:
+        break;
+    }
+  } catch (...) {
+    --FWorkbook->FCalculationLock;
+    AFormula->CalcState = csCalculated;
+    throw;
+  }
+  --FWorkbook->FCalculationLock;
+  AFormula->CalcState = csCalculated;
+}
+
+}  // namespace celvane

@@ -1,0 +1,235 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "../../support/ScratchDir.h"
+#include "csv_fixture.h"
+
+namespace celvane::testing {
+namespace {
+
+struct Expect {
+  uint32_t Row;
+  uint32_t Col;
+  TCellContentType Type;
+  std::string Text;   // for texts
+  double Number = 0;  // numbers, dates, booleans (0 or 1)
+};
+
+void ExpectCells(TsWorksheet& ASheet, const std::vector<Expect>& AExpected) {
+  EXPECT_EQ(ASheet.GetCellCount(), AExpected.size());
+  for (const Expect& e : AExpected) {
+    SCOPED_TRACE(::testing::Message() << "cell " << e.Row << "," << e.Col);
+    const PCell cell = ASheet.FindCell(e.Row, e.Col);
+    ASSERT_NE(cell, nullptr);
+    ASSERT_EQ(cell->ContentType, e.Type);
+    switch (e.Type) {
+      case cctUTF8String:
+        EXPECT_EQ(cell->UTF8StringValue.Str(), e.Text);
+        break;
+      case cctNumber:
+        EXPECT_DOUBLE_EQ(cell->NumberValue, e.Number);
+        break;
+      case cctDateTime:
+        EXPECT_DOUBLE_EQ(cell->DateTimeValue, e.Number);
+        break;
+      case cctBool:
+        EXPECT_EQ(cell->BoolValue, e.Number != 0);
+        break;
+      default:
+        break;
+    }
+  }
+}
+
+void WriteFile(const std::string& AName, const std::string& AContent) {
+  std::ofstream(AName, std::ios::binary) << AContent;
+}
+
+TEST_F(CsvTest, ReadsFileIntoSheetNamedAfterIt) {
+  ScratchDir dir;
+  WriteFile(dir.File("a.csv"), "1;2,5;TRUE;x\r\n");
+  FBook.FormatSettings().DecimalSeparator = ',';
+  FBook.ReadFromFile(dir.File("a.csv"), CSVFormatID());
+  ASSERT_EQ(FBook.GetWorksheetCount(), 1);
+  EXPECT_EQ(Sheet().Name(), "a");
+  ExpectCells(Sheet(), {{0, 0, cctNumber, "", 1},
+                        {0, 1, cctNumber, "", 2.5},
+                        {0, 2, cctBool, "", 1},
+                        {0, 3, cctUTF8String, "x"}});
+
+  CSVParams().DetectContentType = false;
+  FBook.ReadFromFile(dir.File("a.csv"), CSVFormatID());
+  ExpectCells(Sheet(), {{0, 0, cctUTF8String, "1"},
+                        {0, 1, cctUTF8String, "2,5"},
+                        {0, 2, cctUTF8String, "TRUE"},
+                        {0, 3, cctUTF8String, "x"}});
+}
+
+TEST_F(CsvTest, FileNameThatIsNoSheetNameStillOpens) {
+  ScratchDir dir;
+  WriteFile(dir.File("report[1].csv"), "x");
+  FBook.ReadFromFile(dir.File("report[1].csv"), CSVFormatID());
+  EXPECT_EQ(Sheet().Name(), "report_1_");
+  ExpectCells(Sheet(), {{0, 0, cctUTF8String, "x"}});
+}
+
+TEST_F(CsvTest, DetectsTypesOfCellTexts) {
+  struct Case {
+    std::string Input;
+    Expect Cell;
+  };
+  const std::vector<Case> cases = {
+      {"true", {0, 0, cctBool, "", 1}},        {"False", {0, 0, cctBool, "", 0}},
+      {"007", {0, 0, cctNumber, "", 7}},       {"-1.25", {0, 0, cctNumber, "", -1.25}},
+      {".5", {0, 0, cctNumber, "", 0.5}},      {"1e3", {0, 0, cctNumber, "", 1000}},
+      {"E5", {0, 0, cctUTF8String, "E5"}},     {"'42", {0, 0, cctUTF8String, "42"}},
+      {"1,5", {0, 0, cctUTF8String, "1,5"}},   {"03/15/2024", {0, 0, cctDateTime, "", 45366}},
+      {"word", {0, 0, cctUTF8String, "word"}}, {"  7", {0, 0, cctNumber, "", 7}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Input);
+    Read(c.Input);
+    ExpectCells(Sheet(), {c.Cell});
+  }
+}
+
+TEST_F(CsvTest, TrueAndFalseTextsComeFromTheParameters) {
+  CSVParams().TrueText = "yes";
+  Read("yes;YES;true;1");
+  ExpectCells(Sheet(), {{0, 0, cctBool, "", 1},
+                        {0, 1, cctBool, "", 1},
+                        {0, 2, cctUTF8String, "true"},
+                        {0, 3, cctNumber, "", 1}});
+  // A number-like boolean text wins over the number.
+  CSVParams().TrueText = "1";
+  Read("1;2");
+  ExpectCells(Sheet(), {{0, 0, cctBool, "", 1}, {0, 1, cctNumber, "", 2}});
+}
+
+TEST_F(CsvTest, EmptyFieldsMakeNoCells) {
+  Read(";;x\r\n\r\n;\r\ny;");
+  ExpectCells(Sheet(), {{0, 2, cctUTF8String, "x"}, {3, 0, cctUTF8String, "y"}});
+}
+
+TEST_F(CsvTest, HonoursDelimiterQuoteAndWhitespaceParameters) {
+  CSVParams().Delimiter = ',';
+  Read("a,\"b,c\",d\r\n\"x\"\"y\"");
+  ExpectCells(Sheet(), {{0, 0, cctUTF8String, "a"},
+                        {0, 1, cctUTF8String, "b,c"},
+                        {0, 2, cctUTF8String, "d"},
+                        {1, 0, cctUTF8String, "x\"y"}});
+
+  CSVParams().Delimiter = ';';
+  CSVParams().QuoteChar = 0;
+  CSVParams().IgnoreOuterWhitespace = true;
+  Read("  \"a\" \t;b");
+  ExpectCells(Sheet(), {{0, 0, cctUTF8String, "\"a\""}, {0, 1, cctUTF8String, "b"}});
+
+  // Line ends inside a quoted value take the parameters' line ending.
+  CSVParams().QuoteChar = '"';
+  CSVParams().LineEnding = leCRLF;
+  Read("\"1\n2\"");
+  ExpectCells(Sheet(), {{0, 0, cctUTF8String, "1\r\n2"}});
+}
+
+TEST_F(CsvTest, ConvertsTheTextEncoding) {
+  struct Case {
+    std::string Encoding;
+    std::string Input;
+    std::vector<Expect> Cells;
+  };
+  const std::vector<Case> cases = {
+      // Guessed: byte-order marks, valid UTF-8, else ISO-8859-1.
+      {"",
+       "\xEF\xBB\xBF"
+       "caf\xC3\xA9;1",
+       {{0, 0, cctUTF8String, "caf\xC3\xA9"}, {0, 1, cctNumber, "", 1}}},
+      {"", "caf\xC3\xA9", {{0, 0, cctUTF8String, "caf\xC3\xA9"}}},
+      {"", "caf\xE9;\xB5", {{0, 0, cctUTF8String, "caf\xC3\xA9"}, {0, 1, cctUTF8String, "\xC2\xB5"}}},
+      {"",
+       std::string("\xFF\xFE"
+                   "a\0;\0\xE9\0\r\0\n\0"
+                   "2\0",
+                   14),
+       {{0, 0, cctUTF8String, "a"}, {0, 1, cctUTF8String, "\xC3\xA9"}, {1, 0, cctNumber, "", 2}}},
+      {"", std::string("\xFE\xFF\0a\0;\0b", 8), {{0, 0, cctUTF8String, "a"}, {0, 1, cctUTF8String, "b"}}},
+      {"",
+       "{%encoding cp1252}\r\n\x80",
+       {{0, 0, cctUTF8String, "{%encoding cp1252}"}, {1, 0, cctUTF8String, "\xE2\x82\xAC"}}},
+      // Given: the parameters win over the guess.
+      {"cp1252",
+       "\x80;caf\xE9",
+       {{0, 0, cctUTF8String, "\xE2\x82\xAC"}, {0, 1, cctUTF8String, "caf\xC3\xA9"}}},
+      {"ISO-8859-1", "\xC3\xA9", {{0, 0, cctUTF8String, "\xC3\x83\xC2\xA9"}}},
+      // Broken UTF-8 is repaired, not stored.
+      {"utf8",
+       "a\xFF"
+       "b",
+       {{0, 0, cctUTF8String, "a?b"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Input);
+    CSVParams().Encoding = c.Encoding;
+    Read(c.Input);
+    ExpectCells(Sheet(), c.Cells);
+  }
+}
+
+TEST_F(CsvTest, UnknownEncodingFailsTheRead) {
+  CSVParams().Encoding = "no-such-encoding";
+  EXPECT_THROW(Read("x"), EConvertError);
+}
+
+TEST_F(CsvTest, ClipboardStreamEndsAtItsZeroByte) {
+  Read(std::string("x;1\r\n\0", 6), {spClipboard});
+  ExpectCells(Sheet(), {{0, 0, cctUTF8String, "x"}, {0, 1, cctNumber, "", 1}});
+}
+
+TEST_F(CsvTest, HugeSheetsStopAtTheCaps) {
+  Read(std::string(kCSVMaxColCount, ';') + "x;y\r\nz");
+  ExpectCells(Sheet(), {{1, 0, cctUTF8String, "z"}});
+  EXPECT_NE(FBook.GetErrorMsg().find("more columns"), std::string::npos);
+
+  Read("a\n" + std::string(kCSVMaxRowCount - 1, '\n') + "b\nc");
+  ExpectCells(Sheet(), {{0, 0, cctUTF8String, "a"}});
+  EXPECT_NE(FBook.GetErrorMsg().find("more rows"), std::string::npos);
+}
+
+TEST_F(CsvTest, StringListIsReadLikeAStream) {
+  TStringList lines;
+  lines.Add("1;a");
+  lines.Add("b");
+  TsCSVReader reader(&FBook);
+  reader.ReadFromStrings(lines, {});
+  ExpectCells(Sheet(), {{0, 0, cctNumber, "", 1}, {0, 1, cctUTF8String, "a"}, {1, 0, cctUTF8String, "b"}});
+}
+
+TEST(CsvEncoding, GuessesFromTheSample) {
+  struct Case {
+    std::string Sample;
+    std::string Encoding;
+  };
+  const std::vector<Case> cases = {
+      {"\xEF\xBB\xBFx", "utf8bom"},
+      {"\xFF\xFEx", "ucs2le"},
+      {"\xFE\xFFx", "ucs2be"},
+      {"plain", "utf8"},
+      {"", "utf8"},
+      {"ab\xC3x", "iso88591"},
+      {"\xE9", "iso88591"},
+      {"ab\xC3", "iso88591"},
+      {"{%encoding koi8-r}\xE9", "koi8-r"},
+      {"ab\xC0\x80", "iso88591"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(GuessEncoding(c.Sample), c.Encoding) << c.Sample;
+  // A sample cut from a longer file may end inside a character.
+  EXPECT_EQ(GuessEncoding("ab\xE2\x82", false), "utf8");
+  EXPECT_EQ(GuessEncoding("ab\xE2x", false), "iso88591");
+  EXPECT_EQ(GuessEncoding("ab\xE2\x82", true), "iso88591");
+}
+
+}  // namespace
+}  // namespace celvane::testing

@@ -1,0 +1,139 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+#include "csv_fixture.h"
+#include "model/dozNumFormat.h"
+
+namespace celvane::testing {
+namespace {
+
+class CsvWriterTest : public CsvTest {
+ protected:
+  CsvWriterTest() { FSheet = FOut.AddWorksheet("Sheet1"); }
+  TsWorkbook FOut;
+  TsWorksheet* FSheet;
+};
+
+TEST_F(CsvWriterTest, FillsTheRectangleFromA1AndTheClipboardFromTheFirstCell) {
+  FSheet->WriteText(1, 1, "x");
+  EXPECT_EQ(Write(FOut), ";\n;x\n");
+  EXPECT_EQ(Write(FOut, {spClipboard}), "x");
+
+  FSheet->WriteText(2, 2, "y");
+  EXPECT_EQ(Write(FOut, {spClipboard}), "x;\n;y\n");
+  CSVParams().LineEnding = leCRLF;
+  EXPECT_EQ(Write(FOut), ";;\r\n;x;\r\n;;y\r\n");
+}
+
+TEST_F(CsvWriterTest, EmptySheetIsOneEmptyLine) {
+  CSVParams().LineEnding = leCR;
+  EXPECT_EQ(Write(FOut), "\r");
+}
+
+TEST_F(CsvWriterTest, SheetIndexOutsideTheBookMeansSheetZero) {
+  FSheet->WriteText(0, 0, "first");
+  FOut.AddWorksheet("Sheet2")->WriteText(0, 0, "second");
+  CSVParams().SheetIndex = 1;
+  EXPECT_EQ(Write(FOut), "second\n");
+  for (const int32_t index : {5, 2, -1}) {
+    CSVParams().SheetIndex = index;
+    EXPECT_EQ(Write(FOut), "first\n") << index;
+  }
+}
+
+TEST_F(CsvWriterTest, WritesEachCellTypeAsItsText) {
+  FOut.FormatSettings().DecimalSeparator = ',';
+  FSheet->WriteNumber(0, 0, 2.5);
+  FSheet->WriteBoolValue(0, 1, true);
+  FSheet->WriteBoolValue(0, 2, false);
+  FSheet->WriteDateTimeWithFormat(0, 3, 45366, nfShortDate);
+  FSheet->WriteErrorValue(0, 4, errDivideByZero);
+  FSheet->WriteBlank(0u, 5u);
+  FSheet->WriteText(0, 6, "t");
+  CSVParams().TrueText = "yes";
+  EXPECT_EQ(Write(FOut), "2,5;yes;FALSE;03/15/2024;#DIV/0!;;t\n");
+
+  CSVParams().NumberFormat = "%.3f";
+  EXPECT_EQ(Write(FOut).substr(0, 6), "2,500;");
+}
+
+TEST_F(CsvWriterTest, FormulaCellsWriteTheirResult) {
+  FSheet->WriteNumber(0, 0, 2);
+  FSheet->WriteFormulaAt(0, 1, "A1*3");
+  FSheet->WriteFormulaAt(0, 2, "A1=2");
+  FSheet->WriteFormulaAt(0, 3, "\"a\"&\"b\"");
+  FSheet->WriteFormulaAt(0, 4, "1/0");
+  FSheet->WriteText(0, 5, "end");
+  FOut.CalcFormulas();
+  EXPECT_EQ(Write(FOut), "2;6;TRUE;ab;#DIV/0!;end\n");
+}
+
+TEST_F(CsvWriterTest, QuotesWhereTheTextNeedsIt) {
+  FSheet->WriteText(0, 0, "a;b");
+  FSheet->WriteText(0, 1, " lead");
+  FSheet->WriteText(0, 2, "say \"hi\"");
+  EXPECT_EQ(Write(FOut), "\"a;b\";\" lead\";\"say \"\"hi\"\"\"\n");
+  CSVParams().QuoteOuterWhitespace = false;
+  CSVParams().QuoteChar = 0;
+  EXPECT_EQ(Write(FOut), "a;b; lead;say \"hi\"\n");
+}
+
+TEST_F(CsvWriterTest, ConvertsEachFieldToTheTargetEncoding) {
+  FSheet->WriteText(0, 0, "\xE2\x82\xAC");
+  FSheet->WriteText(0, 1, "caf\xC3\xA9 \xE2\x9C\x93");
+  CSVParams().Encoding = "cp1252";
+  EXPECT_EQ(Write(FOut), "\x80;caf\xE9 ?\n");
+}
+
+TEST_F(CsvWriterTest, ByteOrderMarkIsWrittenOnceAndReadBack) {
+  FSheet->WriteText(0, 0, "\xC3\xA4");
+  FSheet->WriteText(1, 0, "b");
+  CSVParams().Encoding = "utf8bom";
+  const std::string text = Write(FOut);
+  EXPECT_EQ(text, "\xEF\xBB\xBF\xC3\xA4\nb\n");
+  Read(text);
+  EXPECT_EQ(Sheet().ReadAsTextAt(0, 0), "\xC3\xA4");
+  EXPECT_EQ(Sheet().ReadAsTextAt(1, 0), "b");
+  EXPECT_EQ(Sheet().GetCellCount(), 2u);
+}
+
+TEST_F(CsvWriterTest, SheetBeyondTheLimitsIsLoggedAndWrittenWhole) {
+  FSheet->WriteText(65536, 1, "far");
+  const std::string text = Write(FOut);
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 65537);
+  EXPECT_EQ(text.substr(text.size() - 5), ";far\n");
+  EXPECT_NE(FOut.GetErrorMsg(), "");
+}
+
+TEST_F(CsvWriterTest, RoundTripKeepsValuesAndTexts) {
+  FSheet->WriteText(0, 0, "multi\nline");
+  FSheet->WriteNumber(0, 1, -0.125);
+  FSheet->WriteBoolValue(0, 2, true);
+  FSheet->WriteText(1, 1, "semi;colon \"q\"");
+  FSheet->WriteNumber(2, 3, 1e20);
+  CSVParams().LineEnding = leLF;
+  Read(Write(FOut));
+  EXPECT_EQ(Sheet().GetCellCount(), FSheet->GetCellCount());
+  for (PCell cell : FSheet->Cells().GetEnumerator()) {
+    const PCell back = Sheet().FindCell(cell->Row, cell->Col);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->ContentType, cell->ContentType);
+    EXPECT_EQ(Sheet().ReadAsText(back), FSheet->ReadAsText(cell));
+  }
+}
+
+TEST_F(CsvWriterTest, StringListHoldsTheLines) {
+  FSheet->WriteText(0, 0, "a");
+  FSheet->WriteText(1, 1, "b");
+  TsCSVWriter writer(&FOut);
+  TStringList lines;
+  writer.WriteToStrings(lines, {});
+  ASSERT_EQ(lines.Count(), 2);
+  EXPECT_EQ(lines[0], "a;");
+  EXPECT_EQ(lines[1], ";b");
+}
+
+}  // namespace
+}  // namespace celvane::testing

@@ -1,0 +1,199 @@
+#include <gtest/gtest.h>
+
+#include <set>
+#include <utility>
+
+#include "model/dozReaderWriter.h"
+#include "tests/model/line_format.h"
+
+namespace celvane {
+namespace {
+
+using testing::RegisterLineFormat;
+using testing::TagA;
+
+using TCellSet = std::set<std::pair<uint32_t, uint32_t>>;
+
+TCellSet CellsOf(TsWorksheet& ASheet) {
+  TCellSet cells;
+  for (PCell cell : ASheet.Cells().GetEnumerator()) cells.insert({cell->Row, cell->Col});
+  return cells;
+}
+
+class Clipboard : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    // The clipboard formats of the controls; the line format stands in for them.
+    RegisterLineFormat<TagA>(sfCSV, "Lines", {".lna"});
+    RegisterLineFormat<TagA>(sfExcel8, "Lines8", {".ln8"});
+  }
+  // Copies ASelection of a sheet filled by AFill and returns the stream.
+  template <typename TFill>
+  void Copy(TFill AFill, const TsCellRangeArray& ASelection, TsSpreadsheetFormat AFormat = sfExcel8) {
+    TsWorkbook source;
+    TsWorksheet* sheet = source.AddWorksheet("Src");
+    AFill(*sheet);
+    sheet->SetSelection(ASelection);
+    source.CopyToClipboardStream(&FStream, AFormat, {});
+  }
+  TsWorksheet& Target(const TsCellRangeArray& ASelection, uint32_t AActiveRow, uint32_t AActiveCol) {
+    FTargetSheet = FTarget.AddWorksheet("Dst");
+    FTargetSheet->SetSelection(ASelection);
+    FTargetSheet->SelectCell(AActiveRow, AActiveCol);
+    return *FTargetSheet;
+  }
+
+  TsFormatRegistryScope FScope;
+  TMemoryStream FStream;
+  TsWorkbook FTarget;
+  TsWorksheet* FTargetSheet = nullptr;
+};
+
+TEST_F(Clipboard, CopyWritesOnlyExistingSelectedCellsAtTheirAddresses) {
+  Copy(
+      [](TsWorksheet& S) {
+        S.WriteNumber(1, 1, 1);
+        S.WriteText(2, 2, "in");
+        S.WriteNumber(9, 9, 5);  // outside the selection
+      },
+      {{1, 1, 4, 3}});
+  EXPECT_EQ(FStream.Position(), 0);
+  EXPECT_EQ(FStream.DataString(),
+            "LINES-A\nsheet\tSrc\nsel\t1\t1\t4\t3\nactive\t1\t1\nn\t1\t1\t1\ns\t2\t2\tin\n");
+}
+
+TEST_F(Clipboard, CopyOfAMergedRangeGivesEachExistingCellTheBaseContent) {
+  Copy(
+      [](TsWorksheet& S) {
+        S.WriteText(0, 0, "base");
+        S.WriteNumber(0, 1, 7);
+        S.MergeCells(0, 0, 1, 1);
+      },
+      {{0, 0, 0, 1}});
+  TsWorkbook back;
+  back.ReadFromStream(FStream, sfExcel8);
+  TsWorksheet* sheet = back.GetFirstWorksheet();
+  EXPECT_EQ(sheet->ReadAsTextAt(0, 0), "base");
+  EXPECT_EQ(sheet->ReadAsTextAt(0, 1), "base");
+}
+
+TEST_F(Clipboard, CsvCopyEndsWithAZeroByte) {
+  Copy([](TsWorksheet& S) { S.WriteNumber(0, 0, 3); }, {{0, 0, 0, 0}}, sfCSV);
+  const std::string data = FStream.DataString();
+  ASSERT_FALSE(data.empty());
+  EXPECT_EQ(data.back(), '\0');
+  EXPECT_EQ(data.substr(data.size() - 4, 3), "\t3\n");
+  FStream.Clear();
+  Copy([](TsWorksheet& S) { S.WriteNumber(0, 0, 3); }, {{0, 0, 0, 0}}, sfExcel8);
+  EXPECT_EQ(FStream.DataString().back(), '\n');
+}
+
+TEST_F(Clipboard, PasteTilesTheBlockOverEachRangeAndClipsTheLastTiles) {
+  Copy(
+      [](TsWorksheet& S) {
+        for (uint32_t r = 0; r < 2; ++r)
+          for (uint32_t c = 0; c < 2; ++c) S.WriteNumber(r, c, r * 10 + c);
+      },
+      {{0, 0, 1, 1}});
+  TsWorksheet& target = Target({{2, 2, 6, 5}}, 2, 2);  // C3:F7
+  FTarget.PasteFromClipboardStream(&FStream, sfExcel8, coCopyCell, {});
+  TCellSet expected;
+  for (uint32_t r = 2; r <= 6; ++r)
+    for (uint32_t c = 2; c <= 5; ++c) expected.insert({r, c});
+  EXPECT_EQ(CellsOf(target), expected);
+  EXPECT_EQ(target.ReadAsNumberAt(2, 2), 0);
+  EXPECT_EQ(target.ReadAsNumberAt(5, 5), 11);
+  EXPECT_EQ(target.ReadAsNumberAt(6, 3), 1);  // row 7 holds the cut third tile row
+  EXPECT_EQ(target.GetSelectionAsString(), "C3:F7");
+}
+
+TEST_F(Clipboard, PasteIntoOneCellMovesSelectionAndActiveCell) {
+  struct Case {
+    TsCellRange Source;
+    const char* Selection;
+    uint32_t ActiveRow;
+    uint32_t ActiveCol;
+  };
+  // B2:C3 keeps its active cell B2 (-> E5); A1:B2 has its active cell in row 0, so the corner moves (-> F6).
+  for (const Case c : {Case{{1, 1, 2, 2}, "E5:F6", 4, 4}, Case{{0, 0, 1, 1}, "E5:F6", 5, 5}}) {
+    FStream.Clear();
+    const TsCellRange src = c.Source;
+    Copy(
+        [&](TsWorksheet& S) {
+          for (uint32_t r = src.Row1; r <= src.Row2; ++r)
+            for (uint32_t col = src.Col1; col <= src.Col2; ++col) S.WriteNumber(r, col, r * 10 + col);
+        },
+        {src});
+    TsWorkbook target;
+    TsWorksheet* sheet = target.AddWorksheet("Dst");
+    sheet->SetSelection({{4, 4, 4, 4}});
+    sheet->SelectCell(4, 4);
+    target.PasteFromClipboardStream(&FStream, sfExcel8, coCopyValue, {});
+    EXPECT_EQ(CellsOf(*sheet), (TCellSet{{4, 4}, {4, 5}, {5, 4}, {5, 5}}));
+    EXPECT_EQ(sheet->ReadAsNumberAt(4, 4), src.Row1 * 10 + src.Col1);
+    EXPECT_EQ(sheet->GetSelectionAsString(), c.Selection);
+    EXPECT_EQ(sheet->ActiveCellRow(), c.ActiveRow);
+    EXPECT_EQ(sheet->ActiveCellCol(), c.ActiveCol);
+  }
+}
+
+TEST_F(Clipboard, PasteOfDataWithoutSelectionPutsA1AtTheActiveCell) {
+  FStream.WriteString("LINES-A\nsheet\tS\nn\t0\t0\t1\nn\t0\t1\t2\n");
+  TsWorksheet& target = Target({{3, 3, 3, 3}}, 3, 3);
+  FTarget.PasteFromClipboardStream(&FStream, sfCSV, coCopyCell, {});
+  EXPECT_EQ(CellsOf(target), (TCellSet{{3, 3}, {3, 4}}));
+  EXPECT_EQ(target.ReadAsNumberAt(3, 4), 2);
+  EXPECT_EQ(target.GetSelectionCount(), 0);
+}
+
+TEST_F(Clipboard, PasteFormulaMovesRelativeReferences) {
+  Copy([](TsWorksheet& S) { S.WriteFormulaAt(0, 1, "A1"); }, {{0, 1, 0, 1}});  // =A1 in B1
+  TsWorksheet& target = Target({{4, 3, 4, 3}}, 4, 3);                          // D5
+  FTarget.PasteFromClipboardStream(&FStream, sfExcel8, coCopyFormula, {});
+  EXPECT_EQ(target.ReadFormula(target.FindCell(4, 3)), "C5");
+}
+
+TEST_F(Clipboard, PasteOperationsCopyTheirPartOnly) {
+  TsWorkbook source;
+  TsWorksheet* s = source.AddWorksheet("Src");
+  s->WriteNumber(0, 0, 8);
+  s->SetSelection({{0, 0, 0, 0}});
+  struct Case {
+    TsCopyOperation Operation;
+    bool Pasted;
+  };
+  for (const Case c :
+       {Case{coNone, false}, Case{coCopyFormat, false}, Case{coCopyValue, true}, Case{coCopyCell, true}}) {
+    FStream.Clear();
+    source.CopyToClipboardStream(&FStream, sfExcel8, {});
+    TsWorkbook target;
+    TsWorksheet* t = target.AddWorksheet("Dst");
+    t->SetSelection({{1, 1, 1, 1}});
+    t->SelectCell(1, 1);
+    target.PasteFromClipboardStream(&FStream, sfExcel8, c.Operation, {});
+    const PCell cell = t->FindCell(1, 1);
+    EXPECT_EQ(cell != nullptr && cell->ContentType == cctNumber && cell->NumberValue == 8, c.Pasted)
+        << int(c.Operation);
+  }
+}
+
+TEST_F(Clipboard, TilingAnEmptySourcePastesNothing) {
+  FStream.WriteString("LINES-A\nsheet\tS\n");
+  TsWorksheet& target = Target({{0, 0, 1000000, 100}}, 0, 0);
+  FTarget.PasteFromClipboardStream(&FStream, sfExcel8, coCopyCell, {});
+  EXPECT_EQ(target.GetCellCount(), 0u);
+}
+
+TEST_F(Clipboard, NothingHappensWithoutStreamOrActiveSheet) {
+  TsWorkbook empty;
+  empty.CopyToClipboardStream(&FStream, sfExcel8, {});
+  EXPECT_EQ(FStream.Size(), 0);
+  FStream.WriteString("junk");
+  empty.PasteFromClipboardStream(&FStream, sfExcel8, coCopyCell, {});
+  FTarget.AddWorksheet("Dst");
+  FTarget.PasteFromClipboardStream(nullptr, sfExcel8, coCopyCell, {});
+  EXPECT_THROW(FTarget.PasteFromClipboardStream(&FStream, sfExcel8, coCopyCell, {}), ERoDadovediradReader);
+}
+
+}  // namespace
+}  // namespace celvane

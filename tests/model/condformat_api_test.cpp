@@ -1,0 +1,195 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "model/roDadovedirad.h"
+#include "runtime/Exceptions.h"
+
+namespace celvane {
+namespace {
+
+using Indexes = std::vector<int32_t>;
+
+class CondFormatApiFixture : public ::testing::Test {
+ protected:
+  CondFormatApiFixture() { sheet = book.AddWorksheet("Sheet1"); }
+
+  Indexes At(uint32_t ARow, uint32_t ACol) const {
+    const TCell* c = sheet->FindCell(ARow, ACol);
+    return c ? c->ConditionalFormatIndex() : Indexes{};
+  }
+
+  TsWorkbook book;
+  TsWorksheet* sheet;
+};
+
+const TsCellRange kA1B2{0, 0, 1, 1};
+// Red in the low byte.
+constexpr TsColor scRed = 0x0000FF;
+constexpr TsColor scGreen = 0x00FF00;
+constexpr TsColor scBlue = 0xFF0000;
+constexpr TsColor scYellow = 0x00FFFF;
+
+TEST_F(CondFormatApiFixture, IndexesGoIntoEveryCellOfTheRangeInOrder) {
+  int changes = 0;
+  sheet->OnChangeCell = [&](TsWorksheet*, uint32_t, uint32_t) { ++changes; };
+  const int32_t first = sheet->WriteTwoColorRange(kA1B2, scRed, vkMin, 0, scBlue, vkMax, 0);
+  EXPECT_EQ(first, 0);
+  EXPECT_EQ(sheet->GetCellCount(), 4u);
+  for (uint32_t r = 0; r < 2; ++r)
+    for (uint32_t c = 0; c < 2; ++c) EXPECT_EQ(At(r, c), Indexes{0});
+  EXPECT_EQ(At(2, 0), Indexes{});
+
+  const int32_t second = sheet->WriteConditionalCellFormat({0, 0, 0, 0}, cfcAboveAverage, 0);
+  EXPECT_EQ(second, 1);
+  EXPECT_EQ(At(0, 0), (Indexes{0, 1}));
+  // A second rule for the same range joins its format, and the index is stored again.
+  EXPECT_EQ(sheet->WriteDataBars(kA1B2, scGreen, vkMin, 0, vkMax, 0), 0);
+  EXPECT_EQ(At(1, 1), (Indexes{0, 0}));
+  EXPECT_EQ(book.GetConditionalFormat(0)->RulesCount(), 2);
+  EXPECT_EQ(changes, 0);
+}
+
+TEST_F(CondFormatApiFixture, EachWriterAddsItsKindOfRule) {
+  struct Case {
+    const char* Name;
+    std::function<int32_t()> Write;
+    std::function<bool(const TsCFRule*)> IsExpected;
+  };
+  const TsCellRange r{3, 3, 4, 4};
+  const Case cases[] = {
+      {"cell", [&] { return sheet->WriteConditionalCellFormat(r, cfcDuplicate, 2); },
+       [](const TsCFRule* ARule) {
+         auto* c = dynamic_cast<const TsCFCellRule*>(ARule);
+         return c && c->Condition == cfcDuplicate && c->FormatIndex == 2;
+       }},
+      {"one operand",
+       [&] { return sheet->WriteConditionalCellFormatOperand(r, cfcGreaterThan, TVariant(5.0), 1); },
+       [](const TsCFRule* ARule) {
+         auto* c = dynamic_cast<const TsCFCellRule*>(ARule);
+         return c && c->Condition == cfcGreaterThan && c->Operand1 == TVariant(5.0);
+       }},
+      {"two operands",
+       [&] {
+         return sheet->WriteConditionalCellFormatOperands(r, cfcBetween, TVariant(1.0), TVariant(9.0), 1);
+       },
+       [](const TsCFRule* ARule) {
+         auto* c = dynamic_cast<const TsCFCellRule*>(ARule);
+         return c && c->Operand1 == TVariant(1.0) && c->Operand2 == TVariant(9.0);
+       }},
+      {"three colours",
+       [&] {
+         return sheet->WriteThreeColorRange(r, scRed, vkMin, 0, scYellow, vkPercent, 50, scGreen, vkMax, 0);
+       },
+       [](const TsCFRule* ARule) {
+         auto* c = dynamic_cast<const TsCFColorRangeRule*>(ARule);
+         return c && c->ThreeColors && c->CenterColor == scYellow && c->CenterValue == 50;
+       }},
+      {"icon set 3",
+       [&] { return sheet->WriteIconSetTwoThresholds(r, is3Flags, vkValue, 10, vkValue, 20, true, false); },
+       [](const TsCFRule* ARule) {
+         auto* c = dynamic_cast<const TsCFIconSetRule*>(ARule);
+         return c && c->IconSet() == is3Flags && !c->ShowValue && c->Values(0) == 10 && c->Values(1) == 20;
+       }},
+      {"icon set 4",
+       [&] {
+         return sheet->WriteIconSetThreeThresholds(r, is4Rating, vkPercent, 1, vkPercent, 2, vkPercent, 3,
+                                                   false, true);
+       },
+       [](const TsCFRule* ARule) {
+         auto* c = dynamic_cast<const TsCFIconSetRule*>(ARule);
+         return c && c->GetIconCount() == 4 && c->Reverse;
+       }},
+      {"icon set 5",
+       [&] {
+         return sheet->WriteIconSetFourThresholds(r, is5Boxes, vkPercent, 1, vkPercent, 2, vkPercent, 3,
+                                                  vkPercent, 4);
+       },
+       [](const TsCFRule* ARule) {
+         auto* c = dynamic_cast<const TsCFIconSetRule*>(ARule);
+         return c && c->GetIconCount() == 5 && c->Values(0) == 1 && c->Values(3) == 4;
+       }},
+  };
+  int32_t rules = 0;
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.Name);
+    EXPECT_EQ(k.Write(), 0);
+    ASSERT_EQ(book.GetNumConditionalFormats(), 1);
+    const TsConditionalFormat* cf = book.GetConditionalFormat(0);
+    ASSERT_EQ(cf->RulesCount(), ++rules);
+    EXPECT_TRUE(k.IsExpected(cf->GetRule(rules - 1)));
+    EXPECT_EQ(At(4, 4).size(), static_cast<size_t>(rules));
+  }
+}
+
+TEST_F(CondFormatApiFixture, RefusedIconSetsTouchNoCell) {
+  EXPECT_EQ(sheet->WriteIconSetTwoThresholds(kA1B2, is4Arrows, vkPercent, 33, vkPercent, 66), -1);
+  EXPECT_EQ(sheet->WriteIconSetThreeThresholds(kA1B2, is3Arrows, vkPercent, 1, vkPercent, 2, vkPercent, 3),
+            -1);
+  EXPECT_EQ(sheet->WriteIconSetFourThresholds(kA1B2, is4Arrows, vkPercent, 1, vkPercent, 2, vkPercent, 3,
+                                              vkPercent, 4),
+            -1);
+  EXPECT_EQ(sheet->GetCellCount(), 0u);
+  EXPECT_EQ(book.GetNumConditionalFormats(), 0);
+  EXPECT_THROW(book.GetConditionalFormat(0), EListError);
+}
+
+TEST_F(CondFormatApiFixture, ReversedBoundsStoreNothing) {
+  sheet->StoreConditionalFormatIndex(0, {2, 0, 1, 0});
+  sheet->StoreConditionalFormatIndex(0, {0, 2, 0, 1});
+  EXPECT_EQ(sheet->GetCellCount(), 0u);
+}
+
+TEST_F(CondFormatApiFixture, WholeColumnRuleMarksOnlyExistingAndLaterCells) {
+  for (uint32_t r = 0; r < 100; ++r) sheet->WriteNumber(r * 7, r % 2, r);
+  const uint32_t before = sheet->GetCellCount();
+  const int32_t index = sheet->WriteTwoColorRange({0, 0, 1048575, 0}, scRed, vkMin, 0, scBlue, vkMax, 0);
+  EXPECT_EQ(sheet->GetCellCount(), before);
+  for (const TCell* c : sheet->Cells().GetEnumerator())
+    EXPECT_EQ(c->ConditionalFormatIndex(), c->Col == 0 ? Indexes{index} : Indexes{})
+        << c->Row << "/" << c->Col;
+
+  PCell later = sheet->WriteNumber(500000, 0, 1);
+  EXPECT_EQ(later->ConditionalFormatIndex(), Indexes{index});
+  PCell last = sheet->GetCell(1048575, 0);
+  EXPECT_EQ(last->ConditionalFormatIndex(), Indexes{index});
+  EXPECT_EQ(sheet->GetCell(500000, 1)->ConditionalFormatIndex(), Indexes{});
+
+  // A later small rule over a new cell comes after the large one's index.
+  sheet->WriteConditionalCellFormat({600000, 0, 600000, 0}, cfcEqual, 0);
+  EXPECT_EQ(At(600000, 0), (Indexes{index, 1}));
+}
+
+TEST_F(CondFormatApiFixture, LargeRangesOfOtherSheetsDoNotLeak) {
+  TsWorksheet* other = book.AddWorksheet("Sheet2");
+  other->WriteDataBars({0, 0, 1048575, 16383}, scRed, vkMin, 0, vkMax, 0);
+  EXPECT_EQ(other->GetCellCount(), 0u);
+  EXPECT_EQ(other->GetCell(77, 77)->ConditionalFormatIndex(), Indexes{0});
+  EXPECT_EQ(sheet->GetCell(77, 77)->ConditionalFormatIndex(), Indexes{});
+}
+
+TEST_F(CondFormatApiFixture, DeletingTheLastRowOfAFormatRenumbersEverySheet) {
+  TsWorksheet* other = book.AddWorksheet("Sheet2");
+  sheet->WriteConditionalCellFormat({5, 0, 5, 1}, cfcEqual, 0);
+  other->WriteConditionalCellFormat({0, 0, 0, 0}, cfcEqual, 0);
+  sheet->WriteConditionalCellFormat({7, 0, 8, 0}, cfcEqual, 0);
+  ASSERT_EQ(other->FindCell(0, 0)->ConditionalFormatIndex(), Indexes{1});
+
+  // The cells of row 5 went with the row; what is left is renumbered.
+  sheet->RemoveAndFreeCell(5, 0);
+  sheet->RemoveAndFreeCell(5, 1);
+  sheet->ConditionalFormatsDeletedRowOrCol(5, true);
+  ASSERT_EQ(book.GetNumConditionalFormats(), 2);
+  EXPECT_EQ(other->FindCell(0, 0)->ConditionalFormatIndex(), Indexes{0});
+  EXPECT_EQ(At(7, 0), Indexes{1});
+
+  sheet->ConditionalFormatsInsertedRowOrCol(0, true);
+  const TsCellRange moved = book.GetConditionalFormat(1)->CellRange();
+  EXPECT_EQ(moved.Row1, 7u);
+  EXPECT_EQ(moved.Row2, 8u);
+}
+
+}  // namespace
+}  // namespace celvane

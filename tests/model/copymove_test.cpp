@@ -1,0 +1,198 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "model/roDadovedirad.h"
+
+namespace celvane {
+namespace {
+
+class CopyMoveFixture : public ::testing::Test {
+ protected:
+  CopyMoveFixture() {
+    sheet = book.AddWorksheet("Sheet1");
+    other = book.AddWorksheet("Sheet2");
+  }
+
+  TsWorkbook book;
+  TsWorksheet* sheet;
+  TsWorksheet* other;
+};
+
+TEST_F(CopyMoveFixture, MoveCellTakesValueAndReferences) {
+  sheet->WriteNumber(0, 0, 5);
+  sheet->WriteFormulaAt(4, 4, "=A1*2");
+  other->WriteFormulaAt(0, 0, "=Sheet1!A1");
+  sheet->MoveCell(sheet->FindCell(0, 0), 2, 2);
+  EXPECT_EQ(sheet->FindCell(0, 0), nullptr);
+  EXPECT_DOUBLE_EQ(sheet->ReadAsNumberAt(2, 2), 5);
+  EXPECT_EQ(sheet->ReadFormula(sheet->FindCell(4, 4)), "C3*2");
+  EXPECT_EQ(other->ReadFormula(other->FindCell(0, 0)), "Sheet1!C3");
+}
+
+TEST_F(CopyMoveFixture, MovedFormulaKeepsItsText) {
+  sheet->WriteNumber(0, 0, 1);
+  sheet->WriteFormulaAt(0, 1, "=A1+1");
+  sheet->MoveCell(sheet->FindCell(0, 1), 5, 5);
+  PCell moved = sheet->FindCell(5, 5);
+  ASSERT_NE(moved, nullptr);
+  EXPECT_TRUE(moved->Flags.Contains(cfHasFormula));
+  EXPECT_EQ(sheet->ReadFormula(moved), "A1+1");
+  EXPECT_EQ(sheet->Formulas().FindFormula(0, 1), nullptr);
+  EXPECT_EQ(sheet->Formulas().Count(), 1);
+}
+
+TEST_F(CopyMoveFixture, MoveCellWithoutSourceDeletesTheDestination) {
+  sheet->WriteNumber(3, 3, 1);
+  sheet->MoveCell(nullptr, 3, 3);
+  EXPECT_EQ(sheet->FindCell(3, 3), nullptr);
+}
+
+TEST_F(CopyMoveFixture, CopyingAMergeBaseMergesTheSameSize) {
+  sheet->WriteText(0, 0, "head");
+  sheet->MergeCellsFromString("A1:C2");
+  sheet->CopyCell(sheet->FindCell(0, 0), sheet->GetCell(4, 3));
+  uint32_t r1, c1, r2, c2;
+  ASSERT_TRUE(sheet->FindMergedRange(sheet->FindCell(4, 3), r1, c1, r2, c2));
+  EXPECT_EQ(sheet->CellAddress(r1, c1) + ":" + sheet->CellAddress(r2, c2), "D5:F6");
+
+  // A merged cell that is not the base brings neither a range nor the flag.
+  PCell dest = sheet->GetCell(9, 9);
+  sheet->CopyCell(sheet->FindCell(1, 1), dest);
+  EXPECT_FALSE(dest->Flags.Contains(cfMerged));
+  EXPECT_EQ(sheet->MergedCells().Count(), 2);
+}
+
+TEST_F(CopyMoveFixture, SideStoresAreRebuiltNotFlagged) {
+  PCell source = sheet->WriteText(0, 0, "x");
+  sheet->WriteComment(source, "remark");
+  sheet->WriteHyperlink(source, "https://example.org", "tip");
+  PCell dest = other->GetCell(2, 2);
+  dest->SetConditionalFormatIndex({3});
+  source->SetConditionalFormatIndex({0});
+  other->CopyCell(source, dest);
+  EXPECT_EQ(other->ReadComment(dest), "remark");
+  const TsHyperlink link = other->ReadHyperlink(dest);
+  EXPECT_EQ(link.Target, "https://example.org");
+  EXPECT_EQ(link.Tooltip, "tip");
+  EXPECT_EQ(dest->ConditionalFormatIndex(), (std::vector<int32_t>{3}));
+
+  // Copying a plain cell over it leaves no stale flag and no stale entry behind.
+  other->CopyCell(sheet->WriteNumber(1, 0, 7), dest);
+  EXPECT_FALSE(dest->Flags.Contains(cfHasComment));
+  EXPECT_FALSE(dest->Flags.Contains(cfHyperlink));
+  EXPECT_EQ(other->Comments().Count(), 0);
+  EXPECT_EQ(other->Hyperlinks().Count(), 0);
+  EXPECT_DOUBLE_EQ(other->ReadAsNumber(dest), 7);
+}
+
+TEST_F(CopyMoveFixture, CopiedFormulaIsRebased) {
+  sheet->WriteFormulaAt(0, 1, "=A1");
+  sheet->CopyCell(sheet->FindCell(0, 1), sheet->GetCell(1, 1));
+  EXPECT_EQ(sheet->ReadFormula(sheet->FindCell(1, 1)), "A2");
+}
+
+TEST_F(CopyMoveFixture, BetweenWorkbooksFontsAndFormatsAreMapped) {
+  TsWorkbook target;
+  TsWorksheet* dest = target.AddWorksheet("Target");
+  // The source workbook gets fonts the target does not have, so indexes differ.
+  book.AddFont("Courier New", 9, {}, 0);
+  const int32_t bold = book.AddFont("Arial", 13, {fssBold}, 0xFF);
+  PCell source = sheet->WriteText(0, 0, "plain bold");
+  TsRichTextParams runs{{7, bold, 0}};
+  sheet->WriteText(source, "plain bold", runs);
+  PCell number = sheet->WriteNumber(1, 0, 1.5);
+  sheet->WriteFontIndex(number, bold);
+  sheet->WriteNumberFormat(number, nfCustom, "0.000");
+
+  PCell text = dest->CopyCellAt(0, 0, 0, 0, sheet);
+  ASSERT_EQ(text->RichTextParams().size(), 1u);
+  const TsFont* runFont = target.GetFont(text->RichTextParams()[0].FontIndex);
+  ASSERT_NE(runFont, nullptr);
+  EXPECT_EQ(runFont->FontName, "Arial");
+  EXPECT_FLOAT_EQ(runFont->Size, 13);
+  EXPECT_TRUE(runFont->Style.Contains(fssBold));
+
+  PCell copied = dest->CopyCellAt(1, 0, 1, 0, sheet);
+  const TsCellFormat fmt = target.GetCellFormat(copied->FormatIndex);
+  const TsFont* cellFont = target.GetFont(fmt.FontIndex);
+  ASSERT_NE(cellFont, nullptr);
+  EXPECT_EQ(cellFont->FontName, "Arial");
+  EXPECT_EQ(dest->ReadAsText(copied), "1.500");
+}
+
+TEST_F(CopyMoveFixture, PartialCopies) {
+  PCell formatted = sheet->WriteNumber(0, 0, 2);
+  sheet->WriteBackgroundColor(formatted, 0x0000FF);
+  const int32_t format = formatted->FormatIndex;
+  sheet->CopyValue(nullptr, formatted);
+  EXPECT_EQ(formatted->ContentType, cctEmpty);
+  EXPECT_EQ(formatted->FormatIndex, format);
+
+  sheet->WriteText(1, 0, "value");
+  sheet->WriteFormulaAt(1, 1, "=1+2");
+  PCell target = sheet->FindCell(1, 1);
+  sheet->CopyValue(sheet->FindCell(1, 0), target);
+  EXPECT_EQ(sheet->ReadAsText(target), "value");
+  EXPECT_FALSE(target->Flags.Contains(cfHasFormula));
+  EXPECT_EQ(sheet->Formulas().Count(), 0);
+
+  sheet->CopyFormat(formatted, target);
+  EXPECT_EQ(target->FormatIndex, format);
+  EXPECT_EQ(sheet->ReadAsText(target), "value");
+
+  PCell created = sheet->CopyCellAt(50, 50, 3, 3);
+  ASSERT_NE(created, nullptr);
+  EXPECT_EQ(sheet->FindCell(3, 3), created);
+}
+
+TEST_F(CopyMoveFixture, BulkOperationsRecalculateOnce) {
+  int recalcs = 0;
+  book.OnCalcWorkbook = [&](TsWorkbook*) { ++recalcs; };
+  PCell source = sheet->WriteText(0, 0, "x");
+  sheet->WriteComment(source, "c");
+  sheet->WriteHyperlink(source, "https://example.org");
+  sheet->MergeCellsFromString("A1:B2");
+  book.SetOptions(book.Options() + TsWorkbookOptions{boAutoCalc});
+  sheet->CopyCell(source, sheet->GetCell(5, 5));
+  EXPECT_EQ(recalcs, 1);
+  recalcs = 0;
+  sheet->MoveCell(sheet->FindCell(5, 5), 9, 9);
+  EXPECT_EQ(recalcs, 1);
+}
+
+TEST_F(CopyMoveFixture, CopyWorksheetFromAnotherWorkbook) {
+  sheet->WriteNumber(0, 0, 4);
+  sheet->WriteFormulaAt(0, 1, "=A1*2");
+  sheet->WriteCommentAt(0, 0, "four");
+  sheet->MergeCellsFromString("C3:D4");
+  sheet->WriteColWidth(6, 40, suMillimeters);
+  sheet->WriteRowHeight(8, 30, suPoints);
+
+  TsWorkbook target;
+  int changes = 0;
+  uint32_t changedRow = 0, changedCol = 0;
+  target.OnAddWorksheet = [&](TsWorkbook*, TsWorksheet* ANew) {
+    ANew->OnChangeCell = [&](TsWorksheet*, uint32_t ARow, uint32_t ACol) {
+      ++changes;
+      changedRow = ARow;
+      changedCol = ACol;
+    };
+  };
+  TsWorksheet* copy = target.CopyWorksheetFrom(sheet);
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(copy->Name(), "Sheet1");
+  EXPECT_DOUBLE_EQ(copy->ReadAsNumberAt(0, 0), 4);
+  EXPECT_EQ(copy->ReadFormula(copy->FindCell(0, 1)), "A1*2");
+  EXPECT_EQ(copy->ReadComment(copy->FindCell(0, 0)), "four");
+  EXPECT_EQ(copy->MergedCells().Count(), 1);
+  EXPECT_NEAR(copy->GetColWidth(6, suMillimeters), 40, 1e-3);
+  EXPECT_NEAR(copy->GetRowHeight(8, suPoints), 30, 1e-3);
+  EXPECT_EQ(changes, 1);
+  EXPECT_EQ(changedRow, 8u);
+  EXPECT_EQ(changedCol, 6u);
+  EXPECT_EQ(target.CopyWorksheetFrom(nullptr), nullptr);
+}
+
+}  // namespace
+}  // namespace celvane

@@ -1,0 +1,135 @@
+// References inside formulas after a sheet is deleted, rows or columns come or
+// go, or a cell moves.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/formula/expr_test_fixture.h"
+
+namespace celvane {
+namespace {
+
+class FormulaFixTest : public ::testing::Test {
+ public:
+  FormulaFixTest() {
+    a = book.AddWorksheet("Alpha");
+    b = book.AddWorksheet("Beta");
+    c = book.AddWorksheet("Gamma");
+  }
+  std::string Text(TsWorksheet* ASheet, uint32_t ARow, uint32_t ACol) {
+    return ASheet->ReadFormula(ASheet->FindCell(ARow, ACol));
+  }
+
+  TsBuiltInExpressionManagerScope registryScope{true};
+  TsWorkbook book;
+  TsWorksheet* a;
+  TsWorksheet* b;
+  TsWorksheet* c;
+};
+
+TEST_F(FormulaFixTest, DeletingASheetRepointsOrInvalidatesReferences) {
+  GetBuiltInExpressionManager()->AddFunction(bcMath, "SUM", 'F', "?+", 4, &exprtest::SumCallBack);
+  struct Case {
+    const char* Formula;
+    const char* After;
+  };
+  const Case cases[] = {
+      {"Gamma!A1", "Gamma!A1"},
+      {"Beta!A1", "#REF!"},
+      {"SUM(Alpha:Gamma!A1)", "SUM(Alpha:Gamma!A1)"},
+      {"SUM(Beta:Beta!A1)", "SUM(#REF!)"},
+      {"SUM(Beta:Gamma!A1)", "SUM(Gamma!A1)"},
+      {"SUM(Alpha:Beta!A1)", "SUM(Alpha!A1)"},
+      {"Alpha!A1+A1", "Alpha!A1+A1"},
+  };
+  for (uint32_t i = 0; i < std::size(cases); ++i) a->WriteFormulaAt(i, 0, cases[i].Formula);
+  c->WriteFormulaAt(0, 0, "=Alpha!B1+B2");
+  book.RemoveWorksheet(b);
+  ASSERT_EQ(book.GetWorksheetCount(), 2);
+  for (uint32_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(cases[i].Formula);
+    EXPECT_EQ(Text(a, i, 0), cases[i].After);
+  }
+  // The 3-D range A:C now spans indexes 0 to 1, that is A and C.
+  auto* node = dynamic_cast<TsFunctionExprNode*>(a->Formulas().FindFormula(2, 0)->Parser->ExprRoot());
+  ASSERT_NE(node, nullptr);
+  auto* range = dynamic_cast<TsCellRangeExprNode*>(node->Argument(0));
+  ASSERT_NE(range, nullptr);
+  EXPECT_EQ(range->GetSheetIndex(1), 0);
+  EXPECT_EQ(range->GetSheetIndex(2), 1);
+  EXPECT_EQ(Text(c, 0, 0), "Alpha!B1+B2");
+}
+
+TEST_F(FormulaFixTest, DeletedSheetFixReportsChangesOnlyWhereIndexesMove) {
+  a->WriteFormulaAt(0, 0, "=A1+Alpha!B2");
+  EXPECT_FALSE(book.FixFormulas(ffoDeletedSheet, c, nullptr));
+  // An own-sheet reference of a sheet behind the deleted one is renumbered too.
+  c->WriteFormulaAt(0, 0, "=B2");
+  EXPECT_TRUE(book.FixFormulas(ffoDeletedSheet, b, nullptr));
+}
+
+struct RowColCase {
+  const char* Formula;
+  uint32_t Index;
+  bool IsRow;
+  bool IsDelete;
+  const char* After;
+};
+
+TEST_F(FormulaFixTest, RowsAndColumnsShiftTheReferencesOfTheirSheet) {
+  const RowColCase cases[] = {
+      {"SUM(A1:A10)", 5, true, true, "SUM(A1:A9)"},
+      {"SUM(A1:A10)", 3, true, false, "SUM(A1:A11)"},
+      {"SUM(A5:A5)", 4, true, true, "SUM(#REF!)"},
+      {"SUM(A6:A9)", 2, true, true, "SUM(A5:A8)"},
+      {"SUM(A1:A4)", 4, true, true, "SUM(A1:A4)"},
+      {"A5", 4, true, true, "#REF!"},
+      {"A7", 4, true, true, "A6"},
+      {"A3", 4, true, true, "A3"},
+      {"$A$7", 2, true, false, "$A$8"},
+      {"A2", 2, true, false, "A2"},
+      {"D1+B1", 2, false, true, "C1+B1"},
+      {"C1", 2, false, true, "#REF!"},
+      {"SUM(B1:E1)", 2, false, true, "SUM(B1:D1)"},
+      {"SUM(B1:E1)", 1, false, false, "SUM(C1:F1)"},
+      {"SUM(B1:E1)", 3, false, false, "SUM(B1:F1)"},
+      {"Beta!A7+Alpha!A7", 4, true, true, "Beta!A7+Alpha!A6"},
+      {"SUM(Alpha:Beta!A7:A9)", 4, true, true, "SUM(Alpha:Beta!A6:A8)"},
+  };
+  GetBuiltInExpressionManager()->AddFunction(bcMath, "SUM", 'F', "?+", 4, &exprtest::SumCallBack);
+  for (const RowColCase& k : cases) {
+    SCOPED_TRACE(k.Formula);
+    b->WriteFormulaAt(0, 0, std::string("=") + k.Formula);
+    for (int32_t i = 0; i < book.GetWorksheetCount(); ++i)
+      book.GetWorksheetByIndex(i)->Formulas().FixReferences(k.Index, k.IsRow, k.IsDelete, a);
+    // On another sheet, references without a sheet name are not those of the changed sheet.
+    if (std::string(k.Formula).find('!') == std::string::npos) {
+      EXPECT_EQ(Text(b, 0, 0), k.Formula);
+    }
+    a->WriteFormulaAt(20, 20, std::string("=") + k.Formula);
+    book.FixFormulaReferences(k.Index, k.IsRow, k.IsDelete, a);
+    EXPECT_EQ(Text(a, 20, 20), k.After);
+  }
+}
+
+TEST_F(FormulaFixTest, SheetOnlyInTheMiddleOfA3DRangeIsNotItsEdge) {
+  GetBuiltInExpressionManager()->AddFunction(bcMath, "SUM", 'F', "?+", 4, &exprtest::SumCallBack);
+  a->WriteFormulaAt(0, 0, "=SUM(Alpha:Gamma!A5:A9)");
+  book.FixFormulaReferences(2, true, true, b);
+  EXPECT_EQ(Text(a, 0, 0), "SUM(Alpha:Gamma!A5:A9)");
+  book.FixFormulaReferences(2, true, true, c);
+  EXPECT_EQ(Text(a, 0, 0), "SUM(Alpha:Gamma!A4:A8)");
+}
+
+TEST_F(FormulaFixTest, MovedCellTakesItsReferencesAlong) {
+  PCell moved = a->GetCell(0, 0);
+  GetBuiltInExpressionManager()->AddFunction(bcMath, "SUM", 'F', "?+", 4, &exprtest::SumCallBack);
+  a->WriteFormulaAt(5, 5, "=A1+A2+SUM(A1:A3)");
+  c->WriteFormulaAt(0, 0, "=Alpha!A1+A1");
+  book.FixReferencesToMovedCell(moved, 9, 3);
+  EXPECT_EQ(Text(a, 5, 5), "D10+A2+SUM(A1:A3)");
+  EXPECT_EQ(Text(c, 0, 0), "Alpha!D10+A1");
+}
+
+}  // namespace
+}  // namespace celvane

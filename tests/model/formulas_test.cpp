@@ -1,0 +1,304 @@
+// The sheet's formula operations: writing, reading, copying, token formulas,
+// and calculating one formula into its cell.
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <string>
+
+#include "formula/dozExprErrors.h"
+#include "tests/formula/expr_test_fixture.h"
+
+namespace celvane {
+namespace {
+
+using exprtest::ExprFixture;
+
+class FormulaTest : public ExprFixture {
+ public:
+  PsFormula FormulaAt(TsWorksheet* ASheet, uint32_t ARow, uint32_t ACol) {
+    return ASheet->Formulas().FindFormula(ARow, ACol);
+  }
+  std::string LastLogLine() {
+    const TStringList& log = book.ErrorMsgList();
+    return log.Count() ? log[log.Count() - 1] : std::string();
+  }
+};
+
+TEST_F(FormulaTest, WritingStoresTheCanonicalTextAndFlags) {
+  struct Case {
+    const char* Input;
+    bool R1C1;
+    const char* Stored;
+    bool Is3D;
+  };
+  // The R1C1 cases are written into B2.
+  const Case cases[] = {
+      {"=A1+1", false, "A1+1", false},
+      {"= A1 +   1", false, "A1+1", false},
+      {"b$5:$a1", false, "$A1:B$5", false},
+      {"=Sheet2!A1*2", false, "Sheet2!A1*2", true},
+      {"='My Sheet'!C3", false, "'My Sheet'!C3", true},
+      {"=R[-1]C[-1]+1", true, "A1+1", false},
+      {"=R1C1", true, "$A$1", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Input);
+    PCell cell = sheet->WriteFormulaAt(1, 1, c.Input, false, c.R1C1);
+    EXPECT_EQ(sheet->ReadFormula(cell), c.Stored);
+    EXPECT_EQ(FormulaAt(sheet, 1, 1)->Text, c.Stored);
+    EXPECT_TRUE(cell->Flags.Contains(cfHasFormula));
+    EXPECT_EQ(cell->Flags.Contains(cf3dFormula), c.Is3D);
+    // Writing does not calculate.
+    EXPECT_EQ(cell->ContentType, cctEmpty);
+  }
+}
+
+TEST_F(FormulaTest, LocalizedTextIsStoredInTheExcelDialect) {
+  book.FormatSettings().DecimalSeparator = ',';
+  book.FormatSettings().ListSeparator = ';';
+  PCell cell = sheet->WriteFormulaAt(0, 0, "=SUM(1,5;2)", true);
+  EXPECT_EQ(sheet->ReadFormula(cell), "SUM(1.5,2)");
+  EXPECT_EQ(sheet->ReadFormulaAsString(cell, true), "SUM(1,5;2)");
+}
+
+TEST_F(FormulaTest, EmptyFormulaDeletesTheFormulaAndKeepsTheValue) {
+  PCell cell = sheet->WriteFormulaAt(0, 0, "=2*3");
+  sheet->CalcFormula(FormulaAt(sheet, 0, 0));
+  ASSERT_EQ(cell->NumberValue, 6);
+  sheet->WriteFormula(cell, "");
+  EXPECT_FALSE(cell->Flags.Contains(cfHasFormula));
+  EXPECT_EQ(FormulaAt(sheet, 0, 0), nullptr);
+  EXPECT_EQ(cell->ContentType, cctNumber);
+  EXPECT_EQ(cell->NumberValue, 6);
+}
+
+TEST_F(FormulaTest, UnparsableFormulaRaisesOutsideFileIOAndIsLoggedWhileReading) {
+  PCell cell = sheet->WriteFormulaAt(2, 1, "=A1+1");
+  EXPECT_THROW(sheet->WriteFormula(cell, "=1<2<3"), EExprParser);
+  EXPECT_EQ(sheet->ReadFormula(cell), "A1+1");
+  EXPECT_EQ(book.ErrorMsgList().Count(), 0);
+
+  book.SetIOState(iosReading);
+  sheet->WriteFormula(cell, "=foo(1)");
+  book.SetIOState(iosIdle);
+  EXPECT_EQ(sheet->ReadFormula(cell), "A1+1");
+  ASSERT_EQ(book.ErrorMsgList().Count(), 1);
+  EXPECT_EQ(LastLogLine(), "Formula error in cell \"Sheet1!B3\": Unknown identifier: FOO");
+}
+
+TEST_F(FormulaTest, IgnoredFormulasAreStoredUnparsedAndNeverCalculated) {
+  book.SetOptions(TsWorkbookOptions{book.Options()}.Include(boIgnoreFormulas));
+  PCell cell = sheet->WriteFormulaAt(0, 0, "= A1 +  foo(");
+  PsFormula f = FormulaAt(sheet, 0, 0);
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(f->Text, " A1 +  foo(");
+  EXPECT_EQ(f->Parser, nullptr);
+  EXPECT_TRUE(cell->Flags.Contains(cfHasFormula));
+  sheet->CalcFormula(f);
+  book.CalcFormulas();
+  EXPECT_EQ(cell->ContentType, cctEmpty);
+  EXPECT_EQ(f->CalcState, csNotCalculated);
+}
+
+void HyperlinkCallBack(TsExpressionResult& AResult, const TsExprParameterArray& AArgs) {
+  AResult.ResultType = rtHyperlink;
+  AResult.StringValue = ArgToString(AArgs[0]);
+}
+
+TEST_F(FormulaTest, ResultsAreWrittenByTheirType) {
+  GetBuiltInExpressionManager()->AddFunction(bcMath, "LINK", 'S', "S", 359, &HyperlinkCallBack);
+  Number(sheet, 0, 0, 5);
+  Text(sheet2, 0, 0, "there");
+  struct Case {
+    const char* Formula;
+    TCellContentType Type;
+    double Number;
+    const char* Text;
+  };
+  const Case cases[] = {
+      {"=1+2*3", cctNumber, 7, ""},
+      {"=A1*2", cctNumber, 10, ""},
+      {"=\"ab\"&\"c\"", cctUTF8String, 0, "abc"},
+      {"=1<2", cctBool, 1, ""},
+      {"=#N/A", cctError, errArgError, ""},
+      {"=Nowhere!A1", cctError, errIllegalRef, ""},
+      {"=A1", cctNumber, 5, ""},
+      {"=Sheet2!A1", cctUTF8String, 0, "there"},
+      {"=Z99", cctEmpty, 0, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Formula);
+    PCell cell = sheet->WriteFormulaAt(3, 3, c.Formula);
+    sheet->CalcFormula(FormulaAt(sheet, 3, 3));
+    EXPECT_EQ(cell->ContentType, c.Type);
+    EXPECT_TRUE(cell->Flags.Contains(cfHasFormula));
+    EXPECT_EQ(FormulaAt(sheet, 3, 3)->CalcState, csCalculated);
+    if (c.Type == cctNumber) {
+      EXPECT_EQ(cell->NumberValue, c.Number);
+    } else if (c.Type == cctBool) {
+      EXPECT_EQ(cell->BoolValue, c.Number != 0);
+    } else if (c.Type == cctError) {
+      EXPECT_EQ(cell->ErrorValue, static_cast<TsErrorValue>(c.Number));
+    } else if (c.Type == cctUTF8String) {
+      EXPECT_EQ(cell->UTF8StringValue.Str(), c.Text);
+    }
+  }
+
+  // A range result writes nothing: the earlier value stays.
+  PCell cell = sheet->WriteFormulaAt(4, 4, "=A1:B2");
+  sheet->WriteFormula(cell, "=A1:B2");
+  sheet->CalcFormula(FormulaAt(sheet, 4, 4));
+  EXPECT_EQ(cell->ContentType, cctEmpty);
+
+  cell = sheet->WriteFormulaAt(5, 0, "=LINK(\"http://x.org|#@#|Click\")");
+  sheet->CalcFormula(FormulaAt(sheet, 5, 0));
+  ASSERT_NE(sheet->FindHyperlink(cell), nullptr);
+  EXPECT_EQ(sheet->FindHyperlink(cell)->Target, "http://x.org");
+  EXPECT_EQ(cell->UTF8StringValue.Str(), "Click");
+
+  cell = sheet->WriteFormulaAt(6, 0, "=LINK(\"http://y.org\")");
+  sheet->CalcFormula(FormulaAt(sheet, 6, 0));
+  ASSERT_NE(sheet->FindHyperlink(cell), nullptr);
+  EXPECT_EQ(sheet->FindHyperlink(cell)->Target, "http://y.org");
+  EXPECT_EQ(cell->UTF8StringValue.Str(), "http://y.org");
+}
+
+TEST_F(FormulaTest, SelfReferenceShowsRefErrorAndLogsTheCircle) {
+  PCell cell = sheet->WriteFormulaAt(0, 0, "=A1");
+  sheet->CalcFormula(FormulaAt(sheet, 0, 0));
+  EXPECT_EQ(cell->ContentType, cctError);
+  EXPECT_EQ(cell->ErrorValue, errIllegalRef);
+  EXPECT_EQ(LastLogLine(), "Circular reference found when calculating worksheet formula in cell A1");
+  EXPECT_EQ(FormulaAt(sheet, 0, 0)->CalcState, csCalculated);
+}
+
+// Every failure while one formula is calculated stays in that formula.
+TEST_F(FormulaTest, FailuresOfOneFormulaBecomeItsErrorValue) {
+  struct Case {
+    const char* Name;
+    std::function<void()> Raise;
+    TsErrorValue Expected;
+    bool Logged;
+  };
+  const Case cases[] = {
+      {"FZERO", [] { throw EZeroDivide("Division by zero"); }, errDivideByZero, false},
+      {"FOVER", [] { throw EOverflow("Floating point overflow"); }, errOverflow, false},
+      {"FINVALID", [] { throw EInvalidOp("Invalid floating point operation"); }, errOverflow, false},
+      {"FCONVERT", [] { throw EConvertError("\"x\" is not a valid number"); }, errWrongType, false},
+      {"FAPP", [] { throw std::runtime_error("Service unavailable"); }, errIllegalRef, true},
+      {"FCALC", [] { throw ECalcEngine("Engine trouble"); }, errIllegalRef, true},
+      {"FTHROWINT", [] { throw 42; }, errIllegalRef, true},
+  };
+  int32_t row = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    std::function<void()> raise = c.Raise;
+    GetBuiltInExpressionManager()->AddFunction(
+        bcMath, c.Name, 'F', "", -1,
+        TsExprFunctionEvent([raise](TsExpressionResult&, const TsExprParameterArray&) { raise(); }));
+    const int32_t logBefore = book.ErrorMsgList().Count();
+    PCell cell = sheet->WriteFormulaAt(row, 0, std::string("=") + c.Name + "()+1");
+    PCell next = sheet->WriteFormulaAt(row, 1, "=2+2");
+    book.CalcFormulas();
+    EXPECT_EQ(cell->ContentType, cctError);
+    EXPECT_EQ(cell->ErrorValue, c.Expected);
+    EXPECT_EQ(FormulaAt(sheet, row, 0)->CalcState, csCalculated);
+    EXPECT_EQ(book.ErrorMsgList().Count() > logBefore, c.Logged);
+    // The sweep went on.
+    EXPECT_EQ(next->NumberValue, 4);
+    ++row;
+  }
+  EXPECT_EQ(LastLogLine(), "Unknown failure when calculating worksheet formula in cell A7");
+}
+
+TEST_F(FormulaTest, StoredTextThatNoLongerParsesGivesRefErrorAndTheSweepGoesOn) {
+  sheet->GetCell(0, 0)->Flags.Include(cfHasFormula);
+  sheet->Formulas().AddFormula(0, 0, "1+");
+  PCell other = sheet->WriteFormulaAt(1, 0, "=A1&\"!\"");
+  book.CalcFormulas();
+  EXPECT_EQ(sheet->FindCell(0, 0)->ErrorValue, errIllegalRef);
+  EXPECT_EQ(book.ErrorMsgList().Count(), 1);
+  EXPECT_EQ(other->ContentType, cctError);
+}
+
+TEST_F(FormulaTest, FormulaWithoutTextOrTreeRaisesAlone) {
+  PsFormula empty = sheet->Formulas().AddFormula(0, 0, "");
+  try {
+    sheet->CalcFormula(empty);
+    ADD_FAILURE() << "no exception";
+  } catch (const ECalcEngine& e) {
+    EXPECT_STREQ(e.what(), "CalcFormula: no formula specified.");
+  }
+  PCell other = sheet->WriteFormulaAt(1, 0, "=3");
+  EXPECT_NO_THROW(book.CalcFormulas());
+  EXPECT_EQ(other->NumberValue, 3);
+}
+
+TEST_F(FormulaTest, CopyingRebasesRelativeReferences) {
+  PCell from = sheet->WriteFormulaAt(0, 1, "=A1+$A$1+A$1+Sheet2!A1");
+  PCell to = sheet->GetCell(1, 1);
+  sheet->CopyFormula(from, to);
+  EXPECT_EQ(sheet->ReadFormula(to), "A2+$A$1+A$1+Sheet2!A2");
+  EXPECT_TRUE(to->Flags.Contains(cfHasFormula));
+  EXPECT_TRUE(to->Flags.Contains(cf3dFormula));
+  // The source is unchanged and out of copy mode.
+  EXPECT_EQ(sheet->ReadFormula(from), "A1+$A$1+A$1+Sheet2!A1");
+  EXPECT_FALSE(FormulaAt(sheet, 0, 1)->Parser->CopyMode());
+
+  sheet->CopyFormulaAt(from, 2, 3);
+  EXPECT_EQ(sheet->ReadFormula(sheet->FindCell(2, 3)), "C3+$A$1+C$1+Sheet2!C3");
+}
+
+TEST_F(FormulaTest, CopyingIntoAnotherWorkbookMapsSheetsByName) {
+  PCell from = sheet->WriteFormulaAt(0, 1, "=Sheet2!A1+'My Sheet'!B1+SUM(Sheet2:'My Sheet'!A1:A2)");
+  TsWorkbook other;
+  TsWorksheet* first = other.AddWorksheet("Other");
+  other.AddWorksheet("My Sheet");
+  other.AddWorksheet("Sheet2");
+  PCell to = first->GetCell(0, 1);
+  first->CopyFormula(from, to);
+  EXPECT_EQ(first->ReadFormula(to), "Sheet2!A1+'My Sheet'!B1+SUM('My Sheet':Sheet2!A1:A2)");
+
+  // A sheet the destination lacks gives #REF!, never a reference to another sheet.
+  TsWorkbook lacking;
+  TsWorksheet* only = lacking.AddWorksheet("Sheet1");
+  PCell to2 = only->GetCell(0, 1);
+  only->CopyFormula(from, to2);
+  EXPECT_EQ(only->ReadFormula(to2), "#REF!+#REF!+SUM(#REF!)");
+}
+
+TEST_F(FormulaTest, TokenFormulasOfCells) {
+  PCell cell = sheet->WriteFormulaAt(0, 1, "=1+2");
+  TsSpreadsheetParser parser(sheet);
+  parser.SetExpression(fdExcelA1, "1+2");
+  const TsRPNFormula rpn = sheet->BuildRPNFormula(cell);
+  ASSERT_EQ(rpn.size(), 3u);
+  EXPECT_EQ(rpn[2].Kind, fekAdd);
+  EXPECT_EQ(rpn.size(), parser.GetRPNFormula().size());
+
+  cell = sheet->WriteFormulaAt(0, 1, "=A1");
+  const TsRPNFormula moved = sheet->BuildRPNFormula(cell, sheet->GetCell(4, 2));
+  ASSERT_EQ(moved.size(), 1u);
+  EXPECT_EQ(moved[0].Row, 4);
+  EXPECT_EQ(moved[0].Col, 1);
+  EXPECT_FALSE(FormulaAt(sheet, 0, 1)->Parser->CopyMode());
+
+  EXPECT_TRUE(sheet->BuildRPNFormula(nullptr).empty());
+  EXPECT_TRUE(sheet->BuildRPNFormula(Number(sheet, 9, 9, 1)).empty());
+}
+
+TEST_F(FormulaTest, AttachingSetsTheFlagsAndNullDeletes) {
+  PCell cell = sheet->GetCell(2, 2);
+  TsFormulaParserPtr parser(new TsSpreadsheetParser(sheet, 2, 2));
+  parser->SetExpression(fdExcelA1, "Sheet2!A1");
+  PsFormula f = sheet->Formulas().AddFormula(2, 2, "Sheet2!A1", std::move(parser));
+  sheet->AttachFormula(cell, f);
+  EXPECT_TRUE(cell->Flags.Contains(cfHasFormula));
+  EXPECT_TRUE(cell->Flags.Contains(cf3dFormula));
+  sheet->AttachFormula(cell, nullptr);
+  EXPECT_FALSE(cell->Flags.Contains(cfHasFormula));
+  EXPECT_EQ(FormulaAt(sheet, 2, 2), nullptr);
+}
+
+}  // namespace
+}  // namespace celvane

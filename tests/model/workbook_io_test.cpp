@@ -1,0 +1,283 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <fstream>
+
+#include "model/dozReaderWriter.h"
+#include "tests/model/line_format.h"
+#include "tests/support/ScratchDir.h"
+
+namespace celvane {
+namespace {
+
+using testing::RaisedMessage;
+using testing::ReadAttempts;
+using testing::RegisterLineFormat;
+using testing::ScratchDir;
+using testing::TagA;
+using testing::TagB;
+using testing::TLineReader;
+using testing::TLineWriter;
+
+// A reader that stores a cell and then fails, as a broken file would make it.
+template <typename TError>
+class TFailingReader : public TLineReader<TagA> {
+ public:
+  using TLineReader<TagA>::TLineReader;
+  static bool CheckFileFormat(TStream&) { return false; }
+  void ReadFromStrings(TStringList&, TsStreamParams) override {
+    ReadAttempts().push_back(Message());
+    FWorkbook->AddWorksheet("Partial")->WriteNumber(0, 0, 1);
+    throw TError(Message());
+  }
+  static std::string Message() {
+    return std::is_same_v<TError, ERoDadovediradPasswordError> ? "pw" : "broken";
+  }
+};
+
+// A writer that gets halfway and fails.
+class TFailingWriter : public TLineWriter<TagA> {
+ public:
+  using TLineWriter<TagA>::TLineWriter;
+  void WriteToStream(TStream& AStream, TsStreamParams) override {
+    AStream.WriteString("half");
+    throw ERoDadovediradWriter("disk full");
+  }
+};
+
+void WriteFile(const std::string& AName, const std::string& AContent) {
+  std::ofstream(AName, std::ios::binary) << AContent;
+}
+
+class WorkbookIO : public ::testing::Test {
+ protected:
+  void SetUp() override { ReadAttempts().clear(); }
+  TsFormatRegistryScope FScope;
+  ScratchDir FDir;
+};
+
+TEST_F(WorkbookIO, RoundTripsThroughAFileAndSetsNameAndFormat) {
+  const TsSpreadFormatID id = RegisterLineFormat<TagA>(sfUser, "Lines", {".lna"});
+  TsWorkbook book;
+  TsWorksheet* sheet = book.AddWorksheet("Data");
+  sheet->WriteNumber(0, 0, 2.5);
+  sheet->WriteText(1, 2, "text");
+  sheet->WriteCommentAt(1, 2, "remark");
+  const std::string file = FDir.File("book.lna");
+  book.WriteToFile(file, id);
+  EXPECT_EQ(book.FileName(), file);
+  EXPECT_EQ(book.FileFormatID(), id);
+  EXPECT_EQ(book.IOState(), iosIdle);
+
+  TsWorkbook back;
+  int opened = 0;
+  back.OnOpenWorkbook = [&](TsWorkbook*) { ++opened; };
+  back.ReadFromFile(file, id);
+  EXPECT_EQ(opened, 1);
+  EXPECT_EQ(back.FileName(), file);
+  EXPECT_EQ(back.FileFormatID(), id);
+  ASSERT_EQ(back.GetWorksheetCount(), 1);
+  TsWorksheet* read = back.GetFirstWorksheet();
+  EXPECT_EQ(read->Name(), "Data");
+  EXPECT_EQ(read->ReadAsNumberAt(0, 0), 2.5);
+  EXPECT_EQ(read->ReadAsTextAt(1, 2), "text");
+  EXPECT_EQ(read->ReadComment(read->FindCell(1, 2)), "remark");
+  EXPECT_EQ(read->GetCellCount(), 2u);
+}
+
+TEST_F(WorkbookIO, ReadErrorsNameTheProblem) {
+  RegisterLineFormat<TagA>(sfCSV, "Lines", {".lna"});
+  TsWorkbook book;
+  const std::string missing = FDir.File("missing.lna");
+  EXPECT_EQ(RaisedMessage([&] { book.ReadFromFile(missing, sfCSV); }), "File \"" + missing + "\" not found.");
+  EXPECT_EQ(RaisedMessage([&] { book.ReadFromFileAutoDetect(missing); }),
+            "File \"" + missing + "\" not found.");
+  WriteFile(FDir.File("a.lna"), "LINES-A\n");
+  EXPECT_EQ(RaisedMessage([&] { book.ReadFromFile(FDir.File("a.lna"), sfOOXML); }),
+            "Tried to read a spreadsheet using an unsupported format");
+  TMemoryStream stream("x");
+  EXPECT_EQ(RaisedMessage([&] { book.ReadFromStreamByFormat(stream, sfUser); }),
+            "[TsWorkbook.ReadFromFile] Don't call this method for user-provided file formats.");
+  EXPECT_EQ(RaisedMessage([&] { book.WriteToStreamByFormat(stream, sfUser); }),
+            "[TsWorkbook.WriteToFile] Don't call this method for user-provided file formats.");
+  book.SetOptions(TsWorkbookOptions{boVirtualMode});
+  EXPECT_EQ(RaisedMessage([&] { book.ReadFromStream(stream, sfCSV); }),
+            "[TsWorkbook.PrepareBeforeReading] Event handler \"OnReadCellData\" required for virtual mode.");
+  EXPECT_EQ(
+      RaisedMessage([&] { book.WriteToStream(stream, sfCSV); }),
+      "[TsWorkbook.PrepareBeforeWriting] At least one sheet must have an event handler \"OnWriteCellData\" "
+      "for virtual mode.");
+  EXPECT_EQ(book.IOState(), iosIdle);
+}
+
+TEST_F(WorkbookIO, StreamReadStartsAtTheBeginningAndRestoresTheState) {
+  RegisterLineFormat<TagA>(sfCSV, "Lines", {".lna"});
+  TsWorkbook book;
+  book.SetFileFormatID(sfExcel8);
+  book.DisableNotifications();
+  int opened = 0;
+  book.OnOpenWorkbook = [&](TsWorkbook* ABook) {
+    EXPECT_EQ(ABook->IOState(), iosIdle);
+    ++opened;
+  };
+
+  TMemoryStream good("LINES-A\nsheet\tS\nn\t0\t0\t4\n");
+  good.Seek(0, soEnd);
+  book.ReadFromStream(good, sfCSV);
+  EXPECT_EQ(book.GetFirstWorksheet()->ReadAsNumberAt(0, 0), 4);
+  EXPECT_EQ(book.FileFormatID(), sfCSV);
+  EXPECT_EQ(opened, 1);
+  EXPECT_EQ(book.IOState(), iosIdle);
+  EXPECT_EQ(book.NotificationLock(), 1);
+
+  book.SetFileFormatID(sfExcel8);
+  TMemoryStream bad("LINES-A\nsheet\tS\nn\tx\t0\t4\n");
+  EXPECT_EQ(RaisedMessage([&] { book.ReadFromStream(bad, sfCSV); }), "Malformed line 2");
+  EXPECT_EQ(opened, 1);
+  EXPECT_EQ(book.FileFormatID(), sfExcel8);
+  EXPECT_EQ(book.IOState(), iosIdle);
+  EXPECT_EQ(book.NotificationLock(), 1);
+}
+
+TEST_F(WorkbookIO, DetectionPrefersContentThenTheExtensionsOwnFormat) {
+  RegisterLineFormat<TagA>(sfCSV, "A", {".txt"});
+  RegisterLineFormat<TagB>(sfHTML, "B", {".lnb", ".txt"});
+  struct Case {
+    const char* Name;
+    const char* Content;
+    std::vector<std::string> Attempts;
+    TsSpreadFormatID Format;
+  };
+  const Case cases[] = {
+      {"x.lnb", "LINES-A\n", {"LINES-A"}, sfCSV},          // content wins over the extension
+      {"x.txt", "LINES-B\n", {"LINES-B"}, sfHTML},         // only B accepts the content
+      {"x.lnb", "neither\n", {"LINES-B"}, -1},             // the extension's formats, default first
+      {"x.txt", "neither\n", {"LINES-A", "LINES-B"}, -1},  // ".txt" is the default of A only
+  };
+  for (const Case& c : cases) {
+    ReadAttempts().clear();
+    const std::string file = FDir.File(c.Name);
+    WriteFile(file, c.Content);
+    TsWorkbook book;
+    if (c.Format >= 0) {
+      book.ReadFromFile(file, -1);
+      EXPECT_EQ(book.FileFormatID(), c.Format) << c.Name << " " << c.Content;
+    } else {
+      EXPECT_THROW(book.ReadFromFileAutoDetect(file), ERoDadovediradReader);
+    }
+    EXPECT_EQ(ReadAttempts(), c.Attempts) << c.Name << " " << c.Content;
+  }
+}
+
+TEST_F(WorkbookIO, DetectionFailureTriesEveryFormatAndKeepsNoPartialData) {
+  RegisterSpreadFormat(sfCSV, SpreadReaderClass<TFailingReader<ERoDadovediradReader>>(), {}, "F", "f",
+                       {".f"});
+  RegisterLineFormat<TagA>(sfExcel8, "A", {".lna"});
+  const std::string file = FDir.File("x.abc");
+  WriteFile(file, "nothing known\n");
+  TsWorkbook book;
+  book.AddWorksheet("Old");
+  EXPECT_EQ(RaisedMessage([&] { book.ReadFromFileAutoDetect(file); }),
+            "\"" + file + "\" is not a valid spreadsheet file");
+  EXPECT_EQ(ReadAttempts(), (std::vector<std::string>{"LINES-A", "broken"}));
+  EXPECT_EQ(book.GetWorksheetCount(), 0);
+  EXPECT_EQ(book.IOState(), iosIdle);
+  EXPECT_EQ(book.NotificationLock(), 0);
+}
+
+TEST_F(WorkbookIO, DetectionReportsTheFailureOfTheExtensionsFormat) {
+  RegisterSpreadFormat(sfCSV, SpreadReaderClass<TFailingReader<ERoDadovediradReader>>(), {}, "F", "f",
+                       {".f"});
+  RegisterLineFormat<TagA>(sfExcel8, "A", {".lna"});
+  const std::string file = FDir.File("x.f");
+  WriteFile(file, "LINES-B\n");
+  TsWorkbook book;
+  EXPECT_EQ(RaisedMessage([&] { book.ReadFromFileAutoDetect(file); }), "broken");
+  EXPECT_EQ(book.GetWorksheetCount(), 0);
+}
+
+TEST_F(WorkbookIO, DetectionNeverSwallowsAPasswordError) {
+  RegisterSpreadFormat(sfExcel8, SpreadReaderClass<TFailingReader<ERoDadovediradPasswordError>>(), {}, "P",
+                       "p", {".p"});
+  RegisterLineFormat<TagA>(sfCSV, "A", {".lna"});
+  const std::string file = FDir.File("x.abc");
+  WriteFile(file, "junk\n");
+  TsWorkbook book;
+  EXPECT_THROW(book.ReadFromFileAutoDetect(file), ERoDadovediradPasswordError);
+  EXPECT_EQ(ReadAttempts(), (std::vector<std::string>{"pw"}));
+  EXPECT_EQ(book.GetWorksheetCount(), 0);
+}
+
+TEST_F(WorkbookIO, DetectionWithoutAnyReaderSaysSo) {
+  const std::string file = FDir.File("x.abc");
+  WriteFile(file, "data");
+  TsWorkbook book;
+  EXPECT_EQ(RaisedMessage([&] { book.ReadFromFileAutoDetect(file); }),
+            "Reader not found for file \"" + file + "\"");
+}
+
+TEST_F(WorkbookIO, FailedSaveLeavesTheOldFileAndStateAlone) {
+  const TsSpreadFormatID good = RegisterLineFormat<TagA>(sfCSV, "A", {".lna"});
+  RegisterSpreadFormat(sfHTML, {}, SpreadWriterClass<TFailingWriter>(), "F", "f", {".f"});
+  const std::string file = FDir.File("book.lna");
+  WriteFile(file, "old content");
+  ::chmod(file.c_str(), 0640);
+
+  TsWorkbook book;
+  book.AddWorksheet("S")->WriteNumber(0, 0, 1);
+  EXPECT_EQ(RaisedMessage([&] { book.WriteToFile(file, sfHTML, true); }), "disk full");
+  EXPECT_EQ(testing::FileContent(file), "old content");
+  EXPECT_EQ(FDir.Entries(), std::vector<std::string>{"book.lna"});
+  EXPECT_EQ(book.FileName(), "");
+  EXPECT_EQ(book.FileFormatID(), -1);
+  EXPECT_EQ(book.IOState(), iosIdle);
+
+  EXPECT_EQ(RaisedMessage([&] { book.WriteToFile(file, good, false); }),
+            "File \"" + file + "\" already exists.");
+  EXPECT_EQ(testing::FileContent(file), "old content");
+
+  book.WriteToFile(file, good, true);
+  EXPECT_EQ(testing::FileContent(file), "LINES-A\nsheet\tS\nactive\t0\t0\nn\t0\t0\t1\n");
+  EXPECT_EQ(FDir.Entries(), std::vector<std::string>{"book.lna"});
+  struct stat st {};
+  ASSERT_EQ(::stat(file.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);
+  EXPECT_EQ(book.FileFormatID(), good);
+}
+
+TEST_F(WorkbookIO, SaveByExtensionPicksTheWritableFormat) {
+  RegisterLineFormat<TagB>(sfExcel5, "B5", {".xls"});
+  RegisterLineFormat<TagA>(sfExcel8, "A8", {".xls"});
+  RegisterLineFormat<TagB>(sfOOXML, "X", {".xlsx"});
+  struct Case {
+    const char* Name;
+    TsSpreadFormatID Format;
+  };
+  for (const Case c : {Case{"a.XLS", sfExcel8}, Case{"b.xlsx", sfOOXML}}) {
+    TsWorkbook book;
+    book.AddWorksheet("S");
+    book.WriteToFileByExtension(FDir.File(c.Name));
+    EXPECT_EQ(book.FileFormatID(), c.Format) << c.Name;
+  }
+  TsWorkbook book;
+  EXPECT_EQ(RaisedMessage([&] { book.WriteToFileByExtension(FDir.File("c.ABC")); }),
+            "Attempting to save a spreadsheet by extension, but the extension .ABC is not valid.");
+}
+
+TEST_F(WorkbookIO, SavingRecalculatesOnceWhenAsked) {
+  RegisterLineFormat<TagA>(sfCSV, "A", {".lna"});
+  TsWorkbook book;
+  for (const char* name : {"S1", "S2", "S3"}) book.AddWorksheet(name)->WriteNumber(0, 0, 1);
+  book.GetFirstWorksheet()->WriteFormulaAt(1, 0, "A1+1");
+  int calcs = 0;
+  book.OnCalcWorkbook = [&](TsWorkbook*) { ++calcs; };
+  book.SetOptions(TsWorkbookOptions{boCalcBeforeSaving});
+  TMemoryStream out;
+  book.WriteToStream(out, sfCSV);
+  EXPECT_EQ(calcs, 1);
+  EXPECT_NE(out.DataString().find("f\t1\t0\tA1+1\n"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace celvane
