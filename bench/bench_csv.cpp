@@ -2,18 +2,19 @@
 // a word, a small integer and a quoted text holding a comma (about 56 MB),
 // read from a file with type detection and written back.
 #include <benchmark/benchmark.h>
+
 #include <unistd.h>
 
 #include <cstdio>
 #include <memory>
 #include <string>
 
+#include "bench/csv_sample.h"
 #include "formats/text/dozcsv.h"
 
 namespace celvane {
 namespace {
 
-constexpr int RowCount = 1000000;
 
 // The file lives in the temporary directory for the whole run.
 class TBenchFile {
@@ -21,17 +22,7 @@ class TBenchFile {
   TBenchFile() {
     std::unique_ptr<TFileStream> file = CreateTempFileStream(GetTempDir(), "bench-csv-");
     FName = file->FileName();
-    static const char* const words[] = {"alpha", "bravo",   "charlie", "delta",
-                                        "echo",  "foxtrot", "golf",    "hotel"};
-    std::string s;
-    s.reserve(60u * RowCount);
-    char line[128];
-    for (int i = 0; i < RowCount; ++i) {
-      const int n = std::snprintf(line, sizeof(line), "%d,%d.%04d,%s,%d,\"Customer %d, region %d\"\r\n",
-                                  1000000 + i * 7, i % 100000, (i * 37) % 10000 + 1, words[i % 8], i % 100,
-                                  i % 5000, i % 17);
-      s.append(line, static_cast<size_t>(n));
-    }
+    const std::string& s = bench::CsvSampleText();
     file->WriteString(s);
     FSize = static_cast<int64_t>(s.size());
   }

@@ -2,35 +2,22 @@
 // of an integer, a decimal, a word, a small integer and a quoted text holding a
 // comma (about 56 MB).
 #include <benchmark/benchmark.h>
+
 #include <unistd.h>
 
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "bench/csv_sample.h"
 #include "formats/text/dozCsvDocument.h"
 
 namespace celvane {
 namespace {
 
-constexpr int RowCount = 1000000;
 
 const std::string& CsvText() {
-  static const std::string text = [] {
-    static const char* const words[] = {"alpha", "bravo",   "charlie", "delta",
-                                        "echo",  "foxtrot", "golf",    "hotel"};
-    std::string s;
-    s.reserve(60u * RowCount);
-    char line[128];
-    for (int i = 0; i < RowCount; ++i) {
-      const int n = std::snprintf(line, sizeof(line), "%d,%d.%04d,%s,%d,\"Customer %d, region %d\"\r\n",
-                                  1000000 + i * 7, i % 100000, (i * 37) % 10000, words[i % 8], i % 100,
-                                  i % 5000, i % 17);
-      s.append(line, static_cast<size_t>(n));
-    }
-    return s;
-  }();
-  return text;
+  return bench::CsvSampleText();
 }
 
 int64_t ParseAll(TStream& AStream) {

@@ -92,6 +92,9 @@ class TsSearchEngine {
   // How many entries a scan from AIndex may visit: one pass when wrapping,
   // otherwise up to the scope's end (start, walking backward).
   int64_t PassLength(const TWalk& AWalk, int64_t AIndex) const;
+  // Scans one pass from AFirst; reports and selects the match, or sets no position.
+  bool ScanAndSelect(const TWalk& AWalk, int64_t AFirst, TsWorksheet*& ASheet, uint32_t& ARow,
+                     uint32_t& ACol);
   void SelectMatch(TsWorksheet* ASheet, uint32_t ARow, uint32_t ACol);
   std::string ReplacedText(const std::string& AText) const;
 

@@ -368,6 +368,21 @@ void SetNoPosition(TsWorksheet*& ASheet, uint32_t& ARow, uint32_t& ACol) {
 
 }  // namespace
 
+bool TsSearchEngine::ScanAndSelect(const TWalk& AWalk, int64_t AFirst, TsWorksheet*& ASheet, uint32_t& ARow,
+                                   uint32_t& ACol) {
+  const int64_t found = Scan(AWalk, AFirst, PassLength(AWalk, AFirst));
+  if (found < 0) {
+    SetNoPosition(ASheet, ARow, ACol);
+    return false;
+  }
+  const TPosition p = AWalk.At(found);
+  ASheet = FWorkbook->GetWorksheetByIndex(p.Sheet);
+  ARow = p.Row;
+  ACol = p.Col;
+  SelectMatch(ASheet, ARow, ACol);
+  return true;
+}
+
 bool TsSearchEngine::FindFirst(const TsSearchParams& ASearchParams, TsWorksheet*& ASheet, uint32_t& ARow,
                                uint32_t& ACol) {
   PrepareSearchText(ASearchParams);
@@ -376,17 +391,7 @@ bool TsSearchEngine::FindFirst(const TsSearchParams& ASearchParams, TsWorksheet*
                    start.Sheet >= 0 ? FWorkbook->GetWorksheetByIndex(start.Sheet) : nullptr);
   const bool backward = FSearchParams.Options.Contains(soSearchBackward);
   const int64_t first = backward ? walk.IndexFrom(start, false) - 1 : walk.IndexFrom(start, true);
-  const int64_t found = Scan(walk, first, PassLength(walk, first));
-  if (found < 0) {
-    SetNoPosition(ASheet, ARow, ACol);
-    return false;
-  }
-  const TPosition p = walk.At(found);
-  ASheet = FWorkbook->GetWorksheetByIndex(p.Sheet);
-  ARow = p.Row;
-  ACol = p.Col;
-  SelectMatch(ASheet, ARow, ACol);
-  return true;
+  return ScanAndSelect(walk, first, ASheet, ARow, ACol);
 }
 
 bool TsSearchEngine::FindNext(const TsSearchParams& ASearchParams, TsWorksheet*& ASheet, uint32_t& ARow,
@@ -399,17 +404,7 @@ bool TsSearchEngine::FindNext(const TsSearchParams& ASearchParams, TsWorksheet*&
                    FWorkbook->ActiveWorksheet() ? FWorkbook->ActiveWorksheet() : active);
   const bool backward = FSearchParams.Options.Contains(soSearchBackward);
   const int64_t first = backward ? walk.IndexFrom(from, true) - 1 : walk.IndexFrom(from, false);
-  const int64_t found = Scan(walk, first, PassLength(walk, first));
-  if (found < 0) {
-    SetNoPosition(ASheet, ARow, ACol);
-    return false;
-  }
-  const TPosition p = walk.At(found);
-  ASheet = FWorkbook->GetWorksheetByIndex(p.Sheet);
-  ARow = p.Row;
-  ACol = p.Col;
-  SelectMatch(ASheet, ARow, ACol);
-  return true;
+  return ScanAndSelect(walk, first, ASheet, ARow, ACol);
 }
 
 std::string TsSearchEngine::ReplacedText(const std::string& AText) const {

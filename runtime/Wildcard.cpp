@@ -1,6 +1,7 @@
 #include "runtime/Wildcard.h"
 
 #include <cstdint>
+#include <type_traits>
 #include <vector>
 
 #include "runtime/Utf8.h"
@@ -31,24 +32,25 @@ std::vector<uint32_t> FoldedCodepoints(std::string_view AText) {
   return result;
 }
 
-}  // namespace
-
-bool MatchesMask(std::string_view AText, std::string_view AMask) {
-  const std::vector<uint32_t> text = FoldedCodepoints(AText);
-  const std::vector<uint32_t> mask = FoldedCodepoints(AMask);
-  // Greedy matching that remembers only the last "*": when a later literal
-  // fails, that star takes one more character and matching resumes behind it.
-  // Earlier stars never need to be revisited, so the work is at most
-  // text length x mask length and no recursion happens.
+// Greedy matching that remembers only the last "*": when a later literal
+// fails, that star takes one more character and matching resumes behind it.
+// Earlier stars never need to be revisited, so the work is at most
+// text length x mask length and no recursion happens. AFold maps a text
+// element to the form the mask is written in.
+template <typename TText, typename TMask, typename TFold>
+bool GreedyMatch(const TText& AText, const TMask& AMask, TFold AFold) {
+  using TChar = std::decay_t<decltype(AMask[0])>;
+  const TChar star = '*';
+  const TChar any = '?';
   size_t t = 0;
   size_t m = 0;
   size_t starMask = SIZE_MAX;
   size_t starText = 0;
-  while (t < text.size()) {
-    if (m < mask.size() && mask[m] == '*') {
+  while (t < AText.size()) {
+    if (m < AMask.size() && AMask[m] == star) {
       starMask = m++;
       starText = t;
-    } else if (m < mask.size() && (mask[m] == '?' || mask[m] == text[t])) {
+    } else if (m < AMask.size() && (AMask[m] == any || AMask[m] == AFold(AText[t]))) {
       ++m;
       ++t;
     } else if (starMask != SIZE_MAX) {
@@ -58,8 +60,19 @@ bool MatchesMask(std::string_view AText, std::string_view AMask) {
       return false;
     }
   }
-  while (m < mask.size() && mask[m] == '*') ++m;
-  return m == mask.size();
+  while (m < AMask.size() && AMask[m] == star) ++m;
+  return m == AMask.size();
+}
+
+}  // namespace
+
+bool MatchesMask(std::string_view AText, std::string_view AMask) {
+  return GreedyMatch(FoldedCodepoints(AText), FoldedCodepoints(AMask), [](uint32_t c) { return c; });
+}
+
+bool MatchesLowerAsciiMask(std::string_view AText, std::string_view ALowerMask) {
+  return GreedyMatch(AText, ALowerMask,
+                     [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; });
 }
 
 }  // namespace celvane

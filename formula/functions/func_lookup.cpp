@@ -10,6 +10,7 @@
 #include "model/dozAddress.h"
 #include "model/dozUtils.h"
 #include "model/roDadovedirad.h"
+#include "runtime/Wildcard.h"
 
 namespace celvane {
 
@@ -66,24 +67,7 @@ class TTextMatcher {
   bool Matches(std::string_view AText) const {
     if (!FAscii || !IsAscii(AText)) return MatchesWildcard(AText, FPattern);
     if (FPlain) return AText.size() == FLower.size() && EqualsLower(AText);
-    const std::string_view mask = FLower;
-    size_t t = 0, m = 0, starMask = std::string_view::npos, starText = 0;
-    while (t < AText.size()) {
-      if (m < mask.size() && mask[m] == '*') {
-        starMask = m++;
-        starText = t;
-      } else if (m < mask.size() && (mask[m] == '?' || mask[m] == AsciiLower(AText[t]))) {
-        ++m;
-        ++t;
-      } else if (starMask != std::string_view::npos) {
-        m = starMask + 1;
-        t = ++starText;
-      } else {
-        return false;
-      }
-    }
-    while (m < mask.size() && mask[m] == '*') ++m;
-    return m == mask.size();
+    return MatchesLowerAsciiMask(AText, FLower);
   }
 
  private:

@@ -7,6 +7,7 @@
 
 #include "model/dozUtils.h"
 #include "model/roDadovedirad.h"
+#include "tests/support/CellValues.h"
 
 namespace celvane {
 namespace {
@@ -251,16 +252,10 @@ class CellFormatSheet : public ::testing::Test {
     sheet->OnChangeFont = [this](TsWorksheet*, uint32_t, uint32_t) { ++fontEvents; };
   }
   PCell Number(uint32_t ARow, uint32_t ACol, double AValue) {
-    PCell cell = sheet->GetCell(ARow, ACol);
-    cell->ContentType = cctNumber;
-    cell->NumberValue = AValue;
-    return cell;
+    return testing::PutNumber(sheet, ARow, ACol, AValue);
   }
   PCell Text(uint32_t ARow, uint32_t ACol, const std::string& AText) {
-    PCell cell = sheet->GetCell(ARow, ACol);
-    cell->ContentType = cctUTF8String;
-    cell->UTF8StringValue = AText;
-    return cell;
+    return testing::PutText(sheet, ARow, ACol, AText);
   }
   const TsCellFormat& FormatOf(const TCell* ACell) const {
     return *book.GetPointerToCellFormat(ACell->FormatIndex);

@@ -5,6 +5,7 @@
 
 #include "model/dozSearch.h"
 #include "model/roDadovedirad.h"
+#include "tests/support/CellValues.h"
 
 namespace celvane {
 namespace {
@@ -18,9 +19,7 @@ class SearchFixture : public ::testing::Test {
   }
 
   void Text(TsWorksheet* ASheet, uint32_t ARow, uint32_t ACol, const std::string& AText) {
-    PCell cell = ASheet->GetCell(ARow, ACol);
-    cell->ContentType = cctUTF8String;
-    cell->UTF8StringValue = AText;
+    testing::PutText(ASheet, ARow, ACol, AText);
   }
 
   TsSearchParams Params(const std::string& AText, TsSearchOptions AOptions = {},

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "model/roDadovedirad.h"
+#include "tests/support/CellValues.h"
 
 namespace celvane {
 namespace {
@@ -21,16 +22,10 @@ class SheetFixture : public ::testing::Test {
   }
 
   PCell Number(uint32_t ARow, uint32_t ACol, double AValue) {
-    PCell cell = sheet->GetCell(ARow, ACol);
-    cell->ContentType = cctNumber;
-    cell->NumberValue = AValue;
-    return cell;
+    return testing::PutNumber(sheet, ARow, ACol, AValue);
   }
   PCell Text(uint32_t ARow, uint32_t ACol, const std::string& AText) {
-    PCell cell = sheet->GetCell(ARow, ACol);
-    cell->ContentType = cctUTF8String;
-    cell->UTF8StringValue = AText;
-    return cell;
+    return testing::PutText(sheet, ARow, ACol, AText);
   }
 
   TsWorkbook book;

@@ -1,0 +1,24 @@
+#pragma once
+// Puts a raw value into a cell without the typed writers, for tests that
+// need cell content but are not about writing it.
+#include <string>
+
+#include "model/roDadovedirad.h"
+
+namespace celvane::testing {
+
+inline PCell PutNumber(TsWorksheet* ASheet, uint32_t ARow, uint32_t ACol, double AValue) {
+  PCell cell = ASheet->GetCell(ARow, ACol);
+  cell->ContentType = cctNumber;
+  cell->NumberValue = AValue;
+  return cell;
+}
+
+inline PCell PutText(TsWorksheet* ASheet, uint32_t ARow, uint32_t ACol, const std::string& AText) {
+  PCell cell = ASheet->GetCell(ARow, ACol);
+  cell->ContentType = cctUTF8String;
+  cell->UTF8StringValue = AText;
+  return cell;
+}
+
+}  // namespace celvane::testing
