@@ -765,6 +765,13 @@ class TsDeferredRecalculation {
   TsWorkbook* FWorkbook;
 };
 
+// Font AFontIndex of AFromBook as an index of AToBook, added there when
+// missing; unchanged when AFromBook has no such font.
+int32_t MapFontIndex(int32_t AFontIndex, const TsWorkbook* AFromBook, TsWorkbook* AToBook);
+// AFormat of AFromBook with its font and number format re-pointed into
+// AToBook (added there when missing), ready to be added to AToBook's list.
+TsCellFormat MapCellFormat(const TsCellFormat& AFormat, const TsWorkbook* AFromBook, TsWorkbook* AToBook);
+
 // Re-maps a row's (column's) format into the target sheet's workbook when the
 // two sheets belong to different workbooks; otherwise copies the index.
 void CopyRowFormat(const TRow* AFromRecord, TRow* AToRecord, const TsWorksheet* AFromSheet,

@@ -185,4 +185,23 @@ int32_t TsWorkbook::AddNumberFormat(std::string_view AFormatStr) {
   return FNumFormatList->AddFormat(AFormatStr);
 }
 
+int32_t MapFontIndex(int32_t AFontIndex, const TsWorkbook* AFromBook, TsWorkbook* AToBook) {
+  const TsFont* font = AFromBook->GetFont(AFontIndex);
+  if (!font) return AFontIndex;
+  const int32_t idx = AToBook->FindFont(font->FontName, font->Size, font->Style, font->Color, font->Position);
+  return idx >= 0 ? idx
+                  : AToBook->AddFont(font->FontName, font->Size, font->Style, font->Color, font->Position);
+}
+
+TsCellFormat MapCellFormat(const TsCellFormat& AFormat, const TsWorkbook* AFromBook, TsWorkbook* AToBook) {
+  TsCellFormat fmt = AFormat;
+  if (fmt.UsedFormattingFields.Contains(uffFont))
+    fmt.FontIndex = MapFontIndex(fmt.FontIndex, AFromBook, AToBook);
+  if (fmt.UsedFormattingFields.Contains(uffNumberFormat)) {
+    if (const TsNumFormatParams* params = AFromBook->GetNumberFormat(fmt.NumberFormatIndex))
+      fmt.NumberFormatIndex = AToBook->AddNumberFormat(params->GetNumFormatStr());
+  }
+  return fmt;
+}
+
 }  // namespace celvane

@@ -11,15 +11,6 @@ namespace celvane {
 
 namespace {
 
-// Font AFontIndex of AFromBook as an index of AToBook, added there when missing.
-int32_t MapFont(int32_t AFontIndex, const TsWorkbook* AFromBook, TsWorkbook* AToBook) {
-  const TsFont* font = AFromBook->GetFont(AFontIndex);
-  if (!font) return AFontIndex;
-  const int32_t idx = AToBook->FindFont(font->FontName, font->Size, font->Style, font->Color, font->Position);
-  return idx >= 0 ? idx
-                  : AToBook->AddFont(font->FontName, font->Size, font->Style, font->Color, font->Position);
-}
-
 TsWorkbook* BookOf(const TCell* ACell) {
   return ACell && ACell->Worksheet ? ACell->Worksheet->Workbook() : nullptr;
 }
@@ -56,13 +47,8 @@ void CopyCellFormat(PCell AFromCell, PCell AToCell) {
     AToCell->FormatIndex = AFromCell->FormatIndex;
     return;
   }
-  TsCellFormat fmt = *fromBook->GetPointerToCellFormat(AFromCell->FormatIndex);
-  if (fmt.UsedFormattingFields.Contains(uffFont)) fmt.FontIndex = MapFont(fmt.FontIndex, fromBook, toBook);
-  if (fmt.UsedFormattingFields.Contains(uffNumberFormat)) {
-    if (const TsNumFormatParams* params = fromBook->GetNumberFormat(fmt.NumberFormatIndex))
-      fmt.NumberFormatIndex = toBook->AddNumberFormat(params->GetNumFormatStr());
-  }
-  AToCell->Worksheet->WriteCellFormatRecord(AToCell, fmt);
+  AToCell->Worksheet->WriteCellFormatRecord(
+      AToCell, MapCellFormat(*fromBook->GetPointerToCellFormat(AFromCell->FormatIndex), fromBook, toBook));
 }
 
 void TsWorksheet::CopyCell(PCell AFromCell, PCell AToCell) {
@@ -80,7 +66,7 @@ void TsWorksheet::CopyCell(PCell AFromCell, PCell AToCell) {
     TsWorkbook* fromBook = BookOf(AFromCell);
     TsWorkbook* toBook = toSheet->FWorkbook;
     if (fromBook && toBook && fromBook != toBook)
-      for (TsRichTextParam& run : runs) run.FontIndex = MapFont(run.FontIndex, fromBook, toBook);
+      for (TsRichTextParam& run : runs) run.FontIndex = MapFontIndex(run.FontIndex, fromBook, toBook);
     AToCell->SetRichTextParams(std::move(runs));
     toSheet->CopyFormula(AFromCell, AToCell);
     CopyCellFormat(AFromCell, AToCell);

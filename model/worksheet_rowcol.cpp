@@ -10,31 +10,15 @@ namespace {
 
 // The format of a record in another workbook: its font and number format are
 // found or added there by their attributes and text.
-int32_t RemapFormatIndex(int32_t AFormatIndex, const TsWorkbook* AFromBook, TsWorkbook* AToBook) {
-  TsCellFormat fmt = *AFromBook->GetPointerToCellFormat(AFormatIndex);
-  if (fmt.UsedFormattingFields.Contains(uffFont)) {
-    if (const TsFont* font = AFromBook->GetFont(fmt.FontIndex)) {
-      int32_t idx = AToBook->FindFont(font->FontName, font->Size, font->Style, font->Color, font->Position);
-      if (idx < 0)
-        idx = AToBook->AddFont(font->FontName, font->Size, font->Style, font->Color, font->Position);
-      fmt.FontIndex = idx;
-    }
-  }
-  if (fmt.UsedFormattingFields.Contains(uffNumberFormat)) {
-    if (const TsNumFormatParams* params = AFromBook->GetNumberFormat(fmt.NumberFormatIndex))
-      fmt.NumberFormatIndex = AToBook->AddNumberFormat(params->GetNumFormatStr());
-  }
-  return AToBook->AddCellFormat(fmt);
-}
-
 template <typename TRec>
 void CopyRecordFormat(const TRec* AFromRecord, TRec* AToRecord, const TsWorksheet* AFromSheet,
                       const TsWorksheet* AToSheet) {
   if (!AFromRecord || !AToRecord) return;
   if (AFromSheet && AToSheet && AFromSheet->Workbook() && AToSheet->Workbook() &&
       AFromSheet->Workbook() != AToSheet->Workbook())
-    AToRecord->FormatIndex =
-        RemapFormatIndex(AFromRecord->FormatIndex, AFromSheet->Workbook(), AToSheet->Workbook());
+    AToRecord->FormatIndex = AToSheet->Workbook()->AddCellFormat(
+        MapCellFormat(*AFromSheet->Workbook()->GetPointerToCellFormat(AFromRecord->FormatIndex),
+                      AFromSheet->Workbook(), AToSheet->Workbook()));
   else
     AToRecord->FormatIndex = AFromRecord->FormatIndex;
 }
