@@ -41,10 +41,8 @@ void TsWorksheet::InsertRowOrCol(uint32_t AIndex, bool AIsRow) {
     TsBulkChange bulk(FWorkbook);
     FComments->InsertRowOrColInPlace(AIndex, AIsRow);
     FHyperlinks->InsertRowOrColInPlace(AIndex, AIsRow);
-    if (FWorkbook) {
-      FWorkbook->ConditionalFormats().InsertRowOrCol(this, AIndex, AIsRow);
-      FixDefinedNames(FWorkbook, GetIndex(), AIndex, AIsRow, false);
-    }
+    ConditionalFormatsInsertedRowOrCol(AIndex, AIsRow);
+    if (FWorkbook) FixDefinedNames(FWorkbook, GetIndex(), AIndex, AIsRow, false);
     FFormulas->InsertRowOrColInPlace(AIndex, AIsRow);
     if (FWorkbook)
       FWorkbook->FixFormulaReferences(AIndex, AIsRow, false, this);
@@ -91,17 +89,8 @@ void TsWorksheet::DeleteRowOrCol(uint32_t AIndex, bool AIsRow) {
     FMergedCells->DeleteRowOrCol(AIndex, AIsRow);
     FComments->DeleteRowOrColInPlace(AIndex, AIsRow);
     FHyperlinks->DeleteRowOrColInPlace(AIndex, AIsRow);
-    if (FWorkbook) {
-      const TsCFIndexMap map = FWorkbook->ConditionalFormats().DeleteRowOrCol(this, AIndex, AIsRow);
-      if (!map.empty()) {
-        for (int32_t i = 0; i < FWorkbook->GetWorksheetCount(); ++i) {
-          for (PCell cell : FWorkbook->GetWorksheetByIndex(i)->Cells().GetEnumerator())
-            if (!cell->ConditionalFormatIndex().empty())
-              RemapCFIndexes(cell->MutableConditionalFormatIndex(), map);
-        }
-      }
-      FixDefinedNames(FWorkbook, GetIndex(), AIndex, AIsRow, true);
-    }
+    ConditionalFormatsDeletedRowOrCol(AIndex, AIsRow);
+    if (FWorkbook) FixDefinedNames(FWorkbook, GetIndex(), AIndex, AIsRow, true);
     FFormulas->DeleteRowOrColInPlace(AIndex, AIsRow);
     if (FWorkbook)
       FWorkbook->FixFormulaReferences(AIndex, AIsRow, true, this);
