@@ -3,6 +3,7 @@
 // argument, a function's result) and the helpers that read arguments and build
 // results. Operators, built-in functions and application callbacks all go
 // through these, so their coercion rules are those of the formula language.
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -81,9 +82,19 @@ bool ArgIsError(const TsExpressionResult& AArg, TsExpressionResult& AResult);
 // ArgIsEmpty and ArgIsString look the cell up in Worksheet only.
 bool ArgIsEmpty(const TsExpressionResult& AArg);
 bool ArgIsString(const TsExpressionResult& AArg);
+// Receives the numbers of ArgsToNumbers in order, a run at a time.
+class TsNumberSink {
+ public:
+  virtual ~TsNumberSink() = default;
+  virtual void Add(const double* AValues, size_t ACount) = 0;
+};
 // The numbers of the arguments, ranges cell by cell (the collector of the
-// statistics functions). With AStopOnError the first error empties AData and
-// is reported in AError.
+// statistics functions), handed to ASink without an array of them all. With
+// AStopOnError the first error ends the walk and is reported in AError; the
+// sink has seen the numbers before it.
+void ArgsToNumbers(const TsExprParameterArray& AArgs, bool AStopOnError, TsNumberSink& ASink, TsErrorValue& AError,
+                   bool& AHadText);
+// ArgsToNumbers into AData; an error reported in AError leaves AData empty.
 void ArgsToFloatArray(const TsExprParameterArray& AArgs, bool AStopOnError, TsExprFloatArray& AData,
                       TsErrorValue& AError, bool& AHadText);
 // "rtString" and so on, for messages.

@@ -87,18 +87,43 @@ std::string CellToString(const TCell* ACell) {
   }
 }
 
-void CollectCell(const TCell* ACell, bool AStopOnError, TsExprFloatArray& AData, TsErrorValue& AError,
+// Numbers gathered in a small buffer and handed to the sink a run at a time,
+// so that a range of a million cells needs no memory of its size.
+class TsNumberRun {
+ public:
+  explicit TsNumberRun(TsNumberSink& ASink) : FSink(ASink) {}
+  TsNumberRun(const TsNumberRun&) = delete;
+  TsNumberRun& operator=(const TsNumberRun&) = delete;
+  ~TsNumberRun() { Flush(); }
+
+  void Add(double AValue) {
+    FValues[FCount++] = AValue;
+    if (FCount == kCapacity) Flush();
+  }
+  void Flush() {
+    if (FCount) FSink.Add(FValues, FCount);
+    FCount = 0;
+  }
+
+ private:
+  static constexpr size_t kCapacity = 512;
+  TsNumberSink& FSink;
+  size_t FCount = 0;
+  double FValues[kCapacity];
+};
+
+void CollectCell(const TCell* ACell, bool AStopOnError, TsNumberRun& ARun, TsErrorValue& AError,
                  bool& AStop) {
   switch (ACell->ContentType) {
     case cctNumber:
-      AData.push_back(ACell->NumberValue);
+      ARun.Add(ACell->NumberValue);
       break;
     case cctDateTime:
-      AData.push_back(ACell->DateTimeValue);
+      ARun.Add(ACell->DateTimeValue);
       break;
     case cctUTF8String: {
       double value;
-      if (TryStrToFloat(ACell->UTF8StringValue, value, DefaultFormatSettings())) AData.push_back(value);
+      if (TryStrToFloat(ACell->UTF8StringValue, value, DefaultFormatSettings())) ARun.Add(value);
       break;
     }
     case cctError:
@@ -112,39 +137,31 @@ void CollectCell(const TCell* ACell, bool AStopOnError, TsExprFloatArray& AData,
   }
 }
 
-// The store's cells inside the rectangle, row by row, left to right. A
-// column span narrower than the sheet skips each row's outside cells with one
-// search instead of visiting them.
-void CollectRange(const TsCells& ACells, const TsCellRange3d& ARange, bool AStopOnError,
-                  TsExprFloatArray& AData, TsErrorValue& AError, bool& AStop) {
+// The store's cells inside the rectangle, row by row, left to right.
+void CollectRange(const TsCells& ACells, const TsCellRange3d& ARange, bool AStopOnError, TsNumberRun& ARun,
+                  TsErrorValue& AError, bool& AStop) {
   const uint32_t row1 = std::min(ARange.Row1, ARange.Row2), row2 = std::max(ARange.Row1, ARange.Row2);
   const uint32_t col1 = std::min(ARange.Col1, ARange.Col2), col2 = std::max(ARange.Col1, ARange.Col2);
-  const uint64_t last = RowColKey(row2, col2);
-  // The entries between the corners bound the count; a column of a wide sheet may overestimate a lot.
-  const size_t between = (last == UINT64_MAX ? ACells.Count() : ACells.RankOf(row2, col2) + 1) -
-                         std::min<size_t>(ACells.RankOf(row1, col1), ACells.Count());
-  AData.reserve(AData.size() + std::min<size_t>(between, size_t{1} << 24));
-  ACells.VisitFrom(row1, col1, [&](uint64_t AKey, const TCell* ACell, uint64_t& ANext) {
-    if (AKey > last) return false;
-    const uint32_t row = KeyRow(AKey), col = KeyCol(AKey);
-    if (col > col2) {
-      if (row == UINT32_MAX) return false;
-      ANext = RowColKey(row + 1, col1);
-      return true;
-    }
-    if (col < col1) {
-      ANext = RowColKey(row, col1);
-      return true;
-    }
-    ANext = AKey + 1;
+  ACells.VisitRect(row1, col1, row2, col2, [&](const TCell* ACell) {
     if (ACell->ContentType == cctNumber) {
-      AData.push_back(ACell->NumberValue);
+      ARun.Add(ACell->NumberValue);
       return true;
     }
-    CollectCell(ACell, AStopOnError, AData, AError, AStop);
+    CollectCell(ACell, AStopOnError, ARun, AError, AStop);
     return !AStop;
   });
 }
+
+class TsFloatArraySink : public TsNumberSink {
+ public:
+  explicit TsFloatArraySink(TsExprFloatArray& AData) : FData(AData) {}
+  void Add(const double* AValues, size_t ACount) override {
+    FData.insert(FData.end(), AValues, AValues + ACount);
+  }
+
+ private:
+  TsExprFloatArray& FData;
+};
 
 }  // namespace
 
@@ -356,13 +373,12 @@ bool ArgIsString(const TsExpressionResult& AArg) {
   return cell && cell->ContentType == cctUTF8String;
 }
 
-void ArgsToFloatArray(const TsExprParameterArray& AArgs, bool AStopOnError, TsExprFloatArray& AData,
-                      TsErrorValue& AError, bool& AHadText) {
-  AData.clear();
-  AData.reserve(128);
+void ArgsToNumbers(const TsExprParameterArray& AArgs, bool AStopOnError, TsNumberSink& ASink,
+                   TsErrorValue& AError, bool& AHadText) {
   AError = errOK;
   AHadText = false;
   bool stop = false;
+  TsNumberRun run(ASink);
   for (const TsExpressionResult& arg : AArgs) {
     switch (arg.ResultType) {
       case rtError:
@@ -375,13 +391,13 @@ void ArgsToFloatArray(const TsExprParameterArray& AArgs, bool AStopOnError, TsEx
       case rtInteger:
       case rtFloat:
       case rtDateTime:
-        AData.push_back(ArgToFloat(arg));
+        run.Add(ArgToFloat(arg));
         break;
       case rtString: {
         AHadText = true;
         double value;
         if (TryStrToFloat(arg.StringValue, value, DefaultFormatSettings())) {
-          AData.push_back(value);
+          run.Add(value);
         } else if (AStopOnError) {
           AError = errWrongType;
           stop = true;
@@ -389,7 +405,7 @@ void ArgsToFloatArray(const TsExprParameterArray& AArgs, bool AStopOnError, TsEx
         break;
       }
       case rtCell:
-        if (const PCell cell = ArgToCell(arg)) CollectCell(cell, AStopOnError, AData, AError, stop);
+        if (const PCell cell = ArgToCell(arg)) CollectCell(cell, AStopOnError, run, AError, stop);
         break;
       case rtCellRange: {
         // Only existing cells count, so walking the store's cells inside the
@@ -400,18 +416,23 @@ void ArgsToFloatArray(const TsExprParameterArray& AArgs, bool AStopOnError, TsEx
         for (int32_t s = r.Sheet1; s <= r.Sheet2 && !stop; ++s) {
           TsWorksheet* sheet = book->GetWorksheetByIndex(s);
           if (!sheet) continue;
-          CollectRange(sheet->Cells(), r, AStopOnError, AData, AError, stop);
+          CollectRange(sheet->Cells(), r, AStopOnError, run, AError, stop);
         }
         break;
       }
       default:
         break;
     }
-    if (stop) {
-      AData.clear();
-      return;
-    }
+    if (stop) return;
   }
+}
+
+void ArgsToFloatArray(const TsExprParameterArray& AArgs, bool AStopOnError, TsExprFloatArray& AData,
+                      TsErrorValue& AError, bool& AHadText) {
+  AData.clear();
+  TsFloatArraySink sink(AData);
+  ArgsToNumbers(AArgs, AStopOnError, sink, AError, AHadText);
+  if (AError != errOK) AData.clear();
 }
 
 std::string ResultTypeName(TsResultType AType) {

@@ -214,10 +214,32 @@ class TsRowColAVLTree {
   uint64_t ChangeCount() const { return FIndex.ChangeCount(); }
   // The number of entries before (ARow, ACol) in key order.
   size_t RankOf(uint32_t ARow, uint32_t ACol) const { return FIndex.Rank(RowColKey(ARow, ACol)); }
-  // The dense walk of TsOrderedIndex::VisitFrom over (key, record) from (ARow, ACol) on.
+  // The records inside the rectangle, row by row and left to right, for
+  // scans over many cells; AVisit(const T* AData) returns false to stop.
+  // Outside entries of a row are skipped with a search from the first one on.
   template <typename F>
-  void VisitFrom(uint32_t ARow, uint32_t ACol, F AVisit) const {
-    FIndex.VisitFrom(RowColKey(ARow, ACol), AVisit);
+  void VisitRect(uint32_t ARow1, uint32_t ACol1, uint32_t ARow2, uint32_t ACol2, F AVisit) const {
+    if (ARow1 > ARow2 || ACol1 > ACol2) return;
+    const uint64_t last = RowColKey(ARow2, ACol2);
+    const uint32_t span = ACol2 - ACol1;
+    // The records lie apart from the keys; asking for them early hides the memory latency.
+    constexpr int kAhead = 16;
+    FIndex.VisitRuns(RowColKey(ARow1, ACol1), [&](const uint64_t* AKeys, T* const* AValues, int ACount,
+                                                   uint64_t& AWant) {
+      for (int i = 0; i < ACount; ++i) {
+        const uint64_t key = AKeys[i];
+        if (key > last) return -1;
+        const uint32_t col = KeyCol(key);
+        if (col - ACol1 > span) {
+          // Not past the last row here: the key would be above last.
+          AWant = col > ACol2 ? RowColKey(KeyRow(key) + 1, ACol1) : RowColKey(KeyRow(key), ACol1);
+          return i + 1;
+        }
+        if (i + kAhead < ACount) __builtin_prefetch(AValues[i + kAhead]);
+        if (!AVisit(static_cast<const T*>(AValues[i]))) return -1;
+      }
+      return ACount;
+    });
   }
 
   // InsertRowOrCol with the keys shifted in place instead of a rewrite of the

@@ -351,26 +351,31 @@ class TsOrderedIndex {
     return rank + static_cast<size_t>(LeafLowerBound(static_cast<const Leaf*>(n), AKey));
   }
 
-  // A dense in-order walk from the first key >= AFrom, leaf by leaf, for scans
-  // over many entries. AVisit(Key AKey, V AValue, Key& ANext) sets ANext to the
-  // lowest key it still wants (above AKey) and returns false to stop; keys below
-  // ANext are skipped inside a leaf and by a new descent across leaves.
+  // A dense in-order walk from the first key >= AFrom that hands over a leaf's
+  // entries as arrays, for scans over many entries.
+  // AVisit(const Key* AKeys, const V* AValues, int ACount, Key& AWant) looks at
+  // the ACount entries from AKeys[0] on and returns how many it consumed (at
+  // least one), or -1 to stop. Raising AWant skips the entries below it:
+  // inside a leaf by a search of that leaf, across leaves by a new descent.
   template <typename F>
-  void VisitFrom(Key AFrom, F AVisit) const {
+  void VisitRuns(Key AFrom, F AVisit) const {
     Position p = LowerBound(AFrom);
     Key want = AFrom;
     while (p) {
       const Leaf* leaf = p.leaf;
-      for (int i = p.index; i < leaf->Count; ++i) {
-        const Key k = leaf->Keys[i];
-        if (k < want) continue;
-        // The records lie elsewhere; asking for them early hides the memory latency.
-        if (i + 8 < leaf->Count) __builtin_prefetch(leaf->Values[i + 8]);
-        if (!AVisit(k, leaf->Values[i], want)) return;
+      int i = p.index;
+      while (i < leaf->Count) {
+        if (leaf->Keys[i] < want) {
+          i = static_cast<int>(std::lower_bound(leaf->Keys + i, leaf->Keys + leaf->Count, want) - leaf->Keys);
+          if (i == leaf->Count) break;
+        }
+        const int used = AVisit(leaf->Keys + i, leaf->Values + i, leaf->Count - i, want);
+        if (used < 0) return;
+        i += used;
       }
-      Leaf* next = leaf->Next;
+      const Leaf* next = leaf->Next;
       if (!next) return;
-      p = next->Keys[next->Count - 1] < want ? LowerBound(want) : Position{next, 0};
+      p = next->Keys[next->Count - 1] < want ? LowerBound(want) : Position{const_cast<Leaf*>(next), 0};
     }
   }
 

@@ -27,6 +27,86 @@ double Sum(const TsExprFloatArray& AData) {
   return PairwiseSum(AData.data(), AData.size(), [](double x) { return x; });
 }
 
+// PairwiseSum over numbers that come a run at a time: blocks of kBlock are
+// summed pairwise and the block sums combined like the halves of a longer
+// array, so only one block is kept. Up to kBlock numbers the result is that of
+// PairwiseSum over all of them.
+class TsPairwiseSummer : public TsNumberSink {
+ public:
+  void Add(const double* AValues, size_t ACount) override {
+    FCount += ACount;
+    while (ACount) {
+      const size_t n = std::min(ACount, kBlock - FUsed);
+      std::copy(AValues, AValues + n, FBlock + FUsed);
+      FUsed += n;
+      AValues += n;
+      ACount -= n;
+      if (FUsed == kBlock) {
+        Carry(PairwiseSum(FBlock, kBlock, [](double x) { return x; }));
+        FUsed = 0;
+      }
+    }
+  }
+  size_t Count() const { return FCount; }
+  double Total() const {
+    double total = PairwiseSum(FBlock, FUsed, [](double x) { return x; });
+    for (int level = 0; level < kLevels; ++level)
+      if (FFilled[level]) total = FPartial[level] + total;
+    return total;
+  }
+
+ private:
+  static constexpr size_t kBlock = 1024;
+  static constexpr int kLevels = 64;
+  // Like a binary counter: two sums of equal weight merge into one of the next level.
+  void Carry(double ASum) {
+    int level = 0;
+    while (FFilled[level]) {
+      ASum = FPartial[level] + ASum;
+      FFilled[level] = false;
+      ++level;
+    }
+    FPartial[level] = ASum;
+    FFilled[level] = true;
+  }
+
+  double FBlock[kBlock];
+  size_t FUsed = 0;
+  size_t FCount = 0;
+  double FPartial[kLevels] = {};
+  bool FFilled[kLevels] = {};
+};
+
+// The largest (AMax) or smallest of the numbers seen.
+class TsExtremeFinder : public TsNumberSink {
+ public:
+  explicit TsExtremeFinder(bool AMax) : FMax(AMax) {}
+  void Add(const double* AValues, size_t ACount) override {
+    for (size_t i = 0; i < ACount; ++i) {
+      if (!FSeen || (FMax ? AValues[i] > FValue : AValues[i] < FValue)) FValue = AValues[i];
+      FSeen = true;
+    }
+  }
+  bool Seen() const { return FSeen; }
+  double Value() const { return FValue; }
+
+ private:
+  bool FMax;
+  bool FSeen = false;
+  double FValue = 0;
+};
+
+// The numbers of the arguments into ASink, stopping at the first error; on
+// False AResult holds that error.
+bool StreamNumbers(const TsExprParameterArray& AArgs, TsExpressionResult& AResult, TsNumberSink& ASink,
+                   bool& AHadText) {
+  TsErrorValue error;
+  ArgsToNumbers(AArgs, true, ASink, error, AHadText);
+  if (error == errOK) return true;
+  AResult = ErrorResult(error);
+  return false;
+}
+
 double Mean(const TsExprFloatArray& AData) {
   return Sum(AData) / static_cast<double>(AData.size());
 }
@@ -68,14 +148,10 @@ void Variance(TsExpressionResult& AResult, const TsExprParameterArray& AArgs, bo
 
 // The largest (AMax) or smallest number; 0 without numbers.
 void Extreme(TsExpressionResult& AResult, const TsExprParameterArray& AArgs, bool AMax) {
-  TsExprFloatArray data;
-  if (!CollectNumbers(AArgs, AResult, data)) return;
-  if (data.empty()) {
-    AResult = FloatResult(0);
-    return;
-  }
-  AResult = FloatResult(AMax ? *std::max_element(data.begin(), data.end())
-                             : *std::min_element(data.begin(), data.end()));
+  TsExtremeFinder finder(AMax);
+  bool hadText;
+  if (!StreamNumbers(AArgs, AResult, finder, hadText)) return;
+  AResult = FloatResult(finder.Seen() ? finder.Value() : 0);
 }
 
 bool CountsForCOUNTA(const TCell* ACell) {
@@ -146,14 +222,14 @@ void FuncAVEDEV(TsExpressionResult& AResult, const TsExprParameterArray& AArgs) 
 }
 
 void FuncAVERAGE(TsExpressionResult& AResult, const TsExprParameterArray& AArgs) {
-  TsExprFloatArray data;
+  TsPairwiseSummer summer;
   bool hadText;
-  if (!CollectNumbers(AArgs, AResult, data, hadText)) return;
-  if (data.empty() && !hadText) {
+  if (!StreamNumbers(AArgs, AResult, summer, hadText)) return;
+  if (summer.Count() == 0 && !hadText) {
     AResult = ErrorResult(errDivideByZero);
     return;
   }
-  AResult = FloatResult(Mean(data));
+  AResult = FloatResult(summer.Total() / static_cast<double>(summer.Count()));
 }
 
 void FuncAVERAGEIF(TsExpressionResult& AResult, const TsExprParameterArray& AArgs) {
@@ -165,11 +241,14 @@ void FuncAVERAGEIFS(TsExpressionResult& AResult, const TsExprParameterArray& AAr
 }
 
 void FuncCOUNT(TsExpressionResult& AResult, const TsExprParameterArray& AArgs) {
-  TsExprFloatArray data;
+  struct TsCounter : TsNumberSink {
+    size_t Count = 0;
+    void Add(const double*, size_t ACount) override { Count += ACount; }
+  } counter;
   TsErrorValue error;
   bool hadText;
-  ArgsToFloatArray(AArgs, false, data, error, hadText);
-  AResult = CountResult(data.size());
+  ArgsToNumbers(AArgs, false, counter, error, hadText);
+  AResult = CountResult(counter.Count);
 }
 
 void FuncCOUNTA(TsExpressionResult& AResult, const TsExprParameterArray& AArgs) {
@@ -268,9 +347,10 @@ void FuncSTDEVP(TsExpressionResult& AResult, const TsExprParameterArray& AArgs) 
 }
 
 void FuncSUM(TsExpressionResult& AResult, const TsExprParameterArray& AArgs) {
-  TsExprFloatArray data;
-  if (!CollectNumbers(AArgs, AResult, data)) return;
-  AResult = FloatResult(Sum(data));
+  TsPairwiseSummer summer;
+  bool hadText;
+  if (!StreamNumbers(AArgs, AResult, summer, hadText)) return;
+  AResult = FloatResult(summer.Total());
 }
 
 void FuncSUMIF(TsExpressionResult& AResult, const TsExprParameterArray& AArgs) {

@@ -166,7 +166,32 @@ TEST_F(RowColStore, EnumeratorMatchesAFilterOverEveryEntry) {
     ASSERT_EQ(Collect(cells.GetRangeEnumerator(r1, c1, r2, c2)), want);
     Positions back(want.rbegin(), want.rend());
     ASSERT_EQ(Collect(TsCellEnumerator(&cells, r1, c1, r2, c2, true)), back);
+    Positions visited;
+    cells.VisitRect(std::min(r1, r2), std::min(c1, c2), std::max(r1, r2), std::max(c1, c2),
+                    [&](const TCell* ACell) {
+                      visited.emplace_back(ACell->Row, ACell->Col);
+                      return true;
+                    });
+    ASSERT_EQ(visited, want);
   }
+}
+
+TEST_F(RowColStore, RectangleWalkStopsOnRequestAndReachesTheSheetEdge) {
+  constexpr uint32_t kMax = UINT32_MAX;
+  Fill({{0, 0}, {0, kMax}, {kMax - 1, 3}, {kMax, 0}, {kMax, kMax}});
+  Positions visited;
+  const auto collect = [&](const TCell* ACell) {
+    visited.emplace_back(ACell->Row, ACell->Col);
+    return true;
+  };
+  cells.VisitRect(0, 0, kMax, kMax, collect);
+  EXPECT_EQ(visited, (Positions{{0, 0}, {0, kMax}, {kMax - 1, 3}, {kMax, 0}, {kMax, kMax}}));
+  visited.clear();
+  cells.VisitRect(0, 1, kMax, kMax, collect);
+  EXPECT_EQ(visited, (Positions{{0, kMax}, {kMax - 1, 3}, {kMax, kMax}}));
+  int seen = 0;
+  cells.VisitRect(0, 0, kMax, kMax, [&](const TCell*) { return ++seen < 2; });
+  EXPECT_EQ(seen, 2);
 }
 
 TEST_F(RowColStore, CellPointersSurviveGrowthAndOtherDeletions) {

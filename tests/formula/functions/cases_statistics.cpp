@@ -100,6 +100,34 @@ const bool registered = RegisterFormulaCases({
     },
 });
 
+// Ranges longer than the collectors' buffers: H1:H3000 hold 1 to 3000; I1:I3000
+// the same but for #N/A in I2500.
+void LongRangeSheet(TsWorksheet* ASheet) {
+  for (uint32_t r = 0; r < 3000; ++r) {
+    SetNumber(ASheet, r, 7, r + 1);
+    if (r == 2499)
+      SetError(ASheet, r, 8, errArgError);
+    else
+      SetNumber(ASheet, r, 8, r + 1);
+  }
+}
+
+const bool longRangesRegistered = RegisterFormulaCases({
+    "LongRanges",
+    LongRangeSheet,
+    {
+        {"SUM(H1:H3000)", "4501500"},
+        {"SUM(H1:H3000,H1:H1500,1)", "5627251"},
+        {"AVERAGE(H1:H3000)", "1500.5"},
+        {"MAX(H1:H3000)", "3000"},
+        {"MIN(H3000:H1)", "1"},
+        {"COUNT(H1:H3000,I1:I3000)", "5999"},
+        {"SUM(I1:I3000)", "#N/A"},
+        {"AVERAGE(I1:I3000)", "#N/A"},
+        {"MAX(I1:I3000)", "#N/A"},
+    },
+});
+
 }  // namespace
 
 }  // namespace celvane::functest
