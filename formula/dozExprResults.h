@@ -5,6 +5,7 @@
 // through these, so their coercion rules are those of the formula language.
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -87,6 +88,11 @@ class TsNumberSink {
  public:
   virtual ~TsNumberSink() = default;
   virtual void Add(const double* AValues, size_t ACount) = 0;
+  // A sink for numbers that come after this one's, filled on another thread
+  // and joined afterwards; nullptr where the order of all numbers matters.
+  virtual std::unique_ptr<TsNumberSink> Fork() const { return nullptr; }
+  // Takes over what a sink of Fork saw, as if it came after everything here.
+  virtual void Join(TsNumberSink& /*AFork*/) {}
 };
 // The numbers of the arguments, ranges cell by cell (the collector of the
 // statistics functions), handed to ASink without an array of them all. With
@@ -94,6 +100,20 @@ class TsNumberSink {
 // sink has seen the numbers before it.
 void ArgsToNumbers(const TsExprParameterArray& AArgs, bool AStopOnError, TsNumberSink& ASink, TsErrorValue& AError,
                    bool& AHadText);
+// A number array leased for one evaluation that keeps its memory for the
+// next: a fresh array of a million numbers costs more in page faults than
+// summing it. Leases nest; each thread has arrays of its own.
+class TsNumberScratch {
+ public:
+  TsNumberScratch();
+  ~TsNumberScratch();
+  TsNumberScratch(const TsNumberScratch&) = delete;
+  TsNumberScratch& operator=(const TsNumberScratch&) = delete;
+  TsExprFloatArray& Data() { return *FData; }
+
+ private:
+  std::unique_ptr<TsExprFloatArray> FData;
+};
 // ArgsToNumbers into AData; an error reported in AError leaves AData empty.
 void ArgsToFloatArray(const TsExprParameterArray& AArgs, bool AStopOnError, TsExprFloatArray& AData,
                       TsErrorValue& AError, bool& AHadText);

@@ -2,6 +2,9 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <memory>
+#include <system_error>
+#include <thread>
 
 #include "formula/dozExprParser.h"
 #include "formula/dozExprResults.h"
@@ -106,7 +109,7 @@ class TsNumberRun {
   }
 
  private:
-  static constexpr size_t kCapacity = 512;
+  static constexpr size_t kCapacity = 1024;
   TsNumberSink& FSink;
   size_t FCount = 0;
   double FValues[kCapacity];
@@ -138,11 +141,9 @@ void CollectCell(const TCell* ACell, bool AStopOnError, TsNumberRun& ARun, TsErr
 }
 
 // The store's cells inside the rectangle, row by row, left to right.
-void CollectRange(const TsCells& ACells, const TsCellRange3d& ARange, bool AStopOnError, TsNumberRun& ARun,
-                  TsErrorValue& AError, bool& AStop) {
-  const uint32_t row1 = std::min(ARange.Row1, ARange.Row2), row2 = std::max(ARange.Row1, ARange.Row2);
-  const uint32_t col1 = std::min(ARange.Col1, ARange.Col2), col2 = std::max(ARange.Col1, ARange.Col2);
-  ACells.VisitRect(row1, col1, row2, col2, [&](const TCell* ACell) {
+void CollectRect(const TsCells& ACells, uint32_t ARow1, uint32_t ACol1, uint32_t ARow2, uint32_t ACol2,
+                 bool AStopOnError, TsNumberRun& ARun, TsErrorValue& AError, bool& AStop) {
+  ACells.VisitRect(ARow1, ACol1, ARow2, ACol2, [&](const TCell* ACell) {
     if (ACell->ContentType == cctNumber) {
       ARun.Add(ACell->NumberValue);
       return true;
@@ -152,16 +153,97 @@ void CollectRange(const TsCells& ACells, const TsCellRange3d& ARange, bool AStop
   });
 }
 
+// From this many entries on, a range is split into two bands of rows and the
+// later one walked on a second thread: the walk is bound by fetching cell
+// records from memory, and two cores fetch about twice as fast.
+constexpr size_t kSplitEntries = size_t{1} << 18;
+
+bool CanSplit() {
+  static const bool cores = std::thread::hardware_concurrency() > 1;
+  return cores;
+}
+
+// The first row of the later band, or ARow1 when the range is not worth splitting.
+uint32_t SplitRow(const TsCells& ACells, uint32_t ARow1, uint32_t ACol1, uint32_t ARow2, uint32_t ACol2) {
+  if (ARow1 == ARow2 || !CanSplit()) return ARow1;
+  const size_t first = ACells.RankOf(ARow1, ACol1);
+  const size_t end = RowColKey(ARow2, ACol2) == UINT64_MAX ? ACells.Count() : ACells.RankOf(ARow2, ACol2) + 1;
+  if (end <= first || end - first < kSplitEntries) return ARow1;
+  const TsCells::TNode middle = ACells.NodeAtRank(first + (end - first) / 2);
+  if (!middle) return ARow1;
+  const uint32_t row = TsCells::NodeRow(middle);
+  return row > ARow1 && row <= ARow2 ? row : ARow1;
+}
+
+// The numbers of one sheet's part of a range argument, in order, with the
+// first error winning as in a walk from the top.
+void CollectRange(const TsCells& ACells, const TsCellRange3d& ARange, bool AStopOnError, TsNumberSink& ASink,
+                  TsNumberRun& ARun, TsErrorValue& AError, bool& AStop) {
+  const uint32_t row1 = std::min(ARange.Row1, ARange.Row2), row2 = std::max(ARange.Row1, ARange.Row2);
+  const uint32_t col1 = std::min(ARange.Col1, ARange.Col2), col2 = std::max(ARange.Col1, ARange.Col2);
+  const uint32_t middle = SplitRow(ACells, row1, col1, row2, col2);
+  std::unique_ptr<TsNumberSink> later = middle > row1 ? ASink.Fork() : nullptr;
+  std::thread worker;
+  TsErrorValue laterError = errOK;
+  bool laterStop = false;
+  if (later) {
+    try {
+      worker = std::thread([&] {
+        TsNumberRun run(*later);
+        CollectRect(ACells, middle, col1, row2, col2, AStopOnError, run, laterError, laterStop);
+      });
+    } catch (const std::system_error&) {
+      later.reset();
+    }
+  }
+  if (!later) {
+    CollectRect(ACells, row1, col1, row2, col2, AStopOnError, ARun, AError, AStop);
+    return;
+  }
+  CollectRect(ACells, row1, col1, middle - 1, col2, AStopOnError, ARun, AError, AStop);
+  worker.join();
+  if (AStop) return;
+  ARun.Flush();
+  ASink.Join(*later);
+  if (laterStop) {
+    AError = laterError;
+    AStop = true;
+  }
+}
+
 class TsFloatArraySink : public TsNumberSink {
  public:
   explicit TsFloatArraySink(TsExprFloatArray& AData) : FData(AData) {}
   void Add(const double* AValues, size_t ACount) override {
     FData.insert(FData.end(), AValues, AValues + ACount);
   }
+  std::unique_ptr<TsNumberSink> Fork() const override;
+  void Join(TsNumberSink& AFork) override {
+    const TsExprFloatArray& later = static_cast<TsFloatArraySink&>(AFork).FData;
+    FData.insert(FData.end(), later.begin(), later.end());
+  }
 
  private:
   TsExprFloatArray& FData;
 };
+
+// The array sink of a fork, on a leased array (constructed before the sink that fills it).
+struct TsScratchHolder {
+  TsNumberScratch Scratch;
+};
+class TsScratchFloatArraySink : private TsScratchHolder, public TsFloatArraySink {
+ public:
+  TsScratchFloatArraySink() : TsFloatArraySink(Scratch.Data()) {}
+};
+
+std::unique_ptr<TsNumberSink> TsFloatArraySink::Fork() const {
+  return std::make_unique<TsScratchFloatArraySink>();
+}
+
+// Arrays given back by TsNumberScratch, by thread; a huge one is not kept.
+constexpr size_t kKeptScratchNumbers = size_t{1} << 24;
+constexpr size_t kKeptScratchArrays = 8;
+thread_local std::vector<std::unique_ptr<TsExprFloatArray>> gFreeScratch;
 
 }  // namespace
 
@@ -373,6 +455,21 @@ bool ArgIsString(const TsExpressionResult& AArg) {
   return cell && cell->ContentType == cctUTF8String;
 }
 
+TsNumberScratch::TsNumberScratch() {
+  if (gFreeScratch.empty()) {
+    FData = std::make_unique<TsExprFloatArray>();
+  } else {
+    FData = std::move(gFreeScratch.back());
+    gFreeScratch.pop_back();
+  }
+}
+
+TsNumberScratch::~TsNumberScratch() {
+  FData->clear();
+  if (FData->capacity() <= kKeptScratchNumbers && gFreeScratch.size() < kKeptScratchArrays)
+    gFreeScratch.push_back(std::move(FData));
+}
+
 void ArgsToNumbers(const TsExprParameterArray& AArgs, bool AStopOnError, TsNumberSink& ASink,
                    TsErrorValue& AError, bool& AHadText) {
   AError = errOK;
@@ -416,7 +513,7 @@ void ArgsToNumbers(const TsExprParameterArray& AArgs, bool AStopOnError, TsNumbe
         for (int32_t s = r.Sheet1; s <= r.Sheet2 && !stop; ++s) {
           TsWorksheet* sheet = book->GetWorksheetByIndex(s);
           if (!sheet) continue;
-          CollectRange(sheet->Cells(), r, AStopOnError, run, AError, stop);
+          CollectRange(sheet->Cells(), r, AStopOnError, ASink, run, AError, stop);
         }
         break;
       }

@@ -212,6 +212,8 @@ class TsRowColAVLTree {
   bool VerifyIndex() const { return FIndex.Verify(); }
   // Unchanged while no entry is added, removed or re-keyed (lookup caches).
   uint64_t ChangeCount() const { return FIndex.ChangeCount(); }
+  // The entry of rank AIndex in key order; none past the last.
+  TNode NodeAtRank(size_t AIndex) const { return FIndex.Nth(AIndex); }
   // The number of entries before (ARow, ACol) in key order.
   size_t RankOf(uint32_t ARow, uint32_t ACol) const { return FIndex.Rank(RowColKey(ARow, ACol)); }
   // The records inside the rectangle, row by row and left to right, for
@@ -223,7 +225,7 @@ class TsRowColAVLTree {
     const uint64_t last = RowColKey(ARow2, ACol2);
     const uint32_t span = ACol2 - ACol1;
     // The records lie apart from the keys; asking for them early hides the memory latency.
-    constexpr int kAhead = 16;
+    constexpr int kAhead = 8;
     FIndex.VisitRuns(RowColKey(ARow1, ACol1), [&](const uint64_t* AKeys, T* const* AValues, int ACount,
                                                    uint64_t& AWant) {
       for (int i = 0; i < ACount; ++i) {

@@ -1,6 +1,7 @@
 // Statistics and the conditional aggregates functions.
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 #include "formula/dozFunc.h"
 #include "formula/functions/func_criteria.h"
@@ -27,56 +28,6 @@ double Sum(const TsExprFloatArray& AData) {
   return PairwiseSum(AData.data(), AData.size(), [](double x) { return x; });
 }
 
-// PairwiseSum over numbers that come a run at a time: blocks of kBlock are
-// summed pairwise and the block sums combined like the halves of a longer
-// array, so only one block is kept. Up to kBlock numbers the result is that of
-// PairwiseSum over all of them.
-class TsPairwiseSummer : public TsNumberSink {
- public:
-  void Add(const double* AValues, size_t ACount) override {
-    FCount += ACount;
-    while (ACount) {
-      const size_t n = std::min(ACount, kBlock - FUsed);
-      std::copy(AValues, AValues + n, FBlock + FUsed);
-      FUsed += n;
-      AValues += n;
-      ACount -= n;
-      if (FUsed == kBlock) {
-        Carry(PairwiseSum(FBlock, kBlock, [](double x) { return x; }));
-        FUsed = 0;
-      }
-    }
-  }
-  size_t Count() const { return FCount; }
-  double Total() const {
-    double total = PairwiseSum(FBlock, FUsed, [](double x) { return x; });
-    for (int level = 0; level < kLevels; ++level)
-      if (FFilled[level]) total = FPartial[level] + total;
-    return total;
-  }
-
- private:
-  static constexpr size_t kBlock = 1024;
-  static constexpr int kLevels = 64;
-  // Like a binary counter: two sums of equal weight merge into one of the next level.
-  void Carry(double ASum) {
-    int level = 0;
-    while (FFilled[level]) {
-      ASum = FPartial[level] + ASum;
-      FFilled[level] = false;
-      ++level;
-    }
-    FPartial[level] = ASum;
-    FFilled[level] = true;
-  }
-
-  double FBlock[kBlock];
-  size_t FUsed = 0;
-  size_t FCount = 0;
-  double FPartial[kLevels] = {};
-  bool FFilled[kLevels] = {};
-};
-
 // The largest (AMax) or smallest of the numbers seen.
 class TsExtremeFinder : public TsNumberSink {
  public:
@@ -86,6 +37,11 @@ class TsExtremeFinder : public TsNumberSink {
       if (!FSeen || (FMax ? AValues[i] > FValue : AValues[i] < FValue)) FValue = AValues[i];
       FSeen = true;
     }
+  }
+  std::unique_ptr<TsNumberSink> Fork() const override { return std::make_unique<TsExtremeFinder>(FMax); }
+  void Join(TsNumberSink& AFork) override {
+    const auto& fork = static_cast<const TsExtremeFinder&>(AFork);
+    if (fork.FSeen) Add(&fork.FValue, 1);
   }
   bool Seen() const { return FSeen; }
   double Value() const { return FValue; }
@@ -135,7 +91,8 @@ bool CollectNumbers(const TsExprParameterArray& AArgs, TsExpressionResult& AResu
 // A sample (ASample) or population variance; fewer numbers than it needs give #DIV/0!.
 void Variance(TsExpressionResult& AResult, const TsExprParameterArray& AArgs, bool ASample,
               bool ASquareRoot) {
-  TsExprFloatArray data;
+  TsNumberScratch scratch;
+  TsExprFloatArray& data = scratch.Data();
   if (!CollectNumbers(AArgs, AResult, data)) return;
   const size_t needed = ASample ? 2 : 1;
   if (data.size() < needed) {
@@ -209,7 +166,8 @@ uint64_t ForEachRangeCell(const TsExpressionResult& ARange, const TVisit& AVisit
 void FuncAVEDEV(TsExpressionResult& AResult, const TsExprParameterArray& AArgs) {
   for (const TsExpressionResult& arg : AArgs)
     if (ArgIsError(arg, AResult)) return;
-  TsExprFloatArray data;
+  TsNumberScratch scratch;
+  TsExprFloatArray& data = scratch.Data();
   if (!CollectNumbers(AArgs, AResult, data)) return;
   if (data.empty()) {
     AResult = ErrorResult(errWrongType);
@@ -222,14 +180,15 @@ void FuncAVEDEV(TsExpressionResult& AResult, const TsExprParameterArray& AArgs) 
 }
 
 void FuncAVERAGE(TsExpressionResult& AResult, const TsExprParameterArray& AArgs) {
-  TsPairwiseSummer summer;
+  TsNumberScratch scratch;
+  TsExprFloatArray& data = scratch.Data();
   bool hadText;
-  if (!StreamNumbers(AArgs, AResult, summer, hadText)) return;
-  if (summer.Count() == 0 && !hadText) {
+  if (!CollectNumbers(AArgs, AResult, data, hadText)) return;
+  if (data.empty() && !hadText) {
     AResult = ErrorResult(errDivideByZero);
     return;
   }
-  AResult = FloatResult(summer.Total() / static_cast<double>(summer.Count()));
+  AResult = FloatResult(Mean(data));
 }
 
 void FuncAVERAGEIF(TsExpressionResult& AResult, const TsExprParameterArray& AArgs) {
@@ -244,6 +203,8 @@ void FuncCOUNT(TsExpressionResult& AResult, const TsExprParameterArray& AArgs) {
   struct TsCounter : TsNumberSink {
     size_t Count = 0;
     void Add(const double*, size_t ACount) override { Count += ACount; }
+    std::unique_ptr<TsNumberSink> Fork() const override { return std::make_unique<TsCounter>(); }
+    void Join(TsNumberSink& AFork) override { Count += static_cast<TsCounter&>(AFork).Count; }
   } counter;
   TsErrorValue error;
   bool hadText;
@@ -327,7 +288,8 @@ void FuncMIN(TsExpressionResult& AResult, const TsExprParameterArray& AArgs) {
 }
 
 void FuncPRODUCT(TsExpressionResult& AResult, const TsExprParameterArray& AArgs) {
-  TsExprFloatArray data;
+  TsNumberScratch scratch;
+  TsExprFloatArray& data = scratch.Data();
   if (!CollectNumbers(AArgs, AResult, data)) return;
   if (data.empty()) {
     AResult = FloatResult(0);
@@ -347,10 +309,10 @@ void FuncSTDEVP(TsExpressionResult& AResult, const TsExprParameterArray& AArgs) 
 }
 
 void FuncSUM(TsExpressionResult& AResult, const TsExprParameterArray& AArgs) {
-  TsPairwiseSummer summer;
-  bool hadText;
-  if (!StreamNumbers(AArgs, AResult, summer, hadText)) return;
-  AResult = FloatResult(summer.Total());
+  TsNumberScratch scratch;
+  TsExprFloatArray& data = scratch.Data();
+  if (!CollectNumbers(AArgs, AResult, data)) return;
+  AResult = FloatResult(Sum(data));
 }
 
 void FuncSUMIF(TsExpressionResult& AResult, const TsExprParameterArray& AArgs) {
@@ -364,7 +326,8 @@ void FuncSUMIFS(TsExpressionResult& AResult, const TsExprParameterArray& AArgs) 
 }
 
 void FuncSUMSQ(TsExpressionResult& AResult, const TsExprParameterArray& AArgs) {
-  TsExprFloatArray data;
+  TsNumberScratch scratch;
+  TsExprFloatArray& data = scratch.Data();
   if (!CollectNumbers(AArgs, AResult, data)) return;
   AResult = FloatResult(PairwiseSum(data.data(), data.size(), [](double x) { return x * x; }));
 }

@@ -1,0 +1,89 @@
+// Aggregates over ranges long enough for the number collector to walk two
+// bands of rows at once: the results must be those of one walk from the top,
+// errors included.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "formula/dozExprParser.h"
+#include "formula/dozExprResults.h"
+#include "tests/support/CellValues.h"
+
+namespace celvane {
+namespace {
+
+constexpr uint32_t kRows = 300000;
+
+// A1:A300000 hold 1 to 300000. Column B holds 1 but for #DIV/0! in row 50,000
+// and #N/A in row 250,000; column C holds 1 but for #N/A in row 250,000.
+class LongRangeAggregates : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    FBook = new TsWorkbook;
+    FSheet = FBook->AddWorksheet("Sheet1");
+    for (uint32_t r = 0; r < kRows; ++r) {
+      testing::PutNumber(FSheet, r, 0, r + 1.0);
+      testing::PutNumber(FSheet, r, 1, 1);
+      testing::PutNumber(FSheet, r, 2, 1);
+    }
+    for (const auto& [row, col, error] :
+         {std::tuple{49999u, 1u, errDivideByZero}, {249999u, 1u, errArgError}, {249999u, 2u, errArgError}}) {
+      PCell cell = FSheet->GetCell(row, col);
+      cell->ContentType = cctError;
+      cell->ErrorValue = error;
+    }
+  }
+  static void TearDownTestSuite() {
+    delete FBook;
+    FBook = nullptr;
+  }
+
+  static TsExpressionResult Evaluate(const std::string& AFormula) {
+    TsSpreadsheetParser parser(FSheet, 0, 10);
+    parser.SetExpression(fdExcelA1, AFormula);
+    return parser.Evaluate();
+  }
+
+  static inline TsWorkbook* FBook = nullptr;
+  static inline TsWorksheet* FSheet = nullptr;
+};
+
+TEST_F(LongRangeAggregates, NumbersOfBothBandsCountOnce) {
+  const double n = kRows;
+  const struct {
+    const char* Formula;
+    double Expected;
+  } cases[] = {
+      {"=SUM(A1:A300000)", n * (n + 1) / 2},
+      {"=SUM(A1:A300000,A1,-1)", n * (n + 1) / 2},
+      {"=SUM(A300000:A1)", n * (n + 1) / 2},
+      {"=AVERAGE(A1:A300000)", (n + 1) / 2},
+      {"=MAX(A1:A300000)", n},
+      {"=MIN(A1:A300000)", 1},
+      {"=MIN(A2:A300000,7)", 2},
+      {"=COUNT(A1:C300000)", 3 * n - 3},
+  };
+  for (const auto& c : cases) {
+    EXPECT_DOUBLE_EQ(ArgToFloat(Evaluate(c.Formula)), c.Expected) << c.Formula;
+  }
+}
+
+TEST_F(LongRangeAggregates, TheFirstErrorFromTheTopWins) {
+  const struct {
+    const char* Formula;
+    TsErrorValue Expected;
+  } cases[] = {
+      {"=SUM(B1:B300000)", errDivideByZero},
+      {"=SUM(C1:C300000)", errArgError},
+      {"=MAX(A1:A300000,C1:C300000)", errArgError},
+      {"=AVERAGE(B1:C300000)", errDivideByZero},
+  };
+  for (const auto& c : cases) {
+    const TsExpressionResult result = Evaluate(c.Formula);
+    ASSERT_EQ(result.ResultType, rtError) << c.Formula;
+    EXPECT_EQ(result.ErrorValue, c.Expected) << c.Formula;
+  }
+}
+
+}  // namespace
+}  // namespace celvane
