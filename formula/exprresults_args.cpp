@@ -1,10 +1,12 @@
 // Reading evaluated arguments: the coercions of the formula language.
 #include <algorithm>
 #include <cmath>
+#include <exception>
 #include <limits>
 #include <memory>
 #include <system_error>
 #include <thread>
+#include <vector>
 
 #include "formula/dozExprParser.h"
 #include "formula/dozExprResults.h"
@@ -153,27 +155,66 @@ void CollectRect(const TsCells& ACells, uint32_t ARow1, uint32_t ACol1, uint32_t
   });
 }
 
-// From this many entries on, a range is split into two bands of rows and the
-// later one walked on a second thread: the walk is bound by fetching cell
-// records from memory, and two cores fetch about twice as fast.
-constexpr size_t kSplitEntries = size_t{1} << 18;
+// A range of many entries is split into bands of rows, the later ones walked
+// on threads of their own: a walk waits mostly on fetching cell records from
+// memory, and each core has its own fetches in flight. A band holds at least
+// kBandEntries entries; there are at most kMaxBands.
+constexpr size_t kBandEntries = size_t{1} << 17;
+constexpr size_t kMaxBands = 4;
 
-bool CanSplit() {
-  static const bool cores = std::thread::hardware_concurrency() > 1;
-  return cores;
+size_t UsableBands() {
+  static const size_t bands = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, kMaxBands);
+  return bands;
 }
 
-// The first row of the later band, or ARow1 when the range is not worth splitting.
-uint32_t SplitRow(const TsCells& ACells, uint32_t ARow1, uint32_t ACol1, uint32_t ARow2, uint32_t ACol2) {
-  if (ARow1 == ARow2 || !CanSplit()) return ARow1;
+// The first rows of the bands after the first, in ascending order; none when
+// the range is not worth splitting.
+std::vector<uint32_t> BandStarts(const TsCells& ACells, uint32_t ARow1, uint32_t ACol1, uint32_t ARow2,
+                                 uint32_t ACol2) {
+  std::vector<uint32_t> starts;
+  if (ARow1 == ARow2 || UsableBands() < 2) return starts;
   const size_t first = ACells.RankOf(ARow1, ACol1);
   const size_t end = RowColKey(ARow2, ACol2) == UINT64_MAX ? ACells.Count() : ACells.RankOf(ARow2, ACol2) + 1;
-  if (end <= first || end - first < kSplitEntries) return ARow1;
-  const TsCells::TNode middle = ACells.NodeAtRank(first + (end - first) / 2);
-  if (!middle) return ARow1;
-  const uint32_t row = TsCells::NodeRow(middle);
-  return row > ARow1 && row <= ARow2 ? row : ARow1;
+  if (end <= first) return starts;
+  const size_t bands = std::min(UsableBands(), (end - first) / kBandEntries);
+  for (size_t k = 1; k < bands; ++k) {
+    const TsCells::TNode node = ACells.NodeAtRank(first + (end - first) * k / bands);
+    if (!node) break;
+    const uint32_t row = TsCells::NodeRow(node);
+    if (row > (starts.empty() ? ARow1 : starts.back()) && row <= ARow2) starts.push_back(row);
+  }
+  return starts;
 }
+
+// A later band: its rows, the sink it fills on its own thread, and its first error.
+struct TsBand {
+  uint32_t Row1 = 0;
+  uint32_t Row2 = 0;
+  std::unique_ptr<TsNumberSink> Sink;
+  TsErrorValue Error = errOK;
+  bool Stop = false;
+  std::exception_ptr Failure;  // e.g. out of memory, raised again on the calling thread
+  std::thread Worker;
+
+  void Walk(const TsCells& ACells, uint32_t ACol1, uint32_t ACol2, bool AStopOnError) {
+    TsNumberRun run(*Sink);
+    CollectRect(ACells, Row1, ACol1, Row2, ACol2, AStopOnError, run, Error, Stop);
+  }
+};
+
+// Waits for the started band threads however the calling thread leaves.
+class TsBandJoiner {
+ public:
+  explicit TsBandJoiner(std::vector<TsBand>& ABands) : FBands(ABands) {}
+  ~TsBandJoiner() { JoinAll(); }
+  void JoinAll() {
+    for (TsBand& band : FBands)
+      if (band.Worker.joinable()) band.Worker.join();
+  }
+
+ private:
+  std::vector<TsBand>& FBands;
+};
 
 // The numbers of one sheet's part of a range argument, in order, with the
 // first error winning as in a walk from the top.
@@ -181,33 +222,47 @@ void CollectRange(const TsCells& ACells, const TsCellRange3d& ARange, bool AStop
                   TsNumberRun& ARun, TsErrorValue& AError, bool& AStop) {
   const uint32_t row1 = std::min(ARange.Row1, ARange.Row2), row2 = std::max(ARange.Row1, ARange.Row2);
   const uint32_t col1 = std::min(ARange.Col1, ARange.Col2), col2 = std::max(ARange.Col1, ARange.Col2);
-  const uint32_t middle = SplitRow(ACells, row1, col1, row2, col2);
-  std::unique_ptr<TsNumberSink> later = middle > row1 ? ASink.Fork() : nullptr;
-  std::thread worker;
-  TsErrorValue laterError = errOK;
-  bool laterStop = false;
-  if (later) {
-    try {
-      worker = std::thread([&] {
-        TsNumberRun run(*later);
-        CollectRect(ACells, middle, col1, row2, col2, AStopOnError, run, laterError, laterStop);
-      });
-    } catch (const std::system_error&) {
-      later.reset();
+  const std::vector<uint32_t> starts = BandStarts(ACells, row1, col1, row2, col2);
+  std::vector<TsBand> bands(starts.size());
+  for (size_t k = 0; k < bands.size(); ++k) {
+    bands[k].Row1 = starts[k];
+    bands[k].Row2 = k + 1 < starts.size() ? starts[k + 1] - 1 : row2;
+    bands[k].Sink = ASink.Fork();
+    if (!bands[k].Sink) {
+      bands.clear();
+      break;
     }
   }
-  if (!later) {
-    CollectRect(ACells, row1, col1, row2, col2, AStopOnError, ARun, AError, AStop);
-    return;
+  // Bands whose thread would not start are walked here, in order, after the first.
+  TsBandJoiner joiner(bands);
+  size_t started = 0;
+  for (TsBand& band : bands) {
+    try {
+      band.Worker = std::thread([&ACells, &band, col1, col2, AStopOnError] {
+        try {
+          band.Walk(ACells, col1, col2, AStopOnError);
+        } catch (...) {
+          band.Failure = std::current_exception();
+        }
+      });
+    } catch (const std::system_error&) {
+      break;
+    }
+    ++started;
   }
-  CollectRect(ACells, row1, col1, middle - 1, col2, AStopOnError, ARun, AError, AStop);
-  worker.join();
-  if (AStop) return;
-  ARun.Flush();
-  ASink.Join(*later);
-  if (laterStop) {
-    AError = laterError;
-    AStop = true;
+  CollectRect(ACells, row1, col1, bands.empty() ? row2 : bands.front().Row1 - 1, col2, AStopOnError, ARun,
+              AError, AStop);
+  joiner.JoinAll();
+  for (size_t k = 0; k < bands.size() && !AStop; ++k) {
+    TsBand& band = bands[k];
+    if (band.Failure) std::rethrow_exception(band.Failure);
+    if (k >= started) band.Walk(ACells, col1, col2, AStopOnError);
+    ARun.Flush();
+    ASink.Join(*band.Sink);
+    if (band.Stop) {
+      AError = band.Error;
+      AStop = true;
+    }
   }
 }
 

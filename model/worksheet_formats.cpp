@@ -136,7 +136,7 @@ bool TsWorksheet::GetNumberFormatAttributes(const TCell* ACell, uint8_t& ADecima
     ADecimals = static_cast<uint8_t>(std::clamp(shown, 0, 255));
   } else if (IsDateTimeFormat(kind)) {
     ADecimals = 2;
-    ACurrencySymbol = "?";
+    ACurrencySymbol.assign(1, '?');  // assigning the literal trips a false -Wrestrict in g++ 12
   } else {
     ADecimals = parser.GetDecimals();
     ACurrencySymbol = parser.GetCurrencySymbol();

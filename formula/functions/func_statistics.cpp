@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <vector>
 
 #include "formula/dozFunc.h"
 #include "formula/functions/func_criteria.h"
@@ -27,6 +28,75 @@ double PairwiseSum(const double* AData, size_t ACount, const TTerm& ATerm) {
 double Sum(const TsExprFloatArray& AData) {
   return PairwiseSum(AData.data(), AData.size(), [](double x) { return x; });
 }
+
+// Numbers in order as a list of arrays, so that the bands of a range walked on
+// other threads join without a copy. Sum() is PairwiseSum over all of them as
+// one array: the halving is done on positions in the whole list.
+class TsNumberSegments : public TsNumberSink {
+ public:
+  TsNumberSegments() { FParts.push_back(std::make_unique<TsNumberScratch>()); }
+  void Add(const double* AValues, size_t ACount) override {
+    TsExprFloatArray& data = FParts.back()->Data();
+    data.insert(data.end(), AValues, AValues + ACount);
+  }
+  std::unique_ptr<TsNumberSink> Fork() const override { return std::make_unique<TsNumberSegments>(); }
+  void Join(TsNumberSink& AFork) override {
+    auto& fork = static_cast<TsNumberSegments&>(AFork);
+    for (auto& part : fork.FParts) FParts.push_back(std::move(part));
+    fork.FParts.clear();
+    FParts.push_back(std::make_unique<TsNumberScratch>());
+  }
+
+  size_t Count() const {
+    size_t count = 0;
+    for (const auto& part : FParts) count += part->Data().size();
+    return count;
+  }
+  double Sum() const {
+    std::vector<TsSpan> spans;
+    size_t start = 0;
+    for (const auto& part : FParts) {
+      const TsExprFloatArray& data = part->Data();
+      if (data.empty()) continue;
+      spans.push_back({start, data.data(), data.size()});
+      start += data.size();
+    }
+    return SumOf(spans, 0, start);
+  }
+
+ private:
+  struct TsSpan {
+    size_t Start;
+    const double* Data;
+    size_t Count;
+  };
+  static const TsSpan& SpanAt(const std::vector<TsSpan>& ASpans, size_t APos) {
+    const auto it =
+        std::upper_bound(ASpans.begin(), ASpans.end(), APos,
+                         [](size_t APosition, const TsSpan& ASpan) { return APosition < ASpan.Start; });
+    return *(it - 1);
+  }
+  // PairwiseSum of the positions [ALow, AHigh).
+  static double SumOf(const std::vector<TsSpan>& ASpans, size_t ALow, size_t AHigh) {
+    if (ALow == AHigh) return 0;
+    const TsSpan& span = SpanAt(ASpans, ALow);
+    if (AHigh <= span.Start + span.Count)
+      return PairwiseSum(span.Data + (ALow - span.Start), AHigh - ALow, [](double x) { return x; });
+    const size_t count = AHigh - ALow;
+    if (count < 12) {
+      double sum = 0;
+      for (size_t p = ALow; p < AHigh; ++p) {
+        const TsSpan& s = SpanAt(ASpans, p);
+        sum += s.Data[p - s.Start];
+      }
+      return sum;
+    }
+    const size_t half = count / 2;
+    return SumOf(ASpans, ALow, ALow + half) + SumOf(ASpans, ALow + half, AHigh);
+  }
+
+  std::vector<std::unique_ptr<TsNumberScratch>> FParts;
+};
 
 // The largest (AMax) or smallest of the numbers seen.
 class TsExtremeFinder : public TsNumberSink {
@@ -180,15 +250,15 @@ void FuncAVEDEV(TsExpressionResult& AResult, const TsExprParameterArray& AArgs) 
 }
 
 void FuncAVERAGE(TsExpressionResult& AResult, const TsExprParameterArray& AArgs) {
-  TsNumberScratch scratch;
-  TsExprFloatArray& data = scratch.Data();
+  TsNumberSegments numbers;
   bool hadText;
-  if (!CollectNumbers(AArgs, AResult, data, hadText)) return;
-  if (data.empty() && !hadText) {
+  if (!StreamNumbers(AArgs, AResult, numbers, hadText)) return;
+  const size_t count = numbers.Count();
+  if (count == 0 && !hadText) {
     AResult = ErrorResult(errDivideByZero);
     return;
   }
-  AResult = FloatResult(Mean(data));
+  AResult = FloatResult(numbers.Sum() / static_cast<double>(count));
 }
 
 void FuncAVERAGEIF(TsExpressionResult& AResult, const TsExprParameterArray& AArgs) {
@@ -309,10 +379,10 @@ void FuncSTDEVP(TsExpressionResult& AResult, const TsExprParameterArray& AArgs) 
 }
 
 void FuncSUM(TsExpressionResult& AResult, const TsExprParameterArray& AArgs) {
-  TsNumberScratch scratch;
-  TsExprFloatArray& data = scratch.Data();
-  if (!CollectNumbers(AArgs, AResult, data)) return;
-  AResult = FloatResult(Sum(data));
+  TsNumberSegments numbers;
+  bool hadText;
+  if (!StreamNumbers(AArgs, AResult, numbers, hadText)) return;
+  AResult = FloatResult(numbers.Sum());
 }
 
 void FuncSUMIF(TsExpressionResult& AResult, const TsExprParameterArray& AArgs) {

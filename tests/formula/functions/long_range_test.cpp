@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 #include "formula/dozExprParser.h"
 #include "formula/dozExprResults.h"
@@ -14,8 +15,26 @@ namespace {
 
 constexpr uint32_t kRows = 300000;
 
-// A1:A300000 hold 1 to 300000. Column B holds 1 but for #DIV/0! in row 50,000
-// and #N/A in row 250,000; column C holds 1 but for #N/A in row 250,000.
+// Large and small numbers whose sum depends on the order of the additions.
+double DValue(uint32_t ARow) {
+  static const double pattern[] = {1e16, 1, 3, -1e16, 0.5, 7};
+  return pattern[ARow % 6] * (1 + ARow % 7);
+}
+
+// Pairwise summation as the sheet functions define it: 12 and more numbers
+// are halved (the first half has n / 2 of them), fewer added in order.
+double ReferenceSum(const std::vector<double>& AValues, size_t ALow, size_t AHigh) {
+  if (AHigh - ALow < 12) {
+    double sum = 0;
+    for (size_t i = ALow; i < AHigh; ++i) sum += AValues[i];
+    return sum;
+  }
+  const size_t half = (AHigh - ALow) / 2;
+  return ReferenceSum(AValues, ALow, ALow + half) + ReferenceSum(AValues, ALow + half, AHigh);
+}
+
+// A1:A300000 hold 1 to 300000; D1:D300000 the values of DValue. Column B holds 1 but for #DIV/0! in row
+// 50,000 and #N/A in row 250,000; column C holds 1 but for #N/A in row 250,000.
 class LongRangeAggregates : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -25,6 +44,7 @@ class LongRangeAggregates : public ::testing::Test {
       testing::PutNumber(FSheet, r, 0, r + 1.0);
       testing::PutNumber(FSheet, r, 1, 1);
       testing::PutNumber(FSheet, r, 2, 1);
+      testing::PutNumber(FSheet, r, 3, DValue(r));
     }
     for (const auto& [row, col, error] :
          {std::tuple{49999u, 1u, errDivideByZero}, {249999u, 1u, errArgError}, {249999u, 2u, errArgError}}) {
@@ -48,7 +68,7 @@ class LongRangeAggregates : public ::testing::Test {
   static inline TsWorksheet* FSheet = nullptr;
 };
 
-TEST_F(LongRangeAggregates, NumbersOfBothBandsCountOnce) {
+TEST_F(LongRangeAggregates, NumbersOfEveryBandCountOnce) {
   const double n = kRows;
   const struct {
     const char* Formula;
@@ -66,6 +86,17 @@ TEST_F(LongRangeAggregates, NumbersOfBothBandsCountOnce) {
   for (const auto& c : cases) {
     EXPECT_DOUBLE_EQ(ArgToFloat(Evaluate(c.Formula)), c.Expected) << c.Formula;
   }
+}
+
+TEST_F(LongRangeAggregates, SumsPairwiseOverTheWholeRangeAsOneList) {
+  std::vector<double> values;
+  for (uint32_t r = 0; r < kRows; ++r) values.push_back(DValue(r));
+  const double expected = ReferenceSum(values, 0, values.size());
+  const TsExpressionResult sum = Evaluate("=SUM(D1:D300000)");
+  ASSERT_EQ(sum.ResultType, rtFloat);
+  EXPECT_EQ(sum.FloatValue, expected);
+  values.insert(values.begin(), 5);
+  EXPECT_EQ(Evaluate("=SUM(5,D1:D300000)").FloatValue, ReferenceSum(values, 0, values.size()));
 }
 
 TEST_F(LongRangeAggregates, TheFirstErrorFromTheTopWins) {
