@@ -76,6 +76,27 @@ TFormatSettings& ExprFormatSettings();
 // Unit initialisation: fills ExprFormatSettings anew.
 void InitExprFormatSettings();
 
+// Puts the workbook's date and time formats into ExprFormatSettings while it
+// lives and brings back what was there before. Evaluate holds one; a
+// recalculation holds one around all its formulas, and the scopes of the
+// same workbook inside it cost nothing.
+class TsExprFormatsScope {
+ public:
+  explicit TsExprFormatsScope(const TsWorkbook* AWorkbook);
+  ~TsExprFormatsScope();
+  TsExprFormatsScope(const TsExprFormatsScope&) = delete;
+  TsExprFormatsScope& operator=(const TsExprFormatsScope&) = delete;
+
+ private:
+  const TsWorkbook* FWorkbook;
+  const TsWorkbook* FOuter = nullptr;
+  bool FNested = false;
+  bool FSaved = false;
+  std::string FShortDate;
+  std::string FShortTime;
+  std::string FLongTime;
+};
+
 class TsExpressionScanner {
  public:
   explicit TsExpressionScanner(TsExpressionParser* AParser) : FParser(AParser) {}

@@ -59,54 +59,53 @@ bool HasLowerAscii(std::string_view AText) {
   return std::any_of(AText.begin(), AText.end(), [](char c) { return c >= 'a' && c <= 'z'; });
 }
 
-// The registry's date and time formats of the evaluation are the workbook's;
-// whatever they were before comes back afterwards.
-class TDateTimeFormatsScope {
- public:
-  explicit TDateTimeFormatsScope(const TsWorkbook* AWorkbook) : FWorkbook(AWorkbook) {
-    if (!FWorkbook) return;
-    const TFormatSettings& wb = FWorkbook->FormatSettings();
-    TFormatSettings& fs = ExprFormatSettings();
-    if (fs.ShortDateFormat == wb.ShortDateFormat && fs.ShortTimeFormat == wb.ShortTimeFormat &&
-        fs.LongTimeFormat == wb.LongTimeFormat)
-      return;
-    FSaved = true;
-    FShortDate = fs.ShortDateFormat;
-    FShortTime = fs.ShortTimeFormat;
-    FLongTime = fs.LongTimeFormat;
-    fs.ShortDateFormat = wb.ShortDateFormat;
-    fs.ShortTimeFormat = wb.ShortTimeFormat;
-    fs.LongTimeFormat = wb.LongTimeFormat;
-  }
-  ~TDateTimeFormatsScope() {
-    if (!FWorkbook) return;
-    TFormatSettings& fs = ExprFormatSettings();
-    if (FSaved) {
-      fs.ShortDateFormat = std::move(FShortDate);
-      fs.ShortTimeFormat = std::move(FShortTime);
-      fs.LongTimeFormat = std::move(FLongTime);
-      return;
-    }
-    // They were the workbook's before; a nested change is undone.
-    const TFormatSettings& wb = FWorkbook->FormatSettings();
-    if (fs.ShortDateFormat != wb.ShortDateFormat) fs.ShortDateFormat = wb.ShortDateFormat;
-    if (fs.ShortTimeFormat != wb.ShortTimeFormat) fs.ShortTimeFormat = wb.ShortTimeFormat;
-    if (fs.LongTimeFormat != wb.LongTimeFormat) fs.LongTimeFormat = wb.LongTimeFormat;
-  }
-  TDateTimeFormatsScope(const TDateTimeFormatsScope&) = delete;
-  TDateTimeFormatsScope& operator=(const TDateTimeFormatsScope&) = delete;
-
- private:
-  const TsWorkbook* FWorkbook;
-  bool FSaved = false;
-  std::string FShortDate;
-  std::string FShortTime;
-  std::string FLongTime;
-};
-
 }  // namespace
 
 // ------------------------------------------------------------------ parser
+
+namespace {
+// The workbook whose formats the innermost live scope put in place.
+thread_local const TsWorkbook* gFormatsWorkbook = nullptr;
+}  // namespace
+
+TsExprFormatsScope::TsExprFormatsScope(const TsWorkbook* AWorkbook) : FWorkbook(AWorkbook) {
+  if (!FWorkbook) return;
+  if (gFormatsWorkbook == FWorkbook) {
+    FNested = true;
+    return;
+  }
+  FOuter = gFormatsWorkbook;
+  gFormatsWorkbook = FWorkbook;
+  const TFormatSettings& wb = FWorkbook->FormatSettings();
+  TFormatSettings& fs = ExprFormatSettings();
+  if (fs.ShortDateFormat == wb.ShortDateFormat && fs.ShortTimeFormat == wb.ShortTimeFormat &&
+      fs.LongTimeFormat == wb.LongTimeFormat)
+    return;
+  FSaved = true;
+  FShortDate = fs.ShortDateFormat;
+  FShortTime = fs.ShortTimeFormat;
+  FLongTime = fs.LongTimeFormat;
+  fs.ShortDateFormat = wb.ShortDateFormat;
+  fs.ShortTimeFormat = wb.ShortTimeFormat;
+  fs.LongTimeFormat = wb.LongTimeFormat;
+}
+
+TsExprFormatsScope::~TsExprFormatsScope() {
+  if (!FWorkbook || FNested) return;
+  gFormatsWorkbook = FOuter;
+  TFormatSettings& fs = ExprFormatSettings();
+  if (FSaved) {
+    fs.ShortDateFormat = std::move(FShortDate);
+    fs.ShortTimeFormat = std::move(FShortTime);
+    fs.LongTimeFormat = std::move(FLongTime);
+    return;
+  }
+  // They were the workbook's before; a nested change is undone.
+  const TFormatSettings& wb = FWorkbook->FormatSettings();
+  if (fs.ShortDateFormat != wb.ShortDateFormat) fs.ShortDateFormat = wb.ShortDateFormat;
+  if (fs.ShortTimeFormat != wb.ShortTimeFormat) fs.ShortTimeFormat = wb.ShortTimeFormat;
+  if (fs.LongTimeFormat != wb.LongTimeFormat) fs.LongTimeFormat = wb.LongTimeFormat;
+}
 
 TsExpressionParser::TsExpressionParser(TsWorksheet* AWorksheet, int32_t ARow, int32_t ACol)
     : FScanner(this), FWorksheet(AWorksheet), FRow(ARow), FCol(ACol), FFormatSettings(&ExprFormatSettings()) {
@@ -386,7 +385,7 @@ TsExpressionParser::TNodePtr TsExpressionParser::ParseIdentifier(int32_t& ADepth
 
 TsExpressionResult TsExpressionParser::Evaluate() {
   if (!FExprNode) throw EExprParser(std::string(rsCannotEvaluate));
-  TDateTimeFormatsScope formats(Workbook());
+  TsExprFormatsScope formats(Workbook());
   TsExpressionResult result;
   result.Worksheet = FWorksheet;
   FExprNode->Evaluate(result);

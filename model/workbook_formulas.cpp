@@ -73,6 +73,7 @@ void TsWorkbook::CalcFormulas() {
     OnCalcWorkbook(this);
     return;
   }
+  const TsExprFormatsScope formats(this);
   for (const auto& sheet : FWorksheets)
     for (auto n = sheet->Formulas().FirstNode(); n; n = TsFormulas::Successor(n))
       n.value()->CalcState = csNotCalculated;

@@ -1,4 +1,4 @@
-// Aggregates over ranges long enough for the number collector to walk two
+// Aggregates over ranges long enough for the number collector to walk several
 // bands of rows at once: the results must be those of one walk from the top,
 // errors included.
 #include <gtest/gtest.h>
