@@ -15,7 +15,6 @@
 namespace celvane {
 namespace {
 
-
 const std::string& CsvText() {
   return bench::CsvSampleText();
 }
@@ -64,6 +63,7 @@ void BM_CSVBuildMemory(benchmark::State& AState) {
       builder.AppendCell(cells[i]);
       if (i % 5 == 4) builder.AppendRow();
     }
+    builder.Flush();
     written = out.Size();
   }
   AState.SetBytesProcessed(AState.iterations() * written);

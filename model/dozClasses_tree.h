@@ -59,10 +59,14 @@ class TsRecordPool {
   };
   static_assert(alignof(Slot) <= alignof(std::max_align_t));
   static constexpr size_t kHugePage = size_t{2} << 20;
+  static constexpr size_t kSmallChunkLimit = size_t{128} << 10;
 
+  // Small pools stay small; past kSmallChunkLimit the pool goes straight to
+  // huge pages, since every 4 KB page of a chunk costs a page fault of its own.
   void AddChunk() {
     const size_t maxRecords = std::max<size_t>(1, kHugePage / sizeof(Slot));
-    FChunkSize = FChunks.empty() ? std::min<size_t>(8, maxRecords) : std::min(FChunkSize * 2, maxRecords);
+    const size_t doubled = FChunks.empty() ? 8 : FChunkSize * 2;
+    FChunkSize = doubled * sizeof(Slot) > kSmallChunkLimit ? maxRecords : std::min(doubled, maxRecords);
     void* chunk;
     if (FChunkSize == maxRecords) {
       chunk = std::aligned_alloc(kHugePage, kHugePage);
@@ -219,6 +223,21 @@ class TsOrderedIndex {
       FRoot = FFirst = FLast = leaf;
       ++FChangeCount;
       FSize = 1;
+      return true;
+    }
+    // A sheet read in row order appends above the last key: its leaf is the
+    // end of the rightmost path, so no search is needed on the way down.
+    if (FLast->Count > 0 && FLast->Count < kLeafCap && AKey > FLast->Keys[FLast->Count - 1]) {
+      for (Node* n = FRoot; !n->IsLeaf;) {
+        Inner* in = static_cast<Inner*>(n);
+        ++in->Sizes[in->Count - 1];
+        n = in->Children[in->Count - 1];
+      }
+      FLast->Keys[FLast->Count] = AKey;
+      FLast->Values[FLast->Count] = AValue;
+      ++FLast->Count;
+      ++FSize;
+      ++FChangeCount;
       return true;
     }
     PathEntry path[kMaxDepth];

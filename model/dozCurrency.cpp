@@ -92,8 +92,10 @@ bool TryStrToCurrency(std::string_view AText, double& AValue, std::string& ACurr
   ACurrencySymbol.clear();
   const TStringList& list = CurrencyList();
   for (int32_t i = 0; i < list.Count(); ++i) {
+    // Most texts hold no symbol at all; only a text that does is worth a copy.
+    if (list[i].empty() || AText.find(list[i]) == std::string_view::npos) continue;
     std::string t(AText);
-    if (!RemoveCurrencySymbol(list[i], t)) continue;
+    RemoveCurrencySymbol(list[i], t);
     const bool negative = CheckNegativeValue(t);
     double value;
     if (TryStrToFloat(t, value, AFormatSettings)) {

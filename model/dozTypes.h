@@ -362,18 +362,30 @@ struct TsRichTextParam {
 };
 using TsRichTextParams = std::vector<TsRichTextParam>;
 
-// A cell's text: one pointer, null while empty, so that number cells (most of
-// a large sheet) carry no string in their record.
+// A cell's text in one word, so that number cells (most of a large sheet)
+// carry no string and short texts (words, codes) need no heap block at all: up
+// to seven bytes sit in the word itself, a longer text lives in one block that
+// holds its length and its bytes. The last byte tells the forms apart: the
+// count of unused inline bytes (zero for a full one, which so ends in the
+// terminator c_str() needs) or kHeapTag, with the block's address in the
+// other seven bytes (user-space addresses fit in 56 bits).
 class TsCellText {
  public:
-  TsCellText() = default;
-  TsCellText(const TsCellText& A) { Assign(A.View()); }
-  TsCellText(TsCellText&& A) noexcept = default;
+  TsCellText() { SetInline({}); }
+  TsCellText(const TsCellText& A) { Set(A.View()); }
+  TsCellText(TsCellText&& A) noexcept { Steal(A); }
+  ~TsCellText() { Release(); }
   TsCellText& operator=(const TsCellText& A) {
     if (this != &A) Assign(A.View());
     return *this;
   }
-  TsCellText& operator=(TsCellText&& A) noexcept = default;
+  TsCellText& operator=(TsCellText&& A) noexcept {
+    if (this != &A) {
+      Release();
+      Steal(A);
+    }
+    return *this;
+  }
   TsCellText& operator=(std::string_view AText) {
     Assign(AText);
     return *this;
@@ -386,44 +398,77 @@ class TsCellText {
     Assign(AText ? std::string_view(AText) : std::string_view());
     return *this;
   }
-  TsCellText& operator=(std::string&& AText) {
-    if (AText.empty())
-      FText.reset();
-    else if (FText)
-      *FText = std::move(AText);
-    else
-      FText = std::make_unique<std::string>(std::move(AText));
-    return *this;
-  }
 
-  const std::string& Str() const { return FText ? *FText : EmptyString(); }
-  std::string_view View() const { return FText ? std::string_view(*FText) : std::string_view(); }
-  operator const std::string&() const { return Str(); }
+  // A copy: the text is not held as a std::string. Read through View() where a
+  // view will do.
+  std::string Str() const { return std::string(View()); }
+  std::string_view View() const { return {data(), size()}; }
+  operator std::string() const { return Str(); }
   operator std::string_view() const { return View(); }
 
-  bool empty() const { return !FText || FText->empty(); }
-  size_t size() const { return FText ? FText->size() : 0; }
-  const char* c_str() const { return Str().c_str(); }
-  const char* data() const { return Str().data(); }
-  void clear() { FText.reset(); }
+  bool empty() const { return size() == 0; }
+  size_t size() const { return IsHeap() ? HeapSize() : kInlineCap - static_cast<size_t>(FBytes[kInlineCap]); }
+  const char* c_str() const { return IsHeap() ? HeapBlock() + sizeof(size_t) : FBytes; }
+  const char* data() const { return c_str(); }
+  void clear() {
+    Release();
+    SetInline({});
+  }
 
   friend bool operator==(const TsCellText& A, std::string_view B) { return A.View() == B; }
   friend bool operator==(const TsCellText& A, const TsCellText& B) { return A.View() == B.View(); }
 
  private:
-  static const std::string& EmptyString() {
-    static const std::string empty;
-    return empty;
+  static_assert(sizeof(void*) == 8, "the address shares the word with the tag");
+  static constexpr size_t kInlineCap = 7;
+  static constexpr char kHeapTag = '\x7F';
+
+  bool IsHeap() const { return FBytes[kInlineCap] == kHeapTag; }
+  char* HeapBlock() const {
+    uintptr_t address = 0;
+    for (size_t i = kInlineCap; i-- > 0;) address = (address << 8) | static_cast<unsigned char>(FBytes[i]);
+    return reinterpret_cast<char*>(address);
   }
+  size_t HeapSize() const { return *std::launder(reinterpret_cast<const size_t*>(HeapBlock())); }
+
+  void SetInline(std::string_view AText) {
+    for (size_t i = 0; i < kInlineCap; ++i) FBytes[i] = i < AText.size() ? AText[i] : '\0';
+    FBytes[kInlineCap] = static_cast<char>(kInlineCap - AText.size());
+  }
+  // Expects no block to be held.
+  void Set(std::string_view AText) {
+    if (AText.size() <= kInlineCap) {
+      SetInline(AText);
+      return;
+    }
+    char* block = NewBlock(AText);
+    uintptr_t address = reinterpret_cast<uintptr_t>(block);
+    if (address >> (8 * kInlineCap) != 0) {
+      FreeBlock(block);
+      throw std::bad_alloc();
+    }
+    for (size_t i = 0; i < kInlineCap; ++i, address >>= 8) FBytes[i] = static_cast<char>(address & 0xFF);
+    FBytes[kInlineCap] = kHeapTag;
+  }
+  // AText may be a view of this very text, so the old form goes last.
   void Assign(std::string_view AText) {
-    if (AText.empty())
-      FText.reset();
-    else if (FText)
-      FText->assign(AText.data(), AText.size());
-    else
-      FText = std::make_unique<std::string>(AText);
+    TsCellText next;
+    next.Set(AText);
+    Release();
+    Steal(next);
   }
-  std::unique_ptr<std::string> FText;
+  void Release() {
+    if (IsHeap()) FreeBlock(HeapBlock());
+  }
+  // The length, the bytes and a terminator (model/celltext_blocks.cpp).
+  static char* NewBlock(std::string_view AText);
+  static void FreeBlock(char* ABlock);
+  void Steal(TsCellText& A) {
+    std::char_traits<char>::copy(FBytes, A.FBytes, sizeof(FBytes));
+    A.SetInline({});
+  }
+
+  alignas(void*) char FBytes[kInlineCap + 1];
 };
 
 // Fields few cells use, kept out of the record.

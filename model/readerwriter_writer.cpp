@@ -198,7 +198,9 @@ void TsCustomSpreadWriter::WriteCellToStream(TStream& AStream, PCell ACell) {
         break;
     }
   }
-  if (const TsWorksheet* sheet = ACell->Worksheet; sheet && !sheet->ReadComment(ACell).empty())
+  // The flag first: a cell without a comment costs no text copy.
+  if (const TsWorksheet* sheet = ACell->Worksheet;
+      sheet && sheet->HasComment(ACell) && !sheet->ReadComment(ACell).empty())
     WriteComment(AStream, ACell);
 }
 

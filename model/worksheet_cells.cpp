@@ -16,6 +16,17 @@ namespace {
 
 constexpr double kPtToMm = 25.4 / 72.0;
 
+// Whether ConvertFloatToStr shows every number under AParams as FloatToStr
+// does: no format, or one section of a lone General with no percent or factor
+// (its sign placed before the text of the absolute value is the same text).
+bool ShowsAsFloatToStr(const TsNumFormatParams* AParams) {
+  if (!AParams || AParams->Sections.empty()) return true;
+  if (AParams->Sections.size() != 1) return false;
+  const TsNumFormatSection& section = AParams->Sections[0];
+  return section.Elements.size() == 1 && section.Elements[0].Token == nekGeneral &&
+         !section.Kind.Contains(nsfPercent) && !section.Kind.Contains(nsfFactor);
+}
+
 }  // namespace
 
 TsWorksheet::TsWorksheet()
@@ -161,6 +172,9 @@ std::string TsWorksheet::ReadAsTextWithSettings(const TCell* ACell,
       result = ACell->UTF8StringValue;
       break;
     case cctNumber:
+      // The plain case skips the format machinery: writers ask this for every number cell.
+      if (!std::isnan(ACell->NumberValue) && ShowsAsFloatToStr(params))
+        return FloatToStr(ACell->NumberValue, AFormatSettings);
       result = ConvertFloatToStr(ACell->NumberValue, params, AFormatSettings);
       break;
     case cctDateTime: {

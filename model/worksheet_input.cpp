@@ -65,10 +65,10 @@ void TsWorksheet::WriteCellValueAsStringWithSettings(PCell ACell, const std::str
     return;
   }
 
-  std::string value = AValue;
+  std::string_view value = AValue;
   const size_t percentPos = value.find('%');
   const bool isPercent = percentPos != std::string::npos && percentPos + 1 == value.size();
-  if (isPercent) value.pop_back();
+  if (isPercent) value.remove_suffix(1);
 
   double number = 0;
   std::string symbol;
@@ -121,14 +121,17 @@ void TsWorksheet::WriteCellValueAsStringWithSettings(PCell ACell, const std::str
     return;
   }
 
+  // Without "<" there is no tag and without "&" no entity, so the analysis
+  // would hand the text back unchanged.
+  const TsFont* font = FWorkbook ? ReadCellFont(ACell) : nullptr;
+  if (!font || AValue.find_first_of("<&") == std::string::npos) {
+    WriteText(ACell, AValue);
+    return;
+  }
   // What was typed stays as typed when its markup cannot be read.
   std::string plain;
   TsRichTextParams runs;
-  const TsFont* font = FWorkbook ? ReadCellFont(ACell) : nullptr;
-  if (font)
-    TryHTMLToRichText(FWorkbook, font, AValue, plain, runs);
-  else
-    plain = AValue;
+  TryHTMLToRichText(FWorkbook, font, AValue, plain, runs);
   WriteText(ACell, plain, runs);
 }
 

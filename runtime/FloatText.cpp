@@ -120,15 +120,56 @@ int EffectivePrecision(int APrecision) {
   return APrecision >= 1 && APrecision <= 17 ? APrecision : 15;
 }
 
+// Most numbers in files are integers or have a few decimals. When m / 10^5
+// (m an integer below 10^15) gives the value back, at most one such m lies
+// within the value's rounding interval and the multiplication errs by far less
+// than half a unit, so m with its trailing zeros dropped is the shortest
+// round-trip text, and it is fixed-point. False where the value needs the
+// general search.
+bool AppendShortDecimal(TShortText& AText, double AValue, char ADecimalSep) {
+  static constexpr uint64_t kPow10[] = {1, 10, 100, 1000, 10000, 100000};
+  const double a = std::fabs(AValue);
+  uint64_t digits;
+  int decimals;
+  if (a >= 1e-5 && a < 1e10) {
+    digits = static_cast<uint64_t>(a * 1e5 + 0.5);
+    if (static_cast<double>(digits) / 1e5 != a) return false;
+    decimals = 5;
+    while (decimals > 0 && digits % 10 == 0) {
+      digits /= 10;
+      --decimals;
+    }
+  } else if (a >= 1e10 && a < 1e15) {
+    digits = static_cast<uint64_t>(a);
+    if (static_cast<double>(digits) != a) return false;
+    decimals = 0;
+  } else {
+    return false;
+  }
+  if (AValue < 0) AText.Add('-');
+  char Buf[24];
+  const auto Conv = std::to_chars(Buf, Buf + sizeof(Buf), digits / kPow10[decimals]);
+  AText.Add(Buf, static_cast<int>(Conv.ptr - Buf));
+  if (decimals > 0) {
+    AText.Add(ADecimalSep);
+    uint64_t frac = digits % kPow10[decimals];
+    for (int i = decimals - 1; i >= 0; --i, frac /= 10) Buf[i] = static_cast<char>('0' + frac % 10);
+    AText.Add(Buf, decimals);
+  }
+  return true;
+}
+
 // General form: fixed-point while the decimal exponent is in [-5, APrecision),
 // i.e. for values from 0.00001 up to those with APrecision integer digits;
 // otherwise "d.dddE-X" without a plus sign and with at least AExpDigits
 // exponent digits. Trailing zeros are dropped. So 1e20 is "1E20", 1e15 "1E15",
 // 123456789012345 stays digits and 1.5e-10 is "1.5E-10".
 std::string GeneralText(double AValue, int APrecision, int AExpDigits, char ADecimalSep) {
+  TShortText T;
+  // Fewer digits could round the short decimal; more would show the binary expansion.
+  if (APrecision == 15 && AppendShortDecimal(T, AValue, ADecimalSep)) return T.Str();
   const TDecimal D = floatdecimal::ToDecimal(AValue, APrecision);
   if (D.IsZero()) return "0";
-  TShortText T;
   if (D.Negative) T.Add('-');
   if (D.Exponent >= -5 && D.Exponent < APrecision) {
     if (D.Exponent < 0) {

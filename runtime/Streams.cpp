@@ -2,6 +2,7 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <new>
 
 #include "runtime/Format.h"
 
@@ -137,13 +139,71 @@ void TStream::WriteQWord(uint64_t AValue) {
 
 // --- TMemoryStream ---
 
-TMemoryStream::TMemoryStream(std::string_view AContent) : FData(AContent.begin(), AContent.end()) {}
+namespace {
+
+// Contents from this size on get a mapping of their own, in steps of a huge page.
+constexpr size_t kMapThreshold = size_t(1) << 20;
+constexpr size_t kHugePage = size_t(2) << 20;
+
+void* MapBlock(size_t ASize) {
+  void* block = ::mmap(nullptr, ASize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (block == MAP_FAILED) throw std::bad_alloc();
+  return block;
+}
+
+}  // namespace
+
+TMemoryStream::TMemoryStream(std::string_view AContent) {
+  GrowTo(AContent.size());
+  if (!AContent.empty()) std::memcpy(FData, AContent.data(), AContent.size());
+}
+
+TMemoryStream::~TMemoryStream() {
+  if (FMapped)
+    ::munmap(FData, FCapacity);
+  else
+    std::free(FData);
+}
+
+void TMemoryStream::Reserve(size_t ACapacity) {
+  if (ACapacity <= FCapacity) return;
+  // Geometric growth keeps appending amortized O(1).
+  size_t capacity = std::max({ACapacity, FCapacity + FCapacity / 2, size_t(256)});
+  if (capacity < kMapThreshold) {
+    void* data = std::realloc(FData, capacity);
+    if (!data) throw std::bad_alloc();
+    FData = static_cast<uint8_t*>(data);
+  } else {
+    if (capacity > std::numeric_limits<size_t>::max() - kHugePage) throw std::bad_alloc();
+    capacity = (capacity + kHugePage - 1) & ~(kHugePage - 1);
+    void* data;
+    if (FMapped) {
+      data = ::mremap(FData, FCapacity, capacity, MREMAP_MAYMOVE);
+      if (data == MAP_FAILED) throw std::bad_alloc();
+    } else {
+      data = MapBlock(capacity);
+      if (FSize > 0) std::memcpy(data, FData, FSize);
+      std::free(FData);
+      FMapped = true;
+    }
+    ::madvise(data, capacity, MADV_HUGEPAGE);
+    FData = static_cast<uint8_t*>(data);
+  }
+  FCapacity = capacity;
+}
+
+void TMemoryStream::GrowTo(size_t ANewSize) {
+  if (ANewSize <= FSize) return;
+  Reserve(ANewSize);
+  std::memset(FData + FSize, 0, ANewSize - FSize);
+  FSize = ANewSize;
+}
 
 int64_t TMemoryStream::Read(void* ABuffer, int64_t ACount) {
-  const auto size = static_cast<int64_t>(FData.size());
+  const auto size = static_cast<int64_t>(FSize);
   if (ACount <= 0 || FPosition >= size) return 0;
   const int64_t n = std::min(ACount, size - FPosition);
-  std::memcpy(ABuffer, FData.data() + FPosition, static_cast<size_t>(n));
+  std::memcpy(ABuffer, FData + FPosition, static_cast<size_t>(n));
   FPosition += n;
   return n;
 }
@@ -152,10 +212,13 @@ int64_t TMemoryStream::Write(const void* ABuffer, int64_t ACount) {
   if (ACount <= 0) return 0;
   if (ACount > std::numeric_limits<int64_t>::max() - FPosition) RaiseWriteError();
   const int64_t end = FPosition + ACount;
-  // resize grows the capacity geometrically, so appending stays amortized O(1);
-  // a gap left by a seek beyond the end reads as zeros.
-  if (end > static_cast<int64_t>(FData.size())) FData.resize(static_cast<size_t>(end));
-  std::memcpy(FData.data() + FPosition, ABuffer, static_cast<size_t>(ACount));
+  if (static_cast<uint64_t>(end) > FSize) {
+    Reserve(static_cast<size_t>(end));
+    // A gap left by a seek beyond the end reads as zeros.
+    GrowTo(static_cast<size_t>(FPosition));
+    FSize = static_cast<size_t>(end);
+  }
+  std::memcpy(FData + FPosition, ABuffer, static_cast<size_t>(ACount));
   FPosition = end;
   return ACount;
 }
@@ -163,7 +226,7 @@ int64_t TMemoryStream::Write(const void* ABuffer, int64_t ACount) {
 int64_t TMemoryStream::Seek(int64_t AOffset, TSeekOrigin AOrigin) {
   int64_t base = 0;
   if (AOrigin == soCurrent) base = FPosition;
-  if (AOrigin == soEnd) base = static_cast<int64_t>(FData.size());
+  if (AOrigin == soEnd) base = static_cast<int64_t>(FSize);
   // A target before the start fails like lseek: the position stays.
   if (AOffset < -base) return -1;
   if (AOffset > std::numeric_limits<int64_t>::max() - base) return -1;
@@ -173,27 +236,40 @@ int64_t TMemoryStream::Seek(int64_t AOffset, TSeekOrigin AOrigin) {
 
 void TMemoryStream::SetSize(int64_t ANewSize) {
   if (ANewSize < 0) return;
-  FData.resize(static_cast<size_t>(ANewSize));
+  const auto size = static_cast<size_t>(ANewSize);
+  if (size > FSize)
+    GrowTo(size);
+  else
+    FSize = size;
   FPosition = std::min(FPosition, ANewSize);
 }
 
 void TMemoryStream::Clear() {
-  FData.clear();
+  FSize = 0;
   FPosition = 0;
 }
 
 void TMemoryStream::LoadFromStream(TStream& AStream) {
   AStream.SetPosition(0);
-  FData.clear();
-  FPosition = 0;
+  Clear();
   // The reported size is only a hint: the content is whatever can be read.
   const int64_t hint = AStream.Size();
-  if (hint > 0 && hint <= kMaxIo) FData.reserve(static_cast<size_t>(hint));
-  uint8_t chunk[kCopyChunk];
+  if (hint > 0 && hint <= kMaxIo) Reserve(static_cast<size_t>(hint));
   for (;;) {
+    const size_t room = FCapacity - FSize;
+    if (room > 0) {
+      const int64_t n = AStream.Read(FData + FSize, static_cast<int64_t>(std::min<size_t>(room, kMaxIo)));
+      if (n <= 0) break;
+      FSize += static_cast<size_t>(n);
+      continue;
+    }
+    // Full: a read into a chunk of its own finds the end without growing the block.
+    uint8_t chunk[kCopyChunk];
     const int64_t n = AStream.Read(chunk, kCopyChunk);
     if (n <= 0) break;
-    FData.insert(FData.end(), chunk, chunk + n);
+    Reserve(FSize + static_cast<size_t>(n));
+    std::memcpy(FData + FSize, chunk, static_cast<size_t>(n));
+    FSize += static_cast<size_t>(n);
   }
 }
 
@@ -203,7 +279,7 @@ void TMemoryStream::LoadFromFile(const std::string& AFileName) {
 }
 
 void TMemoryStream::SaveToStream(TStream& AStream) {
-  AStream.WriteBuffer(FData.data(), static_cast<int64_t>(FData.size()));
+  AStream.WriteBuffer(FData, static_cast<int64_t>(FSize));
 }
 
 void TMemoryStream::SaveToFile(const std::string& AFileName) {

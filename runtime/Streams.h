@@ -73,18 +73,19 @@ class TMemoryStream : public TStream {
  public:
   TMemoryStream() = default;
   explicit TMemoryStream(std::string_view AContent);
+  ~TMemoryStream() override;
 
   int64_t Read(void* ABuffer, int64_t ACount) override;
   int64_t Write(const void* ABuffer, int64_t ACount) override;
   int64_t Seek(int64_t AOffset, TSeekOrigin AOrigin) override;
-  int64_t GetSize() override { return static_cast<int64_t>(FData.size()); }
+  int64_t GetSize() override { return static_cast<int64_t>(FSize); }
   void SetSize(int64_t ANewSize) override;
 
   void Clear();
-  uint8_t* Memory() { return FData.data(); }
-  const uint8_t* Memory() const { return FData.data(); }
+  uint8_t* Memory() { return FData; }
+  const uint8_t* Memory() const { return FData; }
   // The whole content as text (independent of the position).
-  std::string DataString() const { return std::string(FData.begin(), FData.end()); }
+  std::string DataString() const { return std::string(reinterpret_cast<const char*>(FData), FSize); }
 
   void LoadFromStream(TStream& AStream);
   void LoadFromFile(const std::string& AFileName);
@@ -92,7 +93,18 @@ class TMemoryStream : public TStream {
   void SaveToFile(const std::string& AFileName);
 
  private:
-  std::vector<uint8_t> FData;
+  // Room for at least ACapacity bytes; the content stays, new room is not zeroed.
+  void Reserve(size_t ACapacity);
+  // Zeros [FSize, ANewSize) and makes ANewSize the size.
+  void GrowTo(size_t ANewSize);
+
+  // Small contents live on the heap; large ones in a mapping of their own that
+  // grows without copying and is backed by huge pages where the system allows,
+  // since first-touch page faults would otherwise dominate writing a large file.
+  uint8_t* FData = nullptr;
+  size_t FSize = 0;
+  size_t FCapacity = 0;
+  bool FMapped = false;
   int64_t FPosition = 0;
 };
 

@@ -114,7 +114,7 @@ TsTextConverter::TsTextConverter(const std::string& AFromEncoding, const std::st
     // The target's own "?", e.g. two bytes in UTF-16.
     FReplacement.clear();
     if (FFromUTF8) Convert("?", FReplacement);
-    if (FReplacement.empty()) FReplacement = "?";
+    if (FReplacement.empty()) FReplacement.assign(1, '?');  // the literal trips a false -Wrestrict in g++ 12
   }
 }
 

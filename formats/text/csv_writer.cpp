@@ -48,9 +48,13 @@ void TsCSVWriter::WriteSheet(TStream& AStream, TsWorksheet* AWorksheet) {
   FCSVBuilder->SetLineEnding(LineEndingAsString(params.LineEnding));
   FCSVBuilder->SetQuoteChar(params.QuoteChar);
   FCSVBuilder->SetQuoteOuterWhitespace(params.QuoteOuterWhitespace);
-  FCSVBuilder->SetOutput(&AStream);
   if (IsUTF8BOMEncodingName(FEncoding)) AStream.WriteString("\xEF\xBB\xBF");
+  FCSVBuilder->SetOutput(&AStream);
+  WriteCells(AStream, AWorksheet);
+  FCSVBuilder->Flush();
+}
 
+void TsCSVWriter::WriteCells(TStream& AStream, TsWorksheet* AWorksheet) {
   TsCells& cells = AWorksheet->Cells();
   if (FClipboardMode && cells.Count() == 1) {
     WriteCellToStream(AStream, cells.GetFirstCell());
@@ -71,21 +75,26 @@ void TsCSVWriter::WriteSheet(TStream& AStream, TsWorksheet* AWorksheet) {
   if (lastRow == NoRowCol || lastRow < firstRow) lastRow = firstRow;
   if (lastCol == NoRowCol || lastCol < firstCol) lastCol = firstCol;
 
-  // One walk over the cells in row order; the gaps between them are empty fields.
-  auto range = cells.GetRangeEnumerator(firstRow, firstCol, lastRow, lastCol);
-  auto it = range.begin();
-  const auto end = range.end();
-  for (uint64_t row = firstRow; row <= lastRow; ++row) {
-    for (uint64_t col = firstCol; col <= lastCol; ++col) {
-      if (it != end && (*it)->Row == row && (*it)->Col == col) {
-        WriteCellToStream(AStream, *it);
-        ++it;
-      } else {
-        FCSVBuilder->AppendCell("");
-      }
+  // One walk over the cells in row order; the gaps between them are empty
+  // fields. The position to fill next is kept wide: the last column may be the
+  // sheet's last.
+  uint64_t row = firstRow;
+  uint64_t col = firstCol;
+  const auto fillTo = [&](uint64_t ARow, uint64_t ACol) {
+    for (; row < ARow; ++row, col = firstCol) {
+      for (; col <= lastCol; ++col) FCSVBuilder->AppendCell("");
+      FCSVBuilder->AppendRow();
     }
-    FCSVBuilder->AppendRow();
-  }
+    for (; col < ACol; ++col) FCSVBuilder->AppendCell("");
+  };
+  cells.VisitRect(firstRow, firstCol, lastRow, lastCol, [&](const TCell* ACell) {
+    fillTo(ACell->Row, ACell->Col);
+    // The walk hands out the sheet's own cells, which this writer may use as such.
+    WriteCellToStream(AStream, const_cast<PCell>(ACell));
+    ++col;
+    return true;
+  });
+  fillTo(uint64_t(lastRow) + 1, firstCol);
 }
 
 void TsCSVWriter::AppendConverted(std::string_view AText) {

@@ -205,21 +205,52 @@ TCSVBuilder::TCSVBuilder() : FDefaultOutput(std::make_unique<TMemoryStream>()) {
   FOutputStream = FDefaultOutput.get();
 }
 
-TCSVBuilder::~TCSVBuilder() = default;
+TCSVBuilder::~TCSVBuilder() {
+  try {
+    Flush();
+  } catch (...) {
+    // A destructor must not throw; Flush reports the failure to whoever asks.
+  }
+}
 
 void TCSVBuilder::SetOutput(TStream* AStream) {
+  Flush();
   FOutputStream = AStream ? AStream : FDefaultOutput.get();
   ResetBuilder();
 }
 
 void TCSVBuilder::ResetBuilder() {
+  Flush();
   if (FOutputStream == FDefaultOutput.get()) FDefaultOutput->Clear();
   FNeedsDelimiter = false;
 }
 
+void TCSVBuilder::Flush() {
+  if (FPending.empty()) return;
+  // Emptied also when the stream fails, so the destructor does not try again.
+  struct TEmptyAfter {
+    std::string& Pending;
+    ~TEmptyAfter() { Pending.clear(); }
+  } emptyAfter{FPending};
+  FOutputStream->WriteBuffer(FPending.data(), static_cast<int64_t>(FPending.size()));
+}
+
 void TCSVBuilder::AppendCell(std::string_view AValue) {
-  FScratch.clear();
-  if (FNeedsDelimiter) FScratch += FDelimiter;
+  if (FNeedsDelimiter) FPending += FDelimiter;
+  FNeedsDelimiter = true;
+  // Most fields hold no special byte and no outer white space: one scan, one copy.
+  bool plain = FQuoteChar == 0 || !FQuoteOuterWhitespace || AValue.empty() ||
+               (!IsOuterWhitespace(AValue.front()) && !IsOuterWhitespace(AValue.back()));
+  for (size_t i = 0; plain && i < AValue.size(); ++i)
+    plain = !(FCharClass[static_cast<uint8_t>(AValue[i])] & kSpecialChar);
+  if (plain)
+    FPending.append(AValue);
+  else
+    AppendSpecialCell(AValue);
+  FlushWhenFull();
+}
+
+void TCSVBuilder::AppendSpecialCell(std::string_view AValue) {
   std::string changed;
   std::string_view text = AValue;
   // Two memchr calls: find_first_of would call memchr once per byte of the text.
@@ -234,26 +265,25 @@ void TCSVBuilder::AppendCell(std::string_view AValue) {
     for (size_t i = 0; !quote && i < text.size(); ++i)
       quote = FCharClass[static_cast<uint8_t>(text[i])] & kSpecialChar;
   }
-  if (quote) {
-    FScratch += FQuoteChar;
-    for (const char c : text) {
-      if (c == FQuoteChar)
-        FScratch += FDoubleQuote;
-      else
-        FScratch += c;
-    }
-    FScratch += FQuoteChar;
-  } else {
-    FScratch += text;
+  if (!quote) {
+    FPending.append(text);
+    return;
   }
-  if (!FScratch.empty()) FOutputStream->WriteBuffer(FScratch.data(), static_cast<int64_t>(FScratch.size()));
-  FNeedsDelimiter = true;
+  FPending += FQuoteChar;
+  size_t start = 0;
+  for (size_t q = text.find(FQuoteChar); q != std::string_view::npos; q = text.find(FQuoteChar, start)) {
+    FPending.append(text.substr(start, q - start));
+    FPending += FDoubleQuote;
+    start = q + 1;
+  }
+  FPending.append(text.substr(start));
+  FPending += FQuoteChar;
 }
 
 void TCSVBuilder::AppendRow() {
-  if (!FLineEnding.empty())
-    FOutputStream->WriteBuffer(FLineEnding.data(), static_cast<int64_t>(FLineEnding.size()));
+  FPending += FLineEnding;
   FNeedsDelimiter = false;
+  FlushWhenFull();
 }
 
 }  // namespace celvane

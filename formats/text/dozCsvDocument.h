@@ -81,6 +81,11 @@ class TCSVParser : public TCSVHandler {
   std::string FCellBuffer;
 };
 
+// The builder collects its bytes and writes them to the output in large
+// blocks, so a file or memory stream costs one call per block, not per cell.
+// Flush, SetOutput and Output hand the collected bytes to the stream; the
+// destructor does too, but cannot report a failing stream: a caller that must
+// know calls Flush.
 class TCSVBuilder : public TCSVHandler {
  public:
   TCSVBuilder();
@@ -89,16 +94,27 @@ class TCSVBuilder : public TCSVHandler {
   // nullptr selects the builder's own memory stream. A caller's stream is
   // written from its current position and never freed.
   void SetOutput(TStream* AStream);
-  TStream* Output() const { return FOutputStream; }
+  TStream* Output() {
+    Flush();
+    return FOutputStream;
+  }
   void ResetBuilder();
   void AppendCell(std::string_view AValue);
   void AppendRow();
+  void Flush();
 
  private:
+  void AppendSpecialCell(std::string_view AValue);
+  void FlushWhenFull() {
+    if (FPending.size() >= kFlushSize) Flush();
+  }
+
+  static constexpr size_t kFlushSize = 65536;
+
   std::unique_ptr<TMemoryStream> FDefaultOutput;
   TStream* FOutputStream = nullptr;
   bool FNeedsDelimiter = false;
-  std::string FScratch;
+  std::string FPending;
 };
 
 // Every CR LF, lone CR and lone LF of AText becomes ALineEnding.

@@ -116,6 +116,7 @@ class TsCSVWriter : public TsCustomSpreadWriter {
   bool FClipboardMode = false;
 
  private:
+  void WriteCells(TStream& AStream, TsWorksheet* AWorksheet);
   void AppendConverted(std::string_view AText);
 
   std::unique_ptr<TsTextConverter> FConverter;

@@ -157,6 +157,35 @@ TEST_F(SheetFixture, DisplayTextUsesTheNumberFormat) {
   EXPECT_EQ(sheet->GetDisplayedDecimals(Text(2, 0, "1.234")), 0);
 }
 
+// General alone shows the number text; a second section for negatives shows
+// their absolute value; a number that is not one falls back to the link.
+TEST_F(SheetFixture, DisplayTextOfNumbersUnderGeneralFormats) {
+  struct Case {
+    const char* format;
+    double value;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {nullptr, 1e21, "1E21"}, {nullptr, 0.1 + 0.2, "0.3"},  {"General", -12345.6789, "-12345.6789"},
+      {"General", -0.0, "0"},  {"General;General", -3, "3"}, {"General;General", 2.5, "2.5"},
+  };
+  uint32_t row = 0;
+  for (const Case& c : cases) {
+    PCell cell = Number(row++, 0, c.value);
+    if (c.format) {
+      TsCellFormat fmt;
+      fmt.NumberFormatIndex = book.AddNumberFormat(c.format);
+      fmt.UsedFormattingFields.Include(uffNumberFormat);
+      cell->FormatIndex = book.AddCellFormat(fmt);
+    }
+    EXPECT_EQ(sheet->ReadAsText(cell), c.expected) << c.value;
+  }
+  PCell nan = Number(row, 0, NAN);
+  sheet->Hyperlinks().AddHyperlink(row, 0, "https://example.org", "tip");
+  nan->Flags.Include(cfHyperlink);
+  EXPECT_EQ(sheet->ReadAsText(nan), "https://example.org");
+}
+
 TEST_F(SheetFixture, NumbersReadFromEveryContent) {
   EXPECT_TRUE(std::isnan(sheet->ReadAsNumber(Text(0, 0, "abc"))));
   EXPECT_EQ(sheet->ReadAsNumber(Text(1, 0, " 12.5 ")), 12.5);

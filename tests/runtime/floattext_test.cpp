@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <random>
+#include <string>
 
 #include "runtime/Exceptions.h"
 #include "runtime/FloatText.h"
@@ -53,8 +55,68 @@ TEST(FloatToStr, GeneralFormWithFifteenDigits) {
       {-1e-300, "-1E-300"},
       {1.7976931348623157e308, "1.79769313486232E308"},
       {2.2250738585072014e-308, "2.2250738585072E-308"},
+      {12345.037, "12345.037"},
+      {-12345.6789, "-12345.6789"},
+      {0.05, "0.05"},
+      {0.000015, "0.000015"},
+      {1e-7, "1E-7"},
+      {1.000001, "1.000001"},
+      {99999.000001, "99999.000001"},
+      {9999999999.99999, "9999999999.99999"},
+      {10000000000.5, "10000000000.5"},
+      {12345678901234.5, "12345678901234.5"},
+      {4503599627370497.0, "4.5035996273705E15"},
+      {9007199254740993.0, "9.00719925474099E15"},
+      {1e21, "1E21"},
   };
   for (const auto& C : Cases) EXPECT_EQ(FloatToStr(C.Value), C.Expected) << C.Value;
+}
+
+// The general text by its rule, from the shortest round-trip digits of the
+// standard library: rounded half up to 15 digits, fixed-point for the values
+// the test draws.
+std::string GeneralByRule(double AValue) {
+  char Buf[64];
+  const auto Conv = std::to_chars(Buf, Buf + sizeof(Buf), std::fabs(AValue), std::chars_format::scientific);
+  const std::string Sci(Buf, Conv.ptr);
+  const size_t E = Sci.find('e');
+  int Exp = std::stoi(Sci.substr(E + 1));
+  std::string Digits = Sci.substr(0, 1) + (E > 2 ? Sci.substr(2, E - 2) : "");
+  if (Digits.size() > 15) {
+    const bool Up = Digits[15] >= '5';
+    Digits.resize(15);
+    int I = 14;
+    for (; Up && I >= 0 && Digits[I] == '9'; --I) Digits[I] = '0';
+    if (Up && I < 0) {
+      Digits = "1" + Digits.substr(0, 14);
+      ++Exp;
+    } else if (Up) {
+      ++Digits[I];
+    }
+  }
+  while (Digits.size() > 1 && Digits.back() == '0') Digits.pop_back();
+  std::string Text = AValue < 0 ? "-" : "";
+  if (Exp < 0) return Text + "0." + std::string(-Exp - 1, '0') + Digits;
+  const size_t Int = static_cast<size_t>(Exp) + 1;
+  if (Digits.size() <= Int) return Text + Digits + std::string(Int - Digits.size(), '0');
+  return Text + Digits.substr(0, Int) + "." + Digits.substr(Int);
+}
+
+// Integers and short decimals, as files hold them, and their neighbours one
+// unit in the last place away, which have no short text.
+TEST(FloatToStr, ShortDecimalsAndTheirNeighboursFollowTheRule) {
+  std::mt19937_64 Random(11);
+  const double Pow10[] = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7};
+  for (int N = 0; N < 20000; ++N) {
+    uint64_t Limit = 1;
+    for (int Digits = static_cast<int>(Random() % 15) + 1; Digits > 0; --Digits) Limit *= 10;
+    const uint64_t Int = Random() % Limit;
+    const double Value = static_cast<double>(Int) / Pow10[Random() % 8] * (Random() % 2 ? -1 : 1);
+    for (const double V : {Value, std::nextafter(Value, Inf), std::nextafter(Value, -Inf)}) {
+      if (std::fabs(V) < 1e-5 || std::fabs(V) >= 1e15) continue;
+      ASSERT_EQ(FloatToStr(V), GeneralByRule(V)) << std::hexfloat << V;
+    }
+  }
 }
 
 TEST(FloatToStr, UsesTheSettingsDecimalSeparatorAndNamesSpecials) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -130,16 +131,17 @@ TEST(CSVParser, CellsSpanningManyBufferRefillsStayWhole) {
 
 std::string Build(const std::vector<std::vector<std::string>>& ARows, char AQuote = '"',
                   bool AQuoteOuter = true, const std::string& ALineEnding = "\r\n") {
+  TMemoryStream out;
   TCSVBuilder builder;
   builder.SetQuoteChar(AQuote);
   builder.SetQuoteOuterWhitespace(AQuoteOuter);
   builder.SetLineEnding(ALineEnding);
-  TMemoryStream out;
   builder.SetOutput(&out);
   for (const auto& row : ARows) {
     for (const auto& cell : row) builder.AppendCell(cell);
     builder.AppendRow();
   }
+  builder.Flush();
   return out.DataString();
 }
 
@@ -154,6 +156,7 @@ TEST(CSVBuilder, QuotesWhereNeeded) {
 }
 
 TEST(CSVBuilder, DefaultOutputIsClearedAndCallerStreamContinues) {
+  TMemoryStream caller(std::string_view("head\r\n"));
   TCSVBuilder builder;
   builder.SetDelimiter(';');
   builder.AppendCell("a");
@@ -165,13 +168,60 @@ TEST(CSVBuilder, DefaultOutputIsClearedAndCallerStreamContinues) {
   builder.SetOutput(nullptr);
   EXPECT_EQ(own->Size(), 0);
 
-  TMemoryStream caller(std::string_view("head\r\n"));
   caller.Seek(0, soEnd);
   builder.AppendCell("pending");
   builder.SetOutput(&caller);
   builder.AppendCell("x");
   builder.AppendRow();
+  builder.Flush();
   EXPECT_EQ(caller.DataString(), "head\r\nx\r\n");
+}
+
+// Refuses every write, as a full disk would.
+class TRefusingStream : public TMemoryStream {
+ public:
+  int64_t Write(const void*, int64_t) override { return 0; }
+};
+
+TEST(CSVBuilder, BytesReachTheStreamInOrderByFlushSetOutputAndTheEnd) {
+  TMemoryStream first;
+  TMemoryStream second;
+  std::string expected = "a";
+  {
+    TCSVBuilder builder;
+    builder.SetOutput(&first);
+    builder.AppendCell("a");
+    builder.Flush();
+    EXPECT_EQ(first.DataString(), "a");
+    // Far more than one block, with fields that need quotes at every block edge.
+    for (int row = 0; row < 20000; ++row) {
+      const std::string text = "r" + std::to_string(row);
+      if (row == 0) expected += ",";
+      if (row % 3 == 0) {
+        builder.AppendCell(text + ",q\"");
+        expected += "\"" + text + ",q\"\"\"\r\n";
+      } else {
+        builder.AppendCell(text);
+        expected += text + "\r\n";
+      }
+      builder.AppendRow();
+    }
+    builder.AppendCell("tail");
+    builder.SetOutput(&second);
+    EXPECT_EQ(first.DataString(), expected + "tail");
+    builder.AppendCell("b");
+    EXPECT_EQ(static_cast<TMemoryStream*>(builder.Output())->DataString(), "b");
+    builder.AppendCell("c");
+  }
+  EXPECT_EQ(second.DataString(), "b,c");
+
+  TRefusingStream refusing;
+  auto builder = std::make_unique<TCSVBuilder>();
+  builder->SetOutput(&refusing);
+  builder->AppendCell("lost");
+  EXPECT_THROW(builder->Flush(), EWriteError);
+  builder->AppendCell("again");
+  EXPECT_NO_THROW(builder.reset());
 }
 
 TEST(CSVBuilder, ParserReadsBackWhatTheBuilderWrote) {

@@ -96,6 +96,75 @@ TEST_F(CsvTest, DetectsTypesOfCellTexts) {
   }
 }
 
+// The reader takes shortcuts for plain numbers and plain words; each cell must
+// still be what the full typed-input path makes of the same text.
+TEST_F(CsvTest, ShortcutsAgreeWithTypedInput) {
+  const std::vector<std::string> inputs = {"12",
+                                           "-3.5",
+                                           "007",
+                                           "1.",
+                                           ".5",
+                                           "-",
+                                           "1.2.3",
+                                           "1e5",
+                                           "5%",
+                                           "$5",
+                                           "5 USD",
+                                           "(4 USD)",
+                                           "1/2",
+                                           "1 1/2",
+                                           "03/15/2024",
+                                           "12:30",
+                                           "alpha",
+                                           "charlie",
+                                           "Customer 12, region 5",
+                                           "a<b>c</b>",
+                                           "x &amp; y",
+                                           "  7",
+                                           "7 ",
+                                           "'12",
+                                           "TRUE",
+                                           "E5",
+                                           "a  b",
+                                           "12,5",
+                                           "3,25",
+                                           "-0",
+                                           "1 000"};
+  for (const char decimal : {'.', ','}) {
+    std::string csv;
+    for (const std::string& text : inputs) csv += '"' + text + "\"\n";
+    FBook.FormatSettings().DecimalSeparator = decimal;
+    CSVParams().Delimiter = ';';
+    CSVParams().LineEnding = leLF;
+    Read(csv);
+
+    TsWorkbook typed;
+    typed.FormatSettings().DecimalSeparator = decimal;
+    TsWorksheet* sheet = typed.AddWorksheet("typed");
+    for (uint32_t row = 0; row < inputs.size(); ++row) {
+      SCOPED_TRACE(::testing::Message() << "'" << inputs[row] << "' decimal " << decimal);
+      PCell want = sheet->AddCell(row, 0);
+      bool value = false;
+      if (IsBoolValue(inputs[row], CSVParams().TrueText, CSVParams().FalseText, value))
+        sheet->WriteBoolValue(want, value);
+      else
+        sheet->WriteCellValueAsStringWithSettings(want, inputs[row], typed.FormatSettings());
+      const PCell got = Sheet().FindCell(row, 0);
+      ASSERT_NE(got, nullptr);
+      ASSERT_EQ(got->ContentType, want->ContentType);
+      EXPECT_EQ(got->UTF8StringValue.View(), want->UTF8StringValue.View());
+      if (want->ContentType == cctNumber || want->ContentType == cctDateTime) {
+        EXPECT_EQ(got->NumberValue, want->NumberValue);
+      }
+      EXPECT_EQ(got->RichTextParams().size(), want->RichTextParams().size());
+      const TsCellFormat* gotFormat = FBook.GetPointerToCellFormat(got->FormatIndex);
+      const TsCellFormat* wantFormat = typed.GetPointerToCellFormat(want->FormatIndex);
+      EXPECT_EQ(gotFormat->NumberFormat, wantFormat->NumberFormat);
+      EXPECT_EQ(gotFormat->NumberFormatStr, wantFormat->NumberFormatStr);
+    }
+  }
+}
+
 TEST_F(CsvTest, TrueAndFalseTextsComeFromTheParameters) {
   CSVParams().TrueText = "yes";
   Read("yes;YES;true;1");
