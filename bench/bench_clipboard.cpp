@@ -26,7 +26,7 @@ class TTallyWriter : public TsCustomSpreadWriter {
   void WriteBool(TStream&, uint32_t, uint32_t, bool, PCell) override {}
   void WriteDateTime(TStream&, uint32_t, uint32_t, double, PCell) override {}
   void WriteError(TStream&, uint32_t, uint32_t, TsErrorValue, PCell) override {}
-  void WriteLabel(TStream&, uint32_t, uint32_t, const std::string&, PCell) override {}
+  void WriteLabel(TStream&, uint32_t, uint32_t, std::string_view, PCell) override {}
   void WriteNumber(TStream& AStream, uint32_t, uint32_t, double AValue, PCell) override {
     AStream.WriteBuffer(&AValue, sizeof(AValue));
   }

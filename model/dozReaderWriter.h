@@ -133,7 +133,7 @@ class TsCustomSpreadWriter : public TsBasicSpreadWriter {
   virtual void WriteError(TStream& AStream, uint32_t ARow, uint32_t ACol, TsErrorValue AValue,
                           PCell ACell) = 0;
   virtual void WriteFormula(TStream& AStream, uint32_t ARow, uint32_t ACol, PCell ACell);
-  virtual void WriteLabel(TStream& AStream, uint32_t ARow, uint32_t ACol, const std::string& AValue,
+  virtual void WriteLabel(TStream& AStream, uint32_t ARow, uint32_t ACol, std::string_view AValue,
                           PCell ACell) = 0;
   virtual void WriteNumber(TStream& AStream, uint32_t ARow, uint32_t ACol, double AValue, PCell ACell) = 0;
 

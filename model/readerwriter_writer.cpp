@@ -183,7 +183,7 @@ void TsCustomSpreadWriter::WriteCellToStream(TStream& AStream, PCell ACell) {
         WriteNumber(AStream, ACell->Row, ACell->Col, ACell->NumberValue, ACell);
         break;
       case cctUTF8String:
-        WriteLabel(AStream, ACell->Row, ACell->Col, ACell->UTF8StringValue.Str(), ACell);
+        WriteLabel(AStream, ACell->Row, ACell->Col, ACell->UTF8StringValue.View(), ACell);
         break;
       case cctDateTime:
         WriteDateTime(AStream, ACell->Row, ACell->Col, ACell->DateTimeValue, ACell);

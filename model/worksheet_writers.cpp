@@ -46,15 +46,18 @@ bool IsDateTimeKind(TsNumberFormat AFormat) {
 
 void TsWorksheet::WriteText(PCell ACell, const std::string& AText, const TsRichTextParams& ARichTextParams) {
   if (!ACell) return;
-  std::string text = AText;
+  // An empty text shows the cell's link; the text is stored without a copy of its own.
+  std::string linkText;
+  std::string_view text = AText;
   if (text.empty()) {
     if (const TsHyperlink* link = FindHyperlink(ACell))
-      text = IsFileHyperlink(link->Target) ? FileHyperlinkDisplayText(link->Target) : link->Target;
+      linkText = IsFileHyperlink(link->Target) ? FileHyperlinkDisplayText(link->Target) : link->Target;
+    text = linkText;
   }
   DeleteFormula(ACell);
   const bool empty = text.empty();
-  const bool lineBreak = text.find('\n') != std::string::npos;
-  ACell->UTF8StringValue = std::move(text);
+  const bool lineBreak = text.find('\n') != std::string_view::npos;
+  ACell->UTF8StringValue = text;
   if (empty) {
     ACell->ContentType = cctEmpty;
   } else {

@@ -129,7 +129,7 @@ void TsCSVWriter::WriteFormula(TStream& AStream, uint32_t ARow, uint32_t ACol, P
       WriteNumber(AStream, ARow, ACol, ACell->NumberValue, ACell);
       break;
     case cctUTF8String:
-      WriteLabel(AStream, ARow, ACol, ACell->UTF8StringValue.Str(), ACell);
+      WriteLabel(AStream, ARow, ACol, ACell->UTF8StringValue.View(), ACell);
       break;
     case cctDateTime:
       WriteDateTime(AStream, ARow, ACol, ACell->DateTimeValue, ACell);
@@ -146,7 +146,7 @@ void TsCSVWriter::WriteFormula(TStream& AStream, uint32_t ARow, uint32_t ACol, P
   }
 }
 
-void TsCSVWriter::WriteLabel(TStream&, uint32_t, uint32_t, const std::string& AValue, PCell) {
+void TsCSVWriter::WriteLabel(TStream&, uint32_t, uint32_t, std::string_view AValue, PCell) {
   AppendConverted(AValue);
 }
 

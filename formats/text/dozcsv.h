@@ -104,7 +104,7 @@ class TsCSVWriter : public TsCustomSpreadWriter {
   // A field of its own keeps the row's columns in place; it holds the error's name.
   void WriteError(TStream& AStream, uint32_t ARow, uint32_t ACol, TsErrorValue AValue, PCell ACell) override;
   void WriteFormula(TStream& AStream, uint32_t ARow, uint32_t ACol, PCell ACell) override;
-  void WriteLabel(TStream& AStream, uint32_t ARow, uint32_t ACol, const std::string& AValue,
+  void WriteLabel(TStream& AStream, uint32_t ARow, uint32_t ACol, std::string_view AValue,
                   PCell ACell) override;
   void WriteNumber(TStream& AStream, uint32_t ARow, uint32_t ACol, double AValue, PCell ACell) override;
 

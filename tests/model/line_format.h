@@ -167,8 +167,8 @@ class TLineWriter : public TsCustomSpreadWriter {
   void WriteFormula(TStream& S, uint32_t R, uint32_t C, PCell ACell) override {
     Line(S, "f\t" + Pos(R, C) + "\t" + ACell->Worksheet->ReadFormula(ACell));
   }
-  void WriteLabel(TStream& S, uint32_t R, uint32_t C, const std::string& V, PCell) override {
-    Line(S, "s\t" + Pos(R, C) + "\t" + V);
+  void WriteLabel(TStream& S, uint32_t R, uint32_t C, std::string_view V, PCell) override {
+    Line(S, "s\t" + Pos(R, C) + "\t" + std::string(V));
   }
   void WriteNumber(TStream& S, uint32_t R, uint32_t C, double V, PCell) override {
     Line(S, "n\t" + Pos(R, C) + "\t" + NumText(V));
