@@ -10,6 +10,7 @@
 #include "formula/dozExprParser.h"
 #include "formula/dozFuncRegistry.h"
 #include "model/roDadovedirad.h"
+#include "tests/support/CellValues.h"
 
 namespace celvane::exprtest {
 
@@ -69,28 +70,16 @@ class ExprFixture : public ::testing::Test {
   }
 
   PCell Number(TsWorksheet* ASheet, uint32_t ARow, uint32_t ACol, double AValue) {
-    PCell cell = ASheet->GetCell(ARow, ACol);
-    cell->ContentType = cctNumber;
-    cell->NumberValue = AValue;
-    return cell;
+    return testing::PutNumber(ASheet, ARow, ACol, AValue);
   }
   PCell Text(TsWorksheet* ASheet, uint32_t ARow, uint32_t ACol, const std::string& AText) {
-    PCell cell = ASheet->GetCell(ARow, ACol);
-    cell->ContentType = cctUTF8String;
-    cell->UTF8StringValue = AText;
-    return cell;
+    return testing::PutText(ASheet, ARow, ACol, AText);
   }
   PCell Bool(TsWorksheet* ASheet, uint32_t ARow, uint32_t ACol, bool AValue) {
-    PCell cell = ASheet->GetCell(ARow, ACol);
-    cell->ContentType = cctBool;
-    cell->BoolValue = AValue;
-    return cell;
+    return testing::PutBool(ASheet, ARow, ACol, AValue);
   }
   PCell Error(TsWorksheet* ASheet, uint32_t ARow, uint32_t ACol, TsErrorValue AValue) {
-    PCell cell = ASheet->GetCell(ARow, ACol);
-    cell->ContentType = cctError;
-    cell->ErrorValue = AValue;
-    return cell;
+    return testing::PutError(ASheet, ARow, ACol, AValue);
   }
 
   std::unique_ptr<TsSpreadsheetParser> Parse(const std::string& AText, TsFormulaDialect ADialect = fdExcelA1,

@@ -8,6 +8,7 @@
 #include "formula/dozExprParser.h"
 #include "formula/dozExprResults.h"
 #include "model/roDadovedirad.h"
+#include "tests/support/CellValues.h"
 
 namespace celvane {
 namespace {
@@ -50,30 +51,19 @@ class ResultsFixture : public ::testing::Test {
   }
 
   static PCell Number(TsWorksheet* ASheet, uint32_t ARow, uint32_t ACol, double AValue) {
-    PCell cell = ASheet->GetCell(ARow, ACol);
-    cell->ContentType = cctNumber;
-    cell->NumberValue = AValue;
-    return cell;
+    return testing::PutNumber(ASheet, ARow, ACol, AValue);
   }
   static void Text(TsWorksheet* ASheet, uint32_t ARow, uint32_t ACol, const std::string& AText) {
-    PCell cell = ASheet->GetCell(ARow, ACol);
-    cell->ContentType = cctUTF8String;
-    cell->UTF8StringValue = AText;
+    testing::PutText(ASheet, ARow, ACol, AText);
   }
   static void Bool(TsWorksheet* ASheet, uint32_t ARow, uint32_t ACol, bool AValue) {
-    PCell cell = ASheet->GetCell(ARow, ACol);
-    cell->ContentType = cctBool;
-    cell->BoolValue = AValue;
+    testing::PutBool(ASheet, ARow, ACol, AValue);
   }
   static void Error(TsWorksheet* ASheet, uint32_t ARow, uint32_t ACol, TsErrorValue AValue) {
-    PCell cell = ASheet->GetCell(ARow, ACol);
-    cell->ContentType = cctError;
-    cell->ErrorValue = AValue;
+    testing::PutError(ASheet, ARow, ACol, AValue);
   }
   static void DateTime(TsWorksheet* ASheet, uint32_t ARow, uint32_t ACol, double AValue) {
-    PCell cell = ASheet->GetCell(ARow, ACol);
-    cell->ContentType = cctDateTime;
-    cell->DateTimeValue = AValue;
+    testing::PutDateTime(ASheet, ARow, ACol, AValue);
   }
 
   TsExpressionResult Ref(uint32_t ARow, uint32_t ACol) const {

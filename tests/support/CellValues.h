@@ -21,4 +21,25 @@ inline PCell PutText(TsWorksheet* ASheet, uint32_t ARow, uint32_t ACol, const st
   return cell;
 }
 
+inline PCell PutBool(TsWorksheet* ASheet, uint32_t ARow, uint32_t ACol, bool AValue) {
+  PCell cell = ASheet->GetCell(ARow, ACol);
+  cell->ContentType = cctBool;
+  cell->BoolValue = AValue;
+  return cell;
+}
+
+inline PCell PutError(TsWorksheet* ASheet, uint32_t ARow, uint32_t ACol, TsErrorValue AValue) {
+  PCell cell = ASheet->GetCell(ARow, ACol);
+  cell->ContentType = cctError;
+  cell->ErrorValue = AValue;
+  return cell;
+}
+
+inline PCell PutDateTime(TsWorksheet* ASheet, uint32_t ARow, uint32_t ACol, double AValue) {
+  PCell cell = ASheet->GetCell(ARow, ACol);
+  cell->ContentType = cctDateTime;
+  cell->DateTimeValue = AValue;
+  return cell;
+}
+
 }  // namespace celvane::testing

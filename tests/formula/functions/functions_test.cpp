@@ -13,6 +13,7 @@
 #include "model/dozUtils.h"
 #include "runtime/FloatText.h"
 #include "tests/formula/functions/func_cases.h"
+#include "tests/support/CellValues.h"
 
 namespace celvane::functest {
 
@@ -21,12 +22,6 @@ namespace {
 std::vector<TFormulaCaseTable>& Tables() {
   static std::vector<TFormulaCaseTable> tables;
   return tables;
-}
-
-PCell NewCell(TsWorksheet* ASheet, uint32_t ARow, uint32_t ACol, TCellContentType AType) {
-  PCell cell = ASheet->GetCell(ARow, ACol);
-  cell->ContentType = AType;
-  return cell;
 }
 
 std::string ShowNumber(double AValue) {
@@ -151,19 +146,19 @@ bool RegisterFormulaCases(TFormulaCaseTable ATable) {
 }
 
 void SetNumber(TsWorksheet* ASheet, uint32_t ARow, uint32_t ACol, double AValue) {
-  NewCell(ASheet, ARow, ACol, cctNumber)->NumberValue = AValue;
+  testing::PutNumber(ASheet, ARow, ACol, AValue);
 }
 void SetText(TsWorksheet* ASheet, uint32_t ARow, uint32_t ACol, const std::string& AText) {
-  NewCell(ASheet, ARow, ACol, cctUTF8String)->UTF8StringValue = AText;
+  testing::PutText(ASheet, ARow, ACol, AText);
 }
 void SetBool(TsWorksheet* ASheet, uint32_t ARow, uint32_t ACol, bool AValue) {
-  NewCell(ASheet, ARow, ACol, cctBool)->BoolValue = AValue;
+  testing::PutBool(ASheet, ARow, ACol, AValue);
 }
 void SetError(TsWorksheet* ASheet, uint32_t ARow, uint32_t ACol, TsErrorValue AValue) {
-  NewCell(ASheet, ARow, ACol, cctError)->ErrorValue = AValue;
+  testing::PutError(ASheet, ARow, ACol, AValue);
 }
 void SetDateTime(TsWorksheet* ASheet, uint32_t ARow, uint32_t ACol, double AValue) {
-  NewCell(ASheet, ARow, ACol, cctDateTime)->DateTimeValue = AValue;
+  testing::PutDateTime(ASheet, ARow, ACol, AValue);
 }
 
 }  // namespace celvane::functest

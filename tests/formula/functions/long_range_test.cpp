@@ -46,12 +46,9 @@ class LongRangeAggregates : public ::testing::Test {
       testing::PutNumber(FSheet, r, 2, 1);
       testing::PutNumber(FSheet, r, 3, DValue(r));
     }
-    for (const auto& [row, col, error] :
-         {std::tuple{49999u, 1u, errDivideByZero}, {249999u, 1u, errArgError}, {249999u, 2u, errArgError}}) {
-      PCell cell = FSheet->GetCell(row, col);
-      cell->ContentType = cctError;
-      cell->ErrorValue = error;
-    }
+    testing::PutError(FSheet, 49999, 1, errDivideByZero);
+    testing::PutError(FSheet, 249999, 1, errArgError);
+    testing::PutError(FSheet, 249999, 2, errArgError);
   }
   static void TearDownTestSuite() {
     delete FBook;
