@@ -11,6 +11,8 @@ namespace celvane {
 namespace {
 
 constexpr int64_t kSampleSize = 1000;
+// From this size on the fields are cut on a thread of their own.
+constexpr int64_t kThreadedReadSize = int64_t{1} << 20;
 
 // A worksheet name from a file name: the characters a sheet name cannot hold
 // become "_", so that "report[1].csv" still opens.
@@ -21,42 +23,13 @@ std::string SheetNameFromFileName(const std::string& AFileName) {
   return name.empty() ? "Sheet1" : name;
 }
 
-// A plain decimal number: what the typed-input rules would only ever store as
-// that number. Anything else takes the full classification.
-bool IsPlainNumber(std::string_view AText, char ADecimalSeparator) {
-  size_t i = 0;
-  const size_t n = AText.size();
-  if (i < n && AText[i] == '-') ++i;
-  size_t digits = 0;
-  while (i < n && AText[i] >= '0' && AText[i] <= '9') ++i, ++digits;
-  if (i < n && AText[i] == ADecimalSeparator) {
-    ++i;
-    while (i < n && AText[i] >= '0' && AText[i] <= '9') ++i, ++digits;
-  }
-  return digits > 0 && i == n;
-}
-
-// Text without a digit is no number, currency amount, fraction, date or time;
-// without markup, entities and odd white space it is stored as it is.
-bool IsPlainWord(std::string_view AText) {
-  if (AText.empty() || AText.front() == '\'' || AText.front() == ' ' || AText.back() == ' ') return false;
-  char prev = 0;
-  for (const char c : AText) {
-    if ((c >= '0' && c <= '9') || c == '<' || c == '&' || c == '\r' || c == '\n' || c == '\t' ||
-        (c == ' ' && prev == ' '))
-      return false;
-    prev = c;
-  }
-  return true;
-}
-
 // The shortcuts must agree with ReadCellValue: a boolean text that looks like a
 // number, a currency symbol that could match inside a plain number, or a
 // default format that turns numbers into texts or dates rules it out.
 bool PlainNumbersAreNumbers(const TsWorkbook& AWorkbook, char ADecimalSeparator) {
   const TsCSVParams& csv = CSVParams();
-  if (!csv.DetectContentType || IsPlainNumber(csv.TrueText, ADecimalSeparator) ||
-      IsPlainNumber(csv.FalseText, ADecimalSeparator))
+  if (!csv.DetectContentType || IsPlainCSVNumber(csv.TrueText, ADecimalSeparator) ||
+      IsPlainCSVNumber(csv.FalseText, ADecimalSeparator))
     return false;
   const TStringList& symbols = CurrencyList();
   for (int32_t i = 0; i < symbols.Count(); ++i) {
@@ -110,8 +83,6 @@ void TsCSVReader::ReadFromFile(const std::string& AFileName, const std::string& 
 }
 
 void TsCSVReader::ReadFromStream(TStream& AStream, const std::string&, TsStreamParams AParams) {
-  FCellCount = 0;
-  FCapLogged = false;
   int64_t size = AStream.Size();
   AStream.SetPosition(0);
   std::string sample(static_cast<size_t>(std::min<int64_t>(std::max<int64_t>(size, 0), kSampleSize)), '\0');
@@ -155,78 +126,40 @@ void TsCSVReader::ReadFromStrings(TStringList& AStrings, TsStreamParams AParams)
 
 void TsCSVReader::ParseStream(TStream& AStream, const std::string& AEncoding) {
   const TsCSVParams& params = CSVParams();
-  TsTextConverter converter(AEncoding, "utf8");
-  TCSVParser parser;
-  parser.SetDelimiter(params.Delimiter);
-  parser.SetLineEnding(LineEndingAsString(params.LineEnding));
-  parser.SetQuoteChar(params.QuoteChar);
-  parser.SetIgnoreOuterWhitespace(params.IgnoreOuterWhitespace);
-  parser.SetSource(&AStream);
-
-  const bool plainNumbers = PlainNumbersAreNumbers(*FWorkbook, FFormatSettings.DecimalSeparator);
-  FPlainWords = plainNumbers;
-  const bool dropBOM = IsUTF8EncodingName(AEncoding);
-  std::string text;
-  bool first = true;
-  while (parser.ParseNextCell()) {
-    const uint32_t row = parser.CurrentRow();
-    const uint32_t col = parser.CurrentCol();
-    if (row >= kCSVMaxRowCount || FCellCount >= kCSVMaxCellCount) {
-      WithinCaps(row, col);
-      break;
-    }
-    const std::string& raw = parser.CurrentCellText();
-    std::string_view view = raw;
-    if (first) {
-      first = false;
-      if (dropBOM && view.substr(0, 3) == "\xEF\xBB\xBF") view.remove_prefix(3);
-    }
-    if (view.empty() || !WithinCaps(row, col)) continue;
-    if (plainNumbers && IsPlainNumber(view, FFormatSettings.DecimalSeparator)) {
-      double number;
-      if (TryStrToFloat(view, number, FFormatSettings.DecimalSeparator)) {
-        FWorksheet->WriteNumber(FWorksheet->AddCell(row, col), number);
-        ++FCellCount;
-        continue;
-      }
-    }
-    converter.Convert(view, text);
-    ReadCellValue(row, col, text);
-  }
+  FRules.DecimalSeparator = FFormatSettings.DecimalSeparator;
+  FRules.DetectContentType = params.DetectContentType;
+  FRules.PlainNumbers = PlainNumbersAreNumbers(*FWorkbook, FFormatSettings.DecimalSeparator);
+  FRules.PlainWords = FRules.PlainNumbers;
+  FRules.TrueText = params.TrueText;
+  FRules.FalseText = params.FalseText;
+  const TsCSVReadLimits limits{kCSVMaxRowCount, kCSVMaxColCount, kCSVMaxCellCount};
+  const bool threaded = AStream.Size() >= kThreadedReadSize;
+  const char* limit =
+      ReadCSVFields(AStream, AEncoding, FRules, limits, threaded, [&](const TsCSVFieldBatch& ABatch) {
+        for (const TsCSVField& field : ABatch.Fields) ReadCellValue(field, ABatch.Text(field));
+      });
+  if (limit)
+    FWorkbook->AddErrorMsgFmt("The file has more %s than a sheet can take; the rest was not read.", limit);
 }
 
-bool TsCSVReader::WithinCaps(uint32_t ARow, uint32_t ACol) {
-  const char* what = nullptr;
-  if (ARow >= kCSVMaxRowCount)
-    what = "rows";
-  else if (FCellCount >= kCSVMaxCellCount)
-    what = "cells";
-  else if (ACol >= kCSVMaxColCount)
-    what = "columns";
-  if (!what) return true;
-  if (!FCapLogged) {
-    FCapLogged = true;
-    FWorkbook->AddErrorMsgFmt("The file has more %s than a sheet can take; the rest was not read.", what);
+void TsCSVReader::ReadCellValue(const TsCSVField& AField, std::string_view AText) {
+  PCell cell = FWorksheet->AddCell(AField.Row, AField.Col);
+  switch (AField.Kind) {
+    case fkNumber:
+      FWorksheet->WriteNumber(cell, AField.Number);
+      return;
+    case fkBool:
+      FWorksheet->WriteBoolValue(cell, AField.Number != 0);
+      return;
+    case fkText:
+      FText.assign(AText);
+      FWorksheet->WriteText(cell, FText);
+      return;
+    case fkTyped:
+      FText.assign(AText);
+      FWorksheet->WriteCellValueAsStringWithSettings(cell, FText, FFormatSettings);
+      return;
   }
-  return false;
-}
-
-void TsCSVReader::ReadCellValue(uint32_t ARow, uint32_t ACol, const std::string& AText) {
-  if (AText.empty()) return;
-  const TsCSVParams& params = CSVParams();
-  PCell cell = FWorksheet->AddCell(ARow, ACol);
-  ++FCellCount;
-  if (!params.DetectContentType) {
-    FWorksheet->WriteText(cell, AText);
-    return;
-  }
-  bool value = false;
-  if (IsBoolValue(AText, params.TrueText, params.FalseText, value))
-    FWorksheet->WriteBoolValue(cell, value);
-  else if (FPlainWords && IsPlainWord(AText))
-    FWorksheet->WriteText(cell, AText);
-  else
-    FWorksheet->WriteCellValueAsStringWithSettings(cell, AText, FFormatSettings);
 }
 
 }  // namespace celvane

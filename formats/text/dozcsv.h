@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "formats/text/csv_fields.h"
 #include "formats/text/dozCsvDocument.h"
 #include "model/dozReaderWriter.h"
 #include "model/roDadovedirad.h"
@@ -74,19 +75,17 @@ class TsCSVReader : public TsCustomSpreadReader {
   void ReadNumber(TStream&) override {}
 
  protected:
-  void ReadCellValue(uint32_t ARow, uint32_t ACol, const std::string& AText);
+  // Stores one non-empty field, whose kind the field reading has found.
+  void ReadCellValue(const TsCSVField& AField, std::string_view AText);
 
   std::string FWorksheetName = "Sheet1";
   TFormatSettings FFormatSettings;
 
  private:
   void ParseStream(TStream& AStream, const std::string& AEncoding);
-  // Whether the cells may go on; logs the first cap that is hit.
-  bool WithinCaps(uint32_t ARow, uint32_t ACol);
 
-  uint64_t FCellCount = 0;
-  bool FPlainWords = false;
-  bool FCapLogged = false;
+  TsCSVFieldRules FRules;
+  std::string FText;
 };
 
 class TsCSVWriter : public TsCustomSpreadWriter {

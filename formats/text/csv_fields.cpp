@@ -1,0 +1,265 @@
+#include "formats/text/csv_fields.h"
+
+#include <array>
+#include <condition_variable>
+#include <deque>
+#include <exception>
+#include <mutex>
+#include <system_error>
+#include <thread>
+
+#include "formats/text/dozcsv.h"
+#include "model/dozNumFormat.h"
+#include "runtime/FloatText.h"
+
+namespace celvane {
+
+namespace {
+
+constexpr size_t kBatchFields = 4096;
+constexpr size_t kBatchTextBytes = size_t{256} << 10;
+
+// Text without a digit is no number, currency amount, fraction, date or time;
+// without markup, entities and odd white space it is stored as it is.
+bool IsPlainWord(std::string_view AText) {
+  if (AText.empty() || AText.front() == '\'' || AText.front() == ' ' || AText.back() == ' ') return false;
+  char prev = 0;
+  for (const char c : AText) {
+    if ((c >= '0' && c <= '9') || c == '<' || c == '&' || c == '\r' || c == '\n' || c == '\t' ||
+        (c == ' ' && prev == ' '))
+      return false;
+    prev = c;
+  }
+  return true;
+}
+
+// Cuts the source into fields, batch by batch, and keeps count against the limits.
+class TsFieldCutter {
+ public:
+  TsFieldCutter(TStream& AStream, const std::string& AEncoding, const TsCSVFieldRules& ARules,
+                const TsCSVReadLimits& ALimits)
+      : FRules(ARules),
+        FLimits(ALimits),
+        FConverter(AEncoding, "utf8"),
+        FDropBOM(IsUTF8EncodingName(AEncoding)) {
+    const TsCSVParams& params = CSVParams();
+    FParser.SetDelimiter(params.Delimiter);
+    FParser.SetLineEnding(LineEndingAsString(params.LineEnding));
+    FParser.SetQuoteChar(params.QuoteChar);
+    FParser.SetIgnoreOuterWhitespace(params.IgnoreOuterWhitespace);
+    FParser.SetSource(&AStream);
+  }
+
+  // False once the source or a limit has ended the read; the batch may still hold fields then.
+  bool Fill(TsCSVFieldBatch& ABatch) {
+    while (ABatch.Fields.size() < kBatchFields && ABatch.Texts.size() < kBatchTextBytes) {
+      if (!FParser.ParseNextCell()) return false;
+      const uint32_t row = FParser.CurrentRow();
+      const uint32_t col = FParser.CurrentCol();
+      if (row >= FLimits.MaxRows) return NoteLimit("rows");
+      if (FCount >= FLimits.MaxCells) return NoteLimit("cells");
+      std::string_view view = FParser.CurrentCellText();
+      if (FFirst) {
+        FFirst = false;
+        if (FDropBOM && view.substr(0, 3) == "\xEF\xBB\xBF") view.remove_prefix(3);
+      }
+      if (view.empty()) continue;
+      if (col >= FLimits.MaxCols) {
+        NoteLimit("columns");
+        continue;
+      }
+      TsCSVField field;
+      field.Row = row;
+      field.Col = col;
+      if (FRules.PlainNumbers && IsPlainCSVNumber(view, FRules.DecimalSeparator) &&
+          TryStrToFloat(view, field.Number, FRules.DecimalSeparator)) {
+        field.Kind = fkNumber;
+      } else {
+        FConverter.Convert(view, FText);
+        if (FText.empty()) continue;
+        field.Kind = ClassifyCSVText(FText, FRules, field.Number);
+        field.TextStart = ABatch.Texts.size();
+        field.TextLength = FText.size();
+        ABatch.Texts += FText;
+      }
+      ABatch.Fields.push_back(field);
+      ++FCount;
+    }
+    return true;
+  }
+
+  const char* LimitHit() const { return FLimitHit; }
+
+ private:
+  bool NoteLimit(const char* AWhat) {
+    if (!FLimitHit) FLimitHit = AWhat;
+    return false;
+  }
+
+  const TsCSVFieldRules& FRules;
+  const TsCSVReadLimits FLimits;
+  TCSVParser FParser;
+  TsTextConverter FConverter;
+  const bool FDropBOM;
+  bool FFirst = true;
+  uint64_t FCount = 0;
+  const char* FLimitHit = nullptr;
+  std::string FText;
+};
+
+// Batches go round between the cutting thread and the reader's thread: the
+// cutter fills an empty one while the reader stores the full one before it.
+class TsBatchPipe {
+ public:
+  TsCSVFieldBatch* TakeEmpty() {
+    std::unique_lock lock(FLock);
+    FChanged.wait(lock, [&] { return FStopped || !FEmpty.empty(); });
+    if (FStopped) return nullptr;
+    TsCSVFieldBatch* batch = FEmpty.back();
+    FEmpty.pop_back();
+    return batch;
+  }
+  void PutFull(TsCSVFieldBatch* ABatch) {
+    const std::lock_guard lock(FLock);
+    FFull.push_back(ABatch);
+    FChanged.notify_all();
+  }
+  void Finish(std::exception_ptr AError) {
+    const std::lock_guard lock(FLock);
+    FError = AError;
+    FFinished = true;
+    FChanged.notify_all();
+  }
+
+  // nullptr once the cutter has finished and every full batch was taken.
+  TsCSVFieldBatch* TakeFull() {
+    std::unique_lock lock(FLock);
+    FChanged.wait(lock, [&] { return FFinished || !FFull.empty(); });
+    if (FFull.empty()) return nullptr;
+    TsCSVFieldBatch* batch = FFull.front();
+    FFull.pop_front();
+    return batch;
+  }
+  void PutEmpty(TsCSVFieldBatch* ABatch) {
+    const std::lock_guard lock(FLock);
+    FEmpty.push_back(ABatch);
+    FChanged.notify_all();
+  }
+  // The reader gives up: the cutter ends after the batch it is filling.
+  void Stop() {
+    const std::lock_guard lock(FLock);
+    FStopped = true;
+    FChanged.notify_all();
+  }
+  std::exception_ptr Error() {
+    const std::lock_guard lock(FLock);
+    return FError;
+  }
+
+  void Produce(TsFieldCutter& ACutter) {
+    try {
+      bool more = true;
+      while (more) {
+        TsCSVFieldBatch* batch = TakeEmpty();
+        if (!batch) break;
+        batch->Clear();
+        more = ACutter.Fill(*batch);
+        PutFull(batch);
+      }
+      Finish(nullptr);
+    } catch (...) {
+      Finish(std::current_exception());
+    }
+  }
+
+ private:
+  std::array<TsCSVFieldBatch, 3> FBatches;
+  std::mutex FLock;
+  std::condition_variable FChanged;
+  std::vector<TsCSVFieldBatch*> FEmpty{&FBatches[0], &FBatches[1], &FBatches[2]};
+  std::deque<TsCSVFieldBatch*> FFull;
+  bool FFinished = false;
+  bool FStopped = false;
+  std::exception_ptr FError;
+};
+
+// Stops and joins the cutting thread on every way out of the reader's loop.
+class TsCutterThread {
+ public:
+  TsCutterThread(TsBatchPipe& APipe, TsFieldCutter& ACutter) : FPipe(APipe) {
+    if (std::thread::hardware_concurrency() < 2) return;
+    try {
+      FThread = std::thread([&APipe, &ACutter] { APipe.Produce(ACutter); });
+    } catch (const std::system_error&) {
+      // Without a thread the read goes on in the reader's own.
+    }
+  }
+  ~TsCutterThread() { Join(); }
+  TsCutterThread(const TsCutterThread&) = delete;
+  TsCutterThread& operator=(const TsCutterThread&) = delete;
+
+  bool Running() const { return FThread.joinable(); }
+  void Join() {
+    if (!FThread.joinable()) return;
+    FPipe.Stop();
+    FThread.join();
+  }
+
+ private:
+  TsBatchPipe& FPipe;
+  std::thread FThread;
+};
+
+}  // namespace
+
+bool IsPlainCSVNumber(std::string_view AText, char ADecimalSeparator) {
+  size_t i = 0;
+  const size_t n = AText.size();
+  if (i < n && AText[i] == '-') ++i;
+  size_t digits = 0;
+  while (i < n && AText[i] >= '0' && AText[i] <= '9') ++i, ++digits;
+  if (i < n && AText[i] == ADecimalSeparator) {
+    ++i;
+    while (i < n && AText[i] >= '0' && AText[i] <= '9') ++i, ++digits;
+  }
+  return digits > 0 && i == n;
+}
+
+TsCSVFieldKind ClassifyCSVText(std::string_view AText, const TsCSVFieldRules& ARules, double& ANumber) {
+  if (!ARules.DetectContentType) return fkText;
+  bool value = false;
+  if (IsBoolValue(AText, ARules.TrueText, ARules.FalseText, value)) {
+    ANumber = value ? 1 : 0;
+    return fkBool;
+  }
+  return ARules.PlainWords && IsPlainWord(AText) ? fkText : fkTyped;
+}
+
+const char* ReadCSVFields(TStream& AStream, const std::string& AEncoding, const TsCSVFieldRules& ARules,
+                          const TsCSVReadLimits& ALimits, bool AThreaded,
+                          const std::function<void(const TsCSVFieldBatch&)>& AConsume) {
+  TsFieldCutter cutter(AStream, AEncoding, ARules, ALimits);
+  if (AThreaded) {
+    TsBatchPipe pipe;
+    TsCutterThread thread(pipe, cutter);
+    if (thread.Running()) {
+      while (TsCSVFieldBatch* batch = pipe.TakeFull()) {
+        if (!batch->Fields.empty()) AConsume(*batch);
+        pipe.PutEmpty(batch);
+      }
+      thread.Join();
+      if (const std::exception_ptr error = pipe.Error()) std::rethrow_exception(error);
+      return cutter.LimitHit();
+    }
+  }
+  TsCSVFieldBatch batch;
+  bool more = true;
+  while (more) {
+    batch.Clear();
+    more = cutter.Fill(batch);
+    if (!batch.Fields.empty()) AConsume(batch);
+  }
+  return cutter.LimitHit();
+}
+
+}  // namespace celvane
