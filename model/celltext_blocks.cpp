@@ -5,14 +5,13 @@
 // size class per kGrain bytes, and freed blocks wait in a free list of their
 // class for the next text of that size. Chunks are never given back: the
 // memory of a closed sheet serves the texts of the next one.
-#include <sys/mman.h>
-
 #include <cstdlib>
 #include <mutex>
 #include <new>
 #include <vector>
 
 #include "model/dozTypes.h"
+#include "runtime/PageReserve.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/asan_interface.h>
@@ -29,7 +28,7 @@ namespace {
 
 constexpr size_t kGrain = 8;
 constexpr size_t kMaxPooled = 256;
-constexpr size_t kChunkSize = size_t{2} << 20;
+constexpr size_t kChunkSize = kHugeChunkSize;
 
 struct TFreeBlock {
   TFreeBlock* Next;
@@ -72,9 +71,7 @@ struct TBlockPool {
   }
 
   void NewChunk() {
-    void* chunk = std::aligned_alloc(kChunkSize, kChunkSize);
-    if (!chunk) throw std::bad_alloc();
-    madvise(chunk, kChunkSize, MADV_HUGEPAGE);
+    void* chunk = AcquireHugeChunk();
     KeepChunk(chunk);
     CELVANE_POISON(chunk, kChunkSize);
     Current = static_cast<char*>(chunk);

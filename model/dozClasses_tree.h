@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-#include <sys/mman.h>
+#include "runtime/PageReserve.h"
 
 namespace celvane {
 
@@ -58,23 +58,21 @@ class TsRecordPool {
     alignas(T) unsigned char Storage[sizeof(T)];
   };
   static_assert(alignof(Slot) <= alignof(std::max_align_t));
-  static constexpr size_t kHugePage = size_t{2} << 20;
   static constexpr size_t kSmallChunkLimit = size_t{128} << 10;
 
   // Small pools stay small; past kSmallChunkLimit the pool goes straight to
   // huge pages, since every 4 KB page of a chunk costs a page fault of its own.
   void AddChunk() {
-    const size_t maxRecords = std::max<size_t>(1, kHugePage / sizeof(Slot));
+    const size_t maxRecords = std::max<size_t>(1, kHugeChunkSize / sizeof(Slot));
     const size_t doubled = FChunks.empty() ? 8 : FChunkSize * 2;
     FChunkSize = doubled * sizeof(Slot) > kSmallChunkLimit ? maxRecords : std::min(doubled, maxRecords);
     void* chunk;
     if (FChunkSize == maxRecords) {
-      chunk = std::aligned_alloc(kHugePage, kHugePage);
-      if (chunk) madvise(chunk, kHugePage, MADV_HUGEPAGE);
+      chunk = AcquireHugeChunk();
     } else {
       chunk = std::malloc(FChunkSize * sizeof(Slot));
+      if (!chunk) throw std::bad_alloc();
     }
-    if (!chunk) throw std::bad_alloc();
     FChunks.push_back(chunk);
     FCurrent = static_cast<Slot*>(chunk);
     FUsed = 0;

@@ -5,6 +5,7 @@
 #include "model/dozNumFormat.h"
 #include "runtime/FloatText.h"
 #include "runtime/Format.h"
+#include "runtime/PageReserve.h"
 
 namespace celvane {
 
@@ -133,7 +134,10 @@ void TsCSVReader::ParseStream(TStream& AStream, const std::string& AEncoding) {
   FRules.TrueText = params.TrueText;
   FRules.FalseText = params.FalseText;
   const TsCSVReadLimits limits{kCSVMaxRowCount, kCSVMaxColCount, kCSVMaxCellCount};
-  const bool threaded = AStream.Size() >= kThreadedReadSize;
+  const int64_t size = std::max<int64_t>(AStream.Size(), 0);
+  const bool threaded = size >= kThreadedReadSize;
+  // Cells, index and texts take about eight times the file's size.
+  const TsChunkWarmer warmer(static_cast<size_t>(size) * 8);
   const char* limit =
       ReadCSVFields(AStream, AEncoding, FRules, limits, threaded, [&](const TsCSVFieldBatch& ABatch) {
         for (const TsCSVField& field : ABatch.Fields) ReadCellValue(field, ABatch.Text(field));

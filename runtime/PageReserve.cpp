@@ -1,0 +1,120 @@
+// The reserve is one small stack of faulted-in chunks under a mutex: it is
+// taken once per 2 MiB, so the lock costs nothing next to the memory it hands
+// out. Only the warmer's thread pushes, so the stack never outgrows its array.
+#include "runtime/PageReserve.h"
+
+#include <sys/mman.h>
+
+#include <condition_variable>
+#include <cstdlib>
+#include <mutex>
+#include <new>
+
+namespace celvane {
+
+namespace {
+
+constexpr size_t kLookaheadChunks = (size_t{64} << 20) / kHugeChunkSize;
+// Below this a read is over before warming could pay for its thread.
+constexpr size_t kMinBudget = size_t{8} << 20;
+// Without huge pages every small page faults on its own, so touch each one.
+constexpr size_t kSmallPage = 4096;
+
+struct TReserve {
+  std::mutex Lock;
+  std::condition_variable Wake;
+  void* Chunks[kLookaheadChunks] = {};
+  size_t Count = 0;
+  bool Active = false;
+  bool Stop = false;
+};
+
+// Never destroyed: chunks may still be asked for while statics go away.
+TReserve& Reserve() {
+  static TReserve* reserve = new TReserve;
+  return *reserve;
+}
+
+void* NewChunk() noexcept {
+  void* chunk = std::aligned_alloc(kHugeChunkSize, kHugeChunkSize);
+  if (chunk) ::madvise(chunk, kHugeChunkSize, MADV_HUGEPAGE);
+  return chunk;
+}
+
+void FaultIn(void* AChunk) noexcept {
+  volatile char* bytes = static_cast<char*>(AChunk);
+  for (size_t i = 0; i < kHugeChunkSize; i += kSmallPage) bytes[i] = 0;
+}
+
+void WarmLoop(size_t AMaxChunks) noexcept {
+  TReserve& r = Reserve();
+  std::unique_lock<std::mutex> lock(r.Lock);
+  for (size_t made = 0; made < AMaxChunks;) {
+    r.Wake.wait(lock, [&r] { return r.Stop || r.Count < kLookaheadChunks; });
+    if (r.Stop) return;
+    // Takers only shrink the stack meanwhile, so the free slot is still there.
+    lock.unlock();
+    void* chunk = NewChunk();
+    if (chunk) FaultIn(chunk);
+    lock.lock();
+    if (!chunk) return;
+    r.Chunks[r.Count++] = chunk;
+    ++made;
+  }
+}
+
+}  // namespace
+
+void* AcquireHugeChunk() {
+  TReserve& r = Reserve();
+  {
+    const std::lock_guard<std::mutex> guard(r.Lock);
+    if (r.Count > 0) {
+      void* chunk = r.Chunks[--r.Count];
+      r.Wake.notify_one();
+      return chunk;
+    }
+  }
+  void* chunk = NewChunk();
+  if (!chunk) throw std::bad_alloc();
+  return chunk;
+}
+
+size_t ReservedHugeChunkCount() {
+  TReserve& r = Reserve();
+  const std::lock_guard<std::mutex> guard(r.Lock);
+  return r.Count;
+}
+
+TsChunkWarmer::TsChunkWarmer(size_t ABudgetBytes) {
+  if (ABudgetBytes < kMinBudget || std::thread::hardware_concurrency() < 2) return;
+  TReserve& r = Reserve();
+  {
+    const std::lock_guard<std::mutex> guard(r.Lock);
+    if (r.Active) return;
+    r.Active = true;
+    r.Stop = false;
+  }
+  try {
+    FThread = std::thread(WarmLoop, ABudgetBytes / kHugeChunkSize);
+  } catch (...) {
+    const std::lock_guard<std::mutex> guard(r.Lock);
+    r.Active = false;
+  }
+}
+
+TsChunkWarmer::~TsChunkWarmer() {
+  if (!FThread.joinable()) return;
+  TReserve& r = Reserve();
+  {
+    const std::lock_guard<std::mutex> guard(r.Lock);
+    r.Stop = true;
+  }
+  r.Wake.notify_all();
+  FThread.join();
+  const std::lock_guard<std::mutex> guard(r.Lock);
+  while (r.Count > 0) std::free(r.Chunks[--r.Count]);
+  r.Active = false;
+}
+
+}  // namespace celvane
