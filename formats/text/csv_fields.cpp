@@ -11,6 +11,7 @@
 #include "formats/text/dozcsv.h"
 #include "model/dozNumFormat.h"
 #include "runtime/FloatText.h"
+#include "runtime/Utf8.h"
 
 namespace celvane {
 
@@ -75,12 +76,17 @@ class TsFieldCutter {
           TryStrToFloat(view, field.Number, FRules.DecimalSeparator)) {
         field.Kind = fkNumber;
       } else {
-        FConverter.Convert(view, FText);
-        if (FText.empty()) continue;
-        field.Kind = ClassifyCSVText(FText, FRules, field.Number);
+        // Valid UTF-8 needs no conversion, so it goes straight into the batch.
+        std::string_view text = view;
+        if (!FConverter.IsIdentity() || !IsValidUTF8(view)) {
+          FConverter.Convert(view, FText);
+          text = FText;
+        }
+        if (text.empty()) continue;
+        field.Kind = ClassifyCSVText(text, FRules, field.Number);
         field.TextStart = ABatch.Texts.size();
-        field.TextLength = FText.size();
-        ABatch.Texts += FText;
+        field.TextLength = text.size();
+        ABatch.Texts += text;
       }
       ABatch.Fields.push_back(field);
       ++FCount;
