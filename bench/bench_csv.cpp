@@ -15,7 +15,6 @@
 namespace celvane {
 namespace {
 
-
 // The file lives in the temporary directory for the whole run.
 class TBenchFile {
  public:
@@ -64,11 +63,13 @@ void BM_CSVReadDetectTypes(benchmark::State& AState) {
 }
 BENCHMARK(BM_CSVReadDetectTypes)->Unit(benchmark::kMillisecond);
 
-void BM_CSVWriteBack(benchmark::State& AState) {
+// Reads the sample with commas and writes it back with ADelimiter between the fields.
+void WriteBack(benchmark::State& AState, char ADelimiter) {
   UseCommas();
   const TBenchFile& file = BenchFile();
   TsWorkbook book;
   book.ReadFromFile(file.Name(), CSVFormatID());
+  CSVParams().Delimiter = ADelimiter;
   int64_t written = 0;
   for (auto _ : AState) {
     TMemoryStream out;
@@ -79,7 +80,18 @@ void BM_CSVWriteBack(benchmark::State& AState) {
   AState.SetBytesProcessed(AState.iterations() * written);
   AState.counters["MB"] = static_cast<double>(written) / 1e6;
 }
+
+void BM_CSVWriteBack(benchmark::State& AState) {
+  WriteBack(AState, ',');
+}
 BENCHMARK(BM_CSVWriteBack)->Unit(benchmark::kMillisecond);
+
+// With ";" no field of the sample needs quotes: every cell takes the plain
+// path, as in most exports.
+void BM_CSVWriteBackPlainFields(benchmark::State& AState) {
+  WriteBack(AState, ';');
+}
+BENCHMARK(BM_CSVWriteBackPlainFields)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace celvane

@@ -244,6 +244,16 @@ class TsRowColAVLTree {
     });
   }
 
+  // Every key in order, a leaf's run at a time, without touching the records:
+  // AVisit(const uint64_t* AKeys, int ACount).
+  template <typename F>
+  void VisitKeys(F AVisit) const {
+    FIndex.VisitRuns(0, [&](const uint64_t* AKeys, T* const*, int ACount, uint64_t&) {
+      AVisit(AKeys, ACount);
+      return ACount;
+    });
+  }
+
   // InsertRowOrCol with the keys shifted in place instead of a rewrite of the
   // index, so one row inserted in a large sheet costs one pass over the keys behind it.
   void InsertRowOrColInPlace(uint32_t AIndex, bool AIsRow) {

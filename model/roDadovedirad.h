@@ -92,6 +92,9 @@ class TsWorksheet : public TsBasicWorksheet {
   std::string ReadAsText(const TCell* ACell) const;
   std::string ReadAsTextAt(uint32_t ARow, uint32_t ACol) const { return ReadAsText(FindCell(ARow, ACol)); }
   std::string ReadAsTextWithSettings(const TCell* ACell, const TFormatSettings& AFormatSettings) const;
+  // Whether ReadAsText shows every number (NaN aside) of a cell with format
+  // AFormatIndex as FloatToStr does, so a writer may skip the format machinery.
+  bool ShowsNumbersAsFloatToStr(int32_t AFormatIndex) const;
   double ReadAsNumber(const TCell* ACell) const;
   double ReadAsNumberAt(uint32_t ARow, uint32_t ACol) const { return ReadAsNumber(FindCell(ARow, ACol)); }
   bool ReadNumericValue(const TCell* ACell, double& AValue) const;

@@ -27,6 +27,35 @@ bool ShowsAsFloatToStr(const TsNumFormatParams* AParams) {
          !section.Kind.Contains(nsfPercent) && !section.Kind.Contains(nsfFactor);
 }
 
+const TsNumFormatParams* NumberFormatOf(const TsWorkbook* ABook, int32_t AFormatIndex) {
+  if (!ABook) return nullptr;
+  return ABook->GetNumberFormat(ABook->GetPointerToCellFormat(AFormatIndex)->NumberFormatIndex);
+}
+
+// The least and greatest column of the stored cells, from the keys alone (the
+// records lie elsewhere and a large sheet's would not fit in the caches). Keys
+// run row by row, so a leaf's run inside one row has its least column first and
+// its greatest last; only runs that cross a row end are looked at key by key.
+// An empty store gives (NoRowCol, 0).
+void OccupiedColSpan(const TsCells& ACells, uint32_t& AFirst, uint32_t& ALast) {
+  uint32_t lo = NoRowCol;
+  uint32_t hi = 0;
+  ACells.VisitKeys([&](const uint64_t* AKeys, int ACount) {
+    if (KeyRow(AKeys[0]) == KeyRow(AKeys[ACount - 1])) {
+      lo = std::min(lo, KeyCol(AKeys[0]));
+      hi = std::max(hi, KeyCol(AKeys[ACount - 1]));
+      return;
+    }
+    for (int i = 0; i < ACount; ++i) {
+      const uint32_t c = KeyCol(AKeys[i]);
+      lo = std::min(lo, c);
+      hi = std::max(hi, c);
+    }
+  });
+  AFirst = lo;
+  ALast = hi;
+}
+
 }  // namespace
 
 TsWorksheet::TsWorksheet()
@@ -162,10 +191,7 @@ std::string TsWorksheet::ReadAsText(const TCell* ACell) const {
 std::string TsWorksheet::ReadAsTextWithSettings(const TCell* ACell,
                                                 const TFormatSettings& AFormatSettings) const {
   if (!ACell) return {};
-  const TsNumFormatParams* params = nullptr;
-  if (FWorkbook)
-    params =
-        FWorkbook->GetNumberFormat(FWorkbook->GetPointerToCellFormat(ACell->FormatIndex)->NumberFormatIndex);
+  const TsNumFormatParams* params = NumberFormatOf(FWorkbook, ACell->FormatIndex);
   std::string result;
   switch (ACell->ContentType) {
     case cctUTF8String:
@@ -204,6 +230,10 @@ std::string TsWorksheet::ReadAsTextWithSettings(const TCell* ACell,
     if (const TsHyperlink* link = FindHyperlink(ACell)) result = link->Target;
   }
   return result;
+}
+
+bool TsWorksheet::ShowsNumbersAsFloatToStr(int32_t AFormatIndex) const {
+  return ShowsAsFloatToStr(NumberFormatOf(FWorkbook, AFormatIndex));
 }
 
 double TsWorksheet::ReadAsNumber(const TCell* ACell) const {
@@ -334,8 +364,8 @@ uint32_t TsWorksheet::GetFirstRowIndex(bool AForce) {
 
 uint32_t TsWorksheet::GetFirstColIndex(bool AForce) {
   if (AForce || FFirstColIndex == NoRowCol) {
-    uint32_t c = NoRowCol;
-    for (auto n = FCells->FirstNode(); n; n = TsCells::Successor(n)) c = std::min(c, TsCells::NodeCol(n));
+    uint32_t c, last;
+    OccupiedColSpan(*FCells, c, last);
     if (const TCol* col = FCols->First()) c = std::min(c, col->Col);
     FFirstColIndex = c;
   }
@@ -366,9 +396,9 @@ uint32_t TsWorksheet::GetLastOccupiedRowIndex() const {
 }
 
 uint32_t TsWorksheet::GetLastOccupiedColIndex() const {
-  uint32_t c = 0;
-  for (auto n = FCells->FirstNode(); n; n = TsCells::Successor(n)) c = std::max(c, TsCells::NodeCol(n));
-  return c;
+  uint32_t first, last;
+  OccupiedColSpan(*FCells, first, last);
+  return last;
 }
 
 void TsWorksheet::GetUsedRange(uint32_t& AFirstRow, uint32_t& AFirstCol, uint32_t& ALastRow,
@@ -388,11 +418,16 @@ void TsWorksheet::GetUsedRange(uint32_t& AFirstRow, uint32_t& AFirstCol, uint32_
   ALastCol = last ? last->Col : 0;
 }
 
+// One walk over the keys serves both column ends.
 void TsWorksheet::UpdateCaches() {
   GetFirstRowIndex(true);
-  GetFirstColIndex(true);
   GetLastRowIndex(true);
-  GetLastColIndex(true);
+  uint32_t first, last;
+  OccupiedColSpan(*FCells, first, last);
+  if (const TCol* col = FCols->First()) first = std::min(first, col->Col);
+  if (const TCol* col = FCols->Last()) last = std::max(last, col->Col);
+  FFirstColIndex = first;
+  FLastColIndex = last;
 }
 
 void TsWorksheet::UpdateRowCaches(uint32_t ARow) {

@@ -53,8 +53,9 @@ void TsWorksheet::WriteCellValueAsStringWithSettings(PCell ACell, const std::str
   }
 
   ACell->FormatIndex = GetEffectiveCellFormatIndex(ACell);
-  const TsCellFormat fmt =
-      FWorkbook ? *FWorkbook->GetPointerToCellFormat(ACell->FormatIndex) : TsCellFormat{};
+  // Only read before the first write below, which may add formats and move the list.
+  static const TsCellFormat kNoFormat{};
+  const TsCellFormat& fmt = FWorkbook ? *FWorkbook->GetPointerToCellFormat(ACell->FormatIndex) : kNoFormat;
   const TsNumFormatParams* params = FWorkbook ? FWorkbook->GetNumberFormat(fmt.NumberFormatIndex) : nullptr;
   const bool autoDetect = FOptions.Contains(soAutoDetectCellType);
 

@@ -107,11 +107,16 @@ class TShortText {
     FLen += floatdecimal::WriteExponentDigits(FData + FLen, AExponent, AMinDigits);
   }
   std::string Str() const { return std::string(FData, FLen); }
+  // The whole buffer in one fixed-size copy: cheaper than a copy of the length.
+  size_t CopyTo(char (&ABuffer)[kFloatTextBufferSize]) const {
+    std::memcpy(ABuffer, FData, sizeof(FData));
+    return static_cast<size_t>(FLen);
+  }
 
  private:
   // Longest text: sign, 17 digits, separator, "E-", 4 exponent digits, or
   // "0." with 4 zeros before 17 digits.
-  char FData[48];
+  char FData[kFloatTextBufferSize];
   int FLen = 0;
 };
 
@@ -127,32 +132,31 @@ int EffectivePrecision(int APrecision) {
 // round-trip text, and it is fixed-point. False where the value needs the
 // general search.
 bool AppendShortDecimal(TShortText& AText, double AValue, char ADecimalSep) {
-  static constexpr uint64_t kPow10[] = {1, 10, 100, 1000, 10000, 100000};
   const double a = std::fabs(AValue);
-  uint64_t digits;
-  int decimals;
-  if (a >= 1e-5 && a < 1e10) {
-    digits = static_cast<uint64_t>(a * 1e5 + 0.5);
+  uint64_t whole;
+  uint64_t frac = 0;
+  int decimals = 0;
+  // Whole numbers, the most common case, need no test by division.
+  if (a >= 1 && a < 1e15 && static_cast<double>(static_cast<uint64_t>(a)) == a) {
+    whole = static_cast<uint64_t>(a);
+  } else if (a >= 1e-5 && a < 1e10) {
+    const uint64_t digits = static_cast<uint64_t>(a * 1e5 + 0.5);
     if (static_cast<double>(digits) / 1e5 != a) return false;
-    decimals = 5;
-    while (decimals > 0 && digits % 10 == 0) {
-      digits /= 10;
-      --decimals;
+    whole = digits / 100000;
+    frac = digits % 100000;
+    if (frac != 0) {
+      decimals = 5;
+      for (; frac % 10 == 0; frac /= 10) --decimals;
     }
-  } else if (a >= 1e10 && a < 1e15) {
-    digits = static_cast<uint64_t>(a);
-    if (static_cast<double>(digits) != a) return false;
-    decimals = 0;
   } else {
     return false;
   }
   if (AValue < 0) AText.Add('-');
   char Buf[24];
-  const auto Conv = std::to_chars(Buf, Buf + sizeof(Buf), digits / kPow10[decimals]);
+  const auto Conv = std::to_chars(Buf, Buf + sizeof(Buf), whole);
   AText.Add(Buf, static_cast<int>(Conv.ptr - Buf));
   if (decimals > 0) {
     AText.Add(ADecimalSep);
-    uint64_t frac = digits % kPow10[decimals];
     for (int i = decimals - 1; i >= 0; --i, frac /= 10) Buf[i] = static_cast<char>('0' + frac % 10);
     AText.Add(Buf, decimals);
   }
@@ -164,12 +168,14 @@ bool AppendShortDecimal(TShortText& AText, double AValue, char ADecimalSep) {
 // otherwise "d.dddE-X" without a plus sign and with at least AExpDigits
 // exponent digits. Trailing zeros are dropped. So 1e20 is "1E20", 1e15 "1E15",
 // 123456789012345 stays digits and 1.5e-10 is "1.5E-10".
-std::string GeneralText(double AValue, int APrecision, int AExpDigits, char ADecimalSep) {
-  TShortText T;
+void GeneralTextTo(TShortText& T, double AValue, int APrecision, int AExpDigits, char ADecimalSep) {
   // Fewer digits could round the short decimal; more would show the binary expansion.
-  if (APrecision == 15 && AppendShortDecimal(T, AValue, ADecimalSep)) return T.Str();
+  if (APrecision == 15 && AppendShortDecimal(T, AValue, ADecimalSep)) return;
   const TDecimal D = floatdecimal::ToDecimal(AValue, APrecision);
-  if (D.IsZero()) return "0";
+  if (D.IsZero()) {
+    T.Add('0');
+    return;
+  }
   if (D.Negative) T.Add('-');
   if (D.Exponent >= -5 && D.Exponent < APrecision) {
     if (D.Exponent < 0) {
@@ -196,6 +202,11 @@ std::string GeneralText(double AValue, int APrecision, int AExpDigits, char ADec
     if (D.Exponent < 0) T.Add('-');
     T.AddExponent(D.Exponent, AExpDigits);
   }
+}
+
+std::string GeneralText(double AValue, int APrecision, int AExpDigits, char ADecimalSep) {
+  TShortText T;
+  GeneralTextTo(T, AValue, APrecision, AExpDigits, ADecimalSep);
   return T.Str();
 }
 
@@ -366,6 +377,18 @@ std::string FloatToStr(double AValue, const TFormatSettings& ASettings) {
   return GeneralText(AValue, 15, 0, ASettings.DecimalSeparator);
 }
 
+size_t FloatToStrBuffer(double AValue, char (&ABuffer)[kFloatTextBufferSize],
+                        const TFormatSettings& ASettings) {
+  TShortText T;
+  if (std::isfinite(AValue)) {
+    GeneralTextTo(T, AValue, 15, 0, ASettings.DecimalSeparator);
+  } else {
+    const std::string special = floatdecimal::SpecialFloatText(AValue);
+    T.Add(special.data(), static_cast<int>(special.size()));
+  }
+  return T.CopyTo(ABuffer);
+}
+
 std::string FloatToShortestStr(double AValue, char ADecimalSeparator) {
   if (std::isnan(AValue)) return "Nan";
   if (std::isinf(AValue)) return AValue < 0 ? "-Inf" : "Inf";
@@ -437,6 +460,24 @@ bool TryStrToFloat(std::string_view AText, double& AValue, char ADecimalSeparato
     if (NegExp) Exp = -Exp;
   }
   if (I != N) return false;
+
+  // Up to 15 digits and a power of ten up to 22 are both exact in a double, so
+  // one multiplication or division rounds correctly: most texts need no more.
+  if (IntDigits + FracDigits <= 15) {
+    static constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                        1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                        1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    const int64_t Power = Exp - static_cast<int64_t>(FracDigits);
+    if (Power >= -22 && Power <= 22) {
+      uint64_t Mantissa = 0;
+      for (size_t K = MantStart; K < MantEnd; ++K)
+        if (K != SepPos) Mantissa = Mantissa * 10 + static_cast<uint64_t>(T[K] - '0');
+      const double Value = Power < 0 ? static_cast<double>(Mantissa) / kPow10[-Power]
+                                     : static_cast<double>(Mantissa) * kPow10[Power];
+      AValue = Negative ? -Value : Value;
+      return true;
+    }
+  }
 
   // from_chars wants "." and no plus sign; long texts are rare enough for the heap.
   char Small[64];

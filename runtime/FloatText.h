@@ -1,6 +1,7 @@
 #pragma once
 // Number <-> text under explicit format settings. Nothing here uses the
 // process locale.
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -14,6 +15,12 @@ enum TFloatFormat : uint8_t { ffGeneral, ffExponent, ffFixed, ffNumber, ffCurren
 // General format with 15 significant digits ("0.1", "1E20", "-1.5E-10"), as the
 // run-time's FloatToStr.
 std::string FloatToStr(double AValue, const TFormatSettings& ASettings = DefaultFormatSettings());
+
+// FloatToStr's text written into a caller's buffer, for writers that put out a
+// number per cell and would otherwise pay for a string each time. Returns its length.
+inline constexpr size_t kFloatTextBufferSize = 48;
+size_t FloatToStrBuffer(double AValue, char (&ABuffer)[kFloatTextBufferSize],
+                        const TFormatSettings& ASettings = DefaultFormatSettings());
 // The shortest text that reads back to the same double, "." as decimal separator
 // unless ASettings says otherwise; "Inf", "-Inf", "Nan" for the specials.
 std::string FloatToShortestStr(double AValue, char ADecimalSeparator = '.');

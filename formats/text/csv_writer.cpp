@@ -1,6 +1,9 @@
+#include <cmath>
+
 #include "formats/text/dozcsv.h"
 #include "model/dozNumFormat.h"
 #include "model/dozUtils.h"
+#include "runtime/FloatText.h"
 #include "runtime/Format.h"
 
 namespace celvane {
@@ -44,6 +47,8 @@ void TsCSVWriter::WriteSheet(TStream& AStream, TsWorksheet* AWorksheet) {
   FConverter = std::make_unique<TsTextConverter>("utf8", FEncoding);
   FCSVBuilder = std::make_unique<TCSVBuilder>();
   TsBuilderScope scope{FCSVBuilder};
+  FGeneralNumbers = params.NumberFormat.empty();
+  FPlainFormatKnown = false;
   FCSVBuilder->SetDelimiter(params.Delimiter);
   FCSVBuilder->SetLineEnding(LineEndingAsString(params.LineEnding));
   FCSVBuilder->SetQuoteChar(params.QuoteChar);
@@ -151,11 +156,25 @@ void TsCSVWriter::WriteLabel(TStream&, uint32_t, uint32_t, std::string_view AVal
 }
 
 void TsCSVWriter::WriteNumber(TStream&, uint32_t, uint32_t, double AValue, PCell ACell) {
-  const std::string& format = CSVParams().NumberFormat;
-  if (!format.empty())
-    AppendConverted(FormatWith(FFormatSettings, format, AValue));
-  else
-    AppendConverted(FWorksheet->ReadAsTextWithSettings(ACell, FFormatSettings));
+  if (!FGeneralNumbers) {
+    AppendConverted(FormatWith(FFormatSettings, CSVParams().NumberFormat, AValue));
+    return;
+  }
+  // The cells of a sheet share a few formats, mostly in runs: the answer for
+  // the last one saves the format lookups of ReadAsText for every number.
+  if (ACell && ACell->ContentType == cctNumber && !std::isnan(ACell->NumberValue)) {
+    if (!FPlainFormatKnown || FPlainFormatIndex != ACell->FormatIndex) {
+      FPlainFormatIndex = ACell->FormatIndex;
+      FPlainFormat = FWorksheet->ShowsNumbersAsFloatToStr(FPlainFormatIndex);
+      FPlainFormatKnown = true;
+    }
+    if (FPlainFormat) {
+      char text[kFloatTextBufferSize];
+      AppendConverted(std::string_view(text, FloatToStrBuffer(ACell->NumberValue, text, FFormatSettings)));
+      return;
+    }
+  }
+  AppendConverted(FWorksheet->ReadAsTextWithSettings(ACell, FFormatSettings));
 }
 
 }  // namespace celvane

@@ -1,5 +1,7 @@
 #include "formats/text/dozCsvDocument.h"
 
+#include <cstring>
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -10,6 +12,21 @@ namespace {
 
 // Large enough that a file stream source costs few system calls.
 constexpr size_t kParserBufferSize = 65536;
+
+constexpr uint64_t kLowBytes = 0x0101010101010101;
+constexpr uint64_t kHighBits = 0x8080808080808080;
+
+uint64_t LoadWord(const char* AData) {
+  uint64_t word;
+  std::memcpy(&word, AData, sizeof(word));
+  return word;
+}
+
+uint32_t LoadHalfWord(const char* AData) {
+  uint32_t word;
+  std::memcpy(&word, AData, sizeof(word));
+  return word;
+}
 
 bool IsOuterWhitespace(char AChar) {
   return AChar == ' ' || AChar == '\t';
@@ -62,6 +79,9 @@ void TCSVHandler::UpdateCachedChars() {
   add('\n', kSpecialChar);
   add(FDelimiter, kSpecialChar);
   add(FQuoteChar, kSpecialChar);
+  const char special[] = {'\r', '\n', FDelimiter, FQuoteChar};
+  for (size_t i = 0; i < FSpecialWords.size(); ++i)
+    FSpecialWords[i] = kLowBytes * static_cast<uint8_t>(special[i]);
   FDoubleQuote = std::string(2, FQuoteChar);
 }
 
@@ -201,7 +221,8 @@ std::string ChangeLineEndings(std::string_view AText, std::string_view ALineEndi
   return result;
 }
 
-TCSVBuilder::TCSVBuilder() : FDefaultOutput(std::make_unique<TMemoryStream>()) {
+TCSVBuilder::TCSVBuilder()
+    : FDefaultOutput(std::make_unique<TMemoryStream>()), FBuffer(std::make_unique<char[]>(kBufferSize)) {
   FOutputStream = FDefaultOutput.get();
 }
 
@@ -226,64 +247,132 @@ void TCSVBuilder::ResetBuilder() {
 }
 
 void TCSVBuilder::Flush() {
-  if (FPending.empty()) return;
+  if (FUsed == 0) return;
   // Emptied also when the stream fails, so the destructor does not try again.
-  struct TEmptyAfter {
-    std::string& Pending;
-    ~TEmptyAfter() { Pending.clear(); }
-  } emptyAfter{FPending};
-  FOutputStream->WriteBuffer(FPending.data(), static_cast<int64_t>(FPending.size()));
+  const size_t used = FUsed;
+  FUsed = 0;
+  FOutputStream->WriteBuffer(FBuffer.get(), static_cast<int64_t>(used));
+}
+
+// Fields are mostly a few bytes long: overlapping fixed-size copies cost less
+// than a call of memcpy.
+void TCSVBuilder::PutShort(std::string_view AText) {
+  char* dest = FBuffer.get() + FUsed;
+  const char* src = AText.data();
+  const size_t n = AText.size();
+  if (n >= 8 && n <= 16) {
+    const uint64_t head = LoadWord(src), tail = LoadWord(src + n - 8);
+    std::memcpy(dest, &head, 8);
+    std::memcpy(dest + n - 8, &tail, 8);
+  } else if (n >= 4 && n < 8) {
+    const uint32_t head = LoadHalfWord(src), tail = LoadHalfWord(src + n - 4);
+    std::memcpy(dest, &head, 4);
+    std::memcpy(dest + n - 4, &tail, 4);
+  } else if (n > 16) {
+    std::memcpy(dest, src, n);
+  } else if (n > 0) {
+    dest[0] = src[0];
+    dest[n / 2] = src[n / 2];
+    dest[n - 1] = src[n - 1];
+  }
+  FUsed += n;
+}
+
+// A text larger than the whole buffer goes to the stream directly, behind the collected bytes.
+void TCSVBuilder::PutLarge(std::string_view AText) {
+  Flush();
+  if (AText.size() >= kBufferSize)
+    FOutputStream->WriteBuffer(AText.data(), static_cast<int64_t>(AText.size()));
+  else
+    PutShort(AText);
+}
+
+uint8_t TCSVBuilder::SpecialKinds(std::string_view AValue) const {
+  const size_t n = AValue.size();
+  if (n == 0) return 0;
+  const char* p = AValue.data();
+  uint8_t kinds = 0;
+  if (FQuoteChar != 0 && FQuoteOuterWhitespace && (IsOuterWhitespace(p[0]) || IsOuterWhitespace(p[n - 1])))
+    kinds = kHasOther;
+  if (n < 4) {
+    for (size_t i = 0; i < n; ++i) {
+      const char c = p[i];
+      if (c == '\r' || c == '\n')
+        kinds |= kHasBreak;
+      else if (c == FQuoteChar)
+        kinds |= kHasQuote;
+      else if (c == FDelimiter)
+        kinds |= kHasOther;
+    }
+    return kinds;
+  }
+  // A byte equal to a special character leaves a zero byte after the XOR; the
+  // classic test finds whether a word holds one. Overlapping words cover the end.
+  uint64_t hits[4] = {};
+  const auto scan = [&](uint64_t AWord) {
+    for (size_t k = 0; k < FSpecialWords.size(); ++k) {
+      const uint64_t x = AWord ^ FSpecialWords[k];
+      hits[k] |= (x - kLowBytes) & ~x;
+    }
+  };
+  if (n < 8) {
+    scan(LoadHalfWord(p) | (uint64_t{LoadHalfWord(p + n - 4)} << 32));
+  } else {
+    for (size_t i = 0; i + 8 <= n; i += 8) scan(LoadWord(p + i));
+    if (n % 8 != 0) scan(LoadWord(p + n - 8));
+  }
+  // The order of FSpecialWords: CR, LF, delimiter, quote.
+  if ((hits[0] | hits[1]) & kHighBits) kinds |= kHasBreak;
+  if (hits[2] & kHighBits) kinds |= kHasOther;
+  if (hits[3] & kHighBits) kinds |= kHasQuote;
+  return kinds;
 }
 
 void TCSVBuilder::AppendCell(std::string_view AValue) {
-  if (FNeedsDelimiter) FPending += FDelimiter;
+  if (FNeedsDelimiter) Put(FDelimiter);
   FNeedsDelimiter = true;
-  // Most fields hold no special byte and no outer white space: one scan, one copy.
-  bool plain = FQuoteChar == 0 || !FQuoteOuterWhitespace || AValue.empty() ||
-               (!IsOuterWhitespace(AValue.front()) && !IsOuterWhitespace(AValue.back()));
-  for (size_t i = 0; plain && i < AValue.size(); ++i)
-    plain = !(FCharClass[static_cast<uint8_t>(AValue[i])] & kSpecialChar);
-  if (plain)
-    FPending.append(AValue);
+  if (const uint8_t kinds = SpecialKinds(AValue))
+    AppendSpecialCell(AValue, kinds);
   else
-    AppendSpecialCell(AValue);
-  FlushWhenFull();
+    Put(AValue);
 }
 
-void TCSVBuilder::AppendSpecialCell(std::string_view AValue) {
+void TCSVBuilder::AppendSpecialCell(std::string_view AValue, uint8_t AKinds) {
   std::string changed;
   std::string_view text = AValue;
-  // Two memchr calls: find_first_of would call memchr once per byte of the text.
-  if (text.find('\n') != std::string_view::npos || text.find('\r') != std::string_view::npos) {
+  bool quote;
+  if (AKinds & kHasBreak) {
+    // The new line ending decides anew what the text holds.
     changed = ChangeLineEndings(text, FLineEnding);
     text = changed;
-  }
-  bool quote = false;
-  if (FQuoteChar != 0) {
-    quote = FQuoteOuterWhitespace && !text.empty() &&
+    quote = FQuoteChar != 0 && FQuoteOuterWhitespace && !text.empty() &&
             (IsOuterWhitespace(text.front()) || IsOuterWhitespace(text.back()));
-    for (size_t i = 0; !quote && i < text.size(); ++i)
+    for (size_t i = 0; FQuoteChar != 0 && !quote && i < text.size(); ++i)
       quote = FCharClass[static_cast<uint8_t>(text[i])] & kSpecialChar;
+  } else {
+    // With quoting off the quote "character" is the zero byte, which stays as it is.
+    quote = FQuoteChar != 0;
   }
   if (!quote) {
-    FPending.append(text);
+    Put(text);
     return;
   }
-  FPending += FQuoteChar;
+  Put(FQuoteChar);
   size_t start = 0;
-  for (size_t q = text.find(FQuoteChar); q != std::string_view::npos; q = text.find(FQuoteChar, start)) {
-    FPending.append(text.substr(start, q - start));
-    FPending += FDoubleQuote;
-    start = q + 1;
+  if (text.data() != AValue.data() || (AKinds & kHasQuote)) {
+    for (size_t q = text.find(FQuoteChar); q != std::string_view::npos; q = text.find(FQuoteChar, start)) {
+      Put(text.substr(start, q - start));
+      Put(FDoubleQuote);
+      start = q + 1;
+    }
   }
-  FPending.append(text.substr(start));
-  FPending += FQuoteChar;
+  Put(text.substr(start));
+  Put(FQuoteChar);
 }
 
 void TCSVBuilder::AppendRow() {
-  FPending += FLineEnding;
+  Put(FLineEnding);
   FNeedsDelimiter = false;
-  FlushWhenFull();
 }
 
 }  // namespace celvane

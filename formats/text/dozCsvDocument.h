@@ -41,6 +41,8 @@ class TCSVHandler {
   bool FIgnoreOuterWhitespace = false;
   bool FQuoteOuterWhitespace = true;
   std::array<uint8_t, 256> FCharClass{};
+  // The special characters, each repeated over a word, for tests of eight bytes at once.
+  std::array<uint64_t, 4> FSpecialWords{};
   std::string FDoubleQuote;
 };
 
@@ -104,17 +106,34 @@ class TCSVBuilder : public TCSVHandler {
   void Flush();
 
  private:
-  void AppendSpecialCell(std::string_view AValue);
-  void FlushWhenFull() {
-    if (FPending.size() >= kFlushSize) Flush();
-  }
+  static constexpr size_t kBufferSize = 65536;
 
-  static constexpr size_t kFlushSize = 65536;
+  // What a field holds that needs care: a line break, the quote character,
+  // or anything else that asks for quotes (delimiter, white space at an end).
+  static constexpr uint8_t kHasBreak = 1;
+  static constexpr uint8_t kHasQuote = 2;
+  static constexpr uint8_t kHasOther = 4;
+
+  uint8_t SpecialKinds(std::string_view AValue) const;
+  void AppendSpecialCell(std::string_view AValue, uint8_t AKinds);
+  void Put(char AChar) {
+    if (FUsed == kBufferSize) Flush();
+    FBuffer[FUsed++] = AChar;
+  }
+  void Put(std::string_view AText) {
+    if (AText.size() > kBufferSize - FUsed)
+      PutLarge(AText);
+    else
+      PutShort(AText);
+  }
+  void PutShort(std::string_view AText);
+  void PutLarge(std::string_view AText);
 
   std::unique_ptr<TMemoryStream> FDefaultOutput;
   TStream* FOutputStream = nullptr;
   bool FNeedsDelimiter = false;
-  std::string FPending;
+  std::unique_ptr<char[]> FBuffer;
+  size_t FUsed = 0;
 };
 
 // Every CR LF, lone CR and lone LF of AText becomes ALineEnding.

@@ -120,6 +120,12 @@ class TsCSVWriter : public TsCustomSpreadWriter {
 
   std::unique_ptr<TsTextConverter> FConverter;
   std::string FConverted;
+  // Set for one WriteSheet: numbers without a NumberFormat, and the last cell
+  // format asked whether its numbers read as FloatToStr's text.
+  bool FGeneralNumbers = false;
+  bool FPlainFormatKnown = false;
+  int32_t FPlainFormatIndex = 0;
+  bool FPlainFormat = false;
 };
 
 // Resets CSVParams().FormatSettings to "every entry unset" and registers the

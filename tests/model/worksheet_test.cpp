@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "model/roDadovedirad.h"
@@ -87,6 +89,53 @@ TEST_F(SheetFixture, ExtentCachesFollowCellsAndRecords) {
   EXPECT_EQ(sheet->GetLastColIndex(), 3u);
   EXPECT_EQ(sheet->GetLastRowIndex(), 5u);
   EXPECT_EQ(sheet->GetFirstRowIndex(true), 5u);
+}
+
+// Layouts that put the outermost columns where the store's runs of keys start,
+// end or cross a row: wide rows fill runs of their own, narrow ones share runs.
+TEST(WorksheetExtent, ColumnEndsAreFoundWhereverTheyLieInTheStore) {
+  struct TLayout {
+    const char* Name;
+    std::vector<std::pair<uint32_t, uint32_t>> Cells;
+  };
+  std::vector<TLayout> layouts;
+  TLayout wide{"wide rows", {}};
+  for (uint32_t r = 0; r < 3; ++r)
+    for (uint32_t c = 10; c <= 300; ++c) wide.Cells.push_back({r, c});
+  wide.Cells.push_back({1, 5});
+  wide.Cells.push_back({1, 400});
+  layouts.push_back(wide);
+  TLayout narrow{"narrow rows", {}};
+  for (uint32_t r = 0; r < 200; ++r) narrow.Cells.push_back({r, 3 + r % 2});
+  narrow.Cells.push_back({77, 1});
+  narrow.Cells.push_back({77, 9});
+  narrow.Cells.push_back({150, 12});
+  layouts.push_back(narrow);
+  // Written backwards, so the runs are split halves rather than packed ones.
+  TLayout backwards{"backwards", {}};
+  for (uint32_t r = 300; r-- > 0;) backwards.Cells.push_back({r, r % 7 == 3 ? 2u : 6u + r % 5});
+  layouts.push_back(backwards);
+  layouts.push_back({"one cell", {{4, 8}}});
+  layouts.push_back({"last possible column", {{2, 5}, {2, NoRowCol}}});
+
+  for (const TLayout& layout : layouts) {
+    TsWorkbook book;
+    TsWorksheet* sheet = book.AddWorksheet("S");
+    uint32_t first = NoRowCol, last = 0;
+    for (const auto& [row, col] : layout.Cells) {
+      sheet->GetCell(row, col);
+      first = std::min(first, col);
+      last = std::max(last, col);
+    }
+    EXPECT_EQ(sheet->GetFirstColIndex(true), first) << layout.Name;
+    EXPECT_EQ(sheet->GetLastOccupiedColIndex(), last) << layout.Name;
+    EXPECT_EQ(sheet->GetLastColIndex(true), last) << layout.Name;
+    // A column record outside the cells widens the ends; UpdateCaches agrees with the forced getters.
+    sheet->AddCol(0);
+    sheet->UpdateCaches();
+    EXPECT_EQ(sheet->GetFirstColIndex(), 0u) << layout.Name;
+    EXPECT_EQ(sheet->GetLastColIndex(), last) << layout.Name;
+  }
 }
 
 TEST_F(SheetFixture, UsedRangeWithForceGivesTheCornerCellsOfTheStoreOrder) {

@@ -28,6 +28,11 @@ struct TFloatCase {
   const char* Expected;
 };
 
+std::string ViaBuffer(double AValue, const TFormatSettings& ASettings = DefaultFormatSettings()) {
+  char Text[kFloatTextBufferSize];
+  return std::string(Text, FloatToStrBuffer(AValue, Text, ASettings));
+}
+
 TEST(FloatToStr, GeneralFormWithFifteenDigits) {
   const TFloatCase Cases[] = {
       {0, "0"},
@@ -68,8 +73,16 @@ TEST(FloatToStr, GeneralFormWithFifteenDigits) {
       {4503599627370497.0, "4.5035996273705E15"},
       {9007199254740993.0, "9.00719925474099E15"},
       {1e21, "1E21"},
+      {-7, "-7"},
+      {1e10, "10000000000"},
+      {-999999999999999, "-999999999999999"},
+      {4503599627370496.0, "4.5035996273705E15"},
+      {-1.23456789012345e-5, "-0.0000123456789012345"},
   };
-  for (const auto& C : Cases) EXPECT_EQ(FloatToStr(C.Value), C.Expected) << C.Value;
+  for (const auto& C : Cases) {
+    EXPECT_EQ(FloatToStr(C.Value), C.Expected) << C.Value;
+    EXPECT_EQ(ViaBuffer(C.Value), C.Expected) << C.Value;
+  }
 }
 
 // The general text by its rule, from the shortest round-trip digits of the
@@ -115,6 +128,7 @@ TEST(FloatToStr, ShortDecimalsAndTheirNeighboursFollowTheRule) {
     for (const double V : {Value, std::nextafter(Value, Inf), std::nextafter(Value, -Inf)}) {
       if (std::fabs(V) < 1e-5 || std::fabs(V) >= 1e15) continue;
       ASSERT_EQ(FloatToStr(V), GeneralByRule(V)) << std::hexfloat << V;
+      ASSERT_EQ(ViaBuffer(V), GeneralByRule(V)) << std::hexfloat << V;
     }
   }
 }
@@ -127,6 +141,10 @@ TEST(FloatToStr, UsesTheSettingsDecimalSeparatorAndNamesSpecials) {
   EXPECT_EQ(FloatToStr(NaN), "Nan");
   EXPECT_EQ(FloatToStr(Inf), "+Inf");
   EXPECT_EQ(FloatToStr(-Inf), "-Inf");
+  EXPECT_EQ(ViaBuffer(1.5e-10, S), "1,5E-10");
+  EXPECT_EQ(ViaBuffer(1234567.5, S), "1234567,5");
+  EXPECT_EQ(ViaBuffer(NaN), "Nan");
+  EXPECT_EQ(ViaBuffer(-Inf), "-Inf");
 }
 
 struct TFloatFCase {

@@ -155,6 +155,35 @@ TEST(CSVBuilder, QuotesWhereNeeded) {
   EXPECT_EQ(Build({{"it's", "x"}}, '\''), "'it''s',x\r\n");
 }
 
+// The scan for special bytes looks at several bytes at once; a special byte at
+// each place of texts from one byte to past two words must still be found, and
+// bytes next to the special ones (or above 0x7F) must not be taken for them.
+TEST(CSVBuilder, SpecialBytesAreFoundAtEveryPlace) {
+  for (size_t len = 1; len <= 19; ++len) {
+    for (size_t pos = 0; pos < len; ++pos) {
+      for (const char special : {',', '"', '\n', '\r'}) {
+        std::string text(len, 'a');
+        text[pos] = special;
+        std::string body;
+        for (const char c : text)
+          body += c == '"' ? std::string("\"\"") : c == '\n' || c == '\r' ? "\r\n" : std::string(1, c);
+        ASSERT_EQ(Build({{text}}), "\"" + body + "\"\r\n") << len << " " << pos << " " << int(special);
+      }
+    }
+    const std::string near[] = {std::string(len, '+'),   std::string(len, '-'),    std::string(len, '!'),
+                                std::string(len, '#'),   std::string(len, '\x0B'), std::string(len, '\xAC'),
+                                std::string(len, '\xA2')};
+    for (const std::string& text : near) ASSERT_EQ(Build({{text}}), text + "\r\n") << len;
+  }
+}
+
+TEST(CSVBuilder, FieldsLargerThanTheBufferKeepTheirPlace) {
+  const std::string big(100000, 'x');
+  std::string quoted(70000, 'y');
+  quoted[35000] = ',';
+  EXPECT_EQ(Build({{"a", big, "b"}, {quoted}}), "a," + big + ",b\r\n\"" + quoted + "\"\r\n");
+}
+
 TEST(CSVBuilder, DefaultOutputIsClearedAndCallerStreamContinues) {
   TMemoryStream caller(std::string_view("head\r\n"));
   TCSVBuilder builder;

@@ -59,6 +59,20 @@ TEST_F(CsvWriterTest, WritesEachCellTypeAsItsText) {
   EXPECT_EQ(Write(FOut).substr(0, 6), "2,500;");
 }
 
+// Plain and formatted numbers alternate, so a remembered answer for one cell
+// format must not leak into the next.
+TEST_F(CsvWriterTest, EachNumberIsShownByItsOwnCellFormat) {
+  FSheet->WriteNumber(0, 0, 0.25);
+  FSheet->WriteNumberWithFormat(0, 1, 0.25, nfPercentage, 0);
+  FSheet->WriteNumber(0, 2, 0.25);
+  FSheet->WriteNumberWithFormat(0, 3, 1.5, nfFixed, 2);
+  FSheet->WriteNumberWithFormat(0, 4, 1.5, nfFixed, 2);
+  FSheet->WriteNumber(0, 5, -1234567.5);
+  FSheet->WriteNumberWithFormatString(1, 0, 3, nfCustom, "General");
+  FSheet->WriteNumberWithFormatString(1, 1, 3, nfCustom, "0%");
+  EXPECT_EQ(Write(FOut), "0.25;25%;0.25;1.50;1.50;-1234567.5\n3;300%;;;;\n");
+}
+
 TEST_F(CsvWriterTest, FormulaCellsWriteTheirResult) {
   FSheet->WriteNumber(0, 0, 2);
   FSheet->WriteFormulaAt(0, 1, "A1*3");
