@@ -125,7 +125,8 @@ void TsWorksheet::WriteCellValueAsStringWithSettings(PCell ACell, const std::str
   // Without "<" there is no tag and without "&" no entity, so the analysis
   // would hand the text back unchanged.
   const TsFont* font = FWorkbook ? ReadCellFont(ACell) : nullptr;
-  if (!font || AValue.find_first_of("<&") == std::string::npos) {
+  // (find_first_of would search the two-byte set once for every byte of the text.)
+  if (!font || (AValue.find('<') == std::string::npos && AValue.find('&') == std::string::npos)) {
     WriteText(ACell, AValue);
     return;
   }

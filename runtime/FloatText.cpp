@@ -432,6 +432,45 @@ std::string FloatToStrF(double AValue, TFloatFormat AFormat, int APrecision, int
   return Text;
 }
 
+namespace {
+
+// Up to 15 digits and a power of ten up to 22 are both exact in a double, so
+// one multiplication or division rounds correctly: most texts need no more.
+constexpr size_t kExactDigits = 15;
+
+bool ExactDecimal(uint64_t AMantissa, int64_t APower, bool ANegative, double& AValue) {
+  static constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                      1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+  if (APower < -22 || APower > 22) return false;
+  const double value = APower < 0 ? static_cast<double>(AMantissa) / kPow10[-APower]
+                                  : static_cast<double>(AMantissa) * kPow10[APower];
+  AValue = ANegative ? -value : value;
+  return true;
+}
+
+}  // namespace
+
+bool TryPlainDecimalToFloat(std::string_view AText, double& AValue, char ADecimalSeparator) {
+  size_t i = 0;
+  const size_t n = AText.size();
+  const bool negative = n > 0 && AText[0] == '-';
+  if (negative) ++i;
+  uint64_t mantissa = 0;
+  size_t digits = 0;
+  for (; i < n && AText[i] >= '0' && AText[i] <= '9'; ++i, ++digits)
+    mantissa = mantissa * 10 + static_cast<uint64_t>(AText[i] - '0');
+  size_t fracDigits = 0;
+  if (i < n && AText[i] == ADecimalSeparator)
+    for (++i; i < n && AText[i] >= '0' && AText[i] <= '9'; ++i, ++fracDigits)
+      mantissa = mantissa * 10 + static_cast<uint64_t>(AText[i] - '0');
+  if (digits + fracDigits == 0 || i != n) return false;
+  // Longer mantissas wrapped above; the general conversion rounds them.
+  if (digits + fracDigits <= kExactDigits &&
+      ExactDecimal(mantissa, -static_cast<int64_t>(fracDigits), negative, AValue))
+    return true;
+  return TryStrToFloat(AText, AValue, ADecimalSeparator);
+}
+
 bool TryStrToFloat(std::string_view AText, double& AValue, char ADecimalSeparator) {
   const std::string_view T = TrimBlanks(AText);
   size_t I = 0;
@@ -461,22 +500,11 @@ bool TryStrToFloat(std::string_view AText, double& AValue, char ADecimalSeparato
   }
   if (I != N) return false;
 
-  // Up to 15 digits and a power of ten up to 22 are both exact in a double, so
-  // one multiplication or division rounds correctly: most texts need no more.
-  if (IntDigits + FracDigits <= 15) {
-    static constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                        1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
-                                        1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-    const int64_t Power = Exp - static_cast<int64_t>(FracDigits);
-    if (Power >= -22 && Power <= 22) {
-      uint64_t Mantissa = 0;
-      for (size_t K = MantStart; K < MantEnd; ++K)
-        if (K != SepPos) Mantissa = Mantissa * 10 + static_cast<uint64_t>(T[K] - '0');
-      const double Value = Power < 0 ? static_cast<double>(Mantissa) / kPow10[-Power]
-                                     : static_cast<double>(Mantissa) * kPow10[Power];
-      AValue = Negative ? -Value : Value;
-      return true;
-    }
+  if (IntDigits + FracDigits <= kExactDigits) {
+    uint64_t Mantissa = 0;
+    for (size_t K = MantStart; K < MantEnd; ++K)
+      if (K != SepPos) Mantissa = Mantissa * 10 + static_cast<uint64_t>(T[K] - '0');
+    if (ExactDecimal(Mantissa, Exp - static_cast<int64_t>(FracDigits), Negative, AValue)) return true;
   }
 
   // from_chars wants "." and no plus sign; long texts are rare enough for the heap.

@@ -44,6 +44,9 @@ std::string FormatFloat(std::string_view APattern, double AValue,
 bool TryStrToFloat(std::string_view AText, double& AValue,
                    const TFormatSettings& ASettings = DefaultFormatSettings());
 bool TryStrToFloat(std::string_view AText, double& AValue, char ADecimalSeparator);
+// A plain decimal: an optional "-" and digits with at most one decimal
+// separator among them; no blanks, plus sign or exponent. The value is TryStrToFloat's.
+bool TryPlainDecimalToFloat(std::string_view AText, double& AValue, char ADecimalSeparator);
 // Raises EConvertError "\"%s\" is an invalid float".
 double StrToFloat(std::string_view AText, const TFormatSettings& ASettings = DefaultFormatSettings());
 double StrToFloatDef(std::string_view AText, double ADefault,

@@ -25,6 +25,9 @@ struct TReserve {
   std::condition_variable Wake;
   void* Chunks[kLookaheadChunks] = {};
   size_t Count = 0;
+  size_t Pending = 0;
+  size_t Made = 0;
+  size_t MaxChunks = 0;
   bool Active = false;
   bool Stop = false;
 };
@@ -46,20 +49,25 @@ void FaultIn(void* AChunk) noexcept {
   for (size_t i = 0; i < kHugeChunkSize; i += kSmallPage) bytes[i] = 0;
 }
 
-void WarmLoop(size_t AMaxChunks) noexcept {
+// Several warmers may run: a chunk being made counts as pending, so the stack
+// of finished ones never outgrows its array.
+void WarmLoop() noexcept {
   TReserve& r = Reserve();
   std::unique_lock<std::mutex> lock(r.Lock);
-  for (size_t made = 0; made < AMaxChunks;) {
-    r.Wake.wait(lock, [&r] { return r.Stop || r.Count < kLookaheadChunks; });
-    if (r.Stop) return;
-    // Takers only shrink the stack meanwhile, so the free slot is still there.
+  for (;;) {
+    r.Wake.wait(lock, [&r] {
+      return r.Stop || r.Made >= r.MaxChunks || r.Count + r.Pending < kLookaheadChunks;
+    });
+    if (r.Stop || r.Made >= r.MaxChunks) return;
+    ++r.Pending;
+    ++r.Made;
     lock.unlock();
     void* chunk = NewChunk();
     if (chunk) FaultIn(chunk);
     lock.lock();
+    --r.Pending;
     if (!chunk) return;
     r.Chunks[r.Count++] = chunk;
-    ++made;
   }
 }
 
@@ -94,24 +102,35 @@ TsChunkWarmer::TsChunkWarmer(size_t ABudgetBytes) {
     if (r.Active) return;
     r.Active = true;
     r.Stop = false;
+    r.Made = 0;
+    r.MaxChunks = ABudgetBytes / kHugeChunkSize;
   }
-  try {
-    FThread = std::thread(WarmLoop, ABudgetBytes / kHugeChunkSize);
-  } catch (...) {
+  // Fresh memory can cost the kernel (or a virtual machine's host) more than the
+  // reading thread's own work, so a machine with cores to spare warms on two.
+  const size_t threads = std::thread::hardware_concurrency() >= 4 ? kMaxWarmThreads : 1;
+  for (size_t i = 0; i < threads; ++i) {
+    try {
+      FThreads[i] = std::thread(WarmLoop);
+    } catch (...) {
+      break;
+    }
+  }
+  if (!FThreads[0].joinable()) {
     const std::lock_guard<std::mutex> guard(r.Lock);
     r.Active = false;
   }
 }
 
 TsChunkWarmer::~TsChunkWarmer() {
-  if (!FThread.joinable()) return;
+  if (!FThreads[0].joinable()) return;
   TReserve& r = Reserve();
   {
     const std::lock_guard<std::mutex> guard(r.Lock);
     r.Stop = true;
   }
   r.Wake.notify_all();
-  FThread.join();
+  for (std::thread& t : FThreads)
+    if (t.joinable()) t.join();
   const std::lock_guard<std::mutex> guard(r.Lock);
   while (r.Count > 0) std::free(r.Chunks[--r.Count]);
   r.Active = false;

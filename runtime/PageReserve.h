@@ -29,7 +29,8 @@ class TsChunkWarmer {
   TsChunkWarmer& operator=(const TsChunkWarmer&) = delete;
 
  private:
-  std::thread FThread;
+  static constexpr size_t kMaxWarmThreads = 2;
+  std::thread FThreads[kMaxWarmThreads];
 };
 
 }  // namespace celvane

@@ -1,5 +1,7 @@
 #include "runtime/Utf8.h"
 
+#include <cstring>
+
 #include <locale.h>
 #include <wctype.h>
 
@@ -228,6 +230,12 @@ int UTF8CompareStr(std::string_view A, std::string_view B) {
 int64_t FindInvalidUTF8Codepoint(std::string_view AText) {
   size_t i = 0;
   while (i < AText.size()) {
+    // ASCII runs go eight bytes at a time.
+    uint64_t word;
+    while (i + sizeof word <= AText.size() &&
+           (std::memcpy(&word, AText.data() + i, sizeof word), (word & 0x8080808080808080u) == 0))
+      i += sizeof word;
+    if (i >= AText.size()) break;
     if (static_cast<unsigned char>(AText[i]) < 0x80) {
       ++i;
       continue;

@@ -4,6 +4,7 @@
 #include <condition_variable>
 #include <deque>
 #include <exception>
+#include <memory>
 #include <mutex>
 #include <system_error>
 #include <thread>
@@ -34,8 +35,13 @@ bool IsPlainWord(std::string_view AText) {
   return true;
 }
 
+// Each thread's busy data on cache lines of its own: the cutter changes its
+// state with every byte, and sharing a line with what the reader's thread
+// reads per field would make the two threads slower than one.
+constexpr size_t kCacheLine = 64;
+
 // Cuts the source into fields, batch by batch, and keeps count against the limits.
-class TsFieldCutter {
+class alignas(kCacheLine) TsFieldCutter {
  public:
   TsFieldCutter(TStream& AStream, const std::string& AEncoding, const TsCSVFieldRules& ARules,
                 const TsCSVReadLimits& ALimits)
@@ -72,8 +78,8 @@ class TsFieldCutter {
       TsCSVField field;
       field.Row = row;
       field.Col = col;
-      if (FRules.PlainNumbers && IsPlainCSVNumber(view, FRules.DecimalSeparator) &&
-          TryStrToFloat(view, field.Number, FRules.DecimalSeparator)) {
+      // A plain decimal number is all the typed input would make of it.
+      if (FRules.PlainNumbers && TryPlainDecimalToFloat(view, field.Number, FRules.DecimalSeparator)) {
         field.Kind = fkNumber;
       } else {
         // Valid UTF-8 needs no conversion, so it goes straight into the batch.
@@ -102,7 +108,7 @@ class TsFieldCutter {
     return false;
   }
 
-  const TsCSVFieldRules& FRules;
+  const TsCSVFieldRules FRules;  // a copy: the reader's thread writes next to its own
   const TsCSVReadLimits FLimits;
   TCSVParser FParser;
   TsTextConverter FConverter;
@@ -115,7 +121,7 @@ class TsFieldCutter {
 
 // Batches go round between the cutting thread and the reader's thread: the
 // cutter fills an empty one while the reader stores the full one before it.
-class TsBatchPipe {
+class alignas(kCacheLine) TsBatchPipe {
  public:
   TsCSVFieldBatch* TakeEmpty() {
     std::unique_lock lock(FLock);
@@ -179,10 +185,13 @@ class TsBatchPipe {
   }
 
  private:
-  std::array<TsCSVFieldBatch, 3> FBatches;
-  std::mutex FLock;
+  struct alignas(kCacheLine) TSlot {
+    TsCSVFieldBatch Batch;
+  };
+  std::array<TSlot, 3> FSlots;
+  alignas(kCacheLine) std::mutex FLock;
   std::condition_variable FChanged;
-  std::vector<TsCSVFieldBatch*> FEmpty{&FBatches[0], &FBatches[1], &FBatches[2]};
+  std::vector<TsCSVFieldBatch*> FEmpty{&FSlots[0].Batch, &FSlots[1].Batch, &FSlots[2].Batch};
   std::deque<TsCSVFieldBatch*> FFull;
   bool FFinished = false;
   bool FStopped = false;
@@ -218,19 +227,6 @@ class TsCutterThread {
 
 }  // namespace
 
-bool IsPlainCSVNumber(std::string_view AText, char ADecimalSeparator) {
-  size_t i = 0;
-  const size_t n = AText.size();
-  if (i < n && AText[i] == '-') ++i;
-  size_t digits = 0;
-  while (i < n && AText[i] >= '0' && AText[i] <= '9') ++i, ++digits;
-  if (i < n && AText[i] == ADecimalSeparator) {
-    ++i;
-    while (i < n && AText[i] >= '0' && AText[i] <= '9') ++i, ++digits;
-  }
-  return digits > 0 && i == n;
-}
-
 TsCSVFieldKind ClassifyCSVText(std::string_view AText, const TsCSVFieldRules& ARules, double& ANumber) {
   if (!ARules.DetectContentType) return fkText;
   bool value = false;
@@ -244,28 +240,28 @@ TsCSVFieldKind ClassifyCSVText(std::string_view AText, const TsCSVFieldRules& AR
 const char* ReadCSVFields(TStream& AStream, const std::string& AEncoding, const TsCSVFieldRules& ARules,
                           const TsCSVReadLimits& ALimits, bool AThreaded,
                           const std::function<void(const TsCSVFieldBatch&)>& AConsume) {
-  TsFieldCutter cutter(AStream, AEncoding, ARules, ALimits);
+  const auto cutter = std::make_unique<TsFieldCutter>(AStream, AEncoding, ARules, ALimits);
   if (AThreaded) {
-    TsBatchPipe pipe;
-    TsCutterThread thread(pipe, cutter);
+    const auto pipe = std::make_unique<TsBatchPipe>();
+    TsCutterThread thread(*pipe, *cutter);
     if (thread.Running()) {
-      while (TsCSVFieldBatch* batch = pipe.TakeFull()) {
+      while (TsCSVFieldBatch* batch = pipe->TakeFull()) {
         if (!batch->Fields.empty()) AConsume(*batch);
-        pipe.PutEmpty(batch);
+        pipe->PutEmpty(batch);
       }
       thread.Join();
-      if (const std::exception_ptr error = pipe.Error()) std::rethrow_exception(error);
-      return cutter.LimitHit();
+      if (const std::exception_ptr error = pipe->Error()) std::rethrow_exception(error);
+      return cutter->LimitHit();
     }
   }
   TsCSVFieldBatch batch;
   bool more = true;
   while (more) {
     batch.Clear();
-    more = cutter.Fill(batch);
+    more = cutter->Fill(batch);
     if (!batch.Fields.empty()) AConsume(batch);
   }
-  return cutter.LimitHit();
+  return cutter->LimitHit();
 }
 
 }  // namespace celvane

@@ -57,9 +57,6 @@ struct TsCSVFieldRules {
 // The kind of a non-empty UTF-8 cell text; ANumber gets a boolean's 1 or 0.
 TsCSVFieldKind ClassifyCSVText(std::string_view AText, const TsCSVFieldRules& ARules, double& ANumber);
 
-// A plain decimal number: what the typed input would only ever store as that number.
-bool IsPlainCSVNumber(std::string_view AText, char ADecimalSeparator);
-
 struct TsCSVReadLimits {
   uint32_t MaxRows = 0;
   uint32_t MaxCols = 0;

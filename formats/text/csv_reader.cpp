@@ -29,8 +29,9 @@ std::string SheetNameFromFileName(const std::string& AFileName) {
 // default format that turns numbers into texts or dates rules it out.
 bool PlainNumbersAreNumbers(const TsWorkbook& AWorkbook, char ADecimalSeparator) {
   const TsCSVParams& csv = CSVParams();
-  if (!csv.DetectContentType || IsPlainCSVNumber(csv.TrueText, ADecimalSeparator) ||
-      IsPlainCSVNumber(csv.FalseText, ADecimalSeparator))
+  double number;
+  if (!csv.DetectContentType || TryPlainDecimalToFloat(csv.TrueText, number, ADecimalSeparator) ||
+      TryPlainDecimalToFloat(csv.FalseText, number, ADecimalSeparator))
     return false;
   const TStringList& symbols = CurrencyList();
   for (int32_t i = 0; i < symbols.Count(); ++i) {

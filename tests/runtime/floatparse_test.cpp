@@ -68,5 +68,41 @@ TEST(FloatParse, RandomDecimalsMatchTheCorrectlyRoundedValue) {
   }
 }
 
+TEST(FloatParse, PlainDecimalsOnly) {
+  struct Case {
+    const char* Text;
+    char Separator;
+    bool Plain;
+    const char* Same;  // the text TryStrToFloat gives the same value for
+  } cases[] = {
+      {"42", '.', true, "42"},
+      {"-0.0001", '.', true, "-0.0001"},
+      {"2,5", ',', true, "2.5"},
+      {"5.", '.', true, "5"},
+      {".5", '.', true, "0.5"},
+      {"1234567890123456789012.5", '.', true, "1234567890123456789012.5"},  // past the exact digits
+      {"0.30000000000000004441", '.', true, "0.30000000000000004441"},
+      {"2.5", ',', false, ""},
+      {"+1", '.', false, ""},
+      {" 1", '.', false, ""},
+      {"1e5", '.', false, ""},
+      {"-", '.', false, ""},
+      {".", '.', false, ""},
+      {"", '.', false, ""},
+      {"1.2.3", '.', false, ""},
+      {"--1", '.', false, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Text);
+    double value = 0;
+    ASSERT_EQ(TryPlainDecimalToFloat(c.Text, value, c.Separator), c.Plain);
+    if (!c.Plain) continue;
+    double expected = 0;
+    ASSERT_TRUE(TryStrToFloat(c.Same, expected, '.'));
+    EXPECT_EQ(value, expected);
+    EXPECT_EQ(std::signbit(value), std::signbit(expected));
+  }
+}
+
 }  // namespace
 }  // namespace celvane::testing

@@ -75,6 +75,23 @@ TEST(Utf8Validation, FindsFirstInvalidByte) {
   }
 }
 
+// ASCII is checked a word at a time: a bad byte or a character must be found at
+// every place inside, across and after those words.
+TEST(Utf8Validation, FindsBytesAtEveryPlaceOfLongAsciiRuns) {
+  for (size_t length = 1; length <= 24; ++length) {
+    for (size_t at = 0; at < length; ++at) {
+      std::string text(length, 'a');
+      text[at] = '\xFF';
+      EXPECT_EQ(FindInvalidUTF8Codepoint(text), static_cast<int64_t>(at)) << length << " " << at;
+      text[at] = 'b';
+      text.insert(at, "\xC3\xA9");
+      EXPECT_EQ(FindInvalidUTF8Codepoint(text), -1) << length << " " << at;
+      text.erase(at + 1, 1);  // the lead byte alone
+      EXPECT_EQ(FindInvalidUTF8Codepoint(text), static_cast<int64_t>(at)) << length << " " << at;
+    }
+  }
+}
+
 TEST(Utf8Case, SimpleUnicodeMapping) {
   // Latin-1, Latin Extended (y diaeresis maps outside Latin-1), Greek, Cyrillic.
   EXPECT_EQ(UTF8UpperCase("abc \xC3\xA4\xC3\xB6\xC3\xBC \xC3\xBF"), "ABC \xC3\x84\xC3\x96\xC3\x9C \xC5\xB8");
