@@ -344,6 +344,7 @@ class TsOrderedIndex {
   template <typename F, typename G>
   void MapKeysFrom(Key AFrom, F AMap, G AVisit) {
     if (!FRoot) return;
+    ++FChangeCount;
     MapInnerKeys(FRoot, AFrom, AMap);
     Position p = LowerBound(AFrom);
     for (Leaf* leaf = p.leaf; leaf; leaf = leaf->Next) {

@@ -1,6 +1,6 @@
 // The reserve is one small stack of faulted-in chunks under a mutex: it is
 // taken once per 2 MiB, so the lock costs nothing next to the memory it hands
-// out. Only the warmer's thread pushes, so the stack never outgrows its array.
+// out. A chunk being made counts as pending, so the stack never outgrows its array.
 #include "runtime/PageReserve.h"
 
 #include <sys/mman.h>

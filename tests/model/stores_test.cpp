@@ -237,6 +237,28 @@ TEST(RowColStoreShift, ColumnShiftsStayWithinTheirRow) {
   EXPECT_TRUE(comments.VerifyIndex());
 }
 
+// A record found for a key may be cached until the count changes, so moving
+// keys in place must change it even when no entry goes away.
+TEST(RowColStoreShift, InPlaceShiftsChangeTheCount) {
+  struct Case {
+    const char* Name;
+    void (*Shift)(TsComments&);
+  } cases[] = {
+      {"insert row", [](TsComments& c) { c.InsertRowOrColInPlace(0, true); }},
+      {"insert column", [](TsComments& c) { c.InsertRowOrColInPlace(0, false); }},
+      {"delete row", [](TsComments& c) { c.DeleteRowOrColInPlace(0, true); }},
+      {"delete column", [](TsComments& c) { c.DeleteRowOrColInPlace(0, false); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TsComments comments;
+    comments.AddComment(2, 2, "");
+    const uint64_t before = comments.ChangeCount();
+    c.Shift(comments);
+    EXPECT_NE(comments.ChangeCount(), before);
+  }
+}
+
 TEST(RowColStoreShift, InsertingAtTheLastIndexDropsWhatWouldOverflow) {
   TsComments comments;
   comments.AddComment(UINT32_MAX, 0, "edge");
