@@ -226,16 +226,20 @@ class TsOrderedIndex {
     // A sheet read in row order appends above the last key: its leaf is the
     // end of the rightmost path, so no search is needed on the way down.
     if (FLast->Count > 0 && FLast->Count < kLeafCap && AKey > FLast->Keys[FLast->Count - 1]) {
-      for (Node* n = FRoot; !n->IsLeaf;) {
-        Inner* in = static_cast<Inner*>(n);
-        ++in->Sizes[in->Count - 1];
-        n = in->Children[in->Count - 1];
+      // The path is kept from the append before, unless the tree has changed
+      // since; its sizes then grow without a walk from node to node.
+      if (FSpineStamp != FChangeCount) {
+        FSpineDepth = 0;
+        for (Node* n = FRoot; !n->IsLeaf;
+             n = static_cast<Inner*>(n)->Children[static_cast<Inner*>(n)->Count - 1])
+          FSpine[FSpineDepth++] = static_cast<Inner*>(n);
       }
+      for (int d = 0; d < FSpineDepth; ++d) ++FSpine[d]->Sizes[FSpine[d]->Count - 1];
       FLast->Keys[FLast->Count] = AKey;
       FLast->Values[FLast->Count] = AValue;
       ++FLast->Count;
       ++FSize;
-      ++FChangeCount;
+      FSpineStamp = ++FChangeCount;
       return true;
     }
     PathEntry path[kMaxDepth];
@@ -761,6 +765,10 @@ class TsOrderedIndex {
   Leaf* FLast = nullptr;
   size_t FSize = 0;
   uint64_t FChangeCount = 0;
+  // The inner nodes from the root to FLast, valid while FSpineStamp is FChangeCount.
+  Inner* FSpine[kMaxDepth] = {};
+  int FSpineDepth = 0;
+  uint64_t FSpineStamp = ~uint64_t{0};
 };
 
 }  // namespace celvane

@@ -108,6 +108,40 @@ TEST(OrderedIndex, RowOrderWritesPackLeavesFully) {
   EXPECT_TRUE(index.Verify());
 }
 
+// Appends keep the path to the last leaf between calls; every other change in
+// between (an erase, an insert further up, a rewrite) must make them find it anew.
+TEST(OrderedIndex, AppendsMixedWithOtherChangesKeepTheSizes) {
+  TsOrderedIndex<int*> index;
+  std::map<uint64_t, int*> expected;
+  int v = 0;
+  std::mt19937_64 rng(7);
+  uint64_t next = 1000;
+  for (int i = 0; i < 60000; ++i) {
+    next += 1 + rng() % 3;
+    ASSERT_TRUE(index.Insert(next, &v));
+    expected.emplace(next, &v);
+    if (i % 101 == 0) {
+      const uint64_t key = rng() % next;
+      EXPECT_EQ(index.EraseKey(key), expected.erase(key) == 1);
+    } else if (i % 103 == 0) {
+      const uint64_t key = rng() % 1000;
+      EXPECT_EQ(index.Insert(key, &v), expected.emplace(key, &v).second);
+    } else if (i % 9973 == 0) {
+      index.Rewrite([](uint64_t&, int*) { return true; });
+    }
+  }
+  ASSERT_TRUE(index.Verify());
+  ASSERT_EQ(index.Size(), expected.size());
+  size_t rank = 0;
+  for (const auto& [key, value] : expected) {
+    if (rank % 97 == 0) {
+      ASSERT_EQ(index.Nth(rank).key(), key);
+      ASSERT_EQ(index.Rank(key), rank);
+    }
+    ++rank;
+  }
+}
+
 class RowColStore : public ::testing::Test {
  protected:
   void Fill(const Positions& APositions) {
