@@ -477,31 +477,45 @@ struct TsCellExtra {
   TsRichTextParams RichTextParams;
 };
 
-// Owns a cell's TsCellExtra; copies copy it.
+// Owns a cell's TsCellExtra; copies copy it. The extras of all cells live in
+// one table keyed by the owner's address, so a cell pays one byte for them
+// instead of a pointer.
 class TsCellExtraPtr {
  public:
   TsCellExtraPtr() = default;
-  TsCellExtraPtr(const TsCellExtraPtr& A)
-      : FExtra(A.FExtra ? std::make_unique<TsCellExtra>(*A.FExtra) : nullptr) {}
-  TsCellExtraPtr(TsCellExtraPtr&& A) noexcept = default;
+  TsCellExtraPtr(const TsCellExtraPtr& A) { CopyFrom(A); }
+  TsCellExtraPtr(TsCellExtraPtr&& A) noexcept { MoveFrom(A); }
   TsCellExtraPtr& operator=(const TsCellExtraPtr& A) {
-    if (this != &A) FExtra = A.FExtra ? std::make_unique<TsCellExtra>(*A.FExtra) : nullptr;
+    if (this != &A) {
+      Reset();
+      CopyFrom(A);
+    }
     return *this;
   }
-  TsCellExtraPtr& operator=(TsCellExtraPtr&& A) noexcept = default;
+  TsCellExtraPtr& operator=(TsCellExtraPtr&& A) noexcept {
+    if (this != &A) {
+      Reset();
+      MoveFrom(A);
+    }
+    return *this;
+  }
+  ~TsCellExtraPtr() { Reset(); }
 
-  const TsCellExtra* Get() const { return FExtra.get(); }
-  TsCellExtra& Ensure() {
-    if (!FExtra) FExtra = std::make_unique<TsCellExtra>();
-    return *FExtra;
-  }
+  const TsCellExtra* Get() const { return FHas ? Lookup() : nullptr; }
+  TsCellExtra& Ensure();
   // Drops the extra once nothing is left in it.
-  void Trim() {
-    if (FExtra && FExtra->ConditionalFormatIndex.empty() && FExtra->RichTextParams.empty()) FExtra.reset();
-  }
+  void Trim();
 
  private:
-  std::unique_ptr<TsCellExtra> FExtra;
+  TsCellExtra* Lookup() const;
+  void CopyFrom(const TsCellExtraPtr& A);
+  void MoveFrom(TsCellExtraPtr& A) noexcept;
+  void Reset() noexcept {
+    if (FHas) Release();
+  }
+  void Release() noexcept;
+
+  bool FHas = false;
 };
 
 struct TCell {
@@ -552,7 +566,7 @@ struct TCell {
   TsCellExtraPtr Extra;
 };
 // A large sheet holds millions of these; keep rare fields out of line.
-static_assert(sizeof(TCell) <= 48);
+static_assert(sizeof(TCell) <= 40);
 using PCell = TCell*;
 
 struct TsCellBorderStyle {

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <new>
+#include <vector>
+
 #include <string>
 #include <utility>
 
@@ -74,7 +77,43 @@ TEST(CellRecord, CopiesCarryTextAndOutOfLineFieldsDeeply) {
   EXPECT_TRUE(a.UTF8StringValue.empty());
   EXPECT_TRUE(a.RichTextParams().empty());
   EXPECT_TRUE(a.ConditionalFormatIndex().empty());
-  static_assert(sizeof(TCell) <= 48);
+  static_assert(sizeof(TCell) <= 40);
+}
+
+// The out-of-line fields follow their cell by address: moves hand them over,
+// a vector that grows keeps them, and a cell made where an old one died
+// starts without them.
+TEST(CellRecord, OutOfLineFieldsFollowMovesAndDieWithTheCell) {
+  TCell a;
+  a.SetConditionalFormatIndex({4});
+  TCell b = std::move(a);
+  EXPECT_TRUE(a.ConditionalFormatIndex().empty());
+  EXPECT_EQ(b.ConditionalFormatIndex(), (std::vector<int32_t>{4}));
+  a = std::move(b);
+  EXPECT_EQ(a.ConditionalFormatIndex(), (std::vector<int32_t>{4}));
+  a = a;
+  EXPECT_EQ(a.ConditionalFormatIndex(), (std::vector<int32_t>{4}));
+
+  std::vector<TCell> cells(1);
+  for (int32_t i = 0; i < 100; ++i) {
+    cells.back().SetConditionalFormatIndex({i});
+    cells.emplace_back();  // moves the earlier cells now and then
+  }
+  for (int32_t i = 0; i < 100; ++i)
+    ASSERT_EQ(cells[size_t(i)].ConditionalFormatIndex(), (std::vector<int32_t>{i}));
+  EXPECT_TRUE(cells.back().ConditionalFormatIndex().empty());
+
+  alignas(TCell) unsigned char slot[sizeof(TCell)];
+  TCell* first = new (slot) TCell;
+  first->MutableRichTextParams().push_back({1, 2, 0});
+  first->~TCell();
+  TCell* second = new (slot) TCell;
+  EXPECT_TRUE(second->RichTextParams().empty());
+  second->SetRichTextParams({{3, 4, 0}});
+  EXPECT_EQ(second->RichTextParams()[0].FontIndex, 4);
+  second->SetRichTextParams({});  // nothing left: the extra goes
+  EXPECT_TRUE(second->RichTextParams().empty());
+  second->~TCell();
 }
 
 }  // namespace
