@@ -109,7 +109,7 @@ class TsWorksheet : public TsBasicWorksheet {
 
   // ------------------------------------------------------------ cell writers
   // Each does nothing for a nil cell (argument checks come first and raise even then).
-  void WriteText(PCell ACell, const std::string& AText, const TsRichTextParams& ARichTextParams = {});
+  void WriteText(PCell ACell, std::string_view AText, const TsRichTextParams& ARichTextParams = {});
   PCell WriteText(uint32_t ARow, uint32_t ACol, const std::string& AText,
                   const TsRichTextParams& ARichTextParams = {}) {
     return WriteTextAt(ARow, ACol, AText, ARichTextParams);

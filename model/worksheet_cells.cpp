@@ -56,6 +56,14 @@ void OccupiedColSpan(const TsCells& ACells, uint32_t& AFirst, uint32_t& ALast) {
   ALast = hi;
 }
 
+// The span of the cells widened by the column records: what the first and last
+// column indexes cache.
+void UsedColSpan(const TsCells& ACells, const TsColRecords& ACols, uint32_t& AFirst, uint32_t& ALast) {
+  OccupiedColSpan(ACells, AFirst, ALast);
+  if (const TCol* col = ACols.First()) AFirst = std::min(AFirst, col->Col);
+  if (const TCol* col = ACols.Last()) ALast = std::max(ALast, col->Col);
+}
+
 }  // namespace
 
 TsWorksheet::TsWorksheet()
@@ -364,10 +372,8 @@ uint32_t TsWorksheet::GetFirstRowIndex(bool AForce) {
 
 uint32_t TsWorksheet::GetFirstColIndex(bool AForce) {
   if (AForce || FFirstColIndex == NoRowCol) {
-    uint32_t c, last;
-    OccupiedColSpan(*FCells, c, last);
-    if (const TCol* col = FCols->First()) c = std::min(c, col->Col);
-    FFirstColIndex = c;
+    uint32_t last;
+    UsedColSpan(*FCells, *FCols, FFirstColIndex, last);
   }
   return FFirstColIndex;
 }
@@ -383,9 +389,8 @@ uint32_t TsWorksheet::GetLastRowIndex(bool AForce) {
 
 uint32_t TsWorksheet::GetLastColIndex(bool AForce) {
   if (AForce || FLastColIndex == NoRowCol) {
-    uint32_t c = GetLastOccupiedColIndex();
-    if (const TCol* col = FCols->Last()) c = std::max(c, col->Col);
-    FLastColIndex = c;
+    uint32_t first;
+    UsedColSpan(*FCells, *FCols, first, FLastColIndex);
   }
   return FLastColIndex;
 }
@@ -418,16 +423,10 @@ void TsWorksheet::GetUsedRange(uint32_t& AFirstRow, uint32_t& AFirstCol, uint32_
   ALastCol = last ? last->Col : 0;
 }
 
-// One walk over the keys serves both column ends.
 void TsWorksheet::UpdateCaches() {
   GetFirstRowIndex(true);
   GetLastRowIndex(true);
-  uint32_t first, last;
-  OccupiedColSpan(*FCells, first, last);
-  if (const TCol* col = FCols->First()) first = std::min(first, col->Col);
-  if (const TCol* col = FCols->Last()) last = std::max(last, col->Col);
-  FFirstColIndex = first;
-  FLastColIndex = last;
+  UsedColSpan(*FCells, *FCols, FFirstColIndex, FLastColIndex);
 }
 
 void TsWorksheet::UpdateRowCaches(uint32_t ARow) {

@@ -44,7 +44,7 @@ bool IsDateTimeKind(TsNumberFormat AFormat) {
 
 // ---------------------------------------------------------------- text
 
-void TsWorksheet::WriteText(PCell ACell, const std::string& AText, const TsRichTextParams& ARichTextParams) {
+void TsWorksheet::WriteText(PCell ACell, std::string_view AText, const TsRichTextParams& ARichTextParams) {
   if (!ACell) return;
   // An empty text shows the cell's link; the text is stored without a copy of its own.
   std::string linkText;

@@ -127,15 +127,11 @@ class alignas(kCacheLine) TsBatchPipe {
     std::unique_lock lock(FLock);
     FChanged.wait(lock, [&] { return FStopped || !FEmpty.empty(); });
     if (FStopped) return nullptr;
-    TsCSVFieldBatch* batch = FEmpty.back();
-    FEmpty.pop_back();
+    TsCSVFieldBatch* batch = FEmpty.front();
+    FEmpty.pop_front();
     return batch;
   }
-  void PutFull(TsCSVFieldBatch* ABatch) {
-    const std::lock_guard lock(FLock);
-    FFull.push_back(ABatch);
-    FChanged.notify_all();
-  }
+  void PutFull(TsCSVFieldBatch* ABatch) { Put(FFull, ABatch); }
   void Finish(std::exception_ptr AError) {
     const std::lock_guard lock(FLock);
     FError = AError;
@@ -152,11 +148,7 @@ class alignas(kCacheLine) TsBatchPipe {
     FFull.pop_front();
     return batch;
   }
-  void PutEmpty(TsCSVFieldBatch* ABatch) {
-    const std::lock_guard lock(FLock);
-    FEmpty.push_back(ABatch);
-    FChanged.notify_all();
-  }
+  void PutEmpty(TsCSVFieldBatch* ABatch) { Put(FEmpty, ABatch); }
   // The reader gives up: the cutter ends after the batch it is filling.
   void Stop() {
     const std::lock_guard lock(FLock);
@@ -185,14 +177,22 @@ class alignas(kCacheLine) TsBatchPipe {
   }
 
  private:
+  using TQueue = std::deque<TsCSVFieldBatch*>;
   struct alignas(kCacheLine) TSlot {
     TsCSVFieldBatch Batch;
   };
+
+  void Put(TQueue& AQueue, TsCSVFieldBatch* ABatch) {
+    const std::lock_guard lock(FLock);
+    AQueue.push_back(ABatch);
+    FChanged.notify_all();
+  }
+
   std::array<TSlot, 3> FSlots;
   alignas(kCacheLine) std::mutex FLock;
   std::condition_variable FChanged;
-  std::vector<TsCSVFieldBatch*> FEmpty{&FSlots[0].Batch, &FSlots[1].Batch, &FSlots[2].Batch};
-  std::deque<TsCSVFieldBatch*> FFull;
+  TQueue FEmpty{&FSlots[0].Batch, &FSlots[1].Batch, &FSlots[2].Batch};
+  TQueue FFull;
   bool FFinished = false;
   bool FStopped = false;
   std::exception_ptr FError;

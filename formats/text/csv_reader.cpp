@@ -157,8 +157,7 @@ void TsCSVReader::ReadCellValue(const TsCSVField& AField, std::string_view AText
       FWorksheet->WriteBoolValue(cell, AField.Number != 0);
       return;
     case fkText:
-      FText.assign(AText);
-      FWorksheet->WriteText(cell, FText);
+      FWorksheet->WriteText(cell, AText);
       return;
     case fkTyped:
       FText.assign(AText);

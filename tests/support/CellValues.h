@@ -7,37 +7,39 @@
 
 namespace celvane::testing {
 
-inline PCell PutNumber(TsWorksheet* ASheet, uint32_t ARow, uint32_t ACol, double AValue) {
+// The cell at (ARow, ACol) with its content type set; the caller fills the value.
+inline PCell PutRaw(TsWorksheet* ASheet, uint32_t ARow, uint32_t ACol, TCellContentType AType) {
   PCell cell = ASheet->GetCell(ARow, ACol);
-  cell->ContentType = cctNumber;
+  cell->ContentType = AType;
+  return cell;
+}
+
+inline PCell PutNumber(TsWorksheet* ASheet, uint32_t ARow, uint32_t ACol, double AValue) {
+  PCell cell = PutRaw(ASheet, ARow, ACol, cctNumber);
   cell->NumberValue = AValue;
   return cell;
 }
 
 inline PCell PutText(TsWorksheet* ASheet, uint32_t ARow, uint32_t ACol, const std::string& AText) {
-  PCell cell = ASheet->GetCell(ARow, ACol);
-  cell->ContentType = cctUTF8String;
+  PCell cell = PutRaw(ASheet, ARow, ACol, cctUTF8String);
   cell->UTF8StringValue = AText;
   return cell;
 }
 
 inline PCell PutBool(TsWorksheet* ASheet, uint32_t ARow, uint32_t ACol, bool AValue) {
-  PCell cell = ASheet->GetCell(ARow, ACol);
-  cell->ContentType = cctBool;
+  PCell cell = PutRaw(ASheet, ARow, ACol, cctBool);
   cell->BoolValue = AValue;
   return cell;
 }
 
 inline PCell PutError(TsWorksheet* ASheet, uint32_t ARow, uint32_t ACol, TsErrorValue AValue) {
-  PCell cell = ASheet->GetCell(ARow, ACol);
-  cell->ContentType = cctError;
+  PCell cell = PutRaw(ASheet, ARow, ACol, cctError);
   cell->ErrorValue = AValue;
   return cell;
 }
 
 inline PCell PutDateTime(TsWorksheet* ASheet, uint32_t ARow, uint32_t ACol, double AValue) {
-  PCell cell = ASheet->GetCell(ARow, ACol);
-  cell->ContentType = cctDateTime;
+  PCell cell = PutRaw(ASheet, ARow, ACol, cctDateTime);
   cell->DateTimeValue = AValue;
   return cell;
 }
