@@ -128,19 +128,20 @@ void TsCSVReader::ReadFromStrings(TStringList& AStrings, TsStreamParams AParams)
 
 void TsCSVReader::ParseStream(TStream& AStream, const std::string& AEncoding) {
   const TsCSVParams& params = CSVParams();
-  FRules.DecimalSeparator = FFormatSettings.DecimalSeparator;
-  FRules.DetectContentType = params.DetectContentType;
-  FRules.PlainNumbers = PlainNumbersAreNumbers(*FWorkbook, FFormatSettings.DecimalSeparator);
-  FRules.PlainWords = FRules.PlainNumbers;
-  FRules.TrueText = params.TrueText;
-  FRules.FalseText = params.FalseText;
+  TsCSVFieldRules rules;
+  rules.DecimalSeparator = FFormatSettings.DecimalSeparator;
+  rules.DetectContentType = params.DetectContentType;
+  rules.PlainNumbers = PlainNumbersAreNumbers(*FWorkbook, FFormatSettings.DecimalSeparator);
+  rules.PlainWords = rules.PlainNumbers;
+  rules.TrueText = params.TrueText;
+  rules.FalseText = params.FalseText;
   const TsCSVReadLimits limits{kCSVMaxRowCount, kCSVMaxColCount, kCSVMaxCellCount};
   const int64_t size = std::max<int64_t>(AStream.Size(), 0);
   const bool threaded = size >= kThreadedReadSize;
   // Cells, index and texts take about eight times the file's size.
   const TsChunkWarmer warmer(static_cast<size_t>(size) * 8);
   const char* limit =
-      ReadCSVFields(AStream, AEncoding, FRules, limits, threaded, [&](const TsCSVFieldBatch& ABatch) {
+      ReadCSVFields(AStream, AEncoding, rules, limits, threaded, [&](const TsCSVFieldBatch& ABatch) {
         for (const TsCSVField& field : ABatch.Fields) ReadCellValue(field, ABatch.Text(field));
       });
   if (limit)

@@ -84,7 +84,6 @@ class TsCSVReader : public TsCustomSpreadReader {
  private:
   void ParseStream(TStream& AStream, const std::string& AEncoding);
 
-  TsCSVFieldRules FRules;
   std::string FText;
 };
 
