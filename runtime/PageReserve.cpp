@@ -5,6 +5,7 @@
 
 #include <sys/mman.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <cstdlib>
 #include <mutex>
@@ -106,8 +107,9 @@ TsChunkWarmer::TsChunkWarmer(size_t ABudgetBytes) {
     r.MaxChunks = ABudgetBytes / kHugeChunkSize;
   }
   // Fresh memory can cost the kernel (or a virtual machine's host) more than the
-  // reading thread's own work, so a machine with cores to spare warms on two.
-  const size_t threads = std::thread::hardware_concurrency() >= 4 ? kMaxWarmThreads : 1;
+  // reading thread's own work, and that cost shrinks with more threads paying
+  // it, so one warms for every two hardware threads, up to four.
+  const size_t threads = std::clamp<size_t>(std::thread::hardware_concurrency() / 2, 1, kMaxWarmThreads);
   for (size_t i = 0; i < threads; ++i) {
     try {
       FThreads[i] = std::thread(WarmLoop);

@@ -29,7 +29,7 @@ class TsChunkWarmer {
   TsChunkWarmer& operator=(const TsChunkWarmer&) = delete;
 
  private:
-  static constexpr size_t kMaxWarmThreads = 2;
+  static constexpr size_t kMaxWarmThreads = 4;
   std::thread FThreads[kMaxWarmThreads];
 };
 

@@ -1,6 +1,12 @@
 #include "formats/text/csv_fields.h"
 
+#include <algorithm>
 #include <array>
+#include <cstring>
+#include <type_traits>
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 #include <condition_variable>
 #include <deque>
 #include <exception>
@@ -18,20 +24,35 @@ namespace celvane {
 
 namespace {
 
-constexpr size_t kBatchFields = 4096;
-constexpr size_t kBatchTextBytes = size_t{256} << 10;
+// A store that does not bring the line into the cache.
+void StreamWord(void* ATo, uint64_t AWord) {
+#if defined(__x86_64__)
+  _mm_stream_si64(static_cast<long long*>(ATo), static_cast<long long>(AWord));
+#else
+  std::memcpy(ATo, &AWord, sizeof(AWord));
+#endif
+}
 
-// Text without a digit is no number, currency amount, fraction, date or time;
-// without markup, entities and odd white space it is stored as it is.
-bool IsPlainWord(std::string_view AText) {
+// Without markup, entities and odd white space a text is stored as it is,
+// unless the typed input would read it as a value. Text without a digit is no
+// number, currency amount, fraction, date or time. Neither is text that starts
+// with a letter and holds no currency symbol: numbers, fractions, dates and
+// times all begin with a digit, a sign or the decimal separator.
+bool IsPlainWord(std::string_view AText, const TsCSVFieldRules& ARules) {
   if (AText.empty() || AText.front() == '\'' || AText.front() == ' ' || AText.back() == ' ') return false;
+  bool digits = false;
   char prev = 0;
   for (const char c : AText) {
-    if ((c >= '0' && c <= '9') || c == '<' || c == '&' || c == '\r' || c == '\n' || c == '\t' ||
-        (c == ' ' && prev == ' '))
-      return false;
+    if (c == '<' || c == '&' || c == '\r' || c == '\n' || c == '\t' || (c == ' ' && prev == ' ')) return false;
+    digits |= c >= '0' && c <= '9';
     prev = c;
   }
+  if (!digits) return true;
+  const char first = AText.front();
+  const char lower = static_cast<char>(first | 0x20);
+  if (lower < 'a' || lower > 'z' || first == ARules.DecimalSeparator) return false;
+  for (const std::string& symbol : ARules.CurrencySymbols)
+    if (AText.find(symbol) != std::string_view::npos) return false;
   return true;
 }
 
@@ -59,7 +80,7 @@ class alignas(kCacheLine) TsFieldCutter {
 
   // False once the source or a limit has ended the read; the batch may still hold fields then.
   bool Fill(TsCSVFieldBatch& ABatch) {
-    while (ABatch.Fields.size() < kBatchFields && ABatch.Texts.size() < kBatchTextBytes) {
+    while (!ABatch.Fields.full() && ABatch.Texts.size() < kCSVBatchTextBytes) {
       if (!FParser.ParseNextCell()) return false;
       const uint32_t row = FParser.CurrentRow();
       const uint32_t col = FParser.CurrentCol();
@@ -90,9 +111,7 @@ class alignas(kCacheLine) TsFieldCutter {
         }
         if (text.empty()) continue;
         field.Kind = ClassifyCSVText(text, FRules, field.Number);
-        field.TextStart = ABatch.Texts.size();
-        field.TextLength = text.size();
-        ABatch.Texts += text;
+        if (field.HasText()) field.Span = ABatch.Texts.Append(text);
       }
       ABatch.Fields.push_back(field);
       ++FCount;
@@ -168,6 +187,7 @@ class alignas(kCacheLine) TsBatchPipe {
         if (!batch) break;
         batch->Clear();
         more = ACutter.Fill(*batch);
+        batch->Publish();
         PutFull(batch);
       }
       Finish(nullptr);
@@ -227,6 +247,53 @@ class TsCutterThread {
 
 }  // namespace
 
+void TsCSVFieldList::push_back(const TsCSVField& AField) {
+  static_assert(sizeof(TsCSVField) == 3 * sizeof(uint64_t) && std::is_trivially_copyable_v<TsCSVField>);
+  uint64_t words[3];
+  std::memcpy(words, &AField, sizeof(words));
+  uint64_t* to = reinterpret_cast<uint64_t*>(FData.get() + FSize);
+  for (int i = 0; i < 3; ++i) StreamWord(to + i, words[i]);
+  ++FSize;
+}
+
+TsCSVTextList::TsCSVTextList()
+    : FWords(new uint64_t[kCSVBatchTextBytes / sizeof(uint64_t)]), FCapacity(kCSVBatchTextBytes / sizeof(uint64_t)) {}
+
+TsCSVTextSpan TsCSVTextList::Append(std::string_view AText) {
+  const size_t start = size();
+  // A batch's texts stay far below 4 GiB unless one field alone is that long.
+  if (AText.size() > UINT32_MAX - start) throw ERoDadovediradReader("A field of the file is too long for a cell.");
+  const size_t full = AText.size() / sizeof(uint64_t);
+  const size_t rest = AText.size() % sizeof(uint64_t);
+  const size_t need = FUsed + full + (rest ? 1 : 0);
+  if (need > FCapacity) {
+    // Only a field longer than a batch's share of text gets here.
+    const size_t capacity = std::max(need, 2 * FCapacity);
+    std::unique_ptr<uint64_t[]> words(new uint64_t[capacity]);
+    std::memcpy(words.get(), FWords.get(), size());
+    FWords = std::move(words);
+    FCapacity = capacity;
+  }
+  const char* from = AText.data();
+  for (size_t i = 0; i < full; ++i, from += sizeof(uint64_t)) {
+    uint64_t word;
+    std::memcpy(&word, from, sizeof(word));
+    StreamWord(FWords.get() + FUsed++, word);
+  }
+  if (rest) {
+    uint64_t word = 0;
+    std::memcpy(&word, from, rest);
+    StreamWord(FWords.get() + FUsed++, word);
+  }
+  return {static_cast<uint32_t>(start), static_cast<uint32_t>(AText.size())};
+}
+
+void TsCSVFieldBatch::Publish() const {
+#if defined(__x86_64__)
+  _mm_sfence();
+#endif
+}
+
 TsCSVFieldKind ClassifyCSVText(std::string_view AText, const TsCSVFieldRules& ARules, double& ANumber) {
   if (!ARules.DetectContentType) return fkText;
   bool value = false;
@@ -234,7 +301,7 @@ TsCSVFieldKind ClassifyCSVText(std::string_view AText, const TsCSVFieldRules& AR
     ANumber = value ? 1 : 0;
     return fkBool;
   }
-  return ARules.PlainWords && IsPlainWord(AText) ? fkText : fkTyped;
+  return ARules.PlainWords && IsPlainWord(AText, ARules) ? fkText : fkTyped;
 }
 
 const char* ReadCSVFields(TStream& AStream, const std::string& AEncoding, const TsCSVFieldRules& ARules,

@@ -5,6 +5,7 @@
 // reader's thread stores the fields of the batch before.
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,26 +21,83 @@ enum TsCSVFieldKind : uint8_t {
   fkTyped    // needs the worksheet's typed input
 };
 
+// Where a field's text lies in its batch's texts.
+struct TsCSVTextSpan {
+  uint32_t Start;
+  uint32_t Length;
+};
+
+// Kept at 24 bytes: the reader's thread reads every field the cutting thread
+// wrote, and moving them between cores can cost more than cutting them.
 struct TsCSVField {
   uint32_t Row = 0;
   uint32_t Col = 0;
-  size_t TextStart = 0;
-  size_t TextLength = 0;
-  double Number = 0;
+  union {
+    double Number = 0;   // fkNumber and fkBool
+    TsCSVTextSpan Span;  // fkText and fkTyped
+  };
   TsCSVFieldKind Kind = fkText;
+
+  bool HasText() const { return Kind == fkText || Kind == fkTyped; }
+};
+
+inline constexpr size_t kCSVBatchFields = 4096;
+inline constexpr size_t kCSVBatchTextBytes = size_t{256} << 10;
+
+// A batch's fields and texts live in blocks the cutting thread writes once and
+// the reader's thread reads once, so the writes bypass the cache: written
+// normally, every line would first be fetched back from the core that read it
+// last, and on many machines that costs more than the cutting itself.
+
+class TsCSVFieldList {
+ public:
+  TsCSVFieldList() : FData(new TsCSVField[kCSVBatchFields]) {}
+  const TsCSVField* begin() const { return FData.get(); }
+  const TsCSVField* end() const { return FData.get() + FSize; }
+  const TsCSVField& operator[](size_t AIndex) const { return FData[AIndex]; }
+  size_t size() const { return FSize; }
+  bool empty() const { return FSize == 0; }
+  bool full() const { return FSize == kCSVBatchFields; }
+  void clear() { FSize = 0; }
+  void push_back(const TsCSVField& AField);
+
+ private:
+  std::unique_ptr<TsCSVField[]> FData;
+  size_t FSize = 0;
+};
+
+// Each text starts on an eight-byte boundary.
+class TsCSVTextList {
+ public:
+  TsCSVTextList();
+  std::string_view View(const TsCSVTextSpan& ASpan) const {
+    return {reinterpret_cast<const char*>(FWords.get()) + ASpan.Start, ASpan.Length};
+  }
+  // Bytes taken, the padding included.
+  size_t size() const { return FUsed * sizeof(uint64_t); }
+  void clear() { FUsed = 0; }
+  TsCSVTextSpan Append(std::string_view AText);
+
+ private:
+  std::unique_ptr<uint64_t[]> FWords;
+  size_t FCapacity;  // in words
+  size_t FUsed = 0;
 };
 
 struct TsCSVFieldBatch {
-  std::vector<TsCSVField> Fields;
-  std::string Texts;
+  TsCSVFieldList Fields;
+  TsCSVTextList Texts;
 
+  // Empty for numbers and booleans.
   std::string_view Text(const TsCSVField& AField) const {
-    return std::string_view(Texts).substr(AField.TextStart, AField.TextLength);
+    return AField.HasText() ? Texts.View(AField.Span) : std::string_view();
   }
   void Clear() {
     Fields.clear();
     Texts.clear();
   }
+  // Makes what was written visible to other threads; called before the batch is handed on.
+  void Publish() const;
 };
 
 // What decides a field's kind; fixed for a whole read.
@@ -52,6 +110,8 @@ struct TsCSVFieldRules {
   bool PlainWords = false;
   std::string TrueText;
   std::string FalseText;
+  // The registered currency symbols: a text holding one may be an amount.
+  std::vector<std::string> CurrencySymbols;
 };
 
 // The kind of a non-empty UTF-8 cell text; ANumber gets a boolean's 1 or 0.

@@ -135,6 +135,8 @@ void TsCSVReader::ParseStream(TStream& AStream, const std::string& AEncoding) {
   rules.PlainWords = rules.PlainNumbers;
   rules.TrueText = params.TrueText;
   rules.FalseText = params.FalseText;
+  const TStringList& symbols = CurrencyList();
+  for (int32_t i = 0; i < symbols.Count(); ++i) rules.CurrencySymbols.push_back(symbols[i]);
   const TsCSVReadLimits limits{kCSVMaxRowCount, kCSVMaxColCount, kCSVMaxCellCount};
   const int64_t size = std::max<int64_t>(AStream.Size(), 0);
   const bool threaded = size >= kThreadedReadSize;

@@ -26,6 +26,7 @@ TsCSVFieldRules DefaultRules() {
   rules.PlainWords = true;
   rules.TrueText = "TRUE";
   rules.FalseText = "FALSE";
+  rules.CurrencySymbols = {"USD", "$"};
   return rules;
 }
 
@@ -44,7 +45,7 @@ Collected Collect(TStream& AStream, bool AThreaded, const TsCSVReadLimits& ALimi
       ReadCSVFields(AStream, "utf8", ARules, ALimits, AThreaded, [&](const TsCSVFieldBatch& ABatch) {
         ++result.Batches;
         for (const TsCSVField& f : ABatch.Fields)
-          result.Fields.push_back({f.Row, f.Col, f.Kind, std::string(ABatch.Text(f)), f.Number});
+          result.Fields.push_back({f.Row, f.Col, f.Kind, std::string(ABatch.Text(f)), f.HasText() ? 0 : f.Number});
       });
   return result;
 }
@@ -92,6 +93,26 @@ TEST_P(CsvFieldsTest, DeliversEveryFieldInFileOrder) {
   EXPECT_GT(result.Batches, 10u);
   EXPECT_EQ(result.LimitHit, nullptr);
   ExpectManyRows(result, rows);
+}
+
+// Texts of every length around the eight-byte words they are packed in, and
+// one longer than a batch's share of text, with fields on both sides.
+TEST_P(CsvFieldsTest, TextsComeBackWhole) {
+  std::vector<std::string> texts;
+  for (size_t n = 1; n <= 40; ++n) texts.push_back(std::string(n - 1, 'a' + char(n % 26)) + "z");
+  texts.push_back(std::string(kCSVBatchTextBytes + 13, 'q'));
+  texts.push_back("after");
+  std::string csv;
+  for (const std::string& t : texts) csv += t + ";7\n";
+  TMemoryStream stream(csv);
+  const Collected result = Collect(stream, GetParam());
+  ASSERT_EQ(result.Fields.size(), texts.size() * 2);
+  for (size_t i = 0; i < texts.size(); ++i) {
+    SCOPED_TRACE(::testing::Message() << "text " << i);
+    EXPECT_EQ(result.Fields[2 * i].Text, texts[i]);
+    EXPECT_EQ(result.Fields[2 * i + 1].Kind, fkNumber);
+    EXPECT_EQ(result.Fields[2 * i + 1].Row, uint32_t(i));
+  }
 }
 
 TEST_P(CsvFieldsTest, LimitsEndOrThinTheRead) {
@@ -169,6 +190,9 @@ TEST(CsvFieldKinds, FollowTheRules) {
       {"plain word", &words, fkText},   {"plain word", &noWords, fkTyped},
       {"two  spaces", &words, fkTyped}, {"a<b>", &words, fkTyped},
       {"'quoted", &words, fkTyped},     {"12 Jan", &words, fkTyped},
+      {"Room 12, floor 3", &words, fkText}, {"Price $5", &words, fkTyped},
+      {"USD5", &words, fkTyped},        {"x 1/2", &words, fkText},
+      {"-x 5", &words, fkTyped},        {"Room 12 ", &words, fkTyped},
       {"TRUE", &off, fkText},           {"12", &off, fkText},
   };
   for (const Case& c : cases) {
