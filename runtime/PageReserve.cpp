@@ -15,7 +15,7 @@ namespace celvane {
 
 namespace {
 
-constexpr size_t kLookaheadChunks = (size_t{64} << 20) / kHugeChunkSize;
+constexpr size_t kLookaheadChunks = kWarmLookaheadBytes / kHugeChunkSize;
 // Below this a read is over before warming could pay for its thread.
 constexpr size_t kMinBudget = size_t{8} << 20;
 // Without huge pages every small page faults on its own, so touch each one.

@@ -10,6 +10,9 @@
 namespace celvane {
 
 inline constexpr size_t kHugeChunkSize = size_t{2} << 20;
+// How far a warmer runs ahead of what has been taken. What is faulted in and
+// never taken only adds to a read's peak memory.
+inline constexpr size_t kWarmLookaheadBytes = size_t{32} << 20;
 
 // A kHugeChunkSize chunk aligned to its size and advised to huge pages; the
 // caller frees it with std::free. Throws std::bad_alloc when memory is out.

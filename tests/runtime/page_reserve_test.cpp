@@ -20,7 +20,7 @@ namespace celvane {
 namespace {
 
 constexpr size_t kMiB = size_t{1} << 20;
-constexpr size_t kLookahead = 64 * kMiB / kHugeChunkSize;
+constexpr size_t kLookahead = kWarmLookaheadBytes / kHugeChunkSize;
 // Long enough for a warmer that ignores its limits to overshoot them many times.
 constexpr auto kSettle = std::chrono::milliseconds(100);
 
