@@ -56,6 +56,27 @@ bool IsPlainWord(std::string_view AText, const TsCSVFieldRules& ARules) {
   return true;
 }
 
+// A plain decimal number is all the typed input would make of it; other texts
+// get the kind ClassifyCSVText finds.
+void SortOutField(TsCSVField& AField, std::string_view AText, const TsCSVFieldRules& ARules) {
+  double number = 0;
+  if (ARules.PlainNumbers && TryPlainDecimalToFloat(AText, number, ARules.DecimalSeparator)) {
+    AField.Kind = fkNumber;
+  } else {
+    AField.Kind = ClassifyCSVText(AText, ARules, number);
+    if (AField.HasText()) return;
+  }
+  AField.Number = number;
+}
+
+void SortOutBatch(TsCSVFieldBatch& ABatch, const TsCSVFieldRules& ARules) {
+  for (size_t i = 0; i < ABatch.Fields.size(); ++i) {
+    TsCSVField field = ABatch.Fields[i];
+    SortOutField(field, ABatch.Text(field), ARules);
+    ABatch.Fields.Replace(i, field);
+  }
+}
+
 // Each thread's busy data on cache lines of its own: the cutter changes its
 // state with every byte, and sharing a line with what the reader's thread
 // reads per field would make the two threads slower than one.
@@ -79,7 +100,8 @@ class alignas(kCacheLine) TsFieldCutter {
   }
 
   // False once the source or a limit has ended the read; the batch may still hold fields then.
-  bool Fill(TsCSVFieldBatch& ABatch) {
+  // Without ASortOut every field keeps its text and is left fkTyped for SortOutBatch.
+  bool Fill(TsCSVFieldBatch& ABatch, bool ASortOut) {
     while (!ABatch.Fields.full() && ABatch.Texts.size() < kCSVBatchTextBytes) {
       if (!FParser.ParseNextCell()) return false;
       const uint32_t row = FParser.CurrentRow();
@@ -96,23 +118,19 @@ class alignas(kCacheLine) TsFieldCutter {
         NoteLimit("columns");
         continue;
       }
+      // Valid UTF-8 needs no conversion, so it goes straight into the batch.
+      std::string_view text = view;
+      if (!FConverter.IsIdentity() || !IsValidUTF8(view)) {
+        FConverter.Convert(view, FText);
+        text = FText;
+      }
+      if (text.empty()) continue;
       TsCSVField field;
       field.Row = row;
       field.Col = col;
-      // A plain decimal number is all the typed input would make of it.
-      if (FRules.PlainNumbers && TryPlainDecimalToFloat(view, field.Number, FRules.DecimalSeparator)) {
-        field.Kind = fkNumber;
-      } else {
-        // Valid UTF-8 needs no conversion, so it goes straight into the batch.
-        std::string_view text = view;
-        if (!FConverter.IsIdentity() || !IsValidUTF8(view)) {
-          FConverter.Convert(view, FText);
-          text = FText;
-        }
-        if (text.empty()) continue;
-        field.Kind = ClassifyCSVText(text, FRules, field.Number);
-        if (field.HasText()) field.Span = ABatch.Texts.Append(text);
-      }
+      field.Kind = fkTyped;
+      if (ASortOut) SortOutField(field, text, FRules);
+      if (field.HasText()) field.Span = ABatch.Texts.Append(text);
       ABatch.Fields.push_back(field);
       ++FCount;
     }
@@ -138,37 +156,41 @@ class alignas(kCacheLine) TsFieldCutter {
   std::string FText;
 };
 
-// Batches go round between the cutting thread and the reader's thread: the
-// cutter fills an empty one while the reader stores the full one before it.
+// Batches go round between the helper threads and the reader's thread: the
+// cutter fills an empty batch, the sorter (when there is one) sorts out the
+// kinds of the batch cut before, and the reader stores the one before that.
 class alignas(kCacheLine) TsBatchPipe {
  public:
-  TsCSVFieldBatch* TakeEmpty() {
-    std::unique_lock lock(FLock);
-    FChanged.wait(lock, [&] { return FStopped || !FEmpty.empty(); });
-    if (FStopped) return nullptr;
-    TsCSVFieldBatch* batch = FEmpty.front();
-    FEmpty.pop_front();
-    return batch;
+  TsBatchPipe(const TsCSVFieldRules& ARules, bool ASorterStage) : FRules(ARules), FSorterStage(ASorterStage) {
+    for (TSlot& slot : FSlots) FEmpty.push_back(&slot.Batch);
   }
-  void PutFull(TsCSVFieldBatch* ABatch) { Put(FFull, ABatch); }
-  void Finish(std::exception_ptr AError) {
-    const std::lock_guard lock(FLock);
-    FError = AError;
-    FFinished = true;
-    FChanged.notify_all();
-  }
+  // Decided before the cutter starts: a sorter that would not start leaves the
+  // sorting out to the cutter.
+  void DropSorterStage() { FSorterStage = false; }
+  bool HasSorterStage() const { return FSorterStage; }
 
-  // nullptr once the cutter has finished and every full batch was taken.
+  // The cutter's side. nullptr once the reader has given up.
+  TsCSVFieldBatch* TakeEmpty() { return Take(FEmpty, [] { return false; }); }
+  void PutCut(TsCSVFieldBatch* ABatch) { Put(FSorterStage ? FCut : FFull, ABatch); }
+  void FinishCutting(std::exception_ptr AError) { Finish(AError, FCuttingDone); }
+
+  // The sorter's side. nullptr once the reader has given up, or the cutter has
+  // finished and every batch it cut was taken.
+  TsCSVFieldBatch* TakeCut() { return Take(FCut, [this] { return FCuttingDone; }); }
+  void PutSorted(TsCSVFieldBatch* ABatch) { Put(FFull, ABatch); }
+  void FinishSorting(std::exception_ptr AError) { Finish(AError, FSortingDone); }
+
+  // The reader's side. nullptr once the helpers have finished and every full batch was taken.
   TsCSVFieldBatch* TakeFull() {
     std::unique_lock lock(FLock);
-    FChanged.wait(lock, [&] { return FFinished || !FFull.empty(); });
+    FChanged.wait(lock, [&] { return ReaderMayEnd() || !FFull.empty(); });
     if (FFull.empty()) return nullptr;
     TsCSVFieldBatch* batch = FFull.front();
     FFull.pop_front();
     return batch;
   }
   void PutEmpty(TsCSVFieldBatch* ABatch) { Put(FEmpty, ABatch); }
-  // The reader gives up: the cutter ends after the batch it is filling.
+  // The reader gives up: the helpers end after the batch they are working on.
   void Stop() {
     const std::lock_guard lock(FLock);
     FStopped = true;
@@ -179,20 +201,33 @@ class alignas(kCacheLine) TsBatchPipe {
     return FError;
   }
 
-  void Produce(TsFieldCutter& ACutter) {
+  void Cut(TsFieldCutter& ACutter) {
     try {
       bool more = true;
       while (more) {
         TsCSVFieldBatch* batch = TakeEmpty();
         if (!batch) break;
         batch->Clear();
-        more = ACutter.Fill(*batch);
+        more = ACutter.Fill(*batch, !FSorterStage);
         batch->Publish();
-        PutFull(batch);
+        PutCut(batch);
       }
-      Finish(nullptr);
+      FinishCutting(nullptr);
     } catch (...) {
-      Finish(std::current_exception());
+      FinishCutting(std::current_exception());
+    }
+  }
+
+  void Sort() {
+    try {
+      while (TsCSVFieldBatch* batch = TakeCut()) {
+        SortOutBatch(*batch, FRules);
+        batch->Publish();
+        PutSorted(batch);
+      }
+      FinishSorting(nullptr);
+    } catch (...) {
+      FinishSorting(std::current_exception());
     }
   }
 
@@ -202,58 +237,89 @@ class alignas(kCacheLine) TsBatchPipe {
     TsCSVFieldBatch Batch;
   };
 
+  template <typename TDone>
+  TsCSVFieldBatch* Take(TQueue& AQueue, TDone ADone) {
+    std::unique_lock lock(FLock);
+    FChanged.wait(lock, [&] { return FStopped || !AQueue.empty() || ADone(); });
+    if (FStopped || AQueue.empty()) return nullptr;
+    TsCSVFieldBatch* batch = AQueue.front();
+    AQueue.pop_front();
+    return batch;
+  }
   void Put(TQueue& AQueue, TsCSVFieldBatch* ABatch) {
     const std::lock_guard lock(FLock);
     AQueue.push_back(ABatch);
     FChanged.notify_all();
   }
+  // The first error wins: a sorter error after a cutter error is a consequence.
+  void Finish(std::exception_ptr AError, bool& ADone) {
+    const std::lock_guard lock(FLock);
+    if (!FError) FError = AError;
+    ADone = true;
+    FChanged.notify_all();
+  }
+  bool ReaderMayEnd() const { return FSorterStage ? FSortingDone : FCuttingDone; }
 
-  std::array<TSlot, 3> FSlots;
+  // One batch per stage and one to spare, so no stage waits for a slow neighbour's batch.
+  std::array<TSlot, 4> FSlots;
+  alignas(kCacheLine) const TsCSVFieldRules FRules;  // the sorter's own copy
   alignas(kCacheLine) std::mutex FLock;
   std::condition_variable FChanged;
-  TQueue FEmpty{&FSlots[0].Batch, &FSlots[1].Batch, &FSlots[2].Batch};
+  TQueue FEmpty;
+  TQueue FCut;
   TQueue FFull;
-  bool FFinished = false;
+  bool FSorterStage;
+  bool FCuttingDone = false;
+  bool FSortingDone = false;
   bool FStopped = false;
   std::exception_ptr FError;
 };
 
-// Stops and joins the cutting thread on every way out of the reader's loop.
-class TsCutterThread {
+// Starts the helper threads and stops and joins them on every way out of the reader's loop.
+class TsHelperThreads {
  public:
-  TsCutterThread(TsBatchPipe& APipe, TsFieldCutter& ACutter) : FPipe(APipe) {
-    if (std::thread::hardware_concurrency() < 2) return;
+  TsHelperThreads(TsBatchPipe& APipe, TsFieldCutter& ACutter) : FPipe(APipe) {
     try {
-      FThread = std::thread([&APipe, &ACutter] { APipe.Produce(ACutter); });
+      if (APipe.HasSorterStage()) FSorter = std::thread([&APipe] { APipe.Sort(); });
     } catch (const std::system_error&) {
-      // Without a thread the read goes on in the reader's own.
+      APipe.DropSorterStage();
+    }
+    try {
+      FCutter = std::thread([&APipe, &ACutter] { APipe.Cut(ACutter); });
+    } catch (const std::system_error&) {
+      // Without a cutting thread the read goes on in the reader's own.
+      Join();
     }
   }
-  ~TsCutterThread() { Join(); }
-  TsCutterThread(const TsCutterThread&) = delete;
-  TsCutterThread& operator=(const TsCutterThread&) = delete;
+  ~TsHelperThreads() { Join(); }
+  TsHelperThreads(const TsHelperThreads&) = delete;
+  TsHelperThreads& operator=(const TsHelperThreads&) = delete;
 
-  bool Running() const { return FThread.joinable(); }
+  bool Running() const { return FCutter.joinable(); }
   void Join() {
-    if (!FThread.joinable()) return;
     FPipe.Stop();
-    FThread.join();
+    if (FCutter.joinable()) FCutter.join();
+    if (FSorter.joinable()) FSorter.join();
   }
 
  private:
   TsBatchPipe& FPipe;
-  std::thread FThread;
+  std::thread FCutter;
+  std::thread FSorter;
 };
 
 }  // namespace
 
 void TsCSVFieldList::push_back(const TsCSVField& AField) {
+  Replace(FSize++, AField);
+}
+
+void TsCSVFieldList::Replace(size_t AIndex, const TsCSVField& AField) {
   static_assert(sizeof(TsCSVField) == 3 * sizeof(uint64_t) && std::is_trivially_copyable_v<TsCSVField>);
   uint64_t words[3];
   std::memcpy(words, &AField, sizeof(words));
-  uint64_t* to = reinterpret_cast<uint64_t*>(FData.get() + FSize);
+  uint64_t* to = reinterpret_cast<uint64_t*>(FData.get() + AIndex);
   for (int i = 0; i < 3; ++i) StreamWord(to + i, words[i]);
-  ++FSize;
 }
 
 TsCSVTextList::TsCSVTextList()
@@ -305,18 +371,18 @@ TsCSVFieldKind ClassifyCSVText(std::string_view AText, const TsCSVFieldRules& AR
 }
 
 const char* ReadCSVFields(TStream& AStream, const std::string& AEncoding, const TsCSVFieldRules& ARules,
-                          const TsCSVReadLimits& ALimits, bool AThreaded,
+                          const TsCSVReadLimits& ALimits, unsigned AHelperThreads,
                           const std::function<void(const TsCSVFieldBatch&)>& AConsume) {
   const auto cutter = std::make_unique<TsFieldCutter>(AStream, AEncoding, ARules, ALimits);
-  if (AThreaded) {
-    const auto pipe = std::make_unique<TsBatchPipe>();
-    TsCutterThread thread(*pipe, *cutter);
-    if (thread.Running()) {
+  if (AHelperThreads > 0) {
+    const auto pipe = std::make_unique<TsBatchPipe>(ARules, AHelperThreads > 1);
+    TsHelperThreads threads(*pipe, *cutter);
+    if (threads.Running()) {
       while (TsCSVFieldBatch* batch = pipe->TakeFull()) {
         if (!batch->Fields.empty()) AConsume(*batch);
         pipe->PutEmpty(batch);
       }
-      thread.Join();
+      threads.Join();
       if (const std::exception_ptr error = pipe->Error()) std::rethrow_exception(error);
       return cutter->LimitHit();
     }
@@ -325,10 +391,16 @@ const char* ReadCSVFields(TStream& AStream, const std::string& AEncoding, const 
   bool more = true;
   while (more) {
     batch.Clear();
-    more = cutter->Fill(batch);
+    more = cutter->Fill(batch, true);
     if (!batch.Fields.empty()) AConsume(batch);
   }
   return cutter->LimitHit();
+}
+
+unsigned CSVHelperThreadsFor(int64_t ASize) {
+  const unsigned cores = std::thread::hardware_concurrency();
+  if (ASize < kCSVThreadedReadSize || cores < 2) return 0;
+  return cores >= 4 ? 2 : 1;
 }
 
 }  // namespace celvane

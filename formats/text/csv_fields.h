@@ -1,8 +1,8 @@
 #pragma once
 // The CSV reader's first half: cutting the text into fields, converting them
 // to UTF-8 and sorting out the ones whose type is plain to see. It touches no
-// workbook, so on a large file it runs on a thread of its own while the
-// reader's thread stores the fields of the batch before.
+// workbook, so on a large file it runs on threads of its own while the
+// reader's thread stores the fields of the batches before.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -60,6 +60,7 @@ class TsCSVFieldList {
   bool full() const { return FSize == kCSVBatchFields; }
   void clear() { FSize = 0; }
   void push_back(const TsCSVField& AField);
+  void Replace(size_t AIndex, const TsCSVField& AField);
 
  private:
   std::unique_ptr<TsCSVField[]> FData;
@@ -125,13 +126,20 @@ struct TsCSVReadLimits {
 
 // Reads the fields of AStream (encoded in AEncoding) and hands them to
 // AConsume a batch at a time, in file order; empty fields are left out. With
-// AThreaded the parsing runs on a helper thread one batch ahead of AConsume
-// (none is started on a one-core machine, or when the thread will not start).
-// An exception on either side ends the read and reaches the caller, after the
-// batches before it were consumed. Returns the first limit that was hit
-// ("rows", "cells" or "columns") or nullptr.
+// one helper thread the fields are cut and sorted out on it, one batch ahead of
+// AConsume; with two, one cuts and the other sorts out (when a thread will not
+// start, its work goes to the thread before it). An exception on any side ends
+// the read and reaches the caller, after the batches before it were consumed.
+// Returns the first limit that was hit ("rows", "cells" or "columns") or nullptr.
 const char* ReadCSVFields(TStream& AStream, const std::string& AEncoding, const TsCSVFieldRules& ARules,
-                          const TsCSVReadLimits& ALimits, bool AThreaded,
+                          const TsCSVReadLimits& ALimits, unsigned AHelperThreads,
                           const std::function<void(const TsCSVFieldBatch&)>& AConsume);
+
+// From this size on a read pays for helper threads.
+inline constexpr int64_t kCSVThreadedReadSize = int64_t{1} << 20;
+
+// The helper threads for a read of ASize bytes on this machine: none for small
+// inputs or a single core, one on two or three cores, two from four on.
+unsigned CSVHelperThreadsFor(int64_t ASize);
 
 }  // namespace celvane

@@ -12,8 +12,6 @@ namespace celvane {
 namespace {
 
 constexpr int64_t kSampleSize = 1000;
-// From this size on the fields are cut on a thread of their own.
-constexpr int64_t kThreadedReadSize = int64_t{1} << 20;
 
 // A worksheet name from a file name: the characters a sheet name cannot hold
 // become "_", so that "report[1].csv" still opens.
@@ -139,11 +137,10 @@ void TsCSVReader::ParseStream(TStream& AStream, const std::string& AEncoding) {
   for (int32_t i = 0; i < symbols.Count(); ++i) rules.CurrencySymbols.push_back(symbols[i]);
   const TsCSVReadLimits limits{kCSVMaxRowCount, kCSVMaxColCount, kCSVMaxCellCount};
   const int64_t size = std::max<int64_t>(AStream.Size(), 0);
-  const bool threaded = size >= kThreadedReadSize;
   // Cells, index and texts take about eight times the file's size.
   const TsChunkWarmer warmer(static_cast<size_t>(size) * 8);
   const char* limit =
-      ReadCSVFields(AStream, AEncoding, rules, limits, threaded, [&](const TsCSVFieldBatch& ABatch) {
+      ReadCSVFields(AStream, AEncoding, rules, limits, CSVHelperThreadsFor(size), [&](const TsCSVFieldBatch& ABatch) {
         for (const TsCSVField& field : ABatch.Fields) ReadCellValue(field, ABatch.Text(field));
       });
   if (limit)

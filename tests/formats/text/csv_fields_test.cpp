@@ -38,11 +38,11 @@ struct Collected {
   const char* LimitHit = nullptr;
 };
 
-Collected Collect(TStream& AStream, bool AThreaded, const TsCSVReadLimits& ALimits = kNoLimits,
+Collected Collect(TStream& AStream, unsigned AHelperThreads, const TsCSVReadLimits& ALimits = kNoLimits,
                   const TsCSVFieldRules& ARules = DefaultRules()) {
   Collected result;
   result.LimitHit =
-      ReadCSVFields(AStream, "utf8", ARules, ALimits, AThreaded, [&](const TsCSVFieldBatch& ABatch) {
+      ReadCSVFields(AStream, "utf8", ARules, ALimits, AHelperThreads, [&](const TsCSVFieldBatch& ABatch) {
         ++result.Batches;
         for (const TsCSVField& f : ABatch.Fields)
           result.Fields.push_back({f.Row, f.Col, f.Kind, std::string(ABatch.Text(f)), f.HasText() ? 0 : f.Number});
@@ -84,7 +84,7 @@ void ExpectManyRows(const Collected& AResult, int ARows) {
   }
 }
 
-class CsvFieldsTest : public CsvTest, public ::testing::WithParamInterface<bool> {};
+class CsvFieldsTest : public CsvTest, public ::testing::WithParamInterface<unsigned> {};
 
 TEST_P(CsvFieldsTest, DeliversEveryFieldInFileOrder) {
   const int rows = 40000;  // ~2 MB, many batches
@@ -172,8 +172,9 @@ TEST_P(CsvFieldsTest, ConsumerErrorEndsTheRead) {
   EXPECT_EQ(batches, 3u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Threads, CsvFieldsTest, ::testing::Bool(),
-                         [](const auto& AInfo) { return AInfo.param ? "Threaded" : "Inline"; });
+INSTANTIATE_TEST_SUITE_P(Threads, CsvFieldsTest, ::testing::Values(0u, 1u, 2u), [](const auto& AInfo) {
+  return std::string(AInfo.param == 0 ? "Inline" : AInfo.param == 1 ? "OneHelper" : "TwoHelpers");
+});
 
 TEST(CsvFieldKinds, FollowTheRules) {
   TsCSVFieldRules words = DefaultRules();
