@@ -48,7 +48,6 @@ inline constexpr size_t kCSVBatchTextBytes = size_t{256} << 10;
 // the reader's thread reads once, so the writes bypass the cache: written
 // normally, every line would first be fetched back from the core that read it
 // last, and on many machines that costs more than the cutting itself.
-
 class TsCSVFieldList {
  public:
   TsCSVFieldList() : FData(new TsCSVField[kCSVBatchFields]) {}
