@@ -155,7 +155,7 @@ class TsWorksheet : public TsBasicWorksheet {
   // What the user typed, classified and written with the matching writer; never raises.
   void WriteCellValueAsString(PCell ACell, const std::string& AValue);
   PCell WriteCellValueAsStringAt(uint32_t ARow, uint32_t ACol, const std::string& AValue);
-  void WriteCellValueAsStringWithSettings(PCell ACell, const std::string& AValue,
+  void WriteCellValueAsStringWithSettings(PCell ACell, std::string_view AValue,
                                           const TFormatSettings& AFormatSettings);
 
   // ------------------------------------------------------------ comments, hyperlinks, formulas

@@ -39,7 +39,7 @@ PCell TsWorksheet::WriteCellValueAsStringAt(uint32_t ARow, uint32_t ACol, const 
   return cell;
 }
 
-void TsWorksheet::WriteCellValueAsStringWithSettings(PCell ACell, const std::string& AValue,
+void TsWorksheet::WriteCellValueAsStringWithSettings(PCell ACell, std::string_view AValue,
                                                      const TFormatSettings& AFormatSettings) {
   if (!ACell) return;
   DeleteFormula(ACell);
@@ -126,7 +126,7 @@ void TsWorksheet::WriteCellValueAsStringWithSettings(PCell ACell, const std::str
   // would hand the text back unchanged.
   const TsFont* font = FWorkbook ? ReadCellFont(ACell) : nullptr;
   // (find_first_of would search the two-byte set once for every byte of the text.)
-  if (!font || (AValue.find('<') == std::string::npos && AValue.find('&') == std::string::npos)) {
+  if (!font || (AValue.find('<') == std::string_view::npos && AValue.find('&') == std::string_view::npos)) {
     WriteText(ACell, AValue);
     return;
   }

@@ -160,8 +160,7 @@ void TsCSVReader::ReadCellValue(const TsCSVField& AField, std::string_view AText
       FWorksheet->WriteText(cell, AText);
       return;
     case fkTyped:
-      FText.assign(AText);
-      FWorksheet->WriteCellValueAsStringWithSettings(cell, FText, FFormatSettings);
+      FWorksheet->WriteCellValueAsStringWithSettings(cell, AText, FFormatSettings);
       return;
   }
 }

@@ -83,8 +83,6 @@ class TsCSVReader : public TsCustomSpreadReader {
 
  private:
   void ParseStream(TStream& AStream, const std::string& AEncoding);
-
-  std::string FText;
 };
 
 class TsCSVWriter : public TsCustomSpreadWriter {
