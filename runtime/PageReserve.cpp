@@ -56,9 +56,8 @@ void WarmLoop() noexcept {
   TReserve& r = Reserve();
   std::unique_lock<std::mutex> lock(r.Lock);
   for (;;) {
-    r.Wake.wait(lock, [&r] {
-      return r.Stop || r.Made >= r.MaxChunks || r.Count + r.Pending < kLookaheadChunks;
-    });
+    r.Wake.wait(lock,
+                [&r] { return r.Stop || r.Made >= r.MaxChunks || r.Count + r.Pending < kLookaheadChunks; });
     if (r.Stop || r.Made >= r.MaxChunks) return;
     ++r.Pending;
     ++r.Made;

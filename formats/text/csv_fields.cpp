@@ -2,18 +2,19 @@
 
 #include <algorithm>
 #include <array>
-#include <cstring>
-#include <type_traits>
-#if defined(__x86_64__)
-#include <immintrin.h>
-#endif
 #include <condition_variable>
+#include <cstring>
 #include <deque>
 #include <exception>
 #include <memory>
 #include <mutex>
 #include <system_error>
 #include <thread>
+#include <type_traits>
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 #include "formats/text/dozcsv.h"
 #include "model/dozNumFormat.h"
@@ -43,7 +44,8 @@ bool IsPlainWord(std::string_view AText, const TsCSVFieldRules& ARules) {
   bool digits = false;
   char prev = 0;
   for (const char c : AText) {
-    if (c == '<' || c == '&' || c == '\r' || c == '\n' || c == '\t' || (c == ' ' && prev == ' ')) return false;
+    if (c == '<' || c == '&' || c == '\r' || c == '\n' || c == '\t' || (c == ' ' && prev == ' '))
+      return false;
     digits |= c >= '0' && c <= '9';
     prev = c;
   }
@@ -170,13 +172,17 @@ class alignas(kCacheLine) TsBatchPipe {
   bool HasSorterStage() const { return FSorterStage; }
 
   // The cutter's side. nullptr once the reader has given up.
-  TsCSVFieldBatch* TakeEmpty() { return Take(FEmpty, [] { return false; }); }
+  TsCSVFieldBatch* TakeEmpty() {
+    return Take(FEmpty, [] { return false; });
+  }
   void PutCut(TsCSVFieldBatch* ABatch) { Put(FSorterStage ? FCut : FFull, ABatch); }
   void FinishCutting(std::exception_ptr AError) { Finish(AError, FCuttingDone); }
 
   // The sorter's side. nullptr once the reader has given up, or the cutter has
   // finished and every batch it cut was taken.
-  TsCSVFieldBatch* TakeCut() { return Take(FCut, [this] { return FCuttingDone; }); }
+  TsCSVFieldBatch* TakeCut() {
+    return Take(FCut, [this] { return FCuttingDone; });
+  }
   void PutSorted(TsCSVFieldBatch* ABatch) { Put(FFull, ABatch); }
   void FinishSorting(std::exception_ptr AError) { Finish(AError, FSortingDone); }
 
@@ -323,12 +329,14 @@ void TsCSVFieldList::Replace(size_t AIndex, const TsCSVField& AField) {
 }
 
 TsCSVTextList::TsCSVTextList()
-    : FWords(new uint64_t[kCSVBatchTextBytes / sizeof(uint64_t)]), FCapacity(kCSVBatchTextBytes / sizeof(uint64_t)) {}
+    : FWords(new uint64_t[kCSVBatchTextBytes / sizeof(uint64_t)]),
+      FCapacity(kCSVBatchTextBytes / sizeof(uint64_t)) {}
 
 TsCSVTextSpan TsCSVTextList::Append(std::string_view AText) {
   const size_t start = size();
   // A batch's texts stay far below 4 GiB unless one field alone is that long.
-  if (AText.size() > UINT32_MAX - start) throw ERoDadovediradReader("A field of the file is too long for a cell.");
+  if (AText.size() > UINT32_MAX - start)
+    throw ERoDadovediradReader("A field of the file is too long for a cell.");
   const size_t full = AText.size() / sizeof(uint64_t);
   const size_t rest = AText.size() % sizeof(uint64_t);
   const size_t need = FUsed + full + (rest ? 1 : 0);

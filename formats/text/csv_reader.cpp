@@ -139,10 +139,11 @@ void TsCSVReader::ParseStream(TStream& AStream, const std::string& AEncoding) {
   const int64_t size = std::max<int64_t>(AStream.Size(), 0);
   // Cells, index and texts take about eight times the file's size.
   const TsChunkWarmer warmer(static_cast<size_t>(size) * 8);
-  const char* limit =
-      ReadCSVFields(AStream, AEncoding, rules, limits, CSVHelperThreadsFor(size), [&](const TsCSVFieldBatch& ABatch) {
-        for (const TsCSVField& field : ABatch.Fields) ReadCellValue(field, ABatch.Text(field));
-      });
+  const char* limit = ReadCSVFields(AStream, AEncoding, rules, limits, CSVHelperThreadsFor(size),
+                                    [&](const TsCSVFieldBatch& ABatch) {
+                                      for (const TsCSVField& field : ABatch.Fields)
+                                        ReadCellValue(field, ABatch.Text(field));
+                                    });
   if (limit)
     FWorkbook->AddErrorMsgFmt("The file has more %s than a sheet can take; the rest was not read.", limit);
 }

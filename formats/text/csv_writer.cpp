@@ -48,7 +48,8 @@ void TsCSVWriter::WriteSheet(TStream& AStream, TsWorksheet* AWorksheet) {
   FCSVBuilder = std::make_unique<TCSVBuilder>();
   TsBuilderScope scope{FCSVBuilder};
   FGeneralNumbers = params.NumberFormat.empty();
-  FPlainFormatKnown = false;
+  FPlainFormatIndex = -1;
+  FPlainFormat = false;
   FCSVBuilder->SetDelimiter(params.Delimiter);
   FCSVBuilder->SetLineEnding(LineEndingAsString(params.LineEnding));
   FCSVBuilder->SetQuoteChar(params.QuoteChar);
@@ -163,10 +164,9 @@ void TsCSVWriter::WriteNumber(TStream&, uint32_t, uint32_t, double AValue, PCell
   // The cells of a sheet share a few formats, mostly in runs: the answer for
   // the last one saves the format lookups of ReadAsText for every number.
   if (ACell && ACell->ContentType == cctNumber && !std::isnan(ACell->NumberValue)) {
-    if (!FPlainFormatKnown || FPlainFormatIndex != ACell->FormatIndex) {
+    if (FPlainFormatIndex != ACell->FormatIndex) {
       FPlainFormatIndex = ACell->FormatIndex;
       FPlainFormat = FWorksheet->ShowsNumbersAsFloatToStr(FPlainFormatIndex);
-      FPlainFormatKnown = true;
     }
     if (FPlainFormat) {
       char text[kFloatTextBufferSize];

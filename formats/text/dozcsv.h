@@ -120,8 +120,7 @@ class TsCSVWriter : public TsCustomSpreadWriter {
   // Set for one WriteSheet: numbers without a NumberFormat, and the last cell
   // format asked whether its numbers read as FloatToStr's text.
   bool FGeneralNumbers = false;
-  bool FPlainFormatKnown = false;
-  int32_t FPlainFormatIndex = 0;
+  int32_t FPlainFormatIndex = -1;  // the format FPlainFormat is known for; -1 for none yet
   bool FPlainFormat = false;
 };
 

@@ -45,7 +45,8 @@ Collected Collect(TStream& AStream, unsigned AHelperThreads, const TsCSVReadLimi
       ReadCSVFields(AStream, "utf8", ARules, ALimits, AHelperThreads, [&](const TsCSVFieldBatch& ABatch) {
         ++result.Batches;
         for (const TsCSVField& f : ABatch.Fields)
-          result.Fields.push_back({f.Row, f.Col, f.Kind, std::string(ABatch.Text(f)), f.HasText() ? 0 : f.Number});
+          result.Fields.push_back(
+              {f.Row, f.Col, f.Kind, std::string(ABatch.Text(f)), f.HasText() ? 0 : f.Number});
       });
   return result;
 }
@@ -187,14 +188,22 @@ TEST(CsvFieldKinds, FollowTheRules) {
     const TsCSVFieldRules* Rules;
     TsCSVFieldKind Kind;
   } cases[] = {
-      {"true", &words, fkBool},         {"False", &words, fkBool},
-      {"plain word", &words, fkText},   {"plain word", &noWords, fkTyped},
-      {"two  spaces", &words, fkTyped}, {"a<b>", &words, fkTyped},
-      {"'quoted", &words, fkTyped},     {"12 Jan", &words, fkTyped},
-      {"Room 12, floor 3", &words, fkText}, {"Price $5", &words, fkTyped},
-      {"USD5", &words, fkTyped},        {"x 1/2", &words, fkText},
-      {"-x 5", &words, fkTyped},        {"Room 12 ", &words, fkTyped},
-      {"TRUE", &off, fkText},           {"12", &off, fkText},
+      {"true", &words, fkBool},
+      {"False", &words, fkBool},
+      {"plain word", &words, fkText},
+      {"plain word", &noWords, fkTyped},
+      {"two  spaces", &words, fkTyped},
+      {"a<b>", &words, fkTyped},
+      {"'quoted", &words, fkTyped},
+      {"12 Jan", &words, fkTyped},
+      {"Room 12, floor 3", &words, fkText},
+      {"Price $5", &words, fkTyped},
+      {"USD5", &words, fkTyped},
+      {"x 1/2", &words, fkText},
+      {"-x 5", &words, fkTyped},
+      {"Room 12 ", &words, fkTyped},
+      {"TRUE", &off, fkText},
+      {"12", &off, fkText},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Text);
