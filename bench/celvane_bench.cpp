@@ -10,18 +10,13 @@
 #include <exception>
 #include <string>
 
-#include "formats/text/dozcsv.h"
+#include "formats/all/SpreadFormats.h"
 #include "model/dozReaderWriter.h"
 #include "model/roDadovedirad.h"
 
 namespace celvane {
 namespace {
 
-// Every format the tool can measure, in the order of the application's start-up.
-void RegisterFormats() {
-  InitializeFormatRegistry();
-  RegisterCSVFormat();
-}
 
 class TStopwatch {
  public:
@@ -100,7 +95,7 @@ int main(int argc, char** argv) {
   if (argc < 3) return Usage();
   const std::string cmd = argv[1];
   try {
-    RegisterFormats();
+    RegisterSpreadsheetFormats();
     if (cmd == "read" && argc == 3) return CmdRead(argv[2]);
     if (cmd == "write" && argc == 4) return CmdWrite(argv[2], argv[3]);
     if (cmd == "recalc" && argc == 4) return CmdRecalc(argv[2], argv[3]);

@@ -1,0 +1,17 @@
+#include "formats/all/SpreadFormats.h"
+
+#include "formats/text/dozcsv.h"
+#include "model/dozReaderWriter.h"
+
+namespace celvane {
+
+void RegisterSpreadsheetFormats() {
+  static const bool registered = [] {
+    InitializeFormatRegistry();
+    RegisterCSVFormat();
+    return true;
+  }();
+  (void)registered;
+}
+
+}  // namespace celvane
