@@ -1,0 +1,166 @@
+#pragma once
+// The hub between one workbook and the visual controls: the workbook source,
+// which owns the workbook, follows its current sheet and fans every model
+// change out to the listening controls, and the listener protocol itself.
+#include <QObject>
+#include <QPointer>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "model/roDadovedirad.h"
+
+namespace celvane {
+
+enum TsNotificationItem : uint8_t {
+  niWorkbook,
+  niWorksheet,
+  niWorksheetAdd,
+  niWorksheetRemoving,
+  niWorksheetRemove,
+  niWorksheetRename,
+  niWorksheetZoom,
+  niCell,
+  niSelection,
+  niAbortSelection,
+  niRow,
+  niCol
+};
+using TsNotificationItems = TsSet<TsNotificationItem>;
+
+// Every control that shows the source's workbook implements this. AData is the
+// cell, sheet or index the change is about (see TsWorkbookSource), or nil.
+class IsSpreadsheetListener {
+ public:
+  virtual ~IsSpreadsheetListener() = default;
+  virtual void ListenerNotification(TsNotificationItems AChangedItems, void* AData = nullptr) = 0;
+  // The source goes away or drops the control: the control forgets it.
+  virtual void RemoveWorkbookSource() = 0;
+};
+
+// Row and column indexes travel in the data pointer of niRow and niCol.
+inline void* IndexToData(uint32_t AIndex) {
+  return reinterpret_cast<void*>(static_cast<uintptr_t>(AIndex));
+}
+inline uint32_t DataToIndex(void* AData) {
+  return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(AData));
+}
+
+class TsWorkbookSource;
+using TsWorkbookSourceErrorEvent = std::function<void(TsWorkbookSource* ASender, const std::string& AMsg)>;
+
+class TsWorkbookSource : public QObject {
+ public:
+  explicit TsWorkbookSource(QObject* AOwner = nullptr);
+  ~TsWorkbookSource() override;
+
+  // Called by the owner once its own set-up is done: loads FileName, or starts afresh.
+  void Loaded();
+
+  TsWorkbook* Workbook() const { return FWorkbook.get(); }
+  TsWorksheet* Worksheet() const { return FWorksheet; }
+
+  bool AutoDetectFormat() const { return FAutoDetectFormat; }
+  void SetAutoDetectFormat(bool AValue) { FAutoDetectFormat = AValue; }
+  TsSpreadsheetFormat FileFormat() const;
+  void SetFileFormat(TsSpreadsheetFormat AValue);
+  TsSpreadFormatID FileFormatID() const { return FFileFormatID; }
+  void SetFileFormatID(TsSpreadFormatID AFormatID);
+  const std::string& FileName() const { return FFileName; }
+  // Loads the file (a new workbook for ''); the name is kept only when the load succeeds.
+  void SetFileName(const std::string& AFileName);
+  TsWorkbookOptions Options() const { return FOptions; }
+  void SetOptions(TsWorkbookOptions AValue);
+
+  void CreateNewWorkbook();
+  // AFormatID -1 detects the format; AWorksheetIndex -1 takes the file's active sheet.
+  void LoadFromSpreadsheetFile(const std::string& AFileName, TsSpreadFormatID AFormatID = -1,
+                               int32_t AWorksheetIndex = -1);
+  void SaveToSpreadsheetFile(const std::string& AFileName, TsSpreadFormatID AFormatID,
+                             bool AOverwriteExisting);
+  // Makes AWorkbook (read elsewhere) the source's workbook, or, for the current
+  // workbook itself, reports it afresh; an index beyond the list takes the last sheet.
+  void AdoptWorkbook(std::unique_ptr<TsWorkbook> AWorkbook, int32_t AWorksheetIndex = -1);
+
+  void SelectWorksheet(TsWorksheet* AWorksheet);
+  void SelectCell(uint32_t ARow, uint32_t ACol);
+
+  // Listeners are QObjects that implement IsSpreadsheetListener.
+  void AddListener(QObject* AListener);
+  void RemoveListener(QObject* AListener);
+  void NotifyListeners(TsNotificationItems AChangedItems, void* AData = nullptr);
+  int32_t ListenerCount() const { return static_cast<int32_t>(FListeners.size()); }
+
+  // The copy actions arm an operation that the next move of the active cell runs.
+  void SetPendingOperation(TsCopyOperation AOperation, const TsCellRangeArray& ASelection);
+  TsCopyOperation PendingOperation() const { return FPendingOperation; }
+
+  // The selection of the current sheet to and from the system clipboard.
+  void CopyCellsToClipboard();
+  void CutCellsToClipboard();
+  void PasteCellsFromClipboard(TsCopyOperation AOperation);
+
+  // OnError when assigned, else a message box.
+  void ShowError(const std::string& AMsg);
+
+  TsWorkbookSourceErrorEvent OnError;
+  TsOnQueryPassword OnQueryPassword;
+
+ private:
+  void InternalCreateNewWorkbook(std::unique_ptr<TsWorkbook> AWorkbook);
+  void InternalLoadWorkbook(const std::string& AFileName, bool AAutoDetect, TsSpreadFormatID AFormatID,
+                            int32_t AWorksheetIndex, const std::string& APassword);
+  std::string QueryPassword();
+  void ExecutePendingOperation();
+  void AbortSelection() { NotifyListeners({niAbortSelection}); }
+
+  void WorkbookOpenedHandler(TsWorkbook* ASender);
+  void WorksheetAddedHandler(TsWorkbook* ASender, TsWorksheet* ASheet);
+  void WorksheetChangedHandler(TsWorkbook* ASender, TsWorksheet* ASheet);
+  void WorksheetRemovingHandler(TsWorkbook* ASender, TsWorksheet* ASheet);
+  void WorksheetRemovedHandler(TsWorkbook* ASender, int32_t ASheetIndex);
+  void WorksheetRenamedHandler(TsWorkbook* ASender, TsWorksheet* ASheet);
+  void WorksheetSelectedHandler(TsWorkbook* ASender, TsWorksheet* ASheet);
+  void CellChangedHandler(TsWorksheet* ASender, uint32_t ARow, uint32_t ACol);
+  void CellFontChangedHandler(TsWorksheet* ASender, uint32_t ARow, uint32_t ACol);
+  void RowChangedHandler(TsWorksheet* ASender, uint32_t ARow);
+  void ColChangedHandler(TsWorksheet* ASender, uint32_t ACol);
+  void CellSelectedHandler(TsWorksheet* ASender, uint32_t ARow, uint32_t ACol);
+  void WorksheetZoomHandler(TsWorksheet* ASender);
+
+  std::unique_ptr<TsWorkbook> FWorkbook;
+  TsWorksheet* FWorksheet = nullptr;
+  // Entries become empty while a pass runs and are purged after it.
+  std::vector<QPointer<QObject>> FListeners;
+  int32_t FNotifyDepth = 0;
+  bool FAutoDetectFormat = true;
+  std::string FFileName;
+  TsSpreadFormatID FFileFormatID = sfOOXML;
+  TsSpreadFormatID FUserFileFormatID = 0;
+  TsCellRangeArray FPendingSelection;
+  TsCopyOperation FPendingOperation = coNone;
+  TsWorkbookOptions FOptions;
+};
+
+// The link of a listening control to its source. Attach stores the new source
+// before it leaves the old one, so the old source's RemoveWorkbookSource call
+// back into the control cannot undo or repeat the change.
+class TsSourceLink {
+ public:
+  TsWorkbookSource* Source() const { return FSource; }
+  // False when ASource is already the source.
+  bool Attach(QObject* AListener, TsWorkbookSource* ASource);
+  // True while Attach leaves the old source: RemoveWorkbookSource then has nothing to do.
+  bool Detaching() const { return FDetaching; }
+
+ private:
+  TsWorkbookSource* FSource = nullptr;
+  bool FDetaching = false;
+};
+
+// True when the clipboard holds cells in any format a paste can read.
+bool SpreadsheetFormatInClipboard();
+
+}  // namespace celvane

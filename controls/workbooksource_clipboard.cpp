@@ -1,0 +1,162 @@
+// Cells to and from the system clipboard in every format whose writer or
+// reader is registered, most faithful first.
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <algorithm>
+
+#include "controls/ctrlstrings.h"
+#include "controls/roDadovediradCtrls.h"
+#include "model/dozReaderWriter.h"
+#include "runtime/Streams.h"
+
+namespace celvane {
+
+namespace {
+
+struct TClipFormat {
+  const char* Name;
+  TsSpreadsheetFormat Format;
+  TsStreamParams Params;
+};
+
+// In the order a copy offers them and a paste looks for them; plain text comes last.
+const TClipFormat kClipFormats[] = {
+    {"Biff8", sfExcel8, {}},
+    {"Biff5", sfExcel5, {}},
+    {"HTML Format", sfHTML, {spWindowsClipboardHTML}},
+    {"text/html", sfHTML, {}},
+    {"CSV", sfCSV, {}},
+};
+
+// The CSV parameters as they were, whatever happens while a copy changes them.
+class TCSVParamsScope {
+ public:
+  TCSVParamsScope() : FSaved(CSVParams()) {}
+  ~TCSVParamsScope() { CSVParams() = FSaved; }
+  TCSVParamsScope(const TCSVParamsScope&) = delete;
+  TCSVParamsScope& operator=(const TCSVParamsScope&) = delete;
+
+ private:
+  TsCSVParams FSaved;
+};
+
+// The furthest row and column any range reaches.
+void SelectionExtent(const TsCellRangeArray& ASelection, uint32_t& ALastRow, uint32_t& ALastCol) {
+  ALastRow = 0;
+  ALastCol = 0;
+  for (const TsCellRange& r : ASelection) {
+    ALastRow = std::max({ALastRow, r.Row1, r.Row2});
+    ALastCol = std::max({ALastCol, r.Col1, r.Col2});
+  }
+}
+
+// A format is offered when its writer exists and, for the binary Excel formats,
+// when the cells fit into their sheet.
+bool CanWrite(TsWorkbook* AWorkbook, TsSpreadsheetFormat AFormat, const TsCellRangeArray& ASelection) {
+  const TsSpreadWriterClass writerClass = FormatRegistry().GetWriterClass(AFormat);
+  if (!writerClass) return false;
+  if (AFormat != sfExcel2 && AFormat != sfExcel5 && AFormat != sfExcel8) return true;
+  const TsSpreadsheetFormatLimitations limits = writerClass.Create(AWorkbook)->Limitations();
+  uint32_t lastRow = 0;
+  uint32_t lastCol = 0;
+  SelectionExtent(ASelection, lastRow, lastCol);
+  return lastRow < static_cast<uint32_t>(limits.MaxRowCount) && lastCol < static_cast<uint32_t>(limits.MaxColCount);
+}
+
+QByteArray TakeBytes(TMemoryStream& AStream) {
+  QByteArray bytes(reinterpret_cast<const char*>(AStream.Memory()), static_cast<qsizetype>(AStream.GetSize()));
+  AStream.Clear();
+  return bytes;
+}
+
+// Text for other programs: the model ends its CSV with a 0 byte, which they would show.
+QByteArray WithoutTrailingNul(QByteArray ABytes) {
+  while (!ABytes.isEmpty() && ABytes.back() == '\0') ABytes.chop(1);
+  return ABytes;
+}
+
+}  // namespace
+
+bool SpreadsheetFormatInClipboard() {
+  const QMimeData* mime = QGuiApplication::clipboard()->mimeData();
+  if (!mime) return false;
+  for (const TClipFormat& f : kClipFormats)
+    if (mime->hasFormat(f.Name)) return true;
+  return mime->hasText();
+}
+
+void TsWorkbookSource::CopyCellsToClipboard() {
+  if (!FWorksheet) return;
+  const TsCellRangeArray selection = FWorksheet->GetSelection();
+  if (selection.empty()) return;
+  QClipboard* clipboard = QGuiApplication::clipboard();
+  clipboard->clear();
+  auto mime = std::make_unique<QMimeData>();
+  TMemoryStream stream;
+  const auto put = [&](const char* AName, TsSpreadsheetFormat AFormat, TsStreamParams AParams) {
+    FWorkbook->CopyToClipboardStream(&stream, AFormat, AParams);
+    QByteArray bytes = TakeBytes(stream);
+    mime->setData(AName, AFormat == sfCSV ? WithoutTrailingNul(bytes) : bytes);
+  };
+  for (const TClipFormat& f : kClipFormats)
+    if (f.Format != sfCSV && CanWrite(FWorkbook.get(), f.Format, selection)) put(f.Name, f.Format, f.Params);
+
+  TCSVParamsScope savedParams;
+  if (CanWrite(FWorkbook.get(), sfCSV, selection)) {
+    CSVParams().Delimiter = ';';
+    CSVParams().AutoDetectNumberFormat = false;
+    CSVParams().SheetIndex = FWorkbook->GetWorksheetIndex(FWorkbook->ActiveWorksheet());
+    put("CSV", sfCSV, {});
+    if (selection.size() != 1) {
+      CSVParams().Delimiter = '\t';
+      FWorkbook->CopyToClipboardStream(&stream, sfCSV, {});
+      mime->setText(QString::fromUtf8(WithoutTrailingNul(TakeBytes(stream))));
+    }
+  }
+  if (selection.size() == 1) {
+    const std::string text = FWorksheet->ReadAsTextAt(FWorksheet->ActiveCellRow(), FWorksheet->ActiveCellCol());
+    if (!text.empty()) mime->setText(QString::fromStdString(text));
+  }
+  clipboard->setMimeData(mime.release());
+}
+
+void TsWorkbookSource::CutCellsToClipboard() {
+  CopyCellsToClipboard();
+  if (FWorksheet) FWorksheet->DeleteSelection();
+}
+
+void TsWorkbookSource::PasteCellsFromClipboard(TsCopyOperation AOperation) {
+  const QMimeData* mime = QGuiApplication::clipboard()->mimeData();
+  QByteArray bytes;
+  TsSpreadsheetFormat format = sfCSV;
+  TsStreamParams params{spClipboard};
+  bool plainText = false;
+  if (mime) {
+    for (const TClipFormat& f : kClipFormats) {
+      if (!mime->hasFormat(f.Name)) continue;
+      bytes = mime->data(f.Name);
+      if (bytes.isEmpty()) continue;
+      format = f.Format;
+      params += f.Params;
+      break;
+    }
+    if (bytes.isEmpty() && mime->hasText()) {
+      bytes = mime->text().toUtf8();
+      plainText = true;
+    }
+  }
+  if (bytes.isEmpty()) {
+    ShowError(rsNoSpreadsheetDataInClipboard);
+    return;
+  }
+  TMemoryStream stream(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
+  stream.SetPosition(0);
+  // Other programs put tables on the clipboard as TAB-delimited text.
+  TCSVParamsScope savedParams;
+  if (plainText && bytes.contains('\t')) CSVParams().Delimiter = '\t';
+  TsDeferredRecalculation recalc(FWorkbook.get());
+  FWorkbook->PasteFromClipboardStream(&stream, format, AOperation, params);
+}
+
+}  // namespace celvane

@@ -1,0 +1,167 @@
+#include <gtest/gtest.h>
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMimeData>
+
+#include "controls/roDadovediradCtrls.h"
+#include "model/dozReaderWriter.h"
+#include "tests/support/CellValues.h"
+
+namespace celvane {
+namespace {
+
+struct ClipboardTest : ::testing::Test {
+  TsWorkbookSource source;
+  std::vector<std::string> errors;
+  TsWorksheet* sheet = nullptr;
+  TsCSVParams savedParams = CSVParams();
+
+  void SetUp() override {
+    source.OnError = [this](TsWorkbookSource*, const std::string& AMsg) { errors.push_back(AMsg); };
+    sheet = source.Worksheet();
+    QGuiApplication::clipboard()->clear();
+  }
+  void TearDown() override { CSVParams() = savedParams; }
+
+  void Fill3x3() {
+    for (uint32_t r = 0; r < 3; ++r)
+      for (uint32_t c = 0; c < 3; ++c) sheet->WriteNumber(r, c, r * 10 + c);
+    sheet->WriteTextAt(0, 0, "top");
+  }
+  static const QMimeData* Clip() { return QGuiApplication::clipboard()->mimeData(); }
+  // Puts mime data on the clipboard as another program would.
+  static void Offer(std::initializer_list<std::pair<const char*, QByteArray>> AFormats, const char* AText) {
+    auto* mime = new QMimeData;
+    for (const auto& f : AFormats) mime->setData(f.first, f.second);
+    if (AText) mime->setText(AText);
+    QGuiApplication::clipboard()->setMimeData(mime);
+  }
+};
+
+TEST_F(ClipboardTest, CopyOffersEveryWritableFormatAndTheActiveCellAsText) {
+  Fill3x3();
+  sheet->SetSelection({{0, 0, 2, 2}});
+  sheet->SelectCell(0, 0);
+  source.CopyCellsToClipboard();
+  const QMimeData* mime = Clip();
+  ASSERT_NE(mime, nullptr);
+  const struct {
+    const char* Name;
+    TsSpreadsheetFormat Format;
+  } formats[] = {{"Biff8", sfExcel8}, {"Biff5", sfExcel5}, {"HTML Format", sfHTML}, {"text/html", sfHTML}, {"CSV", sfCSV}};
+  for (const auto& f : formats)
+    EXPECT_EQ(mime->hasFormat(f.Name), bool(FormatRegistry().GetWriterClass(f.Format))) << f.Name;
+  const QByteArray csv = mime->data("CSV");
+  EXPECT_TRUE(csv.startsWith("top;1;2"));
+  EXPECT_FALSE(csv.endsWith('\0'));
+  // Only the active cell, and no 0 byte that another program would show.
+  EXPECT_EQ(mime->text(), "top");
+  EXPECT_FALSE(mime->data("text/plain").contains('\0'));
+}
+
+TEST_F(ClipboardTest, CopyOfSeveralRangesGivesTabDelimitedText) {
+  Fill3x3();
+  sheet->SetSelection({{0, 0, 0, 1}, {2, 0, 2, 1}});
+  source.CopyCellsToClipboard();
+  const QString text = Clip()->text();
+  EXPECT_TRUE(text.contains("top\t1")) << text.toStdString();
+  EXPECT_TRUE(text.contains("20\t21")) << text.toStdString();
+  EXPECT_FALSE(text.contains(QChar(0)));
+}
+
+TEST_F(ClipboardTest, CopyLeavesTheCsvParametersAsTheyWere) {
+  Fill3x3();
+  CSVParams().Delimiter = ',';
+  CSVParams().AutoDetectNumberFormat = true;
+  CSVParams().SheetIndex = 5;
+  sheet->SetSelection({{0, 0, 1, 1}, {2, 2, 2, 2}});
+  source.CopyCellsToClipboard();
+  EXPECT_EQ(CSVParams().Delimiter, ',');
+  EXPECT_TRUE(CSVParams().AutoDetectNumberFormat);
+  EXPECT_EQ(CSVParams().SheetIndex, 5);
+  // The copy used its own delimiter regardless.
+  EXPECT_TRUE(Clip()->data("CSV").startsWith("top;1"));
+}
+
+TEST_F(ClipboardTest, EmptyActiveCellOffersNoText) {
+  Fill3x3();
+  sheet->SetSelection({{0, 0, 4, 4}});
+  sheet->SelectCell(4, 4);
+  source.CopyCellsToClipboard();
+  EXPECT_TRUE(Clip()->hasFormat("CSV"));
+  EXPECT_FALSE(Clip()->hasText());
+}
+
+TEST_F(ClipboardTest, NothingSelectedLeavesTheClipboardAlone) {
+  Offer({}, "keep me");
+  sheet->SetSelection({});
+  source.CopyCellsToClipboard();
+  EXPECT_EQ(Clip()->text(), "keep me");
+}
+
+TEST_F(ClipboardTest, PasteTakesTheRichestFormatPresent) {
+  Offer({{"CSV", "1;2\n3;4\n"}}, "9");
+  EXPECT_TRUE(SpreadsheetFormatInClipboard());
+  sheet->SetSelection({{5, 5, 5, 5}});
+  sheet->SelectCell(5, 5);
+  source.PasteCellsFromClipboard(coCopyCell);
+  EXPECT_EQ(sheet->ReadAsNumberAt(5, 5), 1.0);
+  EXPECT_EQ(sheet->ReadAsNumberAt(6, 6), 4.0);
+}
+
+TEST_F(ClipboardTest, PlainTextWithTabsPastesAsATable) {
+  Offer({}, "1\t2\n3\t4\n");
+  sheet->SetSelection({{0, 0, 0, 0}});
+  sheet->SelectCell(0, 0);
+  source.PasteCellsFromClipboard(coCopyCell);
+  EXPECT_EQ(sheet->ReadAsNumberAt(0, 1), 2.0);
+  EXPECT_EQ(sheet->ReadAsNumberAt(1, 0), 3.0);
+  EXPECT_EQ(CSVParams().Delimiter, savedParams.Delimiter);
+}
+
+TEST_F(ClipboardTest, EmptyClipboardSaysSoAndChangesNothing) {
+  EXPECT_FALSE(SpreadsheetFormatInClipboard());
+  source.PasteCellsFromClipboard(coCopyCell);
+  EXPECT_EQ(errors, std::vector<std::string>{"No appropriate spreadsheet data in clipboard"});
+  EXPECT_EQ(sheet->GetCellCount(), 0u);
+}
+
+TEST_F(ClipboardTest, CopyThenPasteElsewhereCarriesValues) {
+  Fill3x3();
+  sheet->SetSelection({{0, 0, 2, 2}});
+  sheet->SelectCell(0, 0);
+  source.CopyCellsToClipboard();
+  sheet->SetSelection({{10, 3, 10, 3}});
+  sheet->SelectCell(10, 3);
+  source.PasteCellsFromClipboard(coCopyCell);
+  EXPECT_EQ(sheet->ReadAsTextAt(10, 3), "top");
+  EXPECT_EQ(sheet->ReadAsNumberAt(12, 5), 22.0);
+}
+
+TEST_F(ClipboardTest, PasteRecalculatesOnce) {
+  source.SetOptions(source.Options() + boAutoCalc);
+  int calculations = 0;
+  source.Workbook()->OnCalcWorkbook = [&](TsWorkbook*) { ++calculations; };
+  Offer({{"CSV", "1;2;3\n4;5;6\n"}}, nullptr);
+  sheet->SetSelection({{0, 0, 0, 0}});
+  sheet->SelectCell(0, 0);
+  source.PasteCellsFromClipboard(coCopyCell);
+  EXPECT_EQ(sheet->ReadAsNumberAt(1, 2), 6.0);
+  EXPECT_EQ(calculations, 1);
+}
+
+TEST_F(ClipboardTest, CutRemovesTheCellsOnceTheClipboardHoldsThem) {
+  Fill3x3();
+  sheet->SetSelection({{0, 0, 1, 1}});
+  sheet->SelectCell(0, 0);
+  source.CutCellsToClipboard();
+  EXPECT_TRUE(Clip()->data("CSV").startsWith("top;1"));
+  EXPECT_EQ(sheet->FindCell(0, 0), nullptr);
+  EXPECT_EQ(sheet->FindCell(1, 1), nullptr);
+  EXPECT_NE(sheet->FindCell(2, 2), nullptr);
+  EXPECT_EQ(sheet->GetSelectionCount(), 0);
+}
+
+}  // namespace
+}  // namespace celvane
