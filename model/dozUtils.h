@@ -12,6 +12,7 @@
 #include "model/dozTypes.h"
 #include "runtime/DateTime.h"
 #include "runtime/FormatSettings.h"
+#include "runtime/Utf8.h"
 
 namespace celvane {
 
@@ -84,8 +85,6 @@ void FixHyperlinkPathDelims(std::string& ATarget);
 
 // One entry per character; a broken sequence gives "?" and False.
 bool SplitUTF8Chars(std::string_view AText, std::vector<std::string>& AChars);
-// Every byte that starts no valid sequence becomes "?"; True when none did.
-bool ReplaceInvalidUTF8(std::string& AText);
 
 std::string GetFontAsString(const TsFont* AFont);
 

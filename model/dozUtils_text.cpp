@@ -219,20 +219,6 @@ bool SplitUTF8Chars(std::string_view AText, std::vector<std::string>& AChars) {
   return ok;
 }
 
-bool ReplaceInvalidUTF8(std::string& AText) {
-  bool ok = true;
-  size_t from = 0;
-  // Everything before an invalid byte is valid, so the search goes on behind it.
-  while (from < AText.size()) {
-    const int64_t p = FindInvalidUTF8Codepoint(std::string_view(AText).substr(from));
-    if (p < 0) break;
-    AText[from + static_cast<size_t>(p)] = '?';
-    from += static_cast<size_t>(p) + 1;
-    ok = false;
-  }
-  return ok;
-}
-
 std::string GetFontAsString(const TsFont* AFont) {
   if (!AFont) return {};
   std::string s = Format("%s; size %.1f; %s", AFont->FontName, static_cast<double>(AFont->Size),

@@ -291,4 +291,18 @@ std::string UTF16ToUTF8(std::u16string_view AText) {
   return result;
 }
 
+bool ReplaceInvalidUTF8(std::string& AText) {
+  bool ok = true;
+  size_t from = 0;
+  // Everything before an invalid byte is valid, so the search goes on behind it.
+  while (from < AText.size()) {
+    const int64_t p = FindInvalidUTF8Codepoint(std::string_view(AText).substr(from));
+    if (p < 0) break;
+    AText[from + static_cast<size_t>(p)] = '?';
+    from += static_cast<size_t>(p) + 1;
+    ok = false;
+  }
+  return ok;
+}
+
 }  // namespace celvane

@@ -36,6 +36,8 @@ int UTF8CompareStr(std::string_view A, std::string_view B);
 // forms, surrogates and values above U+10FFFF are invalid); -1 when all is valid.
 int64_t FindInvalidUTF8Codepoint(std::string_view AText);
 bool IsValidUTF8(std::string_view AText);
+// Every byte that starts no valid sequence becomes "?"; True when none did.
+bool ReplaceInvalidUTF8(std::string& AText);
 
 // UTF-16 (native order) for the formats that store it.
 std::u16string UTF8ToUTF16(std::string_view AText);

@@ -10,6 +10,7 @@
 #include "formats/text/dozCsvDocument.h"
 #include "model/dozReaderWriter.h"
 #include "model/roDadovedirad.h"
+#include "runtime/TextEncoding.h"
 
 namespace celvane {
 
@@ -26,36 +27,10 @@ constexpr uint64_t kCSVMaxCellCount = uint64_t(1) << 25;
 
 // ------------------------------------------------------------ text encodings
 
-// "utf8", "utf8bom", "ucs2le", "ucs2be", "cp1252", "iso88591", or any name the
-// C library's converter knows. Letter case, "-" and "_" do not matter.
-bool IsUTF8EncodingName(std::string_view AEncoding);
-bool IsUTF8BOMEncodingName(std::string_view AEncoding);
-bool IsUTF16EncodingName(std::string_view AEncoding);
-
 // The encoding of a file that starts with ASample: a byte-order mark, a
 // "{%encoding name}" directive, valid UTF-8, else ISO-8859-1. Unless the
 // sample is the whole file, a sequence cut off at its end counts as valid.
 std::string GuessEncoding(std::string_view ASample, bool AWholeFile = true);
-
-// One converter for a whole read or write. A character that the target cannot
-// hold, or a byte that is not a character of the source, becomes "?"; an
-// encoding the converter does not know raises EConvertError.
-class TsTextConverter {
- public:
-  TsTextConverter(const std::string& AFromEncoding, const std::string& AToEncoding);
-  ~TsTextConverter();
-  TsTextConverter(const TsTextConverter&) = delete;
-  TsTextConverter& operator=(const TsTextConverter&) = delete;
-
-  // True when both sides are UTF-8: Convert then only repairs invalid UTF-8.
-  bool IsIdentity() const { return FHandle == nullptr; }
-  void Convert(std::string_view AText, std::string& AResult);
-
- private:
-  void* FHandle = nullptr;
-  bool FFromUTF8 = true;
-  std::string FReplacement = "?";
-};
 
 // ------------------------------------------------------------ reader and writer
 

@@ -1,0 +1,77 @@
+#pragma once
+// What every Excel format shares, the binary ones and the XML ones alike:
+// serial dates in the 1900 and 1904 systems, the built-in number formats by
+// their Excel index, the Excel form of a number-format text, the code pages of
+// 8-bit texts and the paper sizes by Excel paper code.
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "model/dozNumFormat.h"
+#include "runtime/DateTime.h"
+#include "runtime/FormatSettings.h"
+#include "runtime/StringList.h"
+
+namespace celvane {
+
+// ------------------------------------------------------------------ dates
+
+// Date mode 0 is the 1900 system, 1 the 1904 system; pure times (0 <= value < 1)
+// are the same in both. Another mode raises ERoDadovedirad.
+TDateTime ConvertExcelDateTimeToDateTime(double AExcelDateNum, int32_t ADateMode);
+double ConvertDateTimeToExcelDateTime(TDateTime ADateTime, int32_t ADateMode);
+
+// --------------------------------------------------------- number formats
+
+// The first index of a file's own number formats; 0 .. 163 are Excel's.
+inline constexpr int32_t FirstCustomBiffFormatIndex = 164;
+
+// Clears AList and fills it with the built-in formats 0 .. 49 (the position is
+// the Excel index), then empty entries up to ALastIndex. The currency, date and
+// time entries are built from AFormatSettings.
+void AddBuiltinBiffFormats(TStringList& AList, const TFormatSettings& AFormatSettings, int32_t ALastIndex);
+
+// A number-format text as Excel writes it: in a time format the first "ampm"
+// becomes "AM/PM" and ends the text.
+class TsExcelNumFormatParser : public TsNumFormatParser {
+ public:
+  TsExcelNumFormatParser(std::string_view AFormatString, const TFormatSettings& AFormatSettings)
+      : TsNumFormatParser(AFormatString, AFormatSettings, TDeferParse{}) {
+    Parse();
+  }
+
+ protected:
+  std::string BuildFormatString() const override;
+};
+
+// ------------------------------------------------------------- code pages
+
+// The code-page name of a CODEPAGE record value; False for a value we do not
+// convert, which leaves the reader's code page as it was. 0x8001 reads as "cp1252".
+bool CodePageNameOfValue(uint16_t AValue, std::string& AName);
+// The CODEPAGE value of a lower-case code-page name; False when the name is
+// not one a file can carry (0x8001 is never written).
+bool CodePageValueOfName(std::string_view AName, uint16_t& AValue);
+// The platform's 8-bit code page: the Windows code page the locale names
+// (LC_ALL, LC_CTYPE, LANG), else "cp1252".
+std::string SystemCodePage();
+
+// ------------------------------------------------------------ paper sizes
+
+// Width and height in millimetres; 0 x 0 for a code without a size.
+struct TsPaperSize {
+  double Width = 0;
+  double Height = 0;
+};
+
+// By Excel paper code 0 .. 90.
+extern const std::array<TsPaperSize, 91> PaperSizes;
+// The XML formats know the same table by this name.
+inline const std::array<TsPaperSize, 91>& ExcelPaperSizes = PaperSizes;
+
+// The first paper code whose size is AWidth x AHeight in either orientation,
+// 0 when there is none.
+int32_t FindPaperSizeCode(double AWidth, double AHeight);
+
+}  // namespace celvane

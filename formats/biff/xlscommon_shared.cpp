@@ -1,0 +1,190 @@
+// Excel serial dates, built-in number formats, code pages and paper sizes.
+#include <cmath>
+#include <cstdlib>
+
+#include "formats/biff/xlscommon.h"
+#include "model/dozTypes.h"
+#include "runtime/Format.h"
+#include "runtime/StrUtils.h"
+
+namespace celvane {
+
+namespace {
+
+// Day 0 of the 1904 system lies this many days after day 0 of the 1900 system.
+constexpr double DateOffset1904 = 1462;
+
+bool IsPureTime(double AValue) {
+  return AValue >= 0 && AValue < 1;
+}
+
+struct TCodePage {
+  uint16_t Value;
+  const char* Name;
+};
+
+// 0x8001 last, so that writing by name finds 1252 first.
+constexpr TCodePage CodePages[] = {{437, "cp437"},   {850, "cp850"},   {852, "cp852"},   {866, "cp866"},
+                                   {874, "cp874"},   {1200, "ucs2le"}, {1250, "cp1250"}, {1251, "cp1251"},
+                                   {1252, "cp1252"}, {1253, "cp1253"}, {1254, "cp1254"}, {1255, "cp1255"},
+                                   {1256, "cp1256"}, {1257, "cp1257"}, {1258, "cp1258"}, {0x8001, "cp1252"}};
+
+// The code-page part of a locale name ("ru_RU.CP1251@euro" gives "cp1251").
+std::string LocaleCharset(std::string_view ALocale) {
+  const size_t dot = ALocale.find('.');
+  if (dot == std::string_view::npos) return {};
+  std::string_view charset = ALocale.substr(dot + 1);
+  charset = charset.substr(0, charset.find('@'));
+  std::string result = LowerCase(std::string(charset));
+  if (result.rfind("windows-", 0) == 0) result = "cp" + result.substr(8);
+  return result;
+}
+
+}  // namespace
+
+// ------------------------------------------------------------------ dates
+
+TDateTime ConvertExcelDateTimeToDateTime(double AExcelDateNum, int32_t ADateMode) {
+  if (IsPureTime(AExcelDateNum)) return AExcelDateNum;
+  switch (ADateMode) {
+    case 0:
+      // Serial numbers and date values coincide; Excel's 29 February 1900 is
+      // not corrected for.
+      return AExcelDateNum;
+    case 1:
+      return AExcelDateNum + DateOffset1904;
+    default:
+      throw ERoDadovedirad(Format(
+          "[ConvertExcelDateTimeToDateTime] Unknown datemode %d. Please correct rodadovedirad source code. ",
+          ADateMode));
+  }
+}
+
+double ConvertDateTimeToExcelDateTime(TDateTime ADateTime, int32_t ADateMode) {
+  if (IsPureTime(ADateTime)) return ADateTime;
+  switch (ADateMode) {
+    case 0:
+      return ADateTime;
+    case 1:
+      return ADateTime - DateOffset1904;
+    default:
+      throw ERoDadovedirad(Format(
+          "ConvertDateTimeToExcelDateTime: unknown datemode %d. Please correct rodadovedirad source code. ",
+          ADateMode));
+  }
+}
+
+// --------------------------------------------------------- number formats
+
+void AddBuiltinBiffFormats(TStringList& AList, const TFormatSettings& AFormatSettings, int32_t ALastIndex) {
+  const TFormatSettings& fs = AFormatSettings;
+  auto currency = [&](TsNumberFormat AKind, int32_t ADecimals) {
+    return BuildCurrencyFormatString(AKind, fs, ADecimals, -1, -1, "?");
+  };
+  auto dateTime = [&](TsNumberFormat AKind) { return BuildDateTimeFormatString(AKind, fs); };
+  const std::string q = "\"" + fs.CurrencyString + "\"";
+
+  AList.Clear();
+  for (const char* text : {"", "0", "0.00", "#,##0", "#,##0.00"}) AList.Add(text);
+  AList.Add(currency(nfCurrency, 0));
+  AList.Add(currency(nfCurrencyRed, 0));
+  AList.Add(currency(nfCurrency, 2));
+  AList.Add(currency(nfCurrencyRed, 2));
+  for (const char* text : {"0%", "0.00%", "0.00E+00", "# ?/?", "# ?\?/??"}) AList.Add(text);
+  for (TsNumberFormat kind : {nfShortDate, nfLongDate, nfDayMonth, nfMonthYear, nfShortTimeAM, nfLongTimeAM,
+                              nfShortTime, nfLongTime, nfShortDateTime})
+    AList.Add(dateTime(kind));
+  for (int32_t i = 23; i <= 36; ++i) AList.Add("");
+  AList.Add("_(#,##0_);(#,##0)");
+  AList.Add("_(#,##0_);[Red](#,##0)");
+  AList.Add("_(#,##0.00_);(#,##0.00)");
+  AList.Add("_(#,##0.00_);[Red](#,##0.00)");
+  AList.Add("_(" + q + "* #,##0_);_(" + q + "* (#,##0);_(" + q + "* \"-\"_);_(@_)");
+  AList.Add("_(* #,##0_);_(* (#,##0);_(* \"-\"_);_(@_)");
+  AList.Add("_(" + q + "* #,##0.00_);_(" + q + "* (#,##0.00);_(" + q + "* \"-\"??_);_(@_)");
+  AList.Add("_(* #,##0.00_);_(* (#,##0.00);_(* \"-\"??_);_(@_)");
+  for (const char* text : {"nn:ss", "[h]:nn:ss", "nn:ss.z", "##0.0E+00", "@"}) AList.Add(text);
+  while (AList.Count() <= ALastIndex) AList.Add("");
+}
+
+std::string TsExcelNumFormatParser::BuildFormatString() const {
+  std::string result = TsNumFormatParser::BuildFormatString();
+  if (!IsTimeFormat()) return result;
+  const size_t p = LowerCase(result).find("ampm");
+  if (p != std::string::npos) result = result.substr(0, p) + "AM/PM";
+  return result;
+}
+
+// ------------------------------------------------------------- code pages
+
+bool CodePageNameOfValue(uint16_t AValue, std::string& AName) {
+  for (const TCodePage& cp : CodePages) {
+    if (cp.Value != AValue) continue;
+    AName = cp.Name;
+    return true;
+  }
+  return false;
+}
+
+bool CodePageValueOfName(std::string_view AName, uint16_t& AValue) {
+  for (const TCodePage& cp : CodePages) {
+    if (cp.Value == 0x8001 || AName != cp.Name) continue;
+    AValue = cp.Value;
+    return true;
+  }
+  return false;
+}
+
+std::string SystemCodePage() {
+  for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+    const char* value = std::getenv(variable);
+    if (!value || !*value) continue;
+    // The first variable that is set decides, as it does for the C library.
+    const std::string charset = LocaleCharset(value);
+    uint16_t number = 0;
+    if (CodePageValueOfName(charset, number) && charset.rfind("cp", 0) == 0) return charset;
+    break;
+  }
+  return "cp1252";
+}
+
+// ------------------------------------------------------------ paper sizes
+
+const std::array<TsPaperSize, 91> PaperSizes{{
+    {0, 0},           {215.9, 279.4},   {215.9, 279.4},   {279.4, 431.8},  {431.8, 279.4},
+    {215.9, 355.6},   {139.7, 215.9},   {184.15, 266.7},  {297, 420},      {210, 297},
+    {210, 297},       {148, 210},       {257, 364},       {182, 257},      {215.9, 330.2},
+    {215, 275},       {254, 355.6},     {279.4, 431.8},   {215.9, 279.4},  {98.425, 225.425},
+    {104.775, 241.3}, {114.3, 263.525}, {120.65, 279.4},  {127, 292.1},    {431.8, 558.8},
+    {558.8, 863.6},   {863.6, 1117.6},  {110, 220},       {162, 229},      {324, 458},
+    {229, 324},       {114, 162},       {114, 229},       {250, 353},      {176, 250},
+    {125, 176},       {110, 230},       {98.425, 190.5},  {92.075, 165.1}, {377.825, 279.4},
+    {215.9, 304.8},   {215.9, 330.2},   {250, 353},       {100, 148},      {228.6, 279.4},
+    {254, 279.4},     {381, 279.4},     {220, 220},       {0, 0},          {0, 0},
+    {241.3, 279.4},   {241.3, 381},     {296.863, 457.2}, {235, 322},      {215.9, 279.4},
+    {210, 297},       {241.3, 279.4},   {227, 356},       {305, 487},      {215.9, 322.263},
+    {210, 330},       {148, 210},       {182, 257},       {322, 445},      {174, 235},
+    {201, 276},       {420, 594},       {297, 420},       {322, 445},      {200, 148},
+    {105, 148},       {0, 0},           {0, 0},           {0, 0},          {0, 0},
+    {279.4, 215.9},   {420, 297},       {297, 210},       {210, 148},      {364, 257},
+    {257, 182},       {148, 100},       {148, 200},       {148, 105},      {0, 0},
+    {0, 0},           {0, 0},           {0, 0},           {128, 182},      {182, 128},
+    {304.8, 279.4},
+}};
+
+int32_t FindPaperSizeCode(double AWidth, double AHeight) {
+  // The page layout keeps sizes that went through unit conversions; sizes of
+  // different papers lie millimetres apart.
+  constexpr double kTolerance = 0.05;
+  auto same = [](double A, double B) { return std::fabs(A - B) < kTolerance; };
+  for (size_t code = 1; code < PaperSizes.size(); ++code) {
+    const TsPaperSize& p = PaperSizes[code];
+    if (p.Width == 0) continue;
+    if ((same(p.Width, AWidth) && same(p.Height, AHeight)) ||
+        (same(p.Width, AHeight) && same(p.Height, AWidth)))
+      return static_cast<int32_t>(code);
+  }
+  return 0;
+}
+
+}  // namespace celvane
