@@ -1,0 +1,53 @@
+#pragma once
+// The three chat back-ends: the Perplexity chat-completions service, a local
+// Ollama-style server (also Open WebUI, AnythingLLM and OpenAI-style replies)
+// and the remote Ollama server. Each call is one exchange; retrying is the
+// caller's (TAIFunctions), so nothing is sent more often than it allows.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ai/AIHttp.h"
+#include "ai/AIResponse.h"
+#include "ai/AISettings.h"
+
+namespace celvane {
+
+// The system message all back-ends send before the input text.
+inline constexpr std::string_view AISystemText =
+    "Output ONLY a JSON: {\"result\": \"<concise answer>\"}. No extra text, no comments, no thinking tags, "
+    "no citations. If impossible, \"N/A\".\r\nInput: ";
+
+inline constexpr int32_t AskRemoteConnectTimeoutMS = 10000;
+inline constexpr int32_t AskRemoteIOTimeoutMS = 30000;
+
+// An invalid SearchContextSize raises EAIError.
+TPerplexityResponse CallPerplexityAI(THttpClient& AClient, const TPerplexitySettings& ASettings,
+                                     std::string_view AInput, std::string_view AInstruction);
+TPerplexityResponse CallAskLocalAI(THttpClient& AClient, const TAskLocalSettings& ASettings,
+                                   std::string_view AInput, std::string_view AInstruction);
+TPerplexityResponse CallAskRemoteAI(THttpClient& AClient, const TAskRemoteSettings& ASettings,
+                                    std::string_view AInput, std::string_view AInstruction);
+
+// ---------------------------------------------------------------- building blocks
+
+std::string BuildPerplexityRequest(const TPerplexitySettings& ASettings, std::string_view AInput,
+                                   std::string_view AInstruction);
+// AToolIds empty: no "tool_ids" member.
+std::string BuildOllamaRequest(std::string_view AModel, const std::vector<std::string>& AToolIds,
+                               std::string_view AInput, std::string_view AInstruction);
+// The ids of an API_TOOLS text: separated by commas, semicolons, tabs, line
+// breaks or spaces, quotes removed, trimmed, empty ones and repeats (any letter case) dropped.
+std::vector<std::string> ParseToolIds(std::string_view AAPITools);
+
+enum TAnswerLineRule : uint8_t { alrPerplexity, alrOllama };
+// A reply read as JSON lines (NDJSON, or "data:" lines of a server-sent
+// stream): the answer pieces of at most 10000 lines joined in order.
+std::string ReadAnswerLines(std::string_view ARaw, TAnswerLineRule ARule);
+
+// The first AMaxLen bytes of AText, shortened to the last whole character;
+// empty for AMaxLen <= 0.
+std::string_view CutToLength(std::string_view AText, int32_t AMaxLen);
+
+}  // namespace celvane

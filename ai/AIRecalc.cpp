@@ -1,0 +1,109 @@
+#include "ai/AIRecalc.h"
+
+#include <algorithm>
+#include <chrono>
+#include <vector>
+
+#include "ai/AIFunctions.h"
+#include "model/roDadovedirad.h"
+#include "runtime/Format.h"
+
+namespace celvane {
+
+namespace {
+
+// Puts the workbook's options and the deferral flag back when it goes.
+class TCalcStateScope {
+ public:
+  TCalcStateScope(TsWorkbook* ABook, TAIFunctions& AAI)
+      : FBook(ABook), FAI(AAI), FOptions(ABook->Options()), FDefer(AAI.DeferFormulaCalculation) {}
+  ~TCalcStateScope() {
+    FBook->SetOptions(FOptions);
+    FAI.DeferFormulaCalculation = FDefer;
+  }
+  TCalcStateScope(const TCalcStateScope&) = delete;
+  TCalcStateScope& operator=(const TCalcStateScope&) = delete;
+
+ private:
+  TsWorkbook* FBook;
+  TAIFunctions& FAI;
+  TsWorkbookOptions FOptions;
+  bool FDefer;
+};
+
+void Show(const TRecalcHooks& AHooks, const std::string& AMessage) {
+  if (AHooks.ShowMessage) AHooks.ShowMessage(AMessage);
+}
+
+void ShowElapsed(const TRecalcHooks& AHooks, const char* ATemplate, int64_t AStart) {
+  Show(AHooks, Format(ATemplate, FormatElapsedTime(AHooks.Clock() - AStart)));
+}
+
+}  // namespace
+
+int64_t MicrosecondCounter() {
+  return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+std::string FormatElapsedTime(int64_t AMicroseconds) {
+  const int64_t seconds = AMicroseconds / 1000000;
+  const int64_t hours = AMicroseconds / 3600000000;
+  const int64_t minutes = (seconds % 3600) / 60;
+  const int64_t rest = seconds % 60;
+  if (hours >= 1) return Format("%d hours, %d minutes, %d seconds", hours, minutes, rest);
+  if (minutes >= 1) return Format("%d minutes, %d seconds", minutes, rest);
+  return Format("%d seconds", rest);
+}
+
+void RecalculateAllFormulas(TsWorkbook* ABook, TAIFunctions& AAI, const TRecalcHooks& AHooks) {
+  const int64_t start = AHooks.Clock();
+  try {
+    if (ABook) {
+      const TCalcStateScope restore(ABook, AAI);
+      if (AAI.DeferFormulaCalculation) {
+        AAI.DeferFormulaCalculation = false;
+        ABook->SetOptions(ABook->Options() + TsWorkbookOptions{boAutoCalc});
+      }
+      ABook->CalcFormulas();
+    }
+    if (AHooks.Repaint) AHooks.Repaint();
+  } catch (...) {
+    ShowElapsed(AHooks, "(Re)calculation completed in %s.", start);
+    throw;
+  }
+  ShowElapsed(AHooks, "(Re)calculation completed in %s.", start);
+}
+
+void RecalculateRangeFormulas(TsWorksheet* ASheet, const TsCellRange& ARange, TAIFunctions& AAI,
+                              const TRecalcHooks& AHooks) {
+  const int64_t start = AHooks.Clock();
+  if (!ASheet || !ASheet->Workbook()) {
+    Show(AHooks, "Error: Worksheet is not assigned.");
+  } else {
+    const TCalcStateScope restore(ASheet->Workbook(), AAI);
+    ASheet->Workbook()->SetOptions(ASheet->Workbook()->Options() - TsWorkbookOptions{boAutoCalc, boCalcBeforeSaving});
+    AAI.DeferFormulaCalculation = false;
+    try {
+      // The positions first: calculating writes cells, which the walk must not see change under it.
+      std::vector<std::pair<uint32_t, uint32_t>> positions;
+      const uint32_t lastRow = std::min(ARange.Row2, ASheet->GetLastRowIndex());
+      const uint32_t lastCol = std::min(ARange.Col2, ASheet->GetLastColIndex());
+      if (ASheet->Cells().GetFirstCell() && ARange.Row1 <= lastRow && ARange.Col1 <= lastCol)
+        for (const TCell* cell : ASheet->Cells().GetRangeEnumerator(ARange.Row1, ARange.Col1, lastRow, lastCol))
+          if (cell->Flags.Contains(cfHasFormula)) positions.emplace_back(cell->Row, cell->Col);
+      for (const auto& [row, col] : positions) {
+        if (PsFormula formula = ASheet->Formulas().FindFormula(row, col))
+          ASheet->CalcFormula(formula);
+        else
+          Show(AHooks, Format("Error: No parsed formula found for cell (%d, %d).", row, col));
+      }
+      if (AHooks.Repaint) AHooks.Repaint();
+    } catch (const std::exception& e) {
+      Show(AHooks, std::string("Error recalculating range: ") + e.what());
+    }
+  }
+  ShowElapsed(AHooks, "Range recalculation completed in %s.", start);
+}
+
+}  // namespace celvane
