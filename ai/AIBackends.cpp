@@ -108,8 +108,7 @@ bool ExtractOllamaAnswer(const std::string& ARaw, std::string& AText) {
       if (!reply.front().is_object()) return false;
       if (const auto it = reply.front().find("textResponse"); it != reply.front().end()) place = &*it;
     }
-    for (size_t i = 0; !place && i < TrailingPaths.size(); ++i)
-      place = FindJsonPath(reply, TrailingPaths[i]);
+    for (size_t i = 0; !place && i < TrailingPaths.size(); ++i) place = FindJsonPath(reply, TrailingPaths[i]);
     if (!place) return false;
     AText = JsonToText(*place);
   } catch (const std::exception&) {
@@ -218,7 +217,8 @@ std::string ReadAnswerLines(std::string_view ARaw, TAnswerLineRule ARule) {
   size_t pos = 0;
   for (int32_t line = 1; line <= MaxAnswerLines && pos < ARaw.size(); ++line) {
     const size_t feed = ARaw.find('\n', pos);
-    std::string piece = Trim(ARaw.substr(pos, feed == std::string_view::npos ? std::string_view::npos : feed - pos));
+    std::string piece =
+        Trim(ARaw.substr(pos, feed == std::string_view::npos ? std::string_view::npos : feed - pos));
     pos = feed == std::string_view::npos ? ARaw.size() : feed + 1;
     if (piece.empty()) {
       if (line >= 9 && feed != std::string_view::npos && endOfStream(pos)) break;
@@ -232,7 +232,8 @@ std::string ReadAnswerLines(std::string_view ARaw, TAnswerLineRule ARule) {
       if (!value.is_object()) continue;
       const auto message = value.find("message");
       if (ARule == alrOllama && message != value.end() && message->is_object()) {
-        if (const auto content = message->find("content"); content != message->end()) text += JsonToText(*content);
+        if (const auto content = message->find("content"); content != message->end())
+          text += JsonToText(*content);
       } else if (const json* delta = FindJsonPath(value, "choices[0].delta.content")) {
         text += JsonToText(*delta);
       }

@@ -23,7 +23,8 @@ struct TPcreDeleter {
 
 // Every match of APattern replaced by AReplacement (taken literally); AText
 // unchanged when the pattern fails or a limit is hit.
-std::string RegexReplaceAll(std::string_view AText, std::string_view APattern, std::string_view AReplacement) {
+std::string RegexReplaceAll(std::string_view AText, std::string_view APattern,
+                            std::string_view AReplacement) {
   int error = 0;
   PCRE2_SIZE offset = 0;
   const std::unique_ptr<pcre2_code, TPcreDeleter> code(pcre2_compile(
@@ -32,14 +33,15 @@ std::string RegexReplaceAll(std::string_view AText, std::string_view APattern, s
   if (!code || !context) return std::string(AText);
   pcre2_set_match_limit(context.get(), RegexMatchLimit);
   pcre2_set_depth_limit(context.get(), RegexDepthLimit);
-  const uint32_t options = PCRE2_SUBSTITUTE_GLOBAL | PCRE2_SUBSTITUTE_LITERAL | PCRE2_SUBSTITUTE_OVERFLOW_LENGTH;
+  const uint32_t options =
+      PCRE2_SUBSTITUTE_GLOBAL | PCRE2_SUBSTITUTE_LITERAL | PCRE2_SUBSTITUTE_OVERFLOW_LENGTH;
   std::string result(AText.size() + 1, '\0');
   for (int attempt = 0; attempt < 2; ++attempt) {
     PCRE2_SIZE length = result.size();
-    const int rc = pcre2_substitute(code.get(), reinterpret_cast<PCRE2_SPTR>(AText.data()), AText.size(), 0,
-                                    options, nullptr, context.get(),
-                                    reinterpret_cast<PCRE2_SPTR>(AReplacement.data()), AReplacement.size(),
-                                    reinterpret_cast<PCRE2_UCHAR*>(result.data()), &length);
+    const int rc =
+        pcre2_substitute(code.get(), reinterpret_cast<PCRE2_SPTR>(AText.data()), AText.size(), 0, options,
+                         nullptr, context.get(), reinterpret_cast<PCRE2_SPTR>(AReplacement.data()),
+                         AReplacement.size(), reinterpret_cast<PCRE2_UCHAR*>(result.data()), &length);
     if (rc >= 0) {
       result.resize(length);
       return result;
@@ -106,16 +108,16 @@ void ExtractFinalAnswer(std::string_view AComposite, bool AStripQuotes, TPerplex
   if (AStripQuotes && cleaned.size() >= 2 && cleaned.front() == '"' && cleaned.back() == '"')
     cleaned = cleaned.substr(1, cleaned.size() - 2);
   const size_t first = cleaned.find('{'), last = cleaned.rfind('}');
-  const std::string json =
-      first != std::string::npos && last != std::string::npos && last > first
-          ? cleaned.substr(first, last - first + 1)
-          : std::string();
+  const std::string json = first != std::string::npos && last != std::string::npos && last > first
+                               ? cleaned.substr(first, last - first + 1)
+                               : std::string();
   if (json.empty()) {
     if (!Trim(cleaned).empty())
       AResponse.Content = cleaned;
     else
       AResponse.Error =
-          "FinalJSONString is empty, likely no answer from model or invalid JSON. Raw cleaned text: " + cleaned;
+          "FinalJSONString is empty, likely no answer from model or invalid JSON. Raw cleaned text: " +
+          cleaned;
     return;
   }
   try {

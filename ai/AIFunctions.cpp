@@ -1,5 +1,6 @@
 #include "ai/AIFunctions.h"
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -22,10 +23,12 @@ struct TAIFunctionDef {
 
 // Registration order.
 constexpr TAIFunctionDef AIFunctionTable[] = {
-    {"PERPLEXITY0", aibPerplexity, 0},     {"ASK_LOCAL0", aibAskLocal, 0},   {"ASK_REMOTE0", aibAskRemote, 0},
-    {"PERPLEXITY1", aibPerplexity, 1},     {"ASK_LOCAL1", aibAskLocal, 1},   {"ASK_REMOTE1", aibAskRemote, 1},
-    {"PERPLEXITY2", aibPerplexity, 2},     {"ASK_LOCAL2", aibAskLocal, 2},   {"ASK_REMOTE2", aibAskRemote, 2},
-    {"PERPLEXITY3", aibPerplexity, 3},     {"ASK_LOCAL3", aibAskLocal, 3},   {"ASK_REMOTE3", aibAskRemote, 3},
+    {"PERPLEXITY0", aibPerplexity, 0},     {"ASK_LOCAL0", aibAskLocal, 0},
+    {"ASK_REMOTE0", aibAskRemote, 0},      {"PERPLEXITY1", aibPerplexity, 1},
+    {"ASK_LOCAL1", aibAskLocal, 1},        {"ASK_REMOTE1", aibAskRemote, 1},
+    {"PERPLEXITY2", aibPerplexity, 2},     {"ASK_LOCAL2", aibAskLocal, 2},
+    {"ASK_REMOTE2", aibAskRemote, 2},      {"PERPLEXITY3", aibPerplexity, 3},
+    {"ASK_LOCAL3", aibAskLocal, 3},        {"ASK_REMOTE3", aibAskRemote, 3},
     {"ASK_PERPLEXITY0", aibPerplexity, 0}, {"ASK_PERPLEXITY1", aibPerplexity, 1},
     {"ASK_PERPLEXITY2", aibPerplexity, 2}, {"ASK_PERPLEXITY3", aibPerplexity, 3},
     {"PERPLEXITY", aibPerplexity, 0},      {"ASK_PERPLEXITY", aibPerplexity, 0},
@@ -35,8 +38,9 @@ constexpr TAIFunctionDef AIFunctionTable[] = {
 }  // namespace
 
 TAIFunctions::TAIFunctions()
-    : FHttp(std::make_unique<TCurlHttpClient>()),
-      FSleep([](int32_t AMilliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(AMilliseconds)); }) {}
+    : FHttp(std::make_unique<TCurlHttpClient>()), FSleep([](int32_t AMilliseconds) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(AMilliseconds));
+      }) {}
 
 TAIFunctions::~TAIFunctions() = default;
 
@@ -53,28 +57,17 @@ void TAIFunctions::RegisterCustomFunctions() {
   }
 }
 
-int32_t TAIFunctions::MaxRetries(TAIBackend ABackend) const {
+TAIFunctions::TLimits TAIFunctions::Limits(TAIBackend ABackend) const {
   switch (ABackend) {
     case aibPerplexity:
-      return PerplexitySettings.MaxRetries;
+      return {PerplexitySettings.MaxRetries, PerplexitySettings.MaxInputLen};
     case aibAskLocal:
-      return AskLocalSettings.MaxRetries;
+      return {AskLocalSettings.MaxRetries, AskLocalSettings.MaxInputLen};
     case aibAskRemote:
       break;
   }
-  return 1;
-}
-
-int32_t TAIFunctions::MaxInputLen(TAIBackend ABackend) const {
-  switch (ABackend) {
-    case aibPerplexity:
-      return PerplexitySettings.MaxInputLen;
-    case aibAskLocal:
-      return AskLocalSettings.MaxInputLen;
-    case aibAskRemote:
-      break;
-  }
-  return DefaultMaxInputLen;
+  // The remote server has no settings: one attempt, the default length.
+  return {1, DefaultMaxInputLen};
 }
 
 TPerplexityResponse TAIFunctions::CallBackend(TAIBackend ABackend, const std::string& AInput,
@@ -92,11 +85,12 @@ TPerplexityResponse TAIFunctions::CallBackend(TAIBackend ABackend, const std::st
 
 TPerplexityResponse TAIFunctions::AskWithRetries(TAIBackend ABackend, const std::string& AInput,
                                                  const std::string& AInstruction) {
-  const int32_t max = MaxRetries(ABackend);
+  const int32_t max = Limits(ABackend).MaxRetries;
   TPerplexityResponse response;
   for (int32_t attempt = 1;; ++attempt) {
     try {
-      response = FBackendCall ? FBackendCall(ABackend, AInput, AInstruction) : CallBackend(ABackend, AInput, AInstruction);
+      response = FBackendCall ? FBackendCall(ABackend, AInput, AInstruction)
+                              : CallBackend(ABackend, AInput, AInstruction);
     } catch (const std::exception& e) {
       // Nothing a back-end raises may end the recalculation of the other cells.
       response = {std::string(APIErrorPrefix) + e.what(), e.what()};
@@ -147,8 +141,8 @@ void TAIFunctions::Evaluate(TAIBackend ABackend, int32_t ANumInputs, TsExpressio
     AResult = ErrorResult(errArgError);
     return;
   }
-  const TsWorkbook* book = AResult.Parser && AResult.Parser->Worksheet() ? AResult.Parser->Worksheet()->Workbook()
-                                                                       : nullptr;
+  const TsWorkbook* book =
+      AResult.Parser && AResult.Parser->Worksheet() ? AResult.Parser->Worksheet()->Workbook() : nullptr;
   // Opening a file never sends requests, whatever the deferral setting says.
   const bool reading = book && book->IOState() == iosReading;
   if (DeferFormulaCalculation || reading) {
@@ -159,7 +153,7 @@ void TAIFunctions::Evaluate(TAIBackend ABackend, int32_t ANumInputs, TsExpressio
   TPerplexityResponse response;
   std::string input, instruction;
   try {
-    const size_t limit = static_cast<size_t>(std::max(MaxInputLen(ABackend), 0));
+    const size_t limit = static_cast<size_t>(std::max(Limits(ABackend).MaxInputLen, 0));
     if (ANumInputs == 0) {
       instruction = "Prompt: " + ArgToString(AArgs[0]);
     } else {

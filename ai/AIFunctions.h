@@ -27,8 +27,8 @@ class TAIFunctions {
  public:
   // One exchange with a back-end: the labelled input text and instruction in,
   // the answer or the error out.
-  using TBackendCall =
-      std::function<TPerplexityResponse(TAIBackend ABackend, const std::string& AInput, const std::string& AInstruction)>;
+  using TBackendCall = std::function<TPerplexityResponse(TAIBackend ABackend, const std::string& AInput,
+                                                         const std::string& AInstruction)>;
   using TSleep = std::function<void(int32_t AMilliseconds)>;
 
   // Talks to the back-ends over HTTP and sleeps for real until told otherwise.
@@ -57,7 +57,8 @@ class TAIFunctions {
   void Evaluate(TAIBackend ABackend, int32_t ANumInputs, TsExpressionResult& AResult,
                 const TsExprParameterArray& AArgs);
   // One back-end exchange through the HTTP client with the current settings.
-  TPerplexityResponse CallBackend(TAIBackend ABackend, const std::string& AInput, const std::string& AInstruction);
+  TPerplexityResponse CallBackend(TAIBackend ABackend, const std::string& AInput,
+                                  const std::string& AInstruction);
 
  private:
   struct TKeptAnswer {
@@ -66,9 +67,13 @@ class TAIFunctions {
   };
   using TCellKey = std::tuple<const TsWorksheet*, uint32_t, uint32_t>;
 
-  int32_t MaxRetries(TAIBackend ABackend) const;
-  int32_t MaxInputLen(TAIBackend ABackend) const;
-  TPerplexityResponse AskWithRetries(TAIBackend ABackend, const std::string& AInput, const std::string& AInstruction);
+  struct TLimits {
+    int32_t MaxRetries;
+    int32_t MaxInputLen;
+  };
+  TLimits Limits(TAIBackend ABackend) const;
+  TPerplexityResponse AskWithRetries(TAIBackend ABackend, const std::string& AInput,
+                                     const std::string& AInstruction);
   // The answer the formula's cell shows, when it came from this formula: it
   // was read with the workbook or written by an earlier request.
   bool KeptAnswer(const TsExpressionResult& AResult, bool AReading, std::string& AAnswer);

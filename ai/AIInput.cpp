@@ -90,8 +90,8 @@ std::string ProcessRange(const TsExpressionResult& AArg, size_t ALimit) {
   const TsWorksheet* sheet = book.GetWorksheetByIndex(AArg.CellRange.Sheet1);
   if (!sheet) sheet = FallbackSheet(book);
   if (!sheet) return "[]";
-  return RenderRange(*sheet, AArg.CellRange.Row1, AArg.CellRange.Col1, AArg.CellRange.Row2, AArg.CellRange.Col2,
-                     ALimit);
+  return RenderRange(*sheet, AArg.CellRange.Row1, AArg.CellRange.Col1, AArg.CellRange.Row2,
+                     AArg.CellRange.Col2, ALimit);
 }
 
 std::string GetInput(const TsExpressionResult& AArg, size_t ALimit) {

@@ -42,7 +42,8 @@ void ShowElapsed(const TRecalcHooks& AHooks, const char* ATemplate, int64_t ASta
 }  // namespace
 
 int64_t MicrosecondCounter() {
-  return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch())
+  return std::chrono::duration_cast<std::chrono::microseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
       .count();
 }
 
@@ -82,7 +83,8 @@ void RecalculateRangeFormulas(TsWorksheet* ASheet, const TsCellRange& ARange, TA
     Show(AHooks, "Error: Worksheet is not assigned.");
   } else {
     const TCalcStateScope restore(ASheet->Workbook(), AAI);
-    ASheet->Workbook()->SetOptions(ASheet->Workbook()->Options() - TsWorkbookOptions{boAutoCalc, boCalcBeforeSaving});
+    ASheet->Workbook()->SetOptions(ASheet->Workbook()->Options() -
+                                   TsWorkbookOptions{boAutoCalc, boCalcBeforeSaving});
     AAI.DeferFormulaCalculation = false;
     try {
       // The positions first: calculating writes cells, which the walk must not see change under it.
@@ -90,7 +92,8 @@ void RecalculateRangeFormulas(TsWorksheet* ASheet, const TsCellRange& ARange, TA
       const uint32_t lastRow = std::min(ARange.Row2, ASheet->GetLastRowIndex());
       const uint32_t lastCol = std::min(ARange.Col2, ASheet->GetLastColIndex());
       if (ASheet->Cells().GetFirstCell() && ARange.Row1 <= lastRow && ARange.Col1 <= lastCol)
-        for (const TCell* cell : ASheet->Cells().GetRangeEnumerator(ARange.Row1, ARange.Col1, lastRow, lastCol))
+        for (const TCell* cell :
+             ASheet->Cells().GetRangeEnumerator(ARange.Row1, ARange.Col1, lastRow, lastCol))
           if (cell->Flags.Contains(cfHasFormula)) positions.emplace_back(cell->Row, cell->Col);
       for (const auto& [row, col] : positions) {
         if (PsFormula formula = ASheet->Formulas().FindFormula(row, col))

@@ -49,8 +49,8 @@ std::string StatusText(int AStatus) {
 }
 
 std::string Head(int AStatus, const std::string& AContentType) {
-  return "HTTP/1.1 " + std::to_string(AStatus) + " " + StatusText(AStatus) + "\r\nContent-Type: " + AContentType +
-         "\r\nConnection: close\r\n";
+  return "HTTP/1.1 " + std::to_string(AStatus) + " " + StatusText(AStatus) +
+         "\r\nContent-Type: " + AContentType + "\r\nConnection: close\r\n";
 }
 
 }  // namespace
@@ -68,7 +68,8 @@ bool TRecordedRequest::HasHeader(const std::string& AName) const {
 }
 
 TServerReply TServerReply::Http(int AStatus, const std::string& ABody, const std::string& AContentType) {
-  return {Head(AStatus, AContentType) + "Content-Length: " + std::to_string(ABody.size()) + "\r\n\r\n" + ABody};
+  return {Head(AStatus, AContentType) + "Content-Length: " + std::to_string(ABody.size()) + "\r\n\r\n" +
+          ABody};
 }
 
 TServerReply TServerReply::Chunked(const std::vector<std::string>& APieces, const std::string& AContentType) {
@@ -82,8 +83,8 @@ TServerReply TServerReply::Chunked(const std::vector<std::string>& APieces, cons
 }
 
 TServerReply TServerReply::Truncated(const std::string& ABody) {
-  return {Head(200, "application/json") + "Content-Length: " + std::to_string(ABody.size() + 100) + "\r\n\r\n" +
-          ABody};
+  return {Head(200, "application/json") + "Content-Length: " + std::to_string(ABody.size() + 100) +
+          "\r\n\r\n" + ABody};
 }
 
 TServerReply TServerReply::Never() {
@@ -155,9 +156,11 @@ void TLoopbackServer::Serve(int AConnection) {
       request.Path = first.substr(request.Method.size() + 1, first.rfind(' ') - request.Method.size() - 1);
       while (lineEnd != std::string::npos) {
         const size_t next = head.find("\r\n", lineEnd + 2);
-        const std::string line = head.substr(lineEnd + 2, next == std::string::npos ? std::string::npos : next - lineEnd - 2);
+        const std::string line =
+            head.substr(lineEnd + 2, next == std::string::npos ? std::string::npos : next - lineEnd - 2);
         const size_t colon = line.find(':');
-        if (colon != std::string::npos) request.Headers.emplace_back(line.substr(0, colon), Trim(line.substr(colon + 1)));
+        if (colon != std::string::npos)
+          request.Headers.emplace_back(line.substr(0, colon), Trim(line.substr(colon + 1)));
         lineEnd = next;
       }
       const std::string length = request.Header("Content-Length");

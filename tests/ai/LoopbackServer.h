@@ -30,7 +30,8 @@ struct TServerReply {
   bool Silent = false;
 
   // A complete reply with Content-Length.
-  static TServerReply Http(int AStatus, const std::string& ABody, const std::string& AContentType = "application/json");
+  static TServerReply Http(int AStatus, const std::string& ABody,
+                           const std::string& AContentType = "application/json");
   // A reply in chunked transfer encoding, one chunk per piece.
   static TServerReply Chunked(const std::vector<std::string>& APieces, const std::string& AContentType);
   // Announces more bytes than it sends before closing.

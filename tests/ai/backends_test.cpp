@@ -30,7 +30,8 @@ std::string DeltaLine(const std::string& APiece) {
 }
 
 std::string OllamaLine(const std::string& APiece, bool ADone = false) {
-  return nlohmann::json{{"model", "m"}, {"message", {{"role", "assistant"}, {"content", APiece}}}, {"done", ADone}}
+  return nlohmann::json{
+      {"model", "m"}, {"message", {{"role", "assistant"}, {"content", APiece}}}, {"done", ADone}}
       .dump();
 }
 
@@ -41,7 +42,8 @@ TEST(PerplexityRequest, SendsTheChatRequestWithBearerKeyAndReadsTheResult) {
   settings.APIKey = FakeKey;
   settings.APIURL = server.URL("/chat/completions");
   settings.SearchContextSize = 1;
-  const TPerplexityResponse response = CallPerplexityAI(client, settings, "Input: hello", "Instruction: translate");
+  const TPerplexityResponse response =
+      CallPerplexityAI(client, settings, "Input: hello", "Instruction: translate");
   EXPECT_EQ("42", response.Content);
   EXPECT_EQ("", response.Error);
 
@@ -121,13 +123,15 @@ TEST(PerplexityRequest, CutsTextsAndChecksTheSearchContext) {
 }
 
 TEST(LocalRequest, SendsModelToolsFormatAndMessagesInOrder) {
-  TLoopbackServer server(TServerReply::Http(200, OllamaLine("<think>hmm</think>{\"result\": \"Paris\"}", true)));
+  TLoopbackServer server(
+      TServerReply::Http(200, OllamaLine("<think>hmm</think>{\"result\": \"Paris\"}", true)));
   TCurlHttpClient client;
   TAskLocalSettings settings;
   settings.APIURL = server.URL();
   settings.APIKey = "local-test-key";
   settings.APITools = "ToolA; toola ,ToolB";
-  const TPerplexityResponse response = CallAskLocalAI(client, settings, "Input: France", "Instruction: capital");
+  const TPerplexityResponse response =
+      CallAskLocalAI(client, settings, "Input: France", "Instruction: capital");
   EXPECT_EQ("Paris", response.Content);
   EXPECT_EQ("", response.Error);
   ASSERT_EQ(1u, server.Requests().size());
@@ -178,13 +182,15 @@ TEST(LocalRequest, AnswersAreFoundInEveryReplyShapeTheServersUse) {
     std::string Reply;
     std::string Content;
   };
-  const std::string empty = "#APIERR: FinalJSONString is empty, likely no answer from model or invalid JSON. Raw cleaned text: ";
+  const std::string empty =
+      "#APIERR: FinalJSONString is empty, likely no answer from model or invalid JSON. Raw cleaned text: ";
   const std::string r = "{\"result\": \"R\"}";
   const TCase cases[] = {
       {"OpenAI message", ChatReply("Here you are: " + r), "R"},
       {"tool output", R"({"choices":[{"message":{"tool_calls":[{"output":"{\"result\": \"T\"}"}]}}]})", "T"},
       {"tool args", R"({"choices":[{"message":{"tool_calls":[{"args":{"result":"A"}}]}}]})", "A"},
-      {"function arguments", R"({"choices":[{"message":{"tool_calls":[{"function":{"arguments":{"result":"F"}}}]}}]})", "F"},
+      {"function arguments",
+       R"({"choices":[{"message":{"tool_calls":[{"function":{"arguments":{"result":"F"}}}]}}]})", "F"},
       {"Ollama message", OllamaLine(r, true), "R"},
       {"AnythingLLM", R"([{"textResponse":"{\"result\": \"L\"}"}])", "L"},
       {"content", R"({"content":"{\"result\": \"C\"}"})", "C"},
@@ -192,7 +198,8 @@ TEST(LocalRequest, AnswersAreFoundInEveryReplyShapeTheServersUse) {
       {"result", R"({"result":"plain answer"})", "plain answer"},
       {"delta", DeltaLine(r), "R"},
       {"short answer", OllamaLine("42", true), "42"},
-      {"Ollama stream", OllamaLine("{\"result\": \"") + "\n" + OllamaLine("Ber") + "\n" + OllamaLine("lin\"}", true) + "\n",
+      {"Ollama stream",
+       OllamaLine("{\"result\": \"") + "\n" + OllamaLine("Ber") + "\n" + OllamaLine("lin\"}", true) + "\n",
        "Berlin"},
       // An empty first place is not passed over for the later ones.
       {"empty content", R"({"choices":[{"message":{"content":"","tool_calls":[{"output":"x"}]}}]})", empty},
@@ -200,7 +207,8 @@ TEST(LocalRequest, AnswersAreFoundInEveryReplyShapeTheServersUse) {
       {"cut-off object", R"({"content":"{\"result\": \"R"})", empty},
   };
   std::string reply;
-  TLoopbackServer server([&reply](const testing::TRecordedRequest&) { return TServerReply::Http(200, reply); });
+  TLoopbackServer server(
+      [&reply](const testing::TRecordedRequest&) { return TServerReply::Http(200, reply); });
   TCurlHttpClient client;
   TAskLocalSettings settings;
   settings.APIURL = server.URL();
@@ -238,12 +246,15 @@ TEST(ChatTransport, FailuresBecomeErrorTexts) {
       {"rate limit", TServerReply::Http(429, R"({"error": "too many requests"})"),
        "HTTP 429: Rate limit reached. {\"error\": \"too many requests\"}", ""},
       {"server error page",
-       TServerReply::Http(500, "<html><head><title>Oops</title></head>\n<body><h1>Internal Server Error</h1>"
-                               "<p>The model crashed.</p></body></html>", "text/html"),
+       TServerReply::Http(500,
+                          "<html><head><title>Oops</title></head>\n<body><h1>Internal Server Error</h1>"
+                          "<p>The model crashed.</p></body></html>",
+                          "text/html"),
        "HTTP 500: Oops Internal Server Error The model crashed.", ""},
       {"unknown model", TServerReply::Http(404, R"({"error":"model 'x' not found"})"),
        "HTTP 404: {\"error\":\"model 'x' not found\"}", ""},
-      {"truncated body", TServerReply::Truncated(ChatReply("{\"result\": \"42\"}")), "API Error: ", "transfer closed"},
+      {"truncated body", TServerReply::Truncated(ChatReply("{\"result\": \"42\"}")),
+       "API Error: ", "transfer closed"},
   };
   for (const TCase& c : cases) {
     TLoopbackServer server(c.Reply);
@@ -285,10 +296,14 @@ TEST(ChatTransport, UnreachableServersGiveEachBackEndsPrefix) {
 
 TEST(ChatTransport, KeysTravelOnlyOverHttpsOrToThisMachine) {
   const std::pair<const char*, bool> cases[] = {
-      {"https://api.example.test/chat/completions", true}, {"http://localhost:11434/api/chat", true},
-      {"http://127.0.0.1:3000/api/chat/completions", true}, {"http://127.1.2.3/x", true},
-      {"http://[::1]:11434/api/chat", true},                 {"http://10.0.0.5:11434/api/chat", false},
-      {"http://127.example.test/x", false},                  {"HTTP://ai-host:3000/api", false},
+      {"https://api.example.test/chat/completions", true},
+      {"http://localhost:11434/api/chat", true},
+      {"http://127.0.0.1:3000/api/chat/completions", true},
+      {"http://127.1.2.3/x", true},
+      {"http://[::1]:11434/api/chat", true},
+      {"http://10.0.0.5:11434/api/chat", false},
+      {"http://127.example.test/x", false},
+      {"HTTP://ai-host:3000/api", false},
       {"not a url", false},
   };
   for (const auto& [url, safe] : cases) {

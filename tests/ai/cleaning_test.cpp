@@ -55,7 +55,8 @@ TEST(AICleaning, FinalAnswerTakesResultOrSaysWhatWentWrong) {
     std::string Content;
     std::string Error;
   };
-  const std::string empty = "FinalJSONString is empty, likely no answer from model or invalid JSON. Raw cleaned text: ";
+  const std::string empty =
+      "FinalJSONString is empty, likely no answer from model or invalid JSON. Raw cleaned text: ";
   const TCase cases[] = {
       {"<THINK>x</THINK>{\"result\": \"42\"}", true, "42", ""},
       {"{\"a\": 1}", true, "", "Parsed JSON does not contain \"result\": {\"a\": 1}"},

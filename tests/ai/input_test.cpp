@@ -11,8 +11,9 @@ namespace celvane {
 namespace {
 
 TEST(AIInput, ReferencePartsConvert) {
-  const std::pair<const char*, int32_t> columns[] = {{"A", 0}, {"Z", 25}, {"AA", 26}, {"AZ", 51}, {"BA", 52},
-                                                     {"XFD", 16383}, {"", 0}, {"ZZZZZZZZZZ", 2147483647}};
+  const std::pair<const char*, int32_t> columns[] = {
+      {"A", 0},   {"Z", 25},      {"AA", 26}, {"AZ", 51},
+      {"BA", 52}, {"XFD", 16383}, {"", 0},    {"ZZZZZZZZZZ", 2147483647}};
   for (const auto& [letters, number] : columns) EXPECT_EQ(number, GetColNumber(letters)) << letters;
   EXPECT_EQ("AB", ExtractColStr("$a$b12"));
   EXPECT_EQ(9, ExtractRowNum("B10"));
@@ -60,7 +61,8 @@ TEST_F(AIRangeText, RangeTextsReadTheirCellsRowByRowAsCommaText) {
       {"A1", ""},
       {"Nope!A1:B2", ""},
   };
-  for (const auto& [text, expected] : cases) EXPECT_EQ(expected, ReadRangeAsString(book, text, 100000)) << text;
+  for (const auto& [text, expected] : cases)
+    EXPECT_EQ(expected, ReadRangeAsString(book, text, 100000)) << text;
 }
 
 TEST_F(AIRangeText, WithoutASheetNameTheActiveSheetIsRead) {
