@@ -1,5 +1,6 @@
 #include "formats/all/SpreadFormats.h"
 
+#include "formats/ods/dozOpenDocument.h"
 #include "formats/text/dozcsv.h"
 #include "model/dozReaderWriter.h"
 
@@ -8,6 +9,7 @@ namespace celvane {
 void RegisterSpreadsheetFormats() {
   static const bool registered = [] {
     InitializeFormatRegistry();
+    RegisterOpenDocumentFormat();
     RegisterCSVFormat();
     return true;
   }();

@@ -1,13 +1,15 @@
 #pragma once
 // What the XML formats share: the DOM of one package part, the text routines
 // that read DOM nodes and make text safe inside XML and HTML, lengths with
-// units, the extraction of one ZIP entry and the temporary streams in which a
+// units, the extraction of one ZIP entry, the writing of ZIP archives and the
+// part texts in them, and the temporary streams in which a
 // writer assembles the parts of a package.
 #include <cstdint>
 #include <exception>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <pugixml.hpp>
 
@@ -59,6 +61,40 @@ std::string UTF8TextToXMLText(std::string_view AText, bool AProcessLineEndings =
 bool ValidXMLText(std::string& AText, bool AReplaceSpecialChars = true, bool AProcessLineEndings = false);
 std::string EscapeXMLQuotes(std::string_view AText);
 
+// Collects the text of one package part and hands it to the part's stream in
+// pieces of about a megabyte, so that a writer can append element by element.
+// What is still held when the object goes away is dropped: a writer calls
+// Flush when its part is complete, and an exception on the way loses nothing
+// that matters.
+class TXMLTextWriter {
+ public:
+  explicit TXMLTextWriter(TStream& AStream);
+  TXMLTextWriter(const TXMLTextWriter&) = delete;
+  TXMLTextWriter& operator=(const TXMLTextWriter&) = delete;
+
+  void Append(std::string_view AText) {
+    FBuffer.append(AText);
+    if (FBuffer.size() >= kFlushSize) Flush();
+  }
+  TXMLTextWriter& operator<<(std::string_view AText) {
+    Append(AText);
+    return *this;
+  }
+  TXMLTextWriter& operator<<(char AChar) {
+    FBuffer.push_back(AChar);
+    return *this;
+  }
+  void AppendInt(int64_t AValue);
+  // AText escaped as UTF8TextToXMLText escapes it (line ends kept).
+  void AppendXMLText(std::string_view AText);
+  void Flush();
+
+ private:
+  static constexpr size_t kFlushSize = size_t(1) << 20;
+  TStream& FStream;
+  std::string FBuffer;
+};
+
 // A length with unit "mm", "cm", "pt" or "in" in millimetres, or a percentage
 // ("%", AIsPercent set). False for any other unit or a bare number; an empty
 // text leaves AValue and AIsPercent untouched.
@@ -103,6 +139,38 @@ class TStreamUnzipper {
 // Extracts one entry into ADest and moves ADest back to where the entry
 // starts. False, with ADest untouched, when there is no such entry.
 bool UnzipToStream(TStream& AZipStream, const std::string& AZipFileName, TStream& ADest);
+
+enum TsZipEntryMethod : uint8_t {
+  zemDeflate,  // deflated, or stored when deflating does not make it smaller
+  zemStore     // always stored (the "mimetype" entry of OpenDocument packages)
+};
+
+// Writes a ZIP archive of the entries added, in the order added. The streams
+// are not owned and are read from position 0 to their end when the archive is
+// written. Archives stay within the 32-bit ZIP limits (4 GiB, 65535 entries);
+// beyond them saving raises ERoDadovediradWriter.
+class TStreamZipper {
+ public:
+  // ALevel: the zlib compression level of the deflated entries.
+  explicit TStreamZipper(int ALevel = -1);
+  TStreamZipper(const TStreamZipper&) = delete;
+  TStreamZipper& operator=(const TStreamZipper&) = delete;
+
+  void AddEntry(const std::string& AName, TStream& AStream, TsZipEntryMethod AMethod = zemDeflate);
+  // Writes the archive at ADest's position.
+  void SaveToStream(TStream& ADest);
+
+ private:
+  struct TEntry {
+    std::string Name;
+    TStream* Stream;
+    TsZipEntryMethod Method;
+  };
+  std::vector<TEntry> FEntries;
+  int FLevel;
+  uint16_t FDosDate = 0;
+  uint16_t FDosTime = 0;
+};
 
 // ------------------------------------------------------------ temp streams
 

@@ -1,0 +1,279 @@
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+
+#include "formats/ods/dozOpenDocument.h"
+#include "model/dozColors.h"
+#include "model/dozNumFormatKinds.h"
+#include "runtime/FloatText.h"
+#include "runtime/StrUtils.h"
+
+namespace celvane {
+
+namespace {
+
+constexpr std::string_view kCDataBlank = "<number:text><![CDATA[ ]]></number:text>";
+
+std::string TextElement(std::string_view AText) {
+  if (AText == " ") return std::string(kCDataBlank);
+  return "<number:text>" + UTF8TextToXMLText(AText) + "</number:text>";
+}
+
+std::string Int(int64_t AValue) {
+  return IntToStr(AValue);
+}
+
+bool IsKind(const TsNumFormatElements& AElements, size_t AIndex, TsNumFormatElementKind AKind) {
+  return AIndex < AElements.size() && AElements[AIndex].Token == AKind;
+}
+
+// The digit count of decimals: their own count for "0" digits, else 1.
+int32_t DecimalPlaces(const TsNumFormatElements& AElements, size_t AIndex) {
+  return IsKind(AElements, AIndex, nekDecZero) ? AElements[AIndex].IntValue : 1;
+}
+
+std::string DisplayFactor(const TsNumFormatSection& ASection) {
+  if (!ASection.Kind.Contains(nsfFactor) || ASection.Factor == 0) return {};
+  return " number:display-factor=\"" + FloatToStrF(1.0 / ASection.Factor, ffFixed, 15, 0) + "\"";
+}
+
+}  // namespace
+
+void TsSpreadOpenDocNumFormatParser::BuildNumberStyleXML(std::string& AXML, const std::string& AStyleName) const {
+  AXML.clear();
+  for (int32_t i = 0; i < SectionCount(); ++i) AXML += BuildSectionStyleXML(i, AStyleName);
+}
+
+std::string TsSpreadOpenDocNumFormatParser::BuildSectionStyleXML(int32_t ASectionIndex,
+                                                                 const std::string& AStyleName) const {
+  if (ASectionIndex > 2 || FSections.empty() || ASectionIndex >= SectionCount()) return {};
+  const int32_t n = std::min(SectionCount(), 3);
+  const TsNumFormatSection& section = FSections[ASectionIndex];
+  const TsNumFormatElements& el = section.Elements;
+
+  std::string name = AStyleName;
+  std::string maps;
+  if (n > 1) {
+    if (ASectionIndex < n - 1) {
+      name += "P" + Int(ASectionIndex);
+    } else if (n == 2) {
+      maps = "<style:map style:apply-style-name=\"" + AStyleName + "P0\" style:condition=\"value()&gt;=0\" />";
+    } else {
+      maps = "<style:map style:apply-style-name=\"" + AStyleName + "P0\" style:condition=\"value()&gt;0\" />" +
+             "<style:map style:apply-style-name=\"" + AStyleName + "P1\" style:condition=\"value()&lt;0\" />";
+    }
+  }
+
+  std::string xml;
+  bool truncate = false;
+  const auto timeElement = [&](const char* AName, int32_t ACount) {
+    if (ACount < 0) truncate = true;
+    const int32_t count = std::abs(ACount);
+    if (count == 1) xml += std::string("<number:") + AName + " />";
+    if (count == 2) xml += std::string("<number:") + AName + " number:style=\"long\" />";
+  };
+
+  size_t i = 0;
+  while (i < el.size()) {
+    const TsNumFormatElement& e = el[i];
+    size_t consumed = 1;
+    switch (e.Token) {
+      case nekGeneral:
+        xml += "<number:number number:min-integer-digits=\"1\" />";
+        break;
+      case nekText:
+      case nekSign:
+      case nekSignBracket:
+      case nekSpace:
+        xml += TextElement(e.TextValue);
+        break;
+      case nekYear:
+        xml += e.IntValue < 3 ? "<number:year />" : "<number:year number:style=\"long\" />";
+        break;
+      case nekMonth:
+        switch (e.IntValue) {
+          case 1:
+            xml += "<number:month />";
+            break;
+          case 2:
+            xml += "<number:month number:style=\"long\" />";
+            break;
+          case 3:
+            xml += "<number:month number:textual=\"true\" />";
+            break;
+          case 4:
+            xml += "<number:month number:style=\"long\" number:textual=\"true\" />";
+            break;
+          default:
+            break;
+        }
+        break;
+      case nekDay:
+        switch (e.IntValue) {
+          case 1:
+            xml += "<number:day />";
+            break;
+          case 2:
+            xml += "<number:day number:style=\"long\" />";
+            break;
+          case 3:
+            xml += "<number:day-of-week />";
+            break;
+          case 4:
+            xml += "<number:day-of-week number:style=\"long\" />";
+            break;
+          default:
+            break;
+        }
+        break;
+      case nekHour:
+        timeElement("hours", e.IntValue);
+        break;
+      case nekMinute:
+        timeElement("minutes", e.IntValue);
+        break;
+      case nekSecond:
+        if (std::abs(e.IntValue) == 2 && IsKind(el, i + 1, nekDecimalSep) && IsKind(el, i + 2, nekSecondFraction)) {
+          if (e.IntValue < 0) truncate = true;
+          xml += "<number:seconds number:style=\"long\" number:decimal-places=\"" + Int(el[i + 2].IntValue) + "\"/>";
+        } else {
+          timeElement("seconds", e.IntValue);
+        }
+        break;
+      case nekAMPM:
+        xml += "<number:am-pm />";
+        break;
+      case nekDateTimeSep:
+        if (e.TextValue == "/")
+          xml += "<number:text>" + UTF8TextToXMLText(std::string_view(&FFormatSettings.DateSeparator, 1)) +
+                 "</number:text>";
+        else if (e.TextValue == ":")
+          xml += "<number:text>" + UTF8TextToXMLText(std::string_view(&FFormatSettings.TimeSeparator, 1)) +
+                 "</number:text>";
+        else
+          xml += TextElement(e.TextValue);
+        break;
+      case nekIntOptional:
+      case nekIntZero:
+      case nekIntSpace:
+        if (section.Kind.Contains(nsfFraction)) {
+          // Integer part, numerator and denominator of a mixed fraction.
+          const int32_t intDigits = e.Token == nekIntOptional ? 0 : e.IntValue;
+          size_t j = i + 1;
+          while (j < el.size() && !nfkNumKinds.Contains(el[j].Token)) ++j;
+          if (j >= el.size()) {
+            consumed = el.size() - i;
+            break;
+          }
+          const int32_t num = el[j].IntValue;
+          size_t k = j + 1;
+          while (k < el.size() && !nfkDenKinds.Contains(el[k].Token)) ++k;
+          if (k >= el.size()) {
+            consumed = el.size() - i;
+            break;
+          }
+          xml += "<number:fraction number:min-integer-digits=\"" + Int(intDigits) +
+                 "\" number:min-numerator-digits=\"" + Int(num) + "\" number:min-denominator-digits=\"";
+          if (el[k].Token == nekDenFixed)
+            xml += Int(num) + "\" number:denominator-value=\"" + Int(el[k].IntValue) + "\" />";
+          else
+            xml += Int(el[k].IntValue) + "\" />";
+          consumed = k + 1 - i;
+          break;
+        }
+        if (i + 3 < el.size() && el[i + 1].Token == nekExpChar) {
+          xml += "<number:scientific-number number:decimal-places=\"0\" number:min-integer-digits=\"" +
+                 Int(section.MinIntDigits) + "\" number:min-exponent-digits=\"" + Int(el[i + 3].IntValue) + "\" />";
+          consumed = 4;
+        } else if (i + 5 < el.size() && el[i + 1].Token == nekDecimalSep && el[i + 3].Token == nekExpChar) {
+          xml += "<number:scientific-number number:min-integer-digits=\"" + Int(section.MinIntDigits) +
+                 "\" number:decimal-places=\"" + Int(DecimalPlaces(el, i + 2)) + "\" number:min-exponent-digits=\"" +
+                 Int(el[i + 5].IntValue) + "\" />";
+          consumed = 6;
+        } else if (i + 2 < el.size() && el[i + 1].Token == nekDecimalSep) {
+          xml += "<number:number number:min-integer-digits=\"" + Int(section.MinIntDigits) +
+                 "\" number:decimal-places=\"" + Int(DecimalPlaces(el, i + 2)) + "\"" + DisplayFactor(section) +
+                 " />";
+          consumed = 3;
+        } else if (i + 1 == el.size() || el[i + 1].Token != nekDecimalSep) {
+          xml += "<number:number number:decimal-places=\"0\" number:min-integer-digits=\"" +
+                 Int(section.MinIntDigits) + "\"" + DisplayFactor(section) + " />";
+        }
+        break;
+      case nekIntGrouped:
+        xml += "<number:number number:min-integer-digits=\"1\" number:grouping=\"true\"";
+        if (IsKind(el, i + 1, nekDecimalSep) && i + 2 < el.size() && nfkDecKinds.Contains(el[i + 2].Token)) {
+          xml += " number:decimal-places=\"" + Int(DecimalPlaces(el, i + 2)) + "\"";
+          consumed = 3;
+        } else if (!IsKind(el, i + 1, nekDecimalSep)) {
+          xml += " number:decimal-places=\"0\"";
+        }
+        xml += DisplayFactor(section) + " />";
+        break;
+      case nekPercent:
+        xml += "<number:text>%</number:text>";
+        break;
+      case nekNumOptional:
+      case nekNumSpace:
+      case nekNumZero: {
+        // A fraction without integer part; anything unexpected ends it and is
+        // handled as an ordinary element.
+        const auto skipLiterals = [&](size_t AFrom) {
+          while (AFrom < el.size() &&
+                 (el[AFrom].Token == nekText || el[AFrom].Token == nekSpace || el[AFrom].Token == nekEscaped))
+            ++AFrom;
+          return AFrom;
+        };
+        size_t j = skipLiterals(i + 1);
+        if (!IsKind(el, j, nekFractionSlash)) {
+          consumed = j - i;
+          break;
+        }
+        j = skipLiterals(j + 1);
+        if (j >= el.size() || !nfkDenKinds.Contains(el[j].Token)) {
+          consumed = j - i;
+          break;
+        }
+        xml += "<number:fraction number:min-numerator-digits=\"" + Int(e.IntValue) +
+               "\" number:min-denominator-digits=\"";
+        if (el[j].Token == nekDenFixed)
+          xml += Int(e.IntValue) + "\" number:denominator-value=\"" + Int(el[j].IntValue) + "\" />";
+        else
+          xml += Int(el[j].IntValue) + "\" />";
+        consumed = j + 1 - i;
+        break;
+      }
+      case nekCurrency:
+        xml += "<number:currency-symbol>" + UTF8TextToXMLText(e.TextValue) + "</number:currency-symbol>";
+        break;
+      case nekColor:
+        xml += "<style:text-properties fo:color=\"" +
+               LowerCase(ColorToHTMLColorStr(static_cast<TsColor>(e.IntValue))) + "\" />";
+        break;
+      case nekTextPlaceholder:
+        xml += "<number:text-content />";
+        break;
+      default:
+        break;
+    }
+    i += std::max<size_t>(consumed, 1);
+  }
+
+  const char* kind = "number";
+  if (section.Kind.Contains(nsfPercent))
+    kind = "percentage";
+  else if (section.Kind.Contains(nsfCurrency))
+    kind = "currency";
+  else if (section.Kind.Contains(nsfDate))
+    kind = "date";
+  else if (section.Kind.Contains(nsfTime))
+    kind = "time";
+  else if (section.Kind == TsNumSectionFlags{nsfText})
+    kind = "text";
+  return std::string("<number:") + kind + "-style style:name=\"" + name + "\"" +
+         (truncate ? " number:truncate-on-overflow=\"false\"" : "") + ">" + xml + maps + "</number:" + kind +
+         "-style>";
+}
+
+}  // namespace celvane

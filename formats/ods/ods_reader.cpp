@@ -1,0 +1,274 @@
+#include <algorithm>
+#include <cstring>
+
+#include "formats/ods/ods_reader.h"
+#include "formats/ods/ods_reader_cellattrs.h"
+#include "model/dozStreams.h"
+#include "model/dozUtils.h"
+#include "model/dozstrings_io.h"
+#include "runtime/Format.h"
+#include "runtime/FloatText.h"
+
+namespace celvane {
+
+namespace {
+
+constexpr std::string_view rsBodyNotFound = "[TsSpreadOpenDocReader.ReadFromStream] Node \"office:body\" not found.";
+constexpr std::string_view rsSpreadsheetNotFound =
+    "[TsSpreadOpenDocReader.ReadFromStream] Node \"office:spreadsheet\" not found.";
+constexpr std::string_view rsPartNotFound = "[TsSpreadOpenDocReader.ReadFromStream] Package part \"%s\" not found.";
+constexpr std::string_view rsNullDate = "Spreadsheet file corrupt: cannot handle null-date format %s";
+constexpr const char* kChartMediaType = "application/vnd.oasis.opendocument.chart";
+
+bool IsNamed(TDOMNode ANode, const char* AName) {
+  return ANode.type() == pugi::node_element && std::strcmp(ANode.name(), AName) == 0;
+}
+
+TDOMNode ChildNamed(TDOMNode ANode, const char* AName) {
+  for (TDOMNode child = ANode.first_child(); child; child = child.next_sibling())
+    if (IsNamed(child, AName)) return child;
+  return {};
+}
+
+std::string AfterHash(const std::string& AText) {
+  const size_t p = AText.find('#');
+  return p == std::string::npos ? AText : AText.substr(p + 1);
+}
+
+int32_t IntAttr(TDOMNode ANode, const char* AName) {
+  return StrToIntDef(GetAttrValue(ANode, AName), 0);
+}
+
+}  // namespace
+
+TsSpreadOpenDocReader::TsSpreadOpenDocReader(TsWorkbook* AWorkbook)
+    : TsSpreadXMLReader(AWorkbook),
+      FChartReader(std::make_unique<TsSpreadOpenDocChartReader>(this)),
+      FPointSettings(DefaultFormatSettings()) {
+  InitODSLimitations(FLimitations);
+  FPointSettings.DecimalSeparator = '.';
+  FPointSettings.ListSeparator = ';';
+  FCellFormatList = std::make_unique<TsCellFormatList>(true);
+  FRepeatedCellBudget = kODSRepeatedCellBudget;
+}
+
+TsSpreadOpenDocReader::~TsSpreadOpenDocReader() = default;
+
+bool TsSpreadOpenDocReader::CheckFileFormat(TStream& AStream) {
+  return HasZipSignature(AStream);
+}
+
+void TsSpreadOpenDocReader::AddBuiltinNumFormats() {
+  FNumFormatList.Clear();
+  FNumFormatList.Add("N0:");
+}
+
+bool TsSpreadOpenDocReader::IsEncrypted(TStream&) {
+  return std::any_of(FManifestEntries.begin(), FManifestEntries.end(),
+                     [](const auto& AEntry) { return AEntry->Encrypted; });
+}
+
+bool TsSpreadOpenDocReader::UnzipEntry(TStream& AStream, const std::string& AEntryName, TStream& ADestStream) {
+  return UnzipToStream(AStream, AEntryName, ADestStream);
+}
+
+bool TsSpreadOpenDocReader::DecryptEntry(TStream&, const TsOpenDocManifestFileEntry&, const std::string&, TStream&,
+                                         std::string& AErrorMsg) {
+  AErrorMsg.clear();
+  return false;
+}
+
+bool TsSpreadOpenDocReader::ReadPackageEntry(TStream& AStream, const std::string& AEntryName,
+                                             const std::string& APassword, TStream& ADestStream,
+                                             std::string& AErrorMsg) {
+  AErrorMsg.clear();
+  const auto it = std::find_if(FManifestEntries.begin(), FManifestEntries.end(),
+                               [&](const auto& AEntry) { return AEntry->FullPath == AEntryName; });
+  if (it != FManifestEntries.end() && (*it)->Encrypted) {
+    TMemoryStream encrypted;
+    if (!UnzipEntry(AStream, AEntryName, encrypted)) return false;
+    return DecryptEntry(encrypted, **it, APassword, ADestStream, AErrorMsg);
+  }
+  return UnzipEntry(AStream, AEntryName, ADestStream);
+}
+
+TTempStream TsSpreadOpenDocReader::CreateXMLStream() {
+  return CreateTempStream(*FWorkbook, "dozODS");
+}
+
+std::unique_ptr<TXMLDocument> TsSpreadOpenDocReader::ReadPart(TStream& AStream, const std::string& AName,
+                                                              const std::string& APassword, bool ARequired) {
+  TTempStream stream = CreateXMLStream();
+  std::string error;
+  if (!ReadPackageEntry(AStream, AName, APassword, *stream, error)) {
+    if (!error.empty()) throw ERoDadovediradReader(error);
+    if (ARequired) throw ERoDadovediradReader(Format(rsPartNotFound, AName));
+    return nullptr;
+  }
+  stream->SetPosition(0);
+  std::unique_ptr<TXMLDocument> doc;
+  ReadXMLStream(doc, *stream);
+  return doc;
+}
+
+void TsSpreadOpenDocReader::ReadManifest(TDOMNode AFirstEntry) {
+  for (TDOMNode node = AFirstEntry; node; node = node.next_sibling()) {
+    if (!IsNamed(node, "manifest:file-entry")) continue;
+    auto entry = std::make_unique<TsOpenDocManifestFileEntry>();
+    entry->FullPath = GetAttrValue(node, "manifest:full-path");
+    entry->IsChart = GetAttrValue(node, "manifest:media-type") == kChartMediaType;
+    if (TDOMNode data = ChildNamed(node, "manifest:encryption-data")) {
+      entry->Encrypted = true;
+      entry->ChecksumType = AfterHash(GetAttrValue(data, "manifest:checksum-type"));
+      entry->Checksum = GetAttrValue(data, "manifest:checksum");
+      for (TDOMNode child = data.first_child(); child; child = child.next_sibling()) {
+        if (IsNamed(child, "manifest:algorithm")) {
+          entry->AlgorithmName = AfterHash(GetAttrValue(child, "manifest:algorithm-name"));
+          entry->InitialisationVector = GetAttrValue(child, "manifest:initialisation-vector");
+        } else if (IsNamed(child, "manifest:start-key-generation")) {
+          entry->StartKeyGenerationName = AfterHash(GetAttrValue(child, "manifest:start-key-generation-name"));
+          entry->StartKeySize = IntAttr(child, "manifest:key-size");
+        } else if (IsNamed(child, "manifest:key-derivation")) {
+          entry->KeyDerivationName = GetAttrValue(child, "manifest:key-derivation-name");
+          entry->KeySize = IntAttr(child, "manifest:key-size");
+          entry->IterationCount = IntAttr(child, "manifest:iteration-count");
+          entry->Salt = GetAttrValue(child, "manifest:salt");
+        }
+      }
+    }
+    FManifestEntries.push_back(std::move(entry));
+  }
+}
+
+bool TsSpreadOpenDocReader::PrepareChartFiles() {
+  std::vector<std::string> charts;
+  std::vector<std::string> others;
+  for (const auto& entry : FManifestEntries) (entry->IsChart ? charts : others).push_back(entry->FullPath);
+  if (charts.empty()) return false;
+  std::sort(charts.begin(), charts.end());
+  std::sort(others.begin(), others.end());
+  for (const std::string& chart : charts) {
+    std::string files;
+    for (const std::string& path : others)
+      if (path.size() > chart.size() && path.compare(0, chart.size(), chart) == 0) files += path + ",";
+    if (!files.empty()) files.pop_back();
+    FChartReader->AddChartFiles(files);
+  }
+  return true;
+}
+
+void TsSpreadOpenDocReader::AddWorksheets(TDOMNode ASpreadsheetNode) {
+  for (TDOMNode node = ASpreadsheetNode.first_child(); node; node = node.next_sibling()) {
+    if (!IsNamed(node, "table:table")) continue;
+    const std::string name = GetAttrValue(node, "table:name");
+    if (!name.empty()) FWorkbook->AddWorksheet(name, true);
+  }
+}
+
+void TsSpreadOpenDocReader::ReadNullDate(TDOMNode ASpreadsheetNode) {
+  FDateMode = 0;
+  const TDOMNode settings = ChildNamed(ASpreadsheetNode, "table:calculation-settings");
+  const TDOMNode nullDate = settings ? ChildNamed(settings, "table:null-date") : TDOMNode();
+  if (!nullDate) return;
+  const std::string value = GetAttrValue(nullDate, "table:date-value");
+  if (value.empty() || value == "1899-12-30")
+    FDateMode = 0;
+  else if (value == "1900-01-01")
+    FDateMode = 1;
+  else if (value == "1904-01-01")
+    FDateMode = 2;
+  else
+    throw ERoDadovediradReader(Format(rsNullDate, value));
+}
+
+void TsSpreadOpenDocReader::ReadFromStream(TStream& AStream, const std::string& APassword, TsStreamParams) {
+  std::string password = APassword;
+  {
+    TMemoryStream manifest;
+    if (UnzipEntry(AStream, "META-INF/manifest.xml", manifest)) {
+      // A manifest that does not parse is passed over like a missing one.
+      std::unique_ptr<TXMLDocument> doc;
+      try {
+        ReadXMLStream(doc, manifest);
+      } catch (const ERoDadovediradReader&) {
+      }
+      if (doc) {
+        ReadManifest(ChildNamed(doc->document_element(), "manifest:file-entry"));
+        CheckPassword(manifest, password);
+      }
+    }
+  }
+  ReadPictures(AStream);
+
+  if (auto doc = ReadPart(AStream, "styles.xml", password, true)) {
+    const TDOMNode root = doc->document_element();
+    ReadFontFaces(ChildNamed(root, "office:font-face-decls"));
+    const TDOMNode styles = ChildNamed(root, "office:styles");
+    ReadNumFormats(styles, FNumFormatList);
+    ReadStyles(styles);
+    ReadPageLayouts(ChildNamed(root, "office:automatic-styles"));
+    ReadMasterStyles(ChildNamed(root, "office:master-styles"));
+  }
+
+  {
+    std::unique_ptr<TXMLDocument> doc = ReadPart(AStream, "content.xml", password, true);
+    const TDOMNode root = doc->document_element();
+    ReadFontFaces(ChildNamed(root, "office:font-face-decls"));
+    const TDOMNode automatic = ChildNamed(root, "office:automatic-styles");
+    ReadNumFormats(automatic, FNumFormatList);
+    ReadStyles(automatic);
+    const TDOMNode body = ChildNamed(root, "office:body");
+    if (!body) throw ERoDadovediradReader(std::string(rsBodyNotFound));
+    const TDOMNode spreadsheet = ChildNamed(body, "office:spreadsheet");
+    if (!spreadsheet) throw ERoDadovediradReader(std::string(rsSpreadsheetNotFound));
+    const int32_t firstNew = FWorkbook->GetWorksheetCount();
+    AddWorksheets(spreadsheet);
+    ReadDocumentProtection(spreadsheet);
+    ReadNullDate(spreadsheet);
+    // Tables go to the sheets in the order they were added, so that a table
+    // whose duplicate name was made unique still gets a sheet of its own.
+    int32_t sheetIndex = firstNew;
+    for (TDOMNode table = spreadsheet.first_child(); table; table = table.next_sibling()) {
+      if (!IsNamed(table, "table:table") || GetAttrValue(table, "table:name").empty()) continue;
+      FWorksheet = FWorkbook->GetWorksheetByIndex(sheetIndex++);
+      if (ChildNamed(table, "table:table-source")) continue;
+      ReadTable(table, spreadsheet, automatic);
+    }
+  }
+
+  if (auto doc = ReadPart(AStream, "meta.xml", password, false))
+    ReadMetaData(ChildNamed(doc->document_element(), "office:meta"));
+  if (auto doc = ReadPart(AStream, "settings.xml", password, false))
+    ReadSettings(ChildNamed(doc->document_element(), "office:settings"));
+  if (PrepareChartFiles()) FChartReader->ReadCharts(AStream);
+
+  TsWorksheet* active = FActiveSheetName.empty() ? nullptr : FWorkbook->GetWorksheetByName(FActiveSheetName);
+  FWorkbook->SelectSheet(active ? active : FWorkbook->GetWorksheetByIndex(0));
+}
+
+void TsSpreadOpenDocReader::ReadTable(TDOMNode ATableNode, TDOMNode ASpreadsheetNode, TDOMNode AAutomaticStyles) {
+  const std::string tableStyle = GetAttrValue(ATableNode, "table:style-name");
+  FRepeatedRows[0] = FRepeatedRows[1] = -1;
+  FRepeatedCols[0] = FRepeatedCols[1] = -1;
+  ReadSheetProtection(ATableNode, FWorksheet);
+  ReadShapes(ATableNode);
+  ReadDefinedNames(ASpreadsheetNode, nullptr);
+  ReadDefinedNames(ATableNode, FWorksheet);
+  ReadColumns(ATableNode);
+  TrimEmptyRows(ATableNode);
+  ReadRowsAndCells(ATableNode);
+  ReadConditionalFormats(ATableNode);
+  ReadTablePageLayout(AAutomaticStyles, tableStyle);
+  TsPageLayout& layout = FWorksheet->PageLayout();
+  if (FRepeatedCols[0] >= 0 && FRepeatedCols[1] >= FRepeatedCols[0])
+    layout.SetRepeatedCols(static_cast<uint32_t>(FRepeatedCols[0]), static_cast<uint32_t>(FRepeatedCols[1]));
+  if (FRepeatedRows[0] >= 0 && FRepeatedRows[1] >= FRepeatedRows[0])
+    layout.SetRepeatedRows(static_cast<uint32_t>(FRepeatedRows[0]), static_cast<uint32_t>(FRepeatedRows[1]));
+  ReadPrintRanges(ATableNode);
+  ApplyTableStyle(FWorksheet, tableStyle);
+  ApplyColWidths();
+  UnifyColWidths(FWorksheet);
+  UnifyRowHeights(FWorksheet);
+}
+
+}  // namespace celvane

@@ -1,0 +1,221 @@
+#pragma once
+// The .ods package reader: the manifest, then styles.xml, content.xml,
+// meta.xml and settings.xml, each part extracted, parsed into a DOM, read and
+// freed before the next one.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "formats/ods/dozOpenDocument.h"
+#include "formats/ods/dozOpenDocumentChart.h"
+#include "model/roDadovedirad.h"
+
+namespace celvane {
+
+struct TTableStyleData {
+  std::string Name;
+  TsBiDiMode BiDiMode = bdLTR;
+  bool Hidden = false;
+  TsColor TabColor = scNotDefined;
+};
+
+// A column that needs a record: a default cell style, hidden or a page break.
+struct TColumnData {
+  int32_t Col = 0;
+  int32_t ColStyleIndex = -1;
+  int32_t DefaultCellStyleIndex = -1;
+  bool Hidden = false;
+  bool PageBreak = false;
+};
+
+class TsOpenDocManifestFileEntry {
+ public:
+  std::string FullPath;
+  bool Encrypted = false;
+  bool IsChart = false;
+  std::string Checksum;
+  std::string ChecksumType;
+  std::string AlgorithmName;
+  std::string InitialisationVector;
+  int32_t IterationCount = 0;
+  std::string StartKeyGenerationName;
+  int32_t StartKeySize = 0;
+  std::string KeyDerivationName;
+  int32_t KeySize = 0;
+  std::string Salt;
+};
+
+class TsSpreadOpenDocReader : public TsSpreadXMLReader {
+ public:
+  explicit TsSpreadOpenDocReader(TsWorkbook* AWorkbook);
+  ~TsSpreadOpenDocReader() override;
+
+  // A ZIP package.
+  static bool CheckFileFormat(TStream& AStream);
+  void ReadFromStream(TStream& AStream, const std::string& APassword, TsStreamParams AParams) override;
+  bool IsEncrypted(TStream& AStream) override;
+  void AddBuiltinNumFormats() override;
+
+  // The hook for decrypting one encrypted entry (AStream holds its still
+  // encrypted bytes); this reader decrypts nothing and answers False.
+  virtual bool DecryptEntry(TStream& AStream, const TsOpenDocManifestFileEntry& AManifestEntry,
+                            const std::string& APassword, TStream& ADestStream, std::string& AErrorMsg);
+  virtual bool UnzipEntry(TStream& AStream, const std::string& AEntryName, TStream& ADestStream);
+  bool ReadPackageEntry(TStream& AStream, const std::string& AEntryName, const std::string& APassword,
+                        TStream& ADestStream, std::string& AErrorMsg);
+
+  // Text properties over the values passed in; each attribute changes only its own value.
+  void ReadFont(TDOMNode ANode, std::string& AFontName, float& ASize, TsFontStyles& AStyle, TsColor& AColor,
+                TsFontPosition& APosition) const;
+  void ReadFont(TDOMNode ANode, TsFont& AFont) const;
+  // Every number style among the children of AStylesNode, as "name:format" entries of ANumFormatList.
+  void ReadNumFormats(TDOMNode AStylesNode, TStringList& ANumFormatList) const;
+  int32_t FindNumFormatByName(const std::string& AName) const;
+
+  const TFormatSettings& PointSettings() const { return FPointSettings; }
+  const std::vector<std::unique_ptr<TsOpenDocManifestFileEntry>>& ManifestEntries() const {
+    return FManifestEntries;
+  }
+  const std::string& ActiveSheetName() const { return FActiveSheetName; }
+  int32_t DateMode() const { return FDateMode; }
+
+  // The framework's record readers of the binary formats; a package is read as a whole.
+  void ReadBlank(TStream&) override {}
+  void ReadBool(TStream&) override {}
+  void ReadFormula(TStream&) override {}
+  void ReadLabel(TStream&) override {}
+  void ReadNumber(TStream&) override {}
+
+ private:
+  struct TCellAttrs;
+
+  // ------------------------------------------------------------ package
+  TTempStream CreateXMLStream();
+  std::unique_ptr<TXMLDocument> ReadPart(TStream& AStream, const std::string& AName, const std::string& APassword,
+                                         bool ARequired);
+  void ReadManifest(TDOMNode AFirstEntry);
+  void ReadPictures(TStream& AStream);
+  bool PrepareChartFiles();
+  void AddWorksheets(TDOMNode ASpreadsheetNode);
+  void ReadNullDate(TDOMNode ASpreadsheetNode);
+  void ReadTable(TDOMNode ATableNode, TDOMNode ASpreadsheetNode, TDOMNode AAutomaticStyles);
+
+  // ------------------------------------------------------------ columns and rows
+  void ReadColumns(TDOMNode ATableNode);
+  void ReadColumn(TDOMNode AColumnNode, int64_t& ACol);
+  void TrimEmptyRows(TDOMNode ATableNode);
+  void ReadRowsAndCells(TDOMNode ATableNode);
+  void ReadRow(TDOMNode ARowNode, bool AIsBodyRow);
+  void ApplyColWidths();
+  int32_t FindColumnByCol(int32_t ACol) const;
+  int32_t FindColStyleByName(std::string_view AName) const;
+  int32_t FindRowStyleByName(std::string_view AName) const;
+
+  // ------------------------------------------------------------ cells
+  static bool CellNodeHasValue(TDOMNode ACellNode);
+  void ReadCell(TDOMNode ACellNode, const TCellAttrs& AAttrs, uint32_t ARow, uint32_t ACol, int32_t AStyleIndex);
+  int32_t FindCellStyleIndex(std::string_view AStyleName, int64_t ACol) const;
+  void ApplyStyleToCell(PCell ACell, int32_t AStyleIndex);
+  // The workbook format a plain cell of style AStyleIndex gets.
+  int32_t FormatIndexOfStyle(int32_t AStyleIndex);
+  PCell NewCell(uint32_t ARow, uint32_t ACol);
+  void CellDone(PCell ACell);
+  void ReadNumber(uint32_t ARow, uint32_t ACol, int32_t AStyleIndex, TDOMNode ACellNode, const TCellAttrs& AAttrs);
+  void ReadLabel(uint32_t ARow, uint32_t ACol, int32_t AStyleIndex, TDOMNode ACellNode, const TCellAttrs& AAttrs);
+  void ReadDateTime(uint32_t ARow, uint32_t ACol, int32_t AStyleIndex, TDOMNode ACellNode, const TCellAttrs& AAttrs);
+  void ReadBoolean(uint32_t ARow, uint32_t ACol, int32_t AStyleIndex, const TCellAttrs& AAttrs);
+  void ReadBlank(uint32_t ARow, uint32_t ACol, int32_t AStyleIndex);
+  void ReadFormula(uint32_t ARow, uint32_t ACol, int32_t AStyleIndex, TDOMNode ACellNode, const TCellAttrs& AAttrs);
+  void ReadErrorConstant(uint32_t ARow, uint32_t ACol, int32_t AStyleIndex, TDOMNode ACellNode);
+  void ReadComment(uint32_t ARow, uint32_t ACol, TDOMNode ACellNode);
+  double ReadNumberText(const char* AText, uint32_t ARow, uint32_t ACol) const;
+  TDateTime ExtractDateTimeFromNode(const TCellAttrs& AAttrs, const TsNumFormatParams* ANumFormat) const;
+  bool ExtractErrorFromNode(TDOMNode ACellNode, const TCellAttrs& AAttrs, TsErrorValue& AValue) const;
+  // The date mode's offset for a value of ANumFormat that has whole days.
+  double DateOffset(const TsNumFormatParams* ANumFormat) const;
+
+  // ------------------------------------------------------------ styles
+  void ReadFontFaces(TDOMNode ANode);
+  void ReadStyles(TDOMNode ANode);
+  void ReadCellStyle(TDOMNode AStyleNode);
+  void ReadTextStyle(TDOMNode AStyleNode);
+  void ReadCellStyleFont(TDOMNode ANode, const std::string& AStyleName, TsCellFormat& AFormat);
+  void ReadCellProperties(TDOMNode ANode, TsCellFormat& AFormat);
+  void ReadParagraphProperties(TDOMNode ANode, TsCellFormat& AFormat) const;
+  void ReadBorderStyle(TsCellFormat& AFormat, TsCellBorder ABorder, std::string_view AText) const;
+  void ReadTableStyle(TDOMNode AStyleNode);
+  void ReadColumnStyle(TDOMNode AStyleNode);
+  void ReadRowStyle(TDOMNode AStyleNode);
+  int32_t FindTableStyleByName(std::string_view AName) const;
+  bool ApplyTableStyle(TsWorksheet* ASheet, std::string_view AStyleName);
+  void AddCellStyle(const TsCellFormat& AFormat);
+  int32_t CellStyleIndexOfName(std::string_view AName) const;
+  double LengthToUnits(std::string_view AText) const;
+
+  // ------------------------------------------------------------ number styles
+  void ReadNumberNumFormat(TDOMNode AStyleNode, TStringList& ANumFormatList, const std::string& AName) const;
+  void ReadDateTimeNumFormat(TDOMNode AStyleNode, TStringList& ANumFormatList, const std::string& AName) const;
+  void ReadTextNumFormat(TDOMNode AStyleNode, TStringList& ANumFormatList, const std::string& AName) const;
+  std::string ReadStyleMap(TDOMNode AMapNode, const TStringList& ANumFormatList, const std::string& AOwn) const;
+
+  // ------------------------------------------------------------ settings, metadata, names, protection
+  void ReadDefinedNames(TDOMNode ANode, TsWorksheet* ASheet);
+  void ReadDocumentProtection(TDOMNode ASpreadsheetNode);
+  void ReadSheetProtection(TDOMNode ATableNode, TsWorksheet* ASheet);
+  void ReadSettings(TDOMNode ASettingsNode);
+  void ReadMetaData(TDOMNode AMetaNode);
+
+  // ------------------------------------------------------------ drawings, page layout, conditional formats
+  void ReadShapes(TDOMNode ATableNode);
+  void ReadCellImages(TDOMNode ACellNode, uint32_t ARow, uint32_t ACol);
+  void ReadConditionalFormats(TDOMNode ATableNode);
+  void ReadPageLayouts(TDOMNode AAutomaticStyles);
+  void ReadMasterStyles(TDOMNode AMasterStyles);
+  void ReadTablePageLayout(TDOMNode AAutomaticStyles, const std::string& ATableStyleName);
+  void ReadPrintRanges(TDOMNode ATableNode);
+
+  std::vector<TTableStyleData> FTableStyles;
+  std::vector<TColumnStyleData> FColumnStyles;
+  std::vector<TColumnData> FColumnList;
+  std::vector<TRowStyleData> FRowStyles;
+  std::vector<std::unique_ptr<TPageLayoutData>> FPageLayouts;
+  std::vector<std::unique_ptr<TMasterPageData>> FMasterPages;
+  TsHeaderFooterFontList FHeaderFooterFonts;
+  std::string FActiveSheetName;
+  int32_t FDateMode = 0;
+  TStringList FFontFaces;
+  std::vector<std::unique_ptr<TsFont>> FTextFonts;
+  int64_t FRepeatedRows[2] = {-1, -1};
+  int64_t FRepeatedCols[2] = {-1, -1};
+  std::vector<std::unique_ptr<TsOpenDocManifestFileEntry>> FManifestEntries;
+  bool FRepeatContent = false;
+  std::unique_ptr<TsSpreadOpenDocChartReader> FChartReader;
+  TFormatSettings FPointSettings;
+
+  // Lookups by name (the last style of a name wins, as later parts refine earlier ones).
+  std::unordered_map<std::string, int32_t> FCellStyleByName;
+  std::unordered_map<std::string, int32_t> FColStyleByName;
+  std::unordered_map<std::string, int32_t> FRowStyleByName;
+  std::unordered_map<std::string, int32_t> FTableStyleByName;
+  // Text styles (of rich-text runs) by name: their font in FTextFonts.
+  std::unordered_map<std::string, int32_t> FTextStyleFont;
+  // Per cell style: the workbook format of a plain cell, -1 until known.
+  std::vector<int32_t> FStyleFormatIndex;
+  // Per workbook format: 0 unknown, else 1 + the kind of its number format (see ods_reader_cells.cpp).
+  std::vector<uint8_t> FFormatKind;
+  // Per column of the table: its record in FColumnList, -1 for none.
+  std::vector<int32_t> FColumnRecordOf;
+  // Per table: the row reader's state.
+  int64_t FRowCounter = 0;
+  std::vector<int32_t> FColumnFormats;
+  bool FFirstRow = true;
+  // Cells made by repeating rows and columns, bounded so that a small file cannot fill memory.
+  int64_t FRepeatedCellBudget = 0;
+  bool FRepeatBudgetLogged = false;
+  bool FDroppedCellsLogged = false;
+};
+
+}  // namespace celvane

@@ -1,0 +1,555 @@
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+#include "formats/ods/ods_reader.h"
+#include "formats/ods/ods_reader_cellattrs.h"
+#include "formula/dozExprParser.h"
+#include "model/dozAddress.h"
+#include "model/dozUtils.h"
+#include "runtime/DateTime.h"
+#include "runtime/FloatText.h"
+#include "runtime/StrUtils.h"
+#include "runtime/Utf8.h"
+
+namespace celvane {
+
+namespace {
+
+constexpr int32_t kMaxRows = kODSMaxRowCount;
+constexpr int32_t kMaxCols = kODSMaxColCount;
+constexpr size_t kMaxTextDepth = 32;
+constexpr int64_t kMaxSpaces = 65535;
+
+constexpr std::string_view rsNotANumber = "Cell %s of sheet \"%s\": \"%s\" is not a number.";
+constexpr std::string_view rsNotADate = "Cell %s of sheet \"%s\": \"%s\" is not a date or time.";
+constexpr std::string_view rsColsDropped =
+    "Cells beyond column %s of sheet \"%s\" exceed the OpenDocument limits and have been dropped.";
+
+// Kinds of a workbook format's number format, cached per format index.
+constexpr uint8_t kKindKnown = 1;
+constexpr uint8_t kKindDateTime = 2;
+constexpr uint8_t kKindInterval = 4;
+constexpr uint8_t kKindText = 8;
+
+bool IsNamed(TDOMNode ANode, const char* AName) {
+  return ANode.type() == pugi::node_element && std::strcmp(ANode.name(), AName) == 0;
+}
+
+bool IsText(TDOMNode ANode) {
+  return ANode.type() == pugi::node_pcdata || ANode.type() == pugi::node_cdata;
+}
+
+int64_t SpaceCount(TDOMNode ASpace) {
+  const pugi::xml_attribute count = ASpace.attribute("text:c");
+  if (!count) return 1;
+  return std::clamp<int64_t>(ReadRepeatCount(count), 1, kMaxSpaces);
+}
+
+// The text inside an element: text nodes, blanks, tabs and line breaks at any
+// depth of spans and links, walked without recursion.
+void AppendTextContent(TDOMNode ANode, std::string& AText, std::string* AHyperlink) {
+  std::vector<TDOMNode> stack;
+  TDOMNode node = ANode.first_child();
+  while (node || !stack.empty()) {
+    if (!node) {
+      node = stack.back().next_sibling();
+      stack.pop_back();
+      continue;
+    }
+    if (IsText(node)) {
+      AText += node.value();
+    } else if (IsNamed(node, "text:s")) {
+      AText.append(static_cast<size_t>(SpaceCount(node)), ' ');
+    } else if (IsNamed(node, "text:tab")) {
+      AText += '\t';
+    } else if (IsNamed(node, "text:line-break")) {
+      AText += '\n';
+    } else if (node.type() == pugi::node_element && stack.size() < kMaxTextDepth &&
+               (IsNamed(node, "text:span") || IsNamed(node, "text:a"))) {
+      if (AHyperlink && IsNamed(node, "text:a")) *AHyperlink = GetAttrValue(node, "xlink:href");
+      stack.push_back(node);
+      node = node.first_child();
+      continue;
+    }
+    node = node.next_sibling();
+  }
+}
+
+TDOMNode FirstChildNamed(TDOMNode ANode, const char* AName) {
+  for (TDOMNode child = ANode.first_child(); child; child = child.next_sibling())
+    if (IsNamed(child, AName)) return child;
+  return {};
+}
+
+// yyyy-mm-dd with an optional time hh:mm:ss and fraction; False for anything else.
+bool ParseISODateTime(std::string_view AText, TDateTime& AValue) {
+  const auto number = [&](size_t& APos, size_t ADigits, int32_t& AOut) {
+    if (APos + ADigits > AText.size()) return false;
+    const auto [ptr, ec] = std::from_chars(AText.data() + APos, AText.data() + APos + ADigits, AOut);
+    if (ec != std::errc() || ptr != AText.data() + APos + ADigits) return false;
+    APos += ADigits;
+    return true;
+  };
+  size_t p = 0;
+  bool negative = false;
+  if (p < AText.size() && AText[p] == '-') {
+    negative = true;
+    ++p;
+  }
+  int32_t y = 0, m = 0, d = 0, h = 0, n = 0, s = 0;
+  size_t yearEnd = AText.find('-', p);
+  if (yearEnd == std::string_view::npos || yearEnd - p < 4 || yearEnd - p > 5) return false;
+  if (!number(p, yearEnd - p, y)) return false;
+  if (negative) y = -y;
+  if (p >= AText.size() || AText[p++] != '-' || !number(p, 2, m)) return false;
+  if (p >= AText.size() || AText[p++] != '-' || !number(p, 2, d)) return false;
+  TDateTime date;
+  if (!TryEncodeDate(y, m, d, date)) return false;
+  double time = 0;
+  if (p < AText.size()) {
+    if (AText[p] != 'T' && AText[p] != 't' && AText[p] != ' ') return false;
+    ++p;
+    if (!number(p, 2, h) || p >= AText.size() || AText[p++] != ':' || !number(p, 2, n)) return false;
+    if (p < AText.size() && AText[p] == ':') {
+      ++p;
+      if (!number(p, 2, s)) return false;
+    }
+    double fraction = 0;
+    if (p < AText.size() && (AText[p] == '.' || AText[p] == ',')) {
+      const size_t start = p + 1;
+      size_t end = start;
+      while (end < AText.size() && AText[end] >= '0' && AText[end] <= '9') ++end;
+      if (end == start) return false;
+      fraction = std::stod("0." + std::string(AText.substr(start, std::min<size_t>(end - start, 9))));
+      p = end;
+    }
+    if (p < AText.size() && (AText[p] == 'Z' || AText[p] == '+' || AText[p] == '-')) p = AText.size();
+    if (p != AText.size() || h > 24 || n > 59 || s > 60) return false;
+    time = ((fraction + s) / 60.0 + n) / 60.0 / 24.0 + h / 24.0;
+  }
+  AValue = date >= 0 ? date + time : date - time;
+  return true;
+}
+
+}  // namespace
+
+// ------------------------------------------------------------ styles of cells
+
+int32_t TsSpreadOpenDocReader::FindCellStyleIndex(std::string_view AStyleName, int64_t ACol) const {
+  if (!AStyleName.empty()) {
+    const int32_t index = CellStyleIndexOfName(AStyleName);
+    if (index >= 0) return index;
+  }
+  const int32_t record = ACol < kMaxCols ? FindColumnByCol(static_cast<int32_t>(ACol)) : -1;
+  if (record >= 0) {
+    const int32_t style = FColumnList[static_cast<size_t>(record)].DefaultCellStyleIndex;
+    if (style >= 0) return style;
+  }
+  return 0;
+}
+
+int32_t TsSpreadOpenDocReader::FormatIndexOfStyle(int32_t AStyleIndex) {
+  if (AStyleIndex < 0 || AStyleIndex >= FCellFormatList->Count()) return 0;
+  const auto i = static_cast<size_t>(AStyleIndex);
+  if (i >= FStyleFormatIndex.size()) FStyleFormatIndex.resize(static_cast<size_t>(FCellFormatList->Count()), -1);
+  if (FStyleFormatIndex[i] < 0) FStyleFormatIndex[i] = FWorkbook->AddCellFormat(*FCellFormatList->GetItem(AStyleIndex));
+  return FStyleFormatIndex[i];
+}
+
+void TsSpreadOpenDocReader::ApplyStyleToCell(PCell ACell, int32_t AStyleIndex) {
+  if (!ACell) return;
+  if (!TsBasicWorksheet::HasHyperlink(ACell) || AStyleIndex < 0 || AStyleIndex >= FCellFormatList->Count()) {
+    ACell->FormatIndex = FormatIndexOfStyle(AStyleIndex);
+    return;
+  }
+  TsCellFormat format = *FCellFormatList->GetItem(AStyleIndex);
+  if (AStyleIndex == 0) {
+    format.FontIndex = 1;
+    format.UsedFormattingFields.Include(uffFont);
+  }
+  ACell->FormatIndex = FWorkbook->AddCellFormat(format);
+}
+
+namespace {
+
+uint8_t FormatKind(const TsWorkbook* ABook, int32_t AFormatIndex, std::vector<uint8_t>& ACache) {
+  const auto i = static_cast<size_t>(std::max(AFormatIndex, 0));
+  if (i >= ACache.size()) ACache.resize(i + 1, 0);
+  if (ACache[i] == 0) {
+    const TsNumFormatParams* params = ABook->GetNumberFormat(ABook->GetPointerToCellFormat(AFormatIndex)->NumberFormatIndex);
+    uint8_t kind = kKindKnown;
+    if (IsDateTimeParams(params)) kind |= kKindDateTime;
+    if (IsTimeIntervalParams(params)) kind |= kKindInterval;
+    if (IsTextParams(params)) kind |= kKindText;
+    ACache[i] = kind;
+  }
+  return ACache[i];
+}
+
+}  // namespace
+
+double TsSpreadOpenDocReader::DateOffset(const TsNumFormatParams* ANumFormat) const {
+  if (IsTimeIntervalParams(ANumFormat)) return 0;
+  return FDateMode == 1 ? 2 : FDateMode == 2 ? 1462 : 0;
+}
+
+// ------------------------------------------------------------ one cell
+
+PCell TsSpreadOpenDocReader::NewCell(uint32_t ARow, uint32_t ACol) {
+  if (FIsVirtualMode) {
+    InitCellAt(FWorksheet, ARow, ACol, FVirtualCell);
+    return &FVirtualCell;
+  }
+  return FWorksheet->AddCell(ARow, ACol);
+}
+
+void TsSpreadOpenDocReader::CellDone(PCell ACell) {
+  if (FIsVirtualMode && FWorkbook->OnReadCellData) FWorkbook->OnReadCellData(FWorkbook, ACell->Row, ACell->Col, ACell);
+}
+
+void TsSpreadOpenDocReader::ReadCell(TDOMNode ACellNode, const TCellAttrs& AAttrs, uint32_t ARow, uint32_t ACol,
+                                     int32_t AStyleIndex) {
+  if (ARow >= static_cast<uint32_t>(kMaxRows) || ACol >= static_cast<uint32_t>(kMaxCols)) {
+    if (!FDroppedCellsLogged && (AAttrs.ValueType || *AAttrs.Formula)) {
+      FWorkbook->AddErrorMsgFmt(rsColsDropped, GetColString(kMaxCols - 1), FWorksheet->Name());
+      FDroppedCellsLogged = true;
+    }
+    return;
+  }
+  const std::string_view type = AAttrs.ValueType ? AAttrs.ValueType : "";
+  if (*AAttrs.Formula) {
+    ReadFormula(ARow, ACol, AStyleIndex, ACellNode, AAttrs);
+  } else if (type == "string") {
+    if (std::strcmp(AAttrs.CalcExtValueType, "error") == 0)
+      ReadErrorConstant(ARow, ACol, AStyleIndex, ACellNode);
+    else
+      ReadLabel(ARow, ACol, AStyleIndex, ACellNode, AAttrs);
+  } else if (type == "float" || type == "percentage" || type == "currency") {
+    ReadNumber(ARow, ACol, AStyleIndex, ACellNode, AAttrs);
+  } else if (type == "date" || type == "time") {
+    ReadDateTime(ARow, ACol, AStyleIndex, ACellNode, AAttrs);
+  } else if (type == "boolean") {
+    ReadBoolean(ARow, ACol, AStyleIndex, AAttrs);
+  } else if (!AAttrs.ValueType && AStyleIndex >= 1 && ARow < kMaxRows - 10 && ACol < kMaxCols - 10) {
+    ReadBlank(ARow, ACol, AStyleIndex);
+  }
+  if (ACellNode.first_child()) {
+    ReadComment(ARow, ACol, ACellNode);
+    ReadCellImages(ACellNode, ARow, ACol);
+  }
+  if ((AAttrs.ColsSpanned > 1 || AAttrs.RowsSpanned > 1) && !FIsVirtualMode) {
+    const int64_t row2 = std::min<int64_t>(int64_t{ARow} + AAttrs.RowsSpanned - 1, kMaxRows - 1);
+    const int64_t col2 = std::min<int64_t>(int64_t{ACol} + AAttrs.ColsSpanned - 1, kMaxCols - 1);
+    FWorksheet->MergeCells(ARow, ACol, static_cast<uint32_t>(row2), static_cast<uint32_t>(col2));
+  }
+}
+
+double TsSpreadOpenDocReader::ReadNumberText(const char* AText, uint32_t ARow, uint32_t ACol) const {
+  const std::string_view text = AText ? AText : "";
+  if (SameText(text, "1.#INF")) return std::numeric_limits<double>::infinity();
+  if (SameText(text, "-1.#INF")) return -std::numeric_limits<double>::infinity();
+  double value = 0;
+  if (!TryStrToFloat(text, value, '.'))
+    throw ERoDadovediradReader(Format(rsNotANumber, GetCellString(ARow, ACol), FWorksheet->Name(), text));
+  return value;
+}
+
+void TsSpreadOpenDocReader::ReadNumber(uint32_t ARow, uint32_t ACol, int32_t AStyleIndex, TDOMNode ACellNode,
+                                       const TCellAttrs& AAttrs) {
+  const double value = ReadNumberText(AAttrs.Value, ARow, ACol);
+  PCell cell = NewCell(ARow, ACol);
+  FWorksheet->WriteNumber(cell, value);
+  ApplyStyleToCell(cell, AStyleIndex);
+  const uint8_t kind = FormatKind(FWorkbook, cell->FormatIndex, FFormatKind);
+  if (kind & kKindDateTime) {
+    cell->ContentType = cctDateTime;
+    if (!(kind & kKindInterval) && value >= 1) cell->DateTimeValue = value + (FDateMode == 1 ? 2 : FDateMode == 2 ? 1462 : 0);
+  } else if (kind & kKindText) {
+    const TDOMNode first = ACellNode.first_child();
+    if (IsNamed(first, "text:p")) FWorksheet->WriteText(cell, GetNodeValue(first));
+  }
+  CellDone(cell);
+}
+
+TDateTime TsSpreadOpenDocReader::ExtractDateTimeFromNode(const TCellAttrs& AAttrs,
+                                                         const TsNumFormatParams* ANumFormat) const {
+  if (AAttrs.DateValue) {
+    TDateTime value = 0;
+    if (!ParseISODateTime(AAttrs.DateValue, value)) throw EConvertError(AAttrs.DateValue);
+    if (FDateMode == 1 && value - 2 < 1) value -= 2;
+    if (FDateMode == 2 && value - 1462 < 1) value -= 1462;
+    return value;
+  }
+  if (AAttrs.TimeValue) {
+    std::string_view text = AAttrs.TimeValue;
+    bool negative = false;
+    if (!text.empty() && text.front() == '-') {
+      negative = true;
+      text.remove_prefix(1);
+    }
+    if (text.size() < 2 || (text.substr(0, 2) != "PT" && text.substr(0, 2) != "pt")) return 0;
+    text.remove_prefix(2);
+    const auto part = [&](char AUnit, double& AOut) {
+      const size_t p = text.find(AUnit);
+      if (p == std::string_view::npos) return;
+      double v = 0;
+      if (TryStrToFloat(text.substr(0, p), v, '.')) AOut = v;
+      text.remove_prefix(p + 1);
+    };
+    double h = 0, m = 0, s = 0;
+    part('H', h);
+    part('M', m);
+    part('S', s);
+    h = std::clamp(h, 0.0, 1e9);
+    const double days = std::floor(h / 24);
+    h -= days * 24;
+    double value = ((s / 60 + m) / 60 + h) / 24 + days;
+    if (days != 0) value += DateOffset(ANumFormat);
+    return negative ? -value : value;
+  }
+  return 0;
+}
+
+void TsSpreadOpenDocReader::ReadDateTime(uint32_t ARow, uint32_t ACol, int32_t AStyleIndex, TDOMNode,
+                                         const TCellAttrs& AAttrs) {
+  PCell cell = NewCell(ARow, ACol);
+  ApplyStyleToCell(cell, AStyleIndex);
+  const TsCellFormat* format = FWorkbook->GetPointerToCellFormat(cell->FormatIndex);
+  const TsNumFormatParams* params = FWorkbook->GetNumberFormat(format->NumberFormatIndex);
+  TDateTime value = 0;
+  try {
+    value = ExtractDateTimeFromNode(AAttrs, params);
+  } catch (const EConvertError&) {
+    throw ERoDadovediradReader(Format(rsNotADate, GetCellString(ARow, ACol), FWorksheet->Name(),
+                                      AAttrs.DateValue ? AAttrs.DateValue : ""));
+  }
+  if (IsDateTimeParams(params)) {
+    FWorksheet->WriteDateTime(cell, value);
+  } else {
+    // A date without a date style of its own still shows as a date.
+    const bool timeOnly = AAttrs.TimeValue && !AAttrs.DateValue;
+    const bool withTime = value != std::floor(value);
+    FWorksheet->WriteDateTimeWithFormat(cell, value,
+                                        timeOnly ? (value >= 1 ? nfTimeInterval : nfLongTime)
+                                                 : (withTime ? nfShortDateTime : nfShortDate));
+  }
+  CellDone(cell);
+}
+
+void TsSpreadOpenDocReader::ReadBoolean(uint32_t ARow, uint32_t ACol, int32_t AStyleIndex, const TCellAttrs& AAttrs) {
+  PCell cell = NewCell(ARow, ACol);
+  FWorksheet->WriteBoolValue(cell, SameText(AAttrs.BooleanValue, "true"));
+  ApplyStyleToCell(cell, AStyleIndex);
+  CellDone(cell);
+}
+
+void TsSpreadOpenDocReader::ReadBlank(uint32_t ARow, uint32_t ACol, int32_t AStyleIndex) {
+  // A cell of the default look needs no record.
+  if (AStyleIndex == 0 || FormatIndexOfStyle(AStyleIndex) == 0) return;
+  PCell cell = NewCell(ARow, ACol);
+  FWorksheet->WriteBlank(cell, false);
+  ApplyStyleToCell(cell, AStyleIndex);
+  CellDone(cell);
+}
+
+void TsSpreadOpenDocReader::ReadErrorConstant(uint32_t ARow, uint32_t ACol, int32_t AStyleIndex, TDOMNode ACellNode) {
+  PCell cell = NewCell(ARow, ACol);
+  ApplyStyleToCell(cell, AStyleIndex);
+  const std::string text = GetNodeValue(FirstChildNamed(ACellNode, "text:p"));
+  TsErrorValue err = errOK;
+  if (TryStrToErrorValue(text, err) && err != errOK)
+    FWorksheet->WriteErrorValue(cell, err);
+  else
+    FWorksheet->WriteText(cell, text);
+  CellDone(cell);
+}
+
+void TsSpreadOpenDocReader::ReadLabel(uint32_t ARow, uint32_t ACol, int32_t AStyleIndex, TDOMNode ACellNode,
+                                      const TCellAttrs&) {
+  PCell cell = NewCell(ARow, ACol);
+  ApplyStyleToCell(cell, AStyleIndex);
+
+  // The common case: one paragraph of plain text.
+  const TDOMNode first = ACellNode.first_child();
+  if (IsNamed(first, "text:p") && !first.next_sibling()) {
+    const TDOMNode text = first.first_child();
+    if (!text || (IsText(text) && !text.next_sibling())) {
+      FWorksheet->WriteText(cell, text ? std::string_view(text.value()) : std::string_view());
+      CellDone(cell);
+      return;
+    }
+  }
+
+  const TsCellFormat* format = FWorkbook->GetPointerToCellFormat(cell->FormatIndex);
+  const int32_t cellFontIndex = format->FontIndex;
+  const TsFont* cellFont = FWorkbook->GetFont(cellFontIndex);
+  std::string text;
+  std::string hyperlink;
+  TsRichTextParams runs;
+  int paragraphs = 0;
+  const auto length = [&]() { return static_cast<int32_t>(std::min<int64_t>(UTF8Length(text), INT32_MAX - 1)); };
+  for (TDOMNode p = ACellNode.first_child(); p; p = p.next_sibling()) {
+    if (!IsNamed(p, "text:p")) continue;
+    if (paragraphs++ > 0) text += "\r\n";
+    for (TDOMNode child = p.first_child(); child; child = child.next_sibling()) {
+      if (IsText(child)) {
+        if (!runs.empty()) runs.push_back({length() + 1, cellFontIndex, -1});
+        text += child.value();
+      } else if (IsNamed(child, "text:span")) {
+        const auto textStyle = FTextStyleFont.find(GetAttrValue(child, "text:style-name"));
+        if (textStyle != FTextStyleFont.end() && cellFont) {
+          const int32_t textFont = textStyle->second;
+          {
+            TsFont& font = *FTextFonts[static_cast<size_t>(textFont)];
+            // Parts the text style leaves open come from the cell's font.
+            if (font.FontName.empty()) font.FontName = cellFont->FontName;
+            if (font.Size < 0) font.Size = cellFont->Size;
+            if (font.Style.Empty()) font.Style = cellFont->Style;
+            if (font.Color == 0) font.Color = cellFont->Color;
+            if (font.Position == fpNormal) font.Position = cellFont->Position;
+            int32_t index = FWorkbook->FindFont(font.FontName, font.Size, font.Style, font.Color, font.Position);
+            if (index < 0) index = FWorkbook->AddFont(font.FontName, font.Size, font.Style, font.Color, font.Position);
+            runs.push_back({length() + 1, index, -1});
+          }
+        }
+        AppendTextContent(child, text, &hyperlink);
+      } else if (IsNamed(child, "text:a")) {
+        hyperlink = GetAttrValue(child, "xlink:href");
+        AppendTextContent(child, text, nullptr);
+      } else if (IsNamed(child, "text:s")) {
+        text.append(static_cast<size_t>(SpaceCount(child)), ' ');
+      } else if (IsNamed(child, "text:tab")) {
+        text += '\t';
+      } else if (IsNamed(child, "text:line-break")) {
+        text += '\n';
+      }
+    }
+  }
+  FWorksheet->WriteText(cell, text, runs);
+  if (!hyperlink.empty() && !FIsVirtualMode) {
+    if (hyperlink.rfind("../", 0) == 0) hyperlink.erase(0, 3);
+    FWorksheet->WriteHyperlink(cell, hyperlink);
+    FWorksheet->WriteFontIndex(cell, 1);
+  }
+  CellDone(cell);
+}
+
+bool TsSpreadOpenDocReader::ExtractErrorFromNode(TDOMNode ACellNode, const TCellAttrs& AAttrs,
+                                                 TsErrorValue& AValue) const {
+  std::string_view formula = AAttrs.Formula;
+  if (formula.empty()) {
+    AValue = errOK;
+    return true;
+  }
+  if (formula.substr(0, 3) == "of:") formula.remove_prefix(3);
+  if (!formula.empty()) formula.remove_prefix(1);
+  if (formula.empty()) {
+    AValue = errOK;
+    return true;
+  }
+  if (TryStrToErrorValue(formula, AValue)) return true;
+  return TryStrToErrorValue(GetNodeValue(FirstChildNamed(ACellNode, "text:p")), AValue);
+}
+
+void TsSpreadOpenDocReader::ReadFormula(uint32_t ARow, uint32_t ACol, int32_t AStyleIndex, TDOMNode ACellNode,
+                                        const TCellAttrs& AAttrs) {
+  PCell cell = FIsVirtualMode ? NewCell(ARow, ACol) : FWorksheet->GetCell(ARow, ACol);
+  ApplyStyleToCell(cell, AStyleIndex);
+  if (FWorkbook->Options().Contains(boReadFormulas) && *AAttrs.Formula && !FIsVirtualMode) {
+    std::string_view text = AAttrs.Formula;
+    const size_t equals = text.find('=');
+    if (equals != std::string_view::npos) text.remove_prefix(equals + 1);
+    try {
+      TsFormulaParserPtr parser(
+          new TsSpreadsheetParser(FWorksheet, static_cast<int32_t>(ARow), static_cast<int32_t>(ACol)));
+      parser->AddDefinedNames();
+      parser->SetExpression(fdOpenDocument, text);
+      const std::string excel = parser->GetExpression(fdExcelA1);
+      if (parser->Has3DLinks())
+        cell->Flags.Include(cf3dFormula);
+      else
+        cell->Flags.Exclude(cf3dFormula);
+      FWorksheet->Formulas().AddFormula(ARow, ACol, excel, std::move(parser));
+      cell->Flags.Include(cfHasFormula);
+    } catch (const std::exception& e) {
+      FWorkbook->AddErrorMsg(e.what());
+    }
+  }
+
+  FWorkbook->LockFormulas();
+  struct TUnlock {
+    TsWorkbook* Book;
+    ~TUnlock() { Book->UnlockFormulas(); }
+  } unlock{FWorkbook};
+  const std::string_view type = AAttrs.ValueType ? AAttrs.ValueType : "";
+  const TsCellFormat* format = FWorkbook->GetPointerToCellFormat(cell->FormatIndex);
+  const TsNumFormatParams* params = FWorkbook->GetNumberFormat(format->NumberFormatIndex);
+  if (std::strcmp(AAttrs.CalcExtValueType, "error") == 0) {
+    TsErrorValue err = errOK;
+    if (ExtractErrorFromNode(ACellNode, AAttrs, err))
+      FWorksheet->WriteErrorValue(cell, err);
+    else
+      FWorksheet->WriteText(cell, "ERROR");
+  } else if (type == "float" || type == "percentage" || type == "currency") {
+    // Percentages and currencies are numbers shown by their style.
+    const double value = ReadNumberText(AAttrs.Value, ARow, ACol);
+    FWorksheet->WriteNumber(cell, value);
+    if (params && IsDateTimeFormat(params->GetNumFormat())) {
+      cell->ContentType = cctDateTime;
+      if (value >= 1) cell->DateTimeValue = value + DateOffset(params);
+    }
+  } else if (type == "date" || type == "time") {
+    try {
+      FWorksheet->WriteDateTime(cell, ExtractDateTimeFromNode(AAttrs, params));
+    } catch (const EConvertError&) {
+      throw ERoDadovediradReader(Format(rsNotADate, GetCellString(ARow, ACol), FWorksheet->Name(),
+                                        AAttrs.DateValue ? AAttrs.DateValue : ""));
+    }
+  } else if (type == "string") {
+    const TDOMNode p = FirstChildNamed(ACellNode, "text:p");
+    if (p) {
+      std::string text;
+      AppendTextContent(p, text, nullptr);
+      FWorksheet->WriteText(cell, text);
+    } else if (AAttrs.StringValue) {
+      FWorksheet->WriteText(cell, AAttrs.StringValue);
+    }
+  } else if (type == "boolean") {
+    FWorksheet->WriteBoolValue(cell, SameText(AAttrs.BooleanValue, "true"));
+  } else if (AAttrs.Value && *AAttrs.Value) {
+    FWorksheet->WriteText(cell, AAttrs.Value);
+  }
+  CellDone(cell);
+}
+
+void TsSpreadOpenDocReader::ReadComment(uint32_t ARow, uint32_t ACol, TDOMNode ACellNode) {
+  std::string comment;
+  bool found = false;
+  int lines = 0;
+  for (TDOMNode note = ACellNode.first_child(); note; note = note.next_sibling()) {
+    if (!IsNamed(note, "office:annotation")) continue;
+    for (TDOMNode p = note.first_child(); p; p = p.next_sibling()) {
+      if (!IsNamed(p, "text:p")) continue;
+      std::string line;
+      for (TDOMNode child = p.first_child(); child; child = child.next_sibling()) {
+        if (IsText(child)) {
+          line += child.value();
+          found = true;
+        } else if (IsNamed(child, "text:span")) {
+          AppendTextContent(child, line, nullptr);
+          found = true;
+        } else if (IsNamed(child, "text:s")) {
+          line.append(static_cast<size_t>(SpaceCount(child)), ' ');
+        }
+      }
+      if (lines++ > 0) comment += "\r\n";
+      comment += line;
+    }
+  }
+  if (found && !FIsVirtualMode) FWorksheet->WriteCommentAt(ARow, ACol, comment);
+}
+
+}  // namespace celvane

@@ -1,0 +1,288 @@
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "formats/ods/ods_reader.h"
+#include "formats/ods/ods_reader_cellattrs.h"
+
+namespace celvane {
+
+namespace {
+
+bool IsNamed(TDOMNode ANode, const char* AName) {
+  return ANode.type() == pugi::node_element && std::strcmp(ANode.name(), AName) == 0;
+}
+
+constexpr int32_t kMaxRows = kODSMaxRowCount;
+constexpr int32_t kMaxCols = kODSMaxColCount;
+constexpr size_t kMaxGroupDepth = 64;
+
+constexpr std::string_view rsRowsDropped =
+    "Rows beyond row %d of sheet \"%s\" exceed the OpenDocument limits and have been dropped.";
+constexpr std::string_view rsRepeatedDropped =
+    "Sheet \"%s\" repeats more cells than can be kept; the repetitions from row %d on have been dropped.";
+constexpr std::string_view rsTrailingRowDropped =
+    "A row of sheet \"%s\" repeated %d times after the data holds values; it has been dropped.";
+
+// The children of a table with its row or column groups flattened: groups
+// and plain wrappers are descended into (to a bounded depth), the elements
+// named AItem and AHeader are visited in document order.
+template <typename F>
+void VisitGrouped(TDOMNode ANode, const char* AItem, const char* AHeader, const char* AGroup, const char* AWrapper,
+                  F AVisit) {
+  std::vector<TDOMNode> stack;
+  TDOMNode node = ANode.first_child();
+  while (node || !stack.empty()) {
+    if (!node) {
+      node = stack.back().next_sibling();
+      stack.pop_back();
+      continue;
+    }
+    if ((IsNamed(node, AGroup) || IsNamed(node, AWrapper)) && stack.size() < kMaxGroupDepth) {
+      stack.push_back(node);
+      node = node.first_child();
+      continue;
+    }
+    if (IsNamed(node, AItem) || IsNamed(node, AHeader)) AVisit(node);
+    node = node.next_sibling();
+  }
+}
+
+}  // namespace
+
+// ------------------------------------------------------------ columns
+
+int32_t TsSpreadOpenDocReader::FindColumnByCol(int32_t ACol) const {
+  if (ACol < 0 || static_cast<size_t>(ACol) >= FColumnRecordOf.size()) return -1;
+  return FColumnRecordOf[static_cast<size_t>(ACol)];
+}
+
+void TsSpreadOpenDocReader::ReadColumns(TDOMNode ATableNode) {
+  FColumnList.clear();
+  FColumnRecordOf.assign(kMaxCols, -1);
+  int64_t col = 0;
+  VisitGrouped(ATableNode, "table:table-column", "table:table-header-columns", "table:table-column-group",
+               "table:table-columns", [&](TDOMNode ANode) {
+                 if (IsNamed(ANode, "table:table-column")) {
+                   ReadColumn(ANode, col);
+                   return;
+                 }
+                 if (FRepeatedCols[0] == -1) FRepeatedCols[0] = col;
+                 for (TDOMNode child = ANode.first_child(); child; child = child.next_sibling())
+                   if (IsNamed(child, "table:table-column")) ReadColumn(child, col);
+                 FRepeatedCols[1] = col - 1;
+               });
+}
+
+void TsSpreadOpenDocReader::ReadColumn(TDOMNode AColumnNode, int64_t& ACol) {
+  const int64_t repeat = ReadRepeatCount(AColumnNode.attribute("table:number-columns-repeated"));
+  const int64_t first = ACol;
+  ACol = std::min<int64_t>(ACol + repeat, kMaxCols + int64_t{1});
+  const int32_t styleIndex = FindColStyleByName(GetAttrValue(AColumnNode, "table:style-name"));
+  if (styleIndex < 0 || first >= kMaxCols) return;
+  TColumnData data;
+  data.ColStyleIndex = styleIndex;
+  data.Hidden = GetAttrValue(AColumnNode, "table:visibility") == "collapse";
+  data.PageBreak = FColumnStyles[static_cast<size_t>(styleIndex)].PageBreak;
+  if (const pugi::xml_attribute cellStyle = AColumnNode.attribute("table:default-cell-style-name"))
+    data.DefaultCellStyleIndex = CellStyleIndexOfName(cellStyle.value());
+  // Every styled column gets a record, so that its width is kept.
+  const int64_t last = std::min<int64_t>(first + repeat, kMaxCols);
+  for (int64_t c = first; c < last; ++c) {
+    data.Col = static_cast<int32_t>(c);
+    FColumnRecordOf[static_cast<size_t>(c)] = static_cast<int32_t>(FColumnList.size());
+    FColumnList.push_back(data);
+  }
+}
+
+void TsSpreadOpenDocReader::ApplyColWidths() {
+  const TsSizeUnits units = FWorkbook->Units();
+  const double defaultWidth = FWorksheet->ReadDefaultColWidth(units);
+  for (const TColumnData& col : FColumnList) {
+    const double width = FColumnStyles[static_cast<size_t>(col.ColStyleIndex)].ColWidth;
+    const auto c = static_cast<uint32_t>(col.Col);
+    if (width >= 0 && std::fabs(width - defaultWidth) >= 0.001)
+      FWorksheet->WriteColWidth(c, static_cast<float>(width), units, cwtCustom);
+    if (col.Hidden) FWorksheet->HideCol(c);
+    if (col.PageBreak) FWorksheet->AddPageBreakToCol(c);
+  }
+}
+
+// ------------------------------------------------------------ rows
+
+bool TsSpreadOpenDocReader::CellNodeHasValue(TDOMNode ACellNode) {
+  for (TDOMNode cell = ACellNode.first_child(); cell; cell = cell.next_sibling()) {
+    if (!IsNamed(cell, "table:table-cell")) continue;
+    if (cell.attribute("office:value") || cell.attribute("office:value-type") || cell.attribute("table:formula"))
+      return true;
+  }
+  return false;
+}
+
+void TsSpreadOpenDocReader::TrimEmptyRows(TDOMNode ATableNode) {
+  TDOMNode node = ATableNode.last_child();
+  while (node) {
+    const TDOMNode previous = node.previous_sibling();
+    if (IsNamed(node, "table:table-row")) {
+      const int64_t repeat = ReadRepeatCount(node.attribute("table:number-rows-repeated"));
+      if (repeat >= 1001) {
+        if (CellNodeHasValue(node)) FWorkbook->AddErrorMsgFmt(rsTrailingRowDropped, FWorksheet->Name(), repeat);
+        ATableNode.remove_child(node);
+      } else if (CellNodeHasValue(node)) {
+        return;
+      }
+    }
+    node = previous;
+  }
+}
+
+void TsSpreadOpenDocReader::ReadRowsAndCells(TDOMNode ATableNode) {
+  FRowCounter = 0;
+  FFirstRow = true;
+  FColumnFormats.clear();
+  bool headerRows = false;
+  VisitGrouped(ATableNode, "table:table-row", "table:table-header-rows", "table:table-row-group",
+               "table:table-rows", [&](TDOMNode ANode) {
+                 if (IsNamed(ANode, "table:table-row")) {
+                   ReadRow(ANode, true);
+                   return;
+                 }
+                 headerRows = true;
+                 if (FRepeatedRows[0] == -1) FRepeatedRows[0] = FRowCounter;
+                 for (TDOMNode child = ANode.first_child(); child; child = child.next_sibling())
+                   if (IsNamed(child, "table:table-row")) ReadRow(child, false);
+                 FRepeatedRows[1] = FRowCounter - 1;
+               });
+  if (!headerRows && FRowCounter > kMaxRows - 10)
+    for (size_t c = 0; c < FColumnFormats.size(); ++c)
+      if (FColumnFormats[c] > 0) FWorksheet->WriteColFormatIndex(static_cast<uint32_t>(c), FColumnFormats[c]);
+}
+
+void TsSpreadOpenDocReader::ReadRow(TDOMNode ARowNode, bool AIsBodyRow) {
+  const TsSizeUnits units = FWorkbook->Units();
+  const int32_t rowStyle = FindRowStyleByName(GetAttrValue(ARowNode, "table:style-name"));
+  double height = FWorksheet->ReadDefaultRowHeight(units);
+  TsRowHeightType heightType = rhtDefault;
+  bool pageBreak = false;
+  if (rowStyle >= 0) {
+    const TRowStyleData& s = FRowStyles[static_cast<size_t>(rowStyle)];
+    height = s.RowHeight;
+    heightType = s.RowHeightType;
+    pageBreak = s.PageBreak;
+  }
+  const int64_t rows = ReadRepeatCount(ARowNode.attribute("table:number-rows-repeated"));
+  const int64_t firstRow = FRowCounter;
+  const bool inSheet = firstRow < kMaxRows;
+  if (!inSheet) {
+    if (!FDroppedCellsLogged && CellNodeHasValue(ARowNode)) {
+      FWorkbook->AddErrorMsgFmt(rsRowsDropped, kMaxRows, FWorksheet->Name());
+      FDroppedCellsLogged = true;
+    }
+    FRowCounter = std::min<int64_t>(FRowCounter + rows, kMaxRows + int64_t{1});
+    FFirstRow = false;
+    return;
+  }
+  const auto row = static_cast<uint32_t>(firstRow);
+  if (pageBreak) FWorksheet->AddPageBreakToRow(row);
+
+  int64_t col = 0;
+  int32_t commonStyle = -1;
+  bool sameStyle = true;
+  int32_t lastStyle = 0;
+  TCellAttrs attrs;
+  for (TDOMNode node = ARowNode.first_child(); node; node = node.next_sibling()) {
+    int64_t repeat = 0;
+    if (IsNamed(node, "table:table-cell")) {
+      attrs.Read(node);
+      const int32_t styleIndex = FindCellStyleIndex(attrs.StyleName, col);
+      lastStyle = styleIndex;
+      repeat = attrs.ColsRepeated;
+      ReadCell(node, attrs, row, static_cast<uint32_t>(std::min<int64_t>(col, kMaxCols)), styleIndex);
+      if (commonStyle == -1 && sameStyle)
+        commonStyle = styleIndex;
+      else if (styleIndex != commonStyle && std::strcmp(attrs.StyleName, "Default") != 0)
+        sameStyle = false;
+      // A run of one style to the end of the row is the row's format.
+      if (AIsBodyRow && sameStyle && repeat + col >= kMaxCols - 10 && firstRow < kMaxRows - 10) {
+        const PCell next = FWorksheet->FindNextCellInRow(row, 0);
+        const int32_t format = next ? next->FormatIndex : FormatIndexOfStyle(styleIndex);
+        if (format > 0) FWorksheet->GetRow(row)->FormatIndex = format;
+      }
+      if (repeat >= 2 && col < kMaxCols && !FIsVirtualMode) {
+        if (const PCell cell = FWorksheet->FindCell(row, static_cast<uint32_t>(col))) {
+          // Values repeat to the end of the sheet; a styled empty run only
+          // while it does not reach the last columns, where it is the row's format.
+          const bool holdsValue = cell->ContentType != cctEmpty || cell->Flags.Contains(cfHasFormula);
+          if (holdsValue || repeat + col < kMaxCols - 10) {
+            const int64_t last = std::min<int64_t>(col + repeat, kMaxCols);
+            for (int64_t c = col + 1; c < last; ++c) {
+              if (--FRepeatedCellBudget < 0) {
+                if (!FRepeatBudgetLogged) FWorkbook->AddErrorMsgFmt(rsRepeatedDropped, FWorksheet->Name(), firstRow + 1);
+                FRepeatBudgetLogged = true;
+                break;
+              }
+              const PCell copy = FWorksheet->CopyCellAt(row, static_cast<uint32_t>(col), row, static_cast<uint32_t>(c));
+              ApplyStyleToCell(copy, FindCellStyleIndex(attrs.StyleName, c));
+            }
+          }
+        }
+      }
+    } else if (IsNamed(node, "table:covered-table-cell")) {
+      repeat = ReadRepeatCount(node.attribute("table:number-columns-repeated"));
+    }
+    col = std::min<int64_t>(col + repeat, int64_t{1} << 40);
+  }
+
+  const bool hidden = GetAttrValue(ARowNode, "table:visibility") == "collapse";
+  if (hidden) FWorksheet->HideRow(row);
+  const int64_t lastRow = std::min<int64_t>(firstRow + rows, kMaxRows);
+  if (rowStyle >= 0 && firstRow + rows < kMaxRows - 10) {
+    for (int64_t r = firstRow; r < lastRow; ++r) {
+      FWorksheet->WriteRowHeight(static_cast<uint32_t>(r), static_cast<float>(height), units, heightType);
+      if (hidden) FWorksheet->HideRow(static_cast<uint32_t>(r));
+    }
+  } else if (hidden) {
+    for (int64_t r = firstRow + 1; r < lastRow; ++r) FWorksheet->HideRow(static_cast<uint32_t>(r));
+  }
+
+  // A repeated row repeats its cells, within the sheet and the budget.
+  if (rows > 1 && !FIsVirtualMode && !FWorksheet->IsEmptyRow(row)) {
+    std::vector<uint32_t> cols;
+    for (PCell cell : FWorksheet->Cells().GetRowEnumerator(row)) cols.push_back(cell->Col);
+    const TRow* record = FWorksheet->FindRow(row);
+    const int32_t rowFormat = record ? record->FormatIndex : 0;
+    for (int64_t r = firstRow + 1; r < lastRow; ++r) {
+      FRepeatedCellBudget -= static_cast<int64_t>(cols.size());
+      if (FRepeatedCellBudget < 0) {
+        if (!FRepeatBudgetLogged) FWorkbook->AddErrorMsgFmt(rsRepeatedDropped, FWorksheet->Name(), r + 1);
+        FRepeatBudgetLogged = true;
+        break;
+      }
+      for (const uint32_t c : cols) FWorksheet->CopyCellAt(row, c, static_cast<uint32_t>(r), c);
+      if (rowFormat > 0) FWorksheet->GetRow(static_cast<uint32_t>(r))->FormatIndex = rowFormat;
+    }
+  }
+
+  if (AIsBodyRow) {
+    if (FFirstRow) {
+      FColumnFormats.assign(static_cast<size_t>(std::clamp<int64_t>(col, 0, kMaxCols)), -1);
+      const int32_t fallback = FormatIndexOfStyle(lastStyle);
+      for (size_t c = 0; c < FColumnFormats.size(); ++c) {
+        const PCell cell = FWorksheet->FindCell(row, static_cast<uint32_t>(c));
+        FColumnFormats[c] = cell ? cell->FormatIndex : fallback;
+      }
+    } else {
+      for (PCell cell : FWorksheet->Cells().GetRowEnumerator(row)) {
+        if (cell->Col >= FColumnFormats.size()) break;
+        int32_t& entry = FColumnFormats[cell->Col];
+        if (entry >= 0 && entry != cell->FormatIndex) entry = -1;
+      }
+    }
+  }
+  FRowCounter = std::min<int64_t>(firstRow + rows, kMaxRows + int64_t{1});
+  FFirstRow = false;
+}
+
+}  // namespace celvane

@@ -1,0 +1,105 @@
+#include "formats/ods/dozOpenDocument.h"
+#include "formula/dozExprParser.h"
+#include "model/dozAddress.h"
+#include "model/dozUtils.h"
+#include "runtime/Format.h"
+#include "runtime/FloatText.h"
+
+namespace celvane {
+
+void InitODSLimitations(TsSpreadsheetFormatLimitations& ALimitations) {
+  ALimitations.MaxRowCount = kODSMaxRowCount;
+  ALimitations.MaxColCount = kODSMaxColCount;
+  ALimitations.MaxCharsInTextCell = kODSMaxCharsInTextCell;
+}
+
+const std::array<const char*, 38> ODSCFConditionNames{
+    "=%s",                    // cfcEqual
+    "!=%s",                   // cfcNotEqual
+    "&gt;%s",                 // cfcGreaterThan
+    "&lt;%s",                 // cfcLessThan
+    "&gt;=%s",                // cfcGreaterEqual
+    "&lt;=%s",                // cfcLessEqual
+    "between(%s,%s)",         // cfcBetween
+    "not-between(%s,%s)",     // cfcNotBetween
+    "above-average",          // cfcAboveAverage
+    "below-average",          // cfcBelowAverage
+    "above-equal-average",    // cfcAboveEqualAverage
+    "below-equal-average",    // cfcBelowEqualAverage
+    "top-elements(%s)",       // cfcTop
+    "bottom-elements(%s)",    // cfcBottom
+    "top-percent(%s)",        // cfcTopPercent
+    "bottom-percent(%s)",     // cfcBottomPercent
+    "duplicate",              // cfcDuplicate
+    "unique",                 // cfcUnique
+    "begins-with(%s)",        // cfcBeginsWith
+    "ends-with(%s)",          // cfcEndsWith
+    "contains-text(%s)",      // cfcContainsText
+    "not-contains-text(%s)",  // cfcNotContainsText
+    "is-error",               // cfcContainsErrors
+    "is-no-error",            // cfcNotContainsErrors
+    "yesterday",              // cfcYesterday
+    "today",                  // cfcToday
+    "tomorrow",               // cfcTomorrow
+    "last-7-days",            // cfcLast7Days
+    "last-week",              // cfcLastWeek
+    "this-week",              // cfcThisWeek
+    "next-week",              // cfcNextWeek
+    "last-month",             // cfcLastMonth
+    "this-month",             // cfcThisMonth
+    "next-month",             // cfcNextMonth
+    "last-year",              // cfcLastYear
+    "this-year",              // cfcThisYear
+    "next-year",              // cfcNextYear
+    "formula-is(%s)",         // cfcExpression
+};
+
+const std::array<const char*, 6> ODSCFValueKindNames{"", "minimum", "maximum", "percent", "percentile", "number"};
+
+const std::array<const char*, 22> ODSCFIconSetNames{
+    "3Arrows",      "3ArrowsGray",   "3Flags",  "3TrafficLights1", "3TrafficLights2", "3Signs",
+    "3Symbols",     "3Symbols2",     "3Smilies", "3Stars",         "3Triangles",      "3ColorSmilies",
+    "4Arrows",      "4ArrowsGray",   "4RedToBlack", "4Rating",     "4TrafficLights",  "5Arrows",
+    "5ArrowsGray",  "5Rating",       "5Quarters",   "5Boxes"};
+
+void CFOperandToODSText(std::string& AText, const TVariant& AValue, TsWorksheet* AWorksheet,
+                        const TFormatSettings& AFormatSettings) {
+  switch (AValue.VarType()) {
+    case varDouble:
+      AText = FormatWith(AFormatSettings, "%g", AValue.AsDouble());
+      return;
+    case varString: {
+      const std::string& text = AValue.AsString();
+      uint32_t row = 0;
+      uint32_t col = 0;
+      if (text.size() > 1 && text.front() == '=')
+        AText = ConvertFormulaDialect(text, fdExcelA1, fdOpenDocument, AWorksheet);
+      else if (text.empty())
+        AText.clear();
+      else if (ParseCellString(text, row, col))
+        AText = "[." + GetCellString(row, col, {}) + "]";
+      else
+        AText = UTF8TextToXMLText(EnsureQuoted(text, '"'));
+      return;
+    }
+    case varInteger:
+      AText = IntToStr(AValue.AsInteger());
+      return;
+    case varBoolean:
+      AText = AValue.AsBoolean() ? "True" : "False";
+      return;
+    case varDate:
+      AText = FloatToStr(AValue.AsDouble(), AFormatSettings);
+      return;
+    default:
+      AText.clear();
+  }
+}
+
+TsCFValueKind ODSTextToCFValueKind(std::string_view AText) {
+  for (size_t i = 0; i < ODSCFValueKindNames.size(); ++i)
+    if (AText == ODSCFValueKindNames[i]) return static_cast<TsCFValueKind>(i);
+  return vkNone;
+}
+
+}  // namespace celvane

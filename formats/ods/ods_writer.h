@@ -1,0 +1,148 @@
+#pragma once
+// The .ods package writer: every part is written as text into a temporary
+// stream of its own and the streams are zipped in a fixed order.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "formats/ods/dozOpenDocument.h"
+#include "formats/ods/dozOpenDocumentChart.h"
+#include "model/roDadovedirad.h"
+
+namespace celvane {
+
+class TsSpreadOpenDocWriter : public TsCustomSpreadWriter {
+ public:
+  explicit TsSpreadOpenDocWriter(TsWorkbook* AWorkbook);
+  ~TsSpreadOpenDocWriter() override;
+
+  void AddBuiltinNumFormats() override;
+  void ListAllNumFormats() override;
+  void WriteToStream(TStream& AStream, TsStreamParams AParams) override;
+
+  // The settings every number of the package is written with: "." and ";".
+  const TFormatSettings& PointSettings() const { return FPointSettings; }
+  // The text-properties attributes of a font, each ending with a blank; a
+  // missing font counts as the default font.
+  std::string GetFontProperties(const TsFont* AFont) const;
+
+ protected:
+  // The cell writers append to the text of content.xml, the part whose stream
+  // they are handed.
+  void WriteBlank(TStream& AStream, uint32_t ARow, uint32_t ACol, PCell ACell) override;
+  void WriteBool(TStream& AStream, uint32_t ARow, uint32_t ACol, bool AValue, PCell ACell) override;
+  void WriteDateTime(TStream& AStream, uint32_t ARow, uint32_t ACol, double AValue, PCell ACell) override;
+  void WriteError(TStream& AStream, uint32_t ARow, uint32_t ACol, TsErrorValue AValue, PCell ACell) override;
+  void WriteFormula(TStream& AStream, uint32_t ARow, uint32_t ACol, PCell ACell) override;
+  void WriteLabel(TStream& AStream, uint32_t ARow, uint32_t ACol, std::string_view AValue,
+                  PCell ACell) override;
+  void WriteNumber(TStream& AStream, uint32_t ARow, uint32_t ACol, double AValue, PCell ACell) override;
+
+ private:
+  // ------------------------------------------------------------ package
+  void WritePackage(TStream& AStream);
+  void CreateStreams();
+  void DestroyStreams();
+  void ResetStreams();
+  void WriteMimetype();
+  void WriteMetaInfManifest();
+  void WriteMetaInfo();
+  void WriteSettings();
+  void WriteTableSettings(TXMLTextWriter& AOut);
+  void WriteStyles();
+  void WriteContent();
+  void ZipPictures(TStreamZipper& AZipper);
+
+  // ------------------------------------------------------------ tables, columns, rows
+  void ListAllColumnStyles();
+  void ListAllRowStyles();
+  void WriteColStyles();
+  void WriteRowStyles();
+  void WriteTableStyles();
+  void WriteWorksheet(int32_t ASheetIndex);
+  void WriteColumns();
+  void WriteRowsAndCells();
+  // Returns the number of rows it covered.
+  uint32_t WriteEmptyRows(uint32_t ARow, uint32_t AFirstCol, uint32_t ALastCol, int64_t ALastRow);
+  void WriteCellRow(uint32_t ARow, uint32_t ALastCol);
+  void WriteVirtualCells();
+  int32_t GetRowStyleIndex(uint32_t ARow) const;
+  const std::string& RowStyleName(int32_t AIndex) const;
+  // Empty cells from AFrom to ATo of a row, styled by the formatted columns.
+  void WriteEmptyCells(uint32_t AFrom, uint32_t ATo, int32_t ARowFormat);
+
+  // ------------------------------------------------------------ cells
+  std::string GetCellStyleName(const TCell* ACell) const;
+  void AppendStyle(const TCell* ACell);
+  // ALeadingBlanks: each attribute begins with a blank (the Boolean cells join them with one).
+  std::string SpanAttributes(const TCell* ACell, bool ALeadingBlanks) const;
+  std::string GetCommentXML(const TCell* ACell) const;
+  void LogHyperlinkOnNonText(const TCell* ACell);
+  void WriteTextStyles();
+  void AppendParagraphs(std::string_view AText, const TCell* ACell);
+
+  // ------------------------------------------------------------ styles
+  void WriteFontNames(TXMLTextWriter& AOut);
+  void WriteOfficeStyles();
+  void WriteNumFormats();
+  void WriteCellStyles();
+  void WriteCellStyle(const std::string& AName, const TsCellFormat& AFormat, int32_t ACFIndex);
+  std::string FindDataStyleName(const TsCellFormat& AFormat) const;
+
+  // ------------------------------------------------------------ names and protection
+  void WriteNamedExpressions(int32_t ASheetIndex);
+  std::string GetSheetProtection(const TsWorksheet* ASheet) const;
+  std::string GetSheetProtectionExt(const TsWorksheet* ASheet) const;
+  std::string GetWorkbookProtection() const;
+
+  // ------------------------------------------------------------ drawings, page layout, conditional formats
+  void WriteShapes(const TsWorksheet* ASheet);
+  void WriteConditionalFormats(const TsWorksheet* ASheet);
+  void WritePrintAreaExpression(const TsWorksheet* ASheet);
+  std::string GetPrintRanges(const TsWorksheet* ASheet) const;
+  void ListAllHeaderFooterFonts();
+  void WriteStylesXMLAutomaticStyles();
+  void WriteMasterStyles();
+  void WriteConditionalStyles();
+  void WriteConditionalCellStyles();
+  void WriteConditionalStyleMaps(int32_t ACFIndex);
+  // Whether the cell styles of conditional formats are written, which cells then name.
+  bool WritesConditionalCellStyles() const;
+  void WriteGraphicStyles();
+  void WriteParagraphStyles();
+
+  std::vector<TColumnStyleData> FColumnStyleList;
+  std::vector<TRowStyleData> FRowStyleList;
+  // "T1", "T2", ...: the automatic text style of each rich-text run, with its font.
+  std::vector<std::pair<std::string, const TsFont*>> FRichTextFontList;
+  TsHeaderFooterFontList FHeaderFooterFontList;
+  bool FHasColFormats = false;
+  bool FHasRowFormats = false;
+  std::unique_ptr<TsSpreadOpenDocChartWriter> FChartWriter;
+  TFormatSettings FPointSettings;
+
+  TTempStream FSMeta;
+  TTempStream FSSettings;
+  TTempStream FSStyles;
+  TTempStream FSContent;
+  TTempStream FSMimetype;
+  TTempStream FSManifest;
+
+  // The text of the part being written.
+  std::unique_ptr<TXMLTextWriter> FOut;
+  // Per sheet: the columns whose record carries a format above 0 (column, format), in order.
+  std::vector<std::pair<uint32_t, int32_t>> FFormattedCols;
+  // Per sheet: the rows that have a record, in order.
+  std::vector<int64_t> FRowRecordRows;
+  uint32_t FLastColRecord = 0;
+  bool FHasColRecords = false;
+  // Data-style name by lower-cased format text (first list entry wins).
+  std::unordered_map<std::string, std::string> FDataStyleNames;
+  // Per cell format: whether numbers of that format show as FloatToStr writes them (-1 unknown).
+  std::vector<int8_t> FPlainNumberFormat;
+};
+
+}  // namespace celvane

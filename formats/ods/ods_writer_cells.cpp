@@ -1,0 +1,499 @@
+#include <cmath>
+#include <cstdio>
+#include <unordered_map>
+
+#include "formats/ods/ods_writer.h"
+#include "formula/dozExprParser.h"
+#include "model/dozAddress.h"
+#include "model/dozUtils.h"
+#include "runtime/DateTime.h"
+#include "runtime/FloatText.h"
+#include "runtime/Utf8.h"
+
+namespace celvane {
+
+namespace {
+
+constexpr std::string_view rsInvalidCharacters = "Invalid character(s) in cell %s.";
+constexpr std::string_view rsInvalidCommentCharacters = "Invalid character(s) in cell comment \"%s\".";
+constexpr std::string_view rsHyperlinkOnNonText = "Cell %s: OpenDocument supports hyperlinks for text cells only.";
+
+bool IsLineBreakChar(char AChar) {
+  return AChar == '\r' || AChar == '\n';
+}
+
+// The length of the line break at AText[APos]: CR LF and LF CR count as one.
+size_t LineBreakLength(std::string_view AText, size_t APos) {
+  if (APos + 1 < AText.size() && IsLineBreakChar(AText[APos + 1]) && AText[APos + 1] != AText[APos]) return 2;
+  return 1;
+}
+
+// True when AText can go into a paragraph as it stands: valid UTF-8, no
+// control character, nothing to escape, no line break and no blank that a
+// reader would fold (two in a row, or one at an end).
+bool IsPlainParagraphText(std::string_view AText) {
+  if (AText.empty()) return true;
+  if (AText.front() == ' ' || AText.back() == ' ') return false;
+  char prev = 0;
+  for (const char c : AText) {
+    const auto b = static_cast<unsigned char>(c);
+    if (b < 32 || b >= 0x80 || c == '&' || c == '<' || c == '>' || c == '"' || c == '\'' || c == '%') {
+      if (b < 0x80) return false;
+    }
+    if (c == ' ' && prev == ' ') return false;
+    prev = c;
+  }
+  return IsValidUTF8(AText);
+}
+
+// Escaped text of one paragraph piece; blanks that a reader would fold and
+// tabs become the elements that keep them.
+void AppendSpacedText(std::string& AOut, std::string_view AText, bool AAtParagraphStart) {
+  size_t i = 0;
+  while (i < AText.size()) {
+    const char c = AText[i];
+    if (c == '\t') {
+      AOut += "<text:tab/>";
+      ++i;
+      continue;
+    }
+    if (c == ' ') {
+      size_t n = 1;
+      while (i + n < AText.size() && AText[i + n] == ' ') ++n;
+      const bool leading = AAtParagraphStart && i == 0;
+      const bool trailing = i + n == AText.size();
+      size_t kept = (leading || trailing) ? 0 : 1;
+      if (kept == 1) AOut += ' ';
+      const size_t rest = n - kept;
+      if (rest == 1) {
+        AOut += "<text:s/>";
+      } else if (rest > 1) {
+        AOut += "<text:s text:c=\"" + IntToStr(static_cast<int64_t>(rest)) + "\"/>";
+      }
+      i += n;
+      continue;
+    }
+    size_t j = i;
+    while (j < AText.size() && AText[j] != ' ' && AText[j] != '\t') ++j;
+    AOut += UTF8TextToXMLText(AText.substr(i, j - i));
+    i = j;
+  }
+}
+
+std::string DurationText(double AValue, int32_t ADecimals) {
+  const bool negative = AValue < 0;
+  const int64_t totalMs = std::llround(std::fabs(AValue) * static_cast<double>(MSecsPerDay));
+  const int64_t hours = totalMs / 3600000;
+  const int64_t minutes = totalMs / 60000 % 60;
+  const int64_t seconds = totalMs / 1000 % 60;
+  const int64_t ms = totalMs % 1000;
+  char buffer[64];
+  std::snprintf(buffer, sizeof(buffer), "%sPT%02lldH%02lldM%02lld", negative ? "-" : "", static_cast<long long>(hours),
+                static_cast<long long>(minutes), static_cast<long long>(seconds));
+  std::string text = buffer;
+  // Milliseconds are written whenever there are any, so that no part of the value is lost.
+  if (ms != 0) {
+    std::snprintf(buffer, sizeof(buffer), ".%03lld", static_cast<long long>(ms));
+    text += buffer;
+  } else if (ADecimals > 0) {
+    text += "." + std::string(static_cast<size_t>(std::min(ADecimals, 3)), '0');
+  }
+  return text + "S";
+}
+
+std::string DateTimeText(double AValue, bool AAlwaysWithTime) {
+  int32_t y, m, d, h, n, s, ms;
+  DecodeDateTime(AValue, y, m, d, h, n, s, ms);
+  char buffer[64];
+  if (!AAlwaysWithTime && h == 0 && n == 0 && s == 0 && ms == 0) {
+    std::snprintf(buffer, sizeof(buffer), "%04d-%02d-%02d", y, m, d);
+    return buffer;
+  }
+  std::snprintf(buffer, sizeof(buffer), "%04d-%02d-%02dT%02d:%02d:%02d", y, m, d, h, n, s);
+  std::string text = buffer;
+  if (ms != 0) {
+    std::snprintf(buffer, sizeof(buffer), ".%03d", ms);
+    text += buffer;
+  }
+  return text;
+}
+
+}  // namespace
+
+// ------------------------------------------------------------ shared pieces
+
+std::string TsSpreadOpenDocWriter::GetCellStyleName(const TCell* ACell) const {
+  const std::vector<int32_t>& cf = ACell->ConditionalFormatIndex();
+  if (!cf.empty() && WritesConditionalCellStyles())
+    return "ce" + IntToStr(int64_t{1000} * (cf.back() + 1) + ACell->FormatIndex);
+  const TsCellFormat* format = FWorkbook->GetPointerToCellFormat(ACell->FormatIndex);
+  if (format->UsedFormattingFields.Empty()) return {};
+  return "ce" + IntToStr(ACell->FormatIndex);
+}
+
+void TsSpreadOpenDocWriter::AppendStyle(const TCell* ACell) {
+  TXMLTextWriter& out = *FOut;
+  if (ACell->ConditionalFormatIndex().empty()) {
+    // The common case without a text of its own.
+    if (FWorkbook->GetPointerToCellFormat(ACell->FormatIndex)->UsedFormattingFields.Empty()) return;
+    out << " table:style-name=\"ce";
+    out.AppendInt(ACell->FormatIndex);
+    out << "\"";
+    return;
+  }
+  const std::string name = GetCellStyleName(ACell);
+  if (!name.empty()) out << " table:style-name=\"" << name << "\"";
+}
+
+std::string TsSpreadOpenDocWriter::SpanAttributes(const TCell* ACell, bool ALeadingBlanks) const {
+  uint32_t r1, c1, r2, c2;
+  if (!TsWorksheet::IsMerged(ACell) || !FWorksheet->IsMergeBase(ACell) ||
+      !FWorksheet->FindMergedRange(ACell, r1, c1, r2, c2))
+    return {};
+  const std::string cols = "table:number-columns-spanned=\"" + IntToStr(int64_t{c2} - c1 + 1) + "\"";
+  const std::string rows = "table:number-rows-spanned=\"" + IntToStr(int64_t{r2} - r1 + 1) + "\"";
+  return ALeadingBlanks ? " " + cols + " " + rows : cols + " " + rows;
+}
+
+std::string TsSpreadOpenDocWriter::GetCommentXML(const TCell* ACell) const {
+  if (!FWorksheet->HasComment(ACell)) return {};
+  const std::string comment = FWorksheet->ReadComment(ACell);
+  if (comment.empty()) return {};
+  std::string xml = "<office:annotation office:display=\"false\">";
+  bool invalid = false;
+  size_t start = 0;
+  const std::string_view text = comment;
+  for (size_t i = 0; i <= text.size();) {
+    if (i == text.size() || IsLineBreakChar(text[i])) {
+      std::string line(text.substr(start, i - start));
+      if (!ValidXMLText(line)) invalid = true;
+      xml += "<text:p>" + line + "</text:p>";
+      if (i == text.size()) break;
+      i += LineBreakLength(text, i);
+      start = i;
+      continue;
+    }
+    ++i;
+  }
+  if (invalid) FWorkbook->AddErrorMsgFmt(rsInvalidCommentCharacters, comment);
+  return xml + "</office:annotation>";
+}
+
+void TsSpreadOpenDocWriter::LogHyperlinkOnNonText(const TCell* ACell) {
+  if (TsBasicWorksheet::HasHyperlink(ACell))
+    FWorkbook->AddErrorMsgFmt(rsHyperlinkOnNonText, GetCellString(ACell->Row, ACell->Col));
+}
+
+// ------------------------------------------------------------ value writers
+
+void TsSpreadOpenDocWriter::WriteBlank(TStream&, uint32_t, uint32_t, PCell ACell) {
+  LogHyperlinkOnNonText(ACell);
+  TXMLTextWriter& out = *FOut;
+  const bool formatted = !FWorkbook->GetPointerToCellFormat(ACell->FormatIndex)->UsedFormattingFields.Empty();
+  const std::string note = GetCommentXML(ACell);
+  out << "<table:table-cell";
+  if (formatted) AppendStyle(ACell);
+  out << SpanAttributes(ACell, true);
+  if (formatted || !note.empty())
+    out << ">" << note << "</table:table-cell>";
+  else
+    out << "/>";
+}
+
+void TsSpreadOpenDocWriter::WriteBool(TStream&, uint32_t, uint32_t, bool AValue, PCell ACell) {
+  LogHyperlinkOnNonText(ACell);
+  TXMLTextWriter& out = *FOut;
+  out << "<table:table-cell office:value-type=\"boolean\" office:boolean-value=\"" << (AValue ? "true" : "false")
+      << "\" ";
+  AppendStyle(ACell);
+  out << " " << SpanAttributes(ACell, false) << " >" << GetCommentXML(ACell) << "<text:p>"
+      << (AValue ? "TRUE" : "FALSE") << "</text:p></table:table-cell>";
+}
+
+void TsSpreadOpenDocWriter::WriteNumber(TStream& AStream, uint32_t ARow, uint32_t ACol, double AValue, PCell ACell) {
+  if (std::isnan(AValue)) {
+    WriteError(AStream, ARow, ACol, errOverflow, ACell);
+    return;
+  }
+  LogHyperlinkOnNonText(ACell);
+  TXMLTextWriter& out = *FOut;
+  const char* valueType = "float";
+  const TsCellFormat* format = FWorkbook->GetPointerToCellFormat(ACell->FormatIndex);
+  if (!format->UsedFormattingFields.Empty()) {
+    if (const TsNumFormatParams* params = FWorkbook->GetNumberFormat(format->NumberFormatIndex)) {
+      const size_t n = params->Sections.size();
+      size_t section = 0;
+      if (AValue < 0 && n >= 2) section = 1;
+      if (AValue == 0 && n >= 3) section = 2;
+      if (section < n) {
+        if (params->Sections[section].Kind.Contains(nsfPercent))
+          valueType = "percentage";
+        else if (params->Sections[section].Kind.Contains(nsfCurrency))
+          valueType = "currency";
+      }
+    }
+  }
+  out << "<table:table-cell office:value-type=\"" << valueType << "\" office:value=\"";
+  std::string display;
+  if (std::isinf(AValue)) {
+    display = AValue > 0 ? "1.#INF" : "-1.#INF";
+    out << display;
+  } else {
+    out << FloatToShortestStr(AValue, '.');
+  }
+  out << "\"";
+  AppendStyle(ACell);
+  out << SpanAttributes(ACell, true) << " >" << GetCommentXML(ACell) << "<text:p>";
+  if (display.empty()) {
+    const auto index = static_cast<size_t>(std::max(ACell->FormatIndex, 0));
+    if (index >= FPlainNumberFormat.size()) FPlainNumberFormat.resize(index + 1, -1);
+    if (FPlainNumberFormat[index] < 0)
+      FPlainNumberFormat[index] = FWorksheet->ShowsNumbersAsFloatToStr(ACell->FormatIndex) ? 1 : 0;
+    if (FPlainNumberFormat[index] == 1) {
+      char text[kFloatTextBufferSize];
+      out.AppendXMLText(std::string_view(text, FloatToStrBuffer(AValue, text, FWorkbook->FormatSettings())));
+    } else {
+      out.AppendXMLText(FWorksheet->ReadAsText(ACell));
+    }
+  } else {
+    out << display;
+  }
+  out << "</text:p></table:table-cell>";
+}
+
+void TsSpreadOpenDocWriter::WriteDateTime(TStream&, uint32_t, uint32_t, double AValue, PCell ACell) {
+  LogHyperlinkOnNonText(ACell);
+  TXMLTextWriter& out = *FOut;
+  const TsCellFormat* format = FWorkbook->GetPointerToCellFormat(ACell->FormatIndex);
+  const TsNumFormatParams* params = FWorkbook->GetNumberFormat(format->NumberFormatIndex);
+  const std::string note = GetCommentXML(ACell);
+  std::string display;
+  if (std::isfinite(AValue)) display = FWorksheet->ReadAsText(ACell);
+  if (IsTimeIntervalParams(params)) {
+    out << "<table:table-cell office:value-type=\"time\" office:time-value=\"" << DurationText(AValue, 0) << "\"";
+    AppendStyle(ACell);
+    out << SpanAttributes(ACell, true) << ">" << note << "<text:p>";
+    out.AppendXMLText(display);
+    out << "</text:p></table:table-cell>";
+    return;
+  }
+  bool isTime = false;
+  int32_t decimals = 0;
+  if (params && !params->Sections.empty()) {
+    const TsNumFormatSection& first = params->Sections[0];
+    isTime = first.Kind.Contains(nsfTime) && !first.Kind.Contains(nsfDate);
+    if (isTime && first.Decimals >= 1 && first.Decimals <= 3) decimals = first.Decimals;
+  }
+  const char* kind = isTime ? "time" : "date";
+  out << "<table:table-cell office:value-type=\"" << kind << "\" office:" << kind << "-value=\""
+      << (isTime ? DurationText(AValue, decimals) : DateTimeText(AValue, true)) << "\" ";
+  AppendStyle(ACell);
+  out << " " << SpanAttributes(ACell, true) << ">" << note << "<text:p>";
+  out.AppendXMLText(display);
+  out << "</text:p> </table:table-cell>";
+}
+
+void TsSpreadOpenDocWriter::WriteError(TStream&, uint32_t, uint32_t, TsErrorValue AValue, PCell ACell) {
+  LogHyperlinkOnNonText(ACell);
+  TXMLTextWriter& out = *FOut;
+  // Not as a formula: an error constant has no formula that would give it.
+  const std::string text = GetErrorValueStr(AValue);
+  out << "<table:table-cell office:value-type=\"string\"";
+  AppendStyle(ACell);
+  out << SpanAttributes(ACell, true) << " office:string-value=\"\" calcext:value-type=\"error\">"
+      << GetCommentXML(ACell) << "<text:p>";
+  out.AppendXMLText(text);
+  out << "</text:p></table:table-cell>";
+}
+
+void TsSpreadOpenDocWriter::WriteFormula(TStream&, uint32_t, uint32_t, PCell ACell) {
+  LogHyperlinkOnNonText(ACell);
+  TXMLTextWriter& out = *FOut;
+  TsFormula* formula = FWorksheet->Formulas().FindFormulaOfCell(ACell);
+  const std::string note = GetCommentXML(ACell);
+  if (FWorkbook->Options().Contains(boIgnoreFormulas) || !formula) {
+    std::string text = formula ? formula->Text : std::string();
+    if (text.rfind("of:=", 0) != 0 && text.rfind('=', 0) != 0) text = "of:=" + text;
+    out << "<table:table-cell table:formula=\"";
+    out.AppendXMLText(text);
+    out << "\"";
+    AppendStyle(ACell);
+    out << SpanAttributes(ACell, true);
+    if (!note.empty())
+      out << ">" << note << "</table:table-cell>";
+    else
+      out << "/>";
+    return;
+  }
+  if (!formula->Parser) {
+    TsFormulaParserPtr parser(new TsSpreadsheetParser(FWorksheet, static_cast<int32_t>(ACell->Row),
+                                                      static_cast<int32_t>(ACell->Col)));
+    parser->AddDefinedNames();
+    parser->SetExpression(fdExcelA1, formula->Text);
+    formula->Parser = std::move(parser);
+  }
+  std::string text = formula->Parser->GetExpression(fdOpenDocument);
+  if (text.rfind('=', 0) != 0) text = "=" + text;
+
+  std::string valueType;
+  std::string value;
+  std::string paragraph;
+  switch (ACell->ContentType) {
+    case cctNumber:
+      if (std::isnan(ACell->NumberValue)) {
+        valueType = "string";
+        value = " office:string-value=\"\" calcext:value-type=\"error\"";
+        paragraph = "<text:p>" + GetErrorValueStr(errOverflow) + "</text:p>";
+      } else {
+        valueType = "float";
+        value = " office:value=\"" +
+                (std::isinf(ACell->NumberValue) ? std::string(ACell->NumberValue > 0 ? "1.#INF" : "-1.#INF")
+                                                : FloatToShortestStr(ACell->NumberValue, '.')) +
+                "\"";
+      }
+      break;
+    case cctUTF8String: {
+      std::string s(ACell->UTF8StringValue.View());
+      ValidXMLText(s);
+      valueType = "string";
+      value = " office:string-value=\"" + s + "\"";
+      paragraph = "<text:p>" + s + "</text:p>";
+      break;
+    }
+    case cctDateTime:
+      if (ACell->DateTimeValue >= 1 || ACell->DateTimeValue <= -1) {
+        valueType = "date";
+        value = " office:date-value=\"" + DateTimeText(ACell->DateTimeValue, false) + "\"";
+      } else {
+        valueType = "time";
+        value = " office:time-value=\"" + DurationText(ACell->DateTimeValue, 0) + "\"";
+      }
+      break;
+    case cctBool:
+      valueType = "boolean";
+      value = std::string(" office:boolean-value=\"") + (ACell->BoolValue ? "true" : "false") + "\"";
+      break;
+    case cctError:
+      // As the office suites write error results, so that the error shows before a recalculation.
+      valueType = "string";
+      value = " office:string-value=\"\" calcext:value-type=\"error\"";
+      paragraph = "<text:p>" + UTF8TextToXMLText(GetErrorValueStr(ACell->ErrorValue)) + "</text:p>";
+      break;
+    default:
+      break;
+  }
+  out << "<table:table-cell table:formula=\"";
+  out.AppendXMLText(text);
+  out << "\"";
+  if (!valueType.empty()) out << " office:value-type=\"" << valueType << "\"" << value;
+  AppendStyle(ACell);
+  out << SpanAttributes(ACell, true) << ">" << note << paragraph << "</table:table-cell>";
+}
+
+void TsSpreadOpenDocWriter::WriteLabel(TStream&, uint32_t, uint32_t, std::string_view AValue, PCell ACell) {
+  TXMLTextWriter& out = *FOut;
+  out << "<table:table-cell office:value-type=\"string\"";
+  AppendStyle(ACell);
+  out << SpanAttributes(ACell, true) << ">" << GetCommentXML(ACell);
+  if (!TsBasicWorksheet::HasHyperlink(ACell) && ACell->RichTextParams().empty() && IsPlainParagraphText(AValue)) {
+    out << "<text:p>" << AValue << "</text:p></table:table-cell>";
+    return;
+  }
+  AppendParagraphs(AValue, ACell);
+  out << "</table:table-cell>";
+}
+
+void TsSpreadOpenDocWriter::AppendParagraphs(std::string_view AValue, const TCell* ACell) {
+  TXMLTextWriter& out = *FOut;
+  std::string text(AValue);
+  bool invalid = !ValidXMLText(text, false);
+
+  if (const TsHyperlink* link = TsBasicWorksheet::HasHyperlink(ACell) ? FWorksheet->FindHyperlink(ACell) : nullptr) {
+    std::string target, bookmark;
+    SplitHyperlink(link->Target, target, bookmark);
+    if (!target.empty() && target.rfind("file:", 0) != 0 && target.find("://") == std::string::npos &&
+        target.find(':') == std::string::npos)
+      target = "../" + target;
+    FixHyperlinkPathDelims(target);
+    if (!bookmark.empty()) target += "#" + bookmark;
+    out << "<text:p><text:a xlink:href=\"";
+    out.AppendXMLText(target);
+    out << "\" xlink:type=\"simple\">";
+    std::string piece;
+    AppendSpacedText(piece, text, true);
+    out << piece << "</text:a></text:p>";
+    if (invalid) FWorkbook->AddErrorMsgFmt(rsInvalidCharacters, GetCellString(ACell->Row, ACell->Col));
+    return;
+  }
+
+  // Runs count code points of the text before escaping.
+  const TsRichTextParams& runs = ACell->RichTextParams();
+  std::string xml = "<text:p>";
+  std::string part;
+  bool atParagraphStart = true;
+  const auto flushPart = [&](const std::string& AStyle) {
+    if (part.empty()) return;
+    std::string piece;
+    AppendSpacedText(piece, part, atParagraphStart);
+    if (AStyle.empty())
+      xml += piece;
+    else
+      xml += "<text:span text:style-name=\"" + AStyle + "\">" + piece + "</text:span>";
+    part.clear();
+    atParagraphStart = false;
+  };
+  const auto styleOfRun = [&](size_t ARun) -> std::string {
+    const TsFont* font = FWorkbook->GetFont(runs[ARun].FontIndex);
+    for (const auto& entry : FRichTextFontList)
+      if (entry.second == font) return entry.first;
+    return {};
+  };
+  size_t run = 0;
+  int64_t charIndex = 1;
+  std::string style;
+  const std::string_view view = text;
+  for (size_t i = 0; i < view.size();) {
+    while (run < runs.size() && runs[run].FirstIndex <= charIndex) {
+      flushPart(style);
+      style = styleOfRun(run);
+      ++run;
+    }
+    if (IsLineBreakChar(view[i])) {
+      flushPart(style);
+      xml += "</text:p><text:p>";
+      atParagraphStart = true;
+      const size_t breakLength = LineBreakLength(view, i);
+      i += breakLength;
+      charIndex += static_cast<int64_t>(breakLength);
+      continue;
+    }
+    const int32_t size = std::max(UTF8CodepointSize(view.substr(i)), 1);
+    part.append(view.substr(i, static_cast<size_t>(size)));
+    i += static_cast<size_t>(size);
+    ++charIndex;
+  }
+  flushPart(style);
+  xml += "</text:p>";
+  out << xml;
+  if (invalid) FWorkbook->AddErrorMsgFmt(rsInvalidCharacters, GetCellString(ACell->Row, ACell->Col));
+}
+
+void TsSpreadOpenDocWriter::WriteTextStyles() {
+  TXMLTextWriter& out = *FOut;
+  FRichTextFontList.clear();
+  int64_t counter = 0;
+  for (int32_t i = 0; i < FWorkbook->GetWorksheetCount(); ++i) {
+    const TsWorksheet* sheet = FWorkbook->GetWorksheetByIndex(i);
+    for (PCell cell : sheet->Cells().GetEnumerator()) {
+      for (const TsRichTextParam& run : cell->RichTextParams()) {
+        const std::string name = "T" + IntToStr(++counter);
+        const TsFont* font = FWorkbook->GetFont(run.FontIndex);
+        FRichTextFontList.emplace_back(name, font);
+        out << "<style:style style:name=\"" << name << "\" style:family=\"text\"><style:text-properties "
+            << GetFontProperties(font) << "/></style:style>";
+      }
+    }
+  }
+}
+
+}  // namespace celvane

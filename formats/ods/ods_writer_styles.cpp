@@ -1,0 +1,235 @@
+#include <algorithm>
+#include <cmath>
+
+#include "formats/ods/ods_writer.h"
+#include "model/dozColors.h"
+#include "model/dozUtils.h"
+#include "runtime/FloatText.h"
+#include "runtime/StrUtils.h"
+
+namespace celvane {
+
+namespace {
+
+struct TBorderLine {
+  const char* Style;
+  const char* Width;
+};
+
+// By TsLineStyle.
+constexpr TBorderLine kBorderLines[] = {
+    {"solid", "0.74pt"},        {"solid", "1.76pt"},        {"dashed", "0.74pt"},       {"fine-dashed", "0.74pt"},
+    {"solid", "2.49pt"},        {"double-thin", "0.74pt"},  {"dotted", "0.74pt"},       {"dashed", "1.76pt"},
+    {"dash-dot", "0.74pt"},     {"dash-dot", "1.76pt"},     {"dash-dot-dot", "0.74pt"}, {"dash-dot-dot", "1.76pt"},
+    {"dash-dot", "1.76pt"}};
+
+// The share of the pattern colour when a patterned fill is shown as one colour, by TsFillStyle.
+constexpr double kFillCoverage[] = {0,   1,    0.75, 0.5,  0.25, 0.125, 0.0625, 0.5,   0.5,   0.5,
+                                    0.5, 0.25, 0.25, 0.25, 0.25, 0.5,   0.375,  0.75,  0.4375};
+
+std::string HexColor(TsColor AColor) {
+  return LowerCase(ColorToHTMLColorStr(AColor));
+}
+
+std::string PointSize(double ASize, const TFormatSettings& ASettings) {
+  return FloatToStrF(ASize, ffFixed, 15, 1, ASettings) + "pt";
+}
+
+}  // namespace
+
+void TsSpreadOpenDocWriter::WriteFontNames(TXMLTextWriter& AOut) {
+  std::vector<std::string> names;
+  const auto add = [&](const std::string& AName) {
+    if (std::none_of(names.begin(), names.end(), [&](const std::string& n) { return SameText(n, AName); }))
+      names.push_back(AName);
+  };
+  for (int32_t i = 0; i < FWorkbook->GetFontCount(); ++i)
+    if (const TsFont* font = FWorkbook->GetFont(i)) add(font->FontName);
+  for (const auto& font : FHeaderFooterFontList) add(font->FontName);
+  for (const std::string& name : names) {
+    const std::string escaped = UTF8TextToXMLText(name);
+    AOut << "<style:font-face style:name=\"" << escaped << "\" svg:font-family=\"" << escaped << "\" />";
+  }
+}
+
+void TsSpreadOpenDocWriter::WriteOfficeStyles() {
+  TXMLTextWriter& out = *FOut;
+  const TsFont* font = FWorkbook->GetDefaultFont();
+  out << "<office:styles><style:style style:name=\"Default\" style:family=\"table-cell\">"
+      << "<style:text-properties style:font-name=\"" << UTF8TextToXMLText(font ? font->FontName : "")
+      << "\" fo:font-size=\"" << PointSize(font ? font->Size : 10, FPointSettings)
+      << "\" /></style:style>";
+  WriteConditionalStyles();
+  if (FWorkbook->HasEmbeddedSheetImages())
+    out << "<style:default-style style:family=\"graphic\">"
+           "<style:graphic-properties svg:stroke-color=\"#3465a4\" draw:fill-color=\"#729fcf\" "
+           "fo:wrap-option=\"no-wrap\" draw:shadow-offset-x=\"3mm\" draw:shadow-offset-y=\"3mm\" />"
+           "<style:paragraph-properties style:text-autospace=\"ideograph-alpha\" style:punctuation-wrap=\"simple\" "
+           "style:line-break=\"strict\" style:writing-mode=\"page\" "
+           "style:font-independent-line-spacing=\"false\"><style:tab-stops /></style:paragraph-properties>"
+           "<style:text-properties style:use-window-font-color=\"true\" fo:font-family=\"'Liberation Serif'\" "
+           "style:font-family-generic=\"roman\" style:font-pitch=\"variable\" fo:font-size=\"12pt\" "
+           "style:letter-kerning=\"true\" style:font-name-asian=\"Segoe UI\" style:font-size-asian=\"12pt\" "
+           "style:language-asian=\"zh\" style:country-asian=\"CN\" style:font-name-complex=\"Tahoma\" "
+           "style:font-size-complex=\"12pt\" style:language-complex=\"hi\" style:country-complex=\"IN\" />"
+           "</style:default-style>";
+  out << "</office:styles>";
+}
+
+void TsSpreadOpenDocWriter::WriteNumFormats() {
+  for (int32_t i = 0; i < FNumFormatList.Count(); ++i) {
+    const std::string& entry = FNumFormatList[i];
+    const size_t colon = entry.find(':');
+    TsSpreadOpenDocNumFormatParser parser(std::string_view(entry).substr(colon + 1), FWorkbook->FormatSettings());
+    std::string xml;
+    parser.BuildNumberStyleXML(xml, entry.substr(0, colon));
+    *FOut << xml;
+  }
+}
+
+void TsSpreadOpenDocWriter::WriteCellStyles() {
+  for (int32_t i = 0; i < FWorkbook->GetNumCellFormats(); ++i)
+    WriteCellStyle("ce" + IntToStr(i), *FWorkbook->GetPointerToCellFormat(i), -1);
+  WriteConditionalCellStyles();
+}
+
+std::string TsSpreadOpenDocWriter::FindDataStyleName(const TsCellFormat& AFormat) const {
+  if (!AFormat.UsedFormattingFields.Contains(uffNumberFormat)) return {};
+  const TsNumFormatParams* params = FWorkbook->GetNumberFormat(AFormat.NumberFormatIndex);
+  if (!params) return {};
+  const auto it = FDataStyleNames.find(LowerCase(params->GetNumFormatStr()));
+  return it == FDataStyleNames.end() ? std::string() : it->second;
+}
+
+void TsSpreadOpenDocWriter::WriteCellStyle(const std::string& AName, const TsCellFormat& AFormat,
+                                           int32_t ACFIndex) {
+  TXMLTextWriter& out = *FOut;
+  const TsUsedFormattingFields used = AFormat.UsedFormattingFields;
+  const std::string dataStyle = FindDataStyleName(AFormat);
+  out << "<style:style style:name=\"" << AName << "\" style:family=\"table-cell\" style:parent-style-name=\"Default\""
+      << (dataStyle.empty() ? std::string() : " style:data-style-name=\"" + dataStyle + "\"") << ">";
+
+  if (used.Contains(uffFont)) {
+    const std::string props = GetFontProperties(FWorkbook->GetFont(AFormat.FontIndex));
+    if (!props.empty()) out << "<style:text-properties " << props << "/>";
+  }
+
+  std::string cell;
+  if (used.Contains(uffBorder)) {
+    static constexpr struct {
+      TsCellBorder Side;
+      const char* Name;
+    } sides[] = {{cbSouth, "bottom"}, {cbWest, "left"}, {cbEast, "right"}, {cbNorth, "top"}};
+    for (const auto& side : sides) {
+      const TsCellBorderStyle& bs = AFormat.BorderStyles[side.Side];
+      if (AFormat.Border.Contains(side.Side)) {
+        const TBorderLine& line = kBorderLines[bs.LineStyle];
+        cell += std::string("fo:border-") + side.Name + "=\"" + line.Width + " " + line.Style + " " +
+                HexColor(bs.Color) + "\" ";
+        if (bs.LineStyle == lsDouble)
+          cell += std::string("style:border-linewidth-") + side.Name + "=\"0.002cm 0.035cm 0.002cm\" ";
+      } else {
+        cell += std::string("fo:border-") + side.Name + "=\"none\" ";
+      }
+    }
+    for (const auto& [border, name] : {std::pair{cbDiagUp, "style:diagonal-bl-tr"}, {cbDiagDown, "style:diagonal-tl-br"}})
+      if (AFormat.Border.Contains(border)) {
+        const TsCellBorderStyle& bs = AFormat.BorderStyles[border];
+        const TBorderLine& line = kBorderLines[bs.LineStyle];
+        cell += std::string(name) + "=\"" + line.Width + " " + line.Style + " " + HexColor(bs.Color) + "\" ";
+      }
+  }
+  if (used.Contains(uffBackground)) {
+    const double c = AFormat.Background.Style < std::size(kFillCoverage) ? kFillCoverage[AFormat.Background.Style] : 1;
+    const TsColor bg = AFormat.Background.BgColor == scTransparent ? 0xFFFFFF : AFormat.Background.BgColor;
+    const TsColor fg = AFormat.Background.FgColor;
+    TsColor mixed = 0;
+    for (int shift = 0; shift < 24; shift += 8) {
+      const double b = (bg >> shift) & 0xFF;
+      const double p = (fg >> shift) & 0xFF;
+      const auto v = static_cast<uint32_t>(std::min<int64_t>(255, RoundToInt(b * (1 - c) + p * c)));
+      mixed |= v << shift;
+    }
+    cell += "fo:background-color=\"" + HexColor(mixed) + "\" ";
+  }
+  if (used.Contains(uffWordWrap)) cell += "fo:wrap-option=\"wrap\" ";
+  if (used.Contains(uffTextRotation)) {
+    if (AFormat.TextRotation == rt90DegreeClockwiseRotation) cell += "style:rotation-angle=\"270\" ";
+    if (AFormat.TextRotation == rt90DegreeCounterClockwiseRotation) cell += "style:rotation-angle=\"90\" ";
+    if (AFormat.TextRotation == rtStacked) cell += "style:direction=\"ttb\" ";
+  }
+  if (used.Contains(uffVertAlign)) {
+    if (AFormat.VertAlignment == vaTop) cell += "style:vertical-align=\"top\" ";
+    if (AFormat.VertAlignment == vaCenter) cell += "style:vertical-align=\"middle\" ";
+    if (AFormat.VertAlignment == vaBottom) cell += "style:vertical-align=\"bottom\" ";
+  }
+  if (used.Contains(uffDoNotPrint)) cell += "style:print-content=\"false\" ";
+  if (ACFIndex == -1) {
+    const bool locked = AFormat.Protection.Contains(cpLockCell);
+    const bool hidden = AFormat.Protection.Contains(cpHideFormulas);
+    cell += std::string(" style:cell-protect=\"") +
+            (locked && hidden ? "protected formula-hidden" : locked ? "protected" : hidden ? "formula-hidden" : "none") +
+            "\" ";
+  }
+  if (AFormat.HorAlignment == haFilled) cell += "style:repeat-content=\"true\" ";
+  if (!cell.empty()) out << "<style:table-cell-properties " << cell << "/>";
+
+  std::string para;
+  if (used.Contains(uffHorAlign)) {
+    switch (AFormat.HorAlignment) {
+      case haLeft:
+      case haFilled:
+        para += "fo:text-align=\"start\" ";
+        break;
+      case haCenter:
+        para += "fo:text-align=\"center\" ";
+        break;
+      case haRight:
+        para += "fo:text-align=\"end\" ";
+        break;
+      case haJustified:
+        para += "fo:text-align=\"justify\" css3t:text-justify=\"auto\" ";
+        break;
+      case haDistributed:
+        para += "fo:text-align=\"justify\" css3t:text-justify=\"distribute\" ";
+        break;
+      default:
+        break;
+    }
+  }
+  if (used.Contains(uffBiDi)) {
+    if (AFormat.BiDiMode == bdLTR) para += "style:writing-mode=\"lr-tb\" ";
+    if (AFormat.BiDiMode == bdRTL) para += "style:writing-mode=\"rl-tb\" ";
+  }
+  if (!para.empty()) out << "<style:paragraph-properties " << para << "/>";
+  if (ACFIndex >= 0) WriteConditionalStyleMaps(ACFIndex);
+  out << "</style:style>";
+}
+
+std::string TsSpreadOpenDocWriter::GetFontProperties(const TsFont* AFont) const {
+  const TsFont* defaultFont = FWorkbook->GetDefaultFont();
+  if (!AFont) AFont = defaultFont;
+  if (!AFont) return {};
+  std::string s;
+  if (!AFont->FontName.empty()) s += "style:font-name=\"" + UTF8TextToXMLText(AFont->FontName) + "\" ";
+  if (AFont->Size > 0) {
+    const std::string size = PointSize(AFont->Size, FPointSettings);
+    s += "fo:font-size=\"" + size + "\" style:font-size-asian=\"" + size + "\" style:font-size-complex=\"" + size +
+         "\" ";
+  }
+  if (AFont->Style.Contains(fssBold))
+    s += "fo:font-weight=\"bold\" style:font-weight-asian=\"bold\" style:font-weight-complex=\"bold\" ";
+  if (AFont->Style.Contains(fssItalic))
+    s += "fo:font-style=\"italic\" style:font-style-asian=\"italic\" style:font-style-complex=\"italic\" ";
+  if (AFont->Style.Contains(fssUnderline))
+    s += "style:text-underline-style=\"solid\" style:text-underline-width=\"auto\" "
+         "style:text-underline-color=\"font-color\" ";
+  if (AFont->Style.Contains(fssStrikeOut)) s += "style:text-line-through-style=\"solid\" ";
+  if (AFont->Position == fpSubscript) s += "style:text-position=\"sub 58%\" ";
+  if (AFont->Position == fpSuperscript) s += "style:text-position=\"super 58%\" ";
+  if (AFont->Color != scNotDefined && (!defaultFont || AFont->Color != defaultFont->Color))
+    s += "fo:color=\"" + HexColor(AFont->Color) + "\" ";
+  return s;
+}
+
+}  // namespace celvane

@@ -1,0 +1,497 @@
+#include <algorithm>
+#include <cmath>
+
+#include "formats/ods/ods_writer.h"
+#include "model/dozColors.h"
+#include "model/dozUtils.h"
+#include "runtime/FloatText.h"
+#include "runtime/StrUtils.h"
+
+namespace celvane {
+
+namespace {
+
+constexpr double kSizeTolerance = 0.001;
+
+bool SameSize(double A, double B) {
+  return std::fabs(A - B) < kSizeTolerance;
+}
+
+// A header range of the page layout as first and last index, -1 for none.
+void HeaderRange(const TsRowColRange& ARange, int64_t& AFirst, int64_t& ALast) {
+  AFirst = ARange.FirstIndex == UINT32_MAX ? -1 : ARange.FirstIndex;
+  ALast = ARange.LastIndex == UINT32_MAX ? -1 : ARange.LastIndex;
+  if (AFirst >= 0 && ALast < 0) ALast = AFirst;
+}
+
+}  // namespace
+
+// ------------------------------------------------------------ style lists
+
+void TsSpreadOpenDocWriter::ListAllColumnStyles() {
+  FColumnStyleList.clear();
+  const TsWorksheet* first = FWorkbook->GetFirstWorksheet();
+  if (!first) return;
+  const TsSizeUnits units = FWorkbook->Units();
+  FColumnStyleList.push_back({"co1", first->ReadDefaultColWidth(units), false});
+  const auto addStyle = [&](double AWidth, bool APageBreak) {
+    for (const TColumnStyleData& s : FColumnStyleList)
+      if (SameSize(s.ColWidth, AWidth) && s.PageBreak == APageBreak) return;
+    FColumnStyleList.push_back({"co" + IntToStr(FColumnStyleList.size() + 1), AWidth, APageBreak});
+  };
+  for (int32_t i = 0; i < FWorkbook->GetWorksheetCount(); ++i) {
+    const TsWorksheet* sheet = FWorkbook->GetWorksheetByIndex(i);
+    // A sheet whose default width differs from the first sheet's keeps it for
+    // the columns without a record.
+    addStyle(sheet->ReadDefaultColWidth(units), false);
+    for (const TCol* col : sheet->Cols()) {
+      if (TsWorksheet::IsDefaultCol(col)) continue;
+      const double width = col->ColWidthType == cwtCustom ? col->Width : first->ReadDefaultColWidth(units);
+      addStyle(width, col->Options.Contains(croPageBreak));
+    }
+  }
+}
+
+void TsSpreadOpenDocWriter::ListAllRowStyles() {
+  FRowStyleList.clear();
+  FRowStyleList.push_back({"ro1", FWorkbook->ConvertUnits(15, suPoints, FWorkbook->Units()), rhtAuto, false});
+  const TsSizeUnits units = FWorkbook->Units();
+  for (int32_t i = 0; i < FWorkbook->GetWorksheetCount(); ++i) {
+    TsWorksheet* sheet = FWorkbook->GetWorksheetByIndex(i);
+    const uint32_t lastRow = sheet->GetLastRowIndex();
+    for (const TRow* row : sheet->Rows()) {
+      if (row->Row > lastRow) break;
+      if (TsWorksheet::IsDefaultRow(row)) continue;
+      const double height = sheet->GetRowHeight(row->Row, units);
+      const bool pageBreak = row->Options.Contains(croPageBreak);
+      const bool known = std::any_of(FRowStyleList.begin(), FRowStyleList.end(), [&](const TRowStyleData& s) {
+        return SameSize(s.RowHeight, height) && s.RowHeightType == row->RowHeightType && s.PageBreak == pageBreak;
+      });
+      if (!known)
+        FRowStyleList.push_back({"ro" + IntToStr(FRowStyleList.size() + 1), height, row->RowHeightType, pageBreak});
+    }
+  }
+}
+
+void TsSpreadOpenDocWriter::WriteColStyles() {
+  TXMLTextWriter& out = *FOut;
+  if (FColumnStyleList.empty()) {
+    out << "<style:style style:name=\"co1\" style:family=\"table-column\">"
+           "<style:table-column-properties fo:break-before=\"auto\" style:column-width=\"2.267cm\"/>"
+           "</style:style>";
+    return;
+  }
+  for (const TColumnStyleData& s : FColumnStyleList) {
+    const double mm = FWorkbook->ConvertUnits(s.ColWidth, FWorkbook->Units(), suMillimeters);
+    out << "<style:style style:name=\"" << s.Name << "\" style:family=\"table-column\">"
+        << "<style:table-column-properties style:column-width=\"" << FloatToStrF(mm, ffFixed, 15, 3, FPointSettings)
+        << "mm\" fo:break-before=\"" << (s.PageBreak ? "page" : "auto") << "\"/></style:style>";
+  }
+}
+
+void TsSpreadOpenDocWriter::WriteRowStyles() {
+  TXMLTextWriter& out = *FOut;
+  for (const TRowStyleData& s : FRowStyleList) {
+    const double mm = FWorkbook->ConvertUnits(s.RowHeight, FWorkbook->Units(), suMillimeters);
+    out << "<style:style style:name=\"" << s.Name << "\" style:family=\"table-row\">"
+        << "<style:table-row-properties style:row-height=\"" << FloatToStrF(mm, ffFixed, 15, 3, FPointSettings)
+        << "mm\" "
+        << (s.RowHeightType == rhtCustom ? "style:use-optimal-row-height=\"false\" "
+                                         : "style:use-optimal-row-height=\"true\" ")
+        << (s.PageBreak ? "fo:break-before=\"page\"/>" : "fo:break-before=\"auto\"/>") << "</style:style>";
+  }
+}
+
+void TsSpreadOpenDocWriter::WriteTableStyles() {
+  TXMLTextWriter& out = *FOut;
+  for (int32_t i = 0; i < FWorkbook->GetWorksheetCount(); ++i) {
+    const TsWorksheet* sheet = FWorkbook->GetWorksheetByIndex(i);
+    std::string writingMode;
+    if (sheet->BiDiMode() == bdLTR) writingMode = "style:writing-mode=\"lr-tb\" ";
+    if (sheet->BiDiMode() == bdRTL) writingMode = "style:writing-mode=\"rl-tb\" ";
+    std::string tabColor;
+    if (sheet->TabColor() != scNotDefined)
+      tabColor = "tableooo:tab-color=\"" + LowerCase(ColorToHTMLColorStr(sheet->TabColor())) + "\" ";
+    out << "<style:style style:name=\"ta" << IntToStr(i + 1)
+        << "\" style:family=\"table\" style:master-page-name=\"PageStyle_5f_";
+    out.AppendXMLText(sheet->Name());
+    out << "\"><style:table-properties table:display=\""
+        << (sheet->Options().Contains(soHidden) ? "false" : "true") << "\" " << writingMode << " " << tabColor
+        << "/></style:style>";
+  }
+}
+
+// ------------------------------------------------------------ one table
+
+void TsSpreadOpenDocWriter::WriteWorksheet(int32_t ASheetIndex) {
+  TsWorksheet* sheet = FWorkbook->GetWorksheetByIndex(ASheetIndex);
+  FWorksheet = sheet;
+  FHasColFormats = sheet->HasColFormats();
+  FHasRowFormats = sheet->HasRowFormats();
+  FFormattedCols.clear();
+  for (const TCol* col : sheet->Cols())
+    if (col->FormatIndex > 0) FFormattedCols.emplace_back(col->Col, col->FormatIndex);
+  FRowRecordRows.clear();
+  for (const TRow* row : sheet->Rows()) FRowRecordRows.push_back(row->Row);
+  FHasColRecords = sheet->Cols().Count() > 0;
+  FLastColRecord = FHasColRecords ? sheet->Cols().Last()->Col : 0;
+
+  TXMLTextWriter& out = *FOut;
+  out << "<table:table table:name=\"";
+  out.AppendXMLText(sheet->Name());
+  out << "\" table:style-name=\"ta" << IntToStr(ASheetIndex + 1) << "\"" << GetSheetProtection(sheet)
+      << GetPrintRanges(sheet) << ">" << GetSheetProtectionExt(sheet);
+  WriteShapes(sheet);
+  WriteColumns();
+  if (FWorkbook->Options().Contains(boVirtualMode))
+    WriteVirtualCells();
+  else
+    WriteRowsAndCells();
+  WriteConditionalFormats(sheet);
+  WritePrintAreaExpression(sheet);
+  WriteNamedExpressions(ASheetIndex);
+  out << "</table:table>";
+}
+
+void TsSpreadOpenDocWriter::WriteColumns() {
+  TsWorksheet* sheet = FWorksheet;
+  TXMLTextWriter& out = *FOut;
+  const TsSizeUnits units = FWorkbook->Units();
+  const int64_t last = sheet->GetLastColIndex();
+  int64_t h1, h2;
+  HeaderRange(sheet->PageLayout().RepeatedCols(), h1, h2);
+  struct TColumn {
+    double Width;
+    bool Hidden;
+    bool PageBreak;
+  };
+  const auto column = [&](int64_t ACol) {
+    const auto c = static_cast<uint32_t>(ACol);
+    const double width = sheet->GetColWidth(c, units);
+    return TColumn{width, sheet->ColHidden(c) || width == 0, sheet->IsPageBreakCol(c)};
+  };
+  bool headerOpen = false;
+  for (int64_t c = 0; c <= last;) {
+    if (c == h1) {
+      out << "<table:table-header-columns>";
+      headerOpen = true;
+    }
+    const TColumn col = column(c);
+    std::string style = "co1";
+    for (const TColumnStyleData& s : FColumnStyleList)
+      if (SameSize(s.ColWidth, col.Width) && s.PageBreak == col.PageBreak) {
+        style = s.Name;
+        break;
+      }
+    int64_t d = c + 1;
+    for (; d <= last; ++d) {
+      if (headerOpen ? d > h2 : (h1 >= 0 && c < h1 && d >= h1)) break;
+      const TColumn next = column(d);
+      if (next.Width != col.Width || next.Hidden != col.Hidden || next.PageBreak != col.PageBreak) break;
+    }
+    int64_t count = d - c;
+    if (FHasRowFormats && d > last) count = kODSMaxColCount - c;
+    out << "<table:table-column table:style-name=\"" << style << "\"";
+    if (count > 1) {
+      out << " table:number-columns-repeated=\"";
+      out.AppendInt(count);
+      out << "\"";
+    }
+    out << " table:default-cell-style-name=\"Default\"" << (col.Hidden ? " table:visibility=\"collapse\"" : "")
+        << " />";
+    c += std::max<int64_t>(count, 1);
+    if (headerOpen && c > h2) {
+      out << "</table:table-header-columns>";
+      headerOpen = false;
+    }
+  }
+  if (headerOpen) out << "</table:table-header-columns>";
+}
+
+void TsSpreadOpenDocWriter::WriteRowsAndCells() {
+  TsWorksheet* sheet = FWorksheet;
+  TXMLTextWriter& out = *FOut;
+  uint32_t firstRow, lastRow, firstCol, lastCol;
+  GetSheetDimensions(sheet, firstRow, lastRow, firstCol, lastCol);
+  int64_t r1, r2;
+  HeaderRange(sheet->PageLayout().RepeatedRows(), r1, r2);
+  bool headerOpen = false;
+  int64_t r = 0;
+  while (r <= lastRow) {
+    if (r == r1) {
+      out << "<table:table-header-rows>";
+      headerOpen = true;
+    }
+    const auto row = static_cast<uint32_t>(r);
+    if (sheet->IsEmptyRow(row)) {
+      r += WriteEmptyRows(row, firstCol, lastCol, lastRow);
+    } else {
+      WriteCellRow(row, lastCol);
+      ++r;
+    }
+    if (headerOpen && r2 < r) {
+      out << "</table:table-header-rows>";
+      headerOpen = false;
+    }
+  }
+  // A header block reaching past the data is closed with the last row written.
+  if (headerOpen) out << "</table:table-header-rows>";
+  if (FHasColFormats && r < kODSMaxRowCount) WriteEmptyRows(static_cast<uint32_t>(r), firstCol, lastCol, -1);
+}
+
+int32_t TsSpreadOpenDocWriter::GetRowStyleIndex(uint32_t ARow) const {
+  const TRow* rec = FWorksheet->FindRow(ARow);
+  if (!rec) return -1;
+  const double height = FWorksheet->GetRowHeight(ARow, FWorkbook->Units());
+  const bool pageBreak = rec->Options.Contains(croPageBreak);
+  // The page break must match in both cases, so that no break is lost.
+  for (size_t i = 0; i < FRowStyleList.size(); ++i) {
+    const TRowStyleData& s = FRowStyleList[i];
+    if (s.PageBreak != pageBreak) continue;
+    if (s.RowHeightType == rhtDefault ||
+        (s.RowHeightType == rec->RowHeightType && SameSize(s.RowHeight, height)))
+      return static_cast<int32_t>(i);
+  }
+  return -1;
+}
+
+const std::string& TsSpreadOpenDocWriter::RowStyleName(int32_t AIndex) const {
+  static const std::string kDefault = "ro1";
+  return AIndex < 0 ? kDefault : FRowStyleList[static_cast<size_t>(AIndex)].Name;
+}
+
+void TsSpreadOpenDocWriter::WriteEmptyCells(uint32_t AFrom, uint32_t ATo, int32_t ARowFormat) {
+  TXMLTextWriter& out = *FOut;
+  const auto run = [&](uint32_t AFirst, uint32_t ALast) {
+    out << "<table:table-cell";
+    if (ARowFormat > 0) {
+      out << " table:style-name=\"ce";
+      out.AppendInt(ARowFormat);
+      out << "\"";
+    }
+    out << " table:number-columns-repeated=\"";
+    out.AppendInt(int64_t{ALast} - AFirst + 1);
+    out << "\" />";
+  };
+  auto it = std::lower_bound(FFormattedCols.begin(), FFormattedCols.end(), std::make_pair(AFrom, INT32_MIN));
+  uint32_t c = AFrom;
+  while (c <= ATo) {
+    if (it != FFormattedCols.end() && it->first == c) {
+      out << "<table:table-cell table:style-name=\"ce";
+      out.AppendInt(ARowFormat > 0 ? ARowFormat : it->second);
+      out << "\" />";
+      ++it;
+      if (c == UINT32_MAX) break;
+      ++c;
+      continue;
+    }
+    const uint32_t end = (it != FFormattedCols.end() && it->first <= ATo) ? it->first - 1 : ATo;
+    run(c, end);
+    if (end == UINT32_MAX) break;
+    c = end + 1;
+  }
+}
+
+void TsSpreadOpenDocWriter::WriteCellRow(uint32_t ARow, uint32_t ALastCol) {
+  TsWorksheet* sheet = FWorksheet;
+  TXMLTextWriter& out = *FOut;
+  const int32_t styleIndex = GetRowStyleIndex(ARow);
+  const TRow* rec = sheet->FindRow(ARow);
+  bool hidden = rec && rec->Options.Contains(croHidden);
+  if (rec && styleIndex >= 0) {
+    const TRowStyleData& s = FRowStyleList[static_cast<size_t>(styleIndex)];
+    if (s.RowHeightType == rhtCustom && std::round(s.RowHeight) == 0) hidden = true;
+  }
+  const int32_t rowFormat = rec ? rec->FormatIndex : 0;
+  out << "<table:table-row table:style-name=\"" << RowStyleName(styleIndex) << "\""
+      << (hidden ? " table:visibility=\"collapse\"" : "") << ">";
+
+  const PCell firstCell = sheet->Cells().GetFirstCellOfRow(ARow);
+  const PCell lastCell = sheet->Cells().GetLastCellOfRow(ARow);
+  uint32_t first = firstCell->Col;
+  uint32_t last = lastCell->Col;
+  if (FHasColRecords) {
+    first = std::min(first, sheet->Cols().First()->Col);
+    last = std::max(last, FLastColRecord);
+  }
+  if (first > 0) {
+    out << "<table:table-cell table:number-columns-repeated=\"";
+    out.AppendInt(first);
+    out << "\" />";
+  }
+  uint32_t c = first;
+  for (PCell cell : sheet->Cells().GetRowEnumerator(ARow)) {
+    if (cell->Col > c) WriteEmptyCells(c, cell->Col - 1, rowFormat);
+    if (TsWorksheet::IsMerged(cell) && !sheet->IsMergeBase(cell))
+      out << "<table:covered-table-cell />";
+    else
+      WriteCellToStream(*FSContent, cell);
+    c = cell->Col + 1;
+  }
+  if (c <= last && last != UINT32_MAX) WriteEmptyCells(c, last, rowFormat);
+  const uint32_t padTo = FHasRowFormats ? kODSMaxColCount - 1 : ALastCol;
+  if (last < padTo) {
+    out << "<table:table-cell";
+    if (rowFormat > 0) {
+      out << " table:style-name=\"ce";
+      out.AppendInt(rowFormat);
+      out << "\"";
+    }
+    out << " table:number-columns-repeated=\"";
+    out.AppendInt(int64_t{padTo} - last);
+    out << "\" />";
+  }
+  out << "</table:table-row>";
+}
+
+uint32_t TsSpreadOpenDocWriter::WriteEmptyRows(uint32_t ARow, uint32_t AFirstCol, uint32_t ALastCol,
+                                               int64_t ALastRow) {
+  TsWorksheet* sheet = FWorksheet;
+  TXMLTextWriter& out = *FOut;
+  const TsSizeUnits units = FWorkbook->Units();
+  const int32_t styleIndex = GetRowStyleIndex(ARow);
+  const auto hiddenOf = [&](const TRow* ARec, int32_t AStyle) {
+    if (!ARec) return false;
+    if (ARec->Options.Contains(croHidden)) return true;
+    if (AStyle < 0) return false;
+    const TRowStyleData& s = FRowStyleList[static_cast<size_t>(AStyle)];
+    return s.RowHeightType == rhtCustom && std::round(s.RowHeight) == 0;
+  };
+  const TRow* rec = sheet->FindRow(ARow);
+  const bool hidden = hiddenOf(rec, styleIndex);
+  const bool pageBreak = rec && rec->Options.Contains(croPageBreak);
+  const int32_t rowFormat = rec ? rec->FormatIndex : 0;
+
+  int64_t count = 1;
+  if (rowFormat > 0) {
+    count = 1;
+  } else if (ALastRow < 0) {
+    count = int64_t{kODSMaxRowCount} - ARow;
+  } else {
+    int64_t r1, r2;
+    HeaderRange(sheet->PageLayout().RepeatedRows(), r1, r2);
+    const bool inHeader = r1 >= 0 && ARow >= r1 && ARow <= r2;
+    int64_t limit = ALastRow;
+    if (inHeader) limit = std::min(limit, r2);
+    if (r1 > ARow) limit = std::min(limit, r1 - 1);
+    // The next row with cells ends the run.
+    if (const auto next = sheet->Cells().FindNearest(ARow + 1, 0))
+      limit = std::min<int64_t>(limit, int64_t{TsCells::NodeRow(next)} - 1);
+    const double height = sheet->GetRowHeight(ARow, units);
+    int64_t d = ARow + 1;
+    while (d <= limit) {
+      const TRow* other = sheet->FindRow(static_cast<uint32_t>(d));
+      if (!other && !rec) {
+        // Rows without record up to the next record are all alike.
+        int64_t stop = limit;
+        const auto next = std::lower_bound(FRowRecordRows.begin(), FRowRecordRows.end(), d);
+        if (next != FRowRecordRows.end()) stop = std::min<int64_t>(stop, int64_t{*next} - 1);
+        d = stop + 1;
+        continue;
+      }
+      if (other && other->FormatIndex > 0) break;
+      if (hiddenOf(other, GetRowStyleIndex(static_cast<uint32_t>(d))) != hidden) break;
+      if ((other && other->Options.Contains(croPageBreak)) != pageBreak) break;
+      if (!SameSize(sheet->GetRowHeight(static_cast<uint32_t>(d), units), height)) break;
+      ++d;
+    }
+    count = d - ARow;
+  }
+
+  out << "<table:table-row table:style-name=\"" << RowStyleName(styleIndex) << "\"";
+  if (count > 1) {
+    out << " table:number-rows-repeated=\"";
+    out.AppendInt(count);
+    out << "\"";
+  }
+  out << (hidden ? " table:visibility=\"collapse\"" : "") << ">";
+  if (AFirstCol > 0) {
+    out << "<table:table-cell table:number-columns-repeated=\"";
+    out.AppendInt(AFirstCol);
+    out << "\" />";
+  }
+  WriteEmptyCells(AFirstCol, ALastCol, rowFormat);
+  if (FHasRowFormats && ALastCol + 1 < static_cast<uint32_t>(kODSMaxColCount))
+    WriteEmptyCells(ALastCol + 1, kODSMaxColCount - 1, rowFormat);
+  out << "</table:table-row>";
+  return static_cast<uint32_t>(count);
+}
+
+void TsSpreadOpenDocWriter::WriteVirtualCells() {
+  TsWorksheet* sheet = FWorksheet;
+  TXMLTextWriter& out = *FOut;
+  if (sheet->VirtualRowCount() == 0 || sheet->VirtualColCount() == 0 || !sheet->OnWriteCellData) return;
+  const TsSizeUnits units = FWorkbook->Units();
+  for (uint32_t r = 0; r < sheet->VirtualRowCount(); ++r) {
+    std::string style = "ro1";
+    if (sheet->FindRow(r)) {
+      const double height = sheet->GetRowHeight(r, units);
+      const auto it = std::find_if(FRowStyleList.begin(), FRowStyleList.end(),
+                                   [&](const TRowStyleData& s) { return SameSize(s.RowHeight, height); });
+      if (it == FRowStyleList.end()) throw ERoDadovediradWriter("Row style not found.");
+      style = it->Name;
+    }
+    out << "<table:table-row table:style-name=\"" << style << "\">";
+    const auto fetch = [&](uint32_t ACol, TCell& ACell) {
+      InitCellAt(sheet, r, ACol, ACell);
+      TVariant value = TVariant::Null();
+      PCell styleCell = nullptr;
+      sheet->OnWriteCellData(sheet, r, ACol, value, styleCell);
+      if (styleCell) ACell.FormatIndex = styleCell->FormatIndex;
+      return value;
+    };
+    // Each column is asked once: the value that ends a run of empty ones is kept for the next step.
+    TCell cell;
+    TVariant value;
+    bool fetched = false;
+    for (uint32_t c = 0; c < sheet->VirtualColCount();) {
+      if (!fetched) value = fetch(c, cell);
+      fetched = false;
+      if (value.IsNull()) {
+        uint32_t run = 1;
+        for (; c + run < sheet->VirtualColCount(); ++run) {
+          value = fetch(c + run, cell);
+          if (!value.IsNull()) {
+            fetched = true;
+            break;
+          }
+        }
+        out << "<table:table-cell ";
+        if (run > 1) {
+          out << "table:number-columns-repeated=\"";
+          out.AppendInt(run);
+          out << "\"";
+        }
+        out << " />";
+        c += run;
+        continue;
+      }
+      switch (value.VarType()) {
+        case varInteger:
+        case varDouble:
+          cell.ContentType = cctNumber;
+          cell.NumberValue = value.AsDouble();
+          break;
+        case varDate:
+          cell.ContentType = cctDateTime;
+          cell.DateTimeValue = value.AsDouble();
+          break;
+        case varString:
+          cell.ContentType = cctUTF8String;
+          cell.UTF8StringValue = value.AsString();
+          break;
+        case varBoolean:
+          cell.ContentType = cctBool;
+          cell.BoolValue = value.AsBoolean();
+          break;
+        default:
+          cell.ContentType = cctEmpty;
+      }
+      WriteCellToStream(*FSContent, &cell);
+      ++c;
+    }
+    out << "</table:table-row>";
+  }
+}
+
+}  // namespace celvane

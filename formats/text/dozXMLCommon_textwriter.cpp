@@ -1,0 +1,31 @@
+#include <charconv>
+
+#include "formats/text/dozXMLCommon.h"
+
+namespace celvane {
+
+TXMLTextWriter::TXMLTextWriter(TStream& AStream) : FStream(AStream) {
+  FBuffer.reserve(kFlushSize + 4096);
+}
+
+void TXMLTextWriter::AppendInt(int64_t AValue) {
+  char digits[24];
+  const auto [end, ec] = std::to_chars(digits, digits + sizeof(digits), AValue);
+  (void)ec;
+  FBuffer.append(digits, end);
+}
+
+void TXMLTextWriter::AppendXMLText(std::string_view AText) {
+  if (AText.find_first_of("&<>\"'%") == std::string_view::npos)
+    Append(AText);
+  else
+    Append(UTF8TextToXMLText(AText));
+}
+
+void TXMLTextWriter::Flush() {
+  if (FBuffer.empty()) return;
+  FStream.WriteBuffer(FBuffer.data(), static_cast<int64_t>(FBuffer.size()));
+  FBuffer.clear();
+}
+
+}  // namespace celvane
