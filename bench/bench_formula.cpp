@@ -111,20 +111,31 @@ void BM_CalcFormulas200k(benchmark::State& AState) {
 }
 BENCHMARK(BM_CalcFormulas200k)->Unit(benchmark::kMillisecond);
 
-void BM_SumOfMillionNumbers(benchmark::State& AState) {
+// SUM over a million numbers in column A, referred to by AFormula.
+void SumOfColumnA(benchmark::State& AState, const char* AFormula) {
   TsBuiltInExpressionManagerScope registryScope;
   RegisterSum();
   TsWorkbook book;
   TsWorksheet* sheet = book.AddWorksheet("Sheet1");
   for (uint32_t r = 0; r < SumRows; ++r) SetNumber(sheet, r, 0, r % 10);
   TsSpreadsheetParser parser(sheet, 0, 2);
-  parser.SetExpression(fdExcelA1, "=SUM(A1:A1000000)");
+  parser.SetExpression(fdExcelA1, AFormula);
   double total = 0;
   for (auto _ : AState) total += parser.Evaluate().FloatValue;
   if (total != static_cast<double>(AState.iterations()) * 4500000) AState.SkipWithError("wrong sum");
   AState.SetItemsProcessed(AState.iterations() * SumRows);
 }
+
+void BM_SumOfMillionNumbers(benchmark::State& AState) {
+  SumOfColumnA(AState, "=SUM(A1:A1000000)");
+}
 BENCHMARK(BM_SumOfMillionNumbers)->Unit(benchmark::kMillisecond);
+
+// The whole column: the walk visits the cells that exist, not the sheet's rows.
+void BM_SumOfWholeColumn(benchmark::State& AState) {
+  SumOfColumnA(AState, "=SUM(A:A)");
+}
+BENCHMARK(BM_SumOfWholeColumn)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace celvane

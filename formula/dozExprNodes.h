@@ -445,7 +445,13 @@ class TsIdentifierExprNode : public TsExprNode {
 class TsVariableExprNode : public TsIdentifierExprNode {
  public:
   using TsIdentifierExprNode::TsIdentifierExprNode;
+  // The range the variable stands for now: for a defined name its current
+  // range (a name of the formula's sheet before one of the workbook), else the
+  // identifier's own; nullptr for a value that is no range.
+  const TsCellRange3d* CurrentRange() const;
   void Evaluate(TsExpressionResult& AResult) override;
+  // Calls AProc for the node itself, whose range is a reference too.
+  void IterateNodes(TsExprNodeProc AProc, void* AData1, void* AData2, bool& MustRebuildFormulas) override;
   // Raises EExprParser "Cannot handle variables for RPN, so far.".
   PRPNItem AsRPN(PRPNItem ANext) override;
   void WriteString(std::string& AText) override;
@@ -498,6 +504,11 @@ class TFPFunctionEventHandlerExprNode : public TsFunctionExprNode {
  private:
   TsExprFunctionEvent FCallBack;
 };
+
+// Calculates every formula inside ARange on the sheets ASheet1 to ASheet2
+// that is not calculated yet, as a reference to the range must before it is
+// read; false when one of the sheets does not exist.
+bool CalcPendingFormulas(TsWorkbook& AWorkbook, int32_t ASheet1, int32_t ASheet2, const TsCellRange& ARange);
 
 // The node for a definition by its identifier type: a variable node (AArgs
 // unused), a call-back node or an event-handler node.

@@ -134,6 +134,8 @@ class TsExpressionScanner {
   char Current() const { return FIndex < FSource.size() ? FSource[FIndex] : '\0'; }
   bool AtEnd() const { return FIndex >= FSource.size(); }
 
+  // Whether the digits at the current position begin whole rows (1:3) of the A1 dialects.
+  bool StartsWholeRows(const TDialectChars& AChars) const;
   TsTokenType DoDelimiter(const TDialectChars& AChars);
   TsTokenType DoNumber(const TDialectChars& AChars);
   TsTokenType DoString();

@@ -33,24 +33,48 @@ TsIdentifierExprNode::TsIdentifierExprNode(TsExpressionParser* AParser, TsExprId
 
 // ----------------------------------------------------------------- variables
 
+const TsCellRange3d* TsVariableExprNode::CurrentRange() const {
+  if (FValue->ResultType != rtCellRange) return nullptr;
+  // A defined name is looked up at every use: rows and columns inserted or
+  // deleted since the formula was parsed have moved it.
+  if (const TsWorksheet* own = FParser->Worksheet()) {
+    const TsDefinedNames& names = own->DefinedNames();
+    int32_t i = names.IndexOfName(FID->Name());
+    if (i >= 0) return &names.GetItem(i)->Range;
+    if (const TsWorkbook* book = own->Workbook()) {
+      i = book->DefinedNames().IndexOfName(FID->Name());
+      if (i >= 0) return &book->DefinedNames().GetItem(i)->Range;
+    }
+  }
+  return &FValue->CellRange;
+}
+
 void TsVariableExprNode::Evaluate(TsExpressionResult& AResult) {
   AResult.Parser = FParser;
   const TsExpressionResult& value = *FValue;
-  if (value.ResultType != rtCellRange) {
+  const TsCellRange3d* current = CurrentRange();
+  if (!current) {
     AResult.ResultType = value.ResultType;
     std::memcpy(&AResult.CellRange, &value.CellRange, sizeof(value.CellRange));
     AResult.StringValue = value.StringValue;
     AResult.ResultType = FResultType;
     return;
   }
-  const TsCellRange3d& range = value.CellRange;
+  const TsCellRange3d range = *current;
   if (range.Row1 == UINT32_MAX) {
     AResult.ResultType = rtError;
     AResult.ErrorValue = errIllegalRef;
     return;
   }
-  const TsWorksheet* own = FParser->Worksheet();
-  const TsWorkbook* book = own ? own->Workbook() : nullptr;
+  TsWorksheet* own = FParser->Worksheet();
+  TsWorkbook* book = own ? own->Workbook() : nullptr;
+  // Formulas inside the name are calculated first, as for a written reference.
+  if (book && !CalcPendingFormulas(*book, range.Sheet1, range.Sheet2,
+                                   {range.Row1, range.Col1, range.Row2, range.Col2})) {
+    AResult.ResultType = rtError;
+    AResult.ErrorValue = errIllegalRef;
+    return;
+  }
   if (range.Sheet1 == range.Sheet2 && range.Row1 == range.Row2 && range.Col1 == range.Col2) {
     TsWorksheet* sheet = book ? book->GetWorksheetByIndex(range.Sheet1) : nullptr;
     if (!sheet) {
@@ -68,7 +92,12 @@ void TsVariableExprNode::Evaluate(TsExpressionResult& AResult) {
   }
   AResult.ResultType = rtCellRange;
   AResult.CellRange = range;
-  AResult.Worksheet = FParser->Worksheet();
+  AResult.Worksheet = own;
+}
+
+void TsVariableExprNode::IterateNodes(TsExprNodeProc AProc, void* AData1, void* AData2,
+                                      bool& MustRebuildFormulas) {
+  AProc(this, AData1, AData2, MustRebuildFormulas);
 }
 
 PRPNItem TsVariableExprNode::AsRPN(PRPNItem ANext) {

@@ -284,6 +284,9 @@ TsCellRangeExprNode::TsCellRangeExprNode(TsExpressionParser* AParser, TsWorkshee
     std::swap(FCol1, FCol2);
     swapFlags(rfRelCol, rfRelCol2);
   }
+  // The lines a whole column or row spans stay whole: they never shift in a copy.
+  if (IsWholeColumnRange(FRow1, FRow2)) FFlags.Exclude(rfRelRow).Exclude(rfRelRow2);
+  if (IsWholeRowRange(FCol1, FCol2)) FFlags.Exclude(rfRelCol).Exclude(rfRelCol2);
 }
 
 TsWorkbook* TsCellRangeExprNode::GetWorkbook() const {
@@ -353,10 +356,21 @@ void CalcPendingInRange(TsWorksheet* ASheet, const TsCellRange& ARange) {
 
 }  // namespace
 
+bool CalcPendingFormulas(TsWorkbook& AWorkbook, int32_t ASheet1, int32_t ASheet2, const TsCellRange& ARange) {
+  const TsCellRange r{std::min(ARange.Row1, ARange.Row2), std::min(ARange.Col1, ARange.Col2),
+                      std::max(ARange.Row1, ARange.Row2), std::max(ARange.Col1, ARange.Col2)};
+  for (int32_t s = ASheet1; s <= ASheet2; ++s) {
+    TsWorksheet* sheet = AWorkbook.GetWorksheetByIndex(s);
+    if (!sheet) return false;
+    CalcPendingInRange(sheet, r);
+  }
+  return true;
+}
+
 void TsCellRangeExprNode::Evaluate(TsExpressionResult& AResult) {
   AResult.Parser = FParser;
   TsCellRange r;
-  const TsWorkbook* book = GetWorkbook();
+  TsWorkbook* book = GetWorkbook();
   if (FError != errOK || !book || !EffectiveRange(FParser, GetRange(), FFlags, r)) {
     SetRefError(AResult, FError == errOK ? errIllegalRef : FError);
     return;
@@ -366,13 +380,9 @@ void TsCellRangeExprNode::Evaluate(TsExpressionResult& AResult) {
   if (r.Col1 > r.Col2) std::swap(r.Col1, r.Col2);
   int32_t s1 = FSheet1, s2 = FSheet2;
   if (!FHas3D) s1 = s2 = book->GetWorksheetIndex(FWorksheet);
-  for (int32_t s = s1; s <= s2; ++s) {
-    TsWorksheet* sheet = book->GetWorksheetByIndex(s);
-    if (!sheet) {
-      SetRefError(AResult, errIllegalRef);
-      return;
-    }
-    CalcPendingInRange(sheet, r);
+  if (!CalcPendingFormulas(*book, s1, s2, r)) {
+    SetRefError(AResult, errIllegalRef);
+    return;
   }
   AResult.ResultType = rtCellRange;
   AResult.CellRange = TsCellRange3d{r.Row1, r.Col1, r.Row2, r.Col2, s1, s2};
@@ -396,29 +406,39 @@ void TsCellRangeExprNode::WriteString(std::string& AText) {
     return;
   }
   const TsFormulaDialect dialect = FParser->Dialect();
+  const bool whole = IsWholeColumnRange(r.Row1, r.Row2) || IsWholeRowRange(r.Col1, r.Col2);
   std::string name1, name2;
   if (FHas3D) {
     name1 = FormulaSheetName(sheet1->Name(), dialect);
     name2 = FormulaSheetName(sheet2->Name(), dialect);
   }
-  switch (dialect) {
-    case fdOpenDocument:
-      AText += FHas3D ? GetCellRangeString3d_ODS(name1, name2, r.Row1, r.Col1, r.Row2, r.Col2, FFlags, true)
-                      : GetCellRangeString_ODS(r.Row1, r.Col1, r.Row2, r.Col2, FFlags, false, true);
-      return;
-    case fdExcelR1C1: {
-      const TR1C1Base base = R1C1Base(FParser);
-      const TsRelFlags flags = base.Relative ? FFlags : TsRelFlags{};
-      AText += FHas3D ? GetCellRangeString3d_R1C1(name1, name2, r.Row1, r.Col1, r.Row2, r.Col2, flags,
-                                                  base.Row, base.Col)
-                      : GetCellRangeString_R1C1(r.Row1, r.Col1, r.Row2, r.Col2, flags, base.Row, base.Col);
-      return;
-    }
-    default:
-      AText += FHas3D ? GetCellRangeString3d(name1, name2, r.Row1, r.Col1, r.Row2, r.Col2, FFlags, true)
-                      : GetCellRangeString(r.Row1, r.Col1, r.Row2, r.Col2, FFlags, false);
-      return;
+  // A range of one cell keeps both corners, so that it reads back as a range;
+  // only a span of sheets is a range whatever follows it.
+  const bool compact = FHas3D && name1 != name2;
+  if (dialect == fdOpenDocument) {
+    AText +=
+        whole ? GetWholeRangeString3d_ODS(name1, name2, r.Row1, r.Col1, r.Row2, r.Col2, FFlags, true)
+              : GetCellRangeString3d_ODS(name1, name2, r.Row1, r.Col1, r.Row2, r.Col2, FFlags, true, compact);
+    return;
   }
+  if (FHas3D) {
+    AText += name1;
+    if (name2 != name1) {
+      AText += ':';
+      AText += name2;
+    }
+    AText += '!';
+  }
+  if (dialect == fdExcelR1C1) {
+    const TR1C1Base base = R1C1Base(FParser);
+    const TsRelFlags flags = base.Relative ? FFlags : TsRelFlags{};
+    AText +=
+        whole ? GetWholeRangeString_R1C1(r.Row1, r.Col1, r.Row2, r.Col2, flags, base.Row, base.Col)
+              : GetCellRangeString_R1C1(r.Row1, r.Col1, r.Row2, r.Col2, flags, base.Row, base.Col, compact);
+    return;
+  }
+  AText += whole ? GetWholeRangeString(r.Row1, r.Col1, r.Row2, r.Col2, FFlags)
+                 : GetCellRangeString(r.Row1, r.Col1, r.Row2, r.Col2, FFlags, compact);
 }
 
 void TsCellRangeExprNode::IterateNodes(TsExprNodeProc AProc, void* AData1, void* AData2,

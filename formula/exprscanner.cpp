@@ -137,10 +137,29 @@ TsTokenType TsExpressionScanner::GetToken() {
   if (c == '[') return FTokenType = DoBracketedReference();
   if (IsOperatorChar(c) || c == chars.ListSeparator) return FTokenType = DoDelimiter(chars);
   if (c == '"') return FTokenType = DoString();
+  if (IsAsciiDigit(c) && StartsWholeRows(chars)) return FTokenType = DoIdentifier(chars, FIndex);
   if (IsAsciiDigit(c) || c == chars.DecimalSeparator) return FTokenType = DoNumber(chars);
   if (c == '#') return FTokenType = DoErrorLiteral(FIndex);
   if (IsAsciiLetter(c) || c == '$' || c == '\'' || c == '_') return FTokenType = DoIdentifier(chars, FIndex);
   return FTokenType = DoSheetNamePrefix(chars);
+}
+
+bool TsExpressionScanner::StartsWholeRows(const TDialectChars& AChars) const {
+  if (AChars.Dialect != fdExcelA1 && AChars.Dialect != fdLocalized) return false;
+  // Digits, ":", an optional "$", digits, and then the end or a delimiter: 1:3, 2:$2.
+  size_t i = FIndex;
+  const auto digits = [&] {
+    const size_t from = i;
+    while (i < FSource.size() && IsAsciiDigit(FSource[i])) ++i;
+    return i > from;
+  };
+  if (!digits() || i >= FSource.size() || FSource[i] != ':') return false;
+  ++i;
+  if (i < FSource.size() && FSource[i] == '$') ++i;
+  if (!digits()) return false;
+  if (i == FSource.size()) return true;
+  const char c = FSource[i];
+  return IsWhiteSpace(c) || IsOperatorChar(c) || c == AChars.ListSeparator;
 }
 
 TsTokenType TsExpressionScanner::DoDelimiter(const TDialectChars& AChars) {
@@ -281,13 +300,15 @@ bool TsExpressionScanner::DecodeReference(const TDialectChars& AChars, bool AQuo
       baseCol = FParser->CopyDestCell()->Col;
     }
     try {
-      ok = ParseCellRangeString3d_R1C1(FToken, baseRow, baseCol, FSheet1, FSheet2, r1, c1, r2, c2, flags);
+      ok = ParseCellRangeString3d_R1C1(FToken, baseRow, baseCol, FSheet1, FSheet2, r1, c1, r2, c2, flags) ||
+           ParseWholeRangeString3d_R1C1(FToken, baseRow, baseCol, FSheet1, FSheet2, r1, c1, r2, c2, flags);
     } catch (const EConvertError&) {
       // "R[-]C": a number part that is no integer makes the token no reference.
       ok = false;
     }
   } else {
-    ok = ParseCellRangeString3d(FToken, FSheet1, FSheet2, r1, c1, r2, c2, flags);
+    ok = ParseCellRangeString3d(FToken, FSheet1, FSheet2, r1, c1, r2, c2, flags) ||
+         ParseWholeRangeString3d(FToken, FSheet1, FSheet2, r1, c1, r2, c2, flags);
   }
   if (!ok || !ToIndex(r1, FRow1, false) || !ToIndex(c1, FCol1, false) || !ToIndex(r2, FRow2, true) ||
       !ToIndex(c2, FCol2, true))
@@ -322,6 +343,7 @@ TsTokenType TsExpressionScanner::DoBracketedReference() {
   bool absSheet = false;
   char prev = '\0';
   bool first = true;
+  bool wholeColumns = false;
   // The accumulator is an index plus one; beyond the signed range no index fits.
   const auto fitIndex = [](int64_t AValue) {
     if (AValue > std::numeric_limits<int32_t>::max()) FailIllegalODSRange();
@@ -343,8 +365,15 @@ TsTokenType TsExpressionScanner::DoBracketedReference() {
       collected.clear();
       acc = 0;
     } else if (c == ':') {
-      if (state != 2 || acc < 1) FailIllegalODSRange();
-      FRow1 = fitIndex(acc);
+      if (state == 1 && acc >= 1) {
+        // [.A:.C]: whole columns.
+        FCol1 = fitIndex(acc);
+        wholeColumns = true;
+      } else if (state == 2 && acc >= 1) {
+        FRow1 = fitIndex(acc);
+      } else {
+        FailIllegalODSRange();
+      }
       state = 3;
       collected.clear();
     } else if (c == '$') {
@@ -397,12 +426,32 @@ TsTokenType TsExpressionScanner::DoBracketedReference() {
     ++FIndex;
   }
   if (AtEnd()) throw EExprScanner(Format(rsRightSquareBracketExpected, Pos(), std::string(rsEndOfFormula)));
-  if (state == 2) {
+  if (wholeColumns) {
+    if (state != 4 || acc < 1) FailIllegalODSRange();
+    FCol2 = fitIndex(acc);
+  } else if (state == 2) {
     if (acc < 1) FailIllegalODSRange();
     FRow1 = fitIndex(acc);
   } else if (state == 5) {
     if (acc < 1) FailIllegalODSRange();
     FRow2 = fitIndex(acc);
+  }
+  if (wholeColumns) {
+    if (FCol1 > static_cast<int32_t>(MaxSheetCol) || FCol2 > static_cast<int32_t>(MaxSheetCol))
+      FailIllegalODSRange();
+    FRow1 = 0;
+    FRow2 = static_cast<int32_t>(MaxSheetRow);
+    FRelFlags.Exclude(rfRelRow).Exclude(rfRelRow2);
+  } else if (state == 5 && FCol1 < 0 && FCol2 < 0 && FRow1 >= 0) {
+    // [.1:.3]: whole rows; a "$" after the dot marked the row, not a column.
+    if (FRow1 > static_cast<int32_t>(MaxSheetRow) || FRow2 > static_cast<int32_t>(MaxSheetRow))
+      FailIllegalODSRange();
+    const bool rel1 = FRelFlags.Contains(rfRelCol), rel2 = FRelFlags.Contains(rfRelCol2);
+    FRelFlags = {};
+    if (rel1) FRelFlags.Include(rfRelRow);
+    if (rel2) FRelFlags.Include(rfRelRow2);
+    FCol1 = 0;
+    FCol2 = static_cast<int32_t>(MaxSheetCol);
   }
   // A corner without a column or a row has no position; [.A] is refused.
   if (FRow1 < 0 || FCol1 < 0 || (state == 5 && FCol2 < 0)) FailIllegalODSRange();

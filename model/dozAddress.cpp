@@ -57,6 +57,15 @@ void SplitSheetPart(std::string_view ASheetPart, std::string& ASheet1, std::stri
   }
 }
 
+// The sheet part of a 3-D reference into the names; returns the rest.
+std::string_view SplitSheets(std::string_view AStr, std::string& ASheet1, std::string& ASheet2) {
+  std::string_view sheetPart, cellPart = AStr;
+  ASheet1.clear();
+  ASheet2.clear();
+  if (SplitAt(AStr, '!', sheetPart, cellPart)) SplitSheetPart(sheetPart, ASheet1, ASheet2);
+  return cellPart;
+}
+
 // The number text of one R1C1 part: "-" and digits wherever they stand, which
 // must form a 32-bit integer. Accumulated without a buffer; anything that the
 // integer conversion would reject leaves it invalid.
@@ -277,15 +286,113 @@ bool ParseSheetCellString(std::string_view AStr, std::string& ASheetName, uint32
 bool ParseCellRangeString3d(std::string_view AStr, std::string& ASheet1, std::string& ASheet2,
                             uint32_t& ARow1, uint32_t& ACol1, uint32_t& ARow2, uint32_t& ACol2,
                             TsRelFlags& AFlags) {
-  std::string_view sheetPart, cellPart = AStr;
-  ASheet1.clear();
-  ASheet2.clear();
-  if (SplitAt(AStr, '!', sheetPart, cellPart)) SplitSheetPart(sheetPart, ASheet1, ASheet2);
+  const std::string_view cellPart = SplitSheets(AStr, ASheet1, ASheet2);
   if (cellPart.find(':') != std::string_view::npos)
     return ParseCellRangeStringWithFlags(cellPart, ARow1, ACol1, ARow2, ACol2, AFlags);
   ARow2 = kNone;
   ACol2 = kNone;
   return ParseCellStringWithFlags(cellPart, ARow1, ACol1, AFlags);
+}
+
+namespace {
+
+// One line of a whole range: "$B" or "B" for a column, "$2" or "2" for a row.
+bool ParseWholeLine(std::string_view APart, bool& AIsColumn, uint32_t& AIndex, bool& ARelative) {
+  ARelative = APart.empty() || APart.front() != '$';
+  if (!ARelative) APart.remove_prefix(1);
+  if (APart.empty()) return false;
+  AIsColumn = LetterValue(APart.front()) != 0;
+  uint64_t value = 0;
+  for (char c : APart) {
+    const uint32_t digit = AIsColumn ? LetterValue(c) : (IsDigit(c) ? static_cast<uint32_t>(c - '0') + 1 : 0);
+    if (digit == 0) return false;
+    value = AIsColumn ? value * 26 + digit : value * 10 + (digit - 1);
+    if (value > uint64_t{AIsColumn ? MaxSheetCol : MaxSheetRow} + 1) return false;
+  }
+  if (value == 0) return false;
+  AIndex = static_cast<uint32_t>(value - 1);
+  return true;
+}
+
+// The rectangle of lines AFirst to ALast of one kind, the spanned dimension whole.
+void SetWholeRange(bool AColumns, uint32_t AFirst, uint32_t ALast, bool ARel1, bool ARel2, uint32_t& ARow1,
+                   uint32_t& ACol1, uint32_t& ARow2, uint32_t& ACol2, TsRelFlags& AFlags) {
+  AFlags = {};
+  if (AColumns) {
+    ARow1 = 0;
+    ARow2 = MaxSheetRow;
+    ACol1 = AFirst;
+    ACol2 = ALast;
+    if (ARel1) AFlags.Include(rfRelCol);
+    if (ARel2) AFlags.Include(rfRelCol2);
+  } else {
+    ACol1 = 0;
+    ACol2 = MaxSheetCol;
+    ARow1 = AFirst;
+    ARow2 = ALast;
+    if (ARel1) AFlags.Include(rfRelRow);
+    if (ARel2) AFlags.Include(rfRelRow2);
+  }
+}
+
+// One R1C1 line: "C2", "C[-1]", "C"; ALetter is 'R' or 'C', either case.
+bool ParseR1C1Line(std::string_view APart, char ALetter, uint32_t ABase, uint32_t ALimit, uint32_t& AIndex,
+                   bool& ARelative) {
+  if (APart.empty() || (APart.front() != ALetter && APart.front() != ALetter - 'A' + 'a')) return false;
+  APart.remove_prefix(1);
+  TR1C1Number number;
+  TsRelFlags flags;
+  if (!APart.empty() && APart.front() == '[') {
+    if (APart.size() < 3 || APart.back() != ']') return false;
+    APart = APart.substr(1, APart.size() - 2);
+    flags.Include(rfRelRow);
+    if (APart.empty()) return false;
+  }
+  for (char c : APart) {
+    if (c != '-' && !IsDigit(c)) return false;
+    number.Add(c);
+  }
+  if (!SettleR1C1(number, ABase, rfRelRow, AIndex, flags) || AIndex > ALimit) return false;
+  ARelative = flags.Contains(rfRelRow);
+  return true;
+}
+
+}  // namespace
+
+bool ParseWholeRangeString3d(std::string_view AStr, std::string& ASheet1, std::string& ASheet2,
+                             uint32_t& ARow1, uint32_t& ACol1, uint32_t& ARow2, uint32_t& ACol2,
+                             TsRelFlags& AFlags) {
+  const std::string_view cellPart = SplitSheets(AStr, ASheet1, ASheet2);
+  std::string_view first, second;
+  if (!SplitAt(cellPart, ':', first, second)) return false;
+  bool columns1, columns2, rel1, rel2;
+  uint32_t line1, line2;
+  if (!ParseWholeLine(first, columns1, line1, rel1) || !ParseWholeLine(second, columns2, line2, rel2) ||
+      columns1 != columns2)
+    return false;
+  SetWholeRange(columns1, line1, line2, rel1, rel2, ARow1, ACol1, ARow2, ACol2, AFlags);
+  return true;
+}
+
+bool ParseWholeRangeString3d_R1C1(std::string_view AStr, uint32_t ABaseRow, uint32_t ABaseCol,
+                                  std::string& ASheet1, std::string& ASheet2, uint32_t& ARow1,
+                                  uint32_t& ACol1, uint32_t& ARow2, uint32_t& ACol2, TsRelFlags& AFlags) {
+  const std::string_view cellPart = SplitSheets(AStr, ASheet1, ASheet2);
+  std::string_view first = cellPart, second = cellPart;
+  SplitAt(cellPart, ':', first, second);
+  for (const bool columns : {true, false}) {
+    const char letter = columns ? 'C' : 'R';
+    const uint32_t base = columns ? ABaseCol : ABaseRow;
+    const uint32_t limit = columns ? MaxSheetCol : MaxSheetRow;
+    uint32_t line1, line2;
+    bool rel1, rel2;
+    if (ParseR1C1Line(first, letter, base, limit, line1, rel1) &&
+        ParseR1C1Line(second, letter, base, limit, line2, rel2)) {
+      SetWholeRange(columns, line1, line2, rel1, rel2, ARow1, ACol1, ARow2, ACol2, AFlags);
+      return true;
+    }
+  }
+  return false;
 }
 
 bool ParseCellString_R1C1(std::string_view AStr, uint32_t ABaseRow, uint32_t ABaseCol, uint32_t& ARow,
@@ -342,10 +449,7 @@ bool ParseCellRangeString_R1C1(std::string_view AStr, uint32_t ABaseRow, uint32_
 bool ParseCellRangeString3d_R1C1(std::string_view AStr, uint32_t ABaseRow, uint32_t ABaseCol,
                                  std::string& ASheet1, std::string& ASheet2, uint32_t& ARow1, uint32_t& ACol1,
                                  uint32_t& ARow2, uint32_t& ACol2, TsRelFlags& AFlags) {
-  std::string_view sheetPart, cellPart = AStr;
-  ASheet1.clear();
-  ASheet2.clear();
-  if (SplitAt(AStr, '!', sheetPart, cellPart)) SplitSheetPart(sheetPart, ASheet1, ASheet2);
+  const std::string_view cellPart = SplitSheets(AStr, ASheet1, ASheet2);
   if (cellPart.find(':') != std::string_view::npos)
     return ParseCellRangeString_R1C1(cellPart, ABaseRow, ABaseCol, ARow1, ACol1, ARow2, ACol2, AFlags);
   ARow2 = kNone;
@@ -425,13 +529,13 @@ std::string GetCellString_R1C1(uint32_t ARow, uint32_t ACol, TsRelFlags AFlags, 
 }
 
 std::string GetCellRangeString_R1C1(uint32_t ARow1, uint32_t ACol1, uint32_t ARow2, uint32_t ACol2,
-                                    TsRelFlags AFlags, uint32_t ARefRow, uint32_t ARefCol) {
+                                    TsRelFlags AFlags, uint32_t ARefRow, uint32_t ARefCol, bool ACompact) {
   TsRelFlags flags2;
   if (AFlags.Contains(rfRelRow2)) flags2.Include(rfRelRow);
   if (AFlags.Contains(rfRelCol2)) flags2.Include(rfRelCol);
   std::string s1 = GetCellString_R1C1(ARow1, ACol1, AFlags, ARefRow, ARefCol);
   std::string s2 = GetCellString_R1C1(ARow2, ACol2, flags2, ARefRow, ARefCol);
-  if (s1 == s2) return s1;
+  if (ACompact && s1 == s2) return s1;
   return s1 + ":" + s2;
 }
 
@@ -461,17 +565,18 @@ std::string GetCellRangeString_ODS(uint32_t ARow1, uint32_t ACol1, uint32_t ARow
 
 std::string GetCellRangeString3d_ODS(std::string_view ASheet1, std::string_view ASheet2, uint32_t ARow1,
                                      uint32_t ACol1, uint32_t ARow2, uint32_t ACol2, TsRelFlags AFlags,
-                                     bool AIncludeBrackets) {
+                                     bool AIncludeBrackets, bool ACompact) {
   const std::string c1 = Corner1(ARow1, ACol1, AFlags);
   const std::string c2 = Corner2(ARow2, ACol2, AFlags);
+  const bool oneCell = ACompact && c1 == c2;
   std::string s;
   if (ASheet1.empty() && ASheet2.empty()) {
-    s = c1 == c2 ? "." + c1 : "." + c1 + ":." + c2;
+    s = oneCell ? "." + c1 : "." + c1 + ":." + c2;
   } else if (!ASheet2.empty() && ASheet2 != ASheet1) {
     s.append(ASheet1).append(".").append(c1).append(":").append(ASheet2).append(".").append(c2);
   } else {
     s.append(ASheet1).append(".").append(c1);
-    if (c1 != c2) s.append(":.").append(c2);
+    if (!oneCell) s.append(":.").append(c2);
   }
   return Bracketed(std::move(s), AIncludeBrackets);
 }
@@ -483,6 +588,59 @@ std::string GetSheetCellRangeString_ODS(std::string_view ASheet1, std::string_vi
   std::string s(ASheet1);
   s.append(".").append(Corner1(ARow1, ACol1, AFlags)).append(":").append(ASheet2).append(".");
   s.append(Corner2(ARow2, ACol2, AFlags));
+  return Bracketed(std::move(s), AIncludeBrackets);
+}
+
+namespace {
+
+// The two lines of a whole range: columns when every row is spanned, else rows.
+struct TWholeLines {
+  bool Columns;
+  uint32_t First;
+  uint32_t Last;
+  bool Rel1;
+  bool Rel2;
+};
+
+TWholeLines WholeLines(uint32_t ARow1, uint32_t ACol1, uint32_t ARow2, uint32_t ACol2, TsRelFlags AFlags) {
+  if (IsWholeColumnRange(ARow1, ARow2))
+    return {true, ACol1, ACol2, AFlags.Contains(rfRelCol), AFlags.Contains(rfRelCol2)};
+  return {false, ARow1, ARow2, AFlags.Contains(rfRelRow), AFlags.Contains(rfRelRow2)};
+}
+
+std::string WholeLine(const TWholeLines& ALines, uint32_t AIndex, bool ARelative) {
+  std::string s = ARelative ? "" : "$";
+  s += ALines.Columns ? GetColString(AIndex) : GetRowString(AIndex);
+  return s;
+}
+
+}  // namespace
+
+std::string GetWholeRangeString(uint32_t ARow1, uint32_t ACol1, uint32_t ARow2, uint32_t ACol2,
+                                TsRelFlags AFlags) {
+  const TWholeLines lines = WholeLines(ARow1, ACol1, ARow2, ACol2, AFlags);
+  return WholeLine(lines, lines.First, lines.Rel1) + ":" + WholeLine(lines, lines.Last, lines.Rel2);
+}
+
+std::string GetWholeRangeString_R1C1(uint32_t ARow1, uint32_t ACol1, uint32_t ARow2, uint32_t ACol2,
+                                     TsRelFlags AFlags, uint32_t ARefRow, uint32_t ARefCol) {
+  const TWholeLines lines = WholeLines(ARow1, ACol1, ARow2, ACol2, AFlags);
+  const char letter = lines.Columns ? 'C' : 'R';
+  const uint32_t ref = lines.Columns ? ARefCol : ARefRow;
+  const std::string s1 = R1C1Part(letter, lines.First, ref, lines.Rel1);
+  const std::string s2 = R1C1Part(letter, lines.Last, ref, lines.Rel2);
+  // One line alone is still a whole range: C2 is the column, never a cell.
+  return s1 == s2 ? s1 : s1 + ":" + s2;
+}
+
+std::string GetWholeRangeString3d_ODS(std::string_view ASheet1, std::string_view ASheet2, uint32_t ARow1,
+                                      uint32_t ACol1, uint32_t ARow2, uint32_t ACol2, TsRelFlags AFlags,
+                                      bool AIncludeBrackets) {
+  const TWholeLines lines = WholeLines(ARow1, ACol1, ARow2, ACol2, AFlags);
+  std::string s(ASheet1);
+  s.append(".").append(WholeLine(lines, lines.First, lines.Rel1)).append(":");
+  if (!ASheet2.empty() && ASheet2 != ASheet1) s.append(ASheet2);
+  s.append(".").append(WholeLine(lines, lines.Last, lines.Rel2));
   return Bracketed(std::move(s), AIncludeBrackets);
 }
 

@@ -18,6 +18,18 @@ using TsRelFlags = TsSet<TsRelFlag>;
 
 constexpr TsRelFlags rfAllRel{rfRelRow, rfRelCol, rfRelRow2, rfRelCol2};
 
+// The sheet's limits, as spreadsheet programs have them: a whole column (A:A)
+// spans rows 0 to MaxSheetRow, a whole row (1:1) columns 0 to MaxSheetCol.
+inline constexpr uint32_t MaxSheetRow = 1048575;
+inline constexpr uint32_t MaxSheetCol = 16383;
+
+inline constexpr bool IsWholeColumnRange(uint32_t ARow1, uint32_t ARow2) {
+  return ARow1 == 0 && ARow2 == MaxSheetRow;
+}
+inline constexpr bool IsWholeRowRange(uint32_t ACol1, uint32_t ACol2) {
+  return ACol1 == 0 && ACol2 == MaxSheetCol;
+}
+
 // A1 readers. On False the out values are unspecified.
 bool ParseCellStringWithFlags(std::string_view AStr, uint32_t& ARow, uint32_t& ACol, TsRelFlags& AFlags);
 bool ParseCellString(std::string_view AStr, uint32_t& ARow, uint32_t& ACol);
@@ -36,6 +48,14 @@ bool ParseCellRangeString3d(std::string_view AStr, std::string& ASheet1, std::st
                             uint32_t& ARow1, uint32_t& ACol1, uint32_t& ARow2, uint32_t& ACol2,
                             TsRelFlags& AFlags);
 
+// Whole columns and rows: A:C, $B:$B, 1:3, $2:$2, with a sheet part as in
+// ParseCellRangeString3d. The rectangle comes clamped to the sheet's limits,
+// the spanned coordinates absolute, the corners as written; a line beyond the
+// limits is no reference.
+bool ParseWholeRangeString3d(std::string_view AStr, std::string& ASheet1, std::string& ASheet2,
+                             uint32_t& ARow1, uint32_t& ACol1, uint32_t& ARow2, uint32_t& ACol2,
+                             TsRelFlags& AFlags);
+
 // R1C1 readers; ABaseRow and ABaseCol are the cell relative references count from.
 bool ParseCellString_R1C1(std::string_view AStr, uint32_t ABaseRow, uint32_t ABaseCol, uint32_t& ARow,
                           uint32_t& ACol, TsRelFlags& AFlags);
@@ -44,6 +64,12 @@ bool ParseCellRangeString_R1C1(std::string_view AStr, uint32_t ABaseRow, uint32_
 bool ParseCellRangeString3d_R1C1(std::string_view AStr, uint32_t ABaseRow, uint32_t ABaseCol,
                                  std::string& ASheet1, std::string& ASheet2, uint32_t& ARow1, uint32_t& ACol1,
                                  uint32_t& ARow2, uint32_t& ACol2, TsRelFlags& AFlags);
+
+// Whole columns and rows in R1C1: C2, C[1], C (the base cell's column), C1:C3,
+// R1, R[-1]:R[1], with a sheet part; clamped like ParseWholeRangeString3d.
+bool ParseWholeRangeString3d_R1C1(std::string_view AStr, uint32_t ABaseRow, uint32_t ABaseCol,
+                                  std::string& ASheet1, std::string& ASheet2, uint32_t& ARow1,
+                                  uint32_t& ACol1, uint32_t& ARow2, uint32_t& ACol2, TsRelFlags& AFlags);
 
 // OpenDocument: Sheet1.A1:Sheet1.B2, $Sheet1.$A$1, .A1:.B2 (without the square brackets).
 bool ParseCellRangeString_ODS(std::string_view AStr, std::string& ASheet1, std::string& ASheet2,
@@ -61,8 +87,10 @@ std::string GetCellRangeString3d(std::string_view ASheet1, std::string_view AShe
                                  bool ACompact = false);
 std::string GetCellString_R1C1(uint32_t ARow, uint32_t ACol, TsRelFlags AFlags, uint32_t ARefRow,
                                uint32_t ARefCol);
+// ACompact writes a one-cell range as one cell.
 std::string GetCellRangeString_R1C1(uint32_t ARow1, uint32_t ACol1, uint32_t ARow2, uint32_t ACol2,
-                                    TsRelFlags AFlags, uint32_t ARefRow, uint32_t ARefCol);
+                                    TsRelFlags AFlags, uint32_t ARefRow, uint32_t ARefCol,
+                                    bool ACompact = true);
 std::string GetCellRangeString3d_R1C1(std::string_view ASheet1, std::string_view ASheet2, uint32_t ARow1,
                                       uint32_t ACol1, uint32_t ARow2, uint32_t ACol2, TsRelFlags AFlags,
                                       uint32_t ARefRow, uint32_t ARefCol);
@@ -70,10 +98,22 @@ std::string GetCellRangeString_ODS(uint32_t ARow1, uint32_t ACol1, uint32_t ARow
                                    TsRelFlags AFlags, bool ACompact, bool AIncludeBrackets);
 std::string GetCellRangeString3d_ODS(std::string_view ASheet1, std::string_view ASheet2, uint32_t ARow1,
                                      uint32_t ACol1, uint32_t ARow2, uint32_t ACol2, TsRelFlags AFlags,
-                                     bool AIncludeBrackets);
+                                     bool AIncludeBrackets, bool ACompact = true);
 std::string GetSheetCellRangeString_ODS(std::string_view ASheet1, std::string_view ASheet2, uint32_t ARow1,
                                         uint32_t ACol1, uint32_t ARow2, uint32_t ACol2, TsRelFlags AFlags,
                                         bool AIncludeBrackets);
+
+// A rectangle of whole columns (IsWholeColumnRange) as A:C, else one of whole
+// rows as 1:3; "$" marks the absolute lines.
+std::string GetWholeRangeString(uint32_t ARow1, uint32_t ACol1, uint32_t ARow2, uint32_t ACol2,
+                                TsRelFlags AFlags);
+// The same in R1C1, relative lines counted from the reference cell: C1:C3, C[1], R1.
+std::string GetWholeRangeString_R1C1(uint32_t ARow1, uint32_t ACol1, uint32_t ARow2, uint32_t ACol2,
+                                     TsRelFlags AFlags, uint32_t ARefRow, uint32_t ARefCol);
+// OpenDocument: .A:.C, Sheet1.A:.C, Sheet1.1:Sheet3.2.
+std::string GetWholeRangeString3d_ODS(std::string_view ASheet1, std::string_view ASheet2, uint32_t ARow1,
+                                      uint32_t ACol1, uint32_t ARow2, uint32_t ACol2, TsRelFlags AFlags,
+                                      bool AIncludeBrackets);
 
 bool SheetNameNeedsQuotes(std::string_view ASheetName);
 

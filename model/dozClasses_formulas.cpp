@@ -31,6 +31,11 @@ TsCellRangeExprNode* AffectedRange(TsExprNode* ANode, const TsWorksheet* ASheet)
   return range;
 }
 
+// Whole columns are untouched by rows coming or going, whole rows by columns.
+bool SpansAllLines(const TsCellRange& ARange, bool AIsRow) {
+  return AIsRow ? IsWholeColumnRange(ARange.Row1, ARange.Row2) : IsWholeRowRange(ARange.Col1, ARange.Col2);
+}
+
 // Index of the line, or UINT32_MAX - 1 at most: a reference already on the last line stays there.
 bool MoveDown(uint32_t& AValue, uint32_t AIndex) {
   if (AValue < AIndex || AValue >= UINT32_MAX - 1) return false;
@@ -52,7 +57,7 @@ void FixCellRefOnDelete(TsExprNode* ANode, const TFixParams& AParams, bool AIsRo
     return;
   }
   TsCellRangeExprNode* range = AffectedRange(ANode, AParams.Sheet);
-  if (!range) return;
+  if (!range || SpansAllLines(range->GetRange(), AIsRow)) return;
   TsCellRange r = range->GetRange();
   uint32_t& first = AIsRow ? r.Row1 : r.Col1;
   uint32_t& last = AIsRow ? r.Row2 : r.Col2;
@@ -87,7 +92,7 @@ void FixCellRefOnInsert(TsExprNode* ANode, const TFixParams& AParams, bool AIsRo
     return;
   }
   TsCellRangeExprNode* range = AffectedRange(ANode, AParams.Sheet);
-  if (!range) return;
+  if (!range || SpansAllLines(range->GetRange(), AIsRow)) return;
   TsCellRange r = range->GetRange();
   const bool first = MoveDown(AIsRow ? r.Row1 : r.Col1, AParams.Index);
   const bool last = MoveDown(AIsRow ? r.Row2 : r.Col2, AParams.Index);

@@ -126,6 +126,8 @@ void TsDefinedNames::DeleteRowOrCol(int32_t ASheetIndex, int32_t AIndex, bool AI
   for (auto& name : FItems) {
     TsCellRange3d& r = name->Range;
     if (name->IsRefError() || r.Sheet1 > ASheetIndex || ASheetIndex > r.Sheet2) continue;
+    // A name of whole columns stays whole when rows go, one of whole rows when columns go.
+    if (AIsRow ? IsWholeColumnRange(r.Row1, r.Row2) : IsWholeRowRange(r.Col1, r.Col2)) continue;
     if (!(AIsRow ? BoundsAfterDelete(r.Row1, r.Row2, k) : BoundsAfterDelete(r.Col1, r.Col2, k)))
       name->SetRefError();
   }
@@ -136,6 +138,7 @@ void TsDefinedNames::InsertRowOrCol(int32_t ASheetIndex, int32_t AIndex, bool AI
   for (auto& name : FItems) {
     TsCellRange3d& r = name->Range;
     if (name->IsRefError() || r.Sheet1 > ASheetIndex || ASheetIndex > r.Sheet2) continue;
+    if (AIsRow ? IsWholeColumnRange(r.Row1, r.Row2) : IsWholeRowRange(r.Col1, r.Col2)) continue;
     if (AIsRow)
       BoundsAfterInsert(r.Row1, r.Row2, k);
     else

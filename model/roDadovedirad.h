@@ -22,6 +22,8 @@
 
 namespace celvane {
 
+enum TsFormulaDialect : uint8_t;
+
 enum TsWorkbookIOState : uint8_t { iosIdle, iosReading, iosWriting };
 
 // The one fixing operation of the formulas: AParam1 is the sheet being deleted.
@@ -188,6 +190,9 @@ class TsWorksheet : public TsBasicWorksheet {
                        bool AR1C1 = false);
   // Without "="; empty for a cell without formula entry.
   std::string ReadFormula(const TCell* ACell) const;
+  // The formula rendered in ADialect, R1C1 relative to the cell; empty
+  // without formula, the stored text when that does not parse.
+  std::string ReadFormulaInDialect(const TCell* ACell, TsFormulaDialect ADialect) const;
   // A null AFormula deletes the cell's formula.
   void AttachFormula(PCell ACell, PsFormula AFormula);
   // Relative references are rebased by the offset between the cells; the cells may lie in other workbooks.
@@ -500,6 +505,17 @@ class TsWorksheet : public TsBasicWorksheet {
   TsFont* FontOfFormat(int32_t AFormatIndex) const;
   void UpdateRowCaches(uint32_t ARow);
   void UpdateColCaches(uint32_t ACol);
+  // The tree and canonical text of a formula written at (ARow, ACol). A text
+  // that does not parse raises, or while a file is read or written is logged
+  // and gives false.
+  bool ParseFormulaForWrite(uint32_t ARow, uint32_t ACol, std::string_view AFormula, bool ALocalized,
+                            bool AR1C1, TsFormulaParserPtr& AParser, std::string& AText);
+  void StoreFormula(PCell ACell, std::string AText, TsFormulaParserPtr AParser);
+  // A tree of AText for a formula at (ARow, ACol); nullptr when the text does not parse.
+  TsFormulaParserPtr ParseStoredFormula(uint32_t ARow, uint32_t ACol, const std::string& AText);
+  // Every formula without a tree gets one from its text, so that a fix of
+  // references or sheet names reaches it; a text that does not parse keeps none.
+  void ParseFormulaTexts();
   void SetMergedFlags(const TsCellRange& ARange, bool AMerged);
   // More positions than it is sensible to create cells for.
   static bool IsLargeRange(const TsCellRange& ARange);
@@ -723,6 +739,8 @@ class TsWorkbook : public TsBasicWorkbook, public IsHTMLFontSource {
   static bool IsLegalWorksheetName(std::string_view AName);
   // The rename's part on the workbook side, called by TsWorksheet::SetName.
   void RenamedWorksheet(TsWorksheet* ASheet);
+  // TsWorksheet::ParseFormulaTexts on every sheet, before references or sheet names change.
+  void ParseFormulaTexts();
   // Drops the sheet's conditional formats and renumbers the others in every cell.
   void RemoveConditionalFormatsOfSheet(const TsWorksheet* ASheet);
 

@@ -131,6 +131,8 @@ void TsWorkbook::PasteFromClipboardStream(TStream* AStream, TsSpreadsheetFormat 
   const TsCellRangeArray selection = FActiveWorksheet->GetSelection();
   const bool singleCell = selection.size() == 1 && selection[0].Row1 == selection[0].Row2 &&
                           selection[0].Col1 == selection[0].Col2;
+  // One recalculation when every cell is in place, not one per pasted cell.
+  const TsDeferredRecalculation recalculation(this);
   if (singleCell)
     PasteAtActiveCell(*FActiveWorksheet, *source, AOperation);
   else

@@ -96,6 +96,7 @@ void TsWorkbook::CalcFormulas() {
 bool TsWorkbook::FixFormulas(TsFormulaFixOperation AOperation, void* AParam1, void* AParam2) {
   if (FOptions.Contains(boIgnoreFormulas)) return false;
   const TCounterScope lock(FCalculationLock);
+  ParseFormulaTexts();
   bool changed = false;
   for (const auto& sheet : FWorksheets)
     for (PsFormula f : sheet->Formulas().GetEnumerator())
@@ -112,12 +113,18 @@ void TsWorkbook::RebuildFormulas() {
 
 void TsWorkbook::FixFormulaReferences(uint32_t AIndex, bool AIsRow, bool AIsDelete, TsWorksheet* ASheet) {
   if (FOptions.Contains(boIgnoreFormulas)) return;
+  ParseFormulaTexts();
   for (const auto& sheet : FWorksheets) sheet->Formulas().FixReferences(AIndex, AIsRow, AIsDelete, ASheet);
 }
 
 void TsWorkbook::FixReferencesToMovedCell(const TCell* ACell, uint32_t ANewRow, uint32_t ANewCol) {
   if (!ACell || FOptions.Contains(boIgnoreFormulas)) return;
+  ParseFormulaTexts();
   for (const auto& sheet : FWorksheets) sheet->Formulas().FixReferenceToMovedCell(ACell, ANewRow, ANewCol);
+}
+
+void TsWorkbook::ParseFormulaTexts() {
+  for (const auto& sheet : FWorksheets) sheet->ParseFormulaTexts();
 }
 
 void TsWorksheet::CalcFormulas() {

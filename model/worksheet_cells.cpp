@@ -105,6 +105,8 @@ void TsWorksheet::SetName(const std::string& AName) {
   // Only another sheet makes the name a duplicate: a change of case alone is a rename.
   const TsWorksheet* other = FWorkbook->GetWorksheetByName(AName);
   if (other && other != this) throw ERoDadovedirad(Format(rsDuplicateWorksheetName, AName));
+  // Texts that name the old name must be read before it goes.
+  if (FWorkbook->IOState() == iosIdle) FWorkbook->ParseFormulaTexts();
   FName = AName;
   FWorkbook->RenamedWorksheet(this);
 }

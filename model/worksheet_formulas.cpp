@@ -71,13 +71,27 @@ void CollectDependency(TsExprNode* ANode, void* AData1, void*, bool&) {
     AddIfPending(scan, sheet, sheet->Formulas().FindFormula(cell->Row(), cell->Col()));
     return;
   }
-  auto* range = dynamic_cast<TsCellRangeExprNode*>(ANode);
-  if (!range || range->Error() != errOK) return;
-  const TsCellRange r = range->GetRange();
-  const TsWorkbook* book = range->GetWorkbook();
-  if (!book) return;
-  int32_t s1 = range->GetSheetIndex(1), s2 = range->GetSheetIndex(2);
-  if (!range->Has3D()) s1 = s2 = book->GetWorksheetIndex(range->GetWorksheet(1));
+  TsCellRange r;
+  const TsWorkbook* book = nullptr;
+  int32_t s1 = -1, s2 = -1;
+  if (auto* range = dynamic_cast<TsCellRangeExprNode*>(ANode)) {
+    if (range->Error() != errOK) return;
+    r = range->GetRange();
+    book = range->GetWorkbook();
+    if (!book) return;
+    s1 = range->GetSheetIndex(1);
+    s2 = range->GetSheetIndex(2);
+    if (!range->Has3D()) s1 = s2 = book->GetWorksheetIndex(range->GetWorksheet(1));
+  } else if (auto* name = dynamic_cast<TsVariableExprNode*>(ANode)) {
+    const TsCellRange3d* current = name->CurrentRange();
+    book = name->Parser()->Workbook();
+    if (!current || current->Row1 == UINT32_MAX || !book) return;
+    r = TsCellRange{current->Row1, current->Col1, current->Row2, current->Col2};
+    s1 = current->Sheet1;
+    s2 = current->Sheet2;
+  } else {
+    return;
+  }
   for (int32_t s = std::max(s1, 0); s <= s2; ++s) {
     TsWorksheet* sheet = book->GetWorksheetByIndex(s);
     if (!sheet || sheet->Formulas().Count() == 0) continue;
@@ -181,6 +195,45 @@ void RemapSheets(TsRPNFormula& AFormula, const TsWorkbook* AFrom, const TsWorkbo
 
 // ------------------------------------------------------------ writing and reading
 
+bool TsWorksheet::ParseFormulaForWrite(uint32_t ARow, uint32_t ACol, std::string_view AFormula,
+                                       bool ALocalized, bool AR1C1, TsFormulaParserPtr& AParser,
+                                       std::string& AText) {
+  try {
+    AParser = NewParser(this, ARow, ACol);
+    if (ALocalized) {
+      AParser->SetExpression(fdLocalized, AFormula);
+    } else if (AR1C1) {
+      // R1C1 text counts from the formula's cell, which need not exist yet.
+      TCell base;
+      base.Worksheet = this;
+      base.Row = ARow;
+      base.Col = ACol;
+      AParser->SetR1C1Expression(&base, AFormula);
+    } else {
+      AParser->SetExpression(fdExcelA1, AFormula);
+    }
+    AText = AParser->GetExpression(fdExcelA1);
+    return true;
+  } catch (const std::exception& e) {
+    AParser.reset();
+    if (FWorkbook->IOState() == iosIdle) throw;
+    FWorkbook->AddErrorMsgFmt(rsFormulaError, Name(), GetCellString(ARow, ACol), e.what());
+    return false;
+  }
+}
+
+void TsWorksheet::StoreFormula(PCell ACell, std::string AText, TsFormulaParserPtr AParser) {
+  if (AParser) {
+    if (AParser->Has3DLinks())
+      ACell->Flags.Include(cf3dFormula);
+    else
+      ACell->Flags.Exclude(cf3dFormula);
+  }
+  FFormulas->AddFormula(ACell->Row, ACell->Col, AText, std::move(AParser));
+  ACell->Flags.Include(cfHasFormula);
+  ChangedCell(ACell->Row, ACell->Col);
+}
+
 void TsWorksheet::WriteFormula(PCell ACell, std::string_view AFormula, bool ALocalized, bool AR1C1) {
   if (!ACell) return;
   if (AFormula.empty()) {
@@ -190,38 +243,49 @@ void TsWorksheet::WriteFormula(PCell ACell, std::string_view AFormula, bool ALoc
   }
   if (AFormula.front() == '=') AFormula.remove_prefix(1);
   if (!FWorkbook || FWorkbook->Options().Contains(boIgnoreFormulas)) {
-    FFormulas->AddFormula(ACell->Row, ACell->Col, std::string(AFormula));
-  } else {
-    TsFormulaParserPtr parser;
-    std::string text;
-    try {
-      parser = NewParser(this, ACell->Row, ACell->Col);
-      if (ALocalized)
-        parser->SetExpression(fdLocalized, AFormula);
-      else if (AR1C1)
-        parser->SetR1C1Expression(ACell, AFormula);
-      else
-        parser->SetExpression(fdExcelA1, AFormula);
-      text = parser->GetExpression(fdExcelA1);
-    } catch (const std::exception& e) {
-      if (FWorkbook->IOState() == iosIdle) throw;
-      FWorkbook->AddErrorMsgFmt(rsFormulaError, Name(), GetCellString(ACell->Row, ACell->Col), e.what());
-      return;
-    }
-    if (parser->Has3DLinks())
-      ACell->Flags.Include(cf3dFormula);
-    else
-      ACell->Flags.Exclude(cf3dFormula);
-    FFormulas->AddFormula(ACell->Row, ACell->Col, text, std::move(parser));
+    StoreFormula(ACell, std::string(AFormula), nullptr);
+    return;
   }
-  ACell->Flags.Include(cfHasFormula);
-  ChangedCell(ACell->Row, ACell->Col);
+  TsFormulaParserPtr parser;
+  std::string text;
+  if (ParseFormulaForWrite(ACell->Row, ACell->Col, AFormula, ALocalized, AR1C1, parser, text))
+    StoreFormula(ACell, std::move(text), std::move(parser));
+}
+
+TsFormulaParserPtr TsWorksheet::ParseStoredFormula(uint32_t ARow, uint32_t ACol, const std::string& AText) {
+  if (AText.empty() || !FWorkbook) return nullptr;
+  try {
+    TsFormulaParserPtr parser = NewParser(this, ARow, ACol);
+    parser->SetExpression(fdExcelA1, AText);
+    return parser;
+  } catch (const Exception&) {
+    // Its calculation reports the broken text.
+    return nullptr;
+  }
+}
+
+void TsWorksheet::ParseFormulaTexts() {
+  if (!FWorkbook || FWorkbook->Options().Contains(boIgnoreFormulas)) return;
+  for (PsFormula f : FFormulas->GetEnumerator())
+    if (!f->Parser) f->Parser = ParseStoredFormula(f->Row, f->Col, f->Text);
 }
 
 PCell TsWorksheet::WriteFormulaAt(uint32_t ARow, uint32_t ACol, std::string_view AFormula, bool ALocalized,
                                   bool AR1C1) {
-  PCell cell = GetCell(ARow, ACol);
-  WriteFormula(cell, AFormula, ALocalized, AR1C1);
+  PCell cell = FindCell(ARow, ACol);
+  if (cell || AFormula.empty() || !FWorkbook || FWorkbook->Options().Contains(boIgnoreFormulas)) {
+    if (!cell) cell = AddCell(ARow, ACol);
+    WriteFormula(cell, AFormula, ALocalized, AR1C1);
+    return cell;
+  }
+  // The text is parsed before the cell is made, so a text that raises leaves no cell behind.
+  if (AFormula.front() == '=') AFormula.remove_prefix(1);
+  TsFormulaParserPtr parser;
+  std::string text;
+  const bool parsed = ParseFormulaForWrite(ARow, ACol, AFormula, ALocalized, AR1C1, parser, text);
+  // A reader that logged the error still gets the cell for the formula's stored value.
+  cell = AddCell(ARow, ACol);
+  if (parsed) StoreFormula(cell, std::move(text), std::move(parser));
   return cell;
 }
 
@@ -230,6 +294,20 @@ std::string TsWorksheet::ReadFormula(const TCell* ACell) const {
   if (!formula) return {};
   if (formula->Text.empty() && formula->Parser) return formula->Parser->GetExpression(fdExcelA1);
   return formula->Text;
+}
+
+std::string TsWorksheet::ReadFormulaInDialect(const TCell* ACell, TsFormulaDialect ADialect) const {
+  if (!HasFormula(ACell)) return {};
+  TsFormula* formula = FFormulas->FindFormulaOfCell(ACell);
+  if (!formula) return {};
+  try {
+    // The tree is made on first use, as for a calculation.
+    EnsureParser(const_cast<TsWorksheet*>(this), *formula);
+  } catch (const Exception&) {
+    return formula->Text;
+  }
+  if (ADialect == fdExcelR1C1) return formula->Parser->GetR1C1Expression(const_cast<PCell>(ACell));
+  return formula->Parser->GetExpression(ADialect);
 }
 
 std::string TsWorksheet::ReadFormulaAsString(const TCell* ACell, bool ALocalized) const {

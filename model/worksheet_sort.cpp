@@ -20,13 +20,14 @@ constexpr const char* rsCannotSortMerged =
     "The cell range cannot be sorted because it contains merged cells.";
 
 // Value classes in sort order; texts take the first place with skoTextFirst.
-enum TValueClass : int { vcNumber = 1, vcText = 2, vcBoolean = 3, vcError = 4, vcEmpty = 5 };
+// Booleans sort among the numbers as 0 and 1.
+enum TValueClass : int { vcNumber = 1, vcText = 2, vcError = 3, vcEmpty = 4 };
 
 // What a comparison reads of one key cell, small enough to be gathered for
 // every item before sorting, so that comparisons do not chase cell pointers.
 struct TSortValue {
   int Class = vcEmpty;
-  double Number = 0;  // numbers and dates by value, booleans 0 and 1, errors by code
+  double Number = 0;  // numbers and dates by value, booleans as 0 and 1, errors by code
   const TsCellText* Text = nullptr;
 };
 
@@ -39,7 +40,7 @@ TSortValue SortValueOf(const TCell* ACell, const TsSortKey& AKey) {
       v.Text = &ACell->UTF8StringValue;
       break;
     case cctBool:
-      v.Class = vcBoolean;
+      v.Class = vcNumber;
       v.Number = ACell->BoolValue ? 1 : 0;
       break;
     case cctError:
@@ -330,7 +331,8 @@ void TsWorksheet::Sort(const TsSortParams& ASortParams, uint32_t ARowFrom, uint3
       std::string text = formula->Text;
       if (text.empty() && formula->Parser) text = formula->Parser->GetExpression(fdExcelA1);
       formula->Text = RebaseFormulaText(this, text, formula->Row, formula->Col, KeyRow(key), KeyCol(key));
-      formula->Parser.reset();
+      // A tree for the new place, so that later reference fixes reach this formula too.
+      formula->Parser = ParseStoredFormula(KeyRow(key), KeyCol(key), formula->Text);
       formula->CalcState = csNotCalculated;
     }
     FFormulas->Rekey(std::move(formulaMoves));

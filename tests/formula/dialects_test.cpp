@@ -69,6 +69,24 @@ TEST_F(DialectsTest, R1C1TextIsRelativeToTheCell) {
   EXPECT_FALSE(parser.CopyMode());
 }
 
+TEST_F(DialectsTest, OneCellRangesStayRangesInEveryDialect) {
+  // INDEX(A1:A1,1) or COUNTBLANK(B1:B1) would change meaning if a range came back as a cell.
+  PCell cell = sheet->GetCell(4, 2);
+  for (const std::string text : {"MOD(A1:A1,1)", "SUM(Sheet2!$C$3:$C$3)", "SUM(B1:B1,C2)"}) {
+    SCOPED_TRACE(text);
+    TsSpreadsheetParser parser(sheet, 4, 2);
+    parser.SetExpression(fdExcelA1, text);
+    TsSpreadsheetParser fromR1C1(sheet, 4, 2);
+    fromR1C1.SetR1C1Expression(cell, parser.GetR1C1Expression(cell));
+    EXPECT_EQ(fromR1C1.GetExpression(fdExcelA1), text);
+    for (const TsFormulaDialect dialect : {fdOpenDocument, fdLocalized}) {
+      TsSpreadsheetParser back(sheet, 4, 2);
+      back.SetExpression(dialect, parser.GetExpression(dialect));
+      EXPECT_EQ(back.GetExpression(fdExcelA1), text);
+    }
+  }
+}
+
 TEST_F(DialectsTest, OpenDocumentTextRoundTrips) {
   const struct {
     std::string ODS;

@@ -204,7 +204,8 @@ TEST_F(NodesTest, ReferencesRenderInEveryDialect) {
   } cases[] = {
       {"B$5:$A1", "$A1:B$5", "[.$A1:.B$5]"},
       {"A1:A1", "A1:A1", "[.A1:.A1]"},
-      {"Sheet2!A1:A1", "Sheet2!A1", "[Sheet2.A1]"},
+      {"Sheet2!A1:A1", "Sheet2!A1:A1", "[Sheet2.A1:.A1]"},
+      {"Sheet1:Sheet2!A1", "Sheet1:Sheet2!A1", "[Sheet1.A1:Sheet2.A1]"},
       {"A1", "A1", "[.A1]"},
       {"'My Sheet'!A1", "'My Sheet'!A1", "[$'My Sheet'.A1]"},
       {"Sheet2!A1", "Sheet2!A1", "[Sheet2.A1]"},

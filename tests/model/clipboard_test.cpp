@@ -153,6 +153,22 @@ TEST_F(Clipboard, PasteFormulaMovesRelativeReferences) {
   EXPECT_EQ(target.ReadFormula(target.FindCell(4, 3)), "C5");
 }
 
+TEST_F(Clipboard, PasteRecalculatesOnceWhenEveryCellIsIn) {
+  Copy(
+      [](TsWorksheet& S) {
+        for (uint32_t r = 0; r < 3; ++r)
+          for (uint32_t c = 0; c < 2; ++c) S.WriteNumber(r, c, r + c);
+      },
+      {{0, 0, 2, 1}});
+  TsWorksheet& target = Target({{0, 0, 0, 0}}, 0, 0);
+  FTarget.SetOptions(FTarget.Options() + TsWorkbookOptions{boAutoCalc});
+  int sweeps = 0;
+  FTarget.OnCalcWorkbook = [&sweeps](TsWorkbook*) { ++sweeps; };
+  FTarget.PasteFromClipboardStream(&FStream, sfExcel8, coCopyCell, {});
+  EXPECT_EQ(target.GetCellCount(), 6u);
+  EXPECT_EQ(sweeps, 1);
+}
+
 TEST_F(Clipboard, PasteOperationsCopyTheirPartOnly) {
   TsWorkbook source;
   TsWorksheet* s = source.AddWorksheet("Src");

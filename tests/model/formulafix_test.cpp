@@ -38,8 +38,8 @@ TEST_F(FormulaFixTest, DeletingASheetRepointsOrInvalidatesReferences) {
       {"Beta!A1", "#REF!"},
       {"SUM(Alpha:Gamma!A1)", "SUM(Alpha:Gamma!A1)"},
       {"SUM(Beta:Beta!A1)", "SUM(#REF!)"},
-      {"SUM(Beta:Gamma!A1)", "SUM(Gamma!A1)"},
-      {"SUM(Alpha:Beta!A1)", "SUM(Alpha!A1)"},
+      {"SUM(Beta:Gamma!A1)", "SUM(Gamma!A1:A1)"},
+      {"SUM(Alpha:Beta!A1)", "SUM(Alpha!A1:A1)"},
       {"Alpha!A1+A1", "Alpha!A1+A1"},
   };
   for (uint32_t i = 0; i < std::size(cases); ++i) a->WriteFormulaAt(i, 0, cases[i].Formula);
@@ -95,6 +95,15 @@ TEST_F(FormulaFixTest, RowsAndColumnsShiftTheReferencesOfTheirSheet) {
       {"SUM(B1:E1)", 3, false, false, "SUM(B1:F1)"},
       {"Beta!A7+Alpha!A7", 4, true, true, "Beta!A7+Alpha!A6"},
       {"SUM(Alpha:Beta!A7:A9)", 4, true, true, "SUM(Alpha:Beta!A6:A8)"},
+      // Whole columns stay whole when rows come or go, and whole rows when columns do.
+      {"SUM(A:A)", 4, true, true, "SUM(A:A)"},
+      {"SUM($A:$A)", 0, true, false, "SUM($A:$A)"},
+      {"SUM(B:D)", 2, false, true, "SUM(B:C)"},
+      {"SUM(B:D)", 0, false, false, "SUM(C:E)"},
+      {"SUM(C:C)", 2, false, true, "SUM(#REF!)"},
+      {"SUM(2:3)", 0, true, false, "SUM(3:4)"},
+      {"SUM(2:3)", 5, false, true, "SUM(2:3)"},
+      {"SUM(Alpha!1:1)", 3, false, false, "SUM(Alpha!1:1)"},
   };
   GetBuiltInExpressionManager()->AddFunction(bcMath, "SUM", 'F', "?+", 4, &exprtest::SumCallBack);
   for (const RowColCase& k : cases) {

@@ -86,6 +86,48 @@ TEST_F(FormulaTest, UnparsableFormulaRaisesOutsideFileIOAndIsLoggedWhileReading)
   EXPECT_EQ(LastLogLine(), "Formula error in cell \"Sheet1!B3\": Unknown identifier: FOO");
 }
 
+TEST_F(FormulaTest, FailedWriteLeavesTheSheetAsItWas) {
+  Number(sheet, 0, 0, 1);
+  const uint32_t lastRow = sheet->GetLastRowIndex();
+  EXPECT_THROW(sheet->WriteFormulaAt(5, 3, "=1+"), EExprParser);
+  EXPECT_THROW(sheet->WriteFormulaAt(6, 3, "=R[1]C+", false, true), EExprParser);
+  EXPECT_EQ(sheet->FindCell(5, 3), nullptr);
+  EXPECT_EQ(sheet->FindCell(6, 3), nullptr);
+  EXPECT_EQ(sheet->GetCellCount(), 1u);
+  EXPECT_EQ(sheet->GetLastRowIndex(), lastRow);
+
+  // A reader keeps the cell for the formula's stored value.
+  book.SetIOState(iosReading);
+  PCell cell = sheet->WriteFormulaAt(5, 3, "=1+");
+  book.SetIOState(iosIdle);
+  ASSERT_NE(cell, nullptr);
+  EXPECT_EQ(sheet->FindCell(5, 3), cell);
+  EXPECT_FALSE(cell->Flags.Contains(cfHasFormula));
+}
+
+TEST_F(FormulaTest, FormulaTextInEveryDialect) {
+  book.FormatSettings().DecimalSeparator = ',';
+  book.FormatSettings().ListSeparator = ';';
+  PCell cell = sheet->WriteFormulaAt(2, 1, "=SUM(A1:B2,Sheet2!C3,1.5)");
+  struct Case {
+    TsFormulaDialect Dialect;
+    const char* Text;
+  };
+  const Case cases[] = {
+      {fdExcelA1, "SUM(A1:B2,Sheet2!C3,1.5)"},
+      {fdExcelR1C1, "SUM(R[-2]C[-1]:R[-1]C,Sheet2!RC[1],1.5)"},
+      {fdOpenDocument, "SUM([.A1:.B2];[Sheet2.C3];1.5)"},
+      {fdLocalized, "SUM(A1:B2;Sheet2!C3;1,5)"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(sheet->ReadFormulaInDialect(cell, c.Dialect), c.Text);
+  EXPECT_EQ(sheet->ReadFormulaInDialect(sheet->GetCell(9, 9), fdExcelR1C1), "");
+  // A text stored without its tree is parsed for the rendering.
+  PCell stored = sheet->GetCell(4, 0);
+  stored->Flags.Include(cfHasFormula);
+  sheet->Formulas().AddFormula(4, 0, "A1*2");
+  EXPECT_EQ(sheet->ReadFormulaInDialect(stored, fdExcelR1C1), "R[-4]C*2");
+}
+
 TEST_F(FormulaTest, IgnoredFormulasAreStoredUnparsedAndNeverCalculated) {
   book.SetOptions(TsWorkbookOptions{book.Options()}.Include(boIgnoreFormulas));
   PCell cell = sheet->WriteFormulaAt(0, 0, "= A1 +  foo(");

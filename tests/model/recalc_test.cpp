@@ -53,6 +53,29 @@ TEST_F(RecalcTest, DependenciesAreCalculatedFirstAndEveryFormulaOnce) {
   EXPECT_EQ(calls, 8);
 }
 
+TEST_F(RecalcTest, DefinedNamesAreCalculatedFirstAndReadWhereTheyAreNow) {
+  // FIVE names A5, which comes later in the order than the formula using it.
+  book.DefinedNames().Add("FIVE", 0, 0, 4, 0);
+  sheet->WriteFormulaAt(0, 0, "=FIVE*2");
+  sheet->WriteFormulaAt(4, 0, "=20+1");
+  book.CalcFormulas();
+  EXPECT_EQ(NumberAt(sheet, 0, 0), 42);
+
+  // Total names C3:C5 of 1, 2, ... 5 in C2:C6; it moves with rows, the formula follows it.
+  for (uint32_t r = 1; r <= 5; ++r) Number(sheet, r, 2, r);
+  book.DefinedNames().Add("Total", 0, 0, 2, 2, 4, 2);
+  sheet->WriteFormulaAt(0, 5, "=SUM(Total)");
+  book.CalcFormulas();
+  ASSERT_EQ(NumberAt(sheet, 0, 5), 2 + 3 + 4);
+  sheet->DeleteRow(1);
+  book.CalcFormulas();
+  EXPECT_EQ(NumberAt(sheet, 0, 5), 2 + 3 + 4);
+  sheet->InsertRow(2);
+  Number(sheet, 2, 2, 100);
+  book.CalcFormulas();
+  EXPECT_EQ(NumberAt(sheet, 0, 5), 2 + 100 + 3 + 4);
+}
+
 TEST_F(RecalcTest, IgnoredFormulasAndTheWorkbookHandler) {
   sheet->WriteFormulaAt(0, 0, "=TICK()");
   int handled = 0;

@@ -63,14 +63,16 @@ TEST_F(SortFixture, MixedTypesFollowOneTotalOrder) {
   sheet->Sort(ByColumn(0), 0, 0, 2, 0);
   EXPECT_EQ(Column(0, 2), (std::vector<std::string>{"1", "2", "#N/A"}));
 
+  // Booleans go among the numbers as 0 and 1; errors stay behind the texts.
   sheet->Cells().Clear();
   sheet->WriteBoolValue(0, 0, true);
   sheet->WriteErrorValue(1, 0, errDivideByZero);
   sheet->WriteText(2, 0, "x");
+  sheet->WriteNumber(3, 0, 0.5);
   sheet->WriteNumber(4, 0, 5);
   sheet->WriteBoolValue(5, 0, false);
-  sheet->Sort(ByColumn(0), 0, 0, 5, 0);
-  EXPECT_EQ(Column(0, 5), (std::vector<std::string>{"5", "x", "FALSE", "TRUE", "#DIV/0!", ""}));
+  sheet->Sort(ByColumn(0), 0, 0, 6, 0);
+  EXPECT_EQ(Column(0, 6), (std::vector<std::string>{"FALSE", "0.5", "TRUE", "5", "x", "#DIV/0!", ""}));
 }
 
 TEST_F(SortFixture, MergedCellInRangeRaisesAndChangesNothing) {
@@ -130,6 +132,32 @@ TEST_F(SortFixture, RowsCarryCommentsLinksAndFormulasWithRebasedReferences) {
   EXPECT_EQ(Column(3, 2), (std::vector<std::string>{"outside", "", ""}));
   EXPECT_TRUE(sheet->Formulas().VerifyIndex());
   EXPECT_TRUE(sheet->Comments().VerifyIndex());
+}
+
+TEST_F(SortFixture, MovedFormulasTakePartInLaterReferenceFixes) {
+  // Without a recalculation between the sort and the edit, every moved formula
+  // must still follow row inserts, cell moves and sheet renames.
+  TsWorksheet* other = book.AddWorksheet("Data");
+  other->WriteNumber(0, 0, 7);
+  const double keys[] = {2, 1};
+  for (uint32_t r = 0; r < 2; ++r) sheet->WriteNumber(r, 0, keys[r]);
+  sheet->WriteFormulaAt(0, 1, "=A1+Data!$A$1");
+  sheet->WriteFormulaAt(1, 1, "=$D$9");
+  sheet->Sort(ByColumn(0), 0, 0, 1, 1);
+  ASSERT_EQ(sheet->ReadFormula(sheet->FindCell(1, 1)), "A2+Data!$A$1");
+
+  sheet->InsertRow(0);
+  EXPECT_EQ(sheet->ReadFormula(sheet->FindCell(2, 1)), "A3+Data!$A$1");
+  EXPECT_EQ(sheet->ReadFormula(sheet->FindCell(1, 1)), "$D$10");
+  sheet->Sort(ByColumn(0, {skoDescending}), 1, 0, 2, 1);
+  other->SetName("Input");
+  EXPECT_EQ(sheet->ReadFormula(sheet->FindCell(1, 1)), "A2+Input!$A$1");
+  sheet->Sort(ByColumn(0), 1, 0, 2, 1);
+  other->InsertCol(0);
+  EXPECT_EQ(sheet->ReadFormula(sheet->FindCell(2, 1)), "A3+Input!$B$1");
+  sheet->Sort(ByColumn(0, {skoDescending}), 1, 0, 2, 1);
+  sheet->MoveCell(sheet->FindCell(1, 0), 5, 5);
+  EXPECT_EQ(sheet->ReadFormula(sheet->FindCell(1, 1)), "F6+Input!$B$1");
 }
 
 TEST_F(SortFixture, ColumnsSortByAKeyRow) {
