@@ -122,6 +122,12 @@ bool SameCellBorders(const TsCellFormat* AFormat1, const TsCellFormat* AFormat2)
 // "PK" 3 4 at the start; the stream position is left as it was.
 bool HasZipSignature(TStream& AStream);
 
+// What the first bytes of a file show it to be: a ZIP package, a compound
+// (OLE2) file, binary data (a zero byte in the first 4 KiB) or text; text with
+// a UTF-16 byte-order mark is text. The stream position is left as it was.
+enum TsFileContentKind : uint8_t { fckText, fckZipPackage, fckCompoundFile, fckBinary };
+TsFileContentKind GetFileContentKind(TStream& AStream);
+
 // --------------------------------------------------------------- small helpers
 
 void EnsureOrder(int32_t& A, int32_t& B);

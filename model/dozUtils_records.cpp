@@ -125,15 +125,38 @@ bool SameCellBorders(const TsCellFormat* AFormat1, const TsCellFormat* AFormat2)
   return true;
 }
 
+namespace {
+
+struct TPositionGuard {
+  TStream& Stream;
+  int64_t Saved;
+  ~TPositionGuard() { Stream.SetPosition(Saved); }
+};
+
+}  // namespace
+
 bool HasZipSignature(TStream& AStream) {
-  struct TPositionGuard {
-    TStream& Stream;
-    int64_t Saved;
-    ~TPositionGuard() { Stream.SetPosition(Saved); }
-  } guard{AStream, AStream.Position()};
+  const TPositionGuard guard{AStream, AStream.Position()};
   unsigned char buf[4];
   AStream.SetPosition(0);
   return AStream.Read(buf, 4) == 4 && buf[0] == 'P' && buf[1] == 'K' && buf[2] == 3 && buf[3] == 4;
+}
+
+TsFileContentKind GetFileContentKind(TStream& AStream) {
+  if (HasZipSignature(AStream)) return fckZipPackage;
+  const TPositionGuard guard{AStream, AStream.Position()};
+  std::string head(4096, '\0');
+  AStream.SetPosition(0);
+  int64_t got = 0;
+  while (got < static_cast<int64_t>(head.size())) {
+    const int64_t n = AStream.Read(head.data() + got, static_cast<int64_t>(head.size()) - got);
+    if (n <= 0) break;
+    got += n;
+  }
+  head.resize(static_cast<size_t>(got));
+  if (head.compare(0, 8, "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1") == 0) return fckCompoundFile;
+  if (head.compare(0, 2, "\xFF\xFE") == 0 || head.compare(0, 2, "\xFE\xFF") == 0) return fckText;
+  return head.find('\0') == std::string::npos ? fckText : fckBinary;
 }
 
 void EnsureOrder(int32_t& A, int32_t& B) {

@@ -11,6 +11,12 @@ inline constexpr const char* rsFileNotFound = "File \"%s\" not found.";
 inline constexpr const char* rsFileAlreadyExists = "File \"%s\" already exists.";
 inline constexpr const char* rsReaderNotFound = "Reader not found for file \"%s\"";
 inline constexpr const char* rsInvalidSpreadsheetFile = "\"%s\" is not a valid spreadsheet file";
+inline constexpr const char* rsUnreadableZipPackage =
+    "\"%s\" seems to be a ZIP package (as .xlsx and .ods files are), but no reader could open it.";
+inline constexpr const char* rsUnreadableCompoundFile =
+    "\"%s\" seems to be a compound document (as .xls files are), but no reader could open it.";
+inline constexpr const char* rsUnreadableBinaryFile =
+    "\"%s\" holds binary data, not text, and no reader could open it.";
 inline constexpr const char* rsInvalidExtension =
     "Attempting to save a spreadsheet by extension, but the extension %s is not valid.";
 inline constexpr const char* rsPasswordRequired = "Password required to open this workbook.";

@@ -4,6 +4,7 @@
 
 #include "formula/dozExprErrors.h"
 #include "model/dozReaderWriter.h"
+#include "model/dozUtils.h"
 #include "model/dozstrings_io.h"
 #include "model/roDadovedirad.h"
 #include "runtime/StrUtils.h"
@@ -22,6 +23,21 @@ std::string FileExt(const std::string& AFileName) {
   const std::string base = std::filesystem::path(AFileName).filename().string();
   const size_t dot = base.find_last_of('.');
   return dot == std::string::npos ? std::string() : base.substr(dot);
+}
+
+// The message for a file that is no text, when no reader took it; nullptr for text.
+const char* UnreadableKindMessage(const std::string& AFileName) {
+  TFileStream stream(AFileName, fmOpenRead | fmShareDenyNone);
+  switch (GetFileContentKind(stream)) {
+    case fckZipPackage:
+      return rsUnreadableZipPackage;
+    case fckCompoundFile:
+      return rsUnreadableCompoundFile;
+    case fckBinary:
+      return rsUnreadableBinaryFile;
+    default:
+      return nullptr;
+  }
 }
 
 // Runs a reader in the reading state under the notification lock, then
@@ -91,6 +107,10 @@ void TsWorkbook::ReadFromFileAutoDetect(const std::string& AFileName, const std:
                                         TsStreamParams AParams) {
   if (!FileExists(AFileName)) throw ERoDadovediradReader(Format(rsFileNotFound, AFileName));
   TsSpreadFormatIDArray candidates = GetReadableFormatsOfFile(AFileName);
+  // A package, compound document or binary file that no reader recognised
+  // would only open as garbage in a text format.
+  const char* unreadable = UnreadableKindMessage(AFileName);
+  if (candidates.empty() && unreadable) throw ERoDadovediradReader(Format(unreadable, AFileName));
   if (candidates.empty()) candidates = GetSpreadFormatsFromFileName(faRead, AFileName, -1);
   if (candidates.empty()) candidates = GetSpreadFormats(faRead, {sfExcel8});
   const std::string ext = LowerCase(FileExt(AFileName));
@@ -122,7 +142,7 @@ void TsWorkbook::ReadFromFileAutoDetect(const std::string& AFileName, const std:
   }
   RemoveAllData();
   if (relevant) std::rethrow_exception(relevant);
-  throw ERoDadovediradReader(Format(rsInvalidSpreadsheetFile, AFileName));
+  throw ERoDadovediradReader(Format(unreadable ? unreadable : rsInvalidSpreadsheetFile, AFileName));
 }
 
 void TsWorkbook::ReadFromStream(TStream& AStream, TsSpreadFormatID AFormatID, const std::string& APassword,

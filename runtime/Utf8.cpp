@@ -291,6 +291,31 @@ std::string UTF16ToUTF8(std::u16string_view AText) {
   return result;
 }
 
+bool IsValidUTF8Start(std::string_view AText) {
+  size_t i = 0;
+  while (i < AText.size()) {
+    const auto b = static_cast<unsigned char>(AText[i]);
+    size_t len = 1;
+    if (b >= 0xC2 && b <= 0xDF)
+      len = 2;
+    else if (b >= 0xE0 && b <= 0xEF)
+      len = 3;
+    else if (b >= 0xF0 && b <= 0xF4)
+      len = 4;
+    else if (b >= 0x80)
+      return false;
+    if (i + len > AText.size()) {
+      // Cut off by the end of the sample: what there is must still fit.
+      for (size_t k = i + 1; k < AText.size(); ++k)
+        if ((static_cast<unsigned char>(AText[k]) & 0xC0) != 0x80) return false;
+      return true;
+    }
+    if (!IsValidUTF8(AText.substr(i, len))) return false;
+    i += len;
+  }
+  return true;
+}
+
 bool ReplaceInvalidUTF8(std::string& AText) {
   bool ok = true;
   size_t from = 0;

@@ -28,7 +28,9 @@ std::string UTF8UpperCase(std::string_view AText);
 std::string UTF8LowerCase(std::string_view AText);
 // Unicode case-insensitive comparison: <0, 0, >0.
 int UTF8CompareText(std::string_view A, std::string_view B);
-inline bool UTF8SameText(std::string_view A, std::string_view B) { return UTF8CompareText(A, B) == 0; }
+inline bool UTF8SameText(std::string_view A, std::string_view B) {
+  return UTF8CompareText(A, B) == 0;
+}
 // Byte-wise comparison: <0, 0, >0.
 int UTF8CompareStr(std::string_view A, std::string_view B);
 
@@ -36,6 +38,9 @@ int UTF8CompareStr(std::string_view A, std::string_view B);
 // forms, surrogates and values above U+10FFFF are invalid); -1 when all is valid.
 int64_t FindInvalidUTF8Codepoint(std::string_view AText);
 bool IsValidUTF8(std::string_view AText);
+// Valid UTF-8, except that a sequence cut off by the end of the text counts as
+// whole: the text may be the start of a longer one.
+bool IsValidUTF8Start(std::string_view AText);
 // Every byte that starts no valid sequence becomes "?"; True when none did.
 bool ReplaceInvalidUTF8(std::string& AText);
 

@@ -89,10 +89,7 @@ class alignas(kCacheLine) TsFieldCutter {
  public:
   TsFieldCutter(TStream& AStream, const std::string& AEncoding, const TsCSVFieldRules& ARules,
                 const TsCSVReadLimits& ALimits)
-      : FRules(ARules),
-        FLimits(ALimits),
-        FConverter(AEncoding, "utf8"),
-        FDropBOM(IsUTF8EncodingName(AEncoding)) {
+      : FRules(ARules), FLimits(ALimits), FConverter(AEncoding, "utf8") {
     const TsCSVParams& params = CSVParams();
     FParser.SetDelimiter(params.Delimiter);
     FParser.SetLineEnding(LineEndingAsString(params.LineEnding));
@@ -110,11 +107,7 @@ class alignas(kCacheLine) TsFieldCutter {
       const uint32_t col = FParser.CurrentCol();
       if (row >= FLimits.MaxRows) return NoteLimit("rows");
       if (FCount >= FLimits.MaxCells) return NoteLimit("cells");
-      std::string_view view = FParser.CurrentCellText();
-      if (FFirst) {
-        FFirst = false;
-        if (FDropBOM && view.substr(0, 3) == "\xEF\xBB\xBF") view.remove_prefix(3);
-      }
+      const std::string_view view = FParser.CurrentCellText();
       if (view.empty()) continue;
       if (col >= FLimits.MaxCols) {
         NoteLimit("columns");
@@ -151,8 +144,6 @@ class alignas(kCacheLine) TsFieldCutter {
   const TsCSVReadLimits FLimits;
   TCSVParser FParser;
   TsTextConverter FConverter;
-  const bool FDropBOM;
-  bool FFirst = true;
   uint64_t FCount = 0;
   const char* FLimitHit = nullptr;
   std::string FText;

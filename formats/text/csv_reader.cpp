@@ -3,6 +3,7 @@
 #include "formats/text/dozcsv.h"
 #include "model/dozCurrency.h"
 #include "model/dozNumFormat.h"
+#include "model/dozUtils.h"
 #include "runtime/FloatText.h"
 #include "runtime/Format.h"
 #include "runtime/PageReserve.h"
@@ -74,6 +75,11 @@ TsCSVReader::TsCSVReader(TsWorkbook* AWorkbook) : TsCustomSpreadReader(AWorkbook
   if (AWorkbook) ReplaceUnsetFormatSettings(FFormatSettings, AWorkbook->FormatSettings());
 }
 
+bool TsCSVReader::CheckFileFormat(TStream& AStream) {
+  const TsFileContentKind kind = GetFileContentKind(AStream);
+  return kind == fckText || (kind == fckBinary && IsUTF16EncodingName(CSVParams().Encoding));
+}
+
 void TsCSVReader::ReadFromFile(const std::string& AFileName, const std::string& APassword,
                                TsStreamParams AParams) {
   FWorksheetName = SheetNameFromFileName(AFileName);
@@ -89,8 +95,13 @@ void TsCSVReader::ReadFromStream(TStream& AStream, const std::string&, TsStreamP
   sample.resize(
       static_cast<size_t>(std::max<int64_t>(0, AStream.Read(sample.data(), int64_t(sample.size())))));
 
+  // A guess of UTF-8 from the start may fail further on.
   std::string encoding = CSVParams().Encoding;
-  if (encoding.empty()) encoding = GuessEncoding(sample, size <= kSampleSize);
+  std::string fallback;
+  if (encoding.empty()) {
+    encoding = GuessEncoding(sample, size <= kSampleSize);
+    if (encoding == "utf8" && size > kSampleSize) fallback = kCSVEightBitEncoding;
+  }
   if (encoding.empty()) encoding = "utf8";
 
   if (AParams.Contains(spClipboard)) {
@@ -105,17 +116,13 @@ void TsCSVReader::ReadFromStream(TStream& AStream, const std::string&, TsStreamP
   std::string name = FWorksheetName.empty() ? std::string("Sheet1") : FWorksheetName;
   FWorksheet = FWorkbook->AddWorksheet(name, true);
 
-  if (IsUTF16EncodingName(encoding)) {
-    // Delimiters and line ends are single bytes only in the UTF-8 form.
-    source.SetPosition(0);
-    const std::string raw = ReadStreamRest(source);
-    std::string text;
-    TsTextConverter(encoding, "utf8").Convert(raw, text);
-    if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) text.erase(0, 3);
-    TMemoryStream utf8(text);
-    ParseStream(utf8, "utf8");
-  } else {
-    ParseStream(source, encoding);
+  try {
+    TsUTF8ReadStream text(source, encoding, fallback);
+    ParseStream(text);
+  } catch (const ECSVNotUTF8&) {
+    FWorksheet->Cells().Clear();
+    TsUTF8ReadStream text(source, fallback);
+    ParseStream(text);
   }
 }
 
@@ -124,7 +131,7 @@ void TsCSVReader::ReadFromStrings(TStringList& AStrings, TsStreamParams AParams)
   ReadFromStream(stream, "", AParams);
 }
 
-void TsCSVReader::ParseStream(TStream& AStream, const std::string& AEncoding) {
+void TsCSVReader::ParseStream(TStream& AText) {
   const TsCSVParams& params = CSVParams();
   TsCSVFieldRules rules;
   rules.DecimalSeparator = FFormatSettings.DecimalSeparator;
@@ -136,10 +143,10 @@ void TsCSVReader::ParseStream(TStream& AStream, const std::string& AEncoding) {
   const TStringList& symbols = CurrencyList();
   for (int32_t i = 0; i < symbols.Count(); ++i) rules.CurrencySymbols.push_back(symbols[i]);
   const TsCSVReadLimits limits{kCSVMaxRowCount, kCSVMaxColCount, kCSVMaxCellCount};
-  const int64_t size = std::max<int64_t>(AStream.Size(), 0);
+  const int64_t size = std::max<int64_t>(AText.Size(), 0);
   // Cells, index and texts take about eight times the file's size.
   const TsChunkWarmer warmer(static_cast<size_t>(size) * 8);
-  const char* limit = ReadCSVFields(AStream, AEncoding, rules, limits, CSVHelperThreadsFor(size),
+  const char* limit = ReadCSVFields(AText, "utf8", rules, limits, CSVHelperThreadsFor(size),
                                     [&](const TsCSVFieldBatch& ABatch) {
                                       for (const TsCSVField& field : ABatch.Fields)
                                         ReadCellValue(field, ABatch.Text(field));

@@ -44,7 +44,11 @@ void TsCSVWriter::WriteToStrings(TStringList& AStrings, TsStreamParams AParams) 
 void TsCSVWriter::WriteSheet(TStream& AStream, TsWorksheet* AWorksheet) {
   const TsCSVParams& params = CSVParams();
   FWorksheet = AWorksheet;
-  FConverter = std::make_unique<TsTextConverter>("utf8", FEncoding);
+  // The whole text is converted, delimiters and line ends too: in UTF-16 they
+  // take two bytes each. The builder goes first, so it never writes to a freed stream.
+  std::unique_ptr<TsEncodingWriteStream> encoded;
+  if (!IsUTF8EncodingName(FEncoding) || IsUTF8BOMEncodingName(FEncoding))
+    encoded = std::make_unique<TsEncodingWriteStream>(AStream, FEncoding);
   FCSVBuilder = std::make_unique<TCSVBuilder>();
   TsBuilderScope scope{FCSVBuilder};
   FGeneralNumbers = params.NumberFormat.empty();
@@ -54,10 +58,10 @@ void TsCSVWriter::WriteSheet(TStream& AStream, TsWorksheet* AWorksheet) {
   FCSVBuilder->SetLineEnding(LineEndingAsString(params.LineEnding));
   FCSVBuilder->SetQuoteChar(params.QuoteChar);
   FCSVBuilder->SetQuoteOuterWhitespace(params.QuoteOuterWhitespace);
-  if (IsUTF8BOMEncodingName(FEncoding)) AStream.WriteString("\xEF\xBB\xBF");
-  FCSVBuilder->SetOutput(&AStream);
+  FCSVBuilder->SetOutput(encoded ? static_cast<TStream*>(encoded.get()) : &AStream);
   WriteCells(AStream, AWorksheet);
   FCSVBuilder->Flush();
+  if (encoded) encoded->Finish();
 }
 
 void TsCSVWriter::WriteCells(TStream& AStream, TsWorksheet* AWorksheet) {
@@ -103,29 +107,20 @@ void TsCSVWriter::WriteCells(TStream& AStream, TsWorksheet* AWorksheet) {
   fillTo(uint64_t(lastRow) + 1, firstCol);
 }
 
-void TsCSVWriter::AppendConverted(std::string_view AText) {
-  if (FConverter->IsIdentity()) {
-    FCSVBuilder->AppendCell(AText);
-    return;
-  }
-  FConverter->Convert(AText, FConverted);
-  FCSVBuilder->AppendCell(FConverted);
-}
-
 void TsCSVWriter::WriteBlank(TStream&, uint32_t, uint32_t, PCell) {
   FCSVBuilder->AppendCell("");
 }
 
 void TsCSVWriter::WriteBool(TStream&, uint32_t, uint32_t, bool AValue, PCell) {
-  AppendConverted(AValue ? CSVParams().TrueText : CSVParams().FalseText);
+  FCSVBuilder->AppendCell(AValue ? CSVParams().TrueText : CSVParams().FalseText);
 }
 
 void TsCSVWriter::WriteDateTime(TStream&, uint32_t, uint32_t, double, PCell ACell) {
-  AppendConverted(FWorksheet->ReadAsText(ACell));
+  FCSVBuilder->AppendCell(FWorksheet->ReadAsText(ACell));
 }
 
 void TsCSVWriter::WriteError(TStream&, uint32_t, uint32_t, TsErrorValue AValue, PCell) {
-  AppendConverted(GetErrorValueStr(AValue));
+  FCSVBuilder->AppendCell(GetErrorValueStr(AValue));
 }
 
 void TsCSVWriter::WriteFormula(TStream& AStream, uint32_t ARow, uint32_t ACol, PCell ACell) {
@@ -153,12 +148,12 @@ void TsCSVWriter::WriteFormula(TStream& AStream, uint32_t ARow, uint32_t ACol, P
 }
 
 void TsCSVWriter::WriteLabel(TStream&, uint32_t, uint32_t, std::string_view AValue, PCell) {
-  AppendConverted(AValue);
+  FCSVBuilder->AppendCell(AValue);
 }
 
 void TsCSVWriter::WriteNumber(TStream&, uint32_t, uint32_t, double AValue, PCell ACell) {
   if (!FGeneralNumbers) {
-    AppendConverted(FormatWith(FFormatSettings, CSVParams().NumberFormat, AValue));
+    FCSVBuilder->AppendCell(FormatWith(FFormatSettings, CSVParams().NumberFormat, AValue));
     return;
   }
   // The cells of a sheet share a few formats, mostly in runs: the answer for
@@ -170,11 +165,12 @@ void TsCSVWriter::WriteNumber(TStream&, uint32_t, uint32_t, double AValue, PCell
     }
     if (FPlainFormat) {
       char text[kFloatTextBufferSize];
-      AppendConverted(std::string_view(text, FloatToStrBuffer(ACell->NumberValue, text, FFormatSettings)));
+      FCSVBuilder->AppendCell(
+          std::string_view(text, FloatToStrBuffer(ACell->NumberValue, text, FFormatSettings)));
       return;
     }
   }
-  AppendConverted(FWorksheet->ReadAsTextWithSettings(ACell, FFormatSettings));
+  FCSVBuilder->AppendCell(FWorksheet->ReadAsTextWithSettings(ACell, FFormatSettings));
 }
 
 }  // namespace celvane

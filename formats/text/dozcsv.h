@@ -27,16 +27,91 @@ constexpr uint64_t kCSVMaxCellCount = uint64_t(1) << 25;
 
 // ------------------------------------------------------------ text encodings
 
+// "utf8", "utf8bom", "ucs2le", "ucs2be", "cp1252", "iso88591", or any name the
+// C library's converter knows. Letter case, "-" and "_" do not matter.
+bool IsUTF8EncodingName(std::string_view AEncoding);
+bool IsUTF8BOMEncodingName(std::string_view AEncoding);
+bool IsUTF16EncodingName(std::string_view AEncoding);
+
 // The encoding of a file that starts with ASample: a byte-order mark, a
 // "{%encoding name}" directive, valid UTF-8, else ISO-8859-1. Unless the
 // sample is the whole file, a sequence cut off at its end counts as valid.
 std::string GuessEncoding(std::string_view ASample, bool AWholeFile = true);
+
+// The 8-bit encoding of a text that is not UTF-8 and names none.
+inline constexpr const char* kCSVEightBitEncoding = "iso88591";
+
+// Raised by a TsUTF8ReadStream whose UTF-8 was only guessed, when the text
+// proves not to be UTF-8 after UTF-8 beyond ASCII was read from it: the text
+// must be read again from its start in the 8-bit encoding.
+class ECSVNotUTF8 : public EConvertError {
+  using EConvertError::EConvertError;
+};
+
+// A text in AEncoding read as UTF-8 without its byte-order mark, converted as
+// it is read, for the parser, which cuts single bytes. With AFallback the
+// UTF-8 is a guess from the text's start: a text that turns out not to be
+// UTF-8 is read in AFallback from there on when all before was ASCII, and
+// raises ECSVNotUTF8 otherwise. Only the start (Seek to 0) and the position can
+// be sought; the size is the source's, as the converted size is not known ahead.
+class TsUTF8ReadStream : public TStream {
+ public:
+  TsUTF8ReadStream(TStream& ASource, const std::string& AEncoding, const std::string& AFallback = {});
+  ~TsUTF8ReadStream() override;
+
+  int64_t Read(void* ABuffer, int64_t ACount) override;
+  int64_t Write(const void* ABuffer, int64_t ACount) override;
+  int64_t Seek(int64_t AOffset, TSeekOrigin AOrigin) override;
+  int64_t GetSize() override { return FSource.Size(); }
+
+ private:
+  void Restart();
+  bool Refill();
+  void DecodeGuessedUTF8();
+  void NoteHandedOut(std::string_view AText);
+
+  TStream& FSource;
+  const std::string FEncoding;
+  const std::string FFallback;
+  std::unique_ptr<TsTextConverter> FConverter;  // identity for UTF-8, which is checked and passed on
+  bool FGuessed = false;                        // the UTF-8 is a guess that may still fail
+  bool FAtStart = true;                         // the byte-order mark is still to be looked for
+  bool FSourceEnded = false;
+  bool FBeyondASCII = false;  // UTF-8 beyond ASCII was handed out
+  std::string FRaw;           // read, not yet decoded
+  std::string FOut;           // decoded, not yet handed out
+  size_t FOutPos = 0;
+  int64_t FPosition = 0;
+};
+
+// Takes UTF-8 and writes it to ATarget in AEncoding, after the encoding's
+// byte-order mark. Finish writes what a character cut between two writes left.
+class TsEncodingWriteStream : public TStream {
+ public:
+  TsEncodingWriteStream(TStream& ATarget, const std::string& AEncoding);
+
+  int64_t Read(void* ABuffer, int64_t ACount) override;
+  int64_t Write(const void* ABuffer, int64_t ACount) override;
+  int64_t Seek(int64_t AOffset, TSeekOrigin AOrigin) override;
+  void Finish();
+
+ private:
+  TStream& FTarget;
+  TsTextConverter FConverter;
+  std::string FPending;
+  std::string FOut;
+  int64_t FPosition = 0;
+};
 
 // ------------------------------------------------------------ reader and writer
 
 class TsCSVReader : public TsCustomSpreadReader {
  public:
   explicit TsCSVReader(TsWorkbook* AWorkbook);
+
+  // Text only: a ZIP package, a compound document or other binary data would
+  // open as garbage cells (zero bytes are text only in a UTF-16 encoding).
+  static bool CheckFileFormat(TStream& AStream);
 
   void ReadFromFile(const std::string& AFileName, const std::string& APassword,
                     TsStreamParams AParams) override;
@@ -57,7 +132,8 @@ class TsCSVReader : public TsCustomSpreadReader {
   TFormatSettings FFormatSettings;
 
  private:
-  void ParseStream(TStream& AStream, const std::string& AEncoding);
+  // Reads the fields of a UTF-8 text.
+  void ParseStream(TStream& AText);
 };
 
 class TsCSVWriter : public TsCustomSpreadWriter {
@@ -88,10 +164,6 @@ class TsCSVWriter : public TsCustomSpreadWriter {
 
  private:
   void WriteCells(TStream& AStream, TsWorksheet* AWorksheet);
-  void AppendConverted(std::string_view AText);
-
-  std::unique_ptr<TsTextConverter> FConverter;
-  std::string FConverted;
   // Set for one WriteSheet: numbers without a NumberFormat, and the last cell
   // format asked whether its numbers read as FloatToStr's text.
   bool FGeneralNumbers = false;

@@ -571,6 +571,30 @@ TEST(StreamTest, ZipSignatureKeepsPosition) {
   EXPECT_FALSE(HasZipSignature(other));
 }
 
+TEST(StreamTest, FileContentKindFromTheFirstBytes) {
+  const std::pair<std::string, TsFileContentKind> cases[] = {
+      {std::string("PK\x03\x04\0\0", 6), fckZipPackage},
+      {std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1\0\0", 10), fckCompoundFile},
+      {std::string("\xD0\xCF\x11\xE0", 4), fckText},
+      {std::string("a;b\0c", 5), fckBinary},
+      {std::string("\xFF\xFE"
+                   "a\0;\0",
+                   6),
+       fckText},
+      {std::string("\xFE\xFF\0a", 4), fckText},
+      {"plain;text\r\n", fckText},
+      {"", fckText},
+      {std::string(4096, 'x') + std::string(1, '\0'), fckText},  // only the start is looked at
+  };
+  for (const auto& [bytes, kind] : cases) {
+    TMemoryStream stream(bytes);
+    stream.SetPosition(1);
+    const int64_t position = stream.Position();
+    EXPECT_EQ(GetFileContentKind(stream), kind) << bytes.size();
+    EXPECT_EQ(stream.Position(), position);
+  }
+}
+
 TEST(SmallHelpers, EnsureOrderAndByteOrder) {
   int32_t a = 5, b = -2;
   EnsureOrder(a, b);

@@ -6,6 +6,7 @@
 
 #include "../../support/ScratchDir.h"
 #include "csv_fixture.h"
+#include "runtime/Utf8.h"
 
 namespace celvane::testing {
 namespace {
@@ -241,11 +242,14 @@ TEST_F(CsvTest, ConvertsTheTextEncoding) {
        "\x80;caf\xE9",
        {{0, 0, cctUTF8String, "\xE2\x82\xAC"}, {0, 1, cctUTF8String, "caf\xC3\xA9"}}},
       {"ISO-8859-1", "\xC3\xA9", {{0, 0, cctUTF8String, "\xC3\x83\xC2\xA9"}}},
-      // Broken UTF-8 is repaired, not stored.
+      // A byte that is no UTF-8 is read as its ISO-8859-1 character, never as "?".
       {"utf8",
        "a\xFF"
        "b",
-       {{0, 0, cctUTF8String, "a?b"}}},
+       {{0, 0, cctUTF8String,
+         "a\xC3\xBF"
+         "b"}}},
+      {"cp1252", "\x81", {{0, 0, cctUTF8String, "\xC2\x81"}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Input);
@@ -253,6 +257,142 @@ TEST_F(CsvTest, ConvertsTheTextEncoding) {
     Read(c.Input);
     ExpectCells(Sheet(), c.Cells);
   }
+}
+
+TEST_F(CsvTest, ByteOrderMarkGoesBeforeTheFirstFieldIsCut) {
+  for (const char* bom : {"\xEF\xBB\xBF", "\xFF\xFE"}) {
+    const bool utf16 = bom[0] == '\xFF';
+    std::string text = "\"a;b\";c\n\"d\"";
+    if (utf16) {
+      std::string wide;
+      for (const char c : text) wide += std::string{c, '\0'};
+      text = wide;
+    }
+    SCOPED_TRACE(utf16 ? "UTF-16" : "UTF-8");
+    Read(bom + text);
+    ExpectCells(Sheet(),
+                {{0, 0, cctUTF8String, "a;b"}, {0, 1, cctUTF8String, "c"}, {1, 0, cctUTF8String, "d"}});
+  }
+}
+
+// The guess is made from the file's start; what follows may still prove it wrong.
+TEST_F(CsvTest, TextThatIsNoUTF8FurtherOnIsReadInTheEightBitEncoding) {
+  const std::string ascii(3000, 'x');
+  struct Case {
+    const char* Name;
+    std::string Input;
+    std::vector<Expect> Cells;
+  };
+  const std::vector<Case> cases = {
+      {"ASCII, then Latin-1",
+       ascii + "\ncaf\xE9",
+       {{0, 0, cctUTF8String, ascii}, {1, 0, cctUTF8String, "caf\xC3\xA9"}}},
+      // UTF-8 read before the proof goes again as the 8-bit text it was.
+      {"UTF-8 look-alike, then Latin-1",
+       "\xC3\xA9\n" + ascii + "\ncaf\xE9",
+       {{0, 0, cctUTF8String, "\xC3\x83\xC2\xA9"},
+        {1, 0, cctUTF8String, ascii},
+        {2, 0, cctUTF8String, "caf\xC3\xA9"}}},
+      {"UTF-8 throughout",
+       ascii + "\n\xE2\x82\xAC",
+       {{0, 0, cctUTF8String, ascii}, {1, 0, cctUTF8String, "\xE2\x82\xAC"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Read(c.Input);
+    ExpectCells(Sheet(), c.Cells);
+  }
+}
+
+// Large texts are decoded piece by piece (and read on helper threads from a
+// megabyte on): characters cut between two pieces arrive whole.
+TEST_F(CsvTest, CharactersCutBetweenReadsArriveWhole) {
+  CSVParams().LineEnding = leLF;
+  std::string utf8;
+  uint32_t rows = 0;
+  for (; utf8.size() < (size_t{1} << 20) + 1000; ++rows)
+    utf8 += "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80;" + std::to_string(rows) + "\n";
+  struct Case {
+    const char* Encoding;
+    std::string Input;
+  };
+  std::u16string wide = UTF8ToUTF16(utf8);
+  std::string utf16le("\xFF\xFE");
+  for (const char16_t unit : wide)
+    utf16le += std::string{static_cast<char>(unit & 0xFF), static_cast<char>(unit >> 8)};
+  for (const Case& c : {Case{"", utf8}, Case{"", utf16le}, Case{"", "\xC3\xA9" + utf8 + "\xE9"}}) {
+    SCOPED_TRACE(c.Input.size());
+    CSVParams().Encoding = c.Encoding;
+    Read(c.Input);
+    const bool eightBit = c.Input.back() == '\xE9';
+    ASSERT_EQ(Sheet().GetCellCount(), 2 * rows + (eightBit ? 1 : 0));
+    for (const uint32_t row : {0u, 1u, rows / 2, rows - 1}) {
+      SCOPED_TRACE(row);
+      const std::string first = Sheet().ReadAsTextAt(row, 0);
+      if (eightBit)
+        EXPECT_EQ(
+            first,
+            row == 0
+                ? "\xC3\x83\xC2\xA9\xC3\x83\xC2\xA9\xC3\xA2\xC2\x82\xC2\xAC\xC3\xB0\xC2\x9F\xC2\x98\xC2\x80"
+                : "\xC3\x83\xC2\xA9\xC3\xA2\xC2\x82\xC2\xAC\xC3\xB0\xC2\x9F\xC2\x98\xC2\x80");
+      else
+        EXPECT_EQ(first, "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80");
+      EXPECT_EQ(Sheet().ReadAsTextAt(row, 1), std::to_string(row));
+    }
+  }
+}
+
+// Detection may hand any file to the CSV reader; a file that is no text must
+// not open as garbage cells, while text of every encoding still opens.
+TEST_F(CsvTest, DetectionRefusesFilesThatAreNoText) {
+  ScratchDir dir;
+  struct Case {
+    const char* Name;
+    std::string Content;
+    const char* Message;  // "" when the file opens
+  };
+  const std::vector<Case> cases = {
+      {"book.xlsx", std::string("PK\x03\x04\x14\0\0\0", 8) + "[Content_Types].xml",
+       "seems to be a ZIP package"},
+      {"book.xls", std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + std::string(1000, '\0'),
+       "seems to be a compound document"},
+      {"data.csv", std::string("a;b\r\n\0\x01\x02\x03", 9), "holds binary data"},
+      {"data.dat", "a;1\r\n", ""},
+      {"wide.txt",
+       std::string("\xFF\xFE"
+                   "a\0;\0"
+                   "1\0",
+                   8),
+       ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const std::string file = dir.File(c.Name);
+    WriteFile(file, c.Content);
+    TsWorkbook book;
+    if (*c.Message == 0) {
+      book.ReadFromFile(file, -1);
+      EXPECT_EQ(book.GetFirstWorksheet()->ReadAsTextAt(0, 0), "a");
+      EXPECT_EQ(book.GetFirstWorksheet()->ReadAsTextAt(0, 1), "1");
+      continue;
+    }
+    try {
+      book.ReadFromFile(file, -1);
+      ADD_FAILURE() << "opened";
+    } catch (const ERoDadovediradReader& e) {
+      EXPECT_EQ(std::string(e.what()).rfind("\"" + file + "\" " + c.Message, 0), 0u) << e.what();
+    }
+    EXPECT_EQ(book.GetWorksheetCount(), 0);
+  }
+  // Zero bytes are text where the parameters name a UTF-16 encoding.
+  CSVParams().Encoding = "ucs2le";
+  const std::string file = dir.File("bare.csv");
+  WriteFile(file, std::string("a\0;\0"
+                              "1\0",
+                              6));
+  TsWorkbook book;
+  book.ReadFromFile(file, -1);
+  EXPECT_EQ(book.GetFirstWorksheet()->ReadAsTextAt(0, 1), "1");
 }
 
 TEST_F(CsvTest, UnknownEncodingFailsTheRead) {

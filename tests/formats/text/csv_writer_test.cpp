@@ -102,15 +102,43 @@ TEST_F(CsvWriterTest, ConvertsEachFieldToTheTargetEncoding) {
 }
 
 TEST_F(CsvWriterTest, ByteOrderMarkIsWrittenOnceAndReadBack) {
-  FSheet->WriteText(0, 0, "\xC3\xA4");
+  FSheet->WriteText(0, 0, "\xC3\xA4;q");
   FSheet->WriteText(1, 0, "b");
   CSVParams().Encoding = "utf8bom";
   const std::string text = Write(FOut);
-  EXPECT_EQ(text, "\xEF\xBB\xBF\xC3\xA4\nb\n");
+  EXPECT_EQ(text, "\xEF\xBB\xBF\"\xC3\xA4;q\"\nb\n");
   Read(text);
-  EXPECT_EQ(Sheet().ReadAsTextAt(0, 0), "\xC3\xA4");
+  EXPECT_EQ(Sheet().ReadAsTextAt(0, 0), "\xC3\xA4;q");
   EXPECT_EQ(Sheet().ReadAsTextAt(1, 0), "b");
   EXPECT_EQ(Sheet().GetCellCount(), 2u);
+}
+
+// Delimiters, quotes and line ends are characters of the text like any other.
+TEST_F(CsvWriterTest, UTF16IsWrittenWholeAfterItsByteOrderMark) {
+  FSheet->WriteText(0, 0, "caf\xC3\xA9;x");
+  FSheet->WriteNumber(0, 1, 1.5);
+  FSheet->WriteText(1, 0, "\xF0\x9F\x98\x80");
+  CSVParams().LineEnding = leCRLF;
+  const std::u16string expected = u"\xFEFF\"caf\u00E9;x\";1.5\r\n\U0001F600;\r\n";
+  for (const bool little : {true, false}) {
+    SCOPED_TRACE(little ? "ucs2le" : "ucs2be");
+    CSVParams().Encoding = little ? "ucs2le" : "ucs2be";
+    std::string bytes;
+    for (const char16_t unit : expected) {
+      const char low = static_cast<char>(unit & 0xFF);
+      const char high = static_cast<char>(unit >> 8);
+      bytes += little ? std::string{low, high} : std::string{high, low};
+    }
+    const std::string text = Write(FOut);
+    EXPECT_EQ(text, bytes);
+
+    CSVParams().Encoding = "";
+    Read(text);
+    EXPECT_EQ(Sheet().GetCellCount(), 3u);
+    EXPECT_EQ(Sheet().ReadAsTextAt(0, 0), "caf\xC3\xA9;x");
+    EXPECT_EQ(Sheet().FindCell(0, 1)->NumberValue, 1.5);
+    EXPECT_EQ(Sheet().ReadAsTextAt(1, 0), "\xF0\x9F\x98\x80");
+  }
 }
 
 TEST_F(CsvWriterTest, SheetBeyondTheLimitsIsLoggedAndWrittenWhole) {
