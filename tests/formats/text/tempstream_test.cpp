@@ -39,12 +39,12 @@ TsBasicWorkbook& WorkbookWith(TsBasicWorkbook& AWorkbook, TsWorkbookOptions AOpt
 
 TEST_F(TempStreamTest, FileStreamWinsAndIsRemovedWhenDestroyed) {
   TsBasicWorkbook book;
-  TTempStream stream = CreateTempStream(WorkbookWith(book, {boFileStream, boBufStream}), "fpsSH1");
+  TTempStream stream = CreateTempStream(WorkbookWith(book, {boFileStream, boBufStream}), "qcSheet1");
   auto* file = dynamic_cast<TFileStream*>(stream.get());
   ASSERT_NE(file, nullptr);
   const std::vector<std::string> entries = FDir.Entries();
   ASSERT_EQ(entries.size(), 1u);
-  EXPECT_EQ(entries[0].rfind("fpsSH1", 0), 0u) << entries[0];
+  EXPECT_EQ(entries[0].rfind("qcSheet1", 0), 0u) << entries[0];
   struct stat info;
   ASSERT_EQ(stat(file->FileName().c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0600u);
@@ -73,7 +73,7 @@ TEST_F(TempStreamTest, StreamsAliveTogetherNeverShareAFile) {
 
 TEST_F(TempStreamTest, BufferedStreamSpillsOnlyWhenItOutgrowsItsBuffer) {
   TsBasicWorkbook book;
-  TTempStream stream = CreateTempStream(WorkbookWith(book, {boBufStream}), "fpsSST");
+  TTempStream stream = CreateTempStream(WorkbookWith(book, {boBufStream}), "qcStrings");
   auto* buffered = dynamic_cast<TBufStream*>(stream.get());
   ASSERT_NE(buffered, nullptr);
   EXPECT_FALSE(buffered->KeepFile());
@@ -89,7 +89,7 @@ TEST_F(TempStreamTest, BufferedStreamSpillsOnlyWhenItOutgrowsItsBuffer) {
 
 TEST_F(TempStreamTest, DefaultIsAMemoryStream) {
   TsBasicWorkbook book;
-  TTempStream stream = CreateTempStream(WorkbookWith(book, {boAutoCalc}), "fpsCT");
+  TTempStream stream = CreateTempStream(WorkbookWith(book, {boAutoCalc}), "qcTypes");
   EXPECT_NE(dynamic_cast<TMemoryStream*>(stream.get()), nullptr);
   stream->WriteString(std::string(2000000, 'z'));
   EXPECT_TRUE(FDir.Entries().empty());
