@@ -1,5 +1,6 @@
 // Identifier nodes: defined names (variables) and function calls, whose
 // arguments are all evaluated before the callback is called.
+#include <cmath>
 #include <cstring>
 
 #include "formula/dozExprNodes.h"
@@ -129,6 +130,12 @@ void TsFunctionExprNode::Evaluate(TsExpressionResult& AResult) {
   }
   CallFunction(AResult);
   AResult.Parser = FParser;
+  // A number beyond the double range (or an undefined one) is #NUM!, as an operator's would be.
+  if ((AResult.ResultType == rtFloat && !std::isfinite(AResult.FloatValue)) ||
+      (AResult.ResultType == rtDateTime && !std::isfinite(AResult.DateTimeValue))) {
+    AResult.ResultType = rtError;
+    AResult.ErrorValue = errOverflow;
+  }
 }
 
 PRPNItem TsFunctionExprNode::AsRPN(PRPNItem ANext) {

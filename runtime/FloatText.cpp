@@ -434,6 +434,59 @@ std::string FloatToStrF(double AValue, TFloatFormat AFormat, int APrecision, int
 
 namespace {
 
+double DecimalToDouble(const TDecimal& ADecimal) {
+  if (ADecimal.IsZero()) return 0;
+  char text[40];
+  char* p = text;
+  if (ADecimal.Negative) *p++ = '-';
+  *p++ = ADecimal.Digits[0];
+  *p++ = '.';
+  for (int i = 1; i < ADecimal.Count; ++i) *p++ = ADecimal.Digits[i];
+  *p++ = '0';
+  *p++ = 'e';
+  p = std::to_chars(p, text + sizeof(text), ADecimal.Exponent).ptr;
+  double value = 0;
+  std::from_chars(text, p, value);
+  return value;
+}
+
+}  // namespace
+
+double RoundDecimal(double AValue, int ADecimals, TDecimalRounding AMode) {
+  constexpr int kDisplayDigits = 15;
+  if (!std::isfinite(AValue) || AValue == 0) return AValue == 0 ? 0 : AValue;
+  TDecimal D = floatdecimal::ToDecimal(AValue, kDisplayDigits);
+  // How many of the digits stay.
+  const int64_t kept = int64_t{D.Exponent} + 1 + ADecimals;
+  if (kept >= kDisplayDigits) return AValue;
+  const int cut = static_cast<int>(std::max<int64_t>(kept, -1));
+  if (cut < D.Count) {
+    switch (AMode) {
+      case drHalfAwayFromZero:
+        floatdecimal::RoundSignificant(D, cut);
+        break;
+      case drTowardZero:
+        if (cut >= 0) D.Digits[cut] = '0';
+        floatdecimal::RoundSignificant(D, cut);
+        break;
+      case drAwayFromZero:
+        if (cut >= 0) {
+          D.Digits[cut] = '9';
+          floatdecimal::RoundSignificant(D, cut);
+        } else {
+          // Every digit lies behind the position: one unit of it.
+          D.Digits[0] = '1';
+          D.Count = 1;
+          D.Exponent = -ADecimals;
+        }
+        break;
+    }
+  }
+  return DecimalToDouble(D);
+}
+
+namespace {
+
 // Up to 15 digits and a power of ten up to 22 are both exact in a double, so
 // one multiplication or division rounds correctly: most texts need no more.
 constexpr size_t kExactDigits = 15;

@@ -38,6 +38,13 @@ std::string FloatToStrF(double AValue, TFloatFormat AFormat, int APrecision, int
 std::string FormatFloat(std::string_view APattern, double AValue,
                         const TFormatSettings& ASettings = DefaultFormatSettings());
 
+enum TDecimalRounding : uint8_t { drHalfAwayFromZero, drAwayFromZero, drTowardZero };
+// AValue rounded at ADecimals decimals (a negative count rounds to tens,
+// hundreds, ...) as the number display reads it: from its shortest text at 15
+// significant digits, so that 1.005 rounds to 1.01 and 0.1 + 0.2 to 0.3. A
+// position beyond those digits leaves the value as it is; no -0 comes back.
+double RoundDecimal(double AValue, int ADecimals, TDecimalRounding AMode);
+
 // Strict conversions: optional blanks around, optional sign, digits with at most
 // one decimal separator (ASettings.DecimalSeparator), optional exponent. No
 // thousands separators. Nothing is read from the process locale.

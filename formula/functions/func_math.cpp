@@ -8,12 +8,11 @@
 #include "formula/dozFunc.h"
 #include "formula/functions/func_args.h"
 #include "model/dozUtils.h"
+#include "runtime/FloatText.h"
 
 namespace celvane {
 
 namespace {
-
-constexpr double kTwoPow52 = 4503599627370496.0;
 
 const TsExpressionResult& Arg(const TsExprParameterArray& AArgs, size_t AIndex) {
   static const TsExpressionResult missing = [] {
@@ -59,18 +58,20 @@ bool IsPlainNumberKind(const TsExpressionResult& AArg) {
   }
 }
 
-// A whole double as an integer result; #NUM! outside the 64-bit range.
+// A whole double as an integer result where 64 bits hold it exactly; beyond
+// that every double is whole already and stays the floating value.
 TsExpressionResult WholeResult(double AValue) {
   int64_t n;
-  return FloatToInt64(AValue, n) ? Int64Result(n) : ErrorResult(errOverflow);
+  return FloatToInt64(AValue, n) ? Int64Result(n) : NumberResult(AValue);
 }
 
-// x = q * AStep with q rounded by ARound, done in 64 bits so that large values
-// keep their digits and a quotient beyond that range is #NUM!, not a wrapped value.
+// x = q * AStep with q rounded by ARound, done in 64 bits where they hold q,
+// so that large values keep their digits; a larger q is whole as it stands.
 template <typename R>
 TsExpressionResult StepMultiple(double x, double AStep, R ARound) {
+  const double rounded = ARound(x / AStep);
   int64_t q;
-  if (!FloatToInt64(ARound(x / AStep), q)) return ErrorResult(errOverflow);
+  if (!FloatToInt64(rounded, q)) return NumberResult(rounded * AStep);
   return NumberResult(static_cast<double>(q) * AStep);
 }
 
@@ -103,52 +104,20 @@ double Power(double x, double y) {
   return std::isfinite(r) ? r : NaN;
 }
 
-// The digit count of ROUND, ROUNDDOWN and ROUNDUP and 10 to its magnitude.
-// Counts beyond +-127 give #NUM! (no double has that many digits to round).
-bool DigitCount(const TsExprParameterArray& AArgs, TsExpressionResult& AResult, int& ADigits, double& APower,
-                double& AValue) {
-  if (ArgsHaveError(AArgs, AResult)) return false;
+// ROUND, ROUNDDOWN and ROUNDUP: the value rounded at the digit count (beyond
+// +-127 #NUM!: no double has that many digits to round) as the number display
+// reads it, so that ROUND(1.005,2) is 1.01 as the cell shows 1.005.
+void RoundFunc(TsExpressionResult& AResult, const TsExprParameterArray& AArgs, TDecimalRounding AMode) {
+  if (ArgsHaveError(AArgs, AResult)) return;
   const double d = ArgToFloat(Arg(AArgs, 1));
-  if (std::isnan(d)) {
+  const double x = ArgToFloat(Arg(AArgs, 0));
+  if (std::isnan(d) || std::isnan(x)) {
     AResult = ErrorResult(errWrongType);
-    return false;
-  }
-  if (!(d > -127.5 && d < 127.5)) {
+  } else if (!(d > -127.5 && d < 127.5)) {
     AResult = ErrorResult(errOverflow);
-    return false;
+  } else {
+    AResult = NumberResult(RoundDecimal(x, static_cast<int>(RoundToInt(d)), AMode));
   }
-  ADigits = static_cast<int>(RoundToInt(d));
-  APower = 1;
-  for (int i = 0; i < std::abs(ADigits); ++i) APower *= 10;
-  AValue = ArgToFloat(Arg(AArgs, 0));
-  if (std::isnan(AValue)) {
-    AResult = ErrorResult(errWrongType);
-    return false;
-  }
-  return true;
-}
-
-// ROUNDDOWN (AUp false) and ROUNDUP: the whole steps of |x|, nudged by a
-// tolerance so that a product a hair off a step counts as on it. The tolerance
-// is 1e-12 in x's units, but never more than a millionth of a step (or the
-// product's own rounding error where that is larger): with a dozen digits and
-// more a fixed 1e-12 would exceed the step and move every value.
-void RoundTowards(TsExpressionResult& AResult, const TsExprParameterArray& AArgs, bool AUp) {
-  int digits;
-  double power, x;
-  if (!DigitCount(AArgs, AResult, digits, power, x)) return;
-  const double a = digits >= 0 ? std::fabs(x) * power : std::fabs(x) / power;
-  if (!(a < kTwoPow52)) {
-    AResult = NumberResult(x);
-    return;
-  }
-  double w = std::trunc(a);
-  const double f = a - w;
-  const double specTol = digits >= 0 ? 1e-12 * power : 1e-12 / power;
-  const double tol = std::min(specTol, std::max(1e-6, 16 * std::numeric_limits<double>::epsilon() * a));
-  if (AUp ? f >= tol : 1 - f < tol) w += 1;
-  const double r = digits >= 0 ? w / power : w * power;
-  AResult = NumberResult(x < 0 ? -r : r);
 }
 
 }  // namespace
@@ -266,7 +235,7 @@ void FuncINT(TsExpressionResult& AResult, const TsExprParameterArray& AArgs) {
   // Written as a floating-point value although the result letter is I.
   UnaryFunc(AResult, AArgs, [](double x) {
     int64_t n;
-    return FloatToInt64(std::floor(x), n) ? FloatResult(static_cast<double>(n)) : ErrorResult(errOverflow);
+    return FloatToInt64(std::floor(x), n) ? FloatResult(static_cast<double>(n)) : NumberResult(std::floor(x));
   });
 }
 
@@ -342,9 +311,11 @@ void FuncODD(TsExpressionResult& AResult, const TsExprParameterArray& AArgs) {
     return;
   }
   UnaryFunc(AResult, AArgs, [](double x) {
+    const double away = x >= 0 ? std::ceil(x) : std::floor(x);
     int64_t n;
-    if (!FloatToInt64(x >= 0 ? std::ceil(x) : std::floor(x), n)) return ErrorResult(errOverflow);
-    if (n % 2 == 0 && __builtin_add_overflow(n, x >= 0 ? 1 : -1, &n)) return ErrorResult(errOverflow);
+    // Beyond 64 bits no double is odd, and the next odd number rounds back to it.
+    if (!FloatToInt64(away, n) || (n % 2 == 0 && __builtin_add_overflow(n, x >= 0 ? 1 : -1, &n)))
+      return NumberResult(away);
     return Int64Result(n);
   });
 }
@@ -376,25 +347,15 @@ void FuncRAND(TsExpressionResult& AResult, const TsExprParameterArray&) {
 }
 
 void FuncROUND(TsExpressionResult& AResult, const TsExprParameterArray& AArgs) {
-  int digits;
-  double power, x;
-  if (!DigitCount(AArgs, AResult, digits, power, x)) return;
-  const double q = digits >= 0 ? x * power : x / power;
-  // Beyond 2^52 steps a double has no fraction of a step left to round.
-  if (!(std::fabs(q) < kTwoPow52)) {
-    AResult = NumberResult(x);
-    return;
-  }
-  const auto n = static_cast<double>(RoundToInt(q));
-  AResult = NumberResult(digits >= 0 ? n / power : n * power);
+  RoundFunc(AResult, AArgs, drHalfAwayFromZero);
 }
 
 void FuncROUNDDOWN(TsExpressionResult& AResult, const TsExprParameterArray& AArgs) {
-  RoundTowards(AResult, AArgs, false);
+  RoundFunc(AResult, AArgs, drTowardZero);
 }
 
 void FuncROUNDUP(TsExpressionResult& AResult, const TsExprParameterArray& AArgs) {
-  RoundTowards(AResult, AArgs, true);
+  RoundFunc(AResult, AArgs, drAwayFromZero);
 }
 
 void FuncSIGN(TsExpressionResult& AResult, const TsExprParameterArray& AArgs) {

@@ -133,13 +133,46 @@ bool StreamNumbers(const TsExprParameterArray& AArgs, TsExpressionResult& AResul
   return false;
 }
 
-double Mean(const TsExprFloatArray& AData) {
-  return Sum(AData) / static_cast<double>(AData.size());
+// A power of two at least half the largest magnitude AValue gives, so that
+// dividing by it is exact and leaves every term at most 2 (the power above
+// the largest double would itself overflow).
+template <typename TValue>
+double PowerOfTwoAbove(const TsExprFloatArray& AData, const TValue& AValue) {
+  double largest = 0;
+  for (double x : AData) largest = std::max(largest, std::fabs(AValue(x)));
+  if (!std::isfinite(largest)) return 1;
+  int exponent = 0;
+  std::frexp(largest, &exponent);
+  return std::ldexp(1.0, exponent - 1);
 }
 
-double SquaredDeviations(const TsExprFloatArray& AData) {
+double Mean(const TsExprFloatArray& AData) {
+  const double n = static_cast<double>(AData.size());
+  const double mean = Sum(AData) / n;
+  if (std::isfinite(mean)) return mean;
+  // The sum overflowed; the mean of scaled numbers does not, and the mean itself always fits.
+  const double scale = PowerOfTwoAbove(AData, [](double x) { return x; });
+  return PairwiseSum(AData.data(), AData.size(), [scale](double x) { return x / scale; }) / n * scale;
+}
+
+// The mean of the squared deviations over ADivisor numbers: as a square
+// (AVariance) or its root. Squares that overflow on the way are taken of
+// scaled deviations, so a root that fits a double is found.
+double MeanSquaredDeviation(const TsExprFloatArray& AData, double ADivisor, bool ASquareRoot) {
   const double mean = Mean(AData);
-  return PairwiseSum(AData.data(), AData.size(), [mean](double x) { return (x - mean) * (x - mean); });
+  const auto deviation = [mean](double x) { return x - mean; };
+  const double variance =
+      PairwiseSum(AData.data(), AData.size(), [mean](double x) { return (x - mean) * (x - mean); }) /
+      ADivisor;
+  if (std::isfinite(variance)) return ASquareRoot ? std::sqrt(variance) : variance;
+  const double scale = PowerOfTwoAbove(AData, deviation);
+  const double scaled = PairwiseSum(AData.data(), AData.size(),
+                                    [mean, scale](double x) {
+                                      const double d = (x - mean) / scale;
+                                      return d * d;
+                                    }) /
+                        ADivisor;
+  return ASquareRoot ? std::sqrt(scaled) * scale : scaled * scale * scale;
 }
 
 // The numbers of the arguments, stopping at the first error; on False AResult
@@ -169,8 +202,8 @@ void Variance(TsExpressionResult& AResult, const TsExprParameterArray& AArgs, bo
     AResult = ErrorResult(errDivideByZero);
     return;
   }
-  const double variance = SquaredDeviations(data) / static_cast<double>(data.size() - (ASample ? 1 : 0));
-  AResult = FloatResult(ASquareRoot ? std::sqrt(variance) : variance);
+  AResult = FloatResult(
+      MeanSquaredDeviation(data, static_cast<double>(data.size() - (ASample ? 1 : 0)), ASquareRoot));
 }
 
 // The largest (AMax) or smallest number; 0 without numbers.
@@ -258,7 +291,15 @@ void FuncAVERAGE(TsExpressionResult& AResult, const TsExprParameterArray& AArgs)
     AResult = ErrorResult(errDivideByZero);
     return;
   }
-  AResult = FloatResult(numbers.Sum() / static_cast<double>(count));
+  const double mean = numbers.Sum() / static_cast<double>(count);
+  if (std::isfinite(mean) || count == 0) {
+    AResult = FloatResult(mean);
+    return;
+  }
+  // The sum overflowed: the numbers again, as one array, for the mean without overflow.
+  TsNumberScratch scratch;
+  TsExprFloatArray& data = scratch.Data();
+  if (CollectNumbers(AArgs, AResult, data)) AResult = FloatResult(Mean(data));
 }
 
 void FuncAVERAGEIF(TsExpressionResult& AResult, const TsExprParameterArray& AArgs) {

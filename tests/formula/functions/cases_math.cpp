@@ -66,7 +66,7 @@ const bool registered = RegisterFormulaCases({
 
         // Exponentials and logarithms.
         {"EXP(1)", "2.718281828459045"},
-        {"EXP(710)", "inf"},
+        {"EXP(710)", "#NUM!"},
         {"EXP(-710)", "0"},
         {"LN(1)", "0"},
         {"LN(0)", "#NUM!"},
@@ -152,10 +152,12 @@ const bool registered = RegisterFormulaCases({
         {"MOD(7.9,2)", "1"},
         {"MOD(\"8\",3)", "2"},
 
-        // Beyond 32 bits: exact values, and #NUM! where even 64 bits end.
+        // Beyond 32 bits exact values; beyond 64 bits every double is whole and stays as it is.
         {"INT(5000000000)", "5000000000"},
         {"INT(-5000000000.5)", "-5000000001"},
-        {"INT(1E19)", "#NUM!"},
+        {"INT(1E19)", "1E19"},
+        {"INT(1E20)", "1E20"},
+        {"INT(-1E20)", "-1E20"},
         {"MOD(3000000000,7)", "4"},
         {"MOD(-3000000000,7)", "-4"},
         {"MOD(\"3000000000\",7)", "4"},
@@ -163,12 +165,18 @@ const bool registered = RegisterFormulaCases({
         {"MOD(\"99999999999999999999\",7)", "#NUM!"},
         {"CEILING(5000000000.5,1)", "5000000001"},
         {"CEILING(1E300,1E-300)", "#NUM!"},
+        {"CEILING(1E20,1)", "1E20"},
+        {"CEILING(-1E20,-3)", "-1E20"},
         {"FLOOR(5000000001,2)", "5000000000"},
         {"FLOOR(1E300,1E-300)", "#NUM!"},
+        {"FLOOR(-1E20,1)", "-1E20"},
         {"EVEN(5000000001)", "5000000002"},
-        {"EVEN(1E19)", "#NUM!"},
+        {"EVEN(1E19)", "1E19"},
+        {"EVEN(-1E20)", "-1E20"},
         {"ODD(5000000000)", "5000000001"},
-        {"ODD(-1E19)", "#NUM!"},
+        {"ODD(-1E19)", "-1E19"},
+        {"ODD(1E20)", "1E20"},
+        {"ODD(9223372036854775807)", "9223372036854775808"},
         {"FACT(4294967301)", "#NUM!"},
 
         // Rounding.
@@ -187,9 +195,23 @@ const bool registered = RegisterFormulaCases({
         {"ROUNDDOWN(1.5,13)", "1.5"},
         {"ROUNDUP(2.01,0)", "3"},
         {"ROUNDUP(-2.01,0)", "-3"},
-        {"ROUNDUP(2.0000000000001,0)", "2"},
+        {"ROUNDUP(2.0000000000001,0)", "3"},
         {"ROUNDUP(1234.1,-2)", "1300"},
         {"ROUNDUP(1.00000000000001,13)", "1.0000000000001"},
+        // The value is rounded as its text reads, not as its binary expansion.
+        {"ROUND(1.005,2)", "1.01"},
+        {"ROUND(-1.005,2)", "-1.01"},
+        {"ROUND(2.675,2)", "2.68"},
+        {"ROUND(1.0049999999999,2)", "1"},
+        {"ROUND(0.1+0.2,1)", "0.3"},
+        {"ROUNDUP(0.1+0.2,1)", "0.3"},
+        {"ROUNDDOWN(0.7-0.1,1)", "0.6"},
+        {"ROUNDUP(0.000001,2)", "0.01"},
+        {"ROUNDUP(-0.000001,-1)", "-10"},
+        {"ROUNDDOWN(-0.4,0)", "0"},
+        {"ROUND(0.4,0)", "0"},
+        {"ROUND(5.5,-1)", "10"},
+        {"ROUND(123456789012345678,-2)", "123456789012345678"},
     },
 });
 

@@ -82,6 +82,18 @@ const bool registered = RegisterFormulaCases({
         {"STDEVP(2,4)", "1"},
         {"VAR(C1:C3,1)", "#DIV/0!"},
 
+        // A result beyond the double range is #NUM!; one that fits is found without overflowing on the way.
+        {"SUM(1E308,1E308)", "#NUM!"},
+        {"PRODUCT(1E200,1E200)", "#NUM!"},
+        {"SUMSQ(1E200)", "#NUM!"},
+        {"VAR(1E200,-1E200)", "#NUM!"},
+        {"VARP(1E154,-1E154)", "1E308"},
+        {"STDEV(1E200,-1E200)", "1.4142135623730951E200"},
+        {"STDEVP(1E300,-1E300,1E300,-1E300)", "1E300"},
+        {"AVERAGE(1E308,1E308)", "1E308"},
+        {"AVERAGE(1.7E308,1.7E308,-1E308)", "8E307"},
+        {"AVEDEV(1E308,1.5E308)", "2.5E307"},
+
         // COUNT skips what is no number, errors too.
         {"COUNT(C1:C3)", "1"},
         {"COUNT(A1:A3)", "2"},
