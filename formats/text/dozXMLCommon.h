@@ -102,19 +102,24 @@ bool EvalLengthStr(std::string_view AText, double& AValue, bool& AIsPercent);
 
 // -------------------------------------------------------------------- ZIP
 
-// A ZIP package is hostile input: these bound what one entry and the whole
-// package may unpack to, and how much an entry larger than the grace size may
-// be compressed, so that a small file cannot expand into an enormous part.
-constexpr int64_t kMaxZipEntrySize = int64_t(1) << 30;
-constexpr int64_t kMaxZipPackageSize = int64_t(4) << 30;
-constexpr int64_t kMaxZipCompressionRatio = 100;
-constexpr int64_t kZipRatioGraceSize = 65536;
+// A ZIP package is hostile input, so what it may unpack to is bounded: the
+// whole package by a budget of uncompressed bytes, one entry by the size of a
+// part larger than any workbook a reader takes, and an entry of RatioCheckSize
+// or more by how much it may be compressed. Real parts stay well below that
+// ratio (a sheet of identical rows compresses about 400 to 1, deflate cannot
+// do much better than 1000 to 1); smaller entries may be compressed freely.
+struct TsZipLimits {
+  int64_t MaxPackageSize = int64_t(8) << 30;
+  int64_t MaxEntrySize = int64_t(4) << 30;
+  int64_t RatioCheckSize = int64_t(256) << 20;
+  int64_t MaxCompressionRatio = 1000;
+};
 
 // Extracts named entries of the archive in InputStream into a caller's stream.
 // Names are compared without regard to letter case, so a package with two
 // entries whose names differ only in case is refused. Neither stream is owned.
-// Broken archives and the limits above raise ERoDadovediradReader; an error of
-// the archive stream itself propagates.
+// Broken archives and the limits above raise ERoDadovediradReader, with a
+// message that names the limit; an error of the archive stream itself propagates.
 class TStreamUnzipper {
  public:
   explicit TStreamUnzipper(TStream& AInputStream);
@@ -128,6 +133,7 @@ class TStreamUnzipper {
   TStream* InputStream = nullptr;
   TStream* OutputStream = nullptr;
   bool Found = false;
+  TsZipLimits Limits;
 
  private:
   friend struct TZipStreamSource;

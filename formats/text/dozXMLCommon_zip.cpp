@@ -100,7 +100,7 @@ struct TZipEntry {
 
 // Checks the whole central directory: the package's declared size and the
 // uniqueness of names regardless of case. Returns the entries sorted by folded name.
-std::vector<TZipEntry> ScanDirectory(zip_t* AArchive) {
+std::vector<TZipEntry> ScanDirectory(zip_t* AArchive, const TsZipLimits& ALimits) {
   const zip_int64_t count = zip_get_num_entries(AArchive, 0);
   std::vector<TZipEntry> entries;
   entries.reserve(static_cast<size_t>(std::max<zip_int64_t>(count, 0)));
@@ -111,10 +111,13 @@ std::vector<TZipEntry> ScanDirectory(zip_t* AArchive) {
       RaiseZipError(zip_strerror(AArchive));
     if (!(st.valid & ZIP_STAT_NAME) || !st.name) RaiseZipError("an entry has no name");
     if (st.valid & ZIP_STAT_SIZE) {
-      total += static_cast<int64_t>(std::min<zip_uint64_t>(st.size, kMaxZipPackageSize + 1));
-      if (total > kMaxZipPackageSize)
+      total += static_cast<int64_t>(
+          std::min<zip_uint64_t>(st.size, static_cast<zip_uint64_t>(ALimits.MaxPackageSize) + 1));
+      if (total > ALimits.MaxPackageSize)
         throw ERoDadovediradReader(
-            Format("The ZIP package unpacks to more than %d bytes.", kMaxZipPackageSize));
+            Format("The ZIP package unpacks to more than %d bytes in all, more than a workbook can hold; it "
+                   "is refused.",
+                   ALimits.MaxPackageSize));
     }
     entries.push_back({UTF8LowerCase(st.name), static_cast<zip_uint64_t>(i)});
   }
@@ -130,15 +133,18 @@ std::vector<TZipEntry> ScanDirectory(zip_t* AArchive) {
   return entries;
 }
 
-void ExtractEntry(zip_t* AArchive, zip_uint64_t AIndex, int64_t AArchiveSize, TStream& ADest) {
+void ExtractEntry(zip_t* AArchive, zip_uint64_t AIndex, int64_t AArchiveSize, const TsZipLimits& ALimits,
+                  TStream& ADest) {
   zip_stat_t st;
   if (zip_stat_index(AArchive, AIndex, 0, &st) != 0) RaiseZipError(zip_strerror(AArchive));
   const std::string name = st.name;
   if (!(st.valid & ZIP_STAT_SIZE) || !(st.valid & ZIP_STAT_COMP_SIZE))
     RaiseZipError(Format("the size of entry \"%s\" is unknown", name));
-  if (st.size > static_cast<zip_uint64_t>(kMaxZipEntrySize))
+  if (st.size > static_cast<zip_uint64_t>(ALimits.MaxEntrySize))
     throw ERoDadovediradReader(
-        Format("ZIP entry \"%s\" unpacks to more than %d bytes.", name, kMaxZipEntrySize));
+        Format("ZIP entry \"%s\" unpacks to more than %d bytes, more than a workbook can hold; the package "
+               "is refused.",
+               name, ALimits.MaxEntrySize));
   const int64_t declared = static_cast<int64_t>(st.size);
   // A compressed size beyond the archive is a lie that would excuse any ratio.
   const int64_t packed = std::max<int64_t>(1, std::min<int64_t>(AArchiveSize, st.comp_size));
@@ -154,10 +160,11 @@ void ExtractEntry(zip_t* AArchive, zip_uint64_t AIndex, int64_t AArchiveSize, TS
     total += read;
     if (total > declared)
       throw ERoDadovediradReader(Format("ZIP entry \"%s\" holds more data than its header declares.", name));
-    if (total > kZipRatioGraceSize && total > kMaxZipCompressionRatio * packed)
+    if (total >= ALimits.RatioCheckSize && total / ALimits.MaxCompressionRatio > packed)
       throw ERoDadovediradReader(
-          Format("ZIP entry \"%s\" is compressed more than %d to 1; the package is refused.", name,
-                 kMaxZipCompressionRatio));
+          Format("ZIP entry \"%s\" unpacks to %d bytes or more and is compressed more than %d to 1, as "
+                 "only a ZIP bomb is; the package is refused.",
+                 name, ALimits.RatioCheckSize, ALimits.MaxCompressionRatio));
     ADest.WriteBuffer(buffer.data(), read);
   }
   if (total != declared) RaiseZipError(Format("entry \"%s\" is shorter than its header declares", name));
@@ -205,14 +212,14 @@ bool TStreamUnzipper::UnzipFile(const std::string& AFileName, TStream& ADest) {
   zip_error_fini(&error);
 
   try {
-    const std::vector<TZipEntry> entries = ScanDirectory(archive.get());
+    const std::vector<TZipEntry> entries = ScanDirectory(archive.get(), Limits);
     const std::string folded = UTF8LowerCase(AFileName);
     const auto it =
         std::lower_bound(entries.begin(), entries.end(), folded,
                          [](const TZipEntry& A, const std::string& B) { return A.FoldedName < B; });
     if (it != entries.end() && it->FoldedName == folded) {
       Found = true;
-      ExtractEntry(archive.get(), it->Index, source.Size, *OutputStream);
+      ExtractEntry(archive.get(), it->Index, source.Size, Limits, *OutputStream);
     }
   } catch (...) {
     archive.reset();

@@ -111,27 +111,75 @@ TEST(UnzipToStream, NamesThatDifferOnlyInCaseMakeThePackageInvalid) {
   ExpectRefused(twice, "dup_1.xml", "differ only in letter case");
 }
 
-TEST(UnzipToStream, HighlyCompressedEntryIsRefused) {
-  // A megabyte of zeros deflates about a thousand to one.
-  const std::string bomb = MakeZip({{"xl/worksheets/sheet1.xml", std::string(1 << 20, '\0')}});
-  ExpectRefused(bomb, "xl/worksheets/sheet1.xml", "compressed more than 100 to 1");
-  // Small entries may be compressed freely.
-  TMemoryStream zip(MakeZip({{"small.xml", std::string(60000, ' ')}}));
+// Identical rows compress about 400 to 1; such a sheet is a workbook, not a bomb.
+TEST(UnzipToStream, RepetitiveSheetOpensWhateverItsRatio) {
+  std::string rows;
+  while (rows.size() < (size_t{4} << 20)) rows += "<row><c><v>1</v></c></row>";
+  const std::string zip = MakeZip({{"xl/worksheets/sheet1.xml", rows}});
+  ASSERT_GT(rows.size() / zip.size(), 300u);
+  TMemoryStream stream(zip);
   TMemoryStream dest;
-  EXPECT_TRUE(UnzipToStream(zip, "small.xml", dest));
-  EXPECT_EQ(dest.Size(), 60000);
+  ASSERT_TRUE(UnzipToStream(stream, "xl/worksheets/sheet1.xml", dest));
+  EXPECT_EQ(dest.DataString(), rows);
 }
 
-TEST(UnzipToStream, DeclaredSizesAboveTheCapsAreRefusedBeforeUnpacking) {
-  std::string big = MakeZip({{"xl/big.xml", "<a/>"}});
-  PatchDeclaredSizes(big, 0x7FFFFFFF);
-  ExpectRefused(big, "xl/big.xml", "unpacks to more than 1073741824 bytes");
+// Each limit is hit with limits small enough for a test, and the message says which.
+TEST(StreamUnzipper, EachLimitIsNamedWhenHit) {
+  const std::string zeros(size_t{2} << 20, '\0');
+  struct Case {
+    const char* Name;
+    TsZipLimits Limits;
+    std::string Zip;
+    const char* Message;  // "" when the entry opens
+  };
+  const auto limits = [](int64_t APackage, int64_t AEntry, int64_t ARatioCheck) {
+    TsZipLimits result;
+    result.MaxPackageSize = APackage;
+    result.MaxEntrySize = AEntry;
+    result.RatioCheckSize = ARatioCheck;
+    return result;
+  };
+  const int64_t big = int64_t{1} << 30;
+  const std::vector<Case> cases = {
+      {"package", limits(10000, big, big),
+       MakeZip({{"a.xml", std::string(6000, 'a')}, {"b.xml", std::string(6000, 'b')}}),
+       "The ZIP package unpacks to more than 10000 bytes in all"},
+      {"entry", limits(big, 5000, big), MakeZip({{"a.xml", std::string(6000, 'a')}}),
+       "ZIP entry \"a.xml\" unpacks to more than 5000 bytes"},
+      {"ratio", limits(big, big, int64_t{1} << 20), MakeZip({{"a.xml", zeros}}),
+       "ZIP entry \"a.xml\" unpacks to 1048576 bytes or more and is compressed more than 1000 to 1"},
+      {"ratio of a smaller entry", limits(big, big, int64_t{4} << 20), MakeZip({{"a.xml", zeros}}), ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TMemoryStream zip(c.Zip);
+    TMemoryStream dest;
+    TStreamUnzipper unzipper(zip);
+    unzipper.Limits = c.Limits;
+    if (*c.Message == 0) {
+      EXPECT_TRUE(unzipper.UnzipFile("a.xml", dest));
+      continue;
+    }
+    try {
+      unzipper.UnzipFile("a.xml", dest);
+      ADD_FAILURE() << "no exception";
+    } catch (const ERoDadovediradReader& e) {
+      EXPECT_NE(std::string(e.what()).find(c.Message), std::string::npos) << e.what();
+    }
+    // Sizes the directory declares are refused before anything is unpacked.
+    if (std::string_view(c.Name) != "ratio") {
+      EXPECT_EQ(dest.Size(), 0);
+    }
+  }
+}
 
+// What the directory declares counts against the limits before anything is unpacked.
+TEST(UnzipToStream, DeclaredSizesAboveTheDefaultsAreRefused) {
   std::vector<testing::TZipFixtureEntry> parts;
-  for (int i = 0; i < 5; ++i) parts.push_back({"part" + std::to_string(i) + ".xml", "<a/>"});
+  for (int i = 0; i < 3; ++i) parts.push_back({"part" + std::to_string(i) + ".xml", "<a/>"});
   std::string package = MakeZip(parts);
-  PatchDeclaredSizes(package, 0x3FFFFFFF);
-  ExpectRefused(package, "part0.xml", "The ZIP package unpacks to more than 4294967296 bytes");
+  PatchDeclaredSizes(package, 0xFFFFFFFE);
+  ExpectRefused(package, "part0.xml", "The ZIP package unpacks to more than 8589934592 bytes in all");
 }
 
 TEST(UnzipToStream, EntryLongerThanDeclaredIsRefused) {
