@@ -1,5 +1,6 @@
 // Command-line measurements of reading, writing and recalculation:
 //   celvane_bench read FILE        sheets, cells, milliseconds, peak resident memory
+//   celvane_bench read FILE formulas   the same with the formulas read (boReadFormulas)
 //   celvane_bench write IN OUT     reads IN, writes OUT in the format of its extension
 //   celvane_bench recalc FILE N    reads FILE, recalculates N times
 #include <sys/resource.h>
@@ -47,8 +48,9 @@ double Read(TsWorkbook& ABook, const std::string& AFileName) {
   return watch.Milliseconds();
 }
 
-int CmdRead(const std::string& AFileName) {
+int CmdRead(const std::string& AFileName, bool AFormulas) {
   TsWorkbook book;
+  if (AFormulas) book.SetOptions({boReadFormulas});
   const double ms = Read(book, AFileName);
   std::printf("sheets: %d\ncells: %llu\nread ms: %.1f\npeak rss KB: %ld\n", book.GetWorksheetCount(),
               static_cast<unsigned long long>(CellCount(book)), ms, PeakResidentKB());
@@ -83,7 +85,7 @@ int CmdRecalc(const std::string& AFileName, const std::string& ACount) {
 }
 
 int Usage() {
-  std::fprintf(stderr, "usage: celvane_bench read FILE | write IN OUT | recalc FILE N\n");
+  std::fprintf(stderr, "usage: celvane_bench read FILE [formulas] | write IN OUT | recalc FILE N\n");
   return 2;
 }
 
@@ -96,7 +98,8 @@ int main(int argc, char** argv) {
   const std::string cmd = argv[1];
   try {
     RegisterSpreadsheetFormats();
-    if (cmd == "read" && argc == 3) return CmdRead(argv[2]);
+    if (cmd == "read" && argc == 3) return CmdRead(argv[2], false);
+    if (cmd == "read" && argc == 4 && std::string(argv[3]) == "formulas") return CmdRead(argv[2], true);
     if (cmd == "write" && argc == 4) return CmdWrite(argv[2], argv[3]);
     if (cmd == "recalc" && argc == 4) return CmdRecalc(argv[2], argv[3]);
   } catch (const std::exception& e) {

@@ -1,6 +1,7 @@
 #include "formats/all/SpreadFormats.h"
 
 #include "formats/ods/dozOpenDocument.h"
+#include "formats/ooxml/xlsxooxml.h"
 #include "formats/text/dozcsv.h"
 #include "model/dozReaderWriter.h"
 
@@ -9,6 +10,7 @@ namespace celvane {
 void RegisterSpreadsheetFormats() {
   static const bool registered = [] {
     InitializeFormatRegistry();
+    RegisterOOXMLFormat();
     RegisterOpenDocumentFormat();
     RegisterCSVFormat();
     return true;

@@ -1,0 +1,412 @@
+#include "formats/ooxml/xlsxooxml_reader.h"
+
+#include <algorithm>
+
+#include "formats/biff/xlscommon.h"
+#include "formats/ooxml/xlsxooxml_dom.h"
+#include "formats/ooxml/xlsxooxml_sheetdata.h"
+#include "model/dozAddress.h"
+#include "model/dozStreams.h"
+#include "model/dozUtils.h"
+#include "runtime/FloatText.h"
+#include "runtime/Format.h"
+#include "runtime/StrUtils.h"
+#include "runtime/Utf8.h"
+
+namespace celvane {
+
+namespace {
+
+// The package path of a relationship target of the workbook part: relative to
+// "xl/", or absolute within the package when it starts with "/".
+std::string WorkbookTargetPath(std::string_view ATarget) {
+  std::string path = ATarget.starts_with('/') ? std::string(ATarget.substr(1)) : "xl/" + std::string(ATarget);
+  std::vector<std::string> parts;
+  for (const std::string& part : SplitStr(path, '/')) {
+    if (part.empty() || part == ".") continue;
+    if (part == "..") {
+      if (!parts.empty()) parts.pop_back();
+      continue;
+    }
+    parts.push_back(part);
+  }
+  std::string result;
+  for (const std::string& part : parts) {
+    if (!result.empty()) result += '/';
+    result += part;
+  }
+  return result;
+}
+
+bool RelTypeIs(std::string_view AType, std::string_view AWord) {
+  return AType.size() > AWord.size() && AType.ends_with(AWord) && AType[AType.size() - AWord.size() - 1] == '/';
+}
+
+// A sheet name the model takes: the characters it refuses become "_".
+std::string UsableSheetName(std::string AName, int32_t AIndex) {
+  for (char& c : AName)
+    if (std::string_view("*/:?[\\]").find(c) != std::string_view::npos) c = '_';
+  if (AName.empty()) AName = Format("Sheet%d", static_cast<int64_t>(AIndex + 1));
+  return AName;
+}
+
+// The cause of a failed part, with the part named.
+[[noreturn]] void RaisePartError(const std::string& APartName, const std::exception& AError) {
+  throw ERoDadovediradReader(Format("%s: %s", APartName, AError.what()));
+}
+
+}  // namespace
+
+// ------------------------------------------------------------ shared strings
+
+void TsSharedStringTable::Add(std::string_view AText, TsRichTextParams ARuns) {
+  FText.append(AText);
+  FEnds.push_back(FText.size());
+  if (!ARuns.empty()) FRuns.emplace(Count() - 1, std::move(ARuns));
+}
+
+std::string_view TsSharedStringTable::Text(int32_t AIndex) const {
+  const size_t i = static_cast<size_t>(AIndex);
+  const uint64_t start = i == 0 ? 0 : FEnds[i - 1];
+  return std::string_view(FText).substr(start, FEnds[i] - start);
+}
+
+const TsRichTextParams* TsSharedStringTable::Runs(int32_t AIndex) const {
+  if (FRuns.empty()) return nullptr;
+  const auto it = FRuns.find(AIndex);
+  return it == FRuns.end() ? nullptr : &it->second;
+}
+
+void TsSharedStringTable::Clear() {
+  FText.clear();
+  FEnds.clear();
+  FRuns.clear();
+}
+
+// ------------------------------------------------------------ reader
+
+TsSpreadOOXMLReader::TsSpreadOOXMLReader(TsWorkbook* AWorkbook) : TsSpreadXMLReader(AWorkbook) {
+  FPointSeparatorSettings = DefaultFormatSettings();
+  FPointSeparatorSettings.DecimalSeparator = '.';
+  FCellFormatList = std::make_unique<TsCellFormatList>(true);
+  InitOOXMLLimitations(FLimitations);
+  FFeatures = CreateOOXMLReaderFeatures(*this);
+}
+
+TsSpreadOOXMLReader::~TsSpreadOOXMLReader() = default;
+
+bool TsSpreadOOXMLReader::CheckFileFormat(TStream& AStream) {
+  return HasZipSignature(AStream);
+}
+
+bool TsSpreadOOXMLReader::IsEncrypted(TStream& AStream) {
+  const int64_t pos = AStream.Position();
+  uint32_t signature = 0;
+  AStream.SetPosition(0);
+  const int64_t read = AStream.Read(&signature, 4);
+  AStream.SetPosition(pos);
+  return read == 4 && DWordLEToN(signature) == 0xE011CFD0u;
+}
+
+void TsSpreadOOXMLReader::AddBuiltinNumFormats() {
+  FFirstNumFormatIndexInFile = FirstCustomBiffFormatIndex;
+  AddBuiltinBiffFormats(FNumFormatList, FWorkbook->FormatSettings(), FirstCustomBiffFormatIndex - 1);
+}
+
+TTempStream TsSpreadOOXMLReader::CreateXMLStream() {
+  return CreateTempStream(*FWorkbook, "dozxml");
+}
+
+std::unique_ptr<TXMLDocument> TsSpreadOOXMLReader::ReadPart(const std::string& APartName) {
+  const TTempStream stream = CreateXMLStream();
+  std::unique_ptr<TXMLDocument> doc;
+  if (!UnzipToStream(*FPackage, APartName, *stream)) return doc;
+  try {
+    ReadXMLStream(doc, *stream);
+  } catch (const ERoDadovediradReader& e) {
+    RaisePartError(APartName, e);
+  }
+  return doc;
+}
+
+void TsSpreadOOXMLReader::ReadRels(const std::string& ARelsPath, TXlsxRelationshipList& ARelsList) {
+  if (ARelsList.Count() > 0) return;
+  const std::unique_ptr<TXMLDocument> doc = ReadPart(ARelsPath);
+  if (!doc) return;
+  for (TDOMNode node = doc->document_element().child("Relationship"); node;
+       node = node.next_sibling("Relationship")) {
+    const std::string id = GetAttrValue(node, "Id");
+    const std::string target = GetAttrValue(node, "Target");
+    if (!id.empty() && !target.empty()) ARelsList.Add(id, GetAttrValue(node, "Type"), target);
+  }
+}
+
+void TsSpreadOOXMLReader::ReadFromStream(TStream& AStream, const std::string& APassword, TsStreamParams) {
+  std::string password = APassword;
+  CheckPassword(AStream, password);
+  FPackage = &AStream;
+  try {
+    if (const auto theme = ReadPart(kPartTheme)) ReadThemeElements(PlainChildNode(theme->document_element(), "a:themeElements"));
+    ReadWorkbook();
+  } catch (const EConvertError& e) {
+    throw ERoDadovediradReader(e.what());
+  } catch (const EListError& e) {
+    throw ERoDadovediradReader(e.what());
+  }
+  FPackage = nullptr;
+}
+
+void TsSpreadOOXMLReader::ReadWorkbook() {
+  int32_t activeSheet = -1;
+  {
+    const std::unique_ptr<TXMLDocument> doc = ReadPart(kPartWorkbook);
+    if (!doc) throw ERoDadovediradReader(Format("Defective internal structure of %s file.", "xlsx"));
+    const TDOMNode root = doc->document_element();
+    ReadDateMode(ChildNode(root, "workbookPr"));
+    ReadWorkbookProtection(ChildNode(root, "workbookProtection"));
+    ReadSheetList(ChildNode(root, "sheets"));
+    ReadRels(kPartWorkbookRels, FWorkbookRels);
+    ReadSheetRels();
+    ReadDefinedNames(PlainChildNode(root, "definedNames"));
+    ReadActiveSheet(ChildNode(root, "bookViews"), activeSheet);
+  }
+  ReadStyles();
+  if (const auto doc = ReadPart(kPartSharedStrings)) ReadSharedStrings(doc->document_element());
+
+  for (size_t i = 0; i < FSheetList.size(); ++i) {
+    TSheetData& sheet = *FSheetList[i];
+    ReadWorksheet(sheet, static_cast<int32_t>(i));
+    if (static_cast<int32_t>(i) == activeSheet) FWorkbook->SelectSheet(sheet.Worksheet);
+  }
+  FFeatures->ReadEmbeddedObjects();
+  if (const auto doc = ReadPart(kPartCoreProperties)) FFeatures->ReadMetaData(doc->document_element());
+  if (const auto doc = ReadPart(kPartCustomProperties)) FFeatures->ReadMetaData(doc->document_element());
+}
+
+void TsSpreadOOXMLReader::ReadDateMode(TDOMNode ANode) {
+  if (ANode && StrIsTrue(LowerCase(GetAttrValue(ANode, "date1904")))) FDateMode = 1;
+}
+
+void TsSpreadOOXMLReader::ReadSheetList(TDOMNode ANode) {
+  for (TDOMNode node = ANode.first_child(); node; node = node.next_sibling()) {
+    if (!NodeNameIs(node, "sheet")) continue;
+    auto sheet = std::make_unique<TSheetData>();
+    sheet->Name = GetAttrValue(node, "name");
+    sheet->SheetID = GetAttrValue(node, "sheetId");
+    sheet->RelID = GetAttrValue(node, "r:id");
+    sheet->Hidden = GetAttrValue(node, "state") == "hidden";
+    sheet->Worksheet =
+        FWorkbook->AddWorksheet(UsableSheetName(sheet->Name, static_cast<int32_t>(FSheetList.size())), true);
+    FSheetList.push_back(std::move(sheet));
+  }
+}
+
+void TsSpreadOOXMLReader::ReadSheetRels() {
+  for (size_t i = 0; i < FSheetList.size(); ++i) {
+    TSheetData& sheet = *FSheetList[i];
+    const TXlsxRelationship* rel = nullptr;
+    for (int32_t k = 0; k < FWorkbookRels.Count() && !rel; ++k)
+      if (FWorkbookRels.GetItem(k)->RelID == sheet.RelID) rel = FWorkbookRels.GetItem(k);
+    if (rel) {
+      sheet.Target = rel->Target;
+      // Chart sheets and the like are listed as sheets but hold no cells.
+      if (rel->RelType.empty() || RelTypeIs(rel->RelType, "worksheet")) sheet.PartName = WorkbookTargetPath(rel->Target);
+    } else {
+      sheet.PartName = Format("%ssheet%d.xml", kFolderWorksheets, static_cast<int64_t>(i + 1));
+    }
+    if (sheet.PartName.empty()) continue;
+    sheet.SheetRelsFile = MakeRelsPath(sheet.PartName);
+    ReadRels(sheet.SheetRelsFile, sheet.SheetRels);
+  }
+}
+
+void TsSpreadOOXMLReader::ReadDefinedNames(TDOMNode ANode) {
+  for (TDOMNode node = ANode.first_child(); node; node = node.next_sibling()) {
+    if (!NodeNameIs(node, "definedName")) continue;
+    TsWorksheet* sheet = nullptr;
+    const bool local = HasAttr(node, "localSheetId");
+    if (local) {
+      int32_t index = 0;
+      if (!TryStrToInt(GetAttrValue(node, "localSheetId"), index)) {
+        FWorkbook->AddErrorMsg("Invalid localSheetID in \"definedName\" node");
+        continue;
+      }
+      sheet = FWorkbook->GetWorksheetByIndex(index);
+    }
+    const std::string name = GetAttrValue(node, "name");
+    const std::string text = GetNodeValue(node);
+    if (name == "_xlnm.Print_Area") {
+      if (!sheet) {
+        FWorkbook->AddErrorMsg("No localSheetID found for defined name \"_xlnm.Print_Area\"");
+        continue;
+      }
+      for (std::string item : SplitStr(text, ',')) {
+        item.erase(std::remove(item.begin(), item.end(), '\''), item.end());
+        const size_t colon = item.find(':');
+        if (colon == std::string::npos) {
+          FWorkbook->AddErrorMsg("invalid cell range reference in \"definedName\" node");
+          break;
+        }
+        std::string sheetName;
+        uint32_t r1, c1, r2, c2;
+        if (ParseSheetCellString(item.substr(0, colon), sheetName, r1, c1) &&
+            ParseSheetCellString(item.substr(colon + 1), sheetName, r2, c2))
+          sheet->PageLayout().AddPrintRange(r1, c1, r2, c2);
+      }
+    } else if (name == "_xlnm.Print_Titles") {
+      if (!sheet) {
+        FWorkbook->AddErrorMsg("No localSheetID found for defined name \"_xlnm.Print_Titles\"");
+        continue;
+      }
+      for (std::string item : SplitStr(text, ',')) {
+        item.erase(std::remove(item.begin(), item.end(), '\''), item.end());
+        const size_t bang = item.find('!');
+        if (bang != std::string::npos) item.erase(0, bang + 1);
+        const size_t colon = item.find(':');
+        const std::string first = item.substr(0, colon);
+        const std::string last = colon == std::string::npos ? first : item.substr(colon + 1);
+        uint32_t row1, row2, col1, col2;
+        const bool hasCol1 = ParseCellColString(first, col1);
+        const bool hasRow1 = ParseCellRowString(first, row1);
+        if (hasCol1) sheet->PageLayout().SetRepeatedCols(col1, ParseCellColString(last, col2) ? col2 : UINT32_MAX);
+        if (hasRow1) sheet->PageLayout().SetRepeatedRows(row1, ParseCellRowString(last, row2) ? row2 : UINT32_MAX);
+      }
+    }
+    if (local && !sheet) continue;
+
+    std::string prefix;
+    TsErrorValue error = errOK;
+    int32_t sheet1 = -1, sheet2 = -1;
+    uint32_t r1 = UINT32_MAX, c1 = UINT32_MAX, r2 = UINT32_MAX, c2 = UINT32_MAX;
+    if (TryPrefixedStrToErrorValue(text, '!', prefix, error) && error != errOK) {
+      sheet1 = sheet2 = FWorkbook->GetWorksheetIndexByName(UnquoteStr(prefix));
+    } else {
+      std::string name1, name2;
+      TsRelFlags flags;
+      if (!ParseCellRangeString3d(text, name1, name2, r1, c1, r2, c2, flags)) continue;
+      if (r2 == UINT32_MAX) r2 = r1;
+      if (c2 == UINT32_MAX) c2 = c1;
+      if (name2.empty()) name2 = name1;
+      sheet1 = FWorkbook->GetWorksheetIndexByName(name1);
+      sheet2 = FWorkbook->GetWorksheetIndexByName(name2);
+    }
+    TsDefinedNames& names = sheet ? sheet->DefinedNames() : FWorkbook->DefinedNames();
+    names.Add(name, sheet1, sheet2, r1, c1, r2, c2);
+  }
+}
+
+void TsSpreadOOXMLReader::ReadActiveSheet(TDOMNode ANode, int32_t& AActiveSheetIndex) {
+  AActiveSheetIndex = -1;
+  for (TDOMNode node = ANode.first_child(); node; node = node.next_sibling()) {
+    if (!NodeNameIs(node, "workbookView")) continue;
+    int32_t index = 0;
+    if (TryStrToInt(GetAttrValue(node, "activeTab"), index)) AActiveSheetIndex = index;
+    return;
+  }
+}
+
+void TsSpreadOOXMLReader::ReadSharedStrings(TDOMNode ANode) {
+  for (TDOMNode si = ANode.first_child(); si; si = si.next_sibling()) {
+    if (!NodeNameIs(si, "si")) continue;
+    std::string text;
+    TsRichTextParams runs;
+    for (TDOMNode child = si.first_child(); child; child = child.next_sibling()) {
+      if (NodeNameIs(child, "t")) {
+        text = GetNodeValue(child);
+      } else if (NodeNameIs(child, "r")) {
+        for (TDOMNode part = child.first_child(); part; part = part.next_sibling()) {
+          if (NodeNameIs(part, "t")) {
+            text += GetNodeValue(part);
+          } else if (NodeNameIs(part, "rPr")) {
+            const TsFont* font = FFontList[static_cast<size_t>(ReadFont(part))].get();
+            int32_t index = FWorkbook->FindFont(font->FontName, font->Size, font->Style, font->Color, font->Position);
+            if (index < 0)
+              index = FWorkbook->AddFont(font->FontName, font->Size, font->Style, font->Color, font->Position);
+            runs.push_back({static_cast<int32_t>(UTF8Length(text) + 1), index, -1});
+          }
+        }
+      }
+    }
+    FSharedStrings.Add(text, std::move(runs));
+  }
+}
+
+// ------------------------------------------------------------ worksheet parts
+
+void TsSpreadOOXMLReader::ReadWorksheet(TSheetData& ASheet, int32_t) {
+  TsWorksheet* sheet = ASheet.Worksheet;
+  FWorksheet = sheet;
+  if (ASheet.Hidden) sheet->SetOptions(sheet->Options() + TsSheetOptions{soHidden});
+  if (ASheet.PartName.empty()) return;
+  FSharedFormulaBaseList.clear();
+  FReportedBadStyle = false;
+  TsOOXMLSheetDataReader cells(*this, ASheet, sheet);
+  try {
+    if (!UnzipToStream(*FPackage, ASheet.PartName, cells)) return;
+    cells.Finish();
+  } catch (const ERoDadovediradPasswordError&) {
+    throw;
+  } catch (const ERoDadovediradReader& e) {
+    RaisePartError(ASheet.PartName, e);
+  }
+  FFeatures->ReadComments(ASheet, sheet);
+}
+
+void TsSpreadOOXMLReader::ReadSheetHead(TDOMNode ARoot, TsWorksheet* AWorksheet) {
+  ReadSheetPr(ChildNode(ARoot, "sheetPr"), AWorksheet);
+  ReadDimension(ChildNode(ARoot, "dimension"), AWorksheet);
+  ReadSheetViews(ChildNode(ARoot, "sheetViews"), AWorksheet);
+  ReadSheetFormatPr(ChildNode(ARoot, "sheetFormatPr"), AWorksheet);
+  ReadCols(ChildNode(ARoot, "cols"), AWorksheet);
+}
+
+void TsSpreadOOXMLReader::ReadSheetTail(TDOMNode ATail, TDOMNode AHead, TSheetData& ASheet,
+                                        TsWorksheet* AWorksheet) {
+  const auto child = [&](std::string_view AName) {
+    const TDOMNode node = ChildNode(ATail, AName);
+    return node ? node : ChildNode(AHead, AName);
+  };
+  ReadSheetLinks(AHead, ASheet);
+  ReadSheetLinks(ATail, ASheet);
+  for (const TDOMNode root : {AHead, ATail})
+    for (TDOMNode node = root.first_child(); node; node = node.next_sibling())
+      if (NodeNameIs(node, "conditionalFormatting")) FFeatures->ReadConditionalFormatting(node, AWorksheet);
+  ReadSheetProtection(child("sheetProtection"), AWorksheet);
+  ReadMergedCells(child("mergeCells"), AWorksheet);
+  ReadHyperlinks(child("hyperlinks"), ASheet, AWorksheet);
+  ReadPrintOptions(child("printOptions"), AWorksheet);
+  ReadPageMargins(child("pageMargins"), AWorksheet);
+  ReadPageSetup(child("pageSetup"), AWorksheet);
+  ReadPageBreaks(child("rowBreaks"), AWorksheet);
+  ReadPageBreaks(child("colBreaks"), AWorksheet);
+  ReadHeaderFooter(child("headerFooter"), AWorksheet);
+}
+
+void TsSpreadOOXMLReader::ReadSheetLinks(TDOMNode ARoot, TSheetData& ASheet) {
+  for (TDOMNode node = ARoot.first_child(); node; node = node.next_sibling()) {
+    const std::string_view name = node.name();
+    if (name != "drawing" && name != "legacyDrawingHF" && name != "legacyDrawing" && !NodeNameIs(node, "hyperlinks"))
+      continue;
+    const TXlsxRelationshipList& rels = ASheet.SheetRels;
+    if (name == "drawing") {
+      ASheet.DrawingFile = MakeXLPath(rels.FindTarget(GetAttrValue(node, "r:id")));
+      ReadRels(MakeRelsPath(ASheet.DrawingFile), ASheet.DrawingRels);
+    } else if (name == "legacyDrawingHF") {
+      ASheet.HFDrawingFile = MakeXLPath(rels.FindTarget(GetAttrValue(node, "r:id")));
+      ReadRels(MakeRelsPath(ASheet.HFDrawingFile), ASheet.HFDrawingRels);
+    } else if (name == "legacyDrawing") {
+      for (int32_t i = 0; i < rels.Count(); ++i)
+        if (rels.GetItem(i)->RelType == kRelTypeComments) {
+          ASheet.CommentsFile = rels.GetItem(i)->Target;
+          break;
+        }
+    } else if (ASheet.HyperlinkRels.Count() == 0) {
+      for (int32_t i = 0; i < rels.Count(); ++i) {
+        const TXlsxRelationship* rel = rels.GetItem(i);
+        if (rel->RelType == kRelTypeHyperlink) ASheet.HyperlinkRels.Add(rel->RelID, rel->RelType, rel->Target);
+      }
+    }
+  }
+}
+
+}  // namespace celvane

@@ -1,0 +1,622 @@
+#include <algorithm>
+#include <cstring>
+
+#include "formats/biff/xlscommon.h"
+#include "formats/ooxml/xlsxooxml_dom.h"
+#include "formats/ooxml/xlsxooxml_reader.h"
+#include "formats/ooxml/xlsxooxml_sheetdata.h"
+#include "model/dozAddress.h"
+#include "model/dozUtils.h"
+#include "runtime/FloatText.h"
+#include "runtime/Format.h"
+#include "runtime/Utf8.h"
+
+namespace celvane {
+
+namespace {
+
+constexpr uint32_t kMaxRow = 1048575;
+constexpr uint32_t kMaxCol = 16383;
+// Deeper nesting inside sheetData has no meaning and is refused.
+constexpr size_t kMaxSheetDataDepth = 64;
+// A hyperlink over more cells than this links the cells that exist and the first one.
+constexpr uint64_t kMaxExpandedHyperlinkCells = 4096;
+
+bool NameIs(std::string_view AName, std::string_view APlain) {
+  if (AName == APlain) return true;
+  return AName.size() == APlain.size() + 2 && AName[0] == 'x' && AName[1] == ':' && AName.substr(2) == APlain;
+}
+
+// A plain decimal count as written in r and s attributes; False for anything else.
+bool ParseCount(std::string_view AText, uint32_t& AValue) {
+  if (AText.empty() || AText.size() > 9) return false;
+  uint32_t value = 0;
+  for (const char c : AText) {
+    if (c < '0' || c > '9') return false;
+    value = value * 10 + static_cast<uint32_t>(c - '0');
+  }
+  AValue = value;
+  return true;
+}
+
+}  // namespace
+
+TsOOXMLSheetDataReader::TsOOXMLSheetDataReader(TsSpreadOOXMLReader& AReader, TSheetData& ASheet,
+                                               TsWorksheet* AWorksheet)
+    : FReader(AReader), FSheet(ASheet), FWorksheet(AWorksheet) {}
+
+TsOOXMLSheetDataReader::~TsOOXMLSheetDataReader() = default;
+
+int64_t TsOOXMLSheetDataReader::Seek(int64_t AOffset, TSeekOrigin AOrigin) {
+  (void)AOffset;
+  (void)AOrigin;
+  return FTotal;
+}
+
+int64_t TsOOXMLSheetDataReader::Write(const void* ABuffer, int64_t ACount) {
+  if (ACount <= 0) return 0;
+  const char* bytes = static_cast<const char*>(ABuffer);
+  if (!FStarted) {
+    FStarted = true;
+    const auto b0 = static_cast<unsigned char>(bytes[0]);
+    const auto b1 = ACount > 1 ? static_cast<unsigned char>(bytes[1]) : 0xFF;
+    if ((b0 == 0xFF && b1 == 0xFE) || (b0 == '<' && b1 == 0)) FUTF16 = 1;
+    if ((b0 == 0xFE && b1 == 0xFF) || (b0 == 0 && b1 == '<')) FUTF16 = 2;
+  }
+  FTotal += ACount;
+  if (FPos > 0 && FPos * 2 >= FBuffer.size()) {
+    FBuffer.erase(0, FPos);
+    FPos = 0;
+  }
+  FBuffer.append(bytes, static_cast<size_t>(ACount));
+  if (FUTF16 == 0) Process(false);
+  return ACount;
+}
+
+void TsOOXMLSheetDataReader::Finish() {
+  if (FUTF16 != 0) {
+    const size_t count = FBuffer.size() / 2;
+    std::u16string wide(count, u'\0');
+    for (size_t i = 0; i < count; ++i) {
+      const auto lo = static_cast<unsigned char>(FBuffer[2 * i + (FUTF16 == 1 ? 0 : 1)]);
+      const auto hi = static_cast<unsigned char>(FBuffer[2 * i + (FUTF16 == 1 ? 1 : 0)]);
+      wide[i] = static_cast<char16_t>(lo | (hi << 8));
+    }
+    if (!wide.empty() && wide[0] == u'\xFEFF') wide.erase(0, 1);
+    FBuffer = UTF16ToUTF8(wide);
+    FPos = 0;
+  }
+  Process(true);
+  switch (FPhase) {
+    case TPhase::Head: {
+      // No sheetData: the whole part is the head, and the tail reads it as well.
+      FHead.append(FBuffer, FPos);
+      const std::unique_ptr<TXMLDocument> doc = ParseXMLText(FHead);
+      FReader.ReadSheetHead(doc->document_element(), FWorksheet);
+      EndRows();
+      FReader.ReadSheetTail(doc->document_element(), {}, FSheet, FWorksheet);
+      break;
+    }
+    case TPhase::Rows:
+      throw ERoDadovediradReader("The part ends inside sheetData.");
+    case TPhase::Tail: {
+      FTail.append(FBuffer, FPos);
+      const std::unique_ptr<TXMLDocument> doc = ParseXMLText(FTail);
+      FReader.ReadSheetTail(doc->document_element(), FHeadDoc ? FHeadDoc->document_element() : TDOMNode(),
+                            FSheet, FWorksheet);
+      break;
+    }
+  }
+  FHeadDoc.reset();
+}
+
+void TsOOXMLSheetDataReader::Process(bool AFinal) {
+  if (FPhase == TPhase::Tail) {
+    // The rest is read as a document at the end.
+    FTail.append(FBuffer, FPos);
+    FPos = FBuffer.size();
+    return;
+  }
+  if (FPos == 0 && FPhase == TPhase::Head && FBuffer.compare(0, 3, "\xEF\xBB\xBF") == 0) FPos = 3;
+  const std::string_view data(FBuffer);
+  TsXMLToken token;
+  while (FPhase != TPhase::Tail && FScanner.Next(data, FPos, token, AFinal)) {
+    if (FPhase == TPhase::Head)
+      HeadToken(token);
+    else
+      RowsToken(token);
+  }
+  if (FPhase == TPhase::Tail) {
+    FTail.append(FBuffer, FPos);
+    FPos = FBuffer.size();
+  }
+}
+
+// ------------------------------------------------------------ head
+
+void TsOOXMLSheetDataReader::HeadToken(const TsXMLToken& AToken) {
+  if (AToken.Kind == TsXMLTokenKind::StartTag) {
+    if (FHeadDepth == 0 && FRootName.empty()) {
+      FRootName = std::string(AToken.Name);
+      // The tail is re-opened with the root's own tag, namespace declarations included.
+      FRootTag = std::string(AToken.Raw);
+      if (AToken.SelfClosing) FRootTag.replace(FRootTag.size() - 2, 2, ">");
+    } else if (FHeadDepth == 1 && NameIs(AToken.Name, "sheetData")) {
+      BeginRows(AToken.SelfClosing);
+      return;
+    }
+    if (!AToken.SelfClosing) ++FHeadDepth;
+  } else if (AToken.Kind == TsXMLTokenKind::EndTag) {
+    --FHeadDepth;
+  }
+  FHead.append(AToken.Raw);
+}
+
+void TsOOXMLSheetDataReader::BeginRows(bool AEmpty) {
+  FHead += "</" + FRootName + ">";
+  FHeadDoc = ParseXMLText(FHead);
+  FHead.clear();
+  FHead.shrink_to_fit();
+  FReader.ReadSheetHead(FHeadDoc->document_element(), FWorksheet);
+  FTail = FRootTag;
+  FPhase = AEmpty ? TPhase::Tail : TPhase::Rows;
+  if (AEmpty) EndRows();
+}
+
+void TsOOXMLSheetDataReader::EndRows() {
+  FReader.UnifyColWidths(FWorksheet);
+  FReader.UnifyRowHeights(FWorksheet);
+}
+
+// ------------------------------------------------------------ rows and cells
+
+void TsOOXMLSheetDataReader::RowsToken(const TsXMLToken& AToken) {
+  switch (AToken.Kind) {
+    case TsXMLTokenKind::StartTag: {
+      const size_t depth = FDepth;
+      if (depth == 0 && NameIs(AToken.Name, "row")) {
+        BeginRow();
+      } else if (depth == 1 && NameIs(AToken.Name, "c") && NameIs(FOpen[0], "row")) {
+        BeginCell();
+      } else if (depth == 2 && FInCell) {
+        if (NameIs(AToken.Name, "v")) {
+          FValue.clear();
+          FCollect = &FValue;
+          FCollectDepth = depth + 1;
+        } else if (NameIs(AToken.Name, "f")) {
+          BeginFormula();
+          FCollect = &FFormula;
+          FCollectDepth = depth + 1;
+        } else if (NameIs(AToken.Name, "is")) {
+          FInInline = true;
+        }
+      } else if (depth == 3 && FInInline && NameIs(AToken.Name, "t")) {
+        FCollect = &FValue;
+        FCollectDepth = depth + 1;
+      } else if (depth == 4 && FInInline && FType == TCellType::InlineString && AToken.Name == "t" &&
+                 FOpen[3] == "r") {
+        FCollect = &FValue;
+        FCollectDepth = depth + 1;
+      }
+      if (AToken.SelfClosing) {
+        if (FCollectDepth == depth + 1) FCollect = nullptr;
+        if (depth == 1 && FInCell) StoreCell();
+        if (depth == 2) FInInline = false;
+        return;
+      }
+      if (depth >= kMaxSheetDataDepth) throw ERoDadovediradReader("The elements in sheetData are nested too deeply.");
+      // The names' strings stay allocated for the next element at this depth.
+      if (FOpen.size() == depth) FOpen.emplace_back();
+      FOpen[depth].assign(AToken.Name);
+      ++FDepth;
+      break;
+    }
+    case TsXMLTokenKind::EndTag: {
+      if (FDepth == 0) {
+        if (!NameIs(AToken.Name, "sheetData"))
+          throw ERoDadovediradReader(
+              Format("The end tag \"%s\" in sheetData has no start tag.", std::string(AToken.Name)));
+        FPhase = TPhase::Tail;
+        EndRows();
+        return;
+      }
+      if (FOpen[FDepth - 1] != AToken.Name)
+        throw ERoDadovediradReader(Format("The element \"%s\" in sheetData is closed by \"%s\".",
+                                          FOpen[FDepth - 1], std::string(AToken.Name)));
+      const size_t depth = --FDepth;
+      if (FCollect && depth < FCollectDepth) FCollect = nullptr;
+      if (depth == 1 && FInCell) StoreCell();
+      if (depth == 2) FInInline = false;
+      break;
+    }
+    case TsXMLTokenKind::Text:
+      if (FCollect && FDepth == FCollectDepth) AppendXMLText(AToken.Text, *FCollect);
+      break;
+    case TsXMLTokenKind::CData:
+      if (FCollect && FDepth == FCollectDepth) FCollect->append(AToken.Text);
+      break;
+    case TsXMLTokenKind::Markup:
+      break;
+  }
+}
+
+void TsOOXMLSheetDataReader::ReportOnce(bool& AReported, const std::string& AMessage) {
+  if (AReported) return;
+  AReported = true;
+  FReader.Workbook()->AddErrorMsg(AMessage);
+}
+
+std::string TsOOXMLSheetDataReader::CellRef() const {
+  return GetCellString(FCellRow, FCellCol);
+}
+
+void TsOOXMLSheetDataReader::BeginRow() {
+  uint32_t r = 0;
+  const std::string_view rText = FScanner.Attribute("r");
+  FRowIndex = (ParseCount(rText, r) && r >= 1) ? r - 1 : FRunningRow;
+  FRunningRow = FRowIndex + 1;
+  FRunningCol = 0;
+  if (FRowIndex > kMaxRow) {
+    ReportOnce(FReportedLimits, Format("Cells beyond row %d or column %s of sheet \"%s\" were not read.",
+                                       static_cast<int64_t>(kMaxRow + 1), GetColString(kMaxCol),
+                                       FWorksheet->Name()));
+    return;
+  }
+
+  TRow row;
+  row.Row = FRowIndex;
+  std::string scratch;
+  const TsWorkbook* book = FReader.Workbook();
+  row.RowHeightType = StrIsTrue(FScanner.Attribute("customHeight")) ? rhtCustom : rhtAuto;
+  if (FScanner.HasAttribute("ht")) {
+    double points = 0;
+    const std::string_view ht = DecodedXMLAttribute(FScanner.Attribute("ht"), scratch);
+    if (!TryStrToFloat(ht, points, '.'))
+      throw ERoDadovediradReader(Format("The row height \"%s\" is not a number.", std::string(ht)));
+    row.Height = static_cast<float>(book->ConvertUnits(points, suPoints, book->Units()));
+  } else {
+    row.Height = FWorksheet->ReadDefaultRowHeight(book->Units());
+    row.RowHeightType = rhtDefault;
+  }
+  if (StrIsTrue(FScanner.Attribute("customFormat")) && FScanner.HasAttribute("s"))
+    row.FormatIndex = FReader.FormatIndexOfStyle(DecodedXMLAttribute(FScanner.Attribute("s"), scratch));
+  if (StrIsTrue(FScanner.Attribute("hidden"))) row.Options.Include(croHidden);
+  if (row.RowHeightType != rhtDefault || row.FormatIndex != 0 || !row.Options.Empty())
+    FWorksheet->WriteRowInfo(FRowIndex, row);
+}
+
+void TsOOXMLSheetDataReader::BeginCell() {
+  FInCell = true;
+  FSkipCell = false;
+  FValue.clear();
+  FHasFormula = false;
+  FFormulaKind = TFormulaKind::None;
+  FInInline = false;
+
+  const std::string_view ref = FScanner.Attribute("r");
+  uint32_t row = 0, col = 0;
+  if (!ref.empty() && ParseCellString(ref, row, col)) {
+    FCellRow = row;
+    FCellCol = col;
+  } else {
+    FCellRow = FRowIndex;
+    FCellCol = FRunningCol;
+  }
+  FRunningCol = FCellCol + 1;
+  if (FCellRow > kMaxRow || FCellCol > kMaxCol) {
+    FSkipCell = true;
+    ReportOnce(FReportedLimits, Format("Cells beyond row %d or column %s of sheet \"%s\" were not read.",
+                                       static_cast<int64_t>(kMaxRow + 1), GetColString(kMaxCol),
+                                       FWorksheet->Name()));
+  }
+
+  FHasStyle = FScanner.HasAttribute("s");
+  if (FHasStyle) {
+    const std::string_view s = DecodedXMLAttribute(FScanner.Attribute("s"), FScratch);
+    uint32_t index = 0;
+    int32_t value = 0;
+    if (ParseCount(s, index))
+      FStyle = static_cast<int32_t>(index);
+    else if (TryStrToInt(s, value))
+      FStyle = value;
+    else
+      throw ERoDadovediradReader(
+          Format("The style \"%s\" of cell %s is not a whole number.", std::string(s), CellRef()));
+  }
+
+  const std::string_view t = FScanner.Attribute("t");
+  if (!FScanner.HasAttribute("t"))
+    FType = TCellType::None;
+  else if (t == "s")
+    FType = TCellType::SharedString;
+  else if (t == "n")
+    FType = TCellType::Number;
+  else if (t == "b")
+    FType = TCellType::Bool;
+  else if (t == "str")
+    FType = TCellType::String;
+  else if (t == "inlineStr")
+    FType = TCellType::InlineString;
+  else if (t == "e")
+    FType = TCellType::Error;
+  else if (t == "d")
+    FType = TCellType::Date;
+  else
+    FType = TCellType::Other;
+  if (FType == TCellType::Other) FTypeText = std::string(t);
+}
+
+void TsOOXMLSheetDataReader::BeginFormula() {
+  FFormula.clear();
+  FHasFormula = true;
+  FFormulaKind = TFormulaKind::Normal;
+  if (FScanner.Attribute("t") != "shared") return;
+  if (FScanner.HasAttribute("ref")) {
+    FFormulaKind = TFormulaKind::SharedBase;
+    return;
+  }
+  FFormulaKind = TFormulaKind::None;
+  if (!FScanner.HasAttribute("si")) return;
+  const std::string_view si = DecodedXMLAttribute(FScanner.Attribute("si"), FScratch);
+  int32_t index = 0;
+  if (!TryStrToInt(si, index))
+    throw ERoDadovediradReader(
+        Format("The shared formula index \"%s\" of cell %s is not a whole number.", std::string(si), CellRef()));
+  FSharedIndex = index;
+  FFormulaKind = TFormulaKind::SharedFollower;
+}
+
+void TsOOXMLSheetDataReader::StoreCell() {
+  FInCell = false;
+  FCollect = nullptr;
+  if (FSkipCell) return;
+  TsWorkbook* book = FReader.Workbook();
+  PCell cell;
+  if (FReader.FIsVirtualMode) {
+    cell = &FReader.FVirtualCell;
+    InitCellAt(FWorksheet, FCellRow, FCellCol, *cell);
+  } else {
+    cell = FWorksheet->AddCell(FCellRow, FCellCol);
+  }
+  cell->FormatIndex = FHasStyle ? FReader.XfUse(FStyle).FormatIndex : 0;
+
+  if (FHasFormula && book->Options().Contains(boReadFormulas)) StoreFormula(cell);
+  book->LockFormulas();
+  try {
+    StoreValue(cell);
+  } catch (...) {
+    book->UnlockFormulas();
+    throw;
+  }
+  book->UnlockFormulas();
+  if (FReader.FIsVirtualMode && book->OnReadCellData) book->OnReadCellData(book, FCellRow, FCellCol, cell);
+}
+
+void TsOOXMLSheetDataReader::StoreFormula(TCell* ACell) {
+  switch (FFormulaKind) {
+    case TFormulaKind::None:
+      return;
+    case TFormulaKind::Normal:
+      FWorksheet->WriteFormula(ACell, FFormula);
+      return;
+    case TFormulaKind::SharedBase:
+      FWorksheet->WriteFormula(ACell, FFormula);
+      FReader.FSharedFormulaBaseList.push_back({FWorksheet, FCellRow, FCellCol, FFormula});
+      // In virtual mode the base cell is the reader's own record; the followers copy from the sheet.
+      if (FReader.FIsVirtualMode) FWorksheet->WriteFormulaAt(FCellRow, FCellCol, FFormula);
+      return;
+    case TFormulaKind::SharedFollower: {
+      const auto& bases = FReader.FSharedFormulaBaseList;
+      if (FSharedIndex < 0 || static_cast<size_t>(FSharedIndex) >= bases.size()) {
+        ReportOnce(FReportedShared,
+                   Format("Cell %s of sheet \"%s\" refers to the shared formula %d, which the sheet does not define.",
+                          CellRef(), FWorksheet->Name(), static_cast<int64_t>(FSharedIndex)));
+        return;
+      }
+      const TSharedFormulaData& base = bases[static_cast<size_t>(FSharedIndex)];
+      PCell baseCell = base.Worksheet->FindCell(base.Row, base.Col);
+      if (baseCell && HasFormula(baseCell) && baseCell != ACell) FWorksheet->CopyFormula(baseCell, ACell);
+      return;
+    }
+  }
+}
+
+void TsOOXMLSheetDataReader::StoreValue(TCell* ACell) {
+  TsWorkbook* book = FReader.Workbook();
+  switch (FType) {
+    case TCellType::None:
+      if (FValue.empty()) {
+        FWorksheet->WriteBlank(ACell, true);
+        return;
+      }
+      break;
+    case TCellType::Number:
+      break;
+    case TCellType::SharedString: {
+      int32_t index = 0;
+      if (!TryStrToInt(FValue, index)) {
+        book->AddErrorMsgFmt("Error readind cell %s: Failure to extract SST index from value \"%s\"", CellRef(),
+                             FValue);
+        return;
+      }
+      if (index < 0 || index >= FReader.FSharedStrings.Count()) {
+        book->AddErrorMsgFmt("Error reading cell %s: there is no shared string %d.", CellRef(),
+                             static_cast<int64_t>(index));
+        return;
+      }
+      const TsRichTextParams* runs = FReader.FSharedStrings.Runs(index);
+      FWorksheet->WriteText(ACell, FReader.FSharedStrings.Text(index), runs ? *runs : TsRichTextParams());
+      return;
+    }
+    case TCellType::String:
+    case TCellType::InlineString:
+      FWorksheet->WriteText(ACell, FValue);
+      return;
+    case TCellType::Bool:
+      FWorksheet->WriteBoolValue(ACell, FValue == "1");
+      return;
+    case TCellType::Error: {
+      if (FValue.empty()) {
+        FWorksheet->WriteBlank(ACell, false);
+        return;
+      }
+      TsErrorValue error = errOK;
+      if (!TryStrToErrorValue(FValue, error) || error == errOK) {
+        book->AddErrorMsgFmt("Unknown error value \"%s\" in cell %s was read as #N/A.", FValue, CellRef());
+        error = errArgError;
+      }
+      FWorksheet->WriteErrorValue(ACell, error);
+      return;
+    }
+    case TCellType::Date: {
+      // Dates as ISO 8601 texts, as the strict form of the format writes them.
+      try {
+        FWorksheet->WriteDateTime(ACell, ISO8601StrToDateTime(FValue));
+      } catch (const EConvertError&) {
+        book->AddErrorMsgFmt("Error reading cell %s: Failure to convert \"%s\" to a date.", CellRef(), FValue);
+      }
+      return;
+    }
+    case TCellType::Other: {
+      ReportOnce(FReportedType, Format("Unknown cell type \"%s\" in cell %s of sheet \"%s\"; its value was read as it stands.",
+                                       FTypeText, CellRef(), FWorksheet->Name()));
+      double number = 0;
+      if (TryStrToFloat(FValue, number, '.'))
+        FWorksheet->WriteNumber(ACell, number);
+      else if (FValue.empty())
+        FWorksheet->WriteBlank(ACell, true);
+      else
+        FWorksheet->WriteText(ACell, FValue);
+      return;
+    }
+  }
+
+  double number = 0;
+  if (!TryStrToFloat(FValue, number, '.')) {
+    book->AddErrorMsgFmt("Error reading cell %s: Failure to convert \"%s\" to number.", CellRef(), FValue);
+    return;
+  }
+  const TsXfUse& use = FHasStyle ? FReader.XfUse(FStyle) : FReader.XfUse(-1);
+  if (use.IsDate) {
+    if (use.IsTimeInterval)
+      FWorksheet->WriteDateTime(ACell, number);
+    else
+      FWorksheet->WriteDateTime(ACell, ConvertExcelDateTimeToDateTime(number, FReader.FDateMode));
+  } else if (use.IsText) {
+    FWorksheet->WriteText(ACell, FValue);
+  } else {
+    FWorksheet->WriteNumber(ACell, number);
+  }
+}
+
+// ------------------------------------------------------------ formats of cells, rows and columns
+
+const TsXfUse& TsSpreadOOXMLReader::XfUse(int32_t AXfIndex) {
+  static const TsXfUse kDefault{0, false, false, false};
+  if (AXfIndex < 0) return kDefault;
+  const int32_t count = FCellFormatList ? FCellFormatList->Count() : 0;
+  if (AXfIndex >= count) {
+    if (!FReportedBadStyle) {
+      FReportedBadStyle = true;
+      FWorkbook->AddErrorMsgFmt("The file refers to the cell format %d, but its styles define %d; the default format is used instead.",
+                                static_cast<int64_t>(AXfIndex), static_cast<int64_t>(count));
+    }
+    return kDefault;
+  }
+  if (FXfUses.size() < static_cast<size_t>(count)) FXfUses.resize(static_cast<size_t>(count));
+  TsXfUse& use = FXfUses[static_cast<size_t>(AXfIndex)];
+  if (use.FormatIndex < 0) {
+    use.FormatIndex = FWorkbook->AddCellFormat(*FCellFormatList->GetItem(AXfIndex));
+    const TsNumFormatParams* params =
+        FWorkbook->GetNumberFormat(FWorkbook->GetPointerToCellFormat(use.FormatIndex)->NumberFormatIndex);
+    use.IsDate = IsDateTimeParams(params);
+    use.IsTimeInterval = IsTimeIntervalParams(params);
+    use.IsText = IsTextParams(params);
+  }
+  return use;
+}
+
+int32_t TsSpreadOOXMLReader::FormatIndexOfStyle(std::string_view AStyle) {
+  int32_t index = 0;
+  if (!TryStrToInt(AStyle, index))
+    throw ERoDadovediradReader(Format("The style \"%s\" is not a whole number.", std::string(AStyle)));
+  return XfUse(index).FormatIndex;
+}
+
+// ------------------------------------------------------------ merged cells and hyperlinks
+
+void TsSpreadOOXMLReader::ReadMergedCells(TDOMNode ANode, TsWorksheet* AWorksheet) {
+  if (!ANode) return;
+  for (TDOMNode child = ANode.first_child(); child; child = child.next_sibling()) {
+    if (!NodeNameIs(child, "mergeCell")) continue;
+    const std::string ref = GetAttrValue(child, "ref");
+    if (ref.empty()) continue;
+    uint32_t r1, c1, r2, c2;
+    if (!ParseCellRangeString(ref, r1, c1, r2, c2)) {
+      FWorkbook->AddErrorMsgFmt("The merged range \"%s\" of sheet \"%s\" is not a cell range.", ref,
+                                AWorksheet->Name());
+      continue;
+    }
+    AWorksheet->MergeCells(std::min(r1, kMaxRow), std::min(c1, kMaxCol), std::min(r2, kMaxRow),
+                           std::min(c2, kMaxCol));
+  }
+}
+
+void TsSpreadOOXMLReader::ReadHyperlinks(TDOMNode ANode, TSheetData& ASheet, TsWorksheet* AWorksheet) {
+  if (ANode && NodeNameIs(ANode, "hyperlinks")) {
+    for (TDOMNode child = ANode.first_child(); child; child = child.next_sibling()) {
+      if (!NodeNameIs(child, "hyperlink")) continue;
+      THyperlinkListData link;
+      link.CellRef = GetAttrValue(child, "ref");
+      link.ID = GetAttrValue(child, "r:id");
+      if (!link.ID.empty()) link.Target = ASheet.HyperlinkRels.FindTarget(link.ID);
+      link.TextMark = GetAttrValue(child, "location");
+      link.Display = GetAttrValue(child, "display");
+      link.Tooltip = GetAttrValue(child, "tooltip");
+      link.Worksheet = AWorksheet;
+      FHyperlinkList.push_back(std::move(link));
+    }
+  }
+  ApplyHyperlinks(AWorksheet);
+}
+
+void TsSpreadOOXMLReader::ApplyHyperlinks(TsWorksheet* AWorksheet) {
+  for (const THyperlinkListData& link : FHyperlinkList) {
+    if (link.Worksheet != AWorksheet) continue;
+    uint32_t r1 = 0, c1 = 0, r2 = 0, c2 = 0;
+    bool valid;
+    if (link.CellRef.find(':') != std::string::npos) {
+      valid = ParseCellRangeString(link.CellRef, r1, c1, r2, c2);
+    } else {
+      valid = ParseCellString(link.CellRef, r1, c1);
+      r2 = r1;
+      c2 = c1;
+    }
+    if (!valid) continue;
+    r1 = std::min(r1, kMaxRow);
+    r2 = std::min(r2, kMaxRow);
+    c1 = std::min(c1, kMaxCol);
+    c2 = std::min(c2, kMaxCol);
+    std::string target;
+    if (link.Target.empty())
+      target = "#" + link.TextMark;
+    else if (!link.TextMark.empty())
+      target = link.Target + "#" + link.TextMark;
+    else
+      target = link.Target;
+    const uint64_t cells = (uint64_t{r2} - r1 + 1) * (uint64_t{c2} - c1 + 1);
+    if (cells <= kMaxExpandedHyperlinkCells) {
+      for (uint32_t r = r1; r <= r2; ++r)
+        for (uint32_t c = c1; c <= c2; ++c) AWorksheet->WriteHyperlinkAt(r, c, target, link.Tooltip);
+      continue;
+    }
+    // A link over whole rows or columns goes to the cells that exist, not to every position.
+    std::vector<std::pair<uint32_t, uint32_t>> existing;
+    for (const TCell* cell : AWorksheet->Cells().GetRangeEnumerator(r1, c1, r2, c2))
+      existing.emplace_back(cell->Row, cell->Col);
+    AWorksheet->WriteHyperlinkAt(r1, c1, target, link.Tooltip);
+    for (const auto& [row, col] : existing) AWorksheet->WriteHyperlinkAt(row, col, target, link.Tooltip);
+  }
+}
+
+}  // namespace celvane

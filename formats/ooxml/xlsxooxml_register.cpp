@@ -1,0 +1,19 @@
+#include "formats/ooxml/xlsxooxml.h"
+#include "formats/ooxml/xlsxooxml_reader.h"
+
+namespace celvane {
+
+namespace {
+TsSpreadFormatID GOOXMLFormatID = -1;
+}  // namespace
+
+void RegisterOOXMLFormat() {
+  GOOXMLFormatID = RegisterSpreadFormat(sfOOXML, SpreadReaderClass<TsSpreadOOXMLReader>(), TsSpreadWriterClass(),
+                                        "Excel 2007+ XML", "OOXML", {".xlsx", ".xlsm"});
+}
+
+TsSpreadFormatID OOXMLFormatID() {
+  return GOOXMLFormatID;
+}
+
+}  // namespace celvane

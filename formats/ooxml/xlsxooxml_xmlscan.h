@@ -1,0 +1,57 @@
+#pragma once
+// A tokenizer for XML text that arrives in pieces: the worksheet reader feeds
+// it the part as the unzipper produces it and takes out one complete token at
+// a time (tags, texts, CDATA sections, comments and other markup), so that the
+// cells of a large part are read without a document of the whole part.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace celvane {
+
+enum class TsXMLTokenKind : uint8_t { StartTag, EndTag, Text, CData, Markup };
+
+struct TsXMLAttribute {
+  std::string_view Name;
+  std::string_view RawValue;  // as written, entities not yet decoded
+};
+
+// Views into the scanned text; valid until that text changes.
+struct TsXMLToken {
+  TsXMLTokenKind Kind = TsXMLTokenKind::Text;
+  std::string_view Raw;   // the whole token
+  std::string_view Name;  // of a tag
+  std::string_view Text;  // of a text or the content of a CDATA section
+  bool SelfClosing = false;
+};
+
+class TsXMLChunkScanner {
+ public:
+  // Takes the token at APos of AData and moves APos behind it. False when
+  // AData ends inside the token and AFinal is not set: the caller appends more
+  // text and asks again. At the end of the text (AFinal) a cut-off token, and
+  // anywhere a malformed tag, raise ERoDadovediradReader.
+  bool Next(std::string_view AData, size_t& APos, TsXMLToken& AToken, bool AFinal);
+
+  // The attributes of the last start tag.
+  const std::vector<TsXMLAttribute>& Attributes() const { return FAttributes; }
+  std::string_view Attribute(std::string_view AName) const;
+  bool HasAttribute(std::string_view AName) const;
+
+ private:
+  bool ScanStartTag(std::string_view AData, size_t APos, size_t& AEnd, TsXMLToken& AToken);
+  std::vector<TsXMLAttribute> FAttributes;
+};
+
+// Appends element text with its entities decoded and its line ends made LF,
+// as the document parser gives it. An entity the parser would not know stays
+// as written.
+void AppendXMLText(std::string_view ARaw, std::string& AOut);
+// An attribute value: entities decoded, TAB, CR and LF made blanks.
+void AppendXMLAttribute(std::string_view ARaw, std::string& AOut);
+// The value itself when it needs no decoding, else decoded into AScratch.
+std::string_view DecodedXMLAttribute(std::string_view ARaw, std::string& AScratch);
+
+}  // namespace celvane

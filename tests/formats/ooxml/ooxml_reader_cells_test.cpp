@@ -1,0 +1,206 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "formats/ooxml/xlsxooxml_reader.h"
+#include "formats/ooxml/xlsxooxml_sheetdata.h"
+#include "model/dozUtils.h"
+#include "tests/formats/ooxml/ooxml_fixture.h"
+
+namespace celvane::testing {
+namespace {
+
+// Styles with a date format (xf 1), an elapsed-time format (xf 2) and the text format (xf 3).
+const std::string kStyles =
+    "<styleSheet " + kMainNs +
+    "><numFmts count=\"1\"><numFmt numFmtId=\"164\" formatCode=\"[h]:mm\"/></numFmts>"
+    "<cellXfs count=\"4\"><xf numFmtId=\"0\"/><xf numFmtId=\"14\" applyNumberFormat=\"1\"/>"
+    "<xf numFmtId=\"164\" applyNumberFormat=\"1\"/><xf numFmtId=\"49\" applyNumberFormat=\"1\"/></cellXfs>"
+    "</styleSheet>";
+
+class OoxmlCellsTest : public OoxmlTest {
+ protected:
+  void ReadRows(const std::string& ARows, TsWorkbookOptions AOptions = {boReadFormulas},
+                const std::string& AWorkbookPr = "") {
+    TXlsxFixture fixture;
+    fixture.Sheets = {{"Sheet1", SheetDataXml(ARows)}};
+    fixture.Parts["xl/styles.xml"] = kStyles;
+    fixture.Parts["xl/sharedStrings.xml"] = "<sst " + kMainNs + "><si><t>shared</t></si></sst>";
+    fixture.WorkbookPr = AWorkbookPr;
+    Read(fixture.Zip(), AOptions);
+  }
+  const TCell* Cell(uint32_t ARow, uint32_t ACol) { return Sheet().FindCell(ARow, ACol); }
+};
+
+TEST_F(OoxmlCellsTest, EveryCellTypeReadsIntoItsContent) {
+  const struct {
+    const char* Xml;
+    TCellContentType Type;
+    const char* Text;
+  } cases[] = {
+      {"<c><v>1.5</v></c>", cctNumber, "1.5"},
+      {"<c t=\"n\"><v>-2E3</v></c>", cctNumber, "-2000"},
+      {"<c t=\"s\"><v>0</v></c>", cctUTF8String, "shared"},
+      {"<c t=\"str\"><v>a &lt;b&gt;</v></c>", cctUTF8String, "a <b>"},
+      {"<c t=\"inlineStr\"><is><t>in</t><r><t>line</t></r></is></c>", cctUTF8String, "inline"},
+      {"<c t=\"b\"><v>1</v></c>", cctBool, "TRUE"},
+      {"<c t=\"b\"><v>true</v></c>", cctBool, "FALSE"},
+      {"<c t=\"e\"><v>#DIV/0!</v></c>", cctError, "#DIV/0!"},
+      {"<c t=\"e\"><v>#N/A</v></c>", cctError, "#N/A"},
+      {"<c t=\"e\"><v>#SPILL!</v></c>", cctError, "#N/A"},
+      {"<c t=\"d\"><v>2024-01-01T12:00:00</v></c>", cctDateTime, nullptr},
+      {"<c t=\"x\"><v>abc</v></c>", cctUTF8String, "abc"},
+      {"<c s=\"3\"><v>007</v></c>", cctUTF8String, "007"},
+      {"<c/>", cctEmpty, ""},
+  };
+  std::string rows;
+  for (size_t i = 0; i < std::size(cases); ++i)
+    rows += "<row r=\"" + std::to_string(i + 1) + "\">" + cases[i].Xml + "</row>";
+  ReadRows(rows);
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const TCell* cell = Cell(static_cast<uint32_t>(i), 0);
+    ASSERT_NE(cell, nullptr) << cases[i].Xml;
+    EXPECT_EQ(cell->ContentType, cases[i].Type) << cases[i].Xml;
+    if (cases[i].Text) {
+      EXPECT_EQ(Sheet().ReadAsText(cell), cases[i].Text) << cases[i].Xml;
+    }
+  }
+  EXPECT_DOUBLE_EQ(Cell(10, 0)->DateTimeValue, EncodeDate(2024, 1, 1) + 0.5);
+  EXPECT_NE(Log().find("Unknown error value \"#SPILL!\""), std::string::npos);
+  EXPECT_NE(Log().find("Unknown cell type \"x\""), std::string::npos);
+}
+
+TEST_F(OoxmlCellsTest, ValuesThatDoNotConvertAreLoggedAndReadingGoesOn) {
+  ReadRows("<row><c r=\"A1\" t=\"n\"/><c r=\"B1\" t=\"s\"><v>x</v></c><c r=\"C1\" t=\"s\"><v>9</v></c>"
+           "<c r=\"D1\"><v>2</v></c></row>");
+  EXPECT_NE(Log().find("Error reading cell A1: Failure to convert \"\" to number."), std::string::npos) << Log();
+  EXPECT_NE(Log().find("Error readind cell B1: Failure to extract SST index from value \"x\""), std::string::npos);
+  EXPECT_NE(Log().find("C1"), std::string::npos);
+  EXPECT_EQ(Sheet().ReadAsNumberAt(0, 3), 2);
+}
+
+TEST_F(OoxmlCellsTest, CellsWithoutReferencesFollowTheirRow) {
+  ReadRows("<row r=\"2\"><c r=\"B2\"><v>1</v></c><c><v>2</v></c></row>"
+           "<row r=\"5\"><c><v>3</v></c></row><row><c><v>4</v></c></row>");
+  EXPECT_EQ(Sheet().ReadAsNumberAt(1, 2), 2);
+  // The row's own number places its cells, and the next row without a number follows it.
+  EXPECT_EQ(Sheet().ReadAsNumberAt(4, 0), 3);
+  EXPECT_EQ(Sheet().ReadAsNumberAt(5, 0), 4);
+}
+
+TEST_F(OoxmlCellsTest, DatesFollowTheCellFormatAndTheDateSystem) {
+  const std::string rows = "<row><c r=\"A1\" s=\"1\"><v>45292</v></c><c r=\"B1\" s=\"2\"><v>1.5</v></c></row>";
+  ReadRows(rows);
+  EXPECT_EQ(Cell(0, 0)->ContentType, cctDateTime);
+  EXPECT_DOUBLE_EQ(Cell(0, 0)->DateTimeValue, EncodeDate(2024, 1, 1));
+  EXPECT_DOUBLE_EQ(Cell(0, 1)->DateTimeValue, 1.5);
+
+  ReadRows(rows, {boReadFormulas}, "<workbookPr date1904=\"true\"/>");
+  EXPECT_DOUBLE_EQ(Cell(0, 0)->DateTimeValue, EncodeDate(2024, 1, 1) + 1462);
+  EXPECT_DOUBLE_EQ(Cell(0, 1)->DateTimeValue, 1.5);
+}
+
+TEST_F(OoxmlCellsTest, SharedFormulasMoveWithTheirCells) {
+  ReadRows("<row r=\"1\"><c r=\"A1\"><v>1</v></c><c r=\"B1\"><f t=\"shared\" ref=\"B1:B3\" si=\"0\">A1+1</f>"
+           "<v>2</v></c><c r=\"C1\"><f t=\"shared\" ref=\"C1:C3\" si=\"1\">$A$1+1</f><v>2</v></c></row>"
+           "<row r=\"2\"><c r=\"B2\"><f t=\"shared\" si=\"0\"/><v>7</v></c><c r=\"C2\"><f t=\"shared\" si=\"1\"/></c></row>"
+           "<row r=\"3\"><c r=\"B3\"><f t=\"shared\" si=\"0\"/></c><c r=\"C3\"><f t=\"shared\" si=\"1\"/></c>"
+           "<c r=\"D3\"><f t=\"shared\" si=\"5\"/><v>1</v></c></row>");
+  EXPECT_EQ(Sheet().ReadFormula(Cell(0, 1)), "A1+1");
+  EXPECT_EQ(Sheet().ReadFormula(Cell(1, 1)), "A2+1");
+  EXPECT_EQ(Sheet().ReadFormula(Cell(2, 1)), "A3+1");
+  for (uint32_t r = 0; r < 3; ++r) EXPECT_EQ(Sheet().ReadFormula(Cell(r, 2)), "$A$1+1");
+  // The cached value stays beside the formula.
+  EXPECT_EQ(Cell(1, 1)->NumberValue, 7);
+  EXPECT_NE(Log().find("shared formula 5"), std::string::npos);
+}
+
+TEST_F(OoxmlCellsTest, WithoutFormulaReadingCellsKeepTheirValues) {
+  ReadRows("<row><c r=\"A1\"><f>1+1</f><v>2</v></c></row>", {});
+  EXPECT_FALSE(HasFormula(Cell(0, 0)));
+  EXPECT_EQ(Cell(0, 0)->NumberValue, 2);
+}
+
+TEST_F(OoxmlCellsTest, RowRecordsOnlyForRowsThatDiffer) {
+  ReadRows("<row r=\"1\"/><row r=\"2\" ht=\"30\" customHeight=\"1\"/><row r=\"3\" hidden=\"1\"/>"
+           "<row r=\"4\" ht=\"20\"/>");
+  EXPECT_EQ(Sheet().FindRow(0), nullptr);
+  ASSERT_NE(Sheet().FindRow(1), nullptr);
+  EXPECT_EQ(Sheet().FindRow(1)->RowHeightType, rhtCustom);
+  EXPECT_NEAR(Sheet().GetRowHeight(1, suPoints), 30, 1e-4);
+  ASSERT_NE(Sheet().FindRow(2), nullptr);
+  EXPECT_TRUE(Sheet().FindRow(2)->Options.Contains(croHidden));
+  ASSERT_NE(Sheet().FindRow(3), nullptr);
+  EXPECT_EQ(Sheet().FindRow(3)->RowHeightType, rhtAuto);
+}
+
+TEST_F(OoxmlCellsTest, CellsBeyondTheSheetAreNotRead) {
+  ReadRows("<row r=\"1048577\"><c><v>1</v></c></row><row r=\"1\"><c r=\"XFE1\"><v>2</v></c><c r=\"A1\"><v>3</v></c></row>");
+  EXPECT_EQ(Sheet().GetCellCount(), 1u);
+  EXPECT_EQ(Sheet().ReadAsNumberAt(0, 0), 3);
+  EXPECT_NE(Log().find("were not read"), std::string::npos);
+}
+
+TEST_F(OoxmlCellsTest, MergedRangesAndHyperlinks) {
+  TXlsxFixture fixture;
+  fixture.Sheets = {{"S", SheetXml("<sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></c></row>"
+                                   "<row r=\"100\"><c r=\"C100\"><v>1</v></c></row></sheetData>"
+                                   "<mergeCells count=\"1\"><mergeCell ref=\"A1:B2\"/></mergeCells>"
+                                   "<hyperlinks><hyperlink ref=\"A1:B2\" location=\"Sheet2!A1\"/>"
+                                   "<hyperlink ref=\"D4\" r:id=\"rId1\" tooltip=\"tip\"/>"
+                                   "<hyperlink ref=\"A5:XFD1048576\" r:id=\"rId1\" location=\"x\"/></hyperlinks>")}};
+  fixture.Parts["xl/worksheets/_rels/sheet1.xml.rels"] =
+      "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+      "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/"
+      "hyperlink\" Target=\"http://example.com/\" TargetMode=\"External\"/></Relationships>";
+  Read(fixture.Zip());
+  uint32_t r1, c1, r2, c2;
+  ASSERT_TRUE(Sheet().FindMergedRange(Sheet().FindCell(0, 0), r1, c1, r2, c2));
+  EXPECT_EQ(r2, 1u);
+  EXPECT_EQ(c2, 1u);
+  for (uint32_t r = 0; r < 2; ++r)
+    for (uint32_t c = 0; c < 2; ++c) EXPECT_EQ(Sheet().ReadHyperlink(Sheet().FindCell(r, c)).Target, "#Sheet2!A1");
+  const TsHyperlink link = Sheet().ReadHyperlink(Sheet().FindCell(3, 3));
+  EXPECT_EQ(link.Target, "http://example.com/");
+  EXPECT_EQ(link.Tooltip, "tip");
+  // The huge range links its first cell and the cell that exists, nothing in between.
+  EXPECT_EQ(Sheet().ReadHyperlink(Sheet().FindCell(99, 2)).Target, "http://example.com/#x");
+  EXPECT_EQ(Sheet().Hyperlinks().Count(), 7);
+}
+
+// The part may arrive in pieces of any size; a token cut at a piece's end
+// must come out as if the part had come whole.
+TEST_F(OoxmlCellsTest, PiecesOfAnySizeReadTheSame) {
+  const std::string part = SheetXml(
+      "<sheetPr><tabColor rgb=\"FFFF0000\"/></sheetPr><dimension ref=\"A1:C2\"/>"
+      "<sheetData><row r=\"1\" ht=\"20\" customHeight=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>a &amp; b</t></is></c>"
+      "<c r=\"B1\"><f>A2*2</f><v>4</v></c><!-- note --><c r=\"C1\" t=\"str\"><v><![CDATA[x<y]]></v></c></row>"
+      "<x:row r=\"2\"><x:c r=\"A2\"><x:v>2</x:v></x:c></x:row></sheetData>"
+      "<mergeCells><mergeCell ref=\"A2:B2\"/></mergeCells>");
+  for (size_t piece : {size_t{1}, size_t{2}, size_t{3}, size_t{7}, size_t{64}, part.size()}) {
+    TsWorkbook book;
+    book.SetOptions({boReadFormulas});
+    TsSpreadOOXMLReader reader(&book);
+    TSheetData data;
+    data.Worksheet = book.AddWorksheet("S");
+    book.SetIOState(iosReading);
+    {
+      TsOOXMLSheetDataReader cells(reader, data, data.Worksheet);
+      for (size_t pos = 0; pos < part.size(); pos += piece)
+        cells.WriteBuffer(part.data() + pos, static_cast<int64_t>(std::min(piece, part.size() - pos)));
+      cells.Finish();
+    }
+    book.SetIOState(iosIdle);
+    const TsWorksheet& sheet = *data.Worksheet;
+    EXPECT_EQ(sheet.ReadAsTextAt(0, 0), "a & b") << piece;
+    EXPECT_EQ(sheet.ReadFormula(sheet.FindCell(0, 1)), "A2*2") << piece;
+    EXPECT_EQ(sheet.ReadAsTextAt(0, 2), "x<y") << piece;
+    EXPECT_EQ(sheet.ReadAsNumberAt(1, 0), 2) << piece;
+    EXPECT_EQ(sheet.TabColor(), 0x0000FFu) << piece;
+    EXPECT_TRUE(TsWorksheet::IsMerged(sheet.FindCell(1, 0))) << piece;
+    EXPECT_NE(sheet.FindRow(0), nullptr) << piece;
+  }
+}
+
+}  // namespace
+}  // namespace celvane::testing
