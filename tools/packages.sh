@@ -5,6 +5,7 @@ CELVANE_PACKAGES=(
   zlib1g-dev libzip-dev libpugixml-dev libuchardet-dev libssl-dev
   libcurl4-openssl-dev nlohmann-json3-dev libpcre2-dev
   qt6-base-dev libgl-dev fonts-liberation2 xvfb xauth
+  libsecret-1-dev gnome-keyring dbus-daemon
 )
 
 celvane_install_packages() {
