@@ -23,7 +23,11 @@ function(celvane_library name)
   endif()
 endfunction()
 
-# One test program per folder of tests/; each program is one CTest test.
+include(GoogleTest)
+
+# One test program per folder of tests/; each of its GoogleTest cases is a CTest
+# test of its own ("model/FormulaTest.Writing..."), so that the suite runs in
+# parallel and a failure names its case.
 function(celvane_test_dir dir)
   cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
   file(GLOB_RECURSE found CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.cpp)
@@ -34,6 +38,6 @@ function(celvane_test_dir dir)
   add_executable(${target} ${found})
   target_link_libraries(${target} PRIVATE ${ARG_DEPENDS} GTest::gtest GTest::gtest_main)
   target_compile_definitions(${target} PRIVATE CELVANE_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/data")
-  add_test(NAME ${target} COMMAND ${target})
-  set_tests_properties(${target} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+  gtest_discover_tests(${target} TEST_PREFIX "${dir}/" DISCOVERY_TIMEOUT 120
+                       PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 endfunction()

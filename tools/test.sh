@@ -6,6 +6,9 @@ cd "$(dirname "$0")/.."
 source tools/packages.sh
 celvane_install_packages
 
+# No file includes a layer above its own.
+tools/check_layers.sh
+
 BUILD_DIR=${BUILD_DIR:-build/asan}
 cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCELVANE_SANITIZE=ON -DCELVANE_BENCH=OFF
 cmake --build "$BUILD_DIR"

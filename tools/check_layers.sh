@@ -1,0 +1,49 @@
+#!/usr/bin/env bash
+# Fails when a source file includes a header of a layer above its own:
+#   runtime < model+formula < formats (biff < text < ooxml, ods < all)
+#   model+formula < ai < controls < app
+# Tests and benchmarks may include every layer.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+folders="runtime model formula formats ai controls app"
+existing=$(for f in $folders; do if [ -d "$f" ]; then echo "$f"; fi; done)
+# shellcheck disable=SC2086
+grep -rn --include='*.h' --include='*.cpp' '^[[:space:]]*#[[:space:]]*include "' $existing | awk '
+  function layer(path,   parts, n) {
+    n = split(path, parts, "/")
+    if (parts[1] == "formats" && n > 2) return parts[1] "/" parts[2]
+    return n > 1 ? parts[1] : ""
+  }
+  BEGIN {
+    core = "runtime model formula"
+    fmt = "formats/biff formats/text formats/ooxml formats/ods formats/all"
+    allowed["runtime"] = "runtime"
+    allowed["model"] = core
+    allowed["formula"] = core
+    allowed["formats/biff"] = core " formats/biff"
+    allowed["formats/text"] = core " formats/biff formats/text"
+    allowed["formats/ooxml"] = core " formats/biff formats/text formats/ooxml"
+    allowed["formats/ods"] = core " formats/biff formats/text formats/ods"
+    allowed["formats/all"] = core " " fmt
+    allowed["ai"] = core " ai"
+    allowed["controls"] = core " ai controls"
+    allowed["app"] = core " ai controls app " fmt
+    failed = 0
+  }
+  {
+    split($0, f, ":")
+    file = f[1]; line = f[2]
+    own = layer(file)
+    if (!(own in allowed)) next
+    header = $0
+    sub(/^[^"]*"/, "", header)
+    sub(/".*$/, "", header)
+    target = layer(header)
+    if (target == "" || !(target in allowed)) next
+    if (index(" " allowed[own] " ", " " target " ") == 0) {
+      printf "%s:%s: %s must not include %s (layer %s)\n", file, line, own, header, target
+      failed = 1
+    }
+  }
+  END { exit failed }'
