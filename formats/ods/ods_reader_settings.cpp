@@ -16,6 +16,66 @@ bool IsNamed(TDOMNode ANode, const char* AName) {
   return ANode.type() == pugi::node_element && std::strcmp(ANode.name(), AName) == 0;
 }
 
+// A sheet name of a cell-range address: "$" and quotes removed, doubled quotes undone.
+// AText starts at the name; ALength gets the length of the name as written.
+std::string SheetNameOf(std::string_view AText, size_t& ALength) {
+  size_t i = 0;
+  if (i < AText.size() && AText[i] == '$') ++i;
+  std::string name;
+  if (i < AText.size() && AText[i] == '\'') {
+    for (++i; i < AText.size(); ++i) {
+      if (AText[i] == '\'') {
+        if (i + 1 < AText.size() && AText[i + 1] == '\'') {
+          name += '\'';
+          ++i;
+          continue;
+        }
+        ++i;
+        break;
+      }
+      name += AText[i];
+    }
+  } else {
+    while (i < AText.size() && AText[i] != '.') name += AText[i++];
+  }
+  ALength = i;
+  return name;
+}
+
+// An OpenDocument cell-range address such as $'My Sheet'.$A$1:.$B$2 (a
+// second corner without sheet lies on the first one's sheet).
+bool ParseRangeAddress(std::string_view AText, std::string& ASheet1, std::string& ASheet2, uint32_t& ARow1,
+                       uint32_t& ACol1, uint32_t& ARow2, uint32_t& ACol2) {
+  const auto corner = [](std::string_view APart, std::string& ASheet, uint32_t& ARow, uint32_t& ACol,
+                         size_t& AUsed) {
+    size_t length = 0;
+    std::string sheet = SheetNameOf(APart, length);
+    std::string_view rest = APart.substr(length);
+    if (rest.empty() || rest.front() != '.') return false;
+    rest.remove_prefix(1);
+    const size_t end = rest.find(':');
+    TsRelFlags flags;
+    if (!ParseCellStringWithFlags(rest.substr(0, end), ARow, ACol, flags)) return false;
+    ASheet = std::move(sheet);
+    AUsed = length + 1 + (end == std::string_view::npos ? rest.size() : end);
+    return true;
+  };
+  size_t used = 0;
+  if (!corner(AText, ASheet1, ARow1, ACol1, used)) return false;
+  if (used == AText.size()) {
+    ASheet2 = ASheet1;
+    ARow2 = ARow1;
+    ACol2 = ACol1;
+    return true;
+  }
+  if (AText[used] != ':') return false;
+  const std::string_view second = AText.substr(used + 1);
+  size_t used2 = 0;
+  if (!corner(second, ASheet2, ARow2, ACol2, used2) || used2 != second.size()) return false;
+  if (ASheet2.empty()) ASheet2 = ASheet1;
+  return true;
+}
+
 // The text content of an element (its first text child).
 std::string ElementText(TDOMNode ANode) {
   return GetNodeValue(ANode);
@@ -58,9 +118,8 @@ void TsSpreadOpenDocReader::ReadDefinedNames(TDOMNode ANode, TsWorksheet* ASheet
     } else if ((TryPrefixedStrToErrorValue(expression, '.', prefix, err) && err != errOK) ||
                (TryPrefixedStrToErrorValue(expression, '!', prefix, err) && err != errOK)) {
       sheet1 = sheet2 = prefix;
-    } else {
-      TsRelFlags flags;
-      if (!ParseCellRangeString_ODS(range, sheet1, sheet2, r1, c1, r2, c2, flags)) continue;
+    } else if (!ParseRangeAddress(range, sheet1, sheet2, r1, c1, r2, c2)) {
+      continue;
     }
     if (!sheet1.empty() && sheet1.front() == '$') sheet1.erase(0, 1);
     if (!sheet2.empty() && sheet2.front() == '$') sheet2.erase(0, 1);

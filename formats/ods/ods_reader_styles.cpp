@@ -16,6 +16,19 @@ bool IsNamed(TDOMNode ANode, const char* AName) {
   return ANode.type() == pugi::node_element && std::strcmp(ANode.name(), AName) == 0;
 }
 
+// "none", or a border whose line style is none or hidden ("0.000cm none #c7c7c7").
+bool IsNoBorder(std::string_view AText) {
+  for (size_t i = 0; i < AText.size();) {
+    while (i < AText.size() && AText[i] == ' ') ++i;
+    size_t j = i;
+    while (j < AText.size() && AText[j] != ' ') ++j;
+    const std::string_view word = AText.substr(i, j - i);
+    if (word == "none" || word == "hidden") return true;
+    i = j;
+  }
+  return false;
+}
+
 }  // namespace
 
 // ------------------------------------------------------------ fonts
@@ -248,7 +261,7 @@ void TsSpreadOpenDocReader::ReadCellProperties(TDOMNode ANode, TsCellFormat& AFo
                  {"style:diagonal-tl-br", {cbDiagDown}}};
   for (const auto& border : borders) {
     const pugi::xml_attribute attr = ANode.attribute(border.Attribute);
-    if (!attr || std::strcmp(attr.value(), "none") == 0) continue;
+    if (!attr || IsNoBorder(attr.value())) continue;
     for (int side = cbNorth; side <= cbDiagDown; ++side) {
       if (!border.Sides.Contains(static_cast<TsCellBorder>(side))) continue;
       AFormat.Border.Include(static_cast<TsCellBorder>(side));

@@ -270,7 +270,7 @@ void TsSpreadOpenDocWriter::WriteDateTime(TStream&, uint32_t, uint32_t, double A
   std::string display;
   if (std::isfinite(AValue)) display = FWorksheet->ReadAsText(ACell);
   if (IsTimeIntervalParams(params)) {
-    out << "<table:table-cell office:value-type=\"time\" office:time-value=\"" << DurationText(AValue, 0) << "\"";
+    out << "<table:table-cell office:value-type=\"time\" office:time-value=\"" << DurationText(AValue, 3) << "\"";
     AppendStyle(ACell);
     out << SpanAttributes(ACell, true) << ">" << note << "<text:p>";
     out.AppendXMLText(display);

@@ -2,9 +2,11 @@
 // The OpenDocument format registered in a private registry, with helpers that
 // write a workbook into a package, take parts out of a package and read one.
 #include <gtest/gtest.h>
+#include <zip.h>
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "formats/ods/dozOpenDocument.h"
 #include "model/roDadovedirad.h"
@@ -27,6 +29,27 @@ class OdsTest : public ::testing::Test {
     TMemoryStream part;
     EXPECT_TRUE(UnzipToStream(zip, AName, part)) << AName;
     return part.DataString();
+  }
+  // The entry names and methods as libzip (not our reader) sees them.
+  static std::vector<std::pair<std::string, uint16_t>> Entries(const std::string& APackage) {
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* source = zip_source_buffer_create(APackage.data(), APackage.size(), 0, &error);
+    zip_t* archive = zip_open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &error);
+    std::vector<std::pair<std::string, uint16_t>> result;
+    if (!archive) {
+      zip_source_free(source);
+      ADD_FAILURE() << "libzip refuses the package";
+    } else {
+      for (zip_int64_t i = 0; i < zip_get_num_entries(archive, 0); ++i) {
+        zip_stat_t st;
+        zip_stat_index(archive, static_cast<zip_uint64_t>(i), 0, &st);
+        result.emplace_back(st.name, st.comp_method);
+      }
+      zip_close(archive);
+    }
+    zip_error_fini(&error);
+    return result;
   }
   // A new workbook read from APackage.
   std::unique_ptr<TsWorkbook> Read(const std::string& APackage, TsWorkbookOptions AOptions = {boReadFormulas}) {

@@ -1,0 +1,174 @@
+#include <cstring>
+
+#include "formats/ods/dozOpenDocument.h"
+#include "runtime/DateTime.h"
+#include "runtime/StrUtils.h"
+
+namespace celvane {
+
+namespace {
+
+std::unique_ptr<TsHeaderFooterFont> NewXMLHeaderFooterFont() {
+  return std::make_unique<TXMLHeaderFooterFont>();
+}
+
+const std::string& StyleNameOf(const TsHeaderFooterFont& AFont) {
+  static const std::string kNone;
+  const auto* font = dynamic_cast<const TXMLHeaderFooterFont*>(&AFont);
+  return font ? font->StyleName : kNone;
+}
+
+bool IsNamed(TDOMNode ANode, const char* AName) {
+  return ANode.type() == pugi::node_element && std::strcmp(ANode.name(), AName) == 0;
+}
+
+}  // namespace
+
+void TXMLHeaderFooterFont::Assign(const TsHeaderFooterFont& ASource) {
+  TsHeaderFooterFont::Assign(ASource);
+  if (const auto* source = dynamic_cast<const TXMLHeaderFooterFont*>(&ASource)) StyleName = source->StyleName;
+}
+
+TsSpreadOpenDocHeaderFooterParser::TsSpreadOpenDocHeaderFooterParser(const std::string& AText,
+                                                                     TsHeaderFooterFontList* AFontList,
+                                                                     const TsHeaderFooterFont* ADefaultFont)
+    : TsHeaderFooterParser(TDeferParse{}, AText, AFontList, ADefaultFont) {
+  Parse();
+}
+
+TsSpreadOpenDocHeaderFooterParser::TsSpreadOpenDocHeaderFooterParser(TDOMNode ANode,
+                                                                     TsHeaderFooterFontList* AFontList,
+                                                                     const TsHeaderFooterFont* ADefaultFont)
+    : TsHeaderFooterParser(TDeferParse{}, std::string(), AFontList, ADefaultFont), FNode(ANode), FIsXML(true) {
+  Parse();
+}
+
+std::unique_ptr<TsSpreadOpenDocHeaderFooterParser> TsSpreadOpenDocHeaderFooterParser::CreateFromNode(
+    TDOMNode ANode, TsHeaderFooterFontList* AFontList, const TsHeaderFooterFont* ADefaultFont) {
+  return std::unique_ptr<TsSpreadOpenDocHeaderFooterParser>(
+      new TsSpreadOpenDocHeaderFooterParser(ANode, AFontList, ADefaultFont));
+}
+
+int32_t TsSpreadOpenDocHeaderFooterParser::FindCurrFont() {
+  return FIsXML ? FSpanFontIndex : TsHeaderFooterParser::FindCurrFont();
+}
+
+int32_t TsSpreadOpenDocHeaderFooterParser::FindStyleFont(std::string_view AStyleName) const {
+  if (AStyleName.empty() || !FFontList) return -1;
+  for (size_t i = 0; i < FFontList->size(); ++i)
+    if (SameText(StyleNameOf(*(*FFontList)[i]), AStyleName)) return static_cast<int32_t>(i);
+  return -1;
+}
+
+void TsSpreadOpenDocHeaderFooterParser::Parse() {
+  FFontClass = NewXMLHeaderFooterFont;
+  if (!FIsXML) {
+    TsHeaderFooterParser::Parse();
+    return;
+  }
+  for (auto& section : FSections) section.clear();
+  FCurrSection = hfsCenter;
+  FCurrText.clear();
+  for (TDOMNode node = FNode; node; node = node.next_sibling()) {
+    if (IsNamed(node, "style:region-left"))
+      UseSection(hfsLeft);
+    else if (IsNamed(node, "style:region-center"))
+      UseSection(hfsCenter);
+    else if (IsNamed(node, "style:region-right"))
+      UseSection(hfsRight);
+    int paragraphs = 0;
+    for (TDOMNode p = node.first_child(); p; p = p.next_sibling()) {
+      if (!IsNamed(p, "text:p")) continue;
+      if (paragraphs++ > 0) AddElement(hftNewLine);
+      for (TDOMNode child = p.first_child(); child; child = child.next_sibling()) {
+        if (IsNamed(child, "text:span")) {
+          FSpanFontIndex = FindStyleFont(child.attribute("text:style-name").value());
+          for (TDOMNode inner = child.first_child(); inner; inner = inner.next_sibling()) AddNodeElement(inner);
+        } else {
+          AddNodeElement(child);
+        }
+      }
+    }
+  }
+}
+
+void TsSpreadOpenDocHeaderFooterParser::AddNodeElement(TDOMNode ANode) {
+  if (ANode.type() == pugi::node_pcdata || ANode.type() == pugi::node_cdata) {
+    FCurrText = ANode.value();
+    AddCurrTextElement();
+  } else if (IsNamed(ANode, "text:sheet-name")) {
+    AddElement(hftSheetName);
+  } else if (IsNamed(ANode, "text:file-name")) {
+    const std::string_view display = ANode.attribute("text:display").value();
+    if (display == "full") {
+      AddElement(hftPath);
+      AddElement(hftFileName);
+    } else if (display == "path") {
+      AddElement(hftPath);
+    } else {
+      AddElement(hftFileName);
+    }
+  } else if (IsNamed(ANode, "text:date")) {
+    AddElement(hftDate);
+  } else if (IsNamed(ANode, "text:time")) {
+    AddElement(hftTime);
+  } else if (IsNamed(ANode, "text:page-number")) {
+    AddElement(hftPage);
+  } else if (IsNamed(ANode, "text:page-count")) {
+    AddElement(hftPageCount);
+  }
+}
+
+void TsSpreadOpenDocHeaderFooterParser::BuildHeaderFooterXML(std::string& AXML) const {
+  static constexpr const char* kRegions[3] = {"style:region-left", "style:region-center", "style:region-right"};
+  AXML.clear();
+  for (int s = hfsLeft; s <= hfsRight; ++s) {
+    std::string text;
+    for (const TsHeaderFooterElement& element : FSections[s]) {
+      std::string style;
+      if (FFontList && element.FontIndex >= 0 && static_cast<size_t>(element.FontIndex) < FFontList->size())
+        style = StyleNameOf(*(*FFontList)[static_cast<size_t>(element.FontIndex)]);
+      switch (element.Token) {
+        case hftText:
+          text += "<text:span text:style-name=\"" + style + "\">" + UTF8TextToXMLText(element.TextValue) +
+                  "</text:span>";
+          break;
+        case hftNewLine:
+          text += "</text:p><text:p>";
+          break;
+        case hftSheetName:
+          text += "<text:sheet-name>?\?\?</text:sheet-name>";
+          break;
+        case hftPath:
+          text += "<text:file-name text:display=\"path\">?\?\?</text:file-name>";
+          break;
+        case hftFileName:
+          text += "<text:file-name text:display=\"name-and-extension\">?\?\?</text:file-name>";
+          break;
+        case hftDate: {
+          const TDateTime today = Date();
+          text += "<text:date style:data-style-name=\"N2\" text:date-value=\"" +
+                  FormatDateTime("yyyy\"-\"mm\"-\"dd", today) + "\">" + DateToStr(today) + "</text:date>";
+          break;
+        }
+        case hftTime:
+          text += "<text:time>" + FormatDateTime("hh:nn:ss", Now()) + "</text:time>";
+          break;
+        case hftPage:
+          text += "<text:page-number>1</text:page-number>";
+          break;
+        case hftPageCount:
+          text += "<text:page-count>1</text:page-count>";
+          break;
+        case hftImage:
+          break;
+      }
+    }
+    if (text.empty())
+      AXML += std::string("<") + kRegions[s] + " />";
+    else
+      AXML += std::string("<") + kRegions[s] + "><text:p>" + text + "</text:p></" + kRegions[s] + ">";
+  }
+}
+
+}  // namespace celvane

@@ -1,0 +1,133 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "formats/ods/dozOpenDocument.h"
+
+namespace celvane {
+namespace {
+
+std::string StyleXML(const std::string& AFormat, const std::string& AName = "N",
+                     const TFormatSettings& ASettings = DefaultFormatSettings()) {
+  TsSpreadOpenDocNumFormatParser parser(AFormat, ASettings);
+  std::string xml;
+  parser.BuildNumberStyleXML(xml, AName);
+  return xml;
+}
+
+struct TStyleCase {
+  const char* Format;
+  const char* XML;
+};
+
+const TStyleCase kSingleSectionCases[] = {
+    {"0.00",
+     "<number:number-style style:name=\"N\"><number:number number:min-integer-digits=\"1\" "
+     "number:decimal-places=\"2\" /></number:number-style>"},
+    {"", "<number:number-style style:name=\"N\"><number:number number:min-integer-digits=\"1\" /></number:number-style>"},
+    // Decimals of the "#" kind count as one place, whatever their number.
+    {"0.##",
+     "<number:number-style style:name=\"N\"><number:number number:min-integer-digits=\"1\" "
+     "number:decimal-places=\"1\" /></number:number-style>"},
+    {"#,##0",
+     "<number:number-style style:name=\"N\"><number:number number:min-integer-digits=\"1\" number:grouping=\"true\" "
+     "number:decimal-places=\"0\" /></number:number-style>"},
+    {"#,##0.00",
+     "<number:number-style style:name=\"N\"><number:number number:min-integer-digits=\"1\" number:grouping=\"true\" "
+     "number:decimal-places=\"2\" /></number:number-style>"},
+    {"0.0,,",
+     "<number:number-style style:name=\"N\"><number:number number:min-integer-digits=\"1\" "
+     "number:decimal-places=\"1\" number:display-factor=\"1000000\" /></number:number-style>"},
+    {"0.0%",
+     "<number:percentage-style style:name=\"N\"><number:number number:min-integer-digits=\"1\" "
+     "number:decimal-places=\"1\" /><number:text>%</number:text></number:percentage-style>"},
+    {"0.00E+00",
+     "<number:number-style style:name=\"N\"><number:scientific-number number:min-integer-digits=\"1\" "
+     "number:decimal-places=\"2\" number:min-exponent-digits=\"2\" /></number:number-style>"},
+    {"0E+0",
+     "<number:number-style style:name=\"N\"><number:scientific-number number:decimal-places=\"0\" "
+     "number:min-integer-digits=\"1\" number:min-exponent-digits=\"1\" /></number:number-style>"},
+    {"# ?/?",
+     "<number:number-style style:name=\"N\"><number:fraction number:min-integer-digits=\"0\" "
+     "number:min-numerator-digits=\"1\" number:min-denominator-digits=\"1\" /></number:number-style>"},
+    {"?/?",
+     "<number:number-style style:name=\"N\"><number:fraction number:min-numerator-digits=\"1\" "
+     "number:min-denominator-digits=\"1\" /></number:number-style>"},
+    {"# ?/8",
+     "<number:number-style style:name=\"N\"><number:fraction number:min-integer-digits=\"0\" "
+     "number:min-numerator-digits=\"1\" number:min-denominator-digits=\"1\" number:denominator-value=\"8\" />"
+     "</number:number-style>"},
+    {"0 \"a&b\"",
+     "<number:number-style style:name=\"N\"><number:number number:decimal-places=\"0\" "
+     "number:min-integer-digits=\"1\" /><number:text><![CDATA[ ]]></number:text><number:text>a&amp;b</number:text>"
+     "</number:number-style>"},
+    {"@", "<number:text-style style:name=\"N\"><number:text-content /></number:text-style>"},
+    // The placeholder behind a colour is a number style.
+    {"[Red]@",
+     "<number:number-style style:name=\"N\"><style:text-properties fo:color=\"#ff0000\" /><number:text-content />"
+     "</number:number-style>"},
+    {"yyyy-mm-dd",
+     "<number:date-style style:name=\"N\"><number:year number:style=\"long\" /><number:text>-</number:text>"
+     "<number:month number:style=\"long\" /><number:text>-</number:text><number:day number:style=\"long\" />"
+     "</number:date-style>"},
+    {"d mmm yy",
+     "<number:date-style style:name=\"N\"><number:day /><number:text><![CDATA[ ]]></number:text>"
+     "<number:month number:textual=\"true\" /><number:text><![CDATA[ ]]></number:text><number:year />"
+     "</number:date-style>"},
+    {"[h]:mm:ss",
+     "<number:time-style style:name=\"N\" number:truncate-on-overflow=\"false\"><number:hours />"
+     "<number:text>:</number:text><number:minutes number:style=\"long\" /><number:text>:</number:text>"
+     "<number:seconds number:style=\"long\" /></number:time-style>"},
+    {"hh:mm:ss.000",
+     "<number:time-style style:name=\"N\"><number:hours number:style=\"long\" /><number:text>:</number:text>"
+     "<number:minutes number:style=\"long\" /><number:text>:</number:text>"
+     "<number:seconds number:style=\"long\" number:decimal-places=\"3\"/></number:time-style>"},
+    {"h:mm AM/PM",
+     "<number:time-style style:name=\"N\"><number:hours /><number:text>:</number:text>"
+     "<number:minutes number:style=\"long\" /><number:text><![CDATA[ ]]></number:text><number:am-pm />"
+     "</number:time-style>"},
+};
+
+TEST(OdsNumberStyle, EachElementKindBecomesItsNumberStyleElement) {
+  for (const TStyleCase& c : kSingleSectionCases) EXPECT_EQ(StyleXML(c.Format), c.XML) << c.Format;
+}
+
+TEST(OdsNumberStyle, NamedFormatGivesTheStyleOfThatName) {
+  EXPECT_EQ(StyleXML("0.00", "N3"),
+            "<number:number-style style:name=\"N3\"><number:number number:min-integer-digits=\"1\" "
+            "number:decimal-places=\"2\" /></number:number-style>");
+}
+
+TEST(OdsNumberStyle, SectionsBecomeStylesChosenByMapsOfTheLast) {
+  EXPECT_EQ(StyleXML("0.00;-0.00", "N5"),
+            "<number:number-style style:name=\"N5P0\"><number:number number:min-integer-digits=\"1\" "
+            "number:decimal-places=\"2\" /></number:number-style>"
+            "<number:number-style style:name=\"N5\"><number:text>-</number:text><number:number "
+            "number:min-integer-digits=\"1\" number:decimal-places=\"2\" /><style:map style:apply-style-name=\"N5P0\" "
+            "style:condition=\"value()&gt;=0\" /></number:number-style>");
+  const std::string three = StyleXML("0;-0;\"zero\"", "N6");
+  EXPECT_EQ(three,
+            "<number:number-style style:name=\"N6P0\"><number:number number:decimal-places=\"0\" "
+            "number:min-integer-digits=\"1\" /></number:number-style>"
+            "<number:number-style style:name=\"N6P1\"><number:text>-</number:text><number:number "
+            "number:decimal-places=\"0\" number:min-integer-digits=\"1\" /></number:number-style>"
+            "<number:number-style style:name=\"N6\"><number:text>zero</number:text>"
+            "<style:map style:apply-style-name=\"N6P0\" style:condition=\"value()&gt;0\" />"
+            "<style:map style:apply-style-name=\"N6P1\" style:condition=\"value()&lt;0\" /></number:number-style>");
+  // A fourth section (text) has no place among the styles.
+  EXPECT_EQ(StyleXML("0;-0;\"zero\";@", "N6"), three);
+}
+
+TEST(OdsNumberStyle, DateAndTimeSeparatorsComeFromTheSettings) {
+  TFormatSettings settings = DefaultFormatSettings();
+  settings.DateSeparator = '.';
+  settings.TimeSeparator = '-';
+  EXPECT_EQ(StyleXML("dd/mm hh:nn", "N", settings),
+            "<number:date-style style:name=\"N\"><number:day number:style=\"long\" /><number:text>.</number:text>"
+            "<number:month number:style=\"long\" /><number:text><![CDATA[ ]]></number:text>"
+            "<number:hours number:style=\"long\" /><number:text>-</number:text>"
+            "<number:minutes number:style=\"long\" /></number:date-style>");
+}
+
+}  // namespace
+}  // namespace celvane

@@ -1,0 +1,111 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "formats/ods/dozOpenDocument.h"
+#include "model/roDadovedirad.h"
+
+namespace celvane {
+namespace {
+
+TEST(OdsShared, LimitsAreThoseOfTheFormat) {
+  TsSpreadsheetFormatLimitations limits;
+  InitODSLimitations(limits);
+  EXPECT_EQ(limits.MaxRowCount, 1048576);
+  EXPECT_EQ(limits.MaxColCount, 1024);
+  EXPECT_EQ(limits.MaxCharsInTextCell, 65535);
+}
+
+TEST(OdsShared, ConditionAndKindNamesFollowTheirEnumerations) {
+  EXPECT_STREQ(ODSCFConditionNames[cfcGreaterEqual], "&gt;=%s");
+  EXPECT_STREQ(ODSCFConditionNames[cfcNotBetween], "not-between(%s,%s)");
+  EXPECT_STREQ(ODSCFConditionNames[cfcLast7Days], "last-7-days");
+  EXPECT_STREQ(ODSCFConditionNames[cfcExpression], "formula-is(%s)");
+  EXPECT_STREQ(ODSCFIconSetNames[is3TrafficLights2], "3TrafficLights2");
+  EXPECT_STREQ(ODSCFIconSetNames[is5Boxes], "5Boxes");
+  const std::pair<const char*, TsCFValueKind> kinds[] = {
+      {"minimum", vkMin}, {"maximum", vkMax}, {"percent", vkPercent}, {"percentile", vkPercentile},
+      {"number", vkValue}, {"Number", vkNone}, {"", vkNone},       {"formula", vkNone}};
+  for (const auto& [text, kind] : kinds) EXPECT_EQ(ODSTextToCFValueKind(text), kind) << text;
+}
+
+TEST(OdsShared, OperandsBecomeConditionText) {
+  TsWorkbook book;
+  TsWorksheet* sheet = book.AddWorksheet("Sheet1");
+  TFormatSettings point = DefaultFormatSettings();
+  point.DecimalSeparator = '.';
+  const std::pair<TVariant, const char*> cases[] = {
+      {TVariant(5.5), "5.5"},          {TVariant("B3"), "[.$B$3]"},         {TVariant("abc"), "&quot;abc&quot;"},
+      {TVariant("=A1*2"), "[.A1]*2"},  {TVariant(int64_t{7}), "7"},         {TVariant(""), ""}};
+  for (const auto& [value, text] : cases) {
+    std::string result;
+    CFOperandToODSText(result, value, sheet, point);
+    EXPECT_EQ(result, text);
+  }
+}
+
+class OdsHeaderFooter : public ::testing::Test {
+ protected:
+  TsHeaderFooterFontList FFonts;
+  TsHeaderFooterFont FDefault{"Arial", 10, {}, 0};
+};
+
+TEST_F(OdsHeaderFooter, CodeTextBecomesThreeRegions) {
+  TsSpreadOpenDocHeaderFooterParser parser("&LLeft&CPage &P of &N&RRight", &FFonts, &FDefault);
+  ASSERT_EQ(FFonts.size(), 1u);
+  auto* font = dynamic_cast<TXMLHeaderFooterFont*>(FFonts[0].get());
+  ASSERT_NE(font, nullptr);
+  font->StyleName = "MT1";
+  std::string xml;
+  parser.BuildHeaderFooterXML(xml);
+  EXPECT_EQ(xml,
+            "<style:region-left><text:p><text:span text:style-name=\"MT1\">Left</text:span></text:p>"
+            "</style:region-left><style:region-center><text:p><text:span text:style-name=\"MT1\">Page </text:span>"
+            "<text:page-number>1</text:page-number><text:span text:style-name=\"MT1\"> of </text:span>"
+            "<text:page-count>1</text:page-count></text:p></style:region-center><style:region-right><text:p>"
+            "<text:span text:style-name=\"MT1\">Right</text:span></text:p></style:region-right>");
+
+  TsSpreadOpenDocHeaderFooterParser empty("", &FFonts, &FDefault);
+  empty.BuildHeaderFooterXML(xml);
+  EXPECT_EQ(xml, "<style:region-left /><style:region-center /><style:region-right />");
+}
+
+TEST_F(OdsHeaderFooter, RegionXMLBecomesSectionsWithTheFontsOfTheirSpans) {
+  auto bold = std::make_unique<TXMLHeaderFooterFont>("Arial", 12, TsHeaderFooterFontStyles{hffsBold}, 0);
+  bold->StyleName = "MT2";
+  FFonts.push_back(std::move(bold));
+  pugi::xml_document doc;
+  ASSERT_TRUE(doc.load_string(
+      "<style:header><style:region-left><text:p><text:span text:style-name=\"mt2\">Sheet </text:span>"
+      "<text:sheet-name>x</text:sheet-name></text:p><text:p><text:file-name text:display=\"full\"/></text:p>"
+      "</style:region-left><style:region-right><text:p><text:date/> <text:page-number/></text:p></style:region-right>"
+      "</style:header>",
+      pugi::parse_default | pugi::parse_ws_pcdata));
+  auto parser = TsSpreadOpenDocHeaderFooterParser::CreateFromNode(doc.first_child().first_child(), &FFonts, &FDefault);
+  const TsHeaderFooterSection& left = parser->Section(hfsLeft);
+  ASSERT_EQ(left.size(), 5u);
+  EXPECT_EQ(left[0].Token, hftText);
+  EXPECT_EQ(left[0].TextValue, "Sheet ");
+  EXPECT_EQ(left[0].FontIndex, 0);
+  EXPECT_EQ(left[1].Token, hftSheetName);
+  EXPECT_EQ(left[2].Token, hftNewLine);
+  EXPECT_EQ(left[3].Token, hftPath);
+  EXPECT_EQ(left[4].Token, hftFileName);
+  const TsHeaderFooterSection& right = parser->Section(hfsRight);
+  ASSERT_EQ(right.size(), 3u);
+  EXPECT_EQ(right[0].Token, hftDate);
+  EXPECT_EQ(right[1].TextValue, " ");
+  EXPECT_EQ(right[2].Token, hftPage);
+  EXPECT_TRUE(parser->Section(hfsCenter).empty());
+
+  // A paragraph that is itself in the chain of visited nodes contributes nothing.
+  pugi::xml_document bare;
+  ASSERT_TRUE(bare.load_string("<style:header><text:p>plain</text:p></style:header>"));
+  auto none = TsSpreadOpenDocHeaderFooterParser::CreateFromNode(bare.first_child().first_child(), &FFonts, &FDefault);
+  for (int s = hfsLeft; s <= hfsRight; ++s)
+    EXPECT_TRUE(none->Section(static_cast<TsHeaderFooterSectionIndex>(s)).empty());
+}
+
+}  // namespace
+}  // namespace celvane

@@ -1,0 +1,112 @@
+#include <limits>
+
+#include "model/dozUtils.h"
+#include "runtime/DateTime.h"
+#include "tests/formats/ods/ods_fixture.h"
+
+namespace celvane {
+namespace {
+
+class OdsWriterCells : public testing::OdsTest {
+ protected:
+  OdsWriterCells() { FSheet = FBook.AddWorksheet("Sheet1"); }
+  bool Has(const std::string& AFragment) {
+    const std::string content = Content(FBook);
+    const bool found = content.find(AFragment) != std::string::npos;
+    if (!found) ADD_FAILURE() << "missing: " << AFragment << "\nin: " << content.substr(content.find("<office:body>"));
+    return found;
+  }
+
+  TsWorkbook FBook;
+  TsWorksheet* FSheet;
+};
+
+TEST_F(OdsWriterCells, NumbersKeepTheirValueAndTheKindTheirSectionShows) {
+  FSheet->WriteNumberWithFormatString(0, 0, 0.5, nfPercentage, "0%");
+  EXPECT_TRUE(Has("office:value-type=\"percentage\" office:value=\"0.5\" table:style-name=\"ce"));
+  EXPECT_TRUE(Has("<text:p>50&#37;</text:p>"));
+  // Every digit of the value is kept.
+  FSheet->WriteNumber(1, 0, 0.1 + 0.2);
+  EXPECT_TRUE(Has("office:value=\"0.30000000000000004\""));
+  FSheet->WriteNumber(2, 0, std::numeric_limits<double>::infinity());
+  FSheet->WriteNumber(2, 1, -std::numeric_limits<double>::infinity());
+  EXPECT_TRUE(Has("office:value=\"1.#INF\" ><text:p>1.#INF</text:p>"));
+  EXPECT_TRUE(Has("office:value=\"-1.#INF\" ><text:p>-1.#INF</text:p>"));
+  FSheet->WriteNumber(3, 0, std::numeric_limits<double>::quiet_NaN());
+  EXPECT_TRUE(Has("office:string-value=\"\" calcext:value-type=\"error\"><text:p>#NUM!</text:p>"));
+}
+
+TEST_F(OdsWriterCells, DatesAndTimesAreISOValues) {
+  FSheet->WriteDateTimeWithFormat(0, 0, 1.25, nfTimeInterval, "[h]:mm");
+  FSheet->WriteDateTimeWithFormat(1, 0, EncodeDate(2024, 3, 1), nfShortDate);
+  FSheet->WriteDateTimeWithFormat(2, 0, EncodeDateTime(2024, 3, 1, 12, 30, 5, 250), nfCustom, "yyyy-mm-dd hh:mm:ss");
+  FSheet->WriteDateTimeWithFormat(3, 0, EncodeTime(13, 45, 0, 0), nfCustom, "hh:mm:ss.00");
+  EXPECT_TRUE(Has("office:value-type=\"time\" office:time-value=\"PT30H00M00.000S\""));
+  EXPECT_TRUE(Has("office:value-type=\"date\" office:date-value=\"2024-03-01T00:00:00\""));
+  EXPECT_TRUE(Has("office:date-value=\"2024-03-01T12:30:05.250\""));
+  EXPECT_TRUE(Has("office:time-value=\"PT13H45M00.00S\""));
+  EXPECT_TRUE(Has("</text:p> </table:table-cell>"));
+}
+
+TEST_F(OdsWriterCells, TextLinesBlanksAndSpecialCharacters) {
+  FSheet->WriteText(0, 0, "one\r\ntwo\nthree");
+  EXPECT_TRUE(Has("<text:p>one</text:p><text:p>two</text:p><text:p>three</text:p>"));
+  FSheet->WriteText(1, 0, " a  b <&>");
+  EXPECT_TRUE(Has("<text:p><text:s/>a <text:s/>b &lt;&amp;&gt;</text:p>"));
+  FSheet->WriteText(2, 0, "tab\there");
+  EXPECT_TRUE(Has("<text:p>tab<text:tab/>here</text:p>"));
+  FSheet->WriteText(3, 0, std::string("bell\x07"));
+  EXPECT_TRUE(Has("<text:p>bell?</text:p>"));
+  EXPECT_NE(FBook.GetErrorMsg().find("Invalid character(s) in cell A4."), std::string::npos);
+}
+
+TEST_F(OdsWriterCells, RichTextRunsAreSpansOfTextStyles) {
+  const int32_t bold = FBook.AddFont("Arial", 10, {fssBold}, 0);
+  FSheet->WriteText(0, 0, "ab&c", {{4, bold, 0}});
+  const std::string content = Content(FBook);
+  EXPECT_NE(content.find("<style:style style:name=\"T1\" style:family=\"text\"><style:text-properties "
+                         "style:font-name=\"Arial\" fo:font-size=\"10.0pt\""),
+            std::string::npos);
+  EXPECT_TRUE(Has("<text:p>ab&amp;<text:span text:style-name=\"T1\">c</text:span></text:p>"));
+}
+
+TEST_F(OdsWriterCells, HyperlinksOfTextCellsOnly) {
+  FSheet->WriteText(0, 0, "doc");
+  FSheet->WriteHyperlink(FSheet->FindCell(0, 0), "docs\\a.txt#x");
+  FSheet->WriteText(1, 0, "abs");
+  FSheet->WriteHyperlink(FSheet->FindCell(1, 0), "file:///tmp/a.txt");
+  EXPECT_TRUE(Has("<text:p><text:a xlink:href=\"../docs/a.txt#x\" xlink:type=\"simple\">doc</text:a></text:p>"));
+  EXPECT_TRUE(Has("<text:a xlink:href=\"file:///tmp/a.txt\""));
+  FSheet->WriteNumber(2, 0, 1);
+  FSheet->WriteHyperlink(FSheet->FindCell(2, 0), "http://example.com");
+  Content(FBook);
+  EXPECT_NE(FBook.GetErrorMsg().find("Cell A3: OpenDocument supports hyperlinks for text cells only."),
+            std::string::npos);
+}
+
+TEST_F(OdsWriterCells, FormulasAreWrittenInTheOpenDocumentDialectWithTheirResult) {
+  FSheet->WriteNumber(0, 0, 1);
+  FSheet->WriteFormulaAt(0, 1, "A1+1");
+  FSheet->WriteFormulaAt(0, 2, "\"a&b%\"");
+  FSheet->WriteFormulaAt(0, 3, "1/0");
+  FBook.CalcFormulas();
+  EXPECT_TRUE(Has("<table:table-cell table:formula=\"=[.A1]+1\" office:value-type=\"float\" office:value=\"2\">"));
+  EXPECT_TRUE(Has("office:value-type=\"string\" office:string-value=\"a&amp;b&#37;\"><text:p>a&amp;b&#37;</text:p>"));
+  EXPECT_TRUE(Has("table:formula=\"=1/0\" office:value-type=\"string\" office:string-value=\"\" "
+                  "calcext:value-type=\"error\"><text:p>#DIV/0!</text:p>"));
+}
+
+TEST_F(OdsWriterCells, ErrorConstantsBooleansBlanksAndComments) {
+  FSheet->WriteErrorValue(0, 0, errDivideByZero);
+  FSheet->WriteBoolValue(0, 1, true);
+  FSheet->WriteCommentAt(0, 2, "line1\nline2");
+  EXPECT_TRUE(Has("<table:table-cell office:value-type=\"string\" office:string-value=\"\" "
+                  "calcext:value-type=\"error\"><text:p>#DIV/0!</text:p></table:table-cell>"));
+  EXPECT_TRUE(Has("<table:table-cell office:value-type=\"boolean\" office:boolean-value=\"true\"   >"
+                  "<text:p>TRUE</text:p></table:table-cell>"));
+  EXPECT_TRUE(Has("<table:table-cell><office:annotation office:display=\"false\"><text:p>line1</text:p>"
+                  "<text:p>line2</text:p></office:annotation></table:table-cell>"));
+}
+
+}  // namespace
+}  // namespace celvane

@@ -1,0 +1,157 @@
+#include <pugixml.hpp>
+
+#include "model/dozUtils.h"
+#include "tests/formats/ods/ods_fixture.h"
+
+namespace celvane {
+namespace {
+
+class OdsWriterTables : public testing::OdsTest {
+ protected:
+  // The children of the first table, each as its element name and repeat count.
+  static std::vector<std::string> TableShape(const std::string& AContent) {
+    pugi::xml_document doc;
+    EXPECT_TRUE(doc.load_string(AContent.c_str()));
+    const pugi::xml_node table =
+        doc.child("office:document-content").child("office:body").child("office:spreadsheet").child("table:table");
+    std::vector<std::string> shape;
+    for (pugi::xml_node node : table.children()) {
+      std::string s = node.name();
+      if (const auto r = node.attribute("table:number-rows-repeated")) s += " x" + std::string(r.value());
+      if (const auto c = node.attribute("table:number-columns-repeated")) s += " x" + std::string(c.value());
+      shape.push_back(s);
+    }
+    return shape;
+  }
+};
+
+TEST_F(OdsWriterTables, EmptyRowsBetweenCellsAreOneRepeatedRow) {
+  TsWorkbook book;
+  TsWorksheet* sheet = book.AddWorksheet("Sheet1");
+  sheet->WriteNumber(0, 0, 1);
+  sheet->WriteNumber(999, 0, 2);
+  const std::vector<std::string> expected = {"table:table-column", "table:table-row", "table:table-row x998",
+                                             "table:table-row"};
+  EXPECT_EQ(TableShape(Content(book)), expected);
+}
+
+TEST_F(OdsWriterTables, LikeColumnsAreOneRepeatedColumnAndHeaderColumnsABlockOfTheirOwn) {
+  TsWorkbook book;
+  TsWorksheet* sheet = book.AddWorksheet("Sheet1");
+  sheet->WriteNumber(0, 9, 1);
+  EXPECT_NE(Content(book).find("<table:table-column table:style-name=\"co1\" table:number-columns-repeated=\"10\" "
+                               "table:default-cell-style-name=\"Default\" />"),
+            std::string::npos);
+
+  sheet->PageLayout().SetRepeatedCols(1, 2);
+  sheet->HideCol(5);
+  const std::string content = Content(book);
+  const std::string co = "<table:table-column table:style-name=\"co1\"";
+  const std::string rest = " table:default-cell-style-name=\"Default\"";
+  EXPECT_NE(content.find(co + rest + " /><table:table-header-columns>" + co +
+                         " table:number-columns-repeated=\"2\"" + rest + " /></table:table-header-columns>" + co +
+                         " table:number-columns-repeated=\"2\"" + rest + " />" + co + rest +
+                         " table:visibility=\"collapse\" />" + co + " table:number-columns-repeated=\"4\"" + rest +
+                         " />"),
+            std::string::npos);
+}
+
+TEST_F(OdsWriterTables, HeaderRowsAreABlockThatNoRunCrosses) {
+  TsWorkbook book;
+  TsWorksheet* sheet = book.AddWorksheet("Sheet1");
+  sheet->WriteNumber(0, 0, 1);
+  sheet->WriteNumber(9, 0, 1);
+  sheet->PageLayout().SetRepeatedRows(3, 4);
+  const std::vector<std::string> expected = {"table:table-column", "table:table-row",   "table:table-row x2",
+                                             "table:table-header-rows", "table:table-row x4", "table:table-row"};
+  EXPECT_EQ(TableShape(Content(book)), expected);
+  EXPECT_NE(Content(book).find("<table:table-header-rows><table:table-row table:style-name=\"ro1\" "
+                               "table:number-rows-repeated=\"2\">"),
+            std::string::npos);
+}
+
+TEST_F(OdsWriterTables, FormattedRowsAndColumnsReachTheEndOfTheSheet) {
+  TsWorkbook book;
+  TsWorksheet* sheet = book.AddWorksheet("Sheet1");
+  sheet->WriteNumber(0, 0, 1);
+  TsCellFormat bold;
+  InitFormatRecord(bold);
+  bold.UsedFormattingFields.Include(uffWordWrap);
+  const int32_t format = book.AddCellFormat(bold);
+  sheet->WriteRowFormatIndex(1, format);
+  std::string content = Content(book);
+  // Every row is padded to the last column the format allows.
+  EXPECT_NE(content.find("<table:table-cell table:number-columns-repeated=\"1023\" /></table:table-row>"),
+            std::string::npos);
+  const std::string styled = "<table:table-cell table:style-name=\"ce" + std::to_string(format) + "\"";
+  EXPECT_NE(content.find(styled + " table:number-columns-repeated=\"1\" />" + styled +
+                         " table:number-columns-repeated=\"1023\" /></table:table-row>"),
+            std::string::npos);
+
+  TsWorkbook book2;
+  TsWorksheet* sheet2 = book2.AddWorksheet("Sheet1");
+  sheet2->WriteNumber(0, 0, 1);
+  sheet2->WriteColFormatIndex(1, book2.AddCellFormat(bold));
+  content = Content(book2);
+  EXPECT_NE(content.find("table:number-rows-repeated=\"1048575\""), std::string::npos);
+}
+
+TEST_F(OdsWriterTables, CoveredCellsOfAMergeAndRunsOfOneEmptyCell) {
+  TsWorkbook book;
+  TsWorksheet* sheet = book.AddWorksheet("Sheet1");
+  sheet->WriteText(0, 0, "base");
+  sheet->WriteNumber(0, 1, 5);
+  sheet->WriteNumber(0, 3, 6);
+  sheet->MergeCells(0, 0, 0, 1);
+  const std::string content = Content(book);
+  EXPECT_NE(content.find("table:number-columns-spanned=\"2\" table:number-rows-spanned=\"1\"><text:p>base</text:p>"
+                         "</table:table-cell><table:covered-table-cell /><table:table-cell "
+                         "table:number-columns-repeated=\"1\" /><table:table-cell office:value-type=\"float\" "
+                         "office:value=\"6\""),
+            std::string::npos);
+}
+
+TEST_F(OdsWriterTables, RowAndColumnSizesAreStylesOfTheirOwn) {
+  TsWorkbook book;
+  TsWorksheet* sheet = book.AddWorksheet("Sheet1");
+  sheet->WriteNumber(0, 0, 1);
+  sheet->WriteColWidth(0, 30, suMillimeters);
+  sheet->WriteRowHeight(0, 10, suMillimeters);
+  sheet->WriteNumber(1, 0, 1);
+  sheet->HideRow(1);
+  const std::string content = Content(book);
+  EXPECT_NE(content.find("<style:style style:name=\"co2\" style:family=\"table-column\"><style:table-column-properties "
+                         "style:column-width=\"30.000mm\" fo:break-before=\"auto\"/></style:style>"),
+            std::string::npos);
+  EXPECT_NE(content.find("<style:style style:name=\"ro2\" style:family=\"table-row\"><style:table-row-properties "
+                         "style:row-height=\"10.000mm\" style:use-optimal-row-height=\"false\" "
+                         "fo:break-before=\"auto\"/></style:style>"),
+            std::string::npos);
+  EXPECT_NE(content.find("<table:table-column table:style-name=\"co2\""), std::string::npos);
+  EXPECT_NE(content.find("<table:table-row table:style-name=\"ro2\">"), std::string::npos);
+  EXPECT_NE(content.find("table:visibility=\"collapse\"><table:table-cell office:value-type=\"float\""),
+            std::string::npos);
+}
+
+TEST_F(OdsWriterTables, VirtualModeAsksForEveryCellOnce) {
+  TsWorkbook book;
+  book.SetOptions({boVirtualMode});
+  TsWorksheet* sheet = book.AddWorksheet("Sheet1");
+  sheet->SetVirtualRowCount(2);
+  sheet->SetVirtualColCount(3);
+  int asked = 0;
+  sheet->OnWriteCellData = [&](TsWorksheet*, uint32_t ARow, uint32_t ACol, TVariant& AValue, PCell&) {
+    ++asked;
+    if (ACol == 2) AValue = TVariant(static_cast<double>(ARow * 10));
+  };
+  const std::string content = Content(book);
+  EXPECT_EQ(asked, 6);
+  EXPECT_NE(content.find("<table:table-row table:style-name=\"ro1\"><table:table-cell "
+                         "table:number-columns-repeated=\"2\" /><table:table-cell office:value-type=\"float\" "
+                         "office:value=\"10\""),
+            std::string::npos);
+
+}
+
+}  // namespace
+}  // namespace celvane
