@@ -66,8 +66,8 @@ class TsSpreadOpenDocNumFormatParser : public TsNumFormatParser {
 // carries it in the region XML.
 class TXMLHeaderFooterFont : public TsHeaderFooterFont {
  public:
-  using TsHeaderFooterFont::TsHeaderFooterFont;
   using TsHeaderFooterFont::Assign;
+  using TsHeaderFooterFont::TsHeaderFooterFont;
   void Assign(const TsHeaderFooterFont& ASource) override;
 
   std::string StyleName;
@@ -83,9 +83,8 @@ class TsSpreadOpenDocHeaderFooterParser : public TsHeaderFooterParser {
   // XML mode: ANode is the first child of a style:header, style:header-left,
   // style:footer or style:footer-left element; AFontList holds the fonts of
   // the text styles with their StyleName. Parses at once.
-  static std::unique_ptr<TsSpreadOpenDocHeaderFooterParser> CreateFromNode(TDOMNode ANode,
-                                                                          TsHeaderFooterFontList* AFontList,
-                                                                          const TsHeaderFooterFont* ADefaultFont);
+  static std::unique_ptr<TsSpreadOpenDocHeaderFooterParser> CreateFromNode(
+      TDOMNode ANode, TsHeaderFooterFontList* AFontList, const TsHeaderFooterFont* ADefaultFont);
 
   // The three regions of a text-mode parse.
   void BuildHeaderFooterXML(std::string& AXML) const;

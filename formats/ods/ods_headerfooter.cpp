@@ -1,6 +1,7 @@
 #include <cstring>
 
 #include "formats/ods/dozOpenDocument.h"
+#include "formats/ods/ods_dom.h"
 #include "runtime/DateTime.h"
 #include "runtime/StrUtils.h"
 
@@ -16,10 +17,6 @@ const std::string& StyleNameOf(const TsHeaderFooterFont& AFont) {
   static const std::string kNone;
   const auto* font = dynamic_cast<const TXMLHeaderFooterFont*>(&AFont);
   return font ? font->StyleName : kNone;
-}
-
-bool IsNamed(TDOMNode ANode, const char* AName) {
-  return ANode.type() == pugi::node_element && std::strcmp(ANode.name(), AName) == 0;
 }
 
 }  // namespace
@@ -39,7 +36,9 @@ TsSpreadOpenDocHeaderFooterParser::TsSpreadOpenDocHeaderFooterParser(const std::
 TsSpreadOpenDocHeaderFooterParser::TsSpreadOpenDocHeaderFooterParser(TDOMNode ANode,
                                                                      TsHeaderFooterFontList* AFontList,
                                                                      const TsHeaderFooterFont* ADefaultFont)
-    : TsHeaderFooterParser(TDeferParse{}, std::string(), AFontList, ADefaultFont), FNode(ANode), FIsXML(true) {
+    : TsHeaderFooterParser(TDeferParse{}, std::string(), AFontList, ADefaultFont),
+      FNode(ANode),
+      FIsXML(true) {
   Parse();
 }
 
@@ -83,7 +82,8 @@ void TsSpreadOpenDocHeaderFooterParser::Parse() {
       for (TDOMNode child = p.first_child(); child; child = child.next_sibling()) {
         if (IsNamed(child, "text:span")) {
           FSpanFontIndex = FindStyleFont(child.attribute("text:style-name").value());
-          for (TDOMNode inner = child.first_child(); inner; inner = inner.next_sibling()) AddNodeElement(inner);
+          for (TDOMNode inner = child.first_child(); inner; inner = inner.next_sibling())
+            AddNodeElement(inner);
         } else {
           AddNodeElement(child);
         }
@@ -120,7 +120,8 @@ void TsSpreadOpenDocHeaderFooterParser::AddNodeElement(TDOMNode ANode) {
 }
 
 void TsSpreadOpenDocHeaderFooterParser::BuildHeaderFooterXML(std::string& AXML) const {
-  static constexpr const char* kRegions[3] = {"style:region-left", "style:region-center", "style:region-right"};
+  static constexpr const char* kRegions[3] = {"style:region-left", "style:region-center",
+                                              "style:region-right"};
   AXML.clear();
   for (int s = hfsLeft; s <= hfsRight; ++s) {
     std::string text;

@@ -40,7 +40,8 @@ std::string DisplayFactor(const TsNumFormatSection& ASection) {
 
 }  // namespace
 
-void TsSpreadOpenDocNumFormatParser::BuildNumberStyleXML(std::string& AXML, const std::string& AStyleName) const {
+void TsSpreadOpenDocNumFormatParser::BuildNumberStyleXML(std::string& AXML,
+                                                         const std::string& AStyleName) const {
   AXML.clear();
   for (int32_t i = 0; i < SectionCount(); ++i) AXML += BuildSectionStyleXML(i, AStyleName);
 }
@@ -58,10 +59,12 @@ std::string TsSpreadOpenDocNumFormatParser::BuildSectionStyleXML(int32_t ASectio
     if (ASectionIndex < n - 1) {
       name += "P" + Int(ASectionIndex);
     } else if (n == 2) {
-      maps = "<style:map style:apply-style-name=\"" + AStyleName + "P0\" style:condition=\"value()&gt;=0\" />";
+      maps =
+          "<style:map style:apply-style-name=\"" + AStyleName + "P0\" style:condition=\"value()&gt;=0\" />";
     } else {
-      maps = "<style:map style:apply-style-name=\"" + AStyleName + "P0\" style:condition=\"value()&gt;0\" />" +
-             "<style:map style:apply-style-name=\"" + AStyleName + "P1\" style:condition=\"value()&lt;0\" />";
+      maps = "<style:map style:apply-style-name=\"" + AStyleName +
+             "P0\" style:condition=\"value()&gt;0\" />" + "<style:map style:apply-style-name=\"" +
+             AStyleName + "P1\" style:condition=\"value()&lt;0\" />";
     }
   }
 
@@ -134,9 +137,11 @@ std::string TsSpreadOpenDocNumFormatParser::BuildSectionStyleXML(int32_t ASectio
         timeElement("minutes", e.IntValue);
         break;
       case nekSecond:
-        if (std::abs(e.IntValue) == 2 && IsKind(el, i + 1, nekDecimalSep) && IsKind(el, i + 2, nekSecondFraction)) {
+        if (std::abs(e.IntValue) == 2 && IsKind(el, i + 1, nekDecimalSep) &&
+            IsKind(el, i + 2, nekSecondFraction)) {
           if (e.IntValue < 0) truncate = true;
-          xml += "<number:seconds number:style=\"long\" number:decimal-places=\"" + Int(el[i + 2].IntValue) + "\"/>";
+          xml += "<number:seconds number:style=\"long\" number:decimal-places=\"" + Int(el[i + 2].IntValue) +
+                 "\"/>";
         } else {
           timeElement("seconds", e.IntValue);
         }
@@ -184,17 +189,18 @@ std::string TsSpreadOpenDocNumFormatParser::BuildSectionStyleXML(int32_t ASectio
         }
         if (i + 3 < el.size() && el[i + 1].Token == nekExpChar) {
           xml += "<number:scientific-number number:decimal-places=\"0\" number:min-integer-digits=\"" +
-                 Int(section.MinIntDigits) + "\" number:min-exponent-digits=\"" + Int(el[i + 3].IntValue) + "\" />";
+                 Int(section.MinIntDigits) + "\" number:min-exponent-digits=\"" + Int(el[i + 3].IntValue) +
+                 "\" />";
           consumed = 4;
         } else if (i + 5 < el.size() && el[i + 1].Token == nekDecimalSep && el[i + 3].Token == nekExpChar) {
           xml += "<number:scientific-number number:min-integer-digits=\"" + Int(section.MinIntDigits) +
-                 "\" number:decimal-places=\"" + Int(DecimalPlaces(el, i + 2)) + "\" number:min-exponent-digits=\"" +
-                 Int(el[i + 5].IntValue) + "\" />";
+                 "\" number:decimal-places=\"" + Int(DecimalPlaces(el, i + 2)) +
+                 "\" number:min-exponent-digits=\"" + Int(el[i + 5].IntValue) + "\" />";
           consumed = 6;
         } else if (i + 2 < el.size() && el[i + 1].Token == nekDecimalSep) {
           xml += "<number:number number:min-integer-digits=\"" + Int(section.MinIntDigits) +
-                 "\" number:decimal-places=\"" + Int(DecimalPlaces(el, i + 2)) + "\"" + DisplayFactor(section) +
-                 " />";
+                 "\" number:decimal-places=\"" + Int(DecimalPlaces(el, i + 2)) + "\"" +
+                 DisplayFactor(section) + " />";
           consumed = 3;
         } else if (i + 1 == el.size() || el[i + 1].Token != nekDecimalSep) {
           xml += "<number:number number:decimal-places=\"0\" number:min-integer-digits=\"" +

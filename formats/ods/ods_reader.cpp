@@ -1,34 +1,27 @@
 #include <algorithm>
 #include <cstring>
 
+#include "formats/ods/ods_dom.h"
 #include "formats/ods/ods_reader.h"
 #include "formats/ods/ods_reader_cellattrs.h"
 #include "model/dozStreams.h"
 #include "model/dozUtils.h"
 #include "model/dozstrings_io.h"
-#include "runtime/Format.h"
 #include "runtime/FloatText.h"
+#include "runtime/Format.h"
 
 namespace celvane {
 
 namespace {
 
-constexpr std::string_view rsBodyNotFound = "[TsSpreadOpenDocReader.ReadFromStream] Node \"office:body\" not found.";
+constexpr std::string_view rsBodyNotFound =
+    "[TsSpreadOpenDocReader.ReadFromStream] Node \"office:body\" not found.";
 constexpr std::string_view rsSpreadsheetNotFound =
     "[TsSpreadOpenDocReader.ReadFromStream] Node \"office:spreadsheet\" not found.";
-constexpr std::string_view rsPartNotFound = "[TsSpreadOpenDocReader.ReadFromStream] Package part \"%s\" not found.";
+constexpr std::string_view rsPartNotFound =
+    "[TsSpreadOpenDocReader.ReadFromStream] Package part \"%s\" not found.";
 constexpr std::string_view rsNullDate = "Spreadsheet file corrupt: cannot handle null-date format %s";
 constexpr const char* kChartMediaType = "application/vnd.oasis.opendocument.chart";
-
-bool IsNamed(TDOMNode ANode, const char* AName) {
-  return ANode.type() == pugi::node_element && std::strcmp(ANode.name(), AName) == 0;
-}
-
-TDOMNode ChildNamed(TDOMNode ANode, const char* AName) {
-  for (TDOMNode child = ANode.first_child(); child; child = child.next_sibling())
-    if (IsNamed(child, AName)) return child;
-  return {};
-}
 
 std::string AfterHash(const std::string& AText) {
   const size_t p = AText.find('#');
@@ -68,12 +61,13 @@ bool TsSpreadOpenDocReader::IsEncrypted(TStream&) {
                      [](const auto& AEntry) { return AEntry->Encrypted; });
 }
 
-bool TsSpreadOpenDocReader::UnzipEntry(TStream& AStream, const std::string& AEntryName, TStream& ADestStream) {
+bool TsSpreadOpenDocReader::UnzipEntry(TStream& AStream, const std::string& AEntryName,
+                                       TStream& ADestStream) {
   return UnzipToStream(AStream, AEntryName, ADestStream);
 }
 
-bool TsSpreadOpenDocReader::DecryptEntry(TStream&, const TsOpenDocManifestFileEntry&, const std::string&, TStream&,
-                                         std::string& AErrorMsg) {
+bool TsSpreadOpenDocReader::DecryptEntry(TStream&, const TsOpenDocManifestFileEntry&, const std::string&,
+                                         TStream&, std::string& AErrorMsg) {
   AErrorMsg.clear();
   return false;
 }
@@ -126,7 +120,8 @@ void TsSpreadOpenDocReader::ReadManifest(TDOMNode AFirstEntry) {
           entry->AlgorithmName = AfterHash(GetAttrValue(child, "manifest:algorithm-name"));
           entry->InitialisationVector = GetAttrValue(child, "manifest:initialisation-vector");
         } else if (IsNamed(child, "manifest:start-key-generation")) {
-          entry->StartKeyGenerationName = AfterHash(GetAttrValue(child, "manifest:start-key-generation-name"));
+          entry->StartKeyGenerationName =
+              AfterHash(GetAttrValue(child, "manifest:start-key-generation-name"));
           entry->StartKeySize = IntAttr(child, "manifest:key-size");
         } else if (IsNamed(child, "manifest:key-derivation")) {
           entry->KeyDerivationName = GetAttrValue(child, "manifest:key-derivation-name");
@@ -246,7 +241,8 @@ void TsSpreadOpenDocReader::ReadFromStream(TStream& AStream, const std::string& 
   FWorkbook->SelectSheet(active ? active : FWorkbook->GetWorksheetByIndex(0));
 }
 
-void TsSpreadOpenDocReader::ReadTable(TDOMNode ATableNode, TDOMNode ASpreadsheetNode, TDOMNode AAutomaticStyles) {
+void TsSpreadOpenDocReader::ReadTable(TDOMNode ATableNode, TDOMNode ASpreadsheetNode,
+                                      TDOMNode AAutomaticStyles) {
   const std::string tableStyle = GetAttrValue(ATableNode, "table:style-name");
   FRepeatedRows[0] = FRepeatedRows[1] = -1;
   FRepeatedCols[0] = FRepeatedCols[1] = -1;

@@ -94,8 +94,8 @@ class TsSpreadOpenDocReader : public TsSpreadXMLReader {
 
   // ------------------------------------------------------------ package
   TTempStream CreateXMLStream();
-  std::unique_ptr<TXMLDocument> ReadPart(TStream& AStream, const std::string& AName, const std::string& APassword,
-                                         bool ARequired);
+  std::unique_ptr<TXMLDocument> ReadPart(TStream& AStream, const std::string& AName,
+                                         const std::string& APassword, bool ARequired);
   void ReadManifest(TDOMNode AFirstEntry);
   void ReadPictures(TStream& AStream);
   bool PrepareChartFiles();
@@ -110,25 +110,32 @@ class TsSpreadOpenDocReader : public TsSpreadXMLReader {
   void ReadRowsAndCells(TDOMNode ATableNode);
   void ReadRow(TDOMNode ARowNode, bool AIsBodyRow);
   void ApplyColWidths();
+  // A copy of a cell at another place, for repeated rows and cells.
+  PCell CopyRepeatedCell(const TCell& AFrom, uint32_t ARow, uint32_t ACol);
   int32_t FindColumnByCol(int32_t ACol) const;
   int32_t FindColStyleByName(std::string_view AName) const;
   int32_t FindRowStyleByName(std::string_view AName) const;
 
   // ------------------------------------------------------------ cells
   static bool CellNodeHasValue(TDOMNode ACellNode);
-  void ReadCell(TDOMNode ACellNode, const TCellAttrs& AAttrs, uint32_t ARow, uint32_t ACol, int32_t AStyleIndex);
+  void ReadCell(TDOMNode ACellNode, const TCellAttrs& AAttrs, uint32_t ARow, uint32_t ACol,
+                int32_t AStyleIndex);
   int32_t FindCellStyleIndex(std::string_view AStyleName, int64_t ACol) const;
   void ApplyStyleToCell(PCell ACell, int32_t AStyleIndex);
   // The workbook format a plain cell of style AStyleIndex gets.
   int32_t FormatIndexOfStyle(int32_t AStyleIndex);
   PCell NewCell(uint32_t ARow, uint32_t ACol);
   void CellDone(PCell ACell);
-  void ReadNumber(uint32_t ARow, uint32_t ACol, int32_t AStyleIndex, TDOMNode ACellNode, const TCellAttrs& AAttrs);
-  void ReadLabel(uint32_t ARow, uint32_t ACol, int32_t AStyleIndex, TDOMNode ACellNode, const TCellAttrs& AAttrs);
-  void ReadDateTime(uint32_t ARow, uint32_t ACol, int32_t AStyleIndex, TDOMNode ACellNode, const TCellAttrs& AAttrs);
+  void ReadNumber(uint32_t ARow, uint32_t ACol, int32_t AStyleIndex, TDOMNode ACellNode,
+                  const TCellAttrs& AAttrs);
+  void ReadLabel(uint32_t ARow, uint32_t ACol, int32_t AStyleIndex, TDOMNode ACellNode,
+                 const TCellAttrs& AAttrs);
+  void ReadDateTime(uint32_t ARow, uint32_t ACol, int32_t AStyleIndex, TDOMNode ACellNode,
+                    const TCellAttrs& AAttrs);
   void ReadBoolean(uint32_t ARow, uint32_t ACol, int32_t AStyleIndex, const TCellAttrs& AAttrs);
   void ReadBlank(uint32_t ARow, uint32_t ACol, int32_t AStyleIndex);
-  void ReadFormula(uint32_t ARow, uint32_t ACol, int32_t AStyleIndex, TDOMNode ACellNode, const TCellAttrs& AAttrs);
+  void ReadFormula(uint32_t ARow, uint32_t ACol, int32_t AStyleIndex, TDOMNode ACellNode,
+                   const TCellAttrs& AAttrs);
   void ReadErrorConstant(uint32_t ARow, uint32_t ACol, int32_t AStyleIndex, TDOMNode ACellNode);
   void ReadComment(uint32_t ARow, uint32_t ACol, TDOMNode ACellNode);
   double ReadNumberText(const char* AText, uint32_t ARow, uint32_t ACol) const;
@@ -157,9 +164,11 @@ class TsSpreadOpenDocReader : public TsSpreadXMLReader {
 
   // ------------------------------------------------------------ number styles
   void ReadNumberNumFormat(TDOMNode AStyleNode, TStringList& ANumFormatList, const std::string& AName) const;
-  void ReadDateTimeNumFormat(TDOMNode AStyleNode, TStringList& ANumFormatList, const std::string& AName) const;
+  void ReadDateTimeNumFormat(TDOMNode AStyleNode, TStringList& ANumFormatList,
+                             const std::string& AName) const;
   void ReadTextNumFormat(TDOMNode AStyleNode, TStringList& ANumFormatList, const std::string& AName) const;
-  std::string ReadStyleMap(TDOMNode AMapNode, const TStringList& ANumFormatList, const std::string& AOwn) const;
+  std::string ReadStyleMap(TDOMNode AMapNode, const TStringList& ANumFormatList,
+                           const std::string& AOwn) const;
 
   // ------------------------------------------------------------ settings, metadata, names, protection
   void ReadDefinedNames(TDOMNode ANode, TsWorksheet* ASheet);

@@ -11,7 +11,7 @@
 namespace celvane {
 
 // How many cells repetitions of rows and columns may add to a workbook.
-inline constexpr int64_t kODSRepeatedCellBudget = int64_t(1) << 24;
+inline constexpr int64_t kODSRepeatedCellBudget = int64_t(1) << 20;
 
 // A repeat or span count: 1 when absent or not a positive number, at most 2^40.
 inline int64_t ReadRepeatCount(const pugi::xml_attribute& AAttr) {

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <limits>
 
+#include "formats/ods/ods_dom.h"
 #include "formats/ods/ods_reader.h"
 #include "formats/ods/ods_reader_cellattrs.h"
 #include "formula/dozExprParser.h"
@@ -34,10 +35,6 @@ constexpr uint8_t kKindDateTime = 2;
 constexpr uint8_t kKindInterval = 4;
 constexpr uint8_t kKindText = 8;
 
-bool IsNamed(TDOMNode ANode, const char* AName) {
-  return ANode.type() == pugi::node_element && std::strcmp(ANode.name(), AName) == 0;
-}
-
 bool IsText(TDOMNode ANode) {
   return ANode.type() == pugi::node_pcdata || ANode.type() == pugi::node_cdata;
 }
@@ -51,37 +48,25 @@ int64_t SpaceCount(TDOMNode ASpace) {
 // The text inside an element: text nodes, blanks, tabs and line breaks at any
 // depth of spans and links, walked without recursion.
 void AppendTextContent(TDOMNode ANode, std::string& AText, std::string* AHyperlink) {
-  std::vector<TDOMNode> stack;
-  TDOMNode node = ANode.first_child();
-  while (node || !stack.empty()) {
-    if (!node) {
-      node = stack.back().next_sibling();
-      stack.pop_back();
-      continue;
-    }
-    if (IsText(node)) {
-      AText += node.value();
-    } else if (IsNamed(node, "text:s")) {
-      AText.append(static_cast<size_t>(SpaceCount(node)), ' ');
-    } else if (IsNamed(node, "text:tab")) {
-      AText += '\t';
-    } else if (IsNamed(node, "text:line-break")) {
-      AText += '\n';
-    } else if (node.type() == pugi::node_element && stack.size() < kMaxTextDepth &&
-               (IsNamed(node, "text:span") || IsNamed(node, "text:a"))) {
-      if (AHyperlink && IsNamed(node, "text:a")) *AHyperlink = GetAttrValue(node, "xlink:href");
-      stack.push_back(node);
-      node = node.first_child();
-      continue;
-    }
-    node = node.next_sibling();
-  }
-}
-
-TDOMNode FirstChildNamed(TDOMNode ANode, const char* AName) {
-  for (TDOMNode child = ANode.first_child(); child; child = child.next_sibling())
-    if (IsNamed(child, AName)) return child;
-  return {};
+  WalkDescendants(
+      ANode, kMaxTextDepth,
+      [&](TDOMNode AChild) {
+        if (IsNamed(AChild, "text:a")) {
+          if (AHyperlink) *AHyperlink = GetAttrValue(AChild, "xlink:href");
+          return true;
+        }
+        return IsNamed(AChild, "text:span");
+      },
+      [&](TDOMNode AChild) {
+        if (IsText(AChild))
+          AText += AChild.value();
+        else if (IsNamed(AChild, "text:s"))
+          AText.append(static_cast<size_t>(SpaceCount(AChild)), ' ');
+        else if (IsNamed(AChild, "text:tab"))
+          AText += '\t';
+        else if (IsNamed(AChild, "text:line-break"))
+          AText += '\n';
+      });
 }
 
 // yyyy-mm-dd with an optional time hh:mm:ss and fraction; False for anything else.
@@ -154,8 +139,10 @@ int32_t TsSpreadOpenDocReader::FindCellStyleIndex(std::string_view AStyleName, i
 int32_t TsSpreadOpenDocReader::FormatIndexOfStyle(int32_t AStyleIndex) {
   if (AStyleIndex < 0 || AStyleIndex >= FCellFormatList->Count()) return 0;
   const auto i = static_cast<size_t>(AStyleIndex);
-  if (i >= FStyleFormatIndex.size()) FStyleFormatIndex.resize(static_cast<size_t>(FCellFormatList->Count()), -1);
-  if (FStyleFormatIndex[i] < 0) FStyleFormatIndex[i] = FWorkbook->AddCellFormat(*FCellFormatList->GetItem(AStyleIndex));
+  if (i >= FStyleFormatIndex.size())
+    FStyleFormatIndex.resize(static_cast<size_t>(FCellFormatList->Count()), -1);
+  if (FStyleFormatIndex[i] < 0)
+    FStyleFormatIndex[i] = FWorkbook->AddCellFormat(*FCellFormatList->GetItem(AStyleIndex));
   return FStyleFormatIndex[i];
 }
 
@@ -179,7 +166,8 @@ uint8_t FormatKind(const TsWorkbook* ABook, int32_t AFormatIndex, std::vector<ui
   const auto i = static_cast<size_t>(std::max(AFormatIndex, 0));
   if (i >= ACache.size()) ACache.resize(i + 1, 0);
   if (ACache[i] == 0) {
-    const TsNumFormatParams* params = ABook->GetNumberFormat(ABook->GetPointerToCellFormat(AFormatIndex)->NumberFormatIndex);
+    const TsNumFormatParams* params =
+        ABook->GetNumberFormat(ABook->GetPointerToCellFormat(AFormatIndex)->NumberFormatIndex);
     uint8_t kind = kKindKnown;
     if (IsDateTimeParams(params)) kind |= kKindDateTime;
     if (IsTimeIntervalParams(params)) kind |= kKindInterval;
@@ -207,11 +195,12 @@ PCell TsSpreadOpenDocReader::NewCell(uint32_t ARow, uint32_t ACol) {
 }
 
 void TsSpreadOpenDocReader::CellDone(PCell ACell) {
-  if (FIsVirtualMode && FWorkbook->OnReadCellData) FWorkbook->OnReadCellData(FWorkbook, ACell->Row, ACell->Col, ACell);
+  if (FIsVirtualMode && FWorkbook->OnReadCellData)
+    FWorkbook->OnReadCellData(FWorkbook, ACell->Row, ACell->Col, ACell);
 }
 
-void TsSpreadOpenDocReader::ReadCell(TDOMNode ACellNode, const TCellAttrs& AAttrs, uint32_t ARow, uint32_t ACol,
-                                     int32_t AStyleIndex) {
+void TsSpreadOpenDocReader::ReadCell(TDOMNode ACellNode, const TCellAttrs& AAttrs, uint32_t ARow,
+                                     uint32_t ACol, int32_t AStyleIndex) {
   if (ARow >= static_cast<uint32_t>(kMaxRows) || ACol >= static_cast<uint32_t>(kMaxCols)) {
     if (!FDroppedCellsLogged && (AAttrs.ValueType || *AAttrs.Formula)) {
       FWorkbook->AddErrorMsgFmt(rsColsDropped, GetColString(kMaxCols - 1), FWorksheet->Name());
@@ -233,7 +222,7 @@ void TsSpreadOpenDocReader::ReadCell(TDOMNode ACellNode, const TCellAttrs& AAttr
     ReadDateTime(ARow, ACol, AStyleIndex, ACellNode, AAttrs);
   } else if (type == "boolean") {
     ReadBoolean(ARow, ACol, AStyleIndex, AAttrs);
-  } else if (!AAttrs.ValueType && AStyleIndex >= 1 && ARow < kMaxRows - 10 && ACol < kMaxCols - 10) {
+  } else if (!AAttrs.ValueType && ARow < kMaxRows - 10 && ACol < kMaxCols - 10) {
     ReadBlank(ARow, ACol, AStyleIndex);
   }
   if (ACellNode.first_child()) {
@@ -266,7 +255,8 @@ void TsSpreadOpenDocReader::ReadNumber(uint32_t ARow, uint32_t ACol, int32_t ASt
   const uint8_t kind = FormatKind(FWorkbook, cell->FormatIndex, FFormatKind);
   if (kind & kKindDateTime) {
     cell->ContentType = cctDateTime;
-    if (!(kind & kKindInterval) && value >= 1) cell->DateTimeValue = value + (FDateMode == 1 ? 2 : FDateMode == 2 ? 1462 : 0);
+    if (!(kind & kKindInterval) && value >= 1)
+      cell->DateTimeValue = value + (FDateMode == 1 ? 2 : FDateMode == 2 ? 1462 : 0);
   } else if (kind & kKindText) {
     const TDOMNode first = ACellNode.first_child();
     if (IsNamed(first, "text:p")) FWorksheet->WriteText(cell, GetNodeValue(first));
@@ -279,8 +269,9 @@ TDateTime TsSpreadOpenDocReader::ExtractDateTimeFromNode(const TCellAttrs& AAttr
   if (AAttrs.DateValue) {
     TDateTime value = 0;
     if (!ParseISODateTime(AAttrs.DateValue, value)) throw EConvertError(AAttrs.DateValue);
-    if (FDateMode == 1 && value - 2 < 1) value -= 2;
-    if (FDateMode == 2 && value - 1462 < 1) value -= 1462;
+    // A value on the null date itself is a time of day; earlier dates stay as they are.
+    const double nullDate = FDateMode == 1 ? 2 : FDateMode == 2 ? 1462 : 0;
+    if (nullDate != 0 && value - nullDate >= 0 && value - nullDate < 1) value -= nullDate;
     return value;
   }
   if (AAttrs.TimeValue) {
@@ -332,14 +323,15 @@ void TsSpreadOpenDocReader::ReadDateTime(uint32_t ARow, uint32_t ACol, int32_t A
     // A date without a date style of its own still shows as a date.
     const bool timeOnly = AAttrs.TimeValue && !AAttrs.DateValue;
     const bool withTime = value != std::floor(value);
-    FWorksheet->WriteDateTimeWithFormat(cell, value,
-                                        timeOnly ? (value >= 1 ? nfTimeInterval : nfLongTime)
-                                                 : (withTime ? nfShortDateTime : nfShortDate));
+    FWorksheet->WriteDateTimeWithFormat(
+        cell, value,
+        timeOnly ? (value >= 1 ? nfTimeInterval : nfLongTime) : (withTime ? nfShortDateTime : nfShortDate));
   }
   CellDone(cell);
 }
 
-void TsSpreadOpenDocReader::ReadBoolean(uint32_t ARow, uint32_t ACol, int32_t AStyleIndex, const TCellAttrs& AAttrs) {
+void TsSpreadOpenDocReader::ReadBoolean(uint32_t ARow, uint32_t ACol, int32_t AStyleIndex,
+                                        const TCellAttrs& AAttrs) {
   PCell cell = NewCell(ARow, ACol);
   FWorksheet->WriteBoolValue(cell, SameText(AAttrs.BooleanValue, "true"));
   ApplyStyleToCell(cell, AStyleIndex);
@@ -348,17 +340,18 @@ void TsSpreadOpenDocReader::ReadBoolean(uint32_t ARow, uint32_t ACol, int32_t AS
 
 void TsSpreadOpenDocReader::ReadBlank(uint32_t ARow, uint32_t ACol, int32_t AStyleIndex) {
   // A cell of the default look needs no record.
-  if (AStyleIndex == 0 || FormatIndexOfStyle(AStyleIndex) == 0) return;
+  if (FormatIndexOfStyle(AStyleIndex) == 0) return;
   PCell cell = NewCell(ARow, ACol);
   FWorksheet->WriteBlank(cell, false);
   ApplyStyleToCell(cell, AStyleIndex);
   CellDone(cell);
 }
 
-void TsSpreadOpenDocReader::ReadErrorConstant(uint32_t ARow, uint32_t ACol, int32_t AStyleIndex, TDOMNode ACellNode) {
+void TsSpreadOpenDocReader::ReadErrorConstant(uint32_t ARow, uint32_t ACol, int32_t AStyleIndex,
+                                              TDOMNode ACellNode) {
   PCell cell = NewCell(ARow, ACol);
   ApplyStyleToCell(cell, AStyleIndex);
-  const std::string text = GetNodeValue(FirstChildNamed(ACellNode, "text:p"));
+  const std::string text = GetNodeValue(ChildNamed(ACellNode, "text:p"));
   TsErrorValue err = errOK;
   if (TryStrToErrorValue(text, err) && err != errOK)
     FWorksheet->WriteErrorValue(cell, err);
@@ -390,7 +383,9 @@ void TsSpreadOpenDocReader::ReadLabel(uint32_t ARow, uint32_t ACol, int32_t ASty
   std::string hyperlink;
   TsRichTextParams runs;
   int paragraphs = 0;
-  const auto length = [&]() { return static_cast<int32_t>(std::min<int64_t>(UTF8Length(text), INT32_MAX - 1)); };
+  const auto length = [&]() {
+    return static_cast<int32_t>(std::min<int64_t>(UTF8Length(text), INT32_MAX - 1));
+  };
   for (TDOMNode p = ACellNode.first_child(); p; p = p.next_sibling()) {
     if (!IsNamed(p, "text:p")) continue;
     if (paragraphs++ > 0) text += "\r\n";
@@ -410,8 +405,10 @@ void TsSpreadOpenDocReader::ReadLabel(uint32_t ARow, uint32_t ACol, int32_t ASty
             if (font.Style.Empty()) font.Style = cellFont->Style;
             if (font.Color == 0) font.Color = cellFont->Color;
             if (font.Position == fpNormal) font.Position = cellFont->Position;
-            int32_t index = FWorkbook->FindFont(font.FontName, font.Size, font.Style, font.Color, font.Position);
-            if (index < 0) index = FWorkbook->AddFont(font.FontName, font.Size, font.Style, font.Color, font.Position);
+            int32_t index =
+                FWorkbook->FindFont(font.FontName, font.Size, font.Style, font.Color, font.Position);
+            if (index < 0)
+              index = FWorkbook->AddFont(font.FontName, font.Size, font.Style, font.Color, font.Position);
             runs.push_back({length() + 1, index, -1});
           }
         }
@@ -451,7 +448,7 @@ bool TsSpreadOpenDocReader::ExtractErrorFromNode(TDOMNode ACellNode, const TCell
     return true;
   }
   if (TryStrToErrorValue(formula, AValue)) return true;
-  return TryStrToErrorValue(GetNodeValue(FirstChildNamed(ACellNode, "text:p")), AValue);
+  return TryStrToErrorValue(GetNodeValue(ChildNamed(ACellNode, "text:p")), AValue);
 }
 
 void TsSpreadOpenDocReader::ReadFormula(uint32_t ARow, uint32_t ACol, int32_t AStyleIndex, TDOMNode ACellNode,
@@ -509,7 +506,7 @@ void TsSpreadOpenDocReader::ReadFormula(uint32_t ARow, uint32_t ACol, int32_t AS
                                         AAttrs.DateValue ? AAttrs.DateValue : ""));
     }
   } else if (type == "string") {
-    const TDOMNode p = FirstChildNamed(ACellNode, "text:p");
+    const TDOMNode p = ChildNamed(ACellNode, "text:p");
     if (p) {
       std::string text;
       AppendTextContent(p, text, nullptr);

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "formats/ods/ods_dom.h"
 #include "formats/ods/ods_reader.h"
 #include "model/dozColors.h"
 #include "model/dozUtils.h"
@@ -9,10 +10,6 @@
 namespace celvane {
 
 namespace {
-
-bool IsNamed(TDOMNode ANode, const char* AName) {
-  return ANode.type() == pugi::node_element && std::strcmp(ANode.name(), AName) == 0;
-}
 
 // The text children of an element, concatenated.
 std::string TextOf(TDOMNode ANode) {
@@ -82,7 +79,8 @@ std::string ColorCode(TsColor AColor) {
 int32_t FindEntry(const TStringList& AList, std::string_view AName) {
   for (int32_t i = 0; i < AList.Count(); ++i) {
     const std::string& entry = AList[i];
-    if (entry.size() > AName.size() && entry[AName.size()] == ':' && entry.compare(0, AName.size(), AName) == 0)
+    if (entry.size() > AName.size() && entry[AName.size()] == ':' &&
+        entry.compare(0, AName.size(), AName) == 0)
       return i;
   }
   return -1;
@@ -125,8 +123,8 @@ void TsSpreadOpenDocReader::ReadNumberNumFormat(TDOMNode AStyleNode, TStringList
         const bool grouping = GetAttrValue(child, "number:grouping") == "true";
         double factor = 1;
         TryStrToFloat(GetAttrValue(child, "number:display-factor"), factor, FPointSettings);
-        format += BuildNumberFormatString(grouping ? nfFixedTh : nfFixed, settings, std::clamp(decimals, 0, 30),
-                                          std::clamp(minInt, 0, 30));
+        format += BuildNumberFormatString(grouping ? nfFixedTh : nfFixed, settings,
+                                          std::clamp(decimals, 0, 30), std::clamp(minInt, 0, 30));
         for (int guard = 0; factor > 1 && guard < 100; ++guard) {
           format += ',';
           factor /= 1000;

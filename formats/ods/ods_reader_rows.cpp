@@ -4,16 +4,13 @@
 #include <cstring>
 #include <vector>
 
+#include "formats/ods/ods_dom.h"
 #include "formats/ods/ods_reader.h"
 #include "formats/ods/ods_reader_cellattrs.h"
 
 namespace celvane {
 
 namespace {
-
-bool IsNamed(TDOMNode ANode, const char* AName) {
-  return ANode.type() == pugi::node_element && std::strcmp(ANode.name(), AName) == 0;
-}
 
 constexpr int32_t kMaxRows = kODSMaxRowCount;
 constexpr int32_t kMaxCols = kODSMaxColCount;
@@ -30,24 +27,14 @@ constexpr std::string_view rsTrailingRowDropped =
 // and plain wrappers are descended into (to a bounded depth), the elements
 // named AItem and AHeader are visited in document order.
 template <typename F>
-void VisitGrouped(TDOMNode ANode, const char* AItem, const char* AHeader, const char* AGroup, const char* AWrapper,
-                  F AVisit) {
-  std::vector<TDOMNode> stack;
-  TDOMNode node = ANode.first_child();
-  while (node || !stack.empty()) {
-    if (!node) {
-      node = stack.back().next_sibling();
-      stack.pop_back();
-      continue;
-    }
-    if ((IsNamed(node, AGroup) || IsNamed(node, AWrapper)) && stack.size() < kMaxGroupDepth) {
-      stack.push_back(node);
-      node = node.first_child();
-      continue;
-    }
-    if (IsNamed(node, AItem) || IsNamed(node, AHeader)) AVisit(node);
-    node = node.next_sibling();
-  }
+void VisitGrouped(TDOMNode ANode, const char* AItem, const char* AHeader, const char* AGroup,
+                  const char* AWrapper, F AVisit) {
+  WalkDescendants(
+      ANode, kMaxGroupDepth,
+      [&](TDOMNode AChild) { return IsNamed(AChild, AGroup) || IsNamed(AChild, AWrapper); },
+      [&](TDOMNode AChild) {
+        if (IsNamed(AChild, AItem) || IsNamed(AChild, AHeader)) AVisit(AChild);
+      });
 }
 
 }  // namespace
@@ -112,10 +99,42 @@ void TsSpreadOpenDocReader::ApplyColWidths() {
 
 // ------------------------------------------------------------ rows
 
+PCell TsSpreadOpenDocReader::CopyRepeatedCell(const TCell& AFrom, uint32_t ARow, uint32_t ACol) {
+  // Cells with parts in the sheet's other stores are copied with those parts.
+  if (AFrom.Flags.Contains(cfHasFormula) || AFrom.Flags.Contains(cfHasComment) ||
+      AFrom.Flags.Contains(cfHyperlink) || AFrom.Flags.Contains(cfMerged))
+    return FWorksheet->CopyCellAt(AFrom.Row, AFrom.Col, ARow, ACol);
+  const PCell to = FWorksheet->GetCell(ARow, ACol);
+  to->ContentType = AFrom.ContentType;
+  to->FormatIndex = AFrom.FormatIndex;
+  switch (AFrom.ContentType) {
+    case cctNumber:
+      to->NumberValue = AFrom.NumberValue;
+      break;
+    case cctDateTime:
+      to->DateTimeValue = AFrom.DateTimeValue;
+      break;
+    case cctBool:
+      to->BoolValue = AFrom.BoolValue;
+      break;
+    case cctError:
+      to->ErrorValue = AFrom.ErrorValue;
+      break;
+    case cctUTF8String:
+      to->UTF8StringValue = AFrom.UTF8StringValue;
+      to->SetRichTextParams(AFrom.RichTextParams());
+      break;
+    default:
+      break;
+  }
+  return to;
+}
+
 bool TsSpreadOpenDocReader::CellNodeHasValue(TDOMNode ACellNode) {
   for (TDOMNode cell = ACellNode.first_child(); cell; cell = cell.next_sibling()) {
     if (!IsNamed(cell, "table:table-cell")) continue;
-    if (cell.attribute("office:value") || cell.attribute("office:value-type") || cell.attribute("table:formula"))
+    if (cell.attribute("office:value") || cell.attribute("office:value-type") ||
+        cell.attribute("table:formula"))
       return true;
   }
   return false;
@@ -128,7 +147,8 @@ void TsSpreadOpenDocReader::TrimEmptyRows(TDOMNode ATableNode) {
     if (IsNamed(node, "table:table-row")) {
       const int64_t repeat = ReadRepeatCount(node.attribute("table:number-rows-repeated"));
       if (repeat >= 1001) {
-        if (CellNodeHasValue(node)) FWorkbook->AddErrorMsgFmt(rsTrailingRowDropped, FWorksheet->Name(), repeat);
+        if (CellNodeHasValue(node))
+          FWorkbook->AddErrorMsgFmt(rsTrailingRowDropped, FWorksheet->Name(), repeat);
         ATableNode.remove_child(node);
       } else if (CellNodeHasValue(node)) {
         return;
@@ -219,11 +239,12 @@ void TsSpreadOpenDocReader::ReadRow(TDOMNode ARowNode, bool AIsBodyRow) {
             const int64_t last = std::min<int64_t>(col + repeat, kMaxCols);
             for (int64_t c = col + 1; c < last; ++c) {
               if (--FRepeatedCellBudget < 0) {
-                if (!FRepeatBudgetLogged) FWorkbook->AddErrorMsgFmt(rsRepeatedDropped, FWorksheet->Name(), firstRow + 1);
+                if (!FRepeatBudgetLogged)
+                  FWorkbook->AddErrorMsgFmt(rsRepeatedDropped, FWorksheet->Name(), firstRow + 1);
                 FRepeatBudgetLogged = true;
                 break;
               }
-              const PCell copy = FWorksheet->CopyCellAt(row, static_cast<uint32_t>(col), row, static_cast<uint32_t>(c));
+              const PCell copy = CopyRepeatedCell(*cell, row, static_cast<uint32_t>(c));
               ApplyStyleToCell(copy, FindCellStyleIndex(attrs.StyleName, c));
             }
           }
@@ -260,7 +281,9 @@ void TsSpreadOpenDocReader::ReadRow(TDOMNode ARowNode, bool AIsBodyRow) {
         FRepeatBudgetLogged = true;
         break;
       }
-      for (const uint32_t c : cols) FWorksheet->CopyCellAt(row, c, static_cast<uint32_t>(r), c);
+      for (const uint32_t c : cols)
+        if (const PCell source = FWorksheet->FindCell(row, c))
+          CopyRepeatedCell(*source, static_cast<uint32_t>(r), c);
       if (rowFormat > 0) FWorksheet->GetRow(static_cast<uint32_t>(r))->FormatIndex = rowFormat;
     }
   }

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "formats/ods/ods_dom.h"
 #include "formats/ods/ods_reader.h"
 #include "model/dozAddress.h"
 #include "model/dozCrypto.h"
@@ -11,10 +12,6 @@
 namespace celvane {
 
 namespace {
-
-bool IsNamed(TDOMNode ANode, const char* AName) {
-  return ANode.type() == pugi::node_element && std::strcmp(ANode.name(), AName) == 0;
-}
 
 // A sheet name of a cell-range address: "$" and quotes removed, doubled quotes undone.
 // AText starts at the name; ALength gets the length of the name as written.
@@ -109,15 +106,16 @@ void TsSpreadOpenDocReader::ReadDefinedNames(TDOMNode ANode, TsWorksheet* ASheet
     TsErrorValue err = errOK;
     std::string prefix;
     if (TryStrToErrorValue(range, err) && err != errOK) {
-      const size_t dot = base.find('.');
-      if (dot != std::string::npos)
-        sheet1 = base.substr(0, dot);
+      size_t length = 0;
+      if (base.find('.') != std::string::npos)
+        sheet1 = SheetNameOf(base, length);
       else if (const TsWorksheet* first = FWorkbook->GetFirstWorksheet())
         sheet1 = first->Name();
       sheet2 = sheet1;
     } else if ((TryPrefixedStrToErrorValue(expression, '.', prefix, err) && err != errOK) ||
                (TryPrefixedStrToErrorValue(expression, '!', prefix, err) && err != errOK)) {
-      sheet1 = sheet2 = prefix;
+      size_t length = 0;
+      sheet1 = sheet2 = SheetNameOf(prefix, length);
     } else if (!ParseRangeAddress(range, sheet1, sheet2, r1, c1, r2, c2)) {
       continue;
     }

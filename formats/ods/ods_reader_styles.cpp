@@ -2,6 +2,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "formats/ods/ods_dom.h"
 #include "formats/ods/ods_reader.h"
 #include "model/dozColors.h"
 #include "model/dozUtils.h"
@@ -11,10 +12,6 @@
 namespace celvane {
 
 namespace {
-
-bool IsNamed(TDOMNode ANode, const char* AName) {
-  return ANode.type() == pugi::node_element && std::strcmp(ANode.name(), AName) == 0;
-}
 
 // "none", or a border whose line style is none or hidden ("0.000cm none #c7c7c7").
 bool IsNoBorder(std::string_view AText) {
@@ -41,11 +38,13 @@ void TsSpreadOpenDocReader::ReadFontFaces(TDOMNode ANode) {
   }
 }
 
-void TsSpreadOpenDocReader::ReadFont(TDOMNode ANode, std::string& AFontName, float& ASize, TsFontStyles& AStyle,
-                                     TsColor& AColor, TsFontPosition& APosition) const {
+void TsSpreadOpenDocReader::ReadFont(TDOMNode ANode, std::string& AFontName, float& ASize,
+                                     TsFontStyles& AStyle, TsColor& AColor, TsFontPosition& APosition) const {
   if (!ANode) return;
   if (const pugi::xml_attribute fontName = ANode.attribute("style:font-name")) {
+    // A face that is not declared is taken to be named like its family.
     const std::string prefix = std::string(fontName.value()) + "|";
+    AFontName = fontName.value();
     for (int32_t i = 0; i < FFontFaces.Count(); ++i)
       if (FFontFaces[i].compare(0, prefix.size(), prefix) == 0) {
         // The family is written as CSS, quotes included; the font's name has none.
@@ -136,7 +135,8 @@ void TsSpreadOpenDocReader::ReadStyles(TDOMNode ANode) {
           break;
         }
       int32_t index = FWorkbook->FindFont(font.FontName, font.Size, font.Style, font.Color, font.Position);
-      if (index < 0) index = FWorkbook->AddFont(font.FontName, font.Size, font.Style, font.Color, font.Position);
+      if (index < 0)
+        index = FWorkbook->AddFont(font.FontName, font.Size, font.Style, font.Color, font.Position);
       format.FontIndex = index;
       if (index > 0) format.UsedFormattingFields.Include(uffFont);
       AddCellStyle(format);
@@ -162,7 +162,8 @@ void TsSpreadOpenDocReader::ReadCellStyle(TDOMNode AStyleNode) {
   InitFormatRecord(format);
   const std::string name = GetAttrValue(AStyleNode, "style:name");
   const pugi::xml_attribute parent = AStyleNode.attribute("style:parent-style-name");
-  const int32_t base = CellStyleIndexOfName(parent ? std::string_view(parent.value()) : std::string_view(name));
+  const int32_t base =
+      CellStyleIndexOfName(parent ? std::string_view(parent.value()) : std::string_view(name));
   if (base >= 0) format = *FCellFormatList->GetItem(base);
   format.Name = name;
 
@@ -200,7 +201,8 @@ void TsSpreadOpenDocReader::ReadTextStyle(TDOMNode AStyleNode) {
     if (!IsNamed(child, "style:text-properties")) continue;
     TsFont font("", -1, {}, 0, fpNormal);
     ReadFont(child, font);
-    int32_t index = FindFontInList(FTextFonts, font.FontName, font.Size, font.Style, font.Color, font.Position);
+    int32_t index =
+        FindFontInList(FTextFonts, font.FontName, font.Size, font.Style, font.Color, font.Position);
     if (index < 0) {
       FTextFonts.push_back(std::make_unique<TsFont>(font));
       index = static_cast<int32_t>(FTextFonts.size()) - 1;
@@ -215,7 +217,8 @@ void TsSpreadOpenDocReader::ReadTextStyle(TDOMNode AStyleNode) {
   }
 }
 
-void TsSpreadOpenDocReader::ReadCellStyleFont(TDOMNode ANode, const std::string& AStyleName, TsCellFormat& AFormat) {
+void TsSpreadOpenDocReader::ReadCellStyleFont(TDOMNode ANode, const std::string& AStyleName,
+                                              TsCellFormat& AFormat) {
   TsFont font;
   if (const TsFont* f = FWorkbook->GetFont(AFormat.FontIndex)) font.CopyOf(*f);
   ReadFont(ANode, font);
@@ -228,7 +231,8 @@ void TsSpreadOpenDocReader::ReadCellStyleFont(TDOMNode ANode, const std::string&
     index = 1;
   } else {
     index = FWorkbook->FindFont(font.FontName, font.Size, font.Style, font.Color, font.Position);
-    if (index < 0) index = FWorkbook->AddFont(font.FontName, font.Size, font.Style, font.Color, font.Position);
+    if (index < 0)
+      index = FWorkbook->AddFont(font.FontName, font.Size, font.Style, font.Color, font.Position);
   }
   AFormat.FontIndex = index;
   if (index > 0)
@@ -297,24 +301,28 @@ void TsSpreadOpenDocReader::ReadCellProperties(TDOMNode ANode, TsCellFormat& AFo
     const std::string_view p = protect.value();
     if (p == "none")
       AFormat.Protection = {};
-    else if (p == "protected formula-hidden" || p == "formula-hidden protected" || p == "hidden-and-protected")
+    else if (p == "protected formula-hidden" || p == "formula-hidden protected" ||
+             p == "hidden-and-protected")
       AFormat.Protection = {cpLockCell, cpHideFormulas};
     else if (p == "protected")
       AFormat.Protection = {cpLockCell};
     else if (p == "formula-hidden")
       AFormat.Protection = {cpHideFormulas};
   }
-  if (AFormat.Protection != TsCellProtections{cpLockCell}) AFormat.UsedFormattingFields.Include(uffProtection);
+  if (AFormat.Protection != TsCellProtections{cpLockCell})
+    AFormat.UsedFormattingFields.Include(uffProtection);
   if (GetAttrValue(ANode, "style:repeat-content") == "true") {
     AFormat.HorAlignment = haFilled;
     FRepeatContent = true;
   } else {
     FRepeatContent = false;
   }
-  if (GetAttrValue(ANode, "style:print-content") == "false") AFormat.UsedFormattingFields.Include(uffDoNotPrint);
+  if (GetAttrValue(ANode, "style:print-content") == "false")
+    AFormat.UsedFormattingFields.Include(uffDoNotPrint);
 }
 
-void TsSpreadOpenDocReader::ReadBorderStyle(TsCellFormat& AFormat, TsCellBorder ABorder, std::string_view AText) const {
+void TsSpreadOpenDocReader::ReadBorderStyle(TsCellFormat& AFormat, TsCellBorder ABorder,
+                                            std::string_view AText) const {
   double width = 0;
   TsColor color = scNotDefined;
   std::string word;
@@ -326,8 +334,8 @@ void TsSpreadOpenDocReader::ReadBorderStyle(TsCellFormat& AFormat, TsCellBorder 
     const std::string_view w = AText.substr(i, j - i);
     i = j;
     if (w.empty()) continue;
-    static constexpr std::string_view lineWords[] = {"solid",    "dashed",       "fine-dashed", "dotted",
-                                                     "double",   "dash-dot",     "dash-dot-dot", "double-thin"};
+    static constexpr std::string_view lineWords[] = {"solid",  "dashed",   "fine-dashed",  "dotted",
+                                                     "double", "dash-dot", "dash-dot-dot", "double-thin"};
     if (std::find(std::begin(lineWords), std::end(lineWords), w) != std::end(lineWords)) {
       word = w;
       continue;
@@ -414,7 +422,8 @@ void TsSpreadOpenDocReader::ReadColumnStyle(TDOMNode AStyleNode) {
   data.Name = GetAttrValue(AStyleNode, "style:name");
   for (TDOMNode child = AStyleNode.first_child(); child; child = child.next_sibling()) {
     if (!IsNamed(child, "style:table-column-properties")) continue;
-    if (const pugi::xml_attribute width = child.attribute("style:column-width")) data.ColWidth = LengthToUnits(width.value());
+    if (const pugi::xml_attribute width = child.attribute("style:column-width"))
+      data.ColWidth = LengthToUnits(width.value());
     data.PageBreak = GetAttrValue(child, "fo:break-before") == "page";
   }
   FColStyleByName[data.Name] = static_cast<int32_t>(FColumnStyles.size());

@@ -13,8 +13,9 @@ TsSpreadFormatID& FormatID() {
 }  // namespace
 
 TsSpreadFormatID RegisterOpenDocumentFormat() {
-  FormatID() = RegisterSpreadFormat(sfOpenDocument, SpreadReaderClass<TsSpreadOpenDocReader>(),
-                                    SpreadWriterClass<TsSpreadOpenDocWriter>(), "OpenDocument", "ODS", {".ods"});
+  FormatID() =
+      RegisterSpreadFormat(sfOpenDocument, SpreadReaderClass<TsSpreadOpenDocReader>(),
+                           SpreadWriterClass<TsSpreadOpenDocWriter>(), "OpenDocument", "ODS", {".ods"});
   return FormatID();
 }
 

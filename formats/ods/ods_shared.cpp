@@ -2,8 +2,8 @@
 #include "formula/dozExprParser.h"
 #include "model/dozAddress.h"
 #include "model/dozUtils.h"
-#include "runtime/Format.h"
 #include "runtime/FloatText.h"
+#include "runtime/Format.h"
 
 namespace celvane {
 
@@ -54,13 +54,14 @@ const std::array<const char*, 38> ODSCFConditionNames{
     "formula-is(%s)",         // cfcExpression
 };
 
-const std::array<const char*, 6> ODSCFValueKindNames{"", "minimum", "maximum", "percent", "percentile", "number"};
+const std::array<const char*, 6> ODSCFValueKindNames{"",        "minimum",    "maximum",
+                                                     "percent", "percentile", "number"};
 
 const std::array<const char*, 22> ODSCFIconSetNames{
-    "3Arrows",      "3ArrowsGray",   "3Flags",  "3TrafficLights1", "3TrafficLights2", "3Signs",
-    "3Symbols",     "3Symbols2",     "3Smilies", "3Stars",         "3Triangles",      "3ColorSmilies",
-    "4Arrows",      "4ArrowsGray",   "4RedToBlack", "4Rating",     "4TrafficLights",  "5Arrows",
-    "5ArrowsGray",  "5Rating",       "5Quarters",   "5Boxes"};
+    "3Arrows",     "3ArrowsGray", "3Flags",      "3TrafficLights1", "3TrafficLights2", "3Signs",
+    "3Symbols",    "3Symbols2",   "3Smilies",    "3Stars",          "3Triangles",      "3ColorSmilies",
+    "4Arrows",     "4ArrowsGray", "4RedToBlack", "4Rating",         "4TrafficLights",  "5Arrows",
+    "5ArrowsGray", "5Rating",     "5Quarters",   "5Boxes"};
 
 void CFOperandToODSText(std::string& AText, const TVariant& AValue, TsWorksheet* AWorksheet,
                         const TFormatSettings& AFormatSettings) {

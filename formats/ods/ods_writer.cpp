@@ -197,7 +197,8 @@ void TsSpreadOpenDocWriter::WriteMetaInfManifest() {
   TXMLTextWriter out(*FSManifest);
   out << kXMLHeader
       << "<manifest:manifest xmlns:manifest=\"urn:oasis:names:tc:opendocument:xmlns:manifest:1.0\">" << kCRLF;
-  out << "  <manifest:file-entry manifest:media-type=\"" << kMimeType << "\" manifest:full-path=\"/\" />" << kCRLF;
+  out << "  <manifest:file-entry manifest:media-type=\"" << kMimeType << "\" manifest:full-path=\"/\" />"
+      << kCRLF;
   for (const char* part : {"content.xml", "styles.xml", "meta.xml", "settings.xml"})
     out << "  <manifest:file-entry manifest:media-type=\"text/xml\" manifest:full-path=\"" << part << "\" />"
         << kCRLF;
@@ -222,7 +223,8 @@ void TsSpreadOpenDocWriter::WriteMetaInfo() {
       << "    xmlns:grddl=\"http://www.w3.org/2003/g/data-view#\" " << kCRLF
       << "    xmlns:ooo=\"http://openoffice.org/2004/office\" " << kCRLF
       << "    xmlns:xlink=\"http://www.w3.org/1999/xlink\" " << kCRLF
-      << "    xmlns:dc=\"http://purl.org/dc/elements/1.1/\" " << kCRLF << "    office:version=\"1.2\">" << kCRLF;
+      << "    xmlns:dc=\"http://purl.org/dc/elements/1.1/\" " << kCRLF << "    office:version=\"1.2\">"
+      << kCRLF;
   out << "  <office:meta>" << kCRLF << "    <meta:generator>RODadovedirad Library</meta:generator>" << kCRLF
       << "    <meta:document-statistic />" << kCRLF;
   const auto item = [&](std::string_view ATag, std::string_view AText) {
@@ -235,7 +237,8 @@ void TsSpreadOpenDocWriter::WriteMetaInfo() {
   if (meta.Authors().Count() > 0) item("meta:initial-creator", meta.GetAuthorsText());
   if (!meta.LastModifiedBy().empty()) item("dc:creator", meta.LastModifiedBy());
   if (meta.DateCreated() > 0)
-    item("meta:creation-date", FormatDateTime("yyyy\"-\"mm\"-\"dd\"T\"hh\":\"mm\":\"ss\"Z\"", meta.DateCreated()));
+    item("meta:creation-date",
+         FormatDateTime("yyyy\"-\"mm\"-\"dd\"T\"hh\":\"mm\":\"ss\"Z\"", meta.DateCreated()));
   if (meta.DateLastModified() > 0)
     item("dc:date", FormatDateTime("yyyy\"-\"mm\"-\"dd\"T\"hh\":\"mm\":\"ss", meta.DateLastModified()));
   for (int32_t i = 0; i < meta.Keywords().Count(); ++i) item("meta:keyword", meta.Keywords()[i]);

@@ -16,7 +16,8 @@ namespace {
 
 constexpr std::string_view rsInvalidCharacters = "Invalid character(s) in cell %s.";
 constexpr std::string_view rsInvalidCommentCharacters = "Invalid character(s) in cell comment \"%s\".";
-constexpr std::string_view rsHyperlinkOnNonText = "Cell %s: OpenDocument supports hyperlinks for text cells only.";
+constexpr std::string_view rsHyperlinkOnNonText =
+    "Cell %s: OpenDocument supports hyperlinks for text cells only.";
 
 bool IsLineBreakChar(char AChar) {
   return AChar == '\r' || AChar == '\n';
@@ -88,8 +89,9 @@ std::string DurationText(double AValue, int32_t ADecimals) {
   const int64_t seconds = totalMs / 1000 % 60;
   const int64_t ms = totalMs % 1000;
   char buffer[64];
-  std::snprintf(buffer, sizeof(buffer), "%sPT%02lldH%02lldM%02lld", negative ? "-" : "", static_cast<long long>(hours),
-                static_cast<long long>(minutes), static_cast<long long>(seconds));
+  std::snprintf(buffer, sizeof(buffer), "%sPT%02lldH%02lldM%02lld", negative ? "-" : "",
+                static_cast<long long>(hours), static_cast<long long>(minutes),
+                static_cast<long long>(seconds));
   std::string text = buffer;
   // Milliseconds are written whenever there are any, so that no part of the value is lost.
   if (ms != 0) {
@@ -203,14 +205,15 @@ void TsSpreadOpenDocWriter::WriteBlank(TStream&, uint32_t, uint32_t, PCell ACell
 void TsSpreadOpenDocWriter::WriteBool(TStream&, uint32_t, uint32_t, bool AValue, PCell ACell) {
   LogHyperlinkOnNonText(ACell);
   TXMLTextWriter& out = *FOut;
-  out << "<table:table-cell office:value-type=\"boolean\" office:boolean-value=\"" << (AValue ? "true" : "false")
-      << "\" ";
+  out << "<table:table-cell office:value-type=\"boolean\" office:boolean-value=\""
+      << (AValue ? "true" : "false") << "\" ";
   AppendStyle(ACell);
   out << " " << SpanAttributes(ACell, false) << " >" << GetCommentXML(ACell) << "<text:p>"
       << (AValue ? "TRUE" : "FALSE") << "</text:p></table:table-cell>";
 }
 
-void TsSpreadOpenDocWriter::WriteNumber(TStream& AStream, uint32_t ARow, uint32_t ACol, double AValue, PCell ACell) {
+void TsSpreadOpenDocWriter::WriteNumber(TStream& AStream, uint32_t ARow, uint32_t ACol, double AValue,
+                                        PCell ACell) {
   if (std::isnan(AValue)) {
     WriteError(AStream, ARow, ACol, errOverflow, ACell);
     return;
@@ -270,7 +273,8 @@ void TsSpreadOpenDocWriter::WriteDateTime(TStream&, uint32_t, uint32_t, double A
   std::string display;
   if (std::isfinite(AValue)) display = FWorksheet->ReadAsText(ACell);
   if (IsTimeIntervalParams(params)) {
-    out << "<table:table-cell office:value-type=\"time\" office:time-value=\"" << DurationText(AValue, 3) << "\"";
+    out << "<table:table-cell office:value-type=\"time\" office:time-value=\"" << DurationText(AValue, 3)
+        << "\"";
     AppendStyle(ACell);
     out << SpanAttributes(ACell, true) << ">" << note << "<text:p>";
     out.AppendXMLText(display);
@@ -300,8 +304,9 @@ void TsSpreadOpenDocWriter::WriteError(TStream&, uint32_t, uint32_t, TsErrorValu
   const std::string text = GetErrorValueStr(AValue);
   out << "<table:table-cell office:value-type=\"string\"";
   AppendStyle(ACell);
-  out << SpanAttributes(ACell, true) << " office:string-value=\"\" calcext:value-type=\"error\">"
-      << GetCommentXML(ACell) << "<text:p>";
+  // Without a string value, so that readers that know no error constants show the error's name.
+  out << SpanAttributes(ACell, true) << " calcext:value-type=\"error\">" << GetCommentXML(ACell)
+      << "<text:p>";
   out.AppendXMLText(text);
   out << "</text:p></table:table-cell>";
 }
@@ -395,7 +400,8 @@ void TsSpreadOpenDocWriter::WriteLabel(TStream&, uint32_t, uint32_t, std::string
   out << "<table:table-cell office:value-type=\"string\"";
   AppendStyle(ACell);
   out << SpanAttributes(ACell, true) << ">" << GetCommentXML(ACell);
-  if (!TsBasicWorksheet::HasHyperlink(ACell) && ACell->RichTextParams().empty() && IsPlainParagraphText(AValue)) {
+  if (!TsBasicWorksheet::HasHyperlink(ACell) && ACell->RichTextParams().empty() &&
+      IsPlainParagraphText(AValue)) {
     out << "<text:p>" << AValue << "</text:p></table:table-cell>";
     return;
   }
@@ -408,7 +414,8 @@ void TsSpreadOpenDocWriter::AppendParagraphs(std::string_view AValue, const TCel
   std::string text(AValue);
   bool invalid = !ValidXMLText(text, false);
 
-  if (const TsHyperlink* link = TsBasicWorksheet::HasHyperlink(ACell) ? FWorksheet->FindHyperlink(ACell) : nullptr) {
+  if (const TsHyperlink* link =
+          TsBasicWorksheet::HasHyperlink(ACell) ? FWorksheet->FindHyperlink(ACell) : nullptr) {
     std::string target, bookmark;
     SplitHyperlink(link->Target, target, bookmark);
     if (!target.empty() && target.rfind("file:", 0) != 0 && target.find("://") == std::string::npos &&

@@ -27,7 +27,8 @@ std::string RangeAddress(const TsDefinedName& AName, const TsWorkbook* AWorkbook
 
 std::string ProtectionAttributes(const TsCryptoInfo& AInfo) {
   std::string s;
-  if (!AInfo.PasswordHash.empty()) s += " table:protection-key=\"" + UTF8TextToXMLText(AInfo.PasswordHash) + "\"";
+  if (!AInfo.PasswordHash.empty())
+    s += " table:protection-key=\"" + UTF8TextToXMLText(AInfo.PasswordHash) + "\"";
   const std::string algorithm = HashAlgorithmToStr(AInfo.Algorithm, 1);
   if (!algorithm.empty()) s += " table:protection-key-digest-algorithm=\"" + algorithm + "\"";
   return s;

@@ -11,13 +11,15 @@ void TsSpreadOpenDocWriter::ListAllHeaderFooterFonts() {
 }
 
 void TsSpreadOpenDocWriter::WriteStylesXMLAutomaticStyles() {
-  *FOut << "<office:automatic-styles><style:page-layout style:name=\"Mpm1\"><style:page-layout-properties "
-           "fo:margin-top=\"1.25cm\" fo:margin-bottom=\"1.25cm\" fo:margin-left=\"1.905cm\" "
-           "fo:margin-right=\"1.905cm\" /><style:header-style><style:header-footer-properties "
-           "fo:min-height=\"0.751cm\" fo:margin-left=\"0cm\" fo:margin-right=\"0cm\" fo:margin-bottom=\"0.25cm\" "
-           "fo:margin-top=\"0cm\" /></style:header-style><style:footer-style><style:header-footer-properties "
-           "fo:min-height=\"0.751cm\" fo:margin-left=\"0cm\" fo:margin-right=\"0cm\" fo:margin-top=\"0.25cm\" "
-           "fo:margin-bottom=\"0cm\" /></style:footer-style></style:page-layout></office:automatic-styles>";
+  *FOut
+      << "<office:automatic-styles><style:page-layout style:name=\"Mpm1\"><style:page-layout-properties "
+         "fo:margin-top=\"1.25cm\" fo:margin-bottom=\"1.25cm\" fo:margin-left=\"1.905cm\" "
+         "fo:margin-right=\"1.905cm\" /><style:header-style><style:header-footer-properties "
+         "fo:min-height=\"0.751cm\" fo:margin-left=\"0cm\" fo:margin-right=\"0cm\" "
+         "fo:margin-bottom=\"0.25cm\" "
+         "fo:margin-top=\"0cm\" /></style:header-style><style:footer-style><style:header-footer-properties "
+         "fo:min-height=\"0.751cm\" fo:margin-left=\"0cm\" fo:margin-right=\"0cm\" fo:margin-top=\"0.25cm\" "
+         "fo:margin-bottom=\"0cm\" /></style:footer-style></style:page-layout></office:automatic-styles>";
 }
 
 void TsSpreadOpenDocWriter::WriteMasterStyles() {

@@ -18,14 +18,14 @@ struct TBorderLine {
 
 // By TsLineStyle.
 constexpr TBorderLine kBorderLines[] = {
-    {"solid", "0.74pt"},        {"solid", "1.76pt"},        {"dashed", "0.74pt"},       {"fine-dashed", "0.74pt"},
-    {"solid", "2.49pt"},        {"double-thin", "0.74pt"},  {"dotted", "0.74pt"},       {"dashed", "1.76pt"},
-    {"dash-dot", "0.74pt"},     {"dash-dot", "1.76pt"},     {"dash-dot-dot", "0.74pt"}, {"dash-dot-dot", "1.76pt"},
+    {"solid", "0.74pt"},    {"solid", "1.76pt"},       {"dashed", "0.74pt"},       {"fine-dashed", "0.74pt"},
+    {"solid", "2.49pt"},    {"double-thin", "0.74pt"}, {"dotted", "0.74pt"},       {"dashed", "1.76pt"},
+    {"dash-dot", "0.74pt"}, {"dash-dot", "1.76pt"},    {"dash-dot-dot", "0.74pt"}, {"dash-dot-dot", "1.76pt"},
     {"dash-dot", "1.76pt"}};
 
 // The share of the pattern colour when a patterned fill is shown as one colour, by TsFillStyle.
-constexpr double kFillCoverage[] = {0,   1,    0.75, 0.5,  0.25, 0.125, 0.0625, 0.5,   0.5,   0.5,
-                                    0.5, 0.25, 0.25, 0.25, 0.25, 0.5,   0.375,  0.75,  0.4375};
+constexpr double kFillCoverage[] = {0,   1,    0.75, 0.5,  0.25, 0.125, 0.0625, 0.5,  0.5,   0.5,
+                                    0.5, 0.25, 0.25, 0.25, 0.25, 0.5,   0.375,  0.75, 0.4375};
 
 std::string HexColor(TsColor AColor) {
   return LowerCase(ColorToHTMLColorStr(AColor));
@@ -57,17 +57,18 @@ void TsSpreadOpenDocWriter::WriteOfficeStyles() {
   const TsFont* font = FWorkbook->GetDefaultFont();
   out << "<office:styles><style:style style:name=\"Default\" style:family=\"table-cell\">"
       << "<style:text-properties style:font-name=\"" << UTF8TextToXMLText(font ? font->FontName : "")
-      << "\" fo:font-size=\"" << PointSize(font ? font->Size : 10, FPointSettings)
-      << "\" /></style:style>";
+      << "\" fo:font-size=\"" << PointSize(font ? font->Size : 10, FPointSettings) << "\" /></style:style>";
   WriteConditionalStyles();
   if (FWorkbook->HasEmbeddedSheetImages())
     out << "<style:default-style style:family=\"graphic\">"
            "<style:graphic-properties svg:stroke-color=\"#3465a4\" draw:fill-color=\"#729fcf\" "
            "fo:wrap-option=\"no-wrap\" draw:shadow-offset-x=\"3mm\" draw:shadow-offset-y=\"3mm\" />"
-           "<style:paragraph-properties style:text-autospace=\"ideograph-alpha\" style:punctuation-wrap=\"simple\" "
+           "<style:paragraph-properties style:text-autospace=\"ideograph-alpha\" "
+           "style:punctuation-wrap=\"simple\" "
            "style:line-break=\"strict\" style:writing-mode=\"page\" "
            "style:font-independent-line-spacing=\"false\"><style:tab-stops /></style:paragraph-properties>"
-           "<style:text-properties style:use-window-font-color=\"true\" fo:font-family=\"'Liberation Serif'\" "
+           "<style:text-properties style:use-window-font-color=\"true\" fo:font-family=\"'Liberation "
+           "Serif'\" "
            "style:font-family-generic=\"roman\" style:font-pitch=\"variable\" fo:font-size=\"12pt\" "
            "style:letter-kerning=\"true\" style:font-name-asian=\"Segoe UI\" style:font-size-asian=\"12pt\" "
            "style:language-asian=\"zh\" style:country-asian=\"CN\" style:font-name-complex=\"Tahoma\" "
@@ -80,7 +81,8 @@ void TsSpreadOpenDocWriter::WriteNumFormats() {
   for (int32_t i = 0; i < FNumFormatList.Count(); ++i) {
     const std::string& entry = FNumFormatList[i];
     const size_t colon = entry.find(':');
-    TsSpreadOpenDocNumFormatParser parser(std::string_view(entry).substr(colon + 1), FWorkbook->FormatSettings());
+    TsSpreadOpenDocNumFormatParser parser(std::string_view(entry).substr(colon + 1),
+                                          FWorkbook->FormatSettings());
     std::string xml;
     parser.BuildNumberStyleXML(xml, entry.substr(0, colon));
     *FOut << xml;
@@ -106,7 +108,8 @@ void TsSpreadOpenDocWriter::WriteCellStyle(const std::string& AName, const TsCel
   TXMLTextWriter& out = *FOut;
   const TsUsedFormattingFields used = AFormat.UsedFormattingFields;
   const std::string dataStyle = FindDataStyleName(AFormat);
-  out << "<style:style style:name=\"" << AName << "\" style:family=\"table-cell\" style:parent-style-name=\"Default\""
+  out << "<style:style style:name=\"" << AName
+      << "\" style:family=\"table-cell\" style:parent-style-name=\"Default\""
       << (dataStyle.empty() ? std::string() : " style:data-style-name=\"" + dataStyle + "\"") << ">";
 
   if (used.Contains(uffFont)) {
@@ -132,7 +135,8 @@ void TsSpreadOpenDocWriter::WriteCellStyle(const std::string& AName, const TsCel
         cell += std::string("fo:border-") + side.Name + "=\"none\" ";
       }
     }
-    for (const auto& [border, name] : {std::pair{cbDiagUp, "style:diagonal-bl-tr"}, {cbDiagDown, "style:diagonal-tl-br"}})
+    for (const auto& [border, name] :
+         {std::pair{cbDiagUp, "style:diagonal-bl-tr"}, {cbDiagDown, "style:diagonal-tl-br"}})
       if (AFormat.Border.Contains(border)) {
         const TsCellBorderStyle& bs = AFormat.BorderStyles[border];
         const TBorderLine& line = kBorderLines[bs.LineStyle];
@@ -140,7 +144,8 @@ void TsSpreadOpenDocWriter::WriteCellStyle(const std::string& AName, const TsCel
       }
   }
   if (used.Contains(uffBackground)) {
-    const double c = AFormat.Background.Style < std::size(kFillCoverage) ? kFillCoverage[AFormat.Background.Style] : 1;
+    const double c =
+        AFormat.Background.Style < std::size(kFillCoverage) ? kFillCoverage[AFormat.Background.Style] : 1;
     const TsColor bg = AFormat.Background.BgColor == scTransparent ? 0xFFFFFF : AFormat.Background.BgColor;
     const TsColor fg = AFormat.Background.FgColor;
     TsColor mixed = 0;
@@ -168,7 +173,10 @@ void TsSpreadOpenDocWriter::WriteCellStyle(const std::string& AName, const TsCel
     const bool locked = AFormat.Protection.Contains(cpLockCell);
     const bool hidden = AFormat.Protection.Contains(cpHideFormulas);
     cell += std::string(" style:cell-protect=\"") +
-            (locked && hidden ? "protected formula-hidden" : locked ? "protected" : hidden ? "formula-hidden" : "none") +
+            (locked && hidden ? "protected formula-hidden"
+             : locked         ? "protected"
+             : hidden         ? "formula-hidden"
+                              : "none") +
             "\" ";
   }
   if (AFormat.HorAlignment == haFilled) cell += "style:repeat-content=\"true\" ";
@@ -214,8 +222,8 @@ std::string TsSpreadOpenDocWriter::GetFontProperties(const TsFont* AFont) const 
   if (!AFont->FontName.empty()) s += "style:font-name=\"" + UTF8TextToXMLText(AFont->FontName) + "\" ";
   if (AFont->Size > 0) {
     const std::string size = PointSize(AFont->Size, FPointSettings);
-    s += "fo:font-size=\"" + size + "\" style:font-size-asian=\"" + size + "\" style:font-size-complex=\"" + size +
-         "\" ";
+    s += "fo:font-size=\"" + size + "\" style:font-size-asian=\"" + size + "\" style:font-size-complex=\"" +
+         size + "\" ";
   }
   if (AFont->Style.Contains(fssBold))
     s += "fo:font-weight=\"bold\" style:font-weight-asian=\"bold\" style:font-weight-complex=\"bold\" ";

@@ -65,10 +65,12 @@ void TsSpreadOpenDocWriter::ListAllRowStyles() {
       const double height = sheet->GetRowHeight(row->Row, units);
       const bool pageBreak = row->Options.Contains(croPageBreak);
       const bool known = std::any_of(FRowStyleList.begin(), FRowStyleList.end(), [&](const TRowStyleData& s) {
-        return SameSize(s.RowHeight, height) && s.RowHeightType == row->RowHeightType && s.PageBreak == pageBreak;
+        return SameSize(s.RowHeight, height) && s.RowHeightType == row->RowHeightType &&
+               s.PageBreak == pageBreak;
       });
       if (!known)
-        FRowStyleList.push_back({"ro" + IntToStr(FRowStyleList.size() + 1), height, row->RowHeightType, pageBreak});
+        FRowStyleList.push_back(
+            {"ro" + IntToStr(FRowStyleList.size() + 1), height, row->RowHeightType, pageBreak});
     }
   }
 }
@@ -84,8 +86,9 @@ void TsSpreadOpenDocWriter::WriteColStyles() {
   for (const TColumnStyleData& s : FColumnStyleList) {
     const double mm = FWorkbook->ConvertUnits(s.ColWidth, FWorkbook->Units(), suMillimeters);
     out << "<style:style style:name=\"" << s.Name << "\" style:family=\"table-column\">"
-        << "<style:table-column-properties style:column-width=\"" << FloatToStrF(mm, ffFixed, 15, 3, FPointSettings)
-        << "mm\" fo:break-before=\"" << (s.PageBreak ? "page" : "auto") << "\"/></style:style>";
+        << "<style:table-column-properties style:column-width=\""
+        << FloatToStrF(mm, ffFixed, 15, 3, FPointSettings) << "mm\" fo:break-before=\""
+        << (s.PageBreak ? "page" : "auto") << "\"/></style:style>";
   }
 }
 
@@ -94,8 +97,8 @@ void TsSpreadOpenDocWriter::WriteRowStyles() {
   for (const TRowStyleData& s : FRowStyleList) {
     const double mm = FWorkbook->ConvertUnits(s.RowHeight, FWorkbook->Units(), suMillimeters);
     out << "<style:style style:name=\"" << s.Name << "\" style:family=\"table-row\">"
-        << "<style:table-row-properties style:row-height=\"" << FloatToStrF(mm, ffFixed, 15, 3, FPointSettings)
-        << "mm\" "
+        << "<style:table-row-properties style:row-height=\""
+        << FloatToStrF(mm, ffFixed, 15, 3, FPointSettings) << "mm\" "
         << (s.RowHeightType == rhtCustom ? "style:use-optimal-row-height=\"false\" "
                                          : "style:use-optimal-row-height=\"true\" ")
         << (s.PageBreak ? "fo:break-before=\"page\"/>" : "fo:break-before=\"auto\"/>") << "</style:style>";
@@ -197,8 +200,8 @@ void TsSpreadOpenDocWriter::WriteColumns() {
       out.AppendInt(count);
       out << "\"";
     }
-    out << " table:default-cell-style-name=\"Default\"" << (col.Hidden ? " table:visibility=\"collapse\"" : "")
-        << " />";
+    out << " table:default-cell-style-name=\"Default\""
+        << (col.Hidden ? " table:visibility=\"collapse\"" : "") << " />";
     c += std::max<int64_t>(count, 1);
     if (headerOpen && c > h2) {
       out << "</table:table-header-columns>";

@@ -174,10 +174,10 @@ void TStreamZipper::SaveToStream(TStream& ADest) {
     PutDWord(header, static_cast<uint32_t>(w.CompressedSize));
     PutDWord(header, static_cast<uint32_t>(w.Size));
     PutWord(header, static_cast<uint16_t>(entry.Name.size()));
-    PutWord(header, 0);  // extra field
-    PutWord(header, 0);  // comment
-    PutWord(header, 0);  // disk
-    PutWord(header, 0);  // internal attributes
+    PutWord(header, 0);   // extra field
+    PutWord(header, 0);   // comment
+    PutWord(header, 0);   // disk
+    PutWord(header, 0);   // internal attributes
     PutDWord(header, 0);  // external attributes
     PutDWord(header, static_cast<uint32_t>(w.Offset));
     header.insert(header.end(), entry.Name.begin(), entry.Name.end());

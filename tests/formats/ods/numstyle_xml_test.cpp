@@ -24,16 +24,20 @@ const TStyleCase kSingleSectionCases[] = {
     {"0.00",
      "<number:number-style style:name=\"N\"><number:number number:min-integer-digits=\"1\" "
      "number:decimal-places=\"2\" /></number:number-style>"},
-    {"", "<number:number-style style:name=\"N\"><number:number number:min-integer-digits=\"1\" /></number:number-style>"},
+    {"",
+     "<number:number-style style:name=\"N\"><number:number number:min-integer-digits=\"1\" "
+     "/></number:number-style>"},
     // Decimals of the "#" kind count as one place, whatever their number.
     {"0.##",
      "<number:number-style style:name=\"N\"><number:number number:min-integer-digits=\"1\" "
      "number:decimal-places=\"1\" /></number:number-style>"},
     {"#,##0",
-     "<number:number-style style:name=\"N\"><number:number number:min-integer-digits=\"1\" number:grouping=\"true\" "
+     "<number:number-style style:name=\"N\"><number:number number:min-integer-digits=\"1\" "
+     "number:grouping=\"true\" "
      "number:decimal-places=\"0\" /></number:number-style>"},
     {"#,##0.00",
-     "<number:number-style style:name=\"N\"><number:number number:min-integer-digits=\"1\" number:grouping=\"true\" "
+     "<number:number-style style:name=\"N\"><number:number number:min-integer-digits=\"1\" "
+     "number:grouping=\"true\" "
      "number:decimal-places=\"2\" /></number:number-style>"},
     {"0.0,,",
      "<number:number-style style:name=\"N\"><number:number number:min-integer-digits=\"1\" "
@@ -59,12 +63,14 @@ const TStyleCase kSingleSectionCases[] = {
      "</number:number-style>"},
     {"0 \"a&b\"",
      "<number:number-style style:name=\"N\"><number:number number:decimal-places=\"0\" "
-     "number:min-integer-digits=\"1\" /><number:text><![CDATA[ ]]></number:text><number:text>a&amp;b</number:text>"
+     "number:min-integer-digits=\"1\" /><number:text><![CDATA[ "
+     "]]></number:text><number:text>a&amp;b</number:text>"
      "</number:number-style>"},
     {"@", "<number:text-style style:name=\"N\"><number:text-content /></number:text-style>"},
     // The placeholder behind a colour is a number style.
     {"[Red]@",
-     "<number:number-style style:name=\"N\"><style:text-properties fo:color=\"#ff0000\" /><number:text-content />"
+     "<number:number-style style:name=\"N\"><style:text-properties fo:color=\"#ff0000\" "
+     "/><number:text-content />"
      "</number:number-style>"},
     {"yyyy-mm-dd",
      "<number:date-style style:name=\"N\"><number:year number:style=\"long\" /><number:text>-</number:text>"
@@ -103,17 +109,19 @@ TEST(OdsNumberStyle, SectionsBecomeStylesChosenByMapsOfTheLast) {
             "<number:number-style style:name=\"N5P0\"><number:number number:min-integer-digits=\"1\" "
             "number:decimal-places=\"2\" /></number:number-style>"
             "<number:number-style style:name=\"N5\"><number:text>-</number:text><number:number "
-            "number:min-integer-digits=\"1\" number:decimal-places=\"2\" /><style:map style:apply-style-name=\"N5P0\" "
+            "number:min-integer-digits=\"1\" number:decimal-places=\"2\" /><style:map "
+            "style:apply-style-name=\"N5P0\" "
             "style:condition=\"value()&gt;=0\" /></number:number-style>");
   const std::string three = StyleXML("0;-0;\"zero\"", "N6");
-  EXPECT_EQ(three,
-            "<number:number-style style:name=\"N6P0\"><number:number number:decimal-places=\"0\" "
-            "number:min-integer-digits=\"1\" /></number:number-style>"
-            "<number:number-style style:name=\"N6P1\"><number:text>-</number:text><number:number "
-            "number:decimal-places=\"0\" number:min-integer-digits=\"1\" /></number:number-style>"
-            "<number:number-style style:name=\"N6\"><number:text>zero</number:text>"
-            "<style:map style:apply-style-name=\"N6P0\" style:condition=\"value()&gt;0\" />"
-            "<style:map style:apply-style-name=\"N6P1\" style:condition=\"value()&lt;0\" /></number:number-style>");
+  EXPECT_EQ(
+      three,
+      "<number:number-style style:name=\"N6P0\"><number:number number:decimal-places=\"0\" "
+      "number:min-integer-digits=\"1\" /></number:number-style>"
+      "<number:number-style style:name=\"N6P1\"><number:text>-</number:text><number:number "
+      "number:decimal-places=\"0\" number:min-integer-digits=\"1\" /></number:number-style>"
+      "<number:number-style style:name=\"N6\"><number:text>zero</number:text>"
+      "<style:map style:apply-style-name=\"N6P0\" style:condition=\"value()&gt;0\" />"
+      "<style:map style:apply-style-name=\"N6P1\" style:condition=\"value()&lt;0\" /></number:number-style>");
   // A fourth section (text) has no place among the styles.
   EXPECT_EQ(StyleXML("0;-0;\"zero\";@", "N6"), three);
 }
@@ -122,11 +130,12 @@ TEST(OdsNumberStyle, DateAndTimeSeparatorsComeFromTheSettings) {
   TFormatSettings settings = DefaultFormatSettings();
   settings.DateSeparator = '.';
   settings.TimeSeparator = '-';
-  EXPECT_EQ(StyleXML("dd/mm hh:nn", "N", settings),
-            "<number:date-style style:name=\"N\"><number:day number:style=\"long\" /><number:text>.</number:text>"
-            "<number:month number:style=\"long\" /><number:text><![CDATA[ ]]></number:text>"
-            "<number:hours number:style=\"long\" /><number:text>-</number:text>"
-            "<number:minutes number:style=\"long\" /></number:date-style>");
+  EXPECT_EQ(
+      StyleXML("dd/mm hh:nn", "N", settings),
+      "<number:date-style style:name=\"N\"><number:day number:style=\"long\" /><number:text>.</number:text>"
+      "<number:month number:style=\"long\" /><number:text><![CDATA[ ]]></number:text>"
+      "<number:hours number:style=\"long\" /><number:text>-</number:text>"
+      "<number:minutes number:style=\"long\" /></number:date-style>");
 }
 
 }  // namespace

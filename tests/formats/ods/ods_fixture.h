@@ -11,6 +11,7 @@
 #include "formats/ods/dozOpenDocument.h"
 #include "model/roDadovedirad.h"
 #include "runtime/FormatSettings.h"
+#include "tests/formats/text/ZipFixture.h"
 
 namespace celvane::testing {
 
@@ -52,20 +53,54 @@ class OdsTest : public ::testing::Test {
     return result;
   }
   // A new workbook read from APackage.
-  std::unique_ptr<TsWorkbook> Read(const std::string& APackage, TsWorkbookOptions AOptions = {boReadFormulas}) {
+  std::unique_ptr<TsWorkbook> Read(const std::string& APackage,
+                                   TsWorkbookOptions AOptions = {boReadFormulas}) {
     auto book = std::make_unique<TsWorkbook>();
     book->SetOptions(AOptions);
     TMemoryStream stream(APackage);
     book->ReadFromStream(stream, OpenDocumentFormatID());
     return book;
   }
-  std::unique_ptr<TsWorkbook> ReadFile(const std::string& AName, TsWorkbookOptions AOptions = {boReadFormulas}) {
+  std::unique_ptr<TsWorkbook> ReadFile(const std::string& AName,
+                                       TsWorkbookOptions AOptions = {boReadFormulas}) {
     auto book = std::make_unique<TsWorkbook>();
     book->SetOptions(AOptions);
     book->ReadFromFile(std::string(CELVANE_TEST_DATA) + "/ods/" + AName, OpenDocumentFormatID());
     return book;
   }
   std::string Content(TsWorkbook& ABook) { return Part(Write(ABook), "content.xml"); }
+
+  // content.xml around the children of office:spreadsheet, with the given automatic styles.
+  static std::string ContentXML(const std::string& ASpreadsheet, const std::string& AAutomaticStyles = "") {
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><office:document-content><office:automatic-styles>" +
+           AAutomaticStyles + "</office:automatic-styles><office:body><office:spreadsheet>" + ASpreadsheet +
+           "</office:spreadsheet></office:body></office:document-content>";
+  }
+  static std::string StylesXML(const std::string& AStyles = "") {
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><office:document-styles><office:styles>"
+           "<style:default-style style:family=\"table-cell\"/>" +
+           AStyles + "</office:styles></office:document-styles>";
+  }
+  // A package of content.xml and styles.xml and the extra entries given.
+  static std::string Package(const std::string& AContent, const std::string& AStyles = StylesXML(),
+                             std::vector<TZipFixtureEntry> AExtra = {}) {
+    std::vector<TZipFixtureEntry> entries = {
+        {"mimetype", "application/vnd.oasis.opendocument.spreadsheet", false},
+        {"styles.xml", AStyles},
+        {"content.xml", AContent}};
+    for (auto& e : AExtra) entries.push_back(std::move(e));
+    return MakeZip(entries);
+  }
+  // A workbook read from a package of one table with the given rows (and columns, styles).
+  std::unique_ptr<TsWorkbook> ReadTable(const std::string& ATableContent,
+                                        const std::string& AAutomaticStyles = "",
+                                        const std::string& AStyles = "",
+                                        TsWorkbookOptions AOptions = {boReadFormulas}) {
+    return Read(Package(ContentXML("<table:table table:name=\"Sheet1\">" + ATableContent + "</table:table>",
+                                   AAutomaticStyles),
+                        StylesXML(AStyles)),
+                AOptions);
+  }
 
   TsFormatRegistryScope FRegistry;
   TDefaultFormatSettingsScope FSettings;

@@ -25,8 +25,8 @@ TEST(OdsShared, ConditionAndKindNamesFollowTheirEnumerations) {
   EXPECT_STREQ(ODSCFIconSetNames[is3TrafficLights2], "3TrafficLights2");
   EXPECT_STREQ(ODSCFIconSetNames[is5Boxes], "5Boxes");
   const std::pair<const char*, TsCFValueKind> kinds[] = {
-      {"minimum", vkMin}, {"maximum", vkMax}, {"percent", vkPercent}, {"percentile", vkPercentile},
-      {"number", vkValue}, {"Number", vkNone}, {"", vkNone},       {"formula", vkNone}};
+      {"minimum", vkMin},  {"maximum", vkMax}, {"percent", vkPercent}, {"percentile", vkPercentile},
+      {"number", vkValue}, {"Number", vkNone}, {"", vkNone},           {"formula", vkNone}};
   for (const auto& [text, kind] : kinds) EXPECT_EQ(ODSTextToCFValueKind(text), kind) << text;
 }
 
@@ -36,8 +36,8 @@ TEST(OdsShared, OperandsBecomeConditionText) {
   TFormatSettings point = DefaultFormatSettings();
   point.DecimalSeparator = '.';
   const std::pair<TVariant, const char*> cases[] = {
-      {TVariant(5.5), "5.5"},          {TVariant("B3"), "[.$B$3]"},         {TVariant("abc"), "&quot;abc&quot;"},
-      {TVariant("=A1*2"), "[.A1]*2"},  {TVariant(int64_t{7}), "7"},         {TVariant(""), ""}};
+      {TVariant(5.5), "5.5"},         {TVariant("B3"), "[.$B$3]"}, {TVariant("abc"), "&quot;abc&quot;"},
+      {TVariant("=A1*2"), "[.A1]*2"}, {TVariant(int64_t{7}), "7"}, {TVariant(""), ""}};
   for (const auto& [value, text] : cases) {
     std::string result;
     CFOperandToODSText(result, value, sheet, point);
@@ -59,12 +59,13 @@ TEST_F(OdsHeaderFooter, CodeTextBecomesThreeRegions) {
   font->StyleName = "MT1";
   std::string xml;
   parser.BuildHeaderFooterXML(xml);
-  EXPECT_EQ(xml,
-            "<style:region-left><text:p><text:span text:style-name=\"MT1\">Left</text:span></text:p>"
-            "</style:region-left><style:region-center><text:p><text:span text:style-name=\"MT1\">Page </text:span>"
-            "<text:page-number>1</text:page-number><text:span text:style-name=\"MT1\"> of </text:span>"
-            "<text:page-count>1</text:page-count></text:p></style:region-center><style:region-right><text:p>"
-            "<text:span text:style-name=\"MT1\">Right</text:span></text:p></style:region-right>");
+  EXPECT_EQ(
+      xml,
+      "<style:region-left><text:p><text:span text:style-name=\"MT1\">Left</text:span></text:p>"
+      "</style:region-left><style:region-center><text:p><text:span text:style-name=\"MT1\">Page </text:span>"
+      "<text:page-number>1</text:page-number><text:span text:style-name=\"MT1\"> of </text:span>"
+      "<text:page-count>1</text:page-count></text:p></style:region-center><style:region-right><text:p>"
+      "<text:span text:style-name=\"MT1\">Right</text:span></text:p></style:region-right>");
 
   TsSpreadOpenDocHeaderFooterParser empty("", &FFonts, &FDefault);
   empty.BuildHeaderFooterXML(xml);
@@ -79,10 +80,12 @@ TEST_F(OdsHeaderFooter, RegionXMLBecomesSectionsWithTheFontsOfTheirSpans) {
   ASSERT_TRUE(doc.load_string(
       "<style:header><style:region-left><text:p><text:span text:style-name=\"mt2\">Sheet </text:span>"
       "<text:sheet-name>x</text:sheet-name></text:p><text:p><text:file-name text:display=\"full\"/></text:p>"
-      "</style:region-left><style:region-right><text:p><text:date/> <text:page-number/></text:p></style:region-right>"
+      "</style:region-left><style:region-right><text:p><text:date/> "
+      "<text:page-number/></text:p></style:region-right>"
       "</style:header>",
       pugi::parse_default | pugi::parse_ws_pcdata));
-  auto parser = TsSpreadOpenDocHeaderFooterParser::CreateFromNode(doc.first_child().first_child(), &FFonts, &FDefault);
+  auto parser =
+      TsSpreadOpenDocHeaderFooterParser::CreateFromNode(doc.first_child().first_child(), &FFonts, &FDefault);
   const TsHeaderFooterSection& left = parser->Section(hfsLeft);
   ASSERT_EQ(left.size(), 5u);
   EXPECT_EQ(left[0].Token, hftText);
@@ -102,7 +105,8 @@ TEST_F(OdsHeaderFooter, RegionXMLBecomesSectionsWithTheFontsOfTheirSpans) {
   // A paragraph that is itself in the chain of visited nodes contributes nothing.
   pugi::xml_document bare;
   ASSERT_TRUE(bare.load_string("<style:header><text:p>plain</text:p></style:header>"));
-  auto none = TsSpreadOpenDocHeaderFooterParser::CreateFromNode(bare.first_child().first_child(), &FFonts, &FDefault);
+  auto none =
+      TsSpreadOpenDocHeaderFooterParser::CreateFromNode(bare.first_child().first_child(), &FFonts, &FDefault);
   for (int s = hfsLeft; s <= hfsRight; ++s)
     EXPECT_TRUE(none->Section(static_cast<TsHeaderFooterSectionIndex>(s)).empty());
 }

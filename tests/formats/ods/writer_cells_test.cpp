@@ -13,7 +13,8 @@ class OdsWriterCells : public testing::OdsTest {
   bool Has(const std::string& AFragment) {
     const std::string content = Content(FBook);
     const bool found = content.find(AFragment) != std::string::npos;
-    if (!found) ADD_FAILURE() << "missing: " << AFragment << "\nin: " << content.substr(content.find("<office:body>"));
+    if (!found)
+      ADD_FAILURE() << "missing: " << AFragment << "\nin: " << content.substr(content.find("<office:body>"));
     return found;
   }
 
@@ -33,13 +34,14 @@ TEST_F(OdsWriterCells, NumbersKeepTheirValueAndTheKindTheirSectionShows) {
   EXPECT_TRUE(Has("office:value=\"1.#INF\" ><text:p>1.#INF</text:p>"));
   EXPECT_TRUE(Has("office:value=\"-1.#INF\" ><text:p>-1.#INF</text:p>"));
   FSheet->WriteNumber(3, 0, std::numeric_limits<double>::quiet_NaN());
-  EXPECT_TRUE(Has("office:string-value=\"\" calcext:value-type=\"error\"><text:p>#NUM!</text:p>"));
+  EXPECT_TRUE(Has(" calcext:value-type=\"error\"><text:p>#NUM!</text:p>"));
 }
 
 TEST_F(OdsWriterCells, DatesAndTimesAreISOValues) {
   FSheet->WriteDateTimeWithFormat(0, 0, 1.25, nfTimeInterval, "[h]:mm");
   FSheet->WriteDateTimeWithFormat(1, 0, EncodeDate(2024, 3, 1), nfShortDate);
-  FSheet->WriteDateTimeWithFormat(2, 0, EncodeDateTime(2024, 3, 1, 12, 30, 5, 250), nfCustom, "yyyy-mm-dd hh:mm:ss");
+  FSheet->WriteDateTimeWithFormat(2, 0, EncodeDateTime(2024, 3, 1, 12, 30, 5, 250), nfCustom,
+                                  "yyyy-mm-dd hh:mm:ss");
   FSheet->WriteDateTimeWithFormat(3, 0, EncodeTime(13, 45, 0, 0), nfCustom, "hh:mm:ss.00");
   EXPECT_TRUE(Has("office:value-type=\"time\" office:time-value=\"PT30H00M00.000S\""));
   EXPECT_TRUE(Has("office:value-type=\"date\" office:date-value=\"2024-03-01T00:00:00\""));
@@ -75,7 +77,8 @@ TEST_F(OdsWriterCells, HyperlinksOfTextCellsOnly) {
   FSheet->WriteHyperlink(FSheet->FindCell(0, 0), "docs\\a.txt#x");
   FSheet->WriteText(1, 0, "abs");
   FSheet->WriteHyperlink(FSheet->FindCell(1, 0), "file:///tmp/a.txt");
-  EXPECT_TRUE(Has("<text:p><text:a xlink:href=\"../docs/a.txt#x\" xlink:type=\"simple\">doc</text:a></text:p>"));
+  EXPECT_TRUE(
+      Has("<text:p><text:a xlink:href=\"../docs/a.txt#x\" xlink:type=\"simple\">doc</text:a></text:p>"));
   EXPECT_TRUE(Has("<text:a xlink:href=\"file:///tmp/a.txt\""));
   FSheet->WriteNumber(2, 0, 1);
   FSheet->WriteHyperlink(FSheet->FindCell(2, 0), "http://example.com");
@@ -90,22 +93,28 @@ TEST_F(OdsWriterCells, FormulasAreWrittenInTheOpenDocumentDialectWithTheirResult
   FSheet->WriteFormulaAt(0, 2, "\"a&b%\"");
   FSheet->WriteFormulaAt(0, 3, "1/0");
   FBook.CalcFormulas();
-  EXPECT_TRUE(Has("<table:table-cell table:formula=\"=[.A1]+1\" office:value-type=\"float\" office:value=\"2\">"));
-  EXPECT_TRUE(Has("office:value-type=\"string\" office:string-value=\"a&amp;b&#37;\"><text:p>a&amp;b&#37;</text:p>"));
-  EXPECT_TRUE(Has("table:formula=\"=1/0\" office:value-type=\"string\" office:string-value=\"\" "
-                  "calcext:value-type=\"error\"><text:p>#DIV/0!</text:p>"));
+  EXPECT_TRUE(
+      Has("<table:table-cell table:formula=\"=[.A1]+1\" office:value-type=\"float\" office:value=\"2\">"));
+  EXPECT_TRUE(
+      Has("office:value-type=\"string\" office:string-value=\"a&amp;b&#37;\"><text:p>a&amp;b&#37;</text:p>"));
+  EXPECT_TRUE(
+      Has("table:formula=\"=1/0\" office:value-type=\"string\" office:string-value=\"\" "
+          "calcext:value-type=\"error\"><text:p>#DIV/0!</text:p>"));
 }
 
 TEST_F(OdsWriterCells, ErrorConstantsBooleansBlanksAndComments) {
   FSheet->WriteErrorValue(0, 0, errDivideByZero);
   FSheet->WriteBoolValue(0, 1, true);
   FSheet->WriteCommentAt(0, 2, "line1\nline2");
-  EXPECT_TRUE(Has("<table:table-cell office:value-type=\"string\" office:string-value=\"\" "
-                  "calcext:value-type=\"error\"><text:p>#DIV/0!</text:p></table:table-cell>"));
-  EXPECT_TRUE(Has("<table:table-cell office:value-type=\"boolean\" office:boolean-value=\"true\"   >"
-                  "<text:p>TRUE</text:p></table:table-cell>"));
-  EXPECT_TRUE(Has("<table:table-cell><office:annotation office:display=\"false\"><text:p>line1</text:p>"
-                  "<text:p>line2</text:p></office:annotation></table:table-cell>"));
+  EXPECT_TRUE(
+      Has("<table:table-cell office:value-type=\"string\" calcext:value-type=\"error\"><text:p>#DIV/0!"
+          "</text:p></table:table-cell>"));
+  EXPECT_TRUE(
+      Has("<table:table-cell office:value-type=\"boolean\" office:boolean-value=\"true\"   >"
+          "<text:p>TRUE</text:p></table:table-cell>"));
+  EXPECT_TRUE(
+      Has("<table:table-cell><office:annotation office:display=\"false\"><text:p>line1</text:p>"
+          "<text:p>line2</text:p></office:annotation></table:table-cell>"));
 }
 
 }  // namespace

@@ -11,25 +11,24 @@ class OdsWriterPackage : public testing::OdsTest {};
 TEST_F(OdsWriterPackage, MimetypeComesFirstUncompressedThenThePartsInTheirOrder) {
   TsWorkbook book;
   const std::string package = Write(book);
-  const std::vector<std::pair<std::string, uint16_t>> expected = {{"mimetype", ZIP_CM_STORE},
-                                                                  {"meta.xml", ZIP_CM_DEFLATE},
-                                                                  {"settings.xml", ZIP_CM_DEFLATE},
-                                                                  {"styles.xml", ZIP_CM_DEFLATE},
-                                                                  {"content.xml", ZIP_CM_DEFLATE},
-                                                                  {"META-INF/manifest.xml", ZIP_CM_DEFLATE}};
+  const std::vector<std::pair<std::string, uint16_t>> expected = {
+      {"mimetype", ZIP_CM_STORE},       {"meta.xml", ZIP_CM_DEFLATE},
+      {"settings.xml", ZIP_CM_DEFLATE}, {"styles.xml", ZIP_CM_DEFLATE},
+      {"content.xml", ZIP_CM_DEFLATE},  {"META-INF/manifest.xml", ZIP_CM_DEFLATE}};
   EXPECT_EQ(Entries(package), expected);
   EXPECT_EQ(package.substr(30, 8), "mimetype");
   EXPECT_EQ(package.substr(38, 46), "application/vnd.oasis.opendocument.spreadsheet");
-  EXPECT_EQ(Part(package, "META-INF/manifest.xml"),
-            "<?xml version=\"1.0\" encoding=\"utf-8\" ?><manifest:manifest "
-            "xmlns:manifest=\"urn:oasis:names:tc:opendocument:xmlns:manifest:1.0\">\r\n"
-            "  <manifest:file-entry manifest:media-type=\"application/vnd.oasis.opendocument.spreadsheet\" "
-            "manifest:full-path=\"/\" />\r\n"
-            "  <manifest:file-entry manifest:media-type=\"text/xml\" manifest:full-path=\"content.xml\" />\r\n"
-            "  <manifest:file-entry manifest:media-type=\"text/xml\" manifest:full-path=\"styles.xml\" />\r\n"
-            "  <manifest:file-entry manifest:media-type=\"text/xml\" manifest:full-path=\"meta.xml\" />\r\n"
-            "  <manifest:file-entry manifest:media-type=\"text/xml\" manifest:full-path=\"settings.xml\" />\r\n"
-            "</manifest:manifest>");
+  EXPECT_EQ(
+      Part(package, "META-INF/manifest.xml"),
+      "<?xml version=\"1.0\" encoding=\"utf-8\" ?><manifest:manifest "
+      "xmlns:manifest=\"urn:oasis:names:tc:opendocument:xmlns:manifest:1.0\">\r\n"
+      "  <manifest:file-entry manifest:media-type=\"application/vnd.oasis.opendocument.spreadsheet\" "
+      "manifest:full-path=\"/\" />\r\n"
+      "  <manifest:file-entry manifest:media-type=\"text/xml\" manifest:full-path=\"content.xml\" />\r\n"
+      "  <manifest:file-entry manifest:media-type=\"text/xml\" manifest:full-path=\"styles.xml\" />\r\n"
+      "  <manifest:file-entry manifest:media-type=\"text/xml\" manifest:full-path=\"meta.xml\" />\r\n"
+      "  <manifest:file-entry manifest:media-type=\"text/xml\" manifest:full-path=\"settings.xml\" />\r\n"
+      "</manifest:manifest>");
 }
 
 TEST_F(OdsWriterPackage, EveryNumberFormatGetsAStyleNamedByItsIndex) {
@@ -66,7 +65,8 @@ TEST_F(OdsWriterPackage, MetadataListsWhatTheWorkbookHas) {
   EXPECT_NE(xml.find("<dc:creator>Eve</dc:creator>"), std::string::npos);
   EXPECT_NE(xml.find("<meta:creation-date>2024-03-01T12:30:05Z</meta:creation-date>"), std::string::npos);
   EXPECT_NE(xml.find("<dc:date>2024-03-02T08:00:00</dc:date>"), std::string::npos);
-  EXPECT_NE(xml.find("<meta:keyword>one</meta:keyword>\r\n    <meta:keyword>two</meta:keyword>"), std::string::npos);
+  EXPECT_NE(xml.find("<meta:keyword>one</meta:keyword>\r\n    <meta:keyword>two</meta:keyword>"),
+            std::string::npos);
   EXPECT_NE(xml.find("<meta:user-defined meta:name=\"Project\">X</meta:user-defined>"), std::string::npos);
   EXPECT_EQ(xml.find("<dc:subject>"), std::string::npos);
   EXPECT_EQ(xml.substr(xml.size() - 23), "</office:document-meta>");
@@ -83,8 +83,8 @@ TEST_F(OdsWriterPackage, SettingsCarryViewAndPanesOfEverySheet) {
   first->SelectCell(3, 4);
   book.SelectSheet(second);
   const auto item = [](const char* AName, const char* AType, const char* AValue) {
-    return std::string("<config:config-item config:name=\"") + AName + "\" config:type=\"" + AType + "\">" + AValue +
-           "</config:config-item>";
+    return std::string("<config:config-item config:name=\"") + AName + "\" config:type=\"" + AType + "\">" +
+           AValue + "</config:config-item>";
   };
   std::string xml = Part(Write(book), "settings.xml");
   EXPECT_NE(xml.find(item("ActiveTable", "string", "Second")), std::string::npos);
@@ -97,15 +97,18 @@ TEST_F(OdsWriterPackage, SettingsCarryViewAndPanesOfEverySheet) {
   EXPECT_NE(firstPart.find(item("CursorPositionX", "int", "4") + item("CursorPositionY", "int", "3")),
             std::string::npos);
   // Frozen rows only: no horizontal split, the vertical one at row 2.
-  EXPECT_NE(secondPart.find(item("HorizontalSplitMode", "short", "0") + item("VerticalSplitMode", "short", "2") +
-                            item("HorizontalSplitPosition", "int", "0") + item("VerticalSplitPosition", "int", "2") +
-                            item("ActiveSplitRange", "short", "2")),
+  EXPECT_NE(
+      secondPart.find(item("HorizontalSplitMode", "short", "0") + item("VerticalSplitMode", "short", "2") +
+                      item("HorizontalSplitPosition", "int", "0") +
+                      item("VerticalSplitPosition", "int", "2") + item("ActiveSplitRange", "short", "2")),
+      std::string::npos);
+  EXPECT_NE(secondPart.find(item("ZoomValue", "int", "100") + item("ShowGrid", "boolean", "true")),
             std::string::npos);
-  EXPECT_NE(secondPart.find(item("ZoomValue", "int", "100") + item("ShowGrid", "boolean", "true")), std::string::npos);
 
   book.SetOptions(book.Options() + TsWorkbookOptions{boWriteZoomFactor});
   xml = Part(Write(book), "settings.xml");
-  EXPECT_NE(xml.substr(xml.find("config:name=\"Second\"")).find(item("ZoomValue", "int", "150")), std::string::npos);
+  EXPECT_NE(xml.substr(xml.find("config:name=\"Second\"")).find(item("ZoomValue", "int", "150")),
+            std::string::npos);
 }
 
 }  // namespace

@@ -12,8 +12,10 @@ class OdsWriterTables : public testing::OdsTest {
   static std::vector<std::string> TableShape(const std::string& AContent) {
     pugi::xml_document doc;
     EXPECT_TRUE(doc.load_string(AContent.c_str()));
-    const pugi::xml_node table =
-        doc.child("office:document-content").child("office:body").child("office:spreadsheet").child("table:table");
+    const pugi::xml_node table = doc.child("office:document-content")
+                                     .child("office:body")
+                                     .child("office:spreadsheet")
+                                     .child("table:table");
     std::vector<std::string> shape;
     for (pugi::xml_node node : table.children()) {
       std::string s = node.name();
@@ -39,9 +41,10 @@ TEST_F(OdsWriterTables, LikeColumnsAreOneRepeatedColumnAndHeaderColumnsABlockOfT
   TsWorkbook book;
   TsWorksheet* sheet = book.AddWorksheet("Sheet1");
   sheet->WriteNumber(0, 9, 1);
-  EXPECT_NE(Content(book).find("<table:table-column table:style-name=\"co1\" table:number-columns-repeated=\"10\" "
-                               "table:default-cell-style-name=\"Default\" />"),
-            std::string::npos);
+  EXPECT_NE(
+      Content(book).find("<table:table-column table:style-name=\"co1\" table:number-columns-repeated=\"10\" "
+                         "table:default-cell-style-name=\"Default\" />"),
+      std::string::npos);
 
   sheet->PageLayout().SetRepeatedCols(1, 2);
   sheet->HideCol(5);
@@ -49,10 +52,10 @@ TEST_F(OdsWriterTables, LikeColumnsAreOneRepeatedColumnAndHeaderColumnsABlockOfT
   const std::string co = "<table:table-column table:style-name=\"co1\"";
   const std::string rest = " table:default-cell-style-name=\"Default\"";
   EXPECT_NE(content.find(co + rest + " /><table:table-header-columns>" + co +
-                         " table:number-columns-repeated=\"2\"" + rest + " /></table:table-header-columns>" + co +
-                         " table:number-columns-repeated=\"2\"" + rest + " />" + co + rest +
-                         " table:visibility=\"collapse\" />" + co + " table:number-columns-repeated=\"4\"" + rest +
-                         " />"),
+                         " table:number-columns-repeated=\"2\"" + rest + " /></table:table-header-columns>" +
+                         co + " table:number-columns-repeated=\"2\"" + rest + " />" + co + rest +
+                         " table:visibility=\"collapse\" />" + co + " table:number-columns-repeated=\"4\"" +
+                         rest + " />"),
             std::string::npos);
 }
 
@@ -62,8 +65,9 @@ TEST_F(OdsWriterTables, HeaderRowsAreABlockThatNoRunCrosses) {
   sheet->WriteNumber(0, 0, 1);
   sheet->WriteNumber(9, 0, 1);
   sheet->PageLayout().SetRepeatedRows(3, 4);
-  const std::vector<std::string> expected = {"table:table-column", "table:table-row",   "table:table-row x2",
-                                             "table:table-header-rows", "table:table-row x4", "table:table-row"};
+  const std::vector<std::string> expected = {"table:table-column", "table:table-row",
+                                             "table:table-row x2", "table:table-header-rows",
+                                             "table:table-row x4", "table:table-row"};
   EXPECT_EQ(TableShape(Content(book)), expected);
   EXPECT_NE(Content(book).find("<table:table-header-rows><table:table-row table:style-name=\"ro1\" "
                                "table:number-rows-repeated=\"2\">"),
@@ -104,11 +108,12 @@ TEST_F(OdsWriterTables, CoveredCellsOfAMergeAndRunsOfOneEmptyCell) {
   sheet->WriteNumber(0, 3, 6);
   sheet->MergeCells(0, 0, 0, 1);
   const std::string content = Content(book);
-  EXPECT_NE(content.find("table:number-columns-spanned=\"2\" table:number-rows-spanned=\"1\"><text:p>base</text:p>"
-                         "</table:table-cell><table:covered-table-cell /><table:table-cell "
-                         "table:number-columns-repeated=\"1\" /><table:table-cell office:value-type=\"float\" "
-                         "office:value=\"6\""),
-            std::string::npos);
+  EXPECT_NE(
+      content.find("table:number-columns-spanned=\"2\" table:number-rows-spanned=\"1\"><text:p>base</text:p>"
+                   "</table:table-cell><table:covered-table-cell /><table:table-cell "
+                   "table:number-columns-repeated=\"1\" /><table:table-cell office:value-type=\"float\" "
+                   "office:value=\"6\""),
+      std::string::npos);
 }
 
 TEST_F(OdsWriterTables, RowAndColumnSizesAreStylesOfTheirOwn) {
@@ -120,13 +125,16 @@ TEST_F(OdsWriterTables, RowAndColumnSizesAreStylesOfTheirOwn) {
   sheet->WriteNumber(1, 0, 1);
   sheet->HideRow(1);
   const std::string content = Content(book);
-  EXPECT_NE(content.find("<style:style style:name=\"co2\" style:family=\"table-column\"><style:table-column-properties "
-                         "style:column-width=\"30.000mm\" fo:break-before=\"auto\"/></style:style>"),
-            std::string::npos);
-  EXPECT_NE(content.find("<style:style style:name=\"ro2\" style:family=\"table-row\"><style:table-row-properties "
-                         "style:row-height=\"10.000mm\" style:use-optimal-row-height=\"false\" "
-                         "fo:break-before=\"auto\"/></style:style>"),
-            std::string::npos);
+  EXPECT_NE(
+      content.find(
+          "<style:style style:name=\"co2\" style:family=\"table-column\"><style:table-column-properties "
+          "style:column-width=\"30.000mm\" fo:break-before=\"auto\"/></style:style>"),
+      std::string::npos);
+  EXPECT_NE(
+      content.find("<style:style style:name=\"ro2\" style:family=\"table-row\"><style:table-row-properties "
+                   "style:row-height=\"10.000mm\" style:use-optimal-row-height=\"false\" "
+                   "fo:break-before=\"auto\"/></style:style>"),
+      std::string::npos);
   EXPECT_NE(content.find("<table:table-column table:style-name=\"co2\""), std::string::npos);
   EXPECT_NE(content.find("<table:table-row table:style-name=\"ro2\">"), std::string::npos);
   EXPECT_NE(content.find("table:visibility=\"collapse\"><table:table-cell office:value-type=\"float\""),
@@ -146,11 +154,11 @@ TEST_F(OdsWriterTables, VirtualModeAsksForEveryCellOnce) {
   };
   const std::string content = Content(book);
   EXPECT_EQ(asked, 6);
-  EXPECT_NE(content.find("<table:table-row table:style-name=\"ro1\"><table:table-cell "
-                         "table:number-columns-repeated=\"2\" /><table:table-cell office:value-type=\"float\" "
-                         "office:value=\"10\""),
-            std::string::npos);
-
+  EXPECT_NE(
+      content.find("<table:table-row table:style-name=\"ro1\"><table:table-cell "
+                   "table:number-columns-repeated=\"2\" /><table:table-cell office:value-type=\"float\" "
+                   "office:value=\"10\""),
+      std::string::npos);
 }
 
 }  // namespace

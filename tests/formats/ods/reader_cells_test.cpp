@@ -1,0 +1,179 @@
+#include <limits>
+
+#include "model/dozAddress.h"
+#include "model/dozUtils.h"
+#include "tests/formats/ods/ods_fixture.h"
+
+namespace celvane {
+namespace {
+
+class OdsReaderCells : public testing::OdsTest {
+ protected:
+  // The sheet of a table of one row made of ACells.
+  TsWorksheet* Row(const std::string& ACells, const std::string& AAutomaticStyles = "",
+                   TsWorkbookOptions AOptions = {boReadFormulas}) {
+    FBook = ReadTable("<table:table-row>" + ACells + "</table:table-row>", AAutomaticStyles, "", AOptions);
+    return FBook->GetFirstWorksheet();
+  }
+  std::unique_ptr<TsWorkbook> FBook;
+};
+
+const char* const kDateStyle =
+    "<number:date-style style:name=\"D1\"><number:year number:style=\"long\"/><number:text>-</number:text>"
+    "<number:month number:style=\"long\"/></number:date-style>"
+    "<number:time-style style:name=\"D2\" number:truncate-on-overflow=\"false\"><number:hours/>"
+    "<number:text>:</number:text><number:minutes number:style=\"long\"/></number:time-style>"
+    "<style:style style:name=\"ceD\" style:family=\"table-cell\" style:data-style-name=\"D1\"/>"
+    "<style:style style:name=\"ceI\" style:family=\"table-cell\" style:data-style-name=\"D2\"/>";
+
+TEST_F(OdsReaderCells, ValueTypesBecomeCellContents) {
+  TsWorksheet* sheet =
+      Row("<table:table-cell office:value-type=\"percentage\" office:value=\"0.25\"/>"
+          "<table:table-cell office:value-type=\"currency\" office:currency=\"EUR\" office:value=\"-3.5\"/>"
+          "<table:table-cell office:value-type=\"boolean\" office:boolean-value=\"TRUE\"/>"
+          "<table:table-cell office:value-type=\"float\" office:value=\"1.#INF\"/>"
+          "<table:table-cell office:value-type=\"float\" office:value=\"-1.#inf\"/>"
+          "<table:table-cell office:value-type=\"void\"/>"
+          "<table:table-cell office:value-type=\"string\" calcext:value-type=\"error\"><text:p>#N/A</text:p>"
+          "</table:table-cell>");
+  EXPECT_EQ(sheet->FindCell(0, 0)->NumberValue, 0.25);
+  EXPECT_EQ(sheet->FindCell(0, 1)->NumberValue, -3.5);
+  EXPECT_EQ(sheet->FindCell(0, 2)->ContentType, cctBool);
+  EXPECT_TRUE(sheet->FindCell(0, 2)->BoolValue);
+  EXPECT_EQ(sheet->FindCell(0, 3)->NumberValue, std::numeric_limits<double>::infinity());
+  EXPECT_EQ(sheet->FindCell(0, 4)->NumberValue, -std::numeric_limits<double>::infinity());
+  EXPECT_EQ(sheet->FindCell(0, 5), nullptr);
+  ASSERT_EQ(sheet->FindCell(0, 6)->ContentType, cctError);
+  EXPECT_EQ(sheet->FindCell(0, 6)->ErrorValue, errArgError);
+}
+
+TEST_F(OdsReaderCells, DatesTimesAndNumbersOfDateStyles) {
+  TsWorksheet* sheet =
+      Row("<table:table-cell table:style-name=\"ceD\" office:value-type=\"float\" office:value=\"2\"/>"
+          "<table:table-cell table:style-name=\"ceI\" office:value-type=\"time\" "
+          "office:time-value=\"PT36H00M00S\"/>"
+          "<table:table-cell office:value-type=\"time\" office:time-value=\"PT12H30M15.5S\"/>"
+          "<table:table-cell office:value-type=\"date\" office:date-value=\"2024-03-01\"/>",
+          kDateStyle);
+  EXPECT_EQ(sheet->FindCell(0, 0)->ContentType, cctDateTime);
+  EXPECT_EQ(sheet->FindCell(0, 0)->DateTimeValue, 2);
+  EXPECT_EQ(sheet->FindCell(0, 1)->DateTimeValue, 1.5);
+  EXPECT_NEAR(sheet->FindCell(0, 2)->DateTimeValue, (12 * 3600 + 30 * 60 + 15.5) / 86400, 1e-12);
+  EXPECT_EQ(sheet->FindCell(0, 3)->DateTimeValue, 45352);
+  // A date without a date style of its own still shows as one.
+  EXPECT_EQ(sheet->ReadAsText(sheet->FindCell(0, 3)), "03/01/2024");
+
+  const std::string nullDate =
+      "<table:calculation-settings><table:null-date table:date-value=\"%s\"/></table:calculation-settings>";
+  const std::string cells =
+      "<table:table table:name=\"S\"><table:table-row><table:table-cell table:style-name=\"ceD\" "
+      "office:value-type=\"float\" office:value=\"2\"/><table:table-cell office:value-type=\"time\" "
+      "office:time-value=\"PT36H\"/></table:table-row></table:table>";
+  auto mode1 = Read(Package(ContentXML(Format(nullDate, "1900-01-01") + cells, kDateStyle)));
+  EXPECT_EQ(mode1->GetFirstWorksheet()->FindCell(0, 0)->DateTimeValue, 4);
+  auto mode2 = Read(Package(ContentXML(Format(nullDate, "1904-01-01") + cells, kDateStyle)));
+  EXPECT_EQ(mode2->GetFirstWorksheet()->FindCell(0, 1)->DateTimeValue, 1463.5);
+}
+
+TEST_F(OdsReaderCells, TextParagraphsBlanksTabsAndLinks) {
+  TsWorksheet* sheet = Row(
+      "<table:table-cell "
+      "office:value-type=\"string\"><text:p>one</text:p><text:p>two</text:p></table:table-cell>"
+      "<table:table-cell office:value-type=\"string\"><text:p><text:s/>a<text:s text:c=\"3\"/>b<text:tab/>c"
+      "<text:line-break/>d</text:p></table:table-cell>"
+      "<table:table-cell office:value-type=\"string\"><text:p><text:a xlink:href=\"../docs/a.txt#x\">link"
+      "</text:a></text:p></table:table-cell>"
+      "<table:table-cell office:value-type=\"string\"><text:p>in <text:span>a <text:s "
+      "text:c=\"2\"/>span</text:span>"
+      "</text:p></table:table-cell>");
+  EXPECT_EQ(sheet->ReadAsTextAt(0, 0), "one\r\ntwo");
+  EXPECT_EQ(sheet->ReadAsTextAt(0, 1), " a   b\tc\nd");
+  EXPECT_EQ(sheet->ReadAsTextAt(0, 2), "link");
+  const TsHyperlink* link = sheet->FindHyperlink(sheet->FindCell(0, 2));
+  ASSERT_NE(link, nullptr);
+  EXPECT_EQ(link->Target, "docs/a.txt#x");
+  EXPECT_EQ(sheet->ReadCellFontIndex(sheet->FindCell(0, 2)), 1);
+  EXPECT_EQ(sheet->ReadAsTextAt(0, 3), "in a   span");
+}
+
+TEST_F(OdsReaderCells, RichTextRunsComeFromTextStyles) {
+  TsWorksheet* sheet = Row(
+      "<table:table-cell office:value-type=\"string\"><text:p>ab<text:span "
+      "text:style-name=\"T1\">c</text:span>d"
+      "</text:p></table:table-cell>",
+      "<style:style style:name=\"T1\" style:family=\"text\"><style:text-properties fo:font-weight=\"bold\"/>"
+      "</style:style>");
+  const PCell cell = sheet->FindCell(0, 0);
+  EXPECT_EQ(sheet->ReadAsText(cell), "abcd");
+  const TsRichTextParams& runs = cell->RichTextParams();
+  ASSERT_EQ(runs.size(), 2u);
+  EXPECT_EQ(runs[0].FirstIndex, 3);
+  const TsFont* font = FBook->GetFont(runs[0].FontIndex);
+  EXPECT_TRUE(font->Style.Contains(fssBold));
+  EXPECT_EQ(font->FontName, FBook->GetDefaultFont()->FontName);
+  EXPECT_EQ(runs[1].FirstIndex, 4);
+  EXPECT_EQ(runs[1].FontIndex, 0);
+}
+
+TEST_F(OdsReaderCells, FormulasAreStoredInExcelNotationWithTheirResult) {
+  const std::string cells =
+      "<table:table-cell office:value-type=\"float\" office:value=\"1\"/>"
+      "<table:table-cell office:value-type=\"float\" office:value=\"2\"/>"
+      "<table:table-cell table:formula=\"of:=SUM([.A1:.B1])\" office:value-type=\"float\" "
+      "office:value=\"3\"/>"
+      "<table:table-cell table:formula=\"of:=[.A1]/0\" office:value-type=\"string\" office:string-value=\"\" "
+      "calcext:value-type=\"error\"><text:p>#DIV/0!</text:p></table:table-cell>"
+      "<table:table-cell table:formula=\"of:=[.A1]*10%\" office:value-type=\"percentage\" "
+      "office:value=\"0.1\"/>"
+      "<table:table-cell table:formula=\"of:=&quot;x&quot;\" office:value-type=\"string\"><text:p>x</text:p>"
+      "</table:table-cell>"
+      "<table:table-cell table:formula=\"of:=NOSUCH(\" office:value-type=\"float\" office:value=\"4\"/>";
+  TsWorksheet* sheet = Row(cells);
+  EXPECT_EQ(sheet->ReadFormula(sheet->FindCell(0, 2)), "SUM(A1:B1)");
+  EXPECT_EQ(sheet->FindCell(0, 2)->NumberValue, 3);
+  EXPECT_EQ(sheet->FindCell(0, 3)->ContentType, cctError);
+  EXPECT_EQ(sheet->FindCell(0, 3)->ErrorValue, errDivideByZero);
+  EXPECT_EQ(sheet->FindCell(0, 4)->ContentType, cctNumber);
+  EXPECT_EQ(sheet->FindCell(0, 4)->NumberValue, 0.1);
+  EXPECT_EQ(sheet->ReadAsTextAt(0, 5), "x");
+  // A formula that does not parse is logged; its value stays.
+  EXPECT_FALSE(HasFormula(sheet->FindCell(0, 6)));
+  EXPECT_EQ(sheet->FindCell(0, 6)->NumberValue, 4);
+  EXPECT_NE(FBook->GetErrorMsg(), "");
+
+  sheet = Row(cells, "", {});
+  EXPECT_FALSE(HasFormula(sheet->FindCell(0, 2)));
+  EXPECT_EQ(sheet->FindCell(0, 2)->NumberValue, 3);
+}
+
+TEST_F(OdsReaderCells, CommentsMergesAndTheLastColumns) {
+  TsWorksheet* sheet = Row(
+      "<table:table-cell/><table:table-cell office:value-type=\"float\" office:value=\"1\" "
+      "table:number-columns-spanned=\"2\" table:number-rows-spanned=\"3\"><office:annotation><dc:creator>me"
+      "</dc:creator><text:p>first</text:p><text:p>second "
+      "<text:span>line</text:span></text:p></office:annotation>"
+      "</table:table-cell><table:covered-table-cell/><table:table-cell "
+      "table:number-columns-repeated=\"1020\"/>"
+      "<table:table-cell office:value-type=\"float\" office:value=\"9\"/>"
+      "<table:table-cell office:value-type=\"float\" office:value=\"10\"/>");
+  EXPECT_EQ(sheet->ReadComment(sheet->FindCell(0, 1)), "first\r\nsecond line");
+  uint32_t r1, c1, r2, c2;
+  ASSERT_TRUE(sheet->FindMergedRange(sheet->FindCell(0, 1), r1, c1, r2, c2));
+  EXPECT_EQ(GetCellRangeString(r1, c1, r2, c2, {}), "$B$1:$C$3");
+  // Column 1024 is the last one; what lies beyond is dropped and logged.
+  EXPECT_EQ(sheet->ReadAsNumberAt(0, 1023), 9);
+  EXPECT_EQ(sheet->GetLastColIndex(true), 1023u);
+  EXPECT_NE(FBook->GetErrorMsg().find("have been dropped"), std::string::npos);
+}
+
+TEST_F(OdsReaderCells, BadNumbersEndTheReadNamingTheCell) {
+  try {
+    Row("<table:table-cell/><table:table-cell office:value-type=\"float\" office:value=\"1,5\"/>");
+    FAIL() << "no error";
+  } catch (const ERoDadovediradReader& e) {
+    EXPECT_EQ(std::string(e.what()), "Cell B1 of sheet \"Sheet1\": \"1,5\" is not a number.");
+  }
+}
+
+}  // namespace
+}  // namespace celvane

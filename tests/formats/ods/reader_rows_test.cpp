@@ -1,0 +1,147 @@
+#include "runtime/FloatText.h"
+#include "tests/formats/ods/ods_fixture.h"
+
+namespace celvane {
+namespace {
+
+class OdsReaderRows : public testing::OdsTest {};
+
+const char* const kColumnStyles =
+    "<style:style style:name=\"co1\" style:family=\"table-column\"><style:table-column-properties "
+    "style:column-width=\"25.4mm\"/></style:style>"
+    "<style:style style:name=\"co2\" style:family=\"table-column\"><style:table-column-properties "
+    "style:column-width=\"50mm\" fo:break-before=\"page\"/></style:style>"
+    "<style:style style:name=\"ro1\" style:family=\"table-row\"><style:table-row-properties "
+    "style:row-height=\"10mm\" style:use-optimal-row-height=\"false\"/></style:style>"
+    "<style:style style:name=\"ce1\" style:family=\"table-cell\"><style:table-cell-properties "
+    "fo:wrap-option=\"wrap\"/></style:style>";
+
+std::string Cell(double AValue, const std::string& AAttributes = "") {
+  return "<table:table-cell office:value-type=\"float\" office:value=\"" + FloatToStr(AValue) + "\"" +
+         AAttributes + "/>";
+}
+
+TEST_F(OdsReaderRows, ColumnsGiveWidthsHiddenColumnsAndPageBreaks) {
+  auto book = ReadTable(
+      "<table:table-column table:style-name=\"co2\" table:number-columns-repeated=\"3\" "
+      "table:default-cell-style-name=\"ce1\"/>"
+      "<table:table-column table:style-name=\"unknown\" table:number-columns-repeated=\"2\"/>"
+      "<table:table-column table:style-name=\"co1\" table:visibility=\"collapse\"/>"
+      "<table:table-column table:style-name=\"co2\" table:number-columns-repeated=\"1018\"/>"
+      "<table:table-row>" +
+          Cell(1) + "<table:table-cell table:number-columns-repeated=\"5\"/>" + Cell(2) +
+          "</table:table-row>",
+      kColumnStyles);
+  TsWorksheet* sheet = book->GetFirstWorksheet();
+  for (uint32_t c : {0u, 1u, 2u}) {
+    EXPECT_NEAR(sheet->GetColWidth(c, suMillimeters), 50, 1e-3) << c;
+    EXPECT_TRUE(sheet->IsPageBreakCol(c)) << c;
+  }
+  // The unknown style moved the counter by two; the hidden column is the sixth.
+  EXPECT_NEAR(sheet->GetColWidth(3, suMillimeters), 25.4, 1e-3);
+  EXPECT_TRUE(sheet->ColHidden(5));
+  EXPECT_FALSE(sheet->ColHidden(6));
+  // Widths right of the data are kept.
+  EXPECT_NEAR(sheet->GetColWidth(200, suMillimeters), 50, 1e-3);
+  // An empty cell takes its column's default style.
+  EXPECT_EQ(sheet->ReadAsNumberAt(0, 6), 2);
+  EXPECT_TRUE(book->GetPointerToCellFormat(sheet->FindCell(0, 1)->FormatIndex)
+                  ->UsedFormattingFields.Contains(uffWordWrap));
+}
+
+TEST_F(OdsReaderRows, RepeatedRowsAndCellsRepeatTheirValues) {
+  auto book =
+      ReadTable("<table:table-row table:style-name=\"ro1\" table:number-rows-repeated=\"5\">" + Cell(7) +
+                    "<table:table-cell table:number-columns-repeated=\"2\" office:value-type=\"string\">"
+                    "<text:p>x</text:p></table:table-cell></table:table-row>"
+                    "<table:table-row>" +
+                    Cell(8) + "</table:table-row>",
+                kColumnStyles);
+  TsWorksheet* sheet = book->GetFirstWorksheet();
+  for (uint32_t r = 0; r < 5; ++r) {
+    EXPECT_EQ(sheet->ReadAsNumberAt(r, 0), 7) << r;
+    EXPECT_EQ(sheet->ReadAsTextAt(r, 2), "x") << r;
+    EXPECT_NEAR(sheet->GetRowHeight(r, suMillimeters), 10, 1e-3) << r;
+  }
+  EXPECT_EQ(sheet->ReadAsNumberAt(5, 0), 8);
+  EXPECT_EQ(sheet->GetCellCount(), 16u);
+}
+
+TEST_F(OdsReaderRows, TrailingRowsRepeatedAThousandTimesOrMoreAreDropped) {
+  const std::string trailing =
+      "<table:table-row table:number-rows-repeated=\"%d\"><table:table-cell "
+      "table:style-name=\"ce1\" table:number-columns-repeated=\"1024\"/></table:table-row>";
+  auto dropped = ReadTable("<table:table-row>" + Cell(1) + "</table:table-row>" + Format(trailing, 1000000),
+                           kColumnStyles);
+  EXPECT_EQ(dropped->GetFirstWorksheet()->GetLastRowIndex(true), 0u);
+  auto kept =
+      ReadTable("<table:table-row>" + Cell(1) + "</table:table-row>" + Format(trailing, 1000), kColumnStyles);
+  EXPECT_EQ(kept->GetFirstWorksheet()->GetLastRowIndex(true), 1000u);
+  // A row of one style to the end of the row is the row's format.
+  const TRow* row = kept->GetFirstWorksheet()->FindRow(1);
+  ASSERT_NE(row, nullptr);
+  EXPECT_TRUE(kept->GetPointerToCellFormat(row->FormatIndex)->UsedFormattingFields.Contains(uffWordWrap));
+}
+
+TEST_F(OdsReaderRows, HeaderRowsAndColumnsArePrintTitlesOfTheirTableOnly) {
+  const std::string headers =
+      "<table:table-column/><table:table-header-columns><table:table-column "
+      "table:number-columns-repeated=\"2\"/>"
+      "</table:table-header-columns><table:table-header-rows><table:table-row>" +
+      Cell(1) + "</table:table-row><table:table-row>" + Cell(2) +
+      "</table:table-row></table:table-header-rows>"
+      "<table:table-row>" +
+      Cell(3) + "</table:table-row>";
+  auto book = Read(Package(ContentXML("<table:table table:name=\"A\">" + headers +
+                                      "</table:table><table:table table:name=\"B\"><table:table-row>" +
+                                      Cell(4) + "</table:table-row></table:table>")));
+  const TsPageLayout& a = book->GetWorksheetByIndex(0)->PageLayout();
+  EXPECT_EQ(a.RepeatedRows().FirstIndex, 0u);
+  EXPECT_EQ(a.RepeatedRows().LastIndex, 1u);
+  EXPECT_EQ(a.RepeatedCols().FirstIndex, 1u);
+  EXPECT_EQ(a.RepeatedCols().LastIndex, 2u);
+  EXPECT_EQ(book->GetWorksheetByIndex(0)->ReadAsNumberAt(2, 0), 3);
+  EXPECT_FALSE(book->GetWorksheetByIndex(1)->PageLayout().HasRepeatedRows());
+  EXPECT_FALSE(book->GetWorksheetByIndex(1)->PageLayout().HasRepeatedCols());
+}
+
+TEST_F(OdsReaderRows, GroupedRowsAndColumnsAreRead) {
+  auto book = ReadTable(
+      "<table:table-column-group><table:table-column table:style-name=\"co2\"/></table:table-column-group>"
+      "<table:table-row-group><table:table-row>" +
+          Cell(1) +
+          "</table:table-row><table:table-row-group>"
+          "<table:table-row>" +
+          Cell(2) +
+          "</table:table-row></table:table-row-group></table:table-row-group>"
+          "<table:table-row>" +
+          Cell(3) + "</table:table-row>",
+      kColumnStyles);
+  TsWorksheet* sheet = book->GetFirstWorksheet();
+  EXPECT_EQ(sheet->ReadAsNumberAt(1, 0), 2);
+  EXPECT_EQ(sheet->ReadAsNumberAt(2, 0), 3);
+  EXPECT_NEAR(sheet->GetColWidth(0, suMillimeters), 50, 1e-3);
+}
+
+TEST_F(OdsReaderRows, HostileRepeatCountsStayWithinTheSheet) {
+  auto book = ReadTable(
+      "<table:table-row table:number-rows-repeated=\"3\">"
+      "<table:table-cell table:number-columns-repeated=\"-5\"/>" +
+      Cell(1) +
+      "<table:table-cell office:value-type=\"float\" office:value=\"2\" "
+      "table:number-columns-repeated=\"4294967297\" table:number-rows-spanned=\"4294967297\"/>"
+      "</table:table-row><table:table-row table:number-rows-repeated=\"99999999999999999999\">"
+      "<table:table-cell/></table:table-row><table:table-row>" +
+      Cell(5) + "</table:table-row>");
+  TsWorksheet* sheet = book->GetFirstWorksheet();
+  EXPECT_EQ(sheet->GetLastRowIndex(true), 2u);
+  EXPECT_EQ(sheet->GetLastColIndex(true), 1023u);
+  EXPECT_EQ(sheet->ReadAsNumberAt(2, 1), 1);
+  EXPECT_EQ(sheet->ReadAsNumberAt(2, 1023), 2);
+  EXPECT_EQ(sheet->GetCellCount(), 3u * 1023);
+  // The row after the hostile one lies beyond the last row.
+  EXPECT_NE(book->GetErrorMsg().find("have been dropped"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace celvane
