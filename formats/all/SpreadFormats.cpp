@@ -3,6 +3,7 @@
 #include "formats/ods/dozOpenDocument.h"
 #include "formats/ooxml/xlsxooxml.h"
 #include "formats/text/dozcsv.h"
+#include "formats/text/xlsxml.h"
 #include "model/dozReaderWriter.h"
 
 namespace celvane {
@@ -11,6 +12,7 @@ void RegisterSpreadsheetFormats() {
   static const bool registered = [] {
     InitializeFormatRegistry();
     RegisterOOXMLFormat();
+    RegisterExcelXMLFormat();
     RegisterOpenDocumentFormat();
     RegisterCSVFormat();
     return true;

@@ -46,6 +46,12 @@ class TsSpreadXMLReader : public TsCustomSpreadReader {
 std::string GetAttrValue(TDOMNode ANode, std::string_view AName);
 // The text of the first child when that child is a text node, else "".
 std::string GetNodeValue(TDOMNode ANode);
+// All texts and CDATA sections below ANode joined in document order.
+std::string GetNodeTextContent(TDOMNode ANode);
+
+// Parses one element, cut out of a larger document that is already UTF-8,
+// with the options of ReadXMLStream; a malformed text raises ERoDadovediradReader.
+void ReadXMLFragment(std::unique_ptr<TXMLDocument>& ADoc, std::string_view AText);
 
 // ------------------------------------------------------------------- text
 

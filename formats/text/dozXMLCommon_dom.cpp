@@ -38,6 +38,32 @@ void ReadXMLStream(std::unique_ptr<TXMLDocument>& ADoc, TStream& AStream) {
   ADoc = std::move(doc);
 }
 
+void ReadXMLFragment(std::unique_ptr<TXMLDocument>& ADoc, std::string_view AText) {
+  auto doc = std::make_unique<TXMLDocument>();
+  const pugi::xml_parse_result result =
+      doc->load_buffer(AText.data(), AText.size(), kXMLParseOptions | pugi::parse_fragment, pugi::encoding_utf8);
+  if (!result)
+    throw ERoDadovediradReader(Format("Malformed XML document at byte %d: %s",
+                                      static_cast<int64_t>(result.offset), result.description()));
+  ADoc = std::move(doc);
+}
+
+std::string GetNodeTextContent(TDOMNode ANode) {
+  std::string result;
+  // A walk by sibling and parent links: the depth of a document costs no stack.
+  TDOMNode node = ANode.first_child();
+  while (node && node != ANode) {
+    if (node.type() == pugi::node_pcdata || node.type() == pugi::node_cdata) result += node.value();
+    if (node.first_child()) {
+      node = node.first_child();
+      continue;
+    }
+    while (node != ANode && !node.next_sibling()) node = node.parent();
+    if (node != ANode) node = node.next_sibling();
+  }
+  return result;
+}
+
 std::string GetAttrValue(TDOMNode ANode, std::string_view AName) {
   for (pugi::xml_attribute attr = ANode.first_attribute(); attr; attr = attr.next_attribute())
     if (AName == attr.name()) return attr.value();

@@ -1,0 +1,314 @@
+#include "formats/text/dozXMLScanner.h"
+
+#include <cstring>
+
+#include "model/dozTypes.h"
+#include "runtime/Format.h"
+#include "runtime/Utf8.h"
+
+namespace celvane {
+
+namespace {
+
+bool IsXMLSpace(char C) {
+  return C == ' ' || C == '\t' || C == '\n' || C == '\r';
+}
+
+// Names are not checked beyond what ends them: the readers match them as written.
+bool EndsName(char C) {
+  return IsXMLSpace(C) || C == '>' || C == '/' || C == '=' || C == '<' || C == '?' || C == '"' || C == '\'';
+}
+
+// AText starts just after "&"; the decoded text and the length up to and
+// including ";", or false for a reference that is not one.
+bool DecodeReference(std::string_view AText, std::string& ADest, size_t& ALength) {
+  const size_t semi = AText.substr(0, 12).find(';');
+  if (semi == std::string_view::npos || semi == 0) return false;
+  const std::string_view name = AText.substr(0, semi);
+  ALength = semi + 1;
+  static constexpr struct {
+    std::string_view Name;
+    char Char;
+  } kPredefined[] = {{"lt", '<'}, {"gt", '>'}, {"amp", '&'}, {"quot", '"'}, {"apos", '\''}};
+  for (const auto& e : kPredefined) {
+    if (name == e.Name) {
+      ADest += e.Char;
+      return true;
+    }
+  }
+  if (name[0] != '#' || name.size() < 2) return false;
+  uint32_t code = 0;
+  const bool hex = name[1] == 'x';
+  const std::string_view digits = name.substr(hex ? 2 : 1);
+  if (digits.empty()) return false;
+  for (const char c : digits) {
+    uint32_t d;
+    if (c >= '0' && c <= '9')
+      d = static_cast<uint32_t>(c - '0');
+    else if (hex && c >= 'a' && c <= 'f')
+      d = static_cast<uint32_t>(c - 'a' + 10);
+    else if (hex && c >= 'A' && c <= 'F')
+      d = static_cast<uint32_t>(c - 'A' + 10);
+    else
+      return false;
+    code = code * (hex ? 16 : 10) + d;
+    if (code > 0x10FFFF) return false;
+  }
+  if (code == 0 || (code >= 0xD800 && code <= 0xDFFF)) return false;
+  ADest += UnicodeToUTF8(code);
+  return true;
+}
+
+}  // namespace
+
+void AppendXMLDecoded(std::string_view ARaw, bool AAttribute, std::string& ADest) {
+  size_t i = 0;
+  const size_t n = ARaw.size();
+  while (i < n) {
+    size_t j = i;
+    while (j < n && ARaw[j] != '&' && ARaw[j] != '\r' && !(AAttribute && (ARaw[j] == '\n' || ARaw[j] == '\t')))
+      ++j;
+    ADest.append(ARaw.data() + i, j - i);
+    if (j >= n) break;
+    const char c = ARaw[j];
+    if (c == '&') {
+      size_t length = 0;
+      if (DecodeReference(ARaw.substr(j + 1), ADest, length)) {
+        i = j + 1 + length;
+        continue;
+      }
+      ADest += '&';
+    } else if (c == '\r') {
+      ADest += AAttribute ? ' ' : '\n';
+      if (j + 1 < n && ARaw[j + 1] == '\n') ++j;
+    } else {
+      ADest += ' ';
+    }
+    i = j + 1;
+  }
+}
+
+TsXMLScanner::TsXMLScanner(std::string_view AText) : FDoc(AText) {}
+
+void TsXMLScanner::Fail(size_t AOffset, std::string_view AWhat) const {
+  throw ERoDadovediradReader(
+      Format("Malformed XML document at byte %d: %s", static_cast<int64_t>(AOffset), std::string(AWhat)));
+}
+
+size_t TsXMLScanner::FindOrFail(size_t AFrom, std::string_view AWhat, std::string_view AError) const {
+  const size_t at = FDoc.find(AWhat, AFrom);
+  if (at == std::string_view::npos) Fail(FTokenStart, AError);
+  return at;
+}
+
+size_t TsXMLScanner::ScanName(size_t AFrom) const {
+  size_t i = AFrom;
+  while (i < FDoc.size() && !EndsName(FDoc[i])) ++i;
+  return i;
+}
+
+TsXMLToken TsXMLScanner::Next() {
+  if (FPopPending) {
+    FOpen.pop_back();
+    FPopPending = false;
+  }
+  FAttrsParsed = false;
+  FAttrs.clear();
+  FEmpty = false;
+  FName = {};
+  FText = {};
+  FTokenStart = FPos;
+  if (FPos >= FDoc.size()) {
+    if (!FOpen.empty()) Fail(FPos, Format("unexpected end, <%s> is not closed", std::string(FOpen.back())));
+    if (!FRootSeen) Fail(FPos, "no root element");
+    FToken = xtEnd;
+    return FToken;
+  }
+  if (FDoc[FPos] != '<') {
+    const void* lt = std::memchr(FDoc.data() + FPos, '<', FDoc.size() - FPos);
+    const size_t end = lt ? static_cast<size_t>(static_cast<const char*>(lt) - FDoc.data()) : FDoc.size();
+    FText = FDoc.substr(FPos, end - FPos);
+    FPos = end;
+    FToken = xtText;
+    if (FOpen.empty()) {
+      for (const char c : FText)
+        if (!IsXMLSpace(c)) Fail(FTokenStart, "text outside the root element");
+    }
+    return FToken;
+  }
+  ScanMarkup();
+  return FToken;
+}
+
+void TsXMLScanner::ScanMarkup() {
+  const std::string_view rest = FDoc.substr(FPos);
+  if (rest.starts_with("<?")) {
+    const size_t end = FindOrFail(FPos + 2, "?>", "unterminated processing instruction");
+    const size_t nameEnd = ScanName(FPos + 2);
+    FName = FDoc.substr(FPos + 2, std::min(nameEnd, end) - FPos - 2);
+    FText = FDoc.substr(FPos + 2, end - FPos - 2);
+    FPos = end + 2;
+    FToken = xtPI;
+  } else if (rest.starts_with("<!--")) {
+    const size_t end = FindOrFail(FPos + 4, "-->", "unterminated comment");
+    FText = FDoc.substr(FPos + 4, end - FPos - 4);
+    FPos = end + 3;
+    FToken = xtComment;
+  } else if (rest.starts_with("<![CDATA[")) {
+    if (FOpen.empty()) Fail(FPos, "CDATA section outside the root element");
+    const size_t end = FindOrFail(FPos + 9, "]]>", "unterminated CDATA section");
+    FText = FDoc.substr(FPos + 9, end - FPos - 9);
+    FPos = end + 3;
+    FToken = xtCData;
+  } else if (rest.starts_with("<!DOCTYPE")) {
+    if (FRootSeen) Fail(FPos, "DOCTYPE after the root element");
+    // The internal subset is skipped, not read: nothing it declares is used.
+    size_t i = FPos + 9;
+    char quote = 0;
+    int32_t brackets = 0;
+    for (; i < FDoc.size(); ++i) {
+      const char c = FDoc[i];
+      if (quote) {
+        if (c == quote) quote = 0;
+      } else if (c == '"' || c == '\'') {
+        quote = c;
+      } else if (c == '[') {
+        ++brackets;
+      } else if (c == ']') {
+        --brackets;
+      } else if (c == '>' && brackets <= 0) {
+        break;
+      }
+    }
+    if (i >= FDoc.size()) Fail(FPos, "unterminated DOCTYPE");
+    FPos = i + 1;
+    FToken = xtDoctype;
+  } else if (rest.starts_with("</")) {
+    ScanEndTag();
+  } else if (rest.size() > 1 && !EndsName(rest[1]) && rest[1] != '!') {
+    ScanStartTag();
+  } else {
+    Fail(FPos, "\"<\" that starts no tag");
+  }
+}
+
+void TsXMLScanner::ScanStartTag() {
+  const size_t nameEnd = ScanName(FPos + 1);
+  FName = FDoc.substr(FPos + 1, nameEnd - FPos - 1);
+  // The tag ends at the first ">" outside a quoted value.
+  size_t i = nameEnd;
+  const size_t n = FDoc.size();
+  while (true) {
+    const char* p = FDoc.data() + i;
+    const char* end = FDoc.data() + n;
+    while (p < end && *p != '>' && *p != '"' && *p != '\'' && *p != '<') ++p;
+    if (p >= end) Fail(FTokenStart, Format("unterminated tag <%s>", std::string(FName)));
+    if (*p == '<') Fail(FTokenStart, Format("\"<\" inside the tag <%s>", std::string(FName)));
+    if (*p == '>') {
+      i = static_cast<size_t>(p - FDoc.data());
+      break;
+    }
+    const void* close = std::memchr(p + 1, *p, static_cast<size_t>(end - p - 1));
+    if (!close) Fail(FTokenStart, Format("unterminated attribute value in <%s>", std::string(FName)));
+    i = static_cast<size_t>(static_cast<const char*>(close) - FDoc.data()) + 1;
+  }
+  FEmpty = i > nameEnd && FDoc[i - 1] == '/';
+  FAttrText = FDoc.substr(nameEnd, i - nameEnd - (FEmpty ? 1 : 0));
+  FPos = i + 1;
+  if (FOpen.empty()) {
+    if (FRootSeen) Fail(FTokenStart, "a second root element");
+    FRootSeen = true;
+  }
+  if (FOpen.size() >= kMaxXMLDepth) Fail(FTokenStart, "elements nested too deeply");
+  FOpen.push_back(FName);
+  FPopPending = FEmpty;
+  FToken = xtStartTag;
+}
+
+void TsXMLScanner::ScanEndTag() {
+  const size_t nameEnd = ScanName(FPos + 2);
+  FName = FDoc.substr(FPos + 2, nameEnd - FPos - 2);
+  size_t i = nameEnd;
+  while (i < FDoc.size() && IsXMLSpace(FDoc[i])) ++i;
+  if (i >= FDoc.size() || FDoc[i] != '>') Fail(FTokenStart, Format("broken end tag </%s>", std::string(FName)));
+  if (FOpen.empty() || FOpen.back() != FName)
+    Fail(FTokenStart, FOpen.empty() ? Format("end tag </%s> without start tag", std::string(FName))
+                                    : Format("end tag </%s> where </%s> was expected", std::string(FName),
+                                             std::string(FOpen.back())));
+  FPos = i + 1;
+  FPopPending = true;
+  FToken = xtEndTag;
+}
+
+void TsXMLScanner::ParseAttrs() {
+  FAttrsParsed = true;
+  if (FToken != xtStartTag) return;
+  const std::string_view t = FAttrText;
+  size_t i = 0;
+  while (true) {
+    while (i < t.size() && IsXMLSpace(t[i])) ++i;
+    if (i >= t.size()) return;
+    const size_t nameStart = i;
+    while (i < t.size() && !IsXMLSpace(t[i]) && t[i] != '=') ++i;
+    const std::string_view name = t.substr(nameStart, i - nameStart);
+    while (i < t.size() && IsXMLSpace(t[i])) ++i;
+    if (i >= t.size() || t[i] != '=' || name.empty())
+      Fail(FTokenStart, Format("broken attribute in <%s>", std::string(FName)));
+    ++i;
+    while (i < t.size() && IsXMLSpace(t[i])) ++i;
+    if (i >= t.size() || (t[i] != '"' && t[i] != '\''))
+      Fail(FTokenStart, Format("unquoted attribute value in <%s>", std::string(FName)));
+    const size_t close = t.find(t[i], i + 1);
+    // The tag scan has seen the closing quote.
+    FAttrs.push_back({name, t.substr(i + 1, close - i - 1)});
+    i = close + 1;
+  }
+}
+
+size_t TsXMLScanner::AttrCount() {
+  if (!FAttrsParsed) ParseAttrs();
+  return FAttrs.size();
+}
+
+std::string_view TsXMLScanner::AttrName(size_t AIndex) {
+  if (!FAttrsParsed) ParseAttrs();
+  return AIndex < FAttrs.size() ? FAttrs[AIndex].Name : std::string_view();
+}
+
+std::string_view TsXMLScanner::RawAttrValue(size_t AIndex) {
+  if (!FAttrsParsed) ParseAttrs();
+  return AIndex < FAttrs.size() ? FAttrs[AIndex].Value : std::string_view();
+}
+
+bool TsXMLScanner::FindAttr(std::string_view AName, std::string& AValue) {
+  AValue.clear();
+  if (!FAttrsParsed) ParseAttrs();
+  for (const TAttr& a : FAttrs) {
+    if (a.Name != AName) continue;
+    AppendXMLDecoded(a.Value, true, AValue);
+    return true;
+  }
+  return false;
+}
+
+void TsXMLScanner::AppendText(std::string& ADest) const {
+  if (FToken == xtCData)
+    ADest.append(FText);
+  else if (FToken == xtText)
+    AppendXMLDecoded(FText, false, ADest);
+}
+
+void TsXMLScanner::SkipElement() {
+  if (FToken != xtStartTag || FEmpty) return;
+  const size_t depth = Depth();
+  while (Next() != xtEndTag || Depth() != depth) {
+  }
+}
+
+void TsXMLScanner::ReadElementText(std::string& ADest) {
+  if (FToken != xtStartTag || FEmpty) return;
+  const size_t depth = Depth();
+  while (Next() != xtEndTag || Depth() != depth) AppendText(ADest);
+}
+
+}  // namespace celvane

@@ -1,0 +1,115 @@
+#pragma once
+// A forward-only XML tokenizer over a UTF-8 text held in memory, for documents
+// too large to be turned into a DOM: it hands out one tag, text, comment,
+// CDATA section or processing instruction at a time, checks that end tags
+// match their start tags, and keeps no more than the names of the open
+// elements. Nothing is resolved: names stay as written, prefix included, and
+// no DTD or declared entity is read; only the predefined entities and
+// character references are decoded.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace celvane {
+
+enum TsXMLToken : uint8_t {
+  xtNone,
+  xtStartTag,  // also "<a/>": see IsEmptyElement
+  xtEndTag,
+  xtText,
+  xtCData,
+  xtComment,
+  xtPI,
+  xtDoctype,
+  xtEnd  // the end of the text; every element was closed
+};
+
+// Elements nested deeper than this are refused, so that whatever walks a
+// document of ours never meets an unbounded depth.
+constexpr size_t kMaxXMLDepth = 4096;
+
+// Appends the decoded form of a raw text or attribute value: the five
+// predefined entities and numeric character references are replaced, CR LF
+// and a lone CR become LF, and in attribute values TAB, CR and LF become
+// blanks (as XML normalises them). An unknown or broken reference stays as
+// written.
+void AppendXMLDecoded(std::string_view ARaw, bool AAttribute, std::string& ADest);
+
+class TsXMLScanner {
+ public:
+  // AText must outlive the scanner; every view it hands out points into it.
+  explicit TsXMLScanner(std::string_view AText);
+
+  // Moves to the next token. A malformed document raises ERoDadovediradReader
+  // "Malformed XML document at byte %d: %s".
+  TsXMLToken Next();
+  TsXMLToken Token() const { return FToken; }
+
+  // Start and end tags: the element name; processing instructions: the target.
+  std::string_view Name() const { return FName; }
+  // A start tag written "<a/>": no end tag follows.
+  bool IsEmptyElement() const { return FEmpty; }
+  // Open elements around the current token; a start tag counts itself.
+  size_t Depth() const { return FOpen.size(); }
+  // Byte offsets of the current token in the text.
+  size_t TokenStart() const { return FTokenStart; }
+  size_t TokenEnd() const { return FPos; }
+
+  // Attributes of the current start tag, parsed on first use.
+  size_t AttrCount();
+  std::string_view AttrName(size_t AIndex);
+  std::string_view RawAttrValue(size_t AIndex);
+  // The decoded value of the first attribute named exactly AName; false, with
+  // AValue empty, when there is none.
+  bool FindAttr(std::string_view AName, std::string& AValue);
+  std::string GetAttr(std::string_view AName) {
+    std::string value;
+    FindAttr(AName, value);
+    return value;
+  }
+
+  // Text tokens: as written; CDATA, comments and processing instructions: their content.
+  std::string_view RawText() const { return FText; }
+  // Text decoded, CDATA as it is.
+  void AppendText(std::string& ADest) const;
+
+  // On a start tag: moves past the element's end (at once for "<a/>"); the
+  // current token is then that end tag.
+  void SkipElement();
+  // Appends the text content of the element whose start tag is current (all
+  // descendant texts and CDATA sections) and moves past its end.
+  void ReadElementText(std::string& ADest);
+
+  [[noreturn]] void Fail(size_t AOffset, std::string_view AWhat) const;
+
+ private:
+  void ScanMarkup();
+  void ScanStartTag();
+  void ScanEndTag();
+  void ParseAttrs();
+  size_t ScanName(size_t AFrom) const;
+  size_t FindOrFail(size_t AFrom, std::string_view AWhat, std::string_view AError) const;
+
+  struct TAttr {
+    std::string_view Name;
+    std::string_view Value;
+  };
+
+  std::string_view FDoc;
+  size_t FPos = 0;
+  size_t FTokenStart = 0;
+  TsXMLToken FToken = xtNone;
+  std::string_view FName;
+  std::string_view FText;
+  std::string_view FAttrText;  // between the name and ">" or "/>"
+  bool FEmpty = false;
+  bool FAttrsParsed = false;
+  bool FPopPending = false;  // the current token is an end tag or "<a/>"
+  bool FRootSeen = false;
+  std::vector<TAttr> FAttrs;
+  std::vector<std::string_view> FOpen;
+};
+
+}  // namespace celvane

@@ -1,0 +1,246 @@
+#pragma once
+// Excel XP/2003 XML spreadsheets (SpreadsheetML 2003): one XML document that
+// holds the whole workbook. The reader streams the worksheets' tables through
+// TsXMLScanner and reads every other part (properties, styles, sheet options,
+// names, page breaks, conditional formats) from a DOM of that element alone;
+// the writer puts the document together as text.
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "formats/text/dozXMLCommon.h"
+#include "formats/text/dozXMLScanner.h"
+#include "model/dozConditionalFormat.h"
+#include "model/roDadovedirad.h"
+
+namespace celvane {
+
+// ------------------------------------------------------------------ name tables
+
+// "ss:Pattern" names by TsFillStyle; fsNoFill has none.
+extern const std::array<std::string_view, 19> ExcelXMLFillPatternNames;
+// "ss:Position" names by TsCellBorder.
+extern const std::array<std::string_view, 6> ExcelXMLBorderPositionNames;
+struct TsExcelXMLLineStyle {
+  std::string_view LineStyle;
+  std::string_view Weight;  // empty: no ss:Weight
+};
+// "ss:LineStyle" and "ss:Weight" by TsLineStyle.
+extern const std::array<TsExcelXMLLineStyle, 13> ExcelXMLLineStyleNames;
+
+// By TsCFCondition: the eight Qualifier names, then expression templates marked
+// by a leading "@" (XML text with "%0:s" operand 1, "%1:s" operand 2, "%2:s" the
+// range in R1C1 notation); empty for the conditions the format cannot hold.
+extern const std::array<std::string_view, 38> ExcelXMLConditionTemplates;
+// "mso-pattern" names by TsFillStyle, and CSS border line styles by TsLineStyle.
+extern const std::array<std::string_view, 19> CSSFillPatternNames;
+extern const std::array<std::string_view, 13> CSSLineStyleNames;
+// The first line style of that name; false when none.
+bool FindCSSLineStyle(std::string_view AName, TsLineStyle& ALineStyle);
+// "border-top" etc.; false for a name that is no border.
+bool CSSBorderNameToCellBorder(std::string_view AName, TsCellBorder& ABorder);
+
+// The condition of a rule written as an expression (the text as the DOM gives
+// it, entities decoded) and the operand cut out of it, empty when it has none.
+void CFExpressionToCondition(std::string_view AExpression, TsCFCondition& ACondition,
+                             std::string& AOperand);
+
+// Whether AName is the element ALocal of one of the format's namespaces:
+// written bare or with the prefix "ss:", "x:" or "o:", as programs differ
+// ("ss:Worksheet", "x:WorksheetOptions").
+bool IsExcelXMLElement(std::string_view AName, std::string_view ALocal);
+// The first child element that IsExcelXMLElement calls ALocal; empty when none.
+TDOMNode ExcelXMLChild(TDOMNode ANode, std::string_view ALocal);
+
+// A sheet read from a file holds at most this many rows and columns; cells
+// and merges beyond are cut off with a note in the error log.
+constexpr uint32_t kExcelXMLMaxRowCount = 1048576;
+constexpr uint32_t kExcelXMLMaxColCount = 16384;
+
+// ----------------------------------------------------------------------- reader
+
+class TsSpreadExcelXMLReader : public TsSpreadXMLReader {
+ public:
+  explicit TsSpreadExcelXMLReader(TsWorkbook* AWorkbook);
+  ~TsSpreadExcelXMLReader() override;
+
+  void ReadFromStream(TStream& AStream, const std::string& APassword, TsStreamParams AParams) override;
+  void AddBuiltinNumFormats() override;
+
+  void ReadBlank(TStream&) override {}
+  void ReadBool(TStream&) override {}
+  void ReadFormula(TStream&) override {}
+  void ReadLabel(TStream&) override {}
+  void ReadNumber(TStream&) override {}
+
+  // "yyyy-mm-dd", one separator, "hh:nn:ss.zzz" (the fraction may be missing);
+  // raises EConvertError for anything else.
+  static TDateTime ExtractDateTime(std::string_view AText);
+
+ protected:
+  // Document parts, each from the DOM of its element.
+  void ReadDocumentProperties(TDOMNode ANode);
+  void ReadCustomDocumentProperties(TDOMNode ANode);
+  void ReadExcelWorkbook(TDOMNode ANode);
+  // Styles (xlsxml_reader_styles.cpp).
+  void ReadStyles(TDOMNode ANode);
+  void ReadStyle(TDOMNode ANode);
+  void ReadAlignment(TDOMNode ANode, TsCellFormat& AFormat);
+  void ReadBorders(TDOMNode ANode, TsCellFormat& AFormat);
+  void ReadBorder(TDOMNode ANode, TsCellFormat& AFormat);
+  void ReadInterior(TDOMNode ANode, TsCellFormat& AFormat);
+  void ReadFont(TDOMNode ANode, TsCellFormat& AFormat);
+  void ReadNumFormat(TDOMNode ANode, TsCellFormat& AFormat);
+  void ReadCellProtection(TDOMNode ANode, TsCellFormat& AFormat);
+  // Worksheets (xlsxml_reader_table.cpp); the scanner stands on the start tag.
+  void ReadWorksheet(TsXMLScanner& AScanner, TsWorksheet* AWorksheet);
+  void ReadTable(TsXMLScanner& AScanner, TsWorksheet* AWorksheet);
+  void ReadColumn(TsXMLScanner& AScanner, TsWorksheet* AWorksheet, uint32_t& ACol);
+  void ReadRow(TsXMLScanner& AScanner, TsWorksheet* AWorksheet, uint32_t& ARow);
+  void ReadCells(TsXMLScanner& AScanner, TsWorksheet* AWorksheet, uint32_t ARow);
+  // ACol is the running column: set by ss:Index, moved past the cell and its merged columns.
+  void ReadCell(TsXMLScanner& AScanner, TsWorksheet* AWorksheet, uint32_t ARow, uint32_t& ACol);
+  // The children of a cell that holds rich text, a comment or anything besides Data.
+  void ReadCellChildren(TDOMNode ACellNode, TsWorksheet* AWorksheet, PCell ACell);
+  void ReadComment(TDOMNode ANode, TsWorksheet* AWorksheet, PCell ACell);
+  // Worksheet options, print names and page breaks (xlsxml_reader_options.cpp);
+  // each gets the first child of its element.
+  void ReadWorksheetOptions(TDOMNode ANode, TsWorksheet* AWorksheet);
+  void ReadPageSetup(TDOMNode ANode, TsWorksheet* AWorksheet);
+  void ReadPrint(TDOMNode ANode, TsWorksheet* AWorksheet);
+  void ReadNames(TDOMNode ANode, TsWorksheet* AWorksheet);
+  void ReadPrintTitles(std::string_view AText, TsWorksheet* AWorksheet);
+  void ReadPrintTitleRef(std::string_view AText, uint32_t& ARow, uint32_t& ACol, bool& AIsRow);
+  void ReadPageBreaks(TDOMNode ANode, TsWorksheet* AWorksheet);
+  void ReadPageBreak(TDOMNode ANode, TsWorksheet* AWorksheet);
+  // Conditional formats (xlsxml_reader_cf.cpp).
+  void ReadConditionalFormatting(TDOMNode ANode, TsWorksheet* AWorksheet);
+
+  // The workbook format of the style with that id, added on first use; -1
+  // for an id that names no style.
+  int32_t StyleFormatIndex(std::string_view AStyleID);
+
+  TFormatSettings FPointSeparatorSettings;
+  int32_t FFirstCustomNumFormatID = 164;
+
+ private:
+  // A formula is stored once every sheet exists, so that it may name sheets
+  // that come later in the file.
+  struct TPendingFormula {
+    TsWorksheet* Worksheet;
+    uint32_t Row;
+    uint32_t Col;
+    std::string Text;
+  };
+  // Conditional formats are read once their sheet's cells exist.
+  struct TPendingPart {
+    TsWorksheet* Worksheet;
+    size_t Start;
+    size_t End;
+  };
+  void ReadDocument(std::string_view AText);
+  void WritePendingFormulas();
+  void WriteFormula(TsWorksheet* AWorksheet, PCell ACell, const std::string& AFormula);
+  void WriteFormulaNow(TsWorksheet* AWorksheet, PCell ACell, const std::string& AFormula);
+  void NoteCutOff(uint32_t ARow, uint32_t ACol);
+
+  std::string_view FText;  // the document as UTF-8
+  std::unordered_map<std::string, int32_t> FStyleIndex;  // ss:ID -> index in the style list
+  std::vector<int32_t> FStyleFormats;                      // style list index -> workbook format, -1 unknown
+  std::string FLastStyleID;                                // the id asked for last, and its answer
+  int32_t FLastStyleFormat = -1;
+  std::vector<TPendingFormula> FPendingFormulas;
+  std::vector<TPendingPart> FPendingCF;
+  bool FCutOffNoted = false;
+  std::string FValue;  // reused for attribute values and cell texts
+};
+
+// ----------------------------------------------------------------------- writer
+
+class TsSpreadExcelXMLWriter : public TsCustomSpreadWriter {
+ public:
+  explicit TsSpreadExcelXMLWriter(TsWorkbook* AWorkbook);
+
+  void WriteToStream(TStream& AStream, TsStreamParams AParams) override;
+  void WriteCellToStream(TStream& AStream, PCell ACell) override;
+
+ protected:
+  void WriteBlank(TStream& AStream, uint32_t ARow, uint32_t ACol, PCell ACell) override;
+  void WriteBool(TStream& AStream, uint32_t ARow, uint32_t ACol, bool AValue, PCell ACell) override;
+  void WriteDateTime(TStream& AStream, uint32_t ARow, uint32_t ACol, double AValue, PCell ACell) override;
+  void WriteError(TStream& AStream, uint32_t ARow, uint32_t ACol, TsErrorValue AValue, PCell ACell) override;
+  void WriteFormula(TStream& AStream, uint32_t ARow, uint32_t ACol, PCell ACell) override;
+  void WriteLabel(TStream& AStream, uint32_t ARow, uint32_t ACol, std::string_view AValue,
+                  PCell ACell) override;
+  void WriteNumber(TStream& AStream, uint32_t ARow, uint32_t ACol, double AValue, PCell ACell) override;
+
+  void WriteDocumentProperties(TStream& AStream);
+  void WriteCustomDocumentProperties(TStream& AStream);
+  void WriteOfficeDocumentSettings(TStream& AStream);
+  void WriteExcelWorkbook(TStream& AStream);
+  void WriteWorksheets(TStream& AStream);
+  void WriteWorksheet(TStream& AStream, TsWorksheet* AWorksheet);
+  void WriteNames(TStream& AStream, TsWorksheet* AWorksheet);
+  void WriteTable(TStream& AStream, TsWorksheet* AWorksheet);
+  void WriteColumns(TStream& AStream, TsWorksheet* AWorksheet);
+  void WriteRows(TStream& AStream, TsWorksheet* AWorksheet);
+  void WriteCellsOfRow(TStream& AStream, TsWorksheet* AWorksheet, uint32_t ARow);
+  // Styles (xlsxml_writer_styles.cpp).
+  void WriteStyles(TStream& AStream);
+  void WriteStyle(TStream& AStream, int32_t AIndex);
+  // Worksheet options, conditional formats, page breaks (xlsxml_writer_options.cpp).
+  void WriteWorksheetOptions(TStream& AStream, TsWorksheet* AWorksheet);
+  void WriteConditionalFormatting(TStream& AStream, TsWorksheet* AWorksheet);
+  void WriteConditionalFormat(TStream& AStream, TsWorksheet* AWorksheet, const TsConditionalFormat& AFormat);
+  void WritePageBreaks(TStream& AStream, TsWorksheet* AWorksheet);
+  std::string GetLayoutStr(TsWorksheet* AWorksheet) const;
+  std::string GetPageHeaderStr(TsWorksheet* AWorksheet) const;
+  std::string GetPageFooterStr(TsWorksheet* AWorksheet) const;
+  std::string GetPageMarginStr(TsWorksheet* AWorksheet) const;
+  std::string GetPrintStr(TsWorksheet* AWorksheet) const;
+  std::string GetFrozenPanesStr(TsWorksheet* AWorksheet, std::string_view AIndent) const;
+  std::string GetCFBackgroundStyle(const TsCellFormat& AFormat) const;
+  std::string GetCFBorderStyle(const TsCellFormat& AFormat) const;
+  std::string GetCFFontStyle(const TsCellFormat& AFormat) const;
+
+  // A text from the model as XML text: broken UTF-8 and control characters
+  // become "?", then it is escaped, so the document always parses.
+  static std::string XMLText(std::string_view AText, bool AProcessLineEndings = false);
+  // Attribute texts of a Cell start tag; empty when they do not apply.
+  static void AppendIndexStr(std::string& ADest, uint32_t AIndex, int64_t APrevIndex);
+  static void AppendStyleStr(std::string& ADest, int32_t AFormatIndex);
+  void AppendFormulaStr(std::string& ADest, PCell ACell);
+  void AppendHyperlinkStr(std::string& ADest, PCell ACell);
+  void AppendMergeStr(std::string& ADest, PCell ACell);
+  std::string GetCommentStr(PCell ACell);
+  // Index, style, formula, hyperlink and merge attributes: "<Cell" and them.
+  void StartCell(PCell ACell, bool AWithFormula);
+  // The Data element with one type word and its value, the comment, the end tag.
+  void FinishCell(PCell ACell, std::string_view ATypeName, std::string_view AValue);
+
+  TFormatSettings FPointSeparatorSettings;
+  uint32_t FFirstRow = 0;
+  uint32_t FLastRow = 0;
+  uint32_t FFirstCol = 0;
+  uint32_t FLastCol = 0;
+  int64_t FPrevRow = -1;
+  int64_t FPrevCol = -1;
+
+ private:
+  // The document is put together here and handed to the stream in large pieces.
+  void Flush(TStream& AStream, bool AForce = false);
+  std::string FOut;
+};
+
+// The content type's word for a Data element; raises ERoDadovedirad "Content
+// type error in cell ..." for an empty or formula cell.
+std::string GetCellTypeName(const TCell* ACell);
+
+TsSpreadFormatID RegisterExcelXMLFormat();
+TsSpreadFormatID ExcelXMLFormatID();
+
+}  // namespace celvane

@@ -1,0 +1,266 @@
+#include <cctype>
+
+#include "formats/text/dozcsv.h"
+#include "formats/text/xlsxml.h"
+#include "model/dozUtils.h"
+#include "runtime/FloatText.h"
+#include "runtime/StrUtils.h"
+
+namespace celvane {
+
+namespace {
+
+TsSpreadFormatID GExcelXMLFormatID = -1;
+
+// The encoding named in the XML declaration, empty when there is none.
+std::string DeclaredEncoding(std::string_view AText) {
+  if (!AText.starts_with("<?xml")) return {};
+  const std::string_view decl = AText.substr(0, AText.find("?>"));
+  const size_t at = decl.find("encoding");
+  if (at == std::string_view::npos) return {};
+  size_t i = decl.find_first_of("\"'", at);
+  if (i == std::string_view::npos) return {};
+  const size_t close = decl.find(decl[i], i + 1);
+  if (close == std::string_view::npos) return {};
+  return std::string(decl.substr(i + 1, close - i - 1));
+}
+
+// The document as UTF-8: a byte-order mark goes, UTF-16 and a declared
+// encoding other than UTF-8 are converted.
+void ConvertToUTF8(std::string& AText) {
+  std::string from;
+  size_t skip = 0;
+  if (AText.starts_with("\xEF\xBB\xBF")) {
+    AText.erase(0, 3);
+  } else if (AText.starts_with("\xFF\xFE") || (AText.size() >= 2 && AText[0] == '<' && AText[1] == '\0')) {
+    from = "ucs2le";
+    skip = AText[0] == '<' ? 0 : 2;
+  } else if (AText.starts_with("\xFE\xFF") || (AText.size() >= 2 && AText[0] == '\0' && AText[1] == '<')) {
+    from = "ucs2be";
+    skip = AText[0] == '<' || AText[0] == '\0' ? (AText[0] == '\0' ? 0 : 2) : 2;
+  }
+  if (from.empty()) {
+    const std::string declared = DeclaredEncoding(AText);
+    if (declared.empty() || IsUTF8EncodingName(declared)) return;
+    from = declared;
+  }
+  std::string converted;
+  try {
+    TsTextConverter(from, "utf8").Convert(std::string_view(AText).substr(skip), converted);
+  } catch (const EConvertError&) {
+    throw ERoDadovediradReader(Format("The XML document is in an unknown text encoding (\"%s\").", from));
+  }
+  if (converted.starts_with("\xEF\xBB\xBF")) converted.erase(0, 3);
+  AText = std::move(converted);
+}
+
+}  // namespace
+
+TsSpreadExcelXMLReader::TsSpreadExcelXMLReader(TsWorkbook* AWorkbook) : TsSpreadXMLReader(AWorkbook) {
+  FCellFormatList = std::make_unique<TsCellFormatList>(true);
+  FPointSeparatorSettings = DefaultFormatSettings();
+  FPointSeparatorSettings.DecimalSeparator = '.';
+}
+
+TsSpreadExcelXMLReader::~TsSpreadExcelXMLReader() = default;
+
+void TsSpreadExcelXMLReader::AddBuiltinNumFormats() {
+  FFirstCustomNumFormatID = 164;
+}
+
+void TsSpreadExcelXMLReader::ReadFromStream(TStream& AStream, const std::string&, TsStreamParams) {
+  std::string text = ReadStreamRest(AStream);
+  ConvertToUTF8(text);
+  ReadDocument(text);
+}
+
+void TsSpreadExcelXMLReader::ReadDocument(std::string_view AText) {
+  FText = AText;
+  TsXMLScanner scanner(AText);
+  while (scanner.Next() != xtStartTag) {
+  }
+  if (!IsExcelXMLElement(scanner.Name(), "Workbook"))
+    throw ERoDadovediradReader(Format("This is no Excel 2003 XML workbook: its root element is <%s>.",
+                                      std::string(scanner.Name())));
+
+  std::unique_ptr<TXMLDocument> doc;
+  const auto readPart = [&](auto AReader) {
+    const size_t start = scanner.TokenStart();
+    scanner.SkipElement();
+    ReadXMLFragment(doc, AText.substr(start, scanner.TokenEnd() - start));
+    (this->*AReader)(doc->first_child());
+    doc.reset();
+  };
+  bool docProps = false;
+  bool customProps = false;
+  bool styles = false;
+  size_t workbookStart = std::string_view::npos;
+  size_t workbookEnd = 0;
+  if (!scanner.IsEmptyElement()) {
+    while (scanner.Next() != xtEndTag || scanner.Depth() != 1) {
+      if (scanner.Token() != xtStartTag) continue;
+      const std::string_view name = scanner.Name();
+      if (IsExcelXMLElement(name, "DocumentProperties") && !docProps) {
+        docProps = true;
+        readPart(&TsSpreadExcelXMLReader::ReadDocumentProperties);
+      } else if (IsExcelXMLElement(name, "CustomDocumentProperties") && !customProps) {
+        customProps = true;
+        readPart(&TsSpreadExcelXMLReader::ReadCustomDocumentProperties);
+      } else if (IsExcelXMLElement(name, "Styles") && !styles) {
+        styles = true;
+        readPart(&TsSpreadExcelXMLReader::ReadStyles);
+      } else if (IsExcelXMLElement(name, "ExcelWorkbook") && workbookStart == std::string_view::npos) {
+        workbookStart = scanner.TokenStart();
+        scanner.SkipElement();
+        workbookEnd = scanner.TokenEnd();
+      } else if (IsExcelXMLElement(name, "Worksheet")) {
+        if (!styles) {
+          // The styles must be known before the first cell names one, wherever they stand.
+          styles = true;
+          TsXMLScanner ahead(AText);
+          while (ahead.Next() != xtEnd) {
+            if (ahead.Token() != xtStartTag || ahead.Depth() != 2) continue;
+            if (!IsExcelXMLElement(ahead.Name(), "Styles")) {
+              ahead.SkipElement();
+              continue;
+            }
+            const size_t start = ahead.TokenStart();
+            ahead.SkipElement();
+            ReadXMLFragment(doc, AText.substr(start, ahead.TokenEnd() - start));
+            ReadStyles(doc->first_child());
+            doc.reset();
+            break;
+          }
+        }
+        const std::string sheetName = scanner.GetAttr("ss:Name");
+        if (sheetName.empty()) {
+          scanner.SkipElement();
+          continue;
+        }
+        FWorksheet = FWorkbook->AddWorksheet(sheetName, false);
+        ReadWorksheet(scanner, FWorksheet);
+      } else {
+        scanner.SkipElement();
+      }
+    }
+  }
+  while (scanner.Next() != xtEnd) {
+  }
+
+  WritePendingFormulas();
+  for (const TPendingPart& part : FPendingCF) {
+    ReadXMLFragment(doc, AText.substr(part.Start, part.End - part.Start));
+    ReadConditionalFormatting(doc->first_child(), part.Worksheet);
+  }
+  FPendingCF.clear();
+  if (workbookStart != std::string_view::npos) {
+    ReadXMLFragment(doc, AText.substr(workbookStart, workbookEnd - workbookStart));
+    ReadExcelWorkbook(doc->first_child());
+  }
+}
+
+void TsSpreadExcelXMLReader::ReadDocumentProperties(TDOMNode ANode) {
+  TsMetaData& meta = FWorkbook->MetaData();
+  for (TDOMNode child = ANode.first_child(); child; child = child.next_sibling()) {
+    if (child.type() != pugi::node_element) continue;
+    const std::string_view name = child.name();
+    const std::string value = GetNodeValue(child);
+    if (IsExcelXMLElement(name, "Title")) {
+      meta.SetTitle(value);
+    } else if (IsExcelXMLElement(name, "Subject")) {
+      meta.SetSubject(value);
+    } else if (IsExcelXMLElement(name, "Author")) {
+      meta.SetAuthorsText(value);
+    } else if (IsExcelXMLElement(name, "LastAuthor")) {
+      meta.SetLastModifiedBy(value);
+    } else if (IsExcelXMLElement(name, "Created") || IsExcelXMLElement(name, "LastSaved")) {
+      if (value.empty()) continue;
+      // A broken date costs the date, not the workbook.
+      TDateTime date;
+      try {
+        date = ISO8601StrToDateTime(value);
+      } catch (const EConvertError&) {
+        FWorkbook->AddErrorMsgFmt("Document property %s \"%s\" is no date.", std::string(name), value);
+        continue;
+      }
+      if (IsExcelXMLElement(name, "Created"))
+        meta.SetDateCreated(date);
+      else
+        meta.SetDateLastModified(date);
+    }
+  }
+}
+
+void TsSpreadExcelXMLReader::ReadCustomDocumentProperties(TDOMNode ANode) {
+  for (TDOMNode child = ANode.first_child(); child; child = child.next_sibling())
+    if (child.type() == pugi::node_element) FWorkbook->MetaData().AddCustom(child.name(), GetNodeValue(child));
+}
+
+void TsSpreadExcelXMLReader::ReadExcelWorkbook(TDOMNode ANode) {
+  for (TDOMNode child = ANode.first_child(); child; child = child.next_sibling()) {
+    if (child.type() != pugi::node_element) continue;
+    const std::string_view name = child.name();
+    const std::string text = GetNodeTextContent(child);
+    if (IsExcelXMLElement(name, "ActiveSheet")) {
+      int32_t index;
+      if (TryStrToInt(text, index)) FWorkbook->SelectSheet(FWorkbook->GetWorksheetByIndex(index));
+    } else if (IsExcelXMLElement(name, "ProtectStructure") && text == "True") {
+      FWorkbook->SetProtection(FWorkbook->Protection() + TsWorkbookProtections{bpLockStructure});
+    } else if (IsExcelXMLElement(name, "ProtectWindows") && text == "True") {
+      FWorkbook->SetProtection(FWorkbook->Protection() + TsWorkbookProtections{bpLockWindows});
+    }
+  }
+}
+
+TDateTime TsSpreadExcelXMLReader::ExtractDateTime(std::string_view AText) {
+  const auto fail = [&]() -> TDateTime {
+    throw EConvertError(Format("\"%s\" is not a valid date and time", std::string(AText)));
+  };
+  const auto digits = [&](size_t AFrom, size_t ACount, int32_t& AValue) {
+    if (AFrom + ACount > AText.size()) return false;
+    AValue = 0;
+    for (size_t i = AFrom; i < AFrom + ACount; ++i) {
+      if (!std::isdigit(static_cast<unsigned char>(AText[i]))) return false;
+      AValue = AValue * 10 + (AText[i] - '0');
+    }
+    return true;
+  };
+  int32_t y, m, d, h = 0, n = 0, s = 0, z = 0;
+  if (!digits(0, 4, y) || AText.size() < 10 || AText[4] != '-' || !digits(5, 2, m) || AText[7] != '-' ||
+      !digits(8, 2, d))
+    return fail();
+  TDateTime date;
+  if (!TryEncodeDate(y, m, d, date)) return fail();
+  if (AText.size() > 11) {
+    const std::string_view time = AText.substr(11);
+    if (!digits(11, 2, h) || time.size() < 8 || time[2] != ':' || !digits(14, 2, n) || time[5] != ':' ||
+        !digits(17, 2, s))
+      return fail();
+    if (time.size() > 8) {
+      // A fraction of up to three digits; more are cut off.
+      if (time[8] != '.' || time.size() == 9) return fail();
+      int32_t scale = 100;
+      for (size_t i = 9; i < time.size(); ++i) {
+        if (!std::isdigit(static_cast<unsigned char>(time[i]))) return fail();
+        z += (time[i] - '0') * scale;
+        scale /= 10;
+      }
+    }
+  }
+  TDateTime t;
+  if (!TryEncodeTime(h, n, s, z, t)) return fail();
+  return date + t;
+}
+
+TsSpreadFormatID RegisterExcelXMLFormat() {
+  GExcelXMLFormatID =
+      RegisterSpreadFormat(sfExcelXML, SpreadReaderClass<TsSpreadExcelXMLReader>(),
+                           SpreadWriterClass<TsSpreadExcelXMLWriter>(), "Excel XP/2003 XML", "ExcelXML", {".xml"});
+  return GExcelXMLFormatID;
+}
+
+TsSpreadFormatID ExcelXMLFormatID() {
+  return GExcelXMLFormatID;
+}
+
+}  // namespace celvane

@@ -1,0 +1,553 @@
+#include <charconv>
+#include <cmath>
+
+#include "formats/text/xlsxml.h"
+#include "formula/dozExprParser.h"
+#include "model/dozAddress.h"
+#include "model/dozUtils.h"
+#include "runtime/FloatText.h"
+#include "runtime/Utf8.h"
+
+namespace celvane {
+
+namespace {
+
+constexpr std::string_view kHTMLNamespace = "http://www.w3.org/TR/REC-html40";
+constexpr size_t kFlushSize = size_t(1) << 20;
+constexpr int64_t kMaxTextChars = 32767;
+
+void AppendAttr(std::string& ADest, std::string_view AName, std::string_view AValue) {
+  ADest += ' ';
+  ADest += AName;
+  ADest += "=\"";
+  ADest += AValue;
+  ADest += '"';
+}
+
+void AppendInt(std::string& ADest, int64_t AValue) {
+  char buf[24];
+  const auto r = std::to_chars(buf, buf + sizeof(buf), AValue);
+  ADest.append(buf, r.ptr);
+}
+
+bool IsNameChar(unsigned char C, bool AFirst) {
+  if (C >= 0x80 || C == '_' || (C >= 'A' && C <= 'Z') || (C >= 'a' && C <= 'z')) return true;
+  return !AFirst && ((C >= '0' && C <= '9') || C == '.' || C == '-');
+}
+
+// A custom property name as an element name: characters an XML name cannot
+// hold are written "_xHHHH_", as the Office programs do.
+std::string EncodeXMLName(std::string_view AName) {
+  std::string result;
+  for (size_t i = 0; i < AName.size();) {
+    const auto c = static_cast<unsigned char>(AName[i]);
+    if (c >= 0x80) {
+      int32_t size = 0;
+      const uint32_t code = UTF8CodepointAt(AName.substr(i), size);
+      if (code != 0xFFFD || AName.substr(i, 3) == "\xEF\xBF\xBD") {
+        result.append(AName.substr(i, static_cast<size_t>(size)));
+        i += static_cast<size_t>(size);
+        continue;
+      }
+    } else if (IsNameChar(c, result.empty())) {
+      result += static_cast<char>(c);
+      ++i;
+      continue;
+    }
+    result += "_x" + IntToHex(c, 4) + "_";
+    ++i;
+  }
+  return result.empty() ? std::string("_") : result;
+}
+
+// Four-digit year, month, day, "T", hours, minutes, seconds, "Z".
+std::string UTCDateText(TDateTime AValue) {
+  const TDateTime utc = AValue + GetLocalTimeOffset() / static_cast<double>(MinsPerDay);
+  return FormatDateTime("yyyy-mm-dd\"T\"hh:nn:ss\"Z\"", utc);
+}
+
+// The cell's formula in R1C1 notation relative to the cell.
+std::string FormulaR1C1(TsWorksheet* ASheet, PCell ACell) {
+  const PsFormula formula = ASheet->Formulas().FindFormulaOfCell(ACell);
+  if (!formula) return {};
+  try {
+    if (formula->Parser && formula->Parser->ExprRoot()) return formula->Parser->GetR1C1Expression(ACell);
+    TsSpreadsheetParser parser(ASheet, static_cast<int32_t>(ACell->Row), static_cast<int32_t>(ACell->Col));
+    parser.SetExpression(fdExcelA1, formula->Text);
+    return parser.GetR1C1Expression(ACell);
+  } catch (const Exception&) {
+    return formula->Text;
+  }
+}
+
+}  // namespace
+
+std::string TsSpreadExcelXMLWriter::XMLText(std::string_view AText, bool AProcessLineEndings) {
+  std::string text(AText);
+  ValidXMLText(text, true, AProcessLineEndings);
+  return text;
+}
+
+TsSpreadExcelXMLWriter::TsSpreadExcelXMLWriter(TsWorkbook* AWorkbook) : TsCustomSpreadWriter(AWorkbook) {
+  FPointSeparatorSettings = DefaultFormatSettings();
+  FPointSeparatorSettings.DecimalSeparator = '.';
+  FLimitations.MaxRowCount = 65536;
+  FLimitations.MaxColCount = 256;
+}
+
+void TsSpreadExcelXMLWriter::Flush(TStream& AStream, bool AForce) {
+  if (FOut.empty() || (!AForce && FOut.size() < kFlushSize)) return;
+  AStream.WriteBuffer(FOut.data(), static_cast<int64_t>(FOut.size()));
+  FOut.clear();
+}
+
+void TsSpreadExcelXMLWriter::WriteToStream(TStream& AStream, TsStreamParams) {
+  FOut.clear();
+  FOut.reserve(kFlushSize + 65536);
+  FOut +=
+      "<?xml version=\"1.0\"?>\r\n<?mso-application progid=\"Excel.Sheet\"?>\r\n"
+      "<Workbook xmlns=\"urn:schemas-microsoft-com:office:spreadsheet\"\r\n"
+      "          xmlns:o=\"urn:schemas-microsoft-com:office:office\"\r\n"
+      "          xmlns:x=\"urn:schemas-microsoft-com:office:excel\"\r\n"
+      "          xmlns:ss=\"urn:schemas-microsoft-com:office:spreadsheet\"\r\n"
+      "          xmlns:dt=\"uuid:C2F41010-65B3-11d1-A29F-00AA00C14882\"\r\n"
+      "          xmlns:html=\"http://www.w3.org/TR/REC-html40\">\r\n";
+  WriteDocumentProperties(AStream);
+  WriteCustomDocumentProperties(AStream);
+  WriteOfficeDocumentSettings(AStream);
+  WriteExcelWorkbook(AStream);
+  WriteStyles(AStream);
+  WriteWorksheets(AStream);
+  FOut += "</Workbook>";
+  Flush(AStream, true);
+}
+
+void TsSpreadExcelXMLWriter::WriteDocumentProperties(TStream&) {
+  const TsMetaData& meta = FWorkbook->MetaData();
+  if (meta.IsEmpty()) {
+    FOut += "  <DocumentProperties xmlns=\"urn:schemas-microsoft-com:office:office\" />\r\n";
+    return;
+  }
+  FOut += "  <DocumentProperties xmlns=\"urn:schemas-microsoft-com:office:office\">\r\n    ";
+  const auto item = [&](std::string_view AName, const std::string& AText) {
+    FOut += '<';
+    FOut += AName;
+    FOut += '>';
+    FOut += AText;
+    FOut += "</";
+    FOut += AName;
+    FOut += ">\r\n    ";
+  };
+  if (!meta.Title().empty()) item("Title", XMLText(meta.Title()));
+  if (!meta.Subject().empty()) item("Subject", XMLText(meta.Subject()));
+  if (!meta.Authors().Empty()) item("Author", XMLText(meta.GetAuthorsText()));
+  if (!meta.LastModifiedBy().empty()) item("LastAuthor", XMLText(meta.LastModifiedBy()));
+  if (meta.DateCreated() > 0) item("Created", UTCDateText(meta.DateCreated()));
+  if (meta.DateLastModified() > 0) item("LastSaved", UTCDateText(meta.DateLastModified()));
+  FOut += "<Version>16.00</Version>\r\n  </DocumentProperties>\r\n";
+}
+
+void TsSpreadExcelXMLWriter::WriteCustomDocumentProperties(TStream&) {
+  const TStringList& custom = FWorkbook->MetaData().Custom();
+  if (custom.Empty()) return;
+  FOut += "  <CustomDocumentProperties xmlns=\"urn:schemas-microsoft-com:office:office\">\r\n";
+  for (int32_t i = 0; i < custom.Count(); ++i) {
+    const std::string name = EncodeXMLName(custom.Names(i));
+    FOut += "    <" + name + " dt:dt=\"string\">" + XMLText(custom.ValueFromIndex(i)) + "</" + name + ">\r\n";
+  }
+  FOut += "  </CustomDocumentProperties>\r\n";
+}
+
+void TsSpreadExcelXMLWriter::WriteOfficeDocumentSettings(TStream&) {
+  FOut +=
+      "  <OfficeDocumentSettings xmlns=\"urn:schemas-microsoft-com:office:office\">\r\n    <AllowPNG/>\r\n"
+      "  </OfficeDocumentSettings>\r\n";
+}
+
+void TsSpreadExcelXMLWriter::WriteExcelWorkbook(TStream&) {
+  const TsWorkbookProtections p = FWorkbook->Protection();
+  FOut += "  <ExcelWorkbook xmlns=\"urn:schemas-microsoft-com:office:excel\">\r\n    <ProtectStructure>";
+  FOut += p.Contains(bpLockStructure) ? "True" : "False";
+  FOut += "</ProtectStructure>\r\n    <ProtectWindows>";
+  FOut += p.Contains(bpLockWindows) ? "True" : "False";
+  FOut += "</ProtectWindows>\r\n  </ExcelWorkbook>\r\n";
+}
+
+void TsSpreadExcelXMLWriter::WriteWorksheets(TStream& AStream) {
+  for (int32_t i = 0; i < FWorkbook->GetWorksheetCount(); ++i)
+    WriteWorksheet(AStream, FWorkbook->GetWorksheetByIndex(i));
+}
+
+void TsSpreadExcelXMLWriter::WriteWorksheet(TStream& AStream, TsWorksheet* AWorksheet) {
+  FWorksheet = AWorksheet;
+  GetSheetDimensions(AWorksheet, FFirstRow, FLastRow, FFirstCol, FLastCol);
+  FOut += "  <Worksheet ss:Name=\"" + XMLText(AWorksheet->Name()) + "\"";
+  if (AWorksheet->IsProtected()) FOut += " ss:Protected=\"1\"";
+  FOut += ">\r\n";
+  WriteNames(AStream, AWorksheet);
+  WriteTable(AStream, AWorksheet);
+  WriteWorksheetOptions(AStream, AWorksheet);
+  WriteConditionalFormatting(AStream, AWorksheet);
+  WritePageBreaks(AStream, AWorksheet);
+  FOut += "  </Worksheet>\r\n";
+  Flush(AStream);
+}
+
+void TsSpreadExcelXMLWriter::WriteNames(TStream&, TsWorksheet* AWorksheet) {
+  const TsPageLayout& layout = AWorksheet->PageLayout();
+  const std::string sheet = FormulaSheetName(AWorksheet->Name(), fdExcelA1);
+  std::string area;
+  for (int32_t i = 0; i < layout.NumPrintRanges(); ++i) {
+    const TsCellRange& r = layout.GetPrintRange(i);
+    if (!area.empty()) area += ',';
+    area += GetCellRangeString3d_R1C1(sheet, sheet, r.Row1, r.Col1, r.Row2, r.Col2, {}, 0, 0);
+  }
+  std::string titles;
+  if (layout.HasRepeatedCols()) {
+    const TsRowColRange& c = layout.RepeatedCols();
+    titles = sheet + "!C" + std::to_string(uint64_t(c.FirstIndex) + 1);
+    if (c.LastIndex != c.FirstIndex) titles += ":C" + std::to_string(uint64_t(c.LastIndex) + 1);
+  }
+  if (layout.HasRepeatedRows()) {
+    const TsRowColRange& r = layout.RepeatedRows();
+    if (!titles.empty()) titles += ',';
+    titles += sheet + "!R" + std::to_string(uint64_t(r.FirstIndex) + 1);
+    if (r.LastIndex != r.FirstIndex) titles += ":R" + std::to_string(uint64_t(r.LastIndex) + 1);
+  }
+  if (area.empty() && titles.empty()) return;
+  FOut += "    <Names>\r\n";
+  if (!titles.empty())
+    FOut += "      <NamedRange ss:Name=\"Print_Titles\" ss:RefersTo=\"" + XMLText(titles) + "\"/>\r\n";
+  if (!area.empty())
+    FOut += "      <NamedRange ss:Name=\"Print_Area\" ss:RefersTo=\"" + XMLText(area) + "\"/>\r\n";
+  FOut += "    </Names>\r\n";
+}
+
+void TsSpreadExcelXMLWriter::WriteTable(TStream& AStream, TsWorksheet* AWorksheet) {
+  FOut += "    <Table";
+  AppendAttr(FOut, "ss:ExpandedColumnCount", std::to_string(uint64_t(FLastCol) + 1));
+  AppendAttr(FOut, "ss:ExpandedRowCount", std::to_string(uint64_t(FLastRow) + 1));
+  FOut += " x:FullColumns=\"1\" x:FullRows=\"1\"";
+  AppendAttr(FOut, "ss:DefaultColumnWidth",
+             FormatWith(FPointSeparatorSettings, "%.2f", AWorksheet->ReadDefaultColWidth(suPoints)));
+  AppendAttr(FOut, "ss:DefaultRowHeight",
+             FormatWith(FPointSeparatorSettings, "%.2f", AWorksheet->ReadDefaultRowHeight(suPoints)));
+  FOut += ">\r\n";
+  WriteColumns(AStream, AWorksheet);
+  WriteRows(AStream, AWorksheet);
+  FOut += "    </Table>\r\n";
+}
+
+void TsSpreadExcelXMLWriter::WriteColumns(TStream&, TsWorksheet* AWorksheet) {
+  FPrevCol = -1;
+  const uint32_t last = AWorksheet->GetLastColIndex();
+  if (last == NoRowCol) return;
+  // Only columns with a record or a hidden flag can have attributes.
+  const TsColRecords& cols = AWorksheet->Cols();
+  for (int32_t i = 0; i < cols.Count(); ++i) {
+    const TCol* col = cols.Items(i);
+    if (col->Col > last || col->Col >= static_cast<uint32_t>(FLimitations.MaxColCount)) break;
+    std::string attrs;
+    AppendIndexStr(attrs, col->Col, FPrevCol);
+    const size_t base = attrs.size();
+    if (col->ColWidthType == cwtCustom) {
+      const double width = FWorkbook->ConvertUnits(col->Width, FWorkbook->Units(), suPoints);
+      AppendAttr(attrs, "ss:Width", FormatWith(FPointSeparatorSettings, "%0.2f", width));
+      AppendAttr(attrs, "ss:AutoFitWidth", "0");
+    }
+    if (col->FormatIndex > 0) AppendStyleStr(attrs, col->FormatIndex);
+    if (AWorksheet->ColHidden(col->Col)) AppendAttr(attrs, "ss:Hidden", "1");
+    if (attrs.size() == base) continue;
+    FOut += "      <Column" + attrs + " />\r\n";
+    FPrevCol = col->Col;
+  }
+}
+
+void TsSpreadExcelXMLWriter::WriteRows(TStream& AStream, TsWorksheet* AWorksheet) {
+  FPrevRow = -1;
+  if (AWorksheet->GetLastRowIndex() == NoRowCol && AWorksheet->GetCellCount() == 0) return;
+  const bool virtualMode = FWorkbook->Options().Contains(boVirtualMode);
+  for (uint64_t row = 0; row <= FLastRow; ++row) {
+    const uint32_t r = static_cast<uint32_t>(row);
+    FOut += "      <Row";
+    AppendIndexStr(FOut, r, FPrevRow);
+    if (const TRow* record = AWorksheet->FindRow(r)) {
+      const double height = FWorkbook->ConvertUnits(record->Height, FWorkbook->Units(), suPoints);
+      AppendAttr(FOut, "ss:Height", FormatWith(FPointSeparatorSettings, "%.2f", height));
+      AppendAttr(FOut, "ss:AutoFitHeight", record->RowHeightType == rhtCustom ? "0" : "1");
+      if (record->FormatIndex > 0) AppendStyleStr(FOut, record->FormatIndex);
+    } else {
+      AppendAttr(FOut, "ss:AutoFitHeight", "1");
+    }
+    if (AWorksheet->RowHidden(r)) AppendAttr(FOut, "ss:Hidden", "1");
+    const PCell first = AWorksheet->Cells().GetFirstCellOfRow(r);
+    if (virtualMode || (first && first->Col <= FLastCol)) {
+      FOut += ">\r\n";
+      WriteCellsOfRow(AStream, AWorksheet, r);
+      FOut += "      </Row>\r\n";
+    } else {
+      FOut += "/>\r\n";
+    }
+    FPrevRow = r;
+    Flush(AStream);
+  }
+}
+
+void TsSpreadExcelXMLWriter::WriteCellsOfRow(TStream& AStream, TsWorksheet* AWorksheet, uint32_t ARow) {
+  FPrevCol = -1;
+  if (FWorkbook->Options().Contains(boVirtualMode)) {
+    if (!AWorksheet->OnWriteCellData) return;
+    for (uint64_t c = 0; c <= FLastCol; ++c) {
+      const uint32_t col = static_cast<uint32_t>(c);
+      TCell cell;
+      InitCellAt(AWorksheet, ARow, col, cell);
+      TVariant value = TVariant::Null();
+      PCell styleCell = nullptr;
+      AWorksheet->OnWriteCellData(AWorksheet, ARow, col, value, styleCell);
+      if (styleCell) cell.FormatIndex = styleCell->FormatIndex;
+      if (value.IsNull() && !styleCell) continue;
+      switch (value.VarType()) {
+        case varInteger:
+        case varDouble:
+          cell.ContentType = cctNumber;
+          cell.NumberValue = value.AsDouble();
+          break;
+        case varDate:
+          cell.ContentType = cctDateTime;
+          cell.DateTimeValue = value.AsDouble();
+          break;
+        case varString:
+          cell.ContentType = cctUTF8String;
+          cell.UTF8StringValue = value.AsString();
+          break;
+        case varBoolean:
+          cell.ContentType = cctBool;
+          cell.BoolValue = value.AsBoolean();
+          break;
+        default:
+          cell.ContentType = cctEmpty;
+      }
+      WriteCellToStream(AStream, &cell);
+      FPrevCol = col;
+    }
+    return;
+  }
+  AWorksheet->Cells().VisitRect(ARow, 0, ARow, FLastCol, [&](const TCell* ACell) {
+    PCell cell = const_cast<PCell>(ACell);
+    if (!TsWorksheet::IsMerged(cell) || AWorksheet->IsMergeBase(cell)) {
+      WriteCellToStream(AStream, cell);
+      FPrevCol = cell->Col;
+    }
+    return true;
+  });
+}
+
+void TsSpreadExcelXMLWriter::WriteCellToStream(TStream& AStream, PCell ACell) {
+  switch (ACell->ContentType) {
+    case cctEmpty:
+      WriteBlank(AStream, ACell->Row, ACell->Col, ACell);
+      break;
+    case cctFormula:
+      WriteFormula(AStream, ACell->Row, ACell->Col, ACell);
+      break;
+    case cctNumber:
+      WriteNumber(AStream, ACell->Row, ACell->Col, ACell->NumberValue, ACell);
+      break;
+    case cctUTF8String:
+      WriteLabel(AStream, ACell->Row, ACell->Col, ACell->UTF8StringValue.View(), ACell);
+      break;
+    case cctDateTime:
+      WriteDateTime(AStream, ACell->Row, ACell->Col, ACell->DateTimeValue, ACell);
+      break;
+    case cctBool:
+      WriteBool(AStream, ACell->Row, ACell->Col, ACell->BoolValue, ACell);
+      break;
+    case cctError:
+      WriteError(AStream, ACell->Row, ACell->Col, ACell->ErrorValue, ACell);
+      break;
+  }
+}
+
+// ------------------------------------------------------------ cell attributes
+
+void TsSpreadExcelXMLWriter::AppendIndexStr(std::string& ADest, uint32_t AIndex, int64_t APrevIndex) {
+  if ((APrevIndex < 0 && AIndex == 0) || int64_t(AIndex) == APrevIndex + 1) return;
+  ADest += " ss:Index=\"";
+  AppendInt(ADest, int64_t(AIndex) + 1);
+  ADest += '"';
+}
+
+void TsSpreadExcelXMLWriter::AppendStyleStr(std::string& ADest, int32_t AFormatIndex) {
+  if (AFormatIndex < 1) return;
+  ADest += " ss:StyleID=\"s";
+  AppendInt(ADest, int64_t(AFormatIndex) + 61);
+  ADest += '"';
+}
+
+void TsSpreadExcelXMLWriter::AppendFormulaStr(std::string& ADest, PCell ACell) {
+  if (!HasFormula(ACell)) return;
+  std::string text = FormulaR1C1(FWorksheet, ACell);
+  if (text.empty()) return;
+  ADest += " ss:Formula=\"=";
+  ADest += XMLText(text);
+  ADest += '"';
+}
+
+void TsSpreadExcelXMLWriter::AppendHyperlinkStr(std::string& ADest, PCell ACell) {
+  if (!TsWorksheet::HasHyperlink(ACell)) return;
+  const PsHyperlink link = FWorksheet->FindHyperlink(ACell);
+  if (!link) return;
+  AppendAttr(ADest, "ss:HRef", XMLText(link->Target));
+  if (!link->Tooltip.empty()) AppendAttr(ADest, "x:HRefScreenTip", XMLText(link->Tooltip));
+}
+
+void TsSpreadExcelXMLWriter::AppendMergeStr(std::string& ADest, PCell ACell) {
+  uint32_t r1, c1, r2, c2;
+  if (!TsWorksheet::IsMerged(ACell) || !FWorksheet->FindMergedRange(ACell, r1, c1, r2, c2)) return;
+  if (c2 > c1) {
+    ADest += " ss:MergeAcross=\"";
+    AppendInt(ADest, int64_t(c2) - c1);
+    ADest += '"';
+  }
+  if (r2 > r1) {
+    ADest += " ss:MergeDown=\"";
+    AppendInt(ADest, int64_t(r2) - r1);
+    ADest += '"';
+  }
+}
+
+std::string TsSpreadExcelXMLWriter::GetCommentStr(PCell ACell) {
+  if (!FWorksheet->HasComment(ACell)) return {};
+  const std::string text = FWorksheet->ReadComment(ACell);
+  if (text.empty()) return {};
+  return "  <Comment><Data>" + XMLText(text) + "</Data></Comment>\r\n        ";
+}
+
+std::string GetCellTypeName(const TCell* ACell) {
+  switch (ACell->ContentType) {
+    case cctNumber:
+      return "Number";
+    case cctUTF8String:
+      return "String";
+    case cctDateTime:
+      return "DateTime";
+    case cctBool:
+      return "Boolean";
+    case cctError:
+      return "Error";
+    default:
+      throw ERoDadovedirad("Content type error in cell " + GetCellString(ACell->Row, ACell->Col));
+  }
+}
+
+void TsSpreadExcelXMLWriter::StartCell(PCell ACell, bool AWithFormula) {
+  FOut += "        <Cell";
+  AppendIndexStr(FOut, ACell->Col, FPrevCol);
+  AppendStyleStr(FOut, ACell->FormatIndex);
+  if (AWithFormula) AppendFormulaStr(FOut, ACell);
+  AppendHyperlinkStr(FOut, ACell);
+  AppendMergeStr(FOut, ACell);
+}
+
+void TsSpreadExcelXMLWriter::FinishCell(PCell ACell, std::string_view ATypeName, std::string_view AValue) {
+  FOut += ">\r\n          <Data ss:Type=\"";
+  FOut += ATypeName;
+  FOut += "\">";
+  FOut += AValue;
+  FOut += "</Data>\r\n        ";
+  if (ACell->Flags.Contains(cfHasComment)) FOut += GetCommentStr(ACell);
+  FOut += "</Cell>\r\n";
+}
+
+// ------------------------------------------------------------ cell writers
+
+void TsSpreadExcelXMLWriter::WriteBlank(TStream&, uint32_t, uint32_t, PCell ACell) {
+  StartCell(ACell, false);
+  FOut += '>';
+  if (ACell->Flags.Contains(cfHasComment)) FOut += GetCommentStr(ACell);
+  FOut += "</Cell>\r\n";
+}
+
+void TsSpreadExcelXMLWriter::WriteBool(TStream&, uint32_t, uint32_t, bool AValue, PCell ACell) {
+  StartCell(ACell, true);
+  FOut += "><Data ss:Type=\"Boolean\">";
+  FOut += AValue ? '1' : '0';
+  FOut += "</Data>";
+  if (ACell->Flags.Contains(cfHasComment)) FOut += GetCommentStr(ACell);
+  FOut += "</Cell>\r\n";
+}
+
+void TsSpreadExcelXMLWriter::WriteDateTime(TStream&, uint32_t, uint32_t, double AValue, PCell ACell) {
+  StartCell(ACell, true);
+  FinishCell(ACell, "DateTime", FormatDateTime("yyyy-mm-dd\"T\"hh:nn:ss.zzz", AValue));
+}
+
+void TsSpreadExcelXMLWriter::WriteError(TStream&, uint32_t, uint32_t, TsErrorValue AValue, PCell ACell) {
+  StartCell(ACell, true);
+  FinishCell(ACell, "Error", XMLText(GetErrorValueStr(AValue)));
+}
+
+void TsSpreadExcelXMLWriter::WriteFormula(TStream&, uint32_t, uint32_t, PCell ACell) {
+  if (ACell->ContentType != cctFormula) throw Exception("WriteFormula called for calculated cell.");
+  StartCell(ACell, true);
+  FOut += ">\r\n          <Data xmlns=\"";
+  FOut += kHTMLNamespace;
+  FOut += "\"></Data>\r\n        ";
+  if (ACell->Flags.Contains(cfHasComment)) FOut += GetCommentStr(ACell);
+  FOut += "</Cell>\r\n";
+}
+
+void TsSpreadExcelXMLWriter::WriteNumber(TStream& AStream, uint32_t ARow, uint32_t ACol, double AValue,
+                                         PCell ACell) {
+  // The format holds no infinite number and no NaN.
+  if (!std::isfinite(AValue)) {
+    WriteError(AStream, ARow, ACol, errOverflow, ACell);
+    return;
+  }
+  StartCell(ACell, true);
+  char buf[32];
+  const auto r = std::to_chars(buf, buf + sizeof(buf), AValue);
+  FinishCell(ACell, "Number", std::string_view(buf, static_cast<size_t>(r.ptr - buf)));
+}
+
+void TsSpreadExcelXMLWriter::WriteLabel(TStream&, uint32_t ARow, uint32_t ACol, std::string_view AValue,
+                                        PCell ACell) {
+  std::string text(AValue);
+  if (static_cast<int64_t>(text.size()) > kMaxTextChars && UTF8Length(text) > kMaxTextChars) {
+    text.resize(UTF8CharToByteIndex(text, kMaxTextChars + 1));
+    FWorkbook->AddErrorMsgFmt("Text value exceeds the %d character limit in cell %s and has been truncated.",
+                              kMaxTextChars, GetCellString(ARow, ACol));
+  }
+  const TsRichTextParams& runs = ACell->RichTextParams();
+  StartCell(ACell, true);
+  if (runs.empty()) {
+    if (!ValidXMLText(text, true, true))
+      FWorkbook->AddErrorMsgFmt("Invalid character(s) in cell %s.", GetCellString(ARow, ACol));
+    FinishCell(ACell, "String", text);
+    return;
+  }
+  if (!ValidXMLText(text, false, false))
+    FWorkbook->AddErrorMsgFmt("Invalid character(s) in cell %s.", GetCellString(ARow, ACol));
+  // The composer escapes the text itself, so the run tags are never escaped.
+  std::string html;
+  RichTextToHTML(FWorkbook, FWorksheet->ReadCellFont(ACell), text, runs, html, "html:", 2);
+  static constexpr std::string_view kSize = "<Font html:Size=\"";
+  for (size_t at = html.find(kSize); at != std::string::npos; at = html.find(kSize, at + kSize.size())) {
+    const size_t start = at + kSize.size();
+    size_t end = html.find('"', start);
+    if (end == std::string::npos) break;
+    size_t keep = start;
+    for (size_t i = start; i < end; ++i)
+      if ((html[i] >= '0' && html[i] <= '9') || html[i] == '.') html[keep++] = html[i];
+    html.erase(keep, end - keep);
+  }
+  FOut += ">\r\n          <ss:Data ss:Type=\"String\" xmlns=\"";
+  FOut += kHTMLNamespace;
+  FOut += "\">";
+  FOut += html;
+  FOut += "</ss:Data>\r\n        ";
+  if (ACell->Flags.Contains(cfHasComment)) FOut += GetCommentStr(ACell);
+  FOut += "</Cell>\r\n";
+}
+
+}  // namespace celvane

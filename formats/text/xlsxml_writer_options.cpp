@@ -1,0 +1,305 @@
+#include "formats/biff/xlscommon.h"
+#include "formats/text/xlsxml.h"
+#include "formula/dozExprParser.h"
+#include "model/dozAddress.h"
+#include "model/dozColors.h"
+#include "model/dozUtils.h"
+#include "runtime/FloatText.h"
+#include "runtime/StrUtils.h"
+
+namespace celvane {
+
+namespace {
+
+// A conditional-format operand as the text of a Value element.
+std::string CFOperandToR1C1(const TVariant& AOperand, TsWorksheet* AWorksheet) {
+  switch (AOperand.VarType()) {
+    case varInteger:
+    case varDouble:
+    case varDate:
+      return FloatToStr(AOperand.AsDouble());
+    case varBoolean:
+      return AOperand.AsBoolean() ? "TRUE" : "FALSE";
+    case varString:
+      break;
+    default:
+      return {};
+  }
+  const std::string& text = AOperand.AsString();
+  if (text.empty()) return {};
+  if (text.size() > 1 && text[0] == '=') {
+    try {
+      TsSpreadsheetParser parser(AWorksheet, -1, -1);
+      parser.SetExpression(fdExcelA1, text);
+      return UTF8TextToXMLText(parser.GetR1C1Expression(nullptr));
+    } catch (const std::exception&) {
+      AWorksheet->Workbook()->AddErrorMsg("Error in CF Expression " + text);
+      return UTF8TextToXMLText(text);
+    }
+  }
+  uint32_t row, col;
+  if (ParseCellString(text, row, col)) return GetCellString_R1C1(row, col, {}, 0, 0);
+  return UTF8TextToXMLText(EnsureQuoted(text));
+}
+
+std::string_view RuleClassName(const TsCFRule* ARule) {
+  if (dynamic_cast<const TsCFColorRangeRule*>(ARule)) return "TsCFColorRangeRule";
+  if (dynamic_cast<const TsCFDatabarRule*>(ARule)) return "TsCFDatabarRule";
+  if (dynamic_cast<const TsCFIconSetRule*>(ARule)) return "TsCFIconSetRule";
+  return "TsCFRule";
+}
+
+std::string_view UnsupportedConditionName(TsCFCondition ACondition) {
+  switch (ACondition) {
+    case cfcTop:
+      return "cfcTop";
+    case cfcBottom:
+      return "cfcBottom";
+    case cfcTopPercent:
+      return "cfcTopPercent";
+    default:
+      return "cfcBottomPercent";
+  }
+}
+
+}  // namespace
+
+void TsSpreadExcelXMLWriter::WriteWorksheetOptions(TStream&, TsWorksheet* AWorksheet) {
+  const TsPageLayout& layout = AWorksheet->PageLayout();
+  const TsWorksheetProtections protection = AWorksheet->Protection();
+  const TsSheetOptions options = AWorksheet->Options();
+  std::string& out = FOut;
+  out += "    <WorksheetOptions xmlns=\"urn:schemas-microsoft-com:office:excel\">\r\n      <PageSetup>\r\n";
+  out += "        " + GetLayoutStr(AWorksheet) + "\r\n";
+  out += "        " + GetPageHeaderStr(AWorksheet) + "\r\n";
+  out += "        " + GetPageFooterStr(AWorksheet) + "\r\n";
+  out += "        " + GetPageMarginStr(AWorksheet) + "\r\n";
+  out += "      </PageSetup>\r\n";
+  if (layout.Options().Contains(poFitPages)) out += "      <FitToPage/>\r\n";
+  out += "      <Print>\r\n" + GetPrintStr(AWorksheet) + "\r\n      </Print>\r\n";
+  if (options.Contains(soHidden)) out += "      <Visible>SheetHidden</Visible>\r\n";
+  if (FWorkbook->ActiveWorksheet() == AWorksheet) out += "      <Selected/>\r\n";
+  static constexpr struct {
+    TsWorksheetProtection Item;
+    std::string_view Line;
+  } kAllow[] = {{spFormatCells, "        <AllowFormatCells/>\r\n"},
+                {spFormatColumns, "        <AllowSizeCols/>\r\n"},
+                {spFormatRows, "        <AllowSizeRows/>\r\n"},
+                {spDeleteColumns, "        <AllowDeleteCols/>\r\n"},
+                {spDeleteRows, "        <AllowDeleteRows/>\r\n"},
+                {spInsertColumns, "        <AllowInsertCols/>\r\n"},
+                {spInsertHyperlinks, "        <AllowInsertHyperlinks/>\r\n"},
+                {spInsertRows, "        <AllowInsertRows/>\r\n"},
+                {spSort, "        <AllowSort/>\r\n"}};
+  for (const auto& a : kAllow)
+    if (!protection.Contains(a.Item)) out += a.Line;
+  // The selection rule is the element's text, which is how it is read back.
+  if (protection.Contains(spSelectUnlockedCells))
+    out += "      <EnableSelection>NoSelection</EnableSelection>\r\n";
+  else if (protection.Contains(spSelectLockedCells))
+    out += "      <EnableSelection>UnlockedCells</EnableSelection>\r\n";
+  out += "      <ProtectObjects>";
+  out += protection.Contains(spObjects) ? "True" : "False";
+  out += "</ProtectObjects>\r\n      <ProtectScenarios>";
+  out += AWorksheet->IsProtected() ? "True" : "False";
+  out += "</ProtectScenarios>\r\n";
+  out += GetFrozenPanesStr(AWorksheet, "      ");
+  if (!options.Contains(soShowGridLines)) out += "      <DoNotDisplayGridlines/>\r\n";
+  if (!options.Contains(soShowHeaders)) out += "      <DoNotDisplayHeadings/>\r\n";
+  out += "    </WorksheetOptions>\r\n";
+}
+
+std::string TsSpreadExcelXMLWriter::GetLayoutStr(TsWorksheet* AWorksheet) const {
+  const TsPageLayout& layout = AWorksheet->PageLayout();
+  std::string result = "<Layout";
+  if (layout.Orientation() == spoLandscape) result += " x:Orientation=\"Landscape\"";
+  if (layout.Options().Contains(poHorCentered)) result += " x:CenterHorizontal=\"1\"";
+  if (layout.Options().Contains(poVertCentered)) result += " x:CenterVertical=\"1\"";
+  if (layout.Options().Contains(poUseStartPageNumber))
+    result += " x:StartPageNumber=\"" + std::to_string(layout.StartPageNumber()) + "\"";
+  return result + "/>";
+}
+
+std::string TsSpreadExcelXMLWriter::GetPageHeaderStr(TsWorksheet* AWorksheet) const {
+  const TsPageLayout& layout = AWorksheet->PageLayout();
+  std::string result =
+      "<Header x:Margin=\"" + FormatWith(FPointSeparatorSettings, "%g", MMToIn(layout.HeaderMargin())) + "\"";
+  if (!layout.GetHeaders(1).empty()) result += " x:Data=\"" + XMLText(layout.GetHeaders(1), true) + "\"";
+  return result + "/>";
+}
+
+std::string TsSpreadExcelXMLWriter::GetPageFooterStr(TsWorksheet* AWorksheet) const {
+  const TsPageLayout& layout = AWorksheet->PageLayout();
+  std::string result =
+      "<Footer x:Margin=\"" + FormatWith(FPointSeparatorSettings, "%g", MMToIn(layout.FooterMargin())) + "\"";
+  if (!layout.GetFooters(1).empty()) result += " x:Data=\"" + XMLText(layout.GetFooters(1), true) + "\"";
+  return result + "/>";
+}
+
+std::string TsSpreadExcelXMLWriter::GetPageMarginStr(TsWorksheet* AWorksheet) const {
+  const TsPageLayout& layout = AWorksheet->PageLayout();
+  return FormatWith(FPointSeparatorSettings, "<PageMargins x:Bottom=\"%g\" x:Left=\"%g\" x:Right=\"%g\" x:Top=\"%g\"/>",
+                    MMToIn(layout.BottomMargin()), MMToIn(layout.LeftMargin()), MMToIn(layout.RightMargin()),
+                    MMToIn(layout.TopMargin()));
+}
+
+std::string TsSpreadExcelXMLWriter::GetPrintStr(TsWorksheet* AWorksheet) const {
+  const TsPageLayout& layout = AWorksheet->PageLayout();
+  const int32_t paper = FindPaperSizeCode(layout.PageWidth(), layout.PageHeight());
+  if (paper <= 0) return {};
+  std::string result = "        <ValidPrinterInfo/>\r\n        <PaperSizeIndex>" + std::to_string(paper) +
+                       "</PaperSizeIndex>\r\n";
+  if (layout.ScalingFactor() != 100)
+    result += "        <Scale>" + std::to_string(layout.ScalingFactor()) + "</Scale>\r\n";
+  result += "        <VerticalResolution>0</VerticalResolution>";
+  if (layout.FitHeightToPages() > 1)
+    result += "\r\n        <FitHeight>" + std::to_string(layout.FitHeightToPages()) + "</FitHeight>";
+  if (layout.FitWidthToPages() > 1)
+    result += "\r\n        <FitWidth>" + std::to_string(layout.FitWidthToPages()) + "</FitWidth>";
+  return result;
+}
+
+std::string TsSpreadExcelXMLWriter::GetFrozenPanesStr(TsWorksheet* AWorksheet, std::string_view AIndent) const {
+  if (!AWorksheet->Options().Contains(soHasFrozenPanes)) return {};
+  const std::string indent(AIndent);
+  const int32_t cols = AWorksheet->FrozenCols();
+  const int32_t rows = AWorksheet->FrozenRows();
+  std::string result = indent + "<FreezePanes/>\r\n" + indent + "<FrozenNoSplit/>\r\n";
+  if (cols > 0)
+    result += indent + "<SplitVertical>1</SplitVertical>\r\n" + indent + "<LeftColumnRightPane>" +
+              std::to_string(cols) + "</LeftColumnRightPane>\r\n";
+  if (rows > 0)
+    result += indent + "<SplitHorizontal>1</SplitHorizontal>\r\n" + indent + "<TopRowBottomPane>" +
+              std::to_string(rows) + "</TopRowBottomPane>\r\n";
+  const int32_t pane = cols > 0 && rows > 0 ? 0 : cols > 0 ? 1 : rows > 0 ? 2 : 3;
+  return result + indent + "<ActivePane>" + std::to_string(pane) + "</ActivePane>\r\n";
+}
+
+void TsSpreadExcelXMLWriter::WriteConditionalFormatting(TStream& AStream, TsWorksheet* AWorksheet) {
+  for (int32_t i = 0; i < FWorkbook->GetNumConditionalFormats(); ++i) {
+    const TsConditionalFormat* cf = FWorkbook->GetConditionalFormat(i);
+    if (cf->Worksheet() == AWorksheet) WriteConditionalFormat(AStream, AWorksheet, *cf);
+  }
+}
+
+void TsSpreadExcelXMLWriter::WriteConditionalFormat(TStream&, TsWorksheet* AWorksheet,
+                                                    const TsConditionalFormat& AFormat) {
+  bool supported = true;
+  for (int32_t i = 0; i < AFormat.RulesCount(); ++i) {
+    const TsCFRule* rule = AFormat.GetRule(i);
+    if (dynamic_cast<const TsCFCellRule*>(rule)) continue;
+    FWorkbook->AddErrorMsg("Conditional formatting rule " + std::string(RuleClassName(rule)) +
+                           " not supported by Excel-XML.");
+    supported = false;
+  }
+  if (!supported) return;
+  const TsCellRange& r = AFormat.CellRange();
+  const std::string range = GetCellRangeString_R1C1(r.Row1, r.Col1, r.Row2, r.Col2, {}, 0, 0);
+  std::string out = "    <ConditionalFormatting xmlns=\"urn:schemas-microsoft-com:office:excel\">";
+  out += "\r\n      <Range>" + range + "</Range>";
+  for (int32_t i = 0; i < AFormat.RulesCount(); ++i) {
+    const auto* rule = static_cast<const TsCFCellRule*>(AFormat.GetRule(i));
+    const std::string_view entry = ExcelXMLConditionTemplates[rule->Condition];
+    if (entry.empty()) {
+      FWorkbook->AddErrorMsg("Conditional formatting rule \"" + std::string(UnsupportedConditionName(rule->Condition)) +
+                             "\" not supported by ExcelXML.");
+      continue;
+    }
+    std::string op1, op2;
+    if (rule->Condition == cfcExpression) {
+      std::string text = rule->Operand1.IsString() ? rule->Operand1.AsString() : CFOperandToR1C1(rule->Operand1, AWorksheet);
+      if (!text.empty() && text[0] != '=') text.insert(0, 1, '=');
+      op1 = CFOperandToR1C1(TVariant(text), AWorksheet);
+    } else {
+      op1 = CFOperandToR1C1(rule->Operand1, AWorksheet);
+      op2 = CFOperandToR1C1(rule->Operand2, AWorksheet);
+    }
+    std::string qualifier(entry);
+    if (entry[0] == '@') {
+      const std::string_view tmpl = entry.substr(1);
+      op1 = tmpl.empty() ? op1 : Format(tmpl, op1, op2, range);
+      qualifier.clear();
+    }
+    out += "\r\n      <Condition>";
+    if (!qualifier.empty()) out += "\r\n        <Qualifier>" + qualifier + "</Qualifier>";
+    if (!op1.empty()) out += "\r\n        <Value1>" + op1 + "</Value1>";
+    if ((rule->Condition == cfcBetween || rule->Condition == cfcNotBetween) && !op2.empty())
+      out += "\r\n        <Value2>" + op2 + "</Value2>";
+    const TsCellFormat fmt = FWorkbook->GetCellFormat(rule->FormatIndex);
+    std::string style = GetCFBackgroundStyle(fmt) + GetCFBorderStyle(fmt) + GetCFFontStyle(fmt);
+    if (!style.empty()) {
+      if (style.back() == ';') style.pop_back();
+      out += "\r\n        <Format Style='" + style + "'/>";
+    }
+    out += "\r\n      </Condition>";
+  }
+  out += "\r\n    </ConditionalFormatting>\r\n";
+  FOut += out;
+}
+
+std::string TsSpreadExcelXMLWriter::GetCFBackgroundStyle(const TsCellFormat& AFormat) const {
+  if (!AFormat.UsedFormattingFields.Contains(uffBackground)) return {};
+  const TsFillPattern& fill = AFormat.Background;
+  if (fill.Style == fsSolidFill) return "background:" + ColorToHTMLColorStr(fill.BgColor) + ";";
+  if (fill.Style == fsNoFill || fill.Style >= CSSFillPatternNames.size()) return {};
+  return "background:" + ColorToHTMLColorStr(fill.BgColor) + ";mso-pattern:" +
+         std::string(CSSFillPatternNames[fill.Style]) + " " + ColorToHTMLColorStr(fill.FgColor) + ";";
+}
+
+std::string TsSpreadExcelXMLWriter::GetCFBorderStyle(const TsCellFormat& AFormat) const {
+  if (!AFormat.UsedFormattingFields.Contains(uffBorder)) return {};
+  const auto css = [](const TsCellBorderStyle& AStyle) {
+    const size_t line = AStyle.LineStyle < CSSLineStyleNames.size() ? AStyle.LineStyle : 0;
+    return std::string(CSSLineStyleNames[line]) + " " + ColorToHTMLColorStr(AStyle.Color);
+  };
+  const TsCellBorders outer{cbNorth, cbWest, cbEast, cbSouth};
+  const TsCellBorderStyle& top = AFormat.BorderStyles[cbNorth];
+  bool same = AFormat.Border == outer;
+  for (const TsCellBorder side : {cbWest, cbEast, cbSouth}) {
+    const TsCellBorderStyle& s = AFormat.BorderStyles[side];
+    same = same && s.LineStyle == top.LineStyle && s.Color == top.Color;
+  }
+  if (same) return "border:0.5pt " + css(top) + ";";
+  std::string result;
+  for (const TsCellBorder side : {cbNorth, cbWest, cbEast, cbSouth})
+    if (AFormat.Border.Contains(side))
+      result += "border-" + LowerCase(ExcelXMLBorderPositionNames[side]) + ":0.5pt " +
+                css(AFormat.BorderStyles[side]) + ";";
+  return result;
+}
+
+std::string TsSpreadExcelXMLWriter::GetCFFontStyle(const TsCellFormat& AFormat) const {
+  if (!AFormat.UsedFormattingFields.Contains(uffFont)) return {};
+  const TsFont* font = FWorkbook->GetFont(AFormat.FontIndex);
+  if (!font) return {};
+  std::string result;
+  if (font->Style.Contains(fssItalic)) result += "font-style:italic;";
+  if (font->Style.Contains(fssBold)) result += "font-weight:700;";
+  if (font->Style.Contains(fssStrikeOut)) result += "text-line-through:single;";
+  if (font->Color != scNotDefined) result += "color:" + ColorToHTMLColorStr(font->Color) + ";";
+  return result;
+}
+
+void TsSpreadExcelXMLWriter::WritePageBreaks(TStream&, TsWorksheet* AWorksheet) {
+  std::string cols, rows;
+  const TsColRecords& colRecords = AWorksheet->Cols();
+  for (int32_t i = 0; i < colRecords.Count(); ++i) {
+    const TCol* c = colRecords.Items(i);
+    if (c->Options.Contains(croPageBreak))
+      cols += "        <ColBreak>\r\n          <Column>" + std::to_string(c->Col) +
+              "</Column>\r\n        </ColBreak>\r\n";
+  }
+  const TsRowRecords& rowRecords = AWorksheet->Rows();
+  for (int32_t i = 0; i < rowRecords.Count(); ++i) {
+    const TRow* r = rowRecords.Items(i);
+    if (r->Options.Contains(croPageBreak))
+      rows += "        <RowBreak>\r\n          <Row>" + std::to_string(r->Row) + "</Row>\r\n        </RowBreak>\r\n";
+  }
+  if (cols.empty() && rows.empty()) return;
+  FOut += "    <PageBreaks xmlns=\"urn:schemas-microsoft-com:office:excel\">\r\n";
+  if (!cols.empty()) FOut += "      <ColBreaks>\r\n" + cols + "      </ColBreaks>\r\n";
+  if (!rows.empty()) FOut += "      <RowBreaks>\r\n" + rows + "      </RowBreaks>\r\n";
+  FOut += "    </PageBreaks>\r\n";
+}
+
+}  // namespace celvane

@@ -1,0 +1,255 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "model/dozUtils.h"
+#include "runtime/DateTime.h"
+#include "runtime/Utf8.h"
+#include "xlsxml_fixture.h"
+
+namespace celvane::testing {
+namespace {
+
+std::string Cell(const std::string& AAttrs, const std::string& AType, const std::string& AValue) {
+  return "<Cell" + AAttrs + "><Data ss:Type=\"" + AType + "\">" + AValue + "</Data></Cell>";
+}
+
+std::string RaisedMessage(const std::function<void()>& AAction) {
+  try {
+    AAction();
+  } catch (const std::exception& e) {
+    return e.what();
+  }
+  return "";
+}
+
+std::string Repeat(const std::string& AText, int ACount) {
+  std::string result;
+  for (int i = 0; i < ACount; ++i) result += AText;
+  return result;
+}
+
+double NumberAt(TsWorksheet& ASheet, uint32_t ARow, uint32_t ACol) {
+  const PCell cell = ASheet.FindCell(ARow, ACol);
+  return cell && cell->ContentType == cctNumber ? cell->NumberValue : NAN;
+}
+
+TEST_F(XmlTest, CellsLandWhereIndexAndMergesPutThem) {
+  Read(XmlSheet("<Row>" + Cell("", "Number", "1") + Cell("", "Number", "2") +
+                Cell(" ss:Index=\"5\"", "Number", "3") + Cell(" ss:MergeAcross=\"2\"", "Number", "4") +
+                Cell("", "Number", "5") + "</Row><Row ss:Index=\"4\">" + Cell(" ss:MergeDown=\"1\"", "Number", "6") +
+                Cell("", "Number", "7") + "</Row>" + "<Row>" + Cell(" ss:Index=\"2\"", "Number", "8") + "</Row>"));
+  TsWorksheet& s = Sheet();
+  EXPECT_EQ(NumberAt(s, 0, 0), 1);
+  EXPECT_EQ(NumberAt(s, 0, 1), 2);
+  EXPECT_EQ(NumberAt(s, 0, 4), 3);
+  EXPECT_EQ(NumberAt(s, 0, 5), 4);
+  // The merged columns are skipped.
+  EXPECT_EQ(NumberAt(s, 0, 8), 5);
+  uint32_t r1, c1, r2, c2;
+  ASSERT_TRUE(s.FindMergedRange(s.FindCell(0, 5), r1, c1, r2, c2));
+  EXPECT_EQ(std::vector<uint32_t>({r1, c1, r2, c2}), std::vector<uint32_t>({0, 5, 0, 7}));
+  EXPECT_EQ(NumberAt(s, 3, 0), 6);
+  EXPECT_EQ(NumberAt(s, 3, 1), 7);
+  EXPECT_EQ(NumberAt(s, 4, 1), 8);
+  ASSERT_TRUE(s.FindMergedRange(s.FindCell(3, 0), r1, c1, r2, c2));
+  EXPECT_EQ(r2, 4u);
+}
+
+TEST_F(XmlTest, ValuesAreReadByTheirType) {
+  Read(XmlSheet("<Row>" + Cell("", "String", "a &amp; b") + Cell("", "Number", "1.5") +
+                Cell("", "Number", "-2.5E-3") + Cell("", "DateTime", "2024-03-01T13:05:00.000") +
+                Cell("", "Boolean", "1") + Cell("", "Boolean", "0") + Cell("", "Boolean", "TRUE") +
+                Cell("", "Error", "#DIV/0!") + Cell("", "Other", "x") + "</Row>"));
+  TsWorksheet& s = Sheet();
+  EXPECT_EQ(s.FindCell(0, 0)->UTF8StringValue.Str(), "a & b");
+  EXPECT_EQ(NumberAt(s, 0, 1), 1.5);
+  EXPECT_EQ(NumberAt(s, 0, 2), -0.0025);
+  ASSERT_EQ(s.FindCell(0, 3)->ContentType, cctDateTime);
+  EXPECT_NEAR(s.FindCell(0, 3)->DateTimeValue, EncodeDateTime(2024, 3, 1, 13, 5, 0, 0), 1e-9);
+  EXPECT_TRUE(s.FindCell(0, 4)->BoolValue);
+  EXPECT_EQ(s.FindCell(0, 5)->ContentType, cctBool);
+  EXPECT_FALSE(s.FindCell(0, 5)->BoolValue);
+  EXPECT_EQ(s.FindCell(0, 6)->ContentType, cctEmpty);
+  ASSERT_EQ(s.FindCell(0, 7)->ContentType, cctError);
+  EXPECT_EQ(s.FindCell(0, 7)->ErrorValue, errDivideByZero);
+  EXPECT_EQ(s.FindCell(0, 8)->ContentType, cctEmpty);
+}
+
+TEST_F(XmlTest, NumbersUseAPointWhateverTheSettingsSay) {
+  TFormatSettings comma = DefaultFormatSettings();
+  comma.DecimalSeparator = ',';
+  comma.ThousandSeparator = '.';
+  SetDefaultFormatSettings(comma);
+  FBook.FormatSettings() = comma;
+  Read(XmlSheet("<Row ss:Height=\"20.5\">" + Cell("", "Number", "1.5") + "</Row>"));
+  EXPECT_EQ(NumberAt(Sheet(), 0, 0), 1.5);
+  EXPECT_NEAR(Sheet().GetRowHeight(0, suPoints), 20.5, 1e-3);
+}
+
+TEST_F(XmlTest, R1C1FormulaIsStoredInA1FormAndKeepsTheValue) {
+  Read(XmlSheet("<Row>" + Cell("", "Number", "2") + Cell(" ss:Formula=\"=RC[-1]*2\"", "Number", "4") + "</Row>"));
+  const PCell cell = Sheet().FindCell(0, 1);
+  EXPECT_EQ(Sheet().ReadFormula(cell), "A1*2");
+  EXPECT_EQ(cell->NumberValue, 4);
+}
+
+TEST_F(XmlTest, FormulaMayNameASheetThatComesLater) {
+  Read(XmlDoc("<Worksheet ss:Name=\"A\"><Table><Row>" + Cell(" ss:Formula=\"=Later!R1C1+1\"", "Number", "2") +
+              "</Row></Table></Worksheet><Worksheet ss:Name=\"Later\"><Table><Row>" + Cell("", "Number", "1") +
+              "</Row></Table></Worksheet>"));
+  EXPECT_EQ(Sheet().ReadFormula(Sheet().FindCell(0, 0)), "Later!$A$1+1");
+  EXPECT_EQ(Errors(), "");
+}
+
+TEST_F(XmlTest, EmptyCellKeepsStyleAndLinkButNoFormula) {
+  Read(XmlDoc("<Styles><Style ss:ID=\"b\"><Font ss:Bold=\"1\"/></Style></Styles>"
+              "<Worksheet ss:Name=\"S\"><Table><Row><Cell ss:StyleID=\"b\"/>"
+              "<Cell ss:HRef=\"https://example.com/\"/><Cell ss:Formula=\"=1+1\"/></Row></Table></Worksheet>"));
+  TsWorksheet& s = Sheet();
+  const PCell styled = s.FindCell(0, 0);
+  ASSERT_NE(styled, nullptr);
+  EXPECT_TRUE(s.ReadCellFont(styled)->Style.Contains(fssBold));
+  EXPECT_EQ(s.ReadAsText(s.FindCell(0, 1)), "https://example.com/");
+  EXPECT_FALSE(HasFormula(s.FindCell(0, 2)));
+}
+
+TEST_F(XmlTest, SheetsWorkbookSettingsAndProperties) {
+  Read(XmlDoc(
+      "<DocumentProperties xmlns=\"urn:schemas-microsoft-com:office:office\"><Title>T &amp; U</Title>"
+      "<Author>Ann;Bob</Author><Created>2024-03-01T12:00:00Z</Created></DocumentProperties>"
+      "<CustomDocumentProperties xmlns=\"urn:schemas-microsoft-com:office:office\">"
+      "<Project dt:dt=\"string\" xmlns:dt=\"uuid:C2F41010-65B3-11d1-A29F-00AA00C14882\">Apollo</Project>"
+      "</CustomDocumentProperties>"
+      "<ExcelWorkbook xmlns=\"urn:schemas-microsoft-com:office:excel\"><ActiveSheet>1</ActiveSheet>"
+      "<ProtectStructure>True</ProtectStructure></ExcelWorkbook>"
+      "<Worksheet ss:Name=\"One\"/><Worksheet><Table/></Worksheet>"
+      "<ss:Worksheet ss:Name=\"Two\" ss:Protected=\"1\"><Table/></ss:Worksheet>"));
+  ASSERT_EQ(FBook.GetWorksheetCount(), 2);
+  EXPECT_EQ(FBook.ActiveWorksheet(), &Sheet(1));
+  EXPECT_EQ(Sheet(1).Name(), "Two");
+  EXPECT_TRUE(Sheet(1).IsProtected());
+  EXPECT_TRUE(FBook.Protection().Contains(bpLockStructure));
+  EXPECT_EQ(FBook.MetaData().Title(), "T & U");
+  EXPECT_EQ(FBook.MetaData().Authors().Count(), 2);
+  EXPECT_GT(FBook.MetaData().DateCreated(), 45000);
+  EXPECT_EQ(FBook.MetaData().Custom().Values("Project"), "Apollo");
+}
+
+TEST_F(XmlTest, RichTextRunsAndCommentsComeFromTheCellsMarkup) {
+  Read(XmlSheet(
+      "<Row><Cell><ss:Data ss:Type=\"String\" xmlns=\"http://www.w3.org/TR/REC-html40\">a&amp;<B>b</B>"
+      "<Font html:Color=\"#FF0000\">cd</Font></ss:Data>"
+      "<Comment ss:Author=\"me\"><ss:Data xmlns=\"http://www.w3.org/TR/REC-html40\"><B>note</B> "
+      "here</ss:Data></Comment></Cell></Row>"));
+  TsWorksheet& s = Sheet();
+  const PCell cell = s.FindCell(0, 0);
+  EXPECT_EQ(cell->UTF8StringValue.Str(), "a&bcd");
+  const TsRichTextParams& runs = cell->RichTextParams();
+  ASSERT_EQ(runs.size(), 2u);
+  EXPECT_EQ(runs[0].FirstIndex, 3);
+  EXPECT_TRUE(FBook.GetFont(runs[0].FontIndex)->Style.Contains(fssBold));
+  EXPECT_EQ(runs[1].FirstIndex, 4);
+  EXPECT_EQ(FBook.GetFont(runs[1].FontIndex)->Color, 0x0000FFu);
+  EXPECT_EQ(s.ReadComment(cell), "note here");
+}
+
+TEST_F(XmlTest, DeclaredAndUnicodeEncodingsAreConverted) {
+  const std::string latin1 = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>" +
+                             XmlSheet("<Row>" + Cell("", "String", "caf\xE9") + "</Row>").substr(22);
+  Read(latin1);
+  EXPECT_EQ(Sheet().FindCell(0, 0)->UTF8StringValue.Str(), "caf\xC3\xA9");
+
+  const std::u16string wide = UTF8ToUTF16(XmlSheet("<Row>" + Cell("", "String", "\xCE\xBA") + "</Row>"));
+  std::string utf16 = "\xFF\xFE";
+  for (const char16_t c : wide) {
+    utf16 += static_cast<char>(c & 0xFF);
+    utf16 += static_cast<char>(c >> 8);
+  }
+  TsWorkbook book;
+  Read(book, utf16);
+  EXPECT_EQ(book.GetFirstWorksheet()->FindCell(0, 0)->UTF8StringValue.Str(), "\xCE\xBA");
+}
+
+TEST_F(XmlTest, BrokenDocumentsGiveClearMessages) {
+  struct Case {
+    std::string Text;
+    std::string Message;
+  };
+  const std::vector<Case> cases = {
+      {XmlSheet("<Row>" + Cell("", "Number", "1,5") + "</Row>"), "Cell S!A1: \"1,5\" is no number."},
+      {XmlSheet("<Row><Cell><Data ss:Type=\"Number\">1</Data></Cell>").substr(0, 200), "Malformed XML document"},
+      {XmlSheet("<Row>" + Cell("", "Number", "1") + "</Cell></Row>"), "where </Row> was expected"},
+      {"<?xml version=\"1.0\"?><html><body/></html>", "This is no Excel 2003 XML workbook: its root element is <html>."},
+      {"", "no root element"},
+      {XmlSheet("<Row ss:Index=\"x\"/>"), "\"x\" is an invalid integer"},
+      {XmlSheet("<Row><Cell ss:Index=\"0\"/></Row>"), "Invalid column index \"0\"."},
+      {XmlSheet("<Row>" + Cell("", "DateTime", "yesterday") + "</Row>"), "is not a valid date"},
+      {XmlDoc("<Worksheet ss:Name=\"A\"/><Worksheet ss:Name=\"a\"/>"), "Duplicate worksheet"},
+      {XmlSheet(Repeat("<Row>", 5000)),
+       "nested too deeply"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Text.substr(0, 300));
+    TsWorkbook book;
+    const std::string message = RaisedMessage([&] { Read(book, c.Text); });
+    EXPECT_NE(message.find(c.Message), std::string::npos) << message;
+  }
+}
+
+TEST_F(XmlTest, UnknownElementsAreIgnoredAndHugeIndexesCutOff) {
+  Read(XmlSheet("<Unknown a=\"1\"><Row><Cell/></Row></Unknown><Row>" + Cell("", "Number", "1") +
+                    "<Cell ss:Index=\"99999999\"><Data ss:Type=\"Number\">2</Data></Cell></Row>"
+                    "<Row>" + Cell(" ss:MergeAcross=\"2147483647\" ss:MergeDown=\"2147483647\"", "Number", "3") +
+                    "</Row><Row ss:Index=\"2000000000\">" + Cell("", "Number", "4") + "</Row>",
+                "<Unknown/>"));
+  TsWorksheet& s = Sheet();
+  EXPECT_EQ(s.GetCellCount(), 2u);
+  EXPECT_EQ(NumberAt(s, 0, 0), 1);
+  uint32_t r1, c1, r2, c2;
+  ASSERT_TRUE(s.FindMergedRange(s.FindCell(1, 0), r1, c1, r2, c2));
+  EXPECT_EQ(r2, kExcelXMLMaxRowCount - 1);
+  EXPECT_EQ(c2, kExcelXMLMaxColCount - 1);
+  EXPECT_NE(Errors().find("were not read"), std::string::npos);
+}
+
+TEST_F(XmlTest, ReadsWhatLibreOfficeWrites) {
+  TsWorkbook& book = FBook;
+  book.ReadFromFile(std::string(CELVANE_TEST_DATA) + "/xlsxml/lo_written.xml", ExcelXMLFormatID());
+  ASSERT_EQ(book.GetWorksheetCount(), 2);
+  TsWorksheet& s = Sheet();
+  EXPECT_EQ(s.Name(), "Data");
+  EXPECT_EQ(NumberAt(s, 0, 0), 1.5);
+  EXPECT_EQ(s.ReadFormula(s.FindCell(0, 1)), "A1*2");
+  EXPECT_EQ(NumberAt(s, 0, 1), 3);
+  EXPECT_EQ(s.FindCell(0, 2)->UTF8StringValue.Str(), "text & <more>");
+  EXPECT_TRUE(s.FindCell(0, 3)->BoolValue);
+  EXPECT_NEAR(s.FindCell(0, 4)->DateTimeValue, EncodeDateTime(2024, 3, 1, 13, 5, 0, 0), 1e-9);
+  const TsFont* bold = s.ReadCellFont(s.FindCell(1, 0));
+  EXPECT_TRUE(bold->Style.Contains(fssBold));
+  EXPECT_EQ(bold->Color, 0x0000FFu);
+  EXPECT_EQ(bold->FontName, "Arial");
+  EXPECT_EQ(s.ReadBackgroundColor(s.FindCell(1, 1)), 0x00FFFFu);
+  EXPECT_EQ(s.ReadCellBorders(s.FindCell(1, 2)), (TsCellBorders{cbNorth, cbSouth}));
+  EXPECT_EQ(s.ReadCellBorderStyle(s.FindCell(1, 2), cbNorth).LineStyle, lsMedium);
+  EXPECT_EQ(s.ReadHorAlignment(s.FindCell(1, 3)), haCenter);
+  EXPECT_TRUE(s.ReadWordwrap(s.FindCell(1, 3)));
+  uint32_t r1, c1, r2, c2;
+  ASSERT_TRUE(s.FindMergedRange(s.FindCell(2, 0), r1, c1, r2, c2));
+  EXPECT_EQ(std::vector<uint32_t>({r1, c1, r2, c2}), std::vector<uint32_t>({2, 0, 3, 2}));
+  EXPECT_EQ(s.FindHyperlink(s.FindCell(2, 4))->Target, "https://example.com/?a=1&b=2");
+  EXPECT_EQ(NumberAt(s, 4, 1), 1e20);
+  EXPECT_EQ(s.ReadFormula(s.FindCell(4, 3)), "SUM(A5:C5)");
+  EXPECT_EQ(s.ReadAsText(s.FindCell(5, 1)), "25.00%");
+  EXPECT_NEAR(s.GetColWidth(2, suPoints), 64.008, 0.01);
+  TsWorksheet& second = Sheet(1);
+  EXPECT_EQ(second.ReadFormula(second.FindCell(0, 0)), "Data!A1+1");
+  EXPECT_EQ(second.FindCell(2, 1)->UTF8StringValue.Str(), "x");
+  EXPECT_EQ(Errors(), "");
+}
+
+}  // namespace
+}  // namespace celvane::testing

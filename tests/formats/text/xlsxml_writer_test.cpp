@@ -1,0 +1,124 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "../../support/CellValues.h"
+#include "model/dozUtils.h"
+#include "runtime/DateTime.h"
+#include "runtime/Utf8.h"
+#include "xlsxml_fixture.h"
+
+namespace celvane::testing {
+namespace {
+
+bool Contains(const std::string& AText, const std::string& APart) {
+  return AText.find(APart) != std::string::npos;
+}
+
+size_t Count(const std::string& AText, const std::string& APart) {
+  size_t n = 0;
+  for (size_t at = AText.find(APart); at != std::string::npos; at = AText.find(APart, at + 1)) ++n;
+  return n;
+}
+
+TEST_F(XmlTest, SingleTextCellGivesOneRowAndOneCell) {
+  FBook.AddWorksheet("S")->WriteText(0, 0, "a");
+  const std::string xml = Write(FBook);
+  EXPECT_TRUE(xml.starts_with("<?xml version=\"1.0\"?>\r\n<?mso-application progid=\"Excel.Sheet\"?>\r\n"));
+  EXPECT_TRUE(xml.ends_with("</Workbook>"));
+  EXPECT_TRUE(Contains(xml, "    <Table ss:ExpandedColumnCount=\"1\" ss:ExpandedRowCount=\"1\" x:FullColumns=\"1\" "
+                            "x:FullRows=\"1\" ss:DefaultColumnWidth=\""));
+  EXPECT_TRUE(Contains(xml, "      <Row ss:AutoFitHeight=\"1\">\r\n        <Cell>\r\n          <Data "
+                            "ss:Type=\"String\">a</Data>\r\n        </Cell>\r\n      </Row>\r\n"));
+  EXPECT_EQ(Count(xml, "<Worksheet "), 1u);
+  EXPECT_EQ(Count(xml, "<Style "), 1u);
+  EXPECT_TRUE(Contains(xml, "<Style ss:ID=\"Default\" ss:Name=\"Normal\">"));
+}
+
+TEST_F(XmlTest, CellAndRowAttributes) {
+  TsWorksheet* s = FBook.AddWorksheet("S");
+  PutNumber(s, 0, 0, 1);
+  PutNumber(s, 0, 3, 0.1);
+  PutNumber(s, 2, 0, 1.0 / 3);
+  s->WriteText(3, 0, "line1\nline2 & <b>");
+  s->MergeCells(3, 0, 4, 2);
+  s->WriteNumber(5, 0, 3);
+  s->WriteFormula(s->FindCell(5, 0), "B6+1");
+  s->WriteHyperlink(s->WriteText(5, 1, "x"), "https://example.com/?a=1&b=2", "tip \"q\"");
+  PutError(s, 5, 2, errDivideByZero);
+  s->WriteDateTime(5, 3, EncodeDateTime(2024, 3, 1, 13, 5, 0, 0));
+  s->WriteCommentAt(5, 4, "note <1>");
+  s->WriteBoolValue(5, 5, true);
+  s->WriteFontStyleAt(6, 0, {fssBold});
+  const std::string xml = Write(FBook);
+  EXPECT_TRUE(Contains(xml, "<Cell ss:Index=\"4\">\r\n          <Data ss:Type=\"Number\">0.1</Data>"));
+  EXPECT_TRUE(Contains(xml, "<Data ss:Type=\"Number\">0.3333333333333333</Data>"));
+  EXPECT_TRUE(Contains(xml, "      <Row ss:AutoFitHeight=\"1\"/>\r\n"));
+  // Only the merge's base cell is written; the text's line break wraps it.
+  EXPECT_TRUE(Contains(xml, "ss:MergeAcross=\"2\" ss:MergeDown=\"1\">\r\n          <Data "
+                            "ss:Type=\"String\">line1&#10;line2 &amp; &lt;b&gt;</Data>"));
+  EXPECT_EQ(Count(xml, "<Cell"), 11u);
+  EXPECT_TRUE(Contains(xml, "<Cell ss:Formula=\"=RC[1]+1\">\r\n          <Data ss:Type=\"Number\">3</Data>"));
+  EXPECT_TRUE(Contains(xml, "ss:HRef=\"https://example.com/?a=1&amp;b=2\" x:HRefScreenTip=\"tip &quot;q&quot;\""));
+  EXPECT_TRUE(Contains(xml, "<Data ss:Type=\"Error\">#DIV/0!</Data>"));
+  EXPECT_TRUE(Contains(xml, "<Data ss:Type=\"DateTime\">2024-03-01T13:05:00.000</Data>"));
+  EXPECT_TRUE(Contains(xml, "<Comment><Data>note &lt;1&gt;</Data></Comment>"));
+  EXPECT_TRUE(Contains(xml, "<Data ss:Type=\"Boolean\">1</Data></Cell>"));
+  const int32_t styled = s->FindCell(6, 0)->FormatIndex;
+  EXPECT_TRUE(Contains(xml, "<Cell ss:StyleID=\"s" + std::to_string(styled + 61) + "\">"));
+}
+
+TEST_F(XmlTest, LongTextIsCutAtACharacterBoundary) {
+  TsWorksheet* s = FBook.AddWorksheet("S");
+  std::string text;
+  for (int i = 0; i < 40000; ++i) text += "\xCE\xBA";
+  s->WriteText(0, 0, text);
+  const std::string xml = Write(FBook);
+  const size_t start = xml.find("<Data ss:Type=\"String\">") + 23;
+  const std::string written = xml.substr(start, xml.find("</Data>", start) - start);
+  EXPECT_EQ(UTF8Length(written), 32767);
+  EXPECT_TRUE(IsValidUTF8(written));
+  EXPECT_TRUE(Contains(Errors(), ""));
+  EXPECT_TRUE(Contains(FBook.GetErrorMsg(), "exceeds the 32767 character limit in cell A1"));
+}
+
+TEST_F(XmlTest, EverythingWrittenStaysParseable) {
+  TsWorksheet* s = FBook.AddWorksheet("S<1>");
+  FBook.MetaData().AddCustom("my prop", "a<b");
+  FBook.MetaData().SetTitle("x & \x01y");
+  s->WriteText(0, 0, "bad \x02 byte \xFF");
+  s->WriteCommentAt(0, 1, "c\x03");
+  const int32_t font = FBook.AddFont("F\"<&>", 11, {}, 0);
+  s->WriteFontIndex(s->WriteText(0, 2, "f"), font);
+  TsRichTextParams runs{{2, FBook.AddFont("Arial", 10, {fssBold}, 0), 0}};
+  s->WriteText(s->GetCell(0, 3), "a&lt;b", runs);
+  const std::string xml = Write(FBook);
+  EXPECT_TRUE(Contains(xml, "<my_x0020_prop dt:dt=\"string\">a&lt;b</my_x0020_prop>"));
+  EXPECT_TRUE(Contains(xml, "a<B>&amp;lt;b</B>"));
+  EXPECT_TRUE(Contains(Errors(), "Invalid character(s) in cell A1."));
+  TsWorkbook back;
+  Read(back, xml);
+  TsWorksheet& b = *back.GetFirstWorksheet();
+  EXPECT_EQ(b.Name(), "S<1>");
+  EXPECT_EQ(b.FindCell(0, 0)->UTF8StringValue.Str(), "bad ? byte ?");
+  EXPECT_EQ(b.ReadCellFont(b.FindCell(0, 2))->FontName, "F\"<&>");
+  EXPECT_EQ(b.FindCell(0, 3)->UTF8StringValue.Str(), "a&lt;b");
+  ASSERT_EQ(b.FindCell(0, 3)->RichTextParams().size(), 1u);
+  EXPECT_EQ(b.FindCell(0, 3)->RichTextParams()[0].FirstIndex, 2);
+}
+
+TEST_F(XmlTest, VirtualModeAsksForEveryCell) {
+  FBook.SetOptions(FBook.Options() + boVirtualMode);
+  TsWorksheet* s = FBook.AddWorksheet("S");
+  s->SetVirtualRowCount(1);
+  s->SetVirtualColCount(2);
+  s->OnWriteCellData = [](TsWorksheet*, uint32_t, uint32_t ACol, TVariant& AValue, PCell&) {
+    if (ACol == 1) AValue = TVariant(true);
+  };
+  const std::string xml = Write(FBook);
+  EXPECT_TRUE(Contains(xml, "<Cell ss:Index=\"2\"><Data ss:Type=\"Boolean\">1</Data></Cell>"));
+  EXPECT_EQ(Count(xml, "<Cell"), 1u);
+}
+
+}  // namespace
+}  // namespace celvane::testing
