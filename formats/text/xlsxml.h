@@ -119,6 +119,7 @@ class TsSpreadExcelXMLReader : public TsSpreadXMLReader {
   void ReadPageBreak(TDOMNode ANode, TsWorksheet* AWorksheet);
   // Conditional formats (xlsxml_reader_cf.cpp).
   void ReadConditionalFormatting(TDOMNode ANode, TsWorksheet* AWorksheet);
+  void ReadCFCondition(TDOMNode ANode, TsWorksheet* AWorksheet, const TsCellRange& ARange);
 
   // The workbook format of the style with that id, added on first use; -1
   // for an id that names no style.

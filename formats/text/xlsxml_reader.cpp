@@ -1,10 +1,11 @@
 #include <cctype>
 
-#include "formats/text/dozcsv.h"
+#include "formats/biff/xlscommon.h"
 #include "formats/text/xlsxml.h"
 #include "model/dozUtils.h"
 #include "runtime/FloatText.h"
 #include "runtime/StrUtils.h"
+#include "runtime/TextEncoding.h"
 
 namespace celvane {
 
@@ -65,7 +66,8 @@ TsSpreadExcelXMLReader::TsSpreadExcelXMLReader(TsWorkbook* AWorkbook) : TsSpread
 TsSpreadExcelXMLReader::~TsSpreadExcelXMLReader() = default;
 
 void TsSpreadExcelXMLReader::AddBuiltinNumFormats() {
-  FFirstCustomNumFormatID = 164;
+  FFirstCustomNumFormatID = FirstCustomBiffFormatIndex;
+  AddBuiltinBiffFormats(FNumFormatList, FWorkbook->FormatSettings(), FFirstCustomNumFormatID - 1);
 }
 
 void TsSpreadExcelXMLReader::ReadFromStream(TStream& AStream, const std::string&, TsStreamParams) {

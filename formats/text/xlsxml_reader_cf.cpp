@@ -34,7 +34,38 @@ TsCellBorderStyle ReadCSSBorder(std::string_view AValue) {
 
 void TsSpreadExcelXMLReader::ReadConditionalFormatting(TDOMNode ANode, TsWorksheet* AWorksheet) {
   uint32_t r1 = NoRowCol, c1 = NoRowCol, r2 = NoRowCol, c2 = NoRowCol;
+  for (TDOMNode child = ANode.first_child(); child; child = child.next_sibling()) {
+    if (child.type() != pugi::node_element || !IsExcelXMLElement(child.name(), "Range")) continue;
+    const std::string text = GetNodeTextContent(child);
+    TsRelFlags flags;
+    std::string sheet1, sheet2;
+    if (!ParseCellRangeString3d_R1C1(text, 0, 0, sheet1, sheet2, r1, c1, r2, c2, flags)) {
+      FWorkbook->AddErrorMsgFmt("Conditional format range %s not readable", text);
+      return;
+    }
+    if (r2 == NoRowCol || c2 == NoRowCol) {
+      r2 = r1;
+      c2 = c1;
+    }
+  }
+  if (r1 == NoRowCol || c1 == NoRowCol) {
+    FWorkbook->AddErrorMsg("Missing cell range for conditional formatting.");
+    return;
+  }
+  const TsCellRange range = InitCellRange(r1, c1, r2, c2);
+  bool anyCondition = false;
+  // Every Condition is a rule of its own, with the format its own Format element gives.
+  for (TDOMNode child = ANode.first_child(); child; child = child.next_sibling()) {
+    if (child.type() != pugi::node_element || !IsExcelXMLElement(child.name(), "Condition")) continue;
+    anyCondition = true;
+    ReadCFCondition(child, AWorksheet, range);
+  }
+  if (!anyCondition) FWorkbook->AddErrorMsg("No condition given in conditional format.");
+}
+
+void TsSpreadExcelXMLReader::ReadCFCondition(TDOMNode ANode, TsWorksheet* AWorksheet, const TsCellRange& ARange) {
   bool hasCondition = false;
+  bool qualified = false;
   TsCFCondition condition = cfcEqual;
   TVariant operand1, operand2;
   TsColor bgColor = scNotDefined, patternColor = scNotDefined, fontColor = scNotDefined;
@@ -45,109 +76,87 @@ void TsSpreadExcelXMLReader::ReadConditionalFormatting(TDOMNode ANode, TsWorkshe
   sideStyles.fill({lsThin, scNotDefined});
   TsCellBorderStyle shorthand{lsThin, scNotDefined};
 
-  for (TDOMNode child = ANode.first_child(); child; child = child.next_sibling()) {
-    if (child.type() != pugi::node_element) continue;
-    const std::string_view name = child.name();
-    if (IsExcelXMLElement(name, "Range")) {
-      const std::string text = GetNodeTextContent(child);
-      TsRelFlags flags;
-      if (!ParseCellRangeString_R1C1(text, 0, 0, r1, c1, r2, c2, flags)) {
-        FWorkbook->AddErrorMsgFmt("Conditional format range %s not readable", text);
-        return;
+  for (TDOMNode item = ANode.first_child(); item; item = item.next_sibling()) {
+    if (item.type() != pugi::node_element) continue;
+    const std::string_view itemName = item.name();
+    if (IsExcelXMLElement(itemName, "Qualifier")) {
+      const std::string text = GetNodeTextContent(item);
+      for (size_t i = 0; i <= cfcNotBetween && !text.empty(); ++i) {
+        if (ExcelXMLConditionTemplates[i] != text) continue;
+        condition = static_cast<TsCFCondition>(i);
+        hasCondition = qualified = true;
       }
-      if (r2 == NoRowCol || c2 == NoRowCol) {
-        r2 = r1;
-        c2 = c1;
-      }
-      continue;
-    }
-    if (!IsExcelXMLElement(name, "Condition")) continue;
-    bool qualified = false;
-    for (TDOMNode item = child.first_child(); item; item = item.next_sibling()) {
-      if (item.type() != pugi::node_element) continue;
-      const std::string_view itemName = item.name();
-      if (IsExcelXMLElement(itemName, "Qualifier")) {
-        const std::string text = GetNodeTextContent(item);
-        for (size_t i = 0; i <= cfcNotBetween && !text.empty(); ++i) {
-          if (ExcelXMLConditionTemplates[i] != text) continue;
-          condition = static_cast<TsCFCondition>(i);
-          hasCondition = qualified = true;
-        }
-      } else if (IsExcelXMLElement(itemName, "Value1") || IsExcelXMLElement(itemName, "Value2")) {
-        const std::string text = GetNodeTextContent(item);
-        if (!text.empty()) (IsExcelXMLElement(itemName, "Value1") ? operand1 : operand2) = text;
-      } else if (IsExcelXMLElement(itemName, "Format")) {
-        for (const std::string& decl : SplitStr(GetAttrValue(item, "Style"), ';')) {
-          const size_t colon = decl.find(':');
-          if (colon == std::string::npos) continue;
-          const std::string key = Trim(decl.substr(0, colon));
-          const std::string value = Trim(decl.substr(colon + 1));
-          TsCellBorder side;
-          if (key == "background") {
-            bgColor = HTMLColorStrToColor(value);
-          } else if (key == "mso-pattern") {
-            std::string rest;
-            for (const std::string& word : SplitStr(value, ' ')) {
-              size_t i = 1;
-              while (i < CSSFillPatternNames.size() && CSSFillPatternNames[i] != word) ++i;
-              if (i < CSSFillPatternNames.size()) {
-                fill = static_cast<TsFillStyle>(i);
-              } else {
-                if (!rest.empty()) rest += ' ';
-                rest += word;
-              }
+    } else if (IsExcelXMLElement(itemName, "Value1") || IsExcelXMLElement(itemName, "Value2")) {
+      const std::string text = GetNodeTextContent(item);
+      if (!text.empty()) (IsExcelXMLElement(itemName, "Value1") ? operand1 : operand2) = text;
+    } else if (IsExcelXMLElement(itemName, "Format")) {
+      for (const std::string& decl : SplitStr(GetAttrValue(item, "Style"), ';')) {
+        const size_t colon = decl.find(':');
+        if (colon == std::string::npos) continue;
+        const std::string key = Trim(decl.substr(0, colon));
+        const std::string value = Trim(decl.substr(colon + 1));
+        TsCellBorder side;
+        if (key == "background") {
+          bgColor = HTMLColorStrToColor(value);
+        } else if (key == "mso-pattern") {
+          std::string rest;
+          for (const std::string& word : SplitStr(value, ' ')) {
+            size_t i = 1;
+            while (i < CSSFillPatternNames.size() && CSSFillPatternNames[i] != word) ++i;
+            if (i < CSSFillPatternNames.size()) {
+              fill = static_cast<TsFillStyle>(i);
+            } else {
+              if (!rest.empty()) rest += ' ';
+              rest += word;
             }
-            patternColor = HTMLColorStrToColor(Trim(rest));
-          } else if (key == "font-style") {
-            if (value == "italic") fontStyle.Include(fssItalic);
-          } else if (key == "font-weight") {
-            if (StrToInt(value) > 500) fontStyle.Include(fssBold);
-          } else if (key == "text-line-through") {
-            fontStyle.Include(fssStrikeOut);
-          } else if (key == "color") {
-            fontColor = HTMLColorStrToColor(value);
-          } else if (key == "border") {
-            borders = TsCellBorders{cbNorth, cbWest, cbEast, cbSouth};
-            shorthand = ReadCSSBorder(value);
-          } else if (key != "border-diagonal-right" && key != "border-diagonal-left" &&
-                     CSSBorderNameToCellBorder(key, side)) {
-            if (value == "none") continue;
-            borders.Include(side);
-            sideStyles[side] = ReadCSSBorder(value);
           }
-        }
-      }
-    }
-    if (!qualified && operand1.IsString() && !operand1.AsString().empty()) {
-      TsCFCondition found;
-      std::string operand;
-      CFExpressionToCondition(operand1.AsString(), found, operand);
-      condition = found;
-      hasCondition = true;
-      if (operand.empty()) {
-        operand1 = TVariant();
-      } else if (found != cfcExpression) {
-        operand1 = operand;
-      } else {
-        try {
-          TsSpreadsheetParser parser(AWorksheet, 0, 0);
-          parser.SetR1C1Expression(nullptr, operand);
-          operand1 = parser.GetExpression(fdExcelA1);
-        } catch (const std::exception&) {
-          operand1 = TVariant();
+          patternColor = HTMLColorStrToColor(Trim(rest));
+        } else if (key == "font-style") {
+          if (value == "italic") fontStyle.Include(fssItalic);
+        } else if (key == "font-weight") {
+          if (StrToInt(value) > 500) fontStyle.Include(fssBold);
+        } else if (key == "text-line-through") {
+          fontStyle.Include(fssStrikeOut);
+        } else if (key == "color") {
+          fontColor = HTMLColorStrToColor(value);
+        } else if (key == "border") {
+          borders = TsCellBorders{cbNorth, cbWest, cbEast, cbSouth};
+          shorthand = ReadCSSBorder(value);
+        } else if (key != "border-diagonal-right" && key != "border-diagonal-left" &&
+                   CSSBorderNameToCellBorder(key, side)) {
+          if (value == "none") continue;
+          borders.Include(side);
+          sideStyles[side] = ReadCSSBorder(value);
         }
       }
     }
   }
-
-  if (r1 == NoRowCol || c1 == NoRowCol || r2 == NoRowCol || c2 == NoRowCol) {
-    FWorkbook->AddErrorMsg("Missing cell range for conditional formatting.");
-    return;
+  if (!qualified && operand1.IsString() && !operand1.AsString().empty()) {
+    std::string operand;
+    CFExpressionToCondition(operand1.AsString(), condition, operand);
+    hasCondition = true;
+    if (operand.empty()) {
+      operand1 = TVariant();
+    } else if (condition != cfcExpression) {
+      operand1 = operand;
+    } else {
+      // Relative references count from the range's first cell, as they were written.
+      try {
+        TsSpreadsheetParser parser(AWorksheet, 0, 0);
+        TCell base;
+        InitCellAt(AWorksheet, ARange.Row1, ARange.Col1, base);
+        parser.SetR1C1Expression(&base, operand);
+        operand1 = parser.GetExpression(fdExcelA1);
+      } catch (const std::exception&) {
+        operand1 = TVariant();
+      }
+    }
   }
   if (!hasCondition) {
     FWorkbook->AddErrorMsg("No condition given in conditional format.");
     return;
   }
+
   TsCellFormat fmt;
   InitFormatRecord(fmt);
   if (bgColor != scNotDefined || patternColor != scNotDefined || fill != fsNoFill) {
@@ -171,8 +180,7 @@ void TsSpreadExcelXMLReader::ReadConditionalFormatting(TDOMNode ANode, TsWorkshe
   } else {
     fmt.SetBorders({cbNorth, cbWest, cbEast, cbSouth}, shorthand.Color, shorthand.LineStyle);
   }
-  const TsCellRange range = InitCellRange(r1, c1, r2, c2);
-  AWorksheet->WriteConditionalCellFormatOperands(range, condition, operand1, operand2,
+  AWorksheet->WriteConditionalCellFormatOperands(ARange, condition, operand1, operand2,
                                                  FWorkbook->AddCellFormat(fmt));
 }
 

@@ -78,7 +78,9 @@ void TsSpreadExcelXMLReader::ReadWorksheetOptions(TDOMNode ANode, TsWorksheet* A
     } else if (IsExcelXMLElement(name, "Visible")) {
       if (GetNodeTextContent(child) == "SheetHidden") options.Include(soHidden);
     } else if (IsExcelXMLElement(name, "ProtectObjects")) {
-      if (GetNodeTextContent(child) == "True") protection.Include(spObjects);
+      const std::string text = GetNodeTextContent(child);
+      if (text == "True") protection.Include(spObjects);
+      if (text == "False") protection.Exclude(spObjects);
     } else if (IsExcelXMLElement(name, "EnableSelection")) {
       const std::string text = GetNodeTextContent(child);
       if (text == "NoSelection") protection += TsWorksheetProtections{spSelectLockedCells, spSelectUnlockedCells};

@@ -11,8 +11,10 @@ namespace celvane {
 
 namespace {
 
-// A conditional-format operand as the text of a Value element.
-std::string CFOperandToR1C1(const TVariant& AOperand, TsWorksheet* AWorksheet) {
+// A conditional-format operand as the text of a Value element. A formula is
+// written relative to the range's first cell, as the format's formulas are
+// meant for every cell of the range.
+std::string CFOperandToR1C1(const TVariant& AOperand, TsWorksheet* AWorksheet, const TsCellRange& ARange) {
   switch (AOperand.VarType()) {
     case varInteger:
     case varDouble:
@@ -31,7 +33,9 @@ std::string CFOperandToR1C1(const TVariant& AOperand, TsWorksheet* AWorksheet) {
     try {
       TsSpreadsheetParser parser(AWorksheet, -1, -1);
       parser.SetExpression(fdExcelA1, text);
-      return UTF8TextToXMLText(parser.GetR1C1Expression(nullptr));
+      TCell base;
+      InitCellAt(AWorksheet, ARange.Row1, ARange.Col1, base);
+      return UTF8TextToXMLText(parser.GetR1C1Expression(&base));
     } catch (const std::exception&) {
       AWorksheet->Workbook()->AddErrorMsg("Error in CF Expression " + text);
       return UTF8TextToXMLText(text);
@@ -207,12 +211,12 @@ void TsSpreadExcelXMLWriter::WriteConditionalFormat(TStream&, TsWorksheet* AWork
     }
     std::string op1, op2;
     if (rule->Condition == cfcExpression) {
-      std::string text = rule->Operand1.IsString() ? rule->Operand1.AsString() : CFOperandToR1C1(rule->Operand1, AWorksheet);
+      std::string text = rule->Operand1.IsString() ? rule->Operand1.AsString() : CFOperandToR1C1(rule->Operand1, AWorksheet, r);
       if (!text.empty() && text[0] != '=') text.insert(0, 1, '=');
-      op1 = CFOperandToR1C1(TVariant(text), AWorksheet);
+      op1 = CFOperandToR1C1(TVariant(text), AWorksheet, r);
     } else {
-      op1 = CFOperandToR1C1(rule->Operand1, AWorksheet);
-      op2 = CFOperandToR1C1(rule->Operand2, AWorksheet);
+      op1 = CFOperandToR1C1(rule->Operand1, AWorksheet, r);
+      op2 = CFOperandToR1C1(rule->Operand2, AWorksheet, r);
     }
     std::string qualifier(entry);
     if (entry[0] == '@') {

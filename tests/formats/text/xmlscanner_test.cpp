@@ -1,0 +1,89 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "formats/text/dozXMLScanner.h"
+#include "model/dozTypes.h"
+
+namespace celvane::testing {
+namespace {
+
+// Every token as "kind:name" or "kind:text", depth after it.
+std::vector<std::string> Tokens(const std::string& AText) {
+  TsXMLScanner scanner(AText);
+  std::vector<std::string> result;
+  static const char* kKinds[] = {"none", "start", "end", "text", "cdata", "comment", "pi", "doctype", "eof"};
+  while (scanner.Next() != xtEnd) {
+    std::string item = kKinds[scanner.Token()];
+    item += ':';
+    if (scanner.Token() == xtStartTag || scanner.Token() == xtEndTag || scanner.Token() == xtPI) {
+      item += scanner.Name();
+      if (scanner.IsEmptyElement()) item += '/';
+    } else {
+      scanner.AppendText(item);
+      if (scanner.Token() == xtComment) item += scanner.RawText();
+    }
+    item += "@" + std::to_string(scanner.Depth());
+    result.push_back(item);
+  }
+  return result;
+}
+
+TEST(XMLScanner, TokensNamesAndDepths) {
+  EXPECT_EQ(Tokens("<?xml version=\"1.0\"?><!DOCTYPE r [<!ENTITY e \"x\">]><r a='1'>t&amp;&#x3BA;&e;<!--c-->"
+                   "<ss:b/><![CDATA[<raw>]]></r>"),
+            (std::vector<std::string>{"pi:xml@0", "doctype:@0", "start:r@1", "text:t&\xCE\xBA&e;@1", "comment:c@1",
+                                      "start:ss:b/@2", "cdata:<raw>@1", "end:r@1"}));
+}
+
+TEST(XMLScanner, AttributesAreDecodedAndNormalised) {
+  TsXMLScanner scanner("<a x=\"1 &lt; 2\" y='q\"q' z=\"a\r\nb\tc\" ss:Index = \"5\"/>");
+  ASSERT_EQ(scanner.Next(), xtStartTag);
+  EXPECT_EQ(scanner.AttrCount(), 4u);
+  EXPECT_EQ(scanner.GetAttr("x"), "1 < 2");
+  EXPECT_EQ(scanner.GetAttr("y"), "q\"q");
+  EXPECT_EQ(scanner.GetAttr("z"), "a b c");
+  EXPECT_EQ(scanner.GetAttr("ss:Index"), "5");
+  std::string value = "left over";
+  EXPECT_FALSE(scanner.FindAttr("missing", value));
+  EXPECT_EQ(value, "");
+}
+
+TEST(XMLScanner, ElementTextAndSkipping) {
+  TsXMLScanner scanner("<r><d>a<i>b</i>\r\nc</d><skip><x><y/></x></skip><e/></r>");
+  scanner.Next();
+  scanner.Next();
+  std::string text;
+  scanner.ReadElementText(text);
+  EXPECT_EQ(text, "ab\nc");
+  EXPECT_EQ(scanner.Token(), xtEndTag);
+  EXPECT_EQ(scanner.Name(), "d");
+  scanner.Next();
+  scanner.SkipElement();
+  EXPECT_EQ(scanner.Name(), "skip");
+  scanner.Next();
+  EXPECT_EQ(scanner.Name(), "e");
+}
+
+TEST(XMLScanner, MalformedDocumentsRaise) {
+  const std::vector<std::string> broken = {
+      "", "<a>", "<a></b>", "<a><b></a>", "</a>", "<a x=\"1/>", "<a/><b/>", "text<a/>", "<a><!--</a>", "<a>< b</a>",
+      "<a><![CDATA["};
+  for (const std::string& text : broken) {
+    SCOPED_TRACE(text);
+    EXPECT_THROW(Tokens(text), ERoDadovediradReader);
+  }
+  // Attributes are checked when they are read.
+  for (const std::string text : {"<a x=1/>", "<a x y=\"1\"/>"}) {
+    TsXMLScanner scanner(text);
+    scanner.Next();
+    EXPECT_THROW(scanner.AttrCount(), ERoDadovediradReader) << text;
+  }
+  std::string deep;
+  for (size_t i = 0; i <= kMaxXMLDepth; ++i) deep += "<a>";
+  EXPECT_THROW(Tokens(deep), ERoDadovediradReader);
+}
+
+}  // namespace
+}  // namespace celvane::testing
