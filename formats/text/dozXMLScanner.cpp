@@ -112,7 +112,6 @@ TsXMLToken TsXMLScanner::Next() {
     FOpen.pop_back();
     FPopPending = false;
   }
-  FAttrsParsed = false;
   FAttrs.clear();
   FEmpty = false;
   FName = {};
@@ -195,26 +194,38 @@ void TsXMLScanner::ScanMarkup() {
 void TsXMLScanner::ScanStartTag() {
   const size_t nameEnd = ScanName(FPos + 1);
   FName = FDoc.substr(FPos + 1, nameEnd - FPos - 1);
-  // The tag ends at the first ">" outside a quoted value.
-  size_t i = nameEnd;
-  const size_t n = FDoc.size();
+  // Attributes are taken as the tag is scanned: the tag ends at the first ">"
+  // outside a quoted value.
+  const char* p = FDoc.data() + nameEnd;
+  const char* end = FDoc.data() + FDoc.size();
+  const auto fail = [&](std::string_view AWhat) { Fail(FTokenStart, Format("%s <%s>", std::string(AWhat), std::string(FName))); };
   while (true) {
-    const char* p = FDoc.data() + i;
-    const char* end = FDoc.data() + n;
-    while (p < end && *p != '>' && *p != '"' && *p != '\'' && *p != '<') ++p;
-    if (p >= end) Fail(FTokenStart, Format("unterminated tag <%s>", std::string(FName)));
-    if (*p == '<') Fail(FTokenStart, Format("\"<\" inside the tag <%s>", std::string(FName)));
-    if (*p == '>') {
-      i = static_cast<size_t>(p - FDoc.data());
+    while (p < end && IsXMLSpace(*p)) ++p;
+    if (p >= end) fail("unterminated tag");
+    if (*p == '>') break;
+    if (*p == '/') {
+      if (p + 1 >= end || p[1] != '>') fail("broken end of tag");
+      FEmpty = true;
+      ++p;
       break;
     }
+    if (*p == '<') fail("\"<\" inside the tag");
+    const char* nameStart = p;
+    while (p < end && !IsXMLSpace(*p) && *p != '=' && *p != '>' && *p != '/' && *p != '<') ++p;
+    const std::string_view name(nameStart, static_cast<size_t>(p - nameStart));
+    while (p < end && IsXMLSpace(*p)) ++p;
+    if (p >= end || *p != '=' || name.empty()) fail("broken attribute in");
+    ++p;
+    while (p < end && IsXMLSpace(*p)) ++p;
+    if (p >= end || (*p != '"' && *p != '\'')) fail("unquoted attribute value in");
     const void* close = std::memchr(p + 1, *p, static_cast<size_t>(end - p - 1));
-    if (!close) Fail(FTokenStart, Format("unterminated attribute value in <%s>", std::string(FName)));
-    i = static_cast<size_t>(static_cast<const char*>(close) - FDoc.data()) + 1;
+    if (!close) fail("unterminated attribute value in");
+    const char* valueEnd = static_cast<const char*>(close);
+    FAttrs.push_back({name, std::string_view(p + 1, static_cast<size_t>(valueEnd - p - 1))});
+    p = valueEnd + 1;
+    if (p < end && !IsXMLSpace(*p) && *p != '>' && *p != '/') fail("no blank between attributes in");
   }
-  FEmpty = i > nameEnd && FDoc[i - 1] == '/';
-  FAttrText = FDoc.substr(nameEnd, i - nameEnd - (FEmpty ? 1 : 0));
-  FPos = i + 1;
+  FPos = static_cast<size_t>(p - FDoc.data()) + 1;
   if (FOpen.empty()) {
     if (FRootSeen) Fail(FTokenStart, "a second root element");
     FRootSeen = true;
@@ -240,49 +251,18 @@ void TsXMLScanner::ScanEndTag() {
   FToken = xtEndTag;
 }
 
-void TsXMLScanner::ParseAttrs() {
-  FAttrsParsed = true;
-  if (FToken != xtStartTag) return;
-  const std::string_view t = FAttrText;
-  size_t i = 0;
-  while (true) {
-    while (i < t.size() && IsXMLSpace(t[i])) ++i;
-    if (i >= t.size()) return;
-    const size_t nameStart = i;
-    while (i < t.size() && !IsXMLSpace(t[i]) && t[i] != '=') ++i;
-    const std::string_view name = t.substr(nameStart, i - nameStart);
-    while (i < t.size() && IsXMLSpace(t[i])) ++i;
-    if (i >= t.size() || t[i] != '=' || name.empty())
-      Fail(FTokenStart, Format("broken attribute in <%s>", std::string(FName)));
-    ++i;
-    while (i < t.size() && IsXMLSpace(t[i])) ++i;
-    if (i >= t.size() || (t[i] != '"' && t[i] != '\''))
-      Fail(FTokenStart, Format("unquoted attribute value in <%s>", std::string(FName)));
-    const size_t close = t.find(t[i], i + 1);
-    // The tag scan has seen the closing quote.
-    FAttrs.push_back({name, t.substr(i + 1, close - i - 1)});
-    i = close + 1;
+bool TsXMLScanner::FindRawAttr(std::string_view AName, std::string_view& AValue) const {
+  for (const TAttr& a : FAttrs) {
+    if (a.Name != AName) continue;
+    AValue = a.Value;
+    return true;
   }
+  AValue = {};
+  return false;
 }
 
-size_t TsXMLScanner::AttrCount() {
-  if (!FAttrsParsed) ParseAttrs();
-  return FAttrs.size();
-}
-
-std::string_view TsXMLScanner::AttrName(size_t AIndex) {
-  if (!FAttrsParsed) ParseAttrs();
-  return AIndex < FAttrs.size() ? FAttrs[AIndex].Name : std::string_view();
-}
-
-std::string_view TsXMLScanner::RawAttrValue(size_t AIndex) {
-  if (!FAttrsParsed) ParseAttrs();
-  return AIndex < FAttrs.size() ? FAttrs[AIndex].Value : std::string_view();
-}
-
-bool TsXMLScanner::FindAttr(std::string_view AName, std::string& AValue) {
+bool TsXMLScanner::FindAttr(std::string_view AName, std::string& AValue) const {
   AValue.clear();
-  if (!FAttrsParsed) ParseAttrs();
   for (const TAttr& a : FAttrs) {
     if (a.Name != AName) continue;
     AppendXMLDecoded(a.Value, true, AValue);

@@ -57,14 +57,15 @@ class TsXMLScanner {
   size_t TokenStart() const { return FTokenStart; }
   size_t TokenEnd() const { return FPos; }
 
-  // Attributes of the current start tag, parsed on first use.
-  size_t AttrCount();
-  std::string_view AttrName(size_t AIndex);
-  std::string_view RawAttrValue(size_t AIndex);
-  // The decoded value of the first attribute named exactly AName; false, with
-  // AValue empty, when there is none.
-  bool FindAttr(std::string_view AName, std::string& AValue);
-  std::string GetAttr(std::string_view AName) {
+  // Attributes of the current start tag, as written.
+  size_t AttrCount() const { return FAttrs.size(); }
+  std::string_view AttrName(size_t AIndex) const { return FAttrs[AIndex].Name; }
+  std::string_view RawAttrValue(size_t AIndex) const { return FAttrs[AIndex].Value; }
+  // The value of the first attribute named exactly AName, decoded or as
+  // written; false, with AValue empty, when there is none.
+  bool FindAttr(std::string_view AName, std::string& AValue) const;
+  bool FindRawAttr(std::string_view AName, std::string_view& AValue) const;
+  std::string GetAttr(std::string_view AName) const {
     std::string value;
     FindAttr(AName, value);
     return value;
@@ -88,7 +89,6 @@ class TsXMLScanner {
   void ScanMarkup();
   void ScanStartTag();
   void ScanEndTag();
-  void ParseAttrs();
   size_t ScanName(size_t AFrom) const;
   size_t FindOrFail(size_t AFrom, std::string_view AWhat, std::string_view AError) const;
 
@@ -103,9 +103,7 @@ class TsXMLScanner {
   TsXMLToken FToken = xtNone;
   std::string_view FName;
   std::string_view FText;
-  std::string_view FAttrText;  // between the name and ">" or "/>"
   bool FEmpty = false;
-  bool FAttrsParsed = false;
   bool FPopPending = false;  // the current token is an end tag or "<a/>"
   bool FRootSeen = false;
   std::vector<TAttr> FAttrs;

@@ -1,9 +1,11 @@
+#include <algorithm>
 #include <cctype>
 
 #include "formats/biff/xlscommon.h"
 #include "formats/text/xlsxml.h"
 #include "model/dozUtils.h"
 #include "runtime/FloatText.h"
+#include "runtime/PageReserve.h"
 #include "runtime/StrUtils.h"
 #include "runtime/TextEncoding.h"
 
@@ -26,33 +28,36 @@ std::string DeclaredEncoding(std::string_view AText) {
   return std::string(decl.substr(i + 1, close - i - 1));
 }
 
-// The document as UTF-8: a byte-order mark goes, UTF-16 and a declared
-// encoding other than UTF-8 are converted.
-void ConvertToUTF8(std::string& AText) {
+// The document as UTF-8: a byte-order mark is passed over, UTF-16 and a
+// declared encoding other than UTF-8 are converted into AConverted.
+std::string_view ToUTF8(std::string_view AText, std::string& AConverted) {
   std::string from;
   size_t skip = 0;
   if (AText.starts_with("\xEF\xBB\xBF")) {
-    AText.erase(0, 3);
-  } else if (AText.starts_with("\xFF\xFE") || (AText.size() >= 2 && AText[0] == '<' && AText[1] == '\0')) {
+    return AText.substr(3);
+  } else if (AText.starts_with("\xFF\xFE")) {
     from = "ucs2le";
-    skip = AText[0] == '<' ? 0 : 2;
-  } else if (AText.starts_with("\xFE\xFF") || (AText.size() >= 2 && AText[0] == '\0' && AText[1] == '<')) {
+    skip = 2;
+  } else if (AText.starts_with("\xFE\xFF")) {
     from = "ucs2be";
-    skip = AText[0] == '<' || AText[0] == '\0' ? (AText[0] == '\0' ? 0 : 2) : 2;
-  }
-  if (from.empty()) {
+    skip = 2;
+  } else if (AText.size() >= 2 && AText[0] == '<' && AText[1] == '\0') {
+    from = "ucs2le";
+  } else if (AText.size() >= 2 && AText[0] == '\0' && AText[1] == '<') {
+    from = "ucs2be";
+  } else {
     const std::string declared = DeclaredEncoding(AText);
-    if (declared.empty() || IsUTF8EncodingName(declared)) return;
+    if (declared.empty() || IsUTF8EncodingName(declared)) return AText;
     from = declared;
   }
-  std::string converted;
   try {
-    TsTextConverter(from, "utf8").Convert(std::string_view(AText).substr(skip), converted);
+    TsTextConverter(from, "utf8").Convert(AText.substr(skip), AConverted);
   } catch (const EConvertError&) {
     throw ERoDadovediradReader(Format("The XML document is in an unknown text encoding (\"%s\").", from));
   }
-  if (converted.starts_with("\xEF\xBB\xBF")) converted.erase(0, 3);
-  AText = std::move(converted);
+  std::string_view result = AConverted;
+  if (result.starts_with("\xEF\xBB\xBF")) result.remove_prefix(3);
+  return result;
 }
 
 }  // namespace
@@ -71,8 +76,21 @@ void TsSpreadExcelXMLReader::AddBuiltinNumFormats() {
 }
 
 void TsSpreadExcelXMLReader::ReadFromStream(TStream& AStream, const std::string&, TsStreamParams) {
-  std::string text = ReadStreamRest(AStream);
-  ConvertToUTF8(text);
+  // A document in memory is read where it is.
+  std::string raw;
+  std::string_view text;
+  if (auto* memory = dynamic_cast<TMemoryStream*>(&AStream)) {
+    const int64_t pos = std::clamp<int64_t>(memory->Position(), 0, memory->Size());
+    text = std::string_view(reinterpret_cast<const char*>(memory->Memory()) + pos,
+                            static_cast<size_t>(memory->Size() - pos));
+  } else {
+    raw = ReadStreamRest(AStream);
+    text = raw;
+  }
+  std::string converted;
+  text = ToUTF8(text, converted);
+  // The cells take about twice the document's size.
+  const TsChunkWarmer warmer(text.size() * 2);
   ReadDocument(text);
 }
 

@@ -343,7 +343,8 @@ void TsSpreadExcelXMLReader::ReadCell(TsXMLScanner& AScanner, TsWorksheet* AWork
         AScanner.SkipElement();
         continue;
       }
-      const std::string type = AScanner.GetAttr("ss:Type");
+      std::string_view type;
+      AScanner.FindRawAttr("ss:Type", type);
       FValue.clear();
       AScanner.ReadElementText(FValue);
       if (type == "String") {
@@ -434,17 +435,21 @@ void TsSpreadExcelXMLReader::WriteFormulaNow(TsWorksheet* AWorksheet, PCell ACel
   try {
     // Formulas of the OpenDocument dialect, as LibreOffice writes them.
     if (AFormula.starts_with("of:")) {
+      // Parsed once; the tree is kept, as for a formula written in the A1 dialect.
+      TsFormulaParserPtr parser(
+          new TsSpreadsheetParser(AWorksheet, static_cast<int32_t>(ACell->Row), static_cast<int32_t>(ACell->Col)));
       std::string text;
       try {
-        TsSpreadsheetParser parser(AWorksheet, static_cast<int32_t>(ACell->Row), static_cast<int32_t>(ACell->Col));
-        parser.SetExpression(fdOpenDocument, std::string_view(AFormula).substr(3));
-        text = parser.GetExpression(fdExcelA1);
+        parser->AddDefinedNames();
+        parser->SetExpression(fdOpenDocument, std::string_view(AFormula).substr(3));
+        text = parser->GetExpression(fdExcelA1);
       } catch (const std::exception& e) {
         FWorkbook->AddErrorMsgFmt("Formula error in cell \"%s!%s\": %s", AWorksheet->Name(),
                                   GetCellString(ACell->Row, ACell->Col), e.what());
         return;
       }
-      AWorksheet->WriteFormula(ACell, text);
+      AWorksheet->AttachFormula(ACell,
+                                AWorksheet->Formulas().AddFormula(ACell->Row, ACell->Col, text, std::move(parser)));
     } else {
       AWorksheet->WriteFormula(ACell, AFormula, false, true);
     }

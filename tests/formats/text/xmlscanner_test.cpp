@@ -69,16 +69,10 @@ TEST(XMLScanner, ElementTextAndSkipping) {
 TEST(XMLScanner, MalformedDocumentsRaise) {
   const std::vector<std::string> broken = {
       "", "<a>", "<a></b>", "<a><b></a>", "</a>", "<a x=\"1/>", "<a/><b/>", "text<a/>", "<a><!--</a>", "<a>< b</a>",
-      "<a><![CDATA["};
+      "<a><![CDATA[", "<a x=1/>", "<a x y=\"1\"/>", "<a x=\"1\"y=\"2\"/>"};
   for (const std::string& text : broken) {
     SCOPED_TRACE(text);
     EXPECT_THROW(Tokens(text), ERoDadovediradReader);
-  }
-  // Attributes are checked when they are read.
-  for (const std::string text : {"<a x=1/>", "<a x y=\"1\"/>"}) {
-    TsXMLScanner scanner(text);
-    scanner.Next();
-    EXPECT_THROW(scanner.AttrCount(), ERoDadovediradReader) << text;
   }
   std::string deep;
   for (size_t i = 0; i <= kMaxXMLDepth; ++i) deep += "<a>";
