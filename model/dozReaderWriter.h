@@ -139,6 +139,9 @@ class TsCustomSpreadWriter : public TsBasicSpreadWriter {
 
   int32_t FindNumFormatInList(std::string_view AFormatStr) const;
   void WriteCellsToStream(TStream& AStream, const TsCells& ACells);
+  // The writer of the cell's content type, cctFormula (a formula not yet
+  // calculated) to WriteFormula; the formula flag is not looked at.
+  void WriteCellByContentType(TStream& AStream, PCell ACell);
 
  protected:
   TStringList FNumFormatList;

@@ -172,36 +172,40 @@ void TsCustomSpreadWriter::WriteCellsToStream(TStream& AStream, const TsCells& A
 
 void TsCustomSpreadWriter::WriteCellToStream(TStream& AStream, PCell ACell) {
   if (!ACell) return;
-  if (ACell->Flags.Contains(cfHasFormula)) {
+  if (ACell->Flags.Contains(cfHasFormula))
     WriteFormula(AStream, ACell->Row, ACell->Col, ACell);
-  } else {
-    switch (ACell->ContentType) {
-      case cctEmpty:
-        WriteBlank(AStream, ACell->Row, ACell->Col, ACell);
-        break;
-      case cctNumber:
-        WriteNumber(AStream, ACell->Row, ACell->Col, ACell->NumberValue, ACell);
-        break;
-      case cctUTF8String:
-        WriteLabel(AStream, ACell->Row, ACell->Col, ACell->UTF8StringValue.View(), ACell);
-        break;
-      case cctDateTime:
-        WriteDateTime(AStream, ACell->Row, ACell->Col, ACell->DateTimeValue, ACell);
-        break;
-      case cctBool:
-        WriteBool(AStream, ACell->Row, ACell->Col, ACell->BoolValue, ACell);
-        break;
-      case cctError:
-        WriteError(AStream, ACell->Row, ACell->Col, ACell->ErrorValue, ACell);
-        break;
-      case cctFormula:
-        break;
-    }
-  }
+  else
+    WriteCellByContentType(AStream, ACell);
   // The flag first: a cell without a comment costs no text copy.
   if (const TsWorksheet* sheet = ACell->Worksheet;
       sheet && sheet->HasComment(ACell) && !sheet->ReadComment(ACell).empty())
     WriteComment(AStream, ACell);
+}
+
+void TsCustomSpreadWriter::WriteCellByContentType(TStream& AStream, PCell ACell) {
+  switch (ACell->ContentType) {
+    case cctEmpty:
+      WriteBlank(AStream, ACell->Row, ACell->Col, ACell);
+      break;
+    case cctFormula:
+      WriteFormula(AStream, ACell->Row, ACell->Col, ACell);
+      break;
+    case cctNumber:
+      WriteNumber(AStream, ACell->Row, ACell->Col, ACell->NumberValue, ACell);
+      break;
+    case cctUTF8String:
+      WriteLabel(AStream, ACell->Row, ACell->Col, ACell->UTF8StringValue.View(), ACell);
+      break;
+    case cctDateTime:
+      WriteDateTime(AStream, ACell->Row, ACell->Col, ACell->DateTimeValue, ACell);
+      break;
+    case cctBool:
+      WriteBool(AStream, ACell->Row, ACell->Col, ACell->BoolValue, ACell);
+      break;
+    case cctError:
+      WriteError(AStream, ACell->Row, ACell->Col, ACell->ErrorValue, ACell);
+      break;
+  }
 }
 
 void TsCustomSpreadWriter::WriteComment(TStream&, PCell) {}

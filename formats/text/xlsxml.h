@@ -104,6 +104,8 @@ class TsSpreadExcelXMLReader : public TsSpreadXMLReader {
   void ReadCells(TsXMLScanner& AScanner, TsWorksheet* AWorksheet, uint32_t ARow);
   // ACol is the running column: set by ss:Index, moved past the cell and its merged columns.
   void ReadCell(TsXMLScanner& AScanner, TsWorksheet* AWorksheet, uint32_t ARow, uint32_t& ACol);
+  // The value of a Data element of that type; a Number that is none raises.
+  void WriteDataValue(TsWorksheet* AWorksheet, PCell ACell, std::string_view AType, const std::string& AValue);
   // The children of a cell that holds rich text, a comment or anything besides Data.
   void ReadCellChildren(TDOMNode ACellNode, TsWorksheet* AWorksheet, PCell ACell);
   void ReadComment(TDOMNode ANode, TsWorksheet* AWorksheet, PCell ACell);
@@ -201,6 +203,8 @@ class TsSpreadExcelXMLWriter : public TsCustomSpreadWriter {
   std::string GetLayoutStr(TsWorksheet* AWorksheet) const;
   std::string GetPageHeaderStr(TsWorksheet* AWorksheet) const;
   std::string GetPageFooterStr(TsWorksheet* AWorksheet) const;
+  // A Header or Footer element with its margin and the text of odd pages.
+  std::string GetHeaderFooterStr(std::string_view AElement, double AMargin, const std::string& AText) const;
   std::string GetPageMarginStr(TsWorksheet* AWorksheet) const;
   std::string GetPrintStr(TsWorksheet* AWorksheet) const;
   std::string GetFrozenPanesStr(TsWorksheet* AWorksheet, std::string_view AIndent) const;
@@ -222,6 +226,8 @@ class TsSpreadExcelXMLWriter : public TsCustomSpreadWriter {
   void StartCell(PCell ACell, bool AWithFormula);
   // The Data element with one type word and its value, the comment, the end tag.
   void FinishCell(PCell ACell, std::string_view ATypeName, std::string_view AValue);
+  // The comment and the end tag.
+  void EndCell(PCell ACell);
 
   TFormatSettings FPointSeparatorSettings;
   uint32_t FFirstRow = 0;

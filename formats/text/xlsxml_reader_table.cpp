@@ -49,27 +49,18 @@ bool IsRichTextTag(std::string_view AName) {
   return std::find(std::begin(kTags), std::end(kTags), name) != std::end(kTags);
 }
 
-void AppendEscaped(std::string& ADest, std::string_view AText, bool AAttribute) {
+// Texts go into the markup escaped, so that the analysis decodes them back to
+// the characters the runs count.
+void AppendEscapedText(std::string& ADest, std::string_view AText) {
   for (const char c : AText) {
-    switch (c) {
-      case '&':
-        ADest += "&amp;";
-        break;
-      case '<':
-        ADest += "&lt;";
-        break;
-      case '>':
-        ADest += "&gt;";
-        break;
-      case '"':
-        if (AAttribute)
-          ADest += "&quot;";
-        else
-          ADest += c;
-        break;
-      default:
-        ADest += c;
-    }
+    if (c == '&')
+      ADest += "&amp;";
+    else if (c == '<')
+      ADest += "&lt;";
+    else if (c == '>')
+      ADest += "&gt;";
+    else
+      ADest += c;
   }
 }
 
@@ -91,7 +82,7 @@ std::string SerializeNodesAsHTML(TDOMNode AData) {
     if (node) {
       const pugi::xml_node_type type = node.type();
       if (type == pugi::node_pcdata || type == pugi::node_cdata) {
-        AppendEscaped(*out, node.value(), false);
+        AppendEscapedText(*out, node.value());
         node = node.next_sibling();
       } else if (type == pugi::node_element) {
         TFrame frame{node, {}, {}};
@@ -99,12 +90,10 @@ std::string SerializeNodesAsHTML(TDOMNode AData) {
           frame.Open = std::string("<") + node.name();
           // The analysis takes FONT only with a blank after the name.
           if (SameText(node.name(), "font") && !node.first_attribute()) frame.Open += ' ';
+          // The analysis reads attribute values as written, up to the next double quote.
           for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute()) {
-            frame.Open += ' ';
-            frame.Open += a.name();
-            frame.Open += "=\"";
-            AppendEscaped(frame.Open, a.value(), true);
-            frame.Open += '"';
+            if (std::string_view(a.value()).find('"') != std::string_view::npos) continue;
+            frame.Open += std::string(" ") + a.name() + "=\"" + a.value() + '"';
           }
           frame.Open += '>';
         }
@@ -347,22 +336,7 @@ void TsSpreadExcelXMLReader::ReadCell(TsXMLScanner& AScanner, TsWorksheet* AWork
       AScanner.FindRawAttr("ss:Type", type);
       FValue.clear();
       AScanner.ReadElementText(FValue);
-      if (type == "String") {
-        AWorksheet->WriteText(cell, FValue);
-      } else if (type == "Number") {
-        double number;
-        if (!ReadNumberText(FValue, number, FPointSeparatorSettings))
-          throw ERoDadovediradReader(Format("Cell %s!%s: \"%s\" is no number.", AWorksheet->Name(),
-                                            GetCellString(ARow, col), FValue));
-        AWorksheet->WriteNumber(cell, number);
-      } else if (type == "DateTime") {
-        AWorksheet->WriteDateTime(cell, ExtractDateTime(FValue));
-      } else if (type == "Boolean") {
-        if (FValue == "1" || FValue == "0") AWorksheet->WriteBoolValue(cell, FValue == "1");
-      } else if (type == "Error") {
-        TsErrorValue err;
-        if (TryStrToErrorValue(FValue, err)) AWorksheet->WriteErrorValue(cell, err);
-      }
+      WriteDataValue(AWorksheet, cell, type, FValue);
     }
     if (complex) {
       std::unique_ptr<TXMLDocument> doc;
@@ -379,6 +353,26 @@ void TsSpreadExcelXMLReader::ReadCell(TsXMLScanner& AScanner, TsWorksheet* AWork
   if (FIsVirtualMode) FWorkbook->OnReadCellData(FWorkbook, ARow, col, cell);
 }
 
+void TsSpreadExcelXMLReader::WriteDataValue(TsWorksheet* AWorksheet, PCell ACell, std::string_view AType,
+                                            const std::string& AValue) {
+  if (AType == "String") {
+    AWorksheet->WriteText(ACell, AValue);
+  } else if (AType == "Number") {
+    double number;
+    if (!ReadNumberText(AValue, number, FPointSeparatorSettings))
+      throw ERoDadovediradReader(Format("Cell %s!%s: \"%s\" is no number.", AWorksheet->Name(),
+                                        GetCellString(ACell->Row, ACell->Col), AValue));
+    AWorksheet->WriteNumber(ACell, number);
+  } else if (AType == "DateTime") {
+    AWorksheet->WriteDateTime(ACell, ExtractDateTime(AValue));
+  } else if (AType == "Boolean") {
+    if (AValue == "1" || AValue == "0") AWorksheet->WriteBoolValue(ACell, AValue == "1");
+  } else if (AType == "Error") {
+    TsErrorValue err;
+    if (TryStrToErrorValue(AValue, err)) AWorksheet->WriteErrorValue(ACell, err);
+  }
+}
+
 void TsSpreadExcelXMLReader::ReadCellChildren(TDOMNode ACellNode, TsWorksheet* AWorksheet, PCell ACell) {
   for (TDOMNode child = ACellNode.first_child(); child; child = child.next_sibling()) {
     if (child.type() != pugi::node_element) continue;
@@ -388,24 +382,7 @@ void TsSpreadExcelXMLReader::ReadCellChildren(TDOMNode ACellNode, TsWorksheet* A
       continue;
     }
     if (name != "Data" && name != "ss:Data") continue;
-    const std::string type = GetAttrValue(child, "ss:Type");
-    const std::string value = GetNodeTextContent(child);
-    if (type == "String") {
-      AWorksheet->WriteText(ACell, value);
-    } else if (type == "Number") {
-      double number;
-      if (!ReadNumberText(value, number, FPointSeparatorSettings))
-        throw ERoDadovediradReader(Format("Cell %s!%s: \"%s\" is no number.", AWorksheet->Name(),
-                                          GetCellString(ACell->Row, ACell->Col), value));
-      AWorksheet->WriteNumber(ACell, number);
-    } else if (type == "DateTime") {
-      AWorksheet->WriteDateTime(ACell, ExtractDateTime(value));
-    } else if (type == "Boolean") {
-      if (value == "1" || value == "0") AWorksheet->WriteBoolValue(ACell, value == "1");
-    } else if (type == "Error") {
-      TsErrorValue err;
-      if (TryStrToErrorValue(value, err)) AWorksheet->WriteErrorValue(ACell, err);
-    }
+    WriteDataValue(AWorksheet, ACell, GetAttrValue(child, "ss:Type"), GetNodeTextContent(child));
     if (name == "ss:Data") {
       const TsFont* font = FWorkbook->GetFont(FWorkbook->GetPointerToCellFormat(ACell->FormatIndex)->FontIndex);
       if (!font) font = FWorkbook->GetDefaultFont();

@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "formats/text/xlsxml.h"
 #include "model/dozUtils.h"
 #include "runtime/StrUtils.h"
@@ -143,48 +145,44 @@ bool CSSBorderNameToCellBorder(std::string_view AName, TsCellBorder& ABorder) {
 }
 
 void CFExpressionToCondition(std::string_view AExpression, TsCFCondition& ACondition, std::string& AOperand) {
+  // The templates are told apart by how they begin; some also name the operand,
+  // from a fixed place up to the first AStop of the whole text.
+  static constexpr struct {
+    std::string_view Start;
+    std::string_view Contains;
+    TsCFCondition Condition;
+    char Stop;
+  } kStarts[] = {{"RC>AVERAGE(", "", cfcAboveAverage, 0},
+                 {"RC<AVERAGE(", "", cfcBelowAverage, 0},
+                 {"RC>=AVERAGE(", "", cfcAboveEqualAverage, 0},
+                 {"RC<=AVERAGE(", "", cfcBelowEqualAverage, 0},
+                 {"AND(COUNTIF(", ">", cfcDuplicate, 0},
+                 {"AND(COUNTIF(", "=1", cfcUnique, 0},
+                 {"LEFT(RC,LEN(", "", cfcBeginsWith, ')'},
+                 {"RIGHT(RC,LEN(", "", cfcEndsWith, ')'},
+                 {"NOT(ISERROR(SEARCH(", "", cfcContainsText, ','},
+                 {"ISERROR(SEARCH(", "", cfcNotContainsText, ','}};
   AOperand.clear();
-  // The operand runs from a fixed place up to the first AStop of the whole text.
-  const auto cut = [&](size_t AFrom, char AStop) {
-    const size_t stop = AExpression.find(AStop);
-    const size_t end = stop == std::string_view::npos ? AExpression.size() : stop;
-    AOperand = end > AFrom ? UnquoteStr(Trim(AExpression.substr(AFrom, end - AFrom))) : std::string();
-  };
-  const std::string_view e = AExpression;
-  if (e.starts_with("RC>AVERAGE(")) {
-    ACondition = cfcAboveAverage;
-  } else if (e.starts_with("RC<AVERAGE(")) {
-    ACondition = cfcBelowAverage;
-  } else if (e.starts_with("RC>=AVERAGE(")) {
-    ACondition = cfcAboveEqualAverage;
-  } else if (e.starts_with("RC<=AVERAGE(")) {
-    ACondition = cfcBelowEqualAverage;
-  } else if (e.starts_with("AND(COUNTIF(") && e.find('>') != std::string_view::npos) {
-    ACondition = cfcDuplicate;
-  } else if (e.starts_with("AND(COUNTIF(") && e.find("=1") != std::string_view::npos) {
-    ACondition = cfcUnique;
-  } else if (e.starts_with("LEFT(RC,LEN(")) {
-    ACondition = cfcBeginsWith;
-    cut(12, ')');
-  } else if (e.starts_with("RIGHT(RC,LEN(")) {
-    ACondition = cfcEndsWith;
-    cut(13, ')');
-  } else if (e.starts_with("NOT(ISERROR(SEARCH(")) {
-    ACondition = cfcContainsText;
-    cut(19, ',');
-  } else if (e.starts_with("ISERROR(SEARCH(")) {
-    ACondition = cfcNotContainsText;
-    cut(15, ',');
-  } else {
-    ACondition = cfcExpression;
-    const std::string stored = "@" + UTF8TextToXMLText(e);
-    for (int32_t c = cfcContainsErrors; c <= cfcNextYear; ++c) {
-      if (ExcelXMLConditionTemplates[static_cast<size_t>(c)] != stored) continue;
-      ACondition = static_cast<TsCFCondition>(c);
-      return;
+  for (const auto& s : kStarts) {
+    if (!AExpression.starts_with(s.Start) ||
+        (!s.Contains.empty() && AExpression.find(s.Contains) == std::string_view::npos))
+      continue;
+    ACondition = s.Condition;
+    if (s.Stop) {
+      const size_t from = s.Start.size();
+      const size_t end = std::min(AExpression.find(s.Stop), AExpression.size());
+      if (end > from) AOperand = UnquoteStr(Trim(AExpression.substr(from, end - from)));
     }
-    AOperand = AExpression;
+    return;
   }
+  const std::string stored = "@" + UTF8TextToXMLText(AExpression);
+  for (int32_t c = cfcContainsErrors; c <= cfcNextYear; ++c) {
+    if (ExcelXMLConditionTemplates[static_cast<size_t>(c)] != stored) continue;
+    ACondition = static_cast<TsCFCondition>(c);
+    return;
+  }
+  ACondition = cfcExpression;
+  AOperand = AExpression;
 }
 
 }  // namespace celvane

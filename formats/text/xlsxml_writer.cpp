@@ -343,29 +343,8 @@ void TsSpreadExcelXMLWriter::WriteCellsOfRow(TStream& AStream, TsWorksheet* AWor
 }
 
 void TsSpreadExcelXMLWriter::WriteCellToStream(TStream& AStream, PCell ACell) {
-  switch (ACell->ContentType) {
-    case cctEmpty:
-      WriteBlank(AStream, ACell->Row, ACell->Col, ACell);
-      break;
-    case cctFormula:
-      WriteFormula(AStream, ACell->Row, ACell->Col, ACell);
-      break;
-    case cctNumber:
-      WriteNumber(AStream, ACell->Row, ACell->Col, ACell->NumberValue, ACell);
-      break;
-    case cctUTF8String:
-      WriteLabel(AStream, ACell->Row, ACell->Col, ACell->UTF8StringValue.View(), ACell);
-      break;
-    case cctDateTime:
-      WriteDateTime(AStream, ACell->Row, ACell->Col, ACell->DateTimeValue, ACell);
-      break;
-    case cctBool:
-      WriteBool(AStream, ACell->Row, ACell->Col, ACell->BoolValue, ACell);
-      break;
-    case cctError:
-      WriteError(AStream, ACell->Row, ACell->Col, ACell->ErrorValue, ACell);
-      break;
-  }
+  // Comments are written inside the Cell element by the writers themselves.
+  WriteCellByContentType(AStream, ACell);
 }
 
 // ------------------------------------------------------------ cell attributes
@@ -455,6 +434,10 @@ void TsSpreadExcelXMLWriter::FinishCell(PCell ACell, std::string_view ATypeName,
   FOut += "\">";
   FOut += AValue;
   FOut += "</Data>\r\n        ";
+  EndCell(ACell);
+}
+
+void TsSpreadExcelXMLWriter::EndCell(PCell ACell) {
   if (ACell->Flags.Contains(cfHasComment)) FOut += GetCommentStr(ACell);
   FOut += "</Cell>\r\n";
 }
@@ -464,8 +447,7 @@ void TsSpreadExcelXMLWriter::FinishCell(PCell ACell, std::string_view ATypeName,
 void TsSpreadExcelXMLWriter::WriteBlank(TStream&, uint32_t, uint32_t, PCell ACell) {
   StartCell(ACell, false);
   FOut += '>';
-  if (ACell->Flags.Contains(cfHasComment)) FOut += GetCommentStr(ACell);
-  FOut += "</Cell>\r\n";
+  EndCell(ACell);
 }
 
 void TsSpreadExcelXMLWriter::WriteBool(TStream&, uint32_t, uint32_t, bool AValue, PCell ACell) {
@@ -473,8 +455,7 @@ void TsSpreadExcelXMLWriter::WriteBool(TStream&, uint32_t, uint32_t, bool AValue
   FOut += "><Data ss:Type=\"Boolean\">";
   FOut += AValue ? '1' : '0';
   FOut += "</Data>";
-  if (ACell->Flags.Contains(cfHasComment)) FOut += GetCommentStr(ACell);
-  FOut += "</Cell>\r\n";
+  EndCell(ACell);
 }
 
 void TsSpreadExcelXMLWriter::WriteDateTime(TStream&, uint32_t, uint32_t, double AValue, PCell ACell) {
@@ -493,8 +474,7 @@ void TsSpreadExcelXMLWriter::WriteFormula(TStream&, uint32_t, uint32_t, PCell AC
   FOut += ">\r\n          <Data xmlns=\"";
   FOut += kHTMLNamespace;
   FOut += "\"></Data>\r\n        ";
-  if (ACell->Flags.Contains(cfHasComment)) FOut += GetCommentStr(ACell);
-  FOut += "</Cell>\r\n";
+  EndCell(ACell);
 }
 
 void TsSpreadExcelXMLWriter::WriteNumber(TStream& AStream, uint32_t ARow, uint32_t ACol, double AValue,
@@ -546,8 +526,7 @@ void TsSpreadExcelXMLWriter::WriteLabel(TStream&, uint32_t ARow, uint32_t ACol, 
   FOut += "\">";
   FOut += html;
   FOut += "</ss:Data>\r\n        ";
-  if (ACell->Flags.Contains(cfHasComment)) FOut += GetCommentStr(ACell);
-  FOut += "</Cell>\r\n";
+  EndCell(ACell);
 }
 
 }  // namespace celvane

@@ -124,20 +124,22 @@ std::string TsSpreadExcelXMLWriter::GetLayoutStr(TsWorksheet* AWorksheet) const 
   return result + "/>";
 }
 
+std::string TsSpreadExcelXMLWriter::GetHeaderFooterStr(std::string_view AElement, double AMargin,
+                                                       const std::string& AText) const {
+  std::string result = "<" + std::string(AElement) +
+                       " x:Margin=\"" + FormatWith(FPointSeparatorSettings, "%g", MMToIn(AMargin)) + "\"";
+  if (!AText.empty()) result += " x:Data=\"" + XMLText(AText, true) + "\"";
+  return result + "/>";
+}
+
 std::string TsSpreadExcelXMLWriter::GetPageHeaderStr(TsWorksheet* AWorksheet) const {
   const TsPageLayout& layout = AWorksheet->PageLayout();
-  std::string result =
-      "<Header x:Margin=\"" + FormatWith(FPointSeparatorSettings, "%g", MMToIn(layout.HeaderMargin())) + "\"";
-  if (!layout.GetHeaders(1).empty()) result += " x:Data=\"" + XMLText(layout.GetHeaders(1), true) + "\"";
-  return result + "/>";
+  return GetHeaderFooterStr("Header", layout.HeaderMargin(), layout.GetHeaders(1));
 }
 
 std::string TsSpreadExcelXMLWriter::GetPageFooterStr(TsWorksheet* AWorksheet) const {
   const TsPageLayout& layout = AWorksheet->PageLayout();
-  std::string result =
-      "<Footer x:Margin=\"" + FormatWith(FPointSeparatorSettings, "%g", MMToIn(layout.FooterMargin())) + "\"";
-  if (!layout.GetFooters(1).empty()) result += " x:Data=\"" + XMLText(layout.GetFooters(1), true) + "\"";
-  return result + "/>";
+  return GetHeaderFooterStr("Footer", layout.FooterMargin(), layout.GetFooters(1));
 }
 
 std::string TsSpreadExcelXMLWriter::GetPageMarginStr(TsWorksheet* AWorksheet) const {

@@ -10,10 +10,6 @@
 namespace celvane::testing {
 namespace {
 
-bool Contains(const std::string& AText, const std::string& APart) {
-  return AText.find(APart) != std::string::npos;
-}
-
 class XmlCFTest : public XmlTest {
  protected:
   // Reads one ConditionalFormatting element of sheet "S"; the rule, or null.

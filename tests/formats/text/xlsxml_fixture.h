@@ -11,6 +11,10 @@
 
 namespace celvane::testing {
 
+inline bool Contains(const std::string& AText, const std::string& APart) {
+  return AText.find(APart) != std::string::npos;
+}
+
 inline std::string XmlDoc(const std::string& ABody) {
   return "<?xml version=\"1.0\"?>\n"
          "<Workbook xmlns=\"urn:schemas-microsoft-com:office:spreadsheet\" "

@@ -8,10 +8,6 @@
 namespace celvane::testing {
 namespace {
 
-bool Contains(const std::string& AText, const std::string& APart) {
-  return AText.find(APart) != std::string::npos;
-}
-
 class XmlOptionsTest : public XmlTest {
  protected:
   // Reads a sheet "S" with the given elements after an empty table.

@@ -9,10 +9,6 @@
 namespace celvane::testing {
 namespace {
 
-bool Contains(const std::string& AText, const std::string& APart) {
-  return AText.find(APart) != std::string::npos;
-}
-
 // The cell format of a cell at column ACol of row 0 whose style is AStyles' "c".
 class XmlStyleTest : public XmlTest {
  protected:

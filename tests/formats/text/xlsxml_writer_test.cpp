@@ -11,10 +11,6 @@
 namespace celvane::testing {
 namespace {
 
-bool Contains(const std::string& AText, const std::string& APart) {
-  return AText.find(APart) != std::string::npos;
-}
-
 size_t Count(const std::string& AText, const std::string& APart) {
   size_t n = 0;
   for (size_t at = AText.find(APart); at != std::string::npos; at = AText.find(APart, at + 1)) ++n;
