@@ -3,17 +3,24 @@
 // way the BIFF5 and BIFF8 readers and writers and the decryption of protected
 // packages reach them. The content checks use TVirtualLayer_OLE directly.
 //
-// A missing stream, for every caller: ReadOLEStream raises EStreamError
-// "Unable to open /<name>" when the compound file has no stream of that name,
-// and equally when AStream is no compound file at all. A stream that exists
-// with size 0 is not missing: it gives an empty AOLEDocument and no error, and
-// a caller that cannot use an empty stream rejects it itself. A damaged file
-// raises Exception with a message that names the damage. A caller that must
-// tell a missing stream from a damaged file asks TVirtualLayer_OLE::FileExists
-// first (after Initialize), which answers False for a missing stream and for a
-// stream that is no compound file; note that FileExists compares the name
-// exactly, while opening ignores the case of ASCII letters.
+// A missing stream, for every caller: ReadOLEStream raises EStreamError whose
+// message starts "Unable to open /<name>" and says why: the compound file has
+// no stream of that name (damage of its directory passed over on the way is
+// named too), or AStream is no compound file at all (empty, a ZIP package, cut
+// short inside its header, something else). A stream that exists with size 0
+// is not missing: it gives an empty AOLEDocument and no error, and a caller
+// that cannot use an empty stream rejects it itself. A damaged stream raises
+// Exception "Damaged stream /<name>: " and the damage (cut short, a loop, a
+// bad link); a damaged structure without which nothing can be read, e.g.
+// "Damaged directory: ...". A caller that must tell a missing stream from a
+// damaged file asks TVirtualLayer_OLE::FileExists first (after Initialize),
+// which answers False for a missing stream and for a stream that is no
+// compound file; note that FileExists compares the name exactly, while opening
+// ignores the case of ASCII letters. Damage that did not stop the read (a
+// skipped branch of the directory, a lost part of the FAT no read needed)
+// comes back in AProblems, for the workbook's error log.
 #include <string>
+#include <vector>
 
 #include "formats/biff/dozOLELayer.h"
 #include "runtime/Streams.h"
@@ -34,6 +41,8 @@ class TOLEStorage {
   // Replaces the content of AOLEDocument by the stream AStreamName of the
   // compound file in AStream and rewinds it. See above for a missing stream.
   static void ReadOLEStream(TStream& AStream, TMemoryStream& AOLEDocument, const std::string& AStreamName);
+  static void ReadOLEStream(TStream& AStream, TMemoryStream& AOLEDocument, const std::string& AStreamName,
+                            std::vector<std::string>& AProblems);
 };
 
 }  // namespace celvane

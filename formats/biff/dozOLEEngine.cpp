@@ -37,18 +37,15 @@ void Put64(uint8_t* P, uint64_t V) {
   Put32(P + 4, static_cast<uint32_t>(V >> 32));
 }
 
-[[noreturn]] void RaiseDamagedStream() {
-  throw Exception("Damaged stream");
-}
+// The FAT entries of a slot whose FAT sector cannot be read; a reserved value,
+// so no walk takes it for a link and no allocation for a free sector.
+constexpr uint32_t kLostFatEntry = 0xFFFFFFF5;
+
 [[noreturn]] void RaiseWriteError() {
   throw EWriteError("Stream write error");
 }
-[[noreturn]] void RaiseBeyondFile(uint32_t ASector) {
-  throw Exception(
-      celvane::Format("Damaged OLE file: sector %d lies beyond the end of the file", int64_t{ASector}));
-}
-[[noreturn]] void RaiseSizeBeyondFile(int64_t ASize) {
-  throw Exception(celvane::Format("Damaged OLE file: stream size %d lies beyond the end of the file", ASize));
+[[noreturn]] void RaiseDamaged(const std::string& ALabel, const std::string& ADamage) {
+  throw Exception("Damaged " + ALabel + ": " + ADamage);
 }
 
 std::vector<uint32_t> DecodeEntries(const uint8_t* ABytes, size_t ACount) {
@@ -92,6 +89,19 @@ void TWCBFStructuredStorageDirectoryEntry::Encode(uint8_t* ABytes) const {
   Put64(ABytes + 108, ModificationTime);
   Put32(ABytes + 116, StartSector);
   Put32(ABytes + 120, StreamSize);
+}
+
+TWCBFStructuredStorageDirectoryEntry TWCBFStructuredStorageDirectoryEntry::Free() {
+  TWCBFStructuredStorageDirectoryEntry entry;
+  entry.LeftSibling = NOSTREAM;
+  entry.RightSibling = NOSTREAM;
+  entry.Child = NOSTREAM;
+  return entry;
+}
+
+bool TWCBFStructuredStorageDirectoryEntry::IsMember() const {
+  return (ObjectType == OLE_TYPE_STREAM || ObjectType == OLE_TYPE_STORAGE) && NameLength >= 4 &&
+         NameLength <= 64 && NameLength % 2 == 0;
 }
 
 std::u16string TWCBFStructuredStorageDirectoryEntry::NameText() const {
@@ -175,15 +185,18 @@ bool TFATIndirect::Format() {
   root.RightSibling = NOSTREAM;
   root.Child = NOSTREAM;
   root.StartSector = ENDOFCHAIN;
-  uint8_t bytes[2 * OLE_DIRENTRY_SIZE] = {};
-  root.Encode(bytes);
-  InitInternalRecord(FDirectoryStream, ENDOFCHAIN);
-  if (WriteStream(FDirectoryStream, bytes, sizeof(bytes)) != static_cast<int64_t>(sizeof(bytes)))
-    RaiseWriteError();
+  // The root and free entries fill the directory's first sector.
+  std::vector<uint8_t> bytes(FSectorSize);
+  root.Encode(bytes.data());
+  for (size_t at = OLE_DIRENTRY_SIZE; at < bytes.size(); at += OLE_DIRENTRY_SIZE)
+    TWCBFStructuredStorageDirectoryEntry::Free().Encode(bytes.data() + at);
+  InitInternalRecord(FDirectoryStream, ENDOFCHAIN, "directory");
+  if (WriteStream(FDirectoryStream, bytes.data(), FSectorSize) != FSectorSize) RaiseWriteError();
   SetHeader32(48, FDirectoryStream.StartSector);
-  InitInternalRecord(FDirectoryStream, FDirectoryStream.StartSector);
-  InitInternalRecord(FMiniFATStream, ENDOFCHAIN);
-  InitInternalRecord(FMiniStream, ENDOFCHAIN);
+  InitInternalRecord(FDirectoryStream, FDirectoryStream.StartSector, "directory");
+  InitInternalRecord(FMiniFATStream, ENDOFCHAIN, "mini FAT");
+  InitInternalRecord(FMiniStream, ENDOFCHAIN, "mini stream");
+  FMiniStream.SizeFromChain = false;
   return true;
 }
 
@@ -208,36 +221,59 @@ bool TFATIndirect::Open() {
     throw Exception(celvane::Format("OLE file mini stream cutoff %d not supported.", int64_t{cutoff}));
   SetGeometry(shift);
   FFileSectors = FStreamEnd > FHeaderSize ? (FStreamEnd - FHeaderSize + FSectorSize - 1) / FSectorSize : 0;
+  FProblems.clear();
   LoadDifat();
   LoadFat();
   FModified = false;
 
-  InitInternalRecord(FDirectoryStream, Header32(48));
-  InitInternalRecord(FMiniFATStream, Header32(60));
-  // The mini stream is the root entry's stream.
-  InitInternalRecord(FMiniStream, ENDOFCHAIN);
+  // The directory is read whole now: as far as its chain is sound.
+  InitInternalRecord(FDirectoryStream, Header32(48), "directory");
+  EnsureWhole(FDirectoryStream);
+  if (FDirectoryStream.Chain.empty())
+    RaiseDamaged("directory", FDirectoryStream.ChainDamage.empty()
+                                  ? std::string("the header names no sector of it")
+                                  : FDirectoryStream.ChainDamage);
+  if (!FDirectoryStream.ChainDamage.empty()) {
+    NoteProblem("Damaged directory: " + FDirectoryStream.ChainDamage + "; the entries before it are read");
+  }
+  // The mini FAT and the mini stream, the root entry's stream, are walked only
+  // when a short stream is read.
+  InitInternalRecord(FMiniFATStream, Header32(60), "mini FAT");
+  InitInternalRecord(FMiniStream, ENDOFCHAIN, "mini stream");
+  FMiniStream.SizeFromChain = false;
   uint8_t root[OLE_DIRENTRY_SIZE];
   if (ReadStream(FDirectoryStream, root, OLE_DIRENTRY_SIZE) == OLE_DIRENTRY_SIZE) {
-    const int64_t miniSize = Get32(root + 120);
-    if (static_cast<uint64_t>(miniSize) > FStreamEnd) RaiseSizeBeyondFile(miniSize);
     FMiniStream.StartSector = Get32(root + 116);
-    FMiniStream.Size = miniSize;
-    FMiniStream.ChainKnown = false;
+    FMiniStream.Size = Get32(root + 120);
   }
   FDirectoryStream.Position = 0;
   return true;
 }
 
+void TFATIndirect::NoteProblem(const std::string& AProblem) {
+  if (std::find(FProblems.begin(), FProblems.end(), AProblem) == FProblems.end())
+    FProblems.push_back(AProblem);
+}
+
+// A DIFAT chain that breaks off loses the FAT sectors it would have listed;
+// only a read that needs them fails.
 void TFATIndirect::LoadDifat() {
   FDifat.resize(OLE_HEADER_DIFAT_SLOTS);
   for (int i = 0; i < OLE_HEADER_DIFAT_SLOTS; ++i) FDifat[i] = Header32(76 + 4 * i);
   FDifatSectors.clear();
+  FDifatDamage.clear();
   std::unordered_set<uint32_t> seen;
   std::vector<uint8_t> buffer(FSectorSize);
   uint32_t sector = Header32(68);
   while (sector < FIRSTSPECIALSECT) {
-    if (sector >= FFileSectors) RaiseBeyondFile(sector);
-    if (!seen.insert(sector).second) throw Exception("Damaged OLE file: DIFAT chain loops");
+    if (sector >= FFileSectors) {
+      FDifatDamage = BeyondFileDamage(sector);
+      break;
+    }
+    if (!seen.insert(sector).second) {
+      FDifatDamage = celvane::Format("its chain loops at sector %d", int64_t{sector});
+      break;
+    }
     std::fill(buffer.begin(), buffer.end(), 0xFF);
     ReadAt(SectorOffset(sector), buffer.data(), FSectorSize);
     FDifatSectors.push_back(sector);
@@ -245,6 +281,10 @@ void TFATIndirect::LoadDifat() {
     FDifat.insert(FDifat.end(), slots.begin(), slots.end() - 1);
     sector = slots.back();
   }
+  if (!FDifatDamage.empty()) NoteProblem("Damaged DIFAT: " + FDifatDamage);
+  FListedSlots = 0;
+  for (size_t j = 0; j < FDifat.size(); ++j)
+    if (FDifat[j] < FIRSTSPECIALSECT) FListedSlots = j + 1;
 }
 
 void TFATIndirect::LoadFat() {
@@ -254,25 +294,72 @@ void TFATIndirect::LoadFat() {
   const size_t slots = static_cast<size_t>(std::min<uint64_t>(FDifat.size(), needed));
   FFat.assign(slots * FEPS, FREESECT);
   FFatDirty.assign(slots, 0);
+  FLostFat.clear();
   FFreeHint = 0;
   std::vector<uint8_t> buffer(FSectorSize);
   for (size_t j = 0; j < slots; ++j) {
     const uint32_t fatSector = FDifat[j];
     uint32_t* entries = FFat.data() + j * FEPS;
-    if (fatSector >= FIRSTSPECIALSECT) {
-      // No FAT sector describes these sectors: none of them can be used.
-      std::fill_n(entries, FEPS, FATSECT);
+    if (fatSector >= FIRSTSPECIALSECT || fatSector >= FFileSectors) {
+      // None of the sectors this slot describes can be followed or used.
+      std::fill_n(entries, FEPS, kLostFatEntry);
+      FLostFat[j] = fatSector >= FIRSTSPECIALSECT
+                        ? std::string("no FAT sector describes it")
+                        : "FAT sector " + BeyondFileDamage(fatSector).substr(std::string("sector ").size());
+      if (fatSector < FIRSTSPECIALSECT) NoteProblem("Damaged FAT: " + FLostFat[j]);
       continue;
     }
-    if (fatSector >= FFileSectors) RaiseBeyondFile(fatSector);
     std::fill(buffer.begin(), buffer.end(), 0xFF);
     ReadAt(SectorOffset(fatSector), buffer.data(), FSectorSize);
     for (uint32_t i = 0; i < FEPS; ++i) entries[i] = Get32(buffer.data() + 4 * i);
   }
 }
 
-void TFATIndirect::CheckSector(uint32_t ASector) const {
-  if (ASector >= FFat.size() || ASector >= FFileSectors) RaiseBeyondFile(ASector);
+// Whether the FAT the DIFAT lists covers a sector number: beyond the end of
+// the file, such a sector was cut off; any other is a bad link.
+bool TFATIndirect::DescribedByFat(uint64_t ASector) const {
+  if (ASector >= FListedSlots * FEPS) return false;
+  return ASector >= FFat.size() || FFat[ASector] != FREESECT;
+}
+
+// A size the FAT could hold was cut off with the file's end.
+std::string TFATIndirect::SizeDamage(int64_t ASize) const {
+  const bool plausible = static_cast<uint64_t>(ASize) <= FListedSlots * FEPS * FSectorSize;
+  return celvane::Format("its size %d is more than the whole file holds, %s", ASize,
+                         plausible ? "which is cut short" : "a bad size");
+}
+
+std::string TFATIndirect::BeyondFileDamage(uint32_t ASector) const {
+  return celvane::Format("sector %d lies beyond the end of the file, %s", int64_t{ASector},
+                         DescribedByFat(ASector) ? "which is cut short" : "a bad link");
+}
+
+// What a chain that ended in AValue before it was long enough has met.
+std::string TFATIndirect::LinkDamage(const TWCBFStreamRecord& ARecord, uint32_t AValue) const {
+  const std::string after = celvane::Format(" after %d sectors", static_cast<int64_t>(ARecord.Chain.size()));
+  if (AValue == kLostFatEntry && !ARecord.Chain.empty()) {
+    const auto lost = FLostFat.find(ARecord.Chain.back() / FEPS);
+    if (lost != FLostFat.end())
+      return celvane::Format("the link of sector %d is lost: %s", int64_t{ARecord.Chain.back()},
+                             lost->second);
+  }
+  switch (AValue) {
+    case ENDOFCHAIN:
+      return "its sector chain ends" + after;
+    case FREESECT:
+      return "its sector chain leads to a free sector" + after;
+    case FATSECT:
+      return "its sector chain leads into the FAT" + after;
+    case DIFSECT:
+      return "its sector chain leads into the DIFAT" + after;
+    default:
+      return celvane::Format("its sector chain holds the invalid link %d", int64_t{AValue}) + after;
+  }
+}
+
+void TFATIndirect::RaiseChainDamage(const TWCBFStreamRecord& ARecord) const {
+  RaiseDamaged(ARecord.Label,
+               ARecord.ChainDamage.empty() ? LinkDamage(ARecord, ARecord.ChainEnd) : ARecord.ChainDamage);
 }
 
 void TFATIndirect::NoteSectorUsed(uint64_t ASector) {
@@ -342,37 +429,55 @@ uint32_t TFATIndirect::AllocateSector(uint32_t AAfter, uint32_t ALinkFrom, uint3
 void TFATIndirect::FreeChain(uint32_t AStart) {
   uint32_t sector = AStart;
   // Freed entries read FREESECT, so even a looping chain ends here.
-  while (sector < FIRSTSPECIALSECT) {
-    if (sector >= FFat.size()) RaiseBeyondFile(sector);
+  while (sector < FIRSTSPECIALSECT && sector < FFat.size()) {
     const uint32_t next = FFat[sector];
-    // A FAT or DIFAT sector, or a free one, belongs to no chain.
-    if (next == FREESECT || next == FATSECT || next == DIFSECT) break;
+    // A FAT or DIFAT sector, a free one or one whose FAT entry is lost belongs to no chain.
+    if (next == FREESECT || next == FATSECT || next == DIFSECT || next == kLostFatEntry) break;
     SetNext(sector, FREESECT);
     sector = next;
   }
 }
 
-void TFATIndirect::EnsureChain(TWCBFStreamRecord& ARecord) {
-  if (ARecord.ChainKnown) return;
-  ARecord.Chain.clear();
-  uint32_t sector = ARecord.StartSector;
-  while (sector < FIRSTSPECIALSECT) {
-    CheckSector(sector);
-    // Longer than the FAT has sectors: some sector repeats.
-    if (ARecord.Chain.size() >= FFat.size()) throw Exception("Damaged OLE file: sector chain loops");
+void TFATIndirect::EnsureChain(TWCBFStreamRecord& ARecord, size_t ACount) {
+  while (!ARecord.ChainKnown && ARecord.Chain.size() < ACount) {
+    const uint32_t sector = ARecord.Chain.empty() ? ARecord.StartSector : FFat[ARecord.Chain.back()];
+    if (sector >= FIRSTSPECIALSECT) {
+      ARecord.ChainKnown = true;
+      ARecord.ChainEnd = sector;
+      if (sector != ENDOFCHAIN) ARecord.ChainDamage = LinkDamage(ARecord, sector);
+      return;
+    }
+    std::string damage;
+    if (sector >= FFat.size() || sector >= FFileSectors) {
+      damage = BeyondFileDamage(sector);
+    } else {
+      if (ARecord.Visited.size() < FFat.size()) ARecord.Visited.resize(FFat.size());
+      if (ARecord.Visited[sector])
+        damage = celvane::Format("its sector chain loops at sector %d", int64_t{sector});
+    }
+    if (!damage.empty()) {
+      ARecord.ChainKnown = true;
+      ARecord.ChainEnd = FREESECT;
+      ARecord.ChainDamage = damage;
+      return;
+    }
+    ARecord.Visited[sector] = true;
     ARecord.Chain.push_back(sector);
-    sector = FFat[sector];
   }
-  ARecord.ChainEnd = sector;
-  ARecord.ChainKnown = true;
 }
 
-void TFATIndirect::InitInternalRecord(TWCBFStreamRecord& ARecord, uint32_t AStartSector) {
+void TFATIndirect::EnsureWhole(TWCBFStreamRecord& ARecord) {
+  if (ARecord.ChainKnown) return;
+  EnsureChain(ARecord, SIZE_MAX);
+  ARecord.Size = std::max<int64_t>(ARecord.Size, static_cast<int64_t>(ARecord.Chain.size()) * FSectorSize);
+}
+
+void TFATIndirect::InitInternalRecord(TWCBFStreamRecord& ARecord, uint32_t AStartSector, const char* ALabel) {
   ARecord = TWCBFStreamRecord{};
   ARecord.StartSector = AStartSector;
   ARecord.Mode = fmOpenReadWrite;
-  EnsureChain(ARecord);
-  ARecord.Size = static_cast<int64_t>(ARecord.Chain.size()) * FSectorSize;
+  ARecord.Label = ALabel;
+  ARecord.SizeFromChain = true;
 }
 
 // --- platform stream access ---
@@ -439,36 +544,42 @@ uint64_t TFATIndirect::PositionOffset(const TWCBFStreamRecord& ARecord) const {
 }
 
 int64_t TFATIndirect::ReadSectors(TWCBFStreamRecord& ARecord, uint8_t* ABuffer, int64_t ACount) {
-  EnsureChain(ARecord);
+  EnsureChain(ARecord, static_cast<size_t>((ARecord.Position + ACount - 1) / FSectorSize) + 1);
   const std::vector<uint32_t>& chain = ARecord.Chain;
   int64_t done = 0;
   while (done < ACount) {
     const uint64_t index = static_cast<uint64_t>(ARecord.Position) / FSectorSize;
     if (index >= chain.size()) {
-      if (index == chain.size() && ARecord.ChainEnd != ENDOFCHAIN) RaiseDamagedStream();
-      break;
+      // The directory and the mini FAT end with their chains.
+      if (ARecord.SizeFromChain) break;
+      RaiseChainDamage(ARecord);
     }
     const int64_t piece = ContiguousPiece(ARecord, ACount - done);
     const int64_t got = ReadAt(PositionOffset(ARecord), ABuffer + done, piece);
     done += got;
     ARecord.Position += got;
-    if (got < piece) break;
+    if (got < piece) {
+      if (ARecord.SizeFromChain) break;
+      const size_t at = static_cast<size_t>(ARecord.Position / FSectorSize);
+      RaiseDamaged(ARecord.Label, celvane::Format("sector %d is cut short by the end of the file",
+                                                  int64_t{chain[std::min(at, chain.size() - 1)]}));
+    }
   }
   return done;
 }
 
 int64_t TFATIndirect::WriteSectors(TWCBFStreamRecord& ARecord, const uint8_t* ABuffer, int64_t ACount) {
-  EnsureChain(ARecord);
-  std::vector<uint32_t>& chain = ARecord.Chain;
   const uint64_t last = static_cast<uint64_t>(ARecord.Position + ACount - 1) / FSectorSize;
+  EnsureChain(ARecord, static_cast<size_t>(last) + 1);
+  std::vector<uint32_t>& chain = ARecord.Chain;
   while (chain.size() <= last) {
-    if (ARecord.ChainEnd != ENDOFCHAIN) RaiseDamagedStream();
-    if (chain.empty()) {
-      ARecord.StartSector = AllocateSector(FREESECT, FREESECT, ENDOFCHAIN);
-      chain.push_back(ARecord.StartSector);
-    } else {
-      chain.push_back(AllocateSector(chain.back(), chain.back(), ENDOFCHAIN));
-    }
+    if (ARecord.ChainEnd != ENDOFCHAIN || !ARecord.ChainDamage.empty()) RaiseChainDamage(ARecord);
+    const uint32_t sector = chain.empty() ? AllocateSector(FREESECT, FREESECT, ENDOFCHAIN)
+                                          : AllocateSector(chain.back(), chain.back(), ENDOFCHAIN);
+    if (chain.empty()) ARecord.StartSector = sector;
+    if (ARecord.Visited.size() <= sector) ARecord.Visited.resize(FFat.size());
+    ARecord.Visited[sector] = true;
+    chain.push_back(sector);
   }
   int64_t done = 0;
   while (done < ACount) {
@@ -485,40 +596,65 @@ int64_t TFATIndirect::WriteSectors(TWCBFStreamRecord& ARecord, const uint8_t* AB
 // --- streams, short or not ---
 
 void TFATIndirect::OpenStreamRecord(TWCBFStreamRecord& ARecord, uint32_t AStartSector, int64_t ASize,
-                                    uint16_t AMode) {
+                                    uint16_t AMode, const std::string& ALabel) {
   ARecord = TWCBFStreamRecord{};
   ARecord.StartSector = AStartSector;
   ARecord.Size = ASize;
   ARecord.Mode = AMode;
-  if (static_cast<uint64_t>(ASize) > FStreamEnd) RaiseSizeBeyondFile(ASize);
+  ARecord.Label = ALabel;
+  if (static_cast<uint64_t>(ASize) > FStreamEnd) RaiseDamaged(ALabel, SizeDamage(ASize));
   if (ASize >= FCutoff) return;
-
   std::vector<uint8_t> copy;
-  copy.reserve(static_cast<size_t>(ASize));
-  std::vector<uint32_t> visited;
-  uint8_t piece[64];
-  uint32_t mini = AStartSector;
-  while (mini < FIRSTSPECIALSECT && copy.size() < static_cast<size_t>(ASize)) {
-    if (std::find(visited.begin(), visited.end(), mini) != visited.end())
-      throw Exception("Damaged OLE file: mini sector chain loops");
-    visited.push_back(mini);
-    const int64_t want = std::min<int64_t>(FMiniSectorSize, ASize - static_cast<int64_t>(copy.size()));
-    SeekStream(FMiniStream, int64_t{mini} * FMiniSectorSize, soBeginning);
-    const int64_t got = ReadStream(FMiniStream, piece, want);
-    copy.insert(copy.end(), piece, piece + got);
-    if (got < want) break;
-    uint8_t link[4];
-    SeekStream(FMiniFATStream, int64_t{mini} * 4, soBeginning);
-    if (ReadStream(FMiniFATStream, link, 4) < 4) break;
-    mini = Get32(link);
-  }
-  if (copy.size() < static_cast<size_t>(ASize)) {
-    // A mini chain that cannot be read whole: the stream opens empty.
-    ARecord.StartSector = ENDOFCHAIN;
-    ARecord.Size = 0;
-    return;
-  }
+  LoadShortStream(ARecord, copy);
   ARecord.Copy = std::move(copy);
+}
+
+// Reads a short stream whole out of the mini stream. Damage there, or in the
+// mini FAT, raises naming the stream.
+void TFATIndirect::LoadShortStream(TWCBFStreamRecord& ARecord, std::vector<uint8_t>& ACopy) {
+  const size_t size = static_cast<size_t>(ARecord.Size);
+  const size_t count = (size + FMiniSectorSize - 1) / FMiniSectorSize;
+  ACopy.reserve(size);
+  const auto damaged = [&](const std::string& ADamage) { RaiseDamaged(ARecord.Label, ADamage); };
+  try {
+    if (count > 0 && static_cast<uint64_t>(FMiniStream.Size) > FStreamEnd)
+      damaged("in the mini stream: " + SizeDamage(FMiniStream.Size));
+    std::vector<uint32_t> visited;
+    uint8_t piece[64];
+    uint32_t mini = ARecord.StartSector;
+    while (ACopy.size() < size) {
+      const auto taken = static_cast<int64_t>(visited.size());
+      if (mini >= FIRSTSPECIALSECT)
+        damaged(celvane::Format("its mini sector chain %s after %d of its %d mini sectors",
+                                mini == ENDOFCHAIN ? "ends" : "leads to a free mini sector", taken,
+                                static_cast<int64_t>(count)));
+      if (std::find(visited.begin(), visited.end(), mini) != visited.end())
+        damaged(celvane::Format("its mini sector chain loops at mini sector %d", int64_t{mini}));
+      visited.push_back(mini);
+      const int64_t want = std::min<int64_t>(FMiniSectorSize, static_cast<int64_t>(size - ACopy.size()));
+      if (int64_t{mini} * FMiniSectorSize + want > FMiniStream.Size)
+        damaged(celvane::Format("mini sector %d lies beyond the mini stream, a bad link", int64_t{mini}));
+      SeekStream(FMiniStream, int64_t{mini} * FMiniSectorSize, soBeginning);
+      ReadStream(FMiniStream, piece, want);
+      ACopy.insert(ACopy.end(), piece, piece + want);
+      if (ACopy.size() == size) break;
+      uint8_t link[4];
+      SeekStream(FMiniFATStream, int64_t{mini} * 4, soBeginning);
+      if (ReadStream(FMiniFATStream, link, 4) < 4)
+        damaged(FMiniFATStream.ChainDamage.empty()
+                    ? celvane::Format("mini sector %d lies beyond the mini FAT, a bad link", int64_t{mini})
+                    : "in the mini FAT: " + FMiniFATStream.ChainDamage);
+      mini = Get32(link);
+    }
+  } catch (const EStreamError&) {
+    throw;
+  } catch (const Exception& e) {
+    // The mini stream's own damage, told as this stream's.
+    const std::string message = e.what();
+    const std::string own = "Damaged " + ARecord.Label + ": ";
+    if (message.rfind(own, 0) == 0 || message.rfind("Damaged mini stream: ", 0) != 0) throw;
+    damaged("in the mini stream: " + message.substr(std::string("Damaged mini stream: ").size()));
+  }
 }
 
 void TFATIndirect::CloseStreamRecord(TWCBFStreamRecord& ARecord) {
@@ -540,7 +676,10 @@ void TFATIndirect::CloseStreamRecord(TWCBFStreamRecord& ARecord) {
       }
       ARecord.StartSector = chain.front();
     }
+    ARecord.Chain.clear();
+    ARecord.Visited.clear();
     ARecord.ChainKnown = false;
+    ARecord.ChainDamage.clear();
   }
   ARecord.Copy.reset();
 }
@@ -548,6 +687,7 @@ void TFATIndirect::CloseStreamRecord(TWCBFStreamRecord& ARecord) {
 int64_t TFATIndirect::ReadStream(TWCBFStreamRecord& ARecord, void* ABuffer, int64_t ACount) {
   if (ACount <= 0) return 0;
   if (OLEModeIsWriteOnly(ARecord.Mode)) throw EStreamError("Stream can not be read, open for write only");
+  if (ARecord.SizeFromChain) EnsureWhole(ARecord);
   if (ARecord.Position >= ARecord.Size) return 0;
   const int64_t count = std::min(ACount, ARecord.Size - ARecord.Position);
   if (ARecord.Copy) {
@@ -563,6 +703,7 @@ int64_t TFATIndirect::WriteStream(TWCBFStreamRecord& ARecord, const void* ABuffe
   if (OLEModeIsReadOnly(ARecord.Mode)) throw EStreamError("Stream can not be written, open for read only");
   if (ARecord.Position > kMaxStreamSize || ACount > kMaxStreamSize - ARecord.Position)
     throw EWriteError("OLE stream too large");
+  if (ARecord.SizeFromChain) EnsureWhole(ARecord);
   ARecord.Modified = true;
   const auto* src = static_cast<const uint8_t*>(ABuffer);
   if (ARecord.Copy) {
@@ -584,8 +725,10 @@ int64_t TFATIndirect::WriteStream(TWCBFStreamRecord& ARecord, const void* ABuffe
     if (hadMiniChain) FreeMiniChain(ARecord.StartSector);
     ARecord.StartSector = ENDOFCHAIN;
     ARecord.Chain.clear();
+    ARecord.Visited.clear();
     ARecord.ChainEnd = ENDOFCHAIN;
     ARecord.ChainKnown = true;
+    ARecord.ChainDamage.clear();
     ARecord.Size = 0;
     ARecord.Position = 0;
     if (!content.empty() && WriteSectors(ARecord, content.data(), static_cast<int64_t>(content.size())) !=
@@ -605,6 +748,7 @@ int64_t TFATIndirect::SeekStream(TWCBFStreamRecord& ARecord, int64_t AOffset, TS
       base = ARecord.Position;
       break;
     case soEnd:
+      if (ARecord.SizeFromChain) EnsureWhole(ARecord);
       base = ARecord.Size;
       break;
     default:
@@ -621,6 +765,7 @@ int64_t TFATIndirect::SeekStream(TWCBFStreamRecord& ARecord, int64_t AOffset, TS
 // --- mini FAT ---
 
 std::vector<uint32_t> TFATIndirect::ReadMiniFAT() {
+  EnsureWhole(FMiniFATStream);
   std::vector<uint8_t> bytes(static_cast<size_t>(FMiniFATStream.Size));
   SeekStream(FMiniFATStream, 0, soBeginning);
   const int64_t got = ReadStream(FMiniFATStream, bytes.data(), static_cast<int64_t>(bytes.size()));
@@ -680,6 +825,7 @@ void TFATIndirect::Flush() {
   for (size_t slot = 0; slot < FDifat.size(); ++slot)
     if (FDifat[slot] < FIRSTSPECIALSECT) fatSectors = static_cast<uint32_t>(slot + 1);
   SetHeader32(44, fatSectors);
+  EnsureWhole(FMiniFATStream);
   SetHeader32(48, FDirectoryStream.StartSector);
   SetHeader32(60, FMiniFATStream.StartSector);
   SetHeader32(64, static_cast<uint32_t>(FMiniFATStream.Size / FSectorSize));

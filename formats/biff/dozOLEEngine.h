@@ -10,10 +10,17 @@
 //
 // Input is hostile: every chain walk is bounded by the size of the FAT, every
 // sector number is checked against the file, and a broken structure ends in an
-// Exception instead of a loop or an unbounded allocation.
+// Exception instead of a loop or an unbounded allocation. What is read is
+// checked when it is read: a chain is walked only as far as a read needs, the
+// mini FAT only when a short stream is read, and damage in the directory's
+// chain, the DIFAT or the FAT that no read has met yet is noted in Problems.
+// Messages name what is damaged ("Damaged stream /Workbook: ...", "Damaged
+// mini FAT: ...") and how (cut short, a loop, a bad link).
 #include <array>
 #include <cstdint>
+#include <map>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "runtime/Streams.h"
@@ -65,8 +72,14 @@ struct TWCBFStructuredStorageDirectoryEntry {
   uint32_t StartSector = 0;
   uint32_t StreamSize = 0;  // the low half; the high half is written 0
 
+  // An unused entry as the format wants it: zero, but for NOSTREAM links.
+  static TWCBFStructuredStorageDirectoryEntry Free();
+
   void Decode(const uint8_t* ABytes);
   void Encode(uint8_t* ABytes) const;
+  // A stream or storage with a name; anything else (unused, the root, an
+  // unknown type, a broken name) is no member of a storage.
+  bool IsMember() const;
   // The stored name up to its first zero unit.
   std::u16string NameText() const;
   // Stores at most 31 UTF-16 units (never half a surrogate pair) and a zero unit.
@@ -82,11 +95,19 @@ struct TWCBFStreamRecord {
   uint16_t Mode = fmOpenReadWrite;
   // A stream shorter than the cutoff, held whole.
   std::optional<std::vector<uint8_t>> Copy;
-  // The sectors of the chain, from StartSector on; ChainEnd is the value that
-  // ended the walk (ENDOFCHAIN for a sound chain).
+  // The sectors of the chain walked so far, from StartSector on. Once the walk
+  // has reached the chain's end, ChainKnown is set and ChainEnd holds the
+  // value that ended it (ENDOFCHAIN for a sound chain), or ChainDamage says
+  // what ended it early.
   std::vector<uint32_t> Chain;
+  std::vector<bool> Visited;  // by sector number: the sectors in Chain
   uint32_t ChainEnd = ENDOFCHAIN;
   bool ChainKnown = false;
+  std::string ChainDamage;
+  // What messages call the stream: "stream /Workbook", "directory", "mini FAT".
+  std::string Label = "stream";
+  // The directory and the mini FAT are as long as their chains.
+  bool SizeFromChain = false;
 };
 
 class TFATIndirect {
@@ -101,7 +122,9 @@ class TFATIndirect {
   // structure it cannot read.
   bool Open();
 
-  void OpenStreamRecord(TWCBFStreamRecord& ARecord, uint32_t AStartSector, int64_t ASize, uint16_t AMode);
+  // ALabel names the stream in messages ("stream /Workbook").
+  void OpenStreamRecord(TWCBFStreamRecord& ARecord, uint32_t AStartSector, int64_t ASize, uint16_t AMode,
+                        const std::string& ALabel = "stream");
   void CloseStreamRecord(TWCBFStreamRecord& ARecord);
   int64_t ReadStream(TWCBFStreamRecord& ARecord, void* ABuffer, int64_t ACount);
   int64_t WriteStream(TWCBFStreamRecord& ARecord, const void* ABuffer, int64_t ACount);
@@ -120,6 +143,10 @@ class TFATIndirect {
   uint32_t MiniStreamCutoff() const { return FCutoff; }
   uint32_t SectorSize() const { return FSectorSize; }
 
+  // Damage that no read has met yet, each once: what a reader may log.
+  const std::vector<std::string>& Problems() const { return FProblems; }
+  void NoteProblem(const std::string& AProblem);
+
   TWCBFStreamRecord& DirectoryStream() { return FDirectoryStream; }
   TWCBFStreamRecord& MiniFATStream() { return FMiniFATStream; }
   TWCBFStreamRecord& MiniStream() { return FMiniStream; }
@@ -134,15 +161,23 @@ class TFATIndirect {
 
   void LoadDifat();
   void LoadFat();
-  void CheckSector(uint32_t ASector) const;
+  bool DescribedByFat(uint64_t ASector) const;
+  std::string BeyondFileDamage(uint32_t ASector) const;
+  std::string SizeDamage(int64_t ASize) const;
+  std::string LinkDamage(const TWCBFStreamRecord& ARecord, uint32_t AValue) const;
+  [[noreturn]] void RaiseChainDamage(const TWCBFStreamRecord& ARecord) const;
   void SetNext(uint32_t ASector, uint32_t AValue);
   uint32_t AllocateSector(uint32_t AAfter, uint32_t ALinkFrom, uint32_t AValue);
   uint32_t FindFreeSector();
   void AddFatSlot();
   void NoteSectorUsed(uint64_t ASector);
 
-  void EnsureChain(TWCBFStreamRecord& ARecord);
-  void InitInternalRecord(TWCBFStreamRecord& ARecord, uint32_t AStartSector);
+  // Walks the chain until it holds ACount sectors or has ended.
+  void EnsureChain(TWCBFStreamRecord& ARecord, size_t ACount);
+  // The directory and the mini FAT: the whole chain, which gives their size.
+  void EnsureWhole(TWCBFStreamRecord& ARecord);
+  void InitInternalRecord(TWCBFStreamRecord& ARecord, uint32_t AStartSector, const char* ALabel);
+  void LoadShortStream(TWCBFStreamRecord& ARecord, std::vector<uint8_t>& ACopy);
   int64_t ContiguousPiece(const TWCBFStreamRecord& ARecord, int64_t ARemaining) const;
   uint64_t PositionOffset(const TWCBFStreamRecord& ARecord) const;
   int64_t ReadSectors(TWCBFStreamRecord& ARecord, uint8_t* ABuffer, int64_t ACount);
@@ -171,12 +206,17 @@ class TFATIndirect {
   // FAT entries of the first FFat.size() / EPS slots, and which slots changed.
   std::vector<uint32_t> FFat;
   std::vector<uint8_t> FFatDirty;
+  // Slots whose FAT sector could not be read, with the reason; their entries are lost.
+  std::map<size_t, std::string> FLostFat;
+  std::string FDifatDamage;   // why the DIFAT ended early, "" when it is sound
+  uint64_t FListedSlots = 0;  // DIFAT slots up to the last one that names a FAT sector
   size_t FFreeHint = 0;       // every FAT entry below it is in use
   uint64_t FFileSectors = 0;  // sectors that exist in the file (or were allocated)
   uint64_t FStreamEnd = 0;    // end of the platform stream as this engine wrote it
   TWCBFStreamRecord FDirectoryStream;
   TWCBFStreamRecord FMiniFATStream;
   TWCBFStreamRecord FMiniStream;
+  std::vector<std::string> FProblems;
 };
 
 }  // namespace celvane

@@ -130,7 +130,15 @@ std::unique_ptr<TVirtualLayer_Stream> TVirtualLayer::OpenStream(const std::strin
 
 std::unique_ptr<TVirtualLayer_FolderList> TVirtualLayer::ListFolder(const std::string& APath,
                                                                     const std::string& AMask) {
-  return LayerListFolder(NormalizePath(APath), AMask);
+  // The slashes as NormalizePath sets them, but "." and ".." are names of a
+  // container: resolving them could list another folder than the one named.
+  std::string folder = "/";
+  for (const std::string& segment : PathSegments(APath)) folder += segment + "/";
+  return LayerListFolder(folder, AMask);
+}
+
+std::string TVirtualLayer::OpenFailureReason(const std::string&, uint16_t) {
+  return {};
 }
 
 bool TVirtualLayer::FileExists(const std::string& APath) {
@@ -174,7 +182,10 @@ TVirtualLayer_Stream::TVirtualLayer_Stream(TVirtualLayer* ALayer, const std::str
                                            uint16_t AMode)
     : FLayer(ALayer), FFileName(AFileName) {
   FHandle = FLayer->LayerOpenFile(AFileName, AMode);
-  if (FHandle == 0) throw EStreamError("Unable to open " + AFileName);
+  if (FHandle == 0) {
+    const std::string reason = FLayer->OpenFailureReason(AFileName, AMode);
+    throw EStreamError("Unable to open " + AFileName + (reason.empty() ? "" : ": " + reason));
+  }
 }
 
 TVirtualLayer_Stream::~TVirtualLayer_Stream() {

@@ -75,9 +75,13 @@ class TVirtualLayer {
     return LayerCopyFile(ASource, ADest);
   }
   virtual void LayerChanged() {}
+  // Why APath cannot be opened, for the message of OpenStream; "" when the layer cannot tell.
+  virtual std::string OpenFailureReason(const std::string& APath, uint16_t AMode);
 
-  // Raises EStreamError "Unable to open " + APath when the file cannot be opened.
+  // Raises EStreamError "Unable to open " + APath + ": " and the reason when
+  // the file cannot be opened.
   std::unique_ptr<TVirtualLayer_Stream> OpenStream(const std::string& APath, uint16_t AMode);
+  // Every segment of APath is a name, "." and ".." too.
   std::unique_ptr<TVirtualLayer_FolderList> ListFolder(const std::string& APath, const std::string& AMask);
 
   TStream* Stream() const { return FStream; }
@@ -96,7 +100,8 @@ class TVirtualLayer {
 
 class TVirtualLayer_Stream : public TStream {
  public:
-  // Raises EStreamError "Unable to open " + AFileName when the layer cannot open the file.
+  // Raises EStreamError "Unable to open " + AFileName, followed by the layer's
+  // reason, when the layer cannot open the file.
   TVirtualLayer_Stream(TVirtualLayer* ALayer, const std::string& AFileName, uint16_t AMode);
   // Closes the file; what the close raises is lost, so call Close first where it matters.
   ~TVirtualLayer_Stream() override;
@@ -136,7 +141,9 @@ class TVirtualLayer_OLE : public TVirtualLayer {
   // write fails; the layer is finished afterwards.
   void Close();
 
+  // False for a stream that is no compound file (NotCompoundReason says why).
   bool Initialize() override;
+  // A new stream's name holds at most 31 UTF-16 units; a longer one is refused.
   int64_t LayerOpenFile(const std::string& APath, uint16_t AMode) override;
   bool LayerCloseFile(int64_t AHandle) override;
   std::unique_ptr<TVirtualLayer_FolderList> LayerListFolder(const std::string& APath,
@@ -151,6 +158,13 @@ class TVirtualLayer_OLE : public TVirtualLayer {
   bool LayerFlush() override;
   bool LayerMakeFolder(const std::string& APath) override;
   bool LayerRemoveFolder(const std::string& APath) override;
+  std::string OpenFailureReason(const std::string& APath, uint16_t AMode) override;
+
+  // Why Initialize found no compound file ("the file is empty", ...), "" when it did.
+  const std::string& NotCompoundReason() const { return FNotCompoundReason; }
+  // Damage met and passed over so far (a branch of the directory tree that was
+  // skipped, a directory chain that breaks off, ...), each once: what a reader logs.
+  std::vector<std::string> Problems() const;
 
   // Directory entry number of the entry a path names, or -1.
   int32_t FindEntry(const std::string& APath);
@@ -163,8 +177,9 @@ class TVirtualLayer_OLE : public TVirtualLayer {
   TWCBFOpenStream* Slot(int64_t AHandle);
   uint32_t CheckedLink(uint32_t ALink) const;
   template <typename AVisit>
-  int32_t WalkTree(uint32_t ARoot, AVisit&& AVisitNode) const;
-  int32_t SearchTree(uint32_t ARoot, const std::u16string& AName) const;
+  int32_t WalkTree(uint32_t AParent, AVisit&& AVisitNode);
+  int32_t SearchTree(uint32_t AParent, const std::u16string& AName);
+  void NoteProblem(const std::string& AProblem);
   uint32_t NewDirectoryEntry(uint8_t AType);
   void InsertEntry(uint32_t ANew, uint32_t ANode);
   void FreeEntryChain(TWCBFStructuredStorageDirectoryEntry& AEntry);
@@ -172,6 +187,8 @@ class TVirtualLayer_OLE : public TVirtualLayer {
   std::vector<TWCBFOpenStream> FOpenStreams;
   std::unique_ptr<TFATIndirect> FFAT;
   std::vector<TWCBFStructuredStorageDirectoryEntry> FDirectory;
+  std::string FNotCompoundReason;
+  std::vector<std::string> FProblems;
   bool FClosed = false;
 };
 

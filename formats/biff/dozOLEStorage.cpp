@@ -81,6 +81,12 @@ void TOLEStorage::WriteOLEStream(TStream& AStream, TStream& AOLEDocument, const 
 
 void TOLEStorage::ReadOLEStream(TStream& AStream, TMemoryStream& AOLEDocument,
                                 const std::string& AStreamName) {
+  std::vector<std::string> problems;
+  ReadOLEStream(AStream, AOLEDocument, AStreamName, problems);
+}
+
+void TOLEStorage::ReadOLEStream(TStream& AStream, TMemoryStream& AOLEDocument, const std::string& AStreamName,
+                                std::vector<std::string>& AProblems) {
   TVirtualLayer_OLE layer(&AStream);
   // A stream that is no compound file leaves the directory empty, and the open fails.
   layer.Initialize();
@@ -97,6 +103,7 @@ void TOLEStorage::ReadOLEStream(TStream& AStream, TMemoryStream& AOLEDocument,
     }
   }
   AOLEDocument.SetPosition(0);
+  AProblems = layer.Problems();
 }
 
 }  // namespace celvane

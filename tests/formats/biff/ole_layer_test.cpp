@@ -105,9 +105,12 @@ TEST(OLELayer, NamesIgnoreAsciiCaseWhenOpeningOnly) {
   EXPECT_EQ(ReadFile(layer, "/A"), "one");
   EXPECT_EQ(layer.FindEntry("/Root Entry"), -1);
   EXPECT_EQ(MessageOf<EStreamError>([&] { layer.OpenStream("/Missing", fmOpenRead); }),
-            "Unable to open /Missing");
+            "Unable to open /Missing: the compound file holds no stream of that name");
   // The root is no file, not even to be made anew.
-  EXPECT_EQ(MessageOf<EStreamError>([&] { layer.OpenStream("/", fmCreate); }), "Unable to open /");
+  EXPECT_EQ(MessageOf<EStreamError>([&] { layer.OpenStream("/", fmCreate); }),
+            "Unable to open /: it is a storage, not a stream");
+  EXPECT_EQ(MessageOf<EStreamError>([&] { layer.OpenStream("/BOOK/x", fmCreate); }),
+            "Unable to open /BOOK/x: /BOOK/ is a stream, not a storage");
 
   const std::unique_ptr<TVirtualLayer_FolderList> list = layer.ListFolder("", "*");
   ASSERT_EQ(list->Items.size(), 2u);
@@ -118,17 +121,19 @@ TEST(OLELayer, NamesIgnoreAsciiCaseWhenOpeningOnly) {
   }
 }
 
-TEST(OLELayer, LongNameIsCutTo31Units) {
-  const std::string name(40, 'n');
-  const std::string f = MakeFile({{"/" + name, "x"}});
+// A name cut to fit would be another stream's name, or open as nothing later.
+TEST(OLELayer, NameLongerThan31UnitsIsRefused) {
+  const std::string longest(31, 'n');
+  const std::string f = MakeFile({{"/" + longest, "x"}});
   EXPECT_EQ(U16(f, 1024 + 128 + 64), 64);
   TMemoryStream file(f);
   TVirtualLayer_OLE layer(&file);
   ASSERT_TRUE(layer.Initialize());
-  const std::unique_ptr<TVirtualLayer_FolderList> list = layer.ListFolder("/", "*");
-  ASSERT_EQ(list->Items.size(), 1u);
-  EXPECT_EQ(list->Items[0].Name, name.substr(0, 31));
-  EXPECT_EQ(ReadFile(layer, "/" + name.substr(0, 31)), "x");
+  EXPECT_EQ(ReadFile(layer, "/" + longest), "x");
+  const std::string name = longest + "n";
+  EXPECT_EQ(MessageOf<EStreamError>([&] { layer.OpenStream("/" + name, fmCreate); }),
+            "Unable to open /" + name + ": the name is longer than the 31 characters a compound file allows");
+  EXPECT_EQ(layer.ListFolder("/", "*")->Items.size(), 1u);
 }
 
 TEST(OLELayer, WritingInPiecesGivesTheSameFile) {
@@ -141,19 +146,29 @@ TEST(OLELayer, WritingInPiecesGivesTheSameFile) {
   }
 }
 
-TEST(OLELayer, EntryWithoutNameEndsTheDirectory) {
-  // Entries: root, A (the root's child), B (A's right sibling), C (B's right sibling).
+// Entries: root, A (the root's child), B (A's right sibling), C (B's right
+// sibling). B is freed in the middle of the directory, as a program that
+// deletes it leaves it: zero, with NOSTREAM links.
+TEST(OLELayer, FreeEntryInTheMiddleIsSkipped) {
   std::string f = MakeFile({{"/A", "first"}, {"/B", "second"}, {"/C", "third"}});
-  f[1024 + 2 * 128 + 64] = 0;  // B's name length
-  f[1024 + 2 * 128 + 65] = 0;
+  const auto entry = [](int AIndex) { return size_t{1024} + 128 * AIndex; };
+  f.replace(entry(1) + 72, 4, f.substr(entry(2) + 72, 4));  // A's right sibling is now C
+  TWCBFStructuredStorageDirectoryEntry::Free().Encode(reinterpret_cast<uint8_t*>(f.data() + entry(2)));
   TMemoryStream file(f);
   TVirtualLayer_OLE layer(&file);
   ASSERT_TRUE(layer.Initialize());
-  EXPECT_EQ(layer.Directory().size(), 2u);
   EXPECT_EQ(ReadFile(layer, "/A"), "first");
-  // A's link to B now points past the directory.
-  EXPECT_EQ(MessageOf<Exception>([&] { layer.FindEntry("/C"); }),
-            "Damaged OLE file: directory entry 2 lies beyond the directory");
+  EXPECT_EQ(ReadFile(layer, "/C"), "third");
+  EXPECT_FALSE(layer.FileExists("/B"));
+  const std::unique_ptr<TVirtualLayer_FolderList> list = layer.ListFolder("/", "*");
+  ASSERT_EQ(list->Items.size(), 2u);
+  EXPECT_EQ(list->Items[0].Name, "A");
+  EXPECT_EQ(list->Items[1].Name, "C");
+  EXPECT_TRUE(layer.Problems().empty());
+  // A new stream takes the free entry.
+  std::unique_ptr<TVirtualLayer_Stream> added = layer.OpenStream("/D", fmCreate);
+  added->Close();
+  EXPECT_EQ(layer.FindEntry("/D"), 2);
 }
 
 TEST(OLELayer, RecreatingAStreamFreesItsSectors) {
@@ -251,12 +266,25 @@ TEST(OLELayer, RefusedOperations) {
   EXPECT_TRUE(layer.LayerFlush());
 }
 
-TEST(OLELayer, NoCompoundFile) {
-  for (const std::string& input : {std::string(511, '\0'), std::string(2048, 'x'), std::string()}) {
+TEST(OLELayer, NoCompoundFileSaysWhatTheFileIs) {
+  const std::string signature("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
+  const std::pair<std::string, const char*> cases[] = {
+      {std::string(), "the file is empty"},
+      {std::string("PK\x03\x04", 4) + std::string(600, '\0'),
+       "the file is a ZIP package, not a compound file"},
+      {signature + std::string(300, '\0'), "the file is cut short inside its header"},
+      {std::string(2048, 'x'), "the file is not a compound file"},
+      {std::string(511, '\0'), "the file is not a compound file"},
+  };
+  for (const auto& [input, reason] : cases) {
+    SCOPED_TRACE(reason);
     TMemoryStream file(input);
     TVirtualLayer_OLE layer(&file);
-    EXPECT_FALSE(layer.Initialize()) << input.size();
+    EXPECT_FALSE(layer.Initialize());
+    EXPECT_EQ(layer.NotCompoundReason(), reason);
     EXPECT_FALSE(layer.FileExists("/Workbook"));
+    EXPECT_EQ(MessageOf<EStreamError>([&] { layer.OpenStream("/Workbook", fmOpenRead); }),
+              std::string("Unable to open /Workbook: ") + reason);
   }
 }
 

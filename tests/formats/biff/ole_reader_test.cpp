@@ -7,6 +7,7 @@
 //   test_formats_biff --gtest_filter='OLEFuzzCorpus.*' --gtest_also_run_disabled_tests
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <filesystem>
@@ -104,11 +105,16 @@ struct TImage {
     for (size_t i = 0; i < Sectors.size(); ++i) file.replace(H() + i * S(), S(), Sectors[i]);
     const size_t fat = H();
     for (size_t i = 0; i < S() / 4; ++i) Put32(file, fat + 4 * i, i < Fat.size() ? Fat[i] : kFree);
-    const size_t dir = H() + S();
-    file.replace(dir, S(), std::string(S(), '\0'));
+    // The directory starts in sector 1 and goes on along its chain.
+    std::vector<size_t> dir;
+    for (uint32_t d = 1; d < Fat.size() && dir.size() < Sectors.size(); d = Fat[d]) {
+      dir.push_back(H() + size_t{d} * S());
+      file.replace(dir.back(), S(), std::string(S(), '\0'));
+    }
+    const size_t perSector = S() / 128;
     for (size_t i = 0; i < Dir.size(); ++i) {
       const TEntry& e = Dir[i];
-      const size_t at = dir + 128 * i;
+      const size_t at = dir.at(i / perSector) + 128 * (i % perSector);
       for (size_t k = 0; k < e.Name.size(); ++k) Put16(file, at + 2 * k, e.Name[k]);
       Put16(file, at + 64, static_cast<uint16_t>(2 * e.Name.size() + 2));
       file[at + 66] = static_cast<char>(e.Type);
@@ -235,67 +241,93 @@ std::string Patched16(std::string AFile, size_t AOffset, uint16_t AValue) {
   return AFile;
 }
 
+// Changes one field of a sound image.
+template <typename AChange>
+std::string ImageWith(const std::string& AContent, AChange AChangeIt) {
+  TImage f = MakeImage(AContent);
+  AChangeIt(f);
+  return f.Bytes();
+}
+
+// Files whose Workbook cannot be read, and what the message names.
 std::vector<THostile> HostileFiles() {
   std::vector<THostile> cases;
-  const std::string big = Pattern(5000);
-  const std::string small = Pattern(200);
-  auto with = [&](const std::string& AContent, auto AChange) {
-    TImage f = MakeImage(AContent);
-    AChange(f);
-    return f.Bytes();
-  };
-  cases.push_back({"fat_self_loop", with(big, [](TImage& f) { f.Fat[2] = 2; }), "sector chain loops"});
-  cases.push_back({"fat_two_sector_cycle", with(big, [](TImage& f) { f.Fat[3] = 2; }), "sector chain loops"});
-  cases.push_back({"directory_chain_loop", with(big, [](TImage& f) { f.Fat[1] = 1; }), "sector chain loops"});
+  const std::string big = Pattern(5000);   // sectors 2 to 11
+  const std::string small = Pattern(200);  // mini sectors 0 to 3
+  const auto with = [&](const std::string& AContent, auto AChange) { return ImageWith(AContent, AChange); };
+  cases.push_back({"fat_self_loop", with(big, [](TImage& f) { f.Fat[2] = 2; }),
+                   "Damaged stream /Workbook: its sector chain loops at sector 2"});
+  cases.push_back({"fat_two_sector_cycle", with(big, [](TImage& f) { f.Fat[3] = 2; }),
+                   "Damaged stream /Workbook: its sector chain loops at sector 2"});
+  cases.push_back({"chain_into_free_sector", with(big, [](TImage& f) { f.Fat[3] = kFree; }),
+                   "Damaged stream /Workbook: its sector chain leads to a free sector after 2 sectors"});
+  cases.push_back({"chain_ends_early", with(big, [](TImage& f) { f.Fat[5] = kEnd; }),
+                   "Damaged stream /Workbook: its sector chain ends after 4 sectors"});
   cases.push_back(
-      {"chain_into_free_sector", with(big, [](TImage& f) { f.Fat[3] = kFree; }), "Damaged stream"});
-  cases.push_back({"difat_cycle",
-                   with(big,
-                        [](TImage& f) {
-                          std::string difat(f.S(), '\xFF');
-                          const uint32_t self = static_cast<uint32_t>(f.Sectors.size());
-                          Put32(difat, f.S() - 4, self);
-                          f.FirstDifat = f.AddSector(difat, kDif);
-                          f.NumDifat = 1;
-                        }),
-                   "DIFAT chain loops"});
-  cases.push_back({"difat_beyond_file", with(big, [](TImage& f) { f.FirstDifat = 5000; }),
-                   "sector 5000 lies beyond the end of the file"});
-  cases.push_back({"fat_sector_beyond_file", with(big, [](TImage& f) { f.Difat[0] = 4000; }),
-                   "sector 4000 lies beyond the end of the file"});
-  cases.push_back({"sibling_cycle",
-                   with(big,
-                        [](TImage& f) {
-                          TEntry other{u"Other", 2};
-                          other.Left = 2;
-                          TEntry another{u"Another", 2};
-                          another.Right = 1;
-                          const TEntry book = f.Dir[1];
-                          f.Dir = {f.Dir[0], other, another, book};
-                        }),
-                   "directory tree loops"});
+      {"fat_sector_beyond_file", with(big, [](TImage& f) { f.Difat[0] = 4000; }),
+       "Damaged stream /Workbook: the link of sector 2 is lost: FAT sector 4000 lies beyond the end "
+       "of the file, a bad link"});
+  cases.push_back(
+      {"sibling_cycle",
+       with(big,
+            [](TImage& f) {
+              TEntry other{u"Other", 2};
+              other.Left = 2;
+              TEntry another{u"Another", 2};
+              another.Right = 1;
+              const TEntry book = f.Dir[1];
+              f.Dir = {f.Dir[0], other, another, book};
+            }),
+       "Unable to open /Workbook: the compound file holds no stream of that name (Damaged directory: "
+       "entry 2 links to entry 1, which the tree holds already; that branch is skipped)"});
   cases.push_back({"child_beyond_directory", with(big, [](TImage& f) { f.Dir[0].Child = 9; }),
-                   "directory entry 9 lies beyond the directory"});
+                   "entry 0 links to entry 9, which lies beyond the directory"});
   cases.push_back({"sector_beyond_file", with(big, [](TImage& f) { f.Dir[1].Start = 100; }),
-                   "sector 100 lies beyond the end of the file"});
-  cases.push_back({"stream_size_beyond_file", with(big, [](TImage& f) { f.Dir[1].Size = 0x7FFFFFFF; }),
-                   "stream size 2147483647 lies beyond the end of the file"});
-  cases.push_back({"mini_stream_size_beyond_file", with(small, [](TImage& f) { f.Dir[0].Size = 0x10000000; }),
-                   "stream size 268435456 lies beyond the end of the file"});
+                   "Damaged stream /Workbook: sector 100 lies beyond the end of the file, a bad link"});
+  const std::string sound = MakeImage(big).Bytes();
+  cases.push_back(
+      {"cut_before_the_stream_ends", sound.substr(0, 512 * 8),
+       "Damaged stream /Workbook: its size 5000 is more than the whole file holds, which is cut short"});
+  cases.push_back({"cut_inside_the_last_sector", sound.substr(0, sound.size() - 300),
+                   "Damaged stream /Workbook: sector 11 is cut short by the end of the file"});
+  cases.push_back(
+      {"chain_leads_past_the_cut",
+       with(big,
+            [](TImage& f) {
+              f.Fat.resize(51, kFree);
+              f.Fat[6] = 50;
+              f.Fat[50] = kEnd;
+            }),
+       "Damaged stream /Workbook: sector 50 lies beyond the end of the file, which is cut short"});
+  cases.push_back(
+      {"stream_size_beyond_file", with(big, [](TImage& f) { f.Dir[1].Size = 0x7FFFFFFF; }),
+       "Damaged stream /Workbook: its size 2147483647 is more than the whole file holds, a bad size"});
+  cases.push_back(
+      {"mini_stream_size_beyond_file", with(small, [](TImage& f) { f.Dir[0].Size = 0x10000000; }),
+       "Damaged stream /Workbook: in the mini stream: its size 268435456 is more than the whole file"});
   cases.push_back({"mini_chain_loop", with(small, [](TImage& f) { Put32(f.Sectors[f.MiniFat], 4, 0); }),
-                   "mini sector chain loops"});
-  const std::string good = MakeImage(big).Bytes();
-  cases.push_back({"version_5", Patched16(good, 26, 5), "OLE file version 5 not supported."});
-  cases.push_back({"sector_shift_7", Patched16(good, 30, 7), "OLE file sector shift 7 not supported."});
-  cases.push_back({"sector_shift_16", Patched16(good, 30, 16), "OLE file sector shift 16 not supported."});
+                   "Damaged stream /Workbook: its mini sector chain loops at mini sector 0"});
+  cases.push_back({"mini_chain_ends_early",
+                   with(small, [](TImage& f) { Put32(f.Sectors[f.MiniFat], 0, kEnd); }),
+                   "Damaged stream /Workbook: its mini sector chain ends after 1 of its 4 mini sectors"});
+  cases.push_back({"mini_link_beyond_mini_fat",
+                   with(small, [](TImage& f) { Put32(f.Sectors[f.MiniFat], 4, 5000); }),
+                   "Damaged stream /Workbook: mini sector 5000 lies beyond the mini stream, a bad link"});
   cases.push_back(
-      {"mini_sector_shift_5", Patched16(good, 32, 5), "OLE file mini sector shift 5 not supported."});
+      {"mini_stream_beyond_file", with(small, [](TImage& f) { f.Dir[0].Start = 40; }),
+       "Damaged stream /Workbook: in the mini stream: sector 40 lies beyond the end of the file, a bad "
+       "link"});
+  cases.push_back({"version_5", Patched16(sound, 26, 5), "OLE file version 5 not supported."});
+  cases.push_back({"sector_shift_7", Patched16(sound, 30, 7), "OLE file sector shift 7 not supported."});
+  cases.push_back({"sector_shift_16", Patched16(sound, 30, 16), "OLE file sector shift 16 not supported."});
   cases.push_back(
-      {"mini_cutoff_8192", Patched16(good, 56, 8192), "OLE file mini stream cutoff 8192 not supported."});
+      {"mini_sector_shift_5", Patched16(sound, 32, 5), "OLE file mini sector shift 5 not supported."});
+  cases.push_back(
+      {"mini_cutoff_8192", Patched16(sound, 56, 8192), "OLE file mini stream cutoff 8192 not supported."});
   return cases;
 }
 
-TEST(OLEReader, HostileFilesEndInAnExceptionQuickly) {
+TEST(OLEReader, HostileFilesEndInAnExceptionThatNamesTheDamage) {
   for (const THostile& c : HostileFiles()) {
     SCOPED_TRACE(c.Name);
     const auto start = std::chrono::steady_clock::now();
@@ -310,8 +342,221 @@ TEST(OLEReader, HostileFilesEndInAnExceptionQuickly) {
   }
 }
 
+struct TPassedOver {
+  const char* Name;
+  std::string Bytes;
+  const char* Problem;  // what the noted problem contains; "" for none
+};
+
+// Damage that the read of Workbook never meets: the stream reads whole, and
+// what was seen on the way is noted for the error log.
+std::vector<TPassedOver> PassedOverFiles() {
+  const std::string big = Pattern(5000);
+  const auto with = [&](auto AChange) { return ImageWith(big, AChange); };
+  return {
+      {"chain_damaged_past_its_end", with([](TImage& f) { f.Fat[11] = 500; }), ""},
+      {"chain_loops_past_its_end", with([](TImage& f) { f.Fat[11] = 2; }), ""},
+      {"mini_fat_beyond_file", with([](TImage& f) { f.MiniFat = 3000; }), ""},
+      {"directory_chain_loop", with([](TImage& f) { f.Fat[1] = 1; }),
+       "Damaged directory: its sector chain loops at sector 1; the entries before it are read"},
+      {"difat_cycle", with([](TImage& f) {
+         std::string difat(f.S(), '\xFF');
+         const uint32_t self = static_cast<uint32_t>(f.Sectors.size());
+         Put32(difat, f.S() - 4, self);
+         f.FirstDifat = f.AddSector(difat, kDif);
+         f.NumDifat = 1;
+       }),
+       "Damaged DIFAT: its chain loops at sector 12"},
+      {"difat_beyond_file", with([](TImage& f) { f.FirstDifat = 5000; }),
+       "Damaged DIFAT: sector 5000 lies beyond the end of the file, a bad link"},
+  };
+}
+
+TEST(OLEReader, DamageNoReadNeedsIsPassedOverAndNoted) {
+  for (const TPassedOver& c : PassedOverFiles()) {
+    SCOPED_TRACE(c.Name);
+    TMemoryStream file(c.Bytes);
+    TMemoryStream document;
+    std::vector<std::string> problems;
+    TOLEStorage::ReadOLEStream(file, document, "Workbook", problems);
+    EXPECT_EQ(document.DataString(), Pattern(5000));
+    if (*c.Problem == 0) {
+      EXPECT_TRUE(problems.empty()) << problems.front();
+    } else {
+      ASSERT_EQ(problems.size(), 1u);
+      EXPECT_EQ(problems[0], c.Problem);
+    }
+  }
+}
+
+std::vector<std::string> ListNames(TVirtualLayer& ALayer, const std::string& AFolder) {
+  const std::unique_ptr<TVirtualLayer_FolderList> list = ALayer.ListFolder(AFolder, "*");
+  std::vector<std::string> names;
+  for (const TVirtualLayer_Item& item : list->Items) names.push_back(item.Name);
+  return names;
+}
+
+// Root -> Workbook, whose right sibling Folder (a storage) holds "..", itself
+// a storage holding x; Workbook's left sibling links beyond the directory.
+TEST(OLEReader, OneBadLinkSkipsOnlyItsBranch) {
+  TImage f = MakeStorageImage();
+  f.Fat[1] = f.AddSector("", kEnd);  // room for a fifth entry
+  f.Dir[1].Left = 77;
+  f.Dir[3].Name = u"..";
+  f.Dir[3].Type = 1;
+  f.Dir[3].Child = 4;
+  f.Dir[3].Size = 0;
+  TEntry x{u"x", 2};
+  x.Size = 4500;
+  x.Start = f.AddChain(Pattern(4500, 78));
+  f.Dir.push_back(x);
+  TMemoryStream file(f.Bytes());
+  TVirtualLayer_OLE layer(&file);
+  ASSERT_TRUE(layer.Initialize());
+  EXPECT_EQ(ListNames(layer, "/"), (std::vector<std::string>{"Workbook", "Folder"}));
+  EXPECT_EQ(layer.Problems(),
+            std::vector<std::string>{"Damaged directory: entry 1 links to entry 77, which lies "
+                                     "beyond the directory; that branch is skipped"});
+  EXPECT_EQ(ReadFile(layer, "/Workbook"), Pattern(5000));
+  // ".." is the name of a storage, never the folder above.
+  EXPECT_EQ(ListNames(layer, "/Folder/../"), std::vector<std::string>{"x"});
+  EXPECT_TRUE(layer.FileExists("/Folder/../x"));
+  EXPECT_EQ(ReadFile(layer, "/Folder/../x"), Pattern(4500, 78));
+}
+
+// Root -> A, whose left sibling is a second root and whose right sibling E
+// has an entry of an unknown type and an unused one as its siblings.
+TEST(OLEReader, ListingHoldsOnlyStreamsAndStorages) {
+  TImage f = MakeImage(Pattern(5000));
+  f.Fat[1] = f.AddSector("", kEnd);  // room for six entries
+  f.Dir[1].Name = u"A";
+  f.Dir[1].Left = 2;
+  f.Dir[1].Right = 5;
+  f.Dir.push_back(TEntry{u"B", 5});
+  f.Dir.push_back(TEntry{u"C", 3});
+  f.Dir.push_back(TEntry{u"D", 0});
+  TEntry e{u"E", 2};
+  e.Left = 3;
+  e.Right = 4;
+  f.Dir.push_back(e);
+  TMemoryStream file(f.Bytes());
+  TVirtualLayer_OLE layer(&file);
+  ASSERT_TRUE(layer.Initialize());
+  EXPECT_EQ(ListNames(layer, "/"), (std::vector<std::string>{"A", "E"}));
+  for (const char* path : {"/B", "/C", "/D"}) {
+    EXPECT_FALSE(layer.FileExists(path)) << path;
+    EXPECT_THROW(layer.OpenStream(path, fmOpenRead), EStreamError) << path;
+  }
+}
+
+// Files that LibreOffice wrote, read whole, and damaged as programs and disks damage them.
+std::string Fixture(const char* AName) {
+  std::ifstream in(std::string(CELVANE_TEST_DATA) + "/ole/" + AName, std::ios::binary);
+  std::stringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+// A BIFF8 record stream read byte-exact runs from a BOF record to an EOF
+// record that ends exactly where the stream does.
+void ExpectBiffRecords(const std::string& AStream) {
+  ASSERT_GE(AStream.size(), 8u);
+  EXPECT_EQ(AStream.substr(0, 2), std::string("\x09\x08", 2));
+  size_t at = 0;
+  uint16_t last = 0;
+  while (at + 4 <= AStream.size()) {
+    last =
+        static_cast<uint16_t>(static_cast<uint8_t>(AStream[at]) | static_cast<uint8_t>(AStream[at + 1]) << 8);
+    at += 4 + (static_cast<uint8_t>(AStream[at + 2]) | static_cast<uint8_t>(AStream[at + 3]) << 8);
+  }
+  EXPECT_EQ(at, AStream.size());
+  EXPECT_EQ(last, 0x000A);
+}
+
+const std::vector<std::string> kLibreOfficeStreams = {"Workbook",
+                                                      "\x01"
+                                                      "CompObj",
+                                                      "\x01"
+                                                      "Ole",
+                                                      "\x05"
+                                                      "SummaryInformation",
+                                                      "\x05"
+                                                      "DocumentSummaryInformation"};
+
+TEST(OLEReader, FilesOfLibreOfficeReadWhole) {
+  for (const char* name : {"lo_small.xls", "lo_rows.xls"}) {
+    SCOPED_TRACE(name);
+    TMemoryStream file(Fixture(name));
+    TVirtualLayer_OLE layer(&file);
+    ASSERT_TRUE(layer.Initialize());
+    const std::unique_ptr<TVirtualLayer_FolderList> list = layer.ListFolder("/", "*");
+    std::vector<std::string> names;
+    for (const TVirtualLayer_Item& item : list->Items) {
+      names.push_back(item.Name);
+      EXPECT_EQ(static_cast<int64_t>(ReadFile(layer, "/" + item.Name).size()), item.Size) << item.Name;
+    }
+    std::sort(names.begin(), names.end());
+    std::vector<std::string> expected = kLibreOfficeStreams;
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(names, expected);
+    ExpectBiffRecords(ReadFile(layer, "/Workbook"));
+    EXPECT_TRUE(layer.Problems().empty());
+  }
+}
+
+// Entries of lo_small.xls: 1 Workbook (left 2, right 4), 2 CompObj (left 3),
+// 3 Ole, 4 SummaryInformation (right 5), 5 DocumentSummaryInformation.
+constexpr size_t kSmallDirectory = 512 + 8 * 512;
+
+TEST(OLEReader, StreamDeletedByAnotherProgramLeavesAFreeEntry) {
+  std::string file = Fixture("lo_small.xls");
+  Put32(file, kSmallDirectory + 2 * 128 + 68, kFree);  // CompObj no longer links to Ole
+  std::string free(128, '\0');
+  Put32(free, 68, kFree);
+  Put32(free, 72, kFree);
+  Put32(free, 76, kFree);
+  file.replace(kSmallDirectory + 3 * 128, 128, free);
+  TMemoryStream stream(file);
+  TVirtualLayer_OLE layer(&stream);
+  ASSERT_TRUE(layer.Initialize());
+  EXPECT_EQ(layer.ListFolder("/", "*")->Items.size(), 4u);
+  for (const std::string& name : kLibreOfficeStreams)
+    EXPECT_EQ(layer.FileExists("/" + name), name !=
+                                                "\x01"
+                                                "Ole")
+        << name;
+  EXPECT_EQ(ReadFile(layer,
+                     "/\x05"
+                     "DocumentSummaryInformation")
+                .size(),
+            116u);
+  EXPECT_TRUE(layer.Problems().empty());
+}
+
+TEST(OLEReader, CutFilesSayTheyAreCutShort) {
+  const std::string rows = Fixture("lo_rows.xls");
+  struct Case {
+    std::string Bytes;
+    const char* Message;
+  };
+  // LibreOffice puts the directory last: a file cut anywhere after its header loses it.
+  const Case cases[] = {
+      {rows.substr(0, 30000),
+       "Damaged directory: sector 95 lies beyond the end of the file, which is cut short"},
+      {rows.substr(0, 300), "Unable to open /Workbook: the file is cut short inside its header"},
+  };
+  for (const Case& c : cases) {
+    try {
+      ReadWorkbook(c.Bytes);
+      ADD_FAILURE() << "no exception";
+    } catch (const Exception& e) {
+      EXPECT_STREQ(e.what(), c.Message);
+    }
+  }
+}
+
 TEST(OLEReader, HandMadeFilesAreSoundBeforeTheyAreBroken) {
-  // The hostile cases differ from these in one field each.
+  // The damaged cases differ from these in one field each.
   EXPECT_EQ(ReadWorkbook(MakeImage(Pattern(5000)).Bytes()), Pattern(5000));
   EXPECT_EQ(ReadWorkbook(MakeImage(Pattern(200)).Bytes()), Pattern(200));
 }
@@ -330,7 +575,7 @@ TEST(OLEFuzzCorpus, ReplaysEverySeed) {
     EXPECT_EQ(LLVMFuzzerTestOneInput(reinterpret_cast<const uint8_t*>(input.data()), input.size()), 0);
     ++count;
   }
-  EXPECT_GE(count, HostileFiles().size());
+  EXPECT_GE(count, HostileFiles().size() + PassedOverFiles().size());
 }
 
 TEST(OLEFuzzCorpus, DISABLED_WriteSeeds) {
@@ -338,6 +583,9 @@ TEST(OLEFuzzCorpus, DISABLED_WriteSeeds) {
     std::ofstream(kCorpus + "/" + AName, std::ios::binary) << ABytes;
   };
   for (const THostile& c : HostileFiles()) save(std::string("hostile_") + c.Name + ".cfb", c.Bytes);
+  for (const TPassedOver& c : PassedOverFiles()) save(std::string("passed_over_") + c.Name + ".cfb", c.Bytes);
+  save("lo_small.xls", Fixture("lo_small.xls"));
+  save("lo_rows_cut.xls", Fixture("lo_rows.xls").substr(0, 30000));
   save("valid_v3_normal.cfb", MakeImage(Pattern(5000)).Bytes());
   save("valid_v3_mini.cfb", MakeImage(Pattern(300)).Bytes());
   save("valid_v4_mini.cfb", MakeImage(Pattern(1000), 12, 4).Bytes());

@@ -111,8 +111,11 @@ TEST(OLEStorageWrite, TenByteStreamLayout) {
   EXPECT_EQ(U32(f, EntryAt(1) + 76), kFree);
   EXPECT_EQ(U32(f, EntryAt(1) + 116), 0u);
   EXPECT_EQ(U32(f, EntryAt(1) + 120), 10u);
-  EXPECT_EQ(f.substr(EntryAt(2), 128), std::string(128, '\0'));
-  EXPECT_EQ(f.substr(EntryAt(3), 128), std::string(128, '\xFF'));
+  // Free entries fill the directory sector: zero, but for NOSTREAM links.
+  std::string free(128, '\0');
+  free.replace(68, 12, std::string(12, '\xFF'));
+  EXPECT_EQ(f.substr(EntryAt(2), 128), free);
+  EXPECT_EQ(f.substr(EntryAt(3), 128), free);
 
   EXPECT_EQ(f.substr(SectorAt(3), 10), content);
   EXPECT_EQ(f.substr(2560 - 448), std::string(448, '\xFF'));
@@ -183,17 +186,20 @@ TEST(OLEStorageRoundTrip, EmptyStreamHasNoSectors) {
   EXPECT_EQ(ReadFromMemory(f), "");
 }
 
-TEST(OLEStorageRead, MissingStreamRaisesUnableToOpen) {
-  const std::string notOle = std::string(600, 'x');
-  const std::string other = WriteToMemory("abc", "Book");
-  for (const std::string& input : {std::string("abc"), notOle, other}) {
+TEST(OLEStorageRead, MissingStreamRaisesUnableToOpenWithTheReason) {
+  const std::pair<std::string, const char*> cases[] = {
+      {"abc", "the file is not a compound file"},
+      {WriteToMemory("abc", "Book"), "the compound file holds no stream of that name"},
+      {"", "the file is empty"},
+  };
+  for (const auto& [input, reason] : cases) {
     TMemoryStream file(input);
     TMemoryStream document("stale");
     try {
       TOLEStorage::ReadOLEStream(file, document, "Workbook");
       ADD_FAILURE() << "no exception";
     } catch (const EStreamError& e) {
-      EXPECT_STREQ(e.what(), "Unable to open /Workbook");
+      EXPECT_EQ(std::string(e.what()), std::string("Unable to open /Workbook: ") + reason);
     }
   }
 }
