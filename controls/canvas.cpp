@@ -1,0 +1,131 @@
+#include "controls/dozCanvas.h"
+#include "model/dozUtils.h"
+
+namespace celvane {
+
+QColor ToQColor(TsColor AColor) {
+  return QColor(AColor & 0xFF, (AColor >> 8) & 0xFF, (AColor >> 16) & 0xFF);
+}
+
+TsColor FromQColor(const QColor& AColor) {
+  const QColor rgb = AColor.toRgb();
+  return TsColor(rgb.red()) | TsColor(rgb.green()) << 8 | TsColor(rgb.blue()) << 16;
+}
+
+void FontToGuiFont(const TsFont* ASource, QFont& ADest, QColor* AColor) {
+  if (!ASource) return;
+  ADest.setFamily(QString::fromStdString(ASource->FontName));
+  ADest.setPointSize(std::max<int>(1, static_cast<int>(RoundToInt(ASource->Size))));
+  ADest.setBold(ASource->Style.Contains(fssBold));
+  ADest.setItalic(ASource->Style.Contains(fssItalic));
+  ADest.setUnderline(ASource->Style.Contains(fssUnderline));
+  ADest.setStrikeOut(ASource->Style.Contains(fssStrikeOut));
+  if (AColor) *AColor = ToQColor(ASource->Color);
+}
+
+void GuiFontToFont(const QFont& ASource, const QColor& AColor, TsFont* ADest) {
+  if (!ADest) return;
+  ADest->FontName = ASource.family().toStdString();
+  ADest->Size = static_cast<float>(ASource.pointSizeF());
+  TsFontStyles style;
+  if (ASource.bold()) style.Include(fssBold);
+  if (ASource.italic()) style.Include(fssItalic);
+  if (ASource.underline()) style.Include(fssUnderline);
+  if (ASource.strikeOut()) style.Include(fssStrikeOut);
+  ADest->Style = style;
+  ADest->Color = FromQColor(AColor);
+}
+
+TsCanvas::TsCanvas() = default;
+TsCanvas::~TsCanvas() = default;
+
+void TsCanvas::SetPainter(QPainter* APainter) {
+  FPainter = APainter;
+}
+
+void TsCanvas::SetQFont(const QFont& AFont) {
+  FFont = AFont;
+  FCurrent = nullptr;
+  FMetrics.reset();
+}
+
+const QFontMetrics& TsCanvas::Metrics() {
+  if (FCurrent) return FCurrent->Metrics;
+  if (!FMetrics) FMetrics.emplace(FFont);
+  return *FMetrics;
+}
+
+void TsCanvas::UseFont(const std::string& AName, TsFontStyles AStyle, int32_t ASize) {
+  FName = AName;
+  FStyle = AStyle;
+  std::string key = AName;
+  key += '\x1f';
+  key += std::to_string(ASize);
+  key += '\x1f';
+  key += std::to_string(AStyle.ToOrdinal());
+  auto it = FFonts.find(key);
+  if (it == FFonts.end()) {
+    QFont font;
+    TsFont model(AName, static_cast<float>(ASize), AStyle, 0);
+    FontToGuiFont(&model, font);
+    font.setPointSize(std::max(ASize, 1));
+    it = FFonts.emplace(key, std::make_unique<TCachedFont>(TCachedFont{font, QFontMetrics(font)})).first;
+  }
+  FCurrent = it->second.get();
+  FFont = FCurrent->Font;
+  FMetrics.reset();
+}
+
+void TsCanvas::SetFont(const TsFont& AFont, int32_t ASize) {
+  FFontColor = ToQColor(AFont.Color);
+  UseFont(AFont.FontName, AFont.Style, ASize);
+}
+
+void TsCanvas::SetFontSize(int32_t ASize) {
+  UseFont(FName, FStyle, ASize);
+}
+
+void TsCanvas::SetFontColor(TsColor AColor) {
+  FFontColor = ToQColor(AColor);
+}
+
+int32_t TsCanvas::TextWidth(std::string_view AText) {
+  return Metrics().horizontalAdvance(QString::fromUtf8(AText.data(), static_cast<qsizetype>(AText.size())));
+}
+
+int32_t TsCanvas::TextHeight(std::string_view) {
+  return Metrics().height();
+}
+
+void TsCanvas::TextOut(int32_t AX, int32_t AY, std::string_view AText) {
+  if (!FPainter) return;
+  const QString text = QString::fromUtf8(AText.data(), static_cast<qsizetype>(AText.size()));
+  FPainter->setFont(FFont);
+  FPainter->setPen(FFontColor);
+  FPainter->setLayoutDirection(FRightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
+  const int ascent = Metrics().ascent();
+  if (FOrientation == 0) {
+    FPainter->drawText(AX, AY + ascent, text);
+    return;
+  }
+  FPainter->save();
+  FPainter->translate(AX, AY);
+  FPainter->rotate(-FOrientation / 10.0);
+  FPainter->drawText(0, ascent, text);
+  FPainter->restore();
+}
+
+void TsCanvas::FillRect(const QRect& ARect) {
+  if (FPainter && FBrush.style() != Qt::NoBrush) FPainter->fillRect(ARect, FBrush);
+}
+
+void TsCanvas::TextRect(const QRect& ARect, const QString& AText) {
+  if (!FPainter || AText.isEmpty()) return;
+  FPainter->setFont(FFont);
+  FPainter->setPen(FFontColor);
+  int flags = static_cast<int>(FTextStyle.Alignment);
+  if (FTextStyle.WordBreak) flags |= Qt::TextWordWrap;
+  FPainter->drawText(ARect, flags, AText);
+}
+
+}  // namespace celvane

@@ -1,0 +1,88 @@
+#pragma once
+// The canvas of the controls over QPainter: the current font, brush, pen and
+// text style a cell is prepared with, text output for the rich-text painter,
+// and the conversions between the model's fonts and colours and Qt's.
+#include <QBrush>
+#include <QColor>
+#include <QFont>
+#include <QFontMetrics>
+#include <QPainter>
+#include <QPen>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+
+#include "controls/dozRichTextPainter.h"
+#include "model/dozTypes.h"
+
+namespace celvane {
+
+// A TsColor without its flag bits as a Qt colour ($00BBGGRR keeps red in the low byte).
+QColor ToQColor(TsColor AColor);
+TsColor FromQColor(const QColor& AColor);
+
+// Name, size (rounded to whole points), style and colour; the position is not a font property.
+void FontToGuiFont(const TsFont* ASource, QFont& ADest, QColor* AColor = nullptr);
+void GuiFontToFont(const QFont& ASource, const QColor& AColor, TsFont* ADest);
+
+// How text in a plain (not rich) cell is placed; header cells use it.
+struct TsTextStyle {
+  Qt::Alignment Alignment = Qt::AlignLeft | Qt::AlignVCenter;
+  bool WordBreak = false;
+};
+
+class TsCanvas : public TsTextCanvas {
+ public:
+  TsCanvas();
+  ~TsCanvas() override;
+
+  // The painter of the paint in progress; without one the canvas only measures.
+  void SetPainter(QPainter* APainter);
+  QPainter* Painter() const { return FPainter; }
+
+  QFont& Font() { return FFont; }
+  void SetQFont(const QFont& AFont);
+  QColor FontColor() const { return FFontColor; }
+  QBrush& Brush() { return FBrush; }
+  QPen& Pen() { return FPen; }
+  TsTextStyle& TextStyle() { return FTextStyle; }
+  const QFontMetrics& Metrics();
+
+  // TsTextCanvas. Fonts are made once per name, size and style for the canvas's life.
+  void SetFont(const TsFont& AFont, int32_t ASize) override;
+  void SetFontSize(int32_t ASize) override;
+  void SetFontColor(TsColor AColor) override;
+  void SetFontOrientation(int32_t ATenthsOfDegree) override { FOrientation = ATenthsOfDegree; }
+  void SetRightToLeft(bool ARightToLeft) override { FRightToLeft = ARightToLeft; }
+  int32_t TextWidth(std::string_view AText) override;
+  int32_t TextHeight(std::string_view AText) override;
+  void TextOut(int32_t AX, int32_t AY, std::string_view AText) override;
+
+  void FillRect(const QRect& ARect);
+  // The text in the rectangle in the current font, colour and text style.
+  void TextRect(const QRect& ARect, const QString& AText);
+
+ private:
+  struct TCachedFont {
+    QFont Font;
+    QFontMetrics Metrics;
+  };
+  void UseFont(const std::string& AName, TsFontStyles AStyle, int32_t ASize);
+
+  QPainter* FPainter = nullptr;
+  QFont FFont;
+  QColor FFontColor = Qt::black;
+  QBrush FBrush;
+  QPen FPen;
+  TsTextStyle FTextStyle;
+  int32_t FOrientation = 0;
+  bool FRightToLeft = false;
+  std::unordered_map<std::string, std::unique_ptr<TCachedFont>> FFonts;
+  const TCachedFont* FCurrent = nullptr;
+  std::string FName;
+  TsFontStyles FStyle;
+  std::optional<QFontMetrics> FMetrics;  // for a font set through SetQFont
+};
+
+}  // namespace celvane

@@ -1,0 +1,424 @@
+#include <algorithm>
+#include <climits>
+
+#include "controls/dozRichTextPainter.h"
+#include "model/dozUtils.h"
+#include "model/roDadovedirad.h"
+#include "runtime/Utf8.h"
+
+namespace celvane {
+
+namespace {
+
+bool IsLineBreak(char AChar) {
+  return AChar == '\r' || AChar == '\n';
+}
+
+}  // namespace
+
+TsTextPainter::TsTextPainter(TsTextCanvas& ACanvas, const TsWorkbook* AWorkbook, const TsRect& ARect,
+                             std::string_view AText, const TsRichTextParams& ARichTextParams, int32_t AFontIndex,
+                             TsTextRotation ATextRotation, TsHorAlignment AHorAlignment,
+                             TsVertAlignment AVertAlignment, bool AWordWrap, bool ARightToLeft, double AZoomFactor,
+                             TsColor AOverrideTextColor)
+    : FCanvas(ACanvas),
+      FWorkbook(AWorkbook),
+      FRect(ARect),
+      FText(AText),
+      FRichTextParams(ARichTextParams),
+      FFontIndex(AFontIndex),
+      FTextRotation(ATextRotation),
+      FHorAlignment(AHorAlignment),
+      FVertAlignment(AVertAlignment),
+      FWordWrap(AWordWrap),
+      FRightToLeft(ARightToLeft),
+      FZoomFactor(AZoomFactor),
+      FOverrideTextColor(AOverrideTextColor) {
+  if (FText.empty()) return;
+  FCanvas.SetRightToLeft(FRightToLeft);
+  InitRuns();
+  while (FState.Pos < FText.size()) {
+    TsLineInfo line;
+    line.LineStart = FState.Pos;
+    line.LineStartChar = FState.CharIndex;
+    line.FirstRunIndex = FState.RunIndex;
+    const size_t before = FState.Pos;
+    ScanLine(line);
+    if (FState.Pos == before) break;
+    FLinesHeight += FTextRotation == rtStacked ? 2 * line.Height : line.Height;
+    FLongestLine = std::max(FLongestLine, line.Width);
+    FLines.push_back(std::move(line));
+  }
+}
+
+int32_t TsTextPainter::GetWidth() const {
+  return FTextRotation == trHorizontal ? FLongestLine : FLinesHeight;
+}
+
+int32_t TsTextPainter::GetHeight() const {
+  return FTextRotation == trHorizontal ? FLinesHeight : FLongestLine;
+}
+
+// ---------------------------------------------------------------- fonts and runs
+
+void TsTextPainter::SelectFont(int32_t AFontIndex) {
+  const TsFont* font = FWorkbook ? FWorkbook->GetFont(AFontIndex) : nullptr;
+  if (!font && FWorkbook) font = FWorkbook->GetDefaultFont();
+  static const TsFont fallback("Arial", 10, {}, 0);
+  if (!font) font = &fallback;
+  FCanvas.SetFont(*font, static_cast<int32_t>(RoundToInt(font->Size * FZoomFactor)));
+  if (FOverrideTextColor != NoTextColorOverride) FCanvas.SetFontColor(FOverrideTextColor);
+  FFontHeight = FCanvas.TextHeight("Tg");
+  if (font->Position != fpNormal)
+    FCanvas.SetFontSize(static_cast<int32_t>(RoundToInt(font->Size * 0.66 * FZoomFactor)));
+  FFontPos = font->Position;
+}
+
+void TsTextPainter::InitRuns() {
+  FState = TRunState{};
+  if (FRichTextParams.empty()) {
+    SelectFont(FFontIndex);
+    return;
+  }
+  if (FRichTextParams[0].FirstIndex <= 1) {
+    FState.RunIndex = 0;
+    FState.NextRunStart = FRichTextParams.size() > 1 ? FRichTextParams[1].FirstIndex : INT32_MAX;
+    SelectFont(FRichTextParams[0].FontIndex);
+  } else {
+    FState.NextRunStart = FRichTextParams[0].FirstIndex;
+    SelectFont(FFontIndex);
+  }
+}
+
+void TsTextPainter::AdvanceRun() {
+  const int32_t count = static_cast<int32_t>(FRichTextParams.size());
+  bool changed = false;
+  while (FState.CharIndex >= FState.NextRunStart && FState.RunIndex + 1 < count) {
+    ++FState.RunIndex;
+    FState.NextRunStart =
+        FState.RunIndex + 1 < count ? FRichTextParams[FState.RunIndex + 1].FirstIndex : INT32_MAX;
+    changed = true;
+  }
+  if (FState.CharIndex >= FState.NextRunStart) FState.NextRunStart = INT32_MAX;
+  if (changed) SelectFont(FRichTextParams[FState.RunIndex].FontIndex);
+}
+
+void TsTextPainter::SetRunState(const TRunState& AState) {
+  const int32_t oldRun = FState.RunIndex;
+  FState = AState;
+  if (oldRun != FState.RunIndex)
+    SelectFont(FState.RunIndex < 0 ? FFontIndex : FRichTextParams[FState.RunIndex].FontIndex);
+}
+
+int32_t TsTextPainter::CharSize(std::string_view AText, size_t APos) const {
+  return std::max(UTF8CodepointSize(AText.substr(APos)), 1);
+}
+
+int32_t TsTextPainter::PieceLength(std::string_view APiece) {
+  if (APiece.empty()) return 0;
+  if (FTextRotation != rtStacked) return FCanvas.TextWidth(APiece);
+  return static_cast<int32_t>(UTF8Length(APiece)) * FFontHeight;
+}
+
+// ---------------------------------------------------------------- line breaking
+
+void TsTextPainter::ScanLine(TsLineInfo& ALine) {
+  const bool stacked = FTextRotation == rtStacked;
+  const int64_t available =
+      FWordWrap ? (FTextRotation == trHorizontal ? FRect.Width() : FRect.Height()) : INT64_MAX;
+  const auto minHeight = [&] { return stacked ? FCanvas.TextWidth("M") : FFontHeight; };
+  const auto consume = [&] {
+    FState.Pos += CharSize(FText, FState.Pos);
+    ++FState.CharIndex;
+  };
+  ALine.Height = minHeight();
+  int64_t width = 0;
+  int64_t trailingSpaces = 0;
+  bool sawSpace = false;
+  std::string_view lastWord;
+
+  while (FState.Pos < FText.size()) {
+    const char c = FText[FState.Pos];
+    if (c == '\n') {
+      consume();
+      break;
+    }
+    if (c == '\r') {
+      consume();
+      if (FState.Pos < FText.size() && FText[FState.Pos] == '\n') consume();
+      break;
+    }
+    if (c == ' ') {
+      const TRunState saved = FState;
+      const int64_t savedWidth = width;
+      const int64_t savedTrailing = trailingSpaces;
+      const int32_t savedHeight = ALine.Height;
+      const int32_t savedSpaces = ALine.SpaceCount;
+      while (FState.Pos < FText.size() && FText[FState.Pos] == ' ') {
+        AdvanceRun();
+        const int32_t w = stacked ? FFontHeight : FCanvas.TextWidth(" ");
+        ALine.Height = std::max(ALine.Height, minHeight());
+        width += w;
+        trailingSpaces += w;
+        ++ALine.SpaceCount;
+        consume();
+      }
+      sawSpace = true;
+      if (width > available) {
+        // The spaces go to the next line; those before them do not count either.
+        SetRunState(saved);
+        width = savedWidth - savedTrailing;
+        ALine.Height = savedHeight;
+        ALine.SpaceCount = savedSpaces;
+        break;
+      }
+      continue;
+    }
+
+    // A word, measured as it grows when the line can wrap, in one piece otherwise.
+    const TRunState wordStart = FState;
+    const int32_t heightBefore = ALine.Height;
+    int64_t done = 0;
+    size_t pieceStart = FState.Pos;
+    int64_t pending = 0;
+    bool wrapped = false;
+    while (FState.Pos < FText.size() && FText[FState.Pos] != ' ' && !IsLineBreak(FText[FState.Pos])) {
+      if (FState.CharIndex >= FState.NextRunStart) {
+        done += PieceLength(FText.substr(pieceStart, FState.Pos - pieceStart));
+        AdvanceRun();
+        pieceStart = FState.Pos;
+      }
+      ALine.Height = std::max(ALine.Height, minHeight());
+      const TRunState beforeChar = FState;
+      const int64_t pendingBefore = pending;
+      consume();
+      if (available == INT64_MAX) continue;
+      pending = done + PieceLength(FText.substr(pieceStart, FState.Pos - pieceStart));
+      if (width + pending <= available) continue;
+      wrapped = true;
+      if (sawSpace) {
+        SetRunState(wordStart);
+        ALine.Height = heightBefore;
+        width -= trailingSpaces;
+      } else if (beforeChar.Pos == wordStart.Pos) {
+        width += pending;  // a single character wider than the line keeps it to itself
+        lastWord = FText.substr(wordStart.Pos, FState.Pos - wordStart.Pos);
+      } else {
+        SetRunState(beforeChar);
+        width += pendingBefore;
+        lastWord = FText.substr(wordStart.Pos, FState.Pos - wordStart.Pos);
+      }
+      break;
+    }
+    if (wrapped) break;
+    if (available == INT64_MAX) pending = done + PieceLength(FText.substr(pieceStart, FState.Pos - pieceStart));
+    width += pending;
+    trailingSpaces = 0;
+    lastWord = FText.substr(wordStart.Pos, FState.Pos - wordStart.Pos);
+  }
+  if (!lastWord.empty()) ALine.LastWords.emplace_back(lastWord);
+  ALine.Width = static_cast<int32_t>(std::min<int64_t>(width, INT32_MAX));
+}
+
+// ---------------------------------------------------------------- drawing
+
+void TsTextPainter::Draw() {
+  if (FLines.empty()) return;
+  switch (FTextRotation) {
+    case trHorizontal:
+      FCanvas.SetFontOrientation(0);
+      break;
+    case rt90DegreeClockwiseRotation:
+      FCanvas.SetFontOrientation(-900);
+      break;
+    case rt90DegreeCounterClockwiseRotation:
+      FCanvas.SetFontOrientation(900);
+      break;
+    case rtStacked:
+      FCanvas.SetFontOrientation(0);
+      break;
+  }
+  DrawLines();
+}
+
+void TsTextPainter::DrawLines() {
+  const TsRect& r = FRect;
+  const auto lineEnd = [&](size_t i) { return i + 1 < FLines.size() ? FLines[i + 1].LineStart : FText.size(); };
+  const bool leftLike = FHorAlignment != haCenter && FHorAlignment != haRight;
+
+  if (FTextRotation == trHorizontal) {
+    int32_t y = FVertAlignment == vaTop      ? r.Top
+                : FVertAlignment == vaCenter ? (r.Top + r.Bottom - FLinesHeight) / 2
+                                             : r.Bottom - FLinesHeight;
+    for (size_t i = 0; i < FLines.size(); ++i) {
+      const int32_t w = FLines[i].Width;
+      int32_t x = 0;
+      if (!FRightToLeft)
+        x = leftLike ? r.Left : FHorAlignment == haCenter ? (r.Left + r.Right - w) / 2 : r.Right - w;
+      else
+        x = leftLike ? r.Left + w : FHorAlignment == haCenter ? (r.Left + r.Right + w) / 2 : r.Right;
+      DrawLine(FLines[i], lineEnd(i), x, y);
+      y += FLines[i].Height;
+    }
+    return;
+  }
+
+  if (FTextRotation == rtStacked) {
+    const int32_t h0 = FLines[0].Height;
+    int32_t x = 0;
+    if (!FRightToLeft)
+      x = leftLike ? r.Left + h0 : FHorAlignment == haCenter ? (r.Left + r.Right - FLinesHeight) / 2 + h0
+                                                             : h0 + r.Right - FLinesHeight;
+    else
+      x = leftLike ? r.Left + FLinesHeight - h0
+          : FHorAlignment == haCenter ? (r.Left + r.Right + FLinesHeight) / 2 - h0
+                                      : r.Right - h0;
+    for (size_t i = 0; i < FLines.size(); ++i) {
+      const int32_t w = FLines[i].Width;
+      const int32_t y = FVertAlignment == vaTop      ? r.Top
+                        : FVertAlignment == vaCenter ? (r.Top + r.Bottom - w) / 2
+                                                     : r.Bottom - w;
+      DrawStackedLine(FLines[i], lineEnd(i), x, y);
+      x += (FRightToLeft ? -2 : 2) * FLines[i].Height;
+    }
+    return;
+  }
+
+  const bool clockwise = FTextRotation == rt90DegreeClockwiseRotation;
+  const int32_t q = clockwise ? 1 : -1;
+  int32_t x = leftLike                      ? (clockwise ? r.Left + FLinesHeight : r.Left)
+              : FHorAlignment == haCenter   ? (FLinesHeight * q + r.Left + r.Right) / 2
+                                            : (clockwise ? r.Right : r.Right - FLinesHeight);
+  for (size_t i = 0; i < FLines.size(); ++i) {
+    const int32_t w = FLines[i].Width;
+    int32_t y = 0;
+    if (!FRightToLeft)
+      y = FVertAlignment == vaTop      ? (clockwise ? r.Top : r.Top + w)
+          : FVertAlignment == vaCenter ? (r.Top + r.Bottom - w * q) / 2
+                                       : (clockwise ? r.Bottom - w : r.Bottom);
+    else
+      y = FVertAlignment == vaTop      ? (clockwise ? r.Top + w : r.Top)
+          : FVertAlignment == vaCenter ? (w * q + r.Top + r.Bottom) / 2
+                                       : (clockwise ? r.Bottom : r.Bottom - w);
+    DrawLine(FLines[i], lineEnd(i), x, y);
+    x -= q * FLines[i].Height;
+  }
+}
+
+// Pieces run in the text's own direction (right, or down for clockwise and up
+// for counter-clockwise text); right to left the cursor moves the other way and
+// each piece, stripped of its outer spaces, is placed so that it ends there.
+void TsTextPainter::DrawLine(const TsLineInfo& ALine, size_t AEnd, int32_t AX, int32_t AY) {
+  TRunState start;
+  start.Pos = ALine.LineStart;
+  start.CharIndex = ALine.LineStartChar;
+  start.RunIndex = ALine.FirstRunIndex;
+  const int32_t count = static_cast<int32_t>(FRichTextParams.size());
+  start.NextRunStart = ALine.FirstRunIndex + 1 < count ? FRichTextParams[ALine.FirstRunIndex + 1].FirstIndex
+                                                       : INT32_MAX;
+  FState.RunIndex = INT32_MIN;  // forces the font of the line's run
+  SetRunState(start);
+  AdvanceRun();
+
+  const bool horizontal = FTextRotation == trHorizontal;
+  const int32_t q = FTextRotation == rt90DegreeCounterClockwiseRotation ? -1 : 1;
+  const int32_t dir = FRightToLeft ? -q : q;
+  int32_t cursor = horizontal ? AX : AY;
+  const int32_t h = ALine.Height;
+
+  while (FState.Pos < AEnd) {
+    if (IsLineBreak(FText[FState.Pos])) {
+      FState.Pos += 1;
+      ++FState.CharIndex;
+      continue;
+    }
+    const size_t from = FState.Pos;
+    while (FState.Pos < AEnd && !IsLineBreak(FText[FState.Pos]) &&
+           (FState.Pos == from || FState.CharIndex < FState.NextRunStart)) {
+      FState.Pos += CharSize(FText, FState.Pos);
+      ++FState.CharIndex;
+    }
+    std::string_view piece = FText.substr(from, FState.Pos - from);
+    int32_t lead = 0;
+    int32_t trail = 0;
+    if (FRightToLeft) {
+      const size_t first = piece.find_first_not_of(' ');
+      const size_t last = piece.find_last_not_of(' ');
+      const int32_t space = FCanvas.TextWidth(" ");
+      if (first == std::string_view::npos) {
+        lead = static_cast<int32_t>(piece.size()) * space;
+        piece = {};
+      } else {
+        lead = static_cast<int32_t>(first) * space;
+        trail = static_cast<int32_t>(piece.size() - 1 - last) * space;
+        piece = piece.substr(first, last - first + 1);
+      }
+    }
+    const int32_t w = FCanvas.TextWidth(piece);
+    // Where the piece starts in its own writing direction.
+    const int32_t startAt = dir == q ? cursor + dir * lead : cursor + dir * (lead + w);
+    const int32_t shift = FFontPos == fpSuperscript ? -(h / 6) : FFontPos == fpSubscript ? h / 2 : 0;
+    if (!piece.empty()) {
+      if (horizontal)
+        FCanvas.TextOut(startAt, AY + shift, piece);
+      else
+        FCanvas.TextOut(AX - q * shift, startAt, piece);
+    }
+    cursor += dir * (lead + w + trail);
+    if (FState.Pos < AEnd) AdvanceRun();
+  }
+}
+
+void TsTextPainter::DrawStackedLine(const TsLineInfo& ALine, size_t AEnd, int32_t AX, int32_t AY) {
+  TRunState start;
+  start.Pos = ALine.LineStart;
+  start.CharIndex = ALine.LineStartChar;
+  start.RunIndex = ALine.FirstRunIndex;
+  const int32_t count = static_cast<int32_t>(FRichTextParams.size());
+  start.NextRunStart = ALine.FirstRunIndex + 1 < count ? FRichTextParams[ALine.FirstRunIndex + 1].FirstIndex
+                                                       : INT32_MAX;
+  FState.RunIndex = INT32_MIN;
+  SetRunState(start);
+  int32_t y = AY;
+  while (FState.Pos < AEnd) {
+    AdvanceRun();
+    const size_t size = CharSize(FText, FState.Pos);
+    const std::string_view ch = FText.substr(FState.Pos, size);
+    FState.Pos += size;
+    ++FState.CharIndex;
+    if (IsLineBreak(ch[0])) continue;
+    if (ch != " ") FCanvas.TextOut(AX - FCanvas.TextWidth(ch) / 2, y, ch);
+    y += FFontHeight;
+  }
+}
+
+// ---------------------------------------------------------------- entry points
+
+void PaintRichText(TsTextCanvas& ACanvas, const TsWorkbook* AWorkbook, const TsRect& ARect, std::string_view AText,
+                   const TsRichTextParams& ARichTextParams, int32_t AFontIndex, bool AWordWrap,
+                   TsHorAlignment AHorAlignment, TsVertAlignment AVertAlignment, TsTextRotation ARotation,
+                   TsColor AOverrideTextColor, bool ARightToLeft, double AZoomFactor) {
+  if (ARect.Width() == 0 || ARect.Height() == 0) return;
+  TsTextPainter painter(ACanvas, AWorkbook, ARect, AText, ARichTextParams, AFontIndex, ARotation, AHorAlignment,
+                        AVertAlignment, AWordWrap, ARightToLeft, AZoomFactor, AOverrideTextColor);
+  painter.Draw();
+}
+
+int32_t MeasureRichTextWidth(TsTextCanvas& ACanvas, const TsWorkbook* AWorkbook, const TsRect& ARect,
+                             std::string_view AText, const TsRichTextParams& ARichTextParams, int32_t AFontIndex,
+                             TsTextRotation ARotation, bool AWordWrap, bool ARightToLeft, double AZoomFactor) {
+  if (ARect.Width() == 0 || ARect.Height() == 0) return 0;
+  TsTextPainter painter(ACanvas, AWorkbook, ARect, AText, ARichTextParams, AFontIndex, ARotation, haLeft, vaTop,
+                        AWordWrap, ARightToLeft, AZoomFactor);
+  return painter.GetWidth();
+}
+
+int32_t MeasureRichTextHeight(TsTextCanvas& ACanvas, const TsWorkbook* AWorkbook, const TsRect& ARect,
+                              std::string_view AText, const TsRichTextParams& ARichTextParams, int32_t AFontIndex,
+                              TsTextRotation ARotation, bool AWordWrap, bool ARightToLeft, double AZoomFactor) {
+  TsTextPainter painter(ACanvas, AWorkbook, ARect, AText, ARichTextParams, AFontIndex, ARotation, haLeft, vaTop,
+                        AWordWrap, ARightToLeft, AZoomFactor);
+  return painter.GetHeight();
+}
+
+}  // namespace celvane
