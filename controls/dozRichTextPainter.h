@@ -47,10 +47,11 @@ class TsTextPainter {
  public:
   // Lays the text out at once; the canvas font changes while it works. AText must
   // outlive the painter.
-  TsTextPainter(TsTextCanvas& ACanvas, const TsWorkbook* AWorkbook, const TsRect& ARect, std::string_view AText,
-                const TsRichTextParams& ARichTextParams, int32_t AFontIndex, TsTextRotation ATextRotation,
-                TsHorAlignment AHorAlignment, TsVertAlignment AVertAlignment, bool AWordWrap, bool ARightToLeft,
-                double AZoomFactor, TsColor AOverrideTextColor = NoTextColorOverride);
+  TsTextPainter(TsTextCanvas& ACanvas, const TsWorkbook* AWorkbook, const TsRect& ARect,
+                std::string_view AText, const TsRichTextParams& ARichTextParams, int32_t AFontIndex,
+                TsTextRotation ATextRotation, TsHorAlignment AHorAlignment, TsVertAlignment AVertAlignment,
+                bool AWordWrap, bool ARightToLeft, double AZoomFactor,
+                TsColor AOverrideTextColor = NoTextColorOverride);
 
   void Draw();
   // Across the writing direction for rotated and stacked text, along it otherwise.
@@ -106,15 +107,18 @@ class TsTextPainter {
   TsFontPosition FFontPos = fpNormal;
 };
 
-void PaintRichText(TsTextCanvas& ACanvas, const TsWorkbook* AWorkbook, const TsRect& ARect, std::string_view AText,
-                   const TsRichTextParams& ARichTextParams, int32_t AFontIndex, bool AWordWrap,
-                   TsHorAlignment AHorAlignment, TsVertAlignment AVertAlignment, TsTextRotation ARotation,
-                   TsColor AOverrideTextColor, bool ARightToLeft, double AZoomFactor);
+void PaintRichText(TsTextCanvas& ACanvas, const TsWorkbook* AWorkbook, const TsRect& ARect,
+                   std::string_view AText, const TsRichTextParams& ARichTextParams, int32_t AFontIndex,
+                   bool AWordWrap, TsHorAlignment AHorAlignment, TsVertAlignment AVertAlignment,
+                   TsTextRotation ARotation, TsColor AOverrideTextColor, bool ARightToLeft,
+                   double AZoomFactor);
 int32_t MeasureRichTextWidth(TsTextCanvas& ACanvas, const TsWorkbook* AWorkbook, const TsRect& ARect,
-                             std::string_view AText, const TsRichTextParams& ARichTextParams, int32_t AFontIndex,
-                             TsTextRotation ARotation, bool AWordWrap, bool ARightToLeft, double AZoomFactor);
+                             std::string_view AText, const TsRichTextParams& ARichTextParams,
+                             int32_t AFontIndex, TsTextRotation ARotation, bool AWordWrap, bool ARightToLeft,
+                             double AZoomFactor);
 int32_t MeasureRichTextHeight(TsTextCanvas& ACanvas, const TsWorkbook* AWorkbook, const TsRect& ARect,
-                              std::string_view AText, const TsRichTextParams& ARichTextParams, int32_t AFontIndex,
-                              TsTextRotation ARotation, bool AWordWrap, bool ARightToLeft, double AZoomFactor);
+                              std::string_view AText, const TsRichTextParams& ARichTextParams,
+                              int32_t AFontIndex, TsTextRotation ARotation, bool AWordWrap, bool ARightToLeft,
+                              double AZoomFactor);
 
 }  // namespace celvane

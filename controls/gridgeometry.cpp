@@ -26,10 +26,9 @@ void TsAxisSizes::SetDefaultSize(int32_t ASize) {
 }
 
 size_t TsAxisSizes::LowerBound(int32_t AIndex) const {
-  return static_cast<size_t>(
-      std::lower_bound(FCustom.begin(), FCustom.end(), AIndex,
-                       [](const TEntry& e, int32_t i) { return e.Index < i; }) -
-      FCustom.begin());
+  return static_cast<size_t>(std::lower_bound(FCustom.begin(), FCustom.end(), AIndex,
+                                              [](const TEntry& e, int32_t i) { return e.Index < i; }) -
+                             FCustom.begin());
 }
 
 int32_t TsAxisSizes::Size(int32_t AIndex) const {
@@ -134,7 +133,8 @@ double PixelsToSheetSize(const TsWorkbook* AWorkbook, int32_t APixels, double AZ
 }
 
 int32_t SheetLengthToPixels(const TsWorkbook* AWorkbook, double ALength, double APPI) {
-  return static_cast<int32_t>(RoundToInt(AWorkbook->ConvertUnits(ALength, AWorkbook->Units(), suInches) * APPI));
+  return static_cast<int32_t>(
+      RoundToInt(AWorkbook->ConvertUnits(ALength, AWorkbook->Units(), suInches) * APPI));
 }
 
 }  // namespace celvane

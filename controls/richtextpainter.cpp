@@ -17,10 +17,10 @@ bool IsLineBreak(char AChar) {
 }  // namespace
 
 TsTextPainter::TsTextPainter(TsTextCanvas& ACanvas, const TsWorkbook* AWorkbook, const TsRect& ARect,
-                             std::string_view AText, const TsRichTextParams& ARichTextParams, int32_t AFontIndex,
-                             TsTextRotation ATextRotation, TsHorAlignment AHorAlignment,
-                             TsVertAlignment AVertAlignment, bool AWordWrap, bool ARightToLeft, double AZoomFactor,
-                             TsColor AOverrideTextColor)
+                             std::string_view AText, const TsRichTextParams& ARichTextParams,
+                             int32_t AFontIndex, TsTextRotation ATextRotation, TsHorAlignment AHorAlignment,
+                             TsVertAlignment AVertAlignment, bool AWordWrap, bool ARightToLeft,
+                             double AZoomFactor, TsColor AOverrideTextColor)
     : FCanvas(ACanvas),
       FWorkbook(AWorkbook),
       FRect(ARect),
@@ -211,7 +211,8 @@ void TsTextPainter::ScanLine(TsLineInfo& ALine) {
       break;
     }
     if (wrapped) break;
-    if (available == INT64_MAX) pending = done + PieceLength(FText.substr(pieceStart, FState.Pos - pieceStart));
+    if (available == INT64_MAX)
+      pending = done + PieceLength(FText.substr(pieceStart, FState.Pos - pieceStart));
     width += pending;
     trailingSpaces = 0;
     lastWord = FText.substr(wordStart.Pos, FState.Pos - wordStart.Pos);
@@ -243,7 +244,9 @@ void TsTextPainter::Draw() {
 
 void TsTextPainter::DrawLines() {
   const TsRect& r = FRect;
-  const auto lineEnd = [&](size_t i) { return i + 1 < FLines.size() ? FLines[i + 1].LineStart : FText.size(); };
+  const auto lineEnd = [&](size_t i) {
+    return i + 1 < FLines.size() ? FLines[i + 1].LineStart : FText.size();
+  };
   const bool leftLike = FHorAlignment != haCenter && FHorAlignment != haRight;
 
   if (FTextRotation == trHorizontal) {
@@ -267,10 +270,11 @@ void TsTextPainter::DrawLines() {
     const int32_t h0 = FLines[0].Height;
     int32_t x = 0;
     if (!FRightToLeft)
-      x = leftLike ? r.Left + h0 : FHorAlignment == haCenter ? (r.Left + r.Right - FLinesHeight) / 2 + h0
-                                                             : h0 + r.Right - FLinesHeight;
+      x = leftLike                    ? r.Left + h0
+          : FHorAlignment == haCenter ? (r.Left + r.Right - FLinesHeight) / 2 + h0
+                                      : h0 + r.Right - FLinesHeight;
     else
-      x = leftLike ? r.Left + FLinesHeight - h0
+      x = leftLike                    ? r.Left + FLinesHeight - h0
           : FHorAlignment == haCenter ? (r.Left + r.Right + FLinesHeight) / 2 - h0
                                       : r.Right - h0;
     for (size_t i = 0; i < FLines.size(); ++i) {
@@ -286,9 +290,9 @@ void TsTextPainter::DrawLines() {
 
   const bool clockwise = FTextRotation == rt90DegreeClockwiseRotation;
   const int32_t q = clockwise ? 1 : -1;
-  int32_t x = leftLike                      ? (clockwise ? r.Left + FLinesHeight : r.Left)
-              : FHorAlignment == haCenter   ? (FLinesHeight * q + r.Left + r.Right) / 2
-                                            : (clockwise ? r.Right : r.Right - FLinesHeight);
+  int32_t x = leftLike                    ? (clockwise ? r.Left + FLinesHeight : r.Left)
+              : FHorAlignment == haCenter ? (FLinesHeight * q + r.Left + r.Right) / 2
+                                          : (clockwise ? r.Right : r.Right - FLinesHeight);
   for (size_t i = 0; i < FLines.size(); ++i) {
     const int32_t w = FLines[i].Width;
     int32_t y = 0;
@@ -314,8 +318,8 @@ void TsTextPainter::DrawLine(const TsLineInfo& ALine, size_t AEnd, int32_t AX, i
   start.CharIndex = ALine.LineStartChar;
   start.RunIndex = ALine.FirstRunIndex;
   const int32_t count = static_cast<int32_t>(FRichTextParams.size());
-  start.NextRunStart = ALine.FirstRunIndex + 1 < count ? FRichTextParams[ALine.FirstRunIndex + 1].FirstIndex
-                                                       : INT32_MAX;
+  start.NextRunStart =
+      ALine.FirstRunIndex + 1 < count ? FRichTextParams[ALine.FirstRunIndex + 1].FirstIndex : INT32_MAX;
   FState.RunIndex = INT32_MIN;  // forces the font of the line's run
   SetRunState(start);
   AdvanceRun();
@@ -375,8 +379,8 @@ void TsTextPainter::DrawStackedLine(const TsLineInfo& ALine, size_t AEnd, int32_
   start.CharIndex = ALine.LineStartChar;
   start.RunIndex = ALine.FirstRunIndex;
   const int32_t count = static_cast<int32_t>(FRichTextParams.size());
-  start.NextRunStart = ALine.FirstRunIndex + 1 < count ? FRichTextParams[ALine.FirstRunIndex + 1].FirstIndex
-                                                       : INT32_MAX;
+  start.NextRunStart =
+      ALine.FirstRunIndex + 1 < count ? FRichTextParams[ALine.FirstRunIndex + 1].FirstIndex : INT32_MAX;
   FState.RunIndex = INT32_MIN;
   SetRunState(start);
   int32_t y = AY;
@@ -394,30 +398,34 @@ void TsTextPainter::DrawStackedLine(const TsLineInfo& ALine, size_t AEnd, int32_
 
 // ---------------------------------------------------------------- entry points
 
-void PaintRichText(TsTextCanvas& ACanvas, const TsWorkbook* AWorkbook, const TsRect& ARect, std::string_view AText,
-                   const TsRichTextParams& ARichTextParams, int32_t AFontIndex, bool AWordWrap,
-                   TsHorAlignment AHorAlignment, TsVertAlignment AVertAlignment, TsTextRotation ARotation,
-                   TsColor AOverrideTextColor, bool ARightToLeft, double AZoomFactor) {
+void PaintRichText(TsTextCanvas& ACanvas, const TsWorkbook* AWorkbook, const TsRect& ARect,
+                   std::string_view AText, const TsRichTextParams& ARichTextParams, int32_t AFontIndex,
+                   bool AWordWrap, TsHorAlignment AHorAlignment, TsVertAlignment AVertAlignment,
+                   TsTextRotation ARotation, TsColor AOverrideTextColor, bool ARightToLeft,
+                   double AZoomFactor) {
   if (ARect.Width() == 0 || ARect.Height() == 0) return;
-  TsTextPainter painter(ACanvas, AWorkbook, ARect, AText, ARichTextParams, AFontIndex, ARotation, AHorAlignment,
-                        AVertAlignment, AWordWrap, ARightToLeft, AZoomFactor, AOverrideTextColor);
+  TsTextPainter painter(ACanvas, AWorkbook, ARect, AText, ARichTextParams, AFontIndex, ARotation,
+                        AHorAlignment, AVertAlignment, AWordWrap, ARightToLeft, AZoomFactor,
+                        AOverrideTextColor);
   painter.Draw();
 }
 
 int32_t MeasureRichTextWidth(TsTextCanvas& ACanvas, const TsWorkbook* AWorkbook, const TsRect& ARect,
-                             std::string_view AText, const TsRichTextParams& ARichTextParams, int32_t AFontIndex,
-                             TsTextRotation ARotation, bool AWordWrap, bool ARightToLeft, double AZoomFactor) {
+                             std::string_view AText, const TsRichTextParams& ARichTextParams,
+                             int32_t AFontIndex, TsTextRotation ARotation, bool AWordWrap, bool ARightToLeft,
+                             double AZoomFactor) {
   if (ARect.Width() == 0 || ARect.Height() == 0) return 0;
-  TsTextPainter painter(ACanvas, AWorkbook, ARect, AText, ARichTextParams, AFontIndex, ARotation, haLeft, vaTop,
-                        AWordWrap, ARightToLeft, AZoomFactor);
+  TsTextPainter painter(ACanvas, AWorkbook, ARect, AText, ARichTextParams, AFontIndex, ARotation, haLeft,
+                        vaTop, AWordWrap, ARightToLeft, AZoomFactor);
   return painter.GetWidth();
 }
 
 int32_t MeasureRichTextHeight(TsTextCanvas& ACanvas, const TsWorkbook* AWorkbook, const TsRect& ARect,
-                              std::string_view AText, const TsRichTextParams& ARichTextParams, int32_t AFontIndex,
-                              TsTextRotation ARotation, bool AWordWrap, bool ARightToLeft, double AZoomFactor) {
-  TsTextPainter painter(ACanvas, AWorkbook, ARect, AText, ARichTextParams, AFontIndex, ARotation, haLeft, vaTop,
-                        AWordWrap, ARightToLeft, AZoomFactor);
+                              std::string_view AText, const TsRichTextParams& ARichTextParams,
+                              int32_t AFontIndex, TsTextRotation ARotation, bool AWordWrap, bool ARightToLeft,
+                              double AZoomFactor) {
+  TsTextPainter painter(ACanvas, AWorkbook, ARect, AText, ARichTextParams, AFontIndex, ARotation, haLeft,
+                        vaTop, AWordWrap, ARightToLeft, AZoomFactor);
   return painter.GetHeight();
 }
 

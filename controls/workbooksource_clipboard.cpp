@@ -22,11 +22,8 @@ struct TClipFormat {
 
 // In the order a copy offers them and a paste looks for them; plain text comes last.
 const TClipFormat kClipFormats[] = {
-    {"Biff8", sfExcel8, {}},
-    {"Biff5", sfExcel5, {}},
-    {"HTML Format", sfHTML, {spWindowsClipboardHTML}},
-    {"text/html", sfHTML, {}},
-    {"CSV", sfCSV, {}},
+    {"Biff8", sfExcel8, {}},   {"Biff5", sfExcel5, {}}, {"HTML Format", sfHTML, {spWindowsClipboardHTML}},
+    {"text/html", sfHTML, {}}, {"CSV", sfCSV, {}},
 };
 
 // The CSV parameters as they were, whatever happens while a copy changes them.
@@ -61,11 +58,13 @@ bool CanWrite(TsWorkbook* AWorkbook, TsSpreadsheetFormat AFormat, const TsCellRa
   uint32_t lastRow = 0;
   uint32_t lastCol = 0;
   SelectionExtent(ASelection, lastRow, lastCol);
-  return lastRow < static_cast<uint32_t>(limits.MaxRowCount) && lastCol < static_cast<uint32_t>(limits.MaxColCount);
+  return lastRow < static_cast<uint32_t>(limits.MaxRowCount) &&
+         lastCol < static_cast<uint32_t>(limits.MaxColCount);
 }
 
 QByteArray TakeBytes(TMemoryStream& AStream) {
-  QByteArray bytes(reinterpret_cast<const char*>(AStream.Memory()), static_cast<qsizetype>(AStream.GetSize()));
+  QByteArray bytes(reinterpret_cast<const char*>(AStream.Memory()),
+                   static_cast<qsizetype>(AStream.GetSize()));
   AStream.Clear();
   return bytes;
 }
@@ -115,7 +114,8 @@ void TsWorkbookSource::CopyCellsToClipboard() {
     }
   }
   if (selection.size() == 1) {
-    const std::string text = FWorksheet->ReadAsTextAt(FWorksheet->ActiveCellRow(), FWorksheet->ActiveCellCol());
+    const std::string text =
+        FWorksheet->ReadAsTextAt(FWorksheet->ActiveCellRow(), FWorksheet->ActiveCellCol());
     if (!text.empty()) mime->setText(QString::fromStdString(text));
   }
   clipboard->setMimeData(mime.release());

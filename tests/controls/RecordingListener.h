@@ -32,14 +32,15 @@ class TRecordingListener : public QObject, public IsSpreadsheetListener {
 
   // The items of each notice, as names, for comparing whole sequences.
   std::vector<std::string> Names() const {
-    static const char* names[] = {"Workbook", "Worksheet", "WorksheetAdd", "WorksheetRemoving",
+    static const char* names[] = {"Workbook",        "Worksheet",       "WorksheetAdd",  "WorksheetRemoving",
                                   "WorksheetRemove", "WorksheetRename", "WorksheetZoom", "Cell",
-                                  "Selection", "AbortSelection", "Row", "Col"};
+                                  "Selection",       "AbortSelection",  "Row",           "Col"};
     std::vector<std::string> out;
     for (const TNotice& n : Notices) {
       std::string s;
       for (int i = 0; i <= niCol; ++i)
-        if (n.Items.Contains(static_cast<TsNotificationItem>(i))) s += (s.empty() ? "" : "+") + std::string(names[i]);
+        if (n.Items.Contains(static_cast<TsNotificationItem>(i)))
+          s += (s.empty() ? "" : "+") + std::string(names[i]);
       if (n.Items.Contains(niSelection)) s += n.Data ? "(record)" : "(nil)";
       out.push_back(s);
     }

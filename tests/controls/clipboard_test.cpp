@@ -49,7 +49,11 @@ TEST_F(ClipboardTest, CopyOffersEveryWritableFormatAndTheActiveCellAsText) {
   const struct {
     const char* Name;
     TsSpreadsheetFormat Format;
-  } formats[] = {{"Biff8", sfExcel8}, {"Biff5", sfExcel5}, {"HTML Format", sfHTML}, {"text/html", sfHTML}, {"CSV", sfCSV}};
+  } formats[] = {{"Biff8", sfExcel8},
+                 {"Biff5", sfExcel5},
+                 {"HTML Format", sfHTML},
+                 {"text/html", sfHTML},
+                 {"CSV", sfCSV}};
   for (const auto& f : formats)
     EXPECT_EQ(mime->hasFormat(f.Name), bool(FormatRegistry().GetWriterClass(f.Format))) << f.Name;
   const QByteArray csv = mime->data("CSV");

@@ -21,8 +21,8 @@ TEST_F(CellsTest, GeneralNumbersLoseDecimalsThenTurnToExponentsThenHashes) {
   const struct {
     int32_t Available;
     const char* Shown;
-  } cases[] = {{63, "1234.5678"}, {56, "1234.568"}, {49, "1234.57"}, {42, "1234.6"}, {28, "1235"},
-               {27, "###"},       {7, ""}};
+  } cases[] = {{63, "1234.5678"}, {56, "1234.568"}, {49, "1234.57"}, {42, "1234.6"},
+               {28, "1235"},      {27, "###"},      {7, ""}};
   for (const auto& c : cases) EXPECT_EQ(Fit(cell, c.Available), c.Shown) << c.Available;
 
   const PCell big = sheet->WriteNumber(1, 0, 123456789.25);
@@ -63,12 +63,11 @@ TEST(OverflowSpan, SpreadsOverEmptyNeighboursByAlignment) {
     int32_t First, Last, Left, Right;
     bool Result;
   } cases[] = {
-      {haLeft, 40, 5, 5, 250, 300, false},    // fits
-      {haLeft, 120, 5, 7, 250, 400, true},    // over 6 and 7
-      {haLeft, 500, 5, 7, 250, 400, true},    // stops before the occupied column 8
-      {haDefault, 60, 5, 6, 250, 350, true},
-      {haRight, 120, 3, 5, 150, 300, true},
-      {haRight, 500, 2, 5, 100, 300, true},   // not into the frozen part before column 2
+      {haLeft, 40, 5, 5, 250, 300, false},  // fits
+      {haLeft, 120, 5, 7, 250, 400, true},  // over 6 and 7
+      {haLeft, 500, 5, 7, 250, 400, true},  // stops before the occupied column 8
+      {haDefault, 60, 5, 6, 250, 350, true}, {haRight, 120, 3, 5, 150, 300, true},
+      {haRight, 500, 2, 5, 100, 300, true},  // not into the frozen part before column 2
       {haCenter, 150, 4, 6, 200, 350, true},
   };
   for (const Case& c : cases) {
@@ -101,7 +100,7 @@ TEST_F(CellsTest, BorderBetweenTwoCellsTakesTheUpperOrLeftStyle) {
   TsCellBorderStyle s;
   ASSERT_TRUE(GetCellBorderStyle(sheet, 1, 0, 0, -1, s));  // the lower cell's north side
   EXPECT_EQ(s.LineStyle, lsThick);
-  ASSERT_TRUE(GetCellBorderStyle(sheet, 0, 0, 0, 1, s));   // the upper cell's south side
+  ASSERT_TRUE(GetCellBorderStyle(sheet, 0, 0, 0, 1, s));  // the upper cell's south side
   EXPECT_EQ(s.LineStyle, lsThick);
   ASSERT_TRUE(GetCellBorderStyle(sheet, 0, 1, -1, 0, s));  // west of the right cell
   EXPECT_EQ(s.LineStyle, lsThick);
@@ -121,7 +120,7 @@ TEST_F(CellsTest, MergedRangesHaveOnlyOuterBordersOfTheirBase) {
   TsCellBorderStyle s;
   EXPECT_FALSE(GetCellBorderStyle(sheet, 0, 0, 0, 1, s));  // inside the range
   EXPECT_FALSE(GetCellBorderStyle(sheet, 0, 0, 1, 0, s));
-  ASSERT_TRUE(GetCellBorderStyle(sheet, 1, 1, 0, 1, s));   // the range's bottom edge below its last cell
+  ASSERT_TRUE(GetCellBorderStyle(sheet, 1, 1, 0, 1, s));  // the range's bottom edge below its last cell
   EXPECT_EQ(s.LineStyle, lsMedium);
   ASSERT_TRUE(GetCellBorderStyle(sheet, 1, 2, -1, 0, s));  // seen from the neighbour on the right
   EXPECT_EQ(s.LineStyle, lsMedium);

@@ -35,7 +35,8 @@ TEST_F(PainterTest, EmptyTextAndEmptyRectangle) {
   TsTextPainter p = Painter("", true);
   EXPECT_EQ(p.GetWidth(), 0);
   EXPECT_EQ(p.GetHeight(), 0);
-  EXPECT_EQ(MeasureRichTextWidth(canvas, &book, {5, 5, 5, 40}, "abc", {}, 0, trHorizontal, false, false, 1.0), 0);
+  EXPECT_EQ(MeasureRichTextWidth(canvas, &book, {5, 5, 5, 40}, "abc", {}, 0, trHorizontal, false, false, 1.0),
+            0);
   PaintRichText(canvas, &book, {5, 5, 40, 5}, "abc", {}, 0, false, haLeft, vaTop, trHorizontal,
                 NoTextColorOverride, false, 1.0);
   EXPECT_TRUE(canvas.Outs.empty());
@@ -119,13 +120,14 @@ TEST_F(PainterTest, HorizontalAlignments) {
     bool Rtl;
     int32_t X, Y;
   } cases[] = {
-      {haLeft, vaTop, false, 10, 20},     {haCenter, vaCenter, false, 50, 44}, {haRight, vaBottom, false, 90, 68},
-      {haDefault, vaDefault, false, 10, 68}, {haLeft, vaTop, true, 10, 20},    {haRight, vaTop, true, 90, 20},
+      {haLeft, vaTop, false, 10, 20},     {haCenter, vaCenter, false, 50, 44},
+      {haRight, vaBottom, false, 90, 68}, {haDefault, vaDefault, false, 10, 68},
+      {haLeft, vaTop, true, 10, 20},      {haRight, vaTop, true, 90, 20},
   };
   for (const Case& c : cases) {
     canvas.Outs.clear();
-    PaintRichText(canvas, &book, rect, "abcd", {}, 0, false, c.Hor, c.Vert, trHorizontal, NoTextColorOverride, c.Rtl,
-                  1.0);
+    PaintRichText(canvas, &book, rect, "abcd", {}, 0, false, c.Hor, c.Vert, trHorizontal, NoTextColorOverride,
+                  c.Rtl, 1.0);
     ASSERT_EQ(canvas.Outs.size(), 1u);
     EXPECT_EQ(canvas.Outs[0].X, c.X) << int(c.Hor) << " " << c.Rtl;
     EXPECT_EQ(canvas.Outs[0].Y, c.Y) << int(c.Vert);

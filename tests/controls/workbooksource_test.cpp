@@ -44,8 +44,8 @@ TEST(WorkbookSource, StartsWithOneSheetAndNoFile) {
 
 TEST_F(SourceTest, NewWorkbookReportsAddSheetAndSelectionTwice) {
   source.CreateNewWorkbook();
-  EXPECT_EQ(listener.Names(), (Names{"WorksheetAdd", "Worksheet", "Selection(record)", "Selection(nil)", "Worksheet",
-                                     "Selection(record)", "Selection(nil)"}));
+  EXPECT_EQ(listener.Names(), (Names{"WorksheetAdd", "Worksheet", "Selection(record)", "Selection(nil)",
+                                     "Worksheet", "Selection(record)", "Selection(nil)"}));
   EXPECT_EQ(source.Worksheet()->Name(), "Sheet1");
 }
 
@@ -83,7 +83,8 @@ TEST_F(SourceTest, LoadReportsTheNewWorkbookAndKeepsTheName) {
   source.SetFileName(file);
   EXPECT_EQ(source.FileName(), file);
   EXPECT_EQ(source.Worksheet()->ReadAsNumberAt(1, 1), 4.0);
-  EXPECT_EQ(listener.Names(), (Names{"Workbook", "Worksheet", "Selection(nil)", "Worksheet", "Selection(nil)"}));
+  EXPECT_EQ(listener.Names(),
+            (Names{"Workbook", "Worksheet", "Selection(nil)", "Worksheet", "Selection(nil)"}));
   // Once adopted, the new workbook's changes reach the listeners.
   listener.Notices.clear();
   source.Worksheet()->WriteNumber(0, 0, 5.0);

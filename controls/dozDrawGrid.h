@@ -1,0 +1,230 @@
+#pragma once
+// An owner-drawn grid on QAbstractScrollArea: fixed header-and-frozen rows and
+// columns, sparse column widths and row heights, scrolling by whole cells, a
+// current cell with one or more selected rectangles, keyboard and mouse
+// navigation, and header-border sizing. It draws nothing of its own content:
+// every cell goes through overridable drawing hooks.
+#include <QAbstractScrollArea>
+#include <QPoint>
+#include <QRect>
+#include <cstdint>
+#include <vector>
+
+#include "controls/dozCanvas.h"
+#include "controls/dozGridGeometry.h"
+#include "runtime/TsSet.h"
+
+namespace celvane {
+
+// A rectangle of grid cells, corners included.
+struct TGridRect {
+  int32_t Left = 0;
+  int32_t Top = 0;
+  int32_t Right = 0;
+  int32_t Bottom = 0;
+  bool Contains(int32_t ACol, int32_t ARow) const {
+    return ACol >= Left && ACol <= Right && ARow >= Top && ARow <= Bottom;
+  }
+  friend bool operator==(const TGridRect&, const TGridRect&) = default;
+};
+// The rectangle spanned by two corners in any order.
+TGridRect NormalizedGridRect(int32_t ACol1, int32_t ARow1, int32_t ACol2, int32_t ARow2);
+
+enum TGridDrawStateItem : uint8_t { gdSelected, gdFocused, gdFixed, gdHot, gdPushed };
+using TGridDrawState = TsSet<TGridDrawStateItem>;
+
+enum TGridOption : uint8_t {
+  goFixedVertLine,
+  goFixedHorzLine,
+  goVertLine,
+  goHorzLine,
+  goRangeSelect,
+  goRowSizing,
+  goColSizing,
+  goEditing,
+  goTabs,
+  goThumbTracking,
+  goDblClickAutoSize
+};
+using TGridOptions = TsSet<TGridOption>;
+
+enum TAutoAdvance : uint8_t { aaNone, aaDown, aaRight };
+
+class TCustomDrawGrid : public QAbstractScrollArea {
+ public:
+  explicit TCustomDrawGrid(QWidget* AParent = nullptr);
+  ~TCustomDrawGrid() override;
+
+  int32_t ColCount() const { return FCols.Count(); }
+  void SetColCount(int32_t AValue);
+  int32_t RowCount() const { return FRows.Count(); }
+  void SetRowCount(int32_t AValue);
+  int32_t FixedCols() const { return FFixedCols; }
+  void SetFixedCols(int32_t AValue);
+  int32_t FixedRows() const { return FFixedRows; }
+  void SetFixedRows(int32_t AValue);
+  // The leading fixed rows and columns that are titles: never selected or current.
+  int32_t TitleCols() const { return FTitleCols; }
+  int32_t TitleRows() const { return FTitleRows; }
+  void SetTitleLines(int32_t ACols, int32_t ARows);
+
+  int32_t ColWidths(int32_t ACol) const { return FCols.Size(ACol); }
+  void SetColWidths(int32_t ACol, int32_t AWidth);
+  int32_t RowHeights(int32_t ARow) const { return FRows.Size(ARow); }
+  void SetRowHeights(int32_t ARow, int32_t AHeight);
+  const TsAxisSizes& ColSizes() const { return FCols; }
+  const TsAxisSizes& RowSizes() const { return FRows; }
+  // The sizes of rows and columns that were never set.
+  int32_t GridDefaultColWidth() const { return FCols.DefaultSize(); }
+  void SetGridDefaultColWidth(int32_t AValue);
+  int32_t GridDefaultRowHeight() const { return FRows.DefaultSize(); }
+  void SetGridDefaultRowHeight(int32_t AValue);
+
+  TGridOptions GridOptions() const { return FOptions; }
+  void SetGridOptions(TGridOptions AValue);
+  TAutoAdvance AutoAdvance() const { return FAutoAdvance; }
+  void SetAutoAdvance(TAutoAdvance AValue) { FAutoAdvance = AValue; }
+  QColor Color() const { return FColor; }
+  void SetColor(const QColor& AValue);
+  QColor FixedColor() const { return FFixedColor; }
+  void SetFixedColor(const QColor& AValue);
+  QColor GridLineColor() const { return FGridLineColor; }
+
+  // The current cell and the selection.
+  int32_t Col() const { return FCol; }
+  int32_t Row() const { return FRow; }
+  // Moves the current cell (asking SelectCell first) and makes it the whole
+  // selection, or extends the selection from its anchor; false when refused.
+  bool MoveTo(int32_t ACol, int32_t ARow, bool AExtend = false, bool AScrollIntoView = true);
+  TGridRect Selection() const { return FRanges.empty() ? TGridRect{FCol, FRow, FCol, FRow} : FRanges.back(); }
+  // All selected rectangles; the last one holds the current cell.
+  const std::vector<TGridRect>& SelectedRanges() const { return FRanges; }
+  void SetSelection(const TGridRect& ARect);
+  void ClearSelections();
+  bool IsCellSelected(int32_t ACol, int32_t ARow) const;
+
+  // Scrolling: the first scrolling row and column shown.
+  int32_t TopRow() const { return FTopRow; }
+  int32_t LeftCol() const { return FLeftCol; }
+  void SetTopRow(int32_t AValue);
+  void SetLeftCol(int32_t AValue);
+  void ScrollToCell(int32_t ACol, int32_t ARow);
+  // The last row (column) shown, even in part.
+  int32_t LastVisibleRow() const;
+  int32_t LastVisibleCol() const;
+  // Rows (columns) shown in full after the fixed ones.
+  int32_t VisibleRowCount() const;
+  int32_t VisibleColCount() const;
+
+  // Pixel extent of cells in the viewport; scrolled-away cells lie outside it.
+  int32_t ColLeft(int32_t ACol) const;
+  int32_t RowTop(int32_t ARow) const;
+  QRect CellRect(int32_t ACol, int32_t ARow) const;
+  QRect GridRangeRect(const TGridRect& ARange) const;
+  // The cell under a viewport point; false outside the cells.
+  bool MouseToCell(const QPoint& APoint, int32_t& ACol, int32_t& ARow) const;
+  // Right edge of the fixed columns and bottom edge of the fixed rows.
+  int32_t FixedWidth() const { return static_cast<int32_t>(FCols.Offset(FFixedCols)); }
+  int32_t FixedHeight() const { return static_cast<int32_t>(FRows.Offset(FFixedRows)); }
+
+  // Repaints and scroll bars wait until the outermost bracket ends.
+  void BeginGridUpdate() { ++FUpdateCount; }
+  void EndGridUpdate(bool ARefresh = true);
+  bool Updating() const { return FUpdateCount > 0; }
+  void InvalidateGrid();
+  void InvalidateCell(int32_t ACol, int32_t ARow);
+
+  TsCanvas& Canvas() { return FCanvas; }
+  // Paints the whole viewport into APainter (the widget's paint and the benchmarks use it).
+  void PaintTo(QPainter& APainter);
+
+ protected:
+  // ---- drawing hooks
+  virtual void DrawAllRows();
+  virtual void DrawRow(int32_t ARow);
+  virtual void DrawCell(int32_t ACol, int32_t ARow, const QRect& ARect, TGridDrawState AState);
+  virtual void PrepareCanvas(int32_t ACol, int32_t ARow, TGridDrawState AState);
+  virtual void DefaultDrawCell(int32_t ACol, int32_t ARow, const QRect& ARect, TGridDrawState AState);
+  virtual void DrawCellGrid(int32_t ACol, int32_t ARow, const QRect& ARect, TGridDrawState AState);
+  virtual void DrawTextInCell(int32_t ACol, int32_t ARow, const QRect& ARect, TGridDrawState AState);
+  TGridDrawState CellDrawState(int32_t ACol, int32_t ARow) const;
+  // The rectangle the paint in progress covers (viewport coordinates).
+  QRect ClipRect() const { return FClipRect; }
+
+  // ---- behaviour hooks
+  // Whether the cell may become current.
+  virtual bool SelectCell(int32_t ACol, int32_t ARow);
+  // A keyboard step from the current cell: the target may be changed.
+  virtual void AdjustRelativeMove(int32_t ADeltaCol, int32_t ADeltaRow, int32_t& ACol, int32_t& ARow);
+  virtual void SelectionChanged() {}
+  virtual void TopLeftChanged() {}
+  // A user resize is in progress, or done (also when the grid's owner asks for it).
+  virtual void HeaderSizing(bool AIsColumn, int32_t AIndex, int32_t ASize);
+  virtual void HeaderSized(bool AIsColumn, int32_t AIndex);
+  // A double click on a column border in the header row with goDblClickAutoSize.
+  virtual void AutoAdjustColumn(int32_t ACol);
+  virtual void DoCopyToClipboard() {}
+  virtual void DoCutToClipboard() {}
+  virtual void DoPasteFromClipboard() {}
+  // The mouse went down on a cell (after the grid moved to it).
+  virtual void CellMouseDown(int32_t ACol, int32_t ARow, QMouseEvent* AEvent);
+
+  // ---- Qt
+  void paintEvent(QPaintEvent* AEvent) override;
+  void resizeEvent(QResizeEvent* AEvent) override;
+  void scrollContentsBy(int ADx, int ADy) override;
+  void keyPressEvent(QKeyEvent* AEvent) override;
+  void mousePressEvent(QMouseEvent* AEvent) override;
+  void mouseMoveEvent(QMouseEvent* AEvent) override;
+  void mouseReleaseEvent(QMouseEvent* AEvent) override;
+  void mouseDoubleClickEvent(QMouseEvent* AEvent) override;
+  bool focusNextPrevChild(bool ANext) override;
+
+  // Every column (row) from AFirst on goes back to the default size.
+  void ResetAxisSizes(bool AColumns, int32_t AFirst);
+  // Ends a range selection or header sizing that the mouse started.
+  void CancelMouseAction();
+  // Brings scroll bars in line with the counts, sizes and scroll position.
+  void UpdateScrollBars();
+  // Moves by whole cells from the current cell; the keyboard's path.
+  void MoveRelative(int32_t ADeltaCol, int32_t ADeltaRow, bool AExtend);
+  // The border of a header under the point: the column (row) left of (above) it, or -1.
+  int32_t ColBorderAt(const QPoint& APoint) const;
+  int32_t RowBorderAt(const QPoint& APoint) const;
+
+ private:
+  int32_t MaxTopRow() const;
+  int32_t MaxLeftCol() const;
+  void ClampCurrent();
+
+  TsAxisSizes FCols;
+  TsAxisSizes FRows;
+  int32_t FFixedCols = 0;
+  int32_t FFixedRows = 0;
+  int32_t FTitleCols = 0;
+  int32_t FTitleRows = 0;
+  int32_t FTopRow = 0;
+  int32_t FLeftCol = 0;
+  int32_t FCol = 0;
+  int32_t FRow = 0;
+  int32_t FAnchorCol = 0;
+  int32_t FAnchorRow = 0;
+  std::vector<TGridRect> FRanges;
+  TGridOptions FOptions;
+  TAutoAdvance FAutoAdvance = aaNone;
+  QColor FColor = Qt::white;
+  QColor FFixedColor = QColor(240, 240, 240);
+  QColor FGridLineColor = QColor(192, 192, 192);
+  int32_t FUpdateCount = 0;
+  TsCanvas FCanvas;
+  QRect FClipRect;
+  bool FSettingScrollBars = false;
+  // Mouse state: sizing a header border, or selecting with the button held.
+  int32_t FSizingCol = -1;
+  int32_t FSizingRow = -1;
+  int32_t FSizingStart = 0;
+  int32_t FSizingOrigin = 0;
+  bool FSelecting = false;
+};
+
+}  // namespace celvane

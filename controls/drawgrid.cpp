@@ -1,0 +1,646 @@
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QScrollBar>
+#include <algorithm>
+
+#include "controls/dozDrawGrid.h"
+
+namespace celvane {
+
+namespace {
+
+// Pixels on either side of a header border that grab it for sizing.
+constexpr int32_t kSizingBand = 3;
+
+}  // namespace
+
+TGridRect NormalizedGridRect(int32_t ACol1, int32_t ARow1, int32_t ACol2, int32_t ARow2) {
+  return {std::min(ACol1, ACol2), std::min(ARow1, ARow2), std::max(ACol1, ACol2), std::max(ARow1, ARow2)};
+}
+
+TCustomDrawGrid::TCustomDrawGrid(QWidget* AParent) : QAbstractScrollArea(AParent) {
+  FCols.SetDefaultSize(64);
+  FRows.SetDefaultSize(20);
+  FOptions = {goFixedVertLine, goFixedHorzLine, goVertLine, goHorzLine,
+              goRangeSelect,   goColSizing,     goRowSizing};
+  setFocusPolicy(Qt::StrongFocus);
+  viewport()->setMouseTracking(true);
+  viewport()->setAutoFillBackground(false);
+  verticalScrollBar()->setSingleStep(1);
+  horizontalScrollBar()->setSingleStep(1);
+}
+
+TCustomDrawGrid::~TCustomDrawGrid() = default;
+
+// ---------------------------------------------------------------- dimensions
+
+void TCustomDrawGrid::SetColCount(int32_t AValue) {
+  AValue = std::max(AValue, 0);
+  if (AValue == FCols.Count()) return;
+  FCols.SetCount(AValue);
+  FFixedCols = std::min(FFixedCols, AValue);
+  ClampCurrent();
+  UpdateScrollBars();
+  InvalidateGrid();
+}
+
+void TCustomDrawGrid::SetRowCount(int32_t AValue) {
+  AValue = std::max(AValue, 0);
+  if (AValue == FRows.Count()) return;
+  FRows.SetCount(AValue);
+  FFixedRows = std::min(FFixedRows, AValue);
+  ClampCurrent();
+  UpdateScrollBars();
+  InvalidateGrid();
+}
+
+void TCustomDrawGrid::SetFixedCols(int32_t AValue) {
+  AValue = std::clamp(AValue, 0, ColCount());
+  if (AValue == FFixedCols) return;
+  FFixedCols = AValue;
+  ClampCurrent();
+  UpdateScrollBars();
+  InvalidateGrid();
+}
+
+void TCustomDrawGrid::SetFixedRows(int32_t AValue) {
+  AValue = std::clamp(AValue, 0, RowCount());
+  if (AValue == FFixedRows) return;
+  FFixedRows = AValue;
+  ClampCurrent();
+  UpdateScrollBars();
+  InvalidateGrid();
+}
+
+void TCustomDrawGrid::SetTitleLines(int32_t ACols, int32_t ARows) {
+  FTitleCols = std::max(ACols, 0);
+  FTitleRows = std::max(ARows, 0);
+  ClampCurrent();
+}
+
+void TCustomDrawGrid::ClampCurrent() {
+  const int32_t lastCol = std::max(ColCount() - 1, 0);
+  const int32_t lastRow = std::max(RowCount() - 1, 0);
+  FCol = std::clamp(FCol, std::min(FTitleCols, lastCol), lastCol);
+  FRow = std::clamp(FRow, std::min(FTitleRows, lastRow), lastRow);
+  FTopRow = std::clamp(FTopRow, FFixedRows, std::max(FFixedRows, lastRow));
+  FLeftCol = std::clamp(FLeftCol, FFixedCols, std::max(FFixedCols, lastCol));
+  for (TGridRect& r : FRanges) {
+    r.Right = std::min(r.Right, lastCol);
+    r.Bottom = std::min(r.Bottom, lastRow);
+    r.Left = std::min(r.Left, r.Right);
+    r.Top = std::min(r.Top, r.Bottom);
+  }
+}
+
+void TCustomDrawGrid::SetColWidths(int32_t ACol, int32_t AWidth) {
+  if (ACol < 0 || ACol >= ColCount() || FCols.Size(ACol) == AWidth) return;
+  FCols.SetSize(ACol, AWidth);
+  UpdateScrollBars();
+  InvalidateGrid();
+}
+
+void TCustomDrawGrid::SetRowHeights(int32_t ARow, int32_t AHeight) {
+  if (ARow < 0 || ARow >= RowCount() || FRows.Size(ARow) == AHeight) return;
+  FRows.SetSize(ARow, AHeight);
+  UpdateScrollBars();
+  InvalidateGrid();
+}
+
+void TCustomDrawGrid::ResetAxisSizes(bool AColumns, int32_t AFirst) {
+  (AColumns ? FCols : FRows).ResetSizes(AFirst);
+  UpdateScrollBars();
+  InvalidateGrid();
+}
+
+void TCustomDrawGrid::SetGridDefaultColWidth(int32_t AValue) {
+  if (AValue < 0 || AValue == FCols.DefaultSize()) return;
+  FCols.SetDefaultSize(AValue);
+  UpdateScrollBars();
+  InvalidateGrid();
+}
+
+void TCustomDrawGrid::SetGridDefaultRowHeight(int32_t AValue) {
+  if (AValue < 0 || AValue == FRows.DefaultSize()) return;
+  FRows.SetDefaultSize(AValue);
+  UpdateScrollBars();
+  InvalidateGrid();
+}
+
+void TCustomDrawGrid::SetGridOptions(TGridOptions AValue) {
+  FOptions = AValue;
+  InvalidateGrid();
+}
+
+void TCustomDrawGrid::SetColor(const QColor& AValue) {
+  FColor = AValue;
+  InvalidateGrid();
+}
+
+void TCustomDrawGrid::SetFixedColor(const QColor& AValue) {
+  FFixedColor = AValue;
+  InvalidateGrid();
+}
+
+// ---------------------------------------------------------------- geometry
+
+int32_t TCustomDrawGrid::ColLeft(int32_t ACol) const {
+  if (ACol < FFixedCols) return static_cast<int32_t>(FCols.Offset(ACol));
+  return static_cast<int32_t>(FixedWidth() + FCols.Offset(ACol) - FCols.Offset(FLeftCol));
+}
+
+int32_t TCustomDrawGrid::RowTop(int32_t ARow) const {
+  if (ARow < FFixedRows) return static_cast<int32_t>(FRows.Offset(ARow));
+  return static_cast<int32_t>(FixedHeight() + FRows.Offset(ARow) - FRows.Offset(FTopRow));
+}
+
+QRect TCustomDrawGrid::CellRect(int32_t ACol, int32_t ARow) const {
+  return QRect(ColLeft(ACol), RowTop(ARow), ColWidths(ACol), RowHeights(ARow));
+}
+
+QRect TCustomDrawGrid::GridRangeRect(const TGridRect& ARange) const {
+  const int32_t left = ColLeft(ARange.Left);
+  const int32_t top = RowTop(ARange.Top);
+  const int32_t right = ColLeft(ARange.Right) + ColWidths(ARange.Right);
+  const int32_t bottom = RowTop(ARange.Bottom) + RowHeights(ARange.Bottom);
+  return QRect(left, top, right - left, bottom - top);
+}
+
+bool TCustomDrawGrid::MouseToCell(const QPoint& APoint, int32_t& ACol, int32_t& ARow) const {
+  if (APoint.x() < 0 || APoint.y() < 0) return false;
+  ACol = APoint.x() < FixedWidth() ? FCols.IndexAt(APoint.x())
+                                   : FCols.IndexAt(APoint.x() - FixedWidth() + FCols.Offset(FLeftCol));
+  ARow = APoint.y() < FixedHeight() ? FRows.IndexAt(APoint.y())
+                                    : FRows.IndexAt(APoint.y() - FixedHeight() + FRows.Offset(FTopRow));
+  return ACol < ColCount() && ARow < RowCount();
+}
+
+int32_t TCustomDrawGrid::LastVisibleRow() const {
+  const int64_t avail = viewport()->height() - FixedHeight();
+  if (avail <= 0 || FTopRow >= RowCount()) return FTopRow - 1;
+  return std::min(FRows.IndexAt(FRows.Offset(FTopRow) + avail - 1), RowCount() - 1);
+}
+
+int32_t TCustomDrawGrid::LastVisibleCol() const {
+  const int64_t avail = viewport()->width() - FixedWidth();
+  if (avail <= 0 || FLeftCol >= ColCount()) return FLeftCol - 1;
+  return std::min(FCols.IndexAt(FCols.Offset(FLeftCol) + avail - 1), ColCount() - 1);
+}
+
+int32_t TCustomDrawGrid::VisibleRowCount() const {
+  const int64_t avail = viewport()->height() - FixedHeight();
+  if (avail <= 0) return 0;
+  return std::min(FRows.IndexAt(FRows.Offset(FTopRow) + avail), RowCount()) - FTopRow;
+}
+
+int32_t TCustomDrawGrid::VisibleColCount() const {
+  const int64_t avail = viewport()->width() - FixedWidth();
+  if (avail <= 0) return 0;
+  return std::min(FCols.IndexAt(FCols.Offset(FLeftCol) + avail), ColCount()) - FLeftCol;
+}
+
+// The first index from which the rest of the axis fits into AAvail pixels.
+static int32_t FirstOfLastPage(const TsAxisSizes& AAxis, int32_t AFixed, int64_t AAvail) {
+  const int64_t target = AAxis.Total() - std::max<int64_t>(AAvail, 1);
+  int32_t t = AAxis.IndexAt(target);
+  if (t < AAxis.Count() && AAxis.Offset(t) < target) ++t;
+  return std::clamp(t, AFixed, std::max(AFixed, AAxis.Count() - 1));
+}
+
+int32_t TCustomDrawGrid::MaxTopRow() const {
+  return FirstOfLastPage(FRows, FFixedRows, viewport()->height() - FixedHeight());
+}
+
+int32_t TCustomDrawGrid::MaxLeftCol() const {
+  return FirstOfLastPage(FCols, FFixedCols, viewport()->width() - FixedWidth());
+}
+
+// ---------------------------------------------------------------- scrolling
+
+void TCustomDrawGrid::UpdateScrollBars() {
+  if (FUpdateCount > 0) return;
+  FSettingScrollBars = true;
+  QScrollBar* v = verticalScrollBar();
+  v->setRange(FFixedRows, std::max({FFixedRows, MaxTopRow(), FTopRow}));
+  v->setPageStep(std::max(VisibleRowCount(), 1));
+  v->setValue(FTopRow);
+  QScrollBar* h = horizontalScrollBar();
+  h->setRange(FFixedCols, std::max({FFixedCols, MaxLeftCol(), FLeftCol}));
+  h->setPageStep(std::max(VisibleColCount(), 1));
+  h->setValue(FLeftCol);
+  FSettingScrollBars = false;
+}
+
+void TCustomDrawGrid::scrollContentsBy(int, int) {
+  if (FSettingScrollBars) return;
+  const int32_t top = verticalScrollBar()->value();
+  const int32_t left = horizontalScrollBar()->value();
+  if (top == FTopRow && left == FLeftCol) return;
+  FTopRow = top;
+  FLeftCol = left;
+  TopLeftChanged();
+  InvalidateGrid();
+}
+
+void TCustomDrawGrid::SetTopRow(int32_t AValue) {
+  AValue = std::clamp(AValue, FFixedRows, std::max(FFixedRows, RowCount() - 1));
+  if (AValue == FTopRow) return;
+  FTopRow = AValue;
+  UpdateScrollBars();
+  TopLeftChanged();
+  InvalidateGrid();
+}
+
+void TCustomDrawGrid::SetLeftCol(int32_t AValue) {
+  AValue = std::clamp(AValue, FFixedCols, std::max(FFixedCols, ColCount() - 1));
+  if (AValue == FLeftCol) return;
+  FLeftCol = AValue;
+  UpdateScrollBars();
+  TopLeftChanged();
+  InvalidateGrid();
+}
+
+void TCustomDrawGrid::ScrollToCell(int32_t ACol, int32_t ARow) {
+  if (ARow >= FFixedRows && ARow < RowCount()) {
+    const int64_t avail = viewport()->height() - FixedHeight();
+    if (ARow < FTopRow) {
+      SetTopRow(ARow);
+    } else if (avail > 0 && FRows.Offset(ARow + 1) - FRows.Offset(FTopRow) > avail) {
+      const int64_t target = FRows.Offset(ARow + 1) - avail;
+      int32_t t = FRows.IndexAt(target);
+      if (FRows.Offset(t) < target) ++t;
+      SetTopRow(std::min(t, ARow));
+    }
+  }
+  if (ACol >= FFixedCols && ACol < ColCount()) {
+    const int64_t avail = viewport()->width() - FixedWidth();
+    if (ACol < FLeftCol) {
+      SetLeftCol(ACol);
+    } else if (avail > 0 && FCols.Offset(ACol + 1) - FCols.Offset(FLeftCol) > avail) {
+      const int64_t target = FCols.Offset(ACol + 1) - avail;
+      int32_t t = FCols.IndexAt(target);
+      if (FCols.Offset(t) < target) ++t;
+      SetLeftCol(std::min(t, ACol));
+    }
+  }
+}
+
+void TCustomDrawGrid::resizeEvent(QResizeEvent* AEvent) {
+  QAbstractScrollArea::resizeEvent(AEvent);
+  UpdateScrollBars();
+}
+
+// ---------------------------------------------------------------- selection
+
+bool TCustomDrawGrid::MoveTo(int32_t ACol, int32_t ARow, bool AExtend, bool AScrollIntoView) {
+  if (ColCount() == 0 || RowCount() == 0) return false;
+  ACol = std::clamp(ACol, std::min(FTitleCols, ColCount() - 1), ColCount() - 1);
+  ARow = std::clamp(ARow, std::min(FTitleRows, RowCount() - 1), RowCount() - 1);
+  if (!SelectCell(ACol, ARow)) return false;
+  FCol = ACol;
+  FRow = ARow;
+  if (AExtend && !FRanges.empty()) {
+    FRanges.back() = NormalizedGridRect(FAnchorCol, FAnchorRow, ACol, ARow);
+  } else {
+    FRanges.assign(1, TGridRect{ACol, ARow, ACol, ARow});
+    FAnchorCol = ACol;
+    FAnchorRow = ARow;
+  }
+  if (AScrollIntoView) ScrollToCell(ACol, ARow);
+  SelectionChanged();
+  InvalidateGrid();
+  return true;
+}
+
+void TCustomDrawGrid::SetSelection(const TGridRect& ARect) {
+  FRanges.assign(1, ARect);
+  FAnchorCol = ARect.Left;
+  FAnchorRow = ARect.Top;
+  InvalidateGrid();
+}
+
+void TCustomDrawGrid::ClearSelections() {
+  FRanges.assign(1, TGridRect{FCol, FRow, FCol, FRow});
+  FAnchorCol = FCol;
+  FAnchorRow = FRow;
+  InvalidateGrid();
+}
+
+bool TCustomDrawGrid::IsCellSelected(int32_t ACol, int32_t ARow) const {
+  for (const TGridRect& r : FRanges)
+    if (r.Contains(ACol, ARow)) return true;
+  return false;
+}
+
+bool TCustomDrawGrid::SelectCell(int32_t, int32_t) {
+  return true;
+}
+
+void TCustomDrawGrid::AdjustRelativeMove(int32_t, int32_t, int32_t&, int32_t&) {}
+
+void TCustomDrawGrid::MoveRelative(int32_t ADeltaCol, int32_t ADeltaRow, bool AExtend) {
+  int32_t col = FCol + ADeltaCol;
+  int32_t row = FRow + ADeltaRow;
+  AdjustRelativeMove(ADeltaCol, ADeltaRow, col, row);
+  MoveTo(col, row, AExtend);
+}
+
+// ---------------------------------------------------------------- painting
+
+void TCustomDrawGrid::EndGridUpdate(bool ARefresh) {
+  if (FUpdateCount > 0) --FUpdateCount;
+  if (FUpdateCount == 0 && ARefresh) {
+    UpdateScrollBars();
+    InvalidateGrid();
+  }
+}
+
+void TCustomDrawGrid::InvalidateGrid() {
+  if (FUpdateCount == 0) viewport()->update();
+}
+
+void TCustomDrawGrid::InvalidateCell(int32_t ACol, int32_t ARow) {
+  if (FUpdateCount == 0) viewport()->update(CellRect(ACol, ARow));
+}
+
+void TCustomDrawGrid::paintEvent(QPaintEvent* AEvent) {
+  QPainter painter(viewport());
+  FClipRect = AEvent->rect();
+  PaintTo(painter);
+}
+
+void TCustomDrawGrid::PaintTo(QPainter& APainter) {
+  if (FClipRect.isEmpty()) FClipRect = viewport()->rect();
+  FCanvas.SetPainter(&APainter);
+  APainter.fillRect(FClipRect, FColor);
+  DrawAllRows();
+  FCanvas.SetPainter(nullptr);
+  FClipRect = QRect();
+}
+
+void TCustomDrawGrid::DrawAllRows() {
+  for (int32_t r = 0; r < FFixedRows; ++r) DrawRow(r);
+  const int32_t last = LastVisibleRow();
+  for (int32_t r = FTopRow; r <= last; ++r) DrawRow(r);
+}
+
+void TCustomDrawGrid::DrawRow(int32_t ARow) {
+  const auto draw = [&](int32_t c) {
+    const QRect rect = CellRect(c, ARow);
+    if (rect.isEmpty() || !rect.intersects(FClipRect)) return;
+    DrawCell(c, ARow, rect, CellDrawState(c, ARow));
+  };
+  for (int32_t c = 0; c < FFixedCols; ++c) draw(c);
+  const int32_t last = LastVisibleCol();
+  for (int32_t c = FLeftCol; c <= last; ++c) draw(c);
+}
+
+TGridDrawState TCustomDrawGrid::CellDrawState(int32_t ACol, int32_t ARow) const {
+  TGridDrawState state;
+  if (ACol < FFixedCols || ARow < FFixedRows) state.Include(gdFixed);
+  if (ACol >= FTitleCols && ARow >= FTitleRows && IsCellSelected(ACol, ARow)) state.Include(gdSelected);
+  if (ACol == FCol && ARow == FRow) state.Include(gdFocused);
+  return state;
+}
+
+void TCustomDrawGrid::DrawCell(int32_t ACol, int32_t ARow, const QRect& ARect, TGridDrawState AState) {
+  QPainter* p = FCanvas.Painter();
+  p->save();
+  p->setClipRect(ARect);
+  DefaultDrawCell(ACol, ARow, ARect, AState);
+  p->restore();
+}
+
+void TCustomDrawGrid::PrepareCanvas(int32_t, int32_t, TGridDrawState AState) {
+  FCanvas.SetQFont(font());
+  FCanvas.SetFontColor(0);
+  FCanvas.Brush() = QBrush(AState.Contains(gdFixed) ? FFixedColor : FColor);
+  FCanvas.TextStyle() = TsTextStyle{};
+}
+
+void TCustomDrawGrid::DefaultDrawCell(int32_t ACol, int32_t ARow, const QRect& ARect, TGridDrawState AState) {
+  PrepareCanvas(ACol, ARow, AState);
+  FCanvas.FillRect(ARect);
+  DrawCellGrid(ACol, ARow, ARect, AState);
+  DrawTextInCell(ACol, ARow, ARect, AState);
+}
+
+void TCustomDrawGrid::DrawCellGrid(int32_t, int32_t, const QRect& ARect, TGridDrawState AState) {
+  QPainter* p = FCanvas.Painter();
+  const bool fixed = AState.Contains(gdFixed);
+  const bool vert = FOptions.Contains(fixed ? goFixedVertLine : goVertLine);
+  const bool horz = FOptions.Contains(fixed ? goFixedHorzLine : goHorzLine);
+  if (!vert && !horz) return;
+  p->setPen(QPen(fixed ? FGridLineColor.darker(130) : FGridLineColor, 0));
+  if (vert) p->drawLine(ARect.right(), ARect.top(), ARect.right(), ARect.bottom());
+  if (horz) p->drawLine(ARect.left(), ARect.bottom(), ARect.right(), ARect.bottom());
+}
+
+void TCustomDrawGrid::DrawTextInCell(int32_t, int32_t, const QRect&, TGridDrawState) {}
+
+// ---------------------------------------------------------------- keyboard
+
+void TCustomDrawGrid::keyPressEvent(QKeyEvent* AEvent) {
+  const bool shift = AEvent->modifiers() & Qt::ShiftModifier;
+  const bool ctrl = AEvent->modifiers() & Qt::ControlModifier;
+  const bool extend = shift && FOptions.Contains(goRangeSelect);
+  switch (AEvent->key()) {
+    case Qt::Key_Left:
+      MoveRelative(-1, 0, extend);
+      break;
+    case Qt::Key_Right:
+      MoveRelative(1, 0, extend);
+      break;
+    case Qt::Key_Up:
+      MoveRelative(0, -1, extend);
+      break;
+    case Qt::Key_Down:
+      MoveRelative(0, 1, extend);
+      break;
+    case Qt::Key_PageDown:
+      MoveRelative(0, std::max(VisibleRowCount(), 1), extend);
+      break;
+    case Qt::Key_PageUp:
+      MoveRelative(0, -std::max(VisibleRowCount(), 1), extend);
+      break;
+    case Qt::Key_Home:
+      MoveTo(FFixedCols, ctrl ? FFixedRows : FRow, extend);
+      break;
+    case Qt::Key_End:
+      MoveTo(ColCount() - 1, ctrl ? RowCount() - 1 : FRow, extend);
+      break;
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+      if (!FOptions.Contains(goTabs)) {
+        AEvent->ignore();
+        return;
+      }
+      MoveRelative(AEvent->key() == Qt::Key_Backtab || shift ? -1 : 1, 0, false);
+      break;
+    case Qt::Key_C:
+      if (!ctrl) return QAbstractScrollArea::keyPressEvent(AEvent);
+      DoCopyToClipboard();
+      break;
+    case Qt::Key_X:
+      if (!ctrl) return QAbstractScrollArea::keyPressEvent(AEvent);
+      DoCutToClipboard();
+      break;
+    case Qt::Key_V:
+      if (!ctrl) return QAbstractScrollArea::keyPressEvent(AEvent);
+      DoPasteFromClipboard();
+      break;
+    case Qt::Key_Insert:
+      if (ctrl)
+        DoCopyToClipboard();
+      else if (shift)
+        DoPasteFromClipboard();
+      else
+        return QAbstractScrollArea::keyPressEvent(AEvent);
+      break;
+    default:
+      return QAbstractScrollArea::keyPressEvent(AEvent);
+  }
+  AEvent->accept();
+}
+
+bool TCustomDrawGrid::focusNextPrevChild(bool ANext) {
+  if (FOptions.Contains(goTabs)) return false;
+  return QAbstractScrollArea::focusNextPrevChild(ANext);
+}
+
+// ---------------------------------------------------------------- mouse
+
+int32_t TCustomDrawGrid::ColBorderAt(const QPoint& APoint) const {
+  if (FTitleRows == 0 || APoint.y() >= RowHeights(0)) return -1;
+  int32_t col = 0, row = 0;
+  if (!MouseToCell(APoint, col, row) && col >= ColCount()) col = ColCount() - 1;
+  for (int32_t c = std::max(col - 1, 0); c <= std::min(col + 1, ColCount() - 1); ++c) {
+    if (c < FTitleCols) continue;
+    const int32_t right = ColLeft(c) + ColWidths(c);
+    if (std::abs(APoint.x() - right) <= kSizingBand && (c < FFixedCols || c >= FLeftCol)) return c;
+  }
+  return -1;
+}
+
+int32_t TCustomDrawGrid::RowBorderAt(const QPoint& APoint) const {
+  if (FTitleCols == 0 || APoint.x() >= ColWidths(0)) return -1;
+  int32_t col = 0, row = 0;
+  if (!MouseToCell(APoint, col, row) && row >= RowCount()) row = RowCount() - 1;
+  for (int32_t r = std::max(row - 1, 0); r <= std::min(row + 1, RowCount() - 1); ++r) {
+    if (r < FTitleRows) continue;
+    const int32_t bottom = RowTop(r) + RowHeights(r);
+    if (std::abs(APoint.y() - bottom) <= kSizingBand && (r < FFixedRows || r >= FTopRow)) return r;
+  }
+  return -1;
+}
+
+void TCustomDrawGrid::HeaderSizing(bool, int32_t, int32_t) {}
+void TCustomDrawGrid::HeaderSized(bool, int32_t) {}
+void TCustomDrawGrid::AutoAdjustColumn(int32_t) {}
+void TCustomDrawGrid::CellMouseDown(int32_t, int32_t, QMouseEvent*) {}
+
+void TCustomDrawGrid::mousePressEvent(QMouseEvent* AEvent) {
+  setFocus(Qt::MouseFocusReason);
+  if (AEvent->button() != Qt::LeftButton) return QAbstractScrollArea::mousePressEvent(AEvent);
+  const QPoint pos = AEvent->position().toPoint();
+  if (FOptions.Contains(goColSizing)) {
+    FSizingCol = ColBorderAt(pos);
+    if (FSizingCol >= 0) {
+      FSizingStart = pos.x();
+      FSizingOrigin = ColWidths(FSizingCol);
+      return;
+    }
+  }
+  if (FOptions.Contains(goRowSizing)) {
+    FSizingRow = RowBorderAt(pos);
+    if (FSizingRow >= 0) {
+      FSizingStart = pos.y();
+      FSizingOrigin = RowHeights(FSizingRow);
+      return;
+    }
+  }
+  int32_t col = 0, row = 0;
+  if (!MouseToCell(pos, col, row) || col < FTitleCols || row < FTitleRows) return;
+  const bool ctrl = AEvent->modifiers() & Qt::ControlModifier;
+  const bool shift = AEvent->modifiers() & Qt::ShiftModifier;
+  if (ctrl && FOptions.Contains(goRangeSelect)) {
+    if (!SelectCell(col, row)) return;
+    FCol = col;
+    FRow = row;
+    FAnchorCol = col;
+    FAnchorRow = row;
+    FRanges.push_back({col, row, col, row});
+    SelectionChanged();
+    InvalidateGrid();
+  } else if (!MoveTo(col, row, shift && FOptions.Contains(goRangeSelect))) {
+    return;
+  }
+  FSelecting = true;
+  CellMouseDown(col, row, AEvent);
+}
+
+void TCustomDrawGrid::mouseMoveEvent(QMouseEvent* AEvent) {
+  const QPoint pos = AEvent->position().toPoint();
+  if (FSizingCol >= 0) {
+    const int32_t size = std::max(0, FSizingOrigin + pos.x() - FSizingStart);
+    SetColWidths(FSizingCol, size);
+    HeaderSizing(true, FSizingCol, size);
+    return;
+  }
+  if (FSizingRow >= 0) {
+    const int32_t size = std::max(0, FSizingOrigin + pos.y() - FSizingStart);
+    SetRowHeights(FSizingRow, size);
+    HeaderSizing(false, FSizingRow, size);
+    return;
+  }
+  if (FSelecting && (AEvent->buttons() & Qt::LeftButton)) {
+    int32_t col = 0, row = 0;
+    if (MouseToCell(pos, col, row) && col >= FTitleCols && row >= FTitleRows &&
+        (col != FCol || row != FRow) && FOptions.Contains(goRangeSelect))
+      MoveTo(col, row, true);
+    return;
+  }
+  if (AEvent->buttons() == Qt::NoButton) {
+    if ((FOptions.Contains(goColSizing) && ColBorderAt(pos) >= 0))
+      viewport()->setCursor(Qt::SplitHCursor);
+    else if (FOptions.Contains(goRowSizing) && RowBorderAt(pos) >= 0)
+      viewport()->setCursor(Qt::SplitVCursor);
+    else
+      viewport()->unsetCursor();
+  }
+}
+
+void TCustomDrawGrid::mouseReleaseEvent(QMouseEvent* AEvent) {
+  if (FSizingCol >= 0) {
+    const int32_t col = FSizingCol;
+    FSizingCol = -1;
+    HeaderSized(true, col);
+  } else if (FSizingRow >= 0) {
+    const int32_t row = FSizingRow;
+    FSizingRow = -1;
+    HeaderSized(false, row);
+  }
+  FSelecting = false;
+  AEvent->accept();
+}
+
+void TCustomDrawGrid::CancelMouseAction() {
+  FSelecting = false;
+  FSizingCol = -1;
+  FSizingRow = -1;
+}
+
+void TCustomDrawGrid::mouseDoubleClickEvent(QMouseEvent* AEvent) {
+  const QPoint pos = AEvent->position().toPoint();
+  if (FOptions.Contains(goDblClickAutoSize) && FOptions.Contains(goColSizing)) {
+    const int32_t col = ColBorderAt(pos);
+    if (col >= 0) {
+      AutoAdjustColumn(col);
+      return;
+    }
+  }
+  AEvent->accept();
+}
+
+}  // namespace celvane

@@ -1,0 +1,573 @@
+// The worksheet grid's binding to its source: construction, listener
+// reactions, coordinates, navigation, the selection written back into the
+// sheet, structural commands and the settings that live in the sheet.
+#include <QScreen>
+#include <QShowEvent>
+#include <QWindow>
+#include <algorithm>
+
+#include "controls/ctrlstrings.h"
+#include "controls/roDadovediradGrid.h"
+#include "model/dozUtils.h"
+
+namespace celvane {
+
+namespace {
+
+// A sheet has this many rows and columns at most; the grid never grows beyond them.
+constexpr int64_t kMaxSheetRows = 1048576;
+constexpr int64_t kMaxSheetCols = 16384;
+
+}  // namespace
+
+TsCustomWorksheetGrid::TsCustomWorksheetGrid(QWidget* AParent) : TCustomDrawGrid(AParent) {
+  ++FRowHeightLock;
+  FOwnSource = new TsWorkbookSource(this);
+  FOwnSource->setObjectName("internal");
+  ++FCreateLock;
+  if (const QScreen* screen = this->screen()) FPPI = screen->logicalDotsPerInchY();
+  SetAutoAdvance(aaDown);
+  SetTitleLines(FHeaderLines, FHeaderLines);
+  SetColCount(FHeaderLines + DefaultGridColCount);
+  SetRowCount(FHeaderLines + DefaultGridRowCount);
+  SetFixedCols(FHeaderLines);
+  SetFixedRows(FHeaderLines);
+  --FCreateLock;
+  FBaseColWidth = GridDefaultColWidth();
+  FBaseRowHeight = GridDefaultRowHeight();
+  FSelectionPen = QPen(Qt::black, 3, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin);
+  FFrozenBorderPen = QPen(Qt::black, 1, Qt::SolidLine);
+  FPageBreakPen = QPen(ToQColor(0xFF0000), 1, Qt::DashLine);
+  FPendingTimer.setSingleShot(true);
+  FPendingTimer.setInterval(0);
+  QObject::connect(&FPendingTimer, &QTimer::timeout, this, [this] { UpdatePendingRowHeights(); });
+  SetWorkbookSource(nullptr);
+  --FRowHeightLock;
+  UpdateRowHeights(-1, false);
+}
+
+TsCustomWorksheetGrid::~TsCustomWorksheetGrid() {
+  FPendingTimer.stop();
+  FLink.Attach(this, nullptr);
+  FWorkbookSource = nullptr;
+  delete FOwnSource;
+  FOwnSource = nullptr;
+}
+
+// ---------------------------------------------------------------- model access
+
+void TsCustomWorksheetGrid::SetWorkbookSource(TsWorkbookSource* ASource) {
+  TsWorkbookSource* target = ASource && ASource != FOwnSource ? ASource : FOwnSource;
+  FWorkbookSource = target == FOwnSource ? nullptr : target;
+  FPendingRows.clear();
+  if (!FLink.Attach(this, target)) return;
+  ListenerNotification({niWorksheet, niSelection});
+}
+
+void TsCustomWorksheetGrid::RemoveWorkbookSource() {
+  if (!FLink.Detaching()) SetWorkbookSource(nullptr);
+}
+
+TsWorkbook* TsCustomWorksheetGrid::Workbook() const {
+  return FLink.Source() ? FLink.Source()->Workbook() : nullptr;
+}
+
+TsWorksheet* TsCustomWorksheetGrid::Worksheet() const {
+  return FLink.Source() ? FLink.Source()->Worksheet() : nullptr;
+}
+
+double TsCustomWorksheetGrid::ZoomFactor() const {
+  const TsWorksheet* sheet = Worksheet();
+  return sheet && sheet->ZoomFactor() > 0 ? sheet->ZoomFactor() : 1.0;
+}
+
+uint32_t TsCustomWorksheetGrid::SheetColOf(int32_t AGridCol) const {
+  return AGridCol < FHeaderLines ? NoRowCol : uint32_t(AGridCol - FHeaderLines);
+}
+
+uint32_t TsCustomWorksheetGrid::SheetRowOf(int32_t AGridRow) const {
+  return AGridRow < FHeaderLines ? NoRowCol : uint32_t(AGridRow - FHeaderLines);
+}
+
+// ---------------------------------------------------------------- updates
+
+void TsCustomWorksheetGrid::BeginUpdate() {
+  ++FUpdateDepth;
+  TsWorkbook* book = Workbook();
+  FUpdateBooks.push_back(book);
+  if (book) {
+    book->DisableNotifications();
+    book->LockFormulas();
+  }
+  BeginGridUpdate();
+}
+
+void TsCustomWorksheetGrid::EndUpdate(bool ARefresh) {
+  EndGridUpdate(false);
+  // A workbook replaced inside the bracket took its locks with it.
+  TsWorkbook* book = FUpdateBooks.empty() ? nullptr : FUpdateBooks.back();
+  if (!FUpdateBooks.empty()) FUpdateBooks.pop_back();
+  if (book && book == Workbook()) {
+    book->UnlockFormulas();
+    book->EnableNotifications();
+  }
+  --FUpdateDepth;
+  if (FUpdateDepth == 0 && ARefresh) {
+    UpdateScrollBars();
+    InvalidateGrid();
+  }
+}
+
+namespace {
+
+class TGridUpdate {
+ public:
+  explicit TGridUpdate(TsCustomWorksheetGrid* AGrid) : FGrid(AGrid) { FGrid->BeginUpdate(); }
+  ~TGridUpdate() { FGrid->EndUpdate(); }
+  TGridUpdate(const TGridUpdate&) = delete;
+  TGridUpdate& operator=(const TGridUpdate&) = delete;
+
+ private:
+  TsCustomWorksheetGrid* FGrid;
+};
+
+}  // namespace
+
+void TsCustomWorksheetGrid::ResetWorkbook(int32_t AColCount, int32_t ARowCount) {
+  EffectiveSource()->CreateNewWorkbook();
+  SetColCount(AColCount + FHeaderLines);
+  SetRowCount(ARowCount + FHeaderLines);
+  ApplySheetLayout();
+}
+
+// ---------------------------------------------------------------- listener
+
+void TsCustomWorksheetGrid::ListenerNotification(TsNotificationItems AChangedItems, void* AData) {
+  TsWorksheet* sheet = Worksheet();
+  if (AChangedItems.Contains(niWorksheet)) {
+    FPendingRows.clear();
+    {
+      TGridUpdate update(this);
+      if (sheet) {
+        ++FSelectionWriteLock;
+        MoveActiveCell(int32_t(GridColOf(sheet->LeftCol())), int32_t(GridRowOf(sheet->TopRow())),
+                       aeNavigation);
+        --FSelectionWriteLock;
+        ApplySheetSettings();
+      }
+      ApplySheetLayout();
+      if (sheet) {
+        SetTopRow(int32_t(GridRowOf(sheet->TopRow())));
+        SetLeftCol(int32_t(GridColOf(sheet->LeftCol())));
+        const uint32_t row = sheet->ActiveCellRow();
+        const uint32_t col = sheet->ActiveCellCol();
+        if (row != NoRowCol && col != NoRowCol) {
+          ++FSelectionWriteLock;
+          MoveActiveCell(int32_t(GridColOf(col)), int32_t(GridRowOf(row)), aeNavigation);
+          --FSelectionWriteLock;
+        }
+      }
+    }
+    UpdateActiveCellLock();
+  }
+  if (AChangedItems.Contains(niCell) && sheet) {
+    if (const TCell* cell = static_cast<const TCell*>(AData)) {
+      CheckGridRow(int32_t(GridRowOf(cell->Row)), aeData);
+      CheckGridCol(int32_t(GridColOf(cell->Col)), aeData);
+      const TRow* rec = sheet->FindRow(cell->Row);
+      if (!rec || rec->RowHeightType != rhtCustom) {
+        FPendingRows.insert(cell->Row);
+        FPendingTimer.start();
+      }
+    }
+    InvalidateGrid();
+  }
+  if (AChangedItems.Contains(niSelection) && sheet) {
+    const uint32_t row = sheet->ActiveCellRow();
+    const uint32_t col = sheet->ActiveCellCol();
+    if (row != NoRowCol && col != NoRowCol)
+      MoveActiveCell(int32_t(GridColOf(col)), int32_t(GridRowOf(row)), aeNavigation);
+    UpdateActiveCellLock();
+  }
+  if (AChangedItems.Contains(niAbortSelection) && sheet) CancelMouseAction();
+  if (AChangedItems.Contains(niRow) && sheet) {
+    const uint32_t row = DataToIndex(AData);
+    CheckGridRow(int32_t(GridRowOf(row)), aeData);
+    const TRow* rec = sheet->FindRow(row);
+    if (!rec || rec->RowHeightType != rhtCustom) {
+      FPendingRows.insert(row);
+      FPendingTimer.start();
+    } else {
+      UpdateRowHeight(int32_t(GridRowOf(row)), false);
+    }
+    InvalidateGrid();
+  }
+  if (AChangedItems.Contains(niCol) && sheet) UpdateColWidth(int32_t(GridColOf(DataToIndex(AData))));
+  if (AChangedItems.Contains(niWorksheetZoom) && sheet) ZoomChanged();
+}
+
+void TsCustomWorksheetGrid::UpdatePendingRowHeights() {
+  FPendingTimer.stop();
+  if (FPendingRows.empty()) return;
+  const std::set<uint32_t> rows = std::move(FPendingRows);
+  FPendingRows.clear();
+  if (!Worksheet()) return;
+  BeginGridUpdate();
+  for (uint32_t row : rows) {
+    const int32_t gridRow = int32_t(GridRowOf(row));
+    if (gridRow < RowCount()) UpdateRowHeight(gridRow, true);
+  }
+  EndGridUpdate();
+}
+
+void TsCustomWorksheetGrid::UpdateActiveCellLock() {
+  const TsWorksheet* sheet = Worksheet();
+  FActiveCellLocked = false;
+  if (!sheet || !sheet->IsProtected()) return;
+  const TCell* cell = sheet->FindCell(SheetRowOf(Row()), SheetColOf(Col()));
+  FActiveCellLocked = !cell || sheet->ReadCellProtection(cell).Contains(cpLockCell);
+}
+
+void TsCustomWorksheetGrid::ApplySheetSettings() {
+  const TsWorksheet* sheet = Worksheet();
+  if (!sheet) return;
+  ++FSettingsLock;
+  const TsSheetOptions options = sheet->Options();
+  SetShowHeaders(options.Contains(soShowHeaders));
+  SetShowGridLines(options.Contains(soShowGridLines));
+  const bool frozen = options.Contains(soHasFrozenPanes);
+  FFrozenCols = frozen ? std::max(sheet->FrozenCols(), 0) : 0;
+  FFrozenRows = frozen ? std::max(sheet->FrozenRows(), 0) : 0;
+  --FSettingsLock;
+}
+
+// ---------------------------------------------------------------- positions
+
+void TsCustomWorksheetGrid::CheckGridRow(int32_t AGridRow, TsAutoExpandMode AMode) {
+  if (AGridRow < RowCount()) return;
+  if (!FAutoExpand.Contains(AMode)) throw Exception(Format(rsOperationExceedsRowCount, AGridRow, RowCount()));
+  SetRowCount(AGridRow + 1);
+}
+
+void TsCustomWorksheetGrid::CheckGridCol(int32_t AGridCol, TsAutoExpandMode AMode) {
+  if (AGridCol < ColCount()) return;
+  if (!FAutoExpand.Contains(AMode)) throw Exception(Format(rsOperationExceedsColCount, AGridCol, ColCount()));
+  SetColCount(AGridCol + 1);
+}
+
+void TsCustomWorksheetGrid::MoveActiveCell(int32_t AGridCol, int32_t AGridRow, TsAutoExpandMode AMode) {
+  CheckGridRow(AGridRow, AMode);
+  CheckGridCol(AGridCol, AMode);
+  if (Col() != AGridCol || Row() != AGridRow) MoveTo(AGridCol, AGridRow);
+}
+
+bool TsCustomWorksheetGrid::SelectCell(int32_t ACol, int32_t ARow) {
+  const TsWorksheet* sheet = Worksheet();
+  if (!sheet || !sheet->IsProtected() || ACol < FHeaderLines || ARow < FHeaderLines) return true;
+  const TCell* cell = sheet->FindCell(SheetRowOf(ARow), SheetColOf(ACol));
+  const bool locked = !cell || sheet->ReadCellProtection(cell).Contains(cpLockCell);
+  const TsWorksheetProtections protection = sheet->Protection();
+  if (locked && protection.Contains(spSelectLockedCells)) return false;
+  if (!locked && protection.Contains(spSelectUnlockedCells)) return false;
+  return true;
+}
+
+void TsCustomWorksheetGrid::AdjustRelativeMove(int32_t ADeltaCol, int32_t ADeltaRow, int32_t& ACol,
+                                               int32_t& ARow) {
+  if (const TsWorksheet* sheet = Worksheet()) {
+    const TCell* cell = sheet->FindCell(SheetRowOf(Row()), SheetColOf(Col()));
+    uint32_t r1 = 0, c1 = 0, r2 = 0, c2 = 0;
+    if (TsWorksheet::IsMerged(cell) && sheet->FindMergedRange(cell, r1, c1, r2, c2)) {
+      if (ADeltaCol > 0) ACol = FHeaderLines + int32_t(c2) + 1;
+      if (ADeltaCol < 0) ACol = FHeaderLines + int32_t(c1) - 1;
+      if (ADeltaRow > 0) ARow = FHeaderLines + int32_t(r2) + 1;
+      if (ADeltaRow < 0) ARow = FHeaderLines + int32_t(r1) - 1;
+    }
+  }
+  // Moving past the last row or column grows the grid up to the sheet's size.
+  if (FAutoExpand.Contains(aeNavigation)) {
+    if (ARow >= RowCount() && ARow < FHeaderLines + kMaxSheetRows) SetRowCount(ARow + 1);
+    if (ACol >= ColCount() && ACol < FHeaderLines + kMaxSheetCols) SetColCount(ACol + 1);
+  }
+}
+
+void TsCustomWorksheetGrid::SelectionChanged() {
+  TsWorksheet* sheet = Worksheet();
+  if (!sheet || FCreateLock > 0 || FSelectionWriteLock > 0) return;
+  TsCellRangeArray ranges;
+  for (const TGridRect& r : SelectedRanges())
+    ranges.push_back({SheetRowOf(std::max(r.Top, FHeaderLines)), SheetColOf(std::max(r.Left, FHeaderLines)),
+                      SheetRowOf(std::max(r.Bottom, FHeaderLines)),
+                      SheetColOf(std::max(r.Right, FHeaderLines))});
+  sheet->SetSelection(ranges);
+  sheet->SelectCell(SheetRowOf(Row()), SheetColOf(Col()));
+  UpdateActiveCellLock();
+}
+
+void TsCustomWorksheetGrid::TopLeftChanged() {
+  if (TsWorksheet* sheet = Worksheet()) sheet->SetTopLeftCell(SheetRowOf(TopRow()), SheetColOf(LeftCol()));
+}
+
+// ---------------------------------------------------------------- structure
+
+void TsCustomWorksheetGrid::InsertCol(int32_t AGridCol) {
+  TsWorksheet* sheet = Worksheet();
+  if (!sheet || AGridCol < FHeaderLines) return;
+  if (FHeaderLines + int64_t(sheet->GetLastColIndex()) + 1 >= ColCount()) SetColCount(ColCount() + 1);
+  sheet->InsertCol(SheetColOf(AGridCol));
+  UpdateColWidths(AGridCol);
+}
+
+void TsCustomWorksheetGrid::InsertRow(int32_t AGridRow) {
+  TsWorksheet* sheet = Worksheet();
+  if (!sheet || AGridRow < FHeaderLines) return;
+  if (FHeaderLines + int64_t(sheet->GetLastRowIndex()) + 1 >= RowCount()) SetRowCount(RowCount() + 1);
+  sheet->InsertRow(SheetRowOf(AGridRow));
+  UpdateRowHeight(AGridRow, true);
+  UpdateRowHeights(AGridRow, false);
+}
+
+void TsCustomWorksheetGrid::DeleteCol(int32_t AGridCol) {
+  TsWorksheet* sheet = Worksheet();
+  if (!sheet || AGridCol < FHeaderLines) return;
+  sheet->DeleteCol(SheetColOf(AGridCol));
+  UpdateColWidths(AGridCol);
+}
+
+void TsCustomWorksheetGrid::DeleteRow(int32_t AGridRow) {
+  TsWorksheet* sheet = Worksheet();
+  if (!sheet || AGridRow < FHeaderLines) return;
+  sheet->DeleteRow(SheetRowOf(AGridRow));
+  UpdateRowHeights(AGridRow, false);
+}
+
+void TsCustomWorksheetGrid::ShowCol(int32_t AGridCol) {
+  TsWorksheet* sheet = Worksheet();
+  if (!sheet || AGridCol < FHeaderLines || !sheet->ColHidden(SheetColOf(AGridCol))) return;
+  sheet->ShowCol(SheetColOf(AGridCol));
+  UpdateColWidth(AGridCol);
+  InvalidateGrid();
+}
+
+void TsCustomWorksheetGrid::HideCol(int32_t AGridCol) {
+  TsWorksheet* sheet = Worksheet();
+  if (!sheet || AGridCol < FHeaderLines || sheet->ColHidden(SheetColOf(AGridCol))) return;
+  sheet->HideCol(SheetColOf(AGridCol));
+  UpdateColWidth(AGridCol);
+  InvalidateGrid();
+}
+
+void TsCustomWorksheetGrid::ShowRow(int32_t AGridRow) {
+  TsWorksheet* sheet = Worksheet();
+  if (!sheet || AGridRow < FHeaderLines || !sheet->RowHidden(SheetRowOf(AGridRow))) return;
+  sheet->ShowRow(SheetRowOf(AGridRow));
+  UpdateRowHeight(AGridRow, false);
+  InvalidateGrid();
+}
+
+void TsCustomWorksheetGrid::HideRow(int32_t AGridRow) {
+  TsWorksheet* sheet = Worksheet();
+  if (!sheet || AGridRow < FHeaderLines || sheet->RowHidden(SheetRowOf(AGridRow))) return;
+  sheet->HideRow(SheetRowOf(AGridRow));
+  UpdateRowHeight(AGridRow, false);
+  InvalidateGrid();
+}
+
+void TsCustomWorksheetGrid::Sort(bool AColumns, int32_t AIndex, int32_t AIndxFrom, int32_t AIndxTo,
+                                 bool ADescending) {
+  TsWorksheet* sheet = Worksheet();
+  if (!sheet || AIndex < FHeaderLines || AIndxFrom < FHeaderLines || AIndxTo < AIndxFrom) return;
+  TsSortParams params;
+  InitSortParams(params, AColumns, 1, 0);
+  params.Keys[0].ColRowIndex = AIndex - FHeaderLines;
+  if (ADescending) params.Keys[0].Options.Include(skoDescending);
+  if (AColumns)
+    sheet->Sort(params, SheetRowOf(AIndxFrom), 0, SheetRowOf(AIndxTo), sheet->GetLastColIndex());
+  else
+    sheet->Sort(params, 0, SheetColOf(AIndxFrom), sheet->GetLastRowIndex(), SheetColOf(AIndxTo));
+  InvalidateGrid();
+}
+
+void TsCustomWorksheetGrid::DoCopyToClipboard() {
+  EffectiveSource()->CopyCellsToClipboard();
+}
+
+void TsCustomWorksheetGrid::DoCutToClipboard() {
+  EffectiveSource()->CutCellsToClipboard();
+}
+
+void TsCustomWorksheetGrid::DoPasteFromClipboard() {
+  EffectiveSource()->PasteCellsFromClipboard(coCopyCell);
+}
+
+// ---------------------------------------------------------------- settings
+
+bool TsCustomWorksheetGrid::AutoCalc() const {
+  return EffectiveSource()->Options().Contains(boAutoCalc);
+}
+
+void TsCustomWorksheetGrid::SetAutoCalc(bool AValue) {
+  for (TsWorkbookSource* source : {FWorkbookSource, FOwnSource}) {
+    if (!source) continue;
+    TsWorkbookOptions options = source->Options();
+    if (AValue)
+      options.Include(boAutoCalc);
+    else
+      options.Exclude(boAutoCalc);
+    source->SetOptions(options);
+  }
+  InvalidateGrid();
+}
+
+bool TsCustomWorksheetGrid::ReadFormulas() const {
+  return EffectiveSource()->Options().Contains(boReadFormulas);
+}
+
+void TsCustomWorksheetGrid::SetReadFormulas(bool AValue) {
+  for (TsWorkbookSource* source : {FWorkbookSource, FOwnSource}) {
+    if (!source) continue;
+    TsWorkbookOptions options = source->Options();
+    if (AValue)
+      options.Include(boReadFormulas);
+    else
+      options.Exclude(boReadFormulas);
+    source->SetOptions(options);
+  }
+}
+
+void TsCustomWorksheetGrid::SetAutoDetectCellType(bool AValue) {
+  FAutoDetectCellType = AValue;
+  if (TsWorksheet* sheet = Worksheet()) {
+    TsSheetOptions options = sheet->Options();
+    if (AValue)
+      options.Include(soAutoDetectCellType);
+    else
+      options.Exclude(soAutoDetectCellType);
+    sheet->SetOptions(options);
+  }
+}
+
+void TsCustomWorksheetGrid::SetFrozenCols(int32_t AValue) {
+  FFrozenCols = std::max(AValue, 0);
+  if (TsWorksheet* sheet = Worksheet()) {
+    sheet->SetFrozenCols(FFrozenCols);
+    TsSheetOptions options = sheet->Options();
+    if (FFrozenCols > 0 || FFrozenRows > 0)
+      options.Include(soHasFrozenPanes);
+    else
+      options.Exclude(soHasFrozenPanes);
+    sheet->SetOptions(options);
+  }
+  ApplySheetLayout();
+}
+
+void TsCustomWorksheetGrid::SetFrozenRows(int32_t AValue) {
+  FFrozenRows = std::max(AValue, 0);
+  if (TsWorksheet* sheet = Worksheet()) {
+    sheet->SetFrozenRows(FFrozenRows);
+    TsSheetOptions options = sheet->Options();
+    if (FFrozenCols > 0 || FFrozenRows > 0)
+      options.Include(soHasFrozenPanes);
+    else
+      options.Exclude(soHasFrozenPanes);
+    sheet->SetOptions(options);
+  }
+  ApplySheetLayout();
+}
+
+bool TsCustomWorksheetGrid::ShowGridLines() const {
+  return GridOptions().Contains(goVertLine) || GridOptions().Contains(goHorzLine);
+}
+
+void TsCustomWorksheetGrid::SetShowGridLines(bool AValue) {
+  TGridOptions options = GridOptions();
+  if (AValue)
+    options += TGridOptions{goVertLine, goHorzLine};
+  else
+    options -= TGridOptions{goVertLine, goHorzLine};
+  SetGridOptions(options);
+  if (TsWorksheet* sheet = Worksheet()) {
+    TsSheetOptions sheetOptions = sheet->Options();
+    if (AValue)
+      sheetOptions.Include(soShowGridLines);
+    else
+      sheetOptions.Exclude(soShowGridLines);
+    sheet->SetOptions(sheetOptions);
+  }
+}
+
+void TsCustomWorksheetGrid::SetShowHeaders(bool AValue) {
+  if (AValue == ShowHeaders()) return;
+  const uint32_t sheetCol = SheetColOf(Col());
+  const uint32_t sheetRow = SheetRowOf(Row());
+  const uint32_t topRow = SheetRowOf(TopRow());
+  const uint32_t leftCol = SheetColOf(LeftCol());
+  const int32_t lines = AValue ? 1 : 0;
+  const int32_t shift = lines - FHeaderLines;
+  FHeaderLines = lines;
+  if (TsWorksheet* sheet = Worksheet()) {
+    TsSheetOptions options = sheet->Options();
+    if (AValue)
+      options.Include(soShowHeaders);
+    else
+      options.Exclude(soShowHeaders);
+    sheet->SetOptions(options);
+  }
+  ++FSelectionWriteLock;
+  BeginGridUpdate();
+  SetTitleLines(FHeaderLines, FHeaderLines);
+  SetColCount(ColCount() + shift);
+  SetRowCount(RowCount() + shift);
+  --FSelectionWriteLock;
+  ApplySheetLayout();
+  ++FSelectionWriteLock;
+  if (sheetRow != NoRowCol && sheetCol != NoRowCol)
+    MoveTo(int32_t(GridColOf(sheetCol)), int32_t(GridRowOf(sheetRow)), false, false);
+  if (topRow != NoRowCol) SetTopRow(int32_t(GridRowOf(topRow)));
+  if (leftCol != NoRowCol) SetLeftCol(int32_t(GridColOf(leftCol)));
+  --FSelectionWriteLock;
+  EndGridUpdate();
+}
+
+void TsCustomWorksheetGrid::SetFixedColWidth(int32_t AValue) {
+  if (AValue == FFixedColWidth) return;
+  FFixedColWidth = std::max(AValue, 0);
+  if (ShowHeaders()) UpdateHeaderSizes();
+}
+
+void TsCustomWorksheetGrid::SetShowFormulas(bool AValue) {
+  FShowFormulas = AValue;
+  InvalidateGrid();
+}
+
+void TsCustomWorksheetGrid::SetShowPageBreaks(bool AValue) {
+  FShowPageBreaks = AValue;
+  InvalidateGrid();
+}
+
+void TsCustomWorksheetGrid::SetTextOverflow(bool AValue) {
+  FTextOverflow = AValue;
+  InvalidateGrid();
+}
+
+void TsCustomWorksheetGrid::SetSelectionPen(const QPen& AValue) {
+  FSelectionPen = AValue;
+  InvalidateGrid();
+}
+
+void TsCustomWorksheetGrid::SetFrozenBorderPen(const QPen& AValue) {
+  FFrozenBorderPen = AValue;
+  InvalidateGrid();
+}
+
+void TsCustomWorksheetGrid::SetPageBreakPen(const QPen& AValue) {
+  FPageBreakPen = AValue;
+  InvalidateGrid();
+}
+
+void TsCustomWorksheetGrid::showEvent(QShowEvent* AEvent) {
+  TCustomDrawGrid::showEvent(AEvent);
+  ApplySheetLayout();
+}
+
+}  // namespace celvane

@@ -1,0 +1,341 @@
+// What the worksheet grid paints over the finished rows: cell borders in the
+// model's line styles, the lines between frozen and scrolling panes, page
+// breaks, the selection frame and the sheet's pictures, each pane clipped on
+// its own.
+#include <QImage>
+#include <cmath>
+
+#include "controls/roDadovediradGrid.h"
+#include "model/dozUtils.h"
+
+namespace celvane {
+
+namespace {
+
+enum TLineDirection { ldHorizontal, ldVertical, ldDiagUp, ldDiagDown };
+
+Qt::PenStyle QtPenStyle(TsPenStyle AStyle) {
+  switch (AStyle) {
+    case TsPenStyle::Solid:
+      return Qt::SolidLine;
+    case TsPenStyle::Dash:
+      return Qt::DashLine;
+    case TsPenStyle::Dot:
+      return Qt::DotLine;
+    case TsPenStyle::DashDot:
+      return Qt::DashDotLine;
+    case TsPenStyle::DashDotDot:
+      return Qt::DashDotDotLine;
+    case TsPenStyle::Clear:
+      return Qt::NoPen;
+  }
+  return Qt::SolidLine;
+}
+
+// The picture made from an image's embedded object, kept with the image record.
+const QImage* PictureOf(TsImage& AImage, const TsEmbeddedObj& AObject) {
+  if (!AImage.Picture) {
+    auto* picture = new QImage;
+    if (const TMemoryStream* stream = AObject.Stream())
+      picture->loadFromData(stream->Memory(),
+                            static_cast<int>(const_cast<TMemoryStream*>(stream)->GetSize()));
+    AImage.Picture =
+        std::shared_ptr<void>(picture, [](void* APicture) { delete static_cast<QImage*>(APicture); });
+  }
+  return static_cast<const QImage*>(AImage.Picture.get());
+}
+
+}  // namespace
+
+void TsCustomWorksheetGrid::PaintDecorations() {
+  QPainter* p = Canvas().Painter();
+  if (!Worksheet() || !p) return;
+  FPaneSplit = QPoint(FixedWidth(), FixedHeight());
+  if (FFrozenRows > 0 || FFrozenCols > 0) PaintFrozenPanes();
+  const QRect client = viewport()->rect();
+  const QRect clip(FPaneSplit.x() - 1, FPaneSplit.y(), client.right() + 2 - FPaneSplit.x(),
+                   client.bottom() + 1 - FPaneSplit.y());
+  PaintPageBreaks(clip);
+  p->save();
+  p->setClipRect(clip);
+  PaintCellBorders(0);
+  PaintSelectionFrame();
+  PaintPictures(0, clip);
+  p->restore();
+}
+
+void TsCustomWorksheetGrid::PaintFrozenPanes() {
+  QPainter* p = Canvas().Painter();
+  const QRect client = viewport()->rect();
+  const int32_t x = FPaneSplit.x();
+  const int32_t y = FPaneSplit.y();
+  const int32_t shift = (FFrozenBorderPen.width() - 1) / 2;
+  const bool frozenLine = FFrozenBorderPen.style() != Qt::NoPen;
+  p->save();
+  if (FHeaderLines + FFrozenRows > 0) {
+    const QRect band(x, 0, client.right() + 1 - x, y);
+    p->setClipRect(band);
+    PaintCellBorders(1);
+    PaintPictures(1, band);
+    if (FFrozenRows > 0 && frozenLine) {
+      p->setClipping(false);
+      p->setPen(FFrozenBorderPen);
+      p->drawLine(x, y - 1 - shift, client.right(), y - 1 - shift);
+    }
+  }
+  if (FHeaderLines + FFrozenCols > 0) {
+    const QRect band(0, y, x, client.bottom() + 1 - y);
+    p->setClipRect(band);
+    PaintCellBorders(2);
+    PaintPictures(2, band);
+    if (FFrozenCols > 0 && frozenLine) {
+      p->setClipping(false);
+      p->setPen(FFrozenBorderPen);
+      p->drawLine(x - 1 - shift, y, x - 1 - shift, client.bottom());
+    }
+  }
+  if (FHeaderLines + FFrozenRows > 0 && FHeaderLines + FFrozenCols > 0) {
+    const QRect corner(0, 0, x, y);
+    p->setClipRect(corner);
+    PaintCellBorders(3);
+    PaintPictures(3, corner);
+  }
+  p->restore();
+}
+
+// ---------------------------------------------------------------- borders
+
+void TsCustomWorksheetGrid::PaintCellBorders(int32_t APane) {
+  const TsWorksheet* sheet = Worksheet();
+  if (!sheet) return;
+  const auto sheetIndex = [](int64_t AGridIndex, int32_t AHeaderLines) {
+    return uint32_t(std::max<int64_t>(AGridIndex - AHeaderLines, 0));
+  };
+  const uint32_t lastRow = sheetIndex(LastVisibleRow(), FHeaderLines);
+  const uint32_t lastCol = sheetIndex(LastVisibleCol(), FHeaderLines);
+  const uint32_t frozenRow = uint32_t(std::max(FFrozenRows - 1, 0));
+  const uint32_t frozenCol = uint32_t(std::max(FFrozenCols - 1, 0));
+  uint32_t r1 = 0, c1 = 0, r2 = 0, c2 = 0;
+  switch (APane) {
+    case 0:
+      r1 = sheetIndex(TopRow(), FHeaderLines), c1 = sheetIndex(LeftCol(), FHeaderLines), r2 = lastRow,
+      c2 = lastCol;
+      break;
+    case 1:
+      if (FFrozenRows == 0) return;
+      r1 = 0, r2 = frozenRow, c1 = frozenCol, c2 = lastCol;
+      break;
+    case 2:
+      if (FFrozenCols == 0) return;
+      c1 = 0, c2 = frozenCol, r1 = frozenRow, r2 = lastRow;
+      break;
+    default:
+      if (FFrozenRows == 0 || FFrozenCols == 0) return;
+      r1 = 0, r2 = frozenRow, c1 = 0, c2 = frozenCol;
+      break;
+  }
+  if (r2 < r1 || c2 < c1) return;
+  for (const TCell* cell : sheet->Cells().GetRangeEnumerator(r1, c1, r2, c2)) {
+    const TCell* owner = cell;
+    if (TsWorksheet::IsMerged(cell))
+      if (const TCell* base = sheet->FindMergeBase(cell)) owner = base;
+    if (!sheet->ReadUsedFormatting(owner).Contains(uffBorder)) continue;
+    const int32_t col = int32_t(GridColOf(cell->Col));
+    const int32_t row = int32_t(GridRowOf(cell->Row));
+    DrawCellBorders(col, row, GridRect(col, row), cell);
+  }
+}
+
+void TsCustomWorksheetGrid::DrawCellBorders(int32_t ACol, int32_t ARow, TsRect ARect, const TCell* ACell) {
+  const TsWorksheet* sheet = Worksheet();
+  const TCell* owner = ACell;
+  if (TsWorksheet::IsMerged(ACell)) {
+    if (const TCell* base = sheet->FindMergeBase(ACell)) owner = base;
+    uint32_t r1 = 0, c1 = 0, r2 = 0, c2 = 0;
+    if (owner == ACell && sheet->FindMergedRange(ACell, r1, c1, r2, c2))
+      ARect = SpanRect(int32_t(GridColOf(c1)), int32_t(GridRowOf(r1)), int32_t(GridColOf(c2)),
+                       int32_t(GridRowOf(r2)));
+  }
+  TsCellBorderStyle style;
+  if (ACol != LeftCol() && GetBorderStyle(ACol, ARow, -1, 0, style))
+    DrawBorderLine(ARect.Left - 1, ARect, ldVertical, style);
+  if (ACol + 1 != LeftCol() && GetBorderStyle(ACol, ARow, 1, 0, style))
+    DrawBorderLine(ARect.Right - 1, ARect, ldVertical, style);
+  if (GetBorderStyle(ACol, ARow, 0, -1, style)) DrawBorderLine(ARect.Top - 1, ARect, ldHorizontal, style);
+  if (GetBorderStyle(ACol, ARow, 0, 1, style)) DrawBorderLine(ARect.Bottom - 1, ARect, ldHorizontal, style);
+  const TsCellBorders borders = sheet->ReadCellBorders(owner);
+  if (borders.Contains(cbDiagUp))
+    DrawBorderLine(0, ARect, ldDiagUp, sheet->ReadCellBorderStyle(owner, cbDiagUp));
+  if (borders.Contains(cbDiagDown))
+    DrawBorderLine(0, ARect, ldDiagDown, sheet->ReadCellBorderStyle(owner, cbDiagDown));
+}
+
+void TsCustomWorksheetGrid::DrawBorderLine(int32_t ACoord, const TsRect& ARect, int32_t ADirection,
+                                           const TsCellBorderStyle& AStyle) {
+  QPainter* p = Canvas().Painter();
+  const TsBorderPen pen = BorderPenOf(AStyle.LineStyle);
+  QPen qpen(ToQColor(AStyle.Color & 0xFFFFFF), pen.Width, QtPenStyle(pen.Style), Qt::SquareCap);
+  qpen.setCosmetic(AStyle.LineStyle != lsHair);
+  p->setPen(qpen);
+  const int32_t l = ARect.Left, t = ARect.Top, r = ARect.Right, b = ARect.Bottom;
+  if (!pen.Double) {
+    switch (ADirection) {
+      case ldHorizontal:
+        p->drawLine(l, ACoord, r - 1, ACoord);
+        break;
+      case ldVertical:
+        p->drawLine(ACoord, t, ACoord, b - 1);
+        break;
+      case ldDiagUp:
+        p->drawLine(l, b, r, t);
+        break;
+      default:
+        p->drawLine(l, t, r, b);
+        break;
+    }
+    return;
+  }
+  // Two thin lines with the cell colour between them, over the grid line.
+  switch (ADirection) {
+    case ldHorizontal:
+      p->drawLine(l, ACoord - 1, r - 1, ACoord - 1);
+      p->drawLine(l, ACoord + 1, r - 1, ACoord + 1);
+      p->setPen(QPen(Color(), 1));
+      p->drawLine(l, ACoord, r - 1, ACoord);
+      break;
+    case ldVertical:
+      p->drawLine(ACoord - 1, t, ACoord - 1, b - 1);
+      p->drawLine(ACoord + 1, t, ACoord + 1, b - 1);
+      p->setPen(QPen(Color(), 1));
+      p->drawLine(ACoord, t, ACoord, b - 1);
+      break;
+    default: {
+      int32_t dx = 1, dy = 1;
+      DoubleDiagonalOffsets(r - l, b - t, dx, dy);
+      if (ADirection == ldDiagUp) {
+        p->drawLine(l, b - dy - 1, r - dx, t - 1);
+        p->drawLine(l + dx, b - 1, r, t + dy - 1);
+      } else {
+        p->drawLine(l, t + dy - 1, r - dx, b - 1);
+        p->drawLine(l + dx, t - 1, r, b - dy - 1);
+      }
+      break;
+    }
+  }
+}
+
+// ---------------------------------------------------------------- page breaks and selection
+
+void TsCustomWorksheetGrid::PaintPageBreaks(const QRect& AClip) {
+  const TsWorksheet* sheet = Worksheet();
+  QPainter* p = Canvas().Painter();
+  if (!FShowPageBreaks || !sheet || !p) return;
+  p->save();
+  p->setPen(FPageBreakPen);
+  const int32_t lastRow = LastVisibleRow();
+  const int32_t lastCol = LastVisibleCol();
+  for (const TRow* rec : sheet->Rows()) {
+    if (!rec->Options.Contains(croPageBreak)) continue;
+    const int64_t row = int64_t(GridRowOf(rec->Row));
+    if (row > lastRow || (row >= FixedRows() && row < TopRow())) continue;
+    const int32_t y = RowTop(int32_t(row)) - 1;
+    p->drawLine(AClip.left(), y, AClip.right(), y);
+  }
+  for (const TCol* rec : sheet->Cols()) {
+    if (!rec->Options.Contains(croPageBreak)) continue;
+    const int64_t col = int64_t(GridColOf(rec->Col));
+    if (col > lastCol || (col >= FixedCols() && col < LeftCol())) continue;
+    const int32_t x = ColLeft(int32_t(col)) - 1;
+    p->drawLine(x, AClip.top(), x, AClip.bottom());
+  }
+  p->restore();
+}
+
+void TsCustomWorksheetGrid::PaintSelectionFrame() {
+  const TsWorksheet* sheet = Worksheet();
+  QPainter* p = Canvas().Painter();
+  if (!sheet || !p || FSelectionPen.style() == Qt::NoPen) return;
+  TGridRect range = Selection();
+  if (range.Left < FHeaderLines || range.Top < FHeaderLines) return;
+  const TCell* corner = sheet->FindCell(SheetRowOf(range.Top), SheetColOf(range.Left));
+  uint32_t r1 = 0, c1 = 0, r2 = 0, c2 = 0;
+  if (TsWorksheet::IsMerged(corner) && sheet->FindMergedRange(corner, r1, c1, r2, c2)) {
+    range.Left = std::min(range.Left, int32_t(GridColOf(c1)));
+    range.Top = std::min(range.Top, int32_t(GridRowOf(r1)));
+    range.Right = std::max(range.Right, int32_t(GridColOf(c2)));
+    range.Bottom = std::max(range.Bottom, int32_t(GridRowOf(r2)));
+  }
+  TsRect rect = SpanRect(range.Left, range.Top, range.Right, range.Bottom);
+  if (FSelectionPen.width() % 2 == 1) {
+    rect.Top -= 1;
+    rect.Left -= 1;
+  }
+  if (range.Top == TopRow()) rect.Top += 1;
+  if (range.Left == LeftCol()) rect.Left += 1;
+  p->save();
+  p->setPen(FSelectionPen);
+  p->setBrush(Qt::NoBrush);
+  p->drawRect(QRect(rect.Left, rect.Top, rect.Width() - 1, rect.Height() - 1));
+  p->restore();
+}
+
+// ---------------------------------------------------------------- pictures
+
+void TsCustomWorksheetGrid::PaintPictures(int32_t APane, const QRect& AClip) {
+  TsWorksheet* sheet = Worksheet();
+  const TsWorkbook* book = Workbook();
+  QPainter* p = Canvas().Painter();
+  if (!sheet || !book || !p || sheet->GetImageCount() == 0) return;
+  const double zoom = ZoomFactor();
+  const int32_t headerRight = ColLeft(FHeaderLines);
+  const int32_t headerBottom = RowTop(FHeaderLines);
+  QRect pane;
+  switch (APane) {
+    case 0:
+      pane = QRect(FPaneSplit, viewport()->rect().bottomRight());
+      break;
+    case 1:
+      pane =
+          QRect(QPoint(FPaneSplit.x(), headerBottom), QPoint(viewport()->rect().right(), FPaneSplit.y() - 1));
+      break;
+    case 2:
+      pane =
+          QRect(QPoint(headerRight, FPaneSplit.y()), QPoint(FPaneSplit.x() - 1, viewport()->rect().bottom()));
+      break;
+    default:
+      pane = QRect(QPoint(headerRight, headerBottom), QPoint(FPaneSplit.x() - 1, FPaneSplit.y() - 1));
+      break;
+  }
+  pane = pane.intersected(AClip);
+  if (pane.isEmpty()) return;
+  for (const auto& item : sheet->Images().Items()) {
+    TsImage& image = *item;
+    const bool inFrozenRows = int64_t(image.Row) < FFrozenRows;
+    const bool inFrozenCols = int64_t(image.Col) < FFrozenCols;
+    if ((APane == 1 && !inFrozenRows) || (APane == 2 && !inFrozenCols) ||
+        (APane == 3 && !(inFrozenRows && inFrozenCols)))
+      continue;
+    if (image.Index < 0 || image.Index >= book->GetEmbeddedObjCount()) continue;
+    const TsEmbeddedObj* object = book->GetEmbeddedObj(image.Index);
+    const int64_t gridCol = GridColOf(image.Col);
+    const int64_t gridRow = GridRowOf(image.Row);
+    if (gridCol >= ColCount() || gridRow >= RowCount()) continue;
+    const int32_t x = ColLeft(int32_t(gridCol)) + SheetLengthToPixels(book, image.OffsetX * zoom, FPPI);
+    const int32_t y = RowTop(int32_t(gridRow)) + SheetLengthToPixels(book, image.OffsetY * zoom, FPPI);
+    const int32_t w = SheetLengthToPixels(book, object->ImageWidth() * image.ScaleX * zoom, FPPI);
+    const int32_t h = SheetLengthToPixels(book, object->ImageHeight() * image.ScaleY * zoom, FPPI);
+    const QRect target(x, y, w, h);
+    if (!target.intersects(pane)) continue;
+    const QImage* picture = PictureOf(image, *object);
+    if (!picture || picture->isNull()) continue;
+    p->save();
+    p->setClipRect(pane);
+    if (image.ScaleX * zoom == 1.0 && image.ScaleY * zoom == 1.0)
+      p->drawImage(QPoint(x, y), *picture);
+    else
+      p->drawImage(target, *picture);
+    p->restore();
+  }
+}
+
+}  // namespace celvane

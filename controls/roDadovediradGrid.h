@@ -1,0 +1,241 @@
+#pragma once
+// The worksheet grid: the editable view of the current worksheet of a workbook
+// source. It mirrors the sheet's size, frozen panes, headers, grid lines, zoom,
+// row heights and column widths, paints the cells from the model, and writes
+// the user's selection, scrolling and resizing back into the sheet.
+#include <QPen>
+#include <QTimer>
+#include <functional>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "controls/dozDrawGrid.h"
+#include "controls/dozGridCells.h"
+#include "controls/roDadovediradCtrls.h"
+
+namespace celvane {
+
+enum TsAutoExpandMode : uint8_t { aeData, aeNavigation, aeDefault };
+using TsAutoExpandModes = TsSet<TsAutoExpandMode>;
+
+enum TsEditorLineMode : uint8_t { elmSingleLine, elmMultiLine };
+
+using TsHyperlinkClickEvent = std::function<void(QObject* ASender, const TsHyperlink& AHyperlink)>;
+using TsGetCellTextEvent = std::function<void(QObject* ASender, int32_t AIndex, std::string& AText)>;
+
+class TsCustomWorksheetGrid : public TCustomDrawGrid, public IsSpreadsheetListener {
+ public:
+  explicit TsCustomWorksheetGrid(QWidget* AParent = nullptr);
+  ~TsCustomWorksheetGrid() override;
+
+  // ---- model access
+  // The assigned source; nil while the grid follows its internal one.
+  TsWorkbookSource* WorkbookSource() const { return FWorkbookSource; }
+  void SetWorkbookSource(TsWorkbookSource* ASource);
+  TsWorkbookSource* EffectiveSource() const { return FWorkbookSource ? FWorkbookSource : FOwnSource; }
+  TsWorkbook* Workbook() const;
+  TsWorksheet* Worksheet() const;
+  double ZoomFactor() const;
+  void SetZoomFactor(double AValue);
+
+  void ListenerNotification(TsNotificationItems AChangedItems, void* AData = nullptr) override;
+  void RemoveWorkbookSource() override;
+
+  // ---- operations (grid indexes include the header row and column)
+  // Holds the workbook's notifications and formula lock while many changes are made.
+  void BeginUpdate();
+  void EndUpdate(bool ARefresh = true);
+  void ResetWorkbook(int32_t AColCount, int32_t ARowCount);
+  int32_t HeaderLines() const { return FHeaderLines; }
+  uint32_t GridColOf(uint32_t ASheetCol) const { return ASheetCol + FHeaderLines; }
+  uint32_t GridRowOf(uint32_t ASheetRow) const { return ASheetRow + FHeaderLines; }
+  // $FFFFFFFF for the header column (row).
+  uint32_t SheetColOf(int32_t AGridCol) const;
+  uint32_t SheetRowOf(int32_t AGridRow) const;
+  void InsertCol(int32_t AGridCol);
+  void InsertRow(int32_t AGridRow);
+  void DeleteCol(int32_t AGridCol);
+  void DeleteRow(int32_t AGridRow);
+  void ShowCol(int32_t AGridCol);
+  void HideCol(int32_t AGridCol);
+  void ShowRow(int32_t AGridRow);
+  void HideRow(int32_t AGridRow);
+  // Sorts the sheet by one key: rows (AColumns) or columns between the two grid indexes.
+  void Sort(bool AColumns, int32_t AIndex, int32_t AIndxFrom, int32_t AIndxTo, bool ADescending = false);
+
+  // ---- sizes
+  void ApplySheetLayout();
+  void UpdateColWidth(int32_t AGridCol);
+  void UpdateColWidths(int32_t AFirstGridCol = 0);
+  void UpdateRowHeight(int32_t AGridRow, bool AEnforceCalcRowHeight = false);
+  // -1: from the first sheet row.
+  void UpdateRowHeights(int32_t AFirstGridRow = -1, bool AEnforceCalcRowHeight = false);
+  // Row heights that cell changes asked for are fitted in one pass after the
+  // command that changed them; this runs that pass now.
+  void UpdatePendingRowHeights();
+  virtual void FitRowToContent(int32_t AGridRow);
+  int32_t DefaultColWidth() const;
+  void SetDefaultColWidth(int32_t AValue);
+  int32_t DefaultRowHeight() const;
+  void SetDefaultRowHeight(int32_t AValue);
+  double PixelsToSheetWidth(int32_t APixels) const;
+  double PixelsToSheetHeight(int32_t APixels) const;
+  double PixelsPerInch() const { return FPPI; }
+
+  // ---- cells as shown
+  std::string CellDisplayText(int32_t ACol, int32_t ARow, bool ATrim = true);
+  QFont CellFont(int32_t ACol, int32_t ARow);
+  TsColor CellBackground(int32_t ACol, int32_t ARow) const;
+  // Which border is drawn on a side of the cell at grid (ACol, ARow); see GetCellBorderStyle.
+  bool GetBorderStyle(int32_t ACol, int32_t ARow, int32_t ADeltaCol, int32_t ADeltaRow,
+                      TsCellBorderStyle& AStyle) const;
+
+  // ---- properties
+  bool AllowDragAndDrop() const { return FAllowDragAndDrop; }
+  void SetAllowDragAndDrop(bool AValue) { FAllowDragAndDrop = AValue; }
+  bool AutoCalc() const;
+  void SetAutoCalc(bool AValue);
+  bool AutoDetectCellType() const { return FAutoDetectCellType; }
+  void SetAutoDetectCellType(bool AValue);
+  TsAutoExpandModes AutoExpand() const { return FAutoExpand; }
+  void SetAutoExpand(TsAutoExpandModes AValue) { FAutoExpand = AValue; }
+  TsEditorLineMode EditorLineMode() const { return FEditorLineMode; }
+  void SetEditorLineMode(TsEditorLineMode AValue) { FEditorLineMode = AValue; }
+  int32_t FixedColWidth() const { return FFixedColWidth; }
+  void SetFixedColWidth(int32_t AValue);
+  int32_t FrozenCols() const { return FFrozenCols; }
+  void SetFrozenCols(int32_t AValue);
+  int32_t FrozenRows() const { return FFrozenRows; }
+  void SetFrozenRows(int32_t AValue);
+  bool ReadFormulas() const;
+  void SetReadFormulas(bool AValue);
+  bool ShowFormulas() const { return FShowFormulas; }
+  void SetShowFormulas(bool AValue);
+  bool ShowGridLines() const;
+  void SetShowGridLines(bool AValue);
+  bool ShowHeaders() const { return FHeaderLines > 0; }
+  void SetShowHeaders(bool AValue);
+  bool ShowPageBreaks() const { return FShowPageBreaks; }
+  void SetShowPageBreaks(bool AValue);
+  bool TextOverflow() const { return FTextOverflow; }
+  void SetTextOverflow(bool AValue);
+  const QPen& SelectionPen() const { return FSelectionPen; }
+  void SetSelectionPen(const QPen& AValue);
+  const QPen& FrozenBorderPen() const { return FFrozenBorderPen; }
+  void SetFrozenBorderPen(const QPen& AValue);
+  const QPen& PageBreakPen() const { return FPageBreakPen; }
+  void SetPageBreakPen(const QPen& AValue);
+  bool ActiveCellLocked() const { return FActiveCellLocked; }
+
+  TsHyperlinkClickEvent OnClickHyperlink;
+  TsGetCellTextEvent OnGetColHeaderText;
+  TsGetCellTextEvent OnGetRowHeaderText;
+
+ protected:
+  // ---- drawing (grid_paint.cpp, grid_decor.cpp)
+  void DrawAllRows() override;
+  void DrawRow(int32_t ARow) override;
+  void DrawCell(int32_t ACol, int32_t ARow, const QRect& ARect, TGridDrawState AState) override;
+  void PrepareCanvas(int32_t ACol, int32_t ARow, TGridDrawState AState) override;
+  void DrawTextInCell(int32_t ACol, int32_t ARow, const QRect& ARect, TGridDrawState AState) override;
+  virtual void PaintPageBreaks(const QRect& AClip);
+
+  // ---- behaviour
+  bool SelectCell(int32_t ACol, int32_t ARow) override;
+  void AdjustRelativeMove(int32_t ADeltaCol, int32_t ADeltaRow, int32_t& ACol, int32_t& ARow) override;
+  void SelectionChanged() override;
+  void TopLeftChanged() override;
+  void HeaderSizing(bool AIsColumn, int32_t AIndex, int32_t ASize) override;
+  void HeaderSized(bool AIsColumn, int32_t AIndex) override;
+  void AutoAdjustColumn(int32_t ACol) override;
+  void DoCopyToClipboard() override;
+  void DoCutToClipboard() override;
+  void DoPasteFromClipboard() override;
+  void showEvent(QShowEvent* AEvent) override;
+
+  // Grows the counts for a position beyond them when AMode allows, else raises.
+  void CheckGridRow(int32_t AGridRow, TsAutoExpandMode AMode);
+  void CheckGridCol(int32_t AGridCol, TsAutoExpandMode AMode);
+  // Moves the current cell when it differs, scrolling it into view.
+  void MoveActiveCell(int32_t AGridCol, int32_t AGridRow, TsAutoExpandMode AMode);
+
+ private:
+  void ApplySheetSettings();
+  void UpdateActiveCellLock();
+  void ZoomChanged();
+  void UpdateHeaderSizes();
+  // The font of a cell (its format's, else the hyperlink or default font) at the zoom in the canvas.
+  void SelectCellFont(const TCell* ACell, const TsCellFormat* AFormat);
+  TsRect GridRect(int32_t ACol, int32_t ARow) const;
+  TsRect SpanRect(int32_t ACol1, int32_t ARow1, int32_t ACol2, int32_t ARow2) const;
+  int32_t ContentRowHeight(int32_t AGridRow);
+  int32_t SingleLineHeight();
+  int32_t CellContentHeight(const TCell* ACell);
+  int32_t CellContentWidth(const TCell* ACell);
+  std::string TrimmedText(const TCell* ACell, const std::string& AText);
+  std::string DataDisplayText(const TCell* ACell);
+  // Row drawing helpers.
+  void PaintRowSegment(int32_t ARow, int32_t AFirst, int32_t ALast, const QRect& ASegment);
+  void PaintCellClipped(int32_t ACol, int32_t ARow, const QRect& ARect, const QRect& AClip);
+  void DrawCommentMarker(const QRect& ARect);
+  QBrush PatternBrush(TsFillStyle AStyle, TsColor AFg, TsColor ABg);
+  // Decorations.
+  void PaintDecorations();
+  void PaintFrozenPanes();
+  void PaintCellBorders(int32_t APane);
+  void DrawCellBorders(int32_t ACol, int32_t ARow, TsRect ARect, const TCell* ACell);
+  void DrawBorderLine(int32_t ACoord, const TsRect& ARect, int32_t ADirection,
+                      const TsCellBorderStyle& AStyle);
+  void PaintSelectionFrame();
+  void PaintPictures(int32_t APane, const QRect& AClip);
+
+  TsWorkbookSource* FWorkbookSource = nullptr;
+  TsWorkbookSource* FOwnSource = nullptr;  // owned by the grid as its child
+  TsSourceLink FLink;
+  int32_t FHeaderLines = 1;
+  int32_t FFrozenCols = 0;
+  int32_t FFrozenRows = 0;
+  int32_t FUpdateDepth = 0;
+  std::vector<TsWorkbook*> FUpdateBooks;
+  int32_t FSizeLock = 0;
+  int32_t FRowHeightLock = 0;
+  int32_t FCreateLock = 0;
+  int32_t FSettingsLock = 0;
+  int32_t FBaseColWidth = 64;
+  int32_t FBaseRowHeight = 20;
+  QPoint FPaneSplit;
+  bool FActiveCellLocked = false;
+  bool FAllowDragAndDrop = true;
+  bool FAutoDetectCellType = true;
+  TsAutoExpandModes FAutoExpand{aeData, aeNavigation, aeDefault};
+  TsEditorLineMode FEditorLineMode = elmSingleLine;
+  int32_t FFixedColWidth = 0;
+  bool FShowFormulas = false;
+  bool FShowPageBreaks = true;
+  bool FTextOverflow = false;
+  QPen FSelectionPen;
+  QPen FFrozenBorderPen;
+  QPen FPageBreakPen;
+  double FPPI = 96;
+  // Painting state, valid during one row.
+  const TCell* FPaintCell = nullptr;
+  bool FPaintingOverflow = false;
+  std::map<std::tuple<int, TsColor, TsColor>, QBrush> FPatternBrushes;
+  // Rows whose height changes asked to be fitted, and the timer that fits them after the command.
+  std::set<uint32_t> FPendingRows;
+  QTimer FPendingTimer;
+  // While the grid copies a sheet's state into itself, moves are not written back.
+  int32_t FSelectionWriteLock = 0;
+};
+
+// The published form of the grid; all behaviour lives in TsCustomWorksheetGrid.
+class TsWorksheetGrid : public TsCustomWorksheetGrid {
+ public:
+  using TsCustomWorksheetGrid::TsCustomWorksheetGrid;
+};
+
+}  // namespace celvane

@@ -1,0 +1,178 @@
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+
+#include "tests/controls/GridFixture.h"
+
+namespace celvane {
+namespace {
+
+using testing::DarkPixels;
+using testing::TGridFixture;
+
+QColor PixelAt(const QImage& AImage, int AX, int AY) {
+  return QColor(AImage.pixel(AX, AY));
+}
+
+TEST(GridPaint, NumbersNarrowStepByStep) {
+  TGridFixture f;
+  f.Sheet()->WriteNumber(0, 0, 1234.5678);
+  std::vector<std::string> shown;
+  for (int32_t width = 120; width >= 4; --width) {
+    f.grid.SetColWidths(1, width);
+    const std::string text = f.grid.CellDisplayText(1, 1);
+    if (shown.empty() || shown.back() != text) shown.push_back(text);
+  }
+  ASSERT_GE(shown.size(), 7u);
+  const std::vector<std::string> first(shown.begin(), shown.begin() + 5);
+  EXPECT_EQ(first, (std::vector<std::string>{"1234.5678", "1234.568", "1234.57", "1234.6", "1235"}));
+  // Here no exponent form is narrower than "1235": "#" runs follow, then nothing.
+  for (size_t i = 5; i < shown.size(); ++i)
+    EXPECT_EQ(shown[i].find_first_not_of('#'), std::string::npos) << shown[i];
+  EXPECT_EQ(shown.back(), "");
+  // A larger number goes through exponent forms before the "#" runs.
+  f.Sheet()->WriteNumber(0, 0, 123456789.25);
+  shown.clear();
+  for (int32_t width = 120; width >= 4; --width) {
+    f.grid.SetColWidths(1, width);
+    const std::string text = f.grid.CellDisplayText(1, 1);
+    if (shown.empty() || shown.back() != text) shown.push_back(text);
+  }
+  const auto exponent =
+      std::find_if(shown.begin(), shown.end(), [](const std::string& s) { return s.find('E') != s.npos; });
+  const auto hashes = std::find_if(shown.begin(), shown.end(),
+                                   [](const std::string& s) { return !s.empty() && s[0] == '#'; });
+  ASSERT_NE(exponent, shown.end());
+  EXPECT_LT(exponent, hashes);
+  EXPECT_EQ(shown[1], "123456789.3");
+  f.Sheet()->WriteTextAt(1, 0, "a text is never shortened");
+  EXPECT_EQ(f.grid.CellDisplayText(1, 2), "a text is never shortened");
+}
+
+TEST(GridPaint, SelectedCellsAreTinted) {
+  TGridFixture f;
+  f.grid.MoveTo(2, 2);
+  f.grid.MoveTo(3, 3, true);
+  const QImage image = f.Render();
+  EXPECT_EQ(PixelAt(image, f.Inner(3, 3).center().x(), f.Inner(3, 3).center().y()), QColor(239, 239, 239));
+  EXPECT_EQ(PixelAt(image, f.Inner(5, 5).center().x(), f.Inner(5, 5).center().y()), QColor(Qt::white));
+  const PCell black = f.Sheet()->GetCell(1, 1);
+  f.Sheet()->WriteBackgroundColor(black, 0x000000);
+  const QImage dark = f.Render();
+  EXPECT_EQ(PixelAt(dark, f.Inner(2, 2).center().x(), f.Inner(2, 2).center().y()), QColor(16, 16, 16));
+}
+
+TEST(GridPaint, FillPatternsAreDrawnPixelByPixel) {
+  TGridFixture f;
+  f.Sheet()->WriteBackground(f.Sheet()->GetCell(4, 4), fsGray50, 0x0000FF, 0xFFFFFF);
+  f.source.SelectCell(0, 0);
+  const QImage image = f.Render();
+  const QRect inner = f.Inner(5, 5);
+  int red = 0, white = 0;
+  for (int y = inner.top(); y < inner.top() + 4; ++y)
+    for (int x = inner.left(); x < inner.left() + 4; ++x) {
+      const QColor c = PixelAt(image, x, y);
+      red += c == QColor(255, 0, 0);
+      white += c == QColor(255, 255, 255);
+      EXPECT_NE(PixelAt(image, x, y), PixelAt(image, x + 1, y)) << x << "," << y;
+    }
+  EXPECT_EQ(red, 8);
+  EXPECT_EQ(white, 8);
+}
+
+TEST(GridPaint, LongTextRunsIntoEmptyNeighbours) {
+  TGridFixture f;
+  TsWorksheet* sheet = f.Sheet();
+  sheet->WriteTextAt(0, 0, "This is a rather long text that needs space");
+  sheet->WriteNumber(0, 3, 7);
+  f.source.SelectCell(5, 5);
+  const QImage clipped = f.Render();
+  EXPECT_EQ(DarkPixels(clipped, f.Inner(2, 1)), 0);
+  f.grid.SetTextOverflow(true);
+  const QImage image = f.Render();
+  EXPECT_GT(DarkPixels(image, f.Inner(2, 1)), 10);
+  EXPECT_GT(DarkPixels(image, f.Inner(3, 1)), 10);
+  // Stops before D1, which holds the number at its right edge.
+  const QRect d1 = f.Inner(4, 1);
+  EXPECT_EQ(DarkPixels(image, QRect(d1.left(), d1.top(), d1.width() / 2, d1.height())), 0);
+
+  // Right-aligned text spreads to the left.
+  const PCell right = sheet->WriteTextAt(3, 4, "right aligned and long, spreading left");
+  sheet->WriteHorAlignment(right, haRight);
+  const QImage left = f.Render();
+  EXPECT_GT(DarkPixels(left, f.Inner(4, 4)), 10);
+  EXPECT_EQ(DarkPixels(left, f.Inner(6, 4)), 0);
+}
+
+TEST(GridPaint, CommentMarkerSitsInTheTopRightCorner) {
+  TGridFixture f;
+  f.Sheet()->WriteCommentAt(2, 2, "a note");
+  const QImage image = f.Render();
+  const QRect cell = f.grid.CellRect(3, 3);
+  EXPECT_EQ(PixelAt(image, cell.right() - 1, cell.top() + 1), QColor(255, 0, 0));
+  EXPECT_NE(PixelAt(image, cell.left() + 2, cell.top() + 1), QColor(255, 0, 0));
+}
+
+TEST(GridPaint, NegativeNumbersTakeTheirSectionColour) {
+  TGridFixture f;
+  f.Sheet()->WriteNumberWithFormatString(0, 0, -12345.0, nfCustom, "0;[Red]-0");
+  const QImage image = f.Render();
+  int reddish = 0;
+  const QRect inner = f.Inner(1, 1);
+  for (int y = inner.top(); y <= inner.bottom(); ++y)
+    for (int x = inner.left(); x <= inner.right(); ++x) {
+      const QColor c = PixelAt(image, x, y);
+      reddish += c.red() > 150 && c.green() < 100 && c.blue() < 100;
+    }
+  EXPECT_GT(reddish, 10);
+}
+
+TEST(GridPaint, BordersPageBreaksAndFrozenLines) {
+  TGridFixture f;
+  TsWorksheet* sheet = f.Sheet();
+  TsCellFormat fmt;
+  fmt.UsedFormattingFields = {uffBorder};
+  fmt.SetBorders({cbSouth}, 0x0000FF, lsDouble);
+  sheet->WriteCellFormat(sheet->GetCell(1, 1), f.source.Workbook()->AddCellFormat(fmt));
+  sheet->AddPageBreakToRow(5);
+  f.grid.SetFrozenRows(1);
+  f.source.SelectCell(3, 3);
+  const QImage image = f.Render();
+  // Double border: red lines two pixels apart with the cell colour between them.
+  const QRect cell = f.grid.CellRect(2, 2);
+  const int x = cell.center().x();
+  const int y = cell.bottom();
+  EXPECT_EQ(PixelAt(image, x, y - 1), QColor(255, 0, 0));
+  EXPECT_EQ(PixelAt(image, x, y), QColor(Qt::white));
+  EXPECT_EQ(PixelAt(image, x, y + 1), QColor(255, 0, 0));
+  // The page break before sheet row 6: dashed blue along the top of grid row 6.
+  const int breakY = f.grid.RowTop(6) - 1;
+  int blue = 0;
+  for (int px = 100; px < 400; ++px) blue += PixelAt(image, px, breakY) == QColor(0, 0, 255);
+  EXPECT_GT(blue, 50);
+  EXPECT_LT(blue, 300);
+  // The frozen line under the first sheet row.
+  const int frozenY = f.grid.FixedHeight() - 1;
+  EXPECT_EQ(PixelAt(image, 300, frozenY), QColor(Qt::black));
+}
+
+TEST(GridPaint, PicturesAppearAtTheirAnchor) {
+  TGridFixture f;
+  QImage picture(30, 20, QImage::Format_RGB32);
+  picture.fill(QColor(0, 200, 0));
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  picture.save(&buffer, "PNG");
+  TMemoryStream stream(std::string_view(bytes.constData(), size_t(bytes.size())));
+  const int32_t index = f.source.Workbook()->AddEmbeddedObj(stream, "green.png");
+  ASSERT_GE(index, 0);
+  f.Sheet()->WriteImage(2, 1, index, 0, 0, 1, 1, 0);
+  const QImage image = f.Render();
+  const QRect anchor = f.grid.CellRect(2, 3);
+  EXPECT_EQ(PixelAt(image, anchor.left() + 10, anchor.top() + 10), QColor(0, 200, 0));
+  EXPECT_NE(PixelAt(image, anchor.left() + 60, anchor.top() + 10), QColor(0, 200, 0));
+}
+
+}  // namespace
+}  // namespace celvane
