@@ -19,5 +19,15 @@ inline constexpr const char* rsOperationExceedsColCount =
     "This operation at index %d exceeds the range of defined grid columns (%d).";
 inline constexpr const char* rsIncorrectParamsForGetBorderStyle =
     "[TsCustomWorksheetGrid] Incorrect col/row for GetBorderStyle.";
+inline constexpr const char* rsNoValidHyperlinkInternal = "The hyperlink \"%s\" is not a valid cell address.";
+inline constexpr const char* rsWorksheetNotFound = "Worksheet \"%s\" not found.";
+inline constexpr const char* rsStdHyperlinkTooltip =
+    "Hold the left mouse button down for a short time to activate the hyperlink.";
+inline constexpr const char* rsHyperlinkHint = "Hyperlink: %s\r\n";
+inline constexpr const char* rsOpenOtherTarget = "Open \"%s\"?";
+inline constexpr const char* rsCellProtected = "This cell is protected from editing.";
+inline constexpr const char* rsFormulaHidden = "(Formula hidden)";
+inline constexpr const char* rsCellEditProtected =
+    "This cell is protected from editing. Unlock worksheet protection before continuing.";
 
 }  // namespace celvane

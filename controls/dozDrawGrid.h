@@ -134,6 +134,15 @@ class TCustomDrawGrid : public QAbstractScrollArea {
   void InvalidateGrid();
   void InvalidateCell(int32_t ACol, int32_t ARow);
 
+  // ---- the in-place editor
+  bool EditorMode() const;
+  QWidget* Editor() const { return FEditor; }
+  // Opens the editor on the current cell; AText replaces the cell's text (typing).
+  void EditorShow(const QString* AText = nullptr);
+  // Closes the editor; with ACommit its text is handed on (SetEditText, EditingDone).
+  void EditorHide(bool ACommit);
+  QString EditorText() const;
+
   TsCanvas& Canvas() { return FCanvas; }
   // Paints the whole viewport into APainter (the widget's paint and the benchmarks use it).
   void PaintTo(QPainter& APainter);
@@ -166,6 +175,22 @@ class TCustomDrawGrid : public QAbstractScrollArea {
   virtual void DoCopyToClipboard() {}
   virtual void DoCutToClipboard() {}
   virtual void DoPasteFromClipboard() {}
+  // ---- editor hooks
+  virtual bool CanEditShow() { return FOptions.Contains(goEditing); }
+  // The text the editor starts with.
+  virtual QString GetEditText(int32_t ACol, int32_t ARow);
+  // The editor's text changed.
+  virtual void SetEditText(int32_t ACol, int32_t ARow, const QString& AText);
+  // The editor closed with its text: the place to write it.
+  virtual void EditingDone() {}
+  // The editor widget for the current cell; a line edit unless overridden.
+  virtual QWidget* EditorWidget();
+  virtual void PlaceEditor(QWidget* AEditor);
+  // A key the editor does not keep (Return, Tab, Escape, vertical moves); true when handled.
+  virtual bool EditorKey(QKeyEvent* AEvent);
+  // The editor lost the focus to another widget.
+  virtual void EditorFocusLost() { EditorHide(true); }
+  bool eventFilter(QObject* AWatched, QEvent* AEvent) override;
   // The mouse went down on a cell (after the grid moved to it).
   virtual void CellMouseDown(int32_t ACol, int32_t ARow, QMouseEvent* AEvent);
 
@@ -225,6 +250,8 @@ class TCustomDrawGrid : public QAbstractScrollArea {
   int32_t FSizingStart = 0;
   int32_t FSizingOrigin = 0;
   bool FSelecting = false;
+  QWidget* FEditor = nullptr;
+  QWidget* FLineEditor = nullptr;
 };
 
 }  // namespace celvane

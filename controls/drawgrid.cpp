@@ -1,6 +1,9 @@
+#include <QApplication>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPaintEvent>
+#include <QPlainTextEdit>
 #include <QScrollBar>
 #include <algorithm>
 
@@ -298,6 +301,7 @@ bool TCustomDrawGrid::MoveTo(int32_t ACol, int32_t ARow, bool AExtend, bool AScr
   ACol = std::clamp(ACol, std::min(FTitleCols, ColCount() - 1), ColCount() - 1);
   ARow = std::clamp(ARow, std::min(FTitleRows, RowCount() - 1), RowCount() - 1);
   if (!SelectCell(ACol, ARow)) return false;
+  if (EditorMode() && (ACol != FCol || ARow != FRow)) EditorHide(true);
   FCol = ACol;
   FRow = ARow;
   if (AExtend && !FRanges.empty()) {
@@ -445,7 +449,25 @@ void TCustomDrawGrid::keyPressEvent(QKeyEvent* AEvent) {
   const bool shift = AEvent->modifiers() & Qt::ShiftModifier;
   const bool ctrl = AEvent->modifiers() & Qt::ControlModifier;
   const bool extend = shift && FOptions.Contains(goRangeSelect);
+  // Typing opens the editor with what was typed; F2 opens it on the cell's text.
+  const QString typed = AEvent->text();
+  if (!ctrl && !(AEvent->modifiers() & Qt::AltModifier) && !typed.isEmpty() && typed[0].isPrint() &&
+      FOptions.Contains(goEditing)) {
+    if (CanEditShow()) EditorShow(&typed);
+    AEvent->accept();
+    return;
+  }
   switch (AEvent->key()) {
+    case Qt::Key_F2:
+      if (FOptions.Contains(goEditing) && CanEditShow()) EditorShow();
+      break;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+      if (FAutoAdvance == aaDown)
+        MoveRelative(0, shift ? -1 : 1, false);
+      else if (FAutoAdvance == aaRight)
+        MoveRelative(shift ? -1 : 1, 0, false);
+      break;
     case Qt::Key_Left:
       MoveRelative(-1, 0, extend);
       break;
@@ -623,6 +645,125 @@ void TCustomDrawGrid::mouseReleaseEvent(QMouseEvent* AEvent) {
   }
   FSelecting = false;
   AEvent->accept();
+}
+
+// ---------------------------------------------------------------- editor
+
+bool TCustomDrawGrid::EditorMode() const {
+  return FEditor && FEditor->isVisible();
+}
+
+QString TCustomDrawGrid::GetEditText(int32_t, int32_t) {
+  return {};
+}
+
+void TCustomDrawGrid::SetEditText(int32_t, int32_t, const QString&) {}
+
+QWidget* TCustomDrawGrid::EditorWidget() {
+  if (!FLineEditor) {
+    auto* edit = new QLineEdit(viewport());
+    edit->setFrame(false);
+    edit->hide();
+    QObject::connect(edit, &QLineEdit::textEdited, this,
+                     [this](const QString& AText) { SetEditText(FCol, FRow, AText); });
+    FLineEditor = edit;
+  }
+  return FLineEditor;
+}
+
+void TCustomDrawGrid::PlaceEditor(QWidget* AEditor) {
+  AEditor->setGeometry(CellRect(FCol, FRow));
+}
+
+QString TCustomDrawGrid::EditorText() const {
+  if (const auto* line = qobject_cast<const QLineEdit*>(FEditor)) return line->text();
+  if (const auto* memo = qobject_cast<const QPlainTextEdit*>(FEditor)) return memo->toPlainText();
+  return {};
+}
+
+void TCustomDrawGrid::EditorShow(const QString* AText) {
+  if (EditorMode()) return;
+  ScrollToCell(FCol, FRow);
+  QWidget* editor = EditorWidget();
+  if (FEditor != editor) {
+    if (FEditor) FEditor->removeEventFilter(this);
+    FEditor = editor;
+    FEditor->installEventFilter(this);
+  }
+  const QString text = AText ? *AText : GetEditText(FCol, FRow);
+  if (auto* line = qobject_cast<QLineEdit*>(FEditor)) {
+    line->setText(text);
+    line->setCursorPosition(int(text.size()));
+  } else if (auto* memo = qobject_cast<QPlainTextEdit*>(FEditor)) {
+    memo->setPlainText(text);
+    memo->moveCursor(QTextCursor::End);
+  }
+  PlaceEditor(FEditor);
+  FEditor->show();
+  FEditor->setFocus(Qt::OtherFocusReason);
+  if (AText) SetEditText(FCol, FRow, text);
+}
+
+void TCustomDrawGrid::EditorHide(bool ACommit) {
+  if (!EditorMode()) return;
+  QWidget* editor = FEditor;
+  const bool hadFocus = editor->hasFocus();
+  if (ACommit) SetEditText(FCol, FRow, EditorText());
+  editor->hide();
+  if (hadFocus) setFocus(Qt::OtherFocusReason);
+  if (ACommit) EditingDone();
+  InvalidateGrid();
+}
+
+bool TCustomDrawGrid::EditorKey(QKeyEvent* AEvent) {
+  const bool shift = AEvent->modifiers() & Qt::ShiftModifier;
+  switch (AEvent->key()) {
+    case Qt::Key_Escape:
+      EditorHide(false);
+      return true;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+      if (FAutoAdvance == aaNone) {
+        EditorHide(true);
+        return true;
+      }
+      [[fallthrough]];
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown: {
+      const int key = AEvent->key();
+      EditorHide(true);
+      if (EditorMode()) return true;  // the text was refused
+      if (key == Qt::Key_Return || key == Qt::Key_Enter)
+        MoveRelative(FAutoAdvance == aaRight ? (shift ? -1 : 1) : 0,
+                     FAutoAdvance == aaDown ? (shift ? -1 : 1) : 0, false);
+      else if (key == Qt::Key_Tab || key == Qt::Key_Backtab)
+        MoveRelative(key == Qt::Key_Backtab || shift ? -1 : 1, 0, false);
+      else if (key == Qt::Key_Up || key == Qt::Key_Down)
+        MoveRelative(0, key == Qt::Key_Up ? -1 : 1, false);
+      else
+        MoveRelative(0, (key == Qt::Key_PageUp ? -1 : 1) * std::max(VisibleRowCount(), 1), false);
+      return true;
+    }
+    default:
+      return false;
+  }
+}
+
+bool TCustomDrawGrid::eventFilter(QObject* AWatched, QEvent* AEvent) {
+  if (AWatched == FEditor) {
+    if (AEvent->type() == QEvent::KeyPress && EditorKey(static_cast<QKeyEvent*>(AEvent))) return true;
+    if (AEvent->type() == QEvent::FocusOut && FEditor->isVisible()) {
+      // Focus going to the grid itself or to a popup of the editor is no leaving.
+      QWidget* next = QApplication::focusWidget();
+      if (next != this && next != FEditor && next != viewport() && !(next && FEditor->isAncestorOf(next)))
+        EditorFocusLost();
+    }
+  }
+  return QAbstractScrollArea::eventFilter(AWatched, AEvent);
 }
 
 void TCustomDrawGrid::CancelMouseAction() {

@@ -1,6 +1,7 @@
 // The worksheet grid's binding to its source: construction, listener
 // reactions, coordinates, navigation, the selection written back into the
 // sheet, structural commands and the settings that live in the sheet.
+#include <QCursor>
 #include <QScreen>
 #include <QShowEvent>
 #include <QWindow>
@@ -41,6 +42,19 @@ TsCustomWorksheetGrid::TsCustomWorksheetGrid(QWidget* AParent) : TCustomDrawGrid
   FPendingTimer.setSingleShot(true);
   FPendingTimer.setInterval(0);
   QObject::connect(&FPendingTimer, &QTimer::timeout, this, [this] { UpdatePendingRowHeights(); });
+  // Both timers start stopped; a press or a rest on the selection frame arms them.
+  FLinkTimer.setSingleShot(true);
+  FLinkTimer.setInterval(500);
+  QObject::connect(&FLinkTimer, &QTimer::timeout, this, [this] { LinkTimerTick(); });
+  FBorderCursorTimer.setSingleShot(true);
+  FBorderCursorTimer.setInterval(200);
+  QObject::connect(&FBorderCursorTimer, &QTimer::timeout, this, [this] {
+    if (NearSelectionBorder(viewport()->mapFromGlobal(QCursor::pos())) || NearSelectionBorder(FLastMouse))
+      viewport()->setCursor(Qt::SizeAllCursor);
+    else
+      viewport()->unsetCursor();
+  });
+  SetGridOptions(GridOptions() + goEditing + goDblClickAutoSize);
   SetWorkbookSource(nullptr);
   --FRowHeightLock;
   UpdateRowHeights(-1, false);
@@ -144,6 +158,11 @@ void TsCustomWorksheetGrid::ResetWorkbook(int32_t AColCount, int32_t ARowCount) 
 
 void TsCustomWorksheetGrid::ListenerNotification(TsNotificationItems AChangedItems, void* AData) {
   TsWorksheet* sheet = Worksheet();
+  if (AChangedItems.Contains(niWorksheet) || AChangedItems.Contains(niWorksheetRemoving)) {
+    FLinkTimer.stop();
+    FLinkSheet = nullptr;
+    FDragState = dsNone;
+  }
   if (AChangedItems.Contains(niWorksheet)) {
     FPendingRows.clear();
     {
@@ -189,7 +208,10 @@ void TsCustomWorksheetGrid::ListenerNotification(TsNotificationItems AChangedIte
       MoveActiveCell(int32_t(GridColOf(col)), int32_t(GridRowOf(row)), aeNavigation);
     UpdateActiveCellLock();
   }
-  if (AChangedItems.Contains(niAbortSelection) && sheet) CancelMouseAction();
+  if (AChangedItems.Contains(niAbortSelection) && sheet) {
+    CancelMouseAction();
+    FDragState = dsNone;
+  }
   if (AChangedItems.Contains(niRow) && sheet) {
     const uint32_t row = DataToIndex(AData);
     CheckGridRow(int32_t(GridRowOf(row)), aeData);
@@ -262,6 +284,7 @@ void TsCustomWorksheetGrid::MoveActiveCell(int32_t AGridCol, int32_t AGridRow, T
 }
 
 bool TsCustomWorksheetGrid::SelectCell(int32_t ACol, int32_t ARow) {
+  if ((ACol != Col() || ARow != Row()) && FormulaRefused()) return false;
   const TsWorksheet* sheet = Worksheet();
   if (!sheet || !sheet->IsProtected() || ACol < FHeaderLines || ARow < FHeaderLines) return true;
   const TCell* cell = sheet->FindCell(SheetRowOf(ARow), SheetColOf(ACol));

@@ -60,6 +60,7 @@ void TsCustomWorksheetGrid::PaintDecorations() {
   p->setClipRect(clip);
   PaintCellBorders(0);
   PaintSelectionFrame();
+  PaintDragFrame();
   PaintPictures(0, clip);
   p->restore();
 }

@@ -87,10 +87,11 @@ void TsCustomWorksheetGrid::PrepareCanvas(int32_t ACol, int32_t ARow, TGridDrawS
   const TsWorksheet* sheet = Worksheet();
   const TsWorkbook* book = Workbook();
   if (sheet && book && ACol >= FHeaderLines && ARow >= FHeaderLines) {
-    const uint32_t row = SheetRowOf(ARow);
-    const uint32_t col = SheetColOf(ACol);
+    // A merged range is drawn in every row it covers with its base's format.
+    const TCell* cell = FPaintCell ? FPaintCell : sheet->FindCell(SheetRowOf(ARow), SheetColOf(ACol));
+    const uint32_t row = cell ? cell->Row : SheetRowOf(ARow);
+    const uint32_t col = cell ? cell->Col : SheetColOf(ACol);
     const TsCellFormat* fmt = sheet->GetPointerToEffectiveCellFormat(row, col);
-    const TCell* cell = FPaintCell ? FPaintCell : sheet->FindCell(row, col);
     if (!fmt || !fmt->UsedFormattingFields.Contains(uffBackground)) {
       canvas.Brush() = QBrush(Color());
     } else if (book->FileFormatID() == sfExcel2) {
@@ -294,7 +295,7 @@ std::string TsCustomWorksheetGrid::DataDisplayText(const TCell* ACell) {
   const TsWorkbook* book = Workbook();
   if (!sheet || !ACell) return {};
   if (FShowFormulas && book && !book->Options().Contains(boAutoCalc) && HasFormula(ACell))
-    return "=" + sheet->ReadFormula(ACell);
+    return std::string("=").append(sheet->ReadFormula(ACell));
   return sheet->ReadAsText(ACell);
 }
 

@@ -149,7 +149,6 @@ void TsTextPainter::ScanLine(TsLineInfo& ALine) {
       break;
     }
     if (c == ' ') {
-      const TRunState saved = FState;
       const int64_t savedWidth = width;
       const int64_t savedTrailing = trailingSpaces;
       const int32_t savedHeight = ALine.Height;
@@ -165,8 +164,7 @@ void TsTextPainter::ScanLine(TsLineInfo& ALine) {
       }
       sawSpace = true;
       if (width > available) {
-        // The spaces go to the next line; those before them do not count either.
-        SetRunState(saved);
+        // The line ends with these spaces, which count neither here nor at the next line's start.
         width = savedWidth - savedTrailing;
         ALine.Height = savedHeight;
         ALine.SpaceCount = savedSpaces;

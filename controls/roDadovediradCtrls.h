@@ -102,8 +102,10 @@ class TsWorkbookSource : public QObject {
   void CutCellsToClipboard();
   void PasteCellsFromClipboard(TsCopyOperation AOperation);
 
-  // OnError when assigned, else a message box.
+  // OnError when assigned, else a message box; every message the controls
+  // show goes through here (ShowInfo for notices).
   void ShowError(const std::string& AMsg);
+  void ShowInfo(const std::string& AMsg);
 
   TsWorkbookSourceErrorEvent OnError;
   TsOnQueryPassword OnQueryPassword;

@@ -24,6 +24,9 @@ using TsAutoExpandModes = TsSet<TsAutoExpandMode>;
 
 enum TsEditorLineMode : uint8_t { elmSingleLine, elmMultiLine };
 
+// The multi-line in-place editor (grid_editing.cpp): Return confirms, Shift+Return starts a new line.
+class TsMultilineStringCellEditor;
+
 using TsHyperlinkClickEvent = std::function<void(QObject* ASender, const TsHyperlink& AHyperlink)>;
 using TsGetCellTextEvent = std::function<void(QObject* ASender, int32_t AIndex, std::string& AText)>;
 
@@ -131,7 +134,21 @@ class TsCustomWorksheetGrid : public TCustomDrawGrid, public IsSpreadsheetListen
   void SetPageBreakPen(const QPen& AValue);
   bool ActiveCellLocked() const { return FActiveCellLocked; }
 
+  // ---- editing, links, hints
+  // True when AText is no formula or a formula that parses; else the parser's message.
+  bool CheckFormulaText(const std::string& AText, std::string& AErrMsg);
+  std::string CellHint(int32_t ACol, int32_t ARow);
+  bool RawEditMode() const { return FRawEditMode; }
+  // Follows the link of the sheet cell (a jump inside the workbook, else OnClickHyperlink
+  // or the desktop's handler).
+  void FollowHyperlink(uint32_t ARow, uint32_t ACol);
+  bool Dragging() const { return FDragState == dsDragging; }
+
   TsHyperlinkClickEvent OnClickHyperlink;
+  // Opens web and mail addresses; the desktop's URL handler unless replaced (tests).
+  std::function<bool(const std::string& AUrl)> OnOpenUrl;
+  // Asks before any other target is opened; a question box unless replaced.
+  std::function<bool(const std::string& ATarget)> OnConfirmTarget;
   TsGetCellTextEvent OnGetColHeaderText;
   TsGetCellTextEvent OnGetRowHeaderText;
 
@@ -156,6 +173,23 @@ class TsCustomWorksheetGrid : public TCustomDrawGrid, public IsSpreadsheetListen
   void DoCutToClipboard() override;
   void DoPasteFromClipboard() override;
   void showEvent(QShowEvent* AEvent) override;
+  // ---- editing (grid_editing.cpp)
+  bool CanEditShow() override;
+  QString GetEditText(int32_t ACol, int32_t ARow) override;
+  void SetEditText(int32_t ACol, int32_t ARow, const QString& AText) override;
+  void EditingDone() override;
+  QWidget* EditorWidget() override;
+  void PlaceEditor(QWidget* AEditor) override;
+  bool EditorKey(QKeyEvent* AEvent) override;
+  void EditorFocusLost() override;
+  void keyPressEvent(QKeyEvent* AEvent) override;
+  void keyReleaseEvent(QKeyEvent* AEvent) override;
+  // ---- mouse (grid_mouse.cpp)
+  void mousePressEvent(QMouseEvent* AEvent) override;
+  void mouseMoveEvent(QMouseEvent* AEvent) override;
+  void mouseReleaseEvent(QMouseEvent* AEvent) override;
+  void mouseDoubleClickEvent(QMouseEvent* AEvent) override;
+  bool viewportEvent(QEvent* AEvent) override;
 
   // Grows the counts for a position beyond them when AMode allows, else raises.
   void CheckGridRow(int32_t AGridRow, TsAutoExpandMode AMode);
@@ -192,6 +226,17 @@ class TsCustomWorksheetGrid : public TCustomDrawGrid, public IsSpreadsheetListen
                       const TsCellBorderStyle& AStyle);
   void PaintSelectionFrame();
   void PaintPictures(int32_t APane, const QRect& AClip);
+  void PaintDragFrame();
+  // Editing and mouse helpers.
+  std::string RawEditText(const TCell* ACell);
+  bool FormulaRefused();
+  void ChangeSelectionContent(bool ADelete);
+  bool NearSelectionBorder(const QPoint& APoint) const;
+  bool OverHeaders(const QPoint& APoint) const;
+  bool DropAllowed(int32_t ADeltaCol, int32_t ADeltaRow, bool ACopy) const;
+  void DropCells(int32_t ADeltaCol, int32_t ADeltaRow, bool ACopy);
+  void LinkTimerTick();
+  void OpenExternalTarget(const TsHyperlink& ALink);
 
   TsWorkbookSource* FWorkbookSource = nullptr;
   TsWorkbookSource* FOwnSource = nullptr;  // owned by the grid as its child
@@ -230,6 +275,30 @@ class TsCustomWorksheetGrid : public TCustomDrawGrid, public IsSpreadsheetListen
   QTimer FPendingTimer;
   // While the grid copies a sheet's state into itself, moves are not written back.
   int32_t FSelectionWriteLock = 0;
+  // Editing.
+  std::string FEditorText;
+  std::string FEditStartText;
+  bool FRawEditMode = false;
+  bool FKeySwallowed = false;
+  TsMultilineStringCellEditor* FMemoEditor = nullptr;
+  // Links: the timer remembers the sheet position, never a cell pointer.
+  QTimer FLinkTimer;
+  QTimer FBorderCursorTimer;
+  TsWorksheet* FLinkSheet = nullptr;
+  uint32_t FLinkRow = NoRowCol;
+  uint32_t FLinkCol = NoRowCol;
+  bool FLeftDown = false;
+  QPoint FLastMouse;
+  // Dragging the selection by its frame.
+  enum TDragState : uint8_t { dsNone, dsPending, dsDragging };
+  TDragState FDragState = dsNone;
+  QPoint FDragStartPos;
+  int32_t FDragFromCol = 0;
+  int32_t FDragFromRow = 0;
+  int32_t FDragAtCol = 0;
+  int32_t FDragAtRow = 0;
+  TGridRect FDropRect;
+  bool FDropAccepted = false;
 };
 
 // The published form of the grid; all behaviour lives in TsCustomWorksheetGrid.

@@ -201,6 +201,14 @@ void TsWorkbookSource::ShowError(const std::string& AMsg) {
   QMessageBox::critical(nullptr, QApplication::applicationName(), QString::fromStdString(AMsg));
 }
 
+void TsWorkbookSource::ShowInfo(const std::string& AMsg) {
+  if (OnError) {
+    OnError(this, AMsg);
+    return;
+  }
+  QMessageBox::information(nullptr, QApplication::applicationName(), QString::fromStdString(AMsg));
+}
+
 std::string TsWorkbookSource::QueryPassword() {
   QApplication::setOverrideCursor(QCursor(Qt::ArrowCursor));
   struct TRestore {

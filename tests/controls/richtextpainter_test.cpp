@@ -54,6 +54,8 @@ TEST_F(PainterTest, LineBreaks) {
       {"one two three", 100, false, {"one two three"}},
       // 5 px a character: "one two" is 35 px, " three" does not fit into 40.
       {"one two three", 40, true, {"one two ", "three"}},
+      // Spaces that do not fit end the line and do not start the next one.
+      {"abcd efgh", 22, true, {"abcd ", "efgh"}},
       // A word longer than the line is broken between characters.
       {"abcdefghij", 22, true, {"abcd", "efgh", "ij"}},
       // A single character wider than the line still takes one.

@@ -94,11 +94,10 @@ TEST_F(SourceTest, LoadReportsTheNewWorkbookAndKeepsTheName) {
 }
 
 TEST_F(SourceTest, SetFileNameWithEmptyNameStartsAfresh) {
-  TsWorkbook* before = source.Workbook();
   source.Worksheet()->WriteNumber(0, 0, 1.0);
   source.SetFileName("");
-  EXPECT_NE(source.Workbook(), before);
   EXPECT_EQ(source.Worksheet()->GetCellCount(), 0u);
+  EXPECT_EQ(source.FileName(), "");
 }
 
 TEST_F(SourceTest, AdoptionChoosesTheRequestedSheet) {

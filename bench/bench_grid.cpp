@@ -1,0 +1,146 @@
+// The worksheet grid: its Qt-free arithmetic (sparse sizes, number fitting) and
+// painting one full 1920 x 1080 screen of a sheet of one million formatted
+// cells into an offscreen image, at the top and after a jump to the last row.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QPainter>
+#include <cstdlib>
+
+#include "controls/dozGridCells.h"
+#include "controls/roDadovediradGrid.h"
+#include "formats/all/SpreadFormats.h"
+
+namespace celvane {
+namespace {
+
+void BM_AxisHitTestOnAMillionRows(benchmark::State& state) {
+  TsAxisSizes rows;
+  rows.SetCount(1048577);
+  rows.SetDefaultSize(20);
+  for (int32_t i = 0; i < state.range(0); ++i) rows.SetSize(1 + i * (1048576 / int32_t(state.range(0))), 35);
+  int64_t offset = 0;
+  const int64_t total = rows.Total();
+  for (auto _ : state) {
+    offset = (offset + 7919 * 20 + 3) % total;
+    benchmark::DoNotOptimize(rows.Offset(rows.IndexAt(offset)));
+  }
+}
+BENCHMARK(BM_AxisHitTestOnAMillionRows)->Arg(3)->Arg(10000);
+
+void BM_FitNumberIntoNarrowColumn(benchmark::State& state) {
+  TsWorkbook book;
+  TsWorksheet* sheet = book.AddWorksheet("S");
+  const PCell cell = sheet->WriteNumber(0, 0, 1234.5678);
+  const std::string text = sheet->ReadAsText(cell);
+  const TsMeasureText measure = [](std::string_view AText) { return int32_t(AText.size()) * 7; };
+  for (auto _ : state) benchmark::DoNotOptimize(FitCellText(sheet, cell, text, 30, measure));
+}
+BENCHMARK(BM_FitNumberIntoNarrowColumn);
+
+// One million cells (50,000 rows of 20 columns) with a few formats: numbers in
+// two number formats, texts, fills, bold fonts and borders.
+std::unique_ptr<TsWorkbook> MillionCellBook() {
+  auto book = std::make_unique<TsWorkbook>();
+  TsWorksheet* sheet = book->AddWorksheet("Big");
+  TsCellFormat fixed;
+  fixed.UsedFormattingFields = {uffNumberFormat};
+  fixed.NumberFormat = nfFixed;
+  fixed.NumberFormatStr = "0.00";
+  fixed.NumberFormatIndex = book->AddNumberFormat("0.00");
+  const int32_t fixedIndex = book->AddCellFormat(fixed);
+  TsCellFormat filled;
+  filled.SetBackgroundColor(0xCCFFFF);
+  filled.SetFont(book->AddFont("Arial", 10, {fssBold}, 0x000080));
+  const int32_t filledIndex = book->AddCellFormat(filled);
+  TsCellFormat bordered;
+  bordered.UsedFormattingFields = {uffBorder};
+  bordered.SetBorders({cbSouth, cbEast}, 0x808080, lsThin);
+  const int32_t borderedIndex = book->AddCellFormat(bordered);
+  for (uint32_t r = 0; r < 50000; ++r) {
+    for (uint32_t c = 0; c < 20; ++c) {
+      PCell cell = nullptr;
+      if (c % 5 == 0)
+        cell = sheet->WriteTextAt(r, c, "Item " + std::to_string(r));
+      else
+        cell = sheet->WriteNumber(r, c, r * 0.37 + c);
+      cell->FormatIndex = c % 5 == 1 ? fixedIndex : c % 5 == 2 ? filledIndex : c % 5 == 3 ? borderedIndex : 0;
+    }
+  }
+  return book;
+}
+
+struct TPaintFixture {
+  TsWorkbookSource source;
+  TsWorksheetGrid grid;
+  QImage image{1920, 1080, QImage::Format_RGB32};
+  TPaintFixture() {
+    source.AdoptWorkbook(MillionCellBook());
+    grid.resize(1920 + 2, 1080 + 2);
+    grid.SetWorkbookSource(&source);
+    grid.show();
+    QApplication::processEvents();
+  }
+  void Paint() {
+    QPainter painter(&image);
+    grid.PaintTo(painter);
+  }
+};
+
+TPaintFixture& Fixture() {
+  static TPaintFixture fixture;
+  return fixture;
+}
+
+void BM_PaintFullScreenOfMillionCells(benchmark::State& state) {
+  TPaintFixture& f = Fixture();
+  f.source.SelectCell(0, 0);
+  f.Paint();
+  for (auto _ : state) f.Paint();
+}
+BENCHMARK(BM_PaintFullScreenOfMillionCells)->Unit(benchmark::kMillisecond);
+
+void BM_JumpToLastRowAndPaint(benchmark::State& state) {
+  TPaintFixture& f = Fixture();
+  bool down = false;
+  for (auto _ : state) {
+    down = !down;
+    f.source.SelectCell(down ? 49999 : 0, 0);
+    f.Paint();
+  }
+}
+BENCHMARK(BM_JumpToLastRowAndPaint)->Unit(benchmark::kMillisecond);
+
+void BM_AdoptSheetOfAMillionRowsWithFewHeights(benchmark::State& state) {
+  TsWorkbookSource source;
+  TsWorksheetGrid grid;
+  grid.resize(1200, 800);
+  grid.SetWorkbookSource(&source);
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto book = std::make_unique<TsWorkbook>();
+    TsWorksheet* sheet = book->AddWorksheet("Tall");
+    for (uint32_t r = 0; r < 1048576; r += 1024) sheet->WriteNumber(r, 0, r);
+    sheet->WriteNumber(1048575, 0, 1);
+    sheet->WriteRowHeight(5, 10, suMillimeters);
+    sheet->WriteRowHeight(600000, 12, suMillimeters);
+    state.ResumeTiming();
+    source.AdoptWorkbook(std::move(book));
+    benchmark::DoNotOptimize(grid.RowSizes().CustomCount());
+  }
+}
+BENCHMARK(BM_AdoptSheetOfAMillionRowsWithFewHeights)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace celvane
+
+int main(int argc, char** argv) {
+  setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  QApplication app(argc, argv);
+  celvane::RegisterSpreadsheetFormats();
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,0 +1,277 @@
+// In-place editing in the worksheet grid: what the editor shows, where it
+// sits, how the typed text goes into the sheet, the formula check at every exit
+// from the editor, and the keys the grid handles itself.
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTimer>
+#include <cmath>
+
+#include "controls/ctrlstrings.h"
+#include "controls/roDadovediradGrid.h"
+#include "formula/dozExprParser.h"
+#include "model/dozUtils.h"
+#include "runtime/DateTime.h"
+#include "runtime/FloatText.h"
+
+namespace celvane {
+
+class TsMultilineStringCellEditor : public QPlainTextEdit {
+ public:
+  explicit TsMultilineStringCellEditor(QWidget* AParent) : QPlainTextEdit(AParent) {
+    setObjectName("MultilineStringEditor");
+    setFrameStyle(QFrame::NoFrame);
+    setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    hide();
+  }
+
+ protected:
+  void keyPressEvent(QKeyEvent* AEvent) override {
+    // A line break goes into the text; a plain Return is the grid's (it reaches the grid's filter first).
+    if ((AEvent->key() == Qt::Key_Return || AEvent->key() == Qt::Key_Enter) &&
+        (AEvent->modifiers() & (Qt::ShiftModifier | Qt::AltModifier))) {
+      insertPlainText("\n");
+      return;
+    }
+    QPlainTextEdit::keyPressEvent(AEvent);
+  }
+};
+
+// ---------------------------------------------------------------- formula check
+
+bool TsCustomWorksheetGrid::CheckFormulaText(const std::string& AText, std::string& AErrMsg) {
+  AErrMsg.clear();
+  TsWorksheet* sheet = Worksheet();
+  if (!sheet || AText.empty() || AText[0] != '=') return true;
+  try {
+    TsSpreadsheetParser parser(sheet, int32_t(SheetRowOf(Row())), int32_t(SheetColOf(Col())));
+    parser.SetExpression(fdLocalized, AText);
+  } catch (const std::exception& e) {
+    AErrMsg = e.what();
+    return false;
+  }
+  return true;
+}
+
+// True (after telling the user) when the text being typed is a formula that does not parse.
+bool TsCustomWorksheetGrid::FormulaRefused() {
+  if (!EditorMode()) return false;
+  std::string message;
+  if (CheckFormulaText(FEditorText, message)) return false;
+  EffectiveSource()->ShowError(message);
+  return true;
+}
+
+// ---------------------------------------------------------------- editor protocol
+
+bool TsCustomWorksheetGrid::CanEditShow() {
+  return TCustomDrawGrid::CanEditShow() && Worksheet() && !FActiveCellLocked;
+}
+
+std::string TsCustomWorksheetGrid::RawEditText(const TCell* ACell) {
+  const TsWorksheet* sheet = Worksheet();
+  if (!sheet || !ACell) return {};
+  if (TsWorksheet::IsMerged(ACell))
+    if (const TCell* base = sheet->FindMergeBase(ACell)) ACell = base;
+  std::string formula = HasFormula(ACell) ? sheet->ReadFormulaAsString(ACell, true) : std::string();
+  if (!formula.empty()) return formula[0] == '=' ? formula : std::string("=").append(formula);
+  switch (ACell->ContentType) {
+    case cctNumber:
+      return FloatToStr(ACell->NumberValue, Workbook()->FormatSettings());
+    case cctDateTime:
+      return FormatDateTime(ACell->DateTimeValue < 1 ? "tt" : "c", ACell->DateTimeValue,
+                            Workbook()->FormatSettings());
+    default:
+      return sheet->ReadAsText(ACell);
+  }
+}
+
+QString TsCustomWorksheetGrid::GetEditText(int32_t ACol, int32_t ARow) {
+  const TsWorksheet* sheet = Worksheet();
+  if (!sheet) return {};
+  if (FRawEditMode)
+    return QString::fromStdString(RawEditText(sheet->FindCell(SheetRowOf(ARow), SheetColOf(ACol))));
+  return QString::fromStdString(CellDisplayText(ACol, ARow, true));
+}
+
+void TsCustomWorksheetGrid::SetEditText(int32_t, int32_t, const QString& AText) {
+  FEditorText = AText.toStdString();
+}
+
+QWidget* TsCustomWorksheetGrid::EditorWidget() {
+  if (FEditorLineMode != elmMultiLine) return TCustomDrawGrid::EditorWidget();
+  if (!FMemoEditor) {
+    FMemoEditor = new TsMultilineStringCellEditor(viewport());
+    QObject::connect(FMemoEditor, &QPlainTextEdit::textChanged, this, [this] {
+      if (FMemoEditor->isVisible()) FEditorText = FMemoEditor->toPlainText().toStdString();
+    });
+  }
+  return FMemoEditor;
+}
+
+void TsCustomWorksheetGrid::PlaceEditor(QWidget* AEditor) {
+  const TsWorksheet* sheet = Worksheet();
+  // The start text is what the editor was given, so that an unchanged text writes nothing.
+  FEditStartText = FRawEditMode && sheet ? RawEditText(sheet->FindCell(SheetRowOf(Row()), SheetColOf(Col())))
+                                         : CellDisplayText(Col(), Row(), true);
+  FEditorText = EditorText().toStdString();
+  if (!sheet) {
+    TCustomDrawGrid::PlaceEditor(AEditor);
+    return;
+  }
+  TsRect rect = GridRect(Col(), Row());
+  const TCell* cell = sheet->FindCell(SheetRowOf(Row()), SheetColOf(Col()));
+  uint32_t r1 = 0, c1 = 0, r2 = 0, c2 = 0;
+  if (TsWorksheet::IsMerged(cell) && sheet->FindMergedRange(cell, r1, c1, r2, c2))
+    rect = SpanRect(int32_t(GridColOf(c1)), int32_t(GridRowOf(r1)), int32_t(GridColOf(c2)),
+                    int32_t(GridRowOf(r2)));
+  const int32_t inset = FSelectionPen.width() / 2;
+  rect = {rect.Left + inset, rect.Top + inset + 1, rect.Right - inset, rect.Bottom - inset};
+  if (FSelectionPen.width() % 2 == 0) rect.Left -= 1;
+  QFont font = CellFont(Col(), Row());
+  font.setPointSizeF(std::max(1.0, font.pointSizeF() * ZoomFactor()));
+  AEditor->setFont(font);
+  const TsColor background = CellBackground(Col(), Row());
+  QPalette palette = AEditor->palette();
+  palette.setColor(QPalette::Base, background == scTransparent || background == scNotDefined
+                                       ? Color()
+                                       : ToQColor(background));
+  AEditor->setPalette(palette);
+  AEditor->setGeometry(rect.Left, rect.Top, std::max(rect.Width() - 1, 1), std::max(rect.Height() - 1, 1));
+}
+
+void TsCustomWorksheetGrid::EditingDone() {
+  TsWorksheet* sheet = Worksheet();
+  const std::string text = FEditorText;
+  const bool changed = text != FEditStartText;
+  FEditorText.clear();
+  FEditStartText.clear();
+  if (!sheet || !changed) return;
+  PCell cell = sheet->GetCell(SheetRowOf(Row()), SheetColOf(Col()));
+  if (TsWorksheet::IsMerged(cell))
+    if (const PCell base = sheet->FindMergeBase(cell)) cell = base;
+  if (sheet->IsProtected() && sheet->ReadCellProtection(cell).Contains(cpLockCell)) return;
+  try {
+    if (!text.empty() && text[0] == '=')
+      sheet->WriteFormula(cell, std::string_view(text).substr(1), true, false);
+    else
+      sheet->WriteCellValueAsString(cell, text);
+  } catch (const std::exception& e) {
+    EffectiveSource()->ShowError(e.what());
+  }
+}
+
+bool TsCustomWorksheetGrid::EditorKey(QKeyEvent* AEvent) {
+  FKeySwallowed = false;
+  const bool lineBreak = (AEvent->key() == Qt::Key_Return || AEvent->key() == Qt::Key_Enter) &&
+                         (AEvent->modifiers() & (Qt::ShiftModifier | Qt::AltModifier));
+  if (lineBreak && FMemoEditor && Editor() == FMemoEditor) return false;
+  switch (AEvent->key()) {
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+      if (FormulaRefused()) {
+        FKeySwallowed = true;
+        return true;
+      }
+      break;
+    case Qt::Key_Escape:
+      if (FMemoEditor && Editor() == FMemoEditor)
+        FMemoEditor->setPlainText(QString::fromStdString(FEditStartText));
+      break;
+    default:
+      break;
+  }
+  return TCustomDrawGrid::EditorKey(AEvent);
+}
+
+void TsCustomWorksheetGrid::EditorFocusLost() {
+  // The check waits until the focus change is complete, then takes the focus back when needed.
+  QTimer::singleShot(0, this, [this] {
+    if (!EditorMode()) return;
+    std::string message;
+    if (CheckFormulaText(FEditorText, message)) {
+      EditorHide(true);
+      return;
+    }
+    EffectiveSource()->ShowError(message);
+    Editor()->setFocus(Qt::OtherFocusReason);
+  });
+}
+
+// ---------------------------------------------------------------- keys of the grid
+
+void TsCustomWorksheetGrid::ChangeSelectionContent(bool ADelete) {
+  TsWorksheet* sheet = Worksheet();
+  if (!sheet) return;
+  // Every cell the command changes must be open to changes.
+  if (sheet->IsProtected())
+    for (const TsCellRange& r : sheet->GetSelection())
+      for (const TCell* cell : sheet->Cells().GetRangeEnumerator(r.Row1, r.Col1, r.Row2, r.Col2))
+        if (sheet->ReadCellProtection(cell).Contains(cpLockCell)) {
+          EffectiveSource()->ShowInfo(rsCellProtected);
+          return;
+        }
+  const TsCellRangeArray selection = sheet->GetSelection();
+  {
+    TsDeferredRecalculation recalc(Workbook());
+    if (ADelete)
+      sheet->DeleteSelection();
+    else
+      sheet->EraseSelection(true);
+  }
+  // The selection stays where it was for the user.
+  sheet->SetSelection(selection);
+  InvalidateGrid();
+}
+
+void TsCustomWorksheetGrid::keyPressEvent(QKeyEvent* AEvent) {
+  FKeySwallowed = false;
+  const Qt::KeyboardModifiers mods =
+      AEvent->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+  const bool ctrlOnly = mods == Qt::ControlModifier;
+  TsWorksheet* sheet = Worksheet();
+  switch (AEvent->key()) {
+    case Qt::Key_PageDown:
+      if (FAutoExpand.Contains(aeNavigation) && Row() == RowCount() - 1)
+        SetRowCount(Row() + std::max(VisibleRowCount(), 1));
+      break;
+    case Qt::Key_End:
+      if (FAutoExpand.Contains(aeNavigation) && Col() == ColCount() - 1)
+        SetColCount(ColCount() + std::max(VisibleColCount(), 1));
+      break;
+    case Qt::Key_Delete:
+      if (!FActiveCellLocked && GridOptions().Contains(goEditing)) ChangeSelectionContent(ctrlOnly);
+      AEvent->accept();
+      return;
+    case Qt::Key_V:
+    case Qt::Key_X:
+      if (ctrlOnly && (!GridOptions().Contains(goEditing) || (sheet && sheet->IsProtected()))) {
+        AEvent->accept();
+        return;
+      }
+      break;
+    case Qt::Key_F2:
+      FRawEditMode = true;
+      break;
+    default:
+      break;
+  }
+  TCustomDrawGrid::keyPressEvent(AEvent);
+}
+
+void TsCustomWorksheetGrid::keyReleaseEvent(QKeyEvent* AEvent) {
+  if (FKeySwallowed && (AEvent->key() == Qt::Key_Return || AEvent->key() == Qt::Key_Enter)) {
+    FKeySwallowed = false;
+    AEvent->accept();
+    return;
+  }
+  TCustomDrawGrid::keyReleaseEvent(AEvent);
+}
+
+}  // namespace celvane

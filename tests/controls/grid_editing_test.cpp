@@ -1,0 +1,185 @@
+#include <gtest/gtest.h>
+
+#include <QLineEdit>
+#include <QTest>
+
+#include "tests/controls/GridFixture.h"
+#include "tests/controls/RecordingListener.h"
+
+namespace celvane {
+namespace {
+
+using testing::TGridFixture;
+
+struct EditingTest : ::testing::Test {
+  TGridFixture f;
+  std::vector<std::string> errors;
+  void SetUp() override {
+    f.source.OnError = [this](TsWorkbookSource*, const std::string& AMsg) { errors.push_back(AMsg); };
+    f.grid.setFocus();
+  }
+  QLineEdit* Line() { return qobject_cast<QLineEdit*>(f.grid.Editor()); }
+  // Types into the grid; the first character opens the editor.
+  void Type(const QString& AText) {
+    for (QChar c : AText) {
+      QWidget* target = f.grid.EditorMode() ? f.grid.Editor() : static_cast<QWidget*>(&f.grid);
+      QTest::keyClicks(target, QString(c));
+    }
+  }
+  void Key(Qt::Key AKey, Qt::KeyboardModifiers AMods = {}) {
+    QWidget* target = f.grid.EditorMode() ? f.grid.Editor() : static_cast<QWidget*>(&f.grid);
+    QTest::keyClick(target, AKey, AMods);
+  }
+  void Click(int32_t ACol, int32_t ARow, Qt::KeyboardModifiers AMods = {}) {
+    QTest::mouseClick(f.grid.viewport(), Qt::LeftButton, AMods, f.grid.CellRect(ACol, ARow).center());
+  }
+};
+
+TEST_F(EditingTest, TypingWritesValuesAndMovesDown) {
+  f.source.SelectCell(0, 0);
+  Type("12.5");
+  ASSERT_TRUE(f.grid.EditorMode());
+  Key(Qt::Key_Return);
+  EXPECT_FALSE(f.grid.EditorMode());
+  const TCell* cell = f.Sheet()->FindCell(0, 0);
+  ASSERT_NE(cell, nullptr);
+  EXPECT_EQ(cell->ContentType, cctNumber);
+  EXPECT_EQ(cell->NumberValue, 12.5);
+  EXPECT_EQ(f.grid.Row(), 2);
+  Type("hello");
+  Key(Qt::Key_Tab);
+  EXPECT_EQ(f.Sheet()->ReadAsTextAt(1, 0), "hello");
+  EXPECT_EQ(f.grid.Col(), 2);
+}
+
+TEST_F(EditingTest, ABrokenFormulaKeepsTheEditorOpen) {
+  f.source.SelectCell(4, 0);
+  Type("=SUM(A1:A3");
+  Key(Qt::Key_Return);
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_TRUE(f.grid.EditorMode());
+  EXPECT_EQ(f.grid.Row(), 5);
+  EXPECT_EQ(Line()->text(), "=SUM(A1:A3");
+  Key(Qt::Key_Return);
+  EXPECT_EQ(f.grid.Row(), 5);
+  Click(3, 3);  // a click elsewhere is refused as well
+  EXPECT_EQ(f.grid.Row(), 5);
+  EXPECT_EQ(errors.size(), 3u);
+  EXPECT_EQ(f.Sheet()->FindCell(4, 0), nullptr);
+}
+
+TEST_F(EditingTest, AFormulaIsWrittenWhenAnotherCellIsClicked) {
+  f.grid.SetAutoCalc(true);
+  f.source.SelectCell(0, 0);
+  Type("=1+1");
+  Click(3, 3);
+  EXPECT_TRUE(errors.empty());
+  EXPECT_EQ(f.Sheet()->ReadFormula(f.Sheet()->FindCell(0, 0)), "1+1");
+  EXPECT_EQ(f.Sheet()->ReadAsTextAt(0, 0), "2");
+  EXPECT_EQ(f.grid.Col(), 3);
+}
+
+TEST_F(EditingTest, F2ShowsTheRawContent) {
+  TsWorksheet* sheet = f.Sheet();
+  sheet->WriteNumber(0, 0, 2);
+  sheet->WriteFormulaAt(0, 1, "SUM(A1,3)");
+  sheet->WriteDateTime(0, 2, 0.5);
+  sheet->WriteDateTime(0, 3, 45000.25);
+  const TFormatSettings& fs = f.source.Workbook()->FormatSettings();
+  const struct {
+    uint32_t Col;
+    std::string Text;
+  } cases[] = {{1, "=" + sheet->ReadFormulaAsString(sheet->FindCell(0, 1), true)},
+               {2, FormatDateTime("tt", 0.5, fs)},
+               {3, FormatDateTime("c", 45000.25, fs)}};
+  for (const auto& c : cases) {
+    f.source.SelectCell(0, c.Col);
+    Key(Qt::Key_F2);
+    ASSERT_TRUE(f.grid.EditorMode());
+    EXPECT_EQ(Line()->text().toStdString(), c.Text);
+    Key(Qt::Key_Escape);
+    EXPECT_FALSE(f.grid.EditorMode());
+  }
+  EXPECT_EQ(cases[0].Text, "=SUM(A1,3)");
+  EXPECT_TRUE(f.grid.RawEditMode());
+}
+
+TEST_F(EditingTest, ConfirmingAnUnchangedTextWritesNothing) {
+  f.Sheet()->WriteTextAt(0, 0, "007");
+  f.source.SelectCell(0, 0);
+  testing::TRecordingListener listener;
+  f.source.AddListener(&listener);
+  Key(Qt::Key_F2);
+  Key(Qt::Key_Return);
+  bool cellChanged = false;
+  for (const auto& n : listener.Notices) cellChanged |= n.Items.Contains(niCell);
+  EXPECT_FALSE(cellChanged);
+  EXPECT_EQ(f.Sheet()->FindCell(0, 0)->ContentType, cctUTF8String);
+  f.source.RemoveListener(&listener);
+}
+
+TEST_F(EditingTest, DeleteErasesAndCtrlDeleteRemoves) {
+  TsWorksheet* sheet = f.Sheet();
+  const PCell a = sheet->WriteNumber(0, 0, 1);
+  sheet->WriteBackgroundColor(a, 0x00FF00);
+  sheet->WriteNumber(0, 1, 2);
+  f.source.SelectCell(0, 0);
+  sheet->SetSelection({{0, 0, 0, 0}});
+  Key(Qt::Key_Delete);
+  ASSERT_NE(sheet->FindCell(0, 0), nullptr);
+  EXPECT_EQ(sheet->FindCell(0, 0)->ContentType, cctEmpty);
+  EXPECT_EQ(sheet->ReadBackgroundColor(sheet->FindCell(0, 0)), 0x00FF00u);
+  f.source.SelectCell(0, 1);
+  sheet->SetSelection({{0, 1, 0, 1}});
+  Key(Qt::Key_Delete, Qt::ControlModifier);
+  EXPECT_EQ(sheet->FindCell(0, 1), nullptr);
+}
+
+TEST_F(EditingTest, LockedCellsOfAProtectedSheetStayUntouched) {
+  TsWorksheet* sheet = f.Sheet();
+  sheet->WriteNumber(2, 2, 5);
+  sheet->Protect(true);
+  f.source.SelectCell(2, 2);
+  EXPECT_TRUE(f.grid.ActiveCellLocked());
+  Type("9");
+  EXPECT_FALSE(f.grid.EditorMode());
+  Key(Qt::Key_Delete);
+  EXPECT_EQ(sheet->ReadAsNumberAt(2, 2), 5.0);
+  // An unlocked cell takes input, and Delete on a selection with a locked cell changes nothing.
+  sheet->WriteCellProtection(sheet->GetCell(3, 3), {});
+  f.source.SelectCell(3, 3);
+  Type("7");
+  Key(Qt::Key_Return);
+  EXPECT_EQ(sheet->ReadAsNumberAt(3, 3), 7.0);
+  f.source.SelectCell(3, 3);
+  sheet->SetSelection({{2, 2, 3, 3}});
+  Key(Qt::Key_Delete);
+  EXPECT_EQ(sheet->ReadAsNumberAt(2, 2), 5.0);
+  EXPECT_EQ(sheet->ReadAsNumberAt(3, 3), 7.0);
+}
+
+TEST_F(EditingTest, MovingPastTheLastRowGrowsTheGridOnlyWhenAllowed) {
+  f.grid.MoveTo(1, f.grid.RowCount() - 1);
+  const int32_t rows = f.grid.RowCount();
+  Key(Qt::Key_Down);
+  EXPECT_EQ(f.grid.RowCount(), rows + 1);
+  EXPECT_EQ(f.grid.Row(), rows);
+  f.grid.SetAutoExpand({aeData});
+  Key(Qt::Key_Down);
+  EXPECT_EQ(f.grid.RowCount(), rows + 1);
+  EXPECT_EQ(f.grid.Row(), rows);
+}
+
+TEST_F(EditingTest, MultiLineEditorKeepsLineBreaks) {
+  f.grid.SetEditorLineMode(elmMultiLine);
+  f.source.SelectCell(0, 0);
+  Type("one");
+  Key(Qt::Key_Return, Qt::ShiftModifier);
+  Type("two");
+  Key(Qt::Key_Return);
+  EXPECT_EQ(f.Sheet()->ReadAsTextAt(0, 0), "one\ntwo");
+  EXPECT_EQ(f.grid.Editor()->objectName(), "MultilineStringEditor");
+}
+
+}  // namespace
+}  // namespace celvane
