@@ -88,9 +88,15 @@ struct TPaintFixture {
   }
 };
 
-TPaintFixture& Fixture() {
-  static TPaintFixture fixture;
+// Made on first use and freed before the application goes (widgets need it).
+std::unique_ptr<TPaintFixture>& FixtureSlot() {
+  static std::unique_ptr<TPaintFixture> fixture;
   return fixture;
+}
+
+TPaintFixture& Fixture() {
+  if (!FixtureSlot()) FixtureSlot() = std::make_unique<TPaintFixture>();
+  return *FixtureSlot();
 }
 
 void BM_PaintFullScreenOfMillionCells(benchmark::State& state) {
@@ -142,5 +148,6 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
+  celvane::FixtureSlot().reset();
   return 0;
 }

@@ -75,6 +75,8 @@ class TsTextPainter {
   // Switches to the next run when the character counter has reached its start.
   void AdvanceRun();
   void SetRunState(const TRunState& AState);
+  // The run state and font at a line's first character, for drawing it.
+  void StartLine(const TsLineInfo& ALine);
   void ScanLine(TsLineInfo& ALine);
   // Width of a piece in the current font: its text width, or the sum of the
   // character heights for stacked text.

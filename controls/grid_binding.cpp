@@ -19,6 +19,15 @@ namespace {
 constexpr int64_t kMaxSheetRows = 1048576;
 constexpr int64_t kMaxSheetCols = 16384;
 
+// Puts AItem into the set or takes it out.
+template <typename TSet, typename TItem>
+void SetMember(TSet& ASet, TItem AItem, bool AOn) {
+  if (AOn)
+    ASet.Include(AItem);
+  else
+    ASet.Exclude(AItem);
+}
+
 }  // namespace
 
 TsCustomWorksheetGrid::TsCustomWorksheetGrid(QWidget* AParent) : TCustomDrawGrid(AParent) {
@@ -429,16 +438,17 @@ bool TsCustomWorksheetGrid::AutoCalc() const {
   return EffectiveSource()->Options().Contains(boAutoCalc);
 }
 
-void TsCustomWorksheetGrid::SetAutoCalc(bool AValue) {
+void TsCustomWorksheetGrid::SetSourceOption(TsWorkbookOption AOption, bool AValue) {
   for (TsWorkbookSource* source : {FWorkbookSource, FOwnSource}) {
     if (!source) continue;
     TsWorkbookOptions options = source->Options();
-    if (AValue)
-      options.Include(boAutoCalc);
-    else
-      options.Exclude(boAutoCalc);
+    SetMember(options, AOption, AValue);
     source->SetOptions(options);
   }
+}
+
+void TsCustomWorksheetGrid::SetAutoCalc(bool AValue) {
+  SetSourceOption(boAutoCalc, AValue);
   InvalidateGrid();
 }
 
@@ -447,55 +457,39 @@ bool TsCustomWorksheetGrid::ReadFormulas() const {
 }
 
 void TsCustomWorksheetGrid::SetReadFormulas(bool AValue) {
-  for (TsWorkbookSource* source : {FWorkbookSource, FOwnSource}) {
-    if (!source) continue;
-    TsWorkbookOptions options = source->Options();
-    if (AValue)
-      options.Include(boReadFormulas);
-    else
-      options.Exclude(boReadFormulas);
-    source->SetOptions(options);
+  SetSourceOption(boReadFormulas, AValue);
+}
+
+void TsCustomWorksheetGrid::SetSheetOption(TsSheetOption AOption, bool AValue) {
+  if (TsWorksheet* sheet = Worksheet()) {
+    TsSheetOptions options = sheet->Options();
+    SetMember(options, AOption, AValue);
+    sheet->SetOptions(options);
   }
 }
 
 void TsCustomWorksheetGrid::SetAutoDetectCellType(bool AValue) {
   FAutoDetectCellType = AValue;
+  SetSheetOption(soAutoDetectCellType, AValue);
+}
+
+void TsCustomWorksheetGrid::WriteFrozenPanes() {
   if (TsWorksheet* sheet = Worksheet()) {
-    TsSheetOptions options = sheet->Options();
-    if (AValue)
-      options.Include(soAutoDetectCellType);
-    else
-      options.Exclude(soAutoDetectCellType);
-    sheet->SetOptions(options);
+    sheet->SetFrozenCols(FFrozenCols);
+    sheet->SetFrozenRows(FFrozenRows);
+    SetSheetOption(soHasFrozenPanes, FFrozenCols > 0 || FFrozenRows > 0);
   }
+  ApplySheetLayout();
 }
 
 void TsCustomWorksheetGrid::SetFrozenCols(int32_t AValue) {
   FFrozenCols = std::max(AValue, 0);
-  if (TsWorksheet* sheet = Worksheet()) {
-    sheet->SetFrozenCols(FFrozenCols);
-    TsSheetOptions options = sheet->Options();
-    if (FFrozenCols > 0 || FFrozenRows > 0)
-      options.Include(soHasFrozenPanes);
-    else
-      options.Exclude(soHasFrozenPanes);
-    sheet->SetOptions(options);
-  }
-  ApplySheetLayout();
+  WriteFrozenPanes();
 }
 
 void TsCustomWorksheetGrid::SetFrozenRows(int32_t AValue) {
   FFrozenRows = std::max(AValue, 0);
-  if (TsWorksheet* sheet = Worksheet()) {
-    sheet->SetFrozenRows(FFrozenRows);
-    TsSheetOptions options = sheet->Options();
-    if (FFrozenCols > 0 || FFrozenRows > 0)
-      options.Include(soHasFrozenPanes);
-    else
-      options.Exclude(soHasFrozenPanes);
-    sheet->SetOptions(options);
-  }
-  ApplySheetLayout();
+  WriteFrozenPanes();
 }
 
 bool TsCustomWorksheetGrid::ShowGridLines() const {
@@ -509,14 +503,7 @@ void TsCustomWorksheetGrid::SetShowGridLines(bool AValue) {
   else
     options -= TGridOptions{goVertLine, goHorzLine};
   SetGridOptions(options);
-  if (TsWorksheet* sheet = Worksheet()) {
-    TsSheetOptions sheetOptions = sheet->Options();
-    if (AValue)
-      sheetOptions.Include(soShowGridLines);
-    else
-      sheetOptions.Exclude(soShowGridLines);
-    sheet->SetOptions(sheetOptions);
-  }
+  SetSheetOption(soShowGridLines, AValue);
 }
 
 void TsCustomWorksheetGrid::SetShowHeaders(bool AValue) {
@@ -528,14 +515,7 @@ void TsCustomWorksheetGrid::SetShowHeaders(bool AValue) {
   const int32_t lines = AValue ? 1 : 0;
   const int32_t shift = lines - FHeaderLines;
   FHeaderLines = lines;
-  if (TsWorksheet* sheet = Worksheet()) {
-    TsSheetOptions options = sheet->Options();
-    if (AValue)
-      options.Include(soShowHeaders);
-    else
-      options.Exclude(soShowHeaders);
-    sheet->SetOptions(options);
-  }
+  SetSheetOption(soShowHeaders, AValue);
   ++FSelectionWriteLock;
   BeginGridUpdate();
   SetTitleLines(FHeaderLines, FHeaderLines);

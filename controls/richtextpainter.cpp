@@ -110,6 +110,18 @@ void TsTextPainter::SetRunState(const TRunState& AState) {
     SelectFont(FState.RunIndex < 0 ? FFontIndex : FRichTextParams[FState.RunIndex].FontIndex);
 }
 
+void TsTextPainter::StartLine(const TsLineInfo& ALine) {
+  TRunState start;
+  start.Pos = ALine.LineStart;
+  start.CharIndex = ALine.LineStartChar;
+  start.RunIndex = ALine.FirstRunIndex;
+  const int32_t count = static_cast<int32_t>(FRichTextParams.size());
+  start.NextRunStart =
+      ALine.FirstRunIndex + 1 < count ? FRichTextParams[ALine.FirstRunIndex + 1].FirstIndex : INT32_MAX;
+  FState.RunIndex = INT32_MIN;  // forces the font of the line's run
+  SetRunState(start);
+}
+
 int32_t TsTextPainter::CharSize(std::string_view AText, size_t APos) const {
   return std::max(UTF8CodepointSize(AText.substr(APos)), 1);
 }
@@ -311,15 +323,7 @@ void TsTextPainter::DrawLines() {
 // for counter-clockwise text); right to left the cursor moves the other way and
 // each piece, stripped of its outer spaces, is placed so that it ends there.
 void TsTextPainter::DrawLine(const TsLineInfo& ALine, size_t AEnd, int32_t AX, int32_t AY) {
-  TRunState start;
-  start.Pos = ALine.LineStart;
-  start.CharIndex = ALine.LineStartChar;
-  start.RunIndex = ALine.FirstRunIndex;
-  const int32_t count = static_cast<int32_t>(FRichTextParams.size());
-  start.NextRunStart =
-      ALine.FirstRunIndex + 1 < count ? FRichTextParams[ALine.FirstRunIndex + 1].FirstIndex : INT32_MAX;
-  FState.RunIndex = INT32_MIN;  // forces the font of the line's run
-  SetRunState(start);
+  StartLine(ALine);
   AdvanceRun();
 
   const bool horizontal = FTextRotation == trHorizontal;
@@ -372,15 +376,7 @@ void TsTextPainter::DrawLine(const TsLineInfo& ALine, size_t AEnd, int32_t AX, i
 }
 
 void TsTextPainter::DrawStackedLine(const TsLineInfo& ALine, size_t AEnd, int32_t AX, int32_t AY) {
-  TRunState start;
-  start.Pos = ALine.LineStart;
-  start.CharIndex = ALine.LineStartChar;
-  start.RunIndex = ALine.FirstRunIndex;
-  const int32_t count = static_cast<int32_t>(FRichTextParams.size());
-  start.NextRunStart =
-      ALine.FirstRunIndex + 1 < count ? FRichTextParams[ALine.FirstRunIndex + 1].FirstIndex : INT32_MAX;
-  FState.RunIndex = INT32_MIN;
-  SetRunState(start);
+  StartLine(ALine);
   int32_t y = AY;
   while (FState.Pos < AEnd) {
     AdvanceRun();

@@ -1,9 +1,13 @@
 #pragma once
 // The hub between one workbook and the visual controls: the workbook source,
 // which owns the workbook, follows its current sheet and fans every model
-// change out to the listening controls, and the listener protocol itself.
+// change out to the listening controls, and the listener protocol itself; and
+// the listening controls around the grid: sheet tabs, cell editor, address box.
+#include <QLineEdit>
 #include <QObject>
+#include <QPlainTextEdit>
 #include <QPointer>
+#include <QTabBar>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -104,13 +108,14 @@ class TsWorkbookSource : public QObject {
 
   // OnError when assigned, else a message box; every message the controls
   // show goes through here (ShowInfo for notices).
-  void ShowError(const std::string& AMsg);
-  void ShowInfo(const std::string& AMsg);
+  void ShowError(const std::string& AMsg) { ShowMessage(AMsg, true); }
+  void ShowInfo(const std::string& AMsg) { ShowMessage(AMsg, false); }
 
   TsWorkbookSourceErrorEvent OnError;
   TsOnQueryPassword OnQueryPassword;
 
  private:
+  void ShowMessage(const std::string& AMsg, bool AError);
   void InternalCreateNewWorkbook(std::unique_ptr<TsWorkbook> AWorkbook);
   void InternalLoadWorkbook(const std::string& AFileName, bool AAutoDetect, TsSpreadFormatID AFormatID,
                             int32_t AWorksheetIndex, const std::string& APassword);
@@ -160,6 +165,105 @@ class TsSourceLink {
  private:
   TsWorkbookSource* FSource = nullptr;
   bool FDetaching = false;
+};
+
+// ---------------------------------------------------------------- sheet tabs
+
+// One tab per worksheet in sheet order; picking a tab makes its sheet current.
+class TsWorkbookTabControl : public QTabBar, public IsSpreadsheetListener {
+ public:
+  explicit TsWorkbookTabControl(QWidget* AParent = nullptr);
+  ~TsWorkbookTabControl() override;
+
+  TsWorkbookSource* WorkbookSource() const { return FLink.Source(); }
+  void SetWorkbookSource(TsWorkbookSource* ASource);
+  // Hidden sheets get a tab too while this is on (the default).
+  bool ShowAllSheets() const { return FShowAllSheets; }
+  void SetShowAllSheets(bool AValue) { FShowAllSheets = AValue; }
+  // The names of the sheets that get a tab, in sheet order.
+  std::vector<std::string> GetSheetList() const;
+
+  void ListenerNotification(TsNotificationItems AChangedItems, void* AData = nullptr) override;
+  void RemoveWorkbookSource() override;
+
+ private:
+  int32_t TabOfSheet(const std::string& AName) const;
+  void TabChanged(int AIndex);
+
+  TsSourceLink FLink;
+  bool FShowAllSheets = true;
+  int32_t FRebuildLock = 0;
+};
+
+// ---------------------------------------------------------------- cell editor
+
+// The formula bar: shows the active cell's formula or value and writes what the
+// user types back into that cell once it parses.
+class TsCellEdit : public QPlainTextEdit, public IsSpreadsheetListener {
+ public:
+  explicit TsCellEdit(QWidget* AParent = nullptr);
+  ~TsCellEdit() override;
+
+  TsWorkbookSource* WorkbookSource() const { return FLink.Source(); }
+  void SetWorkbookSource(TsWorkbookSource* ASource);
+  bool ShowHTMLText() const { return FShowHTMLText; }
+  void SetShowHTMLText(bool AValue) { FShowHTMLText = AValue; }
+  QString Text() const { return toPlainText(); }
+
+  void ListenerNotification(TsNotificationItems AChangedItems, void* AData = nullptr) override;
+  void RemoveWorkbookSource() override;
+
+  // Writes the text that was in the editor when it lost the focus; false when
+  // it is a formula that does not parse (the editor then takes the focus back).
+  virtual bool CommitExitedText(const std::string& AText);
+  virtual void ShowCell(const TCell* ACell);
+  bool ValidFormula(const std::string& AText, std::string& AErrMsg);
+  void WriteToCell();
+  bool CanEditCell(const TCell* ACell) const;
+  PCell SelectedCell() const;
+
+  // Runs after a confirmed text was written (Return).
+  std::function<void(TsCellEdit* ASender)> OnEditingDone;
+
+ protected:
+  void keyPressEvent(QKeyEvent* AEvent) override;
+  void focusInEvent(QFocusEvent* AEvent) override;
+  void focusOutEvent(QFocusEvent* AEvent) override;
+
+ private:
+  void WriteTextToCell(TsWorksheet* ASheet, uint32_t ARow, uint32_t ACol, const std::string& AText);
+  void SetCaret(int32_t APosition);
+
+  TsSourceLink FLink;
+  bool FShowHTMLText = true;
+  std::string FSavedText;
+  bool FRefocusPending = false;
+  std::string FExitText;
+  TsWorksheet* FExitSheet = nullptr;
+  uint32_t FExitRow = NoRowCol;
+  uint32_t FExitCol = NoRowCol;
+  int32_t FExitCaret = 0;
+};
+
+// ---------------------------------------------------------------- address box
+
+// Shows the active cell's address, with the size of a larger selection, and
+// selects the cell whose address the user types.
+class TsCellIndicator : public QLineEdit, public IsSpreadsheetListener {
+ public:
+  explicit TsCellIndicator(QWidget* AParent = nullptr);
+  ~TsCellIndicator() override;
+
+  TsWorkbookSource* WorkbookSource() const { return FLink.Source(); }
+  void SetWorkbookSource(TsWorkbookSource* ASource);
+  void ListenerNotification(TsNotificationItems AChangedItems, void* AData = nullptr) override;
+  void RemoveWorkbookSource() override;
+
+ private:
+  void UpdateText();
+  void EditingDone();
+
+  TsSourceLink FLink;
 };
 
 // True when the clipboard holds cells in any format a paste can read.

@@ -199,6 +199,9 @@ class TsCustomWorksheetGrid : public TCustomDrawGrid, public IsSpreadsheetListen
 
  private:
   void ApplySheetSettings();
+  void SetSourceOption(TsWorkbookOption AOption, bool AValue);
+  void SetSheetOption(TsSheetOption AOption, bool AValue);
+  void WriteFrozenPanes();
   void UpdateActiveCellLock();
   void ZoomChanged();
   void UpdateHeaderSizes();

@@ -193,20 +193,16 @@ void TsWorkbookSource::SaveToSpreadsheetFile(const std::string& AFileName, TsSpr
 
 // ---------------------------------------------------------------- messages
 
-void TsWorkbookSource::ShowError(const std::string& AMsg) {
+void TsWorkbookSource::ShowMessage(const std::string& AMsg, bool AError) {
   if (OnError) {
     OnError(this, AMsg);
     return;
   }
-  QMessageBox::critical(nullptr, QApplication::applicationName(), QString::fromStdString(AMsg));
-}
-
-void TsWorkbookSource::ShowInfo(const std::string& AMsg) {
-  if (OnError) {
-    OnError(this, AMsg);
-    return;
-  }
-  QMessageBox::information(nullptr, QApplication::applicationName(), QString::fromStdString(AMsg));
+  const QString text = QString::fromStdString(AMsg);
+  if (AError)
+    QMessageBox::critical(nullptr, QApplication::applicationName(), text);
+  else
+    QMessageBox::information(nullptr, QApplication::applicationName(), text);
 }
 
 std::string TsWorkbookSource::QueryPassword() {

@@ -6,8 +6,10 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QDir>
+#include <QHBoxLayout>
 #include <QImage>
 #include <QPainter>
+#include <QVBoxLayout>
 #include <cstdio>
 
 #include "controls/roDadovediradGrid.h"
@@ -248,5 +250,37 @@ int main(int argc, char** argv) {
   source.SelectWorksheet(source.Workbook()->GetWorksheetByIndex(2));
   grid.SetZoomFactor(1.5);
   ok &= Shoot(grid, dir + "/layout_zoom150.png");
+  grid.SetZoomFactor(1.0);
+  grid.hide();
+
+  // The grid between the address box and formula bar above and the sheet tabs below, mid-edit.
+  QWidget window;
+  auto* column = new QVBoxLayout(&window);
+  auto* bar = new QHBoxLayout;
+  auto* indicator = new TsCellIndicator;
+  indicator->setFixedWidth(140);
+  auto* edit = new TsCellEdit;
+  edit->setFixedHeight(28);
+  bar->addWidget(indicator);
+  bar->addWidget(edit);
+  column->addLayout(bar);
+  auto* editingGrid = new TsWorksheetGrid;
+  column->addWidget(editingGrid, 1);
+  auto* tabs = new TsWorkbookTabControl;
+  column->addWidget(tabs);
+  indicator->SetWorkbookSource(&source);
+  edit->SetWorkbookSource(&source);
+  editingGrid->SetWorkbookSource(&source);
+  editingGrid->SetTextOverflow(true);
+  tabs->SetWorkbookSource(&source);
+  window.resize(1200, 700);
+  window.show();
+  source.SelectWorksheet(source.Workbook()->GetWorksheetByIndex(0));
+  editingGrid->UpdateRowHeights(-1, true);
+  source.SelectCell(15, 2);
+  editingGrid->setFocus();
+  const QString typed = "=SUM(C2:C5)*2";
+  editingGrid->EditorShow(&typed);
+  ok &= Shoot(window, dir + "/editing.png");
   return ok ? 0 : 1;
 }

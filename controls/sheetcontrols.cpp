@@ -1,0 +1,369 @@
+// The controls around the grid: the sheet tab bar, the cell editor (formula
+// bar) and the cell-address indicator, each a listener of a workbook source.
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QTimer>
+#include <algorithm>
+#include <cmath>
+
+#include "controls/ctrlstrings.h"
+#include "controls/roDadovediradCtrls.h"
+#include "formula/dozExprParser.h"
+#include "model/dozAddress.h"
+#include "model/dozUtils.h"
+#include "runtime/DateTime.h"
+#include "runtime/FloatText.h"
+
+namespace celvane {
+
+// ---------------------------------------------------------------- TsWorkbookTabControl
+
+TsWorkbookTabControl::TsWorkbookTabControl(QWidget* AParent) : QTabBar(AParent) {
+  setExpanding(false);
+  setDocumentMode(true);
+  QObject::connect(this, &QTabBar::currentChanged, this, [this](int AIndex) { TabChanged(AIndex); });
+}
+
+TsWorkbookTabControl::~TsWorkbookTabControl() {
+  FLink.Attach(this, nullptr);
+}
+
+void TsWorkbookTabControl::SetWorkbookSource(TsWorkbookSource* ASource) {
+  if (FLink.Attach(this, ASource)) ListenerNotification({niWorkbook, niWorksheet});
+}
+
+void TsWorkbookTabControl::RemoveWorkbookSource() {
+  if (!FLink.Detaching()) SetWorkbookSource(nullptr);
+}
+
+std::vector<std::string> TsWorkbookTabControl::GetSheetList() const {
+  std::vector<std::string> names;
+  const TsWorkbook* book = WorkbookSource() ? WorkbookSource()->Workbook() : nullptr;
+  if (!book) return names;
+  for (int32_t i = 0; i < book->GetWorksheetCount(); ++i) {
+    const TsWorksheet* sheet = book->GetWorksheetByIndex(i);
+    if (FShowAllSheets || !sheet->Options().Contains(soHidden)) names.push_back(sheet->Name());
+  }
+  return names;
+}
+
+int32_t TsWorkbookTabControl::TabOfSheet(const std::string& AName) const {
+  for (int i = 0; i < count(); ++i)
+    if (tabText(i).toStdString() == AName) return i;
+  return -1;
+}
+
+void TsWorkbookTabControl::ListenerNotification(TsNotificationItems AChangedItems, void* AData) {
+  TsWorkbookSource* source = WorkbookSource();
+  const TsWorkbook* book = source ? source->Workbook() : nullptr;
+  if (AChangedItems.Contains(niWorkbook) || AChangedItems.Contains(niWorksheetAdd) ||
+      AChangedItems.Contains(niWorksheetRemove) || AChangedItems.Contains(niWorksheetRename)) {
+    ++FRebuildLock;
+    struct TUnlock {
+      int32_t& Lock;
+      ~TUnlock() { --Lock; }
+    } unlock{FRebuildLock};
+    while (count() > 0) removeTab(count() - 1);
+    for (const std::string& name : GetSheetList()) addTab(QString::fromStdString(name));
+    if (AChangedItems.Contains(niWorkbook) && book) {
+      const int32_t tab = book->ActiveWorksheet() ? TabOfSheet(book->ActiveWorksheet()->Name()) : -1;
+      setCurrentIndex(tab >= 0 ? tab : 0);
+    } else if (AChangedItems.Contains(niWorksheetAdd)) {
+      setCurrentIndex(count() - 1);
+    } else if (AChangedItems.Contains(niWorksheetRename)) {
+      const auto* sheet = static_cast<const TsWorksheet*>(AData);
+      setCurrentIndex(sheet ? TabOfSheet(sheet->Name()) : -1);
+    }
+  }
+  if (AChangedItems.Contains(niWorksheet) && source && source->Worksheet()) {
+    const int32_t tab = TabOfSheet(source->Worksheet()->Name());
+    if (tab != currentIndex()) setCurrentIndex(tab);
+  }
+}
+
+void TsWorkbookTabControl::TabChanged(int AIndex) {
+  TsWorkbookSource* source = WorkbookSource();
+  if (!source || FRebuildLock > 0 || AIndex < 0 || !source->Workbook()) return;
+  TsWorksheet* sheet = source->Workbook()->GetWorksheetByName(tabText(AIndex).toStdString());
+  if (sheet && sheet != source->Worksheet()) source->SelectWorksheet(sheet);
+}
+
+// ---------------------------------------------------------------- TsCellEdit
+
+TsCellEdit::TsCellEdit(QWidget* AParent) : QPlainTextEdit(AParent) {
+  setTabChangesFocus(true);
+  setLineWrapMode(QPlainTextEdit::WidgetWidth);
+}
+
+TsCellEdit::~TsCellEdit() {
+  FLink.Attach(this, nullptr);
+}
+
+void TsCellEdit::SetWorkbookSource(TsWorkbookSource* ASource) {
+  if (!FLink.Attach(this, ASource)) return;
+  clear();
+  ListenerNotification({niSelection});
+}
+
+void TsCellEdit::RemoveWorkbookSource() {
+  if (!FLink.Detaching()) SetWorkbookSource(nullptr);
+}
+
+PCell TsCellEdit::SelectedCell() const {
+  const TsWorksheet* sheet = WorkbookSource() ? WorkbookSource()->Worksheet() : nullptr;
+  if (!sheet || sheet->ActiveCellRow() == NoRowCol || sheet->ActiveCellCol() == NoRowCol) return nullptr;
+  return sheet->FindCell(sheet->ActiveCellRow(), sheet->ActiveCellCol());
+}
+
+void TsCellEdit::ListenerNotification(TsNotificationItems AChangedItems, void* AData) {
+  if (!WorkbookSource() || FRefocusPending) return;
+  const PCell active = SelectedCell();
+  const bool selection = AChangedItems.Contains(niSelection) || AChangedItems.Contains(niWorksheet);
+  if (!selection && !(AChangedItems.Contains(niCell) && AData && AData == active)) return;
+  const TsWorksheet* sheet = WorkbookSource()->Worksheet();
+  const TCell* cell = active;
+  if (sheet && TsWorksheet::IsMerged(cell))
+    if (const TCell* base = sheet->FindMergeBase(cell)) cell = base;
+  ShowCell(cell);
+}
+
+void TsCellEdit::ShowCell(const TCell* ACell) {
+  const TsWorksheet* sheet = WorkbookSource() ? WorkbookSource()->Worksheet() : nullptr;
+  std::string text;
+  if (sheet && ACell) {
+    const bool hidden = sheet->IsProtected() && sheet->Protection().Contains(spCells) &&
+                        sheet->ReadCellProtection(ACell).Contains(cpHideFormulas);
+    const std::string formula = HasFormula(ACell) ? sheet->ReadFormulaAsString(ACell, true) : std::string();
+    const TFormatSettings& fs = sheet->Workbook()->FormatSettings();
+    if (!formula.empty()) {
+      text = hidden              ? std::string(rsFormulaHidden)
+             : formula[0] == '=' ? formula
+                                 : std::string("=").append(formula);
+    } else {
+      switch (ACell->ContentType) {
+        case cctNumber:
+          text = FloatToStr(ACell->NumberValue, fs);
+          break;
+        case cctUTF8String:
+          // Always the plain text: markup shown here would be written back as literal tags.
+          text = ACell->UTF8StringValue.Str();
+          break;
+        case cctDateTime: {
+          const double v = ACell->DateTimeValue;
+          text = FormatDateTime(v < 1 ? "tt" : v == std::floor(v) ? "ddddd" : "c", v, fs);
+          break;
+        }
+        default:
+          text = sheet->ReadAsText(ACell);
+          break;
+      }
+    }
+  }
+  setPlainText(QString::fromStdString(text));
+  FSavedText = text;
+  setReadOnly(!CanEditCell(ACell));
+}
+
+bool TsCellEdit::CanEditCell(const TCell* ACell) const {
+  const TsWorksheet* sheet = WorkbookSource() ? WorkbookSource()->Worksheet() : nullptr;
+  if (!sheet) return true;
+  if (TsWorksheet::IsMerged(ACell))
+    if (const TCell* base = sheet->FindMergeBase(ACell)) ACell = base;
+  if (sheet->IsProtected() && sheet->Protection().Contains(spCells))
+    return ACell && !sheet->ReadCellProtection(ACell).Contains(cpLockCell);
+  return true;
+}
+
+bool TsCellEdit::ValidFormula(const std::string& AText, std::string& AErrMsg) {
+  AErrMsg.clear();
+  TsWorksheet* sheet = WorkbookSource() ? WorkbookSource()->Worksheet() : nullptr;
+  if (!sheet || AText.empty() || AText[0] != '=') return true;
+  try {
+    TsSpreadsheetParser parser(sheet, int32_t(sheet->ActiveCellRow()), int32_t(sheet->ActiveCellCol()));
+    parser.SetExpression(fdLocalized, AText);
+  } catch (const std::exception& e) {
+    AErrMsg = e.what();
+    return false;
+  }
+  return true;
+}
+
+void TsCellEdit::WriteTextToCell(TsWorksheet* ASheet, uint32_t ARow, uint32_t ACol,
+                                 const std::string& AText) {
+  if (!ASheet || ARow == NoRowCol || ACol == NoRowCol) return;
+  PCell cell = ASheet->GetCell(ARow, ACol);
+  if (TsWorksheet::IsMerged(cell))
+    if (const PCell base = ASheet->FindMergeBase(cell)) cell = base;
+  // The protection holds for every write, whatever the editor showed.
+  if (ASheet->IsProtected() && ASheet->Protection().Contains(spCells) &&
+      ASheet->ReadCellProtection(cell).Contains(cpLockCell))
+    return;
+  if (!AText.empty() && AText[0] == '=')
+    ASheet->WriteFormula(cell, std::string_view(AText).substr(1), true);
+  else
+    ASheet->WriteCellValueAsString(cell, AText);
+}
+
+void TsCellEdit::WriteToCell() {
+  TsWorksheet* sheet = WorkbookSource() ? WorkbookSource()->Worksheet() : nullptr;
+  if (!sheet) return;
+  const std::string text = toPlainText().toStdString();
+  // Only a changed text is written: leaving the editor never rewrites a cell.
+  if (text == FSavedText) return;
+  WriteTextToCell(sheet, sheet->ActiveCellRow(), sheet->ActiveCellCol(), text);
+  FSavedText = text;
+}
+
+void TsCellEdit::SetCaret(int32_t APosition) {
+  QTextCursor cursor = textCursor();
+  cursor.setPosition(std::clamp(APosition, 0, int32_t(toPlainText().size())));
+  setTextCursor(cursor);
+}
+
+bool TsCellEdit::CommitExitedText(const std::string& AText) {
+  TsWorkbookSource* source = WorkbookSource();
+  if (!source || AText == FSavedText) return true;
+  std::string message;
+  const bool valid = ValidFormula(AText, message);
+  // The text belongs to the sheet and cell it was typed for.
+  TsWorkbook* book = source->Workbook();
+  TsWorksheet* sheet = FExitSheet && book && book->GetWorksheetIndex(FExitSheet) >= 0 ? FExitSheet : nullptr;
+  if (!sheet) return true;
+  FRefocusPending = true;
+  struct TUnpend {
+    bool& Pending;
+    ~TUnpend() { Pending = false; }
+  } unpend{FRefocusPending};
+  if (sheet == source->Worksheet()) sheet->SelectCell(FExitRow, FExitCol);
+  setPlainText(QString::fromStdString(AText));
+  SetCaret(FExitCaret);
+  if (!valid) {
+    source->ShowError(message);
+    return false;
+  }
+  try {
+    WriteTextToCell(sheet, FExitRow, FExitCol, AText);
+  } catch (const std::exception& e) {
+    source->ShowError(e.what());
+  }
+  FSavedText = AText;
+  return true;
+}
+
+void TsCellEdit::keyPressEvent(QKeyEvent* AEvent) {
+  if (AEvent->key() == Qt::Key_Return || AEvent->key() == Qt::Key_Enter) {
+    const std::string text = toPlainText().toStdString();
+    std::string message;
+    if (!ValidFormula(text, message)) {
+      if (WorkbookSource()) WorkbookSource()->ShowError(message);
+      AEvent->accept();
+      return;
+    }
+    try {
+      WriteToCell();
+    } catch (const std::exception& e) {
+      if (WorkbookSource()) WorkbookSource()->ShowError(e.what());
+      AEvent->accept();
+      return;
+    }
+    if (OnEditingDone) OnEditingDone(this);
+    AEvent->accept();
+    return;
+  }
+  if (AEvent->key() == Qt::Key_Escape) {
+    const int32_t caret = textCursor().position();
+    setPlainText(QString::fromStdString(FSavedText));
+    SetCaret(caret);
+    AEvent->accept();
+    return;
+  }
+  QPlainTextEdit::keyPressEvent(AEvent);
+}
+
+void TsCellEdit::focusInEvent(QFocusEvent* AEvent) {
+  TsWorkbookSource* source = WorkbookSource();
+  if (source && source->Worksheet() && !FRefocusPending) {
+    const TsWorksheet* sheet = source->Worksheet();
+    const TCell* cell = sheet->FindCell(sheet->ActiveCellRow(), sheet->ActiveCellCol());
+    if (!CanEditCell(cell)) {
+      source->ShowInfo(rsCellEditProtected);
+      QPlainTextEdit::focusInEvent(AEvent);
+      clearFocus();
+      return;
+    }
+  }
+  QPlainTextEdit::focusInEvent(AEvent);
+}
+
+void TsCellEdit::focusOutEvent(QFocusEvent* AEvent) {
+  QPlainTextEdit::focusOutEvent(AEvent);
+  TsWorkbookSource* source = WorkbookSource();
+  if (!source || !source->Worksheet() || FRefocusPending || isReadOnly()) return;
+  FExitText = toPlainText().toStdString();
+  FExitSheet = source->Worksheet();
+  FExitRow = FExitSheet->ActiveCellRow();
+  FExitCol = FExitSheet->ActiveCellCol();
+  FExitCaret = textCursor().position();
+  // Checked once the focus change is complete, as the other control already has the focus then.
+  QTimer::singleShot(0, this, [this, text = FExitText] {
+    if (!CommitExitedText(text)) setFocus(Qt::OtherFocusReason);
+  });
+}
+
+// ---------------------------------------------------------------- TsCellIndicator
+
+TsCellIndicator::TsCellIndicator(QWidget* AParent) : QLineEdit(AParent) {
+  setAlignment(Qt::AlignCenter);
+  QObject::connect(this, &QLineEdit::returnPressed, this, [this] { EditingDone(); });
+}
+
+TsCellIndicator::~TsCellIndicator() {
+  FLink.Attach(this, nullptr);
+}
+
+void TsCellIndicator::SetWorkbookSource(TsWorkbookSource* ASource) {
+  if (!FLink.Attach(this, ASource)) return;
+  clear();
+  ListenerNotification({niSelection});
+}
+
+void TsCellIndicator::RemoveWorkbookSource() {
+  if (!FLink.Detaching()) SetWorkbookSource(nullptr);
+}
+
+void TsCellIndicator::ListenerNotification(TsNotificationItems AChangedItems, void*) {
+  if (AChangedItems.Contains(niSelection) && WorkbookSource() && WorkbookSource()->Worksheet()) UpdateText();
+}
+
+void TsCellIndicator::UpdateText() {
+  const TsWorksheet* sheet = WorkbookSource()->Worksheet();
+  uint32_t row = sheet->ActiveCellRow();
+  uint32_t col = sheet->ActiveCellCol();
+  if (row == NoRowCol || col == NoRowCol) {
+    clear();
+    return;
+  }
+  const TCell* cell = sheet->FindCell(row, col);
+  if (TsWorksheet::IsMerged(cell))
+    if (const TCell* base = sheet->FindMergeBase(cell)) {
+      row = base->Row;
+      col = base->Col;
+    }
+  std::string text = GetCellString(row, col, {rfRelRow, rfRelCol});
+  const TsCellRangeArray selection = sheet->GetSelection();
+  if (!selection.empty()) {
+    const TsCellRange& last = selection.back();
+    const int64_t rows = int64_t(last.Row2) - last.Row1 + 1;
+    const int64_t cols = int64_t(last.Col2) - last.Col1 + 1;
+    if (rows != 1 || cols != 1) text = Format("%s (%d R x %d C)", text, rows, cols);
+  }
+  setText(QString::fromStdString(text));
+}
+
+void TsCellIndicator::EditingDone() {
+  uint32_t row = 0, col = 0;
+  if (WorkbookSource() && ParseCellString(text().trimmed().toStdString(), row, col))
+    WorkbookSource()->SelectCell(row, col);
+}
+
+}  // namespace celvane

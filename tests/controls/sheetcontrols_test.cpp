@@ -1,0 +1,198 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QTest>
+
+#include "controls/roDadovediradCtrls.h"
+#include "tests/controls/GridFixture.h"
+
+namespace celvane {
+namespace {
+
+std::unique_ptr<TsWorkbook> BookWithSheets(std::initializer_list<const char*> ANames) {
+  auto book = std::make_unique<TsWorkbook>();
+  for (const char* name : ANames) book->AddWorksheet(name);
+  return book;
+}
+
+std::vector<std::string> Tabs(const TsWorkbookTabControl& ATabs) {
+  std::vector<std::string> out;
+  for (int i = 0; i < ATabs.count(); ++i) out.push_back(ATabs.tabText(i).toStdString());
+  return out;
+}
+
+using Names = std::vector<std::string>;
+
+TEST(SheetTabs, TabsFollowTheSheets) {
+  TsWorkbookSource source;
+  TsWorkbookTabControl tabs;
+  tabs.SetWorkbookSource(&source);
+  EXPECT_EQ(Tabs(tabs), Names{"Sheet1"});
+  auto book = BookWithSheets({"A", "B", "C"});
+  book->SelectSheet(book->GetWorksheetByName("B"));
+  source.AdoptWorkbook(std::move(book));
+  EXPECT_EQ(Tabs(tabs), (Names{"A", "B", "C"}));
+  EXPECT_EQ(tabs.currentIndex(), 1);
+  tabs.setCurrentIndex(2);  // as the user picks it
+  EXPECT_EQ(source.Worksheet()->Name(), "C");
+
+  source.Workbook()->AddWorksheet("D");
+  EXPECT_EQ(tabs.currentIndex(), 3);
+  source.Workbook()->GetWorksheetByName("A")->SetName("First");
+  EXPECT_EQ(Tabs(tabs), (Names{"First", "B", "C", "D"}));
+  EXPECT_EQ(tabs.currentIndex(), 0);
+  source.SelectWorksheet(source.Workbook()->GetWorksheetByName("C"));
+  source.Workbook()->RemoveWorksheet(source.Workbook()->GetWorksheetByName("C"));
+  EXPECT_EQ(Tabs(tabs), (Names{"First", "B", "D"}));
+  EXPECT_EQ(tabs.tabText(tabs.currentIndex()).toStdString(), source.Worksheet()->Name());
+}
+
+TEST(SheetTabs, HiddenSheetsOnlyWithShowAllSheets) {
+  TsWorkbookSource source;
+  TsWorkbookTabControl tabs;
+  tabs.SetShowAllSheets(false);
+  auto book = BookWithSheets({"A", "Hidden", "C"});
+  TsWorksheet* hidden = book->GetWorksheetByName("Hidden");
+  hidden->SetOptions(hidden->Options() + soHidden);
+  source.AdoptWorkbook(std::move(book));
+  tabs.SetWorkbookSource(&source);
+  EXPECT_EQ(Tabs(tabs), (Names{"A", "C"}));
+  // A tab bar always shows one tab as current; the hidden sheet stays the source's all the same.
+  source.SelectWorksheet(hidden);
+  EXPECT_EQ(source.Worksheet(), hidden);
+  tabs.SetShowAllSheets(true);
+  source.Workbook()->AddWorksheet("D");
+  EXPECT_EQ(Tabs(tabs), (Names{"A", "Hidden", "C", "D"}));
+}
+
+struct CellEditTest : ::testing::Test {
+  TsWorkbookSource source;
+  TsCellEdit edit;
+  std::vector<std::string> errors;
+  TsWorksheet* sheet = nullptr;
+  void SetUp() override {
+    source.OnError = [this](TsWorkbookSource*, const std::string& AMsg) { errors.push_back(AMsg); };
+    edit.SetWorkbookSource(&source);
+    sheet = source.Worksheet();
+  }
+  void TypeAndReturn(const QString& AText) {
+    edit.setPlainText(AText);
+    QTest::keyClick(&edit, Qt::Key_Return);
+  }
+};
+
+TEST_F(CellEditTest, ShowsFormulasValuesAndDates) {
+  sheet->WriteNumber(0, 0, 2);
+  sheet->WriteFormulaAt(0, 1, "A1+1");
+  sheet->WriteDateTime(0, 2, 0.75);
+  sheet->WriteDateTime(0, 3, 45000);
+  sheet->WriteDateTime(0, 4, 45000.5);
+  const TFormatSettings& fs = source.Workbook()->FormatSettings();
+  const struct {
+    uint32_t Col;
+    std::string Text;
+  } cases[] = {{0, "2"},
+               {1, "=A1+1"},
+               {2, FormatDateTime("tt", 0.75, fs)},
+               {3, FormatDateTime("ddddd", 45000, fs)},
+               {4, FormatDateTime("c", 45000.5, fs)}};
+  for (const auto& c : cases) {
+    source.SelectCell(0, c.Col);
+    EXPECT_EQ(edit.Text().toStdString(), c.Text) << c.Col;
+  }
+  // Hidden formulas of a protected sheet.
+  sheet->WriteCellProtection(sheet->FindCell(0, 1), {cpLockCell, cpHideFormulas});
+  sheet->SetProtection({spCells});
+  sheet->Protect(true);
+  source.SelectCell(0, 1);
+  EXPECT_EQ(edit.Text(), "(Formula hidden)");
+  EXPECT_TRUE(edit.isReadOnly());
+}
+
+TEST_F(CellEditTest, ReturnWritesOnlyFormulasThatParse) {
+  source.SelectCell(3, 0);
+  TypeAndReturn("=SUM(A1:A3");
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_EQ(sheet->FindCell(3, 0), nullptr);
+  EXPECT_EQ(edit.Text(), "=SUM(A1:A3");
+  TypeAndReturn("=SUM(A1:A3)");
+  EXPECT_EQ(errors.size(), 1u);
+  EXPECT_EQ(sheet->ReadFormula(sheet->FindCell(3, 0)), "SUM(A1:A3)");
+  source.SelectCell(4, 0);
+  TypeAndReturn("12.5");
+  EXPECT_EQ(sheet->FindCell(4, 0)->ContentType, cctNumber);
+}
+
+TEST_F(CellEditTest, UnchangedTextIsNeverWrittenAgain) {
+  sheet->WriteTextAt(0, 0, "007");
+  source.SelectCell(0, 0);
+  EXPECT_EQ(edit.Text(), "007");
+  QTest::keyClick(&edit, Qt::Key_Return);
+  EXPECT_EQ(sheet->FindCell(0, 0)->ContentType, cctUTF8String);
+  EXPECT_TRUE(edit.CommitExitedText("007"));
+  EXPECT_EQ(sheet->ReadAsTextAt(0, 0), "007");
+}
+
+TEST_F(CellEditTest, EscapeRestoresTheShownText) {
+  sheet->WriteTextAt(0, 0, "keep");
+  source.SelectCell(0, 0);
+  edit.setPlainText("changed");
+  QTest::keyClick(&edit, Qt::Key_Escape);
+  EXPECT_EQ(edit.Text(), "keep");
+  EXPECT_EQ(sheet->ReadAsTextAt(0, 0), "keep");
+}
+
+TEST(CellEdit, LeavingTheEditorWritesIntoTheSheetAndCellItWasTypedFor) {
+  TsWorkbookSource source;
+  auto book = BookWithSheets({"A", "B"});
+  TsWorksheet* a = book->GetWorksheetByName("A");
+  TsWorksheet* b = book->GetWorksheetByName("B");
+  source.AdoptWorkbook(std::move(book), 0);
+  QWidget window;
+  auto* edit = new TsCellEdit(&window);
+  auto* other = new QLineEdit(&window);
+  edit->SetWorkbookSource(&source);
+  window.show();
+  window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  source.SelectCell(1, 1);
+  edit->setFocus();
+  QApplication::processEvents();
+  edit->setPlainText("=1+2");
+  other->setFocus();
+  // Before the deferred check runs, another sheet becomes current.
+  source.SelectWorksheet(b);
+  QApplication::processEvents();
+  ASSERT_NE(a->FindCell(1, 1), nullptr);
+  EXPECT_EQ(a->ReadFormula(a->FindCell(1, 1)), "1+2");
+  EXPECT_EQ(b->FindCell(1, 1), nullptr);
+  edit->SetWorkbookSource(nullptr);
+}
+
+TEST(CellIndicator, ShowsTheAddressAndSelectsWhatIsTyped) {
+  TsWorkbookSource source;
+  TsCellIndicator box;
+  box.SetWorkbookSource(&source);
+  TsWorksheet* sheet = source.Worksheet();
+  source.SelectCell(4, 2);
+  EXPECT_EQ(box.text(), "C5");
+  sheet->SetSelection({{0, 0, 3, 2}});
+  source.SelectCell(0, 0);
+  sheet->SetSelection({{9, 9, 9, 9}, {0, 0, 3, 2}});
+  source.NotifyListeners({niSelection});
+  EXPECT_EQ(box.text(), "A1 (4 R x 3 C)");
+  sheet->MergeCells(1, 1, 2, 2);
+  sheet->SetSelection({{2, 2, 2, 2}});
+  source.SelectCell(2, 2);
+  EXPECT_EQ(box.text(), "B2");
+  box.setText("D10");
+  QTest::keyClick(&box, Qt::Key_Return);
+  EXPECT_EQ(sheet->ActiveCellRow(), 9u);
+  EXPECT_EQ(sheet->ActiveCellCol(), 3u);
+  box.setText("not an address");
+  QTest::keyClick(&box, Qt::Key_Return);
+  EXPECT_EQ(sheet->ActiveCellRow(), 9u);
+}
+
+}  // namespace
+}  // namespace celvane
