@@ -1,0 +1,582 @@
+// The common BIFF reader: set-up, the reading order of the substreams, the
+// XF, font and palette lookups, and the cell records.
+#include "formats/biff/xlscommon_reader.h"
+
+#include <algorithm>
+
+#include "formats/biff/dozOLEBasic.h"
+#include "formula/dozExprErrors.h"
+#include "model/dozAddress.h"
+#include "model/dozClasses.h"
+#include "model/dozColors.h"
+#include "model/dozUtils.h"
+#include "runtime/FloatText.h"
+#include "runtime/Format.h"
+
+namespace celvane {
+
+namespace {
+
+constexpr const char* rsReadingOLEFailed =
+    "[TsSpreadBIFFReader.InternalReadFromStream] Reading of OLE document failed";
+constexpr const char* rsFormulaNotSupported =
+    "The formula in cell %s is not supported by this file format: %s";
+
+}  // namespace
+
+// ---------------------------------------------------------------- names and links
+
+std::vector<TsCellRange3d> TsBIFFDefinedName::GetRanges() const {
+  std::vector<TsCellRange3d> result;
+  for (const TsFormulaElement& e : Formula) {
+    TsCellRange3d r;
+    if (e.Kind == fekCellRef3d) {
+      r.Row1 = static_cast<uint32_t>(e.Row);
+      r.Col1 = static_cast<uint32_t>(e.Col);
+      r.Row2 = UINT32_MAX;
+      r.Col2 = UINT32_MAX;
+      r.Sheet1 = e.Sheet;
+      r.Sheet2 = -1;
+    } else if (e.Kind == fekCellRange3d) {
+      r.Row1 = static_cast<uint32_t>(e.Row);
+      r.Col1 = static_cast<uint32_t>(e.Col);
+      r.Row2 = static_cast<uint32_t>(e.Row2);
+      r.Col2 = static_cast<uint32_t>(e.Col2);
+      r.Sheet1 = e.Sheet;
+      r.Sheet2 = e.Sheet2;
+    } else {
+      continue;
+    }
+    result.push_back(r);
+  }
+  return result;
+}
+
+int32_t TsBIFFExternSheetList::AddSheet(const std::string& AName, int32_t AKind) {
+  const int32_t index = IndexOfName(AName);
+  if (index >= 0) return index;
+  FItems.push_back({AName, AKind});
+  return Count() - 1;
+}
+
+int32_t TsBIFFExternSheetList::IndexOfName(const std::string& AName) const {
+  for (size_t i = 0; i < FItems.size(); ++i)
+    if (FItems[i].SheetName == AName) return static_cast<int32_t>(i);
+  return -1;
+}
+
+const TsBIFFExternSheet* TsBIFFExternSheetList::Item(int32_t AIndex) const {
+  return AIndex >= 0 && AIndex < Count() ? &FItems[static_cast<size_t>(AIndex)] : nullptr;
+}
+
+TsBIFFExternSheetList* TsBIFFLinkLists::GetLocalLinks(const TsWorksheet* AWorksheet) {
+  for (const auto& item : FItems)
+    if (item->Worksheet == AWorksheet) return &item->Sheets;
+  return nullptr;
+}
+
+TsBIFFLinkListItem& TsBIFFLinkLists::Add(TsWorksheet* AWorksheet) {
+  FItems.push_back(std::make_unique<TsBIFFLinkListItem>());
+  FItems.back()->Worksheet = AWorksheet;
+  return *FItems.back();
+}
+
+// ---------------------------------------------------------------- set-up
+
+TsSpreadBIFFReader::TsSpreadBIFFReader(TsWorkbook* AWorkbook)
+    : TsCustomSpreadReader(AWorkbook), FXFList(std::make_unique<TsCellFormatList>(true)) {
+  // The version's palette comes with its own PopulatePalette, which a
+  // constructor cannot reach; the version's constructor calls it.
+  FLimitations = BIFFLimitations();
+}
+
+TsSpreadBIFFReader::~TsSpreadBIFFReader() = default;
+
+bool TsSpreadBIFFReader::HasCompoundFileSignature(TStream& AStream) {
+  static constexpr uint8_t kSignature[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
+  const int64_t pos = AStream.Position();
+  uint8_t bytes[8] = {};
+  AStream.SetPosition(0);
+  const bool ok = AStream.Read(bytes, 8) == 8 && std::equal(bytes, bytes + 8, kSignature);
+  AStream.SetPosition(pos);
+  return ok;
+}
+
+bool TsSpreadBIFFReader::CompoundFileHasStream(TStream& AStream, const std::string& AName) {
+  const int64_t pos = AStream.Position();
+  bool found = false;
+  try {
+    AStream.SetPosition(0);
+    TVirtualLayer_OLE layer(&AStream);
+    if (layer.Initialize()) {
+      const int32_t entry = layer.FindEntry("/" + AName);
+      found = entry > 0 && layer.Directory()[static_cast<size_t>(entry)].ObjectType == OLE_TYPE_STREAM;
+    }
+  } catch (const Exception&) {
+    found = false;
+  }
+  AStream.SetPosition(pos);
+  return found;
+}
+
+void TsSpreadBIFFReader::ReadCompoundFileStream(TStream& AStream, TMemoryStream& ADocument,
+                                                const std::string& AName) {
+  if (!CompoundFileHasStream(AStream, AName))
+    throw ERoDadovediradReader(
+        Format("The file is no Excel workbook: its compound file holds no \"%s\" stream.", AName));
+  try {
+    TOLEStorage::ReadOLEStream(AStream, ADocument, AName);
+  } catch (const ERoDadovediradReader&) {
+    throw;
+  } catch (const Exception& e) {
+    throw ERoDadovediradReader(Format("The compound file of the workbook is damaged: %s", e.what()));
+  }
+}
+
+void TsSpreadBIFFReader::SkipSubstream(TsBIFFRecordReader& R) {
+  for (int32_t depth = 1; depth > 0 && R.NextRecord();) {
+    if (IsBOFRecord(R.RecordId()))
+      ++depth;
+    else if (R.RecordId() == ridEOF)
+      --depth;
+  }
+}
+
+TsWorksheet* TsSpreadBIFFReader::AddWorksheetFromFile(const std::string& AName) {
+  std::string name = AName;
+  ReplaceInvalidUTF8(name);
+  for (char& c : name)
+    if (std::string_view("*/:?[\\]").find(c) != std::string_view::npos) c = '_';
+  if (name.empty()) name = Format("Sheet%d", FWorkbook->GetWorksheetCount() + 1);
+  return FWorkbook->AddWorksheet(name, true);
+}
+
+void TsSpreadBIFFReader::AddBuiltinNumFormats() {
+  FFirstNumFormatIndexInFile = FirstCustomBiffFormatIndex;
+  AddBuiltinBiffFormats(FNumFormatList, FWorkbook->FormatSettings(), FirstCustomBiffFormatIndex - 1);
+}
+
+void TsSpreadBIFFReader::PopulatePalette() {
+  FPalette.Clear();
+  FPalette.AddBuiltinColors(false);
+}
+
+// ---------------------------------------------------------------- the model's record interface
+
+template <typename F>
+void TsSpreadBIFFReader::WithRecordOf(TStream& AStream, uint16_t AId, F AHandler) {
+  std::vector<uint8_t> bytes(4 + FRecordSize);
+  StoreWordLE(bytes.data(), AId);
+  StoreWordLE(bytes.data() + 2, FRecordSize);
+  AStream.ReadBuffer(bytes.data() + 4, FRecordSize);
+  TsBIFFRecordReader R(bytes.data(), bytes.size());
+  R.NextRecord();
+  AHandler(R);
+}
+
+void TsSpreadBIFFReader::ReadBlank(TStream& AStream) {
+  WithRecordOf(AStream, ridBlank, [&](TsBIFFRecordReader& R) { ReadBlank(R); });
+}
+void TsSpreadBIFFReader::ReadBool(TStream& AStream) {
+  WithRecordOf(AStream, ridBoolErr, [&](TsBIFFRecordReader& R) { ReadBool(R); });
+}
+void TsSpreadBIFFReader::ReadFormula(TStream& AStream) {
+  WithRecordOf(AStream, ridFormula, [&](TsBIFFRecordReader& R) { ReadFormula(R); });
+}
+void TsSpreadBIFFReader::ReadLabel(TStream& AStream) {
+  WithRecordOf(AStream, ridLabel, [&](TsBIFFRecordReader& R) { ReadLabel(R); });
+}
+void TsSpreadBIFFReader::ReadNumber(TStream& AStream) {
+  WithRecordOf(AStream, ridNumber, [&](TsBIFFRecordReader& R) { ReadNumber(R); });
+}
+
+// ---------------------------------------------------------------- reading order
+
+void TsSpreadBIFFReader::InternalReadFromStream(TMemoryStream& AStream) {
+  if (AStream.Size() == 0) throw ERoDadovediradReader(rsReadingOLEFailed);
+  TsBIFFRecordReader R(AStream.Memory(), static_cast<size_t>(AStream.Size()));
+  FCurrentWorksheet = 0;
+  FWorksheet = nullptr;
+  ReadWorkbookGlobals(R);
+  while (!R.AtEnd() && FCurrentWorksheet < FWorkbook->GetWorksheetCount()) {
+    FWorksheet = FWorkbook->GetWorksheetByIndex(FCurrentWorksheet);
+    ReadWorksheet(R);
+    FPendingCell = nullptr;
+    FSharedFormulas.clear();
+    FSharedFormulaMembers.clear();
+    ++FCurrentWorksheet;
+  }
+  FWorksheet = nullptr;
+  FSharedFormulas.clear();
+  FSharedFormulaMembers.clear();
+  for (int32_t i = 0; i < FWorkbook->GetWorksheetCount(); ++i) {
+    TsWorksheet* sheet = FWorkbook->GetWorksheetByIndex(i);
+    ApplyPrintRanges(sheet);
+    ApplyPrintTitles(sheet);
+  }
+}
+
+void TsSpreadBIFFReader::ReadWorkbookGlobals(TsBIFFRecordReader&) {}
+void TsSpreadBIFFReader::ReadWorksheet(TsBIFFRecordReader&) {}
+void TsSpreadBIFFReader::ReadFORMAT(TsBIFFRecordReader&) {}
+void TsSpreadBIFFReader::ReadSTRING(TsBIFFRecordReader&) {}
+void TsSpreadBIFFReader::ReadLabel(TsBIFFRecordReader&) {}
+
+// ---------------------------------------------------------------- lookups
+
+const TsSpreadBIFFReader::TXFCache& TsSpreadBIFFReader::XFCache(uint32_t AXFIndex) {
+  static const TXFCache kUnknown{};
+  // An XF that is not (yet) in the list gives the default format and is not remembered.
+  if (AXFIndex >= static_cast<uint32_t>(FXFList->Count())) return kUnknown;
+  if (FXFCache.size() <= AXFIndex) FXFCache.resize(static_cast<size_t>(FXFList->Count()));
+  TXFCache& c = FXFCache[AXFIndex];
+  if (c.Known) return c;
+  c.FormatIndex = FindFormatIndexOfXF(AXFIndex);
+  TsNumberFormat kind = nfGeneral;
+  std::string text;
+  ExtractNumberFormat(AXFIndex, kind, text);
+  c.DateKind = DateKindOf(kind, text);
+  c.Known = true;
+  return c;
+}
+
+TsSpreadBIFFReader::TDateKind TsSpreadBIFFReader::DateKindOf(TsNumberFormat ANumFormat,
+                                                             const std::string& ANumFormatStr) {
+  if (ANumFormat >= nfShortDateTime && ANumFormat <= nfLongTimeAM) return dkSerial;
+  if (ANumFormat == nfTimeInterval) return dkInterval;
+  if (!ANumFormatStr.empty()) {
+    const TsNumFormatParser parser(ANumFormatStr, FWorkbook->FormatSettings());
+    if (parser.Status() == psOK && parser.IsDateTimeFormat()) return dkSerial;
+  }
+  return ANumFormat == nfText ? dkText : dkNone;
+}
+
+int32_t TsSpreadBIFFReader::FindFormatIndexOfXF(uint32_t AXFIndex) {
+  if (AXFIndex < FXFCache.size() && FXFCache[AXFIndex].Known) return FXFCache[AXFIndex].FormatIndex;
+  const int32_t index = FXFList->FindIndexOfID(static_cast<int32_t>(AXFIndex));
+  if (index < 0) return 0;
+  TsCellFormat fmt = *FXFList->GetItem(index);
+  if (static_cast<size_t>(index) < FXFFileFonts.size()) {
+    const int32_t font = FindWorkbookFontIndex(FXFFileFonts[static_cast<size_t>(index)]);
+    fmt.FontIndex = font < 0 ? 0 : font;
+    if (font > 1) fmt.UsedFormattingFields.Include(uffFont);
+  }
+  return FWorkbook->AddCellFormat(fmt);
+}
+
+void TsSpreadBIFFReader::AddXF(TsCellFormat& AFormat, uint32_t AFileFontIndex) {
+  AFormat.ID = FXFList->Count();
+  AFormat.FontIndex = 0;
+  AFormat.UsedFormattingFields.Exclude(uffFont);
+  FXFList->Add(AFormat);
+  FXFFileFonts.resize(static_cast<size_t>(FXFList->Count()), 0);
+  FXFFileFonts.back() = AFileFontIndex;
+}
+
+void TsSpreadBIFFReader::ApplyCellFormatting(PCell ACell, uint32_t AXFIndex) {
+  if (ACell) ACell->FormatIndex = XFCache(AXFIndex).FormatIndex;
+}
+
+void TsSpreadBIFFReader::ExtractNumberFormat(uint32_t AXFIndex, TsNumberFormat& ANumFormat,
+                                             std::string& ANumFormatStr) {
+  ANumFormat = nfGeneral;
+  ANumFormatStr.clear();
+  const int32_t index = FXFList->FindIndexOfID(static_cast<int32_t>(AXFIndex));
+  if (index < 0) return;
+  const TsCellFormat* fmt = FXFList->GetItem(index);
+  if (!fmt->UsedFormattingFields.Contains(uffNumberFormat)) return;
+  ANumFormat = fmt->NumberFormat;
+  ANumFormatStr = fmt->NumberFormatStr;
+}
+
+bool TsSpreadBIFFReader::IsDateTimeNumber(double AValue, TsNumberFormat ANumFormat,
+                                          const std::string& ANumFormatStr, double& ADateTime) {
+  switch (DateKindOf(ANumFormat, ANumFormatStr)) {
+    case dkSerial:
+      ADateTime = ConvertExcelDateTimeToDateTime(AValue, FDateMode);
+      return true;
+    case dkInterval:
+      ADateTime = AValue;
+      return true;
+    default:
+      return false;
+  }
+}
+
+int32_t TsSpreadBIFFReader::FindWorkbookFontIndex(uint32_t AFileFontIndex) {
+  if (FFontList.empty()) return 0;
+  if (AFileFontIndex >= FFontList.size()) {
+    FWorkbook->AddErrorMsgFmt("Font index %d out of range (0-%d); the default font is used.", AFileFontIndex,
+                              FFontList.size() - 1);
+    return 0;
+  }
+  const TsFont* font = FFontList[AFileFontIndex].get();
+  if (!font) return -1;
+  // Fonts reach the workbook after the globals, so their palette colours are final.
+  TsColor color = font->Color;
+  if (IsPaletteIndexColor(color)) color = FPalette.GetColor(static_cast<int32_t>(color & 0xFFFFFF));
+  const int32_t index = FWorkbook->FindFont(font->FontName, font->Size, font->Style, color, font->Position);
+  if (index >= 0) return index;
+  return FWorkbook->AddFont(font->FontName, font->Size, font->Style, color, font->Position);
+}
+
+void TsSpreadBIFFReader::FixPaletteColors() {
+  auto fix = [&](TsColor& AColor) {
+    if (IsPaletteIndexColor(AColor)) AColor = FPalette.GetColor(static_cast<int32_t>(AColor & 0xFFFFFF));
+  };
+  for (auto& font : FFontList)
+    if (font) fix(font->Color);
+  for (int32_t i = 0; i < FXFList->Count(); ++i) {
+    TsCellFormat* fmt = FXFList->GetItem(i);
+    fix(fmt->Background.BgColor);
+    fix(fmt->Background.FgColor);
+    for (TsCellBorderStyle& style : fmt->BorderStyles) fix(style.Color);
+  }
+}
+
+void TsSpreadBIFFReader::ApplyPrintRanges(TsWorksheet* AWorksheet) {
+  const int32_t index = FWorkbook->GetWorksheetIndex(AWorksheet);
+  for (const auto& name : FDefinedNames) {
+    if (name->ValidOnSheet != index || name->Name != std::string(1, '\x06')) continue;
+    for (const TsCellRange3d& r : name->GetRanges()) {
+      if (r.Row2 == UINT32_MAX || r.Col2 == UINT32_MAX) continue;
+      AWorksheet->PageLayout().AddPrintRange(r.Row1, r.Col1, r.Row2, r.Col2);
+    }
+    return;
+  }
+}
+
+void TsSpreadBIFFReader::ApplyPrintTitles(TsWorksheet* AWorksheet) {
+  const int32_t index = FWorkbook->GetWorksheetIndex(AWorksheet);
+  for (const auto& name : FDefinedNames) {
+    if (name->ValidOnSheet != index || name->Name != std::string(1, '\x07')) continue;
+    for (const TsCellRange3d& r : name->GetRanges()) {
+      if (r.Col2 == UINT32_MAX && r.Row2 != UINT32_MAX)
+        AWorksheet->PageLayout().SetRepeatedRows(r.Row1, r.Row2);
+      else if (r.Col2 != UINT32_MAX)
+        AWorksheet->PageLayout().SetRepeatedCols(r.Col1, r.Col2);
+    }
+    return;
+  }
+}
+
+std::string TsSpreadBIFFReader::ConvertCodePageText(std::string_view AText) {
+  const std::string& codePage = FCodePage.empty() ? SystemCodePage() : FCodePage;
+  if (!FConverter || FConverterCodePage != codePage) {
+    try {
+      FConverter = std::make_unique<TsTextConverter>(codePage, "utf8");
+    } catch (const EConvertError&) {
+      FConverter = std::make_unique<TsTextConverter>("cp1252", "utf8");
+    }
+    FConverterCodePage = codePage;
+  }
+  std::string result;
+  FConverter->Convert(AText, result);
+  return result;
+}
+
+// ---------------------------------------------------------------- cells
+
+PCell TsSpreadBIFFReader::CellForRecord(uint32_t ARow, uint32_t ACol) {
+  if (FIsVirtualMode) {
+    InitCellAt(FWorksheet, ARow, ACol, FVirtualCell);
+    return &FVirtualCell;
+  }
+  return FWorksheet->GetCell(ARow, ACol);
+}
+
+void TsSpreadBIFFReader::CellDone(PCell ACell) {
+  if (FIsVirtualMode && ACell == &FVirtualCell)
+    FWorkbook->OnReadCellData(FWorkbook, ACell->Row, ACell->Col, ACell);
+}
+
+void TsSpreadBIFFReader::StoreNumber(uint32_t ARow, uint32_t ACol, uint32_t AXFIndex, double AValue) {
+  StoreCell(ARow, ACol, AXFIndex, [&](PCell ACell) { WriteNumberValue(ACell, AXFIndex, AValue, true); });
+}
+
+void TsSpreadBIFFReader::WriteNumberValue(PCell ACell, uint32_t AXFIndex, double AValue, bool ATextKind) {
+  switch (XFCache(AXFIndex).DateKind) {
+    case dkSerial:
+      FWorksheet->WriteDateTime(ACell, ConvertExcelDateTimeToDateTime(AValue, FDateMode));
+      break;
+    case dkInterval:
+      FWorksheet->WriteDateTime(ACell, AValue);
+      break;
+    case dkText:
+      if (ATextKind) {
+        FWorksheet->WriteText(ACell, FloatToStrF(AValue, ffGeneral, 15, 15, FWorkbook->FormatSettings()));
+        break;
+      }
+      [[fallthrough]];
+    case dkNone:
+      FWorksheet->WriteNumber(ACell, AValue);
+      break;
+  }
+}
+
+void TsSpreadBIFFReader::ReadRowColXF(TsBIFFRecordReader& R, uint32_t& ARow, uint32_t& ACol,
+                                      uint32_t& AXFIndex) {
+  ARow = R.Word();
+  ACol = R.Word();
+  AXFIndex = R.Word();
+}
+
+void TsSpreadBIFFReader::ReadBlank(TsBIFFRecordReader& R) {
+  uint32_t row, col, xf;
+  ReadRowColXF(R, row, col, xf);
+  StoreCell(row, col, xf, [&](PCell ACell) { FWorksheet->WriteBlank(ACell); });
+}
+
+void TsSpreadBIFFReader::ReadNumber(TsBIFFRecordReader& R) {
+  uint32_t row, col, xf;
+  ReadRowColXF(R, row, col, xf);
+  StoreNumber(row, col, xf, R.Double());
+}
+
+void TsSpreadBIFFReader::ReadRK(TsBIFFRecordReader& R) {
+  uint32_t row, col, xf;
+  ReadRowColXF(R, row, col, xf);
+  StoreNumber(row, col, xf, DecodeRKValue(R.DWord()));
+}
+
+void TsSpreadBIFFReader::ReadMULRK(TsBIFFRecordReader& R) {
+  const uint32_t row = R.Word();
+  uint32_t col = R.Word();
+  for (int64_t remaining = R.RecordSize() - 4; remaining > 6 && col <= BIFFMaxCol; remaining -= 6, ++col) {
+    const uint32_t xf = R.Word();
+    StoreNumber(row, col, xf, DecodeRKValue(R.DWord()));
+  }
+}
+
+void TsSpreadBIFFReader::ReadMULBLANK(TsBIFFRecordReader& R) {
+  const uint32_t row = R.Word();
+  uint32_t col = R.Word();
+  for (int64_t remaining = R.RecordSize() - 4; remaining > 2 && col <= BIFFMaxCol; remaining -= 2, ++col) {
+    StoreCell(row, col, R.Word(), [&](PCell ACell) { FWorksheet->WriteBlank(ACell); });
+  }
+}
+
+void TsSpreadBIFFReader::ReadBool(TsBIFFRecordReader& R) {
+  uint32_t row, col, xf;
+  ReadRowColXF(R, row, col, xf);
+  const uint8_t value = R.Byte();
+  const uint8_t type = R.Byte();
+  StoreCell(row, col, xf, [&](PCell ACell) {
+    if (type == 0)
+      FWorksheet->WriteBoolValue(ACell, value != 0);
+    else if (type == 1)
+      FWorksheet->WriteErrorValue(ACell, ConvertFromExcelError(value));
+  });
+}
+
+void TsSpreadBIFFReader::ReadFormulaResult(PCell ACell, uint32_t AXFIndex, const uint8_t* AResult) {
+  if (AResult[6] == 0xFF && AResult[7] == 0xFF) {
+    switch (AResult[0]) {
+      case 0:
+        FPendingCell = ACell;
+        break;
+      case 1:
+        FWorksheet->WriteBoolValue(ACell, AResult[2] == 1);
+        break;
+      case 2:
+        FWorksheet->WriteErrorValue(ACell, ConvertFromExcelError(AResult[2]));
+        break;
+      case 3:
+        FWorksheet->WriteBlank(ACell, true);
+        break;
+      default:
+        break;
+    }
+    return;
+  }
+  WriteNumberValue(ACell, AXFIndex, LoadDoubleLE(AResult), false);
+}
+
+void TsSpreadBIFFReader::ReadFormula(TsBIFFRecordReader& R) {
+  uint32_t row, col, xf;
+  ReadRowColXF(R, row, col, xf);
+  const uint8_t* result = R.Bytes(8);
+  R.Word();  // options
+  R.Skip(4);
+  PCell cell = CellForRecord(row, col);
+  FPendingCell = nullptr;
+  FWorkbook->LockFormulas();
+  try {
+    ReadFormulaResult(cell, xf, result);
+  } catch (...) {
+    FWorkbook->UnlockFormulas();
+    throw;
+  }
+  FWorkbook->UnlockFormulas();
+
+  if (FWorkbook->Options().Contains(boReadFormulas)) {
+    if (!ReadCellFormula(R, cell)) {
+      FormulaNotSupported(cell);
+    } else if (FSharedFormulaRef) {
+      const uint64_t base = RowColKey(FSharedFormulaRef->Row, FSharedFormulaRef->Col);
+      const auto shared = FSharedFormulas.find(base);
+      if (shared != FSharedFormulas.end()) {
+        if (!ApplySharedFormula(shared->second, cell)) FormulaNotSupported(cell);
+      } else if (!FIsVirtualMode) {
+        FSharedFormulaMembers.emplace(base, RowColKey(row, col));
+      }
+    }
+  }
+  ApplyCellFormatting(cell, xf);
+  if (FPendingCell != cell) CellDone(cell);
+}
+
+bool TsSpreadBIFFReader::ReadCellFormula(TsBIFFRecordReader& R, PCell ACell) {
+  try {
+    return ReadRPNTokenArray(R, ACell);
+  } catch (const ERoDadovediradReader&) {
+    return false;
+  } catch (const EExprParser&) {
+    return false;
+  }
+}
+
+bool TsSpreadBIFFReader::ApplySharedFormula(const std::vector<uint8_t>& ATokens, PCell ACell) {
+  // The stored array is read as a record of its own, relative to the member cell.
+  std::vector<uint8_t> record(4 + ATokens.size());
+  StoreWordLE(record.data(), ridSharedFormula);
+  StoreWordLE(record.data() + 2, static_cast<uint16_t>(ATokens.size()));
+  std::copy(ATokens.begin(), ATokens.end(), record.begin() + 4);
+  TsBIFFRecordReader R(record.data(), record.size());
+  R.NextRecord();
+  return ReadCellFormula(R, ACell) && !FSharedFormulaRef;
+}
+
+void TsSpreadBIFFReader::FormulaNotSupported(PCell ACell) {
+  const std::string msg =
+      Format(rsFormulaNotSupported, GetCellString(ACell->Row, ACell->Col, rfAllRel), ".xls");
+  if (FWorkbook->Options().Contains(boAbortReadOnFormulaError)) throw Exception(msg);
+  FWorkbook->LockFormulas();
+  FWorksheet->WriteErrorValue(ACell, errFormulaNotSupported);
+  FWorkbook->UnlockFormulas();
+  FWorkbook->AddErrorMsg(msg);
+  if (FPendingCell == ACell) FPendingCell = nullptr;
+}
+
+void TsSpreadBIFFReader::ReadSHRFMLA(TsBIFFRecordReader& R) {
+  const uint32_t row1 = R.Word();
+  R.Word();  // last row
+  const uint32_t col1 = R.Byte();
+  R.Byte();  // last column
+  R.Skip(2);
+  const int64_t left = R.BytesLeft();
+  const uint8_t* tokens = R.Bytes(static_cast<size_t>(left));
+  const uint64_t base = RowColKey(row1, col1);
+  std::vector<uint8_t>& stored = FSharedFormulas[base];
+  stored.assign(tokens, tokens + left);
+  if (!FWorkbook->Options().Contains(boReadFormulas)) return;
+  // Only the cells whose formula names this base take the formula.
+  const auto members = FSharedFormulaMembers.equal_range(base);
+  for (auto it = members.first; it != members.second; ++it) {
+    PCell cell = FWorksheet->FindCell(KeyRow(it->second), KeyCol(it->second));
+    if (cell && !ApplySharedFormula(stored, cell)) FormulaNotSupported(cell);
+  }
+  FSharedFormulaMembers.erase(base);
+}
+
+}  // namespace celvane

@@ -1,0 +1,303 @@
+#pragma once
+// The common base of the BIFF2, BIFF5 and BIFF8 readers: the reading order of
+// the substreams, one handler per record whose layout the versions share, the
+// token-formula reader with its virtual operand readers, and the lookups that
+// turn XF, font and palette indexes of the file into the workbook's.
+//
+// Handlers read the current record of a TsBIFFRecordReader: the whole
+// workbook stream sits in memory, and a field beyond a record's body raises
+// instead of reading the next record's bytes.
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "formats/biff/dozPalette.h"
+#include "formats/biff/xlscommon.h"
+#include "formats/biff/xlscommon_records.h"
+#include "formula/dozRPN.h"
+#include "model/dozReaderWriter.h"
+#include "model/roDadovedirad.h"
+#include "runtime/TextEncoding.h"
+
+namespace celvane {
+
+class TsCellFormatList;
+
+// A built-in name of a NAME record: one character, 6 the print area, 7 the
+// print titles; ValidOnSheet is the 0-based sheet it belongs to.
+struct TsBIFFDefinedName {
+  std::string Name;
+  TsRPNFormula Formula;
+  int32_t ValidOnSheet = -1;
+
+  // The 3-D references and areas of the formula; a single cell has -1 as
+  // second row and column.
+  std::vector<TsCellRange3d> GetRanges() const;
+};
+
+// One sheet name of an EXTERNSHEET table (BIFF5); Kind 1 is a sheet of this workbook.
+struct TsBIFFExternSheet {
+  std::string SheetName;
+  int32_t Kind = 0;
+};
+
+class TsBIFFExternSheetList {
+ public:
+  // The index of an entry with exactly that name, appended when there is none.
+  int32_t AddSheet(const std::string& AName, int32_t AKind);
+  int32_t IndexOfName(const std::string& AName) const;
+  // Null outside the list.
+  const TsBIFFExternSheet* Item(int32_t AIndex) const;
+  int32_t Count() const { return static_cast<int32_t>(FItems.size()); }
+
+ private:
+  std::vector<TsBIFFExternSheet> FItems;
+};
+
+// The external-sheet tables of a workbook: one global (Worksheet nil) and one
+// per sheet that has its own.
+struct TsBIFFLinkListItem {
+  TsWorksheet* Worksheet = nullptr;
+  TsBIFFExternSheetList Sheets;
+};
+
+class TsBIFFLinkLists {
+ public:
+  TsBIFFExternSheetList* GetGlobalLinks() { return GetLocalLinks(nullptr); }
+  // Null when the sheet has no list.
+  TsBIFFExternSheetList* GetLocalLinks(const TsWorksheet* AWorksheet);
+  TsBIFFLinkListItem& Add(TsWorksheet* AWorksheet);
+
+ private:
+  std::vector<std::unique_ptr<TsBIFFLinkListItem>> FItems;
+};
+
+// Where a token of a shared formula's base cell finds its anchor.
+struct TsBIFFFormulaBase {
+  uint32_t Row = 0;
+  uint32_t Col = 0;
+};
+
+class TsSpreadBIFFReader : public TsCustomSpreadReader {
+ public:
+  explicit TsSpreadBIFFReader(TsWorkbook* AWorkbook);
+  ~TsSpreadBIFFReader() override;
+
+  // True when the stream starts with the compound-file signature; the
+  // position is restored. The versions' content checks start with it.
+  static bool HasCompoundFileSignature(TStream& AStream);
+  // Whether the compound file in AStream holds a stream of that name (letter
+  // case aside); false for anything that is no readable compound file.
+  static bool CompoundFileHasStream(TStream& AStream, const std::string& AName);
+
+  void AddBuiltinNumFormats() override;
+  // The model's per-record interface: AStream is positioned at the body of a
+  // record of RecordSize() bytes.
+  void ReadBlank(TStream& AStream) override;
+  void ReadBool(TStream& AStream) override;
+  void ReadFormula(TStream& AStream) override;
+  void ReadLabel(TStream& AStream) override;
+  void ReadNumber(TStream& AStream) override;
+
+  int32_t DateMode() const { return FDateMode; }
+  const std::string& CodePage() const { return FCodePage; }
+  TsPalette& Palette() { return FPalette; }
+  const std::vector<std::unique_ptr<TsBIFFDefinedName>>& DefinedNames() const { return FDefinedNames; }
+  TsBIFFLinkLists& LinkLists() { return FLinkLists; }
+
+ protected:
+  // ------------------------------------------------------------ version hooks
+  virtual void ApplyCellFormatting(PCell ACell, uint32_t AXFIndex);
+  virtual void ExtractNumberFormat(uint32_t AXFIndex, TsNumberFormat& ANumFormat, std::string& ANumFormatStr);
+  virtual void PopulatePalette();
+  virtual void ReadFORMAT(TsBIFFRecordReader& R);
+  virtual void ReadHeaderFooter(TsBIFFRecordReader& R, bool AIsHeader);
+  virtual void ReadRowColXF(TsBIFFRecordReader& R, uint32_t& ARow, uint32_t& ACol, uint32_t& AXFIndex);
+  virtual void ReadROW(TsBIFFRecordReader& R);
+
+  // Token operands (the BIFF5 layouts here).
+  virtual void ReadRPNAttr(TsBIFFRecordReader& R, uint8_t AAttribute);
+  virtual void ReadRPNCellAddress(TsBIFFRecordReader& R, uint32_t& ARow, uint32_t& ACol, TsRelFlags& AFlags);
+  virtual void ReadRPNCellAddressOffset(TsBIFFRecordReader& R, int32_t& ARowOffset, int32_t& AColOffset,
+                                        TsRelFlags& AFlags);
+  virtual void ReadRPNCellRangeAddress(TsBIFFRecordReader& R, uint32_t& ARow1, uint32_t& ACol1,
+                                       uint32_t& ARow2, uint32_t& ACol2, TsRelFlags& AFlags);
+  virtual void ReadRPNCellRangeOffset(TsBIFFRecordReader& R, int32_t& ARow1Offset, int32_t& ACol1Offset,
+                                      int32_t& ARow2Offset, int32_t& ACol2Offset, TsRelFlags& AFlags);
+  virtual void ReadRPNCellRangeOffsetUnsigned(TsBIFFRecordReader& R, int32_t& ARow1, int32_t& ACol1,
+                                              int32_t& ARow2, int32_t& ACol2, TsRelFlags& AFlags);
+  virtual uint16_t ReadRPNFunc(TsBIFFRecordReader& R);
+  virtual void ReadRPNSharedFormulaBase(TsBIFFRecordReader& R, uint32_t& ARow, uint32_t& ACol);
+  // ADocument names another workbook (not supported); sheets -1 when none.
+  virtual void ReadRPNSheetIndex(TsBIFFRecordReader& R, std::string& ADocument, int32_t& ASheet1,
+                                 int32_t& ASheet2);
+  virtual uint32_t ReadRPNTokenArraySize(TsBIFFRecordReader& R);
+  virtual std::string ReadRPNString(TsBIFFRecordReader& R);
+
+  virtual void ReadSTRING(TsBIFFRecordReader& R);
+  virtual void ReadWINDOW2(TsBIFFRecordReader& R);
+  virtual void ReadWorkbookGlobals(TsBIFFRecordReader& R);
+  virtual void ReadWorksheet(TsBIFFRecordReader& R);
+
+  // Cell records of the versions' loops.
+  virtual void ReadLabel(TsBIFFRecordReader& R);
+  void ReadBlank(TsBIFFRecordReader& R);
+  void ReadBool(TsBIFFRecordReader& R);
+  void ReadFormula(TsBIFFRecordReader& R);
+  void ReadNumber(TsBIFFRecordReader& R);
+  void ReadRK(TsBIFFRecordReader& R);
+  void ReadMULRK(TsBIFFRecordReader& R);
+  void ReadMULBLANK(TsBIFFRecordReader& R);
+  void ReadSHRFMLA(TsBIFFRecordReader& R);
+
+  // ------------------------------------------------------------ shared records
+  void ReadCODEPAGE(TsBIFFRecordReader& R);
+  void ReadCOLINFO(TsBIFFRecordReader& R);
+  void ReadDATEMODE(TsBIFFRecordReader& R);
+  void ReadDEFCOLWIDTH(TsBIFFRecordReader& R);
+  void ReadEXTERNCOUNT(TsBIFFRecordReader& R);
+  void ReadEXTERNSHEET(TsBIFFRecordReader& R);
+  void ReadHCENTER(TsBIFFRecordReader& R);
+  void ReadVCENTER(TsBIFFRecordReader& R);
+  void ReadHORIZONTALPAGEBREAKS(TsBIFFRecordReader& R);
+  void ReadVERTICALPAGEBREAKS(TsBIFFRecordReader& R);
+  void ReadMargin(TsBIFFRecordReader& R, int32_t AMargin);
+  void ReadNOTE(TsBIFFRecordReader& R);
+  void ReadOBJECTPROTECT(TsBIFFRecordReader& R);
+  void ReadPAGESETUP(TsBIFFRecordReader& R);
+  void ReadPALETTE(TsBIFFRecordReader& R);
+  void ReadPANE(TsBIFFRecordReader& R);
+  void ReadPASSWORD(TsBIFFRecordReader& R);
+  void ReadPRINTGRIDLINES(TsBIFFRecordReader& R);
+  void ReadPRINTHEADERS(TsBIFFRecordReader& R);
+  void ReadPROTECT(TsBIFFRecordReader& R);
+  void ReadSCL(TsBIFFRecordReader& R);
+  void ReadSELECTION(TsBIFFRecordReader& R);
+  void ReadWINDOWPROTECT(TsBIFFRecordReader& R);
+  void ReadWSBOOL(TsBIFFRecordReader& R);
+
+  // ------------------------------------------------------------ the read
+  // Copies the named stream of the compound file in AStream into ADocument;
+  // a file without it or a damaged one raises ERoDadovediradReader.
+  static void ReadCompoundFileStream(TStream& AStream, TMemoryStream& ADocument, const std::string& AName);
+  // Reads the globals and then the worksheet substreams of a workbook stream.
+  void InternalReadFromStream(TMemoryStream& AStream);
+  // Drives one substream from its BOF to its EOF: every record in between goes
+  // to AHandler(R). Substreams nested in it (the charts of a sheet) are skipped.
+  template <typename F>
+  void ReadRecords(TsBIFFRecordReader& R, F AHandler) {
+    bool started = false;
+    while (R.NextRecord()) {
+      const uint16_t id = R.RecordId();
+      if (IsBOFRecord(id)) {
+        if (started) SkipSubstream(R);
+        started = true;
+        continue;
+      }
+      started = true;
+      if (id == ridEOF) return;
+      AHandler(R);
+    }
+  }
+  static bool IsBOFRecord(uint16_t AId) {
+    return AId == 0x0009 || AId == 0x0209 || AId == 0x0409 || AId == 0x0809;
+  }
+  static void SkipSubstream(TsBIFFRecordReader& R);
+  // A sheet of the file under a name the workbook accepts.
+  TsWorksheet* AddWorksheetFromFile(const std::string& AName);
+
+  // ------------------------------------------------------------ lookups
+  int32_t FindFormatIndexOfXF(uint32_t AXFIndex);
+  // Appends an XF to the XF list. Its font is the file's font index: it
+  // becomes a workbook font when a cell first uses the XF, after the palette
+  // of the globals is known.
+  void AddXF(TsCellFormat& AFormat, uint32_t AFileFontIndex);
+  // 0 for an empty font list, -1 for an empty slot, else a workbook font (added when new).
+  int32_t FindWorkbookFontIndex(uint32_t AFileFontIndex);
+  bool IsDateTimeNumber(double AValue, TsNumberFormat ANumFormat, const std::string& ANumFormatStr,
+                        double& ADateTime);
+  void FixPaletteColors();
+  void ApplyPrintRanges(TsWorksheet* AWorksheet);
+  void ApplyPrintTitles(TsWorksheet* AWorksheet);
+
+  // The cell a record fills: the virtual cell or the sheet's cell, created when missing.
+  PCell CellForRecord(uint32_t ARow, uint32_t ACol);
+  // The virtual-mode event for a finished cell.
+  void CellDone(PCell ACell);
+  // A cell record: AWrite(cell) stores the value, then the XF's format and,
+  // in virtual mode, the event follow.
+  template <typename F>
+  void StoreCell(uint32_t ARow, uint32_t ACol, uint32_t AXFIndex, F AWrite) {
+    PCell cell = CellForRecord(ARow, ACol);
+    AWrite(cell);
+    ApplyCellFormatting(cell, AXFIndex);
+    CellDone(cell);
+  }
+  // A number cell with the XF's number format: date, text or number.
+  void StoreNumber(uint32_t ARow, uint32_t ACol, uint32_t AXFIndex, double AValue);
+  // A number as the XF shows it: a date, a duration, the number's text (only
+  // with ATextKind: a formula result stays a number) or the number.
+  void WriteNumberValue(PCell ACell, uint32_t AXFIndex, double AValue, bool ATextKind);
+
+  // ------------------------------------------------------------ token formulas
+  // Reads the size and the tokens and attaches the formula to ACell; false for
+  // a size of 0 and for tokens that make no formula. Relative references of
+  // shared formulas count from ACell.
+  bool ReadRPNTokenArray(TsBIFFRecordReader& R, PCell ACell);
+  bool ReadRPNTokens(TsBIFFRecordReader& R, uint32_t ASize, TsRPNFormula& AFormula, const TCell* ACell);
+  void AttachRPNFormula(PCell ACell, const TsRPNFormula& AFormula);
+
+  // 8-bit text of the file in UTF-8.
+  std::string ConvertCodePageText(std::string_view AText);
+
+  std::unique_ptr<TsCellFormatList> FXFList;
+  uint32_t FFirstNumFormatIndexInFile = FirstCustomBiffFormatIndex;
+  std::string FCodePage;
+  int32_t FDateMode = 0;
+  PCell FPendingCell = nullptr;
+  // A BIFF5 comment whose text goes on in later NOTE records.
+  std::string FCommentText;
+  uint32_t FCommentLen = 0;
+  TsPalette FPalette;
+  std::vector<std::unique_ptr<TsBIFFDefinedName>> FDefinedNames;
+  int32_t FCurrentWorksheet = 0;
+  int32_t FActivePane = 3;
+  TsBIFFLinkLists FLinkLists;
+  // The record a TStream handler reads, for RecordSize().
+  uint16_t FRecordSize = 0;
+  // Set by a tExp token: the base cell of the shared formula the cell uses.
+  std::optional<TsBIFFFormulaBase> FSharedFormulaRef;
+
+ private:
+  // What a cell record needs of its XF, worked out once per XF.
+  enum TDateKind : uint8_t { dkNone, dkSerial, dkInterval, dkText };
+  struct TXFCache {
+    bool Known = false;
+    int32_t FormatIndex = 0;
+    TDateKind DateKind = dkNone;
+  };
+  const TXFCache& XFCache(uint32_t AXFIndex);
+  TDateKind DateKindOf(TsNumberFormat ANumFormat, const std::string& ANumFormatStr);
+  void ReadFormulaResult(PCell ACell, uint32_t AXFIndex, const uint8_t* AResult);
+  // Reads the formula of a FORMULA record, or of a member of a shared formula
+  // (ASharedTokens: the SHRFMLA's token array); false when it makes no formula.
+  bool ReadCellFormula(TsBIFFRecordReader& R, PCell ACell);
+  bool ApplySharedFormula(const std::vector<uint8_t>& ATokens, PCell ACell);
+  void FormulaNotSupported(PCell ACell);
+  template <typename F>
+  void WithRecordOf(TStream& AStream, uint16_t AId, F AHandler);
+
+  std::vector<TXFCache> FXFCache;
+  std::vector<uint32_t> FXFFileFonts;
+  // Per sheet, by base cell (RowColKey): the token arrays of the SHRFMLA records
+  // read so far, and the cells whose tExp named a base not read yet.
+  std::unordered_map<uint64_t, std::vector<uint8_t>> FSharedFormulas;
+  std::unordered_multimap<uint64_t, uint64_t> FSharedFormulaMembers;
+  std::unique_ptr<TsTextConverter> FConverter;
+  std::string FConverterCodePage;
+};
+
+}  // namespace celvane

@@ -1,0 +1,163 @@
+// Record framing, the record buffer and the value tables of the BIFF formats.
+#include "formats/biff/xlscommon_records.h"
+
+#include "runtime/Format.h"
+#include "runtime/Streams.h"
+
+namespace celvane {
+
+// ------------------------------------------------------------ shared tables
+
+TsErrorValue ConvertFromExcelError(uint8_t AValue) {
+  switch (AValue) {
+    case 0x00:
+      return errEmptyIntersection;
+    case 0x07:
+      return errDivideByZero;
+    case 0x0F:
+      return errWrongType;
+    case 0x17:
+      return errIllegalRef;
+    case 0x1D:
+      return errWrongName;
+    case 0x24:
+      return errOverflow;
+    case 0x2A:
+      return errArgError;
+    default:
+      return errOK;
+  }
+}
+
+uint8_t ConvertToExcelError(TsErrorValue AValue) {
+  switch (AValue) {
+    case errDivideByZero:
+      return 0x07;
+    case errWrongType:
+      return 0x0F;
+    case errIllegalRef:
+      return 0x17;
+    case errWrongName:
+      return 0x1D;
+    case errOverflow:
+      return 0x24;
+    case errArgError:
+      return 0x2A;
+    default:
+      return 0x00;
+  }
+}
+
+const std::array<uint8_t, 19> FillPatternCodes = {0, 1,  3,  2,  4,  17, 18, 5,  6, 8,
+                                                  7, 11, 12, 14, 13, 9,  16, 10, 15};
+
+bool FillStyleOfPatternCode(uint8_t ACode, TsFillStyle& AStyle) {
+  if (ACode == 0) return false;
+  for (size_t i = 1; i < FillPatternCodes.size(); ++i) {
+    if (FillPatternCodes[i] != ACode) continue;
+    AStyle = static_cast<TsFillStyle>(i);
+    return true;
+  }
+  return false;
+}
+
+const std::array<uint16_t, 32> TokenOfElementKind = {
+    0x44, 0x24, 0x25, 0x4C, 0x5A, 0x3A, 0x3B, 0x1F, 0x1E, 0x17, 0x1D, 0x1C, 0x16, 0x03, 0x04,   0x05,
+    0x06, 0x14, 0x07, 0x13, 0x12, 0x08, 0x0B, 0x0D, 0x0C, 0x09, 0x0A, 0x0E, 0x10, 0x15, 0xFFFF, 0};
+
+double DecodeRKValue(uint32_t ARKValue) {
+  double value;
+  if (ARKValue & 0x02) {
+    value = static_cast<double>(static_cast<int32_t>(ARKValue) >> 2);
+  } else {
+    const uint64_t bits = uint64_t(ARKValue & 0xFFFFFFFCu) << 32;
+    std::memcpy(&value, &bits, sizeof(value));
+  }
+  return (ARKValue & 0x01) ? value / 100 : value;
+}
+
+// ---------------------------------------------------------------- reading
+
+bool TsBIFFRecordReader::NextRecord() {
+  if (FNext >= FSize) return false;
+  if (FNext + 4 > FSize)
+    throw ERoDadovediradReader(Format("The workbook stream ends inside a record header at position %d.",
+                                      static_cast<int64_t>(FNext)));
+  FId = LoadWordLE(FData + FNext);
+  const size_t size = LoadWordLE(FData + FNext + 2);
+  FBodyStart = FNext + 4;
+  if (size > FSize - FBodyStart)
+    throw ERoDadovediradReader(Format("The workbook stream ends inside record $%.4x at position %d.", FId,
+                                      static_cast<int64_t>(FNext)));
+  FBodyEnd = FBodyStart + size;
+  FPos = FBodyStart;
+  FNext = FBodyEnd;
+  return true;
+}
+
+void TsBIFFRecordReader::SeekInBody(size_t AOffset) {
+  if (AOffset > FBodyEnd - FBodyStart) RaiseTooShort();
+  FPos = FBodyStart + AOffset;
+}
+
+uint16_t TsBIFFRecordReader::PeekNextId() const {
+  if (FNext + 4 > FSize) return 0xFFFF;
+  return LoadWordLE(FData + FNext);
+}
+
+void TsBIFFRecordReader::EnterContinue(const char* AMessage) {
+  if (PeekNextId() != ridContinue) throw ERoDadovediradReader(AMessage);
+  NextRecord();
+}
+
+void TsBIFFRecordReader::RaiseTooShort() const {
+  throw ERoDadovediradReader(
+      Format("Record $%.4x at position %d is too short.", FId, static_cast<int64_t>(FBodyStart - 4)));
+}
+
+// ---------------------------------------------------------------- writing
+
+void WriteBIFFHeader(TStream& AStream, uint16_t ARecID, uint16_t ARecSize) {
+  uint8_t header[4];
+  StoreWordLE(header, ARecID);
+  StoreWordLE(header + 2, ARecSize);
+  AStream.WriteBuffer(header, 4);
+}
+
+void WriteWordRecord(TStream& AStream, uint16_t ARecID, uint16_t AValue) {
+  uint8_t rec[6];
+  StoreWordLE(rec, ARecID);
+  StoreWordLE(rec + 2, 2);
+  StoreWordLE(rec + 4, AValue);
+  AStream.WriteBuffer(rec, sizeof(rec));
+}
+
+void StoreDoubleLE(uint8_t* P, double AValue) {
+  uint64_t bits;
+  std::memcpy(&bits, &AValue, sizeof(bits));
+  for (int i = 0; i < 8; ++i) P[i] = static_cast<uint8_t>(bits >> (8 * i));
+}
+
+TsBIFFRecordBuffer& TsBIFFRecordBuffer::Double(double AValue) {
+  uint8_t bytes[8];
+  StoreDoubleLE(bytes, AValue);
+  return Bytes(bytes, 8);
+}
+
+TsBIFFRecordBuffer& TsBIFFRecordBuffer::Bytes(const void* AData, size_t ACount) {
+  const auto* p = static_cast<const uint8_t*>(AData);
+  FBytes.insert(FBytes.end(), p, p + ACount);
+  return *this;
+}
+
+TsBIFFRecordBuffer& TsBIFFRecordBuffer::UTF16(std::u16string_view AText) {
+  for (char16_t c : AText) Word(static_cast<uint16_t>(c));
+  return *this;
+}
+
+void TsBIFFRecordBuffer::WriteTo(TStream& AStream) {
+  StoreWordLE(FBytes.data() + 2, static_cast<uint16_t>(BodySize()));
+  AStream.WriteBuffer(FBytes.data(), static_cast<int64_t>(FBytes.size()));
+}
+
+}  // namespace celvane

@@ -1,0 +1,351 @@
+// Token formulas of the binary Excel formats, read into the formula engine's
+// token lists: the token dispatch, the BIFF5 operand layouts, shared formulas
+// and attaching the formula to its cell.
+#include "formats/biff/xlscommon_reader.h"
+
+#include "formula/dozExprErrors.h"
+#include "formula/dozExprParser.h"
+#include "formula/dozFuncRegistry.h"
+#include "model/dozAddress.h"
+#include "model/dozClasses.h"
+
+namespace celvane {
+
+namespace {
+
+// Owns a token-item list while it grows, so that an error frees it.
+class TItemList {
+ public:
+  ~TItemList() { DestroyRPNFormula(FHead); }
+  PRPNItem& Head() { return FHead; }
+  TsRPNFormula Release() {
+    PRPNItem head = FHead;
+    FHead = nullptr;
+    return CreateRPNFormula(head, true);
+  }
+
+ private:
+  PRPNItem FHead = nullptr;
+};
+
+bool OperatorKindOfToken(uint8_t AToken, TsFEKind& AKind) {
+  for (int kind = fekAdd; kind <= fekParen; ++kind) {
+    if (TokenOfElementKind[static_cast<size_t>(kind)] != AToken) continue;
+    AKind = static_cast<TsFEKind>(kind);
+    return true;
+  }
+  return false;
+}
+
+TsRelFlags FlagsOfWord(uint16_t AWord, TsRelFlag ARowFlag, TsRelFlag AColFlag) {
+  TsRelFlags flags;
+  if (AWord & 0x4000) flags.Include(AColFlag);
+  if (AWord & 0x8000) flags.Include(ARowFlag);
+  return flags;
+}
+
+int32_t SignExtend14(uint32_t AValue) {
+  return (AValue & 0x2000) ? static_cast<int32_t>(AValue) - 0x4000 : static_cast<int32_t>(AValue);
+}
+
+// A relative coordinate: the base plus the offset, or the value itself when absolute.
+uint32_t Resolve(bool ARelative, uint32_t ABase, int32_t AValue, uint32_t AMax) {
+  const int64_t v = ARelative ? int64_t{ABase} + AValue : AValue;
+  // Offsets wrap around the sheet as they do in Excel.
+  const int64_t size = int64_t{AMax} + 1;
+  return static_cast<uint32_t>(((v % size) + size) % size);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- operand layouts (BIFF5)
+
+void TsSpreadBIFFReader::ReadRPNAttr(TsBIFFRecordReader& R, uint8_t AAttribute) {
+  switch (AAttribute) {
+    case 0x01:
+    case 0x02:
+    case 0x08:
+    case 0x10:
+    case 0x20:
+    case 0x40:
+    case 0x41:
+      R.Word();
+      break;
+    case 0x04:
+      R.Skip(2 * size_t{R.Word()} + 2);
+      break;
+    default:
+      break;
+  }
+}
+
+void TsSpreadBIFFReader::ReadRPNCellAddress(TsBIFFRecordReader& R, uint32_t& ARow, uint32_t& ACol,
+                                            TsRelFlags& AFlags) {
+  const uint16_t row = R.Word();
+  ACol = R.Byte();
+  ARow = row & 0x3FFF;
+  AFlags = FlagsOfWord(row, rfRelRow, rfRelCol);
+}
+
+void TsSpreadBIFFReader::ReadRPNCellAddressOffset(TsBIFFRecordReader& R, int32_t& ARowOffset,
+                                                  int32_t& AColOffset, TsRelFlags& AFlags) {
+  const uint16_t row = R.Word();
+  AColOffset = static_cast<int8_t>(R.Byte());
+  ARowOffset = SignExtend14(row & 0x3FFF);
+  AFlags = FlagsOfWord(row, rfRelRow, rfRelCol);
+}
+
+void TsSpreadBIFFReader::ReadRPNCellRangeAddress(TsBIFFRecordReader& R, uint32_t& ARow1, uint32_t& ACol1,
+                                                 uint32_t& ARow2, uint32_t& ACol2, TsRelFlags& AFlags) {
+  const uint16_t row1 = R.Word();
+  const uint16_t row2 = R.Word();
+  ACol1 = R.Byte();
+  ACol2 = R.Byte();
+  ARow1 = row1 & 0x3FFF;
+  ARow2 = row2 & 0x3FFF;
+  AFlags = FlagsOfWord(row1, rfRelRow, rfRelCol) + FlagsOfWord(row2, rfRelRow2, rfRelCol2);
+}
+
+void TsSpreadBIFFReader::ReadRPNCellRangeOffset(TsBIFFRecordReader& R, int32_t& ARow1Offset,
+                                                int32_t& ACol1Offset, int32_t& ARow2Offset,
+                                                int32_t& ACol2Offset, TsRelFlags& AFlags) {
+  const uint16_t row1 = R.Word();
+  const uint16_t row2 = R.Word();
+  ACol1Offset = static_cast<int8_t>(R.Byte());
+  ACol2Offset = static_cast<int8_t>(R.Byte());
+  ARow1Offset = SignExtend14(row1 & 0x3FFF);
+  ARow2Offset = SignExtend14(row2 & 0x3FFF);
+  AFlags = FlagsOfWord(row1, rfRelRow, rfRelCol) + FlagsOfWord(row2, rfRelRow2, rfRelCol2);
+}
+
+void TsSpreadBIFFReader::ReadRPNCellRangeOffsetUnsigned(TsBIFFRecordReader& R, int32_t& ARow1, int32_t& ACol1,
+                                                        int32_t& ARow2, int32_t& ACol2, TsRelFlags& AFlags) {
+  const uint16_t row1 = R.Word();
+  const uint16_t row2 = R.Word();
+  ACol1 = static_cast<int8_t>(R.Byte());
+  ACol2 = static_cast<int8_t>(R.Byte());
+  ARow1 = row1 & 0x3FFF;
+  ARow2 = row2 & 0x3FFF;
+  AFlags = FlagsOfWord(row1, rfRelRow, rfRelCol) + FlagsOfWord(row2, rfRelRow2, rfRelCol2);
+}
+
+uint16_t TsSpreadBIFFReader::ReadRPNFunc(TsBIFFRecordReader& R) {
+  return R.Word();
+}
+
+void TsSpreadBIFFReader::ReadRPNSharedFormulaBase(TsBIFFRecordReader& R, uint32_t& ARow, uint32_t& ACol) {
+  ARow = R.Word();
+  ACol = R.Word();
+}
+
+void TsSpreadBIFFReader::ReadRPNSheetIndex(TsBIFFRecordReader&, std::string& ADocument, int32_t& ASheet1,
+                                           int32_t& ASheet2) {
+  ADocument.clear();
+  ASheet1 = -1;
+  ASheet2 = -1;
+}
+
+uint32_t TsSpreadBIFFReader::ReadRPNTokenArraySize(TsBIFFRecordReader& R) {
+  return R.Word();
+}
+
+std::string TsSpreadBIFFReader::ReadRPNString(TsBIFFRecordReader& R) {
+  const uint8_t len = R.Byte();
+  const uint8_t* bytes = R.Bytes(len);
+  return ConvertCodePageText(std::string_view(reinterpret_cast<const char*>(bytes), len));
+}
+
+// ---------------------------------------------------------------- the token array
+
+bool TsSpreadBIFFReader::ReadRPNTokenArray(TsBIFFRecordReader& R, PCell ACell) {
+  const uint32_t size = ReadRPNTokenArraySize(R);
+  if (size == 0) return false;
+  TsRPNFormula formula;
+  if (!ReadRPNTokens(R, size, formula, ACell)) return false;
+  if (!formula.empty()) AttachRPNFormula(ACell, formula);
+  return true;
+}
+
+bool TsSpreadBIFFReader::ReadRPNTokens(TsBIFFRecordReader& R, uint32_t ASize, TsRPNFormula& AFormula,
+                                       const TCell* ACell) {
+  AFormula.clear();
+  FSharedFormulaRef.reset();
+  if (static_cast<int64_t>(ASize) > R.BytesLeft()) return false;
+  const size_t end = R.Position() + ASize;
+  const uint32_t cellRow = ACell ? ACell->Row : 0;
+  const uint32_t cellCol = ACell ? ACell->Col : 0;
+  TItemList items;
+  PRPNItem& head = items.Head();
+  TsBuiltInExpressionManager* registry = GetBuiltInExpressionManager();
+
+  while (R.Position() < end) {
+    const uint8_t token = R.Byte();
+    switch (token) {
+      case 0x01: {  // tExp: the formula is a shared one, given by its base cell's SHRFMLA
+        uint32_t row, col;
+        ReadRPNSharedFormulaBase(R, row, col);
+        FSharedFormulaRef = TsBIFFFormulaBase{row, col};
+        break;
+      }
+      case 0x15:
+        head = RPNParenthesis(head);
+        break;
+      case 0x16:
+        head = RPNMissingArg(head);
+        break;
+      case 0x17:
+        head = RPNString(ReadRPNString(R), head);
+        break;
+      case 0x19: {
+        const uint8_t attribute = R.Byte();
+        ReadRPNAttr(R, attribute);
+        if (attribute == 0x10) head = RPNFunc("SUM", 1, head);
+        break;
+      }
+      case 0x1C:
+        head = RPNErr(ConvertFromExcelError(R.Byte()), head);
+        break;
+      case 0x1D:
+        head = RPNBool(R.Byte() == 1, head);
+        break;
+      case 0x1E:
+        head = RPNInteger(R.Word(), head);
+        break;
+      case 0x1F:
+        head = RPNNumber(R.Double(), head);
+        break;
+      case 0x21:
+      case 0x41:
+      case 0x61: {
+        const TsBuiltInExprIdentifierDef* def = registry->FindByExcelCode(ReadRPNFunc(R));
+        if (!def) return false;
+        head = RPNFunc(def->Name(), head);
+        break;
+      }
+      case 0x22:
+      case 0x42:
+      case 0x62: {
+        const uint8_t count = R.Byte();
+        const TsBuiltInExprIdentifierDef* def = registry->FindByExcelCode(ReadRPNFunc(R) & 0x7FFF);
+        if (!def) return false;
+        head = RPNFunc(def->Name(), count, head);
+        break;
+      }
+      case 0x24:
+      case 0x44: {
+        uint32_t row, col;
+        TsRelFlags flags;
+        ReadRPNCellAddress(R, row, col, flags);
+        head = token == 0x24 ? RPNCellRef(row, col, flags, head) : RPNCellValue(row, col, flags, head);
+        break;
+      }
+      case 0x25:
+      case 0x45: {
+        uint32_t row1, col1, row2, col2;
+        TsRelFlags flags;
+        ReadRPNCellRangeAddress(R, row1, col1, row2, col2, flags);
+        head = RPNCellRange(row1, col1, row2, col2, flags, head);
+        break;
+      }
+      case 0x26:
+      case 0x46:
+      case 0x66:
+      case 0x27:
+      case 0x47:
+      case 0x67:
+      case 0x28:
+      case 0x48:
+      case 0x68:
+        // tMemArea, tMemErr, tMemNoMem: the sub-expression follows as ordinary tokens.
+        R.Skip(6);
+        break;
+      case 0x29:
+      case 0x49:
+      case 0x69:
+        R.Skip(2);  // tMemFunc: likewise
+        break;
+      case 0x2C:
+      case 0x4C:
+      case 0x6C: {
+        int32_t rowOffset, colOffset;
+        TsRelFlags flags;
+        ReadRPNCellAddressOffset(R, rowOffset, colOffset, flags);
+        const uint32_t row = Resolve(flags.Contains(rfRelRow), cellRow, rowOffset, BIFFMaxRow);
+        const uint32_t col = Resolve(flags.Contains(rfRelCol), cellCol, colOffset, BIFFMaxCol);
+        head = token == 0x4C ? RPNCellValue(row, col, flags, head) : RPNCellRef(row, col, flags, head);
+        break;
+      }
+      case 0x2D:
+      case 0x4D:
+      case 0x6D: {
+        int32_t r1, c1, r2, c2;
+        TsRelFlags flags;
+        ReadRPNCellRangeOffset(R, r1, c1, r2, c2, flags);
+        head = RPNCellRange(Resolve(flags.Contains(rfRelRow), cellRow, r1, BIFFMaxRow),
+                            Resolve(flags.Contains(rfRelCol), cellCol, c1, BIFFMaxCol),
+                            Resolve(flags.Contains(rfRelRow2), cellRow, r2, BIFFMaxRow),
+                            Resolve(flags.Contains(rfRelCol2), cellCol, c2, BIFFMaxCol), flags, head);
+        break;
+      }
+      case 0x3A:
+      case 0x5A: {
+        std::string document;
+        int32_t sheet1, sheet2;
+        ReadRPNSheetIndex(R, document, sheet1, sheet2);
+        uint32_t row, col;
+        TsRelFlags flags;
+        ReadRPNCellAddress(R, row, col, flags);
+        if (!document.empty()) {
+          FWorkbook->AddErrorMsg("External links are not supported.");
+          return false;
+        }
+        head = token == 0x3A ? RPNCellRef3D(sheet1, row, col, flags, head)
+                             : RPNCellValue3D(sheet1, row, col, flags, head);
+        break;
+      }
+      case 0x3B: {
+        std::string document;
+        int32_t sheet1, sheet2;
+        ReadRPNSheetIndex(R, document, sheet1, sheet2);
+        uint32_t row1, col1, row2, col2;
+        TsRelFlags flags;
+        ReadRPNCellRangeAddress(R, row1, col1, row2, col2, flags);
+        if (!document.empty()) {
+          FWorkbook->AddErrorMsg("External links are not supported.");
+          return false;
+        }
+        if (sheet1 == -1 && sheet2 == -1) return false;
+        // In a defined name a whole row or column is open-ended; a cell
+        // formula keeps the sheet's last row and column.
+        if (!ACell) {
+          if (row2 == 0xFFFF) row2 = UINT32_MAX;
+          if (col2 == 0xFF) col2 = UINT32_MAX;
+        }
+        head = RPNCellRange3D(sheet1, row1, col1, sheet2, row2, col2, flags, head);
+        break;
+      }
+      default: {
+        TsFEKind kind;
+        if (!OperatorKindOfToken(token, kind)) return false;
+        head = RPNOperator(kind, head);
+        break;
+      }
+    }
+  }
+  AFormula = items.Release();
+  return true;
+}
+
+// ---------------------------------------------------------------- attaching
+
+void TsSpreadBIFFReader::AttachRPNFormula(PCell ACell, const TsRPNFormula& AFormula) {
+  if (!ACell || !FWorksheet) return;
+  TsFormulaParserPtr parser(new TsSpreadsheetParser(FWorksheet, static_cast<int32_t>(ACell->Row),
+                                                    static_cast<int32_t>(ACell->Col)));
+  parser->SetRPNFormula(AFormula);
+  std::string text = parser->GetExpression(fdExcelA1);
+  PsFormula formula = FWorksheet->Formulas().AddFormula(ACell->Row, ACell->Col, text, std::move(parser));
+  FWorksheet->AttachFormula(ACell, formula);
+}
+
+}  // namespace celvane

@@ -1,0 +1,273 @@
+// Token formulas written from the formula engine's token lists: the FORMULA
+// record, its cached result, the token array and the BIFF5 operand layouts.
+#include <cmath>
+
+#include "formats/biff/xlscommon_writer.h"
+#include "formula/dozFuncRegistry.h"
+#include "model/dozAddress.h"
+#include "runtime/Format.h"
+
+namespace celvane {
+
+namespace {
+
+constexpr const char* rsFormulaNotSupported =
+    "The formula in cell %s is not supported by this file format: %s";
+
+uint16_t RowWord14(uint32_t ARow, TsRelFlags AFlags, TsRelFlag ARowFlag, TsRelFlag AColFlag) {
+  uint16_t word = static_cast<uint16_t>(ARow & 0x3FFF);
+  if (AFlags.Contains(AColFlag)) word |= 0x4000;
+  if (AFlags.Contains(ARowFlag)) word |= 0x8000;
+  return word;
+}
+
+bool RowColInside(int32_t ARow, int32_t ACol, int32_t AMaxRows, int32_t AMaxCols) {
+  return ARow >= 0 && ACol >= 0 && ARow < AMaxRows && ACol < AMaxCols;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- operand layouts (BIFF5)
+
+size_t TsSpreadBIFFWriter::WriteRPNCellAddress(TsBIFFRecordBuffer& ABuffer, uint32_t ARow, uint32_t ACol,
+                                               TsRelFlags AFlags) {
+  ABuffer.Word(RowWord14(ARow, AFlags, rfRelRow, rfRelCol)).Byte(static_cast<uint8_t>(ACol));
+  return 3;
+}
+
+size_t TsSpreadBIFFWriter::WriteRPNCellOffset(TsBIFFRecordBuffer& ABuffer, int32_t ARowOffset,
+                                              int32_t AColOffset, TsRelFlags AFlags) {
+  ABuffer.Word(RowWord14(static_cast<uint32_t>(ARowOffset), AFlags, rfRelRow, rfRelCol))
+      .Byte(static_cast<uint8_t>(AColOffset));
+  return 3;
+}
+
+size_t TsSpreadBIFFWriter::WriteRPNCellRangeAddress(TsBIFFRecordBuffer& ABuffer, uint32_t ARow1,
+                                                    uint32_t ACol1, uint32_t ARow2, uint32_t ACol2,
+                                                    TsRelFlags AFlags) {
+  ABuffer.Word(RowWord14(ARow1, AFlags, rfRelRow, rfRelCol))
+      .Word(RowWord14(ARow2, AFlags, rfRelRow2, rfRelCol2));
+  ABuffer.Byte(static_cast<uint8_t>(ACol1)).Byte(static_cast<uint8_t>(ACol2));
+  return 6;
+}
+
+size_t TsSpreadBIFFWriter::WriteRPNFunc(TsBIFFRecordBuffer& ABuffer, uint16_t AIdentifier) {
+  ABuffer.Word(AIdentifier);
+  return 2;
+}
+
+int32_t TsSpreadBIFFWriter::WriteRPNSheetIndex(TsBIFFRecordBuffer&, const std::string&, int32_t, int32_t) {
+  return RPNSheetIndexNotSupported;
+}
+
+size_t TsSpreadBIFFWriter::WriteRPNString(TsBIFFRecordBuffer& ABuffer, std::string_view AText) {
+  const std::string text = ConvertToCodePage(AText);
+  const size_t len = std::min<size_t>(text.size(), 255);
+  ABuffer.Byte(static_cast<uint8_t>(len)).Bytes(text.data(), len);
+  return len + 1;
+}
+
+bool TsSpreadBIFFWriter::RPNStringFits(std::string_view AText) {
+  return ConvertToCodePage(AText).size() <= 255;
+}
+
+void TsSpreadBIFFWriter::WriteSTRINGRecord(TStream&, std::string_view) {}
+
+// ---------------------------------------------------------------- the FORMULA record
+
+bool TsSpreadBIFFWriter::FormulaSupported(const TsRPNFormula& AFormula, std::string& AUnsupported) {
+  AUnsupported.clear();
+  TsBuiltInExpressionManager* registry = GetBuiltInExpressionManager();
+  const int32_t rows = FLimitations.MaxRowCount;
+  const int32_t cols = FLimitations.MaxColCount;
+  bool beyond = false;
+  bool longText = false;
+  for (const TsFormulaElement& e : AFormula) {
+    switch (e.Kind) {
+      case fekFunc: {
+        const TsBuiltInExprIdentifierDef* def = registry->FindIdentifier(e.FunctionName);
+        if (!def || !FunctionSupported(def->ExcelCode(), e.FunctionName))
+          AUnsupported += ", " + e.FunctionName + "()";
+        break;
+      }
+      case fekCell:
+      case fekCellRef:
+      case fekCell3d:
+      case fekCellRef3d:
+        beyond = beyond || !RowColInside(e.Row, e.Col, rows, cols);
+        break;
+      case fekCellRange:
+      case fekCellRange3d:
+        beyond =
+            beyond || !RowColInside(e.Row, e.Col, rows, cols) || !RowColInside(e.Row2, e.Col2, rows, cols);
+        break;
+      case fekString:
+        longText = longText || !RPNStringFits(e.TextData);
+        break;
+      default:
+        break;
+    }
+  }
+  if (beyond) AUnsupported += ", references beyond the sheet's last row or column";
+  if (longText) AUnsupported += ", texts longer than 255 characters";
+  if (AUnsupported.empty()) return true;
+  AUnsupported.erase(0, 2);
+  return false;
+}
+
+void TsSpreadBIFFWriter::WriteFormulaResult(uint8_t* AResult, const TCell* ACell) {
+  std::fill(AResult, AResult + 8, 0);
+  switch (ACell->ContentType) {
+    case cctNumber:
+    case cctDateTime:
+      StoreDoubleLE(AResult, ACell->NumberValue);
+      return;
+    case cctUTF8String:
+      AResult[0] = ACell->UTF8StringValue.empty() ? 3 : 0;
+      break;
+    case cctBool:
+      AResult[0] = 1;
+      AResult[2] = ACell->BoolValue ? 1 : 0;
+      break;
+    case cctError:
+      AResult[0] = 2;
+      AResult[2] = ConvertToExcelError(ACell->ErrorValue);
+      break;
+    default:
+      return;
+  }
+  AResult[6] = 0xFF;
+  AResult[7] = 0xFF;
+}
+
+void TsSpreadBIFFWriter::WriteRPNFormula(TStream& AStream, uint32_t ARow, uint32_t ACol,
+                                         const TsRPNFormula& AFormula, PCell ACell) {
+  if (!InsideLimits(ARow, ACol) || AFormula.empty() || !ACell) return;
+  std::string problem;
+  bool ok = FormulaSupported(AFormula, problem);
+  TsBIFFRecordBuffer rec(ridFormula);
+  if (ok) {
+    rec.Word(static_cast<uint16_t>(ARow)).Word(static_cast<uint16_t>(ACol)).Word(XFOfCell(ACell));
+    uint8_t result[8];
+    WriteFormulaResult(result, ACell);
+    rec.Bytes(result, 8).Word(1).Zeros(4);
+    ok = WriteRPNTokenArray(rec, AFormula, problem);
+    if (ok && rec.BodySize() > MaxBIFFRecordBody) {
+      ok = false;
+      problem = "the formula is too long";
+    }
+  }
+  if (!ok) {
+    // What cannot be written as tokens keeps at least its value.
+    FWorkbook->AddErrorMsgFmt(rsFormulaNotSupported, GetCellString(ARow, ACol, rfAllRel), problem);
+    WriteCellValue(AStream, ACell);
+    return;
+  }
+  rec.WriteTo(AStream);
+  if (ACell->ContentType == cctUTF8String && !ACell->UTF8StringValue.empty())
+    WriteSTRINGRecord(AStream, ACell->UTF8StringValue.View());
+}
+
+bool TsSpreadBIFFWriter::WriteRPNTokenArray(TsBIFFRecordBuffer& ABuffer, const TsRPNFormula& AFormula,
+                                            std::string& AProblem) {
+  const size_t sizeOffset = ABuffer.BodySize();
+  ABuffer.Zeros(RPNTokenArraySizeBytes());
+  const size_t start = ABuffer.BodySize();
+  TsBuiltInExpressionManager* registry = GetBuiltInExpressionManager();
+
+  for (const TsFormulaElement& e : AFormula) {
+    uint16_t token;
+    uint16_t code = 0;
+    if (e.Kind == fekFunc) {
+      const TsBuiltInExprIdentifierDef* def = registry->FindIdentifier(e.FunctionName);
+      if (!def) {
+        AProblem = e.FunctionName + "()";
+        return false;
+      }
+      token = def->HasFixedArgumentCount() ? 0x41 : 0x42;
+      code = static_cast<uint16_t>(def->ExcelCode());
+    } else {
+      token = TokenOfElementKind[e.Kind];
+    }
+    if (e.Kind == fekInteger && (e.IntData > 65535 || e.IntData < 0)) token = 0x1F;
+    if (token == 0) {
+      AProblem = "an element without a token";
+      return false;
+    }
+    ABuffer.Byte(static_cast<uint8_t>(token));
+    switch (token) {
+      case 0x17:
+        WriteRPNString(ABuffer, e.TextData);
+        break;
+      case 0x1C:
+        ABuffer.Byte(ConvertToExcelError(static_cast<TsErrorValue>(e.IntData)));
+        break;
+      case 0x1D:
+        ABuffer.Byte(e.FloatData != 0 ? 1 : 0);
+        break;
+      case 0x1E:
+        ABuffer.Word(static_cast<uint16_t>(e.IntData));
+        break;
+      case 0x1F:
+        ABuffer.Double(e.Kind == fekInteger ? static_cast<double>(e.IntData) : e.FloatData);
+        break;
+      case 0x41:
+        WriteRPNFunc(ABuffer, code);
+        break;
+      case 0x42:
+        ABuffer.Byte(e.ArgCount);
+        WriteRPNFunc(ABuffer, code);
+        break;
+      case 0x24:
+      case 0x44:
+        WriteRPNCellAddress(ABuffer, static_cast<uint32_t>(e.Row), static_cast<uint32_t>(e.Col), e.RefFlags);
+        break;
+      case 0x4C:
+        WriteRPNCellOffset(ABuffer, e.Row, e.Col, e.RefFlags);
+        break;
+      case 0x25:
+        WriteRPNCellRangeAddress(ABuffer, static_cast<uint32_t>(e.Row), static_cast<uint32_t>(e.Col),
+                                 static_cast<uint32_t>(e.Row2), static_cast<uint32_t>(e.Col2), e.RefFlags);
+        break;
+      case 0x3A:
+      case 0x5A:
+      case 0x3B: {
+        const int32_t s = WriteRPNSheetIndex(ABuffer, "", e.Sheet, e.Sheet2);
+        if (s == RPNSheetIndexNotFound)
+          throw Exception("[TsSpreadBIFFWriter.WriteRPNTokenArray] Worksheet(s) not found.");
+        if (s == RPNSheetIndexNotSupported) {
+          FWorkbook->AddErrorMsg(token == 0x3B ? "3D cell address ranges are not supported."
+                                               : "3D cell addresses are not supported.");
+          AProblem = token == 0x3B ? "3D cell address ranges" : "3D cell addresses";
+          return false;
+        }
+        if (token == 0x3B)
+          WriteRPNCellRangeAddress(ABuffer, static_cast<uint32_t>(e.Row), static_cast<uint32_t>(e.Col),
+                                   static_cast<uint32_t>(e.Row2), static_cast<uint32_t>(e.Col2), e.RefFlags);
+        else
+          WriteRPNCellAddress(ABuffer, static_cast<uint32_t>(e.Row), static_cast<uint32_t>(e.Col),
+                              e.RefFlags);
+        break;
+      }
+      default:
+        break;  // operators, parentheses and missing arguments have no operand
+    }
+  }
+  const size_t size = ABuffer.BodySize() - start;
+  if (size > 0xFFFF) {
+    AProblem = "the formula is too long";
+    return false;
+  }
+  if (RPNTokenArraySizeBytes() == 1) {
+    if (size > 0xFF) {
+      AProblem = "the formula is too long";
+      return false;
+    }
+    ABuffer.PatchByte(sizeOffset, static_cast<uint8_t>(size));
+  } else {
+    ABuffer.PatchWord(sizeOffset, static_cast<uint16_t>(size));
+  }
+  return true;
+}
+
+}  // namespace celvane

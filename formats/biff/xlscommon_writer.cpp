@@ -1,0 +1,356 @@
+// The common BIFF writer: set-up, limits, code page, number formats and XF
+// series, the cell records and the BIFF5 notes.
+#include "formats/biff/xlscommon_writer.h"
+
+#include <cmath>
+
+#include "model/dozAddress.h"
+#include "model/dozClasses.h"
+#include "model/dozNumFormat.h"
+#include "model/dozUtils.h"
+#include "runtime/FloatText.h"
+#include "runtime/Format.h"
+#include "runtime/StrUtils.h"
+
+namespace celvane {
+
+namespace {
+
+constexpr const char* rsTooManyPaletteColors =
+    "This workbook contains more colors (%d) than supported by the file format (%d). The additional colors "
+    "are "
+    "replaced by the best-matching palette colors.";
+constexpr const char* rsCodePageNotSupported =
+    "Code page \"%s\" is not supported. Using \"cp1252\" (Latin 1) instead.";
+
+// Splits at CR, LF and CR LF and joins with LF.
+std::string JoinLinesWithLF(std::string_view AText) {
+  std::string result;
+  result.reserve(AText.size());
+  for (size_t i = 0; i < AText.size(); ++i) {
+    if (AText[i] == '\r') {
+      if (i + 1 < AText.size() && AText[i + 1] == '\n') ++i;
+      result += '\n';
+    } else {
+      result += AText[i];
+    }
+  }
+  return result;
+}
+
+}  // namespace
+
+TsSpreadBIFFWriter::TsSpreadBIFFWriter(TsWorkbook* AWorkbook) : TsCustomSpreadWriter(AWorkbook) {
+  // The version's palette comes with its own PopulatePalette, which a
+  // constructor cannot reach; the version's constructor calls it.
+  FLimitations = BIFFLimitations();
+}
+
+TsSpreadBIFFWriter::~TsSpreadBIFFWriter() = default;
+
+void TsSpreadBIFFWriter::AddBuiltinNumFormats() {
+  AddBuiltinBiffFormats(FNumFormatList, FWorkbook->FormatSettings(), FirstCustomBiffFormatIndex - 1);
+}
+
+void TsSpreadBIFFWriter::CheckLimitations() {
+  TsCustomSpreadWriter::CheckLimitations();
+  if (FPalette.Count() > FLimitations.MaxPaletteSize) {
+    FWorkbook->AddErrorMsgFmt(rsTooManyPaletteColors, FPalette.Count(), FLimitations.MaxPaletteSize);
+    FPalette.Trim(FLimitations.MaxPaletteSize);
+  }
+}
+
+bool TsSpreadBIFFWriter::FunctionSupported(int32_t AExcelCode, const std::string&) {
+  // Code 255 calls a function by a name kept in an add-in table, which we do
+  // not write: the bare code would read back as a different function.
+  return AExcelCode != -1 && AExcelCode != 255;
+}
+
+void TsSpreadBIFFWriter::PopulatePalette(TsWorkbook*) {
+  FPalette.Clear();
+}
+
+uint16_t TsSpreadBIFFWriter::PaletteIndexOfColor(TsColor AColor) {
+  int32_t index = FPalette.FindColor(AColor, FLimitations.MaxPaletteSize, 8);
+  if (index < 0) index = FPalette.FindClosestColorIndex(AColor, FLimitations.MaxPaletteSize);
+  return static_cast<uint16_t>(index < 0 ? 0 : index);
+}
+
+std::string TsSpreadBIFFWriter::ConvertToCodePage(std::string_view AText) {
+  const std::string& codePage = FCodePage.empty() ? std::string("cp1252") : FCodePage;
+  if (!FConverter || FConverterCodePage != codePage) {
+    FConverter = std::make_unique<TsTextConverter>("utf8", codePage);
+    FConverterCodePage = codePage;
+  }
+  std::string result;
+  FConverter->Convert(AText, result);
+  return result;
+}
+
+void TsSpreadBIFFWriter::FixLineEnding(std::string& AResult, std::string_view AText) {
+  AResult.assign(AText);
+  for (size_t i = 0; i < AResult.size(); ++i)
+    if (AResult[i] == '\r' && (i + 1 == AResult.size() || AResult[i + 1] != '\n')) AResult[i] = '\n';
+}
+
+// ---------------------------------------------------------------- workbook records
+
+void TsSpreadBIFFWriter::WriteCODEPAGE(TStream& AStream, const std::string& ACodePage) {
+  std::string name = LowerCase(ACodePage);
+  uint16_t value = 0;
+  if (!CodePageValueOfName(name, value)) {
+    FWorkbook->AddErrorMsgFmt(rsCodePageNotSupported, name);
+    name = "cp1252";
+    value = 1252;
+  }
+  FCodePage = name;
+  WriteWordRecord(AStream, ridCodePage, value);
+}
+
+void TsSpreadBIFFWriter::WriteDATEMODE(TStream& AStream) {
+  WriteWordRecord(AStream, ridDateMode, static_cast<uint16_t>(FDateMode));
+}
+
+void TsSpreadBIFFWriter::WriteWINDOW1(TStream& AStream) {
+  const TsWorksheet* active = FWorkbook->ActiveWorksheet();
+  const int32_t activeIndex = active ? FWorkbook->GetWorksheetIndex(active) : 0;
+  TsBIFFRecordBuffer rec(ridWindow1);
+  rec.Word(0).Word(105).Word(13215).Word(7005).Word(0x0038);
+  rec.Word(static_cast<uint16_t>(activeIndex < 0 ? 0 : activeIndex)).Word(0).Word(1).Word(600);
+  rec.WriteTo(AStream);
+}
+
+void TsSpreadBIFFWriter::WritePROTECT(TStream& AStream, bool AEnable) {
+  WriteWordRecord(AStream, ridProtect, AEnable ? 1 : 0);
+}
+
+void TsSpreadBIFFWriter::WriteWINDOWPROTECT(TStream& AStream, bool AEnable) {
+  WriteWordRecord(AStream, ridWindowProtect, AEnable ? 1 : 0);
+}
+
+void TsSpreadBIFFWriter::WriteOBJECTPROTECT(TStream& AStream, TsWorksheet* ASheet) {
+  if (!ASheet->IsProtected()) return;
+  WriteWordRecord(AStream, ridObjectProtect, ASheet->Protection().Contains(spObjects) ? 1 : 0);
+}
+
+void TsSpreadBIFFWriter::WritePASSWORD(TStream& AStream, const TsCryptoInfo& ACryptoInfo) {
+  if (ACryptoInfo.PasswordHash.empty()) return;
+  if (ACryptoInfo.Algorithm != caExcel) {
+    FWorkbook->AddErrorMsg("Password removed (Hashing algorithm not compatible with Excel)");
+    return;
+  }
+  int64_t value = 0;
+  if (!TryStrToInt64("$" + ACryptoInfo.PasswordHash, value)) {
+    FWorkbook->AddErrorMsg("Password removed (Not valid).");
+    return;
+  }
+  WriteWordRecord(AStream, ridPassword, static_cast<uint16_t>(value & 0xFFFF));
+}
+
+void TsSpreadBIFFWriter::WritePALETTE(TStream& AStream) {
+  TsBIFFRecordBuffer rec(ridPalette);
+  rec.Word(56);
+  for (int32_t i = 8; i < 64; ++i)
+    rec.DWord(i < FPalette.Count() ? FPalette.GetColor(i) & 0xFFFFFF : 0xFFFFFF);
+  rec.WriteTo(AStream);
+}
+
+void TsSpreadBIFFWriter::WriteEXTERNCOUNT(TStream& AStream, uint16_t ACount) {
+  if (ACount != 0) WriteWordRecord(AStream, ridExternCount, ACount);
+}
+
+void TsSpreadBIFFWriter::WriteEXTERNSHEET(TStream& AStream, const std::string& ASheetName) {
+  TsBIFFRecordBuffer rec(ridExternSheet);
+  if (ASheetName.empty()) {
+    rec.Byte(1).Byte(2);
+  } else {
+    std::string name = ConvertToCodePage(ASheetName);
+    if (name.size() > 255) name.resize(255);
+    rec.Byte(static_cast<uint8_t>(name.size())).Byte(3).Bytes(name);
+  }
+  rec.WriteTo(AStream);
+}
+
+// ---------------------------------------------------------------- formats
+
+void TsSpreadBIFFWriter::WriteFORMAT(TStream&, const std::string&, int32_t) {}
+void TsSpreadBIFFWriter::WriteXF(TStream&, const TsCellFormat*, uint16_t) {}
+
+void TsSpreadBIFFWriter::WriteNumFormats(TStream& AStream) {
+  ListAllNumFormats();
+  const TFormatSettings& settings = FWorkbook->FormatSettings();
+  for (int32_t i = FirstCustomBiffFormatIndex; i < FNumFormatList.Count(); ++i) {
+    const TsExcelNumFormatParser parser(FNumFormatList[i], settings);
+    WriteFORMAT(AStream, parser.GetFormatString(), i);
+  }
+}
+
+void TsSpreadBIFFWriter::WriteXFRecords(TStream& AStream) {
+  for (int i = 0; i < 15; ++i) WriteXF(AStream, nullptr, 5);
+  WriteXF(AStream, nullptr, 1);
+  for (int32_t i = 1; i < FWorkbook->GetNumCellFormats(); ++i)
+    WriteXF(AStream, FWorkbook->GetPointerToCellFormat(i), 0);
+}
+
+// ---------------------------------------------------------------- cells
+
+void TsSpreadBIFFWriter::WriteBlank(TStream& AStream, uint32_t ARow, uint32_t ACol, PCell ACell) {
+  if (!InsideLimits(ARow, ACol)) return;
+  uint8_t rec[10];
+  StoreWordLE(rec, ridBlank);
+  StoreWordLE(rec + 2, 6);
+  StoreWordLE(rec + 4, static_cast<uint16_t>(ARow));
+  StoreWordLE(rec + 6, static_cast<uint16_t>(ACol));
+  StoreWordLE(rec + 8, XFOfCell(ACell));
+  AStream.WriteBuffer(rec, sizeof(rec));
+}
+
+void TsSpreadBIFFWriter::WriteNumber(TStream& AStream, uint32_t ARow, uint32_t ACol, double AValue,
+                                     PCell ACell) {
+  if (!InsideLimits(ARow, ACol)) return;
+  uint8_t rec[18];
+  StoreWordLE(rec, ridNumber);
+  StoreWordLE(rec + 2, 14);
+  StoreWordLE(rec + 4, static_cast<uint16_t>(ARow));
+  StoreWordLE(rec + 6, static_cast<uint16_t>(ACol));
+  StoreWordLE(rec + 8, XFOfCell(ACell));
+  StoreDoubleLE(rec + 10, AValue);
+  AStream.WriteBuffer(rec, sizeof(rec));
+}
+
+namespace {
+
+void WriteBoolErr(TStream& AStream, uint32_t ARow, uint32_t ACol, uint16_t AXF, uint8_t AValue,
+                  uint8_t AType) {
+  uint8_t rec[12];
+  StoreWordLE(rec, ridBoolErr);
+  StoreWordLE(rec + 2, 8);
+  StoreWordLE(rec + 4, static_cast<uint16_t>(ARow));
+  StoreWordLE(rec + 6, static_cast<uint16_t>(ACol));
+  StoreWordLE(rec + 8, AXF);
+  rec[10] = AValue;
+  rec[11] = AType;
+  AStream.WriteBuffer(rec, sizeof(rec));
+}
+
+}  // namespace
+
+void TsSpreadBIFFWriter::WriteBool(TStream& AStream, uint32_t ARow, uint32_t ACol, bool AValue, PCell ACell) {
+  if (InsideLimits(ARow, ACol)) WriteBoolErr(AStream, ARow, ACol, XFOfCell(ACell), AValue ? 1 : 0, 0);
+}
+
+void TsSpreadBIFFWriter::WriteError(TStream& AStream, uint32_t ARow, uint32_t ACol, TsErrorValue AValue,
+                                    PCell ACell) {
+  if (InsideLimits(ARow, ACol))
+    WriteBoolErr(AStream, ARow, ACol, XFOfCell(ACell), ConvertToExcelError(AValue), 1);
+}
+
+void TsSpreadBIFFWriter::WriteDateTime(TStream& AStream, uint32_t ARow, uint32_t ACol, double AValue,
+                                       PCell ACell) {
+  const TsCellFormat* fmt = FWorkbook->GetPointerToCellFormat(ACell ? ACell->FormatIndex : 0);
+  const bool interval = fmt && IsTimeIntervalParams(FWorkbook->GetNumberFormat(fmt->NumberFormatIndex));
+  WriteNumber(AStream, ARow, ACol, interval ? AValue : ConvertDateTimeToExcelDateTime(AValue, FDateMode),
+              ACell);
+}
+
+void TsSpreadBIFFWriter::WriteCellValue(TStream& AStream, PCell ACell) {
+  // A copy without the formula (and without the comment, which the cell's own
+  // turn writes) goes the way of a plain cell.
+  TCell value = *ACell;
+  value.Flags.Exclude(cfHasFormula);
+  value.Flags.Exclude(cfHasComment);
+  WriteCellToStream(AStream, &value);
+}
+
+void TsSpreadBIFFWriter::WriteFormula(TStream& AStream, uint32_t ARow, uint32_t ACol, PCell ACell) {
+  if (!InsideLimits(ARow, ACol) || !ACell || !ACell->Worksheet) return;
+  TsRPNFormula formula;
+  try {
+    formula = ACell->Worksheet->BuildRPNFormula(ACell);
+  } catch (const Exception& e) {
+    FWorkbook->AddErrorMsgFmt("The formula in cell %s is not supported by this file format: %s",
+                              GetCellString(ARow, ACol, rfAllRel), e.what());
+    WriteCellValue(AStream, ACell);
+    return;
+  }
+  WriteRPNFormula(AStream, ARow, ACol, formula, ACell);
+}
+
+void TsSpreadBIFFWriter::WriteCells(TStream& AStream, TsWorksheet* ASheet) {
+  if (FWorkbook->Options().Contains(boVirtualMode)) {
+    WriteVirtualCells(AStream, ASheet);
+    return;
+  }
+  WriteRows(AStream, ASheet);
+  WriteCellsToStream(AStream, ASheet->Cells());
+}
+
+void TsSpreadBIFFWriter::WriteVirtualCells(TStream& AStream, TsWorksheet* ASheet) {
+  const uint32_t rows = ASheet->VirtualRowCount();
+  const uint32_t cols = ASheet->VirtualColCount();
+  if (rows == 0 || cols == 0 || !ASheet->OnWriteCellData) return;
+  TCell cell;
+  for (uint32_t r = 0; r < rows && r < static_cast<uint32_t>(FLimitations.MaxRowCount); ++r) {
+    for (uint32_t c = 0; c < cols && c < static_cast<uint32_t>(FLimitations.MaxColCount); ++c) {
+      InitCellAt(ASheet, r, c, cell);
+      TVariant value = TVariant::Null();
+      PCell styleCell = nullptr;
+      ASheet->OnWriteCellData(ASheet, r, c, value, styleCell);
+      if (styleCell) cell.FormatIndex = styleCell->FormatIndex;
+      switch (value.VarType()) {
+        case varNull:
+          if (!styleCell) continue;
+          cell.ContentType = cctEmpty;
+          break;
+        case varInteger:
+        case varDouble:
+          cell.ContentType = cctNumber;
+          cell.NumberValue = value.AsDouble();
+          break;
+        case varDate:
+          cell.ContentType = cctDateTime;
+          cell.DateTimeValue = value.AsDouble();
+          break;
+        case varString:
+          cell.ContentType = cctUTF8String;
+          cell.UTF8StringValue = value.AsString();
+          break;
+        case varBoolean:
+          cell.ContentType = cctBool;
+          cell.BoolValue = value.AsBoolean();
+          break;
+        default:
+          cell.ContentType = cctEmpty;
+          break;
+      }
+      WriteCellToStream(AStream, &cell);
+    }
+  }
+}
+
+// ---------------------------------------------------------------- BIFF5 notes
+
+void TsSpreadBIFFWriter::WriteComment(TStream& AStream, PCell ACell) {
+  if (!ACell || !ACell->Worksheet) return;
+  const std::string comment = ACell->Worksheet->ReadComment(ACell);
+  if (comment.empty() || !InsideLimits(ACell->Row, ACell->Col)) return;
+  const std::string text = JoinLinesWithLF(ConvertToCodePage(comment));
+  const size_t total = std::min<size_t>(text.size(), 0xFFFF);
+  size_t pos = 0;
+  bool first = true;
+  while (first || pos < total) {
+    const size_t chunk = std::min<size_t>(total - pos, 2048);
+    TsBIFFRecordBuffer rec(ridNote);
+    if (first)
+      rec.Word(static_cast<uint16_t>(ACell->Row))
+          .Word(static_cast<uint16_t>(ACell->Col))
+          .Word(static_cast<uint16_t>(total));
+    else
+      rec.Word(0xFFFF).Word(0).Word(static_cast<uint16_t>(chunk));
+    rec.Bytes(text.data() + pos, chunk).WriteTo(AStream);
+    pos += chunk;
+    first = false;
+  }
+}
+
+}  // namespace celvane

@@ -1,0 +1,151 @@
+#pragma once
+// The common base of the BIFF2, BIFF5 and BIFF8 writers: the cell records,
+// rows and columns, page setup, window, pane and selection records,
+// protection, the palette, the FORMAT and XF series, the BIFF5 notes and the
+// token-formula writer with its virtual operand writers. The versions choose
+// the record order and write the records whose layout is their own.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "formats/biff/dozPalette.h"
+#include "formats/biff/xlscommon.h"
+#include "formats/biff/xlscommon_reader.h"
+#include "formats/biff/xlscommon_records.h"
+#include "formula/dozRPN.h"
+#include "model/dozReaderWriter.h"
+#include "model/roDadovedirad.h"
+#include "runtime/TextEncoding.h"
+
+namespace celvane {
+
+// What WriteRPNSheetIndex answers when it wrote nothing.
+inline constexpr int32_t RPNSheetIndexNotSupported = -1;  // the version has no 3-D references
+inline constexpr int32_t RPNSheetIndexNotFound = -2;      // no external-sheet entry for the sheets
+
+class TsSpreadBIFFWriter : public TsCustomSpreadWriter {
+ public:
+  explicit TsSpreadBIFFWriter(TsWorkbook* AWorkbook);
+  ~TsSpreadBIFFWriter() override;
+
+  void CheckLimitations() override;
+  void AddBuiltinNumFormats() override;
+  void WriteBlank(TStream& AStream, uint32_t ARow, uint32_t ACol, PCell ACell) override;
+  void WriteBool(TStream& AStream, uint32_t ARow, uint32_t ACol, bool AValue, PCell ACell) override;
+  void WriteComment(TStream& AStream, PCell ACell) override;
+  void WriteDateTime(TStream& AStream, uint32_t ARow, uint32_t ACol, double AValue, PCell ACell) override;
+  void WriteError(TStream& AStream, uint32_t ARow, uint32_t ACol, TsErrorValue AValue, PCell ACell) override;
+  void WriteFormula(TStream& AStream, uint32_t ARow, uint32_t ACol, PCell ACell) override;
+  void WriteNumber(TStream& AStream, uint32_t ARow, uint32_t ACol, double AValue, PCell ACell) override;
+
+  int32_t DateMode() const { return FDateMode; }
+  const std::string& CodePage() const { return FCodePage; }
+  TsPalette& Palette() { return FPalette; }
+
+  // The line ends of a cell text: a lone CR becomes LF, CR LF stays.
+  static void FixLineEnding(std::string& AResult, std::string_view AText);
+
+ protected:
+  // ------------------------------------------------------------ version hooks
+  virtual uint32_t FormatIndexToXFIndex(int32_t AFormatIndex) {
+    return static_cast<uint32_t>(AFormatIndex) + 15;
+  }
+  virtual bool FunctionSupported(int32_t AExcelCode, const std::string& AFuncName);
+  virtual uint16_t GetPrintOptions();
+  virtual void PopulatePalette(TsWorkbook* AWorkbook);
+  // The string operand of a tStr token; the bytes written.
+  virtual size_t WriteRPNString(TsBIFFRecordBuffer& ABuffer, std::string_view AText);
+  virtual void WriteCODEPAGE(TStream& AStream, const std::string& ACodePage);
+  virtual void WriteFORMAT(TStream& AStream, const std::string& AFormatText, int32_t AFormatIndex);
+  virtual void WriteHeaderFooter(TStream& AStream, bool AIsHeader);
+  virtual void WriteROW(TStream& AStream, TsWorksheet* ASheet, uint32_t ARowIndex, uint32_t AFirstColIndex,
+                        uint32_t ALastColIndex, const TRow* ARow);
+  virtual size_t WriteRPNCellAddress(TsBIFFRecordBuffer& ABuffer, uint32_t ARow, uint32_t ACol,
+                                     TsRelFlags AFlags);
+  virtual size_t WriteRPNCellOffset(TsBIFFRecordBuffer& ABuffer, int32_t ARowOffset, int32_t AColOffset,
+                                    TsRelFlags AFlags);
+  virtual size_t WriteRPNCellRangeAddress(TsBIFFRecordBuffer& ABuffer, uint32_t ARow1, uint32_t ACol1,
+                                          uint32_t ARow2, uint32_t ACol2, TsRelFlags AFlags);
+  virtual void WriteRPNFormula(TStream& AStream, uint32_t ARow, uint32_t ACol, const TsRPNFormula& AFormula,
+                               PCell ACell);
+  virtual size_t WriteRPNFunc(TsBIFFRecordBuffer& ABuffer, uint16_t AIdentifier);
+  // Bytes written, or RPNSheetIndexNotSupported / RPNSheetIndexNotFound.
+  virtual int32_t WriteRPNSheetIndex(TsBIFFRecordBuffer& ABuffer, const std::string& ADocument,
+                                     int32_t AFirstSheet, int32_t ALastSheet);
+  // The width of the token array's size field: 2 bytes, 1 in BIFF2.
+  virtual size_t RPNTokenArraySizeBytes() const { return 2; }
+  virtual void WriteSTRINGRecord(TStream& AStream, std::string_view AText);
+  virtual void WriteWINDOW1(TStream& AStream);
+  virtual void WriteXF(TStream& AStream, const TsCellFormat* AFormat, uint16_t AXFTypeProt);
+  // The largest text a tStr token holds, in the units the version counts.
+  virtual bool RPNStringFits(std::string_view AText);
+
+  // ------------------------------------------------------------ shared records
+  void WriteColInfos(TStream& AStream, TsWorksheet* ASheet);
+  void WriteColInfo(TStream& AStream, TsWorksheet* ASheet, const TCol& ACol);
+  void WriteDefaultColWidth(TStream& AStream, TsWorksheet* ASheet);
+  void WriteDefaultRowHeight(TStream& AStream, TsWorksheet* ASheet);
+  void WriteEXTERNCOUNT(TStream& AStream, uint16_t ACount);
+  void WriteEXTERNSHEET(TStream& AStream, const std::string& ASheetName);
+  void WriteHCENTER(TStream& AStream);
+  void WriteVCENTER(TStream& AStream);
+  void WriteHorizontalPageBreaks(TStream& AStream, TsWorksheet* ASheet);
+  void WriteVerticalPageBreaks(TStream& AStream, TsWorksheet* ASheet);
+  void WriteMargin(TStream& AStream, int32_t AMargin);
+  void WriteNumFormats(TStream& AStream);
+  void WriteOBJECTPROTECT(TStream& AStream, TsWorksheet* ASheet);
+  void WritePAGESETUP(TStream& AStream);
+  void WritePALETTE(TStream& AStream);
+  // The active pane: 3 unless a PANE record is written.
+  uint8_t WritePANE(TStream& AStream, TsWorksheet* ASheet, bool AIsBiff58);
+  void WritePASSWORD(TStream& AStream, const TsCryptoInfo& ACryptoInfo);
+  void WritePRINTGRIDLINES(TStream& AStream);
+  void WritePRINTHEADERS(TStream& AStream);
+  void WritePROTECT(TStream& AStream, bool AEnable);
+  void WriteRows(TStream& AStream, TsWorksheet* ASheet);
+  void WriteSCL(TStream& AStream, TsWorksheet* ASheet);
+  void WriteSELECTION(TStream& AStream, TsWorksheet* ASheet, uint8_t APane);
+  void WriteSELECTIONs(TStream& AStream, TsWorksheet* ASheet);
+  void WriteWINDOWPROTECT(TStream& AStream, bool AEnable);
+  void WriteWSBOOL(TStream& AStream);
+  void WriteXFRecords(TStream& AStream);
+  void WriteVirtualCells(TStream& AStream, TsWorksheet* ASheet);
+  void WriteDATEMODE(TStream& AStream);
+  // The cells of a sheet (virtual or stored), then its comments.
+  void WriteCells(TStream& AStream, TsWorksheet* ASheet);
+
+  uint16_t PaletteIndexOfColor(TsColor AColor);
+  // Whether the row and column of a cell record lie inside the limits.
+  bool InsideLimits(uint32_t ARow, uint32_t ACol) const {
+    return ARow < static_cast<uint32_t>(FLimitations.MaxRowCount) &&
+           ACol < static_cast<uint32_t>(FLimitations.MaxColCount);
+  }
+  uint16_t XFOfCell(const TCell* ACell) {
+    return static_cast<uint16_t>(FormatIndexToXFIndex(ACell ? ACell->FormatIndex : 0));
+  }
+  // UTF-8 to the writer's code page.
+  std::string ConvertToCodePage(std::string_view AText);
+
+  // ------------------------------------------------------------ token formulas
+  // False with the unsupported parts (", "-joined) when the formula cannot be written.
+  bool FormulaSupported(const TsRPNFormula& AFormula, std::string& AUnsupported);
+  void WriteFormulaResult(uint8_t* AResult, const TCell* ACell);
+  // The size field and the tokens; false when an element cannot be written
+  // (the buffer then holds an incomplete array, which the caller drops).
+  bool WriteRPNTokenArray(TsBIFFRecordBuffer& ABuffer, const TsRPNFormula& AFormula, std::string& AProblem);
+  // A cell as its value only, for a formula that cannot be written.
+  void WriteCellValue(TStream& AStream, PCell ACell);
+
+  int32_t FDateMode = 0;
+  std::string FCodePage;
+  TsPalette FPalette;
+  TsBIFFLinkLists FLinkLists;
+
+ private:
+  std::unique_ptr<TsTextConverter> FConverter;
+  std::string FConverterCodePage;
+};
+
+}  // namespace celvane
