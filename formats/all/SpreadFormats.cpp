@@ -1,5 +1,6 @@
 #include "formats/all/SpreadFormats.h"
 
+#include "formats/biff/xlsbiff8.h"
 #include "formats/ods/dozOpenDocument.h"
 #include "formats/ooxml/xlsxooxml.h"
 #include "formats/text/dozcsv.h"
@@ -11,6 +12,7 @@ namespace celvane {
 void RegisterSpreadsheetFormats() {
   static const bool registered = [] {
     InitializeFormatRegistry();
+    RegisterBiff8Format();
     RegisterOOXMLFormat();
     RegisterExcelXMLFormat();
     RegisterOpenDocumentFormat();

@@ -1,0 +1,389 @@
+// BIFF8 external books and sheets, the built-in defined names (print area and
+// titles) and the BIFF8 layouts of the token operands, in both directions.
+#include <algorithm>
+
+#include "formats/biff/xlsbiff8.h"
+#include "formula/dozExprNodes.h"
+#include "formula/dozExprParser.h"
+#include "model/dozClasses.h"
+#include "runtime/Utf8.h"
+
+namespace celvane {
+
+namespace {
+
+TsRelFlags FlagsOfColWord(uint16_t AWord, TsRelFlag ARowFlag, TsRelFlag AColFlag) {
+  TsRelFlags flags;
+  if (AWord & 0x4000) flags.Include(AColFlag);
+  if (AWord & 0x8000) flags.Include(ARowFlag);
+  return flags;
+}
+
+uint16_t ColWord(uint32_t ACol, TsRelFlags AFlags, TsRelFlag ARowFlag, TsRelFlag AColFlag) {
+  uint16_t word = static_cast<uint16_t>(ACol & 0xFF);
+  if (AFlags.Contains(AColFlag)) word |= 0x4000;
+  if (AFlags.Contains(ARowFlag)) word |= 0x8000;
+  return word;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- lists
+
+int32_t TsBIFF8ExternBookList::IndexOf(const std::string& ADocument) const {
+  for (size_t i = 0; i < FItems.size(); ++i) {
+    const TsBIFF8ExternBook& book = FItems[i];
+    if (ADocument.empty() ? book.Kind == 1 : (book.Kind == 0 && book.DocumentName == ADocument))
+      return static_cast<int32_t>(i);
+  }
+  return -1;
+}
+
+int32_t TsBIFF8ExternBookList::AddBook(const std::string& ADocument, const TStringList& ASheetNames) {
+  const int32_t index = IndexOf(ADocument);
+  if (index >= 0) return index;
+  TsBIFF8ExternBook book;
+  book.Kind = ADocument.empty() ? 1 : 0;
+  book.DocumentName = ADocument;
+  if (!ADocument.empty())
+    for (int32_t i = 0; i < ASheetNames.Count(); ++i)
+      book.SheetNames += (i > 0 ? "\x01" : "") + ASheetNames[i];
+  return Add(std::move(book));
+}
+
+int32_t TsBIFF8ExternBookList::Add(TsBIFF8ExternBook ABook) {
+  FItems.push_back(std::move(ABook));
+  return Count() - 1;
+}
+
+const TsBIFF8ExternBook* TsBIFF8ExternBookList::Item(int32_t AIndex) const {
+  return AIndex >= 0 && AIndex < Count() ? &FItems[static_cast<size_t>(AIndex)] : nullptr;
+}
+
+int32_t TsBIFF8ExternSheetList::IndexOf(const std::string& ADocument, int32_t AFirstSheet,
+                                        int32_t ALastSheet) const {
+  if (ALastSheet == -1) ALastSheet = AFirstSheet;
+  if (ALastSheet < AFirstSheet) std::swap(AFirstSheet, ALastSheet);
+  const int32_t book = FBooks->IndexOf(ADocument);
+  if (book < 0) return -1;
+  for (size_t i = 0; i < FItems.size(); ++i) {
+    const TsBIFF8ExternSheet& s = FItems[i];
+    if (s.BookIndex == book && s.FirstSheet == AFirstSheet && s.LastSheet == ALastSheet)
+      return static_cast<int32_t>(i);
+  }
+  return -1;
+}
+
+int32_t TsBIFF8ExternSheetList::AddSheetRef(const std::string& ADocument, const TStringList& ASheetNames,
+                                            int32_t AFirstSheet, int32_t ALastSheet) {
+  if (AFirstSheet == -1) return -1;
+  const int32_t index = IndexOf(ADocument, AFirstSheet, ALastSheet);
+  if (index >= 0) return index;
+  if (ALastSheet == -1) ALastSheet = AFirstSheet;
+  if (ALastSheet < AFirstSheet) std::swap(AFirstSheet, ALastSheet);
+  int32_t book = FBooks->IndexOf(ADocument);
+  if (book < 0) book = FBooks->AddBook(ADocument, ASheetNames);
+  FItems.push_back(
+      {static_cast<uint16_t>(book), static_cast<uint16_t>(AFirstSheet), static_cast<uint16_t>(ALastSheet)});
+  return Count() - 1;
+}
+
+int32_t TsBIFF8ExternSheetList::AddSheets(int32_t AFirstSheet, int32_t ALastSheet) {
+  return AddSheetRef("", TStringList(), AFirstSheet, ALastSheet);
+}
+
+const TsBIFF8ExternSheet* TsBIFF8ExternSheetList::Item(int32_t AIndex) const {
+  return AIndex >= 0 && AIndex < Count() ? &FItems[static_cast<size_t>(AIndex)] : nullptr;
+}
+
+// ---------------------------------------------------------------- reading
+
+void TsSpreadBIFF8Reader::ReadSUPBOOK(TsBIFFRecordReader& R) {
+  if (!FExternBooks) FExternBooks = std::make_unique<TsBIFF8ExternBookList>();
+  const uint32_t sheetCount = R.Word();
+  const uint8_t b0 = R.Byte();
+  const uint8_t b1 = R.Byte();
+  TsBIFF8ExternBook book;
+  if (b0 == 0x01 && b1 == 0x04)
+    book.Kind = 1;
+  else if (b0 == 0x01 && b1 == 0x3A)
+    book.Kind = 2;
+  else
+    book.Kind = sheetCount != 0 ? 0 : 3;
+  if (book.Kind == 0) {
+    R.SeekInBody(2);
+    book.DocumentName = ReadWideStringWithLength(R, false);
+    for (uint32_t i = 0; i < sheetCount && R.BytesLeft() >= 3; ++i)
+      book.SheetNames += (i > 0 ? "\x01" : "") + ReadWideStringWithLength(R, false);
+  }
+  FExternBooks->Add(std::move(book));
+}
+
+void TsSpreadBIFF8Reader::ReadEXTERNSHEET8(TsBIFFRecordReader& R) {
+  const uint32_t count = std::min<uint32_t>(R.Word(), static_cast<uint32_t>(R.BytesLeft() / 6));
+  FExternSheets.clear();
+  FExternSheets.reserve(count);
+  for (uint32_t i = 0; i < count; ++i) {
+    TsBIFF8ExternSheet sheet;
+    sheet.BookIndex = R.Word();
+    sheet.FirstSheet = R.Word();
+    sheet.LastSheet = R.Word();
+    FExternSheets.push_back(sheet);
+  }
+}
+
+void TsSpreadBIFF8Reader::ReadNAME(TsBIFFRecordReader& R) {
+  const uint16_t options = R.Word();
+  if (!(options & 0x0020)) return;
+  R.Byte();  // keyboard shortcut
+  const uint32_t nameLength = R.Byte();
+  const uint32_t formulaSize = R.Word();
+  R.Word();
+  const uint16_t sheetWord = R.Word();
+  R.Skip(4);
+  TsRichTextParams runs;
+  const std::string name = UTF16ToUTF8(ReadWideStringWithRuns(R, nameLength, runs));
+  TsRPNFormula formula;
+  bool ok = false;
+  try {
+    ok = ReadRPNTokens(R, formulaSize, formula, nullptr);
+  } catch (const ERoDadovediradReader&) {
+    ok = false;
+  }
+  if (!ok) return;
+  auto defined = std::make_unique<TsBIFFDefinedName>();
+  defined->Name = name;
+  defined->Formula = std::move(formula);
+  defined->ValidOnSheet = sheetWord == 0 ? -1 : sheetWord - 1;
+  FDefinedNames.push_back(std::move(defined));
+}
+
+void TsSpreadBIFF8Reader::ReadRPNCellAddress(TsBIFFRecordReader& R, uint32_t& ARow, uint32_t& ACol,
+                                             TsRelFlags& AFlags) {
+  ARow = R.Word();
+  const uint16_t col = R.Word();
+  ACol = col & 0xFF;
+  AFlags = FlagsOfColWord(col, rfRelRow, rfRelCol);
+}
+
+void TsSpreadBIFF8Reader::ReadRPNCellAddressOffset(TsBIFFRecordReader& R, int32_t& ARowOffset,
+                                                   int32_t& AColOffset, TsRelFlags& AFlags) {
+  ARowOffset = R.SmallInt();
+  const uint16_t col = R.Word();
+  AColOffset = static_cast<int8_t>(col & 0xFF);
+  AFlags = FlagsOfColWord(col, rfRelRow, rfRelCol);
+}
+
+void TsSpreadBIFF8Reader::ReadRPNCellRangeAddress(TsBIFFRecordReader& R, uint32_t& ARow1, uint32_t& ACol1,
+                                                  uint32_t& ARow2, uint32_t& ACol2, TsRelFlags& AFlags) {
+  ARow1 = R.Word();
+  ARow2 = R.Word();
+  const uint16_t col1 = R.Word();
+  const uint16_t col2 = R.Word();
+  ACol1 = col1 & 0xFF;
+  ACol2 = col2 & 0xFF;
+  AFlags = FlagsOfColWord(col1, rfRelRow, rfRelCol) + FlagsOfColWord(col2, rfRelRow2, rfRelCol2);
+}
+
+void TsSpreadBIFF8Reader::ReadRPNCellRangeOffset(TsBIFFRecordReader& R, int32_t& ARow1Offset,
+                                                 int32_t& ACol1Offset, int32_t& ARow2Offset,
+                                                 int32_t& ACol2Offset, TsRelFlags& AFlags) {
+  ARow1Offset = R.SmallInt();
+  ARow2Offset = R.SmallInt();
+  const uint16_t col1 = R.Word();
+  const uint16_t col2 = R.Word();
+  ACol1Offset = static_cast<int8_t>(col1 & 0xFF);
+  ACol2Offset = static_cast<int8_t>(col2 & 0xFF);
+  AFlags = FlagsOfColWord(col1, rfRelRow, rfRelCol) + FlagsOfColWord(col2, rfRelRow2, rfRelCol2);
+}
+
+void TsSpreadBIFF8Reader::ReadRPNCellRangeOffsetUnsigned(TsBIFFRecordReader& R, int32_t& ARow1,
+                                                         int32_t& ACol1, int32_t& ARow2, int32_t& ACol2,
+                                                         TsRelFlags& AFlags) {
+  ReadRPNCellRangeOffset(R, ARow1, ACol1, ARow2, ACol2, AFlags);
+}
+
+void TsSpreadBIFF8Reader::ReadRPNSheetIndex(TsBIFFRecordReader& R, std::string& ADocument, int32_t& ASheet1,
+                                            int32_t& ASheet2) {
+  const uint32_t index = R.Word();
+  ADocument.clear();
+  ASheet1 = -1;
+  ASheet2 = -1;
+  if (index >= FExternSheets.size() || !FExternBooks) return;
+  const TsBIFF8ExternSheet& entry = FExternSheets[index];
+  const TsBIFF8ExternBook* book = FExternBooks->Item(entry.BookIndex);
+  if (!book || book->Kind != 1) return;
+  ADocument = book->DocumentName;
+  ASheet1 = entry.FirstSheet;
+  ASheet2 = entry.LastSheet;
+}
+
+std::string TsSpreadBIFF8Reader::ReadRPNString(TsBIFFRecordReader& R) {
+  const uint32_t length = R.Byte();
+  TsRichTextParams runs;
+  return UTF16ToUTF8(ReadWideStringWithRuns(R, length, runs));
+}
+
+// ---------------------------------------------------------------- writing
+
+namespace {
+
+struct TSheetRefCollector {
+  TsBIFF8ExternSheetList* Sheets;
+};
+
+void CollectSheetRef(TsExprNode* ANode, void* AData1, void*, bool&) {
+  TsBIFF8ExternSheetList* sheets = static_cast<TSheetRefCollector*>(AData1)->Sheets;
+  if (auto* cell = dynamic_cast<TsCellExprNode*>(ANode)) {
+    if (!cell->Has3DLink()) return;
+    const int32_t index = cell->GetSheetIndex();
+    if (index >= 0) sheets->AddSheets(index, index);
+    return;
+  }
+  if (auto* range = dynamic_cast<TsCellRangeExprNode*>(ANode)) {
+    if (!range->Has3DLink()) return;
+    const int32_t first = range->GetSheetIndex(1);
+    const int32_t last = range->GetSheetIndex(2);
+    if (first >= 0 && last >= first) sheets->AddSheets(first, last);
+  }
+}
+
+}  // namespace
+
+void TsSpreadBIFF8Writer::CollectExternData() {
+  if (FExternCollected) throw Exception("[TsSpreadBIFF8Writer.CollectExternData] Can be entered only once.");
+  FExternCollected = true;
+  FExternBooks = std::make_unique<TsBIFF8ExternBookList>();
+  FExternSheets = std::make_unique<TsBIFF8ExternSheetList>(FExternBooks.get());
+  for (int32_t i = 0; i < FWorkbook->GetWorksheetCount(); ++i) {
+    const TsPageLayout& layout = FWorkbook->GetWorksheetByIndex(i)->PageLayout();
+    if (layout.NumPrintRanges() > 0 || layout.HasRepeatedRows() || layout.HasRepeatedCols())
+      FExternSheets->AddSheets(i, i);
+  }
+  TSheetRefCollector collector{FExternSheets.get()};
+  for (int32_t i = 0; i < FWorkbook->GetWorksheetCount(); ++i) {
+    TsWorksheet* sheet = FWorkbook->GetWorksheetByIndex(i);
+    for (TsFormula* formula : sheet->Formulas().GetEnumerator()) {
+      if (!formula->Parser) {
+        // A formula kept as text gets its tree now, so that its sheets are seen.
+        PCell cell = sheet->FindCell(formula->Row, formula->Col);
+        if (!cell) continue;
+        try {
+          sheet->BuildRPNFormula(cell);
+        } catch (const Exception&) {
+          continue;
+        }
+        if (!formula->Parser) continue;
+      }
+      if (formula->Parser->Has3DLinks()) formula->Parser->IterateNodes(CollectSheetRef, &collector, nullptr);
+    }
+  }
+  if (FExternSheets->Count() == 0) {
+    FExternSheets.reset();
+    FExternBooks.reset();
+  }
+}
+
+void TsSpreadBIFF8Writer::WriteEXTERNBOOK(TStream& AStream) {
+  if (!FExternBooks || FExternBooks->Count() == 0) return;
+  TsBIFFRecordBuffer(ridSupBook)
+      .Word(static_cast<uint16_t>(FWorkbook->GetWorksheetCount()))
+      .Word(0x0401)
+      .WriteTo(AStream);
+}
+
+void TsSpreadBIFF8Writer::WriteEXTERNSHEET8(TStream& AStream) {
+  if (!FExternBooks || !FExternSheets) return;
+  TsBIFFRecordBuffer rec(ridExternSheet);
+  std::vector<const TsBIFF8ExternSheet*> own;
+  for (int32_t i = 0; i < FExternSheets->Count(); ++i) {
+    const TsBIFF8ExternSheet* s = FExternSheets->Item(i);
+    const TsBIFF8ExternBook* book = FExternBooks->Item(s->BookIndex);
+    if (book && book->Kind == 1) own.push_back(s);
+  }
+  rec.Word(static_cast<uint16_t>(own.size()));
+  for (const TsBIFF8ExternSheet* s : own) rec.Word(s->BookIndex).Word(s->FirstSheet).Word(s->LastSheet);
+  rec.WriteTo(AStream);
+}
+
+void TsSpreadBIFF8Writer::WriteDefinedNames8(TStream& AStream) {
+  if (!FExternBooks || !FExternSheets) return;
+  for (int32_t i = 0; i < FWorkbook->GetWorksheetCount(); ++i) {
+    const TsPageLayout& layout = FWorkbook->GetWorksheetByIndex(i)->PageLayout();
+    const int32_t ixti = FExternSheets->IndexOf("", i, i);
+    if (ixti < 0) continue;
+    if (layout.NumPrintRanges() > 0) {
+      std::vector<TsCellRange> areas;
+      for (int32_t k = 0; k < layout.NumPrintRanges(); ++k) areas.push_back(layout.GetPrintRange(k));
+      WriteDefinedName8(AStream, i, 6, static_cast<uint16_t>(ixti), areas);
+    }
+    if (layout.HasRepeatedRows() || layout.HasRepeatedCols()) {
+      std::vector<TsCellRange> areas;
+      auto last = [](const TsRowColRange& ARange) {
+        return ARange.LastIndex == UINT32_MAX ? ARange.FirstIndex : ARange.LastIndex;
+      };
+      if (layout.HasRepeatedCols())
+        areas.push_back({0, layout.RepeatedCols().FirstIndex, 0xFFFF, last(layout.RepeatedCols())});
+      if (layout.HasRepeatedRows())
+        areas.push_back({layout.RepeatedRows().FirstIndex, 0, last(layout.RepeatedRows()), 0xFF});
+      WriteDefinedName8(AStream, i, 7, static_cast<uint16_t>(ixti), areas);
+    }
+  }
+}
+
+void TsSpreadBIFF8Writer::WriteDefinedName8(TStream& AStream, int32_t ASheetIndex, uint8_t ACode,
+                                            uint16_t AExternIndex, const std::vector<TsCellRange>& AAreas) {
+  TsBIFFRecordBuffer tokens(0);
+  for (size_t i = 0; i < AAreas.size(); ++i) {
+    const TsCellRange& a = AAreas[i];
+    tokens.Byte(0x3B).Word(AExternIndex);
+    tokens.Word(static_cast<uint16_t>(std::min<uint32_t>(a.Row1, 0xFFFF)));
+    tokens.Word(static_cast<uint16_t>(std::min<uint32_t>(a.Row2, 0xFFFF)));
+    tokens.Word(static_cast<uint16_t>(std::min<uint32_t>(a.Col1, 0xFF)));
+    tokens.Word(static_cast<uint16_t>(std::min<uint32_t>(a.Col2, 0xFF)));
+    if (i > 0) tokens.Byte(0x10);
+  }
+  TsBIFFRecordBuffer rec(ridName);
+  rec.Word(0x0020).Byte(0).Byte(1).Word(static_cast<uint16_t>(tokens.BodySize())).Word(0);
+  rec.Word(static_cast<uint16_t>(ASheetIndex + 1)).Zeros(4).Byte(0).Byte(ACode);
+  tokens.AppendBodyTo(rec);
+  rec.WriteTo(AStream);
+}
+
+size_t TsSpreadBIFF8Writer::WriteRPNCellAddress(TsBIFFRecordBuffer& ABuffer, uint32_t ARow, uint32_t ACol,
+                                                TsRelFlags AFlags) {
+  ABuffer.Word(static_cast<uint16_t>(ARow)).Word(ColWord(ACol, AFlags, rfRelRow, rfRelCol));
+  return 4;
+}
+
+size_t TsSpreadBIFF8Writer::WriteRPNCellOffset(TsBIFFRecordBuffer& ABuffer, int32_t ARowOffset,
+                                               int32_t AColOffset, TsRelFlags AFlags) {
+  ABuffer.Word(static_cast<uint16_t>(ARowOffset))
+      .Word(ColWord(static_cast<uint32_t>(AColOffset), AFlags, rfRelRow, rfRelCol));
+  return 4;
+}
+
+size_t TsSpreadBIFF8Writer::WriteRPNCellRangeAddress(TsBIFFRecordBuffer& ABuffer, uint32_t ARow1,
+                                                     uint32_t ACol1, uint32_t ARow2, uint32_t ACol2,
+                                                     TsRelFlags AFlags) {
+  ABuffer.Word(static_cast<uint16_t>(ARow1)).Word(static_cast<uint16_t>(ARow2));
+  ABuffer.Word(ColWord(ACol1, AFlags, rfRelRow, rfRelCol)).Word(ColWord(ACol2, AFlags, rfRelRow2, rfRelCol2));
+  return 8;
+}
+
+int32_t TsSpreadBIFF8Writer::WriteRPNSheetIndex(TsBIFFRecordBuffer& ABuffer, const std::string& ADocument,
+                                                int32_t AFirstSheet, int32_t ALastSheet) {
+  const int32_t index = FExternSheets ? FExternSheets->IndexOf(ADocument, AFirstSheet, ALastSheet) : -1;
+  if (index < 0) return RPNSheetIndexNotFound;
+  ABuffer.Word(static_cast<uint16_t>(index));
+  return 2;
+}
+
+size_t TsSpreadBIFF8Writer::WriteRPNString(TsBIFFRecordBuffer& ABuffer, std::string_view AText) {
+  const std::u16string text = UTF8ToUTF16(AText);
+  const std::u16string_view written = std::u16string_view(text).substr(0, 255);
+  ABuffer.Byte(static_cast<uint8_t>(written.size())).Byte(1).UTF16(written);
+  return 2 * written.size() + 2;
+}
+
+}  // namespace celvane

@@ -1,0 +1,165 @@
+// Token formulas of the binary Excel formats: the bytes written for the
+// formula engine's token lists, the tokens read back, and a round trip of
+// every built-in function and every operator through a BIFF8 file.
+#include <gtest/gtest.h>
+
+#include "formats/biff/xlsbiff8.h"
+#include "formula/dozFuncRegistry.h"
+#include "model/dozUtils.h"
+#include "tests/formats/biff/BiffRecords.h"
+
+namespace celvane {
+namespace {
+
+using namespace celvane::testing;
+
+// The common writer with its BIFF5 operand layouts.
+class TBiff5LayoutWriter : public TsSpreadBIFFWriter {
+ public:
+  using TsSpreadBIFFWriter::TsSpreadBIFFWriter;
+  void WriteLabel(TStream&, uint32_t, uint32_t, std::string_view, PCell) override {}
+  std::string Tokens(const TsRPNFormula& AFormula) {
+    TsBIFFRecordBuffer buffer(0);
+    std::string problem;
+    EXPECT_TRUE(WriteRPNTokenArray(buffer, AFormula, problem)) << problem;
+    TMemoryStream stream;
+    buffer.WriteTo(stream);
+    return stream.DataString().substr(4);
+  }
+};
+
+class TokensTest : public ::testing::Test {
+ protected:
+  TokensTest() { RegisterBiff8Format(); }
+  TsRPNFormula RPN(const std::string& AFormula) {
+    PCell cell = FSheet->WriteFormulaAt(10, 10, AFormula);
+    return FSheet->BuildRPNFormula(cell);
+  }
+
+  TsFormatRegistryScope FRegistry;
+  TsWorkbook FBook;
+  TsWorksheet* FSheet = FBook.AddWorksheet("Sheet1");
+};
+
+TEST_F(TokensTest, Biff5LayoutBytes) {
+  TBiff5LayoutWriter writer(&FBook);
+  struct Case {
+    const char* Formula;
+    std::string Bytes;  // size field, then the tokens
+  };
+  const Case cases[] = {
+      {"A1+B1", std::string("\x09\x00\x44\x00\xC0\x00\x44\x00\xC0\x01\x03", 11)},
+      {"SUM(A1:B2)", std::string("\x0B\x00\x25\x00\xC0\x01\xC0\x00\x01\x42\x01\x04\x00", 13)},
+      {"$A$1", std::string("\x04\x00\x44\x00\x00\x00", 6)},
+      {"65535", std::string("\x03\x00\x1E\xFF\xFF", 5)},
+      {"70000", std::string("\x09\x00\x1F", 3) + Dbl(70000)},
+      {"\"\"", std::string("\x02\x00\x17\x00", 4)},
+      {"TRUE", std::string("\x02\x00\x1D\x01", 4)},
+      {"#DIV/0!", std::string("\x02\x00\x1C\x07", 4)},
+      {"ABS(-2)", std::string("\x07\x00\x1E\x02\x00\x13\x41\x18\x00", 9)},
+  };
+  for (const Case& c : cases) EXPECT_EQ(writer.Tokens(RPN(c.Formula)), c.Bytes) << c.Formula;
+}
+
+TEST_F(TokensTest, Biff8OperandLayouts) {
+  // Cells take 4 bytes (row word, column word with the flags), areas 8, and a text its option byte.
+  FBook.AddWorksheet("Two")->WriteNumber(0, 0, 5);
+  FSheet->WriteFormulaAt(0, 0, "B2+\"\"");
+  FSheet->WriteFormulaAt(0, 1, "SUM($A$1:C3)+Two!A1");
+  const std::string stream = StreamOf(WriteToString(FBook, sfidExcel8()), "Workbook");
+  const auto formulas = RecordsWithId(SplitRecords(stream), ridFormula);
+  ASSERT_EQ(formulas.size(), 2u);
+  EXPECT_EQ(formulas[0].Body.substr(20), std::string("\x09\x00\x44\x01\x00\x01\xC0\x17\x00\x01\x03", 11));
+  const std::string second = formulas[1].Body.substr(20);
+  EXPECT_EQ(second.substr(0, 11), std::string("\x15\x00\x25\x00\x00\x02\x00\x00\x00\x02\xC0", 11));
+  // SUM(...) then tRef3dV with the external-sheet index of "Two" (entry 0) and +.
+  EXPECT_EQ(second.substr(11), std::string("\x42\x01\x04\x00\x5A\x00\x00\x00\x00\x00\xC0\x03", 12));
+  const auto externs = RecordsWithId(SplitRecords(stream), ridExternSheet);
+  ASSERT_EQ(externs.size(), 1u);
+  EXPECT_EQ(externs[0].Body, W(1) + W(0) + W(1) + W(1));
+}
+
+// Functions without an Excel number, and those called through an add-in name
+// (number 255), cannot be tokens; every other one must read back as written.
+TEST_F(TokensTest, EveryFunctionAndOperatorRoundTrips) {
+  TsBuiltInExpressionManager* registry = GetBuiltInExpressionManager();
+  std::vector<std::string> formulas;
+  for (int32_t i = 0; i < registry->IdentifierCount(); ++i) {
+    const TsBuiltInExprIdentifierDef* def = registry->Identifiers(i);
+    if (def->ExcelCode() < 0 || def->ExcelCode() == 255) continue;
+    std::string call = def->Name() + "(";
+    int32_t mandatory = 0;
+    for (char letter : def->ParameterTypes()) {
+      if (std::islower(static_cast<unsigned char>(letter))) break;
+      if (mandatory++ > 0) call += ",";
+      call += letter == 'S' ? "\"a\"" : letter == 'R' ? "A1:A2" : letter == 'B' ? "TRUE" : "1";
+    }
+    formulas.push_back(call + ")");
+  }
+  EXPECT_EQ(formulas.size(), 103u);
+  for (const char* op : {"1+2", "1-2", "2*3", "4/2", "50%", "2^3", "-A1", "+A1", "\"a\"&\"b\"", "1=2", "1>2",
+                         "1>=2", "1<2", "1<=2", "1<>2", "(1+2)*3", "IF(A1>0,SUM(A1:A3),-1)", "$A$1:$B$2"})
+    formulas.push_back(op);
+  for (size_t i = 0; i < formulas.size(); ++i)
+    FSheet->WriteFormulaAt(static_cast<uint32_t>(i), 5, formulas[i]);
+
+  const std::string file = WriteToString(FBook, sfidExcel8());
+  TsWorkbook back;
+  back.SetOptions(back.Options() + TsWorkbookOptions{boReadFormulas});
+  ReadFromString(back, file, sfidExcel8());
+  EXPECT_EQ(back.GetErrorMsg(), "");
+  TsWorksheet* sheet = back.GetFirstWorksheet();
+  for (size_t i = 0; i < formulas.size(); ++i) {
+    const PCell cell = sheet->FindCell(static_cast<uint32_t>(i), 5);
+    ASSERT_NE(cell, nullptr) << formulas[i];
+    EXPECT_EQ(sheet->ReadFormula(cell), FSheet->ReadFormula(FSheet->FindCell(static_cast<uint32_t>(i), 5)));
+  }
+}
+
+TEST_F(TokensTest, FormulasThatCannotBeTokensKeepTheirValue) {
+  FSheet->WriteFormulaAt(0, 0, "LEN(\"" + std::string(256, 'a') + "\")");  // a text token over 255
+  FSheet->WriteFormulaAt(1, 0, "A1+IV1");                                  // column 255 still fits
+  FBook.CalcFormulas();
+  const std::string stream = StreamOf(WriteToString(FBook, sfidExcel8()), "Workbook");
+  const auto records = SplitRecords(stream);
+  const auto formulas = RecordsWithId(records, ridFormula);
+  ASSERT_EQ(formulas.size(), 1u);
+  EXPECT_EQ(formulas[0].Word(0), 1);
+  const auto numbers = RecordsWithId(records, ridNumber);
+  ASSERT_EQ(numbers.size(), 1u);
+  EXPECT_EQ(numbers[0].Word(0), 0);
+  EXPECT_NE(FBook.GetErrorMsg().find("The formula in cell A1 is not supported by this file format"),
+            std::string::npos);
+}
+
+// Reading tokens the writer does not make itself.
+TEST_F(TokensTest, ReadsAttributesSharedFormulasAndOpenAreas) {
+  auto formula = [](uint16_t ARow, uint16_t ACol, const std::string& ATokens) {
+    return Rec(ridFormula, RowColXF(ARow, ACol) + Dbl(0) + W(0) + DW(0) +
+                               W(static_cast<uint16_t>(ATokens.size())) + ATokens);
+  };
+  // A1: SUM through tAttr 0x10 over tRefV B1; A2: a choose attribute skipped over.
+  const std::string sum = std::string("\x44\x00\x00\x01\xC0\x19\x10\x00\x00", 9);
+  const std::string choose = std::string("\x1E\x05\x00\x19\x04\x02\x00", 7) + W(0) + W(0) + W(0);
+  // B3 and B5 take B3's shared formula "C3*2" (tRefN with a relative column
+  // offset of 1); B4 lies inside the shared range but names no base: it stays a number.
+  const std::string shared = std::string("\x2C\x00\x00\x01\xC0\x1E\x02\x00\x05", 9);
+  const std::string exp = std::string("\x01", 1) + W(2) + W(1);
+  const std::string sheet = formula(0, 0, sum) + formula(1, 0, choose) + formula(2, 1, exp) +
+                            Rec(ridSharedFormula, W(2) + W(4) + std::string("\x01\x01\x00\x02", 4) +
+                                                      W(static_cast<uint16_t>(shared.size())) + shared) +
+                            Rec(ridNumber, RowColXF(3, 1) + Dbl(7)) + formula(4, 1, exp);
+  TsWorkbook book;
+  book.SetOptions(book.Options() + TsWorkbookOptions{boReadFormulas});
+  ReadFromString(book, CompoundFile(Biff8Stream({sheet}), "Workbook"), sfidExcel8());
+  TsWorksheet* s = book.GetFirstWorksheet();
+  EXPECT_EQ(s->ReadFormula(s->FindCell(0, 0)), "SUM(B1)");
+  EXPECT_EQ(s->ReadFormula(s->FindCell(1, 0)), "5");
+  EXPECT_EQ(s->ReadFormula(s->FindCell(2, 1)), "C3*2");
+  EXPECT_FALSE(HasFormula(s->FindCell(3, 1)));
+  EXPECT_EQ(s->FindCell(3, 1)->NumberValue, 7);
+  EXPECT_EQ(s->ReadFormula(s->FindCell(4, 1)), "C5*2");
+}
+
+}  // namespace
+}  // namespace celvane
