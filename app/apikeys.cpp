@@ -47,6 +47,14 @@ bool TMemoryKeyStore::Lookup(const std::string& AAccount, std::string& AKey) {
 bool TSecretServiceKeyStore::Available() {
   if (FAvailable < 0) {
     GError* error = nullptr;
+    // GLib ends a process whose session bus goes away; a spreadsheet with unsaved work must not end so.
+    if (GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error)) {
+      g_dbus_connection_set_exit_on_close(bus, FALSE);
+      g_object_unref(bus);
+    } else if (!Succeeded(error)) {
+      FAvailable = 0;
+      return false;
+    }
     gchar* found = secret_password_lookup_sync(KeySchema(), nullptr, &error, "account", "", nullptr);
     secret_password_free(found);
     FAvailable = Succeeded(error) ? 1 : 0;

@@ -2,6 +2,7 @@
 // The recent-files menu: the entries of the recently used files under a host
 // menu and in a pop-up menu, a click on one reported through OnRecentFile, the
 // list kept in a section of an INI file (the settings file in the program).
+#include <QMenu>
 #include <QObject>
 #include <QPointer>
 #include <cstdint>
@@ -11,8 +12,6 @@
 
 #include "app/recentfiles.h"
 #include "runtime/Exceptions.h"
-
-class QMenu;
 
 namespace celvane {
 

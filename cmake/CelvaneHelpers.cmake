@@ -1,11 +1,15 @@
 # Every folder is one library whose sources are all .cpp files below it, so that
 # adding a unit never means editing a list in two places.
+# EXCLUDE names files (relative to the project) that belong to an executable instead.
 function(celvane_library name)
-  cmake_parse_arguments(ARG "" "" "DIRS;DEPENDS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DIRS;DEPENDS;EXCLUDE" ${ARGN})
   set(sources)
   foreach(dir IN LISTS ARG_DIRS)
     file(GLOB_RECURSE found CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${dir}/*.cpp)
     list(APPEND sources ${found})
+  endforeach()
+  foreach(file IN LISTS ARG_EXCLUDE)
+    list(REMOVE_ITEM sources ${PROJECT_SOURCE_DIR}/${file})
   endforeach()
   if(sources)
     add_library(${name} STATIC ${sources})

@@ -43,6 +43,8 @@ bool NameHasOwner(const char* AName) {
     g_error_free(error);
     return false;
   }
+  // Stopping the bus at the end must not stop the tests.
+  g_dbus_connection_set_exit_on_close(bus, FALSE);
   GVariant* reply = g_dbus_connection_call_sync(
       bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "NameHasOwner",
       g_variant_new("(s)", AName), G_VARIANT_TYPE("(b)"), G_DBUS_CALL_FLAGS_NONE, 1000, nullptr, &error);
@@ -57,7 +59,7 @@ bool NameHasOwner(const char* AName) {
   return owned;
 }
 
-// A child process with its stdin and stdout on pipes, ended with SIGTERM.
+// A child process with its stdin and stdout on pipes, ended with SIGTERM to its process group.
 class TChild {
  public:
   explicit TChild(std::vector<std::string> AArgs) {
@@ -67,10 +69,16 @@ class TChild {
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, in[0], 0);
     posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    // A process group of its own: what the daemons do to their group never reaches the tests.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+    posix_spawnattr_setpgroup(&attributes, 0);
     std::vector<char*> argv;
     for (std::string& a : AArgs) argv.push_back(a.data());
     argv.push_back(nullptr);
-    if (posix_spawnp(&FPid, argv[0], &actions, nullptr, argv.data(), environ) != 0) FPid = -1;
+    if (posix_spawnp(&FPid, argv[0], &actions, &attributes, argv.data(), environ) != 0) FPid = -1;
+    posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     ::close(in[0]);
     ::close(out[1]);
@@ -81,7 +89,8 @@ class TChild {
     if (FIn >= 0) ::close(FIn);
     if (FOut >= 0) ::close(FOut);
     if (FPid > 0) {
-      ::kill(FPid, SIGTERM);
+      // The child and whatever it started.
+      ::kill(-FPid, SIGTERM);
       ::waitpid(FPid, nullptr, 0);
     }
   }

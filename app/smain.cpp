@@ -1,0 +1,312 @@
+#include "app/smain.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QScreen>
+#include <QStyle>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <filesystem>
+
+#include "ai/AIFunctions.h"
+#include "app/mrumanager.h"
+#include "app/sAbout.h"
+#include "app/settingsfile.h"
+#include "controls/roDadovediradCtrls.h"
+#include "runtime/FloatText.h"
+
+namespace celvane {
+
+TMainForm::TMainForm(TAIFunctions& AAI, TMainFormOptions AOptions)
+    : FAI(AAI),
+      FOptions(std::move(AOptions)),
+      FOwnKeyStore(FOptions.KeyStore ? nullptr : std::make_unique<TSecretServiceKeyStore>()),
+      FKeyStore(FOptions.KeyStore ? FOptions.KeyStore : FOwnKeyStore.get()),
+      FSettingsFileName(FOptions.SettingsFileName.empty() ? celvane::SettingsFileName()
+                                                          : FOptions.SettingsFileName) {
+  ShowMessage = [this](const std::string& AMessage) {
+    QMessageBox::information(this, windowTitle(), QString::fromStdString(AMessage));
+  };
+  ShowError = [this](const std::string& AMessage) {
+    QMessageBox::critical(this, windowTitle(), QString::fromStdString(AMessage));
+  };
+  ChooseFileName = [this](TFileDialogKind AKind, const TFileDialogFilter& AFilter,
+                          const TSaveAsPreset& APreset, TFileChoice& AChoice) {
+    return RunFileDialog(this, AKind, AFilter, APreset, AChoice);
+  };
+  setWindowTitle("Quorvel Celvane");
+  setGeometry(401, 242, 1120, 709);
+  setAcceptDrops(true);
+
+  FWorkbookSource = new TsWorkbookSource(this);
+  FWorkbookSource->SetAutoDetectFormat(false);
+  FWorkbookSource->SetFileFormat(sfUser);
+  // Values are current after every change: a recalculation before saving would only send every AI request
+  // again.
+  FWorkbookSource->SetOptions({boAutoCalc, boReadFormulas});
+  FWorkbookSource->OnError = [this](TsWorkbookSource*, const std::string& AMessage) { ShowError(AMessage); };
+
+  CreateActions();
+  CreateMenus();
+  CreateControls();
+
+  FMRUMenuManager = new TMRUMenuManager(this);
+  FMRUMenuManager->setObjectName("MRUMenuManager");
+  FMRUMenuManager->SetIniFileName(FSettingsFileName);
+  FMRUMenuManager->SetIniSection("RecentFiles");
+  FMRUMenuManager->SetMaxRecent(16);
+  FMRUMenuManager->SetMenuCaptionMask("&%x - %s");
+  FMRUMenuManager->SetMenuItem(FMnuFileReopen);
+  FMRUMenuManager->SetPopupMenu(FPuRecentFiles);
+  FMRUMenuManager->OnRecentFile = [this](TMRUMenuManager*, const std::string& AFileName) {
+    RunCommand([&] { RecentFileSelected(AFileName); });
+  };
+
+  FOpenFilter = BuildOpenFilter();
+  FSaveFilter = BuildSaveFilter();
+  ProcessCommandLine();
+  if (FOptions.ShowAboutOnStart) QTimer::singleShot(0, this, [this] { ShowAboutOnStart(); });
+}
+
+TMainForm::~TMainForm() = default;
+
+// ---------------------------------------------------------------- actions and menus
+
+QAction* TMainForm::AddAction(const std::string& AName, const QString& ACaption, const QString& AHint,
+                              std::function<void()> AHandler) {
+  auto* action = new QAction(ACaption, this);
+  action->setObjectName(QString::fromStdString(AName));
+  action->setToolTip(AHint.isEmpty() ? QString(ACaption).remove('&') : AHint);
+  action->setStatusTip(action->toolTip());
+  connect(action, &QAction::triggered, this, [this, handler = std::move(AHandler)] { RunCommand(handler); });
+  FActions.emplace_back(AName, action);
+  return action;
+}
+
+QAction* TMainForm::Action(const std::string& AName) const {
+  for (const auto& [name, action] : FActions)
+    if (name == AName) return action;
+  return nullptr;
+}
+
+void TMainForm::CreateActions() {
+  QStyle* st = style();
+  AddAction("AcFileNew", "New...", "New workbook", [this] {
+    AcFileNewExecute();
+  })->setIcon(st->standardIcon(QStyle::SP_FileIcon));
+  QAction* open = AddAction("AcFileOpen", "&Open ...", "Open a workbook", [this] { AcFileOpenExecute(); });
+  open->setIcon(st->standardIcon(QStyle::SP_DialogOpenButton));
+  open->setShortcut(QKeySequence("Ctrl+O"));
+  AddAction("acFileSave", "Save", "Save the workbook", [this] {
+    acFileSaveExecute();
+  })->setIcon(st->standardIcon(QStyle::SP_DialogSaveButton));
+  AddAction("AcFileSaveAs", "Save &as ...", "Save the workbook under another name",
+            [this] { AcFileSaveAsExecute(); });
+  AddAction("AcFileExport", "Export as", "Export the workbook", [this] { AcFileExportExecute(); });
+  QAction* exit = AddAction("AcFileExit", "E&xit", "Exit", [this] { close(); });
+  exit->setShortcut(QKeySequence("Alt+X"));
+  exit->setIcon(st->standardIcon(QStyle::SP_DialogCloseButton));
+  AddAction("AcAbout", "About Quorvel Celvane...", "", [this] { AcAboutExecute(); });
+
+  AddAction("AcRecalculateFormulas", "Recalculate Formulas",
+            "Recalculate all formulas.\nBe careful if you have PERPLEXITY formula,\nbecause it will resend "
+            "queries via "
+            "API\nand increase your costs!",
+            [this] { AcRecalculateFormulasExecute(); });
+  AddAction("AcRecalculateSelectedCell", "Recalculate Selected Cell", "Recalculate formula in selected cell",
+            [this] { AcRecalculateSelectedCellExecute(); });
+  AddAction("AcRecalculateSelectedRange", "Recalculate Selected Range",
+            "Recalculate formulas in selected range", [this] { AcRecalculateSelectedRangeExecute(); });
+  QAction* defer = AddAction("AcSettingsDeferCalculation", "Defer Formula Calculation", "",
+                             [this] { AcSettingsDeferCalculationExecute(); });
+  defer->setCheckable(true);
+  defer->setChecked(FAI.DeferFormulaCalculation);
+}
+
+void TMainForm::CreateMenus() {
+  QMenu* file = menuBar()->addMenu("&File");
+  file->addAction(Action("AcFileNew"));
+  file->addAction(Action("AcFileOpen"));
+  FMnuFileReopen = file->addMenu("Recently opened files");
+  FMnuFileReopen->setObjectName("MnuFileReopen");
+  file->addSeparator();
+  file->addAction(Action("acFileSave"));
+  file->addAction(Action("AcFileSaveAs"));
+  file->addAction(Action("AcFileExport"));
+  file->addSeparator();
+  file->addAction(Action("AcFileExit"));
+
+  QMenu* worksheet = menuBar()->addMenu("&Worksheet");
+  worksheet->addAction(Action("AcRecalculateFormulas"));
+  worksheet->addAction(Action("AcRecalculateSelectedCell"));
+  worksheet->addAction(Action("AcRecalculateSelectedRange"));
+
+  QMenu* settings = menuBar()->addMenu("&Settings");
+  settings->addAction(Action("AcSettingsDeferCalculation"));
+
+  QMenu* help = menuBar()->addMenu("&Help");
+  help->addAction(Action("AcAbout"));
+
+  FToolBar2 = addToolBar("ToolBar2");
+  FToolBar2->setObjectName("ToolBar2");
+  FToolBar2->setIconSize(QSize(24, 24));
+  FToolBar2->addAction(Action("AcFileNew"));
+  FToolBar2->addAction(Action("AcFileOpen"));
+  FPuRecentFiles = new QMenu(this);
+  FPuRecentFiles->setObjectName("PuRecentFiles");
+  if (auto* button = qobject_cast<QToolButton*>(FToolBar2->widgetForAction(Action("AcFileOpen")))) {
+    button->setMenu(FPuRecentFiles);
+    button->setPopupMode(QToolButton::MenuButtonPopup);
+  }
+  FToolBar2->addAction(Action("acFileSave"));
+  FToolBar2->addAction(Action("AcFileSaveAs"));
+  FToolBar2->addAction(Action("AcFileExport"));
+  FToolBar2->addSeparator();
+  FToolBar2->addAction(Action("AcFileExit"));
+  FToolBar2->addSeparator();
+  FToolBar2->addAction(Action("AcRecalculateFormulas"));
+  FToolBar2->addAction(Action("AcRecalculateSelectedCell"));
+  FToolBar2->addAction(Action("AcRecalculateSelectedRange"));
+}
+
+void TMainForm::CreateControls() {
+  auto* central = new QWidget(this);
+  auto* layout = new QVBoxLayout(central);
+  layout->setContentsMargins(0, 0, 0, 0);
+  setCentralWidget(central);
+}
+
+// ---------------------------------------------------------------- start-up and shutdown
+
+void TMainForm::ProcessCommandLine() {
+  if (FOptions.Arguments.empty()) return;
+  const std::string& name = FOptions.Arguments[0];
+  std::error_code ec;
+  const bool existed = std::filesystem::exists(name, ec);
+  RunCommand([&] {
+    if (!existed) {
+      TsWorkbook book;
+      book.AddWorksheet("Sheet1");
+      book.WriteToFileByExtension(name, false);
+    }
+    FWorkbookSource->SetAutoDetectFormat(true);
+    LoadFile(name);
+    // A second argument that is no sheet index is ignored.
+    int32_t index = 0;
+    if (existed && FOptions.Arguments.size() > 1 && TryStrToInt(FOptions.Arguments[1], index))
+      if (TsWorksheet* sheet = FWorkbookSource->Workbook()->GetWorksheetByIndex(index))
+        FWorkbookSource->SelectWorksheet(sheet);
+  });
+}
+
+void TMainForm::BeforeRun() {
+  RunCommand([this] { ReadSettings(); });
+}
+
+void TMainForm::ShowAboutOnStart() {
+  TAboutForm about(this);
+  about.exec();
+}
+
+void TMainForm::AcAboutExecute() {
+  ShowAboutOnStart();
+}
+
+void TMainForm::closeEvent(QCloseEvent* AEvent) {
+  // The settings are worth keeping even when writing them fails; nothing asks to save the workbook.
+  try {
+    WriteSettings();
+  } catch (const std::exception&) {
+  }
+  AEvent->accept();
+}
+
+void TMainForm::dragEnterEvent(QDragEnterEvent* AEvent) {
+  if (AEvent->mimeData()->hasUrls()) AEvent->acceptProposedAction();
+}
+
+void TMainForm::dropEvent(QDropEvent* AEvent) {
+  const QList<QUrl> urls = AEvent->mimeData()->urls();
+  if (urls.isEmpty() || !urls.first().isLocalFile()) return;
+  const std::string name = urls.first().toLocalFile().toStdString();
+  AEvent->acceptProposedAction();
+  RunCommand([&] {
+    FWorkbookSource->SetAutoDetectFormat(true);
+    LoadFile(name);
+  });
+}
+
+void TMainForm::RunCommand(const std::function<void()>& ACommand) {
+  try {
+    ACommand();
+  } catch (const std::exception& e) {
+    ShowError(e.what());
+  }
+}
+
+// ---------------------------------------------------------------- settings
+
+TMainFormSettings TMainForm::CurrentSettings() const {
+  TMainFormSettings s = FViewSettings;
+  const QRect bounds = isMaximized() || isMinimized() ? normalGeometry() : geometry();
+  s.Bounds = {bounds.x(), bounds.y(), bounds.width(), bounds.height()};
+  s.Maximized = isMaximized();
+  s.PerplexitySettings = FAI.PerplexitySettings;
+  s.AskLocalSettings = FAI.AskLocalSettings;
+  s.AskRemoteSettings = FAI.AskRemoteSettings;
+  s.DeferFormulaCalculation = FAI.DeferFormulaCalculation;
+  return s;
+}
+
+void TMainForm::ReadSettings() {
+  const auto file = OpenSettingsFile(FSettingsFileName);
+  const TMainFormSettings s = ReadMainFormSettings(file->Ini(), CurrentSettings(), *FKeyStore);
+  TWindowBounds bounds = s.Bounds;
+  if (const QScreen* screen = this->screen()) {
+    const QRect area = screen->availableGeometry();
+    bounds = FitIntoWorkArea(bounds, {area.x(), area.y(), area.width(), area.height()});
+  }
+  setGeometry(bounds.Left, bounds.Top, bounds.Width, bounds.Height);
+  setWindowState(s.Maximized ? (windowState() | Qt::WindowMaximized)
+                             : (windowState() & ~Qt::WindowMaximized));
+  FViewSettings = s;
+  TsWorkbookOptions options = FWorkbookSource->Options();
+  if (s.ReadFormulas)
+    options.Include(boReadFormulas);
+  else
+    options.Exclude(boReadFormulas);
+  FWorkbookSource->SetOptions(options);
+  FAI.PerplexitySettings = s.PerplexitySettings;
+  FAI.AskLocalSettings = s.AskLocalSettings;
+  FAI.AskRemoteSettings = s.AskRemoteSettings;
+  FAI.DeferFormulaCalculation = s.DeferFormulaCalculation;
+  Action("AcSettingsDeferCalculation")->setChecked(s.DeferFormulaCalculation);
+}
+
+void TMainForm::WriteSettings() {
+  const auto file = OpenSettingsFile(FSettingsFileName);
+  WriteMainFormSettings(file->Ini(), CurrentSettings(), !isMaximized() && !isMinimized(), *FKeyStore);
+  file->Update();
+}
+
+void TMainForm::SavePerplexitySettings() {
+  const auto file = OpenSettingsFile(FSettingsFileName);
+  celvane::SavePerplexitySettings(file->Ini(), FAI.PerplexitySettings, *FKeyStore);
+  file->Update();
+}
+
+void TMainForm::SaveAskLocalSettings() {
+  const auto file = OpenSettingsFile(FSettingsFileName);
+  celvane::SaveAskLocalSettings(file->Ini(), FAI.AskLocalSettings, *FKeyStore);
+  file->Update();
+}
+
+}  // namespace celvane

@@ -1,0 +1,143 @@
+#pragma once
+// The main window: start-up and shutdown, the settings it keeps, the File
+// commands, the recalculation commands and the deferral switch.
+#include <QMainWindow>
+#include <QPointer>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/apikeys.h"
+#include "app/mainlogic.h"
+#include "app/mainsettings.h"
+
+class QAction;
+class QMenu;
+class QToolBar;
+
+namespace celvane {
+
+class TAIFunctions;
+class TMRUMenuManager;
+class TsWorkbookSource;
+
+struct TMainFormOptions {
+  // Empty: the user's settings file.
+  std::string SettingsFileName;
+  // Null: the desktop's Secret Service.
+  TApiKeyStore* KeyStore = nullptr;
+  bool ShowAboutOnStart = true;
+  // The command line after the program's name: a workbook, then a sheet index.
+  std::vector<std::string> Arguments;
+};
+
+class TMainForm : public QMainWindow {
+ public:
+  // AAI: the AI functions, registered before the window exists, so that a
+  // workbook named on the command line keeps its AI formulas.
+  explicit TMainForm(TAIFunctions& AAI, TMainFormOptions AOptions = {});
+  ~TMainForm() override;
+
+  // Reads the settings file; the program calls it once the window exists.
+  void BeforeRun();
+  void ReadSettings();
+  void WriteSettings();
+  void SavePerplexitySettings();
+  void SaveAskLocalSettings();
+
+  void LoadFile(const std::string& AFileName);
+  void RecentFileSelected(const std::string& AFileName);
+  void UpdateCaption();
+  void ShowAboutOnStart();
+
+  // ---- File commands; the dialogs' results go to the Accept functions.
+  void AcFileNewExecute();
+  void AcFileOpenExecute();
+  void AcFileOpenAccept(const std::string& AFileName, int32_t AFilterIndex);
+  void acFileSaveExecute();
+  void AcFileSaveAsExecute();
+  void AcFileSaveAsAccept(const std::string& AFileName, int32_t AFilterIndex);
+  void AcFileExportExecute();
+  void AcFileExportAccept(const std::string& AFileName, int32_t AFilterIndex);
+  void AcAboutExecute();
+  // The folder, name and entry the save dialog starts with (entry -1: leave it).
+  struct TSaveAsPreset {
+    std::string Folder;
+    std::string Name;
+    int32_t FilterIndex = -1;
+  };
+  TSaveAsPreset SaveAsPreset() const;
+
+  // ---- Recalculation and deferral
+  void AcRecalculateFormulasExecute();
+  void AcRecalculateSelectedCellExecute();
+  void AcRecalculateSelectedRangeExecute();
+  void AcSettingsDeferCalculationExecute();
+  bool DeferFormulaCalculation() const;
+
+  TsWorkbookSource* WorkbookSource() const { return FWorkbookSource; }
+  TMRUMenuManager* MRUMenuManager() const { return FMRUMenuManager; }
+  TAIFunctions& AIFunctions() const { return FAI; }
+  const TFileDialogFilter& OpenFilter() const { return FOpenFilter; }
+  const TFileDialogFilter& SaveFilter() const { return FSaveFilter; }
+  const std::string& SettingsFileName() const { return FSettingsFileName; }
+  QAction* Action(const std::string& AName) const;
+
+  // The file dialogs: AFilter's entries, the folder, name and entry to start
+  // with (entry -1: the dialog's last); the chosen file and entry, or false
+  // when the user cancelled. A Qt file dialog unless replaced (tests).
+  enum TFileDialogKind : uint8_t { fdkOpen, fdkSaveAs, fdkExport };
+  struct TFileChoice {
+    std::string FileName;
+    int32_t FilterIndex = 0;
+  };
+  std::function<bool(TFileDialogKind AKind, const TFileDialogFilter& AFilter, const TSaveAsPreset& APreset,
+                     TFileChoice& AChoice)>
+      ChooseFileName;
+  // Every message and every error of a command goes here; message boxes unless replaced (tests).
+  std::function<void(const std::string& AMessage)> ShowMessage;
+  std::function<void(const std::string& AMessage)> ShowError;
+
+ protected:
+  void closeEvent(QCloseEvent* AEvent) override;
+  void dragEnterEvent(QDragEnterEvent* AEvent) override;
+  void dropEvent(QDropEvent* AEvent) override;
+
+ private:
+  void CreateActions();
+  void CreateMenus();
+  void CreateControls();
+  void ProcessCommandLine();
+  // Runs a command: the hourglass while it works, its messages and errors shown afterwards.
+  void RunCommand(const std::function<void()>& ACommand);
+  QAction* AddAction(const std::string& AName, const QString& ACaption, const QString& AHint,
+                     std::function<void()> AHandler);
+  TMainFormSettings CurrentSettings() const;
+  void SaveToFile(const std::string& AFileName, TsSpreadFormatID AFormatID);
+
+  TAIFunctions& FAI;
+  TMainFormOptions FOptions;
+  std::unique_ptr<TApiKeyStore> FOwnKeyStore;
+  TApiKeyStore* FKeyStore;
+  std::string FSettingsFileName;
+  TsWorkbookSource* FWorkbookSource = nullptr;
+  TMRUMenuManager* FMRUMenuManager = nullptr;
+  TFileDialogFilter FOpenFilter;
+  TFileDialogFilter FSaveFilter;
+  // The save dialog's entry when Save as last closed (the first until then).
+  int32_t FSaveFilterIndex = 0;
+  std::vector<std::pair<std::string, QAction*>> FActions;
+  QMenu* FMnuFileReopen = nullptr;
+  QMenu* FPuRecentFiles = nullptr;
+  QToolBar* FToolBar2 = nullptr;
+  // Kept for the settings file until the inspector and the view commands are built.
+  TMainFormSettings FViewSettings;
+  std::vector<std::string> FPendingMessages;
+};
+
+// The Qt file dialog behind TMainForm::ChooseFileName.
+bool RunFileDialog(QWidget* AParent, TMainForm::TFileDialogKind AKind, const TFileDialogFilter& AFilter,
+                   const TMainForm::TSaveAsPreset& APreset, TMainForm::TFileChoice& AChoice);
+
+}  // namespace celvane

@@ -1,0 +1,244 @@
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ai/AIFunctions.h"
+#include "app/mrumanager.h"
+#include "app/smain.h"
+#include "controls/roDadovediradCtrls.h"
+#include "formula/dozFuncRegistry.h"
+#include "tests/support/ScratchDir.h"
+
+namespace celvane {
+namespace {
+
+class MainForm : public ::testing::Test {
+ protected:
+  MainForm() {
+    ai.SetBackendCall([this](TAIBackend, const std::string&, const std::string& AInstruction) {
+      requests.push_back(AInstruction);
+      return TPerplexityResponse{"answer to " + AInstruction, ""};
+    });
+    ai.RegisterCustomFunctions();
+    options.SettingsFileName = dir.File("config/celvane.ini");
+    options.KeyStore = &keys;
+    options.ShowAboutOnStart = false;
+  }
+  ~MainForm() override { form.reset(); }
+
+  TMainForm& Open(std::vector<std::string> AArguments = {}) {
+    options.Arguments = std::move(AArguments);
+    form = std::make_unique<TMainForm>(ai, options);
+    Hook(*form);
+    form->BeforeRun();
+    return *form;
+  }
+  void Hook(TMainForm& AForm) {
+    AForm.ShowMessage = [this](const std::string& AMessage) { messages.push_back(AMessage); };
+    AForm.ShowError = [this](const std::string& AMessage) { errors.push_back(AMessage); };
+    AForm.ChooseFileName = [this](TMainForm::TFileDialogKind AKind, const TFileDialogFilter&,
+                                  const TMainForm::TSaveAsPreset& APreset, TMainForm::TFileChoice& AChoice) {
+      dialogs.push_back({AKind, APreset});
+      if (choice.FileName.empty()) return false;
+      AChoice = choice;
+      return true;
+    };
+  }
+  // A CSV file of one row: a, 1.
+  std::string CsvFile(const std::string& AName) {
+    std::ofstream(dir.File(AName)) << "a;1\n";
+    return dir.File(AName);
+  }
+  TsWorksheet* Sheet() const { return form->WorkbookSource()->Worksheet(); }
+  std::string Caption() const { return form->windowTitle().toStdString(); }
+
+  struct TDialog {
+    TMainForm::TFileDialogKind Kind;
+    TMainForm::TSaveAsPreset Preset;
+  };
+  TsBuiltInExpressionManagerScope registry;
+  TAIFunctions ai;
+  testing::ScratchDir dir;
+  TMemoryKeyStore keys;
+  TMainFormOptions options;
+  std::unique_ptr<TMainForm> form;
+  std::vector<std::string> requests, messages, errors;
+  std::vector<TDialog> dialogs;
+  TMainForm::TFileChoice choice;
+};
+
+TEST_F(MainForm, StartsWithItsCaptionAndTheRegistrysFilters) {
+  Open();
+  EXPECT_EQ("Quorvel Celvane", Caption());
+  EXPECT_EQ(1, Sheet()->Workbook()->GetWorksheetCount());
+  const TFileDialogFilter& open = form->OpenFilter();
+  ASSERT_EQ(2, open.DetectEntries);
+  EXPECT_TRUE(open.NameFilters[0].starts_with("All spreadsheet files ("));
+  EXPECT_TRUE(open.NameFilters[1].starts_with("All Excel files ("));
+  EXPECT_EQ("Excel 2007+ XML files (*.xlsx *.xlsm)", open.NameFilters[2]);
+  // The formats come in the order of the priority list, then the others.
+  const auto at = [&](TsSpreadFormatID AID) { return open.EntryOfFormat(AID); };
+  EXPECT_LT(at(sfOpenDocument), at(sfCSV));
+  EXPECT_EQ(0, form->SaveFilter().DetectEntries);
+  EXPECT_EQ("CSV files (*.csv *.txt)",
+            form->SaveFilter().NameFilters.at(static_cast<size_t>(form->SaveFilter().EntryOfFormat(sfCSV))));
+}
+
+TEST_F(MainForm, AFileOnTheCommandLineIsOpenedOrMadeFirst) {
+  const std::string made = dir.File("new.ods");
+  Open({made, "1"});
+  ASSERT_TRUE(std::filesystem::exists(made));
+  EXPECT_EQ("celvane - \"" + made + "\" [ODS]", Caption());
+  EXPECT_EQ("Sheet1", Sheet()->Name());
+
+  // Two sheets: the second argument selects by index from 0; one that is no number is ignored.
+  TsWorkbook book;
+  book.AddWorksheet("First");
+  book.AddWorksheet("Second");
+  book.WriteToFile(dir.File("two.ods"), sfOpenDocument);
+  Open({dir.File("two.ods"), "1"});
+  EXPECT_EQ("Second", Sheet()->Name());
+  Open({dir.File("two.ods"), "one"});
+  EXPECT_EQ("First", Sheet()->Name());
+  EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(MainForm, WithoutASettingsFileTheDefaultsApplyAndClosingWritesThem) {
+  Open();
+  EXPECT_TRUE(form->DeferFormulaCalculation());
+  EXPECT_TRUE(form->Action("AcSettingsDeferCalculation")->isChecked());
+  EXPECT_EQ("sonar-pro", ai.PerplexitySettings.APIModel);
+  EXPECT_EQ("deepseek-r1", ai.AskLocalSettings.APIModel);
+  EXPECT_EQ("http://localhost:11434/api/chat", ai.AskLocalSettings.APIURL);
+  form->AcSettingsDeferCalculationExecute();
+  form->close();
+  TIniDocument ini;
+  ini.LoadFromFile(options.SettingsFileName);
+  EXPECT_EQ("0", ini.ReadString("Settings", "DeferFormulaCalculation", ""));
+  EXPECT_EQ("0", ini.ReadString("MainForm", "Maximized", ""));
+  EXPECT_EQ(form->width(), ini.ReadInteger("MainForm", "Width", 0));
+  EXPECT_EQ("sonar-pro", ini.ReadString("PerplexityAPI", "API_MODEL", ""));
+  // The next start reads it back.
+  Open();
+  EXPECT_FALSE(form->DeferFormulaCalculation());
+  EXPECT_FALSE(form->Action("AcSettingsDeferCalculation")->isChecked());
+}
+
+TEST_F(MainForm, ClosingWhileMaximizedKeepsTheStoredBounds) {
+  std::filesystem::create_directories(dir.File("config"));
+  std::ofstream(options.SettingsFileName)
+      << "[MainForm]\nLeft=10\nTop=20\nWidth=640\nHeight=480\n"
+      << "\x01\x02 not a key\nMaximized=\n[Settings]\nDeferFormulaCalculation=x\n";
+  Open();
+  EXPECT_FALSE(form->DeferFormulaCalculation());
+  form->showMaximized();
+  form->close();
+  TIniDocument ini;
+  ini.LoadFromFile(options.SettingsFileName);
+  EXPECT_EQ("1", ini.ReadString("MainForm", "Maximized", ""));
+  EXPECT_EQ("640", ini.ReadString("MainForm", "Width", ""));
+  EXPECT_NE(std::string::npos, ini.Text().find("\x01\x02 not a key"));
+}
+
+TEST_F(MainForm, LoadingUpdatesCaptionAndRecentFilesAndAFailedLoadLeavesThemBe) {
+  const std::string csv = CsvFile("a.csv");
+  Open();
+  form->RecentFileSelected(csv);
+  EXPECT_EQ("celvane - \"" + csv + "\" [CSV]", Caption());
+  EXPECT_EQ(csv, form->MRUMenuManager()->Recent().at(0));
+  EXPECT_EQ("a", Sheet()->ReadAsTextAt(0, 0));
+
+  const std::string gone = CsvFile("gone.csv");
+  form->RecentFileSelected(gone);
+  std::filesystem::remove(gone);
+  form->RecentFileSelected(csv);
+  // A click on the entry of a deleted file: a clear message, and the list still works.
+  form->MRUMenuManager()->OnRecentFile(form->MRUMenuManager(), gone);
+  ASSERT_EQ(1u, errors.size());
+  EXPECT_EQ("File \"" + gone + "\" not found.", errors[0]);
+  EXPECT_EQ("celvane - \"" + csv + "\" [CSV]", Caption());
+  EXPECT_EQ(csv, form->WorkbookSource()->FileName());
+  form->MRUMenuManager()->OnRecentFile(form->MRUMenuManager(), csv);
+  EXPECT_EQ(1u, errors.size());
+}
+
+TEST_F(MainForm, SaveKeepsTheFormatSaveAsAndExportWriteWhatIsChosen) {
+  const std::string csv = CsvFile("book.csv");
+  Open();
+  form->RecentFileSelected(csv);
+  Sheet()->WriteTextAt(1, 0, "b");
+  form->acFileSaveExecute();
+  EXPECT_TRUE(dialogs.empty());
+  TsWorkbook saved;
+  saved.ReadFromFile(csv, sfCSV);
+  EXPECT_EQ("b", saved.GetFirstWorksheet()->ReadAsTextAt(1, 0));
+
+  // Save as: the dialog starts at the file's folder, name and type.
+  choice = {dir.File("copy"), form->SaveFilter().EntryOfFormat(sfOpenDocument)};
+  form->AcFileSaveAsExecute();
+  ASSERT_EQ(1u, dialogs.size());
+  EXPECT_EQ(dir.Path(), dialogs[0].Preset.Folder);
+  EXPECT_EQ("book.csv", dialogs[0].Preset.Name);
+  EXPECT_EQ(form->SaveFilter().EntryOfFormat(sfCSV), dialogs[0].Preset.FilterIndex);
+  EXPECT_EQ("celvane - \"" + dir.File("copy.ods") + "\" [ODS]", Caption());
+
+  // Export: the active sheet as CSV; the workbook keeps its name and format.
+  choice = {dir.File("export.csv"), form->SaveFilter().EntryOfFormat(sfCSV)};
+  form->AcFileExportExecute();
+  EXPECT_EQ("copy.csv", dialogs.back().Preset.Name);
+  EXPECT_EQ(std::vector<std::string>{"Document exported successfully to: " + dir.File("export.csv")},
+            messages);
+  EXPECT_EQ("celvane - \"" + dir.File("copy.ods") + "\" [ODS]", Caption());
+  EXPECT_EQ(dir.File("copy.ods"), form->MRUMenuManager()->Recent().at(0));
+  form->acFileSaveExecute();
+  EXPECT_EQ("celvane - \"" + dir.File("copy.ods") + "\" [ODS]", Caption());
+
+  // Reopened, the saved file holds the same values.
+  form->RecentFileSelected(dir.File("copy.ods"));
+  EXPECT_EQ("b", Sheet()->ReadAsTextAt(1, 0));
+  EXPECT_EQ("1", Sheet()->ReadAsTextAt(0, 1));
+}
+
+TEST_F(MainForm, SaveAfterNewAsksForAName) {
+  Open();
+  form->AcFileNewExecute();
+  EXPECT_EQ("celvane", Caption());
+  form->acFileSaveExecute();
+  ASSERT_EQ(1u, dialogs.size());
+  EXPECT_EQ(TMainForm::fdkSaveAs, dialogs[0].Kind);
+  EXPECT_TRUE(dialogs[0].Preset.Name.empty());
+  EXPECT_EQ("celvane", Caption());
+}
+
+TEST_F(MainForm, RecalculatingSendsTheDeferredRequestsAndKeepsDeferralOn) {
+  Open();
+  ASSERT_TRUE(form->DeferFormulaCalculation());
+  Sheet()->WriteFormulaAt(0, 0, "PERPLEXITY0(\"a\")");
+  Sheet()->WriteFormulaAt(1, 0, "PERPLEXITY0(\"b\")");
+  EXPECT_EQ("Deferred", Sheet()->ReadAsTextAt(0, 0));
+  EXPECT_TRUE(requests.empty());
+  form->Action("AcRecalculateFormulas")->trigger();
+  EXPECT_EQ(2u, requests.size());
+  EXPECT_EQ("answer to Prompt: a", Sheet()->ReadAsTextAt(0, 0));
+  EXPECT_TRUE(form->DeferFormulaCalculation());
+  EXPECT_TRUE(form->Action("AcSettingsDeferCalculation")->isChecked());
+  EXPECT_EQ(std::vector<std::string>{"(Re)calculation completed in 0 seconds."}, messages);
+
+  Sheet()->WriteFormulaAt(1, 0, "PERPLEXITY0(\"c\")");
+  Sheet()->SelectCell(1, 0);
+  form->Action("AcRecalculateSelectedCell")->trigger();
+  EXPECT_EQ(3u, requests.size());
+  EXPECT_EQ("Prompt: c", requests.back());
+  EXPECT_EQ("Range recalculation completed in 0 seconds.", messages.back());
+
+  form->AcSettingsDeferCalculationExecute();
+  form->AcSettingsDeferCalculationExecute();
+  EXPECT_TRUE(form->Action("AcSettingsDeferCalculation")->isChecked());
+}
+
+}  // namespace
+}  // namespace celvane
