@@ -21,6 +21,8 @@ namespace celvane {
 class TAIFunctions;
 class TMRUMenuManager;
 class TsWorkbookSource;
+class TsWorksheet;
+struct TsCellRange;
 
 struct TMainFormOptions {
   // Empty: the user's settings file.
@@ -75,6 +77,8 @@ class TMainForm : public QMainWindow {
   void AcRecalculateSelectedRangeExecute();
   void AcSettingsDeferCalculationExecute();
   bool DeferFormulaCalculation() const;
+  // The formula cells of ARange (sheet rows and columns), without recalculating the workbook.
+  void RecalculateSelectedRange(TsWorksheet* ASheet, const TsCellRange& ARange);
 
   TsWorkbookSource* WorkbookSource() const { return FWorkbookSource; }
   TMRUMenuManager* MRUMenuManager() const { return FMRUMenuManager; }

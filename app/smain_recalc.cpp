@@ -56,12 +56,7 @@ void TMainForm::AcRecalculateSelectedCellExecute() {
   if (sheet && sheet->ActiveCellRow() != NoRowCol) {
     cell = {sheet->ActiveCellRow(), sheet->ActiveCellCol(), sheet->ActiveCellRow(), sheet->ActiveCellCol()};
   }
-  TCollectedMessages collected;
-  {
-    const TBusyCursor busy;
-    RecalculateRangeFormulas(sheet, cell, FAI, collected.Hooks());
-  }
-  for (const std::string& message : collected.Messages) ShowMessage(message);
+  RecalculateSelectedRange(sheet, cell);
 }
 
 void TMainForm::AcRecalculateSelectedRangeExecute() {
@@ -78,10 +73,15 @@ void TMainForm::AcRecalculateSelectedRangeExecute() {
       range = {sheet->ActiveCellRow(), sheet->ActiveCellCol(), sheet->ActiveCellRow(),
                sheet->ActiveCellCol()};
   }
+  RecalculateSelectedRange(sheet, range);
+}
+
+void TMainForm::RecalculateSelectedRange(TsWorksheet* ASheet, const TsCellRange& ARange) {
   TCollectedMessages collected;
   {
     const TBusyCursor busy;
-    RecalculateRangeFormulas(sheet, range, FAI, collected.Hooks());
+    RecalculateRangeFormulas(ASheet, ARange, FAI, collected.Hooks());
+    update();
   }
   for (const std::string& message : collected.Messages) ShowMessage(message);
 }
