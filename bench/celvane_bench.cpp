@@ -2,6 +2,7 @@
 //   celvane_bench read FILE        sheets, cells, milliseconds, peak resident memory
 //   celvane_bench read FILE formulas   the same with the formulas read (boReadFormulas)
 //   celvane_bench write IN OUT     reads IN, writes OUT in the format of its extension
+//   celvane_bench write IN OUT formulas   the same with the formulas read
 //   celvane_bench recalc FILE N    reads FILE, recalculates N times
 #include <sys/resource.h>
 
@@ -57,8 +58,9 @@ int CmdRead(const std::string& AFileName, bool AFormulas) {
   return 0;
 }
 
-int CmdWrite(const std::string& AIn, const std::string& AOut) {
+int CmdWrite(const std::string& AIn, const std::string& AOut, bool AFormulas) {
   TsWorkbook book;
+  if (AFormulas) book.SetOptions({boReadFormulas});
   const double readMs = Read(book, AIn);
   const TStopwatch watch;
   book.WriteToFileByExtension(AOut, true);
@@ -85,7 +87,7 @@ int CmdRecalc(const std::string& AFileName, const std::string& ACount) {
 }
 
 int Usage() {
-  std::fprintf(stderr, "usage: celvane_bench read FILE [formulas] | write IN OUT | recalc FILE N\n");
+  std::fprintf(stderr, "usage: celvane_bench read FILE [formulas] | write IN OUT [formulas] | recalc FILE N\n");
   return 2;
 }
 
@@ -100,7 +102,8 @@ int main(int argc, char** argv) {
     RegisterSpreadsheetFormats();
     if (cmd == "read" && argc == 3) return CmdRead(argv[2], false);
     if (cmd == "read" && argc == 4 && std::string(argv[3]) == "formulas") return CmdRead(argv[2], true);
-    if (cmd == "write" && argc == 4) return CmdWrite(argv[2], argv[3]);
+    if (cmd == "write" && argc == 4) return CmdWrite(argv[2], argv[3], false);
+    if (cmd == "write" && argc == 5 && std::string(argv[4]) == "formulas") return CmdWrite(argv[2], argv[3], true);
     if (cmd == "recalc" && argc == 4) return CmdRecalc(argv[2], argv[3]);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "%s\n", e.what());

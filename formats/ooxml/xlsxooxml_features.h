@@ -56,8 +56,6 @@ class TsOOXMLWriterFeatures {
   virtual bool WritesHeaderFooterImages(const TsWorksheet* /*AWorksheet*/) const { return false; }
   virtual bool WritesCustomProperties() const { return false; }
 
-  // Before any part: the lists the styles part needs from the conditional formats.
-  virtual void ListAllDifferentialFormats() {}
   // The conditionalFormatting elements of the current sheet.
   virtual void WriteConditionalFormatting(TXMLTextWriter& /*AWriter*/, TsWorksheet* /*AWorksheet*/) {}
   // Per sheet, after its worksheet part: comments, VML drawings, drawings and

@@ -168,7 +168,8 @@ void TsSpreadOOXMLReader::ReadSheetProtection(TDOMNode ANode, TsWorksheet* AWork
       protection.Include(member);
   }
   AWorksheet->SetProtection(protection);
-  AWorksheet->Protect(true);
+  // The element alone protects nothing: some writers give it to every sheet, with sheet="1" only where it counts.
+  AWorksheet->Protect(protection.Contains(spCells));
 }
 
 void TsSpreadOOXMLReader::ReadWorkbookProtection(TDOMNode ANode) {

@@ -14,7 +14,9 @@ constexpr const char* kThemeColorSlots[] = {"a:dk1",     "a:lt1",     "a:dk2",  
                                             "a:accent5", "a:accent6", "a:hlink",   "a:folHlink"};
 
 std::string HashColorText(const std::string& AText) {
-  return AText.starts_with('#') ? AText : "#" + AText;
+  if (AText.starts_with('#')) return AText;
+  std::string text(1, '#');
+  return text.append(AText);
 }
 
 // The attribute flags of an xf: absent counts as "not false".
@@ -42,7 +44,7 @@ void TsSpreadOOXMLReader::ReadThemeColors(TDOMNode ANode) {
         if (kind != "a:sysClr" && kind != "a:srgbClr") continue;
         // A system colour keeps its value in lastClr, an RGB colour in val, whichever slot it fills.
         const std::string text = GetAttrValue(clr, kind == "a:sysClr" ? "lastClr" : "val");
-        if (!text.empty()) FThemeColors.push_back({std::string(name), HTMLColorStrToColor("#" + text)});
+        if (!text.empty()) FThemeColors.push_back({std::string(name), HTMLColorStrToColor(HashColorText(text))});
         break;
       }
     }
@@ -107,7 +109,7 @@ void TsSpreadOOXMLReader::ReadPalette(TDOMNode ANode) {
     if (!NodeNameIs(indexed, "indexedColors")) continue;
     for (TDOMNode rgb = indexed.first_child(); rgb; rgb = rgb.next_sibling()) {
       if (!NodeNameIs(rgb, "rgbColor")) continue;
-      const TsColor color = HTMLColorStrToColor("#" + GetAttrValue(rgb, "rgb"));
+      const TsColor color = HTMLColorStrToColor(HashColorText(GetAttrValue(rgb, "rgb")));
       if (position < FPalette.Count())
         FPalette.SetColor(position, color);
       else

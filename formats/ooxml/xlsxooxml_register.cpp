@@ -1,5 +1,6 @@
 #include "formats/ooxml/xlsxooxml.h"
 #include "formats/ooxml/xlsxooxml_reader.h"
+#include "formats/ooxml/xlsxooxml_writer.h"
 
 namespace celvane {
 
@@ -8,7 +9,7 @@ TsSpreadFormatID GOOXMLFormatID = -1;
 }  // namespace
 
 void RegisterOOXMLFormat() {
-  GOOXMLFormatID = RegisterSpreadFormat(sfOOXML, SpreadReaderClass<TsSpreadOOXMLReader>(), TsSpreadWriterClass(),
+  GOOXMLFormatID = RegisterSpreadFormat(sfOOXML, SpreadReaderClass<TsSpreadOOXMLReader>(), SpreadWriterClass<TsSpreadOOXMLWriter>(),
                                         "Excel 2007+ XML", "OOXML", {".xlsx", ".xlsm"});
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "formats/ooxml/xlsxooxml.h"
+#include "formats/text/dozXMLCommon.h"
 #include "model/roDadovedirad.h"
 #include "runtime/FormatSettings.h"
 #include "runtime/Streams.h"
@@ -60,6 +61,44 @@ struct TXlsxFixture {
   }
 };
 
+// The entry names of an archive in the order they are stored.
+inline std::vector<std::string> ZipNames(const std::string& AZip) {
+  zip_error_t error;
+  zip_error_init(&error);
+  zip_source_t* source = zip_source_buffer_create(AZip.data(), AZip.size(), 0, &error);
+  zip_t* archive = zip_open_from_source(source, ZIP_RDONLY, &error);
+  std::vector<std::string> names;
+  if (!archive) {
+    zip_source_free(source);
+    return names;
+  }
+  for (zip_int64_t i = 0; i < zip_get_num_entries(archive, 0); ++i)
+    names.push_back(zip_get_name(archive, static_cast<zip_uint64_t>(i), 0));
+  zip_discard(archive);
+  return names;
+}
+
+// One entry's text; "" when the archive has none of that name.
+inline std::string ZipEntry(const std::string& AZip, const std::string& AName) {
+  TMemoryStream zip(AZip);
+  TMemoryStream entry;
+  UnzipToStream(zip, AName, entry);
+  return entry.DataString();
+}
+
+inline size_t CountOf(const std::string& AText, const std::string& APiece) {
+  size_t count = 0;
+  for (size_t pos = AText.find(APiece); pos != std::string::npos; pos = AText.find(APiece, pos + 1)) ++count;
+  return count;
+}
+
+// The package ABook gives; the format must be registered.
+inline std::string WriteXlsx(TsWorkbook& ABook) {
+  TMemoryStream stream;
+  ABook.WriteToStream(stream, OOXMLFormatID());
+  return stream.DataString();
+}
+
 class OoxmlTest : public ::testing::Test {
  protected:
   OoxmlTest() : FSettings(DefaultFormatSettings()) { RegisterOOXMLFormat(); }
@@ -75,6 +114,7 @@ class OoxmlTest : public ::testing::Test {
     Read(fixture.Zip(), AOptions);
   }
   TsWorksheet& Sheet(int32_t AIndex = 0) { return *FBook.GetWorksheetByIndex(AIndex); }
+  static std::string Write(TsWorkbook& ABook) { return WriteXlsx(ABook); }
   std::string Log() const { return FBook.GetErrorMsg(); }
 
   TsFormatRegistryScope FRegistry;

@@ -1,0 +1,402 @@
+#include "formats/ooxml/xlsxooxml_writer.h"
+
+#include <algorithm>
+
+#include "formats/biff/xlscommon.h"
+#include "model/dozAddress.h"
+#include "model/dozImages.h"
+#include "runtime/Format.h"
+#include "runtime/StrUtils.h"
+
+namespace celvane {
+
+namespace {
+
+constexpr std::string_view kDeclaration = "<?xml version=\"1.0\" encoding=\"utf-8\" ?>";
+constexpr std::string_view kDeclarationLine = "<?xml version=\"1.0\" encoding=\"utf-8\" ?>\r\n";
+
+// Names the writer puts into the workbook part from the page layout of each
+// sheet; the sheets' own lists may hold them too after a file was read.
+bool IsLayoutName(std::string_view AName) {
+  return SameText(AName, "_xlnm.Print_Area") || SameText(AName, "_xlnm.Print_Titles");
+}
+
+// A sheet name inside a quoted reference: the quote is doubled, the rest escaped.
+std::string QuotedSheetName(const std::string& AName) {
+  std::string quoted(1, '\'');
+  quoted += UTF8TextToXMLText(StringReplaceAll(AName, "'", "''"));
+  quoted += '\'';
+  return quoted;
+}
+
+}  // namespace
+
+TsSpreadOOXMLWriter::TsSpreadOOXMLWriter(TsWorkbook* AWorkbook) : TsCustomSpreadWriter(AWorkbook) {
+  FPointSeparatorSettings = DefaultFormatSettings();
+  FPointSeparatorSettings.DecimalSeparator = '.';
+  InitOOXMLLimitations(FLimitations);
+  FFeatures = CreateOOXMLWriterFeatures(*this);
+}
+
+TsSpreadOOXMLWriter::~TsSpreadOOXMLWriter() = default;
+
+void TsSpreadOOXMLWriter::AddBuiltinNumFormats() {
+  FFirstNumFormatIndexInFile = FirstCustomBiffFormatIndex;
+  AddBuiltinBiffFormats(FNumFormatList, FWorkbook->FormatSettings(), FirstCustomBiffFormatIndex - 1);
+}
+
+void TsSpreadOOXMLWriter::WriteToFile(const std::string& AFileName, bool AOverwriteExisting,
+                                      TsStreamParams AParams) {
+  FMacroEnabled = LowerCase(AFileName).ends_with(".xlsm");
+  TsCustomSpreadWriter::WriteToFile(AFileName, AOverwriteExisting, AParams);
+}
+
+void TsSpreadOOXMLWriter::WriteToStream(TStream& AStream, TsStreamParams) {
+  FNextVmlDrawingNumber = 1;
+  ListAllNumFormats();
+  ListAllFills();
+  ListAllBorders();
+  ListAllDifferentialFormats();
+  try {
+    CreateStreams();
+    WriteGlobalFiles();
+    WriteContent();
+    WriteContentTypes();
+    ResetStreams();
+    ZipStreams(AStream);
+  } catch (...) {
+    DestroyStreams();
+    throw;
+  }
+  DestroyStreams();
+}
+
+// ------------------------------------------------------------ streams
+
+void TsSpreadOOXMLWriter::CreateStreams() {
+  FSContentTypes = CreateTempStream(*FWorkbook, "dozCT");
+  FSRelsRels = CreateTempStream(*FWorkbook, "dozRR");
+  FSWorkbookRels = CreateTempStream(*FWorkbook, "dozWBR");
+  FSWorkbook = CreateTempStream(*FWorkbook, "dozWB");
+  FSStyles = CreateTempStream(*FWorkbook, "dozSTY");
+  FSSharedStrings = CreateTempStream(*FWorkbook, "dozSS");
+  FSSharedStrings_complete = CreateTempStream(*FWorkbook, "dozSSC");
+  FSMetaData = CreateTempStream(*FWorkbook, "dozMETA");
+  FSCustomMetaData = CreateTempStream(*FWorkbook, "dozCM");
+}
+
+void TsSpreadOOXMLWriter::ResetStreams() {
+  for (TTempStream* stream : {&FSContentTypes, &FSRelsRels, &FSWorkbookRels, &FSWorkbook, &FSStyles,
+                              &FSSharedStrings, &FSSharedStrings_complete, &FSMetaData, &FSCustomMetaData})
+    if (*stream) (*stream)->SetPosition(0);
+  for (std::vector<TTempStream>* list :
+       {&FSSheets, &FSSheetRels, &FSComments, &FSDrawings, &FSDrawingsRels, &FSVmlDrawings, &FSVmlDrawingsRels})
+    for (TTempStream& stream : *list)
+      if (stream) stream->SetPosition(0);
+}
+
+void TsSpreadOOXMLWriter::DestroyStreams() {
+  FOut.reset();
+  FSharedOut.reset();
+  for (TTempStream* stream : {&FSContentTypes, &FSRelsRels, &FSWorkbookRels, &FSWorkbook, &FSStyles,
+                              &FSSharedStrings, &FSSharedStrings_complete, &FSMetaData, &FSCustomMetaData})
+    stream->reset();
+  for (std::vector<TTempStream>* list :
+       {&FSSheets, &FSSheetRels, &FSComments, &FSDrawings, &FSDrawingsRels, &FSVmlDrawings, &FSVmlDrawingsRels})
+    list->clear();
+  FFeatures->DestroyStreams();
+}
+
+TStream& TsSpreadOOXMLWriter::SheetPartStream(TsSheetPartKind AKind) {
+  std::vector<TTempStream>* list = nullptr;
+  const char* stem = nullptr;
+  switch (AKind) {
+    case TsSheetPartKind::Comments:
+      list = &FSComments;
+      stem = "dozCMNT%d";
+      break;
+    case TsSheetPartKind::Drawing:
+      list = &FSDrawings;
+      stem = "dozD%d";
+      break;
+    case TsSheetPartKind::DrawingRels:
+      list = &FSDrawingsRels;
+      stem = "dozDR%d";
+      break;
+  }
+  const size_t index = static_cast<size_t>(FCurSheetNum);
+  if (list->size() <= index) list->resize(index + 1);
+  if (!(*list)[index]) (*list)[index] = CreateTempStream(*FWorkbook, Format(stem, static_cast<int64_t>(FCurSheetNum)));
+  return *(*list)[index];
+}
+
+TStream& TsSpreadOOXMLWriter::AddVmlDrawingStream() {
+  FSVmlDrawings.push_back(
+      CreateTempStream(*FWorkbook, Format("dozVMLD%d", static_cast<int64_t>(FSVmlDrawings.size() + 1))));
+  return *FSVmlDrawings.back();
+}
+
+TStream& TsSpreadOOXMLWriter::VmlDrawingRelsStream(int32_t AIndex) {
+  const size_t index = static_cast<size_t>(std::max(AIndex, 0));
+  if (FSVmlDrawingsRels.size() <= index) FSVmlDrawingsRels.resize(index + 1);
+  if (!FSVmlDrawingsRels[index])
+    FSVmlDrawingsRels[index] = CreateTempStream(*FWorkbook, Format("dozVMSDR%d", static_cast<int64_t>(AIndex)));
+  return *FSVmlDrawingsRels[index];
+}
+
+// ------------------------------------------------------------ global parts
+
+void TsSpreadOOXMLWriter::WriteGlobalFiles() {
+  {
+    TXMLTextWriter out(*FSMetaData);
+    FFeatures->WriteMetaData(out);
+    out.Flush();
+  }
+  if (FFeatures->WritesCustomProperties()) {
+    TXMLTextWriter out(*FSCustomMetaData);
+    FFeatures->WriteCustomMetaData(out);
+    out.Flush();
+  }
+  WritePackageRels();
+  WriteStyles();
+}
+
+void TsSpreadOOXMLWriter::WritePackageRels() {
+  TXMLTextWriter out(*FSRelsRels);
+  out << kDeclarationLine << "<Relationships xmlns=\"" << kNsPackageRelationships << "\">\r\n";
+  out << "<Relationship Id=\"rId1\" Target=\"xl/workbook.xml\" Type=\"" << kRelTypeOfficeDocument << "\" />\r\n";
+  out << "<Relationship Id=\"rId2\" Target=\"docProps/core.xml\" Type=\"" << kRelTypeCoreProperties << "\" />\r\n";
+  if (FFeatures->WritesCustomProperties())
+    out << "<Relationship Id=\"rId3\" Target=\"docProps/custom.xml\" Type=\"" << kRelTypeCustomProperties
+        << "\" />\r\n";
+  out << "</Relationships>";
+  out.Flush();
+}
+
+void TsSpreadOOXMLWriter::WriteContent() {
+  WriteWorkbook();
+  FSharedStringsCount = 0;
+  FSharedOut = std::make_unique<TXMLTextWriter>(*FSSharedStrings);
+  for (int32_t i = 0; i < FWorkbook->GetWorksheetCount(); ++i) {
+    FCurSheetNum = i;
+    FWorksheet = FWorkbook->GetWorksheetByIndex(i);
+    WriteWorksheet(FWorksheet);
+    FFeatures->WriteSheetParts(FWorksheet);
+    WriteWorksheetRels(FWorksheet);
+  }
+  FSharedOut->Flush();
+  FSharedOut.reset();
+  WriteSharedStrings();
+  FFeatures->WriteCharts();
+  WriteWorkbookRels();
+}
+
+void TsSpreadOOXMLWriter::WriteSharedStrings() {
+  if (FSharedStringsCount == 0) return;
+  TXMLTextWriter out(*FSSharedStrings_complete);
+  out << kDeclaration << "<sst xmlns=\"" << kNsSpreadsheetML << "\" count=\"";
+  out.AppendInt(FSharedStringsCount);
+  out << "\" uniqueCount=\"";
+  out.AppendInt(FSharedStringsCount);
+  out << "\">";
+  out.Flush();
+  FSSharedStrings->SetPosition(0);
+  FSSharedStrings_complete->CopyFrom(*FSSharedStrings, FSSharedStrings->Size());
+  out << "</sst>";
+  out.Flush();
+}
+
+void TsSpreadOOXMLWriter::WriteContentTypes() {
+  TXMLTextWriter out(*FSContentTypes);
+  out << kDeclarationLine << "<Types xmlns=\"" << kNsContentTypes << "\">\r\n";
+  out << "<Default Extension=\"rels\" ContentType=\"" << kMimeRelationships << "\" />\r\n";
+  out << "<Default Extension=\"xml\" ContentType=\"" << kMimeXML << "\" />\r\n";
+  out << "<Default Extension=\"vml\" ContentType=\"" << kMimeVMLDrawing << "\" />\r\n";
+  std::vector<std::string> extensions;
+  for (int32_t i = 0; i < FWorkbook->GetEmbeddedObjCount(); ++i) {
+    const std::string ext = GetImageTypeExt(FWorkbook->GetEmbeddedObj(i)->ImageType());
+    if (ext.empty() || std::find(extensions.begin(), extensions.end(), ext) != extensions.end()) continue;
+    extensions.push_back(ext);
+    out << "<Default Extension=\"" << ext << "\" ContentType=\"image/" << ext << "\" />\r\n";
+  }
+  out << "<Override PartName=\"/xl/workbook.xml\" ContentType=\"" << (FMacroEnabled ? kMimeMacroWorkbook : kMimeWorkbook)
+      << "\" />\r\n";
+  for (int32_t i = 0; i < FWorkbook->GetWorksheetCount(); ++i) {
+    out << "<Override PartName=\"/xl/worksheets/sheet";
+    out.AppendInt(i + 1);
+    out << ".xml\" ContentType=\"" << kMimeWorksheet << "\" />\r\n";
+    if (FFeatures->WritesDrawing(FWorkbook->GetWorksheetByIndex(i))) {
+      out << "<Override PartName=\"/xl/drawings/drawing";
+      out.AppendInt(i + 1);
+      out << ".xml\" ContentType=\"" << kMimeDrawing << "\"/>\r\n";
+    }
+  }
+  for (size_t i = 1; i <= FSComments.size(); ++i) {
+    out << "<Override PartName=\"/xl/comments";
+    out.AppendInt(static_cast<int64_t>(i));
+    out << ".xml\" ContentType=\"" << kMimeComments << "\" />\r\n";
+  }
+  out << "<Override PartName=\"/xl/styles.xml\" ContentType=\"" << kMimeStyles << "\" />\r\n";
+  out << "<Override PartName=\"/xl/sharedStrings.xml\" ContentType=\"" << kMimeSharedStrings << "\" />\r\n";
+  FFeatures->WriteContentTypes(out);
+  out << "<Override PartName=\"/docProps/core.xml\" ContentType=\"" << kMimeCoreProperties << "\" />";
+  if (FFeatures->WritesCustomProperties())
+    out << "<Override PartName=\"/docProps/custom.xml\" ContentType=\"" << kMimeCustomProperties << "\" />";
+  out << "</Types>";
+  out.Flush();
+}
+
+int32_t TsSpreadOOXMLWriter::GetActiveTab() const {
+  const TsWorksheet* active = FWorkbook->ActiveWorksheet();
+  return active ? FWorkbook->GetWorksheetIndex(active) : -1;
+}
+
+void TsSpreadOOXMLWriter::WriteWorkbook() {
+  TXMLTextWriter out(*FSWorkbook);
+  out << kDeclaration << "<workbook xmlns=\"" << kNsSpreadsheetML << "\" xmlns:r=\"" << kNsOfficeRelationships
+      << "\">";
+  out << "<fileVersion appName=\"rodadovedirad\" /><workbookPr defaultThemeVersion=\"124226\" />";
+  WriteWorkbookProtection(out);
+  out << "<bookViews><workbookView xWindow=\"480\" yWindow=\"90\" windowWidth=\"15195\" windowHeight=\"12525\"";
+  if (const int32_t tab = GetActiveTab(); tab >= 0) {
+    out << " activeTab=\"";
+    out.AppendInt(tab);
+    out << "\"";
+  }
+  out << "/></bookViews>";
+  WriteSheets(out);
+  WriteDefinedNames(out);
+  out << "<calcPr calcId=\"114210\" /></workbook>";
+  out.Flush();
+}
+
+void TsSpreadOOXMLWriter::WriteSheets(TXMLTextWriter& AOut) {
+  AOut << "<sheets>";
+  for (int32_t i = 0; i < FWorkbook->GetWorksheetCount(); ++i) {
+    const TsWorksheet* sheet = FWorkbook->GetWorksheetByIndex(i);
+    AOut << "<sheet name=\"";
+    AOut.AppendXMLText(sheet->Name());
+    AOut << "\" sheetId=\"";
+    AOut.AppendInt(i + 1);
+    AOut << "\" r:id=\"rId";
+    AOut.AppendInt(i + 1);
+    AOut << "\"" << (sheet->Options().Contains(soHidden) ? " state=\"hidden\"" : "") << " />";
+  }
+  AOut << "</sheets>";
+}
+
+void TsSpreadOOXMLWriter::WriteDefinedNames(TXMLTextWriter& AOut) {
+  std::string text;
+  std::string range;
+  const TsDefinedNames& names = FWorkbook->DefinedNames();
+  for (int32_t i = 0; i < names.Count(); ++i) {
+    const TsDefinedName* name = names.GetItem(i);
+    if (IsLayoutName(name->Name)) continue;
+    name->RangeAsString(range, FWorkbook);
+    text += "<definedName name=\"" + UTF8TextToXMLText(name->Name) + "\">" + UTF8TextToXMLText(range) +
+            "</definedName>";
+  }
+  for (int32_t s = 0; s < FWorkbook->GetWorksheetCount(); ++s) {
+    const TsWorksheet* sheet = FWorkbook->GetWorksheetByIndex(s);
+    const std::string sheetIndex = std::to_string(s);
+    const TsDefinedNames& own = sheet->DefinedNames();
+    for (int32_t i = 0; i < own.Count(); ++i) {
+      const TsDefinedName* name = own.GetItem(i);
+      if (IsLayoutName(name->Name)) continue;
+      name->RangeAsString(range, FWorkbook);
+      text += "<definedName name = \"" + UTF8TextToXMLText(name->Name) + "\" localSheetId=\"" + sheetIndex + "\">" +
+              UTF8TextToXMLText(range) + "</definedName>";
+    }
+    const TsPageLayout& layout = sheet->PageLayout();
+    const std::string q = QuotedSheetName(sheet->Name());
+    std::string area;
+    for (int32_t i = 0; i < layout.NumPrintRanges(); ++i) {
+      const TsCellRange& r = layout.GetPrintRange(i);
+      if (!area.empty()) area += ",";
+      area += q + "!" + GetCellRangeString(r.Row1, r.Col1, r.Row2, r.Col2, {}, false);
+    }
+    if (!area.empty())
+      text += "<definedName name=\"_xlnm.Print_Area\" localSheetId=\"" + sheetIndex + "\">" + area + "</definedName>";
+    std::string titles;
+    if (layout.HasRepeatedCols()) {
+      const TsRowColRange cols = layout.RepeatedCols();
+      const uint32_t last = cols.LastIndex == UINT32_MAX ? cols.FirstIndex : cols.LastIndex;
+      titles += q + "!$" + GetColString(cols.FirstIndex) + ":$" + GetColString(last);
+    }
+    if (layout.HasRepeatedRows()) {
+      const TsRowColRange rows = layout.RepeatedRows();
+      const uint32_t last = rows.LastIndex == UINT32_MAX ? rows.FirstIndex : rows.LastIndex;
+      if (!titles.empty()) titles += ",";
+      titles += q + "!$" + std::to_string(uint64_t{rows.FirstIndex} + 1) + ":$" + std::to_string(uint64_t{last} + 1);
+    }
+    if (!titles.empty())
+      text += "<definedName name=\"_xlnm.Print_Titles\" localSheetId=\"" + sheetIndex + "\">" + titles +
+              "</definedName>";
+  }
+  if (!text.empty()) AOut << "<definedNames>" << text << "</definedNames>";
+}
+
+void TsSpreadOOXMLWriter::WriteWorkbookRels() {
+  TXMLTextWriter out(*FSWorkbookRels);
+  out << kDeclarationLine << "<Relationships xmlns=\"" << kNsPackageRelationships << "\">\r\n";
+  const int32_t count = FWorkbook->GetWorksheetCount();
+  for (int32_t i = 1; i <= count; ++i) {
+    out << "  <Relationship Id=\"rId";
+    out.AppendInt(i);
+    out << "\" Target=\"worksheets/sheet";
+    out.AppendInt(i);
+    out << ".xml\" Type=\"" << kRelTypeWorksheet << "\" />\r\n";
+  }
+  out << "  <Relationship Id=\"rId";
+  out.AppendInt(count + 1);
+  out << "\" Target=\"styles.xml\" Type=\"" << kRelTypeStyles << "\" />\r\n";
+  if (FSharedStringsCount > 0) {
+    out << "  <Relationship Id=\"rId";
+    out.AppendInt(count + 2);
+    out << "\" Target=\"sharedStrings.xml\" Type=\"" << kRelTypeSharedStrings << "\" />\r\n";
+  }
+  out << "</Relationships>";
+  out.Flush();
+}
+
+// ------------------------------------------------------------ the archive
+
+void TsSpreadOOXMLWriter::WriteMedia(TStreamZipper& AZipper) {
+  for (int32_t i = 0; i < FWorkbook->GetEmbeddedObjCount(); ++i) {
+    TsEmbeddedObj* obj = FWorkbook->GetEmbeddedObj(i);
+    if (!obj->Stream()) continue;
+    obj->Stream()->SetPosition(0);
+    AZipper.AddEntry(Format("%simage%d.%s", kFolderMedia, static_cast<int64_t>(i + 1), GetImageTypeExt(obj->ImageType())),
+                     *obj->Stream());
+  }
+}
+
+void TsSpreadOOXMLWriter::ZipStreams(TStream& AStream) {
+  TStreamZipper zipper;
+  zipper.AddEntry(kPartContentTypes, *FSContentTypes);
+  zipper.AddEntry(kPartPackageRels, *FSRelsRels);
+  zipper.AddEntry(kPartWorkbookRels, *FSWorkbookRels);
+  zipper.AddEntry(kPartWorkbook, *FSWorkbook);
+  zipper.AddEntry(kPartStyles, *FSStyles);
+  if (FSSharedStrings_complete->Size() > 0) zipper.AddEntry(kPartSharedStrings, *FSSharedStrings_complete);
+  zipper.AddEntry(kPartCoreProperties, *FSMetaData);
+  if (FFeatures->WritesCustomProperties()) zipper.AddEntry(kPartCustomProperties, *FSCustomMetaData);
+  WriteMedia(zipper);
+  const auto numbered = [&](const std::vector<TTempStream>& AList, const char* AFolder, const char* AName) {
+    for (size_t i = 0; i < AList.size(); ++i)
+      if (AList[i] && AList[i]->Size() > 0)
+        zipper.AddEntry(AFolder + Format(AName, static_cast<int64_t>(i + 1)), *AList[i]);
+  };
+  for (size_t i = 0; i < FSSheets.size(); ++i)
+    zipper.AddEntry(kFolderWorksheets + Format("sheet%d.xml", static_cast<int64_t>(i + 1)), *FSSheets[i]);
+  numbered(FSComments, "xl/", "comments%d.xml");
+  numbered(FSSheetRels, kFolderWorksheetRels, "sheet%d.xml.rels");
+  FFeatures->AddChartsToZip(zipper);
+  numbered(FSDrawings, kFolderDrawings, "drawing%d.xml");
+  numbered(FSVmlDrawings, kFolderDrawings, "vmlDrawing%d.vml");
+  numbered(FSDrawingsRels, kFolderDrawingRels, "drawing%d.xml.rels");
+  numbered(FSVmlDrawingsRels, kFolderDrawingRels, "vmlDrawing%d.vml.rels");
+  zipper.SaveToStream(AStream);
+}
+
+}  // namespace celvane

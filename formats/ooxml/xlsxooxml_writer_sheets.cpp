@@ -1,0 +1,422 @@
+#include <charconv>
+#include <cmath>
+
+#include "formats/biff/xlscommon.h"
+#include "formats/ooxml/xlsxooxml_writer.h"
+#include "model/dozAddress.h"
+#include "model/dozUtils.h"
+#include "runtime/FloatText.h"
+#include "runtime/Format.h"
+#include "runtime/Utf8.h"
+
+namespace celvane {
+
+namespace {
+
+constexpr std::string_view rsTruncateTooLongCellText =
+    "Text value exceeds the %d character limit in cell %s and has been truncated.";
+constexpr std::string_view rsInvalidCharacterInCell = "Invalid character(s) in cell %s.";
+constexpr int64_t kMaxCharsInTextCell = 32767;
+
+// Error values as the format writes them; those it does not know go out as #N/A.
+std::string_view ExcelErrorText(TsErrorValue AValue) {
+  switch (AValue) {
+    case errEmptyIntersection:
+      return "#NULL!";
+    case errDivideByZero:
+      return "#DIV/0!";
+    case errWrongType:
+      return "#VALUE!";
+    case errIllegalRef:
+      return "#REF!";
+    case errWrongName:
+      return "#NAME?";
+    case errOverflow:
+      return "#NUM!";
+    default:
+      return "#N/A";
+  }
+}
+
+// An absolute file name as a "file:" URI: a Windows drive or network path with
+// "/" for "\", or a path from the root; the characters a URI path may not hold
+// percent-encoded. Other targets stay as they are.
+std::string HyperlinkTargetURI(const std::string& ATarget) {
+  if (ATarget.find("file:") != std::string::npos) return ATarget;
+  const bool drive = ATarget.size() >= 3 && std::isalpha(static_cast<unsigned char>(ATarget[0])) &&
+                     ATarget[1] == ':' && (ATarget[2] == '\\' || ATarget[2] == '/');
+  const bool network = ATarget.starts_with("\\\\");
+  const bool root = ATarget.starts_with('/') && !ATarget.starts_with("//");
+  if (!drive && !network && !root) return ATarget;
+  std::string path = ATarget;
+  FixHyperlinkPathDelims(path);
+  std::string uri = drive ? "file:///" : network ? "file:" : "file://";
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  for (const char c : path) {
+    const auto b = static_cast<unsigned char>(c);
+    if (std::isalnum(b) || std::string_view("/:@!$&'()*+,;=-._~").find(c) != std::string_view::npos) {
+      uri += c;
+    } else {
+      uri += '%';
+      uri += kHex[b >> 4];
+      uri += kHex[b & 0xF];
+    }
+  }
+  return uri;
+}
+
+void AppendCellRef(TXMLTextWriter& AOut, uint32_t ARow, uint32_t ACol) {
+  char buffer[24];
+  char* p = buffer + 8;
+  char* start = p;
+  for (uint32_t c = ACol + 1; c > 0; c = (c - 1) / 26) *--start = static_cast<char>('A' + (c - 1) % 26);
+  const auto [end, ec] = std::to_chars(p, buffer + sizeof(buffer), uint64_t{ARow} + 1);
+  (void)ec;
+  AOut.Append(std::string_view(start, static_cast<size_t>(end - start)));
+}
+
+}  // namespace
+
+TsSheetRelIDs TsSpreadOOXMLWriter::GetSheetRelIDs(TsWorksheet* AWorksheet) const {
+  TsSheetRelIDs ids;
+  int32_t next = 1;
+  if (FFeatures->WritesComments(AWorksheet)) {
+    ids.LegacyDrawing = 1;
+    next = 3;
+  }
+  if (FFeatures->WritesDrawing(AWorksheet)) ids.Drawing = next++;
+  if (FFeatures->WritesHeaderFooterImages(AWorksheet)) ids.HFDrawing = next++;
+  if (AWorksheet->Hyperlinks().Count() > 0) ids.FirstHyperlink = next;
+  return ids;
+}
+
+// ------------------------------------------------------------ worksheet part
+
+void TsSpreadOOXMLWriter::WriteWorksheet(TsWorksheet* AWorksheet) {
+  FSSheets.push_back(CreateTempStream(*FWorkbook, Format("dozSH%d", static_cast<int64_t>(FCurSheetNum))));
+  FOut = std::make_unique<TXMLTextWriter>(*FSSheets.back());
+  TXMLTextWriter& out = *FOut;
+  const TsSheetRelIDs ids = GetSheetRelIDs(AWorksheet);
+  out << "<?xml version=\"1.0\" encoding=\"utf-8\" ?><worksheet xmlns=\"" << kNsSpreadsheetML << "\" xmlns:r=\""
+      << kNsOfficeRelationships << "\">";
+  WriteSheetPr(out, AWorksheet);
+  WriteDimension(out, AWorksheet);
+  WriteSheetViews(out, AWorksheet);
+  WriteSheetFormatPr(out, AWorksheet);
+  WriteCols(out, AWorksheet);
+  WriteSheetData(out, AWorksheet);
+  WriteSheetProtection(out, AWorksheet);
+  WriteMergedCells(out, AWorksheet);
+  FFeatures->WriteConditionalFormatting(out, AWorksheet);
+  WriteHyperlinks(out, AWorksheet, ids.FirstHyperlink);
+  WritePrintOptions(out, AWorksheet);
+  WritePageMargins(out, AWorksheet);
+  WritePageSetup(out, AWorksheet);
+  WriteHeaderFooter(out, AWorksheet);
+  WriteRowBreaks(out, AWorksheet);
+  WriteColBreaks(out, AWorksheet);
+  if (ids.Drawing > 0) out << "<drawing r:id=\"rId" << std::to_string(ids.Drawing) << "\" />";
+  if (ids.LegacyDrawing > 0) out << "<legacyDrawing r:id=\"rId" << std::to_string(ids.LegacyDrawing) << "\" />";
+  if (ids.HFDrawing > 0) out << "<legacyDrawingHF r:id=\"rId" << std::to_string(ids.HFDrawing) << "\" />";
+  out << "</worksheet>";
+  out.Flush();
+  FOut.reset();
+}
+
+void TsSpreadOOXMLWriter::WriteWorksheetRels(TsWorksheet* AWorksheet) {
+  FSSheetRels.resize(static_cast<size_t>(FCurSheetNum) + 1);
+  const TsSheetRelIDs ids = GetSheetRelIDs(AWorksheet);
+  if (ids.LegacyDrawing < 0 && ids.Drawing < 0 && ids.HFDrawing < 0 && ids.FirstHyperlink < 0) return;
+  TTempStream& stream = FSSheetRels.back();
+  stream = CreateTempStream(*FWorkbook, Format("dozWSR%d", static_cast<int64_t>(FCurSheetNum)));
+  TXMLTextWriter out(*stream);
+  out << "<?xml version=\"1.0\" encoding=\"utf-8\" ?>\r\n<Relationships xmlns=\"" << kNsPackageRelationships
+      << "\">\r\n";
+  const auto relationship = [&](int32_t AId, const std::string& ATarget, const char* AType, bool AExternal) {
+    out << "  <Relationship Id=\"rId" << std::to_string(AId) << "\" Target=\"" << ATarget << "\""
+        << (AExternal ? " TargetMode=\"External\"" : "") << " Type=\"" << AType << "\" />\r\n";
+  };
+  if (ids.LegacyDrawing > 0) {
+    relationship(ids.LegacyDrawing + 1, Format("../comments%d.xml", static_cast<int64_t>(FCurSheetNum + 1)),
+                 kRelTypeComments, false);
+    relationship(ids.LegacyDrawing, Format("../drawings/vmlDrawing%d.vml", static_cast<int64_t>(FNextVmlDrawingNumber)),
+                 kRelTypeVMLDrawing, false);
+    ++FNextVmlDrawingNumber;
+  }
+  if (ids.FirstHyperlink > 0) {
+    int32_t n = ids.FirstHyperlink;
+    for (const TsHyperlink* link : AWorksheet->Hyperlinks().GetEnumerator()) {
+      std::string target, location;
+      SplitHyperlink(link->Target, target, location);
+      if (target.empty()) continue;
+      relationship(n++, UTF8TextToXMLText(HyperlinkTargetURI(target)), kRelTypeHyperlink, true);
+    }
+  }
+  if (ids.Drawing > 0)
+    relationship(ids.Drawing, Format("../drawings/drawing%d.xml", static_cast<int64_t>(FCurSheetNum + 1)),
+                 kRelTypeDrawing, false);
+  if (ids.HFDrawing > 0) {
+    relationship(ids.HFDrawing, Format("../drawings/vmlDrawing%d.vml", static_cast<int64_t>(FNextVmlDrawingNumber)),
+                 kRelTypeVMLDrawing, false);
+    ++FNextVmlDrawingNumber;
+  }
+  out << "</Relationships>";
+  out.Flush();
+}
+
+// ------------------------------------------------------------ rows
+
+void TsSpreadOOXMLWriter::WriteRowAttributes(TXMLTextWriter& AOut, TsWorksheet* AWorksheet, uint32_t ARow) {
+  const TRow* row = AWorksheet->FindRow(ARow);
+  if (!row) return;
+  AOut << " ht=\""
+       << FloatToStrF(FWorkbook->ConvertUnits(row->Height, FWorkbook->Units(), suPoints), ffFixed, 15, 2,
+                      FPointSeparatorSettings)
+       << "\"";
+  if (row->RowHeightType == rhtCustom) AOut << " customHeight=\"1\"";
+  if (row->FormatIndex > 0) {
+    AOut << " s=\"";
+    AOut.AppendInt(row->FormatIndex);
+    AOut << "\" customFormat=\"1\"";
+  }
+  if (row->Options.Contains(croHidden)) AOut << " hidden=\"1\"";
+}
+
+void TsSpreadOOXMLWriter::WriteSheetData(TXMLTextWriter& AOut, TsWorksheet* AWorksheet) {
+  uint32_t firstRow, lastRow, firstCol, lastCol;
+  GetSheetDimensions(AWorksheet, firstRow, lastRow, firstCol, lastCol);
+  AOut << "<sheetData>";
+  if (FWorkbook->Options().Contains(boVirtualMode)) {
+    if (AWorksheet->OnWriteCellData && AWorksheet->VirtualRowCount() > 0 && AWorksheet->VirtualColCount() > 0)
+      WriteVirtualCells(AWorksheet, lastRow, lastCol);
+    AOut << "</sheetData>";
+    return;
+  }
+  std::string spans = " spans=\"" + std::to_string(uint64_t{firstCol} + 1) + ":" + std::to_string(uint64_t{lastCol} + 1) + "\"";
+  // Rows with cells or a record of their own, in order: an empty row between
+  // them says nothing, so the part grows with the cells, not with the sheet's extent.
+  const TsRowRecords& records = AWorksheet->Rows();
+  auto record = records.begin();
+  const auto openRow = [&](uint32_t ARow) {
+    AOut << "<row r=\"";
+    AOut.AppendInt(int64_t{ARow} + 1);
+    AOut << "\"" << spans;
+    WriteRowAttributes(AOut, AWorksheet, ARow);
+    AOut << ">";
+  };
+  const auto recordsBefore = [&](uint32_t ARow) {
+    for (; record != records.end() && (*record)->Row < ARow; ++record) {
+      if ((*record)->Row > lastRow) continue;
+      openRow((*record)->Row);
+      AOut << "</row>";
+    }
+    if (record != records.end() && (*record)->Row == ARow) ++record;
+  };
+  bool open = false;
+  uint32_t current = 0;
+  for (PCell cell : AWorksheet->Cells().GetEnumerator()) {
+    if (cell->Row > lastRow) break;
+    if (cell->Col > lastCol) continue;
+    if (!open || cell->Row != current) {
+      if (open) AOut << "</row>";
+      recordsBefore(cell->Row);
+      current = cell->Row;
+      openRow(current);
+      open = true;
+    }
+    WriteCellToStream(*FSSheets.back(), cell);
+  }
+  if (open) AOut << "</row>";
+  recordsBefore(lastRow + 1);
+  AOut << "</sheetData>";
+}
+
+void TsSpreadOOXMLWriter::WriteVirtualCells(TsWorksheet* AWorksheet, uint32_t ALastRow, uint32_t ALastCol) {
+  TXMLTextWriter& out = *FOut;
+  TCell cell;
+  for (uint32_t r = 0; r <= ALastRow; ++r) {
+    out << "<row r=\"";
+    out.AppendInt(int64_t{r} + 1);
+    out << "\" spans=\"1:";
+    out.AppendInt(AWorksheet->VirtualColCount());
+    out << "\"";
+    WriteRowAttributes(out, AWorksheet, r);
+    out << ">";
+    for (uint32_t c = 0; c <= ALastCol; ++c) {
+      InitCellAt(AWorksheet, r, c, cell);
+      TVariant value = TVariant::Null();
+      PCell styleCell = nullptr;
+      AWorksheet->OnWriteCellData(AWorksheet, r, c, value, styleCell);
+      if (styleCell) cell.FormatIndex = styleCell->FormatIndex;
+      switch (value.VarType()) {
+        case varNull:
+        case varEmpty:
+          if (!styleCell) continue;
+          cell.ContentType = cctEmpty;
+          break;
+        case varBoolean:
+          cell.ContentType = cctBool;
+          cell.BoolValue = value.AsBoolean();
+          break;
+        case varInteger:
+        case varDouble:
+          cell.ContentType = cctNumber;
+          cell.NumberValue = value.AsDouble();
+          break;
+        case varDate:
+          cell.ContentType = cctDateTime;
+          cell.DateTimeValue = value.AsDouble();
+          break;
+        case varString:
+          cell.ContentType = cctUTF8String;
+          cell.UTF8StringValue = value.AsString();
+          break;
+      }
+      WriteCellToStream(*FSSheets.back(), &cell);
+    }
+    out << "</row>";
+  }
+}
+
+// ------------------------------------------------------------ cells
+
+void TsSpreadOOXMLWriter::BeginCell(uint32_t ARow, uint32_t ACol, const TCell* ACell) {
+  TXMLTextWriter& out = *FOut;
+  out << "<c r=\"";
+  AppendCellRef(out, ARow, ACol);
+  out << "\" s=\"";
+  out.AppendInt(GetStyleIndex(ACell));
+  out << "\"";
+}
+
+void TsSpreadOOXMLWriter::WriteNumberValue(double AValue) {
+  char buffer[32];
+  const auto [end, ec] = std::to_chars(buffer, buffer + sizeof(buffer), AValue);
+  (void)ec;
+  FOut->Append(std::string_view(buffer, static_cast<size_t>(end - buffer)));
+}
+
+void TsSpreadOOXMLWriter::WriteBlank(TStream&, uint32_t ARow, uint32_t ACol, PCell ACell) {
+  BeginCell(ARow, ACol, ACell);
+  *FOut << " />";
+}
+
+void TsSpreadOOXMLWriter::WriteNumber(TStream& AStream, uint32_t ARow, uint32_t ACol, double AValue, PCell ACell) {
+  // A number cell cannot hold infinity or NaN: such a value goes out as the error it stands for.
+  if (!std::isfinite(AValue)) {
+    WriteError(AStream, ARow, ACol, errOverflow, ACell);
+    return;
+  }
+  BeginCell(ARow, ACol, ACell);
+  *FOut << " t=\"n\"><v>";
+  WriteNumberValue(AValue == 0 ? 0.0 : AValue);
+  *FOut << "</v></c>";
+}
+
+void TsSpreadOOXMLWriter::WriteDateTime(TStream& AStream, uint32_t ARow, uint32_t ACol, double AValue, PCell ACell) {
+  const TsCellFormat* fmt = FWorkbook->GetPointerToCellFormat(ACell->FormatIndex);
+  const bool interval = IsTimeIntervalParams(FWorkbook->GetNumberFormat(fmt->NumberFormatIndex));
+  WriteNumber(AStream, ARow, ACol, interval ? AValue : ConvertDateTimeToExcelDateTime(AValue, FDateMode), ACell);
+}
+
+void TsSpreadOOXMLWriter::WriteBool(TStream&, uint32_t ARow, uint32_t ACol, bool AValue, PCell ACell) {
+  BeginCell(ARow, ACol, ACell);
+  *FOut << (AValue ? " t=\"b\"><v>1</v></c>" : " t=\"b\"><v>0</v></c>");
+}
+
+void TsSpreadOOXMLWriter::WriteError(TStream&, uint32_t ARow, uint32_t ACol, TsErrorValue AValue, PCell ACell) {
+  BeginCell(ARow, ACol, ACell);
+  *FOut << " t=\"e\"><v>" << ExcelErrorText(AValue) << "</v></c>";
+}
+
+void TsSpreadOOXMLWriter::WriteLabel(TStream&, uint32_t ARow, uint32_t ACol, std::string_view AValue, PCell ACell) {
+  std::string text(AValue);
+  if (text.size() > static_cast<size_t>(kMaxCharsInTextCell) && UTF8Length(text) > kMaxCharsInTextCell) {
+    text.resize(UTF8CharToByteIndex(text, kMaxCharsInTextCell + 1));
+    FWorkbook->AddErrorMsgFmt(rsTruncateTooLongCellText, kMaxCharsInTextCell, GetCellString(ARow, ACol));
+  }
+  TsRichTextParams runs = ACell->RichTextParams();
+  TXMLTextWriter& sst = *FSharedOut;
+  if (runs.empty()) {
+    if (!ValidXMLText(text, true)) FWorkbook->AddErrorMsgFmt(rsInvalidCharacterInCell, GetCellString(ARow, ACol));
+    sst << "<si><t xml:space=\"preserve\">" << text << "</t></si>";
+  } else {
+    // The runs count characters of the text before escaping, so each piece is escaped on its own.
+    RemoveCRFromLineBreaks(text, runs);
+    std::string check = text;
+    if (!ValidXMLText(check, false)) FWorkbook->AddErrorMsgFmt(rsInvalidCharacterInCell, GetCellString(ARow, ACol));
+    const int64_t length = UTF8Length(text);
+    const auto piece = [&](int64_t AFirst, int64_t ALast) {
+      std::string part = UTF8Copy(text, AFirst, ALast - AFirst + 1);
+      ValidXMLText(part, true);
+      return part;
+    };
+    sst << "<si>";
+    if (runs.front().FirstIndex > 1)
+      sst << "<r><t xml:space=\"preserve\">" << piece(1, runs.front().FirstIndex - 1) << "</t></r>";
+    for (size_t i = 0; i < runs.size(); ++i) {
+      const int64_t first = std::max<int64_t>(runs[i].FirstIndex, 1);
+      const int64_t last = i + 1 < runs.size() ? runs[i + 1].FirstIndex - 1 : length;
+      if (first > last) continue;
+      sst << "<r>";
+      WriteFont(sst, FWorkbook->GetFont(runs[i].FontIndex), false);
+      sst << "<t xml:space=\"preserve\">" << piece(first, last) << "</t></r>";
+    }
+    sst << "</si>";
+  }
+  BeginCell(ARow, ACol, ACell);
+  *FOut << " t=\"s\"><v>";
+  FOut->AppendInt(FSharedStringsCount);
+  *FOut << "</v></c>";
+  ++FSharedStringsCount;
+}
+
+void TsSpreadOOXMLWriter::WriteFormula(TStream&, uint32_t ARow, uint32_t ACol, PCell ACell) {
+  std::string formula = FWorksheet->ReadFormula(ACell);
+  if (!formula.empty() && formula.front() == '=') formula.erase(0, 1);
+  TXMLTextWriter& out = *FOut;
+  BeginCell(ARow, ACol, ACell);
+  switch (ACell->ContentType) {
+    case cctUTF8String:
+      out << " t=\"str\"";
+      break;
+    case cctBool:
+      out << " t=\"b\"";
+      break;
+    case cctError:
+      out << " t=\"e\"";
+      break;
+    default:
+      break;
+  }
+  out << "><f>";
+  out.AppendXMLText(formula);
+  out << "</f>";
+  switch (ACell->ContentType) {
+    case cctNumber:
+    case cctDateTime:
+      if (std::isfinite(ACell->NumberValue)) {
+        out << "<v>";
+        WriteNumberValue(ACell->NumberValue == 0 ? 0.0 : ACell->NumberValue);
+        out << "</v>";
+      }
+      break;
+    case cctUTF8String: {
+      std::string text = ACell->UTF8StringValue.Str();
+      ValidXMLText(text, true);
+      out << "<v>" << text << "</v>";
+      break;
+    }
+    case cctBool:
+      out << (ACell->BoolValue ? "<v>1</v>" : "<v>0</v>");
+      break;
+    case cctError:
+      out << "<v>" << ExcelErrorText(ACell->ErrorValue) << "</v>";
+      break;
+    default:
+      break;
+  }
+  out << "</c>";
+}
+
+}  // namespace celvane

@@ -1,0 +1,287 @@
+#include <algorithm>
+
+#include "formats/biff/xlscommon.h"
+#include "formats/ooxml/xlsxooxml_writer.h"
+#include "model/dozUtils.h"
+#include "runtime/FloatText.h"
+
+namespace celvane {
+
+namespace {
+
+// The colour attribute of fgColor and bgColor elements.
+std::string FillColorAttribute(TsColor AColor) {
+  if (AColor == scTransparent) return "auto=\"1\"";
+  return "rgb=\"" + ColorToExcelStr(AColor) + "\"";
+}
+
+}  // namespace
+
+// ------------------------------------------------------------ lists
+
+void TsSpreadOOXMLWriter::ListAllFills() {
+  FFillList.assign(2, nullptr);
+  for (int32_t i = 0; i < FWorkbook->GetNumCellFormats(); ++i) {
+    const TsCellFormat* fmt = FWorkbook->GetPointerToCellFormat(i);
+    if (FindFillInList(fmt) == -1) FFillList.push_back(fmt);
+  }
+}
+
+void TsSpreadOOXMLWriter::ListAllBorders() {
+  FBorderList.assign(1, nullptr);
+  for (int32_t i = 0; i < FWorkbook->GetNumCellFormats(); ++i) {
+    const TsCellFormat* fmt = FWorkbook->GetPointerToCellFormat(i);
+    if (FindBorderInList(fmt) == -1) FBorderList.push_back(fmt);
+  }
+}
+
+void TsSpreadOOXMLWriter::ListAllDifferentialFormats() {
+  FDifferentialFormatIndexList.clear();
+  for (int32_t i = 0; i < FWorkbook->GetNumConditionalFormats(); ++i) {
+    const TsConditionalFormat* cf = FWorkbook->GetConditionalFormat(i);
+    for (int32_t r = 0; r < cf->RulesCount(); ++r) {
+      const auto* rule = dynamic_cast<const TsCFCellRule*>(cf->GetRule(r));
+      if (!rule) continue;
+      if (std::find(FDifferentialFormatIndexList.begin(), FDifferentialFormatIndexList.end(), rule->FormatIndex) ==
+          FDifferentialFormatIndexList.end())
+        FDifferentialFormatIndexList.push_back(rule->FormatIndex);
+    }
+  }
+}
+
+int32_t TsSpreadOOXMLWriter::FindFillInList(const TsCellFormat* AFormat) const {
+  if (!AFormat->UsedFormattingFields.Contains(uffBackground)) return 0;
+  for (size_t i = 1; i < FFillList.size(); ++i) {
+    const TsCellFormat* entry = FFillList[i];
+    if (!entry || !entry->UsedFormattingFields.Contains(uffBackground)) continue;
+    if (entry->Background.Style == AFormat->Background.Style && entry->Background.FgColor == AFormat->Background.FgColor &&
+        entry->Background.BgColor == AFormat->Background.BgColor)
+      return static_cast<int32_t>(i);
+  }
+  return -1;
+}
+
+int32_t TsSpreadOOXMLWriter::FindBorderInList(const TsCellFormat* AFormat) const {
+  if (!AFormat->UsedFormattingFields.Contains(uffBorder)) return 0;
+  for (size_t i = 0; i < FBorderList.size(); ++i)
+    if (SameCellBorders(FBorderList[i], AFormat)) return static_cast<int32_t>(i);
+  return -1;
+}
+
+// ------------------------------------------------------------ styles.xml
+
+void TsSpreadOOXMLWriter::WriteStyles() {
+  TXMLTextWriter out(*FSStyles);
+  out << "<?xml version=\"1.0\" encoding=\"utf-8\" ?><styleSheet xmlns=\"" << kNsSpreadsheetML << "\">";
+  WriteNumFormatList(out);
+  WriteFontList(out);
+  WriteFillList(out);
+  WriteBorderList(out);
+  out << "<cellStyleXfs count=\"1\"><xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\" /></cellStyleXfs>";
+  WriteStyleList(out, "cellXfs");
+  out << "<cellStyles count=\"1\"><cellStyle name=\"Normal\" xfId=\"0\" builtinId=\"0\" /></cellStyles>";
+  WriteDifferentialFormats(out);
+  out << "<tableStyles count=\"0\" defaultTableStyle=\"TableStyleMedium9\" defaultPivotStyle=\"PivotStyleLight16\" />";
+  WritePalette(out);
+  out << "</styleSheet>";
+  out.Flush();
+}
+
+void TsSpreadOOXMLWriter::WriteNumFormatList(TXMLTextWriter& AOut) {
+  std::string entries;
+  int32_t count = 0;
+  for (int32_t i = FFirstNumFormatIndexInFile; i < FNumFormatList.Count(); ++i) {
+    const TsExcelNumFormatParser parser(FNumFormatList[i], FWorkbook->FormatSettings());
+    entries += "<numFmt numFmtId=\"" + std::to_string(i) + "\" formatCode=\"" +
+               UTF8TextToXMLText(parser.GetFormatString()) + "\" />";
+    ++count;
+  }
+  if (count == 0) return;
+  AOut << "<numFmts count=\"";
+  AOut.AppendInt(count);
+  AOut << "\">" << entries << "</numFmts>";
+}
+
+void TsSpreadOOXMLWriter::WriteFontList(TXMLTextWriter& AOut) {
+  AOut << "<fonts count=\"";
+  AOut.AppendInt(FWorkbook->GetFontCount());
+  AOut << "\">";
+  for (int32_t i = 0; i < FWorkbook->GetFontCount(); ++i) WriteFont(AOut, FWorkbook->GetFont(i), true);
+  AOut << "</fonts>";
+}
+
+void TsSpreadOOXMLWriter::WriteFont(TXMLTextWriter& AOut, const TsFont* AFont, bool AUseInFontNode) {
+  const std::string_view node = AUseInFontNode ? "font" : "rPr";
+  AOut << "<" << node << ">";
+  if (AFont) {
+    if (AFont->Size > 0) AOut << "<sz val=\"" << FloatToShortestStr(AFont->Size) << "\" />";
+    if (!AFont->FontName.empty()) {
+      AOut << (AUseInFontNode ? "<name val=\"" : "<rFont val=\"");
+      AOut.AppendXMLText(AFont->FontName);
+      AOut << "\" />";
+    }
+    if (AFont->Style.Contains(fssBold)) AOut << "<b />";
+    if (AFont->Style.Contains(fssItalic)) AOut << "<i />";
+    if (AFont->Style.Contains(fssUnderline)) AOut << "<u />";
+    if (AFont->Style.Contains(fssStrikeOut)) AOut << "<strike />";
+    if (AFont->Color != 0) AOut << "<color rgb=\"" << ColorToExcelStr(AFont->Color) << "\" />";
+    if (AFont->Position == fpSuperscript) AOut << "<vertAlign val=\"superscript\" />";
+    if (AFont->Position == fpSubscript) AOut << "<vertAlign val=\"subscript\" />";
+  }
+  AOut << "</" << node << ">";
+}
+
+void TsSpreadOOXMLWriter::WriteFillList(TXMLTextWriter& AOut) {
+  AOut << "<fills count=\"";
+  AOut.AppendInt(static_cast<int64_t>(FFillList.size()));
+  AOut << "\"><fill><patternFill patternType=\"none\" /></fill><fill><patternFill patternType=\"gray125\" /></fill>";
+  for (size_t i = 2; i < FFillList.size(); ++i) {
+    const TsFillPattern& fill = FFillList[i]->Background;
+    AOut << "<fill><patternFill patternType=\"" << FillPatternNames[fill.Style] << "\"><fgColor "
+         << FillColorAttribute(fill.FgColor) << " /><bgColor " << FillColorAttribute(fill.BgColor)
+         << " /></patternFill></fill>";
+  }
+  AOut << "</fills>";
+}
+
+void TsSpreadOOXMLWriter::WriteBorderList(TXMLTextWriter& AOut) {
+  AOut << "<borders count=\"";
+  AOut.AppendInt(static_cast<int64_t>(FBorderList.size()));
+  AOut << "\"><border><left /><right /><top /><bottom /><diagonal /></border>";
+  for (size_t i = 1; i < FBorderList.size(); ++i) WriteBorder(AOut, FBorderList[i]);
+  AOut << "</borders>";
+}
+
+void TsSpreadOOXMLWriter::WriteBorder(TXMLTextWriter& AOut, const TsCellFormat* AFormat) {
+  AOut << "<border";
+  if (AFormat->Border.Contains(cbDiagUp)) AOut << " diagonalUp=\"1\"";
+  if (AFormat->Border.Contains(cbDiagDown)) AOut << " diagonalDown=\"1\"";
+  AOut << ">";
+  WriteBorderStyle(AOut, AFormat, cbWest, "left");
+  WriteBorderStyle(AOut, AFormat, cbEast, "right");
+  WriteBorderStyle(AOut, AFormat, cbNorth, "top");
+  WriteBorderStyle(AOut, AFormat, cbSouth, "bottom");
+  WriteBorderStyle(AOut, AFormat, cbDiagUp, "diagonal");
+  AOut << "</border>";
+}
+
+void TsSpreadOOXMLWriter::WriteBorderStyle(TXMLTextWriter& AOut, const TsCellFormat* AFormat, TsCellBorder ABorder,
+                                           std::string_view ANodeName) {
+  if (!AFormat->Border.Contains(ABorder)) {
+    AOut << "<" << ANodeName << " />";
+    return;
+  }
+  const TsCellBorderStyle& style = AFormat->BorderStyles[ABorder];
+  AOut << "<" << ANodeName << " style=\"" << BorderStyleNames[style.LineStyle] << "\"><color rgb=\""
+       << ColorToExcelStr(style.Color) << "\" /></" << ANodeName << ">";
+}
+
+void TsSpreadOOXMLWriter::WriteStyleList(TXMLTextWriter& AOut, std::string_view ANodeName) {
+  AOut << "<" << ANodeName << " count=\"";
+  AOut.AppendInt(FWorkbook->GetNumCellFormats());
+  AOut << "\">";
+  for (int32_t i = 0; i < FWorkbook->GetNumCellFormats(); ++i)
+    WriteStyle(AOut, *FWorkbook->GetPointerToCellFormat(i), "xf");
+  AOut << "</" << ANodeName << ">";
+}
+
+void TsSpreadOOXMLWriter::WriteStyle(TXMLTextWriter& AOut, const TsCellFormat& AFormat, std::string_view ANodeName) {
+  const TsUsedFormattingFields used = AFormat.UsedFormattingFields;
+  std::string a;
+  if (used.Contains(uffNumberFormat)) {
+    int32_t id = 0;
+    if (const TsNumFormatParams* params = FWorkbook->GetNumberFormat(AFormat.NumberFormatIndex))
+      id = std::max(0, FindNumFormatInList(params->GetNumFormatStr()));
+    a += "numFmtId=\"" + std::to_string(id) + "\" applyNumberFormat=\"1\" ";
+  } else {
+    a += "numFmtId=\"0\" ";
+  }
+  const int32_t fontId = used.Contains(uffFont) ? AFormat.FontIndex : 0;
+  a += "fontId=\"" + std::to_string(fontId) + "\" ";
+  if (fontId > 0) a += "applyFont=\"1\" ";
+  a += "xfId=\"0\" ";
+
+  std::string alignment;
+  if (used.Contains(uffTextRotation)) {
+    if (AFormat.TextRotation == rt90DegreeClockwiseRotation) alignment += "textRotation=\"180\" ";
+    if (AFormat.TextRotation == rt90DegreeCounterClockwiseRotation) alignment += "textRotation=\"90\" ";
+    if (AFormat.TextRotation == rtStacked) alignment += "textRotation=\"255\" ";
+  }
+  static constexpr const char* kHorizontal[] = {"", "left", "center", "right", "justify", "distributed", "fill"};
+  if (used.Contains(uffHorAlign) && AFormat.HorAlignment != haDefault)
+    alignment += std::string("horizontal=\"") + kHorizontal[AFormat.HorAlignment] + "\" ";
+  static constexpr const char* kVertical[] = {"", "top", "center", "bottom"};
+  if (used.Contains(uffVertAlign) && AFormat.VertAlignment != vaDefault)
+    alignment += std::string("vertical=\"") + kVertical[AFormat.VertAlignment] + "\" ";
+  if (used.Contains(uffWordWrap)) alignment += "wrapText=\"1\" ";
+  if (used.Contains(uffBiDi) && AFormat.BiDiMode != bdDefault)
+    alignment += AFormat.BiDiMode == bdLTR ? "readingOrder=\"1\" " : "readingOrder=\"2\" ";
+  if (!alignment.empty()) {
+    a += "applyAlignment=\"1\" ";
+    alignment = "<alignment " + alignment + "/>";
+  }
+  if (used.Contains(uffBackground)) a += "fillId=\"" + std::to_string(std::max(0, FindFillInList(&AFormat))) + "\" applyFill=\"1\" ";
+  if (used.Contains(uffBorder))
+    a += "borderId=\"" + std::to_string(std::max(0, FindBorderInList(&AFormat))) + "\" applyBorder=\"1\" ";
+
+  std::string protection;
+  if (!AFormat.Protection.Contains(cpLockCell)) protection += "locked=\"0\" ";
+  if (AFormat.Protection.Contains(cpHideFormulas)) protection += "hidden=\"1\" ";
+  if (!protection.empty()) {
+    a += "applyProtection=\"1\" ";
+    protection = "<protection " + protection + "/>";
+  }
+
+  if (!alignment.empty() || !protection.empty())
+    AOut << "<" << ANodeName << " " << a << ">" << alignment << protection << "</" << ANodeName << ">";
+  else
+    AOut << "<" << ANodeName << " " << a << " />";
+}
+
+void TsSpreadOOXMLWriter::WriteDifferentialFormats(TXMLTextWriter& AOut) {
+  if (FDifferentialFormatIndexList.empty()) {
+    AOut << "<dxfs count=\"0\" />";
+    return;
+  }
+  AOut << "<dxfs count=\"";
+  AOut.AppendInt(static_cast<int64_t>(FDifferentialFormatIndexList.size()));
+  AOut << "\">";
+  for (const int32_t index : FDifferentialFormatIndexList)
+    WriteDifferentialFormat(AOut, *FWorkbook->GetPointerToCellFormat(index));
+  AOut << "</dxfs>";
+}
+
+void TsSpreadOOXMLWriter::WriteDifferentialFormat(TXMLTextWriter& AOut, const TsCellFormat& AFormat) {
+  const TsUsedFormattingFields used = AFormat.UsedFormattingFields;
+  AOut << "<dxf>";
+  if (used.Contains(uffFont)) {
+    if (const TsFont* font = FWorkbook->GetFont(AFormat.FontIndex)) {
+      AOut << "<font>";
+      if (font->Color != scNotDefined) AOut << "<color rgb=\"" << ColorToExcelStr(font->Color) << "\" />";
+      if (font->Style.Contains(fssBold)) AOut << "<b />";
+      if (font->Style.Contains(fssItalic)) AOut << "<i />";
+      if (font->Style.Contains(fssStrikeOut)) AOut << "<strike />";
+      AOut << "</font>";
+    }
+  }
+  if (used.Contains(uffNumberFormat)) {
+    std::string text;
+    if (const TsNumFormatParams* params = FWorkbook->GetNumberFormat(AFormat.NumberFormatIndex))
+      text = params->GetNumFormatStr();
+    const int32_t id = FindNumFormatInList(text);
+    AOut << "<numFmt ";
+    if (id >= 0) AOut << "numFmtId=\"" << std::to_string(id) << "\" ";
+    AOut << "formatCode=\"";
+    AOut.AppendXMLText(text);
+    AOut << "\" />";
+  }
+  if (used.Contains(uffBackground)) {
+    AOut << "<fill><patternFill patternType=\"" << FillPatternNames[AFormat.Background.Style] << "\"><fgColor "
+         << FillColorAttribute(AFormat.Background.FgColor) << " /><bgColor "
+         << FillColorAttribute(AFormat.Background.BgColor) << " /></patternFill></fill>";
+  }
+  if (used.Contains(uffBorder)) WriteBorder(AOut, &AFormat);
+  AOut << "</dxf>";
+}
+
+}  // namespace celvane
