@@ -44,7 +44,8 @@ enum TGridOption : uint8_t {
   goEditing,
   goTabs,
   goThumbTracking,
-  goDblClickAutoSize
+  goDblClickAutoSize,
+  goColMoving
 };
 using TGridOptions = TsSet<TGridOption>;
 
@@ -170,6 +171,8 @@ class TCustomDrawGrid : public QAbstractScrollArea {
   // A user resize is in progress, or done (also when the grid's owner asks for it).
   virtual void HeaderSizing(bool AIsColumn, int32_t AIndex, int32_t ASize);
   virtual void HeaderSized(bool AIsColumn, int32_t AIndex);
+  // A column dragged by its header (goColMoving) was dropped on another column's header.
+  virtual void ColRowMoved(bool AIsColumn, int32_t AFrom, int32_t ATo);
   // A double click on a column border in the header row with goDblClickAutoSize.
   virtual void AutoAdjustColumn(int32_t ACol);
   virtual void DoCopyToClipboard() {}
@@ -249,6 +252,7 @@ class TCustomDrawGrid : public QAbstractScrollArea {
   int32_t FSizingRow = -1;
   int32_t FSizingStart = 0;
   int32_t FSizingOrigin = 0;
+  int32_t FMovingCol = -1;
   bool FSelecting = false;
   QWidget* FEditor = nullptr;
   QWidget* FLineEditor = nullptr;

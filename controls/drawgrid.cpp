@@ -560,6 +560,7 @@ int32_t TCustomDrawGrid::RowBorderAt(const QPoint& APoint) const {
 void TCustomDrawGrid::HeaderSizing(bool, int32_t, int32_t) {}
 void TCustomDrawGrid::HeaderSized(bool, int32_t) {}
 void TCustomDrawGrid::AutoAdjustColumn(int32_t) {}
+void TCustomDrawGrid::ColRowMoved(bool, int32_t, int32_t) {}
 void TCustomDrawGrid::CellMouseDown(int32_t, int32_t, QMouseEvent*) {}
 
 void TCustomDrawGrid::mousePressEvent(QMouseEvent* AEvent) {
@@ -583,7 +584,12 @@ void TCustomDrawGrid::mousePressEvent(QMouseEvent* AEvent) {
     }
   }
   int32_t col = 0, row = 0;
-  if (!MouseToCell(pos, col, row) || col < FTitleCols || row < FTitleRows) return;
+  if (!MouseToCell(pos, col, row)) return;
+  if (FOptions.Contains(goColMoving) && row < FTitleRows && col >= FTitleCols) {
+    FMovingCol = col;
+    return;
+  }
+  if (col < FTitleCols || row < FTitleRows) return;
   const bool ctrl = AEvent->modifiers() & Qt::ControlModifier;
   const bool shift = AEvent->modifiers() & Qt::ShiftModifier;
   if (ctrl && FOptions.Contains(goRangeSelect)) {
@@ -642,6 +648,13 @@ void TCustomDrawGrid::mouseReleaseEvent(QMouseEvent* AEvent) {
     const int32_t row = FSizingRow;
     FSizingRow = -1;
     HeaderSized(false, row);
+  }
+  if (FMovingCol >= 0) {
+    const int32_t from = FMovingCol;
+    FMovingCol = -1;
+    int32_t col = 0, row = 0;
+    if (MouseToCell(AEvent->position().toPoint(), col, row) && col >= FTitleCols && col != from)
+      ColRowMoved(true, from, col);
   }
   FSelecting = false;
   AEvent->accept();
@@ -768,6 +781,7 @@ bool TCustomDrawGrid::eventFilter(QObject* AWatched, QEvent* AEvent) {
 
 void TCustomDrawGrid::CancelMouseAction() {
   FSelecting = false;
+  FMovingCol = -1;
   FSizingCol = -1;
   FSizingRow = -1;
 }

@@ -420,6 +420,15 @@ void TsCustomWorksheetGrid::Sort(bool AColumns, int32_t AIndex, int32_t AIndxFro
   InvalidateGrid();
 }
 
+void TsCustomWorksheetGrid::ColRowMoved(bool AIsColumn, int32_t AFrom, int32_t ATo) {
+  TsWorksheet* sheet = Worksheet();
+  // Rows dragged by their headers are not passed on to the sheet.
+  if (!sheet || !AIsColumn || AFrom < FHeaderLines || ATo < FHeaderLines) return;
+  sheet->MoveCol(SheetColOf(AFrom), SheetColOf(ATo));
+  UpdateColWidths(std::min(AFrom, ATo));
+  InvalidateGrid();
+}
+
 void TsCustomWorksheetGrid::DoCopyToClipboard() {
   EffectiveSource()->CopyCellsToClipboard();
 }

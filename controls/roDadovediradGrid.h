@@ -122,6 +122,8 @@ class TsCustomWorksheetGrid : public TCustomDrawGrid, public IsSpreadsheetListen
   void SetShowGridLines(bool AValue);
   bool ShowHeaders() const { return FHeaderLines > 0; }
   void SetShowHeaders(bool AValue);
+  bool DisplayFixedColRow() const { return ShowHeaders(); }
+  void SetDisplayFixedColRow(bool AValue) { SetShowHeaders(AValue); }
   bool ShowPageBreaks() const { return FShowPageBreaks; }
   void SetShowPageBreaks(bool AValue);
   bool TextOverflow() const { return FTextOverflow; }
@@ -169,6 +171,7 @@ class TsCustomWorksheetGrid : public TCustomDrawGrid, public IsSpreadsheetListen
   void HeaderSizing(bool AIsColumn, int32_t AIndex, int32_t ASize) override;
   void HeaderSized(bool AIsColumn, int32_t AIndex) override;
   void AutoAdjustColumn(int32_t ACol) override;
+  void ColRowMoved(bool AIsColumn, int32_t AFrom, int32_t ATo) override;
   void DoCopyToClipboard() override;
   void DoCutToClipboard() override;
   void DoPasteFromClipboard() override;

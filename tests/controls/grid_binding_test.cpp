@@ -181,6 +181,22 @@ TEST(WorksheetGrid, StructuralCommandsReachTheSheet) {
   EXPECT_EQ(f.grid.RowHeights(3), f.grid.DefaultRowHeight());
 }
 
+TEST(WorksheetGrid, ColumnsMoveByTheirHeaders) {
+  TGridFixture f;
+  f.Sheet()->WriteTextAt(0, 1, "B");
+  f.Sheet()->WriteTextAt(0, 3, "D");
+  const QPoint from = f.grid.CellRect(2, 0).center();
+  const QPoint to = f.grid.CellRect(4, 0).center();
+  QTest::mousePress(f.grid.viewport(), Qt::LeftButton, {}, from);
+  QTest::mouseRelease(f.grid.viewport(), Qt::LeftButton, {}, to);
+  EXPECT_EQ(f.Sheet()->ReadAsTextAt(0, 1), "B");  // off by default
+  f.grid.SetGridOptions(f.grid.GridOptions() + goColMoving);
+  QTest::mousePress(f.grid.viewport(), Qt::LeftButton, {}, from);
+  QTest::mouseRelease(f.grid.viewport(), Qt::LeftButton, {}, to);
+  EXPECT_NE(f.Sheet()->ReadAsTextAt(0, 1), "B");
+  EXPECT_EQ(f.Sheet()->ReadAsTextAt(0, 3), "B");
+}
+
 TEST(WorksheetGrid, CopyAndPasteKeysGoThroughTheSource) {
   TGridFixture f;
   f.Sheet()->WriteNumber(0, 0, 42.0);
