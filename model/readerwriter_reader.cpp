@@ -99,11 +99,24 @@ void TsCustomSpreadReader::UnifyColWidths(TsWorksheet* AWorksheet) {
   TsColRecords& cols = AWorksheet->Cols();
   const int32_t maxCols = FLimitations.MaxColCount;
   if (maxCols > 0 && cols.Count() == maxCols) {
+    // Columns right of every cell below the first row are empty there; only
+    // the others need a look down the column.
+    uint32_t lastUsedBelow = 0;
+    bool anyBelow = false;
+    AWorksheet->Cells().VisitKeys([&](const uint64_t* AKeys, int ACount) {
+      for (int i = 0; i < ACount; ++i)
+        if (KeyRow(AKeys[i]) >= 1) {
+          lastUsedBelow = std::max(lastUsedBelow, KeyCol(AKeys[i]));
+          anyBelow = true;
+        }
+    });
     const float width = cols.Last()->Width;
     while (const TCol* col = cols.Last()) {
       if (std::fabs(col->Width - width) > kSizeTolerance || !col->Options.Empty()) break;
-      auto below = AWorksheet->Cells().GetColEnumerator(col->Col, 1);
-      if (below.begin() != below.end()) break;
+      if (anyBelow && col->Col <= lastUsedBelow) {
+        auto below = AWorksheet->Cells().GetColEnumerator(col->Col, 1);
+        if (below.begin() != below.end()) break;
+      }
       AWorksheet->RemoveCol(col->Col);
     }
   }

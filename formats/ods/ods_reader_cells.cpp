@@ -222,7 +222,8 @@ void TsSpreadOpenDocReader::ReadCell(TDOMNode ACellNode, const TCellAttrs& AAttr
     ReadDateTime(ARow, ACol, AStyleIndex, ACellNode, AAttrs);
   } else if (type == "boolean") {
     ReadBoolean(ARow, ACol, AStyleIndex, AAttrs);
-  } else if (!AAttrs.ValueType && ARow < kMaxRows - 10 && ACol < kMaxCols - 10) {
+  } else if (!AAttrs.ValueType && *AAttrs.StyleName && ARow < kMaxRows - 10 && ACol < kMaxCols - 10) {
+    // Only a style of the cell's own: the column's default style is the column's format.
     ReadBlank(ARow, ACol, AStyleIndex);
   }
   if (ACellNode.first_child()) {

@@ -94,6 +94,11 @@ void TsSpreadOpenDocReader::ApplyColWidths() {
       FWorksheet->WriteColWidth(c, static_cast<float>(width), units, cwtCustom);
     if (col.Hidden) FWorksheet->HideCol(c);
     if (col.PageBreak) FWorksheet->AddPageBreakToCol(c);
+    // The default style of a column other than the document's own is its format.
+    if (col.DefaultCellStyleIndex >= 0 && FCellFormatList->GetItem(col.DefaultCellStyleIndex)->Name != "Default") {
+      const int32_t format = FormatIndexOfStyle(col.DefaultCellStyleIndex);
+      if (format > 0) FWorksheet->WriteColFormatIndex(c, format);
+    }
   }
 }
 

@@ -43,10 +43,15 @@ TEST_F(OdsReaderRows, ColumnsGiveWidthsHiddenColumnsAndPageBreaks) {
   EXPECT_FALSE(sheet->ColHidden(6));
   // Widths right of the data are kept.
   EXPECT_NEAR(sheet->GetColWidth(200, suMillimeters), 50, 1e-3);
-  // An empty cell takes its column's default style.
   EXPECT_EQ(sheet->ReadAsNumberAt(0, 6), 2);
-  EXPECT_TRUE(book->GetPointerToCellFormat(sheet->FindCell(0, 1)->FormatIndex)
-                  ->UsedFormattingFields.Contains(uffWordWrap));
+  // A cell takes its column's default style; empty cells need no record, the column has the format.
+  const auto wraps = [&](int32_t AFormat) {
+    return book->GetPointerToCellFormat(AFormat)->UsedFormattingFields.Contains(uffWordWrap);
+  };
+  EXPECT_TRUE(wraps(sheet->FindCell(0, 0)->FormatIndex));
+  EXPECT_EQ(sheet->FindCell(0, 1), nullptr);
+  EXPECT_TRUE(wraps(sheet->GetColFormatIndex(1)));
+  EXPECT_FALSE(wraps(sheet->GetColFormatIndex(3)));
 }
 
 TEST_F(OdsReaderRows, RepeatedRowsAndCellsRepeatTheirValues) {
