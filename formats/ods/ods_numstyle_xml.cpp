@@ -57,7 +57,8 @@ std::string TsSpreadOpenDocNumFormatParser::BuildSectionStyleXML(int32_t ASectio
   std::string maps;
   if (n > 1) {
     if (ASectionIndex < n - 1) {
-      name += "P" + Int(ASectionIndex);
+      name += 'P';
+      name += Int(ASectionIndex);
     } else if (n == 2) {
       maps =
           "<style:map style:apply-style-name=\"" + AStyleName + "P0\" style:condition=\"value()&gt;=0\" />";

@@ -14,12 +14,6 @@ namespace celvane {
 
 namespace {
 
-constexpr std::string_view rsBodyNotFound =
-    "[TsSpreadOpenDocReader.ReadFromStream] Node \"office:body\" not found.";
-constexpr std::string_view rsSpreadsheetNotFound =
-    "[TsSpreadOpenDocReader.ReadFromStream] Node \"office:spreadsheet\" not found.";
-constexpr std::string_view rsPartNotFound =
-    "[TsSpreadOpenDocReader.ReadFromStream] Package part \"%s\" not found.";
 constexpr std::string_view rsNullDate = "Spreadsheet file corrupt: cannot handle null-date format %s";
 constexpr const char* kChartMediaType = "application/vnd.oasis.opendocument.chart";
 
@@ -152,14 +146,6 @@ bool TsSpreadOpenDocReader::PrepareChartFiles() {
   return true;
 }
 
-void TsSpreadOpenDocReader::AddWorksheets(TDOMNode ASpreadsheetNode) {
-  for (TDOMNode node = ASpreadsheetNode.first_child(); node; node = node.next_sibling()) {
-    if (!IsNamed(node, "table:table")) continue;
-    const std::string name = GetAttrValue(node, "table:name");
-    if (!name.empty()) FWorkbook->AddWorksheet(name, true);
-  }
-}
-
 void TsSpreadOpenDocReader::ReadNullDate(TDOMNode ASpreadsheetNode) {
   FDateMode = 0;
   const TDOMNode settings = ChildNamed(ASpreadsheetNode, "table:calculation-settings");
@@ -205,31 +191,7 @@ void TsSpreadOpenDocReader::ReadFromStream(TStream& AStream, const std::string& 
     ReadMasterStyles(ChildNamed(root, "office:master-styles"));
   }
 
-  {
-    std::unique_ptr<TXMLDocument> doc = ReadPart(AStream, "content.xml", password, true);
-    const TDOMNode root = doc->document_element();
-    ReadFontFaces(ChildNamed(root, "office:font-face-decls"));
-    const TDOMNode automatic = ChildNamed(root, "office:automatic-styles");
-    ReadNumFormats(automatic, FNumFormatList);
-    ReadStyles(automatic);
-    const TDOMNode body = ChildNamed(root, "office:body");
-    if (!body) throw ERoDadovediradReader(std::string(rsBodyNotFound));
-    const TDOMNode spreadsheet = ChildNamed(body, "office:spreadsheet");
-    if (!spreadsheet) throw ERoDadovediradReader(std::string(rsSpreadsheetNotFound));
-    const int32_t firstNew = FWorkbook->GetWorksheetCount();
-    AddWorksheets(spreadsheet);
-    ReadDocumentProtection(spreadsheet);
-    ReadNullDate(spreadsheet);
-    // Tables go to the sheets in the order they were added, so that a table
-    // whose duplicate name was made unique still gets a sheet of its own.
-    int32_t sheetIndex = firstNew;
-    for (TDOMNode table = spreadsheet.first_child(); table; table = table.next_sibling()) {
-      if (!IsNamed(table, "table:table") || GetAttrValue(table, "table:name").empty()) continue;
-      FWorksheet = FWorkbook->GetWorksheetByIndex(sheetIndex++);
-      if (ChildNamed(table, "table:table-source")) continue;
-      ReadTable(table, spreadsheet, automatic);
-    }
-  }
+  ReadContent(AStream, password);
 
   if (auto doc = ReadPart(AStream, "meta.xml", password, false))
     ReadMetaData(ChildNamed(doc->document_element(), "office:meta"));
@@ -239,32 +201,6 @@ void TsSpreadOpenDocReader::ReadFromStream(TStream& AStream, const std::string& 
 
   TsWorksheet* active = FActiveSheetName.empty() ? nullptr : FWorkbook->GetWorksheetByName(FActiveSheetName);
   FWorkbook->SelectSheet(active ? active : FWorkbook->GetWorksheetByIndex(0));
-}
-
-void TsSpreadOpenDocReader::ReadTable(TDOMNode ATableNode, TDOMNode ASpreadsheetNode,
-                                      TDOMNode AAutomaticStyles) {
-  const std::string tableStyle = GetAttrValue(ATableNode, "table:style-name");
-  FRepeatedRows[0] = FRepeatedRows[1] = -1;
-  FRepeatedCols[0] = FRepeatedCols[1] = -1;
-  ReadSheetProtection(ATableNode, FWorksheet);
-  ReadShapes(ATableNode);
-  ReadDefinedNames(ASpreadsheetNode, nullptr);
-  ReadDefinedNames(ATableNode, FWorksheet);
-  ReadColumns(ATableNode);
-  TrimEmptyRows(ATableNode);
-  ReadRowsAndCells(ATableNode);
-  ReadConditionalFormats(ATableNode);
-  ReadTablePageLayout(AAutomaticStyles, tableStyle);
-  TsPageLayout& layout = FWorksheet->PageLayout();
-  if (FRepeatedCols[0] >= 0 && FRepeatedCols[1] >= FRepeatedCols[0])
-    layout.SetRepeatedCols(static_cast<uint32_t>(FRepeatedCols[0]), static_cast<uint32_t>(FRepeatedCols[1]));
-  if (FRepeatedRows[0] >= 0 && FRepeatedRows[1] >= FRepeatedRows[0])
-    layout.SetRepeatedRows(static_cast<uint32_t>(FRepeatedRows[0]), static_cast<uint32_t>(FRepeatedRows[1]));
-  ReadPrintRanges(ATableNode);
-  ApplyTableStyle(FWorksheet, tableStyle);
-  ApplyColWidths();
-  UnifyColWidths(FWorksheet);
-  UnifyRowHeights(FWorksheet);
 }
 
 }  // namespace celvane

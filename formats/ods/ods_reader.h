@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "formats/ods/dozOpenDocument.h"
@@ -91,6 +92,9 @@ class TsSpreadOpenDocReader : public TsSpreadXMLReader {
 
  private:
   struct TCellAttrs;
+  class TContentReader;
+  static constexpr std::string_view rsPartNotFound =
+      "[TsSpreadOpenDocReader.ReadFromStream] Package part \"%s\" not found.";
 
   // ------------------------------------------------------------ package
   TTempStream CreateXMLStream();
@@ -99,16 +103,19 @@ class TsSpreadOpenDocReader : public TsSpreadXMLReader {
   void ReadManifest(TDOMNode AFirstEntry);
   void ReadPictures(TStream& AStream);
   bool PrepareChartFiles();
-  void AddWorksheets(TDOMNode ASpreadsheetNode);
   void ReadNullDate(TDOMNode ASpreadsheetNode);
-  void ReadTable(TDOMNode ATableNode, TDOMNode ASpreadsheetNode, TDOMNode AAutomaticStyles);
+  // content.xml, read piece by piece while it unpacks (ods_reader_content.cpp).
+  void ReadContent(TStream& AStream, const std::string& APassword);
+  void ReadPendingFormulas();
 
   // ------------------------------------------------------------ columns and rows
-  void ReadColumns(TDOMNode ATableNode);
+  void BeginColumns();
+  // A column, a group of columns or the header columns, in document order.
+  void ReadColumnElement(TDOMNode AElement);
   void ReadColumn(TDOMNode AColumnNode, int64_t& ACol);
-  void TrimEmptyRows(TDOMNode ATableNode);
-  void ReadRowsAndCells(TDOMNode ATableNode);
+  void BeginRows();
   void ReadRow(TDOMNode ARowNode, bool AIsBodyRow);
+  void EndRows();
   void ApplyColWidths();
   // A copy of a cell at another place, for repeated rows and cells.
   PCell CopyRepeatedCell(const TCell& AFrom, uint32_t ARow, uint32_t ACol);
@@ -217,14 +224,35 @@ class TsSpreadOpenDocReader : public TsSpreadXMLReader {
   std::vector<uint8_t> FFormatKind;
   // Per column of the table: its record in FColumnList, -1 for none.
   std::vector<int32_t> FColumnRecordOf;
-  // Per table: the row reader's state.
+  // Per table: the column and row readers' state.
+  int64_t FColumnCounter = 0;
   int64_t FRowCounter = 0;
+  bool FHeaderRowsSeen = false;
   std::vector<int32_t> FColumnFormats;
   bool FFirstRow = true;
   // Cells made by repeating rows and columns, bounded so that a small file cannot fill memory.
   int64_t FRepeatedCellBudget = 0;
   bool FRepeatBudgetLogged = false;
   bool FDroppedCellsLogged = false;
+  // Formulas are parsed once the whole part is read, when every sheet and
+  // name they may refer to is known; repeated formula cells are copied then.
+  struct TPendingFormula {
+    TsWorksheet* Sheet;
+    uint32_t Row;
+    uint32_t Col;
+    std::string Text;
+  };
+  struct TPendingCopy {
+    TsWorksheet* Sheet;
+    uint32_t FromRow;
+    uint32_t FromCol;
+    uint32_t ToRow;
+    uint32_t ToCol;
+  };
+  std::vector<TPendingFormula> FPendingFormulas;
+  std::vector<TPendingCopy> FPendingCopies;
+  // The cells of the table being read that wait for their formula.
+  std::unordered_set<uint64_t> FPendingFormulaCells;
 };
 
 }  // namespace celvane

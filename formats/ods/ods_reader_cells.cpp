@@ -460,21 +460,8 @@ void TsSpreadOpenDocReader::ReadFormula(uint32_t ARow, uint32_t ACol, int32_t AS
     std::string_view text = AAttrs.Formula;
     const size_t equals = text.find('=');
     if (equals != std::string_view::npos) text.remove_prefix(equals + 1);
-    try {
-      TsFormulaParserPtr parser(
-          new TsSpreadsheetParser(FWorksheet, static_cast<int32_t>(ARow), static_cast<int32_t>(ACol)));
-      parser->AddDefinedNames();
-      parser->SetExpression(fdOpenDocument, text);
-      const std::string excel = parser->GetExpression(fdExcelA1);
-      if (parser->Has3DLinks())
-        cell->Flags.Include(cf3dFormula);
-      else
-        cell->Flags.Exclude(cf3dFormula);
-      FWorksheet->Formulas().AddFormula(ARow, ACol, excel, std::move(parser));
-      cell->Flags.Include(cfHasFormula);
-    } catch (const std::exception& e) {
-      FWorkbook->AddErrorMsg(e.what());
-    }
+    FPendingFormulas.push_back({FWorksheet, ARow, ACol, std::string(text)});
+    FPendingFormulaCells.insert(RowColKey(ARow, ACol));
   }
 
   FWorkbook->LockFormulas();
@@ -521,6 +508,45 @@ void TsSpreadOpenDocReader::ReadFormula(uint32_t ARow, uint32_t ACol, int32_t AS
     FWorksheet->WriteText(cell, AAttrs.Value);
   }
   CellDone(cell);
+}
+
+void TsSpreadOpenDocReader::ReadPendingFormulas() {
+  for (const TPendingFormula& pending : FPendingFormulas) {
+    const PCell cell = pending.Sheet->FindCell(pending.Row, pending.Col);
+    if (!cell) continue;
+    try {
+      TsFormulaParserPtr parser(new TsSpreadsheetParser(pending.Sheet, static_cast<int32_t>(pending.Row),
+                                                        static_cast<int32_t>(pending.Col)));
+      parser->AddDefinedNames();
+      parser->SetExpression(fdOpenDocument, pending.Text);
+      const std::string excel = parser->GetExpression(fdExcelA1);
+      if (parser->Has3DLinks())
+        cell->Flags.Include(cf3dFormula);
+      else
+        cell->Flags.Exclude(cf3dFormula);
+      pending.Sheet->Formulas().AddFormula(pending.Row, pending.Col, excel, std::move(parser));
+      cell->Flags.Include(cfHasFormula);
+    } catch (const std::exception& e) {
+      FWorkbook->AddErrorMsg(e.what());
+    }
+  }
+  FWorkbook->LockFormulas();
+  struct TUnlock {
+    TsWorkbook* Book;
+    ~TUnlock() { Book->UnlockFormulas(); }
+  } unlock{FWorkbook};
+  for (const TPendingCopy& copy : FPendingCopies) {
+    const PCell from = copy.Sheet->FindCell(copy.FromRow, copy.FromCol);
+    const PCell to = copy.Sheet->FindCell(copy.ToRow, copy.ToCol);
+    if (!from || !to || !HasFormula(from)) continue;
+    try {
+      copy.Sheet->CopyFormula(from, to);
+    } catch (const std::exception& e) {
+      FWorkbook->AddErrorMsg(e.what());
+    }
+  }
+  FPendingFormulas.clear();
+  FPendingCopies.clear();
 }
 
 void TsSpreadOpenDocReader::ReadComment(uint32_t ARow, uint32_t ACol, TDOMNode ACellNode) {

@@ -147,7 +147,7 @@ void TsSpreadOpenDocReader::ReadNumberNumFormat(TDOMNode AStyleNode, TStringList
                 std::string(static_cast<size_t>(exponent), '0');
     } else if (kind == "number:currency-symbol") {
       for (TDOMNode text = child.first_child(); text; text = text.next_sibling())
-        if (text.type() == pugi::node_pcdata) format += "\"" + std::string(text.value()) + "\"";
+        if (text.type() == pugi::node_pcdata) format.append("\"").append(text.value()).append("\"");
     } else if (kind == "number:text") {
       format += LiteralText(TextOf(child), kNumberHarmless);
     } else if (kind == "style:text-properties") {
@@ -197,7 +197,7 @@ void TsSpreadOpenDocReader::ReadDateTimeNumFormat(TDOMNode AStyleNode, TStringLi
     } else if (kind == "number:seconds") {
       format += timePart("ss", "s");
       const int32_t decimals = std::clamp(IntAttrDef(child, "number:decimal-places", 0), 0, 9);
-      if (decimals > 0) format += "." + std::string(static_cast<size_t>(decimals), '0');
+      if (decimals > 0) format.append(".").append(static_cast<size_t>(decimals), '0');
     } else if (kind == "number:am-pm") {
       format += "AM/PM";
     } else if (kind == "number:text") {

@@ -20,8 +20,6 @@ constexpr std::string_view rsRowsDropped =
     "Rows beyond row %d of sheet \"%s\" exceed the OpenDocument limits and have been dropped.";
 constexpr std::string_view rsRepeatedDropped =
     "Sheet \"%s\" repeats more cells than can be kept; the repetitions from row %d on have been dropped.";
-constexpr std::string_view rsTrailingRowDropped =
-    "A row of sheet \"%s\" repeated %d times after the data holds values; it has been dropped.";
 
 // The children of a table with its row or column groups flattened: groups
 // and plain wrappers are descended into (to a bounded depth), the elements
@@ -46,21 +44,28 @@ int32_t TsSpreadOpenDocReader::FindColumnByCol(int32_t ACol) const {
   return FColumnRecordOf[static_cast<size_t>(ACol)];
 }
 
-void TsSpreadOpenDocReader::ReadColumns(TDOMNode ATableNode) {
+void TsSpreadOpenDocReader::BeginColumns() {
   FColumnList.clear();
   FColumnRecordOf.assign(kMaxCols, -1);
-  int64_t col = 0;
-  VisitGrouped(ATableNode, "table:table-column", "table:table-header-columns", "table:table-column-group",
-               "table:table-columns", [&](TDOMNode ANode) {
-                 if (IsNamed(ANode, "table:table-column")) {
-                   ReadColumn(ANode, col);
-                   return;
-                 }
-                 if (FRepeatedCols[0] == -1) FRepeatedCols[0] = col;
-                 for (TDOMNode child = ANode.first_child(); child; child = child.next_sibling())
-                   if (IsNamed(child, "table:table-column")) ReadColumn(child, col);
-                 FRepeatedCols[1] = col - 1;
-               });
+  FColumnCounter = 0;
+}
+
+void TsSpreadOpenDocReader::ReadColumnElement(TDOMNode AElement) {
+  const auto visit = [&](TDOMNode ANode) {
+    if (IsNamed(ANode, "table:table-column")) {
+      ReadColumn(ANode, FColumnCounter);
+      return;
+    }
+    if (FRepeatedCols[0] == -1) FRepeatedCols[0] = FColumnCounter;
+    for (TDOMNode child = ANode.first_child(); child; child = child.next_sibling())
+      if (IsNamed(child, "table:table-column")) ReadColumn(child, FColumnCounter);
+    FRepeatedCols[1] = FColumnCounter - 1;
+  };
+  if (IsNamed(AElement, "table:table-column") || IsNamed(AElement, "table:table-header-columns"))
+    visit(AElement);
+  else if (IsNamed(AElement, "table:table-column-group") || IsNamed(AElement, "table:table-columns"))
+    VisitGrouped(AElement, "table:table-column", "table:table-header-columns", "table:table-column-group",
+                 "table:table-columns", visit);
 }
 
 void TsSpreadOpenDocReader::ReadColumn(TDOMNode AColumnNode, int64_t& ACol) {
@@ -105,9 +110,13 @@ void TsSpreadOpenDocReader::ApplyColWidths() {
 // ------------------------------------------------------------ rows
 
 PCell TsSpreadOpenDocReader::CopyRepeatedCell(const TCell& AFrom, uint32_t ARow, uint32_t ACol) {
+  // A formula is copied when it has been parsed, after the whole part.
+  if (FPendingFormulaCells.count(RowColKey(AFrom.Row, AFrom.Col))) {
+    FPendingCopies.push_back({FWorksheet, AFrom.Row, AFrom.Col, ARow, ACol});
+    FPendingFormulaCells.insert(RowColKey(ARow, ACol));
+  }
   // Cells with parts in the sheet's other stores are copied with those parts.
-  if (AFrom.Flags.Contains(cfHasFormula) || AFrom.Flags.Contains(cfHasComment) ||
-      AFrom.Flags.Contains(cfHyperlink) || AFrom.Flags.Contains(cfMerged))
+  if (AFrom.Flags.Contains(cfHasComment) || AFrom.Flags.Contains(cfHyperlink) || AFrom.Flags.Contains(cfMerged))
     return FWorksheet->CopyCellAt(AFrom.Row, AFrom.Col, ARow, ACol);
   const PCell to = FWorksheet->GetCell(ARow, ACol);
   to->ContentType = AFrom.ContentType;
@@ -145,42 +154,15 @@ bool TsSpreadOpenDocReader::CellNodeHasValue(TDOMNode ACellNode) {
   return false;
 }
 
-void TsSpreadOpenDocReader::TrimEmptyRows(TDOMNode ATableNode) {
-  TDOMNode node = ATableNode.last_child();
-  while (node) {
-    const TDOMNode previous = node.previous_sibling();
-    if (IsNamed(node, "table:table-row")) {
-      const int64_t repeat = ReadRepeatCount(node.attribute("table:number-rows-repeated"));
-      if (repeat >= 1001) {
-        if (CellNodeHasValue(node))
-          FWorkbook->AddErrorMsgFmt(rsTrailingRowDropped, FWorksheet->Name(), repeat);
-        ATableNode.remove_child(node);
-      } else if (CellNodeHasValue(node)) {
-        return;
-      }
-    }
-    node = previous;
-  }
-}
-
-void TsSpreadOpenDocReader::ReadRowsAndCells(TDOMNode ATableNode) {
+void TsSpreadOpenDocReader::BeginRows() {
   FRowCounter = 0;
   FFirstRow = true;
+  FHeaderRowsSeen = false;
   FColumnFormats.clear();
-  bool headerRows = false;
-  VisitGrouped(ATableNode, "table:table-row", "table:table-header-rows", "table:table-row-group",
-               "table:table-rows", [&](TDOMNode ANode) {
-                 if (IsNamed(ANode, "table:table-row")) {
-                   ReadRow(ANode, true);
-                   return;
-                 }
-                 headerRows = true;
-                 if (FRepeatedRows[0] == -1) FRepeatedRows[0] = FRowCounter;
-                 for (TDOMNode child = ANode.first_child(); child; child = child.next_sibling())
-                   if (IsNamed(child, "table:table-row")) ReadRow(child, false);
-                 FRepeatedRows[1] = FRowCounter - 1;
-               });
-  if (!headerRows && FRowCounter > kMaxRows - 10)
+}
+
+void TsSpreadOpenDocReader::EndRows() {
+  if (!FHeaderRowsSeen && FRowCounter > kMaxRows - 10)
     for (size_t c = 0; c < FColumnFormats.size(); ++c)
       if (FColumnFormats[c] > 0) FWorksheet->WriteColFormatIndex(static_cast<uint32_t>(c), FColumnFormats[c]);
 }

@@ -102,7 +102,7 @@ void TsSpreadOpenDocWriter::ListAllNumFormats() {
   for (int32_t i = 0; i < FWorkbook->GetNumberFormatCount(); ++i) {
     const TsNumFormatParams* params = FWorkbook->GetNumberFormat(i);
     if (!params) continue;
-    FNumFormatList.Add("N" + IntToStr(i + 1000) + ":" + params->GetNumFormatStr());
+    FNumFormatList.Add(std::string("N").append(IntToStr(i + 1000)).append(":").append(params->GetNumFormatStr()));
   }
   FDataStyleNames.clear();
   for (int32_t i = 0; i < FNumFormatList.Count(); ++i) {

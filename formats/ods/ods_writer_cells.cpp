@@ -98,7 +98,7 @@ std::string DurationText(double AValue, int32_t ADecimals) {
     std::snprintf(buffer, sizeof(buffer), ".%03lld", static_cast<long long>(ms));
     text += buffer;
   } else if (ADecimals > 0) {
-    text += "." + std::string(static_cast<size_t>(std::min(ADecimals, 3)), '0');
+    text.append(".").append(static_cast<size_t>(std::min(ADecimals, 3)), '0');
   }
   return text + "S";
 }
@@ -493,7 +493,7 @@ void TsSpreadOpenDocWriter::WriteTextStyles() {
     const TsWorksheet* sheet = FWorkbook->GetWorksheetByIndex(i);
     for (PCell cell : sheet->Cells().GetEnumerator()) {
       for (const TsRichTextParam& run : cell->RichTextParams()) {
-        const std::string name = "T" + IntToStr(++counter);
+        const std::string name = std::string("T").append(IntToStr(++counter));
         const TsFont* font = FWorkbook->GetFont(run.FontIndex);
         FRichTextFontList.emplace_back(name, font);
         out << "<style:style style:name=\"" << name << "\" style:family=\"text\"><style:text-properties "

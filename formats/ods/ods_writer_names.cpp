@@ -19,9 +19,9 @@ std::string RangeAddress(const TsDefinedName& AName, const TsWorkbook* AWorkbook
   if (!sheet1) return {};
   if (!sheet2) sheet2 = sheet1;
   const TsCellRange3d& r = AName.Range;
-  std::string text = SheetRef(sheet1->Name()) + "." + GetCellString(r.Row1, r.Col1, {});
+  std::string text = SheetRef(sheet1->Name()).append(".").append(GetCellString(r.Row1, r.Col1, {}));
   if (sheet1 != sheet2 || r.Row1 != r.Row2 || r.Col1 != r.Col2)
-    text += ":" + SheetRef(sheet2->Name()) + "." + GetCellString(r.Row2, r.Col2, {});
+    text.append(":").append(SheetRef(sheet2->Name())).append(".").append(GetCellString(r.Row2, r.Col2, {}));
   return text;
 }
 

@@ -52,6 +52,11 @@ std::string GetNodeTextContent(TDOMNode ANode);
 // Parses one element, cut out of a larger document that is already UTF-8,
 // with the options of ReadXMLStream; a malformed text raises ERoDadovediradReader.
 void ReadXMLFragment(std::unique_ptr<TXMLDocument>& ADoc, std::string_view AText);
+// The same with the text parsed in place, into a document that is reused: the
+// text is changed and must outlive the document.
+void ParseXMLFragment(TXMLDocument& ADoc, char* AText, size_t ASize);
+// Parses the text (copied) and appends what it holds to the children of AParent.
+void AppendXMLFragment(TDOMNode AParent, const char* AText, size_t ASize);
 
 // ------------------------------------------------------------------- text
 

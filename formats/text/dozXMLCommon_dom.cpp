@@ -13,6 +13,11 @@ namespace {
 // "&name;" of an undeclared entity stays literal text.
 constexpr unsigned int kXMLParseOptions = pugi::parse_default | pugi::parse_ws_pcdata | pugi::parse_comments;
 
+[[noreturn]] void RaiseMalformed(const pugi::xml_parse_result& AResult) {
+  throw ERoDadovediradReader(Format("Malformed XML document at byte %d: %s", static_cast<int64_t>(AResult.offset),
+                                    AResult.description()));
+}
+
 }  // namespace
 
 void ReadXMLStream(std::unique_ptr<TXMLDocument>& ADoc, TStream& AStream) {
@@ -33,8 +38,7 @@ void ReadXMLStream(std::unique_ptr<TXMLDocument>& ADoc, TStream& AStream) {
   const pugi::xml_parse_result result =
       doc->load_buffer_inplace_own(buffer, static_cast<size_t>(size), kXMLParseOptions, pugi::encoding_auto);
   if (!result)
-    throw ERoDadovediradReader(Format("Malformed XML document at byte %d: %s",
-                                      static_cast<int64_t>(result.offset), result.description()));
+    RaiseMalformed(result);
   ADoc = std::move(doc);
 }
 
@@ -43,8 +47,7 @@ void ReadXMLFragment(std::unique_ptr<TXMLDocument>& ADoc, std::string_view AText
   const pugi::xml_parse_result result =
       doc->load_buffer(AText.data(), AText.size(), kXMLParseOptions | pugi::parse_fragment, pugi::encoding_utf8);
   if (!result)
-    throw ERoDadovediradReader(Format("Malformed XML document at byte %d: %s",
-                                      static_cast<int64_t>(result.offset), result.description()));
+    RaiseMalformed(result);
   ADoc = std::move(doc);
 }
 
@@ -62,6 +65,18 @@ std::string GetNodeTextContent(TDOMNode ANode) {
     if (node != ANode) node = node.next_sibling();
   }
   return result;
+}
+
+void ParseXMLFragment(TXMLDocument& ADoc, char* AText, size_t ASize) {
+  const pugi::xml_parse_result result = ADoc.load_buffer_inplace(AText, ASize, kXMLParseOptions, pugi::encoding_utf8);
+  if (!result)
+    RaiseMalformed(result);
+}
+
+void AppendXMLFragment(TDOMNode AParent, const char* AText, size_t ASize) {
+  const pugi::xml_parse_result result = AParent.append_buffer(AText, ASize, kXMLParseOptions, pugi::encoding_utf8);
+  if (!result)
+    RaiseMalformed(result);
 }
 
 std::string GetAttrValue(TDOMNode ANode, std::string_view AName) {

@@ -1,0 +1,209 @@
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "formats/ods/ods_content_scanner.h"
+#include "formats/ods/ods_dom.h"
+#include "formats/ods/ods_reader.h"
+#include "formats/ods/ods_reader_cellattrs.h"
+#include "runtime/Format.h"
+#include "runtime/PageReserve.h"
+
+namespace celvane {
+
+namespace {
+
+constexpr std::string_view rsBodyNotFound = "[TsSpreadOpenDocReader.ReadFromStream] Node \"office:body\" not found.";
+constexpr std::string_view rsSpreadsheetNotFound =
+    "[TsSpreadOpenDocReader.ReadFromStream] Node \"office:spreadsheet\" not found.";
+constexpr std::string_view rsTrailingRowDropped =
+    "A row of sheet \"%s\" repeated %d times after the data holds values; it has been dropped.";
+
+// Rows repeated this often after the last values are what office suites write
+// to fill a sheet up to its last row; they are dropped.
+constexpr int64_t kTrailingRowRepeat = 1001;
+
+// Whether a row's text names a value of any cell, found without parsing it.
+bool RowTextHasValue(std::string_view AText) {
+  return AText.find("office:value") != std::string_view::npos ||
+         AText.find("table:formula") != std::string_view::npos;
+}
+
+// The repeat count of a row's text, taken from its start tag.
+int64_t RowTextRepeat(std::string_view AText) {
+  const std::string_view tag = AText.substr(0, AText.find('>'));
+  constexpr std::string_view kAttr = "table:number-rows-repeated=";
+  const size_t at = tag.find(kAttr);
+  if (at == std::string_view::npos || at + kAttr.size() >= tag.size()) return 1;
+  int64_t value = 0;
+  for (size_t i = at + kAttr.size() + 1; i < tag.size() && tag[i] >= '0' && tag[i] <= '9'; ++i)
+    value = std::min<int64_t>(value * 10 + (tag[i] - '0'), int64_t{1} << 40);
+  return std::max<int64_t>(value, 1);
+}
+
+}  // namespace
+
+// Reads the pieces of content.xml as the scanner finds them: the styles of
+// the head, the spreadsheet's settings and each table with its rows.
+class TsSpreadOpenDocReader::TContentReader : public IsOdsContentHandler {
+ public:
+  explicit TContentReader(TsSpreadOpenDocReader& AReader) : R(AReader) {}
+
+  void Head(char* AText, size_t ASize, bool ABodyFollows) override {
+    ParseXMLFragment(FHead, AText, ASize);
+    const TDOMNode root = FHead.document_element();
+    R.ReadFontFaces(ChildNamed(root, "office:font-face-decls"));
+    FAutomaticStyles = ChildNamed(root, "office:automatic-styles");
+    R.ReadNumFormats(FAutomaticStyles, R.FNumFormatList);
+    R.ReadStyles(FAutomaticStyles);
+    if (!ABodyFollows) throw ERoDadovediradReader(std::string(rsBodyNotFound));
+  }
+
+  void SpreadsheetStart(std::string& ATag) override {
+    FSpreadsheetTag = std::move(ATag);
+    ParseXMLFragment(FSpreadsheet, FSpreadsheetTag.data(), FSpreadsheetTag.size());
+    FSpreadsheetNode = FSpreadsheet.document_element();
+    R.ReadDocumentProtection(FSpreadsheetNode);
+  }
+
+  void SpreadsheetChild(char* AText, size_t ASize) override {
+    AppendXMLFragment(FSpreadsheetNode, AText, ASize);
+    if (IsNamed(FSpreadsheetNode.last_child(), "table:calculation-settings")) R.ReadNullDate(FSpreadsheetNode);
+  }
+
+  void TableStart(std::string& ATag) override {
+    FTable.reset();
+    FTableTag = std::move(ATag);
+    ParseXMLFragment(FTable, FTableTag.data(), FTableTag.size());
+    FTableNode = FTable.document_element();
+    const std::string name = GetAttrValue(FTableNode, "table:name");
+    FSkip = name.empty();
+    FLinked = false;
+    FDeferredRows.clear();
+    FHeaderDepth = 0;
+    if (FSkip) return;
+    R.FWorksheet = R.FWorkbook->AddWorksheet(name, true);
+    R.FRepeatedRows[0] = R.FRepeatedRows[1] = -1;
+    R.FRepeatedCols[0] = R.FRepeatedCols[1] = -1;
+    R.FPendingFormulaCells.clear();
+    R.BeginColumns();
+    R.BeginRows();
+  }
+
+  void TableChild(char* AText, size_t ASize) override {
+    if (FSkip) return;
+    AppendXMLFragment(FTableNode, AText, ASize);
+    const TDOMNode child = FTableNode.last_child();
+    if (IsNamed(child, "table:table-source")) FLinked = true;
+    R.ReadColumnElement(child);
+  }
+
+  void RowContainerStart(std::string_view AName) override {
+    if (FSkip || FLinked) return;
+    ReadDeferredRows(false);
+    if (AName != "table:table-header-rows") return;
+    ++FHeaderDepth;
+    R.FHeaderRowsSeen = true;
+    if (R.FRepeatedRows[0] == -1) R.FRepeatedRows[0] = R.FRowCounter;
+  }
+
+  void RowContainerEnd(std::string_view AName) override {
+    if (FSkip || FLinked || AName != "table:table-header-rows") return;
+    --FHeaderDepth;
+    R.FRepeatedRows[1] = R.FRowCounter - 1;
+  }
+
+  void Row(char* AText, size_t ASize, bool ADirect) override {
+    if (FSkip || FLinked) return;
+    const std::string_view text(AText, ASize);
+    // A row of the table's own that may belong to the filling after the last
+    // values waits until a row with values shows it does not.
+    if (ADirect && (!RowTextHasValue(text) || RowTextRepeat(text) >= kTrailingRowRepeat)) {
+      FDeferredRows.emplace_back(text);
+      return;
+    }
+    ReadDeferredRows(false);
+    ReadRowText(AText, ASize);
+  }
+
+  void TableEnd() override {
+    if (FSkip) return;
+    ReadDeferredRows(true);
+    if (FLinked) return;
+    TsWorksheet* sheet = R.FWorksheet;
+    R.EndRows();
+    R.ReadSheetProtection(FTableNode, sheet);
+    R.ReadShapes(FTableNode);
+    R.ReadDefinedNames(FTableNode, sheet);
+    R.ReadConditionalFormats(FTableNode);
+    const std::string tableStyle = GetAttrValue(FTableNode, "table:style-name");
+    R.ReadTablePageLayout(FAutomaticStyles, tableStyle);
+    TsPageLayout& layout = sheet->PageLayout();
+    if (R.FRepeatedCols[0] >= 0 && R.FRepeatedCols[1] >= R.FRepeatedCols[0])
+      layout.SetRepeatedCols(static_cast<uint32_t>(R.FRepeatedCols[0]), static_cast<uint32_t>(R.FRepeatedCols[1]));
+    if (R.FRepeatedRows[0] >= 0 && R.FRepeatedRows[1] >= R.FRepeatedRows[0])
+      layout.SetRepeatedRows(static_cast<uint32_t>(R.FRepeatedRows[0]), static_cast<uint32_t>(R.FRepeatedRows[1]));
+    R.ReadPrintRanges(FTableNode);
+    R.ApplyTableStyle(sheet, tableStyle);
+    R.ApplyColWidths();
+    R.UnifyColWidths(sheet);
+    R.UnifyRowHeights(sheet);
+  }
+
+  // After the last piece: the names of the workbook, then the formulas that use them.
+  void Finish() {
+    if (!FSpreadsheetNode) throw ERoDadovediradReader(std::string(rsSpreadsheetNotFound));
+    R.ReadDefinedNames(FSpreadsheetNode, nullptr);
+    R.ReadPendingFormulas();
+  }
+
+ private:
+  void ReadRowText(char* AText, size_t ASize) {
+    ParseXMLFragment(FRow, AText, ASize);
+    R.ReadRow(FRow.document_element(), FHeaderDepth == 0);
+  }
+
+  // AAtTableEnd: the rows are the filling after the last values; those repeated
+  // a thousand times and more are dropped.
+  void ReadDeferredRows(bool AAtTableEnd) {
+    for (std::string& row : FDeferredRows) {
+      if (FLinked) break;
+      const int64_t repeat = RowTextRepeat(row);
+      if (AAtTableEnd && repeat >= kTrailingRowRepeat) {
+        if (RowTextHasValue(row)) R.FWorkbook->AddErrorMsgFmt(rsTrailingRowDropped, R.FWorksheet->Name(), repeat);
+        continue;
+      }
+      ReadRowText(row.data(), row.size());
+    }
+    FDeferredRows.clear();
+  }
+
+  TsSpreadOpenDocReader& R;
+  TXMLDocument FHead;
+  TDOMNode FAutomaticStyles;
+  TXMLDocument FSpreadsheet;
+  std::string FSpreadsheetTag;
+  TDOMNode FSpreadsheetNode;
+  TXMLDocument FTable;
+  std::string FTableTag;
+  TDOMNode FTableNode;
+  TXMLDocument FRow;
+  bool FSkip = true;
+  bool FLinked = false;
+  int FHeaderDepth = 0;
+  std::vector<std::string> FDeferredRows;
+};
+
+void TsSpreadOpenDocReader::ReadContent(TStream& AStream, const std::string& APassword) {
+  // The cell store of a large sheet takes fresh memory, faulted in ahead on helper threads.
+  const TsChunkWarmer warmer(static_cast<size_t>(std::max<int64_t>(AStream.Size(), 0)) * 16);
+  TContentReader content(*this);
+  TsOdsContentScanner scanner(content);
+  std::string error;
+  if (!ReadPackageEntry(AStream, "content.xml", APassword, scanner, error))
+    throw ERoDadovediradReader(error.empty() ? Format(rsPartNotFound, std::string("content.xml")) : error);
+  scanner.Finish();
+  content.Finish();
+}
+
+}  // namespace celvane
