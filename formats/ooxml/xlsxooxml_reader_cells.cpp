@@ -22,6 +22,41 @@ constexpr size_t kMaxSheetDataDepth = 64;
 // A hyperlink over more cells than this links the cells that exist and the first one.
 constexpr uint64_t kMaxExpandedHyperlinkCells = 4096;
 
+// The elements of sheetData by a small code; kPrefixed marks the form with "x:".
+constexpr uint8_t kOther = 0, kRow = 1, kC = 2, kV = 3, kF = 4, kIs = 5, kT = 6, kR = 7;
+constexpr uint8_t kElementMask = 0x7F, kPrefixed = 0x80;
+
+uint8_t ElementCode(std::string_view AName) {
+  uint8_t prefix = 0;
+  if (AName.size() > 2 && AName[0] == 'x' && AName[1] == ':') {
+    AName.remove_prefix(2);
+    prefix = kPrefixed;
+  }
+  switch (AName.size()) {
+    case 1:
+      switch (AName[0]) {
+        case 'c':
+          return kC | prefix;
+        case 'v':
+          return kV | prefix;
+        case 'f':
+          return kF | prefix;
+        case 't':
+          return kT | prefix;
+        case 'r':
+          return kR | prefix;
+      }
+      break;
+    case 2:
+      if (AName[0] == 'i' && AName[1] == 's') return kIs | prefix;
+      break;
+    case 3:
+      if (AName == "row") return kRow | prefix;
+      break;
+  }
+  return kOther;
+}
+
 bool NameIs(std::string_view AName, std::string_view APlain) {
   if (AName == APlain) return true;
   return AName.size() == APlain.size() + 2 && AName[0] == 'x' && AName[1] == ':' && AName.substr(2) == APlain;
@@ -120,7 +155,11 @@ void TsOOXMLSheetDataReader::Process(bool AFinal) {
   if (FPos == 0 && FPhase == TPhase::Head && FBuffer.compare(0, 3, "\xEF\xBB\xBF") == 0) FPos = 3;
   const std::string_view data(FBuffer);
   TsXMLToken token;
-  while (FPhase != TPhase::Tail && FScanner.Next(data, FPos, token, AFinal)) {
+  while (FPhase != TPhase::Tail) {
+    if (FPhase == TPhase::Rows && FDepth == 1 && FOpenCodes[0] == kRow && FPos + 2 < data.size() &&
+        data[FPos] == '<' && data[FPos + 1] == 'c' && ReadPlainCell(data, FPos))
+      continue;
+    if (!FScanner.Next(data, FPos, token, AFinal)) break;
     if (FPhase == TPhase::Head)
       HeadToken(token);
     else
@@ -174,27 +213,28 @@ void TsOOXMLSheetDataReader::RowsToken(const TsXMLToken& AToken) {
   switch (AToken.Kind) {
     case TsXMLTokenKind::StartTag: {
       const size_t depth = FDepth;
-      if (depth == 0 && NameIs(AToken.Name, "row")) {
+      const uint8_t code = ElementCode(AToken.Name);
+      const uint8_t element = code & kElementMask;
+      if (depth == 0 && element == kRow) {
         BeginRow();
-      } else if (depth == 1 && NameIs(AToken.Name, "c") && NameIs(FOpen[0], "row")) {
+      } else if (depth == 1 && element == kC && (FOpenCodes[0] & kElementMask) == kRow) {
         BeginCell();
       } else if (depth == 2 && FInCell) {
-        if (NameIs(AToken.Name, "v")) {
+        if (element == kV) {
           FValue.clear();
           FCollect = &FValue;
           FCollectDepth = depth + 1;
-        } else if (NameIs(AToken.Name, "f")) {
+        } else if (element == kF) {
           BeginFormula();
           FCollect = &FFormula;
           FCollectDepth = depth + 1;
-        } else if (NameIs(AToken.Name, "is")) {
+        } else if (element == kIs) {
           FInInline = true;
         }
-      } else if (depth == 3 && FInInline && NameIs(AToken.Name, "t")) {
+      } else if (depth == 3 && FInInline && element == kT) {
         FCollect = &FValue;
         FCollectDepth = depth + 1;
-      } else if (depth == 4 && FInInline && FType == TCellType::InlineString && AToken.Name == "t" &&
-                 FOpen[3] == "r") {
+      } else if (depth == 4 && FInInline && FType == TCellType::InlineString && code == kT && FOpenCodes[3] == kR) {
         FCollect = &FValue;
         FCollectDepth = depth + 1;
       }
@@ -205,9 +245,13 @@ void TsOOXMLSheetDataReader::RowsToken(const TsXMLToken& AToken) {
         return;
       }
       if (depth >= kMaxSheetDataDepth) throw ERoDadovediradReader("The elements in sheetData are nested too deeply.");
-      // The names' strings stay allocated for the next element at this depth.
-      if (FOpen.size() == depth) FOpen.emplace_back();
-      FOpen[depth].assign(AToken.Name);
+      if (FOpenCodes.size() == depth) {
+        FOpenCodes.emplace_back();
+        FOpen.emplace_back();
+      }
+      FOpenCodes[depth] = code;
+      // Only names the code does not stand for are kept as text.
+      if (code == kOther) FOpen[depth].assign(AToken.Name);
       ++FDepth;
       break;
     }
@@ -220,9 +264,9 @@ void TsOOXMLSheetDataReader::RowsToken(const TsXMLToken& AToken) {
         EndRows();
         return;
       }
-      if (FOpen[FDepth - 1] != AToken.Name)
-        throw ERoDadovediradReader(Format("The element \"%s\" in sheetData is closed by \"%s\".",
-                                          FOpen[FDepth - 1], std::string(AToken.Name)));
+      const uint8_t open = FOpenCodes[FDepth - 1];
+      if (open != ElementCode(AToken.Name) || (open == kOther && FOpen[FDepth - 1] != AToken.Name))
+        throw ERoDadovediradReader(Format("An element in sheetData is closed by \"%s\".", std::string(AToken.Name)));
       const size_t depth = --FDepth;
       if (FCollect && depth < FCollectDepth) FCollect = nullptr;
       if (depth == 1 && FInCell) StoreCell();
@@ -286,16 +330,111 @@ void TsOOXMLSheetDataReader::BeginRow() {
 }
 
 void TsOOXMLSheetDataReader::BeginCell() {
+  std::string_view ref, style, type;
+  bool hasStyle = false, hasType = false;
+  for (const TsXMLAttribute& attr : FScanner.Attributes()) {
+    if (attr.Name.size() != 1) continue;
+    switch (attr.Name[0]) {
+      case 'r':
+        ref = attr.RawValue;
+        break;
+      case 's':
+        style = attr.RawValue;
+        hasStyle = true;
+        break;
+      case 't':
+        type = attr.RawValue;
+        hasType = true;
+        break;
+    }
+  }
+  StartCell(ref, hasStyle, style, hasType, type);
+}
+
+// The plain forms a cell takes in nearly every file, read without the tokenizer:
+// <c r=".." s=".." t=".."/>, or with <f>..</f> and <v>..</v> inside. Anything
+// else (other attributes, entities in them, white space, inline strings, formula
+// attributes, prefixes) and a cell cut off at the end of the text are left to
+// the tokenizer; APos then stays where it was.
+bool TsOOXMLSheetDataReader::ReadPlainCell(std::string_view AData, size_t& APos) {
+  const char* data = AData.data();
+  const size_t size = AData.size();
+  size_t i = APos + 2;
+  if (i >= size || (data[i] != ' ' && data[i] != '>' && data[i] != '/')) return false;
+  std::string_view values[3];
+  bool present[3] = {false, false, false};
+  bool selfClosing = false;
+  for (;;) {
+    while (i < size && data[i] == ' ') ++i;
+    if (i >= size) return false;
+    if (data[i] == '>') {
+      ++i;
+      break;
+    }
+    if (data[i] == '/') {
+      if (i + 1 >= size || data[i + 1] != '>') return false;
+      i += 2;
+      selfClosing = true;
+      break;
+    }
+    if (i + 3 >= size || data[i + 1] != '=' || data[i + 2] != '"') return false;
+    const int which = data[i] == 'r' ? 0 : data[i] == 's' ? 1 : data[i] == 't' ? 2 : -1;
+    if (which < 0 || present[which]) return false;
+    const void* quote = std::memchr(data + i + 3, '"', size - i - 3);
+    if (!quote) return false;
+    const size_t end = static_cast<size_t>(static_cast<const char*>(quote) - data);
+    values[which] = AData.substr(i + 3, end - i - 3);
+    if (values[which].find('&') != std::string_view::npos) return false;
+    present[which] = true;
+    i = end + 1;
+    if (i < size && data[i] != ' ' && data[i] != '>' && data[i] != '/') return false;
+  }
+
+  std::string_view value, formula;
+  bool hasValue = false, hasFormula = false;
+  if (!selfClosing) {
+    for (;;) {
+      if (i + 4 > size) return false;
+      if (std::memcmp(data + i, "</c>", 4) == 0) {
+        i += 4;
+        break;
+      }
+      const bool isValue = std::memcmp(data + i, "<v>", 3) == 0;
+      if ((!isValue && std::memcmp(data + i, "<f>", 3) != 0) || (isValue ? hasValue : hasFormula)) return false;
+      const void* lt = std::memchr(data + i + 3, '<', size - i - 3);
+      if (!lt) return false;
+      const size_t end = static_cast<size_t>(static_cast<const char*>(lt) - data);
+      if (end + 4 > size || std::memcmp(data + end, isValue ? "</v>" : "</f>", 4) != 0) return false;
+      (isValue ? value : formula) = AData.substr(i + 3, end - i - 3);
+      (isValue ? hasValue : hasFormula) = true;
+      i = end + 4;
+    }
+  }
+
+  StartCell(values[0], present[1], values[1], present[2], values[2]);
+  if (hasFormula) {
+    FHasFormula = true;
+    FFormulaKind = TFormulaKind::Normal;
+    FFormula.clear();
+    AppendXMLText(formula, FFormula);
+  }
+  if (hasValue) AppendXMLText(value, FValue);
+  APos = i;
+  StoreCell();
+  return true;
+}
+
+void TsOOXMLSheetDataReader::StartCell(std::string_view ARef, bool AHasStyle, std::string_view AStyle, bool AHasType,
+                                       std::string_view AType) {
   FInCell = true;
   FSkipCell = false;
   FValue.clear();
   FHasFormula = false;
   FFormulaKind = TFormulaKind::None;
   FInInline = false;
-
-  const std::string_view ref = FScanner.Attribute("r");
+  FHasStyle = AHasStyle;
   uint32_t row = 0, col = 0;
-  if (!ref.empty() && ParseCellString(ref, row, col)) {
+  if (!ARef.empty() && ParseCellString(ARef, row, col)) {
     FCellRow = row;
     FCellCol = col;
   } else {
@@ -310,9 +449,8 @@ void TsOOXMLSheetDataReader::BeginCell() {
                                        FWorksheet->Name()));
   }
 
-  FHasStyle = FScanner.HasAttribute("s");
   if (FHasStyle) {
-    const std::string_view s = DecodedXMLAttribute(FScanner.Attribute("s"), FScratch);
+    const std::string_view s = DecodedXMLAttribute(AStyle, FScratch);
     uint32_t index = 0;
     int32_t value = 0;
     if (ParseCount(s, index))
@@ -324,8 +462,8 @@ void TsOOXMLSheetDataReader::BeginCell() {
           Format("The style \"%s\" of cell %s is not a whole number.", std::string(s), CellRef()));
   }
 
-  const std::string_view t = FScanner.Attribute("t");
-  if (!FScanner.HasAttribute("t"))
+  const std::string_view t = AType;
+  if (!AHasType)
     FType = TCellType::None;
   else if (t == "s")
     FType = TCellType::SharedString;

@@ -47,6 +47,9 @@ class TsOOXMLSheetDataReader : public TStream {
   void EndRows();
   void BeginRow();
   void BeginCell();
+  bool ReadPlainCell(std::string_view AData, size_t& APos);
+  void StartCell(std::string_view ARef, bool AHasStyle, std::string_view AStyle, bool AHasType,
+                 std::string_view AType);
   void BeginFormula();
   void StoreCell();
   void StoreFormula(TCell* ACell);
@@ -75,6 +78,7 @@ class TsOOXMLSheetDataReader : public TStream {
   std::unique_ptr<TXMLDocument> FHeadDoc;
 
   // Rows: the open elements inside sheetData.
+  std::vector<uint8_t> FOpenCodes;
   std::vector<std::string> FOpen;
   size_t FDepth = 0;
   size_t FCollectDepth = 0;

@@ -175,7 +175,9 @@ TEST_F(OoxmlCellsTest, PiecesOfAnySizeReadTheSame) {
       "<sheetPr><tabColor rgb=\"FFFF0000\"/></sheetPr><dimension ref=\"A1:C2\"/>"
       "<sheetData><row r=\"1\" ht=\"20\" customHeight=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>a &amp; b</t></is></c>"
       "<c r=\"B1\"><f>A2*2</f><v>4</v></c><!-- note --><c r=\"C1\" t=\"str\"><v><![CDATA[x<y]]></v></c></row>"
-      "<x:row r=\"2\"><x:c r=\"A2\"><x:v>2</x:v></x:c></x:row></sheetData>"
+      "<x:row r=\"2\"><x:c r=\"A2\"><x:v>2</x:v></x:c><c r='B2' t = \"str\"><v>single</v></c>"
+      "<c r=\"C2\" t=\"str\"><f>\"&lt;\"&amp;A2</f><v>&lt;2</v></c><c r=\"D2\"/><c><v>7</v></c></x:row>"
+      "</sheetData>"
       "<mergeCells><mergeCell ref=\"A2:B2\"/></mergeCells>");
   for (size_t piece : {size_t{1}, size_t{2}, size_t{3}, size_t{7}, size_t{64}, part.size()}) {
     TsWorkbook book;
@@ -196,6 +198,11 @@ TEST_F(OoxmlCellsTest, PiecesOfAnySizeReadTheSame) {
     EXPECT_EQ(sheet.ReadFormula(sheet.FindCell(0, 1)), "A2*2") << piece;
     EXPECT_EQ(sheet.ReadAsTextAt(0, 2), "x<y") << piece;
     EXPECT_EQ(sheet.ReadAsNumberAt(1, 0), 2) << piece;
+    EXPECT_EQ(sheet.ReadAsTextAt(1, 1), "single") << piece;
+    EXPECT_EQ(sheet.ReadFormula(sheet.FindCell(1, 2)), "\"<\"&A2") << piece;
+    EXPECT_EQ(sheet.ReadAsTextAt(1, 2), "<2") << piece;
+    EXPECT_NE(sheet.FindCell(1, 3), nullptr) << piece;
+    EXPECT_EQ(sheet.ReadAsNumberAt(1, 4), 7) << piece;
     EXPECT_EQ(sheet.TabColor(), 0x0000FFu) << piece;
     EXPECT_TRUE(TsWorksheet::IsMerged(sheet.FindCell(1, 0))) << piece;
     EXPECT_NE(sheet.FindRow(0), nullptr) << piece;
