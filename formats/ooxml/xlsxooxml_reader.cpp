@@ -1,10 +1,12 @@
 #include "formats/ooxml/xlsxooxml_reader.h"
 
 #include <algorithm>
+#include <thread>
 
 #include "formats/biff/xlscommon.h"
 #include "formats/ooxml/xlsxooxml_dom.h"
 #include "formats/ooxml/xlsxooxml_sheetdata.h"
+#include "formats/ooxml/xlsxooxml_unzippipe.h"
 #include "model/dozAddress.h"
 #include "model/dozStreams.h"
 #include "model/dozUtils.h"
@@ -342,7 +344,15 @@ void TsSpreadOOXMLReader::ReadWorksheet(TSheetData& ASheet, int32_t) {
   FReportedBadStyle = false;
   TsOOXMLSheetDataReader cells(*this, ASheet, sheet);
   try {
-    if (!UnzipToStream(*FPackage, ASheet.PartName, cells)) return;
+    // A large part is inflated on a helper thread while its cells are read here.
+    if (FPackage->Size() >= FPipedPackageSize && std::thread::hardware_concurrency() >= 2) {
+      TsUnzipPipe pipe(*FPackage, ASheet.PartName);
+      std::string piece;
+      while (pipe.Next(piece)) cells.WriteBuffer(piece.data(), static_cast<int64_t>(piece.size()));
+      if (!pipe.Found()) return;
+    } else if (!UnzipToStream(*FPackage, ASheet.PartName, cells)) {
+      return;
+    }
     cells.Finish();
   } catch (const ERoDadovediradPasswordError&) {
     throw;
