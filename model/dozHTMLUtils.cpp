@@ -192,11 +192,6 @@ void TsHTMLAnalyzer::AppendPlain(std::string_view AText) {
   FPlainTextChars += UTF8Length(AText);
 }
 
-const std::string* TsHTMLAnalyzer::Attr(std::string_view AName) const {
-  const int32_t i = FAttrList.IndexOfName(AttrPrefix + std::string(AName));
-  return i < 0 ? nullptr : &FAttrList.GetItem(i).Value;
-}
-
 int32_t TsHTMLAnalyzer::AddFont(const TsFont& AFont) {
   const int32_t i = FWorkbook->FindFont(AFont.FontName, AFont.Size, AFont.Style, AFont.Color, AFont.Position);
   return i >= 0 ? i : FWorkbook->AddFontObject(std::make_unique<TsFont>(AFont));
@@ -227,7 +222,15 @@ void TsHTMLAnalyzer::PopFont() {
 
 void TsHTMLAnalyzer::ProcessFontStyle(TsFont& AFont) {
   const TsFont* defaultFont = FWorkbook->GetFont(0);
-  const double base = defaultFont ? defaultFont->Size : AFont.Size;
+  ApplyHTMLFontAttributes(FAttrList, AttrPrefix, defaultFont ? defaultFont->Size : AFont.Size, AFont);
+}
+
+void ApplyHTMLFontAttributes(const TsHTMLAttrList& AAttrs, std::string_view APrefix, double ABaseSize,
+                             TsFont& AFont) {
+  const auto Attr = [&](std::string_view AName) -> const std::string* {
+    const int32_t i = AAttrs.IndexOfName(std::string(APrefix) + std::string(AName));
+    return i < 0 ? nullptr : &AAttrs.GetItem(i).Value;
+  };
   const std::string* v = Attr("font-family");
   if (!v) v = Attr("face");
   if (v) {
@@ -238,7 +241,7 @@ void TsHTMLAnalyzer::ProcessFontStyle(TsFont& AFont) {
   if (!v) v = Attr("size");
   double size;
   // A size beyond what a float holds would be an infinite font.
-  if (v && FontSizeFromValue(*v, base, AFont.Size, size) && std::isfinite(static_cast<float>(size)))
+  if (v && FontSizeFromValue(*v, ABaseSize, AFont.Size, size) && std::isfinite(static_cast<float>(size)))
     AFont.Size = static_cast<float>(size);
   if ((v = Attr("font-style"))) {
     if (*v == "normal") AFont.Style.Exclude(fssItalic);

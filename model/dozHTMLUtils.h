@@ -96,7 +96,6 @@ class TsHTMLAnalyzer : public THTMLTokenizer {
   void PopFont();
   void ProcessFontStyle(TsFont& AFont);
   void AppendPlain(std::string_view AText);
-  const std::string* Attr(std::string_view AName) const;
 
   IsHTMLFontSource* FWorkbook;
   std::string FPlainText;
@@ -107,6 +106,13 @@ class TsHTMLAnalyzer : public THTMLTokenizer {
   TsFont FCurrFont;
   bool FTagHandled = false;
 };
+
+// The font attributes of one tag applied to AFont: "font-family" or "face",
+// "font-size" or "size" (relative sizes count from ABaseSize), "font-style",
+// "font-weight", "text-decoration" and "color", each name after APrefix. A
+// size that is no valid length raises the error of HTMLLengthStrToPts.
+void ApplyHTMLFontAttributes(const TsHTMLAttrList& AAttrs, std::string_view APrefix, double ABaseSize,
+                             TsFont& AFont);
 
 // A run opened at the very end of the text is dropped; when the text has no
 // plain text at all (an empty B element), APlainText is AHTMLText without runs.

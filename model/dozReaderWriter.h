@@ -32,6 +32,11 @@ class ERoDadovediradPasswordError : public ERoDadovediradReader {
   using ERoDadovediradReader::ERoDadovediradReader;
 };
 
+// A worksheet name from a file name for the formats that name their one sheet
+// after the file: the characters a sheet name cannot hold become "_", so that
+// "report[1].csv" still opens.
+std::string SheetNameFromFileName(const std::string& AFileName);
+
 class TsBasicSpreadReaderWriter {
  public:
   explicit TsBasicSpreadReaderWriter(TsWorkbook* AWorkbook);

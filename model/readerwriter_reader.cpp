@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 
 #include "model/dozReaderWriter.h"
 #include "model/dozStreams.h"
@@ -25,6 +26,13 @@ bool IsPlainRecord(int32_t AFormatIndex, TsColRowOptions AOptions) {
 }  // namespace
 
 TsBasicSpreadReaderWriter::TsBasicSpreadReaderWriter(TsWorkbook* AWorkbook) : FWorkbook(AWorkbook) {}
+
+std::string SheetNameFromFileName(const std::string& AFileName) {
+  std::string name = std::filesystem::path(AFileName).stem().string();
+  for (char& c : name)
+    if (std::string_view("*/:?[\\]").find(c) != std::string_view::npos) c = '_';
+  return name.empty() ? "Sheet1" : name;
+}
 
 // ---------------------------------------------------------------- basic reader
 

@@ -3,7 +3,10 @@
 #include "formats/biff/xlsbiff8.h"
 #include "formats/ods/dozOpenDocument.h"
 #include "formats/ooxml/xlsxooxml.h"
+#include "formats/text/dozHTML.h"
+#include "formats/text/dozSYLK.h"
 #include "formats/text/dozcsv.h"
+#include "formats/text/wikitable.h"
 #include "formats/text/xlsxml.h"
 #include "model/dozReaderWriter.h"
 
@@ -17,6 +20,9 @@ void RegisterSpreadsheetFormats() {
     RegisterExcelXMLFormat();
     RegisterOpenDocumentFormat();
     RegisterCSVFormat();
+    RegisterHTMLFormat();
+    RegisterWikiTableFormats();
+    RegisterSYLKFormat();
     return true;
   }();
   (void)registered;

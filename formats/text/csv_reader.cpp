@@ -1,5 +1,3 @@
-#include <filesystem>
-
 #include "formats/text/dozcsv.h"
 #include "model/dozCurrency.h"
 #include "model/dozNumFormat.h"
@@ -13,15 +11,6 @@ namespace celvane {
 namespace {
 
 constexpr int64_t kSampleSize = 1000;
-
-// A worksheet name from a file name: the characters a sheet name cannot hold
-// become "_", so that "report[1].csv" still opens.
-std::string SheetNameFromFileName(const std::string& AFileName) {
-  std::string name = std::filesystem::path(AFileName).stem().string();
-  for (char& c : name)
-    if (std::string_view("*/:?[\\]").find(c) != std::string_view::npos) c = '_';
-  return name.empty() ? "Sheet1" : name;
-}
 
 // The shortcuts must agree with ReadCellValue: a boolean text that looks like a
 // number, a currency symbol that could match inside a plain number, or a

@@ -1,0 +1,166 @@
+#pragma once
+// HTML tables: every table of a document (or the one asked for) is read into
+// a worksheet of its own by a tag-and-text pass without a document tree; a
+// worksheet, or every one, is written as a document with one table per sheet,
+// also as the "HTML Format" and "text/html" clipboard forms.
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "model/dozHTMLUtils.h"
+#include "model/dozReaderWriter.h"
+#include "model/roDadovedirad.h"
+#include "runtime/TextEncoding.h"
+
+namespace celvane {
+
+struct TsHTMLParams {
+  int32_t TableIndex = -1;  // the one table to read, in document order; -1 every table
+  int32_t SheetIndex = -1;  // the sheet to write: -1 the active one, 2147483647 every sheet
+  bool ShowRowColHeaders = false;
+  bool DetectContentType = true;
+  bool AutoDetectNumberFormat = true;
+  std::string TrueText = "TRUE";
+  std::string FalseText = "FALSE";
+  TFormatSettings FormatSettings;  // every entry unset: the workbook's settings
+};
+
+// The process-wide HTML parameters; tests save and restore them by copying.
+TsHTMLParams& HTMLParams();
+
+// A hostile document must not grow a sheet or the reader's state without bound.
+constexpr uint32_t kHTMLMaxRowCount = 1048576;
+constexpr uint32_t kHTMLMaxColCount = 16384;
+constexpr int32_t kHTMLMaxFontDepth = 256;
+
+class TsHTMLReader : public TsCustomSpreadReader {
+ public:
+  explicit TsHTMLReader(TsWorkbook* AWorkbook);
+  ~TsHTMLReader() override;
+
+  void ReadFromStream(TStream& AStream, const std::string& APassword, TsStreamParams AParams) override;
+  void ReadFromStrings(TStringList& AStrings, TsStreamParams AParams) override;
+
+  void ReadBlank(TStream&) override {}
+  void ReadBool(TStream&) override {}
+  void ReadFormula(TStream&) override {}
+  void ReadLabel(TStream&) override {}
+  void ReadNumber(TStream&) override {}
+
+ protected:
+  void ReadDocument(std::string_view AText);
+  void HTMLTagFound(std::string_view ANoCaseTag, std::string_view AActualTag);
+  void HTMLTextFound(std::string_view AText);
+  void ProcessCellTags(std::string_view ANoCaseTag, std::string_view AActualTag);
+  void ProcessEndTags(std::string_view ANoCaseTag);
+  void StartTable(std::string_view AActualTag);
+  void StartCell(std::string_view ANoCaseTag, std::string_view AActualTag);
+  void EndCell();
+  void InitCellFormat();
+  void ReadSpans();
+  void ReadBackgroundColor();
+  void ReadBorders();
+  void ReadBorderStyle(std::string_view AValue, TsCellBorderStyle& AStyle);
+  void ReadHorAlignment();
+  void ReadVertAlignment();
+  void ReadWordWrap();
+  void ReadFont(TsFont& AFont);
+  void ReadEncoding();
+  void StoreCell(uint32_t ARow, uint32_t ACol, std::string AText);
+  // The value LibreOffice gives in sdval and sdnum; false when the cell has none.
+  bool WriteLibreOfficeValue(PCell ACell);
+  void FixRichTextParams();
+  void AddRichTextParam();
+  // The index of AFont in the reader's own font list, added when missing.
+  int32_t FindOrAddReaderFont(const TsFont& AFont);
+  void PushFont();
+  // Pops a font into the current font; with AStartRun a run starts with it.
+  void PopFont(bool AStartRun);
+  const std::string* Attr(std::string_view AName) const;
+
+ private:
+  std::string FEncoding = "utf8";
+  std::unique_ptr<TsTextConverter> FConverter;  // for FEncoding when that is no UTF-8
+  std::string FConverterEncoding;
+  bool FInTable = false;
+  bool FInCell = false;
+  int32_t FTableCounter = -1;
+  int32_t FNestedTables = 0;  // tables inside the table being read, whose tags are content
+  int64_t FCurrRow = -1;
+  int64_t FCurrCol = -1;
+  TsCellFormat FCurrCellFormat;
+  TsRichTextParams FCurrRichTextParams;
+  TsFont FCellFont;
+  TsFont FCurrFont;
+  std::string FCellText;
+  TsHTMLAttrList FAttrList;
+  std::string FHRef;
+  std::string FSdVal;
+  std::string FSdNum;
+  std::string FComment;
+  bool FInComment = false;
+  uint32_t FColSpan = 0;  // span - 1
+  uint32_t FRowSpan = 0;
+  std::vector<std::unique_ptr<TsFont>> FFonts;  // the fonts the runs of the current cell refer to
+  TsIntegerStack FFontStack;
+  int32_t FIgnoredTags = 0;  // formatting tags beyond kHTMLMaxFontDepth, whose end tags are ignored too
+  // Per column, the first row not covered by a row span of an earlier row.
+  std::vector<uint32_t> FFreeFromRow;
+  TFormatSettings FFormatSettings;
+  TFormatSettings FPointSettings;
+  bool FCutOffNoted = false;
+};
+
+class TsHTMLWriter : public TsCustomSpreadWriter {
+ public:
+  explicit TsHTMLWriter(TsWorkbook* AWorkbook);
+  ~TsHTMLWriter() override;
+
+  void WriteToStream(TStream& AStream, TsStreamParams AParams) override;
+  void WriteToStrings(TStringList& AStrings, TsStreamParams AParams) override;
+
+ protected:
+  void WriteBlank(TStream& AStream, uint32_t ARow, uint32_t ACol, PCell ACell) override;
+  void WriteBool(TStream& AStream, uint32_t ARow, uint32_t ACol, bool AValue, PCell ACell) override;
+  void WriteDateTime(TStream& AStream, uint32_t ARow, uint32_t ACol, double AValue, PCell ACell) override;
+  void WriteError(TStream& AStream, uint32_t ARow, uint32_t ACol, TsErrorValue AValue, PCell ACell) override;
+  void WriteFormula(TStream& AStream, uint32_t ARow, uint32_t ACol, PCell ACell) override;
+  void WriteLabel(TStream& AStream, uint32_t ARow, uint32_t ACol, std::string_view AValue,
+                  PCell ACell) override;
+  void WriteNumber(TStream& AStream, uint32_t ARow, uint32_t ACol, double AValue, PCell ACell) override;
+
+  void WriteDocument(TStream& AStream);
+  void WriteStyles(TStream& AStream);
+  void WriteBody(TStream& AStream);
+  void WriteWorksheet(TStream& AStream, TsWorksheet* AWorksheet);
+  std::string CellFormatAsStyle(const TsCellFormat& AFormat) const;
+  std::string FontAsStyle(int32_t AFontIndex) const;
+  std::string BorderAsStyle(TsCellBorders ABorders, const TsCellBorderStyles& AStyles) const;
+  std::string ColWidthAsAttr(TsWorksheet* AWorksheet, int64_t ACol) const;
+  std::string RowHeightAsAttr(TsWorksheet* AWorksheet, uint32_t ARow) const;
+  std::string MergedRangeAsAttrs(TsWorksheet* AWorksheet, PCell ACell) const;
+  bool IsHyperlinkTarget(PCell ACell, std::string& ABookmark) const;
+
+  TFormatSettings FPointSettings;
+  bool FWindowsClipboardMode = false;
+  int64_t FStartHTML = 0;
+  int64_t FEndHTML = 0;
+  int64_t FStartFragment = 0;
+  int64_t FEndFragment = 0;
+
+ private:
+  // The cells of the sheet being written that links point at, with the bookmark they use.
+  std::map<std::pair<uint32_t, uint32_t>, std::string> FAnchors;
+  void Put(TStream& AStream, std::string_view AText) {
+    AStream.WriteBuffer(AText.data(), static_cast<int64_t>(AText.size()));
+  }
+};
+
+// Resets HTMLParams().FormatSettings to "every entry unset" and registers the format.
+TsSpreadFormatID RegisterHTMLFormat();
+TsSpreadFormatID HTMLFormatID();
+
+}  // namespace celvane

@@ -1,0 +1,103 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "../../support/CellValues.h"
+#include "html_fixture.h"
+
+namespace celvane::testing {
+namespace {
+
+TEST_F(HtmlTest, TextAndNumberCellsAndTheirStyles) {
+  TsWorksheet* s = FBook.AddWorksheet("S");
+  s->WriteText(0, 0, "a");
+  PutNumber(s, 0, 1, 1.5);
+  const std::string html = Write(FBook);
+  EXPECT_TRUE(html.starts_with("<!DOCTYPE html><html><head><meta charset=\"utf-8\"><style>\r\n  td.style1 {"));
+  EXPECT_TRUE(Has(html, "th {background-color:#EFEFEF;text-align:center;}</style>\r\n</head><body><div>\r\n<table"));
+  EXPECT_TRUE(Has(html, "table-layout:auto; width:100%; "));
+  EXPECT_TRUE(Has(html, "  <td height=\"15.0pt\" class=\"style1\" style=\"border:1px solid lightgrey;vertical-align:bottom;\">"
+                        "<div>a</div></td>\r\n"));
+  EXPECT_TRUE(Has(html, "style=\"border:1px solid lightgrey;text-align:right;vertical-align:bottom;\"><div>1.5</div>"));
+  EXPECT_TRUE(html.ends_with("</tr>\r\n</table>\r\n</div></body></html>"));
+}
+
+TEST_F(HtmlTest, MergesRichTextLinksAndEscaping) {
+  TsWorksheet* s = FBook.AddWorksheet("S");
+  s->WriteText(0, 0, "m");
+  s->MergeCells(0, 0, 1, 1);
+  s->WriteText(0, 2, "1 < 2\nnext");
+  TsRichTextParams runs{{2, FBook.AddFont("Arial", 10, {fssBold}, 0), 0}};
+  s->WriteText(s->GetCell(1, 2), "abc", runs);
+  s->WriteHyperlink(s->WriteText(2, 0, "site"), "https://example.com/?a=1&b=\"2\"");
+  s->WriteHyperlink(s->WriteText(2, 1, "bad"), "javascript:alert(1)");
+  s->WriteHyperlink(s->WriteText(2, 2, "jump"), "#S!A1");
+  const int32_t font = FBook.AddFont("F'<x>", 10, {}, 0);
+  s->WriteFontIndex(s->WriteText(3, 0, "f"), font);
+  const std::string html = Write(FBook);
+  EXPECT_TRUE(Has(html, " colspan=\"2\" rowspan=\"2\"><div id=\"S!A1\">m</div></td>"));
+  // B1, A2 and B2 are covered: the second row holds only C2.
+  const size_t row2 = html.find("<tr>", html.find("<tr>") + 1);
+  EXPECT_EQ(html.substr(row2, html.find("</tr>", row2) - row2).find("<td"),
+            html.substr(row2, html.find("</tr>", row2) - row2).rfind("<td"));
+  EXPECT_TRUE(Has(html, "<div>1 &lt; 2<br />next</div>"));
+  EXPECT_TRUE(Has(html, "<div>a<span style=\"font-family:'Arial';font-size:10.0pt;color:#000000;font-weight:700;\">"
+                        "bc</span></div>"));
+  EXPECT_TRUE(Has(html, "<a href=\"https://example.com/?a=1&amp;b=&quot;2&quot;\">site</a>"));
+  EXPECT_TRUE(Has(html, "<div>bad</div>"));
+  EXPECT_FALSE(Has(html, "javascript"));
+  EXPECT_TRUE(Has(html, "<a href=\"#S!A1\">jump</a>"));
+  EXPECT_TRUE(Has(html, "font-family:'Fx';"));
+
+  TsWorkbook back;
+  Read(back, html);
+  TsWorksheet& b = *back.GetFirstWorksheet();
+  EXPECT_EQ(b.ReadAsTextAt(0, 2), "1 < 2\nnext");
+  uint32_t r1, c1, r2, c2;
+  ASSERT_TRUE(b.FindMergedRange(b.FindCell(0, 0), r1, c1, r2, c2));
+  EXPECT_EQ(r2, 1u);
+  EXPECT_EQ(c2, 1u);
+  EXPECT_EQ(b.ReadAsTextAt(1, 2), "abc");
+  ASSERT_EQ(b.FindCell(1, 2)->RichTextParams().size(), 1u);
+  EXPECT_EQ(b.FindCell(1, 2)->RichTextParams()[0].FirstIndex, 2);
+  EXPECT_EQ(b.FindHyperlink(b.FindCell(2, 0))->Target, "https://example.com/?a=1&b=\"2\"");
+}
+
+TEST_F(HtmlTest, WindowsClipboardHeaderCountsBytes) {
+  FBook.AddWorksheet("S")->WriteText(0, 0, "\xC3\xA9t\xC3\xA9");
+  const std::string html = Write(FBook, {spWindowsClipboardHTML});
+  ASSERT_TRUE(html.starts_with("Version:0.9\r\nStartHTML:"));
+  const auto number = [&](const std::string& AName) {
+    const size_t at = html.find(AName + ":") + AName.size() + 1;
+    EXPECT_EQ(html.find("\r\n", at) - at, 10u);
+    return std::stoul(html.substr(at, 10));
+  };
+  EXPECT_EQ(html.substr(number("StartHTML"), 6), "<html>");
+  EXPECT_EQ(html.substr(number("StartFragment") - 20, 20), "<!--StartFragment-->");
+  EXPECT_EQ(html.substr(number("EndFragment") - 18, 18), "<!--EndFragment-->");
+  EXPECT_EQ(number("EndHTML"), html.size());
+}
+
+TEST_F(HtmlTest, HeadersAndSheetChoice) {
+  TsWorksheet* one = FBook.AddWorksheet("One");
+  one->WriteText(0, 0, "first");
+  one->WriteText(1, 1, "x");
+  FBook.AddWorksheet("Two")->WriteText(0, 0, "second");
+  HTMLParams().ShowRowColHeaders = true;
+  std::string html = Write(FBook);
+  EXPECT_TRUE(Has(html, "<tr>\r\n  <th style=\"border:1px solid lightgrey;\" width="));
+  EXPECT_TRUE(Has(html, ">A</th>\r\n  <th style=\"border:1px solid lightgrey;\">B</th>\r\n</tr>\r\n"));
+  EXPECT_TRUE(Has(html, "<th style=\"border:1px solid lightgrey;\" height=\"15.0pt\">2</th>"));
+  EXPECT_FALSE(Has(html, "second"));
+
+  HTMLParams().ShowRowColHeaders = false;
+  HTMLParams().SheetIndex = 2147483647;
+  html = Write(FBook);
+  EXPECT_TRUE(Has(html, "first"));
+  EXPECT_TRUE(Has(html, "second"));
+  HTMLParams().SheetIndex = 7;
+  EXPECT_FALSE(Has(Write(FBook), "<table"));
+}
+
+}  // namespace
+}  // namespace celvane::testing
