@@ -176,6 +176,8 @@ void TsSYLKReader::ProcessCell(const TsSYLKFields& AFields) {
     }
     FWorksheet->WriteFormula(cell, value, false, r1c1);
   }
+  // The comment of the cell, as the writer puts it.
+  if (GetFieldValue(AFields, 'A', value)) FWorksheet->WriteComment(cell, FileText(value));
   if (!GetFieldValue(AFields, 'K', value)) return;
   FWorkbook->LockFormulas();
   struct TUnlock {
@@ -293,9 +295,15 @@ void TsSYLKReader::ProcessFormat(const TsSYLKFields& AFields) {
     fmt.NumberFormat = kind;
     fmt.UsedFormattingFields.Include(uffNumberFormat);
   }
-  const int32_t index = FWorkbook->AddCellFormat(fmt);
+  // A record that only sets column widths formats no cell.
+  std::string unused;
+  const bool formats = GetFieldValue(AFields, 'P', unused) || GetFieldValue(AFields, 'F', unused) ||
+                       GetFieldValue(AFields, 'S', unused);
+  const int32_t index = formats ? FWorkbook->AddCellFormat(fmt) : -1;
   int64_t target;
-  if (GetFieldValue(AFields, 'R', value) && TryStrToInt64(value, target) && target >= 1 && target <= kSYLKMaxRowCount)
+  if (!formats) {
+  } else if (GetFieldValue(AFields, 'R', value) && TryStrToInt64(value, target) && target >= 1 &&
+             target <= kSYLKMaxRowCount)
     FWorksheet->WriteRowFormatIndex(static_cast<uint32_t>(target - 1), index);
   else if (GetFieldValue(AFields, 'C', value) && TryStrToInt64(value, target) && target >= 1 &&
            target <= kSYLKMaxColCount)

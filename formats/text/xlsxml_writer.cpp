@@ -66,20 +66,6 @@ std::string UTCDateText(TDateTime AValue) {
   return FormatDateTime("yyyy-mm-dd\"T\"hh:nn:ss\"Z\"", utc);
 }
 
-// The cell's formula in R1C1 notation relative to the cell.
-std::string FormulaR1C1(TsWorksheet* ASheet, PCell ACell) {
-  const PsFormula formula = ASheet->Formulas().FindFormulaOfCell(ACell);
-  if (!formula) return {};
-  try {
-    if (formula->Parser && formula->Parser->ExprRoot()) return formula->Parser->GetR1C1Expression(ACell);
-    TsSpreadsheetParser parser(ASheet, static_cast<int32_t>(ACell->Row), static_cast<int32_t>(ACell->Col));
-    parser.SetExpression(fdExcelA1, formula->Text);
-    return parser.GetR1C1Expression(ACell);
-  } catch (const Exception&) {
-    return formula->Text;
-  }
-}
-
 }  // namespace
 
 std::string TsSpreadExcelXMLWriter::XMLText(std::string_view AText, bool AProcessLineEndings) {
@@ -365,7 +351,7 @@ void TsSpreadExcelXMLWriter::AppendStyleStr(std::string& ADest, int32_t AFormatI
 
 void TsSpreadExcelXMLWriter::AppendFormulaStr(std::string& ADest, PCell ACell) {
   if (!HasFormula(ACell)) return;
-  std::string text = FormulaR1C1(FWorksheet, ACell);
+  std::string text = FWorksheet->ReadFormulaInDialect(ACell, fdExcelR1C1);
   if (text.empty()) return;
   ADest += " ss:Formula=\"=";
   ADest += XMLText(text);

@@ -58,7 +58,9 @@ TEST(WikiTokenizer, CellsLinksAndStyles) {
       EXPECT_EQ(t.Value, c.Values[i]);
       EXPECT_EQ(t.Bold, c.Bold[i]);
       EXPECT_EQ(t.HasBackground, c.Background[i] != scNotDefined);
-      if (t.HasBackground) EXPECT_EQ(t.BackgroundColor, c.Background[i]);
+      if (t.HasBackground) {
+        EXPECT_EQ(t.BackgroundColor, c.Background[i]);
+      }
     }
   }
   try {

@@ -1,0 +1,138 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "../../support/ScratchDir.h"
+#include "formats/text/dozSYLK.h"
+#include "runtime/DateTime.h"
+#include "runtime/FormatSettings.h"
+
+namespace celvane::testing {
+namespace {
+
+class SylkTest : public ::testing::Test {
+ protected:
+  SylkTest() : FSettings(DefaultFormatSettings()) { RegisterSYLKFormat(); }
+
+  void Read(const std::vector<std::string>& ALines) {
+    std::string text;
+    for (const std::string& line : ALines) text += line + "\r\n";
+    Read(FBook, text);
+  }
+  static void Read(TsWorkbook& ABook, const std::string& AText) {
+    TMemoryStream stream(AText);
+    ABook.ReadFromStream(stream, SYLKFormatID());
+  }
+  static std::vector<std::string> Write(TsWorkbook& ABook) {
+    TMemoryStream stream;
+    ABook.WriteToStream(stream, SYLKFormatID());
+    std::vector<std::string> lines;
+    const std::string text = stream.DataString();
+    for (size_t at = 0; at < text.size();) {
+      const size_t end = text.find("\r\n", at);
+      lines.push_back(text.substr(at, end - at));
+      at = end == std::string::npos ? text.size() : end + 2;
+    }
+    return lines;
+  }
+  TsWorksheet& Sheet() { return *FBook.GetFirstWorksheet(); }
+
+  TsFormatRegistryScope FRegistry;
+  TDefaultFormatSettingsScope FSettings;
+  TsWorkbook FBook;
+};
+
+TEST_F(SylkTest, RecordsGiveValuesFormulasAndFormats) {
+  Read({"ID;PXYZ", "B;Y4;X4", "P;P0.00;;-0.00", "C;Y1;X1;K1.5", "C;X2;K\"abc;;def\"", "C;Y2;X1;KTRUE",
+        "C;X2;K\"TRUE\"", "C;X3;K#DIV/0!", "C;Y3;X1;K3;ERC[1]*2", "C;X2;K5;EA1+1", "F;P0;FF2R;Y1;X1",
+        "F;P0;FG0C;SBT;C3", "F;W1 3 12", "E"});
+  TsWorksheet& s = Sheet();
+  EXPECT_EQ(s.Name(), "Sheet1");
+  EXPECT_EQ(s.FindCell(0, 0)->NumberValue, 1.5);
+  EXPECT_EQ(s.FindCell(0, 1)->UTF8StringValue.Str(), "abc;def");
+  EXPECT_TRUE(s.FindCell(1, 0)->BoolValue);
+  EXPECT_EQ(s.FindCell(1, 1)->ContentType, cctBool);
+  EXPECT_EQ(s.FindCell(1, 2)->ErrorValue, errDivideByZero);
+  EXPECT_EQ(s.ReadFormula(s.FindCell(2, 0)), "B3*2");
+  EXPECT_EQ(s.FindCell(2, 0)->NumberValue, 3);
+  EXPECT_EQ(s.ReadFormula(s.FindCell(2, 1)), "A1+1");
+  TsCellFormat fmt;
+  s.ReadCellFormat(s.FindCell(0, 0), fmt);
+  EXPECT_EQ(fmt.NumberFormatStr, "0.00;-0.00");
+  EXPECT_EQ(fmt.HorAlignment, haRight);
+  EXPECT_EQ(FBook.GetCellFormat(s.GetColFormatIndex(2)).Border, (TsCellBorders{cbSouth, cbNorth}));
+  EXPECT_EQ(FBook.GetCellFormat(s.GetColFormatIndex(2)).HorAlignment, haCenter);
+  for (uint32_t col = 0; col < 3; ++col) EXPECT_NEAR(s.GetColWidth(col, suChars), 12, 1e-3);
+}
+
+TEST_F(SylkTest, RecordsOutsideTheBoundsAreLoggedAndSkipped) {
+  Read({"B;Y1;X1", "C;Y2;X1;K1", "C;Y1;X2;K1", "F;FG0D;Y3;X1", "C;Y1;X0;K1", "C;Y0;X1;K1", "C;Y1;X1;K7"});
+  EXPECT_EQ(Sheet().GetCellCount(), 1u);
+  EXPECT_EQ(Sheet().FindCell(0, 0)->NumberValue, 7);
+  const std::string log = FBook.GetErrorMsg();
+  EXPECT_NE(log.find("line1, \"C;Y2;X1;K1\": row is outside range."), std::string::npos);
+  EXPECT_NE(log.find("line 2, C;Y1;X2;K1\": column is outside range."), std::string::npos);
+  EXPECT_NE(log.find("line 3, F;FG0D;Y3;X1\": row 2  is outside range."), std::string::npos);
+  EXPECT_NE(log.find("line 4, C;Y1;X0;K1\": column is outside range."), std::string::npos);
+  EXPECT_NE(log.find("line5, \"C;Y0;X1;K1\": row is outside range."), std::string::npos);
+
+  TsWorkbook bad;
+  EXPECT_THROW(Read(bad, "C;Y1;X1;Kabc\r\n"), EConvertError);
+  TsWorkbook badFormat;
+  EXPECT_THROW(Read(badFormat, "F;P3;FG0D;Y1;X1\r\n"), ERoDadovediradReader);
+}
+
+TEST_F(SylkTest, WriterPutsOutTheRecordsOfEachCell) {
+  TsWorksheet* s = FBook.AddWorksheet("S");
+  s->WriteNumber(0, 0, 1.5);
+  s->WriteBoolValue(0, 1, true);
+  EXPECT_EQ(Write(FBook), (std::vector<std::string>{"ID;PDOZ", "P;PGeneral", "B;Y1;X2;D0 0 0 1", "O;L;V0",
+                                                     "F;P0;FG0D;Y1;X1", "C;Y1;X1;K1.5", "F;P0;FG0D;Y1;X2",
+                                                     "C;Y1;X2;KTRUE", "E"}));
+}
+
+TEST_F(SylkTest, TextsCannotBreakTheirRecordAndEverythingReadsBack) {
+  TsWorksheet* s = FBook.AddWorksheet("S");
+  s->WriteText(0, 0, "a;b\nC;Y9;X9;K1");
+  s->WriteNumber(1, 0, 0.1);
+  s->WriteNumber(1, 1, 2);
+  s->WriteFormula(s->FindCell(1, 1), "A2*20");
+  s->WriteDateTime(2, 0, EncodeDate(2024, 3, 1));
+  s->WriteNumberWithFormat(3, 0, 0.25, nfPercentage, 1);
+  s->WriteCommentAt(3, 1, "note;\nC;Y1");
+  const std::vector<std::string> lines = Write(FBook);
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "C;Y1;X1;K\"a;;b C;;Y9;;X9;;K1\""), lines.end());
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "C;Y2;X1;K0.1"), lines.end());
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "C;Y2;X2;K2;ERC[-1]*20"), lines.end());
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "C;Y3;X1;K45352"), lines.end());
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "C;Y4;X2;Anote;; C;;Y1"), lines.end());
+
+  TsWorkbook back;
+  std::string text;
+  for (const std::string& line : lines) text += line + "\r\n";
+  Read(back, text);
+  TsWorksheet& b = *back.GetFirstWorksheet();
+  EXPECT_EQ(b.GetCellCount(), s->GetCellCount());
+  EXPECT_EQ(b.ReadAsTextAt(0, 0), "a;b C;Y9;X9;K1");
+  EXPECT_EQ(b.ReadFormula(b.FindCell(1, 1)), "A2*20");
+  EXPECT_EQ(b.ReadAsTextAt(3, 0), "25.0%");
+  EXPECT_EQ(b.ReadComment(b.FindCell(3, 1)), "note; C;Y1");
+}
+
+TEST_F(SylkTest, ReadsWhatLibreOfficeWrites) {
+  FBook.ReadFromFile(std::string(CELVANE_TEST_DATA) + "/sylk/lo_written.slk", SYLKFormatID());
+  TsWorksheet& s = Sheet();
+  EXPECT_EQ(s.Name(), "lo_written");
+  EXPECT_EQ(s.FindCell(0, 0)->NumberValue, 1.5);
+  EXPECT_EQ(s.ReadFormula(s.FindCell(0, 1)), "A1*2");
+  EXPECT_EQ(s.FindCell(0, 2)->UTF8StringValue.Str(), "text & <more>");
+  EXPECT_EQ(s.FindCell(4, 1)->NumberValue, 1e20);
+  EXPECT_EQ(s.ReadFormula(s.FindCell(4, 3)), "SUM(A5:C5)");
+  EXPECT_EQ(s.FindCell(5, 0)->NumberValue, 1234.5678);
+  EXPECT_EQ(FBook.GetErrorMsg(), "");
+}
+
+}  // namespace
+}  // namespace celvane::testing
