@@ -459,36 +459,44 @@ void TsHTMLReader::ReadBorders() {
   }
 }
 
-void TsHTMLReader::ReadHorAlignment() {
-  const std::string* v = Attr("align");
-  if (!v) v = Attr("text-align");
-  if (!v) return;
-  static constexpr struct {
-    std::string_view Name;
-    TsHorAlignment Value;
-  } kNames[] = {{"left", haLeft}, {"center", haCenter}, {"right", haRight}, {"justify", haJustified}};
-  const std::string value = LowerCase(*v);
-  for (const auto& n : kNames) {
+namespace {
+
+template <typename T>
+struct TsNamedValue {
+  std::string_view Name;
+  T Value;
+};
+
+// The value whose name the attribute (or, without it, the CSS property) has,
+// without regard to letter case; false when neither names one.
+template <typename T, size_t N>
+bool NamedAttrValue(const TsHTMLAttrList& AAttrs, std::string_view AAttr, std::string_view AProperty,
+                    const TsNamedValue<T> (&ANames)[N], T& AValue) {
+  int32_t i = AAttrs.IndexOfName(AAttr);
+  if (i < 0) i = AAttrs.IndexOfName(AProperty);
+  if (i < 0) return false;
+  const std::string value = LowerCase(AAttrs.GetItem(i).Value);
+  for (const TsNamedValue<T>& n : ANames) {
     if (n.Name != value) continue;
-    FCurrCellFormat.HorAlignment = n.Value;
-    FCurrCellFormat.UsedFormattingFields.Include(uffHorAlign);
+    AValue = n.Value;
+    return true;
   }
+  return false;
+}
+
+}  // namespace
+
+void TsHTMLReader::ReadHorAlignment() {
+  static constexpr TsNamedValue<TsHorAlignment> kNames[] = {
+      {"left", haLeft}, {"center", haCenter}, {"right", haRight}, {"justify", haJustified}};
+  if (NamedAttrValue(FAttrList, "align", "text-align", kNames, FCurrCellFormat.HorAlignment))
+    FCurrCellFormat.UsedFormattingFields.Include(uffHorAlign);
 }
 
 void TsHTMLReader::ReadVertAlignment() {
-  const std::string* v = Attr("valign");
-  if (!v) v = Attr("vertical-align");
-  if (!v) return;
-  static constexpr struct {
-    std::string_view Name;
-    TsVertAlignment Value;
-  } kNames[] = {{"top", vaTop}, {"middle", vaCenter}, {"bottom", vaBottom}};
-  const std::string value = LowerCase(*v);
-  for (const auto& n : kNames) {
-    if (n.Name != value) continue;
-    FCurrCellFormat.VertAlignment = n.Value;
+  static constexpr TsNamedValue<TsVertAlignment> kNames[] = {{"top", vaTop}, {"middle", vaCenter}, {"bottom", vaBottom}};
+  if (NamedAttrValue(FAttrList, "valign", "vertical-align", kNames, FCurrCellFormat.VertAlignment))
     FCurrCellFormat.UsedFormattingFields.Include(uffVertAlign);
-  }
 }
 
 void TsHTMLReader::ReadWordWrap() {
