@@ -20,11 +20,11 @@ class TsExprNode {
   TsExprNode(const TsExprNode&) = delete;
   TsExprNode& operator=(const TsExprNode&) = delete;
 
-  virtual void Evaluate(TsExpressionResult& AResult) = 0;
+  virtual void Evaluate(TsEvaluationContext& AContext, TsExpressionResult& AResult) = 0;
   // Evaluate for an operator, which also needs the cell of an rtCell result:
   // ACell is that cell (nullptr when there is none or the result is no cell
   // reference), found once.
-  virtual void EvaluateOperand(TsExpressionResult& AResult, PCell& ACell);
+  virtual void EvaluateOperand(TsEvaluationContext& AContext, TsExpressionResult& AResult, PCell& ACell);
   // Puts the node's token items in front of ANext and returns the new head. The
   // list passed in is the callee's: when it raises, it has freed the list.
   virtual PRPNItem AsRPN(PRPNItem ANext) = 0;
@@ -81,7 +81,7 @@ class TsUnaryOperationExprNode : public TsExprNode {
 class TsUPlusExprNode : public TsUnaryOperationExprNode {
  public:
   using TsUnaryOperationExprNode::TsUnaryOperationExprNode;
-  void Evaluate(TsExpressionResult& AResult) override;
+  void Evaluate(TsEvaluationContext& AContext, TsExpressionResult& AResult) override;
   PRPNItem AsRPN(PRPNItem ANext) override;
   void WriteString(std::string& AText) override;
   const char* ClassName() const override { return "TsUPlusExprNode"; }
@@ -90,7 +90,7 @@ class TsUPlusExprNode : public TsUnaryOperationExprNode {
 class TsUMinusExprNode : public TsUnaryOperationExprNode {
  public:
   using TsUnaryOperationExprNode::TsUnaryOperationExprNode;
-  void Evaluate(TsExpressionResult& AResult) override;
+  void Evaluate(TsEvaluationContext& AContext, TsExpressionResult& AResult) override;
   PRPNItem AsRPN(PRPNItem ANext) override;
   void WriteString(std::string& AText) override;
   const char* ClassName() const override { return "TsUMinusExprNode"; }
@@ -99,7 +99,7 @@ class TsUMinusExprNode : public TsUnaryOperationExprNode {
 class TsPercentExprNode : public TsUnaryOperationExprNode {
  public:
   using TsUnaryOperationExprNode::TsUnaryOperationExprNode;
-  void Evaluate(TsExpressionResult& AResult) override;
+  void Evaluate(TsEvaluationContext& AContext, TsExpressionResult& AResult) override;
   PRPNItem AsRPN(PRPNItem ANext) override;
   void WriteString(std::string& AText) override;
   void Check() override;
@@ -110,7 +110,7 @@ class TsPercentExprNode : public TsUnaryOperationExprNode {
 class TsParenthesisExprNode : public TsUnaryOperationExprNode {
  public:
   using TsUnaryOperationExprNode::TsUnaryOperationExprNode;
-  void Evaluate(TsExpressionResult& AResult) override;
+  void Evaluate(TsEvaluationContext& AContext, TsExpressionResult& AResult) override;
   PRPNItem AsRPN(PRPNItem ANext) override;
   void WriteString(std::string& AText) override;
   const char* ClassName() const override { return "TsParenthesisExprNode"; }
@@ -125,7 +125,7 @@ class TsBinaryOperationExprNode : public TsExprNode {
   TsExprNode* Right() const { return FRight.get(); }
   bool Has3DLink() override;
   void IterateNodes(TsExprNodeProc AProc, void* AData1, void* AData2, bool& MustRebuildFormulas) override;
-  void Evaluate(TsExpressionResult& AResult) final;
+  void Evaluate(TsEvaluationContext& AContext, TsExpressionResult& AResult) final;
   PRPNItem AsRPN(PRPNItem ANext) final;
   void WriteString(std::string& AText) final;
 
@@ -311,7 +311,7 @@ class TsConstExprNode : public TsExprNode {
   static std::unique_ptr<TsConstExprNode> FromErrorText(TsExpressionParser* AParser, std::string_view AText);
 
   const TsExpressionResult& Value() const { return FValue; }
-  void Evaluate(TsExpressionResult& AResult) override;
+  void Evaluate(TsEvaluationContext& AContext, TsExpressionResult& AResult) override;
   PRPNItem AsRPN(PRPNItem ANext) override;
   void WriteString(std::string& AText) override;
   TsResultType NodeType() override { return FValue.ResultType; }
@@ -323,7 +323,7 @@ class TsConstExprNode : public TsExprNode {
 class TsMissingArgExprNode : public TsExprNode {
  public:
   using TsExprNode::TsExprNode;
-  void Evaluate(TsExpressionResult& AResult) override;
+  void Evaluate(TsEvaluationContext& AContext, TsExpressionResult& AResult) override;
   PRPNItem AsRPN(PRPNItem ANext) override;
   void WriteString(std::string& AText) override { (void)AText; }
   TsResultType NodeType() override { return rtMissingArg; }
@@ -337,8 +337,8 @@ class TsCellExprNode : public TsExprNode {
   TsCellExprNode(TsExpressionParser* AParser, TsWorksheet* AWorksheet, const std::string& ASheetName,
                  uint32_t ARow, uint32_t ACol, TsRelFlags AFlags);
 
-  void Evaluate(TsExpressionResult& AResult) override;
-  void EvaluateOperand(TsExpressionResult& AResult, PCell& ACell) override;
+  void Evaluate(TsEvaluationContext& AContext, TsExpressionResult& AResult) override;
+  void EvaluateOperand(TsEvaluationContext& AContext, TsExpressionResult& AResult, PCell& ACell) override;
   PRPNItem AsRPN(PRPNItem ANext) override;
   void WriteString(std::string& AText) override;
   bool Has3DLink() override { return FHasSheet; }
@@ -369,7 +369,7 @@ class TsCellExprNode : public TsExprNode {
   void SetError(TsErrorValue AValue) { FError = AValue; }
 
  private:
-  PCell EvaluateCell(TsExpressionResult& AResult);
+  PCell EvaluateCell(TsEvaluationContext& AContext, TsExpressionResult& AResult);
   // The cell at the stored position, from the cache while the sheet's cell store is unchanged.
   PCell FindStoredCell(TsWorksheet* ASheet);
 
@@ -396,7 +396,7 @@ class TsCellRangeExprNode : public TsExprNode {
   TsCellRangeExprNode(TsExpressionParser* AParser, TsWorksheet* AWorksheet, const std::string& ASheet1,
                       const std::string& ASheet2, const TsCellRange& ARange, TsRelFlags AFlags);
 
-  void Evaluate(TsExpressionResult& AResult) override;
+  void Evaluate(TsEvaluationContext& AContext, TsExpressionResult& AResult) override;
   PRPNItem AsRPN(PRPNItem ANext) override;
   void WriteString(std::string& AText) override;
   bool Has3DLink() override { return FHas3D; }
@@ -449,7 +449,7 @@ class TsVariableExprNode : public TsIdentifierExprNode {
   // range (a name of the formula's sheet before one of the workbook), else the
   // identifier's own; nullptr for a value that is no range.
   const TsCellRange3d* CurrentRange() const;
-  void Evaluate(TsExpressionResult& AResult) override;
+  void Evaluate(TsEvaluationContext& AContext, TsExpressionResult& AResult) override;
   // Calls AProc for the node itself, whose range is a reference too.
   void IterateNodes(TsExprNodeProc AProc, void* AData1, void* AData2, bool& MustRebuildFormulas) override;
   // Raises EExprParser "Cannot handle variables for RPN, so far.".
@@ -466,7 +466,7 @@ class TsFunctionExprNode : public TsIdentifierExprNode {
   int32_t ArgumentCount() const { return static_cast<int32_t>(FArgumentNodes.size()); }
   TsExprNode* Argument(int32_t AIndex) const { return FArgumentNodes[static_cast<size_t>(AIndex)].get(); }
 
-  void Evaluate(TsExpressionResult& AResult) final;
+  void Evaluate(TsEvaluationContext& AContext, TsExpressionResult& AResult) final;
   PRPNItem AsRPN(PRPNItem ANext) override;
   void WriteString(std::string& AText) override;
   // Raises EExprParser "Invalid argument count for function %s".
@@ -508,7 +508,8 @@ class TFPFunctionEventHandlerExprNode : public TsFunctionExprNode {
 // Calculates every formula inside ARange on the sheets ASheet1 to ASheet2
 // that is not calculated yet, as a reference to the range must before it is
 // read; false when one of the sheets does not exist.
-bool CalcPendingFormulas(TsWorkbook& AWorkbook, int32_t ASheet1, int32_t ASheet2, const TsCellRange& ARange);
+bool CalcPendingFormulas(TsEvaluationContext& AContext, TsWorkbook& AWorkbook, int32_t ASheet1,
+                         int32_t ASheet2, const TsCellRange& ARange);
 
 // The node for a definition by its identifier type: a variable node (AArgs
 // unused), a call-back node or an event-handler node.

@@ -1,7 +1,6 @@
 #pragma once
 // Formula text to expression tree and back: the scanner, the parser that owns
-// one formula's tree, the four formula dialects, and the hook through which
-// reference nodes get the formulas they depend on calculated first.
+// one formula's tree, and the four formula dialects.
 //
 // Parsers are cheap to create: the registry's name table is shared, not
 // copied, and the own identifier collection is created only when used.
@@ -20,6 +19,7 @@
 
 namespace celvane {
 
+class TsEvaluationContext;
 class TsExprNode;
 class TsExpressionParser;
 struct TsFormula;
@@ -71,31 +71,11 @@ enum TsTokenType : uint8_t {
 
 // The format settings of the Excel and OpenDocument dialects, shared by every
 // parser: the default settings with "." as decimal, "," as thousands and list
-// separator. Parsers overwrite its date and time formats with their workbook's.
+// separator. Set at unit initialisation and read only afterwards; evaluation
+// reads dates with its context's copy that holds the workbook's formats.
 TFormatSettings& ExprFormatSettings();
 // Unit initialisation: fills ExprFormatSettings anew.
 void InitExprFormatSettings();
-
-// Puts the workbook's date and time formats into ExprFormatSettings while it
-// lives and brings back what was there before. Evaluate holds one; a
-// recalculation holds one around all its formulas, and the scopes of the
-// same workbook inside it cost nothing.
-class TsExprFormatsScope {
- public:
-  explicit TsExprFormatsScope(const TsWorkbook* AWorkbook);
-  ~TsExprFormatsScope();
-  TsExprFormatsScope(const TsExprFormatsScope&) = delete;
-  TsExprFormatsScope& operator=(const TsExprFormatsScope&) = delete;
-
- private:
-  const TsWorkbook* FWorkbook;
-  const TsWorkbook* FOuter = nullptr;
-  bool FNested = false;
-  bool FSaved = false;
-  std::string FShortDate;
-  std::string FShortTime;
-  std::string FLongTime;
-};
 
 class TsExpressionScanner {
  public:
@@ -186,7 +166,9 @@ class TsExpressionParser {
   TsRPNFormula GetRPNFormula();
 
   // Raises EExprParser "Cannot evaluate: error in expression" without a tree.
+  // Without a context the evaluation is a calculation of its own.
   TsExpressionResult Evaluate();
+  TsExpressionResult Evaluate(TsEvaluationContext& AContext);
   // The tree in the current dialect; empty without a tree.
   std::string AsString();
   // False without a tree.
@@ -239,7 +221,6 @@ class TsExpressionParser {
   TsTokenType NextToken() { return FScanner.GetToken(); }
   TsTokenType CurrentToken() const { return FScanner.TokenType(); }
   std::string CurrentTokenText() const;
-  void RefreshDateTimeFormats();
 
   TsBuiltInExprCategories FBuiltIns;
   std::string FExpression;
@@ -278,23 +259,6 @@ std::string ConvertFormulaDialect(const std::string& AFormula, TsFormulaDialect 
 // it is a plain name that the scanner reads back whole; OpenDocument puts "$"
 // before the quote.
 std::string FormulaSheetName(std::string_view ASheetName, TsFormulaDialect ADialect);
-
-// ------------------------------------------------------------ dependencies
-// Reference nodes hand every referenced formula that is not csCalculated to the
-// pending-formula hook before they read its cell (range nodes: every such
-// formula inside the rectangle, in the formula store's order). The default hook
-// raises the circular-reference error for a formula in csCalculating, refuses
-// chains deeper than MaxPendingFormulaDepth with an ECalcEngine, and otherwise
-// calls ASheet->CalcFormula(AFormula). The worksheet may install its own (an
-// explicit work stack, for example); whatever it does, the formula must not be
-// csNotCalculated when the hook returns normally.
-using TsPendingFormulaHook = void (*)(TsWorksheet* ASheet, TsFormula* AFormula);
-// nullptr restores the default; returns the previous hook.
-TsPendingFormulaHook SetPendingFormulaHook(TsPendingFormulaHook AHook);
-void DefaultPendingFormulaHook(TsWorksheet* ASheet, TsFormula* AFormula);
-inline constexpr int32_t MaxPendingFormulaDepth = 1000;
-// ECalcEngine "Circular reference found when calculating worksheet formula in cell %s".
-[[noreturn]] void RaiseCircularReference(uint32_t ARow, uint32_t ACol);
 
 // The longest chain of nested operators and calls a formula may have, and how
 // deeply parentheses and argument lists may nest in its text.

@@ -12,6 +12,7 @@
 
 #include "model/dozTypes.h"
 #include "runtime/DateTime.h"
+#include "runtime/FormatSettings.h"
 
 namespace celvane {
 
@@ -61,7 +62,15 @@ struct TsExpressionResult {
   std::string CellSheetName;
 };
 
-using TsExprParameterArray = std::vector<TsExpressionResult>;
+class TsEvaluationContext;
+
+// The evaluated arguments of one function call, and the calculation they
+// belong to (nullptr for arguments put together outside one).
+class TsExprParameterArray : public std::vector<TsExpressionResult> {
+ public:
+  using std::vector<TsExpressionResult>::vector;
+  TsEvaluationContext* Context = nullptr;
+};
 using TsExprFloatArray = std::vector<double>;
 
 // ------------------------------------------------------------ argument helpers
@@ -75,7 +84,8 @@ int32_t ArgToInt(const TsExpressionResult& AArg);
 double ArgToFloat(const TsExpressionResult& AArg);
 // NaN for everything that is not numeric.
 double ArgToFloatOrNaN(const TsExpressionResult& AArg);
-TDateTime ArgToDateTime(const TsExpressionResult& AArg);
+// A text is read as a date with ASettings (DateTimeSettings of the call's arguments).
+TDateTime ArgToDateTime(const TsExpressionResult& AArg, const TFormatSettings& ASettings);
 std::string ArgToString(const TsExpressionResult& AArg);
 TsErrorValue ArgToErrorValue(const TsExpressionResult& AArg);
 // On True AResult is the error result to pass on; otherwise it is untouched.
@@ -88,30 +98,28 @@ class TsNumberSink {
  public:
   virtual ~TsNumberSink() = default;
   virtual void Add(const double* AValues, size_t ACount) = 0;
-  // A sink for numbers that come after this one's, filled on another thread
-  // and joined afterwards; nullptr where the order of all numbers matters.
-  virtual std::unique_ptr<TsNumberSink> Fork() const { return nullptr; }
-  // Takes over what a sink of Fork saw, as if it came after everything here.
-  virtual void Join(TsNumberSink& /*AFork*/) {}
 };
 // The numbers of the arguments, ranges cell by cell (the collector of the
 // statistics functions), handed to ASink without an array of them all. With
 // AStopOnError the first error ends the walk and is reported in AError; the
 // sink has seen the numbers before it.
-void ArgsToNumbers(const TsExprParameterArray& AArgs, bool AStopOnError, TsNumberSink& ASink, TsErrorValue& AError,
-                   bool& AHadText);
-// A number array leased for one evaluation that keeps its memory for the
-// next: a fresh array of a million numbers costs more in page faults than
-// summing it. Leases nest; each thread has arrays of its own.
+void ArgsToNumbers(const TsExprParameterArray& AArgs, bool AStopOnError, TsNumberSink& ASink,
+                   TsErrorValue& AError, bool& AHadText);
+// A number array leased for one evaluation from the calculation (AContext),
+// which keeps its memory for the next: a fresh array of a million numbers
+// costs more in page faults than summing it. Without a context the array is
+// the lease's own.
 class TsNumberScratch {
  public:
-  TsNumberScratch();
+  explicit TsNumberScratch(TsEvaluationContext* AContext);
   ~TsNumberScratch();
   TsNumberScratch(const TsNumberScratch&) = delete;
   TsNumberScratch& operator=(const TsNumberScratch&) = delete;
   TsExprFloatArray& Data() { return *FData; }
+  const TsExprFloatArray& Data() const { return *FData; }
 
  private:
+  TsEvaluationContext* FContext;
   std::unique_ptr<TsExprFloatArray> FData;
 };
 // ArgsToNumbers into AData; an error reported in AError leaves AData empty.

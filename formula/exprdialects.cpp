@@ -75,7 +75,6 @@ void TsExpressionParser::SetDialect(TsFormulaDialect ADialect) {
   }
   FListSeparator = ADialect == fdOpenDocument ? ';' : ',';
   FFormatSettings = &ExprFormatSettings();
-  RefreshDateTimeFormats();
 }
 
 void TsExpressionParser::SetExpression(TsFormulaDialect ADialect, std::string_view AText) {

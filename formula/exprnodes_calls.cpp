@@ -50,7 +50,7 @@ const TsCellRange3d* TsVariableExprNode::CurrentRange() const {
   return &FValue->CellRange;
 }
 
-void TsVariableExprNode::Evaluate(TsExpressionResult& AResult) {
+void TsVariableExprNode::Evaluate(TsEvaluationContext& AContext, TsExpressionResult& AResult) {
   AResult.Parser = FParser;
   const TsExpressionResult& value = *FValue;
   const TsCellRange3d* current = CurrentRange();
@@ -70,7 +70,7 @@ void TsVariableExprNode::Evaluate(TsExpressionResult& AResult) {
   TsWorksheet* own = FParser->Worksheet();
   TsWorkbook* book = own ? own->Workbook() : nullptr;
   // Formulas inside the name are calculated first, as for a written reference.
-  if (book && !CalcPendingFormulas(*book, range.Sheet1, range.Sheet2,
+  if (book && !CalcPendingFormulas(AContext, *book, range.Sheet1, range.Sheet2,
                                    {range.Row1, range.Col1, range.Row2, range.Col2})) {
     AResult.ResultType = rtError;
     AResult.ErrorValue = errIllegalRef;
@@ -118,15 +118,16 @@ TsFunctionExprNode::TsFunctionExprNode(TsExpressionParser* AParser, TsExprIdenti
       FArgumentNodes(std::move(AArgs)),
       FArgumentParams(FArgumentNodes.size()) {}
 
-void TsFunctionExprNode::Evaluate(TsExpressionResult& AResult) {
+void TsFunctionExprNode::Evaluate(TsEvaluationContext& AContext, TsExpressionResult& AResult) {
   TsWorksheet* sheet = FParser->Worksheet();
   ClearResult(AResult, sheet);
   AResult.ResultType = FResultType;
   AResult.Parser = FParser;
   // Every argument is evaluated, whatever the function does with it.
+  FArgumentParams.Context = &AContext;
   for (size_t i = 0; i < FArgumentNodes.size(); ++i) {
     ClearResult(FArgumentParams[i], sheet);
-    FArgumentNodes[i]->Evaluate(FArgumentParams[i]);
+    FArgumentNodes[i]->Evaluate(AContext, FArgumentParams[i]);
   }
   CallFunction(AResult);
   AResult.Parser = FParser;

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <limits>
 
+#include "formula/dozEvalContext.h"
 #include "formula/dozExprNodes.h"
 #include "model/dozUtils.h"
 #include "model/roDadovedirad.h"
@@ -114,8 +115,8 @@ TsResultType TsUnaryOperationExprNode::NodeType() {
   return FOperand ? FOperand->NodeType() : rtEmpty;
 }
 
-void TsUPlusExprNode::Evaluate(TsExpressionResult& AResult) {
-  FOperand->Evaluate(AResult);
+void TsUPlusExprNode::Evaluate(TsEvaluationContext& AContext, TsExpressionResult& AResult) {
+  FOperand->Evaluate(AContext, AResult);
   AResult.Parser = FParser;
   switch (AResult.ResultType) {
     case rtError:
@@ -166,8 +167,8 @@ void TsUPlusExprNode::WriteString(std::string& AText) {
   WriteSigned('+', *FOperand, AText);
 }
 
-void TsUMinusExprNode::Evaluate(TsExpressionResult& AResult) {
-  FOperand->Evaluate(AResult);
+void TsUMinusExprNode::Evaluate(TsEvaluationContext& AContext, TsExpressionResult& AResult) {
+  FOperand->Evaluate(AContext, AResult);
   AResult.Parser = FParser;
   switch (AResult.ResultType) {
     case rtError:
@@ -243,8 +244,8 @@ void TsUMinusExprNode::WriteString(std::string& AText) {
   WriteSigned('-', *FOperand, AText);
 }
 
-void TsPercentExprNode::Evaluate(TsExpressionResult& AResult) {
-  FOperand->Evaluate(AResult);
+void TsPercentExprNode::Evaluate(TsEvaluationContext& AContext, TsExpressionResult& AResult) {
+  FOperand->Evaluate(AContext, AResult);
   AResult.Parser = FParser;
   const TsResultType type = AResult.ResultType;
   if (type == rtError) return;
@@ -274,8 +275,8 @@ void TsPercentExprNode::Check() {
     throw EExprParser(Format(rsCannotPercent, ResultTypeName(type), FOperand->AsString()));
 }
 
-void TsParenthesisExprNode::Evaluate(TsExpressionResult& AResult) {
-  FOperand->Evaluate(AResult);
+void TsParenthesisExprNode::Evaluate(TsEvaluationContext& AContext, TsExpressionResult& AResult) {
+  FOperand->Evaluate(AContext, AResult);
   AResult.Parser = FParser;
 }
 
@@ -325,22 +326,22 @@ bool IsErrorOperand(const TsExpressionResult& AValue, const TCell* ACell, TsExpr
 
 }  // namespace
 
-void TsExprNode::EvaluateOperand(TsExpressionResult& AResult, PCell& ACell) {
-  Evaluate(AResult);
+void TsExprNode::EvaluateOperand(TsEvaluationContext& AContext, TsExpressionResult& AResult, PCell& ACell) {
+  Evaluate(AContext, AResult);
   ACell = AResult.ResultType == rtCell ? ArgToCell(AResult) : nullptr;
 }
 
-void TsBinaryOperationExprNode::Evaluate(TsExpressionResult& AResult) {
+void TsBinaryOperationExprNode::Evaluate(TsEvaluationContext& AContext, TsExpressionResult& AResult) {
   // An error operand ends the evaluation: a call on the right is not made.
   TsExpressionResult left;
   left.Worksheet = FParser->Worksheet();
   PCell leftCell;
-  FLeft->EvaluateOperand(left, leftCell);
+  FLeft->EvaluateOperand(AContext, left, leftCell);
   if (!IsErrorOperand(left, leftCell, AResult)) {
     TsExpressionResult right;
     right.Worksheet = left.Worksheet;
     PCell rightCell;
-    FRight->EvaluateOperand(right, rightCell);
+    FRight->EvaluateOperand(AContext, right, rightCell);
     if (!IsErrorOperand(right, rightCell, AResult)) {
       AResult.Worksheet = FParser->Worksheet();
       Calculate({left, leftCell}, {right, rightCell}, AResult);
@@ -625,7 +626,7 @@ std::unique_ptr<TsConstExprNode> TsConstExprNode::FromErrorText(TsExpressionPars
   throw EExprParser(std::string(rsUnknownErrorType));
 }
 
-void TsConstExprNode::Evaluate(TsExpressionResult& AResult) {
+void TsConstExprNode::Evaluate(TsEvaluationContext& AContext, TsExpressionResult& AResult) {
   AResult.ResultType = FValue.ResultType;
   std::memcpy(&AResult.CellRange, &FValue.CellRange, sizeof(FValue.CellRange));
   AResult.StringValue = FValue.StringValue;
@@ -680,13 +681,16 @@ void TsConstExprNode::WriteString(std::string& AText) {
   }
 }
 
-void TsMissingArgExprNode::Evaluate(TsExpressionResult& AResult) {
+void TsMissingArgExprNode::Evaluate(TsEvaluationContext& AContext, TsExpressionResult& AResult) {
   // The formula's own cell, for functions that fall back to it.
   TsWorksheet* sheet = FParser->Worksheet();
   AResult.ResultType = rtMissingArg;
   AResult.Worksheet = sheet;
-  AResult.CellRow = static_cast<uint32_t>(FParser->Row());
-  AResult.CellCol = static_cast<uint32_t>(FParser->Col());
+  // Where the formula stands now: rows or columns may have moved it since it was parsed.
+  const TsFormula* formula = AContext.CurrentFormula();
+  const bool own = formula && formula->Parser.get() == FParser;
+  AResult.CellRow = own ? formula->Row : static_cast<uint32_t>(FParser->Row());
+  AResult.CellCol = own ? formula->Col : static_cast<uint32_t>(FParser->Col());
   AResult.CellSheetIndex = sheet ? sheet->GetIndex() : -1;
   AResult.CellSheetName = sheet ? sheet->Name() : std::string();
   AResult.Parser = FParser;

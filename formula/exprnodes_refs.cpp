@@ -2,6 +2,7 @@
 // token items, and the calculation of the formulas they depend on.
 #include <algorithm>
 
+#include "formula/dozEvalContext.h"
 #include "formula/dozExprNodes.h"
 #include "model/dozUtils.h"
 #include "model/roDadovedirad.h"
@@ -11,21 +12,10 @@ namespace celvane {
 
 namespace {
 
-constexpr std::string_view rsCircularReference =
-    "Circular reference found when calculating worksheet formula in cell %s";
-constexpr std::string_view rsChainTooDeep =
-    "Formula chain too deep when calculating worksheet formula in cell %s";
 constexpr std::string_view rsInvalidRangeParams = "Invalid parameters in cell range";
 
-// Stack the default hook may use below its outermost call before it refuses to go deeper.
-constexpr std::ptrdiff_t kPendingStackBudget = 4 * 1024 * 1024;
-
-TsPendingFormulaHook gPendingFormulaHook = &DefaultPendingFormulaHook;
-int32_t gPendingDepth = 0;
-const char* gPendingStackBase = nullptr;
-
-void CalcIfPending(TsWorksheet* ASheet, TsFormula* AFormula) {
-  if (AFormula && AFormula->CalcState != csCalculated) gPendingFormulaHook(ASheet, AFormula);
+void CalcIfPending(TsEvaluationContext& AContext, TsWorksheet* ASheet, TsFormula* AFormula) {
+  if (AFormula && AFormula->CalcState != csCalculated) AContext.CalcPending(ASheet, AFormula);
 }
 
 void SetRefError(TsExpressionResult& AResult, TsErrorValue AError) {
@@ -70,35 +60,6 @@ TR1C1Base R1C1Base(const TsExpressionParser* AParser) {
 
 }  // namespace
 
-// ------------------------------------------------------------ dependency hook
-
-TsPendingFormulaHook SetPendingFormulaHook(TsPendingFormulaHook AHook) {
-  const TsPendingFormulaHook old = gPendingFormulaHook;
-  gPendingFormulaHook = AHook ? AHook : &DefaultPendingFormulaHook;
-  return old;
-}
-
-void RaiseCircularReference(uint32_t ARow, uint32_t ACol) {
-  throw ECalcEngine(Format(rsCircularReference, GetCellString(ARow, ACol)));
-}
-
-void DefaultPendingFormulaHook(TsWorksheet* ASheet, TsFormula* AFormula) {
-  if (AFormula->CalcState == csCalculating) RaiseCircularReference(AFormula->Row, AFormula->Col);
-  if (AFormula->CalcState != csNotCalculated) return;
-  const char* here = static_cast<const char*>(__builtin_frame_address(0));
-  if (gPendingDepth == 0) gPendingStackBase = here;
-  if (gPendingDepth >= MaxPendingFormulaDepth || gPendingStackBase - here > kPendingStackBudget)
-    throw ECalcEngine(Format(rsChainTooDeep, GetCellString(AFormula->Row, AFormula->Col)));
-  ++gPendingDepth;
-  try {
-    ASheet->CalcFormula(AFormula);
-  } catch (...) {
-    --gPendingDepth;
-    throw;
-  }
-  --gPendingDepth;
-}
-
 // ----------------------------------------------------------------- cell node
 
 TsCellExprNode::TsCellExprNode(TsExpressionParser* AParser, TsWorksheet* AWorksheet,
@@ -134,15 +95,16 @@ std::string TsCellExprNode::GetSheetName() {
   return sheet ? sheet->Name() : std::string();
 }
 
-void TsCellExprNode::Evaluate(TsExpressionResult& AResult) {
-  EvaluateCell(AResult);
+void TsCellExprNode::Evaluate(TsEvaluationContext& AContext, TsExpressionResult& AResult) {
+  EvaluateCell(AContext, AResult);
 }
 
-void TsCellExprNode::EvaluateOperand(TsExpressionResult& AResult, PCell& ACell) {
-  ACell = EvaluateCell(AResult);
+void TsCellExprNode::EvaluateOperand(TsEvaluationContext& AContext, TsExpressionResult& AResult,
+                                     PCell& ACell) {
+  ACell = EvaluateCell(AContext, AResult);
 }
 
-PCell TsCellExprNode::EvaluateCell(TsExpressionResult& AResult) {
+PCell TsCellExprNode::EvaluateCell(TsEvaluationContext& AContext, TsExpressionResult& AResult) {
   AResult.Parser = FParser;
   TsWorksheet* sheet = FError == errOK ? GetWorksheet() : nullptr;
   const TCopyOffset offset = CopyOffset(FParser);
@@ -158,7 +120,7 @@ PCell TsCellExprNode::EvaluateCell(TsExpressionResult& AResult) {
   if (!cell || cell->Flags.Contains(cfHasFormula)) {
     TsFormula* formula = sheet->Formulas().FindFormula(row, col);
     if (formula && formula->CalcState != csCalculated) {
-      CalcIfPending(sheet, formula);
+      CalcIfPending(AContext, sheet, formula);
       cell = stored ? FindStoredCell(sheet) : sheet->FindCell(row, col);
     }
   }
@@ -329,7 +291,7 @@ bool EffectiveRange(const TsExpressionParser* AParser, const TsCellRange& AStore
 
 // Every pending formula inside the rectangle, in the formula store's order. The
 // walk starts again behind each calculated formula, since calculating may change the store.
-void CalcPendingInRange(TsWorksheet* ASheet, const TsCellRange& ARange) {
+void CalcPendingInRange(TsEvaluationContext& AContext, TsWorksheet* ASheet, const TsCellRange& ARange) {
   const TsFormulas& formulas = ASheet->Formulas();
   uint32_t fromRow = ARange.Row1;
   uint64_t after = 0;
@@ -350,24 +312,25 @@ void CalcPendingInRange(TsWorksheet* ASheet, const TsCellRange& ARange) {
     after = RowColKey(pending->Row, pending->Col);
     fromRow = pending->Row;
     restarted = true;
-    CalcIfPending(ASheet, pending);
+    CalcIfPending(AContext, ASheet, pending);
   }
 }
 
 }  // namespace
 
-bool CalcPendingFormulas(TsWorkbook& AWorkbook, int32_t ASheet1, int32_t ASheet2, const TsCellRange& ARange) {
+bool CalcPendingFormulas(TsEvaluationContext& AContext, TsWorkbook& AWorkbook, int32_t ASheet1,
+                         int32_t ASheet2, const TsCellRange& ARange) {
   const TsCellRange r{std::min(ARange.Row1, ARange.Row2), std::min(ARange.Col1, ARange.Col2),
                       std::max(ARange.Row1, ARange.Row2), std::max(ARange.Col1, ARange.Col2)};
   for (int32_t s = ASheet1; s <= ASheet2; ++s) {
     TsWorksheet* sheet = AWorkbook.GetWorksheetByIndex(s);
     if (!sheet) return false;
-    CalcPendingInRange(sheet, r);
+    CalcPendingInRange(AContext, sheet, r);
   }
   return true;
 }
 
-void TsCellRangeExprNode::Evaluate(TsExpressionResult& AResult) {
+void TsCellRangeExprNode::Evaluate(TsEvaluationContext& AContext, TsExpressionResult& AResult) {
   AResult.Parser = FParser;
   TsCellRange r;
   TsWorkbook* book = GetWorkbook();
@@ -380,7 +343,7 @@ void TsCellRangeExprNode::Evaluate(TsExpressionResult& AResult) {
   if (r.Col1 > r.Col2) std::swap(r.Col1, r.Col2);
   int32_t s1 = FSheet1, s2 = FSheet2;
   if (!FHas3D) s1 = s2 = book->GetWorksheetIndex(FWorksheet);
-  if (!CalcPendingFormulas(*book, s1, s2, r)) {
+  if (!CalcPendingFormulas(AContext, *book, s1, s2, r)) {
     SetRefError(AResult, errIllegalRef);
     return;
   }

@@ -2,6 +2,7 @@
 // lookup, and evaluation of the finished tree.
 #include <algorithm>
 
+#include "formula/dozEvalContext.h"
 #include "formula/dozExprNodes.h"
 #include "model/roDadovedirad.h"
 #include "runtime/FloatText.h"
@@ -63,69 +64,17 @@ bool HasLowerAscii(std::string_view AText) {
 
 // ------------------------------------------------------------------ parser
 
-namespace {
-// The workbook whose formats the innermost live scope put in place.
-thread_local const TsWorkbook* gFormatsWorkbook = nullptr;
-}  // namespace
-
-TsExprFormatsScope::TsExprFormatsScope(const TsWorkbook* AWorkbook) : FWorkbook(AWorkbook) {
-  if (!FWorkbook) return;
-  if (gFormatsWorkbook == FWorkbook) {
-    FNested = true;
-    return;
-  }
-  FOuter = gFormatsWorkbook;
-  gFormatsWorkbook = FWorkbook;
-  const TFormatSettings& wb = FWorkbook->FormatSettings();
-  TFormatSettings& fs = ExprFormatSettings();
-  if (fs.ShortDateFormat == wb.ShortDateFormat && fs.ShortTimeFormat == wb.ShortTimeFormat &&
-      fs.LongTimeFormat == wb.LongTimeFormat)
-    return;
-  FSaved = true;
-  FShortDate = fs.ShortDateFormat;
-  FShortTime = fs.ShortTimeFormat;
-  FLongTime = fs.LongTimeFormat;
-  fs.ShortDateFormat = wb.ShortDateFormat;
-  fs.ShortTimeFormat = wb.ShortTimeFormat;
-  fs.LongTimeFormat = wb.LongTimeFormat;
-}
-
-TsExprFormatsScope::~TsExprFormatsScope() {
-  if (!FWorkbook || FNested) return;
-  gFormatsWorkbook = FOuter;
-  TFormatSettings& fs = ExprFormatSettings();
-  if (FSaved) {
-    fs.ShortDateFormat = std::move(FShortDate);
-    fs.ShortTimeFormat = std::move(FShortTime);
-    fs.LongTimeFormat = std::move(FLongTime);
-    return;
-  }
-  // They were the workbook's before; a nested change is undone.
-  const TFormatSettings& wb = FWorkbook->FormatSettings();
-  if (fs.ShortDateFormat != wb.ShortDateFormat) fs.ShortDateFormat = wb.ShortDateFormat;
-  if (fs.ShortTimeFormat != wb.ShortTimeFormat) fs.ShortTimeFormat = wb.ShortTimeFormat;
-  if (fs.LongTimeFormat != wb.LongTimeFormat) fs.LongTimeFormat = wb.LongTimeFormat;
-}
-
 TsExpressionParser::TsExpressionParser(TsWorksheet* AWorksheet, int32_t ARow, int32_t ACol)
-    : FScanner(this), FWorksheet(AWorksheet), FRow(ARow), FCol(ACol), FFormatSettings(&ExprFormatSettings()) {
-  RefreshDateTimeFormats();
-}
+    : FScanner(this),
+      FWorksheet(AWorksheet),
+      FRow(ARow),
+      FCol(ACol),
+      FFormatSettings(&ExprFormatSettings()) {}
 
 TsExpressionParser::~TsExpressionParser() = default;
 
 TsWorkbook* TsExpressionParser::Workbook() const {
   return FWorksheet ? FWorksheet->Workbook() : nullptr;
-}
-
-void TsExpressionParser::RefreshDateTimeFormats() {
-  const TsWorkbook* wb = Workbook();
-  if (!wb) return;
-  TFormatSettings& fs = ExprFormatSettings();
-  const TFormatSettings& src = wb->FormatSettings();
-  if (fs.ShortDateFormat != src.ShortDateFormat) fs.ShortDateFormat = src.ShortDateFormat;
-  if (fs.ShortTimeFormat != src.ShortTimeFormat) fs.ShortTimeFormat = src.ShortTimeFormat;
-  if (fs.LongTimeFormat != src.LongTimeFormat) fs.LongTimeFormat = src.LongTimeFormat;
 }
 
 void TsExpressionParser::SetBuiltIns(TsBuiltInExprCategories AValue) {
@@ -384,11 +333,15 @@ TsExpressionParser::TNodePtr TsExpressionParser::ParseIdentifier(int32_t& ADepth
 // -------------------------------------------------------------- evaluation
 
 TsExpressionResult TsExpressionParser::Evaluate() {
+  TsEvaluationContext context(Workbook());
+  return Evaluate(context);
+}
+
+TsExpressionResult TsExpressionParser::Evaluate(TsEvaluationContext& AContext) {
   if (!FExprNode) throw EExprParser(std::string(rsCannotEvaluate));
-  TsExprFormatsScope formats(Workbook());
   TsExpressionResult result;
   result.Worksheet = FWorksheet;
-  FExprNode->Evaluate(result);
+  FExprNode->Evaluate(AContext, result);
   return result;
 }
 

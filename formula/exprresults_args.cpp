@@ -1,13 +1,11 @@
 // Reading evaluated arguments: the coercions of the formula language.
 #include <algorithm>
 #include <cmath>
-#include <exception>
 #include <limits>
 #include <memory>
-#include <system_error>
-#include <thread>
 #include <vector>
 
+#include "formula/dozEvalContext.h"
 #include "formula/dozExprParser.h"
 #include "formula/dozExprResults.h"
 #include "model/roDadovedirad.h"
@@ -155,115 +153,12 @@ void CollectRect(const TsCells& ACells, uint32_t ARow1, uint32_t ACol1, uint32_t
   });
 }
 
-// A range of many entries is split into bands of rows, the later ones walked
-// on threads of their own: a walk waits mostly on fetching cell records from
-// memory, and each core has its own fetches in flight. A band holds at least
-// kBandEntries entries; there are at most kMaxBands.
-constexpr size_t kBandEntries = size_t{1} << 17;
-constexpr size_t kMaxBands = 4;
-
-size_t UsableBands() {
-  static const size_t bands = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, kMaxBands);
-  return bands;
-}
-
-// The first rows of the bands after the first, in ascending order; none when
-// the range is not worth splitting.
-std::vector<uint32_t> BandStarts(const TsCells& ACells, uint32_t ARow1, uint32_t ACol1, uint32_t ARow2,
-                                 uint32_t ACol2) {
-  std::vector<uint32_t> starts;
-  if (ARow1 == ARow2 || UsableBands() < 2) return starts;
-  const size_t first = ACells.RankOf(ARow1, ACol1);
-  const size_t end = RowColKey(ARow2, ACol2) == UINT64_MAX ? ACells.Count() : ACells.RankOf(ARow2, ACol2) + 1;
-  if (end <= first) return starts;
-  const size_t bands = std::min(UsableBands(), (end - first) / kBandEntries);
-  for (size_t k = 1; k < bands; ++k) {
-    const TsCells::TNode node = ACells.NodeAtRank(first + (end - first) * k / bands);
-    if (!node) break;
-    const uint32_t row = TsCells::NodeRow(node);
-    if (row > (starts.empty() ? ARow1 : starts.back()) && row <= ARow2) starts.push_back(row);
-  }
-  return starts;
-}
-
-// A later band: its rows, the sink it fills on its own thread, and its first error.
-struct TsBand {
-  uint32_t Row1 = 0;
-  uint32_t Row2 = 0;
-  std::unique_ptr<TsNumberSink> Sink;
-  TsErrorValue Error = errOK;
-  bool Stop = false;
-  std::exception_ptr Failure;  // e.g. out of memory, raised again on the calling thread
-  std::thread Worker;
-
-  void Walk(const TsCells& ACells, uint32_t ACol1, uint32_t ACol2, bool AStopOnError) {
-    TsNumberRun run(*Sink);
-    CollectRect(ACells, Row1, ACol1, Row2, ACol2, AStopOnError, run, Error, Stop);
-  }
-};
-
-// Waits for the started band threads however the calling thread leaves.
-class TsBandJoiner {
- public:
-  explicit TsBandJoiner(std::vector<TsBand>& ABands) : FBands(ABands) {}
-  ~TsBandJoiner() { JoinAll(); }
-  void JoinAll() {
-    for (TsBand& band : FBands)
-      if (band.Worker.joinable()) band.Worker.join();
-  }
-
- private:
-  std::vector<TsBand>& FBands;
-};
-
-// The numbers of one sheet's part of a range argument, in order, with the
-// first error winning as in a walk from the top.
-void CollectRange(const TsCells& ACells, const TsCellRange3d& ARange, bool AStopOnError, TsNumberSink& ASink,
-                  TsNumberRun& ARun, TsErrorValue& AError, bool& AStop) {
+// The numbers of one sheet's part of a range argument, in order.
+void CollectRange(const TsCells& ACells, const TsCellRange3d& ARange, bool AStopOnError, TsNumberRun& ARun,
+                  TsErrorValue& AError, bool& AStop) {
   const uint32_t row1 = std::min(ARange.Row1, ARange.Row2), row2 = std::max(ARange.Row1, ARange.Row2);
   const uint32_t col1 = std::min(ARange.Col1, ARange.Col2), col2 = std::max(ARange.Col1, ARange.Col2);
-  const std::vector<uint32_t> starts = BandStarts(ACells, row1, col1, row2, col2);
-  std::vector<TsBand> bands(starts.size());
-  for (size_t k = 0; k < bands.size(); ++k) {
-    bands[k].Row1 = starts[k];
-    bands[k].Row2 = k + 1 < starts.size() ? starts[k + 1] - 1 : row2;
-    bands[k].Sink = ASink.Fork();
-    if (!bands[k].Sink) {
-      bands.clear();
-      break;
-    }
-  }
-  // Bands whose thread would not start are walked here, in order, after the first.
-  TsBandJoiner joiner(bands);
-  size_t started = 0;
-  for (TsBand& band : bands) {
-    try {
-      band.Worker = std::thread([&ACells, &band, col1, col2, AStopOnError] {
-        try {
-          band.Walk(ACells, col1, col2, AStopOnError);
-        } catch (...) {
-          band.Failure = std::current_exception();
-        }
-      });
-    } catch (const std::system_error&) {
-      break;
-    }
-    ++started;
-  }
-  CollectRect(ACells, row1, col1, bands.empty() ? row2 : bands.front().Row1 - 1, col2, AStopOnError, ARun,
-              AError, AStop);
-  joiner.JoinAll();
-  for (size_t k = 0; k < bands.size() && !AStop; ++k) {
-    TsBand& band = bands[k];
-    if (band.Failure) std::rethrow_exception(band.Failure);
-    if (k >= started) band.Walk(ACells, col1, col2, AStopOnError);
-    ARun.Flush();
-    ASink.Join(*band.Sink);
-    if (band.Stop) {
-      AError = band.Error;
-      AStop = true;
-    }
-  }
+  CollectRect(ACells, row1, col1, row2, col2, AStopOnError, ARun, AError, AStop);
 }
 
 class TsFloatArraySink : public TsNumberSink {
@@ -272,33 +167,10 @@ class TsFloatArraySink : public TsNumberSink {
   void Add(const double* AValues, size_t ACount) override {
     FData.insert(FData.end(), AValues, AValues + ACount);
   }
-  std::unique_ptr<TsNumberSink> Fork() const override;
-  void Join(TsNumberSink& AFork) override {
-    const TsExprFloatArray& later = static_cast<TsFloatArraySink&>(AFork).FData;
-    FData.insert(FData.end(), later.begin(), later.end());
-  }
 
  private:
   TsExprFloatArray& FData;
 };
-
-// The array sink of a fork, on a leased array (constructed before the sink that fills it).
-struct TsScratchHolder {
-  TsNumberScratch Scratch;
-};
-class TsScratchFloatArraySink : private TsScratchHolder, public TsFloatArraySink {
- public:
-  TsScratchFloatArraySink() : TsFloatArraySink(Scratch.Data()) {}
-};
-
-std::unique_ptr<TsNumberSink> TsFloatArraySink::Fork() const {
-  return std::make_unique<TsScratchFloatArraySink>();
-}
-
-// Arrays given back by TsNumberScratch, by thread; a huge one is not kept.
-constexpr size_t kKeptScratchNumbers = size_t{1} << 24;
-constexpr size_t kKeptScratchArrays = 8;
-thread_local std::vector<std::unique_ptr<TsExprFloatArray>> gFreeScratch;
 
 }  // namespace
 
@@ -393,7 +265,7 @@ int32_t ArgToInt(const TsExpressionResult& AArg) {
   }
 }
 
-TDateTime ArgToDateTime(const TsExpressionResult& AArg) {
+TDateTime ArgToDateTime(const TsExpressionResult& AArg, const TFormatSettings& ASettings) {
   switch (AArg.ResultType) {
     case rtBoolean:
       return AArg.BooleanValue ? 1 : 0;
@@ -406,7 +278,7 @@ TDateTime ArgToDateTime(const TsExpressionResult& AArg) {
     case rtString:
     case rtHyperlink: {
       TDateTime value;
-      return TryStrToDateTime(ArgToString(AArg), value, ExprFormatSettings()) ? value : NaN;
+      return TryStrToDateTime(ArgToString(AArg), value, ASettings) ? value : NaN;
     }
     case rtCell: {
       const PCell cell = ArgToCell(AArg);
@@ -510,19 +382,12 @@ bool ArgIsString(const TsExpressionResult& AArg) {
   return cell && cell->ContentType == cctUTF8String;
 }
 
-TsNumberScratch::TsNumberScratch() {
-  if (gFreeScratch.empty()) {
-    FData = std::make_unique<TsExprFloatArray>();
-  } else {
-    FData = std::move(gFreeScratch.back());
-    gFreeScratch.pop_back();
-  }
-}
+TsNumberScratch::TsNumberScratch(TsEvaluationContext* AContext)
+    : FContext(AContext),
+      FData(AContext ? AContext->NumberArrays().Take() : std::make_unique<TsExprFloatArray>()) {}
 
 TsNumberScratch::~TsNumberScratch() {
-  FData->clear();
-  if (FData->capacity() <= kKeptScratchNumbers && gFreeScratch.size() < kKeptScratchArrays)
-    gFreeScratch.push_back(std::move(FData));
+  if (FContext) FContext->NumberArrays().GiveBack(std::move(FData));
 }
 
 void ArgsToNumbers(const TsExprParameterArray& AArgs, bool AStopOnError, TsNumberSink& ASink,
@@ -568,7 +433,7 @@ void ArgsToNumbers(const TsExprParameterArray& AArgs, bool AStopOnError, TsNumbe
         for (int32_t s = r.Sheet1; s <= r.Sheet2 && !stop; ++s) {
           TsWorksheet* sheet = book->GetWorksheetByIndex(s);
           if (!sheet) continue;
-          CollectRange(sheet->Cells(), r, AStopOnError, ASink, run, AError, stop);
+          CollectRange(sheet->Cells(), r, AStopOnError, run, AError, stop);
         }
         break;
       }

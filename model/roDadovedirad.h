@@ -23,6 +23,8 @@
 namespace celvane {
 
 enum TsFormulaDialect : uint8_t;
+class TsEvaluationContext;
+class TsNumberArrayPool;
 
 enum TsWorkbookIOState : uint8_t { iosIdle, iosReading, iosWriting };
 
@@ -178,8 +180,12 @@ class TsWorksheet : public TsBasicWorksheet {
                          const std::string& ATooltip = "");
   // Nothing under the workbook's formula lock; the cell's content stays.
   void DeleteFormula(PCell ACell);
-  // Evaluates one formula and writes its result into its cell.
+  // Evaluates one formula and writes its result into its cell, in a
+  // calculation of its own or as part of AContext's.
   void CalcFormula(PsFormula AFormula);
+  void CalcFormula(PsFormula AFormula, TsEvaluationContext& AContext);
+  // The formula's tree, parsed from its text on first use; raises what the parser raises.
+  void EnsureFormulaParser(TsFormula& AFormula);
   void CalcFormulas();
 
   // ------------------------------------------------------------ formulas
@@ -604,6 +610,8 @@ class TsWorkbook : public TsBasicWorkbook, public IsHTMLFontSource {
 
   // ------------------------------------------------------------ recalculation
   void CalcFormulas();
+  // The number arrays its calculations reuse (formula/dozEvalContext.h).
+  TsNumberArrayPool& NumberArrays() const { return *FNumberArrays; }
   bool FixFormulas(TsFormulaFixOperation AOperation, void* AParam1, void* AParam2);
   void RebuildFormulas();
   // The formulas of every sheet after row or column AIndex of ASheet was inserted or deleted.
@@ -764,6 +772,8 @@ class TsWorkbook : public TsBasicWorkbook, public IsHTMLFontSource {
   std::unique_ptr<TsNumFormatList> FNumFormatList;
   std::unique_ptr<TsCellFormatList> FCellFormatList;
   std::unique_ptr<TsConditionalFormatList> FConditionalFormats;
+  // Lent to one calculation at a time; the workbook is used by one thread at a time.
+  std::unique_ptr<TsNumberArrayPool> FNumberArrays;
 };
 
 // Holds the workbook's calculation lock for a bulk edit; at the end, when no

@@ -1,26 +1,16 @@
 // The workbook-wide formula operations: one recalculation sweep, the sheet
 // references repaired when a sheet goes, the texts rendered again after
 // renames, and the fixes after rows, columns or cells moved.
+#include "formula/dozEvalContext.h"
 #include "formula/dozExprNodes.h"
 #include "formula/dozExprParser.h"
 #include "model/dozUtils.h"
 #include "model/roDadovedirad.h"
+#include "runtime/CounterScope.h"
 
 namespace celvane {
 
 namespace {
-
-// The counter is released on every path out.
-class TCounterScope {
- public:
-  explicit TCounterScope(int32_t& ACounter) : FCounter(ACounter) { ++FCounter; }
-  ~TCounterScope() { --FCounter; }
-  TCounterScope(const TCounterScope&) = delete;
-  TCounterScope& operator=(const TCounterScope&) = delete;
-
- private:
-  int32_t& FCounter;
-};
 
 void FixFormulaOnDeletedSheet(TsExprNode* ANode, void* AData1, void* AData2, bool& AChanged) {
   (void)AData2;
@@ -73,7 +63,7 @@ void TsWorkbook::CalcFormulas() {
     OnCalcWorkbook(this);
     return;
   }
-  const TsExprFormatsScope formats(this);
+  TsEvaluationContext context(this);
   for (const auto& sheet : FWorksheets)
     for (auto n = sheet->Formulas().FirstNode(); n; n = TsFormulas::Successor(n))
       n.value()->CalcState = csNotCalculated;
@@ -84,7 +74,7 @@ void TsWorkbook::CalcFormulas() {
       PsFormula f = n.value();
       if (f->CalcState == csCalculated) continue;
       try {
-        sheet->CalcFormula(f);
+        sheet->CalcFormula(f, context);
       } catch (const std::exception& e) {
         // Only an entry with neither text nor tree gets here; the others go on.
         AddErrorMsg(e.what());

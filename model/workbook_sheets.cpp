@@ -1,5 +1,6 @@
 #include <algorithm>
 
+#include "formula/dozEvalContext.h"
 #include "model/dozAddress.h"
 #include "model/dozUtils.h"
 #include "model/dozstrings_structure.h"
@@ -15,7 +16,8 @@ TsWorkbook::TsWorkbook()
       FMetaData(std::make_unique<TsMetaData>()),
       FNumFormatList(std::make_unique<TsNumFormatList>(FFormatSettings, true)),
       FCellFormatList(std::make_unique<TsCellFormatList>(false)),
-      FConditionalFormats(std::make_unique<TsConditionalFormatList>()) {
+      FConditionalFormats(std::make_unique<TsConditionalFormatList>()),
+      FNumberArrays(std::make_unique<TsNumberArrayPool>()) {
   SetDefaultFont("Arial", 10);
   InitFonts();
   TsCellFormat fmt;

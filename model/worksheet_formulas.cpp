@@ -3,9 +3,9 @@
 // into its cell.
 #include <memory>
 #include <string>
-#include <unordered_set>
 #include <vector>
 
+#include "formula/dozEvalContext.h"
 #include "formula/dozExprNodes.h"
 #include "formula/dozExprParser.h"
 #include "model/dozUtils.h"
@@ -36,124 +36,6 @@ void EnsureParser(TsWorksheet* ASheet, TsFormula& AFormula) {
   parser->SetExpression(fdExcelA1, AFormula.Text);
   AFormula.Parser = std::move(parser);
 }
-
-// ------------------------------------------------------------ dependencies
-// A reference to a formula that is not calculated yet would otherwise recurse
-// through the evaluation once per link of a chain, which a long chain cannot
-// afford. Before such a formula is evaluated, the formulas its references name
-// are calculated bottom-up from an explicit stack, so each evaluation finds its
-// operands ready. Only cycles and references that no tree shows (computed
-// ones) still reach the engine's depth-guarded recursion.
-
-struct TDependency {
-  TsWorksheet* Sheet;
-  TsFormula* Formula;
-};
-
-struct TDependencyScan {
-  std::vector<TDependency>* Found;
-  const std::unordered_set<const TsFormula*>* Seen;
-};
-
-void AddIfPending(TDependencyScan& AScan, TsWorksheet* ASheet, TsFormula* AFormula) {
-  if (AFormula && AFormula->CalcState == csNotCalculated && !AScan.Seen->count(AFormula))
-    AScan.Found->push_back({ASheet, AFormula});
-}
-
-void CollectDependency(TsExprNode* ANode, void* AData1, void*, bool&) {
-  TDependencyScan& scan = *static_cast<TDependencyScan*>(AData1);
-  if (auto* cell = dynamic_cast<TsCellExprNode*>(ANode)) {
-    if (cell->Error() != errOK) return;
-    TsWorksheet* sheet = cell->GetWorksheet();
-    if (!sheet) return;
-    const TCell* target = sheet->FindCell(cell->Row(), cell->Col());
-    if (target && !target->Flags.Contains(cfHasFormula)) return;
-    AddIfPending(scan, sheet, sheet->Formulas().FindFormula(cell->Row(), cell->Col()));
-    return;
-  }
-  TsCellRange r;
-  const TsWorkbook* book = nullptr;
-  int32_t s1 = -1, s2 = -1;
-  if (auto* range = dynamic_cast<TsCellRangeExprNode*>(ANode)) {
-    if (range->Error() != errOK) return;
-    r = range->GetRange();
-    book = range->GetWorkbook();
-    if (!book) return;
-    s1 = range->GetSheetIndex(1);
-    s2 = range->GetSheetIndex(2);
-    if (!range->Has3D()) s1 = s2 = book->GetWorksheetIndex(range->GetWorksheet(1));
-  } else if (auto* name = dynamic_cast<TsVariableExprNode*>(ANode)) {
-    const TsCellRange3d* current = name->CurrentRange();
-    book = name->Parser()->Workbook();
-    if (!current || current->Row1 == UINT32_MAX || !book) return;
-    r = TsCellRange{current->Row1, current->Col1, current->Row2, current->Col2};
-    s1 = current->Sheet1;
-    s2 = current->Sheet2;
-  } else {
-    return;
-  }
-  for (int32_t s = std::max(s1, 0); s <= s2; ++s) {
-    TsWorksheet* sheet = book->GetWorksheetByIndex(s);
-    if (!sheet || sheet->Formulas().Count() == 0) continue;
-    for (TsFormula* f : TsFormulaEnumerator(&sheet->Formulas(), r.Row1, r.Col1, r.Row2, r.Col2, false))
-      AddIfPending(scan, sheet, f);
-  }
-}
-
-// Calculates every pending formula that AFormula's tree refers to, directly or
-// through others, deepest first; AFormula itself stays pending.
-void CalcDependencies(TsWorksheet* ASheet, TsFormula* AFormula) {
-  struct TFrame {
-    TDependency Dep;
-    bool Expanded;
-  };
-  std::vector<TFrame> stack{{{ASheet, AFormula}, false}};
-  std::unordered_set<const TsFormula*> seen{AFormula};
-  std::vector<TDependency> found;
-  while (!stack.empty()) {
-    TFrame& top = stack.back();
-    const TDependency dep = top.Dep;
-    if (dep.Formula->CalcState != csNotCalculated) {
-      stack.pop_back();
-      continue;
-    }
-    if (!top.Expanded) {
-      top.Expanded = true;
-      try {
-        EnsureParser(dep.Sheet, *dep.Formula);
-      } catch (...) {
-        // The formula's own calculation reports the broken text.
-        continue;
-      }
-      found.clear();
-      TDependencyScan scan{&found, &seen};
-      dep.Formula->Parser->IterateNodes(&CollectDependency, &scan, nullptr);
-      // Pushed in reverse, so that they are calculated in the order the tree names them.
-      for (auto it = found.rbegin(); it != found.rend(); ++it)
-        if (seen.insert(it->Formula).second) stack.push_back({*it, false});
-      continue;
-    }
-    stack.pop_back();
-    if (dep.Formula != AFormula) dep.Sheet->CalcFormula(dep.Formula);
-  }
-}
-
-void PendingFormulaHook(TsWorksheet* ASheet, TsFormula* AFormula) {
-  if (AFormula->CalcState == csNotCalculated) CalcDependencies(ASheet, AFormula);
-  DefaultPendingFormulaHook(ASheet, AFormula);
-}
-
-// The hook is process-wide; it is ours only while a formula of a sheet is calculated.
-class TPendingHookScope {
- public:
-  TPendingHookScope() : FPrevious(SetPendingFormulaHook(&PendingFormulaHook)) {}
-  ~TPendingHookScope() { SetPendingFormulaHook(FPrevious); }
-  TPendingHookScope(const TPendingHookScope&) = delete;
-  TPendingHookScope& operator=(const TPendingHookScope&) = delete;
-
- private:
-  TsPendingFormulaHook FPrevious;
-};
 
 class TFormulaLockScope {
  public:
@@ -395,16 +277,26 @@ TsRPNFormula TsWorksheet::BuildRPNFormula(PCell ACell, PCell ADestCell) {
 
 // ------------------------------------------------------------ calculating
 
+void TsWorksheet::EnsureFormulaParser(TsFormula& AFormula) {
+  EnsureParser(this, AFormula);
+}
+
 void TsWorksheet::CalcFormula(PsFormula AFormula) {
+  if (!FWorkbook) return;
+  TsEvaluationContext context(FWorkbook);
+  CalcFormula(AFormula, context);
+}
+
+void TsWorksheet::CalcFormula(PsFormula AFormula, TsEvaluationContext& AContext) {
   if (!AFormula || !FWorkbook || FWorkbook->Options().Contains(boIgnoreFormulas)) return;
   if (AFormula->Text.empty() && !AFormula->Parser) throw ECalcEngine(std::string(rsNoFormula));
   AFormula->CalcState = csCalculating;
   TsExpressionResult res;
   // Whatever goes wrong stays in this formula: its cell shows an error and the caller goes on.
   try {
-    const TPendingHookScope hook;
+    const TsFormulaScope current(AContext, AFormula);
     EnsureParser(this, *AFormula);
-    res = AFormula->Parser->Evaluate();
+    res = AFormula->Parser->Evaluate(AContext);
     if (AFormula->Text.empty()) AFormula->Text = AFormula->Parser->GetExpression(fdExcelA1);
   } catch (const EZeroDivide&) {
     res = ErrorResult(errDivideByZero);

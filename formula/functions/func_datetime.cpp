@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <limits>
 
+#include "formula/dozEvalContext.h"
 #include "formula/dozExprParser.h"
 #include "formula/dozFunc.h"
 #include "formula/functions/func_args.h"
@@ -21,8 +22,8 @@ constexpr double FirstDaySerial = 1.0 - DateDelta;
 // A referenced cell gives its number as a serial too, and its text read as a
 // date: the general date value would read 0 for anything but a date cell, so
 // YEAR of a cell holding 45000 would be 1899.
-TDateTime DateValue(const TsExpressionResult& AArg) {
-  if (AArg.ResultType != rtCell) return ArgToDateTime(AArg);
+TDateTime DateValue(const TsExpressionResult& AArg, const TFormatSettings& ASettings) {
+  if (AArg.ResultType != rtCell) return ArgToDateTime(AArg, ASettings);
   const PCell cell = ArgToCell(AArg);
   if (!cell) return 0;
   switch (cell->ContentType) {
@@ -32,7 +33,7 @@ TDateTime DateValue(const TsExpressionResult& AArg) {
       return cell->DateTimeValue;
     case cctUTF8String: {
       TDateTime value;
-      return TryStrToDateTime(cell->UTF8StringValue, value, ExprFormatSettings()) ? value : NaN;
+      return TryStrToDateTime(cell->UTF8StringValue, value, ASettings) ? value : NaN;
     }
     case cctBool:
       return cell->BoolValue ? 1 : 0;
@@ -42,14 +43,14 @@ TDateTime DateValue(const TsExpressionResult& AArg) {
 }
 
 // The date value of the kinds the calendar-field functions read; NaN for the others.
-TDateTime FieldSource(const TsExpressionResult& AArg) {
+TDateTime FieldSource(const TsExpressionResult& AArg, const TFormatSettings& ASettings) {
   switch (AArg.ResultType) {
     case rtInteger:
     case rtFloat:
     case rtDateTime:
     case rtString:
     case rtCell:
-      return DateValue(AArg);
+      return DateValue(AArg, ASettings);
     default:
       return NaN;
   }
@@ -59,7 +60,7 @@ enum TCalendarField : uint8_t { cfYear, cfMonth, cfDay, cfHour, cfMinute, cfSeco
 
 void CalendarField(TsExpressionResult& AResult, const TsExprParameterArray& AArgs, TCalendarField AField) {
   if (ArgsHaveError(AArgs, AResult)) return;
-  const TDateTime value = AArgs.empty() ? NaN : FieldSource(AArgs[0]);
+  const TDateTime value = AArgs.empty() ? NaN : FieldSource(AArgs[0], DateTimeSettings(AArgs));
   if (!std::isfinite(value)) {
     AResult = ErrorResult(errWrongType);
     return;
@@ -118,8 +119,8 @@ void FuncDATE(TsExpressionResult& AResult, const TsExprParameterArray& AArgs) {
 
 void FuncDATEDIF(TsExpressionResult& AResult, const TsExprParameterArray& AArgs) {
   if (ArgsHaveError(AArgs, AResult)) return;
-  const TDateTime start = DateValue(AArgs[0]);
-  const TDateTime end = DateValue(AArgs[1]);
+  const TDateTime start = DateValue(AArgs[0], DateTimeSettings(AArgs));
+  const TDateTime end = DateValue(AArgs[1], DateTimeSettings(AArgs));
   if (!std::isfinite(start) || !std::isfinite(end)) {
     AResult = ErrorResult(errWrongType);
     return;
@@ -212,7 +213,7 @@ void FuncTODAY(TsExpressionResult& AResult, const TsExprParameterArray&) {
 void FuncWEEKDAY(TsExpressionResult& AResult, const TsExprParameterArray& AArgs) {
   if (ArgsHaveError(AArgs, AResult)) return;
   const int32_t type = AArgs.size() > 1 ? ArgToInt(AArgs[1]) : 1;
-  const TDateTime value = FieldSource(AArgs[0]);
+  const TDateTime value = FieldSource(AArgs[0], DateTimeSettings(AArgs));
   if (!std::isfinite(value)) {
     AResult = ErrorResult(errWrongType);
     return;

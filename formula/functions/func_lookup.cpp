@@ -1,8 +1,10 @@
 // Lookup and reference functions.
 #include <cmath>
 #include <cstdint>
+#include <optional>
 #include <string>
 
+#include "formula/dozEvalContext.h"
 #include "formula/dozExprNodes.h"
 #include "formula/dozExprParser.h"
 #include "formula/dozFunc.h"
@@ -188,8 +190,8 @@ void WalkCells(const TsCells& ACells, const TsCellRange3d& R, bool AReverse, F A
 // The named cells and ranges evaluated through the reference nodes, so that
 // pending formulas inside them are calculated first and an unknown sheet
 // gives "#REF!". Coordinates are absolute: a copy-mode shift does not apply.
-void EvaluateReferenceText(TsExpressionParser* AParser, TsWorksheet* AWorksheet, const std::string& AText,
-                           TsExpressionResult& AResult) {
+void EvaluateReferenceText(TsEvaluationContext* AContext, TsExpressionParser* AParser,
+                           TsWorksheet* AWorksheet, const std::string& AText, TsExpressionResult& AResult) {
   std::string sheet1, sheet2;
   uint32_t row1, col1, row2, col2;
   TsRelFlags flags;
@@ -199,13 +201,17 @@ void EvaluateReferenceText(TsExpressionParser* AParser, TsWorksheet* AWorksheet,
     AResult = ErrorResult(errIllegalRef);
     return;
   }
+  // Arguments evaluated outside a calculation make one of their own.
+  std::optional<TsEvaluationContext> own;
+  if (!AContext) own.emplace(AWorksheet->Workbook());
+  TsEvaluationContext& context = AContext ? *AContext : *own;
   TsExpressionResult value;
   if (AText.find(':') == std::string::npos) {
     TsCellExprNode node(AParser, AWorksheet, sheet1, row1, col1, {});
-    node.Evaluate(value);
+    node.Evaluate(context, value);
   } else {
     TsCellRangeExprNode node(AParser, AWorksheet, sheet1, sheet2, TsCellRange{row1, col1, row2, col2}, {});
-    node.Evaluate(value);
+    node.Evaluate(context, value);
   }
   AResult = std::move(value);
 }
@@ -343,7 +349,7 @@ void FuncINDIRECT(TsExpressionResult& AResult, const TsExprParameterArray& AArgs
     case rtString:
     case rtCell:
       // A referenced cell contributes its value as the reference text.
-      EvaluateReferenceText(parser, own, ArgToString(arg), AResult);
+      EvaluateReferenceText(AArgs.Context, parser, own, ArgToString(arg), AResult);
       break;
     case rtCellRange:
       AResult = ErrorResult(errIllegalRef);

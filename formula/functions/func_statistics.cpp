@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "formula/dozEvalContext.h"
 #include "formula/dozFunc.h"
 #include "formula/functions/func_criteria.h"
 #include "model/roDadovedirad.h"
@@ -29,73 +30,19 @@ double Sum(const TsExprFloatArray& AData) {
   return PairwiseSum(AData.data(), AData.size(), [](double x) { return x; });
 }
 
-// Numbers in order as a list of arrays, so that the bands of a range walked on
-// other threads join without a copy. Sum() is PairwiseSum over all of them as
-// one array: the halving is done on positions in the whole list.
-class TsNumberSegments : public TsNumberSink {
+// Numbers in order, in an array lent by the calculation.
+class TsNumberList : public TsNumberSink {
  public:
-  TsNumberSegments() { FParts.push_back(std::make_unique<TsNumberScratch>()); }
+  explicit TsNumberList(TsEvaluationContext* AContext) : FScratch(AContext) {}
   void Add(const double* AValues, size_t ACount) override {
-    TsExprFloatArray& data = FParts.back()->Data();
+    TsExprFloatArray& data = FScratch.Data();
     data.insert(data.end(), AValues, AValues + ACount);
   }
-  std::unique_ptr<TsNumberSink> Fork() const override { return std::make_unique<TsNumberSegments>(); }
-  void Join(TsNumberSink& AFork) override {
-    auto& fork = static_cast<TsNumberSegments&>(AFork);
-    for (auto& part : fork.FParts) FParts.push_back(std::move(part));
-    fork.FParts.clear();
-    FParts.push_back(std::make_unique<TsNumberScratch>());
-  }
-
-  size_t Count() const {
-    size_t count = 0;
-    for (const auto& part : FParts) count += part->Data().size();
-    return count;
-  }
-  double Sum() const {
-    std::vector<TsSpan> spans;
-    size_t start = 0;
-    for (const auto& part : FParts) {
-      const TsExprFloatArray& data = part->Data();
-      if (data.empty()) continue;
-      spans.push_back({start, data.data(), data.size()});
-      start += data.size();
-    }
-    return SumOf(spans, 0, start);
-  }
+  size_t Count() const { return FScratch.Data().size(); }
+  double Sum() const { return celvane::Sum(FScratch.Data()); }
 
  private:
-  struct TsSpan {
-    size_t Start;
-    const double* Data;
-    size_t Count;
-  };
-  static const TsSpan& SpanAt(const std::vector<TsSpan>& ASpans, size_t APos) {
-    const auto it =
-        std::upper_bound(ASpans.begin(), ASpans.end(), APos,
-                         [](size_t APosition, const TsSpan& ASpan) { return APosition < ASpan.Start; });
-    return *(it - 1);
-  }
-  // PairwiseSum of the positions [ALow, AHigh).
-  static double SumOf(const std::vector<TsSpan>& ASpans, size_t ALow, size_t AHigh) {
-    if (ALow == AHigh) return 0;
-    const TsSpan& span = SpanAt(ASpans, ALow);
-    if (AHigh <= span.Start + span.Count)
-      return PairwiseSum(span.Data + (ALow - span.Start), AHigh - ALow, [](double x) { return x; });
-    const size_t count = AHigh - ALow;
-    if (count < 12) {
-      double sum = 0;
-      for (size_t p = ALow; p < AHigh; ++p) {
-        const TsSpan& s = SpanAt(ASpans, p);
-        sum += s.Data[p - s.Start];
-      }
-      return sum;
-    }
-    const size_t half = count / 2;
-    return SumOf(ASpans, ALow, ALow + half) + SumOf(ASpans, ALow + half, AHigh);
-  }
-
-  std::vector<std::unique_ptr<TsNumberScratch>> FParts;
+  TsNumberScratch FScratch;
 };
 
 // The largest (AMax) or smallest of the numbers seen.
@@ -107,11 +54,6 @@ class TsExtremeFinder : public TsNumberSink {
       if (!FSeen || (FMax ? AValues[i] > FValue : AValues[i] < FValue)) FValue = AValues[i];
       FSeen = true;
     }
-  }
-  std::unique_ptr<TsNumberSink> Fork() const override { return std::make_unique<TsExtremeFinder>(FMax); }
-  void Join(TsNumberSink& AFork) override {
-    const auto& fork = static_cast<const TsExtremeFinder&>(AFork);
-    if (fork.FSeen) Add(&fork.FValue, 1);
   }
   bool Seen() const { return FSeen; }
   double Value() const { return FValue; }
@@ -194,7 +136,7 @@ bool CollectNumbers(const TsExprParameterArray& AArgs, TsExpressionResult& AResu
 // A sample (ASample) or population variance; fewer numbers than it needs give #DIV/0!.
 void Variance(TsExpressionResult& AResult, const TsExprParameterArray& AArgs, bool ASample,
               bool ASquareRoot) {
-  TsNumberScratch scratch;
+  TsNumberScratch scratch(AArgs.Context);
   TsExprFloatArray& data = scratch.Data();
   if (!CollectNumbers(AArgs, AResult, data)) return;
   const size_t needed = ASample ? 2 : 1;
@@ -269,7 +211,7 @@ uint64_t ForEachRangeCell(const TsExpressionResult& ARange, const TVisit& AVisit
 void FuncAVEDEV(TsExpressionResult& AResult, const TsExprParameterArray& AArgs) {
   for (const TsExpressionResult& arg : AArgs)
     if (ArgIsError(arg, AResult)) return;
-  TsNumberScratch scratch;
+  TsNumberScratch scratch(AArgs.Context);
   TsExprFloatArray& data = scratch.Data();
   if (!CollectNumbers(AArgs, AResult, data)) return;
   if (data.empty()) {
@@ -283,7 +225,7 @@ void FuncAVEDEV(TsExpressionResult& AResult, const TsExprParameterArray& AArgs) 
 }
 
 void FuncAVERAGE(TsExpressionResult& AResult, const TsExprParameterArray& AArgs) {
-  TsNumberSegments numbers;
+  TsNumberList numbers(AArgs.Context);
   bool hadText;
   if (!StreamNumbers(AArgs, AResult, numbers, hadText)) return;
   const size_t count = numbers.Count();
@@ -297,7 +239,7 @@ void FuncAVERAGE(TsExpressionResult& AResult, const TsExprParameterArray& AArgs)
     return;
   }
   // The sum overflowed: the numbers again, as one array, for the mean without overflow.
-  TsNumberScratch scratch;
+  TsNumberScratch scratch(AArgs.Context);
   TsExprFloatArray& data = scratch.Data();
   if (CollectNumbers(AArgs, AResult, data)) AResult = FloatResult(Mean(data));
 }
@@ -314,8 +256,6 @@ void FuncCOUNT(TsExpressionResult& AResult, const TsExprParameterArray& AArgs) {
   struct TsCounter : TsNumberSink {
     size_t Count = 0;
     void Add(const double*, size_t ACount) override { Count += ACount; }
-    std::unique_ptr<TsNumberSink> Fork() const override { return std::make_unique<TsCounter>(); }
-    void Join(TsNumberSink& AFork) override { Count += static_cast<TsCounter&>(AFork).Count; }
   } counter;
   TsErrorValue error;
   bool hadText;
@@ -399,7 +339,7 @@ void FuncMIN(TsExpressionResult& AResult, const TsExprParameterArray& AArgs) {
 }
 
 void FuncPRODUCT(TsExpressionResult& AResult, const TsExprParameterArray& AArgs) {
-  TsNumberScratch scratch;
+  TsNumberScratch scratch(AArgs.Context);
   TsExprFloatArray& data = scratch.Data();
   if (!CollectNumbers(AArgs, AResult, data)) return;
   if (data.empty()) {
@@ -420,7 +360,7 @@ void FuncSTDEVP(TsExpressionResult& AResult, const TsExprParameterArray& AArgs) 
 }
 
 void FuncSUM(TsExpressionResult& AResult, const TsExprParameterArray& AArgs) {
-  TsNumberSegments numbers;
+  TsNumberList numbers(AArgs.Context);
   bool hadText;
   if (!StreamNumbers(AArgs, AResult, numbers, hadText)) return;
   AResult = FloatResult(numbers.Sum());
@@ -437,7 +377,7 @@ void FuncSUMIFS(TsExpressionResult& AResult, const TsExprParameterArray& AArgs) 
 }
 
 void FuncSUMSQ(TsExpressionResult& AResult, const TsExprParameterArray& AArgs) {
-  TsNumberScratch scratch;
+  TsNumberScratch scratch(AArgs.Context);
   TsExprFloatArray& data = scratch.Data();
   if (!CollectNumbers(AArgs, AResult, data)) return;
   AResult = FloatResult(PairwiseSum(data.data(), data.size(), [](double x) { return x * x; }));

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "expr_test_fixture.h"
+#include "formula/dozEvalContext.h"
 
 namespace celvane {
 namespace {
@@ -135,26 +136,27 @@ TEST_F(DialectsTest, ConversionKeepsWhatItCannotParse) {
   EXPECT_EQ(book.GetErrorMsg(), "Error converting formula \"1+(\"\nError converting formula \"Data+1\"");
 }
 
-TEST_F(DialectsTest, EvaluationUsesTheWorkbookDateFormatsAndRestoresThem) {
+TEST_F(DialectsTest, EvaluationReadsDatesWithTheWorkbookFormatsAndChangesNothingShared) {
   ExprFormatSettings().ShortDateFormat = "outside";
   book.FormatSettings().ShortDateFormat = "yyyy-mm-dd";
   std::string seen;
   GetBuiltInExpressionManager()->AddFunction(
       bcUser, "PEEK", 'S', "", -1,
-      TsExprFunctionEvent([&](TsExpressionResult& AResult, const TsExprParameterArray&) {
-        seen = ExprFormatSettings().ShortDateFormat;
+      TsExprFunctionEvent([&](TsExpressionResult& AResult, const TsExprParameterArray& AArgs) {
+        seen = DateTimeSettings(AArgs).ShortDateFormat;
         AResult = StringResult(seen);
       }));
   TsSpreadsheetParser parser(sheet);
-  // Creating a parser takes the workbook's formats.
-  EXPECT_EQ(ExprFormatSettings().ShortDateFormat, "yyyy-mm-dd");
   parser.SetExpression(fdExcelA1, "PEEK()");
-  ExprFormatSettings().ShortDateFormat = "outside";
   parser.Evaluate();
   EXPECT_EQ(seen, "yyyy-mm-dd");
+  // Neither creating a parser nor evaluating touched the dialects' settings.
   EXPECT_EQ(ExprFormatSettings().ShortDateFormat, "outside");
   EXPECT_EQ(ExprFormatSettings().DecimalSeparator, '.');
   EXPECT_EQ(ExprFormatSettings().ListSeparator, ',');
+  TsEvaluationContext context(&book);
+  EXPECT_EQ(context.FormatSettings().ShortDateFormat, "yyyy-mm-dd");
+  EXPECT_EQ(context.FormatSettings().DecimalSeparator, '.');
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "expr_test_fixture.h"
+#include "formula/dozEvalContext.h"
 #include "model/dozUtils.h"
 #include "runtime/FloatText.h"
 
@@ -281,38 +282,39 @@ TEST_F(NodesTest, RangeEvaluatesToRectangleAndSheets) {
   EXPECT_THROW(TsCellRangeExprNode(Parse("1").get(), sheet, "", "Sheet2", TsCellRange{}, {}), Exception);
 }
 
-// The hook of the tests stands in for the worksheet: it records the order and
-// "calculates" by writing the row number into the cell.
-std::vector<std::string> gCalculated;
-void RecordingHook(TsWorksheet* ASheet, TsFormula* AFormula) {
-  if (AFormula->CalcState == csCalculating) RaiseCircularReference(AFormula->Row, AFormula->Col);
-  gCalculated.push_back(GetCellString(AFormula->Row, AFormula->Col));
-  PCell cell = ASheet->GetCell(AFormula->Row, AFormula->Col);
-  cell->ContentType = cctNumber;
-  cell->NumberValue = AFormula->Row + 1;
-  AFormula->CalcState = csCalculated;
-}
+// The context of the tests stands in for the worksheet: it records the order
+// and "calculates" by writing the row number into the cell.
+class TRecordingContext : public TsEvaluationContext {
+ public:
+  using TsEvaluationContext::TsEvaluationContext;
+  void CalcPending(TsWorksheet* ASheet, TsFormula* AFormula) override {
+    if (AFormula->CalcState == csCalculating) RaiseCircularReference(AFormula->Row, AFormula->Col);
+    Calculated.push_back(GetCellString(AFormula->Row, AFormula->Col));
+    PCell cell = ASheet->GetCell(AFormula->Row, AFormula->Col);
+    cell->ContentType = cctNumber;
+    cell->NumberValue = AFormula->Row + 1;
+    AFormula->CalcState = csCalculated;
+  }
+  std::vector<std::string> Calculated;
+};
 
 class DependencyTest : public NodesTest {
  public:
-  DependencyTest() : FOldHook(SetPendingFormulaHook(&RecordingHook)) { gCalculated.clear(); }
-  ~DependencyTest() override { SetPendingFormulaHook(FOldHook); }
-
   TsFormula* AddFormula(uint32_t ARow, uint32_t ACol, bool AWithCell = true) {
     if (AWithCell) sheet->GetCell(ARow, ACol)->Flags.Include(cfHasFormula);
     return sheet->Formulas().AddFormula(ARow, ACol, "1");
   }
+  TsExpressionResult EvalRecorded(const std::string& AText) { return Parse(AText)->Evaluate(context); }
 
- private:
-  TsPendingFormulaHook FOldHook;
+  TRecordingContext context{&book};
 };
 
 TEST_F(DependencyTest, PendingFormulaIsCalculatedBeforeItsCellIsRead) {
   AddFormula(1, 7);                            // H2
   AddFormula(2, 7, false);                     // H3: an entry without its cell
   AddFormula(3, 7)->CalcState = csCalculated;  // H4
-  EXPECT_EQ(Show(Eval("H2+H3*10+H4")), "32");
-  EXPECT_EQ(gCalculated, (std::vector<std::string>{"H2", "H3"}));
+  EXPECT_EQ(Show(EvalRecorded("H2+H3*10+H4")), "32");
+  EXPECT_EQ(context.Calculated, (std::vector<std::string>{"H2", "H3"}));
 }
 
 TEST_F(DependencyTest, RangeCalculatesItsPendingFormulasInStoreOrder) {
@@ -321,8 +323,8 @@ TEST_F(DependencyTest, RangeCalculatesItsPendingFormulasInStoreOrder) {
   AddFormula(1, 1);  // B2
   AddFormula(1, 0);  // A2
   AddFormula(0, 2);  // C1: outside
-  EXPECT_EQ(Show(Eval("SUM(A1:B5)")), "9");
-  EXPECT_EQ(gCalculated, (std::vector<std::string>{"A2", "B2", "A5"}));
+  EXPECT_EQ(Show(EvalRecorded("SUM(A1:B5)")), "9");
+  EXPECT_EQ(context.Calculated, (std::vector<std::string>{"A2", "B2", "A5"}));
 }
 
 TEST_F(DependencyTest, FormulaBeingCalculatedIsACircularReference) {
@@ -331,7 +333,7 @@ TEST_F(DependencyTest, FormulaBeingCalculatedIsACircularReference) {
   for (const auto& [text, cell] :
        {std::pair{"A1+1", "A1"}, std::pair{"SUM(A1:A10)", "A1"}, std::pair{"SUM(A2:A10)", "A5"}}) {
     try {
-      Eval(text);
+      EvalRecorded(text);
       ADD_FAILURE() << text;
     } catch (const ECalcEngine& e) {
       EXPECT_EQ(e.what(),
@@ -340,12 +342,14 @@ TEST_F(DependencyTest, FormulaBeingCalculatedIsACircularReference) {
   }
 }
 
-TEST_F(NodesTest, DefaultHookRaisesForCircularAndSkipsCalculated) {
+TEST_F(NodesTest, ContextRaisesForCircularAndSkipsCalculated) {
+  TsEvaluationContext context(&book);
   TsFormula* f = sheet->Formulas().AddFormula(0, 0, "1");
   f->CalcState = csCalculating;
-  EXPECT_THROW(DefaultPendingFormulaHook(sheet, f), ECalcEngine);
+  EXPECT_THROW(context.CalcPending(sheet, f), ECalcEngine);
   f->CalcState = csCalculated;
-  EXPECT_NO_THROW(DefaultPendingFormulaHook(sheet, f));
+  EXPECT_NO_THROW(context.CalcPending(sheet, f));
+  EXPECT_EQ(sheet->FindCell(0, 0), nullptr);
 }
 
 TEST_F(NodesTest, DefinedNamesEvaluateToReferences) {

@@ -210,21 +210,19 @@ TEST_F(ResultsFixture, BooleanViewReadsTextOnlyInCells) {
   }
 }
 
-TEST_F(ResultsFixture, DateTimeViewReadsTextWithFormulaSettings) {
-  TFormatSettings& fs = ExprFormatSettings();
-  const TFormatSettings saved = fs;
+TEST_F(ResultsFixture, DateTimeViewReadsTextWithTheGivenSettings) {
+  TFormatSettings fs = ExprFormatSettings();
   fs.ShortDateFormat = "mm/dd/yyyy";
   fs.DateSeparator = '/';
   fs.TimeSeparator = ':';
-  EXPECT_DOUBLE_EQ(45000, ArgToDateTime(StringResult("03/15/2023")));
-  EXPECT_DOUBLE_EQ(0.25, ArgToDateTime(StringResult("06:00")));
-  EXPECT_TRUE(std::isnan(ArgToDateTime(StringResult("soon"))));
-  fs = saved;
+  EXPECT_DOUBLE_EQ(45000, ArgToDateTime(StringResult("03/15/2023"), fs));
+  EXPECT_DOUBLE_EQ(0.25, ArgToDateTime(StringResult("06:00"), fs));
+  EXPECT_TRUE(std::isnan(ArgToDateTime(StringResult("soon"), fs)));
 
-  EXPECT_DOUBLE_EQ(45000, ArgToDateTime(Ref(0, 7)));
-  EXPECT_DOUBLE_EQ(0, ArgToDateTime(Ref(0, 0)));  // a number cell is no date
-  EXPECT_DOUBLE_EQ(1, ArgToDateTime(BooleanResult(true)));
-  EXPECT_DOUBLE_EQ(3, ArgToDateTime(IntegerResult(3)));
+  EXPECT_DOUBLE_EQ(45000, ArgToDateTime(Ref(0, 7), fs));
+  EXPECT_DOUBLE_EQ(0, ArgToDateTime(Ref(0, 0), fs));  // a number cell is no date
+  EXPECT_DOUBLE_EQ(1, ArgToDateTime(BooleanResult(true), fs));
+  EXPECT_DOUBLE_EQ(3, ArgToDateTime(IntegerResult(3), fs));
 }
 
 TEST_F(ResultsFixture, ErrorsArePassedOnFromValuesAndCells) {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "formula/dozEvalContext.h"
 #include "formula/dozExprErrors.h"
 #include "formula/dozExprNodes.h"
 #include "formula/dozExprParser.h"
@@ -62,7 +63,8 @@ class RPNFixture : public ::testing::Test {
     EXPECT_NE(nullptr, root);
     TsExpressionResult result;
     result.Worksheet = sheet;
-    if (root) root->Evaluate(result);
+    TsEvaluationContext context(&book);
+    if (root) root->Evaluate(context, result);
     return result;
   }
 
@@ -231,7 +233,8 @@ TEST_F(RPNFixture, ReferencesBecomeCellsRangesOrRefErrors) {
     TsExprNodePtr root = Tree({e});
     EXPECT_TRUE(root->Has3DLink());
     TsExpressionResult r;
-    root->Evaluate(r);
+    TsEvaluationContext context(&book);
+    root->Evaluate(context, r);
     EXPECT_DOUBLE_EQ(8, ArgToFloat(r));
   }
   EXPECT_TRUE(Tree({}) == nullptr);

@@ -1,5 +1,5 @@
-// Aggregates over ranges long enough for the number collector to walk several
-// bands of rows at once: the results must be those of one walk from the top,
+// Aggregates over long ranges, which the number collector hands on a run at a
+// time: the results must be those of one walk from the top over one list,
 // errors included.
 #include <gtest/gtest.h>
 

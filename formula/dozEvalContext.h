@@ -1,0 +1,99 @@
+#pragma once
+// What one calculation carries through the evaluation of its formulas: the
+// workbook, the format settings texts are read with as dates and times, how
+// a formula that a reference needs is brought up to date, and the number
+// arrays the functions reuse. Each calculation makes its own; nothing of it is
+// process-wide, and evaluation changes no shared state.
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "formula/dozExprResults.h"
+#include "runtime/FormatSettings.h"
+
+namespace celvane {
+
+struct TsFormula;
+
+// Nested calculations, one per reference that no parse tree shows (INDIRECT
+// of a formula cell), beyond which a chain is refused with ECalcEngine.
+inline constexpr int32_t MaxPendingFormulaDepth = 200;
+
+// Number arrays lent to the functions of a calculation and given back for the
+// next one: a fresh array of a million numbers costs more in page faults than
+// summing it. A workbook keeps one pool for all its calculations.
+class TsNumberArrayPool {
+ public:
+  std::unique_ptr<TsExprFloatArray> Take();
+  // Arrays beyond a few, or too large to keep, are freed.
+  void GiveBack(std::unique_ptr<TsExprFloatArray> AData);
+
+ private:
+  std::vector<std::unique_ptr<TsExprFloatArray>> FFree;
+};
+
+class TsEvaluationContext {
+ public:
+  // AWorkbook may be null (a parser outside any workbook).
+  explicit TsEvaluationContext(const TsWorkbook* AWorkbook);
+  virtual ~TsEvaluationContext();
+  TsEvaluationContext(const TsEvaluationContext&) = delete;
+  TsEvaluationContext& operator=(const TsEvaluationContext&) = delete;
+
+  const TsWorkbook* Workbook() const { return FWorkbook; }
+  // The Excel dialect's settings (ExprFormatSettings) with the workbook's
+  // short date, short time and long time formats.
+  const TFormatSettings& FormatSettings() const { return FFormatSettings; }
+
+  // Called by a reference for a formula it needs that is not csCalculated. A
+  // formula being calculated raises the circular-reference error; one not
+  // calculated yet is calculated now, after the formulas its tree refers to,
+  // deepest first, from an explicit work stack.
+  virtual void CalcPending(TsWorksheet* ASheet, TsFormula* AFormula);
+  // Calculates every pending formula that AFormula's tree refers to, directly
+  // or through others, deepest first; AFormula itself stays pending. Only
+  // references that no tree shows are left to CalcPending.
+  void CalcDependencies(TsWorksheet* ASheet, TsFormula* AFormula);
+
+  // The formula whose tree is being evaluated: an omitted argument stands for
+  // its cell. Set by TsFormulaScope; nullptr outside a formula.
+  const TsFormula* CurrentFormula() const { return FCurrentFormula; }
+
+  // The workbook's pool, or one of the context's own outside a workbook.
+  TsNumberArrayPool& NumberArrays() { return *FNumberArrays; }
+
+ private:
+  friend class TsFormulaScope;
+
+  const TsWorkbook* FWorkbook;
+  TFormatSettings FFormatSettings;
+  const TsFormula* FCurrentFormula = nullptr;
+  int32_t FDepth = 0;
+  TsNumberArrayPool FOwnArrays;
+  TsNumberArrayPool* FNumberArrays;
+};
+
+// Marks AFormula as the one being evaluated while it lives.
+class TsFormulaScope {
+ public:
+  TsFormulaScope(TsEvaluationContext& AContext, const TsFormula* AFormula)
+      : FContext(AContext), FOuter(AContext.FCurrentFormula) {
+    AContext.FCurrentFormula = AFormula;
+  }
+  ~TsFormulaScope() { FContext.FCurrentFormula = FOuter; }
+  TsFormulaScope(const TsFormulaScope&) = delete;
+  TsFormulaScope& operator=(const TsFormulaScope&) = delete;
+
+ private:
+  TsEvaluationContext& FContext;
+  const TsFormula* FOuter;
+};
+
+// ECalcEngine "Circular reference found when calculating worksheet formula in cell %s".
+[[noreturn]] void RaiseCircularReference(uint32_t ARow, uint32_t ACol);
+
+// The settings a function reads date and time texts with: its calculation's,
+// or ExprFormatSettings for arguments evaluated outside one.
+const TFormatSettings& DateTimeSettings(const TsExprParameterArray& AArgs);
+
+}  // namespace celvane
