@@ -626,7 +626,7 @@ std::unique_ptr<TsConstExprNode> TsConstExprNode::FromErrorText(TsExpressionPars
   throw EExprParser(std::string(rsUnknownErrorType));
 }
 
-void TsConstExprNode::Evaluate(TsEvaluationContext& AContext, TsExpressionResult& AResult) {
+void TsConstExprNode::Evaluate(TsEvaluationContext& /*AContext*/, TsExpressionResult& AResult) {
   AResult.ResultType = FValue.ResultType;
   std::memcpy(&AResult.CellRange, &FValue.CellRange, sizeof(FValue.CellRange));
   AResult.StringValue = FValue.StringValue;
