@@ -9,6 +9,7 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QScreen>
+#include <QSplitter>
 #include <QStyle>
 #include <QTimer>
 #include <QToolBar>
@@ -21,6 +22,7 @@
 #include "app/sAbout.h"
 #include "app/settingsfile.h"
 #include "controls/roDadovediradCtrls.h"
+#include "controls/roDadovediradGrid.h"
 #include "runtime/FloatText.h"
 
 namespace celvane {
@@ -181,7 +183,54 @@ void TMainForm::CreateControls() {
   auto* central = new QWidget(this);
   auto* layout = new QVBoxLayout(central);
   layout->setContentsMargins(0, 0, 0, 0);
+  // Splitter3 between the address box and cell editor above and the sheet below.
+  auto* splitter3 = new QSplitter(Qt::Vertical, central);
+  splitter3->setObjectName("Splitter3");
+  auto* panel3 = new QSplitter(Qt::Horizontal, splitter3);
+  panel3->setObjectName("Panel3");
+  FCellIndicator = new TsCellIndicator(panel3);
+  FCellIndicator->setObjectName("CellIndicator");
+  FCellEdit = new TsCellEdit(panel3);
+  FCellEdit->setObjectName("CellEdit");
+  panel3->setSizes({150, 970});
+  panel3->setStretchFactor(1, 1);
+  const int editorHeight = FCellIndicator->sizeHint().height() + 2;
+  panel3->setMinimumHeight(editorHeight);
+
+  auto* tabArea = new QWidget(splitter3);
+  auto* tabLayout = new QVBoxLayout(tabArea);
+  tabLayout->setContentsMargins(0, 0, 0, 0);
+  tabLayout->setSpacing(0);
+  FWorksheetGrid = new TsWorksheetGrid(tabArea);
+  FWorksheetGrid->setObjectName("WorksheetGrid");
+  FWorkbookTabControl = new TsWorkbookTabControl(tabArea);
+  FWorkbookTabControl->setObjectName("WorkbookTabControl");
+  // The grid asks for more room than a window may have; the tabs must stay in sight.
+  FWorksheetGrid->setMinimumSize(100, 100);
+  tabLayout->addWidget(FWorksheetGrid, 1);
+  tabLayout->addWidget(FWorkbookTabControl);
+  splitter3->setStretchFactor(0, 0);
+  splitter3->setStretchFactor(1, 1);
+  splitter3->setSizes({editorHeight, 600});
+  layout->addWidget(splitter3);
   setCentralWidget(central);
+
+  FWorksheetGrid->SetEditorLineMode(elmMultiLine);
+  FWorksheetGrid->SetFrozenCols(0);
+  FWorksheetGrid->SetFrozenRows(0);
+  FWorksheetGrid->SetPageBreakPen(QPen(Qt::blue, 1, Qt::DashLine));
+  FWorksheetGrid->SetTextOverflow(true);
+  FWorksheetGrid->SetDefaultColWidth(64);
+  FWorksheetGrid->SetDefaultRowHeight(22);
+  QFont font("Arial");
+  font.setPointSize(10);
+  FWorksheetGrid->setFont(font);
+  FWorksheetGrid->SetWorkbookSource(FWorkbookSource);
+  FWorkbookTabControl->SetWorkbookSource(FWorkbookSource);
+  FCellEdit->SetWorkbookSource(FWorkbookSource);
+  FCellIndicator->SetWorkbookSource(FWorkbookSource);
+  // The bar got its tabs before it was shown; its layout still holds the height of an empty one.
+  FWorkbookTabControl->setMinimumHeight(FWorkbookTabControl->sizeHint().height());
 }
 
 // ---------------------------------------------------------------- start-up and shutdown

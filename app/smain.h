@@ -20,7 +20,11 @@ namespace celvane {
 
 class TAIFunctions;
 class TMRUMenuManager;
+class TsCellEdit;
+class TsCellIndicator;
 class TsWorkbookSource;
+class TsWorkbookTabControl;
+class TsWorksheetGrid;
 class TsWorksheet;
 struct TsCellRange;
 
@@ -81,6 +85,10 @@ class TMainForm : public QMainWindow {
   void RecalculateSelectedRange(TsWorksheet* ASheet, const TsCellRange& ARange);
 
   TsWorkbookSource* WorkbookSource() const { return FWorkbookSource; }
+  TsWorksheetGrid* WorksheetGrid() const { return FWorksheetGrid; }
+  TsWorkbookTabControl* WorkbookTabControl() const { return FWorkbookTabControl; }
+  TsCellEdit* CellEdit() const { return FCellEdit; }
+  TsCellIndicator* CellIndicator() const { return FCellIndicator; }
   TMRUMenuManager* MRUMenuManager() const { return FMRUMenuManager; }
   TAIFunctions& AIFunctions() const { return FAI; }
   const TFileDialogFilter& OpenFilter() const { return FOpenFilter; }
@@ -126,6 +134,10 @@ class TMainForm : public QMainWindow {
   TApiKeyStore* FKeyStore;
   std::string FSettingsFileName;
   TsWorkbookSource* FWorkbookSource = nullptr;
+  TsWorksheetGrid* FWorksheetGrid = nullptr;
+  TsWorkbookTabControl* FWorkbookTabControl = nullptr;
+  TsCellEdit* FCellEdit = nullptr;
+  TsCellIndicator* FCellIndicator = nullptr;
   TMRUMenuManager* FMRUMenuManager = nullptr;
   TFileDialogFilter FOpenFilter;
   TFileDialogFilter FSaveFilter;

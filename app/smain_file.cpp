@@ -6,6 +6,7 @@
 #include "app/mrumanager.h"
 #include "app/smain.h"
 #include "controls/roDadovediradCtrls.h"
+#include "controls/roDadovediradGrid.h"
 #include "runtime/Format.h"
 
 namespace celvane {
@@ -78,6 +79,7 @@ void TMainForm::LoadFile(const std::string& AFileName) {
   FWorkbookSource->SetFileName(name);
   FMRUMenuManager->AddToRecent(name);
   UpdateCaption();
+  if (FViewSettings.AutoUpdateRowHeights) FWorksheetGrid->UpdateRowHeights(-1, true);
 }
 
 void TMainForm::RecentFileSelected(const std::string& AFileName) {

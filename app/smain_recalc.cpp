@@ -6,6 +6,7 @@
 #include "app/busycursor.h"
 #include "app/smain.h"
 #include "controls/roDadovediradCtrls.h"
+#include "controls/roDadovediradGrid.h"
 
 namespace celvane {
 
@@ -35,7 +36,7 @@ void TMainForm::AcSettingsDeferCalculationExecute() {
 void TMainForm::AcRecalculateFormulasExecute() {
   TCollectedMessages collected;
   TRecalcHooks hooks = collected.Hooks();
-  hooks.Repaint = [this] { update(); };
+  hooks.Repaint = [this] { FWorksheetGrid->viewport()->repaint(); };
   const auto showAll = [&] {
     Action("AcSettingsDeferCalculation")->setChecked(FAI.DeferFormulaCalculation);
     for (const std::string& message : collected.Messages) ShowMessage(message);
@@ -80,8 +81,9 @@ void TMainForm::RecalculateSelectedRange(TsWorksheet* ASheet, const TsCellRange&
   TCollectedMessages collected;
   {
     const TBusyCursor busy;
-    RecalculateRangeFormulas(ASheet, ARange, FAI, collected.Hooks());
-    update();
+    TRecalcHooks hooks = collected.Hooks();
+    hooks.Repaint = [this] { FWorksheetGrid->viewport()->update(); };
+    RecalculateRangeFormulas(ASheet, ARange, FAI, hooks);
   }
   for (const std::string& message : collected.Messages) ShowMessage(message);
 }

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
+#include <QTest>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -10,6 +12,7 @@
 #include "app/mrumanager.h"
 #include "app/smain.h"
 #include "controls/roDadovediradCtrls.h"
+#include "controls/roDadovediradGrid.h"
 #include "formula/dozFuncRegistry.h"
 #include "tests/support/ScratchDir.h"
 
@@ -86,6 +89,22 @@ TEST_F(MainForm, StartsWithItsCaptionAndTheRegistrysFilters) {
   EXPECT_EQ(0, form->SaveFilter().DetectEntries);
   EXPECT_EQ("CSV files (*.csv *.txt)",
             form->SaveFilter().NameFilters.at(static_cast<size_t>(form->SaveFilter().EntryOfFormat(sfCSV))));
+}
+
+TEST_F(MainForm, TheCaptionNamesTheFileAndItsFormat) {
+  Open();
+  int checked = 0;
+  for (TsSpreadFormatID id : GetSpreadFormats(faWrite)) {
+    if (!GetSpreadReaderClass(id)) continue;
+    const std::string name = dir.File("book" + std::to_string(checked++) + GetSpreadFormatExt(id));
+    TsWorkbook book;
+    book.AddWorksheet("Sheet1")->WriteTextAt(0, 0, "x");
+    book.WriteToFile(name, id);
+    form->AcFileOpenAccept(name, form->OpenFilter().EntryOfFormat(id));
+    EXPECT_EQ("celvane - \"" + name + "\" [" + GetSpreadTechnicalName(id) + "]", Caption()) << name;
+  }
+  EXPECT_GE(checked, 2);
+  EXPECT_TRUE(errors.empty());
 }
 
 TEST_F(MainForm, AFileOnTheCommandLineIsOpenedOrMadeFirst) {
@@ -212,6 +231,11 @@ TEST_F(MainForm, SaveAfterNewAsksForAName) {
   EXPECT_EQ(TMainForm::fdkSaveAs, dialogs[0].Kind);
   EXPECT_TRUE(dialogs[0].Preset.Name.empty());
   EXPECT_EQ("celvane", Caption());
+  // A command that fails shows its error and the window goes on.
+  choice = {dir.File("nowhere/x.ods"), form->SaveFilter().EntryOfFormat(sfOpenDocument)};
+  form->Action("acFileSave")->trigger();
+  ASSERT_EQ(1u, errors.size());
+  EXPECT_EQ("celvane", Caption());
 }
 
 TEST_F(MainForm, RecalculatingSendsTheDeferredRequestsAndKeepsDeferralOn) {
@@ -238,6 +262,42 @@ TEST_F(MainForm, RecalculatingSendsTheDeferredRequestsAndKeepsDeferralOn) {
   form->AcSettingsDeferCalculationExecute();
   form->AcSettingsDeferCalculationExecute();
   EXPECT_TRUE(form->Action("AcSettingsDeferCalculation")->isChecked());
+}
+
+TEST_F(MainForm, AWorkbookEditedThroughTheWindowComesBackFromAnotherFormat) {
+  const std::string csv = CsvFile("start.csv");
+  Open();
+  form->resize(1000, 600);
+  form->show();
+  form->AcFileOpenAccept(csv, 0);
+  QApplication::processEvents();
+  TsWorksheetGrid* grid = form->WorksheetGrid();
+  EXPECT_EQ("a", grid->CellDisplayText(1, 1));
+  // Typed into the grid: the first key opens its editor, Return writes the cell.
+  form->WorkbookSource()->SelectCell(0, 2);
+  grid->setFocus();
+  for (QChar c : QString("=B1*2")) QTest::keyClicks(grid->EditorMode() ? grid->Editor() : grid, QString(c));
+  QTest::keyClick(grid->Editor(), Qt::Key_Return);
+  EXPECT_EQ("2", Sheet()->ReadAsTextAt(0, 2));
+  // Typed into the cell editor above the grid.
+  form->WorkbookSource()->SelectCell(1, 2);
+  form->CellEdit()->setFocus();
+  form->CellEdit()->selectAll();
+  QTest::keyClicks(form->CellEdit(), "=C1+1");
+  QTest::keyClick(form->CellEdit(), Qt::Key_Return);
+  EXPECT_EQ("3", Sheet()->ReadAsTextAt(1, 2));
+  EXPECT_TRUE(errors.empty()) << errors.front();
+
+  choice = {dir.File("copy.ods"), form->SaveFilter().EntryOfFormat(sfOpenDocument)};
+  form->AcFileSaveAsExecute();
+  form->AcFileNewExecute();
+  EXPECT_EQ("", Sheet()->ReadAsTextAt(0, 2));
+  form->RecentFileSelected(dir.File("copy.ods"));
+  EXPECT_EQ("celvane - \"" + dir.File("copy.ods") + "\" [ODS]", Caption());
+  EXPECT_EQ("2", Sheet()->ReadAsTextAt(0, 2));
+  EXPECT_EQ("3", Sheet()->ReadAsTextAt(1, 2));
+  EXPECT_EQ("B1*2", Sheet()->ReadFormula(Sheet()->FindCell(0, 2)));
+  EXPECT_EQ("a", Sheet()->ReadAsTextAt(0, 0));
 }
 
 }  // namespace

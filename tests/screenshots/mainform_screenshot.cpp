@@ -1,0 +1,95 @@
+// A screenshot of the program's main window with a workbook made here opened
+// from the command line: the cell-address box and cell editor, the grid with
+// values, formulas and an answered AI formula, and the sheet tabs.
+// Run under a virtual display so the real platform plug-in paints:
+//   xvfb-run -a -s "-screen 0 1600x1000x24" build/asan/tests/mainform_screenshot /tmp/shots
+#include <QApplication>
+#include <QDir>
+#include <QImage>
+#include <cstdio>
+#include <filesystem>
+
+#include "ai/AIFunctions.h"
+#include "app/apikeys.h"
+#include "app/smain.h"
+#include "controls/roDadovediradCtrls.h"
+#include "formats/all/SpreadFormats.h"
+#include "formula/dozFuncRegistry.h"
+
+using namespace celvane;
+
+namespace {
+
+void FillWorkbook(const std::string& AFileName) {
+  TsWorkbook book;
+  book.SetOptions({boAutoCalc});
+  TsWorksheet* s = book.AddWorksheet("Products");
+  const char* names[] = {"Product", "Units", "Price", "Total"};
+  for (uint32_t c = 0; c < 4; ++c) {
+    s->WriteTextAt(0, c, names[c]);
+    s->WriteFontStyleAt(0, c, {fssBold});
+    s->WriteBackgroundColorAt(0, c, 0xE0C8A0);
+  }
+  const char* products[] = {"Tea", "Coffee", "Cocoa", "Juice"};
+  for (uint32_t r = 1; r <= 4; ++r) {
+    s->WriteTextAt(r, 0, products[r - 1]);
+    s->WriteNumber(r, 1, 10.0 * r + 2);
+    s->WriteNumber(r, 2, 1.25 * r);
+    s->WriteFormulaAt(r, 3, "B" + std::to_string(r + 1) + "*C" + std::to_string(r + 1));
+  }
+  s->WriteTextAt(5, 0, "Sum");
+  s->WriteFormulaAt(5, 3, "SUM(D2:D5)");
+  s->WriteColWidth(4, 60, suMillimeters);
+  s->WriteTextAt(0, 4, "Advice");
+  s->WriteFontStyleAt(0, 4, {fssBold});
+  s->WriteBackgroundColorAt(0, 4, 0xE0C8A0);
+  book.AddWorksheet("Notes")->WriteTextAt(0, 0, "Second sheet");
+  book.WriteToFile(AFileName, sfOpenDocument, true);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  const QString dir = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString("screenshots");
+  QDir().mkpath(dir);
+  RegisterSpreadsheetFormats();
+  const std::string work = (std::filesystem::temp_directory_path() / "celvane-mainform-shot").string();
+  std::filesystem::create_directories(work);
+  const std::string file = work + "/products.ods";
+  FillWorkbook(file);
+
+  int result = 1;
+  {
+    TAIFunctions ai;
+    ai.SetBackendCall([](TAIBackend, const std::string&, const std::string&) {
+      return TPerplexityResponse{"Stock up on tea before winter", ""};
+    });
+    ai.RegisterCustomFunctions();
+    TMemoryKeyStore keys;
+    TMainFormOptions options;
+    options.SettingsFileName = work + "/celvane.ini";
+    options.KeyStore = &keys;
+    options.ShowAboutOnStart = false;
+    options.Arguments = {file};
+    TMainForm form(ai, options);
+    form.ShowMessage = [](const std::string& AMessage) { std::printf("%s\n", AMessage.c_str()); };
+    form.ShowError = [](const std::string& AMessage) { std::printf("error: %s\n", AMessage.c_str()); };
+    form.BeforeRun();
+    form.resize(1200, 700);
+    form.show();
+    // The AI formula is answered by the stand-in back-end above.
+    TsWorksheet* sheet = form.WorkbookSource()->Worksheet();
+    sheet->WriteFormulaAt(1, 4, "PERPLEXITY1(A2:D5,\"What should we buy more of?\")");
+    form.WorkbookSource()->SelectCell(1, 4);
+    form.AcRecalculateSelectedCellExecute();
+    QApplication::processEvents();
+    const QImage image = form.grab().toImage();
+    const QString name = dir + "/mainform.png";
+    result = image.save(name) ? 0 : 1;
+    std::printf("%s %s\n", result == 0 ? "wrote" : "could not write", qPrintable(name));
+  }
+  FreeBuiltInExpressionManager();
+  std::filesystem::remove_all(work);
+  return result;
+}
