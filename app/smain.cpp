@@ -283,13 +283,19 @@ void TMainForm::dragEnterEvent(QDragEnterEvent* AEvent) {
 }
 
 void TMainForm::dropEvent(QDropEvent* AEvent) {
-  const QList<QUrl> urls = AEvent->mimeData()->urls();
-  if (urls.isEmpty() || !urls.first().isLocalFile()) return;
-  const std::string name = urls.first().toLocalFile().toStdString();
+  std::vector<std::string> names;
+  for (const QUrl& url : AEvent->mimeData()->urls())
+    if (url.isLocalFile()) names.push_back(url.toLocalFile().toStdString());
+  if (names.empty()) return;
   AEvent->acceptProposedAction();
+  FormDropFiles(names);
+}
+
+void TMainForm::FormDropFiles(const std::vector<std::string>& AFileNames) {
+  if (AFileNames.empty()) return;
   RunCommand([&] {
     FWorkbookSource->SetAutoDetectFormat(true);
-    LoadFile(name);
+    LoadFile(AFileNames.front());
   });
 }
 

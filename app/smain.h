@@ -54,6 +54,8 @@ class TMainForm : public QMainWindow {
 
   void LoadFile(const std::string& AFileName);
   void RecentFileSelected(const std::string& AFileName);
+  // Files dropped on the window: the first is opened, its format detected.
+  void FormDropFiles(const std::vector<std::string>& AFileNames);
   void UpdateCaption();
   void ShowAboutOnStart();
 

@@ -185,6 +185,15 @@ TEST_F(MainForm, LoadingUpdatesCaptionAndRecentFilesAndAFailedLoadLeavesThemBe) 
   EXPECT_EQ(1u, errors.size());
 }
 
+TEST_F(MainForm, OnlyTheFirstDroppedFileIsOpened) {
+  const std::vector<std::string> names = {CsvFile("one.txt"), CsvFile("two.csv"), CsvFile("three.csv")};
+  Open();
+  form->FormDropFiles(names);
+  EXPECT_EQ(names[0], form->WorkbookSource()->FileName());
+  EXPECT_EQ(std::vector<std::string>{names[0]}, form->MRUMenuManager()->Recent());
+  EXPECT_EQ("a", Sheet()->ReadAsTextAt(0, 0));
+}
+
 TEST_F(MainForm, SaveKeepsTheFormatSaveAsAndExportWriteWhatIsChosen) {
   const std::string csv = CsvFile("book.csv");
   Open();
