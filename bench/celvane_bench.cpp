@@ -4,6 +4,8 @@
 //   celvane_bench write IN OUT     reads IN, writes OUT in the format of its extension
 //   celvane_bench write IN OUT formulas   the same with the formulas read
 //   celvane_bench recalc FILE N    reads FILE, recalculates N times
+//   celvane_bench sample OUT N     writes a sheet of N cells (numbers, short and long texts,
+//                                  formulas) in the format of OUT's extension
 #include <sys/resource.h>
 
 #include <chrono>
@@ -11,6 +13,7 @@
 #include <cstdlib>
 #include <exception>
 #include <string>
+#include <vector>
 
 #include "formats/all/SpreadFormats.h"
 #include "model/dozReaderWriter.h"
@@ -18,7 +21,6 @@
 
 namespace celvane {
 namespace {
-
 
 class TStopwatch {
  public:
@@ -86,8 +88,45 @@ int CmdRecalc(const std::string& AFileName, const std::string& ACount) {
   return 0;
 }
 
+// Rows of twenty cells, twice this group of ten: six numbers, a word from a
+// pool of 500, a text of 300 characters from a pool of 50 (long enough for a
+// shared-string table), and two formulas over the group.
+int CmdSample(const std::string& AFileName, const std::string& ACount) {
+  char* end = nullptr;
+  const long cells = std::strtol(ACount.c_str(), &end, 10);
+  if (ACount.empty() || *end != '\0' || cells < 10) {
+    std::fprintf(stderr, "N must be a count of at least 10, not \"%s\"\n", ACount.c_str());
+    return 2;
+  }
+  TsWorkbook book;
+  TsWorksheet* sheet = book.AddWorksheet("Sample");
+  std::vector<std::string> words, texts;
+  for (int i = 0; i < 500; ++i) words.push_back("word" + std::to_string(i));
+  for (int i = 0; i < 50; ++i)
+    texts.push_back(std::string(296, static_cast<char>('a' + i % 26)) + std::to_string(1000 + i));
+  for (long i = 0; i < cells / 10; ++i) {
+    const uint32_t r = static_cast<uint32_t>(i / 2);
+    const uint32_t c0 = static_cast<uint32_t>(i % 2) * 10;
+    for (uint32_t c = 0; c < 6; ++c)
+      sheet->WriteNumber(r, c0 + c, (c % 2) ? r * 0.25 + c : double(r * 7 + c));
+    sheet->WriteText(r, c0 + 6, words[r % words.size()]);
+    sheet->WriteText(r, c0 + 7, texts[(r + c0) % texts.size()]);
+    const std::string n = std::to_string(r + 1);
+    const std::string first = c0 ? "K" : "A", second = c0 ? "L" : "B", last = c0 ? "P" : "F";
+    sheet->WriteFormulaAt(r, c0 + 8, first + n + "+" + second + n);
+    sheet->WriteFormulaAt(r, c0 + 9, "SUM(" + first + n + ":" + last + n + ")");
+  }
+  book.CalcFormulas();
+  const TStopwatch watch;
+  book.WriteToFileByExtension(AFileName, true);
+  std::printf("cells: %llu\nwrite ms: %.1f\n", static_cast<unsigned long long>(CellCount(book)),
+              watch.Milliseconds());
+  return 0;
+}
+
 int Usage() {
-  std::fprintf(stderr, "usage: celvane_bench read FILE [formulas] | write IN OUT [formulas] | recalc FILE N\n");
+  std::fprintf(stderr,
+               "usage: celvane_bench read FILE [formulas] | write IN OUT [formulas] | recalc FILE N | sample OUT N\n");
   return 2;
 }
 
@@ -105,6 +144,7 @@ int main(int argc, char** argv) {
     if (cmd == "write" && argc == 4) return CmdWrite(argv[2], argv[3], false);
     if (cmd == "write" && argc == 5 && std::string(argv[4]) == "formulas") return CmdWrite(argv[2], argv[3], true);
     if (cmd == "recalc" && argc == 4) return CmdRecalc(argv[2], argv[3]);
+    if (cmd == "sample" && argc == 4) return CmdSample(argv[2], argv[3]);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "%s\n", e.what());
     return 1;

@@ -465,7 +465,7 @@ class TsOrderedIndex {
 
   // The child whose key range holds AKey.
   static int ChildIndex(const Inner* AIn, Key AKey) {
-    return static_cast<int>(std::upper_bound(AIn->Keys, AIn->Keys + AIn->Count - 1, AKey) - AIn->Keys);
+    return static_cast<int>(std::upper_bound(AIn->Keys, AIn->Keys + (AIn->Count - 1), AKey) - AIn->Keys);
   }
   static void InsertIntoLeaf(Leaf* ALeaf, int APos, Key AKey, V AValue) {
     std::copy_backward(ALeaf->Keys + APos, ALeaf->Keys + ALeaf->Count, ALeaf->Keys + ALeaf->Count + 1);

@@ -46,8 +46,10 @@ int32_t TsBIFF8ExternBookList::AddBook(const std::string& ADocument, const TStri
   book.Kind = ADocument.empty() ? 1 : 0;
   book.DocumentName = ADocument;
   if (!ADocument.empty())
-    for (int32_t i = 0; i < ASheetNames.Count(); ++i)
-      book.SheetNames += (i > 0 ? "\x01" : "") + ASheetNames[i];
+    for (int32_t i = 0; i < ASheetNames.Count(); ++i) {
+      if (i > 0) book.SheetNames += '\x01';
+      book.SheetNames += ASheetNames[i];
+    }
   return Add(std::move(book));
 }
 
@@ -113,8 +115,10 @@ void TsSpreadBIFF8Reader::ReadSUPBOOK(TsBIFFRecordReader& R) {
   if (book.Kind == 0) {
     R.SeekInBody(2);
     book.DocumentName = ReadWideStringWithLength(R, false);
-    for (uint32_t i = 0; i < sheetCount && R.BytesLeft() >= 3; ++i)
-      book.SheetNames += (i > 0 ? "\x01" : "") + ReadWideStringWithLength(R, false);
+    for (uint32_t i = 0; i < sheetCount && R.BytesLeft() >= 3; ++i) {
+      if (i > 0) book.SheetNames += '\x01';
+      book.SheetNames += ReadWideStringWithLength(R, false);
+    }
   }
   FExternBooks->Add(std::move(book));
 }

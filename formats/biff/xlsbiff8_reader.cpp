@@ -68,6 +68,13 @@ bool TsSpreadBIFF8Reader::CheckFileContents(TStream& AStream) {
   return CompoundFileHasStream(AStream, "Workbook");
 }
 
+void TsSpreadBIFF8Reader::ReadFromFile(const std::string& AFileName, const std::string& APassword,
+                                       TsStreamParams AParams) {
+  // The compound-file layer reads what it needs of the file; a copy in memory first would only cost.
+  TFileStream stream(AFileName, fmOpenRead | fmShareDenyNone);
+  ReadFromStream(stream, APassword, AParams);
+}
+
 void TsSpreadBIFF8Reader::ReadFromStream(TStream& AStream, const std::string&, TsStreamParams) {
   TMemoryStream document;
   ReadCompoundFileStream(AStream, document, "Workbook");

@@ -12,6 +12,7 @@
 #include "model/dozUtils.h"
 #include "runtime/FloatText.h"
 #include "runtime/Format.h"
+#include "runtime/PageReserve.h"
 
 namespace celvane {
 
@@ -194,6 +195,8 @@ void TsSpreadBIFFReader::ReadNumber(TStream& AStream) {
 
 void TsSpreadBIFFReader::InternalReadFromStream(TMemoryStream& AStream) {
   if (AStream.Size() == 0) throw ERoDadovediradReader(rsReadingOLEFailed);
+  // A cell record of 10 to 20 bytes becomes about 60 bytes of cell store.
+  const TsChunkWarmer warmer(static_cast<size_t>(AStream.Size()) * 4);
   TsBIFFRecordReader R(AStream.Memory(), static_cast<size_t>(AStream.Size()));
   FCurrentWorksheet = 0;
   FWorksheet = nullptr;
@@ -382,7 +385,9 @@ PCell TsSpreadBIFFReader::CellForRecord(uint32_t ARow, uint32_t ACol) {
     InitCellAt(FWorksheet, ARow, ACol, FVirtualCell);
     return &FVirtualCell;
   }
-  return FWorksheet->GetCell(ARow, ACol);
+  // Records come in row order, where adding is cheaper than a search first;
+  // a cell that exists already is given back as it is.
+  return FWorksheet->AddCell(ARow, ACol);
 }
 
 void TsSpreadBIFFReader::CellDone(PCell ACell) {

@@ -264,7 +264,7 @@ class TsBIFFRecordBuffer {
   // UTF-16 code units, little-endian.
   TsBIFFRecordBuffer& UTF16(std::u16string_view AText);
   TsBIFFRecordBuffer& Zeros(size_t ACount) {
-    FBytes.insert(FBytes.end(), ACount, 0);
+    FBytes.resize(FBytes.size() + ACount, 0);
     return *this;
   }
 
