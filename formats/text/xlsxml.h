@@ -68,6 +68,8 @@ class TsSpreadExcelXMLReader : public TsSpreadXMLReader {
   explicit TsSpreadExcelXMLReader(TsWorkbook* AWorkbook);
   ~TsSpreadExcelXMLReader() override;
 
+  // A file is read where it lies, mapped into memory.
+  void ReadFromFile(const std::string& AFileName, const std::string& APassword, TsStreamParams AParams) override;
   void ReadFromStream(TStream& AStream, const std::string& APassword, TsStreamParams AParams) override;
   void AddBuiltinNumFormats() override;
 
@@ -145,6 +147,8 @@ class TsSpreadExcelXMLReader : public TsSpreadXMLReader {
     size_t Start;
     size_t End;
   };
+  // The text as it comes, converted to UTF-8 first where it is no UTF-8.
+  void ReadText(std::string_view AText);
   void ReadDocument(std::string_view AText);
   void WritePendingFormulas();
   void WriteFormula(TsWorksheet* AWorksheet, PCell ACell, const std::string& AFormula);

@@ -5,6 +5,7 @@
 #include "formats/text/xlsxml.h"
 #include "model/dozUtils.h"
 #include "runtime/FloatText.h"
+#include "runtime/MappedFile.h"
 #include "runtime/PageReserve.h"
 #include "runtime/StrUtils.h"
 #include "runtime/TextEncoding.h"
@@ -75,20 +76,26 @@ void TsSpreadExcelXMLReader::AddBuiltinNumFormats() {
   AddBuiltinBiffFormats(FNumFormatList, FWorkbook->FormatSettings(), FFirstCustomNumFormatID - 1);
 }
 
+void TsSpreadExcelXMLReader::ReadFromFile(const std::string& AFileName, const std::string&, TsStreamParams) {
+  const TMappedFile file(AFileName);
+  ReadText(file.Text());
+}
+
 void TsSpreadExcelXMLReader::ReadFromStream(TStream& AStream, const std::string&, TsStreamParams) {
   // A document in memory is read where it is.
-  std::string raw;
-  std::string_view text;
   if (auto* memory = dynamic_cast<TMemoryStream*>(&AStream)) {
     const int64_t pos = std::clamp<int64_t>(memory->Position(), 0, memory->Size());
-    text = std::string_view(reinterpret_cast<const char*>(memory->Memory()) + pos,
-                            static_cast<size_t>(memory->Size() - pos));
-  } else {
-    raw = ReadStreamRest(AStream);
-    text = raw;
+    ReadText(std::string_view(reinterpret_cast<const char*>(memory->Memory()) + pos,
+                              static_cast<size_t>(memory->Size() - pos)));
+    return;
   }
+  const std::string raw = ReadStreamRest(AStream);
+  ReadText(raw);
+}
+
+void TsSpreadExcelXMLReader::ReadText(std::string_view AText) {
   std::string converted;
-  text = ToUTF8(text, converted);
+  const std::string_view text = ToUTF8(AText, converted);
   // The cells take about twice the document's size.
   const TsChunkWarmer warmer(text.size() * 2);
   ReadDocument(text);
