@@ -9,6 +9,7 @@
 #include "runtime/PageReserve.h"
 #include "runtime/StrUtils.h"
 #include "runtime/TextEncoding.h"
+#include "runtime/Utf8.h"
 
 namespace celvane {
 
@@ -58,6 +59,32 @@ std::string_view ToUTF8(std::string_view AText, std::string& AConverted) {
   }
   std::string_view result = AConverted;
   if (result.starts_with("\xEF\xBB\xBF")) result.remove_prefix(3);
+  return result;
+}
+
+// An element name with the characters no XML name can hold written "_xHHHH_",
+// as the Office programs (and our writer) write custom property names.
+std::string DecodeXMLName(std::string_view AName) {
+  std::string result;
+  for (size_t i = 0; i < AName.size(); ++i) {
+    uint32_t code = 0;
+    bool escape = i + 7 <= AName.size() && AName.substr(i, 2) == "_x" && AName[i + 6] == '_';
+    for (size_t k = i + 2; escape && k < i + 6; ++k) {
+      const char c = AName[k];
+      const int d = std::isdigit(static_cast<unsigned char>(c)) ? c - '0'
+                    : (c >= 'a' && c <= 'f')                   ? c - 'a' + 10
+                    : (c >= 'A' && c <= 'F')                   ? c - 'A' + 10
+                                                               : -1;
+      if (d < 0) escape = false;
+      code = code * 16 + static_cast<uint32_t>(std::max(d, 0));
+    }
+    if (escape && code != 0 && (code < 0xD800 || code > 0xDFFF)) {
+      result += UnicodeToUTF8(code);
+      i += 6;
+    } else {
+      result += AName[i];
+    }
+  }
   return result;
 }
 
@@ -220,7 +247,8 @@ void TsSpreadExcelXMLReader::ReadDocumentProperties(TDOMNode ANode) {
 
 void TsSpreadExcelXMLReader::ReadCustomDocumentProperties(TDOMNode ANode) {
   for (TDOMNode child = ANode.first_child(); child; child = child.next_sibling())
-    if (child.type() == pugi::node_element) FWorkbook->MetaData().AddCustom(child.name(), GetNodeValue(child));
+    if (child.type() == pugi::node_element)
+      FWorkbook->MetaData().AddCustom(DecodeXMLName(child.name()), GetNodeValue(child));
 }
 
 void TsSpreadExcelXMLReader::ReadExcelWorkbook(TDOMNode ANode) {

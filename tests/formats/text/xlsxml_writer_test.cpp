@@ -96,6 +96,7 @@ TEST_F(XmlTest, EverythingWrittenStaysParseable) {
   Read(back, xml);
   TsWorksheet& b = *back.GetFirstWorksheet();
   EXPECT_EQ(b.Name(), "S<1>");
+  EXPECT_EQ(back.MetaData().Custom().Values("my prop"), "a<b");
   EXPECT_EQ(b.FindCell(0, 0)->UTF8StringValue.Str(), "bad ? byte ?");
   EXPECT_EQ(b.ReadCellFont(b.FindCell(0, 2))->FontName, "F\"<&>");
   EXPECT_EQ(b.FindCell(0, 3)->UTF8StringValue.Str(), "a&lt;b");
