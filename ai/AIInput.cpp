@@ -18,13 +18,13 @@ TsWorksheet* FallbackSheet(const TsWorkbook& ABook) {
 
 }  // namespace
 
-std::string RenderRange(const TsWorksheet& ASheet, uint32_t ARow1, uint32_t ACol1, uint32_t ARow2,
+std::string RenderRange(TsWorksheet& ASheet, uint32_t ARow1, uint32_t ACol1, uint32_t ARow2,
                         uint32_t ACol2, size_t ALimit) {
   TStringList items;
   // Nothing past the last cell is read: a reference without a row number must not walk 2^31 rows.
   if (ASheet.Cells().GetFirstCell()) {
-    const uint64_t lastRow = std::min(ARow2, ASheet.GetLastOccupiedRowIndex());
-    const uint64_t lastCol = std::min(ACol2, ASheet.GetLastOccupiedColIndex());
+    const uint64_t lastRow = std::min(ARow2, ASheet.GetLastRowIndex());
+    const uint64_t lastCol = std::min(ACol2, ASheet.GetLastColIndex());
     size_t size = 0;
     for (uint64_t r = ARow1; r <= lastRow && size <= ALimit; ++r) {
       for (uint64_t c = ACol1; c <= lastCol && size <= ALimit; ++c) {
@@ -74,7 +74,7 @@ std::string ReadRangeAsString(const TsWorkbook& ABook, std::string_view ARangeTe
   const size_t colon = range.find(':');
   if (colon == std::string_view::npos) return {};
   const std::string_view start = range.substr(0, colon), end = range.substr(colon + 1);
-  const TsWorksheet* sheet = named ? ABook.GetWorksheetByName(sheetName) : FallbackSheet(ABook);
+  TsWorksheet* sheet = named ? ABook.GetWorksheetByName(sheetName) : FallbackSheet(ABook);
   if (!sheet) return {};
   // Row 0 gives -1, which as an unsigned index lies after every row.
   return RenderRange(*sheet, static_cast<uint32_t>(ExtractRowNum(start)),
@@ -87,7 +87,7 @@ std::string ProcessRange(const TsExpressionResult& AArg, size_t ALimit) {
   if (!AArg.Worksheet || !AArg.Worksheet->Workbook()) return "[]";
   const TsWorkbook& book = *AArg.Worksheet->Workbook();
   // A range over several sheets is read on its first.
-  const TsWorksheet* sheet = book.GetWorksheetByIndex(AArg.CellRange.Sheet1);
+  TsWorksheet* sheet = book.GetWorksheetByIndex(AArg.CellRange.Sheet1);
   if (!sheet) sheet = FallbackSheet(book);
   if (!sheet) return "[]";
   return RenderRange(*sheet, AArg.CellRange.Row1, AArg.CellRange.Col1, AArg.CellRange.Row2,

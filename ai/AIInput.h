@@ -19,9 +19,9 @@ std::string ProcessRange(const TsExpressionResult& AArg, size_t ALimit);
 // allowed. Without a sheet name the workbook's active sheet is read. Empty for
 // a text without ":" or an unknown sheet.
 std::string ReadRangeAsString(const TsWorkbook& ABook, std::string_view ARangeText, size_t ALimit);
-// The rectangle of ASheet rendered; rows and columns past the sheet's last
-// cell are left out.
-std::string RenderRange(const TsWorksheet& ASheet, uint32_t ARow1, uint32_t ACol1, uint32_t ARow2,
+// The rectangle of ASheet rendered; rows and columns past the sheet's used
+// area are left out.
+std::string RenderRange(TsWorksheet& ASheet, uint32_t ARow1, uint32_t ACol1, uint32_t ARow2,
                         uint32_t ACol2, size_t ALimit);
 
 // The letters of a cell reference, upper-cased ("$b$10" -> "B").
