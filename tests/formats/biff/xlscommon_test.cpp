@@ -7,8 +7,11 @@
 #include <limits>
 #include <optional>
 
+#include "formats/biff/xlsbiff8.h"
 #include "formats/biff/xlscommon.h"
+#include "formats/biff/xlscommon_records.h"
 #include "model/dozTypes.h"
+#include "runtime/Streams.h"
 
 namespace celvane {
 namespace {
@@ -220,6 +223,70 @@ TEST(PaperSizes, CodesOfSizes) {
   EXPECT_EQ(PaperSizes[75].Height, 215.9);
   EXPECT_EQ(PaperSizes[90].Width, 304.8);
   EXPECT_EQ(PaperSizes[71].Width, 0);
+}
+
+// The CODEPAGE record as the binary readers and writers see it.
+class TCodePageReader : public TsSpreadBIFF8Reader {
+ public:
+  using TsSpreadBIFF8Reader::TsSpreadBIFF8Reader;
+  void Read(uint16_t AValue) {
+    const uint8_t record[6] = {
+        0x42, 0x00, 0x02, 0x00, static_cast<uint8_t>(AValue & 0xFF), static_cast<uint8_t>(AValue >> 8)};
+    TsBIFFRecordReader R(record, sizeof(record));
+    ASSERT_TRUE(R.NextRecord());
+    ReadCODEPAGE(R);
+  }
+  using TsSpreadBIFF8Reader::ConvertCodePageText;
+};
+
+class TCodePageWriter : public TsSpreadBIFF8Writer {
+ public:
+  using TsSpreadBIFF8Writer::TsSpreadBIFF8Writer;
+  std::string Write(const std::string& ACodePage) {
+    TMemoryStream stream;
+    WriteCODEPAGE(stream, ACodePage);
+    return stream.DataString();
+  }
+};
+
+TEST(CodePages, TheRecordIsReadThroughTheTable) {
+  TsWorkbook book;
+  TCodePageReader reader(&book);
+  reader.Read(1251);
+  EXPECT_EQ(reader.CodePage(), "cp1251");
+  EXPECT_EQ(reader.ConvertCodePageText("\xC0\xE1"), "\xD0\x90\xD0\xB1");
+  // A value outside the table leaves the code page as it was.
+  reader.Read(10000);
+  EXPECT_EQ(reader.CodePage(), "cp1251");
+  reader.Read(0x8001);
+  EXPECT_EQ(reader.CodePage(), "cp1252");
+  EXPECT_EQ(reader.ConvertCodePageText("\x80"), "\xE2\x82\xAC");
+}
+
+TEST(CodePages, TheWriterFallsBackToLatin1WithAMessage) {
+  struct Case {
+    const char* Name;
+    uint16_t Value;
+    const char* CodePage;
+    const char* Message;  // "" for none
+  };
+  const Case cases[] = {
+      {"CP1250", 1250, "cp1250", ""},
+      {"ucs2le", 1200, "ucs2le", ""},
+      {"utf8", 1252, "cp1252", "Code page \"utf8\" is not supported. Using \"cp1252\" (Latin 1) instead."},
+      {"KOI8-R", 1252, "cp1252",
+       "Code page \"koi8-r\" is not supported. Using \"cp1252\" (Latin 1) instead."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TsWorkbook book;
+    TCodePageWriter writer(&book);
+    const std::string record = writer.Write(c.Name);
+    EXPECT_EQ(record, std::string("\x42\x00\x02\x00", 4) + static_cast<char>(c.Value & 0xFF) +
+                          static_cast<char>(c.Value >> 8));
+    EXPECT_EQ(writer.CodePage(), c.CodePage);
+    EXPECT_EQ(book.GetErrorMsg(), c.Message);
+  }
 }
 
 }  // namespace
