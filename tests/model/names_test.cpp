@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "model/dozAddress.h"
 #include "model/dozDefinedNames.h"
 #include "model/roDadovedirad.h"
 
@@ -77,6 +78,39 @@ TEST(DefinedNameRules, OnlyNamesCoveringTheSheetAreAdjusted) {
   names.InsertRowOrCol(1, 0, false);
   EXPECT_EQ(names.GetItem(0)->Range.Col1, 4u);
   EXPECT_EQ(names.GetItem(1)->Range.Col1, 3u);
+}
+
+// Whole columns stay whole when rows come or go, and whole rows when columns do;
+// along the other axis they move like any range.
+TEST(DefinedNameRules, WholeColumnsAndRowsStayWhole) {
+  struct Case {
+    const char* What;
+    bool Insert;
+    bool IsRow;
+    uint32_t Row1, Col1, Row2, Col2;
+    uint32_t WantRow1, WantCol1, WantRow2, WantCol2;
+  };
+  const Case cases[] = {
+      {"column, row inserted", true, true, 0, 1, MaxSheetRow, 1, 0, 1, MaxSheetRow, 1},
+      {"column, row deleted", false, true, 0, 1, MaxSheetRow, 1, 0, 1, MaxSheetRow, 1},
+      {"column, column inserted before", true, false, 0, 1, MaxSheetRow, 1, 0, 2, MaxSheetRow, 2},
+      {"row, column inserted", true, false, 1, 0, 1, MaxSheetCol, 1, 0, 1, MaxSheetCol},
+      {"row, column deleted", false, false, 1, 0, 1, MaxSheetCol, 1, 0, 1, MaxSheetCol},
+      {"row, row deleted before", false, true, 3, 0, 4, MaxSheetCol, 2, 0, 3, MaxSheetCol},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.What);
+    TsDefinedNames names;
+    names.Add("Whole", 0, 0, c.Row1, c.Col1, c.Row2, c.Col2);
+    if (c.Insert)
+      names.InsertRowOrCol(0, 0, c.IsRow);
+    else
+      names.DeleteRowOrCol(0, 0, c.IsRow);
+    const TsCellRange3d& r = names.GetItem(0)->Range;
+    EXPECT_FALSE(names.GetItem(0)->IsRefError());
+    EXPECT_EQ(std::vector<uint32_t>({r.Row1, r.Col1, r.Row2, r.Col2}),
+              std::vector<uint32_t>({c.WantRow1, c.WantCol1, c.WantRow2, c.WantCol2}));
+  }
 }
 
 TEST(DefinedNameRules, AnInvalidNameStaysInvalid) {
