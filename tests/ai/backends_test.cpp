@@ -339,6 +339,23 @@ TEST(ChatTransport, AKeyEchoedByTheServerNeverReachesTheAnswer) {
   EXPECT_EQ(std::string::npos, response.Content.find(FakeKey));
 }
 
+TEST(ChatTransport, RedirectsAreNotFollowed) {
+  // Followed, the key and the question would travel to wherever the reply points.
+  TLoopbackServer server([](const testing::TRecordedRequest& ARequest) {
+    if (ARequest.Path == "/elsewhere") return TServerReply::Http(200, ChatReply("{\"result\": \"42\"}"));
+    return TServerReply{
+        "HTTP/1.1 307 Temporary Redirect\r\nLocation: /elsewhere\r\nContent-Length: 0\r\n\r\n"};
+  });
+  TCurlHttpClient client;
+  TPerplexitySettings settings;
+  settings.APIKey = FakeKey;
+  settings.APIURL = server.URL("/chat/completions");
+  const TPerplexityResponse response = CallPerplexityAI(client, settings, "", "x");
+  EXPECT_TRUE(response.Error.starts_with("HTTP 307")) << response.Error;
+  ASSERT_EQ(1u, server.Requests().size());
+  EXPECT_EQ("/chat/completions", server.Requests()[0].Path);
+}
+
 TEST(AnswerLines, ReadingStopsAtTheLineLimitAndAtTheEndOfTheStream) {
   std::string longStream;
   for (int i = 0; i < 10005; ++i) longStream += DeltaLine("x") + "\n";
