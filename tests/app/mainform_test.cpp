@@ -273,6 +273,31 @@ TEST_F(MainForm, RecalculatingSendsTheDeferredRequestsAndKeepsDeferralOn) {
   EXPECT_TRUE(form->Action("AcSettingsDeferCalculation")->isChecked());
 }
 
+TEST_F(MainForm, OpeningAFileSendsNoRequestAndKeepsTheStoredAnswers) {
+  // The answer a file holds was paid for once; loading must not ask again, even with deferral off.
+  const std::string file = dir.File("answers.ods");
+  {
+    TsWorkbook book;
+    TsWorksheet* sheet = book.AddWorksheet("Sheet1");
+    book.SetIOState(iosReading);
+    sheet->WriteTextAt(0, 0, "stored answer");
+    sheet->WriteFormulaAt(0, 0, "PERPLEXITY0(\"q\")");
+    book.SetIOState(iosIdle);
+    book.WriteToFile(file, sfOpenDocument);
+  }
+  ASSERT_TRUE(requests.empty());
+  Open();
+  form->AcSettingsDeferCalculationExecute();
+  ASSERT_FALSE(form->DeferFormulaCalculation());
+  form->AcFileOpenAccept(file, form->OpenFilter().EntryOfFormat(sfOpenDocument));
+  EXPECT_TRUE(errors.empty());
+  EXPECT_TRUE(requests.empty());
+  EXPECT_EQ("stored answer", Sheet()->ReadAsTextAt(0, 0));
+  EXPECT_EQ("PERPLEXITY0(\"q\")", Sheet()->ReadFormula(Sheet()->FindCell(0, 0)));
+  form->Action("AcRecalculateFormulas")->trigger();
+  EXPECT_EQ(std::vector<std::string>{"Prompt: q"}, requests);
+}
+
 TEST_F(MainForm, AWorkbookEditedThroughTheWindowComesBackFromAnotherFormat) {
   const std::string csv = CsvFile("start.csv");
   Open();
