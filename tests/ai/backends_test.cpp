@@ -233,6 +233,25 @@ TEST(RemoteRequest, SendsTheFixedModelWithoutKeyOrToolsAndItsOwnTimeOuts) {
   EXPECT_EQ("smollm2:1.7b", body["model"]);
   EXPECT_FALSE(body.contains("tool_ids"));
   EXPECT_EQ("json_object", body["response_format"]["type"]);
+  EXPECT_EQ("application/json", request.Header("Content-Type"));
+  const std::string expected = R"({
+  "model": "smollm2:1.7b",
+  "think": false,
+  "response_format": {
+    "type": "json_object"
+  },
+  "messages": [
+    {
+      "role": "system",
+      "content": "Output ONLY a JSON: {\"result\": \"<concise answer>\"}. No extra text, no comments, no thinking tags, no citations. If impossible, \"N/A\".\r\nInput: Input: a\r\nInstructions: Instruction: b"
+    },
+    {
+      "role": "user",
+      "content": "Execute"
+    }
+  ]
+})";
+  EXPECT_EQ(expected, request.Body);
 }
 
 TEST(ChatTransport, FailuresBecomeErrorTexts) {
