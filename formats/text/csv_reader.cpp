@@ -55,6 +55,23 @@ class TsBoundedStream : public TStream {
   int64_t FSize;
 };
 
+// The size of a clipboard stream without the zeros that end it. In UTF-16 a
+// zero byte is half of a character (the high byte of "A" in little-endian),
+// so only whole zero units go, and an odd byte left over.
+int64_t SizeWithoutTrailingZeros(TStream& AStream, int64_t ASize, bool AUTF16) {
+  const auto zeroAt = [&](int64_t APos) {
+    AStream.SetPosition(APos);
+    return AStream.ReadByte() == 0;
+  };
+  if (!AUTF16) {
+    while (ASize > 0 && zeroAt(ASize - 1)) --ASize;
+    return ASize;
+  }
+  if (ASize % 2 == 1 && zeroAt(ASize - 1)) --ASize;
+  while (ASize >= 2 && ASize % 2 == 0 && zeroAt(ASize - 1) && zeroAt(ASize - 2)) ASize -= 2;
+  return ASize;
+}
+
 }  // namespace
 
 TsCSVReader::TsCSVReader(TsWorkbook* AWorkbook) : TsCustomSpreadReader(AWorkbook) {
@@ -93,13 +110,8 @@ void TsCSVReader::ReadFromStream(TStream& AStream, const std::string&, TsStreamP
   }
   if (encoding.empty()) encoding = "utf8";
 
-  if (AParams.Contains(spClipboard)) {
-    while (size > 0) {
-      AStream.SetPosition(size - 1);
-      if (AStream.ReadByte() != 0) break;
-      --size;
-    }
-  }
+  if (AParams.Contains(spClipboard))
+    size = SizeWithoutTrailingZeros(AStream, size, IsUTF16EncodingName(encoding));
   TsBoundedStream source(AStream, size);
 
   std::string name = FWorksheetName.empty() ? std::string("Sheet1") : FWorksheetName;

@@ -403,6 +403,25 @@ TEST_F(CsvTest, UnknownEncodingFailsTheRead) {
 TEST_F(CsvTest, ClipboardStreamEndsAtItsZeroByte) {
   Read(std::string("x;1\r\n\0", 6), {spClipboard});
   ExpectCells(Sheet(), {{0, 0, cctUTF8String, "x"}, {0, 1, cctNumber, "", 1}});
+  // In UTF-16 only whole zero units end the text: the last character's zero
+  // byte (high in little-endian, low in big-endian) belongs to it.
+  struct TCase {
+    const char* Encoding;
+    std::string Bytes;
+  } const cases[] = {
+      {"ucs2le", std::string("\xFF\xFEx\0;\0A\0", 8)},
+      {"ucs2le", std::string("\xFF\xFEx\0;\0A\0\0", 9)},
+      {"ucs2le", std::string("\xFF\xFEx\0;\0A\0\0\0\0\0", 12)},
+      {"ucs2be", std::string("\xFE\xFF\0x\0;\x01\0\0", 9)},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(std::string(c.Encoding) + ", " + std::to_string(c.Bytes.size()) + " bytes");
+    CSVParams().Encoding = c.Encoding;
+    FBook.RemoveAllWorksheets();
+    Read(c.Bytes, {spClipboard});
+    EXPECT_EQ(Sheet().ReadAsTextAt(0, 0), "x");
+    EXPECT_EQ(Sheet().ReadAsTextAt(0, 1), c.Bytes[2] == 'x' ? "A" : "\u0100");
+  }
 }
 
 TEST_F(CsvTest, HugeSheetsStopAtTheCaps) {
