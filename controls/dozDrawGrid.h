@@ -90,6 +90,9 @@ class TCustomDrawGrid : public QAbstractScrollArea {
   QColor FixedColor() const { return FFixedColor; }
   void SetFixedColor(const QColor& AValue);
   QColor GridLineColor() const { return FGridLineColor; }
+  // Selection decorations invert what lies under them instead of covering it.
+  bool UseXORFeatures() const { return FUseXORFeatures; }
+  void SetUseXORFeatures(bool AValue);
 
   // The current cell and the selection.
   int32_t Col() const { return FCol; }
@@ -117,14 +120,27 @@ class TCustomDrawGrid : public QAbstractScrollArea {
   int32_t VisibleRowCount() const;
   int32_t VisibleColCount() const;
 
-  // Pixel extent of cells in the viewport; scrolled-away cells lie outside it.
+  // Right-to-left mode (the widget's layout direction): the first column at the
+  // right, and everything drawn mirrored at the viewport's width.
+  bool IsRightToLeft() const { return layoutDirection() == Qt::RightToLeft; }
+  TsMirror Mirror() const;
+  // Layout coordinates run from the grid's leading side as if it ran left to
+  // right; viewport coordinates are where things appear. Each conversion is its
+  // own inverse.
+  QRect ToViewport(const QRect& ARect) const;
+  QPoint ToViewport(const QPoint& APoint) const;
+
+  // Pixel extent of cells in layout coordinates; scrolled-away cells lie outside the viewport.
   int32_t ColLeft(int32_t ACol) const;
   int32_t RowTop(int32_t ARow) const;
-  QRect CellRect(int32_t ACol, int32_t ARow) const;
-  QRect GridRangeRect(const TGridRect& ARange) const;
+  QRect LayoutCellRect(int32_t ACol, int32_t ARow) const;
+  QRect LayoutRangeRect(const TGridRect& ARange) const;
+  // The same in viewport coordinates.
+  QRect CellRect(int32_t ACol, int32_t ARow) const { return ToViewport(LayoutCellRect(ACol, ARow)); }
+  QRect GridRangeRect(const TGridRect& ARange) const { return ToViewport(LayoutRangeRect(ARange)); }
   // The cell under a viewport point; false outside the cells.
   bool MouseToCell(const QPoint& APoint, int32_t& ACol, int32_t& ARow) const;
-  // Right edge of the fixed columns and bottom edge of the fixed rows.
+  // Right edge of the fixed columns and bottom edge of the fixed rows (layout coordinates).
   int32_t FixedWidth() const { return static_cast<int32_t>(FCols.Offset(FFixedCols)); }
   int32_t FixedHeight() const { return static_cast<int32_t>(FRows.Offset(FFixedRows)); }
 
@@ -160,6 +176,7 @@ class TCustomDrawGrid : public QAbstractScrollArea {
   TGridDrawState CellDrawState(int32_t ACol, int32_t ARow) const;
   // The rectangle the paint in progress covers (viewport coordinates).
   QRect ClipRect() const { return FClipRect; }
+  QRect LayoutClipRect() const { return ToViewport(FClipRect); }
 
   // ---- behaviour hooks
   // Whether the cell may become current.
@@ -207,6 +224,7 @@ class TCustomDrawGrid : public QAbstractScrollArea {
   void mouseReleaseEvent(QMouseEvent* AEvent) override;
   void mouseDoubleClickEvent(QMouseEvent* AEvent) override;
   bool focusNextPrevChild(bool ANext) override;
+  void changeEvent(QEvent* AEvent) override;
 
   // Every column (row) from AFirst on goes back to the default size.
   void ResetAxisSizes(bool AColumns, int32_t AFirst);
@@ -216,11 +234,13 @@ class TCustomDrawGrid : public QAbstractScrollArea {
   void UpdateScrollBars();
   // Moves by whole cells from the current cell; the keyboard's path.
   void MoveRelative(int32_t ADeltaCol, int32_t ADeltaRow, bool AExtend);
-  // The border of a header under the point: the column (row) left of (above) it, or -1.
+  // The border of a header under the viewport point: the column (row) before
+  // (above) it, or -1.
   int32_t ColBorderAt(const QPoint& APoint) const;
   int32_t RowBorderAt(const QPoint& APoint) const;
 
  private:
+  bool LayoutPointToCell(const QPoint& APoint, int32_t& ACol, int32_t& ARow) const;
   int32_t MaxTopRow() const;
   int32_t MaxLeftCol() const;
   void ClampCurrent();
@@ -243,6 +263,7 @@ class TCustomDrawGrid : public QAbstractScrollArea {
   QColor FColor = Qt::white;
   QColor FFixedColor = QColor(240, 240, 240);
   QColor FGridLineColor = QColor(192, 192, 192);
+  bool FUseXORFeatures = false;
   int32_t FUpdateCount = 0;
   TsCanvas FCanvas;
   QRect FClipRect;

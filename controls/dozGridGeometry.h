@@ -63,6 +63,31 @@ class TsAxisSizes {
   mutable bool FDirty = false;
 };
 
+// Right-to-left mode shows the grid mirrored at the width of its client area:
+// everything is laid out from the leading side as if it ran left to right and
+// mirrored on its way to the screen. Pixel column x of a rectangle lands on
+// AClientWidth - 1 - x. An aliased line of an even pen width covers one pixel
+// more before its coordinate than after it, so such a line lands on
+// AClientWidth - x; odd widths on AClientWidth - 1 - x. Corners of filled
+// shapes (continuous coordinates) land on AClientWidth - x.
+class TsMirror {
+ public:
+  TsMirror(bool ARightToLeft, int32_t AClientWidth) : FActive(ARightToLeft), FWidth(AClientWidth) {}
+  bool Active() const { return FActive; }
+  TsRect Rect(const TsRect& ARect) const {
+    return FActive ? TsRect{FWidth - ARect.Right, ARect.Top, FWidth - ARect.Left, ARect.Bottom} : ARect;
+  }
+  int32_t Pixel(int32_t AX) const { return FActive ? FWidth - 1 - AX : AX; }
+  int32_t LineX(int32_t AX, int32_t APenWidth) const {
+    return FActive ? FWidth - AX - (APenWidth % 2 == 0 && APenWidth > 0 ? 0 : 1) : AX;
+  }
+  int32_t CornerX(int32_t AX) const { return FActive ? FWidth - AX : AX; }
+
+ private:
+  bool FActive;
+  int32_t FWidth;
+};
+
 // Length conversions of the grid. PPI is the screen's pixels per inch.
 int32_t PointsToPixels(double APoints, double APPI);
 double PixelsToPoints(double APixels, double APPI);

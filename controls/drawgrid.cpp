@@ -141,6 +141,11 @@ void TCustomDrawGrid::SetColor(const QColor& AValue) {
   InvalidateGrid();
 }
 
+void TCustomDrawGrid::SetUseXORFeatures(bool AValue) {
+  FUseXORFeatures = AValue;
+  InvalidateGrid();
+}
+
 void TCustomDrawGrid::SetFixedColor(const QColor& AValue) {
   FFixedColor = AValue;
   InvalidateGrid();
@@ -158,11 +163,26 @@ int32_t TCustomDrawGrid::RowTop(int32_t ARow) const {
   return static_cast<int32_t>(FixedHeight() + FRows.Offset(ARow) - FRows.Offset(FTopRow));
 }
 
-QRect TCustomDrawGrid::CellRect(int32_t ACol, int32_t ARow) const {
+TsMirror TCustomDrawGrid::Mirror() const {
+  return TsMirror(IsRightToLeft(), viewport()->width());
+}
+
+QRect TCustomDrawGrid::ToViewport(const QRect& ARect) const {
+  if (!IsRightToLeft()) return ARect;
+  const TsRect r =
+      Mirror().Rect({ARect.left(), ARect.top(), ARect.left() + ARect.width(), ARect.top() + ARect.height()});
+  return QRect(r.Left, r.Top, r.Width(), r.Height());
+}
+
+QPoint TCustomDrawGrid::ToViewport(const QPoint& APoint) const {
+  return QPoint(Mirror().Pixel(APoint.x()), APoint.y());
+}
+
+QRect TCustomDrawGrid::LayoutCellRect(int32_t ACol, int32_t ARow) const {
   return QRect(ColLeft(ACol), RowTop(ARow), ColWidths(ACol), RowHeights(ARow));
 }
 
-QRect TCustomDrawGrid::GridRangeRect(const TGridRect& ARange) const {
+QRect TCustomDrawGrid::LayoutRangeRect(const TGridRect& ARange) const {
   const int32_t left = ColLeft(ARange.Left);
   const int32_t top = RowTop(ARange.Top);
   const int32_t right = ColLeft(ARange.Right) + ColWidths(ARange.Right);
@@ -171,6 +191,10 @@ QRect TCustomDrawGrid::GridRangeRect(const TGridRect& ARange) const {
 }
 
 bool TCustomDrawGrid::MouseToCell(const QPoint& APoint, int32_t& ACol, int32_t& ARow) const {
+  return LayoutPointToCell(ToViewport(APoint), ACol, ARow);
+}
+
+bool TCustomDrawGrid::LayoutPointToCell(const QPoint& APoint, int32_t& ACol, int32_t& ARow) const {
   if (APoint.x() < 0 || APoint.y() < 0) return false;
   ACol = APoint.x() < FixedWidth() ? FCols.IndexAt(APoint.x())
                                    : FCols.IndexAt(APoint.x() - FixedWidth() + FCols.Offset(FLeftCol));
@@ -437,7 +461,9 @@ void TCustomDrawGrid::DrawCellGrid(int32_t, int32_t, const QRect& ARect, TGridDr
   const bool horz = FOptions.Contains(fixed ? goFixedHorzLine : goHorzLine);
   if (!vert && !horz) return;
   p->setPen(QPen(fixed ? FGridLineColor.darker(130) : FGridLineColor, 0));
-  if (vert) p->drawLine(ARect.right(), ARect.top(), ARect.right(), ARect.bottom());
+  // The line after the cell: on its left in right-to-left mode.
+  const int32_t x = IsRightToLeft() ? ARect.left() : ARect.right();
+  if (vert) p->drawLine(x, ARect.top(), x, ARect.bottom());
   if (horz) p->drawLine(ARect.left(), ARect.bottom(), ARect.right(), ARect.bottom());
 }
 
@@ -457,6 +483,8 @@ void TCustomDrawGrid::keyPressEvent(QKeyEvent* AEvent) {
     AEvent->accept();
     return;
   }
+  // The arrows move the way they point on the screen, also in right-to-left mode.
+  const int32_t leftStep = IsRightToLeft() ? 1 : -1;
   switch (AEvent->key()) {
     case Qt::Key_F2:
       if (FOptions.Contains(goEditing) && CanEditShow()) EditorShow();
@@ -469,10 +497,10 @@ void TCustomDrawGrid::keyPressEvent(QKeyEvent* AEvent) {
         MoveRelative(shift ? -1 : 1, 0, false);
       break;
     case Qt::Key_Left:
-      MoveRelative(-1, 0, extend);
+      MoveRelative(leftStep, 0, extend);
       break;
     case Qt::Key_Right:
-      MoveRelative(1, 0, extend);
+      MoveRelative(-leftStep, 0, extend);
       break;
     case Qt::Key_Up:
       MoveRelative(0, -1, extend);
@@ -531,28 +559,39 @@ bool TCustomDrawGrid::focusNextPrevChild(bool ANext) {
   return QAbstractScrollArea::focusNextPrevChild(ANext);
 }
 
+void TCustomDrawGrid::changeEvent(QEvent* AEvent) {
+  QAbstractScrollArea::changeEvent(AEvent);
+  if (AEvent->type() == QEvent::LayoutDirectionChange) {
+    if (EditorMode()) PlaceEditor(FEditor);
+    UpdateScrollBars();
+    InvalidateGrid();
+  }
+}
+
 // ---------------------------------------------------------------- mouse
 
 int32_t TCustomDrawGrid::ColBorderAt(const QPoint& APoint) const {
-  if (FTitleRows == 0 || APoint.y() >= RowHeights(0)) return -1;
+  const QPoint point = ToViewport(APoint);
+  if (FTitleRows == 0 || point.y() >= RowHeights(0)) return -1;
   int32_t col = 0, row = 0;
-  if (!MouseToCell(APoint, col, row) && col >= ColCount()) col = ColCount() - 1;
+  if (!LayoutPointToCell(point, col, row) && col >= ColCount()) col = ColCount() - 1;
   for (int32_t c = std::max(col - 1, 0); c <= std::min(col + 1, ColCount() - 1); ++c) {
     if (c < FTitleCols) continue;
     const int32_t right = ColLeft(c) + ColWidths(c);
-    if (std::abs(APoint.x() - right) <= kSizingBand && (c < FFixedCols || c >= FLeftCol)) return c;
+    if (std::abs(point.x() - right) <= kSizingBand && (c < FFixedCols || c >= FLeftCol)) return c;
   }
   return -1;
 }
 
 int32_t TCustomDrawGrid::RowBorderAt(const QPoint& APoint) const {
-  if (FTitleCols == 0 || APoint.x() >= ColWidths(0)) return -1;
+  const QPoint point = ToViewport(APoint);
+  if (FTitleCols == 0 || point.x() >= ColWidths(0)) return -1;
   int32_t col = 0, row = 0;
-  if (!MouseToCell(APoint, col, row) && row >= RowCount()) row = RowCount() - 1;
+  if (!LayoutPointToCell(point, col, row) && row >= RowCount()) row = RowCount() - 1;
   for (int32_t r = std::max(row - 1, 0); r <= std::min(row + 1, RowCount() - 1); ++r) {
     if (r < FTitleRows) continue;
     const int32_t bottom = RowTop(r) + RowHeights(r);
-    if (std::abs(APoint.y() - bottom) <= kSizingBand && (r < FFixedRows || r >= FTopRow)) return r;
+    if (std::abs(point.y() - bottom) <= kSizingBand && (r < FFixedRows || r >= FTopRow)) return r;
   }
   return -1;
 }
@@ -570,7 +609,7 @@ void TCustomDrawGrid::mousePressEvent(QMouseEvent* AEvent) {
   if (FOptions.Contains(goColSizing)) {
     FSizingCol = ColBorderAt(pos);
     if (FSizingCol >= 0) {
-      FSizingStart = pos.x();
+      FSizingStart = ToViewport(pos).x();
       FSizingOrigin = ColWidths(FSizingCol);
       return;
     }
@@ -611,7 +650,7 @@ void TCustomDrawGrid::mousePressEvent(QMouseEvent* AEvent) {
 void TCustomDrawGrid::mouseMoveEvent(QMouseEvent* AEvent) {
   const QPoint pos = AEvent->position().toPoint();
   if (FSizingCol >= 0) {
-    const int32_t size = std::max(0, FSizingOrigin + pos.x() - FSizingStart);
+    const int32_t size = std::max(0, FSizingOrigin + ToViewport(pos).x() - FSizingStart);
     SetColWidths(FSizingCol, size);
     HeaderSizing(true, FSizingCol, size);
     return;

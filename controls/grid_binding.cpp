@@ -269,6 +269,17 @@ void TsCustomWorksheetGrid::ApplySheetSettings() {
   const bool frozen = options.Contains(soHasFrozenPanes);
   FFrozenCols = frozen ? std::max(sheet->FrozenCols(), 0) : 0;
   FFrozenRows = frozen ? std::max(sheet->FrozenRows(), 0) : 0;
+  switch (sheet->BiDiMode()) {
+    case bdLTR:
+      setLayoutDirection(Qt::LeftToRight);
+      break;
+    case bdRTL:
+      setLayoutDirection(Qt::RightToLeft);
+      break;
+    default:
+      unsetLayoutDirection();  // the parent's direction
+      break;
+  }
   --FSettingsLock;
 }
 

@@ -47,6 +47,33 @@ const QImage* PictureOf(TsImage& AImage, const TsEmbeddedObj& AObject) {
 
 }  // namespace
 
+void TsCustomWorksheetGrid::DrawLayoutLine(int32_t AX1, int32_t AY1, int32_t AX2, int32_t AY2) {
+  QPainter* p = Canvas().Painter();
+  const TsMirror mirror = Mirror();
+  const QPen pen = p->pen();
+  const int32_t width = std::max(pen.width(), 1);
+  if (pen.style() != Qt::SolidLine || pen.capStyle() != Qt::SquareCap || (AX1 != AX2 && AY1 != AY2)) {
+    p->drawLine(mirror.LineX(AX1, width), AY1, mirror.LineX(AX2, width), AY2);
+    return;
+  }
+  // A square cap reaches half the width past each end, onto a pixel edge for
+  // odd widths, and the rasteriser settles such ties by the line's length and
+  // direction. With the ends made explicit a mirrored line stays the mirror image.
+  QPen flat = pen;
+  flat.setCapStyle(Qt::FlatCap);
+  p->setPen(flat);
+  if (AY1 == AY2) {
+    const int32_t first = std::min(AX1, AX2) - width / 2;
+    const int32_t last = std::max(AX1, AX2) + (width - 1) / 2;
+    const TsRect shown = mirror.Rect({first, AY1, last + 1, AY1 + 1});
+    p->drawLine(shown.Left, AY1, shown.Right, AY1);
+  } else {
+    const int32_t x = mirror.LineX(AX1, width);
+    p->drawLine(x, std::min(AY1, AY2) - width / 2, x, std::max(AY1, AY2) + (width - 1) / 2 + 1);
+  }
+  p->setPen(pen);
+}
+
 void TsCustomWorksheetGrid::PaintDecorations() {
   QPainter* p = Canvas().Painter();
   if (!Worksheet() || !p) return;
@@ -57,7 +84,7 @@ void TsCustomWorksheetGrid::PaintDecorations() {
                    client.bottom() + 1 - FPaneSplit.y());
   PaintPageBreaks(clip);
   p->save();
-  p->setClipRect(clip);
+  p->setClipRect(ToViewport(clip));
   PaintCellBorders(0);
   PaintSelectionFrame();
   PaintDragFrame();
@@ -75,29 +102,29 @@ void TsCustomWorksheetGrid::PaintFrozenPanes() {
   p->save();
   if (FHeaderLines + FFrozenRows > 0) {
     const QRect band(x, 0, client.right() + 1 - x, y);
-    p->setClipRect(band);
+    p->setClipRect(ToViewport(band));
     PaintCellBorders(1);
     PaintPictures(1, band);
     if (FFrozenRows > 0 && frozenLine) {
       p->setClipping(false);
       p->setPen(FFrozenBorderPen);
-      p->drawLine(x, y - 1 - shift, client.right(), y - 1 - shift);
+      DrawLayoutLine(x, y - 1 - shift, client.right(), y - 1 - shift);
     }
   }
   if (FHeaderLines + FFrozenCols > 0) {
     const QRect band(0, y, x, client.bottom() + 1 - y);
-    p->setClipRect(band);
+    p->setClipRect(ToViewport(band));
     PaintCellBorders(2);
     PaintPictures(2, band);
     if (FFrozenCols > 0 && frozenLine) {
       p->setClipping(false);
       p->setPen(FFrozenBorderPen);
-      p->drawLine(x - 1 - shift, y, x - 1 - shift, client.bottom());
+      DrawLayoutLine(x - 1 - shift, y, x - 1 - shift, client.bottom());
     }
   }
   if (FHeaderLines + FFrozenRows > 0 && FHeaderLines + FFrozenCols > 0) {
     const QRect corner(0, 0, x, y);
-    p->setClipRect(corner);
+    p->setClipRect(ToViewport(corner));
     PaintCellBorders(3);
     PaintPictures(3, corner);
   }
@@ -182,16 +209,16 @@ void TsCustomWorksheetGrid::DrawBorderLine(int32_t ACoord, const TsRect& ARect, 
   if (!pen.Double) {
     switch (ADirection) {
       case ldHorizontal:
-        p->drawLine(l, ACoord, r - 1, ACoord);
+        DrawLayoutLine(l, ACoord, r - 1, ACoord);
         break;
       case ldVertical:
-        p->drawLine(ACoord, t, ACoord, b - 1);
+        DrawLayoutLine(ACoord, t, ACoord, b - 1);
         break;
       case ldDiagUp:
-        p->drawLine(l, b, r, t);
+        DrawLayoutLine(l, b, r, t);
         break;
       default:
-        p->drawLine(l, t, r, b);
+        DrawLayoutLine(l, t, r, b);
         break;
     }
     return;
@@ -199,26 +226,26 @@ void TsCustomWorksheetGrid::DrawBorderLine(int32_t ACoord, const TsRect& ARect, 
   // Two thin lines with the cell colour between them, over the grid line.
   switch (ADirection) {
     case ldHorizontal:
-      p->drawLine(l, ACoord - 1, r - 1, ACoord - 1);
-      p->drawLine(l, ACoord + 1, r - 1, ACoord + 1);
+      DrawLayoutLine(l, ACoord - 1, r - 1, ACoord - 1);
+      DrawLayoutLine(l, ACoord + 1, r - 1, ACoord + 1);
       p->setPen(QPen(Color(), 1));
-      p->drawLine(l, ACoord, r - 1, ACoord);
+      DrawLayoutLine(l, ACoord, r - 1, ACoord);
       break;
     case ldVertical:
-      p->drawLine(ACoord - 1, t, ACoord - 1, b - 1);
-      p->drawLine(ACoord + 1, t, ACoord + 1, b - 1);
+      DrawLayoutLine(ACoord - 1, t, ACoord - 1, b - 1);
+      DrawLayoutLine(ACoord + 1, t, ACoord + 1, b - 1);
       p->setPen(QPen(Color(), 1));
-      p->drawLine(ACoord, t, ACoord, b - 1);
+      DrawLayoutLine(ACoord, t, ACoord, b - 1);
       break;
     default: {
       int32_t dx = 1, dy = 1;
       DoubleDiagonalOffsets(r - l, b - t, dx, dy);
       if (ADirection == ldDiagUp) {
-        p->drawLine(l, b - dy - 1, r - dx, t - 1);
-        p->drawLine(l + dx, b - 1, r, t + dy - 1);
+        DrawLayoutLine(l, b - dy - 1, r - dx, t - 1);
+        DrawLayoutLine(l + dx, b - 1, r, t + dy - 1);
       } else {
-        p->drawLine(l, t + dy - 1, r - dx, b - 1);
-        p->drawLine(l + dx, t - 1, r, b - dy - 1);
+        DrawLayoutLine(l, t + dy - 1, r - dx, b - 1);
+        DrawLayoutLine(l + dx, t - 1, r, b - dy - 1);
       }
       break;
     }
@@ -240,14 +267,14 @@ void TsCustomWorksheetGrid::PaintPageBreaks(const QRect& AClip) {
     const int64_t row = int64_t(GridRowOf(rec->Row));
     if (row > lastRow || (row >= FixedRows() && row < TopRow())) continue;
     const int32_t y = RowTop(int32_t(row)) - 1;
-    p->drawLine(AClip.left(), y, AClip.right(), y);
+    DrawLayoutLine(AClip.left(), y, AClip.right(), y);
   }
   for (const TCol* rec : sheet->Cols()) {
     if (!rec->Options.Contains(croPageBreak)) continue;
     const int64_t col = int64_t(GridColOf(rec->Col));
     if (col > lastCol || (col >= FixedCols() && col < LeftCol())) continue;
     const int32_t x = ColLeft(int32_t(col)) - 1;
-    p->drawLine(x, AClip.top(), x, AClip.bottom());
+    DrawLayoutLine(x, AClip.top(), x, AClip.bottom());
   }
   p->restore();
 }
@@ -273,10 +300,20 @@ void TsCustomWorksheetGrid::PaintSelectionFrame() {
   }
   if (range.Top == TopRow()) rect.Top += 1;
   if (range.Left == LeftCol()) rect.Left += 1;
+  // The outline's vertical lines lie on the first and the last pixel column.
+  const TsMirror mirror = Mirror();
+  const int32_t penWidth = FSelectionPen.width();
+  const int32_t x1 = mirror.LineX(rect.Left, penWidth);
+  const int32_t x2 = mirror.LineX(rect.Right - 1, penWidth);
   p->save();
-  p->setPen(FSelectionPen);
+  QPen pen = FSelectionPen;
+  if (UseXORFeatures()) {
+    pen.setColor(Qt::white);
+    p->setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+  }
+  p->setPen(pen);
   p->setBrush(Qt::NoBrush);
-  p->drawRect(QRect(rect.Left, rect.Top, rect.Width() - 1, rect.Height() - 1));
+  p->drawRect(QRect(std::min(x1, x2), rect.Top, std::abs(x2 - x1), rect.Height() - 1));
   p->restore();
 }
 
@@ -329,12 +366,14 @@ void TsCustomWorksheetGrid::PaintPictures(int32_t APane, const QRect& AClip) {
     if (!target.intersects(pane)) continue;
     const QImage* picture = PictureOf(image, *object);
     if (!picture || picture->isNull()) continue;
+    // The picture's place is mirrored, not the picture.
+    const QRect shown = ToViewport(target);
     p->save();
-    p->setClipRect(pane);
+    p->setClipRect(ToViewport(pane));
     if (image.ScaleX * zoom == 1.0 && image.ScaleY * zoom == 1.0)
-      p->drawImage(QPoint(x, y), *picture);
+      p->drawImage(shown.topLeft(), *picture);
     else
-      p->drawImage(target, *picture);
+      p->drawImage(shown, *picture);
     p->restore();
   }
 }

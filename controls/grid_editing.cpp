@@ -137,7 +137,8 @@ void TsCustomWorksheetGrid::PlaceEditor(QWidget* AEditor) {
                                        ? Color()
                                        : ToQColor(background));
   AEditor->setPalette(palette);
-  AEditor->setGeometry(rect.Left, rect.Top, std::max(rect.Width() - 1, 1), std::max(rect.Height() - 1, 1));
+  AEditor->setGeometry(
+      ToViewport(QRect(rect.Left, rect.Top, std::max(rect.Width() - 1, 1), std::max(rect.Height() - 1, 1))));
 }
 
 void TsCustomWorksheetGrid::EditingDone() {

@@ -35,8 +35,8 @@ bool OpensThroughDesktop(const std::string& ATarget) {
 
 bool TsCustomWorksheetGrid::OverHeaders(const QPoint& APoint) const {
   if (!ShowHeaders()) return false;
-  const QRect corner = CellRect(0, 0);
-  return APoint.y() < corner.bottom() + 1 || APoint.x() < corner.right() + 1;
+  const QRect corner = LayoutCellRect(0, 0);
+  return APoint.y() < corner.bottom() + 1 || ToViewport(APoint).x() < corner.right() + 1;
 }
 
 bool TsCustomWorksheetGrid::NearSelectionBorder(const QPoint& APoint) const {

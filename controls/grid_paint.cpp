@@ -3,7 +3,6 @@
 // overflows into empty neighbours, the text of header and data cells, and the
 // comment marker.
 #include <QImage>
-#include <QPolygon>
 #include <algorithm>
 
 #include "controls/roDadovediradGrid.h"
@@ -137,7 +136,7 @@ void TsCustomWorksheetGrid::DrawRow(int32_t ARow) {
                   QRect(frozenX, top, std::max(viewportRect.right() + 1 - frozenX, 0), height));
   if (ShowHeaders()) {
     FPaintCell = nullptr;
-    const QRect header = CellRect(0, ARow);
+    const QRect header = LayoutCellRect(0, ARow);
     PaintCellClipped(0, ARow, header, header);
   }
   if (FFrozenCols > 0) {
@@ -152,11 +151,11 @@ void TsCustomWorksheetGrid::PaintCellClipped(int32_t ACol, int32_t ARow, const Q
                                              const QRect& AClip) {
   QPainter* p = Canvas().Painter();
   if (!p) return;
-  const QRect clip = AClip.intersected(ClipRect());
+  const QRect clip = ToViewport(AClip).intersected(ClipRect());
   if (clip.isEmpty()) return;
   p->save();
   p->setClipRect(clip);
-  DrawCell(ACol, ARow, ARect, CellDrawState(ACol, ARow));
+  DrawCell(ACol, ARow, ToViewport(ARect), CellDrawState(ACol, ARow));
   p->restore();
 }
 
@@ -219,10 +218,11 @@ void TsCustomWorksheetGrid::PaintRowSegment(int32_t ARow, int32_t AFirst, int32_
       top = RowTop(int32_t(GridRowOf(r1)));
       const int32_t lastRow = std::min<int32_t>(int32_t(GridRowOf(r2)), RowCount() - 1);
       bottom = RowTop(lastRow) + RowHeights(lastRow);
-      if (sheet->HasComment(FPaintCell)) marker = CellRect(int32_t(GridColOf(c2)), int32_t(GridRowOf(r1)));
+      if (sheet->HasComment(FPaintCell))
+        marker = LayoutCellRect(int32_t(GridColOf(c2)), int32_t(GridRowOf(r1)));
     } else {
       FPaintCell = cell;
-      if (sheet && sheet->HasComment(cell)) marker = CellRect(c, ARow);
+      if (sheet && sheet->HasComment(cell)) marker = LayoutCellRect(c, ARow);
       if (FTextOverflow && sheet && CanOverflow(sheet, cell)) {
         const TsCellFormat* fmt = sheet->GetPointerToEffectiveCellFormat(cell->Row, cell->Col);
         SelectCellFont(cell, fmt);
@@ -258,7 +258,7 @@ void TsCustomWorksheetGrid::PaintRowSegment(int32_t ARow, int32_t AFirst, int32_
     const int32_t left = ColLeft(c);
     const int32_t right = ColLeft(next - 1) + ColWidths(next - 1);
     const QRect rect(left, top, right - left, bottom - top);
-    if (!rect.isEmpty() && rect.intersects(ClipRect())) {
+    if (!rect.isEmpty() && rect.intersects(LayoutClipRect())) {
       const QRect band(ASegment.left(), ASegment.top(), ASegment.width(), ASegment.height());
       PaintCellClipped(c, ARow, rect, band);
       if (!marker.isNull()) DrawCommentMarker(marker.intersected(band).isEmpty() ? QRect() : marker);
@@ -273,19 +273,20 @@ void TsCustomWorksheetGrid::DrawCell(int32_t ACol, int32_t ARow, const QRect& AR
   DefaultDrawCell(ACol, ARow, ARect, AState);
 }
 
+// The marker sits in the cell's top corner on the trailing side: top-right, or
+// top-left in right-to-left mode. Drawn row by row, so that it is the exact
+// mirror image there.
 void TsCustomWorksheetGrid::DrawCommentMarker(const QRect& ARect) {
   QPainter* p = Canvas().Painter();
   if (!p || ARect.isEmpty()) return;
   const int32_t n = CommentMarkerSize(logicalDpiY());
+  const TsMirror mirror = Mirror();
   const int32_t right = ARect.left() + ARect.width();
-  const int32_t top = ARect.top();
-  QPolygon triangle;
-  triangle << QPoint(right, top) << QPoint(right - n, top) << QPoint(right, top + n);
-  p->save();
-  p->setPen(Qt::NoPen);
-  p->setBrush(ToQColor(0x0000FF));
-  p->drawPolygon(triangle);
-  p->restore();
+  const QColor red = ToQColor(0x0000FF);
+  for (int32_t i = 0; i < n; ++i) {
+    const TsRect row = mirror.Rect({right - n + i, ARect.top() + i, right, ARect.top() + i + 1});
+    p->fillRect(QRect(row.Left, row.Top, row.Width(), 1), red);
+  }
 }
 
 // ---------------------------------------------------------------- text
@@ -354,8 +355,7 @@ void TsCustomWorksheetGrid::DrawTextInCell(int32_t ACol, int32_t ARow, const QRe
   const TsUsedFormattingFields used = fmt ? fmt->UsedFormattingFields : TsUsedFormattingFields{};
   const TsTextRotation rotation = used.Contains(uffTextRotation) ? fmt->TextRotation : trHorizontal;
   const bool wrap = used.Contains(uffWordWrap) || rotation == rtStacked;
-  bool rtl = layoutDirection() == Qt::RightToLeft;
-  if (used.Contains(uffBiDi) && fmt->BiDiMode != bdDefault) rtl = fmt->BiDiMode == bdRTL;
+  const bool rtl = CellRightToLeft(fmt);
   TsVertAlignment vert = used.Contains(uffVertAlign) ? fmt->VertAlignment : vaBottom;
   if (vert == vaDefault) vert = vaBottom;
   const TsHorAlignment hor = ResolvedAlignment(cell, fmt, rtl);
@@ -371,8 +371,14 @@ void TsCustomWorksheetGrid::DrawTextInCell(int32_t ACol, int32_t ARow, const QRe
 
 // ---------------------------------------------------------------- rectangles and cells
 
+bool TsCustomWorksheetGrid::CellRightToLeft(const TsCellFormat* AFormat) const {
+  if (AFormat && AFormat->UsedFormattingFields.Contains(uffBiDi) && AFormat->BiDiMode != bdDefault)
+    return AFormat->BiDiMode == bdRTL;
+  return IsRightToLeft();
+}
+
 TsRect TsCustomWorksheetGrid::GridRect(int32_t ACol, int32_t ARow) const {
-  const QRect r = CellRect(ACol, ARow);
+  const QRect r = LayoutCellRect(ACol, ARow);
   return {r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
 }
 

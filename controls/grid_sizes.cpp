@@ -237,7 +237,7 @@ int32_t TsCustomWorksheetGrid::CellContentHeight(const TCell* ACell) {
   const TsUsedFormattingFields used = fmt ? fmt->UsedFormattingFields : TsUsedFormattingFields{};
   const TsTextRotation rotation = used.Contains(uffTextRotation) ? fmt->TextRotation : trHorizontal;
   const bool wrap = used.Contains(uffWordWrap) || rotation == rtStacked;
-  const bool rtl = used.Contains(uffBiDi) ? fmt->BiDiMode == bdRTL : false;
+  const bool rtl = CellRightToLeft(fmt);
   const int32_t fontIndex = used.Contains(uffFont)             ? fmt->FontIndex
                             : TsWorksheet::HasHyperlink(ACell) ? 1
                                                                : 0;
@@ -259,7 +259,7 @@ int32_t TsCustomWorksheetGrid::CellContentWidth(const TCell* ACell) {
   const TsCellFormat* fmt = sheet->GetPointerToEffectiveCellFormat(ACell->Row, ACell->Col);
   const TsUsedFormattingFields used = fmt ? fmt->UsedFormattingFields : TsUsedFormattingFields{};
   const TsTextRotation rotation = used.Contains(uffTextRotation) ? fmt->TextRotation : trHorizontal;
-  const bool rtl = used.Contains(uffBiDi) ? fmt->BiDiMode == bdRTL : false;
+  const bool rtl = CellRightToLeft(fmt);
   const int32_t fontIndex = used.Contains(uffFont)             ? fmt->FontIndex
                             : TsWorksheet::HasHyperlink(ACell) ? 1
                                                                : 0;

@@ -210,6 +210,8 @@ class TsCustomWorksheetGrid : public TCustomDrawGrid, public IsSpreadsheetListen
   void UpdateHeaderSizes();
   // The font of a cell (its format's, else the hyperlink or default font) at the zoom in the canvas.
   void SelectCellFont(const TCell* ACell, const TsCellFormat* AFormat);
+  // The writing direction of a cell: the grid's, unless the cell's format names one.
+  bool CellRightToLeft(const TsCellFormat* AFormat) const;
   TsRect GridRect(int32_t ACol, int32_t ARow) const;
   TsRect SpanRect(int32_t ACol1, int32_t ARow1, int32_t ACol2, int32_t ARow2) const;
   int32_t ContentRowHeight(int32_t AGridRow);
@@ -223,7 +225,8 @@ class TsCustomWorksheetGrid : public TCustomDrawGrid, public IsSpreadsheetListen
   void PaintCellClipped(int32_t ACol, int32_t ARow, const QRect& ARect, const QRect& AClip);
   void DrawCommentMarker(const QRect& ARect);
   QBrush PatternBrush(TsFillStyle AStyle, TsColor AFg, TsColor ABg);
-  // Decorations.
+  // Decorations. Lines are given in layout coordinates and mirrored in right-to-left mode.
+  void DrawLayoutLine(int32_t AX1, int32_t AY1, int32_t AX2, int32_t AY2);
   void PaintDecorations();
   void PaintFrozenPanes();
   void PaintCellBorders(int32_t APane);

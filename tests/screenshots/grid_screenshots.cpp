@@ -1,6 +1,7 @@
 // Screenshots of the worksheet grid showing a workbook made here: fonts, sizes,
 // colours, fills, every border style, merged cells, wrapped and rotated text,
-// number formats, frozen panes, a comment mark, a hyperlink and a picture.
+// number formats, frozen panes, a comment mark, a hyperlink and a picture; the
+// sheets again right to left.
 // Run under a virtual display so the real platform plug-in paints:
 //   xvfb-run -s "-screen 0 1600x1000x24" build/asan/tests/grid_screenshots /tmp/shots
 #include <QApplication>
@@ -204,6 +205,8 @@ void FillLayout(TsWorkbook* ABook) {
   s->WriteTextAt(7, 1, "comment");
   s->AddPageBreakToRow(15);
   s->WriteTextAt(15, 1, "a page break runs above this row");
+  s->WriteTextAt(17, 1, "\u05E9\u05DC\u05D5\u05DD \u05E2\u05D5\u05DC\u05DD");
+  s->WriteNumber(18, 1, 1234.5);
 }
 
 bool Shoot(QWidget& AWidget, const QString& AFile) {
@@ -251,6 +254,16 @@ int main(int argc, char** argv) {
   grid.SetZoomFactor(1.5);
   ok &= Shoot(grid, dir + "/layout_zoom150.png");
   grid.SetZoomFactor(1.0);
+  // The same sheets right to left: columns from the right, every frame, border and mark mirrored.
+  const char* rtlNames[] = {"formats_rtl.png", "borders_rtl.png", "layout_rtl.png"};
+  for (int i = 0; i < 3; ++i) {
+    TsWorksheet* sheet = source.Workbook()->GetWorksheetByIndex(i);
+    source.SelectWorksheet(sheet);
+    sheet->SetBiDiMode(bdRTL);
+    source.SelectCell(i == 2 ? 4 : 0, i == 2 ? 6 : 0);
+    ok &= Shoot(grid, dir + "/" + rtlNames[i]);
+    sheet->SetBiDiMode(bdDefault);
+  }
   grid.hide();
 
   // The grid between the address box and formula bar above and the sheet tabs below, mid-edit.
