@@ -85,6 +85,8 @@ class TsTextPainter {
   void DrawLines();
   // One line's pieces from its start, advancing along the writing direction.
   void DrawLine(const TsLineInfo& ALine, size_t AEnd, int32_t AX, int32_t AY);
+  template <typename TVisit>
+  void ForEachPiece(const TsLineInfo& ALine, size_t AEnd, TVisit AVisit);
   void DrawStackedLine(const TsLineInfo& ALine, size_t AEnd, int32_t AX, int32_t AY);
 
   TsTextCanvas& FCanvas;

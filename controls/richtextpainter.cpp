@@ -14,6 +14,24 @@ bool IsLineBreak(char AChar) {
   return AChar == '\r' || AChar == '\n';
 }
 
+// Letters of the scripts written from right to left (Hebrew, Arabic, Syriac,
+// Thaana, N'Ko and their presentation forms and historic relatives).
+bool IsRightToLeftLetter(uint32_t ACode) {
+  return (ACode >= 0x0590 && ACode <= 0x08FF) || (ACode >= 0xFB1D && ACode <= 0xFDFF) ||
+         (ACode >= 0xFE70 && ACode <= 0xFEFF) || (ACode >= 0x10800 && ACode <= 0x10FFF) ||
+         (ACode >= 0x1E800 && ACode <= 0x1EFFF);
+}
+
+bool HasRightToLeftLetters(std::string_view AText) {
+  for (size_t i = 0; i < AText.size();) {
+    int32_t size = 1;
+    const uint32_t code = UTF8CodepointAt(AText.substr(i), size);
+    if (IsRightToLeftLetter(code)) return true;
+    i += size_t(std::max(size, 1));
+  }
+  return false;
+}
+
 }  // namespace
 
 TsTextPainter::TsTextPainter(TsTextCanvas& ACanvas, const TsWorkbook* AWorkbook, const TsRect& ARect,
@@ -319,19 +337,12 @@ void TsTextPainter::DrawLines() {
   }
 }
 
-// Pieces run in the text's own direction (right, or down for clockwise and up
-// for counter-clockwise text); right to left the cursor moves the other way and
-// each piece, stripped of its outer spaces, is placed so that it ends there.
-void TsTextPainter::DrawLine(const TsLineInfo& ALine, size_t AEnd, int32_t AX, int32_t AY) {
+// Calls AVisit with each piece of the line (the text up to the next run start
+// or line break), with the piece's font selected on the canvas.
+template <typename TVisit>
+void TsTextPainter::ForEachPiece(const TsLineInfo& ALine, size_t AEnd, TVisit AVisit) {
   StartLine(ALine);
   AdvanceRun();
-
-  const bool horizontal = FTextRotation == trHorizontal;
-  const int32_t q = FTextRotation == rt90DegreeCounterClockwiseRotation ? -1 : 1;
-  const int32_t dir = FRightToLeft ? -q : q;
-  int32_t cursor = horizontal ? AX : AY;
-  const int32_t h = ALine.Height;
-
   while (FState.Pos < AEnd) {
     if (IsLineBreak(FText[FState.Pos])) {
       FState.Pos += 1;
@@ -344,10 +355,50 @@ void TsTextPainter::DrawLine(const TsLineInfo& ALine, size_t AEnd, int32_t AX, i
       FState.Pos += CharSize(FText, FState.Pos);
       ++FState.CharIndex;
     }
-    std::string_view piece = FText.substr(from, FState.Pos - from);
+    AVisit(FText.substr(from, FState.Pos - from));
+    if (FState.Pos < AEnd) AdvanceRun();
+  }
+}
+
+// Pieces run in the text's own direction (right, or down for clockwise and up
+// for counter-clockwise text); right to left the cursor moves the other way and
+// each piece, stripped of its outer spaces, is placed so that it ends there.
+// A right-to-left line without a letter of a right-to-left script (numbers,
+// dates, Latin words) keeps its reading order: it ends where a mirrored line
+// starts, but its pieces run from its start as in a left-to-right line, so that
+// "-42", "H2O" or "#DIV/0!" do not come out backwards.
+void TsTextPainter::DrawLine(const TsLineInfo& ALine, size_t AEnd, int32_t AX, int32_t AY) {
+  const bool horizontal = FTextRotation == trHorizontal;
+  const int32_t q = FTextRotation == rt90DegreeCounterClockwiseRotation ? -1 : 1;
+  const bool mirrored =
+      FRightToLeft && HasRightToLeftLetters(FText.substr(ALine.LineStart, AEnd - ALine.LineStart));
+  const int32_t dir = mirrored ? -q : q;
+  int32_t cursor = horizontal ? AX : AY;
+  FCanvas.SetRightToLeft(mirrored);
+  if (FRightToLeft && !mirrored) {
+    // Measured as written, without the spaces at its end: the pieces' widths may
+    // add up to less than the layout's words and spaces.
+    int32_t width = 0;
+    int32_t spaces = 0;
+    ForEachPiece(ALine, AEnd, [&](std::string_view APiece) {
+      const size_t last = APiece.find_last_not_of(' ');
+      const int32_t full = FCanvas.TextWidth(APiece);
+      if (last == std::string_view::npos) {
+        spaces += full;
+        return;
+      }
+      const int32_t text = FCanvas.TextWidth(APiece.substr(0, last + 1));
+      width += spaces + text;
+      spaces = full - text;
+    });
+    cursor -= q * width;
+  }
+  const int32_t h = ALine.Height;
+  ForEachPiece(ALine, AEnd, [&](std::string_view APiece) {
+    std::string_view piece = APiece;
     int32_t lead = 0;
     int32_t trail = 0;
-    if (FRightToLeft) {
+    if (mirrored) {
       const size_t first = piece.find_first_not_of(' ');
       const size_t last = piece.find_last_not_of(' ');
       const int32_t space = FCanvas.TextWidth(" ");
@@ -371,8 +422,7 @@ void TsTextPainter::DrawLine(const TsLineInfo& ALine, size_t AEnd, int32_t AX, i
         FCanvas.TextOut(AX - q * shift, startAt, piece);
     }
     cursor += dir * (lead + w + trail);
-    if (FState.Pos < AEnd) AdvanceRun();
-  }
+  });
 }
 
 void TsTextPainter::DrawStackedLine(const TsLineInfo& ALine, size_t AEnd, int32_t AX, int32_t AY) {

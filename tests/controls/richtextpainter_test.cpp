@@ -139,14 +139,31 @@ TEST_F(PainterTest, HorizontalAlignments) {
 TEST_F(PainterTest, RightToLeftPiecesEndAtTheCursor) {
   const int32_t bold = book.AddFont("Arial", 10, {fssBold}, 0);
   rect = {0, 0, 100, 20};
-  PaintRichText(canvas, &book, rect, "ab cd", {{4, bold, -1}}, 0, false, haRight, vaTop, trHorizontal,
-                NoTextColorOverride, true, 1.0);
+  // Hebrew: "\u05D0\u05D1 " is written first from the right edge without its space, "\u05D2\u05D3" left of
+  // it.
+  PaintRichText(canvas, &book, rect, "\u05D0\u05D1 \u05D2\u05D3", {{4, bold, -1}}, 0, false, haRight, vaTop,
+                trHorizontal, NoTextColorOverride, true, 1.0);
   ASSERT_EQ(canvas.Outs.size(), 2u);
-  // "ab " is written first from the right edge without its space, "cd" left of it.
-  EXPECT_EQ(canvas.Outs[0].Text, "ab");
+  EXPECT_EQ(canvas.Outs[0].Text, "\u05D0\u05D1");
   EXPECT_EQ(canvas.Outs[0].X, 90);
-  EXPECT_EQ(canvas.Outs[1].Text, "cd");
+  EXPECT_EQ(canvas.Outs[1].Text, "\u05D2\u05D3");
   EXPECT_EQ(canvas.Outs[1].X, 75);
+  // Without a right-to-left letter the line keeps its reading order in the same place,
+  // so that runs of "H2O" or a minus sign do not come out backwards.
+  const struct {
+    TsHorAlignment Hor;
+    int32_t FirstX;
+  } cases[] = {{haRight, 75}, {haLeft, 0}, {haCenter, 37}};
+  for (const auto& c : cases) {
+    canvas.Outs.clear();
+    PaintRichText(canvas, &book, rect, "ab cd", {{4, bold, -1}}, 0, false, c.Hor, vaTop, trHorizontal,
+                  NoTextColorOverride, true, 1.0);
+    ASSERT_EQ(canvas.Outs.size(), 2u);
+    EXPECT_EQ(canvas.Outs[0].Text, "ab ");
+    EXPECT_EQ(canvas.Outs[0].X, c.FirstX) << c.Hor;
+    EXPECT_EQ(canvas.Outs[1].Text, "cd");
+    EXPECT_EQ(canvas.Outs[1].X, c.FirstX + 15) << c.Hor;
+  }
 }
 
 TEST_F(PainterTest, RotatedTextRunsAlongTheHeight) {
