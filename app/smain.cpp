@@ -228,6 +228,7 @@ void TMainForm::CreateControls() {
   FWorksheetGrid->SetWorkbookSource(FWorkbookSource);
   FWorkbookTabControl->SetWorkbookSource(FWorkbookSource);
   FCellEdit->SetWorkbookSource(FWorkbookSource);
+  FCellEdit->FollowGridEditor(FWorksheetGrid);
   FCellIndicator->SetWorkbookSource(FWorkbookSource);
   // The bar got its tabs before it was shown; its layout still holds the height of an empty one.
   FWorkbookTabControl->setMinimumHeight(FWorkbookTabControl->sizeHint().height());

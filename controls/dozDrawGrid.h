@@ -8,6 +8,7 @@
 #include <QPoint>
 #include <QRect>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "controls/dozCanvas.h"
@@ -50,6 +51,30 @@ enum TGridOption : uint8_t {
 using TGridOptions = TsSet<TGridOption>;
 
 enum TAutoAdvance : uint8_t { aaNone, aaDown, aaRight };
+
+// Events a grid raises to the program that uses it; each is optional.
+using TsGridCellEvent = std::function<void(QObject* ASender, int32_t ACol, int32_t ARow)>;
+using TsGridNotifyEvent = std::function<void(QObject* ASender)>;
+using TsGridPrepareCanvasEvent =
+    std::function<void(QObject* ASender, int32_t ACol, int32_t ARow, TGridDrawState AState)>;
+using TsGridDrawCellEvent = std::function<void(QObject* ASender, int32_t ACol, int32_t ARow,
+                                               const QRect& ARect, TGridDrawState AState)>;
+using TsGridSelectCellEvent =
+    std::function<void(QObject* ASender, int32_t ACol, int32_t ARow, bool& ACanSelect)>;
+using TsGridGetEditTextEvent =
+    std::function<void(QObject* ASender, int32_t ACol, int32_t ARow, QString& AValue)>;
+using TsGridSetEditTextEvent =
+    std::function<void(QObject* ASender, int32_t ACol, int32_t ARow, const QString& AValue)>;
+// The text about to be written by the editor: the handler may change it.
+using TsGridValidateEntryEvent = std::function<void(QObject* ASender, int32_t ACol, int32_t ARow,
+                                                    const QString& AOldValue, QString& ANewValue)>;
+using TsGridHeaderEvent = std::function<void(QObject* ASender, bool AIsColumn, int32_t AIndex)>;
+using TsGridHeaderSizingEvent =
+    std::function<void(QObject* ASender, bool AIsColumn, int32_t AIndex, int32_t ASize)>;
+// A column or row moved, inserted or deleted: from AFromIndex to AToIndex (the same index for inserts and
+// deletes).
+using TsGridColRowEvent =
+    std::function<void(QObject* ASender, bool AIsColumn, int32_t AFromIndex, int32_t AToIndex)>;
 
 class TCustomDrawGrid : public QAbstractScrollArea {
  public:
@@ -159,10 +184,42 @@ class TCustomDrawGrid : public QAbstractScrollArea {
   // Closes the editor; with ACommit its text is handed on (SetEditText, EditingDone).
   void EditorHide(bool ACommit);
   QString EditorText() const;
+  // The caret of the editor, in characters.
+  int32_t EditorCaret() const;
+  void SetEditorCaret(int32_t APosition);
 
   TsCanvas& Canvas() { return FCanvas; }
   // Paints the whole viewport into APainter (the widget's paint and the benchmarks use it).
   void PaintTo(QPainter& APainter);
+
+  // ---- events
+  // After a cell's canvas is prepared: the handler may change brush, font and text style.
+  TsGridPrepareCanvasEvent OnPrepareCanvas;
+  // After a cell is drawn: the handler may draw over it.
+  TsGridDrawCellEvent OnDrawCell;
+  // May the cell become current; the handler can refuse it.
+  TsGridSelectCellEvent OnSelectCell;
+  // The current cell is about to move to (ACol, ARow).
+  TsGridCellEvent OnBeforeSelection;
+  // The current cell or the selection moved.
+  TsGridCellEvent OnSelection;
+  TsGridNotifyEvent OnTopLeftChanged;
+  // The editor opens with AValue; the handler may change it.
+  TsGridGetEditTextEvent OnGetEditText;
+  // The text in the editor changed.
+  TsGridSetEditTextEvent OnSetEditText;
+  TsGridValidateEntryEvent OnValidateEntry;
+  // The editor closed and its text was handed on.
+  TsGridNotifyEvent OnEditingDone;
+  // The editor closed, with or without handing its text on.
+  TsGridNotifyEvent OnEditorHidden;
+  // A click on a header cell: column (AIsColumn) or row index.
+  TsGridHeaderEvent OnHeaderClick;
+  TsGridHeaderSizingEvent OnHeaderSizing;
+  TsGridHeaderEvent OnHeaderSized;
+  TsGridColRowEvent OnColRowMoved;
+  TsGridColRowEvent OnColRowInserted;
+  TsGridColRowEvent OnColRowDeleted;
 
  protected:
   // ---- drawing hooks
@@ -185,6 +242,9 @@ class TCustomDrawGrid : public QAbstractScrollArea {
   virtual void AdjustRelativeMove(int32_t ADeltaCol, int32_t ADeltaRow, int32_t& ACol, int32_t& ARow);
   virtual void SelectionChanged() {}
   virtual void TopLeftChanged() {}
+  // Run the hooks above and raise their events.
+  void NotifySelectionChanged();
+  void NotifyTopLeftChanged();
   // A user resize is in progress, or done (also when the grid's owner asks for it).
   virtual void HeaderSizing(bool AIsColumn, int32_t AIndex, int32_t ASize);
   virtual void HeaderSized(bool AIsColumn, int32_t AIndex);
@@ -201,6 +261,8 @@ class TCustomDrawGrid : public QAbstractScrollArea {
   virtual QString GetEditText(int32_t ACol, int32_t ARow);
   // The editor's text changed.
   virtual void SetEditText(int32_t ACol, int32_t ARow, const QString& AText);
+  // Every change of the editor's text goes through here: SetEditText, then OnSetEditText.
+  void EditTextChanged(int32_t ACol, int32_t ARow, const QString& AText);
   // The editor closed with its text: the place to write it.
   virtual void EditingDone() {}
   // The editor widget for the current cell; a line edit unless overridden.
@@ -277,6 +339,7 @@ class TCustomDrawGrid : public QAbstractScrollArea {
   bool FSelecting = false;
   QWidget* FEditor = nullptr;
   QWidget* FLineEditor = nullptr;
+  QString FEditorStartValue;
 };
 
 }  // namespace celvane

@@ -266,7 +266,7 @@ void TCustomDrawGrid::scrollContentsBy(int, int) {
   if (top == FTopRow && left == FLeftCol) return;
   FTopRow = top;
   FLeftCol = left;
-  TopLeftChanged();
+  NotifyTopLeftChanged();
   InvalidateGrid();
 }
 
@@ -275,7 +275,7 @@ void TCustomDrawGrid::SetTopRow(int32_t AValue) {
   if (AValue == FTopRow) return;
   FTopRow = AValue;
   UpdateScrollBars();
-  TopLeftChanged();
+  NotifyTopLeftChanged();
   InvalidateGrid();
 }
 
@@ -284,7 +284,7 @@ void TCustomDrawGrid::SetLeftCol(int32_t AValue) {
   if (AValue == FLeftCol) return;
   FLeftCol = AValue;
   UpdateScrollBars();
-  TopLeftChanged();
+  NotifyTopLeftChanged();
   InvalidateGrid();
 }
 
@@ -313,6 +313,11 @@ void TCustomDrawGrid::ScrollToCell(int32_t ACol, int32_t ARow) {
   }
 }
 
+void TCustomDrawGrid::NotifyTopLeftChanged() {
+  if (OnTopLeftChanged) OnTopLeftChanged(this);
+  TopLeftChanged();
+}
+
 void TCustomDrawGrid::resizeEvent(QResizeEvent* AEvent) {
   QAbstractScrollArea::resizeEvent(AEvent);
   UpdateScrollBars();
@@ -325,6 +330,7 @@ bool TCustomDrawGrid::MoveTo(int32_t ACol, int32_t ARow, bool AExtend, bool AScr
   ACol = std::clamp(ACol, std::min(FTitleCols, ColCount() - 1), ColCount() - 1);
   ARow = std::clamp(ARow, std::min(FTitleRows, RowCount() - 1), RowCount() - 1);
   if (!SelectCell(ACol, ARow)) return false;
+  if (OnBeforeSelection) OnBeforeSelection(this, ACol, ARow);
   if (EditorMode() && (ACol != FCol || ARow != FRow)) EditorHide(true);
   FCol = ACol;
   FRow = ARow;
@@ -336,7 +342,7 @@ bool TCustomDrawGrid::MoveTo(int32_t ACol, int32_t ARow, bool AExtend, bool AScr
     FAnchorRow = ARow;
   }
   if (AScrollIntoView) ScrollToCell(ACol, ARow);
-  SelectionChanged();
+  NotifySelectionChanged();
   InvalidateGrid();
   return true;
 }
@@ -361,8 +367,15 @@ bool TCustomDrawGrid::IsCellSelected(int32_t ACol, int32_t ARow) const {
   return false;
 }
 
-bool TCustomDrawGrid::SelectCell(int32_t, int32_t) {
-  return true;
+bool TCustomDrawGrid::SelectCell(int32_t ACol, int32_t ARow) {
+  bool can = true;
+  if (OnSelectCell) OnSelectCell(this, ACol, ARow, can);
+  return can;
+}
+
+void TCustomDrawGrid::NotifySelectionChanged() {
+  SelectionChanged();
+  if (OnSelection) OnSelection(this, FCol, FRow);
 }
 
 void TCustomDrawGrid::AdjustRelativeMove(int32_t, int32_t, int32_t&, int32_t&) {}
@@ -449,9 +462,11 @@ void TCustomDrawGrid::PrepareCanvas(int32_t, int32_t, TGridDrawState AState) {
 
 void TCustomDrawGrid::DefaultDrawCell(int32_t ACol, int32_t ARow, const QRect& ARect, TGridDrawState AState) {
   PrepareCanvas(ACol, ARow, AState);
+  if (OnPrepareCanvas) OnPrepareCanvas(this, ACol, ARow, AState);
   FCanvas.FillRect(ARect);
   DrawCellGrid(ACol, ARow, ARect, AState);
   DrawTextInCell(ACol, ARow, ARect, AState);
+  if (OnDrawCell) OnDrawCell(this, ACol, ARow, ARect, AState);
 }
 
 void TCustomDrawGrid::DrawCellGrid(int32_t, int32_t, const QRect& ARect, TGridDrawState AState) {
@@ -624,6 +639,8 @@ void TCustomDrawGrid::mousePressEvent(QMouseEvent* AEvent) {
   }
   int32_t col = 0, row = 0;
   if (!MouseToCell(pos, col, row)) return;
+  if (OnHeaderClick && row < FTitleRows && col >= FTitleCols) OnHeaderClick(this, true, col);
+  if (OnHeaderClick && col < FTitleCols && row >= FTitleRows) OnHeaderClick(this, false, row);
   if (FOptions.Contains(goColMoving) && row < FTitleRows && col >= FTitleCols) {
     FMovingCol = col;
     return;
@@ -638,7 +655,7 @@ void TCustomDrawGrid::mousePressEvent(QMouseEvent* AEvent) {
     FAnchorCol = col;
     FAnchorRow = row;
     FRanges.push_back({col, row, col, row});
-    SelectionChanged();
+    NotifySelectionChanged();
     InvalidateGrid();
   } else if (!MoveTo(col, row, shift && FOptions.Contains(goRangeSelect))) {
     return;
@@ -653,12 +670,14 @@ void TCustomDrawGrid::mouseMoveEvent(QMouseEvent* AEvent) {
     const int32_t size = std::max(0, FSizingOrigin + ToViewport(pos).x() - FSizingStart);
     SetColWidths(FSizingCol, size);
     HeaderSizing(true, FSizingCol, size);
+    if (OnHeaderSizing) OnHeaderSizing(this, true, FSizingCol, size);
     return;
   }
   if (FSizingRow >= 0) {
     const int32_t size = std::max(0, FSizingOrigin + pos.y() - FSizingStart);
     SetRowHeights(FSizingRow, size);
     HeaderSizing(false, FSizingRow, size);
+    if (OnHeaderSizing) OnHeaderSizing(this, false, FSizingRow, size);
     return;
   }
   if (FSelecting && (AEvent->buttons() & Qt::LeftButton)) {
@@ -683,17 +702,21 @@ void TCustomDrawGrid::mouseReleaseEvent(QMouseEvent* AEvent) {
     const int32_t col = FSizingCol;
     FSizingCol = -1;
     HeaderSized(true, col);
+    if (OnHeaderSized) OnHeaderSized(this, true, col);
   } else if (FSizingRow >= 0) {
     const int32_t row = FSizingRow;
     FSizingRow = -1;
     HeaderSized(false, row);
+    if (OnHeaderSized) OnHeaderSized(this, false, row);
   }
   if (FMovingCol >= 0) {
     const int32_t from = FMovingCol;
     FMovingCol = -1;
     int32_t col = 0, row = 0;
-    if (MouseToCell(AEvent->position().toPoint(), col, row) && col >= FTitleCols && col != from)
+    if (MouseToCell(AEvent->position().toPoint(), col, row) && col >= FTitleCols && col != from) {
       ColRowMoved(true, from, col);
+      if (OnColRowMoved) OnColRowMoved(this, true, from, col);
+    }
   }
   FSelecting = false;
   AEvent->accept();
@@ -717,7 +740,7 @@ QWidget* TCustomDrawGrid::EditorWidget() {
     edit->setFrame(false);
     edit->hide();
     QObject::connect(edit, &QLineEdit::textEdited, this,
-                     [this](const QString& AText) { SetEditText(FCol, FRow, AText); });
+                     [this](const QString& AText) { EditTextChanged(FCol, FRow, AText); });
     FLineEditor = edit;
   }
   return FLineEditor;
@@ -742,7 +765,9 @@ void TCustomDrawGrid::EditorShow(const QString* AText) {
     FEditor = editor;
     FEditor->installEventFilter(this);
   }
-  const QString text = AText ? *AText : GetEditText(FCol, FRow);
+  QString text = AText ? *AText : GetEditText(FCol, FRow);
+  if (!AText && OnGetEditText) OnGetEditText(this, FCol, FRow, text);
+  FEditorStartValue = text;
   if (auto* line = qobject_cast<QLineEdit*>(FEditor)) {
     line->setText(text);
     line->setCursorPosition(int(text.size()));
@@ -753,18 +778,47 @@ void TCustomDrawGrid::EditorShow(const QString* AText) {
   PlaceEditor(FEditor);
   FEditor->show();
   FEditor->setFocus(Qt::OtherFocusReason);
-  if (AText) SetEditText(FCol, FRow, text);
+  if (AText) EditTextChanged(FCol, FRow, text);
+}
+
+void TCustomDrawGrid::EditTextChanged(int32_t ACol, int32_t ARow, const QString& AText) {
+  SetEditText(ACol, ARow, AText);
+  if (OnSetEditText) OnSetEditText(this, ACol, ARow, AText);
 }
 
 void TCustomDrawGrid::EditorHide(bool ACommit) {
   if (!EditorMode()) return;
   QWidget* editor = FEditor;
   const bool hadFocus = editor->hasFocus();
-  if (ACommit) SetEditText(FCol, FRow, EditorText());
+  if (ACommit) {
+    QString text = EditorText();
+    if (OnValidateEntry) OnValidateEntry(this, FCol, FRow, FEditorStartValue, text);
+    SetEditText(FCol, FRow, text);
+  }
   editor->hide();
   if (hadFocus) setFocus(Qt::OtherFocusReason);
-  if (ACommit) EditingDone();
+  if (ACommit) {
+    EditingDone();
+    if (OnEditingDone) OnEditingDone(this);
+  }
+  if (OnEditorHidden) OnEditorHidden(this);
   InvalidateGrid();
+}
+
+int32_t TCustomDrawGrid::EditorCaret() const {
+  if (const auto* line = qobject_cast<const QLineEdit*>(FEditor)) return line->cursorPosition();
+  if (const auto* memo = qobject_cast<const QPlainTextEdit*>(FEditor)) return memo->textCursor().position();
+  return 0;
+}
+
+void TCustomDrawGrid::SetEditorCaret(int32_t APosition) {
+  if (auto* line = qobject_cast<QLineEdit*>(FEditor)) {
+    line->setCursorPosition(APosition);
+  } else if (auto* memo = qobject_cast<QPlainTextEdit*>(FEditor)) {
+    QTextCursor cursor = memo->textCursor();
+    cursor.setPosition(std::clamp(APosition, 0, int32_t(memo->document()->characterCount()) - 1));
+    memo->setTextCursor(cursor);
+  }
 }
 
 bool TCustomDrawGrid::EditorKey(QKeyEvent* AEvent) {

@@ -306,13 +306,14 @@ void TsCustomWorksheetGrid::MoveActiveCell(int32_t AGridCol, int32_t AGridRow, T
 bool TsCustomWorksheetGrid::SelectCell(int32_t ACol, int32_t ARow) {
   if ((ACol != Col() || ARow != Row()) && FormulaRefused()) return false;
   const TsWorksheet* sheet = Worksheet();
-  if (!sheet || !sheet->IsProtected() || ACol < FHeaderLines || ARow < FHeaderLines) return true;
-  const TCell* cell = sheet->FindCell(SheetRowOf(ARow), SheetColOf(ACol));
-  const bool locked = !cell || sheet->ReadCellProtection(cell).Contains(cpLockCell);
-  const TsWorksheetProtections protection = sheet->Protection();
-  if (locked && protection.Contains(spSelectLockedCells)) return false;
-  if (!locked && protection.Contains(spSelectUnlockedCells)) return false;
-  return true;
+  if (sheet && sheet->IsProtected() && ACol >= FHeaderLines && ARow >= FHeaderLines) {
+    const TCell* cell = sheet->FindCell(SheetRowOf(ARow), SheetColOf(ACol));
+    const bool locked = !cell || sheet->ReadCellProtection(cell).Contains(cpLockCell);
+    const TsWorksheetProtections protection = sheet->Protection();
+    if (locked && protection.Contains(spSelectLockedCells)) return false;
+    if (!locked && protection.Contains(spSelectUnlockedCells)) return false;
+  }
+  return TCustomDrawGrid::SelectCell(ACol, ARow);
 }
 
 void TsCustomWorksheetGrid::AdjustRelativeMove(int32_t ADeltaCol, int32_t ADeltaRow, int32_t& ACol,
@@ -359,6 +360,7 @@ void TsCustomWorksheetGrid::InsertCol(int32_t AGridCol) {
   if (FHeaderLines + int64_t(sheet->GetLastColIndex()) + 1 >= ColCount()) SetColCount(ColCount() + 1);
   sheet->InsertCol(SheetColOf(AGridCol));
   UpdateColWidths(AGridCol);
+  if (OnColRowInserted) OnColRowInserted(this, true, AGridCol, AGridCol);
 }
 
 void TsCustomWorksheetGrid::InsertRow(int32_t AGridRow) {
@@ -368,6 +370,7 @@ void TsCustomWorksheetGrid::InsertRow(int32_t AGridRow) {
   sheet->InsertRow(SheetRowOf(AGridRow));
   UpdateRowHeight(AGridRow, true);
   UpdateRowHeights(AGridRow, false);
+  if (OnColRowInserted) OnColRowInserted(this, false, AGridRow, AGridRow);
 }
 
 void TsCustomWorksheetGrid::DeleteCol(int32_t AGridCol) {
@@ -375,6 +378,7 @@ void TsCustomWorksheetGrid::DeleteCol(int32_t AGridCol) {
   if (!sheet || AGridCol < FHeaderLines) return;
   sheet->DeleteCol(SheetColOf(AGridCol));
   UpdateColWidths(AGridCol);
+  if (OnColRowDeleted) OnColRowDeleted(this, true, AGridCol, AGridCol);
 }
 
 void TsCustomWorksheetGrid::DeleteRow(int32_t AGridRow) {
@@ -382,6 +386,7 @@ void TsCustomWorksheetGrid::DeleteRow(int32_t AGridRow) {
   if (!sheet || AGridRow < FHeaderLines) return;
   sheet->DeleteRow(SheetRowOf(AGridRow));
   UpdateRowHeights(AGridRow, false);
+  if (OnColRowDeleted) OnColRowDeleted(this, false, AGridRow, AGridRow);
 }
 
 void TsCustomWorksheetGrid::ShowCol(int32_t AGridCol) {

@@ -103,7 +103,7 @@ QWidget* TsCustomWorksheetGrid::EditorWidget() {
   if (!FMemoEditor) {
     FMemoEditor = new TsMultilineStringCellEditor(viewport());
     QObject::connect(FMemoEditor, &QPlainTextEdit::textChanged, this, [this] {
-      if (FMemoEditor->isVisible()) FEditorText = FMemoEditor->toPlainText().toStdString();
+      if (FMemoEditor->isVisible()) EditTextChanged(Col(), Row(), FMemoEditor->toPlainText());
     });
   }
   return FMemoEditor;
@@ -192,6 +192,8 @@ bool TsCustomWorksheetGrid::EditorKey(QKeyEvent* AEvent) {
 }
 
 void TsCustomWorksheetGrid::EditorFocusLost() {
+  if (FRefocusPending) return;
+  FSavedSelStart = EditorCaret();
   // The check waits until the focus change is complete, then takes the focus back when needed.
   QTimer::singleShot(0, this, [this] {
     if (!EditorMode()) return;
@@ -200,8 +202,15 @@ void TsCustomWorksheetGrid::EditorFocusLost() {
       EditorHide(true);
       return;
     }
+    FRefocusPending = true;
+    struct TUnpend {
+      bool& Pending;
+      ~TUnpend() { Pending = false; }
+    } unpend{FRefocusPending};
     EffectiveSource()->ShowError(message);
+    // The user goes on typing where the caret was.
     Editor()->setFocus(Qt::OtherFocusReason);
+    SetEditorCaret(FSavedSelStart);
   });
 }
 

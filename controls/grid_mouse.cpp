@@ -106,7 +106,9 @@ void TsCustomWorksheetGrid::mouseMoveEvent(QMouseEvent* AEvent) {
       const TGridRect sel = Selection();
       FDropRect = {sel.Left + dc, sel.Top + dr, sel.Right + dc, sel.Bottom + dr};
       const bool copy = AEvent->modifiers() & Qt::ControlModifier;
-      FDropAccepted = DropAllowed(dc, dr, copy);
+      bool accept = true;
+      if (OnDragOver) OnDragOver(this, col, row, accept);
+      FDropAccepted = accept && DropAllowed(dc, dr, copy);
       if (col != FDragAtCol || row != FDragAtRow) InvalidateGrid();
       FDragAtCol = col;
       FDragAtRow = row;
@@ -145,6 +147,7 @@ void TsCustomWorksheetGrid::mouseReleaseEvent(QMouseEvent* AEvent) {
     viewport()->unsetCursor();
     if (dropped) {
       const bool copy = AEvent->modifiers() & Qt::ControlModifier;
+      if (OnDragDrop) OnDragDrop(this, FDragAtCol, FDragAtRow);
       DropCells(FDragAtCol - FDragFromCol, FDragAtRow - FDragFromRow, copy);
     }
     InvalidateGrid();
@@ -182,9 +185,9 @@ std::string TsCustomWorksheetGrid::CellHint(int32_t ACol, int32_t ARow) {
   if (const TsHyperlink* hyperlink = sheet->FindHyperlink(cell))
     link = !hyperlink->Tooltip.empty() ? hyperlink->Tooltip
                                        : Format(rsHyperlinkHint, hyperlink->Target) + rsStdHyperlinkTooltip;
-  if (comment.empty()) return link;
-  if (link.empty()) return comment;
-  return comment + "\r\n\r\n" + link;
+  std::string hint = comment.empty() ? link : link.empty() ? comment : comment + "\r\n\r\n" + link;
+  if (OnGetCellHint) OnGetCellHint(this, ACol, ARow, hint);
+  return hint;
 }
 
 bool TsCustomWorksheetGrid::viewportEvent(QEvent* AEvent) {

@@ -53,6 +53,7 @@ inline uint32_t DataToIndex(void* AData) {
 }
 
 class TsWorkbookSource;
+class TCustomDrawGrid;
 using TsWorkbookSourceErrorEvent = std::function<void(TsWorkbookSource* ASender, const std::string& AMsg)>;
 
 class TsWorkbookSource : public QObject {
@@ -217,6 +218,13 @@ class TsCellEdit : public QPlainTextEdit, public IsSpreadsheetListener {
   // it is a formula that does not parse (the editor then takes the focus back).
   virtual bool CommitExitedText(const std::string& AText);
   virtual void ShowCell(const TCell* ACell);
+  // Shows what is being typed into the grid's editor (unless this editor has the focus);
+  // nothing is written here.
+  void ShowEditorText(const QString& AText);
+  // Shows the grid editor's text while the user types into a cell, and the cell
+  // again once that editor closes. Handlers already on the grid's OnSetEditText
+  // and OnEditorHidden keep running first.
+  void FollowGridEditor(TCustomDrawGrid* AGrid);
   bool ValidFormula(const std::string& AText, std::string& AErrMsg);
   void WriteToCell();
   bool CanEditCell(const TCell* ACell) const;

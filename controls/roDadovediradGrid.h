@@ -29,6 +29,10 @@ class TsMultilineStringCellEditor;
 
 using TsHyperlinkClickEvent = std::function<void(QObject* ASender, const TsHyperlink& AHyperlink)>;
 using TsGetCellTextEvent = std::function<void(QObject* ASender, int32_t AIndex, std::string& AText)>;
+using TsGetCellHintEvent =
+    std::function<void(QObject* ASender, int32_t ACol, int32_t ARow, std::string& AHint)>;
+// The dragged selection is over grid cell (ACol, ARow); clearing AAccept refuses the drop there.
+using TsGridDragOverEvent = std::function<void(QObject* ASender, int32_t ACol, int32_t ARow, bool& AAccept)>;
 
 class TsCustomWorksheetGrid : public TCustomDrawGrid, public IsSpreadsheetListener {
  public:
@@ -153,6 +157,11 @@ class TsCustomWorksheetGrid : public TCustomDrawGrid, public IsSpreadsheetListen
   std::function<bool(const std::string& ATarget)> OnConfirmTarget;
   TsGetCellTextEvent OnGetColHeaderText;
   TsGetCellTextEvent OnGetRowHeaderText;
+  // The hint of an existing cell may be changed by the handler.
+  TsGetCellHintEvent OnGetCellHint;
+  TsGridDragOverEvent OnDragOver;
+  // The dragged cells are dropped at grid cell (ACol, ARow); they are moved or copied after it.
+  TsGridCellEvent OnDragDrop;
 
  protected:
   // ---- drawing (grid_paint.cpp, grid_decor.cpp)
@@ -289,6 +298,9 @@ class TsCustomWorksheetGrid : public TCustomDrawGrid, public IsSpreadsheetListen
   std::string FEditStartText;
   bool FRawEditMode = false;
   bool FKeySwallowed = false;
+  // Between leaving the grid with a formula that does not parse and taking the focus back.
+  bool FRefocusPending = false;
+  int32_t FSavedSelStart = 0;
   TsMultilineStringCellEditor* FMemoEditor = nullptr;
   // Links: the timer remembers the sheet position, never a cell pointer.
   QTimer FLinkTimer;

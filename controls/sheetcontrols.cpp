@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "controls/ctrlstrings.h"
+#include "controls/dozDrawGrid.h"
 #include "controls/roDadovediradCtrls.h"
 #include "formula/dozExprParser.h"
 #include "model/dozAddress.h"
@@ -162,6 +163,26 @@ void TsCellEdit::ShowCell(const TCell* ACell) {
   setPlainText(QString::fromStdString(text));
   FSavedText = text;
   setReadOnly(!CanEditCell(ACell));
+}
+
+void TsCellEdit::ShowEditorText(const QString& AText) {
+  if (hasFocus() || FRefocusPending || AText == toPlainText()) return;
+  setPlainText(AText);
+  moveCursor(QTextCursor::End);
+}
+
+void TsCellEdit::FollowGridEditor(TCustomDrawGrid* AGrid) {
+  if (!AGrid) return;
+  const QPointer<TsCellEdit> self(this);
+  AGrid->OnSetEditText = [self, previous = AGrid->OnSetEditText](QObject* ASender, int32_t ACol, int32_t ARow,
+                                                                 const QString& AText) {
+    if (previous) previous(ASender, ACol, ARow, AText);
+    if (self) self->ShowEditorText(AText);
+  };
+  AGrid->OnEditorHidden = [self, previous = AGrid->OnEditorHidden](QObject* ASender) {
+    if (previous) previous(ASender);
+    if (self) self->ListenerNotification({niSelection});
+  };
 }
 
 bool TsCellEdit::CanEditCell(const TCell* ACell) const {

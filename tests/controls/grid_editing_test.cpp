@@ -68,6 +68,47 @@ TEST_F(EditingTest, ABrokenFormulaKeepsTheEditorOpen) {
   EXPECT_EQ(f.Sheet()->FindCell(4, 0), nullptr);
 }
 
+TEST(GridEditing, LeavingWithABrokenFormulaTakesTheFocusBackWithTheCaret) {
+  TsWorkbookSource source;
+  std::vector<std::string> errors;
+  source.OnError = [&](TsWorkbookSource*, const std::string& AMsg) { errors.push_back(AMsg); };
+  QWidget window;
+  window.resize(600, 300);
+  auto* grid = new TsWorksheetGrid(&window);
+  grid->setGeometry(0, 0, 600, 250);
+  auto* other = new QLineEdit(&window);
+  other->setGeometry(0, 260, 100, 20);
+  grid->SetWorkbookSource(&source);
+  window.show();
+  window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  grid->setFocus();
+  source.SelectCell(0, 0);
+  QTest::keyClicks(grid, "=");
+  ASSERT_TRUE(grid->EditorMode());
+  QTest::keyClicks(grid->Editor(), "SUM(A1:A3");
+  QTest::keyClick(grid->Editor(), Qt::Key_Left);
+  const int32_t caret = grid->EditorCaret();
+  ASSERT_EQ(caret, 9);
+  other->setFocus();
+  QApplication::processEvents();
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_TRUE(grid->EditorMode());
+  EXPECT_TRUE(grid->Editor()->hasFocus());
+  EXPECT_EQ(grid->EditorCaret(), caret);
+  // Typing goes on where it stopped; once the formula parses, leaving writes it.
+  QTest::keyClicks(grid->Editor(), "1");
+  EXPECT_EQ(qobject_cast<QLineEdit*>(grid->Editor())->text(), "=SUM(A1:A13");
+  QTest::keyClick(grid->Editor(), Qt::Key_End);
+  QTest::keyClicks(grid->Editor(), ")");
+  other->setFocus();
+  QApplication::processEvents();
+  EXPECT_EQ(errors.size(), 1u);
+  EXPECT_FALSE(grid->EditorMode());
+  EXPECT_EQ(source.Worksheet()->ReadFormula(source.Worksheet()->FindCell(0, 0)), "SUM(A1:A13)");
+  grid->SetWorkbookSource(nullptr);
+}
+
 TEST_F(EditingTest, AFormulaIsWrittenWhenAnotherCellIsClicked) {
   f.grid.SetAutoCalc(true);
   f.source.SelectCell(0, 0);

@@ -121,6 +121,12 @@ TEST_F(MouseTest, HintsJoinCommentAndLink) {
   sheet->WriteHyperlinkAt(2, 2, "https://example.org", "my tip");
   EXPECT_EQ(f.grid.CellHint(3, 3), "my tip");
   EXPECT_EQ(f.grid.CellHint(5, 5), "");
+  // The program may change the hint of an existing cell, and only of one.
+  f.grid.OnGetCellHint = [](QObject*, int32_t ACol, int32_t ARow, std::string& AHint) {
+    AHint += " @" + std::to_string(ACol) + "," + std::to_string(ARow);
+  };
+  EXPECT_EQ(f.grid.CellHint(3, 3), "my tip @3,3");
+  EXPECT_EQ(f.grid.CellHint(5, 5), "");
 }
 
 struct DragTest : MouseTest {
@@ -170,6 +176,23 @@ TEST_F(DragTest, WithCtrlTheCellsAreCopied) {
   EXPECT_EQ(sheet->ReadAsNumberAt(0, 2), 2.0);
   EXPECT_EQ(sheet->ReadAsNumberAt(1, 2), 4.0);
   EXPECT_EQ(sheet->ReadFormula(sheet->FindCell(5, 5)), "A1+B2");
+}
+
+TEST_F(DragTest, TheProgramCanRefuseADropAndIsToldOfOne) {
+  std::vector<std::pair<int32_t, int32_t>> over, dropped;
+  f.grid.OnDragOver = [&](QObject*, int32_t ACol, int32_t ARow, bool& AAccept) {
+    over.emplace_back(ACol, ARow);
+    AAccept = ACol != 3;
+  };
+  f.grid.OnDragDrop = [&](QObject*, int32_t ACol, int32_t ARow) { dropped.emplace_back(ACol, ARow); };
+  Drag(3, 1);
+  ASSERT_FALSE(over.empty());
+  EXPECT_EQ(over.back(), std::make_pair(3, 1));
+  EXPECT_TRUE(dropped.empty());
+  EXPECT_EQ(f.Sheet()->ReadAsNumberAt(0, 0), 1.0);
+  Drag(4, 1);
+  EXPECT_EQ(dropped, (std::vector<std::pair<int32_t, int32_t>>{{4, 1}}));
+  EXPECT_EQ(f.Sheet()->ReadAsNumberAt(0, 3), 1.0);
 }
 
 TEST_F(DragTest, LockedDestinationsRefuseTheDrop) {

@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <QBuffer>
-
 #include "tests/controls/GridFixture.h"
 
 namespace celvane {
@@ -60,6 +58,27 @@ TEST(GridPaint, SelectedCellsAreTinted) {
   f.Sheet()->WriteBackgroundColor(black, 0x000000);
   const QImage dark = f.Render();
   EXPECT_EQ(PixelAt(dark, f.Inner(2, 2).center().x(), f.Inner(2, 2).center().y()), QColor(16, 16, 16));
+}
+
+TEST(GridPaint, AnXorSelectionFrameInvertsWhatLiesUnderIt) {
+  TGridFixture f;
+  f.Sheet()->WriteBackgroundColor(f.Sheet()->GetCell(1, 1), 0x000000);
+  // Across the frame's left line, at the middle of the active cell.
+  const auto frame = [&](int32_t ACol, int32_t ARow) {
+    f.source.SelectCell(uint32_t(ARow - 1), uint32_t(ACol - 1));
+    const QImage image = f.Render();
+    const QRect cell = f.grid.CellRect(ACol, ARow);
+    int darkest = 255, lightest = 0;
+    for (int x = cell.left() - 2; x <= cell.left() + 1; ++x) {
+      darkest = std::min(darkest, qGray(image.pixel(x, cell.center().y())));
+      lightest = std::max(lightest, qGray(image.pixel(x, cell.center().y())));
+    }
+    return std::pair{darkest, lightest};
+  };
+  EXPECT_LT(frame(2, 2).second, 60);  // a black pen on a black cell
+  f.grid.SetUseXORFeatures(true);
+  EXPECT_GT(frame(2, 2).second, 200);  // inverted: light on the black cell
+  EXPECT_LT(frame(4, 4).first, 60);    // and dark on a white one
 }
 
 TEST(GridPaint, FillPatternsAreDrawnPixelByPixel) {
@@ -158,14 +177,7 @@ TEST(GridPaint, BordersPageBreaksAndFrozenLines) {
 
 TEST(GridPaint, PicturesAppearAtTheirAnchor) {
   TGridFixture f;
-  QImage picture(30, 20, QImage::Format_RGB32);
-  picture.fill(QColor(0, 200, 0));
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::WriteOnly);
-  picture.save(&buffer, "PNG");
-  TMemoryStream stream(std::string_view(bytes.constData(), size_t(bytes.size())));
-  const int32_t index = f.source.Workbook()->AddEmbeddedObj(stream, "green.png");
+  const int32_t index = testing::EmbedSolidPng(f.source.Workbook(), 30, 20, QColor(0, 200, 0));
   ASSERT_GE(index, 0);
   f.Sheet()->WriteImage(2, 1, index, 0, 0, 1, 1, 0);
   const QImage image = f.Render();

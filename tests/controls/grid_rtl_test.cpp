@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <QBuffer>
 #include <QLineEdit>
 #include <QTest>
 
@@ -56,14 +55,7 @@ void BuildTextlessSheet(TGridFixture& AFixture) {
   sheet->WriteCommentAt(4, 5, "a note");
   sheet->AddPageBreakToCol(6);
   sheet->AddPageBreakToRow(10);
-  QImage picture(24, 16, QImage::Format_RGB32);
-  picture.fill(QColor(0, 160, 0));
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::WriteOnly);
-  picture.save(&buffer, "PNG");
-  TMemoryStream stream(std::string_view(bytes.constData(), size_t(bytes.size())));
-  sheet->WriteImage(11, 3, book->AddEmbeddedObj(stream, "green.png"), 0, 0, 1, 1, 0);
+  sheet->WriteImage(11, 3, testing::EmbedSolidPng(book, 24, 16, QColor(0, 160, 0)), 0, 0, 1, 1, 0);
   // Headers without their texts, frozen panes with a thick line.
   const TsGetCellTextEvent noText = [](QObject*, int32_t, std::string& AText) { AText.clear(); };
   AFixture.grid.OnGetColHeaderText = noText;

@@ -169,6 +169,37 @@ TEST(CellEdit, LeavingTheEditorWritesIntoTheSheetAndCellItWasTypedFor) {
   edit->SetWorkbookSource(nullptr);
 }
 
+TEST(CellEdit, ShowsWhatIsTypedIntoTheGrid) {
+  testing::TGridFixture f;
+  TsCellEdit edit;
+  edit.SetWorkbookSource(&f.source);
+  std::vector<std::string> typed;
+  f.grid.OnSetEditText = [&](QObject*, int32_t, int32_t, const QString& AText) {
+    typed.push_back(AText.toStdString());
+  };
+  edit.FollowGridEditor(&f.grid);
+  f.Sheet()->WriteTextAt(0, 0, "was");
+  f.source.SelectCell(0, 0);
+  f.grid.setFocus();
+  QTest::keyClicks(&f.grid, "=");
+  ASSERT_TRUE(f.grid.EditorMode());
+  QTest::keyClicks(f.grid.Editor(), "1+");
+  EXPECT_EQ(edit.Text(), "=1+");
+  EXPECT_EQ(typed.back(), "=1+");  // the grid's own handler still runs
+  // Escape brings back the cell's text; nothing was written.
+  QTest::keyClick(f.grid.Editor(), Qt::Key_Escape);
+  EXPECT_EQ(edit.Text(), "was");
+  EXPECT_EQ(f.Sheet()->ReadAsTextAt(0, 0), "was");
+  // Confirmed input is written by the grid alone, and the editor follows the new active cell.
+  QTest::keyClicks(&f.grid, "5");
+  EXPECT_EQ(edit.Text(), "5");
+  QTest::keyClick(f.grid.Editor(), Qt::Key_Return);
+  EXPECT_EQ(f.Sheet()->ReadAsNumberAt(0, 0), 5.0);
+  EXPECT_EQ(f.Sheet()->ActiveCellRow(), 1u);
+  EXPECT_EQ(edit.Text(), "");
+  edit.SetWorkbookSource(nullptr);
+}
+
 TEST(CellIndicator, ShowsTheAddressAndSelectsWhatIsTyped) {
   TsWorkbookSource source;
   TsCellIndicator box;

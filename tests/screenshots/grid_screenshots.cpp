@@ -285,6 +285,7 @@ int main(int argc, char** argv) {
   edit->SetWorkbookSource(&source);
   editingGrid->SetWorkbookSource(&source);
   editingGrid->SetTextOverflow(true);
+  edit->FollowGridEditor(editingGrid);
   tabs->SetWorkbookSource(&source);
   window.resize(1200, 700);
   window.show();
