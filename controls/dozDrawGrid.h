@@ -270,6 +270,9 @@ class TCustomDrawGrid : public QAbstractScrollArea {
   virtual void PlaceEditor(QWidget* AEditor);
   // A key the editor does not keep (Return, Tab, Escape, vertical moves); true when handled.
   virtual bool EditorKey(QKeyEvent* AEvent);
+  // Left or Right that leaves the cell: in an editor opened by typing, when the
+  // caret stands at the text's end in the key's direction (or all is selected).
+  bool ArrowLeavesEditor(const QKeyEvent* AEvent) const;
   // The editor lost the focus to another widget.
   virtual void EditorFocusLost() { EditorHide(true); }
   bool eventFilter(QObject* AWatched, QEvent* AEvent) override;
@@ -340,6 +343,8 @@ class TCustomDrawGrid : public QAbstractScrollArea {
   QWidget* FEditor = nullptr;
   QWidget* FLineEditor = nullptr;
   QString FEditorStartValue;
+  // The editor was opened by typing into the cell, not to change its text (F2).
+  bool FEditorTyped = false;
 };
 
 }  // namespace celvane

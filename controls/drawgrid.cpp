@@ -650,6 +650,7 @@ void TCustomDrawGrid::mousePressEvent(QMouseEvent* AEvent) {
   const bool shift = AEvent->modifiers() & Qt::ShiftModifier;
   if (ctrl && FOptions.Contains(goRangeSelect)) {
     if (!SelectCell(col, row)) return;
+    if (OnBeforeSelection) OnBeforeSelection(this, col, row);
     FCol = col;
     FRow = row;
     FAnchorCol = col;
@@ -765,6 +766,7 @@ void TCustomDrawGrid::EditorShow(const QString* AText) {
     FEditor = editor;
     FEditor->installEventFilter(this);
   }
+  FEditorTyped = AText != nullptr;
   QString text = AText ? *AText : GetEditText(FCol, FRow);
   if (!AText && OnGetEditText) OnGetEditText(this, FCol, FRow, text);
   FEditorStartValue = text;
@@ -821,8 +823,38 @@ void TCustomDrawGrid::SetEditorCaret(int32_t APosition) {
   }
 }
 
+bool TCustomDrawGrid::ArrowLeavesEditor(const QKeyEvent* AEvent) const {
+  const int key = AEvent->key();
+  if (!FEditorTyped || (key != Qt::Key_Left && key != Qt::Key_Right) ||
+      (AEvent->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier)))
+    return false;
+  int32_t caret = 0, length = 0;
+  bool allSelected = false;
+  if (const auto* line = qobject_cast<const QLineEdit*>(FEditor)) {
+    caret = line->cursorPosition();
+    length = int32_t(line->text().size());
+    allSelected = length > 0 && line->selectedText().size() == length;
+  } else if (const auto* memo = qobject_cast<const QPlainTextEdit*>(FEditor)) {
+    const QTextCursor cursor = memo->textCursor();
+    caret = cursor.position();
+    length = int32_t(memo->document()->characterCount()) - 1;
+    allSelected = length > 0 && cursor.selectionStart() == 0 && cursor.selectionEnd() == length;
+  } else {
+    return false;
+  }
+  // The key's direction in the text: Left goes towards its start unless the text runs right to left.
+  const bool towardsStart = (key == Qt::Key_Left) != IsRightToLeft();
+  return towardsStart ? caret == 0 : caret == length || allSelected;
+}
+
 bool TCustomDrawGrid::EditorKey(QKeyEvent* AEvent) {
   const bool shift = AEvent->modifiers() & Qt::ShiftModifier;
+  if (ArrowLeavesEditor(AEvent)) {
+    const int32_t step = (AEvent->key() == Qt::Key_Left) != IsRightToLeft() ? -1 : 1;
+    EditorHide(true);
+    if (!EditorMode()) MoveRelative(step, 0, false);
+    return true;
+  }
   switch (AEvent->key()) {
     case Qt::Key_Escape:
       EditorHide(false);

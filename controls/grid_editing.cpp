@@ -181,6 +181,13 @@ bool TsCustomWorksheetGrid::EditorKey(QKeyEvent* AEvent) {
         return true;
       }
       break;
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+      if (ArrowLeavesEditor(AEvent) && FormulaRefused()) {
+        FKeySwallowed = true;
+        return true;
+      }
+      break;
     case Qt::Key_Escape:
       if (FMemoEditor && Editor() == FMemoEditor)
         FMemoEditor->setPlainText(QString::fromStdString(FEditStartText));

@@ -120,6 +120,37 @@ TEST_F(EditingTest, AFormulaIsWrittenWhenAnotherCellIsClicked) {
   EXPECT_EQ(f.grid.Col(), 3);
 }
 
+TEST_F(EditingTest, ArrowsLeaveATypedCellAtTheEndsOfItsText) {
+  f.source.SelectCell(0, 1);
+  Type("ab");
+  Key(Qt::Key_Left);  // the caret moves inside the text
+  ASSERT_TRUE(f.grid.EditorMode());
+  EXPECT_EQ(f.grid.EditorCaret(), 1);
+  Key(Qt::Key_Right);
+  ASSERT_TRUE(f.grid.EditorMode());
+  Key(Qt::Key_Right);  // at the end: written, and the next cell is active
+  EXPECT_FALSE(f.grid.EditorMode());
+  EXPECT_EQ(f.Sheet()->ReadAsTextAt(0, 1), "ab");
+  EXPECT_EQ(f.grid.Col(), 3);
+  Type("cd");
+  Key(Qt::Key_Home);
+  Key(Qt::Key_Left);
+  EXPECT_EQ(f.Sheet()->ReadAsTextAt(0, 2), "cd");
+  EXPECT_EQ(f.grid.Col(), 2);
+  // Opened to change the text (F2), the arrows only move the caret.
+  Key(Qt::Key_F2);
+  Key(Qt::Key_Right);
+  EXPECT_TRUE(f.grid.EditorMode());
+  EXPECT_EQ(f.grid.Col(), 2);
+  Key(Qt::Key_Escape);
+  // A formula that does not parse keeps the editor where it is.
+  Type("=SUM(");
+  Key(Qt::Key_Right);
+  EXPECT_TRUE(f.grid.EditorMode());
+  EXPECT_EQ(f.grid.Col(), 2);
+  EXPECT_EQ(errors.size(), 1u);
+}
+
 TEST_F(EditingTest, F2ShowsTheRawContent) {
   TsWorksheet* sheet = f.Sheet();
   sheet->WriteNumber(0, 0, 2);
