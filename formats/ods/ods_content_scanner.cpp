@@ -12,12 +12,9 @@ namespace {
 constexpr size_t kMaxContainerDepth = 64;
 constexpr size_t kCompactSize = size_t(1) << 20;
 
-bool IsNameEnd(char AChar) {
-  return AChar == ' ' || AChar == '\t' || AChar == '\r' || AChar == '\n' || AChar == '/' || AChar == '>';
-}
-
 bool IsRowContainer(std::string_view AName) {
-  return AName == "table:table-row-group" || AName == "table:table-rows" || AName == "table:table-header-rows";
+  return AName == "table:table-row-group" || AName == "table:table-rows" ||
+         AName == "table:table-header-rows";
 }
 
 }  // namespace
@@ -41,108 +38,52 @@ void TsOdsContentScanner::Malformed(const std::string& AReason) const {
       Format("Malformed XML document at byte %d: %s", FDiscarded + static_cast<int64_t>(FPos), AReason));
 }
 
-bool TsOdsContentScanner::NextToken(size_t APos, TToken& AToken) const {
+// A row holds no row, comment or CDATA section in the files office suites
+// write: its end is then found without reading its markup.
+bool TsOdsContentScanner::FindRowEnd() {
+  static constexpr std::string_view kRowEnd = "/table:table-row>";
+  static constexpr std::string_view kRowStart = "table:table-row";
   const std::string_view data(FData);
-  const std::string_view rest = data.substr(APos);
-  const auto until = [&](std::string_view AClose) -> bool {
-    const size_t end = data.find(AClose, APos);
-    if (end == std::string_view::npos) return false;
-    AToken.End = end + AClose.size();
-    return true;
-  };
-  AToken = TToken();
-  if (rest.size() < 2) return false;
-  if (rest[1] == '!') {
-    if (rest.size() < 9) return false;
-    if (rest.substr(0, 4) == "<!--") return until("-->");
-    if (rest.substr(0, 9) == "<![CDATA[") return until("]]>");
-    // A declaration; its internal subset may hold ">".
-    int depth = 0;
-    for (size_t i = APos + 2; i < data.size(); ++i) {
-      if (data[i] == '[') ++depth;
-      if (data[i] == ']') --depth;
-      if (data[i] == '>' && depth <= 0) {
-        AToken.End = i + 1;
-        return true;
-      }
+  for (size_t lt = data.find('<', FPos); lt != std::string_view::npos; lt = data.find('<', lt + 1)) {
+    const std::string_view rest = data.substr(lt + 1);
+    if (rest.size() < kRowEnd.size() + 1) return false;
+    if (rest[0] == '!' || (rest.substr(0, kRowStart.size()) == kRowStart && rest[kRowStart.size()] != '-')) {
+      FFastRow = false;
+      return false;
     }
-    return false;
-  }
-  if (rest[1] == '?') return until("?>");
-  const bool isEnd = rest[1] == '/';
-  const size_t nameStart = APos + (isEnd ? 2 : 1);
-  size_t i = nameStart;
-  while (i < data.size() && !IsNameEnd(data[i])) ++i;
-  if (i >= data.size()) return false;
-  AToken.Name = data.substr(nameStart, i - nameStart);
-  char quote = 0;
-  for (; i < data.size(); ++i) {
-    const char c = data[i];
-    if (quote) {
-      if (c == quote) quote = 0;
-    } else if (c == '"' || c == '\'') {
-      quote = c;
-    } else if (c == '>') {
-      AToken.End = i + 1;
-      AToken.Kind = isEnd ? TToken::tkEnd : TToken::tkStart;
-      AToken.Empty = !isEnd && data[i - 1] == '/';
+    if (rest.substr(0, kRowEnd.size()) == kRowEnd) {
+      FPos = lt + 1 + kRowEnd.size();
+      FCaptureDepth = 0;
+      Deliver(FPos);
       return true;
     }
   }
   return false;
 }
 
-// A row holds no row, comment or CDATA section in the files office suites
-// write: its end is then found without reading its markup.
-bool TsOdsContentScanner::FindRowEnd() {
-  static constexpr std::string_view kRowEnd = "</table:table-row>";
-  const size_t end = FData.find(kRowEnd, FPos);
-  if (end == std::string::npos) return false;
-  const std::string_view inner = std::string_view(FData).substr(FPos, end - FPos);
-  if (inner.find("<table:table-row") != std::string_view::npos || inner.find("<!") != std::string_view::npos) {
-    FFastRow = false;
-    return false;
-  }
-  FPos = end + kRowEnd.size();
-  FCaptureDepth = 0;
-  Deliver(FPos);
-  return true;
-}
-
 void TsOdsContentScanner::Scan() {
+  TsXMLChunkToken token;
   while (true) {
     if (FTarget == tgRow && FFastRow && FCaptureDepth == 1) {
       if (FindRowEnd()) continue;
       if (FFastRow) return;
     }
-    const size_t lt = FData.find('<', FPos);
-    if (lt == std::string::npos) {
-      // Text between pieces (white space) is of no interest; inside a piece it stays.
-      if (FTarget == tgNone && FState != stHead) FPos = FData.size();
-      return;
-    }
-    TToken token;
-    if (!NextToken(lt, token)) {
-      if (FTarget == tgNone && FState != stHead) FPos = lt;
-      return;
-    }
-    FPos = lt;
+    const size_t start = FPos;
+    if (!FTokens.Next(FData, FPos, token, false)) return;
     if (FTarget != tgNone) {
-      if (token.Kind == TToken::tkStart && !token.Empty) ++FCaptureDepth;
-      if (token.Kind == TToken::tkEnd) --FCaptureDepth;
-      FPos = token.End;
-      if (FCaptureDepth == 0) Deliver(token.End);
+      if (token.Kind == TsXMLTokenKind::StartTag && !token.SelfClosing) ++FCaptureDepth;
+      if (token.Kind == TsXMLTokenKind::EndTag) --FCaptureDepth;
+      if (FCaptureDepth == 0) Deliver(FPos);
       continue;
     }
-    if (token.Kind == TToken::tkStart)
-      StartTag(lt, token);
-    else if (token.Kind == TToken::tkEnd)
+    if (token.Kind == TsXMLTokenKind::StartTag)
+      StartTag(start, token, FPos);
+    else if (token.Kind == TsXMLTokenKind::EndTag)
       EndTag(token);
-    FPos = token.End;
   }
 }
 
-void TsOdsContentScanner::StartTag(size_t APos, const TToken& AToken) {
+void TsOdsContentScanner::StartTag(size_t APos, const TsXMLChunkToken& AToken, size_t AEnd) {
   const std::string_view name = AToken.Name;
   const auto capture = [&](TTarget ATarget, bool ADirect = false) {
     FTarget = ATarget;
@@ -150,15 +91,15 @@ void TsOdsContentScanner::StartTag(size_t APos, const TToken& AToken) {
     FCaptureDepth = 1;
     FDirectRow = ADirect;
     FFastRow = true;
-    if (AToken.Empty) {
+    if (AToken.SelfClosing) {
       FCaptureDepth = 0;
-      Deliver(AToken.End);
+      Deliver(AEnd);
     }
   };
   // The start tag as an empty element, attributes and all.
   const auto emptyTag = [&]() {
-    std::string tag = FData.substr(APos, AToken.End - APos);
-    if (!AToken.Empty) tag.insert(tag.size() - 1, 1, '/');
+    std::string tag = FData.substr(APos, AEnd - APos);
+    if (!AToken.SelfClosing) tag.insert(tag.size() - 1, 1, '/');
     return tag;
   };
   switch (FState) {
@@ -172,13 +113,13 @@ void TsOdsContentScanner::StartTag(size_t APos, const TToken& AToken) {
         std::string head = FData.substr(0, APos) + "</" + FRootName + ">";
         FHandler.Head(head.data(), head.size(), true);
       }
-      FState = AToken.Empty ? stAfterBody : stBody;
+      FState = AToken.SelfClosing ? stAfterBody : stBody;
       return;
     case stBody:
       if (name == "office:spreadsheet") {
         std::string tag = emptyTag();
         FHandler.SpreadsheetStart(tag);
-        if (!AToken.Empty) FState = stSpreadsheet;
+        if (!AToken.SelfClosing) FState = stSpreadsheet;
         return;
       }
       capture(tgIgnore);
@@ -187,7 +128,7 @@ void TsOdsContentScanner::StartTag(size_t APos, const TToken& AToken) {
       if (name == "table:table") {
         std::string tag = emptyTag();
         FHandler.TableStart(tag);
-        if (AToken.Empty)
+        if (AToken.SelfClosing)
           FHandler.TableEnd();
         else
           FState = stTable;
@@ -203,7 +144,7 @@ void TsOdsContentScanner::StartTag(size_t APos, const TToken& AToken) {
       }
       if (IsRowContainer(name) && FContainers.size() < kMaxContainerDepth) {
         FHandler.RowContainerStart(name);
-        if (AToken.Empty) {
+        if (AToken.SelfClosing) {
           FHandler.RowContainerEnd(name);
           return;
         }
@@ -218,7 +159,7 @@ void TsOdsContentScanner::StartTag(size_t APos, const TToken& AToken) {
   }
 }
 
-void TsOdsContentScanner::EndTag(const TToken& AToken) {
+void TsOdsContentScanner::EndTag(const TsXMLChunkToken& AToken) {
   const std::string_view name = AToken.Name;
   switch (FState) {
     case stHead:

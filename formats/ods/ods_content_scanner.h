@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "formats/text/dozXMLChunkScan.h"
 #include "runtime/Streams.h"
 
 namespace celvane {
@@ -52,24 +53,17 @@ class TsOdsContentScanner : public TStream {
  private:
   enum TState : uint8_t { stHead, stBody, stSpreadsheet, stTable, stContainer, stAfterBody };
   enum TTarget : uint8_t { tgNone, tgSpreadsheetChild, tgTableChild, tgRow, tgIgnore };
-  struct TToken {
-    enum TKind : uint8_t { tkStart, tkEnd, tkOther } Kind = tkOther;
-    size_t End = 0;  // one past the closing ">"
-    bool Empty = false;
-    std::string_view Name;
-  };
 
-  // Reads the markup at FData[APos] ("<"); False when it is not complete yet.
-  bool NextToken(size_t APos, TToken& AToken) const;
   void Scan();
   bool FindRowEnd();
-  void StartTag(size_t APos, const TToken& AToken);
-  void EndTag(const TToken& AToken);
+  void StartTag(size_t APos, const TsXMLChunkToken& AToken, size_t AEnd);
+  void EndTag(const TsXMLChunkToken& AToken);
   void Deliver(size_t AEnd);
   void Compact();
   [[noreturn]] void Malformed(const std::string& AReason) const;
 
   IsOdsContentHandler& FHandler;
+  TsXMLChunkScanner FTokens;
   std::string FData;
   size_t FPos = 0;
   int64_t FDiscarded = 0;  // bytes of the part before FData[0]

@@ -116,6 +116,9 @@ class TsSpreadOpenDocReader : public TsSpreadXMLReader {
   void BeginRows();
   void ReadRow(TDOMNode ARowNode, bool AIsBodyRow);
   void EndRows();
+  // Row heights are kept as runs while a table is read and given to the rows at its end.
+  void AddRowHeights(int64_t AFirst, int64_t ALast, double AHeight, TsRowHeightType AType);
+  void ApplyRowHeights();
   void ApplyColWidths();
   // A copy of a cell at another place, for repeated rows and cells.
   PCell CopyRepeatedCell(const TCell& AFrom, uint32_t ARow, uint32_t ACol);
@@ -228,6 +231,13 @@ class TsSpreadOpenDocReader : public TsSpreadXMLReader {
   int64_t FColumnCounter = 0;
   int64_t FRowCounter = 0;
   bool FHeaderRowsSeen = false;
+  struct TRowHeightRun {
+    int64_t First;
+    int64_t Last;
+    double Height;
+    TsRowHeightType Type;
+  };
+  std::vector<TRowHeightRun> FRowHeights;
   std::vector<int32_t> FColumnFormats;
   bool FFirstRow = true;
   // Cells made by repeating rows and columns, bounded so that a small file cannot fill memory.

@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cstdint>
 #include <cstring>
+#include <string_view>
 
 #include "formats/ods/ods_reader.h"
 
@@ -43,34 +44,35 @@ struct TsSpreadOpenDocReader::TCellAttrs {
   void Read(TDOMNode ANode) {
     *this = TCellAttrs();
     for (pugi::xml_attribute attr = ANode.first_attribute(); attr; attr = attr.next_attribute()) {
-      const char* name = attr.name();
-      if (std::strncmp(name, "office:", 7) == 0) {
-        const char* n = name + 7;
-        if (std::strcmp(n, "value-type") == 0)
+      const std::string_view name = attr.name();
+      // By prefix, then by the rest, so that most names are told apart by their length.
+      if (name.substr(0, 7) == "office:") {
+        const std::string_view n = name.substr(7);
+        if (n == "value-type")
           ValueType = attr.value();
-        else if (std::strcmp(n, "value") == 0)
+        else if (n == "value")
           Value = attr.value();
-        else if (std::strcmp(n, "date-value") == 0)
+        else if (n == "date-value")
           DateValue = attr.value();
-        else if (std::strcmp(n, "time-value") == 0)
+        else if (n == "time-value")
           TimeValue = attr.value();
-        else if (std::strcmp(n, "boolean-value") == 0)
+        else if (n == "boolean-value")
           BooleanValue = attr.value();
-        else if (std::strcmp(n, "string-value") == 0)
+        else if (n == "string-value")
           StringValue = attr.value();
-      } else if (std::strncmp(name, "table:", 6) == 0) {
-        const char* n = name + 6;
-        if (std::strcmp(n, "style-name") == 0)
+      } else if (name.substr(0, 6) == "table:") {
+        const std::string_view n = name.substr(6);
+        if (n == "style-name")
           StyleName = attr.value();
-        else if (std::strcmp(n, "formula") == 0)
+        else if (n == "formula")
           Formula = attr.value();
-        else if (std::strcmp(n, "number-columns-repeated") == 0)
+        else if (n == "number-columns-repeated")
           ColsRepeated = ReadRepeatCount(attr);
-        else if (std::strcmp(n, "number-columns-spanned") == 0)
+        else if (n == "number-columns-spanned")
           ColsSpanned = ReadRepeatCount(attr);
-        else if (std::strcmp(n, "number-rows-spanned") == 0)
+        else if (n == "number-rows-spanned")
           RowsSpanned = ReadRepeatCount(attr);
-      } else if (std::strcmp(name, "calcext:value-type") == 0) {
+      } else if (name == "calcext:value-type") {
         CalcExtValueType = attr.value();
       }
     }

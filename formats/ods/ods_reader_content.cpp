@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -13,7 +14,8 @@ namespace celvane {
 
 namespace {
 
-constexpr std::string_view rsBodyNotFound = "[TsSpreadOpenDocReader.ReadFromStream] Node \"office:body\" not found.";
+constexpr std::string_view rsBodyNotFound =
+    "[TsSpreadOpenDocReader.ReadFromStream] Node \"office:body\" not found.";
 constexpr std::string_view rsSpreadsheetNotFound =
     "[TsSpreadOpenDocReader.ReadFromStream] Node \"office:spreadsheet\" not found.";
 constexpr std::string_view rsTrailingRowDropped =
@@ -68,7 +70,8 @@ class TsSpreadOpenDocReader::TContentReader : public IsOdsContentHandler {
 
   void SpreadsheetChild(char* AText, size_t ASize) override {
     AppendXMLFragment(FSpreadsheetNode, AText, ASize);
-    if (IsNamed(FSpreadsheetNode.last_child(), "table:calculation-settings")) R.ReadNullDate(FSpreadsheetNode);
+    if (IsNamed(FSpreadsheetNode.last_child(), "table:calculation-settings"))
+      R.ReadNullDate(FSpreadsheetNode);
   }
 
   void TableStart(std::string& ATag) override {
@@ -140,9 +143,11 @@ class TsSpreadOpenDocReader::TContentReader : public IsOdsContentHandler {
     R.ReadTablePageLayout(FAutomaticStyles, tableStyle);
     TsPageLayout& layout = sheet->PageLayout();
     if (R.FRepeatedCols[0] >= 0 && R.FRepeatedCols[1] >= R.FRepeatedCols[0])
-      layout.SetRepeatedCols(static_cast<uint32_t>(R.FRepeatedCols[0]), static_cast<uint32_t>(R.FRepeatedCols[1]));
+      layout.SetRepeatedCols(static_cast<uint32_t>(R.FRepeatedCols[0]),
+                             static_cast<uint32_t>(R.FRepeatedCols[1]));
     if (R.FRepeatedRows[0] >= 0 && R.FRepeatedRows[1] >= R.FRepeatedRows[0])
-      layout.SetRepeatedRows(static_cast<uint32_t>(R.FRepeatedRows[0]), static_cast<uint32_t>(R.FRepeatedRows[1]));
+      layout.SetRepeatedRows(static_cast<uint32_t>(R.FRepeatedRows[0]),
+                             static_cast<uint32_t>(R.FRepeatedRows[1]));
     R.ReadPrintRanges(FTableNode);
     R.ApplyTableStyle(sheet, tableStyle);
     R.ApplyColWidths();
@@ -170,7 +175,8 @@ class TsSpreadOpenDocReader::TContentReader : public IsOdsContentHandler {
       if (FLinked) break;
       const int64_t repeat = RowTextRepeat(row);
       if (AAtTableEnd && repeat >= kTrailingRowRepeat) {
-        if (RowTextHasValue(row)) R.FWorkbook->AddErrorMsgFmt(rsTrailingRowDropped, R.FWorksheet->Name(), repeat);
+        if (RowTextHasValue(row))
+          R.FWorkbook->AddErrorMsgFmt(rsTrailingRowDropped, R.FWorksheet->Name(), repeat);
         continue;
       }
       ReadRowText(row.data(), row.size());
@@ -195,8 +201,9 @@ class TsSpreadOpenDocReader::TContentReader : public IsOdsContentHandler {
 };
 
 void TsSpreadOpenDocReader::ReadContent(TStream& AStream, const std::string& APassword) {
-  // The cell store of a large sheet takes fresh memory, faulted in ahead on helper threads.
-  const TsChunkWarmer warmer(static_cast<size_t>(std::max<int64_t>(AStream.Size(), 0)) * 16);
+  // The cells of a large sheet take fresh memory, faulted in ahead on helper
+  // threads; a sheet's store takes about ten times its share of the package.
+  const TsChunkWarmer warmer(static_cast<size_t>(std::max<int64_t>(AStream.Size(), 0)) * 10);
   TContentReader content(*this);
   TsOdsContentScanner scanner(content);
   std::string error;

@@ -100,7 +100,8 @@ void TsSpreadOpenDocReader::ApplyColWidths() {
     if (col.Hidden) FWorksheet->HideCol(c);
     if (col.PageBreak) FWorksheet->AddPageBreakToCol(c);
     // The default style of a column other than the document's own is its format.
-    if (col.DefaultCellStyleIndex >= 0 && FCellFormatList->GetItem(col.DefaultCellStyleIndex)->Name != "Default") {
+    if (col.DefaultCellStyleIndex >= 0 &&
+        FCellFormatList->GetItem(col.DefaultCellStyleIndex)->Name != "Default") {
       const int32_t format = FormatIndexOfStyle(col.DefaultCellStyleIndex);
       if (format > 0) FWorksheet->WriteColFormatIndex(c, format);
     }
@@ -116,7 +117,8 @@ PCell TsSpreadOpenDocReader::CopyRepeatedCell(const TCell& AFrom, uint32_t ARow,
     FPendingFormulaCells.insert(RowColKey(ARow, ACol));
   }
   // Cells with parts in the sheet's other stores are copied with those parts.
-  if (AFrom.Flags.Contains(cfHasComment) || AFrom.Flags.Contains(cfHyperlink) || AFrom.Flags.Contains(cfMerged))
+  if (AFrom.Flags.Contains(cfHasComment) || AFrom.Flags.Contains(cfHyperlink) ||
+      AFrom.Flags.Contains(cfMerged))
     return FWorksheet->CopyCellAt(AFrom.Row, AFrom.Col, ARow, ACol);
   const PCell to = FWorksheet->GetCell(ARow, ACol);
   to->ContentType = AFrom.ContentType;
@@ -155,13 +157,62 @@ bool TsSpreadOpenDocReader::CellNodeHasValue(TDOMNode ACellNode) {
 }
 
 void TsSpreadOpenDocReader::BeginRows() {
+  FRowHeights.clear();
   FRowCounter = 0;
   FFirstRow = true;
   FHeaderRowsSeen = false;
   FColumnFormats.clear();
 }
 
+void TsSpreadOpenDocReader::AddRowHeights(int64_t AFirst, int64_t ALast, double AHeight,
+                                          TsRowHeightType AType) {
+  if (!FRowHeights.empty()) {
+    TRowHeightRun& last = FRowHeights.back();
+    if (last.Last + 1 == AFirst && last.Height == AHeight && last.Type == AType) {
+      last.Last = ALast;
+      return;
+    }
+  }
+  FRowHeights.push_back({AFirst, ALast, AHeight, AType});
+}
+
+void TsSpreadOpenDocReader::ApplyRowHeights() {
+  if (FRowHeights.empty()) return;
+  const TsSizeUnits units = FWorkbook->Units();
+  const auto setRecord = [&](TRow* ARow, const TRowHeightRun& ARun) {
+    ARow->Height = static_cast<float>(ARun.Height);
+    ARow->RowHeightType = ARun.Type;
+  };
+  const TRowHeightRun& first = FRowHeights.front();
+  const bool uniform = std::all_of(FRowHeights.begin(), FRowHeights.end(), [&](const TRowHeightRun& ARun) {
+    return ARun.Height == first.Height && ARun.Type == first.Type;
+  });
+  int64_t covered = 0;
+  for (const TRowHeightRun& run : FRowHeights) covered += run.Last - run.First + 1;
+  const TRow* lastRecord = FWorksheet->Rows().Last();
+  const int64_t lastRecordRow = std::max<int64_t>(FRowHeights.back().Last, lastRecord ? lastRecord->Row : 0);
+  const bool lastRowsHaveCells = int64_t{FWorksheet->GetLastOccupiedRowIndex()} > lastRecordRow;
+  // One height for every row that has one: the sheet's default height, as
+  // unifying the rows would make it, without a record per row first.
+  if (uniform && covered >= 2 &&
+      (!lastRowsHaveCells || std::fabs(first.Height - FWorksheet->ReadDefaultRowHeight(units)) <= 0.001)) {
+    FWorksheet->WriteDefaultRowHeight(static_cast<float>(first.Height), units);
+    for (TRow* row : FWorksheet->Rows()) {
+      const auto run =
+          std::upper_bound(FRowHeights.begin(), FRowHeights.end(), int64_t{row->Row},
+                           [](int64_t ARow, const TRowHeightRun& ARun) { return ARow < ARun.First; });
+      if (run != FRowHeights.begin() && row->Row <= std::prev(run)->Last) setRecord(row, *std::prev(run));
+    }
+  } else {
+    for (const TRowHeightRun& run : FRowHeights)
+      for (int64_t r = run.First; r <= run.Last; ++r)
+        setRecord(FWorksheet->GetRow(static_cast<uint32_t>(r)), run);
+  }
+  FRowHeights.clear();
+}
+
 void TsSpreadOpenDocReader::EndRows() {
+  ApplyRowHeights();
   if (!FHeaderRowsSeen && FRowCounter > kMaxRows - 10)
     for (size_t c = 0; c < FColumnFormats.size(); ++c)
       if (FColumnFormats[c] > 0) FWorksheet->WriteColFormatIndex(static_cast<uint32_t>(c), FColumnFormats[c]);
@@ -244,16 +295,11 @@ void TsSpreadOpenDocReader::ReadRow(TDOMNode ARowNode, bool AIsBodyRow) {
   }
 
   const bool hidden = GetAttrValue(ARowNode, "table:visibility") == "collapse";
-  if (hidden) FWorksheet->HideRow(row);
   const int64_t lastRow = std::min<int64_t>(firstRow + rows, kMaxRows);
-  if (rowStyle >= 0 && firstRow + rows < kMaxRows - 10) {
-    for (int64_t r = firstRow; r < lastRow; ++r) {
-      FWorksheet->WriteRowHeight(static_cast<uint32_t>(r), static_cast<float>(height), units, heightType);
-      if (hidden) FWorksheet->HideRow(static_cast<uint32_t>(r));
-    }
-  } else if (hidden) {
-    for (int64_t r = firstRow + 1; r < lastRow; ++r) FWorksheet->HideRow(static_cast<uint32_t>(r));
-  }
+  if (hidden)
+    for (int64_t r = firstRow; r < lastRow; ++r) FWorksheet->HideRow(static_cast<uint32_t>(r));
+  if (rowStyle >= 0 && firstRow + rows < kMaxRows - 10)
+    AddRowHeights(firstRow, lastRow - 1, height, heightType);
 
   // A repeated row repeats its cells, within the sheet and the budget.
   if (rows > 1 && !FIsVirtualMode && !FWorksheet->IsEmptyRow(row)) {

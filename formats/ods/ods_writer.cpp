@@ -102,7 +102,8 @@ void TsSpreadOpenDocWriter::ListAllNumFormats() {
   for (int32_t i = 0; i < FWorkbook->GetNumberFormatCount(); ++i) {
     const TsNumFormatParams* params = FWorkbook->GetNumberFormat(i);
     if (!params) continue;
-    FNumFormatList.Add(std::string("N").append(IntToStr(i + 1000)).append(":").append(params->GetNumFormatStr()));
+    FNumFormatList.Add(
+        std::string("N").append(IntToStr(i + 1000)).append(":").append(params->GetNumFormatStr()));
   }
   FDataStyleNames.clear();
   for (int32_t i = 0; i < FNumFormatList.Count(); ++i) {
@@ -121,8 +122,8 @@ void TsSpreadOpenDocWriter::WriteToStream(TStream& AStream, TsStreamParams) {
 void TsSpreadOpenDocWriter::CreateStreams() {
   FSMeta = CreateTempStream(*FWorkbook, "dozM");
   FSSettings = CreateTempStream(*FWorkbook, "dozS");
-  FSStyles = CreateTempStream(*FWorkbook, "dozSTY");
-  FSContent = CreateTempStream(*FWorkbook, "dozC");
+  FSStyles = std::make_unique<TsDeflatingStream>();
+  FSContent = std::make_unique<TsDeflatingStream>();
   FSMimetype = CreateTempStream(*FWorkbook, "dozMT");
   FSManifest = CreateTempStream(*FWorkbook, "dozMIM");
   FChartWriter->CreateStreams();
@@ -139,7 +140,7 @@ void TsSpreadOpenDocWriter::DestroyStreams() {
 }
 
 void TsSpreadOpenDocWriter::ResetStreams() {
-  for (TTempStream* s : {&FSMeta, &FSSettings, &FSStyles, &FSContent, &FSMimetype, &FSManifest})
+  for (TTempStream* s : {&FSMeta, &FSSettings, &FSMimetype, &FSManifest})
     if (*s) (*s)->SetPosition(0);
   FChartWriter->ResetStreams();
 }
@@ -171,8 +172,8 @@ void TsSpreadOpenDocWriter::WritePackage(TStream& AStream) {
   zipper.AddEntry("mimetype", *FSMimetype, zemStore);
   zipper.AddEntry("meta.xml", *FSMeta);
   zipper.AddEntry("settings.xml", *FSSettings);
-  zipper.AddEntry("styles.xml", *FSStyles);
-  zipper.AddEntry("content.xml", *FSContent);
+  zipper.AddDeflatedEntry("styles.xml", *FSStyles);
+  zipper.AddDeflatedEntry("content.xml", *FSContent);
   zipper.AddEntry("META-INF/manifest.xml", *FSManifest);
   ZipPictures(zipper);
   FChartWriter->AddChartsToZip(zipper);

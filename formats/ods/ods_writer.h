@@ -126,8 +126,9 @@ class TsSpreadOpenDocWriter : public TsCustomSpreadWriter {
 
   TTempStream FSMeta;
   TTempStream FSSettings;
-  TTempStream FSStyles;
-  TTempStream FSContent;
+  // The two parts that grow with the workbook are deflated as they are written.
+  std::unique_ptr<TsDeflatingStream> FSStyles;
+  std::unique_ptr<TsDeflatingStream> FSContent;
   TTempStream FSMimetype;
   TTempStream FSManifest;
 

@@ -154,7 +154,7 @@ void TsOOXMLSheetDataReader::Process(bool AFinal) {
   }
   if (FPos == 0 && FPhase == TPhase::Head && FBuffer.compare(0, 3, "\xEF\xBB\xBF") == 0) FPos = 3;
   const std::string_view data(FBuffer);
-  TsXMLToken token;
+  TsXMLChunkToken token;
   while (FPhase != TPhase::Tail) {
     if (FPhase == TPhase::Rows && FDepth == 1 && FOpenCodes[0] == kRow && FPos + 2 < data.size() &&
         data[FPos] == '<' && data[FPos + 1] == 'c' && ReadPlainCell(data, FPos))
@@ -173,7 +173,7 @@ void TsOOXMLSheetDataReader::Process(bool AFinal) {
 
 // ------------------------------------------------------------ head
 
-void TsOOXMLSheetDataReader::HeadToken(const TsXMLToken& AToken) {
+void TsOOXMLSheetDataReader::HeadToken(const TsXMLChunkToken& AToken) {
   if (AToken.Kind == TsXMLTokenKind::StartTag) {
     if (FHeadDepth == 0 && FRootName.empty()) {
       FRootName = std::string(AToken.Name);
@@ -209,7 +209,7 @@ void TsOOXMLSheetDataReader::EndRows() {
 
 // ------------------------------------------------------------ rows and cells
 
-void TsOOXMLSheetDataReader::RowsToken(const TsXMLToken& AToken) {
+void TsOOXMLSheetDataReader::RowsToken(const TsXMLChunkToken& AToken) {
   switch (AToken.Kind) {
     case TsXMLTokenKind::StartTag: {
       const size_t depth = FDepth;

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "formats/ooxml/xlsxooxml_xmlscan.h"
+#include "formats/text/dozXMLChunkScan.h"
 #include "formats/text/dozXMLCommon.h"
 #include "runtime/Streams.h"
 
@@ -41,8 +41,8 @@ class TsOOXMLSheetDataReader : public TStream {
   enum class TFormulaKind : uint8_t { None, Normal, SharedBase, SharedFollower };
 
   void Process(bool AFinal);
-  void HeadToken(const TsXMLToken& AToken);
-  void RowsToken(const TsXMLToken& AToken);
+  void HeadToken(const TsXMLChunkToken& AToken);
+  void RowsToken(const TsXMLChunkToken& AToken);
   void BeginRows(bool AEmpty);
   void EndRows();
   void BeginRow();

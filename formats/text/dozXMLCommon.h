@@ -13,6 +13,7 @@
 
 #include <pugixml.hpp>
 
+#include "formats/text/dozXMLCommon_deflate.h"
 #include "model/dozReaderWriter.h"
 #include "model/dozTypes.h"
 #include "runtime/Streams.h"
@@ -174,6 +175,8 @@ class TStreamZipper {
   TStreamZipper& operator=(const TStreamZipper&) = delete;
 
   void AddEntry(const std::string& AName, TStream& AStream, TsZipEntryMethod AMethod = zemDeflate);
+  // A part deflated while it was written; it is finished when the archive is saved.
+  void AddDeflatedEntry(const std::string& AName, TsDeflatingStream& AStream);
   // Writes the archive at ADest's position.
   void SaveToStream(TStream& ADest);
 
@@ -182,6 +185,7 @@ class TStreamZipper {
     std::string Name;
     TStream* Stream;
     TsZipEntryMethod Method;
+    TsDeflatingStream* Deflating;
   };
   std::vector<TEntry> FEntries;
   int FLevel;

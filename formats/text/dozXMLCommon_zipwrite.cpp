@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "formats/text/dozXMLCommon.h"
+#include "formats/text/dozXMLCommon_deflate.h"
 #include "runtime/DateTime.h"
 #include "runtime/Format.h"
 
@@ -42,10 +43,6 @@ bool IsAscii(const std::string& AText) {
   throw ERoDadovediradWriter("The package is too large for a ZIP archive without 64-bit extensions.");
 }
 
-struct TZStreamEnd {
-  void operator()(z_stream* AStream) const { deflateEnd(AStream); }
-};
-
 }  // namespace
 
 TStreamZipper::TStreamZipper(int ALevel) : FLevel(ALevel) {
@@ -57,7 +54,11 @@ TStreamZipper::TStreamZipper(int ALevel) : FLevel(ALevel) {
 }
 
 void TStreamZipper::AddEntry(const std::string& AName, TStream& AStream, TsZipEntryMethod AMethod) {
-  FEntries.push_back({AName, &AStream, AMethod});
+  FEntries.push_back({AName, &AStream, AMethod, nullptr});
+}
+
+void TStreamZipper::AddDeflatedEntry(const std::string& AName, TsDeflatingStream& AStream) {
+  FEntries.push_back({AName, &AStream, zemDeflate, &AStream});
 }
 
 void TStreamZipper::SaveToStream(TStream& ADest) {
@@ -73,7 +74,7 @@ void TStreamZipper::SaveToStream(TStream& ADest) {
   written.reserve(FEntries.size());
   const int64_t start = ADest.Position();
   std::vector<uint8_t> header;
-  std::vector<uint8_t> packed;
+  std::string packed;
   std::vector<uint8_t> chunk(static_cast<size_t>(kChunkSize));
 
   for (const TEntry& entry : FEntries) {
@@ -85,32 +86,19 @@ void TStreamZipper::SaveToStream(TStream& ADest) {
     uint32_t crc = crc32(0, nullptr, 0);
     packed.clear();
     bool deflated = false;
-    if (entry.Method == zemDeflate && size > 0) {
-      z_stream zs{};
-      if (deflateInit2(&zs, FLevel, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK)
-        throw ERoDadovediradWriter("The ZIP compressor could not be started.");
-      std::unique_ptr<z_stream, TZStreamEnd> guard(&zs);
-      std::vector<uint8_t> out(static_cast<size_t>(kChunkSize));
+    if (entry.Deflating) {
+      entry.Deflating->Finish(packed, crc);
+      deflated = true;
+    } else if (entry.Method == zemDeflate && size > 0) {
+      TsBlockDeflater deflater(FLevel);
       source.SetPosition(0);
-      int64_t remaining = size;
-      int rc = Z_OK;
-      // Stops as soon as the output is no smaller than the input: the entry is then stored.
-      while (rc != Z_STREAM_END && static_cast<int64_t>(packed.size()) < size) {
+      for (int64_t remaining = size; remaining > 0;) {
         const int64_t want = std::min(remaining, kChunkSize);
-        if (want > 0) source.ReadBuffer(chunk.data(), want);
+        source.ReadBuffer(chunk.data(), want);
+        deflater.Add(chunk.data(), static_cast<size_t>(want));
         remaining -= want;
-        crc = crc32(crc, chunk.data(), static_cast<uInt>(want));
-        zs.next_in = chunk.data();
-        zs.avail_in = static_cast<uInt>(want);
-        const int flush = remaining == 0 ? Z_FINISH : Z_NO_FLUSH;
-        do {
-          zs.next_out = out.data();
-          zs.avail_out = static_cast<uInt>(out.size());
-          rc = deflate(&zs, flush);
-          if (rc == Z_STREAM_ERROR) throw ERoDadovediradWriter("The ZIP compressor failed.");
-          packed.insert(packed.end(), out.data(), out.data() + (out.size() - zs.avail_out));
-        } while (zs.avail_out == 0 && rc != Z_STREAM_END);
       }
+      deflater.Finish(packed, crc);
       deflated = static_cast<int64_t>(packed.size()) < size;
       if (!deflated) crc = crc32(0, nullptr, 0);
     }

@@ -97,6 +97,50 @@ TEST(StreamZipper, WritesEntriesInOrderWithTheirMethods) {
   EXPECT_EQ(back.DataString(), xml);
 }
 
+TEST(StreamZipper, LargeEntriesDeflateInBlocksIntoOneStream) {
+  // Many blocks of text that repeat across block boundaries, as a large sheet part does.
+  std::string text;
+  for (int i = 0; text.size() < (size_t(9) << 20) + 12345; ++i)
+    text += "<table:table-row><table:table-cell office:value=\"" + std::to_string(i % 977) +
+            "\"/></table:table-row>";
+  TMemoryStream part(text);
+  TStreamZipper zipper;
+  zipper.AddEntry("content.xml", part);
+  TMemoryStream archive;
+  zipper.SaveToStream(archive);
+  EXPECT_LT(archive.Size(), static_cast<int64_t>(text.size() / 20));
+  const std::vector<TZipInfo> entries = ListWithLibzip(archive.DataString());
+  ASSERT_EQ(entries.size(), 1u);
+  EXPECT_EQ(entries[0].Method, ZIP_CM_DEFLATE);
+  EXPECT_TRUE(entries[0].Data == text);
+}
+
+TEST(StreamZipper, PartsDeflatedWhileWrittenGiveTheSameEntries) {
+  std::string text;
+  for (int i = 0; text.size() < (size_t(3) << 20); ++i) text += "<row r=\"" + std::to_string(i) + "\"/>";
+  TMemoryStream plain(text);
+  TsDeflatingStream deflating;
+  for (size_t i = 0; i < text.size(); i += 70000)
+    deflating.WriteBuffer(text.data() + i, static_cast<int64_t>(std::min<size_t>(70000, text.size() - i)));
+  TsDeflatingStream empty;
+  TStreamZipper a;
+  a.AddEntry("x.xml", plain);
+  TStreamZipper b;
+  b.AddDeflatedEntry("x.xml", deflating);
+  b.AddDeflatedEntry("empty.xml", empty);
+  TMemoryStream archiveA, archiveB;
+  a.SaveToStream(archiveA);
+  b.SaveToStream(archiveB);
+  const std::vector<TZipInfo> entries = ListWithLibzip(archiveB.DataString());
+  ASSERT_EQ(entries.size(), 2u);
+  EXPECT_TRUE(entries[0].Data == text);
+  EXPECT_TRUE(entries[1].Data.empty());
+  // However the bytes came, the deflated data are the same (behind the local header).
+  const size_t data = 30 + std::string("x.xml").size();
+  EXPECT_EQ(archiveA.DataString().substr(14, 12), archiveB.DataString().substr(14, 12));
+  EXPECT_EQ(archiveA.DataString().substr(data, 4096), archiveB.DataString().substr(data, 4096));
+}
+
 TEST(StreamZipper, ReadsEachStreamFromItsStartWhateverItsPosition) {
   TMemoryStream part(std::string_view("<x>abc</x>"));
   part.Seek(0, soEnd);

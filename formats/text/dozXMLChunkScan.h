@@ -1,7 +1,7 @@
 #pragma once
-// A tokenizer for XML text that arrives in pieces: the worksheet reader feeds
-// it the part as the unzipper produces it and takes out one complete token at
-// a time (tags, texts, CDATA sections, comments and other markup), so that the
+// A tokenizer for XML text that arrives in pieces: the package readers feed
+// it a part as the unzipper produces it and take out one complete token at a
+// time (tags, texts, CDATA sections, comments and other markup), so that the
 // cells of a large part are read without a document of the whole part.
 #include <cstddef>
 #include <cstdint>
@@ -19,7 +19,7 @@ struct TsXMLAttribute {
 };
 
 // Views into the scanned text; valid until that text changes.
-struct TsXMLToken {
+struct TsXMLChunkToken {
   TsXMLTokenKind Kind = TsXMLTokenKind::Text;
   std::string_view Raw;   // the whole token
   std::string_view Name;  // of a tag
@@ -33,7 +33,7 @@ class TsXMLChunkScanner {
   // AData ends inside the token and AFinal is not set: the caller appends more
   // text and asks again. At the end of the text (AFinal) a cut-off token, and
   // anywhere a malformed tag, raise ERoDadovediradReader.
-  bool Next(std::string_view AData, size_t& APos, TsXMLToken& AToken, bool AFinal);
+  bool Next(std::string_view AData, size_t& APos, TsXMLChunkToken& AToken, bool AFinal);
 
   // The attributes of the last start tag.
   const std::vector<TsXMLAttribute>& Attributes() const { return FAttributes; }
@@ -41,7 +41,7 @@ class TsXMLChunkScanner {
   bool HasAttribute(std::string_view AName) const;
 
  private:
-  bool ScanStartTag(std::string_view AData, size_t APos, size_t& AEnd, TsXMLToken& AToken);
+  bool ScanStartTag(std::string_view AData, size_t APos, size_t& AEnd, TsXMLChunkToken& AToken);
   std::vector<TsXMLAttribute> FAttributes;
 };
 

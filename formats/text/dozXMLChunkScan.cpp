@@ -1,10 +1,10 @@
-#include "formats/ooxml/xlsxooxml_xmlscan.h"
+#include "formats/text/dozXMLChunkScan.h"
 
 #include <cstring>
 
+#include "formats/text/dozXMLScanner.h"
 #include "model/dozTypes.h"
 #include "runtime/Format.h"
-#include "runtime/Utf8.h"
 
 namespace celvane {
 
@@ -28,84 +28,14 @@ size_t FindEnd(std::string_view AData, size_t AFrom, std::string_view ATerminato
   return at == std::string_view::npos ? at : at + ATerminator.size();
 }
 
-// "&amp;" and its kind at the start of ARaw: the decoded text and the length
-// taken, or 0 for an entity the document parser would leave as it is.
-size_t DecodeEntity(std::string_view ARaw, std::string& AOut) {
-  const size_t semi = ARaw.find(';', 1);
-  if (semi == std::string_view::npos || semi > 12) return 0;
-  const std::string_view name = ARaw.substr(1, semi - 1);
-  if (name == "amp") {
-    AOut += '&';
-  } else if (name == "lt") {
-    AOut += '<';
-  } else if (name == "gt") {
-    AOut += '>';
-  } else if (name == "quot") {
-    AOut += '"';
-  } else if (name == "apos") {
-    AOut += '\'';
-  } else if (name.size() >= 2 && name[0] == '#') {
-    uint32_t code = 0;
-    const bool hex = name[1] == 'x';
-    const std::string_view digits = name.substr(hex ? 2 : 1);
-    if (digits.empty()) return 0;
-    for (const char c : digits) {
-      uint32_t d;
-      if (c >= '0' && c <= '9')
-        d = static_cast<uint32_t>(c - '0');
-      else if (hex && c >= 'a' && c <= 'f')
-        d = static_cast<uint32_t>(c - 'a' + 10);
-      else if (hex && c >= 'A' && c <= 'F')
-        d = static_cast<uint32_t>(c - 'A' + 10);
-      else
-        return 0;
-      code = code * (hex ? 16 : 10) + d;
-      if (code > 0x10FFFF) return 0;
-    }
-    AOut += UnicodeToUTF8(code);
-  } else {
-    return 0;
-  }
-  return semi + 1;
-}
-
-template <bool AAttribute>
-void AppendDecoded(std::string_view ARaw, std::string& AOut) {
-  size_t i = 0;
-  while (i < ARaw.size()) {
-    size_t j = i;
-    while (j < ARaw.size() && ARaw[j] != '&' && ARaw[j] != '\r' && (!AAttribute || (ARaw[j] != '\n' && ARaw[j] != '\t')))
-      ++j;
-    AOut.append(ARaw.data() + i, j - i);
-    if (j == ARaw.size()) break;
-    const char c = ARaw[j];
-    if (c == '&') {
-      const size_t taken = DecodeEntity(ARaw.substr(j), AOut);
-      if (taken == 0) {
-        AOut += '&';
-        i = j + 1;
-      } else {
-        i = j + taken;
-      }
-    } else if (c == '\r') {
-      AOut += AAttribute ? ' ' : '\n';
-      i = j + 1;
-      if (i < ARaw.size() && ARaw[i] == '\n') ++i;
-    } else {
-      AOut += ' ';
-      i = j + 1;
-    }
-  }
-}
-
 }  // namespace
 
 void AppendXMLText(std::string_view ARaw, std::string& AOut) {
-  AppendDecoded<false>(ARaw, AOut);
+  AppendXMLDecoded(ARaw, false, AOut);
 }
 
 void AppendXMLAttribute(std::string_view ARaw, std::string& AOut) {
-  AppendDecoded<true>(ARaw, AOut);
+  AppendXMLDecoded(ARaw, true, AOut);
 }
 
 std::string_view DecodedXMLAttribute(std::string_view ARaw, std::string& AScratch) {
@@ -127,7 +57,8 @@ bool TsXMLChunkScanner::HasAttribute(std::string_view AName) const {
   return false;
 }
 
-bool TsXMLChunkScanner::ScanStartTag(std::string_view AData, size_t APos, size_t& AEnd, TsXMLToken& AToken) {
+bool TsXMLChunkScanner::ScanStartTag(std::string_view AData, size_t APos, size_t& AEnd,
+                                     TsXMLChunkToken& AToken) {
   const char* data = AData.data();
   const size_t size = AData.size();
   size_t i = APos + 1;
@@ -176,7 +107,7 @@ bool TsXMLChunkScanner::ScanStartTag(std::string_view AData, size_t APos, size_t
   }
 }
 
-bool TsXMLChunkScanner::Next(std::string_view AData, size_t& APos, TsXMLToken& AToken, bool AFinal) {
+bool TsXMLChunkScanner::Next(std::string_view AData, size_t& APos, TsXMLChunkToken& AToken, bool AFinal) {
   const size_t size = AData.size();
   if (APos >= size) return false;
   const char* data = AData.data();
