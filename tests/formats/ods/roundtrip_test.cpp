@@ -1,4 +1,7 @@
+#include <clocale>
 #include <cmath>
+#include <locale>
+#include <string>
 
 #include "model/dozCrypto.h"
 #include "model/dozUtils.h"
@@ -65,6 +68,52 @@ TEST_F(OdsRoundTrip, EveryCellTypeKeepsItsValue) {
     EXPECT_EQ(s->ReadAsTextAt(6, col), sheet->ReadAsTextAt(6, col)) << text;
   }
   EXPECT_EQ(s->FindCell(6, 3)->ContentType, cctError);
+}
+
+// The process locale (a C++ locale with a decimal comma, and the C library's
+// where the machine has one) reaches neither the package nor its reading.
+TEST_F(OdsRoundTrip, NumbersUseAPointUnderACommaLocale) {
+  struct TCommaPunct : std::numpunct<char> {
+    char do_decimal_point() const override { return ','; }
+    char do_thousands_sep() const override { return '.'; }
+    std::string do_grouping() const override { return "\3"; }
+  };
+  struct TLocaleScope {
+    std::locale Saved = std::locale::global(std::locale(std::locale::classic(), new TCommaPunct));
+    std::string SavedC = setlocale(LC_ALL, nullptr);
+    ~TLocaleScope() {
+      setlocale(LC_ALL, SavedC.c_str());
+      std::locale::global(Saved);
+    }
+  } scope;
+  for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8"})
+    if (setlocale(LC_ALL, name)) break;
+
+  TsWorkbook book;
+  TsWorksheet* sheet = book.AddWorksheet("Sheet1");
+  sheet->WriteNumber(0, 0, 1234.5);
+  sheet->WriteNumberWithFormatString(0, 1, 0.25, nfFixed, "0.00");
+  sheet->WriteFormulaAt(0, 2, "A1*1.5");
+  sheet->WriteColWidth(0, 25.5, suMillimeters);
+  sheet->WriteRowHeight(0, 7.5, suMillimeters);
+  book.CalcFormulas();
+  const std::string package = Write(book);
+  const std::string content = Part(package, "content.xml");
+  for (const char* fragment :
+       {"office:value=\"1234.5\"", "table:formula=\"=[.A1]*1.5\"", "office:value=\"1851.75\"",
+        "<number:number number:min-integer-digits=\"1\" "
+        "number:decimal-places=\"2\""})
+    EXPECT_NE(content.find(fragment), std::string::npos) << fragment;
+  EXPECT_EQ(content.find("1234,5"), std::string::npos);
+
+  auto back = RoundTrip(book);
+  TsWorksheet* s = back->GetWorksheetByIndex(0);
+  EXPECT_EQ(s->FindCell(0, 0)->NumberValue, 1234.5);
+  EXPECT_EQ(s->ReadAsTextAt(0, 1), "0.25");
+  EXPECT_EQ(s->ReadFormula(s->FindCell(0, 2)), "A1*1.5");
+  EXPECT_EQ(s->FindCell(0, 2)->NumberValue, 1851.75);
+  EXPECT_NEAR(s->GetColWidth(0, suMillimeters), 25.5, 0.01);
+  EXPECT_NEAR(s->GetRowHeight(0, suMillimeters), 7.5, 0.01);
 }
 
 TEST_F(OdsRoundTrip, FormatsNumberFormatsFontsAndRichText) {
