@@ -7,15 +7,18 @@ namespace celvane {
 TCelvaneApplication::TCelvaneApplication(int& AArgc, char** AArgv) : QApplication(AArgc, AArgv) {
   setApplicationName("Quorvel Celvane");
   setApplicationDisplayName("Quorvel Celvane");
+  ShowException = [](const std::string& AMessage) {
+    QMessageBox::critical(activeWindow(), "Quorvel Celvane", QString::fromStdString(AMessage));
+  };
 }
 
 bool TCelvaneApplication::notify(QObject* AReceiver, QEvent* AEvent) {
   try {
     return QApplication::notify(AReceiver, AEvent);
   } catch (const std::exception& e) {
-    QMessageBox::critical(activeWindow(), "Quorvel Celvane", QString::fromUtf8(e.what()));
+    ShowException(e.what());
   } catch (...) {
-    QMessageBox::critical(activeWindow(), "Quorvel Celvane", "An unknown error occurred.");
+    ShowException("An unknown error occurred.");
   }
   return false;
 }

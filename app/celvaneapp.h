@@ -1,5 +1,7 @@
 #pragma once
 #include <QApplication>
+#include <functional>
+#include <string>
 
 namespace celvane {
 
@@ -9,6 +11,9 @@ class TCelvaneApplication : public QApplication {
  public:
   TCelvaneApplication(int& AArgc, char** AArgv);
   bool notify(QObject* AReceiver, QEvent* AEvent) override;
+
+  // Shows the message of an exception that reached the event loop; a message box unless replaced (tests).
+  std::function<void(const std::string& AMessage)> ShowException;
 };
 
 }  // namespace celvane

@@ -1,12 +1,13 @@
-// The window and its menus need a QApplication for the whole run; the tests run offscreen.
+// The window and its menus need the program's application object for the whole run; the tests run
+// offscreen.
 // Settings files go to a configuration folder of the run's own, never the user's.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
-#include <QApplication>
 #include <filesystem>
 #include <string>
 
+#include "app/celvaneapp.h"
 #include "formats/all/SpreadFormats.h"
 
 int main(int argc, char** argv) {
@@ -16,7 +17,7 @@ int main(int argc, char** argv) {
   setenv("XDG_CONFIG_HOME", config.c_str(), 1);
   int result = 0;
   {
-    QApplication app(argc, argv);
+    celvane::TCelvaneApplication app(argc, argv);
     celvane::RegisterSpreadsheetFormats();
     ::testing::InitGoogleTest(&argc, argv);
     result = RUN_ALL_TESTS();
