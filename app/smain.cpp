@@ -18,6 +18,7 @@
 #include <filesystem>
 
 #include "ai/AIFunctions.h"
+#include "app/busycursor.h"
 #include "app/mrumanager.h"
 #include "app/sAbout.h"
 #include "app/settingsfile.h"
@@ -127,6 +128,13 @@ void TMainForm::CreateActions() {
             [this] { AcRecalculateSelectedCellExecute(); });
   AddAction("AcRecalculateSelectedRange", "Recalculate Selected Range",
             "Recalculate formulas in selected range", [this] { AcRecalculateSelectedRangeExecute(); });
+  AddAction("AcSettingsReadFormulas", "Read formulas", "", [this] {
+    AcSettingsReadFormulasExecute();
+  })->setCheckable(true);
+  AddAction("AcSettingsAutoUpdateRowheights", "Update row heights after loading", "", [this] {
+    AcSettingsAutoUpdateRowheightsExecute();
+  })->setCheckable(true);
+  Action("AcSettingsReadFormulas")->setChecked(true);
   QAction* defer = AddAction("AcSettingsDeferCalculation", "Defer Formula Calculation", "",
                              [this] { AcSettingsDeferCalculationExecute(); });
   defer->setCheckable(true);
@@ -152,6 +160,9 @@ void TMainForm::CreateMenus() {
   worksheet->addAction(Action("AcRecalculateSelectedRange"));
 
   QMenu* settings = menuBar()->addMenu("&Settings");
+  settings->addAction(Action("AcSettingsReadFormulas"));
+  settings->addAction(Action("AcSettingsAutoUpdateRowheights"));
+  settings->addSeparator();
   settings->addAction(Action("AcSettingsDeferCalculation"));
 
   QMenu* help = menuBar()->addMenu("&Help");
@@ -257,6 +268,24 @@ void TMainForm::ProcessCommandLine() {
   });
 }
 
+void TMainForm::AcSettingsReadFormulasExecute() {
+  TsWorkbookOptions options = FWorkbookSource->Options();
+  if (Action("AcSettingsReadFormulas")->isChecked())
+    options.Include(boReadFormulas);
+  else
+    options.Exclude(boReadFormulas);
+  FWorkbookSource->SetOptions(options);
+}
+
+void TMainForm::AcSettingsAutoUpdateRowheightsExecute() {
+  if (Action("AcSettingsAutoUpdateRowheights")->isChecked()) UpdateRowHeights();
+}
+
+void TMainForm::UpdateRowHeights() {
+  const TBusyCursor busy;
+  FWorksheetGrid->UpdateRowHeights(-1, true);
+}
+
 void TMainForm::BeforeRun() {
   RunCommand([this] { ReadSettings(); });
 }
@@ -315,6 +344,8 @@ TMainFormSettings TMainForm::CurrentSettings() const {
   const QRect bounds = isMaximized() || isMinimized() ? normalGeometry() : geometry();
   s.Bounds = {bounds.x(), bounds.y(), bounds.width(), bounds.height()};
   s.Maximized = isMaximized();
+  s.ReadFormulas = Action("AcSettingsReadFormulas")->isChecked();
+  s.AutoUpdateRowHeights = Action("AcSettingsAutoUpdateRowheights")->isChecked();
   s.PerplexitySettings = FAI.PerplexitySettings;
   s.AskLocalSettings = FAI.AskLocalSettings;
   s.AskRemoteSettings = FAI.AskRemoteSettings;
@@ -334,12 +365,9 @@ void TMainForm::ReadSettings() {
   setWindowState(s.Maximized ? (windowState() | Qt::WindowMaximized)
                              : (windowState() & ~Qt::WindowMaximized));
   FViewSettings = s;
-  TsWorkbookOptions options = FWorkbookSource->Options();
-  if (s.ReadFormulas)
-    options.Include(boReadFormulas);
-  else
-    options.Exclude(boReadFormulas);
-  FWorkbookSource->SetOptions(options);
+  Action("AcSettingsReadFormulas")->setChecked(s.ReadFormulas);
+  AcSettingsReadFormulasExecute();
+  Action("AcSettingsAutoUpdateRowheights")->setChecked(s.AutoUpdateRowHeights);
   FAI.PerplexitySettings = s.PerplexitySettings;
   FAI.AskLocalSettings = s.AskLocalSettings;
   FAI.AskRemoteSettings = s.AskRemoteSettings;

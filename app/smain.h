@@ -57,6 +57,8 @@ class TMainForm : public QMainWindow {
   // Files dropped on the window: the first is opened, its format detected.
   void FormDropFiles(const std::vector<std::string>& AFileNames);
   void UpdateCaption();
+  // Every row height worked out again from the cells' contents.
+  void UpdateRowHeights();
   void ShowAboutOnStart();
 
   // ---- File commands; the dialogs' results go to the Accept functions.
@@ -82,6 +84,9 @@ class TMainForm : public QMainWindow {
   void AcRecalculateSelectedCellExecute();
   void AcRecalculateSelectedRangeExecute();
   void AcSettingsDeferCalculationExecute();
+  // The two switches of the Settings menu: formulas read with the files, row heights after every load.
+  void AcSettingsReadFormulasExecute();
+  void AcSettingsAutoUpdateRowheightsExecute();
   bool DeferFormulaCalculation() const;
   // The formula cells of ARange (sheet rows and columns), without recalculating the workbook.
   void RecalculateSelectedRange(TsWorksheet* ASheet, const TsCellRange& ARange);
@@ -149,7 +154,7 @@ class TMainForm : public QMainWindow {
   QMenu* FMnuFileReopen = nullptr;
   QMenu* FPuRecentFiles = nullptr;
   QToolBar* FToolBar2 = nullptr;
-  // Kept for the settings file until the inspector and the view commands are built.
+  // Kept for the settings file until the inspector is built.
   TMainFormSettings FViewSettings;
   std::vector<std::string> FPendingMessages;
 };

@@ -79,7 +79,7 @@ void TMainForm::LoadFile(const std::string& AFileName) {
   FWorkbookSource->SetFileName(name);
   FMRUMenuManager->AddToRecent(name);
   UpdateCaption();
-  if (FViewSettings.AutoUpdateRowHeights) FWorksheetGrid->UpdateRowHeights(-1, true);
+  if (Action("AcSettingsAutoUpdateRowheights")->isChecked()) UpdateRowHeights();
 }
 
 void TMainForm::RecentFileSelected(const std::string& AFileName) {
