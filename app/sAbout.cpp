@@ -134,6 +134,10 @@ TAboutForm::TAboutForm(QWidget* AParent) : QDialog(AParent) {
   };
   for (const auto& [caption, url] : credits)
     layout->addLayout(Row(new QLabel(QString::fromUtf8("\u26AB"), this), Link(caption, url, this)));
+  // The tool bars show the standard icons of the Qt style in use.
+  layout->addWidget(Styled("Icons", 24, true, false, "navy", this));
+  layout->addLayout(Row(new QLabel(QString::fromUtf8("\u26AB"), this),
+                        Link("Qt style icons", "https://doc.qt.io/qt-6/qstyle.html", this)));
 
   auto* memo = new QPlainTextEdit(Description, this);
   memo->setReadOnly(true);
