@@ -163,6 +163,34 @@ TEST_F(MainForm, ClosingWhileMaximizedKeepsTheStoredBounds) {
   EXPECT_NE(std::string::npos, ini.Text().find("\x01\x02 not a key"));
 }
 
+TEST_F(MainForm, TheReadFormulasSwitchComesFromTheSettingsAndDecidesWhatALoadKeeps) {
+  TsWorkbook book;
+  book.SetOptions({boAutoCalc});
+  TsWorksheet* s = book.AddWorksheet("S");
+  s->WriteNumber(0, 0, 2);
+  s->WriteFormulaAt(0, 1, "A1*3");
+  book.WriteToFile(dir.File("f.ods"), sfOpenDocument);
+  std::filesystem::create_directories(dir.File("config"));
+  std::ofstream(options.SettingsFileName) << "[Settings]\nReadFormulas=0\nAutoUpdateRowHeights=1\n";
+  Open();
+  EXPECT_FALSE(form->Action("AcSettingsReadFormulas")->isChecked());
+  EXPECT_TRUE(form->Action("AcSettingsAutoUpdateRowheights")->isChecked());
+  form->RecentFileSelected(dir.File("f.ods"));
+  EXPECT_EQ("6", Sheet()->ReadAsTextAt(0, 1));
+  EXPECT_EQ("", Sheet()->ReadFormula(Sheet()->FindCell(0, 1)));
+  // Switched on from the menu, the next load keeps the formula.
+  form->Action("AcSettingsReadFormulas")->trigger();
+  form->RecentFileSelected(dir.File("f.ods"));
+  EXPECT_EQ("A1*3", Sheet()->ReadFormula(Sheet()->FindCell(0, 1)));
+  form->Action("AcSettingsAutoUpdateRowheights")->trigger();
+  form->close();
+  TIniDocument ini;
+  ini.LoadFromFile(options.SettingsFileName);
+  EXPECT_EQ("1", ini.ReadString("Settings", "ReadFormulas", ""));
+  EXPECT_EQ("0", ini.ReadString("Settings", "AutoUpdateRowHeights", ""));
+  EXPECT_TRUE(errors.empty());
+}
+
 TEST_F(MainForm, LoadingUpdatesCaptionAndRecentFilesAndAFailedLoadLeavesThemBe) {
   const std::string csv = CsvFile("a.csv");
   Open();
@@ -332,6 +360,48 @@ TEST_F(MainForm, AWorkbookEditedThroughTheWindowComesBackFromAnotherFormat) {
   EXPECT_EQ("3", Sheet()->ReadAsTextAt(1, 2));
   EXPECT_EQ("B1*2", Sheet()->ReadFormula(Sheet()->FindCell(0, 2)));
   EXPECT_EQ("a", Sheet()->ReadAsTextAt(0, 0));
+}
+
+// The whole way through the window: a workbook named on the command line, an AI formula typed into the
+// grid, the recalculation command, Save as in another format, and a new start with the saved file.
+TEST_F(MainForm, AnAIAnswerAskedForThroughTheWindowIsSavedAndComesBackWithoutAskingAgain) {
+  TsWorkbook book;
+  book.AddWorksheet("Data")->WriteTextAt(0, 0, "hello");
+  book.WriteToFile(dir.File("start.ods"), sfOpenDocument);
+  Open({dir.File("start.ods")});
+  form->resize(1000, 600);
+  form->show();
+  QApplication::processEvents();
+  TsWorksheetGrid* grid = form->WorksheetGrid();
+  form->WorkbookSource()->SelectCell(0, 1);
+  grid->setFocus();
+  for (QChar c : QString("=ASK_LOCAL1(A1,\"shout\")"))
+    QTest::keyClicks(grid->EditorMode() ? grid->Editor() : grid, QString(c));
+  QTest::keyClick(grid->Editor(), Qt::Key_Return);
+  // Deferred: nothing is sent until the user asks for it.
+  EXPECT_EQ("Deferred", Sheet()->ReadAsTextAt(0, 1));
+  EXPECT_TRUE(requests.empty());
+
+  form->Action("AcRecalculateFormulas")->trigger();
+  EXPECT_EQ(std::vector<std::string>{"Instruction: shout"}, requests);
+  EXPECT_EQ("answer to Instruction: shout", Sheet()->ReadAsTextAt(0, 1));
+  QApplication::processEvents();
+  EXPECT_EQ("answer to Instruction: shout", grid->CellDisplayText(2, 1));
+  // Return moved the cursor down; back on the cell, the editor above the grid shows its formula.
+  form->WorkbookSource()->SelectCell(0, 1);
+  EXPECT_EQ("B1", form->CellIndicator()->text().toStdString());
+  EXPECT_EQ("=ASK_LOCAL1(A1,\"shout\")", form->CellEdit()->toPlainText().toStdString());
+
+  choice = {dir.File("answered.xlsx"), form->SaveFilter().EntryOfFormat(sfOOXML)};
+  form->Action("AcFileSaveAs")->trigger();
+  form->close();
+  Open({dir.File("answered.xlsx")});
+  EXPECT_EQ("celvane - \"" + dir.File("answered.xlsx") + "\" [OOXML]", Caption());
+  EXPECT_EQ("hello", Sheet()->ReadAsTextAt(0, 0));
+  EXPECT_EQ("answer to Instruction: shout", Sheet()->ReadAsTextAt(0, 1));
+  EXPECT_EQ("ASK_LOCAL1(A1,\"shout\")", Sheet()->ReadFormula(Sheet()->FindCell(0, 1)));
+  EXPECT_EQ(1u, requests.size());
+  EXPECT_TRUE(errors.empty()) << errors.front();
 }
 
 }  // namespace
