@@ -28,6 +28,18 @@
 
 namespace celvane {
 
+namespace {
+
+// The tool button of AAction runs it when clicked and opens AMenu from its arrow.
+void AttachDropDown(QToolBar* AToolBar, QAction* AAction, QMenu* AMenu) {
+  if (auto* button = qobject_cast<QToolButton*>(AToolBar->widgetForAction(AAction))) {
+    button->setMenu(AMenu);
+    button->setPopupMode(QToolButton::MenuButtonPopup);
+  }
+}
+
+}  // namespace
+
 TMainForm::TMainForm(TAIFunctions& AAI, TMainFormOptions AOptions)
     : FAI(AAI),
       FOptions(std::move(AOptions)),
@@ -118,6 +130,7 @@ void TMainForm::CreateActions() {
   exit->setShortcut(QKeySequence("Alt+X"));
   exit->setIcon(st->standardIcon(QStyle::SP_DialogCloseButton));
   AddAction("AcAbout", "About Quorvel Celvane...", "", [this] { AcAboutExecute(); });
+  CreateEditActions();
 
   AddAction("AcRecalculateFormulas", "Recalculate Formulas",
             "Recalculate all formulas.\nBe careful if you have PERPLEXITY formula,\nbecause it will resend "
@@ -154,6 +167,14 @@ void TMainForm::CreateMenus() {
   file->addSeparator();
   file->addAction(Action("AcFileExit"));
 
+  QMenu* edit = menuBar()->addMenu("&Edit");
+  edit->addAction(Action("AcCopyToClipboard"));
+  edit->addAction(Action("AcCutToClipboard"));
+  edit->addAction(Action("AcPasteAllFromClipboard"));
+  edit->addAction(Action("AcPasteValueFromClipboard"));
+  edit->addAction(Action("AcPasteFormulaFromClipboard"));
+  edit->addAction(Action("AcPasteFormatFromClipboard"));
+
   QMenu* worksheet = menuBar()->addMenu("&Worksheet");
   worksheet->addAction(Action("AcRecalculateFormulas"));
   worksheet->addAction(Action("AcRecalculateSelectedCell"));
@@ -175,13 +196,22 @@ void TMainForm::CreateMenus() {
   FToolBar2->addAction(Action("AcFileOpen"));
   FPuRecentFiles = new QMenu(this);
   FPuRecentFiles->setObjectName("PuRecentFiles");
-  if (auto* button = qobject_cast<QToolButton*>(FToolBar2->widgetForAction(Action("AcFileOpen")))) {
-    button->setMenu(FPuRecentFiles);
-    button->setPopupMode(QToolButton::MenuButtonPopup);
-  }
+  AttachDropDown(FToolBar2, Action("AcFileOpen"), FPuRecentFiles);
   FToolBar2->addAction(Action("acFileSave"));
   FToolBar2->addAction(Action("AcFileSaveAs"));
   FToolBar2->addAction(Action("AcFileExport"));
+  FToolBar2->addSeparator();
+  FToolBar2->addAction(Action("AcCopyToClipboard"));
+  FToolBar2->addAction(Action("AcCutToClipboard"));
+  FToolBar2->addAction(Action("AcPasteAllFromClipboard"));
+  FPuPaste = new QMenu(this);
+  FPuPaste->setObjectName("PuPaste");
+  FPuPaste->addAction(Action("AcPasteAllFromClipboard"));
+  FPuPaste->addSeparator();
+  FPuPaste->addAction(Action("AcPasteValueFromClipboard"));
+  FPuPaste->addAction(Action("AcPasteFormatFromClipboard"));
+  FPuPaste->addAction(Action("AcPasteFormulaFromClipboard"));
+  AttachDropDown(FToolBar2, Action("AcPasteAllFromClipboard"), FPuPaste);
   FToolBar2->addSeparator();
   FToolBar2->addAction(Action("AcFileExit"));
   FToolBar2->addSeparator();

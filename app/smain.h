@@ -125,6 +125,10 @@ class TMainForm : public QMainWindow {
 
  private:
   void CreateActions();
+  void CreateEditActions();
+  // The clipboard's cells pasted into the selection (a focused text box takes the text instead).
+  void PasteCells(TsCopyOperation AOperation);
+  bool CellsEditable() const;
   void CreateMenus();
   void CreateControls();
   void ProcessCommandLine();
@@ -153,6 +157,7 @@ class TMainForm : public QMainWindow {
   std::vector<std::pair<std::string, QAction*>> FActions;
   QMenu* FMnuFileReopen = nullptr;
   QMenu* FPuRecentFiles = nullptr;
+  QMenu* FPuPaste = nullptr;
   QToolBar* FToolBar2 = nullptr;
   // Kept for the settings file until the inspector is built.
   TMainFormSettings FViewSettings;

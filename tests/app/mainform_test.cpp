@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QTest>
 #include <filesystem>
 #include <memory>
@@ -360,6 +361,55 @@ TEST_F(MainForm, AWorkbookEditedThroughTheWindowComesBackFromAnotherFormat) {
   EXPECT_EQ("3", Sheet()->ReadAsTextAt(1, 2));
   EXPECT_EQ("B1*2", Sheet()->ReadFormula(Sheet()->FindCell(0, 2)));
   EXPECT_EQ("a", Sheet()->ReadAsTextAt(0, 0));
+}
+
+TEST_F(MainForm, TheEditCommandsMoveCellsOrTheTextOfTheFocusedBox) {
+  Open();
+  form->show();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+  Sheet()->WriteNumber(0, 0, 1.5);
+  Sheet()->WriteFormulaAt(0, 1, "A1*2");
+  form->WorksheetGrid()->setFocus();
+  Sheet()->SetSelection({{0, 0, 0, 1}});
+  Sheet()->SelectCell(0, 0);
+  form->Action("AcCopyToClipboard")->trigger();
+
+  form->WorkbookSource()->SelectCell(2, 0);
+  form->Action("AcPasteAllFromClipboard")->trigger();
+  EXPECT_EQ("1.5", Sheet()->ReadAsTextAt(2, 0));
+  EXPECT_EQ("A3*2", Sheet()->ReadFormula(Sheet()->FindCell(2, 1)));
+  form->WorkbookSource()->SelectCell(3, 0);
+  form->Action("AcPasteValueFromClipboard")->trigger();
+  EXPECT_EQ("3", Sheet()->ReadAsTextAt(3, 1));
+  EXPECT_EQ("", Sheet()->ReadFormula(Sheet()->FindCell(3, 1)));
+
+  form->WorkbookSource()->SelectCell(2, 0);
+  form->Action("AcCutToClipboard")->trigger();
+  EXPECT_EQ("", Sheet()->ReadAsTextAt(2, 0));
+  form->WorkbookSource()->SelectCell(0, 3);
+  form->Action("AcPasteAllFromClipboard")->trigger();
+  EXPECT_EQ("1.5", Sheet()->ReadAsTextAt(0, 3));
+  // A protected sheet takes no cut and no paste.
+  Sheet()->Protect(true);
+  form->Action("AcCutToClipboard")->trigger();
+  form->WorkbookSource()->SelectCell(4, 0);
+  form->Action("AcPasteAllFromClipboard")->trigger();
+  EXPECT_EQ("1.5", Sheet()->ReadAsTextAt(0, 3));
+  EXPECT_EQ("", Sheet()->ReadAsTextAt(4, 0));
+  Sheet()->Protect(false);
+  form->WorkbookSource()->SelectCell(0, 3);
+
+  // In the cell editor the commands work on its text and leave the cells alone.
+  form->CellEdit()->setFocus();
+  ASSERT_EQ(form->CellEdit(), QApplication::focusWidget());
+  form->CellEdit()->selectAll();
+  form->Action("AcCopyToClipboard")->trigger();
+  EXPECT_EQ("1.5", QApplication::clipboard()->text().toStdString());
+  form->CellEdit()->moveCursor(QTextCursor::End);
+  form->Action("AcPasteAllFromClipboard")->trigger();
+  EXPECT_EQ("1.51.5", form->CellEdit()->toPlainText().toStdString());
+  EXPECT_EQ("1.5", Sheet()->ReadAsTextAt(0, 3));
+  EXPECT_TRUE(errors.empty()) << errors.front();
 }
 
 // The whole way through the window: a workbook named on the command line, an AI formula typed into the
