@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "../../support/CellValues.h"
 #include "model/dozUtils.h"
@@ -62,6 +63,27 @@ TEST_F(XmlTest, CellAndRowAttributes) {
   EXPECT_TRUE(Contains(xml, "<Data ss:Type=\"Boolean\">1</Data></Cell>"));
   const int32_t styled = s->FindCell(6, 0)->FormatIndex;
   EXPECT_TRUE(Contains(xml, "<Cell ss:StyleID=\"s" + std::to_string(styled + 61) + "\">"));
+
+  TsWorkbook back;
+  back.SetOptions({boReadFormulas});
+  Read(back, xml);
+  TsWorksheet& b = *back.GetFirstWorksheet();
+  EXPECT_EQ(b.FindCell(0, 3)->NumberValue, 0.1);
+  EXPECT_EQ(b.FindCell(2, 0)->NumberValue, 1.0 / 3);
+  EXPECT_EQ(b.FindCell(3, 0)->UTF8StringValue.Str(), "line1\nline2 & <b>");
+  uint32_t r1 = 0, c1 = 0, r2 = 0, c2 = 0;
+  ASSERT_TRUE(b.FindMergedRange(b.FindCell(3, 0), r1, c1, r2, c2));
+  EXPECT_EQ(std::vector<uint32_t>({r1, c1, r2, c2}), std::vector<uint32_t>({3, 0, 4, 2}));
+  EXPECT_EQ(b.ReadFormula(b.FindCell(5, 0)), "B6+1");
+  EXPECT_EQ(b.FindCell(5, 0)->NumberValue, 3);
+  ASSERT_NE(b.FindHyperlink(b.FindCell(5, 1)), nullptr);
+  EXPECT_EQ(b.FindHyperlink(b.FindCell(5, 1))->Target, "https://example.com/?a=1&b=2");
+  EXPECT_EQ(b.FindHyperlink(b.FindCell(5, 1))->Tooltip, "tip \"q\"");
+  EXPECT_EQ(b.FindCell(5, 2)->ErrorValue, errDivideByZero);
+  EXPECT_EQ(b.FindCell(5, 3)->DateTimeValue, EncodeDateTime(2024, 3, 1, 13, 5, 0, 0));
+  EXPECT_EQ(b.ReadComment(b.FindCell(5, 4)), "note <1>");
+  EXPECT_TRUE(b.FindCell(5, 5)->BoolValue);
+  EXPECT_TRUE(b.ReadCellFont(b.FindCell(6, 0))->Style.Contains(fssBold));
 }
 
 TEST_F(XmlTest, LongTextIsCutAtACharacterBoundary) {
