@@ -125,6 +125,29 @@ void BM_MemoryPerCell(benchmark::State& state) {
 }
 BENCHMARK(BM_MemoryPerCell)->Unit(benchmark::kMillisecond)->Iterations(1);
 
+// New cells on a sheet with conditional formats (Arg 1: 2,000 small rules and
+// one over a whole column; Arg 0: none). Formats are asked of their ranges, so
+// a new cell costs the same with or without them.
+void BM_NewCellsUnderConditionalFormats(benchmark::State& state) {
+  constexpr uint32_t kNewCells = 200000;
+  for (auto _ : state) {
+    state.PauseTiming();
+    TsWorkbook book;
+    TsWorksheet* sheet = book.AddWorksheet("Sheet1");
+    if (state.range(0) != 0) {
+      for (uint32_t i = 0; i < 2000; ++i)
+        sheet->WriteConditionalCellFormat({i * 3, 20, i * 3 + 1, 21}, cfcEqual, 0);
+      sheet->WriteConditionalCellFormat({0, 0, 1048575, 0}, cfcEqual, 0);
+    }
+    state.ResumeTiming();
+    for (uint32_t r = 0; r < kNewCells / 2; ++r)
+      for (uint32_t c = 0; c < 2; ++c) WriteNumber(sheet, 10000 + r, c, r);
+    benchmark::DoNotOptimize(sheet->GetCellCount());
+  }
+  state.SetItemsProcessed(state.iterations() * kNewCells);
+}
+BENCHMARK(BM_NewCellsUnderConditionalFormats)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 }  // namespace celvane
 

@@ -226,22 +226,22 @@ class TsRowColAVLTree {
     const uint32_t span = ACol2 - ACol1;
     // The records lie apart from the keys; asking for them early hides the memory latency.
     constexpr int kAhead = 8;
-    FIndex.VisitRuns(RowColKey(ARow1, ACol1), [&](const uint64_t* AKeys, T* const* AValues, int ACount,
-                                                   uint64_t& AWant) {
-      for (int i = 0; i < ACount; ++i) {
-        const uint64_t key = AKeys[i];
-        if (key > last) return -1;
-        const uint32_t col = KeyCol(key);
-        if (col - ACol1 > span) {
-          // Not past the last row here: the key would be above last.
-          AWant = col > ACol2 ? RowColKey(KeyRow(key) + 1, ACol1) : RowColKey(KeyRow(key), ACol1);
-          return i + 1;
-        }
-        if (i + kAhead < ACount) __builtin_prefetch(AValues[i + kAhead]);
-        if (!AVisit(static_cast<const T*>(AValues[i]))) return -1;
-      }
-      return ACount;
-    });
+    FIndex.VisitRuns(
+        RowColKey(ARow1, ACol1), [&](const uint64_t* AKeys, T* const* AValues, int ACount, uint64_t& AWant) {
+          for (int i = 0; i < ACount; ++i) {
+            const uint64_t key = AKeys[i];
+            if (key > last) return -1;
+            const uint32_t col = KeyCol(key);
+            if (col - ACol1 > span) {
+              // Not past the last row here: the key would be above last.
+              AWant = col > ACol2 ? RowColKey(KeyRow(key) + 1, ACol1) : RowColKey(KeyRow(key), ACol1);
+              return i + 1;
+            }
+            if (i + kAhead < ACount) __builtin_prefetch(AValues[i + kAhead]);
+            if (!AVisit(static_cast<const T*>(AValues[i]))) return -1;
+          }
+          return ACount;
+        });
   }
 
   // Every key in order, a leaf's run at a time, without touching the records:
@@ -490,10 +490,34 @@ using TsHyperlinkEnumerator = TsRowColEnumerator<TsHyperlink>;
 using TsCellRangeEnumerator = TsRowColEnumerator<TsCellRange>;
 using TsFormulaEnumerator = TsRowColEnumerator<TsFormula>;
 
+// The rich-text runs of one cell, kept beside the cells under its position.
+struct TsCellRichText {
+  uint32_t Row = 0;
+  uint32_t Col = 0;
+  TsRichTextParams Params;
+};
+
+// The cells of a sheet, and their rich-text runs under the same keys: every
+// move of the cells' keys below moves the runs' keys too, and a cell that goes
+// takes its runs along.
 class TsCells : public TsRowColAVLTree<TCell> {
  public:
   explicit TsCells(TsWorksheet* AWorksheet, bool AOwnsData = true)
       : TsRowColAVLTree<TCell>(AOwnsData), FWorksheet(AWorksheet) {}
+
+  // The runs of the cell at the position; empty when it has none.
+  const TsRichTextParams& RichTextParams(uint32_t ARow, uint32_t ACol) const;
+  // Empty AParams drop the entry.
+  void SetRichTextParams(uint32_t ARow, uint32_t ACol, TsRichTextParams AParams);
+  int32_t RichTextCount() const { return FRichTexts.Count(); }
+
+  void Clear();
+  void DeleteRowOrCol(uint32_t AIndex, bool AIsRow) override;
+  void InsertRowOrCol(uint32_t AIndex, bool AIsRow);
+  void Exchange(uint32_t ARow1, uint32_t ACol1, uint32_t ARow2, uint32_t ACol2) override;
+  void InsertRowOrColInPlace(uint32_t AIndex, bool AIsRow);
+  void DeleteRowOrColInPlace(uint32_t AIndex, bool AIsRow);
+  void Rekey(std::vector<std::pair<TCell*, uint64_t>> AMoves);
 
   TsWorksheet* Worksheet() const { return FWorksheet; }
 
@@ -525,9 +549,11 @@ class TsCells : public TsRowColAVLTree<TCell> {
 
  protected:
   TCell* NewData() override;
+  void DisposeData(TCell*& AData) override;
 
  private:
   TsWorksheet* FWorksheet;
+  TsRowColAVLTree<TsCellRichText> FRichTexts;
 };
 
 class TsComments : public TsRowColAVLTree<TsComment> {

@@ -1,5 +1,7 @@
 #include "model/dozConditionalFormat.h"
 
+#include <algorithm>
+
 #include <limits>
 
 #include "model/dozstrings_layout.h"
@@ -150,6 +152,7 @@ int32_t TsConditionalFormatList::AddRule(TsWorksheet* ASheet, const TsCellRange&
     index = Count() - 1;
   }
   FItems[index]->Rules().Add(std::move(ARule));
+  ++FChangeCount;
   return index;
 }
 
@@ -256,6 +259,7 @@ int32_t TsConditionalFormatList::AddIconSetRule5(TsWorksheet* ASheet, const TsCe
 
 template <typename Pred>
 TsCFIndexMap TsConditionalFormatList::RemoveFormatsIf(Pred APred) {
+  ++FChangeCount;
   TsCFIndexMap map(FItems.size(), -1);
   size_t kept = 0;
   for (size_t i = 0; i < FItems.size(); ++i) {
@@ -271,6 +275,7 @@ TsCFIndexMap TsConditionalFormatList::RemoveFormatsIf(Pred APred) {
 
 TsCFIndexMap TsConditionalFormatList::DeleteRowOrCol(const TsWorksheet* ASheet, uint32_t AIndex,
                                                      bool AIsRow) {
+  ++FChangeCount;
   std::vector<bool> gone(FItems.size(), false);
   bool anyGone = false;
   for (size_t i = 0; i < FItems.size(); ++i) {
@@ -293,6 +298,7 @@ TsCFIndexMap TsConditionalFormatList::DeleteRowOrCol(const TsWorksheet* ASheet, 
 
 void TsConditionalFormatList::InsertRowOrCol(const TsWorksheet* ASheet, uint32_t AIndex, bool AIsRow) {
   constexpr uint32_t kLast = std::numeric_limits<uint32_t>::max();
+  ++FChangeCount;
   for (auto& item : FItems) {
     if (item->Worksheet() != ASheet) continue;
     TsCellRange& r = item->CellRange();
@@ -306,6 +312,88 @@ void TsConditionalFormatList::InsertRowOrCol(const TsWorksheet* ASheet, uint32_t
 
 TsCFIndexMap TsConditionalFormatList::DeleteFormatsOfSheet(const TsWorksheet* ASheet) {
   return RemoveFormatsIf([&](size_t AItem) { return FItems[AItem]->Worksheet() == ASheet; });
+}
+
+// ---------------------------------------------------------------- range index
+
+void TsCFRangeIndex::Build(const TsConditionalFormatList& AList, const TsWorksheet* ASheet) {
+  FNodes.clear();
+  std::vector<TEntry> entries;
+  for (int32_t i = 0; i < AList.Count(); ++i) {
+    const TsConditionalFormat* cf = AList.GetItem(i);
+    const TsCellRange& r = cf->CellRange();
+    if (cf->Worksheet() == ASheet && r.Row1 <= r.Row2 && r.Col1 <= r.Col2) entries.push_back({r, i});
+  }
+  FRoot = BuildNode(std::move(entries));
+}
+
+int32_t TsCFRangeIndex::BuildNode(std::vector<TEntry> AEntries) {
+  if (AEntries.empty()) return -1;
+  // The median of the rows where ranges begin and end: some range holds it,
+  // so every node keeps at least one, and each side has at most half the ends.
+  std::vector<uint32_t> ends;
+  ends.reserve(2 * AEntries.size());
+  for (const TEntry& e : AEntries) {
+    ends.push_back(e.Range.Row1);
+    ends.push_back(e.Range.Row2);
+  }
+  std::nth_element(ends.begin(), ends.begin() + static_cast<std::ptrdiff_t>(ends.size() / 2), ends.end());
+  TNode node;
+  node.Center = ends[ends.size() / 2];
+  std::vector<TEntry> below, above;
+  for (const TEntry& e : AEntries) {
+    if (e.Range.Row2 < node.Center)
+      below.push_back(e);
+    else if (e.Range.Row1 > node.Center)
+      above.push_back(e);
+    else
+      node.ByFirst.push_back(e);
+  }
+  node.ByLast = node.ByFirst;
+  std::sort(node.ByFirst.begin(), node.ByFirst.end(),
+            [](const TEntry& A, const TEntry& B) { return A.Range.Row1 < B.Range.Row1; });
+  std::sort(node.ByLast.begin(), node.ByLast.end(),
+            [](const TEntry& A, const TEntry& B) { return A.Range.Row2 > B.Range.Row2; });
+  const int32_t self = static_cast<int32_t>(FNodes.size());
+  FNodes.push_back(std::move(node));
+  const int32_t belowNode = BuildNode(std::move(below));
+  const int32_t aboveNode = BuildNode(std::move(above));
+  FNodes[static_cast<size_t>(self)].Below = belowNode;
+  FNodes[static_cast<size_t>(self)].Above = aboveNode;
+  return self;
+}
+
+std::vector<int32_t> TsCFRangeIndex::FormatsAt(const TsConditionalFormatList& AList, uint32_t ARow,
+                                               uint32_t ACol) const {
+  std::vector<int32_t> found;
+  const auto take = [&](const TEntry& AEntry) {
+    if (AEntry.Range.Col1 <= ACol && ACol <= AEntry.Range.Col2) found.push_back(AEntry.Index);
+  };
+  for (int32_t n = FRoot; n >= 0;) {
+    const TNode& node = FNodes[static_cast<size_t>(n)];
+    if (ARow < node.Center) {
+      for (const TEntry& e : node.ByFirst) {
+        if (e.Range.Row1 > ARow) break;
+        take(e);
+      }
+      n = node.Below;
+    } else if (ARow > node.Center) {
+      for (const TEntry& e : node.ByLast) {
+        if (e.Range.Row2 < ARow) break;
+        take(e);
+      }
+      n = node.Above;
+    } else {
+      for (const TEntry& e : node.ByFirst) take(e);
+      break;
+    }
+  }
+  if (found.empty()) return found;
+  std::sort(found.begin(), found.end());
+  std::vector<int32_t> result;
+  for (int32_t index : found)
+    result.insert(result.end(), static_cast<size_t>(AList.GetItem(index)->RulesCount()), index);
+  return result;
 }
 
 }  // namespace celvane

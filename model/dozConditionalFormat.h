@@ -186,7 +186,7 @@ class TsConditionalFormat {
 
 // What became of each index of the list when formats left it: entry i is the
 // new index of the format that had index i, -1 when that format is gone. Empty
-// when nothing moved. The owner of the cells applies it with RemapCFIndexes.
+// when nothing moved. RemapCFIndexes applies it to a list of indexes.
 using TsCFIndexMap = std::vector<int32_t>;
 
 // Rewrites one cell's ConditionalFormatIndex array after formats left the list:
@@ -198,7 +198,12 @@ class TsConditionalFormatList {
   int32_t Count() const { return static_cast<int32_t>(FItems.size()); }
   // Raises EListError for an index outside the list.
   TsConditionalFormat* GetItem(int32_t AIndex) const;
-  void Clear() { FItems.clear(); }
+  void Clear() {
+    FItems.clear();
+    ++FChangeCount;
+  }
+  // Grows with every change of the list's formats or ranges (the sheets' range indexes follow it).
+  uint64_t ChangeCount() const { return FChangeCount; }
 
   int32_t Find(const TsWorksheet* ASheet, const TsCellRange& ARange) const;
   // The list owns ARule afterwards.
@@ -251,6 +256,39 @@ class TsConditionalFormatList {
   TsCFIndexMap RemoveFormatsIf(Pred APred);
 
   std::vector<std::unique_ptr<TsConditionalFormat>> FItems;
+  uint64_t FChangeCount = 0;
+};
+
+// Which conditional formats of one sheet cover a cell. The ranges sit in an
+// interval tree over their rows, so a question costs the logarithm of their
+// count plus the ranges that hold the row, whatever their sizes: one rule over
+// a whole column costs one entry, not a mark in every cell.
+class TsCFRangeIndex {
+ public:
+  // Indexes the formats of ASheet in AList.
+  void Build(const TsConditionalFormatList& AList, const TsWorksheet* ASheet);
+  // The indexes into AList of the formats covering the cell, ascending, each
+  // as often as its format has rules.
+  std::vector<int32_t> FormatsAt(const TsConditionalFormatList& AList, uint32_t ARow, uint32_t ACol) const;
+
+ private:
+  struct TEntry {
+    TsCellRange Range;
+    int32_t Index;
+  };
+  // The ranges that hold the row Center, by first row ascending and by last
+  // row descending; those wholly above and below in the subtrees.
+  struct TNode {
+    uint32_t Center = 0;
+    std::vector<TEntry> ByFirst;
+    std::vector<TEntry> ByLast;
+    int32_t Below = -1;
+    int32_t Above = -1;
+  };
+  int32_t BuildNode(std::vector<TEntry> AEntries);
+
+  std::vector<TNode> FNodes;
+  int32_t FRoot = -1;
 };
 
 }  // namespace celvane

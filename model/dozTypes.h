@@ -471,53 +471,6 @@ class TsCellText {
   alignas(void*) char FBytes[kInlineCap + 1];
 };
 
-// Fields few cells use, kept out of the record.
-struct TsCellExtra {
-  std::vector<int32_t> ConditionalFormatIndex;
-  TsRichTextParams RichTextParams;
-};
-
-// Owns a cell's TsCellExtra; copies copy it. The extras of all cells live in
-// one table keyed by the owner's address, so a cell pays one byte for them
-// instead of a pointer.
-class TsCellExtraPtr {
- public:
-  TsCellExtraPtr() = default;
-  TsCellExtraPtr(const TsCellExtraPtr& A) { CopyFrom(A); }
-  TsCellExtraPtr(TsCellExtraPtr&& A) noexcept { MoveFrom(A); }
-  TsCellExtraPtr& operator=(const TsCellExtraPtr& A) {
-    if (this != &A) {
-      Reset();
-      CopyFrom(A);
-    }
-    return *this;
-  }
-  TsCellExtraPtr& operator=(TsCellExtraPtr&& A) noexcept {
-    if (this != &A) {
-      Reset();
-      MoveFrom(A);
-    }
-    return *this;
-  }
-  ~TsCellExtraPtr() { Reset(); }
-
-  const TsCellExtra* Get() const { return FHas ? Lookup() : nullptr; }
-  TsCellExtra& Ensure();
-  // Drops the extra once nothing is left in it.
-  void Trim();
-
- private:
-  TsCellExtra* Lookup() const;
-  void CopyFrom(const TsCellExtraPtr& A);
-  void MoveFrom(TsCellExtraPtr& A) noexcept;
-  void Reset() noexcept {
-    if (FHas) Release();
-  }
-  void Release() noexcept;
-
-  bool FHas = false;
-};
-
 struct TCell {
   TsWorksheet* Worksheet = nullptr;
   TsCellText UTF8StringValue;
@@ -534,36 +487,15 @@ struct TCell {
   TsCellFlags Flags;
   TCellContentType ContentType = cctEmpty;
 
-  const std::vector<int32_t>& ConditionalFormatIndex() const {
-    return Extra.Get() ? Extra.Get()->ConditionalFormatIndex : EmptyCFIndex();
-  }
-  std::vector<int32_t>& MutableConditionalFormatIndex() { return Extra.Ensure().ConditionalFormatIndex; }
-  void SetConditionalFormatIndex(std::vector<int32_t> AIndex) {
-    if (AIndex.empty() && !Extra.Get()) return;
-    Extra.Ensure().ConditionalFormatIndex = std::move(AIndex);
-    Extra.Trim();
-  }
-
-  const TsRichTextParams& RichTextParams() const {
-    return Extra.Get() ? Extra.Get()->RichTextParams : EmptyRichTextParams();
-  }
-  TsRichTextParams& MutableRichTextParams() { return Extra.Ensure().RichTextParams; }
-  void SetRichTextParams(TsRichTextParams AParams) {
-    if (AParams.empty() && !Extra.Get()) return;
-    Extra.Ensure().RichTextParams = std::move(AParams);
-    Extra.Trim();
-  }
-
- private:
-  static const std::vector<int32_t>& EmptyCFIndex() {
-    static const std::vector<int32_t> empty;
-    return empty;
-  }
-  static const TsRichTextParams& EmptyRichTextParams() {
-    static const TsRichTextParams empty;
-    return empty;
-  }
-  TsCellExtraPtr Extra;
+  // Rare fields live with the cell's sheet, under its position, so that the
+  // record stays small and the sheet's row and column moves carry them.
+  // The conditional formats covering the cell: their indexes in the workbook's
+  // list, once per rule; none for a cell of no sheet.
+  std::vector<int32_t> ConditionalFormatIndex() const;
+  // The rich-text runs of the text; empty for a cell of no sheet. Set only for
+  // the record its sheet stores at that position.
+  const TsRichTextParams& RichTextParams() const;
+  void SetRichTextParams(TsRichTextParams AParams);
 };
 // A large sheet holds millions of these; keep rare fields out of line.
 static_assert(sizeof(TCell) <= 40);

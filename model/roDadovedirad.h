@@ -341,17 +341,17 @@ class TsWorksheet : public TsBasicWorksheet {
                                      double AValue2, TsCFValueKind AValueKind3, double AValue3,
                                      TsCFValueKind AValueKind4, double AValue4, bool AHideValue = false,
                                      bool AReverse = false);
-  // Appends AIndex to every cell of ARange. A range too large to create all its
-  // cells (whole rows or columns) marks only the cells that exist; the others
-  // get the index when they are created (InheritCoveringRanges).
+  // Creates the cells of a small ARange for the format AIndex; which formats
+  // cover a cell is asked of the ranges themselves (ConditionalFormatIndexAt).
   void StoreConditionalFormatIndex(int32_t AIndex, const TsCellRange& ARange);
-  // Called by AddCell for every new cell: a cell born inside a large merged range
-  // or conditional format gets the merge flag and the format indexes the range's
-  // existing cells carry.
+  // The indexes into the workbook's list of the conditional formats covering
+  // the position, ascending, each once per rule (TCell::ConditionalFormatIndex).
+  std::vector<int32_t> ConditionalFormatIndexAt(uint32_t ARow, uint32_t ACol) const;
+  // Called by AddCell for every new cell: a cell born inside a large merged
+  // range gets the merge flag the range's existing cells carry.
   void InheritCoveringRanges(PCell ACell);
   // For row and column insertion and deletion: call after the cells have moved.
-  // Adjusts this sheet's conditional-format ranges; a deletion also renumbers the
-  // indexes of every cell of the workbook when formats left the list.
+  // Adjusts this sheet's conditional-format ranges.
   void ConditionalFormatsInsertedRowOrCol(uint32_t AIndex, bool AIsRow);
   void ConditionalFormatsDeletedRowOrCol(uint32_t AIndex, bool AIsRow);
 
@@ -559,9 +559,12 @@ class TsWorksheet : public TsBasicWorksheet {
   uint32_t FVirtualRowCount = 0;
   double FZoomFactor = 1.0;
   TsColor FTabColor = scNotDefined;
-  // Set once a large merged range or conditional format was written here, so
-  // that new cells of other sheets skip the lookup in InheritCoveringRanges.
+  // Set once a large merged range was written here, so that new cells of other
+  // sheets skip the lookup in InheritCoveringRanges.
   bool FHasLargeRanges = false;
+  // The sheet's conditional formats by position, built again when the workbook's list changed.
+  mutable TsCFRangeIndex FCFIndex;
+  mutable uint64_t FCFIndexStamp = UINT64_MAX;
 };
 
 class TsWorkbook : public TsBasicWorkbook, public IsHTMLFontSource {
@@ -749,7 +752,7 @@ class TsWorkbook : public TsBasicWorkbook, public IsHTMLFontSource {
   void RenamedWorksheet(TsWorksheet* ASheet);
   // TsWorksheet::ParseFormulaTexts on every sheet, before references or sheet names change.
   void ParseFormulaTexts();
-  // Drops the sheet's conditional formats and renumbers the others in every cell.
+  // Drops the sheet's conditional formats.
   void RemoveConditionalFormatsOfSheet(const TsWorksheet* ASheet);
 
   // Declared before the sheets, which take their charts out of FCharts when they go.

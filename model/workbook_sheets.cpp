@@ -128,15 +128,8 @@ void TsWorkbook::SelectSheet(TsWorksheet* ASheet) {
 }
 
 void TsWorkbook::RemoveConditionalFormatsOfSheet(const TsWorksheet* ASheet) {
-  const TsCFIndexMap map = FConditionalFormats->DeleteFormatsOfSheet(ASheet);
-  if (map.empty()) return;
-  for (const auto& sheet : FWorksheets) {
-    if (sheet.get() == ASheet) continue;
-    for (auto n = sheet->Cells().FirstNode(); n; n = TsCells::Successor(n)) {
-      TCell* cell = n.value();
-      if (!cell->ConditionalFormatIndex().empty()) RemapCFIndexes(cell->MutableConditionalFormatIndex(), map);
-    }
-  }
+  // The cells ask the list, so the indexes of the other formats follow by themselves.
+  FConditionalFormats->DeleteFormatsOfSheet(ASheet);
 }
 
 void TsWorkbook::RemoveWorksheet(TsWorksheet* ASheet) {

@@ -4,15 +4,11 @@ namespace celvane {
 
 namespace {
 
-// Beyond this many positions a range marks only the cells that exist; a rule
-// over a whole column would otherwise create a million empty cells.
+// Beyond this many positions a range gets no cells of its own; a rule over a
+// whole column would otherwise create a million empty cells.
 constexpr uint64_t kLargeRangeCells = 4096;
 
-bool InRange(const TsCellRange& ARange, uint32_t ARow, uint32_t ACol) {
-  return ARange.Row1 <= ARow && ARow <= ARange.Row2 && ARange.Col1 <= ACol && ACol <= ARange.Col2;
-}
-
-// Icon sets may be refused (-1); then no cell is marked.
+// Icon sets may be refused (-1); then no cell is made.
 template <typename AddFn>
 int32_t AddRuleAndStore(TsWorksheet& ASheet, const TsCellRange& ARange, AddFn AAdd) {
   TsWorkbook* workbook = ASheet.Workbook();
@@ -32,57 +28,45 @@ bool TsWorksheet::IsLargeRange(const TsCellRange& ARange) {
 }
 
 void TsWorksheet::StoreConditionalFormatIndex(int32_t AIndex, const TsCellRange& ARange) {
-  if (ARange.Row2 < ARange.Row1 || ARange.Col2 < ARange.Col1) return;
-  if (IsLargeRange(ARange)) {
-    FHasLargeRanges = true;
-    for (PCell cell : FCells->GetRangeEnumerator(ARange.Row1, ARange.Col1, ARange.Row2, ARange.Col2))
-      cell->MutableConditionalFormatIndex().push_back(AIndex);
-    return;
-  }
+  (void)AIndex;
+  // The range is asked per cell (ConditionalFormatIndexAt); a small one gets its
+  // cells, as a format written over empty cells shows them.
+  if (ARange.Row2 < ARange.Row1 || ARange.Col2 < ARange.Col1 || IsLargeRange(ARange)) return;
   for (uint32_t r = ARange.Row1;; ++r) {
     for (uint32_t c = ARange.Col1;; ++c) {
-      GetCell(r, c)->MutableConditionalFormatIndex().push_back(AIndex);
+      GetCell(r, c);
       if (c == ARange.Col2) break;
     }
     if (r == ARange.Row2) break;
   }
 }
 
-void TsWorksheet::InheritCoveringRanges(PCell ACell) {
-  if (!ACell || !FHasLargeRanges) return;
-  const uint32_t row = ACell->Row, col = ACell->Col;
-  if (FMergedCells->FindRangeWithCell(row, col)) ACell->Flags.Include(cfMerged);
-  if (!FWorkbook) return;
+std::vector<int32_t> TsWorksheet::ConditionalFormatIndexAt(uint32_t ARow, uint32_t ACol) const {
+  if (!FWorkbook) return {};
   const TsConditionalFormatList& list = FWorkbook->ConditionalFormats();
-  for (int32_t i = 0; i < list.Count(); ++i) {
-    const TsConditionalFormat* cf = list.GetItem(i);
-    if (cf->Worksheet() != this || !IsLargeRange(cf->CellRange()) || !InRange(cf->CellRange(), row, col))
-      continue;
-    // The existing cells got the index once per rule written over the range.
-    for (int32_t n = 0; n < cf->RulesCount(); ++n) ACell->MutableConditionalFormatIndex().push_back(i);
+  if (list.Count() == 0) return {};
+  if (FCFIndexStamp != list.ChangeCount()) {
+    FCFIndex.Build(list, this);
+    FCFIndexStamp = list.ChangeCount();
   }
+  return FCFIndex.FormatsAt(list, ARow, ACol);
+}
+
+std::vector<int32_t> TCell::ConditionalFormatIndex() const {
+  return Worksheet ? Worksheet->ConditionalFormatIndexAt(Row, Col) : std::vector<int32_t>();
+}
+
+void TsWorksheet::InheritCoveringRanges(PCell ACell) {
+  if (ACell && FHasLargeRanges && FMergedCells->FindRangeWithCell(ACell->Row, ACell->Col))
+    ACell->Flags.Include(cfMerged);
 }
 
 void TsWorksheet::ConditionalFormatsInsertedRowOrCol(uint32_t AIndex, bool AIsRow) {
-  if (!FWorkbook) return;
-  TsConditionalFormatList& list = FWorkbook->ConditionalFormats();
-  list.InsertRowOrCol(this, AIndex, AIsRow);
-  for (int32_t i = 0; i < list.Count(); ++i) {
-    const TsConditionalFormat* cf = list.GetItem(i);
-    if (cf->Worksheet() == this && IsLargeRange(cf->CellRange())) FHasLargeRanges = true;
-  }
+  if (FWorkbook) FWorkbook->ConditionalFormats().InsertRowOrCol(this, AIndex, AIsRow);
 }
 
 void TsWorksheet::ConditionalFormatsDeletedRowOrCol(uint32_t AIndex, bool AIsRow) {
-  if (!FWorkbook) return;
-  const TsCFIndexMap map = FWorkbook->ConditionalFormats().DeleteRowOrCol(this, AIndex, AIsRow);
-  if (map.empty()) return;
-  // Indexes are positions in the workbook's list, so every sheet's cells renumber.
-  for (int32_t s = 0; s < FWorkbook->GetWorksheetCount(); ++s) {
-    TsWorksheet* sheet = FWorkbook->GetWorksheetByIndex(s);
-    for (PCell cell : sheet->Cells().GetEnumerator())
-      if (!cell->ConditionalFormatIndex().empty()) RemapCFIndexes(cell->MutableConditionalFormatIndex(), map);
-  }
+  if (FWorkbook) FWorkbook->ConditionalFormats().DeleteRowOrCol(this, AIndex, AIsRow);
 }
 
 // ---------------------------------------------------------------- rule writers

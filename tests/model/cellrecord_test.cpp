@@ -1,12 +1,11 @@
 #include <gtest/gtest.h>
 
-#include <new>
 #include <vector>
 
 #include <string>
 #include <utility>
 
-#include "model/dozTypes.h"
+#include "model/roDadovedirad.h"
 
 namespace celvane {
 namespace {
@@ -56,64 +55,49 @@ TEST(CellText, EmptyHoldsNothingAndCopiesAreIndependent) {
   EXPECT_TRUE(t.empty());
 }
 
-TEST(CellRecord, CopiesCarryTextAndOutOfLineFieldsDeeply) {
-  TCell a;
-  a.ContentType = cctUTF8String;
-  a.UTF8StringValue = "rich";
-  a.MutableRichTextParams().push_back({2, 1, 0});
-  a.SetConditionalFormatIndex({3, 5});
-
-  TCell b = a;
-  b.UTF8StringValue = "other";
-  b.MutableRichTextParams().clear();
-  b.MutableConditionalFormatIndex().push_back(7);
-  EXPECT_EQ(a.UTF8StringValue, "rich");
-  ASSERT_EQ(a.RichTextParams().size(), 1u);
-  EXPECT_EQ(a.RichTextParams()[0].FirstIndex, 2);
-  EXPECT_EQ(a.ConditionalFormatIndex(), (std::vector<int32_t>{3, 5}));
-  EXPECT_EQ(b.ConditionalFormatIndex(), (std::vector<int32_t>{3, 5, 7}));
-
-  a = TCell();
-  EXPECT_TRUE(a.UTF8StringValue.empty());
-  EXPECT_TRUE(a.RichTextParams().empty());
-  EXPECT_TRUE(a.ConditionalFormatIndex().empty());
+// Rich-text runs live with the sheet under the cell's position: they follow
+// every move of the cells' keys and go with the cell.
+TEST(CellRecord, RunsFollowTheCellsKeysAndGoWithTheCell) {
   static_assert(sizeof(TCell) <= 40);
-}
+  TsWorkbook book;
+  TsWorksheet* sheet = book.AddWorksheet("Sheet1");
+  const TsRichTextParams runs{{2, 1, 0}};
+  PCell cell = sheet->WriteText(1, 1, "rich", runs);
+  sheet->WriteText(0, 1, "plain");
+  ASSERT_EQ(cell->RichTextParams().size(), 1u);
 
-// The out-of-line fields follow their cell by address: moves hand them over,
-// a vector that grows keeps them, and a cell made where an old one died
-// starts without them.
-TEST(CellRecord, OutOfLineFieldsFollowMovesAndDieWithTheCell) {
-  TCell a;
-  a.SetConditionalFormatIndex({4});
-  TCell b = std::move(a);
-  EXPECT_TRUE(a.ConditionalFormatIndex().empty());
-  EXPECT_EQ(b.ConditionalFormatIndex(), (std::vector<int32_t>{4}));
-  a = std::move(b);
-  EXPECT_EQ(a.ConditionalFormatIndex(), (std::vector<int32_t>{4}));
-  a = a;
-  EXPECT_EQ(a.ConditionalFormatIndex(), (std::vector<int32_t>{4}));
+  // A copy of the record reads what its position holds and changes nothing there.
+  TCell copy = *cell;
+  EXPECT_EQ(copy.RichTextParams().size(), 1u);
+  copy.SetRichTextParams({});
+  EXPECT_EQ(cell->RichTextParams().size(), 1u);
 
-  std::vector<TCell> cells(1);
-  for (int32_t i = 0; i < 100; ++i) {
-    cells.back().SetConditionalFormatIndex({i});
-    cells.emplace_back();  // moves the earlier cells now and then
-  }
-  for (int32_t i = 0; i < 100; ++i)
-    ASSERT_EQ(cells[size_t(i)].ConditionalFormatIndex(), (std::vector<int32_t>{i}));
-  EXPECT_TRUE(cells.back().ConditionalFormatIndex().empty());
+  const auto runsAt = [&](uint32_t ARow, uint32_t ACol) {
+    const TCell* c = sheet->FindCell(ARow, ACol);
+    return c ? c->RichTextParams().size() : size_t{99};
+  };
+  sheet->InsertRow(0);
+  sheet->InsertCol(0);
+  EXPECT_EQ(runsAt(2, 2), 1u);
+  EXPECT_EQ(runsAt(1, 2), 0u);
+  TsSortParams byText;
+  byText.SortByCols = true;
+  byText.Keys.push_back({2, {skoDescending}});
+  sheet->Sort(byText, 1, 2, 2, 2);  // "rich" before "plain"
+  EXPECT_EQ(runsAt(1, 2), 1u);
+  EXPECT_EQ(runsAt(2, 2), 0u);
+  sheet->DeleteRow(0);
+  sheet->MoveCell(sheet->FindCell(0, 2), 5, 5);
+  EXPECT_EQ(runsAt(5, 5), 1u);
+  EXPECT_EQ(sheet->Cells().RichTextCount(), 1);
 
-  alignas(TCell) unsigned char slot[sizeof(TCell)];
-  TCell* first = new (slot) TCell;
-  first->MutableRichTextParams().push_back({1, 2, 0});
-  first->~TCell();
-  TCell* second = new (slot) TCell;
-  EXPECT_TRUE(second->RichTextParams().empty());
-  second->SetRichTextParams({{3, 4, 0}});
-  EXPECT_EQ(second->RichTextParams()[0].FontIndex, 4);
-  second->SetRichTextParams({});  // nothing left: the extra goes
-  EXPECT_TRUE(second->RichTextParams().empty());
-  second->~TCell();
+  // A cell made where a rich one went starts without runs.
+  sheet->DeleteCell(sheet->FindCell(5, 5));
+  EXPECT_EQ(sheet->Cells().RichTextCount(), 0);
+  EXPECT_TRUE(sheet->WriteNumber(5, 5, 1)->RichTextParams().empty());
+  sheet->WriteText(7, 0, "again", runs);
+  sheet->DeleteCol(0);
+  EXPECT_EQ(sheet->Cells().RichTextCount(), 0);
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 
 #include "model/roDadovedirad.h"
 #include "runtime/Exceptions.h"
+#include "tests/support/CellValues.h"
+#include "tests/support/HeapBytes.h"
 
 namespace celvane {
 namespace {
@@ -160,6 +162,14 @@ TEST_F(CondFormatApiFixture, WholeColumnRuleMarksOnlyExistingAndLaterCells) {
   // A later small rule over a new cell comes after the large one's index.
   sheet->WriteConditionalCellFormat({600000, 0, 600000, 0}, cfcEqual, 0);
   EXPECT_EQ(At(600000, 0), (Indexes{index, 1}));
+}
+
+TEST_F(CondFormatApiFixture, ARuleOverAMillionCellsCostsKilobytes) {
+  for (uint32_t r = 0; r < 1000000; ++r) testing::PutNumber(sheet, r, 0, r);
+  const size_t before = testing::HeapBytesInUse();
+  const int32_t index = sheet->WriteTwoColorRange({0, 0, 1048575, 0}, scRed, vkMin, 0, scBlue, vkMax, 0);
+  EXPECT_EQ(At(999999, 0), Indexes{index});
+  EXPECT_LT(testing::HeapBytesInUse() - before, size_t{1} << 20);
 }
 
 TEST_F(CondFormatApiFixture, LargeRangesOfOtherSheetsDoNotLeak) {

@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <cstdint>
+#include <random>
+#include <vector>
 
 #include "model/dozConditionalFormat.h"
 
@@ -337,6 +339,40 @@ TEST(ConditionalFormatList, DroppingASheetsFormatsRenumbersTheCellIndexes) {
 
   list.Clear();
   EXPECT_EQ(list.Count(), 0);
+}
+
+}  // namespace
+}  // namespace celvane
+
+namespace celvane {
+namespace {
+
+// The interval index answers what a scan of every format's range answers, on
+// random overlapping ranges of two sheets, with formats of several rules.
+TEST(ConditionalFormatRangeIndex, AgreesWithAScanOfEveryRange) {
+  std::mt19937 random(20);
+  for (int round = 0; round < 20; ++round) {
+    TsConditionalFormatList list;
+    for (int i = 0; i < 60; ++i) {
+      const uint32_t r1 = random() % 50, c1 = random() % 6;
+      const TsCellRange r = Range(r1, c1, r1 + random() % (round % 2 ? 40 : 4), c1 + random() % 3);
+      list.AddCellRule(random() % 3 ? kSheet1 : kSheet2, r, cfcEqual, 0);
+    }
+    TsCFRangeIndex index;
+    index.Build(list, kSheet1);
+    for (uint32_t row = 0; row < 95; ++row)
+      for (uint32_t col = 0; col < 10; ++col) {
+        std::vector<int32_t> expected;
+        for (int32_t i = 0; i < list.Count(); ++i) {
+          const TsConditionalFormat* cf = list.GetItem(i);
+          const TsCellRange& r = cf->CellRange();
+          if (cf->Worksheet() == kSheet1 && r.Row1 <= row && row <= r.Row2 && r.Col1 <= col && col <= r.Col2)
+            expected.insert(expected.end(), static_cast<size_t>(cf->RulesCount()), i);
+        }
+        ASSERT_EQ(index.FormatsAt(list, row, col), expected)
+            << "round " << round << " at " << row << "," << col;
+      }
+  }
 }
 
 }  // namespace

@@ -68,14 +68,15 @@ TEST_F(CopyMoveFixture, SideStoresAreRebuiltNotFlagged) {
   sheet->WriteComment(source, "remark");
   sheet->WriteHyperlink(source, "https://example.org", "tip");
   PCell dest = other->GetCell(2, 2);
-  dest->SetConditionalFormatIndex({3});
-  source->SetConditionalFormatIndex({0});
+  // Conditional formats belong to positions: the copy keeps those of its own place.
+  const int32_t destFormat = book.ConditionalFormats().AddCellRule(other, {2, 2, 2, 2}, cfcEqual, 0);
+  book.ConditionalFormats().AddCellRule(sheet, {0, 0, 0, 0}, cfcEqual, 0);
   other->CopyCell(source, dest);
   EXPECT_EQ(other->ReadComment(dest), "remark");
   const TsHyperlink link = other->ReadHyperlink(dest);
   EXPECT_EQ(link.Target, "https://example.org");
   EXPECT_EQ(link.Tooltip, "tip");
-  EXPECT_EQ(dest->ConditionalFormatIndex(), (std::vector<int32_t>{3}));
+  EXPECT_EQ(dest->ConditionalFormatIndex(), (std::vector<int32_t>{destFormat}));
 
   // Copying a plain cell over it leaves no stale flag and no stale entry behind.
   other->CopyCell(sheet->WriteNumber(1, 0, 7), dest);

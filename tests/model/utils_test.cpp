@@ -9,6 +9,7 @@
 
 #include "model/dozPageLayout.h"
 #include "model/dozUtils.h"
+#include "model/roDadovedirad.h"
 #include "runtime/DateTime.h"
 #include "runtime/Streams.h"
 
@@ -396,9 +397,9 @@ TEST(RecordInit, CellImageCryptoAndHeaderFooterImage) {
   cell.FormatIndex = 4;
   cell.Flags = {cfHasFormula};
   cell.UTF8StringValue = "x";
-  cell.SetRichTextParams({{1, 1, 1}});
-  int dummy = 0;
-  auto* sheet = reinterpret_cast<TsWorksheet*>(&dummy);
+  TsWorkbook book;
+  TsWorksheet* sheet = book.AddWorksheet("Sheet1");
+  sheet->WriteText(3, 4, "rich", {{1, 1, 1}});
   InitCellAt(sheet, 3, 4, cell);
   EXPECT_EQ(cell.Row, 3u);
   EXPECT_EQ(cell.Col, 4u);
@@ -408,7 +409,6 @@ TEST(RecordInit, CellImageCryptoAndHeaderFooterImage) {
   EXPECT_EQ(cell.FormatIndex, 0);
   EXPECT_TRUE(cell.Flags.Empty());
   EXPECT_TRUE(cell.UTF8StringValue.empty());
-  EXPECT_TRUE(cell.RichTextParams().empty());
 
   TsImage img;
   img.HyperlinkTarget = "x";

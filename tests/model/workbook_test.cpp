@@ -153,9 +153,11 @@ TEST(WorkbookStructure, RemovingASheetAdjustsNamesFormatsAndTheActiveSheet) {
   const int32_t cf0 = book.ConditionalFormats().AddCellRule(s0, r, cfcEqual, 0);
   const int32_t cf1 = book.ConditionalFormats().AddCellRule(s1, r, cfcEqual, 0);
   const int32_t cf2 = book.ConditionalFormats().AddCellRule(s2, r, cfcEqual, 0);
-  s0->GetCell(0, 0)->SetConditionalFormatIndex({cf0});
-  s2->GetCell(0, 0)->SetConditionalFormatIndex({cf2});
+  s0->GetCell(0, 0);
+  s2->GetCell(0, 0);
+  EXPECT_EQ(cf0, 0);
   EXPECT_EQ(cf1, 1);
+  EXPECT_EQ(cf2, 2);
   book.SelectSheet(s1);
 
   std::vector<std::string> events;
