@@ -343,21 +343,27 @@ void TsSpreadOOXMLReader::ReadWorksheet(TSheetData& ASheet, int32_t) {
   FSharedFormulaBaseList.clear();
   FReportedBadStyle = false;
   TsOOXMLSheetDataReader cells(*this, ASheet, sheet);
+  bool found = false;
   try {
     // A large part is inflated on a helper thread while its cells are read here.
     if (FPackage->Size() >= FPipedPackageSize && std::thread::hardware_concurrency() >= 2) {
       TsUnzipPipe pipe(*FPackage, ASheet.PartName);
       std::string piece;
       while (pipe.Next(piece)) cells.WriteBuffer(piece.data(), static_cast<int64_t>(piece.size()));
-      if (!pipe.Found()) return;
-    } else if (!UnzipToStream(*FPackage, ASheet.PartName, cells)) {
-      return;
+      found = pipe.Found();
+    } else {
+      found = UnzipToStream(*FPackage, ASheet.PartName, cells);
     }
-    cells.Finish();
+    if (found) cells.Finish();
   } catch (const ERoDadovediradPasswordError&) {
     throw;
   } catch (const ERoDadovediradReader& e) {
     RaisePartError(ASheet.PartName, e);
+  }
+  if (!found) {
+    FWorkbook->AddErrorMsgFmt("The package has no part %s for sheet \"%s\"; the sheet is empty.", ASheet.PartName,
+                              sheet->Name());
+    return;
   }
   FFeatures->ReadComments(ASheet, sheet);
 }

@@ -145,7 +145,7 @@ TEST_F(OoxmlCellsTest, MergedRangesAndHyperlinks) {
   TXlsxFixture fixture;
   fixture.Sheets = {{"S", SheetXml("<sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></c></row>"
                                    "<row r=\"100\"><c r=\"C100\"><v>1</v></c></row></sheetData>"
-                                   "<mergeCells count=\"1\"><mergeCell ref=\"A1:B2\"/></mergeCells>"
+                                   "<mergeCells count=\"2\"><mergeCell ref=\"A1:B2\"/><mergeCell ref=\"C100:XFD1048576\"/></mergeCells>"
                                    "<hyperlinks><hyperlink ref=\"A1:B2\" location=\"Sheet2!A1\"/>"
                                    "<hyperlink ref=\"D4\" r:id=\"rId1\" tooltip=\"tip\"/>"
                                    "<hyperlink ref=\"A5:XFD1048576\" r:id=\"rId1\" location=\"x\"/></hyperlinks>")}};
@@ -158,6 +158,8 @@ TEST_F(OoxmlCellsTest, MergedRangesAndHyperlinks) {
   ASSERT_TRUE(Sheet().FindMergedRange(Sheet().FindCell(0, 0), r1, c1, r2, c2));
   EXPECT_EQ(r2, 1u);
   EXPECT_EQ(c2, 1u);
+  // The merge over the rest of the sheet marks the cell that exists and makes no others.
+  EXPECT_TRUE(TsWorksheet::IsMerged(Sheet().FindCell(99, 2)));
   for (uint32_t r = 0; r < 2; ++r)
     for (uint32_t c = 0; c < 2; ++c) EXPECT_EQ(Sheet().ReadHyperlink(Sheet().FindCell(r, c)).Target, "#Sheet2!A1");
   const TsHyperlink link = Sheet().ReadHyperlink(Sheet().FindCell(3, 3));
@@ -166,6 +168,7 @@ TEST_F(OoxmlCellsTest, MergedRangesAndHyperlinks) {
   // The huge range links its first cell and the cell that exists, nothing in between.
   EXPECT_EQ(Sheet().ReadHyperlink(Sheet().FindCell(99, 2)).Target, "http://example.com/#x");
   EXPECT_EQ(Sheet().Hyperlinks().Count(), 7);
+  EXPECT_LE(Sheet().GetCellCount(), 10u);
 }
 
 // The part may arrive in pieces of any size; a token cut at a piece's end

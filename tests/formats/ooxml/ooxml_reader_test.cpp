@@ -70,6 +70,7 @@ TEST_F(OoxmlTest, MissingWorksheetPartGivesAnEmptySheet) {
   EXPECT_EQ(Sheet(1).Name(), "Second");
   EXPECT_EQ(Sheet(1).GetCellCount(), 0u);
   EXPECT_EQ(Sheet(0).ReadAsNumberAt(0, 0), 1);
+  EXPECT_EQ(Log(), "The package has no part xl/worksheets/sheet2.xml for sheet \"Second\"; the sheet is empty.");
 }
 
 TEST_F(OoxmlTest, SheetsWithoutRelationshipUseTheirPosition) {
