@@ -122,9 +122,14 @@ bool TsSpreadBIFFReader::CompoundFileHasStream(TStream& AStream, const std::stri
 
 void TsSpreadBIFFReader::ReadCompoundFileStream(TStream& AStream, TMemoryStream& ADocument,
                                                 const std::string& AName) {
-  if (!CompoundFileHasStream(AStream, AName))
+  if (!CompoundFileHasStream(AStream, AName)) {
+    // An .xlsx or .ods renamed .xls is common enough to be named as such.
+    if (HasZipSignature(AStream))
+      throw ERoDadovediradReader(
+          "The file is no Excel 97-2003 workbook but a ZIP package, as .xlsx and .ods files are.");
     throw ERoDadovediradReader(
         Format("The file is no Excel workbook: its compound file holds no \"%s\" stream.", AName));
+  }
   try {
     TOLEStorage::ReadOLEStream(AStream, ADocument, AName);
   } catch (const ERoDadovediradReader&) {

@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+
+#include "formats/biff/xlsbiff8.h"
 #include "formats/ooxml/xlsxooxml_reader.h"
 #include "model/dozAddress.h"
 #include "tests/formats/ooxml/ooxml_fixture.h"
+#include "tests/support/ScratchDir.h"
 
 namespace celvane::testing {
 namespace {
@@ -71,6 +75,32 @@ TEST_F(OoxmlTest, MissingWorksheetPartGivesAnEmptySheet) {
   EXPECT_EQ(Sheet(1).GetCellCount(), 0u);
   EXPECT_EQ(Sheet(0).ReadAsNumberAt(0, 0), 1);
   EXPECT_EQ(Log(), "The package has no part xl/worksheets/sheet2.xml for sheet \"Second\"; the sheet is empty.");
+}
+
+// A package saved under an .xls name opens by its content; read as an Excel
+// 97-2003 file it gives a message saying what the file is.
+TEST_F(OoxmlTest, PackageNamedXlsOpensByItsContent) {
+  RegisterBiff8Format();
+  TXlsxFixture fixture;
+  fixture.Sheets = {{"Data", OneCell("7")}};
+  ScratchDir dir;
+  const std::string file = dir.File("renamed.xls");
+  {
+    std::ofstream out(file, std::ios::binary);
+    out << fixture.Zip();
+  }
+  TsWorkbook book;
+  book.ReadFromFileAutoDetect(file);
+  EXPECT_EQ(book.FileFormatID(), OOXMLFormatID());
+  EXPECT_EQ(book.GetWorksheetByIndex(0)->ReadAsNumberAt(0, 0), 7);
+
+  TsWorkbook biff;
+  try {
+    biff.ReadFromFile(file, sfidExcel8());
+    FAIL() << "no error";
+  } catch (const ERoDadovediradReader& e) {
+    EXPECT_STREQ(e.what(), "The file is no Excel 97-2003 workbook but a ZIP package, as .xlsx and .ods files are.");
+  }
 }
 
 TEST_F(OoxmlTest, SheetsWithoutRelationshipUseTheirPosition) {
