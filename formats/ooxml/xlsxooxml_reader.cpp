@@ -1,12 +1,10 @@
 #include "formats/ooxml/xlsxooxml_reader.h"
 
 #include <algorithm>
-#include <thread>
 
 #include "formats/biff/xlscommon.h"
 #include "formats/ooxml/xlsxooxml_dom.h"
 #include "formats/ooxml/xlsxooxml_sheetdata.h"
-#include "formats/ooxml/xlsxooxml_unzippipe.h"
 #include "model/dozAddress.h"
 #include "model/dozStreams.h"
 #include "model/dozUtils.h"
@@ -345,15 +343,7 @@ void TsSpreadOOXMLReader::ReadWorksheet(TSheetData& ASheet, int32_t) {
   TsOOXMLSheetDataReader cells(*this, ASheet, sheet);
   bool found = false;
   try {
-    // A large part is inflated on a helper thread while its cells are read here.
-    if (FPackage->Size() >= FPipedPackageSize && std::thread::hardware_concurrency() >= 2) {
-      TsUnzipPipe pipe(*FPackage, ASheet.PartName);
-      std::string piece;
-      while (pipe.Next(piece)) cells.WriteBuffer(piece.data(), static_cast<int64_t>(piece.size()));
-      found = pipe.Found();
-    } else {
-      found = UnzipToStream(*FPackage, ASheet.PartName, cells);
-    }
+    found = UnzipToStream(*FPackage, ASheet.PartName, cells);
     if (found) cells.Finish();
   } catch (const ERoDadovediradPasswordError&) {
     throw;

@@ -145,8 +145,6 @@ class TsSpreadOOXMLReader : public TsSpreadXMLReader {
   int32_t ReadFont(TDOMNode ANode);
 
   TStream* Package() const { return FPackage; }
-  // Packages from this size on have their worksheet parts inflated on a helper thread.
-  void SetPipedPackageSize(int64_t ASize) { FPipedPackageSize = ASize; }
   const std::vector<std::unique_ptr<TSheetData>>& SheetList() const { return FSheetList; }
   int32_t DateMode() const { return FDateMode; }
   const TFormatSettings& PointSeparatorSettings() const { return FPointSeparatorSettings; }
@@ -209,7 +207,6 @@ class TsSpreadOOXMLReader : public TsSpreadXMLReader {
   int32_t FormatIndexOfStyle(std::string_view AStyle);
 
   TStream* FPackage = nullptr;
-  int64_t FPipedPackageSize = int64_t{1} << 20;
   int32_t FDateMode = 0;
   TFormatSettings FPointSeparatorSettings;
   TsSharedStringTable FSharedStrings;
