@@ -260,6 +260,29 @@ TEST_F(MainForm, SaveKeepsTheFormatSaveAsAndExportWriteWhatIsChosen) {
   EXPECT_EQ("1", Sheet()->ReadAsTextAt(0, 1));
 }
 
+TEST_F(MainForm, ExportToAnotherFormatWritesEverySheetAndLeavesTheWorkbookAsItWas) {
+  TsWorkbook book;
+  book.AddWorksheet("One")->WriteTextAt(0, 0, "a");
+  book.AddWorksheet("Two")->WriteTextAt(0, 0, "b");
+  book.WriteToFile(dir.File("two.ods"), sfOpenDocument);
+  Open({dir.File("two.ods")});
+  choice = {dir.File("two.xlsx"), form->SaveFilter().EntryOfFormat(sfOOXML)};
+  form->AcFileExportExecute();
+  TsWorkbook exported;
+  exported.ReadFromFile(dir.File("two.xlsx"), sfOOXML);
+  ASSERT_EQ(2, exported.GetWorksheetCount());
+  EXPECT_EQ("b", exported.GetWorksheetByIndex(1)->ReadAsTextAt(0, 0));
+  EXPECT_EQ("celvane - \"" + dir.File("two.ods") + "\" [ODS]", Caption());
+  EXPECT_EQ(std::vector<std::string>{dir.File("two.ods")}, form->MRUMenuManager()->Recent());
+  // Save still writes the file and format the workbook came from.
+  Sheet()->WriteTextAt(1, 0, "c");
+  form->acFileSaveExecute();
+  TsWorkbook saved;
+  saved.ReadFromFile(dir.File("two.ods"), sfOpenDocument);
+  EXPECT_EQ("c", saved.GetFirstWorksheet()->ReadAsTextAt(1, 0));
+  EXPECT_TRUE(errors.empty()) << errors.front();
+}
+
 TEST_F(MainForm, SaveAfterNewAsksForAName) {
   Open();
   form->AcFileNewExecute();
