@@ -1,25 +1,36 @@
 // Heap blocks of cell texts. A large sheet holds millions of short texts; from
 // malloc each would cost a header and, while the heap grows, a share of a 4 KB
 // page fault, which on a virtual machine costs more than the text itself. So
-// blocks of up to kMaxPooled bytes are cut from 2 MB chunks on huge pages, one
-// size class per kGrain bytes, and freed blocks wait in a free list of their
-// class for the next text of that size. Chunks are never given back: the
-// memory of a closed sheet serves the texts of the next one.
+// blocks of up to kMaxPooled bytes are cut in turn from 2 MiB chunks on huge
+// pages, and each chunk is owned by the texts cut from it: it counts them, and
+// the last one to go frees the chunk. Closing a workbook therefore returns its
+// texts' memory, and a thread that ends gives up the chunk it was cutting from.
+// The room of a freed text is not reused while other texts of its chunk live;
+// a chunk whose texts are all gone is reused whole by the thread cutting from it.
+#include <atomic>
+#include <cstdint>
 #include <cstdlib>
-#include <mutex>
 #include <new>
-#include <vector>
 
 #include "model/dozTypes.h"
 #include "runtime/PageReserve.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/asan_interface.h>
+#include <sanitizer/lsan_interface.h>
 #define CELVANE_POISON(p, n) ASAN_POISON_MEMORY_REGION(p, n)
 #define CELVANE_UNPOISON(p, n) ASAN_UNPOISON_MEMORY_REGION(p, n)
 #else
 #define CELVANE_POISON(p, n) ((void)(p), (void)(n))
 #define CELVANE_UNPOISON(p, n) ((void)(p), (void)(n))
+#endif
+
+// The texts hold their block's address packed with a tag, which the leak
+// checker does not take for a pointer; a chunk is reachable through its texts.
+#if defined(__SANITIZE_ADDRESS__)
+#define CELVANE_NOT_A_LEAK(p) __lsan_ignore_object(p)
+#else
+#define CELVANE_NOT_A_LEAK(p) ((void)(p))
 #endif
 
 namespace celvane {
@@ -29,71 +40,110 @@ namespace {
 constexpr size_t kGrain = 8;
 constexpr size_t kMaxPooled = 256;
 constexpr size_t kChunkSize = kHugeChunkSize;
+static_assert((kChunkSize & (kChunkSize - 1)) == 0, "a block finds its chunk by masking its address");
 
-struct TFreeBlock {
-  TFreeBlock* Next;
+// While a thread cuts from a chunk, the chunk's count holds this bias on top
+// of the texts freed, so that frees never bring it to zero before the thread
+// has added the texts it cut. More than any chunk can hold.
+constexpr int64_t kCuttingBias = int64_t{1} << 40;
+
+// At the start of every chunk, which is aligned to its size.
+struct alignas(64) TChunkHead {
+  // Texts cut and not yet freed; the bias above while a thread cuts from it.
+  std::atomic<int64_t> Held{kCuttingBias};
 };
 
-// Every chunk ever taken, so that leak checks see them held, never freed.
-void KeepChunk(void* AChunk) {
-  static std::mutex lock;
-  static std::vector<void*>* chunks = new std::vector<void*>;
-  const std::lock_guard<std::mutex> guard(lock);
-  chunks->push_back(AChunk);
+std::atomic<int64_t> gChunks{0};
+
+void FreeChunk(TChunkHead* AHead) {
+  AHead->~TChunkHead();
+  CELVANE_UNPOISON(AHead, kChunkSize);
+  std::free(AHead);
+  gChunks.fetch_sub(1, std::memory_order_relaxed);
 }
 
-// One pool per thread: no locking on the way, and a block freed by another
-// thread simply joins that thread's list (any block of the class fits).
-struct TBlockPool {
-  TFreeBlock* Free[kMaxPooled / kGrain + 1] = {};
-  char* Current = nullptr;
-  size_t Left = 0;
+TChunkHead* ChunkOf(const char* ABlock) {
+  return reinterpret_cast<TChunkHead*>(reinterpret_cast<uintptr_t>(ABlock) & ~uintptr_t{kChunkSize - 1});
+}
 
-  char* Take(size_t AClass) {
-    const size_t bytes = AClass * kGrain;
-    if (TFreeBlock* block = Free[AClass]) {
-      Free[AClass] = block->Next;
-      CELVANE_UNPOISON(block, bytes);
-      return reinterpret_cast<char*>(block);
-    }
-    if (Left < bytes) NewChunk();
-    char* block = Current;
-    Current += bytes;
-    Left -= bytes;
-    CELVANE_UNPOISON(block, bytes);
+// The chunk one thread cuts from. Cutting needs no atomic operation: the
+// count of texts cut is kept here and handed to the chunk when the thread
+// leaves it (chunk full, or the thread ends).
+class TBlockCutter {
+ public:
+  ~TBlockCutter() { Leave(); }
+
+  char* Take(size_t ABytes) {
+    if (FLeft < ABytes) NextChunk();
+    char* block = FNext;
+    FNext += ABytes;
+    FLeft -= ABytes;
+    ++FCut;
+    CELVANE_UNPOISON(block, ABytes);
     return block;
   }
 
-  void Give(char* ABlock, size_t AClass) {
-    TFreeBlock* block = ::new (ABlock) TFreeBlock{Free[AClass]};
-    Free[AClass] = block;
-    CELVANE_POISON(ABlock + sizeof(TFreeBlock), AClass * kGrain - sizeof(TFreeBlock));
+ private:
+  static constexpr size_t kFirstBlock = sizeof(TChunkHead);
+
+  void NextChunk() {
+    // Every text cut from this chunk is gone already: nobody else can reach
+    // it, so it serves again from its start.
+    if (FHead && kCuttingBias - FHead->Held.load(std::memory_order_acquire) == FCut) {
+      Restart();
+      return;
+    }
+    Leave();
+    void* chunk = AcquireHugeChunk();
+    gChunks.fetch_add(1, std::memory_order_relaxed);
+    CELVANE_NOT_A_LEAK(chunk);
+    FHead = ::new (chunk) TChunkHead;
+    CELVANE_POISON(static_cast<char*>(chunk) + kFirstBlock, kChunkSize - kFirstBlock);
+    Restart();
   }
 
-  void NewChunk() {
-    void* chunk = AcquireHugeChunk();
-    KeepChunk(chunk);
-    CELVANE_POISON(chunk, kChunkSize);
-    Current = static_cast<char*>(chunk);
-    Left = kChunkSize;
+  void Restart() {
+    FHead->Held.store(kCuttingBias, std::memory_order_relaxed);
+    FCut = 0;
+    FNext = reinterpret_cast<char*>(FHead) + kFirstBlock;
+    FLeft = kChunkSize - kFirstBlock;
   }
+
+  // Hands the chunk to its texts: the last to go frees it.
+  void Leave() {
+    if (!FHead) return;
+    const int64_t change = FCut - kCuttingBias;
+    if (FHead->Held.fetch_add(change, std::memory_order_acq_rel) + change == 0) FreeChunk(FHead);
+    FHead = nullptr;
+    FLeft = 0;
+  }
+
+  TChunkHead* FHead = nullptr;
+  char* FNext = nullptr;
+  size_t FLeft = 0;
+  int64_t FCut = 0;
 };
 
-thread_local TBlockPool tPool;
+thread_local TBlockCutter tCutter;
 
 size_t BlockBytes(size_t ALength) {
   return sizeof(size_t) + ALength + 1;
 }
 
-size_t ClassOf(size_t ABytes) {
-  return (ABytes + kGrain - 1) / kGrain;
+size_t Rounded(size_t ABytes) {
+  return (ABytes + kGrain - 1) / kGrain * kGrain;
 }
 
 }  // namespace
 
+size_t CellTextChunkCount() {
+  return static_cast<size_t>(gChunks.load(std::memory_order_relaxed));
+}
+
 char* TsCellText::NewBlock(std::string_view AText) {
   const size_t bytes = BlockBytes(AText.size());
-  char* block = bytes <= kMaxPooled ? tPool.Take(ClassOf(bytes)) : static_cast<char*>(::operator new(bytes));
+  char* block =
+      bytes <= kMaxPooled ? tCutter.Take(Rounded(bytes)) : static_cast<char*>(::operator new(bytes));
   ::new (block) size_t(AText.size());
   std::char_traits<char>::copy(block + sizeof(size_t), AText.data(), AText.size());
   block[bytes - 1] = '\0';
@@ -102,10 +152,13 @@ char* TsCellText::NewBlock(std::string_view AText) {
 
 void TsCellText::FreeBlock(char* ABlock) {
   const size_t bytes = BlockBytes(*std::launder(reinterpret_cast<const size_t*>(ABlock)));
-  if (bytes <= kMaxPooled)
-    tPool.Give(ABlock, ClassOf(bytes));
-  else
+  if (bytes > kMaxPooled) {
     ::operator delete(ABlock);
+    return;
+  }
+  CELVANE_POISON(ABlock, Rounded(bytes));
+  TChunkHead* head = ChunkOf(ABlock);
+  if (head->Held.fetch_sub(1, std::memory_order_acq_rel) == 1) FreeChunk(head);
 }
 
 }  // namespace celvane

@@ -362,6 +362,9 @@ struct TsRichTextParam {
 };
 using TsRichTextParams = std::vector<TsRichTextParam>;
 
+// The 2 MiB chunks the texts of all cells now hold (model/celltext_blocks.cpp).
+size_t CellTextChunkCount();
+
 // A cell's text in one word, so that number cells (most of a large sheet)
 // carry no string and short texts (words, codes) need no heap block at all: up
 // to seven bytes sit in the word itself, a longer text lives in one block that

@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "model/dozTypes.h"
+#include "model/roDadovedirad.h"
+#include "tests/support/HeapBytes.h"
 
 namespace celvane {
 namespace {
@@ -63,6 +67,42 @@ TEST(CellText, AssigningAPartOfItselfKeepsThatPart) {
       EXPECT_EQ(t.View(), std::string_view(a).substr(from)) << a.size() << " from " << from;
     }
   }
+}
+
+// The blocks of a workbook's texts go back with it: the text allocator holds
+// no more chunks than before, and the heap is back where it was.
+TEST(CellText, ClosingAWorkbookOfAMillionTextsReturnsTheirMemory) {
+  // This thread keeps the chunk it cuts from; let it have one before counting.
+  {
+    TsCellText first;
+    first = "a first text, long enough for a block";
+  }
+  const size_t chunksBefore = CellTextChunkCount();
+  const size_t heapBefore = testing::HeapBytesInUse();
+  auto book = std::make_unique<TsWorkbook>();
+  TsWorksheet* sheet = book->AddWorksheet("Sheet1");
+  for (uint32_t r = 0; r < 1000000; ++r) sheet->WriteText(r / 4, r % 4, "Customer " + std::to_string(r));
+  EXPECT_GE(CellTextChunkCount(), chunksBefore + 10);  // 1 M blocks of 24-32 bytes
+  book.reset();
+  EXPECT_EQ(CellTextChunkCount(), chunksBefore);
+  EXPECT_LT(testing::HeapBytesInUse(), heapBefore + (size_t{1} << 20));
+}
+
+// A thread that made texts leaves no chunk behind, whether its texts died on
+// it or outlived it on another thread.
+TEST(CellText, AThreadThatEndsLeavesNoChunkBehind) {
+  const size_t before = CellTextChunkCount();
+  std::thread([] {
+    TsCellText t;
+    t = "a text too long for the word";
+  }).join();
+  EXPECT_EQ(CellTextChunkCount(), before);
+
+  TsCellText kept;
+  std::thread([&kept] { kept = "a text that outlives its thread"; }).join();
+  EXPECT_EQ(kept.View(), "a text that outlives its thread");
+  kept.clear();
+  EXPECT_EQ(CellTextChunkCount(), before);
 }
 
 }  // namespace
