@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "model/worksheet_plaininput.h"
 #include "runtime/Streams.h"
 
 namespace celvane {
@@ -28,7 +29,7 @@ struct TsCSVTextSpan {
 };
 
 // Kept at 24 bytes: the reader's thread reads every field the cutting thread
-// wrote, and moving them between cores can cost more than cutting them.
+// wrote, and moving them between cores costs about as much as cutting them.
 struct TsCSVField {
   uint32_t Row = 0;
   uint32_t Col = 0;
@@ -44,10 +45,6 @@ struct TsCSVField {
 inline constexpr size_t kCSVBatchFields = 4096;
 inline constexpr size_t kCSVBatchTextBytes = size_t{256} << 10;
 
-// A batch's fields and texts live in blocks the cutting thread writes once and
-// the reader's thread reads once, so the writes bypass the cache: written
-// normally, every line would first be fetched back from the core that read it
-// last, and on many machines that costs more than the cutting itself.
 class TsCSVFieldList {
  public:
   TsCSVFieldList() : FData(new TsCSVField[kCSVBatchFields]) {}
@@ -96,25 +93,18 @@ struct TsCSVFieldBatch {
     Fields.clear();
     Texts.clear();
   }
-  // Makes what was written visible to other threads; called before the batch is handed on.
-  void Publish() const;
 };
 
 // What decides a field's kind; fixed for a whole read.
 struct TsCSVFieldRules {
-  char DecimalSeparator = '.';
   bool DetectContentType = true;
-  // Plain numbers and plain words may skip the typed input: nothing in the
-  // workbook's settings would make them anything else.
-  bool PlainNumbers = false;
-  bool PlainWords = false;
+  // Which texts may skip the typed input (plain numbers and plain words).
+  TsPlainInputRules Input;
   std::string TrueText;
   std::string FalseText;
-  // The registered currency symbols: a text holding one may be an amount.
-  std::vector<std::string> CurrencySymbols;
 };
 
-// The kind of a non-empty UTF-8 cell text; ANumber gets a boolean's 1 or 0.
+// The kind of a non-empty UTF-8 cell text; ANumber gets a number's value or a boolean's 1 or 0.
 TsCSVFieldKind ClassifyCSVText(std::string_view AText, const TsCSVFieldRules& ARules, double& ANumber);
 
 struct TsCSVReadLimits {
@@ -124,21 +114,23 @@ struct TsCSVReadLimits {
 };
 
 // Reads the fields of AStream (encoded in AEncoding) and hands them to
-// AConsume a batch at a time, in file order; empty fields are left out. With
-// one helper thread the fields are cut and sorted out on it, one batch ahead of
-// AConsume; with two, one cuts and the other sorts out (when a thread will not
-// start, its work goes to the thread before it). An exception on any side ends
-// the read and reaches the caller, after the batches before it were consumed.
-// Returns the first limit that was hit ("rows", "cells" or "columns") or nullptr.
+// AConsume a batch at a time, in file order; empty fields are left out. On a
+// helper the fields are cut and sorted out on a thread of its own, one batch
+// ahead of AConsume (when no thread will start, the read goes on in the
+// caller's). An exception on either side ends the read and reaches the
+// caller, after the batches before it were consumed. Returns the first limit
+// that was hit ("rows", "cells" or "columns") or nullptr.
 const char* ReadCSVFields(TStream& AStream, const std::string& AEncoding, const TsCSVFieldRules& ARules,
-                          const TsCSVReadLimits& ALimits, unsigned AHelperThreads,
+                          const TsCSVReadLimits& ALimits, bool AOnHelper,
                           const std::function<void(const TsCSVFieldBatch&)>& AConsume);
 
-// From this size on a read pays for helper threads.
-inline constexpr int64_t kCSVThreadedReadSize = int64_t{1} << 20;
+// From this size on a read pays for a helper thread.
+inline constexpr int64_t kCSVHelperReadSize = int64_t{1} << 20;
+// The size from which reads use the helper; kCSVHelperReadSize unless a test
+// or the fuzz target lowers it to reach the helper with small inputs.
+int64_t& CSVHelperReadSize();
 
-// The helper threads for a read of ASize bytes on this machine: none for small
-// inputs or a single core, one on two or three cores, two from four on.
-unsigned CSVHelperThreadsFor(int64_t ASize);
+// Whether a read of ASize bytes uses the helper on this machine (not on a single core).
+bool CSVReadOnHelper(int64_t ASize);
 
 }  // namespace celvane

@@ -12,25 +12,15 @@ namespace {
 
 constexpr int64_t kSampleSize = 1000;
 
-// The shortcuts must agree with ReadCellValue: a boolean text that looks like a
-// number, a currency symbol that could match inside a plain number, or a
-// default format that turns numbers into texts or dates rules it out.
-bool PlainNumbersAreNumbers(const TsWorkbook& AWorkbook, char ADecimalSeparator) {
+// The shortcuts of the typed input; plain numbers come before the booleans,
+// so not when a boolean text is one.
+TsPlainInputRules PlainInputRulesForCSV(const TsWorkbook& AWorkbook, char ADecimalSeparator) {
+  TsPlainInputRules rules = PlainInputRules(AWorkbook, ADecimalSeparator);
   const TsCSVParams& csv = CSVParams();
   double number;
-  if (!csv.DetectContentType || TryPlainDecimalToFloat(csv.TrueText, number, ADecimalSeparator) ||
-      TryPlainDecimalToFloat(csv.FalseText, number, ADecimalSeparator))
-    return false;
-  const TStringList& symbols = CurrencyList();
-  for (int32_t i = 0; i < symbols.Count(); ++i) {
-    const std::string& s = symbols[i];
-    if (s.empty() || s.find_first_of("0123456789-") != std::string::npos ||
-        s.find(ADecimalSeparator) != std::string::npos)
-      return false;
-  }
-  const TsNumFormatParams* params =
-      AWorkbook.GetNumberFormat(AWorkbook.GetPointerToCellFormat(0)->NumberFormatIndex);
-  return !IsTextParams(params) && !IsDateTimeParams(params);
+  for (const std::string* text : {&csv.TrueText, &csv.FalseText})
+    if (TryPlainDecimalToFloat(*text, number, ADecimalSeparator)) rules.PlainNumbers = false;
+  return rules;
 }
 
 // The parser reads the stream in blocks; a clipboard stream ends in a zero
@@ -135,23 +125,18 @@ void TsCSVReader::ReadFromStrings(TStringList& AStrings, TsStreamParams AParams)
 void TsCSVReader::ParseStream(TStream& AText) {
   const TsCSVParams& params = CSVParams();
   TsCSVFieldRules rules;
-  rules.DecimalSeparator = FFormatSettings.DecimalSeparator;
   rules.DetectContentType = params.DetectContentType;
-  rules.PlainNumbers = PlainNumbersAreNumbers(*FWorkbook, FFormatSettings.DecimalSeparator);
-  rules.PlainWords = rules.PlainNumbers;
+  rules.Input = PlainInputRulesForCSV(*FWorkbook, FFormatSettings.DecimalSeparator);
   rules.TrueText = params.TrueText;
   rules.FalseText = params.FalseText;
-  const TStringList& symbols = CurrencyList();
-  for (int32_t i = 0; i < symbols.Count(); ++i) rules.CurrencySymbols.push_back(symbols[i]);
   const TsCSVReadLimits limits{kCSVMaxRowCount, kCSVMaxColCount, kCSVMaxCellCount};
   const int64_t size = std::max<int64_t>(AText.Size(), 0);
   // Cells, index and texts take about eight times the file's size.
   const TsChunkWarmer warmer(static_cast<size_t>(size) * 8);
-  const char* limit = ReadCSVFields(AText, "utf8", rules, limits, CSVHelperThreadsFor(size),
-                                    [&](const TsCSVFieldBatch& ABatch) {
-                                      for (const TsCSVField& field : ABatch.Fields)
-                                        ReadCellValue(field, ABatch.Text(field));
-                                    });
+  const char* limit =
+      ReadCSVFields(AText, "utf8", rules, limits, CSVReadOnHelper(size), [&](const TsCSVFieldBatch& ABatch) {
+        for (const TsCSVField& field : ABatch.Fields) ReadCellValue(field, ABatch.Text(field));
+      });
   if (limit)
     FWorkbook->AddErrorMsgFmt("The file has more %s than a sheet can take; the rest was not read.", limit);
 }

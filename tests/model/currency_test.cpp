@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "model/dozCurrency.h"
+#include "tests/support/StartupCurrencies.h"
 
 namespace celvane {
 namespace {
@@ -18,19 +19,7 @@ std::vector<std::string> Registered() {
   return v;
 }
 
-// The list is process-wide: every test starts from the start-up symbols and
-// leaves the list as it found it.
-class CurrencyTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    FSaved = CurrencyList();
-    InitCurrencyList();
-  }
-  void TearDown() override { CurrencyList() = FSaved; }
-
- private:
-  TStringList FSaved;
-};
+class CurrencyTest : public testing::StartupCurrencyTest {};
 
 using V = std::vector<std::string>;
 

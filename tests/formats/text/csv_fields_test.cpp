@@ -22,11 +22,11 @@ struct Field {
 
 TsCSVFieldRules DefaultRules() {
   TsCSVFieldRules rules;
-  rules.PlainNumbers = true;
-  rules.PlainWords = true;
+  rules.Input.PlainNumbers = true;
+  rules.Input.PlainWords = true;
   rules.TrueText = "TRUE";
   rules.FalseText = "FALSE";
-  rules.CurrencySymbols = {"USD", "$"};
+  rules.Input.CurrencySymbols = {"USD", "$"};
   return rules;
 }
 
@@ -38,11 +38,11 @@ struct Collected {
   const char* LimitHit = nullptr;
 };
 
-Collected Collect(TStream& AStream, unsigned AHelperThreads, const TsCSVReadLimits& ALimits = kNoLimits,
+Collected Collect(TStream& AStream, bool AOnHelper, const TsCSVReadLimits& ALimits = kNoLimits,
                   const TsCSVFieldRules& ARules = DefaultRules()) {
   Collected result;
   result.LimitHit =
-      ReadCSVFields(AStream, "utf8", ARules, ALimits, AHelperThreads, [&](const TsCSVFieldBatch& ABatch) {
+      ReadCSVFields(AStream, "utf8", ARules, ALimits, AOnHelper, [&](const TsCSVFieldBatch& ABatch) {
         ++result.Batches;
         for (const TsCSVField& f : ABatch.Fields)
           result.Fields.push_back(
@@ -85,7 +85,7 @@ void ExpectManyRows(const Collected& AResult, int ARows) {
   }
 }
 
-class CsvFieldsTest : public CsvTest, public ::testing::WithParamInterface<unsigned> {};
+class CsvFieldsTest : public CsvTest, public ::testing::WithParamInterface<bool> {};
 
 TEST_P(CsvFieldsTest, DeliversEveryFieldInFileOrder) {
   const int rows = 40000;  // ~2 MB, many batches
@@ -173,14 +173,13 @@ TEST_P(CsvFieldsTest, ConsumerErrorEndsTheRead) {
   EXPECT_EQ(batches, 3u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Threads, CsvFieldsTest, ::testing::Values(0u, 1u, 2u), [](const auto& AInfo) {
-  return std::string(AInfo.param == 0 ? "Inline" : AInfo.param == 1 ? "OneHelper" : "TwoHelpers");
-});
+INSTANTIATE_TEST_SUITE_P(Threads, CsvFieldsTest, ::testing::Bool(),
+                         [](const auto& AInfo) { return std::string(AInfo.param ? "OnHelper" : "Inline"); });
 
 TEST(CsvFieldKinds, FollowTheRules) {
   TsCSVFieldRules words = DefaultRules();
   TsCSVFieldRules noWords = words;
-  noWords.PlainWords = false;
+  noWords.Input.PlainWords = false;
   TsCSVFieldRules off = words;
   off.DetectContentType = false;
   struct Case {
