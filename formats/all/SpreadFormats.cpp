@@ -1,5 +1,7 @@
 #include "formats/all/SpreadFormats.h"
 
+#include "formats/biff/xlsbiff2.h"
+#include "formats/biff/xlsbiff5.h"
 #include "formats/biff/xlsbiff8.h"
 #include "formats/ods/dozOpenDocument.h"
 #include "formats/ooxml/xlsxooxml.h"
@@ -15,6 +17,8 @@ namespace celvane {
 void RegisterSpreadsheetFormats() {
   static const bool registered = [] {
     InitializeFormatRegistry();
+    RegisterBiff2Format();
+    RegisterBiff5Format();
     RegisterBiff8Format();
     RegisterOOXMLFormat();
     RegisterExcelXMLFormat();

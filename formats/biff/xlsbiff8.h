@@ -74,8 +74,6 @@ class TsSpreadBIFF8Reader : public TsSpreadBIFFReader {
   static bool CheckFileFormat(TStream& AStream);
   static bool CheckFileContents(TStream& AStream);
 
-  void ReadFromFile(const std::string& AFileName, const std::string& APassword,
-                    TsStreamParams AParams) override;
   void ReadFromStream(TStream& AStream, const std::string& APassword, TsStreamParams AParams) override;
   using TsSpreadBIFFReader::ReadLabel;
 

@@ -65,43 +65,17 @@ TsColor BorderColorOfIndex(uint32_t AIndex) {
 
 void TsSpreadBIFF8Reader::ReadFONT(TsBIFFRecordReader& R) {
   auto font = std::make_unique<TsFont>();
-  font->Size = static_cast<float>(R.Word() / 20.0);
-  const uint16_t options = R.Word();
-  if (options & 0x0001) font->Style.Include(fssBold);
-  if (options & 0x0002) font->Style.Include(fssItalic);
-  if (options & 0x0004) font->Style.Include(fssUnderline);
-  if (options & 0x0008) font->Style.Include(fssStrikeOut);
-  const uint16_t color = R.Word();
-  if (color < 8)
-    font->Color = FPalette.GetColor(color);
-  else if (color == 0x7FFF)
-    font->Color = 0;
-  else
-    font->Color = SetAsPaletteIndex(color);
-  if (R.Word() == 700) font->Style.Include(fssBold);
-  const uint16_t escapement = R.Word();
-  font->Position = escapement == 1 ? fpSuperscript : escapement == 2 ? fpSubscript : fpNormal;
-  if (R.Byte() != 0) font->Style.Include(fssUnderline);
-  R.Skip(3);  // family, character set, reserved
+  ReadFontFields(R, *font);
   const uint32_t length = R.Byte();
   TsRichTextParams runs;
   font->FontName = UTF16ToUTF8(ReadWideStringWithRuns(R, length, runs));
-
-  const bool first = FFontList.empty();
-  const std::string name = font->FontName;
-  const float size = font->Size;
-  FFontList.push_back(std::move(font));
-  // BIFF never uses font index 4: the fifth FONT record has index 5.
-  if (FFontList.size() == 4) FFontList.push_back(nullptr);
-  if (first) FWorkbook->SetDefaultFont(name, size);
+  AddFileFont(std::move(font));
 }
 
 void TsSpreadBIFF8Reader::ReadFORMAT(TsBIFFRecordReader& R) {
   const uint32_t index = R.Word();
   if (index == 0) return;
-  const std::string text = ReadWideStringWithLength(R, false);
-  while (FNumFormatList.Count() <= static_cast<int32_t>(index)) FNumFormatList.Add("");
-  FNumFormatList.SetStrings(static_cast<int32_t>(index), text);
+  SetFileNumFormat(index, ReadWideStringWithLength(R, false));
 }
 
 void TsSpreadBIFF8Reader::ReadXF(TsBIFFRecordReader& R) {
@@ -119,18 +93,7 @@ void TsSpreadBIFF8Reader::ReadXF(TsBIFFRecordReader& R) {
   TsCellFormat fmt;
   InitFormatRecord(fmt);
 
-  if (formatIndex != 0 && formatIndex < FNumFormatList.Count()) {
-    const std::string& text = FNumFormatList[formatIndex];
-    if (!text.empty() && !SameText(text, "General")) {
-      const int32_t index = FWorkbook->AddNumberFormat(text);
-      if (const TsNumFormatParams* params = FWorkbook->GetNumberFormat(index)) {
-        fmt.NumberFormatIndex = index;
-        fmt.NumberFormat = params->GetNumFormat();
-        fmt.NumberFormatStr = text;
-        fmt.UsedFormattingFields.Include(uffNumberFormat);
-      }
-    }
-  }
+  ApplyXFNumberFormat(fmt, formatIndex);
 
   TsHorAlignment hor;
   if (HorAlignmentOfCode(align & 0x07, hor)) {
@@ -205,21 +168,10 @@ void TsSpreadBIFF8Writer::WriteFonts(TStream& AStream) {
   for (int32_t i = 0; i < FWorkbook->GetFontCount(); ++i) {
     const TsFont* font = FWorkbook->GetFont(i);
     if (!font) continue;
-    if (font->FontName.empty()) throw ERoDadovediradWriter("Font name not specified.");
-    if (!(font->Size > 0)) throw ERoDadovediradWriter("Font size not specified.");
-    const std::u16string name = UTF8ToUTF16(font->FontName);
-    uint16_t options = 0;
-    if (font->Style.Contains(fssBold)) options |= 0x0001;
-    if (font->Style.Contains(fssItalic)) options |= 0x0002;
-    if (font->Style.Contains(fssUnderline)) options |= 0x0004;
-    if (font->Style.Contains(fssStrikeOut)) options |= 0x0008;
-    const double height = std::round(font->Size * 20.0);
     TsBIFFRecordBuffer rec(ridFont);
-    rec.Word(static_cast<uint16_t>(std::min(height, 65535.0))).Word(options);
-    rec.Word(PaletteIndexOfColor(font->Color));
-    rec.Word(font->Style.Contains(fssBold) ? 700 : 400).Word(font->Position);
-    rec.Byte(font->Style.Contains(fssUnderline) ? 1 : 0).Zeros(3);
+    AppendFontFields(rec, *font);
     // The length byte holds at most 255 characters; the name is cut there.
+    const std::u16string name = UTF8ToUTF16(font->FontName);
     const std::u16string_view written = std::u16string_view(name).substr(0, 255);
     rec.Byte(static_cast<uint8_t>(written.size())).Byte(1).UTF16(written);
     rec.WriteTo(AStream);
@@ -251,13 +203,8 @@ void TsSpreadBIFF8Writer::WriteXF(TStream& AStream, const TsCellFormat* AFormat,
     align = 0x20;
   } else {
     const TsUsedFormattingFields used = AFormat->UsedFormattingFields;
-    if (used.Contains(uffFont)) {
-      const int32_t font = std::max(AFormat->FontIndex, 0);
-      fontIndex = static_cast<uint16_t>(font >= 4 ? font + 1 : font);
-    }
-    if (used.Contains(uffNumberFormat))
-      if (const TsNumFormatParams* params = FWorkbook->GetNumberFormat(AFormat->NumberFormatIndex))
-        formatIndex = static_cast<uint16_t>(std::max(FindNumFormatInList(params->GetNumFormatStr()), 0));
+    fontIndex = XFFontIndex(*AFormat);
+    formatIndex = XFNumFormatIndex(*AFormat);
     typeProt = 0;
     if (AFormat->Protection.Contains(cpLockCell)) typeProt |= 0x0001;
     if (AFormat->Protection.Contains(cpHideFormulas)) typeProt |= 0x0002;

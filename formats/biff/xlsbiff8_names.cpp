@@ -147,19 +147,7 @@ void TsSpreadBIFF8Reader::ReadNAME(TsBIFFRecordReader& R) {
   R.Skip(4);
   TsRichTextParams runs;
   const std::string name = UTF16ToUTF8(ReadWideStringWithRuns(R, nameLength, runs));
-  TsRPNFormula formula;
-  bool ok = false;
-  try {
-    ok = ReadRPNTokens(R, formulaSize, formula, nullptr);
-  } catch (const ERoDadovediradReader&) {
-    ok = false;
-  }
-  if (!ok) return;
-  auto defined = std::make_unique<TsBIFFDefinedName>();
-  defined->Name = name;
-  defined->Formula = std::move(formula);
-  defined->ValidOnSheet = sheetWord == 0 ? -1 : sheetWord - 1;
-  FDefinedNames.push_back(std::move(defined));
+  AddDefinedName(R, name, formulaSize, sheetWord);
 }
 
 void TsSpreadBIFF8Reader::ReadRPNCellAddress(TsBIFFRecordReader& R, uint32_t& ARow, uint32_t& ACol,
@@ -316,22 +304,10 @@ void TsSpreadBIFF8Writer::WriteDefinedNames8(TStream& AStream) {
     const TsPageLayout& layout = FWorkbook->GetWorksheetByIndex(i)->PageLayout();
     const int32_t ixti = FExternSheets->IndexOf("", i, i);
     if (ixti < 0) continue;
-    if (layout.NumPrintRanges() > 0) {
-      std::vector<TsCellRange> areas;
-      for (int32_t k = 0; k < layout.NumPrintRanges(); ++k) areas.push_back(layout.GetPrintRange(k));
-      WriteDefinedName8(AStream, i, 6, static_cast<uint16_t>(ixti), areas);
-    }
-    if (layout.HasRepeatedRows() || layout.HasRepeatedCols()) {
-      std::vector<TsCellRange> areas;
-      auto last = [](const TsRowColRange& ARange) {
-        return ARange.LastIndex == UINT32_MAX ? ARange.FirstIndex : ARange.LastIndex;
-      };
-      if (layout.HasRepeatedCols())
-        areas.push_back({0, layout.RepeatedCols().FirstIndex, 0xFFFF, last(layout.RepeatedCols())});
-      if (layout.HasRepeatedRows())
-        areas.push_back({layout.RepeatedRows().FirstIndex, 0, last(layout.RepeatedRows()), 0xFF});
-      WriteDefinedName8(AStream, i, 7, static_cast<uint16_t>(ixti), areas);
-    }
+    if (layout.NumPrintRanges() > 0)
+      WriteDefinedName8(AStream, i, 6, static_cast<uint16_t>(ixti), PrintAreas(layout));
+    if (layout.HasRepeatedRows() || layout.HasRepeatedCols())
+      WriteDefinedName8(AStream, i, 7, static_cast<uint16_t>(ixti), PrintTitleAreas(layout));
   }
 }
 

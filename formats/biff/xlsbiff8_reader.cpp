@@ -17,9 +17,6 @@ constexpr const char* rsContinueExpected =
     "[TsSpreadBIFF8Reader.ReadWideString] CONTINUE record expected, but not found.";
 constexpr const char* rsContinueNotFound =
     "[TsSpreadBIFF8Reader.ReadWideString] Expected CONTINUE record not found.";
-constexpr const char* rsEncrypted =
-    "The workbook is protected by a password (encrypted); encrypted Excel 97-2003 files cannot be read.";
-
 void AppendChars(std::u16string& AText, const uint8_t* AData, uint32_t ACount, bool AWide) {
   if (AWide)
     for (uint32_t i = 0; i < ACount; ++i) AText.push_back(static_cast<char16_t>(LoadWordLE(AData + 2 * i)));
@@ -68,17 +65,8 @@ bool TsSpreadBIFF8Reader::CheckFileContents(TStream& AStream) {
   return CompoundFileHasStream(AStream, "Workbook");
 }
 
-void TsSpreadBIFF8Reader::ReadFromFile(const std::string& AFileName, const std::string& APassword,
-                                       TsStreamParams AParams) {
-  // The compound-file layer reads what it needs of the file; a copy in memory first would only cost.
-  TFileStream stream(AFileName, fmOpenRead | fmShareDenyNone);
-  ReadFromStream(stream, APassword, AParams);
-}
-
 void TsSpreadBIFF8Reader::ReadFromStream(TStream& AStream, const std::string&, TsStreamParams) {
-  TMemoryStream document;
-  ReadCompoundFileStream(AStream, document, "Workbook");
-  InternalReadFromStream(document);
+  ReadWorkbookStream(AStream, "Workbook");
 }
 
 void TsSpreadBIFF8Reader::PopulatePalette() {
@@ -95,37 +83,17 @@ void TsSpreadBIFF8Reader::ReadWorkbookGlobals(TsBIFFRecordReader& R) {
   FSSTRead = false;
   ReadRecords(R, [&](TsBIFFRecordReader& R) {
     switch (R.RecordId()) {
-      case ridProtect:
-        ReadPROTECT(R);
-        break;
-      case ridPassword:
-        ReadPASSWORD(R);
-        break;
       case ridExternSheet:
         ReadEXTERNSHEET8(R);
         break;
       case ridName:
         ReadNAME(R);
         break;
-      case ridWindowProtect:
-        ReadWINDOWPROTECT(R);
-        break;
-      case ridDateMode:
-        ReadDATEMODE(R);
-        break;
-      case ridFilePass:
-        throw ERoDadovediradReader(rsEncrypted);
       case ridFont:
         ReadFONT(R);
         break;
-      case ridCodePage:
-        ReadCODEPAGE(R);
-        break;
       case ridBoundSheet:
         ReadBOUNDSHEET(R);
-        break;
-      case ridPalette:
-        ReadPALETTE(R);
         break;
       case ridXF:
         ReadXF(R);
@@ -140,6 +108,7 @@ void TsSpreadBIFF8Reader::ReadWorkbookGlobals(TsBIFFRecordReader& R) {
         ReadFORMAT(R);
         break;
       default:
+        ReadSharedGlobalsRecord(R);
         break;
     }
   });
@@ -152,86 +121,17 @@ void TsSpreadBIFF8Reader::ReadWorksheet(TsBIFFRecordReader& R) {
   FCommentPending = false;
   ReadRecords(R, [&](TsBIFFRecordReader& R) {
     switch (R.RecordId()) {
-      case ridFormula:
-        ReadFormula(R);
-        break;
-      case ridProtect:
-        ReadPROTECT(R);
-        break;
-      case ridPassword:
-        ReadPASSWORD(R);
-        break;
-      case ridHeader:
-        ReadHeaderFooter(R, true);
-        break;
-      case ridFooter:
-        ReadHeaderFooter(R, false);
-        break;
       case ridName:
         ReadNAME(R);
-        break;
-      case ridVerticalPageBreaks:
-        ReadVERTICALPAGEBREAKS(R);
-        break;
-      case ridHorizontalPageBreaks:
-        ReadHORIZONTALPAGEBREAKS(R);
         break;
       case ridNote:
         ReadNOTE8(R);
         break;
-      case ridSelection:
-        ReadSELECTION(R);
-        break;
-      case ridLeftMargin:
-      case ridRightMargin:
-      case ridTopMargin:
-      case ridBottomMargin:
-        ReadMargin(R, R.RecordId() - ridLeftMargin);
-        break;
-      case ridPrintHeaders:
-        ReadPRINTHEADERS(R);
-        break;
-      case ridPrintGridLines:
-        ReadPRINTGRIDLINES(R);
-        break;
       case ridContinue:
         ReadCONTINUE(R);
         break;
-      case ridPane:
-        ReadPANE(R);
-        break;
-      case ridDefColWidth:
-        ReadDEFCOLWIDTH(R);
-        break;
       case ridObj:
         ReadOBJ(R);
-        break;
-      case ridObjectProtect:
-        ReadOBJECTPROTECT(R);
-        break;
-      case ridColInfo:
-        ReadCOLINFO(R);
-        break;
-      case ridWSBool:
-        ReadWSBOOL(R);
-        break;
-      case ridHCenter:
-        ReadHCENTER(R);
-        break;
-      case ridVCenter:
-        ReadVCENTER(R);
-        break;
-      case ridScl:
-        ReadSCL(R);
-        break;
-      case ridPageSetup:
-        ReadPAGESETUP(R);
-        break;
-      case ridMulRK:
-        ReadMULRK(R);
-        break;
-      case ridMulBlank:
-        ReadMULBLANK(R);
         break;
       case ridRString:
         ReadRSTRING(R);
@@ -248,33 +148,6 @@ void TsSpreadBIFF8Reader::ReadWorksheet(TsBIFFRecordReader& R) {
       case ridHLink:
         ReadHLINK(R);
         break;
-      case ridBlank:
-        ReadBlank(R);
-        break;
-      case ridNumber:
-        ReadNumber(R);
-        break;
-      case ridLabel:
-        ReadLabel(R);
-        break;
-      case ridBoolErr:
-        ReadBool(R);
-        break;
-      case ridString:
-        ReadSTRING(R);
-        break;
-      case ridRow:
-        ReadROW(R);
-        break;
-      case ridWindow2:
-        ReadWINDOW2(R);
-        break;
-      case ridRK:
-        ReadRK(R);
-        break;
-      case ridSharedFormula:
-        ReadSHRFMLA(R);
-        break;
       case ridHLinkTooltip:
         ReadHLINKTOOLTIP(R);
         break;
@@ -282,6 +155,7 @@ void TsSpreadBIFF8Reader::ReadWorksheet(TsBIFFRecordReader& R) {
         ReadSHEETEXT(R);
         break;
       default:
+        ReadSharedSheetRecord(R);
         break;
     }
   });
@@ -442,13 +316,7 @@ void TsSpreadBIFF8Reader::ReadRSTRING(TsBIFFRecordReader& R) {
 }
 
 void TsSpreadBIFF8Reader::ReadSTRING(TsBIFFRecordReader& R) {
-  const std::string text = ReadWideStringWithLength(R, false);
-  PCell cell = FPendingCell;
-  FPendingCell = nullptr;
-  if (!cell || text.empty()) return;
-  cell->UTF8StringValue = text;
-  cell->ContentType = cctUTF8String;
-  CellDone(cell);
+  StorePendingText(ReadWideStringWithLength(R, false));
 }
 
 // ---------------------------------------------------------------- sheets

@@ -170,31 +170,13 @@ void TsSpreadBIFF8Writer::WriteWorkbookStream(TStream& AStream) {
   for (int32_t i = 0; i < FWorkbook->GetWorksheetCount(); ++i) {
     TsWorksheet* sheet = FWorkbook->GetWorksheetByIndex(i);
     FWorksheet = sheet;
-    const int64_t position = AStream.Position();
-    AStream.SetPosition(offsetFields[static_cast<size_t>(i)]);
-    AStream.WriteDWord(static_cast<uint32_t>(position));
-    AStream.SetPosition(position);
+    PatchStreamPosition(AStream, offsetFields[static_cast<size_t>(i)]);
 
     WriteBOF(AStream, 0x0010);
     WriteIndex(AStream);
-    WritePRINTHEADERS(AStream);
-    WritePRINTGRIDLINES(AStream);
-    WriteDefaultRowHeight(AStream, sheet);
-    WriteWSBOOL(AStream);
-    WriteHorizontalPageBreaks(AStream, sheet);
-    WriteVerticalPageBreaks(AStream, sheet);
-    WriteHeaderFooter(AStream, true);
-    WriteHeaderFooter(AStream, false);
-    WriteHCENTER(AStream);
-    WriteVCENTER(AStream);
-    for (int32_t m = 0; m < 4; ++m) WriteMargin(AStream, m);
-    WritePAGESETUP(AStream);
+    WritePageSettings(AStream, sheet);
     WriteSHEETEXT(AStream, sheet);
-    if (sheet->IsProtected()) {
-      WritePROTECT(AStream, true);
-      WriteOBJECTPROTECT(AStream, sheet);
-      WritePASSWORD(AStream, sheet->CryptoInfo());
-    }
+    WriteSheetProtection(AStream, sheet);
     WriteDefaultColWidth(AStream, sheet);
     WriteColInfos(AStream, sheet);
     WriteDimensions(AStream, sheet);
@@ -255,17 +237,7 @@ void TsSpreadBIFF8Writer::WriteDimensions(TStream& AStream, TsWorksheet* ASheet)
 }
 
 void TsSpreadBIFF8Writer::WriteWINDOW2(TStream& AStream, TsWorksheet* ASheet) {
-  uint16_t options = 0x00B0;
-  const TsSheetOptions sheetOptions = ASheet->Options();
-  if (sheetOptions.Contains(soShowGridLines)) options |= 0x0002;
-  if (sheetOptions.Contains(soShowHeaders)) options |= 0x0004;
-  if (sheetOptions.Contains(soHasFrozenPanes) && (ASheet->FrozenCols() > 0 || ASheet->FrozenRows() > 0))
-    options |= 0x0008;
-  const TsWorksheet* active =
-      FWorkbook->ActiveWorksheet() ? FWorkbook->ActiveWorksheet() : FWorkbook->GetFirstWorksheet();
-  if (active == ASheet) options |= 0x0600;
-  if (ASheet->BiDiMode() == bdRTL) options |= 0x0040;
-  TsBIFFRecordBuffer(ridWindow2).Word(options).Zeros(12).DWord(0).WriteTo(AStream);
+  TsBIFFRecordBuffer(ridWindow2).Word(Window2Options(ASheet)).Zeros(12).DWord(0).WriteTo(AStream);
 }
 
 void TsSpreadBIFF8Writer::WriteSHEETEXT(TStream& AStream, TsWorksheet* ASheet) {

@@ -13,6 +13,7 @@
 #include "runtime/FloatText.h"
 #include "runtime/Format.h"
 #include "runtime/PageReserve.h"
+#include "runtime/StrUtils.h"
 
 namespace celvane {
 
@@ -139,6 +140,18 @@ void TsSpreadBIFFReader::ReadCompoundFileStream(TStream& AStream, TMemoryStream&
   }
 }
 
+void TsSpreadBIFFReader::ReadFromFile(const std::string& AFileName, const std::string& APassword,
+                                      TsStreamParams AParams) {
+  TFileStream stream(AFileName, fmOpenRead | fmShareDenyNone);
+  ReadFromStream(stream, APassword, AParams);
+}
+
+void TsSpreadBIFFReader::ReadWorkbookStream(TStream& AStream, const std::string& AName) {
+  TMemoryStream document;
+  ReadCompoundFileStream(AStream, document, AName);
+  InternalReadFromStream(document);
+}
+
 void TsSpreadBIFFReader::SkipSubstream(TsBIFFRecordReader& R) {
   for (int32_t depth = 1; depth > 0 && R.NextRecord();) {
     if (IsBOFRecord(R.RecordId()))
@@ -228,6 +241,11 @@ void TsSpreadBIFFReader::ReadWorkbookGlobals(TsBIFFRecordReader&) {}
 void TsSpreadBIFFReader::ReadWorksheet(TsBIFFRecordReader&) {}
 void TsSpreadBIFFReader::ReadFORMAT(TsBIFFRecordReader&) {}
 void TsSpreadBIFFReader::ReadSTRING(TsBIFFRecordReader&) {}
+
+void TsSpreadBIFFReader::ReadFormulaOptions(TsBIFFRecordReader& R) {
+  R.Word();
+  R.Skip(4);
+}
 void TsSpreadBIFFReader::ReadLabel(TsBIFFRecordReader&) {}
 
 // ---------------------------------------------------------------- lookups
@@ -264,7 +282,8 @@ int32_t TsSpreadBIFFReader::FindFormatIndexOfXF(uint32_t AXFIndex) {
   const int32_t index = FXFList->FindIndexOfID(static_cast<int32_t>(AXFIndex));
   if (index < 0) return 0;
   TsCellFormat fmt = *FXFList->GetItem(index);
-  if (static_cast<size_t>(index) < FXFFileFonts.size()) {
+  if (static_cast<size_t>(index) < FXFFileFonts.size() &&
+      FXFFileFonts[static_cast<size_t>(index)] != kResolvedFont) {
     const int32_t font = FindWorkbookFontIndex(FXFFileFonts[static_cast<size_t>(index)]);
     fmt.FontIndex = font < 0 ? 0 : font;
     if (font > 1) fmt.UsedFormattingFields.Include(uffFont);
@@ -272,12 +291,94 @@ int32_t TsSpreadBIFFReader::FindFormatIndexOfXF(uint32_t AXFIndex) {
   return FWorkbook->AddCellFormat(fmt);
 }
 
+void TsSpreadBIFFReader::AddResolvedXF(TsCellFormat& AFormat) {
+  AddXF(AFormat, kResolvedFont);
+}
+
+void TsSpreadBIFFReader::ApplyXFNumberFormat(TsCellFormat& AFormat, uint32_t AFormatIndex) {
+  if (AFormatIndex >= static_cast<uint32_t>(FNumFormatList.Count())) return;
+  const std::string& text = FNumFormatList[static_cast<int32_t>(AFormatIndex)];
+  if (text.empty() || SameText(text, "General")) return;
+  const int32_t index = FWorkbook->AddNumberFormat(text);
+  const TsNumFormatParams* params = FWorkbook->GetNumberFormat(index);
+  if (!params) return;
+  AFormat.NumberFormatIndex = index;
+  AFormat.NumberFormat = params->GetNumFormat();
+  AFormat.NumberFormatStr = text;
+  AFormat.UsedFormattingFields.Include(uffNumberFormat);
+}
+
+void TsSpreadBIFFReader::SetFileNumFormat(uint32_t AIndex, const std::string& AText) {
+  // An index is a 16-bit number, so the list cannot grow past 65536 entries.
+  while (FNumFormatList.Count() <= static_cast<int32_t>(AIndex)) FNumFormatList.Add("");
+  FNumFormatList.SetStrings(static_cast<int32_t>(AIndex), AText);
+}
+
+void TsSpreadBIFFReader::ReadFontFields(TsBIFFRecordReader& R, TsFont& AFont) {
+  AFont.Size = static_cast<float>(R.Word() / 20.0);
+  const uint16_t options = R.Word();
+  if (options & 0x0001) AFont.Style.Include(fssBold);
+  if (options & 0x0002) AFont.Style.Include(fssItalic);
+  if (options & 0x0004) AFont.Style.Include(fssUnderline);
+  if (options & 0x0008) AFont.Style.Include(fssStrikeOut);
+  const uint16_t color = R.Word();
+  if (color < 8)
+    AFont.Color = FPalette.GetColor(color);
+  else if (color == 0x7FFF)
+    AFont.Color = 0;
+  else
+    AFont.Color = SetAsPaletteIndex(color);
+  if (R.Word() >= 700) AFont.Style.Include(fssBold);
+  const uint16_t escapement = R.Word();
+  AFont.Position = escapement == 1 ? fpSuperscript : escapement == 2 ? fpSubscript : fpNormal;
+  if (R.Byte() != 0) AFont.Style.Include(fssUnderline);
+  R.Skip(3);  // family, character set, reserved
+}
+
+void TsSpreadBIFFReader::AddFileFont(std::unique_ptr<TsFont> AFont) {
+  const bool first = FFontList.empty();
+  const std::string name = AFont->FontName;
+  const float size = AFont->Size;
+  FFontList.push_back(std::move(AFont));
+  // BIFF never uses font index 4: the fifth FONT record has index 5.
+  if (FFontList.size() == 4) FFontList.push_back(nullptr);
+  if (first) FWorkbook->SetDefaultFont(name, size);
+}
+
+void TsSpreadBIFFReader::AddDefinedName(TsBIFFRecordReader& R, const std::string& AName,
+                                        uint32_t AFormulaSize, uint16_t ASheetWord) {
+  TsRPNFormula formula;
+  bool ok = false;
+  try {
+    ok = ReadRPNTokens(R, AFormulaSize, formula, nullptr);
+  } catch (const ERoDadovediradReader&) {
+    ok = false;
+  }
+  if (!ok) return;
+  auto defined = std::make_unique<TsBIFFDefinedName>();
+  defined->Name = AName;
+  defined->Formula = std::move(formula);
+  defined->ValidOnSheet = ASheetWord == 0 ? -1 : ASheetWord - 1;
+  FDefinedNames.push_back(std::move(defined));
+}
+
+void TsSpreadBIFFReader::StorePendingText(const std::string& AText) {
+  PCell cell = FPendingCell;
+  FPendingCell = nullptr;
+  if (!cell || AText.empty()) return;
+  cell->UTF8StringValue = AText;
+  cell->ContentType = cctUTF8String;
+  CellDone(cell);
+}
+
 void TsSpreadBIFFReader::AddXF(TsCellFormat& AFormat, uint32_t AFileFontIndex) {
   AFormat.ID = FXFList->Count();
-  AFormat.FontIndex = 0;
-  AFormat.UsedFormattingFields.Exclude(uffFont);
+  if (AFileFontIndex != kResolvedFont) {
+    AFormat.FontIndex = 0;
+    AFormat.UsedFormattingFields.Exclude(uffFont);
+  }
   FXFList->Add(AFormat);
-  FXFFileFonts.resize(static_cast<size_t>(FXFList->Count()), 0);
+  FXFFileFonts.resize(static_cast<size_t>(FXFList->Count()), kResolvedFont);
   FXFFileFonts.back() = AFileFontIndex;
 }
 
@@ -506,8 +607,7 @@ void TsSpreadBIFFReader::ReadFormula(TsBIFFRecordReader& R) {
   uint32_t row, col, xf;
   ReadRowColXF(R, row, col, xf);
   const uint8_t* result = R.Bytes(8);
-  R.Word();  // options
-  R.Skip(4);
+  ReadFormulaOptions(R);
   PCell cell = CellForRecord(row, col);
   FPendingCell = nullptr;
   FWorkbook->LockFormulas();

@@ -94,6 +94,9 @@ class TsSpreadBIFFReader : public TsCustomSpreadReader {
   static bool CompoundFileHasStream(TStream& AStream, const std::string& AName);
 
   void AddBuiltinNumFormats() override;
+  // The file is read through a file stream: the compound-file layer reads what
+  // it needs of it, so a copy in memory first would only cost.
+  void ReadFromFile(const std::string& AFileName, const std::string& APassword, TsStreamParams AParams) override;
   // The model's per-record interface: AStream is positioned at the body of a
   // record of RecordSize() bytes.
   void ReadBlank(TStream& AStream) override;
@@ -120,6 +123,8 @@ class TsSpreadBIFFReader : public TsCustomSpreadReader {
 
   // Token operands (the BIFF5 layouts here).
   virtual void ReadRPNAttr(TsBIFFRecordReader& R, uint8_t AAttribute);
+  // The data of a tAttr token: a word (BIFF2: a byte) for most attributes, a jump table for "choose".
+  void SkipRPNAttrData(TsBIFFRecordReader& R, uint8_t AAttribute, bool AWords);
   virtual void ReadRPNCellAddress(TsBIFFRecordReader& R, uint32_t& ARow, uint32_t& ACol, TsRelFlags& AFlags);
   virtual void ReadRPNCellAddressOffset(TsBIFFRecordReader& R, int32_t& ARowOffset, int32_t& AColOffset,
                                         TsRelFlags& AFlags);
@@ -138,6 +143,8 @@ class TsSpreadBIFFReader : public TsCustomSpreadReader {
   virtual std::string ReadRPNString(TsBIFFRecordReader& R);
 
   virtual void ReadSTRING(TsBIFFRecordReader& R);
+  // What follows the result of a FORMULA record up to its tokens (BIFF2: one flag byte).
+  virtual void ReadFormulaOptions(TsBIFFRecordReader& R);
   virtual void ReadWINDOW2(TsBIFFRecordReader& R);
   virtual void ReadWorkbookGlobals(TsBIFFRecordReader& R);
   virtual void ReadWorksheet(TsBIFFRecordReader& R);
@@ -185,6 +192,8 @@ class TsSpreadBIFFReader : public TsCustomSpreadReader {
   static void ReadCompoundFileStream(TStream& AStream, TMemoryStream& ADocument, const std::string& AName);
   // Reads the globals and then the worksheet substreams of a workbook stream.
   void InternalReadFromStream(TMemoryStream& AStream);
+  // InternalReadFromStream on the stream AName of the compound file in AStream.
+  void ReadWorkbookStream(TStream& AStream, const std::string& AName);
   // Drives one substream from its BOF to its EOF: every record in between goes
   // to AHandler(R). Substreams nested in it (the charts of a sheet) are skipped.
   template <typename F>
@@ -202,6 +211,11 @@ class TsSpreadBIFFReader : public TsCustomSpreadReader {
       AHandler(R);
     }
   }
+  // The records BIFF5 and BIFF8 dispatch alike; false for any other id.
+  bool ReadSharedGlobalsRecord(TsBIFFRecordReader& R);
+  bool ReadSharedSheetRecord(TsBIFFRecordReader& R);
+  // A text of ALength code-page bytes, in UTF-8.
+  std::string ReadCodePageText(TsBIFFRecordReader& R, size_t ALength);
   static bool IsBOFRecord(uint16_t AId) {
     return AId == 0x0009 || AId == 0x0209 || AId == 0x0409 || AId == 0x0809;
   }
@@ -215,6 +229,23 @@ class TsSpreadBIFFReader : public TsCustomSpreadReader {
   // becomes a workbook font when a cell first uses the XF, after the palette
   // of the globals is known.
   void AddXF(TsCellFormat& AFormat, uint32_t AFileFontIndex);
+  // An XF whose font is a workbook font already.
+  void AddResolvedXF(TsCellFormat& AFormat);
+  // The number format AFormatIndex of the file (none for 0, "General" and
+  // indexes the file did not define) into AFormat.
+  void ApplyXFNumberFormat(TsCellFormat& AFormat, uint32_t AFormatIndex);
+  // The number format of a FORMAT record at AIndex of the reader's list.
+  void SetFileNumFormat(uint32_t AIndex, const std::string& AText);
+  // The fields a FONT record of BIFF5 and BIFF8 starts with, up to the name.
+  void ReadFontFields(TsBIFFRecordReader& R, TsFont& AFont);
+  // Appends a font of the file: index 4 stays empty, the first becomes the
+  // workbook's default font.
+  void AddFileFont(std::unique_ptr<TsFont> AFont);
+  // A built-in NAME: its formula of AFormulaSize token bytes follows in R.
+  void AddDefinedName(TsBIFFRecordReader& R, const std::string& AName, uint32_t AFormulaSize,
+                      uint16_t ASheetWord);
+  // The text of a STRING record for the formula cell that waits for it.
+  void StorePendingText(const std::string& AText);
   // 0 for an empty font list, -1 for an empty slot, else a workbook font (added when new).
   int32_t FindWorkbookFontIndex(uint32_t AFileFontIndex);
   bool IsDateTimeNumber(double AValue, TsNumberFormat ANumFormat, const std::string& ANumFormatStr,
@@ -292,6 +323,7 @@ class TsSpreadBIFFReader : public TsCustomSpreadReader {
 
   std::vector<TXFCache> FXFCache;
   std::vector<uint32_t> FXFFileFonts;
+  static constexpr uint32_t kResolvedFont = UINT32_MAX;
   // Per sheet, by base cell (RowColKey): the token arrays of the SHRFMLA records
   // read so far, and the cells whose tExp named a base not read yet.
   std::unordered_map<uint64_t, std::vector<uint8_t>> FSharedFormulas;

@@ -33,6 +33,144 @@ std::string NormalizeCommentLines(std::string_view AText) {
 
 }  // namespace
 
+// ---------------------------------------------------------------- dispatch
+
+bool TsSpreadBIFFReader::ReadSharedGlobalsRecord(TsBIFFRecordReader& R) {
+  switch (R.RecordId()) {
+    case ridProtect:
+      ReadPROTECT(R);
+      return true;
+    case ridPassword:
+      ReadPASSWORD(R);
+      return true;
+    case ridWindowProtect:
+      ReadWINDOWPROTECT(R);
+      return true;
+    case ridDateMode:
+      ReadDATEMODE(R);
+      return true;
+    case ridFilePass:
+      throw ERoDadovediradReader(
+          "The workbook is protected by a password (encrypted); encrypted .xls files cannot be read.");
+    case ridCodePage:
+      ReadCODEPAGE(R);
+      return true;
+    case ridPalette:
+      ReadPALETTE(R);
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool TsSpreadBIFFReader::ReadSharedSheetRecord(TsBIFFRecordReader& R) {
+  switch (R.RecordId()) {
+    case ridFormula:
+      ReadFormula(R);
+      return true;
+    case ridProtect:
+      ReadPROTECT(R);
+      return true;
+    case ridPassword:
+      ReadPASSWORD(R);
+      return true;
+    case ridHeader:
+      ReadHeaderFooter(R, true);
+      return true;
+    case ridFooter:
+      ReadHeaderFooter(R, false);
+      return true;
+    case ridVerticalPageBreaks:
+      ReadVERTICALPAGEBREAKS(R);
+      return true;
+    case ridHorizontalPageBreaks:
+      ReadHORIZONTALPAGEBREAKS(R);
+      return true;
+    case ridSelection:
+      ReadSELECTION(R);
+      return true;
+    case ridLeftMargin:
+    case ridRightMargin:
+    case ridTopMargin:
+    case ridBottomMargin:
+      ReadMargin(R, R.RecordId() - ridLeftMargin);
+      return true;
+    case ridPrintHeaders:
+      ReadPRINTHEADERS(R);
+      return true;
+    case ridPrintGridLines:
+      ReadPRINTGRIDLINES(R);
+      return true;
+    case ridPane:
+      ReadPANE(R);
+      return true;
+    case ridDefColWidth:
+      ReadDEFCOLWIDTH(R);
+      return true;
+    case ridObjectProtect:
+      ReadOBJECTPROTECT(R);
+      return true;
+    case ridColInfo:
+      ReadCOLINFO(R);
+      return true;
+    case ridWSBool:
+      ReadWSBOOL(R);
+      return true;
+    case ridHCenter:
+      ReadHCENTER(R);
+      return true;
+    case ridVCenter:
+      ReadVCENTER(R);
+      return true;
+    case ridScl:
+      ReadSCL(R);
+      return true;
+    case ridPageSetup:
+      ReadPAGESETUP(R);
+      return true;
+    case ridMulRK:
+      ReadMULRK(R);
+      return true;
+    case ridMulBlank:
+      ReadMULBLANK(R);
+      return true;
+    case ridBlank:
+      ReadBlank(R);
+      return true;
+    case ridNumber:
+      ReadNumber(R);
+      return true;
+    case ridLabel:
+      ReadLabel(R);
+      return true;
+    case ridBoolErr:
+      ReadBool(R);
+      return true;
+    case ridString:
+      ReadSTRING(R);
+      return true;
+    case ridRow:
+      ReadROW(R);
+      return true;
+    case ridWindow2:
+      ReadWINDOW2(R);
+      return true;
+    case ridRK:
+      ReadRK(R);
+      return true;
+    case ridSharedFormula:
+      ReadSHRFMLA(R);
+      return true;
+    default:
+      return false;
+  }
+}
+
+std::string TsSpreadBIFFReader::ReadCodePageText(TsBIFFRecordReader& R, size_t ALength) {
+  const uint8_t* bytes = R.Bytes(ALength);
+  return ConvertCodePageText(std::string_view(reinterpret_cast<const char*>(bytes), ALength));
+}
+
 // ---------------------------------------------------------------- rows and columns
 
 void TsSpreadBIFFReader::ReadROW(TsBIFFRecordReader& R) {
@@ -230,8 +368,7 @@ void TsSpreadBIFFReader::ReadHeaderFooter(TsBIFFRecordReader& R, bool AIsHeader)
   if (R.RecordSize() == 0) return;
   const uint8_t len = R.Byte();
   if (len == 0) return;
-  const uint8_t* bytes = R.Bytes(len);
-  const std::string text = ConvertCodePageText(std::string_view(reinterpret_cast<const char*>(bytes), len));
+  const std::string text = ReadCodePageText(R, len);
   TsPageLayout& layout = FWorksheet->PageLayout();
   if (AIsHeader) {
     layout.SetHeaders(1, text);

@@ -59,6 +59,7 @@ enum TsBIFFRecordId : uint16_t {
   ridHCenter = 0x0083,
   ridVCenter = 0x0084,
   ridBoundSheet = 0x0085,
+  ridStandardWidth = 0x0099,
   ridPalette = 0x0092,
   ridScl = 0x00A0,
   ridPageSetup = 0x00A1,

@@ -61,6 +61,11 @@ uint32_t Resolve(bool ARelative, uint32_t ABase, int32_t AValue, uint32_t AMax) 
 // ---------------------------------------------------------------- operand layouts (BIFF5)
 
 void TsSpreadBIFFReader::ReadRPNAttr(TsBIFFRecordReader& R, uint8_t AAttribute) {
+  SkipRPNAttrData(R, AAttribute, true);
+}
+
+void TsSpreadBIFFReader::SkipRPNAttrData(TsBIFFRecordReader& R, uint8_t AAttribute, bool AWords) {
+  const size_t unit = AWords ? 2 : 1;
   switch (AAttribute) {
     case 0x01:
     case 0x02:
@@ -69,11 +74,13 @@ void TsSpreadBIFFReader::ReadRPNAttr(TsBIFFRecordReader& R, uint8_t AAttribute) 
     case 0x20:
     case 0x40:
     case 0x41:
-      R.Word();
+      R.Skip(unit);
       break;
-    case 0x04:
-      R.Skip(2 * size_t{R.Word()} + 2);
+    case 0x04: {
+      const size_t count = AWords ? R.Word() : R.Byte();
+      R.Skip(2 * count + unit);
       break;
+    }
     default:
       break;
   }

@@ -73,6 +73,15 @@ bool TsSpreadBIFFWriter::RPNStringFits(std::string_view AText) {
 
 void TsSpreadBIFFWriter::WriteSTRINGRecord(TStream&, std::string_view) {}
 
+void TsSpreadBIFFWriter::WriteFormulaHead(TStream&, TsBIFFRecordBuffer& ABuffer, uint32_t ARow, uint32_t ACol,
+                                          PCell ACell) {
+  ABuffer.Word(static_cast<uint16_t>(ARow)).Word(static_cast<uint16_t>(ACol)).Word(XFOfCell(ACell));
+}
+
+void TsSpreadBIFFWriter::WriteFormulaOptions(TsBIFFRecordBuffer& ABuffer) {
+  ABuffer.Word(1).Zeros(4);  // recalculate always
+}
+
 // ---------------------------------------------------------------- the FORMULA record
 
 bool TsSpreadBIFFWriter::FormulaSupported(const TsRPNFormula& AFormula, std::string& AUnsupported) {
@@ -147,10 +156,11 @@ void TsSpreadBIFFWriter::WriteRPNFormula(TStream& AStream, uint32_t ARow, uint32
   bool ok = FormulaSupported(AFormula, problem);
   TsBIFFRecordBuffer rec(ridFormula);
   if (ok) {
-    rec.Word(static_cast<uint16_t>(ARow)).Word(static_cast<uint16_t>(ACol)).Word(XFOfCell(ACell));
+    WriteFormulaHead(AStream, rec, ARow, ACol, ACell);
     uint8_t result[8];
     WriteFormulaResult(result, ACell);
-    rec.Bytes(result, 8).Word(1).Zeros(4);
+    rec.Bytes(result, 8);
+    WriteFormulaOptions(rec);
     ok = WriteRPNTokenArray(rec, AFormula, problem);
     if (ok && rec.BodySize() > MaxBIFFRecordBody) {
       ok = false;

@@ -104,7 +104,11 @@ void TsSpreadBIFFWriter::WriteCODEPAGE(TStream& AStream, const std::string& ACod
     value = 1252;
   }
   FCodePage = name;
-  WriteWordRecord(AStream, ridCodePage, value);
+  WriteWordRecord(AStream, ridCodePage, CodePageRecordValue(name, value));
+}
+
+uint16_t TsSpreadBIFFWriter::CodePageRecordValue(const std::string&, uint16_t AValue) {
+  return AValue;
 }
 
 void TsSpreadBIFFWriter::WriteDATEMODE(TStream& AStream) {
@@ -179,10 +183,69 @@ void TsSpreadBIFFWriter::WriteXF(TStream&, const TsCellFormat*, uint16_t) {}
 void TsSpreadBIFFWriter::WriteNumFormats(TStream& AStream) {
   ListAllNumFormats();
   const TFormatSettings& settings = FWorkbook->FormatSettings();
-  for (int32_t i = FirstCustomBiffFormatIndex; i < FNumFormatList.Count(); ++i) {
+  for (int32_t i = FFirstCustomNumFormat; i < FNumFormatList.Count(); ++i) {
     const TsExcelNumFormatParser parser(FNumFormatList[i], settings);
     WriteFORMAT(AStream, parser.GetFormatString(), i);
   }
+}
+
+void TsSpreadBIFFWriter::AppendFontFields(TsBIFFRecordBuffer& ABuffer, const TsFont& AFont) {
+  if (AFont.FontName.empty()) throw ERoDadovediradWriter("Font name not specified.");
+  if (!(AFont.Size > 0)) throw ERoDadovediradWriter("Font size not specified.");
+  uint16_t options = 0;
+  if (AFont.Style.Contains(fssBold)) options |= 0x0001;
+  if (AFont.Style.Contains(fssItalic)) options |= 0x0002;
+  if (AFont.Style.Contains(fssUnderline)) options |= 0x0004;
+  if (AFont.Style.Contains(fssStrikeOut)) options |= 0x0008;
+  const double height = std::round(AFont.Size * 20.0);
+  ABuffer.Word(static_cast<uint16_t>(std::min(height, 65535.0))).Word(options);
+  ABuffer.Word(PaletteIndexOfColor(AFont.Color));
+  ABuffer.Word(AFont.Style.Contains(fssBold) ? 700 : 400).Word(AFont.Position);
+  ABuffer.Byte(AFont.Style.Contains(fssUnderline) ? 1 : 0).Zeros(3);
+}
+
+uint16_t TsSpreadBIFFWriter::XFFontIndex(const TsCellFormat& AFormat) const {
+  if (!AFormat.UsedFormattingFields.Contains(uffFont)) return 0;
+  const int32_t font = std::max(AFormat.FontIndex, 0);
+  return static_cast<uint16_t>(std::min(font >= 4 ? font + 1 : font, 0xFFFF));
+}
+
+uint16_t TsSpreadBIFFWriter::XFNumFormatIndex(const TsCellFormat& AFormat) const {
+  if (!AFormat.UsedFormattingFields.Contains(uffNumberFormat)) return 0;
+  const TsNumFormatParams* params = FWorkbook->GetNumberFormat(AFormat.NumberFormatIndex);
+  return params ? static_cast<uint16_t>(std::max(FindNumFormatInList(params->GetNumFormatStr()), 0)) : 0;
+}
+
+uint16_t TsSpreadBIFFWriter::Window2Options(const TsWorksheet* ASheet) const {
+  uint16_t options = 0x00B0;
+  const TsSheetOptions sheetOptions = ASheet->Options();
+  if (sheetOptions.Contains(soShowGridLines)) options |= 0x0002;
+  if (sheetOptions.Contains(soShowHeaders)) options |= 0x0004;
+  if (sheetOptions.Contains(soHasFrozenPanes) && (ASheet->FrozenCols() > 0 || ASheet->FrozenRows() > 0))
+    options |= 0x0008;
+  const TsWorksheet* active =
+      FWorkbook->ActiveWorksheet() ? FWorkbook->ActiveWorksheet() : FWorkbook->GetFirstWorksheet();
+  if (active == ASheet) options |= 0x0600;
+  if (ASheet->BiDiMode() == bdRTL) options |= 0x0040;
+  return options;
+}
+
+std::vector<TsCellRange> TsSpreadBIFFWriter::PrintAreas(const TsPageLayout& ALayout) {
+  std::vector<TsCellRange> areas;
+  for (int32_t k = 0; k < ALayout.NumPrintRanges(); ++k) areas.push_back(ALayout.GetPrintRange(k));
+  return areas;
+}
+
+std::vector<TsCellRange> TsSpreadBIFFWriter::PrintTitleAreas(const TsPageLayout& ALayout) {
+  auto last = [](const TsRowColRange& ARange) {
+    return ARange.LastIndex == UINT32_MAX ? ARange.FirstIndex : ARange.LastIndex;
+  };
+  std::vector<TsCellRange> areas;
+  if (ALayout.HasRepeatedCols())
+    areas.push_back({0, ALayout.RepeatedCols().FirstIndex, 0xFFFF, last(ALayout.RepeatedCols())});
+  if (ALayout.HasRepeatedRows())
+    areas.push_back({ALayout.RepeatedRows().FirstIndex, 0, last(ALayout.RepeatedRows()), 0xFF});
+  return areas;
 }
 
 void TsSpreadBIFFWriter::WriteXFRecords(TStream& AStream) {

@@ -79,6 +79,14 @@ class TsSpreadBIFFWriter : public TsCustomSpreadWriter {
   virtual void WriteSTRINGRecord(TStream& AStream, std::string_view AText);
   virtual void WriteWINDOW1(TStream& AStream);
   virtual void WriteXF(TStream& AStream, const TsCellFormat* AFormat, uint16_t AXFTypeProt);
+  // A FORMULA record up to its result: row, column and XF (BIFF2: attributes,
+  // with an IXFE record written ahead when needed).
+  virtual void WriteFormulaHead(TStream& AStream, TsBIFFRecordBuffer& ABuffer, uint32_t ARow, uint32_t ACol,
+                                PCell ACell);
+  // What follows the result up to the tokens.
+  virtual void WriteFormulaOptions(TsBIFFRecordBuffer& ABuffer);
+  // The value a CODEPAGE record holds for a code page of the table.
+  virtual uint16_t CodePageRecordValue(const std::string& AName, uint16_t AValue);
   // The largest text a tStr token holds, in the units the version counts.
   virtual bool RPNStringFits(std::string_view AText);
 
@@ -113,10 +121,27 @@ class TsSpreadBIFFWriter : public TsCustomSpreadWriter {
   void WriteXFRecords(TStream& AStream);
   void WriteVirtualCells(TStream& AStream, TsWorksheet* ASheet);
   void WriteDATEMODE(TStream& AStream);
+  // PRINTHEADERS to PAGESETUP, in the order BIFF5 and BIFF8 write them.
+  void WritePageSettings(TStream& AStream, TsWorksheet* ASheet);
+  // PROTECT, OBJECTPROTECT and PASSWORD of a protected sheet.
+  void WriteSheetProtection(TStream& AStream, TsWorksheet* ASheet);
+  // Puts the current stream position into the 32-bit field at AField (a BOUNDSHEET's).
+  static void PatchStreamPosition(TStream& AStream, int64_t AField);
   // The cells of a sheet (virtual or stored), then its comments.
   void WriteCells(TStream& AStream, TsWorksheet* ASheet);
 
   uint16_t PaletteIndexOfColor(TsColor AColor);
+  // The FONT fields of BIFF5 and BIFF8 before the name; raises for a font without name or size.
+  void AppendFontFields(TsBIFFRecordBuffer& ABuffer, const TsFont& AFont);
+  // The font index of an XF (the file skips index 4) and its number-format index.
+  uint16_t XFFontIndex(const TsCellFormat& AFormat) const;
+  uint16_t XFNumFormatIndex(const TsCellFormat& AFormat) const;
+  // The WINDOW2 option word of BIFF5 and BIFF8.
+  uint16_t Window2Options(const TsWorksheet* ASheet) const;
+  // The areas of the built-in names: the print ranges, and the print titles
+  // (repeated columns over all rows, then repeated rows over all columns).
+  static std::vector<TsCellRange> PrintAreas(const TsPageLayout& ALayout);
+  static std::vector<TsCellRange> PrintTitleAreas(const TsPageLayout& ALayout);
   // Whether the row and column of a cell record lie inside the limits.
   bool InsideLimits(uint32_t ARow, uint32_t ACol) const {
     return ARow < static_cast<uint32_t>(FLimitations.MaxRowCount) &&
@@ -140,6 +165,8 @@ class TsSpreadBIFFWriter : public TsCustomSpreadWriter {
 
   int32_t FDateMode = 0;
   std::string FCodePage;
+  // FORMAT records are written from this index of the number-format list on.
+  int32_t FFirstCustomNumFormat = FirstCustomBiffFormatIndex;
   TsPalette FPalette;
   TsBIFFLinkLists FLinkLists;
 

@@ -205,6 +205,35 @@ void TsSpreadBIFFWriter::WriteHeaderFooter(TStream& AStream, bool AIsHeader) {
   rec.Byte(static_cast<uint8_t>(text.size())).Bytes(text).WriteTo(AStream);
 }
 
+void TsSpreadBIFFWriter::WritePageSettings(TStream& AStream, TsWorksheet* ASheet) {
+  WritePRINTHEADERS(AStream);
+  WritePRINTGRIDLINES(AStream);
+  WriteDefaultRowHeight(AStream, ASheet);
+  WriteWSBOOL(AStream);
+  WriteHorizontalPageBreaks(AStream, ASheet);
+  WriteVerticalPageBreaks(AStream, ASheet);
+  WriteHeaderFooter(AStream, true);
+  WriteHeaderFooter(AStream, false);
+  WriteHCENTER(AStream);
+  WriteVCENTER(AStream);
+  for (int32_t m = 0; m < 4; ++m) WriteMargin(AStream, m);
+  WritePAGESETUP(AStream);
+}
+
+void TsSpreadBIFFWriter::WriteSheetProtection(TStream& AStream, TsWorksheet* ASheet) {
+  if (!ASheet->IsProtected()) return;
+  WritePROTECT(AStream, true);
+  WriteOBJECTPROTECT(AStream, ASheet);
+  WritePASSWORD(AStream, ASheet->CryptoInfo());
+}
+
+void TsSpreadBIFFWriter::PatchStreamPosition(TStream& AStream, int64_t AField) {
+  const int64_t position = AStream.Position();
+  AStream.SetPosition(AField);
+  AStream.WriteDWord(static_cast<uint32_t>(position));
+  AStream.SetPosition(position);
+}
+
 // ---------------------------------------------------------------- window
 
 void TsSpreadBIFFWriter::WriteSCL(TStream& AStream, TsWorksheet* ASheet) {
