@@ -6,12 +6,15 @@
 //   celvane_bench recalc FILE N    reads FILE, recalculates N times
 //   celvane_bench sample OUT N     writes a sheet of N cells (numbers, short and long texts,
 //                                  formulas) in the format of OUT's extension
+//   celvane_bench --format NAME ...   writes in the format of that technical name (BIFF5, BIFF2, ...)
+//                                     instead of the one of the extension
 #include <sys/resource.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -31,6 +34,25 @@ class TStopwatch {
  private:
   std::chrono::steady_clock::time_point FStart = std::chrono::steady_clock::now();
 };
+
+// The technical name given with --format; empty for the format of the extension.
+std::string& OutputFormatName() {
+  static std::string name;
+  return name;
+}
+
+void WriteBook(TsWorkbook& ABook, const std::string& AFileName) {
+  if (OutputFormatName().empty()) {
+    ABook.WriteToFileByExtension(AFileName, true);
+    return;
+  }
+  for (TsSpreadFormatID id : GetSpreadFormats(faWrite))
+    if (GetSpreadTechnicalName(id) == OutputFormatName()) {
+      ABook.WriteToFile(AFileName, id, true);
+      return;
+    }
+  throw std::runtime_error("No writer for the format \"" + OutputFormatName() + "\"");
+}
 
 long PeakResidentKB() {
   rusage usage{};
@@ -65,7 +87,7 @@ int CmdWrite(const std::string& AIn, const std::string& AOut, bool AFormulas) {
   if (AFormulas) book.SetOptions({boReadFormulas});
   const double readMs = Read(book, AIn);
   const TStopwatch watch;
-  book.WriteToFileByExtension(AOut, true);
+  WriteBook(book, AOut);
   std::printf("cells: %llu\nread ms: %.1f\nwrite ms: %.1f\npeak rss KB: %ld\n",
               static_cast<unsigned long long>(CellCount(book)), readMs, watch.Milliseconds(),
               PeakResidentKB());
@@ -118,7 +140,7 @@ int CmdSample(const std::string& AFileName, const std::string& ACount) {
   }
   book.CalcFormulas();
   const TStopwatch watch;
-  book.WriteToFileByExtension(AFileName, true);
+  WriteBook(book, AFileName);
   std::printf("cells: %llu\nwrite ms: %.1f\n", static_cast<unsigned long long>(CellCount(book)),
               watch.Milliseconds());
   return 0;
@@ -126,7 +148,8 @@ int CmdSample(const std::string& AFileName, const std::string& ACount) {
 
 int Usage() {
   std::fprintf(stderr,
-               "usage: celvane_bench read FILE [formulas] | write IN OUT [formulas] | recalc FILE N | sample OUT N\n");
+               "usage: celvane_bench [--format NAME] read FILE [formulas] | write IN OUT [formulas] | recalc FILE N |"
+               " sample OUT N\n");
   return 2;
 }
 
@@ -135,6 +158,11 @@ int Usage() {
 
 int main(int argc, char** argv) {
   using namespace celvane;
+  if (argc > 2 && std::string(argv[1]) == "--format") {
+    OutputFormatName() = argv[2];
+    argc -= 2;
+    argv += 2;
+  }
   if (argc < 3) return Usage();
   const std::string cmd = argv[1];
   try {

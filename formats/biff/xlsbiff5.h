@@ -79,7 +79,7 @@ class TsSpreadBIFF5Writer : public TsSpreadBIFFWriter {
   void WriteFonts(TStream& AStream);
   void WriteWINDOW2(TStream& AStream, TsWorksheet* ASheet);
   void WriteDimensions(TStream& AStream, TsWorksheet* ASheet);
-  void WriteWorkbookStream(TStream& AStream);
+  void WriteWorkbookStream(TStream& AStream) override;
 };
 
 }  // namespace celvane

@@ -215,12 +215,7 @@ void TsSpreadBIFF5Reader::ReadXF(TsBIFFRecordReader& R) {
     fmt.UsedFormattingFields.Include(uffBackground);
   }
 
-  if ((typeProt & 0x0004) == 0) {
-    fmt.Protection = {};
-    if (typeProt & 0x0001) fmt.Protection.Include(cpLockCell);
-    if (typeProt & 0x0002) fmt.Protection.Include(cpHideFormulas);
-  }
-  if (!(fmt.Protection == TsCellProtections{cpLockCell})) fmt.UsedFormattingFields.Include(uffProtection);
+  ApplyXFProtection(fmt, typeProt);
   AddXF(fmt, fontIndex);
 }
 

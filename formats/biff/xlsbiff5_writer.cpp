@@ -2,13 +2,11 @@
 // records, 8-bit text cells, external sheets and the built-in defined names.
 #include <algorithm>
 
-#include "formats/biff/dozOLEBasic.h"
 #include "formats/biff/xlsbiff5.h"
 #include "formula/dozExprNodes.h"
 #include "formula/dozExprParser.h"
 #include "model/dozAddress.h"
 #include "model/dozClasses.h"
-#include "model/dozStreams.h"
 #include "model/dozUtils.h"
 #include "runtime/Format.h"
 
@@ -114,21 +112,11 @@ void TsSpreadBIFF5Writer::PopulatePalette(TsWorkbook* AWorkbook) {
 // ---------------------------------------------------------------- streams
 
 void TsSpreadBIFF5Writer::WriteToFile(const std::string& AFileName, bool AOverwriteExisting, TsStreamParams) {
-  if (FWorkbook->Options().Contains(boBufStream)) {
-    TBufStream stream;
-    WriteWorkbookStream(stream);
-    TOLEStorage::WriteOLEFile(AFileName, stream, AOverwriteExisting, "Book");
-  } else {
-    TMemoryStream stream;
-    WriteWorkbookStream(stream);
-    TOLEStorage::WriteOLEFile(AFileName, stream, AOverwriteExisting, "Book");
-  }
+  WriteCompoundFile(AFileName, AOverwriteExisting, "Book");
 }
 
 void TsSpreadBIFF5Writer::WriteToStream(TStream& AStream, TsStreamParams) {
-  TMemoryStream stream;
-  WriteWorkbookStream(stream);
-  TOLEStorage::WriteOLEStream(AStream, stream, "Book");
+  WriteCompoundStream(AStream, "Book");
 }
 
 void TsSpreadBIFF5Writer::WriteWorkbookStream(TStream& AStream) {
@@ -219,21 +207,15 @@ void TsSpreadBIFF5Writer::WriteFORMAT(TStream& AStream, const std::string& AForm
 void TsSpreadBIFF5Writer::WriteXF(TStream& AStream, const TsCellFormat* AFormat, uint16_t AXFTypeProt) {
   uint16_t fontIndex = 0;
   uint16_t formatIndex = 0;
-  uint16_t typeProt;
+  const uint16_t typeProt = XFTypeProtection(AFormat, AXFTypeProt);
   uint8_t align = 0x20;
   uint8_t orientation = 0;
   uint32_t word1 = 0;
   uint32_t word2 = 0;
-  if (!AFormat) {
-    typeProt = AXFTypeProt & 7;
-    if (AXFTypeProt & 0x05) typeProt |= 0xFFF0;
-  } else {
+  if (AFormat) {
     const TsUsedFormattingFields used = AFormat->UsedFormattingFields;
     fontIndex = XFFontIndex(*AFormat);
     formatIndex = XFNumFormatIndex(*AFormat);
-    typeProt = 0;
-    if (AFormat->Protection.Contains(cpLockCell)) typeProt |= 0x0001;
-    if (AFormat->Protection.Contains(cpHideFormulas)) typeProt |= 0x0002;
     align = used.Contains(uffHorAlign) ? HorAlignmentCode(AFormat->HorAlignment) : 0;
     align |= AFormat->VertAlignment == vaTop ? 0x00 : AFormat->VertAlignment == vaCenter ? 0x10 : 0x20;
     if (used.Contains(uffWordWrap)) align |= 0x08;

@@ -193,7 +193,7 @@ class TsSpreadBIFF8Writer : public TsSpreadBIFFWriter {
   void WriteSST(TStream& AStream);
   void WriteStyle(TStream& AStream);
   void WriteWINDOW2(TStream& AStream, TsWorksheet* ASheet);
-  void WriteWorkbookStream(TStream& AStream);
+  void WriteWorkbookStream(TStream& AStream) override;
 
  private:
   // Texts of 256 bytes or more, by key (text and runs): the shared-string index.

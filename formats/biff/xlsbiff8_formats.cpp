@@ -152,12 +152,7 @@ void TsSpreadBIFF8Reader::ReadXF(TsBIFFRecordReader& R) {
     fmt.UsedFormattingFields.Include(uffBackground);
   }
 
-  if (!(typeProt & 0x0004)) {
-    fmt.Protection = {};
-    if (typeProt & 0x0001) fmt.Protection.Include(cpLockCell);
-    if (typeProt & 0x0002) fmt.Protection.Include(cpHideFormulas);
-  }
-  if (!(fmt.Protection == TsCellProtections{cpLockCell})) fmt.UsedFormattingFields.Include(uffProtection);
+  ApplyXFProtection(fmt, typeProt);
 
   AddXF(fmt, fontIndex);
 }
@@ -190,24 +185,17 @@ void TsSpreadBIFF8Writer::WriteFORMAT(TStream& AStream, const std::string& AForm
 void TsSpreadBIFF8Writer::WriteXF(TStream& AStream, const TsCellFormat* AFormat, uint16_t AXFTypeProt) {
   uint16_t fontIndex = 0;
   uint16_t formatIndex = 0;
-  uint16_t typeProt;
-  uint8_t align;
+  const uint16_t typeProt = XFTypeProtection(AFormat, AXFTypeProt);
+  uint8_t align = 0x20;
   uint8_t rotation = 0;
   uint8_t order = 0;
   uint32_t border1 = 0;
   uint32_t border2 = 0;
   uint16_t fill = 0;
-  if (!AFormat) {
-    typeProt = AXFTypeProt & 7;
-    if (AXFTypeProt & 0x05) typeProt |= 0xFFF0;
-    align = 0x20;
-  } else {
+  if (AFormat) {
     const TsUsedFormattingFields used = AFormat->UsedFormattingFields;
     fontIndex = XFFontIndex(*AFormat);
     formatIndex = XFNumFormatIndex(*AFormat);
-    typeProt = 0;
-    if (AFormat->Protection.Contains(cpLockCell)) typeProt |= 0x0001;
-    if (AFormat->Protection.Contains(cpHideFormulas)) typeProt |= 0x0002;
     align = used.Contains(uffHorAlign) && AFormat->HorAlignment < sizeof(HorAlignmentCodes)
                 ? HorAlignmentCodes[AFormat->HorAlignment]
                 : 0;

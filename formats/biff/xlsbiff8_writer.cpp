@@ -3,11 +3,9 @@
 // splitting, and the STRING record of a formula's text result.
 #include <algorithm>
 
-#include "formats/biff/dozOLEBasic.h"
 #include "formats/biff/xlsbiff8.h"
 #include "model/dozAddress.h"
 #include "model/dozClasses.h"
-#include "model/dozStreams.h"
 #include "model/dozUtils.h"
 #include "runtime/Format.h"
 #include "runtime/Utf8.h"
@@ -125,21 +123,11 @@ bool TsSpreadBIFF8Writer::RPNStringFits(std::string_view AText) {
 // ---------------------------------------------------------------- streams
 
 void TsSpreadBIFF8Writer::WriteToFile(const std::string& AFileName, bool AOverwriteExisting, TsStreamParams) {
-  if (FWorkbook->Options().Contains(boBufStream)) {
-    TBufStream stream;
-    WriteWorkbookStream(stream);
-    TOLEStorage::WriteOLEFile(AFileName, stream, AOverwriteExisting, "Workbook");
-  } else {
-    TMemoryStream stream;
-    WriteWorkbookStream(stream);
-    TOLEStorage::WriteOLEFile(AFileName, stream, AOverwriteExisting, "Workbook");
-  }
+  WriteCompoundFile(AFileName, AOverwriteExisting, "Workbook");
 }
 
 void TsSpreadBIFF8Writer::WriteToStream(TStream& AStream, TsStreamParams) {
-  TMemoryStream stream;
-  WriteWorkbookStream(stream);
-  TOLEStorage::WriteOLEStream(AStream, stream, "Workbook");
+  WriteCompoundStream(AStream, "Workbook");
 }
 
 void TsSpreadBIFF8Writer::WriteWorkbookStream(TStream& AStream) {

@@ -295,6 +295,16 @@ void TsSpreadBIFFReader::AddResolvedXF(TsCellFormat& AFormat) {
   AddXF(AFormat, kResolvedFont);
 }
 
+void TsSpreadBIFFReader::ApplyXFProtection(TsCellFormat& AFormat, uint16_t ATypeProt) {
+  if (!(ATypeProt & 0x0004)) {
+    AFormat.Protection = {};
+    if (ATypeProt & 0x0001) AFormat.Protection.Include(cpLockCell);
+    if (ATypeProt & 0x0002) AFormat.Protection.Include(cpHideFormulas);
+  }
+  if (!(AFormat.Protection == TsCellProtections{cpLockCell}))
+    AFormat.UsedFormattingFields.Include(uffProtection);
+}
+
 void TsSpreadBIFFReader::ApplyXFNumberFormat(TsCellFormat& AFormat, uint32_t AFormatIndex) {
   if (AFormatIndex >= static_cast<uint32_t>(FNumFormatList.Count())) return;
   const std::string& text = FNumFormatList[static_cast<int32_t>(AFormatIndex)];

@@ -234,6 +234,8 @@ class TsSpreadBIFFReader : public TsCustomSpreadReader {
   // The number format AFormatIndex of the file (none for 0, "General" and
   // indexes the file did not define) into AFormat.
   void ApplyXFNumberFormat(TsCellFormat& AFormat, uint32_t AFormatIndex);
+  // The lock and hide bits of a cell XF's type-and-protection word (BIFF5, BIFF8).
+  static void ApplyXFProtection(TsCellFormat& AFormat, uint16_t ATypeProt);
   // The number format of a FORMAT record at AIndex of the reader's list.
   void SetFileNumFormat(uint32_t AIndex, const std::string& AText);
   // The fields a FONT record of BIFF5 and BIFF8 starts with, up to the name.

@@ -4,9 +4,11 @@
 
 #include <cmath>
 
+#include "formats/biff/dozOLEBasic.h"
 #include "model/dozAddress.h"
 #include "model/dozClasses.h"
 #include "model/dozNumFormat.h"
+#include "model/dozStreams.h"
 #include "model/dozUtils.h"
 #include "runtime/FloatText.h"
 #include "runtime/Format.h"
@@ -246,6 +248,37 @@ std::vector<TsCellRange> TsSpreadBIFFWriter::PrintTitleAreas(const TsPageLayout&
   if (ALayout.HasRepeatedRows())
     areas.push_back({ALayout.RepeatedRows().FirstIndex, 0, last(ALayout.RepeatedRows()), 0xFF});
   return areas;
+}
+
+void TsSpreadBIFFWriter::WriteCompoundFile(const std::string& AFileName, bool AOverwriteExisting,
+                                           const std::string& AName) {
+  if (FWorkbook->Options().Contains(boBufStream)) {
+    TBufStream stream;
+    WriteWorkbookStream(stream);
+    TOLEStorage::WriteOLEFile(AFileName, stream, AOverwriteExisting, AName);
+  } else {
+    TMemoryStream stream;
+    WriteWorkbookStream(stream);
+    TOLEStorage::WriteOLEFile(AFileName, stream, AOverwriteExisting, AName);
+  }
+}
+
+void TsSpreadBIFFWriter::WriteCompoundStream(TStream& AStream, const std::string& AName) {
+  TMemoryStream stream;
+  WriteWorkbookStream(stream);
+  TOLEStorage::WriteOLEStream(AStream, stream, AName);
+}
+
+uint16_t TsSpreadBIFFWriter::XFTypeProtection(const TsCellFormat* AFormat, uint16_t AXFTypeProt) {
+  if (!AFormat) {
+    uint16_t typeProt = AXFTypeProt & 7;
+    if (AXFTypeProt & 0x05) typeProt |= 0xFFF0;
+    return typeProt;
+  }
+  uint16_t typeProt = 0;
+  if (AFormat->Protection.Contains(cpLockCell)) typeProt |= 0x0001;
+  if (AFormat->Protection.Contains(cpHideFormulas)) typeProt |= 0x0002;
+  return typeProt;
 }
 
 void TsSpreadBIFFWriter::WriteXFRecords(TStream& AStream) {

@@ -90,6 +90,12 @@ class TsSpreadBIFFWriter : public TsCustomSpreadWriter {
   // The largest text a tStr token holds, in the units the version counts.
   virtual bool RPNStringFits(std::string_view AText);
 
+  // The record stream of a version kept in a compound file.
+  virtual void WriteWorkbookStream(TStream&) {}
+  // That stream as the stream AName of a compound file.
+  void WriteCompoundFile(const std::string& AFileName, bool AOverwriteExisting, const std::string& AName);
+  void WriteCompoundStream(TStream& AStream, const std::string& AName);
+
   // ------------------------------------------------------------ shared records
   void WriteColInfos(TStream& AStream, TsWorksheet* ASheet);
   void WriteColInfo(TStream& AStream, TsWorksheet* ASheet, const TCol& ACol);
@@ -136,6 +142,9 @@ class TsSpreadBIFFWriter : public TsCustomSpreadWriter {
   // The font index of an XF (the file skips index 4) and its number-format index.
   uint16_t XFFontIndex(const TsCellFormat& AFormat) const;
   uint16_t XFNumFormatIndex(const TsCellFormat& AFormat) const;
+  // The type-and-protection word of a BIFF5 or BIFF8 XF: the style flags of
+  // AXFTypeProt for a style XF (AFormat nil), the lock and hide bits of a cell XF.
+  static uint16_t XFTypeProtection(const TsCellFormat* AFormat, uint16_t AXFTypeProt);
   // The WINDOW2 option word of BIFF5 and BIFF8.
   uint16_t Window2Options(const TsWorksheet* ASheet) const;
   // The areas of the built-in names: the print ranges, and the print titles
