@@ -5,6 +5,7 @@
 // 8-bit texts and the paper sizes by Excel paper code.
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -12,6 +13,7 @@
 #include "runtime/DateTime.h"
 #include "runtime/FormatSettings.h"
 #include "runtime/StringList.h"
+#include "runtime/TextEncoding.h"
 
 namespace celvane {
 
@@ -56,6 +58,28 @@ bool CodePageValueOfName(std::string_view AName, uint16_t& AValue);
 // The platform's 8-bit code page: the Windows code page the locale names
 // (LC_ALL, LC_CTYPE, LANG), else "cp1252".
 std::string SystemCodePage();
+
+// The 8-bit texts of a file between UTF-8 and its code page, one way. The
+// converter is made when a code page is first asked for; a text of ASCII alone
+// is taken as it stands when the code page keeps ASCII (the single-byte ones
+// do), which spares the converter most texts of a workbook.
+class TsCodePageConverter {
+ public:
+  // AToUTF8: from the code page to UTF-8, else the other way. AFallback is the
+  // code page used when ACodePage is not one the converter knows ("" raises then).
+  TsCodePageConverter(bool AToUTF8, std::string AFallback);
+  ~TsCodePageConverter();
+  std::string Convert(std::string_view AText, const std::string& ACodePage);
+
+ private:
+  void Open(const std::string& ACodePage);
+
+  bool FToUTF8;
+  std::string FFallback;
+  std::string FCodePage;
+  std::unique_ptr<TsTextConverter> FConverter;
+  bool FKeepsASCII = false;
+};
 
 // ------------------------------------------------------------ paper sizes
 

@@ -480,18 +480,7 @@ void TsSpreadBIFFReader::ApplyPrintTitles(TsWorksheet* AWorksheet) {
 }
 
 std::string TsSpreadBIFFReader::ConvertCodePageText(std::string_view AText) {
-  const std::string& codePage = FCodePage.empty() ? SystemCodePage() : FCodePage;
-  if (!FConverter || FConverterCodePage != codePage) {
-    try {
-      FConverter = std::make_unique<TsTextConverter>(codePage, "utf8");
-    } catch (const EConvertError&) {
-      FConverter = std::make_unique<TsTextConverter>("cp1252", "utf8");
-    }
-    FConverterCodePage = codePage;
-  }
-  std::string result;
-  FConverter->Convert(AText, result);
-  return result;
+  return FConverter.Convert(AText, FCodePage.empty() ? SystemCodePage() : FCodePage);
 }
 
 // ---------------------------------------------------------------- cells

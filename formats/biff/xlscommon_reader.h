@@ -330,8 +330,7 @@ class TsSpreadBIFFReader : public TsCustomSpreadReader {
   // read so far, and the cells whose tExp named a base not read yet.
   std::unordered_map<uint64_t, std::vector<uint8_t>> FSharedFormulas;
   std::unordered_multimap<uint64_t, uint64_t> FSharedFormulaMembers;
-  std::unique_ptr<TsTextConverter> FConverter;
-  std::string FConverterCodePage;
+  TsCodePageConverter FConverter{true, "cp1252"};
 };
 
 }  // namespace celvane

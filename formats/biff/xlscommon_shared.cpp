@@ -1,6 +1,7 @@
 // Excel serial dates, built-in number formats, code pages and paper sizes.
 #include <cmath>
 #include <cstdlib>
+#include <utility>
 
 #include "formats/biff/xlscommon.h"
 #include "model/dozTypes.h"
@@ -133,6 +134,48 @@ bool CodePageValueOfName(std::string_view AName, uint16_t& AValue) {
     return true;
   }
   return false;
+}
+
+namespace {
+
+bool IsASCII(std::string_view AText) {
+  for (const char c : AText)
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  return true;
+}
+
+}  // namespace
+
+TsCodePageConverter::TsCodePageConverter(bool AToUTF8, std::string AFallback)
+    : FToUTF8(AToUTF8), FFallback(std::move(AFallback)) {}
+
+TsCodePageConverter::~TsCodePageConverter() = default;
+
+void TsCodePageConverter::Open(const std::string& ACodePage) {
+  const auto make = [&](const std::string& ACodePage) {
+    return FToUTF8 ? std::make_unique<TsTextConverter>(ACodePage, "utf8")
+                   : std::make_unique<TsTextConverter>("utf8", ACodePage);
+  };
+  try {
+    FConverter = make(ACodePage);
+  } catch (const EConvertError&) {
+    if (FFallback.empty()) throw;
+    FConverter = make(FFallback);
+  }
+  FCodePage = ACodePage;
+  std::string ascii;
+  for (int c = 0; c < 0x80; ++c) ascii += static_cast<char>(c);
+  std::string converted;
+  FConverter->Convert(ascii, converted);
+  FKeepsASCII = converted == ascii;
+}
+
+std::string TsCodePageConverter::Convert(std::string_view AText, const std::string& ACodePage) {
+  if (!FConverter || FCodePage != ACodePage) Open(ACodePage);
+  if (FKeepsASCII && IsASCII(AText)) return std::string(AText);
+  std::string result;
+  FConverter->Convert(AText, result);
+  return result;
 }
 
 std::string SystemCodePage() {

@@ -79,14 +79,7 @@ uint16_t TsSpreadBIFFWriter::PaletteIndexOfColor(TsColor AColor) {
 }
 
 std::string TsSpreadBIFFWriter::ConvertToCodePage(std::string_view AText) {
-  const std::string& codePage = FCodePage.empty() ? std::string("cp1252") : FCodePage;
-  if (!FConverter || FConverterCodePage != codePage) {
-    FConverter = std::make_unique<TsTextConverter>("utf8", codePage);
-    FConverterCodePage = codePage;
-  }
-  std::string result;
-  FConverter->Convert(AText, result);
-  return result;
+  return FConverter.Convert(AText, FCodePage.empty() ? std::string("cp1252") : FCodePage);
 }
 
 void TsSpreadBIFFWriter::FixLineEnding(std::string& AResult, std::string_view AText) {

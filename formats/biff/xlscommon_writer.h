@@ -180,8 +180,7 @@ class TsSpreadBIFFWriter : public TsCustomSpreadWriter {
   TsBIFFLinkLists FLinkLists;
 
  private:
-  std::unique_ptr<TsTextConverter> FConverter;
-  std::string FConverterCodePage;
+  TsCodePageConverter FConverter{false, ""};
 };
 
 }  // namespace celvane

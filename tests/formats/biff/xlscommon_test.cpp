@@ -11,6 +11,7 @@
 #include "formats/biff/xlscommon.h"
 #include "formats/biff/xlscommon_records.h"
 #include "model/dozTypes.h"
+#include "runtime/Exceptions.h"
 #include "runtime/Streams.h"
 
 namespace celvane {
@@ -196,6 +197,32 @@ TEST(CodePages, SystemCodePageFromTheLocale) {
     TEnvScope all("LC_ALL", c.LcAll), ctype("LC_CTYPE", nullptr), lang("LANG", c.Lang);
     EXPECT_EQ(SystemCodePage(), c.Expected) << (c.Lang ? c.Lang : "-");
   }
+}
+
+TEST(CodePages, ConverterTakesASCIIAsItStandsOnlyWhereThePageKeepsIt) {
+  struct Case {
+    bool ToUTF8;
+    const char* CodePage;
+    std::string Text;
+    std::string Expected;
+  };
+  const Case cases[] = {
+      {true, "cp1252", "plain a\\b~", "plain a\\b~"},
+      {true, "cp1252", "caf\xE9", "caf\xC3\xA9"},
+      {false, "cp1251", "\xD0\x9F!", "\xCF!"},
+      // Shift-JIS reads the backslash and the tilde as yen and overline: no shortcut there.
+      {true, "shift_jis", "a\\~", "a\xC2\xA5\xE2\x80\xBE"},
+      {true, "no-such-page", "\xE9", "\xC3\xA9"},  // the fallback, cp1252
+  };
+  for (const Case& c : cases) {
+    TsCodePageConverter converter(c.ToUTF8, "cp1252");
+    EXPECT_EQ(converter.Convert(c.Text, c.CodePage), c.Expected) << c.CodePage;
+  }
+  // The same converter follows a change of code page.
+  TsCodePageConverter reader(true, "");
+  EXPECT_EQ(reader.Convert("\xE9", "cp1252"), "\xC3\xA9");
+  EXPECT_EQ(reader.Convert("\xE9", "cp1251"), "\xD0\xB9");
+  EXPECT_THROW(reader.Convert("x", "no-such-page"), EConvertError);
 }
 
 TEST(PaperSizes, CodesOfSizes) {
