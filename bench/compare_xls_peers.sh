@@ -3,14 +3,18 @@
 # formulas) written by our own BIFF8 writer, and reading the same file with
 # xlrd, LibreOffice and Gnumeric, all in one run. Prints the median of several
 # runs per reader (the machine is shared, so single runs are noisy).
+# FORMAT=BIFF5 (or BIFF2, with CELLS=327680: 16384 rows) measures that format instead.
 #
-#   bench/compare_xls_peers.sh BUILD_DIR [WORKDIR]
+#   [FORMAT=BIFF5] [CELLS=N] bench/compare_xls_peers.sh BUILD_DIR [WORKDIR]
 set -euo pipefail
 BENCH=${1:?usage: compare_xls_peers.sh BUILD_DIR [WORKDIR]}/bench/celvane_bench
 WORK=${2:-$(mktemp -d)}
 mkdir -p "$WORK"
-FILE=$WORK/sample-1m.xls
+FILE=$WORK/sample.xls
 RUNS=${RUNS:-5}
+CELLS=${CELLS:-1000000}
+FORMAT_ARGS=()
+[ -n "${FORMAT:-}" ] && FORMAT_ARGS=(--format "$FORMAT")
 
 median() { sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
 # Wall-clock milliseconds of a command.
@@ -22,12 +26,12 @@ wall_ms() {
   echo $(((end - start) / 1000000))
 }
 
-"$BENCH" sample "$FILE" 1000000 | sed 's/^/sample: /'
+"$BENCH" "${FORMAT_ARGS[@]}" sample "$FILE" "$CELLS" | sed 's/^/sample: /'
 
 # The file must open in LibreOffice with all its cells.
-rm -f "$WORK/sample-1m.csv"
+rm -f "$WORK/sample.csv"
 soffice -env:UserInstallation=file://$WORK/lo --headless --convert-to csv --outdir "$WORK" "$FILE" > /dev/null 2>&1
-echo "LibreOffice rows: $(wc -l < "$WORK/sample-1m.csv"), fields in row 1: $(head -1 "$WORK/sample-1m.csv" | tr ',' '\n' | wc -l)"
+echo "LibreOffice rows: $(wc -l < "$WORK/sample.csv"), fields in row 1: $(head -1 "$WORK/sample.csv" | tr ',' '\n' | wc -l)"
 
 for what in read "read formulas" write; do
   times=()
@@ -35,7 +39,7 @@ for what in read "read formulas" write; do
     case $what in
       read) ms=$("$BENCH" read "$FILE" | awk '/read ms/ {print $3}') ;;
       "read formulas") ms=$("$BENCH" read "$FILE" formulas | awk '/read ms/ {print $3}') ;;
-      write) ms=$("$BENCH" write "$FILE" "$WORK/out.xls" | awk '/write ms/ {print $3}') ;;
+      write) ms=$("$BENCH" "${FORMAT_ARGS[@]}" write "$FILE" "$WORK/out.xls" | awk '/write ms/ {print $3}') ;;
     esac
     times+=("$ms")
   done
