@@ -143,6 +143,27 @@ TEST_F(ClipboardTest, CopyThenPasteElsewhereCarriesValues) {
   EXPECT_EQ(sheet->ReadAsNumberAt(12, 5), 22.0);
 }
 
+TEST_F(ClipboardTest, ExcelClipboardFormatsPasteOnTheirOwn) {
+  Fill3x3();
+  const struct {
+    const char* Name;
+    uint32_t Row;
+  } cases[] = {{"Biff8", 20}, {"Biff5", 30}};
+  for (const auto& c : cases) {
+    sheet->SetSelection({{0, 0, 2, 2}});
+    sheet->SelectCell(0, 0);
+    source.CopyCellsToClipboard();
+    const QByteArray bytes = Clip()->data(c.Name);
+    ASSERT_FALSE(bytes.isEmpty()) << c.Name;
+    Offer({{c.Name, bytes}}, nullptr);
+    sheet->SetSelection({{c.Row, 4, c.Row, 4}});
+    sheet->SelectCell(c.Row, 4);
+    source.PasteCellsFromClipboard(coCopyCell);
+    EXPECT_EQ(sheet->ReadAsTextAt(c.Row, 4), "top") << c.Name;
+    EXPECT_EQ(sheet->ReadAsNumberAt(c.Row + 2, 6), 22.0) << c.Name;
+  }
+}
+
 TEST_F(ClipboardTest, PasteRecalculatesOnce) {
   source.SetOptions(source.Options() + boAutoCalc);
   int calculations = 0;
