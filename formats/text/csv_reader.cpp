@@ -4,7 +4,6 @@
 #include "model/dozUtils.h"
 #include "runtime/FloatText.h"
 #include "runtime/Format.h"
-#include "runtime/PageReserve.h"
 
 namespace celvane {
 
@@ -131,8 +130,6 @@ void TsCSVReader::ParseStream(TStream& AText) {
   rules.FalseText = params.FalseText;
   const TsCSVReadLimits limits{kCSVMaxRowCount, kCSVMaxColCount, kCSVMaxCellCount};
   const int64_t size = std::max<int64_t>(AText.Size(), 0);
-  // Cells, index and texts take about eight times the file's size.
-  const TsChunkWarmer warmer(static_cast<size_t>(size) * 8);
   const char* limit =
       ReadCSVFields(AText, "utf8", rules, limits, CSVReadOnHelper(size), [&](const TsCSVFieldBatch& ABatch) {
         for (const TsCSVField& field : ABatch.Fields) ReadCellValue(field, ABatch.Text(field));
