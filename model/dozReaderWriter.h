@@ -10,6 +10,7 @@
 
 #include "model/dozTypes.h"
 #include "runtime/StringList.h"
+#include "runtime/Variant.h"
 
 namespace celvane {
 
@@ -147,6 +148,12 @@ class TsCustomSpreadWriter : public TsBasicSpreadWriter {
   // The writer of the cell's content type, cctFormula (a formula not yet
   // calculated) to WriteFormula; the formula flag is not looked at.
   void WriteCellByContentType(TStream& AStream, PCell ACell);
+  // A cell of a sheet in virtual mode: asks the sheet's OnWriteCellData for (ARow, ACol) and
+  // fills ACell from the answer, the style cell's format and the value's content (a null,
+  // empty or unknown value makes an empty cell). Returns the value; AHasStyle says whether a
+  // style cell was given, so that the caller can leave out cells with neither.
+  TVariant FetchVirtualCell(TsWorksheet* AWorksheet, uint32_t ARow, uint32_t ACol, TCell& ACell,
+                            bool& AHasStyle);
 
  protected:
   TStringList FNumFormatList;

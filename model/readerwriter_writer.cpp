@@ -7,6 +7,7 @@
 
 #include "model/dozReaderWriter.h"
 #include "model/dozStreams.h"
+#include "model/dozUtils.h"
 #include "model/dozstrings_io.h"
 #include "model/roDadovedirad.h"
 #include "runtime/StrUtils.h"
@@ -180,6 +181,39 @@ void TsCustomSpreadWriter::WriteCellToStream(TStream& AStream, PCell ACell) {
   if (const TsWorksheet* sheet = ACell->Worksheet;
       sheet && sheet->HasComment(ACell) && !sheet->ReadComment(ACell).empty())
     WriteComment(AStream, ACell);
+}
+
+TVariant TsCustomSpreadWriter::FetchVirtualCell(TsWorksheet* AWorksheet, uint32_t ARow, uint32_t ACol,
+                                                TCell& ACell, bool& AHasStyle) {
+  InitCellAt(AWorksheet, ARow, ACol, ACell);
+  TVariant value = TVariant::Null();
+  PCell styleCell = nullptr;
+  AWorksheet->OnWriteCellData(AWorksheet, ARow, ACol, value, styleCell);
+  AHasStyle = styleCell != nullptr;
+  if (styleCell) ACell.FormatIndex = styleCell->FormatIndex;
+  switch (value.VarType()) {
+    case varInteger:
+    case varDouble:
+      ACell.ContentType = cctNumber;
+      ACell.NumberValue = value.AsDouble();
+      break;
+    case varDate:
+      ACell.ContentType = cctDateTime;
+      ACell.DateTimeValue = value.AsDouble();
+      break;
+    case varString:
+      ACell.ContentType = cctUTF8String;
+      ACell.UTF8StringValue = value.AsString();
+      break;
+    case varBoolean:
+      ACell.ContentType = cctBool;
+      ACell.BoolValue = value.AsBoolean();
+      break;
+    default:
+      ACell.ContentType = cctEmpty;
+      break;
+  }
+  return value;
 }
 
 void TsCustomSpreadWriter::WriteCellByContentType(TStream& AStream, PCell ACell) {

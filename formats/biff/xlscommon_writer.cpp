@@ -381,37 +381,9 @@ void TsSpreadBIFFWriter::WriteVirtualCells(TStream& AStream, TsWorksheet* ASheet
   TCell cell;
   for (uint32_t r = 0; r < rows && r < static_cast<uint32_t>(FLimitations.MaxRowCount); ++r) {
     for (uint32_t c = 0; c < cols && c < static_cast<uint32_t>(FLimitations.MaxColCount); ++c) {
-      InitCellAt(ASheet, r, c, cell);
-      TVariant value = TVariant::Null();
-      PCell styleCell = nullptr;
-      ASheet->OnWriteCellData(ASheet, r, c, value, styleCell);
-      if (styleCell) cell.FormatIndex = styleCell->FormatIndex;
-      switch (value.VarType()) {
-        case varNull:
-          if (!styleCell) continue;
-          cell.ContentType = cctEmpty;
-          break;
-        case varInteger:
-        case varDouble:
-          cell.ContentType = cctNumber;
-          cell.NumberValue = value.AsDouble();
-          break;
-        case varDate:
-          cell.ContentType = cctDateTime;
-          cell.DateTimeValue = value.AsDouble();
-          break;
-        case varString:
-          cell.ContentType = cctUTF8String;
-          cell.UTF8StringValue = value.AsString();
-          break;
-        case varBoolean:
-          cell.ContentType = cctBool;
-          cell.BoolValue = value.AsBoolean();
-          break;
-        default:
-          cell.ContentType = cctEmpty;
-          break;
-      }
+      bool hasStyle = false;
+      const TVariant value = FetchVirtualCell(ASheet, r, c, cell, hasStyle);
+      if (value.IsNull() && !hasStyle) continue;
       WriteCellToStream(AStream, &cell);
     }
   }

@@ -436,12 +436,8 @@ void TsSpreadOpenDocWriter::WriteVirtualCells() {
     }
     out << "<table:table-row table:style-name=\"" << style << "\">";
     const auto fetch = [&](uint32_t ACol, TCell& ACell) {
-      InitCellAt(sheet, r, ACol, ACell);
-      TVariant value = TVariant::Null();
-      PCell styleCell = nullptr;
-      sheet->OnWriteCellData(sheet, r, ACol, value, styleCell);
-      if (styleCell) ACell.FormatIndex = styleCell->FormatIndex;
-      return value;
+      bool hasStyle = false;
+      return FetchVirtualCell(sheet, r, ACol, ACell, hasStyle);
     };
     // Each column is asked once: the value that ends a run of empty ones is kept for the next step.
     TCell cell;
@@ -468,27 +464,6 @@ void TsSpreadOpenDocWriter::WriteVirtualCells() {
         out << " />";
         c += run;
         continue;
-      }
-      switch (value.VarType()) {
-        case varInteger:
-        case varDouble:
-          cell.ContentType = cctNumber;
-          cell.NumberValue = value.AsDouble();
-          break;
-        case varDate:
-          cell.ContentType = cctDateTime;
-          cell.DateTimeValue = value.AsDouble();
-          break;
-        case varString:
-          cell.ContentType = cctUTF8String;
-          cell.UTF8StringValue = value.AsString();
-          break;
-        case varBoolean:
-          cell.ContentType = cctBool;
-          cell.BoolValue = value.AsBoolean();
-          break;
-        default:
-          cell.ContentType = cctEmpty;
       }
       WriteCellToStream(*FSContent, &cell);
       ++c;

@@ -243,35 +243,9 @@ void TsSpreadOOXMLWriter::WriteVirtualCells(TsWorksheet* AWorksheet, uint32_t AL
     WriteRowAttributes(out, AWorksheet, r);
     out << ">";
     for (uint32_t c = 0; c <= ALastCol; ++c) {
-      InitCellAt(AWorksheet, r, c, cell);
-      TVariant value = TVariant::Null();
-      PCell styleCell = nullptr;
-      AWorksheet->OnWriteCellData(AWorksheet, r, c, value, styleCell);
-      if (styleCell) cell.FormatIndex = styleCell->FormatIndex;
-      switch (value.VarType()) {
-        case varNull:
-        case varEmpty:
-          if (!styleCell) continue;
-          cell.ContentType = cctEmpty;
-          break;
-        case varBoolean:
-          cell.ContentType = cctBool;
-          cell.BoolValue = value.AsBoolean();
-          break;
-        case varInteger:
-        case varDouble:
-          cell.ContentType = cctNumber;
-          cell.NumberValue = value.AsDouble();
-          break;
-        case varDate:
-          cell.ContentType = cctDateTime;
-          cell.DateTimeValue = value.AsDouble();
-          break;
-        case varString:
-          cell.ContentType = cctUTF8String;
-          cell.UTF8StringValue = value.AsString();
-          break;
-      }
+      bool hasStyle = false;
+      const TVariant value = FetchVirtualCell(AWorksheet, r, c, cell, hasStyle);
+      if ((value.IsNull() || value.VarType() == varEmpty) && !hasStyle) continue;
       WriteCellToStream(*FSSheets.back(), &cell);
     }
     out << "</row>";

@@ -286,33 +286,9 @@ void TsSpreadExcelXMLWriter::WriteCellsOfRow(TStream& AStream, TsWorksheet* AWor
     for (uint64_t c = 0; c <= FLastCol; ++c) {
       const uint32_t col = static_cast<uint32_t>(c);
       TCell cell;
-      InitCellAt(AWorksheet, ARow, col, cell);
-      TVariant value = TVariant::Null();
-      PCell styleCell = nullptr;
-      AWorksheet->OnWriteCellData(AWorksheet, ARow, col, value, styleCell);
-      if (styleCell) cell.FormatIndex = styleCell->FormatIndex;
-      if (value.IsNull() && !styleCell) continue;
-      switch (value.VarType()) {
-        case varInteger:
-        case varDouble:
-          cell.ContentType = cctNumber;
-          cell.NumberValue = value.AsDouble();
-          break;
-        case varDate:
-          cell.ContentType = cctDateTime;
-          cell.DateTimeValue = value.AsDouble();
-          break;
-        case varString:
-          cell.ContentType = cctUTF8String;
-          cell.UTF8StringValue = value.AsString();
-          break;
-        case varBoolean:
-          cell.ContentType = cctBool;
-          cell.BoolValue = value.AsBoolean();
-          break;
-        default:
-          cell.ContentType = cctEmpty;
-      }
+      bool hasStyle = false;
+      const TVariant value = FetchVirtualCell(AWorksheet, ARow, col, cell, hasStyle);
+      if (value.IsNull() && !hasStyle) continue;
       WriteCellToStream(AStream, &cell);
       FPrevCol = col;
     }
