@@ -8,7 +8,6 @@
 #include "formats/ods/ods_reader.h"
 #include "formats/ods/ods_reader_cellattrs.h"
 #include "runtime/Format.h"
-#include "runtime/PageReserve.h"
 
 namespace celvane {
 
@@ -201,9 +200,6 @@ class TsSpreadOpenDocReader::TContentReader : public IsOdsContentHandler {
 };
 
 void TsSpreadOpenDocReader::ReadContent(TStream& AStream, const std::string& APassword) {
-  // The cells of a large sheet take fresh memory, faulted in ahead on helper
-  // threads; a sheet's store takes about ten times its share of the package.
-  const TsChunkWarmer warmer(static_cast<size_t>(std::max<int64_t>(AStream.Size(), 0)) * 10);
   TContentReader content(*this);
   TsOdsContentScanner scanner(content);
   std::string error;
