@@ -1,5 +1,6 @@
 // Command-line measurements of reading, writing and recalculation:
-//   celvane_bench read FILE        sheets, cells, milliseconds, peak resident memory
+//   celvane_bench read FILE        sheets, cells, milliseconds (wall clock and the reading
+//                                  thread's CPU time), peak resident memory
 //   celvane_bench read FILE formulas   the same with the formulas read (boReadFormulas)
 //   celvane_bench write IN OUT     reads IN, writes OUT in the format of its extension
 //   celvane_bench write IN OUT formulas   the same with the formulas read
@@ -9,6 +10,8 @@
 //   celvane_bench --format NAME ...   writes in the format of that technical name (BIFF5, BIFF2, ...)
 //                                     instead of the one of the extension
 #include <sys/resource.h>
+
+#include <time.h>
 
 #include <chrono>
 #include <cstdio>
@@ -67,18 +70,31 @@ uint64_t CellCount(const TsWorkbook& ABook) {
   return count;
 }
 
-double Read(TsWorkbook& ABook, const std::string& AFileName) {
+// CPU time of the calling thread: on a loaded machine it moves far less than
+// the wall clock, so it shows what the reading thread itself spends.
+double ThreadCPUMilliseconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
+double Read(TsWorkbook& ABook, const std::string& AFileName, double* AThreadCPUMs = nullptr) {
+  const double cpu = ThreadCPUMilliseconds();
   const TStopwatch watch;
   ABook.ReadFromFileAutoDetect(AFileName);
-  return watch.Milliseconds();
+  const double ms = watch.Milliseconds();
+  if (AThreadCPUMs) *AThreadCPUMs = ThreadCPUMilliseconds() - cpu;
+  return ms;
 }
 
 int CmdRead(const std::string& AFileName, bool AFormulas) {
   TsWorkbook book;
   if (AFormulas) book.SetOptions({boReadFormulas});
-  const double ms = Read(book, AFileName);
-  std::printf("sheets: %d\ncells: %llu\nread ms: %.1f\npeak rss KB: %ld\n", book.GetWorksheetCount(),
-              static_cast<unsigned long long>(CellCount(book)), ms, PeakResidentKB());
+  double cpuMs = 0;
+  const double ms = Read(book, AFileName, &cpuMs);
+  std::printf("sheets: %d\ncells: %llu\nread ms: %.1f\nreading thread cpu ms: %.1f\npeak rss KB: %ld\n",
+              book.GetWorksheetCount(), static_cast<unsigned long long>(CellCount(book)), ms, cpuMs,
+              PeakResidentKB());
   return 0;
 }
 

@@ -20,6 +20,7 @@
 // skipped branch of the directory, a lost part of the FAT no read needed)
 // comes back in AProblems, for the workbook's error log.
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "formats/biff/dozOLELayer.h"
@@ -43,6 +44,12 @@ class TOLEStorage {
   static void ReadOLEStream(TStream& AStream, TMemoryStream& AOLEDocument, const std::string& AStreamName);
   static void ReadOLEStream(TStream& AStream, TMemoryStream& AOLEDocument, const std::string& AStreamName,
                             std::vector<std::string>& AProblems);
+  // The stream AStreamName as bytes. AFileBytes holds all of AStream in memory
+  // (or is empty): when the stream's sectors follow each other in it, the
+  // result points into it and nothing is copied; otherwise the stream is read
+  // into ACopy. Missing streams and damage raise as for ReadOLEStream.
+  static std::string_view OLEStreamBytes(TStream& AStream, std::string_view AFileBytes, TMemoryStream& ACopy,
+                                         const std::string& AStreamName, std::vector<std::string>& AProblems);
 };
 
 }  // namespace celvane

@@ -543,6 +543,20 @@ uint64_t TFATIndirect::PositionOffset(const TWCBFStreamRecord& ARecord) const {
   return SectorOffset(ARecord.Chain[position / FSectorSize]) + position % FSectorSize;
 }
 
+bool TFATIndirect::ContiguousOffset(TWCBFStreamRecord& ARecord, uint64_t& AOffset) {
+  if (ARecord.Copy || ARecord.Size <= 0) return false;
+  const size_t sectors = static_cast<size_t>((static_cast<uint64_t>(ARecord.Size) + FSectorSize - 1) / FSectorSize);
+  EnsureChain(ARecord, sectors);
+  const std::vector<uint32_t>& chain = ARecord.Chain;
+  if (chain.size() < sectors) return false;
+  for (size_t i = 1; i < sectors; ++i)
+    if (chain[i] != chain[0] + i) return false;
+  const uint64_t offset = SectorOffset(chain[0]);
+  if (offset + static_cast<uint64_t>(ARecord.Size) > FStreamEnd) return false;
+  AOffset = offset;
+  return true;
+}
+
 int64_t TFATIndirect::ReadSectors(TWCBFStreamRecord& ARecord, uint8_t* ABuffer, int64_t ACount) {
   EnsureChain(ARecord, static_cast<size_t>((ARecord.Position + ACount - 1) / FSectorSize) + 1);
   const std::vector<uint32_t>& chain = ARecord.Chain;

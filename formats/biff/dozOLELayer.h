@@ -57,6 +57,9 @@ class TVirtualLayer {
   virtual int64_t LayerRead(int64_t AHandle, void* ABuffer, int64_t ACount) = 0;
   virtual int64_t LayerWrite(int64_t AHandle, const void* ABuffer, int64_t ACount) = 0;
   virtual int64_t LayerGetSize(int64_t AHandle) = 0;
+  // True, with its offset, when the whole file lies in one piece of the
+  // layer's stream, where a reader may use it in place.
+  virtual bool LayerFileOffset(int64_t, uint64_t&) { return false; }
   virtual bool LayerRenameFile(const std::string& ASource, const std::string& ADest) = 0;
   virtual bool LayerDeleteFile(const std::string& APath) = 0;
   virtual bool LayerIsReadOnly(const std::string& APath) = 0;
@@ -116,6 +119,8 @@ class TVirtualLayer_Stream : public TStream {
   void SetPosition(int64_t APos) override { Seek(APos, soBeginning); }
 
   const std::string& FileName() const { return FFileName; }
+  // See TVirtualLayer::LayerFileOffset.
+  bool FileOffset(uint64_t& AOffset) { return FLayer->LayerFileOffset(FHandle, AOffset); }
 
  private:
   TVirtualLayer* FLayer;
@@ -152,6 +157,7 @@ class TVirtualLayer_OLE : public TVirtualLayer {
   int64_t LayerRead(int64_t AHandle, void* ABuffer, int64_t ACount) override;
   int64_t LayerWrite(int64_t AHandle, const void* ABuffer, int64_t ACount) override;
   int64_t LayerGetSize(int64_t AHandle) override;
+  bool LayerFileOffset(int64_t AHandle, uint64_t& AOffset) override;
   bool LayerRenameFile(const std::string& ASource, const std::string& ADest) override;
   bool LayerDeleteFile(const std::string& APath) override;
   bool LayerIsReadOnly(const std::string& APath) override;

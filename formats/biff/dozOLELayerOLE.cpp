@@ -344,6 +344,11 @@ int64_t TVirtualLayer_OLE::LayerGetSize(int64_t AHandle) {
   return slot ? int64_t{FDirectory[static_cast<size_t>(slot->DirIndex)].StreamSize} : 0;
 }
 
+bool TVirtualLayer_OLE::LayerFileOffset(int64_t AHandle, uint64_t& AOffset) {
+  TWCBFOpenStream* slot = Slot(AHandle);
+  return slot && FFAT->ContiguousOffset(slot->Record, AOffset);
+}
+
 std::string TVirtualLayer_OLE::OpenFailureReason(const std::string& APath, uint16_t AMode) {
   std::lock_guard<std::recursive_mutex> guard(FLock);
   if (FDirectory.empty()) return FNotCompoundReason;

@@ -87,23 +87,35 @@ void TOLEStorage::ReadOLEStream(TStream& AStream, TMemoryStream& AOLEDocument,
 
 void TOLEStorage::ReadOLEStream(TStream& AStream, TMemoryStream& AOLEDocument, const std::string& AStreamName,
                                 std::vector<std::string>& AProblems) {
+  OLEStreamBytes(AStream, {}, AOLEDocument, AStreamName, AProblems);
+}
+
+std::string_view TOLEStorage::OLEStreamBytes(TStream& AStream, std::string_view AFileBytes, TMemoryStream& ACopy,
+                                             const std::string& AStreamName, std::vector<std::string>& AProblems) {
   TVirtualLayer_OLE layer(&AStream);
   // A stream that is no compound file leaves the directory empty, and the open fails.
   layer.Initialize();
   std::unique_ptr<TVirtualLayer_Stream> stream = layer.OpenStream("/" + AStreamName, fmOpenRead);
-  AOLEDocument.Clear();
+  ACopy.Clear();
   const int64_t size = stream->Size();
+  uint64_t offset = 0;
+  if (size > 0 && !AFileBytes.empty() && static_cast<int64_t>(AFileBytes.size()) == AStream.Size() &&
+      stream->FileOffset(offset) && offset + static_cast<uint64_t>(size) <= AFileBytes.size()) {
+    AProblems = layer.Problems();
+    return AFileBytes.substr(static_cast<size_t>(offset), static_cast<size_t>(size));
+  }
   if (size > 0) {
     try {
-      AOLEDocument.SetSize(size);
-      stream->ReadBuffer(AOLEDocument.Memory(), size);
+      ACopy.SetSize(size);
+      stream->ReadBuffer(ACopy.Memory(), size);
     } catch (...) {
-      AOLEDocument.Clear();
+      ACopy.Clear();
       throw;
     }
   }
-  AOLEDocument.SetPosition(0);
+  ACopy.SetPosition(0);
   AProblems = layer.Problems();
+  return {reinterpret_cast<const char*>(ACopy.Memory()), static_cast<size_t>(ACopy.Size())};
 }
 
 }  // namespace celvane

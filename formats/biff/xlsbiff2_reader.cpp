@@ -71,11 +71,11 @@ void TsSpreadBIFF2Reader::AddBuiltinNumFormats() {
 }
 
 void TsSpreadBIFF2Reader::ReadFromStream(TStream& AStream, const std::string&, TsStreamParams) {
-  TMemoryStream data;
-  data.CopyFrom(AStream, 0);
+  TMemoryStream copy;
+  const std::string_view data = WholeStreamBytes(AStream, copy);
   FWorksheet = FWorkbook->AddWorksheet("Sheet", true);
-  TsBIFFRecordReader R(data.Memory(), static_cast<size_t>(data.Size()));
-  const TsChunkWarmer warmer(static_cast<size_t>(data.Size()) * 4);
+  TsBIFFRecordReader R(reinterpret_cast<const uint8_t*>(data.data()), data.size());
+  const TsChunkWarmer warmer(data.size() * 4);
   bool first = true;
   while (R.NextRecord()) {
     const uint16_t id = R.RecordId();

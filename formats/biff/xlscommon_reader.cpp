@@ -3,6 +3,7 @@
 #include "formats/biff/xlscommon_reader.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "formats/biff/dozOLEBasic.h"
 #include "formula/dozExprErrors.h"
@@ -12,6 +13,7 @@
 #include "model/dozUtils.h"
 #include "runtime/FloatText.h"
 #include "runtime/Format.h"
+#include "runtime/MappedFile.h"
 #include "runtime/PageReserve.h"
 #include "runtime/StrUtils.h"
 
@@ -23,6 +25,13 @@ constexpr const char* rsReadingOLEFailed =
     "[TsSpreadBIFFReader.InternalReadFromStream] Reading of OLE document failed";
 constexpr const char* rsFormulaNotSupported =
     "The formula in cell %s is not supported by this file format: %s";
+
+// All of a memory stream; empty for any other stream.
+std::string_view MemoryStreamBytes(TStream& AStream) {
+  auto* memory = dynamic_cast<TMemoryStream*>(&AStream);
+  if (!memory) return {};
+  return {reinterpret_cast<const char*>(memory->Memory()), static_cast<size_t>(memory->Size())};
+}
 
 }  // namespace
 
@@ -121,8 +130,8 @@ bool TsSpreadBIFFReader::CompoundFileHasStream(TStream& AStream, const std::stri
   return found;
 }
 
-void TsSpreadBIFFReader::ReadCompoundFileStream(TStream& AStream, TMemoryStream& ADocument,
-                                                const std::string& AName) {
+std::string_view TsSpreadBIFFReader::ReadCompoundFileStream(TStream& AStream, TMemoryStream& ACopy,
+                                                           const std::string& AName) {
   if (!CompoundFileHasStream(AStream, AName)) {
     // An .xlsx or .ods renamed .xls is common enough to be named as such.
     if (HasZipSignature(AStream))
@@ -132,7 +141,9 @@ void TsSpreadBIFFReader::ReadCompoundFileStream(TStream& AStream, TMemoryStream&
         Format("The file is no Excel workbook: its compound file holds no \"%s\" stream.", AName));
   }
   try {
-    TOLEStorage::ReadOLEStream(AStream, ADocument, AName);
+    const std::string_view file = FMappedFile.empty() ? MemoryStreamBytes(AStream) : FMappedFile;
+    std::vector<std::string> problems;
+    return TOLEStorage::OLEStreamBytes(AStream, file, ACopy, AName, problems);
   } catch (const ERoDadovediradReader&) {
     throw;
   } catch (const Exception& e) {
@@ -140,16 +151,34 @@ void TsSpreadBIFFReader::ReadCompoundFileStream(TStream& AStream, TMemoryStream&
   }
 }
 
+std::string_view TsSpreadBIFFReader::WholeStreamBytes(TStream& AStream, TMemoryStream& ACopy) {
+  if (!FMappedFile.empty()) return FMappedFile;
+  if (dynamic_cast<TMemoryStream*>(&AStream)) return MemoryStreamBytes(AStream);
+  ACopy.CopyFrom(AStream, 0);
+  return MemoryStreamBytes(ACopy);
+}
+
 void TsSpreadBIFFReader::ReadFromFile(const std::string& AFileName, const std::string& APassword,
                                       TsStreamParams AParams) {
   TFileStream stream(AFileName, fmOpenRead | fmShareDenyNone);
+  // The records are read where the file is mapped; the stream serves the
+  // content checks and the compound file's own structures.
+  std::optional<TMappedFile> mapped;
+  try {
+    mapped.emplace(AFileName);
+  } catch (const EFOpenError&) {
+  }
+  struct TMappedScope {
+    std::string_view& Bytes;
+    ~TMappedScope() { Bytes = {}; }
+  } scope{FMappedFile};
+  if (mapped) FMappedFile = mapped->Text();
   ReadFromStream(stream, APassword, AParams);
 }
 
 void TsSpreadBIFFReader::ReadWorkbookStream(TStream& AStream, const std::string& AName) {
-  TMemoryStream document;
-  ReadCompoundFileStream(AStream, document, AName);
-  InternalReadFromStream(document);
+  TMemoryStream copy;
+  InternalReadFromBytes(ReadCompoundFileStream(AStream, copy, AName));
 }
 
 void TsSpreadBIFFReader::SkipSubstream(TsBIFFRecordReader& R) {
@@ -211,11 +240,11 @@ void TsSpreadBIFFReader::ReadNumber(TStream& AStream) {
 
 // ---------------------------------------------------------------- reading order
 
-void TsSpreadBIFFReader::InternalReadFromStream(TMemoryStream& AStream) {
-  if (AStream.Size() == 0) throw ERoDadovediradReader(rsReadingOLEFailed);
+void TsSpreadBIFFReader::InternalReadFromBytes(std::string_view AStream) {
+  if (AStream.empty()) throw ERoDadovediradReader(rsReadingOLEFailed);
   // A cell record of 10 to 20 bytes becomes about 60 bytes of cell store.
-  const TsChunkWarmer warmer(static_cast<size_t>(AStream.Size()) * 4);
-  TsBIFFRecordReader R(AStream.Memory(), static_cast<size_t>(AStream.Size()));
+  const TsChunkWarmer warmer(AStream.size() * 4);
+  TsBIFFRecordReader R(reinterpret_cast<const uint8_t*>(AStream.data()), AStream.size());
   FCurrentWorksheet = 0;
   FWorksheet = nullptr;
   ReadWorkbookGlobals(R);

@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -94,8 +95,9 @@ class TsSpreadBIFFReader : public TsCustomSpreadReader {
   static bool CompoundFileHasStream(TStream& AStream, const std::string& AName);
 
   void AddBuiltinNumFormats() override;
-  // The file is read through a file stream: the compound-file layer reads what
-  // it needs of it, so a copy in memory first would only cost.
+  // The file is mapped: the records are read where they lie when the
+  // workbook stream's sectors follow each other (as writers lay them out), and
+  // the compound-file layer reads its own structures through a file stream.
   void ReadFromFile(const std::string& AFileName, const std::string& APassword, TsStreamParams AParams) override;
   // The model's per-record interface: AStream is positioned at the body of a
   // record of RecordSize() bytes.
@@ -187,11 +189,16 @@ class TsSpreadBIFFReader : public TsCustomSpreadReader {
   void ReadWSBOOL(TsBIFFRecordReader& R);
 
   // ------------------------------------------------------------ the read
-  // Copies the named stream of the compound file in AStream into ADocument;
-  // a file without it or a damaged one raises ERoDadovediradReader.
-  static void ReadCompoundFileStream(TStream& AStream, TMemoryStream& ADocument, const std::string& AName);
+  // The named stream of the compound file in AStream: in place where the
+  // file lies in memory and the stream's sectors follow each other, else
+  // copied into ACopy. A file without it or a damaged one raises
+  // ERoDadovediradReader.
+  std::string_view ReadCompoundFileStream(TStream& AStream, TMemoryStream& ACopy, const std::string& AName);
+  // All of AStream in memory: the mapped file of ReadFromFile, the memory of a
+  // memory stream, else a copy in ACopy.
+  std::string_view WholeStreamBytes(TStream& AStream, TMemoryStream& ACopy);
   // Reads the globals and then the worksheet substreams of a workbook stream.
-  void InternalReadFromStream(TMemoryStream& AStream);
+  void InternalReadFromBytes(std::string_view AStream);
   // InternalReadFromStream on the stream AName of the compound file in AStream.
   void ReadWorkbookStream(TStream& AStream, const std::string& AName);
   // Drives one substream from its BOF to its EOF: every record in between goes
@@ -331,6 +338,8 @@ class TsSpreadBIFFReader : public TsCustomSpreadReader {
   std::unordered_map<uint64_t, std::vector<uint8_t>> FSharedFormulas;
   std::unordered_multimap<uint64_t, uint64_t> FSharedFormulaMembers;
   TsCodePageConverter FConverter{true, "cp1252"};
+  // The file ReadFromFile has mapped, while it reads.
+  std::string_view FMappedFile;
 };
 
 }  // namespace celvane

@@ -204,6 +204,74 @@ TEST(OLEStorageRead, MissingStreamRaisesUnableToOpenWithTheReason) {
   }
 }
 
+void PutU32(std::string& B, size_t AOffset, uint32_t AValue) {
+  for (int i = 0; i < 4; ++i) B[AOffset + i] = static_cast<char>((AValue >> (8 * i)) & 0xFF);
+}
+
+// The stream's second and third sectors trade places in the file and in the
+// chain: the bytes read stay the same, the sectors no longer follow each other.
+std::string WithSwappedSectors(std::string AFile, int AEntry) {
+  const uint32_t first = U32(AFile, EntryAt(AEntry) + 116);
+  const uint32_t a = FatEntry(AFile, first), b = FatEntry(AFile, a), after = FatEntry(AFile, b);
+  const std::string sectorA = AFile.substr(SectorAt(a), 512);
+  AFile.replace(SectorAt(a), 512, AFile.substr(SectorAt(b), 512));
+  AFile.replace(SectorAt(b), 512, sectorA);
+  const auto fatAt = [&](uint32_t ASector) {
+    return SectorAt(U32(AFile, 76 + 4 * (ASector / 128))) + 4 * (ASector % 128);
+  };
+  PutU32(AFile, fatAt(first), b);
+  PutU32(AFile, fatAt(b), a);
+  PutU32(AFile, fatAt(a), after);
+  return AFile;
+}
+
+// A stream whose sectors follow each other in the file is used where it lies;
+// a short one (in the mini stream) and a fragmented one are copied. Either way
+// the bytes are the stream's.
+TEST(OLEStorageRead, StreamBytesInPlaceOnlyWhereTheSectorsFollowEachOther) {
+  const std::string content = Pattern(10000, 7);
+  const std::string whole = WriteToMemory(content);
+  const uint32_t first = U32(whole, EntryAt(1) + 116);
+  for (uint32_t i = 0; i + 1 < 20; ++i) ASSERT_EQ(FatEntry(whole, first + i), first + i + 1);
+  const struct {
+    const char* Name;
+    std::string Content, File;
+    bool InPlace;
+  } cases[] = {{"consecutive", content, whole, true},
+               {"fragmented", content, WithSwappedSectors(whole, 1), false},
+               {"short", "short stream", WriteToMemory("short stream"), false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TMemoryStream file(c.File);
+    TMemoryStream copy;
+    std::vector<std::string> problems;
+    const std::string_view bytes = TOLEStorage::OLEStreamBytes(file, c.File, copy, "Workbook", problems);
+    EXPECT_EQ(bytes, c.Content);
+    const bool inFile = bytes.data() >= c.File.data() && bytes.data() < c.File.data() + c.File.size();
+    EXPECT_EQ(inFile, c.InPlace);
+    EXPECT_EQ(copy.Size(), c.InPlace ? 0 : static_cast<int64_t>(c.Content.size()));
+    // Without the file in memory the stream is always copied.
+    TMemoryStream copy2;
+    EXPECT_EQ(TOLEStorage::OLEStreamBytes(file, {}, copy2, "Workbook", problems), c.Content);
+    EXPECT_EQ(copy2.Size(), static_cast<int64_t>(c.Content.size()));
+  }
+}
+
+// A file cut short inside the stream is not read in place: the copy names the damage.
+TEST(OLEStorageRead, StreamBytesOfFileCutShortRaiseTheDamage) {
+  const std::string f = WriteToMemory(Pattern(10000, 3));
+  const std::string cut = f.substr(0, SectorAt(2) + 5000);
+  TMemoryStream file(cut);
+  TMemoryStream copy;
+  std::vector<std::string> problems;
+  try {
+    TOLEStorage::OLEStreamBytes(file, cut, copy, "Workbook", problems);
+    ADD_FAILURE() << "no exception";
+  } catch (const Exception& e) {
+    EXPECT_NE(std::string(e.what()).find("Damaged stream /Workbook"), std::string::npos) << e.what();
+  }
+}
+
 TEST(OLEStorageRead, UnsupportedVersionRaises) {
   std::string f = WriteToMemory("abc");
   f[26] = 5;
