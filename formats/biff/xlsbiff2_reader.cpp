@@ -75,7 +75,6 @@ void TsSpreadBIFF2Reader::ReadFromStream(TStream& AStream, const std::string&, T
   const std::string_view data = WholeStreamBytes(AStream, copy);
   FWorksheet = FWorkbook->AddWorksheet("Sheet", true);
   TsBIFFRecordReader R(reinterpret_cast<const uint8_t*>(data.data()), data.size());
-  const TsChunkWarmer warmer(data.size() * 4);
   bool first = true;
   while (R.NextRecord()) {
     const uint16_t id = R.RecordId();

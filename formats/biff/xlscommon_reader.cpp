@@ -14,7 +14,6 @@
 #include "runtime/FloatText.h"
 #include "runtime/Format.h"
 #include "runtime/MappedFile.h"
-#include "runtime/PageReserve.h"
 #include "runtime/StrUtils.h"
 
 namespace celvane {
@@ -242,8 +241,6 @@ void TsSpreadBIFFReader::ReadNumber(TStream& AStream) {
 
 void TsSpreadBIFFReader::InternalReadFromBytes(std::string_view AStream) {
   if (AStream.empty()) throw ERoDadovediradReader(rsReadingOLEFailed);
-  // A cell record of 10 to 20 bytes becomes about 60 bytes of cell store.
-  const TsChunkWarmer warmer(AStream.size() * 4);
   TsBIFFRecordReader R(reinterpret_cast<const uint8_t*>(AStream.data()), AStream.size());
   FCurrentWorksheet = 0;
   FWorksheet = nullptr;
