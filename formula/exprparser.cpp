@@ -4,6 +4,7 @@
 
 #include "formula/dozEvalContext.h"
 #include "formula/dozExprNodes.h"
+#include "formula/exprstrings.h"
 #include "model/roDadovedirad.h"
 #include "runtime/FloatText.h"
 #include "runtime/Format.h"
@@ -12,17 +13,6 @@
 namespace celvane {
 
 namespace {
-
-constexpr std::string_view rsUnexpectedEndOfExpression = "Unexpected end of expression";
-constexpr std::string_view rsBadlyTerminated = "Badly terminated expression. Found token at position %d : %s";
-constexpr std::string_view rsExpectedRightBracket = "Expected right bracket at position %d, but got %s";
-constexpr std::string_view rsExpectedLeftBracket = "Expected left bracket at position %d, but got %s";
-constexpr std::string_view rsExpectedComma = "Expected comma (,) at position %d, but got %s";
-constexpr std::string_view rsUnknownToken = "Unknown token at pos %d : %s";
-constexpr std::string_view rsUnknownIdentifier = "Unknown identifier: %s";
-constexpr std::string_view rsInvalidFloat = "%s is not a valid floating-point value";
-constexpr std::string_view rsCannotEvaluate = "Cannot evaluate: error in expression";
-constexpr std::string_view rsTooDeep = "Formula is nested too deeply";
 
 bool IsComparison(TsTokenType AType) {
   return AType == ttEqual || AType == ttNotEqual || AType == ttLess || AType == ttGreater ||
@@ -105,7 +95,7 @@ TsExprIdentifierDef* TsExpressionParser::IdentifierByName(std::string_view AName
 }
 
 std::string TsExpressionParser::CurrentTokenText() const {
-  if (CurrentToken() == ttEOF || FScanner.Token().empty()) return "end of formula";
+  if (CurrentToken() == ttEOF || FScanner.Token().empty()) return rsEndOfFormula;
   return FScanner.Token();
 }
 

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "formula/dozExprParser.h"
+#include "formula/exprstrings.h"
 #include "model/dozAddress.h"
 #include "runtime/FloatText.h"
 #include "runtime/Format.h"
@@ -13,15 +14,6 @@
 namespace celvane {
 
 namespace {
-
-constexpr std::string_view rsUnexpectedCharInNumber = "Unexpected character in number : %s";
-constexpr std::string_view rsInvalidNumber = "Invalid numerical value : %s";
-constexpr std::string_view rsUnterminatedString = "Unterminated string";
-constexpr std::string_view rsIllegalODSRange = "Illegal structure of an OpenDocument cell range.";
-constexpr std::string_view rsRightSquareBracketExpected =
-    "Expected right square bracket at positon %d, but got %s";
-constexpr std::string_view rsUnknownCharacter = "Unknown character at pos %d: \"%s\"";
-constexpr std::string_view rsEndOfFormula = "end of formula";
 
 bool IsWhiteSpace(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\r';

@@ -1,0 +1,26 @@
+#pragma once
+// Messages of the formula engine, by topic.
+
+namespace celvane {
+
+// Scanning and parsing formula text.
+inline constexpr const char* rsUnexpectedCharInNumber = "Unexpected character in number : %s";
+inline constexpr const char* rsInvalidNumber = "Invalid numerical value : %s";
+inline constexpr const char* rsUnterminatedString = "Unterminated string";
+inline constexpr const char* rsIllegalODSRange = "Illegal structure of an OpenDocument cell range.";
+inline constexpr const char* rsRightSquareBracketExpected =
+    "Expected right square bracket at positon %d, but got %s";
+inline constexpr const char* rsUnknownCharacter = "Unknown character at pos %d: \"%s\"";
+inline constexpr const char* rsEndOfFormula = "end of formula";
+inline constexpr const char* rsUnexpectedEndOfExpression = "Unexpected end of expression";
+inline constexpr const char* rsBadlyTerminated = "Badly terminated expression. Found token at position %d : %s";
+inline constexpr const char* rsExpectedRightBracket = "Expected right bracket at position %d, but got %s";
+inline constexpr const char* rsExpectedLeftBracket = "Expected left bracket at position %d, but got %s";
+inline constexpr const char* rsExpectedComma = "Expected comma (,) at position %d, but got %s";
+inline constexpr const char* rsUnknownToken = "Unknown token at pos %d : %s";
+inline constexpr const char* rsUnknownIdentifier = "Unknown identifier: %s";
+inline constexpr const char* rsInvalidFloat = "%s is not a valid floating-point value";
+inline constexpr const char* rsCannotEvaluate = "Cannot evaluate: error in expression";
+inline constexpr const char* rsTooDeep = "Formula is nested too deeply";
+
+}  // namespace celvane
