@@ -4,15 +4,13 @@
 #include <cstring>
 
 #include "formula/dozExprNodes.h"
+#include "formula/exprstrings.h"
 #include "model/roDadovedirad.h"
 #include "runtime/Format.h"
 
 namespace celvane {
 
 namespace {
-
-constexpr std::string_view rsNoVariablesInRPN = "Cannot handle variables for RPN, so far.";
-constexpr std::string_view rsInvalidArgumentCount = "Invalid argument count for function %s";
 
 // Empties a result record without giving back its string buffers.
 void ClearResult(TsExpressionResult& AResult, TsWorksheet* AWorksheet) {

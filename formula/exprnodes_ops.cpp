@@ -7,6 +7,7 @@
 
 #include "formula/dozEvalContext.h"
 #include "formula/dozExprNodes.h"
+#include "formula/exprstrings.h"
 #include "model/dozUtils.h"
 #include "model/roDadovedirad.h"
 #include "runtime/FloatText.h"
@@ -15,13 +16,6 @@
 namespace celvane {
 
 namespace {
-
-constexpr std::string_view rsNoOperand = "No operand for unary operation %s";
-constexpr std::string_view rsCannotPercent = "Cannot perform percent operation on expression of type %s: %s";
-constexpr std::string_view rsUnknownErrorType = "Unknown error type.";
-constexpr std::string_view rsInvalidOp = "Invalid floating point operation";
-constexpr std::string_view rsZeroDivide = "Floating point division by zero";
-constexpr std::string_view rsOverflow = "Floating point overflow";
 
 void SetError(TsExpressionResult& AResult, TsErrorValue AError) {
   AResult.ResultType = rtError;

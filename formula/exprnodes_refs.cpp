@@ -4,6 +4,7 @@
 
 #include "formula/dozEvalContext.h"
 #include "formula/dozExprNodes.h"
+#include "formula/exprstrings.h"
 #include "model/dozUtils.h"
 #include "model/roDadovedirad.h"
 #include "runtime/Format.h"
@@ -11,8 +12,6 @@
 namespace celvane {
 
 namespace {
-
-constexpr std::string_view rsInvalidRangeParams = "Invalid parameters in cell range";
 
 void CalcIfPending(TsEvaluationContext& AContext, TsWorksheet* ASheet, TsFormula* AFormula) {
   if (AFormula && AFormula->CalcState != csCalculated) AContext.CalcPending(ASheet, AFormula);

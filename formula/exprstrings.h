@@ -23,4 +23,15 @@ inline constexpr const char* rsInvalidFloat = "%s is not a valid floating-point 
 inline constexpr const char* rsCannotEvaluate = "Cannot evaluate: error in expression";
 inline constexpr const char* rsTooDeep = "Formula is nested too deeply";
 
+// Calculating expression nodes.
+inline constexpr const char* rsNoOperand = "No operand for unary operation %s";
+inline constexpr const char* rsCannotPercent = "Cannot perform percent operation on expression of type %s: %s";
+inline constexpr const char* rsUnknownErrorType = "Unknown error type.";
+inline constexpr const char* rsInvalidOp = "Invalid floating point operation";
+inline constexpr const char* rsZeroDivide = "Floating point division by zero";
+inline constexpr const char* rsOverflow = "Floating point overflow";
+inline constexpr const char* rsNoVariablesInRPN = "Cannot handle variables for RPN, so far.";
+inline constexpr const char* rsInvalidArgumentCount = "Invalid argument count for function %s";
+inline constexpr const char* rsInvalidRangeParams = "Invalid parameters in cell range";
+
 }  // namespace celvane
