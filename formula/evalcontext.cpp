@@ -6,6 +6,7 @@
 #include <unordered_set>
 
 #include "formula/dozExprNodes.h"
+#include "formula/exprstrings.h"
 #include "model/roDadovedirad.h"
 #include "runtime/CounterScope.h"
 #include "runtime/Format.h"
@@ -13,11 +14,6 @@
 namespace celvane {
 
 namespace {
-
-constexpr std::string_view rsCircularReference =
-    "Circular reference found when calculating worksheet formula in cell %s";
-constexpr std::string_view rsChainTooDeep =
-    "Formula chain too deep when calculating worksheet formula in cell %s";
 
 // A lent array larger than this (16 MiB) is not kept, nor more arrays than this.
 constexpr size_t kKeptNumbers = size_t{1} << 21;

@@ -34,4 +34,10 @@ inline constexpr const char* rsNoVariablesInRPN = "Cannot handle variables for R
 inline constexpr const char* rsInvalidArgumentCount = "Invalid argument count for function %s";
 inline constexpr const char* rsInvalidRangeParams = "Invalid parameters in cell range";
 
+// Calculating worksheet formulas.
+inline constexpr const char* rsCircularReference =
+    "Circular reference found when calculating worksheet formula in cell %s";
+inline constexpr const char* rsChainTooDeep =
+    "Formula chain too deep when calculating worksheet formula in cell %s";
+
 }  // namespace celvane
