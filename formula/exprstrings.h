@@ -40,4 +40,8 @@ inline constexpr const char* rsCircularReference =
 inline constexpr const char* rsChainTooDeep =
     "Formula chain too deep when calculating worksheet formula in cell %s";
 
+// Identifier definitions.
+inline constexpr const char* rsDuplicateIdentifier = "An identifier with name \"%s\" already exists.";
+inline constexpr const char* rsInvalidResultTypeChar = "\"%s\" is not a valid return type indicator";
+
 }  // namespace celvane

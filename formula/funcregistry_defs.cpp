@@ -4,6 +4,7 @@
 #include "formula/dozExprErrors.h"
 #include "formula/dozExprParser.h"
 #include "formula/dozFuncRegistry.h"
+#include "formula/exprstrings.h"
 #include "runtime/DateTime.h"
 #include "runtime/FloatText.h"
 #include "runtime/Format.h"
@@ -27,7 +28,7 @@ void CheckParameterLetters(const std::string& ALetters) {
 }
 
 [[noreturn]] void RaiseDuplicate(const std::string& AName) {
-  throw EExprParser(Format("An identifier with name \"%s\" already exists.", AName));
+  throw EExprParser(Format(rsDuplicateIdentifier, AName));
 }
 
 }  // namespace
@@ -51,7 +52,7 @@ TsResultType CharToResultType(char AChar) {
     case 'S':
       return rtString;
     default:
-      throw EExprParser(Format("\"%s\" is not a valid return type indicator", AChar));
+      throw EExprParser(Format(rsInvalidResultTypeChar, AChar));
   }
 }
 
@@ -297,7 +298,7 @@ TsExprIdentifierDef* TsExprIdentifierDefs::FindIdentifier(std::string_view AName
 
 TsExprIdentifierDef* TsExprIdentifierDefs::IdentifierByName(std::string_view AName) const {
   TsExprIdentifierDef* def = FindIdentifier(AName);
-  if (!def) throw EExprParser(Format("Unknown identifier: %s", AName));
+  if (!def) throw EExprParser(Format(rsUnknownIdentifier, AName));
   return def;
 }
 
