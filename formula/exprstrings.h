@@ -44,4 +44,12 @@ inline constexpr const char* rsChainTooDeep =
 inline constexpr const char* rsDuplicateIdentifier = "An identifier with name \"%s\" already exists.";
 inline constexpr const char* rsInvalidResultTypeChar = "\"%s\" is not a valid return type indicator";
 
+// Token formulas.
+inline constexpr const char* rsTokenFormulaMissesOperands = "Token formula ends before all operands are given.";
+inline constexpr const char* rsTokenFormulaTooDeep = "Token formula nested deeper than %d levels.";
+inline constexpr const char* rsTokenKindNotInFormula = "Token kind %d cannot be represented in a formula.";
+inline constexpr const char* rsUnknownTokenKind = "Unknown token kind %d in token formula.";
+inline constexpr const char* rsTokenSheetIndexUnknown = "Sheet index %d of a token formula names no worksheet.";
+inline constexpr const char* rsUnknownTokenErrorCode = "Unknown error code %d in token formula.";
+
 }  // namespace celvane

@@ -6,6 +6,7 @@
 #include "formula/dozExprErrors.h"
 #include "formula/dozExprNodes.h"
 #include "formula/dozRPN.h"
+#include "formula/exprstrings.h"
 #include "model/roDadovedirad.h"
 #include "runtime/Format.h"
 
@@ -50,7 +51,7 @@ class TRPNTreeBuilder {
     if (FFormula.empty()) return nullptr;
     size_t index = FFormula.size();
     for (;;) {
-      if (index == 0) RaiseRPN("Token formula ends before all operands are given.");
+      if (index == 0) RaiseRPN(rsTokenFormulaMissesOperands);
       const TsFormulaElement& element = FFormula[--index];
       TFrame frame{&element, nullptr, OperandCount(element), {}, 0};
       if (element.Kind == fekFunc) frame.Def = FindFunction(element, frame.Arity);
@@ -65,7 +66,7 @@ class TRPNTreeBuilder {
       // every one whose operands are now all there.
       for (;;) {
         if (depth > MaxExprDepth)
-          RaiseRPN(Format("Token formula nested deeper than %d levels.", MaxExprDepth));
+          RaiseRPN(Format(rsTokenFormulaTooDeep, MaxExprDepth));
         if (FStack.empty()) return node;
         TFrame& top = FStack.back();
         top.Operands.push_back(std::move(node));
@@ -110,15 +111,15 @@ class TRPNTreeBuilder {
         return 0;
       case fekCellOffset:
       case fekList:
-        RaiseRPN(Format("Token kind %d cannot be represented in a formula.", AElement.Kind));
+        RaiseRPN(Format(rsTokenKindNotInFormula, AElement.Kind));
       default:
-        RaiseRPN(Format("Unknown token kind %d in token formula.", AElement.Kind));
+        RaiseRPN(Format(rsUnknownTokenKind, AElement.Kind));
     }
   }
 
   TsExprIdentifierDef* FindFunction(const TsFormulaElement& AElement, int32_t& AArity) {
     TsExprIdentifierDef* def = FParser.IdentifierByName(AElement.FunctionName);
-    if (!def) RaiseRPN(Format("Unknown identifier: %s", AElement.FunctionName));
+    if (!def) RaiseRPN(Format(rsUnknownIdentifier, AElement.FunctionName));
     const int32_t count = def->HasFixedArgumentCount() ? def->ArgumentCount() : AElement.ArgCount;
     // The count of a token is the file's: it must suit the definition like a
     // call written as text, at least every required and, unless the last
@@ -128,7 +129,7 @@ class TRPNTreeBuilder {
     for (int32_t pos = 1; pos <= static_cast<int32_t>(letters.size()); ++pos)
       if (!def->IsOptionalArgument(pos)) required = pos;
     if (count < required || (!def->VariableArgumentCount() && count > static_cast<int32_t>(letters.size())))
-      RaiseRPN(Format("Invalid argument count for function %s", def->Name()));
+      RaiseRPN(Format(rsInvalidArgumentCount, def->Name()));
     AArity = count;
     return def;
   }
@@ -136,7 +137,7 @@ class TRPNTreeBuilder {
   TsWorksheet* SheetAt(int32_t AIndex) const {
     TsWorkbook* book = FParser.Workbook();
     TsWorksheet* sheet = book ? book->GetWorksheetByIndex(AIndex) : nullptr;
-    if (!sheet) RaiseRPN(Format("Sheet index %d of a token formula names no worksheet.", AIndex));
+    if (!sheet) RaiseRPN(Format(rsTokenSheetIndexUnknown, AIndex));
     return sheet;
   }
 
@@ -162,7 +163,7 @@ class TRPNTreeBuilder {
   TsExprNodePtr MakeError(const TsFormulaElement& AElement) const {
     const auto code = static_cast<uint32_t>(static_cast<uint64_t>(AElement.IntData));
     if (code > errFormulaNotSupported)
-      RaiseRPN(Format("Unknown error code %d in token formula.", static_cast<int64_t>(code)));
+      RaiseRPN(Format(rsUnknownTokenErrorCode, static_cast<int64_t>(code)));
     return std::make_unique<TsConstExprNode>(&FParser, static_cast<TsErrorValue>(code));
   }
 
@@ -233,7 +234,7 @@ class TRPNTreeBuilder {
         return node;
       }
       default:
-        RaiseRPN(Format("Unknown token kind %d in token formula.", e.Kind));
+        RaiseRPN(Format(rsUnknownTokenKind, e.Kind));
     }
   }
 
