@@ -2,15 +2,12 @@
 // reads and renders with, the R1C1 entry points, and conversion of a text
 // between dialects.
 #include "formula/dozExprNodes.h"
+#include "formula/exprstrings.h"
 #include "model/roDadovedirad.h"
 
 namespace celvane {
 
 namespace {
-
-constexpr std::string_view rsUseR1C1Expression = "Please use R1C1Expression";
-constexpr std::string_view rsConvertR1C1 = "ConvertFormulaDialect cannot be used for Excel R1C1 syntax.";
-constexpr std::string_view rsErrorConverting = "Error converting formula \"%s\"";
 
 TFormatSettings MakeExprFormatSettings() {
   TFormatSettings fs = DefaultFormatSettings();

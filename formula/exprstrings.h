@@ -13,7 +13,8 @@ inline constexpr const char* rsRightSquareBracketExpected =
 inline constexpr const char* rsUnknownCharacter = "Unknown character at pos %d: \"%s\"";
 inline constexpr const char* rsEndOfFormula = "end of formula";
 inline constexpr const char* rsUnexpectedEndOfExpression = "Unexpected end of expression";
-inline constexpr const char* rsBadlyTerminated = "Badly terminated expression. Found token at position %d : %s";
+inline constexpr const char* rsBadlyTerminated =
+    "Badly terminated expression. Found token at position %d : %s";
 inline constexpr const char* rsExpectedRightBracket = "Expected right bracket at position %d, but got %s";
 inline constexpr const char* rsExpectedLeftBracket = "Expected left bracket at position %d, but got %s";
 inline constexpr const char* rsExpectedComma = "Expected comma (,) at position %d, but got %s";
@@ -25,7 +26,8 @@ inline constexpr const char* rsTooDeep = "Formula is nested too deeply";
 
 // Calculating expression nodes.
 inline constexpr const char* rsNoOperand = "No operand for unary operation %s";
-inline constexpr const char* rsCannotPercent = "Cannot perform percent operation on expression of type %s: %s";
+inline constexpr const char* rsCannotPercent =
+    "Cannot perform percent operation on expression of type %s: %s";
 inline constexpr const char* rsUnknownErrorType = "Unknown error type.";
 inline constexpr const char* rsInvalidOp = "Invalid floating point operation";
 inline constexpr const char* rsZeroDivide = "Floating point division by zero";
@@ -45,11 +47,18 @@ inline constexpr const char* rsDuplicateIdentifier = "An identifier with name \"
 inline constexpr const char* rsInvalidResultTypeChar = "\"%s\" is not a valid return type indicator";
 
 // Token formulas.
-inline constexpr const char* rsTokenFormulaMissesOperands = "Token formula ends before all operands are given.";
+inline constexpr const char* rsTokenFormulaMissesOperands =
+    "Token formula ends before all operands are given.";
 inline constexpr const char* rsTokenFormulaTooDeep = "Token formula nested deeper than %d levels.";
 inline constexpr const char* rsTokenKindNotInFormula = "Token kind %d cannot be represented in a formula.";
 inline constexpr const char* rsUnknownTokenKind = "Unknown token kind %d in token formula.";
-inline constexpr const char* rsTokenSheetIndexUnknown = "Sheet index %d of a token formula names no worksheet.";
+inline constexpr const char* rsTokenSheetIndexUnknown =
+    "Sheet index %d of a token formula names no worksheet.";
 inline constexpr const char* rsUnknownTokenErrorCode = "Unknown error code %d in token formula.";
+
+// Formula dialects.
+inline constexpr const char* rsUseR1C1Expression = "Please use R1C1Expression";
+inline constexpr const char* rsConvertR1C1 = "ConvertFormulaDialect cannot be used for Excel R1C1 syntax.";
+inline constexpr const char* rsErrorConverting = "Error converting formula \"%s\"";
 
 }  // namespace celvane

@@ -65,8 +65,7 @@ class TRPNTreeBuilder {
       // Hand the finished node to the operators waiting for it, completing
       // every one whose operands are now all there.
       for (;;) {
-        if (depth > MaxExprDepth)
-          RaiseRPN(Format(rsTokenFormulaTooDeep, MaxExprDepth));
+        if (depth > MaxExprDepth) RaiseRPN(Format(rsTokenFormulaTooDeep, MaxExprDepth));
         if (FStack.empty()) return node;
         TFrame& top = FStack.back();
         top.Operands.push_back(std::move(node));
@@ -162,8 +161,7 @@ class TRPNTreeBuilder {
 
   TsExprNodePtr MakeError(const TsFormulaElement& AElement) const {
     const auto code = static_cast<uint32_t>(static_cast<uint64_t>(AElement.IntData));
-    if (code > errFormulaNotSupported)
-      RaiseRPN(Format(rsUnknownTokenErrorCode, static_cast<int64_t>(code)));
+    if (code > errFormulaNotSupported) RaiseRPN(Format(rsUnknownTokenErrorCode, static_cast<int64_t>(code)));
     return std::make_unique<TsConstExprNode>(&FParser, static_cast<TsErrorValue>(code));
   }
 
