@@ -18,7 +18,7 @@ export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1}
 runs=(
   "test_runtime:BatchQueue*:HugeChunk*:ChunkWarmer*"
   "test_model:CellText.*"
-  "test_formats_text:Threads/CsvFieldsTest.*OnHelper:CsvTest.CharactersCutBetweenReadsArriveWhole:CsvTest.*Pipeline*"
+  "test_formats_text:Threads/CsvFieldsTest.*OnHelper:CsvTest.CharactersCutBetweenReadsArriveWhole:CsvTest.*Pipeline*:StreamZipper.*Deflate*"
 )
 for run in "${runs[@]}"; do
   binary=${run%%:*}
