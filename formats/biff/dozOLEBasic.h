@@ -19,6 +19,7 @@
 // ignores the case of ASCII letters. Damage that did not stop the read (a
 // skipped branch of the directory, a lost part of the FAT no read needed)
 // comes back in AProblems, for the workbook's error log.
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -39,6 +40,13 @@ class TOLEStorage {
   // Writes a new compound file into AStream with AOLEDocument (all of it, from
   // its start) as the stream AStreamName.
   static void WriteOLEStream(TStream& AStream, TStream& AOLEDocument, const std::string& AStreamName);
+  // Writes what AWriteContent writes as the only stream of a new compound file,
+  // as WriteOLEFile does with a stream, but straight into the file's sectors
+  // through a small buffer: a large stream is never held in memory whole.
+  // AWriteContent may seek back into what it wrote and overwrite it.
+  using TOLEContentWriter = std::function<void(TStream&)>;
+  static void WriteOLEFile(const std::string& AFileName, bool AOverwriteExisting,
+                           const std::string& AStreamName, const TOLEContentWriter& AWriteContent);
   // Replaces the content of AOLEDocument by the stream AStreamName of the
   // compound file in AStream and rewinds it. See above for a missing stream.
   static void ReadOLEStream(TStream& AStream, TMemoryStream& AOLEDocument, const std::string& AStreamName);

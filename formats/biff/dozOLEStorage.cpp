@@ -3,6 +3,9 @@
 #include <cstdio>
 
 #include <cerrno>
+#include <cstring>
+#include <memory>
+#include <vector>
 
 #include "formats/biff/dozOLEBasic.h"
 #include "runtime/Format.h"
@@ -39,10 +42,90 @@ void InstallFile(const std::string& ATempName, const std::string& AFileName, boo
     throw EFOpenError(Format("Unable to create file \"%s\"", AFileName));
 }
 
+// Collects small writes into a buffer and hands them on in large pieces. A
+// seek or a read first writes out what the buffer holds; a write larger than
+// the buffer goes straight through.
+class TBufferedWriter : public TStream {
+ public:
+  explicit TBufferedWriter(TStream& ATarget) : FTarget(ATarget), FBuffer(kSize), FBase(ATarget.Position()) {}
+
+  int64_t Read(void* ABuffer, int64_t ACount) override {
+    Flush();
+    const int64_t n = FTarget.Read(ABuffer, ACount);
+    FBase = FTarget.Position();
+    return n;
+  }
+  int64_t Write(const void* ABuffer, int64_t ACount) override {
+    if (ACount <= 0) return 0;
+    const auto count = static_cast<size_t>(ACount);
+    if (count > kSize - FUsed) Flush();
+    if (count >= kSize) {
+      FTarget.WriteBuffer(ABuffer, ACount);
+      FBase += ACount;
+    } else {
+      std::memcpy(FBuffer.data() + FUsed, ABuffer, count);
+      FUsed += count;
+    }
+    return ACount;
+  }
+  int64_t Seek(int64_t AOffset, TSeekOrigin AOrigin) override {
+    if (AOrigin == soCurrent && AOffset == 0) return GetPosition();
+    Flush();
+    FBase = FTarget.Seek(AOffset, AOrigin);
+    return FBase;
+  }
+  int64_t GetPosition() override { return FBase + static_cast<int64_t>(FUsed); }
+  int64_t GetSize() override {
+    Flush();
+    return FTarget.Size();
+  }
+  void SetSize(int64_t ANewSize) override {
+    Flush();
+    FTarget.SetSize(ANewSize);
+  }
+
+  void Flush() {
+    if (FUsed == 0) return;
+    FTarget.WriteBuffer(FBuffer.data(), static_cast<int64_t>(FUsed));
+    FBase += static_cast<int64_t>(FUsed);
+    FUsed = 0;
+  }
+
+ private:
+  static constexpr size_t kSize = size_t(256) << 10;
+  TStream& FTarget;
+  std::vector<uint8_t> FBuffer;
+  int64_t FBase;
+  size_t FUsed = 0;
+};
+
+// A new compound file in AStream whose one stream AWriteContent writes.
+void WriteOLEContent(TStream& AStream, const std::string& AStreamName,
+                     const TOLEStorage::TOLEContentWriter& AWriteContent) {
+  TVirtualLayer_OLE layer(&AStream);
+  layer.Format();
+  {
+    // The stream must be closed before the layer writes the directory: closing
+    // gives its entry the final start sector and size.
+    std::unique_ptr<TVirtualLayer_Stream> stream = layer.OpenStream("/" + AStreamName, fmCreate);
+    TBufferedWriter buffered(*stream);
+    AWriteContent(buffered);
+    buffered.Flush();
+    stream->Close();
+  }
+  layer.Close();
+}
+
 }  // namespace
 
 void TOLEStorage::WriteOLEFile(const std::string& AFileName, TStream& AOLEDocument, bool AOverwriteExisting,
                                const std::string& AStreamName) {
+  WriteOLEFile(AFileName, AOverwriteExisting, AStreamName,
+               [&](TStream& AStream) { AStream.CopyFrom(AOLEDocument, 0); });
+}
+
+void TOLEStorage::WriteOLEFile(const std::string& AFileName, bool AOverwriteExisting,
+                               const std::string& AStreamName, const TOLEContentWriter& AWriteContent) {
   struct stat info {};
   if (::lstat(AFileName.c_str(), &info) == 0 && !AOverwriteExisting) RaiseExists(AFileName);
   const size_t slash = AFileName.rfind('/');
@@ -54,7 +137,7 @@ void TOLEStorage::WriteOLEFile(const std::string& AFileName, TStream& AOLEDocume
   std::unique_ptr<TFileStream> temp = CreateTempFileStream(folder, prefix);
   const std::string tempName = temp->FileName();
   try {
-    WriteOLEStream(*temp, AOLEDocument, AStreamName);
+    WriteOLEContent(*temp, AStreamName, AWriteContent);
     ::fchmod(temp->Handle(), NewFileMode(AFileName));
     if (::fsync(temp->Handle()) != 0) throw EWriteError("Stream write error");
     temp.reset();
@@ -67,16 +150,7 @@ void TOLEStorage::WriteOLEFile(const std::string& AFileName, TStream& AOLEDocume
 }
 
 void TOLEStorage::WriteOLEStream(TStream& AStream, TStream& AOLEDocument, const std::string& AStreamName) {
-  TVirtualLayer_OLE layer(&AStream);
-  layer.Format();
-  {
-    // The stream must be closed before the layer writes the directory: closing
-    // gives its entry the final start sector and size.
-    std::unique_ptr<TVirtualLayer_Stream> stream = layer.OpenStream("/" + AStreamName, fmCreate);
-    stream->CopyFrom(AOLEDocument, 0);
-    stream->Close();
-  }
-  layer.Close();
+  WriteOLEContent(AStream, AStreamName, [&](TStream& AContent) { AContent.CopyFrom(AOLEDocument, 0); });
 }
 
 void TOLEStorage::ReadOLEStream(TStream& AStream, TMemoryStream& AOLEDocument,

@@ -53,31 +53,56 @@ int32_t TsPalette::AddUniqueColor(TsColor AColor, bool ABigEndian) {
   return index >= 0 ? index : AddColor(color);
 }
 
+namespace {
+
+// The colours a cell format brings: backgrounds, font, borders, in that order.
+std::vector<TsColor> FormatColors(const TsWorkbook* AWorkbook, const TsCellFormat& AFormat) {
+  std::vector<TsColor> colors;
+  if (AFormat.UsedFormattingFields.Contains(uffBackground)) {
+    colors.push_back(AFormat.Background.BgColor);
+    colors.push_back(AFormat.Background.FgColor);
+  }
+  if (AFormat.UsedFormattingFields.Contains(uffFont))
+    if (const TsFont* font = AWorkbook->GetFont(AFormat.FontIndex)) colors.push_back(font->Color);
+  if (AFormat.UsedFormattingFields.Contains(uffBorder))
+    for (TsCellBorder b : {cbNorth, cbWest, cbEast, cbSouth, cbDiagUp, cbDiagDown})
+      if (AFormat.Border.Contains(b)) colors.push_back(AFormat.BorderStyles[b].Color);
+  return colors;
+}
+
+}  // namespace
+
 void TsPalette::CollectFromWorkbook(const TsWorkbook* AWorkbook) {
   if (!AWorkbook) return;
   // A format gives the same colours each time, so each is looked at once, at
-  // the first cell that uses it; the order of the colours stays that of the cells.
-  std::vector<bool> seen(static_cast<size_t>(AWorkbook->GetNumCellFormats()), false);
+  // the first cell that uses it; the order of the colours stays that of the
+  // cells. A format whose colours are all in the palette already adds nothing,
+  // so the cells are walked only until every format that may add one was met.
+  const int32_t formatCount = AWorkbook->GetNumCellFormats();
+  std::vector<std::vector<TsColor>> pending(static_cast<size_t>(std::max(formatCount, 0)));
+  int32_t pendingCount = 0;
+  for (int32_t i = 0; i < formatCount; ++i) {
+    const TsCellFormat* fmt = AWorkbook->GetPointerToCellFormat(i);
+    if (!fmt) continue;
+    std::vector<TsColor> colors = FormatColors(AWorkbook, *fmt);
+    if (std::all_of(colors.begin(), colors.end(), [&](TsColor c) { return FindColor(c, -1, 0) >= 0; }))
+      continue;
+    pending[static_cast<size_t>(i)] = std::move(colors);
+    ++pendingCount;
+  }
   for (int32_t s = 0; s < AWorkbook->GetWorksheetCount(); ++s) {
     const TsWorksheet* sheet = AWorkbook->GetWorksheetByIndex(s);
-    for (const TCell* cell : sheet->Cells().GetEnumerator()) {
-      const int32_t index = cell->FormatIndex;
-      if (index >= 0 && static_cast<size_t>(index) < seen.size()) {
-        if (seen[static_cast<size_t>(index)]) continue;
-        seen[static_cast<size_t>(index)] = true;
-      }
-      const TsCellFormat* fmt = AWorkbook->GetPointerToCellFormat(index);
-      if (!fmt) continue;
-      if (fmt->UsedFormattingFields.Contains(uffBackground)) {
-        AddUniqueColor(fmt->Background.BgColor);
-        AddUniqueColor(fmt->Background.FgColor);
-      }
-      if (fmt->UsedFormattingFields.Contains(uffFont))
-        if (const TsFont* font = AWorkbook->GetFont(fmt->FontIndex)) AddUniqueColor(font->Color);
-      if (fmt->UsedFormattingFields.Contains(uffBorder))
-        for (TsCellBorder b : {cbNorth, cbWest, cbEast, cbSouth, cbDiagUp, cbDiagDown})
-          if (fmt->Border.Contains(b)) AddUniqueColor(fmt->BorderStyles[b].Color);
-    }
+    if (pendingCount > 0)
+      sheet->Cells().VisitRect(0, 0, UINT32_MAX, UINT32_MAX, [&](const TCell* ACell) {
+        // An index outside the list stands for the default format.
+        int32_t index = ACell->FormatIndex;
+        if (index < 0 || index >= formatCount) index = 0;
+        std::vector<TsColor>& colors = pending[static_cast<size_t>(index)];
+        if (colors.empty()) return true;
+        for (TsColor c : colors) AddUniqueColor(c);
+        colors = {};
+        return --pendingCount > 0;
+      });
     if (sheet->TabColor() != scNotDefined) AddUniqueColor(sheet->TabColor());
   }
 }

@@ -271,6 +271,15 @@ void TsSpreadBIFF5Writer::WriteWINDOW2(TStream& AStream, TsWorksheet* ASheet) {
 void TsSpreadBIFF5Writer::WriteLabel(TStream& AStream, uint32_t ARow, uint32_t ACol, std::string_view AValue,
                                      PCell ACell) {
   if (!InsideLimits(ARow, ACol)) return;
+  const TsRichTextParams& runs = ACell ? ACell->RichTextParams() : TsRichTextParams();
+  if (runs.empty() && AValue.size() <= 255 && IsPlainASCII(AValue) && CodePageKeepsASCII()) {
+    // Nothing to fix or convert: the bytes are the text.
+    if (AValue.empty()) return;
+    TsBIFFRecordBuffer rec(ridLabel);
+    rec.Word(static_cast<uint16_t>(ARow)).Word(static_cast<uint16_t>(ACol)).Word(XFOfCell(ACell));
+    rec.Word(static_cast<uint16_t>(AValue.size())).Bytes(AValue).WriteTo(AStream);
+    return;
+  }
   std::string fixed;
   FixLineEnding(fixed, AValue);
   if (!ReplaceInvalidUTF8(fixed))
@@ -286,7 +295,6 @@ void TsSpreadBIFF5Writer::WriteLabel(TStream& AStream, uint32_t ARow, uint32_t A
     text.resize(255);
     FWorkbook->AddErrorMsgFmt(rsTruncatedInCell, 255, GetCellString(ARow, ACol, rfAllRel));
   }
-  const TsRichTextParams& runs = ACell ? ACell->RichTextParams() : TsRichTextParams();
   TsBIFFRecordBuffer rec(runs.empty() ? ridLabel : ridRString);
   rec.Word(static_cast<uint16_t>(ARow)).Word(static_cast<uint16_t>(ACol)).Word(XFOfCell(ACell));
   rec.Word(static_cast<uint16_t>(text.size())).Bytes(text);

@@ -294,6 +294,15 @@ void TsSpreadBIFF8Writer::WriteLabel(TStream& AStream, uint32_t ARow, uint32_t A
       return;
     }
   }
+  if (params.empty() && AValue.size() <= 255 && IsPlainASCII(AValue)) {
+    // Each byte is one UTF-16 unit and no line end needs fixing.
+    if (AValue.empty()) return;
+    TsBIFFRecordBuffer rec(ridLabel);
+    rec.Word(static_cast<uint16_t>(ARow)).Word(static_cast<uint16_t>(ACol)).Word(xf);
+    rec.Word(static_cast<uint16_t>(AValue.size())).Byte(1).ASCIIAsUTF16(AValue);
+    rec.WriteTo(AStream);
+    return;
+  }
   std::string text;
   FixLineEnding(text, AValue);
   std::u16string wide = UTF8ToUTF16(text);
@@ -349,14 +358,18 @@ void TsSpreadBIFF8Writer::CollectSharedStrings() {
   FSSTIndex.clear();
   FSSTKeys.clear();
   FSSTTotal = 0;
+  // Only the cells inside the limits are written, so only their texts are shared.
+  const uint32_t lastRow = static_cast<uint32_t>(FLimitations.MaxRowCount) - 1;
+  const uint32_t lastCol = static_cast<uint32_t>(FLimitations.MaxColCount) - 1;
   for (int32_t i = 0; i < FWorkbook->GetWorksheetCount(); ++i) {
-    for (const TCell* cell : FWorkbook->GetWorksheetByIndex(i)->Cells().GetEnumerator()) {
-      if (cell->ContentType != cctUTF8String || cell->UTF8StringValue.size() < 256) continue;
+    FWorkbook->GetWorksheetByIndex(i)->Cells().VisitRect(0, 0, lastRow, lastCol, [&](const TCell* ACell) {
+      if (ACell->ContentType != cctUTF8String || ACell->UTF8StringValue.size() < 256) return true;
       ++FSSTTotal;
-      std::string key = RichTextToKeyStr(cell->UTF8StringValue.View(), cell->RichTextParams());
+      std::string key = RichTextToKeyStr(ACell->UTF8StringValue.View(), ACell->RichTextParams());
       if (FSSTIndex.emplace(key, static_cast<uint32_t>(FSSTKeys.size())).second)
         FSSTKeys.push_back(std::move(key));
-    }
+      return true;
+    });
   }
 }
 

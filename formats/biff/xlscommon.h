@@ -70,6 +70,8 @@ class TsCodePageConverter {
   TsCodePageConverter(bool AToUTF8, std::string AFallback);
   ~TsCodePageConverter();
   std::string Convert(std::string_view AText, const std::string& ACodePage);
+  // Whether ASCII texts come out of the conversion unchanged.
+  bool KeepsASCII(const std::string& ACodePage);
 
  private:
   void Open(const std::string& ACodePage);

@@ -1,6 +1,8 @@
 // Record framing, the record buffer and the value tables of the BIFF formats.
 #include "formats/biff/xlscommon_records.h"
 
+#include <algorithm>
+
 #include "runtime/Format.h"
 #include "runtime/Streams.h"
 
@@ -144,20 +146,35 @@ TsBIFFRecordBuffer& TsBIFFRecordBuffer::Double(double AValue) {
   return Bytes(bytes, 8);
 }
 
-TsBIFFRecordBuffer& TsBIFFRecordBuffer::Bytes(const void* AData, size_t ACount) {
-  const auto* p = static_cast<const uint8_t*>(AData);
-  FBytes.insert(FBytes.end(), p, p + ACount);
-  return *this;
+void TsBIFFRecordBuffer::Grow(size_t ACount) {
+  std::vector<uint8_t> bytes(std::max(FSize + ACount, 2 * FCapacity));
+  std::memcpy(bytes.data(), FData, FSize);
+  FHeap = std::move(bytes);
+  FData = FHeap.data();
+  FCapacity = FHeap.size();
 }
 
 TsBIFFRecordBuffer& TsBIFFRecordBuffer::UTF16(std::u16string_view AText) {
-  for (char16_t c : AText) Word(static_cast<uint16_t>(c));
+  uint8_t* p = Append(2 * AText.size());
+  for (char16_t c : AText) {
+    *p++ = static_cast<uint8_t>(c);
+    *p++ = static_cast<uint8_t>(c >> 8);
+  }
+  return *this;
+}
+
+TsBIFFRecordBuffer& TsBIFFRecordBuffer::ASCIIAsUTF16(std::string_view AText) {
+  uint8_t* p = Append(2 * AText.size());
+  for (char c : AText) {
+    *p++ = static_cast<uint8_t>(c);
+    *p++ = 0;
+  }
   return *this;
 }
 
 void TsBIFFRecordBuffer::WriteTo(TStream& AStream) {
-  StoreWordLE(FBytes.data() + 2, static_cast<uint16_t>(BodySize()));
-  AStream.WriteBuffer(FBytes.data(), static_cast<int64_t>(FBytes.size()));
+  StoreWordLE(FData + 2, static_cast<uint16_t>(BodySize()));
+  AStream.WriteBuffer(FData, static_cast<int64_t>(FSize));
 }
 
 }  // namespace celvane

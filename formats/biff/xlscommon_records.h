@@ -237,53 +237,74 @@ void WriteBIFFHeader(TStream& AStream, uint16_t ARecID, uint16_t ARecSize);
 // A record whose body is one word.
 void WriteWordRecord(TStream& AStream, uint16_t ARecID, uint16_t AValue);
 
-// Assembles one record (header and body) for a single write.
+// Assembles one record (header and body) for a single write. Records up to
+// the inline size, which cell records are, need no allocation.
 class TsBIFFRecordBuffer {
  public:
   explicit TsBIFFRecordBuffer(uint16_t AId) { Start(AId); }
+  TsBIFFRecordBuffer(const TsBIFFRecordBuffer&) = delete;
+  TsBIFFRecordBuffer& operator=(const TsBIFFRecordBuffer&) = delete;
   void Start(uint16_t AId) {
-    FBytes.clear();
+    FSize = 0;
     Word(AId);
     Word(0);
   }
   TsBIFFRecordBuffer& Byte(uint8_t AValue) {
-    FBytes.push_back(AValue);
+    *Append(1) = AValue;
     return *this;
   }
   TsBIFFRecordBuffer& Word(uint16_t AValue) {
-    FBytes.push_back(static_cast<uint8_t>(AValue));
-    FBytes.push_back(static_cast<uint8_t>(AValue >> 8));
+    uint8_t* p = Append(2);
+    p[0] = static_cast<uint8_t>(AValue);
+    p[1] = static_cast<uint8_t>(AValue >> 8);
     return *this;
   }
   TsBIFFRecordBuffer& DWord(uint32_t AValue) {
-    for (int i = 0; i < 4; ++i) FBytes.push_back(static_cast<uint8_t>(AValue >> (8 * i)));
+    uint8_t* p = Append(4);
+    for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(AValue >> (8 * i));
     return *this;
   }
   TsBIFFRecordBuffer& Double(double AValue);
-  TsBIFFRecordBuffer& Bytes(const void* AData, size_t ACount);
+  TsBIFFRecordBuffer& Bytes(const void* AData, size_t ACount) {
+    if (ACount > 0) std::memcpy(Append(ACount), AData, ACount);
+    return *this;
+  }
   TsBIFFRecordBuffer& Bytes(std::string_view AData) { return Bytes(AData.data(), AData.size()); }
   // UTF-16 code units, little-endian.
   TsBIFFRecordBuffer& UTF16(std::u16string_view AText);
+  // An ASCII text as UTF-16 code units.
+  TsBIFFRecordBuffer& ASCIIAsUTF16(std::string_view AText);
   TsBIFFRecordBuffer& Zeros(size_t ACount) {
-    FBytes.resize(FBytes.size() + ACount, 0);
+    if (ACount > 0) std::memset(Append(ACount), 0, ACount);
     return *this;
   }
 
-  size_t BodySize() const { return FBytes.size() - 4; }
-  void PatchByte(size_t AOffset, uint8_t AValue) { FBytes[4 + AOffset] = AValue; }
+  size_t BodySize() const { return FSize - 4; }
+  void PatchByte(size_t AOffset, uint8_t AValue) { FData[4 + AOffset] = AValue; }
   // Overwrites a word of the body at AOffset.
   void PatchWord(size_t AOffset, uint16_t AValue) {
-    FBytes[4 + AOffset] = static_cast<uint8_t>(AValue);
-    FBytes[5 + AOffset] = static_cast<uint8_t>(AValue >> 8);
+    FData[4 + AOffset] = static_cast<uint8_t>(AValue);
+    FData[5 + AOffset] = static_cast<uint8_t>(AValue >> 8);
   }
-  void AppendBodyTo(TsBIFFRecordBuffer& ATarget) const {
-    ATarget.Bytes(FBytes.data() + 4, FBytes.size() - 4);
-  }
+  void AppendBodyTo(TsBIFFRecordBuffer& ATarget) const { ATarget.Bytes(FData + 4, FSize - 4); }
   // Sets the body size into the header and writes header and body.
   void WriteTo(TStream& AStream);
 
  private:
-  std::vector<uint8_t> FBytes;
+  // Room for ACount more bytes at the end; the bytes are counted as written.
+  uint8_t* Append(size_t ACount) {
+    if (ACount > FCapacity - FSize) Grow(ACount);
+    uint8_t* p = FData + FSize;
+    FSize += ACount;
+    return p;
+  }
+  void Grow(size_t ACount);
+
+  uint8_t FInline[544];
+  std::vector<uint8_t> FHeap;
+  uint8_t* FData = FInline;
+  size_t FSize = 0;
+  size_t FCapacity = sizeof(FInline);
 };
 
 inline void StoreWordLE(uint8_t* P, uint16_t AValue) {

@@ -178,6 +178,11 @@ std::string TsCodePageConverter::Convert(std::string_view AText, const std::stri
   return result;
 }
 
+bool TsCodePageConverter::KeepsASCII(const std::string& ACodePage) {
+  if (!FConverter || FCodePage != ACodePage) Open(ACodePage);
+  return FKeepsASCII;
+}
+
 std::string SystemCodePage() {
   for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
     const char* value = std::getenv(variable);

@@ -8,7 +8,6 @@
 #include "model/dozAddress.h"
 #include "model/dozClasses.h"
 #include "model/dozNumFormat.h"
-#include "model/dozStreams.h"
 #include "model/dozUtils.h"
 #include "runtime/FloatText.h"
 #include "runtime/Format.h"
@@ -78,8 +77,21 @@ uint16_t TsSpreadBIFFWriter::PaletteIndexOfColor(TsColor AColor) {
   return static_cast<uint16_t>(index < 0 ? 0 : index);
 }
 
+namespace {
+
+const std::string& CodePageOrDefault(const std::string& ACodePage) {
+  static const std::string fallback = "cp1252";
+  return ACodePage.empty() ? fallback : ACodePage;
+}
+
+}  // namespace
+
 std::string TsSpreadBIFFWriter::ConvertToCodePage(std::string_view AText) {
-  return FConverter.Convert(AText, FCodePage.empty() ? std::string("cp1252") : FCodePage);
+  return FConverter.Convert(AText, CodePageOrDefault(FCodePage));
+}
+
+bool TsSpreadBIFFWriter::CodePageKeepsASCII() {
+  return FConverter.KeepsASCII(CodePageOrDefault(FCodePage));
 }
 
 void TsSpreadBIFFWriter::FixLineEnding(std::string& AResult, std::string_view AText) {
@@ -245,15 +257,10 @@ std::vector<TsCellRange> TsSpreadBIFFWriter::PrintTitleAreas(const TsPageLayout&
 
 void TsSpreadBIFFWriter::WriteCompoundFile(const std::string& AFileName, bool AOverwriteExisting,
                                            const std::string& AName) {
-  if (FWorkbook->Options().Contains(boBufStream)) {
-    TBufStream stream;
-    WriteWorkbookStream(stream);
-    TOLEStorage::WriteOLEFile(AFileName, stream, AOverwriteExisting, AName);
-  } else {
-    TMemoryStream stream;
-    WriteWorkbookStream(stream);
-    TOLEStorage::WriteOLEFile(AFileName, stream, AOverwriteExisting, AName);
-  }
+  // Straight into the compound file's sectors: a large workbook stream is
+  // neither held in memory nor copied (boBufStream asks no more than that).
+  TOLEStorage::WriteOLEFile(AFileName, AOverwriteExisting, AName,
+                            [&](TStream& AStream) { WriteWorkbookStream(AStream); });
 }
 
 void TsSpreadBIFFWriter::WriteCompoundStream(TStream& AStream, const std::string& AName) {
@@ -371,7 +378,14 @@ void TsSpreadBIFFWriter::WriteCells(TStream& AStream, TsWorksheet* ASheet) {
     return;
   }
   WriteRows(AStream, ASheet);
-  WriteCellsToStream(AStream, ASheet->Cells());
+  // Cells beyond the limits are not written, so the walk stops at the last
+  // row of the limits and skips the columns behind them.
+  const uint32_t lastRow = static_cast<uint32_t>(FLimitations.MaxRowCount) - 1;
+  const uint32_t lastCol = static_cast<uint32_t>(FLimitations.MaxColCount) - 1;
+  ASheet->Cells().VisitRect(0, 0, lastRow, lastCol, [&](const TCell* ACell) {
+    WriteCellToStream(AStream, const_cast<PCell>(ACell));
+    return true;
+  });
 }
 
 void TsSpreadBIFFWriter::WriteVirtualCells(TStream& AStream, TsWorksheet* ASheet) {

@@ -46,6 +46,12 @@ class TsSpreadBIFFWriter : public TsCustomSpreadWriter {
 
   // The line ends of a cell text: a lone CR becomes LF, CR LF stays.
   static void FixLineEnding(std::string& AResult, std::string_view AText);
+  // ASCII without CR: a text the cell writers take as it stands.
+  static bool IsPlainASCII(std::string_view AText) {
+    for (const char c : AText)
+      if (static_cast<unsigned char>(c) >= 0x80 || c == '\r') return false;
+    return true;
+  }
 
  protected:
   // ------------------------------------------------------------ version hooks
@@ -161,6 +167,8 @@ class TsSpreadBIFFWriter : public TsCustomSpreadWriter {
   }
   // UTF-8 to the writer's code page.
   std::string ConvertToCodePage(std::string_view AText);
+  // Whether that conversion leaves ASCII texts as they are.
+  bool CodePageKeepsASCII();
 
   // ------------------------------------------------------------ token formulas
   // False with the unsupported parts (", "-joined) when the formula cannot be written.

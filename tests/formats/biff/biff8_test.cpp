@@ -143,6 +143,8 @@ TEST_F(Biff8Test, TextRecordsAndSharedStrings) {
   s->WriteText(3, 0, t300);
   s->WriteText(4, 0, std::string(9000, 'd'));
   s->WriteText(5, 0, "");
+  // A cell beyond the last row is not written, so its text takes no entry.
+  s->WriteText(70000, 0, std::string(400, 'e'));
   const auto records = Records(FBook);
   EXPECT_EQ(RecordsWithId(records, ridLabel).size(), 1u);
   const auto labelSST = RecordsWithId(records, ridLabelSST);

@@ -121,14 +121,17 @@ TEST(Palette, CollectFromWorkbook) {
   fmt.BorderStyles[cbSouth].Color = 0x654321;
   fmt.BorderStyles[cbWest].Color = 0x999999;  // not a border of the cell
   sheet->WriteCellFormatRecord(bordered, fmt);
-  book.AddWorksheet("Sheet2")->SetTabColor(0xABCDEF);
+  TsWorksheet* second = book.AddWorksheet("Sheet2");
+  second->SetTabColor(0xABCDEF);
+  // A format first met on a later sheet comes before that sheet's tab colour.
+  second->WriteFont(second->GetCell(3, 3), "Arial", 10, {}, 0x0F0F0F);
 
   TsPalette p;
   p.CollectFromWorkbook(&book);
   const TsCellFormat& filled = *book.GetPointerToCellFormat(cell->FormatIndex);
   std::vector<TsColor> expected = {kYellow};
   if (filled.Background.FgColor != kYellow) expected.push_back(filled.Background.FgColor);
-  for (TsColor c : {kRed, TsColor{0x123456}, TsColor{0x654321}, TsColor{0xABCDEF}})
+  for (TsColor c : {kRed, TsColor{0x123456}, TsColor{0x654321}, TsColor{0x0F0F0F}, TsColor{0xABCDEF}})
     if (std::find(expected.begin(), expected.end(), c) == expected.end()) expected.push_back(c);
   ASSERT_EQ(p.Count(), static_cast<int32_t>(expected.size()));
   for (size_t i = 0; i < expected.size(); ++i)
