@@ -134,7 +134,9 @@ void TsCustomSpreadWriter::GetSheetDimensions(TsWorksheet* AWorksheet, uint32_t&
     ALastRow = AWorksheet->VirtualRowCount() - 1;
     ALastCol = AWorksheet->VirtualColCount() - 1;
   } else {
-    FWorkbook->UpdateCaches();
+    // A write through the workbook has brought the caches up to date before
+    // the writer started; a writer used on its own brings them up to date here.
+    if (FWorkbook->IOState() != iosWriting) FWorkbook->UpdateCaches();
     AFirstRow = AWorksheet->GetFirstRowIndex();
     AFirstCol = AWorksheet->GetFirstColIndex();
     if (AFirstRow == NoRowCol) AFirstRow = 0;
