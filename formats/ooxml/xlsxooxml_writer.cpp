@@ -53,6 +53,7 @@ void TsSpreadOOXMLWriter::WriteToFile(const std::string& AFileName, bool AOverwr
 
 void TsSpreadOOXMLWriter::WriteToStream(TStream& AStream, TsStreamParams) {
   FNextVmlDrawingNumber = 1;
+  FTimeIntervalStyles.clear();
   ListAllNumFormats();
   ListAllFills();
   ListAllBorders();
@@ -79,18 +80,17 @@ void TsSpreadOOXMLWriter::CreateStreams() {
   FSWorkbookRels = CreateTempStream(*FWorkbook, "dozWBR");
   FSWorkbook = CreateTempStream(*FWorkbook, "dozWB");
   FSStyles = CreateTempStream(*FWorkbook, "dozSTY");
-  FSSharedStrings = CreateTempStream(*FWorkbook, "dozSS");
-  FSSharedStrings_complete = CreateTempStream(*FWorkbook, "dozSSC");
+  FSSharedStrings = std::make_unique<TsDeflatingStream>();
   FSMetaData = CreateTempStream(*FWorkbook, "dozMETA");
   FSCustomMetaData = CreateTempStream(*FWorkbook, "dozCM");
 }
 
 void TsSpreadOOXMLWriter::ResetStreams() {
-  for (TTempStream* stream : {&FSContentTypes, &FSRelsRels, &FSWorkbookRels, &FSWorkbook, &FSStyles,
-                              &FSSharedStrings, &FSSharedStrings_complete, &FSMetaData, &FSCustomMetaData})
+  for (TTempStream* stream :
+       {&FSContentTypes, &FSRelsRels, &FSWorkbookRels, &FSWorkbook, &FSStyles, &FSMetaData, &FSCustomMetaData})
     if (*stream) (*stream)->SetPosition(0);
   for (std::vector<TTempStream>* list :
-       {&FSSheets, &FSSheetRels, &FSComments, &FSDrawings, &FSDrawingsRels, &FSVmlDrawings, &FSVmlDrawingsRels})
+       {&FSSheetRels, &FSComments, &FSDrawings, &FSDrawingsRels, &FSVmlDrawings, &FSVmlDrawingsRels})
     for (TTempStream& stream : *list)
       if (stream) stream->SetPosition(0);
 }
@@ -98,11 +98,13 @@ void TsSpreadOOXMLWriter::ResetStreams() {
 void TsSpreadOOXMLWriter::DestroyStreams() {
   FOut.reset();
   FSharedOut.reset();
-  for (TTempStream* stream : {&FSContentTypes, &FSRelsRels, &FSWorkbookRels, &FSWorkbook, &FSStyles,
-                              &FSSharedStrings, &FSSharedStrings_complete, &FSMetaData, &FSCustomMetaData})
+  for (TTempStream* stream :
+       {&FSContentTypes, &FSRelsRels, &FSWorkbookRels, &FSWorkbook, &FSStyles, &FSMetaData, &FSCustomMetaData})
     stream->reset();
+  FSSharedStrings.reset();
+  FSSheets.clear();
   for (std::vector<TTempStream>* list :
-       {&FSSheets, &FSSheetRels, &FSComments, &FSDrawings, &FSDrawingsRels, &FSVmlDrawings, &FSVmlDrawingsRels})
+       {&FSSheetRels, &FSComments, &FSDrawings, &FSDrawingsRels, &FSVmlDrawings, &FSVmlDrawingsRels})
     list->clear();
   FFeatures->DestroyStreams();
 }
@@ -184,26 +186,21 @@ void TsSpreadOOXMLWriter::WriteContent() {
     FFeatures->WriteSheetParts(FWorksheet);
     WriteWorksheetRels(FWorksheet);
   }
-  FSharedOut->Flush();
-  FSharedOut.reset();
   WriteSharedStrings();
   FFeatures->WriteCharts();
   WriteWorkbookRels();
 }
 
 void TsSpreadOOXMLWriter::WriteSharedStrings() {
+  // The entries are deflated as the cells add them; the start tag with their count goes before them.
+  TXMLTextWriter& out = *FSharedOut;
+  if (FSharedStringsCount > 0) out << "</sst>";
+  out.Flush();
+  FSharedOut.reset();
   if (FSharedStringsCount == 0) return;
-  TXMLTextWriter out(*FSSharedStrings_complete);
-  out << kDeclaration << "<sst xmlns=\"" << kNsSpreadsheetML << "\" count=\"";
-  out.AppendInt(FSharedStringsCount);
-  out << "\" uniqueCount=\"";
-  out.AppendInt(FSharedStringsCount);
-  out << "\">";
-  out.Flush();
-  FSSharedStrings->SetPosition(0);
-  FSSharedStrings_complete->CopyFrom(*FSSharedStrings, FSSharedStrings->Size());
-  out << "</sst>";
-  out.Flush();
+  const std::string count = std::to_string(FSharedStringsCount);
+  FSSharedStrings->Prepend(std::string(kDeclaration) + "<sst xmlns=\"" + kNsSpreadsheetML + "\" count=\"" + count +
+                           "\" uniqueCount=\"" + count + "\">");
 }
 
 void TsSpreadOOXMLWriter::WriteContentTypes() {
@@ -378,7 +375,7 @@ void TsSpreadOOXMLWriter::ZipStreams(TStream& AStream) {
   zipper.AddEntry(kPartWorkbookRels, *FSWorkbookRels);
   zipper.AddEntry(kPartWorkbook, *FSWorkbook);
   zipper.AddEntry(kPartStyles, *FSStyles);
-  if (FSSharedStrings_complete->Size() > 0) zipper.AddEntry(kPartSharedStrings, *FSSharedStrings_complete);
+  if (FSharedStringsCount > 0) zipper.AddDeflatedEntry(kPartSharedStrings, *FSSharedStrings);
   zipper.AddEntry(kPartCoreProperties, *FSMetaData);
   if (FFeatures->WritesCustomProperties()) zipper.AddEntry(kPartCustomProperties, *FSCustomMetaData);
   WriteMedia(zipper);
@@ -388,7 +385,7 @@ void TsSpreadOOXMLWriter::ZipStreams(TStream& AStream) {
         zipper.AddEntry(AFolder + Format(AName, static_cast<int64_t>(i + 1)), *AList[i]);
   };
   for (size_t i = 0; i < FSSheets.size(); ++i)
-    zipper.AddEntry(kFolderWorksheets + Format("sheet%d.xml", static_cast<int64_t>(i + 1)), *FSSheets[i]);
+    zipper.AddDeflatedEntry(kFolderWorksheets + Format("sheet%d.xml", static_cast<int64_t>(i + 1)), *FSSheets[i]);
   numbered(FSComments, "xl/", "comments%d.xml");
   numbered(FSSheetRels, kFolderWorksheetRels, "sheet%d.xml.rels");
   FFeatures->AddChartsToZip(zipper);

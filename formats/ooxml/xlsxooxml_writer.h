@@ -1,7 +1,9 @@
 #pragma once
 // The .xlsx / .xlsm writer: every part of the package is written as text into
-// a temporary stream of its own, and the streams go into the ZIP archive in a
-// fixed order when all of them are complete. No document tree is built.
+// a stream of its own, and the streams go into the ZIP archive in a fixed
+// order when all of them are complete. The worksheets and the shared strings,
+// the large parts, are deflated while they are written; the others wait in
+// temporary streams. No document tree is built.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -123,6 +125,8 @@ class TsSpreadOOXMLWriter : public TsCustomSpreadWriter {
   // r="A1" s="0", the start of every c element.
   void BeginCell(uint32_t ARow, uint32_t ACol, const TCell* ACell);
   void WriteNumberValue(double AValue);
+  // Whether the number format of the cell format is an elapsed time; asked once per format.
+  bool IsTimeIntervalStyle(int32_t AFormatIndex);
 
   int32_t FFirstNumFormatIndexInFile = 164;
   int32_t FNextVmlDrawingNumber = 1;
@@ -133,17 +137,19 @@ class TsSpreadOOXMLWriter : public TsCustomSpreadWriter {
   std::vector<const TsCellFormat*> FFillList;
   std::vector<const TsCellFormat*> FBorderList;
   std::vector<int32_t> FDifferentialFormatIndexList;
+  // Per cell format: -1 not asked yet, else whether its number format is an elapsed time.
+  std::vector<int8_t> FTimeIntervalStyles;
 
   TTempStream FSContentTypes;
   TTempStream FSRelsRels;
   TTempStream FSWorkbookRels;
   TTempStream FSWorkbook;
   TTempStream FSStyles;
-  TTempStream FSSharedStrings;
-  TTempStream FSSharedStrings_complete;
+  // The shared strings and the worksheets are deflated as they are written.
+  std::unique_ptr<TsDeflatingStream> FSSharedStrings;
   TTempStream FSMetaData;
   TTempStream FSCustomMetaData;
-  std::vector<TTempStream> FSSheets;
+  std::vector<std::unique_ptr<TsDeflatingStream>> FSSheets;
   std::vector<TTempStream> FSSheetRels;
   std::vector<TTempStream> FSComments;
   std::vector<TTempStream> FSDrawings;

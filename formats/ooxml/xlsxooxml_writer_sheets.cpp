@@ -93,7 +93,7 @@ TsSheetRelIDs TsSpreadOOXMLWriter::GetSheetRelIDs(TsWorksheet* AWorksheet) const
 // ------------------------------------------------------------ worksheet part
 
 void TsSpreadOOXMLWriter::WriteWorksheet(TsWorksheet* AWorksheet) {
-  FSSheets.push_back(CreateTempStream(*FWorkbook, Format("dozSH%d", static_cast<int64_t>(FCurSheetNum))));
+  FSSheets.push_back(std::make_unique<TsDeflatingStream>());
   FOut = std::make_unique<TXMLTextWriter>(*FSSheets.back());
   TXMLTextWriter& out = *FOut;
   const TsSheetRelIDs ids = GetSheetRelIDs(AWorksheet);
@@ -288,9 +288,20 @@ void TsSpreadOOXMLWriter::WriteNumber(TStream& AStream, uint32_t ARow, uint32_t 
 }
 
 void TsSpreadOOXMLWriter::WriteDateTime(TStream& AStream, uint32_t ARow, uint32_t ACol, double AValue, PCell ACell) {
-  const TsCellFormat* fmt = FWorkbook->GetPointerToCellFormat(ACell->FormatIndex);
-  const bool interval = IsTimeIntervalParams(FWorkbook->GetNumberFormat(fmt->NumberFormatIndex));
-  WriteNumber(AStream, ARow, ACol, interval ? AValue : ConvertDateTimeToExcelDateTime(AValue, FDateMode), ACell);
+  WriteNumber(AStream, ARow, ACol, IsTimeIntervalStyle(ACell->FormatIndex) ? AValue : ConvertDateTimeToExcelDateTime(AValue, FDateMode), ACell);
+}
+
+bool TsSpreadOOXMLWriter::IsTimeIntervalStyle(int32_t AFormatIndex) {
+  // An index outside the list stands for the default format, as it does in the workbook.
+  if (AFormatIndex < 0 || AFormatIndex >= FWorkbook->GetNumCellFormats()) AFormatIndex = 0;
+  const auto index = static_cast<size_t>(AFormatIndex);
+  if (index >= FTimeIntervalStyles.size()) FTimeIntervalStyles.resize(index + 1, -1);
+  int8_t& known = FTimeIntervalStyles[index];
+  if (known < 0) {
+    const TsCellFormat* fmt = FWorkbook->GetPointerToCellFormat(AFormatIndex);
+    known = IsTimeIntervalParams(FWorkbook->GetNumberFormat(fmt->NumberFormatIndex)) ? 1 : 0;
+  }
+  return known == 1;
 }
 
 void TsSpreadOOXMLWriter::WriteBool(TStream&, uint32_t ARow, uint32_t ACol, bool AValue, PCell ACell) {
@@ -304,17 +315,19 @@ void TsSpreadOOXMLWriter::WriteError(TStream&, uint32_t ARow, uint32_t ACol, TsE
 }
 
 void TsSpreadOOXMLWriter::WriteLabel(TStream&, uint32_t ARow, uint32_t ACol, std::string_view AValue, PCell ACell) {
-  std::string text(AValue);
-  if (text.size() > static_cast<size_t>(kMaxCharsInTextCell) && UTF8Length(text) > kMaxCharsInTextCell) {
-    text.resize(UTF8CharToByteIndex(text, kMaxCharsInTextCell + 1));
+  std::string_view value = AValue;
+  if (value.size() > static_cast<size_t>(kMaxCharsInTextCell) && UTF8Length(value) > kMaxCharsInTextCell) {
+    value = value.substr(0, UTF8CharToByteIndex(value, kMaxCharsInTextCell + 1));
     FWorkbook->AddErrorMsgFmt(rsTruncateTooLongCellText, kMaxCharsInTextCell, GetCellString(ARow, ACol));
   }
-  TsRichTextParams runs = ACell->RichTextParams();
   TXMLTextWriter& sst = *FSharedOut;
-  if (runs.empty()) {
-    if (!ValidXMLText(text, true)) FWorkbook->AddErrorMsgFmt(rsInvalidCharacterInCell, GetCellString(ARow, ACol));
-    sst << "<si><t xml:space=\"preserve\">" << text << "</t></si>";
+  if (ACell->RichTextParams().empty()) {
+    sst << "<si><t xml:space=\"preserve\">";
+    if (!sst.AppendValidXMLText(value)) FWorkbook->AddErrorMsgFmt(rsInvalidCharacterInCell, GetCellString(ARow, ACol));
+    sst << "</t></si>";
   } else {
+    TsRichTextParams runs = ACell->RichTextParams();
+    std::string text(value);
     // The runs count characters of the text before escaping, so each piece is escaped on its own.
     RemoveCRFromLineBreaks(text, runs);
     std::string check = text;
@@ -375,12 +388,11 @@ void TsSpreadOOXMLWriter::WriteFormula(TStream&, uint32_t ARow, uint32_t ACol, P
         out << "</v>";
       }
       break;
-    case cctUTF8String: {
-      std::string text = ACell->UTF8StringValue.Str();
-      ValidXMLText(text, true);
-      out << "<v>" << text << "</v>";
+    case cctUTF8String:
+      out << "<v>";
+      out.AppendValidXMLText(ACell->UTF8StringValue.View());
+      out << "</v>";
       break;
-    }
     case cctBool:
       out << (ACell->BoolValue ? "<v>1</v>" : "<v>0</v>");
       break;

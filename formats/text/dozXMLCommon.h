@@ -99,6 +99,9 @@ class TXMLTextWriter {
   void AppendInt(int64_t AValue);
   // AText escaped as UTF8TextToXMLText escapes it (line ends kept).
   void AppendXMLText(std::string_view AText);
+  // AText as ValidXMLText repairs and escapes it (line ends kept); false when
+  // anything had to be repaired. Plain text goes in without a copy.
+  bool AppendValidXMLText(std::string_view AText);
   void Flush();
 
  private:
@@ -170,7 +173,7 @@ enum TsZipEntryMethod : uint8_t {
 class TStreamZipper {
  public:
   // ALevel: the zlib compression level of the deflated entries.
-  explicit TStreamZipper(int ALevel = -1);
+  explicit TStreamZipper(int ALevel = kZipCompressionLevel);
   TStreamZipper(const TStreamZipper&) = delete;
   TStreamZipper& operator=(const TStreamZipper&) = delete;
 

@@ -178,11 +178,25 @@ void TsBlockDeflater::Collect(bool AAll) {
   }
 }
 
+void TsBlockDeflater::Prepend(std::string_view AData) {
+  FHead.assign(AData);
+  FSize += static_cast<int64_t>(AData.size());
+}
+
 void TsBlockDeflater::Finish(std::string& AOutput, uint32_t& ACrc) {
   // An empty last block still ends the deflate stream.
   Submit(true);
   Collect(true);
   FPool.reset();
+  if (!FHead.empty()) {
+    // The head ends on a byte boundary like every block, so the rest follows it unchanged.
+    TBlock head;
+    head.Input = std::move(FHead);
+    DeflateBlock(head, FLevel);
+    const auto restSize = static_cast<z_off_t>(FSize - static_cast<int64_t>(head.Input.size()));
+    FOutput.insert(0, head.Output);
+    FCrc = crc32_combine(head.Crc, FCrc, restSize);
+  }
   AOutput = std::move(FOutput);
   ACrc = FCrc;
 }

@@ -5,12 +5,20 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "runtime/Streams.h"
 
 namespace celvane {
 
 class TsBlockDeflaterPool;
+
+// The zlib level of the deflated entries of every package we write (xlsx and
+// ods). Level 2 deflates the parts of a large sheet five times faster than
+// zlib's default of 6 (twice as fast for ods content), for an xlsx package an
+// eighth larger and an ods package half larger: a user waits for a save and
+// hardly sees the size. Levels 1 to 6 are compared in bench/RESULTS.md.
+constexpr int kZipCompressionLevel = 2;
 
 // Raw deflate (as ZIP entries store it) of the bytes added, at zlib level
 // ALevel, with their CRC-32. The input is cut into blocks of 1 MiB, each
@@ -25,6 +33,9 @@ class TsBlockDeflater {
   TsBlockDeflater& operator=(const TsBlockDeflater&) = delete;
 
   void Add(const void* AData, size_t ASize);
+  // Bytes that go before everything added, for a start tag whose attributes
+  // are known only at the end (a count); once, before Finish.
+  void Prepend(std::string_view AData);
   // The whole output; nothing may be added afterwards.
   void Finish(std::string& AOutput, uint32_t& ACrc);
   int64_t Size() const { return FSize; }
@@ -37,6 +48,7 @@ class TsBlockDeflater {
   std::string FCurrent;
   std::string FTail;
   std::string FOutput;
+  std::string FHead;
   uint32_t FCrc;
   int64_t FSize = 0;
   std::unique_ptr<TsBlockDeflaterPool> FPool;
@@ -47,12 +59,14 @@ class TsBlockDeflater {
 // Its position and size are the count of bytes written.
 class TsDeflatingStream : public TStream {
  public:
-  explicit TsDeflatingStream(int ALevel = -1) : FDeflater(ALevel) {}
+  explicit TsDeflatingStream(int ALevel = kZipCompressionLevel) : FDeflater(ALevel) {}
 
   int64_t Read(void*, int64_t) override { return 0; }
   int64_t Write(const void* ABuffer, int64_t ACount) override;
   int64_t Seek(int64_t AOffset, TSeekOrigin AOrigin) override;
 
+  // See TsBlockDeflater::Prepend.
+  void Prepend(std::string_view AData) { FDeflater.Prepend(AData); }
   // The deflated part; only once.
   void Finish(std::string& AOutput, uint32_t& ACrc) { FDeflater.Finish(AOutput, ACrc); }
 

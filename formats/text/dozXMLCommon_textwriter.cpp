@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <charconv>
 
 #include "formats/text/dozXMLCommon.h"
@@ -20,6 +21,22 @@ void TXMLTextWriter::AppendXMLText(std::string_view AText) {
     Append(AText);
   else
     Append(UTF8TextToXMLText(AText));
+}
+
+bool TXMLTextWriter::AppendValidXMLText(std::string_view AText) {
+  const bool plain = std::all_of(AText.begin(), AText.end(), [](char c) {
+    const auto b = static_cast<unsigned char>(c);
+    if (b < 0x20) return b == '\t' || b == '\n' || b == '\r';
+    return b < 0x80 && c != '&' && c != '<' && c != '>' && c != '"' && c != '\'' && c != '%';
+  });
+  if (plain) {
+    Append(AText);
+    return true;
+  }
+  std::string text(AText);
+  const bool valid = ValidXMLText(text, true);
+  Append(text);
+  return valid;
 }
 
 void TXMLTextWriter::Flush() {

@@ -141,6 +141,27 @@ TEST(StreamZipper, PartsDeflatedWhileWrittenGiveTheSameEntries) {
   EXPECT_EQ(archiveA.DataString().substr(data, 4096), archiveB.DataString().substr(data, 4096));
 }
 
+TEST(StreamZipper, TextPrependedAtTheEndComesFirstInTheEntry) {
+  // A body of several blocks, and none at all: the head stands before it in both.
+  std::string body;
+  for (int i = 0; body.size() < (size_t(2) << 20) + 777; ++i) body += "<si><t>Name " + std::to_string(i) + "</t></si>";
+  const std::string head = "<sst count=\"12\">";
+  TsDeflatingStream large, headOnly;
+  large.WriteBuffer(body.data(), static_cast<int64_t>(body.size()));
+  large.Prepend(head);
+  headOnly.Prepend(head);
+  EXPECT_EQ(large.Size(), static_cast<int64_t>(head.size() + body.size()));
+  TStreamZipper zipper;
+  zipper.AddDeflatedEntry("a.xml", large);
+  zipper.AddDeflatedEntry("b.xml", headOnly);
+  TMemoryStream archive;
+  zipper.SaveToStream(archive);
+  const std::vector<TZipInfo> entries = ListWithLibzip(archive.DataString());
+  ASSERT_EQ(entries.size(), 2u);
+  EXPECT_TRUE(entries[0].Data == head + body);
+  EXPECT_EQ(entries[1].Data, head);
+}
+
 TEST(StreamZipper, ReadsEachStreamFromItsStartWhateverItsPosition) {
   TMemoryStream part(std::string_view("<x>abc</x>"));
   part.Seek(0, soEnd);
@@ -168,6 +189,20 @@ TEST(XMLTextWriter, EscapesLikeTheTextRoutineAndFlushesOnRequest) {
     out.Flush();
   }
   EXPECT_EQ(stream.DataString(), "<a v=\"1 &lt; 2 &amp; &quot;3&quot; 50&#37;\">-42/");
+}
+
+TEST(XMLTextWriter, AppendsValidatedTextAsValidXMLTextMakesIt) {
+  const std::string texts[] = {"Name 000001", "tab\tline\r\n", "R&D 5% <b>", "'q' \"x\"",
+                               "\xC3\xA4 \xE2\x82\xAC", std::string("a\x07") + "b", "a\xFF" "b", "1\x1F<", ""};
+  for (const std::string& text : texts) {
+    std::string expected = text;
+    const bool valid = ValidXMLText(expected, true);
+    TMemoryStream stream;
+    TXMLTextWriter out(stream);
+    EXPECT_EQ(out.AppendValidXMLText(text), valid) << expected;
+    out.Flush();
+    EXPECT_EQ(stream.DataString(), expected);
+  }
 }
 
 }  // namespace
