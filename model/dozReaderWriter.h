@@ -128,6 +128,9 @@ class TsCustomSpreadWriter : public TsBasicSpreadWriter {
   void WriteToStrings(TStringList& AStrings, TsStreamParams AParams) override;
 
   virtual void AddBuiltinNumFormats() {}
+  // A writer that gathers its output itself and hands the stream large
+  // pieces writes straight into the file: a copy in memory would only cost.
+  virtual bool WritesInLargePieces() const { return false; }
   virtual void GetSheetDimensions(TsWorksheet* AWorksheet, uint32_t& AFirstRow, uint32_t& ALastRow,
                                   uint32_t& AFirstCol, uint32_t& ALastCol);
   virtual void ListAllNumFormats();

@@ -101,7 +101,7 @@ void TsCustomSpreadWriter::WriteToFile(const std::string& AFileName, bool AOverw
     throw EFOpenError(Format(rsFileAlreadyExists, AFileName));
   TSaveTarget target(AFileName);
   const TsWorkbookOptions options = FWorkbook->Options();
-  if (options.Contains(boFileStream)) {
+  if (options.Contains(boFileStream) || WritesInLargePieces()) {
     WriteToStream(target.Stream(), AParams);
   } else if (options.Contains(boBufStream)) {
     target.CloseStream();

@@ -173,6 +173,7 @@ class TsSpreadExcelXMLWriter : public TsCustomSpreadWriter {
   explicit TsSpreadExcelXMLWriter(TsWorkbook* AWorkbook);
 
   void WriteToStream(TStream& AStream, TsStreamParams AParams) override;
+  bool WritesInLargePieces() const override { return true; }
   void WriteCellToStream(TStream& AStream, PCell ACell) override;
 
  protected:

@@ -35,7 +35,9 @@ class TProbeWriter : public TLineWriter<TagA> {
  public:
   using TLineWriter<TagA>::TLineWriter;
   std::string StreamType;
+  bool LargePieces = false;
 
+  bool WritesInLargePieces() const override { return LargePieces; }
   void WriteToStream(TStream& AStream, TsStreamParams AParams) override {
     StreamType = typeid(AStream).name();
     TLineWriter<TagA>::WriteToStream(AStream, AParams);
@@ -278,12 +280,17 @@ TEST(ReaderWriterBase, StreamKindFollowsTheWorkbookOptions) {
   struct Case {
     TsWorkbookOptions Options;
     std::string Expected;
+    bool LargePieces = false;
+    std::string ReaderExpected = Expected;
   };
+  // A writer that hands out large pieces itself writes into the file whatever the options say.
   const Case cases[] = {
       {{}, typeid(TMemoryStream).name()},
       {{boFileStream}, typeid(TFileStream).name()},
       {{boBufStream}, typeid(TBufStream).name()},
       {{boFileStream, boBufStream}, typeid(TFileStream).name()},
+      {{}, typeid(TFileStream).name(), true, typeid(TMemoryStream).name()},
+      {{boBufStream}, typeid(TFileStream).name(), true, typeid(TBufStream).name()},
   };
   const std::string file = dir.File("a.lna");
   for (const Case& c : cases) {
@@ -291,6 +298,7 @@ TEST(ReaderWriterBase, StreamKindFollowsTheWorkbookOptions) {
     book.SetOptions(c.Options);
     book.AddWorksheet("S")->WriteNumber(0, 0, 7);
     TProbeWriter writer(&book);
+    writer.LargePieces = c.LargePieces;
     writer.WriteToFile(file, true, {});
     EXPECT_EQ(writer.StreamType, c.Expected);
     EXPECT_EQ(testing::FileContent(file), "LINES-A\nsheet\tS\nactive\t0\t0\nn\t0\t0\t7\n");
@@ -299,7 +307,7 @@ TEST(ReaderWriterBase, StreamKindFollowsTheWorkbookOptions) {
     back.SetOptions(c.Options);
     TProbeReader reader(&back);
     reader.ReadFromFile(file, "", {});
-    EXPECT_EQ(reader.StreamType, c.Expected);
+    EXPECT_EQ(reader.StreamType, c.ReaderExpected);
     ASSERT_EQ(back.GetWorksheetCount(), 1);
     EXPECT_EQ(back.GetFirstWorksheet()->ReadAsNumberAt(0, 0), 7);
   }
