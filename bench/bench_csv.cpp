@@ -11,7 +11,6 @@
 #include <string>
 
 #include "bench/csv_sample.h"
-#include "formats/text/csv_fields.h"
 #include "formats/text/dozcsv.h"
 
 namespace celvane {
@@ -49,13 +48,9 @@ void UseCommas() {
   CSVParams().DetectContentType = true;
 }
 
-// Arg 0: as the program reads (the helper thread on more than one core); Arg 1:
-// all on the reading thread, for the helper's row in bench/RESULTS.md.
 void BM_CSVReadDetectTypes(benchmark::State& AState) {
   UseCommas();
   const TBenchFile& file = BenchFile();
-  const int64_t helperSize = CSVHelperReadSize();
-  if (AState.range(0) != 0) CSVHelperReadSize() = INT64_MAX;
   for (auto _ : AState) {
     auto book = std::make_unique<TsWorkbook>();
     book->ReadFromFile(file.Name(), CSVFormatID());
@@ -65,10 +60,9 @@ void BM_CSVReadDetectTypes(benchmark::State& AState) {
     book.reset();
     AState.ResumeTiming();
   }
-  CSVHelperReadSize() = helperSize;
   AState.SetBytesProcessed(AState.iterations() * file.Size());
 }
-BENCHMARK(BM_CSVReadDetectTypes)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CSVReadDetectTypes)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Reads the sample with commas and writes it back with ADelimiter between the fields.
 void WriteBack(benchmark::State& AState, char ADelimiter) {

@@ -11,14 +11,14 @@ BUILD_DIR=${BUILD_DIR:-build/tsan}
 cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCELVANE_SANITIZE=OFF -DCELVANE_BENCH=OFF \
   -DCELVANE_GUI=OFF -DCMAKE_CXX_FLAGS="-fsanitize=thread -fno-omit-frame-pointer -O1" \
   -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=thread"
-cmake --build "$BUILD_DIR" --target test_runtime test_model test_formats_text fuzz_replay_csv
+cmake --build "$BUILD_DIR" --target test_runtime test_model test_formats_text
 
 export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1}
 # Binary, then the cases of it that start threads.
 runs=(
-  "test_runtime:BatchQueue*:HugeChunk*:ChunkWarmer*"
+  "test_runtime:HugeChunk*:ChunkWarmer*"
   "test_model:CellText.*"
-  "test_formats_text:Threads/CsvFieldsTest.*OnHelper:CsvTest.CharactersCutBetweenReadsArriveWhole:CsvTest.*Pipeline*:StreamZipper.*Deflate*"
+  "test_formats_text:StreamZipper.*Deflate*"
 )
 for run in "${runs[@]}"; do
   binary=${run%%:*}
@@ -26,6 +26,4 @@ for run in "${runs[@]}"; do
   echo "== $binary $filter"
   "$BUILD_DIR/tests/$binary" --gtest_filter="$filter" --gtest_brief=1
 done
-# The fuzz target's seeds reach the threaded read as well.
-"$BUILD_DIR/tests/fuzz/fuzz_replay_csv" tests/data/fuzz/csv
 echo "tsan: no data race found"

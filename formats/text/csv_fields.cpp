@@ -2,11 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
-#include <thread>
 
 #include "formats/text/dozcsv.h"
 #include "model/dozNumFormat.h"
-#include "runtime/BatchQueue.h"
 #include "runtime/FloatText.h"
 #include "runtime/Utf8.h"
 
@@ -20,13 +18,8 @@ void SortOutField(TsCSVField& AField, std::string_view AText, const TsCSVFieldRu
   if (!AField.HasText()) AField.Number = number;
 }
 
-// Each thread's busy data on cache lines of its own: the cutter changes its
-// state with every byte, and sharing a line with what the reader's thread
-// reads per field would make the two threads slower than one.
-constexpr size_t kCacheLine = 64;
-
 // Cuts the source into fields, batch by batch, and keeps count against the limits.
-class alignas(kCacheLine) TsFieldCutter {
+class TsFieldCutter {
  public:
   TsFieldCutter(TStream& AStream, const std::string& AEncoding, const TsCSVFieldRules& ARules,
                 const TsCSVReadLimits& ALimits)
@@ -80,7 +73,7 @@ class alignas(kCacheLine) TsFieldCutter {
     return false;
   }
 
-  const TsCSVFieldRules FRules;  // a copy: the reader's thread writes next to its own
+  const TsCSVFieldRules& FRules;
   const TsCSVReadLimits FLimits;
   TCSVParser FParser;
   TsTextConverter FConverter;
@@ -141,34 +134,17 @@ TsCSVFieldKind ClassifyCSVText(std::string_view AText, const TsCSVFieldRules& AR
 }
 
 const char* ReadCSVFields(TStream& AStream, const std::string& AEncoding, const TsCSVFieldRules& ARules,
-                          const TsCSVReadLimits& ALimits, bool AOnHelper,
+                          const TsCSVReadLimits& ALimits,
                           const std::function<void(const TsCSVFieldBatch&)>& AConsume) {
   TsFieldCutter cutter(AStream, AEncoding, ARules, ALimits);
-  const auto fill = [&cutter](TsCSVFieldBatch& ABatch) {
-    ABatch.Clear();
-    return cutter.Fill(ABatch);
-  };
-  const auto consume = [&AConsume](const TsCSVFieldBatch& ABatch) {
-    if (!ABatch.Fields.empty()) AConsume(ABatch);
-  };
-  // One batch filled, one stored and one to spare, so neither side waits for the other's.
-  if (AOnHelper && RunBatchesOnHelper<TsCSVFieldBatch>(3, fill, consume)) return cutter.LimitHit();
   TsCSVFieldBatch batch;
   bool more = true;
   while (more) {
-    more = fill(batch);
-    consume(batch);
+    batch.Clear();
+    more = cutter.Fill(batch);
+    if (!batch.Fields.empty()) AConsume(batch);
   }
   return cutter.LimitHit();
-}
-
-int64_t& CSVHelperReadSize() {
-  static int64_t size = kCSVHelperReadSize;
-  return size;
-}
-
-bool CSVReadOnHelper(int64_t ASize) {
-  return ASize >= CSVHelperReadSize() && std::thread::hardware_concurrency() >= 2;
 }
 
 }  // namespace celvane

@@ -1,8 +1,7 @@
 #pragma once
 // The CSV reader's first half: cutting the text into fields, converting them
 // to UTF-8 and sorting out the ones whose type is plain to see. It touches no
-// workbook, so on a large file it runs on threads of its own while the
-// reader's thread stores the fields of the batches before.
+// workbook; the reader stores the fields a batch at a time.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -28,8 +27,7 @@ struct TsCSVTextSpan {
   uint32_t Length;
 };
 
-// Kept at 24 bytes: the reader's thread reads every field the cutting thread
-// wrote, and moving them between cores costs about as much as cutting them.
+// Kept at 24 bytes: a batch's fields stay in the core's caches until stored.
 struct TsCSVField {
   uint32_t Row = 0;
   uint32_t Col = 0;
@@ -114,23 +112,12 @@ struct TsCSVReadLimits {
 };
 
 // Reads the fields of AStream (encoded in AEncoding) and hands them to
-// AConsume a batch at a time, in file order; empty fields are left out. On a
-// helper the fields are cut and sorted out on a thread of its own, one batch
-// ahead of AConsume (when no thread will start, the read goes on in the
-// caller's). An exception on either side ends the read and reaches the
-// caller, after the batches before it were consumed. Returns the first limit
-// that was hit ("rows", "cells" or "columns") or nullptr.
+// AConsume a batch at a time, in file order; empty fields are left out. An
+// exception of the stream or of AConsume ends the read, after the batches
+// before it were consumed. Returns the first limit that was hit ("rows",
+// "cells" or "columns") or nullptr.
 const char* ReadCSVFields(TStream& AStream, const std::string& AEncoding, const TsCSVFieldRules& ARules,
-                          const TsCSVReadLimits& ALimits, bool AOnHelper,
+                          const TsCSVReadLimits& ALimits,
                           const std::function<void(const TsCSVFieldBatch&)>& AConsume);
-
-// From this size on a read pays for a helper thread.
-inline constexpr int64_t kCSVHelperReadSize = int64_t{1} << 20;
-// The size from which reads use the helper; kCSVHelperReadSize unless a test
-// or the fuzz target lowers it to reach the helper with small inputs.
-int64_t& CSVHelperReadSize();
-
-// Whether a read of ASize bytes uses the helper on this machine (not on a single core).
-bool CSVReadOnHelper(int64_t ASize);
 
 }  // namespace celvane

@@ -129,11 +129,9 @@ void TsCSVReader::ParseStream(TStream& AText) {
   rules.TrueText = params.TrueText;
   rules.FalseText = params.FalseText;
   const TsCSVReadLimits limits{kCSVMaxRowCount, kCSVMaxColCount, kCSVMaxCellCount};
-  const int64_t size = std::max<int64_t>(AText.Size(), 0);
-  const char* limit =
-      ReadCSVFields(AText, "utf8", rules, limits, CSVReadOnHelper(size), [&](const TsCSVFieldBatch& ABatch) {
-        for (const TsCSVField& field : ABatch.Fields) ReadCellValue(field, ABatch.Text(field));
-      });
+  const char* limit = ReadCSVFields(AText, "utf8", rules, limits, [&](const TsCSVFieldBatch& ABatch) {
+    for (const TsCSVField& field : ABatch.Fields) ReadCellValue(field, ABatch.Text(field));
+  });
   if (limit)
     FWorkbook->AddErrorMsgFmt("The file has more %s than a sheet can take; the rest was not read.", limit);
 }

@@ -1,12 +1,10 @@
 // libFuzzer target for the CSV reader: the input is read as a file would be,
 // with the encoding guessed and with content detection, then as a clipboard
-// stream with other delimiters, and the sheet is written back. The file is
-// read on the helper thread, as a large one would be.
+// stream with other delimiters, and the sheet is written back.
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
-#include "formats/text/csv_fields.h"
 #include "formats/text/dozcsv.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* AData, size_t ASize) {
@@ -22,9 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* AData, size_t ASize) {
   CSVParams().IgnoreOuterWhitespace = pick & 0x40;
   CSVParams().DetectContentType = !(pick & 0x80);
   CSVParams().LineEnding = (pick >> 2) & 3;
-  const int64_t helperSize = CSVHelperReadSize();
   for (const bool clipboard : {false, true}) {
-    CSVHelperReadSize() = clipboard ? helperSize : 0;
     try {
       TsWorkbook book;
       TMemoryStream stream(input);
@@ -36,6 +32,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* AData, size_t ASize) {
     }
   }
   CSVParams() = saved;
-  CSVHelperReadSize() = helperSize;
   return 0;
 }

@@ -38,11 +38,11 @@ struct Collected {
   const char* LimitHit = nullptr;
 };
 
-Collected Collect(TStream& AStream, bool AOnHelper, const TsCSVReadLimits& ALimits = kNoLimits,
+Collected Collect(TStream& AStream, const TsCSVReadLimits& ALimits = kNoLimits,
                   const TsCSVFieldRules& ARules = DefaultRules()) {
   Collected result;
   result.LimitHit =
-      ReadCSVFields(AStream, "utf8", ARules, ALimits, AOnHelper, [&](const TsCSVFieldBatch& ABatch) {
+      ReadCSVFields(AStream, "utf8", ARules, ALimits, [&](const TsCSVFieldBatch& ABatch) {
         ++result.Batches;
         for (const TsCSVField& f : ABatch.Fields)
           result.Fields.push_back(
@@ -85,12 +85,12 @@ void ExpectManyRows(const Collected& AResult, int ARows) {
   }
 }
 
-class CsvFieldsTest : public CsvTest, public ::testing::WithParamInterface<bool> {};
+using CsvFieldsTest = CsvTest;
 
-TEST_P(CsvFieldsTest, DeliversEveryFieldInFileOrder) {
+TEST_F(CsvFieldsTest, DeliversEveryFieldInFileOrder) {
   const int rows = 40000;  // ~2 MB, many batches
   TMemoryStream stream(ManyRows(rows));
-  const Collected result = Collect(stream, GetParam());
+  const Collected result = Collect(stream);
   EXPECT_GT(result.Batches, 10u);
   EXPECT_EQ(result.LimitHit, nullptr);
   ExpectManyRows(result, rows);
@@ -98,7 +98,7 @@ TEST_P(CsvFieldsTest, DeliversEveryFieldInFileOrder) {
 
 // Texts of every length around the eight-byte words they are packed in, and
 // one longer than a batch's share of text, with fields on both sides.
-TEST_P(CsvFieldsTest, TextsComeBackWhole) {
+TEST_F(CsvFieldsTest, TextsComeBackWhole) {
   std::vector<std::string> texts;
   for (size_t n = 1; n <= 40; ++n) texts.push_back(std::string(n - 1, 'a' + char(n % 26)) + "z");
   texts.push_back(std::string(kCSVBatchTextBytes + 13, 'q'));
@@ -106,7 +106,7 @@ TEST_P(CsvFieldsTest, TextsComeBackWhole) {
   std::string csv;
   for (const std::string& t : texts) csv += t + ";7\n";
   TMemoryStream stream(csv);
-  const Collected result = Collect(stream, GetParam());
+  const Collected result = Collect(stream);
   ASSERT_EQ(result.Fields.size(), texts.size() * 2);
   for (size_t i = 0; i < texts.size(); ++i) {
     SCOPED_TRACE(::testing::Message() << "text " << i);
@@ -116,7 +116,7 @@ TEST_P(CsvFieldsTest, TextsComeBackWhole) {
   }
 }
 
-TEST_P(CsvFieldsTest, LimitsEndOrThinTheRead) {
+TEST_F(CsvFieldsTest, LimitsEndOrThinTheRead) {
   struct Case {
     TsCSVReadLimits Limits;
     const char* Hit;
@@ -130,7 +130,7 @@ TEST_P(CsvFieldsTest, LimitsEndOrThinTheRead) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Hit);
     TMemoryStream stream(ManyRows(40000));
-    const Collected result = Collect(stream, GetParam(), c.Limits);
+    const Collected result = Collect(stream, c.Limits);
     EXPECT_STREQ(result.LimitHit, c.Hit);
     EXPECT_EQ(result.Fields.size(), c.Fields);
     for (const Field& f : result.Fields) {
@@ -153,28 +153,25 @@ class TFailingStream : public TMemoryStream {
   int64_t FFailAt;
 };
 
-TEST_P(CsvFieldsTest, StreamErrorReachesTheCallerAfterTheFieldsBeforeIt) {
+TEST_F(CsvFieldsTest, StreamErrorReachesTheCallerAfterTheFieldsBeforeIt) {
   TFailingStream stream(ManyRows(40000), 1 << 20);
   size_t fields = 0;
-  EXPECT_THROW(ReadCSVFields(stream, "utf8", DefaultRules(), kNoLimits, GetParam(),
+  EXPECT_THROW(ReadCSVFields(stream, "utf8", DefaultRules(), kNoLimits,
                              [&](const TsCSVFieldBatch& ABatch) { fields += ABatch.Fields.size(); }),
                EReadError);
   EXPECT_GT(fields, 0u);
 }
 
-TEST_P(CsvFieldsTest, ConsumerErrorEndsTheRead) {
+TEST_F(CsvFieldsTest, ConsumerErrorEndsTheRead) {
   TMemoryStream stream(ManyRows(40000));
   size_t batches = 0;
-  EXPECT_THROW(ReadCSVFields(stream, "utf8", DefaultRules(), kNoLimits, GetParam(),
+  EXPECT_THROW(ReadCSVFields(stream, "utf8", DefaultRules(), kNoLimits,
                              [&](const TsCSVFieldBatch&) {
                                if (++batches == 3) throw std::runtime_error("full");
                              }),
                std::runtime_error);
   EXPECT_EQ(batches, 3u);
 }
-
-INSTANTIATE_TEST_SUITE_P(Threads, CsvFieldsTest, ::testing::Bool(),
-                         [](const auto& AInfo) { return std::string(AInfo.param ? "OnHelper" : "Inline"); });
 
 TEST(CsvFieldKinds, FollowTheRules) {
   TsCSVFieldRules words = DefaultRules();

@@ -304,8 +304,8 @@ TEST_F(CsvTest, TextThatIsNoUTF8FurtherOnIsReadInTheEightBitEncoding) {
   }
 }
 
-// Large texts are decoded piece by piece (and read on helper threads from a
-// megabyte on): characters cut between two pieces arrive whole.
+// Large texts are decoded piece by piece: characters cut between two pieces
+// arrive whole.
 TEST_F(CsvTest, CharactersCutBetweenReadsArriveWhole) {
   CSVParams().LineEnding = leLF;
   std::string utf8;
