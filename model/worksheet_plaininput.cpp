@@ -1,5 +1,7 @@
 #include "model/worksheet_plaininput.h"
 
+#include <array>
+
 #include "model/dozCurrency.h"
 #include "model/dozNumFormat.h"
 #include "model/roDadovedirad.h"
@@ -9,6 +11,31 @@ namespace celvane {
 
 namespace {
 
+// What a byte of a text tells the word test.
+constexpr uint8_t kMarkupByte = 1;  // markup, an entity or a break the typed input treats apart
+constexpr uint8_t kDigitByte = 2;
+constexpr uint8_t kBlankByte = 4;
+
+constexpr std::array<uint8_t, 256> kWordByteKinds = [] {
+  std::array<uint8_t, 256> kinds{};
+  for (const char c : {'<', '&', '\r', '\n', '\t'}) kinds[static_cast<unsigned char>(c)] = kMarkupByte;
+  for (char c = '0'; c <= '9'; ++c) kinds[static_cast<unsigned char>(c)] = kDigitByte;
+  kinds[' '] = kBlankByte;
+  return kinds;
+}();
+
+// The kinds of AText's bytes, or'ed, branch-free; two blanks in a row count as markup.
+uint8_t WordByteKinds(std::string_view AText) {
+  uint8_t seen = 0;
+  uint8_t prev = 0;
+  for (const char c : AText) {
+    const uint8_t kind = kWordByteKinds[static_cast<unsigned char>(c)];
+    seen |= kind | ((kind & prev) >> 2);
+    prev = kind;
+  }
+  return seen;
+}
+
 // Without markup, entities and odd white space the typed input stores a text as
 // it is, unless it reads it as a value. Text without a digit is no number,
 // currency amount, fraction, date or time. Neither is text that starts with a
@@ -16,14 +43,9 @@ namespace {
 // begin with a digit, a sign or the decimal separator.
 bool IsPlainWord(std::string_view AText, const TsPlainInputRules& ARules) {
   if (AText.empty() || AText.front() == '\'' || AText.front() == ' ' || AText.back() == ' ') return false;
-  bool digits = false;
-  char prev = 0;
-  for (const char c : AText) {
-    if (c == '<' || c == '&' || c == '\r' || c == '\n' || c == '\t' || (c == ' ' && prev == ' '))
-      return false;
-    digits |= c >= '0' && c <= '9';
-    prev = c;
-  }
+  const uint8_t seen = WordByteKinds(AText);
+  if (seen & kMarkupByte) return false;
+  const bool digits = seen & kDigitByte;
   if (!digits) return true;
   const char first = AText.front();
   const char lower = static_cast<char>(first | 0x20);

@@ -62,7 +62,9 @@ void TsWorksheet::WriteText(PCell ACell, std::string_view AText, const TsRichTex
     ACell->ContentType = cctEmpty;
   } else {
     ACell->ContentType = cctUTF8String;
-    ACell->SetRichTextParams(ARichTextParams);
+    // Most sheets hold no runs at all: then plain texts have none to drop.
+    if (!ARichTextParams.empty() || (ACell->Worksheet && ACell->Worksheet->Cells().RichTextCount() != 0))
+      ACell->SetRichTextParams(ARichTextParams);
     if (lineBreak) WriteWordwrap(ACell, true);
   }
   ChangedCell(ACell->Row, ACell->Col);

@@ -48,7 +48,7 @@ class TsFieldCutter {
       }
       // Valid UTF-8 needs no conversion, so it goes straight into the batch.
       std::string_view text = view;
-      if (!FConverter.IsIdentity() || !IsValidUTF8(view)) {
+      if (!FConverter.IsIdentity() || (!FParser.CurrentCellIsASCII() && !IsValidUTF8(view))) {
         FConverter.Convert(view, FText);
         text = FText;
       }
@@ -120,17 +120,18 @@ TsCSVTextSpan TsCSVTextList::Append(std::string_view AText) {
 }
 
 // Numbers first: most fields of a large file are numbers. The reader turns
-// plain numbers off when a boolean text is one.
+// plain numbers off when a boolean text is one; a boolean text may be a plain
+// word too, so the booleans come before the words.
 TsCSVFieldKind ClassifyCSVText(std::string_view AText, const TsCSVFieldRules& ARules, double& ANumber) {
   if (!ARules.DetectContentType) return fkText;
-  if (ARules.Input.PlainNumbers && TryPlainDecimalToFloat(AText, ANumber, ARules.Input.DecimalSeparator))
-    return fkNumber;
+  const TsPlainInputKind kind = ClassifyPlainInput(AText, ARules.Input, ANumber);
+  if (kind == pikNumber) return fkNumber;
   bool value = false;
   if (IsBoolValue(AText, ARules.TrueText, ARules.FalseText, value)) {
     ANumber = value ? 1 : 0;
     return fkBool;
   }
-  return ClassifyPlainInput(AText, ARules.Input, ANumber) == pikText ? fkText : fkTyped;
+  return kind == pikText ? fkText : fkTyped;
 }
 
 const char* ReadCSVFields(TStream& AStream, const std::string& AEncoding, const TsCSVFieldRules& ARules,

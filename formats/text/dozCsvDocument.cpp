@@ -32,9 +32,10 @@ bool IsOuterWhitespace(char AChar) {
   return AChar == ' ' || AChar == '\t';
 }
 
-// The position of the first AStop, CR or LF in AData[APos, ALen), or ALen.
-// Cells are short and files long, so sixteen bytes are compared at once.
-size_t FindRunEnd(const char* AData, size_t APos, size_t ALen, char AStop) {
+// The position of the first AStop, CR or LF in AData[APos, ALen), or ALen;
+// AHighBits gets a bit set when a byte before it is 128 or more. Cells are
+// short and files long, so sixteen bytes are compared at once.
+size_t FindRunEnd(const char* AData, size_t APos, size_t ALen, char AStop, unsigned& AHighBits) {
 #if defined(__SSE2__)
   const __m128i stop = _mm_set1_epi8(AStop);
   const __m128i cr = _mm_set1_epi8('\r');
@@ -44,11 +45,20 @@ size_t FindRunEnd(const char* AData, size_t APos, size_t ALen, char AStop) {
     const __m128i hits = _mm_or_si128(_mm_cmpeq_epi8(chunk, stop),
                                       _mm_or_si128(_mm_cmpeq_epi8(chunk, cr), _mm_cmpeq_epi8(chunk, lf)));
     const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(hits));
-    if (mask != 0) return APos + static_cast<size_t>(__builtin_ctz(mask));
+    const unsigned high = static_cast<unsigned>(_mm_movemask_epi8(chunk));
+    if (mask != 0) {
+      const unsigned at = static_cast<unsigned>(__builtin_ctz(mask));
+      AHighBits |= high & ((1u << at) - 1);
+      return APos + at;
+    }
+    AHighBits |= high;
     APos += 16;
   }
 #endif
-  while (APos < ALen && AData[APos] != AStop && AData[APos] != '\r' && AData[APos] != '\n') ++APos;
+  while (APos < ALen && AData[APos] != AStop && AData[APos] != '\r' && AData[APos] != '\n') {
+    AHighBits |= static_cast<unsigned char>(AData[APos]) >> 7;
+    ++APos;
+  }
   return APos;
 }
 
@@ -97,6 +107,7 @@ void TCSVParser::SetSource(TStream* AStream) {
 
 void TCSVParser::ResetParser() {
   FCellBuffer.clear();
+  FHighBits = 0;
   FCurrentRow = 0;
   FCurrentCol = UINT32_MAX;
   FBufPos = 0;
@@ -135,7 +146,7 @@ void TCSVParser::SkipEndOfLine() {
 void TCSVParser::AppendRun(char AStop) {
   while (!FEndOfFile) {
     const char* data = FBuffer.data();
-    const size_t pos = FindRunEnd(data, FBufPos, FBufLen, AStop);
+    const size_t pos = FindRunEnd(data, FBufPos, FBufLen, AStop, FHighBits);
     FCellBuffer.append(data + FBufPos, pos - FBufPos);
     if (pos < FBufLen) {
       FBufPos = pos;
@@ -162,8 +173,14 @@ bool TCSVParser::ParseNextCell() {
   return true;
 }
 
+void TCSVParser::AppendToCell(std::string_view AText) {
+  for (const char c : AText) FHighBits |= static_cast<unsigned char>(c) >> 7;
+  FCellBuffer += AText;
+}
+
 void TCSVParser::ParseCell() {
   FCellBuffer.clear();
+  FHighBits = 0;
   if (FIgnoreOuterWhitespace)
     while (!FEndOfFile && FCurrentChar == ' ') NextChar();
   if (FQuoteChar != 0 && !FEndOfFile && FCurrentChar == FQuoteChar)
@@ -187,7 +204,7 @@ void TCSVParser::ParseQuotedValue() {
   for (;;) {
     while (!FEndOfFile && FCurrentChar != FQuoteChar) {
       if (FCurrentChar == '\r' || FCurrentChar == '\n') {
-        FCellBuffer += FLineEnding;
+        AppendToCell(FLineEnding);
         SkipEndOfLine();
       } else {
         AppendRun(FQuoteChar);
@@ -195,7 +212,7 @@ void TCSVParser::ParseQuotedValue() {
     }
     if (!FEndOfFile) NextChar();
     if (!FEndOfFile && FCurrentChar == FQuoteChar) {
-      FCellBuffer += FQuoteChar;
+      AppendToCell(std::string_view(&FQuoteChar, 1));
       NextChar();
       continue;
     }

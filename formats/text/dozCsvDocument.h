@@ -61,6 +61,8 @@ class TCSVParser : public TCSVHandler {
   uint32_t CurrentRow() const { return FCurrentRow; }
   uint32_t CurrentCol() const { return FCurrentCol; }
   const std::string& CurrentCellText() const { return FCellBuffer; }
+  // Whether the cell's text is 7-bit ASCII (and so valid UTF-8).
+  bool CurrentCellIsASCII() const { return FHighBits == 0; }
 
  private:
   bool FillBuffer();
@@ -68,6 +70,7 @@ class TCSVParser : public TCSVHandler {
   void SkipEndOfLine();
   // Appends bytes from the current one up to the first AStop, CR, LF or the end.
   void AppendRun(char AStop);
+  void AppendToCell(std::string_view AText);
   void ParseCell();
   void ParseValue();
   void ParseQuotedValue();
@@ -81,6 +84,7 @@ class TCSVParser : public TCSVHandler {
   uint32_t FCurrentRow = 0;
   uint32_t FCurrentCol = UINT32_MAX;
   std::string FCellBuffer;
+  unsigned FHighBits = 0;  // nonzero once the cell's text holds a byte of 128 or more
 };
 
 // The builder collects its bytes and writes them to the output in large

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -127,6 +128,32 @@ TEST(CSVParser, CellsSpanningManyBufferRefillsStayWhole) {
   TTrickleStream trickle(std::string_view("ab,\"c\"\"d\"\r\n\"e\r\nf\",g"));
   const std::vector<Cell> small = {{0, 0, "ab"}, {0, 1, "c\"d"}, {1, 0, "e\r\nf"}, {1, 1, "g"}};
   EXPECT_EQ(ParseAll(trickle), small);
+}
+
+// The reader skips the UTF-8 check of cells the parser saw no byte of 128 or
+// more in: a non-ASCII byte at any offset of a cell, quoted or not, marks that
+// cell alone, and not the cells beside it in the same sixteen bytes.
+TEST(CSVParser, TellsWhichCellsAreASCII) {
+  std::string input;
+  for (size_t at = 0; at < 40; ++at) {
+    std::string word(40, 'w');
+    word.replace(at, 1, "\xC3\xA9");
+    input += "a," + word.substr(0, at + 2) + ",\"" + word.substr(at) + "\"\"q\"," + word.substr(at) + "\r\n";
+  }
+  input += "\"x\ny\",\"\xE9\"\r\n";
+  TMemoryStream stream(input);
+  TCSVParser parser;
+  parser.SetSource(&stream);
+  size_t ascii = 0, other = 0;
+  while (parser.ParseNextCell()) {
+    const std::string& text = parser.CurrentCellText();
+    const bool plain = std::all_of(text.begin(), text.end(), [](char c) { return (c & 0x80) == 0; });
+    SCOPED_TRACE(::testing::Message() << parser.CurrentRow() << "," << parser.CurrentCol() << " " << text);
+    ASSERT_EQ(parser.CurrentCellIsASCII(), plain);
+    ++(plain ? ascii : other);
+  }
+  EXPECT_EQ(ascii, 41u);
+  EXPECT_EQ(other, 121u);
 }
 
 std::string Build(const std::vector<std::vector<std::string>>& ARows, char AQuote = '"',
