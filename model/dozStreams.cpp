@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <limits>
 
+#include "model/dozstrings_io.h"
+
 namespace celvane {
 
 namespace {
@@ -132,7 +134,7 @@ int64_t TBufStream::GetSize() {
 }
 
 void TBufStream::SetSize(int64_t ANewSize) {
-  if (ANewSize != 0) throw Exception("Setting the TBufStream.Size is not allowed.");
+  if (ANewSize != 0) throw Exception(rsBufStreamSizeNotAllowed);
   Truncate();
 }
 

@@ -45,5 +45,7 @@ inline constexpr const char* rsFormatNameMissing =
 inline constexpr const char* rsAllSpreadsheetFiles = "All spreadsheet files";
 inline constexpr const char* rsAllExcelFiles = "All Excel files";
 inline constexpr const char* rsFiles = "files";
+inline constexpr const char* rsCannotCreateFile = "Unable to create file \"%s\"";
+inline constexpr const char* rsBufStreamSizeNotAllowed = "Setting the TBufStream.Size is not allowed.";
 
 }  // namespace celvane

@@ -42,7 +42,7 @@ class TSaveTarget {
   void Commit() {
     FStream.reset();
     const int fd = ::open(FTempName.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) throw EFOpenError(Format("Unable to create file \"%s\"", FFileName));
+    if (fd < 0) throw EFOpenError(Format(rsCannotCreateFile, FFileName));
     struct stat old {};
     mode_t mode;
     if (::stat(FFileName.c_str(), &old) == 0) {
@@ -55,7 +55,7 @@ class TSaveTarget {
     const bool ok = ::fchmod(fd, mode) == 0 && ::fsync(fd) == 0;
     ::close(fd);
     if (!ok || std::rename(FTempName.c_str(), FFileName.c_str()) != 0)
-      throw EFOpenError(Format("Unable to create file \"%s\"", FFileName));
+      throw EFOpenError(Format(rsCannotCreateFile, FFileName));
     FCommitted = true;
   }
 
