@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "model/dozSearch.h"
+#include "model/dozstrings_worksheet.h"
 #include "model/roDadovedirad.h"
 #include "runtime/Format.h"
 #include "runtime/Utf8.h"
@@ -88,8 +89,8 @@ class TsSearchEngine::TRegEx {
     FCode = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(APattern.data()), APattern.size(), PCRE2_UTF, &error,
                           &offset, nullptr);
     if (!FCode)
-      throw ERoDadovedirad(Format("Invalid regular expression at offset %d: %s", static_cast<int64_t>(offset),
-                                  ErrorText(error)));
+      throw ERoDadovedirad(
+          Format(rsInvalidRegularExpression, static_cast<int64_t>(offset), ErrorText(error)));
     FMatchData = pcre2_match_data_create_from_pattern(FCode, nullptr);
     FContext = pcre2_match_context_create(nullptr);
     pcre2_set_match_limit(FContext, RegExMatchLimit);
@@ -129,7 +130,7 @@ class TsSearchEngine::TRegEx {
       }
       if (rc == PCRE2_ERROR_NOMATCH || rc == PCRE2_ERROR_MATCHLIMIT || rc == PCRE2_ERROR_DEPTHLIMIT)
         return AText;
-      throw ERoDadovedirad(Format("Invalid replacement for a regular expression: %s", ErrorText(rc)));
+      throw ERoDadovedirad(Format(rsInvalidRegExReplacement, ErrorText(rc)));
     }
     return AText;
   }
@@ -424,8 +425,7 @@ bool TsSearchEngine::ExecReplace(TsWorksheet* ASheet, uint32_t ARow, uint32_t AC
   // destroy the formula, so it is left as it is.
   if (cell && cell->Flags.Contains(cfHasFormula)) return false;
   if (FReplaceParams.Options.Contains(roConfirmReplacement)) {
-    if (!OnConfirmReplacement)
-      throw ERoDadovedirad("[TsSearchEngine.ExecReplace] OnConfirmReplacement handler needed.");
+    if (!OnConfirmReplacement) throw ERoDadovedirad(rsConfirmReplacementNeeded);
     TsReplaceConfirmation answer = rcReplace;
     OnConfirmReplacement(this, ASheet, ARow, ACol, FSearchParams.SearchText, FReplaceParams.ReplaceText,
                          answer);

@@ -9,6 +9,7 @@
 #include "formula/dozExprNodes.h"
 #include "formula/dozExprParser.h"
 #include "model/dozUtils.h"
+#include "model/dozstrings_worksheet.h"
 #include "model/roDadovedirad.h"
 #include "runtime/Exceptions.h"
 #include "runtime/Format.h"
@@ -16,11 +17,6 @@
 namespace celvane {
 
 namespace {
-
-constexpr std::string_view rsFormulaError = "Formula error in cell \"%s!%s\": %s";
-constexpr std::string_view rsNoFormula = "CalcFormula: no formula specified.";
-constexpr std::string_view rsUnknownCalcFailure =
-    "Unknown failure when calculating worksheet formula in cell %s";
 
 TsFormulaParserPtr NewParser(TsWorksheet* ASheet, uint32_t ARow, uint32_t ACol) {
   TsFormulaParserPtr parser(

@@ -9,15 +9,13 @@
 #include <vector>
 
 #include "formula/dozExprParser.h"
+#include "model/dozstrings_worksheet.h"
 #include "model/worksheet_bulk.h"
 #include "runtime/Utf8.h"
 
 namespace celvane {
 
 namespace {
-
-constexpr const char* rsCannotSortMerged =
-    "The cell range cannot be sorted because it contains merged cells.";
 
 // Value classes in sort order; texts take the first place with skoTextFirst.
 // Booleans sort among the numbers as 0 and 1.

@@ -1,0 +1,17 @@
+#pragma once
+// Messages of calculating, sorting and searching a worksheet.
+
+namespace celvane {
+
+inline constexpr const char* rsFormulaError = "Formula error in cell \"%s!%s\": %s";
+inline constexpr const char* rsNoFormula = "CalcFormula: no formula specified.";
+inline constexpr const char* rsUnknownCalcFailure =
+    "Unknown failure when calculating worksheet formula in cell %s";
+inline constexpr const char* rsCannotSortMerged =
+    "The cell range cannot be sorted because it contains merged cells.";
+inline constexpr const char* rsInvalidRegularExpression = "Invalid regular expression at offset %d: %s";
+inline constexpr const char* rsInvalidRegExReplacement = "Invalid replacement for a regular expression: %s";
+inline constexpr const char* rsConfirmReplacementNeeded =
+    "[TsSearchEngine.ExecReplace] OnConfirmReplacement handler needed.";
+
+}  // namespace celvane
