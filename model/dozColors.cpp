@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "model/dozUtils.h"
+#include "model/dozstrings_values.h"
 #include "runtime/FloatText.h"
 #include "runtime/Format.h"
 #include "runtime/StrUtils.h"
@@ -235,13 +236,13 @@ double HTMLLengthStrToPts(std::string_view AValue, std::string_view ADefaultUnit
     units = ADefaultUnits;
   }
   double x;
-  if (!TryStrToFloat(number, x, '.')) throw ERoDadovedirad(Format("No valid number or units (%s)", AValue));
+  if (!TryStrToFloat(number, x, '.')) throw ERoDadovedirad(Format(rsNoValidNumberOrUnits, AValue));
   if (units == "pt" || units.empty()) return x;
   if (units == "in") return x * 72;
   if (units == "cm") return x * 72 / 2.54;
   if (units == "mm") return x * 72 / 25.4;
   if (units == "px") return static_cast<double>(RoundToInt(x)) / ScreenPixelsPerInch() * 72;
-  throw ERoDadovedirad("Unknown length units");
+  throw ERoDadovedirad(rsUnknownLengthUnits);
 }
 
 }  // namespace celvane

@@ -5,6 +5,7 @@
 
 #include "model/dozColors.h"
 #include "model/dozUtils.h"
+#include "model/dozstrings_values.h"
 #include "runtime/FloatText.h"
 #include "runtime/StrUtils.h"
 #include "runtime/Utf8.h"
@@ -15,7 +16,7 @@ namespace celvane {
 
 void TsHTMLAttrList::Parse(std::string_view AHTML) {
   Clear();
-  if (AHTML.empty() || AHTML[0] != '<') throw ERoDadovedirad("[THTMLAttrList.Parse] HTML tags expected.");
+  if (AHTML.empty() || AHTML[0] != '<') throw ERoDadovedirad(rsHTMLTagsExpected);
   const size_t blank = AHTML.find(' ');
   if (blank == std::string_view::npos) return;
   std::string name;
@@ -178,8 +179,8 @@ bool FontSizeFromValue(std::string_view AValue, double ABase, double ACurrent, d
 
 TsHTMLAnalyzer::TsHTMLAnalyzer(IsHTMLFontSource* AWorkbook, const TsFont* AFont, std::string AText)
     : THTMLTokenizer(std::move(AText)), FWorkbook(AWorkbook) {
-  if (!AWorkbook) throw ERoDadovedirad("[TsHTMLAnalyzer.Create] Workbook required.");
-  if (!AFont) throw ERoDadovedirad("[TsHTMLAnalyzer.Create] Font required.");
+  if (!AWorkbook) throw ERoDadovedirad(rsHTMLAnalyzerNoWorkbook);
+  if (!AFont) throw ERoDadovedirad(rsHTMLAnalyzerNoFont);
   FCurrFont = *AFont;
   OnFoundTag = [this](std::string_view ANoCaseTag, std::string_view AActualTag) {
     TagFoundHandler(ANoCaseTag, AActualTag);

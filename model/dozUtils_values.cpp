@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "model/dozUtils.h"
+#include "model/dozstrings_values.h"
 #include "runtime/FloatText.h"
 #include "runtime/Format.h"
 #include "runtime/StrUtils.h"
@@ -9,9 +10,6 @@
 namespace celvane {
 
 namespace {
-
-constexpr const char* rsAmbiguousDecThouSeparator = "Assuming usage of decimal separator in \"%s\".";
-constexpr const char* rsRangeError = "Range error";
 
 // Texts of errEmptyIntersection .. errFormulaNotSupported.
 constexpr std::string_view kErrorTexts[] = {"#NULL!", "#DIV/0!", "#VALUE!", "#REF!",
