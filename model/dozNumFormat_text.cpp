@@ -5,6 +5,7 @@
 
 #include "model/dozNumFormat.h"
 #include "model/dozNumFormatKinds.h"
+#include "model/dozstrings_formats.h"
 #include "runtime/FloatText.h"
 #include "runtime/Format.h"
 #include "runtime/StrUtils.h"
@@ -269,9 +270,7 @@ std::string BuildNumberFormatString(TsNumberFormat ANumberFormat, const TFormatS
     case nfText:
       return "@";
     default:
-      throw ERoDadovedirad(
-          "BuildNumberFormatString: Use BuildDateTimeFormatSstring to create a format string for date/time "
-          "values.");
+      throw ERoDadovedirad(rsBuildNumberFormatForDateTime);
   }
 }
 

@@ -1,5 +1,5 @@
 #pragma once
-// Messages of the cell-format attribute writers.
+// Messages of the cell-format attribute writers and the number-format builders.
 
 namespace celvane {
 
@@ -7,5 +7,8 @@ inline constexpr const char* rsInvalidCellFormatIndex =
     "[Worksheet.WriteCellFormat] Invalid cell format index.";
 inline constexpr const char* rsWriteDateTimeFormatNoDate =
     "WriteDateTimeFormat can only be called with date/time formats.";
+inline constexpr const char* rsBuildNumberFormatForDateTime =
+    "BuildNumberFormatString: Use BuildDateTimeFormatSstring to create a format string for date/time "
+    "values.";
 
 }  // namespace celvane
