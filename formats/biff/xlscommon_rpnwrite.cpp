@@ -84,9 +84,17 @@ void TsSpreadBIFFWriter::WriteFormulaOptions(TsBIFFRecordBuffer& ABuffer) {
 
 // ---------------------------------------------------------------- the FORMULA record
 
+const TsBuiltInExprIdentifierDef* TsSpreadBIFFWriter::FunctionDef(const std::string& AName) {
+  // The registry searches its list by name; a sheet of formulas names the same few functions.
+  const auto it = FFunctionDefs.find(AName);
+  if (it != FFunctionDefs.end()) return it->second;
+  const TsBuiltInExprIdentifierDef* def = GetBuiltInExpressionManager()->FindIdentifier(AName);
+  FFunctionDefs.emplace(AName, def);
+  return def;
+}
+
 bool TsSpreadBIFFWriter::FormulaSupported(const TsRPNFormula& AFormula, std::string& AUnsupported) {
   AUnsupported.clear();
-  TsBuiltInExpressionManager* registry = GetBuiltInExpressionManager();
   const int32_t rows = FLimitations.MaxRowCount;
   const int32_t cols = FLimitations.MaxColCount;
   bool beyond = false;
@@ -94,7 +102,7 @@ bool TsSpreadBIFFWriter::FormulaSupported(const TsRPNFormula& AFormula, std::str
   for (const TsFormulaElement& e : AFormula) {
     switch (e.Kind) {
       case fekFunc: {
-        const TsBuiltInExprIdentifierDef* def = registry->FindIdentifier(e.FunctionName);
+        const TsBuiltInExprIdentifierDef* def = FunctionDef(e.FunctionName);
         if (!def || !FunctionSupported(def->ExcelCode(), e.FunctionName))
           AUnsupported += ", " + e.FunctionName + "()";
         break;
@@ -183,13 +191,12 @@ bool TsSpreadBIFFWriter::WriteRPNTokenArray(TsBIFFRecordBuffer& ABuffer, const T
   const size_t sizeOffset = ABuffer.BodySize();
   ABuffer.Zeros(RPNTokenArraySizeBytes());
   const size_t start = ABuffer.BodySize();
-  TsBuiltInExpressionManager* registry = GetBuiltInExpressionManager();
 
   for (const TsFormulaElement& e : AFormula) {
     uint16_t token;
     uint16_t code = 0;
     if (e.Kind == fekFunc) {
-      const TsBuiltInExprIdentifierDef* def = registry->FindIdentifier(e.FunctionName);
+      const TsBuiltInExprIdentifierDef* def = FunctionDef(e.FunctionName);
       if (!def) {
         AProblem = e.FunctionName + "()";
         return false;

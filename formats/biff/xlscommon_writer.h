@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "formats/biff/dozPalette.h"
@@ -20,6 +21,8 @@
 #include "runtime/TextEncoding.h"
 
 namespace celvane {
+
+class TsBuiltInExprIdentifierDef;
 
 // What WriteRPNSheetIndex answers when it wrote nothing.
 inline constexpr int32_t RPNSheetIndexNotSupported = -1;  // the version has no 3-D references
@@ -171,6 +174,8 @@ class TsSpreadBIFFWriter : public TsCustomSpreadWriter {
   bool CodePageKeepsASCII();
 
   // ------------------------------------------------------------ token formulas
+  // The built-in function of that name (nullptr for none), looked up once per name.
+  const TsBuiltInExprIdentifierDef* FunctionDef(const std::string& AName);
   // False with the unsupported parts (", "-joined) when the formula cannot be written.
   bool FormulaSupported(const TsRPNFormula& AFormula, std::string& AUnsupported);
   void WriteFormulaResult(uint8_t* AResult, const TCell* ACell);
@@ -189,6 +194,7 @@ class TsSpreadBIFFWriter : public TsCustomSpreadWriter {
 
  private:
   TsCodePageConverter FConverter{false, ""};
+  std::unordered_map<std::string, const TsBuiltInExprIdentifierDef*> FFunctionDefs;
 };
 
 }  // namespace celvane
