@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <new>
 
+#include "model/celltext_blocks.h"
 #include "model/dozTypes.h"
 #include "runtime/PageReserve.h"
 
@@ -40,6 +41,7 @@ namespace {
 constexpr size_t kGrain = 8;
 constexpr size_t kMaxPooled = 256;
 constexpr size_t kChunkSize = kHugeChunkSize;
+static_assert(kMaxPooled - sizeof(size_t) - 1 == 247, "texts of 248 bytes on have blocks of their own");
 static_assert((kChunkSize & (kChunkSize - 1)) == 0, "a block finds its chunk by masking its address");
 
 // While a thread cuts from a chunk, the chunk's count holds this bias on top
@@ -54,6 +56,7 @@ struct alignas(64) TChunkHead {
 };
 
 std::atomic<int64_t> gChunks{0};
+std::atomic<int64_t> gLongTexts{0};
 
 void FreeChunk(TChunkHead* AHead) {
   AHead->~TChunkHead();
@@ -140,10 +143,19 @@ size_t CellTextChunkCount() {
   return static_cast<size_t>(gChunks.load(std::memory_order_relaxed));
 }
 
+size_t LongCellTextCount() {
+  return static_cast<size_t>(gLongTexts.load(std::memory_order_relaxed));
+}
+
 char* TsCellText::NewBlock(std::string_view AText) {
   const size_t bytes = BlockBytes(AText.size());
-  char* block =
-      bytes <= kMaxPooled ? tCutter.Take(Rounded(bytes)) : static_cast<char*>(::operator new(bytes));
+  char* block;
+  if (bytes <= kMaxPooled) {
+    block = tCutter.Take(Rounded(bytes));
+  } else {
+    block = static_cast<char*>(::operator new(bytes));
+    gLongTexts.fetch_add(1, std::memory_order_relaxed);
+  }
   ::new (block) size_t(AText.size());
   std::char_traits<char>::copy(block + sizeof(size_t), AText.data(), AText.size());
   block[bytes - 1] = '\0';
@@ -154,6 +166,7 @@ void TsCellText::FreeBlock(char* ABlock) {
   const size_t bytes = BlockBytes(*std::launder(reinterpret_cast<const size_t*>(ABlock)));
   if (bytes > kMaxPooled) {
     ::operator delete(ABlock);
+    gLongTexts.fetch_sub(1, std::memory_order_relaxed);
     return;
   }
   CELVANE_POISON(ABlock, Rounded(bytes));

@@ -4,8 +4,10 @@
 // table, fonts, number formats and XF records, external sheets and defined
 // names, cell comments (read only) and hyperlinks.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -196,8 +198,13 @@ class TsSpreadBIFF8Writer : public TsSpreadBIFFWriter {
   void WriteWorkbookStream(TStream& AStream) override;
 
  private:
+  // Looks a key up as a view, so a text without runs, whose key is the text, needs no copy.
+  struct TKeyHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view AKey) const { return std::hash<std::string_view>{}(AKey); }
+  };
   // Texts of 256 bytes or more, by key (text and runs): the shared-string index.
-  std::unordered_map<std::string, uint32_t> FSSTIndex;
+  std::unordered_map<std::string, uint32_t, TKeyHash, std::equal_to<>> FSSTIndex;
   std::vector<std::string> FSSTKeys;
   uint32_t FSSTTotal = 0;
   bool FExternCollected = false;

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "formats/biff/xlsbiff8.h"
+#include "model/celltext_blocks.h"
 #include "model/dozAddress.h"
 #include "model/dozClasses.h"
 #include "model/dozUtils.h"
@@ -281,7 +282,8 @@ void TsSpreadBIFF8Writer::WriteLabel(TStream& AStream, uint32_t ARow, uint32_t A
   const uint16_t xf = XFOfCell(ACell);
   const TsRichTextParams& params = ACell ? ACell->RichTextParams() : TsRichTextParams();
   if (AValue.size() > 255) {
-    const auto it = FSSTIndex.find(RichTextToKeyStr(AValue, params));
+    const auto it =
+        params.empty() ? FSSTIndex.find(AValue) : FSSTIndex.find(RichTextToKeyStr(AValue, params));
     if (it != FSSTIndex.end()) {
       uint8_t rec[14];
       StoreWordLE(rec, ridLabelSST);
@@ -358,6 +360,8 @@ void TsSpreadBIFF8Writer::CollectSharedStrings() {
   FSSTIndex.clear();
   FSSTKeys.clear();
   FSSTTotal = 0;
+  // Without a text that long anywhere no cell needs the table.
+  if (LongCellTextCount() == 0) return;
   // Only the cells inside the limits are written, so only their texts are shared.
   const uint32_t lastRow = static_cast<uint32_t>(FLimitations.MaxRowCount) - 1;
   const uint32_t lastCol = static_cast<uint32_t>(FLimitations.MaxColCount) - 1;

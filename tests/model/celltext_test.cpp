@@ -5,6 +5,7 @@
 #include <thread>
 #include <vector>
 
+#include "model/celltext_blocks.h"
 #include "model/dozTypes.h"
 #include "model/roDadovedirad.h"
 #include "tests/support/HeapBytes.h"
@@ -86,6 +87,24 @@ TEST(CellText, ClosingAWorkbookOfAMillionTextsReturnsTheirMemory) {
   book.reset();
   EXPECT_EQ(CellTextChunkCount(), chunksBefore);
   EXPECT_LT(testing::HeapBytesInUse(), heapBefore + (size_t{1} << 20));
+}
+
+TEST(CellText, LongTextsAreCountedWhileTheyLive) {
+  const size_t before = LongCellTextCount();
+  {
+    TsCellText shorter, longer;
+    shorter = std::string(247, 'a');
+    EXPECT_EQ(LongCellTextCount(), before);
+    longer = std::string(248, 'b');
+    EXPECT_EQ(LongCellTextCount(), before + 1);
+    TsCellText copy(longer);
+    EXPECT_EQ(LongCellTextCount(), before + 2);
+    TsCellText moved(std::move(copy));
+    EXPECT_EQ(LongCellTextCount(), before + 2);
+    longer = "short";
+    EXPECT_EQ(LongCellTextCount(), before + 1);
+  }
+  EXPECT_EQ(LongCellTextCount(), before);
 }
 
 // A thread that made texts leaves no chunk behind, whether its texts died on
