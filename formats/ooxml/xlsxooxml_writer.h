@@ -122,9 +122,9 @@ class TsSpreadOOXMLWriter : public TsCustomSpreadWriter {
   void WriteSheetData(TXMLTextWriter& AOut, TsWorksheet* AWorksheet);
   void WriteRowAttributes(TXMLTextWriter& AOut, TsWorksheet* AWorksheet, uint32_t ARow);
   void WriteVirtualCells(TsWorksheet* AWorksheet, uint32_t ALastRow, uint32_t ALastCol);
-  // r="A1" s="0", the start of every c element.
-  void BeginCell(uint32_t ARow, uint32_t ACol, const TCell* ACell);
-  void WriteNumberValue(double AValue);
+  // <c r="A1" s="0", the start of every c element, written at AOut (room the
+  // caller reserved in the part's text); returns the end of what it wrote.
+  char* BeginCell(char* AOut, uint32_t ARow, uint32_t ACol, const TCell* ACell);
   // Whether the number format of the cell format is an elapsed time; asked once per format.
   bool IsTimeIntervalStyle(int32_t AFormatIndex);
 
@@ -157,6 +157,10 @@ class TsSpreadOOXMLWriter : public TsCustomSpreadWriter {
   std::vector<TTempStream> FSVmlDrawings;
   std::vector<TTempStream> FSVmlDrawingsRels;
   int32_t FCurSheetNum = 0;
+  // The digits of the row whose cells are being written.
+  uint32_t FRowDigitsRow = UINT32_MAX;
+  char FRowDigits[12] = {};
+  uint8_t FRowDigitsLength = 0;
 
   // The text writers of the current sheet's part and of the shared-string entries.
   std::unique_ptr<TXMLTextWriter> FOut;

@@ -1,5 +1,6 @@
 #include <charconv>
 #include <cmath>
+#include <cstring>
 
 #include "formats/biff/xlscommon.h"
 #include "formats/ooxml/xlsxooxml_writer.h"
@@ -65,14 +66,52 @@ std::string HyperlinkTargetURI(const std::string& ATarget) {
   return uri;
 }
 
-void AppendCellRef(TXMLTextWriter& AOut, uint32_t ARow, uint32_t ACol) {
-  char buffer[24];
-  char* p = buffer + 8;
-  char* start = p;
-  for (uint32_t c = ACol + 1; c > 0; c = (c - 1) / 26) *--start = static_cast<char>('A' + (c - 1) % 26);
-  const auto [end, ec] = std::to_chars(p, buffer + sizeof(buffer), uint64_t{ARow} + 1);
-  (void)ec;
-  AOut.Append(std::string_view(start, static_cast<size_t>(end - start)));
+// Room for a whole c element without a formula or text: the start (with the
+// longest address and style), a type and a number.
+constexpr size_t kCellRoom = 128;
+
+char* Put(char* AOut, std::string_view AText) {
+  std::memcpy(AOut, AText.data(), AText.size());
+  return AOut + AText.size();
+}
+
+// The shortest text that reads back to the same double (at most 24 bytes), as
+// std::to_chars writes it; the values that spreadsheets mostly hold take a
+// shorter way. Whole numbers below 2^53 are the digits of the integer unless an
+// exponent is shorter (trailing zeros). A value of at most 15 digits with up to
+// 4 decimals is the integer m = value * 10^k for the smallest k whose m / 10^k
+// gives the value back: m and 10^k are exact and IEEE division rounds as
+// reading the decimal text does, and decimals of 15 digits lie farther apart
+// than doubles, so no other text of that length reads back to the value.
+char* PutNumber(char* AOut, double AValue) {
+  if (AValue == 0) return Put(AOut, "0");
+  const double magnitude = std::fabs(AValue);
+  if (magnitude < 9007199254740992.0 && AValue == std::trunc(AValue)) {
+    const auto whole = static_cast<int64_t>(AValue);
+    if (whole % 10 != 0 || (whole > -100000 && whole < 100000)) return std::to_chars(AOut, AOut + 24, whole).ptr;
+  } else if (magnitude >= 1e-3 && magnitude < 1e11) {
+    static constexpr double kScales[] = {10, 100, 1000, 10000};
+    for (size_t k = 0; k < std::size(kScales); ++k) {
+      const double m = std::nearbyint(AValue * kScales[k]);
+      if (m / kScales[k] != AValue) continue;
+      // The digits of m with the point k + 1 digits from the right.
+      const size_t decimals = k + 1;
+      char digits[24];
+      char* end = std::to_chars(digits, digits + sizeof(digits), static_cast<int64_t>(std::fabs(m))).ptr;
+      const auto count = static_cast<size_t>(end - digits);
+      char* p = AOut;
+      if (m < 0) *p++ = '-';
+      if (count <= decimals) {
+        p = Put(p, "0.");
+        for (size_t i = count; i < decimals; ++i) *p++ = '0';
+        return Put(p, std::string_view(digits, count));
+      }
+      p = Put(p, std::string_view(digits, count - decimals));
+      *p++ = '.';
+      return Put(p, std::string_view(end - decimals, decimals));
+    }
+  }
+  return std::to_chars(AOut, AOut + 24, AValue).ptr;
 }
 
 }  // namespace
@@ -254,25 +293,28 @@ void TsSpreadOOXMLWriter::WriteVirtualCells(TsWorksheet* AWorksheet, uint32_t AL
 
 // ------------------------------------------------------------ cells
 
-void TsSpreadOOXMLWriter::BeginCell(uint32_t ARow, uint32_t ACol, const TCell* ACell) {
-  TXMLTextWriter& out = *FOut;
-  out << "<c r=\"";
-  AppendCellRef(out, ARow, ACol);
-  out << "\" s=\"";
-  out.AppendInt(GetStyleIndex(ACell));
-  out << "\"";
-}
-
-void TsSpreadOOXMLWriter::WriteNumberValue(double AValue) {
-  char buffer[32];
-  const auto [end, ec] = std::to_chars(buffer, buffer + sizeof(buffer), AValue);
-  (void)ec;
-  FOut->Append(std::string_view(buffer, static_cast<size_t>(end - buffer)));
+char* TsSpreadOOXMLWriter::BeginCell(char* AOut, uint32_t ARow, uint32_t ACol, const TCell* ACell) {
+  // The row's digits are the same for all cells of the row.
+  if (ARow != FRowDigitsRow) {
+    FRowDigitsRow = ARow;
+    FRowDigitsLength = static_cast<uint8_t>(
+        std::to_chars(FRowDigits, FRowDigits + sizeof(FRowDigits), uint64_t{ARow} + 1).ptr - FRowDigits);
+  }
+  char* p = Put(AOut, "<c r=\"");
+  char letters[8];
+  char* first = letters + sizeof(letters);
+  for (uint32_t c = ACol + 1; c > 0; c = (c - 1) / 26) *--first = static_cast<char>('A' + (c - 1) % 26);
+  p = Put(p, std::string_view(first, static_cast<size_t>(letters + sizeof(letters) - first)));
+  p = Put(p, std::string_view(FRowDigits, FRowDigitsLength));
+  p = Put(p, "\" s=\"");
+  p = std::to_chars(p, p + 12, GetStyleIndex(ACell)).ptr;
+  *p++ = '"';
+  return p;
 }
 
 void TsSpreadOOXMLWriter::WriteBlank(TStream&, uint32_t ARow, uint32_t ACol, PCell ACell) {
-  BeginCell(ARow, ACol, ACell);
-  *FOut << " />";
+  char* p = BeginCell(FOut->Reserve(kCellRoom), ARow, ACol, ACell);
+  FOut->Commit(Put(p, " />"));
 }
 
 void TsSpreadOOXMLWriter::WriteNumber(TStream& AStream, uint32_t ARow, uint32_t ACol, double AValue, PCell ACell) {
@@ -281,10 +323,9 @@ void TsSpreadOOXMLWriter::WriteNumber(TStream& AStream, uint32_t ARow, uint32_t 
     WriteError(AStream, ARow, ACol, errOverflow, ACell);
     return;
   }
-  BeginCell(ARow, ACol, ACell);
-  *FOut << " t=\"n\"><v>";
-  WriteNumberValue(AValue == 0 ? 0.0 : AValue);
-  *FOut << "</v></c>";
+  char* p = BeginCell(FOut->Reserve(kCellRoom), ARow, ACol, ACell);
+  p = PutNumber(Put(p, " t=\"n\"><v>"), AValue);
+  FOut->Commit(Put(p, "</v></c>"));
 }
 
 void TsSpreadOOXMLWriter::WriteDateTime(TStream& AStream, uint32_t ARow, uint32_t ACol, double AValue, PCell ACell) {
@@ -305,13 +346,14 @@ bool TsSpreadOOXMLWriter::IsTimeIntervalStyle(int32_t AFormatIndex) {
 }
 
 void TsSpreadOOXMLWriter::WriteBool(TStream&, uint32_t ARow, uint32_t ACol, bool AValue, PCell ACell) {
-  BeginCell(ARow, ACol, ACell);
-  *FOut << (AValue ? " t=\"b\"><v>1</v></c>" : " t=\"b\"><v>0</v></c>");
+  char* p = BeginCell(FOut->Reserve(kCellRoom), ARow, ACol, ACell);
+  FOut->Commit(Put(p, AValue ? " t=\"b\"><v>1</v></c>" : " t=\"b\"><v>0</v></c>"));
 }
 
 void TsSpreadOOXMLWriter::WriteError(TStream&, uint32_t ARow, uint32_t ACol, TsErrorValue AValue, PCell ACell) {
-  BeginCell(ARow, ACol, ACell);
-  *FOut << " t=\"e\"><v>" << ExcelErrorText(AValue) << "</v></c>";
+  char* p = BeginCell(FOut->Reserve(kCellRoom), ARow, ACol, ACell);
+  p = Put(Put(p, " t=\"e\"><v>"), ExcelErrorText(AValue));
+  FOut->Commit(Put(p, "</v></c>"));
 }
 
 void TsSpreadOOXMLWriter::WriteLabel(TStream&, uint32_t ARow, uint32_t ACol, std::string_view AValue, PCell ACell) {
@@ -351,10 +393,10 @@ void TsSpreadOOXMLWriter::WriteLabel(TStream&, uint32_t ARow, uint32_t ACol, std
     }
     sst << "</si>";
   }
-  BeginCell(ARow, ACol, ACell);
-  *FOut << " t=\"s\"><v>";
-  FOut->AppendInt(FSharedStringsCount);
-  *FOut << "</v></c>";
+  char* p = BeginCell(FOut->Reserve(kCellRoom), ARow, ACol, ACell);
+  p = Put(p, " t=\"s\"><v>");
+  p = std::to_chars(p, p + 12, FSharedStringsCount).ptr;
+  FOut->Commit(Put(p, "</v></c>"));
   ++FSharedStringsCount;
 }
 
@@ -362,7 +404,7 @@ void TsSpreadOOXMLWriter::WriteFormula(TStream&, uint32_t ARow, uint32_t ACol, P
   std::string formula = FWorksheet->ReadFormula(ACell);
   if (!formula.empty() && formula.front() == '=') formula.erase(0, 1);
   TXMLTextWriter& out = *FOut;
-  BeginCell(ARow, ACol, ACell);
+  out.Commit(BeginCell(out.Reserve(kCellRoom), ARow, ACol, ACell));
   switch (ACell->ContentType) {
     case cctUTF8String:
       out << " t=\"str\"";
@@ -383,9 +425,8 @@ void TsSpreadOOXMLWriter::WriteFormula(TStream&, uint32_t ARow, uint32_t ACol, P
     case cctNumber:
     case cctDateTime:
       if (std::isfinite(ACell->NumberValue)) {
-        out << "<v>";
-        WriteNumberValue(ACell->NumberValue == 0 ? 0.0 : ACell->NumberValue);
-        out << "</v>";
+        char* p = PutNumber(Put(out.Reserve(kCellRoom), "<v>"), ACell->NumberValue);
+        out.Commit(Put(p, "</v>"));
       }
       break;
     case cctUTF8String:

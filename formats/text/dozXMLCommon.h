@@ -5,6 +5,7 @@
 // part texts in them, and the temporary streams in which a
 // writer assembles the parts of a package.
 #include <cstdint>
+#include <cstring>
 #include <exception>
 #include <memory>
 #include <string>
@@ -85,17 +86,30 @@ class TXMLTextWriter {
   TXMLTextWriter& operator=(const TXMLTextWriter&) = delete;
 
   void Append(std::string_view AText) {
-    FBuffer.append(AText);
-    if (FBuffer.size() >= kFlushSize) Flush();
+    if (AText.size() > kBufferSize - FSize) {
+      AppendLong(AText);
+      return;
+    }
+    std::memcpy(FData.get() + FSize, AText.data(), AText.size());
+    FSize += AText.size();
   }
   TXMLTextWriter& operator<<(std::string_view AText) {
     Append(AText);
     return *this;
   }
   TXMLTextWriter& operator<<(char AChar) {
-    FBuffer.push_back(AChar);
+    if (FSize == kBufferSize) Flush();
+    FData[FSize++] = AChar;
     return *this;
   }
+  // Room for ASize bytes (a small element, far less than the buffer) at the
+  // end of the text: the caller writes there and hands the end of what it
+  // wrote to Commit, so the pieces of an element cost no call each.
+  char* Reserve(size_t ASize) {
+    if (ASize > kBufferSize - FSize) Flush();
+    return FData.get() + FSize;
+  }
+  void Commit(const char* AEnd) { FSize = static_cast<size_t>(AEnd - FData.get()); }
   void AppendInt(int64_t AValue);
   // AText escaped as UTF8TextToXMLText escapes it (line ends kept).
   void AppendXMLText(std::string_view AText);
@@ -105,9 +119,12 @@ class TXMLTextWriter {
   void Flush();
 
  private:
-  static constexpr size_t kFlushSize = size_t(1) << 20;
+  void AppendLong(std::string_view AText);
+
+  static constexpr size_t kBufferSize = size_t(1) << 20;
   TStream& FStream;
-  std::string FBuffer;
+  std::unique_ptr<char[]> FData;
+  size_t FSize = 0;
 };
 
 // A length with unit "mm", "cm", "pt" or "in" in millimetres, or a percentage

@@ -5,15 +5,25 @@
 
 namespace celvane {
 
-TXMLTextWriter::TXMLTextWriter(TStream& AStream) : FStream(AStream) {
-  FBuffer.reserve(kFlushSize + 4096);
-}
+// Uninitialised: the pages of the buffer are touched only as far as a part's text reaches.
+TXMLTextWriter::TXMLTextWriter(TStream& AStream)
+    : FStream(AStream), FData(std::make_unique_for_overwrite<char[]>(kBufferSize)) {}
 
 void TXMLTextWriter::AppendInt(int64_t AValue) {
-  char digits[24];
-  const auto [end, ec] = std::to_chars(digits, digits + sizeof(digits), AValue);
+  char* p = Reserve(24);
+  const auto [end, ec] = std::to_chars(p, p + 24, AValue);
   (void)ec;
-  FBuffer.append(digits, end);
+  Commit(end);
+}
+
+void TXMLTextWriter::AppendLong(std::string_view AText) {
+  Flush();
+  if (AText.size() >= kBufferSize) {
+    FStream.WriteBuffer(AText.data(), static_cast<int64_t>(AText.size()));
+    return;
+  }
+  std::memcpy(FData.get(), AText.data(), AText.size());
+  FSize = AText.size();
 }
 
 void TXMLTextWriter::AppendXMLText(std::string_view AText) {
@@ -40,9 +50,9 @@ bool TXMLTextWriter::AppendValidXMLText(std::string_view AText) {
 }
 
 void TXMLTextWriter::Flush() {
-  if (FBuffer.empty()) return;
-  FStream.WriteBuffer(FBuffer.data(), static_cast<int64_t>(FBuffer.size()));
-  FBuffer.clear();
+  if (FSize == 0) return;
+  FStream.WriteBuffer(FData.get(), static_cast<int64_t>(FSize));
+  FSize = 0;
 }
 
 }  // namespace celvane

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <charconv>
+#include <vector>
+
 #include "model/dozUtils.h"
 #include "tests/formats/ooxml/ooxml_fixture.h"
 #include "tests/support/ScratchDir.h"
@@ -139,6 +142,43 @@ TEST_F(OoxmlTest, CellsOfEveryKind) {
         "<c r=\"B2\" s=\"0\" t=\"str\"><f>&quot;x&quot;&amp;&quot;&lt;&quot;</f><v>x&lt;</v></c>",
         "<c r=\"C2\" s=\"0\"><f>A1+1</f></c>"})
     EXPECT_NE(xml.find(piece), std::string::npos) << piece << "\n" << xml;
+}
+
+TEST_F(OoxmlTest, NumbersAreTheShortestTextThatReadsBack) {
+  // Whole numbers and short decimals take paths of their own; the standard
+  // library's shortest form is the reference.
+  std::vector<double> values = {1, -7, 10, 12340, -99990, 100000, 1e6, -3e7, 123456789012345.0,
+                                9007199254740991.0, 9007199254740992.0, 1e16, 1e300, -0.0, 0.5, -1.35,
+                                0.05, 0.001, -0.0015, 0.0001, 1e-7, 0.1 + 0.2, 1.0 / 3, 99999999999.9999,
+                                123456789.1234, 5e10 + 0.5, 1e11 + 0.25, 2.5e-300};
+  for (int i = 1; i < 3000; ++i) {
+    values.push_back(i / 100.0);
+    values.push_back(-i * 0.37);
+    values.push_back(i / 8.0 + 1e6);
+    values.push_back(i * 1e-4);
+  }
+  TsWorkbook book;
+  TsWorksheet* sheet = book.AddWorksheet("S");
+  uint32_t row = 0;
+  for (const double v : values) sheet->WriteNumber(row++, 0, v);
+  // Two date cells whose formats differ in whether they are an elapsed time.
+  sheet->WriteDateTimeWithFormat(0, 1, 1.5, nfTimeInterval);
+  sheet->WriteDateTimeWithFormat(1, 1, EncodeDate(2024, 1, 1), nfShortDate);
+  sheet->WriteDateTimeWithFormat(2, 1, 2.25, nfTimeInterval);
+  const std::string zip = Write(book);
+  const std::string xml = ZipEntry(zip, "xl/worksheets/sheet1.xml");
+  size_t at = 0;
+  for (row = 0; row < values.size(); ++row) {
+    char text[32];
+    char* end = std::to_chars(text, text + sizeof(text), values[row] == 0 ? 0.0 : values[row]).ptr;
+    const std::string piece = "<c r=\"A" + std::to_string(row + 1) + "\" s=\"0\" t=\"n\"><v>" + std::string(text, end) + "</v>";
+    const size_t found = xml.find(piece, at);
+    ASSERT_NE(found, std::string::npos) << piece;
+    at = found;
+  }
+  for (const char* piece : {"<v>1.5</v>", "<v>45292</v>", "<v>2.25</v>"}) EXPECT_NE(xml.find(piece), std::string::npos) << piece;
+  Read(zip);
+  for (row = 0; row < values.size(); ++row) ASSERT_EQ(Sheet().ReadAsNumberAt(row, 0), values[row]) << row;
 }
 
 TEST_F(OoxmlTest, MacroWorkbooksKeepTheirContentType) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <zip.h>
 
+#include <charconv>
 #include <string>
 #include <vector>
 
@@ -189,6 +190,32 @@ TEST(XMLTextWriter, EscapesLikeTheTextRoutineAndFlushesOnRequest) {
     out.Flush();
   }
   EXPECT_EQ(stream.DataString(), "<a v=\"1 &lt; 2 &amp; &quot;3&quot; 50&#37;\">-42/");
+}
+
+TEST(XMLTextWriter, PiecesAcrossTheBufferAndLongerThanItArriveInOrder) {
+  TMemoryStream stream;
+  std::string expected;
+  {
+    TXMLTextWriter out(stream);
+    const auto add = [&](const std::string& APiece) {
+      out << APiece;
+      expected += APiece;
+    };
+    for (int i = 0; expected.size() < 1000000; ++i) add("<c r=\"A" + std::to_string(i) + "\"/>");
+    add(std::string(100000, 'x'));  // crosses the end of the buffer
+    add(std::string(3 << 20, 'y'));  // longer than the buffer
+    for (int i = 0; i < 100000; ++i) {
+      char* p = out.Reserve(16);
+      p = std::to_chars(p, p + 16, i).ptr;
+      *p++ = ';';
+      out.Commit(p);
+      expected += std::to_string(i) + ";";
+      out << 'z';
+      expected += 'z';
+    }
+    out.Flush();
+  }
+  EXPECT_TRUE(stream.DataString() == expected);
 }
 
 TEST(XMLTextWriter, AppendsValidatedTextAsValidXMLTextMakesIt) {
