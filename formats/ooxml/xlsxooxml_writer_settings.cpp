@@ -111,25 +111,32 @@ void TsSpreadOOXMLWriter::WriteCols(TXMLTextWriter& AOut, TsWorksheet* AWorkshee
   if (AWorksheet->GetCellCount() == 0 && AWorksheet->Cols().Count() == 0) return;
   const uint32_t last = AWorksheet->GetLastColIndex();
   if (last == NoRowCol) return;
-  const double defaultWidth = AWorksheet->ReadDefaultColWidth(suChars);
+  // Up to 16384 columns without a record of their own share one width text.
+  const std::string defaultWidth =
+      FloatToStrF(AWorksheet->ReadDefaultColWidth(suChars), ffFixed, 15, 2, FPointSeparatorSettings);
   AOut << "<cols>";
   for (uint32_t c = 0; c <= last; ++c) {
-    double width = defaultWidth;
-    std::string custom, style, hidden;
-    if (const TCol* col = AWorksheet->FindCol(c)) {
-      if (col->ColWidthType == cwtCustom) {
-        width = FWorkbook->ConvertUnits(col->Width, FWorkbook->Units(), suChars);
-        custom = "customWidth=\"1\" ";
-      }
-      if (col->FormatIndex > 0) style = "style=\"" + std::to_string(col->FormatIndex) + "\" ";
-      if (col->Options.Contains(croHidden)) hidden = " hidden=\"1\"";
-    }
     AOut << "<col min=\"";
     AOut.AppendInt(int64_t{c} + 1);
     AOut << "\" max=\"";
     AOut.AppendInt(int64_t{c} + 1);
-    AOut << "\" width=\"" << FloatToStrF(width, ffFixed, 15, 2, FPointSeparatorSettings) << "\" " << custom << style
-         << hidden << " />";
+    AOut << "\" width=\"";
+    const TCol* col = AWorksheet->FindCol(c);
+    if (!col) {
+      AOut << defaultWidth << "\"  />";
+      continue;
+    }
+    std::string custom, style, hidden;
+    if (col->ColWidthType == cwtCustom) {
+      AOut << FloatToStrF(FWorkbook->ConvertUnits(col->Width, FWorkbook->Units(), suChars), ffFixed, 15, 2,
+                          FPointSeparatorSettings);
+      custom = "customWidth=\"1\" ";
+    } else {
+      AOut << defaultWidth;
+    }
+    if (col->FormatIndex > 0) style = "style=\"" + std::to_string(col->FormatIndex) + "\" ";
+    if (col->Options.Contains(croHidden)) hidden = " hidden=\"1\"";
+    AOut << "\" " << custom << style << hidden << " />";
   }
   AOut << "</cols>";
 }

@@ -50,8 +50,12 @@ TEST_F(OoxmlTest, EveryColumnUpToTheLastGetsAnElement) {
   const std::string cols = Between(SheetPart(book), "<cols>", "</cols>");
   EXPECT_EQ(CountOf(cols, "<col "), 3u);
   EXPECT_NE(cols.find("<col min=\"2\" max=\"2\" width=\"20.00\" customWidth=\"1\"  />"), std::string::npos) << cols;
-  EXPECT_NE(cols.find("min=\"3\" max=\"3\""), std::string::npos);
-  EXPECT_NE(cols.find("hidden=\"1\""), std::string::npos);
+  // A column without a record and one whose record keeps the default width share the default's text.
+  const std::string first = Between(cols, "<col min=\"1\" max=\"1\"", "/>");
+  ASSERT_GT(first.size(), 22u) << cols;
+  const std::string width = first.substr(20, first.size() - 22);
+  EXPECT_TRUE(width.starts_with(" width=\"") && width.ends_with("\"  ")) << first;
+  EXPECT_EQ(Between(cols, "<col min=\"3\"", "/>"), "<col min=\"3\" max=\"3\"" + width + "hidden=\"1\" />");
 }
 
 TEST_F(OoxmlTest, SheetProtectionAttributes) {
