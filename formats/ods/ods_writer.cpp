@@ -146,6 +146,8 @@ void TsSpreadOpenDocWriter::ResetStreams() {
 }
 
 void TsSpreadOpenDocWriter::WritePackage(TStream& AStream) {
+  FFormatInfo.clear();
+  FHasCondFormats = FWorkbook->GetNumConditionalFormats() > 0;
   ListAllNumFormats();
   ListAllColumnStyles();
   ListAllRowStyles();

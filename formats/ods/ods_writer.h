@@ -28,6 +28,8 @@ class TsSpreadOpenDocWriter : public TsCustomSpreadWriter {
   // The text-properties attributes of a font, each ending with a blank; a
   // missing font counts as the default font.
   std::string GetFontProperties(const TsFont* AFont) const;
+  // The room in which a cell's text is put together before it goes to the part.
+  static constexpr size_t kCellTextRoom = 480;
 
  protected:
   // The cell writers append to the text of content.xml, the part whose stream
@@ -65,9 +67,13 @@ class TsSpreadOpenDocWriter : public TsCustomSpreadWriter {
   void WriteWorksheet(int32_t ASheetIndex);
   void WriteColumns();
   void WriteRowsAndCells();
-  // Returns the number of rows it covered.
-  uint32_t WriteEmptyRows(uint32_t ARow, uint32_t AFirstCol, uint32_t ALastCol, int64_t ALastRow);
-  void WriteCellRow(uint32_t ARow, uint32_t ALastCol);
+  // Returns the number of rows it covered; ANextCellRow is the first row below
+  // ARow that has cells (-1 for none).
+  uint32_t WriteEmptyRows(uint32_t ARow, uint32_t AFirstCol, uint32_t ALastCol, int64_t ALastRow,
+                          int64_t ANextCellRow);
+  // Writes the cells of ARow, which begin at the enumerator's current cell, and
+  // leaves it at the first cell after them.
+  void WriteCellRow(uint32_t ARow, uint32_t ALastCol, TsCellEnumerator& ACells);
   void WriteVirtualCells();
   int32_t GetRowStyleIndex(uint32_t ARow) const;
   const std::string& RowStyleName(int32_t AIndex) const;
@@ -75,7 +81,24 @@ class TsSpreadOpenDocWriter : public TsCustomSpreadWriter {
   void WriteEmptyCells(uint32_t AFrom, uint32_t ATo, int32_t ARowFormat);
 
   // ------------------------------------------------------------ cells
+  // What the cells of one cell format write alike, worked out at its first cell.
+  struct TFormatInfo {
+    bool Known = false;
+    // ` table:style-name="ceN"`, empty for a format without formatting fields.
+    std::string StyleAttribute;
+    // Numbers show as FloatToStr writes them.
+    bool PlainNumbers = false;
+    // The office:value-type of a positive, a negative and a zero number.
+    std::string_view NumberType[3];
+    bool TimeInterval = false;
+    bool TimeOnly = false;
+    int32_t TimeDecimals = 0;
+  };
+  const TFormatInfo& FormatInfo(int32_t AFormatIndex);
+  void FillFormatInfo(int32_t AFormatIndex, TFormatInfo& AInfo) const;
   std::string GetCellStyleName(const TCell* ACell) const;
+  // The style attribute of a cell, with its leading blank; valid until the next call.
+  std::string_view StyleAttribute(const TCell* ACell);
   void AppendStyle(const TCell* ACell);
   // ALeadingBlanks: each attribute begins with a blank (the Boolean cells join them with one).
   std::string SpanAttributes(const TCell* ACell, bool ALeadingBlanks) const;
@@ -142,8 +165,13 @@ class TsSpreadOpenDocWriter : public TsCustomSpreadWriter {
   bool FHasColRecords = false;
   // Data-style name by lower-cased format text (first list entry wins).
   std::unordered_map<std::string, std::string> FDataStyleNames;
-  // Per cell format: whether numbers of that format show as FloatToStr writes them (-1 unknown).
-  std::vector<int8_t> FPlainNumberFormat;
+  // By cell format index; reset for every package.
+  std::vector<TFormatInfo> FFormatInfo;
+  // For a format index outside the workbook's list.
+  TFormatInfo FOtherFormatInfo;
+  bool FHasCondFormats = false;
+  std::string FCondStyleAttribute;
+  char FCellText[kCellTextRoom];
 };
 
 }  // namespace celvane

@@ -1,5 +1,8 @@
+#include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <unordered_map>
 
 #include "formats/ods/ods_writer.h"
@@ -103,22 +106,130 @@ std::string DurationText(double AValue, int32_t ADecimals) {
   return text + "S";
 }
 
-std::string DateTimeText(double AValue, bool AAlwaysWithTime) {
+char* PutDigits(char* APos, int32_t AValue, int ACount) {
+  for (int i = ACount - 1; i >= 0; --i, AValue /= 10) APos[i] = static_cast<char>('0' + AValue % 10);
+  return APos + ACount;
+}
+
+constexpr size_t kDateTimeTextSize = 64;
+
+// The ISO text of a date-time value; returns its length.
+size_t DateTimeTextTo(char (&AText)[kDateTimeTextSize], double AValue, bool AAlwaysWithTime) {
   int32_t y, m, d, h, n, s, ms;
   DecodeDateTime(AValue, y, m, d, h, n, s, ms);
-  char buffer[64];
-  if (!AAlwaysWithTime && h == 0 && n == 0 && s == 0 && ms == 0) {
-    std::snprintf(buffer, sizeof(buffer), "%04d-%02d-%02d", y, m, d);
-    return buffer;
+  const bool withTime = AAlwaysWithTime || h != 0 || n != 0 || s != 0 || ms != 0;
+  if (y < 0 || y > 9999) {
+    const int length =
+        withTime ? std::snprintf(AText, sizeof(AText), "%04d-%02d-%02dT%02d:%02d:%02d", y, m, d, h, n, s)
+                 : std::snprintf(AText, sizeof(AText), "%04d-%02d-%02d", y, m, d);
+    size_t size = static_cast<size_t>(std::clamp(length, 0, static_cast<int>(sizeof(AText)) - 1));
+    if (withTime && ms != 0 && size + 4 < sizeof(AText)) {
+      AText[size] = '.';
+      PutDigits(AText + size + 1, ms, 3);
+      size += 4;
+    }
+    return size;
   }
-  std::snprintf(buffer, sizeof(buffer), "%04d-%02d-%02dT%02d:%02d:%02d", y, m, d, h, n, s);
-  std::string text = buffer;
-  if (ms != 0) {
-    std::snprintf(buffer, sizeof(buffer), ".%03d", ms);
-    text += buffer;
+  // The common case without a formatted print: a cell of dates is mostly this.
+  char* p = PutDigits(AText, y, 4);
+  *p++ = '-';
+  p = PutDigits(p, m, 2);
+  *p++ = '-';
+  p = PutDigits(p, d, 2);
+  if (withTime) {
+    *p++ = 'T';
+    p = PutDigits(p, h, 2);
+    *p++ = ':';
+    p = PutDigits(p, n, 2);
+    *p++ = ':';
+    p = PutDigits(p, s, 2);
+    if (ms != 0) {
+      *p++ = '.';
+      p = PutDigits(p, ms, 3);
+    }
   }
-  return text;
+  return static_cast<size_t>(p - AText);
 }
+
+std::string DateTimeText(double AValue, bool AAlwaysWithTime) {
+  char text[kDateTimeTextSize];
+  return std::string(text, DateTimeTextTo(text, AValue, AAlwaysWithTime));
+}
+
+// The shortest text that reads back to AValue, as FloatToShortestStr writes it.
+std::string_view ShortestText(double AValue, char (&AText)[kFloatTextBufferSize]) {
+  const auto result = std::to_chars(AText, AText + sizeof(AText), AValue);
+  return std::string_view(AText, static_cast<size_t>(result.ptr - AText));
+}
+
+// True when FloatToStr gives AShortest (decimal separator aside) for the same
+// value: a fixed-point text of at most 15 significant digits, which is the
+// value rounded at 15 digits, and not beyond the 15 integer digits after which
+// FloatToStr turns to an exponent. Negative zero is written "0" there.
+bool ShortestIsFloatToStr(std::string_view AShortest) {
+  if (AShortest.find('e') != std::string_view::npos || AShortest == "-0") return false;
+  if (!AShortest.empty() && AShortest.front() == '-') AShortest.remove_prefix(1);
+  const size_t point = AShortest.find('.');
+  if ((point == std::string_view::npos ? AShortest.size() : point) > 15) return false;
+  size_t digits = 0;
+  bool leading = true;
+  for (const char c : AShortest) {
+    if (c == '.') continue;
+    if (leading && c == '0') continue;
+    leading = false;
+    ++digits;
+  }
+  return digits <= 15;
+}
+
+// The text of one cell gathered in the writer's room for it and handed to the
+// part's writer in one piece: a cell is a dozen short pieces, each of which
+// would otherwise be an append of its own. Done hands over what is left.
+class TCellText {
+ public:
+  using TRoom = char[TsSpreadOpenDocWriter::kCellTextRoom];
+  TCellText(TXMLTextWriter& AOut, TRoom& ARoom) : FOut(AOut), FText(ARoom) {}
+  TCellText(const TCellText&) = delete;
+  TCellText& operator=(const TCellText&) = delete;
+
+  TCellText& operator<<(std::string_view AText) {
+    if (AText.size() > sizeof(FText) - FSize) {
+      Done();
+      if (AText.size() > sizeof(FText)) {
+        FOut.Append(AText);
+        return *this;
+      }
+    }
+    std::memcpy(FText + FSize, AText.data(), AText.size());
+    FSize += AText.size();
+    return *this;
+  }
+  // AText escaped as TXMLTextWriter::AppendXMLText escapes it.
+  void AddXMLText(std::string_view AText) {
+    // A plain loop: a search for any of the characters would look for each in turn.
+    bool plain = true;
+    for (const char c : AText)
+      if (c == '&' || c == '<' || c == '>' || c == '"' || c == '\'' || c == '%') {
+        plain = false;
+        break;
+      }
+    if (plain) {
+      *this << AText;
+      return;
+    }
+    Done();
+    FOut.AppendXMLText(AText);
+  }
+  void Done() {
+    FOut.Append(std::string_view(FText, FSize));
+    FSize = 0;
+  }
+
+ private:
+  TXMLTextWriter& FOut;
+  TRoom& FText;
+  size_t FSize = 0;
+};
 
 }  // namespace
 
@@ -133,18 +244,58 @@ std::string TsSpreadOpenDocWriter::GetCellStyleName(const TCell* ACell) const {
   return "ce" + IntToStr(ACell->FormatIndex);
 }
 
-void TsSpreadOpenDocWriter::AppendStyle(const TCell* ACell) {
-  TXMLTextWriter& out = *FOut;
-  if (ACell->ConditionalFormatIndex().empty()) {
-    // The common case without a text of its own.
-    if (FWorkbook->GetPointerToCellFormat(ACell->FormatIndex)->UsedFormattingFields.Empty()) return;
-    out << " table:style-name=\"ce";
-    out.AppendInt(ACell->FormatIndex);
-    out << "\"";
-    return;
+void TsSpreadOpenDocWriter::FillFormatInfo(int32_t AFormatIndex, TFormatInfo& AInfo) const {
+  AInfo = TFormatInfo();
+  AInfo.Known = true;
+  const TsCellFormat* format = FWorkbook->GetPointerToCellFormat(AFormatIndex);
+  const TsNumFormatParams* params = FWorkbook->GetNumberFormat(format->NumberFormatIndex);
+  for (std::string_view& type : AInfo.NumberType) type = "float";
+  if (!format->UsedFormattingFields.Empty()) {
+    AInfo.StyleAttribute = " table:style-name=\"ce" + IntToStr(AFormatIndex) + "\"";
+    if (params) {
+      // Negative numbers show in the second section and zeros in the third, where there are.
+      const size_t n = params->Sections.size();
+      const size_t sections[3] = {0, n >= 2 ? size_t{1} : 0, n >= 3 ? size_t{2} : 0};
+      for (int i = 0; i < 3; ++i) {
+        if (sections[i] >= n) continue;
+        const TsNumSectionFlags kind = params->Sections[sections[i]].Kind;
+        if (kind.Contains(nsfPercent))
+          AInfo.NumberType[i] = "percentage";
+        else if (kind.Contains(nsfCurrency))
+          AInfo.NumberType[i] = "currency";
+      }
+    }
   }
+  AInfo.PlainNumbers = FWorksheet->ShowsNumbersAsFloatToStr(AFormatIndex);
+  AInfo.TimeInterval = IsTimeIntervalParams(params);
+  if (params && !params->Sections.empty()) {
+    const TsNumFormatSection& first = params->Sections[0];
+    AInfo.TimeOnly = first.Kind.Contains(nsfTime) && !first.Kind.Contains(nsfDate);
+    if (AInfo.TimeOnly && first.Decimals >= 1 && first.Decimals <= 3) AInfo.TimeDecimals = first.Decimals;
+  }
+}
+
+const TsSpreadOpenDocWriter::TFormatInfo& TsSpreadOpenDocWriter::FormatInfo(int32_t AFormatIndex) {
+  if (AFormatIndex < 0 || AFormatIndex >= FWorkbook->GetNumCellFormats()) {
+    FillFormatInfo(AFormatIndex, FOtherFormatInfo);
+    return FOtherFormatInfo;
+  }
+  const auto index = static_cast<size_t>(AFormatIndex);
+  if (index >= FFormatInfo.size()) FFormatInfo.resize(index + 1);
+  if (!FFormatInfo[index].Known) FillFormatInfo(AFormatIndex, FFormatInfo[index]);
+  return FFormatInfo[index];
+}
+
+std::string_view TsSpreadOpenDocWriter::StyleAttribute(const TCell* ACell) {
+  if (!FHasCondFormats || ACell->ConditionalFormatIndex().empty())
+    return FormatInfo(ACell->FormatIndex).StyleAttribute;
   const std::string name = GetCellStyleName(ACell);
-  if (!name.empty()) out << " table:style-name=\"" << name << "\"";
+  FCondStyleAttribute = name.empty() ? std::string() : " table:style-name=\"" + name + "\"";
+  return FCondStyleAttribute;
+}
+
+void TsSpreadOpenDocWriter::AppendStyle(const TCell* ACell) {
+  *FOut << StyleAttribute(ACell);
 }
 
 std::string TsSpreadOpenDocWriter::SpanAttributes(const TCell* ACell, bool ALeadingBlanks) const {
@@ -219,82 +370,70 @@ void TsSpreadOpenDocWriter::WriteNumber(TStream& AStream, uint32_t ARow, uint32_
     return;
   }
   LogHyperlinkOnNonText(ACell);
-  TXMLTextWriter& out = *FOut;
-  const char* valueType = "float";
-  const TsCellFormat* format = FWorkbook->GetPointerToCellFormat(ACell->FormatIndex);
-  if (!format->UsedFormattingFields.Empty()) {
-    if (const TsNumFormatParams* params = FWorkbook->GetNumberFormat(format->NumberFormatIndex)) {
-      const size_t n = params->Sections.size();
-      size_t section = 0;
-      if (AValue < 0 && n >= 2) section = 1;
-      if (AValue == 0 && n >= 3) section = 2;
-      if (section < n) {
-        if (params->Sections[section].Kind.Contains(nsfPercent))
-          valueType = "percentage";
-        else if (params->Sections[section].Kind.Contains(nsfCurrency))
-          valueType = "currency";
-      }
-    }
-  }
-  out << "<table:table-cell office:value-type=\"" << valueType << "\" office:value=\"";
-  std::string display;
-  if (std::isinf(AValue)) {
-    display = AValue > 0 ? "1.#INF" : "-1.#INF";
-    out << display;
-  } else {
-    out << FloatToShortestStr(AValue, '.');
-  }
-  out << "\"";
-  AppendStyle(ACell);
-  out << SpanAttributes(ACell, true) << " >" << GetCommentXML(ACell) << "<text:p>";
-  if (display.empty()) {
-    const auto index = static_cast<size_t>(std::max(ACell->FormatIndex, 0));
-    if (index >= FPlainNumberFormat.size()) FPlainNumberFormat.resize(index + 1, -1);
-    if (FPlainNumberFormat[index] < 0)
-      FPlainNumberFormat[index] = FWorksheet->ShowsNumbersAsFloatToStr(ACell->FormatIndex) ? 1 : 0;
-    if (FPlainNumberFormat[index] == 1) {
-      char text[kFloatTextBufferSize];
-      out.AppendXMLText(std::string_view(text, FloatToStrBuffer(AValue, text, FWorkbook->FormatSettings())));
+  const TFormatInfo& info = FormatInfo(ACell->FormatIndex);
+  TCellText cell(*FOut, FCellText);
+  cell << "<table:table-cell office:value-type=\"" << info.NumberType[AValue < 0 ? 1 : AValue == 0 ? 2 : 0]
+       << "\" office:value=\"";
+  char value[kFloatTextBufferSize];
+  const bool infinite = std::isinf(AValue);
+  const std::string_view valueText = infinite ? (AValue > 0 ? "1.#INF" : "-1.#INF") : ShortestText(AValue, value);
+  cell << valueText << "\"" << StyleAttribute(ACell);
+  if (TsWorksheet::IsMerged(ACell)) cell << SpanAttributes(ACell, true);
+  cell << " >";
+  if (FWorksheet->HasComment(ACell)) cell << GetCommentXML(ACell);
+  cell << "<text:p>";
+  if (infinite) {
+    cell << valueText;
+  } else if (info.PlainNumbers) {
+    const char separator = FWorkbook->FormatSettings().DecimalSeparator;
+    if (ShortestIsFloatToStr(valueText)) {
+      std::replace(value, value + valueText.size(), '.', separator);
+      cell.AddXMLText(valueText);
     } else {
-      out.AppendXMLText(FWorksheet->ReadAsText(ACell));
+      char text[kFloatTextBufferSize];
+      cell.AddXMLText(std::string_view(text, FloatToStrBuffer(AValue, text, FWorkbook->FormatSettings())));
     }
   } else {
-    out << display;
+    cell.AddXMLText(FWorksheet->ReadAsText(ACell));
   }
-  out << "</text:p></table:table-cell>";
+  cell << "</text:p></table:table-cell>";
+  cell.Done();
 }
 
 void TsSpreadOpenDocWriter::WriteDateTime(TStream&, uint32_t, uint32_t, double AValue, PCell ACell) {
   LogHyperlinkOnNonText(ACell);
-  TXMLTextWriter& out = *FOut;
-  const TsCellFormat* format = FWorkbook->GetPointerToCellFormat(ACell->FormatIndex);
-  const TsNumFormatParams* params = FWorkbook->GetNumberFormat(format->NumberFormatIndex);
-  const std::string note = GetCommentXML(ACell);
-  std::string display;
-  if (std::isfinite(AValue)) display = FWorksheet->ReadAsText(ACell);
-  if (IsTimeIntervalParams(params)) {
-    out << "<table:table-cell office:value-type=\"time\" office:time-value=\"" << DurationText(AValue, 3)
-        << "\"";
-    AppendStyle(ACell);
-    out << SpanAttributes(ACell, true) << ">" << note << "<text:p>";
-    out.AppendXMLText(display);
-    out << "</text:p></table:table-cell>";
+  const TFormatInfo& info = FormatInfo(ACell->FormatIndex);
+  TCellText cell(*FOut, FCellText);
+  const std::string display = std::isfinite(AValue) ? FWorksheet->ReadAsText(ACell) : std::string();
+  const auto noteAndDisplay = [&] {
+    if (FWorksheet->HasComment(ACell)) cell << GetCommentXML(ACell);
+    cell << "<text:p>";
+    cell.AddXMLText(display);
+  };
+  if (info.TimeInterval) {
+    cell << "<table:table-cell office:value-type=\"time\" office:time-value=\"" << DurationText(AValue, 3)
+         << "\"" << StyleAttribute(ACell);
+    if (TsWorksheet::IsMerged(ACell)) cell << SpanAttributes(ACell, true);
+    cell << ">";
+    noteAndDisplay();
+    cell << "</text:p></table:table-cell>";
+    cell.Done();
     return;
   }
-  bool isTime = false;
-  int32_t decimals = 0;
-  if (params && !params->Sections.empty()) {
-    const TsNumFormatSection& first = params->Sections[0];
-    isTime = first.Kind.Contains(nsfTime) && !first.Kind.Contains(nsfDate);
-    if (isTime && first.Decimals >= 1 && first.Decimals <= 3) decimals = first.Decimals;
+  if (info.TimeOnly) {
+    cell << "<table:table-cell office:value-type=\"time\" office:time-value=\""
+         << DurationText(AValue, info.TimeDecimals);
+  } else {
+    char text[kDateTimeTextSize];
+    cell << "<table:table-cell office:value-type=\"date\" office:date-value=\""
+         << std::string_view(text, DateTimeTextTo(text, AValue, true));
   }
-  const char* kind = isTime ? "time" : "date";
-  out << "<table:table-cell office:value-type=\"" << kind << "\" office:" << kind << "-value=\""
-      << (isTime ? DurationText(AValue, decimals) : DateTimeText(AValue, true)) << "\" ";
-  AppendStyle(ACell);
-  out << " " << SpanAttributes(ACell, true) << ">" << note << "<text:p>";
-  out.AppendXMLText(display);
-  out << "</text:p> </table:table-cell>";
+  cell << "\" " << StyleAttribute(ACell) << " ";
+  if (TsWorksheet::IsMerged(ACell)) cell << SpanAttributes(ACell, true);
+  cell << ">";
+  noteAndDisplay();
+  cell << "</text:p> </table:table-cell>";
+  cell.Done();
 }
 
 void TsSpreadOpenDocWriter::WriteError(TStream&, uint32_t, uint32_t, TsErrorValue AValue, PCell ACell) {
@@ -396,17 +535,20 @@ void TsSpreadOpenDocWriter::WriteFormula(TStream&, uint32_t, uint32_t, PCell ACe
 }
 
 void TsSpreadOpenDocWriter::WriteLabel(TStream&, uint32_t, uint32_t, std::string_view AValue, PCell ACell) {
-  TXMLTextWriter& out = *FOut;
-  out << "<table:table-cell office:value-type=\"string\"";
-  AppendStyle(ACell);
-  out << SpanAttributes(ACell, true) << ">" << GetCommentXML(ACell);
+  TCellText cell(*FOut, FCellText);
+  cell << "<table:table-cell office:value-type=\"string\"" << StyleAttribute(ACell);
+  if (TsWorksheet::IsMerged(ACell)) cell << SpanAttributes(ACell, true);
+  cell << ">";
+  if (FWorksheet->HasComment(ACell)) cell << GetCommentXML(ACell);
   if (!TsBasicWorksheet::HasHyperlink(ACell) && ACell->RichTextParams().empty() &&
       IsPlainParagraphText(AValue)) {
-    out << "<text:p>" << AValue << "</text:p></table:table-cell>";
+    cell << "<text:p>" << AValue << "</text:p></table:table-cell>";
+    cell.Done();
     return;
   }
+  cell.Done();
   AppendParagraphs(AValue, ACell);
-  out << "</table:table-cell>";
+  *FOut << "</table:table-cell>";
 }
 
 void TsSpreadOpenDocWriter::AppendParagraphs(std::string_view AValue, const TCell* ACell) {
@@ -491,6 +633,8 @@ void TsSpreadOpenDocWriter::WriteTextStyles() {
   int64_t counter = 0;
   for (int32_t i = 0; i < FWorkbook->GetWorksheetCount(); ++i) {
     const TsWorksheet* sheet = FWorkbook->GetWorksheetByIndex(i);
+    // Runs are kept apart from the cells: a sheet without any needs no walk over its cells.
+    if (sheet->Cells().RichTextCount() == 0) continue;
     for (PCell cell : sheet->Cells().GetEnumerator()) {
       for (const TsRichTextParam& run : cell->RichTextParams()) {
         const std::string name = std::string("T").append(IntToStr(++counter));

@@ -220,16 +220,20 @@ void TsSpreadOpenDocWriter::WriteRowsAndCells() {
   HeaderRange(sheet->PageLayout().RepeatedRows(), r1, r2);
   bool headerOpen = false;
   int64_t r = 0;
+  // One walk over the cells in row order instead of a search per row.
+  TsCellEnumerator cells = sheet->Cells().GetEnumerator();
+  cells.MoveNext();
   while (r <= lastRow) {
     if (r == r1) {
       out << "<table:table-header-rows>";
       headerOpen = true;
     }
     const auto row = static_cast<uint32_t>(r);
-    if (sheet->IsEmptyRow(row)) {
-      r += WriteEmptyRows(row, firstCol, lastCol, lastRow);
+    const PCell next = cells.GetCurrent();
+    if (!next || next->Row != row) {
+      r += WriteEmptyRows(row, firstCol, lastCol, lastRow, next ? int64_t{next->Row} : -1);
     } else {
-      WriteCellRow(row, lastCol);
+      WriteCellRow(row, lastCol, cells);
       ++r;
     }
     if (headerOpen && r2 < r) {
@@ -239,7 +243,7 @@ void TsSpreadOpenDocWriter::WriteRowsAndCells() {
   }
   // A header block reaching past the data is closed with the last row written.
   if (headerOpen) out << "</table:table-header-rows>";
-  if (FHasColFormats && r < kODSMaxRowCount) WriteEmptyRows(static_cast<uint32_t>(r), firstCol, lastCol, -1);
+  if (FHasColFormats && r < kODSMaxRowCount) WriteEmptyRows(static_cast<uint32_t>(r), firstCol, lastCol, -1, -1);
 }
 
 int32_t TsSpreadOpenDocWriter::GetRowStyleIndex(uint32_t ARow) const {
@@ -295,7 +299,7 @@ void TsSpreadOpenDocWriter::WriteEmptyCells(uint32_t AFrom, uint32_t ATo, int32_
   }
 }
 
-void TsSpreadOpenDocWriter::WriteCellRow(uint32_t ARow, uint32_t ALastCol) {
+void TsSpreadOpenDocWriter::WriteCellRow(uint32_t ARow, uint32_t ALastCol, TsCellEnumerator& ACells) {
   TsWorksheet* sheet = FWorksheet;
   TXMLTextWriter& out = *FOut;
   const int32_t styleIndex = GetRowStyleIndex(ARow);
@@ -309,28 +313,25 @@ void TsSpreadOpenDocWriter::WriteCellRow(uint32_t ARow, uint32_t ALastCol) {
   out << "<table:table-row table:style-name=\"" << RowStyleName(styleIndex) << "\""
       << (hidden ? " table:visibility=\"collapse\"" : "") << ">";
 
-  const PCell firstCell = sheet->Cells().GetFirstCellOfRow(ARow);
-  const PCell lastCell = sheet->Cells().GetLastCellOfRow(ARow);
-  uint32_t first = firstCell->Col;
-  uint32_t last = lastCell->Col;
-  if (FHasColRecords) {
-    first = std::min(first, sheet->Cols().First()->Col);
-    last = std::max(last, FLastColRecord);
-  }
+  uint32_t first = ACells.GetCurrent()->Col;
+  if (FHasColRecords) first = std::min(first, sheet->Cols().First()->Col);
   if (first > 0) {
     out << "<table:table-cell table:number-columns-repeated=\"";
     out.AppendInt(first);
     out << "\" />";
   }
   uint32_t c = first;
-  for (PCell cell : sheet->Cells().GetRowEnumerator(ARow)) {
+  uint32_t last = first;
+  for (PCell cell = ACells.GetCurrent(); cell && cell->Row == ARow; ACells.MoveNext(), cell = ACells.GetCurrent()) {
     if (cell->Col > c) WriteEmptyCells(c, cell->Col - 1, rowFormat);
     if (TsWorksheet::IsMerged(cell) && !sheet->IsMergeBase(cell))
       out << "<table:covered-table-cell />";
     else
       WriteCellToStream(*FSContent, cell);
     c = cell->Col + 1;
+    last = cell->Col;
   }
+  if (FHasColRecords) last = std::max(last, FLastColRecord);
   if (c <= last && last != UINT32_MAX) WriteEmptyCells(c, last, rowFormat);
   const uint32_t padTo = FHasRowFormats ? kODSMaxColCount - 1 : ALastCol;
   if (last < padTo) {
@@ -348,7 +349,7 @@ void TsSpreadOpenDocWriter::WriteCellRow(uint32_t ARow, uint32_t ALastCol) {
 }
 
 uint32_t TsSpreadOpenDocWriter::WriteEmptyRows(uint32_t ARow, uint32_t AFirstCol, uint32_t ALastCol,
-                                               int64_t ALastRow) {
+                                               int64_t ALastRow, int64_t ANextCellRow) {
   TsWorksheet* sheet = FWorksheet;
   TXMLTextWriter& out = *FOut;
   const TsSizeUnits units = FWorkbook->Units();
@@ -378,8 +379,7 @@ uint32_t TsSpreadOpenDocWriter::WriteEmptyRows(uint32_t ARow, uint32_t AFirstCol
     if (inHeader) limit = std::min(limit, r2);
     if (r1 > ARow) limit = std::min(limit, r1 - 1);
     // The next row with cells ends the run.
-    if (const auto next = sheet->Cells().FindNearest(ARow + 1, 0))
-      limit = std::min<int64_t>(limit, int64_t{TsCells::NodeRow(next)} - 1);
+    if (ANextCellRow >= 0) limit = std::min<int64_t>(limit, ANextCellRow - 1);
     const double height = sheet->GetRowHeight(ARow, units);
     int64_t d = ARow + 1;
     while (d <= limit) {

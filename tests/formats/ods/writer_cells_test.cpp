@@ -37,6 +37,36 @@ TEST_F(OdsWriterCells, NumbersKeepTheirValueAndTheKindTheirSectionShows) {
   EXPECT_TRUE(Has(" calcext:value-type=\"error\"><text:p>#NUM!</text:p>"));
 }
 
+// The value keeps every digit; the paragraph shows the number as a general
+// format does, at 15 significant digits and with the workbook's separator.
+TEST_F(OdsWriterCells, GeneralNumbersShowFifteenDigitsWithTheWorkbookSeparator) {
+  struct TCase {
+    double Value;
+    const char* Written;
+    const char* Shown;
+  };
+  const TCase cases[] = {
+      {0.1, "0.1", "0,1"},
+      {0.1 + 0.2, "0.30000000000000004", "0,3"},
+      {1.0 / 3, "0.3333333333333333", "0,333333333333333"},
+      {-2.5, "-2.5", "-2,5"},
+      {0.00123, "0.00123", "0,00123"},
+      {0.0001, "1e-04", "0,0001"},
+      {0.00001, "1e-05", "0,00001"},
+      {1.5e-10, "1.5e-10", "1,5E-10"},
+      {123456789012345.0, "123456789012345", "123456789012345"},
+      {1234567890123456.0, "1234567890123456", "1,23456789012346E15"},
+      {1234567890123.456, "1234567890123.456", "1234567890123,46"},
+      {1e20, "1e+20", "1E20"},
+      {-0.0, "-0", "0"},
+  };
+  FBook.FormatSettings().DecimalSeparator = ',';
+  for (uint32_t i = 0; i < std::size(cases); ++i) FSheet->WriteNumber(i, 0, cases[i].Value);
+  for (const TCase& c : cases)
+    EXPECT_TRUE(Has(std::string("office:value=\"") + c.Written + "\" ><text:p>" + c.Shown + "</text:p>"))
+        << c.Written;
+}
+
 TEST_F(OdsWriterCells, DatesAndTimesAreISOValues) {
   FSheet->WriteDateTimeWithFormat(0, 0, 1.25, nfTimeInterval, "[h]:mm");
   FSheet->WriteDateTimeWithFormat(1, 0, EncodeDate(2024, 3, 1), nfShortDate);
@@ -47,6 +77,8 @@ TEST_F(OdsWriterCells, DatesAndTimesAreISOValues) {
   EXPECT_TRUE(Has("office:value-type=\"date\" office:date-value=\"2024-03-01T00:00:00\""));
   EXPECT_TRUE(Has("office:date-value=\"2024-03-01T12:30:05.250\""));
   EXPECT_TRUE(Has("office:time-value=\"PT13H45M00.00S\""));
+  FSheet->WriteDateTimeWithFormat(4, 0, EncodeDate(812, 5, 9), nfShortDate);
+  EXPECT_TRUE(Has("office:date-value=\"0812-05-09T00:00:00\""));
   EXPECT_TRUE(Has("</text:p> </table:table-cell>"));
 }
 
