@@ -114,12 +114,12 @@ bool TAIFunctions::KeptAnswer(const TsExpressionResult& AResult, bool AReading, 
   const TCellKey key{sheet, row, col};
   if (AReading) {
     // What the file stored is taken as this formula's answer.
-    FKeptAnswers[key] = {formula->Text, shown};
+    FKeptAnswers[key] = {formula->Text(), shown};
   } else {
     // Anything else the cell holds (what was there before the formula was
     // typed, the answer of another formula) is no answer of this one.
     const auto it = FKeptAnswers.find(key);
-    if (it == FKeptAnswers.end() || it->second.FormulaText != formula->Text || it->second.Answer != shown)
+    if (it == FKeptAnswers.end() || it->second.FormulaText != formula->Text() || it->second.Answer != shown)
       return false;
   }
   AAnswer = std::move(shown);
@@ -132,7 +132,7 @@ void TAIFunctions::RememberAnswer(const TsExpressionResult& AResult, const std::
   if (!sheet || parser->Row() < 0 || parser->Col() < 0) return;
   const auto row = static_cast<uint32_t>(parser->Row()), col = static_cast<uint32_t>(parser->Col());
   const TsFormula* formula = sheet->Formulas().FindFormula(row, col);
-  if (formula) FKeptAnswers[{sheet, row, col}] = {formula->Text, AAnswer};
+  if (formula) FKeptAnswers[{sheet, row, col}] = {formula->Text(), AAnswer};
 }
 
 void TAIFunctions::Evaluate(TAIBackend ABackend, int32_t ANumInputs, TsExpressionResult& AResult,

@@ -247,6 +247,11 @@ class TsSpreadsheetParser : public TsExpressionParser {
   explicit TsSpreadsheetParser(TsWorksheet* AWorksheet, int32_t ARow = -1, int32_t ACol = -1);
   // The defined names of the sheet, then those of the workbook, as variables.
   void AddDefinedNames();
+
+  // The cell of the formula that owns the parser, as its sheet last found it;
+  // valid while the sheet's cell store has this change count.
+  PCell ResultCell = nullptr;
+  uint64_t ResultCellStamp = 0;
 };
 
 // AFormula re-written in another dialect; on a parse error the text comes back

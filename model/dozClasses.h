@@ -27,16 +27,76 @@ struct TsFormulaParserDeleter {
 };
 using TsFormulaParserPtr = std::unique_ptr<TsSpreadsheetParser, TsFormulaParserDeleter>;
 
-struct TsFormula {
-  uint32_t Row = 0;
-  uint32_t Col = 0;
-  std::string Text;  // Excel A1 dialect, without the leading "="
-  TsFormulaParserPtr Parser;
-  TsCalcState CalcState = csNotCalculated;
-  // The result cell as last found, valid while the sheet's cell store has this change count.
-  TCell* ResultCell = nullptr;
-  uint64_t ResultCellStamp = 0;
+// A formula's text as one counted, immutable block that formulas filled down a
+// column share: a row number in a reference that equals the formula's own row
+// is kept as a mark and read back as the row of the formula it is read for.
+// A text that holds a mark byte itself is kept as it is. Counting is not
+// atomic: a workbook is used by one thread at a time.
+class TsFormulaText {
+ public:
+  TsFormulaText() = default;
+  TsFormulaText(const TsFormulaText& A) : FBlock(A.FBlock) {
+    if (FBlock) ++FBlock->Refs;
+  }
+  TsFormulaText(TsFormulaText&& A) noexcept : FBlock(A.FBlock) { A.FBlock = nullptr; }
+  ~TsFormulaText() { Release(); }
+  TsFormulaText& operator=(TsFormulaText A) noexcept {
+    std::swap(FBlock, A.FBlock);
+    return *this;
+  }
+
+  // AText as read at row ARow (0-based).
+  static TsFormulaText Make(std::string_view AText, uint32_t ARow);
+  // The kept form of AText at row ARow; true when it holds marks.
+  static bool Encode(std::string_view AText, uint32_t ARow, std::string& AEncoded);
+  static TsFormulaText FromEncoded(std::string_view AEncoded, bool AMarked);
+
+  // An empty text has no block.
+  bool empty() const { return !FBlock; }
+  std::string Str(uint32_t ARow) const;
+  // Whether the block holds exactly AEncoded, with marks as Encode reported.
+  bool Holds(std::string_view AEncoded, bool AMarked) const {
+    return FBlock && FBlock->Marked == AMarked && std::string_view(FBlock->Data, FBlock->Size) == AEncoded;
+  }
+  // The same text, read at ATo instead of AFrom.
+  TsFormulaText Rebased(uint32_t AFrom, uint32_t ATo) const;
+  bool Marked() const { return FBlock && FBlock->Marked; }
+
+ private:
+  struct TBlock {
+    uint32_t Refs;
+    uint32_t Size;
+    bool Marked;
+    char Data[1];
+  };
+  void Release();
+
+  TBlock* FBlock = nullptr;
 };
+
+struct TsFormula {
+  TsFormula() : Col(0), CalcState(csNotCalculated) {}
+  uint32_t Row = 0;
+  // A formula's column is a sheet column, far below 2^30; the state fills the word.
+  uint32_t Col : 30;
+  TsCalcState CalcState : 2;
+  TsFormulaParserPtr Parser;
+
+  // Excel A1 dialect, without the leading "="; set through TsFormulas::SetFormulaText.
+  std::string Text() const { return FText.Str(Row); }
+  bool HasText() const { return !FText.empty(); }
+  // A new key; the text stays the same.
+  void MoveTo(uint32_t ARow, uint32_t ACol) {
+    if (ARow != Row && FText.Marked()) FText = FText.Rebased(Row, ARow);
+    Row = ARow;
+    Col = ACol;
+  }
+
+ private:
+  friend class TsFormulas;
+  TsFormulaText FText;
+};
+static_assert(sizeof(TsFormula) == 24, "a stored formula is three words");
 using PsFormula = TsFormula*;
 
 // Where a record keeps its key. Merged ranges are keyed by their top-left corner.
@@ -48,6 +108,12 @@ struct TsRowColKey {
     AData.Row = ARow;
     AData.Col = ACol;
   }
+};
+template <>
+struct TsRowColKey<TsFormula> {
+  static uint32_t Row(const TsFormula& AData) { return AData.Row; }
+  static uint32_t Col(const TsFormula& AData) { return AData.Col; }
+  static void Set(TsFormula& AData, uint32_t ARow, uint32_t ACol) { AData.MoveTo(ARow, ACol); }
 };
 template <>
 struct TsRowColKey<TsCellRange> {
@@ -595,8 +661,10 @@ class TsFormulas : public TsRowColAVLTree<TsFormula> {
  public:
   explicit TsFormulas(bool AOwnsData = true) : TsRowColAVLTree<TsFormula>(AOwnsData) {}
   // Finds or adds the entry; a previous parser is freed and AParser (may be null) stored.
-  PsFormula AddFormula(uint32_t ARow, uint32_t ACol, const std::string& AText,
+  PsFormula AddFormula(uint32_t ARow, uint32_t ACol, std::string_view AText,
                        TsFormulaParserPtr AParser = nullptr);
+  // Shares the text with the formula last stored in the column when they read the same there.
+  void SetFormulaText(TsFormula& AFormula, std::string_view AText);
   void DeleteFormula(uint32_t ARow, uint32_t ACol) { Delete(ARow, ACol); }
   void DeleteFormulaOfCell(const TCell* ACell) {
     if (ACell) Delete(ACell->Row, ACell->Col);
@@ -610,6 +678,16 @@ class TsFormulas : public TsRowColAVLTree<TsFormula> {
   // Re-points references to ACell (at its old position) to (ANewRow, ANewCol).
   void FixReferenceToMovedCell(const TCell* ACell, uint32_t ANewRow, uint32_t ANewCol);
   TsFormulaEnumerator GetEnumerator() const { return {this, 0, 0, RowColEnumAll, RowColEnumAll, false}; }
+
+ private:
+  // The text last stored in a few columns (by column modulo the count), for sharing.
+  static constexpr size_t kSharedColumns = 16;
+  struct TLastText {
+    uint32_t Col = UINT32_MAX;
+    TsFormulaText Text;
+  };
+  TLastText FLastTexts[kSharedColumns];
+  std::string FEncoded;
 };
 
 // Row and column records by index, with access by rank (the n-th record in

@@ -1,6 +1,9 @@
 // The parse-tree side of the formula store: freeing parsers, and rewriting the
 // references inside the trees when rows or columns of a sheet come or go or a
 // cell moves.
+#include <cstddef>
+#include <string>
+
 #include "formula/dozExprNodes.h"
 #include "formula/dozExprParser.h"
 #include "model/dozClasses.h"
@@ -124,16 +127,120 @@ void FixCellRefOnMove(TsExprNode* ANode, void* AData1, void* AData2, bool& AChan
   AChanged = true;
 }
 
-void IterateAndRebuild(const TsFormulas& AFormulas, TsExprNodeProc AProc, void* AData1, void* AData2) {
+void IterateAndRebuild(TsFormulas& AFormulas, TsExprNodeProc AProc, void* AData1, void* AData2) {
   for (TsFormula* f : AFormulas.GetEnumerator())
     if (f->Parser && f->Parser->IterateNodes(AProc, AData1, AData2))
-      f->Text = f->Parser->GetExpression(fdExcelA1);
+      AFormulas.SetFormulaText(*f, f->Parser->GetExpression(fdExcelA1));
 }
 
 }  // namespace
 
 void TsFormulaParserDeleter::operator()(TsSpreadsheetParser* AParser) const {
   delete AParser;
+}
+
+// ------------------------------------------------------------ texts
+
+namespace {
+
+constexpr char kRowMark = '\x01';
+
+bool IsDigit(char AChar) {
+  return AChar >= '0' && AChar <= '9';
+}
+
+// A row number in a reference follows a column letter or a "$".
+bool EndsReferenceColumn(char AChar) {
+  return (AChar >= 'A' && AChar <= 'Z') || (AChar >= 'a' && AChar <= 'z') || AChar == '$';
+}
+
+std::string RowNumberText(uint32_t ARow) {
+  return std::to_string(static_cast<uint64_t>(ARow) + 1);
+}
+
+}  // namespace
+
+bool TsFormulaText::Encode(std::string_view AText, uint32_t ARow, std::string& AEncoded) {
+  AEncoded.clear();
+  if (AText.find(kRowMark) != std::string_view::npos) {
+    AEncoded.assign(AText);
+    return false;
+  }
+  const std::string row = RowNumberText(ARow);
+  bool marked = false;
+  size_t i = 0;
+  while (i < AText.size()) {
+    if (!IsDigit(AText[i]) || i == 0 || !EndsReferenceColumn(AText[i - 1])) {
+      AEncoded.push_back(AText[i++]);
+      continue;
+    }
+    size_t end = i;
+    while (end < AText.size() && IsDigit(AText[end])) ++end;
+    const std::string_view digits = AText.substr(i, end - i);
+    if (digits == row) {
+      AEncoded.push_back(kRowMark);
+      marked = true;
+    } else {
+      AEncoded.append(digits);
+    }
+    i = end;
+  }
+  return marked;
+}
+
+TsFormulaText TsFormulaText::FromEncoded(std::string_view AEncoded, bool AMarked) {
+  TsFormulaText text;
+  if (AEncoded.empty()) return text;
+  auto* block = static_cast<TBlock*>(::operator new(offsetof(TBlock, Data) + AEncoded.size() + 1));
+  block->Refs = 1;
+  block->Size = static_cast<uint32_t>(AEncoded.size());
+  block->Marked = AMarked;
+  std::char_traits<char>::copy(block->Data, AEncoded.data(), AEncoded.size());
+  block->Data[AEncoded.size()] = '\0';
+  text.FBlock = block;
+  return text;
+}
+
+TsFormulaText TsFormulaText::Make(std::string_view AText, uint32_t ARow) {
+  std::string encoded;
+  const bool marked = Encode(AText, ARow, encoded);
+  return FromEncoded(encoded, marked);
+}
+
+std::string TsFormulaText::Str(uint32_t ARow) const {
+  if (!FBlock) return {};
+  const std::string_view data(FBlock->Data, FBlock->Size);
+  if (!FBlock->Marked) return std::string(data);
+  const std::string row = RowNumberText(ARow);
+  std::string text;
+  text.reserve(data.size() + 4 * row.size());
+  for (const char c : data)
+    if (c == kRowMark)
+      text.append(row);
+    else
+      text.push_back(c);
+  return text;
+}
+
+TsFormulaText TsFormulaText::Rebased(uint32_t AFrom, uint32_t ATo) const {
+  return Make(Str(AFrom), ATo);
+}
+
+void TsFormulaText::Release() {
+  if (FBlock && --FBlock->Refs == 0) ::operator delete(FBlock);
+  FBlock = nullptr;
+}
+
+void TsFormulas::SetFormulaText(TsFormula& AFormula, std::string_view AText) {
+  const bool marked = TsFormulaText::Encode(AText, AFormula.Row, FEncoded);
+  TLastText& last = FLastTexts[AFormula.Col % kSharedColumns];
+  if (last.Col == AFormula.Col && last.Text.Holds(FEncoded, marked)) {
+    AFormula.FText = last.Text;
+    return;
+  }
+  AFormula.FText = TsFormulaText::FromEncoded(FEncoded, marked);
+  last.Col = AFormula.Col;
+  last.Text = AFormula.FText;
 }
 
 void TsFormulas::FixReferences(uint32_t AIndex, bool AIsRow, bool AIsDelete, TsWorksheet* ASheet) {

@@ -86,10 +86,10 @@ void TsMergedCells::Exchange(uint32_t ARow1, uint32_t ACol1, uint32_t ARow2, uin
   if (q) shift(q, ARow2, ACol2);
 }
 
-PsFormula TsFormulas::AddFormula(uint32_t ARow, uint32_t ACol, const std::string& AText,
+PsFormula TsFormulas::AddFormula(uint32_t ARow, uint32_t ACol, std::string_view AText,
                                  TsFormulaParserPtr AParser) {
   PsFormula formula = Add(ARow, ACol);
-  formula->Text = AText;
+  SetFormulaText(*formula, AText);
   formula->Parser = std::move(AParser);
   formula->CalcState = csNotCalculated;
   return formula;

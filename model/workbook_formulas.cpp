@@ -98,7 +98,8 @@ void TsWorkbook::RebuildFormulas() {
   if (FRebuildLock > 0) return;
   for (const auto& sheet : FWorksheets)
     for (PsFormula f : sheet->Formulas().GetEnumerator())
-      if (f->Parser && f->Parser->ExprRoot()) f->Text = f->Parser->GetExpression(fdExcelA1);
+      if (f->Parser && f->Parser->ExprRoot())
+        sheet->Formulas().SetFormulaText(*f, f->Parser->GetExpression(fdExcelA1));
 }
 
 void TsWorkbook::FixFormulaReferences(uint32_t AIndex, bool AIsRow, bool AIsDelete, TsWorksheet* ASheet) {

@@ -29,7 +29,7 @@ TsFormulaParserPtr NewParser(TsWorksheet* ASheet, uint32_t ARow, uint32_t ACol) 
 void EnsureParser(TsWorksheet* ASheet, TsFormula& AFormula) {
   if (AFormula.Parser) return;
   TsFormulaParserPtr parser = NewParser(ASheet, AFormula.Row, AFormula.Col);
-  parser->SetExpression(fdExcelA1, AFormula.Text);
+  parser->SetExpression(fdExcelA1, AFormula.Text());
   AFormula.Parser = std::move(parser);
 }
 
@@ -107,6 +107,9 @@ void TsWorksheet::StoreFormula(PCell ACell, std::string AText, TsFormulaParserPt
     else
       ACell->Flags.Exclude(cf3dFormula);
   }
+  // A file's formulas keep only their text: a tree costs several hundred bytes
+  // and is made again when the formula is first calculated or rendered.
+  if (Reading()) AParser.reset();
   FFormulas->AddFormula(ACell->Row, ACell->Col, AText, std::move(AParser));
   ACell->Flags.Include(cfHasFormula);
   ChangedCell(ACell->Row, ACell->Col);
@@ -145,7 +148,7 @@ TsFormulaParserPtr TsWorksheet::ParseStoredFormula(uint32_t ARow, uint32_t ACol,
 void TsWorksheet::ParseFormulaTexts() {
   if (!FWorkbook || FWorkbook->Options().Contains(boIgnoreFormulas)) return;
   for (PsFormula f : FFormulas->GetEnumerator())
-    if (!f->Parser) f->Parser = ParseStoredFormula(f->Row, f->Col, f->Text);
+    if (!f->Parser) f->Parser = ParseStoredFormula(f->Row, f->Col, f->Text());
 }
 
 PCell TsWorksheet::WriteFormulaAt(uint32_t ARow, uint32_t ACol, std::string_view AFormula, bool ALocalized,
@@ -170,8 +173,8 @@ PCell TsWorksheet::WriteFormulaAt(uint32_t ARow, uint32_t ACol, std::string_view
 std::string TsWorksheet::ReadFormula(const TCell* ACell) const {
   const TsFormula* formula = FFormulas->FindFormulaOfCell(ACell);
   if (!formula) return {};
-  if (formula->Text.empty() && formula->Parser) return formula->Parser->GetExpression(fdExcelA1);
-  return formula->Text;
+  if (!formula->HasText() && formula->Parser) return formula->Parser->GetExpression(fdExcelA1);
+  return formula->Text();
 }
 
 std::string TsWorksheet::ReadFormulaInDialect(const TCell* ACell, TsFormulaDialect ADialect) const {
@@ -182,7 +185,7 @@ std::string TsWorksheet::ReadFormulaInDialect(const TCell* ACell, TsFormulaDiale
     // The tree is made on first use, as for a calculation.
     EnsureParser(const_cast<TsWorksheet*>(this), *formula);
   } catch (const Exception&) {
-    return formula->Text;
+    return formula->Text();
   }
   if (ADialect == fdExcelR1C1) return formula->Parser->GetR1C1Expression(const_cast<PCell>(ACell));
   return formula->Parser->GetExpression(ADialect);
@@ -192,9 +195,10 @@ std::string TsWorksheet::ReadFormulaAsString(const TCell* ACell, bool ALocalized
   if (!HasFormula(ACell)) return {};
   const TsFormula* formula = FFormulas->FindFormulaOfCell(ACell);
   if (!formula) return {};
+  if (ALocalized && !formula->Parser) return ReadFormulaInDialect(ACell, fdLocalized);
   if (formula->Parser && formula->Parser->ExprRoot())
     return formula->Parser->GetExpression(ALocalized ? fdLocalized : fdExcelA1);
-  return formula->Text;
+  return formula->Text();
 }
 
 void TsWorksheet::AttachFormula(PCell ACell, PsFormula AFormula) {
@@ -225,7 +229,7 @@ void TsWorksheet::CopyFormula(PCell AFromCell, PCell AToCell) {
       const bool ignore = source->FWorkbook && source->FWorkbook->Options().Contains(boIgnoreFormulas);
       if (ignore || (dest->FWorkbook && dest->FWorkbook->Options().Contains(boIgnoreFormulas))) {
         // Nothing is parsed: the text is all there is to copy.
-        dest->AttachFormula(AToCell, dest->Formulas().AddFormula(AToCell->Row, AToCell->Col, from->Text));
+        dest->AttachFormula(AToCell, dest->Formulas().AddFormula(AToCell->Row, AToCell->Col, from->Text()));
       } else {
         EnsureParser(source, *from);
         TsFormula* to = dest->Formulas().AddFormula(AToCell->Row, AToCell->Col, std::string(),
@@ -236,13 +240,14 @@ void TsWorksheet::CopyFormula(PCell AFromCell, PCell AToCell) {
           from->Parser->SetCopyCells(nullptr, nullptr);
           RemapSheets(rpn, source->FWorkbook, dest->FWorkbook);
           to->Parser->SetRPNFormula(rpn);
-          to->Text = to->Parser->GetExpression(fdExcelA1);
+          dest->Formulas().SetFormulaText(*to, to->Parser->GetExpression(fdExcelA1));
         } catch (...) {
           from->Parser->SetCopyCells(nullptr, nullptr);
           dest->Formulas().DeleteFormula(AToCell->Row, AToCell->Col);
           throw;
         }
         dest->AttachFormula(AToCell, to);
+        if (dest->Reading()) to->Parser.reset();
       }
     }
   }
@@ -285,7 +290,7 @@ void TsWorksheet::CalcFormula(PsFormula AFormula) {
 
 void TsWorksheet::CalcFormula(PsFormula AFormula, TsEvaluationContext& AContext) {
   if (!AFormula || !FWorkbook || FWorkbook->Options().Contains(boIgnoreFormulas)) return;
-  if (AFormula->Text.empty() && !AFormula->Parser) throw ECalcEngine(std::string(rsNoFormula));
+  if (!AFormula->HasText() && !AFormula->Parser) throw ECalcEngine(std::string(rsNoFormula));
   AFormula->CalcState = csCalculating;
   TsExpressionResult res;
   // Whatever goes wrong stays in this formula: its cell shows an error and the caller goes on.
@@ -293,7 +298,8 @@ void TsWorksheet::CalcFormula(PsFormula AFormula, TsEvaluationContext& AContext)
     const TsFormulaScope current(AContext, AFormula);
     EnsureParser(this, *AFormula);
     res = AFormula->Parser->Evaluate(AContext);
-    if (AFormula->Text.empty()) AFormula->Text = AFormula->Parser->GetExpression(fdExcelA1);
+    if (!AFormula->HasText())
+      FFormulas->SetFormulaText(*AFormula, AFormula->Parser->GetExpression(fdExcelA1));
   } catch (const EZeroDivide&) {
     res = ErrorResult(errDivideByZero);
   } catch (const EMathError&) {
@@ -308,12 +314,15 @@ void TsWorksheet::CalcFormula(PsFormula AFormula, TsEvaluationContext& AContext)
     res = ErrorResult(errIllegalRef);
   }
 
-  PCell cell = AFormula->ResultCell;
-  if (!cell || AFormula->ResultCellStamp != FCells->ChangeCount() || cell->Row != AFormula->Row ||
+  TsSpreadsheetParser* parser = AFormula->Parser.get();
+  PCell cell = parser ? parser->ResultCell : nullptr;
+  if (!cell || parser->ResultCellStamp != FCells->ChangeCount() || cell->Row != AFormula->Row ||
       cell->Col != AFormula->Col) {
     cell = GetCell(AFormula->Row, AFormula->Col);
-    AFormula->ResultCell = cell;
-    AFormula->ResultCellStamp = FCells->ChangeCount();
+    if (parser) {
+      parser->ResultCell = cell;
+      parser->ResultCellStamp = FCells->ChangeCount();
+    }
   }
   // A result write must neither drop the formula nor start a sweep of its own.
   const TFormulaLockScope lock(FWorkbook);

@@ -108,7 +108,7 @@ void TsWorksheet::DeleteRowOrCol(uint32_t AIndex, bool AIsRow) {
     }
     std::vector<std::pair<uint32_t, uint32_t>> orphans;
     for (PsFormula f : FFormulas->GetEnumerator())
-      if (!FCells->FindCell(f->Row, f->Col)) orphans.emplace_back(f->Row, f->Col);
+      if (!FCells->FindCell(f->Row, f->Col)) orphans.emplace_back(f->Row, static_cast<uint32_t>(f->Col));
     for (const auto& [row, col] : orphans) FFormulas->DeleteFormula(row, col);
 
     if (AIsRow)

@@ -326,11 +326,12 @@ void TsWorksheet::Sort(const TsSortParams& ASortParams, uint32_t ARowFrom, uint3
     // Formulas move like copies: their relative references follow them to the new place.
     auto formulaMoves = apply(*FFormulas);
     for (auto& [formula, key] : formulaMoves) {
-      std::string text = formula->Text;
+      std::string text = formula->Text();
       if (text.empty() && formula->Parser) text = formula->Parser->GetExpression(fdExcelA1);
-      formula->Text = RebaseFormulaText(this, text, formula->Row, formula->Col, KeyRow(key), KeyCol(key));
+      text = RebaseFormulaText(this, text, formula->Row, formula->Col, KeyRow(key), KeyCol(key));
+      FFormulas->SetFormulaText(*formula, text);
       // A tree for the new place, so that later reference fixes reach this formula too.
-      formula->Parser = ParseStoredFormula(KeyRow(key), KeyCol(key), formula->Text);
+      formula->Parser = ParseStoredFormula(KeyRow(key), KeyCol(key), text);
       formula->CalcState = csNotCalculated;
     }
     FFormulas->Rekey(std::move(formulaMoves));

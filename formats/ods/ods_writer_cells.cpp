@@ -456,7 +456,7 @@ void TsSpreadOpenDocWriter::WriteFormula(TStream&, uint32_t, uint32_t, PCell ACe
   TsFormula* formula = FWorksheet->Formulas().FindFormulaOfCell(ACell);
   const std::string note = GetCommentXML(ACell);
   if (FWorkbook->Options().Contains(boIgnoreFormulas) || !formula) {
-    std::string text = formula ? formula->Text : std::string();
+    std::string text = formula ? formula->Text() : std::string();
     if (text.rfind("of:=", 0) != 0 && text.rfind('=', 0) != 0) text = "of:=" + text;
     out << "<table:table-cell table:formula=\"";
     out.AppendXMLText(text);
@@ -473,7 +473,7 @@ void TsSpreadOpenDocWriter::WriteFormula(TStream&, uint32_t, uint32_t, PCell ACe
     TsFormulaParserPtr parser(new TsSpreadsheetParser(FWorksheet, static_cast<int32_t>(ACell->Row),
                                                       static_cast<int32_t>(ACell->Col)));
     parser->AddDefinedNames();
-    parser->SetExpression(fdExcelA1, formula->Text);
+    parser->SetExpression(fdExcelA1, formula->Text());
     formula->Parser = std::move(parser);
   }
   std::string text = formula->Parser->GetExpression(fdOpenDocument);

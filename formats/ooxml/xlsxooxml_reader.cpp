@@ -141,6 +141,12 @@ void TsSpreadOOXMLReader::ReadRels(const std::string& ARelsPath, TXlsxRelationsh
   }
 }
 
+void TsSpreadOOXMLReader::ReadFromFile(const std::string& AFileName, const std::string& APassword,
+                                       TsStreamParams AParams) {
+  TFileStream stream(AFileName, fmOpenRead | fmShareDenyNone);
+  ReadFromStream(stream, APassword, AParams);
+}
+
 void TsSpreadOOXMLReader::ReadFromStream(TStream& AStream, const std::string& APassword, TsStreamParams) {
   std::string password = APassword;
   CheckPassword(AStream, password);

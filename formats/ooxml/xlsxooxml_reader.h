@@ -121,6 +121,10 @@ class TsSpreadOOXMLReader : public TsSpreadXMLReader {
   static bool CheckFileFormat(TStream& AStream);
   bool IsEncrypted(TStream& AStream) override;
   void AddBuiltinNumFormats() override;
+  // The package is read from the file itself: each part is unzipped as it is
+  // read, so a copy of the whole file in memory would only add to the peak.
+  void ReadFromFile(const std::string& AFileName, const std::string& APassword,
+                    TsStreamParams AParams) override;
   void ReadFromStream(TStream& AStream, const std::string& APassword, TsStreamParams AParams) override;
 
   void ReadBlank(TStream&) override {}

@@ -45,7 +45,7 @@ TEST_F(FormulaTest, WritingStoresTheCanonicalTextAndFlags) {
     SCOPED_TRACE(c.Input);
     PCell cell = sheet->WriteFormulaAt(1, 1, c.Input, false, c.R1C1);
     EXPECT_EQ(sheet->ReadFormula(cell), c.Stored);
-    EXPECT_EQ(FormulaAt(sheet, 1, 1)->Text, c.Stored);
+    EXPECT_EQ(FormulaAt(sheet, 1, 1)->Text(), c.Stored);
     EXPECT_TRUE(cell->Flags.Contains(cfHasFormula));
     EXPECT_EQ(cell->Flags.Contains(cf3dFormula), c.Is3D);
     // Writing does not calculate.
@@ -84,6 +84,30 @@ TEST_F(FormulaTest, UnparsableFormulaRaisesOutsideFileIOAndIsLoggedWhileReading)
   EXPECT_EQ(sheet->ReadFormula(cell), "A1+1");
   ASSERT_EQ(book.ErrorMsgList().Count(), 1);
   EXPECT_EQ(LastLogLine(), "Formula error in cell \"Sheet1!B3\": Unknown identifier: FOO");
+}
+
+// A file's formulas are kept as text: the tree is made when one is first
+// calculated or rendered, and nothing a user sees differs.
+TEST_F(FormulaTest, FormulasReadFromAFileAreParsedOnFirstUse) {
+  book.FormatSettings().DecimalSeparator = ',';
+  book.FormatSettings().ListSeparator = ';';
+  Number(sheet, 0, 0, 2);
+  book.SetIOState(iosReading);
+  PCell plain = sheet->WriteFormulaAt(0, 1, "=a1*1.5");
+  PCell linked = sheet->WriteFormulaAt(1, 1, "=Sheet2!A1+B1");
+  book.SetIOState(iosIdle);
+  EXPECT_EQ(FormulaAt(sheet, 0, 1)->Parser, nullptr);
+  EXPECT_EQ(FormulaAt(sheet, 1, 1)->Parser, nullptr);
+  EXPECT_EQ(sheet->ReadFormula(plain), "A1*1.5");
+  EXPECT_FALSE(plain->Flags.Contains(cf3dFormula));
+  EXPECT_TRUE(linked->Flags.Contains(cf3dFormula));
+  EXPECT_EQ(sheet->ReadFormulaAsString(plain, true), "A1*1,5");
+  EXPECT_EQ(sheet->ReadFormulaAsString(linked, false), "Sheet2!A1+B1");
+
+  book.CalcFormulas();
+  EXPECT_EQ(plain->NumberValue, 3);
+  EXPECT_EQ(linked->NumberValue, 3);
+  EXPECT_NE(FormulaAt(sheet, 1, 1)->Parser, nullptr);
 }
 
 TEST_F(FormulaTest, FailedWriteLeavesTheSheetAsItWas) {
@@ -133,7 +157,7 @@ TEST_F(FormulaTest, IgnoredFormulasAreStoredUnparsedAndNeverCalculated) {
   PCell cell = sheet->WriteFormulaAt(0, 0, "= A1 +  foo(");
   PsFormula f = FormulaAt(sheet, 0, 0);
   ASSERT_NE(f, nullptr);
-  EXPECT_EQ(f->Text, " A1 +  foo(");
+  EXPECT_EQ(f->Text(), " A1 +  foo(");
   EXPECT_EQ(f->Parser, nullptr);
   EXPECT_TRUE(cell->Flags.Contains(cfHasFormula));
   sheet->CalcFormula(f);

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <map>
 #include <random>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -380,7 +382,7 @@ TEST(FormulaStore, AddFormulaReplacesTextAndResetsState) {
   PsFormula f = formulas.AddFormula(1, 2, "A1+1");
   f->CalcState = csCalculated;
   EXPECT_EQ(formulas.AddFormula(1, 2, "A2"), f);
-  EXPECT_EQ(f->Text, "A2");
+  EXPECT_EQ(f->Text(), "A2");
   EXPECT_EQ(f->CalcState, csNotCalculated);
   TCell cell;
   cell.Row = 1;
@@ -389,6 +391,50 @@ TEST(FormulaStore, AddFormulaReplacesTextAndResetsState) {
   EXPECT_EQ(formulas.FindFormulaOfCell(nullptr), nullptr);
   formulas.DeleteFormulaOfCell(&cell);
   EXPECT_EQ(formulas.Count(), 0);
+}
+
+// Texts filled down a column share their storage; every text must still read
+// back as written, at its own row and after every move of its key.
+TEST(FormulaStore, TextsReadBackAsWrittenThroughKeyMoves) {
+  const char* const texts[] = {
+      "A2+1",        "$B$2*2", "A22+A2",       "LOG10(A2)",    "2+2", "Sheet2!A2:B2",
+      "\"\x01\"&A2", "A12*A1", "SUM(A2:A200)", "\"row 2\"&A2", "",
+  };
+  TsFormulas formulas;
+  uint32_t col = 0;
+  for (const char* text : texts) formulas.AddFormula(1, col++, text);
+  // A column filled down: the same shape on every row.
+  for (uint32_t r = 0; r < 20; ++r) formulas.AddFormula(r, 20, "A" + std::to_string(r + 1) + "*2");
+  const auto expectTexts = [&](uint32_t ARow, const char* AStep) {
+    SCOPED_TRACE(AStep);
+    for (uint32_t c = 0; c < std::size(texts); ++c) {
+      const PsFormula f = formulas.FindFormula(ARow, c);
+      ASSERT_NE(f, nullptr) << c;
+      EXPECT_EQ(f->Text(), texts[c]);
+      EXPECT_EQ(f->HasText(), texts[c][0] != 0);
+    }
+  };
+  expectTexts(1, "written");
+  formulas.InsertRowOrCol(0, true);
+  expectTexts(2, "row inserted above");
+  formulas.Exchange(2, 0, 7, 0);
+  EXPECT_EQ(formulas.FindFormula(7, 0)->Text(), "A2+1");
+  formulas.Exchange(7, 0, 2, 0);
+  formulas.DeleteRowOrCol(0, true);
+  expectTexts(1, "row deleted above");
+
+  // Inserting a row inside the filled column moves only the lower half.
+  formulas.InsertRowOrCol(10, true);
+  for (uint32_t r = 0; r < 21; ++r) {
+    if (r == 10) continue;
+    const uint32_t written = r < 10 ? r : r - 1;
+    EXPECT_EQ(formulas.FindFormula(r, 20)->Text(), "A" + std::to_string(written + 1) + "*2") << r;
+  }
+  // A new text for one formula of the column leaves its neighbours alone.
+  formulas.SetFormulaText(*formulas.FindFormula(3, 20), "B9");
+  EXPECT_EQ(formulas.FindFormula(3, 20)->Text(), "B9");
+  EXPECT_EQ(formulas.FindFormula(2, 20)->Text(), "A3*2");
+  EXPECT_EQ(formulas.FindFormula(4, 20)->Text(), "A5*2");
 }
 
 TEST(ColRowRecordStore, IndexAccessAndShifts) {
