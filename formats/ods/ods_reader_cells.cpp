@@ -524,7 +524,8 @@ void TsSpreadOpenDocReader::ReadPendingFormulas() {
         cell->Flags.Include(cf3dFormula);
       else
         cell->Flags.Exclude(cf3dFormula);
-      pending.Sheet->Formulas().AddFormula(pending.Row, pending.Col, excel, std::move(parser));
+      // As for the other formats, a file's formula keeps its text until it is first used.
+      pending.Sheet->Formulas().AddFormula(pending.Row, pending.Col, excel);
       cell->Flags.Include(cfHasFormula);
     } catch (const std::exception& e) {
       FWorkbook->AddErrorMsg(e.what());

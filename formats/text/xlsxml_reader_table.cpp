@@ -412,7 +412,8 @@ void TsSpreadExcelXMLReader::WriteFormulaNow(TsWorksheet* AWorksheet, PCell ACel
   try {
     // Formulas of the OpenDocument dialect, as LibreOffice writes them.
     if (AFormula.starts_with("of:")) {
-      // Parsed once; the tree is kept, as for a formula written in the A1 dialect.
+      // Parsed for its check and its A1 text; as for a formula written in the A1
+      // dialect, only the text is kept until the formula is first used.
       TsFormulaParserPtr parser(
           new TsSpreadsheetParser(AWorksheet, static_cast<int32_t>(ACell->Row), static_cast<int32_t>(ACell->Col)));
       std::string text;
@@ -425,8 +426,10 @@ void TsSpreadExcelXMLReader::WriteFormulaNow(TsWorksheet* AWorksheet, PCell ACel
                                   GetCellString(ACell->Row, ACell->Col), e.what());
         return;
       }
-      AWorksheet->AttachFormula(ACell,
-                                AWorksheet->Formulas().AddFormula(ACell->Row, ACell->Col, text, std::move(parser)));
+      const PsFormula formula =
+          AWorksheet->Formulas().AddFormula(ACell->Row, ACell->Col, text, std::move(parser));
+      AWorksheet->AttachFormula(ACell, formula);
+      formula->Parser.reset();
     } else {
       AWorksheet->WriteFormula(ACell, AFormula, false, true);
     }
