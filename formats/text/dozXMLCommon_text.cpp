@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <array>
 
 #include "formats/text/dozXMLCommon.h"
@@ -66,6 +67,13 @@ std::string UTF8TextToXMLText(std::string_view AText, bool AProcessLineEndings) 
 }
 
 bool ValidXMLText(std::string& AText, bool AReplaceSpecialChars, bool AProcessLineEndings) {
+  // Most texts are printable ASCII without a character to escape: nothing to do.
+  const bool plain = std::all_of(AText.begin(), AText.end(), [&](char C) {
+    const auto b = static_cast<unsigned char>(C);
+    if (b < 32 || b >= 0x80) return false;
+    return !AReplaceSpecialChars || (C != '&' && C != '<' && C != '>' && C != '"' && C != '\'' && C != '%');
+  });
+  if (plain) return true;
   bool result = ReplaceInvalidUTF8(AText);
   for (char& c : AText) {
     const auto b = static_cast<unsigned char>(c);

@@ -1,5 +1,6 @@
 #include "formats/text/dozXMLScanner.h"
 
+#include <array>
 #include <cstring>
 
 #include "model/dozTypes.h"
@@ -15,8 +16,14 @@ bool IsXMLSpace(char C) {
 }
 
 // Names are not checked beyond what ends them: the readers match them as written.
+constexpr std::array<bool, 256> kEndsName = [] {
+  std::array<bool, 256> table{};
+  for (const char c : std::string_view(" \t\n\r>/=<?\"'")) table[static_cast<unsigned char>(c)] = true;
+  return table;
+}();
+
 bool EndsName(char C) {
-  return IsXMLSpace(C) || C == '>' || C == '/' || C == '=' || C == '<' || C == '?' || C == '"' || C == '\'';
+  return kEndsName[static_cast<unsigned char>(C)];
 }
 
 // AText starts just after "&"; the decoded text and the length up to and
@@ -66,7 +73,8 @@ void AppendXMLDecoded(std::string_view ARaw, bool AAttribute, std::string& ADest
   const size_t n = ARaw.size();
   while (i < n) {
     size_t j = i;
-    while (j < n && ARaw[j] != '&' && ARaw[j] != '\r' && !(AAttribute && (ARaw[j] == '\n' || ARaw[j] == '\t')))
+    while (j < n && ARaw[j] != '&' && ARaw[j] != '\r' &&
+           !(AAttribute && (ARaw[j] == '\n' || ARaw[j] == '\t')))
       ++j;
     ADest.append(ARaw.data() + i, j - i);
     if (j >= n) break;
@@ -135,6 +143,18 @@ TsXMLToken TsXMLScanner::Next() {
     }
     return FToken;
   }
+  // Tags first: they are nearly every token of a table.
+  if (FPos + 1 < FDoc.size()) {
+    const char c = FDoc[FPos + 1];
+    if (c == '/') {
+      ScanEndTag();
+      return FToken;
+    }
+    if (!EndsName(c) && c != '!') {
+      ScanStartTag();
+      return FToken;
+    }
+  }
   ScanMarkup();
   return FToken;
 }
@@ -198,7 +218,9 @@ void TsXMLScanner::ScanStartTag() {
   // outside a quoted value.
   const char* p = FDoc.data() + nameEnd;
   const char* end = FDoc.data() + FDoc.size();
-  const auto fail = [&](std::string_view AWhat) { Fail(FTokenStart, Format("%s <%s>", std::string(AWhat), std::string(FName))); };
+  const auto fail = [&](std::string_view AWhat) {
+    Fail(FTokenStart, Format("%s <%s>", std::string(AWhat), std::string(FName)));
+  };
   while (true) {
     while (p < end && IsXMLSpace(*p)) ++p;
     if (p >= end) fail("unterminated tag");
@@ -237,11 +259,18 @@ void TsXMLScanner::ScanStartTag() {
 }
 
 void TsXMLScanner::ScanEndTag() {
-  const size_t nameEnd = ScanName(FPos + 2);
+  // Mostly the name of the open element follows: compared at once, not scanned first.
+  size_t nameEnd;
+  if (!FOpen.empty() && FDoc.compare(FPos + 2, FOpen.back().size(), FOpen.back()) == 0 &&
+      FPos + 2 + FOpen.back().size() < FDoc.size() && EndsName(FDoc[FPos + 2 + FOpen.back().size()]))
+    nameEnd = FPos + 2 + FOpen.back().size();
+  else
+    nameEnd = ScanName(FPos + 2);
   FName = FDoc.substr(FPos + 2, nameEnd - FPos - 2);
   size_t i = nameEnd;
   while (i < FDoc.size() && IsXMLSpace(FDoc[i])) ++i;
-  if (i >= FDoc.size() || FDoc[i] != '>') Fail(FTokenStart, Format("broken end tag </%s>", std::string(FName)));
+  if (i >= FDoc.size() || FDoc[i] != '>')
+    Fail(FTokenStart, Format("broken end tag </%s>", std::string(FName)));
   if (FOpen.empty() || FOpen.back() != FName)
     Fail(FTokenStart, FOpen.empty() ? Format("end tag </%s> without start tag", std::string(FName))
                                     : Format("end tag </%s> where </%s> was expected", std::string(FName),

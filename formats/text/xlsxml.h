@@ -46,8 +46,7 @@ bool CSSBorderNameToCellBorder(std::string_view AName, TsCellBorder& ABorder);
 
 // The condition of a rule written as an expression (the text as the DOM gives
 // it, entities decoded) and the operand cut out of it, empty when it has none.
-void CFExpressionToCondition(std::string_view AExpression, TsCFCondition& ACondition,
-                             std::string& AOperand);
+void CFExpressionToCondition(std::string_view AExpression, TsCFCondition& ACondition, std::string& AOperand);
 
 // Whether AName is the element ALocal of one of the format's namespaces:
 // written bare or with the prefix "ss:", "x:" or "o:", as programs differ
@@ -69,7 +68,8 @@ class TsSpreadExcelXMLReader : public TsSpreadXMLReader {
   ~TsSpreadExcelXMLReader() override;
 
   // A file is read where it lies, mapped into memory.
-  void ReadFromFile(const std::string& AFileName, const std::string& APassword, TsStreamParams AParams) override;
+  void ReadFromFile(const std::string& AFileName, const std::string& APassword,
+                    TsStreamParams AParams) override;
   void ReadFromStream(TStream& AStream, const std::string& APassword, TsStreamParams AParams) override;
   void AddBuiltinNumFormats() override;
 
@@ -107,7 +107,8 @@ class TsSpreadExcelXMLReader : public TsSpreadXMLReader {
   // ACol is the running column: set by ss:Index, moved past the cell and its merged columns.
   void ReadCell(TsXMLScanner& AScanner, TsWorksheet* AWorksheet, uint32_t ARow, uint32_t& ACol);
   // The value of a Data element of that type; a Number that is none raises.
-  void WriteDataValue(TsWorksheet* AWorksheet, PCell ACell, std::string_view AType, const std::string& AValue);
+  void WriteDataValue(TsWorksheet* AWorksheet, PCell ACell, std::string_view AType,
+                      const std::string& AValue);
   // The children of a cell that holds rich text, a comment or anything besides Data.
   void ReadCellChildren(TDOMNode ACellNode, TsWorksheet* AWorksheet, PCell ACell);
   void ReadComment(TDOMNode ANode, TsWorksheet* AWorksheet, PCell ACell);
@@ -155,10 +156,10 @@ class TsSpreadExcelXMLReader : public TsSpreadXMLReader {
   void WriteFormulaNow(TsWorksheet* AWorksheet, PCell ACell, const std::string& AFormula);
   void NoteCutOff(uint32_t ARow, uint32_t ACol);
 
-  std::string_view FText;  // the document as UTF-8
+  std::string_view FText;                                // the document as UTF-8
   std::unordered_map<std::string, int32_t> FStyleIndex;  // ss:ID -> index in the style list
-  std::vector<int32_t> FStyleFormats;                      // style list index -> workbook format, -1 unknown
-  std::string FLastStyleID;                                // the id asked for last, and its answer
+  std::vector<int32_t> FStyleFormats;                    // style list index -> workbook format, -1 unknown
+  std::string FLastStyleID;                              // the id asked for last, and its answer
   int32_t FLastStyleFormat = -1;
   std::vector<TPendingFormula> FPendingFormulas;
   std::vector<TPendingPart> FPendingCF;
@@ -196,6 +197,8 @@ class TsSpreadExcelXMLWriter : public TsCustomSpreadWriter {
   void WriteTable(TStream& AStream, TsWorksheet* AWorksheet);
   void WriteColumns(TStream& AStream, TsWorksheet* AWorksheet);
   void WriteRows(TStream& AStream, TsWorksheet* AWorksheet);
+  // A Row start tag with its attributes, "/>" ending it when it holds no cells.
+  void StartRow(TsWorksheet* AWorksheet, uint32_t ARow, bool AHasCells);
   void WriteCellsOfRow(TStream& AStream, TsWorksheet* AWorksheet, uint32_t ARow);
   // Styles (xlsxml_writer_styles.cpp).
   void WriteStyles(TStream& AStream);
@@ -246,6 +249,7 @@ class TsSpreadExcelXMLWriter : public TsCustomSpreadWriter {
   // The document is put together here and handed to the stream in large pieces.
   void Flush(TStream& AStream, bool AForce = false);
   std::string FOut;
+  std::string FDateText;  // reused for every date written
 };
 
 // The content type's word for a Data element; raises ERoDadovedirad "Content

@@ -6,7 +6,6 @@
 #include "model/dozUtils.h"
 #include "runtime/FloatText.h"
 #include "runtime/MappedFile.h"
-#include "runtime/PageReserve.h"
 #include "runtime/StrUtils.h"
 #include "runtime/TextEncoding.h"
 #include "runtime/Utf8.h"
@@ -72,9 +71,9 @@ std::string DecodeXMLName(std::string_view AName) {
     for (size_t k = i + 2; escape && k < i + 6; ++k) {
       const char c = AName[k];
       const int d = std::isdigit(static_cast<unsigned char>(c)) ? c - '0'
-                    : (c >= 'a' && c <= 'f')                   ? c - 'a' + 10
-                    : (c >= 'A' && c <= 'F')                   ? c - 'A' + 10
-                                                               : -1;
+                    : (c >= 'a' && c <= 'f')                    ? c - 'a' + 10
+                    : (c >= 'A' && c <= 'F')                    ? c - 'A' + 10
+                                                                : -1;
       if (d < 0) escape = false;
       code = code * 16 + static_cast<uint32_t>(std::max(d, 0));
     }
@@ -123,8 +122,6 @@ void TsSpreadExcelXMLReader::ReadFromStream(TStream& AStream, const std::string&
 void TsSpreadExcelXMLReader::ReadText(std::string_view AText) {
   std::string converted;
   const std::string_view text = ToUTF8(AText, converted);
-  // The cells take about twice the document's size.
-  const TsChunkWarmer warmer(text.size() * 2);
   ReadDocument(text);
 }
 
@@ -134,8 +131,8 @@ void TsSpreadExcelXMLReader::ReadDocument(std::string_view AText) {
   while (scanner.Next() != xtStartTag) {
   }
   if (!IsExcelXMLElement(scanner.Name(), "Workbook"))
-    throw ERoDadovediradReader(Format("This is no Excel 2003 XML workbook: its root element is <%s>.",
-                                      std::string(scanner.Name())));
+    throw ERoDadovediradReader(
+        Format("This is no Excel 2003 XML workbook: its root element is <%s>.", std::string(scanner.Name())));
 
   std::unique_ptr<TXMLDocument> doc;
   const auto readPart = [&](auto AReader) {
@@ -308,9 +305,9 @@ TDateTime TsSpreadExcelXMLReader::ExtractDateTime(std::string_view AText) {
 }
 
 TsSpreadFormatID RegisterExcelXMLFormat() {
-  GExcelXMLFormatID =
-      RegisterSpreadFormat(sfExcelXML, SpreadReaderClass<TsSpreadExcelXMLReader>(),
-                           SpreadWriterClass<TsSpreadExcelXMLWriter>(), "Excel XP/2003 XML", "ExcelXML", {".xml"});
+  GExcelXMLFormatID = RegisterSpreadFormat(sfExcelXML, SpreadReaderClass<TsSpreadExcelXMLReader>(),
+                                           SpreadWriterClass<TsSpreadExcelXMLWriter>(), "Excel XP/2003 XML",
+                                           "ExcelXML", {".xml"});
   return GExcelXMLFormatID;
 }
 

@@ -5,6 +5,7 @@
 #include "formula/dozExprParser.h"
 #include "model/dozAddress.h"
 #include "model/dozUtils.h"
+#include "runtime/DateTime.h"
 #include "runtime/FloatText.h"
 #include "runtime/Utf8.h"
 
@@ -58,6 +59,31 @@ std::string EncodeXMLName(std::string_view AName) {
     ++i;
   }
   return result.empty() ? std::string("_") : result;
+}
+
+void AppendPadded(std::string& ADest, int32_t AValue, int AMinDigits) {
+  char buf[16];
+  const auto r = std::to_chars(buf, buf + sizeof(buf), AValue);
+  const int length = static_cast<int>(r.ptr - buf);
+  if (length < AMinDigits) ADest.append(static_cast<size_t>(AMinDigits - length), '0');
+  ADest.append(buf, r.ptr);
+}
+
+// yyyy-mm-ddThh:nn:ss.zzz, the text FormatDateTime gives for that pattern,
+// without reading the pattern for every cell.
+void AppendCellDateText(std::string& ADest, TDateTime AValue) {
+  int32_t y, m, d, h, n, s, z;
+  DecodeDateFully(AValue, y, m, d);
+  DecodeTime(AValue, h, n, s, z);
+  const struct {
+    int32_t Value;
+    int Digits;
+    char After;
+  } parts[] = {{y, 4, '-'}, {m, 2, '-'}, {d, 2, 'T'}, {h, 2, ':'}, {n, 2, ':'}, {s, 2, '.'}, {z, 3, 0}};
+  for (const auto& part : parts) {
+    AppendPadded(ADest, part.Value, part.Digits);
+    if (part.After) ADest += part.After;
+  }
 }
 
 // Four-digit year, month, day, "T", hours, minutes, seconds, "Z".
@@ -249,34 +275,63 @@ void TsSpreadExcelXMLWriter::WriteColumns(TStream&, TsWorksheet* AWorksheet) {
   }
 }
 
+void TsSpreadExcelXMLWriter::StartRow(TsWorksheet* AWorksheet, uint32_t ARow, bool AHasCells) {
+  FOut += "      <Row";
+  AppendIndexStr(FOut, ARow, FPrevRow);
+  if (const TRow* record = AWorksheet->FindRow(ARow)) {
+    const double height = FWorkbook->ConvertUnits(record->Height, FWorkbook->Units(), suPoints);
+    AppendAttr(FOut, "ss:Height", FormatWith(FPointSeparatorSettings, "%.2f", height));
+    AppendAttr(FOut, "ss:AutoFitHeight", record->RowHeightType == rhtCustom ? "0" : "1");
+    if (record->FormatIndex > 0) AppendStyleStr(FOut, record->FormatIndex);
+    if (record->Options.Contains(croHidden)) AppendAttr(FOut, "ss:Hidden", "1");
+  } else {
+    AppendAttr(FOut, "ss:AutoFitHeight", "1");
+  }
+  FOut += AHasCells ? ">\r\n" : "/>\r\n";
+  FPrevRow = ARow;
+}
+
 void TsSpreadExcelXMLWriter::WriteRows(TStream& AStream, TsWorksheet* AWorksheet) {
   FPrevRow = -1;
   if (AWorksheet->GetLastRowIndex() == NoRowCol && AWorksheet->GetCellCount() == 0) return;
-  const bool virtualMode = FWorkbook->Options().Contains(boVirtualMode);
-  for (uint64_t row = 0; row <= FLastRow; ++row) {
-    const uint32_t r = static_cast<uint32_t>(row);
-    FOut += "      <Row";
-    AppendIndexStr(FOut, r, FPrevRow);
-    if (const TRow* record = AWorksheet->FindRow(r)) {
-      const double height = FWorkbook->ConvertUnits(record->Height, FWorkbook->Units(), suPoints);
-      AppendAttr(FOut, "ss:Height", FormatWith(FPointSeparatorSettings, "%.2f", height));
-      AppendAttr(FOut, "ss:AutoFitHeight", record->RowHeightType == rhtCustom ? "0" : "1");
-      if (record->FormatIndex > 0) AppendStyleStr(FOut, record->FormatIndex);
-    } else {
-      AppendAttr(FOut, "ss:AutoFitHeight", "1");
-    }
-    if (AWorksheet->RowHidden(r)) AppendAttr(FOut, "ss:Hidden", "1");
-    const PCell first = AWorksheet->Cells().GetFirstCellOfRow(r);
-    if (virtualMode || (first && first->Col <= FLastCol)) {
-      FOut += ">\r\n";
-      WriteCellsOfRow(AStream, AWorksheet, r);
+  if (FWorkbook->Options().Contains(boVirtualMode)) {
+    for (uint64_t row = 0; row <= FLastRow; ++row) {
+      StartRow(AWorksheet, static_cast<uint32_t>(row), true);
+      WriteCellsOfRow(AStream, AWorksheet, static_cast<uint32_t>(row));
       FOut += "      </Row>\r\n";
-    } else {
-      FOut += "/>\r\n";
+      Flush(AStream);
     }
-    FPrevRow = r;
+    return;
+  }
+  // One walk over the cells of the written block, row by row: a row is opened
+  // by its first cell, and the rows between hold none.
+  uint64_t next = 0;  // the first row not yet started
+  bool open = false;
+  AWorksheet->Cells().VisitRect(0, 0, FLastRow, FLastCol, [&](const TCell* ACell) {
+    if (!open || int64_t(ACell->Row) != FPrevRow) {
+      if (open) {
+        FOut += "      </Row>\r\n";
+        Flush(AStream);
+      }
+      for (; next < ACell->Row; ++next) StartRow(AWorksheet, static_cast<uint32_t>(next), false);
+      StartRow(AWorksheet, ACell->Row, true);
+      open = true;
+      next = uint64_t(ACell->Row) + 1;
+      FPrevCol = -1;
+    }
+    PCell cell = const_cast<PCell>(ACell);
+    if (!TsWorksheet::IsMerged(cell) || AWorksheet->IsMergeBase(cell)) {
+      WriteCellToStream(AStream, cell);
+      FPrevCol = cell->Col;
+    }
+    return true;
+  });
+  if (open) FOut += "      </Row>\r\n";
+  for (; next <= FLastRow; ++next) {
+    StartRow(AWorksheet, static_cast<uint32_t>(next), false);
     Flush(AStream);
   }
+  Flush(AStream);
 }
 
 void TsSpreadExcelXMLWriter::WriteCellsOfRow(TStream& AStream, TsWorksheet* AWorksheet, uint32_t ARow) {
@@ -422,7 +477,9 @@ void TsSpreadExcelXMLWriter::WriteBool(TStream&, uint32_t, uint32_t, bool AValue
 
 void TsSpreadExcelXMLWriter::WriteDateTime(TStream&, uint32_t, uint32_t, double AValue, PCell ACell) {
   StartCell(ACell, true);
-  FinishCell(ACell, "DateTime", FormatDateTime("yyyy-mm-dd\"T\"hh:nn:ss.zzz", AValue));
+  FDateText.clear();
+  AppendCellDateText(FDateText, AValue);
+  FinishCell(ACell, "DateTime", FDateText);
 }
 
 void TsSpreadExcelXMLWriter::WriteError(TStream&, uint32_t, uint32_t, TsErrorValue AValue, PCell ACell) {

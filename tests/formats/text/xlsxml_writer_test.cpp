@@ -23,10 +23,13 @@ TEST_F(XmlTest, SingleTextCellGivesOneRowAndOneCell) {
   const std::string xml = Write(FBook);
   EXPECT_TRUE(xml.starts_with("<?xml version=\"1.0\"?>\r\n<?mso-application progid=\"Excel.Sheet\"?>\r\n"));
   EXPECT_TRUE(xml.ends_with("</Workbook>"));
-  EXPECT_TRUE(Contains(xml, "    <Table ss:ExpandedColumnCount=\"1\" ss:ExpandedRowCount=\"1\" x:FullColumns=\"1\" "
-                            "x:FullRows=\"1\" ss:DefaultColumnWidth=\""));
-  EXPECT_TRUE(Contains(xml, "      <Row ss:AutoFitHeight=\"1\">\r\n        <Cell>\r\n          <Data "
-                            "ss:Type=\"String\">a</Data>\r\n        </Cell>\r\n      </Row>\r\n"));
+  EXPECT_TRUE(
+      Contains(xml,
+               "    <Table ss:ExpandedColumnCount=\"1\" ss:ExpandedRowCount=\"1\" x:FullColumns=\"1\" "
+               "x:FullRows=\"1\" ss:DefaultColumnWidth=\""));
+  EXPECT_TRUE(Contains(xml,
+                       "      <Row ss:AutoFitHeight=\"1\">\r\n        <Cell>\r\n          <Data "
+                       "ss:Type=\"String\">a</Data>\r\n        </Cell>\r\n      </Row>\r\n"));
   EXPECT_EQ(Count(xml, "<Worksheet "), 1u);
   EXPECT_EQ(Count(xml, "<Style "), 1u);
   EXPECT_TRUE(Contains(xml, "<Style ss:ID=\"Default\" ss:Name=\"Normal\">"));
@@ -52,11 +55,13 @@ TEST_F(XmlTest, CellAndRowAttributes) {
   EXPECT_TRUE(Contains(xml, "<Data ss:Type=\"Number\">0.3333333333333333</Data>"));
   EXPECT_TRUE(Contains(xml, "      <Row ss:AutoFitHeight=\"1\"/>\r\n"));
   // Only the merge's base cell is written; the text's line break wraps it.
-  EXPECT_TRUE(Contains(xml, "ss:MergeAcross=\"2\" ss:MergeDown=\"1\">\r\n          <Data "
-                            "ss:Type=\"String\">line1&#10;line2 &amp; &lt;b&gt;</Data>"));
+  EXPECT_TRUE(Contains(xml,
+                       "ss:MergeAcross=\"2\" ss:MergeDown=\"1\">\r\n          <Data "
+                       "ss:Type=\"String\">line1&#10;line2 &amp; &lt;b&gt;</Data>"));
   EXPECT_EQ(Count(xml, "<Cell"), 11u);
   EXPECT_TRUE(Contains(xml, "<Cell ss:Formula=\"=RC[1]+1\">\r\n          <Data ss:Type=\"Number\">3</Data>"));
-  EXPECT_TRUE(Contains(xml, "ss:HRef=\"https://example.com/?a=1&amp;b=2\" x:HRefScreenTip=\"tip &quot;q&quot;\""));
+  EXPECT_TRUE(
+      Contains(xml, "ss:HRef=\"https://example.com/?a=1&amp;b=2\" x:HRefScreenTip=\"tip &quot;q&quot;\""));
   EXPECT_TRUE(Contains(xml, "<Data ss:Type=\"Error\">#DIV/0!</Data>"));
   EXPECT_TRUE(Contains(xml, "<Data ss:Type=\"DateTime\">2024-03-01T13:05:00.000</Data>"));
   EXPECT_TRUE(Contains(xml, "<Comment><Data>note &lt;1&gt;</Data></Comment>"));
@@ -84,6 +89,48 @@ TEST_F(XmlTest, CellAndRowAttributes) {
   EXPECT_EQ(b.ReadComment(b.FindCell(5, 4)), "note <1>");
   EXPECT_TRUE(b.FindCell(5, 5)->BoolValue);
   EXPECT_TRUE(b.ReadCellFont(b.FindCell(6, 0))->Style.Contains(fssBold));
+}
+
+TEST_F(XmlTest, RowsWithoutCellsAndCellsBeyondTheLimitsAreWrittenAsRowsAlone) {
+  TsWorksheet* s = FBook.AddWorksheet("S");
+  s->WriteText(1, 0, "a");
+  s->WriteText(1, 300, "beyond the last column");
+  s->WriteText(3, 300, "only cell of its row");
+  s->HideRow(2);
+  s->WriteRowHeight(5, 30, suPoints, rhtCustom);
+  s->WriteText(70000, 0, "beyond the last row");
+  const std::string xml = Write(FBook);
+  const size_t start = xml.find("<Table");
+  const std::string table = xml.substr(start, xml.find("</Table>") - start);
+  EXPECT_TRUE(Contains(table, "ss:ExpandedColumnCount=\"256\" ss:ExpandedRowCount=\"65536\""));
+  EXPECT_TRUE(Contains(table,
+                       "      <Row ss:AutoFitHeight=\"1\"/>\r\n"
+                       "      <Row ss:AutoFitHeight=\"1\">\r\n        <Cell>\r\n          <Data "
+                       "ss:Type=\"String\">a</Data>\r\n        </Cell>\r\n      </Row>\r\n"
+                       "      <Row ss:Height=\"0.00\" ss:AutoFitHeight=\"1\" ss:Hidden=\"1\"/>\r\n"
+                       "      <Row ss:AutoFitHeight=\"1\"/>\r\n      <Row ss:AutoFitHeight=\"1\"/>\r\n"
+                       "      <Row ss:Height=\"30.00\" ss:AutoFitHeight=\"0\"/>\r\n"));
+  EXPECT_EQ(Count(table, "<Row"), 65536u);
+  EXPECT_EQ(Count(table, "<Cell"), 1u);
+}
+
+TEST_F(XmlTest, DatesAreWrittenToTheMillisecond) {
+  const struct {
+    TDateTime Value;
+    std::string Text;
+  } cases[] = {
+      {EncodeDateTime(2024, 3, 1, 13, 5, 0, 0), "2024-03-01T13:05:00.000"},
+      {EncodeDateTime(1999, 12, 31, 23, 59, 59, 7), "1999-12-31T23:59:59.007"},
+      {0.5, "1899-12-30T12:00:00.000"},
+      // Within half a millisecond of midnight: the next day.
+      {EncodeDateTime(2000, 2, 28, 0, 0, 0, 0) + 0.9999999999, "2000-02-29T00:00:00.000"},
+      {EncodeDateTime(812, 7, 4, 1, 2, 3, 450), "0812-07-04T01:02:03.450"},
+  };
+  TsWorksheet* s = FBook.AddWorksheet("S");
+  for (uint32_t i = 0; i < std::size(cases); ++i) s->WriteDateTime(i, 0, cases[i].Value);
+  const std::string xml = Write(FBook);
+  for (const auto& c : cases)
+    EXPECT_TRUE(Contains(xml, "<Data ss:Type=\"DateTime\">" + c.Text + "</Data>")) << c.Text;
 }
 
 TEST_F(XmlTest, LongTextIsCutAtACharacterBoundary) {
