@@ -75,11 +75,9 @@ class TsFormulaText {
 };
 
 struct TsFormula {
-  TsFormula() : Col(0), CalcState(csNotCalculated) {}
   uint32_t Row = 0;
-  // A formula's column is a sheet column, far below 2^30; the state fills the word.
-  uint32_t Col : 30;
-  TsCalcState CalcState : 2;
+  uint32_t Col = 0;
+  TsCalcState CalcState = csNotCalculated;
   TsFormulaParserPtr Parser;
 
   // Excel A1 dialect, without the leading "="; set through TsFormulas::SetFormulaText.
@@ -96,7 +94,7 @@ struct TsFormula {
   friend class TsFormulas;
   TsFormulaText FText;
 };
-static_assert(sizeof(TsFormula) == 24, "a stored formula is three words");
+static_assert(sizeof(TsFormula) <= 32, "a stored formula is four words");
 using PsFormula = TsFormula*;
 
 // Where a record keeps its key. Merged ranges are keyed by their top-left corner.

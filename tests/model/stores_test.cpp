@@ -391,6 +391,13 @@ TEST(FormulaStore, AddFormulaReplacesTextAndResetsState) {
   EXPECT_EQ(formulas.FindFormulaOfCell(nullptr), nullptr);
   formulas.DeleteFormulaOfCell(&cell);
   EXPECT_EQ(formulas.Count(), 0);
+
+  // The interface takes any column; the record must keep every bit of it.
+  const uint32_t farCol = (uint32_t{1} << 30) + 3;
+  PsFormula far = formulas.AddFormula(0, farCol, "A1");
+  EXPECT_EQ(far->Col, farCol);
+  EXPECT_EQ(formulas.FindFormula(0, farCol), far);
+  EXPECT_EQ(formulas.FindFormula(0, 3), nullptr);
 }
 
 // Texts filled down a column share their storage; every text must still read
