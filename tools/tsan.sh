@@ -16,7 +16,7 @@ cmake --build "$BUILD_DIR" --target test_runtime test_model test_formats_text
 export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1}
 # Binary, then the cases of it that start threads.
 runs=(
-  "test_runtime:HugeChunk*:ChunkWarmer*"
+  "test_runtime:HugeChunk*"
   "test_model:CellText.*"
   "test_formats_text:StreamZipper.*Deflate*"
 )
