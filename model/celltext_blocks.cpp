@@ -137,6 +137,46 @@ size_t Rounded(size_t ABytes) {
   return (ABytes + kGrain - 1) / kGrain * kGrain;
 }
 
+// A shared block: its count of holders, then the block as NewBlock lays it out,
+// from the same chunks as the other blocks up to kMaxPooled bytes in all.
+constexpr size_t kSharedHead = sizeof(std::atomic<int64_t>);
+static_assert(kSharedHead % alignof(size_t) == 0 && kSharedHead % kGrain == 0);
+
+std::atomic<int64_t>* SharedCount(char* ABlock) {
+  return std::launder(reinterpret_cast<std::atomic<int64_t>*>(ABlock - kSharedHead));
+}
+
+// Blocks past kMaxPooled come from the heap and are counted (LongCellTextCount).
+char* NewMemory(size_t ABytes) {
+  if (ABytes <= kMaxPooled) return tCutter.Take(Rounded(ABytes));
+  char* memory = static_cast<char*>(::operator new(ABytes));
+  gLongTexts.fetch_add(1, std::memory_order_relaxed);
+  return memory;
+}
+
+// Memory of NewMemory(ABytes): a pooled block counts off its chunk.
+void FreeMemory(char* AMemory, size_t ABytes) {
+  if (ABytes > kMaxPooled) {
+    ::operator delete(AMemory);
+    gLongTexts.fetch_sub(1, std::memory_order_relaxed);
+    return;
+  }
+  CELVANE_POISON(AMemory, Rounded(ABytes));
+  TChunkHead* head = ChunkOf(AMemory);
+  if (head->Held.fetch_sub(1, std::memory_order_acq_rel) == 1) FreeChunk(head);
+}
+
+char* FillBlock(char* ABlock, std::string_view AText) {
+  ::new (ABlock) size_t(AText.size());
+  std::char_traits<char>::copy(ABlock + sizeof(size_t), AText.data(), AText.size());
+  ABlock[BlockBytes(AText.size()) - 1] = '\0';
+  return ABlock;
+}
+
+size_t LengthOf(const char* ABlock) {
+  return *std::launder(reinterpret_cast<const size_t*>(ABlock));
+}
+
 }  // namespace
 
 size_t CellTextChunkCount() {
@@ -147,31 +187,39 @@ size_t LongCellTextCount() {
   return static_cast<size_t>(gLongTexts.load(std::memory_order_relaxed));
 }
 
+TsCellText TsCellText::Shared(std::string_view AText) {
+  TsCellText text;
+  if (AText.size() <= kInlineCap)
+    text.SetInline(AText);
+  else
+    text.SetBlock(NewSharedBlock(AText), kSharedTag);
+  return text;
+}
+
 char* TsCellText::NewBlock(std::string_view AText) {
-  const size_t bytes = BlockBytes(AText.size());
-  char* block;
-  if (bytes <= kMaxPooled) {
-    block = tCutter.Take(Rounded(bytes));
-  } else {
-    block = static_cast<char*>(::operator new(bytes));
-    gLongTexts.fetch_add(1, std::memory_order_relaxed);
-  }
-  ::new (block) size_t(AText.size());
-  std::char_traits<char>::copy(block + sizeof(size_t), AText.data(), AText.size());
-  block[bytes - 1] = '\0';
-  return block;
+  return FillBlock(NewMemory(BlockBytes(AText.size())), AText);
 }
 
 void TsCellText::FreeBlock(char* ABlock) {
-  const size_t bytes = BlockBytes(*std::launder(reinterpret_cast<const size_t*>(ABlock)));
-  if (bytes > kMaxPooled) {
-    ::operator delete(ABlock);
-    gLongTexts.fetch_sub(1, std::memory_order_relaxed);
-    return;
-  }
-  CELVANE_POISON(ABlock, Rounded(bytes));
-  TChunkHead* head = ChunkOf(ABlock);
-  if (head->Held.fetch_sub(1, std::memory_order_acq_rel) == 1) FreeChunk(head);
+  FreeMemory(ABlock, BlockBytes(LengthOf(ABlock)));
+}
+
+char* TsCellText::NewSharedBlock(std::string_view AText) {
+  char* memory = NewMemory(kSharedHead + BlockBytes(AText.size()));
+  ::new (memory) std::atomic<int64_t>(1);
+  return FillBlock(memory + kSharedHead, AText);
+}
+
+void TsCellText::AddSharedHolder(char* ABlock) {
+  SharedCount(ABlock)->fetch_add(1, std::memory_order_relaxed);
+}
+
+void TsCellText::ReleaseShared(char* ABlock) {
+  std::atomic<int64_t>* count = SharedCount(ABlock);
+  if (count->fetch_sub(1, std::memory_order_acq_rel) != 1) return;
+  const size_t bytes = kSharedHead + BlockBytes(LengthOf(ABlock));
+  count->~atomic();
+  FreeMemory(reinterpret_cast<char*>(count), bytes);
 }
 
 }  // namespace celvane

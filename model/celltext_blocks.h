@@ -5,8 +5,10 @@
 
 namespace celvane {
 
-// The cell texts of 248 bytes or more alive in the process (each has a block
-// of its own): while there are none, no cell anywhere holds a text that long.
+// The blocks of cell texts of 248 bytes or more alive in the process (every
+// copy has one of its own but those of a shared text, which share one; a
+// shared text a few bytes shorter has one too): while there are none, no cell
+// anywhere holds a text that long.
 size_t LongCellTextCount();
 
 }  // namespace celvane

@@ -370,18 +370,40 @@ size_t CellTextChunkCount();
 // to seven bytes sit in the word itself, a longer text lives in one block that
 // holds its length and its bytes. The last byte tells the forms apart: the
 // count of unused inline bytes (zero for a full one, which so ends in the
-// terminator c_str() needs) or kHeapTag, with the block's address in the
-// other seven bytes (user-space addresses fit in 56 bits).
+// terminator c_str() needs), kHeapTag or kSharedTag, with the block's address
+// in the other seven bytes (user-space addresses fit in 56 bits).
+//
+// A shared text (made by Shared) counts its holders: its copies share the
+// block instead of copying the bytes, so cells that show one text of a
+// file's shared-string table hold it once. Any other assignment gives the
+// cell a block of its own again.
 class TsCellText {
  public:
   TsCellText() { SetInline({}); }
-  TsCellText(const TsCellText& A) { Set(A.View()); }
+  TsCellText(const TsCellText& A) {
+    if (A.IsShared()) {
+      ShareWith(A);
+      return;
+    }
+    Set(A.View());
+  }
   TsCellText(TsCellText&& A) noexcept { Steal(A); }
   ~TsCellText() { Release(); }
   TsCellText& operator=(const TsCellText& A) {
-    if (this != &A) Assign(A.View());
+    if (this == &A) return *this;
+    if (A.IsShared()) {
+      TsCellText copy(A);
+      Release();
+      Steal(copy);
+      return *this;
+    }
+    Assign(A.View());
     return *this;
   }
+  // AText in the shared form when it does not fit in the word.
+  static TsCellText Shared(std::string_view AText);
+  // Whether this text shares its block with others that were copied from it.
+  bool IsShared() const { return FBytes[kInlineCap] == kSharedTag; }
   TsCellText& operator=(TsCellText&& A) noexcept {
     if (this != &A) {
       Release();
@@ -425,8 +447,10 @@ class TsCellText {
   static_assert(sizeof(void*) == 8, "the address shares the word with the tag");
   static constexpr size_t kInlineCap = 7;
   static constexpr char kHeapTag = '\x7F';
+  static constexpr char kSharedTag = '\x7E';
 
-  bool IsHeap() const { return FBytes[kInlineCap] == kHeapTag; }
+  // A block of either form; a shared block has its count of holders before it.
+  bool IsHeap() const { return FBytes[kInlineCap] == kHeapTag || IsShared(); }
   char* HeapBlock() const {
     uintptr_t address = 0;
     for (size_t i = kInlineCap; i-- > 0;) address = (address << 8) | static_cast<unsigned char>(FBytes[i]);
@@ -444,14 +468,24 @@ class TsCellText {
       SetInline(AText);
       return;
     }
-    char* block = NewBlock(AText);
-    uintptr_t address = reinterpret_cast<uintptr_t>(block);
+    SetBlock(NewBlock(AText), kHeapTag);
+  }
+  void SetBlock(char* ABlock, char ATag) {
+    uintptr_t address = reinterpret_cast<uintptr_t>(ABlock);
     if (address >> (8 * kInlineCap) != 0) {
-      FreeBlock(block);
+      if (ATag == kSharedTag)
+        ReleaseShared(ABlock);
+      else
+        FreeBlock(ABlock);
       throw std::bad_alloc();
     }
     for (size_t i = 0; i < kInlineCap; ++i, address >>= 8) FBytes[i] = static_cast<char>(address & 0xFF);
-    FBytes[kInlineCap] = kHeapTag;
+    FBytes[kInlineCap] = ATag;
+  }
+  // Expects no block to be held.
+  void ShareWith(const TsCellText& A) {
+    AddSharedHolder(A.HeapBlock());
+    std::char_traits<char>::copy(FBytes, A.FBytes, sizeof(FBytes));
   }
   // AText may be a view of this very text, so the old form goes last.
   void Assign(std::string_view AText) {
@@ -461,11 +495,18 @@ class TsCellText {
     Steal(next);
   }
   void Release() {
-    if (IsHeap()) FreeBlock(HeapBlock());
+    if (IsShared())
+      ReleaseShared(HeapBlock());
+    else if (IsHeap())
+      FreeBlock(HeapBlock());
   }
   // The length, the bytes and a terminator (model/celltext_blocks.cpp).
   static char* NewBlock(std::string_view AText);
   static void FreeBlock(char* ABlock);
+  // The same with a count of holders, which starts at one.
+  static char* NewSharedBlock(std::string_view AText);
+  static void AddSharedHolder(char* ABlock);
+  static void ReleaseShared(char* ABlock);
   void Steal(TsCellText& A) {
     std::char_traits<char>::copy(FBytes, A.FBytes, sizeof(FBytes));
     A.SetInline({});

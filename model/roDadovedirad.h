@@ -114,6 +114,8 @@ class TsWorksheet : public TsBasicWorksheet {
   // ------------------------------------------------------------ cell writers
   // Each does nothing for a nil cell (argument checks come first and raise even then).
   void WriteText(PCell ACell, std::string_view AText, const TsRichTextParams& ARichTextParams = {});
+  // The same for a text held as a cell text already: a shared one is shared by the cell, not copied.
+  void WriteText(PCell ACell, const TsCellText& AText);
   PCell WriteText(uint32_t ARow, uint32_t ACol, const std::string& AText,
                   const TsRichTextParams& ARichTextParams = {}) {
     return WriteTextAt(ARow, ACol, AText, ARichTextParams);
@@ -507,6 +509,9 @@ class TsWorksheet : public TsBasicWorksheet {
   double FromUnits(double AValue, TsSizeUnits AUnits) const;
   bool Reading() const;
   bool NotifyEnabled() const;
+  // Both WriteText forms: AShared, when given, is the cell text AText views.
+  void StoreText(PCell ACell, std::string_view AText, const TsRichTextParams& ARichTextParams,
+                 const TsCellText* AShared);
   // The font of a cell format, the default font for -1 or a font outside the list.
   TsFont* FontOfFormat(int32_t AFormatIndex) const;
   void UpdateRowCaches(uint32_t ARow);

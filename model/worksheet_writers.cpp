@@ -45,6 +45,15 @@ bool IsDateTimeKind(TsNumberFormat AFormat) {
 // ---------------------------------------------------------------- text
 
 void TsWorksheet::WriteText(PCell ACell, std::string_view AText, const TsRichTextParams& ARichTextParams) {
+  StoreText(ACell, AText, ARichTextParams, nullptr);
+}
+
+void TsWorksheet::WriteText(PCell ACell, const TsCellText& AText) {
+  StoreText(ACell, AText.View(), {}, &AText);
+}
+
+void TsWorksheet::StoreText(PCell ACell, std::string_view AText, const TsRichTextParams& ARichTextParams,
+                            const TsCellText* AShared) {
   if (!ACell) return;
   // An empty text shows the cell's link; the text is stored without a copy of its own.
   std::string linkText;
@@ -57,7 +66,10 @@ void TsWorksheet::WriteText(PCell ACell, std::string_view AText, const TsRichTex
   DeleteFormula(ACell);
   const bool empty = text.empty();
   const bool lineBreak = text.find('\n') != std::string_view::npos;
-  ACell->UTF8StringValue = text;
+  if (AShared && text.data() == AShared->data())
+    ACell->UTF8StringValue = *AShared;
+  else
+    ACell->UTF8StringValue = text;
   if (empty) {
     ACell->ContentType = cctEmpty;
   } else {

@@ -545,7 +545,8 @@ uint64_t TFATIndirect::PositionOffset(const TWCBFStreamRecord& ARecord) const {
 
 bool TFATIndirect::ContiguousOffset(TWCBFStreamRecord& ARecord, uint64_t& AOffset) {
   if (ARecord.Copy || ARecord.Size <= 0) return false;
-  const size_t sectors = static_cast<size_t>((static_cast<uint64_t>(ARecord.Size) + FSectorSize - 1) / FSectorSize);
+  const size_t sectors =
+      static_cast<size_t>((static_cast<uint64_t>(ARecord.Size) + FSectorSize - 1) / FSectorSize);
   EnsureChain(ARecord, sectors);
   const std::vector<uint32_t>& chain = ARecord.Chain;
   if (chain.size() < sectors) return false;

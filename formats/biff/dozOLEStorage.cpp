@@ -164,8 +164,9 @@ void TOLEStorage::ReadOLEStream(TStream& AStream, TMemoryStream& AOLEDocument, c
   OLEStreamBytes(AStream, {}, AOLEDocument, AStreamName, AProblems);
 }
 
-std::string_view TOLEStorage::OLEStreamBytes(TStream& AStream, std::string_view AFileBytes, TMemoryStream& ACopy,
-                                             const std::string& AStreamName, std::vector<std::string>& AProblems) {
+std::string_view TOLEStorage::OLEStreamBytes(TStream& AStream, std::string_view AFileBytes,
+                                             TMemoryStream& ACopy, const std::string& AStreamName,
+                                             std::vector<std::string>& AProblems) {
   TVirtualLayer_OLE layer(&AStream);
   // A stream that is no compound file leaves the directory empty, and the open fails.
   layer.Initialize();

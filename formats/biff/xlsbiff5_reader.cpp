@@ -235,7 +235,11 @@ void TsSpreadBIFF5Reader::ReadNAME(TsBIFFRecordReader& R) {
 void TsSpreadBIFF5Reader::ReadLabel(TsBIFFRecordReader& R) {
   uint32_t row, col, xf;
   ReadRowColXF(R, row, col, xf);
-  const std::string text = ReadCodePageText(R, R.Word());
+  const uint16_t length = R.Word();
+  const char* bytes = reinterpret_cast<const char*>(R.Bytes(length));
+  const TsCellText& text = RecentLabelText(std::string_view(bytes - 2, size_t{length} + 2), [&] {
+    return ConvertCodePageText(std::string_view(bytes, length));
+  });
   StoreCell(row, col, xf, [&](PCell ACell) { FWorksheet->WriteText(ACell, text); });
 }
 

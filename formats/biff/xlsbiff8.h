@@ -132,8 +132,9 @@ class TsSpreadBIFF8Reader : public TsSpreadBIFFReader {
   void ApplyRuns(PCell ACell, const TsRichTextParams& ARuns);
 
  private:
-  // The shared strings in UTF-8, and the runs of those that have any.
-  std::vector<std::string> FSST;
+  // The shared strings in UTF-8 (cells share them, TsCellText::Shared), and
+  // the runs of those that have any.
+  std::vector<TsCellText> FSST;
   std::unordered_map<uint32_t, TsRichTextParams> FSSTRuns;
   bool FSSTRead = false;
   // Comment texts of the sheet being read, by object id.

@@ -245,7 +245,7 @@ void TsSpreadBIFF8Reader::ReadSST(TsBIFFRecordReader& R) {
       RunsToCodePoints(text, runs);
       FSSTRuns[static_cast<uint32_t>(FSST.size())] = runs;
     }
-    FSST.push_back(UTF16ToUTF8(text));
+    FSST.push_back(TsCellText::Shared(UTF16ToUTF8(text)));
   }
 }
 

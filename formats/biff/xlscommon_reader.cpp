@@ -130,7 +130,7 @@ bool TsSpreadBIFFReader::CompoundFileHasStream(TStream& AStream, const std::stri
 }
 
 std::string_view TsSpreadBIFFReader::ReadCompoundFileStream(TStream& AStream, TMemoryStream& ACopy,
-                                                           const std::string& AName) {
+                                                            const std::string& AName) {
   if (!CompoundFileHasStream(AStream, AName)) {
     // An .xlsx or .ods renamed .xls is common enough to be named as such.
     if (HasZipSignature(AStream))
@@ -241,6 +241,12 @@ void TsSpreadBIFFReader::ReadNumber(TStream& AStream) {
 
 void TsSpreadBIFFReader::InternalReadFromBytes(std::string_view AStream) {
   if (AStream.empty()) throw ERoDadovediradReader(rsReadingOLEFailed);
+  // The labels remembered point into the stream, which goes with this call.
+  FRecentLabels.assign(kRecentLabelSlots, {});
+  struct TForget {
+    std::vector<TRecentLabel>& Labels;
+    ~TForget() { Labels.clear(); }
+  } forget{FRecentLabels};
   TsBIFFRecordReader R(reinterpret_cast<const uint8_t*>(AStream.data()), AStream.size());
   FCurrentWorksheet = 0;
   FWorksheet = nullptr;

@@ -8,6 +8,7 @@
 // workbook stream sits in memory, and a field beyond a record's body raises
 // instead of reading the next record's bytes.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -292,6 +293,24 @@ class TsSpreadBIFFReader : public TsCustomSpreadReader {
 
   // 8-bit text of the file in UTF-8.
   std::string ConvertCodePageText(std::string_view AText);
+  // The cell text of a label whose bytes in the stream (from its length field
+  // on) are ARaw: a label that repeats one met shortly before shares that
+  // one's text, so a column of equal texts holds it once; AConvert() makes the
+  // text of any other. Labels are remembered only while a workbook stream is
+  // read, whose bytes stay in place.
+  template <typename F>
+  const TsCellText& RecentLabelText(std::string_view ARaw, F AConvert) {
+    if (FRecentLabels.empty()) {
+      FLabelText = TsCellText::Shared(AConvert());
+      return FLabelText;
+    }
+    TRecentLabel& slot = FRecentLabels[std::hash<std::string_view>{}(ARaw) % kRecentLabelSlots];
+    if (slot.Raw.data() == nullptr || slot.Raw != ARaw) {
+      slot.Text = TsCellText::Shared(AConvert());
+      slot.Raw = ARaw;
+    }
+    return slot.Text;
+  }
 
   std::unique_ptr<TsCellFormatList> FXFList;
   uint32_t FFirstNumFormatIndexInFile = FirstCustomBiffFormatIndex;
@@ -330,6 +349,14 @@ class TsSpreadBIFFReader : public TsCustomSpreadReader {
   template <typename F>
   void WithRecordOf(TStream& AStream, uint16_t AId, F AHandler);
 
+  struct TRecentLabel {
+    std::string_view Raw;
+    TsCellText Text;
+  };
+  static constexpr size_t kRecentLabelSlots = 4096;
+  // By a hash of the label's bytes while a stream is read; forgotten when its code page changes.
+  std::vector<TRecentLabel> FRecentLabels;
+  TsCellText FLabelText;
   std::vector<TXFCache> FXFCache;
   std::vector<uint32_t> FXFFileFonts;
   static constexpr uint32_t kResolvedFont = UINT32_MAX;

@@ -464,6 +464,7 @@ void TsSpreadBIFFReader::ReadDATEMODE(TsBIFFRecordReader& R) {
 
 void TsSpreadBIFFReader::ReadCODEPAGE(TsBIFFRecordReader& R) {
   CodePageNameOfValue(R.Word(), FCodePage);
+  for (TRecentLabel& label : FRecentLabels) label = {};
 }
 
 void TsSpreadBIFFReader::ReadPALETTE(TsBIFFRecordReader& R) {

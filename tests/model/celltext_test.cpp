@@ -70,23 +70,87 @@ TEST(CellText, AssigningAPartOfItselfKeepsThatPart) {
   }
 }
 
+// What the text allocator and the heap hold before a test makes its texts.
+// This thread keeps the chunk it cuts from; it is given one before counting.
+struct TTextMemoryBefore {
+  TTextMemoryBefore() {
+    {
+      TsCellText first;
+      first = "a first text, long enough for a block";
+    }
+    Chunks = CellTextChunkCount();
+    Heap = testing::HeapBytesInUse();
+  }
+  size_t Chunks = 0;
+  size_t Heap = 0;
+};
+
+// Copies of a shared text share its block (texts that fit in the word stay
+// there); any other assignment gives a text its own again, and the block
+// lives as long as its last holder, on whatever thread that one goes.
+TEST(CellText, CopiesOfASharedTextShareItsBlockUntilTheLastGoes) {
+  for (const std::string& a : Texts()) {
+    SCOPED_TRACE(a.size());
+    auto shared = std::make_unique<TsCellText>(TsCellText::Shared(a));
+    EXPECT_EQ(shared->View(), a);
+    EXPECT_EQ(shared->IsShared(), a.size() > 7);
+    TsCellText copy(*shared);
+    TsCellText assigned;
+    assigned = "an earlier text of its own";
+    assigned = *shared;
+    TsCellText other = TsCellText::Shared("another shared text");
+    other = assigned;
+    other = other;
+    EXPECT_EQ(copy.data() == shared->data(), a.size() > 7);
+    EXPECT_EQ(assigned.data() == shared->data(), a.size() > 7);
+    EXPECT_EQ(other.data() == shared->data(), a.size() > 7);
+    copy = "edited";
+    EXPECT_FALSE(copy.IsShared());
+    EXPECT_EQ(assigned.View(), a);
+    shared.reset();
+    EXPECT_EQ(assigned.View(), a);
+    EXPECT_EQ(assigned.c_str()[a.size()], '\0');
+    TsCellText moved = std::move(assigned);
+    EXPECT_EQ(moved.View(), a);
+    EXPECT_TRUE(assigned.empty());
+    other.clear();
+    std::thread([kept = std::move(moved), &a] { EXPECT_EQ(kept.View(), a); }).join();
+  }
+}
+
+// Cells written from one shared text hold it once, and give it back when the workbook goes.
+TEST(CellText, CellsOfASharedTextHoldItOnce) {
+  const TTextMemoryBefore before;
+  const size_t longBefore = LongCellTextCount();
+  auto book = std::make_unique<TsWorkbook>();
+  TsWorksheet* sheet = book->AddWorksheet("Sheet1");
+  {
+    const TsCellText pooled = TsCellText::Shared(std::string(100, 'p'));
+    const TsCellText large = TsCellText::Shared(std::string(3000, 'l') + "\nsecond line");
+    for (uint32_t r = 0; r < 20000; ++r) sheet->WriteText(sheet->GetCell(r, 0), r % 2 ? large : pooled);
+  }
+  EXPECT_EQ(sheet->FindCell(0, 0)->UTF8StringValue.data(), sheet->FindCell(2, 0)->UTF8StringValue.data());
+  EXPECT_EQ(sheet->ReadAsTextAt(1, 0).size(), 3012u);
+  EXPECT_TRUE(sheet->ReadWordwrap(sheet->FindCell(1, 0)));
+  EXPECT_EQ(LongCellTextCount(), longBefore + 1);  // the one block of the 10000 long cells
+  // 10000 copies of 3000 bytes alone would take 30 MB.
+  EXPECT_LT(testing::HeapBytesInUse(), before.Heap + (size_t{8} << 20));
+  book.reset();
+  EXPECT_EQ(CellTextChunkCount(), before.Chunks);
+  EXPECT_LT(testing::HeapBytesInUse(), before.Heap + (size_t{1} << 20));
+}
+
 // The blocks of a workbook's texts go back with it: the text allocator holds
 // no more chunks than before, and the heap is back where it was.
 TEST(CellText, ClosingAWorkbookOfAMillionTextsReturnsTheirMemory) {
-  // This thread keeps the chunk it cuts from; let it have one before counting.
-  {
-    TsCellText first;
-    first = "a first text, long enough for a block";
-  }
-  const size_t chunksBefore = CellTextChunkCount();
-  const size_t heapBefore = testing::HeapBytesInUse();
+  const TTextMemoryBefore before;
   auto book = std::make_unique<TsWorkbook>();
   TsWorksheet* sheet = book->AddWorksheet("Sheet1");
   for (uint32_t r = 0; r < 1000000; ++r) sheet->WriteText(r / 4, r % 4, "Customer " + std::to_string(r));
-  EXPECT_GE(CellTextChunkCount(), chunksBefore + 10);  // 1 M blocks of 24-32 bytes
+  EXPECT_GE(CellTextChunkCount(), before.Chunks + 10);  // 1 M blocks of 24-32 bytes
   book.reset();
-  EXPECT_EQ(CellTextChunkCount(), chunksBefore);
-  EXPECT_LT(testing::HeapBytesInUse(), heapBefore + (size_t{1} << 20));
+  EXPECT_EQ(CellTextChunkCount(), before.Chunks);
+  EXPECT_LT(testing::HeapBytesInUse(), before.Heap + (size_t{1} << 20));
 }
 
 TEST(CellText, LongTextsAreCountedWhileTheyLive) {

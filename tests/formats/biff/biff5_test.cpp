@@ -132,6 +132,28 @@ TEST_F(Biff5Test, CodePagesOfTexts) {
             "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82");
 }
 
+// Labels that repeat a text hold it once; each cell still reads its own text.
+TEST_F(Biff5Test, EqualLabelsShareOneText) {
+  const std::string a = "a label that repeats", b = "caf\xC3\xA9 au lait, repeated";
+  TsWorksheet* s = FBook.AddWorksheet("S");
+  for (uint32_t r = 0; r < 6; ++r) s->WriteText(r, 0, r % 2 ? b : a);
+  s->WriteText(6, 0, "once");
+  FBook.AddWorksheet("T")->WriteText(0, 0, a);
+  ReadBack(Write(FBook));
+  TsWorksheet* back = FBack.GetFirstWorksheet();
+  for (uint32_t r = 0; r < 6; ++r) EXPECT_EQ(back->ReadAsTextAt(r, 0), r % 2 ? b : a) << r;
+  EXPECT_EQ(back->ReadAsTextAt(6, 0), "once");
+  const auto text = [](TsWorksheet* ASheet, uint32_t ARow) {
+    return ASheet->FindCell(ARow, 0)->UTF8StringValue.data();
+  };
+  EXPECT_EQ(text(back, 0), text(back, 4));
+  EXPECT_EQ(text(back, 1), text(back, 5));
+  EXPECT_NE(text(back, 0), text(back, 1));
+  EXPECT_EQ(text(FBack.GetWorksheetByIndex(1), 0), text(back, 0));
+  back->WriteText(0, 0, "edited");
+  EXPECT_EQ(back->ReadAsTextAt(2, 0), a);
+}
+
 TEST_F(Biff5Test, RichTextAndStandardWidth) {
   // RSTRING "abcde" with runs (0, font 0) and (2, font 5), STANDARDWIDTH 2560.
   const std::string bof = W(0x0500) + W(0x0005) + W(8146) + W(1997);

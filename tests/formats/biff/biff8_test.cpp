@@ -168,6 +168,11 @@ TEST_F(Biff8Test, TextRecordsAndSharedStrings) {
   EXPECT_EQ(b->ReadAsTextAt(3, 0), t300);
   EXPECT_EQ(b->ReadAsTextAt(4, 0), std::string(9000, 'd'));
   EXPECT_EQ(b->FindCell(5, 0)->ContentType, cctEmpty);  // a blank cell, not a text
+  // The two cells of one table entry hold one copy of it; editing one leaves the other.
+  EXPECT_EQ(b->FindCell(2, 0)->UTF8StringValue.data(), b->FindCell(3, 0)->UTF8StringValue.data());
+  b->WriteText(3, 0, "changed");
+  EXPECT_EQ(b->ReadAsTextAt(2, 0), t300);
+  EXPECT_EQ(b->ReadAsTextAt(3, 0), "changed");
 }
 
 TEST_F(Biff8Test, WideSharedStringsSplitBetweenCharacters) {
