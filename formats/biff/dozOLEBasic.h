@@ -52,12 +52,14 @@ class TOLEStorage {
   static void ReadOLEStream(TStream& AStream, TMemoryStream& AOLEDocument, const std::string& AStreamName);
   static void ReadOLEStream(TStream& AStream, TMemoryStream& AOLEDocument, const std::string& AStreamName,
                             std::vector<std::string>& AProblems);
-  // The stream AStreamName as bytes. AFileBytes holds all of AStream in memory
-  // (or is empty): when the stream's sectors follow each other in it, the
-  // result points into it and nothing is copied; otherwise the stream is read
-  // into ACopy. Missing streams and damage raise as for ReadOLEStream.
-  static std::string_view OLEStreamBytes(TStream& AStream, std::string_view AFileBytes, TMemoryStream& ACopy,
-                                         const std::string& AStreamName, std::vector<std::string>& AProblems);
+  // The stream AStreamName as pieces that follow each other. AFileBytes holds
+  // all of AStream in memory (or is empty): where the stream lies in it, the
+  // pieces are its runs of consecutive sectors there and nothing is copied;
+  // otherwise (a short stream, damage, no AFileBytes) the stream is read into
+  // ACopy, the one piece. Missing streams and damage raise as for ReadOLEStream.
+  static std::vector<std::string_view> OLEStreamPieces(TStream& AStream, std::string_view AFileBytes,
+                                                       TMemoryStream& ACopy, const std::string& AStreamName,
+                                                       std::vector<std::string>& AProblems);
 };
 
 }  // namespace celvane

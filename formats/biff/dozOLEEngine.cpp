@@ -543,18 +543,25 @@ uint64_t TFATIndirect::PositionOffset(const TWCBFStreamRecord& ARecord) const {
   return SectorOffset(ARecord.Chain[position / FSectorSize]) + position % FSectorSize;
 }
 
-bool TFATIndirect::ContiguousOffset(TWCBFStreamRecord& ARecord, uint64_t& AOffset) {
+bool TFATIndirect::StreamRuns(TWCBFStreamRecord& ARecord, std::vector<std::pair<uint64_t, uint64_t>>& ARuns) {
+  ARuns.clear();
   if (ARecord.Copy || ARecord.Size <= 0) return false;
   const size_t sectors =
       static_cast<size_t>((static_cast<uint64_t>(ARecord.Size) + FSectorSize - 1) / FSectorSize);
   EnsureChain(ARecord, sectors);
   const std::vector<uint32_t>& chain = ARecord.Chain;
   if (chain.size() < sectors) return false;
-  for (size_t i = 1; i < sectors; ++i)
-    if (chain[i] != chain[0] + i) return false;
-  const uint64_t offset = SectorOffset(chain[0]);
-  if (offset + static_cast<uint64_t>(ARecord.Size) > FStreamEnd) return false;
-  AOffset = offset;
+  uint64_t left = static_cast<uint64_t>(ARecord.Size);
+  for (size_t i = 0; i < sectors;) {
+    size_t run = 1;
+    while (i + run < sectors && chain[i + run] == chain[i] + run) ++run;
+    const uint64_t offset = SectorOffset(chain[i]);
+    const uint64_t length = std::min<uint64_t>(left, uint64_t{run} * FSectorSize);
+    if (offset + length > FStreamEnd) return false;
+    ARuns.emplace_back(offset, length);
+    left -= length;
+    i += run;
+  }
   return true;
 }
 

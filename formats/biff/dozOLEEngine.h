@@ -129,11 +129,11 @@ class TFATIndirect {
   int64_t ReadStream(TWCBFStreamRecord& ARecord, void* ABuffer, int64_t ACount);
   int64_t WriteStream(TWCBFStreamRecord& ARecord, const void* ABuffer, int64_t ACount);
   int64_t SeekStream(TWCBFStreamRecord& ARecord, int64_t AOffset, TSeekOrigin AOrigin);
-  // True, with the file offset of its first byte, when the whole stream lies in
-  // consecutive sectors inside the file; false for a short stream, a fragmented
-  // one and one that damage or the end of the file cuts short (a read then
-  // names the damage).
-  bool ContiguousOffset(TWCBFStreamRecord& ARecord, uint64_t& AOffset);
+  // True, with the file offset and length of each run of consecutive sectors
+  // in stream order, when the whole stream lies inside the file; false for a
+  // short stream and one that damage or the end of the file cuts short (a read
+  // then names the damage).
+  bool StreamRuns(TWCBFStreamRecord& ARecord, std::vector<std::pair<uint64_t, uint64_t>>& ARuns);
 
   void FreeChain(uint32_t AStart);
   void FreeMiniChain(uint32_t AStart);

@@ -57,9 +57,9 @@ class TVirtualLayer {
   virtual int64_t LayerRead(int64_t AHandle, void* ABuffer, int64_t ACount) = 0;
   virtual int64_t LayerWrite(int64_t AHandle, const void* ABuffer, int64_t ACount) = 0;
   virtual int64_t LayerGetSize(int64_t AHandle) = 0;
-  // True, with its offset, when the whole file lies in one piece of the
-  // layer's stream, where a reader may use it in place.
-  virtual bool LayerFileOffset(int64_t, uint64_t&) { return false; }
+  // True, with the offset and length of each of its pieces in the layer's
+  // stream, in order, when a reader may use the file where it lies there.
+  virtual bool LayerFilePieces(int64_t, std::vector<std::pair<uint64_t, uint64_t>>&) { return false; }
   virtual bool LayerRenameFile(const std::string& ASource, const std::string& ADest) = 0;
   virtual bool LayerDeleteFile(const std::string& APath) = 0;
   virtual bool LayerIsReadOnly(const std::string& APath) = 0;
@@ -119,8 +119,10 @@ class TVirtualLayer_Stream : public TStream {
   void SetPosition(int64_t APos) override { Seek(APos, soBeginning); }
 
   const std::string& FileName() const { return FFileName; }
-  // See TVirtualLayer::LayerFileOffset.
-  bool FileOffset(uint64_t& AOffset) { return FLayer->LayerFileOffset(FHandle, AOffset); }
+  // See TVirtualLayer::LayerFilePieces.
+  bool FilePieces(std::vector<std::pair<uint64_t, uint64_t>>& APieces) {
+    return FLayer->LayerFilePieces(FHandle, APieces);
+  }
 
  private:
   TVirtualLayer* FLayer;
@@ -157,7 +159,7 @@ class TVirtualLayer_OLE : public TVirtualLayer {
   int64_t LayerRead(int64_t AHandle, void* ABuffer, int64_t ACount) override;
   int64_t LayerWrite(int64_t AHandle, const void* ABuffer, int64_t ACount) override;
   int64_t LayerGetSize(int64_t AHandle) override;
-  bool LayerFileOffset(int64_t AHandle, uint64_t& AOffset) override;
+  bool LayerFilePieces(int64_t AHandle, std::vector<std::pair<uint64_t, uint64_t>>& APieces) override;
   bool LayerRenameFile(const std::string& ASource, const std::string& ADest) override;
   bool LayerDeleteFile(const std::string& APath) override;
   bool LayerIsReadOnly(const std::string& APath) override;

@@ -344,9 +344,10 @@ int64_t TVirtualLayer_OLE::LayerGetSize(int64_t AHandle) {
   return slot ? int64_t{FDirectory[static_cast<size_t>(slot->DirIndex)].StreamSize} : 0;
 }
 
-bool TVirtualLayer_OLE::LayerFileOffset(int64_t AHandle, uint64_t& AOffset) {
+bool TVirtualLayer_OLE::LayerFilePieces(int64_t AHandle,
+                                        std::vector<std::pair<uint64_t, uint64_t>>& APieces) {
   TWCBFOpenStream* slot = Slot(AHandle);
-  return slot && FFAT->ContiguousOffset(slot->Record, AOffset);
+  return slot && FFAT->StreamRuns(slot->Record, APieces);
 }
 
 std::string TVirtualLayer_OLE::OpenFailureReason(const std::string& APath, uint16_t AMode) {

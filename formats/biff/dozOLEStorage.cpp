@@ -161,23 +161,30 @@ void TOLEStorage::ReadOLEStream(TStream& AStream, TMemoryStream& AOLEDocument,
 
 void TOLEStorage::ReadOLEStream(TStream& AStream, TMemoryStream& AOLEDocument, const std::string& AStreamName,
                                 std::vector<std::string>& AProblems) {
-  OLEStreamBytes(AStream, {}, AOLEDocument, AStreamName, AProblems);
+  OLEStreamPieces(AStream, {}, AOLEDocument, AStreamName, AProblems);
 }
 
-std::string_view TOLEStorage::OLEStreamBytes(TStream& AStream, std::string_view AFileBytes,
-                                             TMemoryStream& ACopy, const std::string& AStreamName,
-                                             std::vector<std::string>& AProblems) {
+std::vector<std::string_view> TOLEStorage::OLEStreamPieces(TStream& AStream, std::string_view AFileBytes,
+                                                           TMemoryStream& ACopy,
+                                                           const std::string& AStreamName,
+                                                           std::vector<std::string>& AProblems) {
   TVirtualLayer_OLE layer(&AStream);
   // A stream that is no compound file leaves the directory empty, and the open fails.
   layer.Initialize();
   std::unique_ptr<TVirtualLayer_Stream> stream = layer.OpenStream("/" + AStreamName, fmOpenRead);
   ACopy.Clear();
   const int64_t size = stream->Size();
-  uint64_t offset = 0;
+  std::vector<std::string_view> pieces;
+  std::vector<std::pair<uint64_t, uint64_t>> runs;
   if (size > 0 && !AFileBytes.empty() && static_cast<int64_t>(AFileBytes.size()) == AStream.Size() &&
-      stream->FileOffset(offset) && offset + static_cast<uint64_t>(size) <= AFileBytes.size()) {
-    AProblems = layer.Problems();
-    return AFileBytes.substr(static_cast<size_t>(offset), static_cast<size_t>(size));
+      stream->FilePieces(runs)) {
+    for (const auto& [offset, length] : runs)
+      if (offset + length <= AFileBytes.size()) pieces.push_back(AFileBytes.substr(offset, length));
+    if (pieces.size() == runs.size()) {
+      AProblems = layer.Problems();
+      return pieces;
+    }
+    pieces.clear();
   }
   if (size > 0) {
     try {
@@ -187,10 +194,11 @@ std::string_view TOLEStorage::OLEStreamBytes(TStream& AStream, std::string_view 
       ACopy.Clear();
       throw;
     }
+    pieces.emplace_back(reinterpret_cast<const char*>(ACopy.Memory()), static_cast<size_t>(ACopy.Size()));
   }
   ACopy.SetPosition(0);
   AProblems = layer.Problems();
-  return {reinterpret_cast<const char*>(ACopy.Memory()), static_cast<size_t>(ACopy.Size())};
+  return pieces;
 }
 
 }  // namespace celvane

@@ -129,8 +129,9 @@ bool TsSpreadBIFFReader::CompoundFileHasStream(TStream& AStream, const std::stri
   return found;
 }
 
-std::string_view TsSpreadBIFFReader::ReadCompoundFileStream(TStream& AStream, TMemoryStream& ACopy,
-                                                            const std::string& AName) {
+std::vector<std::string_view> TsSpreadBIFFReader::ReadCompoundFileStream(TStream& AStream,
+                                                                         TMemoryStream& ACopy,
+                                                                         const std::string& AName) {
   if (!CompoundFileHasStream(AStream, AName)) {
     // An .xlsx or .ods renamed .xls is common enough to be named as such.
     if (HasZipSignature(AStream))
@@ -142,7 +143,7 @@ std::string_view TsSpreadBIFFReader::ReadCompoundFileStream(TStream& AStream, TM
   try {
     const std::string_view file = FMappedFile.empty() ? MemoryStreamBytes(AStream) : FMappedFile;
     std::vector<std::string> problems;
-    return TOLEStorage::OLEStreamBytes(AStream, file, ACopy, AName, problems);
+    return TOLEStorage::OLEStreamPieces(AStream, file, ACopy, AName, problems);
   } catch (const ERoDadovediradReader&) {
     throw;
   } catch (const Exception& e) {
@@ -177,7 +178,7 @@ void TsSpreadBIFFReader::ReadFromFile(const std::string& AFileName, const std::s
 
 void TsSpreadBIFFReader::ReadWorkbookStream(TStream& AStream, const std::string& AName) {
   TMemoryStream copy;
-  InternalReadFromBytes(ReadCompoundFileStream(AStream, copy, AName));
+  InternalReadFromPieces(ReadCompoundFileStream(AStream, copy, AName));
 }
 
 void TsSpreadBIFFReader::SkipSubstream(TsBIFFRecordReader& R) {
@@ -239,7 +240,7 @@ void TsSpreadBIFFReader::ReadNumber(TStream& AStream) {
 
 // ---------------------------------------------------------------- reading order
 
-void TsSpreadBIFFReader::InternalReadFromBytes(std::string_view AStream) {
+void TsSpreadBIFFReader::InternalReadFromPieces(const std::vector<std::string_view>& AStream) {
   if (AStream.empty()) throw ERoDadovediradReader(rsReadingOLEFailed);
   // The labels remembered point into the stream, which goes with this call.
   FRecentLabels.assign(kRecentLabelSlots, {});
@@ -247,7 +248,7 @@ void TsSpreadBIFFReader::InternalReadFromBytes(std::string_view AStream) {
     std::vector<TRecentLabel>& Labels;
     ~TForget() { Labels.clear(); }
   } forget{FRecentLabels};
-  TsBIFFRecordReader R(reinterpret_cast<const uint8_t*>(AStream.data()), AStream.size());
+  TsBIFFRecordReader R(AStream);
   FCurrentWorksheet = 0;
   FWorksheet = nullptr;
   ReadWorkbookGlobals(R);

@@ -190,16 +190,17 @@ class TsSpreadBIFFReader : public TsCustomSpreadReader {
   void ReadWSBOOL(TsBIFFRecordReader& R);
 
   // ------------------------------------------------------------ the read
-  // The named stream of the compound file in AStream: in place where the
-  // file lies in memory and the stream's sectors follow each other, else
-  // copied into ACopy. A file without it or a damaged one raises
-  // ERoDadovediradReader.
-  std::string_view ReadCompoundFileStream(TStream& AStream, TMemoryStream& ACopy, const std::string& AName);
+  // The named stream of the compound file in AStream, in pieces: where they
+  // lie when the file is in memory, else copied into ACopy. A file without it
+  // or a damaged one raises ERoDadovediradReader.
+  std::vector<std::string_view> ReadCompoundFileStream(TStream& AStream, TMemoryStream& ACopy,
+                                                       const std::string& AName);
   // All of AStream in memory: the mapped file of ReadFromFile, the memory of a
   // memory stream, else a copy in ACopy.
   std::string_view WholeStreamBytes(TStream& AStream, TMemoryStream& ACopy);
-  // Reads the globals and then the worksheet substreams of a workbook stream.
-  void InternalReadFromBytes(std::string_view AStream);
+  // Reads the globals and then the worksheet substreams of a workbook stream
+  // given as pieces that follow each other.
+  void InternalReadFromPieces(const std::vector<std::string_view>& AStream);
   // InternalReadFromStream on the stream AName of the compound file in AStream.
   void ReadWorkbookStream(TStream& AStream, const std::string& AName);
   // Drives one substream from its BOF to its EOF: every record in between goes

@@ -80,17 +80,78 @@ double DecodeRKValue(uint32_t ARKValue) {
 
 // ---------------------------------------------------------------- reading
 
+TsBIFFRecordReader::TsBIFFRecordReader(const std::vector<std::string_view>& APieces)
+    : FData(nullptr), FSize(0) {
+  for (std::string_view piece : APieces) {
+    if (piece.empty()) continue;
+    FPieces.push_back({reinterpret_cast<const uint8_t*>(piece.data()), FSize, piece.size()});
+    FSize += piece.size();
+  }
+  if (FPieces.empty()) return;
+  FData = FPieces[0].Data;
+  FWindowEnd = FPieces[0].Size;
+}
+
+size_t TsBIFFRecordReader::PieceAt(size_t AStart) const {
+  // Records come in stream order, so the piece is mostly the current one or the next.
+  size_t i = FPiece < FPieces.size() && FPieces[FPiece].Start <= AStart ? FPiece : 0;
+  while (i + 1 < FPieces.size() && FPieces[i + 1].Start <= AStart) ++i;
+  return i;
+}
+
+void TsBIFFRecordReader::CopyOut(size_t AStart, size_t ACount, uint8_t* ATarget) const {
+  if (AStart >= FWindowStart && AStart + ACount <= FWindowEnd) {
+    std::memcpy(ATarget, FData + AStart, ACount);
+    return;
+  }
+  for (size_t i = PieceAt(AStart); ACount > 0 && i < FPieces.size(); ++i) {
+    const TPiece& p = FPieces[i];
+    const size_t from = AStart - p.Start;
+    const size_t n = std::min(ACount, p.Size - from);
+    std::memcpy(ATarget, p.Data + from, n);
+    ATarget += n;
+    AStart += n;
+    ACount -= n;
+  }
+}
+
+void TsBIFFRecordReader::Reach(size_t AStart, size_t ACount) {
+  if (AStart >= FWindowStart && AStart + ACount <= FWindowEnd) return;
+  FPiece = PieceAt(AStart);
+  const TPiece& p = FPieces[FPiece];
+  // Addresses are computed as integers: FData itself may lie outside every piece.
+  if (AStart + ACount <= p.Start + p.Size) {
+    FData = reinterpret_cast<const uint8_t*>(reinterpret_cast<uintptr_t>(p.Data) - p.Start);
+    FWindowStart = p.Start;
+    FWindowEnd = p.Start + p.Size;
+    return;
+  }
+  FJoined.push_back(std::make_unique<uint8_t[]>(ACount));
+  uint8_t* joined = FJoined.back().get();
+  CopyOut(AStart, ACount, joined);
+  FData = reinterpret_cast<const uint8_t*>(reinterpret_cast<uintptr_t>(joined) - AStart);
+  FWindowStart = AStart;
+  FWindowEnd = AStart + ACount;
+}
+
 bool TsBIFFRecordReader::NextRecord() {
   if (FNext >= FSize) return false;
   if (FNext + 4 > FSize)
     throw ERoDadovediradReader(Format("The workbook stream ends inside a record header at position %d.",
                                       static_cast<int64_t>(FNext)));
-  FId = LoadWordLE(FData + FNext);
-  const size_t size = LoadWordLE(FData + FNext + 2);
+  uint8_t copy[4];
+  const uint8_t* header = FData + FNext;
+  if (FNext < FWindowStart || FNext + 4 > FWindowEnd) {
+    CopyOut(FNext, 4, copy);
+    header = copy;
+  }
+  FId = LoadWordLE(header);
+  const size_t size = LoadWordLE(header + 2);
   FBodyStart = FNext + 4;
   if (size > FSize - FBodyStart)
     throw ERoDadovediradReader(Format("The workbook stream ends inside record $%.4x at position %d.", FId,
                                       static_cast<int64_t>(FNext)));
+  Reach(FNext, 4 + size);
   FBodyEnd = FBodyStart + size;
   FPos = FBodyStart;
   FNext = FBodyEnd;
@@ -104,7 +165,9 @@ void TsBIFFRecordReader::SeekInBody(size_t AOffset) {
 
 uint16_t TsBIFFRecordReader::PeekNextId() const {
   if (FNext + 4 > FSize) return 0xFFFF;
-  return LoadWordLE(FData + FNext);
+  uint8_t id[2];
+  CopyOut(FNext, 2, id);
+  return LoadWordLE(id);
 }
 
 void TsBIFFRecordReader::EnterContinue(const char* AMessage) {

@@ -10,6 +10,7 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -155,9 +156,15 @@ inline double LoadDoubleLE(const uint8_t* P) {
 // Walks the records of a stream in memory. The body of the current record is
 // read field by field; a field beyond the body raises. String readers that may
 // run on into CONTINUE records call EnterContinue.
+//
+// The stream may lie in pieces (the runs of a compound file's sectors where the
+// file is mapped): a record that lies within one piece is read where it is, one
+// across the end of a piece is put together in a buffer of the reader's own.
 class TsBIFFRecordReader {
  public:
-  TsBIFFRecordReader(const uint8_t* AData, size_t ASize) : FData(AData), FSize(ASize) {}
+  TsBIFFRecordReader(const uint8_t* AData, size_t ASize) : FData(AData), FSize(ASize), FWindowEnd(ASize) {}
+  // The pieces in stream order; together they are the stream.
+  explicit TsBIFFRecordReader(const std::vector<std::string_view>& APieces);
 
   // Moves to the record behind the current one (behind the last CONTINUE the
   // current one took in); false at the end of the stream or before a header
@@ -200,7 +207,7 @@ class TsBIFFRecordReader {
     FPos += 8;
     return v;
   }
-  // AByteCount bytes of the body, which stay valid as long as the stream.
+  // AByteCount bytes of the body, which stay valid as long as the stream and the reader.
   const uint8_t* Bytes(size_t AByteCount) {
     Need(AByteCount);
     const uint8_t* p = FData + FPos;
@@ -220,9 +227,26 @@ class TsBIFFRecordReader {
   void Need(size_t ACount) const {
     if (ACount > FBodyEnd - FPos) RaiseTooShort();
   }
+  // Makes the stream bytes from AStart on, ACount of them, readable at FData + position.
+  void Reach(size_t AStart, size_t ACount);
+  // Copies stream bytes wherever they lie.
+  void CopyOut(size_t AStart, size_t ACount, uint8_t* ATarget) const;
+  size_t PieceAt(size_t AStart) const;
 
+  struct TPiece {
+    const uint8_t* Data;
+    size_t Start;
+    size_t Size;
+  };
+  // Stream position p is at FData + p for p in [FWindowStart, FWindowEnd).
   const uint8_t* FData;
   size_t FSize;
+  size_t FWindowStart = 0;
+  size_t FWindowEnd = 0;
+  std::vector<TPiece> FPieces;
+  size_t FPiece = 0;
+  // Records put together across pieces; kept, since their bytes stay valid.
+  std::vector<std::unique_ptr<uint8_t[]>> FJoined;
   size_t FNext = 0;
   size_t FBodyStart = 0;
   size_t FBodyEnd = 0;

@@ -225,10 +225,10 @@ std::string WithSwappedSectors(std::string AFile, int AEntry) {
   return AFile;
 }
 
-// A stream whose sectors follow each other in the file is used where it lies;
-// a short one (in the mini stream) and a fragmented one are copied. Either way
-// the bytes are the stream's.
-TEST(OLEStorageRead, StreamBytesInPlaceOnlyWhereTheSectorsFollowEachOther) {
+// A stream that lies in the file in memory is used there, in its runs of
+// consecutive sectors; a short one (in the mini stream) is copied, and so is
+// any stream when the file is not in memory. The pieces together are the stream.
+TEST(OLEStorageRead, StreamPiecesLieInTheFileWhereItIsInMemory) {
   const std::string content = Pattern(10000, 7);
   const std::string whole = WriteToMemory(content);
   const uint32_t first = U32(whole, EntryAt(1) + 116);
@@ -236,24 +236,31 @@ TEST(OLEStorageRead, StreamBytesInPlaceOnlyWhereTheSectorsFollowEachOther) {
   const struct {
     const char* Name;
     std::string Content, File;
-    bool InPlace;
-  } cases[] = {{"consecutive", content, whole, true},
-               {"fragmented", content, WithSwappedSectors(whole, 1), false},
-               {"short", "short stream", WriteToMemory("short stream"), false}};
+    size_t Pieces;  // 0: copied
+  } cases[] = {{"consecutive", content, whole, 1},
+               {"fragmented", content, WithSwappedSectors(whole, 1), 4},
+               {"short", "short stream", WriteToMemory("short stream"), 0}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
     TMemoryStream file(c.File);
     TMemoryStream copy;
     std::vector<std::string> problems;
-    const std::string_view bytes = TOLEStorage::OLEStreamBytes(file, c.File, copy, "Workbook", problems);
-    EXPECT_EQ(bytes, c.Content);
-    const bool inFile = bytes.data() >= c.File.data() && bytes.data() < c.File.data() + c.File.size();
-    EXPECT_EQ(inFile, c.InPlace);
-    EXPECT_EQ(copy.Size(), c.InPlace ? 0 : static_cast<int64_t>(c.Content.size()));
-    // Without the file in memory the stream is always copied.
+    const std::vector<std::string_view> pieces =
+        TOLEStorage::OLEStreamPieces(file, c.File, copy, "Workbook", problems);
+    std::string joined;
+    for (std::string_view piece : pieces) {
+      joined += piece;
+      const bool inFile = piece.data() >= c.File.data() && piece.data() < c.File.data() + c.File.size();
+      EXPECT_EQ(inFile, c.Pieces > 0);
+    }
+    EXPECT_EQ(joined, c.Content);
+    EXPECT_EQ(pieces.size(), c.Pieces ? c.Pieces : 1);
+    EXPECT_EQ(copy.Size(), c.Pieces ? 0 : static_cast<int64_t>(c.Content.size()));
     TMemoryStream copy2;
-    EXPECT_EQ(TOLEStorage::OLEStreamBytes(file, {}, copy2, "Workbook", problems), c.Content);
-    EXPECT_EQ(copy2.Size(), static_cast<int64_t>(c.Content.size()));
+    const std::vector<std::string_view> copied =
+        TOLEStorage::OLEStreamPieces(file, {}, copy2, "Workbook", problems);
+    ASSERT_EQ(copied.size(), 1u);
+    EXPECT_EQ(copied[0], c.Content);
   }
 }
 
@@ -265,7 +272,7 @@ TEST(OLEStorageRead, StreamBytesOfFileCutShortRaiseTheDamage) {
   TMemoryStream copy;
   std::vector<std::string> problems;
   try {
-    TOLEStorage::OLEStreamBytes(file, cut, copy, "Workbook", problems);
+    TOLEStorage::OLEStreamPieces(file, cut, copy, "Workbook", problems);
     ADD_FAILURE() << "no exception";
   } catch (const Exception& e) {
     EXPECT_NE(std::string(e.what()).find("Damaged stream /Workbook"), std::string::npos) << e.what();

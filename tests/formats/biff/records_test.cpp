@@ -93,6 +93,58 @@ TEST(BiffRecordReader, CutRecordsAndContinue) {
   EXPECT_EQ(C.RecordId(), 0x0204);
 }
 
+// What a reader makes of a stream: every record's id and body, with CONTINUE
+// records taken in where the next id says so, and the message that ends it.
+std::string Trace(TsBIFFRecordReader& R) {
+  std::string trace;
+  const auto body = [&] {
+    trace += std::to_string(R.RecordId()) + ":";
+    trace.append(reinterpret_cast<const char*>(R.Bytes(R.RecordSize())), R.RecordSize());
+    trace += "|";
+  };
+  try {
+    while (R.NextRecord()) {
+      body();
+      while (R.PeekNextId() == ridContinue) {
+        R.EnterContinue("no continue");
+        body();
+      }
+    }
+  } catch (const ERoDadovediradReader& e) {
+    trace += e.what();
+  }
+  return trace;
+}
+
+// A stream in pieces reads as the same stream in one, wherever the pieces
+// end: in a header, in a body, between records; and the bytes handed out stay valid.
+TEST(BiffRecordReader, PiecesReadAsTheWholeStream) {
+  const std::string whole = Rec(0x0809, "head") + Rec(0x00FC, std::string(300, 's')) +
+                            Rec(ridContinue, "more") + Rec(0x0203, "number") + Rec(0x000A, "") + W(0x0204) +
+                            W(9) + "cut";
+  TsBIFFRecordReader one(reinterpret_cast<const uint8_t*>(whole.data()), whole.size());
+  const std::string expected = Trace(one);
+  ASSERT_NE(expected.find("ends inside record $0204"), std::string::npos) << expected;
+  for (size_t i = 1; i < whole.size(); i += 3) {
+    for (size_t j = i; j < whole.size(); j += 7) {
+      std::vector<std::string_view> pieces = {std::string_view(whole).substr(0, i),
+                                              std::string_view(whole).substr(i, j - i),
+                                              std::string_view(whole).substr(j)};
+      TsBIFFRecordReader R(pieces);
+      ASSERT_EQ(Trace(R), expected) << i << " " << j;
+    }
+  }
+  // The first record is put together from two pieces; its bytes outlive the move on.
+  TsBIFFRecordReader split({std::string_view(whole).substr(0, 6), std::string_view(whole).substr(6)});
+  ASSERT_TRUE(split.NextRecord());
+  const uint8_t* first = split.Bytes(4);
+  ASSERT_TRUE(split.NextRecord());
+  split.Bytes(300);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(first), 4), "head");
+  TsBIFFRecordReader none(std::vector<std::string_view>{});
+  EXPECT_FALSE(none.NextRecord());
+}
+
 TEST(BiffRecordBuffer, HeaderSizeAndPatching) {
   TsBIFFRecordBuffer rec(0x0809);
   rec.Word(0x0600).DWord(0x01020304).Double(1.0).Byte(9);
