@@ -113,6 +113,13 @@ char* PutDigits(char* APos, int32_t AValue, int ACount) {
 
 constexpr size_t kDateTimeTextSize = 64;
 
+// The text a call put into ABuffer. The bound restates what the call promises, so
+// that GCC's checks of the copies made from the buffer know its size.
+template <size_t N>
+std::string_view InBuffer(const char (&ABuffer)[N], size_t ALength) {
+  return std::string_view(ABuffer, std::min(ALength, N));
+}
+
 // The ISO text of a date-time value; returns its length.
 size_t DateTimeTextTo(char (&AText)[kDateTimeTextSize], double AValue, bool AAlwaysWithTime) {
   int32_t y, m, d, h, n, s, ms;
@@ -159,7 +166,7 @@ std::string DateTimeText(double AValue, bool AAlwaysWithTime) {
 // The shortest text that reads back to AValue, as FloatToShortestStr writes it.
 std::string_view ShortestText(double AValue, char (&AText)[kFloatTextBufferSize]) {
   const auto result = std::to_chars(AText, AText + sizeof(AText), AValue);
-  return std::string_view(AText, static_cast<size_t>(result.ptr - AText));
+  return InBuffer(AText, static_cast<size_t>(result.ptr - AText));
 }
 
 // True when FloatToStr gives AShortest (decimal separator aside) for the same
@@ -391,7 +398,7 @@ void TsSpreadOpenDocWriter::WriteNumber(TStream& AStream, uint32_t ARow, uint32_
       cell.AddXMLText(valueText);
     } else {
       char text[kFloatTextBufferSize];
-      cell.AddXMLText(std::string_view(text, FloatToStrBuffer(AValue, text, FWorkbook->FormatSettings())));
+      cell.AddXMLText(InBuffer(text, FloatToStrBuffer(AValue, text, FWorkbook->FormatSettings())));
     }
   } else {
     cell.AddXMLText(FWorksheet->ReadAsText(ACell));
@@ -426,7 +433,7 @@ void TsSpreadOpenDocWriter::WriteDateTime(TStream&, uint32_t, uint32_t, double A
   } else {
     char text[kDateTimeTextSize];
     cell << "<table:table-cell office:value-type=\"date\" office:date-value=\""
-         << std::string_view(text, DateTimeTextTo(text, AValue, true));
+         << InBuffer(text, DateTimeTextTo(text, AValue, true));
   }
   cell << "\" " << StyleAttribute(ACell) << " ";
   if (TsWorksheet::IsMerged(ACell)) cell << SpanAttributes(ACell, true);
