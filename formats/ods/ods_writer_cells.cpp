@@ -41,9 +41,7 @@ bool IsPlainParagraphText(std::string_view AText) {
   char prev = 0;
   for (const char c : AText) {
     const auto b = static_cast<unsigned char>(c);
-    if (b < 32 || b >= 0x80 || c == '&' || c == '<' || c == '>' || c == '"' || c == '\'' || c == '%') {
-      if (b < 0x80) return false;
-    }
+    if (b < 32 || IsXMLEscapedChar(c)) return false;
     if (c == ' ' && prev == ' ') return false;
     prev = c;
   }
@@ -213,14 +211,7 @@ class TCellText {
   }
   // AText escaped as TXMLTextWriter::AppendXMLText escapes it.
   void AddXMLText(std::string_view AText) {
-    // A plain loop: a search for any of the characters would look for each in turn.
-    bool plain = true;
-    for (const char c : AText)
-      if (c == '&' || c == '<' || c == '>' || c == '"' || c == '\'' || c == '%') {
-        plain = false;
-        break;
-      }
-    if (plain) {
+    if (!NeedsXMLEscape(AText)) {
       *this << AText;
       return;
     }

@@ -68,6 +68,17 @@ std::string LineEndingToBR(std::string_view AText);
 // template); with AProcessLineEndings also CR and LF as character references.
 // Every "&" is escaped, also one that starts an entity: the text is raw.
 std::string UTF8TextToXMLText(std::string_view AText, bool AProcessLineEndings = false);
+// The characters UTF8TextToXMLText replaces.
+inline bool IsXMLEscapedChar(char c) {
+  return c == '&' || c == '<' || c == '>' || c == '"' || c == '\'' || c == '%';
+}
+// True when UTF8TextToXMLText would change AText (line ends aside). A plain loop:
+// a search for any of the characters would look for each in turn.
+inline bool NeedsXMLEscape(std::string_view AText) {
+  for (const char c : AText)
+    if (IsXMLEscapedChar(c)) return true;
+  return false;
+}
 // Replaces invalid UTF-8 and control bytes other than TAB, LF and CR by "?";
 // with AReplaceSpecialChars the text is then escaped by UTF8TextToXMLText.
 // False when anything had to be replaced.

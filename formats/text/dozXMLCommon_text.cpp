@@ -71,7 +71,7 @@ bool ValidXMLText(std::string& AText, bool AReplaceSpecialChars, bool AProcessLi
   const bool plain = std::all_of(AText.begin(), AText.end(), [&](char C) {
     const auto b = static_cast<unsigned char>(C);
     if (b < 32 || b >= 0x80) return false;
-    return !AReplaceSpecialChars || (C != '&' && C != '<' && C != '>' && C != '"' && C != '\'' && C != '%');
+    return !AReplaceSpecialChars || !IsXMLEscapedChar(C);
   });
   if (plain) return true;
   bool result = ReplaceInvalidUTF8(AText);

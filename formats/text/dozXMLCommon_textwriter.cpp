@@ -27,7 +27,7 @@ void TXMLTextWriter::AppendLong(std::string_view AText) {
 }
 
 void TXMLTextWriter::AppendXMLText(std::string_view AText) {
-  if (AText.find_first_of("&<>\"'%") == std::string_view::npos)
+  if (!NeedsXMLEscape(AText))
     Append(AText);
   else
     Append(UTF8TextToXMLText(AText));
@@ -37,7 +37,7 @@ bool TXMLTextWriter::AppendValidXMLText(std::string_view AText) {
   const bool plain = std::all_of(AText.begin(), AText.end(), [](char c) {
     const auto b = static_cast<unsigned char>(c);
     if (b < 0x20) return b == '\t' || b == '\n' || b == '\r';
-    return b < 0x80 && c != '&' && c != '<' && c != '>' && c != '"' && c != '\'' && c != '%';
+    return b < 0x80 && !IsXMLEscapedChar(c);
   });
   if (plain) {
     Append(AText);
