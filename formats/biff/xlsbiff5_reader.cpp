@@ -237,10 +237,10 @@ void TsSpreadBIFF5Reader::ReadLabel(TsBIFFRecordReader& R) {
   ReadRowColXF(R, row, col, xf);
   const uint16_t length = R.Word();
   const char* bytes = reinterpret_cast<const char*>(R.Bytes(length));
-  const TsCellText& text = RecentLabelText(std::string_view(bytes - 2, size_t{length} + 2), [&] {
-    return ConvertCodePageText(std::string_view(bytes, length));
+  StoreCell(row, col, xf, [&](PCell ACell) {
+    const std::string_view raw(bytes, length);
+    WriteLabelText(ACell, raw, [&] { return ConvertCodePageText(raw); });
   });
-  StoreCell(row, col, xf, [&](PCell ACell) { FWorksheet->WriteText(ACell, text); });
 }
 
 void TsSpreadBIFF5Reader::ReadRSTRING(TsBIFFRecordReader& R) {

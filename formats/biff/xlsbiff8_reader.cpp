@@ -24,6 +24,22 @@ void AppendChars(std::u16string& AText, const uint8_t* AData, uint32_t ACount, b
     for (uint32_t i = 0; i < ACount; ++i) AText.push_back(static_cast<char16_t>(AData[i]));
 }
 
+// ACount characters of a string's body in UTF-8, in AText. Texts of ASCII
+// alone, stored in 8 or 16 bits, are copied over without a 16-bit text between.
+void CharsToUTF8(const uint8_t* AData, uint32_t ACount, bool AWide, std::string& AText) {
+  AText.resize(ACount);
+  uint32_t i = 0;
+  if (AWide)
+    for (; i < ACount && AData[2 * i] < 0x80 && AData[2 * i + 1] == 0; ++i)
+      AText[i] = static_cast<char>(AData[2 * i]);
+  else
+    for (; i < ACount && AData[i] < 0x80; ++i) AText[i] = static_cast<char>(AData[i]);
+  if (i == ACount) return;
+  std::u16string text;
+  AppendChars(text, AData, ACount, AWide);
+  AText = UTF16ToUTF8(text);
+}
+
 // A run's first position counts UTF-16 units; the model counts code points.
 void RunsToCodePoints(const std::u16string& AText, TsRichTextParams& ARuns) {
   if (std::none_of(AText.begin(), AText.end(), [](char16_t c) { return c >= 0xD800 && c <= 0xDFFF; })) return;
@@ -270,6 +286,22 @@ void TsSpreadBIFF8Reader::ReadLabel(TsBIFFRecordReader& R) {
   uint32_t row, col, xf;
   ReadRowColXF(R, row, col, xf);
   const uint32_t length = R.Word();
+  // A text without runs that the record holds whole, as writers write them, is read where it lies.
+  const uint8_t options = R.Byte();
+  const bool wide = options & 0x01;
+  const size_t size = wide ? 2 * size_t{length} : length;
+  if ((options & ~0x01) == 0 && R.BytesLeft() >= static_cast<int64_t>(size)) {
+    const uint8_t* chars = R.Bytes(size);
+    const std::string_view raw(reinterpret_cast<const char*>(chars) - 1, size + 1);
+    StoreCell(row, col, xf, [&](PCell ACell) {
+      WriteLabelText(ACell, raw, [&] {
+        CharsToUTF8(chars, length, wide, FLabelText);
+        return std::string_view(FLabelText);
+      });
+    });
+    return;
+  }
+  R.SeekInBody(R.Position() - 1 - R.BodyStart());
   TsRichTextParams runs;
   const std::u16string text = ReadWideStringWithRuns(R, length, runs);
   RunsToCodePoints(text, runs);

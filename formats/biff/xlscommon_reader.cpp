@@ -3,6 +3,7 @@
 #include "formats/biff/xlscommon_reader.h"
 
 #include <algorithm>
+#include <functional>
 #include <optional>
 
 #include "formats/biff/dozOLEBasic.h"
@@ -268,6 +269,36 @@ void TsSpreadBIFFReader::InternalReadFromPieces(const std::vector<std::string_vi
     ApplyPrintRanges(sheet);
     ApplyPrintTitles(sheet);
   }
+}
+
+TsSpreadBIFFReader::TRecentLabel* TsSpreadBIFFReader::RecentLabelSlot(std::string_view ARaw, bool& AMet) {
+  AMet = false;
+  // A short text costs less memory than looking it up: each cell gets its own.
+  if (FRecentLabels.empty() || ARaw.size() < kSharedLabelSize) return nullptr;
+  const uint64_t hash = std::hash<std::string_view>{}(ARaw);
+  TRecentLabel& slot = FRecentLabels[hash % kRecentLabelSlots];
+  // The hash first: the bytes of the label that left the slot lie far back in the stream.
+  AMet = slot.Hash == hash && slot.Raw.data() != nullptr && slot.Raw == ARaw;
+  if (!AMet) slot.Hash = hash;
+  return &slot;
+}
+
+void TsSpreadBIFFReader::RememberLabel(TRecentLabel& ASlot, std::string_view ARaw, PCell ACell) {
+  ASlot.Raw = ARaw;
+  ASlot.Repeated = false;
+  ASlot.Sheet = FIsVirtualMode ? nullptr : FWorksheet;
+  ASlot.Row = ACell->Row;
+  ASlot.Col = ACell->Col;
+  ASlot.Text.clear();
+}
+
+void TsSpreadBIFFReader::ShareRecentLabel(TRecentLabel& ASlot, std::string_view AText) {
+  ASlot.Text = TsCellText::Shared(AText);
+  ASlot.Repeated = true;
+  if (!ASlot.Sheet) return;
+  // The first cell takes the shared text too, unless a later record changed it.
+  if (PCell first = ASlot.Sheet->FindCell(ASlot.Row, ASlot.Col); first && first->UTF8StringValue == AText)
+    first->UTF8StringValue = ASlot.Text;
 }
 
 void TsSpreadBIFFReader::ReadWorkbookGlobals(TsBIFFRecordReader&) {}

@@ -8,7 +8,6 @@
 // workbook stream sits in memory, and a field beyond a record's body raises
 // instead of reading the next record's bytes.
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -99,7 +98,8 @@ class TsSpreadBIFFReader : public TsCustomSpreadReader {
   // The file is mapped: the records are read where they lie when the
   // workbook stream's sectors follow each other (as writers lay them out), and
   // the compound-file layer reads its own structures through a file stream.
-  void ReadFromFile(const std::string& AFileName, const std::string& APassword, TsStreamParams AParams) override;
+  void ReadFromFile(const std::string& AFileName, const std::string& APassword,
+                    TsStreamParams AParams) override;
   // The model's per-record interface: AStream is positioned at the body of a
   // record of RecordSize() bytes.
   void ReadBlank(TStream& AStream) override;
@@ -294,23 +294,23 @@ class TsSpreadBIFFReader : public TsCustomSpreadReader {
 
   // 8-bit text of the file in UTF-8.
   std::string ConvertCodePageText(std::string_view AText);
-  // The cell text of a label whose bytes in the stream (from its length field
-  // on) are ARaw: a label that repeats one met shortly before shares that
-  // one's text, so a column of equal texts holds it once; AConvert() makes the
-  // text of any other. Labels are remembered only while a workbook stream is
-  // read, whose bytes stay in place.
+  // Stores a label's text in ACell. ARaw is the label's bytes in the stream
+  // that decide its text (equal bytes, equal text), AConvert() gives its
+  // UTF-8 text. A label met once is stored as a plain text; when a recent
+  // label repeats, the first cell and every later one share one text block,
+  // so a column of equal texts holds it once. Labels are remembered only
+  // while a workbook stream is read, whose bytes stay in place.
   template <typename F>
-  const TsCellText& RecentLabelText(std::string_view ARaw, F AConvert) {
-    if (FRecentLabels.empty()) {
-      FLabelText = TsCellText::Shared(AConvert());
-      return FLabelText;
+  void WriteLabelText(PCell ACell, std::string_view ARaw, F AConvert) {
+    bool met = false;
+    TRecentLabel* slot = RecentLabelSlot(ARaw, met);
+    if (met) {
+      if (!slot->Repeated) ShareRecentLabel(*slot, AConvert());
+      FWorksheet->WriteText(ACell, slot->Text);
+      return;
     }
-    TRecentLabel& slot = FRecentLabels[std::hash<std::string_view>{}(ARaw) % kRecentLabelSlots];
-    if (slot.Raw.data() == nullptr || slot.Raw != ARaw) {
-      slot.Text = TsCellText::Shared(AConvert());
-      slot.Raw = ARaw;
-    }
-    return slot.Text;
+    FWorksheet->WriteText(ACell, std::string_view(AConvert()));
+    if (slot) RememberLabel(*slot, ARaw, ACell);
   }
 
   std::unique_ptr<TsCellFormatList> FXFList;
@@ -350,14 +350,26 @@ class TsSpreadBIFFReader : public TsCustomSpreadReader {
   template <typename F>
   void WithRecordOf(TStream& AStream, uint16_t AId, F AHandler);
 
+  // A label met shortly before: where its first cell is until it repeats,
+  // then the text its cells share.
   struct TRecentLabel {
+    uint64_t Hash = 0;
     std::string_view Raw;
+    bool Repeated = false;
+    TsWorksheet* Sheet = nullptr;  // none in virtual mode
+    uint32_t Row = 0;
+    uint32_t Col = 0;
     TsCellText Text;
   };
+  // The slot of ARaw, AMet when it holds ARaw already; null for labels
+  // shorter than kSharedLabelSize and outside a stream's read.
+  TRecentLabel* RecentLabelSlot(std::string_view ARaw, bool& AMet);
+  void RememberLabel(TRecentLabel& ASlot, std::string_view ARaw, PCell ACell);
+  void ShareRecentLabel(TRecentLabel& ASlot, std::string_view AText);
   static constexpr size_t kRecentLabelSlots = 4096;
+  static constexpr size_t kSharedLabelSize = 32;
   // By a hash of the label's bytes while a stream is read; forgotten when its code page changes.
   std::vector<TRecentLabel> FRecentLabels;
-  TsCellText FLabelText;
   std::vector<TXFCache> FXFCache;
   std::vector<uint32_t> FXFFileFonts;
   static constexpr uint32_t kResolvedFont = UINT32_MAX;

@@ -132,24 +132,31 @@ TEST_F(Biff5Test, CodePagesOfTexts) {
             "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82");
 }
 
-// Labels that repeat a text hold it once; each cell still reads its own text.
+// Long labels that repeat a text hold it once, a label met once a text of its
+// own; each cell still reads its own text.
 TEST_F(Biff5Test, EqualLabelsShareOneText) {
-  const std::string a = "a label that repeats", b = "caf\xC3\xA9 au lait, repeated";
+  const std::string a = "a label that repeats, long enough to share",
+                    b = "caf\xC3\xA9 au lait, repeated down the column";
   TsWorksheet* s = FBook.AddWorksheet("S");
   for (uint32_t r = 0; r < 6; ++r) s->WriteText(r, 0, r % 2 ? b : a);
-  s->WriteText(6, 0, "once");
+  s->WriteText(6, 0, "a label of more than thirty-two bytes met once");
+  s->WriteText(7, 0, "short");
+  s->WriteText(8, 0, "short");
   FBook.AddWorksheet("T")->WriteText(0, 0, a);
   ReadBack(Write(FBook));
   TsWorksheet* back = FBack.GetFirstWorksheet();
   for (uint32_t r = 0; r < 6; ++r) EXPECT_EQ(back->ReadAsTextAt(r, 0), r % 2 ? b : a) << r;
-  EXPECT_EQ(back->ReadAsTextAt(6, 0), "once");
-  const auto text = [](TsWorksheet* ASheet, uint32_t ARow) {
-    return ASheet->FindCell(ARow, 0)->UTF8StringValue.data();
+  EXPECT_EQ(back->ReadAsTextAt(6, 0), "a label of more than thirty-two bytes met once");
+  EXPECT_EQ(back->ReadAsTextAt(8, 0), "short");
+  const auto text = [](TsWorksheet* ASheet, uint32_t ARow) -> const TsCellText& {
+    return ASheet->FindCell(ARow, 0)->UTF8StringValue;
   };
-  EXPECT_EQ(text(back, 0), text(back, 4));
-  EXPECT_EQ(text(back, 1), text(back, 5));
-  EXPECT_NE(text(back, 0), text(back, 1));
-  EXPECT_EQ(text(FBack.GetWorksheetByIndex(1), 0), text(back, 0));
+  EXPECT_TRUE(text(back, 0).IsShared());
+  EXPECT_EQ(text(back, 0).data(), text(back, 4).data());
+  EXPECT_EQ(text(back, 1).data(), text(back, 5).data());
+  EXPECT_NE(text(back, 0).data(), text(back, 1).data());
+  EXPECT_EQ(text(FBack.GetWorksheetByIndex(1), 0).data(), text(back, 0).data());
+  EXPECT_FALSE(text(back, 6).IsShared());
   back->WriteText(0, 0, "edited");
   EXPECT_EQ(back->ReadAsTextAt(2, 0), a);
 }

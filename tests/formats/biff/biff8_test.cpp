@@ -240,6 +240,48 @@ TEST_F(Biff8Test, HostileCellRecords) {
   EXPECT_DOUBLE_EQ(b->ZoomFactor(), 1.0);
 }
 
+// LABEL records in the forms files hold them: 8-bit and 16-bit characters,
+// runs, characters that go on in a CONTINUE record. Equal long labels share
+// one text; a label met once holds a text of its own.
+TEST_F(Biff8Test, LabelRecords) {
+  const std::string repeated(40, 'r');
+  const std::u16string unique = u"a label of more than thirty-two characters: \u20AC";
+  const struct {
+    std::string Body;  // behind row, column and XF
+    std::string Continue;
+    std::string Text;
+  } cases[] = {
+      {W(5) + std::string(1, '\0') + "hello", "", "hello"},
+      {W(4) + std::string(1, '\0') + "caf\xE9", "", "caf\xC3\xA9"},
+      {W(2) + U16Body(u"ok"), "", "ok"},
+      {W(2) + U16Body(u"\u20ACx"), "",
+       "\xE2\x82\xAC"
+       "x"},
+      {W(5) + "\x08" + W(1) + "abcde" + W(2) + W(0), "", "abcde"},
+      {W(6) + std::string(1, '\0') + "abc", Rec(ridContinue, std::string(1, '\0') + "def"), "abcdef"},
+      {W(40) + std::string(1, '\0') + repeated, "", repeated},
+      {W(static_cast<uint16_t>(unique.size())) + U16Body(unique), "", ""},
+      {W(40) + std::string(1, '\0') + repeated, "", repeated},
+      {W(40) + std::string(1, '\0') + repeated, "", repeated},
+  };
+  std::string sheet;
+  for (size_t i = 0; i < std::size(cases); ++i)
+    sheet += Rec(ridLabel, RowColXF(static_cast<uint16_t>(i), 0) + cases[i].Body) + cases[i].Continue;
+  ReadBack(CompoundFile(Biff8Stream({sheet}), "Workbook"));
+  TsWorksheet* b = FBack.GetFirstWorksheet();
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    if (cases[i].Text.empty()) continue;
+    EXPECT_EQ(b->ReadAsTextAt(static_cast<uint32_t>(i), 0), cases[i].Text) << i;
+  }
+  EXPECT_EQ(b->ReadAsTextAt(7, 0), "a label of more than thirty-two characters: \xE2\x82\xAC");
+  EXPECT_EQ(b->FindCell(4, 0)->RichTextParams().size(), 1u);
+  const auto text = [&](uint32_t ARow) -> const TsCellText& { return b->FindCell(ARow, 0)->UTF8StringValue; };
+  EXPECT_TRUE(text(6).IsShared());
+  EXPECT_EQ(text(6).data(), text(8).data());
+  EXPECT_EQ(text(6).data(), text(9).data());
+  EXPECT_FALSE(text(7).IsShared());
+}
+
 TEST_F(Biff8Test, BrokenFilesGiveClearMessages) {
   TsWorksheet* s = FBook.AddWorksheet("S");
   for (uint32_t r = 0; r < 200; ++r) s->WriteText(r, 0, "row " + std::to_string(r));
