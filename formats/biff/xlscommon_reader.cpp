@@ -314,7 +314,7 @@ void TsSpreadBIFFReader::ReadLabel(TsBIFFRecordReader&) {}
 
 // ---------------------------------------------------------------- lookups
 
-const TsSpreadBIFFReader::TXFCache& TsSpreadBIFFReader::XFCache(uint32_t AXFIndex) {
+const TsSpreadBIFFReader::TXFCache& TsSpreadBIFFReader::WorkOutXF(uint32_t AXFIndex) {
   static const TXFCache kUnknown{};
   // An XF that is not (yet) in the list gives the default format and is not remembered.
   if (AXFIndex >= static_cast<uint32_t>(FXFList->Count())) return kUnknown;

@@ -339,7 +339,11 @@ class TsSpreadBIFFReader : public TsCustomSpreadReader {
     int32_t FormatIndex = 0;
     TDateKind DateKind = dkNone;
   };
-  const TXFCache& XFCache(uint32_t AXFIndex);
+  const TXFCache& XFCache(uint32_t AXFIndex) {
+    if (AXFIndex < FXFCache.size() && FXFCache[AXFIndex].Known) return FXFCache[AXFIndex];
+    return WorkOutXF(AXFIndex);
+  }
+  const TXFCache& WorkOutXF(uint32_t AXFIndex);
   TDateKind DateKindOf(TsNumberFormat ANumFormat, const std::string& ANumFormatStr);
   void ReadFormulaResult(PCell ACell, uint32_t AXFIndex, const uint8_t* AResult);
   // Reads the formula of a FORMULA record, or of a member of a shared formula

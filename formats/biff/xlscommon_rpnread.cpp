@@ -350,9 +350,14 @@ void TsSpreadBIFFReader::AttachRPNFormula(PCell ACell, const TsRPNFormula& AForm
   TsFormulaParserPtr parser(new TsSpreadsheetParser(FWorksheet, static_cast<int32_t>(ACell->Row),
                                                     static_cast<int32_t>(ACell->Col)));
   parser->SetRPNFormula(AFormula);
-  std::string text = parser->GetExpression(fdExcelA1);
-  PsFormula formula = FWorksheet->Formulas().AddFormula(ACell->Row, ACell->Col, text, std::move(parser));
-  FWorksheet->AttachFormula(ACell, formula);
+  const std::string text = parser->GetExpression(fdExcelA1);
+  // As for the other formats, a file's formula keeps only its text until it is first used: its
+  // tree costs several hundred bytes.
+  FWorksheet->AttachFormula(ACell, FWorksheet->Formulas().AddFormula(ACell->Row, ACell->Col, text));
+  if (parser->Has3DLinks())
+    ACell->Flags.Include(cf3dFormula);
+  else
+    ACell->Flags.Exclude(cf3dFormula);
 }
 
 }  // namespace celvane

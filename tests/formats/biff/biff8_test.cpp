@@ -91,6 +91,8 @@ TEST_F(Biff8Test, RoundTripKeepsTheWorkbook) {
   EXPECT_EQ(b->FindCell(1, 0)->ContentType, cctDateTime);
   EXPECT_DOUBLE_EQ(b->FindCell(1, 0)->DateTimeValue, 45292.75);
   EXPECT_EQ(b->ReadAsTextAt(1, 1), s->ReadAsTextAt(1, 1));
+  // A formula read keeps its text, not a tree, until it is first used.
+  EXPECT_EQ(b->Formulas().FindFormula(2, 0)->Parser, nullptr);
   EXPECT_EQ(b->ReadFormula(b->FindCell(2, 0)), "A1*2+LEN(B1)");
   EXPECT_EQ(b->FindCell(2, 0)->NumberValue, 2.5 + 6);
 
@@ -130,7 +132,11 @@ TEST_F(Biff8Test, RoundTripKeepsTheWorkbook) {
   EXPECT_EQ(layout.RepeatedRows().LastIndex, 1u);
   EXPECT_FALSE(layout.HasRepeatedCols());
   TsWorksheet* b2 = FBack.GetWorksheetByIndex(1);
+  EXPECT_TRUE(b2->FindCell(0, 0)->Flags.Contains(cf3dFormula));
+  EXPECT_FALSE(b->FindCell(2, 0)->Flags.Contains(cf3dFormula));
   EXPECT_EQ(b2->ReadFormula(b2->FindCell(0, 0)), "Data!A1+1");
+  EXPECT_EQ(b2->FindCell(0, 0)->NumberValue, 2.25);
+  FBack.CalcFormulas();
   EXPECT_EQ(b2->FindCell(0, 0)->NumberValue, 2.25);
 }
 
