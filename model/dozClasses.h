@@ -61,6 +61,12 @@ class TsFormulaText {
   // The same text, read at ATo instead of AFrom.
   TsFormulaText Rebased(uint32_t AFrom, uint32_t ATo) const;
   bool Marked() const { return FBlock && FBlock->Marked; }
+  // The same for every copy of one block: texts with equal ids are equal.
+  const void* Id() const { return FBlock; }
+  // Whether every mark stands for the row number of a cell reference, so that
+  // the formulas sharing the block differ in those rows alone: not inside a
+  // quoted text or sheet name, not in a number, a function or a longer name.
+  bool MarksOnlyReferenceRows() const;
 
  private:
   struct TBlock {
@@ -83,6 +89,8 @@ struct TsFormula {
   // Excel A1 dialect, without the leading "="; set through TsFormulas::SetFormulaText.
   std::string Text() const { return FText.Str(Row); }
   bool HasText() const { return !FText.empty(); }
+  // The text as stored, possibly shared with formulas further down the column.
+  const TsFormulaText& SharedText() const { return FText; }
   // A new key; the text stays the same.
   void MoveTo(uint32_t ARow, uint32_t ACol) {
     if (ARow != Row && FText.Marked()) FText = FText.Rebased(Row, ARow);

@@ -222,6 +222,63 @@ std::string TsFormulaText::Str(uint32_t ARow) const {
   return text;
 }
 
+namespace {
+
+bool IsLetter(char AChar) {
+  return (AChar >= 'A' && AChar <= 'Z') || (AChar >= 'a' && AChar <= 'z');
+}
+
+// A character that continues a name, a number or a function's name.
+bool ContinuesName(char AChar) {
+  return IsLetter(AChar) || IsDigit(AChar) || AChar == '_' || AChar == '.' || AChar == '\\' || AChar == '?' ||
+         AChar == kRowMark || static_cast<unsigned char>(AChar) >= 0x80;
+}
+
+// Whether the mark at AData[AIndex] ends a cell reference: one to three column
+// letters up to the last column (XFD), each side maybe with "$", standing alone.
+bool MarkEndsCellReference(std::string_view AData, size_t AIndex) {
+  size_t i = AIndex;
+  if (i > 0 && AData[i - 1] == '$') --i;
+  uint32_t col = 0;
+  size_t letters = 0;
+  while (i > 0 && IsLetter(AData[i - 1]) && letters < 4) {
+    --i;
+    ++letters;
+  }
+  if (letters == 0 || letters > 3) return false;
+  for (size_t k = i; k < i + letters; ++k)
+    col = col * 26 + static_cast<uint32_t>((AData[k] | 0x20) - 'a' + 1);
+  if (col > 16384) return false;
+  if (i > 0 && AData[i - 1] == '$') --i;
+  if (i > 0 && ContinuesName(AData[i - 1])) return false;
+  const size_t next = AIndex + 1;
+  return next >= AData.size() || !(ContinuesName(AData[next]) || AData[next] == '(' || AData[next] == '!');
+}
+
+}  // namespace
+
+bool TsFormulaText::MarksOnlyReferenceRows() const {
+  if (!FBlock || !FBlock->Marked) return true;
+  const std::string_view data(FBlock->Data, FBlock->Size);
+  // Texts, quoted sheet names and bracketed parts end at their closing character.
+  char closing = 0;
+  for (size_t i = 0; i < data.size(); ++i) {
+    const char c = data[i];
+    if (closing) {
+      if (c == kRowMark) return false;
+      if (c == closing) closing = 0;
+      continue;
+    }
+    if (c == '"' || c == '\'')
+      closing = c;
+    else if (c == '[')
+      closing = ']';
+    else if (c == kRowMark && !MarkEndsCellReference(data, i))
+      return false;
+  }
+  return true;
+}
+
 TsFormulaText TsFormulaText::Rebased(uint32_t AFrom, uint32_t ATo) const {
   return Make(Str(AFrom), ATo);
 }

@@ -208,6 +208,9 @@ class TsWorksheet : public TsBasicWorksheet {
   void CopyFormulaAt(PCell AFromCell, uint32_t ARow, uint32_t ACol);
   // Empty without a formula; with ADestCell relative references come out rebased to it.
   TsRPNFormula BuildRPNFormula(PCell ACell, PCell ADestCell = nullptr);
+  // A tree of AText for a formula at (ARow, ACol), apart from the stored
+  // formulas; nullptr when the text does not parse.
+  TsFormulaParserPtr ParseStoredFormula(uint32_t ARow, uint32_t ACol, const std::string& AText);
 
   // ------------------------------------------------------------ cell format attributes
   // Readers take a nil cell and give the default; writers do nothing for nil.
@@ -522,8 +525,6 @@ class TsWorksheet : public TsBasicWorksheet {
   bool ParseFormulaForWrite(uint32_t ARow, uint32_t ACol, std::string_view AFormula, bool ALocalized,
                             bool AR1C1, TsFormulaParserPtr& AParser, std::string& AText);
   void StoreFormula(PCell ACell, std::string AText, TsFormulaParserPtr AParser);
-  // A tree of AText for a formula at (ARow, ACol); nullptr when the text does not parse.
-  TsFormulaParserPtr ParseStoredFormula(uint32_t ARow, uint32_t ACol, const std::string& AText);
   // Every formula without a tree gets one from its text, so that a fix of
   // references or sheet names reaches it; a text that does not parse keeps none.
   void ParseFormulaTexts();

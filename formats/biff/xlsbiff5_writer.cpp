@@ -327,19 +327,9 @@ int32_t TsSpreadBIFF5Writer::CollectExternSheets(TsWorksheet* ASheet) {
   item.Worksheet = ASheet;
   if (ASheet) {
     TSheetNameCollector collector{FWorkbook, &item.Sheets};
-    for (TsFormula* formula : ASheet->Formulas().GetEnumerator()) {
-      if (!formula->Parser) {
-        PCell cell = ASheet->FindCell(formula->Row, formula->Col);
-        if (!cell) continue;
-        try {
-          ASheet->BuildRPNFormula(cell);
-        } catch (const Exception&) {
-          continue;
-        }
-        if (!formula->Parser) continue;
-      }
-      if (formula->Parser->Has3DLinks()) formula->Parser->IterateNodes(CollectSheetName, &collector, nullptr);
-    }
+    VisitFormulaTrees(ASheet, [&](TsExpressionParser& AParser) {
+      if (AParser.Has3DLinks()) AParser.IterateNodes(CollectSheetName, &collector, nullptr);
+    });
   } else {
     for (int32_t i = 0; i < FWorkbook->GetWorksheetCount(); ++i) {
       const TsWorksheet* sheet = FWorkbook->GetWorksheetByIndex(i);

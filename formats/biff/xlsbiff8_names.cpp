@@ -253,23 +253,10 @@ void TsSpreadBIFF8Writer::CollectExternData() {
       FExternSheets->AddSheets(i, i);
   }
   TSheetRefCollector collector{FExternSheets.get()};
-  for (int32_t i = 0; i < FWorkbook->GetWorksheetCount(); ++i) {
-    TsWorksheet* sheet = FWorkbook->GetWorksheetByIndex(i);
-    for (TsFormula* formula : sheet->Formulas().GetEnumerator()) {
-      if (!formula->Parser) {
-        // A formula kept as text gets its tree now, so that its sheets are seen.
-        PCell cell = sheet->FindCell(formula->Row, formula->Col);
-        if (!cell) continue;
-        try {
-          sheet->BuildRPNFormula(cell);
-        } catch (const Exception&) {
-          continue;
-        }
-        if (!formula->Parser) continue;
-      }
-      if (formula->Parser->Has3DLinks()) formula->Parser->IterateNodes(CollectSheetRef, &collector, nullptr);
-    }
-  }
+  for (int32_t i = 0; i < FWorkbook->GetWorksheetCount(); ++i)
+    VisitFormulaTrees(FWorkbook->GetWorksheetByIndex(i), [&](TsExpressionParser& AParser) {
+      if (AParser.Has3DLinks()) AParser.IterateNodes(CollectSheetRef, &collector, nullptr);
+    });
   if (FExternSheets->Count() == 0) {
     FExternSheets.reset();
     FExternBooks.reset();

@@ -310,6 +310,11 @@ class TsBIFFRecordBuffer {
     FData[4 + AOffset] = static_cast<uint8_t>(AValue);
     FData[5 + AOffset] = static_cast<uint8_t>(AValue >> 8);
   }
+  // Overwrites ACount bytes of the body at AOffset.
+  void PatchBytes(size_t AOffset, const void* AData, size_t ACount) {
+    std::memcpy(FData + 4 + AOffset, AData, ACount);
+  }
+  const uint8_t* Body() const { return FData + 4; }
   void AppendBodyTo(TsBIFFRecordBuffer& ATarget) const { ATarget.Bytes(FData + 4, FSize - 4); }
   // Sets the body size into the header and writes header and body.
   void WriteTo(TStream& AStream);

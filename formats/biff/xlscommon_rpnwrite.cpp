@@ -164,11 +164,7 @@ void TsSpreadBIFFWriter::WriteRPNFormula(TStream& AStream, uint32_t ARow, uint32
   bool ok = FormulaSupported(AFormula, problem);
   TsBIFFRecordBuffer rec(ridFormula);
   if (ok) {
-    WriteFormulaHead(AStream, rec, ARow, ACol, ACell);
-    uint8_t result[8];
-    WriteFormulaResult(result, ACell);
-    rec.Bytes(result, 8);
-    WriteFormulaOptions(rec);
+    StartFormulaRecord(AStream, rec, ARow, ACol, ACell);
     ok = WriteRPNTokenArray(rec, AFormula, problem);
     if (ok && rec.BodySize() > MaxBIFFRecordBody) {
       ok = false;
@@ -181,16 +177,34 @@ void TsSpreadBIFFWriter::WriteRPNFormula(TStream& AStream, uint32_t ARow, uint32
     WriteCellValue(AStream, ACell);
     return;
   }
-  rec.WriteTo(AStream);
+  FinishFormulaRecord(AStream, rec, ACell);
+}
+
+void TsSpreadBIFFWriter::StartFormulaRecord(TStream& AStream, TsBIFFRecordBuffer& ABuffer, uint32_t ARow,
+                                            uint32_t ACol, PCell ACell) {
+  WriteFormulaHead(AStream, ABuffer, ARow, ACol, ACell);
+  uint8_t result[8];
+  WriteFormulaResult(result, ACell);
+  ABuffer.Bytes(result, 8);
+  WriteFormulaOptions(ABuffer);
+}
+
+void TsSpreadBIFFWriter::FinishFormulaRecord(TStream& AStream, TsBIFFRecordBuffer& ABuffer, PCell ACell) {
+  ABuffer.WriteTo(AStream);
   if (ACell->ContentType == cctUTF8String && !ACell->UTF8StringValue.empty())
     WriteSTRINGRecord(AStream, ACell->UTF8StringValue.View());
 }
 
 bool TsSpreadBIFFWriter::WriteRPNTokenArray(TsBIFFRecordBuffer& ABuffer, const TsRPNFormula& AFormula,
-                                            std::string& AProblem) {
+                                            std::string& AProblem, std::vector<size_t>* AAddressOffsets) {
   const size_t sizeOffset = ABuffer.BodySize();
   ABuffer.Zeros(RPNTokenArraySizeBytes());
   const size_t start = ABuffer.BodySize();
+  if (AAddressOffsets) AAddressOffsets->assign(AFormula.size(), std::string::npos);
+  const auto addressHere = [&](const TsFormulaElement& AElement) {
+    if (AAddressOffsets)
+      (*AAddressOffsets)[static_cast<size_t>(&AElement - AFormula.data())] = ABuffer.BodySize() - start;
+  };
 
   for (const TsFormulaElement& e : AFormula) {
     uint16_t token;
@@ -237,12 +251,14 @@ bool TsSpreadBIFFWriter::WriteRPNTokenArray(TsBIFFRecordBuffer& ABuffer, const T
         break;
       case 0x24:
       case 0x44:
+        addressHere(e);
         WriteRPNCellAddress(ABuffer, static_cast<uint32_t>(e.Row), static_cast<uint32_t>(e.Col), e.RefFlags);
         break;
       case 0x4C:
         WriteRPNCellOffset(ABuffer, e.Row, e.Col, e.RefFlags);
         break;
       case 0x25:
+        addressHere(e);
         WriteRPNCellRangeAddress(ABuffer, static_cast<uint32_t>(e.Row), static_cast<uint32_t>(e.Col),
                                  static_cast<uint32_t>(e.Row2), static_cast<uint32_t>(e.Col2), e.RefFlags);
         break;
@@ -258,6 +274,7 @@ bool TsSpreadBIFFWriter::WriteRPNTokenArray(TsBIFFRecordBuffer& ABuffer, const T
           AProblem = token == 0x3B ? "3D cell address ranges" : "3D cell addresses";
           return false;
         }
+        addressHere(e);
         if (token == 0x3B)
           WriteRPNCellRangeAddress(ABuffer, static_cast<uint32_t>(e.Row), static_cast<uint32_t>(e.Col),
                                    static_cast<uint32_t>(e.Row2), static_cast<uint32_t>(e.Col2), e.RefFlags);

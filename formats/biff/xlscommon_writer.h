@@ -5,6 +5,7 @@
 // token-formula writer with its virtual operand writers. The versions choose
 // the record order and write the records whose layout is their own.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -23,6 +24,7 @@
 namespace celvane {
 
 class TsBuiltInExprIdentifierDef;
+class TsExpressionParser;
 
 // What WriteRPNSheetIndex answers when it wrote nothing.
 inline constexpr int32_t RPNSheetIndexNotSupported = -1;  // the version has no 3-D references
@@ -181,7 +183,19 @@ class TsSpreadBIFFWriter : public TsCustomSpreadWriter {
   void WriteFormulaResult(uint8_t* AResult, const TCell* ACell);
   // The size field and the tokens; false when an element cannot be written
   // (the buffer then holds an incomplete array, which the caller drops).
-  bool WriteRPNTokenArray(TsBIFFRecordBuffer& ABuffer, const TsRPNFormula& AFormula, std::string& AProblem);
+  // AAddressOffsets, when given, receives for each element where its cell or
+  // range address starts, counted from the first token (npos for none).
+  bool WriteRPNTokenArray(TsBIFFRecordBuffer& ABuffer, const TsRPNFormula& AFormula, std::string& AProblem,
+                          std::vector<size_t>* AAddressOffsets = nullptr);
+  // A FORMULA record up to its token array, and what follows that array.
+  void StartFormulaRecord(TStream& AStream, TsBIFFRecordBuffer& ABuffer, uint32_t ARow, uint32_t ACol,
+                          PCell ACell);
+  void FinishFormulaRecord(TStream& AStream, TsBIFFRecordBuffer& ABuffer, PCell ACell);
+  // Calls AVisit for the parse trees that show which sheets the formulas of
+  // ASheet name: each formula's own tree, and one tree for all formulas that
+  // share a stored text differing in their own row alone. Other formulas kept
+  // as text get their tree.
+  void VisitFormulaTrees(TsWorksheet* ASheet, const std::function<void(TsExpressionParser&)>& AVisit);
   // A cell as its value only, for a formula that cannot be written.
   void WriteCellValue(TStream& AStream, PCell ACell);
 
@@ -193,8 +207,33 @@ class TsSpreadBIFFWriter : public TsCustomSpreadWriter {
   TsBIFFLinkLists FLinkLists;
 
  private:
+  // The tokens of the formulas of one sheet that share a stored text (see
+  // TsFormulaText): written once, at the row of the first such formula, with
+  // the addresses whose rows are the formula's own rewritten for each formula.
+  struct TsOwnRowAddress {
+    size_t Offset;  // in Tokens
+    bool Range;
+    bool OwnRow1;
+    bool OwnRow2;
+    uint32_t Row1, Col1, Row2, Col2;
+    TsRelFlags Flags;
+  };
+  struct TsSharedTokens {
+    bool Usable = false;
+    TsFormulaText Text;  // keeps the text, whose id is the key, alive
+    std::string Tokens;
+    std::vector<TsOwnRowAddress> Addresses;
+  };
+  // False when the formula of ACell is not one kept as text alone, or its
+  // text's tokens cannot be shared; the caller then writes it on its own.
+  bool WriteSharedTextFormula(TStream& AStream, uint32_t ARow, uint32_t ACol, PCell ACell);
+  void PrepareSharedTokens(TsSharedTokens& AEntry, TsWorksheet* ASheet, const TsFormula& AFormula);
+
   TsCodePageConverter FConverter{false, ""};
   std::unordered_map<std::string, const TsBuiltInExprIdentifierDef*> FFunctionDefs;
+  const TsWorksheet* FSharedTokensSheet = nullptr;
+  std::unordered_map<const void*, TsSharedTokens> FSharedTokens;
+  TsBIFFRecordBuffer FAddressBuffer{0};
 };
 
 }  // namespace celvane

@@ -444,6 +444,41 @@ TEST(FormulaStore, TextsReadBackAsWrittenThroughKeyMoves) {
   EXPECT_EQ(formulas.FindFormula(4, 20)->Text(), "A5*2");
 }
 
+// Formulas whose texts differ in reference rows alone may share their tokens;
+// a row number anywhere else keeps them apart.
+TEST(FormulaStore, SharedTextsTellWhetherTheirMarksAreReferenceRows) {
+  struct Case {
+    const char* Text;  // written at row 4 (0-based), so "5" is the own row
+    bool OnlyReferenceRows;
+  };
+  const Case cases[] = {
+      {"A5*2", true},
+      {"SUM($A$5:B5)", true},
+      {"XFD5+Sheet2!A5", true},
+      {"A4+1", true},
+      {"LOG10(A5)+LOG5(2)", false},
+      {"\"row5\"&A5", false},
+      {"'Sheet5'!A5", false},
+      {"A1*1E5", false},
+      {"XFE5", false},
+      {"Sheet5!A1", false},
+      {"X_A5", false},
+      {"T[A5]", false},
+  };
+  TsFormulas formulas;
+  uint32_t col = 0;
+  for (const Case& c : cases) {
+    const PsFormula f = formulas.AddFormula(4, col++, c.Text);
+    EXPECT_EQ(f->Text(), c.Text);
+    EXPECT_EQ(f->SharedText().MarksOnlyReferenceRows(), c.OnlyReferenceRows) << c.Text;
+  }
+  // The formulas of a filled column share one text; another text has its own.
+  for (uint32_t r = 0; r < 3; ++r) formulas.AddFormula(r, 40, "B" + std::to_string(r + 1) + "*2");
+  formulas.AddFormula(3, 40, "C4*2");
+  EXPECT_EQ(formulas.FindFormula(0, 40)->SharedText().Id(), formulas.FindFormula(2, 40)->SharedText().Id());
+  EXPECT_NE(formulas.FindFormula(2, 40)->SharedText().Id(), formulas.FindFormula(3, 40)->SharedText().Id());
+}
+
 TEST(ColRowRecordStore, IndexAccessAndShifts) {
   TsRowRecords rows;
   for (uint32_t r : {9u, 2u, 5u}) rows.Add(r)->Height = static_cast<float>(r);

@@ -3,6 +3,8 @@
 // every built-in function and every operator through a BIFF8 file.
 #include <gtest/gtest.h>
 
+#include "formats/biff/xlsbiff2.h"
+#include "formats/biff/xlsbiff5.h"
 #include "formats/biff/xlsbiff8.h"
 #include "formula/dozFuncRegistry.h"
 #include "model/dozUtils.h"
@@ -130,6 +132,73 @@ TEST_F(TokensTest, FormulasThatCannotBeTokensKeepTheirValue) {
   EXPECT_EQ(numbers[0].Word(0), 0);
   EXPECT_NE(FBook.GetErrorMsg().find("The formula in cell A1 is not supported by this file format"),
             std::string::npos);
+}
+
+// Formulas read from a file keep a text shared down their column, whose
+// tokens the writers make once and copy with the formula's own rows put in.
+// What they write must be what a tree of each formula's text gives, also where
+// the row number stands inside a text or a function name, or in a range that
+// turns round further down.
+TEST(SharedFormulaTokens, FilledDownColumnsWriteWhatTheirTreesWrite) {
+  TsFormatRegistryScope registry;
+  RegisterBiff2Format();
+  RegisterBiff5Format();
+  RegisterBiff8Format();
+  const std::vector<std::string> shapes = {
+      "A#*2",
+      "SUM(A#:B#)",
+      "A#+$B$3",
+      "SUM(A#:A5)",
+      "LOG10(A#)",
+      "\"row#\"&A#",
+      "A#*10+1",
+      "Sheet2!A#+Sheet2!$B$1",
+      "SUM(Sheet2!A#:B#)",
+      "IF(A#>2,\"a\",A# & \"b\")",
+  };
+  const auto fill = [&](TsWorkbook& ABook) {
+    TsWorksheet* sheet = ABook.AddWorksheet("Sheet1");
+    ABook.AddWorksheet("Sheet2")->WriteNumber(0, 1, 4);
+    for (uint32_t r = 0; r < 12; ++r) {
+      sheet->WriteNumber(r, 0, r * 1.5);
+      for (size_t c = 0; c < shapes.size(); ++c) {
+        std::string text = shapes[c];
+        for (size_t at = text.find('#'); at != std::string::npos; at = text.find('#'))
+          text.replace(at, 1, std::to_string(r + 1));
+        sheet->WriteFormulaAt(r, static_cast<uint32_t>(c + 2), text);
+      }
+    }
+  };
+  // As a reader stores them: texts alone; the other book has a tree made of each text.
+  TsWorkbook texts, trees;
+  for (TsWorkbook* book : {&texts, &trees}) {
+    book->SetIOState(iosReading);
+    fill(*book);
+    book->SetIOState(iosIdle);
+    ASSERT_EQ(book->GetErrorMsg(), "");
+  }
+  TsWorksheet* sheet = trees.GetFirstWorksheet();
+  for (TsFormula* f : sheet->Formulas().GetEnumerator())
+    sheet->BuildRPNFormula(sheet->FindCell(f->Row, f->Col));
+  const auto records = [](TsWorkbook& ABook, TsSpreadFormatID AFormat, const char* AStream) {
+    const std::string file = WriteToString(ABook, AFormat);
+    return SplitRecords(AStream ? StreamOf(file, AStream) : file);
+  };
+  const struct {
+    TsSpreadFormatID Format;
+    const char* Stream;  // BIFF2 is a plain record stream
+  } formats[] = {{sfidExcel8(), "Workbook"}, {sfidExcel5(), "Book"}, {sfidExcel2(), nullptr}};
+  for (const auto& f : formats) {
+    SCOPED_TRACE(GetSpreadTechnicalName(f.Format));
+    const auto written = records(texts, f.Format, f.Stream);
+    const auto expected = records(trees, f.Format, f.Stream);
+    ASSERT_EQ(written.size(), expected.size());
+    for (size_t i = 0; i < written.size(); ++i) {
+      EXPECT_EQ(written[i].Id, expected[i].Id) << i;
+      EXPECT_EQ(written[i].Body, expected[i].Body) << "record " << i << " of id " << expected[i].Id;
+    }
+    EXPECT_EQ(texts.GetErrorMsg(), trees.GetErrorMsg());
+  }
 }
 
 // Reading tokens the writer does not make itself.
