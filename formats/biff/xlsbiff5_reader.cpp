@@ -239,7 +239,7 @@ void TsSpreadBIFF5Reader::ReadLabel(TsBIFFRecordReader& R) {
   const char* bytes = reinterpret_cast<const char*>(R.Bytes(length));
   StoreCell(row, col, xf, [&](PCell ACell) {
     const std::string_view raw(bytes, length);
-    WriteLabelText(ACell, raw, [&] { return ConvertCodePageText(raw); });
+    WriteLabelText(ACell, raw, [&] { return CodePageTextView(raw); });
   });
 }
 

@@ -547,6 +547,17 @@ std::string TsSpreadBIFFReader::ConvertCodePageText(std::string_view AText) {
   return FConverter.Convert(AText, FCodePage.empty() ? SystemCodePage() : FCodePage);
 }
 
+std::string_view TsSpreadBIFFReader::CodePageTextView(std::string_view AText) {
+  if (FASCIIKept == akUnknown)
+    FASCIIKept =
+        FConverter.KeepsASCII(FCodePage.empty() ? SystemCodePage() : FCodePage) ? akKept : akConverted;
+  if (FASCIIKept == akKept &&
+      std::all_of(AText.begin(), AText.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+    return AText;
+  FCodePageText = ConvertCodePageText(AText);
+  return FCodePageText;
+}
+
 // ---------------------------------------------------------------- cells
 
 PCell TsSpreadBIFFReader::CellForRecord(uint32_t ARow, uint32_t ACol) {

@@ -294,6 +294,9 @@ class TsSpreadBIFFReader : public TsCustomSpreadReader {
 
   // 8-bit text of the file in UTF-8.
   std::string ConvertCodePageText(std::string_view AText);
+  // The same as a view: of AText itself when it is ASCII and the code page
+  // reads ASCII unchanged, else of a buffer that the next call reuses.
+  std::string_view CodePageTextView(std::string_view AText);
   // Stores a label's text in ACell. ARaw is the label's bytes in the stream
   // that decide its text (equal bytes, equal text), AConvert() gives its
   // UTF-8 text. A label met once is stored as a plain text; when a recent
@@ -374,6 +377,10 @@ class TsSpreadBIFFReader : public TsCustomSpreadReader {
   static constexpr size_t kSharedLabelSize = 32;
   // By a hash of the label's bytes while a stream is read; forgotten when its code page changes.
   std::vector<TRecentLabel> FRecentLabels;
+  // Whether the code page reads ASCII unchanged, worked out once per CODEPAGE record.
+  enum TASCIIKept : uint8_t { akUnknown, akKept, akConverted };
+  TASCIIKept FASCIIKept = akUnknown;
+  std::string FCodePageText;
   std::vector<TXFCache> FXFCache;
   std::vector<uint32_t> FXFFileFonts;
   static constexpr uint32_t kResolvedFont = UINT32_MAX;

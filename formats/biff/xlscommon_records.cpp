@@ -115,8 +115,7 @@ void TsBIFFRecordReader::CopyOut(size_t AStart, size_t ACount, uint8_t* ATarget)
   }
 }
 
-void TsBIFFRecordReader::Reach(size_t AStart, size_t ACount) {
-  if (AStart >= FWindowStart && AStart + ACount <= FWindowEnd) return;
+void TsBIFFRecordReader::ReachOtherPiece(size_t AStart, size_t ACount) {
   FPiece = PieceAt(AStart);
   const TPiece& p = FPieces[FPiece];
   // Addresses are computed as integers: FData itself may lie outside every piece.

@@ -228,7 +228,10 @@ class TsBIFFRecordReader {
     if (ACount > FBodyEnd - FPos) RaiseTooShort();
   }
   // Makes the stream bytes from AStart on, ACount of them, readable at FData + position.
-  void Reach(size_t AStart, size_t ACount);
+  void Reach(size_t AStart, size_t ACount) {
+    if (AStart < FWindowStart || AStart + ACount > FWindowEnd) ReachOtherPiece(AStart, ACount);
+  }
+  void ReachOtherPiece(size_t AStart, size_t ACount);
   // Copies stream bytes wherever they lie.
   void CopyOut(size_t AStart, size_t ACount, uint8_t* ATarget) const;
   size_t PieceAt(size_t AStart) const;
