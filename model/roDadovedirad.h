@@ -83,6 +83,9 @@ class TsWorksheet : public TsBasicWorksheet {
 
   // ------------------------------------------------------------ cell store
   PCell AddCell(uint32_t ARow, uint32_t ACol);
+  // AddCell for a reader that knows the new cell's format: the row and column
+  // records are not looked up.
+  PCell AddCellWithFormat(uint32_t ARow, uint32_t ACol, int32_t AFormatIndex);
   PCell FindCell(uint32_t ARow, uint32_t ACol) const { return FCells->FindCell(ARow, ACol); }
   PCell GetCell(uint32_t ARow, uint32_t ACol);
   uint32_t GetCellCount() const { return static_cast<uint32_t>(FCells->Count()); }

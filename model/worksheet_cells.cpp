@@ -130,9 +130,13 @@ double TsWorksheet::FromUnits(double AValue, TsSizeUnits AUnits) const {
 // ---------------------------------------------------------------- cell store
 
 PCell TsWorksheet::AddCell(uint32_t ARow, uint32_t ACol) {
-  PCell cell = FCells->AddCell(ARow, ACol);
   const int32_t fmt = GetRowFormatIndex(ARow);
-  cell->FormatIndex = fmt != 0 ? fmt : GetColFormatIndex(ACol);
+  return AddCellWithFormat(ARow, ACol, fmt != 0 ? fmt : GetColFormatIndex(ACol));
+}
+
+PCell TsWorksheet::AddCellWithFormat(uint32_t ARow, uint32_t ACol, int32_t AFormatIndex) {
+  PCell cell = FCells->AddCell(ARow, ACol);
+  cell->FormatIndex = AFormatIndex;
   InheritCoveringRanges(cell);
   UpdateRowCaches(ARow);
   UpdateColCaches(ACol);

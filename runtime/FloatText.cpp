@@ -398,6 +398,53 @@ std::string FloatToShortestStr(double AValue, char ADecimalSeparator) {
   return std::string(Buf, Conv.ptr);
 }
 
+namespace {
+
+char* PutText(char* AOut, std::string_view AText) {
+  std::memcpy(AOut, AText.data(), AText.size());
+  return AOut + AText.size();
+}
+
+}  // namespace
+
+// Whole numbers below 2^53 are the digits of the integer unless an exponent
+// is shorter (trailing zeros). A value of at most 15 digits with up to
+// 4 decimals is the integer m = value * 10^k for the smallest k whose m / 10^k
+// gives the value back: m and 10^k are exact and IEEE division rounds as
+// reading the decimal text does, and decimals of 15 digits lie farther apart
+// than doubles, so no other text of that length reads back to the value.
+char* FloatToShortestChars(char* AOut, double AValue) {
+  if (AValue == 0) return PutText(AOut, "0");
+  const double magnitude = std::fabs(AValue);
+  if (magnitude < 9007199254740992.0 && AValue == std::trunc(AValue)) {
+    const auto whole = static_cast<int64_t>(AValue);
+    if (whole % 10 != 0 || (whole > -100000 && whole < 100000))
+      return std::to_chars(AOut, AOut + kShortestFloatChars, whole).ptr;
+  } else if (magnitude >= 1e-3 && magnitude < 1e11) {
+    static constexpr double kScales[] = {10, 100, 1000, 10000};
+    for (size_t k = 0; k < std::size(kScales); ++k) {
+      const double m = std::nearbyint(AValue * kScales[k]);
+      if (m / kScales[k] != AValue) continue;
+      // The digits of m with the point k + 1 digits from the right.
+      const size_t decimals = k + 1;
+      char digits[24];
+      char* end = std::to_chars(digits, digits + sizeof(digits), static_cast<int64_t>(std::fabs(m))).ptr;
+      const auto count = static_cast<size_t>(end - digits);
+      char* p = AOut;
+      if (m < 0) *p++ = '-';
+      if (count <= decimals) {
+        p = PutText(p, "0.");
+        for (size_t i = count; i < decimals; ++i) *p++ = '0';
+        return PutText(p, std::string_view(digits, count));
+      }
+      p = PutText(p, std::string_view(digits, count - decimals));
+      *p++ = '.';
+      return PutText(p, std::string_view(end - decimals, decimals));
+    }
+  }
+  return std::to_chars(AOut, AOut + kShortestFloatChars, AValue).ptr;
+}
+
 // ffFixed, ffNumber and ffCurrency keep APrecision significant digits (zeros
 // after them); ffFixed turns to the general exponent form when the value has
 // more integer digits than APrecision. A negative ADigits means 2 decimals,

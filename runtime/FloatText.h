@@ -24,6 +24,13 @@ size_t FloatToStrBuffer(double AValue, char (&ABuffer)[kFloatTextBufferSize],
 // The shortest text that reads back to the same double, "." as decimal separator
 // unless ASettings says otherwise; "Inf", "-Inf", "Nan" for the specials.
 std::string FloatToShortestStr(double AValue, char ADecimalSeparator = '.');
+// The same text for a finite value, "." as decimal separator and 0 for -0,
+// written at AOut, which has room for kShortestFloatChars bytes; returns the
+// end of the text. For writers that put out a number per cell: whole numbers
+// and decimals of up to four places, which spreadsheets mostly hold, take a
+// faster way than the general conversion.
+inline constexpr size_t kShortestFloatChars = 24;
+char* FloatToShortestChars(char* AOut, double AValue);
 // ffGeneral: APrecision significant digits, fixed-point for decimal exponents
 // in [-5, APrecision), else "d.dddE-X" with at least ADigits exponent digits;
 // ffExponent: d.dddE+dddd with APrecision digits and at least ADigits exponent digits;

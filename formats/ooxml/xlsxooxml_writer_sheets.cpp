@@ -75,45 +75,6 @@ char* Put(char* AOut, std::string_view AText) {
   return AOut + AText.size();
 }
 
-// The shortest text that reads back to the same double (at most 24 bytes), as
-// std::to_chars writes it; the values that spreadsheets mostly hold take a
-// shorter way. Whole numbers below 2^53 are the digits of the integer unless an
-// exponent is shorter (trailing zeros). A value of at most 15 digits with up to
-// 4 decimals is the integer m = value * 10^k for the smallest k whose m / 10^k
-// gives the value back: m and 10^k are exact and IEEE division rounds as
-// reading the decimal text does, and decimals of 15 digits lie farther apart
-// than doubles, so no other text of that length reads back to the value.
-char* PutNumber(char* AOut, double AValue) {
-  if (AValue == 0) return Put(AOut, "0");
-  const double magnitude = std::fabs(AValue);
-  if (magnitude < 9007199254740992.0 && AValue == std::trunc(AValue)) {
-    const auto whole = static_cast<int64_t>(AValue);
-    if (whole % 10 != 0 || (whole > -100000 && whole < 100000)) return std::to_chars(AOut, AOut + 24, whole).ptr;
-  } else if (magnitude >= 1e-3 && magnitude < 1e11) {
-    static constexpr double kScales[] = {10, 100, 1000, 10000};
-    for (size_t k = 0; k < std::size(kScales); ++k) {
-      const double m = std::nearbyint(AValue * kScales[k]);
-      if (m / kScales[k] != AValue) continue;
-      // The digits of m with the point k + 1 digits from the right.
-      const size_t decimals = k + 1;
-      char digits[24];
-      char* end = std::to_chars(digits, digits + sizeof(digits), static_cast<int64_t>(std::fabs(m))).ptr;
-      const auto count = static_cast<size_t>(end - digits);
-      char* p = AOut;
-      if (m < 0) *p++ = '-';
-      if (count <= decimals) {
-        p = Put(p, "0.");
-        for (size_t i = count; i < decimals; ++i) *p++ = '0';
-        return Put(p, std::string_view(digits, count));
-      }
-      p = Put(p, std::string_view(digits, count - decimals));
-      *p++ = '.';
-      return Put(p, std::string_view(end - decimals, decimals));
-    }
-  }
-  return std::to_chars(AOut, AOut + 24, AValue).ptr;
-}
-
 }  // namespace
 
 TsSheetRelIDs TsSpreadOOXMLWriter::GetSheetRelIDs(TsWorksheet* AWorksheet) const {
@@ -324,7 +285,7 @@ void TsSpreadOOXMLWriter::WriteNumber(TStream& AStream, uint32_t ARow, uint32_t 
     return;
   }
   char* p = BeginCell(FOut->Reserve(kCellRoom), ARow, ACol, ACell);
-  p = PutNumber(Put(p, " t=\"n\"><v>"), AValue);
+  p = FloatToShortestChars(Put(p, " t=\"n\"><v>"), AValue);
   FOut->Commit(Put(p, "</v></c>"));
 }
 
@@ -425,7 +386,7 @@ void TsSpreadOOXMLWriter::WriteFormula(TStream&, uint32_t ARow, uint32_t ACol, P
     case cctNumber:
     case cctDateTime:
       if (std::isfinite(ACell->NumberValue)) {
-        char* p = PutNumber(Put(out.Reserve(kCellRoom), "<v>"), ACell->NumberValue);
+        char* p = FloatToShortestChars(Put(out.Reserve(kCellRoom), "<v>"), ACell->NumberValue);
         out.Commit(Put(p, "</v>"));
       }
       break;

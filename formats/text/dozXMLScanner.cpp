@@ -15,15 +15,37 @@ bool IsXMLSpace(char C) {
   return C == ' ' || C == '\t' || C == '\n' || C == '\r';
 }
 
-// Names are not checked beyond what ends them: the readers match them as written.
-constexpr std::array<bool, 256> kEndsName = [] {
+constexpr std::array<bool, 256> CharTable(std::string_view AChars) {
   std::array<bool, 256> table{};
-  for (const char c : std::string_view(" \t\n\r>/=<?\"'")) table[static_cast<unsigned char>(c)] = true;
+  for (const char c : AChars) table[static_cast<unsigned char>(c)] = true;
   return table;
-}();
+}
+
+// Names are not checked beyond what ends them: the readers match them as written.
+constexpr std::array<bool, 256> kEndsName = CharTable(" \t\n\r>/=<?\"'");
+constexpr std::array<bool, 256> kEndsAttrName = CharTable(" \t\n\r>/=<");
 
 bool EndsName(char C) {
   return kEndsName[static_cast<unsigned char>(C)];
+}
+
+bool EndsAttrName(char C) {
+  return kEndsAttrName[static_cast<unsigned char>(C)];
+}
+
+// The first AChar in [AFrom, AEnd), else AEnd. The texts between the tags of a
+// table and most attribute values are a few bytes long, shorter than what pays
+// for a call of memchr.
+inline const char* FindChar(const char* AFrom, const char* AEnd, char AChar) {
+  const char* p = AFrom;
+  const char* const stop = AEnd - AFrom > 24 ? AFrom + 24 : AEnd;
+  while (p < stop) {
+    if (*p == AChar) return p;
+    ++p;
+  }
+  if (p == AEnd) return AEnd;
+  const void* found = std::memchr(p, AChar, static_cast<size_t>(AEnd - p));
+  return found ? static_cast<const char*>(found) : AEnd;
 }
 
 // AText starts just after "&"; the decoded text and the length up to and
@@ -67,6 +89,12 @@ bool DecodeReference(std::string_view AText, std::string& ADest, size_t& ALength
 }
 
 }  // namespace
+
+bool NeedsXMLDecoding(std::string_view ARaw, bool AAttribute) {
+  for (const char c : ARaw)
+    if (c == '&' || c == '\r' || (AAttribute && (c == '\n' || c == '\t'))) return true;
+  return false;
+}
 
 void AppendXMLDecoded(std::string_view ARaw, bool AAttribute, std::string& ADest) {
   size_t i = 0;
@@ -125,17 +153,19 @@ TsXMLToken TsXMLScanner::Next() {
   FName = {};
   FText = {};
   FTokenStart = FPos;
-  if (FPos >= FDoc.size()) {
+  const char* const doc = FDoc.data();
+  const size_t size = FDoc.size();
+  if (FPos >= size) {
     if (!FOpen.empty()) Fail(FPos, Format("unexpected end, <%s> is not closed", std::string(FOpen.back())));
     if (!FRootSeen) Fail(FPos, "no root element");
     FToken = xtEnd;
     return FToken;
   }
-  if (FDoc[FPos] != '<') {
-    const void* lt = std::memchr(FDoc.data() + FPos, '<', FDoc.size() - FPos);
-    const size_t end = lt ? static_cast<size_t>(static_cast<const char*>(lt) - FDoc.data()) : FDoc.size();
-    FText = FDoc.substr(FPos, end - FPos);
-    FPos = end;
+  if (doc[FPos] != '<') {
+    const char* const p = doc + FPos;
+    const char* const end = FindChar(p, doc + size, '<');
+    FText = std::string_view(p, static_cast<size_t>(end - p));
+    FPos = static_cast<size_t>(end - doc);
     FToken = xtText;
     if (FOpen.empty()) {
       for (const char c : FText)
@@ -144,8 +174,8 @@ TsXMLToken TsXMLScanner::Next() {
     return FToken;
   }
   // Tags first: they are nearly every token of a table.
-  if (FPos + 1 < FDoc.size()) {
-    const char c = FDoc[FPos + 1];
+  if (FPos + 1 < size) {
+    const char c = doc[FPos + 1];
     if (c == '/') {
       ScanEndTag();
       return FToken;
@@ -157,6 +187,17 @@ TsXMLToken TsXMLScanner::Next() {
   }
   ScanMarkup();
   return FToken;
+}
+
+TsXMLToken TsXMLScanner::NextSkippingBlanks() {
+  const char* const doc = FDoc.data();
+  const size_t size = FDoc.size();
+  size_t pos = FPos;
+  while (pos < size && IsXMLSpace(doc[pos])) ++pos;
+  // Blanks before a text that is more than blanks stay part of it.
+  FSkippedBlanks = pos != FPos && (pos >= size || doc[pos] == '<');
+  if (FSkippedBlanks) FPos = pos;
+  return Next();
 }
 
 void TsXMLScanner::ScanMarkup() {
@@ -212,12 +253,13 @@ void TsXMLScanner::ScanMarkup() {
 }
 
 void TsXMLScanner::ScanStartTag() {
-  const size_t nameEnd = ScanName(FPos + 1);
-  FName = FDoc.substr(FPos + 1, nameEnd - FPos - 1);
+  const char* const doc = FDoc.data();
+  const char* const end = doc + FDoc.size();
+  const char* p = doc + FPos + 1;
+  while (p < end && !EndsName(*p)) ++p;
+  FName = std::string_view(doc + FPos + 1, static_cast<size_t>(p - doc - FPos - 1));
   // Attributes are taken as the tag is scanned: the tag ends at the first ">"
   // outside a quoted value.
-  const char* p = FDoc.data() + nameEnd;
-  const char* end = FDoc.data() + FDoc.size();
   const auto fail = [&](std::string_view AWhat) {
     Fail(FTokenStart, Format("%s <%s>", std::string(AWhat), std::string(FName)));
   };
@@ -233,21 +275,20 @@ void TsXMLScanner::ScanStartTag() {
     }
     if (*p == '<') fail("\"<\" inside the tag");
     const char* nameStart = p;
-    while (p < end && !IsXMLSpace(*p) && *p != '=' && *p != '>' && *p != '/' && *p != '<') ++p;
+    while (p < end && !EndsAttrName(*p)) ++p;
     const std::string_view name(nameStart, static_cast<size_t>(p - nameStart));
     while (p < end && IsXMLSpace(*p)) ++p;
     if (p >= end || *p != '=' || name.empty()) fail("broken attribute in");
     ++p;
     while (p < end && IsXMLSpace(*p)) ++p;
     if (p >= end || (*p != '"' && *p != '\'')) fail("unquoted attribute value in");
-    const void* close = std::memchr(p + 1, *p, static_cast<size_t>(end - p - 1));
-    if (!close) fail("unterminated attribute value in");
-    const char* valueEnd = static_cast<const char*>(close);
+    const char* valueEnd = FindChar(p + 1, end, *p);
+    if (valueEnd == end) fail("unterminated attribute value in");
     FAttrs.push_back({name, std::string_view(p + 1, static_cast<size_t>(valueEnd - p - 1))});
     p = valueEnd + 1;
     if (p < end && !IsXMLSpace(*p) && *p != '>' && *p != '/') fail("no blank between attributes in");
   }
-  FPos = static_cast<size_t>(p - FDoc.data()) + 1;
+  FPos = static_cast<size_t>(p - doc) + 1;
   if (FOpen.empty()) {
     if (FRootSeen) Fail(FTokenStart, "a second root element");
     FRootSeen = true;
@@ -259,30 +300,37 @@ void TsXMLScanner::ScanStartTag() {
 }
 
 void TsXMLScanner::ScanEndTag() {
+  const char* const doc = FDoc.data();
+  const char* const end = doc + FDoc.size();
+  const char* const name = doc + FPos + 2;
   // Mostly the name of the open element follows: compared at once, not scanned first.
-  size_t nameEnd;
-  if (!FOpen.empty() && FDoc.compare(FPos + 2, FOpen.back().size(), FOpen.back()) == 0 &&
-      FPos + 2 + FOpen.back().size() < FDoc.size() && EndsName(FDoc[FPos + 2 + FOpen.back().size()]))
-    nameEnd = FPos + 2 + FOpen.back().size();
-  else
-    nameEnd = ScanName(FPos + 2);
-  FName = FDoc.substr(FPos + 2, nameEnd - FPos - 2);
-  size_t i = nameEnd;
-  while (i < FDoc.size() && IsXMLSpace(FDoc[i])) ++i;
-  if (i >= FDoc.size() || FDoc[i] != '>')
-    Fail(FTokenStart, Format("broken end tag </%s>", std::string(FName)));
-  if (FOpen.empty() || FOpen.back() != FName)
+  const char* nameEnd = name;
+  bool matched = false;
+  if (!FOpen.empty()) {
+    const std::string_view open = FOpen.back();
+    matched = static_cast<size_t>(end - name) > open.size() && EndsName(name[open.size()]) &&
+              SameXMLName(std::string_view(name, open.size()), open);
+    if (matched) nameEnd = name + open.size();
+  }
+  if (!matched) {
+    while (nameEnd < end && !EndsName(*nameEnd)) ++nameEnd;
+  }
+  FName = std::string_view(name, static_cast<size_t>(nameEnd - name));
+  const char* p = nameEnd;
+  while (p < end && IsXMLSpace(*p)) ++p;
+  if (p >= end || *p != '>') Fail(FTokenStart, Format("broken end tag </%s>", std::string(FName)));
+  if (!matched && (FOpen.empty() || FOpen.back() != FName))
     Fail(FTokenStart, FOpen.empty() ? Format("end tag </%s> without start tag", std::string(FName))
                                     : Format("end tag </%s> where </%s> was expected", std::string(FName),
                                              std::string(FOpen.back())));
-  FPos = i + 1;
+  FPos = static_cast<size_t>(p - doc) + 1;
   FPopPending = true;
   FToken = xtEndTag;
 }
 
 bool TsXMLScanner::FindRawAttr(std::string_view AName, std::string_view& AValue) const {
   for (const TAttr& a : FAttrs) {
-    if (a.Name != AName) continue;
+    if (!SameXMLName(a.Name, AName)) continue;
     AValue = a.Value;
     return true;
   }
@@ -293,7 +341,7 @@ bool TsXMLScanner::FindRawAttr(std::string_view AName, std::string_view& AValue)
 bool TsXMLScanner::FindAttr(std::string_view AName, std::string& AValue) const {
   AValue.clear();
   for (const TAttr& a : FAttrs) {
-    if (a.Name != AName) continue;
+    if (!SameXMLName(a.Name, AName)) continue;
     AppendXMLDecoded(a.Value, true, AValue);
     return true;
   }
@@ -312,6 +360,42 @@ void TsXMLScanner::SkipElement() {
   const size_t depth = Depth();
   while (Next() != xtEndTag || Depth() != depth) {
   }
+}
+
+std::string_view TsXMLScanner::ElementText(std::string& ABuffer) {
+  ABuffer.clear();
+  if (FToken != xtStartTag || FEmpty) return {};
+  // Mostly a plain text and the element's end tag follow: both are taken at once.
+  const char* const doc = FDoc.data();
+  const char* const end = doc + FDoc.size();
+  const char* const text = doc + FPos;
+  const char* const lt = FindChar(text, end, '<');
+  const std::string_view open = FOpen.back();
+  if (static_cast<size_t>(end - lt) > open.size() + 2 && lt[1] == '/' && lt[open.size() + 2] == '>' &&
+      SameXMLName(std::string_view(lt + 2, open.size()), open)) {
+    const std::string_view raw(text, static_cast<size_t>(lt - text));
+    if (!NeedsXMLDecoding(raw, false)) {
+      FAttrs.clear();
+      FText = {};
+      FName = std::string_view(lt + 2, open.size());
+      FTokenStart = static_cast<size_t>(lt - doc);
+      FPos = FTokenStart + open.size() + 3;
+      FPopPending = true;
+      FToken = xtEndTag;
+      return raw;
+    }
+  }
+  const size_t depth = Depth();
+  if (Next() == xtText) {
+    const std::string_view raw = FText;
+    if (Next() == xtEndTag && Depth() == depth && !NeedsXMLDecoding(raw, false)) return raw;
+    AppendXMLDecoded(raw, false, ABuffer);
+  }
+  while (FToken != xtEndTag || Depth() != depth) {
+    AppendText(ABuffer);
+    Next();
+  }
+  return ABuffer;
 }
 
 void TsXMLScanner::ReadElementText(std::string& ADest) {

@@ -36,6 +36,17 @@ constexpr size_t kMaxXMLDepth = 4096;
 // blanks (as XML normalises them). An unknown or broken reference stays as
 // written.
 void AppendXMLDecoded(std::string_view ARaw, bool AAttribute, std::string& ADest);
+// Whether AppendXMLDecoded would change ARaw.
+bool NeedsXMLDecoding(std::string_view ARaw, bool AAttribute);
+
+// Whether two names are the same bytes. Names are short, so they are compared
+// in line, length first, without a call of memcmp.
+inline bool SameXMLName(std::string_view A, std::string_view B) {
+  if (A.size() != B.size()) return false;
+  for (size_t i = 0; i < A.size(); ++i)
+    if (A[i] != B[i]) return false;
+  return true;
+}
 
 class TsXMLScanner {
  public:
@@ -46,6 +57,10 @@ class TsXMLScanner {
   // "Malformed XML document at byte %d: %s".
   TsXMLToken Next();
   TsXMLToken Token() const { return FToken; }
+  // Next, passing over a text of blanks alone (what tables hold between their
+  // tags) instead of handing it out; SkippedBlanks tells whether it did.
+  TsXMLToken NextSkippingBlanks();
+  bool SkippedBlanks() const { return FSkippedBlanks; }
 
   // Start and end tags: the element name; processing instructions: the target.
   std::string_view Name() const { return FName; }
@@ -82,6 +97,9 @@ class TsXMLScanner {
   // Appends the text content of the element whose start tag is current (all
   // descendant texts and CDATA sections) and moves past its end.
   void ReadElementText(std::string& ADest);
+  // The same text as a view: of the document itself when the element holds a
+  // single text with nothing to decode, else of ABuffer, which it fills.
+  std::string_view ElementText(std::string& ABuffer);
 
   [[noreturn]] void Fail(size_t AOffset, std::string_view AWhat) const;
 
@@ -106,6 +124,7 @@ class TsXMLScanner {
   bool FEmpty = false;
   bool FPopPending = false;  // the current token is an end tag or "<a/>"
   bool FRootSeen = false;
+  bool FSkippedBlanks = false;
   std::vector<TAttr> FAttrs;
   std::vector<std::string_view> FOpen;
 };

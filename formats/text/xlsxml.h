@@ -107,8 +107,7 @@ class TsSpreadExcelXMLReader : public TsSpreadXMLReader {
   // ACol is the running column: set by ss:Index, moved past the cell and its merged columns.
   void ReadCell(TsXMLScanner& AScanner, TsWorksheet* AWorksheet, uint32_t ARow, uint32_t& ACol);
   // The value of a Data element of that type; a Number that is none raises.
-  void WriteDataValue(TsWorksheet* AWorksheet, PCell ACell, std::string_view AType,
-                      const std::string& AValue);
+  void WriteDataValue(TsWorksheet* AWorksheet, PCell ACell, std::string_view AType, std::string_view AValue);
   // The children of a cell that holds rich text, a comment or anything besides Data.
   void ReadCellChildren(TDOMNode ACellNode, TsWorksheet* AWorksheet, PCell ACell);
   void ReadComment(TDOMNode ANode, TsWorksheet* AWorksheet, PCell ACell);

@@ -24,7 +24,7 @@ struct TFormulaLock {
 
 // A raw attribute value as text: the view itself when nothing needs decoding.
 std::string_view Decoded(std::string_view ARaw, std::string& ABuffer) {
-  if (ARaw.find_first_of("&\r\n\t") == std::string_view::npos) return ARaw;
+  if (!NeedsXMLDecoding(ARaw, true)) return ARaw;
   ABuffer.clear();
   AppendXMLDecoded(ARaw, true, ABuffer);
   return ABuffer;
@@ -185,7 +185,7 @@ void TsSpreadExcelXMLReader::ReadTable(TsXMLScanner& AScanner, TsWorksheet* AWor
   const size_t depth = AScanner.Depth();
   uint32_t col = 0;
   uint32_t row = 0;
-  while (AScanner.Next() != xtEndTag || AScanner.Depth() != depth) {
+  while (AScanner.NextSkippingBlanks() != xtEndTag || AScanner.Depth() != depth) {
     if (AScanner.Token() != xtStartTag) continue;
     if (IsExcelXMLElement(AScanner.Name(), "Row")) {
       ReadRow(AScanner, AWorksheet, row);
@@ -248,7 +248,7 @@ void TsSpreadExcelXMLReader::ReadCells(TsXMLScanner& AScanner, TsWorksheet* AWor
   if (AScanner.IsEmptyElement()) return;
   const size_t depth = AScanner.Depth();
   uint32_t col = 0;
-  while (AScanner.Next() != xtEndTag || AScanner.Depth() != depth) {
+  while (AScanner.NextSkippingBlanks() != xtEndTag || AScanner.Depth() != depth) {
     if (AScanner.Token() != xtStartTag) continue;
     if (IsExcelXMLElement(AScanner.Name(), "Cell"))
       ReadCell(AScanner, AWorksheet, ARow, col);
@@ -302,18 +302,16 @@ void TsSpreadExcelXMLReader::ReadCell(TsXMLScanner& AScanner, TsWorksheet* AWork
   const uint32_t col = ACol;
   ACol = static_cast<uint32_t>(col + across + 1);
 
+  // A cell without a style has the default format; a style id that names no
+  // style leaves it the format of its row or column.
+  const int32_t format = hasStyle ? StyleFormatIndex(styleID) : 0;
   PCell cell;
   if (FIsVirtualMode) {
     cell = &FVirtualCell;
     InitCellAt(AWorksheet, ARow, col, *cell);
-  } else {
-    cell = AWorksheet->AddCell(ARow, col);
-  }
-  if (hasStyle) {
-    const int32_t format = StyleFormatIndex(styleID);
     if (format >= 0) cell->FormatIndex = format;
   } else {
-    cell->FormatIndex = 0;
+    cell = format >= 0 ? AWorksheet->AddCellWithFormat(ARow, col, format) : AWorksheet->AddCell(ARow, col);
   }
   if (across > 0 || down > 0)
     AWorksheet->MergeCells(ARow, col, static_cast<uint32_t>(ARow + down), static_cast<uint32_t>(col + across));
@@ -323,7 +321,11 @@ void TsSpreadExcelXMLReader::ReadCell(TsXMLScanner& AScanner, TsWorksheet* AWork
   if (!AScanner.IsEmptyElement()) {
     const size_t depth = AScanner.Depth();
     bool complex = false;
-    while (AScanner.Next() != xtEndTag || AScanner.Depth() != depth) {
+    while (true) {
+      // Blanks count as content: such a cell is not made blank.
+      const TsXMLToken token = AScanner.NextSkippingBlanks();
+      if (AScanner.SkippedBlanks()) hasChildren = true;
+      if (token == xtEndTag && AScanner.Depth() == depth) break;
       hasChildren = true;
       if (AScanner.Token() != xtStartTag || complex) continue;
       if (AScanner.Name() != "Data") {
@@ -334,9 +336,7 @@ void TsSpreadExcelXMLReader::ReadCell(TsXMLScanner& AScanner, TsWorksheet* AWork
       }
       std::string_view type;
       AScanner.FindRawAttr("ss:Type", type);
-      FValue.clear();
-      AScanner.ReadElementText(FValue);
-      WriteDataValue(AWorksheet, cell, type, FValue);
+      WriteDataValue(AWorksheet, cell, type, AScanner.ElementText(FValue));
     }
     if (complex) {
       std::unique_ptr<TXMLDocument> doc;
@@ -354,14 +354,14 @@ void TsSpreadExcelXMLReader::ReadCell(TsXMLScanner& AScanner, TsWorksheet* AWork
 }
 
 void TsSpreadExcelXMLReader::WriteDataValue(TsWorksheet* AWorksheet, PCell ACell, std::string_view AType,
-                                            const std::string& AValue) {
+                                            std::string_view AValue) {
   if (AType == "String") {
     AWorksheet->WriteText(ACell, AValue);
   } else if (AType == "Number") {
     double number;
     if (!ReadNumberText(AValue, number, FPointSeparatorSettings))
       throw ERoDadovediradReader(Format("Cell %s!%s: \"%s\" is no number.", AWorksheet->Name(),
-                                        GetCellString(ACell->Row, ACell->Col), AValue));
+                                        GetCellString(ACell->Row, ACell->Col), std::string(AValue)));
     AWorksheet->WriteNumber(ACell, number);
   } else if (AType == "DateTime") {
     AWorksheet->WriteDateTime(ACell, ExtractDateTime(AValue));

@@ -104,11 +104,10 @@ const std::array<std::string_view, 13> CSSLineStyleNames = {
     "dashed",   "dot-dash", "dot-dash",    "dot-dot-dash", "dot-dot-dash", "dot-dash"};
 
 bool IsExcelXMLElement(std::string_view AName, std::string_view ALocal) {
-  if (AName == ALocal) return true;
-  for (const std::string_view prefix : {"ss:", "x:", "o:"})
-    if (AName.size() == prefix.size() + ALocal.size() && AName.starts_with(prefix) && AName.ends_with(ALocal))
-      return true;
-  return false;
+  if (AName.size() < ALocal.size() || !SameXMLName(AName.substr(AName.size() - ALocal.size()), ALocal))
+    return false;
+  const std::string_view prefix = AName.substr(0, AName.size() - ALocal.size());
+  return prefix.empty() || prefix == "ss:" || prefix == "x:" || prefix == "o:";
 }
 
 TDOMNode ExcelXMLChild(TDOMNode ANode, std::string_view ALocal) {

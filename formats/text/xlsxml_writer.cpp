@@ -504,9 +504,9 @@ void TsSpreadExcelXMLWriter::WriteNumber(TStream& AStream, uint32_t ARow, uint32
     return;
   }
   StartCell(ACell, true);
-  char buf[32];
-  const auto r = std::to_chars(buf, buf + sizeof(buf), AValue);
-  FinishCell(ACell, "Number", std::string_view(buf, static_cast<size_t>(r.ptr - buf)));
+  char buf[kShortestFloatChars];
+  FinishCell(ACell, "Number",
+             std::string_view(buf, static_cast<size_t>(FloatToShortestChars(buf, AValue) - buf)));
 }
 
 void TsSpreadExcelXMLWriter::WriteLabel(TStream&, uint32_t ARow, uint32_t ACol, std::string_view AValue,

@@ -65,6 +65,14 @@ TEST_F(SheetFixture, AddCellTakesTheRowFormatElseTheColumnFormat) {
   PCell cell = sheet->FindCell(4, 2);
   EXPECT_EQ(cell->Worksheet, sheet);
   EXPECT_EQ(sheet->GetCell(4, 2), cell);
+  // A cell added with its format takes that one, and joins the extent and a
+  // merged range too large to hold a cell per position, as any other.
+  sheet->MergeCells(10, 0, 100000, 9);
+  cell = sheet->AddCellWithFormat(100000, 2, 4);
+  EXPECT_EQ(cell->FormatIndex, 4);
+  EXPECT_EQ(sheet->FindCell(100000, 2), cell);
+  EXPECT_TRUE(TsWorksheet::IsMerged(cell));
+  EXPECT_EQ(sheet->GetLastRowIndex(), 100000u);
 }
 
 TEST_F(SheetFixture, ExtentCachesFollowCellsAndRecords) {

@@ -6,6 +6,8 @@
 #include <limits>
 #include <random>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "runtime/Exceptions.h"
 #include "runtime/FloatText.h"
@@ -236,6 +238,56 @@ TEST(FloatToShortestStr, ReadsBackToTheSameDouble) {
     std::from_chars(Text.data(), Text.data() + Text.size(), Back);
     EXPECT_EQ(Back, V) << Text;
   }
+}
+
+TEST(FloatToShortestChars, WritesWhatToCharsWrites) {
+  // Whole numbers and short decimals take paths of their own; the standard
+  // library's shortest form is the reference.
+  std::vector<double> values = {1,
+                                -7,
+                                10,
+                                12340,
+                                -99990,
+                                100000,
+                                1e6,
+                                -3e7,
+                                123456789012345.0,
+                                9007199254740991.0,
+                                9007199254740992.0,
+                                1e16,
+                                1e300,
+                                0.5,
+                                -1.35,
+                                0.05,
+                                0.001,
+                                -0.0015,
+                                0.0001,
+                                1e-7,
+                                0.1 + 0.2,
+                                1.0 / 3,
+                                99999999999.9999,
+                                123456789.1234,
+                                5e10 + 0.5,
+                                1e11 + 0.25,
+                                2.5e-300,
+                                0.2857142857142857};
+  for (int i = 1; i < 3000; ++i) {
+    values.push_back(i / 100.0);
+    values.push_back(-i * 0.37);
+    values.push_back(i / 8.0 + 1e6);
+    values.push_back(i * 1e-4);
+  }
+  for (const double v : values) {
+    char expected[32];
+    const char* expectedEnd = std::to_chars(expected, expected + sizeof(expected), v).ptr;
+    char text[kShortestFloatChars];
+    const char* end = FloatToShortestChars(text, v);
+    EXPECT_EQ(std::string_view(text, static_cast<size_t>(end - text)),
+              std::string_view(expected, static_cast<size_t>(expectedEnd - expected)))
+        << v;
+  }
+  char text[kShortestFloatChars];
+  EXPECT_EQ(std::string_view(text, static_cast<size_t>(FloatToShortestChars(text, -0.0) - text)), "0");
 }
 
 struct TFormatFloatCase {

@@ -66,6 +66,61 @@ TEST(XMLScanner, ElementTextAndSkipping) {
   EXPECT_EQ(scanner.Name(), "e");
 }
 
+TEST(XMLScanner, BlanksBetweenTagsCanBePassedOver) {
+  TsXMLScanner scanner("<r>\r\n  <a/> x <b>\t</b> </r> ");
+  std::vector<std::string> seen;
+  while (scanner.NextSkippingBlanks() != xtEnd) {
+    std::string item = scanner.SkippedBlanks() ? "~" : "";
+    item +=
+        scanner.Token() == xtText ? "text:" + std::string(scanner.RawText()) : std::string(scanner.Name());
+    seen.push_back(item);
+  }
+  EXPECT_EQ(seen, (std::vector<std::string>{"r", "~a", "text: x ", "b", "~b", "~r"}));
+}
+
+TEST(XMLScanner, ElementTextAsAView) {
+  // The element's text, whether it is a view of the document, and the name of
+  // the element the scanner stands on afterwards.
+  const struct {
+    const char* Doc;
+    const char* Text;
+    bool InDocument;
+    const char* Next;
+  } cases[] = {
+      {"<r><d a=\"1\">plain</d><e/></r>", "plain", true, "e"},
+      {"<r><d a=\"1\"></d><e/></r>", "", true, "e"},
+      {"<r><d a=\"1\">a&amp;b</d><e/></r>", "a&b", false, "e"},
+      {"<r><d a=\"1\">a\r\nb</d><e/></r>", "a\nb", false, "e"},
+      {"<r><d a=\"1\">a<i>b</i>c</d><e/></r>", "abc", false, "e"},
+      {"<r><d a=\"1\">ab</d ><e/></r>", "ab", false, "e"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Doc);
+    const std::string doc = c.Doc;
+    TsXMLScanner scanner(doc);
+    scanner.Next();
+    scanner.Next();
+    std::string buffer = "left over";
+    const std::string_view text = scanner.ElementText(buffer);
+    EXPECT_EQ(text, c.Text);
+    if (c.InDocument) {
+      EXPECT_TRUE(text.data() >= doc.data() && text.data() <= doc.data() + doc.size());
+    }
+    EXPECT_EQ(scanner.AttrCount(), 0u);
+    EXPECT_EQ(scanner.Depth(), 2u);
+    EXPECT_EQ(scanner.Next(), xtStartTag);
+    EXPECT_EQ(scanner.Name(), c.Next);
+    EXPECT_EQ(scanner.Depth(), 2u);
+  }
+  // A wrong end tag after the text is still refused.
+  const std::string broken = "<r><d>text</x></r>";
+  TsXMLScanner scanner(broken);
+  scanner.Next();
+  scanner.Next();
+  std::string buffer;
+  EXPECT_THROW(scanner.ElementText(buffer), ERoDadovediradReader);
+}
+
 TEST(XMLScanner, MalformedDocumentsRaise) {
   const std::vector<std::string> broken = {
       "", "<a>", "<a></b>", "<a><b></a>", "</a>", "<a x=\"1/>", "<a/><b/>", "text<a/>", "<a><!--</a>", "<a>< b</a>",
