@@ -178,6 +178,7 @@ class TsSpreadBIFF8Writer : public TsSpreadBIFFWriter {
   void WriteSTRINGRecord(TStream& AStream, std::string_view AText) override;
   void WriteXF(TStream& AStream, const TsCellFormat* AFormat, uint16_t AXFTypeProt) override;
   bool RPNStringFits(std::string_view AText) override;
+  uint32_t RPNRowCount() const override { return 0x10000; }
 
   void CollectExternData();
   void CollectSharedStrings();

@@ -104,6 +104,10 @@ bool TsSpreadBIFFWriter::WriteSharedTextFormula(TStream& AStream, uint32_t ARow,
   TsSharedTokens& entry = it->second;
   if (added) PrepareSharedTokens(entry, sheet, *formula);
   if (!entry.Usable) return false;
+  if (!entry.Addresses.empty() && ARow >= RPNRowCount()) {
+    WriteFormulaAsValue(AStream, ARow, ACol, ACell, rsRPNReferencesBeyond);
+    return true;
+  }
   for (const TsOwnRowAddress& a : entry.Addresses)
     if (a.Range && (a.OwnRow1 ? ARow : a.Row1) > (a.OwnRow2 ? ARow : a.Row2)) return false;
 

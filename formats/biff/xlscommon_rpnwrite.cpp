@@ -1,5 +1,6 @@
 // Token formulas written from the formula engine's token lists: the FORMULA
 // record, its cached result, the token array and the BIFF5 operand layouts.
+#include <algorithm>
 #include <cmath>
 
 #include "formats/biff/xlscommon_writer.h"
@@ -10,9 +11,6 @@
 namespace celvane {
 
 namespace {
-
-constexpr const char* rsFormulaNotSupported =
-    "The formula in cell %s is not supported by this file format: %s";
 
 uint16_t RowWord14(uint32_t ARow, TsRelFlags AFlags, TsRelFlag ARowFlag, TsRelFlag AColFlag) {
   uint16_t word = static_cast<uint16_t>(ARow & 0x3FFF);
@@ -95,7 +93,7 @@ const TsBuiltInExprIdentifierDef* TsSpreadBIFFWriter::FunctionDef(const std::str
 
 bool TsSpreadBIFFWriter::FormulaSupported(const TsRPNFormula& AFormula, std::string& AUnsupported) {
   AUnsupported.clear();
-  const int32_t rows = FLimitations.MaxRowCount;
+  const int32_t rows = std::min(FLimitations.MaxRowCount, static_cast<int32_t>(RPNRowCount()));
   const int32_t cols = FLimitations.MaxColCount;
   bool beyond = false;
   bool longText = false;
@@ -125,7 +123,7 @@ bool TsSpreadBIFFWriter::FormulaSupported(const TsRPNFormula& AFormula, std::str
         break;
     }
   }
-  if (beyond) AUnsupported += ", references beyond the sheet's last row or column";
+  if (beyond) AUnsupported += std::string(", ") + rsRPNReferencesBeyond;
   if (longText) AUnsupported += ", texts longer than 255 characters";
   if (AUnsupported.empty()) return true;
   AUnsupported.erase(0, 2);
@@ -172,12 +170,18 @@ void TsSpreadBIFFWriter::WriteRPNFormula(TStream& AStream, uint32_t ARow, uint32
     }
   }
   if (!ok) {
-    // What cannot be written as tokens keeps at least its value.
-    FWorkbook->AddErrorMsgFmt(rsFormulaNotSupported, GetCellString(ARow, ACol, rfAllRel), problem);
-    WriteCellValue(AStream, ACell);
+    WriteFormulaAsValue(AStream, ARow, ACol, ACell, problem);
     return;
   }
   FinishFormulaRecord(AStream, rec, ACell);
+}
+
+void TsSpreadBIFFWriter::WriteFormulaAsValue(TStream& AStream, uint32_t ARow, uint32_t ACol, PCell ACell,
+                                             const std::string& AProblem) {
+  // What cannot be written as tokens keeps at least its value.
+  FWorkbook->AddErrorMsgFmt("The formula in cell %s is not supported by this file format: %s",
+                            GetCellString(ARow, ACol, rfAllRel), AProblem);
+  WriteCellValue(AStream, ACell);
 }
 
 void TsSpreadBIFFWriter::StartFormulaRecord(TStream& AStream, TsBIFFRecordBuffer& ABuffer, uint32_t ARow,

@@ -365,9 +365,7 @@ void TsSpreadBIFFWriter::WriteFormula(TStream& AStream, uint32_t ARow, uint32_t 
   try {
     formula = ACell->Worksheet->BuildRPNFormula(ACell);
   } catch (const Exception& e) {
-    FWorkbook->AddErrorMsgFmt("The formula in cell %s is not supported by this file format: %s",
-                              GetCellString(ARow, ACol, rfAllRel), e.what());
-    WriteCellValue(AStream, ACell);
+    WriteFormulaAsValue(AStream, ARow, ACol, ACell, e.what());
     return;
   }
   WriteRPNFormula(AStream, ARow, ACol, formula, ACell);

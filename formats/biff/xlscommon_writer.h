@@ -29,6 +29,9 @@ class TsExpressionParser;
 // What WriteRPNSheetIndex answers when it wrote nothing.
 inline constexpr int32_t RPNSheetIndexNotSupported = -1;  // the version has no 3-D references
 inline constexpr int32_t RPNSheetIndexNotFound = -2;      // no external-sheet entry for the sheets
+// Why a formula with an address that its tokens cannot hold is written as its value.
+inline constexpr const char* rsRPNReferencesBeyond =
+    "references beyond the last row or column its tokens can name";
 
 class TsSpreadBIFFWriter : public TsCustomSpreadWriter {
  public:
@@ -87,6 +90,8 @@ class TsSpreadBIFFWriter : public TsCustomSpreadWriter {
                                      int32_t AFirstSheet, int32_t ALastSheet);
   // The width of the token array's size field: 2 bytes, 1 in BIFF2.
   virtual size_t RPNTokenArraySizeBytes() const { return 2; }
+  // The rows a token's address can name: 14 bits of its row word, 16 in BIFF8.
+  virtual uint32_t RPNRowCount() const { return 0x4000; }
   virtual void WriteSTRINGRecord(TStream& AStream, std::string_view AText);
   virtual void WriteWINDOW1(TStream& AStream);
   virtual void WriteXF(TStream& AStream, const TsCellFormat* AFormat, uint16_t AXFTypeProt);
@@ -198,6 +203,9 @@ class TsSpreadBIFFWriter : public TsCustomSpreadWriter {
   void VisitFormulaTrees(TsWorksheet* ASheet, const std::function<void(TsExpressionParser&)>& AVisit);
   // A cell as its value only, for a formula that cannot be written.
   void WriteCellValue(TStream& AStream, PCell ACell);
+  // That value, with a line in the error log that names AProblem.
+  void WriteFormulaAsValue(TStream& AStream, uint32_t ARow, uint32_t ACol, PCell ACell,
+                           const std::string& AProblem);
 
   int32_t FDateMode = 0;
   std::string FCodePage;

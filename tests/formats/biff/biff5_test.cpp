@@ -119,6 +119,35 @@ TEST_F(Biff5Test, RecordsOfTheWriter) {
   EXPECT_EQ(bofs[0].Word(0), 0x0500);
 }
 
+// A BIFF5 token names rows in 14 bits: a formula that refers past row 16384
+// keeps its value instead of pointing at a row near the top, also inside a
+// column of formulas filled down as a reader keeps them.
+TEST_F(Biff5Test, FormulasPastTheRowsOfTheirTokensKeepTheirValue) {
+  TsWorksheet* s = FBook.AddWorksheet("S");
+  FBook.SetIOState(iosReading);
+  for (uint32_t r = 16382; r < 16386; ++r) {
+    s->WriteNumber(r, 0, r);
+    s->WriteFormulaAt(r, 1, "A" + std::to_string(r + 1) + "*2");
+  }
+  FBook.SetIOState(iosIdle);
+  s->WriteFormulaAt(0, 2, "A20000+1");
+  FBook.CalcFormulas();
+  ReadBack(Write(FBook));
+  const TsWorksheet* back = FBack.GetFirstWorksheet();
+  for (uint32_t r = 16382; r < 16386; ++r) {
+    const PCell cell = back->FindCell(r, 1);
+    ASSERT_NE(cell, nullptr) << r;
+    EXPECT_EQ(back->ReadFormula(cell), r < 16384 ? "A" + std::to_string(r + 1) + "*2" : "") << r;
+    EXPECT_EQ(cell->NumberValue, 2.0 * r);
+  }
+  EXPECT_FALSE(HasFormula(back->FindCell(0, 2)));
+  EXPECT_EQ(back->FindCell(0, 2)->NumberValue, 1);
+  for (const char* cell : {"B16385", "B16386", "C1"})
+    EXPECT_NE(FBook.GetErrorMsg().find(std::string("The formula in cell ") + cell), std::string::npos)
+        << cell;
+  EXPECT_EQ(FBook.GetErrorMsg().find("cell B16384"), std::string::npos);
+}
+
 TEST_F(Biff5Test, CodePagesOfTexts) {
   Excel5Settings().CodePage = "cp1251";
   TsWorksheet* s = FBook.AddWorksheet("S");
