@@ -182,6 +182,8 @@ class TsSpreadBIFF8Writer : public TsSpreadBIFFWriter {
 
   void CollectExternData();
   void CollectSharedStrings();
+  // Whether AText is the text of ACell, without runs, in a block it shares with other cells.
+  static bool SharedBlockOf(const TCell* ACell, std::string_view AText);
   void WriteBOF(TStream& AStream, uint16_t ASubstreamType);
   int64_t WriteBOUNDSHEET(TStream& AStream, const TsWorksheet* ASheet);
   void WriteDimensions(TStream& AStream, TsWorksheet* ASheet);
@@ -210,6 +212,9 @@ class TsSpreadBIFF8Writer : public TsSpreadBIFFWriter {
   // Texts of 256 bytes or more, by key (text and runs): the shared-string index.
   std::unordered_map<std::string, uint32_t, TKeyHash, std::equal_to<>> FSSTIndex;
   std::vector<std::string> FSSTKeys;
+  // The same for cell texts without runs that share one block (as read from
+  // a file's table), by the block: such a text is hashed once, not per cell.
+  std::unordered_map<const char*, uint32_t> FSSTIndexOfBlock;
   uint32_t FSSTTotal = 0;
   bool FExternCollected = false;
   std::unique_ptr<TsBIFF8ExternBookList> FExternBooks;

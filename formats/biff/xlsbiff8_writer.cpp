@@ -282,16 +282,24 @@ void TsSpreadBIFF8Writer::WriteLabel(TStream& AStream, uint32_t ARow, uint32_t A
   const uint16_t xf = XFOfCell(ACell);
   const TsRichTextParams& params = ACell ? ACell->RichTextParams() : TsRichTextParams();
   if (AValue.size() > 255) {
-    const auto it =
-        params.empty() ? FSSTIndex.find(AValue) : FSSTIndex.find(RichTextToKeyStr(AValue, params));
-    if (it != FSSTIndex.end()) {
+    uint32_t index = UINT32_MAX;
+    const auto block =
+        SharedBlockOf(ACell, AValue) ? FSSTIndexOfBlock.find(AValue.data()) : FSSTIndexOfBlock.end();
+    if (block != FSSTIndexOfBlock.end()) {
+      index = block->second;
+    } else {
+      const auto it =
+          params.empty() ? FSSTIndex.find(AValue) : FSSTIndex.find(RichTextToKeyStr(AValue, params));
+      if (it != FSSTIndex.end()) index = it->second;
+    }
+    if (index != UINT32_MAX) {
       uint8_t rec[14];
       StoreWordLE(rec, ridLabelSST);
       StoreWordLE(rec + 2, 10);
       StoreWordLE(rec + 4, static_cast<uint16_t>(ARow));
       StoreWordLE(rec + 6, static_cast<uint16_t>(ACol));
       StoreWordLE(rec + 8, xf);
-      StoreDWordLE(rec + 10, it->second);
+      StoreDWordLE(rec + 10, index);
       AStream.WriteBuffer(rec, sizeof(rec));
       return;
     }
@@ -356,9 +364,15 @@ void TsSpreadBIFF8Writer::WriteSTRINGRecord(TStream& AStream, std::string_view A
 
 // ---------------------------------------------------------------- shared strings
 
+bool TsSpreadBIFF8Writer::SharedBlockOf(const TCell* ACell, std::string_view AText) {
+  return ACell && ACell->UTF8StringValue.IsShared() && ACell->RichTextParams().empty() &&
+         AText.data() == ACell->UTF8StringValue.data();
+}
+
 void TsSpreadBIFF8Writer::CollectSharedStrings() {
   FSSTIndex.clear();
   FSSTKeys.clear();
+  FSSTIndexOfBlock.clear();
   FSSTTotal = 0;
   // Without a text that long anywhere no cell needs the table.
   if (LongCellTextCount() == 0) return;
@@ -369,9 +383,13 @@ void TsSpreadBIFF8Writer::CollectSharedStrings() {
     FWorkbook->GetWorksheetByIndex(i)->Cells().VisitRect(0, 0, lastRow, lastCol, [&](const TCell* ACell) {
       if (ACell->ContentType != cctUTF8String || ACell->UTF8StringValue.size() < 256) return true;
       ++FSSTTotal;
-      std::string key = RichTextToKeyStr(ACell->UTF8StringValue.View(), ACell->RichTextParams());
-      if (FSSTIndex.emplace(key, static_cast<uint32_t>(FSSTKeys.size())).second)
-        FSSTKeys.push_back(std::move(key));
+      const std::string_view text = ACell->UTF8StringValue.View();
+      const bool shared = SharedBlockOf(ACell, text);
+      if (shared && FSSTIndexOfBlock.count(text.data())) return true;
+      std::string key = RichTextToKeyStr(text, ACell->RichTextParams());
+      const auto [it, added] = FSSTIndex.emplace(key, static_cast<uint32_t>(FSSTKeys.size()));
+      if (added) FSSTKeys.push_back(std::move(key));
+      if (shared) FSSTIndexOfBlock.emplace(text.data(), it->second);
       return true;
     });
   }

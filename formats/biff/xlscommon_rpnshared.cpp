@@ -94,12 +94,13 @@ void TsSpreadBIFFWriter::PrepareSharedTokens(TsSharedTokens& AEntry, TsWorksheet
 bool TsSpreadBIFFWriter::WriteSharedTextFormula(TStream& AStream, uint32_t ARow, uint32_t ACol, PCell ACell) {
   TsWorksheet* sheet = ACell->Worksheet;
   if (!HasFormula(ACell)) return false;
-  const TsFormula* formula = sheet->Formulas().FindFormulaOfCell(ACell);
-  if (!formula || formula->Parser || !formula->HasText()) return false;
   if (sheet != FSharedTokensSheet) {
     FSharedTokens.clear();
+    FFormulaWalk.reset();
     FSharedTokensSheet = sheet;
   }
+  const TsFormula* formula = FormulaOfCell(ACell);
+  if (!formula || formula->Parser || !formula->HasText()) return false;
   const auto [it, added] = FSharedTokens.try_emplace(formula->SharedText().Id());
   TsSharedTokens& entry = it->second;
   if (added) PrepareSharedTokens(entry, sheet, *formula);
@@ -130,6 +131,23 @@ bool TsSpreadBIFFWriter::WriteSharedTextFormula(TStream& AStream, uint32_t ARow,
   }
   FinishFormulaRecord(AStream, rec, ACell);
   return true;
+}
+
+const TsFormula* TsSpreadBIFFWriter::FormulaOfCell(const TCell* ACell) {
+  const TsFormulas& formulas = ACell->Worksheet->Formulas();
+  if (!FFormulaWalk) {
+    FFormulaWalk.emplace(formulas.GetEnumerator());
+    FFormulaWalk->MoveNext();
+  }
+  const uint64_t key = RowColKey(ACell->Row, ACell->Col);
+  const TsFormula* f = FFormulaWalk->GetCurrent();
+  while (f && RowColKey(f->Row, f->Col) < key) {
+    FFormulaWalk->MoveNext();
+    f = FFormulaWalk->GetCurrent();
+  }
+  if (f && f->Row == ACell->Row && f->Col == ACell->Col) return f;
+  // A cell out of that order is searched for.
+  return formulas.FindFormulaOfCell(ACell);
 }
 
 void TsSpreadBIFFWriter::VisitFormulaTrees(TsWorksheet* ASheet,

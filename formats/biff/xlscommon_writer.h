@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -235,11 +236,15 @@ class TsSpreadBIFFWriter : public TsCustomSpreadWriter {
   // False when the formula of ACell is not one kept as text alone, or its
   // text's tokens cannot be shared; the caller then writes it on its own.
   bool WriteSharedTextFormula(TStream& AStream, uint32_t ARow, uint32_t ACol, PCell ACell);
+  // The formula of ACell: the sheet's formulas are walked along with its cells,
+  // which come in the same row-major order, instead of searched for each.
+  const TsFormula* FormulaOfCell(const TCell* ACell);
   void PrepareSharedTokens(TsSharedTokens& AEntry, TsWorksheet* ASheet, const TsFormula& AFormula);
 
   TsCodePageConverter FConverter{false, ""};
   std::unordered_map<std::string, const TsBuiltInExprIdentifierDef*> FFunctionDefs;
   const TsWorksheet* FSharedTokensSheet = nullptr;
+  std::optional<TsFormulaEnumerator> FFormulaWalk;
   std::unordered_map<const void*, TsSharedTokens> FSharedTokens;
   TsBIFFRecordBuffer FAddressBuffer{0};
 };

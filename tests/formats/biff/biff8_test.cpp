@@ -176,6 +176,15 @@ TEST_F(Biff8Test, TextRecordsAndSharedStrings) {
   EXPECT_EQ(b->FindCell(5, 0)->ContentType, cctEmpty);  // a blank cell, not a text
   // The two cells of one table entry hold one copy of it; editing one leaves the other.
   EXPECT_EQ(b->FindCell(2, 0)->UTF8StringValue.data(), b->FindCell(3, 0)->UTF8StringValue.data());
+  // Written again, such cells take one entry, and each cell its own text's.
+  const auto again = Records(FBack);
+  const auto againSST = RecordsWithId(again, ridSST);
+  ASSERT_EQ(againSST.size(), 1u);
+  EXPECT_EQ(againSST[0].DWord(0), 4u);
+  EXPECT_EQ(againSST[0].DWord(4), 3u);
+  const auto againLabels = RecordsWithId(again, ridLabelSST);
+  ASSERT_EQ(againLabels.size(), 4u);
+  for (size_t i = 0; i < 4; ++i) EXPECT_EQ(againLabels[i].DWord(6), labelSST[i].DWord(6)) << i;
   b->WriteText(3, 0, "changed");
   EXPECT_EQ(b->ReadAsTextAt(2, 0), t300);
   EXPECT_EQ(b->ReadAsTextAt(3, 0), "changed");
