@@ -227,10 +227,9 @@ void TsSpreadBIFF2Reader::ReadLabel(TsBIFFRecordReader& R) {
   uint32_t row, col, xf;
   ReadRowColXF(R, row, col, xf);
   const uint8_t length = R.Byte();
-  const uint8_t* bytes = R.Bytes(length);
-  const std::string text =
-      ConvertCodePageText(std::string_view(reinterpret_cast<const char*>(bytes), length));
-  StoreCell(row, col, xf, [&](PCell ACell) { FWorksheet->WriteText(ACell, text); });
+  const std::string_view raw(reinterpret_cast<const char*>(R.Bytes(length)), length);
+  StoreCell(row, col, xf,
+            [&](PCell ACell) { WriteLabelText(ACell, raw, [&] { return CodePageTextView(raw); }); });
 }
 
 void TsSpreadBIFF2Reader::ReadFormulaOptions(TsBIFFRecordReader& R) {
