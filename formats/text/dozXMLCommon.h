@@ -79,6 +79,15 @@ inline bool NeedsXMLEscape(std::string_view AText) {
     if (IsXMLEscapedChar(c)) return true;
   return false;
 }
+// True when printable ASCII without a character to escape: ValidXMLText and
+// UTF8TextToXMLText leave such a text as it is, line ends processed or not.
+inline bool IsPlainXMLText(std::string_view AText) {
+  for (const char c : AText) {
+    const auto b = static_cast<unsigned char>(c);
+    if (b < 0x20 || b >= 0x80 || IsXMLEscapedChar(c)) return false;
+  }
+  return true;
+}
 // Replaces invalid UTF-8 and control bytes other than TAB, LF and CR by "?";
 // with AReplaceSpecialChars the text is then escaped by UTF8TextToXMLText.
 // False when anything had to be replaced.

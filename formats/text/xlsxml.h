@@ -231,8 +231,9 @@ class TsSpreadExcelXMLWriter : public TsCustomSpreadWriter {
   std::string GetCommentStr(PCell ACell);
   // Index, style, formula, hyperlink and merge attributes: "<Cell" and them.
   void StartCell(PCell ACell, bool AWithFormula);
-  // The Data element with one type word and its value, the comment, the end tag.
-  void FinishCell(PCell ACell, std::string_view ATypeName, std::string_view AValue);
+  // The rest of the start tag with the Data start tag (AOpening), the value,
+  // the Data end tag, the comment and the end tag.
+  void FinishCell(PCell ACell, std::string_view AOpening, std::string_view AValue);
   // The comment and the end tag.
   void EndCell(PCell ACell);
 

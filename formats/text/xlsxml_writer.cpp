@@ -86,6 +86,12 @@ void AppendCellDateText(std::string& ADest, TDateTime AValue) {
   }
 }
 
+// The end of a Cell start tag and the start tag of its Data element, by type.
+constexpr std::string_view kNumberOpening = ">\r\n          <Data ss:Type=\"Number\">";
+constexpr std::string_view kStringOpening = ">\r\n          <Data ss:Type=\"String\">";
+constexpr std::string_view kDateTimeOpening = ">\r\n          <Data ss:Type=\"DateTime\">";
+constexpr std::string_view kErrorOpening = ">\r\n          <Data ss:Type=\"Error\">";
+
 // Four-digit year, month, day, "T", hours, minutes, seconds, "Z".
 std::string UTCDateText(TDateTime AValue) {
   const TDateTime utc = AValue + GetLocalTimeOffset() / static_cast<double>(MinsPerDay);
@@ -445,13 +451,16 @@ void TsSpreadExcelXMLWriter::StartCell(PCell ACell, bool AWithFormula) {
   AppendMergeStr(FOut, ACell);
 }
 
-void TsSpreadExcelXMLWriter::FinishCell(PCell ACell, std::string_view ATypeName, std::string_view AValue) {
-  FOut += ">\r\n          <Data ss:Type=\"";
-  FOut += ATypeName;
-  FOut += "\">";
+void TsSpreadExcelXMLWriter::FinishCell(PCell ACell, std::string_view AOpening, std::string_view AValue) {
+  FOut += AOpening;
   FOut += AValue;
-  FOut += "</Data>\r\n        ";
-  EndCell(ACell);
+  // Without a comment the two end tags go in at once.
+  if (ACell->Flags.Contains(cfHasComment)) {
+    FOut += "</Data>\r\n        ";
+    EndCell(ACell);
+  } else {
+    FOut += "</Data>\r\n        </Cell>\r\n";
+  }
 }
 
 void TsSpreadExcelXMLWriter::EndCell(PCell ACell) {
@@ -479,12 +488,12 @@ void TsSpreadExcelXMLWriter::WriteDateTime(TStream&, uint32_t, uint32_t, double 
   StartCell(ACell, true);
   FDateText.clear();
   AppendCellDateText(FDateText, AValue);
-  FinishCell(ACell, "DateTime", FDateText);
+  FinishCell(ACell, kDateTimeOpening, FDateText);
 }
 
 void TsSpreadExcelXMLWriter::WriteError(TStream&, uint32_t, uint32_t, TsErrorValue AValue, PCell ACell) {
   StartCell(ACell, true);
-  FinishCell(ACell, "Error", XMLText(GetErrorValueStr(AValue)));
+  FinishCell(ACell, kErrorOpening, XMLText(GetErrorValueStr(AValue)));
 }
 
 void TsSpreadExcelXMLWriter::WriteFormula(TStream&, uint32_t, uint32_t, PCell ACell) {
@@ -505,24 +514,30 @@ void TsSpreadExcelXMLWriter::WriteNumber(TStream& AStream, uint32_t ARow, uint32
   }
   StartCell(ACell, true);
   char buf[kShortestFloatChars];
-  FinishCell(ACell, "Number",
+  FinishCell(ACell, kNumberOpening,
              std::string_view(buf, static_cast<size_t>(FloatToShortestChars(buf, AValue) - buf)));
 }
 
 void TsSpreadExcelXMLWriter::WriteLabel(TStream&, uint32_t ARow, uint32_t ACol, std::string_view AValue,
                                         PCell ACell) {
+  const TsRichTextParams& runs = ACell->RichTextParams();
+  if (runs.empty() && static_cast<int64_t>(AValue.size()) <= kMaxTextChars && IsPlainXMLText(AValue)) {
+    // Most texts: nothing to cut, repair or escape.
+    StartCell(ACell, true);
+    FinishCell(ACell, kStringOpening, AValue);
+    return;
+  }
   std::string text(AValue);
   if (static_cast<int64_t>(text.size()) > kMaxTextChars && UTF8Length(text) > kMaxTextChars) {
     text.resize(UTF8CharToByteIndex(text, kMaxTextChars + 1));
     FWorkbook->AddErrorMsgFmt("Text value exceeds the %d character limit in cell %s and has been truncated.",
                               kMaxTextChars, GetCellString(ARow, ACol));
   }
-  const TsRichTextParams& runs = ACell->RichTextParams();
   StartCell(ACell, true);
   if (runs.empty()) {
     if (!ValidXMLText(text, true, true))
       FWorkbook->AddErrorMsgFmt("Invalid character(s) in cell %s.", GetCellString(ARow, ACol));
-    FinishCell(ACell, "String", text);
+    FinishCell(ACell, kStringOpening, text);
     return;
   }
   if (!ValidXMLText(text, false, false))
