@@ -257,7 +257,10 @@ void TsXMLScanner::ScanStartTag() {
   const char* const end = doc + FDoc.size();
   const char* p = doc + FPos + 1;
   while (p < end && !EndsName(*p)) ++p;
-  FName = std::string_view(doc + FPos + 1, static_cast<size_t>(p - doc - FPos - 1));
+  // Kept in a local too: pushed from FName, the name would be read back from
+  // memory just after it was stored there in two halves.
+  const std::string_view elementName(doc + FPos + 1, static_cast<size_t>(p - doc - FPos - 1));
+  FName = elementName;
   // Attributes are taken as the tag is scanned: the tag ends at the first ">"
   // outside a quoted value.
   const auto fail = [&](std::string_view AWhat) {
@@ -294,7 +297,7 @@ void TsXMLScanner::ScanStartTag() {
     FRootSeen = true;
   }
   if (FOpen.size() >= kMaxXMLDepth) Fail(FTokenStart, "elements nested too deeply");
-  FOpen.push_back(FName);
+  FOpen.push_back(elementName);
   FPopPending = FEmpty;
   FToken = xtStartTag;
 }
