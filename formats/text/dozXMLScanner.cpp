@@ -331,16 +331,6 @@ void TsXMLScanner::ScanEndTag() {
   FToken = xtEndTag;
 }
 
-bool TsXMLScanner::FindRawAttr(std::string_view AName, std::string_view& AValue) const {
-  for (const TAttr& a : FAttrs) {
-    if (!SameXMLName(a.Name, AName)) continue;
-    AValue = a.Value;
-    return true;
-  }
-  AValue = {};
-  return false;
-}
-
 bool TsXMLScanner::FindAttr(std::string_view AName, std::string& AValue) const {
   AValue.clear();
   for (const TAttr& a : FAttrs) {

@@ -79,7 +79,15 @@ class TsXMLScanner {
   // The value of the first attribute named exactly AName, decoded or as
   // written; false, with AValue empty, when there is none.
   bool FindAttr(std::string_view AName, std::string& AValue) const;
-  bool FindRawAttr(std::string_view AName, std::string_view& AValue) const;
+  bool FindRawAttr(std::string_view AName, std::string_view& AValue) const {
+    for (const TAttr& a : FAttrs) {
+      if (!SameXMLName(a.Name, AName)) continue;
+      AValue = a.Value;
+      return true;
+    }
+    AValue = {};
+    return false;
+  }
   std::string GetAttr(std::string_view AName) const {
     std::string value;
     FindAttr(AName, value);

@@ -187,7 +187,7 @@ void TsSpreadExcelXMLReader::ReadTable(TsXMLScanner& AScanner, TsWorksheet* AWor
   uint32_t row = 0;
   while (AScanner.NextSkippingBlanks() != xtEndTag || AScanner.Depth() != depth) {
     if (AScanner.Token() != xtStartTag) continue;
-    if (IsExcelXMLElement(AScanner.Name(), "Row")) {
+    if (AScanner.Name() == "Row" || IsExcelXMLElement(AScanner.Name(), "Row")) {
       ReadRow(AScanner, AWorksheet, row);
     } else {
       if (IsExcelXMLElement(AScanner.Name(), "Column")) ReadColumn(AScanner, AWorksheet, col);
@@ -250,7 +250,7 @@ void TsSpreadExcelXMLReader::ReadCells(TsXMLScanner& AScanner, TsWorksheet* AWor
   uint32_t col = 0;
   while (AScanner.NextSkippingBlanks() != xtEndTag || AScanner.Depth() != depth) {
     if (AScanner.Token() != xtStartTag) continue;
-    if (IsExcelXMLElement(AScanner.Name(), "Cell"))
+    if (AScanner.Name() == "Cell" || IsExcelXMLElement(AScanner.Name(), "Cell"))
       ReadCell(AScanner, AWorksheet, ARow, col);
     else
       AScanner.SkipElement();
