@@ -33,6 +33,21 @@ bool EndsAttrName(char C) {
   return kEndsAttrName[static_cast<unsigned char>(C)];
 }
 
+// The end of the name at AFrom, which ends at the first byte that AEnds
+// holds: mostly ALast again, the name at that place in the tag before; else
+// the name is scanned and becomes ALast.
+const char* NameEnd(const char* AFrom, const char* AEnd, std::string_view& ALast,
+                    const std::array<bool, 256>& AEnds) {
+  const size_t n = ALast.size();
+  if (n > 0 && static_cast<size_t>(AEnd - AFrom) > n && AEnds[static_cast<unsigned char>(AFrom[n])] &&
+      SameXMLName(std::string_view(AFrom, n), ALast))
+    return AFrom + n;
+  const char* p = AFrom;
+  while (p < AEnd && !AEnds[static_cast<unsigned char>(*p)]) ++p;
+  ALast = std::string_view(AFrom, static_cast<size_t>(p - AFrom));
+  return p;
+}
+
 // The first AChar in [AFrom, AEnd), else AEnd. The texts between the tags of a
 // table and most attribute values are a few bytes long, shorter than what pays
 // for a call of memchr.
@@ -255,8 +270,8 @@ void TsXMLScanner::ScanMarkup() {
 void TsXMLScanner::ScanStartTag() {
   const char* const doc = FDoc.data();
   const char* const end = doc + FDoc.size();
-  const char* p = doc + FPos + 1;
-  while (p < end && !EndsName(*p)) ++p;
+  TTagNames& last = FLastNames[FOpen.size() % FLastNames.size()];
+  const char* p = NameEnd(doc + FPos + 1, end, last.Element, kEndsName);
   // Kept in a local too: pushed from FName, the name would be read back from
   // memory just after it was stored there in two halves.
   const std::string_view elementName(doc + FPos + 1, static_cast<size_t>(p - doc - FPos - 1));
@@ -278,7 +293,11 @@ void TsXMLScanner::ScanStartTag() {
     }
     if (*p == '<') fail("\"<\" inside the tag");
     const char* nameStart = p;
-    while (p < end && !EndsAttrName(*p)) ++p;
+    if (FAttrs.empty()) {
+      p = NameEnd(p, end, last.FirstAttr, kEndsAttrName);
+    } else {
+      while (p < end && !EndsAttrName(*p)) ++p;
+    }
     const std::string_view name(nameStart, static_cast<size_t>(p - nameStart));
     while (p < end && IsXMLSpace(*p)) ++p;
     if (p >= end || *p != '=' || name.empty()) fail("broken attribute in");

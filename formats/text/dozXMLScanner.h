@@ -6,8 +6,10 @@
 // elements. Nothing is resolved: names stay as written, prefix included, and
 // no DTD or declared entity is read; only the predefined entities and
 // character references are decoded.
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -40,12 +42,32 @@ void AppendXMLDecoded(std::string_view ARaw, bool AAttribute, std::string& ADest
 bool NeedsXMLDecoding(std::string_view ARaw, bool AAttribute);
 
 // Whether two names are the same bytes. Names are short, so they are compared
-// in line, length first, without a call of memcmp.
+// in line, length first, without a call of memcmp: from four bytes on as
+// words, the last word overlapping the one before where the length is no
+// multiple of it.
 inline bool SameXMLName(std::string_view A, std::string_view B) {
-  if (A.size() != B.size()) return false;
-  for (size_t i = 0; i < A.size(); ++i)
-    if (A[i] != B[i]) return false;
-  return true;
+  const size_t n = A.size();
+  if (n != B.size()) return false;
+  const auto word32 = [](const char* P) {
+    uint32_t w;
+    std::memcpy(&w, P, sizeof(w));
+    return w;
+  };
+  const auto word64 = [](const char* P) {
+    uint64_t w;
+    std::memcpy(&w, P, sizeof(w));
+    return w;
+  };
+  if (n < 4) {
+    for (size_t i = 0; i < n; ++i)
+      if (A[i] != B[i]) return false;
+    return true;
+  }
+  if (n <= 8)
+    return word32(A.data()) == word32(B.data()) && word32(A.data() + n - 4) == word32(B.data() + n - 4);
+  for (size_t i = 0; i + 8 < n; i += 8)
+    if (word64(A.data() + i) != word64(B.data() + i)) return false;
+  return word64(A.data() + n - 8) == word64(B.data() + n - 8);
 }
 
 class TsXMLScanner {
@@ -135,6 +157,14 @@ class TsXMLScanner {
   bool FSkippedBlanks = false;
   std::vector<TAttr> FAttrs;
   std::vector<std::string_view> FOpen;
+  // The element name and first attribute name of the last start tag at each
+  // depth (modulo 8): a table repeats them, so the next start tag there is
+  // compared with them whole before it is scanned byte by byte.
+  struct TTagNames {
+    std::string_view Element;
+    std::string_view FirstAttr;
+  };
+  std::array<TTagNames, 8> FLastNames{};
 };
 
 }  // namespace celvane

@@ -78,6 +78,23 @@ TEST(XMLScanner, BlanksBetweenTagsCanBePassedOver) {
   EXPECT_EQ(seen, (std::vector<std::string>{"r", "~a", "text: x ", "b", "~b", "~r"}));
 }
 
+TEST(XMLScanner, NamesThatRepeatOrShareAPrefixAtOneDepth) {
+  // Each start tag as "name attr,attr".
+  TsXMLScanner scanner(
+      "<r><ab x='1'/><abc xy='2'/><ab x='3'/><a xyz='4' x='5'/><abcdefghij k='6'/><abcdefghik k='7'/>"
+      "<ab x:y='8'/><ab x='9'/></r>");
+  std::vector<std::string> seen;
+  while (scanner.Next() != xtEnd) {
+    if (scanner.Token() != xtStartTag || scanner.Depth() != 2) continue;
+    std::string item(scanner.Name());
+    for (size_t i = 0; i < scanner.AttrCount(); ++i)
+      item += (i ? "," : " ") + std::string(scanner.AttrName(i)) + "=" + std::string(scanner.RawAttrValue(i));
+    seen.push_back(item);
+  }
+  EXPECT_EQ(seen, (std::vector<std::string>{"ab x=1", "abc xy=2", "ab x=3", "a xyz=4,x=5", "abcdefghij k=6",
+                                            "abcdefghik k=7", "ab x:y=8", "ab x=9"}));
+}
+
 TEST(XMLScanner, ElementTextAsAView) {
   // The element's text, whether it is a view of the document, and the name of
   // the element the scanner stands on afterwards.
