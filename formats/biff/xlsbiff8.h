@@ -136,7 +136,7 @@ class TsSpreadBIFF8Reader : public TsSpreadBIFFReader {
   // the runs of those that have any.
   std::vector<TsCellText> FSST;
   std::unordered_map<uint32_t, TsRichTextParams> FSSTRuns;
-  // The text of the LABEL record being read.
+  // The text of the LABEL record or the shared string being read.
   std::string FLabelText;
   bool FSSTRead = false;
   // Comment texts of the sheet being read, by object id.

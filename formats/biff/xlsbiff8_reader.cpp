@@ -24,19 +24,37 @@ void AppendChars(std::u16string& AText, const uint8_t* AData, uint32_t ACount, b
     for (uint32_t i = 0; i < ACount; ++i) AText.push_back(static_cast<char16_t>(AData[i]));
 }
 
-// ACount characters of a string's body in UTF-8, in AText. Texts of ASCII
-// alone, stored in 8 or 16 bits, are copied over without a 16-bit text between.
-void CharsToUTF8(const uint8_t* AData, uint32_t ACount, bool AWide, std::string& AText) {
-  AText.resize(ACount);
+// The option byte and the characters of a string without runs that the
+// record holds whole, as most strings are, in ARaw; for any other string
+// nothing is read and the answer is false.
+bool PlainStringBytes(TsBIFFRecordReader& R, uint32_t ALength, std::string_view& ARaw) {
+  if (R.BytesLeft() < 1) return false;
+  const uint8_t* options = R.Bytes(1);
+  const size_t size = (*options & 0x01) ? 2 * size_t{ALength} : ALength;
+  if ((*options & ~0x01) != 0 || R.BytesLeft() < static_cast<int64_t>(size)) {
+    R.SeekInBody(R.Position() - 1 - R.BodyStart());
+    return false;
+  }
+  R.Skip(size);
+  ARaw = std::string_view(reinterpret_cast<const char*>(options), size + 1);
+  return true;
+}
+
+// The characters of PlainStringBytes in UTF-8, in AText. Texts of ASCII alone,
+// stored in 8 or 16 bits, are copied over without a 16-bit text between.
+void PlainStringToUTF8(std::string_view ARaw, uint32_t ALength, std::string& AText) {
+  const bool wide = ARaw[0] & 0x01;
+  const auto* data = reinterpret_cast<const uint8_t*>(ARaw.data() + 1);
+  AText.resize(ALength);
   uint32_t i = 0;
-  if (AWide)
-    for (; i < ACount && AData[2 * i] < 0x80 && AData[2 * i + 1] == 0; ++i)
-      AText[i] = static_cast<char>(AData[2 * i]);
+  if (wide)
+    for (; i < ALength && data[2 * i] < 0x80 && data[2 * i + 1] == 0; ++i)
+      AText[i] = static_cast<char>(data[2 * i]);
   else
-    for (; i < ACount && AData[i] < 0x80; ++i) AText[i] = static_cast<char>(AData[i]);
-  if (i == ACount) return;
+    for (; i < ALength && data[i] < 0x80; ++i) AText[i] = static_cast<char>(data[i]);
+  if (i == ALength) return;
   std::u16string text;
-  AppendChars(text, AData, ACount, AWide);
+  AppendChars(text, data, ALength, wide);
   AText = UTF16ToUTF8(text);
 }
 
@@ -256,6 +274,11 @@ void TsSpreadBIFF8Reader::ReadSST(TsBIFFRecordReader& R) {
       R.EnterContinue("[TsSpreadBIFF8Reader.ReadSST] Expected CONTINUE record not found.");
     }
     const uint32_t length = R.Word();
+    if (std::string_view raw; PlainStringBytes(R, length, raw)) {
+      PlainStringToUTF8(raw, length, FLabelText);
+      FSST.push_back(TsCellText::Shared(FLabelText));
+      continue;
+    }
     const std::u16string text = ReadWideStringWithRuns(R, length, runs);
     if (!runs.empty()) {
       RunsToCodePoints(text, runs);
@@ -286,22 +309,15 @@ void TsSpreadBIFF8Reader::ReadLabel(TsBIFFRecordReader& R) {
   uint32_t row, col, xf;
   ReadRowColXF(R, row, col, xf);
   const uint32_t length = R.Word();
-  // A text without runs that the record holds whole, as writers write them, is read where it lies.
-  const uint8_t options = R.Byte();
-  const bool wide = options & 0x01;
-  const size_t size = wide ? 2 * size_t{length} : length;
-  if ((options & ~0x01) == 0 && R.BytesLeft() >= static_cast<int64_t>(size)) {
-    const uint8_t* chars = R.Bytes(size);
-    const std::string_view raw(reinterpret_cast<const char*>(chars) - 1, size + 1);
+  if (std::string_view raw; PlainStringBytes(R, length, raw)) {
     StoreCell(row, col, xf, [&](PCell ACell) {
       WriteLabelText(ACell, raw, [&] {
-        CharsToUTF8(chars, length, wide, FLabelText);
+        PlainStringToUTF8(raw, length, FLabelText);
         return std::string_view(FLabelText);
       });
     });
     return;
   }
-  R.SeekInBody(R.Position() - 1 - R.BodyStart());
   TsRichTextParams runs;
   const std::u16string text = ReadWideStringWithRuns(R, length, runs);
   RunsToCodePoints(text, runs);

@@ -297,6 +297,33 @@ TEST_F(Biff8Test, LabelRecords) {
   EXPECT_FALSE(text(7).IsShared());
 }
 
+// Shared strings in the forms files hold them, each shown by a LABELSST cell.
+TEST_F(Biff8Test, SharedStringForms) {
+  const struct {
+    std::string Entry;
+    std::string Text;
+  } cases[] = {
+      {W(5) + std::string(1, '\0') + "plain", "plain"},
+      {W(4) + std::string(1, '\0') + "caf\xE9", "caf\xC3\xA9"},
+      {W(2) + U16Body(u"\u20ACx"),
+       "\xE2\x82\xAC"
+       "x"},
+      {W(3) + "\x08" + W(1) + "abc" + W(1) + W(0), "abc"},
+      {W(2) + "\x04" + DW(3) + "ok" + "ext", "ok"},
+  };
+  std::string entries, sheet;
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    entries += cases[i].Entry;
+    sheet += Rec(ridLabelSST, RowColXF(static_cast<uint16_t>(i), 0) + DW(static_cast<uint32_t>(i)));
+  }
+  const auto count = static_cast<uint32_t>(std::size(cases));
+  ReadBack(CompoundFile(Biff8Stream({sheet}, Rec(ridSST, DW(count) + DW(count) + entries)), "Workbook"));
+  TsWorksheet* b = FBack.GetFirstWorksheet();
+  for (size_t i = 0; i < std::size(cases); ++i)
+    EXPECT_EQ(b->ReadAsTextAt(static_cast<uint32_t>(i), 0), cases[i].Text) << i;
+  EXPECT_EQ(b->FindCell(3, 0)->RichTextParams().size(), 1u);
+}
+
 TEST_F(Biff8Test, BrokenFilesGiveClearMessages) {
   TsWorksheet* s = FBook.AddWorksheet("S");
   for (uint32_t r = 0; r < 200; ++r) s->WriteText(r, 0, "row " + std::to_string(r));
