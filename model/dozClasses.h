@@ -141,6 +141,14 @@ inline constexpr uint32_t KeyCol(uint64_t AKey) {
   return static_cast<uint32_t>(AKey);
 }
 
+// A record's key, read from and stored into the record: the index of a store
+// leaves the keys of records appended in order with the records.
+template <typename T>
+struct TsRowColKeyOf {
+  static uint64_t Of(const T* AData) { return RowColKey(TsRowColKey<T>::Row(*AData), TsRowColKey<T>::Col(*AData)); }
+  static void Set(T* AData, uint64_t AKey) { TsRowColKey<T>::Set(*AData, KeyRow(AKey), KeyCol(AKey)); }
+};
+
 // The row limit of the "everything" enumerators; lowered to the last record's row.
 inline constexpr uint32_t RowColEnumAll = 0x7FFFFFFF;
 
@@ -152,7 +160,7 @@ class TsRowColEnumerator;
 template <typename T>
 class TsRowColAVLTree {
  public:
-  using TIndex = TsOrderedIndex<T*>;
+  using TIndex = TsOrderedIndex<T*, TsRowColKeyOf<T>>;
   using TNode = typename TIndex::Position;
 
   explicit TsRowColAVLTree(bool AOwnsData = true) : FOwnsData(AOwnsData) {}
@@ -284,6 +292,8 @@ class TsRowColAVLTree {
   bool VerifyIndex() const { return FIndex.Verify(); }
   // Unchanged while no entry is added, removed or re-keyed (lookup caches).
   uint64_t ChangeCount() const { return FIndex.ChangeCount(); }
+  // Unchanged while entries are only added.
+  uint64_t ReshapeCount() const { return FIndex.ReshapeCount(); }
   // The entry of rank AIndex in key order; none past the last.
   TNode NodeAtRank(size_t AIndex) const { return FIndex.Nth(AIndex); }
   // The number of entries before (ARow, ACol) in key order.
@@ -298,31 +308,31 @@ class TsRowColAVLTree {
     const uint32_t span = ACol2 - ACol1;
     // The records lie apart from the keys; asking for them early hides the memory latency.
     constexpr int kAhead = 8;
-    FIndex.VisitRuns(
-        RowColKey(ARow1, ACol1), [&](const uint64_t* AKeys, T* const* AValues, int ACount, uint64_t& AWant) {
-          for (int i = 0; i < ACount; ++i) {
-            const uint64_t key = AKeys[i];
-            if (key > last) return -1;
-            const uint32_t col = KeyCol(key);
-            if (col - ACol1 > span) {
-              // Not past the last row here: the key would be above last.
-              AWant = col > ACol2 ? RowColKey(KeyRow(key) + 1, ACol1) : RowColKey(KeyRow(key), ACol1);
-              return i + 1;
-            }
-            if (i + kAhead < ACount) __builtin_prefetch(AValues[i + kAhead]);
-            if (!AVisit(static_cast<const T*>(AValues[i]))) return -1;
-          }
-          return ACount;
-        });
+    FIndex.VisitRuns(RowColKey(ARow1, ACol1), [&](const auto& ARun, uint64_t& AWant) {
+      for (int i = 0; i < ARun.Count; ++i) {
+        const uint64_t key = ARun.KeyAt(i);
+        if (key > last) return -1;
+        const uint32_t col = KeyCol(key);
+        if (col - ACol1 > span) {
+          // Not past the last row here: the key would be above last.
+          AWant = col > ACol2 ? RowColKey(KeyRow(key) + 1, ACol1) : RowColKey(KeyRow(key), ACol1);
+          return i + 1;
+        }
+        if (i + kAhead < ARun.Count) __builtin_prefetch(ARun.ValueAt(i + kAhead));
+        if (!AVisit(static_cast<const T*>(ARun.ValueAt(i)))) return -1;
+      }
+      return ARun.Count;
+    });
   }
 
-  // Every key in order, a leaf's run at a time, without touching the records:
-  // AVisit(const uint64_t* AKeys, int ACount).
+  // Every key in order, a leaf's run at a time: AVisit(const auto& ARun) reads
+  // the ARun.Count keys with ARun.KeyAt(i). A leaf that keeps its keys hands
+  // them over without touching the records; a dense one reads each from its record.
   template <typename F>
   void VisitKeys(F AVisit) const {
-    FIndex.VisitRuns(0, [&](const uint64_t* AKeys, T* const*, int ACount, uint64_t&) {
-      AVisit(AKeys, ACount);
-      return ACount;
+    FIndex.VisitRuns(0, [&](const auto& ARun, uint64_t&) {
+      AVisit(ARun);
+      return ARun.Count;
     });
   }
 
@@ -380,13 +390,21 @@ class TsRowColAVLTree {
       return;
     }
     // The records only trade places the store already has (a sort of full
-    // rows): the values are swapped in the leaves, and no node changes.
+    // rows): the values are swapped in the leaves, and no node changes. The
+    // places are all found, and made to keep their keys, before any record
+    // takes its new key.
+    std::vector<TNode> places;
+    places.reserve(AMoves.size());
     TNode n;
     for (const auto& m : AMoves) {
       for (int step = 0; n && n.key() < m.second && step < 8; ++step) TIndex::Next(n);
       if (!n || n.key() != m.second) n = FIndex.Find(m.second);
-      TIndex::SetValue(n, m.first);
-      TsRowColKey<T>::Set(*m.first, KeyRow(m.second), KeyCol(m.second));
+      FIndex.KeepKeys(n);
+      places.push_back(n);
+    }
+    for (size_t i = 0; i < AMoves.size(); ++i) {
+      FIndex.SetValue(places[i], AMoves[i].first);
+      TsRowColKey<T>::Set(*AMoves[i].first, KeyRow(AMoves[i].second), KeyCol(AMoves[i].second));
     }
   }
 
@@ -593,7 +611,18 @@ class TsCells : public TsRowColAVLTree<TCell> {
 
   TsWorksheet* Worksheet() const { return FWorksheet; }
 
-  PCell AddCell(uint32_t ARow, uint32_t ACol) { return Add(ARow, ACol); }
+  PCell AddCell(uint32_t ARow, uint32_t ACol) {
+    PCell cell = Add(ARow, ACol);
+    if (FColSpan.Stamp == ReshapeCount()) {
+      FColSpan.First = std::min(FColSpan.First, ACol);
+      FColSpan.Last = std::max(FColSpan.Last, ACol);
+    }
+    return cell;
+  }
+  // The least and greatest column of the cells, (UINT32_MAX, 0) without any.
+  // Kept up to date while cells are only added; any other change has it
+  // looked up again from the keys on the next call.
+  void OccupiedColSpan(uint32_t& AFirst, uint32_t& ALast) const;
   void DeleteCell(uint32_t ARow, uint32_t ACol) { Delete(ARow, ACol); }
   PCell FindCell(uint32_t ARow, uint32_t ACol) const { return Find(ARow, ACol); }
   PCell GetFirstCell() const { return GetFirst(); }
@@ -626,6 +655,12 @@ class TsCells : public TsRowColAVLTree<TCell> {
  private:
   TsWorksheet* FWorksheet;
   TsRowColAVLTree<TsCellRichText> FRichTexts;
+  struct TColSpan {
+    uint64_t Stamp = 0;
+    uint32_t First = UINT32_MAX;
+    uint32_t Last = 0;
+  };
+  mutable TColSpan FColSpan;
 };
 
 class TsComments : public TsRowColAVLTree<TsComment> {

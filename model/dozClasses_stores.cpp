@@ -10,6 +10,32 @@ TCell* TsCells::NewData() {
   return cell;
 }
 
+// From the keys alone where the leaves keep them. Keys run row by row, so a
+// leaf's run inside one row has its least column first and its greatest last;
+// only runs that cross a row end are looked at key by key.
+void TsCells::OccupiedColSpan(uint32_t& AFirst, uint32_t& ALast) const {
+  if (FColSpan.Stamp != ReshapeCount()) {
+    uint32_t lo = UINT32_MAX;
+    uint32_t hi = 0;
+    VisitKeys([&](const auto& ARun) {
+      const uint64_t first = ARun.KeyAt(0), last = ARun.KeyAt(ARun.Count - 1);
+      if (KeyRow(first) == KeyRow(last)) {
+        lo = std::min(lo, KeyCol(first));
+        hi = std::max(hi, KeyCol(last));
+        return;
+      }
+      for (int i = 0; i < ARun.Count; ++i) {
+        const uint32_t c = KeyCol(ARun.KeyAt(i));
+        lo = std::min(lo, c);
+        hi = std::max(hi, c);
+      }
+    });
+    FColSpan = {ReshapeCount(), lo, hi};
+  }
+  AFirst = FColSpan.First;
+  ALast = FColSpan.Last;
+}
+
 PCell TsCells::GetFirstCellOfRow(uint32_t ARow) const {
   auto e = GetRowEnumerator(ARow);
   return e.MoveNext() ? e.GetCurrent() : nullptr;

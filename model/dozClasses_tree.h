@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <memory>
 #include <new>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -85,12 +86,18 @@ class TsRecordPool {
   Slot* FFree = nullptr;
 };
 
-template <typename V>
+// An ordered index from 64-bit keys to values. With a TKeyOf (TKeyOf::Of(const
+// record*) gives a record's key, TKeyOf::Set(record*, key) stores one) the
+// values are record pointers that carry their own keys, and a leaf filled by
+// appends in key order may hold no copy of its entries at all (see Leaf); with
+// void the index keeps every key and value itself.
+template <typename V, typename TKeyOf = void>
 class TsOrderedIndex {
  public:
   using Key = uint64_t;
   static constexpr int kLeafCap = 64;
   static constexpr int kInnerCap = 64;
+  static constexpr bool kDenseLeaves = !std::is_void_v<TKeyOf>;
 
  private:
   struct Node {
@@ -98,12 +105,22 @@ class TsOrderedIndex {
     int Count = 0;
     explicit Node(bool AIsLeaf) : IsLeaf(AIsLeaf) {}
   };
+  struct TSlab {
+    Key Keys[kLeafCap];
+    V Values[kLeafCap];
+  };
+  // A leaf keeps its entries in a slab of its own, or, while it is dense, in
+  // no memory at all: its entries are the records that follow Base one after
+  // the other, as a record pool hands them out to a store filled in key order,
+  // and each key is read from its record. A sheet read row by row so costs
+  // about one byte of index per cell instead of sixteen. Any change to a dense
+  // leaf but an append or the loss of its first or last entry gives it a slab.
   struct Leaf : Node {
     Leaf() : Node(true) {}
     Leaf* Prev = nullptr;
     Leaf* Next = nullptr;
-    Key Keys[kLeafCap];
-    V Values[kLeafCap];
+    TSlab* Slab = nullptr;
+    V Base{};
   };
   // Keys[i] separates Children[i] (all keys below it) from Children[i + 1]
   // (all keys at or above it); Sizes[i] is the number of entries under Children[i].
@@ -114,6 +131,23 @@ class TsOrderedIndex {
     size_t Sizes[kInnerCap];
   };
 
+  static bool IsDense(const Leaf* ALeaf) {
+    if constexpr (kDenseLeaves) return !ALeaf->Slab;
+    return false;
+  }
+  static Key KeyAt(const Leaf* ALeaf, int AIndex) {
+    if constexpr (kDenseLeaves) {
+      if (!ALeaf->Slab) return TKeyOf::Of(ALeaf->Base + AIndex);
+    }
+    return ALeaf->Slab->Keys[AIndex];
+  }
+  static V ValueAt(const Leaf* ALeaf, int AIndex) {
+    if constexpr (kDenseLeaves) {
+      if (!ALeaf->Slab) return ALeaf->Base + AIndex;
+    }
+    return ALeaf->Slab->Values[AIndex];
+  }
+
  public:
   // A slot of a leaf; a null leaf means "no entry". Any insertion or removal
   // invalidates every position.
@@ -121,9 +155,25 @@ class TsOrderedIndex {
     Leaf* leaf = nullptr;
     int index = 0;
     explicit operator bool() const { return leaf != nullptr; }
-    Key key() const { return leaf->Keys[index]; }
-    V value() const { return leaf->Values[index]; }
+    Key key() const { return KeyAt(leaf, index); }
+    V value() const { return ValueAt(leaf, index); }
     bool operator==(const Position& AOther) const = default;
+  };
+
+  // The entries of a leaf from one on, as VisitRuns hands them over: Count of
+  // them, read with KeyAt(i) and ValueAt(i).
+  struct TSlabRun {
+    const Key* Keys;
+    const V* Values;
+    int Count;
+    Key KeyAt(int AIndex) const { return Keys[AIndex]; }
+    V ValueAt(int AIndex) const { return Values[AIndex]; }
+  };
+  struct TDenseRun {
+    V Base;
+    int Count;
+    Key KeyAt(int AIndex) const { return TKeyOf::Of(Base + AIndex); }
+    V ValueAt(int AIndex) const { return Base + AIndex; }
   };
 
   TsOrderedIndex() = default;
@@ -136,9 +186,13 @@ class TsOrderedIndex {
   // Grows with every insertion, removal and re-keying: a record pointer found
   // for a key stays the one for that key while the count is unchanged.
   uint64_t ChangeCount() const { return FChangeCount; }
+  // Grows with every change but an insertion: while it stands still, the
+  // index has only gained entries.
+  uint64_t ReshapeCount() const { return FReshapeCount; }
 
   void Clear() {
     ++FChangeCount;
+    ++FReshapeCount;
     if (FRoot) FreeNode(FRoot);
     FRoot = nullptr;
     FFirst = FLast = nullptr;
@@ -166,8 +220,8 @@ class TsOrderedIndex {
       n = in->Children[ChildIndex(in, AKey)];
     }
     Leaf* leaf = const_cast<Leaf*>(static_cast<const Leaf*>(n));
-    PrefetchKeys(leaf->Keys, leaf->Count);
-    const int i = static_cast<int>(std::lower_bound(leaf->Keys, leaf->Keys + leaf->Count, AKey) - leaf->Keys);
+    if (!IsDense(leaf)) PrefetchKeys(leaf->Slab->Keys, leaf->Count);
+    const int i = LeafLowerBound(leaf, 0, AKey);
     if (i < leaf->Count) return {leaf, i};
     return leaf->Next ? Position{leaf->Next, 0} : Position{};
   }
@@ -189,13 +243,21 @@ class TsOrderedIndex {
     APos.leaf = APos.leaf->Next;
     APos.index = 0;
   }
-  // Replaces the value of an entry; the key and every position stay valid.
-  static void SetValue(Position APos, V AValue) { APos.leaf->Values[APos.index] = AValue; }
   static void Prev(Position& APos) {
     if (--APos.index >= 0) return;
     APos.leaf = APos.leaf->Prev;
     APos.index = APos.leaf ? APos.leaf->Count - 1 : 0;
   }
+
+  // Replaces the value of an entry; the key and every position stay valid.
+  void SetValue(Position APos, V AValue) {
+    KeepKeys(APos);
+    APos.leaf->Slab->Values[APos.index] = AValue;
+  }
+  // The leaf of APos keeps its keys and values itself from now on, so that
+  // records may take other keys before their entries are set anew (SetValue).
+  // Every position stays valid.
+  void KeepKeys(Position APos) { GiveSlab(APos.leaf); }
 
   // The entry of rank AIndex (0-based, in key order).
   Position Nth(size_t AIndex) const {
@@ -214,10 +276,7 @@ class TsOrderedIndex {
   // already there, with AExisting set to its position.
   bool Insert(Key AKey, V AValue, Position* AExisting = nullptr) {
     if (!FRoot) {
-      Leaf* leaf = FLeaves.New();
-      leaf->Keys[0] = AKey;
-      leaf->Values[0] = AValue;
-      leaf->Count = 1;
+      Leaf* leaf = NewLeafWith(AKey, AValue);
       FRoot = FFirst = FLast = leaf;
       ++FChangeCount;
       FSize = 1;
@@ -225,7 +284,7 @@ class TsOrderedIndex {
     }
     // A sheet read in row order appends above the last key: its leaf is the
     // end of the rightmost path, so no search is needed on the way down.
-    if (FLast->Count > 0 && FLast->Count < kLeafCap && AKey > FLast->Keys[FLast->Count - 1]) {
+    if (FLast->Count > 0 && FLast->Count < kLeafCap && AKey > KeyAt(FLast, FLast->Count - 1)) {
       // The path is kept from the append before, unless the tree has changed
       // since; its sizes then grow without a walk from node to node.
       if (FSpineStamp != FChangeCount) {
@@ -235,8 +294,11 @@ class TsOrderedIndex {
           FSpine[FSpineDepth++] = static_cast<Inner*>(n);
       }
       for (int d = 0; d < FSpineDepth; ++d) ++FSpine[d]->Sizes[FSpine[d]->Count - 1];
-      FLast->Keys[FLast->Count] = AKey;
-      FLast->Values[FLast->Count] = AValue;
+      if (!Continues(FLast, AKey, AValue)) {
+        GiveSlab(FLast);
+        FLast->Slab->Keys[FLast->Count] = AKey;
+        FLast->Slab->Values[FLast->Count] = AValue;
+      }
       ++FLast->Count;
       ++FSize;
       FSpineStamp = ++FChangeCount;
@@ -245,8 +307,8 @@ class TsOrderedIndex {
     PathEntry path[kMaxDepth];
     int depth = 0;
     Leaf* leaf = Descend(AKey, path, depth);
-    const int pos = LeafLowerBound(leaf, AKey);
-    if (pos < leaf->Count && leaf->Keys[pos] == AKey) {
+    const int pos = LeafLowerBound(leaf, 0, AKey);
+    if (pos < leaf->Count && KeyAt(leaf, pos) == AKey) {
       if (AExisting) *AExisting = {leaf, pos};
       return false;
     }
@@ -254,17 +316,29 @@ class TsOrderedIndex {
     ++FSize;
     ++FChangeCount;
     if (leaf->Count < kLeafCap) {
+      GiveSlab(leaf);
       InsertIntoLeaf(leaf, pos, AKey, AValue);
       return true;
     }
-    // A full leaf splits. Appending at the very end keeps the left part full,
-    // so that a sheet written in row order packs its leaves completely.
-    Leaf* right = FLeaves.New();
-    const int keep = (pos == kLeafCap && !leaf->Next) ? kLeafCap : kLeafCap / 2;
-    std::copy(leaf->Keys + keep, leaf->Keys + kLeafCap, right->Keys);
-    std::copy(leaf->Values + keep, leaf->Values + kLeafCap, right->Values);
-    right->Count = kLeafCap - keep;
-    leaf->Count = keep;
+    // A full leaf splits. Appending at the very end leaves it whole and starts
+    // a new leaf, so that a sheet written in row order packs its leaves completely.
+    Leaf* right;
+    const bool append = pos == kLeafCap && !leaf->Next;
+    if (append) {
+      right = NewLeafWith(AKey, AValue);
+    } else {
+      GiveSlab(leaf);
+      right = NewSlabLeaf();
+      constexpr int keep = kLeafCap / 2;
+      std::copy(leaf->Slab->Keys + keep, leaf->Slab->Keys + kLeafCap, right->Slab->Keys);
+      std::copy(leaf->Slab->Values + keep, leaf->Slab->Values + kLeafCap, right->Slab->Values);
+      right->Count = kLeafCap - keep;
+      leaf->Count = keep;
+      if (pos <= keep)
+        InsertIntoLeaf(leaf, pos, AKey, AValue);
+      else
+        InsertIntoLeaf(right, pos - keep, AKey, AValue);
+    }
     right->Next = leaf->Next;
     right->Prev = leaf;
     if (leaf->Next)
@@ -272,11 +346,7 @@ class TsOrderedIndex {
     else
       FLast = right;
     leaf->Next = right;
-    if (pos <= keep && keep < kLeafCap)
-      InsertIntoLeaf(leaf, pos, AKey, AValue);
-    else
-      InsertIntoLeaf(right, pos - keep, AKey, AValue);
-    InsertSplit(path, depth, right->Keys[0], right, leaf->Count, right->Count);
+    InsertSplit(path, depth, KeyAt(right, 0), right, leaf->Count, right->Count);
     return true;
   }
 
@@ -288,13 +358,19 @@ class TsOrderedIndex {
     PathEntry path[kMaxDepth];
     int depth = 0;
     Leaf* leaf = Descend(AKey, path, depth);
-    const int i = LeafLowerBound(leaf, AKey);
-    if (i >= leaf->Count || leaf->Keys[i] != AKey) return false;
-    std::copy(leaf->Keys + i + 1, leaf->Keys + leaf->Count, leaf->Keys + i);
-    std::copy(leaf->Values + i + 1, leaf->Values + leaf->Count, leaf->Values + i);
+    const int i = LeafLowerBound(leaf, 0, AKey);
+    if (i >= leaf->Count || KeyAt(leaf, i) != AKey) return false;
+    if (IsDense(leaf) && i == 0) {
+      ++leaf->Base;
+    } else if (!IsDense(leaf) || i != leaf->Count - 1) {
+      GiveSlab(leaf);
+      std::copy(leaf->Slab->Keys + i + 1, leaf->Slab->Keys + leaf->Count, leaf->Slab->Keys + i);
+      std::copy(leaf->Slab->Values + i + 1, leaf->Slab->Values + leaf->Count, leaf->Slab->Values + i);
+    }
     --leaf->Count;
     --FSize;
     ++FChangeCount;
+    ++FReshapeCount;
     for (int d = 0; d < depth; ++d) --path[d].node->Sizes[path[d].child];
     Rebalance(path, depth, leaf);
     return true;
@@ -307,6 +383,9 @@ class TsOrderedIndex {
   template <typename F>
   void Rewrite(F AVisit) {
     ++FChangeCount;
+    ++FReshapeCount;
+    // The visitor may re-key or free records, so every key is kept by its leaf first.
+    for (Leaf* leaf = FFirst; leaf; leaf = leaf->Next) GiveSlab(leaf);
     FreeInner(FRoot);
     FRoot = nullptr;
     std::vector<Leaf*> leaves;
@@ -318,8 +397,8 @@ class TsOrderedIndex {
       // Entries are compacted into the current output leaf, which is either
       // this leaf or an earlier one with room; a leaf left empty is freed.
       for (int i = 0; i < leaf->Count; ++i) {
-        Key k = leaf->Keys[i];
-        const V v = leaf->Values[i];
+        Key k = leaf->Slab->Keys[i];
+        const V v = leaf->Slab->Values[i];
         if (!AVisit(k, v)) continue;
         if (!out || outCount == kLeafCap) {
           if (out) out->Count = outCount;
@@ -328,12 +407,12 @@ class TsOrderedIndex {
           outCount = 0;
           leaves.push_back(leaf);
         }
-        out->Keys[outCount] = k;
-        out->Values[outCount] = v;
+        out->Slab->Keys[outCount] = k;
+        out->Slab->Values[outCount] = v;
         ++outCount;
         ++total;
       }
-      if (out != leaf) FLeaves.Delete(leaf);
+      if (out != leaf) DeleteLeaf(leaf);
       leaf = nextLeaf;
     }
     if (out) out->Count = outCount;
@@ -344,17 +423,28 @@ class TsOrderedIndex {
   // splitting, merging or rebuilding a node: inserting or deleting a row of a
   // large sheet touches each key once. AMap must be non-decreasing, keep the
   // stored keys distinct and map no key below a key under AFrom. AVisit(AKey,
-  // AValue) sees each stored entry with its new key.
+  // AValue) sees each stored entry with its new key (a record that carries its
+  // key has it stored already).
   template <typename F, typename G>
   void MapKeysFrom(Key AFrom, F AMap, G AVisit) {
     if (!FRoot) return;
     ++FChangeCount;
+    ++FReshapeCount;
     MapInnerKeys(FRoot, AFrom, AMap);
     Position p = LowerBound(AFrom);
     for (Leaf* leaf = p.leaf; leaf; leaf = leaf->Next) {
       for (int i = leaf == p.leaf ? p.index : 0; i < leaf->Count; ++i) {
-        leaf->Keys[i] = AMap(leaf->Keys[i]);
-        AVisit(leaf->Keys[i], leaf->Values[i]);
+        if constexpr (kDenseLeaves) {
+          if (!leaf->Slab) {
+            const V v = leaf->Base + i;
+            const Key k = AMap(TKeyOf::Of(v));
+            TKeyOf::Set(v, k);
+            AVisit(k, v);
+            continue;
+          }
+        }
+        leaf->Slab->Keys[i] = AMap(leaf->Slab->Keys[i]);
+        AVisit(leaf->Slab->Keys[i], leaf->Slab->Values[i]);
       }
     }
   }
@@ -370,13 +460,13 @@ class TsOrderedIndex {
       for (int i = 0; i < c; ++i) rank += in->Sizes[i];
       n = in->Children[c];
     }
-    return rank + static_cast<size_t>(LeafLowerBound(static_cast<const Leaf*>(n), AKey));
+    return rank + static_cast<size_t>(LeafLowerBound(static_cast<const Leaf*>(n), 0, AKey));
   }
 
   // A dense in-order walk from the first key >= AFrom that hands over a leaf's
-  // entries as arrays, for scans over many entries.
-  // AVisit(const Key* AKeys, const V* AValues, int ACount, Key& AWant) looks at
-  // the ACount entries from AKeys[0] on and returns how many it consumed (at
+  // entries as runs, for scans over many entries.
+  // AVisit(const auto& ARun, Key& AWant) looks at the ARun.Count entries of
+  // the run (a TSlabRun or a TDenseRun) and returns how many it consumed (at
   // least one), or -1 to stop. Raising AWant skips the entries below it:
   // inside a leaf by a search of that leaf, across leaves by a new descent.
   template <typename F>
@@ -387,17 +477,21 @@ class TsOrderedIndex {
       const Leaf* leaf = p.leaf;
       int i = p.index;
       while (i < leaf->Count) {
-        if (leaf->Keys[i] < want) {
-          i = static_cast<int>(std::lower_bound(leaf->Keys + i, leaf->Keys + leaf->Count, want) - leaf->Keys);
+        if (KeyAt(leaf, i) < want) {
+          i = LeafLowerBound(leaf, i, want);
           if (i == leaf->Count) break;
         }
-        const int used = AVisit(leaf->Keys + i, leaf->Values + i, leaf->Count - i, want);
+        int used;
+        if (IsDense(leaf))
+          used = VisitDense(AVisit, leaf, i, want);
+        else
+          used = AVisit(TSlabRun{leaf->Slab->Keys + i, leaf->Slab->Values + i, leaf->Count - i}, want);
         if (used < 0) return;
         i += used;
       }
       const Leaf* next = leaf->Next;
       if (!next) return;
-      p = next->Keys[next->Count - 1] < want ? LowerBound(want) : Position{const_cast<Leaf*>(next), 0};
+      p = KeyAt(next, next->Count - 1) < want ? LowerBound(want) : Position{const_cast<Leaf*>(next), 0};
     }
   }
 
@@ -411,8 +505,8 @@ class TsOrderedIndex {
     for (const Leaf* l = FFirst; l; l = l->Next) {
       if (l->Prev != prev || l->Count <= 0) return false;
       for (int i = 0; i < l->Count; ++i) {
-        if (hasLo && l->Keys[i] < lo) return false;
-        lo = l->Keys[i];
+        if (hasLo && KeyAt(l, i) <= lo) return false;
+        lo = KeyAt(l, i);
         hasLo = true;
       }
       n += l->Count;
@@ -423,12 +517,76 @@ class TsOrderedIndex {
     return VerifyNode(FRoot, nullptr, nullptr, counted) && counted == FSize;
   }
 
+  // The leaves without a slab of their own (tests).
+  size_t DenseLeafCount() const {
+    size_t n = 0;
+    for (const Leaf* l = FFirst; l; l = l->Next) n += IsDense(l);
+    return n;
+  }
+
  private:
   static constexpr int kMaxDepth = 24;
   struct PathEntry {
     Inner* node;
     int child;
   };
+
+  template <typename F>
+  static int VisitDense(F& AVisit, const Leaf* ALeaf, int AFrom, Key& AWant) {
+    if constexpr (kDenseLeaves)
+      return AVisit(TDenseRun{ALeaf->Base + AFrom, ALeaf->Count - AFrom}, AWant);
+    return -1;
+  }
+
+  // A leaf holding one entry; dense when the value is a record that carries AKey.
+  Leaf* NewLeafWith(Key AKey, V AValue) {
+    if constexpr (kDenseLeaves) {
+      if (AValue && TKeyOf::Of(AValue) == AKey) {
+        Leaf* leaf = FLeaves.New();
+        leaf->Base = AValue;
+        leaf->Count = 1;
+        return leaf;
+      }
+    }
+    Leaf* leaf = NewSlabLeaf();
+    leaf->Slab->Keys[0] = AKey;
+    leaf->Slab->Values[0] = AValue;
+    leaf->Count = 1;
+    return leaf;
+  }
+  Leaf* NewSlabLeaf() {
+    Leaf* leaf = FLeaves.New();
+    leaf->Slab = FSlabs.New();
+    return leaf;
+  }
+  void DeleteLeaf(Leaf* ALeaf) {
+    if (ALeaf->Slab) FSlabs.Delete(ALeaf->Slab);
+    FLeaves.Delete(ALeaf);
+  }
+  // A dense leaf gets a slab with the keys read from its records.
+  void GiveSlab(Leaf* ALeaf) {
+    if (ALeaf->Slab) return;
+    TSlab* slab = FSlabs.New();
+    for (int i = 0; i < ALeaf->Count; ++i) {
+      slab->Keys[i] = KeyAt(ALeaf, i);
+      slab->Values[i] = ValueAt(ALeaf, i);
+    }
+    ALeaf->Slab = slab;
+  }
+  // Whether AValue under AKey is the record right behind the last one of the dense leaf ALeaf.
+  static bool Continues(const Leaf* ALeaf, Key AKey, V AValue) {
+    if constexpr (kDenseLeaves)
+      return !ALeaf->Slab && AValue == ALeaf->Base + ALeaf->Count && TKeyOf::Of(AValue) == AKey;
+    return false;
+  }
+  // Copies ACount entries of AFrom from AFirst on behind the entries of ATo, which has a slab.
+  static void AppendEntries(const Leaf* AFrom, int AFirst, int ACount, Leaf* ATo) {
+    for (int i = 0; i < ACount; ++i) {
+      ATo->Slab->Keys[ATo->Count + i] = KeyAt(AFrom, AFirst + i);
+      ATo->Slab->Values[ATo->Count + i] = ValueAt(AFrom, AFirst + i);
+    }
+    ATo->Count += ACount;
+  }
 
   // A binary search over a node's keys touches its cache lines one after the
   // other; asking for all of them first lets the memory fetch them together.
@@ -459,19 +617,35 @@ class TsOrderedIndex {
     }
     return static_cast<Leaf*>(n);
   }
-  static int LeafLowerBound(const Leaf* ALeaf, Key AKey) {
-    return static_cast<int>(std::lower_bound(ALeaf->Keys, ALeaf->Keys + ALeaf->Count, AKey) - ALeaf->Keys);
+  // The first entry of ALeaf from AFrom on with a key >= AKey.
+  static int LeafLowerBound(const Leaf* ALeaf, int AFrom, Key AKey) {
+    if (!IsDense(ALeaf)) {
+      const Key* keys = ALeaf->Slab->Keys;
+      return static_cast<int>(std::lower_bound(keys + AFrom, keys + ALeaf->Count, AKey) - keys);
+    }
+    int lo = AFrom, hi = ALeaf->Count;
+    while (lo < hi) {
+      const int mid = lo + (hi - lo) / 2;
+      if (KeyAt(ALeaf, mid) < AKey)
+        lo = mid + 1;
+      else
+        hi = mid;
+    }
+    return lo;
   }
 
   // The child whose key range holds AKey.
   static int ChildIndex(const Inner* AIn, Key AKey) {
     return static_cast<int>(std::upper_bound(AIn->Keys, AIn->Keys + (AIn->Count - 1), AKey) - AIn->Keys);
   }
+  // ALeaf has a slab.
   static void InsertIntoLeaf(Leaf* ALeaf, int APos, Key AKey, V AValue) {
-    std::copy_backward(ALeaf->Keys + APos, ALeaf->Keys + ALeaf->Count, ALeaf->Keys + ALeaf->Count + 1);
-    std::copy_backward(ALeaf->Values + APos, ALeaf->Values + ALeaf->Count, ALeaf->Values + ALeaf->Count + 1);
-    ALeaf->Keys[APos] = AKey;
-    ALeaf->Values[APos] = AValue;
+    Key* keys = ALeaf->Slab->Keys;
+    V* values = ALeaf->Slab->Values;
+    std::copy_backward(keys + APos, keys + ALeaf->Count, keys + ALeaf->Count + 1);
+    std::copy_backward(values + APos, values + ALeaf->Count, values + ALeaf->Count + 1);
+    keys[APos] = AKey;
+    values[APos] = AValue;
     ++ALeaf->Count;
   }
 
@@ -570,7 +744,7 @@ class TsOrderedIndex {
   void Rebalance(PathEntry* APath, int ADepth, Leaf* ALeaf) {
     if (ADepth == 0) {
       if (ALeaf->Count == 0) {
-        FLeaves.Delete(ALeaf);
+        DeleteLeaf(ALeaf);
         FRoot = nullptr;
         FFirst = FLast = nullptr;
       }
@@ -580,30 +754,28 @@ class TsOrderedIndex {
     const int c = APath[ADepth - 1].child;
     if (ALeaf->Count == 0) {
       UnlinkLeaf(ALeaf);
-      FLeaves.Delete(ALeaf);
+      DeleteLeaf(ALeaf);
       RemoveChild(parent, c);
     } else if (ALeaf->Count < kLeafCap / 4) {
       // Merge with the right sibling (or into the left one) when both fit in one leaf.
       if (c + 1 < parent->Count) {
         Leaf* right = static_cast<Leaf*>(parent->Children[c + 1]);
         if (ALeaf->Count + right->Count <= kLeafCap * 3 / 4) {
-          std::copy(right->Keys, right->Keys + right->Count, ALeaf->Keys + ALeaf->Count);
-          std::copy(right->Values, right->Values + right->Count, ALeaf->Values + ALeaf->Count);
-          ALeaf->Count += right->Count;
+          GiveSlab(ALeaf);
+          AppendEntries(right, 0, right->Count, ALeaf);
           parent->Sizes[c] += parent->Sizes[c + 1];
           UnlinkLeaf(right);
-          FLeaves.Delete(right);
+          DeleteLeaf(right);
           RemoveChild(parent, c + 1);
         }
       } else if (c > 0) {
         Leaf* left = static_cast<Leaf*>(parent->Children[c - 1]);
         if (ALeaf->Count + left->Count <= kLeafCap * 3 / 4) {
-          std::copy(ALeaf->Keys, ALeaf->Keys + ALeaf->Count, left->Keys + left->Count);
-          std::copy(ALeaf->Values, ALeaf->Values + ALeaf->Count, left->Values + left->Count);
-          left->Count += ALeaf->Count;
+          GiveSlab(left);
+          AppendEntries(ALeaf, 0, ALeaf->Count, left);
           parent->Sizes[c - 1] += parent->Sizes[c];
           UnlinkLeaf(ALeaf);
-          FLeaves.Delete(ALeaf);
+          DeleteLeaf(ALeaf);
           RemoveChild(parent, c);
         }
       }
@@ -657,7 +829,7 @@ class TsOrderedIndex {
 
   static Key FirstKey(const Node* ANode) {
     while (!ANode->IsLeaf) ANode = static_cast<const Inner*>(ANode)->Children[0];
-    return static_cast<const Leaf*>(ANode)->Keys[0];
+    return KeyAt(static_cast<const Leaf*>(ANode), 0);
   }
 
   void RebuildFromLeaves(const std::vector<Leaf*>& ALeaves, size_t ATotal) {
@@ -727,7 +899,7 @@ class TsOrderedIndex {
 
   void FreeNode(Node* ANode) {
     if (ANode->IsLeaf) {
-      FLeaves.Delete(static_cast<Leaf*>(ANode));
+      DeleteLeaf(static_cast<Leaf*>(ANode));
       return;
     }
     Inner* in = static_cast<Inner*>(ANode);
@@ -739,8 +911,8 @@ class TsOrderedIndex {
     if (ANode->IsLeaf) {
       const Leaf* l = static_cast<const Leaf*>(ANode);
       for (int i = 0; i < l->Count; ++i) {
-        if (ALow && l->Keys[i] < *ALow) return false;
-        if (AHigh && l->Keys[i] > *AHigh) return false;
+        if (ALow && KeyAt(l, i) < *ALow) return false;
+        if (AHigh && KeyAt(l, i) > *AHigh) return false;
       }
       ACount += l->Count;
       return true;
@@ -759,12 +931,14 @@ class TsOrderedIndex {
   }
 
   TsRecordPool<Leaf> FLeaves;
+  TsRecordPool<TSlab> FSlabs;
   TsRecordPool<Inner> FInners;
   Node* FRoot = nullptr;
   Leaf* FFirst = nullptr;
   Leaf* FLast = nullptr;
   size_t FSize = 0;
   uint64_t FChangeCount = 0;
+  uint64_t FReshapeCount = 0;
   // The inner nodes from the root to FLast, valid while FSpineStamp is FChangeCount.
   Inner* FSpine[kMaxDepth] = {};
   int FSpineDepth = 0;

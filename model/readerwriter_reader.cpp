@@ -111,12 +111,14 @@ void TsCustomSpreadReader::UnifyColWidths(TsWorksheet* AWorksheet) {
     // the others need a look down the column.
     uint32_t lastUsedBelow = 0;
     bool anyBelow = false;
-    AWorksheet->Cells().VisitKeys([&](const uint64_t* AKeys, int ACount) {
-      for (int i = 0; i < ACount; ++i)
-        if (KeyRow(AKeys[i]) >= 1) {
-          lastUsedBelow = std::max(lastUsedBelow, KeyCol(AKeys[i]));
+    AWorksheet->Cells().VisitKeys([&](const auto& ARun) {
+      for (int i = 0; i < ARun.Count; ++i) {
+        const uint64_t key = ARun.KeyAt(i);
+        if (KeyRow(key) >= 1) {
+          lastUsedBelow = std::max(lastUsedBelow, KeyCol(key));
           anyBelow = true;
         }
+      }
     });
     const float width = cols.Last()->Width;
     while (const TCol* col = cols.Last()) {

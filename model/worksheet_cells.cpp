@@ -32,34 +32,10 @@ const TsNumFormatParams* NumberFormatOf(const TsWorkbook* ABook, int32_t AFormat
   return ABook->GetNumberFormat(ABook->GetPointerToCellFormat(AFormatIndex)->NumberFormatIndex);
 }
 
-// The least and greatest column of the stored cells, from the keys alone (the
-// records lie elsewhere and a large sheet's would not fit in the caches). Keys
-// run row by row, so a leaf's run inside one row has its least column first and
-// its greatest last; only runs that cross a row end are looked at key by key.
-// An empty store gives (NoRowCol, 0).
-void OccupiedColSpan(const TsCells& ACells, uint32_t& AFirst, uint32_t& ALast) {
-  uint32_t lo = NoRowCol;
-  uint32_t hi = 0;
-  ACells.VisitKeys([&](const uint64_t* AKeys, int ACount) {
-    if (KeyRow(AKeys[0]) == KeyRow(AKeys[ACount - 1])) {
-      lo = std::min(lo, KeyCol(AKeys[0]));
-      hi = std::max(hi, KeyCol(AKeys[ACount - 1]));
-      return;
-    }
-    for (int i = 0; i < ACount; ++i) {
-      const uint32_t c = KeyCol(AKeys[i]);
-      lo = std::min(lo, c);
-      hi = std::max(hi, c);
-    }
-  });
-  AFirst = lo;
-  ALast = hi;
-}
-
 // The span of the cells widened by the column records: what the first and last
 // column indexes cache.
 void UsedColSpan(const TsCells& ACells, const TsColRecords& ACols, uint32_t& AFirst, uint32_t& ALast) {
-  OccupiedColSpan(ACells, AFirst, ALast);
+  ACells.OccupiedColSpan(AFirst, ALast);
   if (const TCol* col = ACols.First()) AFirst = std::min(AFirst, col->Col);
   if (const TCol* col = ACols.Last()) ALast = std::max(ALast, col->Col);
 }
@@ -408,7 +384,7 @@ uint32_t TsWorksheet::GetLastOccupiedRowIndex() const {
 
 uint32_t TsWorksheet::GetLastOccupiedColIndex() const {
   uint32_t first, last;
-  OccupiedColSpan(*FCells, first, last);
+  FCells->OccupiedColSpan(first, last);
   return last;
 }
 

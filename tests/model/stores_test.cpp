@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "model/dozClasses.h"
+#include "tests/support/HeapBytes.h"
 
 namespace celvane {
 namespace {
@@ -151,6 +152,138 @@ class RowColStore : public ::testing::Test {
   }
   TsCells cells{nullptr};
 };
+
+// A store filled in key order leaves the keys with its records. Every later
+// change must keep the same records under the same keys as an ordered map,
+// and the records' own positions must agree with them.
+TEST_F(RowColStore, RecordsFilledInOrderKeepTheirKeysThroughEveryChange) {
+  std::map<uint64_t, PCell> expected;
+  std::mt19937 rng(11);
+  const auto add = [&](uint32_t ARow, uint32_t ACol) {
+    PCell cell = cells.AddCell(ARow, ACol);
+    EXPECT_EQ(expected.emplace(RowColKey(ARow, ACol), cell).first->second, cell);
+  };
+  const auto remove = [&](uint64_t AKey) {
+    cells.DeleteCell(KeyRow(AKey), KeyCol(AKey));
+    expected.erase(AKey);
+  };
+  // AMove(row, col) gives the new position, or false where the cell goes.
+  const auto remap = [&](auto AMove) {
+    std::map<uint64_t, PCell> moved;
+    for (auto [key, cell] : expected) {
+      uint32_t r = KeyRow(key), c = KeyCol(key);
+      if (AMove(r, c)) moved.emplace(RowColKey(r, c), cell);
+    }
+    expected.swap(moved);
+  };
+  const auto check = [&](const char* AStep) {
+    SCOPED_TRACE(AStep);
+    ASSERT_TRUE(cells.VerifyIndex());
+    ASSERT_EQ(static_cast<size_t>(cells.Count()), expected.size());
+    auto it = expected.begin();
+    uint32_t lo = UINT32_MAX, hi = 0;
+    for (PCell cell : cells.GetEnumerator()) {
+      ASSERT_EQ(RowColKey(cell->Row, cell->Col), it->first);
+      ASSERT_EQ(cell, it->second);
+      ASSERT_EQ(cells.FindCell(cell->Row, cell->Col), cell);
+      lo = std::min(lo, cell->Col);
+      hi = std::max(hi, cell->Col);
+      ++it;
+    }
+    uint32_t first, last;
+    cells.OccupiedColSpan(first, last);
+    EXPECT_EQ(first, lo);
+    EXPECT_EQ(last, hi);
+  };
+  const auto anyKey = [&] { return std::next(expected.begin(), rng() % expected.size())->first; };
+
+  for (uint32_t i = 0; i < 2000; ++i) add(i / 5, i % 5);
+  check("filled in order");
+  for (int i = 0; i < 150; ++i) remove(anyKey());
+  remove(expected.begin()->first);
+  remove(std::prev(expected.end())->first);
+  check("cells deleted");
+  // Freed records come back for these, out of their order in memory.
+  for (uint32_t i = 0; i < 1000; ++i) add(400 + i / 5, i % 5);
+  for (int i = 0; i < 100; ++i) add(rng() % 600, 5 + rng() % 3);
+  check("appended and inserted");
+
+  // Rows and columns inserted and deleted, with the keys moved in place or the index rewritten.
+  struct TShift {
+    const char* Name;
+    uint32_t Index;
+    bool IsRow, IsInsert, InPlace;
+  };
+  for (const TShift& shift : {TShift{"row inserted in place", 100, true, true, true},
+                              TShift{"row deleted in place", 50, true, false, true},
+                              TShift{"column inserted in place", 2, false, true, true},
+                              TShift{"column deleted in place", 0, false, false, true},
+                              TShift{"row deleted", 10, true, false, false},
+                              TShift{"column inserted", 1, false, true, false}}) {
+    if (shift.InPlace && shift.IsInsert)
+      cells.InsertRowOrColInPlace(shift.Index, shift.IsRow);
+    else if (shift.InPlace)
+      cells.DeleteRowOrColInPlace(shift.Index, shift.IsRow);
+    else if (shift.IsInsert)
+      cells.InsertRowOrCol(shift.Index, shift.IsRow);
+    else
+      cells.DeleteRowOrCol(shift.Index, shift.IsRow);
+    remap([&](uint32_t& r, uint32_t& c) {
+      uint32_t& line = shift.IsRow ? r : c;
+      if (!shift.IsInsert && line == shift.Index) return false;
+      if (line >= shift.Index) shift.IsInsert ? ++line : --line;
+      return true;
+    });
+    check(shift.Name);
+  }
+
+  for (int i = 0; i < 50; ++i) {
+    const uint64_t a = anyKey();
+    const uint64_t b = RowColKey(rng() % 700, rng() % 9);
+    cells.Exchange(KeyRow(a), KeyCol(a), KeyRow(b), KeyCol(b));
+    PCell pa = expected[a];
+    const auto hitB = expected.find(b);
+    PCell pb = hitB != expected.end() ? hitB->second : nullptr;
+    expected.erase(a);
+    expected.erase(b);
+    expected[b] = pa;
+    if (pb) expected[a] = pb;
+  }
+  check("exchanged");
+
+  // Whole rows of five cells move at once: two fresh rows trade places (the
+  // keys stay where they are), then one moves on.
+  const auto moveRows = [&](const std::vector<std::pair<uint32_t, uint32_t>>& AMoves) {
+    std::vector<std::pair<TCell*, uint64_t>> rekey;
+    for (auto [from, to] : AMoves)
+      for (uint32_t c = 0; c < 5; ++c) rekey.emplace_back(expected[RowColKey(from, c)], RowColKey(to, c));
+    cells.Rekey(rekey);
+    remap([&](uint32_t& r, uint32_t&) {
+      for (auto [from, to] : AMoves)
+        if (r == from) {
+          r = to;
+          break;
+        }
+      return true;
+    });
+  };
+  for (uint32_t i = 0; i < 10; ++i) add(1000 + i / 5, i % 5);
+  moveRows({{1000, 1001}, {1001, 1000}});
+  check("rows swapped");
+  moveRows({{1000, 3000}});
+  check("row moved");
+}
+
+// Written row by row, cells cost their records and little more: an index
+// holding a key and a pointer for each would add 16 bytes a cell.
+TEST(RowColStoreMemory, CellsWrittenInOrderNeedLittleIndex) {
+  const size_t before = testing::HeapBytesInUse();
+  TsCells cells(nullptr);
+  constexpr size_t kCells = 1000000;
+  for (uint32_t i = 0; i < kCells; ++i) cells.AddCell(i / 5, i % 5);
+  EXPECT_LT(testing::HeapBytesInUse() - before, kCells * sizeof(TCell) + (size_t{6} << 20));
+  EXPECT_TRUE(cells.VerifyIndex());
+}
 
 TEST_F(RowColStore, RangeAndReverseEnumerators) {
   Fill({{2, 0}, {2, 1}, {3, 5}, {4, 2}, {5, 1}});
