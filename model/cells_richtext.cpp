@@ -34,11 +34,22 @@ void TsCells::SetRichTextParams(uint32_t ARow, uint32_t ACol, TsRichTextParams A
 void TsCells::Clear() {
   TsRowColAVLTree<TCell>::Clear();
   FRichTexts.Clear();
+  FLongTexts = 0;
 }
 
 void TsCells::DisposeData(TCell*& AData) {
   if (FRichTexts.Count() > 0) FRichTexts.Delete(AData->Row, AData->Col);
+  if (AData->UTF8StringValue.size() >= TCell::kLongText) --FLongTexts;
   TsRowColAVLTree<TCell>::DisposeData(AData);
+}
+
+void TsCells::LongTextChanged(const TCell& ACell, bool AIsLong) {
+  // A copy of a record, or a cell of no store, is not counted.
+  if (FindCell(ACell.Row, ACell.Col) != &ACell) return;
+  if (AIsLong)
+    ++FLongTexts;
+  else
+    --FLongTexts;
 }
 
 void TsCells::DeleteRowOrCol(uint32_t AIndex, bool AIsRow) {
@@ -80,6 +91,26 @@ void TsCells::Rekey(std::vector<std::pair<TCell*, uint64_t>> AMoves) {
 
 const TsRichTextParams& TCell::RichTextParams() const {
   return Worksheet ? Worksheet->Cells().RichTextParams(Row, Col) : NoRuns();
+}
+
+namespace {
+
+template <typename TText>
+void AssignCellText(TCell& ACell, const TText& AText) {
+  const bool wasLong = ACell.UTF8StringValue.size() >= TCell::kLongText;
+  ACell.UTF8StringValue = AText;
+  const bool isLong = ACell.UTF8StringValue.size() >= TCell::kLongText;
+  if (wasLong != isLong && ACell.Worksheet) ACell.Worksheet->Cells().LongTextChanged(ACell, isLong);
+}
+
+}  // namespace
+
+void TCell::SetText(std::string_view AText) {
+  AssignCellText(*this, AText);
+}
+
+void TCell::SetText(const TsCellText& AText) {
+  AssignCellText(*this, AText);
 }
 
 void TCell::SetRichTextParams(TsRichTextParams AParams) {

@@ -12,7 +12,6 @@
 #include <cstdlib>
 #include <new>
 
-#include "model/celltext_blocks.h"
 #include "model/dozTypes.h"
 #include "runtime/PageReserve.h"
 
@@ -56,7 +55,6 @@ struct alignas(64) TChunkHead {
 };
 
 std::atomic<int64_t> gChunks{0};
-std::atomic<int64_t> gLongTexts{0};
 
 void FreeChunk(TChunkHead* AHead) {
   AHead->~TChunkHead();
@@ -146,19 +144,16 @@ std::atomic<int64_t>* SharedCount(char* ABlock) {
   return std::launder(reinterpret_cast<std::atomic<int64_t>*>(ABlock - kSharedHead));
 }
 
-// Blocks past kMaxPooled come from the heap and are counted (LongCellTextCount).
+// Blocks past kMaxPooled come from the heap.
 char* NewMemory(size_t ABytes) {
   if (ABytes <= kMaxPooled) return tCutter.Take(Rounded(ABytes));
-  char* memory = static_cast<char*>(::operator new(ABytes));
-  gLongTexts.fetch_add(1, std::memory_order_relaxed);
-  return memory;
+  return static_cast<char*>(::operator new(ABytes));
 }
 
 // Memory of NewMemory(ABytes): a pooled block counts off its chunk.
 void FreeMemory(char* AMemory, size_t ABytes) {
   if (ABytes > kMaxPooled) {
     ::operator delete(AMemory);
-    gLongTexts.fetch_sub(1, std::memory_order_relaxed);
     return;
   }
   CELVANE_POISON(AMemory, Rounded(ABytes));
@@ -181,10 +176,6 @@ size_t LengthOf(const char* ABlock) {
 
 size_t CellTextChunkCount() {
   return static_cast<size_t>(gChunks.load(std::memory_order_relaxed));
-}
-
-size_t LongCellTextCount() {
-  return static_cast<size_t>(gLongTexts.load(std::memory_order_relaxed));
 }
 
 TsCellText TsCellText::Shared(std::string_view AText) {

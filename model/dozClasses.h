@@ -600,6 +600,10 @@ class TsCells : public TsRowColAVLTree<TCell> {
   // Empty AParams drop the entry.
   void SetRichTextParams(uint32_t ARow, uint32_t ACol, TsRichTextParams AParams);
   int32_t RichTextCount() const { return FRichTexts.Count(); }
+  // The cells holding a text of TCell::kLongText bytes or more.
+  size_t LongTextCount() const { return FLongTexts; }
+  // ACell's text became long (AIsLong) or stopped being long; counted when this store holds ACell.
+  void LongTextChanged(const TCell& ACell, bool AIsLong);
 
   void Clear();
   void DeleteRowOrCol(uint32_t AIndex, bool AIsRow) override;
@@ -661,6 +665,7 @@ class TsCells : public TsRowColAVLTree<TCell> {
     uint32_t Last = 0;
   };
   mutable TColSpan FColSpan;
+  size_t FLongTexts = 0;
 };
 
 class TsComments : public TsRowColAVLTree<TsComment> {

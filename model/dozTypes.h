@@ -540,6 +540,16 @@ struct TCell {
   // the record its sheet stores at that position.
   const TsRichTextParams& RichTextParams() const;
   void SetRichTextParams(TsRichTextParams AParams);
+
+  // Texts of this many bytes or more are long: the store of a sheet counts
+  // the cells it holds with one (TsCells::LongTextCount), so writers that
+  // treat long texts apart skip a walk over the cells of a sheet without any.
+  static constexpr size_t kLongText = 256;
+  // Sets UTF8StringValue; the text of a cell that a sheet holds is set
+  // through here, so that its sheet's count of long texts stays right. A
+  // shared text stays shared.
+  void SetText(std::string_view AText);
+  void SetText(const TsCellText& AText);
 };
 // A large sheet holds millions of these; keep rare fields out of line.
 static_assert(sizeof(TCell) <= 40);

@@ -148,7 +148,7 @@ void TsWorksheet::WriteHyperlink(PCell ACell, const std::string& ATarget, const 
   FHyperlinks->AddHyperlink(ACell->Row, ACell->Col, QuoteInternalSheetName(ATarget), ATooltip);
   ACell->Flags.Include(cfHyperlink);
   if (ACell->ContentType == cctEmpty || showsOld) {
-    ACell->UTF8StringValue = HyperlinkDisplayText(ATarget);
+    ACell->SetText(HyperlinkDisplayText(ATarget));
     ACell->ContentType = cctUTF8String;
     ACell->SetRichTextParams({});
   }

@@ -17,7 +17,7 @@ TsWorkbook* BookOf(const TCell* ACell) {
 
 void CopyContent(const TCell& AFrom, TCell& ATo) {
   ATo.ContentType = AFrom.ContentType;
-  ATo.UTF8StringValue = AFrom.UTF8StringValue;
+  ATo.SetText(AFrom.UTF8StringValue);
   switch (AFrom.ContentType) {
     case cctNumber:
       ATo.NumberValue = AFrom.NumberValue;
@@ -116,7 +116,7 @@ void TsWorksheet::CopyValue(PCell AFromCell, PCell AToCell) {
     CopyContent(*AFromCell, *AToCell);
   } else {
     AToCell->ContentType = cctEmpty;
-    AToCell->UTF8StringValue.clear();
+    AToCell->SetText(std::string_view());
   }
   // Runs belong to the old text; they would point into a text that is gone.
   AToCell->SetRichTextParams({});

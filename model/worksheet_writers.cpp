@@ -67,9 +67,9 @@ void TsWorksheet::StoreText(PCell ACell, std::string_view AText, const TsRichTex
   const bool empty = text.empty();
   const bool lineBreak = text.find('\n') != std::string_view::npos;
   if (AShared && text.data() == AShared->data())
-    ACell->UTF8StringValue = *AShared;
+    ACell->SetText(*AShared);
   else
-    ACell->UTF8StringValue = text;
+    ACell->SetText(text);
   if (empty) {
     ACell->ContentType = cctEmpty;
   } else {

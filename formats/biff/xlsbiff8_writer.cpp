@@ -4,7 +4,6 @@
 #include <algorithm>
 
 #include "formats/biff/xlsbiff8.h"
-#include "model/celltext_blocks.h"
 #include "model/dozAddress.h"
 #include "model/dozClasses.h"
 #include "model/dozUtils.h"
@@ -374,13 +373,14 @@ void TsSpreadBIFF8Writer::CollectSharedStrings() {
   FSSTKeys.clear();
   FSSTIndexOfBlock.clear();
   FSSTTotal = 0;
-  // Without a text that long anywhere no cell needs the table.
-  if (LongCellTextCount() == 0) return;
   // Only the cells inside the limits are written, so only their texts are shared.
   const uint32_t lastRow = static_cast<uint32_t>(FLimitations.MaxRowCount) - 1;
   const uint32_t lastCol = static_cast<uint32_t>(FLimitations.MaxColCount) - 1;
+  static_assert(TCell::kLongText <= 256, "a sheet without long texts has none to share");
   for (int32_t i = 0; i < FWorkbook->GetWorksheetCount(); ++i) {
-    FWorkbook->GetWorksheetByIndex(i)->Cells().VisitRect(0, 0, lastRow, lastCol, [&](const TCell* ACell) {
+    const TsCells& cells = FWorkbook->GetWorksheetByIndex(i)->Cells();
+    if (cells.LongTextCount() == 0) continue;
+    cells.VisitRect(0, 0, lastRow, lastCol, [&](const TCell* ACell) {
       if (ACell->ContentType != cctUTF8String || ACell->UTF8StringValue.size() < 256) return true;
       ++FSSTTotal;
       const std::string_view text = ACell->UTF8StringValue.View();

@@ -440,7 +440,7 @@ void TsSpreadBIFFReader::StorePendingText(const std::string& AText) {
   PCell cell = FPendingCell;
   FPendingCell = nullptr;
   if (!cell || AText.empty()) return;
-  cell->UTF8StringValue = AText;
+  cell->SetText(AText);
   cell->ContentType = cctUTF8String;
   CellDone(cell);
 }

@@ -137,7 +137,7 @@ PCell TsSpreadOpenDocReader::CopyRepeatedCell(const TCell& AFrom, uint32_t ARow,
       to->ErrorValue = AFrom.ErrorValue;
       break;
     case cctUTF8String:
-      to->UTF8StringValue = AFrom.UTF8StringValue;
+      to->SetText(AFrom.UTF8StringValue);
       to->SetRichTextParams(AFrom.RichTextParams());
       break;
     default:

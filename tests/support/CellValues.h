@@ -22,7 +22,7 @@ inline PCell PutNumber(TsWorksheet* ASheet, uint32_t ARow, uint32_t ACol, double
 
 inline PCell PutText(TsWorksheet* ASheet, uint32_t ARow, uint32_t ACol, const std::string& AText) {
   PCell cell = PutRaw(ASheet, ARow, ACol, cctUTF8String);
-  cell->UTF8StringValue = AText;
+  cell->SetText(AText);
   return cell;
 }
 
