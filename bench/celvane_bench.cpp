@@ -2,7 +2,8 @@
 //   celvane_bench read FILE        sheets, cells, milliseconds (wall clock and the reading
 //                                  thread's CPU time), peak resident memory
 //   celvane_bench read FILE formulas   the same with the formulas read (boReadFormulas)
-//   celvane_bench write IN OUT     reads IN, writes OUT in the format of its extension
+//   celvane_bench write IN OUT     reads IN, writes OUT in the format of its extension; the
+//                                  write's CPU time of every thread and of the writing thread
 //   celvane_bench write IN OUT formulas   the same with the formulas read
 //   celvane_bench recalc FILE N    reads FILE, recalculates N times
 //   celvane_bench sample OUT N     writes a sheet of N cells (numbers, short and long texts,
@@ -78,6 +79,14 @@ double ThreadCPUMilliseconds() {
   return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
 }
 
+// CPU time of all threads of the process: what a save costs on a machine with
+// fewer free cores than the writer has threads.
+double ProcessCPUMilliseconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
 double Read(TsWorkbook& ABook, const std::string& AFileName, double* AThreadCPUMs = nullptr) {
   const double cpu = ThreadCPUMilliseconds();
   const TStopwatch watch;
@@ -102,11 +111,16 @@ int CmdWrite(const std::string& AIn, const std::string& AOut, bool AFormulas) {
   TsWorkbook book;
   if (AFormulas) book.SetOptions({boReadFormulas});
   const double readMs = Read(book, AIn);
+  const double cpu = ProcessCPUMilliseconds();
+  const double threadCpu = ThreadCPUMilliseconds();
   const TStopwatch watch;
   WriteBook(book, AOut);
-  std::printf("cells: %llu\nread ms: %.1f\nwrite ms: %.1f\npeak rss KB: %ld\n",
-              static_cast<unsigned long long>(CellCount(book)), readMs, watch.Milliseconds(),
-              PeakResidentKB());
+  const double ms = watch.Milliseconds();
+  std::printf(
+      "cells: %llu\nread ms: %.1f\nwrite ms: %.1f\nwrite cpu ms: %.1f\nwriting thread cpu ms: %.1f\n"
+      "peak rss KB: %ld\n",
+      static_cast<unsigned long long>(CellCount(book)), readMs, ms, ProcessCPUMilliseconds() - cpu,
+      ThreadCPUMilliseconds() - threadCpu, PeakResidentKB());
   return 0;
 }
 

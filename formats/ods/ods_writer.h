@@ -22,13 +22,15 @@ class TsSpreadOpenDocWriter : public TsCustomSpreadWriter {
   void AddBuiltinNumFormats() override;
   void ListAllNumFormats() override;
   void WriteToStream(TStream& AStream, TsStreamParams AParams) override;
+  // The zipper hands the file each entry's deflated data whole.
+  bool WritesInLargePieces() const override { return true; }
 
   // The settings every number of the package is written with: "." and ";".
   const TFormatSettings& PointSettings() const { return FPointSettings; }
   // The text-properties attributes of a font, each ending with a blank; a
   // missing font counts as the default font.
   std::string GetFontProperties(const TsFont* AFont) const;
-  // The room in which a cell's text is put together before it goes to the part.
+  // The room reserved in the part's text for a cell's text, which goes there in one piece.
   static constexpr size_t kCellTextRoom = 480;
 
  protected:
@@ -171,7 +173,6 @@ class TsSpreadOpenDocWriter : public TsCustomSpreadWriter {
   TFormatInfo FOtherFormatInfo;
   bool FHasCondFormats = false;
   std::string FCondStyleAttribute;
-  char FCellText[kCellTextRoom];
 };
 
 }  // namespace celvane

@@ -161,10 +161,12 @@ std::string DateTimeText(double AValue, bool AAlwaysWithTime) {
   return std::string(text, DateTimeTextTo(text, AValue, AAlwaysWithTime));
 }
 
-// The shortest text that reads back to AValue, as FloatToShortestStr writes it.
+// The shortest text that reads back to AValue, as std::to_chars writes it: the
+// sign of a negative zero is kept.
 std::string_view ShortestText(double AValue, char (&AText)[kFloatTextBufferSize]) {
-  const auto result = std::to_chars(AText, AText + sizeof(AText), AValue);
-  return InBuffer(AText, static_cast<size_t>(result.ptr - AText));
+  static_assert(kFloatTextBufferSize >= kShortestFloatChars);
+  if (AValue == 0 && std::signbit(AValue)) return "-0";
+  return InBuffer(AText, static_cast<size_t>(FloatToShortestChars(AText, AValue) - AText));
 }
 
 // True when FloatToStr gives AShortest (decimal separator aside) for the same
@@ -187,26 +189,20 @@ bool ShortestIsFloatToStr(std::string_view AShortest) {
   return digits <= 15;
 }
 
-// The text of one cell gathered in the writer's room for it and handed to the
-// part's writer in one piece: a cell is a dozen short pieces, each of which
-// would otherwise be an append of its own. Done hands over what is left.
+// The text of one cell written in one piece into room reserved at the end of
+// the part's text: a cell is a dozen short pieces, each of which would
+// otherwise be an append of its own. Done commits what was written; nothing
+// else may go into the part before it.
 class TCellText {
  public:
-  using TRoom = char[TsSpreadOpenDocWriter::kCellTextRoom];
-  TCellText(TXMLTextWriter& AOut, TRoom& ARoom) : FOut(AOut), FText(ARoom) {}
+  static constexpr size_t kRoom = TsSpreadOpenDocWriter::kCellTextRoom;
+  explicit TCellText(TXMLTextWriter& AOut) : FOut(AOut), FPos(AOut.Reserve(kRoom)), FEnd(FPos + kRoom) {}
   TCellText(const TCellText&) = delete;
   TCellText& operator=(const TCellText&) = delete;
-
   TCellText& operator<<(std::string_view AText) {
-    if (AText.size() > sizeof(FText) - FSize) {
-      Done();
-      if (AText.size() > sizeof(FText)) {
-        FOut.Append(AText);
-        return *this;
-      }
-    }
-    std::memcpy(FText + FSize, AText.data(), AText.size());
-    FSize += AText.size();
+    if (!FPos || AText.size() > static_cast<size_t>(FEnd - FPos)) return Spill(AText);
+    std::memcpy(FPos, AText.data(), AText.size());
+    FPos += AText.size();
     return *this;
   }
   // AText escaped as TXMLTextWriter::AppendXMLText escapes it.
@@ -219,14 +215,29 @@ class TCellText {
     FOut.AppendXMLText(AText);
   }
   void Done() {
-    FOut.Append(std::string_view(FText, FSize));
-    FSize = 0;
+    if (FPos) FOut.Commit(FPos);
+    FPos = nullptr;
   }
 
  private:
+  // The rare way, out of line so that the common one stays small: new room,
+  // or a text longer than any room straight into the part.
+  [[gnu::noinline]] TCellText& Spill(std::string_view AText) {
+    Done();
+    if (AText.size() > kRoom) {
+      FOut.Append(AText);
+      return *this;
+    }
+    FPos = FOut.Reserve(kRoom);
+    FEnd = FPos + kRoom;
+    std::memcpy(FPos, AText.data(), AText.size());
+    FPos += AText.size();
+    return *this;
+  }
+
   TXMLTextWriter& FOut;
-  TRoom& FText;
-  size_t FSize = 0;
+  char* FPos;
+  char* FEnd;
 };
 
 }  // namespace
@@ -369,7 +380,7 @@ void TsSpreadOpenDocWriter::WriteNumber(TStream& AStream, uint32_t ARow, uint32_
   }
   LogHyperlinkOnNonText(ACell);
   const TFormatInfo& info = FormatInfo(ACell->FormatIndex);
-  TCellText cell(*FOut, FCellText);
+  TCellText cell(*FOut);
   cell << "<table:table-cell office:value-type=\"" << info.NumberType[AValue < 0 ? 1 : AValue == 0 ? 2 : 0]
        << "\" office:value=\"";
   char value[kFloatTextBufferSize];
@@ -401,7 +412,7 @@ void TsSpreadOpenDocWriter::WriteNumber(TStream& AStream, uint32_t ARow, uint32_
 void TsSpreadOpenDocWriter::WriteDateTime(TStream&, uint32_t, uint32_t, double AValue, PCell ACell) {
   LogHyperlinkOnNonText(ACell);
   const TFormatInfo& info = FormatInfo(ACell->FormatIndex);
-  TCellText cell(*FOut, FCellText);
+  TCellText cell(*FOut);
   const std::string display = std::isfinite(AValue) ? FWorksheet->ReadAsText(ACell) : std::string();
   const auto noteAndDisplay = [&] {
     if (FWorksheet->HasComment(ACell)) cell << GetCommentXML(ACell);
@@ -533,7 +544,7 @@ void TsSpreadOpenDocWriter::WriteFormula(TStream&, uint32_t, uint32_t, PCell ACe
 }
 
 void TsSpreadOpenDocWriter::WriteLabel(TStream&, uint32_t, uint32_t, std::string_view AValue, PCell ACell) {
-  TCellText cell(*FOut, FCellText);
+  TCellText cell(*FOut);
   cell << "<table:table-cell office:value-type=\"string\"" << StyleAttribute(ACell);
   if (TsWorksheet::IsMerged(ACell)) cell << SpanAttributes(ACell, true);
   cell << ">";

@@ -37,6 +37,8 @@ class TsSpreadOOXMLWriter : public TsCustomSpreadWriter {
   // Remembers whether the file is an .xlsm, whose workbook keeps the macro-enabled type.
   void WriteToFile(const std::string& AFileName, bool AOverwriteExisting, TsStreamParams AParams) override;
   void WriteToStream(TStream& AStream, TsStreamParams AParams) override;
+  // The zipper hands the file each entry's deflated data whole.
+  bool WritesInLargePieces() const override { return true; }
 
   // One c element each, into the current sheet's part; AStream is that part's stream.
   void WriteBlank(TStream& AStream, uint32_t ARow, uint32_t ACol, PCell ACell) override;

@@ -102,6 +102,9 @@ std::string EscapeXMLQuotes(std::string_view AText);
 class TXMLTextWriter {
  public:
   explicit TXMLTextWriter(TStream& AStream);
+  // Into a part deflated while it is written: each buffer full becomes a
+  // block of the deflater as it is, and the writer goes on in an unused one.
+  explicit TXMLTextWriter(TsDeflatingStream& AStream);
   TXMLTextWriter(const TXMLTextWriter&) = delete;
   TXMLTextWriter& operator=(const TXMLTextWriter&) = delete;
 
@@ -141,8 +144,9 @@ class TXMLTextWriter {
  private:
   void AppendLong(std::string_view AText);
 
-  static constexpr size_t kBufferSize = size_t(1) << 20;
+  static constexpr size_t kBufferSize = kDeflateBlockSize;
   TStream& FStream;
+  TsDeflatingStream* FDeflating = nullptr;
   std::unique_ptr<char[]> FData;
   size_t FSize = 0;
 };

@@ -9,6 +9,10 @@ namespace celvane {
 TXMLTextWriter::TXMLTextWriter(TStream& AStream)
     : FStream(AStream), FData(std::make_unique_for_overwrite<char[]>(kBufferSize)) {}
 
+TXMLTextWriter::TXMLTextWriter(TsDeflatingStream& AStream) : TXMLTextWriter(static_cast<TStream&>(AStream)) {
+  FDeflating = &AStream;
+}
+
 void TXMLTextWriter::AppendInt(int64_t AValue) {
   char* p = Reserve(24);
   const auto [end, ec] = std::to_chars(p, p + 24, AValue);
@@ -51,7 +55,10 @@ bool TXMLTextWriter::AppendValidXMLText(std::string_view AText) {
 
 void TXMLTextWriter::Flush() {
   if (FSize == 0) return;
-  FStream.WriteBuffer(FData.get(), static_cast<int64_t>(FSize));
+  if (FDeflating)
+    FDeflating->AddBuffer(FData, FSize);
+  else
+    FStream.WriteBuffer(FData.get(), static_cast<int64_t>(FSize));
   FSize = 0;
 }
 

@@ -74,7 +74,7 @@ void TStreamZipper::SaveToStream(TStream& ADest) {
   written.reserve(FEntries.size());
   const int64_t start = ADest.Position();
   std::vector<uint8_t> header;
-  std::string packed;
+  TsDeflatedData packed;
   std::vector<uint8_t> chunk(static_cast<size_t>(kChunkSize));
 
   for (const TEntry& entry : FEntries) {
@@ -84,7 +84,7 @@ void TStreamZipper::SaveToStream(TStream& ADest) {
     // Deflated into memory first: the header needs the sizes, and an entry
     // that deflating does not make smaller is stored instead.
     uint32_t crc = crc32(0, nullptr, 0);
-    packed.clear();
+    packed.Clear();
     bool deflated = false;
     if (entry.Deflating) {
       entry.Deflating->Finish(packed, crc);
@@ -99,12 +99,11 @@ void TStreamZipper::SaveToStream(TStream& ADest) {
         remaining -= want;
       }
       deflater.Finish(packed, crc);
-      deflated = static_cast<int64_t>(packed.size()) < size;
+      deflated = packed.Size() < size;
       if (!deflated) crc = crc32(0, nullptr, 0);
     }
     if (!deflated) {
-      packed.clear();
-      packed.shrink_to_fit();
+      packed.Clear();
       source.SetPosition(0);
       for (int64_t remaining = size; remaining > 0;) {
         const int64_t want = std::min(remaining, kChunkSize);
@@ -115,7 +114,7 @@ void TStreamZipper::SaveToStream(TStream& ADest) {
     }
 
     const int64_t offset = ADest.Position() - start;
-    const int64_t compressed = deflated ? static_cast<int64_t>(packed.size()) : size;
+    const int64_t compressed = deflated ? packed.Size() : size;
     if (offset > kMaxZip32) RaiseTooLarge();
     const uint16_t method = deflated ? kMethodDeflate : kMethodStore;
     header.clear();
@@ -133,7 +132,7 @@ void TStreamZipper::SaveToStream(TStream& ADest) {
     header.insert(header.end(), entry.Name.begin(), entry.Name.end());
     ADest.WriteBuffer(header.data(), static_cast<int64_t>(header.size()));
     if (deflated) {
-      ADest.WriteBuffer(packed.data(), compressed);
+      packed.WriteTo(ADest);
     } else {
       source.SetPosition(0);
       for (int64_t remaining = size; remaining > 0;) {

@@ -94,6 +94,18 @@ TEST_F(OdsWriterCells, TextLinesBlanksAndSpecialCharacters) {
   EXPECT_NE(FBook.GetErrorMsg().find("Invalid character(s) in cell A4."), std::string::npos);
 }
 
+TEST_F(OdsWriterCells, CellsLongerThanTheRoomOfACellComeWhole) {
+  // A text that just fits, one that overflows the room after the start tag, and one longer than any room.
+  const std::string texts[] = {std::string(400, 'a'), std::string(460, 'b'), std::string(5000, 'c')};
+  for (uint32_t i = 0; i < std::size(texts); ++i) FSheet->WriteText(i, 0, texts[i]);
+  FSheet->WriteNumber(3, 0, 7);
+  FSheet->WriteCommentAt(3, 0, std::string(3000, 'n'));
+  for (const std::string& text : texts)
+    EXPECT_TRUE(Has("<table:table-cell office:value-type=\"string\"><text:p>" + text + "</text:p></table:table-cell>"));
+  EXPECT_TRUE(Has("office:value=\"7\" ><office:annotation office:display=\"false\"><text:p>" + std::string(3000, 'n') +
+                  "</text:p></office:annotation><text:p>7</text:p></table:table-cell>"));
+}
+
 TEST_F(OdsWriterCells, RichTextRunsAreSpansOfTextStyles) {
   const int32_t bold = FBook.AddFont("Arial", 10, {fssBold}, 0);
   FSheet->WriteText(0, 0, "ab&c", {{4, bold, 0}});

@@ -163,6 +163,46 @@ TEST(StreamZipper, TextPrependedAtTheEndComesFirstInTheEntry) {
   EXPECT_EQ(entries[1].Data, head);
 }
 
+TEST(StreamZipper, WriterTextDeflatedWhileWrittenArrivesWhole) {
+  // Far more blocks than are in flight, so that blocks come round again; the
+  // writer's buffers go in as blocks, with bytes written to the stream itself
+  // and a text longer than a buffer between them.
+  std::string expected;
+  TsDeflatingStream part;
+  {
+    TXMLTextWriter out(part);
+    const auto add = [&](const std::string& APiece) {
+      out << APiece;
+      expected += APiece;
+    };
+    for (int i = 0; expected.size() < (size_t(7) << 20); ++i)
+      add("<table:table-cell office:value=\"" + std::to_string(i) + "\"/>");
+    out.Flush();
+    const std::string direct = "<direct>" + std::to_string(expected.size()) + "</direct>";
+    part.WriteBuffer(direct.data(), static_cast<int64_t>(direct.size()));
+    expected += direct;
+    add(std::string((size_t(1) << 20) + 3, 'y'));
+    for (int i = 0; expected.size() < (size_t(19) << 20); ++i) {
+      char* p = out.Reserve(16);
+      p = std::to_chars(p, p + 16, i * 7).ptr;
+      *p++ = ';';
+      out.Commit(p);
+      expected += std::to_string(i * 7) + ";";
+    }
+    out.Flush();
+  }
+  part.Prepend("<head>");
+  EXPECT_EQ(part.Size(), static_cast<int64_t>(expected.size() + 6));
+  TStreamZipper zipper;
+  zipper.AddDeflatedEntry("content.xml", part);
+  TMemoryStream archive;
+  zipper.SaveToStream(archive);
+  const std::vector<TZipInfo> entries = ListWithLibzip(archive.DataString());
+  ASSERT_EQ(entries.size(), 1u);
+  EXPECT_EQ(entries[0].Method, ZIP_CM_DEFLATE);
+  EXPECT_TRUE(entries[0].Data == "<head>" + expected);
+}
+
 TEST(StreamZipper, ReadsEachStreamFromItsStartWhateverItsPosition) {
   TMemoryStream part(std::string_view("<x>abc</x>"));
   part.Seek(0, soEnd);
