@@ -63,6 +63,9 @@ class TsFormulaText {
   bool Marked() const { return FBlock && FBlock->Marked; }
   // The same for every copy of one block: texts with equal ids are equal.
   const void* Id() const { return FBlock; }
+  // Whether others hold the block too: formulas further down, or the store,
+  // which keeps the text it stored last in a column.
+  bool HeldByOthers() const { return FBlock && FBlock->Refs > 1; }
   // Whether every mark stands for the row number of a cell reference, so that
   // the formulas sharing the block differ in those rows alone: not inside a
   // quoted text or sheet name, not in a number, a function or a longer name.

@@ -101,6 +101,9 @@ bool TsSpreadBIFFWriter::WriteSharedTextFormula(TStream& AStream, uint32_t ARow,
   }
   const TsFormula* formula = FormulaOfCell(ACell);
   if (!formula || formula->Parser || !formula->HasText()) return false;
+  // A text of this formula alone is written from its own tree, which the
+  // search for other sheets' references already made.
+  if (!formula->SharedText().HeldByOthers()) return false;
   const auto [it, added] = FSharedTokens.try_emplace(formula->SharedText().Id());
   TsSharedTokens& entry = it->second;
   if (added) PrepareSharedTokens(entry, sheet, *formula);
@@ -164,7 +167,7 @@ void TsSpreadBIFFWriter::VisitFormulaTrees(TsWorksheet* ASheet,
     if (seen.count(text.Id())) continue;
     PCell cell = ASheet->FindCell(formula->Row, formula->Col);
     if (!cell) continue;
-    if (text.MarksOnlyReferenceRows()) {
+    if (text.HeldByOthers() && text.MarksOnlyReferenceRows()) {
       seen.insert(text.Id());
       const TsFormulaParserPtr parser =
           ASheet->ParseStoredFormula(formula->Row, formula->Col, formula->Text());

@@ -608,8 +608,11 @@ TEST(FormulaStore, SharedTextsTellWhetherTheirMarksAreReferenceRows) {
   // The formulas of a filled column share one text; another text has its own.
   for (uint32_t r = 0; r < 3; ++r) formulas.AddFormula(r, 40, "B" + std::to_string(r + 1) + "*2");
   formulas.AddFormula(3, 40, "C4*2");
+  formulas.AddFormula(4, 40, "D1");
   EXPECT_EQ(formulas.FindFormula(0, 40)->SharedText().Id(), formulas.FindFormula(2, 40)->SharedText().Id());
   EXPECT_NE(formulas.FindFormula(2, 40)->SharedText().Id(), formulas.FindFormula(3, 40)->SharedText().Id());
+  EXPECT_TRUE(formulas.FindFormula(0, 40)->SharedText().HeldByOthers());
+  EXPECT_FALSE(formulas.FindFormula(3, 40)->SharedText().HeldByOthers());
 }
 
 TEST(ColRowRecordStore, IndexAccessAndShifts) {
