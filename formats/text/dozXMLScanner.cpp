@@ -208,7 +208,18 @@ TsXMLToken TsXMLScanner::NextSkippingBlanks() {
   const char* const doc = FDoc.data();
   const size_t size = FDoc.size();
   size_t pos = FPos;
-  while (pos < size && IsXMLSpace(doc[pos])) ++pos;
+  while (pos < size && IsXMLSpace(doc[pos])) {
+    // Indentation: eight blanks at a time.
+    if (doc[pos] == ' ' && size - pos >= 8) {
+      uint64_t word;
+      std::memcpy(&word, doc + pos, sizeof(word));
+      if (word == 0x2020202020202020) {
+        pos += 8;
+        continue;
+      }
+    }
+    ++pos;
+  }
   // Blanks before a text that is more than blanks stay part of it.
   FSkippedBlanks = pos != FPos && (pos >= size || doc[pos] == '<');
   if (FSkippedBlanks) FPos = pos;

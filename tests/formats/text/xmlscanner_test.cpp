@@ -67,15 +67,18 @@ TEST(XMLScanner, ElementTextAndSkipping) {
 }
 
 TEST(XMLScanner, BlanksBetweenTagsCanBePassedOver) {
-  TsXMLScanner scanner("<r>\r\n  <a/> x <b>\t</b> </r> ");
+  TsXMLScanner scanner("<r>\r\n          <a/> x <b>\t</b>                 </r>         x");
   std::vector<std::string> seen;
-  while (scanner.NextSkippingBlanks() != xtEnd) {
+  do {
+    scanner.NextSkippingBlanks();
     std::string item = scanner.SkippedBlanks() ? "~" : "";
     item +=
         scanner.Token() == xtText ? "text:" + std::string(scanner.RawText()) : std::string(scanner.Name());
     seen.push_back(item);
-  }
+  } while ((scanner.Token() != xtEndTag || scanner.Depth() != 1) && seen.size() < 10);
   EXPECT_EQ(seen, (std::vector<std::string>{"r", "~a", "text: x ", "b", "~b", "~r"}));
+  // Text after the root, blanks before it or not, is refused.
+  EXPECT_THROW(scanner.NextSkippingBlanks(), ERoDadovediradReader);
 }
 
 TEST(XMLScanner, NamesThatRepeatOrShareAPrefixAtOneDepth) {
