@@ -44,8 +44,9 @@ void TsCells::DisposeData(TCell*& AData) {
 }
 
 void TsCells::LongTextChanged(const TCell& ACell, bool AIsLong) {
-  // A copy of a record, or a cell of no store, is not counted.
-  if (FindCell(ACell.Row, ACell.Col) != &ACell) return;
+  // A copy of a record, or a cell of no store, is not counted. A reader sets
+  // the text of the cell it has just added, the last one: no search for it.
+  if (GetLastCell() != &ACell && FindCell(ACell.Row, ACell.Col) != &ACell) return;
   if (AIsLong)
     ++FLongTexts;
   else
