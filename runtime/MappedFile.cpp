@@ -25,8 +25,9 @@ TMappedFile::TMappedFile(const std::string& AFileName) {
       ::close(fd);
       throw EFOpenError(Format("Unable to open file \"%s\"", AFileName));
     }
-    // The scan reads the file once from its start to its end.
-    ::madvise(data, FSize, MADV_SEQUENTIAL | MADV_WILLNEED);
+    // The readers scan the whole file at once: ask for all of it to be read in
+    // now. (Advice values are not flags; they cannot be combined in one call.)
+    ::madvise(data, FSize, MADV_WILLNEED);
     FData = static_cast<const char*>(data);
   }
   ::close(fd);
