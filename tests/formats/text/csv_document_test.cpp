@@ -62,29 +62,30 @@ TEST(CSVParser, CutsRowsAndCells) {
   trim.IgnoreOuterWhitespace = true;
   ParserSetup lf;
   lf.LineEnding = "\n";
+  const ParserSetup plain;
   const Case cases[] = {
-      {"a,\"b,c\",d\r\n", {}, {{0, 0, "a"}, {0, 1, "b,c"}, {0, 2, "d"}}},
-      {"\"x\"\"y\"", {}, {{0, 0, "x\"y"}}},
-      {"\"x\"y,z", {}, {{0, 0, "xy"}, {0, 1, "z"}}},
+      {"a,\"b,c\",d\r\n", plain, {{0, 0, "a"}, {0, 1, "b,c"}, {0, 2, "d"}}},
+      {"\"x\"\"y\"", plain, {{0, 0, "x\"y"}}},
+      {"\"x\"y,z", plain, {{0, 0, "xy"}, {0, 1, "z"}}},
       {"\"a\r\nb\",c", lf, {{0, 0, "a\nb"}, {0, 1, "c"}}},
-      {"\"a\nb\"", {}, {{0, 0, "a\r\nb"}}},
+      {"\"a\nb\"", plain, {{0, 0, "a\r\nb"}}},
       {"a;b;", semicolon, {{0, 0, "a"}, {0, 1, "b"}, {0, 2, ""}}},
       {"a;b;", semicolonNoQuote, {{0, 0, "a"}, {0, 1, "b"}, {0, 2, ""}}},
       {"\"a;b\";c", semicolonNoQuote, {{0, 0, "\"a"}, {0, 1, "b\""}, {0, 2, "c"}}},
       {"  a\t", trim, {{0, 0, "a"}}},
       {"\ta ,  \"q \" x  ", trim, {{0, 0, "\ta"}, {0, 1, "q  x"}}},
-      {"  a\t", {}, {{0, 0, "  a\t"}}},
-      {"", {}, {}},
-      {"\r\n", {}, {}},
-      {"a\n\nb\r\n", {}, {{0, 0, "a"}, {1, 0, ""}, {2, 0, "b"}}},
-      {"a\rb\n\rc", {}, {{0, 0, "a"}, {1, 0, "b"}, {2, 0, ""}, {3, 0, "c"}}},
-      {"\na", {}, {{1, 0, "a"}}},
-      {",a,", {}, {{0, 0, ""}, {0, 1, "a"}, {0, 2, ""}}},
-      {"a\"b\",c", {}, {{0, 0, "a\"b\""}, {0, 1, "c"}}},
-      {"\"open,\r\nstill", {}, {{0, 0, "open,\r\nstill"}}},
-      {"\"\"", {}, {{0, 0, ""}}},
-      {"\"", {}, {{0, 0, ""}}},
-      {std::string("a\0b,c", 5), {}, {{0, 0, std::string("a\0b", 3)}, {0, 1, "c"}}},
+      {"  a\t", plain, {{0, 0, "  a\t"}}},
+      {"", plain, {}},
+      {"\r\n", plain, {}},
+      {"a\n\nb\r\n", plain, {{0, 0, "a"}, {1, 0, ""}, {2, 0, "b"}}},
+      {"a\rb\n\rc", plain, {{0, 0, "a"}, {1, 0, "b"}, {2, 0, ""}, {3, 0, "c"}}},
+      {"\na", plain, {{1, 0, "a"}}},
+      {",a,", plain, {{0, 0, ""}, {0, 1, "a"}, {0, 2, ""}}},
+      {"a\"b\",c", plain, {{0, 0, "a\"b\""}, {0, 1, "c"}}},
+      {"\"open,\r\nstill", plain, {{0, 0, "open,\r\nstill"}}},
+      {"\"\"", plain, {{0, 0, ""}}},
+      {"\"", plain, {{0, 0, ""}}},
+      {std::string("a\0b,c", 5), plain, {{0, 0, std::string("a\0b", 3)}, {0, 1, "c"}}},
   };
   for (const Case& c : cases) EXPECT_EQ(ParseAll(c.Input, c.Setup), c.Cells) << "input: " << c.Input;
 }
