@@ -3,7 +3,7 @@
 #include "formats/biff/xlscommon_reader.h"
 
 #include <algorithm>
-#include <functional>
+#include <cstring>
 #include <optional>
 
 #include "formats/biff/dozOLEBasic.h"
@@ -31,6 +31,23 @@ std::string_view MemoryStreamBytes(TStream& AStream) {
   auto* memory = dynamic_cast<TMemoryStream*>(&AStream);
   if (!memory) return {};
   return {reinterpret_cast<const char*>(memory->Memory()), static_cast<size_t>(memory->Size())};
+}
+
+// The slot of a label among the recent ones: its length and eight of its
+// 8-byte words, spread over it from the first to the last. Hashing every byte
+// of each long label cost more than the sharing saved; labels that differ only
+// between the words meet in one slot, where the full comparison tells them apart.
+uint64_t LabelHash(std::string_view ALabel) {
+  constexpr int kWords = 8;
+  const size_t span = ALabel.size() - sizeof(uint64_t);
+  uint64_t h = ALabel.size() * 0x9E3779B97F4A7C15ull;
+  for (int i = 0; i < kWords; ++i) {
+    uint64_t word;
+    std::memcpy(&word, ALabel.data() + span * static_cast<size_t>(i) / (kWords - 1), sizeof word);
+    h = (h ^ word) * 0xFF51AFD7ED558CCDull;
+    h ^= h >> 32;
+  }
+  return h;
 }
 
 }  // namespace
@@ -275,7 +292,8 @@ TsSpreadBIFFReader::TRecentLabel* TsSpreadBIFFReader::RecentLabelSlot(std::strin
   AMet = false;
   // A short text costs less memory than looking it up: each cell gets its own.
   if (FRecentLabels.empty() || ARaw.size() < kSharedLabelSize) return nullptr;
-  const uint64_t hash = std::hash<std::string_view>{}(ARaw);
+  static_assert(kSharedLabelSize >= sizeof(uint64_t));
+  const uint64_t hash = LabelHash(ARaw);
   TRecentLabel& slot = FRecentLabels[hash % kRecentLabelSlots];
   // The hash first: the bytes of the label that left the slot lie far back in the stream.
   AMet = slot.Hash == hash && slot.Raw.data() != nullptr && slot.Raw == ARaw;

@@ -171,10 +171,16 @@ TEST_F(Biff5Test, EqualLabelsShareOneText) {
   s->WriteText(6, 0, "a label of more than thirty-two bytes met once");
   s->WriteText(7, 0, "short");
   s->WriteText(8, 0, "short");
+  // Labels that differ in one byte in their middle, taking turns.
+  std::string c(100, 'm'), d = c;
+  c[10] = 'c';
+  d[10] = 'd';
+  for (uint32_t r = 0; r < 4; ++r) s->WriteText(r, 1, r % 2 ? d : c);
   FBook.AddWorksheet("T")->WriteText(0, 0, a);
   ReadBack(Write(FBook));
   TsWorksheet* back = FBack.GetFirstWorksheet();
   for (uint32_t r = 0; r < 6; ++r) EXPECT_EQ(back->ReadAsTextAt(r, 0), r % 2 ? b : a) << r;
+  for (uint32_t r = 0; r < 4; ++r) EXPECT_EQ(back->ReadAsTextAt(r, 1), r % 2 ? d : c) << r;
   EXPECT_EQ(back->ReadAsTextAt(6, 0), "a label of more than thirty-two bytes met once");
   EXPECT_EQ(back->ReadAsTextAt(8, 0), "short");
   const auto text = [](TsWorksheet* ASheet, uint32_t ARow) -> const TsCellText& {
