@@ -578,14 +578,15 @@ std::string_view TsSpreadBIFFReader::CodePageTextView(std::string_view AText) {
 
 // ---------------------------------------------------------------- cells
 
-PCell TsSpreadBIFFReader::CellForRecord(uint32_t ARow, uint32_t ACol) {
+PCell TsSpreadBIFFReader::CellForRecord(uint32_t ARow, uint32_t ACol, uint32_t AXFIndex) {
   if (FIsVirtualMode) {
     InitCellAt(FWorksheet, ARow, ACol, FVirtualCell);
     return &FVirtualCell;
   }
   // Records come in row order, where adding is cheaper than a search first;
-  // a cell that exists already is given back as it is.
-  return FWorksheet->AddCell(ARow, ACol);
+  // a cell that exists already is given back as it is. The record's XF is the
+  // cell's whole format, so the row's and column's formats are not looked up.
+  return FWorksheet->AddCellWithFormat(ARow, ACol, XFCache(AXFIndex).FormatIndex);
 }
 
 void TsSpreadBIFFReader::CellDone(PCell ACell) {
@@ -700,7 +701,7 @@ void TsSpreadBIFFReader::ReadFormula(TsBIFFRecordReader& R) {
   ReadRowColXF(R, row, col, xf);
   const uint8_t* result = R.Bytes(8);
   ReadFormulaOptions(R);
-  PCell cell = CellForRecord(row, col);
+  PCell cell = CellForRecord(row, col, xf);
   FPendingCell = nullptr;
   FWorkbook->LockFormulas();
   try {

@@ -265,15 +265,16 @@ class TsSpreadBIFFReader : public TsCustomSpreadReader {
   void ApplyPrintRanges(TsWorksheet* AWorksheet);
   void ApplyPrintTitles(TsWorksheet* AWorksheet);
 
-  // The cell a record fills: the virtual cell or the sheet's cell, created when missing.
-  PCell CellForRecord(uint32_t ARow, uint32_t ACol);
+  // The cell a record fills: the virtual cell or the sheet's cell, created when
+  // missing; a sheet's cell takes the format of the record's XF.
+  PCell CellForRecord(uint32_t ARow, uint32_t ACol, uint32_t AXFIndex);
   // The virtual-mode event for a finished cell.
   void CellDone(PCell ACell);
   // A cell record: AWrite(cell) stores the value, then the XF's format and,
   // in virtual mode, the event follow.
   template <typename F>
   void StoreCell(uint32_t ARow, uint32_t ACol, uint32_t AXFIndex, F AWrite) {
-    PCell cell = CellForRecord(ARow, ACol);
+    PCell cell = CellForRecord(ARow, ACol, AXFIndex);
     AWrite(cell);
     ApplyCellFormatting(cell, AXFIndex);
     CellDone(cell);
