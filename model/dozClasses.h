@@ -70,6 +70,8 @@ class TsFormulaText {
   // the formulas sharing the block differ in those rows alone: not inside a
   // quoted text or sheet name, not in a number, a function or a longer name.
   bool MarksOnlyReferenceRows() const;
+  // How many row marks the block holds.
+  size_t MarkCount() const;
 
  private:
   struct TBlock {
@@ -712,6 +714,8 @@ class TsFormulas : public TsRowColAVLTree<TsFormula> {
   // Finds or adds the entry; a previous parser is freed and AParser (may be null) stored.
   PsFormula AddFormula(uint32_t ARow, uint32_t ACol, std::string_view AText,
                        TsFormulaParserPtr AParser = nullptr);
+  // The same with a kept text (a block read at ARow gives the formula's text).
+  PsFormula AddFormula(uint32_t ARow, uint32_t ACol, const TsFormulaText& AText);
   // Shares the text with the formula last stored in the column when they read the same there.
   void SetFormulaText(TsFormula& AFormula, std::string_view AText);
   void DeleteFormula(uint32_t ARow, uint32_t ACol) { Delete(ARow, ACol); }

@@ -1,6 +1,7 @@
 // The parse-tree side of the formula store: freeing parsers, and rewriting the
 // references inside the trees when rows or columns of a sheet come or go or a
 // cell moves.
+#include <algorithm>
 #include <cstddef>
 #include <string>
 
@@ -277,6 +278,11 @@ bool TsFormulaText::MarksOnlyReferenceRows() const {
       return false;
   }
   return true;
+}
+
+size_t TsFormulaText::MarkCount() const {
+  if (!FBlock || !FBlock->Marked) return 0;
+  return static_cast<size_t>(std::count(FBlock->Data, FBlock->Data + FBlock->Size, kRowMark));
 }
 
 TsFormulaText TsFormulaText::Rebased(uint32_t AFrom, uint32_t ATo) const {

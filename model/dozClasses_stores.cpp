@@ -121,4 +121,12 @@ PsFormula TsFormulas::AddFormula(uint32_t ARow, uint32_t ACol, std::string_view 
   return formula;
 }
 
+PsFormula TsFormulas::AddFormula(uint32_t ARow, uint32_t ACol, const TsFormulaText& AText) {
+  PsFormula formula = Add(ARow, ACol);
+  formula->FText = AText;
+  formula->Parser = nullptr;
+  formula->CalcState = csNotCalculated;
+  return formula;
+}
+
 }  // namespace celvane

@@ -262,10 +262,15 @@ void TsSpreadBIFFReader::InternalReadFromPieces(const std::vector<std::string_vi
   if (AStream.empty()) throw ERoDadovediradReader(rsReadingOLEFailed);
   // The labels remembered point into the stream, which goes with this call.
   FRecentLabels.assign(kRecentLabelSlots, {});
+  FFormulaShapes.assign(kFormulaShapeSlots, {});
   struct TForget {
     std::vector<TRecentLabel>& Labels;
-    ~TForget() { Labels.clear(); }
-  } forget{FRecentLabels};
+    std::vector<TFormulaShape>& Shapes;
+    ~TForget() {
+      Labels.clear();
+      Shapes.clear();
+    }
+  } forget{FRecentLabels, FFormulaShapes};
   TsBIFFRecordReader R(AStream);
   FCurrentWorksheet = 0;
   FWorksheet = nullptr;

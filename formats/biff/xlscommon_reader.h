@@ -378,6 +378,25 @@ class TsSpreadBIFFReader : public TsCustomSpreadReader {
   static constexpr size_t kSharedLabelSize = 32;
   // By a hash of the label's bytes while a stream is read; forgotten when its code page changes.
   std::vector<TRecentLabel> FRecentLabels;
+  // The formula read last in each of a few column slots, with its tokens and
+  // kept text: a formula filled down a column reads as the one above it with
+  // its own row, so it takes that text without a tree being built for it.
+  // Only texts whose row marks stand for exactly the references to the
+  // formula's own row are kept here.
+  struct TFormulaShape {
+    TsWorksheet* Sheet = nullptr;
+    uint32_t Row = 0;
+    TsRPNFormula Formula;
+    TsFormulaText Text;
+    bool Has3D = false;
+  };
+  static constexpr size_t kFormulaShapeSlots = 64;
+  std::vector<TFormulaShape> FFormulaShapes;
+  // Whether the text of the formula at ARow, kept in AShape, reads for the
+  // formula AFormula at ARow once its marks are read there.
+  static bool ReadsAsShape(const TFormulaShape& AShape, const TsRPNFormula& AFormula, uint32_t ARow);
+  // Whether every row mark of AText stands for a reference of AFormula to its own row ARow.
+  static bool MarksOwnRowReferences(const TsFormulaText& AText, const TsRPNFormula& AFormula, uint32_t ARow);
   // Whether the code page reads ASCII unchanged, worked out once per CODEPAGE record.
   enum TASCIIKept : uint8_t { akUnknown, akKept, akConverted };
   TASCIIKept FASCIIKept = akUnknown;

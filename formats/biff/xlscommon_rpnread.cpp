@@ -3,6 +3,8 @@
 // and attaching the formula to its cell.
 #include "formats/biff/xlscommon_reader.h"
 
+#include <cstring>
+
 #include "formula/dozExprErrors.h"
 #include "formula/dozExprParser.h"
 #include "formula/dozFuncRegistry.h"
@@ -345,19 +347,90 @@ bool TsSpreadBIFFReader::ReadRPNTokens(TsBIFFRecordReader& R, uint32_t ASize, Ts
 
 // ---------------------------------------------------------------- attaching
 
+namespace {
+
+// Cell and range references, whose rows are rows of the sheet.
+bool IsReferenceKind(TsFEKind AKind) {
+  return AKind <= fekCellRange3d && AKind != fekCellOffset;
+}
+
+bool IsRangeKind(TsFEKind AKind) {
+  return AKind == fekCellRange || AKind == fekCellRange3d;
+}
+
+// The parts of two elements that do not depend on the row of their formula.
+bool SameApartFromRows(const TsFormulaElement& A, const TsFormulaElement& B) {
+  return A.Kind == B.Kind && A.Col == B.Col && A.Col2 == B.Col2 && A.Sheet == B.Sheet && A.Sheet2 == B.Sheet2 &&
+         std::memcmp(&A.FloatData, &B.FloatData, sizeof A.FloatData) == 0 && A.IntData == B.IntData &&
+         A.RefFlags == B.RefFlags && A.ArgCount == B.ArgCount && A.TextData == B.TextData &&
+         A.FunctionName == B.FunctionName;
+}
+
+}  // namespace
+
+bool TsSpreadBIFFReader::ReadsAsShape(const TFormulaShape& AShape, const TsRPNFormula& AFormula, uint32_t ARow) {
+  const TsRPNFormula& kept = AShape.Formula;
+  if (kept.size() != AFormula.size()) return false;
+  // A row of the kept formula's own row is a mark and must be the new formula's
+  // own row; any other row is written as it is and must be the same.
+  const auto sameRow = [&](int32_t AKept, int32_t ANew) {
+    return AKept == static_cast<int32_t>(AShape.Row) ? ANew == static_cast<int32_t>(ARow) : AKept == ANew;
+  };
+  for (size_t i = 0; i < kept.size(); ++i) {
+    const TsFormulaElement& a = kept[i];
+    const TsFormulaElement& b = AFormula[i];
+    if (!SameApartFromRows(a, b)) return false;
+    if (IsReferenceKind(a.Kind) ? !sameRow(a.Row, b.Row) : a.Row != b.Row) return false;
+    if (IsRangeKind(a.Kind) ? !sameRow(a.Row2, b.Row2) : a.Row2 != b.Row2) return false;
+  }
+  return true;
+}
+
+bool TsSpreadBIFFReader::MarksOwnRowReferences(const TsFormulaText& AText, const TsRPNFormula& AFormula,
+                                               uint32_t ARow) {
+  if (!AText.MarksOnlyReferenceRows()) return false;
+  size_t ownRows = 0;
+  for (const TsFormulaElement& e : AFormula) {
+    // An offset's text depends on where its formula stands.
+    if (e.Kind == fekCellOffset) return false;
+    if (!IsReferenceKind(e.Kind)) continue;
+    ownRows += e.Row == static_cast<int32_t>(ARow);
+    if (IsRangeKind(e.Kind)) ownRows += e.Row2 == static_cast<int32_t>(ARow);
+  }
+  // Each reference to the own row is written with its row number after a column,
+  // where it becomes a mark; as many marks as such rows leave none elsewhere.
+  return AText.MarkCount() == ownRows;
+}
+
 void TsSpreadBIFFReader::AttachRPNFormula(PCell ACell, const TsRPNFormula& AFormula) {
   if (!ACell || !FWorksheet) return;
+  TFormulaShape* shape = FFormulaShapes.empty() ? nullptr : &FFormulaShapes[ACell->Col % kFormulaShapeSlots];
+  if (shape && shape->Sheet == FWorksheet && ReadsAsShape(*shape, AFormula, ACell->Row)) {
+    FWorksheet->AttachFormula(ACell, FWorksheet->Formulas().AddFormula(ACell->Row, ACell->Col, shape->Text));
+    if (shape->Has3D)
+      ACell->Flags.Include(cf3dFormula);
+    else
+      ACell->Flags.Exclude(cf3dFormula);
+    return;
+  }
   TsFormulaParserPtr parser(new TsSpreadsheetParser(FWorksheet, static_cast<int32_t>(ACell->Row),
                                                     static_cast<int32_t>(ACell->Col)));
   parser->SetRPNFormula(AFormula);
   const std::string text = parser->GetExpression(fdExcelA1);
   // As for the other formats, a file's formula keeps only its text until it is first used: its
   // tree costs several hundred bytes.
-  FWorksheet->AttachFormula(ACell, FWorksheet->Formulas().AddFormula(ACell->Row, ACell->Col, text));
-  if (parser->Has3DLinks())
+  const PsFormula formula = FWorksheet->Formulas().AddFormula(ACell->Row, ACell->Col, text);
+  FWorksheet->AttachFormula(ACell, formula);
+  const bool has3D = parser->Has3DLinks();
+  if (has3D)
     ACell->Flags.Include(cf3dFormula);
   else
     ACell->Flags.Exclude(cf3dFormula);
+  if (!shape) return;
+  if (MarksOwnRowReferences(formula->SharedText(), AFormula, ACell->Row))
+    *shape = {FWorksheet, ACell->Row, AFormula, formula->SharedText(), has3D};
+  else
+    shape->Sheet = nullptr;
 }
 
 }  // namespace celvane

@@ -140,6 +140,46 @@ TEST_F(Biff8Test, RoundTripKeepsTheWorkbook) {
   EXPECT_EQ(b2->FindCell(0, 0)->NumberValue, 2.25);
 }
 
+// Formulas filled down a column are read with their own rows whatever their
+// shape: references to the own row, to other rows, absolute ones that meet the
+// own row, digits inside texts and numbers, references to another sheet and
+// to their own sheet from two sheets.
+TEST_F(Biff8Test, FormulasFilledDownReadTheirOwnRows) {
+  using TPattern = std::string (*)(const std::string& AN, const std::string& APrev);
+  const TPattern patterns[] = {
+      [](const std::string& n, const std::string&) { return "A" + n + "+B" + n; },
+      [](const std::string& n, const std::string&) { return "SUM(A" + n + ":C" + n + ")*2"; },
+      [](const std::string&, const std::string& p) { return "A" + p + "*2"; },
+      [](const std::string& n, const std::string&) { return "$A$3+A" + n; },
+      [](const std::string& n, const std::string&) { return "A" + n + "&\"x" + n + "\""; },
+      [](const std::string& n, const std::string&) { return "A" + n + "*" + n; },
+      [](const std::string& n, const std::string&) { return "$B" + n + "-B$1+A3"; },
+      [](const std::string& n, const std::string&) { return "Data!A" + n + "+1"; },
+      [](const std::string& n, const std::string&) { return "S!A" + n + "*3"; },
+  };
+  constexpr uint32_t kRows = 6;
+  const auto text = [&](size_t APattern, uint32_t ARow) {
+    return patterns[APattern](std::to_string(ARow + 1), std::to_string(ARow == 0 ? 1 : ARow));
+  };
+  FBook.AddWorksheet("Data")->WriteNumber(0, 0, 1);
+  for (const char* name : {"S", "T"}) {
+    TsWorksheet* sheet = FBook.AddWorksheet(name);
+    for (uint32_t r = 0; r < kRows; ++r)
+      for (size_t p = 0; p < std::size(patterns); ++p) sheet->WriteFormulaAt(r, static_cast<uint32_t>(p), text(p, r));
+  }
+  ReadBack(Write(FBook));
+  for (int i = 1; i <= 2; ++i) {
+    TsWorksheet* b = FBack.GetWorksheetByIndex(i);
+    TsWorksheet* original = FBook.GetWorksheetByIndex(i);
+    for (uint32_t r = 0; r < kRows; ++r)
+      for (uint32_t p = 0; p < std::size(patterns); ++p)
+        EXPECT_EQ(b->ReadFormula(b->FindCell(r, p)), original->ReadFormula(original->FindCell(r, p)))
+            << b->Name() << " row " << r << " pattern " << p;
+  }
+  EXPECT_FALSE(FBack.GetWorksheetByIndex(1)->FindCell(2, 0)->Flags.Contains(cf3dFormula));
+  EXPECT_TRUE(FBack.GetWorksheetByIndex(1)->FindCell(2, 7)->Flags.Contains(cf3dFormula));
+}
+
 TEST_F(Biff8Test, TextRecordsAndSharedStrings) {
   TsWorksheet* s = FBook.AddWorksheet("S");
   const std::string t255(255, 'a'), t256(256, 'b'), t300(300, 'c');
