@@ -253,7 +253,15 @@ bool MarkEndsCellReference(std::string_view AData, size_t AIndex) {
   if (i > 0 && AData[i - 1] == '$') --i;
   if (i > 0 && ContinuesName(AData[i - 1])) return false;
   const size_t next = AIndex + 1;
-  return next >= AData.size() || !(ContinuesName(AData[next]) || AData[next] == '(' || AData[next] == '!');
+  if (next >= AData.size()) return true;
+  if (ContinuesName(AData[next]) || AData[next] == '(' || AData[next] == '!') return false;
+  // "Q1:Q4!B1": the first sheet of a span of sheets, not the corner of a range.
+  if (AData[next] == ':') {
+    size_t k = next + 1;
+    while (k < AData.size() && (ContinuesName(AData[k]) || AData[k] == '$')) ++k;
+    if (k < AData.size() && AData[k] == '!') return false;
+  }
+  return true;
 }
 
 }  // namespace

@@ -597,6 +597,9 @@ TEST(FormulaStore, SharedTextsTellWhetherTheirMarksAreReferenceRows) {
       {"Sheet5!A1", false},
       {"X_A5", false},
       {"T[A5]", false},
+      {"SUM(Q5:Q8!B5)", false},
+      {"SUM(Q1:Q5!B5)", false},
+      {"SUM(A5:B5)+C5:D$5", true},
   };
   TsFormulas formulas;
   uint32_t col = 0;

@@ -156,28 +156,48 @@ TEST_F(Biff8Test, FormulasFilledDownReadTheirOwnRows) {
       [](const std::string& n, const std::string&) { return "$B" + n + "-B$1+A3"; },
       [](const std::string& n, const std::string&) { return "Data!A" + n + "+1"; },
       [](const std::string& n, const std::string&) { return "S!A" + n + "*3"; },
+      [](const std::string& n, const std::string&) { return "SUM(Q1:Q4!B" + n + ")"; },
   };
   constexpr uint32_t kRows = 6;
   const auto text = [&](size_t APattern, uint32_t ARow) {
     return patterns[APattern](std::to_string(ARow + 1), std::to_string(ARow == 0 ? 1 : ARow));
   };
   FBook.AddWorksheet("Data")->WriteNumber(0, 0, 1);
+  // Sheets whose names read as cells.
+  for (const char* name : {"Q1", "Q2", "Q3", "Q4"}) FBook.AddWorksheet(name);
   for (const char* name : {"S", "T"}) {
     TsWorksheet* sheet = FBook.AddWorksheet(name);
     for (uint32_t r = 0; r < kRows; ++r)
       for (size_t p = 0; p < std::size(patterns); ++p) sheet->WriteFormulaAt(r, static_cast<uint32_t>(p), text(p, r));
   }
   ReadBack(Write(FBook));
-  for (int i = 1; i <= 2; ++i) {
-    TsWorksheet* b = FBack.GetWorksheetByIndex(i);
-    TsWorksheet* original = FBook.GetWorksheetByIndex(i);
+  for (const char* name : {"S", "T"}) {
+    TsWorksheet* b = FBack.GetWorksheetByName(name);
+    TsWorksheet* original = FBook.GetWorksheetByName(name);
     for (uint32_t r = 0; r < kRows; ++r)
       for (uint32_t p = 0; p < std::size(patterns); ++p)
         EXPECT_EQ(b->ReadFormula(b->FindCell(r, p)), original->ReadFormula(original->FindCell(r, p)))
             << b->Name() << " row " << r << " pattern " << p;
   }
-  EXPECT_FALSE(FBack.GetWorksheetByIndex(1)->FindCell(2, 0)->Flags.Contains(cf3dFormula));
-  EXPECT_TRUE(FBack.GetWorksheetByIndex(1)->FindCell(2, 7)->Flags.Contains(cf3dFormula));
+  EXPECT_FALSE(FBack.GetWorksheetByName("S")->FindCell(2, 0)->Flags.Contains(cf3dFormula));
+  EXPECT_TRUE(FBack.GetWorksheetByName("S")->FindCell(2, 7)->Flags.Contains(cf3dFormula));
+}
+
+// Formulas kept as text alone, as the other readers keep them, that share one
+// text down a column but name other spans of sheets in each row are written
+// with their own sheets.
+TEST_F(Biff8Test, KeptFormulaTextsOverSpansOfSheetsAreWritten) {
+  for (const char* name : {"S1", "S2", "S3", "S4"}) FBook.AddWorksheet(name)->WriteNumber(0, 0, 1);
+  TsWorksheet* sheet = FBook.AddWorksheet("Summary");
+  const std::string texts[] = {"SUM(S1:S4!A1)", "SUM(S2:S4!A2)", "SUM(S3:S4!A3)"};
+  for (uint32_t r = 0; r < std::size(texts); ++r) {
+    const PCell cell = sheet->GetCell(r, 0);
+    sheet->AttachFormula(cell, sheet->Formulas().AddFormula(r, 0, texts[r]));
+    cell->Flags.Include(cf3dFormula);
+  }
+  ReadBack(Write(FBook));
+  TsWorksheet* back = FBack.GetWorksheetByName("Summary");
+  for (uint32_t r = 0; r < std::size(texts); ++r) EXPECT_EQ(back->ReadFormula(back->FindCell(r, 0)), texts[r]) << r;
 }
 
 TEST_F(Biff8Test, TextRecordsAndSharedStrings) {
