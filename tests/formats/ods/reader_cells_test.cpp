@@ -127,7 +127,9 @@ TEST_F(OdsReaderCells, FormulasAreStoredInExcelNotationWithTheirResult) {
       "office:value=\"0.1\"/>"
       "<table:table-cell table:formula=\"of:=&quot;x&quot;\" office:value-type=\"string\"><text:p>x</text:p>"
       "</table:table-cell>"
-      "<table:table-cell table:formula=\"of:=NOSUCH(\" office:value-type=\"float\" office:value=\"4\"/>";
+      "<table:table-cell table:formula=\"of:=NOSUCH(\" office:value-type=\"float\" office:value=\"4\"/>"
+      "<table:table-cell table:formula=\"of:=[.A1]*-2.5\" office:value-type=\"currency\" "
+      "office:currency=\"EUR\" office:value=\"-2.5\"/>";
   TsWorksheet* sheet = Row(cells);
   EXPECT_EQ(sheet->ReadFormula(sheet->FindCell(0, 2)), "SUM(A1:B1)");
   EXPECT_EQ(sheet->FindCell(0, 2)->NumberValue, 3);
@@ -135,6 +137,8 @@ TEST_F(OdsReaderCells, FormulasAreStoredInExcelNotationWithTheirResult) {
   EXPECT_EQ(sheet->FindCell(0, 3)->ErrorValue, errDivideByZero);
   EXPECT_EQ(sheet->FindCell(0, 4)->ContentType, cctNumber);
   EXPECT_EQ(sheet->FindCell(0, 4)->NumberValue, 0.1);
+  EXPECT_EQ(sheet->FindCell(0, 7)->ContentType, cctNumber);
+  EXPECT_EQ(sheet->FindCell(0, 7)->NumberValue, -2.5);
   EXPECT_EQ(sheet->ReadAsTextAt(0, 5), "x");
   // A formula that does not parse is logged; its value stays.
   EXPECT_FALSE(HasFormula(sheet->FindCell(0, 6)));

@@ -64,6 +64,9 @@ const TNumberStyleCase kCases[] = {
      "</number:text><number:year/>"
      "</number:date-style>",
      "ddd, mmmm\" of \"yy"},
+    {"<number:time-style style:name=\"S\"><number:hours number:style=\"long\"/><number:text>:</number:text>"
+     "<number:minutes number:style=\"long\"/><number:text> Uhr</number:text></number:time-style>",
+     "hh:nn\" Uhr\""},
     {"<number:time-style style:name=\"S\" number:truncate-on-overflow=\"false\"><number:hours "
      "number:style=\"long\"/><number:text>:</number:text><number:minutes number:style=\"long\"/>"
      "</number:time-style>",
