@@ -86,6 +86,40 @@ TEST_F(OdsReaderRows, TrailingRowsRepeatedAThousandTimesOrMoreAreDropped) {
   const TRow* row = kept->GetFirstWorksheet()->FindRow(1);
   ASSERT_NE(row, nullptr);
   EXPECT_TRUE(kept->GetPointerToCellFormat(row->FormatIndex)->UsedFormattingFields.Contains(uffWordWrap));
+  // Trailing values repeated as often go too, and the log says so.
+  auto values = ReadTable("<table:table-row>" + Cell(1) +
+                          "</table:table-row><table:table-row table:number-rows-repeated=\"1000000\">" +
+                          Cell(2) + "</table:table-row>");
+  EXPECT_EQ(values->GetFirstWorksheet()->GetLastRowIndex(true), 0u);
+  EXPECT_NE(values->GetErrorMsg().find("repeated 1000000 times after the data holds values"),
+            std::string::npos);
+}
+
+TEST_F(OdsReaderRows, CellsUpToTheLastRowOfTheFormatAreRead) {
+  // Rows 1048570 to 1048575 hold the repeated value; the row after them is beyond the sheet.
+  auto book = ReadTable(
+      "<table:table-row table:number-rows-repeated=\"1048570\"><table:table-cell/></table:table-row>"
+      "<table:table-row table:number-rows-repeated=\"10\">" +
+      Cell(7) + "</table:table-row><table:table-row>" + Cell(8) + "</table:table-row>");
+  TsWorksheet* sheet = book->GetFirstWorksheet();
+  EXPECT_EQ(sheet->ReadAsNumberAt(1048570, 0), 7);
+  EXPECT_EQ(sheet->ReadAsNumberAt(1048575, 0), 7);
+  EXPECT_EQ(sheet->GetLastRowIndex(true), 1048575u);
+  EXPECT_EQ(sheet->GetCellCount(), 6u);
+  EXPECT_NE(book->GetErrorMsg().find("Rows beyond row 1048576 of sheet \"Sheet1\""), std::string::npos);
+}
+
+TEST_F(OdsReaderRows, OneHeightOverAMillionRowsIsTheDefaultHeightNotAMillionRecords) {
+  auto book = ReadTable(
+      "<table:table-row table:style-name=\"ro1\" table:number-rows-repeated=\"1000000\">"
+      "<table:table-cell/></table:table-row><table:table-row table:style-name=\"ro1\">" +
+          Cell(1) + "</table:table-row>",
+      kColumnStyles);
+  TsWorksheet* sheet = book->GetFirstWorksheet();
+  for (uint32_t r : {0u, 500000u, 1000000u})
+    EXPECT_NEAR(sheet->GetRowHeight(r, suMillimeters), 10, 1e-3) << r;
+  EXPECT_EQ(sheet->ReadAsNumberAt(1000000, 0), 1);
+  EXPECT_LT(sheet->Rows().Count(), 10);
 }
 
 TEST_F(OdsReaderRows, HeaderRowsAndColumnsArePrintTitlesOfTheirTableOnly) {
@@ -130,15 +164,19 @@ TEST_F(OdsReaderRows, GroupedRowsAndColumnsAreRead) {
 
 TEST_F(OdsReaderRows, HostileRepeatCountsStayWithinTheSheet) {
   auto book = ReadTable(
+      "<table:table-column table:style-name=\"co1\" table:number-columns-repeated=\"4294967297\"/>"
       "<table:table-row table:number-rows-repeated=\"3\">"
       "<table:table-cell table:number-columns-repeated=\"-5\"/>" +
-      Cell(1) +
-      "<table:table-cell office:value-type=\"float\" office:value=\"2\" "
-      "table:number-columns-repeated=\"4294967297\" table:number-rows-spanned=\"4294967297\"/>"
-      "</table:table-row><table:table-row table:number-rows-repeated=\"99999999999999999999\">"
-      "<table:table-cell/></table:table-row><table:table-row>" +
-      Cell(5) + "</table:table-row>");
+          Cell(1) +
+          "<table:table-cell office:value-type=\"float\" office:value=\"2\" "
+          "table:number-columns-repeated=\"4294967297\" table:number-rows-spanned=\"4294967297\"/>"
+          "</table:table-row><table:table-row table:number-rows-repeated=\"99999999999999999999\">"
+          "<table:table-cell/></table:table-row><table:table-row>" +
+          Cell(5) + "</table:table-row>",
+      kColumnStyles);
   TsWorksheet* sheet = book->GetFirstWorksheet();
+  // The column repeat does not wrap round to one column: the last column has the style's width.
+  EXPECT_NEAR(sheet->GetColWidth(1023, suMillimeters), 25.4, 1e-3);
   EXPECT_EQ(sheet->GetLastRowIndex(true), 2u);
   EXPECT_EQ(sheet->GetLastColIndex(true), 1023u);
   EXPECT_EQ(sheet->ReadAsNumberAt(2, 1), 1);
