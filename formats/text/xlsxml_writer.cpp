@@ -31,32 +31,45 @@ void AppendInt(std::string& ADest, int64_t AValue) {
   ADest.append(buf, r.ptr);
 }
 
-bool IsNameChar(unsigned char C, bool AFirst) {
-  if (C >= 0x80 || C == '_' || (C >= 'A' && C <= 'Z') || (C >= 'a' && C <= 'z')) return true;
-  return !AFirst && ((C >= '0' && C <= '9') || C == '.' || C == '-');
+// The characters of an XML 1.0 name; AFirst for its first one.
+bool IsNameChar(uint32_t C, bool AFirst) {
+  if (C < 0x80) {
+    if (C == '_' || (C >= 'A' && C <= 'Z') || (C >= 'a' && C <= 'z')) return true;
+    return !AFirst && ((C >= '0' && C <= '9') || C == '.' || C == '-');
+  }
+  if ((C >= 0xC0 && C <= 0xD6) || (C >= 0xD8 && C <= 0xF6) || (C >= 0xF8 && C <= 0x2FF) ||
+      (C >= 0x370 && C <= 0x37D) || (C >= 0x37F && C <= 0x1FFF) || C == 0x200C || C == 0x200D ||
+      (C >= 0x2070 && C <= 0x218F) || (C >= 0x2C00 && C <= 0x2FEF) || (C >= 0x3001 && C <= 0xD7FF) ||
+      (C >= 0xF900 && C <= 0xFDCF) || (C >= 0xFDF0 && C <= 0xFFFD) || (C >= 0x10000 && C <= 0xEFFFF))
+    return true;
+  return !AFirst && (C == 0xB7 || (C >= 0x300 && C <= 0x36F) || C == 0x203F || C == 0x2040);
 }
 
 // A custom property name as an element name: characters an XML name cannot
-// hold are written "_xHHHH_", as the Office programs do.
+// hold are written "_xHHHH_", as the Office programs do; a byte that is no
+// UTF-8, and a character beyond the four digits, byte by byte.
 std::string EncodeXMLName(std::string_view AName) {
   std::string result;
   for (size_t i = 0; i < AName.size();) {
-    const auto c = static_cast<unsigned char>(AName[i]);
-    if (c >= 0x80) {
-      int32_t size = 0;
-      const uint32_t code = UTF8CodepointAt(AName.substr(i), size);
-      if (code != 0xFFFD || AName.substr(i, 3) == "\xEF\xBF\xBD") {
-        result.append(AName.substr(i, static_cast<size_t>(size)));
-        i += static_cast<size_t>(size);
-        continue;
+    uint32_t code = static_cast<unsigned char>(AName[i]);
+    int32_t size = 1;
+    if (code >= 0x80) {
+      code = UTF8CodepointAt(AName.substr(i), size);
+      if (code == 0xFFFD && AName.substr(i, 3) != "\xEF\xBF\xBD") {
+        code = static_cast<unsigned char>(AName[i]);
+        size = 1;
       }
-    } else if (IsNameChar(c, result.empty())) {
-      result += static_cast<char>(c);
-      ++i;
-      continue;
     }
-    result += "_x" + IntToHex(c, 4) + "_";
-    ++i;
+    const bool character = size > 1 || code < 0x80;
+    if (character && IsNameChar(code, result.empty())) {
+      result.append(AName.substr(i, static_cast<size_t>(size)));
+    } else if (character && code <= 0xFFFF) {
+      result += "_x" + IntToHex(code, 4) + "_";
+    } else {
+      for (int32_t k = 0; k < size; ++k)
+        result += "_x" + IntToHex(static_cast<unsigned char>(AName[i + static_cast<size_t>(k)]), 4) + "_";
+    }
+    i += static_cast<size_t>(size);
   }
   return result.empty() ? std::string("_") : result;
 }

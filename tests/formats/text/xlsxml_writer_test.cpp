@@ -150,6 +150,9 @@ TEST_F(XmlTest, LongTextIsCutAtACharacterBoundary) {
 TEST_F(XmlTest, EverythingWrittenStaysParseable) {
   TsWorksheet* s = FBook.AddWorksheet("S<1>");
   FBook.MetaData().AddCustom("my prop", "a<b");
+  // A typographic apostrophe and a multiplication sign are letters of no XML name.
+  FBook.MetaData().AddCustom("d\xE2\x80\x99un \xC3\x97 2", "x");
+  FBook.MetaData().AddCustom("2nd\xC3\xA9", "y");
   FBook.MetaData().SetTitle("x & \x01y");
   s->WriteText(0, 0, "bad \x02 byte \xFF");
   s->WriteCommentAt(0, 1, "c\x03");
@@ -159,6 +162,9 @@ TEST_F(XmlTest, EverythingWrittenStaysParseable) {
   s->WriteText(s->GetCell(0, 3), "a&lt;b", runs);
   const std::string xml = Write(FBook);
   EXPECT_TRUE(Contains(xml, "<my_x0020_prop dt:dt=\"string\">a&lt;b</my_x0020_prop>"));
+  EXPECT_TRUE(Contains(
+      xml, "<d_x2019_un_x0020__x00D7__x0020_2 dt:dt=\"string\">x</d_x2019_un_x0020__x00D7__x0020_2>"));
+  EXPECT_TRUE(Contains(xml, "<_x0032_nd\xC3\xA9 dt:dt"));
   EXPECT_TRUE(Contains(xml, "a<B>&amp;lt;b</B>"));
   EXPECT_TRUE(Contains(Errors(), "Invalid character(s) in cell A1."));
   TsWorkbook back;
@@ -166,6 +172,8 @@ TEST_F(XmlTest, EverythingWrittenStaysParseable) {
   TsWorksheet& b = *back.GetFirstWorksheet();
   EXPECT_EQ(b.Name(), "S<1>");
   EXPECT_EQ(back.MetaData().Custom().Values("my prop"), "a<b");
+  EXPECT_EQ(back.MetaData().Custom().Values("d\xE2\x80\x99un \xC3\x97 2"), "x");
+  EXPECT_EQ(back.MetaData().Custom().Values("2nd\xC3\xA9"), "y");
   EXPECT_EQ(b.FindCell(0, 0)->UTF8StringValue.Str(), "bad ? byte ?");
   EXPECT_EQ(b.ReadCellFont(b.FindCell(0, 2))->FontName, "F\"<&>");
   EXPECT_EQ(b.FindCell(0, 3)->UTF8StringValue.Str(), "a&lt;b");
