@@ -82,6 +82,13 @@ bool ValidXMLText(std::string& AText, bool AReplaceSpecialChars, bool AProcessLi
       result = false;
     }
   }
+  // U+FFFE and U+FFFF are UTF-8 but no XML character.
+  for (size_t at = AText.find("\xEF\xBF"); at != std::string::npos; at = AText.find("\xEF\xBF", at + 1)) {
+    if (at + 2 < AText.size() && (AText[at + 2] == '\xBE' || AText[at + 2] == '\xBF')) {
+      AText.replace(at, 3, 1, '?');
+      result = false;
+    }
+  }
   if (AReplaceSpecialChars) AText = UTF8TextToXMLText(AText, AProcessLineEndings);
   return result;
 }

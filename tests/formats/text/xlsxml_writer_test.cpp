@@ -154,7 +154,7 @@ TEST_F(XmlTest, EverythingWrittenStaysParseable) {
   FBook.MetaData().AddCustom("d\xE2\x80\x99un \xC3\x97 2", "x");
   FBook.MetaData().AddCustom("2nd\xC3\xA9", "y");
   FBook.MetaData().SetTitle("x & \x01y");
-  s->WriteText(0, 0, "bad \x02 byte \xFF");
+  s->WriteText(0, 0, "bad \x02 byte \xFF \xEF\xBF\xBF");
   s->WriteCommentAt(0, 1, "c\x03");
   const int32_t font = FBook.AddFont("F\"<&>", 11, {}, 0);
   s->WriteFontIndex(s->WriteText(0, 2, "f"), font);
@@ -174,7 +174,7 @@ TEST_F(XmlTest, EverythingWrittenStaysParseable) {
   EXPECT_EQ(back.MetaData().Custom().Values("my prop"), "a<b");
   EXPECT_EQ(back.MetaData().Custom().Values("d\xE2\x80\x99un \xC3\x97 2"), "x");
   EXPECT_EQ(back.MetaData().Custom().Values("2nd\xC3\xA9"), "y");
-  EXPECT_EQ(b.FindCell(0, 0)->UTF8StringValue.Str(), "bad ? byte ?");
+  EXPECT_EQ(b.FindCell(0, 0)->UTF8StringValue.Str(), "bad ? byte ? ?");
   EXPECT_EQ(b.ReadCellFont(b.FindCell(0, 2))->FontName, "F\"<&>");
   EXPECT_EQ(b.FindCell(0, 3)->UTF8StringValue.Str(), "a&lt;b");
   ASSERT_EQ(b.FindCell(0, 3)->RichTextParams().size(), 1u);

@@ -55,6 +55,8 @@ TEST(ValidXMLText, RepairsControlBytesAndInvalidUTF8) {
       // Escaping alone does not count as a repair.
       {"\t&\r\n", true, true, "\t&amp;&#13;&#10;", true},
       {"1\x1F<", true, false, "1?&lt;", false},
+      // The two non-characters at the end of the first plane; U+FFFD stays.
+      {"\xEF\xBF\xBE\xEF\xBF\xBD\xEF\xBF\xBF", false, false, "?\xEF\xBF\xBD?", false},
   };
   for (const Case& c : cases) {
     std::string text = c.In;
