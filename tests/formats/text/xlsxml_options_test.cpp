@@ -113,6 +113,31 @@ TEST_F(XmlOptionsTest, PrintNamesAndPageBreaks) {
                EConvertError);
 }
 
+// A column reference "C1" is R1C1 column 1, not the A1 cell C1.
+TEST_F(XmlOptionsTest, PrintTitlesAreReadAsR1C1RowsAndColumns) {
+  constexpr uint32_t none = NoRowCol;
+  const struct {
+    std::string RefersTo;
+    uint32_t FirstCol, LastCol, FirstRow, LastRow;
+  } cases[] = {
+      {"C1:C2,R1:R3", 0, 1, 0, 2},
+      {"=S!R2", none, none, 1, 1},
+      {"='My Sheet'!C4,'My Sheet'!R5:R6", 3, 3, 4, 5},
+      {"r3:r4", none, none, 2, 3},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.RefersTo);
+    FBook.RemoveAllData();
+    const TsPageLayout& p = ReadOptions("<Names><NamedRange ss:Name=\"Print_Titles\" ss:RefersTo=\"" +
+                                        c.RefersTo + "\"/></Names>")
+                                .PageLayout();
+    EXPECT_EQ(p.RepeatedCols().FirstIndex, c.FirstCol);
+    EXPECT_EQ(p.RepeatedCols().LastIndex, c.LastCol);
+    EXPECT_EQ(p.RepeatedRows().FirstIndex, c.FirstRow);
+    EXPECT_EQ(p.RepeatedRows().LastIndex, c.LastRow);
+  }
+}
+
 TEST_F(XmlOptionsTest, WriterPutsOutTheSettingsItReadsBack) {
   TsWorksheet* s = FBook.AddWorksheet("My Sheet");
   s->WriteNumber(0, 0, 1);
@@ -129,6 +154,7 @@ TEST_F(XmlOptionsTest, WriterPutsOutTheSettingsItReadsBack) {
   s->SetOptions(s->Options() + soHasFrozenPanes - soShowHeaders);
   s->SetFrozenRows(1);
   s->AddPageBreakToRow(5);
+  s->AddPageBreakToCol(2);
   s->SetProtection({spSelectLockedCells, spSelectUnlockedCells, spObjects});
   const std::string xml = Write(FBook);
   EXPECT_TRUE(Contains(xml, "<Layout x:Orientation=\"Landscape\"/>"));
@@ -162,6 +188,8 @@ TEST_F(XmlOptionsTest, WriterPutsOutTheSettingsItReadsBack) {
   EXPECT_FALSE(b.Options().Contains(soShowHeaders));
   EXPECT_EQ(b.FrozenRows(), 1);
   EXPECT_TRUE(b.IsPageBreakRow(5));
+  EXPECT_TRUE(b.IsPageBreakCol(2));
+  EXPECT_FALSE(b.IsPageBreakCol(1));
   // The format has no element for spCells, which a new sheet has.
   EXPECT_EQ(b.Protection() - TsWorksheetProtections{spCells}, s->Protection());
   EXPECT_EQ(back.ActiveWorksheet(), &b);

@@ -174,23 +174,45 @@ TEST_F(XmlTest, DeclaredAndUnicodeEncodingsAreConverted) {
   EXPECT_EQ(book.GetFirstWorksheet()->FindCell(0, 0)->UTF8StringValue.Str(), "\xCE\xBA");
 }
 
+// An entity the document declares is no more than text: neither the one with
+// a value nor the one naming a file is read in.
+TEST_F(XmlTest, DeclaredEntitiesAreNotExpanded) {
+  Read(
+      "<?xml version=\"1.0\"?>\n<!DOCTYPE Workbook [<!ENTITY x \"boom\"><!ENTITY ext SYSTEM "
+      "\"file:///etc/hostname\">]>" +
+      XmlSheet("<Row>" + Cell(" ss:HRef=\"&x;\"", "String", "a&x;b") +
+               "<Cell><Data ss:Type=\"String\">c</Data><Comment><Data>&ext;</Data></Comment></Cell></Row>")
+          .substr(22));
+  TsWorksheet& s = Sheet();
+  EXPECT_EQ(s.FindCell(0, 0)->UTF8StringValue.Str(), "a&x;b");
+  EXPECT_EQ(s.FindHyperlink(s.FindCell(0, 0))->Target, "&x;");
+  EXPECT_EQ(s.ReadComment(s.FindCell(0, 1)), "&ext;");
+}
+
 TEST_F(XmlTest, BrokenDocumentsGiveClearMessages) {
   struct Case {
     std::string Text;
     std::string Message;
   };
+  // Cut off inside a Data text and between the cells of a row.
+  const std::string table = XmlSheet("<Row>" + Cell("", "Number", "1") + Cell("", "String", "ab") + "</Row>");
+  const std::string cutInText = table.substr(0, table.find(">ab<") + 2);
+  const std::string cutInRow = table.substr(0, table.rfind("</Row>"));
   const std::vector<Case> cases = {
       {XmlSheet("<Row>" + Cell("", "Number", "1,5") + "</Row>"), "Cell S!A1: \"1,5\" is no number."},
-      {XmlSheet("<Row><Cell><Data ss:Type=\"Number\">1</Data></Cell>").substr(0, 200), "Malformed XML document"},
+      {cutInText, "<Data> is not closed"},
+      {cutInRow, "<Row> is not closed"},
+      {XmlSheet("<Row><Cell><Data ss:Type=\"Number\">1</Data></Cell>").substr(0, 200),
+       "Malformed XML document"},
       {XmlSheet("<Row>" + Cell("", "Number", "1") + "</Cell></Row>"), "where </Row> was expected"},
-      {"<?xml version=\"1.0\"?><html><body/></html>", "This is no Excel 2003 XML workbook: its root element is <html>."},
+      {"<?xml version=\"1.0\"?><html><body/></html>",
+       "This is no Excel 2003 XML workbook: its root element is <html>."},
       {"", "no root element"},
       {XmlSheet("<Row ss:Index=\"x\"/>"), "\"x\" is an invalid integer"},
       {XmlSheet("<Row><Cell ss:Index=\"0\"/></Row>"), "Invalid column index \"0\"."},
       {XmlSheet("<Row>" + Cell("", "DateTime", "yesterday") + "</Row>"), "is not a valid date"},
       {XmlDoc("<Worksheet ss:Name=\"A\"/><Worksheet ss:Name=\"a\"/>"), "Duplicate worksheet"},
-      {XmlSheet(Repeat("<Row>", 5000)),
-       "nested too deeply"},
+      {XmlSheet(Repeat("<Row>", 5000)), "nested too deeply"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Text.substr(0, 300));
