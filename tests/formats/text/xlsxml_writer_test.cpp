@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "../../support/CellValues.h"
+#include "model/dozAddress.h"
 #include "model/dozUtils.h"
 #include "runtime/DateTime.h"
 #include "runtime/Utf8.h"
@@ -179,6 +180,65 @@ TEST_F(XmlTest, EverythingWrittenStaysParseable) {
   EXPECT_EQ(b.FindCell(0, 3)->UTF8StringValue.Str(), "a&lt;b");
   ASSERT_EQ(b.FindCell(0, 3)->RichTextParams().size(), 1u);
   EXPECT_EQ(b.FindCell(0, 3)->RichTextParams()[0].FirstIndex, 2);
+}
+
+// The workbook behind tests/data/xlsxml/lo_resaved.xml: written here, opened
+// and saved again as "MS Excel 2003 XML" by LibreOffice 7.4:
+//   soffice --headless --infilter="MS Excel 2003 XML" --convert-to "xml:MS Excel 2003 XML" written.xml
+// LibreOffice reads Boolean cells as empty, a date without its time of day
+// (under the General format its time alone) and an error as its text; it
+// writes comments and line breaks in texts not at all. So there are no such cells.
+void BuildPeerWorkbook(TsWorkbook& ABook) {
+  TsWorksheet* s = ABook.AddWorksheet("Data");
+  PutNumber(s, 0, 0, 1.5);
+  s->WriteFormula(PutNumber(s, 0, 1, 3), "A1*2");
+  s->WriteText(0, 2, "a & <b> \xC3\xA9");
+  s->WriteDateTimeWithFormat(0, 3, EncodeDate(2024, 3, 1), nfShortDate);
+  PutNumber(s, 0, 4, 123456789.25);
+  PutNumber(s, 1, 0, 0.1);
+  PutNumber(s, 1, 1, -0.0025);
+  PutNumber(s, 1, 2, 1e20);
+  s->WriteText(2, 0, "merged");
+  s->MergeCells(2, 0, 3, 2);
+  s->WriteHyperlink(s->WriteText(2, 4, "link"), "https://example.com/?a=1&b=2");
+  PutNumber(s, 4, 0, 7);
+  s->WriteText(4, 1, "bold");
+  s->WriteFontStyleAt(4, 1, {fssBold});
+  TsWorksheet* t = ABook.AddWorksheet("Second");
+  t->WriteFormula(PutNumber(t, 0, 0, 2.5), "Data!A1+1");
+}
+
+TEST_F(XmlTest, LibreOfficeReadsWhatIsWritten) {
+  BuildPeerWorkbook(FBook);
+  TsWorkbook peer;
+  peer.SetOptions({boReadFormulas});
+  peer.ReadFromFile(std::string(CELVANE_TEST_DATA) + "/xlsxml/lo_resaved.xml", ExcelXMLFormatID());
+  ASSERT_EQ(peer.GetWorksheetCount(), FBook.GetWorksheetCount());
+  for (int32_t i = 0; i < FBook.GetWorksheetCount(); ++i) {
+    TsWorksheet& ours = Sheet(i);
+    TsWorksheet& theirs = *peer.GetWorksheetByIndex(i);
+    EXPECT_EQ(theirs.Name(), ours.Name());
+    for (const TCell* cell : ours.Cells().GetEnumerator()) {
+      SCOPED_TRACE(ours.Name() + "!" + GetCellString(cell->Row, cell->Col));
+      const PCell other = theirs.FindCell(cell->Row, cell->Col);
+      ASSERT_NE(other, nullptr);
+      EXPECT_EQ(other->ContentType, cell->ContentType);
+      EXPECT_EQ(theirs.ReadAsText(other), ours.ReadAsText(cell));
+      if (cell->ContentType == cctNumber) {
+        EXPECT_EQ(other->NumberValue, cell->NumberValue);
+      } else if (cell->ContentType == cctDateTime) {
+        EXPECT_NEAR(other->DateTimeValue, cell->DateTimeValue, 1e-9);
+      }
+      EXPECT_EQ(theirs.ReadFormula(other), ours.ReadFormula(cell));
+    }
+  }
+  TsWorksheet& data = *peer.GetFirstWorksheet();
+  uint32_t r1 = 0, c1 = 0, r2 = 0, c2 = 0;
+  ASSERT_TRUE(data.FindMergedRange(data.FindCell(2, 0), r1, c1, r2, c2));
+  EXPECT_EQ(std::vector<uint32_t>({r1, c1, r2, c2}), std::vector<uint32_t>({2, 0, 3, 2}));
+  ASSERT_NE(data.FindHyperlink(data.FindCell(2, 4)), nullptr);
+  EXPECT_EQ(data.FindHyperlink(data.FindCell(2, 4))->Target, "https://example.com/?a=1&b=2");
+  EXPECT_TRUE(data.ReadCellFont(data.FindCell(4, 1))->Style.Contains(fssBold));
 }
 
 TEST_F(XmlTest, VirtualModeAsksForEveryCell) {
