@@ -32,20 +32,22 @@ size_t LineBreakLength(std::string_view AText, size_t APos) {
   return 1;
 }
 
-// True when AText can go into a paragraph as it stands: valid UTF-8, no
-// control character, nothing to escape, no line break and no blank that a
-// reader would fold (two in a row, or one at an end).
+// True when AText can go into a paragraph as it stands: valid UTF-8 of XML
+// characters, no control character, nothing to escape, no line break and no
+// blank that a reader would fold (two in a row, or one at an end).
 bool IsPlainParagraphText(std::string_view AText) {
   if (AText.empty()) return true;
   if (AText.front() == ' ' || AText.back() == ' ') return false;
   char prev = 0;
+  bool ascii = true;
   for (const char c : AText) {
     const auto b = static_cast<unsigned char>(c);
     if (b < 32 || IsXMLEscapedChar(c)) return false;
     if (c == ' ' && prev == ' ') return false;
+    ascii &= b < 0x80;
     prev = c;
   }
-  return IsValidUTF8(AText);
+  return ascii || (IsValidUTF8(AText) && FindNonXMLCharacter(AText) == std::string_view::npos);
 }
 
 // Escaped text of one paragraph piece; blanks that a reader would fold and

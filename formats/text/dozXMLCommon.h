@@ -88,7 +88,10 @@ inline bool IsPlainXMLText(std::string_view AText) {
   }
   return true;
 }
-// Replaces invalid UTF-8 and control bytes other than TAB, LF and CR by "?";
+// Where AText holds U+FFFE or U+FFFF from AFrom on, npos when nowhere: both
+// are UTF-8 but no XML character.
+size_t FindNonXMLCharacter(std::string_view AText, size_t AFrom = 0);
+// Replaces invalid UTF-8, U+FFFE, U+FFFF and control bytes other than TAB, LF and CR by "?";
 // with AReplaceSpecialChars the text is then escaped by UTF8TextToXMLText.
 // False when anything had to be replaced.
 bool ValidXMLText(std::string& AText, bool AReplaceSpecialChars = true, bool AProcessLineEndings = false);

@@ -66,6 +66,12 @@ std::string UTF8TextToXMLText(std::string_view AText, bool AProcessLineEndings) 
   return result;
 }
 
+size_t FindNonXMLCharacter(std::string_view AText, size_t AFrom) {
+  for (size_t at = AText.find("\xEF\xBF", AFrom); at != std::string_view::npos; at = AText.find("\xEF\xBF", at + 1))
+    if (at + 2 < AText.size() && (AText[at + 2] == '\xBE' || AText[at + 2] == '\xBF')) return at;
+  return std::string_view::npos;
+}
+
 bool ValidXMLText(std::string& AText, bool AReplaceSpecialChars, bool AProcessLineEndings) {
   // Most texts are printable ASCII without a character to escape: nothing to do.
   const bool plain = std::all_of(AText.begin(), AText.end(), [&](char C) {
@@ -82,12 +88,9 @@ bool ValidXMLText(std::string& AText, bool AReplaceSpecialChars, bool AProcessLi
       result = false;
     }
   }
-  // U+FFFE and U+FFFF are UTF-8 but no XML character.
-  for (size_t at = AText.find("\xEF\xBF"); at != std::string::npos; at = AText.find("\xEF\xBF", at + 1)) {
-    if (at + 2 < AText.size() && (AText[at + 2] == '\xBE' || AText[at + 2] == '\xBF')) {
-      AText.replace(at, 3, 1, '?');
-      result = false;
-    }
+  for (size_t at = FindNonXMLCharacter(AText); at != std::string::npos; at = FindNonXMLCharacter(AText, at + 1)) {
+    AText.replace(at, 3, 1, '?');
+    result = false;
   }
   if (AReplaceSpecialChars) AText = UTF8TextToXMLText(AText, AProcessLineEndings);
   return result;

@@ -92,6 +92,10 @@ TEST_F(OdsWriterCells, TextLinesBlanksAndSpecialCharacters) {
   FSheet->WriteText(3, 0, std::string("bell\x07"));
   EXPECT_TRUE(Has("<text:p>bell?</text:p>"));
   EXPECT_NE(FBook.GetErrorMsg().find("Invalid character(s) in cell A4."), std::string::npos);
+  // U+FFFE is UTF-8 but no XML character.
+  FSheet->WriteText(4, 0, "caf\xC3\xA9 \xEF\xBF\xBE");
+  EXPECT_TRUE(Has("<text:p>caf\xC3\xA9 ?</text:p>"));
+  EXPECT_NE(FBook.GetErrorMsg().find("Invalid character(s) in cell A5."), std::string::npos);
 }
 
 TEST_F(OdsWriterCells, CellsLongerThanTheRoomOfACellComeWhole) {
