@@ -102,6 +102,17 @@ PRPNItem RPNFunc(const std::string& AFuncName, uint8_t AParamCount, PRPNItem ANe
 PRPNItem RPNFuncVarArgs(const std::string& AFuncName, PRPNItem ANext);
 PRPNItem RPNFunc(const std::string& AFuncName, PRPNItem ANext);
 
+// Cell and range addresses of a sheet (3-D ones too); an offset is none.
+inline bool IsCellAddressKind(TsFEKind AKind) {
+  return AKind <= fekCellRange3d && AKind != fekCellOffset;
+}
+inline bool IsCellRangeKind(TsFEKind AKind) {
+  return AKind == fekCellRange || AKind == fekCellRange3d;
+}
+// Whether two elements are the same apart from their rows (Row, Row2), as
+// the elements of one formula filled down a column are.
+bool SameElementApartFromRows(const TsFormulaElement& A, const TsFormulaElement& B);
+
 // Moves the items of the list into a new array and frees them: in list order,
 // or from the last place backwards when AReverse is true (a list built by
 // prepending then comes out in creation order).

@@ -321,7 +321,7 @@ void TsSpreadBIFFReader::ShareRecentLabel(TRecentLabel& ASlot, std::string_view 
   if (!ASlot.Sheet) return;
   // The first cell takes the shared text too, unless a later record changed it.
   if (PCell first = ASlot.Sheet->FindCell(ASlot.Row, ASlot.Col); first && first->UTF8StringValue == AText)
-    first->UTF8StringValue = ASlot.Text;
+    first->SetText(ASlot.Text);
 }
 
 void TsSpreadBIFFReader::ReadWorkbookGlobals(TsBIFFRecordReader&) {}

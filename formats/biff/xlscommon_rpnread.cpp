@@ -3,8 +3,6 @@
 // and attaching the formula to its cell.
 #include "formats/biff/xlscommon_reader.h"
 
-#include <cstring>
-
 #include "formula/dozExprErrors.h"
 #include "formula/dozExprParser.h"
 #include "formula/dozFuncRegistry.h"
@@ -347,27 +345,6 @@ bool TsSpreadBIFFReader::ReadRPNTokens(TsBIFFRecordReader& R, uint32_t ASize, Ts
 
 // ---------------------------------------------------------------- attaching
 
-namespace {
-
-// Cell and range references, whose rows are rows of the sheet.
-bool IsReferenceKind(TsFEKind AKind) {
-  return AKind <= fekCellRange3d && AKind != fekCellOffset;
-}
-
-bool IsRangeKind(TsFEKind AKind) {
-  return AKind == fekCellRange || AKind == fekCellRange3d;
-}
-
-// The parts of two elements that do not depend on the row of their formula.
-bool SameApartFromRows(const TsFormulaElement& A, const TsFormulaElement& B) {
-  return A.Kind == B.Kind && A.Col == B.Col && A.Col2 == B.Col2 && A.Sheet == B.Sheet && A.Sheet2 == B.Sheet2 &&
-         std::memcmp(&A.FloatData, &B.FloatData, sizeof A.FloatData) == 0 && A.IntData == B.IntData &&
-         A.RefFlags == B.RefFlags && A.ArgCount == B.ArgCount && A.TextData == B.TextData &&
-         A.FunctionName == B.FunctionName;
-}
-
-}  // namespace
-
 bool TsSpreadBIFFReader::ReadsAsShape(const TFormulaShape& AShape, const TsRPNFormula& AFormula, uint32_t ARow) {
   const TsRPNFormula& kept = AShape.Formula;
   if (kept.size() != AFormula.size()) return false;
@@ -379,9 +356,9 @@ bool TsSpreadBIFFReader::ReadsAsShape(const TFormulaShape& AShape, const TsRPNFo
   for (size_t i = 0; i < kept.size(); ++i) {
     const TsFormulaElement& a = kept[i];
     const TsFormulaElement& b = AFormula[i];
-    if (!SameApartFromRows(a, b)) return false;
-    if (IsReferenceKind(a.Kind) ? !sameRow(a.Row, b.Row) : a.Row != b.Row) return false;
-    if (IsRangeKind(a.Kind) ? !sameRow(a.Row2, b.Row2) : a.Row2 != b.Row2) return false;
+    if (!SameElementApartFromRows(a, b)) return false;
+    if (IsCellAddressKind(a.Kind) ? !sameRow(a.Row, b.Row) : a.Row != b.Row) return false;
+    if (IsCellRangeKind(a.Kind) ? !sameRow(a.Row2, b.Row2) : a.Row2 != b.Row2) return false;
   }
   return true;
 }
@@ -393,9 +370,9 @@ bool TsSpreadBIFFReader::MarksOwnRowReferences(const TsFormulaText& AText, const
   for (const TsFormulaElement& e : AFormula) {
     // An offset's text depends on where its formula stands.
     if (e.Kind == fekCellOffset) return false;
-    if (!IsReferenceKind(e.Kind)) continue;
+    if (!IsCellAddressKind(e.Kind)) continue;
     ownRows += e.Row == static_cast<int32_t>(ARow);
-    if (IsRangeKind(e.Kind)) ownRows += e.Row2 == static_cast<int32_t>(ARow);
+    if (IsCellRangeKind(e.Kind)) ownRows += e.Row2 == static_cast<int32_t>(ARow);
   }
   // Each reference to the own row is written with its row number after a column,
   // where it becomes a mark; as many marks as such rows leave none elsewhere.

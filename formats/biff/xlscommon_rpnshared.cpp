@@ -18,22 +18,6 @@ bool IsSheetKind(TsFEKind AKind) {
   return AKind == fekCell3d || AKind == fekCellRef3d || AKind == fekCellRange3d;
 }
 
-bool IsRangeKind(TsFEKind AKind) {
-  return AKind == fekCellRange || AKind == fekCellRange3d;
-}
-
-bool IsAddressKind(TsFEKind AKind) {
-  return IsSheetKind(AKind) || AKind == fekCell || AKind == fekCellRef || AKind == fekCellRange;
-}
-
-// Two elements of one text read at two rows that may differ in their rows alone.
-bool SameButRows(const TsFormulaElement& A, const TsFormulaElement& B) {
-  return A.Kind == B.Kind && A.Col == B.Col && A.Col2 == B.Col2 && A.Sheet == B.Sheet &&
-         A.Sheet2 == B.Sheet2 && A.FloatData == B.FloatData && A.IntData == B.IntData &&
-         A.TextData == B.TextData && A.RefFlags == B.RefFlags && A.FunctionName == B.FunctionName &&
-         A.ArgCount == B.ArgCount;
-}
-
 // The tokens of the text at ARow; false when it does not parse.
 bool ParsedAt(TsWorksheet* ASheet, const TsFormula& AFormula, uint32_t ARow, TsRPNFormula& ARPN) {
   const TsFormulaParserPtr parser =
@@ -71,15 +55,15 @@ void TsSpreadBIFFWriter::PrepareSharedTokens(TsSharedTokens& AEntry, TsWorksheet
   }
   for (size_t i = 0; i < moved.size(); ++i) {
     const TsFormulaElement& e = rpn[i];
-    if (!SameButRows(e, moved[i])) return;
+    if (!SameElementApartFromRows(e, moved[i])) return;
     const bool own1 = e.Row != moved[i].Row;
     const bool own2 = e.Row2 != moved[i].Row2;
     if (!own1 && !own2) continue;
-    if (!IsAddressKind(e.Kind) || offsets[i] == std::string::npos) return;
+    if (!IsCellAddressKind(e.Kind) || offsets[i] == std::string::npos) return;
     if ((own1 && (e.Row != static_cast<int32_t>(row) || moved[i].Row != static_cast<int32_t>(other))) ||
         (own2 && (e.Row2 != static_cast<int32_t>(row) || moved[i].Row2 != static_cast<int32_t>(other))))
       return;
-    AEntry.Addresses.push_back({offsets[i], IsRangeKind(e.Kind), own1, own2, static_cast<uint32_t>(e.Row),
+    AEntry.Addresses.push_back({offsets[i], IsCellRangeKind(e.Kind), own1, own2, static_cast<uint32_t>(e.Row),
                                 static_cast<uint32_t>(e.Col), static_cast<uint32_t>(e.Row2),
                                 static_cast<uint32_t>(e.Col2), e.RefFlags});
   }
