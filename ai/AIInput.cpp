@@ -18,8 +18,8 @@ TsWorksheet* FallbackSheet(const TsWorkbook& ABook) {
 
 }  // namespace
 
-std::string RenderRange(TsWorksheet& ASheet, uint32_t ARow1, uint32_t ACol1, uint32_t ARow2,
-                        uint32_t ACol2, size_t ALimit) {
+std::string RenderRange(TsWorksheet& ASheet, uint32_t ARow1, uint32_t ACol1, uint32_t ARow2, uint32_t ACol2,
+                        size_t ALimit) {
   TStringList items;
   // Nothing past the last cell is read: a reference without a row number must not walk 2^31 rows.
   if (ASheet.Cells().GetFirstCell()) {

@@ -21,8 +21,8 @@ std::string ProcessRange(const TsExpressionResult& AArg, size_t ALimit);
 std::string ReadRangeAsString(const TsWorkbook& ABook, std::string_view ARangeText, size_t ALimit);
 // The rectangle of ASheet rendered; rows and columns past the sheet's used
 // area are left out.
-std::string RenderRange(TsWorksheet& ASheet, uint32_t ARow1, uint32_t ACol1, uint32_t ARow2,
-                        uint32_t ACol2, size_t ALimit);
+std::string RenderRange(TsWorksheet& ASheet, uint32_t ARow1, uint32_t ACol1, uint32_t ARow2, uint32_t ACol2,
+                        size_t ALimit);
 
 // The letters of a cell reference, upper-cased ("$b$10" -> "B").
 std::string ExtractColStr(std::string_view ARef);

@@ -177,9 +177,10 @@ int CmdSample(const std::string& AFileName, const std::string& ACount) {
 }
 
 int Usage() {
-  std::fprintf(stderr,
-               "usage: celvane_bench [--format NAME] read FILE [formulas] | write IN OUT [formulas] | recalc FILE N |"
-               " sample OUT N\n");
+  std::fprintf(
+      stderr,
+      "usage: celvane_bench [--format NAME] read FILE [formulas] | write IN OUT [formulas] | recalc FILE N |"
+      " sample OUT N\n");
   return 2;
 }
 
@@ -200,7 +201,8 @@ int main(int argc, char** argv) {
     if (cmd == "read" && argc == 3) return CmdRead(argv[2], false);
     if (cmd == "read" && argc == 4 && std::string(argv[3]) == "formulas") return CmdRead(argv[2], true);
     if (cmd == "write" && argc == 4) return CmdWrite(argv[2], argv[3], false);
-    if (cmd == "write" && argc == 5 && std::string(argv[4]) == "formulas") return CmdWrite(argv[2], argv[3], true);
+    if (cmd == "write" && argc == 5 && std::string(argv[4]) == "formulas")
+      return CmdWrite(argv[2], argv[3], true);
     if (cmd == "recalc" && argc == 4) return CmdRecalc(argv[2], argv[3]);
     if (cmd == "sample" && argc == 4) return CmdSample(argv[2], argv[3]);
   } catch (const std::exception& e) {

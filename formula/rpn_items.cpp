@@ -121,10 +121,10 @@ PRPNItem RPNFunc(const std::string& AFuncName, PRPNItem ANext) {
 
 bool SameElementApartFromRows(const TsFormulaElement& A, const TsFormulaElement& B) {
   // Numbers bit for bit: 0 and -0 may be written differently.
-  return A.Kind == B.Kind && A.Col == B.Col && A.Col2 == B.Col2 && A.Sheet == B.Sheet && A.Sheet2 == B.Sheet2 &&
-         std::memcmp(&A.FloatData, &B.FloatData, sizeof A.FloatData) == 0 && A.IntData == B.IntData &&
-         A.RefFlags == B.RefFlags && A.ArgCount == B.ArgCount && A.TextData == B.TextData &&
-         A.FunctionName == B.FunctionName;
+  return A.Kind == B.Kind && A.Col == B.Col && A.Col2 == B.Col2 && A.Sheet == B.Sheet &&
+         A.Sheet2 == B.Sheet2 && std::memcmp(&A.FloatData, &B.FloatData, sizeof A.FloatData) == 0 &&
+         A.IntData == B.IntData && A.RefFlags == B.RefFlags && A.ArgCount == B.ArgCount &&
+         A.TextData == B.TextData && A.FunctionName == B.FunctionName;
 }
 
 TsRPNFormula CreateRPNFormula(PRPNItem AItem, bool AReverse) {

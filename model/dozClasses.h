@@ -150,7 +150,9 @@ inline constexpr uint32_t KeyCol(uint64_t AKey) {
 // leaves the keys of records appended in order with the records.
 template <typename T>
 struct TsRowColKeyOf {
-  static uint64_t Of(const T* AData) { return RowColKey(TsRowColKey<T>::Row(*AData), TsRowColKey<T>::Col(*AData)); }
+  static uint64_t Of(const T* AData) {
+    return RowColKey(TsRowColKey<T>::Row(*AData), TsRowColKey<T>::Col(*AData));
+  }
   static void Set(T* AData, uint64_t AKey) { TsRowColKey<T>::Set(*AData, KeyRow(AKey), KeyCol(AKey)); }
 };
 

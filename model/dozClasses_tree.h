@@ -533,8 +533,7 @@ class TsOrderedIndex {
 
   template <typename F>
   static int VisitDense(F& AVisit, const Leaf* ALeaf, int AFrom, Key& AWant) {
-    if constexpr (kDenseLeaves)
-      return AVisit(TDenseRun{ALeaf->Base + AFrom, ALeaf->Count - AFrom}, AWant);
+    if constexpr (kDenseLeaves) return AVisit(TDenseRun{ALeaf->Base + AFrom, ALeaf->Count - AFrom}, AWant);
     return -1;
   }
 

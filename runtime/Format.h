@@ -22,14 +22,14 @@ class TFormatArg {
   enum Kind : uint8_t { akInt, akUInt, akFloat, akString, akChar, akPointer };
 
   template <typename T>
-    requires(std::is_integral_v<T> && std::is_signed_v<T> && !std::is_same_v<T, char> && !std::is_same_v<T, bool>)
-  TFormatArg(T AValue) : FKind(akInt), FInt(AValue) {}
+  requires(std::is_integral_v<T>&& std::is_signed_v<T> && !std::is_same_v<T, char> &&
+           !std::is_same_v<T, bool>) TFormatArg(T AValue)
+      : FKind(akInt), FInt(AValue) {}
   template <typename T>
-    requires(std::is_integral_v<T> && std::is_unsigned_v<T> && !std::is_same_v<T, bool>)
-  TFormatArg(T AValue) : FKind(akUInt), FUInt(AValue) {}
+  requires(std::is_integral_v<T>&& std::is_unsigned_v<T> && !std::is_same_v<T, bool>) TFormatArg(T AValue)
+      : FKind(akUInt), FUInt(AValue) {}
   template <typename T>
-    requires std::is_enum_v<T>
-  TFormatArg(T AValue) : FKind(akInt), FInt(static_cast<int64_t>(AValue)) {}
+  requires std::is_enum_v<T> TFormatArg(T AValue) : FKind(akInt), FInt(static_cast<int64_t>(AValue)) {}
   TFormatArg(bool AValue) : FKind(akInt), FInt(AValue ? 1 : 0) {}
   TFormatArg(double AValue) : FKind(akFloat), FFloat(AValue) {}
   TFormatArg(float AValue) : FKind(akFloat), FFloat(AValue) {}

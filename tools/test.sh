@@ -8,6 +8,8 @@ celvane_install_packages
 
 # No file includes a layer above its own.
 tools/check_layers.sh
+# Every source file keeps the layout of .clang-format.
+tools/check_format.sh
 
 BUILD_DIR=${BUILD_DIR:-build/asan}
 cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCELVANE_SANITIZE=ON -DCELVANE_BENCH=OFF

@@ -345,7 +345,8 @@ bool TsSpreadBIFFReader::ReadRPNTokens(TsBIFFRecordReader& R, uint32_t ASize, Ts
 
 // ---------------------------------------------------------------- attaching
 
-bool TsSpreadBIFFReader::ReadsAsShape(const TFormulaShape& AShape, const TsRPNFormula& AFormula, uint32_t ARow) {
+bool TsSpreadBIFFReader::ReadsAsShape(const TFormulaShape& AShape, const TsRPNFormula& AFormula,
+                                      uint32_t ARow) {
   const TsRPNFormula& kept = AShape.Formula;
   if (kept.size() != AFormula.size()) return false;
   // A row of the kept formula's own row is a mark and must be the new formula's

@@ -383,11 +383,15 @@ void TsSpreadOpenDocWriter::WriteNumber(TStream& AStream, uint32_t ARow, uint32_
   LogHyperlinkOnNonText(ACell);
   const TFormatInfo& info = FormatInfo(ACell->FormatIndex);
   TCellText cell(*FOut);
-  cell << "<table:table-cell office:value-type=\"" << info.NumberType[AValue < 0 ? 1 : AValue == 0 ? 2 : 0]
+  cell << "<table:table-cell office:value-type=\""
+       << info.NumberType[AValue < 0    ? 1
+                          : AValue == 0 ? 2
+                                        : 0]
        << "\" office:value=\"";
   char value[kFloatTextBufferSize];
   const bool infinite = std::isinf(AValue);
-  const std::string_view valueText = infinite ? (AValue > 0 ? "1.#INF" : "-1.#INF") : ShortestText(AValue, value);
+  const std::string_view valueText =
+      infinite ? (AValue > 0 ? "1.#INF" : "-1.#INF") : ShortestText(AValue, value);
   cell << valueText << "\"" << StyleAttribute(ACell);
   if (TsWorksheet::IsMerged(ACell)) cell << SpanAttributes(ACell, true);
   cell << " >";

@@ -243,7 +243,8 @@ void TsSpreadOpenDocWriter::WriteRowsAndCells() {
   }
   // A header block reaching past the data is closed with the last row written.
   if (headerOpen) out << "</table:table-header-rows>";
-  if (FHasColFormats && r < kODSMaxRowCount) WriteEmptyRows(static_cast<uint32_t>(r), firstCol, lastCol, -1, -1);
+  if (FHasColFormats && r < kODSMaxRowCount)
+    WriteEmptyRows(static_cast<uint32_t>(r), firstCol, lastCol, -1, -1);
 }
 
 int32_t TsSpreadOpenDocWriter::GetRowStyleIndex(uint32_t ARow) const {
@@ -322,7 +323,8 @@ void TsSpreadOpenDocWriter::WriteCellRow(uint32_t ARow, uint32_t ALastCol, TsCel
   }
   uint32_t c = first;
   uint32_t last = first;
-  for (PCell cell = ACells.GetCurrent(); cell && cell->Row == ARow; ACells.MoveNext(), cell = ACells.GetCurrent()) {
+  for (PCell cell = ACells.GetCurrent(); cell && cell->Row == ARow;
+       ACells.MoveNext(), cell = ACells.GetCurrent()) {
     if (cell->Col > c) WriteEmptyCells(c, cell->Col - 1, rowFormat);
     if (TsWorksheet::IsMerged(cell) && !sheet->IsMergeBase(cell))
       out << "<table:covered-table-cell />";

@@ -81,10 +81,12 @@ inline constexpr const char* kMimeWorksheet =
 inline constexpr const char* kMimeDrawing = "application/vnd.openxmlformats-officedocument.drawing+xml";
 inline constexpr const char* kMimeComments =
     "application/vnd.openxmlformats-officedocument.spreadsheetml.comments+xml";
-inline constexpr const char* kMimeStyles = "application/vnd.openxmlformats-officedocument.spreadsheetml.styles+xml";
+inline constexpr const char* kMimeStyles =
+    "application/vnd.openxmlformats-officedocument.spreadsheetml.styles+xml";
 inline constexpr const char* kMimeSharedStrings =
     "application/vnd.openxmlformats-officedocument.spreadsheetml.sharedStrings+xml";
-inline constexpr const char* kMimeCoreProperties = "application/vnd.openxmlformats-package.core-properties+xml";
+inline constexpr const char* kMimeCoreProperties =
+    "application/vnd.openxmlformats-package.core-properties+xml";
 inline constexpr const char* kMimeCustomProperties =
     "application/vnd.openxmlformats-officedocument.custom-properties+xml";
 inline constexpr const char* kMimeChart = "application/vnd.openxmlformats-officedocument.drawingml.chart+xml";

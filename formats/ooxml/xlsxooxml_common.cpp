@@ -10,31 +10,63 @@
 namespace celvane {
 
 const std::array<const char*, 19> FillPatternNames = {
-    "none",           "solid",         "darkGray",        "mediumGray",     "lightGray",
-    "gray125",        "gray0625",      "darkHorizontal",  "darkVertical",   "darkUp",
-    "darkDown",       "lightHorizontal", "lightVertical", "lightUp",        "lightDown",
-    "darkTrellis",    "lightTrellis",  "darkTellis",      "lightGrid"};
+    "none",        "solid",           "darkGray",       "mediumGray",   "lightGray",
+    "gray125",     "gray0625",        "darkHorizontal", "darkVertical", "darkUp",
+    "darkDown",    "lightHorizontal", "lightVertical",  "lightUp",      "lightDown",
+    "darkTrellis", "lightTrellis",    "darkTellis",     "lightGrid"};
 
 const std::array<const char*, 13> BorderStyleNames = {
-    "thin",         "medium",        "dashed",           "dotted",          "thick",
-    "double",       "hair",          "mediumDashed",     "dashDot",         "mediumDashDot",
-    "dashDotDot",   "mediumDashDotDot", "slantDashDot"};
+    "thin",        "medium",       "dashed",  "dotted",        "thick",      "double",
+    "hair",        "mediumDashed", "dashDot", "mediumDashDot", "dashDotDot", "mediumDashDotDot",
+    "slantDashDot"};
 
 const std::array<const char*, 38> CFTypeNames = {
-    "cellIs",          "cellIs",          "cellIs",          "cellIs",           "cellIs",
-    "cellIs",          "cellIs",          "cellIs",          "aboveAverage",     "aboveAverage",
-    "aboveAverage",    "aboveAverage",    "top10",           "top10",            "top10",
-    "top10",           "duplicateValues", "uniqueValues",    "beginsWith",       "endsWith",
-    "containsText",    "notContainsText", "containsErrors",  "notContainsErrors", "timePeriod",
-    "timePeriod",      "timePeriod",      "timePeriod",      "timePeriod",       "timePeriod",
-    "timePeriod",      "timePeriod",      "timePeriod",      "timePeriod",       "expression",
-    "expression",      "expression",      "expression"};
+    "cellIs",     "cellIs",     "cellIs",       "cellIs",          "cellIs",          "cellIs",
+    "cellIs",     "cellIs",     "aboveAverage", "aboveAverage",    "aboveAverage",    "aboveAverage",
+    "top10",      "top10",      "top10",        "top10",           "duplicateValues", "uniqueValues",
+    "beginsWith", "endsWith",   "containsText", "notContainsText", "containsErrors",  "notContainsErrors",
+    "timePeriod", "timePeriod", "timePeriod",   "timePeriod",      "timePeriod",      "timePeriod",
+    "timePeriod", "timePeriod", "timePeriod",   "timePeriod",      "expression",      "expression",
+    "expression", "expression"};
 
-const std::array<const char*, 38> CFOperatorNames = {
-    "equal", "notEqual", "greaterThan", "lessThan", "greaterThanOrEqual", "lessThanOrEqual", "between",
-    "notBetween", "", "", "", "", "", "", "", "", "", "", "", "", "", "notContains", "", "", "yesterday",
-    "today", "tomorrow", "last7Days", "lastWeek", "thisWeek", "nextWeek", "lastMonth", "thisMonth", "nextMonth",
-    "", "", "", ""};
+const std::array<const char*, 38> CFOperatorNames = {"equal",
+                                                     "notEqual",
+                                                     "greaterThan",
+                                                     "lessThan",
+                                                     "greaterThanOrEqual",
+                                                     "lessThanOrEqual",
+                                                     "between",
+                                                     "notBetween",
+                                                     "",
+                                                     "",
+                                                     "",
+                                                     "",
+                                                     "",
+                                                     "",
+                                                     "",
+                                                     "",
+                                                     "",
+                                                     "",
+                                                     "",
+                                                     "",
+                                                     "",
+                                                     "notContains",
+                                                     "",
+                                                     "",
+                                                     "yesterday",
+                                                     "today",
+                                                     "tomorrow",
+                                                     "last7Days",
+                                                     "lastWeek",
+                                                     "thisWeek",
+                                                     "nextWeek",
+                                                     "lastMonth",
+                                                     "thisMonth",
+                                                     "nextMonth",
+                                                     "",
+                                                     "",
+                                                     "",
+                                                     ""};
 
 const std::array<const char*, 4> CFYearFormulas = {"YEAR(%0:s)=YEAR(TODAY())-1", "YEAR(%0:s)=YEAR(TODAY())",
                                                    "YEAR(%0:s)=YEAR(TODAY())+1", ""};
@@ -52,16 +84,17 @@ const std::array<const char*, 16> CFFormulaTemplates = {
     "AND(TODAY()-FLOOR(%0:s,1)&lt;=6,FLOOR(%0:s,1)&lt;=TODAY())",
     "AND(TODAY()-ROUNDDOWN(%0:s,0)&gt;=(WEEKDAY(TODAY())),TODAY()-ROUNDDOWN(%0:s,0)&lt;(WEEKDAY(TODAY())+7))",
     "AND(TODAY()-ROUNDDOWN(%0:s,0)&lt;=WEEKDAY(TODAY())-1,ROUNDDOWN(%0:s,0)-TODAY()&lt;=7-WEEKDAY(TODAY()))",
-    "AND(ROUNDDOWN(%0:s,0)-TODAY()&gt;(7-WEEKDAY(TODAY())),ROUNDDOWN(%0:s,0)-TODAY()&lt;(15-WEEKDAY(TODAY())))",
+    "AND(ROUNDDOWN(%0:s,0)-TODAY()&gt;(7-WEEKDAY(TODAY())),ROUNDDOWN(%0:s,0)-TODAY()&lt;(15-WEEKDAY(TODAY()))"
+    ")",
     "AND(MONTH(%0:s)=MONTH(EDATE(TODAY(),0-1)),YEAR(%0:s)=YEAR(EDATE(TODAY(),0-1)))",
     "AND(MONTH(%0:s)=MONTH(TODAY()),YEAR(%0:s)=YEAR(TODAY()))",
     "AND(MONTH(%0:s)=MONTH(EDATE(TODAY(),0+1)),YEAR(%0:s)=YEAR(EDATE(TODAY(),0+1)))"};
 
 const std::array<const char*, 22> CFIconSetNames = {
-    "3Arrows", "3ArrowsGray", "3Flags",      "3TrafficLights1", "3TrafficLights2", "3Signs",
-    "3Symbols", "3Symbols2",  "3Signs",      "3Signs",          "3Signs",          "3Signs",
-    "4Arrows", "4ArrowsGray", "4RedToBlack", "4Rating",         "4TrafficLights",  "5Arrows",
-    "5ArrowsGray", "5Rating", "5Quarters",   "5Quarters"};
+    "3Arrows",     "3ArrowsGray", "3Flags",      "3TrafficLights1", "3TrafficLights2", "3Signs",
+    "3Symbols",    "3Symbols2",   "3Signs",      "3Signs",          "3Signs",          "3Signs",
+    "4Arrows",     "4ArrowsGray", "4RedToBlack", "4Rating",         "4TrafficLights",  "5Arrows",
+    "5ArrowsGray", "5Rating",     "5Quarters",   "5Quarters"};
 
 // ------------------------------------------------------------ relationships
 

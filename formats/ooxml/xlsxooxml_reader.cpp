@@ -39,7 +39,8 @@ std::string WorkbookTargetPath(std::string_view ATarget) {
 }
 
 bool RelTypeIs(std::string_view AType, std::string_view AWord) {
-  return AType.size() > AWord.size() && AType.ends_with(AWord) && AType[AType.size() - AWord.size() - 1] == '/';
+  return AType.size() > AWord.size() && AType.ends_with(AWord) &&
+         AType[AType.size() - AWord.size() - 1] == '/';
 }
 
 // A sheet name the model takes: the characters it refuses become "_".
@@ -152,7 +153,8 @@ void TsSpreadOOXMLReader::ReadFromStream(TStream& AStream, const std::string& AP
   CheckPassword(AStream, password);
   FPackage = &AStream;
   try {
-    if (const auto theme = ReadPart(kPartTheme)) ReadThemeElements(PlainChildNode(theme->document_element(), "a:themeElements"));
+    if (const auto theme = ReadPart(kPartTheme))
+      ReadThemeElements(PlainChildNode(theme->document_element(), "a:themeElements"));
     ReadWorkbook();
   } catch (const EConvertError& e) {
     throw ERoDadovediradReader(e.what());
@@ -216,7 +218,8 @@ void TsSpreadOOXMLReader::ReadSheetRels() {
     if (rel) {
       sheet.Target = rel->Target;
       // Chart sheets and the like are listed as sheets but hold no cells.
-      if (rel->RelType.empty() || RelTypeIs(rel->RelType, "worksheet")) sheet.PartName = WorkbookTargetPath(rel->Target);
+      if (rel->RelType.empty() || RelTypeIs(rel->RelType, "worksheet"))
+        sheet.PartName = WorkbookTargetPath(rel->Target);
     } else {
       sheet.PartName = Format("%ssheet%d.xml", kFolderWorksheets, static_cast<int64_t>(i + 1));
     }
@@ -274,8 +277,10 @@ void TsSpreadOOXMLReader::ReadDefinedNames(TDOMNode ANode) {
         uint32_t row1, row2, col1, col2;
         const bool hasCol1 = ParseCellColString(first, col1);
         const bool hasRow1 = ParseCellRowString(first, row1);
-        if (hasCol1) sheet->PageLayout().SetRepeatedCols(col1, ParseCellColString(last, col2) ? col2 : UINT32_MAX);
-        if (hasRow1) sheet->PageLayout().SetRepeatedRows(row1, ParseCellRowString(last, row2) ? row2 : UINT32_MAX);
+        if (hasCol1)
+          sheet->PageLayout().SetRepeatedCols(col1, ParseCellColString(last, col2) ? col2 : UINT32_MAX);
+        if (hasRow1)
+          sheet->PageLayout().SetRepeatedRows(row1, ParseCellRowString(last, row2) ? row2 : UINT32_MAX);
       }
     }
     if (local && !sheet) continue;
@@ -325,9 +330,11 @@ void TsSpreadOOXMLReader::ReadSharedStrings(TDOMNode ANode) {
             text += GetNodeValue(part);
           } else if (NodeNameIs(part, "rPr")) {
             const TsFont* font = FFontList[static_cast<size_t>(ReadFont(part))].get();
-            int32_t index = FWorkbook->FindFont(font->FontName, font->Size, font->Style, font->Color, font->Position);
+            int32_t index =
+                FWorkbook->FindFont(font->FontName, font->Size, font->Style, font->Color, font->Position);
             if (index < 0)
-              index = FWorkbook->AddFont(font->FontName, font->Size, font->Style, font->Color, font->Position);
+              index =
+                  FWorkbook->AddFont(font->FontName, font->Size, font->Style, font->Color, font->Position);
             runs.push_back({static_cast<int32_t>(UTF8Length(text) + 1), index, -1});
           }
         }
@@ -357,8 +364,8 @@ void TsSpreadOOXMLReader::ReadWorksheet(TSheetData& ASheet, int32_t) {
     RaisePartError(ASheet.PartName, e);
   }
   if (!found) {
-    FWorkbook->AddErrorMsgFmt("The package has no part %s for sheet \"%s\"; the sheet is empty.", ASheet.PartName,
-                              sheet->Name());
+    FWorkbook->AddErrorMsgFmt("The package has no part %s for sheet \"%s\"; the sheet is empty.",
+                              ASheet.PartName, sheet->Name());
     return;
   }
   FFeatures->ReadComments(ASheet, sheet);
@@ -397,7 +404,8 @@ void TsSpreadOOXMLReader::ReadSheetTail(TDOMNode ATail, TDOMNode AHead, TSheetDa
 void TsSpreadOOXMLReader::ReadSheetLinks(TDOMNode ARoot, TSheetData& ASheet) {
   for (TDOMNode node = ARoot.first_child(); node; node = node.next_sibling()) {
     const std::string_view name = node.name();
-    if (name != "drawing" && name != "legacyDrawingHF" && name != "legacyDrawing" && !NodeNameIs(node, "hyperlinks"))
+    if (name != "drawing" && name != "legacyDrawingHF" && name != "legacyDrawing" &&
+        !NodeNameIs(node, "hyperlinks"))
       continue;
     const TXlsxRelationshipList& rels = ASheet.SheetRels;
     if (name == "drawing") {
@@ -415,7 +423,8 @@ void TsSpreadOOXMLReader::ReadSheetLinks(TDOMNode ARoot, TSheetData& ASheet) {
     } else if (ASheet.HyperlinkRels.Count() == 0) {
       for (int32_t i = 0; i < rels.Count(); ++i) {
         const TXlsxRelationship* rel = rels.GetItem(i);
-        if (rel->RelType == kRelTypeHyperlink) ASheet.HyperlinkRels.Add(rel->RelID, rel->RelType, rel->Target);
+        if (rel->RelType == kRelTypeHyperlink)
+          ASheet.HyperlinkRels.Add(rel->RelID, rel->RelType, rel->Target);
       }
     }
   }

@@ -152,7 +152,9 @@ class TsSpreadOOXMLReader : public TsSpreadXMLReader {
   const std::vector<std::unique_ptr<TSheetData>>& SheetList() const { return FSheetList; }
   int32_t DateMode() const { return FDateMode; }
   const TFormatSettings& PointSeparatorSettings() const { return FPointSeparatorSettings; }
-  const std::vector<TDifferentialFormatData>& DifferentialFormatList() const { return FDifferentialFormatList; }
+  const std::vector<TDifferentialFormatData>& DifferentialFormatList() const {
+    return FDifferentialFormatList;
+  }
 
  protected:
   friend class TsOOXMLSheetDataReader;

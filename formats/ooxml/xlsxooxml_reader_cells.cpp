@@ -234,7 +234,8 @@ void TsOOXMLSheetDataReader::RowsToken(const TsXMLChunkToken& AToken) {
       } else if (depth == 3 && FInInline && element == kT) {
         FCollect = &FValue;
         FCollectDepth = depth + 1;
-      } else if (depth == 4 && FInInline && FType == TCellType::InlineString && code == kT && FOpenCodes[3] == kR) {
+      } else if (depth == 4 && FInInline && FType == TCellType::InlineString && code == kT &&
+                 FOpenCodes[3] == kR) {
         FCollect = &FValue;
         FCollectDepth = depth + 1;
       }
@@ -244,7 +245,8 @@ void TsOOXMLSheetDataReader::RowsToken(const TsXMLChunkToken& AToken) {
         if (depth == 2) FInInline = false;
         return;
       }
-      if (depth >= kMaxSheetDataDepth) throw ERoDadovediradReader("The elements in sheetData are nested too deeply.");
+      if (depth >= kMaxSheetDataDepth)
+        throw ERoDadovediradReader("The elements in sheetData are nested too deeply.");
       if (FOpenCodes.size() == depth) {
         FOpenCodes.emplace_back();
         FOpen.emplace_back();
@@ -266,7 +268,8 @@ void TsOOXMLSheetDataReader::RowsToken(const TsXMLChunkToken& AToken) {
       }
       const uint8_t open = FOpenCodes[FDepth - 1];
       if (open != ElementCode(AToken.Name) || (open == kOther && FOpen[FDepth - 1] != AToken.Name))
-        throw ERoDadovediradReader(Format("An element in sheetData is closed by \"%s\".", std::string(AToken.Name)));
+        throw ERoDadovediradReader(
+            Format("An element in sheetData is closed by \"%s\".", std::string(AToken.Name)));
       const size_t depth = --FDepth;
       if (FCollect && depth < FCollectDepth) FCollect = nullptr;
       if (depth == 1 && FInCell) StoreCell();
@@ -301,9 +304,9 @@ void TsOOXMLSheetDataReader::BeginRow() {
   FRunningRow = FRowIndex + 1;
   FRunningCol = 0;
   if (FRowIndex > kMaxRow) {
-    ReportOnce(FReportedLimits, Format("Cells beyond row %d or column %s of sheet \"%s\" were not read.",
-                                       static_cast<int64_t>(kMaxRow + 1), GetColString(kMaxCol),
-                                       FWorksheet->Name()));
+    ReportOnce(FReportedLimits,
+               Format("Cells beyond row %d or column %s of sheet \"%s\" were not read.",
+                      static_cast<int64_t>(kMaxRow + 1), GetColString(kMaxCol), FWorksheet->Name()));
     return;
   }
 
@@ -400,7 +403,8 @@ bool TsOOXMLSheetDataReader::ReadPlainCell(std::string_view AData, size_t& APos)
         break;
       }
       const bool isValue = std::memcmp(data + i, "<v>", 3) == 0;
-      if ((!isValue && std::memcmp(data + i, "<f>", 3) != 0) || (isValue ? hasValue : hasFormula)) return false;
+      if ((!isValue && std::memcmp(data + i, "<f>", 3) != 0) || (isValue ? hasValue : hasFormula))
+        return false;
       const void* lt = std::memchr(data + i + 3, '<', size - i - 3);
       if (!lt) return false;
       const size_t end = static_cast<size_t>(static_cast<const char*>(lt) - data);
@@ -424,8 +428,8 @@ bool TsOOXMLSheetDataReader::ReadPlainCell(std::string_view AData, size_t& APos)
   return true;
 }
 
-void TsOOXMLSheetDataReader::StartCell(std::string_view ARef, bool AHasStyle, std::string_view AStyle, bool AHasType,
-                                       std::string_view AType) {
+void TsOOXMLSheetDataReader::StartCell(std::string_view ARef, bool AHasStyle, std::string_view AStyle,
+                                       bool AHasType, std::string_view AType) {
   FInCell = true;
   FSkipCell = false;
   FValue.clear();
@@ -444,9 +448,9 @@ void TsOOXMLSheetDataReader::StartCell(std::string_view ARef, bool AHasStyle, st
   FRunningCol = FCellCol + 1;
   if (FCellRow > kMaxRow || FCellCol > kMaxCol) {
     FSkipCell = true;
-    ReportOnce(FReportedLimits, Format("Cells beyond row %d or column %s of sheet \"%s\" were not read.",
-                                       static_cast<int64_t>(kMaxRow + 1), GetColString(kMaxCol),
-                                       FWorksheet->Name()));
+    ReportOnce(FReportedLimits,
+               Format("Cells beyond row %d or column %s of sheet \"%s\" were not read.",
+                      static_cast<int64_t>(kMaxRow + 1), GetColString(kMaxCol), FWorksheet->Name()));
   }
 
   if (FHasStyle) {
@@ -498,8 +502,8 @@ void TsOOXMLSheetDataReader::BeginFormula() {
   const std::string_view si = DecodedXMLAttribute(FScanner.Attribute("si"), FScratch);
   int32_t index = 0;
   if (!TryStrToInt(si, index))
-    throw ERoDadovediradReader(
-        Format("The shared formula index \"%s\" of cell %s is not a whole number.", std::string(si), CellRef()));
+    throw ERoDadovediradReader(Format("The shared formula index \"%s\" of cell %s is not a whole number.",
+                                      std::string(si), CellRef()));
   FSharedIndex = index;
   FFormulaKind = TFormulaKind::SharedFollower;
 }
@@ -546,9 +550,11 @@ void TsOOXMLSheetDataReader::StoreFormula(TCell* ACell) {
     case TFormulaKind::SharedFollower: {
       const auto& bases = FReader.FSharedFormulaBaseList;
       if (FSharedIndex < 0 || static_cast<size_t>(FSharedIndex) >= bases.size()) {
-        ReportOnce(FReportedShared,
-                   Format("Cell %s of sheet \"%s\" refers to the shared formula %d, which the sheet does not define.",
-                          CellRef(), FWorksheet->Name(), static_cast<int64_t>(FSharedIndex)));
+        ReportOnce(
+            FReportedShared,
+            Format(
+                "Cell %s of sheet \"%s\" refers to the shared formula %d, which the sheet does not define.",
+                CellRef(), FWorksheet->Name(), static_cast<int64_t>(FSharedIndex)));
         return;
       }
       const TSharedFormulaData& base = bases[static_cast<size_t>(FSharedIndex)];
@@ -573,8 +579,8 @@ void TsOOXMLSheetDataReader::StoreValue(TCell* ACell) {
     case TCellType::SharedString: {
       int32_t index = 0;
       if (!TryStrToInt(FValue, index)) {
-        book->AddErrorMsgFmt("Error readind cell %s: Failure to extract SST index from value \"%s\"", CellRef(),
-                             FValue);
+        book->AddErrorMsgFmt("Error readind cell %s: Failure to extract SST index from value \"%s\"",
+                             CellRef(), FValue);
         return;
       }
       if (index < 0 || index >= FReader.FSharedStrings.Count()) {
@@ -611,13 +617,16 @@ void TsOOXMLSheetDataReader::StoreValue(TCell* ACell) {
       try {
         FWorksheet->WriteDateTime(ACell, ISO8601StrToDateTime(FValue));
       } catch (const EConvertError&) {
-        book->AddErrorMsgFmt("Error reading cell %s: Failure to convert \"%s\" to a date.", CellRef(), FValue);
+        book->AddErrorMsgFmt("Error reading cell %s: Failure to convert \"%s\" to a date.", CellRef(),
+                             FValue);
       }
       return;
     }
     case TCellType::Other: {
-      ReportOnce(FReportedType, Format("Unknown cell type \"%s\" in cell %s of sheet \"%s\"; its value was read as it stands.",
-                                       FTypeText, CellRef(), FWorksheet->Name()));
+      ReportOnce(
+          FReportedType,
+          Format("Unknown cell type \"%s\" in cell %s of sheet \"%s\"; its value was read as it stands.",
+                 FTypeText, CellRef(), FWorksheet->Name()));
       double number = 0;
       if (TryStrToFloat(FValue, number, '.'))
         FWorksheet->WriteNumber(ACell, number);
@@ -656,8 +665,10 @@ const TsXfUse& TsSpreadOOXMLReader::XfUse(int32_t AXfIndex) {
   if (AXfIndex >= count) {
     if (!FReportedBadStyle) {
       FReportedBadStyle = true;
-      FWorkbook->AddErrorMsgFmt("The file refers to the cell format %d, but its styles define %d; the default format is used instead.",
-                                static_cast<int64_t>(AXfIndex), static_cast<int64_t>(count));
+      FWorkbook->AddErrorMsgFmt(
+          "The file refers to the cell format %d, but its styles define %d; the default format is used "
+          "instead.",
+          static_cast<int64_t>(AXfIndex), static_cast<int64_t>(count));
     }
     return kDefault;
   }

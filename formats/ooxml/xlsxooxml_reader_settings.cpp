@@ -80,7 +80,8 @@ void TsSpreadOOXMLReader::ReadSheetViews(TDOMNode ANode, TsWorksheet* AWorksheet
         if (GetAttrValue(child, "state") != "frozen") continue;
         AWorksheet->SetOptions(AWorksheet->Options() + TsSheetOptions{soHasFrozenPanes});
         const auto split = [&](const char* AName) {
-          return static_cast<int32_t>(std::clamp(std::round(AttrToFloat(child, AName)), 0.0, double{kMaxRow}));
+          return static_cast<int32_t>(
+              std::clamp(std::round(AttrToFloat(child, AName)), 0.0, double{kMaxRow}));
         };
         if (HasAttr(child, "xSplit")) AWorksheet->SetFrozenCols(std::min<int32_t>(split("xSplit"), kMaxCol));
         if (HasAttr(child, "ySplit")) AWorksheet->SetFrozenRows(split("ySplit"));
@@ -109,14 +110,16 @@ void TsSpreadOOXMLReader::ReadCols(TDOMNode ANode, TsWorksheet* AWorksheet) {
     if (!NodeNameIs(node, "col")) continue;
     const int64_t min = HasAttr(node, "min") ? AttrToInt(node, "min") : 0;
     const int64_t first = std::clamp<int64_t>(min - 1, 0, kMaxCol);
-    const int64_t last =
-        HasAttr(node, "max") ? std::clamp<int64_t>(int64_t{AttrToInt(node, "max")} - 1, first, kMaxCol) : first;
+    const int64_t last = HasAttr(node, "max")
+                             ? std::clamp<int64_t>(int64_t{AttrToInt(node, "max")} - 1, first, kMaxCol)
+                             : first;
 
     TCol col;
     col.ColWidthType = cwtDefault;
     col.Width = static_cast<float>(defaultWidth);
     double width = 0;
-    if (StrIsTrue(GetAttrValue(node, "customWidth")) && TryStrToFloat(GetAttrValue(node, "width"), width, '.')) {
+    if (StrIsTrue(GetAttrValue(node, "customWidth")) &&
+        TryStrToFloat(GetAttrValue(node, "width"), width, '.')) {
       col.Width = static_cast<float>(FWorkbook->ConvertUnits(width, suChars, units));
       if (std::fabs(col.Width - defaultWidth) > 0.001) col.ColWidthType = cwtCustom;
     }
@@ -138,16 +141,17 @@ void TsSpreadOOXMLReader::ReadCols(TDOMNode ANode, TsWorksheet* AWorksheet) {
 
 void TsSpreadOOXMLReader::ReadSheetProtection(TDOMNode ANode, TsWorksheet* AWorksheet) {
   if (!ANode) return;
-  AWorksheet->CryptoInfo() =
-      ReadCryptoInfo(ANode, "password", "hashValue", "algorithmName", "saltValue", "spinCount", "worksheet", FWorkbook);
+  AWorksheet->CryptoInfo() = ReadCryptoInfo(ANode, "password", "hashValue", "algorithmName", "saltValue",
+                                            "spinCount", "worksheet", FWorkbook);
 
   TsWorksheetProtections protection;
   for (int i = spFormatCells; i <= spObjects; ++i) protection.Include(static_cast<TsWorksheetProtection>(i));
   // Set by "1": absent or "0" leaves the action open.
-  const std::pair<const char*, TsWorksheetProtection> locks[] = {{"sheet", spCells},
-                                                                 {"selectLockedCells", spSelectLockedCells},
-                                                                 {"selectUnlockedCells", spSelectUnlockedCells},
-                                                                 {"objects", spObjects}};
+  const std::pair<const char*, TsWorksheetProtection> locks[] = {
+      {"sheet", spCells},
+      {"selectLockedCells", spSelectLockedCells},
+      {"selectUnlockedCells", spSelectUnlockedCells},
+      {"objects", spObjects}};
   for (const auto& [name, member] : locks) {
     const std::string text = GetAttrValue(ANode, name);
     if (StrIsTrue(text))
@@ -156,10 +160,15 @@ void TsSpreadOOXMLReader::ReadSheetProtection(TDOMNode ANode, TsWorksheet* AWork
       protection.Exclude(member);
   }
   // Cleared by "0": absent or "1" locks the action.
-  const std::pair<const char*, TsWorksheetProtection> allows[] = {
-      {"deleteColumns", spDeleteColumns}, {"deleteRows", spDeleteRows},           {"formatCells", spFormatCells},
-      {"formatColumns", spFormatColumns}, {"formatRows", spFormatRows},           {"insertColumns", spInsertColumns},
-      {"insertHyperlinks", spInsertHyperlinks}, {"insertRows", spInsertRows}, {"sort", spSort}};
+  const std::pair<const char*, TsWorksheetProtection> allows[] = {{"deleteColumns", spDeleteColumns},
+                                                                  {"deleteRows", spDeleteRows},
+                                                                  {"formatCells", spFormatCells},
+                                                                  {"formatColumns", spFormatColumns},
+                                                                  {"formatRows", spFormatRows},
+                                                                  {"insertColumns", spInsertColumns},
+                                                                  {"insertHyperlinks", spInsertHyperlinks},
+                                                                  {"insertRows", spInsertRows},
+                                                                  {"sort", spSort}};
   for (const auto& [name, member] : allows) {
     const std::string text = GetAttrValue(ANode, name);
     if (StrIsFalse(text))
@@ -168,14 +177,16 @@ void TsSpreadOOXMLReader::ReadSheetProtection(TDOMNode ANode, TsWorksheet* AWork
       protection.Include(member);
   }
   AWorksheet->SetProtection(protection);
-  // The element alone protects nothing: some writers give it to every sheet, with sheet="1" only where it counts.
+  // The element alone protects nothing: some writers give it to every sheet, with sheet="1" only where it
+  // counts.
   AWorksheet->Protect(protection.Contains(spCells));
 }
 
 void TsSpreadOOXMLReader::ReadWorkbookProtection(TDOMNode ANode) {
   if (!ANode) return;
-  FWorkbook->CryptoInfo() = ReadCryptoInfo(ANode, "workbookPassword", "workbookHashVal", "workbookAlgorithmName",
-                                           "workbookSaltValue", "workbookSpinCount", "workbook", FWorkbook);
+  FWorkbook->CryptoInfo() =
+      ReadCryptoInfo(ANode, "workbookPassword", "workbookHashVal", "workbookAlgorithmName",
+                     "workbookSaltValue", "workbookSpinCount", "workbook", FWorkbook);
   TsWorkbookProtections protection;
   if (StrIsTrue(GetAttrValue(ANode, "lockStructure"))) protection.Include(bpLockStructure);
   if (StrIsTrue(GetAttrValue(ANode, "lockWindows"))) protection.Include(bpLockWindows);
@@ -202,7 +213,8 @@ void TsSpreadOOXMLReader::ReadPageMargins(TDOMNode ANode, TsWorksheet* AWorkshee
     try {
       (layout.*ASetter)(PtsToMM(HTMLLengthStrToPts(GetAttrValue(ANode, AName), "in")));
     } catch (const ERoDadovedirad& e) {
-      throw ERoDadovediradReader(Format("The page margin %s=\"%s\": %s", AName, GetAttrValue(ANode, AName), e.what()));
+      throw ERoDadovediradReader(
+          Format("The page margin %s=\"%s\": %s", AName, GetAttrValue(ANode, AName), e.what()));
     }
   };
   margin("left", &TsPageLayout::SetLeftMargin);

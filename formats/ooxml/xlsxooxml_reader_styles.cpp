@@ -44,7 +44,8 @@ void TsSpreadOOXMLReader::ReadThemeColors(TDOMNode ANode) {
         if (kind != "a:sysClr" && kind != "a:srgbClr") continue;
         // A system colour keeps its value in lastClr, an RGB colour in val, whichever slot it fills.
         const std::string text = GetAttrValue(clr, kind == "a:sysClr" ? "lastClr" : "val");
-        if (!text.empty()) FThemeColors.push_back({std::string(name), HTMLColorStrToColor(HashColorText(text))});
+        if (!text.empty())
+          FThemeColors.push_back({std::string(name), HTMLColorStrToColor(HashColorText(text))});
         break;
       }
     }
@@ -278,8 +279,10 @@ void TsSpreadOOXMLReader::ReadCellXfs(TDOMNode ANode) {
       const int32_t id = AttrToInt(xf, "fontId");
       if (id >= 0 && static_cast<size_t>(id) < FFontList.size() && FFontList[static_cast<size_t>(id)]) {
         const TsFont* font = FFontList[static_cast<size_t>(id)].get();
-        int32_t index = FWorkbook->FindFont(font->FontName, font->Size, font->Style, font->Color, font->Position);
-        if (index < 0) index = FWorkbook->AddFont(font->FontName, font->Size, font->Style, font->Color, font->Position);
+        int32_t index =
+            FWorkbook->FindFont(font->FontName, font->Size, font->Style, font->Color, font->Position);
+        if (index < 0)
+          index = FWorkbook->AddFont(font->FontName, font->Size, font->Style, font->Color, font->Position);
         fmt.FontIndex = index;
         if (index >= 1) fmt.UsedFormattingFields.Include(uffFont);
       }

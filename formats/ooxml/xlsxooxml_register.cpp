@@ -9,8 +9,9 @@ TsSpreadFormatID GOOXMLFormatID = -1;
 }  // namespace
 
 void RegisterOOXMLFormat() {
-  GOOXMLFormatID = RegisterSpreadFormat(sfOOXML, SpreadReaderClass<TsSpreadOOXMLReader>(), SpreadWriterClass<TsSpreadOOXMLWriter>(),
-                                        "Excel 2007+ XML", "OOXML", {".xlsx", ".xlsm"});
+  GOOXMLFormatID = RegisterSpreadFormat(sfOOXML, SpreadReaderClass<TsSpreadOOXMLReader>(),
+                                        SpreadWriterClass<TsSpreadOOXMLWriter>(), "Excel 2007+ XML", "OOXML",
+                                        {".xlsx", ".xlsm"});
 }
 
 TsSpreadFormatID OOXMLFormatID() {

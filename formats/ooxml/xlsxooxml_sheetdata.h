@@ -37,7 +37,17 @@ class TsOOXMLSheetDataReader : public TStream {
 
  private:
   enum class TPhase : uint8_t { Head, Rows, Tail };
-  enum class TCellType : uint8_t { None, SharedString, String, InlineString, Bool, Error, Number, Date, Other };
+  enum class TCellType : uint8_t {
+    None,
+    SharedString,
+    String,
+    InlineString,
+    Bool,
+    Error,
+    Number,
+    Date,
+    Other
+  };
   enum class TFormulaKind : uint8_t { None, Normal, SharedBase, SharedFollower };
 
   void Process(bool AFinal);

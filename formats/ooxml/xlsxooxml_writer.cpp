@@ -86,8 +86,8 @@ void TsSpreadOOXMLWriter::CreateStreams() {
 }
 
 void TsSpreadOOXMLWriter::ResetStreams() {
-  for (TTempStream* stream :
-       {&FSContentTypes, &FSRelsRels, &FSWorkbookRels, &FSWorkbook, &FSStyles, &FSMetaData, &FSCustomMetaData})
+  for (TTempStream* stream : {&FSContentTypes, &FSRelsRels, &FSWorkbookRels, &FSWorkbook, &FSStyles,
+                              &FSMetaData, &FSCustomMetaData})
     if (*stream) (*stream)->SetPosition(0);
   for (std::vector<TTempStream>* list :
        {&FSSheetRels, &FSComments, &FSDrawings, &FSDrawingsRels, &FSVmlDrawings, &FSVmlDrawingsRels})
@@ -98,8 +98,8 @@ void TsSpreadOOXMLWriter::ResetStreams() {
 void TsSpreadOOXMLWriter::DestroyStreams() {
   FOut.reset();
   FSharedOut.reset();
-  for (TTempStream* stream :
-       {&FSContentTypes, &FSRelsRels, &FSWorkbookRels, &FSWorkbook, &FSStyles, &FSMetaData, &FSCustomMetaData})
+  for (TTempStream* stream : {&FSContentTypes, &FSRelsRels, &FSWorkbookRels, &FSWorkbook, &FSStyles,
+                              &FSMetaData, &FSCustomMetaData})
     stream->reset();
   FSSharedStrings.reset();
   FSSheets.clear();
@@ -128,7 +128,8 @@ TStream& TsSpreadOOXMLWriter::SheetPartStream(TsSheetPartKind AKind) {
   }
   const size_t index = static_cast<size_t>(FCurSheetNum);
   if (list->size() <= index) list->resize(index + 1);
-  if (!(*list)[index]) (*list)[index] = CreateTempStream(*FWorkbook, Format(stem, static_cast<int64_t>(FCurSheetNum)));
+  if (!(*list)[index])
+    (*list)[index] = CreateTempStream(*FWorkbook, Format(stem, static_cast<int64_t>(FCurSheetNum)));
   return *(*list)[index];
 }
 
@@ -142,7 +143,8 @@ TStream& TsSpreadOOXMLWriter::VmlDrawingRelsStream(int32_t AIndex) {
   const size_t index = static_cast<size_t>(std::max(AIndex, 0));
   if (FSVmlDrawingsRels.size() <= index) FSVmlDrawingsRels.resize(index + 1);
   if (!FSVmlDrawingsRels[index])
-    FSVmlDrawingsRels[index] = CreateTempStream(*FWorkbook, Format("dozVMSDR%d", static_cast<int64_t>(AIndex)));
+    FSVmlDrawingsRels[index] =
+        CreateTempStream(*FWorkbook, Format("dozVMSDR%d", static_cast<int64_t>(AIndex)));
   return *FSVmlDrawingsRels[index];
 }
 
@@ -166,8 +168,10 @@ void TsSpreadOOXMLWriter::WriteGlobalFiles() {
 void TsSpreadOOXMLWriter::WritePackageRels() {
   TXMLTextWriter out(*FSRelsRels);
   out << kDeclarationLine << "<Relationships xmlns=\"" << kNsPackageRelationships << "\">\r\n";
-  out << "<Relationship Id=\"rId1\" Target=\"xl/workbook.xml\" Type=\"" << kRelTypeOfficeDocument << "\" />\r\n";
-  out << "<Relationship Id=\"rId2\" Target=\"docProps/core.xml\" Type=\"" << kRelTypeCoreProperties << "\" />\r\n";
+  out << "<Relationship Id=\"rId1\" Target=\"xl/workbook.xml\" Type=\"" << kRelTypeOfficeDocument
+      << "\" />\r\n";
+  out << "<Relationship Id=\"rId2\" Target=\"docProps/core.xml\" Type=\"" << kRelTypeCoreProperties
+      << "\" />\r\n";
   if (FFeatures->WritesCustomProperties())
     out << "<Relationship Id=\"rId3\" Target=\"docProps/custom.xml\" Type=\"" << kRelTypeCustomProperties
         << "\" />\r\n";
@@ -199,8 +203,8 @@ void TsSpreadOOXMLWriter::WriteSharedStrings() {
   FSharedOut.reset();
   if (FSharedStringsCount == 0) return;
   const std::string count = std::to_string(FSharedStringsCount);
-  FSSharedStrings->Prepend(std::string(kDeclaration) + "<sst xmlns=\"" + kNsSpreadsheetML + "\" count=\"" + count +
-                           "\" uniqueCount=\"" + count + "\">");
+  FSSharedStrings->Prepend(std::string(kDeclaration) + "<sst xmlns=\"" + kNsSpreadsheetML + "\" count=\"" +
+                           count + "\" uniqueCount=\"" + count + "\">");
 }
 
 void TsSpreadOOXMLWriter::WriteContentTypes() {
@@ -216,8 +220,8 @@ void TsSpreadOOXMLWriter::WriteContentTypes() {
     extensions.push_back(ext);
     out << "<Default Extension=\"" << ext << "\" ContentType=\"image/" << ext << "\" />\r\n";
   }
-  out << "<Override PartName=\"/xl/workbook.xml\" ContentType=\"" << (FMacroEnabled ? kMimeMacroWorkbook : kMimeWorkbook)
-      << "\" />\r\n";
+  out << "<Override PartName=\"/xl/workbook.xml\" ContentType=\""
+      << (FMacroEnabled ? kMimeMacroWorkbook : kMimeWorkbook) << "\" />\r\n";
   for (int32_t i = 0; i < FWorkbook->GetWorksheetCount(); ++i) {
     out << "<Override PartName=\"/xl/worksheets/sheet";
     out.AppendInt(i + 1);
@@ -254,7 +258,8 @@ void TsSpreadOOXMLWriter::WriteWorkbook() {
       << "\">";
   out << "<fileVersion appName=\"rodadovedirad\" /><workbookPr defaultThemeVersion=\"124226\" />";
   WriteWorkbookProtection(out);
-  out << "<bookViews><workbookView xWindow=\"480\" yWindow=\"90\" windowWidth=\"15195\" windowHeight=\"12525\"";
+  out << "<bookViews><workbookView xWindow=\"480\" yWindow=\"90\" windowWidth=\"15195\" "
+         "windowHeight=\"12525\"";
   if (const int32_t tab = GetActiveTab(); tab >= 0) {
     out << " activeTab=\"";
     out.AppendInt(tab);
@@ -301,8 +306,8 @@ void TsSpreadOOXMLWriter::WriteDefinedNames(TXMLTextWriter& AOut) {
       const TsDefinedName* name = own.GetItem(i);
       if (IsLayoutName(name->Name)) continue;
       name->RangeAsString(range, FWorkbook);
-      text += "<definedName name = \"" + UTF8TextToXMLText(name->Name) + "\" localSheetId=\"" + sheetIndex + "\">" +
-              UTF8TextToXMLText(range) + "</definedName>";
+      text += "<definedName name = \"" + UTF8TextToXMLText(name->Name) + "\" localSheetId=\"" + sheetIndex +
+              "\">" + UTF8TextToXMLText(range) + "</definedName>";
     }
     const TsPageLayout& layout = sheet->PageLayout();
     const std::string q = QuotedSheetName(sheet->Name());
@@ -313,7 +318,8 @@ void TsSpreadOOXMLWriter::WriteDefinedNames(TXMLTextWriter& AOut) {
       area += q + "!" + GetCellRangeString(r.Row1, r.Col1, r.Row2, r.Col2, {}, false);
     }
     if (!area.empty())
-      text += "<definedName name=\"_xlnm.Print_Area\" localSheetId=\"" + sheetIndex + "\">" + area + "</definedName>";
+      text += "<definedName name=\"_xlnm.Print_Area\" localSheetId=\"" + sheetIndex + "\">" + area +
+              "</definedName>";
     std::string titles;
     if (layout.HasRepeatedCols()) {
       const TsRowColRange cols = layout.RepeatedCols();
@@ -324,7 +330,8 @@ void TsSpreadOOXMLWriter::WriteDefinedNames(TXMLTextWriter& AOut) {
       const TsRowColRange rows = layout.RepeatedRows();
       const uint32_t last = rows.LastIndex == UINT32_MAX ? rows.FirstIndex : rows.LastIndex;
       if (!titles.empty()) titles += ",";
-      titles += q + "!$" + std::to_string(uint64_t{rows.FirstIndex} + 1) + ":$" + std::to_string(uint64_t{last} + 1);
+      titles += q + "!$" + std::to_string(uint64_t{rows.FirstIndex} + 1) + ":$" +
+                std::to_string(uint64_t{last} + 1);
     }
     if (!titles.empty())
       text += "<definedName name=\"_xlnm.Print_Titles\" localSheetId=\"" + sheetIndex + "\">" + titles +
@@ -363,8 +370,9 @@ void TsSpreadOOXMLWriter::WriteMedia(TStreamZipper& AZipper) {
     TsEmbeddedObj* obj = FWorkbook->GetEmbeddedObj(i);
     if (!obj->Stream()) continue;
     obj->Stream()->SetPosition(0);
-    AZipper.AddEntry(Format("%simage%d.%s", kFolderMedia, static_cast<int64_t>(i + 1), GetImageTypeExt(obj->ImageType())),
-                     *obj->Stream());
+    AZipper.AddEntry(
+        Format("%simage%d.%s", kFolderMedia, static_cast<int64_t>(i + 1), GetImageTypeExt(obj->ImageType())),
+        *obj->Stream());
   }
 }
 
@@ -385,7 +393,8 @@ void TsSpreadOOXMLWriter::ZipStreams(TStream& AStream) {
         zipper.AddEntry(AFolder + Format(AName, static_cast<int64_t>(i + 1)), *AList[i]);
   };
   for (size_t i = 0; i < FSSheets.size(); ++i)
-    zipper.AddDeflatedEntry(kFolderWorksheets + Format("sheet%d.xml", static_cast<int64_t>(i + 1)), *FSSheets[i]);
+    zipper.AddDeflatedEntry(kFolderWorksheets + Format("sheet%d.xml", static_cast<int64_t>(i + 1)),
+                            *FSSheets[i]);
   numbered(FSComments, "xl/", "comments%d.xml");
   numbered(FSSheetRels, kFolderWorksheetRels, "sheet%d.xml.rels");
   FFeatures->AddChartsToZip(zipper);

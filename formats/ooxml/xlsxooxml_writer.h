@@ -46,7 +46,8 @@ class TsSpreadOOXMLWriter : public TsCustomSpreadWriter {
   void WriteDateTime(TStream& AStream, uint32_t ARow, uint32_t ACol, double AValue, PCell ACell) override;
   void WriteError(TStream& AStream, uint32_t ARow, uint32_t ACol, TsErrorValue AValue, PCell ACell) override;
   void WriteFormula(TStream& AStream, uint32_t ARow, uint32_t ACol, PCell ACell) override;
-  void WriteLabel(TStream& AStream, uint32_t ARow, uint32_t ACol, std::string_view AValue, PCell ACell) override;
+  void WriteLabel(TStream& AStream, uint32_t ARow, uint32_t ACol, std::string_view AValue,
+                  PCell ACell) override;
   void WriteNumber(TStream& AStream, uint32_t ARow, uint32_t ACol, double AValue, PCell ACell) override;
 
   // For the parts of the features (comments, drawings, charts, properties).

@@ -36,7 +36,8 @@ void TsSpreadOOXMLWriter::WriteSheetPr(TXMLTextWriter& AOut, TsWorksheet* AWorks
   if (AWorksheet->TabColor() != scNotDefined)
     children += "<tabColor rgb=\"" + ColorToExcelStr(AWorksheet->TabColor()) + "\" />";
   const TsPageLayout& layout = AWorksheet->PageLayout();
-  if (layout.FitWidthToPages() > 0 || layout.FitHeightToPages() > 0) children += "<pageSetUpPr fitToPage=\"1\" />";
+  if (layout.FitWidthToPages() > 0 || layout.FitHeightToPages() > 0)
+    children += "<pageSetUpPr fitToPage=\"1\" />";
   if (!children.empty()) AOut << "<sheetPr>" << children << "</sheetPr>";
 }
 
@@ -59,7 +60,8 @@ void TsSpreadOOXMLWriter::WriteSheetViews(TXMLTextWriter& AOut, TsWorksheet* AWo
   if (!options.Contains(soShowHeaders)) attrs += " showRowColHeaders=\"0\"";
   if (FWorkbook->ActiveWorksheet() == AWorksheet) attrs += " tabSelected=\"1\"";
   if (FWorkbook->Options().Contains(boWriteZoomFactor) && std::abs(AWorksheet->ZoomFactor() - 1) > 0.001)
-    attrs += " zoomScale=\"" + FloatToStrF(AWorksheet->ZoomFactor() * 100, ffFixed, 15, 0, FPointSeparatorSettings) + "\"";
+    attrs += " zoomScale=\"" +
+             FloatToStrF(AWorksheet->ZoomFactor() * 100, ffFixed, 15, 0, FPointSeparatorSettings) + "\"";
   if (AWorksheet->BiDiMode() == bdLTR) attrs += " rightToLeft=\"0\"";
   if (AWorksheet->BiDiMode() == bdRTL) attrs += " rightToLeft=\"1\"";
 
@@ -67,8 +69,8 @@ void TsSpreadOOXMLWriter::WriteSheetViews(TXMLTextWriter& AOut, TsWorksheet* AWo
   if (AWorksheet->ActiveCellRow() != NoRowCol && AWorksheet->ActiveCellCol() != NoRowCol)
     active = GetCellString(AWorksheet->ActiveCellRow(), AWorksheet->ActiveCellCol());
   const auto selection = [](const std::string& APane, const std::string& ACell) {
-    return "<selection" + (APane.empty() ? std::string() : " pane=\"" + APane + "\"") + " activeCell=\"" + ACell +
-           "\" sqref=\"" + ACell + "\" />";
+    return "<selection" + (APane.empty() ? std::string() : " pane=\"" + APane + "\"") + " activeCell=\"" +
+           ACell + "\" sqref=\"" + ACell + "\" />";
   };
   const uint32_t left = static_cast<uint32_t>(std::max(0, AWorksheet->FrozenCols()));
   const uint32_t top = static_cast<uint32_t>(std::max(0, AWorksheet->FrozenRows()));
@@ -80,16 +82,17 @@ void TsSpreadOOXMLWriter::WriteSheetViews(TXMLTextWriter& AOut, TsWorksheet* AWo
     if (left > 0 && top > 0) {
       if (active.empty()) active = GetCellString(top, left);
       AOut << pane << " topLeftCell=\"" << GetCellString(top, left)
-           << "\" activePane=\"bottomRight\" state=\"frozen\" />" << selection("topRight", GetCellString(0, left))
-           << selection("bottomLeft", GetCellString(top, 0)) << selection("bottomRight", active);
+           << "\" activePane=\"bottomRight\" state=\"frozen\" />"
+           << selection("topRight", GetCellString(0, left)) << selection("bottomLeft", GetCellString(top, 0))
+           << selection("bottomRight", active);
     } else if (left > 0) {
       if (active.empty()) active = GetCellString(0, left);
-      AOut << pane << " topLeftCell=\"" << GetCellString(0, left) << "\" activePane=\"topRight\" state=\"frozen\" />"
-           << selection("topRight", active);
+      AOut << pane << " topLeftCell=\"" << GetCellString(0, left)
+           << "\" activePane=\"topRight\" state=\"frozen\" />" << selection("topRight", active);
     } else {
       if (active.empty()) active = GetCellString(top, 0);
-      AOut << pane << " topLeftCell=\"" << GetCellString(top, 0) << "\" activePane=\"bottomLeft\" state=\"frozen\" />"
-           << selection("bottomLeft", active);
+      AOut << pane << " topLeftCell=\"" << GetCellString(top, 0)
+           << "\" activePane=\"bottomLeft\" state=\"frozen\" />" << selection("bottomLeft", active);
     }
   } else {
     if (active.empty()) active = "A1";
@@ -145,14 +148,20 @@ void TsSpreadOOXMLWriter::WriteSheetProtection(TXMLTextWriter& AOut, TsWorksheet
   if (!AWorksheet->Options().Contains(soProtected)) return;
   const TsWorksheetProtections protection = AWorksheet->Protection();
   std::string text = " sheet=\"1\" scenarios=\"1\"";
-  text += CryptoAttributes(AWorksheet->CryptoInfo(), "password", "hashValue", "algorithmName", "saltValue", "spinCount");
+  text += CryptoAttributes(AWorksheet->CryptoInfo(), "password", "hashValue", "algorithmName", "saltValue",
+                           "spinCount");
   if (protection.Contains(spObjects)) text += " objects=\"1\"";
   if (protection.Contains(spSelectLockedCells)) text += " selectLockedCells=\"1\"";
   if (protection.Contains(spSelectUnlockedCells)) text += " selectUnlockedCells=\"1\"";
-  const std::pair<const char*, TsWorksheetProtection> allows[] = {
-      {"deleteColumns", spDeleteColumns},     {"deleteRows", spDeleteRows},   {"formatCells", spFormatCells},
-      {"formatColumns", spFormatColumns},     {"formatRows", spFormatRows},   {"insertColumns", spInsertColumns},
-      {"insertHyperlinks", spInsertHyperlinks}, {"insertRows", spInsertRows}, {"sort", spSort}};
+  const std::pair<const char*, TsWorksheetProtection> allows[] = {{"deleteColumns", spDeleteColumns},
+                                                                  {"deleteRows", spDeleteRows},
+                                                                  {"formatCells", spFormatCells},
+                                                                  {"formatColumns", spFormatColumns},
+                                                                  {"formatRows", spFormatRows},
+                                                                  {"insertColumns", spInsertColumns},
+                                                                  {"insertHyperlinks", spInsertHyperlinks},
+                                                                  {"insertRows", spInsertRows},
+                                                                  {"sort", spSort}};
   for (const auto& [name, member] : allows)
     if (!protection.Contains(member)) text += std::string(" ") + name + "=\"0\"";
   AOut << "<sheetProtection" << text << " />";
@@ -175,11 +184,13 @@ void TsSpreadOOXMLWriter::WriteMergedCells(TXMLTextWriter& AOut, TsWorksheet* AW
   AOut.AppendInt(merged.Count());
   AOut << "\">";
   for (const TsCellRange* range : merged.GetEnumerator())
-    AOut << "<mergeCell ref=\"" << GetCellRangeString(range->Row1, range->Col1, range->Row2, range->Col2) << "\" />";
+    AOut << "<mergeCell ref=\"" << GetCellRangeString(range->Row1, range->Col1, range->Row2, range->Col2)
+         << "\" />";
   AOut << "</mergeCells>";
 }
 
-void TsSpreadOOXMLWriter::WriteHyperlinks(TXMLTextWriter& AOut, TsWorksheet* AWorksheet, int32_t AFirstRelID) {
+void TsSpreadOOXMLWriter::WriteHyperlinks(TXMLTextWriter& AOut, TsWorksheet* AWorksheet,
+                                          int32_t AFirstRelID) {
   const TsHyperlinks& links = AWorksheet->Hyperlinks();
   if (links.Count() == 0) return;
   int32_t n = AFirstRelID;
@@ -191,7 +202,8 @@ void TsSpreadOOXMLWriter::WriteHyperlinks(TXMLTextWriter& AOut, TsWorksheet* AWo
     if (!target.empty()) text += " r:id=\"rId" + std::to_string(n++) + "\"";
     if (!location.empty()) text += " location=\"" + UTF8TextToXMLText(location) + "\"";
     const std::string display = AWorksheet->ReadAsTextAt(link->Row, link->Col);
-    if (!display.empty() && display != link->Target) text += " display=\"" + UTF8TextToXMLText(display) + "\"";
+    if (!display.empty() && display != link->Target)
+      text += " display=\"" + UTF8TextToXMLText(display) + "\"";
     if (!link->Tooltip.empty()) {
       std::string tooltip = link->Tooltip;
       ValidXMLText(tooltip, true);
@@ -214,11 +226,13 @@ void TsSpreadOOXMLWriter::WritePrintOptions(TXMLTextWriter& AOut, TsWorksheet* A
 
 void TsSpreadOOXMLWriter::WritePageMargins(TXMLTextWriter& AOut, TsWorksheet* AWorksheet) {
   const TsPageLayout& layout = AWorksheet->PageLayout();
-  const auto inches = [&](double AMillimetres) { return FloatToStr(AMillimetres / 25.4, FPointSeparatorSettings); };
-  AOut << "<pageMargins left=\"" << inches(layout.LeftMargin()) << "\" right=\"" << inches(layout.RightMargin())
-       << "\" top=\"" << inches(layout.TopMargin()) << "\" bottom=\"" << inches(layout.BottomMargin())
-       << "\" header=\"" << inches(layout.HeaderMargin()) << "\" footer=\"" << inches(layout.FooterMargin())
-       << "\" />";
+  const auto inches = [&](double AMillimetres) {
+    return FloatToStr(AMillimetres / 25.4, FPointSeparatorSettings);
+  };
+  AOut << "<pageMargins left=\"" << inches(layout.LeftMargin()) << "\" right=\""
+       << inches(layout.RightMargin()) << "\" top=\"" << inches(layout.TopMargin()) << "\" bottom=\""
+       << inches(layout.BottomMargin()) << "\" header=\"" << inches(layout.HeaderMargin()) << "\" footer=\""
+       << inches(layout.FooterMargin()) << "\" />";
 }
 
 void TsSpreadOOXMLWriter::WritePageSetup(TXMLTextWriter& AOut, TsWorksheet* AWorksheet) {
@@ -273,7 +287,8 @@ void TsSpreadOOXMLWriter::WriteRowBreaks(TXMLTextWriter& AOut, TsWorksheet* AWor
   if (rows.empty()) return;
   AOut << "<rowBreaks count=\"" << std::to_string(rows.size()) << "\" manualBreakCount=\""
        << std::to_string(rows.size()) << "\">";
-  for (const uint32_t row : rows) AOut << "<brk id=\"" << std::to_string(row) << "\" max=\"16383\" man=\"1\" />";
+  for (const uint32_t row : rows)
+    AOut << "<brk id=\"" << std::to_string(row) << "\" max=\"16383\" man=\"1\" />";
   AOut << "</rowBreaks>";
 }
 
@@ -284,7 +299,8 @@ void TsSpreadOOXMLWriter::WriteColBreaks(TXMLTextWriter& AOut, TsWorksheet* AWor
   if (cols.empty()) return;
   AOut << "<colBreaks count=\"" << std::to_string(cols.size()) << "\" manualBreakCount=\""
        << std::to_string(cols.size()) << "\">";
-  for (const uint32_t col : cols) AOut << "<brk id=\"" << std::to_string(col) << "\" max=\"1048575\" man=\"1\" />";
+  for (const uint32_t col : cols)
+    AOut << "<brk id=\"" << std::to_string(col) << "\" max=\"1048575\" man=\"1\" />";
   AOut << "</colBreaks>";
 }
 

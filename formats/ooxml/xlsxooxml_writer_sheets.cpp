@@ -97,8 +97,8 @@ void TsSpreadOOXMLWriter::WriteWorksheet(TsWorksheet* AWorksheet) {
   FOut = std::make_unique<TXMLTextWriter>(*FSSheets.back());
   TXMLTextWriter& out = *FOut;
   const TsSheetRelIDs ids = GetSheetRelIDs(AWorksheet);
-  out << "<?xml version=\"1.0\" encoding=\"utf-8\" ?><worksheet xmlns=\"" << kNsSpreadsheetML << "\" xmlns:r=\""
-      << kNsOfficeRelationships << "\">";
+  out << "<?xml version=\"1.0\" encoding=\"utf-8\" ?><worksheet xmlns=\"" << kNsSpreadsheetML
+      << "\" xmlns:r=\"" << kNsOfficeRelationships << "\">";
   WriteSheetPr(out, AWorksheet);
   WriteDimension(out, AWorksheet);
   WriteSheetViews(out, AWorksheet);
@@ -116,7 +116,8 @@ void TsSpreadOOXMLWriter::WriteWorksheet(TsWorksheet* AWorksheet) {
   WriteRowBreaks(out, AWorksheet);
   WriteColBreaks(out, AWorksheet);
   if (ids.Drawing > 0) out << "<drawing r:id=\"rId" << std::to_string(ids.Drawing) << "\" />";
-  if (ids.LegacyDrawing > 0) out << "<legacyDrawing r:id=\"rId" << std::to_string(ids.LegacyDrawing) << "\" />";
+  if (ids.LegacyDrawing > 0)
+    out << "<legacyDrawing r:id=\"rId" << std::to_string(ids.LegacyDrawing) << "\" />";
   if (ids.HFDrawing > 0) out << "<legacyDrawingHF r:id=\"rId" << std::to_string(ids.HFDrawing) << "\" />";
   out << "</worksheet>";
   out.Flush();
@@ -139,7 +140,8 @@ void TsSpreadOOXMLWriter::WriteWorksheetRels(TsWorksheet* AWorksheet) {
   if (ids.LegacyDrawing > 0) {
     relationship(ids.LegacyDrawing + 1, Format("../comments%d.xml", static_cast<int64_t>(FCurSheetNum + 1)),
                  kRelTypeComments, false);
-    relationship(ids.LegacyDrawing, Format("../drawings/vmlDrawing%d.vml", static_cast<int64_t>(FNextVmlDrawingNumber)),
+    relationship(ids.LegacyDrawing,
+                 Format("../drawings/vmlDrawing%d.vml", static_cast<int64_t>(FNextVmlDrawingNumber)),
                  kRelTypeVMLDrawing, false);
     ++FNextVmlDrawingNumber;
   }
@@ -156,7 +158,8 @@ void TsSpreadOOXMLWriter::WriteWorksheetRels(TsWorksheet* AWorksheet) {
     relationship(ids.Drawing, Format("../drawings/drawing%d.xml", static_cast<int64_t>(FCurSheetNum + 1)),
                  kRelTypeDrawing, false);
   if (ids.HFDrawing > 0) {
-    relationship(ids.HFDrawing, Format("../drawings/vmlDrawing%d.vml", static_cast<int64_t>(FNextVmlDrawingNumber)),
+    relationship(ids.HFDrawing,
+                 Format("../drawings/vmlDrawing%d.vml", static_cast<int64_t>(FNextVmlDrawingNumber)),
                  kRelTypeVMLDrawing, false);
     ++FNextVmlDrawingNumber;
   }
@@ -192,7 +195,8 @@ void TsSpreadOOXMLWriter::WriteSheetData(TXMLTextWriter& AOut, TsWorksheet* AWor
     AOut << "</sheetData>";
     return;
   }
-  std::string spans = " spans=\"" + std::to_string(uint64_t{firstCol} + 1) + ":" + std::to_string(uint64_t{lastCol} + 1) + "\"";
+  std::string spans = " spans=\"" + std::to_string(uint64_t{firstCol} + 1) + ":" +
+                      std::to_string(uint64_t{lastCol} + 1) + "\"";
   // Rows with cells or a record of their own, in order: an empty row between
   // them says nothing, so the part grows with the cells, not with the sheet's extent.
   const TsRowRecords& records = AWorksheet->Rows();
@@ -278,7 +282,8 @@ void TsSpreadOOXMLWriter::WriteBlank(TStream&, uint32_t ARow, uint32_t ACol, PCe
   FOut->Commit(Put(p, " />"));
 }
 
-void TsSpreadOOXMLWriter::WriteNumber(TStream& AStream, uint32_t ARow, uint32_t ACol, double AValue, PCell ACell) {
+void TsSpreadOOXMLWriter::WriteNumber(TStream& AStream, uint32_t ARow, uint32_t ACol, double AValue,
+                                      PCell ACell) {
   // A number cell cannot hold infinity or NaN: such a value goes out as the error it stands for.
   if (!std::isfinite(AValue)) {
     WriteError(AStream, ARow, ACol, errOverflow, ACell);
@@ -289,8 +294,12 @@ void TsSpreadOOXMLWriter::WriteNumber(TStream& AStream, uint32_t ARow, uint32_t 
   FOut->Commit(Put(p, "</v></c>"));
 }
 
-void TsSpreadOOXMLWriter::WriteDateTime(TStream& AStream, uint32_t ARow, uint32_t ACol, double AValue, PCell ACell) {
-  WriteNumber(AStream, ARow, ACol, IsTimeIntervalStyle(ACell->FormatIndex) ? AValue : ConvertDateTimeToExcelDateTime(AValue, FDateMode), ACell);
+void TsSpreadOOXMLWriter::WriteDateTime(TStream& AStream, uint32_t ARow, uint32_t ACol, double AValue,
+                                        PCell ACell) {
+  WriteNumber(
+      AStream, ARow, ACol,
+      IsTimeIntervalStyle(ACell->FormatIndex) ? AValue : ConvertDateTimeToExcelDateTime(AValue, FDateMode),
+      ACell);
 }
 
 bool TsSpreadOOXMLWriter::IsTimeIntervalStyle(int32_t AFormatIndex) {
@@ -311,13 +320,15 @@ void TsSpreadOOXMLWriter::WriteBool(TStream&, uint32_t ARow, uint32_t ACol, bool
   FOut->Commit(Put(p, AValue ? " t=\"b\"><v>1</v></c>" : " t=\"b\"><v>0</v></c>"));
 }
 
-void TsSpreadOOXMLWriter::WriteError(TStream&, uint32_t ARow, uint32_t ACol, TsErrorValue AValue, PCell ACell) {
+void TsSpreadOOXMLWriter::WriteError(TStream&, uint32_t ARow, uint32_t ACol, TsErrorValue AValue,
+                                     PCell ACell) {
   char* p = BeginCell(FOut->Reserve(kCellRoom), ARow, ACol, ACell);
   p = Put(Put(p, " t=\"e\"><v>"), ExcelErrorText(AValue));
   FOut->Commit(Put(p, "</v></c>"));
 }
 
-void TsSpreadOOXMLWriter::WriteLabel(TStream&, uint32_t ARow, uint32_t ACol, std::string_view AValue, PCell ACell) {
+void TsSpreadOOXMLWriter::WriteLabel(TStream&, uint32_t ARow, uint32_t ACol, std::string_view AValue,
+                                     PCell ACell) {
   std::string_view value = AValue;
   if (value.size() > static_cast<size_t>(kMaxCharsInTextCell) && UTF8Length(value) > kMaxCharsInTextCell) {
     value = value.substr(0, UTF8CharToByteIndex(value, kMaxCharsInTextCell + 1));
@@ -326,7 +337,8 @@ void TsSpreadOOXMLWriter::WriteLabel(TStream&, uint32_t ARow, uint32_t ACol, std
   TXMLTextWriter& sst = *FSharedOut;
   if (ACell->RichTextParams().empty()) {
     sst << "<si><t xml:space=\"preserve\">";
-    if (!sst.AppendValidXMLText(value)) FWorkbook->AddErrorMsgFmt(rsInvalidCharacterInCell, GetCellString(ARow, ACol));
+    if (!sst.AppendValidXMLText(value))
+      FWorkbook->AddErrorMsgFmt(rsInvalidCharacterInCell, GetCellString(ARow, ACol));
     sst << "</t></si>";
   } else {
     TsRichTextParams runs = ACell->RichTextParams();
@@ -334,7 +346,8 @@ void TsSpreadOOXMLWriter::WriteLabel(TStream&, uint32_t ARow, uint32_t ACol, std
     // The runs count characters of the text before escaping, so each piece is escaped on its own.
     RemoveCRFromLineBreaks(text, runs);
     std::string check = text;
-    if (!ValidXMLText(check, false)) FWorkbook->AddErrorMsgFmt(rsInvalidCharacterInCell, GetCellString(ARow, ACol));
+    if (!ValidXMLText(check, false))
+      FWorkbook->AddErrorMsgFmt(rsInvalidCharacterInCell, GetCellString(ARow, ACol));
     const int64_t length = UTF8Length(text);
     const auto piece = [&](int64_t AFirst, int64_t ALast) {
       std::string part = UTF8Copy(text, AFirst, ALast - AFirst + 1);

@@ -42,8 +42,8 @@ void TsSpreadOOXMLWriter::ListAllDifferentialFormats() {
     for (int32_t r = 0; r < cf->RulesCount(); ++r) {
       const auto* rule = dynamic_cast<const TsCFCellRule*>(cf->GetRule(r));
       if (!rule) continue;
-      if (std::find(FDifferentialFormatIndexList.begin(), FDifferentialFormatIndexList.end(), rule->FormatIndex) ==
-          FDifferentialFormatIndexList.end())
+      if (std::find(FDifferentialFormatIndexList.begin(), FDifferentialFormatIndexList.end(),
+                    rule->FormatIndex) == FDifferentialFormatIndexList.end())
         FDifferentialFormatIndexList.push_back(rule->FormatIndex);
     }
   }
@@ -54,7 +54,8 @@ int32_t TsSpreadOOXMLWriter::FindFillInList(const TsCellFormat* AFormat) const {
   for (size_t i = 1; i < FFillList.size(); ++i) {
     const TsCellFormat* entry = FFillList[i];
     if (!entry || !entry->UsedFormattingFields.Contains(uffBackground)) continue;
-    if (entry->Background.Style == AFormat->Background.Style && entry->Background.FgColor == AFormat->Background.FgColor &&
+    if (entry->Background.Style == AFormat->Background.Style &&
+        entry->Background.FgColor == AFormat->Background.FgColor &&
         entry->Background.BgColor == AFormat->Background.BgColor)
       return static_cast<int32_t>(i);
   }
@@ -77,11 +78,13 @@ void TsSpreadOOXMLWriter::WriteStyles() {
   WriteFontList(out);
   WriteFillList(out);
   WriteBorderList(out);
-  out << "<cellStyleXfs count=\"1\"><xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\" /></cellStyleXfs>";
+  out << "<cellStyleXfs count=\"1\"><xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\" "
+         "/></cellStyleXfs>";
   WriteStyleList(out, "cellXfs");
   out << "<cellStyles count=\"1\"><cellStyle name=\"Normal\" xfId=\"0\" builtinId=\"0\" /></cellStyles>";
   WriteDifferentialFormats(out);
-  out << "<tableStyles count=\"0\" defaultTableStyle=\"TableStyleMedium9\" defaultPivotStyle=\"PivotStyleLight16\" />";
+  out << "<tableStyles count=\"0\" defaultTableStyle=\"TableStyleMedium9\" "
+         "defaultPivotStyle=\"PivotStyleLight16\" />";
   WritePalette(out);
   out << "</styleSheet>";
   out.Flush();
@@ -134,7 +137,8 @@ void TsSpreadOOXMLWriter::WriteFont(TXMLTextWriter& AOut, const TsFont* AFont, b
 void TsSpreadOOXMLWriter::WriteFillList(TXMLTextWriter& AOut) {
   AOut << "<fills count=\"";
   AOut.AppendInt(static_cast<int64_t>(FFillList.size()));
-  AOut << "\"><fill><patternFill patternType=\"none\" /></fill><fill><patternFill patternType=\"gray125\" /></fill>";
+  AOut << "\"><fill><patternFill patternType=\"none\" /></fill><fill><patternFill patternType=\"gray125\" "
+          "/></fill>";
   for (size_t i = 2; i < FFillList.size(); ++i) {
     const TsFillPattern& fill = FFillList[i]->Background;
     AOut << "<fill><patternFill patternType=\"" << FillPatternNames[fill.Style] << "\"><fgColor "
@@ -165,8 +169,8 @@ void TsSpreadOOXMLWriter::WriteBorder(TXMLTextWriter& AOut, const TsCellFormat* 
   AOut << "</border>";
 }
 
-void TsSpreadOOXMLWriter::WriteBorderStyle(TXMLTextWriter& AOut, const TsCellFormat* AFormat, TsCellBorder ABorder,
-                                           std::string_view ANodeName) {
+void TsSpreadOOXMLWriter::WriteBorderStyle(TXMLTextWriter& AOut, const TsCellFormat* AFormat,
+                                           TsCellBorder ABorder, std::string_view ANodeName) {
   if (!AFormat->Border.Contains(ABorder)) {
     AOut << "<" << ANodeName << " />";
     return;
@@ -185,7 +189,8 @@ void TsSpreadOOXMLWriter::WriteStyleList(TXMLTextWriter& AOut, std::string_view 
   AOut << "</" << ANodeName << ">";
 }
 
-void TsSpreadOOXMLWriter::WriteStyle(TXMLTextWriter& AOut, const TsCellFormat& AFormat, std::string_view ANodeName) {
+void TsSpreadOOXMLWriter::WriteStyle(TXMLTextWriter& AOut, const TsCellFormat& AFormat,
+                                     std::string_view ANodeName) {
   const TsUsedFormattingFields used = AFormat.UsedFormattingFields;
   std::string a;
   if (used.Contains(uffNumberFormat)) {
@@ -207,7 +212,8 @@ void TsSpreadOOXMLWriter::WriteStyle(TXMLTextWriter& AOut, const TsCellFormat& A
     if (AFormat.TextRotation == rt90DegreeCounterClockwiseRotation) alignment += "textRotation=\"90\" ";
     if (AFormat.TextRotation == rtStacked) alignment += "textRotation=\"255\" ";
   }
-  static constexpr const char* kHorizontal[] = {"", "left", "center", "right", "justify", "distributed", "fill"};
+  static constexpr const char* kHorizontal[] = {"",        "left",        "center", "right",
+                                                "justify", "distributed", "fill"};
   if (used.Contains(uffHorAlign) && AFormat.HorAlignment != haDefault)
     alignment += std::string("horizontal=\"") + kHorizontal[AFormat.HorAlignment] + "\" ";
   static constexpr const char* kVertical[] = {"", "top", "center", "bottom"};
@@ -220,7 +226,8 @@ void TsSpreadOOXMLWriter::WriteStyle(TXMLTextWriter& AOut, const TsCellFormat& A
     a += "applyAlignment=\"1\" ";
     alignment = "<alignment " + alignment + "/>";
   }
-  if (used.Contains(uffBackground)) a += "fillId=\"" + std::to_string(std::max(0, FindFillInList(&AFormat))) + "\" applyFill=\"1\" ";
+  if (used.Contains(uffBackground))
+    a += "fillId=\"" + std::to_string(std::max(0, FindFillInList(&AFormat))) + "\" applyFill=\"1\" ";
   if (used.Contains(uffBorder))
     a += "borderId=\"" + std::to_string(std::max(0, FindBorderInList(&AFormat))) + "\" applyBorder=\"1\" ";
 
@@ -276,8 +283,8 @@ void TsSpreadOOXMLWriter::WriteDifferentialFormat(TXMLTextWriter& AOut, const Ts
     AOut << "\" />";
   }
   if (used.Contains(uffBackground)) {
-    AOut << "<fill><patternFill patternType=\"" << FillPatternNames[AFormat.Background.Style] << "\"><fgColor "
-         << FillColorAttribute(AFormat.Background.FgColor) << " /><bgColor "
+    AOut << "<fill><patternFill patternType=\"" << FillPatternNames[AFormat.Background.Style]
+         << "\"><fgColor " << FillColorAttribute(AFormat.Background.FgColor) << " /><bgColor "
          << FillColorAttribute(AFormat.Background.BgColor) << " /></patternFill></fill>";
   }
   if (used.Contains(uffBorder)) WriteBorder(AOut, &AFormat);

@@ -17,7 +17,8 @@ namespace {
 
 // A tag of that name, with or without attributes: "<TD>", "<TD ...>", "<TD/>".
 bool IsTag(std::string_view AUpperTag, std::string_view AName) {
-  if (AUpperTag.size() < AName.size() + 2 || AUpperTag[0] != '<' || AUpperTag.substr(1, AName.size()) != AName)
+  if (AUpperTag.size() < AName.size() + 2 || AUpperTag[0] != '<' ||
+      AUpperTag.substr(1, AName.size()) != AName)
     return false;
   const char next = AUpperTag[AName.size() + 1];
   return next == '>' || next == ' ' || next == '/' || next == '\t' || next == '\r' || next == '\n';
@@ -32,7 +33,8 @@ constexpr TsEncodingLabel kEncodingLabels[] = {
     {"utf-8 unicode-1-1-utf-8 utf8", "UTF-8"},
     {"cp1250 windows-1250 x-cp1250", "WINDOWS-1250"},
     {"cp1251 windows-1251 x-cp1251", "WINDOWS-1251"},
-    {"ansi_x3.4-1968 ascii cp1252 cp819 csisolatin1 ibm819 iso-8859-1 iso-ir-100 iso8859-1 iso88591 iso_8859-1 "
+    {"ansi_x3.4-1968 ascii cp1252 cp819 csisolatin1 ibm819 iso-8859-1 iso-ir-100 iso8859-1 iso88591 "
+     "iso_8859-1 "
      "iso_8859-1:1987 l1 latin1 us-ascii windows-1252 x-cp1252",
      "WINDOWS-1252"},
     {"cp1253 windows-1253 x-cp1253", "WINDOWS-1253"},
@@ -45,7 +47,8 @@ constexpr TsEncodingLabel kEncodingLabels[] = {
     {"cp1258 windows-1258 x-cp1258", "WINDOWS-1258"},
     {"866 cp866 csibm866 ibm866", "CP866"},
     {"dos-874 iso-8859-11 iso8859-11 iso885911 tis-620 windows-874", "WINDOWS-874"},
-    {"csisolatin2 iso-8859-2 iso-ir-101 iso8859-2 iso88592 iso_8859-2 iso_8859-2:1987 l2 latin2", "ISO-8859-2"},
+    {"csisolatin2 iso-8859-2 iso-ir-101 iso8859-2 iso88592 iso_8859-2 iso_8859-2:1987 l2 latin2",
+     "ISO-8859-2"},
     {"csisolatin9 iso-8859-15 iso8859-15 iso885915 iso_8859-15 l9", "ISO-8859-15"},
     {"csmacintosh mac macintosh x-mac-roman", "MACINTOSH"},
     {"cskoi8r koi koi8 koi8-r koi8_r", "KOI8-R"},
@@ -66,7 +69,9 @@ std::string_view EncodingOfLabel(std::string_view ALabel) {
 std::string PrepareDocument(std::string AText, std::string& AEncoding) {
   while (!AText.empty() && AText.back() == '\0') AText.pop_back();
   if (AText.starts_with("\xEF\xBB\xBF")) return AText.substr(3);
-  const char* from = AText.starts_with("\xFF\xFE") ? "ucs2le" : AText.starts_with("\xFE\xFF") ? "ucs2be" : nullptr;
+  const char* from = AText.starts_with("\xFF\xFE")   ? "ucs2le"
+                     : AText.starts_with("\xFE\xFF") ? "ucs2be"
+                                                     : nullptr;
   if (from) {
     std::string converted;
     TsTextConverter(from, "utf8").Convert(std::string_view(AText).substr(2), converted);
@@ -143,7 +148,8 @@ void TsHTMLReader::HTMLTagFound(std::string_view ANoCaseTag, std::string_view AA
     StartCell(ANoCaseTag, AActualTag);
   } else if (FInCell) {
     // The rows and cells of a table inside a cell are part of that cell's text.
-    if (FNestedTables > 0 && (IsTag(ANoCaseTag, "TR") || IsTag(ANoCaseTag, "TD") || IsTag(ANoCaseTag, "TH"))) {
+    if (FNestedTables > 0 &&
+        (IsTag(ANoCaseTag, "TR") || IsTag(ANoCaseTag, "TD") || IsTag(ANoCaseTag, "TH"))) {
       if (!FCellText.empty() && FCellText.back() != '\n' && FCellText.back() != ' ')
         FCellText += IsTag(ANoCaseTag, "TR") ? '\n' : ' ';
       return;
@@ -196,7 +202,8 @@ void TsHTMLReader::StartCell(std::string_view ANoCaseTag, std::string_view AActu
   // The next column that no row span of an earlier row covers.
   int64_t col = FCurrCol + 1;
   const uint32_t row = static_cast<uint32_t>(std::min<int64_t>(FCurrRow, kHTMLMaxRowCount));
-  while (col < static_cast<int64_t>(FFreeFromRow.size()) && FFreeFromRow[static_cast<size_t>(col)] > row) ++col;
+  while (col < static_cast<int64_t>(FFreeFromRow.size()) && FFreeFromRow[static_cast<size_t>(col)] > row)
+    ++col;
   FCurrCol = std::min<int64_t>(col, kHTMLMaxColCount);
 }
 
@@ -232,9 +239,9 @@ void TsHTMLReader::ProcessCellTags(std::string_view ANoCaseTag, std::string_view
     std::string_view Tag;
     int32_t Style;     // a TsFontStyle, or -1
     int32_t Position;  // a TsFontPosition, or -1
-  } kFormats[] = {{"<B>", fssBold, -1},      {"<STRONG>", fssBold, -1},      {"<I>", fssItalic, -1},
-                  {"<EM>", fssItalic, -1},   {"<U>", fssUnderline, -1},      {"<INS>", fssUnderline, -1},
-                  {"<S>", fssStrikeOut, -1}, {"<DEL>", fssStrikeOut, -1},    {"<SUB>", -1, fpSubscript},
+  } kFormats[] = {{"<B>", fssBold, -1},        {"<STRONG>", fssBold, -1},   {"<I>", fssItalic, -1},
+                  {"<EM>", fssItalic, -1},     {"<U>", fssUnderline, -1},   {"<INS>", fssUnderline, -1},
+                  {"<S>", fssStrikeOut, -1},   {"<DEL>", fssStrikeOut, -1}, {"<SUB>", -1, fpSubscript},
                   {"<SUP>", -1, fpSuperscript}};
   if (IsTag(ANoCaseTag, "BR")) {
     (FInComment ? FComment : FCellText) += '\n';
@@ -279,7 +286,8 @@ void TsHTMLReader::ProcessCellTags(std::string_view ANoCaseTag, std::string_view
     static constexpr struct {
       float Size;
       TsFontStyle Style;
-    } kHeadings[] = {{16, fssBold}, {14, fssBold}, {12, fssBold}, {12, fssItalic}, {10, fssBold}, {10, fssItalic}};
+    } kHeadings[] = {{16, fssBold},   {14, fssBold}, {12, fssBold},
+                     {12, fssItalic}, {10, fssBold}, {10, fssItalic}};
     const auto& h = kHeadings[ANoCaseTag[2] - '1'];
     FCurrFont.Size = h.Size;
     FCurrFont.Style = {h.Style};
@@ -321,11 +329,13 @@ void TsHTMLReader::ProcessEndTags(std::string_view ANoCaseTag) {
     FInComment = false;
     return;
   }
-  static constexpr std::string_view kPopTags[] = {"</B>",  "</DEL>", "</DIV>",    "</EM>",  "</FONT>",
-                                                  "</I>",  "</INS>", "</S>",      "</SPAN>", "</STRONG>",
-                                                  "</SUB>", "</SUP>", "</U>", "</A>", "</P>"};
-  const bool heading = ANoCaseTag.size() == 5 && ANoCaseTag[2] == 'H' && ANoCaseTag[3] >= '1' && ANoCaseTag[3] <= '9';
-  if (!heading && std::find(std::begin(kPopTags), std::end(kPopTags), ANoCaseTag) == std::end(kPopTags)) return;
+  static constexpr std::string_view kPopTags[] = {"</B>",   "</DEL>", "</DIV>", "</EM>",   "</FONT>",
+                                                  "</I>",   "</INS>", "</S>",   "</SPAN>", "</STRONG>",
+                                                  "</SUB>", "</SUP>", "</U>",   "</A>",    "</P>"};
+  const bool heading =
+      ANoCaseTag.size() == 5 && ANoCaseTag[2] == 'H' && ANoCaseTag[3] >= '1' && ANoCaseTag[3] <= '9';
+  if (!heading && std::find(std::begin(kPopTags), std::end(kPopTags), ANoCaseTag) == std::end(kPopTags))
+    return;
   if (FIgnoredTags > 0) {
     --FIgnoredTags;
     return;
@@ -363,7 +373,8 @@ void TsHTMLReader::ReadEncoding() {
       const size_t at = lower.find("charset");
       if (at != std::string::npos) {
         const size_t start = at + 8;
-        label = Trim(lower.substr(std::min(start, lower.size()), lower.find(';', start) - std::min(start, lower.size())));
+        label = Trim(lower.substr(std::min(start, lower.size()),
+                                  lower.find(';', start) - std::min(start, lower.size())));
       }
     }
   }
@@ -442,14 +453,16 @@ void TsHTMLReader::ReadBorders() {
   if (const std::string* v = Attr("border")) {
     TsCellBorderStyle style = FCurrCellFormat.BorderStyles[cbNorth];
     ReadBorderStyle(*v, style);
-    for (const TsCellBorder side : {cbNorth, cbWest, cbEast, cbSouth}) FCurrCellFormat.BorderStyles[side] = style;
+    for (const TsCellBorder side : {cbNorth, cbWest, cbEast, cbSouth})
+      FCurrCellFormat.BorderStyles[side] = style;
     FCurrCellFormat.Border += TsCellBorders{cbNorth, cbWest, cbEast, cbSouth};
     FCurrCellFormat.UsedFormattingFields.Include(uffBorder);
   }
   static constexpr struct {
     std::string_view Name;
     TsCellBorder Side;
-  } kSides[] = {{"border-left", cbWest}, {"border-right", cbEast}, {"border-top", cbNorth}, {"border-bottom", cbSouth}};
+  } kSides[] = {
+      {"border-left", cbWest}, {"border-right", cbEast}, {"border-top", cbNorth}, {"border-bottom", cbSouth}};
   for (const auto& s : kSides) {
     const std::string* v = Attr(s.Name);
     if (!v) continue;
@@ -494,7 +507,8 @@ void TsHTMLReader::ReadHorAlignment() {
 }
 
 void TsHTMLReader::ReadVertAlignment() {
-  static constexpr TsNamedValue<TsVertAlignment> kNames[] = {{"top", vaTop}, {"middle", vaCenter}, {"bottom", vaBottom}};
+  static constexpr TsNamedValue<TsVertAlignment> kNames[] = {
+      {"top", vaTop}, {"middle", vaCenter}, {"bottom", vaBottom}};
   if (NamedAttrValue(FAttrList, "valign", "vertical-align", kNames, FCurrCellFormat.VertAlignment))
     FCurrCellFormat.UsedFormattingFields.Include(uffVertAlign);
 }
@@ -598,8 +612,8 @@ void TsHTMLReader::StoreCell(uint32_t ARow, uint32_t ACol, std::string AText) {
   FCurrRichTextParams = std::move(runs);
   PCell cell = FWorksheet->AddCell(ARow, ACol);
   FixRichTextParams();
-  int32_t fontIndex = FWorkbook->FindFont(FCellFont.FontName, FCellFont.Size, FCellFont.Style, FCellFont.Color,
-                                          FCellFont.Position);
+  int32_t fontIndex = FWorkbook->FindFont(FCellFont.FontName, FCellFont.Size, FCellFont.Style,
+                                          FCellFont.Color, FCellFont.Position);
   if (fontIndex < 0)
     fontIndex = FWorkbook->AddFont(FCellFont.FontName, FCellFont.Size, FCellFont.Style, FCellFont.Color,
                                    FCellFont.Position);
@@ -619,8 +633,10 @@ void TsHTMLReader::StoreCell(uint32_t ARow, uint32_t ACol, std::string AText) {
     FCurrCellFormat.UsedFormattingFields.Exclude(uffFont);
   cell->FormatIndex = FWorkbook->AddCellFormat(FCurrCellFormat);
   if (FColSpan > 0 || FRowSpan > 0)
-    FWorksheet->MergeCells(ARow, ACol, static_cast<uint32_t>(std::min<uint64_t>(uint64_t(ARow) + FRowSpan, kHTMLMaxRowCount - 1)),
-                           static_cast<uint32_t>(std::min<uint64_t>(uint64_t(ACol) + FColSpan, kHTMLMaxColCount - 1)));
+    FWorksheet->MergeCells(
+        ARow, ACol,
+        static_cast<uint32_t>(std::min<uint64_t>(uint64_t(ARow) + FRowSpan, kHTMLMaxRowCount - 1)),
+        static_cast<uint32_t>(std::min<uint64_t>(uint64_t(ACol) + FColSpan, kHTMLMaxColCount - 1)));
   if (!FHRef.empty()) FWorksheet->WriteHyperlink(cell, FHRef, "");
   if (const std::string note = Trim(FComment); !note.empty()) FWorksheet->WriteComment(cell, note);
 
@@ -634,11 +650,13 @@ void TsHTMLReader::StoreCell(uint32_t ARow, uint32_t ACol, std::string AText) {
     if (IsNumberValue(AText, params.AutoDetectNumberFormat, FFormatSettings, number, format, decimals, symbol,
                       warning)) {
       if (!symbol.empty() || IsCurrencyFormat(format))
-        FWorksheet->WriteCurrencyWithSymbol(cell, number, nfCurrency, decimals, symbol.empty() ? "?" : symbol);
+        FWorksheet->WriteCurrencyWithSymbol(cell, number, nfCurrency, decimals,
+                                            symbol.empty() ? "?" : symbol);
       else if (IsDateTimeFormat(format))
         FWorksheet->WriteNumber(cell, number);
       else
-        FWorksheet->WriteNumberWithFormat(cell, number, format, static_cast<uint8_t>(std::clamp(decimals, 0, 255)));
+        FWorksheet->WriteNumberWithFormat(cell, number, format,
+                                          static_cast<uint8_t>(std::clamp(decimals, 0, 255)));
       if (!warning.empty()) FWorkbook->AddErrorMsgFmt("Cell %s: %s", GetCellString(ARow, ACol), warning);
       return;
     }

@@ -33,7 +33,8 @@ std::string HTMLText(std::string_view AText) {
 std::string CSSFontName(std::string_view AName) {
   std::string result;
   for (const char c : AName)
-    if (c != '\'' && c != '"' && c != '<' && c != '>' && c != '\\' && c != '&' && static_cast<unsigned char>(c) >= 32)
+    if (c != '\'' && c != '"' && c != '<' && c != '>' && c != '\\' && c != '&' &&
+        static_cast<unsigned char>(c) >= 32)
       result += c;
   return result;
 }
@@ -45,8 +46,9 @@ std::string UriScheme(std::string_view ATarget) {
   if (colon == std::string_view::npos || colon < 2) return {};
   for (size_t i = 0; i < colon; ++i) {
     const char c = ATarget[i];
-    const bool ok = std::isalpha(static_cast<unsigned char>(c)) ||
-                    (i > 0 && (std::isdigit(static_cast<unsigned char>(c)) || c == '+' || c == '-' || c == '.'));
+    const bool ok =
+        std::isalpha(static_cast<unsigned char>(c)) ||
+        (i > 0 && (std::isdigit(static_cast<unsigned char>(c)) || c == '+' || c == '-' || c == '.'));
     if (!ok) return {};
   }
   return LowerCase(ATarget.substr(0, colon));
@@ -74,8 +76,9 @@ void TsHTMLWriter::WriteToStream(TStream& AStream, TsStreamParams AParams) {
     return;
   }
   const auto header = [&] {
-    return Format("Version:0.9\r\nStartHTML:%.10d\r\nEndHTML:%.10d\r\nStartFragment:%.10d\r\nEndFragment:%.10d\r\n",
-                  FStartHTML, FEndHTML, FStartFragment, FEndFragment);
+    return Format(
+        "Version:0.9\r\nStartHTML:%.10d\r\nEndHTML:%.10d\r\nStartFragment:%.10d\r\nEndFragment:%.10d\r\n",
+        FStartHTML, FEndHTML, FStartFragment, FEndFragment);
   };
   FStartHTML = FEndHTML = FStartFragment = FEndFragment = 0;
   Put(AStream, header());
@@ -169,10 +172,10 @@ std::string TsHTMLWriter::FontAsStyle(int32_t AFontIndex) const {
 }
 
 std::string TsHTMLWriter::BorderAsStyle(TsCellBorders ABorders, const TsCellBorderStyles& AStyles) const {
-  static constexpr std::string_view kLines[] = {"thin solid",    "medium solid",  "thin dashed",   "thin dotted",
-                                                "thick solid",   "double",        "1px solid",     "medium dashed",
-                                                "thin dashed",   "medium dashed", "thin dotted",   "medium dashed",
-                                                "medium dashed"};
+  static constexpr std::string_view kLines[] = {
+      "thin solid",  "medium solid",  "thin dashed",   "thin dotted", "thick solid",
+      "double",      "1px solid",     "medium dashed", "thin dashed", "medium dashed",
+      "thin dotted", "medium dashed", "medium dashed"};
   const auto side = [&](const TsCellBorderStyle& AStyle) {
     const size_t line = AStyle.LineStyle < std::size(kLines) ? AStyle.LineStyle : 0;
     return std::string(kLines[line]) + " " + ColorToHTMLColorStr(AStyle.Color);
@@ -187,7 +190,8 @@ std::string TsHTMLWriter::BorderAsStyle(TsCellBorders ABorders, const TsCellBord
   static constexpr struct {
     TsCellBorder Side;
     std::string_view Name;
-  } kSides[] = {{cbNorth, "border-top"}, {cbWest, "border-left"}, {cbEast, "border-right"}, {cbSouth, "border-bottom"}};
+  } kSides[] = {
+      {cbNorth, "border-top"}, {cbWest, "border-left"}, {cbEast, "border-right"}, {cbSouth, "border-bottom"}};
   for (const auto& s : kSides)
     if (ABorders.Contains(s.Side)) result += std::string(s.Name) + ":" + side(AStyles[s.Side]) + ";";
   return result;
@@ -213,8 +217,8 @@ std::string TsHTMLWriter::ColWidthAsAttr(TsWorksheet* AWorksheet, int64_t ACol) 
   double width = AWorksheet->ReadDefaultColWidth(suPoints);
   if (ACol < 0) {
     const uint32_t last = AWorksheet->GetLastOccupiedRowIndex();
-    width = FWorkbook->ConvertUnits(static_cast<double>(std::to_string(uint64_t(last) + 1).size() + 2), suChars,
-                                    suPoints);
+    width = FWorkbook->ConvertUnits(static_cast<double>(std::to_string(uint64_t(last) + 1).size() + 2),
+                                    suChars, suPoints);
   } else if (const TCol* col = AWorksheet->FindCol(static_cast<uint32_t>(ACol)); col && col->Width > 0) {
     width = FWorkbook->ConvertUnits(col->Width, FWorkbook->Units(), suPoints);
   }
@@ -279,8 +283,8 @@ void TsHTMLWriter::WriteWorksheet(TStream& AStream, TsWorksheet* AWorksheet) {
     FStartFragment = AStream.Position();
   }
   if (headers && !empty) {
-    out = "<tr>\r\n  <th" + (grid ? Attr("style", gridStyle) : std::string()) + ColWidthAsAttr(AWorksheet, -1) +
-          "/>\r\n";
+    out = "<tr>\r\n  <th" + (grid ? Attr("style", gridStyle) : std::string()) +
+          ColWidthAsAttr(AWorksheet, -1) + "/>\r\n";
     for (uint64_t c = firstCol; c <= lastCol; ++c) {
       const uint32_t col = static_cast<uint32_t>(c);
       out += "  <th" + (grid ? Attr("style", gridStyle) : std::string());
@@ -295,8 +299,8 @@ void TsHTMLWriter::WriteWorksheet(TStream& AStream, TsWorksheet* AWorksheet) {
     const uint32_t row = static_cast<uint32_t>(r);
     out = "<tr>\r\n";
     if (headers)
-      out += "  <th" + (grid ? Attr("style", gridStyle) : std::string()) + RowHeightAsAttr(AWorksheet, row) + ">" +
-             std::to_string(r + 1) + "</th>\r\n";
+      out += "  <th" + (grid ? Attr("style", gridStyle) : std::string()) + RowHeightAsAttr(AWorksheet, row) +
+             ">" + std::to_string(r + 1) + "</th>\r\n";
     Put(AStream, out);
     for (uint64_t c = firstCol; c <= lastCol; ++c) {
       const uint32_t col = static_cast<uint32_t>(c);
@@ -332,7 +336,8 @@ void TsHTMLWriter::WriteWorksheet(TStream& AStream, TsWorksheet* AWorksheet) {
           else if (type == cctBool)
             style += "text-align:center;";
         }
-        if (!used.Contains(uffVertAlign) || fmt->VertAlignment == vaDefault) style += "vertical-align:bottom;";
+        if (!used.Contains(uffVertAlign) || fmt->VertAlignment == vaDefault)
+          style += "vertical-align:bottom;";
       } else {
         style += gridStyle;
       }
@@ -386,19 +391,22 @@ void TsHTMLWriter::WriteFormula(TStream& AStream, uint32_t, uint32_t, PCell ACel
 }
 
 void TsHTMLWriter::WriteNumber(TStream& AStream, uint32_t, uint32_t, double, PCell ACell) {
-  Put(AStream, "<div>" + HTMLText(FWorksheet->ReadAsTextWithSettings(ACell, FWorkbook->FormatSettings())) + "</div>");
+  Put(AStream,
+      "<div>" + HTMLText(FWorksheet->ReadAsTextWithSettings(ACell, FWorkbook->FormatSettings())) + "</div>");
 }
 
 void TsHTMLWriter::WriteLabel(TStream& AStream, uint32_t, uint32_t, std::string_view AValue, PCell ACell) {
   if (AValue.empty()) return;
   std::string href;
-  if (const PsHyperlink link = TsWorksheet::HasHyperlink(ACell) ? FWorksheet->FindHyperlink(ACell) : nullptr) {
+  if (const PsHyperlink link =
+          TsWorksheet::HasHyperlink(ACell) ? FWorksheet->FindHyperlink(ACell) : nullptr) {
     std::string target, bookmark;
     SplitHyperlink(link->Target, target, bookmark);
     const std::string scheme = UriScheme(target);
     // A link that would run a script is no link here.
     if (scheme != "javascript" && scheme != "vbscript" && scheme != "data") {
-      if (!target.empty() && target.find("file:") == std::string::npos && scheme.empty()) target.insert(0, "../");
+      if (!target.empty() && target.find("file:") == std::string::npos && scheme.empty())
+        target.insert(0, "../");
       FixHyperlinkPathDelims(target);
       if (!bookmark.empty()) target += "#" + bookmark;
       href = UTF8TextToXMLText(target);
@@ -453,8 +461,8 @@ TsHTMLParams& HTMLParams() {
 
 TsSpreadFormatID RegisterHTMLFormat() {
   InitUnsetFormatSettings(HTMLParams().FormatSettings);
-  GHTMLFormatID = RegisterSpreadFormat(sfHTML, SpreadReaderClass<TsHTMLReader>(), SpreadWriterClass<TsHTMLWriter>(),
-                                       "HTML", "HTML", {".html", ".htm"});
+  GHTMLFormatID = RegisterSpreadFormat(sfHTML, SpreadReaderClass<TsHTMLReader>(),
+                                       SpreadWriterClass<TsHTMLWriter>(), "HTML", "HTML", {".html", ".htm"});
   return GHTMLFormatID;
 }
 

@@ -221,7 +221,8 @@ void TsSYLKReader::ProcessFormat(const TsSYLKFields& AFields) {
   if (GetFieldValue(AFields, 'P', value) && LowerCase(value) != "general") {
     const int32_t index = StrToInt(value);
     if (index < 0 || index >= FNumFormatList.Count())
-      throw ERoDadovediradReader(Format("line %d, \"%s\": number format %d does not exist.", FLineIndex, FLine, index));
+      throw ERoDadovediradReader(
+          Format("line %d, \"%s\": number format %d does not exist.", FLineIndex, FLine, index));
     formatText = FNumFormatList[index];
   }
   TsNumberFormat kind = nfGeneral;
@@ -309,8 +310,8 @@ void TsSYLKReader::ProcessFormat(const TsSYLKFields& AFields) {
            target <= kSYLKMaxColCount)
     FWorksheet->WriteColFormatIndex(static_cast<uint32_t>(target - 1), index);
   else
-    FWorksheet->WriteCellFormat(FWorksheet->GetCell(static_cast<uint32_t>(FCurrRow), static_cast<uint32_t>(FCurrCol)),
-                                index);
+    FWorksheet->WriteCellFormat(
+        FWorksheet->GetCell(static_cast<uint32_t>(FCurrRow), static_cast<uint32_t>(FCurrCol)), index);
 
   if (GetFieldValue(AFields, 'W', value)) {
     const std::vector<std::string> parts = SplitStr(value, ' ');
@@ -321,7 +322,8 @@ void TsSYLKReader::ProcessFormat(const TsSYLKFields& AFields) {
       if (FNumCols > 0) last = std::min(last, FNumCols);
       last = std::min<int64_t>(last, kSYLKMaxColCount);
       for (int64_t c = std::max<int64_t>(first, 1); c <= last; ++c)
-        FWorksheet->WriteColWidth(static_cast<uint32_t>(c - 1), static_cast<float>(width), suChars, cwtCustom);
+        FWorksheet->WriteColWidth(static_cast<uint32_t>(c - 1), static_cast<float>(width), suChars,
+                                  cwtCustom);
     }
   }
 }
@@ -344,10 +346,13 @@ void TsSYLKWriter::WriteToStream(TStream& AStream, TsStreamParams) {
   WriteNumberFormatList(AStream);
   FWorksheet->UpdateCaches();
   const auto orZero = [](uint32_t AIndex) { return AIndex == NoRowCol ? int64_t(0) : int64_t(AIndex); };
-  const int64_t lastRow = FWorksheet->GetLastRowIndex() == NoRowCol ? -1 : orZero(FWorksheet->GetLastRowIndex());
-  const int64_t lastCol = FWorksheet->GetLastColIndex() == NoRowCol ? -1 : orZero(FWorksheet->GetLastColIndex());
+  const int64_t lastRow =
+      FWorksheet->GetLastRowIndex() == NoRowCol ? -1 : orZero(FWorksheet->GetLastRowIndex());
+  const int64_t lastCol =
+      FWorksheet->GetLastColIndex() == NoRowCol ? -1 : orZero(FWorksheet->GetLastColIndex());
   put(Format("B;Y%d;X%d;D%d %d %d %d", lastRow + 1, lastCol + 1, orZero(FWorksheet->GetFirstRowIndex()),
-             orZero(FWorksheet->GetFirstColIndex()), std::max<int64_t>(lastRow, 0), std::max<int64_t>(lastCol, 0)));
+             orZero(FWorksheet->GetFirstColIndex()), std::max<int64_t>(lastRow, 0),
+             std::max<int64_t>(lastCol, 0)));
   put(FDateMode == 1 ? "O;L;V4" : "O;L;V0");
   WriteCellsToStream(AStream, FWorksheet->Cells());
   put("E");
@@ -458,7 +463,8 @@ void TsSYLKWriter::WriteBool(TStream& AStream, uint32_t, uint32_t, bool AValue, 
 
 void TsSYLKWriter::WriteError(TStream& AStream, uint32_t, uint32_t, TsErrorValue AValue, PCell ACell) {
   // Error constants stand unquoted, as the programs that write SYLK put them.
-  if (AValue != errOK && AValue != errFormulaNotSupported) WriteValueRecords(AStream, ACell, GetErrorValueStr(AValue));
+  if (AValue != errOK && AValue != errFormulaNotSupported)
+    WriteValueRecords(AStream, ACell, GetErrorValueStr(AValue));
 }
 
 void TsSYLKWriter::WriteLabel(TStream& AStream, uint32_t, uint32_t, std::string_view AValue, PCell ACell) {
@@ -473,8 +479,8 @@ void TsSYLKWriter::WriteComment(TStream& AStream, PCell ACell) {
 // ------------------------------------------------------------------ registration
 
 TsSpreadFormatID RegisterSYLKFormat() {
-  GSYLKFormatID = RegisterSpreadFormat(sfUser, SpreadReaderClass<TsSYLKReader>(), SpreadWriterClass<TsSYLKWriter>(),
-                                       "SYLK", "SYLK", {".slk", ".sylk"});
+  GSYLKFormatID = RegisterSpreadFormat(sfUser, SpreadReaderClass<TsSYLKReader>(),
+                                       SpreadWriterClass<TsSYLKWriter>(), "SYLK", "SYLK", {".slk", ".sylk"});
   return GSYLKFormatID;
 }
 

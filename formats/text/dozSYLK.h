@@ -32,7 +32,8 @@ class TsSYLKReader : public TsCustomSpreadReader {
  public:
   explicit TsSYLKReader(TsWorkbook* AWorkbook);
 
-  void ReadFromFile(const std::string& AFileName, const std::string& APassword, TsStreamParams AParams) override;
+  void ReadFromFile(const std::string& AFileName, const std::string& APassword,
+                    TsStreamParams AParams) override;
   void ReadFromStrings(TStringList& AStrings, TsStreamParams AParams) override;
 
   void ReadBlank(TStream&) override {}

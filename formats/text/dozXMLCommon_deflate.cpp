@@ -189,7 +189,8 @@ void TsDeflatedData::Prepend(const char* AData, size_t ASize) {
 }
 
 void TsDeflatedData::WriteTo(TStream& ADest) const {
-  for (const std::string& piece : FPieces) ADest.WriteBuffer(piece.data(), static_cast<int64_t>(piece.size()));
+  for (const std::string& piece : FPieces)
+    ADest.WriteBuffer(piece.data(), static_cast<int64_t>(piece.size()));
 }
 
 std::string TsDeflatedData::Str() const {

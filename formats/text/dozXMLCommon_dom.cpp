@@ -14,8 +14,8 @@ namespace {
 constexpr unsigned int kXMLParseOptions = pugi::parse_default | pugi::parse_ws_pcdata | pugi::parse_comments;
 
 [[noreturn]] void RaiseMalformed(const pugi::xml_parse_result& AResult) {
-  throw ERoDadovediradReader(Format("Malformed XML document at byte %d: %s", static_cast<int64_t>(AResult.offset),
-                                    AResult.description()));
+  throw ERoDadovediradReader(Format("Malformed XML document at byte %d: %s",
+                                    static_cast<int64_t>(AResult.offset), AResult.description()));
 }
 
 }  // namespace
@@ -37,17 +37,15 @@ void ReadXMLStream(std::unique_ptr<TXMLDocument>& ADoc, TStream& AStream) {
   auto doc = std::make_unique<TXMLDocument>();
   const pugi::xml_parse_result result =
       doc->load_buffer_inplace_own(buffer, static_cast<size_t>(size), kXMLParseOptions, pugi::encoding_auto);
-  if (!result)
-    RaiseMalformed(result);
+  if (!result) RaiseMalformed(result);
   ADoc = std::move(doc);
 }
 
 void ReadXMLFragment(std::unique_ptr<TXMLDocument>& ADoc, std::string_view AText) {
   auto doc = std::make_unique<TXMLDocument>();
-  const pugi::xml_parse_result result =
-      doc->load_buffer(AText.data(), AText.size(), kXMLParseOptions | pugi::parse_fragment, pugi::encoding_utf8);
-  if (!result)
-    RaiseMalformed(result);
+  const pugi::xml_parse_result result = doc->load_buffer(
+      AText.data(), AText.size(), kXMLParseOptions | pugi::parse_fragment, pugi::encoding_utf8);
+  if (!result) RaiseMalformed(result);
   ADoc = std::move(doc);
 }
 
@@ -68,15 +66,15 @@ std::string GetNodeTextContent(TDOMNode ANode) {
 }
 
 void ParseXMLFragment(TXMLDocument& ADoc, char* AText, size_t ASize) {
-  const pugi::xml_parse_result result = ADoc.load_buffer_inplace(AText, ASize, kXMLParseOptions, pugi::encoding_utf8);
-  if (!result)
-    RaiseMalformed(result);
+  const pugi::xml_parse_result result =
+      ADoc.load_buffer_inplace(AText, ASize, kXMLParseOptions, pugi::encoding_utf8);
+  if (!result) RaiseMalformed(result);
 }
 
 void AppendXMLFragment(TDOMNode AParent, const char* AText, size_t ASize) {
-  const pugi::xml_parse_result result = AParent.append_buffer(AText, ASize, kXMLParseOptions, pugi::encoding_utf8);
-  if (!result)
-    RaiseMalformed(result);
+  const pugi::xml_parse_result result =
+      AParent.append_buffer(AText, ASize, kXMLParseOptions, pugi::encoding_utf8);
+  if (!result) RaiseMalformed(result);
 }
 
 std::string GetAttrValue(TDOMNode ANode, std::string_view AName) {

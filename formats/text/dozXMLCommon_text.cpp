@@ -67,7 +67,8 @@ std::string UTF8TextToXMLText(std::string_view AText, bool AProcessLineEndings) 
 }
 
 size_t FindNonXMLCharacter(std::string_view AText, size_t AFrom) {
-  for (size_t at = AText.find("\xEF\xBF", AFrom); at != std::string_view::npos; at = AText.find("\xEF\xBF", at + 1))
+  for (size_t at = AText.find("\xEF\xBF", AFrom); at != std::string_view::npos;
+       at = AText.find("\xEF\xBF", at + 1))
     if (at + 2 < AText.size() && (AText[at + 2] == '\xBE' || AText[at + 2] == '\xBF')) return at;
   return std::string_view::npos;
 }
@@ -88,7 +89,8 @@ bool ValidXMLText(std::string& AText, bool AReplaceSpecialChars, bool AProcessLi
       result = false;
     }
   }
-  for (size_t at = FindNonXMLCharacter(AText); at != std::string::npos; at = FindNonXMLCharacter(AText, at + 1)) {
+  for (size_t at = FindNonXMLCharacter(AText); at != std::string::npos;
+       at = FindNonXMLCharacter(AText, at + 1)) {
     AText.replace(at, 3, 1, '?');
     result = false;
   }

@@ -141,10 +141,10 @@ void TsWikiTableWriter::WriteToStrings(TStringList& AStrings, TsStreamParams) {
 
 std::string TsWikiTableWriter::BorderAsStyle(TsCellBorder ASide, const TsCellBorderStyle& AStyle) const {
   static constexpr std::string_view kSides[] = {"top", "left", "right", "bottom"};
-  static constexpr std::string_view kLines[] = {"1pt solid", "medium solid", "dashed",          "dotted",
-                                                "thick solid", "double",     "dotted",          "mediumDash",
-                                                "dashDot",   "mediumDashDot", "dashDotDot",     "mediumDashDotDot",
-                                                "slantDashDot"};
+  static constexpr std::string_view kLines[] = {
+      "1pt solid",  "medium solid",     "dashed",      "dotted",  "thick solid",
+      "double",     "dotted",           "mediumDash",  "dashDot", "mediumDashDot",
+      "dashDotDot", "mediumDashDotDot", "slantDashDot"};
   std::string result = "border-" + std::string(kSides[ASide]) + ":" +
                        std::string(kLines[AStyle.LineStyle < std::size(kLines) ? AStyle.LineStyle : 0]);
   if (AStyle.Color != 0) result += " " + ColorToHTMLColorStr(AStyle.Color);
@@ -189,15 +189,18 @@ void TsWikiTableWriter::WriteToStrings_WikiMedia(TStringList& AStrings) {
       if (const TsCellRange* merged = sheet->MergedCells().FindRangeWithCell(row, col)) {
         // The merge's other cells write no line.
         if (merged->Row1 != row || merged->Col1 != col) continue;
-        if (merged->Col2 > merged->Col1) span += attr("colspan", std::to_string(uint64_t(merged->Col2) - merged->Col1 + 1));
-        if (merged->Row2 > merged->Row1) span += attr("rowspan", std::to_string(uint64_t(merged->Row2) - merged->Row1 + 1));
+        if (merged->Col2 > merged->Col1)
+          span += attr("colspan", std::to_string(uint64_t(merged->Col2) - merged->Col1 + 1));
+        if (merged->Row2 > merged->Row1)
+          span += attr("rowspan", std::to_string(uint64_t(merged->Row2) - merged->Row1 + 1));
       }
       std::string text = cell ? sheet->ReadAsTextWithSettings(cell, settings) : std::string();
       if (!ValidXMLText(text, false, false))
         FWorkbook->AddErrorMsgFmt("Invalid character(s) in cell %s.", GetCellString(row, col));
       // A pipe in a text would end the cell.
       text = LineEndingToBR(StringReplaceAll(text, "|", "&#124;"));
-      const bool header = frozen && (int64_t(row) < sheet->FrozenRows() || int64_t(col) < sheet->FrozenCols());
+      const bool header =
+          frozen && (int64_t(row) < sheet->FrozenRows() || int64_t(col) < sheet->FrozenCols());
 
       std::string attrs;
       if (col == 0) attrs += attr("height", Format("%.0fpt", sheet->GetRowHeight(row, suPoints)));
@@ -216,10 +219,11 @@ void TsWikiTableWriter::WriteToStrings_WikiMedia(TStringList& AStrings) {
           }
         }
         if (used.Contains(uffBackground)) {
-          const TsColor fill = fmt->Background.Style == fsSolidFill ? fmt->Background.FgColor : fmt->Background.BgColor;
+          const TsColor fill =
+              fmt->Background.Style == fsSolidFill ? fmt->Background.FgColor : fmt->Background.BgColor;
           const TsFont* font = used.Contains(uffFont) ? FWorkbook->GetFont(fmt->FontIndex) : defaultFont;
-          style += "background-color:" + ColorToHTMLColorStr(fill) + ";color:" +
-                   ColorToHTMLColorStr(font ? font->Color : 0) + ";";
+          style += "background-color:" + ColorToHTMLColorStr(fill) +
+                   ";color:" + ColorToHTMLColorStr(font ? font->Color : 0) + ";";
         }
         if (used.Contains(uffHorAlign)) {
           TsHorAlignment align = fmt->HorAlignment;

@@ -63,7 +63,8 @@ void TsSpreadExcelXMLReader::ReadConditionalFormatting(TDOMNode ANode, TsWorkshe
   if (!anyCondition) FWorkbook->AddErrorMsg("No condition given in conditional format.");
 }
 
-void TsSpreadExcelXMLReader::ReadCFCondition(TDOMNode ANode, TsWorksheet* AWorksheet, const TsCellRange& ARange) {
+void TsSpreadExcelXMLReader::ReadCFCondition(TDOMNode ANode, TsWorksheet* AWorksheet,
+                                             const TsCellRange& ARange) {
   bool hasCondition = false;
   bool qualified = false;
   TsCFCondition condition = cfcEqual;

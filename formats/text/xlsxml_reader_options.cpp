@@ -56,8 +56,10 @@ void TsSpreadExcelXMLReader::ReadWorksheetOptions(TDOMNode ANode, TsWorksheet* A
       uint32_t col = AWorksheet->ActiveCellCol();
       for (TDOMNode pane = child.first_child(); pane; pane = pane.next_sibling()) {
         if (!IsElement(pane) || !IsExcelXMLElement(pane.name(), "Pane")) continue;
-        if (IntText(ExcelXMLChild(pane, "ActiveRow"), n, 0, kExcelXMLMaxRowCount - 1)) row = static_cast<uint32_t>(n);
-        if (IntText(ExcelXMLChild(pane, "ActiveCol"), n, 0, kExcelXMLMaxColCount - 1)) col = static_cast<uint32_t>(n);
+        if (IntText(ExcelXMLChild(pane, "ActiveRow"), n, 0, kExcelXMLMaxRowCount - 1))
+          row = static_cast<uint32_t>(n);
+        if (IntText(ExcelXMLChild(pane, "ActiveCol"), n, 0, kExcelXMLMaxColCount - 1))
+          col = static_cast<uint32_t>(n);
       }
       if (row != NoRowCol || col != NoRowCol)
         AWorksheet->SelectCell(row == NoRowCol ? 0 : row, col == NoRowCol ? 0 : col);
@@ -83,16 +85,21 @@ void TsSpreadExcelXMLReader::ReadWorksheetOptions(TDOMNode ANode, TsWorksheet* A
       if (text == "False") protection.Exclude(spObjects);
     } else if (IsExcelXMLElement(name, "EnableSelection")) {
       const std::string text = GetNodeTextContent(child);
-      if (text == "NoSelection") protection += TsWorksheetProtections{spSelectLockedCells, spSelectUnlockedCells};
+      if (text == "NoSelection")
+        protection += TsWorksheetProtections{spSelectLockedCells, spSelectUnlockedCells};
       if (text == "Unlocked" || text == "UnlockedCells") protection.Include(spSelectLockedCells);
     } else {
       static constexpr struct {
         std::string_view Name;
         TsWorksheetProtection Item;
-      } kAllow[] = {{"AllowFormatCells", spFormatCells},     {"AllowSizeCols", spFormatColumns},
-                    {"AllowSizeRows", spFormatRows},         {"AllowInsertCols", spInsertColumns},
-                    {"AllowInsertRows", spInsertRows},       {"AllowInsertHyperlinks", spInsertHyperlinks},
-                    {"AllowDeleteCols", spDeleteColumns},    {"AllowDeleteRows", spDeleteRows},
+      } kAllow[] = {{"AllowFormatCells", spFormatCells},
+                    {"AllowSizeCols", spFormatColumns},
+                    {"AllowSizeRows", spFormatRows},
+                    {"AllowInsertCols", spInsertColumns},
+                    {"AllowInsertRows", spInsertRows},
+                    {"AllowInsertHyperlinks", spInsertHyperlinks},
+                    {"AllowDeleteCols", spDeleteColumns},
+                    {"AllowDeleteRows", spDeleteRows},
                     {"AllowSort", spSort}};
       for (const auto& a : kAllow)
         if (IsExcelXMLElement(name, a.Name)) protection.Exclude(a.Item);
@@ -252,7 +259,9 @@ void TsSpreadExcelXMLReader::ReadPageBreaks(TDOMNode ANode, TsWorksheet* AWorksh
   for (TDOMNode child = ANode.first_child(); child; child = child.next_sibling()) {
     if (!IsElement(child)) continue;
     const std::string_view name = child.name();
-    const char* item = IsExcelXMLElement(name, "RowBreaks") ? "RowBreak" : IsExcelXMLElement(name, "ColBreaks") ? "ColBreak" : nullptr;
+    const char* item = IsExcelXMLElement(name, "RowBreaks")   ? "RowBreak"
+                       : IsExcelXMLElement(name, "ColBreaks") ? "ColBreak"
+                                                              : nullptr;
     if (!item) continue;
     for (TDOMNode brk = child.first_child(); brk; brk = brk.next_sibling())
       if (IsElement(brk) && IsExcelXMLElement(brk.name(), item)) ReadPageBreak(brk, AWorksheet);

@@ -65,7 +65,7 @@ void TsSpreadExcelXMLReader::ReadAlignment(TDOMNode ANode, TsCellFormat& AFormat
     static constexpr struct {
       std::string_view Name;
       TsHorAlignment Value;
-    } kNames[] = {{"Left", haLeft},           {"Center", haCenter},         {"Right", haRight},
+    } kNames[] = {{"Left", haLeft},         {"Center", haCenter},           {"Right", haRight},
                   {"Justify", haJustified}, {"Distributed", haDistributed}, {"Filled", haFilled}};
     const std::string h = GetAttrValue(ANode, "ss:Horizontal");
     AFormat.UsedFormattingFields.Exclude(uffHorAlign);
@@ -97,7 +97,8 @@ void TsSpreadExcelXMLReader::ReadAlignment(TDOMNode ANode, TsCellFormat& AFormat
 
 void TsSpreadExcelXMLReader::ReadBorders(TDOMNode ANode, TsCellFormat& AFormat) {
   for (TDOMNode child = ANode.first_child(); child; child = child.next_sibling())
-    if (child.type() == pugi::node_element && IsExcelXMLElement(child.name(), "Border")) ReadBorder(child, AFormat);
+    if (child.type() == pugi::node_element && IsExcelXMLElement(child.name(), "Border"))
+      ReadBorder(child, AFormat);
 }
 
 void TsSpreadExcelXMLReader::ReadBorder(TDOMNode ANode, TsCellFormat& AFormat) {
@@ -144,7 +145,8 @@ void TsSpreadExcelXMLReader::ReadInterior(TDOMNode ANode, TsCellFormat& AFormat)
     if (ExcelXMLFillPatternNames[i] == pattern) AFormat.Background.Style = static_cast<TsFillStyle>(i);
   const bool hasPatternColor = HasAttr(ANode, "ss:PatternColor");
   const bool hasColor = HasAttr(ANode, "ss:Color");
-  AFormat.Background.FgColor = hasPatternColor ? HTMLColorStrToColor(GetAttrValue(ANode, "ss:PatternColor")) : 0;
+  AFormat.Background.FgColor =
+      hasPatternColor ? HTMLColorStrToColor(GetAttrValue(ANode, "ss:PatternColor")) : 0;
   AFormat.Background.BgColor = hasColor ? HTMLColorStrToColor(GetAttrValue(ANode, "ss:Color")) : 0xFFFFFF;
   if (AFormat.Background.Style == fsSolidFill) {
     if (hasPatternColor)
@@ -217,7 +219,8 @@ void TsSpreadExcelXMLReader::ReadNumFormat(TDOMNode ANode, TsCellFormat& AFormat
 void TsSpreadExcelXMLReader::ReadCellProtection(TDOMNode ANode, TsCellFormat& AFormat) {
   if (GetAttrValue(ANode, "ss:Protected") == "0") AFormat.Protection.Exclude(cpLockCell);
   if (GetAttrValue(ANode, "x:HideFormula") == "1") AFormat.Protection.Include(cpHideFormulas);
-  if (AFormat.Protection != TsCellProtections{cpLockCell}) AFormat.UsedFormattingFields.Include(uffProtection);
+  if (AFormat.Protection != TsCellProtections{cpLockCell})
+    AFormat.UsedFormattingFields.Include(uffProtection);
 }
 
 }  // namespace celvane

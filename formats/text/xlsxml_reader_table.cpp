@@ -33,7 +33,8 @@ std::string_view Decoded(std::string_view ARaw, std::string& ABuffer) {
 // The 1-based position an ss:Index gives, as a 0-based index.
 uint32_t IndexValue(std::string_view AText, std::string_view AWhat) {
   const int64_t n = StrToInt64(AText);
-  if (n < 1) throw ERoDadovediradReader(Format("Invalid %s index \"%s\".", std::string(AWhat), std::string(AText)));
+  if (n < 1)
+    throw ERoDadovediradReader(Format("Invalid %s index \"%s\".", std::string(AWhat), std::string(AText)));
   return static_cast<uint32_t>(std::min<int64_t>(n - 1, UINT32_MAX - 1));
 }
 
@@ -44,7 +45,8 @@ bool ReadNumberText(std::string_view AText, double& AValue, const TFormatSetting
 // The formatting tags the rich-text analysis understands; other elements give
 // their text alone, so that the runs count the characters of the cell's text.
 bool IsRichTextTag(std::string_view AName) {
-  static constexpr std::string_view kTags[] = {"b", "strong", "i", "em", "u", "ins", "s", "del", "sub", "sup", "font"};
+  static constexpr std::string_view kTags[] = {"b", "strong", "i",   "em",  "u",   "ins",
+                                               "s", "del",    "sub", "sup", "font"};
   const std::string name = LowerCase(AName);
   return std::find(std::begin(kTags), std::end(kTags), name) != std::end(kTags);
 }
@@ -211,7 +213,8 @@ void TsSpreadExcelXMLReader::ReadColumn(TsXMLScanner& AScanner, TsWorksheet* AWo
   int64_t span = 0;
   if (AScanner.FindAttr("ss:Span", FValue) && (!TryStrToInt64(FValue, span) || span < 0)) span = 0;
   const uint32_t last = static_cast<uint32_t>(std::min<int64_t>(ACol + span, kExcelXMLMaxColCount - 1));
-  const bool hasWidth = AScanner.FindAttr("ss:Width", FValue) && TryStrToFloat(FValue, x, FPointSeparatorSettings);
+  const bool hasWidth =
+      AScanner.FindAttr("ss:Width", FValue) && TryStrToFloat(FValue, x, FPointSeparatorSettings);
   const int32_t format = AScanner.FindAttr("ss:StyleID", FValue) ? StyleFormatIndex(FValue) : -1;
   const bool hidden = AScanner.GetAttr("ss:Hidden") == "1";
   for (uint32_t col = ACol; col <= last; ++col) {
@@ -314,7 +317,8 @@ void TsSpreadExcelXMLReader::ReadCell(TsXMLScanner& AScanner, TsWorksheet* AWork
     cell = format >= 0 ? AWorksheet->AddCellWithFormat(ARow, col, format) : AWorksheet->AddCell(ARow, col);
   }
   if (across > 0 || down > 0)
-    AWorksheet->MergeCells(ARow, col, static_cast<uint32_t>(ARow + down), static_cast<uint32_t>(col + across));
+    AWorksheet->MergeCells(ARow, col, static_cast<uint32_t>(ARow + down),
+                           static_cast<uint32_t>(col + across));
   if (!href.empty()) AWorksheet->WriteHyperlink(cell, std::string(href), std::string(tooltip));
 
   bool hasChildren = false;
@@ -384,15 +388,16 @@ void TsSpreadExcelXMLReader::ReadCellChildren(TDOMNode ACellNode, TsWorksheet* A
     if (name != "Data" && name != "ss:Data") continue;
     WriteDataValue(AWorksheet, ACell, GetAttrValue(child, "ss:Type"), GetNodeTextContent(child));
     if (name == "ss:Data") {
-      const TsFont* font = FWorkbook->GetFont(FWorkbook->GetPointerToCellFormat(ACell->FormatIndex)->FontIndex);
+      const TsFont* font =
+          FWorkbook->GetFont(FWorkbook->GetPointerToCellFormat(ACell->FormatIndex)->FontIndex);
       if (!font) font = FWorkbook->GetDefaultFont();
       std::string plain;
       TsRichTextParams runs;
       if (TryHTMLToRichText(FWorkbook, font, SerializeNodesAsHTML(child), plain, runs, "html:"))
         ACell->SetRichTextParams(std::move(runs));
       else
-        FWorkbook->AddErrorMsgFmt("Cell %s!%s: the rich-text formatting could not be read.", AWorksheet->Name(),
-                                  GetCellString(ACell->Row, ACell->Col));
+        FWorkbook->AddErrorMsgFmt("Cell %s!%s: the rich-text formatting could not be read.",
+                                  AWorksheet->Name(), GetCellString(ACell->Row, ACell->Col));
     }
   }
 }
@@ -408,14 +413,15 @@ void TsSpreadExcelXMLReader::WriteFormula(TsWorksheet* AWorksheet, PCell ACell, 
     FPendingFormulas.push_back({AWorksheet, ACell->Row, ACell->Col, AFormula});
 }
 
-void TsSpreadExcelXMLReader::WriteFormulaNow(TsWorksheet* AWorksheet, PCell ACell, const std::string& AFormula) {
+void TsSpreadExcelXMLReader::WriteFormulaNow(TsWorksheet* AWorksheet, PCell ACell,
+                                             const std::string& AFormula) {
   try {
     // Formulas of the OpenDocument dialect, as LibreOffice writes them.
     if (AFormula.starts_with("of:")) {
       // Parsed for its check and its A1 text; as for a formula written in the A1
       // dialect, only the text is kept until the formula is first used.
-      TsFormulaParserPtr parser(
-          new TsSpreadsheetParser(AWorksheet, static_cast<int32_t>(ACell->Row), static_cast<int32_t>(ACell->Col)));
+      TsFormulaParserPtr parser(new TsSpreadsheetParser(AWorksheet, static_cast<int32_t>(ACell->Row),
+                                                        static_cast<int32_t>(ACell->Col)));
       std::string text;
       try {
         parser->AddDefinedNames();
@@ -441,7 +447,8 @@ void TsSpreadExcelXMLReader::WriteFormulaNow(TsWorksheet* AWorksheet, PCell ACel
 
 void TsSpreadExcelXMLReader::WritePendingFormulas() {
   const TFormulaLock lock(FWorkbook);
-  for (const TPendingFormula& f : FPendingFormulas) WriteFormulaNow(f.Worksheet, f.Worksheet->GetCell(f.Row, f.Col), f.Text);
+  for (const TPendingFormula& f : FPendingFormulas)
+    WriteFormulaNow(f.Worksheet, f.Worksheet->GetCell(f.Row, f.Col), f.Text);
   FPendingFormulas.clear();
 }
 

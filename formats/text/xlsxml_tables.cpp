@@ -6,15 +6,28 @@
 
 namespace celvane {
 
-const std::array<std::string_view, 19> ExcelXMLFillPatternNames = {
-    "",                  "Solid",           "Gray75",         "Gray50",
-    "Gray25",            "Gray125",         "Gray0625",       "HorzStripe",
-    "VertStripe",        "DiagStripe",      "ReverseDiagStripe", "ThinHorzStripe",
-    "ThinVertStripe",    "ThinDiagStripe",  "ThinReverseDiagStripe", "DiagCross",
-    "ThinDiagCross",     "ThickDiagCross",  "ThinHorzCross"};
+const std::array<std::string_view, 19> ExcelXMLFillPatternNames = {"",
+                                                                   "Solid",
+                                                                   "Gray75",
+                                                                   "Gray50",
+                                                                   "Gray25",
+                                                                   "Gray125",
+                                                                   "Gray0625",
+                                                                   "HorzStripe",
+                                                                   "VertStripe",
+                                                                   "DiagStripe",
+                                                                   "ReverseDiagStripe",
+                                                                   "ThinHorzStripe",
+                                                                   "ThinVertStripe",
+                                                                   "ThinDiagStripe",
+                                                                   "ThinReverseDiagStripe",
+                                                                   "DiagCross",
+                                                                   "ThinDiagCross",
+                                                                   "ThickDiagCross",
+                                                                   "ThinHorzCross"};
 
-const std::array<std::string_view, 6> ExcelXMLBorderPositionNames = {"Top",    "Left",          "Right",
-                                                                     "Bottom", "DiagonalRight", "DiagonalLeft"};
+const std::array<std::string_view, 6> ExcelXMLBorderPositionNames = {
+    "Top", "Left", "Right", "Bottom", "DiagonalRight", "DiagonalLeft"};
 
 const std::array<TsExcelXMLLineStyle, 13> ExcelXMLLineStyleNames = {{{"Continuous", "1"},
                                                                      {"Continuous", "2"},
@@ -32,8 +45,7 @@ const std::array<TsExcelXMLLineStyle, 13> ExcelXMLLineStyleNames = {{{"Continuou
 
 namespace {
 
-#define CF_AVERAGE_RANGE \
-  "AVERAGE( IF(ISERROR(%2:s), &quot;&quot;, IF(ISBLANK(%2:s), &quot;&quot;, %2:s)))"
+#define CF_AVERAGE_RANGE "AVERAGE( IF(ISERROR(%2:s), &quot;&quot;, IF(ISBLANK(%2:s), &quot;&quot;, %2:s)))"
 
 }  // namespace
 
@@ -100,8 +112,8 @@ const std::array<std::string_view, 19> CSSFillPatternNames = {"",
                                                               "thin-horz-cross"};
 
 const std::array<std::string_view, 13> CSSLineStyleNames = {
-    "solid",    "solid",   "dashed",       "dotted",       "solid",        "double",  "hairline",
-    "dashed",   "dot-dash", "dot-dash",    "dot-dot-dash", "dot-dot-dash", "dot-dash"};
+    "solid",  "solid",    "dashed",   "dotted",       "solid",        "double",  "hairline",
+    "dashed", "dot-dash", "dot-dash", "dot-dot-dash", "dot-dot-dash", "dot-dash"};
 
 bool IsExcelXMLElement(std::string_view AName, std::string_view ALocal) {
   if (AName.size() < ALocal.size() || !SameXMLName(AName.substr(AName.size() - ALocal.size()), ALocal))

@@ -126,8 +126,8 @@ std::string TsSpreadExcelXMLWriter::GetLayoutStr(TsWorksheet* AWorksheet) const 
 
 std::string TsSpreadExcelXMLWriter::GetHeaderFooterStr(std::string_view AElement, double AMargin,
                                                        const std::string& AText) const {
-  std::string result = "<" + std::string(AElement) +
-                       " x:Margin=\"" + FormatWith(FPointSeparatorSettings, "%g", MMToIn(AMargin)) + "\"";
+  std::string result = "<" + std::string(AElement) + " x:Margin=\"" +
+                       FormatWith(FPointSeparatorSettings, "%g", MMToIn(AMargin)) + "\"";
   if (!AText.empty()) result += " x:Data=\"" + XMLText(AText, true) + "\"";
   return result + "/>";
 }
@@ -144,7 +144,8 @@ std::string TsSpreadExcelXMLWriter::GetPageFooterStr(TsWorksheet* AWorksheet) co
 
 std::string TsSpreadExcelXMLWriter::GetPageMarginStr(TsWorksheet* AWorksheet) const {
   const TsPageLayout& layout = AWorksheet->PageLayout();
-  return FormatWith(FPointSeparatorSettings, "<PageMargins x:Bottom=\"%g\" x:Left=\"%g\" x:Right=\"%g\" x:Top=\"%g\"/>",
+  return FormatWith(FPointSeparatorSettings,
+                    "<PageMargins x:Bottom=\"%g\" x:Left=\"%g\" x:Right=\"%g\" x:Top=\"%g\"/>",
                     MMToIn(layout.BottomMargin()), MMToIn(layout.LeftMargin()), MMToIn(layout.RightMargin()),
                     MMToIn(layout.TopMargin()));
 }
@@ -165,7 +166,8 @@ std::string TsSpreadExcelXMLWriter::GetPrintStr(TsWorksheet* AWorksheet) const {
   return result;
 }
 
-std::string TsSpreadExcelXMLWriter::GetFrozenPanesStr(TsWorksheet* AWorksheet, std::string_view AIndent) const {
+std::string TsSpreadExcelXMLWriter::GetFrozenPanesStr(TsWorksheet* AWorksheet,
+                                                      std::string_view AIndent) const {
   if (!AWorksheet->Options().Contains(soHasFrozenPanes)) return {};
   const std::string indent(AIndent);
   const int32_t cols = AWorksheet->FrozenCols();
@@ -207,13 +209,15 @@ void TsSpreadExcelXMLWriter::WriteConditionalFormat(TStream&, TsWorksheet* AWork
     const auto* rule = static_cast<const TsCFCellRule*>(AFormat.GetRule(i));
     const std::string_view entry = ExcelXMLConditionTemplates[rule->Condition];
     if (entry.empty()) {
-      FWorkbook->AddErrorMsg("Conditional formatting rule \"" + std::string(UnsupportedConditionName(rule->Condition)) +
+      FWorkbook->AddErrorMsg("Conditional formatting rule \"" +
+                             std::string(UnsupportedConditionName(rule->Condition)) +
                              "\" not supported by ExcelXML.");
       continue;
     }
     std::string op1, op2;
     if (rule->Condition == cfcExpression) {
-      std::string text = rule->Operand1.IsString() ? rule->Operand1.AsString() : CFOperandToR1C1(rule->Operand1, AWorksheet, r);
+      std::string text = rule->Operand1.IsString() ? rule->Operand1.AsString()
+                                                   : CFOperandToR1C1(rule->Operand1, AWorksheet, r);
       if (!text.empty() && text[0] != '=') text.insert(0, 1, '=');
       op1 = CFOperandToR1C1(TVariant(text), AWorksheet, r);
     } else {
@@ -248,8 +252,9 @@ std::string TsSpreadExcelXMLWriter::GetCFBackgroundStyle(const TsCellFormat& AFo
   const TsFillPattern& fill = AFormat.Background;
   if (fill.Style == fsSolidFill) return "background:" + ColorToHTMLColorStr(fill.BgColor) + ";";
   if (fill.Style == fsNoFill || fill.Style >= CSSFillPatternNames.size()) return {};
-  return "background:" + ColorToHTMLColorStr(fill.BgColor) + ";mso-pattern:" +
-         std::string(CSSFillPatternNames[fill.Style]) + " " + ColorToHTMLColorStr(fill.FgColor) + ";";
+  return "background:" + ColorToHTMLColorStr(fill.BgColor) +
+         ";mso-pattern:" + std::string(CSSFillPatternNames[fill.Style]) + " " +
+         ColorToHTMLColorStr(fill.FgColor) + ";";
 }
 
 std::string TsSpreadExcelXMLWriter::GetCFBorderStyle(const TsCellFormat& AFormat) const {
@@ -299,7 +304,8 @@ void TsSpreadExcelXMLWriter::WritePageBreaks(TStream&, TsWorksheet* AWorksheet) 
   for (int32_t i = 0; i < rowRecords.Count(); ++i) {
     const TRow* r = rowRecords.Items(i);
     if (r->Options.Contains(croPageBreak))
-      rows += "        <RowBreak>\r\n          <Row>" + std::to_string(r->Row) + "</Row>\r\n        </RowBreak>\r\n";
+      rows += "        <RowBreak>\r\n          <Row>" + std::to_string(r->Row) +
+              "</Row>\r\n        </RowBreak>\r\n";
   }
   if (cols.empty() && rows.empty()) return;
   FOut += "    <PageBreaks xmlns=\"urn:schemas-microsoft-com:office:excel\">\r\n";

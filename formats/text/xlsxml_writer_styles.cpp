@@ -69,7 +69,8 @@ void TsSpreadExcelXMLWriter::WriteStyle(TStream&, int32_t AIndex) {
         attrs += "ss:FontName=\"" + XMLText(font->FontName) + "\" ";
       if (std::fabs(font->Size - defaultFont->Size) >= 0.001f)
         attrs += FormatWith(FPointSeparatorSettings, "ss:Size=\"%g\" ", font->Size);
-      if (font->Color != defaultFont->Color) attrs += "ss:Color=\"" + ColorToHTMLColorStr(font->Color) + "\" ";
+      if (font->Color != defaultFont->Color)
+        attrs += "ss:Color=\"" + ColorToHTMLColorStr(font->Color) + "\" ";
     }
     if (font) {
       if (font->Style.Contains(fssBold)) attrs += "ss:Bold=\"1\" ";

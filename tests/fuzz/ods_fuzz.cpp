@@ -16,10 +16,10 @@ namespace {
 std::string PackageOfContent(const std::string& AContent) {
   using namespace celvane;
   TMemoryStream mimetype(std::string("application/vnd.oasis.opendocument.spreadsheet"));
-  TMemoryStream styles(std::string(
-      "<?xml version=\"1.0\" encoding=\"UTF-8\"?><office:document-styles><office:styles>"
-      "<style:default-style style:family=\"table-cell\"/><style:style style:name=\"Default\" "
-      "style:family=\"table-cell\"/></office:styles></office:document-styles>"));
+  TMemoryStream styles(
+      std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?><office:document-styles><office:styles>"
+                  "<style:default-style style:family=\"table-cell\"/><style:style style:name=\"Default\" "
+                  "style:family=\"table-cell\"/></office:styles></office:document-styles>"));
   TMemoryStream content(AContent);
   TStreamZipper zipper;
   zipper.AddEntry("mimetype", mimetype, zemStore);

@@ -27,7 +27,8 @@ std::string PackageOf(const std::string& AInput) {
     if (nameEnd == std::string::npos) break;
     const size_t next = AInput.find("\n--- ", nameEnd);
     const size_t end = next == std::string::npos ? AInput.size() : next;
-    parts.push_back(std::make_unique<TMemoryStream>(std::string_view(AInput).substr(nameEnd + 1, end - nameEnd - 1)));
+    parts.push_back(
+        std::make_unique<TMemoryStream>(std::string_view(AInput).substr(nameEnd + 1, end - nameEnd - 1)));
     zipper.AddEntry(AInput.substr(nameStart, nameEnd - nameStart), *parts.back(), zemStore);
     pos = next;
   }

@@ -214,12 +214,12 @@ TEST_F(RowColStore, RecordsFilledInOrderKeepTheirKeysThroughEveryChange) {
     uint32_t Index;
     bool IsRow, IsInsert, InPlace;
   };
-  for (const TShift& shift : {TShift{"row inserted in place", 100, true, true, true},
-                              TShift{"row deleted in place", 50, true, false, true},
-                              TShift{"column inserted in place", 2, false, true, true},
-                              TShift{"column deleted in place", 0, false, false, true},
-                              TShift{"row deleted", 10, true, false, false},
-                              TShift{"column inserted", 1, false, true, false}}) {
+  for (const TShift& shift :
+       {TShift{"row inserted in place", 100, true, true, true},
+        TShift{"row deleted in place", 50, true, false, true},
+        TShift{"column inserted in place", 2, false, true, true},
+        TShift{"column deleted in place", 0, false, false, true},
+        TShift{"row deleted", 10, true, false, false}, TShift{"column inserted", 1, false, true, false}}) {
     if (shift.InPlace && shift.IsInsert)
       cells.InsertRowOrColInPlace(shift.Index, shift.IsRow);
     else if (shift.InPlace)

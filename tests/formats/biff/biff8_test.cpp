@@ -168,7 +168,8 @@ TEST_F(Biff8Test, FormulasFilledDownReadTheirOwnRows) {
   for (const char* name : {"S", "T"}) {
     TsWorksheet* sheet = FBook.AddWorksheet(name);
     for (uint32_t r = 0; r < kRows; ++r)
-      for (size_t p = 0; p < std::size(patterns); ++p) sheet->WriteFormulaAt(r, static_cast<uint32_t>(p), text(p, r));
+      for (size_t p = 0; p < std::size(patterns); ++p)
+        sheet->WriteFormulaAt(r, static_cast<uint32_t>(p), text(p, r));
   }
   ReadBack(Write(FBook));
   for (const char* name : {"S", "T"}) {
@@ -197,7 +198,8 @@ TEST_F(Biff8Test, KeptFormulaTextsOverSpansOfSheetsAreWritten) {
   }
   ReadBack(Write(FBook));
   TsWorksheet* back = FBack.GetWorksheetByName("Summary");
-  for (uint32_t r = 0; r < std::size(texts); ++r) EXPECT_EQ(back->ReadFormula(back->FindCell(r, 0)), texts[r]) << r;
+  for (uint32_t r = 0; r < std::size(texts); ++r)
+    EXPECT_EQ(back->ReadFormula(back->FindCell(r, 0)), texts[r]) << r;
 }
 
 TEST_F(Biff8Test, TextRecordsAndSharedStrings) {

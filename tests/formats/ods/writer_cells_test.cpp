@@ -105,8 +105,10 @@ TEST_F(OdsWriterCells, CellsLongerThanTheRoomOfACellComeWhole) {
   FSheet->WriteNumber(3, 0, 7);
   FSheet->WriteCommentAt(3, 0, std::string(3000, 'n'));
   for (const std::string& text : texts)
-    EXPECT_TRUE(Has("<table:table-cell office:value-type=\"string\"><text:p>" + text + "</text:p></table:table-cell>"));
-  EXPECT_TRUE(Has("office:value=\"7\" ><office:annotation office:display=\"false\"><text:p>" + std::string(3000, 'n') +
+    EXPECT_TRUE(Has("<table:table-cell office:value-type=\"string\"><text:p>" + text +
+                    "</text:p></table:table-cell>"));
+  EXPECT_TRUE(Has("office:value=\"7\" ><office:annotation office:display=\"false\"><text:p>" +
+                  std::string(3000, 'n') +
                   "</text:p></office:annotation><text:p>7</text:p></table:table-cell>"));
 }
 

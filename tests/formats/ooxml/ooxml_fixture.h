@@ -16,12 +16,14 @@
 
 namespace celvane::testing {
 
-inline const std::string kMainNs = R"(xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" )"
-                                   R"(xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships")";
+inline const std::string kMainNs =
+    R"(xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" )"
+    R"(xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships")";
 
 // A worksheet part around the given children of the root.
 inline std::string SheetXml(const std::string& AChildren) {
-  return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<worksheet " + kMainNs + ">" + AChildren + "</worksheet>";
+  return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<worksheet " + kMainNs + ">" + AChildren +
+         "</worksheet>";
 }
 
 inline std::string SheetDataXml(const std::string& ARows) {

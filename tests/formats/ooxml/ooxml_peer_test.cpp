@@ -48,7 +48,8 @@ TEST_P(OoxmlPeerTest, PeerFilesOpenWithTheSameValues) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Peers, OoxmlPeerTest,
-                         ::testing::Values("peer_source.xlsx", "peer_libreoffice.xlsx", "peer_gnumeric.xlsx"));
+                         ::testing::Values("peer_source.xlsx", "peer_libreoffice.xlsx",
+                                           "peer_gnumeric.xlsx"));
 
 }  // namespace
 }  // namespace celvane::testing

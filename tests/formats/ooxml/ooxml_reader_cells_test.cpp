@@ -71,17 +71,21 @@ TEST_F(OoxmlCellsTest, EveryCellTypeReadsIntoItsContent) {
 }
 
 TEST_F(OoxmlCellsTest, ValuesThatDoNotConvertAreLoggedAndReadingGoesOn) {
-  ReadRows("<row><c r=\"A1\" t=\"n\"/><c r=\"B1\" t=\"s\"><v>x</v></c><c r=\"C1\" t=\"s\"><v>9</v></c>"
-           "<c r=\"D1\"><v>2</v></c></row>");
-  EXPECT_NE(Log().find("Error reading cell A1: Failure to convert \"\" to number."), std::string::npos) << Log();
-  EXPECT_NE(Log().find("Error readind cell B1: Failure to extract SST index from value \"x\""), std::string::npos);
+  ReadRows(
+      "<row><c r=\"A1\" t=\"n\"/><c r=\"B1\" t=\"s\"><v>x</v></c><c r=\"C1\" t=\"s\"><v>9</v></c>"
+      "<c r=\"D1\"><v>2</v></c></row>");
+  EXPECT_NE(Log().find("Error reading cell A1: Failure to convert \"\" to number."), std::string::npos)
+      << Log();
+  EXPECT_NE(Log().find("Error readind cell B1: Failure to extract SST index from value \"x\""),
+            std::string::npos);
   EXPECT_NE(Log().find("C1"), std::string::npos);
   EXPECT_EQ(Sheet().ReadAsNumberAt(0, 3), 2);
 }
 
 TEST_F(OoxmlCellsTest, CellsWithoutReferencesFollowTheirRow) {
-  ReadRows("<row r=\"2\"><c r=\"B2\"><v>1</v></c><c><v>2</v></c></row>"
-           "<row r=\"5\"><c><v>3</v></c></row><row><c><v>4</v></c></row>");
+  ReadRows(
+      "<row r=\"2\"><c r=\"B2\"><v>1</v></c><c><v>2</v></c></row>"
+      "<row r=\"5\"><c><v>3</v></c></row><row><c><v>4</v></c></row>");
   EXPECT_EQ(Sheet().ReadAsNumberAt(1, 2), 2);
   // The row's own number places its cells, and the next row without a number follows it.
   EXPECT_EQ(Sheet().ReadAsNumberAt(4, 0), 3);
@@ -89,7 +93,8 @@ TEST_F(OoxmlCellsTest, CellsWithoutReferencesFollowTheirRow) {
 }
 
 TEST_F(OoxmlCellsTest, DatesFollowTheCellFormatAndTheDateSystem) {
-  const std::string rows = "<row><c r=\"A1\" s=\"1\"><v>45292</v></c><c r=\"B1\" s=\"2\"><v>1.5</v></c></row>";
+  const std::string rows =
+      "<row><c r=\"A1\" s=\"1\"><v>45292</v></c><c r=\"B1\" s=\"2\"><v>1.5</v></c></row>";
   ReadRows(rows);
   EXPECT_EQ(Cell(0, 0)->ContentType, cctDateTime);
   EXPECT_DOUBLE_EQ(Cell(0, 0)->DateTimeValue, EncodeDate(2024, 1, 1));
@@ -101,11 +106,13 @@ TEST_F(OoxmlCellsTest, DatesFollowTheCellFormatAndTheDateSystem) {
 }
 
 TEST_F(OoxmlCellsTest, SharedFormulasMoveWithTheirCells) {
-  ReadRows("<row r=\"1\"><c r=\"A1\"><v>1</v></c><c r=\"B1\"><f t=\"shared\" ref=\"B1:B3\" si=\"0\">A1+1</f>"
-           "<v>2</v></c><c r=\"C1\"><f t=\"shared\" ref=\"C1:C3\" si=\"1\">$A$1+1</f><v>2</v></c></row>"
-           "<row r=\"2\"><c r=\"B2\"><f t=\"shared\" si=\"0\"/><v>7</v></c><c r=\"C2\"><f t=\"shared\" si=\"1\"/></c></row>"
-           "<row r=\"3\"><c r=\"B3\"><f t=\"shared\" si=\"0\"/></c><c r=\"C3\"><f t=\"shared\" si=\"1\"/></c>"
-           "<c r=\"D3\"><f t=\"shared\" si=\"5\"/><v>1</v></c></row>");
+  ReadRows(
+      "<row r=\"1\"><c r=\"A1\"><v>1</v></c><c r=\"B1\"><f t=\"shared\" ref=\"B1:B3\" si=\"0\">A1+1</f>"
+      "<v>2</v></c><c r=\"C1\"><f t=\"shared\" ref=\"C1:C3\" si=\"1\">$A$1+1</f><v>2</v></c></row>"
+      "<row r=\"2\"><c r=\"B2\"><f t=\"shared\" si=\"0\"/><v>7</v></c><c r=\"C2\"><f t=\"shared\" "
+      "si=\"1\"/></c></row>"
+      "<row r=\"3\"><c r=\"B3\"><f t=\"shared\" si=\"0\"/></c><c r=\"C3\"><f t=\"shared\" si=\"1\"/></c>"
+      "<c r=\"D3\"><f t=\"shared\" si=\"5\"/><v>1</v></c></row>");
   EXPECT_EQ(Sheet().ReadFormula(Cell(0, 1)), "A1+1");
   EXPECT_EQ(Sheet().ReadFormula(Cell(1, 1)), "A2+1");
   EXPECT_EQ(Sheet().ReadFormula(Cell(2, 1)), "A3+1");
@@ -122,8 +129,9 @@ TEST_F(OoxmlCellsTest, WithoutFormulaReadingCellsKeepTheirValues) {
 }
 
 TEST_F(OoxmlCellsTest, RowRecordsOnlyForRowsThatDiffer) {
-  ReadRows("<row r=\"1\"/><row r=\"2\" ht=\"30\" customHeight=\"1\"/><row r=\"3\" hidden=\"1\"/>"
-           "<row r=\"4\" ht=\"20\"/>");
+  ReadRows(
+      "<row r=\"1\"/><row r=\"2\" ht=\"30\" customHeight=\"1\"/><row r=\"3\" hidden=\"1\"/>"
+      "<row r=\"4\" ht=\"20\"/>");
   EXPECT_EQ(Sheet().FindRow(0), nullptr);
   ASSERT_NE(Sheet().FindRow(1), nullptr);
   EXPECT_EQ(Sheet().FindRow(1)->RowHeightType, rhtCustom);
@@ -135,7 +143,9 @@ TEST_F(OoxmlCellsTest, RowRecordsOnlyForRowsThatDiffer) {
 }
 
 TEST_F(OoxmlCellsTest, CellsBeyondTheSheetAreNotRead) {
-  ReadRows("<row r=\"1048577\"><c><v>1</v></c></row><row r=\"1\"><c r=\"XFE1\"><v>2</v></c><c r=\"A1\"><v>3</v></c></row>");
+  ReadRows(
+      "<row r=\"1048577\"><c><v>1</v></c></row><row r=\"1\"><c r=\"XFE1\"><v>2</v></c><c "
+      "r=\"A1\"><v>3</v></c></row>");
   EXPECT_EQ(Sheet().GetCellCount(), 1u);
   EXPECT_EQ(Sheet().ReadAsNumberAt(0, 0), 3);
   EXPECT_NE(Log().find("were not read"), std::string::npos);
@@ -143,12 +153,14 @@ TEST_F(OoxmlCellsTest, CellsBeyondTheSheetAreNotRead) {
 
 TEST_F(OoxmlCellsTest, MergedRangesAndHyperlinks) {
   TXlsxFixture fixture;
-  fixture.Sheets = {{"S", SheetXml("<sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></c></row>"
-                                   "<row r=\"100\"><c r=\"C100\"><v>1</v></c></row></sheetData>"
-                                   "<mergeCells count=\"2\"><mergeCell ref=\"A1:B2\"/><mergeCell ref=\"C100:XFD1048576\"/></mergeCells>"
-                                   "<hyperlinks><hyperlink ref=\"A1:B2\" location=\"Sheet2!A1\"/>"
-                                   "<hyperlink ref=\"D4\" r:id=\"rId1\" tooltip=\"tip\"/>"
-                                   "<hyperlink ref=\"A5:XFD1048576\" r:id=\"rId1\" location=\"x\"/></hyperlinks>")}};
+  fixture.Sheets = {
+      {"S", SheetXml("<sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></c></row>"
+                     "<row r=\"100\"><c r=\"C100\"><v>1</v></c></row></sheetData>"
+                     "<mergeCells count=\"2\"><mergeCell ref=\"A1:B2\"/><mergeCell "
+                     "ref=\"C100:XFD1048576\"/></mergeCells>"
+                     "<hyperlinks><hyperlink ref=\"A1:B2\" location=\"Sheet2!A1\"/>"
+                     "<hyperlink ref=\"D4\" r:id=\"rId1\" tooltip=\"tip\"/>"
+                     "<hyperlink ref=\"A5:XFD1048576\" r:id=\"rId1\" location=\"x\"/></hyperlinks>")}};
   fixture.Parts["xl/worksheets/_rels/sheet1.xml.rels"] =
       "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
       "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/"
@@ -161,7 +173,8 @@ TEST_F(OoxmlCellsTest, MergedRangesAndHyperlinks) {
   // The merge over the rest of the sheet marks the cell that exists and makes no others.
   EXPECT_TRUE(TsWorksheet::IsMerged(Sheet().FindCell(99, 2)));
   for (uint32_t r = 0; r < 2; ++r)
-    for (uint32_t c = 0; c < 2; ++c) EXPECT_EQ(Sheet().ReadHyperlink(Sheet().FindCell(r, c)).Target, "#Sheet2!A1");
+    for (uint32_t c = 0; c < 2; ++c)
+      EXPECT_EQ(Sheet().ReadHyperlink(Sheet().FindCell(r, c)).Target, "#Sheet2!A1");
   const TsHyperlink link = Sheet().ReadHyperlink(Sheet().FindCell(3, 3));
   EXPECT_EQ(link.Target, "http://example.com/");
   EXPECT_EQ(link.Tooltip, "tip");
@@ -176,7 +189,8 @@ TEST_F(OoxmlCellsTest, MergedRangesAndHyperlinks) {
 TEST_F(OoxmlCellsTest, PiecesOfAnySizeReadTheSame) {
   const std::string part = SheetXml(
       "<sheetPr><tabColor rgb=\"FFFF0000\"/></sheetPr><dimension ref=\"A1:C2\"/>"
-      "<sheetData><row r=\"1\" ht=\"20\" customHeight=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>a &amp; b</t></is></c>"
+      "<sheetData><row r=\"1\" ht=\"20\" customHeight=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>a &amp; "
+      "b</t></is></c>"
       "<c r=\"B1\"><f>A2*2</f><v>4</v></c><!-- note --><c r=\"C1\" t=\"str\"><v><![CDATA[x<y]]></v></c></row>"
       "<x:row r=\"2\"><x:c r=\"A2\"><x:v>2</x:v></x:c><c r='B2' t = \"str\"><v>single</v></c>"
       "<c r=\"C2\" t=\"str\"><f>\"&lt;\"&amp;A2</f><v>&lt;2</v></c><c r=\"D2\"/><c><v>7</v></c></x:row>"

@@ -7,9 +7,11 @@ namespace {
 
 TEST_F(OoxmlTest, SheetViewsSetOptionsZoomAndPanes) {
   ReadSheet(SheetXml(
-      "<sheetViews><sheetView showGridLines=\"0\" showRowColHeaders=\"false\" zoomScale=\"85\" rightToLeft=\"1\" "
+      "<sheetViews><sheetView showGridLines=\"0\" showRowColHeaders=\"false\" zoomScale=\"85\" "
+      "rightToLeft=\"1\" "
       "windowProtection=\"1\" workbookViewId=\"0\"><pane xSplit=\"1.6\" ySplit=\"2\" topLeftCell=\"C3\" "
-      "state=\"frozen\"/><selection pane=\"bottomRight\" activeCell=\"D5\" sqref=\"D5\"/></sheetView></sheetViews>"));
+      "state=\"frozen\"/><selection pane=\"bottomRight\" activeCell=\"D5\" "
+      "sqref=\"D5\"/></sheetView></sheetViews>"));
   const TsWorksheet& sheet = Sheet();
   EXPECT_FALSE(sheet.Options().Contains(soShowGridLines));
   EXPECT_FALSE(sheet.Options().Contains(soShowHeaders));
@@ -35,7 +37,8 @@ TEST_F(OoxmlTest, ColumnRecordsAndDefaultSizes) {
   ReadSheet(SheetXml(
       "<dimension ref=\"A1:C10\"/><sheetFormatPr defaultColWidth=\"12\" defaultRowHeight=\"18\"/>"
       "<cols><col min=\"2\" max=\"4\" width=\"20\" customWidth=\"1\"/><col min=\"6\" max=\"6\" width=\"12\" "
-      "customWidth=\"1\"/><col min=\"7\" max=\"7\" hidden=\"1\"/><col min=\"9\" max=\"9\" width=\"30\"/></cols>"
+      "customWidth=\"1\"/><col min=\"7\" max=\"7\" hidden=\"1\"/><col min=\"9\" max=\"9\" "
+      "width=\"30\"/></cols>"
       "<sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></c></row></sheetData>"));
   TsWorksheet& sheet = Sheet();
   EXPECT_NEAR(sheet.ReadDefaultColWidth(suChars), 12, 1e-4);
@@ -53,7 +56,8 @@ TEST_F(OoxmlTest, ColumnRecordsAndDefaultSizes) {
 
 TEST_F(OoxmlTest, ColumnRangesOverTheWholeSheetStayBounded) {
   std::string cols;
-  for (int i = 0; i < 50; ++i) cols += "<col min=\"1\" max=\"16384\" width=\"30\" customWidth=\"1\" hidden=\"1\"/>";
+  for (int i = 0; i < 50; ++i)
+    cols += "<col min=\"1\" max=\"16384\" width=\"30\" customWidth=\"1\" hidden=\"1\"/>";
   ReadSheet(SheetXml("<dimension ref=\"A1:B2\"/><cols>" + cols + "</cols>"));
   // The first ranges are taken whole; the later ones stop at the used columns.
   EXPECT_LE(Sheet().Cols().Count(), 16384);
@@ -62,15 +66,16 @@ TEST_F(OoxmlTest, ColumnRangesOverTheWholeSheetStayBounded) {
 
 TEST_F(OoxmlTest, SheetProtectionSets) {
   ReadSheet(SheetXml("<sheetProtection sheet=\"1\"/>"));
-  const TsWorksheetProtections onlySheet{spCells,       spDeleteColumns, spDeleteRows,      spFormatCells,
-                                         spFormatColumns, spFormatRows,  spInsertColumns,   spInsertHyperlinks,
-                                         spInsertRows,  spSort};
+  const TsWorksheetProtections onlySheet{
+      spCells,      spDeleteColumns, spDeleteRows,       spFormatCells, spFormatColumns,
+      spFormatRows, spInsertColumns, spInsertHyperlinks, spInsertRows,  spSort};
   EXPECT_EQ(Sheet().Protection(), onlySheet);
   EXPECT_TRUE(Sheet().IsProtected());
   EXPECT_EQ(Sheet().CryptoInfo().Algorithm, caNone);
 
-  ReadSheet(SheetXml("<sheetProtection sheet=\"1\" objects=\"1\" selectLockedCells=\"1\" formatCells=\"0\" "
-                     "sort=\"0\" hashValue=\"abc=\" algorithmName=\"SHA-512\" saltValue=\"s\" spinCount=\"100000\"/>"));
+  ReadSheet(SheetXml(
+      "<sheetProtection sheet=\"1\" objects=\"1\" selectLockedCells=\"1\" formatCells=\"0\" "
+      "sort=\"0\" hashValue=\"abc=\" algorithmName=\"SHA-512\" saltValue=\"s\" spinCount=\"100000\"/>"));
   EXPECT_TRUE(Sheet().Protection().Contains(spObjects));
   EXPECT_TRUE(Sheet().Protection().Contains(spSelectLockedCells));
   EXPECT_FALSE(Sheet().Protection().Contains(spFormatCells));
@@ -80,13 +85,15 @@ TEST_F(OoxmlTest, SheetProtectionSets) {
   EXPECT_EQ(Sheet().CryptoInfo().SpinCount, 100000);
 
   ReadSheet(SheetXml("<sheetProtection sheet=\"1\" hashValue=\"h\" algorithmName=\"ROT13\"/>"));
-  EXPECT_NE(Log().find("Found unknown encryption algorithm \"ROT13\" for worksheet protection"), std::string::npos);
+  EXPECT_NE(Log().find("Found unknown encryption algorithm \"ROT13\" for worksheet protection"),
+            std::string::npos);
 }
 
 TEST_F(OoxmlTest, WorkbookProtection) {
   TXlsxFixture fixture;
   fixture.Sheets = {{"S", SheetXml("")}};
-  fixture.WorkbookPr = "<workbookProtection workbookPassword=\"CC1A\" lockStructure=\"1\" lockWindows=\"true\"/>";
+  fixture.WorkbookPr =
+      "<workbookProtection workbookPassword=\"CC1A\" lockStructure=\"1\" lockWindows=\"true\"/>";
   Read(fixture.Zip());
   EXPECT_EQ(FBook.Protection(), (TsWorkbookProtections{bpLockStructure, bpLockWindows}));
   EXPECT_EQ(FBook.CryptoInfo().Algorithm, caExcel);
@@ -101,7 +108,8 @@ TEST_F(OoxmlTest, PageLayoutFromMarginsSetupBreaksAndHeaders) {
       "useFirstPageNumber=\"1\" pageOrder=\"overThenDown\" blackAndWhite=\"1\"/>"
       "<rowBreaks count=\"2\"><brk id=\"9\" max=\"16383\" man=\"1\"/><brk id=\"20\" man=\"0\"/></rowBreaks>"
       "<colBreaks count=\"1\"><brk id=\"3\" man=\"1\"/></colBreaks>"
-      "<headerFooter differentOddEven=\"1\"><oddHeader>&amp;CTitle\nline</oddHeader><evenFooter>even</evenFooter>"
+      "<headerFooter "
+      "differentOddEven=\"1\"><oddHeader>&amp;CTitle\nline</oddHeader><evenFooter>even</evenFooter>"
       "</headerFooter>"));
   const TsPageLayout& layout = Sheet().PageLayout();
   EXPECT_NEAR(layout.LeftMargin(), 17.78, 1e-9);

@@ -13,7 +13,8 @@ class OoxmlStylesTest : public OoxmlTest {
   void ReadStyles(const std::string& AStyleChildren, int32_t AXfCount, const std::string& ATheme = "") {
     std::string row = "<row r=\"1\">";
     for (int32_t i = 0; i < AXfCount; ++i)
-      row += "<c r=\"" + std::string(1, static_cast<char>('A' + i)) + "1\" s=\"" + std::to_string(i) + "\"><v>1</v></c>";
+      row += "<c r=\"" + std::string(1, static_cast<char>('A' + i)) + "1\" s=\"" + std::to_string(i) +
+             "\"><v>1</v></c>";
     row += "</row>";
     TXlsxFixture fixture;
     fixture.Sheets = {{"S", SheetDataXml(row)}};
@@ -40,9 +41,11 @@ TEST_F(OoxmlStylesTest, FontsWithTheirColours) {
       "<font><b val=\"0\"/><i/><u val=\"double\"/><strike val=\"false\"/><color indexed=\"10\"/></font>"
       "<font><b/><vertAlign val=\"superscript\"/><color theme=\"1\" tint=\"0.5\"/></font>"
       "<font><color indexed=\"64\"/></font><font><color indexed=\"65\"/></font>"
-      "<font><color theme=\"0\"/></font><font><color theme=\"3\"/></font><font><color rgb=\"FF00FF00\"/></font></fonts>"
+      "<font><color theme=\"0\"/></font><font><color theme=\"3\"/></font><font><color "
+      "rgb=\"FF00FF00\"/></font></fonts>"
       "<cellXfs><xf fontId=\"0\"/><xf fontId=\"1\" applyFont=\"1\"/><xf fontId=\"2\"/><xf fontId=\"3\"/>"
-      "<xf fontId=\"4\"/><xf fontId=\"5\"/><xf fontId=\"6\"/><xf fontId=\"7\"/><xf fontId=\"1\" applyFont=\"0\"/>"
+      "<xf fontId=\"4\"/><xf fontId=\"5\"/><xf fontId=\"6\"/><xf fontId=\"7\"/><xf fontId=\"1\" "
+      "applyFont=\"0\"/>"
       "</cellXfs>",
       9, kTheme);
   EXPECT_EQ(FBook.GetDefaultFont()->FontName, "Calibri");
@@ -62,8 +65,10 @@ TEST_F(OoxmlStylesTest, FontsWithTheirColours) {
 
 TEST_F(OoxmlStylesTest, FillsBordersAlignmentAndProtection) {
   ReadStyles(
-      "<fills><fill><patternFill patternType=\"none\"/></fill><fill><patternFill patternType=\"gray125\"/></fill>"
-      "<fill><patternFill patternType=\"solid\"><fgColor rgb=\"FFFF0000\"/><bgColor indexed=\"64\"/></patternFill></fill>"
+      "<fills><fill><patternFill patternType=\"none\"/></fill><fill><patternFill "
+      "patternType=\"gray125\"/></fill>"
+      "<fill><patternFill patternType=\"solid\"><fgColor rgb=\"FFFF0000\"/><bgColor "
+      "indexed=\"64\"/></patternFill></fill>"
       "<fill><patternFill><fgColor rgb=\"FF00FF00\"/></patternFill></fill>"
       "<fill><patternFill patternType=\"darkGrid\"/></fill></fills>"
       "<borders><border/><border diagonalDown=\"1\"><left style=\"thick\"><color rgb=\"FF0000FF\"/></left>"
@@ -71,7 +76,8 @@ TEST_F(OoxmlStylesTest, FillsBordersAlignmentAndProtection) {
       "<cellXfs><xf/><xf fillId=\"2\" borderId=\"1\"/><xf fillId=\"3\"/><xf fillId=\"4\"/>"
       "<xf applyAlignment=\"1\" applyProtection=\"1\"><alignment horizontal=\"center\" vertical=\"top\" "
       "wrapText=\"1\" textRotation=\"255\" readingOrder=\"2\"/><protection locked=\"0\" hidden=\"1\"/></xf>"
-      "<xf><alignment horizontal=\"center\"/></xf><xf fillId=\"99\" borderId=\"99\" fontId=\"99\"/></cellXfs>",
+      "<xf><alignment horizontal=\"center\"/></xf><xf fillId=\"99\" borderId=\"99\" "
+      "fontId=\"99\"/></cellXfs>",
       7);
   const TsCellFormat& solid = Format(1);
   EXPECT_EQ(solid.Background.Style, fsSolidFill);
@@ -132,7 +138,8 @@ TEST_F(OoxmlStylesTest, DifferentialFormatsKeepTheirPositions) {
   EXPECT_EQ(first.Background.Style, fsSolidFill);
   EXPECT_EQ(first.Background.BgColor, 0x00FF00u);
   EXPECT_EQ(list[1].CellFormatIndex, 0);
-  EXPECT_TRUE(book.GetPointerToCellFormat(list[2].CellFormatIndex)->UsedFormattingFields.Contains(uffNumberFormat));
+  EXPECT_TRUE(
+      book.GetPointerToCellFormat(list[2].CellFormatIndex)->UsedFormattingFields.Contains(uffNumberFormat));
 }
 
 TEST_F(OoxmlStylesTest, WithoutStylesIndexedColoursAreBlack) {

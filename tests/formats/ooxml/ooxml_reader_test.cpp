@@ -74,7 +74,8 @@ TEST_F(OoxmlTest, MissingWorksheetPartGivesAnEmptySheet) {
   EXPECT_EQ(Sheet(1).Name(), "Second");
   EXPECT_EQ(Sheet(1).GetCellCount(), 0u);
   EXPECT_EQ(Sheet(0).ReadAsNumberAt(0, 0), 1);
-  EXPECT_EQ(Log(), "The package has no part xl/worksheets/sheet2.xml for sheet \"Second\"; the sheet is empty.");
+  EXPECT_EQ(Log(),
+            "The package has no part xl/worksheets/sheet2.xml for sheet \"Second\"; the sheet is empty.");
 }
 
 // A package saved under an .xls name opens by its content; read as an Excel
@@ -99,7 +100,8 @@ TEST_F(OoxmlTest, PackageNamedXlsOpensByItsContent) {
     biff.ReadFromFile(file, sfidExcel8());
     FAIL() << "no error";
   } catch (const ERoDadovediradReader& e) {
-    EXPECT_STREQ(e.what(), "The file is no Excel 97-2003 workbook but a ZIP package, as .xlsx and .ods files are.");
+    EXPECT_STREQ(e.what(),
+                 "The file is no Excel 97-2003 workbook but a ZIP package, as .xlsx and .ods files are.");
   }
 }
 
@@ -116,15 +118,22 @@ TEST_F(OoxmlTest, SheetsWithoutRelationshipUseTheirPosition) {
 TEST_F(OoxmlTest, SheetsAreFoundByTheirRelationshipNotByName) {
   TXlsxFixture fixture;
   // Two sheets of one name, linked to the parts in the other order, and a chart sheet.
-  fixture.Parts["xl/workbook.xml"] = "<workbook " + kMainNs +
-                                     "><sheets><sheet name=\"Same\" sheetId=\"1\" r:id=\"rId2\"/>"
-                                     "<sheet name=\"Same\" sheetId=\"2\" r:id=\"rId1\"/>"
-                                     "<sheet name=\"Chart\" sheetId=\"3\" r:id=\"rId3\"/></sheets></workbook>";
+  fixture.Parts["xl/workbook.xml"] =
+      "<workbook " + kMainNs +
+      "><sheets><sheet name=\"Same\" sheetId=\"1\" r:id=\"rId2\"/>"
+      "<sheet name=\"Same\" sheetId=\"2\" r:id=\"rId1\"/>"
+      "<sheet name=\"Chart\" sheetId=\"3\" r:id=\"rId3\"/></sheets></workbook>";
   fixture.Parts["xl/_rels/workbook.xml.rels"] =
       "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
-      "<Relationship Id=\"rId1\" Type=\"" + kRels + "worksheet\" Target=\"worksheets/sheet1.xml\"/>"
-      "<Relationship Id=\"rId2\" Type=\"" + kRels + "worksheet\" Target=\"/xl/worksheets/other.xml\"/>"
-      "<Relationship Id=\"rId3\" Type=\"" + kRels + "chartsheet\" Target=\"chartsheets/sheet1.xml\"/>"
+      "<Relationship Id=\"rId1\" Type=\"" +
+      kRels +
+      "worksheet\" Target=\"worksheets/sheet1.xml\"/>"
+      "<Relationship Id=\"rId2\" Type=\"" +
+      kRels +
+      "worksheet\" Target=\"/xl/worksheets/other.xml\"/>"
+      "<Relationship Id=\"rId3\" Type=\"" +
+      kRels +
+      "chartsheet\" Target=\"chartsheets/sheet1.xml\"/>"
       "</Relationships>";
   fixture.Parts["xl/worksheets/sheet1.xml"] = OneCell("1");
   fixture.Parts["xl/worksheets/other.xml"] = OneCell("2");

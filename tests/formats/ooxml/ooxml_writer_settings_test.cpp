@@ -25,7 +25,8 @@ TEST_F(OoxmlTest, SheetViewsOfFrozenPanesZoomAndOptions) {
   sheet->SetZoomFactor(1.5);
   (void)active;
   EXPECT_EQ(Between(SheetPart(book, 2), "<sheetViews>", "</sheetViews>"),
-            "<sheetViews><sheetView workbookViewId=\"0\" showRowColHeaders=\"0\"><pane ySplit=\"2\" topLeftCell=\"A3\" "
+            "<sheetViews><sheetView workbookViewId=\"0\" showRowColHeaders=\"0\"><pane ySplit=\"2\" "
+            "topLeftCell=\"A3\" "
             "activePane=\"bottomLeft\" state=\"frozen\" /><selection pane=\"bottomLeft\" activeCell=\"A1\" "
             "sqref=\"A1\" /></sheetView></sheetViews>");
 
@@ -35,9 +36,11 @@ TEST_F(OoxmlTest, SheetViewsOfFrozenPanesZoomAndOptions) {
   EXPECT_NE(both.find("zoomScale=\"150\""), std::string::npos) << both;
   EXPECT_NE(both.find("<pane xSplit=\"1\" ySplit=\"2\" topLeftCell=\"B3\" activePane=\"bottomRight\""),
             std::string::npos);
-  EXPECT_NE(both.find("<selection pane=\"topRight\" activeCell=\"B1\" sqref=\"B1\" /><selection pane=\"bottomLeft\" "
-                      "activeCell=\"A3\" sqref=\"A3\" />"),
-            std::string::npos);
+  EXPECT_NE(
+      both.find(
+          "<selection pane=\"topRight\" activeCell=\"B1\" sqref=\"B1\" /><selection pane=\"bottomLeft\" "
+          "activeCell=\"A3\" sqref=\"A3\" />"),
+      std::string::npos);
   EXPECT_NE(SheetPart(book, 1).find("tabSelected=\"1\""), std::string::npos);
 }
 
@@ -49,7 +52,8 @@ TEST_F(OoxmlTest, EveryColumnUpToTheLastGetsAnElement) {
   sheet->HideCol(2);
   const std::string cols = Between(SheetPart(book), "<cols>", "</cols>");
   EXPECT_EQ(CountOf(cols, "<col "), 3u);
-  EXPECT_NE(cols.find("<col min=\"2\" max=\"2\" width=\"20.00\" customWidth=\"1\"  />"), std::string::npos) << cols;
+  EXPECT_NE(cols.find("<col min=\"2\" max=\"2\" width=\"20.00\" customWidth=\"1\"  />"), std::string::npos)
+      << cols;
   // A column without a record and one whose record keeps the default width share the default's text.
   const std::string first = Between(cols, "<col min=\"1\" max=\"1\"", "/>");
   ASSERT_GT(first.size(), 22u) << cols;
@@ -62,7 +66,8 @@ TEST_F(OoxmlTest, SheetProtectionAttributes) {
   TsWorkbook book;
   TsWorksheet* sheet = book.AddWorksheet("S");
   TsWorksheetProtections all;
-  for (int i = spFormatCells; i <= spSelectUnlockedCells; ++i) all.Include(static_cast<TsWorksheetProtection>(i));
+  for (int i = spFormatCells; i <= spSelectUnlockedCells; ++i)
+    all.Include(static_cast<TsWorksheetProtection>(i));
   sheet->SetProtection(all);
   sheet->Protect(true);
   EXPECT_EQ(Between(SheetPart(book), "<sheetProtection", "/>"),
@@ -70,10 +75,11 @@ TEST_F(OoxmlTest, SheetProtectionAttributes) {
             "selectUnlockedCells=\"1\" />");
   sheet->SetProtection({});
   sheet->CryptoInfo() = {"ABCD", caExcel, "", 0};
-  EXPECT_EQ(Between(SheetPart(book), "<sheetProtection", "/>"),
-            "<sheetProtection sheet=\"1\" scenarios=\"1\" password=\"ABCD\" deleteColumns=\"0\" deleteRows=\"0\" "
-            "formatCells=\"0\" formatColumns=\"0\" formatRows=\"0\" insertColumns=\"0\" insertHyperlinks=\"0\" "
-            "insertRows=\"0\" sort=\"0\" />");
+  EXPECT_EQ(
+      Between(SheetPart(book), "<sheetProtection", "/>"),
+      "<sheetProtection sheet=\"1\" scenarios=\"1\" password=\"ABCD\" deleteColumns=\"0\" deleteRows=\"0\" "
+      "formatCells=\"0\" formatColumns=\"0\" formatRows=\"0\" insertColumns=\"0\" insertHyperlinks=\"0\" "
+      "insertRows=\"0\" sort=\"0\" />");
 }
 
 TEST_F(OoxmlTest, HyperlinksAndTheirRelationships) {
@@ -84,13 +90,17 @@ TEST_F(OoxmlTest, HyperlinksAndTheirRelationships) {
   sheet->WriteText(sheet->GetCell(1, 0), "http://example.com/");
   sheet->WriteHyperlinkAt(2, 0, "C:\\My Files\\book.xlsx#Sheet1!B2");
   const std::string zip = Write(book);
-  const std::string links = Between(ZipEntry(zip, "xl/worksheets/sheet1.xml"), "<hyperlinks>", "</hyperlinks>");
+  const std::string links =
+      Between(ZipEntry(zip, "xl/worksheets/sheet1.xml"), "<hyperlinks>", "</hyperlinks>");
   EXPECT_NE(links.find("<hyperlink ref=\"A1\" location=\"Other!A1\""), std::string::npos) << links;
-  EXPECT_NE(links.find("<hyperlink ref=\"A2\" r:id=\"rId1\" tooltip=\"a &quot;tip&quot;\" />"), std::string::npos);
+  EXPECT_NE(links.find("<hyperlink ref=\"A2\" r:id=\"rId1\" tooltip=\"a &quot;tip&quot;\" />"),
+            std::string::npos);
   EXPECT_NE(links.find("<hyperlink ref=\"A3\" r:id=\"rId2\" location=\"Sheet1!B2\""), std::string::npos);
   const std::string rels = ZipEntry(zip, "xl/worksheets/_rels/sheet1.xml.rels");
-  EXPECT_NE(rels.find("Id=\"rId1\" Target=\"http://example.com/\" TargetMode=\"External\""), std::string::npos);
-  EXPECT_NE(rels.find("Id=\"rId2\" Target=\"file:///C:/My&#37;20Files/book.xlsx\""), std::string::npos) << rels;
+  EXPECT_NE(rels.find("Id=\"rId1\" Target=\"http://example.com/\" TargetMode=\"External\""),
+            std::string::npos);
+  EXPECT_NE(rels.find("Id=\"rId2\" Target=\"file:///C:/My&#37;20Files/book.xlsx\""), std::string::npos)
+      << rels;
 }
 
 TEST_F(OoxmlTest, PageSetupMarginsHeadersAndBreaks) {
@@ -99,8 +109,9 @@ TEST_F(OoxmlTest, PageSetupMarginsHeadersAndBreaks) {
   TsPageLayout& layout = sheet->PageLayout();
   layout.SetPageWidth(297);
   layout.SetPageHeight(210);
-  for (auto setter : {&TsPageLayout::SetLeftMargin, &TsPageLayout::SetRightMargin, &TsPageLayout::SetTopMargin,
-                      &TsPageLayout::SetBottomMargin, &TsPageLayout::SetHeaderMargin, &TsPageLayout::SetFooterMargin})
+  for (auto setter :
+       {&TsPageLayout::SetLeftMargin, &TsPageLayout::SetRightMargin, &TsPageLayout::SetTopMargin,
+        &TsPageLayout::SetBottomMargin, &TsPageLayout::SetHeaderMargin, &TsPageLayout::SetFooterMargin})
     (layout.*setter)(25.4);
   layout.SetFitWidthToPages(1);
   layout.SetOptions(layout.Options() + TsPrintOptions{poDifferentOddEven, poPrintGridLines});
@@ -110,16 +121,18 @@ TEST_F(OoxmlTest, PageSetupMarginsHeadersAndBreaks) {
   const std::string xml = SheetPart(book);
   EXPECT_NE(xml.find("<sheetPr><tabColor rgb=\"FF00FF00\" /><pageSetUpPr fitToPage=\"1\" /></sheetPr>"),
             std::string::npos);
-  EXPECT_NE(xml.find("<pageMargins left=\"1\" right=\"1\" top=\"1\" bottom=\"1\" header=\"1\" footer=\"1\" />"),
-            std::string::npos);
+  EXPECT_NE(
+      xml.find("<pageMargins left=\"1\" right=\"1\" top=\"1\" bottom=\"1\" header=\"1\" footer=\"1\" />"),
+      std::string::npos);
   EXPECT_NE(xml.find("<pageSetup paperSize=\"9\" fitToWidth=\"1\""), std::string::npos) << xml;
   EXPECT_NE(xml.find("<printOptions gridLines=\"1\" />"), std::string::npos);
   EXPECT_NE(xml.find("<headerFooter differentOddEven=\"1\"><oddHeader>&amp;CTitle &amp; more</oddHeader>"
                      "<evenHeader></evenHeader><evenFooter></evenFooter></headerFooter>"),
             std::string::npos)
       << xml;
-  EXPECT_NE(xml.find("<rowBreaks count=\"1\" manualBreakCount=\"1\"><brk id=\"9\" max=\"16383\" man=\"1\" />"),
-            std::string::npos);
+  EXPECT_NE(
+      xml.find("<rowBreaks count=\"1\" manualBreakCount=\"1\"><brk id=\"9\" max=\"16383\" man=\"1\" />"),
+      std::string::npos);
   layout.SetPageWidth(100);
   EXPECT_EQ(SheetPart(book).find("paperSize"), std::string::npos);
 }

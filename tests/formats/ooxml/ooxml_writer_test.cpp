@@ -14,9 +14,9 @@ TEST_F(OoxmlTest, EmptyWorkbookGivesTheFixedPartsInOrder) {
   TsWorkbook book;
   book.AddWorksheet("Sheet1");
   const std::string zip = Write(book);
-  const std::vector<std::string> expected = {"[Content_Types].xml", "_rels/.rels",     "xl/_rels/workbook.xml.rels",
-                                             "xl/workbook.xml",     "xl/styles.xml",   "docProps/core.xml",
-                                             "xl/worksheets/sheet1.xml"};
+  const std::vector<std::string> expected = {
+      "[Content_Types].xml", "_rels/.rels",       "xl/_rels/workbook.xml.rels", "xl/workbook.xml",
+      "xl/styles.xml",       "docProps/core.xml", "xl/worksheets/sheet1.xml"};
   EXPECT_EQ(ZipNames(zip), expected);
   EXPECT_NE(ZipEntry(zip, "[Content_Types].xml").find("/xl/sharedStrings.xml"), std::string::npos);
   const std::string rels = ZipEntry(zip, "xl/_rels/workbook.xml.rels");
@@ -31,9 +31,10 @@ TEST_F(OoxmlTest, StylesOfTheDefaultFormatAlone) {
   TsWorkbook book;
   book.AddWorksheet("Sheet1");
   const std::string styles = ZipEntry(Write(book), "xl/styles.xml");
-  EXPECT_NE(styles.find("<fills count=\"2\"><fill><patternFill patternType=\"none\" /></fill><fill><patternFill "
-                        "patternType=\"gray125\" /></fill></fills>"),
-            std::string::npos);
+  EXPECT_NE(
+      styles.find("<fills count=\"2\"><fill><patternFill patternType=\"none\" /></fill><fill><patternFill "
+                  "patternType=\"gray125\" /></fill></fills>"),
+      std::string::npos);
   EXPECT_NE(styles.find("<borders count=\"1\">"), std::string::npos);
   EXPECT_NE(styles.find("<cellXfs count=\"1\"><xf numFmtId=\"0\" fontId=\"0\" xfId=\"0\"  /></cellXfs>"),
             std::string::npos)
@@ -87,11 +88,13 @@ TEST_F(OoxmlTest, FontsAndRichTextRuns) {
   sheet->WriteText(sheet->GetCell(0, 0), "ab", {{2, italic, -1}});
   const std::string zip = Write(book);
   const std::string styles = ZipEntry(zip, "xl/styles.xml");
-  EXPECT_NE(styles.find("<font><sz val=\"11\" /><name val=\"Calibri\" /></font>"), std::string::npos) << styles;
+  EXPECT_NE(styles.find("<font><sz val=\"11\" /><name val=\"Calibri\" /></font>"), std::string::npos)
+      << styles;
   const std::string sst = ZipEntry(zip, "xl/sharedStrings.xml");
-  EXPECT_NE(sst.find("<si><r><t xml:space=\"preserve\">a</t></r><r><rPr><sz val=\"11\" /><rFont val=\"Calibri\" />"
-                     "<i /><color rgb=\"FFFF0000\" /></rPr><t xml:space=\"preserve\">b</t></r></si>"),
-            std::string::npos)
+  EXPECT_NE(
+      sst.find("<si><r><t xml:space=\"preserve\">a</t></r><r><rPr><sz val=\"11\" /><rFont val=\"Calibri\" />"
+               "<i /><color rgb=\"FFFF0000\" /></rPr><t xml:space=\"preserve\">b</t></r></si>"),
+      std::string::npos)
       << sst;
 }
 
@@ -135,9 +138,10 @@ TEST_F(OoxmlTest, CellsOfEveryKind) {
   sheet->WriteFormula(sheet->GetCell(1, 2), "A1+1");
   const std::string xml = ZipEntry(Write(book), "xl/worksheets/sheet1.xml");
   for (const char* piece :
-       {"<c r=\"A1\" s=\"0\" t=\"n\"><v>0.30000000000000004</v></c>", "<c r=\"B1\" s=\"0\" t=\"n\"><v>45292</v></c>",
-        "<c r=\"C1\" s=\"0\" t=\"b\"><v>1</v></c>", "<c r=\"D1\" s=\"0\" t=\"e\"><v>#DIV/0!</v></c>",
-        "<c r=\"E1\" s=\"0\" />", "<c r=\"F1\" s=\"0\" t=\"e\"><v>#NUM!</v></c>",
+       {"<c r=\"A1\" s=\"0\" t=\"n\"><v>0.30000000000000004</v></c>",
+        "<c r=\"B1\" s=\"0\" t=\"n\"><v>45292</v></c>", "<c r=\"C1\" s=\"0\" t=\"b\"><v>1</v></c>",
+        "<c r=\"D1\" s=\"0\" t=\"e\"><v>#DIV/0!</v></c>", "<c r=\"E1\" s=\"0\" />",
+        "<c r=\"F1\" s=\"0\" t=\"e\"><v>#NUM!</v></c>",
         "<c r=\"A2\" s=\"0\"><f>A1*2</f><v>0.6000000000000001</v></c>",
         "<c r=\"B2\" s=\"0\" t=\"str\"><f>&quot;x&quot;&amp;&quot;&lt;&quot;</f><v>x&lt;</v></c>",
         "<c r=\"C2\" s=\"0\"><f>A1+1</f></c>"})
@@ -147,10 +151,34 @@ TEST_F(OoxmlTest, CellsOfEveryKind) {
 TEST_F(OoxmlTest, NumbersAreTheShortestTextThatReadsBack) {
   // Whole numbers and short decimals take paths of their own; the standard
   // library's shortest form is the reference.
-  std::vector<double> values = {1, -7, 10, 12340, -99990, 100000, 1e6, -3e7, 123456789012345.0,
-                                9007199254740991.0, 9007199254740992.0, 1e16, 1e300, -0.0, 0.5, -1.35,
-                                0.05, 0.001, -0.0015, 0.0001, 1e-7, 0.1 + 0.2, 1.0 / 3, 99999999999.9999,
-                                123456789.1234, 5e10 + 0.5, 1e11 + 0.25, 2.5e-300};
+  std::vector<double> values = {1,
+                                -7,
+                                10,
+                                12340,
+                                -99990,
+                                100000,
+                                1e6,
+                                -3e7,
+                                123456789012345.0,
+                                9007199254740991.0,
+                                9007199254740992.0,
+                                1e16,
+                                1e300,
+                                -0.0,
+                                0.5,
+                                -1.35,
+                                0.05,
+                                0.001,
+                                -0.0015,
+                                0.0001,
+                                1e-7,
+                                0.1 + 0.2,
+                                1.0 / 3,
+                                99999999999.9999,
+                                123456789.1234,
+                                5e10 + 0.5,
+                                1e11 + 0.25,
+                                2.5e-300};
   for (int i = 1; i < 3000; ++i) {
     values.push_back(i / 100.0);
     values.push_back(-i * 0.37);
@@ -171,12 +199,14 @@ TEST_F(OoxmlTest, NumbersAreTheShortestTextThatReadsBack) {
   for (row = 0; row < values.size(); ++row) {
     char text[32];
     char* end = std::to_chars(text, text + sizeof(text), values[row] == 0 ? 0.0 : values[row]).ptr;
-    const std::string piece = "<c r=\"A" + std::to_string(row + 1) + "\" s=\"0\" t=\"n\"><v>" + std::string(text, end) + "</v>";
+    const std::string piece =
+        "<c r=\"A" + std::to_string(row + 1) + "\" s=\"0\" t=\"n\"><v>" + std::string(text, end) + "</v>";
     const size_t found = xml.find(piece, at);
     ASSERT_NE(found, std::string::npos) << piece;
     at = found;
   }
-  for (const char* piece : {"<v>1.5</v>", "<v>45292</v>", "<v>2.25</v>"}) EXPECT_NE(xml.find(piece), std::string::npos) << piece;
+  for (const char* piece : {"<v>1.5</v>", "<v>45292</v>", "<v>2.25</v>"})
+    EXPECT_NE(xml.find(piece), std::string::npos) << piece;
   Read(zip);
   for (row = 0; row < values.size(); ++row) ASSERT_EQ(Sheet().ReadAsNumberAt(row, 0), values[row]) << row;
 }
@@ -187,8 +217,10 @@ TEST_F(OoxmlTest, MacroWorkbooksKeepTheirContentType) {
   book.AddWorksheet("S");
   book.WriteToFile(dir.File("m.xlsm"), OOXMLFormatID());
   book.WriteToFile(dir.File("p.xlsx"), OOXMLFormatID());
-  EXPECT_NE(ZipEntry(FileContent(dir.File("m.xlsm")), "[Content_Types].xml").find("macroEnabled"), std::string::npos);
-  EXPECT_EQ(ZipEntry(FileContent(dir.File("p.xlsx")), "[Content_Types].xml").find("macroEnabled"), std::string::npos);
+  EXPECT_NE(ZipEntry(FileContent(dir.File("m.xlsm")), "[Content_Types].xml").find("macroEnabled"),
+            std::string::npos);
+  EXPECT_EQ(ZipEntry(FileContent(dir.File("p.xlsx")), "[Content_Types].xml").find("macroEnabled"),
+            std::string::npos);
 }
 
 TEST_F(OoxmlTest, FarCornersCostTheirCellsOnly) {

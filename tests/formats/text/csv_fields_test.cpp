@@ -41,13 +41,12 @@ struct Collected {
 Collected Collect(TStream& AStream, const TsCSVReadLimits& ALimits = kNoLimits,
                   const TsCSVFieldRules& ARules = DefaultRules()) {
   Collected result;
-  result.LimitHit =
-      ReadCSVFields(AStream, "utf8", ARules, ALimits, [&](const TsCSVFieldBatch& ABatch) {
-        ++result.Batches;
-        for (const TsCSVField& f : ABatch.Fields)
-          result.Fields.push_back(
-              {f.Row, f.Col, f.Kind, std::string(ABatch.Text(f)), f.HasText() ? 0 : f.Number});
-      });
+  result.LimitHit = ReadCSVFields(AStream, "utf8", ARules, ALimits, [&](const TsCSVFieldBatch& ABatch) {
+    ++result.Batches;
+    for (const TsCSVField& f : ABatch.Fields)
+      result.Fields.push_back(
+          {f.Row, f.Col, f.Kind, std::string(ABatch.Text(f)), f.HasText() ? 0 : f.Number});
+  });
   return result;
 }
 

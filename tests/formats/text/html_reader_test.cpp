@@ -14,7 +14,8 @@ std::string Table(const std::string& ARows) {
 }
 
 TEST_F(HtmlTest, EveryTableIsASheetUnlessOneIsAskedFor) {
-  const std::string doc = "<table><tr><td>a</td></tr></table><p>between</p><table><tr><td>b</td></tr></table>";
+  const std::string doc =
+      "<table><tr><td>a</td></tr></table><p>between</p><table><tr><td>b</td></tr></table>";
   Read(doc);
   ASSERT_EQ(FBook.GetWorksheetCount(), 2);
   EXPECT_EQ(Sheet(0).Name(), "Table #1");
@@ -37,8 +38,9 @@ TEST_F(HtmlTest, EveryTableIsASheetUnlessOneIsAskedFor) {
 }
 
 TEST_F(HtmlTest, SpansMergeAndMoveTheCellsAfterThem) {
-  Read(Table("<tr><td colspan=\"2\">wide</td><td>c</td><td colspan=\"3\"></td><td>after empty</td></tr>"
-             "<tr><td rowspan=\"2\">tall</td><td>x</td></tr><tr><td>y</td></tr>"));
+  Read(
+      Table("<tr><td colspan=\"2\">wide</td><td>c</td><td colspan=\"3\"></td><td>after empty</td></tr>"
+            "<tr><td rowspan=\"2\">tall</td><td>x</td></tr><tr><td>y</td></tr>"));
   TsWorksheet& s = Sheet();
   uint32_t r1, c1, r2, c2;
   ASSERT_TRUE(s.FindMergedRange(s.FindCell(0, 0), r1, c1, r2, c2));
@@ -53,8 +55,9 @@ TEST_F(HtmlTest, SpansMergeAndMoveTheCellsAfterThem) {
 }
 
 TEST_F(HtmlTest, CellsWithoutEndTagsAndNestedTablesKeepTheirText) {
-  Read(Table("<tr><td>a<td>b</tr><tr><td>c<table><tr><td>in</td><td>ner</td></tr></table>d</td><td>e</td></tr>"
-             "<tr><td>f</td></tr>"));
+  Read(
+      Table("<tr><td>a<td>b</tr><tr><td>c<table><tr><td>in</td><td>ner</td></tr></table>d</td><td>e</td></tr>"
+            "<tr><td>f</td></tr>"));
   EXPECT_EQ(Text(0, 0), "a");
   EXPECT_EQ(Text(0, 1), "b");
   EXPECT_EQ(Text(1, 0), "c\nin ner\nd");
@@ -64,9 +67,11 @@ TEST_F(HtmlTest, CellsWithoutEndTagsAndNestedTablesKeepTheirText) {
 }
 
 TEST_F(HtmlTest, CellFormatsFontsAndRuns) {
-  Read(Table("<tr><th>head</th><td>plain</td><td>a<b>b</b>c</td><td><b>all bold</b></td>"
-             "<td bgcolor=\"#FF0000\" align=\"right\" valign=\"top\" style=\"border-bottom:thin dashed #0000FF\">f</td>"
-             "<td><a href=\"https://example.com/?a=1&amp;b=2\">link</a></td><td><abbr>ab</abbr></td></tr>"));
+  Read(
+      Table("<tr><th>head</th><td>plain</td><td>a<b>b</b>c</td><td><b>all bold</b></td>"
+            "<td bgcolor=\"#FF0000\" align=\"right\" valign=\"top\" style=\"border-bottom:thin dashed "
+            "#0000FF\">f</td>"
+            "<td><a href=\"https://example.com/?a=1&amp;b=2\">link</a></td><td><abbr>ab</abbr></td></tr>"));
   TsWorksheet& s = Sheet();
   TsCellFormat th, td, styled;
   s.ReadCellFormat(s.FindCell(0, 0), th);
@@ -113,14 +118,16 @@ TEST_F(HtmlTest, ValuesAreRecognisedFromTheText) {
 }
 
 TEST_F(HtmlTest, CharsetAndClipboardHeader) {
-  Read("<html><head><meta http-equiv=\"content-type\" content=\"text/html; charset=windows-1252\"></head>"
-       "<body><table><tr><td>caf\xE9</td></tr></table></body></html>");
+  Read(
+      "<html><head><meta http-equiv=\"content-type\" content=\"text/html; charset=windows-1252\"></head>"
+      "<body><table><tr><td>caf\xE9</td></tr></table></body></html>");
   EXPECT_EQ(Text(0, 0), "caf\xC3\xA9");
 
   TsWorkbook clip;
-  Read(clip, "Version:0.9\r\nStartHTML:0000000105\r\nEndHTML:0000000200\r\nStartFragment:0000000150\r\n"
-             "EndFragment:0000000190\r\n<html><body><!--StartFragment--><table><tr><td>7</td></tr></table>"
-             "<!--EndFragment--></body></html>");
+  Read(clip,
+       "Version:0.9\r\nStartHTML:0000000105\r\nEndHTML:0000000200\r\nStartFragment:0000000150\r\n"
+       "EndFragment:0000000190\r\n<html><body><!--StartFragment--><table><tr><td>7</td></tr></table>"
+       "<!--EndFragment--></body></html>");
   EXPECT_EQ(clip.GetFirstWorksheet()->ReadAsTextAt(0, 0), "7");
 }
 
@@ -139,7 +146,8 @@ TEST_F(HtmlTest, HostileDocumentsEndCleanly) {
       {"<table><tr><td>a<td><b>b<i>c<td></table><td>x", ""},
       {"<table<tr<td>a</td", "Requested table not found"},
       {deep, ""},
-      {"<table><tr><td style=\"font-size:12parsec\">a</td></tr></table>", "No valid number or units (12parsec)"},
+      {"<table><tr><td style=\"font-size:12parsec\">a</td></tr></table>",
+       "No valid number or units (12parsec)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Text.substr(0, 80));

@@ -13,12 +13,17 @@ TEST_F(HtmlTest, TextAndNumberCellsAndTheirStyles) {
   s->WriteText(0, 0, "a");
   PutNumber(s, 0, 1, 1.5);
   const std::string html = Write(FBook);
-  EXPECT_TRUE(html.starts_with("<!DOCTYPE html><html><head><meta charset=\"utf-8\"><style>\r\n  td.style1 {"));
-  EXPECT_TRUE(Has(html, "th {background-color:#EFEFEF;text-align:center;}</style>\r\n</head><body><div>\r\n<table"));
+  EXPECT_TRUE(
+      html.starts_with("<!DOCTYPE html><html><head><meta charset=\"utf-8\"><style>\r\n  td.style1 {"));
+  EXPECT_TRUE(
+      Has(html, "th {background-color:#EFEFEF;text-align:center;}</style>\r\n</head><body><div>\r\n<table"));
   EXPECT_TRUE(Has(html, "table-layout:auto; width:100%; "));
-  EXPECT_TRUE(Has(html, "  <td height=\"15.0pt\" class=\"style1\" style=\"border:1px solid lightgrey;vertical-align:bottom;\">"
-                        "<div>a</div></td>\r\n"));
-  EXPECT_TRUE(Has(html, "style=\"border:1px solid lightgrey;text-align:right;vertical-align:bottom;\"><div>1.5</div>"));
+  EXPECT_TRUE(Has(
+      html,
+      "  <td height=\"15.0pt\" class=\"style1\" style=\"border:1px solid lightgrey;vertical-align:bottom;\">"
+      "<div>a</div></td>\r\n"));
+  EXPECT_TRUE(Has(
+      html, "style=\"border:1px solid lightgrey;text-align:right;vertical-align:bottom;\"><div>1.5</div>"));
   EXPECT_TRUE(html.ends_with("</tr>\r\n</table>\r\n</div></body></html>"));
 }
 
@@ -41,8 +46,9 @@ TEST_F(HtmlTest, MergesRichTextLinksAndEscaping) {
   EXPECT_EQ(html.substr(row2, html.find("</tr>", row2) - row2).find("<td"),
             html.substr(row2, html.find("</tr>", row2) - row2).rfind("<td"));
   EXPECT_TRUE(Has(html, "<div>1 &lt; 2<br />next</div>"));
-  EXPECT_TRUE(Has(html, "<div>a<span style=\"font-family:'Arial';font-size:10.0pt;color:#000000;font-weight:700;\">"
-                        "bc</span></div>"));
+  EXPECT_TRUE(Has(html,
+                  "<div>a<span style=\"font-family:'Arial';font-size:10.0pt;color:#000000;font-weight:700;\">"
+                  "bc</span></div>"));
   EXPECT_TRUE(Has(html, "<a href=\"https://example.com/?a=1&amp;b=&quot;2&quot;\">site</a>"));
   EXPECT_TRUE(Has(html, "<div>bad</div>"));
   EXPECT_FALSE(Has(html, "javascript"));

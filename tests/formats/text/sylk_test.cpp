@@ -89,8 +89,8 @@ TEST_F(SylkTest, WriterPutsOutTheRecordsOfEachCell) {
   s->WriteNumber(0, 0, 1.5);
   s->WriteBoolValue(0, 1, true);
   EXPECT_EQ(Write(FBook), (std::vector<std::string>{"ID;PDOZ", "P;PGeneral", "B;Y1;X2;D0 0 0 1", "O;L;V0",
-                                                     "F;P0;FG0D;Y1;X1", "C;Y1;X1;K1.5", "F;P0;FG0D;Y1;X2",
-                                                     "C;Y1;X2;KTRUE", "E"}));
+                                                    "F;P0;FG0D;Y1;X1", "C;Y1;X1;K1.5", "F;P0;FG0D;Y1;X2",
+                                                    "C;Y1;X2;KTRUE", "E"}));
 }
 
 TEST_F(SylkTest, TextsCannotBreakTheirRecordAndEverythingReadsBack) {

@@ -70,9 +70,10 @@ TEST_F(XmlCFTest, FormatStyleGivesFillFontAndBorders) {
   EXPECT_EQ(fmt.BorderStyles[cbEast].LineStyle, lsThin);
 
   FBook.RemoveAllData();
-  rule = ReadRule("<Range>R1C1</Range><Condition><Qualifier>Equal</Qualifier><Value1>1</Value1><Format "
-                  "Style='mso-pattern:thin-horz-stripe #FF0000;font-weight:400;border-left:.5pt dashed;"
-                  "border-top:.5pt dotted #00FF00'/></Condition>");
+  rule = ReadRule(
+      "<Range>R1C1</Range><Condition><Qualifier>Equal</Qualifier><Value1>1</Value1><Format "
+      "Style='mso-pattern:thin-horz-stripe #FF0000;font-weight:400;border-left:.5pt dashed;"
+      "border-top:.5pt dotted #00FF00'/></Condition>");
   fmt = RuleFormat(rule);
   EXPECT_EQ(fmt.Background.Style, fsThinStripeHor);
   EXPECT_FALSE(fmt.UsedFormattingFields.Contains(uffFont));
@@ -113,13 +114,16 @@ TEST_F(XmlCFTest, RulesAreWrittenAndReadBack) {
   other->WriteDataBars(TsCellRange{0, 0, 3, 0}, 0xFF0000, vkMin, 0, vkMax, 0);
   other->WriteConditionalCellFormatOperand(TsCellRange{0, 0, 3, 0}, cfcEqual, TVariant(1), f);
   const std::string xml = Write(FBook);
-  EXPECT_TRUE(Contains(xml, "<Range>R1C1:R5C2</Range>\r\n      <Condition>\r\n        <Qualifier>Greater</Qualifier>"
-                            "\r\n        <Value1>5</Value1>"));
+  EXPECT_TRUE(
+      Contains(xml,
+               "<Range>R1C1:R5C2</Range>\r\n      <Condition>\r\n        <Qualifier>Greater</Qualifier>"
+               "\r\n        <Value1>5</Value1>"));
   EXPECT_TRUE(Contains(xml, "<Value1>R3C3</Value1>"));
   EXPECT_TRUE(Contains(xml, "<Value1>LEFT(RC,LEN(&quot;a&quot;b&quot;))=&quot;a&quot;b&quot;</Value1>"));
   EXPECT_TRUE(Contains(xml, "<Value1>RC&gt;R2C[1]</Value1>"));
-  EXPECT_TRUE(Contains(xml, "<Format Style='background:#FFFF00;border:0.5pt dashed #000000;font-weight:700;"
-                            "color:#FF0000'/>"));
+  EXPECT_TRUE(Contains(xml,
+                       "<Format Style='background:#FFFF00;border:0.5pt dashed #000000;font-weight:700;"
+                       "color:#FF0000'/>"));
   EXPECT_TRUE(Contains(xml, "<Range>R2C2</Range>"));
   EXPECT_TRUE(Contains(Errors(), "Conditional formatting rule \"cfcTop\" not supported by ExcelXML."));
   EXPECT_TRUE(Contains(Errors(), "Conditional formatting rule TsCFDatabarRule not supported by Excel-XML."));

@@ -18,8 +18,10 @@ inline bool Contains(const std::string& AText, const std::string& APart) {
 inline std::string XmlDoc(const std::string& ABody) {
   return "<?xml version=\"1.0\"?>\n"
          "<Workbook xmlns=\"urn:schemas-microsoft-com:office:spreadsheet\" "
-         "xmlns:o=\"urn:schemas-microsoft-com:office:office\" xmlns:x=\"urn:schemas-microsoft-com:office:excel\" "
-         "xmlns:ss=\"urn:schemas-microsoft-com:office:spreadsheet\" xmlns:html=\"http://www.w3.org/TR/REC-html40\">" +
+         "xmlns:o=\"urn:schemas-microsoft-com:office:office\" "
+         "xmlns:x=\"urn:schemas-microsoft-com:office:excel\" "
+         "xmlns:ss=\"urn:schemas-microsoft-com:office:spreadsheet\" "
+         "xmlns:html=\"http://www.w3.org/TR/REC-html40\">" +
          ABody + "</Workbook>";
 }
 

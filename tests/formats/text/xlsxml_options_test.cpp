@@ -16,7 +16,8 @@ class XmlOptionsTest : public XmlTest {
     return Sheet();
   }
   static std::string Options(const std::string& AChildren) {
-    return "<WorksheetOptions xmlns=\"urn:schemas-microsoft-com:office:excel\">" + AChildren + "</WorksheetOptions>";
+    return "<WorksheetOptions xmlns=\"urn:schemas-microsoft-com:office:excel\">" + AChildren +
+           "</WorksheetOptions>";
   }
 };
 
@@ -61,12 +62,13 @@ TEST_F(XmlOptionsTest, PageSetupAndPrintSettings) {
 }
 
 TEST_F(XmlOptionsTest, ViewAndProtectionSettings) {
-  TsWorksheet& s = ReadOptions(Options(
-      "<Selected/><Panes><Pane><ActiveRow>2</ActiveRow><ActiveCol>3</ActiveCol></Pane><Pane><ActiveRow>4</ActiveRow>"
-      "</Pane></Panes><FreezePanes/><TopRowBottomPane>1</TopRowBottomPane><LeftColumnRightPane>2"
-      "</LeftColumnRightPane><DoNotDisplayGridlines/><Zoom>150</Zoom><Visible>SheetHidden</Visible>"
-      "<AllowSort/><AllowFormatCells/><ProtectObjects>False</ProtectObjects>"
-      "<EnableSelection>Unlocked</EnableSelection>"));
+  TsWorksheet& s = ReadOptions(
+      Options("<Selected/><Panes><Pane><ActiveRow>2</ActiveRow><ActiveCol>3</ActiveCol></"
+              "Pane><Pane><ActiveRow>4</ActiveRow>"
+              "</Pane></Panes><FreezePanes/><TopRowBottomPane>1</TopRowBottomPane><LeftColumnRightPane>2"
+              "</LeftColumnRightPane><DoNotDisplayGridlines/><Zoom>150</Zoom><Visible>SheetHidden</Visible>"
+              "<AllowSort/><AllowFormatCells/><ProtectObjects>False</ProtectObjects>"
+              "<EnableSelection>Unlocked</EnableSelection>"));
   EXPECT_EQ(FBook.ActiveWorksheet(), &s);
   EXPECT_EQ(s.ActiveCellRow(), 4u);
   EXPECT_EQ(s.ActiveCellCol(), 3u);
@@ -89,7 +91,8 @@ TEST_F(XmlOptionsTest, PrintNamesAndPageBreaks) {
   TsWorksheet& s = ReadOptions(
       "<Names><NamedRange ss:Name=\"Print_Titles\" ss:RefersTo=\"=S!C3:C4,S!R1:R3\"/>"
       "<NamedRange ss:Name=\"Print_Area\" ss:RefersTo=\"=S!R1C1:R5C2,S!R3C2,nonsense,S!R1C1\"/></Names>"
-      "<PageBreaks xmlns=\"urn:schemas-microsoft-com:office:excel\"><RowBreaks><RowBreak><Row>5</Row></RowBreak>"
+      "<PageBreaks "
+      "xmlns=\"urn:schemas-microsoft-com:office:excel\"><RowBreaks><RowBreak><Row>5</Row></RowBreak>"
       "</RowBreaks><ColBreaks><ColBreak><Column>2</Column></ColBreak></ColBreaks></PageBreaks>");
   const TsPageLayout& p = s.PageLayout();
   EXPECT_EQ(p.RepeatedCols().FirstIndex, 2u);
@@ -109,8 +112,9 @@ TEST_F(XmlOptionsTest, PrintNamesAndPageBreaks) {
   EXPECT_TRUE(s.IsPageBreakCol(2));
 
   TsWorkbook book;
-  EXPECT_THROW(Read(book, XmlSheet("", "<Names><NamedRange ss:Name=\"Print_Titles\" ss:RefersTo=\"S!Rx\"/></Names>")),
-               EConvertError);
+  EXPECT_THROW(
+      Read(book, XmlSheet("", "<Names><NamedRange ss:Name=\"Print_Titles\" ss:RefersTo=\"S!Rx\"/></Names>")),
+      EConvertError);
 }
 
 // A column reference "C1" is R1C1 column 1, not the A1 cell C1.
@@ -161,9 +165,11 @@ TEST_F(XmlOptionsTest, WriterPutsOutTheSettingsItReadsBack) {
   EXPECT_TRUE(Contains(xml, "<Header x:Margin=\"0.5\" x:Data=\"&amp;LLeft&#10;line\"/>"));
   EXPECT_TRUE(Contains(xml, "<PaperSizeIndex>9</PaperSizeIndex>"));
   EXPECT_TRUE(Contains(xml, "<FitToPage/>"));
-  EXPECT_TRUE(Contains(xml, "<SplitHorizontal>1</SplitHorizontal>\r\n      <TopRowBottomPane>1</TopRowBottomPane>"
-                            "\r\n      <ActivePane>2</ActivePane>"));
-  EXPECT_TRUE(Contains(xml, "ss:Name=\"Print_Titles\" ss:RefersTo=\"&apos;My Sheet&apos;!C2,&apos;My Sheet&apos;!R1:R3\""));
+  EXPECT_TRUE(Contains(xml,
+                       "<SplitHorizontal>1</SplitHorizontal>\r\n      <TopRowBottomPane>1</TopRowBottomPane>"
+                       "\r\n      <ActivePane>2</ActivePane>"));
+  EXPECT_TRUE(Contains(
+      xml, "ss:Name=\"Print_Titles\" ss:RefersTo=\"&apos;My Sheet&apos;!C2,&apos;My Sheet&apos;!R1:R3\""));
   EXPECT_TRUE(Contains(xml, "ss:Name=\"Print_Area\" ss:RefersTo=\"&apos;My Sheet&apos;!R1C1:R5C2\""));
   EXPECT_TRUE(Contains(xml, "<RowBreak>\r\n          <Row>5</Row>"));
   EXPECT_TRUE(Contains(xml, "<AllowFormatCells/>"));

@@ -40,8 +40,9 @@ double NumberAt(TsWorksheet& ASheet, uint32_t ARow, uint32_t ACol) {
 TEST_F(XmlTest, CellsLandWhereIndexAndMergesPutThem) {
   Read(XmlSheet("<Row>" + Cell("", "Number", "1") + Cell("", "Number", "2") +
                 Cell(" ss:Index=\"5\"", "Number", "3") + Cell(" ss:MergeAcross=\"2\"", "Number", "4") +
-                Cell("", "Number", "5") + "</Row><Row ss:Index=\"4\">" + Cell(" ss:MergeDown=\"1\"", "Number", "6") +
-                Cell("", "Number", "7") + "</Row>" + "<Row>" + Cell(" ss:Index=\"2\"", "Number", "8") + "</Row>"));
+                Cell("", "Number", "5") + "</Row><Row ss:Index=\"4\">" +
+                Cell(" ss:MergeDown=\"1\"", "Number", "6") + Cell("", "Number", "7") + "</Row>" + "<Row>" +
+                Cell(" ss:Index=\"2\"", "Number", "8") + "</Row>"));
   TsWorksheet& s = Sheet();
   EXPECT_EQ(NumberAt(s, 0, 0), 1);
   EXPECT_EQ(NumberAt(s, 0, 1), 2);
@@ -91,7 +92,8 @@ TEST_F(XmlTest, NumbersUseAPointWhateverTheSettingsSay) {
 }
 
 TEST_F(XmlTest, R1C1FormulaIsStoredInA1FormAndKeepsTheValue) {
-  Read(XmlSheet("<Row>" + Cell("", "Number", "2") + Cell(" ss:Formula=\"=RC[-1]*2\"", "Number", "4") + "</Row>"));
+  Read(XmlSheet("<Row>" + Cell("", "Number", "2") + Cell(" ss:Formula=\"=RC[-1]*2\"", "Number", "4") +
+                "</Row>"));
   const PCell cell = Sheet().FindCell(0, 1);
   EXPECT_EQ(Sheet().ReadFormula(cell), "A1*2");
   EXPECT_EQ(cell->NumberValue, 4);
@@ -99,16 +101,17 @@ TEST_F(XmlTest, R1C1FormulaIsStoredInA1FormAndKeepsTheValue) {
 
 TEST_F(XmlTest, FormulaMayNameASheetThatComesLater) {
   Read(XmlDoc("<Worksheet ss:Name=\"A\"><Table><Row>" + Cell(" ss:Formula=\"=Later!R1C1+1\"", "Number", "2") +
-              "</Row></Table></Worksheet><Worksheet ss:Name=\"Later\"><Table><Row>" + Cell("", "Number", "1") +
-              "</Row></Table></Worksheet>"));
+              "</Row></Table></Worksheet><Worksheet ss:Name=\"Later\"><Table><Row>" +
+              Cell("", "Number", "1") + "</Row></Table></Worksheet>"));
   EXPECT_EQ(Sheet().ReadFormula(Sheet().FindCell(0, 0)), "Later!$A$1+1");
   EXPECT_EQ(Errors(), "");
 }
 
 TEST_F(XmlTest, EmptyCellKeepsStyleAndLinkButNoFormula) {
-  Read(XmlDoc("<Styles><Style ss:ID=\"b\"><Font ss:Bold=\"1\"/></Style></Styles>"
-              "<Worksheet ss:Name=\"S\"><Table><Row><Cell ss:StyleID=\"b\"/>"
-              "<Cell ss:HRef=\"https://example.com/\"/><Cell ss:Formula=\"=1+1\"/></Row></Table></Worksheet>"));
+  Read(XmlDoc(
+      "<Styles><Style ss:ID=\"b\"><Font ss:Bold=\"1\"/></Style></Styles>"
+      "<Worksheet ss:Name=\"S\"><Table><Row><Cell ss:StyleID=\"b\"/>"
+      "<Cell ss:HRef=\"https://example.com/\"/><Cell ss:Formula=\"=1+1\"/></Row></Table></Worksheet>"));
   TsWorksheet& s = Sheet();
   const PCell styled = s.FindCell(0, 0);
   ASSERT_NE(styled, nullptr);
@@ -225,7 +228,8 @@ TEST_F(XmlTest, BrokenDocumentsGiveClearMessages) {
 TEST_F(XmlTest, UnknownElementsAreIgnoredAndHugeIndexesCutOff) {
   Read(XmlSheet("<Unknown a=\"1\"><Row><Cell/></Row></Unknown><Row>" + Cell("", "Number", "1") +
                     "<Cell ss:Index=\"99999999\"><Data ss:Type=\"Number\">2</Data></Cell></Row>"
-                    "<Row>" + Cell(" ss:MergeAcross=\"2147483647\" ss:MergeDown=\"2147483647\"", "Number", "3") +
+                    "<Row>" +
+                    Cell(" ss:MergeAcross=\"2147483647\" ss:MergeDown=\"2147483647\"", "Number", "3") +
                     "</Row><Row ss:Index=\"2000000000\">" + Cell("", "Number", "4") + "</Row>",
                 "<Unknown/>"));
   TsWorksheet& s = Sheet();

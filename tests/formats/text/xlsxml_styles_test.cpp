@@ -14,8 +14,9 @@ class XmlStyleTest : public XmlTest {
  protected:
   TsCellFormat StyleOf(const std::string& AStyles, const std::string& AStyleID = "c") {
     TsWorkbook book;
-    Read(book, XmlDoc("<Styles>" + AStyles + "</Styles><Worksheet ss:Name=\"S\"><Table><Row><Cell ss:StyleID=\"" +
-                      AStyleID + "\"><Data ss:Type=\"Number\">1</Data></Cell></Row></Table></Worksheet>"));
+    Read(book,
+         XmlDoc("<Styles>" + AStyles + "</Styles><Worksheet ss:Name=\"S\"><Table><Row><Cell ss:StyleID=\"" +
+                AStyleID + "\"><Data ss:Type=\"Number\">1</Data></Cell></Row></Table></Worksheet>"));
     TsCellFormat fmt = book.GetCellFormat(book.GetFirstWorksheet()->FindCell(0, 0)->FormatIndex);
     if (fmt.UsedFormattingFields.Contains(uffFont)) FFont = *book.GetFont(fmt.FontIndex);
     FFontCount = book.GetFontCount();
@@ -27,8 +28,10 @@ class XmlStyleTest : public XmlTest {
 
 TEST_F(XmlStyleTest, ParentStyleIsInheritedAndOverridden) {
   const TsCellFormat fmt = StyleOf(
-      "<Style ss:ID=\"p\"><Alignment ss:Horizontal=\"Right\" ss:Vertical=\"Top\"/><Interior ss:Color=\"#FF0000\" "
-      "ss:Pattern=\"Solid\"/></Style><Style ss:ID=\"c\" ss:Parent=\"p\"><Alignment ss:Horizontal=\"Left\"/></Style>");
+      "<Style ss:ID=\"p\"><Alignment ss:Horizontal=\"Right\" ss:Vertical=\"Top\"/><Interior "
+      "ss:Color=\"#FF0000\" "
+      "ss:Pattern=\"Solid\"/></Style><Style ss:ID=\"c\" ss:Parent=\"p\"><Alignment "
+      "ss:Horizontal=\"Left\"/></Style>");
   EXPECT_EQ(fmt.HorAlignment, haLeft);
   EXPECT_EQ(fmt.VertAlignment, vaTop);
   EXPECT_EQ(fmt.Background.Style, fsSolidFill);
@@ -45,7 +48,8 @@ TEST_F(XmlStyleTest, InteriorColoursAndPatterns) {
   const std::vector<Case> cases = {
       {"ss:Pattern=\"Solid\" ss:Color=\"#FF0000\"", fsSolidFill, 0x0000FF, 0x0000FF},
       {"ss:Pattern=\"Solid\" ss:PatternColor=\"#00FF00\"", fsSolidFill, 0x00FF00, 0x00FF00},
-      {"ss:Pattern=\"Gray50\" ss:Color=\"#FFFF00\" ss:PatternColor=\"#0000FF\"", fsGray50, 0xFF0000, 0x00FFFF},
+      {"ss:Pattern=\"Gray50\" ss:Color=\"#FFFF00\" ss:PatternColor=\"#0000FF\"", fsGray50, 0xFF0000,
+       0x00FFFF},
       {"ss:Pattern=\"ThinHorzStripe\"", fsThinStripeHor, 0, 0xFFFFFF},
   };
   for (const Case& c : cases) {
@@ -92,9 +96,10 @@ TEST_F(XmlStyleTest, BorderLineStylesFollowStyleAndWeight) {
 }
 
 TEST_F(XmlStyleTest, AlignmentFontNumberFormatAndProtection) {
-  TsCellFormat fmt = StyleOf("<Style ss:ID=\"c\"><Alignment ss:Rotate=\"45\" ss:WrapText=\"1\" "
-                             "ss:ReadingOrder=\"RightToLeft\"/><NumberFormat ss:Format=\"0.000\"/>"
-                             "<Protection ss:Protected=\"0\" x:HideFormula=\"1\"/></Style>");
+  TsCellFormat fmt = StyleOf(
+      "<Style ss:ID=\"c\"><Alignment ss:Rotate=\"45\" ss:WrapText=\"1\" "
+      "ss:ReadingOrder=\"RightToLeft\"/><NumberFormat ss:Format=\"0.000\"/>"
+      "<Protection ss:Protected=\"0\" x:HideFormula=\"1\"/></Style>");
   EXPECT_FALSE(fmt.UsedFormattingFields.Contains(uffTextRotation));
   EXPECT_TRUE(fmt.UsedFormattingFields.Contains(uffWordWrap));
   EXPECT_EQ(fmt.BiDiMode, bdRTL);
@@ -103,7 +108,8 @@ TEST_F(XmlStyleTest, AlignmentFontNumberFormatAndProtection) {
   EXPECT_EQ(fmt.Protection, TsCellProtections{cpHideFormulas});
   EXPECT_TRUE(fmt.UsedFormattingFields.Contains(uffProtection));
 
-  fmt = StyleOf("<Style ss:ID=\"c\"><Alignment ss:VerticalText=\"0\"/><NumberFormat ss:Format=\"Percent\"/></Style>");
+  fmt = StyleOf(
+      "<Style ss:ID=\"c\"><Alignment ss:VerticalText=\"0\"/><NumberFormat ss:Format=\"Percent\"/></Style>");
   EXPECT_EQ(fmt.TextRotation, rtStacked);
   EXPECT_EQ(fmt.NumberFormat, nfPercentage);
   EXPECT_EQ(fmt.NumberFormatStr, "0.00%");
@@ -113,8 +119,9 @@ TEST_F(XmlStyleTest, AlignmentFontNumberFormatAndProtection) {
 
   // Two styles with the same font element give two fonts.
   const int32_t before = TsWorkbook().GetFontCount();
-  fmt = StyleOf("<Style ss:ID=\"d\"><Font ss:Bold=\"1\"/></Style><Style ss:ID=\"c\"><Font ss:FontName=\"Courier\" "
-                "ss:Size=\"12.5\" ss:Color=\"#00FF00\" ss:Italic=\"1\" ss:Underline=\"Single\"/></Style>");
+  fmt = StyleOf(
+      "<Style ss:ID=\"d\"><Font ss:Bold=\"1\"/></Style><Style ss:ID=\"c\"><Font ss:FontName=\"Courier\" "
+      "ss:Size=\"12.5\" ss:Color=\"#00FF00\" ss:Italic=\"1\" ss:Underline=\"Single\"/></Style>");
   EXPECT_EQ(FFontCount, before + 2);
   EXPECT_EQ(FFont.FontName, "Courier");
   EXPECT_FLOAT_EQ(FFont.Size, 12.5f);
@@ -139,15 +146,20 @@ TEST_F(XmlTest, StylesAreWrittenAsTheFormatSaysAndReadBack) {
   open.Protection = {};
   open.HorAlignment = haRight;
   open.UsedFormattingFields.Include(uffHorAlign);
-  for (const TsCellFormat& f : {bold, fill, border, open}) s->WriteCellFormat(s->GetCell(0, s->GetCellCount()), FBook.AddCellFormat(f));
+  for (const TsCellFormat& f : {bold, fill, border, open})
+    s->WriteCellFormat(s->GetCell(0, s->GetCellCount()), FBook.AddCellFormat(f));
   const std::string xml = Write(FBook);
-  EXPECT_TRUE(Contains(xml, "    <Style ss:ID=\"s62\">\r\n      <Alignment  />\r\n      <Font ss:Bold=\"1\" />\r\n"
-                            "    </Style>\r\n"));
+  EXPECT_TRUE(Contains(xml,
+                       "    <Style ss:ID=\"s62\">\r\n      <Alignment  />\r\n      <Font ss:Bold=\"1\" />\r\n"
+                       "    </Style>\r\n"));
   EXPECT_TRUE(Contains(xml, "<Interior ss:Color=\"#FF0000\" ss:Pattern=\"Solid\" />"));
-  EXPECT_TRUE(Contains(xml, "<Border ss:Position=\"Bottom\" ss:LineStyle=\"Continuous\" ss:Weight=\"1\" "
-                            "ss:Color=\"#000000\"/>"));
-  EXPECT_TRUE(Contains(xml, "<Border ss:Position=\"Top\" ss:LineStyle=\"Continuous\" ss:Color=\"#00FF00\"/>"));
-  EXPECT_TRUE(Contains(xml, "<Alignment ss:Horizontal=\"Right\"  />\r\n      <Protection ss:Protected=\"0\" />"));
+  EXPECT_TRUE(Contains(xml,
+                       "<Border ss:Position=\"Bottom\" ss:LineStyle=\"Continuous\" ss:Weight=\"1\" "
+                       "ss:Color=\"#000000\"/>"));
+  EXPECT_TRUE(
+      Contains(xml, "<Border ss:Position=\"Top\" ss:LineStyle=\"Continuous\" ss:Color=\"#00FF00\"/>"));
+  EXPECT_TRUE(
+      Contains(xml, "<Alignment ss:Horizontal=\"Right\"  />\r\n      <Protection ss:Protected=\"0\" />"));
   EXPECT_EQ(xml.find("<Protection ss"), xml.rfind("<Protection ss"));
 
   TsWorkbook back;

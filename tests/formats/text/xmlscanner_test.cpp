@@ -33,8 +33,8 @@ std::vector<std::string> Tokens(const std::string& AText) {
 TEST(XMLScanner, TokensNamesAndDepths) {
   EXPECT_EQ(Tokens("<?xml version=\"1.0\"?><!DOCTYPE r [<!ENTITY e \"x\">]><r a='1'>t&amp;&#x3BA;&e;<!--c-->"
                    "<ss:b/><![CDATA[<raw>]]></r>"),
-            (std::vector<std::string>{"pi:xml@0", "doctype:@0", "start:r@1", "text:t&\xCE\xBA&e;@1", "comment:c@1",
-                                      "start:ss:b/@2", "cdata:<raw>@1", "end:r@1"}));
+            (std::vector<std::string>{"pi:xml@0", "doctype:@0", "start:r@1", "text:t&\xCE\xBA&e;@1",
+                                      "comment:c@1", "start:ss:b/@2", "cdata:<raw>@1", "end:r@1"}));
 }
 
 TEST(XMLScanner, AttributesAreDecodedAndNormalised) {
@@ -142,9 +142,20 @@ TEST(XMLScanner, ElementTextAsAView) {
 }
 
 TEST(XMLScanner, MalformedDocumentsRaise) {
-  const std::vector<std::string> broken = {
-      "", "<a>", "<a></b>", "<a><b></a>", "</a>", "<a x=\"1/>", "<a/><b/>", "text<a/>", "<a><!--</a>", "<a>< b</a>",
-      "<a><![CDATA[", "<a x=1/>", "<a x y=\"1\"/>", "<a x=\"1\"y=\"2\"/>"};
+  const std::vector<std::string> broken = {"",
+                                           "<a>",
+                                           "<a></b>",
+                                           "<a><b></a>",
+                                           "</a>",
+                                           "<a x=\"1/>",
+                                           "<a/><b/>",
+                                           "text<a/>",
+                                           "<a><!--</a>",
+                                           "<a>< b</a>",
+                                           "<a><![CDATA[",
+                                           "<a x=1/>",
+                                           "<a x y=\"1\"/>",
+                                           "<a x=\"1\"y=\"2\"/>"};
   for (const std::string& text : broken) {
     SCOPED_TRACE(text);
     EXPECT_THROW(Tokens(text), ERoDadovediradReader);

@@ -145,7 +145,8 @@ TEST(StreamZipper, PartsDeflatedWhileWrittenGiveTheSameEntries) {
 TEST(StreamZipper, TextPrependedAtTheEndComesFirstInTheEntry) {
   // A body of several blocks, and none at all: the head stands before it in both.
   std::string body;
-  for (int i = 0; body.size() < (size_t(2) << 20) + 777; ++i) body += "<si><t>Name " + std::to_string(i) + "</t></si>";
+  for (int i = 0; body.size() < (size_t(2) << 20) + 777; ++i)
+    body += "<si><t>Name " + std::to_string(i) + "</t></si>";
   const std::string head = "<sst count=\"12\">";
   TsDeflatingStream large, headOnly;
   large.WriteBuffer(body.data(), static_cast<int64_t>(body.size()));
@@ -242,7 +243,7 @@ TEST(XMLTextWriter, PiecesAcrossTheBufferAndLongerThanItArriveInOrder) {
       expected += APiece;
     };
     for (int i = 0; expected.size() < 1000000; ++i) add("<c r=\"A" + std::to_string(i) + "\"/>");
-    add(std::string(100000, 'x'));  // crosses the end of the buffer
+    add(std::string(100000, 'x'));   // crosses the end of the buffer
     add(std::string(3 << 20, 'y'));  // longer than the buffer
     for (int i = 0; i < 100000; ++i) {
       char* p = out.Reserve(16);
@@ -259,8 +260,16 @@ TEST(XMLTextWriter, PiecesAcrossTheBufferAndLongerThanItArriveInOrder) {
 }
 
 TEST(XMLTextWriter, AppendsValidatedTextAsValidXMLTextMakesIt) {
-  const std::string texts[] = {"Name 000001", "tab\tline\r\n", "R&D 5% <b>", "'q' \"x\"",
-                               "\xC3\xA4 \xE2\x82\xAC", std::string("a\x07") + "b", "a\xFF" "b", "1\x1F<", ""};
+  const std::string texts[] = {"Name 000001",
+                               "tab\tline\r\n",
+                               "R&D 5% <b>",
+                               "'q' \"x\"",
+                               "\xC3\xA4 \xE2\x82\xAC",
+                               std::string("a\x07") + "b",
+                               "a\xFF"
+                               "b",
+                               "1\x1F<",
+                               ""};
   for (const std::string& text : texts) {
     std::string expected = text;
     const bool valid = ValidXMLText(expected, true);
