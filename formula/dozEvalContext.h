@@ -89,6 +89,12 @@ class TsFormulaScope {
   const TsFormula* FOuter;
 };
 
+// Every area a parse tree reads, with the sheet it lies on: each cell
+// reference, each range on each of its sheets, each defined name's range.
+// References that are errors or name sheets that are gone are left out.
+using TsPrecedentVisit = void (*)(void* AData, TsWorksheet* ASheet, const TsCellRange& AArea);
+void VisitPrecedents(TsExpressionParser& AParser, TsPrecedentVisit AVisit, void* AData);
+
 // ECalcEngine "Circular reference found when calculating worksheet formula in cell %s".
 [[noreturn]] void RaiseCircularReference(uint32_t ARow, uint32_t ACol);
 

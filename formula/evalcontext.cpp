@@ -41,15 +41,31 @@ void AddIfPending(TDependencyScan& AScan, TsWorksheet* ASheet, TsFormula* AFormu
     AScan.Found->push_back({ASheet, AFormula});
 }
 
-void CollectDependency(TsExprNode* ANode, void* AData1, void*, bool&) {
-  TDependencyScan& scan = *static_cast<TDependencyScan*>(AData1);
+void CollectDependency(void* AData, TsWorksheet* ASheet, const TsCellRange& AArea) {
+  TDependencyScan& scan = *static_cast<TDependencyScan*>(AData);
+  if (ASheet->Formulas().Count() == 0) return;
+  if (AArea.Row1 == AArea.Row2 && AArea.Col1 == AArea.Col2) {
+    const TCell* target = ASheet->FindCell(AArea.Row1, AArea.Col1);
+    if (target && !target->Flags.Contains(cfHasFormula)) return;
+    AddIfPending(scan, ASheet, ASheet->Formulas().FindFormula(AArea.Row1, AArea.Col1));
+    return;
+  }
+  for (TsFormula* f :
+       TsFormulaEnumerator(&ASheet->Formulas(), AArea.Row1, AArea.Col1, AArea.Row2, AArea.Col2, false))
+    AddIfPending(scan, ASheet, f);
+}
+
+struct TPrecedentScan {
+  TsPrecedentVisit Visit;
+  void* Data;
+};
+
+void VisitNodeAreas(TsExprNode* ANode, void* AData1, void*, bool&) {
+  const TPrecedentScan& scan = *static_cast<TPrecedentScan*>(AData1);
   if (auto* cell = dynamic_cast<TsCellExprNode*>(ANode)) {
     if (cell->Error() != errOK) return;
-    TsWorksheet* sheet = cell->GetWorksheet();
-    if (!sheet) return;
-    const TCell* target = sheet->FindCell(cell->Row(), cell->Col());
-    if (target && !target->Flags.Contains(cfHasFormula)) return;
-    AddIfPending(scan, sheet, sheet->Formulas().FindFormula(cell->Row(), cell->Col()));
+    if (TsWorksheet* sheet = cell->GetWorksheet())
+      scan.Visit(scan.Data, sheet, TsCellRange{cell->Row(), cell->Col(), cell->Row(), cell->Col()});
     return;
   }
   TsCellRange r;
@@ -73,15 +89,16 @@ void CollectDependency(TsExprNode* ANode, void* AData1, void*, bool&) {
   } else {
     return;
   }
-  for (int32_t s = std::max(s1, 0); s <= s2; ++s) {
-    TsWorksheet* sheet = book->GetWorksheetByIndex(s);
-    if (!sheet || sheet->Formulas().Count() == 0) continue;
-    for (TsFormula* f : TsFormulaEnumerator(&sheet->Formulas(), r.Row1, r.Col1, r.Row2, r.Col2, false))
-      AddIfPending(scan, sheet, f);
-  }
+  for (int32_t s = std::max(s1, 0); s <= s2; ++s)
+    if (TsWorksheet* sheet = book->GetWorksheetByIndex(s)) scan.Visit(scan.Data, sheet, r);
 }
 
 }  // namespace
+
+void VisitPrecedents(TsExpressionParser& AParser, TsPrecedentVisit AVisit, void* AData) {
+  TPrecedentScan scan{AVisit, AData};
+  AParser.IterateNodes(&VisitNodeAreas, &scan, nullptr);
+}
 
 void RaiseCircularReference(uint32_t ARow, uint32_t ACol) {
   throw ECalcEngine(Format(rsCircularReference, GetCellString(ARow, ACol)));
@@ -135,7 +152,7 @@ void TsEvaluationContext::CalcDependencies(TsWorksheet* ASheet, TsFormula* AForm
       }
       found.clear();
       TDependencyScan scan{&found, &seen};
-      dep.Formula->Parser->IterateNodes(&CollectDependency, &scan, nullptr);
+      VisitPrecedents(*dep.Formula->Parser, &CollectDependency, &scan);
       // Pushed in reverse, so that they are calculated in the order the tree names them.
       for (auto it = found.rbegin(); it != found.rend(); ++it)
         if (seen.insert(it->Formula).second) stack.push_back({*it, false});

@@ -25,6 +25,7 @@ namespace celvane {
 enum TsFormulaDialect : uint8_t;
 class TsEvaluationContext;
 class TsNumberArrayPool;
+class TsDependencyIndex;
 
 enum TsWorkbookIOState : uint8_t { iosIdle, iosReading, iosWriting };
 
@@ -192,6 +193,10 @@ class TsWorksheet : public TsBasicWorksheet {
   // The formula's tree, parsed from its text on first use; raises what the parser raises.
   void EnsureFormulaParser(TsFormula& AFormula);
   void CalcFormulas();
+  // The changes of the formula store made for one cell whose change report
+  // follows (a formula written, copied or deleted); the dependency index
+  // trusts these and starts anew after any other change of the store.
+  uint64_t AccountedFormulaChanges() const { return FAccountedFormulaChanges; }
 
   // ------------------------------------------------------------ formulas
   // AFormula in the Excel A1 dialect unless ALocalized or AR1C1 (relative to the
@@ -528,6 +533,13 @@ class TsWorksheet : public TsBasicWorksheet {
   bool ParseFormulaForWrite(uint32_t ARow, uint32_t ACol, std::string_view AFormula, bool ALocalized,
                             bool AR1C1, TsFormulaParserPtr& AParser, std::string& AText);
   void StoreFormula(PCell ACell, std::string AText, TsFormulaParserPtr AParser);
+  // Runs AChange on the formula store and counts what it changed there as accounted for.
+  template <typename F>
+  void AccountFormulaChange(F AChange) {
+    const uint64_t before = FFormulas->ChangeCount();
+    AChange();
+    FAccountedFormulaChanges += FFormulas->ChangeCount() - before;
+  }
   // Every formula without a tree gets one from its text, so that a fix of
   // references or sheet names reaches it; a text that does not parse keeps none.
   void ParseFormulaTexts();
@@ -571,6 +583,7 @@ class TsWorksheet : public TsBasicWorksheet {
   // Set once a large merged range was written here, so that new cells of other
   // sheets skip the lookup in InheritCoveringRanges.
   bool FHasLargeRanges = false;
+  uint64_t FAccountedFormulaChanges = 0;
   // The sheet's conditional formats by position, built again when the workbook's list changed.
   mutable TsCFRangeIndex FCFIndex;
   mutable uint64_t FCFIndexStamp = UINT64_MAX;
@@ -622,6 +635,12 @@ class TsWorkbook : public TsBasicWorkbook, public IsHTMLFontSource {
 
   // ------------------------------------------------------------ recalculation
   void CalcFormulas();
+  // The formulas that the changes reported since the last calculation make out
+  // of date (those reading a changed cell, directly or through others, and the
+  // volatile ones), with the results CalcFormulas gives; CalcFormulas itself
+  // after changes of the workbook's structure.
+  void RecalcChangedFormulas();
+  TsDependencyIndex& Dependencies() { return *FDependencies; }
   // The number arrays its calculations reuse (formula/dozEvalContext.h).
   TsNumberArrayPool& NumberArrays() const { return *FNumberArrays; }
   bool FixFormulas(TsFormulaFixOperation AOperation, void* AParam1, void* AParam2);
@@ -786,10 +805,12 @@ class TsWorkbook : public TsBasicWorkbook, public IsHTMLFontSource {
   std::unique_ptr<TsConditionalFormatList> FConditionalFormats;
   // Lent to one calculation at a time; the workbook is used by one thread at a time.
   std::unique_ptr<TsNumberArrayPool> FNumberArrays;
+  std::unique_ptr<TsDependencyIndex> FDependencies;
 };
 
 // Holds the workbook's calculation lock for a bulk edit; at the end, when no
-// outer lock remains and automatic calculation is on, recalculates once.
+// outer lock remains and automatic calculation is on, recalculates once what
+// the changes made out of date.
 class TsDeferredRecalculation {
  public:
   explicit TsDeferredRecalculation(TsWorkbook* AWorkbook) : FWorkbook(AWorkbook) {
@@ -799,7 +820,7 @@ class TsDeferredRecalculation {
     if (!FWorkbook) return;
     FWorkbook->UnlockCalculation();
     if (FWorkbook->CalculationLock() == 0 && FWorkbook->Options().Contains(boAutoCalc))
-      FWorkbook->CalcFormulas();
+      FWorkbook->RecalcChangedFormulas();
   }
   TsDeferredRecalculation(const TsDeferredRecalculation&) = delete;
   TsDeferredRecalculation& operator=(const TsDeferredRecalculation&) = delete;

@@ -4,6 +4,7 @@
 #include "formula/dozEvalContext.h"
 #include "formula/dozExprNodes.h"
 #include "formula/dozExprParser.h"
+#include "model/dozDependents.h"
 #include "model/dozUtils.h"
 #include "model/roDadovedirad.h"
 #include "runtime/CounterScope.h"
@@ -64,6 +65,7 @@ void TsWorkbook::CalcFormulas() {
     return;
   }
   TsEvaluationContext context(this);
+  FDependencies->Calculated();
   for (const auto& sheet : FWorksheets)
     for (auto n = sheet->Formulas().FirstNode(); n; n = TsFormulas::Successor(n))
       n.value()->CalcState = csNotCalculated;
@@ -83,8 +85,19 @@ void TsWorkbook::CalcFormulas() {
   }
 }
 
+void TsWorkbook::RecalcChangedFormulas() {
+  if (FOptions.Contains(boIgnoreFormulas)) return;
+  if (!OnCalcWorkbook) {
+    const TCounterScope lock(FCalculationLock);
+    TsEvaluationContext context(this);
+    if (FDependencies->RecalcChanges(context)) return;
+  }
+  CalcFormulas();
+}
+
 bool TsWorkbook::FixFormulas(TsFormulaFixOperation AOperation, void* AParam1, void* AParam2) {
   if (FOptions.Contains(boIgnoreFormulas)) return false;
+  FDependencies->Invalidate();
   const TCounterScope lock(FCalculationLock);
   ParseFormulaTexts();
   bool changed = false;
@@ -103,6 +116,7 @@ void TsWorkbook::RebuildFormulas() {
 }
 
 void TsWorkbook::FixFormulaReferences(uint32_t AIndex, bool AIsRow, bool AIsDelete, TsWorksheet* ASheet) {
+  FDependencies->Invalidate();
   if (FOptions.Contains(boIgnoreFormulas)) return;
   ParseFormulaTexts();
   for (const auto& sheet : FWorksheets) sheet->Formulas().FixReferences(AIndex, AIsRow, AIsDelete, ASheet);
@@ -110,6 +124,7 @@ void TsWorkbook::FixFormulaReferences(uint32_t AIndex, bool AIsRow, bool AIsDele
 
 void TsWorkbook::FixReferencesToMovedCell(const TCell* ACell, uint32_t ANewRow, uint32_t ANewCol) {
   if (!ACell || FOptions.Contains(boIgnoreFormulas)) return;
+  FDependencies->Invalidate();
   ParseFormulaTexts();
   for (const auto& sheet : FWorksheets) sheet->Formulas().FixReferenceToMovedCell(ACell, ANewRow, ANewCol);
 }

@@ -2,6 +2,7 @@
 
 #include "formula/dozEvalContext.h"
 #include "model/dozAddress.h"
+#include "model/dozDependents.h"
 #include "model/dozUtils.h"
 #include "model/dozstrings_structure.h"
 #include "model/roDadovedirad.h"
@@ -17,7 +18,8 @@ TsWorkbook::TsWorkbook()
       FNumFormatList(std::make_unique<TsNumFormatList>(FFormatSettings, true)),
       FCellFormatList(std::make_unique<TsCellFormatList>(false)),
       FConditionalFormats(std::make_unique<TsConditionalFormatList>()),
-      FNumberArrays(std::make_unique<TsNumberArrayPool>()) {
+      FNumberArrays(std::make_unique<TsNumberArrayPool>()),
+      FDependencies(std::make_unique<TsDependencyIndex>(*this)) {
   SetDefaultFont("Arial", 10);
   InitFonts();
   TsCellFormat fmt;
@@ -76,6 +78,7 @@ TsWorksheet* TsWorkbook::AddWorksheet(const std::string& AName, bool AReplaceDup
     throw ERoDadovedirad(Format(rsDuplicateWorksheetName, AName));
   std::string name = AName;
   if (!ValidWorksheetName(name, AReplaceDupName)) throw ERoDadovedirad(Format(rsInvalidWorksheetName, name));
+  FDependencies->Invalidate();
   FWorksheets.push_back(std::make_unique<TsWorksheet>());
   TsWorksheet* sheet = FWorksheets.back().get();
   sheet->FWorkbook = this;
@@ -147,6 +150,7 @@ void TsWorkbook::RemoveWorksheet(TsWorksheet* ASheet) {
   if (FActiveWorksheet == ASheet)
     FActiveWorksheet = FWorksheets[index + 1 < GetWorksheetCount() ? index + 1 : index - 1].get();
   FWorksheets.erase(FWorksheets.begin() + index);
+  FDependencies->Invalidate();
   if (changed) RebuildFormulas();
   if (FOptions.Contains(boAutoCalc)) CalcFormulas();
   if (OnRemoveWorksheet) OnRemoveWorksheet(this, index);
@@ -155,6 +159,7 @@ void TsWorkbook::RemoveWorksheet(TsWorksheet* ASheet) {
 void TsWorkbook::RemoveAllWorksheets() {
   FActiveWorksheet = nullptr;
   FWorksheets.clear();
+  FDependencies->Invalidate();
   // Conditional formats point at their sheet; none may outlive it.
   FConditionalFormats->Clear();
   if (FNotificationLock == 0 && OnRemoveWorksheet) OnRemoveWorksheet(this, -1);

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "model/dozAddress.h"
+#include "model/dozDependents.h"
 #include "model/dozNumFormat.h"
 #include "model/dozUtils.h"
 #include "model/dozstrings_structure.h"
@@ -335,7 +336,7 @@ void TsWorksheet::RemoveHyperlink(PCell ACell) {
 
 void TsWorksheet::DeleteFormula(PCell ACell) {
   if (!HasFormula(ACell) || (FWorkbook && FWorkbook->FormulaLock() > 0)) return;
-  FFormulas->DeleteFormula(ACell->Row, ACell->Col);
+  AccountFormulaChange([&] { FFormulas->DeleteFormula(ACell->Row, ACell->Col); });
   ACell->Flags.Exclude(cfHasFormula);
   ACell->Flags.Exclude(cf3dFormula);
 }
@@ -437,8 +438,12 @@ void TsWorksheet::UpdateColCaches(uint32_t ACol) {
 
 void TsWorksheet::ChangedCell(uint32_t ARow, uint32_t ACol) {
   if (Reading()) return;
-  if (FWorkbook && FWorkbook->CalculationLock() == 0 && FWorkbook->Options().Contains(boAutoCalc))
-    FWorkbook->CalcFormulas();
+  if (FWorkbook && !FWorkbook->Options().Contains(boIgnoreFormulas)) {
+    // Also under the calculation lock of a bulk edit, whose end recalculates what its changes reach.
+    FWorkbook->Dependencies().NoteChange(this, ARow, ACol);
+    if (FWorkbook->CalculationLock() == 0 && FWorkbook->Options().Contains(boAutoCalc))
+      FWorkbook->RecalcChangedFormulas();
+  }
   if (NotifyEnabled() && OnChangeCell) OnChangeCell(this, ARow, ACol);
 }
 

@@ -8,9 +8,11 @@
 #include "formula/dozEvalContext.h"
 #include "formula/dozExprNodes.h"
 #include "formula/dozExprParser.h"
+#include "model/dozDependents.h"
 #include "model/dozUtils.h"
 #include "model/dozstrings_worksheet.h"
 #include "model/roDadovedirad.h"
+#include "runtime/CounterScope.h"
 #include "runtime/Exceptions.h"
 #include "runtime/Format.h"
 
@@ -69,6 +71,29 @@ void RemapSheets(TsRPNFormula& AFormula, const TsWorkbook* AFrom, const TsWorkbo
   }
 }
 
+// A result that the cell shows already is not written again: a recalculation
+// that changes nothing then tells no listener of every formula cell.
+bool ShowsAlready(const TCell* ACell, TCellContentType AType, double AValue, std::string_view AText = {}) {
+  if (ACell->ContentType != AType || !ACell->RichTextParams().empty() || TsWorksheet::HasHyperlink(ACell))
+    return false;
+  switch (AType) {
+    case cctNumber:
+      return ACell->NumberValue == AValue;
+    case cctDateTime:
+      return ACell->DateTimeValue == AValue;
+    case cctBool:
+      return ACell->BoolValue == (AValue != 0);
+    case cctError:
+      return ACell->ErrorValue == static_cast<TsErrorValue>(AValue);
+    case cctUTF8String:
+      return ACell->UTF8StringValue.View() == AText;
+    case cctEmpty:
+      return true;
+    default:
+      return false;
+  }
+}
+
 }  // namespace
 
 // ------------------------------------------------------------ writing and reading
@@ -110,7 +135,7 @@ void TsWorksheet::StoreFormula(PCell ACell, std::string AText, TsFormulaParserPt
   // A file's formulas keep only their text: a tree costs several hundred bytes
   // and is made again when the formula is first calculated or rendered.
   if (Reading()) AParser.reset();
-  FFormulas->AddFormula(ACell->Row, ACell->Col, AText, std::move(AParser));
+  AccountFormulaChange([&] { FFormulas->AddFormula(ACell->Row, ACell->Col, AText, std::move(AParser)); });
   ACell->Flags.Include(cfHasFormula);
   ChangedCell(ACell->Row, ACell->Col);
 }
@@ -229,11 +254,17 @@ void TsWorksheet::CopyFormula(PCell AFromCell, PCell AToCell) {
       const bool ignore = source->FWorkbook && source->FWorkbook->Options().Contains(boIgnoreFormulas);
       if (ignore || (dest->FWorkbook && dest->FWorkbook->Options().Contains(boIgnoreFormulas))) {
         // Nothing is parsed: the text is all there is to copy.
-        dest->AttachFormula(AToCell, dest->Formulas().AddFormula(AToCell->Row, AToCell->Col, from->Text()));
+        PsFormula to = nullptr;
+        dest->AccountFormulaChange(
+            [&] { to = dest->Formulas().AddFormula(AToCell->Row, AToCell->Col, from->Text()); });
+        dest->AttachFormula(AToCell, to);
       } else {
         EnsureParser(source, *from);
-        TsFormula* to = dest->Formulas().AddFormula(AToCell->Row, AToCell->Col, std::string(),
-                                                    NewParser(dest, AToCell->Row, AToCell->Col));
+        TsFormula* to = nullptr;
+        dest->AccountFormulaChange([&] {
+          to = dest->Formulas().AddFormula(AToCell->Row, AToCell->Col, std::string(),
+                                           NewParser(dest, AToCell->Row, AToCell->Col));
+        });
         try {
           from->Parser->SetCopyCells(AFromCell, AToCell);
           TsRPNFormula rpn = from->Parser->GetRPNFormula();
@@ -243,7 +274,7 @@ void TsWorksheet::CopyFormula(PCell AFromCell, PCell AToCell) {
           dest->Formulas().SetFormulaText(*to, to->Parser->GetExpression(fdExcelA1));
         } catch (...) {
           from->Parser->SetCopyCells(nullptr, nullptr);
-          dest->Formulas().DeleteFormula(AToCell->Row, AToCell->Col);
+          dest->AccountFormulaChange([&] { dest->Formulas().DeleteFormula(AToCell->Row, AToCell->Col); });
           throw;
         }
         dest->AttachFormula(AToCell, to);
@@ -324,28 +355,31 @@ void TsWorksheet::CalcFormula(PsFormula AFormula, TsEvaluationContext& AContext)
       parser->ResultCellStamp = FCells->ChangeCount();
     }
   }
-  // A result write must neither drop the formula nor start a sweep of its own.
+  // A result write must neither drop the formula nor start a sweep of its own,
+  // and it is no change for the dependency index: what depends on it is being calculated.
   const TFormulaLockScope lock(FWorkbook);
+  const TCounterScope writing(FWorkbook->Dependencies().ResultWriteDepth());
   ++FWorkbook->FCalculationLock;
   try {
     switch (res.ResultType) {
       case rtEmpty:
-        WriteBlank(cell, true);
+        if (!ShowsAlready(cell, cctEmpty, 0)) WriteBlank(cell, true);
         break;
       case rtBoolean:
-        WriteBoolValue(cell, res.BooleanValue);
+        if (!ShowsAlready(cell, cctBool, res.BooleanValue ? 1 : 0)) WriteBoolValue(cell, res.BooleanValue);
         break;
       case rtInteger:
-        WriteNumber(cell, static_cast<double>(res.IntegerValue));
+        if (!ShowsAlready(cell, cctNumber, static_cast<double>(res.IntegerValue)))
+          WriteNumber(cell, static_cast<double>(res.IntegerValue));
         break;
       case rtFloat:
-        WriteNumber(cell, res.FloatValue);
+        if (!ShowsAlready(cell, cctNumber, res.FloatValue)) WriteNumber(cell, res.FloatValue);
         break;
       case rtDateTime:
-        WriteDateTime(cell, res.DateTimeValue);
+        if (!ShowsAlready(cell, cctDateTime, res.DateTimeValue)) WriteDateTime(cell, res.DateTimeValue);
         break;
       case rtString:
-        WriteText(cell, res.StringValue);
+        if (!ShowsAlready(cell, cctUTF8String, 0, res.StringValue)) WriteText(cell, res.StringValue);
         break;
       case rtHyperlink: {
         const size_t p = res.StringValue.find(HyperlinkSeparator);
@@ -357,7 +391,7 @@ void TsWorksheet::CalcFormula(PsFormula AFormula, TsEvaluationContext& AContext)
         break;
       }
       case rtError:
-        WriteErrorValue(cell, res.ErrorValue);
+        if (!ShowsAlready(cell, cctError, res.ErrorValue)) WriteErrorValue(cell, res.ErrorValue);
         break;
       case rtCell: {
         TsWorksheet* sheet = !res.CellSheetName.empty() ? FWorkbook->GetWorksheetByName(res.CellSheetName)
@@ -370,22 +404,25 @@ void TsWorksheet::CalcFormula(PsFormula AFormula, TsEvaluationContext& AContext)
         const TCell* source = sheet->FindCell(res.CellRow, res.CellCol);
         switch (source ? source->ContentType : cctEmpty) {
           case cctNumber:
-            WriteNumber(cell, source->NumberValue);
+            if (!ShowsAlready(cell, cctNumber, source->NumberValue)) WriteNumber(cell, source->NumberValue);
             break;
           case cctUTF8String:
-            WriteText(cell, source->UTF8StringValue.Str());
+            if (!ShowsAlready(cell, cctUTF8String, 0, source->UTF8StringValue.View()))
+              WriteText(cell, source->UTF8StringValue.Str());
             break;
           case cctDateTime:
-            WriteDateTime(cell, source->DateTimeValue);
+            if (!ShowsAlready(cell, cctDateTime, source->DateTimeValue))
+              WriteDateTime(cell, source->DateTimeValue);
             break;
           case cctBool:
-            WriteBoolValue(cell, source->BoolValue);
+            if (!ShowsAlready(cell, cctBool, source->BoolValue ? 1 : 0))
+              WriteBoolValue(cell, source->BoolValue);
             break;
           case cctError:
-            WriteErrorValue(cell, source->ErrorValue);
+            if (!ShowsAlready(cell, cctError, source->ErrorValue)) WriteErrorValue(cell, source->ErrorValue);
             break;
           default:
-            WriteBlank(cell, true);
+            if (!ShowsAlready(cell, cctEmpty, 0)) WriteBlank(cell, true);
             break;
         }
         break;

@@ -1,0 +1,222 @@
+// The dependency index of a workbook: built from the parse trees when first
+// needed, kept up to date by the change reports of single cells, and dropped
+// for a whole recalculation after changes it does not follow.
+#include <algorithm>
+#include <unordered_set>
+
+#include "formula/dozEvalContext.h"
+#include "formula/dozExprNodes.h"
+#include "formula/dozExprParser.h"
+#include "formula/dozFuncRegistry.h"
+#include "model/dozDependents.h"
+#include "model/roDadovedirad.h"
+#include "runtime/Exceptions.h"
+#include "runtime/StrUtils.h"
+
+namespace celvane {
+
+namespace {
+
+// Rows per block of the areas' index; areas over more blocks than kBlocksPerArea go to the tall list.
+constexpr uint32_t kBlockShift = 6;
+constexpr uint32_t kBlocksPerArea = 16;
+// Changes noted beyond this many make the next recalculation a whole one.
+constexpr size_t kMaxPending = size_t{1} << 16;
+
+// Functions whose result changes without a change of what their arguments
+// name: the time, random numbers, and references made from text.
+bool IsVolatileCall(const TsFunctionExprNode& ACall) {
+  if (!ACall.Identifier()) return false;
+  const std::string& name = ACall.Identifier()->Name();
+  return SameText(name, "RAND") || SameText(name, "NOW") || SameText(name, "TODAY") ||
+         SameText(name, "INDIRECT");
+}
+
+// Walks the tree with a stack of its own (trees are as deep as the formula's nesting).
+bool HasVolatileCall(TsExprNode* ARoot) {
+  std::vector<TsExprNode*> stack;
+  if (ARoot) stack.push_back(ARoot);
+  while (!stack.empty()) {
+    TsExprNode* node = stack.back();
+    stack.pop_back();
+    if (auto* call = dynamic_cast<TsFunctionExprNode*>(node)) {
+      if (IsVolatileCall(*call)) return true;
+      for (int32_t i = 0; i < call->ArgumentCount(); ++i) stack.push_back(call->Argument(i));
+    } else if (auto* unary = dynamic_cast<TsUnaryOperationExprNode*>(node)) {
+      stack.push_back(unary->Operand());
+    } else if (auto* binary = dynamic_cast<TsBinaryOperationExprNode*>(node)) {
+      stack.push_back(binary->Left());
+      stack.push_back(binary->Right());
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+void TsDependencyIndex::Clear() {
+  FAreas.clear();
+  FVolatile.clear();
+  FStamps.clear();
+  FBuilt = false;
+  FEntryCount = 0;
+  FAddedCount = 0;
+}
+
+void TsDependencyIndex::Invalidate() {
+  FStale = true;
+  FPending.clear();
+}
+
+void TsDependencyIndex::Calculated() {
+  FPending.clear();
+  if (FStale || (FBuilt && !StillValid())) {
+    FStale = false;
+    Clear();
+  }
+}
+
+void TsDependencyIndex::AddArea(TsWorksheet* AOn, const TsCellRange& AArea, const TRef& ADependent) {
+  TSheetAreas& areas = FAreas[AOn];
+  const uint32_t first = AArea.Row1 >> kBlockShift;
+  const uint32_t last = AArea.Row2 >> kBlockShift;
+  if (last - first >= kBlocksPerArea) {
+    areas.Tall.push_back({AArea, ADependent});
+  } else {
+    for (uint32_t b = first; b <= last; ++b) areas.Blocks[b].push_back({AArea, ADependent});
+  }
+  ++FEntryCount;
+}
+
+void TsDependencyIndex::AddFormula(TsWorksheet* ASheet, TsFormula& AFormula) {
+  try {
+    ASheet->EnsureFormulaParser(AFormula);
+  } catch (const Exception&) {
+    // A text that does not parse reads nothing; its calculation reports it.
+    return;
+  }
+  if (!AFormula.Parser) return;
+  struct TAdd {
+    TsDependencyIndex* Index;
+    TRef Dependent;
+  } add{this, {ASheet, AFormula.Row, AFormula.Col}};
+  VisitPrecedents(
+      *AFormula.Parser,
+      [](void* AData, TsWorksheet* AOn, const TsCellRange& AArea) {
+        auto* a = static_cast<TAdd*>(AData);
+        a->Index->AddArea(AOn, AArea, a->Dependent);
+      },
+      &add);
+  if (HasVolatileCall(AFormula.Parser->ExprRoot())) FVolatile.push_back(add.Dependent);
+}
+
+void TsDependencyIndex::Build() {
+  Clear();
+  for (int32_t i = 0; i < FWorkbook.GetWorksheetCount(); ++i) {
+    TsWorksheet* sheet = FWorkbook.GetWorksheetByIndex(i);
+    for (PsFormula f : sheet->Formulas().GetEnumerator()) AddFormula(sheet, *f);
+    FStamps.push_back({sheet, sheet->Formulas().ChangeCount() - sheet->AccountedFormulaChanges()});
+  }
+  FBuilt = true;
+}
+
+bool TsDependencyIndex::StillValid() const {
+  if (FStamps.size() != size_t(FWorkbook.GetWorksheetCount())) return false;
+  for (size_t i = 0; i < FStamps.size(); ++i) {
+    const TsWorksheet* sheet = FWorkbook.GetWorksheetByIndex(int32_t(i));
+    if (FStamps[i].Sheet != sheet ||
+        FStamps[i].Unaccounted != sheet->Formulas().ChangeCount() - sheet->AccountedFormulaChanges())
+      return false;
+  }
+  return true;
+}
+
+void TsDependencyIndex::NoteChange(TsWorksheet* ASheet, uint32_t ARow, uint32_t ACol) {
+  if (FStale || FResultWriteDepth > 0) return;
+  if (FPending.size() >= kMaxPending) {
+    Invalidate();
+    return;
+  }
+  FPending.push_back({ASheet, ARow, ACol});
+  if (!FBuilt) return;
+  const TCell* cell = ASheet->FindCell(ARow, ACol);
+  if (!cell || !cell->Flags.Contains(cfHasFormula)) return;
+  if (PsFormula f = ASheet->Formulas().FindFormula(ARow, ACol)) {
+    const size_t before = FEntryCount;
+    AddFormula(ASheet, *f);
+    FAddedCount += FEntryCount - before;
+    // Entries of replaced formulas stay behind; once they could be as many as the live ones, start afresh.
+    if (FAddedCount > std::max<size_t>(FEntryCount / 2, 4096)) {
+      Clear();
+    }
+  }
+}
+
+template <typename F>
+void TsDependencyIndex::ForEachDependent(const TsWorksheet* ASheet, uint32_t ARow, uint32_t ACol,
+                                         F AVisit) const {
+  const auto it = FAreas.find(ASheet);
+  if (it == FAreas.end()) return;
+  const auto contains = [&](const TsCellRange& AArea) {
+    return ARow >= AArea.Row1 && ARow <= AArea.Row2 && ACol >= AArea.Col1 && ACol <= AArea.Col2;
+  };
+  const auto block = it->second.Blocks.find(ARow >> kBlockShift);
+  if (block != it->second.Blocks.end())
+    for (const TArea& a : block->second)
+      if (contains(a.Range)) AVisit(a.Dependent);
+  for (const TArea& a : it->second.Tall)
+    if (contains(a.Range)) AVisit(a.Dependent);
+}
+
+bool TsDependencyIndex::RecalcChanges(TsEvaluationContext& AContext) {
+  if (FStale || (FBuilt && !StillValid())) {
+    FStale = true;
+    return false;
+  }
+  if (!FBuilt) Build();
+  if (FPending.empty() && FVolatile.empty()) return true;
+
+  // Every formula the changes reach, found from the changed positions outwards.
+  struct TDirty {
+    int32_t SheetIndex;
+    TsWorksheet* Sheet;
+    TsFormula* Formula;
+  };
+  std::vector<TDirty> dirty;
+  std::unordered_set<const TsFormula*> seen;
+  std::vector<TRef> queue = std::move(FPending);
+  FPending.clear();
+  queue.insert(queue.end(), FVolatile.begin(), FVolatile.end());
+  const auto take = [&](const TRef& ARef) {
+    TsFormula* f = ARef.Sheet->Formulas().FindFormula(ARef.Row, ARef.Col);
+    if (!f || !seen.insert(f).second) return false;
+    dirty.push_back({FWorkbook.GetWorksheetIndex(ARef.Sheet), ARef.Sheet, f});
+    return true;
+  };
+  for (size_t i = 0; i < queue.size(); ++i) {
+    const TRef position = queue[i];
+    // A formula written there is new, a volatile one is due anyway.
+    take(position);
+    ForEachDependent(position.Sheet, position.Row, position.Col, [&](const TRef& ADependent) {
+      if (take(ADependent)) queue.push_back(ADependent);
+    });
+  }
+
+  std::sort(dirty.begin(), dirty.end(), [](const TDirty& A, const TDirty& B) {
+    if (A.SheetIndex != B.SheetIndex) return A.SheetIndex < B.SheetIndex;
+    if (A.Formula->Row != B.Formula->Row) return A.Formula->Row < B.Formula->Row;
+    return A.Formula->Col < B.Formula->Col;
+  });
+  for (const TDirty& d : dirty) d.Formula->CalcState = csNotCalculated;
+  for (const TDirty& d : dirty) {
+    if (d.Formula->CalcState == csCalculated) continue;
+    try {
+      d.Sheet->CalcFormula(d.Formula, AContext);
+    } catch (const std::exception& e) {
+      FWorkbook.AddErrorMsg(e.what());
+    }
+  }
+  return true;
+}
+
+}  // namespace celvane

@@ -1,0 +1,195 @@
+// Recalculation after a change: only what depends on the changed cells (and
+// the volatile functions) is calculated, and the values are those a
+// recalculation of the whole workbook gives.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <string>
+#include <tuple>
+
+#include "formula/dozExprResults.h"
+#include "formula/dozFuncRegistry.h"
+#include "model/dozAddress.h"
+#include "model/dozDependents.h"
+#include "model/dozUtils.h"
+#include "model/roDadovedirad.h"
+#include "model/worksheet_bulk.h"
+
+namespace celvane {
+namespace {
+
+using TSnapshot = std::map<std::tuple<int32_t, uint32_t, uint32_t>, std::string>;
+
+class DependentsTest : public ::testing::Test {
+ public:
+  DependentsTest() {
+    // Counts its calls, so that a test sees which formulas were calculated.
+    GetBuiltInExpressionManager()->AddFunction(
+        bcMath, "TICK", 'F', "F", -1,
+        TsExprFunctionEvent([this](TsExpressionResult& AResult, const TsExprParameterArray& AArgs) {
+          ++ticks;
+          AResult = FloatResult(ArgToFloat(AArgs[0]));
+        }));
+    book.SetOptions({boAutoCalc});
+    s1 = book.AddWorksheet("One");
+    s2 = book.AddWorksheet("Two");
+    s3 = book.AddWorksheet("Three");
+  }
+  // Every cell's type and text, on every sheet.
+  TSnapshot Values() {
+    TSnapshot values;
+    for (int32_t i = 0; i < book.GetWorksheetCount(); ++i) {
+      TsWorksheet* sheet = book.GetWorksheetByIndex(i);
+      for (const TCell* cell : sheet->Cells().GetEnumerator())
+        values[{i, cell->Row, cell->Col}] =
+            std::to_string(int(cell->ContentType)) + ":" + sheet->ReadAsText(cell);
+    }
+    return values;
+  }
+  // The values after a change are those a whole recalculation gives.
+  void ExpectAsFullRecalculation(const std::string& AStep) {
+    const TSnapshot after = Values();
+    book.CalcFormulas();
+    const TSnapshot full = Values();
+    for (const auto& [key, text] : full) {
+      const auto it = after.find(key);
+      EXPECT_TRUE(it != after.end() && it->second == text)
+          << AStep << ": sheet " << std::get<0>(key) << " "
+          << GetCellString(std::get<1>(key), std::get<2>(key)) << " is "
+          << (it == after.end() ? "missing" : it->second) << ", whole recalculation " << text;
+    }
+    EXPECT_EQ(after.size(), full.size()) << AStep;
+  }
+  double Number(TsWorksheet* ASheet, uint32_t ARow, uint32_t ACol) {
+    const TCell* cell = ASheet->FindCell(ARow, ACol);
+    return cell && cell->ContentType == cctNumber ? cell->NumberValue : -999;
+  }
+
+  TsBuiltInExpressionManagerScope registry;
+  TsWorkbook book;
+  TsWorksheet* s1;
+  TsWorksheet* s2;
+  TsWorksheet* s3;
+  int ticks = 0;
+};
+
+TEST_F(DependentsTest, ChangesGiveTheValuesOfAWholeRecalculation) {
+  book.DefinedNames().Add("Rate", 1, 1, 0, 2, 0, 2);  // Two!C1
+  for (uint32_t r = 0; r < 10; ++r) s1->WriteNumber(r, 0, r + 1);
+  for (uint32_t r = 1; r < 10; ++r)  // a chain down column B
+    s1->WriteFormulaAt(r, 1, r == 1 ? "=A1*2" : "=B" + std::to_string(r) + "+A" + std::to_string(r + 1));
+  s1->WriteFormulaAt(0, 2, "=SUM(A1:A10)+SUM(B:B)");
+  s1->WriteFormulaAt(1, 2, "=Two!A1*Rate");
+  s1->WriteFormulaAt(2, 2, "=SUM(One:Three!D1)");
+  s1->WriteFormulaAt(3, 2, "=IF(A1>5,\"big\",\"small\")&COUNT(A1:A10)");
+  s1->WriteFormulaAt(4, 2, "=C6+1");  // a circle of two
+  s1->WriteFormulaAt(5, 2, "=C5+A1");
+  s1->WriteFormulaAt(6, 2, "=A9");
+  s2->WriteNumber(0, 0, 3);
+  s2->WriteFormulaAt(0, 1, "=One!C1/A1");
+  s2->WriteNumber(0, 2, 0.5);
+  s3->WriteFormulaAt(0, 0, "=Two!B1+One!B10");
+  for (TsWorksheet* s : {s1, s2, s3}) s->WriteNumber(0, 3, 7);
+  for (uint32_t r = 0; r < 20; ++r) s3->WriteFormulaAt(r, 5, "=TICK(G" + std::to_string(r + 1) + ")");
+  book.CalcFormulas();
+
+  const struct {
+    const char* Step;
+    std::function<void()> Change;
+  } steps[] = {
+      {"a number at the start of the chain", [&] { s1->WriteNumber(0, 0, 100); }},
+      {"a number in the chain's middle", [&] { s1->WriteNumber(5, 0, -4); }},
+      {"a value on another sheet", [&] { s2->WriteNumber(0, 0, 6); }},
+      {"the named cell", [&] { s2->WriteNumber(0, 2, 4); }},
+      {"one sheet of a 3-D range", [&] { s2->WriteNumber(0, 3, 1); }},
+      {"a text where a number was", [&] { s1->WriteText(s1->GetCell(2, 0), "x"); }},
+      {"a new formula", [&] { s1->WriteFormulaAt(9, 0, "=D1*3"); }},
+      {"a formula replaced", [&] { s1->WriteFormulaAt(9, 0, "=Two!A1"); }},
+      {"a formula read from the changed cell", [&] { s2->WriteFormulaAt(0, 0, "=One!A1+1"); }},
+      {"the circle broken", [&] { s1->WriteNumber(5, 2, 2); }},
+      {"the circle closed again", [&] { s1->WriteFormulaAt(5, 2, "=C5*2"); }},
+      {"a formula erased", [&] { s1->EraseCell(s1->FindCell(1, 1)); }},
+      {"a cell deleted", [&] { s1->DeleteCell(s1->FindCell(3, 0)); }},
+      {"a row inserted", [&] { s1->InsertRow(2); }},
+      {"a row deleted", [&] { s1->DeleteRow(0); }},
+      {"a cell moved", [&] { s1->MoveCell(s1->FindCell(4, 0), 20, 0); }},
+      {"a cell copied", [&] { s1->CopyCellAt(2, 1, 15, 1); }},
+      {"a sheet renamed", [&] { s2->SetName("Second"); }},
+      {"a sheet added", [&] { book.AddWorksheet("Four")->WriteNumber(0, 3, 1000); }},
+      {"a value after the structural changes", [&] { s2->WriteNumber(0, 2, 10); }},
+      {"a sheet removed", [&] { book.RemoveWorksheet(s3); }},
+      {"a value in what remains", [&] { s1->WriteNumber(2, 0, 9); }},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.Step);
+    step.Change();
+    ExpectAsFullRecalculation(step.Step);
+  }
+}
+
+TEST_F(DependentsTest, AChangeCalculatesOnlyTheFormulasItReaches) {
+  for (uint32_t r = 0; r < 100; ++r) s1->WriteFormulaAt(r, 1, "=TICK(A" + std::to_string(r + 1) + ")");
+  s1->WriteFormulaAt(0, 2, "=TICK(SUM(B1:B100))");
+  s2->WriteFormulaAt(0, 0, "=TICK(One!B50)");
+  ticks = 0;
+  book.CalcFormulas();
+  ASSERT_EQ(ticks, 102);
+  ticks = 0;
+  s1->WriteNumber(49, 0, 5);  // B50, the sum and Two!A1
+  EXPECT_EQ(ticks, 3);
+  EXPECT_EQ(Number(s2, 0, 0), 5);
+  EXPECT_EQ(Number(s1, 0, 2), 5);
+  ticks = 0;
+  s1->WriteNumber(0, 5, 1);  // nothing reads F1
+  EXPECT_EQ(ticks, 0);
+  EXPECT_GT(book.Dependencies().EntryCount(), 0u);
+
+  // A bulk change recalculates once at its end, what its cells reach.
+  ticks = 0;
+  {
+    const TsDeferredRecalculation once(&book);
+    for (uint32_t r = 0; r < 3; ++r) s1->WriteNumber(r, 0, 10);
+    EXPECT_EQ(ticks, 0);
+  }
+  EXPECT_EQ(ticks, 4);
+  EXPECT_EQ(Number(s1, 0, 2), 35);
+}
+
+TEST_F(DependentsTest, VolatileFunctionsAndWhatReadsThemFollowEveryChange) {
+  s1->WriteFormulaAt(0, 0, "=RAND()");
+  s1->WriteFormulaAt(0, 1, "=A1*2");
+  s1->WriteNumber(0, 3, 5);
+  s1->WriteFormulaAt(0, 2, "=INDIRECT(\"D\"&E1)");  // names no cell in its tree
+  s1->WriteNumber(0, 4, 1);
+  s1->WriteFormulaAt(0, 5, "=NOW()");
+  ASSERT_EQ(Number(s1, 0, 2), 5);
+  const double first = s1->FindCell(0, 0)->NumberValue;
+  s1->WriteNumber(5, 5, 1);  // read by nothing
+  EXPECT_NE(s1->FindCell(0, 0)->NumberValue, first);
+  EXPECT_EQ(s1->FindCell(0, 1)->NumberValue, 2 * s1->FindCell(0, 0)->NumberValue);
+  s1->WriteNumber(0, 3, 8);
+  EXPECT_EQ(Number(s1, 0, 2), 8);
+  s1->WriteNumber(1, 3, 9);
+  s1->WriteNumber(0, 4, 2);
+  EXPECT_EQ(Number(s1, 0, 2), 9);
+}
+
+TEST_F(DependentsTest, ARecalculationThatChangesNothingTellsNobody) {
+  for (uint32_t r = 0; r < 10; ++r) {
+    s1->WriteNumber(r, 0, r);
+    s1->WriteFormulaAt(r, 1, "=A" + std::to_string(r + 1) + "*2");
+    s1->WriteFormulaAt(r, 2, "=\"n\"&A" + std::to_string(r + 1));
+  }
+  book.SelectSheet(s1);
+  int changes = 0;
+  s1->OnChangeCell = [&](TsWorksheet*, uint32_t, uint32_t) { ++changes; };
+  book.CalcFormulas();
+  EXPECT_EQ(changes, 0);
+  s1->WriteNumber(3, 0, 30);
+  EXPECT_EQ(changes, 3);  // the cell and its two formulas
+  EXPECT_EQ(s1->ReadAsTextAt(3, 2), "n30");
+}
+
+}  // namespace
+}  // namespace celvane
