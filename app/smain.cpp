@@ -22,9 +22,11 @@
 #include "app/mrumanager.h"
 #include "app/sAbout.h"
 #include "app/settingsfile.h"
+#include "controls/longmessage.h"
 #include "controls/roDadovediradCtrls.h"
 #include "controls/roDadovediradGrid.h"
 #include "runtime/FloatText.h"
+#include "runtime/Format.h"
 
 namespace celvane {
 
@@ -47,11 +49,18 @@ TMainForm::TMainForm(TAIFunctions& AAI, TMainFormOptions AOptions)
       FKeyStore(FOptions.KeyStore ? FOptions.KeyStore : FOwnKeyStore.get()),
       FSettingsFileName(FOptions.SettingsFileName.empty() ? celvane::SettingsFileName()
                                                           : FOptions.SettingsFileName) {
+  // A read's error log may hold thousands of lines: long texts get a box that fits the screen.
   ShowMessage = [this](const std::string& AMessage) {
-    QMessageBox::information(this, windowTitle(), QString::fromStdString(AMessage));
+    ShowMessageBox(this, windowTitle().toStdString(), AMessage, false);
   };
   ShowError = [this](const std::string& AMessage) {
-    QMessageBox::critical(this, windowTitle(), QString::fromStdString(AMessage));
+    ShowMessageBox(this, windowTitle().toStdString(), AMessage, true);
+  };
+  AskSaveChanges = [this](const std::string& AQuestion) {
+    const QMessageBox::StandardButton answer = QMessageBox::question(
+        this, windowTitle(), QString::fromStdString(AQuestion),
+        QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, QMessageBox::Save);
+    return answer == QMessageBox::Save ? scaSave : answer == QMessageBox::Discard ? scaDiscard : scaCancel;
   };
   ChooseFileName = [this](TFileDialogKind AKind, const TFileDialogFilter& AFilter,
                           const TSaveAsPreset& APreset, TFileChoice& AChoice) {
@@ -120,9 +129,9 @@ void TMainForm::CreateActions() {
   QAction* open = AddAction("AcFileOpen", "&Open ...", "Open a workbook", [this] { AcFileOpenExecute(); });
   open->setIcon(st->standardIcon(QStyle::SP_DialogOpenButton));
   open->setShortcut(QKeySequence("Ctrl+O"));
-  AddAction("acFileSave", "Save", "Save the workbook", [this] {
-    acFileSaveExecute();
-  })->setIcon(st->standardIcon(QStyle::SP_DialogSaveButton));
+  QAction* save = AddAction("acFileSave", "Save", "Save the workbook", [this] { acFileSaveExecute(); });
+  save->setIcon(st->standardIcon(QStyle::SP_DialogSaveButton));
+  save->setShortcut(QKeySequence::Save);
   AddAction("AcFileSaveAs", "Save &as ...", "Save the workbook under another name",
             [this] { AcFileSaveAsExecute(); });
   AddAction("AcFileExport", "Export as", "Export the workbook", [this] { AcFileExportExecute(); });
@@ -130,6 +139,16 @@ void TMainForm::CreateActions() {
   exit->setShortcut(QKeySequence("Alt+X"));
   exit->setIcon(st->standardIcon(QStyle::SP_DialogCloseButton));
   AddAction("AcAbout", "About Quorvel Celvane...", "", [this] { AcAboutExecute(); });
+  // Reached by their keys alone; a cell being edited keeps its sheet.
+  for (const bool forward : {false, true}) {
+    QAction* step = AddAction(forward ? "AcWorksheetNext" : "AcWorksheetPrevious",
+                              forward ? "Next worksheet" : "Previous worksheet", "", [this, forward] {
+                                if (!FWorksheetGrid->EditorMode())
+                                  FWorkbookTabControl->SelectNeighbourSheet(forward);
+                              });
+    step->setShortcut(QKeySequence(forward ? Qt::CTRL | Qt::Key_PageDown : Qt::CTRL | Qt::Key_PageUp));
+    addAction(step);
+  }
   CreateEditActions();
 
   AddAction("AcRecalculateFormulas", "Recalculate Formulas",
@@ -329,8 +348,31 @@ void TMainForm::AcAboutExecute() {
   ShowAboutOnStart();
 }
 
+bool TMainForm::SaveChangesBeforeClosing() {
+  if (!FWorkbookSource->Modified()) return true;
+  const std::string& name = FWorkbookSource->FileName();
+  const std::string question = name.empty() ? std::string("Save the new workbook before closing?")
+                                            : Format("Save the changes to \"%s\" before closing?",
+                                                     std::filesystem::path(name).filename().string());
+  switch (AskSaveChanges(question)) {
+    case scaSave:
+      RunCommand([this] { acFileSaveExecute(); });
+      // A cancelled dialog or a failed save keeps the window open with the changes.
+      return !FWorkbookSource->Modified();
+    case scaDiscard:
+      return true;
+    case scaCancel:
+      break;
+  }
+  return false;
+}
+
 void TMainForm::closeEvent(QCloseEvent* AEvent) {
-  // The settings are worth keeping even when writing them fails; nothing asks to save the workbook.
+  if (!SaveChangesBeforeClosing()) {
+    AEvent->ignore();
+    return;
+  }
+  // The settings are worth keeping even when writing them fails.
   try {
     WriteSettings();
   } catch (const std::exception&) {

@@ -114,6 +114,10 @@ class TMainForm : public QMainWindow {
   std::function<bool(TFileDialogKind AKind, const TFileDialogFilter& AFilter, const TSaveAsPreset& APreset,
                      TFileChoice& AChoice)>
       ChooseFileName;
+  // Closing with unsaved changes asks this first: Save (as the Save command does), Discard, or Cancel
+  // (the window stays open). A message box unless replaced (tests).
+  enum TSaveChangesAnswer : uint8_t { scaSave, scaDiscard, scaCancel };
+  std::function<TSaveChangesAnswer(const std::string& AQuestion)> AskSaveChanges;
   // Every message and every error of a command goes here; message boxes unless replaced (tests).
   std::function<void(const std::string& AMessage)> ShowMessage;
   std::function<void(const std::string& AMessage)> ShowError;
@@ -138,6 +142,8 @@ class TMainForm : public QMainWindow {
                      std::function<void()> AHandler);
   TMainFormSettings CurrentSettings() const;
   void SaveToFile(const std::string& AFileName, TsSpreadFormatID AFormatID);
+  // False when the window is to stay open.
+  bool SaveChangesBeforeClosing();
 
   TAIFunctions& FAI;
   TMainFormOptions FOptions;

@@ -97,6 +97,10 @@ int32_t TsCanvas::TextHeight(std::string_view) {
   return Metrics().height();
 }
 
+int32_t TsCanvas::TextAscent() {
+  return Metrics().ascent();
+}
+
 void TsCanvas::TextOut(int32_t AX, int32_t AY, std::string_view AText) {
   if (!FPainter) return;
   const QString text = QString::fromUtf8(AText.data(), static_cast<qsizetype>(AText.size()));

@@ -57,6 +57,7 @@ class TsCanvas : public TsTextCanvas {
   void SetRightToLeft(bool ARightToLeft) override { FRightToLeft = ARightToLeft; }
   int32_t TextWidth(std::string_view AText) override;
   int32_t TextHeight(std::string_view AText) override;
+  int32_t TextAscent() override;
   void TextOut(int32_t AX, int32_t AY, std::string_view AText) override;
 
   void FillRect(const QRect& ARect);

@@ -30,6 +30,8 @@ class TsTextCanvas {
   virtual void SetRightToLeft(bool ARightToLeft) = 0;
   virtual int32_t TextWidth(std::string_view AText) = 0;
   virtual int32_t TextHeight(std::string_view AText) = 0;
+  // The current font's height above its baseline; pieces of a line in different sizes share one baseline.
+  virtual int32_t TextAscent() = 0;
   virtual void TextOut(int32_t AX, int32_t AY, std::string_view AText) = 0;
 };
 
@@ -41,6 +43,7 @@ struct TsLineInfo {
   int32_t FirstRunIndex = -1;  // run in force at the line start
   int32_t Width = 0;
   int32_t Height = 0;
+  int32_t Ascent = 0;  // the greatest of its fonts, where the baseline lies below the line's top
 };
 
 class TsTextPainter {
@@ -54,6 +57,12 @@ class TsTextPainter {
                 TsColor AOverrideTextColor = NoTextColorOverride);
 
   void Draw();
+  // The top and bottom between which the lines are aligned vertically (the
+  // layout of horizontal text does not depend on them).
+  void SetVerticalRange(int32_t ATop, int32_t ABottom) {
+    FRect.Top = ATop;
+    FRect.Bottom = ABottom;
+  }
   // Across the writing direction for rotated and stacked text, along it otherwise.
   int32_t GetWidth() const;
   int32_t GetHeight() const;
@@ -108,6 +117,8 @@ class TsTextPainter {
   int32_t FLongestLine = 0;
   TRunState FState;
   int32_t FFontHeight = 0;
+  // The run font's ascent at its full size (before super- or subscript makes it smaller).
+  int32_t FFontAscent = 0;
   TsFontPosition FFontPos = fpNormal;
 };
 

@@ -4,6 +4,8 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QTextBlock>
+#include <QTextLayout>
 #include <QTimer>
 #include <cmath>
 
@@ -11,6 +13,7 @@
 #include "controls/roDadovediradGrid.h"
 #include "formula/dozExprParser.h"
 #include "model/dozUtils.h"
+#include "runtime/CounterScope.h"
 #include "runtime/DateTime.h"
 #include "runtime/FloatText.h"
 
@@ -22,7 +25,20 @@ class TsMultilineStringCellEditor : public QPlainTextEdit {
     setObjectName("MultilineStringEditor");
     setFrameStyle(QFrame::NoFrame);
     setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    // The editor grows with its text instead (FitEditorHeight); a scroll bar has no room in a cell.
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    document()->setDocumentMargin(kDocumentMargin);
     hide();
+  }
+  static constexpr int kDocumentMargin = 1;
+  // The height its lines need at its width.
+  int NeededHeight() const {
+    const QFontMetrics metrics(font());
+    int lines = 0;
+    for (QTextBlock block = document()->begin(); block.isValid(); block = block.next())
+      lines += block.layout() && block.layout()->lineCount() > 0 ? block.layout()->lineCount() : 1;
+    return std::max(lines, 1) * metrics.lineSpacing() + 2 * kDocumentMargin + 1;
   }
 
  protected:
@@ -58,8 +74,15 @@ bool TsCustomWorksheetGrid::FormulaRefused() {
   if (!EditorMode()) return false;
   std::string message;
   if (CheckFormulaText(FEditorText, message)) return false;
-  EffectiveSource()->ShowError(message);
+  ShowEditorError(message);
   return true;
+}
+
+// A message box takes the focus from the editor while it is open; that focus
+// change must not check the text once more and show the same error again.
+void TsCustomWorksheetGrid::ShowEditorError(const std::string& AMessage) {
+  const TValueScope pending(FRefocusPending, true);
+  EffectiveSource()->ShowError(AMessage);
 }
 
 // ---------------------------------------------------------------- editor protocol
@@ -103,7 +126,9 @@ QWidget* TsCustomWorksheetGrid::EditorWidget() {
   if (!FMemoEditor) {
     FMemoEditor = new TsMultilineStringCellEditor(viewport());
     QObject::connect(FMemoEditor, &QPlainTextEdit::textChanged, this, [this] {
-      if (FMemoEditor->isVisible()) EditTextChanged(Col(), Row(), FMemoEditor->toPlainText());
+      if (!FMemoEditor->isVisible()) return;
+      EditTextChanged(Col(), Row(), FMemoEditor->toPlainText());
+      FitEditorHeight();
     });
   }
   return FMemoEditor;
@@ -139,6 +164,16 @@ void TsCustomWorksheetGrid::PlaceEditor(QWidget* AEditor) {
   AEditor->setPalette(palette);
   AEditor->setGeometry(
       ToViewport(QRect(rect.Left, rect.Top, std::max(rect.Width() - 1, 1), std::max(rect.Height() - 1, 1))));
+  FEditorCellHeight = AEditor->height();
+  FitEditorHeight();
+}
+
+// The multi-line editor is at least as tall as its lines, so that a font larger than the row
+// leaves nothing cut off; it grows downwards over the cells below.
+void TsCustomWorksheetGrid::FitEditorHeight() {
+  if (!FMemoEditor || Editor() != FMemoEditor) return;
+  const int height = std::max(FEditorCellHeight, FMemoEditor->NeededHeight());
+  if (height != FMemoEditor->height()) FMemoEditor->resize(FMemoEditor->width(), height);
 }
 
 void TsCustomWorksheetGrid::EditingDone() {
@@ -158,7 +193,7 @@ void TsCustomWorksheetGrid::EditingDone() {
     else
       sheet->WriteCellValueAsString(cell, text);
   } catch (const std::exception& e) {
-    EffectiveSource()->ShowError(e.what());
+    ShowEditorError(e.what());
   }
 }
 
@@ -223,6 +258,89 @@ void TsCustomWorksheetGrid::EditorFocusLost() {
 
 // ---------------------------------------------------------------- keys of the grid
 
+namespace {
+
+bool HasContent(const TCell* ACell) {
+  return ACell && ACell->ContentType != cctEmpty;
+}
+
+// Where Ctrl with an arrow goes from AFrom along one row or column of ACells
+// (AFixed is that row or column): the last cell with content of the block
+// AFrom lies in, or the next cell with content behind a gap, or ALimit (the
+// sheet's edge that way) when there is none.
+uint32_t DataEdge(const TsCells& ACells, bool AVertical, uint32_t AFixed, uint32_t AFrom, bool AForward,
+                  uint32_t ALimit) {
+  if (AFrom == ALimit) return AFrom;
+  const uint32_t next = AForward ? AFrom + 1 : AFrom - 1;
+  const auto at = [&](uint32_t AIndex) {
+    return AVertical ? ACells.FindCell(AIndex, AFixed) : ACells.FindCell(AFixed, AIndex);
+  };
+  const auto indexOf = [&](const TCell* ACell) { return AVertical ? ACell->Row : ACell->Col; };
+  TsCellEnumerator line = AVertical ? TsCellEnumerator(&ACells, next, AFixed, ALimit, AFixed, !AForward)
+                                    : TsCellEnumerator(&ACells, AFixed, next, AFixed, ALimit, !AForward);
+  if (HasContent(at(AFrom)) && HasContent(at(next))) {
+    uint32_t last = AFrom;
+    for (const TCell* cell : line) {
+      const uint32_t index = indexOf(cell);
+      if (index != (AForward ? last + 1 : last - 1) || !HasContent(cell)) break;
+      last = index;
+      if (last == ALimit) break;
+    }
+    return last;
+  }
+  for (const TCell* cell : line)
+    if (HasContent(cell)) return indexOf(cell);
+  return ALimit;
+}
+
+}  // namespace
+
+// Ctrl with an arrow, Ctrl+End: the edge of the data block, the last used cell.
+bool TsCustomWorksheetGrid::DataKey(QKeyEvent* AEvent) {
+  TsWorksheet* sheet = Worksheet();
+  const Qt::KeyboardModifiers mods =
+      AEvent->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+  if (!sheet || (mods & ~Qt::ShiftModifier) != Qt::ControlModifier) return false;
+  const bool extend = (mods & Qt::ShiftModifier) && GridOptions().Contains(goRangeSelect);
+  uint32_t row = SheetRowOf(Row());
+  uint32_t col = SheetColOf(Col());
+  const uint32_t firstRow = 0, firstCol = 0;
+  const uint32_t lastRow = SheetRowOf(RowCount() - 1), lastCol = SheetColOf(ColCount() - 1);
+  if (row > lastRow || col > lastCol) return false;
+  const TsCells& cells = sheet->Cells();
+  const bool rightToLeft = IsRightToLeft();
+  switch (AEvent->key()) {
+    case Qt::Key_End:
+      if (cells.GetFirstCell()) {
+        row = sheet->GetLastOccupiedRowIndex();
+        col = sheet->GetLastOccupiedColIndex();
+      } else {
+        row = firstRow;
+        col = firstCol;
+      }
+      break;
+    case Qt::Key_Up:
+      row = DataEdge(cells, true, col, row, false, firstRow);
+      break;
+    case Qt::Key_Down:
+      row = DataEdge(cells, true, col, row, true, lastRow);
+      break;
+    case Qt::Key_Left:
+      col = rightToLeft ? DataEdge(cells, false, row, col, true, lastCol)
+                        : DataEdge(cells, false, row, col, false, firstCol);
+      break;
+    case Qt::Key_Right:
+      col = rightToLeft ? DataEdge(cells, false, row, col, false, firstCol)
+                        : DataEdge(cells, false, row, col, true, lastCol);
+      break;
+    default:
+      return false;
+  }
+  MoveTo(int32_t(GridColOf(col)), int32_t(GridRowOf(row)), extend);
+  AEvent->accept();
+  return true;
+}
+
 void TsCustomWorksheetGrid::ChangeSelectionContent(bool ADelete) {
   TsWorksheet* sheet = Worksheet();
   if (!sheet) return;
@@ -253,6 +371,7 @@ void TsCustomWorksheetGrid::keyPressEvent(QKeyEvent* AEvent) {
       AEvent->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
   const bool ctrlOnly = mods == Qt::ControlModifier;
   TsWorksheet* sheet = Worksheet();
+  if (DataKey(AEvent)) return;
   switch (AEvent->key()) {
     case Qt::Key_PageDown:
       if (FAutoExpand.Contains(aeNavigation) && Row() == RowCount() - 1)

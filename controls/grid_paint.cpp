@@ -365,8 +365,17 @@ void TsCustomWorksheetGrid::DrawTextInCell(int32_t ACol, int32_t ARow, const QRe
   NumberFormatColor(sheet, cell, color);
   const TsRect rect{ARect.left() + CellPadding, ARect.top() + CellPadding,
                     ARect.left() + ARect.width() - CellPadding, ARect.top() + ARect.height() - CellPadding};
-  PaintRichText(Canvas(), book, rect, text, cell->RichTextParams(), fontIndex, wrap, hor, vert, rotation,
-                color, rtl, ZoomFactor());
+  if (rect.Width() == 0 || rect.Height() == 0) return;
+  TsTextPainter painter(Canvas(), book, rect, text, cell->RichTextParams(), fontIndex, rotation, hor, vert,
+                        wrap, rtl, ZoomFactor(), color);
+  // A line taller than the row less its padding (11 or 12 pt in a row of 15 pt) shares what room
+  // there is above and below, instead of starting above the cell and touching its top line.
+  const int32_t room = ARect.height() - painter.GetHeight();
+  if (rotation == trHorizontal && room < 2 * CellPadding) {
+    const int32_t pad = std::max(room / 2, 0);
+    painter.SetVerticalRange(ARect.top() + pad, ARect.top() + ARect.height() - pad);
+  }
+  painter.Draw();
 }
 
 // ---------------------------------------------------------------- rectangles and cells

@@ -87,6 +87,7 @@ void TsTextPainter::SelectFont(int32_t AFontIndex) {
   FCanvas.SetFont(*font, static_cast<int32_t>(RoundToInt(font->Size * FZoomFactor)));
   if (FOverrideTextColor != NoTextColorOverride) FCanvas.SetFontColor(FOverrideTextColor);
   FFontHeight = FCanvas.TextHeight("Tg");
+  FFontAscent = FCanvas.TextAscent();
   if (font->Position != fpNormal)
     FCanvas.SetFontSize(static_cast<int32_t>(RoundToInt(font->Size * 0.66 * FZoomFactor)));
   FFontPos = font->Position;
@@ -162,6 +163,7 @@ void TsTextPainter::ScanLine(TsLineInfo& ALine) {
     ++FState.CharIndex;
   };
   ALine.Height = minHeight();
+  ALine.Ascent = FFontAscent;
   int64_t width = 0;
   int64_t trailingSpaces = 0;
   bool sawSpace = false;
@@ -182,11 +184,13 @@ void TsTextPainter::ScanLine(TsLineInfo& ALine) {
       const int64_t savedWidth = width;
       const int64_t savedTrailing = trailingSpaces;
       const int32_t savedHeight = ALine.Height;
+      const int32_t savedAscent = ALine.Ascent;
       const int32_t savedSpaces = ALine.SpaceCount;
       while (FState.Pos < FText.size() && FText[FState.Pos] == ' ') {
         AdvanceRun();
         const int32_t w = stacked ? FFontHeight : FCanvas.TextWidth(" ");
         ALine.Height = std::max(ALine.Height, minHeight());
+        ALine.Ascent = std::max(ALine.Ascent, FFontAscent);
         width += w;
         trailingSpaces += w;
         ++ALine.SpaceCount;
@@ -197,6 +201,7 @@ void TsTextPainter::ScanLine(TsLineInfo& ALine) {
         // The line ends with these spaces, which count neither here nor at the next line's start.
         width = savedWidth - savedTrailing;
         ALine.Height = savedHeight;
+        ALine.Ascent = savedAscent;
         ALine.SpaceCount = savedSpaces;
         break;
       }
@@ -206,6 +211,7 @@ void TsTextPainter::ScanLine(TsLineInfo& ALine) {
     // A word, measured as it grows when the line can wrap, in one piece otherwise.
     const TRunState wordStart = FState;
     const int32_t heightBefore = ALine.Height;
+    const int32_t ascentBefore = ALine.Ascent;
     int64_t done = 0;
     size_t pieceStart = FState.Pos;
     int64_t pending = 0;
@@ -217,6 +223,7 @@ void TsTextPainter::ScanLine(TsLineInfo& ALine) {
         pieceStart = FState.Pos;
       }
       ALine.Height = std::max(ALine.Height, minHeight());
+      ALine.Ascent = std::max(ALine.Ascent, FFontAscent);
       const TRunState beforeChar = FState;
       const int64_t pendingBefore = pending;
       consume();
@@ -227,6 +234,7 @@ void TsTextPainter::ScanLine(TsLineInfo& ALine) {
       if (sawSpace) {
         SetRunState(wordStart);
         ALine.Height = heightBefore;
+        ALine.Ascent = ascentBefore;
         width -= trailingSpaces;
       } else if (beforeChar.Pos == wordStart.Pos) {
         width += pending;  // a single character wider than the line keeps it to itself
@@ -414,7 +422,11 @@ void TsTextPainter::DrawLine(const TsLineInfo& ALine, size_t AEnd, int32_t AX, i
     const int32_t w = FCanvas.TextWidth(piece);
     // Where the piece starts in its own writing direction.
     const int32_t startAt = dir == q ? cursor + dir * lead : cursor + dir * (lead + w);
-    const int32_t shift = FFontPos == fpSuperscript ? -(h / 6) : FFontPos == fpSubscript ? h / 2 : 0;
+    // On the line's baseline; super- and subscript from where their full-size font would stand.
+    const int32_t shift = ALine.Ascent - (FFontPos == fpNormal ? FCanvas.TextAscent() : FFontAscent) +
+                          (FFontPos == fpSuperscript ? -(h / 6)
+                           : FFontPos == fpSubscript ? h / 2
+                                                     : 0);
     if (!piece.empty()) {
       if (horizontal)
         FCanvas.TextOut(startAt, AY + shift, piece);

@@ -85,6 +85,9 @@ class TsWorkbookSource : public QObject {
                                int32_t AWorksheetIndex = -1);
   void SaveToSpreadsheetFile(const std::string& AFileName, TsSpreadFormatID AFormatID,
                              bool AOverwriteExisting);
+  // True once the workbook changed after it was made, loaded or saved (any change reported to the
+  // source: cells, rows, columns, sheets).
+  bool Modified() const { return FModified; }
   // Makes AWorkbook (read elsewhere) the source's workbook, or, for the current
   // workbook itself, reports it afresh; an index beyond the list takes the last sheet.
   void AdoptWorkbook(std::unique_ptr<TsWorkbook> AWorkbook, int32_t AWorksheetIndex = -1);
@@ -150,6 +153,7 @@ class TsWorkbookSource : public QObject {
   TsCellRangeArray FPendingSelection;
   TsCopyOperation FPendingOperation = coNone;
   TsWorkbookOptions FOptions;
+  bool FModified = false;
 };
 
 // The link of a listening control to its source. Attach stores the new source
@@ -184,15 +188,25 @@ class TsWorkbookTabControl : public QTabBar, public IsSpreadsheetListener {
   // The names of the sheets that get a tab, in sheet order.
   std::vector<std::string> GetSheetList() const;
 
+  // The source's current sheet becomes the next (or previous) sheet that has a tab; nothing at the end.
+  void SelectNeighbourSheet(bool AForward);
+  // The tab shown as selected: -1 while the current sheet has none.
+  int32_t SelectedTab() const;
+
   void ListenerNotification(TsNotificationItems AChangedItems, void* AData = nullptr) override;
   void RemoveWorkbookSource() override;
+
+ protected:
+  void initStyleOption(QStyleOptionTab* AOption, int ATabIndex) const override;
 
  private:
   int32_t TabOfSheet(const std::string& AName) const;
   void TabChanged(int AIndex);
+  void SetNoTabSelected(bool AValue);
 
   TsSourceLink FLink;
   bool FShowAllSheets = true;
+  bool FNoTabSelected = false;
   int32_t FRebuildLock = 0;
 };
 
@@ -241,6 +255,7 @@ class TsCellEdit : public QPlainTextEdit, public IsSpreadsheetListener {
  private:
   void WriteTextToCell(TsWorksheet* ASheet, uint32_t ARow, uint32_t ACol, const std::string& AText);
   void SetCaret(int32_t APosition);
+  void ShowErrorKeepingFocus(const std::string& AMessage);
 
   TsSourceLink FLink;
   bool FShowHTMLText = true;

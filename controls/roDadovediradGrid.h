@@ -248,6 +248,9 @@ class TsCustomWorksheetGrid : public TCustomDrawGrid, public IsSpreadsheetListen
   // Editing and mouse helpers.
   std::string RawEditText(const TCell* ACell);
   bool FormulaRefused();
+  bool DataKey(QKeyEvent* AEvent);
+  void FitEditorHeight();
+  void ShowEditorError(const std::string& AMessage);
   void ChangeSelectionContent(bool ADelete);
   bool NearSelectionBorder(const QPoint& APoint) const;
   bool OverHeaders(const QPoint& APoint) const;
@@ -302,6 +305,8 @@ class TsCustomWorksheetGrid : public TCustomDrawGrid, public IsSpreadsheetListen
   bool FRefocusPending = false;
   int32_t FSavedSelStart = 0;
   TsMultilineStringCellEditor* FMemoEditor = nullptr;
+  // The editor's height as its cell gives it, before it grows with its text.
+  int32_t FEditorCellHeight = 0;
   // Links: the timer remembers the sheet position, never a cell pointer.
   QTimer FLinkTimer;
   QTimer FBorderCursorTimer;

@@ -2,6 +2,8 @@
 // bar) and the cell-address indicator, each a listener of a workbook source.
 #include <QFocusEvent>
 #include <QKeyEvent>
+#include <QStyle>
+#include <QStyleOptionTab>
 #include <QTimer>
 #include <algorithm>
 #include <cmath>
@@ -11,7 +13,9 @@
 #include "controls/roDadovediradCtrls.h"
 #include "formula/dozExprParser.h"
 #include "model/dozAddress.h"
+#include "model/dozHTMLUtils.h"
 #include "model/dozUtils.h"
+#include "runtime/CounterScope.h"
 #include "runtime/DateTime.h"
 #include "runtime/FloatText.h"
 
@@ -23,6 +27,9 @@ TsWorkbookTabControl::TsWorkbookTabControl(QWidget* AParent) : QTabBar(AParent) 
   setExpanding(false);
   setDocumentMode(true);
   QObject::connect(this, &QTabBar::currentChanged, this, [this](int AIndex) { TabChanged(AIndex); });
+  // A click on the tab that is current already changes nothing above, yet it
+  // must bring back its sheet when the current sheet has no tab.
+  QObject::connect(this, &QTabBar::tabBarClicked, this, [this](int AIndex) { TabChanged(AIndex); });
 }
 
 TsWorkbookTabControl::~TsWorkbookTabControl() {
@@ -68,17 +75,58 @@ void TsWorkbookTabControl::ListenerNotification(TsNotificationItems AChangedItem
     for (const std::string& name : GetSheetList()) addTab(QString::fromStdString(name));
     if (AChangedItems.Contains(niWorkbook) && book) {
       const int32_t tab = book->ActiveWorksheet() ? TabOfSheet(book->ActiveWorksheet()->Name()) : -1;
+      SetNoTabSelected(false);
       setCurrentIndex(tab >= 0 ? tab : 0);
     } else if (AChangedItems.Contains(niWorksheetAdd)) {
+      SetNoTabSelected(false);
       setCurrentIndex(count() - 1);
     } else if (AChangedItems.Contains(niWorksheetRename)) {
       const auto* sheet = static_cast<const TsWorksheet*>(AData);
-      setCurrentIndex(sheet ? TabOfSheet(sheet->Name()) : -1);
+      const int32_t tab = sheet ? TabOfSheet(sheet->Name()) : -1;
+      SetNoTabSelected(tab < 0);
+      if (tab >= 0) setCurrentIndex(tab);
     }
   }
   if (AChangedItems.Contains(niWorksheet) && source && source->Worksheet()) {
     const int32_t tab = TabOfSheet(source->Worksheet()->Name());
-    if (tab != currentIndex()) setCurrentIndex(tab);
+    SetNoTabSelected(tab < 0);
+    if (tab >= 0 && tab != currentIndex()) setCurrentIndex(tab);
+  }
+}
+
+void TsWorkbookTabControl::SelectNeighbourSheet(bool AForward) {
+  TsWorkbookSource* source = WorkbookSource();
+  const TsWorkbook* book = source ? source->Workbook() : nullptr;
+  if (!book || !source->Worksheet()) return;
+  const std::vector<std::string> tabs = GetSheetList();
+  const int32_t count = book->GetWorksheetCount();
+  // From a sheet without a tab, too, the neighbour is the next sheet in sheet order that has one.
+  for (int32_t i = book->GetWorksheetIndex(source->Worksheet()) + (AForward ? 1 : -1); i >= 0 && i < count;
+       i += AForward ? 1 : -1) {
+    TsWorksheet* sheet = book->GetWorksheetByIndex(i);
+    if (std::find(tabs.begin(), tabs.end(), sheet->Name()) != tabs.end()) {
+      source->SelectWorksheet(sheet);
+      return;
+    }
+  }
+}
+
+int32_t TsWorkbookTabControl::SelectedTab() const {
+  return FNoTabSelected ? -1 : currentIndex();
+}
+
+void TsWorkbookTabControl::SetNoTabSelected(bool AValue) {
+  if (FNoTabSelected == AValue) return;
+  FNoTabSelected = AValue;
+  update();
+}
+
+void TsWorkbookTabControl::initStyleOption(QStyleOptionTab* AOption, int ATabIndex) const {
+  QTabBar::initStyleOption(AOption, ATabIndex);
+  // The platform's tab bar always has a current tab; a sheet without a tab shows none of them selected.
+  if (FNoTabSelected) {
+    AOption->state &= ~QStyle::State_Selected;
+    AOption->selectedPosition = QStyleOptionTab::NotAdjacent;
   }
 }
 
@@ -146,8 +194,13 @@ void TsCellEdit::ShowCell(const TCell* ACell) {
           text = FloatToStr(ACell->NumberValue, fs);
           break;
         case cctUTF8String:
-          // Always the plain text: markup shown here would be written back as literal tags.
-          text = ACell->UTF8StringValue.Str();
+          // The runs as markup, which typed input reads back into runs; a text without runs stays as it
+          // is, so that its "<" and "&" are not shown escaped.
+          if (FShowHTMLText && !ACell->RichTextParams().empty())
+            RichTextToHTML(sheet->Workbook(), sheet->ReadCellFont(ACell), ACell->UTF8StringValue.View(),
+                           ACell->RichTextParams(), text);
+          else
+            text = ACell->UTF8StringValue.Str();
           break;
         case cctDateTime: {
           const double v = ACell->DateTimeValue;
@@ -271,19 +324,27 @@ bool TsCellEdit::CommitExitedText(const std::string& AText) {
   return true;
 }
 
+// The message box takes the focus while it is open; losing it so must not
+// check the same text again and show the error a second time.
+void TsCellEdit::ShowErrorKeepingFocus(const std::string& AMessage) {
+  if (!WorkbookSource()) return;
+  const TValueScope pending(FRefocusPending, true);
+  WorkbookSource()->ShowError(AMessage);
+}
+
 void TsCellEdit::keyPressEvent(QKeyEvent* AEvent) {
   if (AEvent->key() == Qt::Key_Return || AEvent->key() == Qt::Key_Enter) {
     const std::string text = toPlainText().toStdString();
     std::string message;
     if (!ValidFormula(text, message)) {
-      if (WorkbookSource()) WorkbookSource()->ShowError(message);
+      ShowErrorKeepingFocus(message);
       AEvent->accept();
       return;
     }
     try {
       WriteToCell();
     } catch (const std::exception& e) {
-      if (WorkbookSource()) WorkbookSource()->ShowError(e.what());
+      ShowErrorKeepingFocus(e.what());
       AEvent->accept();
       return;
     }

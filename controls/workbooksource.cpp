@@ -3,12 +3,12 @@
 #include <QApplication>
 #include <QCursor>
 #include <QInputDialog>
-#include <QMessageBox>
 #include <cstdlib>
 #include <filesystem>
 #include <typeinfo>
 
 #include "controls/ctrlstrings.h"
+#include "controls/longmessage.h"
 #include "controls/roDadovediradCtrls.h"
 #include "model/dozstrings_io.h"
 
@@ -141,6 +141,7 @@ void TsWorkbookSource::CreateNewWorkbook() {
   TsWorksheet* sheet = FWorkbook->AddWorksheet(Format(rsDefaultSheetName, 1));
   FWorksheet = sheet;
   SelectWorksheet(sheet);
+  FModified = false;
 }
 
 void TsWorkbookSource::LoadFromSpreadsheetFile(const std::string& AFileName, TsSpreadFormatID AFormatID,
@@ -177,6 +178,7 @@ void TsWorkbookSource::AdoptWorkbook(std::unique_ptr<TsWorkbook> AWorkbook, int3
     if (index >= count) index = count - 1;
     SelectWorksheet(book->GetWorksheetByIndex(index));
   }
+  FModified = false;
   const std::string errors = book->GetErrorMsg();
   if (!errors.empty()) ShowError(errors);
 }
@@ -187,6 +189,7 @@ void TsWorkbookSource::SaveToSpreadsheetFile(const std::string& AFileName, TsSpr
   FWorkbook->WriteToFile(AFileName, AFormatID, AOverwriteExisting);
   FFileName = AFileName;
   FFileFormatID = AFormatID;
+  FModified = false;
   const std::string errors = FWorkbook->GetErrorMsg();
   if (!errors.empty()) ShowError(errors);
 }
@@ -198,11 +201,7 @@ void TsWorkbookSource::ShowMessage(const std::string& AMsg, bool AError) {
     OnError(this, AMsg);
     return;
   }
-  const QString text = QString::fromStdString(AMsg);
-  if (AError)
-    QMessageBox::critical(nullptr, QApplication::applicationName(), text);
-  else
-    QMessageBox::information(nullptr, QApplication::applicationName(), text);
+  ShowMessageBox(nullptr, QApplication::applicationName().toStdString(), AMsg, AError);
 }
 
 std::string TsWorkbookSource::QueryPassword() {
@@ -235,11 +234,13 @@ void TsWorkbookSource::WorkbookOpenedHandler(TsWorkbook* ASender) {
 }
 
 void TsWorkbookSource::WorksheetAddedHandler(TsWorkbook*, TsWorksheet* ASheet) {
+  FModified = true;
   NotifyListeners({niWorksheetAdd});
   SelectWorksheet(ASheet);
 }
 
 void TsWorkbookSource::WorksheetChangedHandler(TsWorkbook*, TsWorksheet*) {
+  FModified = true;
   NotifyListeners({niWorkbook, niWorksheet});
 }
 
@@ -257,11 +258,13 @@ void TsWorkbookSource::WorksheetRemovedHandler(TsWorkbook* ASender, int32_t AShe
   }
   // The old sheet may be freed already; nobody may see it from here on.
   FWorksheet = next;
+  FModified = true;
   NotifyListeners({niWorksheetRemove});
   SelectWorksheet(next);
 }
 
 void TsWorkbookSource::WorksheetRenamedHandler(TsWorkbook*, TsWorksheet* ASheet) {
+  FModified = true;
   NotifyListeners({niWorksheetRename}, ASheet);
 }
 
@@ -295,22 +298,26 @@ void TsWorkbookSource::WorksheetSelectedHandler(TsWorkbook*, TsWorksheet* ASheet
 
 void TsWorkbookSource::CellChangedHandler(TsWorksheet*, uint32_t ARow, uint32_t ACol) {
   if (!FWorksheet) return;
+  FModified = true;
   NotifyListeners({niCell}, FWorksheet->FindCell(ARow, ACol));
 }
 
 void TsWorkbookSource::CellFontChangedHandler(TsWorksheet*, uint32_t ARow, uint32_t ACol) {
   if (!FWorksheet) return;
+  FModified = true;
   NotifyListeners({niCell}, FWorksheet->FindCell(ARow, ACol));
   NotifyListeners({niRow}, IndexToData(ARow));
 }
 
 void TsWorkbookSource::RowChangedHandler(TsWorksheet*, uint32_t ARow) {
   if (!FWorksheet) return;
+  FModified = true;
   NotifyListeners({niRow}, IndexToData(ARow));
 }
 
 void TsWorkbookSource::ColChangedHandler(TsWorksheet*, uint32_t ACol) {
   if (!FWorksheet) return;
+  FModified = true;
   NotifyListeners({niCol}, IndexToData(ACol));
 }
 

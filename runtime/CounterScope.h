@@ -1,6 +1,6 @@
 #pragma once
 // A counter (a lock depth, a nesting depth) raised for a scope and lowered on
-// every path out of it.
+// every path out of it, and a variable that holds a value for a scope.
 #include <cstdint>
 
 namespace celvane {
@@ -14,6 +14,20 @@ class TCounterScope {
 
  private:
   int32_t& FCounter;
+};
+
+// A variable set to AValue for a scope; its old value comes back on every path out of it.
+template <typename T>
+class TValueScope {
+ public:
+  TValueScope(T& AVariable, T AValue) : FVariable(AVariable), FOld(AVariable) { FVariable = AValue; }
+  ~TValueScope() { FVariable = FOld; }
+  TValueScope(const TValueScope&) = delete;
+  TValueScope& operator=(const TValueScope&) = delete;
+
+ private:
+  T& FVariable;
+  T FOld;
 };
 
 }  // namespace celvane

@@ -44,6 +44,10 @@ class MainForm : public ::testing::Test {
   void Hook(TMainForm& AForm) {
     AForm.ShowMessage = [this](const std::string& AMessage) { messages.push_back(AMessage); };
     AForm.ShowError = [this](const std::string& AMessage) { errors.push_back(AMessage); };
+    AForm.AskSaveChanges = [this](const std::string& AQuestion) {
+      questions.push_back(AQuestion);
+      return saveAnswer;
+    };
     AForm.ChooseFileName = [this](TMainForm::TFileDialogKind AKind, const TFileDialogFilter&,
                                   const TMainForm::TSaveAsPreset& APreset, TMainForm::TFileChoice& AChoice) {
       dialogs.push_back({AKind, APreset});
@@ -70,7 +74,8 @@ class MainForm : public ::testing::Test {
   TMemoryKeyStore keys;
   TMainFormOptions options;
   std::unique_ptr<TMainForm> form;
-  std::vector<std::string> requests, messages, errors;
+  std::vector<std::string> requests, messages, errors, questions;
+  TMainForm::TSaveChangesAnswer saveAnswer = TMainForm::scaDiscard;
   std::vector<TDialog> dialogs;
   TMainForm::TFileChoice choice;
 };
@@ -162,6 +167,63 @@ TEST_F(MainForm, ClosingWhileMaximizedKeepsTheStoredBounds) {
   EXPECT_EQ("1", ini.ReadString("MainForm", "Maximized", ""));
   EXPECT_EQ("640", ini.ReadString("MainForm", "Width", ""));
   EXPECT_NE(std::string::npos, ini.Text().find("\x01\x02 not a key"));
+}
+
+TEST_F(MainForm, ClosingWithUnsavedChangesAsksWhetherToSaveThem) {
+  const std::string name = CsvFile("kept.csv");
+  Open({name});
+  EXPECT_FALSE(form->WorkbookSource()->Modified());
+  EXPECT_TRUE(form->close());  // nothing changed: nothing asked
+  EXPECT_TRUE(questions.empty());
+
+  Open({name});
+  Sheet()->WriteNumber(0, 1, 42);
+  saveAnswer = TMainForm::scaCancel;
+  EXPECT_FALSE(form->close());
+  ASSERT_EQ(questions.size(), 1u);
+  EXPECT_EQ(questions[0], "Save the changes to \"kept.csv\" before closing?");
+  saveAnswer = TMainForm::scaSave;
+  EXPECT_TRUE(form->close());
+  TsWorkbook saved;
+  saved.ReadFromFile(name, sfCSV);
+  EXPECT_EQ("42", saved.GetFirstWorksheet()->ReadAsTextAt(0, 1));
+
+  // A new workbook asks for a name; cancelling that dialog keeps the window open.
+  Open();
+  Sheet()->WriteTextAt(0, 0, "new");
+  EXPECT_FALSE(form->close());
+  EXPECT_EQ(questions.back(), "Save the new workbook before closing?");
+  ASSERT_FALSE(dialogs.empty());
+  EXPECT_EQ(dialogs.back().Kind, TMainForm::fdkSaveAs);
+  saveAnswer = TMainForm::scaDiscard;
+  EXPECT_TRUE(form->close());
+  EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(MainForm, CtrlKeysSaveAndStepThroughTheSheets) {
+  TsWorkbook book;
+  for (const char* n : {"A", "B", "C"}) book.AddWorksheet(n);
+  book.WriteToFile(dir.File("three.ods"), sfOpenDocument);
+  Open({dir.File("three.ods")});
+  form->show();
+  form->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+  form->WorksheetGrid()->setFocus();
+  const auto key = [&](Qt::Key AKey) { QTest::keyClick(form->WorksheetGrid(), AKey, Qt::ControlModifier); };
+  key(Qt::Key_PageDown);
+  EXPECT_EQ("B", Sheet()->Name());
+  key(Qt::Key_PageDown);
+  key(Qt::Key_PageDown);  // the last sheet stays
+  EXPECT_EQ("C", Sheet()->Name());
+  key(Qt::Key_PageUp);
+  EXPECT_EQ("B", Sheet()->Name());
+  Sheet()->WriteNumber(0, 0, 7);
+  key(Qt::Key_S);
+  EXPECT_FALSE(form->WorkbookSource()->Modified());
+  TsWorkbook saved;
+  saved.ReadFromFile(dir.File("three.ods"), sfOpenDocument);
+  EXPECT_EQ("7", saved.GetWorksheetByName("B")->ReadAsTextAt(0, 0));
+  EXPECT_TRUE(errors.empty());
 }
 
 TEST_F(MainForm, TheReadFormulasSwitchComesFromTheSettingsAndDecidesWhatALoadKeeps) {

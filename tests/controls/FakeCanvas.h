@@ -38,6 +38,7 @@ class TFakeCanvas : public TsTextCanvas {
     return w;
   }
   int32_t TextHeight(std::string_view) override { return FSize + 2; }
+  int32_t TextAscent() override { return FSize; }
   void TextOut(int32_t AX, int32_t AY, std::string_view AText) override {
     Outs.push_back({AX, AY, std::string(AText), FSize, FOrientation, FName, FColor});
   }

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QFontMetrics>
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QTest>
 
 #include "tests/controls/GridFixture.h"
@@ -109,6 +112,41 @@ TEST(GridEditing, LeavingWithABrokenFormulaTakesTheFocusBackWithTheCaret) {
   grid->SetWorkbookSource(nullptr);
 }
 
+// A message box takes the focus while it is open and runs its own event loop;
+// the editor must not check the refused text again meanwhile.
+TEST(GridEditing, ARefusedFormulaIsReportedOnceWhileTheBoxHoldsTheFocus) {
+  TsWorkbookSource source;
+  QWidget window;
+  window.resize(600, 300);
+  auto* grid = new TsWorksheetGrid(&window);
+  grid->setGeometry(0, 0, 600, 250);
+  auto* box = new QLineEdit(&window);
+  box->setGeometry(0, 260, 100, 20);
+  std::vector<std::string> errors;
+  source.OnError = [&](TsWorkbookSource*, const std::string& AMsg) {
+    errors.push_back(AMsg);
+    QWidget* before = QApplication::focusWidget();
+    box->setFocus();
+    QApplication::processEvents();
+    if (before) before->setFocus();
+    QApplication::processEvents();
+  };
+  grid->SetWorkbookSource(&source);
+  window.show();
+  window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  grid->setFocus();
+  source.SelectCell(0, 0);
+  QTest::keyClicks(grid, "=");
+  QTest::keyClicks(grid->Editor(), "SUM(A1:A3");
+  QTest::keyClick(grid->Editor(), Qt::Key_Return);
+  QApplication::processEvents();
+  EXPECT_EQ(errors.size(), 1u);
+  EXPECT_TRUE(grid->EditorMode());
+  EXPECT_TRUE(grid->Editor()->hasFocus());
+  grid->SetWorkbookSource(nullptr);
+}
+
 TEST_F(EditingTest, AFormulaIsWrittenWhenAnotherCellIsClicked) {
   f.grid.SetAutoCalc(true);
   f.source.SelectCell(0, 0);
@@ -118,6 +156,61 @@ TEST_F(EditingTest, AFormulaIsWrittenWhenAnotherCellIsClicked) {
   EXPECT_EQ(f.Sheet()->ReadFormula(f.Sheet()->FindCell(0, 0)), "1+1");
   EXPECT_EQ(f.Sheet()->ReadAsTextAt(0, 0), "2");
   EXPECT_EQ(f.grid.Col(), 3);
+}
+
+TEST_F(EditingTest, TheMultiLineEditorHoldsItsTextWithoutAScrollBar) {
+  f.grid.SetEditorLineMode(elmMultiLine);
+  f.source.Workbook()->SetDefaultFont("DejaVu Sans", 12);
+  f.Settle();
+  f.source.SelectCell(0, 0);
+  Type("Hgjy");
+  auto* memo = qobject_cast<QPlainTextEdit*>(f.grid.Editor());
+  ASSERT_NE(memo, nullptr);
+  QApplication::processEvents();
+  const int line = QFontMetrics(memo->font()).lineSpacing();
+  EXPECT_FALSE(memo->verticalScrollBar()->isVisible());
+  EXPECT_GE(memo->viewport()->height(), line + 2 * int(memo->document()->documentMargin()));
+  EXPECT_GE(memo->height(), f.grid.CellRect(1, 1).height() - 2);
+  // A line break typed into it makes it grow over the row below.
+  QTest::keyClick(memo, Qt::Key_Return, Qt::ShiftModifier);
+  Type("second");
+  QApplication::processEvents();
+  EXPECT_GE(memo->viewport()->height(), 2 * line);
+  EXPECT_FALSE(memo->verticalScrollBar()->isVisible());
+  Key(Qt::Key_Escape);
+}
+
+TEST_F(EditingTest, CtrlKeysGoToTheEdgesOfTheData) {
+  TsWorksheet* sheet = f.Sheet();
+  for (uint32_t r : {0u, 1u, 2u, 3u, 4u, 10u, 11u, 12u}) sheet->WriteNumber(r, 0, r);
+  for (uint32_t c : {1u, 2u, 3u, 7u}) sheet->WriteNumber(0, c, c);
+  sheet->GetCell(6, 0);  // a cell without content counts as empty
+  f.Settle();
+  const uint32_t lastGridRow = uint32_t(f.grid.RowCount() - 2);
+  const struct {
+    uint32_t Row, Col;
+    Qt::Key Key;
+    uint32_t ToRow, ToCol;
+  } cases[] = {
+      {0, 0, Qt::Key_Down, 4, 0},  {4, 0, Qt::Key_Down, 10, 0}, {12, 0, Qt::Key_Down, lastGridRow, 0},
+      {12, 0, Qt::Key_Up, 10, 0},  {7, 0, Qt::Key_Up, 4, 0},    {2, 0, Qt::Key_Up, 0, 0},
+      {0, 0, Qt::Key_Right, 0, 3}, {0, 3, Qt::Key_Right, 0, 7}, {0, 7, Qt::Key_Left, 0, 3},
+      {5, 5, Qt::Key_Left, 5, 0},  {3, 2, Qt::Key_End, 12, 7},  {0, 0, Qt::Key_Home, 0, 0},
+  };
+  for (const auto& c : cases) {
+    f.source.SelectCell(c.Row, c.Col);
+    Key(c.Key, Qt::ControlModifier);
+    EXPECT_EQ(sheet->ActiveCellRow(), c.ToRow) << c.Row << "," << c.Col << " key " << c.Key;
+    EXPECT_EQ(sheet->ActiveCellCol(), c.ToCol) << c.Row << "," << c.Col << " key " << c.Key;
+  }
+  // With Shift the selection grows to the edge.
+  f.source.SelectCell(0, 0);
+  Key(Qt::Key_Down, Qt::ControlModifier | Qt::ShiftModifier);
+  const TsCellRangeArray selection = sheet->GetSelection();
+  ASSERT_EQ(selection.size(), 1u);
+  EXPECT_EQ(selection[0].Row1, 0u);
+  EXPECT_EQ(selection[0].Row2, 4u);
+  EXPECT_EQ(selection[0].Col2, 0u);
 }
 
 TEST_F(EditingTest, ArrowsLeaveATypedCellAtTheEndsOfItsText) {

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QFontMetrics>
+#include <climits>
+
 #include "tests/controls/GridFixture.h"
 
 namespace celvane {
@@ -121,6 +124,27 @@ TEST(GridPaint, LongTextRunsIntoEmptyNeighbours) {
   const QImage left = f.Render();
   EXPECT_GT(DarkPixels(left, f.Inner(4, 4)), 10);
   EXPECT_EQ(DarkPixels(left, f.Inner(6, 4)), 0);
+}
+
+// 11 or 12 pt text in a row of 15 pt: the padding does not fit; the text shares the room that is
+// left above and below instead of starting above the cell, where the row's top line is.
+TEST(GridPaint, TextTallerThanThePaddedRowKeepsOffTheTopLine) {
+  TGridFixture f;
+  f.source.Workbook()->SetDefaultFont("DejaVu Sans", 12);
+  f.Sheet()->WriteTextAt(0, 0, "\xC3\x89\xC3\x89gy");  // "ÉÉgy": from the accent to the descender
+  const QImage image = f.Render();
+  const QRect cell = f.grid.CellRect(1, 1);
+  ASSERT_LT(cell.height(), QFontMetrics(f.grid.CellFont(1, 1)).height() + 6);
+  int top = INT_MAX, bottom = -1;
+  for (int y = cell.top() - 2; y < cell.bottom(); ++y)
+    for (int x = cell.left() + 2; x < cell.right() - 2; ++x)
+      if (qGray(image.pixel(x, y)) < 128) {
+        top = std::min(top, y);
+        bottom = std::max(bottom, y);
+      }
+  ASSERT_GE(bottom, 0);
+  EXPECT_GT(top, cell.top());
+  EXPECT_LT(bottom, cell.bottom() - 1);
 }
 
 TEST(GridPaint, CommentMarkerSitsInTheTopRightCorner) {

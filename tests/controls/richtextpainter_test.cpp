@@ -98,6 +98,22 @@ TEST_F(PainterTest, RunsSwitchFontsAtTheirCodePoint) {
   EXPECT_EQ(canvas.Outs[0].FontName, "Big");
 }
 
+TEST_F(PainterTest, PiecesInDifferentSizesShareTheBaseline) {
+  const int32_t big = book.AddFont("Big", 20, {}, 0);
+  for (const TsTextRotation rotation : {trHorizontal, rt90DegreeClockwiseRotation}) {
+    canvas.Outs.clear();
+    PaintRichText(canvas, &book, rect, "Big small", {{1, big, -1}, {5, 0, -1}}, 0, false, haLeft, vaTop,
+                  rotation, NoTextColorOverride, false, 1.0);
+    ASSERT_EQ(canvas.Outs.size(), 2u);
+    ASSERT_EQ(canvas.Outs[1].Size, 10);
+    // The fake fonts' ascent is their size.
+    if (rotation == trHorizontal)
+      EXPECT_EQ(canvas.Outs[1].Y + 10, canvas.Outs[0].Y + 20);
+    else
+      EXPECT_EQ(canvas.Outs[1].X - 10, canvas.Outs[0].X - 20);
+  }
+}
+
 TEST_F(PainterTest, SubscriptIsSmallerAndLower) {
   const int32_t sub = book.AddFont("Arial", 10, {}, 0, fpSubscript);
   PaintRichText(canvas, &book, rect, "H2O", {{2, sub, -1}, {3, 0, -1}}, 0, false, haLeft, vaTop, trHorizontal,

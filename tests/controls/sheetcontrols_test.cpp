@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QTest>
 
 #include "controls/roDadovediradCtrls.h"
@@ -57,9 +58,20 @@ TEST(SheetTabs, HiddenSheetsOnlyWithShowAllSheets) {
   source.AdoptWorkbook(std::move(book));
   tabs.SetWorkbookSource(&source);
   EXPECT_EQ(Tabs(tabs), (Names{"A", "C"}));
-  // A tab bar always shows one tab as current; the hidden sheet stays the source's all the same.
+  tabs.show();
+  QApplication::processEvents();
+  ASSERT_EQ(tabs.SelectedTab(), 0);
+  // The hidden sheet has no tab to select; a click on the tab that was selected before brings its sheet back.
   source.SelectWorksheet(hidden);
   EXPECT_EQ(source.Worksheet(), hidden);
+  EXPECT_EQ(tabs.SelectedTab(), -1);
+  QTest::mouseClick(&tabs, Qt::LeftButton, {}, tabs.tabRect(0).center());
+  EXPECT_EQ(source.Worksheet()->Name(), "A");
+  EXPECT_EQ(tabs.SelectedTab(), 0);
+  source.SelectWorksheet(hidden);
+  QTest::mouseClick(&tabs, Qt::LeftButton, {}, tabs.tabRect(1).center());
+  EXPECT_EQ(source.Worksheet()->Name(), "C");
+  EXPECT_EQ(tabs.SelectedTab(), 1);
   tabs.SetShowAllSheets(true);
   source.Workbook()->AddWorksheet("D");
   EXPECT_EQ(Tabs(tabs), (Names{"A", "Hidden", "C", "D"}));
@@ -107,6 +119,28 @@ TEST_F(CellEditTest, ShowsFormulasValuesAndDates) {
   source.SelectCell(0, 1);
   EXPECT_EQ(edit.Text(), "(Formula hidden)");
   EXPECT_TRUE(edit.isReadOnly());
+}
+
+TEST_F(CellEditTest, RichTextShowsAsHTMLWhileShowHTMLTextIsOn) {
+  TsWorkbook* book = source.Workbook();
+  const int32_t bold = book->AddFont(book->GetDefaultFont()->FontName, book->GetDefaultFont()->Size,
+                                     {fssBold}, book->GetDefaultFont()->Color);
+  sheet->WriteText(sheet->GetCell(0, 0), "Hello world", {{1, bold, -1}, {6, 0, -1}});
+  sheet->WriteTextAt(1, 0, "a < b");
+  ASSERT_TRUE(edit.ShowHTMLText());
+  source.SelectCell(0, 0);
+  EXPECT_EQ(edit.Text(), "<b>Hello</b> world");
+  source.SelectCell(1, 0);
+  EXPECT_EQ(edit.Text(), "a < b");  // no runs: the text as it is
+  // Markup typed in the editor becomes runs again.
+  source.SelectCell(0, 0);
+  TypeAndReturn("<b>Hello</b> there");
+  EXPECT_EQ(sheet->ReadAsTextAt(0, 0), "Hello there");
+  EXPECT_EQ(sheet->FindCell(0, 0)->RichTextParams().size(), 2u);
+  edit.SetShowHTMLText(false);
+  source.SelectCell(1, 0);
+  source.SelectCell(0, 0);
+  EXPECT_EQ(edit.Text(), "Hello there");
 }
 
 TEST_F(CellEditTest, ReturnWritesOnlyFormulasThatParse) {
@@ -166,6 +200,37 @@ TEST(CellEdit, LeavingTheEditorWritesIntoTheSheetAndCellItWasTypedFor) {
   ASSERT_NE(a->FindCell(1, 1), nullptr);
   EXPECT_EQ(a->ReadFormula(a->FindCell(1, 1)), "1+2");
   EXPECT_EQ(b->FindCell(1, 1), nullptr);
+  edit->SetWorkbookSource(nullptr);
+}
+
+TEST(CellEdit, ARefusedFormulaIsReportedOnceWhileTheBoxHoldsTheFocus) {
+  TsWorkbookSource source;
+  QWidget window;
+  auto* edit = new TsCellEdit(&window);
+  auto* box = new QLineEdit(&window);
+  box->move(0, 100);
+  std::vector<std::string> errors;
+  // Like a modal message box: it takes the focus, runs events, and gives the focus back.
+  source.OnError = [&](TsWorkbookSource*, const std::string& AMsg) {
+    errors.push_back(AMsg);
+    box->setFocus();
+    QApplication::processEvents();
+    edit->setFocus();
+    QApplication::processEvents();
+  };
+  edit->SetWorkbookSource(&source);
+  window.show();
+  window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  source.SelectCell(0, 0);
+  edit->setFocus();
+  QApplication::processEvents();
+  edit->setPlainText("=SUM(A1:A3");
+  QTest::keyClick(edit, Qt::Key_Return);
+  QApplication::processEvents();
+  EXPECT_EQ(errors.size(), 1u);
+  EXPECT_EQ(edit->Text(), "=SUM(A1:A3");
+  EXPECT_EQ(source.Worksheet()->FindCell(0, 0), nullptr);
   edit->SetWorkbookSource(nullptr);
 }
 
