@@ -72,13 +72,13 @@ TWindow& Window() {
 }
 
 // Types a number into A(ARow + 1), which E and F of its row read; only the
-// Return and what follows it is timed.
-void TypeAndConfirm(benchmark::State& AState, TWindow& AWindow, uint32_t ARow, int64_t AValue) {
-  AState.PauseTiming();
+// Return and what follows it is timed (AState null: nothing is).
+void TypeAndConfirm(benchmark::State* AState, TWindow& AWindow, uint32_t ARow, int64_t AValue) {
+  if (AState) AState->PauseTiming();
   AWindow.Form->WorkbookSource()->SelectCell(ARow, 0);
   QTest::keyClicks(AWindow.Grid(), QString::number(AValue));
   QWidget* editor = AWindow.Grid()->Editor();
-  AState.ResumeTiming();
+  if (AState) AState->ResumeTiming();
   QTest::keyClick(editor, Qt::Key_Return);
   QApplication::processEvents();
 }
@@ -90,8 +90,12 @@ void BM_EditOneCellOfTheReferenceWorkbook(benchmark::State& state) {
     return;
   }
   int64_t value = 1;
-  TypeAndConfirm(state, w, 50000, value++);  // the first edit builds the dependency index
-  for (auto _ : state) TypeAndConfirm(state, w, 40000 + uint32_t(value % 1000), value++);
+  TypeAndConfirm(nullptr, w, 50000, value++);  // the first edit builds the dependency index
+  for (auto _ : state) {
+    const uint32_t row = 40000 + uint32_t(value % 1000);
+    TypeAndConfirm(&state, w, row, value);
+    ++value;
+  }
   const TCell* e = w.Sheet()->FindCell(40000 + uint32_t((value - 1) % 1000), 4);
   if (!e || e->NumberValue != 2.0 * double(value - 1)) state.SkipWithError("the edit was not recalculated");
 }
@@ -106,7 +110,7 @@ void BM_FirstEditBuildsTheIndex(benchmark::State& state) {
     w.Sheet()->Workbook()->Dependencies().Invalidate();
     w.Sheet()->Workbook()->CalcFormulas();
     state.ResumeTiming();
-    TypeAndConfirm(state, w, 30000, value++);
+    TypeAndConfirm(&state, w, 30000, value++);
   }
 }
 BENCHMARK(BM_FirstEditBuildsTheIndex)->Unit(benchmark::kMillisecond)->Iterations(5);
