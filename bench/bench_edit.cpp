@@ -73,14 +73,20 @@ TWindow& Window() {
 
 // Types a number into A(ARow + 1), which E and F of its row read; only the
 // Return and what follows it is timed (AState null: nothing is).
-void TypeAndConfirm(benchmark::State* AState, TWindow& AWindow, uint32_t ARow, int64_t AValue) {
+void TypeAndConfirm(benchmark::State* AState, TWindow& AWindow, uint32_t ARow, int64_t AValue,
+                    bool ARepaint = true) {
   if (AState) AState->PauseTiming();
   AWindow.Form->WorkbookSource()->SelectCell(ARow, 0);
-  QTest::keyClicks(AWindow.Grid(), QString::number(AValue));
+  // The first key opens the cell's editor, which takes the others.
+  const QString typed = QString::number(AValue);
+  QTest::keyClicks(AWindow.Grid(), typed.left(1));
   QWidget* editor = AWindow.Grid()->Editor();
+  QTest::keyClicks(editor, typed.mid(1));
   if (AState) AState->ResumeTiming();
   QTest::keyClick(editor, Qt::Key_Return);
+  if (!ARepaint && AState) AState->PauseTiming();
   QApplication::processEvents();
+  if (!ARepaint && AState) AState->ResumeTiming();
 }
 
 void BM_EditOneCellOfTheReferenceWorkbook(benchmark::State& state) {
@@ -100,6 +106,18 @@ void BM_EditOneCellOfTheReferenceWorkbook(benchmark::State& state) {
   if (!e || e->NumberValue != 2.0 * double(value - 1)) state.SkipWithError("the edit was not recalculated");
 }
 BENCHMARK(BM_EditOneCellOfTheReferenceWorkbook)->Unit(benchmark::kMillisecond);
+
+// The same without what the window does afterwards (row heights, repaint): the write and the recalculation.
+void BM_EditWithoutTheRepaint(benchmark::State& state) {
+  TWindow& w = Window();
+  int64_t value = 7000;
+  for (auto _ : state) {
+    const uint32_t row = 20000 + uint32_t(value % 1000);
+    TypeAndConfirm(&state, w, row, value, false);
+    ++value;
+  }
+}
+BENCHMARK(BM_EditWithoutTheRepaint)->Unit(benchmark::kMillisecond);
 
 // The first edit after a whole recalculation that dropped the dependency index: it builds the index.
 void BM_FirstEditBuildsTheIndex(benchmark::State& state) {
