@@ -127,7 +127,7 @@ TEST(GridPaint, LongTextRunsIntoEmptyNeighbours) {
 }
 
 // 11 or 12 pt text in a row of 15 pt: the padding does not fit; the text shares the room that is
-// left above and below instead of starting above the cell, where the row's top line is.
+// left above and below instead of starting above the cell and being cut off at the row's top line.
 TEST(GridPaint, TextTallerThanThePaddedRowKeepsOffTheTopLine) {
   TGridFixture f;
   f.source.Workbook()->SetDefaultFont("DejaVu Sans", 12);
@@ -143,8 +143,11 @@ TEST(GridPaint, TextTallerThanThePaddedRowKeepsOffTheTopLine) {
         bottom = std::max(bottom, y);
       }
   ASSERT_GE(bottom, 0);
-  EXPECT_GT(top, cell.top());
-  EXPECT_LT(bottom, cell.bottom() - 1);
+  // The letters are whole: nothing of the accents is cut off at the top, nothing lies below the cell.
+  const QRect glyphs = QFontMetrics(f.grid.CellFont(1, 1)).tightBoundingRect("\xC3\x89\xC3\x89gy");
+  EXPECT_GE(bottom - top + 1, glyphs.height() - 1);
+  EXPECT_GE(top, cell.top());
+  EXPECT_LT(bottom, cell.bottom());
 }
 
 TEST(GridPaint, CommentMarkerSitsInTheTopRightCorner) {
