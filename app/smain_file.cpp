@@ -7,6 +7,7 @@
 #include "app/smain.h"
 #include "controls/roDadovediradCtrls.h"
 #include "controls/roDadovediradGrid.h"
+#include "formats/text/dozUnreadParts.h"
 #include "runtime/Format.h"
 
 namespace celvane {
@@ -77,6 +78,7 @@ void TMainForm::LoadFile(const std::string& AFileName) {
   const TBusyCursor busy;
   const std::string name = Absolute(AFileName);
   FWorkbookSource->SetFileName(name);
+  FUnreadNote = FindUnreadPartsMessage(FWorkbookSource->Workbook()->GetErrorMsg());
   FMRUMenuManager->AddToRecent(name);
   UpdateCaption();
   if (Action("AcSettingsAutoUpdateRowheights")->isChecked()) UpdateRowHeights();
@@ -89,6 +91,7 @@ void TMainForm::RecentFileSelected(const std::string& AFileName) {
 
 void TMainForm::AcFileNewExecute() {
   FWorkbookSource->CreateNewWorkbook();
+  FUnreadNote.clear();
   FWorkbookSource->SelectCell(0, 0);
   UpdateCaption();
 }
@@ -107,7 +110,9 @@ void TMainForm::AcFileOpenAccept(const std::string& AFileName, int32_t AFilterIn
 
 void TMainForm::SaveToFile(const std::string& AFileName, TsSpreadFormatID AFormatID) {
   const TBusyCursor busy;
+  const bool overOpenFile = !FUnreadNote.empty() && AFileName == FWorkbookSource->FileName();
   FWorkbookSource->SaveToSpreadsheetFile(AFileName, AFormatID, true);
+  if (overOpenFile) ShowMessage(FUnreadNote);
   FMRUMenuManager->AddToRecent(AFileName);
   UpdateCaption();
 }

@@ -78,6 +78,12 @@ class TsBasicSpreadWriter : public TsBasicSpreadReaderWriter {
   virtual void WriteToStrings(TStringList& AStrings, TsStreamParams AParams) = 0;
 };
 
+// Up to ACount bytes from the start of the stream (fewer when it is shorter),
+// for the content checks; the stream position is left as it was.
+std::string ReadStreamHead(TStream& AStream, size_t ACount);
+// A text's start without its UTF-8 byte-order mark and leading blank lines.
+std::string_view SkipTextLead(std::string_view AHead);
+
 // The registry creates readers and writers through SpreadReaderClass<T>() and
 // SpreadWriterClass<T>(), which also run AddBuiltinNumFormats: a constructor
 // cannot reach the derived class's override.
@@ -88,6 +94,10 @@ class TsCustomSpreadReader : public TsBasicSpreadReader {
 
   // Called on the class during detection. Formats hide it with their own.
   static bool CheckFileFormat(TStream& AStream);
+  // Whether an accepting CheckFileFormat identifies the file as this format's
+  // (a signature, a known root element), not only as some text: a file so
+  // identified is read by the formats that identify it and by no other.
+  static constexpr bool kContentIdentifies = false;
   static bool CheckFileContents(TStream& AStream);
 
   void ReadFromFile(const std::string& AFileName, const std::string& APassword,
@@ -196,6 +206,7 @@ class TsBasicSpreadChartWriter {
 struct TsSpreadReaderClass {
   std::unique_ptr<TsCustomSpreadReader> (*Create)(TsWorkbook* AWorkbook) = nullptr;
   bool (*CheckFileFormat)(TStream& AStream) = nullptr;
+  bool ContentIdentifies = false;
   explicit operator bool() const { return Create != nullptr; }
 };
 
@@ -211,7 +222,7 @@ TsSpreadReaderClass SpreadReaderClass() {
             reader->AddBuiltinNumFormats();
             return reader;
           },
-          &T::CheckFileFormat};
+          &T::CheckFileFormat, T::kContentIdentifies};
 }
 
 template <typename T>

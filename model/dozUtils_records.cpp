@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "model/dozPageLayout.h"
+#include "model/dozReaderWriter.h"
 #include "model/dozUtils.h"
 #include "runtime/StrUtils.h"
 #include "runtime/Streams.h"
@@ -142,10 +143,9 @@ bool HasZipSignature(TStream& AStream) {
   return AStream.Read(buf, 4) == 4 && buf[0] == 'P' && buf[1] == 'K' && buf[2] == 3 && buf[3] == 4;
 }
 
-TsFileContentKind GetFileContentKind(TStream& AStream) {
-  if (HasZipSignature(AStream)) return fckZipPackage;
+std::string ReadStreamHead(TStream& AStream, size_t ACount) {
   const TPositionGuard guard{AStream, AStream.Position()};
-  std::string head(4096, '\0');
+  std::string head(ACount, '\0');
   AStream.SetPosition(0);
   int64_t got = 0;
   while (got < static_cast<int64_t>(head.size())) {
@@ -154,6 +154,19 @@ TsFileContentKind GetFileContentKind(TStream& AStream) {
     got += n;
   }
   head.resize(static_cast<size_t>(got));
+  return head;
+}
+
+std::string_view SkipTextLead(std::string_view AHead) {
+  if (AHead.starts_with("\xEF\xBB\xBF")) AHead.remove_prefix(3);
+  while (!AHead.empty() && (AHead[0] == ' ' || AHead[0] == '\t' || AHead[0] == '\r' || AHead[0] == '\n'))
+    AHead.remove_prefix(1);
+  return AHead;
+}
+
+TsFileContentKind GetFileContentKind(TStream& AStream) {
+  if (HasZipSignature(AStream)) return fckZipPackage;
+  const std::string head = ReadStreamHead(AStream, 4096);
   if (head.compare(0, 8, "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1") == 0) return fckCompoundFile;
   if (head.compare(0, 2, "\xFF\xFE") == 0 || head.compare(0, 2, "\xFE\xFF") == 0) return fckText;
   return head.find('\0') == std::string::npos ? fckText : fckBinary;

@@ -46,6 +46,8 @@ inline constexpr const char* rsAllSpreadsheetFiles = "All spreadsheet files";
 inline constexpr const char* rsAllExcelFiles = "All Excel files";
 inline constexpr const char* rsFiles = "files";
 inline constexpr const char* rsCannotCreateFile = "Unable to create file \"%s\"";
+inline constexpr const char* rsSaveFailed = "The file \"%s\" could not be saved: %s.";
+inline constexpr const char* rsReadOnlyFile = "The file \"%s\" is read-only; it is not replaced.";
 inline constexpr const char* rsBufStreamSizeNotAllowed = "Setting the TBufStream.Size is not allowed.";
 
 }  // namespace celvane

@@ -1,11 +1,5 @@
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cstdio>
-#include <filesystem>
-
 #include "model/dozReaderWriter.h"
+#include "model/dozSaveFile.h"
 #include "model/dozStreams.h"
 #include "model/dozUtils.h"
 #include "model/dozstrings_io.h"
@@ -14,59 +8,6 @@
 #include "runtime/Utf8.h"
 
 namespace celvane {
-
-namespace {
-
-const std::string kTempPrefix = ".celvane-save-";
-
-// The temporary file of a save: removed unless it was renamed into place.
-class TSaveTarget {
- public:
-  explicit TSaveTarget(const std::string& AFileName) : FFileName(AFileName) {
-    const std::filesystem::path parent = std::filesystem::path(AFileName).parent_path();
-    FStream = CreateTempFileStream(parent.empty() ? std::string(1, '.') : parent.string(), kTempPrefix);
-    FTempName = FStream->FileName();
-  }
-  ~TSaveTarget() {
-    FStream.reset();
-    if (!FCommitted) std::remove(FTempName.c_str());
-  }
-  TSaveTarget(const TSaveTarget&) = delete;
-  TSaveTarget& operator=(const TSaveTarget&) = delete;
-
-  TFileStream& Stream() { return *FStream; }
-  const std::string& TempName() const { return FTempName; }
-  void CloseStream() { FStream.reset(); }
-
-  // The new file gets the mode of the one it replaces, else the usual mode of a new file.
-  void Commit() {
-    FStream.reset();
-    const int fd = ::open(FTempName.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) throw EFOpenError(Format(rsCannotCreateFile, FFileName));
-    struct stat old {};
-    mode_t mode;
-    if (::stat(FFileName.c_str(), &old) == 0) {
-      mode = old.st_mode & 07777;
-    } else {
-      const mode_t mask = ::umask(0);
-      ::umask(mask);
-      mode = 0666 & ~mask;
-    }
-    const bool ok = ::fchmod(fd, mode) == 0 && ::fsync(fd) == 0;
-    ::close(fd);
-    if (!ok || std::rename(FTempName.c_str(), FFileName.c_str()) != 0)
-      throw EFOpenError(Format(rsCannotCreateFile, FFileName));
-    FCommitted = true;
-  }
-
- private:
-  std::string FFileName;
-  std::string FTempName;
-  std::unique_ptr<TFileStream> FStream;
-  bool FCommitted = false;
-};
-
-}  // namespace
 
 // ---------------------------------------------------------------- basic writer
 
@@ -96,23 +37,21 @@ TsCustomSpreadWriter::~TsCustomSpreadWriter() = default;
 
 void TsCustomSpreadWriter::WriteToFile(const std::string& AFileName, bool AOverwriteExisting,
                                        TsStreamParams AParams) {
-  std::error_code ec;
-  if (!AOverwriteExisting && std::filesystem::exists(AFileName, ec))
-    throw EFOpenError(Format(rsFileAlreadyExists, AFileName));
-  TSaveTarget target(AFileName);
+  TsSaveFile target(AFileName, AOverwriteExisting);
   const TsWorkbookOptions options = FWorkbook->Options();
-  if (options.Contains(boFileStream) || WritesInLargePieces()) {
-    WriteToStream(target.Stream(), AParams);
-  } else if (options.Contains(boBufStream)) {
-    target.CloseStream();
-    auto stream = TBufStream::CreateFile(target.TempName(), fmCreate);
-    WriteToStream(*stream, AParams);
-  } else {
-    TMemoryStream stream;
-    WriteToStream(stream, AParams);
-    stream.SaveToStream(target.Stream());
-  }
-  target.Commit();
+  target.Save([&] {
+    if (options.Contains(boFileStream) || WritesInLargePieces()) {
+      WriteToStream(target.Stream(), AParams);
+    } else if (options.Contains(boBufStream)) {
+      target.CloseStream();
+      auto stream = TBufStream::CreateFile(target.TempName(), fmCreate);
+      WriteToStream(*stream, AParams);
+    } else {
+      TMemoryStream stream;
+      WriteToStream(stream, AParams);
+      stream.SaveToStream(target.Stream());
+    }
+  });
 }
 
 void TsCustomSpreadWriter::WriteToStream(TStream& AStream, TsStreamParams AParams) {

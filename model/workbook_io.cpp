@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <exception>
 #include <filesystem>
 #include <utility>
@@ -26,9 +27,8 @@ std::string FileExt(const std::string& AFileName) {
 }
 
 // The message for a file that is no text, when no reader took it; nullptr for text.
-const char* UnreadableKindMessage(const std::string& AFileName) {
-  TFileStream stream(AFileName, fmOpenRead | fmShareDenyNone);
-  switch (GetFileContentKind(stream)) {
+const char* UnreadableKindMessage(TsFileContentKind AKind) {
+  switch (AKind) {
     case fckZipPackage:
       return rsUnreadableZipPackage;
     case fckCompoundFile:
@@ -38,6 +38,40 @@ const char* UnreadableKindMessage(const std::string& AFileName) {
     default:
       return nullptr;
   }
+}
+
+// The readable formats whose content check accepts a stream: those whose check
+// identifies the format, those that take any text, and the first error a check
+// raised (a damaged compound file may not even show its streams).
+struct TContentMatch {
+  TsSpreadFormatIDArray Identified;
+  TsSpreadFormatIDArray Generic;
+  std::exception_ptr CheckError;
+};
+
+TContentMatch MatchContent(TStream& AStream) {
+  TContentMatch match;
+  for (const TsSpreadFormatID id : GetSpreadFormats(faRead, {sfExcel8})) {
+    const TsSpreadReaderClass cls = GetSpreadReaderClass(id);
+    if (!cls.CheckFileFormat) continue;
+    bool accepted = false;
+    try {
+      accepted = cls.CheckFileFormat(AStream);
+    } catch (const ERoDadovediradReader&) {
+      if (!match.CheckError) match.CheckError = std::current_exception();
+    } catch (const EReadError&) {
+      if (!match.CheckError) match.CheckError = std::current_exception();
+    }
+    if (accepted) (cls.ContentIdentifies ? match.Identified : match.Generic).push_back(id);
+  }
+  return match;
+}
+
+// Whether AExt (lower case, with its dot) is one of the format's extensions.
+bool FormatClaimsExtension(TsSpreadFormatID AID, const std::string& AExt) {
+  if (AExt.empty()) return false;
+  const TsSpreadFormatIDArray byName = GetSpreadFormatsFromFileName(faRead, "x" + AExt, -1);
+  return std::find(byName.begin(), byName.end(), AID) != byName.end();
 }
 
 // Runs a reader in the reading state under the notification lock, then
@@ -106,24 +140,48 @@ void TsWorkbook::ReadFromFile(const std::string& AFileName, TsSpreadFormatID AFo
 void TsWorkbook::ReadFromFileAutoDetect(const std::string& AFileName, const std::string& APassword,
                                         TsStreamParams AParams) {
   if (!FileExists(AFileName)) throw ERoDadovediradReader(Format(rsFileNotFound, AFileName));
-  TsSpreadFormatIDArray candidates = GetReadableFormatsOfFile(AFileName);
-  // A package, compound document or binary file that no reader recognised
-  // would only open as garbage in a text format.
-  const char* unreadable = UnreadableKindMessage(AFileName);
-  if (candidates.empty() && unreadable) throw ERoDadovediradReader(Format(unreadable, AFileName));
-  if (candidates.empty()) candidates = GetSpreadFormatsFromFileName(faRead, AFileName, -1);
-  if (candidates.empty()) candidates = GetSpreadFormats(faRead, {sfExcel8});
+  TsFileContentKind kind;
+  TContentMatch match;
+  {
+    TFileStream stream(AFileName, fmOpenRead | fmShareDenyNone);
+    kind = GetFileContentKind(stream);
+    match = MatchContent(stream);
+  }
+  const char* unreadable = UnreadableKindMessage(kind);
   const std::string ext = LowerCase(FileExt(AFileName));
-  bool extMatched = false;
-  for (size_t i = 0; i < candidates.size(); ++i) {
-    if (!ext.empty() && GetSpreadFormatExt(candidates[i]) == ext) {
-      std::swap(candidates[0], candidates[i]);
-      extMatched = true;
-    }
+  TsSpreadFormatIDArray candidates;
+  // The failure worth reporting is that of the format the content or the
+  // extension names.
+  bool firstIsRelevant = false;
+  if (!match.Identified.empty()) {
+    // The file's bytes say what it is: no other reader may take it, so that a
+    // damaged file is reported as damaged instead of opening as text.
+    candidates = match.Identified;
+    std::stable_partition(candidates.begin(), candidates.end(),
+                          [&](TsSpreadFormatID AID) { return FormatClaimsExtension(AID, ext); });
+    firstIsRelevant = true;
+  } else if (kind == fckCompoundFile || kind == fckZipPackage) {
+    // A package or compound document that no reader recognised would only
+    // open as garbage in a text format.
+    if (match.CheckError) std::rethrow_exception(match.CheckError);
+    throw ERoDadovediradReader(Format(unreadable, AFileName));
+  } else if (unreadable) {
+    // Binary data goes only to a reader that takes it (text in UTF-16, say).
+    candidates = match.Generic;
+    if (candidates.empty()) throw ERoDadovediradReader(Format(unreadable, AFileName));
+    std::stable_partition(candidates.begin(), candidates.end(),
+                          [&](TsSpreadFormatID AID) { return FormatClaimsExtension(AID, ext); });
+    firstIsRelevant = FormatClaimsExtension(candidates[0], ext);
+  } else {
+    // Text that no format identifies: the extension's formats first, then those that take any text.
+    candidates = GetSpreadFormatsFromFileName(faRead, AFileName, -1);
+    firstIsRelevant = !candidates.empty();
+    for (const TsSpreadFormatID id : match.Generic)
+      if (std::find(candidates.begin(), candidates.end(), id) == candidates.end()) candidates.push_back(id);
+    if (candidates.empty()) candidates = GetSpreadFormats(faRead, {sfExcel8});
   }
   if (candidates.empty()) throw ERoDadovediradReader(Format(rsReaderNotFound, AFileName));
 
-  // The failure worth reporting is that of the format the file's extension names.
   std::exception_ptr relevant;
   for (size_t i = 0; i < candidates.size(); ++i) {
     try {
@@ -133,11 +191,11 @@ void TsWorkbook::ReadFromFileAutoDetect(const std::string& AFileName, const std:
       RemoveAllData();
       throw;
     } catch (const ERoDadovediradReader&) {
-      if (i == 0 && extMatched) relevant = std::current_exception();
+      if (i == 0 && firstIsRelevant) relevant = std::current_exception();
     } catch (const EReadError&) {
-      if (i == 0 && extMatched) relevant = std::current_exception();
+      if (i == 0 && firstIsRelevant) relevant = std::current_exception();
     } catch (const EConvertError&) {
-      if (i == 0 && extMatched) relevant = std::current_exception();
+      if (i == 0 && firstIsRelevant) relevant = std::current_exception();
     }
   }
   RemoveAllData();
@@ -167,19 +225,10 @@ TsSpreadFormatIDArray TsWorkbook::GetReadableFormatsOfFile(const std::string& AF
 }
 
 TsSpreadFormatIDArray TsWorkbook::GetReadableFormatsOfStream(TStream* AStream) {
-  TsSpreadFormatIDArray result;
-  if (!AStream) return result;
-  for (const TsSpreadFormatID id : GetSpreadFormats(faRead, {sfExcel8})) {
-    const TsSpreadReaderClass cls = GetSpreadReaderClass(id);
-    if (!cls.CheckFileFormat) continue;
-    bool accepted = false;
-    try {
-      accepted = cls.CheckFileFormat(*AStream);
-    } catch (const ERoDadovediradReader&) {
-    } catch (const EReadError&) {
-    }
-    if (accepted) result.push_back(id);
-  }
+  if (!AStream) return {};
+  TContentMatch match = MatchContent(*AStream);
+  TsSpreadFormatIDArray result = std::move(match.Identified);
+  result.insert(result.end(), match.Generic.begin(), match.Generic.end());
   return result;
 }
 

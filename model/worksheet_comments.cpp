@@ -167,4 +167,28 @@ PCell TsWorksheet::WriteHyperlinkAt(uint32_t ARow, uint32_t ACol, const std::str
   return cell;
 }
 
+std::string HyperlinkTargetURI(const std::string& ATarget) {
+  if (ATarget.find("file:") != std::string::npos) return ATarget;
+  const bool drive = ATarget.size() >= 3 && std::isalpha(static_cast<unsigned char>(ATarget[0])) &&
+                     ATarget[1] == ':' && (ATarget[2] == '\\' || ATarget[2] == '/');
+  const bool network = ATarget.starts_with("\\\\");
+  const bool root = ATarget.starts_with('/') && !ATarget.starts_with("//");
+  if (!drive && !network && !root) return ATarget;
+  std::string path = ATarget;
+  FixHyperlinkPathDelims(path);
+  std::string uri = drive ? "file:///" : network ? "file:" : "file://";
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  for (const char c : path) {
+    const auto b = static_cast<unsigned char>(c);
+    if (std::isalnum(b) || std::string_view("/:@!$&'()*+,;=-._~").find(c) != std::string_view::npos) {
+      uri += c;
+    } else {
+      uri += '%';
+      uri += kHex[b >> 4];
+      uri += kHex[b & 0xF];
+    }
+  }
+  return uri;
+}
+
 }  // namespace celvane

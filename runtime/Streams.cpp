@@ -13,6 +13,7 @@
 #include <new>
 
 #include "runtime/Format.h"
+#include "runtime/SystemError.h"
 
 namespace celvane {
 
@@ -26,7 +27,7 @@ constexpr int64_t kMaxIo = 0x40000000;
   throw EReadError("Stream read error");
 }
 [[noreturn]] void RaiseWriteError() {
-  throw EWriteError("Stream write error");
+  throw ESystemWriteError("Stream write error", errno);
 }
 
 // Repeats a read(2) or write(2) until ACount bytes are moved or the file ends;
@@ -311,8 +312,9 @@ TFileStream::TFileStream(const std::string& AFileName, uint16_t AMode) : FFileNa
     FHandle = ::open(AFileName.c_str(), flags, 0666);
   } while (FHandle < 0 && errno == EINTR);
   if (FHandle < 0) {
-    throw EFOpenError(
-        Format(create ? "Unable to create file \"%s\"" : "Unable to open file \"%s\"", AFileName));
+    const int code = errno;
+    throw ESystemFOpenError(
+        Format(create ? "Unable to create file \"%s\"" : "Unable to open file \"%s\"", AFileName), code);
   }
 }
 
@@ -378,8 +380,22 @@ std::unique_ptr<TFileStream> CreateTempFileStream(const std::string& ADirectory,
   name += APrefix;
   name += "XXXXXX";
   const int fd = ::mkostemp(name.data(), O_CLOEXEC);
-  if (fd < 0) throw EFOpenError(Format("Unable to create file \"%s\"", name));
+  if (fd < 0) {
+    const int code = errno;
+    throw ESystemFOpenError(Format("Unable to create file \"%s\"", name), code);
+  }
   return std::make_unique<TFileStream>(fd, name);
+}
+
+int SystemErrorCode(const std::exception& AError) {
+  const auto* code = dynamic_cast<const TsSystemErrorCode*>(&AError);
+  return code ? code->Code() : 0;
+}
+
+std::string SystemErrorText(int ACode) {
+  char buffer[256];
+  // The GNU strerror_r may return a static text instead of filling the buffer.
+  return strerror_r(ACode, buffer, sizeof(buffer));
 }
 
 }  // namespace celvane

@@ -8,39 +8,12 @@
 #include <vector>
 
 #include "formats/biff/dozOLEBasic.h"
+#include "model/dozSaveFile.h"
 #include "runtime/Format.h"
 
 namespace celvane {
 
 namespace {
-
-// The permissions a file made with mode create would get, or those of the file replaced.
-mode_t NewFileMode(const std::string& AFileName) {
-  struct stat info {};
-  if (::stat(AFileName.c_str(), &info) == 0 && S_ISREG(info.st_mode)) return info.st_mode & 07777;
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  return 0666 & ~mask;
-}
-
-[[noreturn]] void RaiseExists(const std::string& AFileName) {
-  throw EStreamError(Format("File \"%s\" already exists.", AFileName));
-}
-
-// Puts the finished temporary file in place. Without permission to overwrite,
-// a hard link claims the name atomically, so a file made meanwhile is not lost.
-void InstallFile(const std::string& ATempName, const std::string& AFileName, bool AOverwriteExisting) {
-  if (!AOverwriteExisting) {
-    if (::link(ATempName.c_str(), AFileName.c_str()) == 0) {
-      ::unlink(ATempName.c_str());
-      return;
-    }
-    if (errno == EEXIST) RaiseExists(AFileName);
-    // A file system without hard links: fall back to a rename.
-  }
-  if (::rename(ATempName.c_str(), AFileName.c_str()) != 0)
-    throw EFOpenError(Format("Unable to create file \"%s\"", AFileName));
-}
 
 // Collects small writes into a buffer and hands them on in large pieces. A
 // seek or a read first writes out what the buffer holds; a write larger than
@@ -126,27 +99,8 @@ void TOLEStorage::WriteOLEFile(const std::string& AFileName, TStream& AOLEDocume
 
 void TOLEStorage::WriteOLEFile(const std::string& AFileName, bool AOverwriteExisting,
                                const std::string& AStreamName, const TOLEContentWriter& AWriteContent) {
-  struct stat info {};
-  if (::lstat(AFileName.c_str(), &info) == 0 && !AOverwriteExisting) RaiseExists(AFileName);
-  const size_t slash = AFileName.rfind('/');
-  const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : AFileName.substr(0, slash);
-  const std::string base = slash == std::string::npos ? AFileName : AFileName.substr(slash + 1);
-  std::string prefix(1, '.');
-  prefix.append(base, 0, 200);
-  prefix.push_back('.');
-  std::unique_ptr<TFileStream> temp = CreateTempFileStream(folder, prefix);
-  const std::string tempName = temp->FileName();
-  try {
-    WriteOLEContent(*temp, AStreamName, AWriteContent);
-    ::fchmod(temp->Handle(), NewFileMode(AFileName));
-    if (::fsync(temp->Handle()) != 0) throw EWriteError("Stream write error");
-    temp.reset();
-    InstallFile(tempName, AFileName, AOverwriteExisting);
-  } catch (...) {
-    temp.reset();
-    ::unlink(tempName.c_str());
-    throw;
-  }
+  TsSaveFile target(AFileName, AOverwriteExisting);
+  target.Save([&] { WriteOLEContent(target.Stream(), AStreamName, AWriteContent); });
 }
 
 void TOLEStorage::WriteOLEStream(TStream& AStream, TStream& AOLEDocument, const std::string& AStreamName) {

@@ -25,6 +25,7 @@ class TsSpreadBIFF2Reader : public TsSpreadBIFFReader {
  public:
   explicit TsSpreadBIFF2Reader(TsWorkbook* AWorkbook);
 
+  static constexpr bool kContentIdentifies = true;
   static bool CheckFileFormat(TStream& AStream);
 
   void AddBuiltinNumFormats() override;

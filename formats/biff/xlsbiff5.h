@@ -25,6 +25,7 @@ class TsSpreadBIFF5Reader : public TsSpreadBIFFReader {
  public:
   explicit TsSpreadBIFF5Reader(TsWorkbook* AWorkbook);
 
+  static constexpr bool kContentIdentifies = true;
   static bool CheckFileFormat(TStream& AStream);
   static bool CheckFileContents(TStream& AStream);
 

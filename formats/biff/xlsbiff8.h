@@ -73,6 +73,7 @@ class TsSpreadBIFF8Reader : public TsSpreadBIFFReader {
   explicit TsSpreadBIFF8Reader(TsWorkbook* AWorkbook);
   ~TsSpreadBIFF8Reader() override;
 
+  static constexpr bool kContentIdentifies = true;
   static bool CheckFileFormat(TStream& AStream);
   static bool CheckFileContents(TStream& AStream);
 

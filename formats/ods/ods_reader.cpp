@@ -57,7 +57,7 @@ bool TsSpreadOpenDocReader::IsEncrypted(TStream&) {
 
 bool TsSpreadOpenDocReader::UnzipEntry(TStream& AStream, const std::string& AEntryName,
                                        TStream& ADestStream) {
-  return UnzipToStream(AStream, AEntryName, ADestStream);
+  return UnzipPart(AStream, AEntryName, ADestStream);
 }
 
 bool TsSpreadOpenDocReader::DecryptEntry(TStream&, const TsOpenDocManifestFileEntry&, const std::string&,
@@ -134,6 +134,7 @@ bool TsSpreadOpenDocReader::PrepareChartFiles() {
   std::vector<std::string> others;
   for (const auto& entry : FManifestEntries) (entry->IsChart ? charts : others).push_back(entry->FullPath);
   if (charts.empty()) return false;
+  FUnread.Count(ukChart, static_cast<int64_t>(charts.size()));
   std::sort(charts.begin(), charts.end());
   std::sort(others.begin(), others.end());
   for (const std::string& chart : charts) {
@@ -198,6 +199,7 @@ void TsSpreadOpenDocReader::ReadFromStream(TStream& AStream, const std::string& 
   if (auto doc = ReadPart(AStream, "settings.xml", password, false))
     ReadSettings(ChildNamed(doc->document_element(), "office:settings"));
   if (PrepareChartFiles()) FChartReader->ReadCharts(AStream);
+  FUnread.Log(*FWorkbook);
 
   TsWorksheet* active = FActiveSheetName.empty() ? nullptr : FWorkbook->GetWorksheetByName(FActiveSheetName);
   FWorkbook->SelectSheet(active ? active : FWorkbook->GetWorksheetByIndex(0));

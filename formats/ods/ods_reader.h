@@ -12,6 +12,7 @@
 
 #include "formats/ods/dozOpenDocument.h"
 #include "formats/ods/dozOpenDocumentChart.h"
+#include "formats/text/dozUnreadParts.h"
 #include "model/roDadovedirad.h"
 
 namespace celvane {
@@ -55,6 +56,7 @@ class TsSpreadOpenDocReader : public TsSpreadXMLReader {
   ~TsSpreadOpenDocReader() override;
 
   // A ZIP package.
+  static constexpr bool kContentIdentifies = true;
   static bool CheckFileFormat(TStream& AStream);
   void ReadFromStream(TStream& AStream, const std::string& APassword, TsStreamParams AParams) override;
   bool IsEncrypted(TStream& AStream) override;
@@ -212,6 +214,8 @@ class TsSpreadOpenDocReader : public TsSpreadXMLReader {
   std::vector<std::unique_ptr<TsOpenDocManifestFileEntry>> FManifestEntries;
   bool FRepeatContent = false;
   std::unique_ptr<TsSpreadOpenDocChartReader> FChartReader;
+  // What the read passes over, logged once at its end.
+  TsUnreadParts FUnread;
   TFormatSettings FPointSettings;
 
   // Lookups by name (the last style of a name wins, as later parts refine earlier ones).

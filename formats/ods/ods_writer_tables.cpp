@@ -256,8 +256,9 @@ int32_t TsSpreadOpenDocWriter::GetRowStyleIndex(uint32_t ARow) const {
   for (size_t i = 0; i < FRowStyleList.size(); ++i) {
     const TRowStyleData& s = FRowStyleList[i];
     if (s.PageBreak != pageBreak) continue;
-    if (s.RowHeightType == rhtDefault ||
-        (s.RowHeightType == rec->RowHeightType && SameSize(s.RowHeight, height)))
+    // A style of the default height serves rows of the default height alone.
+    if (s.RowHeightType == rec->RowHeightType &&
+        (s.RowHeightType == rhtDefault || SameSize(s.RowHeight, height)))
       return static_cast<int32_t>(i);
   }
   return -1;

@@ -135,10 +135,12 @@ class TXlsxRelationshipList {
   std::vector<std::unique_ptr<TXlsxRelationship>> FItems;
 };
 
-// The package path of a target whose source part lies in "xl/" or one folder below it.
-std::string MakeXLPath(std::string_view ATarget);
 // The path of the .rels part that holds the relationships of APartPath.
 std::string MakeRelsPath(std::string_view APartPath);
+// The package path of a relationship target: relative to the folder of the
+// part that holds the relationship ("" for the package's own), or from the
+// package root when it starts with "/"; "." and ".." steps are resolved.
+std::string ResolvePartTarget(std::string_view ASourcePart, std::string_view ATarget);
 
 // ------------------------------------------------------------ attribute values
 

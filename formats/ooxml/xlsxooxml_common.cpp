@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "formats/ooxml/xlsxooxml.h"
 #include "formats/text/dozXMLCommon.h"
@@ -114,17 +115,39 @@ std::string TXlsxRelationshipList::FindTarget(std::string_view ARelID) const {
   return "";
 }
 
-std::string MakeXLPath(std::string_view ATarget) {
-  if (ATarget.size() <= 3) return std::string(ATarget);
-  if (ATarget.substr(0, 2) == "..") return "xl" + std::string(ATarget.substr(2));
-  if (ATarget.substr(0, 3) != "xl/") return "xl/" + std::string(ATarget);
-  return std::string(ATarget);
-}
-
 std::string MakeRelsPath(std::string_view APartPath) {
   const size_t slash = APartPath.rfind('/');
   const size_t p = slash == std::string_view::npos ? 0 : slash + 1;
   return std::string(APartPath.substr(0, p)) + "_rels/" + std::string(APartPath.substr(p)) + ".rels";
+}
+
+std::string ResolvePartTarget(std::string_view ASourcePart, std::string_view ATarget) {
+  std::string path;
+  if (ATarget.starts_with('/')) {
+    path = ATarget.substr(1);
+  } else {
+    const size_t slash = ASourcePart.rfind('/');
+    if (slash != std::string_view::npos) path = ASourcePart.substr(0, slash + 1);
+    path += ATarget;
+  }
+  std::vector<std::string_view> parts;
+  for (size_t start = 0; start <= path.size();) {
+    size_t end = path.find('/', start);
+    if (end == std::string::npos) end = path.size();
+    const std::string_view part = std::string_view(path).substr(start, end - start);
+    if (part == "..") {
+      if (!parts.empty()) parts.pop_back();
+    } else if (!part.empty() && part != ".") {
+      parts.push_back(part);
+    }
+    start = end + 1;
+  }
+  std::string result;
+  for (const std::string_view part : parts) {
+    if (!result.empty()) result += '/';
+    result += part;
+  }
+  return result;
 }
 
 // ------------------------------------------------------------ attribute values

@@ -28,12 +28,13 @@ class TsOOXMLReaderFeatures {
   TsOOXMLReaderFeatures(const TsOOXMLReaderFeatures&) = delete;
   TsOOXMLReaderFeatures& operator=(const TsOOXMLReaderFeatures&) = delete;
 
-  // One conditionalFormatting element of a worksheet part.
-  virtual void ReadConditionalFormatting(TDOMNode /*ANode*/, TsWorksheet* /*AWorksheet*/) {}
+  // One conditionalFormatting element of a worksheet part. Until the features
+  // are built, these three count what they pass over (TsUnreadParts).
+  virtual void ReadConditionalFormatting(TDOMNode ANode, TsWorksheet* AWorksheet);
   // After a worksheet part: its comments part (ASheet.CommentsFile).
-  virtual void ReadComments(TSheetData& /*ASheet*/, TsWorksheet* /*AWorksheet*/) {}
+  virtual void ReadComments(TSheetData& ASheet, TsWorksheet* AWorksheet);
   // After all sheets: drawings, header and footer images, image data and charts.
-  virtual void ReadEmbeddedObjects() {}
+  virtual void ReadEmbeddedObjects();
   // The root element of docProps/core.xml, then of docProps/custom.xml.
   virtual void ReadMetaData(TDOMNode /*ARoot*/) {}
 

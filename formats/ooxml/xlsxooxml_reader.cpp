@@ -17,27 +17,6 @@ namespace celvane {
 
 namespace {
 
-// The package path of a relationship target of the workbook part: relative to
-// "xl/", or absolute within the package when it starts with "/".
-std::string WorkbookTargetPath(std::string_view ATarget) {
-  std::string path = ATarget.starts_with('/') ? std::string(ATarget.substr(1)) : "xl/" + std::string(ATarget);
-  std::vector<std::string> parts;
-  for (const std::string& part : SplitStr(path, '/')) {
-    if (part.empty() || part == ".") continue;
-    if (part == "..") {
-      if (!parts.empty()) parts.pop_back();
-      continue;
-    }
-    parts.push_back(part);
-  }
-  std::string result;
-  for (const std::string& part : parts) {
-    if (!result.empty()) result += '/';
-    result += part;
-  }
-  return result;
-}
-
 bool RelTypeIs(std::string_view AType, std::string_view AWord) {
   return AType.size() > AWord.size() && AType.ends_with(AWord) &&
          AType[AType.size() - AWord.size() - 1] == '/';
@@ -121,9 +100,10 @@ TTempStream TsSpreadOOXMLReader::CreateXMLStream() {
 std::unique_ptr<TXMLDocument> TsSpreadOOXMLReader::ReadPart(const std::string& APartName) {
   const TTempStream stream = CreateXMLStream();
   std::unique_ptr<TXMLDocument> doc;
-  if (!UnzipToStream(*FPackage, APartName, *stream)) return doc;
+  if (!UnzipPart(*FPackage, APartName, *stream)) return doc;
   try {
     ReadXMLStream(doc, *stream);
+    NormalizeNamespacePrefixes(*doc);
   } catch (const ERoDadovediradReader& e) {
     RaisePartError(APartName, e);
   }
@@ -153,8 +133,7 @@ void TsSpreadOOXMLReader::ReadFromStream(TStream& AStream, const std::string& AP
   CheckPassword(AStream, password);
   FPackage = &AStream;
   try {
-    if (const auto theme = ReadPart(kPartTheme))
-      ReadThemeElements(PlainChildNode(theme->document_element(), "a:themeElements"));
+    FindWorkbookPart();
     ReadWorkbook();
   } catch (const EConvertError& e) {
     throw ERoDadovediradReader(e.what());
@@ -164,22 +143,51 @@ void TsSpreadOOXMLReader::ReadFromStream(TStream& AStream, const std::string& AP
   FPackage = nullptr;
 }
 
+void TsSpreadOOXMLReader::FindWorkbookPart() {
+  FWorkbookPart = kPartWorkbook;
+  TXlsxRelationshipList packageRels;
+  ReadRels(kPartPackageRels, packageRels);
+  for (int32_t i = 0; i < packageRels.Count(); ++i) {
+    const TXlsxRelationship* rel = packageRels.GetItem(i);
+    if (RelTypeIs(rel->RelType, "officeDocument")) {
+      const std::string part = ResolvePartTarget("", rel->Target);
+      if (!part.empty()) FWorkbookPart = part;
+      break;
+    }
+  }
+}
+
+std::string TsSpreadOOXMLReader::WorkbookPartOfType(std::string_view AType,
+                                                    std::string_view AFallback) const {
+  for (int32_t i = 0; i < FWorkbookRels.Count(); ++i) {
+    const TXlsxRelationship* rel = FWorkbookRels.GetItem(i);
+    if (RelTypeIs(rel->RelType, AType)) return ResolvePartTarget(FWorkbookPart, rel->Target);
+  }
+  return std::string(AFallback);
+}
+
 void TsSpreadOOXMLReader::ReadWorkbook() {
   int32_t activeSheet = -1;
   {
-    const std::unique_ptr<TXMLDocument> doc = ReadPart(kPartWorkbook);
+    std::unique_ptr<TXMLDocument> doc = ReadPart(FWorkbookPart);
+    // A package whose relationship names a part it lacks may still hold the usual one.
+    if (!doc && FWorkbookPart != kPartWorkbook) doc = ReadPart(FWorkbookPart = kPartWorkbook);
     if (!doc) throw ERoDadovediradReader(Format("Defective internal structure of %s file.", "xlsx"));
     const TDOMNode root = doc->document_element();
     ReadDateMode(ChildNode(root, "workbookPr"));
     ReadWorkbookProtection(ChildNode(root, "workbookProtection"));
     ReadSheetList(ChildNode(root, "sheets"));
-    ReadRels(kPartWorkbookRels, FWorkbookRels);
+    FWorkbookRels.Clear();
+    ReadRels(MakeRelsPath(FWorkbookPart), FWorkbookRels);
     ReadSheetRels();
     ReadDefinedNames(PlainChildNode(root, "definedNames"));
     ReadActiveSheet(ChildNode(root, "bookViews"), activeSheet);
   }
+  if (const auto theme = ReadPart(WorkbookPartOfType("theme", kPartTheme)))
+    ReadThemeElements(PlainChildNode(theme->document_element(), "a:themeElements"));
   ReadStyles();
-  if (const auto doc = ReadPart(kPartSharedStrings)) ReadSharedStrings(doc->document_element());
+  if (const auto doc = ReadPart(WorkbookPartOfType("sharedStrings", kPartSharedStrings)))
+    ReadSharedStrings(doc->document_element());
 
   for (size_t i = 0; i < FSheetList.size(); ++i) {
     TSheetData& sheet = *FSheetList[i];
@@ -189,6 +197,7 @@ void TsSpreadOOXMLReader::ReadWorkbook() {
   FFeatures->ReadEmbeddedObjects();
   if (const auto doc = ReadPart(kPartCoreProperties)) FFeatures->ReadMetaData(doc->document_element());
   if (const auto doc = ReadPart(kPartCustomProperties)) FFeatures->ReadMetaData(doc->document_element());
+  FUnread.Log(*FWorkbook);
 }
 
 void TsSpreadOOXMLReader::ReadDateMode(TDOMNode ANode) {
@@ -219,9 +228,10 @@ void TsSpreadOOXMLReader::ReadSheetRels() {
       sheet.Target = rel->Target;
       // Chart sheets and the like are listed as sheets but hold no cells.
       if (rel->RelType.empty() || RelTypeIs(rel->RelType, "worksheet"))
-        sheet.PartName = WorkbookTargetPath(rel->Target);
+        sheet.PartName = ResolvePartTarget(FWorkbookPart, rel->Target);
     } else {
-      sheet.PartName = Format("%ssheet%d.xml", kFolderWorksheets, static_cast<int64_t>(i + 1));
+      sheet.PartName =
+          ResolvePartTarget(FWorkbookPart, Format("worksheets/sheet%d.xml", static_cast<int64_t>(i + 1)));
     }
     if (sheet.PartName.empty()) continue;
     sheet.SheetRelsFile = MakeRelsPath(sheet.PartName);
@@ -323,11 +333,11 @@ void TsSpreadOOXMLReader::ReadSharedStrings(TDOMNode ANode) {
     TsRichTextParams runs;
     for (TDOMNode child = si.first_child(); child; child = child.next_sibling()) {
       if (NodeNameIs(child, "t")) {
-        text = GetNodeValue(child);
+        text = DecodeUnderscoreHexEscapes(GetNodeValue(child));
       } else if (NodeNameIs(child, "r")) {
         for (TDOMNode part = child.first_child(); part; part = part.next_sibling()) {
           if (NodeNameIs(part, "t")) {
-            text += GetNodeValue(part);
+            text += DecodeUnderscoreHexEscapes(GetNodeValue(part));
           } else if (NodeNameIs(part, "rPr")) {
             const TsFont* font = FFontList[static_cast<size_t>(ReadFont(part))].get();
             int32_t index =
@@ -356,7 +366,7 @@ void TsSpreadOOXMLReader::ReadWorksheet(TSheetData& ASheet, int32_t) {
   TsOOXMLSheetDataReader cells(*this, ASheet, sheet);
   bool found = false;
   try {
-    found = UnzipToStream(*FPackage, ASheet.PartName, cells);
+    found = UnzipPart(*FPackage, ASheet.PartName, cells);
     if (found) cells.Finish();
   } catch (const ERoDadovediradPasswordError&) {
     throw;
@@ -409,15 +419,15 @@ void TsSpreadOOXMLReader::ReadSheetLinks(TDOMNode ARoot, TSheetData& ASheet) {
       continue;
     const TXlsxRelationshipList& rels = ASheet.SheetRels;
     if (name == "drawing") {
-      ASheet.DrawingFile = MakeXLPath(rels.FindTarget(GetAttrValue(node, "r:id")));
+      ASheet.DrawingFile = ResolvePartTarget(ASheet.PartName, rels.FindTarget(GetAttrValue(node, "r:id")));
       ReadRels(MakeRelsPath(ASheet.DrawingFile), ASheet.DrawingRels);
     } else if (name == "legacyDrawingHF") {
-      ASheet.HFDrawingFile = MakeXLPath(rels.FindTarget(GetAttrValue(node, "r:id")));
+      ASheet.HFDrawingFile = ResolvePartTarget(ASheet.PartName, rels.FindTarget(GetAttrValue(node, "r:id")));
       ReadRels(MakeRelsPath(ASheet.HFDrawingFile), ASheet.HFDrawingRels);
     } else if (name == "legacyDrawing") {
       for (int32_t i = 0; i < rels.Count(); ++i)
         if (rels.GetItem(i)->RelType == kRelTypeComments) {
-          ASheet.CommentsFile = rels.GetItem(i)->Target;
+          ASheet.CommentsFile = ResolvePartTarget(ASheet.PartName, rels.GetItem(i)->Target);
           break;
         }
     } else if (ASheet.HyperlinkRels.Count() == 0) {

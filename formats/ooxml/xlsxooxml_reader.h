@@ -13,6 +13,7 @@
 #include "formats/biff/dozPalette.h"
 #include "formats/ooxml/xlsxooxml.h"
 #include "formats/ooxml/xlsxooxml_features.h"
+#include "formats/text/dozUnreadParts.h"
 #include "formats/text/dozXMLCommon.h"
 #include "model/roDadovedirad.h"
 
@@ -118,6 +119,7 @@ class TsSpreadOOXMLReader : public TsSpreadXMLReader {
   ~TsSpreadOOXMLReader() override;
 
   // A ZIP package; the format detection tries it for every file that starts with "PK".
+  static constexpr bool kContentIdentifies = true;
   static bool CheckFileFormat(TStream& AStream);
   bool IsEncrypted(TStream& AStream) override;
   void AddBuiltinNumFormats() override;
@@ -150,6 +152,8 @@ class TsSpreadOOXMLReader : public TsSpreadXMLReader {
 
   TStream* Package() const { return FPackage; }
   const std::vector<std::unique_ptr<TSheetData>>& SheetList() const { return FSheetList; }
+  // What the read passes over, logged once at its end.
+  TsUnreadParts& Unread() { return FUnread; }
   int32_t DateMode() const { return FDateMode; }
   const TFormatSettings& PointSeparatorSettings() const { return FPointSeparatorSettings; }
   const std::vector<TDifferentialFormatData>& DifferentialFormatList() const {
@@ -160,6 +164,11 @@ class TsSpreadOOXMLReader : public TsSpreadXMLReader {
   friend class TsOOXMLSheetDataReader;
 
   // ---------------------------------------------------------------- workbook part
+  // The workbook part as the package relationships name it (else
+  // xl/workbook.xml) and its relationships.
+  void FindWorkbookPart();
+  // The part of the first workbook relationship of type AType, else AFallback.
+  std::string WorkbookPartOfType(std::string_view AType, std::string_view AFallback) const;
   void ReadWorkbook();
   void ReadDateMode(TDOMNode ANode);
   void ReadSheetList(TDOMNode ANode);
@@ -182,6 +191,13 @@ class TsSpreadOOXMLReader : public TsSpreadXMLReader {
   // The format text of a numFmtId: the file's own, else the built-in one, else "".
   std::string NumFormatText(int32_t AID) const;
   void ReadCellXfs(TDOMNode ANode);
+  // A font, fill, border or number-format index of a style: one of too many
+  // digits counts as beyond every list.
+  int32_t StyleIndexAttr(TDOMNode ANode, std::string_view AName);
+  enum TsStyleIndexKind : uint8_t { sikFont, sikFill, sikBorder, sikNumberFormat };
+  // True when AIndex lies within a list of ACount; otherwise the default is
+  // used, with one line in the error log per kind and read.
+  bool StyleIndexFits(int32_t AIndex, size_t ACount, TsStyleIndexKind AKind);
   void ReadDifferentialFormats(TDOMNode ANode);
 
   // ---------------------------------------------------------------- worksheet part
@@ -217,6 +233,7 @@ class TsSpreadOOXMLReader : public TsSpreadXMLReader {
   TFormatSettings FPointSeparatorSettings;
   TsSharedStringTable FSharedStrings;
   std::vector<std::unique_ptr<TSheetData>> FSheetList;
+  std::string FWorkbookPart;
   TXlsxRelationshipList FWorkbookRels;
   std::vector<TFillListData> FFillList;
   std::vector<TBorderListData> FBorderList;
@@ -236,7 +253,9 @@ class TsSpreadOOXMLReader : public TsSpreadXMLReader {
   bool FAddedFont = false;
   // An index beyond its list is reported once per kind and part, then replaced.
   bool FReportedBadStyle = false;
+  uint8_t FReportedStyleIndexes = 0;
   std::unique_ptr<TsOOXMLReaderFeatures> FFeatures;
+  TsUnreadParts FUnread;
 };
 
 }  // namespace celvane

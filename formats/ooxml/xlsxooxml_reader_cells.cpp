@@ -22,16 +22,22 @@ constexpr size_t kMaxSheetDataDepth = 64;
 // A hyperlink over more cells than this links the cells that exist and the first one.
 constexpr uint64_t kMaxExpandedHyperlinkCells = 4096;
 
-// The elements of sheetData by a small code; kPrefixed marks the form with "x:".
+// The elements of sheetData by a small code; kPrefixed marks the form with
+// the part's SpreadsheetML prefix.
 constexpr uint8_t kOther = 0, kRow = 1, kC = 2, kV = 3, kF = 4, kIs = 5, kT = 6, kR = 7;
 constexpr uint8_t kElementMask = 0x7F, kPrefixed = 0x80;
 
-uint8_t ElementCode(std::string_view AName) {
-  uint8_t prefix = 0;
-  if (AName.size() > 2 && AName[0] == 'x' && AName[1] == ':') {
-    AName.remove_prefix(2);
-    prefix = kPrefixed;
-  }
+// AName without APrefix and its colon; False when it has no such prefix.
+bool StripPrefix(std::string_view& AName, std::string_view APrefix) {
+  if (APrefix.empty() || AName.size() <= APrefix.size() + 1 || AName[APrefix.size()] != ':' ||
+      !AName.starts_with(APrefix))
+    return false;
+  AName.remove_prefix(APrefix.size() + 1);
+  return true;
+}
+
+uint8_t ElementCode(std::string_view AName, std::string_view APrefix) {
+  const uint8_t prefix = StripPrefix(AName, APrefix) ? kPrefixed : 0;
   switch (AName.size()) {
     case 1:
       switch (AName[0]) {
@@ -57,9 +63,24 @@ uint8_t ElementCode(std::string_view AName) {
   return kOther;
 }
 
-bool NameIs(std::string_view AName, std::string_view APlain) {
+bool NameIs(std::string_view AName, std::string_view APlain, std::string_view APrefix) {
   if (AName == APlain) return true;
-  return AName.size() == APlain.size() + 2 && AName[0] == 'x' && AName[1] == ':' && AName.substr(2) == APlain;
+  return StripPrefix(AName, APrefix) && AName == APlain;
+}
+
+bool AllDigits(std::string_view AText) {
+  return !AText.empty() &&
+         std::all_of(AText.begin(), AText.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// A cell reference of letters and digits, whatever its size: one that does not
+// parse lies beyond the sheet.
+bool HasCellReferenceForm(std::string_view AText) {
+  size_t letters = 0;
+  while (letters < AText.size() && ((AText[letters] >= 'A' && AText[letters] <= 'Z') ||
+                                    (AText[letters] >= 'a' && AText[letters] <= 'z')))
+    ++letters;
+  return letters > 0 && AllDigits(AText.substr(letters));
 }
 
 // A plain decimal count as written in r and s attributes; False for anything else.
@@ -180,7 +201,8 @@ void TsOOXMLSheetDataReader::HeadToken(const TsXMLChunkToken& AToken) {
       // The tail is re-opened with the root's own tag, namespace declarations included.
       FRootTag = std::string(AToken.Raw);
       if (AToken.SelfClosing) FRootTag.replace(FRootTag.size() - 2, 2, ">");
-    } else if (FHeadDepth == 1 && NameIs(AToken.Name, "sheetData")) {
+      FPrefix = SpreadsheetMLPrefix(FRootTag);
+    } else if (FHeadDepth == 1 && NameIs(AToken.Name, "sheetData", FPrefix)) {
       BeginRows(AToken.SelfClosing);
       return;
     }
@@ -213,7 +235,7 @@ void TsOOXMLSheetDataReader::RowsToken(const TsXMLChunkToken& AToken) {
   switch (AToken.Kind) {
     case TsXMLTokenKind::StartTag: {
       const size_t depth = FDepth;
-      const uint8_t code = ElementCode(AToken.Name);
+      const uint8_t code = ElementCode(AToken.Name, FPrefix);
       const uint8_t element = code & kElementMask;
       if (depth == 0 && element == kRow) {
         BeginRow();
@@ -259,7 +281,7 @@ void TsOOXMLSheetDataReader::RowsToken(const TsXMLChunkToken& AToken) {
     }
     case TsXMLTokenKind::EndTag: {
       if (FDepth == 0) {
-        if (!NameIs(AToken.Name, "sheetData"))
+        if (!NameIs(AToken.Name, "sheetData", FPrefix))
           throw ERoDadovediradReader(
               Format("The end tag \"%s\" in sheetData has no start tag.", std::string(AToken.Name)));
         FPhase = TPhase::Tail;
@@ -267,7 +289,7 @@ void TsOOXMLSheetDataReader::RowsToken(const TsXMLChunkToken& AToken) {
         return;
       }
       const uint8_t open = FOpenCodes[FDepth - 1];
-      if (open != ElementCode(AToken.Name) || (open == kOther && FOpen[FDepth - 1] != AToken.Name))
+      if (open != ElementCode(AToken.Name, FPrefix) || (open == kOther && FOpen[FDepth - 1] != AToken.Name))
         throw ERoDadovediradReader(
             Format("An element in sheetData is closed by \"%s\".", std::string(AToken.Name)));
       const size_t depth = --FDepth;
@@ -300,7 +322,7 @@ std::string TsOOXMLSheetDataReader::CellRef() const {
 void TsOOXMLSheetDataReader::BeginRow() {
   uint32_t r = 0;
   const std::string_view rText = FScanner.Attribute("r");
-  FRowIndex = (ParseCount(rText, r) && r >= 1) ? r - 1 : FRunningRow;
+  FRowIndex = (ParseCount(rText, r) && r >= 1) ? r - 1 : AllDigits(rText) ? kMaxRow + 1 : FRunningRow;
   FRunningRow = FRowIndex + 1;
   FRunningCol = 0;
   if (FRowIndex > kMaxRow) {
@@ -441,6 +463,9 @@ void TsOOXMLSheetDataReader::StartCell(std::string_view ARef, bool AHasStyle, st
   if (!ARef.empty() && ParseCellString(ARef, row, col)) {
     FCellRow = row;
     FCellCol = col;
+  } else if (HasCellReferenceForm(ARef)) {
+    FCellRow = kMaxRow + 1;
+    FCellCol = 0;
   } else {
     FCellRow = FRowIndex;
     FCellCol = FRunningCol;
@@ -461,6 +486,8 @@ void TsOOXMLSheetDataReader::StartCell(std::string_view ARef, bool AHasStyle, st
       FStyle = static_cast<int32_t>(index);
     else if (TryStrToInt(s, value))
       FStyle = value;
+    else if (AllDigits(s))
+      FStyle = INT32_MAX;  // beyond every list: the default format, reported once
     else
       throw ERoDadovediradReader(
           Format("The style \"%s\" of cell %s is not a whole number.", std::string(s), CellRef()));
@@ -579,7 +606,7 @@ void TsOOXMLSheetDataReader::StoreValue(TCell* ACell) {
     case TCellType::SharedString: {
       int32_t index = 0;
       if (!TryStrToInt(FValue, index)) {
-        book->AddErrorMsgFmt("Error readind cell %s: Failure to extract SST index from value \"%s\"",
+        book->AddErrorMsgFmt("Error reading cell %s: Failure to extract SST index from value \"%s\"",
                              CellRef(), FValue);
         return;
       }
@@ -594,7 +621,7 @@ void TsOOXMLSheetDataReader::StoreValue(TCell* ACell) {
     }
     case TCellType::String:
     case TCellType::InlineString:
-      FWorksheet->WriteText(ACell, FValue);
+      FWorksheet->WriteText(ACell, DecodeUnderscoreHexEscapes(FValue));
       return;
     case TCellType::Bool:
       FWorksheet->WriteBoolValue(ACell, FValue == "1");
@@ -687,7 +714,9 @@ const TsXfUse& TsSpreadOOXMLReader::XfUse(int32_t AXfIndex) {
 
 int32_t TsSpreadOOXMLReader::FormatIndexOfStyle(std::string_view AStyle) {
   int32_t index = 0;
-  if (!TryStrToInt(AStyle, index))
+  if (!TryStrToInt(AStyle, index) && AllDigits(AStyle))
+    index = INT32_MAX;  // beyond every list: the default format, reported once
+  else if (!TryStrToInt(AStyle, index))
     throw ERoDadovediradReader(Format("The style \"%s\" is not a whole number.", std::string(AStyle)));
   return XfUse(index).FormatIndex;
 }

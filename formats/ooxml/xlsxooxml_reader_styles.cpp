@@ -1,7 +1,11 @@
+#include <algorithm>
+#include <cstdint>
+
 #include "formats/ooxml/xlsxooxml_dom.h"
 #include "formats/ooxml/xlsxooxml_reader.h"
 #include "model/dozColors.h"
 #include "model/dozUtils.h"
+#include "runtime/FloatText.h"
 #include "runtime/StrUtils.h"
 
 namespace celvane {
@@ -89,7 +93,7 @@ TsColor TsSpreadOOXMLReader::ReadColor(TDOMNode ANode) const {
 // ------------------------------------------------------------ styles part
 
 void TsSpreadOOXMLReader::ReadStyles() {
-  const std::unique_ptr<TXMLDocument> doc = ReadPart(kPartStyles);
+  const std::unique_ptr<TXMLDocument> doc = ReadPart(WorkbookPartOfType("styles", kPartStyles));
   if (!doc) return;
   const TDOMNode root = doc->document_element();
   ReadPalette(ChildNode(root, "colors"));
@@ -252,6 +256,29 @@ std::string TsSpreadOOXMLReader::NumFormatText(int32_t AID) const {
   return "";
 }
 
+int32_t TsSpreadOOXMLReader::StyleIndexAttr(TDOMNode ANode, std::string_view AName) {
+  const std::string text = GetAttrValue(ANode, AName);
+  int32_t value = 0;
+  if (TryStrToInt(text, value)) return value;
+  // An index of too many digits lies beyond every list, as a large one does.
+  if (!text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
+    return INT32_MAX;
+  return AttrToInt(ANode, AName);
+}
+
+bool TsSpreadOOXMLReader::StyleIndexFits(int32_t AIndex, size_t ACount, TsStyleIndexKind AKind) {
+  if (AIndex >= 0 && static_cast<size_t>(AIndex) < ACount) return true;
+  static constexpr const char* kKinds[] = {"font", "fill", "border", "number format"};
+  const auto bit = static_cast<uint8_t>(1u << AKind);
+  if (!(FReportedStyleIndexes & bit)) {
+    FReportedStyleIndexes |= bit;
+    FWorkbook->AddErrorMsgFmt(
+        "The styles refer to the %s %d, which they do not define; the default is used instead.",
+        kKinds[AKind], static_cast<int64_t>(AIndex));
+  }
+  return false;
+}
+
 void TsSpreadOOXMLReader::ReadCellXfs(TDOMNode ANode) {
   for (TDOMNode xf = ANode.first_child(); xf; xf = xf.next_sibling()) {
     if (!NodeNameIs(xf, "xf")) continue;
@@ -260,7 +287,11 @@ void TsSpreadOOXMLReader::ReadCellXfs(TDOMNode ANode) {
     fmt.ID = FCellFormatList->Count();
 
     if (HasAttr(xf, "numFmtId") && AppliesUnlessFalse(xf, "applyNumberFormat")) {
-      const std::string text = NumFormatText(AttrToInt(xf, "numFmtId"));
+      const int32_t id = StyleIndexAttr(xf, "numFmtId");
+      const bool known =
+          FNumFormatsById.contains(id) ||
+          StyleIndexFits(id, static_cast<size_t>(std::max(FNumFormatList.Count(), 0)), sikNumberFormat);
+      const std::string text = known ? NumFormatText(id) : std::string("General");
       const int32_t index = SameText(text, "General") ? -1 : FWorkbook->AddNumberFormat(text);
       if (index < 0) {
         fmt.UsedFormattingFields.Exclude(uffNumberFormat);
@@ -276,8 +307,8 @@ void TsSpreadOOXMLReader::ReadCellXfs(TDOMNode ANode) {
     }
 
     if (HasAttr(xf, "fontId") && !StrIsFalse(LowerCase(GetAttrValue(xf, "applyFont")))) {
-      const int32_t id = AttrToInt(xf, "fontId");
-      if (id >= 0 && static_cast<size_t>(id) < FFontList.size() && FFontList[static_cast<size_t>(id)]) {
+      const int32_t id = StyleIndexAttr(xf, "fontId");
+      if (StyleIndexFits(id, FFontList.size(), sikFont) && FFontList[static_cast<size_t>(id)]) {
         const TsFont* font = FFontList[static_cast<size_t>(id)].get();
         int32_t index =
             FWorkbook->FindFont(font->FontName, font->Size, font->Style, font->Color, font->Position);
@@ -289,8 +320,8 @@ void TsSpreadOOXMLReader::ReadCellXfs(TDOMNode ANode) {
     }
 
     if (HasAttr(xf, "fillId") && AppliesUnlessFalse(xf, "applyFill")) {
-      const int32_t id = AttrToInt(xf, "fillId");
-      if (id >= 0 && static_cast<size_t>(id) < FFillList.size()) {
+      const int32_t id = StyleIndexAttr(xf, "fillId");
+      if (StyleIndexFits(id, FFillList.size(), sikFill)) {
         const TFillListData& fill = FFillList[static_cast<size_t>(id)];
         if (fill.PatternName != "none") {
           for (size_t i = 0; i < FillPatternNames.size(); ++i) {
@@ -303,8 +334,8 @@ void TsSpreadOOXMLReader::ReadCellXfs(TDOMNode ANode) {
     }
 
     if (HasAttr(xf, "borderId") && AppliesUnlessFalse(xf, "applyBorder")) {
-      const int32_t id = AttrToInt(xf, "borderId");
-      if (id >= 0 && static_cast<size_t>(id) < FBorderList.size()) {
+      const int32_t id = StyleIndexAttr(xf, "borderId");
+      if (StyleIndexFits(id, FBorderList.size(), sikBorder)) {
         const TBorderListData& border = FBorderList[static_cast<size_t>(id)];
         fmt.Border = border.Borders;
         fmt.BorderStyles = border.BorderStyles;

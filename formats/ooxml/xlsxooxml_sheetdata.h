@@ -85,6 +85,8 @@ class TsOOXMLSheetDataReader : public TStream {
   std::string FTail;
   std::string FRootTag;
   std::string FRootName;
+  // The prefix the root binds to SpreadsheetML, for the elements of sheetData.
+  std::string FPrefix = "x";
   std::unique_ptr<TXMLDocument> FHeadDoc;
 
   // Rows: the open elements inside sheetData.

@@ -6,6 +6,7 @@
 #include "formats/ooxml/xlsxooxml_writer.h"
 #include "model/dozAddress.h"
 #include "model/dozUtils.h"
+#include "model/worksheet_hyperlinktext.h"
 #include "runtime/FloatText.h"
 #include "runtime/Format.h"
 #include "runtime/Utf8.h"
@@ -37,33 +38,6 @@ std::string_view ExcelErrorText(TsErrorValue AValue) {
     default:
       return "#N/A";
   }
-}
-
-// An absolute file name as a "file:" URI: a Windows drive or network path with
-// "/" for "\", or a path from the root; the characters a URI path may not hold
-// percent-encoded. Other targets stay as they are.
-std::string HyperlinkTargetURI(const std::string& ATarget) {
-  if (ATarget.find("file:") != std::string::npos) return ATarget;
-  const bool drive = ATarget.size() >= 3 && std::isalpha(static_cast<unsigned char>(ATarget[0])) &&
-                     ATarget[1] == ':' && (ATarget[2] == '\\' || ATarget[2] == '/');
-  const bool network = ATarget.starts_with("\\\\");
-  const bool root = ATarget.starts_with('/') && !ATarget.starts_with("//");
-  if (!drive && !network && !root) return ATarget;
-  std::string path = ATarget;
-  FixHyperlinkPathDelims(path);
-  std::string uri = drive ? "file:///" : network ? "file:" : "file://";
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  for (const char c : path) {
-    const auto b = static_cast<unsigned char>(c);
-    if (std::isalnum(b) || std::string_view("/:@!$&'()*+,;=-._~").find(c) != std::string_view::npos) {
-      uri += c;
-    } else {
-      uri += '%';
-      uri += kHex[b >> 4];
-      uri += kHex[b & 0xF];
-    }
-  }
-  return uri;
 }
 
 // Room for a whole c element without a formula or text: the start (with the
@@ -172,10 +146,11 @@ void TsSpreadOOXMLWriter::WriteWorksheetRels(TsWorksheet* AWorksheet) {
 void TsSpreadOOXMLWriter::WriteRowAttributes(TXMLTextWriter& AOut, TsWorksheet* AWorksheet, uint32_t ARow) {
   const TRow* row = AWorksheet->FindRow(ARow);
   if (!row) return;
-  AOut << " ht=\""
-       << FloatToStrF(FWorkbook->ConvertUnits(row->Height, FWorkbook->Units(), suPoints), ffFixed, 15, 2,
-                      FPointSeparatorSettings)
-       << "\"";
+  // A row of the default height has no height of its own: its record's 0 is none.
+  if (row->RowHeightType != rhtDefault)
+    AOut << " ht=\""
+         << FloatToStrF(AWorksheet->GetRowHeight(ARow, suPoints), ffFixed, 15, 2, FPointSeparatorSettings)
+         << "\"";
   if (row->RowHeightType == rhtCustom) AOut << " customHeight=\"1\"";
   if (row->FormatIndex > 0) {
     AOut << " s=\"";
@@ -337,7 +312,10 @@ void TsSpreadOOXMLWriter::WriteLabel(TStream&, uint32_t ARow, uint32_t ACol, std
   TXMLTextWriter& sst = *FSharedOut;
   if (ACell->RichTextParams().empty()) {
     sst << "<si><t xml:space=\"preserve\">";
-    if (!sst.AppendValidXMLText(value))
+    // A text that only looks like an escape must not read back as one.
+    const std::string escaped =
+        value.find("_x") == std::string_view::npos ? std::string() : EscapeUnderscoreHexLookalikes(value);
+    if (!sst.AppendValidXMLText(escaped.empty() ? value : escaped))
       FWorkbook->AddErrorMsgFmt(rsInvalidCharacterInCell, GetCellString(ARow, ACol));
     sst << "</t></si>";
   } else {
@@ -350,7 +328,7 @@ void TsSpreadOOXMLWriter::WriteLabel(TStream&, uint32_t ARow, uint32_t ACol, std
       FWorkbook->AddErrorMsgFmt(rsInvalidCharacterInCell, GetCellString(ARow, ACol));
     const int64_t length = UTF8Length(text);
     const auto piece = [&](int64_t AFirst, int64_t ALast) {
-      std::string part = UTF8Copy(text, AFirst, ALast - AFirst + 1);
+      std::string part = EscapeUnderscoreHexLookalikes(UTF8Copy(text, AFirst, ALast - AFirst + 1));
       ValidXMLText(part, true);
       return part;
     };
@@ -405,7 +383,7 @@ void TsSpreadOOXMLWriter::WriteFormula(TStream&, uint32_t ARow, uint32_t ACol, P
       break;
     case cctUTF8String:
       out << "<v>";
-      out.AppendValidXMLText(ACell->UTF8StringValue.View());
+      out.AppendValidXMLText(EscapeUnderscoreHexLookalikes(ACell->UTF8StringValue.View()));
       out << "</v>";
       break;
     case cctBool:

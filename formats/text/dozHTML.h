@@ -41,6 +41,11 @@ class TsHTMLReader : public TsCustomSpreadReader {
   explicit TsHTMLReader(TsWorkbook* AWorkbook);
   ~TsHTMLReader() override;
 
+  // A document that starts (after an XML declaration or comments) with an
+  // HTML doctype or an html, head, body or table element.
+  static constexpr bool kContentIdentifies = true;
+  static bool CheckFileFormat(TStream& AStream);
+
   void ReadFromStream(TStream& AStream, const std::string& APassword, TsStreamParams AParams) override;
   void ReadFromStrings(TStringList& AStrings, TsStreamParams AParams) override;
 

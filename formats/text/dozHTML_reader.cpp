@@ -93,6 +93,25 @@ TsHTMLReader::TsHTMLReader(TsWorkbook* AWorkbook) : TsCustomSpreadReader(AWorkbo
 
 TsHTMLReader::~TsHTMLReader() = default;
 
+bool TsHTMLReader::CheckFileFormat(TStream& AStream) {
+  const std::string head = LowerCase(ReadStreamHead(AStream, 4096));
+  std::string_view text = SkipTextLead(head);
+  // An XML declaration and comments may come first.
+  for (;;) {
+    const std::string_view close = text.starts_with("<?") ? "?>" : text.starts_with("<!--") ? "-->" : "";
+    if (close.empty()) break;
+    const size_t end = text.find(close);
+    if (end == std::string_view::npos) return false;
+    text = SkipTextLead(text.substr(end + close.size()));
+  }
+  for (const std::string_view start : {"<!doctype html", "<html", "<head", "<body", "<table"})
+    if (text.starts_with(start) &&
+        (text.size() == start.size() ||
+         std::string_view(" \t\r\n>/").find(text[start.size()]) != std::string_view::npos))
+      return true;
+  return false;
+}
+
 void TsHTMLReader::ReadFromStream(TStream& AStream, const std::string&, TsStreamParams) {
   AStream.SetPosition(0);
   ReadDocument(PrepareDocument(ReadStreamRest(AStream), FEncoding));

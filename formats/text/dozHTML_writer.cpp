@@ -10,6 +10,7 @@
 #include "model/dozColors.h"
 #include "model/dozNumFormat.h"
 #include "model/dozUtils.h"
+#include "model/worksheet_hyperlinktext.h"
 #include "runtime/StrUtils.h"
 #include "runtime/Utf8.h"
 
@@ -405,7 +406,10 @@ void TsHTMLWriter::WriteLabel(TStream& AStream, uint32_t, uint32_t, std::string_
     const std::string scheme = UriScheme(target);
     // A link that would run a script is no link here.
     if (scheme != "javascript" && scheme != "vbscript" && scheme != "data") {
-      if (!target.empty() && target.find("file:") == std::string::npos && scheme.empty())
+      // An absolute file name (a drive letter, too) is no path relative to the page.
+      if (std::string uri = HyperlinkTargetURI(target); uri != target)
+        target = std::move(uri);
+      else if (!target.empty() && target.find("file:") == std::string::npos && scheme.empty())
         target.insert(0, "../");
       FixHyperlinkPathDelims(target);
       if (!bookmark.empty()) target += "#" + bookmark;
@@ -461,8 +465,9 @@ TsHTMLParams& HTMLParams() {
 
 TsSpreadFormatID RegisterHTMLFormat() {
   InitUnsetFormatSettings(HTMLParams().FormatSettings);
-  GHTMLFormatID = RegisterSpreadFormat(sfHTML, SpreadReaderClass<TsHTMLReader>(),
-                                       SpreadWriterClass<TsHTMLWriter>(), "HTML", "HTML", {".html", ".htm"});
+  GHTMLFormatID =
+      RegisterSpreadFormat(sfHTML, SpreadReaderClass<TsHTMLReader>(), SpreadWriterClass<TsHTMLWriter>(),
+                           "HTML", "HTML", {".html", ".htm", ".xhtml"});
   return GHTMLFormatID;
 }
 

@@ -40,7 +40,27 @@ std::string FieldText(std::string_view AText) {
 }
 
 // A text of the file as UTF-8: files of older programs are Windows-1252.
+// ESC " :" (as LibreOffice writes it; ESC ":" too) is a line break; the ESC
+// byte of any other sequence is no character of the text.
+std::string DecodeEscapes(std::string_view AText) {
+  std::string result;
+  result.reserve(AText.size());
+  for (size_t i = 0; i < AText.size(); ++i) {
+    if (AText[i] != '\x1B') {
+      result += AText[i];
+    } else if (AText.substr(i + 1, 2) == " :") {
+      result += '\n';
+      i += 2;
+    } else if (AText.substr(i + 1, 1) == ":") {
+      result += '\n';
+      i += 1;
+    }
+  }
+  return result;
+}
+
 std::string FileText(std::string_view AText) {
+  if (AText.find('\x1B') != std::string_view::npos) return FileText(DecodeEscapes(AText));
   if (IsValidUTF8(AText)) return std::string(AText);
   std::string result;
   TsTextConverter("WINDOWS-1252", "utf8").Convert(AText, result);
@@ -59,6 +79,10 @@ TsSYLKSettings& SYLKSettings() {
 TsSYLKReader::TsSYLKReader(TsWorkbook* AWorkbook) : TsCustomSpreadReader(AWorkbook) {
   FPointSettings = DefaultFormatSettings();
   FPointSettings.DecimalSeparator = '.';
+}
+
+bool TsSYLKReader::CheckFileFormat(TStream& AStream) {
+  return SkipTextLead(ReadStreamHead(AStream, 64)).starts_with("ID;");
 }
 
 void TsSYLKReader::ReadFromFile(const std::string& AFileName, const std::string& APassword,
@@ -219,11 +243,16 @@ void TsSYLKReader::ProcessFormat(const TsSYLKFields& AFields) {
   std::string value;
   std::string formatText;
   if (GetFieldValue(AFields, 'P', value) && LowerCase(value) != "general") {
-    const int32_t index = StrToInt(value);
-    if (index < 0 || index >= FNumFormatList.Count())
-      throw ERoDadovediradReader(
-          Format("line %d, \"%s\": number format %d does not exist.", FLineIndex, FLine, index));
-    formatText = FNumFormatList[index];
+    int32_t index = -1;
+    if (TryStrToInt(value, index) && index >= 0 && index < FNumFormatList.Count()) {
+      formatText = FNumFormatList[index];
+    } else if (!FReportedNumFormat) {
+      // The cell keeps the general format, as every other cell of such an index.
+      FReportedNumFormat = true;
+      FWorkbook->AddErrorMsgFmt(
+          "line %d, \"%s\": number format %s does not exist; the general format is used.", FLineIndex, FLine,
+          value);
+    }
   }
   TsNumberFormat kind = nfGeneral;
   int32_t decimals = 0;

@@ -32,6 +32,10 @@ class TsSYLKReader : public TsCustomSpreadReader {
  public:
   explicit TsSYLKReader(TsWorkbook* AWorkbook);
 
+  // A SYLK file starts with its ID record.
+  static constexpr bool kContentIdentifies = true;
+  static bool CheckFileFormat(TStream& AStream);
+
   void ReadFromFile(const std::string& AFileName, const std::string& APassword,
                     TsStreamParams AParams) override;
   void ReadFromStrings(TStringList& AStrings, TsStreamParams AParams) override;
@@ -63,6 +67,7 @@ class TsSYLKReader : public TsCustomSpreadReader {
   std::string FLine;
   int32_t FLineIndex = 0;
   TFormatSettings FPointSettings;
+  bool FReportedNumFormat = false;
 };
 
 class TsSYLKWriter : public TsCustomSpreadWriter {

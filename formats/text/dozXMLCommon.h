@@ -42,6 +42,13 @@ class TsSpreadXMLReader : public TsCustomSpreadReader {
 
   // ADoc belongs to the caller; a malformed document leaves it unchanged.
   void ReadXMLStream(std::unique_ptr<TXMLDocument>& ADoc, TStream& AStream);
+  // UnzipToStream for the parts of the package being read: what the package
+  // gets wrong without being unreadable (a name stored twice, an entry whose
+  // checksum does not match) goes to the workbook's error log, once per read.
+  bool UnzipPart(TStream& APackage, const std::string& AEntryName, TStream& ADest);
+
+ private:
+  std::vector<std::string> FLoggedPackageProblems;
 };
 
 // The value of the first attribute named exactly AName, or "".
@@ -96,6 +103,13 @@ size_t FindNonXMLCharacter(std::string_view AText, size_t AFrom = 0);
 // False when anything had to be replaced.
 bool ValidXMLText(std::string& AText, bool AReplaceSpecialChars = true, bool AProcessLineEndings = false);
 std::string EscapeXMLQuotes(std::string_view AText);
+// Decodes "_xHHHH_" (four hex digits: a UTF-16 unit, surrogate pairs joined),
+// as the Office programs write characters XML cannot hold, in texts and in
+// names; "_x005F_" stands for "_". Anything else stays as it is.
+std::string DecodeUnderscoreHexEscapes(std::string_view AText);
+// The text that DecodeUnderscoreHexEscapes turns back into AText: each "_"
+// that starts something of the form "_xHHHH_" is written "_x005F_".
+std::string EscapeUnderscoreHexLookalikes(std::string_view AText);
 
 // Collects the text of one package part and hands it to the part's stream in
 // pieces of about a megabyte, so that a writer can append element by element.
@@ -175,8 +189,10 @@ struct TsZipLimits {
 };
 
 // Extracts named entries of the archive in InputStream into a caller's stream.
-// Names are compared without regard to letter case, so a package with two
-// entries whose names differ only in case is refused. Neither stream is owned.
+// Names are compared without regard to letter case; of entries whose names
+// differ only in case, or not at all, the first in the directory is read and
+// the others are named in Problems. An entry whose data do not match its CRC
+// is extracted all the same, with a line in Problems. Neither stream is owned.
 // Broken archives and the limits above raise ERoDadovediradReader, with a
 // message that names the limit; an error of the archive stream itself propagates.
 class TStreamUnzipper {
@@ -193,6 +209,8 @@ class TStreamUnzipper {
   TStream* OutputStream = nullptr;
   bool Found = false;
   TsZipLimits Limits;
+  // What the extractions met that did not stop them, one line each.
+  std::vector<std::string> Problems;
 
  private:
   friend struct TZipStreamSource;
@@ -202,8 +220,10 @@ class TStreamUnzipper {
 };
 
 // Extracts one entry into ADest and moves ADest back to where the entry
-// starts. False, with ADest untouched, when there is no such entry.
-bool UnzipToStream(TStream& AZipStream, const std::string& AZipFileName, TStream& ADest);
+// starts. False, with ADest untouched, when there is no such entry. The
+// unzipper's problems are appended to AProblems when it is given.
+bool UnzipToStream(TStream& AZipStream, const std::string& AZipFileName, TStream& ADest,
+                   std::vector<std::string>* AProblems = nullptr);
 
 enum TsZipEntryMethod : uint8_t {
   zemDeflate,  // deflated, or stored when deflating does not make it smaller

@@ -145,4 +145,59 @@ bool EvalLengthStr(std::string_view AText, double& AValue, bool& AIsPercent) {
   return false;
 }
 
+namespace {
+
+// The UTF-16 unit of "_xHHHH_" at APos, or -1.
+int32_t UnderscoreHexEscapeAt(std::string_view AText, size_t APos) {
+  if (APos + 7 > AText.size() || AText[APos] != '_' || AText[APos + 1] != 'x' || AText[APos + 6] != '_')
+    return -1;
+  int32_t code = 0;
+  for (size_t k = APos + 2; k < APos + 6; ++k) {
+    const char c = AText[k];
+    const int d = (c >= '0' && c <= '9')   ? c - '0'
+                  : (c >= 'a' && c <= 'f') ? c - 'a' + 10
+                  : (c >= 'A' && c <= 'F') ? c - 'A' + 10
+                                           : -1;
+    if (d < 0) return -1;
+    code = code * 16 + d;
+  }
+  return code;
+}
+
+}  // namespace
+
+std::string EscapeUnderscoreHexLookalikes(std::string_view AText) {
+  if (AText.find("_x") == std::string_view::npos) return std::string(AText);
+  std::string result;
+  for (size_t i = 0; i < AText.size(); ++i) {
+    if (UnderscoreHexEscapeAt(AText, i) >= 0) result += "_x005F";
+    result += AText[i];
+  }
+  return result;
+}
+
+std::string DecodeUnderscoreHexEscapes(std::string_view AText) {
+  if (AText.find("_x") == std::string_view::npos) return std::string(AText);
+  std::string result;
+  result.reserve(AText.size());
+  for (size_t i = 0; i < AText.size(); ++i) {
+    int32_t code = UnderscoreHexEscapeAt(AText, i);
+    size_t length = 7;
+    if (code >= 0xD800 && code <= 0xDBFF) {
+      const int32_t low = UnderscoreHexEscapeAt(AText, i + 7);
+      if (low >= 0xDC00 && low <= 0xDFFF) {
+        code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
+        length = 14;
+      }
+    }
+    if (code > 0 && (code < 0xD800 || code > 0xDFFF)) {
+      result += UnicodeToUTF8(static_cast<uint32_t>(code));
+      i += length - 1;
+    } else {
+      result += AText[i];
+    }
+  }
+  return result;
+}
+
 }  // namespace celvane

@@ -98,8 +98,8 @@ struct TZipEntry {
   zip_uint64_t Index;
 };
 
-// Checks the whole central directory: the package's declared size and the
-// uniqueness of names regardless of case. Returns the entries sorted by folded name.
+// Checks the whole central directory against the package's declared size.
+// Returns the entries sorted by folded name, entries of one name in directory order.
 std::vector<TZipEntry> ScanDirectory(zip_t* AArchive, const TsZipLimits& ALimits) {
   const zip_int64_t count = zip_get_num_entries(AArchive, 0);
   std::vector<TZipEntry> entries;
@@ -121,20 +121,13 @@ std::vector<TZipEntry> ScanDirectory(zip_t* AArchive, const TsZipLimits& ALimits
     }
     entries.push_back({UTF8LowerCase(st.name), static_cast<zip_uint64_t>(i)});
   }
-  std::sort(entries.begin(), entries.end(),
-            [](const TZipEntry& A, const TZipEntry& B) { return A.FoldedName < B.FoldedName; });
-  const auto same =
-      std::adjacent_find(entries.begin(), entries.end(),
-                         [](const TZipEntry& A, const TZipEntry& B) { return A.FoldedName == B.FoldedName; });
-  if (same != entries.end())
-    throw ERoDadovediradReader(
-        Format("The ZIP package is invalid: the entries \"%s\" and \"%s\" differ only in letter case.",
-               zip_get_name(AArchive, same->Index, 0), zip_get_name(AArchive, (same + 1)->Index, 0)));
+  std::stable_sort(entries.begin(), entries.end(),
+                   [](const TZipEntry& A, const TZipEntry& B) { return A.FoldedName < B.FoldedName; });
   return entries;
 }
 
 void ExtractEntry(zip_t* AArchive, zip_uint64_t AIndex, int64_t AArchiveSize, const TsZipLimits& ALimits,
-                  TStream& ADest) {
+                  TStream& ADest, std::vector<std::string>& AProblems) {
   zip_stat_t st;
   if (zip_stat_index(AArchive, AIndex, 0, &st) != 0) RaiseZipError(zip_strerror(AArchive));
   const std::string name = st.name;
@@ -153,8 +146,14 @@ void ExtractEntry(zip_t* AArchive, zip_uint64_t AIndex, int64_t AArchiveSize, co
   if (!file) RaiseZipError(Format("entry \"%s\": %s", name, zip_strerror(AArchive)));
   std::vector<char> buffer(65536);
   int64_t total = 0;
+  bool crcMismatch = false;
   for (;;) {
     const zip_int64_t read = zip_fread(file.get(), buffer.data(), buffer.size());
+    // The checksum is compared once the entry's data have all been handed out.
+    if (read < 0 && zip_error_code_zip(zip_file_get_error(file.get())) == ZIP_ER_CRC) {
+      crcMismatch = true;
+      break;
+    }
     if (read < 0) RaiseZipError(Format("entry \"%s\": %s", name, zip_file_strerror(file.get())));
     if (read == 0) break;
     total += read;
@@ -169,7 +168,10 @@ void ExtractEntry(zip_t* AArchive, zip_uint64_t AIndex, int64_t AArchiveSize, co
   }
   if (total != declared) RaiseZipError(Format("entry \"%s\" is shorter than its header declares", name));
   const int rc = zip_fclose(file.release());
-  if (rc != 0) {
+  if (crcMismatch) {
+    AProblems.push_back(
+        Format("The ZIP entry \"%s\" does not match its checksum (CRC); what it holds is read.", name));
+  } else if (rc != 0) {
     zip_error_t error;
     zip_error_init_with_code(&error, rc);
     const std::string reason = zip_error_strerror(&error);
@@ -219,7 +221,14 @@ bool TStreamUnzipper::UnzipFile(const std::string& AFileName, TStream& ADest) {
                          [](const TZipEntry& A, const std::string& B) { return A.FoldedName < B; });
     if (it != entries.end() && it->FoldedName == folded) {
       Found = true;
-      ExtractEntry(archive.get(), it->Index, source.Size, Limits, *OutputStream);
+      const auto last =
+          std::find_if(it, entries.end(), [&](const TZipEntry& A) { return A.FoldedName != folded; });
+      if (last - it > 1)
+        Problems.push_back(
+            Format("The ZIP package holds %d entries named \"%s\" (letter case aside); the first "
+                   "is read, the others are passed over.",
+                   static_cast<int64_t>(last - it), zip_get_name(archive.get(), it->Index, 0)));
+      ExtractEntry(archive.get(), it->Index, source.Size, Limits, *OutputStream, Problems);
     }
   } catch (...) {
     archive.reset();
@@ -233,11 +242,13 @@ bool TStreamUnzipper::UnzipFile(const std::string& AFileName, TStream& ADest) {
   return Found;
 }
 
-bool UnzipToStream(TStream& AZipStream, const std::string& AZipFileName, TStream& ADest) {
+bool UnzipToStream(TStream& AZipStream, const std::string& AZipFileName, TStream& ADest,
+                   std::vector<std::string>* AProblems) {
   const int64_t start = ADest.Position();
   TStreamUnzipper unzipper(AZipStream);
   const bool found = unzipper.UnzipFile(AZipFileName, ADest);
   ADest.SetPosition(start);
+  if (AProblems) AProblems->insert(AProblems->end(), unzipper.Problems.begin(), unzipper.Problems.end());
   return found;
 }
 

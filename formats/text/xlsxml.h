@@ -67,6 +67,11 @@ class TsSpreadExcelXMLReader : public TsSpreadXMLReader {
   explicit TsSpreadExcelXMLReader(TsWorkbook* AWorkbook);
   ~TsSpreadExcelXMLReader() override;
 
+  // An XML document that names the spreadsheet namespace or the Excel.Sheet
+  // program near its start.
+  static constexpr bool kContentIdentifies = true;
+  static bool CheckFileFormat(TStream& AStream);
+
   // A file is read where it lies, mapped into memory.
   void ReadFromFile(const std::string& AFileName, const std::string& APassword,
                     TsStreamParams AParams) override;

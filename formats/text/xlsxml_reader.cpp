@@ -61,32 +61,6 @@ std::string_view ToUTF8(std::string_view AText, std::string& AConverted) {
   return result;
 }
 
-// An element name with the characters no XML name can hold written "_xHHHH_",
-// as the Office programs (and our writer) write custom property names.
-std::string DecodeXMLName(std::string_view AName) {
-  std::string result;
-  for (size_t i = 0; i < AName.size(); ++i) {
-    uint32_t code = 0;
-    bool escape = i + 7 <= AName.size() && AName.substr(i, 2) == "_x" && AName[i + 6] == '_';
-    for (size_t k = i + 2; escape && k < i + 6; ++k) {
-      const char c = AName[k];
-      const int d = std::isdigit(static_cast<unsigned char>(c)) ? c - '0'
-                    : (c >= 'a' && c <= 'f')                    ? c - 'a' + 10
-                    : (c >= 'A' && c <= 'F')                    ? c - 'A' + 10
-                                                                : -1;
-      if (d < 0) escape = false;
-      code = code * 16 + static_cast<uint32_t>(std::max(d, 0));
-    }
-    if (escape && code != 0 && (code < 0xD800 || code > 0xDFFF)) {
-      result += UnicodeToUTF8(code);
-      i += 6;
-    } else {
-      result += AName[i];
-    }
-  }
-  return result;
-}
-
 }  // namespace
 
 TsSpreadExcelXMLReader::TsSpreadExcelXMLReader(TsWorkbook* AWorkbook) : TsSpreadXMLReader(AWorkbook) {
@@ -96,6 +70,17 @@ TsSpreadExcelXMLReader::TsSpreadExcelXMLReader(TsWorkbook* AWorkbook) : TsSpread
 }
 
 TsSpreadExcelXMLReader::~TsSpreadExcelXMLReader() = default;
+
+bool TsSpreadExcelXMLReader::CheckFileFormat(TStream& AStream) {
+  std::string head = ReadStreamHead(AStream, 4096);
+  // UTF-16 text is searched for its ASCII letters.
+  if (head.starts_with("\xFF\xFE") || head.starts_with("\xFE\xFF"))
+    head.erase(std::remove(head.begin(), head.end(), '\0'), head.end());
+  const std::string_view text = SkipTextLead(head);
+  return text.starts_with('<') &&
+         (head.find("urn:schemas-microsoft-com:office:spreadsheet") != std::string::npos ||
+          head.find("progid=\"Excel.Sheet\"") != std::string::npos);
+}
 
 void TsSpreadExcelXMLReader::AddBuiltinNumFormats() {
   FFirstCustomNumFormatID = FirstCustomBiffFormatIndex;
@@ -245,7 +230,7 @@ void TsSpreadExcelXMLReader::ReadDocumentProperties(TDOMNode ANode) {
 void TsSpreadExcelXMLReader::ReadCustomDocumentProperties(TDOMNode ANode) {
   for (TDOMNode child = ANode.first_child(); child; child = child.next_sibling())
     if (child.type() == pugi::node_element)
-      FWorkbook->MetaData().AddCustom(DecodeXMLName(child.name()), GetNodeValue(child));
+      FWorkbook->MetaData().AddCustom(DecodeUnderscoreHexEscapes(child.name()), GetNodeValue(child));
 }
 
 void TsSpreadExcelXMLReader::ReadExcelWorkbook(TDOMNode ANode) {

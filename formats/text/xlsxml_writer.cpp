@@ -298,8 +298,10 @@ void TsSpreadExcelXMLWriter::StartRow(TsWorksheet* AWorksheet, uint32_t ARow, bo
   FOut += "      <Row";
   AppendIndexStr(FOut, ARow, FPrevRow);
   if (const TRow* record = AWorksheet->FindRow(ARow)) {
-    const double height = FWorkbook->ConvertUnits(record->Height, FWorkbook->Units(), suPoints);
-    AppendAttr(FOut, "ss:Height", FormatWith(FPointSeparatorSettings, "%.2f", height));
+    // A row of the default height has no height of its own: its record's 0 is none.
+    if (record->RowHeightType != rhtDefault)
+      AppendAttr(FOut, "ss:Height",
+                 FormatWith(FPointSeparatorSettings, "%.2f", AWorksheet->GetRowHeight(ARow, suPoints)));
     AppendAttr(FOut, "ss:AutoFitHeight", record->RowHeightType == rhtCustom ? "0" : "1");
     if (record->FormatIndex > 0) AppendStyleStr(FOut, record->FormatIndex);
     if (record->Options.Contains(croHidden)) AppendAttr(FOut, "ss:Hidden", "1");

@@ -61,6 +61,7 @@ class TLineReader : public TsCustomSpreadReader {
  public:
   using TsCustomSpreadReader::TsCustomSpreadReader;
 
+  static constexpr bool kContentIdentifies = true;
   static bool CheckFileFormat(TStream& AStream) {
     const size_t len = std::strlen(TTag::Tag);
     std::string head(len, '\0');

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <fstream>
 
 #include "model/dozReaderWriter.h"
@@ -244,6 +247,73 @@ TEST_F(WorkbookIO, FailedSaveLeavesTheOldFileAndStateAlone) {
   ASSERT_EQ(::stat(file.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0640u);
   EXPECT_EQ(book.FileFormatID(), good);
+}
+
+// A file marked read-only stays; a symbolic link stays a link, and the file
+// it leads to gets the new content, its temporary file beside it.
+TEST_F(WorkbookIO, SavingRespectsReadOnlyFilesAndLinks) {
+  const TsSpreadFormatID good = RegisterLineFormat<TagA>(sfCSV, "A", {".lna"});
+  TsWorkbook book;
+  book.AddWorksheet("S")->WriteNumber(0, 0, 1);
+  const std::string expected = "LINES-A\nsheet\tS\nactive\t0\t0\nn\t0\t0\t1\n";
+
+  const std::string locked = FDir.File("locked.lna");
+  WriteFile(locked, "old content");
+  ::chmod(locked.c_str(), 0444);
+  EXPECT_EQ(RaisedMessage([&] { book.WriteToFile(locked, good, true); }),
+            "The file \"" + locked + "\" is read-only; it is not replaced.");
+  EXPECT_EQ(testing::FileContent(locked), "old content");
+  EXPECT_EQ(FDir.Entries(), std::vector<std::string>{"locked.lna"});
+
+  ScratchDir other;
+  const std::string target = other.File("real.lna");
+  WriteFile(target, "old content");
+  ::chmod(target.c_str(), 0600);
+  const std::string link = FDir.File("link.lna");
+  ASSERT_EQ(::symlink(target.c_str(), link.c_str()), 0);
+  book.WriteToFile(link, good, true);
+  struct stat st {};
+  ASSERT_EQ(::lstat(link.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  EXPECT_EQ(testing::FileContent(target), expected);
+  ASSERT_EQ(::stat(target.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  EXPECT_EQ(other.Entries(), std::vector<std::string>{"real.lna"});
+  EXPECT_EQ(book.FileName(), link);
+
+  // A link that leads nowhere yet names the file to create.
+  const std::string fresh = other.File("new.lna");
+  const std::string dangling = FDir.File("dangling.lna");
+  ASSERT_EQ(::symlink(fresh.c_str(), dangling.c_str()), 0);
+  book.WriteToFile(dangling, good, true);
+  EXPECT_EQ(testing::FileContent(fresh), expected);
+}
+
+// A failed write names the file the user chose and the system's reason, not a
+// temporary file; nothing is left behind.
+TEST_F(WorkbookIO, FailedWriteNamesTheFileAndTheReason) {
+  const TsSpreadFormatID good = RegisterLineFormat<TagA>(sfCSV, "A", {".lna"});
+  TsWorkbook book;
+  book.AddWorksheet("S")->WriteNumber(0, 0, 1);
+  const std::string file = FDir.File("big.lna");
+  WriteFile(file, "old");
+  // A file size limit makes the write fail as a full disk would.
+  struct rlimit saved {};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+  const auto previous = ::signal(SIGXFSZ, SIG_IGN);
+  struct rlimit small = saved;
+  small.rlim_cur = 8;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  const std::string message = RaisedMessage([&] { book.WriteToFile(file, good, true); });
+  ::setrlimit(RLIMIT_FSIZE, &saved);
+  ::signal(SIGXFSZ, previous);
+  EXPECT_EQ(message, "The file \"" + file + "\" could not be saved: File too large.");
+  EXPECT_EQ(testing::FileContent(file), "old");
+  EXPECT_EQ(FDir.Entries(), std::vector<std::string>{"big.lna"});
+
+  const std::string nowhere = FDir.File("no/such/folder/x.lna");
+  EXPECT_EQ(RaisedMessage([&] { book.WriteToFile(nowhere, good, true); }),
+            "The file \"" + nowhere + "\" could not be saved: No such file or directory.");
 }
 
 TEST_F(WorkbookIO, SaveByExtensionPicksTheWritableFormat) {

@@ -7,18 +7,20 @@ namespace {
 
 TEST(OoxmlPaths, RelationshipTargetsBecomePackagePaths) {
   const struct {
+    const char* Source;
     const char* Target;
     const char* Path;
   } cases[] = {
-      {"../media/image1.png", "xl/media/image1.png"},
-      {"../comments1.xml", "xl/comments1.xml"},
-      {"worksheets/sheet1.xml", "xl/worksheets/sheet1.xml"},
-      {"xl/styles.xml", "xl/styles.xml"},
-      {"a.x", "a.x"},
-      // An absolute target is not resolved: the path is not found in the package.
-      {"/xl/worksheets/sheet2.xml", "xl//xl/worksheets/sheet2.xml"},
+      {"xl/worksheets/sheet1.xml", "../media/image1.png", "xl/media/image1.png"},
+      {"xl/worksheets/sheet1.xml", "../comments1.xml", "xl/comments1.xml"},
+      {"xl/workbook.xml", "worksheets/sheet1.xml", "xl/worksheets/sheet1.xml"},
+      {"book/main.xml", "./sheets/s1.xml", "book/sheets/s1.xml"},
+      {"", "xl/workbook.xml", "xl/workbook.xml"},
+      {"", "/wb.xml", "wb.xml"},
+      {"xl/workbook.xml", "/xl/worksheets/sheet2.xml", "xl/worksheets/sheet2.xml"},
+      {"xl/workbook.xml", "../../../x.xml", "x.xml"},
   };
-  for (const auto& c : cases) EXPECT_EQ(MakeXLPath(c.Target), c.Path) << c.Target;
+  for (const auto& c : cases) EXPECT_EQ(ResolvePartTarget(c.Source, c.Target), c.Path) << c.Target;
   EXPECT_EQ(MakeRelsPath("xl/worksheets/sheet1.xml"), "xl/worksheets/_rels/sheet1.xml.rels");
   EXPECT_EQ(MakeRelsPath("xl/drawings/drawing1.xml"), "xl/drawings/_rels/drawing1.xml.rels");
   EXPECT_EQ(MakeRelsPath("sheet1.xml"), "_rels/sheet1.xml.rels");

@@ -76,7 +76,7 @@ TEST_F(OoxmlCellsTest, ValuesThatDoNotConvertAreLoggedAndReadingGoesOn) {
       "<c r=\"D1\"><v>2</v></c></row>");
   EXPECT_NE(Log().find("Error reading cell A1: Failure to convert \"\" to number."), std::string::npos)
       << Log();
-  EXPECT_NE(Log().find("Error readind cell B1: Failure to extract SST index from value \"x\""),
+  EXPECT_NE(Log().find("Error reading cell B1: Failure to extract SST index from value \"x\""),
             std::string::npos);
   EXPECT_NE(Log().find("C1"), std::string::npos);
   EXPECT_EQ(Sheet().ReadAsNumberAt(0, 3), 2);
@@ -149,6 +149,46 @@ TEST_F(OoxmlCellsTest, CellsBeyondTheSheetAreNotRead) {
   EXPECT_EQ(Sheet().GetCellCount(), 1u);
   EXPECT_EQ(Sheet().ReadAsNumberAt(0, 0), 3);
   EXPECT_NE(Log().find("were not read"), std::string::npos);
+}
+
+// References of ten digits or more are as far out as any other beyond the
+// sheet; style indexes of that size fall back to the default format.
+TEST_F(OoxmlCellsTest, HugeReferencesAndStyleIndexes) {
+  ReadRows(
+      "<row r=\"4294967297\"><c><v>1</v></c></row>"
+      "<row r=\"2\"><c r=\"A4294967297\"><v>2</v></c><c r=\"B2\" s=\"4294967296\"><v>3</v></c>"
+      "<c r=\"C2\" s=\"99999999999\"><v>4</v></c></row>");
+  EXPECT_EQ(Sheet().GetCellCount(), 2u);
+  EXPECT_EQ(Sheet().ReadAsNumberAt(1, 1), 3);
+  EXPECT_EQ(Sheet().ReadAsNumberAt(1, 2), 4);
+  EXPECT_EQ(Sheet().FindCell(1, 1)->FormatIndex, 0);
+  EXPECT_EQ(Log(),
+            "Cells beyond row 1048576 or column XFD of sheet \"Sheet1\" were not read.\n"
+            "The file refers to the cell format 2147483647, but its styles define 4; the default format is "
+            "used instead.");
+}
+
+// Indexes beyond the styles' lists are reported once per kind.
+TEST_F(OoxmlTest, StyleIndexesBeyondTheirListsFallBackOncePerKind) {
+  TXlsxFixture fixture;
+  fixture.Sheets = {{"S", SheetDataXml("<row r=\"1\"><c r=\"A1\" s=\"1\"><v>1</v></c>"
+                                       "<c r=\"B1\" s=\"2\"><v>2</v></c></row>")}};
+  fixture.Parts["xl/styles.xml"] =
+      "<styleSheet " + kMainNs +
+      "><fonts count=\"1\"><font><sz val=\"11\"/><name val=\"Calibri\"/></font></fonts>"
+      "<cellXfs count=\"3\"><xf numFmtId=\"0\"/>"
+      "<xf numFmtId=\"500\" fontId=\"7\" fillId=\"9\" borderId=\"4294967296\" applyNumberFormat=\"1\" "
+      "applyFont=\"1\" applyFill=\"1\" applyBorder=\"1\"/>"
+      "<xf numFmtId=\"501\" fontId=\"8\" fillId=\"10\" borderId=\"5\" applyNumberFormat=\"1\" "
+      "applyFont=\"1\" applyFill=\"1\" applyBorder=\"1\"/></cellXfs></styleSheet>";
+  Read(fixture.Zip());
+  EXPECT_EQ(Sheet().ReadAsTextAt(0, 1), "2");
+  EXPECT_EQ(
+      Log(),
+      "The styles refer to the number format 500, which they do not define; the default is used instead.\n"
+      "The styles refer to the font 7, which they do not define; the default is used instead.\n"
+      "The styles refer to the fill 9, which they do not define; the default is used instead.\n"
+      "The styles refer to the border 2147483647, which they do not define; the default is used instead.");
 }
 
 TEST_F(OoxmlCellsTest, MergedRangesAndHyperlinks) {

@@ -27,6 +27,127 @@ TEST_F(OoxmlTest, PackageWithoutWorkbookPartIsDefective) {
   }
 }
 
+// Packages as other generators make them (tests/data/ooxml/make_package_fixtures.py).
+class OoxmlPackageFiles : public OoxmlTest {
+ protected:
+  void ReadFixture(const std::string& AName) {
+    FBook.ReadFromFile(std::string(CELVANE_TEST_DATA) + "/ooxml/" + AName, OOXMLFormatID());
+  }
+};
+
+// The workbook part is found through the package relationships, and every
+// target relative to the part that holds it, or from the root.
+TEST_F(OoxmlPackageFiles, WorkbookPartElsewhere) {
+  ReadFixture("workbook_elsewhere.xlsx");
+  ASSERT_EQ(FBook.GetWorksheetCount(), 2);
+  EXPECT_EQ(Sheet(0).Name(), "One");
+  EXPECT_EQ(Sheet(0).ReadAsTextAt(0, 0), "moved");
+  EXPECT_TRUE(Sheet(0).ReadCellFont(Sheet(0).FindCell(0, 0))->Style.Contains(fssBold));
+  EXPECT_EQ(Sheet(1).ReadAsNumberAt(0, 0), 2);
+  EXPECT_EQ(Log(), "");
+}
+
+// A relationship to a part the package lacks leaves the usual place.
+TEST_F(OoxmlTest, WorkbookPartFallsBackToTheUsualPlace) {
+  TXlsxFixture fixture;
+  fixture.Sheets = {{"Data", OneCell("4")}};
+  fixture.Parts["_rels/.rels"] =
+      "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+      "<Relationship Id=\"rId1\" Type=\"" +
+      kRels + "officeDocument\" Target=\"gone/book.xml\"/></Relationships>";
+  Read(fixture.Zip());
+  EXPECT_EQ(Sheet(0).ReadAsNumberAt(0, 0), 4);
+}
+
+// Of entries stored twice the first is read; a wrong checksum spoils only
+// what the entry holds. Each problem is logged once.
+TEST_F(OoxmlPackageFiles, RepeatedEntriesAndWrongChecksums) {
+  ReadFixture("duplicate_entries.xlsx");
+  EXPECT_EQ(Sheet(0).ReadAsNumberAt(0, 0), 1);
+  EXPECT_EQ(
+      Log(),
+      "The ZIP package holds 3 entries named \"xl/worksheets/sheet1.xml\" (letter case aside); the first "
+      "is read, the others are passed over.");
+
+  TsWorkbook book;
+  book.ReadFromFile(std::string(CELVANE_TEST_DATA) + "/ooxml/crc_mismatch.xlsx", OOXMLFormatID());
+  EXPECT_EQ(book.GetFirstWorksheet()->ReadAsNumberAt(0, 1), 6);
+  EXPECT_EQ(book.GetErrorMsg(),
+            "The ZIP entry \"xl/worksheets/sheet1.xml\" does not match its checksum (CRC); what it holds is "
+            "read.");
+}
+
+// Elements are matched by namespace, whatever prefix the file binds it to.
+TEST_F(OoxmlTest, PrefixedNamespacesReadLikePlainOnes) {
+  const std::string main = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
+  TXlsxFixture fixture;
+  fixture.Parts["xl/workbook.xml"] = "<x:workbook xmlns:x=\"" + main + "\" xmlns:rel=\"" +
+                                     kRels.substr(0, kRels.size() - 1) +
+                                     "\"><x:sheets><x:sheet name=\"P\" sheetId=\"1\" rel:id=\"rId1\"/>"
+                                     "</x:sheets></x:workbook>";
+  fixture.Parts["xl/_rels/workbook.xml.rels"] =
+      "<pr:Relationships xmlns:pr=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+      "<pr:Relationship Id=\"rId1\" Type=\"" +
+      kRels + "worksheet\" Target=\"worksheets/sheet1.xml\"/></pr:Relationships>";
+  fixture.Parts["xl/worksheets/sheet1.xml"] =
+      "<s:worksheet xmlns:s=\"" + main +
+      "\"><s:cols><s:col min=\"2\" max=\"2\" width=\"30\" customWidth=\"1\"/></s:cols><s:sheetData>"
+      "<s:row r=\"1\"><s:c r=\"A1\"><s:v>7</s:v></s:c><s:c r=\"B1\" t=\"s\"><s:v>0</s:v></s:c>"
+      "<s:c r=\"C1\" t=\"inlineStr\"><s:is><s:t>in_x000D__x000A_line</s:t></s:is></s:c></s:row>"
+      "</s:sheetData><s:mergeCells><s:mergeCell ref=\"D1:E1\"/></s:mergeCells></s:worksheet>";
+  fixture.Parts["xl/sharedStrings.xml"] =
+      "<sst xmlns=\"" + main + "\"><si><t>a_x0009_b _x005F_x0041_ _xD83D__xDE00_ _x00zz_</t></si></sst>";
+  Read(fixture.Zip());
+  ASSERT_EQ(FBook.GetWorksheetCount(), 1);
+  TsWorksheet& s = Sheet();
+  EXPECT_EQ(s.Name(), "P");
+  EXPECT_EQ(s.ReadAsNumberAt(0, 0), 7);
+  EXPECT_EQ(s.ReadAsTextAt(0, 1), "a\tb _x0041_ \xF0\x9F\x98\x80 _x00zz_");
+  EXPECT_EQ(s.ReadAsTextAt(0, 2), "in\r\nline");
+  uint32_t r1, c1, r2, c2;
+  ASSERT_TRUE(s.FindMergedRange(s.GetCell(0, 4), r1, c1, r2, c2));
+  EXPECT_EQ(c1, 3u);
+  EXPECT_NEAR(s.GetColWidth(1, suChars), 30, 1);
+  EXPECT_EQ(Log(), "");
+}
+
+// A text that looks like an escape reads back as it was written.
+TEST_F(OoxmlTest, EscapeLookalikesSurviveARoundTrip) {
+  FBook.AddWorksheet("S")->WriteText(0, 0, "_x0041_ and _x005F_");
+  TsWorkbook back;
+  TMemoryStream stream(Write(FBook));
+  back.ReadFromStream(stream, OOXMLFormatID());
+  EXPECT_EQ(back.GetFirstWorksheet()->ReadAsTextAt(0, 0), "_x0041_ and _x005F_");
+}
+
+// What the reader passes over is counted per kind and named in one line.
+TEST_F(OoxmlTest, PartsThatAreNotReadAreCountedOnce) {
+  TXlsxFixture fixture;
+  fixture.Sheets = {
+      {"S", SheetXml("<sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></c></row></sheetData>"
+                     "<conditionalFormatting sqref=\"A1\"><cfRule type=\"cellIs\" priority=\"1\"/>"
+                     "</conditionalFormatting><drawing r:id=\"rId1\"/><legacyDrawing r:id=\"rId2\"/>")}};
+  fixture.Parts["xl/worksheets/_rels/sheet1.xml.rels"] =
+      "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+      "<Relationship Id=\"rId1\" Type=\"" +
+      kRels + "drawing\" Target=\"../drawings/drawing1.xml\"/><Relationship Id=\"rId2\" Type=\"" + kRels +
+      "vmlDrawing\" Target=\"../drawings/vmlDrawing1.vml\"/><Relationship Id=\"rId3\" Type=\"" + kRels +
+      "comments\" Target=\"../comments1.xml\"/></Relationships>";
+  fixture.Parts["xl/comments1.xml"] = "<comments " + kMainNs +
+                                      "><commentList><comment ref=\"A1\"/><comment ref=\"B1\"/>"
+                                      "</commentList></comments>";
+  fixture.Parts["xl/drawings/drawing1.xml"] =
+      "<xdr:wsDr xmlns:xdr=\"http://schemas.openxmlformats.org/drawingml/2006/spreadsheetDrawing\" "
+      "xmlns:c=\"http://schemas.openxmlformats.org/drawingml/2006/chart\"><xdr:twoCellAnchor><xdr:pic/>"
+      "</xdr:twoCellAnchor><xdr:twoCellAnchor><xdr:graphicFrame><a:graphic><a:graphicData><c:chart/>"
+      "</a:graphicData></a:graphic></xdr:graphicFrame></xdr:twoCellAnchor></xdr:wsDr>";
+  Read(fixture.Zip());
+  EXPECT_EQ(Sheet().ReadAsNumberAt(0, 0), 1);
+  EXPECT_EQ(Log(),
+            "This workbook holds 1 chart, 2 comments, 1 picture and 1 conditional format that are not read; "
+            "saving will not keep them.");
+}
+
 TEST_F(OoxmlTest, CompoundFileIsReportedAsEncrypted) {
   std::string compound("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
   compound.resize(4096, '\0');

@@ -69,6 +69,26 @@ TEST_F(HtmlTest, MergesRichTextLinksAndEscaping) {
   EXPECT_EQ(b.FindHyperlink(b.FindCell(2, 0))->Target, "https://example.com/?a=1&b=\"2\"");
 }
 
+// A relative file name is taken from the folder above the page; an absolute
+// one, with a drive letter too, becomes a file URI.
+TEST_F(HtmlTest, FileLinkTargets) {
+  const struct {
+    const char* Target;
+    const char* Href;
+  } cases[] = {
+      {"C:\\docs\\a b.xlsx#Sheet1!A1", "file:///C:/docs/a&#37;20b.xlsx#Sheet1!A1"},
+      {"/home/u/b.ods", "file:///home/u/b.ods"},
+      {"\\\\server\\share\\c.xls", "file://server/share/c.xls"},
+      {"docs\\d.xlsx", "../docs/d.xlsx"},
+      {"file:///tmp/e.csv", "file:///tmp/e.csv"},
+  };
+  TsWorksheet* s = FBook.AddWorksheet("S");
+  for (uint32_t r = 0; r < std::size(cases); ++r) s->WriteHyperlink(s->WriteText(r, 0, "x"), cases[r].Target);
+  const std::string html = Write(FBook);
+  for (const auto& c : cases)
+    EXPECT_TRUE(Has(html, std::string("<a href=\"") + c.Href + "\">x</a>")) << c.Target;
+}
+
 TEST_F(HtmlTest, WindowsClipboardHeaderCountsBytes) {
   FBook.AddWorksheet("S")->WriteText(0, 0, "\xC3\xA9t\xC3\xA9");
   const std::string html = Write(FBook, {spWindowsClipboardHTML});

@@ -80,8 +80,6 @@ TEST_F(SylkTest, RecordsOutsideTheBoundsAreLoggedAndSkipped) {
 
   TsWorkbook bad;
   EXPECT_THROW(Read(bad, "C;Y1;X1;Kabc\r\n"), EConvertError);
-  TsWorkbook badFormat;
-  EXPECT_THROW(Read(badFormat, "F;P3;FG0D;Y1;X1\r\n"), ERoDadovediradReader);
 }
 
 TEST_F(SylkTest, WriterPutsOutTheRecordsOfEachCell) {
@@ -132,6 +130,35 @@ TEST_F(SylkTest, ReadsWhatLibreOfficeWrites) {
   EXPECT_EQ(s.ReadFormula(s.FindCell(4, 3)), "SUM(A5:C5)");
   EXPECT_EQ(s.FindCell(5, 0)->NumberValue, 1234.5678);
   EXPECT_EQ(FBook.GetErrorMsg(), "");
+}
+
+// A format record naming a number format the file lacks keeps the general
+// format; one line says so for all of them.
+TEST_F(SylkTest, MissingNumberFormatsFallBackOnce) {
+  Read({"ID;PX", "P;P0.00", "C;Y1;X1;K1.5", "F;P7;Y1;X1", "C;Y2;X1;K2.5", "F;P99999999999;Y2;X1",
+        "C;Y3;X1;K3.25", "F;P0;Y3;X1", "E"});
+  EXPECT_EQ(Sheet().ReadAsTextAt(0, 0), "1.5");
+  EXPECT_EQ(Sheet().ReadAsTextAt(1, 0), "2.5");
+  EXPECT_EQ(Sheet().ReadAsTextAt(2, 0), "3.25");
+  EXPECT_EQ(FBook.GetErrorMsg(),
+            "line 3, \"F;P7;Y1;X1\": number format 7 does not exist; the general format is used.");
+}
+
+// LibreOffice writes a line break in a text as ESC " :".
+TEST_F(SylkTest, EscapeSequencesAreNoRawBytes) {
+  FBook.ReadFromFile(std::string(CELVANE_TEST_DATA) + "/sylk/lo_linebreak.slk", SYLKFormatID());
+  EXPECT_EQ(Sheet().ReadAsTextAt(0, 0), "line1\nline2");
+  EXPECT_EQ(Sheet().ReadAsTextAt(1, 0), "caf\xC3\xA9");
+
+  TsWorkbook book;
+  Read(book,
+       "ID;PX\r\nC;Y1;X1;K\"a\x1B:b\"\r\nC;Y2;X1;K\"c\x1BNd\"\r\nC;Y3;X1;K\"e\x1B\"\r\n"
+       "C;Y4;X1;K1;An\x1B :o\r\nE\r\n");
+  TsWorksheet& s = *book.GetFirstWorksheet();
+  EXPECT_EQ(s.ReadAsTextAt(0, 0), "a\nb");
+  EXPECT_EQ(s.ReadAsTextAt(1, 0), "cNd");
+  EXPECT_EQ(s.ReadAsTextAt(2, 0), "e");
+  EXPECT_EQ(s.ReadComment(s.FindCell(3, 0)), "n\no");
 }
 
 }  // namespace

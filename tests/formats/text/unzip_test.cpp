@@ -98,17 +98,62 @@ TEST(UnzipToStream, BrokenArchivesRaiseReaderErrors) {
   ExpectRefused(damaged, "a.xml", "cannot be read");
 }
 
-TEST(UnzipToStream, NamesThatDifferOnlyInCaseMakeThePackageInvalid) {
-  const std::string zip = MakeZip({{"xl/workbook.xml", "<a/>"}, {"xl/Workbook.xml", "<b/>"}});
-  ExpectRefused(zip, "xl/workbook.xml", "differ only in letter case");
-  // Also when the caller asks for another entry: the package as a whole is invalid.
-  ExpectRefused(MakeZip({{"x", "1"}, {"A.xml", "<a/>"}, {"a.XML", "<b/>"}}), "x",
-                "differ only in letter case");
+// Of entries whose names differ only in case, or not at all, the first is
+// read and the others are named; an entry asked for alone gives no problem.
+TEST(UnzipToStream, RepeatedNamesReadTheFirstEntry) {
   // Exact duplicates are made by renaming one entry in every header.
   std::string twice = MakeZip({{"dup_1.xml", "<a/>"}, {"dup_2.xml", "<b/>"}});
   for (size_t pos = twice.find("dup_2.xml"); pos != std::string::npos; pos = twice.find("dup_2.xml", pos))
     twice[pos + 4] = '1';
-  ExpectRefused(twice, "dup_1.xml", "differ only in letter case");
+  const struct {
+    std::string Zip;
+    const char* Entry;
+    const char* Content;
+    const char* Problem;
+  } cases[] = {
+      {MakeZip({{"xl/workbook.xml", "<a/>"}, {"xl/Workbook.xml", "<b/>"}}), "XL/WORKBOOK.XML", "<a/>",
+       "The ZIP package holds 2 entries named \"xl/workbook.xml\" (letter case aside); the first is read, "
+       "the others are passed over."},
+      {MakeZip({{"A.xml", "<a/>"}, {"x", "1"}, {"a.XML", "<b/>"}, {"a.xml", "<c/>"}}), "a.xml", "<a/>",
+       "The ZIP package holds 3 entries named \"A.xml\" (letter case aside); the first is read, the "
+       "others are passed over."},
+      {MakeZip({{"A.xml", "<a/>"}, {"x", "1"}, {"a.XML", "<b/>"}}), "x", "1", nullptr},
+      {twice, "dup_1.xml", "<a/>",
+       "The ZIP package holds 2 entries named \"dup_1.xml\" (letter case aside); the first is read, the "
+       "others are passed over."},
+  };
+  for (const auto& c : cases) {
+    TMemoryStream zip(c.Zip);
+    TMemoryStream dest;
+    std::vector<std::string> problems;
+    ASSERT_TRUE(UnzipToStream(zip, c.Entry, dest, &problems)) << c.Entry;
+    EXPECT_EQ(dest.DataString(), c.Content) << c.Entry;
+    EXPECT_EQ(problems, c.Problem ? std::vector<std::string>{c.Problem} : std::vector<std::string>{})
+        << c.Entry;
+  }
+}
+
+// A checksum that does not match spoils nothing else: the entry is read with a problem.
+TEST(UnzipToStream, WrongChecksumReadsTheEntryWithAProblem) {
+  for (const bool deflate : {true, false}) {
+    const std::string text(3000, 'q');
+    std::string zip = MakeZip({{"a.xml", text, deflate}, {"b.xml", "<b/>"}});
+    // The CRC of the first entry, in its local header (offset 14) and central record (offset 16).
+    zip[14] = static_cast<char>(zip[14] ^ 0x5A);
+    zip[zip.find("PK\x01\x02") + 16] ^= 0x5A;
+    TMemoryStream stream(zip);
+    TMemoryStream dest;
+    std::vector<std::string> problems;
+    ASSERT_TRUE(UnzipToStream(stream, "a.xml", dest, &problems));
+    EXPECT_EQ(dest.DataString(), text);
+    EXPECT_EQ(problems, std::vector<std::string>{"The ZIP entry \"a.xml\" does not match its checksum (CRC); "
+                                                 "what it holds is read."});
+    TMemoryStream other;
+    problems.clear();
+    ASSERT_TRUE(UnzipToStream(stream, "b.xml", other, &problems));
+    EXPECT_EQ(other.DataString(), "<b/>");
+    EXPECT_TRUE(problems.empty());
+  }
 }
 
 // Identical rows compress about 400 to 1; such a sheet is a workbook, not a bomb.

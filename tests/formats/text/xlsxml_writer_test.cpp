@@ -108,7 +108,7 @@ TEST_F(XmlTest, RowsWithoutCellsAndCellsBeyondTheLimitsAreWrittenAsRowsAlone) {
                        "      <Row ss:AutoFitHeight=\"1\"/>\r\n"
                        "      <Row ss:AutoFitHeight=\"1\">\r\n        <Cell>\r\n          <Data "
                        "ss:Type=\"String\">a</Data>\r\n        </Cell>\r\n      </Row>\r\n"
-                       "      <Row ss:Height=\"0.00\" ss:AutoFitHeight=\"1\" ss:Hidden=\"1\"/>\r\n"
+                       "      <Row ss:AutoFitHeight=\"1\" ss:Hidden=\"1\"/>\r\n"
                        "      <Row ss:AutoFitHeight=\"1\"/>\r\n      <Row ss:AutoFitHeight=\"1\"/>\r\n"
                        "      <Row ss:Height=\"30.00\" ss:AutoFitHeight=\"0\"/>\r\n"));
   EXPECT_EQ(Count(table, "<Row"), 65536u);

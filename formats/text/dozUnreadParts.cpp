@@ -1,0 +1,65 @@
+#include "formats/text/dozUnreadParts.h"
+
+#include <string_view>
+#include <vector>
+
+#include "model/roDadovedirad.h"
+#include "runtime/Format.h"
+
+namespace celvane {
+
+namespace {
+
+struct TKindWords {
+  const char* One;
+  const char* Many;
+};
+constexpr TKindWords kKindWords[ukUnreadKinds] = {
+    {"chart", "charts"},
+    {"comment", "comments"},
+    {"picture", "pictures"},
+    {"conditional format", "conditional formats"},
+    {"page layout", "page layouts"},
+};
+
+}  // namespace
+
+std::string FindUnreadPartsMessage(const std::string& AErrorLog) {
+  static constexpr std::string_view kStart = "This workbook holds ";
+  for (size_t start = 0; start < AErrorLog.size();) {
+    size_t end = AErrorLog.find('\n', start);
+    if (end == std::string::npos) end = AErrorLog.size();
+    const std::string_view line = std::string_view(AErrorLog).substr(start, end - start);
+    if (line.starts_with(kStart) &&
+        (line.ends_with("saving will not keep them.") || line.ends_with("saving will not keep it.")))
+      return std::string(line);
+    start = end + 1;
+  }
+  return {};
+}
+
+void TsUnreadParts::Count(TsUnreadKind AKind, int64_t AHowMany) {
+  if (AKind < ukUnreadKinds && AHowMany > 0) FCounts[AKind] += AHowMany;
+}
+
+std::string TsUnreadParts::Message() const {
+  std::vector<std::string> parts;
+  int64_t total = 0;
+  for (size_t i = 0; i < FCounts.size(); ++i) {
+    if (FCounts[i] == 0) continue;
+    total += FCounts[i];
+    parts.push_back(Format("%d %s", FCounts[i], FCounts[i] == 1 ? kKindWords[i].One : kKindWords[i].Many));
+  }
+  if (parts.empty()) return {};
+  std::string list = parts[0];
+  for (size_t i = 1; i < parts.size(); ++i) list += (i + 1 == parts.size() ? " and " : ", ") + parts[i];
+  return Format(total == 1 ? "This workbook holds %s that is not read; saving will not keep it."
+                           : "This workbook holds %s that are not read; saving will not keep them.",
+                list);
+}
+
+void TsUnreadParts::Log(TsWorkbook& AWorkbook) const {
+  if (const std::string message = Message(); !message.empty()) AWorkbook.AddErrorMsg(message);
+}
+
+}  // namespace celvane

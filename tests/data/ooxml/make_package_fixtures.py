@@ -1,0 +1,123 @@
+#!/usr/bin/env python3
+"""Writes the small .xlsx packages whose structure the reader must cope with:
+workbook_elsewhere.xlsx (the workbook part is not at xl/workbook.xml; its
+relationships use relative and absolute targets), duplicate_entries.xlsx (a
+sheet part stored twice, and a second entry whose name differs only in case)
+crc_mismatch.xlsx (a sheet entry whose stored CRC is wrong) and
+with_comment.xlsx (a cell comment, which the reader passes over)."""
+import os
+import struct
+import warnings
+import zipfile
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+MAIN = ('xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" '
+        'xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships"')
+REL = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/"
+PKG = "http://schemas.openxmlformats.org/package/2006/relationships"
+
+
+def rels(items):
+    return ('<?xml version="1.0" encoding="UTF-8"?>\n<Relationships xmlns="%s">' % PKG +
+            "".join('<Relationship Id="%s" Type="%s%s" Target="%s"/>' % i for i in items) +
+            "</Relationships>")
+
+
+def types(overrides):
+    return ('<?xml version="1.0" encoding="UTF-8"?>\n'
+            '<Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types">'
+            '<Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/>'
+            '<Default Extension="xml" ContentType="application/xml"/>' +
+            "".join('<Override PartName="/%s" ContentType="application/vnd.openxmlformats-officedocument.'
+                    'spreadsheetml.%s+xml"/>' % o for o in overrides) + "</Types>")
+
+
+def workbook(sheets):
+    return ('<?xml version="1.0" encoding="UTF-8"?>\n<workbook %s><sheets>' % MAIN +
+            "".join('<sheet name="%s" sheetId="%d" r:id="rId%d"/>' % (n, i + 1, i + 1)
+                    for i, n in enumerate(sheets)) + "</sheets></workbook>")
+
+
+def sheet(rows):
+    return '<?xml version="1.0" encoding="UTF-8"?>\n<worksheet %s><sheetData>%s</sheetData></worksheet>' % (
+        MAIN, rows)
+
+
+STYLES = ('<?xml version="1.0" encoding="UTF-8"?>\n<styleSheet %s>'
+          '<fonts count="2"><font><sz val="11"/><name val="Calibri"/></font>'
+          '<font><b/><sz val="11"/><name val="Calibri"/></font></fonts>'
+          '<fills count="1"><fill><patternFill patternType="none"/></fill></fills>'
+          '<borders count="1"><border/></borders>'
+          '<cellXfs count="2"><xf numFmtId="0" fontId="0" fillId="0" borderId="0"/>'
+          '<xf numFmtId="0" fontId="1" fillId="0" borderId="0" applyFont="1"/></cellXfs></styleSheet>') % MAIN
+STRINGS = ('<?xml version="1.0" encoding="UTF-8"?>\n<sst %s count="1" uniqueCount="1"><si><t>moved</t></si></sst>'
+           % MAIN)
+
+
+def write(name, entries):
+    with warnings.catch_warnings():
+        warnings.simplefilter("ignore")
+        with zipfile.ZipFile(os.path.join(HERE, name), "w", zipfile.ZIP_DEFLATED) as z:
+            for entry, text in entries:
+                info = zipfile.ZipInfo(entry, (2024, 1, 1, 0, 0, 0))
+                info.compress_type = zipfile.ZIP_DEFLATED
+                z.writestr(info, text)
+
+
+def plain(sheet1):
+    return [
+        ("[Content_Types].xml", types([("xl/workbook.xml", "sheet.main"), ("xl/worksheets/sheet1.xml", "worksheet")])),
+        ("_rels/.rels", rels([("rId1", REL, "officeDocument", "xl/workbook.xml")])),
+        ("xl/workbook.xml", workbook(["Data"])),
+        ("xl/_rels/workbook.xml.rels", rels([("rId1", REL, "worksheet", "worksheets/sheet1.xml")])),
+        ("xl/worksheets/sheet1.xml", sheet1),
+    ]
+
+
+write("workbook_elsewhere.xlsx", [
+    ("[Content_Types].xml", types([("book/main.xml", "sheet.main"), ("book/tabs/one.xml", "worksheet"),
+                                   ("tabs2/two.xml", "worksheet"), ("look/s.xml", "styles"),
+                                   ("book/text.xml", "sharedStrings")])),
+    ("_rels/.rels", rels([("rId1", REL, "officeDocument", "/book/main.xml")])),
+    ("book/main.xml", workbook(["One", "Two"])),
+    ("book/_rels/main.xml.rels", rels([("rId1", REL, "worksheet", "tabs/one.xml"),
+                                       ("rId2", REL, "worksheet", "../tabs2/two.xml"),
+                                       ("rId3", REL, "styles", "/look/s.xml"),
+                                       ("rId4", REL, "sharedStrings", "text.xml")])),
+    ("book/tabs/one.xml", sheet('<row r="1"><c r="A1" t="s" s="1"><v>0</v></c></row>')),
+    ("tabs2/two.xml", sheet('<row r="1"><c r="A1"><v>2</v></c></row>')),
+    ("look/s.xml", STYLES),
+    ("book/text.xml", STRINGS),
+])
+
+first = sheet('<row r="1"><c r="A1"><v>1</v></c></row>')
+write("duplicate_entries.xlsx", plain(first) + [
+    ("xl/worksheets/sheet1.xml", sheet('<row r="1"><c r="A1"><v>99</v></c></row>')),
+    ("XL/Worksheets/Sheet1.xml", sheet('<row r="1"><c r="A1"><v>98</v></c></row>')),
+])
+
+write("crc_mismatch.xlsx", plain(sheet('<row r="1"><c r="A1"><v>5</v></c><c r="B1"><v>6</v></c></row>')))
+# Spoil the stored CRC of the sheet entry in its local header and in the central directory.
+path = os.path.join(HERE, "crc_mismatch.xlsx")
+data = bytearray(open(path, "rb").read())
+with zipfile.ZipFile(path) as z:
+    info = z.getinfo("xl/worksheets/sheet1.xml")
+    bad = info.CRC ^ 0x5A5A5A5A
+    struct.pack_into("<I", data, info.header_offset + 14, bad)
+    central = data.find(b"PK\x01\x02")
+    while struct.unpack_from("<I", data, central + 42)[0] != info.header_offset:
+        central = data.find(b"PK\x01\x02", central + 4)
+    struct.pack_into("<I", data, central + 16, bad)
+open(path, "wb").write(data)
+
+commented = plain(sheet('<row r="1"><c r="A1"><v>1</v></c></row>').replace(
+    "</sheetData>", '</sheetData><legacyDrawing r:id="rId2"/>'))
+commented[3] = ("xl/_rels/workbook.xml.rels", rels([("rId1", REL, "worksheet", "worksheets/sheet1.xml")]))
+write("with_comment.xlsx", commented + [
+    ("xl/worksheets/_rels/sheet1.xml.rels", rels([("rId1", REL, "comments", "../comments1.xml"),
+                                                  ("rId2", REL, "vmlDrawing", "../drawings/vmlDrawing1.vml")])),
+    ("xl/comments1.xml", '<?xml version="1.0" encoding="UTF-8"?>\n<comments %s><authors><author>me</author>'
+                         '</authors><commentList><comment ref="A1" authorId="0"><text><t>note</t></text>'
+                         '</comment></commentList></comments>' % MAIN),
+    ("xl/drawings/vmlDrawing1.vml", '<xml xmlns:v="urn:schemas-microsoft-com:vml"/>'),
+])
