@@ -50,6 +50,28 @@ TEST_F(OdsReaderCore, BrokenPackagesNameWhatIsWrong) {
   for (const auto& [package, message] : cases) EXPECT_EQ(ReadError(package), message);
 }
 
+// What the reader passes over is counted per kind and named in one line.
+TEST_F(OdsReaderCore, PartsThatAreNotReadAreCountedOnce) {
+  const std::string frame = "<draw:frame><draw:image xlink:href=\"Pictures/a.png\"/></draw:frame>";
+  const std::string content = ContentXML(
+      "<table:table table:name=\"S\"><table:shapes>" + frame +
+      "</table:shapes><table:table-row><table:table-cell office:value-type=\"float\" office:value=\"1\">" +
+      frame +
+      "</table:table-cell></table:table-row><calcext:conditional-formats>"
+      "<calcext:conditional-format calcext:target-range-address=\"S.A1\"/>"
+      "<calcext:conditional-format calcext:target-range-address=\"S.A2\"/></calcext:conditional-formats>"
+      "</table:table>");
+  const std::string styles =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?><office:document-styles><office:automatic-styles>"
+      "<style:page-layout style:name=\"pm1\"/></office:automatic-styles></office:document-styles>";
+  const auto book = Read(Package(content, styles));
+  EXPECT_EQ(book->GetFirstWorksheet()->ReadAsNumberAt(0, 0), 1);
+  EXPECT_EQ(
+      book->GetErrorMsg(),
+      "This workbook holds 2 pictures, 2 conditional formats and 1 page layout that are not read; saving "
+      "will not keep them.");
+}
+
 TEST_F(OdsReaderCore, ThePartsThatMayBeMissing) {
   // No manifest, no meta.xml, no settings.xml: the package opens, the first sheet active.
   auto book = Read(Package(ContentXML(kTwoTables)));
