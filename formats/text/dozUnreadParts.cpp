@@ -19,7 +19,6 @@ constexpr TKindWords kKindWords[ukUnreadKinds] = {
     {"comment", "comments"},
     {"picture", "pictures"},
     {"conditional format", "conditional formats"},
-    {"page layout", "page layouts"},
 };
 
 }  // namespace

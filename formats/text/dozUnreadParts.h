@@ -12,14 +12,7 @@ namespace celvane {
 
 class TsWorkbook;
 
-enum TsUnreadKind : uint8_t {
-  ukChart,
-  ukComment,
-  ukPicture,
-  ukConditionalFormat,
-  ukPageLayout,
-  ukUnreadKinds
-};
+enum TsUnreadKind : uint8_t { ukChart, ukComment, ukPicture, ukConditionalFormat, ukUnreadKinds };
 
 // The line of TsUnreadParts in a workbook's error log; "" when there is none.
 std::string FindUnreadPartsMessage(const std::string& AErrorLog);

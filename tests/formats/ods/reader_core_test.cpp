@@ -61,15 +61,11 @@ TEST_F(OdsReaderCore, PartsThatAreNotReadAreCountedOnce) {
       "<calcext:conditional-format calcext:target-range-address=\"S.A1\"/>"
       "<calcext:conditional-format calcext:target-range-address=\"S.A2\"/></calcext:conditional-formats>"
       "</table:table>");
-  const std::string styles =
-      "<?xml version=\"1.0\" encoding=\"UTF-8\"?><office:document-styles><office:automatic-styles>"
-      "<style:page-layout style:name=\"pm1\"/></office:automatic-styles></office:document-styles>";
-  const auto book = Read(Package(content, styles));
+  const auto book = Read(Package(content));
   EXPECT_EQ(book->GetFirstWorksheet()->ReadAsNumberAt(0, 0), 1);
-  EXPECT_EQ(
-      book->GetErrorMsg(),
-      "This workbook holds 2 pictures, 2 conditional formats and 1 page layout that are not read; saving "
-      "will not keep them.");
+  EXPECT_EQ(book->GetErrorMsg(),
+            "This workbook holds 2 pictures and 2 conditional formats that are not read; saving will not "
+            "keep them.");
 }
 
 TEST_F(OdsReaderCore, ThePartsThatMayBeMissing) {

@@ -18,9 +18,9 @@ TEST(UnreadParts, OneLineNamesEveryKindWithItsCount) {
       {{{ukComment, 12}, {ukChart, 2}, {ukChart, 1}},
        "This workbook holds 3 charts and 12 comments that are not read; saving will not keep them."},
       {{{ukPicture, 1}}, "This workbook holds 1 picture that is not read; saving will not keep it."},
-      {{{ukPageLayout, 2}, {ukConditionalFormat, 1}, {ukPicture, 4}},
-       "This workbook holds 4 pictures, 1 conditional format and 2 page layouts that are not read; saving "
-       "will not keep them."},
+      {{{ukConditionalFormat, 1}, {ukPicture, 4}, {ukChart, 1}},
+       "This workbook holds 1 chart, 4 pictures and 1 conditional format that are not read; saving will not "
+       "keep them."},
   };
   for (const auto& c : cases) {
     TsUnreadParts parts;
