@@ -420,8 +420,30 @@ std::string FormatExponentNumber(double AValue, const TFormatSettings& AFormatSe
   j += 2;
   const int64_t x = exponentDigits(j);
 
+  // Integer positions with a "#" among them ("##0.0E+0") make the exponent a
+  // multiple of their count, engineering notation: 12345 shows as 12.3E+3.
+  int64_t group = 0;
+  bool optional = false;
+  for (int32_t i = AIndex; i < point; ++i) {
+    group += std::max(0, E[i].IntValue);
+    optional = optional || E[i].Token == nekIntOptional;
+  }
   std::string mantInt, mantDec, expPart;
-  if (nd == 0) {
+  if (nd > 0 && optional && group > 1 && AValue != 0) {
+    int32_t exponent = 0;
+    ExponentDigits(AValue, nd + 1, mantInt, mantDec, exponent);
+    int64_t shift = 0;
+    // Rounding to more digits may carry into the next power; a second pass settles it.
+    for (int pass = 0; pass < 2; ++pass) {
+      shift = ((exponent % group) + group) % group;
+      const int32_t before = exponent;
+      ExponentDigits(AValue, nd + 1 + shift, mantInt, mantDec, exponent);
+      if (exponent == before) break;
+    }
+    mantInt += mantDec.substr(0, static_cast<size_t>(shift));
+    mantDec.erase(0, static_cast<size_t>(shift));
+    AppendExponent(expPart, letter, !(AValue >= 1 && sign == "-"), exponent - static_cast<int32_t>(shift), x);
+  } else if (nd == 0) {
     const std::string s = PatternExponentStr(AValue, letter, sign, x);
     const size_t e = s.find_first_of("eE");
     mantInt = s.substr(0, e);

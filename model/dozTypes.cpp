@@ -1,5 +1,7 @@
 #include "model/dozTypes.h"
 
+#include <algorithm>
+
 namespace celvane {
 
 namespace {
@@ -134,6 +136,32 @@ TsBasicWorkbook::TsBasicWorkbook() {
 
 void TsBasicWorkbook::AddErrorMsg(const std::string& AMsg) {
   FErrorMsgList.Add(AMsg);
+}
+
+void TsBasicWorkbook::AddCellProblem(const std::string& AProblem, const std::string& ACell) {
+  constexpr size_t kCellsNamed = 5;
+  // Few kinds of problem meet in one read, so a walk finds them fast enough.
+  auto it = std::find_if(FCellProblems.begin(), FCellProblems.end(),
+                         [&](const TCellProblem& p) { return p.Text == AProblem; });
+  if (it == FCellProblems.end())
+    it = FCellProblems.insert(FCellProblems.end(), TCellProblem{AProblem, 0, {}});
+  ++it->Count;
+  if (it->FirstCells.size() < kCellsNamed) it->FirstCells.push_back(ACell);
+}
+
+void TsBasicWorkbook::FlushCellProblems() {
+  for (const TCellProblem& p : FCellProblems) {
+    std::string cells;
+    for (const std::string& c : p.FirstCells) cells += (cells.empty() ? "" : ", ") + c;
+    if (p.Count == 1)
+      AddErrorMsgFmt("%s (cell %s)", p.Text, cells);
+    else if (p.Count == p.FirstCells.size())
+      AddErrorMsgFmt("%s (%d cells: %s)", p.Text, static_cast<int64_t>(p.Count), cells);
+    else
+      AddErrorMsgFmt("%s (%d cells: %s and %d more)", p.Text, static_cast<int64_t>(p.Count), cells,
+                     static_cast<int64_t>(p.Count - p.FirstCells.size()));
+  }
+  FCellProblems.clear();
 }
 
 std::string TsBasicWorkbook::GetErrorMsg() const {

@@ -799,6 +799,12 @@ class TsBasicWorkbook {
   void AddErrorMsgFmt(std::string_view AFormat, const Args&... AArgs) {
     AddErrorMsg(Format(AFormat, AArgs...));
   }
+  // A problem that may repeat cell after cell (a formula a reader cannot
+  // take, one a writer cannot keep): the log gets one line per problem with
+  // its count and first cells when FlushCellProblems runs, as reads and saves
+  // do at their end. ACell names the cell ("Sheet1!C2").
+  void AddCellProblem(const std::string& AProblem, const std::string& ACell);
+  void FlushCellProblems();
   // The log, one message per line; empty when there is none.
   std::string GetErrorMsg() const;
   bool IsProtected() const { return !FProtection.Empty(); }
@@ -828,6 +834,12 @@ class TsBasicWorkbook {
   TsWorkbookProtections FProtection;
   TsSizeUnits FUnits = suMillimeters;
   TFormatSettings FFormatSettings;
+  struct TCellProblem {
+    std::string Text;
+    size_t Count = 0;
+    std::vector<std::string> FirstCells;
+  };
+  std::vector<TCellProblem> FCellProblems;
 };
 
 // ------------------------------------------------------------------ exceptions

@@ -3,7 +3,9 @@
 
 namespace celvane {
 
-inline constexpr const char* rsFormulaError = "Formula error in cell \"%s!%s\": %s";
+// A read logs it once for all the cells it meets (TsBasicWorkbook::AddCellProblem).
+inline constexpr const char* rsFormulaNotRead =
+    "Formulas that could not be read keep the values stored in the file: %s";
 inline constexpr const char* rsNoFormula = "CalcFormula: no formula specified.";
 inline constexpr const char* rsUnknownCalcFailure =
     "Unknown failure when calculating worksheet formula in cell %s";

@@ -88,6 +88,7 @@ void RunReader(TsWorkbook& ABook, TRead ARead, bool AGuardRecalc) {
   };
   try {
     ARead();
+    ABook.FlushCellProblems();
     ok = true;
     ABook.UpdateCaches();
     if (ABook.Options().Contains(boAutoCalc)) {
@@ -248,6 +249,7 @@ void TsWorkbook::WriteToFile(const std::string& AFileName, TsSpreadFormatID AFor
     writer->CheckLimitations();
     FIOState = iosWriting;
     writer->WriteToFile(AFileName, AOverwriteExisting, AParams);
+    FlushCellProblems();
   }
   FFileName = AFileName;
   FFileFormatID = AFormatID;
@@ -270,6 +272,7 @@ void TsWorkbook::WriteToStream(TStream& AStream, TsSpreadFormatID AFormatID, TsS
     writer->CheckLimitations();
     FIOState = iosWriting;
     writer->WriteToStream(AStream, AParams);
+    FlushCellProblems();
   }
   FFileFormatID = AFormatID;
 }
@@ -282,6 +285,7 @@ void TsWorkbook::WriteToStreamByFormat(TStream& AStream, TsSpreadsheetFormat AFo
 
 void TsWorkbook::PrepareBeforeWriting() {
   FErrorMsgList.Clear();
+  FCellProblems.clear();
   UpdateCaches();
   if (FOptions.Contains(boCalcBeforeSaving)) CalcFormulas();
   if (FOptions.Contains(boVirtualMode)) {

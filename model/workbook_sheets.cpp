@@ -51,6 +51,7 @@ void TsWorkbook::RemoveAllData() {
   FDefinedNames->Clear();
   InitCryptoInfo(FCryptoInfo);
   FErrorMsgList.Clear();
+  FCellProblems.clear();
   FMetaData->Clear();
 }
 

@@ -120,7 +120,7 @@ bool TsWorksheet::ParseFormulaForWrite(uint32_t ARow, uint32_t ACol, std::string
   } catch (const std::exception& e) {
     AParser.reset();
     if (FWorkbook->IOState() == iosIdle) throw;
-    FWorkbook->AddErrorMsgFmt(rsFormulaError, Name(), GetCellString(ARow, ACol), e.what());
+    FWorkbook->AddCellProblem(Format(rsFormulaNotRead, e.what()), Name() + "!" + GetCellString(ARow, ACol));
     return false;
   }
 }

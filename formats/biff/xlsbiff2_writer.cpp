@@ -166,10 +166,9 @@ void TsSpreadBIFF2Writer::WriteToStream(TStream& AStream, TsStreamParams) {
 
 void TsSpreadBIFF2Writer::WriteFonts(TStream& AStream) {
   for (int32_t i = 0; i < FWorkbook->GetFontCount(); ++i) {
-    const TsFont* font = FWorkbook->GetFont(i);
-    if (!font) continue;
-    if (font->FontName.empty()) throw ERoDadovediradWriter("Font name not specified.");
-    if (!(font->Size > 0)) throw ERoDadovediradWriter("Font size not specified.");
+    if (!FWorkbook->GetFont(i)) continue;
+    const TsFont writable = WritableFont(*FWorkbook->GetFont(i));
+    const TsFont* font = &writable;
     uint16_t options = 0;
     if (font->Style.Contains(fssBold)) options |= 0x0001;
     if (font->Style.Contains(fssItalic)) options |= 0x0002;

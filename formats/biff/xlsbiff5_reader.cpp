@@ -60,11 +60,15 @@ bool TsSpreadBIFF5Reader::CheckFileFormat(TStream& AStream) {
 }
 
 bool TsSpreadBIFF5Reader::CheckFileContents(TStream& AStream) {
-  return CompoundFileHasStream(AStream, "Book");
+  std::string name;
+  return WorkbookStreamVersion(AStream, name) == 5;
 }
 
 void TsSpreadBIFF5Reader::ReadFromStream(TStream& AStream, const std::string&, TsStreamParams) {
-  ReadWorkbookStream(AStream, "Book");
+  std::string name;
+  // A stream of either name holds the records of the version its BOF gives.
+  if (WorkbookStreamVersion(AStream, name) != 5) name = "Book";
+  ReadWorkbookStream(AStream, name);
 }
 
 void TsSpreadBIFF5Reader::PopulatePalette() {
@@ -138,10 +142,9 @@ void TsSpreadBIFF5Reader::ReadWorksheet(TsBIFFRecordReader& R) {
 void TsSpreadBIFF5Reader::ReadBOUNDSHEET(TsBIFFRecordReader& R) {
   R.DWord();  // stream position: the sheets are matched by their order
   const uint8_t visibility = R.Byte();
-  R.Byte();  // sheet type
+  const uint8_t type = R.Byte();
   const uint8_t length = R.Byte();
-  TsWorksheet* sheet = AddWorksheetFromFile(ReadCodePageText(R, length));
-  if (visibility != 0) sheet->SetOptions(sheet->Options() + TsSheetOptions{soHidden});
+  AddSheetOfFile(ReadCodePageText(R, length), type, visibility != 0);
 }
 
 void TsSpreadBIFF5Reader::ReadFONT(TsBIFFRecordReader& R) {
@@ -221,7 +224,6 @@ void TsSpreadBIFF5Reader::ReadXF(TsBIFFRecordReader& R) {
 
 void TsSpreadBIFF5Reader::ReadNAME(TsBIFFRecordReader& R) {
   const uint16_t options = R.Word();
-  if (!(options & 0x0020)) return;
   R.Byte();  // keyboard shortcut
   const uint8_t nameLength = R.Byte();
   const uint32_t formulaSize = R.Word();
@@ -229,7 +231,7 @@ void TsSpreadBIFF5Reader::ReadNAME(TsBIFFRecordReader& R) {
   const uint16_t sheetWord = R.Word();
   R.Skip(4);
   const std::string name = ReadCodePageText(R, nameLength);
-  AddDefinedName(R, name, formulaSize, sheetWord);
+  AddDefinedName(R, name, formulaSize, sheetWord, options & 0x0020);
 }
 
 void TsSpreadBIFF5Reader::ReadLabel(TsBIFFRecordReader& R) {
@@ -278,8 +280,8 @@ void TsSpreadBIFF5Reader::ReadRPNSheetIndex(TsBIFFRecordReader& R, std::string& 
   ASheet2 = -1;
   if (extern_ < 0) {
     R.Skip(8);
-    ASheet1 = R.SmallInt();
-    ASheet2 = R.SmallInt();
+    ASheet1 = WorkbookSheetIndex(R.SmallInt());
+    ASheet2 = WorkbookSheetIndex(R.SmallInt());
     return;
   }
   R.Skip(12);

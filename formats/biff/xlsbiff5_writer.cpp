@@ -183,8 +183,9 @@ int64_t TsSpreadBIFF5Writer::WriteBOUNDSHEET(TStream& AStream, const TsWorksheet
 
 void TsSpreadBIFF5Writer::WriteFonts(TStream& AStream) {
   for (int32_t i = 0; i < FWorkbook->GetFontCount(); ++i) {
-    const TsFont* font = FWorkbook->GetFont(i);
-    if (!font) continue;
+    if (!FWorkbook->GetFont(i)) continue;
+    const TsFont writable = WritableFont(*FWorkbook->GetFont(i));
+    const TsFont* font = &writable;
     TsBIFFRecordBuffer rec(ridFont);
     AppendFontFields(rec, *font);
     std::string name = ConvertToCodePage(font->FontName);

@@ -97,6 +97,7 @@ class TsSpreadBIFF8Reader : public TsSpreadBIFFReader {
   void ReadRPNSheetIndex(TsBIFFRecordReader& R, std::string& ADocument, int32_t& ASheet1,
                          int32_t& ASheet2) override;
   std::string ReadRPNString(TsBIFFRecordReader& R) override;
+  uint32_t ReadRPNNameIndex(TsBIFFRecordReader& R) override;
   void ReadSTRING(TsBIFFRecordReader& R) override;
   void ReadWorkbookGlobals(TsBIFFRecordReader& R) override;
   void ReadWorksheet(TsBIFFRecordReader& R) override;

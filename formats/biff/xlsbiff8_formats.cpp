@@ -161,8 +161,9 @@ void TsSpreadBIFF8Reader::ReadXF(TsBIFFRecordReader& R) {
 
 void TsSpreadBIFF8Writer::WriteFonts(TStream& AStream) {
   for (int32_t i = 0; i < FWorkbook->GetFontCount(); ++i) {
-    const TsFont* font = FWorkbook->GetFont(i);
-    if (!font) continue;
+    if (!FWorkbook->GetFont(i)) continue;
+    const TsFont writable = WritableFont(*FWorkbook->GetFont(i));
+    const TsFont* font = &writable;
     TsBIFFRecordBuffer rec(ridFont);
     AppendFontFields(rec, *font);
     // The length byte holds at most 255 characters; the name is cut there.

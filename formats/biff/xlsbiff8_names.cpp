@@ -138,7 +138,6 @@ void TsSpreadBIFF8Reader::ReadEXTERNSHEET8(TsBIFFRecordReader& R) {
 
 void TsSpreadBIFF8Reader::ReadNAME(TsBIFFRecordReader& R) {
   const uint16_t options = R.Word();
-  if (!(options & 0x0020)) return;
   R.Byte();  // keyboard shortcut
   const uint32_t nameLength = R.Byte();
   const uint32_t formulaSize = R.Word();
@@ -147,7 +146,13 @@ void TsSpreadBIFF8Reader::ReadNAME(TsBIFFRecordReader& R) {
   R.Skip(4);
   TsRichTextParams runs;
   const std::string name = UTF16ToUTF8(ReadWideStringWithRuns(R, nameLength, runs));
-  AddDefinedName(R, name, formulaSize, sheetWord);
+  AddDefinedName(R, name, formulaSize, sheetWord, options & 0x0020);
+}
+
+uint32_t TsSpreadBIFF8Reader::ReadRPNNameIndex(TsBIFFRecordReader& R) {
+  const uint32_t index = R.Word();
+  R.Skip(2);
+  return index;
 }
 
 void TsSpreadBIFF8Reader::ReadRPNCellAddress(TsBIFFRecordReader& R, uint32_t& ARow, uint32_t& ACol,
@@ -206,8 +211,8 @@ void TsSpreadBIFF8Reader::ReadRPNSheetIndex(TsBIFFRecordReader& R, std::string& 
   const TsBIFF8ExternBook* book = FExternBooks->Item(entry.BookIndex);
   if (!book || book->Kind != 1) return;
   ADocument = book->DocumentName;
-  ASheet1 = entry.FirstSheet;
-  ASheet2 = entry.LastSheet;
+  ASheet1 = WorkbookSheetIndex(entry.FirstSheet);
+  ASheet2 = WorkbookSheetIndex(entry.LastSheet);
 }
 
 std::string TsSpreadBIFF8Reader::ReadRPNString(TsBIFFRecordReader& R) {

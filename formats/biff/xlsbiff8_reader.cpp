@@ -96,11 +96,15 @@ bool TsSpreadBIFF8Reader::CheckFileFormat(TStream& AStream) {
 }
 
 bool TsSpreadBIFF8Reader::CheckFileContents(TStream& AStream) {
-  return CompoundFileHasStream(AStream, "Workbook");
+  std::string name;
+  return WorkbookStreamVersion(AStream, name) == 8;
 }
 
 void TsSpreadBIFF8Reader::ReadFromStream(TStream& AStream, const std::string&, TsStreamParams) {
-  ReadWorkbookStream(AStream, "Workbook");
+  std::string name;
+  // A stream of either name holds the records of the version its BOF gives.
+  if (WorkbookStreamVersion(AStream, name) != 8) name = "Workbook";
+  ReadWorkbookStream(AStream, name);
 }
 
 void TsSpreadBIFF8Reader::PopulatePalette() {
@@ -372,15 +376,10 @@ void TsSpreadBIFF8Reader::ReadSTRING(TsBIFFRecordReader& R) {
 void TsSpreadBIFF8Reader::ReadBOUNDSHEET(TsBIFFRecordReader& R) {
   R.DWord();  // stream offset: the sheets are matched by their order
   const uint8_t visibility = R.Byte();
-  R.Byte();  // sheet type
+  const uint8_t type = R.Byte();
   const uint32_t length = R.Byte();
   TsRichTextParams runs;
-  TsWorksheet* sheet = AddWorksheetFromFile(UTF16ToUTF8(ReadWideStringWithRuns(R, length, runs)));
-  if (visibility != 0) {
-    TsSheetOptions options = sheet->Options();
-    options.Include(soHidden);
-    sheet->SetOptions(options);
-  }
+  AddSheetOfFile(UTF16ToUTF8(ReadWideStringWithRuns(R, length, runs)), type, visibility != 0);
 }
 
 void TsSpreadBIFF8Reader::ReadHeaderFooter(TsBIFFRecordReader& R, bool AIsHeader) {

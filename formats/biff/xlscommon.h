@@ -52,6 +52,9 @@ class TsExcelNumFormatParser : public TsNumFormatParser {
 // The code-page name of a CODEPAGE record value; False for a value we do not
 // convert, which leaves the reader's code page as it was. 0x8001 reads as "cp1252".
 bool CodePageNameOfValue(uint16_t AValue, std::string& AName);
+// The code page a font's character set stands for; False for the Western and
+// default sets (0, 1) and for any set without one.
+bool CodePageOfCharset(uint8_t ACharset, std::string& AName);
 // The CODEPAGE value of a lower-case code-page name; False when the name is
 // not one a file can carry (0x8001 is never written).
 bool CodePageValueOfName(std::string_view AName, uint16_t& AValue);

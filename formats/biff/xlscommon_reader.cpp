@@ -23,8 +23,9 @@ namespace {
 
 constexpr const char* rsReadingOLEFailed =
     "[TsSpreadBIFFReader.InternalReadFromStream] Reading of OLE document failed";
-constexpr const char* rsFormulaNotSupported =
-    "The formula in cell %s is not supported by this file format: %s";
+constexpr const char* rsFormulaKeptAsValue =
+    "Formulas that could not be read keep the values stored in the file";
+constexpr const char* rsFormulaNotRead = "The formula in cell %s!%s could not be read.";
 
 // All of a memory stream; empty for any other stream.
 std::string_view MemoryStreamBytes(TStream& AStream) {
@@ -53,6 +54,13 @@ uint64_t LabelHash(std::string_view ALabel) {
 }  // namespace
 
 // ---------------------------------------------------------------- names and links
+
+const TsFormulaElement* TsBIFFDefinedName::SingleReference() const {
+  if (Formula.size() != 1) return nullptr;
+  const TsFormulaElement& e = Formula[0];
+  if (e.Kind != fekCellRef3d && e.Kind != fekCell3d && e.Kind != fekCellRange3d) return nullptr;
+  return e.Sheet >= 0 ? &e : nullptr;
+}
 
 std::vector<TsCellRange3d> TsBIFFDefinedName::GetRanges() const {
   std::vector<TsCellRange3d> result;
@@ -147,6 +155,39 @@ bool TsSpreadBIFFReader::CompoundFileHasStream(TStream& AStream, const std::stri
   return found;
 }
 
+int32_t TsSpreadBIFFReader::WorkbookStreamVersion(TStream& AStream, std::string& AName) {
+  const int64_t pos = AStream.Position();
+  int32_t version = 0;
+  AName.clear();
+  try {
+    AStream.SetPosition(0);
+    TVirtualLayer_OLE layer(&AStream);
+    if (layer.Initialize()) {
+      // Files of both versions at once hold the BIFF8 stream as "Workbook".
+      for (const char* name : {"Workbook", "Book"}) {
+        const int32_t entry = layer.FindEntry(std::string("/") + name);
+        if (entry <= 0 || layer.Directory()[static_cast<size_t>(entry)].ObjectType != OLE_TYPE_STREAM)
+          continue;
+        AName = name;
+        version = AName == "Book" ? 5 : 8;
+        // The name is only a hint: writers put BIFF8 records into a stream named "Book" too.
+        uint8_t bof[6] = {};
+        std::unique_ptr<TVirtualLayer_Stream> stream = layer.OpenStream("/" + AName, fmOpenRead);
+        if (stream->Read(bof, 6) == 6 && LoadWordLE(bof) == 0x0809) {
+          const uint16_t biff = LoadWordLE(bof + 4);
+          if (biff == 0x0600) version = 8;
+          if (biff == 0x0500) version = 5;
+        }
+        break;
+      }
+    }
+  } catch (const Exception&) {
+    // A stream the check cannot open is left to the reader its name suggests, which names the damage.
+  }
+  AStream.SetPosition(pos);
+  return version;
+}
+
 std::vector<std::string_view> TsSpreadBIFFReader::ReadCompoundFileStream(TStream& AStream,
                                                                          TMemoryStream& ACopy,
                                                                          const std::string& AName) {
@@ -206,6 +247,23 @@ void TsSpreadBIFFReader::SkipSubstream(TsBIFFRecordReader& R) {
     else if (R.RecordId() == ridEOF)
       --depth;
   }
+}
+
+TsWorksheet* TsSpreadBIFFReader::AddSheetOfFile(const std::string& AName, uint8_t ASheetType, bool AHidden) {
+  // A chart sheet's substream holds the chart's data, no cells; the model has no chart sheets.
+  if (ASheetType == 0x02) {
+    FFileSheets.push_back(-1);
+    return nullptr;
+  }
+  TsWorksheet* sheet = AddWorksheetFromFile(AName);
+  if (AHidden) sheet->SetOptions(sheet->Options() + TsSheetOptions{soHidden});
+  FFileSheets.push_back(FWorkbook->GetWorksheetIndex(sheet));
+  return sheet;
+}
+
+int32_t TsSpreadBIFFReader::WorkbookSheetIndex(int32_t AFileIndex) const {
+  if (AFileIndex < 0 || static_cast<size_t>(AFileIndex) >= FFileSheets.size()) return AFileIndex;
+  return FFileSheets[static_cast<size_t>(AFileIndex)];
 }
 
 TsWorksheet* TsSpreadBIFFReader::AddWorksheetFromFile(const std::string& AName) {
@@ -274,14 +332,25 @@ void TsSpreadBIFFReader::InternalReadFromPieces(const std::vector<std::string_vi
   TsBIFFRecordReader R(AStream);
   FCurrentWorksheet = 0;
   FWorksheet = nullptr;
+  FFileSheets.clear();
   ReadWorkbookGlobals(R);
-  while (!R.AtEnd() && FCurrentWorksheet < FWorkbook->GetWorksheetCount()) {
+  AddUserNamesToWorkbook();
+  // The substreams follow in the order of the sheets in the globals.
+  for (size_t i = 0; !R.AtEnd() && i < FFileSheets.size(); ++i) {
+    if (FFileSheets[i] < 0) {
+      while (R.NextRecord())
+        if (IsBOFRecord(R.RecordId())) {
+          SkipSubstream(R);
+          break;
+        }
+      continue;
+    }
+    FCurrentWorksheet = FFileSheets[i];
     FWorksheet = FWorkbook->GetWorksheetByIndex(FCurrentWorksheet);
     ReadWorksheet(R);
     FPendingCell = nullptr;
     FSharedFormulas.clear();
     FSharedFormulaMembers.clear();
-    ++FCurrentWorksheet;
   }
   FWorksheet = nullptr;
   FSharedFormulas.clear();
@@ -429,7 +498,11 @@ void TsSpreadBIFFReader::ReadFontFields(TsBIFFRecordReader& R, TsFont& AFont) {
   const uint16_t escapement = R.Word();
   AFont.Position = escapement == 1 ? fpSuperscript : escapement == 2 ? fpSubscript : fpNormal;
   if (R.Byte() != 0) AFont.Style.Include(fssUnderline);
-  R.Skip(3);  // family, character set, reserved
+  R.Byte();  // family
+  const uint8_t charset = R.Byte();
+  R.Byte();
+  // A file without a CODEPAGE record tells its 8-bit code page by the first font's character set.
+  if (!FCodePageRecord && FFontList.empty() && CodePageOfCharset(charset, FCodePage)) FASCIIKept = akUnknown;
 }
 
 void TsSpreadBIFFReader::AddFileFont(std::unique_ptr<TsFont> AFont) {
@@ -443,7 +516,7 @@ void TsSpreadBIFFReader::AddFileFont(std::unique_ptr<TsFont> AFont) {
 }
 
 void TsSpreadBIFFReader::AddDefinedName(TsBIFFRecordReader& R, const std::string& AName,
-                                        uint32_t AFormulaSize, uint16_t ASheetWord) {
+                                        uint32_t AFormulaSize, uint16_t ASheetWord, bool ABuiltIn) {
   TsRPNFormula formula;
   bool ok = false;
   try {
@@ -451,12 +524,32 @@ void TsSpreadBIFFReader::AddDefinedName(TsBIFFRecordReader& R, const std::string
   } catch (const ERoDadovediradReader&) {
     ok = false;
   }
-  if (!ok) return;
+  // Every record keeps its place, so that the tName tokens find theirs.
   auto defined = std::make_unique<TsBIFFDefinedName>();
   defined->Name = AName;
-  defined->Formula = std::move(formula);
-  defined->ValidOnSheet = ASheetWord == 0 ? -1 : ASheetWord - 1;
+  if (ok) defined->Formula = std::move(formula);
+  defined->ValidOnSheet = ASheetWord == 0 ? -1 : WorkbookSheetIndex(ASheetWord - 1);
+  defined->BuiltIn = ABuiltIn;
   FDefinedNames.push_back(std::move(defined));
+}
+
+void TsSpreadBIFFReader::AddUserNamesToWorkbook() {
+  for (const auto& name : FDefinedNames) {
+    const TsFormulaElement* e = name->BuiltIn ? nullptr : name->SingleReference();
+    if (!e || !TsDefinedName::ValidName(name->Name)) continue;
+    TsWorksheet* owner =
+        name->ValidOnSheet >= 0 ? FWorkbook->GetWorksheetByIndex(name->ValidOnSheet) : nullptr;
+    if (name->ValidOnSheet >= 0 && !owner) continue;
+    TsDefinedNames& names = owner ? owner->DefinedNames() : FWorkbook->DefinedNames();
+    const bool range = e->Kind == fekCellRange3d;
+    // Whole rows and columns are open-ended in a name; the list ends them at the sheet's edge.
+    const auto edge = [](int32_t AValue, uint32_t AMax) {
+      return AValue < 0 ? AMax : static_cast<uint32_t>(AValue);
+    };
+    names.Add(name->Name, e->Sheet, range && e->Sheet2 >= 0 ? e->Sheet2 : e->Sheet,
+              static_cast<uint32_t>(e->Row), static_cast<uint32_t>(e->Col),
+              range ? edge(e->Row2, BIFFMaxRow) : UINT32_MAX, range ? edge(e->Col2, BIFFMaxCol) : UINT32_MAX);
+  }
 }
 
 void TsSpreadBIFFReader::StorePendingText(const std::string& AText) {
@@ -756,14 +849,14 @@ bool TsSpreadBIFFReader::ApplySharedFormula(const std::vector<uint8_t>& ATokens,
 }
 
 void TsSpreadBIFFReader::FormulaNotSupported(PCell ACell) {
-  const std::string msg =
-      Format(rsFormulaNotSupported, GetCellString(ACell->Row, ACell->Col, rfAllRel), ".xls");
-  if (FWorkbook->Options().Contains(boAbortReadOnFormulaError)) throw Exception(msg);
-  FWorkbook->LockFormulas();
-  FWorksheet->WriteErrorValue(ACell, errFormulaNotSupported);
-  FWorkbook->UnlockFormulas();
-  FWorkbook->AddErrorMsg(msg);
-  if (FPendingCell == ACell) FPendingCell = nullptr;
+  const std::string cell = GetCellString(ACell->Row, ACell->Col, rfAllRel);
+  std::string problem = rsFormulaKeptAsValue;
+  if (!FFormulaProblem.empty()) problem += ": " + FFormulaProblem;
+  FFormulaProblem.clear();
+  if (FWorkbook->Options().Contains(boAbortReadOnFormulaError))
+    throw Exception(Format(rsFormulaNotRead, FWorksheet->Name(), cell));
+  // The cell keeps the result the file stores (its STRING record may still follow).
+  FWorkbook->AddCellProblem(problem, FWorksheet->Name() + "!" + cell);
 }
 
 void TsSpreadBIFFReader::ReadSHRFMLA(TsBIFFRecordReader& R) {

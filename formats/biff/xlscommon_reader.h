@@ -27,12 +27,18 @@ namespace celvane {
 
 class TsCellFormatList;
 
-// A built-in name of a NAME record: one character, 6 the print area, 7 the
-// print titles; ValidOnSheet is the 0-based sheet it belongs to.
+// The name of a NAME record, kept in the file's order (formulas name them by
+// their place there). A built-in name is one character, 6 the print area, 7
+// the print titles; ValidOnSheet is the 0-based sheet it belongs to. Formula
+// stays empty where its tokens make no formula.
 struct TsBIFFDefinedName {
   std::string Name;
   TsRPNFormula Formula;
   int32_t ValidOnSheet = -1;
+  bool BuiltIn = true;
+
+  // The one 3-D reference or range the formula is; null for any other formula.
+  const TsFormulaElement* SingleReference() const;
 
   // The 3-D references and areas of the formula; a single cell has -1 as
   // second row and column.
@@ -93,6 +99,12 @@ class TsSpreadBIFFReader : public TsCustomSpreadReader {
   // Whether the compound file in AStream holds a stream of that name (letter
   // case aside); false for anything that is no readable compound file.
   static bool CompoundFileHasStream(TStream& AStream, const std::string& AName);
+  // The BIFF version (8 or 5) of the workbook stream of the compound file in
+  // AStream, as its first BOF record gives it, and in AName that stream's
+  // name ("Workbook" before "Book", letter case aside); a BOF that names
+  // neither version leaves the stream's name to decide. 0 and an empty name
+  // for a file without either stream; the position is restored.
+  static int32_t WorkbookStreamVersion(TStream& AStream, std::string& AName);
 
   void AddBuiltinNumFormats() override;
   // The file is mapped: the records are read where they lie when the
@@ -143,6 +155,8 @@ class TsSpreadBIFFReader : public TsCustomSpreadReader {
   virtual void ReadRPNSheetIndex(TsBIFFRecordReader& R, std::string& ADocument, int32_t& ASheet1,
                                  int32_t& ASheet2);
   virtual uint32_t ReadRPNTokenArraySize(TsBIFFRecordReader& R);
+  // The 1-based index into the NAME records of a tName token.
+  virtual uint32_t ReadRPNNameIndex(TsBIFFRecordReader& R);
   virtual std::string ReadRPNString(TsBIFFRecordReader& R);
 
   virtual void ReadSTRING(TsBIFFRecordReader& R);
@@ -231,6 +245,11 @@ class TsSpreadBIFFReader : public TsCustomSpreadReader {
   static void SkipSubstream(TsBIFFRecordReader& R);
   // A sheet of the file under a name the workbook accepts.
   TsWorksheet* AddWorksheetFromFile(const std::string& AName);
+  // The sheet of a BOUNDSHEET record of type ASheetType; none for a chart sheet.
+  TsWorksheet* AddSheetOfFile(const std::string& AName, uint8_t ASheetType, bool AHidden);
+  // The workbook's index of the file's sheet AFileIndex (which counts chart
+  // sheets), -1 for a chart sheet; a negative index stays as it is.
+  int32_t WorkbookSheetIndex(int32_t AFileIndex) const;
 
   // ------------------------------------------------------------ lookups
   int32_t FindFormatIndexOfXF(uint32_t AXFIndex);
@@ -252,9 +271,11 @@ class TsSpreadBIFFReader : public TsCustomSpreadReader {
   // Appends a font of the file: index 4 stays empty, the first becomes the
   // workbook's default font.
   void AddFileFont(std::unique_ptr<TsFont> AFont);
-  // A built-in NAME: its formula of AFormulaSize token bytes follows in R.
+  // A NAME record (ABuiltIn: a built-in one): its formula of AFormulaSize token bytes follows in R.
   void AddDefinedName(TsBIFFRecordReader& R, const std::string& AName, uint32_t AFormulaSize,
-                      uint16_t ASheetWord);
+                      uint16_t ASheetWord, bool ABuiltIn);
+  // The names of the file that are cell ranges become the workbook's and the sheets' defined names.
+  void AddUserNamesToWorkbook();
   // The text of a STRING record for the formula cell that waits for it.
   void StorePendingText(const std::string& AText);
   // 0 for an empty font list, -1 for an empty slot, else a workbook font (added when new).
@@ -320,6 +341,8 @@ class TsSpreadBIFFReader : public TsCustomSpreadReader {
   std::unique_ptr<TsCellFormatList> FXFList;
   uint32_t FFirstNumFormatIndexInFile = FirstCustomBiffFormatIndex;
   std::string FCodePage;
+  // Whether a CODEPAGE record set FCodePage.
+  bool FCodePageRecord = false;
   int32_t FDateMode = 0;
   PCell FPendingCell = nullptr;
   // A BIFF5 comment whose text goes on in later NOTE records.
@@ -328,10 +351,14 @@ class TsSpreadBIFFReader : public TsCustomSpreadReader {
   TsPalette FPalette;
   std::vector<std::unique_ptr<TsBIFFDefinedName>> FDefinedNames;
   int32_t FCurrentWorksheet = 0;
+  // Per sheet of the globals, in their order: its workbook index, -1 for a chart sheet.
+  std::vector<int32_t> FFileSheets;
   int32_t FActivePane = 3;
   TsBIFFLinkLists FLinkLists;
   // The record a TStream handler reads, for RecordSize().
   uint16_t FRecordSize = 0;
+  // Why the token reader gave up on the formula last read, when it knows.
+  std::string FFormulaProblem;
   // Set by a tExp token: the base cell of the shared formula the cell uses.
   std::optional<TsBIFFFormulaBase> FSharedFormulaRef;
 

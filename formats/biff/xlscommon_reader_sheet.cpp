@@ -463,7 +463,7 @@ void TsSpreadBIFFReader::ReadDATEMODE(TsBIFFRecordReader& R) {
 }
 
 void TsSpreadBIFFReader::ReadCODEPAGE(TsBIFFRecordReader& R) {
-  CodePageNameOfValue(R.Word(), FCodePage);
+  FCodePageRecord = CodePageNameOfValue(R.Word(), FCodePage);
   FASCIIKept = akUnknown;
   for (TRecentLabel& label : FRecentLabels) label = {};
 }

@@ -3,6 +3,8 @@
 // and attaching the formula to its cell.
 #include "formats/biff/xlscommon_reader.h"
 
+#include <algorithm>
+
 #include "formula/dozExprErrors.h"
 #include "formula/dozExprParser.h"
 #include "formula/dozFuncRegistry.h"
@@ -12,6 +14,10 @@
 namespace celvane {
 
 namespace {
+
+constexpr const char* rsRefersToOtherFiles = "they refer to other files";
+constexpr const char* rsUnknownFunction = "they call functions this program does not know";
+constexpr const char* rsNameNoRange = "they use names that stand for no cell range";
 
 // Owns a token-item list while it grows, so that an error frees it.
 class TItemList {
@@ -156,6 +162,12 @@ uint32_t TsSpreadBIFFReader::ReadRPNTokenArraySize(TsBIFFRecordReader& R) {
   return R.Word();
 }
 
+uint32_t TsSpreadBIFFReader::ReadRPNNameIndex(TsBIFFRecordReader& R) {
+  const uint32_t index = R.Word();
+  R.Skip(12);
+  return index;
+}
+
 std::string TsSpreadBIFFReader::ReadRPNString(TsBIFFRecordReader& R) {
   const uint8_t len = R.Byte();
   const uint8_t* bytes = R.Bytes(len);
@@ -176,6 +188,7 @@ bool TsSpreadBIFFReader::ReadRPNTokenArray(TsBIFFRecordReader& R, PCell ACell) {
 bool TsSpreadBIFFReader::ReadRPNTokens(TsBIFFRecordReader& R, uint32_t ASize, TsRPNFormula& AFormula,
                                        const TCell* ACell) {
   AFormula.clear();
+  FFormulaProblem.clear();
   FSharedFormulaRef.reset();
   if (static_cast<int64_t>(ASize) > R.BytesLeft()) return false;
   const size_t end = R.Position() + ASize;
@@ -225,7 +238,10 @@ bool TsSpreadBIFFReader::ReadRPNTokens(TsBIFFRecordReader& R, uint32_t ASize, Ts
       case 0x41:
       case 0x61: {
         const TsBuiltInExprIdentifierDef* def = registry->FindByExcelCode(ReadRPNFunc(R));
-        if (!def) return false;
+        if (!def) {
+          FFormulaProblem = rsUnknownFunction;
+          return false;
+        }
         head = RPNFunc(def->Name(), head);
         break;
       }
@@ -234,8 +250,37 @@ bool TsSpreadBIFFReader::ReadRPNTokens(TsBIFFRecordReader& R, uint32_t ASize, Ts
       case 0x62: {
         const uint8_t count = R.Byte();
         const TsBuiltInExprIdentifierDef* def = registry->FindByExcelCode(ReadRPNFunc(R) & 0x7FFF);
-        if (!def) return false;
+        if (!def) {
+          FFormulaProblem = rsUnknownFunction;
+          return false;
+        }
         head = RPNFunc(def->Name(), count, head);
+        break;
+      }
+      case 0x23:
+      case 0x43:
+      case 0x63: {
+        // A name of the file stands for the cell range it names; the model keeps no other names.
+        const uint32_t index = ReadRPNNameIndex(R);
+        const TsBIFFDefinedName* name =
+            index >= 1 && index <= FDefinedNames.size() ? FDefinedNames[index - 1].get() : nullptr;
+        const TsFormulaElement* e = name && !name->BuiltIn ? name->SingleReference() : nullptr;
+        if (!e) {
+          FFormulaProblem = rsNameNoRange;
+          return false;
+        }
+        const TsRelFlags flags = e->RefFlags;
+        const auto edge = [](int32_t AValue, uint32_t AMax) {
+          return AValue < 0 ? AMax : std::min(static_cast<uint32_t>(AValue), AMax);
+        };
+        const uint32_t row = static_cast<uint32_t>(e->Row), col = static_cast<uint32_t>(e->Col);
+        if (e->Kind == fekCellRange3d)
+          head = RPNCellRange3D(e->Sheet, row, col, e->Sheet2 >= 0 ? e->Sheet2 : e->Sheet,
+                                edge(e->Row2, BIFFMaxRow), edge(e->Col2, BIFFMaxCol), flags, head);
+        else if (token == 0x43)
+          head = RPNCellValue3D(e->Sheet, row, col, flags, head);
+        else
+          head = RPNCellRef3D(e->Sheet, row, col, flags, head);
         break;
       }
       case 0x24:
@@ -303,7 +348,7 @@ bool TsSpreadBIFFReader::ReadRPNTokens(TsBIFFRecordReader& R, uint32_t ASize, Ts
         TsRelFlags flags;
         ReadRPNCellAddress(R, row, col, flags);
         if (!document.empty()) {
-          FWorkbook->AddErrorMsg("External links are not supported.");
+          FFormulaProblem = rsRefersToOtherFiles;
           return false;
         }
         head = token == 0x3A ? RPNCellRef3D(sheet1, row, col, flags, head)
@@ -318,7 +363,7 @@ bool TsSpreadBIFFReader::ReadRPNTokens(TsBIFFRecordReader& R, uint32_t ASize, Ts
         TsRelFlags flags;
         ReadRPNCellRangeAddress(R, row1, col1, row2, col2, flags);
         if (!document.empty()) {
-          FWorkbook->AddErrorMsg("External links are not supported.");
+          FFormulaProblem = rsRefersToOtherFiles;
           return false;
         }
         if (sheet1 == -1 && sheet2 == -1) return false;

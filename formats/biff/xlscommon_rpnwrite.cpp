@@ -179,8 +179,10 @@ void TsSpreadBIFFWriter::WriteRPNFormula(TStream& AStream, uint32_t ARow, uint32
 void TsSpreadBIFFWriter::WriteFormulaAsValue(TStream& AStream, uint32_t ARow, uint32_t ACol, PCell ACell,
                                              const std::string& AProblem) {
   // What cannot be written as tokens keeps at least its value.
-  FWorkbook->AddErrorMsgFmt("The formula in cell %s is not supported by this file format: %s",
-                            GetCellString(ARow, ACol, rfAllRel), AProblem);
+  const std::string cell = GetCellString(ARow, ACol, rfAllRel);
+  FWorkbook->AddCellProblem(
+      Format("Formulas saved as their values, since this file format cannot hold them: %s", AProblem),
+      FWorksheet ? FWorksheet->Name() + "!" + cell : cell);
   WriteCellValue(AStream, ACell);
 }
 

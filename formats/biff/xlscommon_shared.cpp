@@ -24,11 +24,28 @@ struct TCodePage {
   const char* Name;
 };
 
-// 0x8001 last, so that writing by name finds 1252 first.
-constexpr TCodePage CodePages[] = {{437, "cp437"},   {850, "cp850"},   {852, "cp852"},   {866, "cp866"},
-                                   {874, "cp874"},   {1200, "ucs2le"}, {1250, "cp1250"}, {1251, "cp1251"},
-                                   {1252, "cp1252"}, {1253, "cp1253"}, {1254, "cp1254"}, {1255, "cp1255"},
-                                   {1256, "cp1256"}, {1257, "cp1257"}, {1258, "cp1258"}, {0x8001, "cp1252"}};
+// 0x8000 and 0x8001 last, so that writing by name finds 10000 and 1252 first.
+constexpr TCodePage CodePages[] = {
+    {437, "cp437"},        {737, "cp737"},         {775, "cp775"},
+    {850, "cp850"},        {852, "cp852"},         {855, "cp855"},
+    {857, "cp857"},        {860, "cp860"},         {861, "cp861"},
+    {862, "cp862"},        {863, "cp863"},         {864, "cp864"},
+    {865, "cp865"},        {866, "cp866"},         {869, "cp869"},
+    {874, "cp874"},        {932, "cp932"},         {936, "cp936"},
+    {949, "cp949"},        {950, "cp950"},         {1200, "ucs2le"},
+    {1250, "cp1250"},      {1251, "cp1251"},       {1252, "cp1252"},
+    {1253, "cp1253"},      {1254, "cp1254"},       {1255, "cp1255"},
+    {1256, "cp1256"},      {1257, "cp1257"},       {1258, "cp1258"},
+    {10000, "macintosh"},  {10007, "maccyrillic"}, {10029, "mac-centraleurope"},
+    {0x8000, "macintosh"}, {0x8001, "cp1252"}};
+
+// Font character sets that name a code page other than the Western ones.
+constexpr struct {
+  uint8_t Charset;
+  const char* Name;
+} CharsetCodePages[] = {{77, "macintosh"}, {128, "cp932"},  {129, "cp949"},  {134, "cp936"},  {136, "cp950"},
+                        {161, "cp1253"},   {162, "cp1254"}, {163, "cp1258"}, {177, "cp1255"}, {178, "cp1256"},
+                        {186, "cp1257"},   {204, "cp1251"}, {222, "cp874"},  {238, "cp1250"}, {255, "cp437"}};
 
 // The code-page part of a locale name ("ru_RU.CP1251@euro" gives "cp1251").
 std::string LocaleCharset(std::string_view ALocale) {
@@ -92,9 +109,13 @@ void AddBuiltinBiffFormats(TStringList& AList, const TFormatSettings& AFormatSet
   AList.Add(currency(nfCurrency, 2));
   AList.Add(currency(nfCurrencyRed, 2));
   for (const char* text : {"0%", "0.00%", "0.00E+00", "# ?/?", "# ?\?/??"}) AList.Add(text);
-  for (TsNumberFormat kind : {nfShortDate, nfLongDate, nfDayMonth, nfMonthYear, nfShortTimeAM, nfLongTimeAM,
-                              nfShortTime, nfLongTime, nfShortDateTime})
-    AList.Add(dateTime(kind));
+  // Only id 14 follows the system's short date; the others are fixed codes, as
+  // the other programs show them (15 is "18-Oct-33", 18 "4:17 PM").
+  const std::string shortDate = dateTime(nfShortDate);
+  AList.Add(shortDate);
+  for (const char* text : {"d-mmm-yy", "d-mmm", "mmm-yy", "h:mm AM/PM", "h:mm:ss AM/PM", "h:mm", "h:mm:ss"})
+    AList.Add(text);
+  AList.Add(shortDate + " h:mm");
   for (int32_t i = 23; i <= 36; ++i) AList.Add("");
   AList.Add("_(#,##0_);(#,##0)");
   AList.Add("_(#,##0_);[Red](#,##0)");
@@ -104,7 +125,7 @@ void AddBuiltinBiffFormats(TStringList& AList, const TFormatSettings& AFormatSet
   AList.Add("_(* #,##0_);_(* (#,##0);_(* \"-\"_);_(@_)");
   AList.Add("_(" + q + "* #,##0.00_);_(" + q + "* (#,##0.00);_(" + q + "* \"-\"??_);_(@_)");
   AList.Add("_(* #,##0.00_);_(* (#,##0.00);_(* \"-\"??_);_(@_)");
-  for (const char* text : {"nn:ss", "[h]:nn:ss", "nn:ss.z", "##0.0E+00", "@"}) AList.Add(text);
+  for (const char* text : {"mm:ss", "[h]:mm:ss", "mm:ss.0", "##0.0E+0", "@"}) AList.Add(text);
   while (AList.Count() <= ALastIndex) AList.Add("");
 }
 
@@ -122,6 +143,15 @@ bool CodePageNameOfValue(uint16_t AValue, std::string& AName) {
   for (const TCodePage& cp : CodePages) {
     if (cp.Value != AValue) continue;
     AName = cp.Name;
+    return true;
+  }
+  return false;
+}
+
+bool CodePageOfCharset(uint8_t ACharset, std::string& AName) {
+  for (const auto& c : CharsetCodePages) {
+    if (c.Charset != ACharset) continue;
+    AName = c.Name;
     return true;
   }
   return false;

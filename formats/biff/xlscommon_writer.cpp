@@ -196,6 +196,15 @@ void TsSpreadBIFFWriter::WriteNumFormats(TStream& AStream) {
   }
 }
 
+TsFont TsSpreadBIFFWriter::WritableFont(const TsFont& AFont) const {
+  TsFont font = AFont;
+  const TsFont* fallback = FWorkbook->GetDefaultFont();
+  if (font.FontName.empty())
+    font.FontName = fallback && !fallback->FontName.empty() ? fallback->FontName : "Arial";
+  if (!(font.Size > 0)) font.Size = fallback && fallback->Size > 0 ? fallback->Size : 10;
+  return font;
+}
+
 void TsSpreadBIFFWriter::AppendFontFields(TsBIFFRecordBuffer& ABuffer, const TsFont& AFont) {
   if (AFont.FontName.empty()) throw ERoDadovediradWriter("Font name not specified.");
   if (!(AFont.Size > 0)) throw ERoDadovediradWriter("Font size not specified.");

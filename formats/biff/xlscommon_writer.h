@@ -156,6 +156,10 @@ class TsSpreadBIFFWriter : public TsCustomSpreadWriter {
   uint16_t PaletteIndexOfColor(TsColor AColor);
   // The FONT fields of BIFF5 and BIFF8 before the name; raises for a font without name or size.
   void AppendFontFields(TsBIFFRecordBuffer& ABuffer, const TsFont& AFont);
+  // AFont as a FONT record can hold it: a font without a
+  // name or size (as the differential formats of conditional formats have
+  // them) takes those of the default font.
+  TsFont WritableFont(const TsFont& AFont) const;
   // The font index of an XF (the file skips index 4) and its number-format index.
   uint16_t XFFontIndex(const TsCellFormat& AFormat) const;
   uint16_t XFNumFormatIndex(const TsCellFormat& AFormat) const;

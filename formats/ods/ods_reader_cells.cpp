@@ -26,6 +26,10 @@ constexpr int64_t kMaxSpaces = 65535;
 
 constexpr std::string_view rsNotANumber = "Cell %s of sheet \"%s\": \"%s\" is not a number.";
 constexpr std::string_view rsNotADate = "Cell %s of sheet \"%s\": \"%s\" is not a date or time.";
+constexpr const char* rsOtherFileFormulas =
+    "Formulas that refer to other files keep the values stored in the file";
+constexpr std::string_view rsFormulaNotRead =
+    "Formulas that could not be read keep the values stored in the file: %s";
 constexpr std::string_view rsColsDropped =
     "Cells beyond column %s of sheet \"%s\" exceed the OpenDocument limits and have been dropped.";
 
@@ -514,6 +518,13 @@ void TsSpreadOpenDocReader::ReadPendingFormulas() {
   for (const TPendingFormula& pending : FPendingFormulas) {
     const PCell cell = pending.Sheet->FindCell(pending.Row, pending.Col);
     if (!cell) continue;
+    const std::string where = pending.Sheet->Name() + "!" + GetCellString(pending.Row, pending.Col);
+    // A reference into another file ("['file:///x.ods'#$Sheet1.A1]") cannot be
+    // calculated here; the cell keeps the value the file stores.
+    if (pending.Text.find("'#") != std::string::npos && pending.Text.find("['") != std::string::npos) {
+      FWorkbook->AddCellProblem(rsOtherFileFormulas, where);
+      continue;
+    }
     try {
       TsFormulaParserPtr parser(new TsSpreadsheetParser(pending.Sheet, static_cast<int32_t>(pending.Row),
                                                         static_cast<int32_t>(pending.Col)));
@@ -528,7 +539,7 @@ void TsSpreadOpenDocReader::ReadPendingFormulas() {
       pending.Sheet->Formulas().AddFormula(pending.Row, pending.Col, excel);
       cell->Flags.Include(cfHasFormula);
     } catch (const std::exception& e) {
-      FWorkbook->AddErrorMsg(e.what());
+      FWorkbook->AddCellProblem(Format(rsFormulaNotRead, e.what()), where);
     }
   }
   FWorkbook->LockFormulas();

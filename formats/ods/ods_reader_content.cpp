@@ -79,7 +79,9 @@ class TsSpreadOpenDocReader::TContentReader : public IsOdsContentHandler {
     ParseXMLFragment(FTable, FTableTag.data(), FTableTag.size());
     FTableNode = FTable.document_element();
     const std::string name = GetAttrValue(FTableNode, "table:name");
-    FSkip = name.empty();
+    // LibreOffice keeps the data that formulas read from other files in tables
+    // named after the file and sheet ("'file:///x.ods'#Sheet1"): no sheet of the workbook.
+    FSkip = name.empty() || (name.front() == '\'' && name.find("'#") != std::string::npos);
     FLinked = false;
     FDeferredRows.clear();
     FHeaderDepth = 0;

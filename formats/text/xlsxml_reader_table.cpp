@@ -428,8 +428,9 @@ void TsSpreadExcelXMLReader::WriteFormulaNow(TsWorksheet* AWorksheet, PCell ACel
         parser->SetExpression(fdOpenDocument, std::string_view(AFormula).substr(3));
         text = parser->GetExpression(fdExcelA1);
       } catch (const std::exception& e) {
-        FWorkbook->AddErrorMsgFmt("Formula error in cell \"%s!%s\": %s", AWorksheet->Name(),
-                                  GetCellString(ACell->Row, ACell->Col), e.what());
+        FWorkbook->AddCellProblem(
+            Format("Formulas that could not be read keep the values stored in the file: %s", e.what()),
+            AWorksheet->Name() + "!" + GetCellString(ACell->Row, ACell->Col));
         return;
       }
       const PsFormula formula =

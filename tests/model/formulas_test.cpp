@@ -82,8 +82,12 @@ TEST_F(FormulaTest, UnparsableFormulaRaisesOutsideFileIOAndIsLoggedWhileReading)
   sheet->WriteFormula(cell, "=foo(1)");
   book.SetIOState(iosIdle);
   EXPECT_EQ(sheet->ReadFormula(cell), "A1+1");
+  book.FlushCellProblems();
   ASSERT_EQ(book.ErrorMsgList().Count(), 1);
-  EXPECT_EQ(LastLogLine(), "Formula error in cell \"Sheet1!B3\": Unknown identifier: FOO");
+  EXPECT_EQ(
+      LastLogLine(),
+      "Formulas that could not be read keep the values stored in the file: Unknown identifier: FOO (cell "
+      "Sheet1!B3)");
 }
 
 // A file's formulas are kept as text: the tree is made when one is first

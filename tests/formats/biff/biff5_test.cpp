@@ -142,10 +142,8 @@ TEST_F(Biff5Test, FormulasPastTheRowsOfTheirTokensKeepTheirValue) {
   }
   EXPECT_FALSE(HasFormula(back->FindCell(0, 2)));
   EXPECT_EQ(back->FindCell(0, 2)->NumberValue, 1);
-  for (const char* cell : {"B16385", "B16386", "C1"})
-    EXPECT_NE(FBook.GetErrorMsg().find(std::string("The formula in cell ") + cell), std::string::npos)
-        << cell;
-  EXPECT_EQ(FBook.GetErrorMsg().find("cell B16384"), std::string::npos);
+  EXPECT_NE(FBook.GetErrorMsg().find("(3 cells: S!C1, S!B16385, S!B16386)"), std::string::npos)
+      << FBook.GetErrorMsg();
 }
 
 TEST_F(Biff5Test, CodePagesOfTexts) {

@@ -121,6 +121,7 @@ TEST_F(TokensTest, EveryFunctionAndOperatorRoundTrips) {
 TEST_F(TokensTest, FormulasThatCannotBeTokensKeepTheirValue) {
   FSheet->WriteFormulaAt(0, 0, "LEN(\"" + std::string(256, 'a') + "\")");  // a text token over 255
   FSheet->WriteFormulaAt(1, 0, "A1+IV1");                                  // column 255 still fits
+  FSheet->WriteFormulaAt(2, 0, "LEN(\"" + std::string(300, 'b') + "\")");
   FBook.CalcFormulas();
   const std::string stream = StreamOf(WriteToString(FBook, sfidExcel8()), "Workbook");
   const auto records = SplitRecords(stream);
@@ -128,10 +129,13 @@ TEST_F(TokensTest, FormulasThatCannotBeTokensKeepTheirValue) {
   ASSERT_EQ(formulas.size(), 1u);
   EXPECT_EQ(formulas[0].Word(0), 1);
   const auto numbers = RecordsWithId(records, ridNumber);
-  ASSERT_EQ(numbers.size(), 1u);
+  ASSERT_EQ(numbers.size(), 2u);
   EXPECT_EQ(numbers[0].Word(0), 0);
-  EXPECT_NE(FBook.GetErrorMsg().find("The formula in cell A1 is not supported by this file format"),
-            std::string::npos);
+  // One line for the two cells, however many there are.
+  EXPECT_EQ(FBook.GetErrorMsg(),
+            "Formulas saved as their values, since this file format cannot hold them: texts longer than "
+            "255 characters (2 cells: " +
+                FSheet->Name() + "!A1, " + FSheet->Name() + "!A3)");
 }
 
 // Formulas read from a file keep a text shared down their column, whose

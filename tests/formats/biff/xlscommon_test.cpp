@@ -89,17 +89,19 @@ TEST(BuiltinBiffFormats, TableWithDefaultSettings) {
                         {42, "_(* #,##0_);_(* (#,##0);_(* \"-\"_);_(@_)"},
                         {43, "_(\"$\"* #,##0.00_);_(\"$\"* (#,##0.00);_(\"$\"* \"-\"??_);_(@_)"},
                         {44, "_(* #,##0.00_);_(* (#,##0.00);_(* \"-\"??_);_(@_)"},
-                        {45, "nn:ss"},
-                        {46, "[h]:nn:ss"},
-                        {47, "nn:ss.z"},
-                        {48, "##0.0E+00"},
+                        {15, "d-mmm-yy"},
+                        {18, "h:mm AM/PM"},
+                        {45, "mm:ss"},
+                        {46, "[h]:mm:ss"},
+                        {47, "mm:ss.0"},
+                        {48, "##0.0E+0"},
                         {49, "@"},
                         {50, ""},
                         {163, ""}};
   for (const Case& c : cases) EXPECT_EQ(list[c.Index], c.Text) << c.Index;
-  // The kinds built from the settings follow them.
+  // The short date follows the settings.
   EXPECT_EQ(list[14], BuildDateTimeFormatString(nfShortDate, fs));
-  EXPECT_EQ(list[22], BuildDateTimeFormatString(nfShortDateTime, fs));
+  EXPECT_EQ(list[22], list[14] + " h:mm");
   EXPECT_EQ(list[8], BuildCurrencyFormatString(nfCurrencyRed, fs, 2, -1, -1, "?"));
   EXPECT_NE(list[5], list[7]);  // 0 and 2 decimals
 }
@@ -149,7 +151,7 @@ TEST(CodePages, ValuesAndNames) {
   ASSERT_TRUE(CodePageNameOfValue(0x8001, name));
   EXPECT_EQ(name, "cp1252");
   // A value we do not convert leaves the name alone.
-  for (uint16_t unknown : {0, 10000, 65001, 0xFFFF}) EXPECT_FALSE(CodePageNameOfValue(unknown, name));
+  for (uint16_t unknown : {0, 10001, 65001, 0xFFFF}) EXPECT_FALSE(CodePageNameOfValue(unknown, name));
   EXPECT_EQ(name, "cp1252");
   uint16_t value = 7;
   for (const char* unknown : {"utf8", "", "CP1250", "cp99999"})
@@ -283,7 +285,7 @@ TEST(CodePages, TheRecordIsReadThroughTheTable) {
   EXPECT_EQ(reader.CodePage(), "cp1251");
   EXPECT_EQ(reader.ConvertCodePageText("\xC0\xE1"), "\xD0\x90\xD0\xB1");
   // A value outside the table leaves the code page as it was.
-  reader.Read(10000);
+  reader.Read(10001);
   EXPECT_EQ(reader.CodePage(), "cp1251");
   reader.Read(0x8001);
   EXPECT_EQ(reader.CodePage(), "cp1252");

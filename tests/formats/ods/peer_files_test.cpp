@@ -88,5 +88,22 @@ TEST_F(OdsPeerFiles, LibreOfficeKeepsTheSheetProtectionAndErrors) {
   EXPECT_EQ(error->ErrorValue, errDivideByZero);
 }
 
+// Formulas that read another file, as LibreOffice writes them, with the table
+// that caches that file's sheet (tests/data/ods/external_reference.ods).
+TEST_F(OdsPeerFiles, FormulasIntoOtherFilesKeepTheirValues) {
+  auto book = ReadFile("external_reference.ods", {boReadFormulas, boAutoCalc});
+  ASSERT_EQ(book->GetWorksheetCount(), 1);
+  TsWorksheet* sheet = book->GetFirstWorksheet();
+  const char* shown[] = {"5", "10", "11", "7"};
+  for (uint32_t col = 0; col < 4; ++col) EXPECT_EQ(sheet->ReadAsTextAt(0, col), shown[col]) << col;
+  EXPECT_EQ(sheet->ReadFormula(sheet->FindCell(0, 2)), "B1+1");
+  EXPECT_EQ(book->GetErrorMsg(),
+            "Formulas that refer to other files keep the values stored in the file (2 cells: Sheet1!A1, "
+            "Sheet1!B1)\n"
+            "Formulas that could not be read keep the values stored in the file: Unknown identifier: "
+            "NOSUCHFUNCTION "
+            "(cell Sheet1!D1)");
+}
+
 }  // namespace
 }  // namespace celvane
