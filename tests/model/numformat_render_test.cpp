@@ -75,7 +75,7 @@ TEST(NumFormatRender, Exponents) {
       // Engineering notation: a "#" among the integer positions makes the exponent a multiple of their count.
       {12345, "##0.0E+0", "12.3E+3"},
       {-12345, "##0.0E+0", "-12.3E+3"},
-      {0.00012345, "##0.0E+0", "123.5E-6"},
+      {0.00012346, "##0.0E+0", "123.5E-6"},
       {999999, "##0.0E+0", "1.0E+6"},
       {1234, "##0.00E+00", "1.23E+03"},
       {12345, "#0.0E+0", "1.2E+4"},

@@ -21,13 +21,17 @@ CONTENT = '''<?xml version="1.0" encoding="UTF-8"?>
 <table:table-row><table:table-cell office:value-type="float" office:value="5"><text:p>5</text:p></table:table-cell></table:table-row>
 </table:table>
 </office:spreadsheet></office:body></office:document-content>'''
+STYLES = '''<?xml version="1.0" encoding="UTF-8"?>
+<office:document-styles xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0" office:version="1.2"/>'''
 MANIFEST = '''<?xml version="1.0" encoding="UTF-8"?>
 <manifest:manifest xmlns:manifest="urn:oasis:names:tc:opendocument:xmlns:manifest:1.0" manifest:version="1.2">
 <manifest:file-entry manifest:full-path="/" manifest:media-type="application/vnd.oasis.opendocument.spreadsheet"/>
 <manifest:file-entry manifest:full-path="content.xml" manifest:media-type="text/xml"/>
+<manifest:file-entry manifest:full-path="styles.xml" manifest:media-type="text/xml"/>
 </manifest:manifest>'''
 
 with zipfile.ZipFile(sys.argv[1], 'w') as z:
     z.writestr(zipfile.ZipInfo('mimetype'), 'application/vnd.oasis.opendocument.spreadsheet')
     z.writestr('META-INF/manifest.xml', MANIFEST, zipfile.ZIP_DEFLATED)
     z.writestr('content.xml', CONTENT, zipfile.ZIP_DEFLATED)
+    z.writestr('styles.xml', STYLES, zipfile.ZIP_DEFLATED)
