@@ -12,6 +12,8 @@ inline constexpr const char* rsSourceDestOverlapping =
 inline constexpr const char* rsNoSpreadsheetDataInClipboard = "No appropriate spreadsheet data in clipboard";
 inline constexpr const char* rsPasswordRequiredCaption = "Password required to open workbook";
 inline constexpr const char* rsPasswordPrompt = "Password";
+inline constexpr const char* rsSavedWithoutPassword =
+    "This workbook was opened from a password-protected file; it is saved without a password.";
 inline constexpr const char* rsDefaultSheetName = "Sheet%d";
 inline constexpr const char* rsOperationExceedsRowCount =
     "This operation at index %d exceeds the range of defined grid rows (%d).";

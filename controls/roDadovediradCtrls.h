@@ -150,6 +150,10 @@ class TsWorkbookSource : public QObject {
   std::string FFileName;
   TsSpreadFormatID FFileFormatID = sfOOXML;
   TsSpreadFormatID FUserFileFormatID = 0;
+  // The current workbook was read from a password-protected file and has not
+  // been saved since; the password itself is never kept.
+  bool FFromEncryptedFile = false;
+  bool FPasswordAsked = false;
   TsCellRangeArray FPendingSelection;
   TsCopyOperation FPendingOperation = coNone;
   TsWorkbookOptions FOptions;

@@ -54,6 +54,7 @@ TsWorkbookSource::~TsWorkbookSource() {
     if (i < FListeners.size() && FListeners[i]) RemoveListener(FListeners[i]);
   FListeners.clear();
   FWorksheet = nullptr;
+  FFromEncryptedFile = false;
   FWorkbook.reset();
 }
 
@@ -109,6 +110,7 @@ void TsWorkbookSource::SetOptions(TsWorkbookOptions AValue) {
 
 void TsWorkbookSource::InternalCreateNewWorkbook(std::unique_ptr<TsWorkbook> AWorkbook) {
   FWorksheet = nullptr;
+  FFromEncryptedFile = false;
   FWorkbook.reset();
   FWorkbook = AWorkbook ? std::move(AWorkbook) : std::make_unique<TsWorkbook>();
   TsWorkbook* book = FWorkbook.get();
@@ -156,11 +158,15 @@ void TsWorkbookSource::InternalLoadWorkbook(const std::string& AFileName, bool A
   auto book = std::make_unique<TsWorkbook>();
   book->SetOptions(FOptions);
   book->OnQueryPassword = [this] { return QueryPassword(); };
+  FPasswordAsked = !APassword.empty();
   if (AAutoDetect)
     book->ReadFromFileAutoDetect(AFileName, APassword);
   else
     book->ReadFromFile(AFileName, AFormatID, APassword);
+  // Only a reader of an encrypted file asks for a password.
+  const bool encrypted = FPasswordAsked;
   AdoptWorkbook(std::move(book), AWorksheetIndex);
+  FFromEncryptedFile = encrypted;
 }
 
 void TsWorkbookSource::AdoptWorkbook(std::unique_ptr<TsWorkbook> AWorkbook, int32_t AWorksheetIndex) {
@@ -190,6 +196,9 @@ void TsWorkbookSource::SaveToSpreadsheetFile(const std::string& AFileName, TsSpr
   FFileName = AFileName;
   FFileFormatID = AFormatID;
   FModified = false;
+  // No writer encrypts: the protection is lost, which the user hears once.
+  if (FFromEncryptedFile) FWorkbook->AddErrorMsg(rsSavedWithoutPassword);
+  FFromEncryptedFile = false;
   const std::string errors = FWorkbook->GetErrorMsg();
   if (!errors.empty()) ShowError(errors);
 }
@@ -205,6 +214,7 @@ void TsWorkbookSource::ShowMessage(const std::string& AMsg, bool AError) {
 }
 
 std::string TsWorkbookSource::QueryPassword() {
+  FPasswordAsked = true;
   QApplication::setOverrideCursor(QCursor(Qt::ArrowCursor));
   struct TRestore {
     ~TRestore() { QApplication::restoreOverrideCursor(); }

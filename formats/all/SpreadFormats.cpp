@@ -5,6 +5,7 @@
 #include "formats/biff/xlsbiff8.h"
 #include "formats/ods/dozOpenDocument.h"
 #include "formats/ooxml/xlsxooxml.h"
+#include "formats/ooxml/xlsxooxml_crypto.h"
 #include "formats/text/dozHTML.h"
 #include "formats/text/dozSYLK.h"
 #include "formats/text/dozcsv.h"
@@ -27,6 +28,7 @@ void RegisterSpreadsheetFormats() {
     RegisterHTMLFormat();
     RegisterWikiTableFormats();
     RegisterSYLKFormat();
+    RegisterOOXMLCryptoFormat();
     return true;
   }();
   (void)registered;

@@ -94,6 +94,7 @@ void TsSpreadOOXMLReader::AddBuiltinNumFormats() {
 }
 
 TTempStream TsSpreadOOXMLReader::CreateXMLStream() {
+  if (FPartsInMemory) return TTempStream(new TMemoryStream());
   return CreateTempStream(*FWorkbook, "dozxml");
 }
 

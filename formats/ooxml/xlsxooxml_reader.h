@@ -135,8 +135,8 @@ class TsSpreadOOXMLReader : public TsSpreadXMLReader {
   void ReadLabel(TStream&) override {}
   void ReadNumber(TStream&) override {}
 
-  // The stream one unpacked part goes into, by the workbook's stream options;
-  // a temporary file goes with the stream.
+  // The stream one unpacked part goes into, by the workbook's stream options
+  // (a memory stream while FPartsInMemory); a temporary file goes with the stream.
   TTempStream CreateXMLStream();
   // Unpacks and parses one part; nil when the package has no such entry. A part
   // that is not XML raises ERoDadovediradReader naming the part.
@@ -229,6 +229,8 @@ class TsSpreadOOXMLReader : public TsSpreadXMLReader {
   int32_t FormatIndexOfStyle(std::string_view AStyle);
 
   TStream* FPackage = nullptr;
+  // The parts of a decrypted package never go to a temporary file.
+  bool FPartsInMemory = false;
   int32_t FDateMode = 0;
   TFormatSettings FPointSeparatorSettings;
   TsSharedStringTable FSharedStrings;

@@ -12,8 +12,10 @@
 #include "ai/AIFunctions.h"
 #include "app/mrumanager.h"
 #include "app/smain.h"
+#include "controls/ctrlstrings.h"
 #include "controls/roDadovediradCtrls.h"
 #include "controls/roDadovediradGrid.h"
+#include "formats/ooxml/xlsxooxml_crypto.h"
 #include "formula/dozFuncRegistry.h"
 #include "tests/support/ScratchDir.h"
 
@@ -365,6 +367,32 @@ TEST_F(MainForm, ExportToAnotherFormatWritesEverySheetAndLeavesTheWorkbookAsItWa
   saved.ReadFromFile(dir.File("two.ods"), sfOpenDocument);
   EXPECT_EQ("c", saved.GetFirstWorksheet()->ReadAsTextAt(1, 0));
   EXPECT_TRUE(errors.empty()) << errors.front();
+}
+
+TEST_F(MainForm, PasswordProtectedWorkbookOpensAndItsFirstSaveWarns) {
+  const std::string locked = dir.File("locked.xlsx");
+  std::filesystem::copy_file(std::string(CELVANE_TEST_DATA) + "/ooxml/encrypted_aes256.xlsx", locked);
+  Open();
+  int asked = 0;
+  form->WorkbookSource()->OnQueryPassword = [&] {
+    ++asked;
+    return std::string("celvane");
+  };
+  // The Excel 2007+ entry of the open filter reads with decryption.
+  form->AcFileOpenAccept(locked, form->OpenFilter().EntryOfFormat(OOXMLCryptoFormatID()));
+  EXPECT_EQ(1, asked);
+  EXPECT_EQ("Apple & Pear", Sheet()->ReadAsTextAt(1, 0));
+  EXPECT_EQ("celvane - \"" + locked + "\" [OOXML]", Caption());
+  // Exporting does not use up the warning that Save gives once.
+  choice = {dir.File("copy.ods"), form->SaveFilter().EntryOfFormat(sfOpenDocument)};
+  form->AcFileExportExecute();
+  EXPECT_TRUE(errors.empty());
+  form->acFileSaveExecute();
+  form->acFileSaveExecute();
+  EXPECT_EQ(std::vector<std::string>{rsSavedWithoutPassword}, errors);
+  TsWorkbook saved;
+  saved.ReadFromFile(locked, sfOOXML);
+  EXPECT_EQ("Apple & Pear", saved.GetFirstWorksheet()->ReadAsTextAt(1, 0));
 }
 
 TEST_F(MainForm, SaveAfterNewAsksForAName) {
