@@ -32,4 +32,21 @@ inline constexpr const char* rsFormulaHidden = "(Formula hidden)";
 inline constexpr const char* rsCellEditProtected =
     "This cell is protected from editing. Unlock worksheet protection before continuing.";
 
+// The spreadsheet actions.
+inline constexpr const char* rsWorksheetNameMaskNoPlaceholder =
+    "Worksheet name mask must contain a %d place-holder.";
+inline constexpr const char* rsZoomFactorZero = "Zoomfactor cannot be 0.";
+inline constexpr const char* rsOneWorksheetAtLeast = "The workbook must contain at least 1 worksheet";
+inline constexpr const char* rsDeleteWorksheetQuery = "Do you really want to delete worksheet \"%s\"?";
+inline constexpr const char* rsRenameWorksheet = "Rename worksheet";
+inline constexpr const char* rsNewWorksheetName = "New worksheet name";
+inline constexpr const char* rsNewCommentFor = "New comment for cell %s";
+inline constexpr const char* rsEditCommentFor = "Edit comment for cell %s";
+inline constexpr const char* rsNewHyperlinkFor = "New hyperlink for cell %s";
+inline constexpr const char* rsEditHyperlinkFor = "Edit hyperlink for cell %s";
+inline constexpr const char* rsHyperlinkTarget = "Target";
+inline constexpr const char* rsLineStyleNotSupported = "[TsActionBorders] Linetype not supported.";
+inline constexpr const char* rsSheetProtected = "This worksheet is protected.";
+inline constexpr const char* rsWorkbookStructureProtected = "The structure of this workbook is protected.";
+
 }  // namespace celvane
