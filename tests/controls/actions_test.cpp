@@ -239,9 +239,9 @@ TEST(CellFormatActions, CaptionsFollowTheirProperty) {
   fraction.SetNumberFormat(nfFraction);
   EXPECT_EQ("Fraction", fraction.Caption());
   fraction.SetCaption("");
-  fraction.SetNumberFormatString("# ??/??");
-  EXPECT_EQ("Fraction (# ??/??)", fraction.Caption());
-  EXPECT_EQ("Fraction (# ??/??)", fraction.Hint());
+  fraction.SetNumberFormatString("# ?\?/?\?");
+  EXPECT_EQ("Fraction (# ?\?/?\?)", fraction.Caption());
+  EXPECT_EQ("Fraction (# ?\?/?\?)", fraction.Hint());
   TsTextRotationAction rot(&host);
   rot.SetTextRotation(rt90DegreeClockwiseRotation);
   EXPECT_EQ("Vertical (90° clockwise)", rot.Hint());
