@@ -19,6 +19,7 @@
 
 #include "ai/AIFunctions.h"
 #include "app/busycursor.h"
+#include "app/mainactions.h"
 #include "app/mrumanager.h"
 #include "app/sAbout.h"
 #include "app/settingsfile.h"
@@ -29,18 +30,6 @@
 #include "runtime/Format.h"
 
 namespace celvane {
-
-namespace {
-
-// The tool button of AAction runs it when clicked and opens AMenu from its arrow.
-void AttachDropDown(QToolBar* AToolBar, QAction* AAction, QMenu* AMenu) {
-  if (auto* button = qobject_cast<QToolButton*>(AToolBar->widgetForAction(AAction))) {
-    button->setMenu(AMenu);
-    button->setPopupMode(QToolButton::MenuButtonPopup);
-  }
-}
-
-}  // namespace
 
 TMainForm::TMainForm(TAIFunctions& AAI, TMainFormOptions AOptions)
     : FAI(AAI),
@@ -81,6 +70,7 @@ TMainForm::TMainForm(TAIFunctions& AAI, TMainFormOptions AOptions)
   CreateActions();
   CreateMenus();
   CreateControls();
+  CreateToolBars();
 
   FMRUMenuManager = new TMRUMenuManager(this);
   FMRUMenuManager->setObjectName("MRUMenuManager");
@@ -110,18 +100,22 @@ QAction* TMainForm::AddAction(const std::string& AName, const QString& ACaption,
   action->setObjectName(QString::fromStdString(AName));
   action->setToolTip(AHint.isEmpty() ? QString(ACaption).remove('&') : AHint);
   action->setStatusTip(action->toolTip());
-  connect(action, &QAction::triggered, this, [this, handler = std::move(AHandler)] { RunCommand(handler); });
-  FActions.emplace_back(AName, action);
+  connect(action, &QAction::triggered, this, [this, handler = std::move(AHandler)] {
+    RunCommand(handler);
+    UpdateActions();
+  });
+  FActions.push_back({AName, action, nullptr, nullptr, nullptr});
   return action;
 }
 
 QAction* TMainForm::Action(const std::string& AName) const {
-  for (const auto& [name, action] : FActions)
-    if (name == AName) return action;
+  for (const TActionEntry& entry : FActions)
+    if (entry.Name == AName) return entry.Action;
   return nullptr;
 }
 
 void TMainForm::CreateActions() {
+  FActionHost = std::make_unique<TMainActionHost>(*this);
   QStyle* st = style();
   AddAction("AcFileNew", "New...", "New workbook", [this] {
     AcFileNewExecute();
@@ -150,6 +144,8 @@ void TMainForm::CreateActions() {
     addAction(step);
   }
   CreateEditActions();
+  CreateSpreadsheetActions();
+  CreateCommandActions();
 
   AddAction("AcRecalculateFormulas", "Recalculate Formulas",
             "Recalculate all formulas.\nBe careful if you have PERPLEXITY formula,\nbecause it will resend "
@@ -171,72 +167,6 @@ void TMainForm::CreateActions() {
                              [this] { AcSettingsDeferCalculationExecute(); });
   defer->setCheckable(true);
   defer->setChecked(FAI.DeferFormulaCalculation);
-}
-
-void TMainForm::CreateMenus() {
-  QMenu* file = menuBar()->addMenu("&File");
-  file->addAction(Action("AcFileNew"));
-  file->addAction(Action("AcFileOpen"));
-  FMnuFileReopen = file->addMenu("Recently opened files");
-  FMnuFileReopen->setObjectName("MnuFileReopen");
-  file->addSeparator();
-  file->addAction(Action("acFileSave"));
-  file->addAction(Action("AcFileSaveAs"));
-  file->addAction(Action("AcFileExport"));
-  file->addSeparator();
-  file->addAction(Action("AcFileExit"));
-
-  QMenu* edit = menuBar()->addMenu("&Edit");
-  edit->addAction(Action("AcCopyToClipboard"));
-  edit->addAction(Action("AcCutToClipboard"));
-  edit->addAction(Action("AcPasteAllFromClipboard"));
-  edit->addAction(Action("AcPasteValueFromClipboard"));
-  edit->addAction(Action("AcPasteFormulaFromClipboard"));
-  edit->addAction(Action("AcPasteFormatFromClipboard"));
-
-  QMenu* worksheet = menuBar()->addMenu("&Worksheet");
-  worksheet->addAction(Action("AcRecalculateFormulas"));
-  worksheet->addAction(Action("AcRecalculateSelectedCell"));
-  worksheet->addAction(Action("AcRecalculateSelectedRange"));
-
-  QMenu* settings = menuBar()->addMenu("&Settings");
-  settings->addAction(Action("AcSettingsReadFormulas"));
-  settings->addAction(Action("AcSettingsAutoUpdateRowheights"));
-  settings->addSeparator();
-  settings->addAction(Action("AcSettingsDeferCalculation"));
-
-  QMenu* help = menuBar()->addMenu("&Help");
-  help->addAction(Action("AcAbout"));
-
-  FToolBar2 = addToolBar("ToolBar2");
-  FToolBar2->setObjectName("ToolBar2");
-  FToolBar2->setIconSize(QSize(24, 24));
-  FToolBar2->addAction(Action("AcFileNew"));
-  FToolBar2->addAction(Action("AcFileOpen"));
-  FPuRecentFiles = new QMenu(this);
-  FPuRecentFiles->setObjectName("PuRecentFiles");
-  AttachDropDown(FToolBar2, Action("AcFileOpen"), FPuRecentFiles);
-  FToolBar2->addAction(Action("acFileSave"));
-  FToolBar2->addAction(Action("AcFileSaveAs"));
-  FToolBar2->addAction(Action("AcFileExport"));
-  FToolBar2->addSeparator();
-  FToolBar2->addAction(Action("AcCopyToClipboard"));
-  FToolBar2->addAction(Action("AcCutToClipboard"));
-  FToolBar2->addAction(Action("AcPasteAllFromClipboard"));
-  FPuPaste = new QMenu(this);
-  FPuPaste->setObjectName("PuPaste");
-  FPuPaste->addAction(Action("AcPasteAllFromClipboard"));
-  FPuPaste->addSeparator();
-  FPuPaste->addAction(Action("AcPasteValueFromClipboard"));
-  FPuPaste->addAction(Action("AcPasteFormatFromClipboard"));
-  FPuPaste->addAction(Action("AcPasteFormulaFromClipboard"));
-  AttachDropDown(FToolBar2, Action("AcPasteAllFromClipboard"), FPuPaste);
-  FToolBar2->addSeparator();
-  FToolBar2->addAction(Action("AcFileExit"));
-  FToolBar2->addSeparator();
-  FToolBar2->addAction(Action("AcRecalculateFormulas"));
-  FToolBar2->addAction(Action("AcRecalculateSelectedCell"));
-  FToolBar2->addAction(Action("AcRecalculateSelectedRange"));
 }
 
 void TMainForm::CreateControls() {

@@ -11,10 +11,12 @@
 #include "app/apikeys.h"
 #include "app/mainlogic.h"
 #include "app/mainsettings.h"
+#include "controls/dozActions.h"
 
 class QAction;
 class QMenu;
 class QToolBar;
+class QTimer;
 
 namespace celvane {
 
@@ -27,6 +29,38 @@ class TsWorkbookTabControl;
 class TsWorksheetGrid;
 class TsWorksheet;
 struct TsCellRange;
+class TMainActionHost;
+
+// The dialogs of the main window's commands that another part of the program
+// supplies. Each hook is empty until its dialog is connected, and its command
+// is shown disabled while it is empty. A hook shows its dialog modally (the
+// search dialog is the exception: it stays open and selects what it finds) and
+// returns true on OK with the values it was given changed; the command then
+// applies them to the model.
+struct TMainDialogs {
+  // Sort: the grid the dialog reads its columns from; the parameters to sort the selection with.
+  std::function<bool(TsWorksheetGrid* AGrid, TsSortParams& AParams)> Sort;
+  // Search and replace: non-modal, works on the source's workbook itself.
+  std::function<void(TsWorkbookSource* ASource)> Search;
+  // New and edit hyperlink: the dialog's caption, the sheet, the link to change (target and tooltip).
+  std::function<bool(const std::string& ACaption, TsWorksheet* ASheet, TsHyperlink& AHyperlink)> Hyperlink;
+  // "Custom..." number format: the format string to change, and the active cell's value as a sample.
+  std::function<bool(TsWorkbook* ABook, double ASample, std::string& AFormatString)> NumberFormat;
+  // Row height and column width: caption, the height (width) in AUnits and its kind.
+  std::function<bool(const std::string& ACaption, TsWorkbook* ABook, float& AHeight, TsSizeUnits& AUnits,
+                     TsRowHeightType& AType)>
+      RowHeight;
+  std::function<bool(const std::string& ACaption, TsWorkbook* ABook, float& AWidth, TsSizeUnits& AUnits,
+                     TsColWidthtype& AType)>
+      ColWidth;
+  // "More..." zoom: the sheet to preview on, the percentage.
+  std::function<bool(TsWorksheet* ASheet, int32_t& APercent)> Zoom;
+  // Worksheet protection: whether to protect (starts as the opposite of the sheet's state) and the items.
+  std::function<bool(bool& AProtect, TsWorksheetProtections& AItems)> Protection;
+  std::function<bool(TsCSVParams& AParams)> CSVParams;
+  std::function<void()> CurrencySymbols;
+  std::function<bool(TFormatSettings& ASettings)> FormatSettings;
+};
 
 struct TMainFormOptions {
   // Empty: the user's settings file.
@@ -102,6 +136,37 @@ class TMainForm : public QMainWindow {
   const TFileDialogFilter& SaveFilter() const { return FSaveFilter; }
   const std::string& SettingsFileName() const { return FSettingsFileName; }
   QAction* Action(const std::string& AName) const;
+  // The spreadsheet action behind a command; nil for the window's own commands.
+  TsSpreadsheetAction* SpreadsheetAction(const std::string& AName) const;
+  // Enabled and checked states from the selection, the sheet and the clipboard; runs
+  // at once, while changes of the model ask for one coalesced run (ScheduleActionUpdate).
+  void UpdateActions();
+  void ScheduleActionUpdate();
+  // The menu bar's menus, the tool bars and the pop-up menus by their names.
+  QMenu* Menu(const std::string& AName) const;
+  QToolBar* ToolBar(const std::string& AName) const;
+
+  // ---- Row, column, view and settings commands
+  void AcRowAddExecute();
+  void AcRowDeleteExecute();
+  void AcColAddExecute();
+  void AcColDeleteExecute();
+  void HideOrShowSelection(bool ARows, bool AHide);
+  void AcRowHeightExecute();
+  void AcColWidthExecute();
+  void AcSortExecute();
+  void AcSortColAscExecute();
+  void AcWorksheetProtectionExecute();
+  void AcZoomMoreExecute();
+  void AcSettingsCSVParamsExecute();
+  void AcSettingsFormatSettingsExecute();
+  void HyperlinkHandler(const std::string& ACaption, TsHyperlink& AHyperlink);
+  void AcNumFormatCustomGetNumberFormatString(std::string& ANumFormatStr);
+  // Copy (Custom) and Paste (Custom): the selection as text, and text pasted with its references moved.
+  void AcCopyCustomExecute();
+  void AcPasteCustomExecute();
+
+  TMainDialogs Dialogs;
 
   // The file dialogs: AFilter's entries, the folder, name and entry to start
   // with (entry -1: the dialog's last); the chosen file and entry, or false
@@ -121,6 +186,12 @@ class TMainForm : public QMainWindow {
   // Every message and every error of a command goes here; message boxes unless replaced (tests).
   std::function<void(const std::string& AMessage)> ShowMessage;
   std::function<void(const std::string& AMessage)> ShowError;
+  // The questions and small editors of the commands; Qt dialogs unless replaced (tests).
+  std::function<bool(const std::string& AQuestion)> AskQuestion;
+  std::function<bool(const std::string& ACaption, const std::string& APrompt, std::string& AText)> InputText;
+  std::function<bool(const std::string& ACaption, std::string& AText)> EditComment;
+  std::function<bool(TsFont& AFont)> ChooseFont;
+  std::function<bool(TsColor& AColor)> ChooseColor;
 
  protected:
   void closeEvent(QCloseEvent* AEvent) override;
@@ -128,18 +199,26 @@ class TMainForm : public QMainWindow {
   void dropEvent(QDropEvent* AEvent) override;
 
  private:
+  friend class TMainActionHost;
   void CreateActions();
   void CreateEditActions();
-  // The clipboard's cells pasted into the selection (a focused text box takes the text instead).
-  void PasteCells(TsCopyOperation AOperation);
+  void CreateSpreadsheetActions();
+  void CreateCommandActions();
   bool CellsEditable() const;
   void CreateMenus();
+  void CreateToolBars();
   void CreateControls();
   void ProcessCommandLine();
   // Runs a command: the hourglass while it works, its messages and errors shown afterwards.
   void RunCommand(const std::function<void()>& ACommand);
   QAction* AddAction(const std::string& AName, const QString& ACaption, const QString& AHint,
                      std::function<void()> AHandler);
+  // A spreadsheet action joins the same table: its QAction runs the action's execute cycle.
+  QAction* AddAction(const std::string& AName, std::unique_ptr<TsSpreadsheetAction> AAction);
+  // When a window command applies (and is checked); asked by UpdateActions.
+  void SetActionState(const std::string& AName, std::function<bool()> AEnabled,
+                      std::function<bool()> AChecked = nullptr);
+  void ExecuteSpreadsheetAction(TsSpreadsheetAction* AAction);
   TMainFormSettings CurrentSettings() const;
   void SaveToFile(const std::string& AFileName, TsSpreadFormatID AFormatID);
   // False when the window is to stay open.
@@ -162,11 +241,24 @@ class TMainForm : public QMainWindow {
   std::string FUnreadNote;
   // The save dialog's entry when Save as last closed (the first until then).
   int32_t FSaveFilterIndex = 0;
-  std::vector<std::pair<std::string, QAction*>> FActions;
+  struct TActionEntry {
+    std::string Name;
+    QAction* Action = nullptr;
+    std::unique_ptr<TsSpreadsheetAction> Core;
+    std::function<bool()> Enabled;
+    std::function<bool()> Checked;
+  };
+  std::vector<TActionEntry> FActions;
+  std::unique_ptr<TMainActionHost> FActionHost;
+  QTimer* FActionTimer = nullptr;
+  QObject* FActionListener = nullptr;
+  std::vector<std::pair<std::string, QMenu*>> FMenus;
+  std::vector<std::pair<std::string, QToolBar*>> FToolBars;
   QMenu* FMnuFileReopen = nullptr;
   QMenu* FPuRecentFiles = nullptr;
-  QMenu* FPuPaste = nullptr;
-  QToolBar* FToolBar2 = nullptr;
+  // The rectangle of the last Copy (Custom), worksheet indexes; none until then.
+  bool FCustomCopyValid = false;
+  TsCellRange FCustomCopyRange;
   // Kept for the settings file until the inspector is built.
   TMainFormSettings FViewSettings;
   std::vector<std::string> FPendingMessages;

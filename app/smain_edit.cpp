@@ -1,12 +1,12 @@
 // The clipboard commands of the main window's Edit menu. In a text box (the
 // cell editor, the address box, the grid's own editor) they work on its text;
-// anywhere else on the selected cells, through the workbook source.
+// anywhere else on the selected cells, through the copy actions.
 #include <QAction>
 #include <QApplication>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 
-#include "app/smain.h"
+#include "app/mainactions.h"
 #include "controls/roDadovediradCtrls.h"
 #include "controls/roDadovediradGrid.h"
 
@@ -14,21 +14,19 @@ namespace celvane {
 
 namespace {
 
-enum TClipboardCommand : uint8_t { ccCopy, ccCut, ccPaste };
-
 // True when the focused widget is a text box and took the command.
-bool RunInTextBox(TClipboardCommand ACommand) {
+bool RunInTextBox(TsCopyMode AMode) {
   QWidget* focus = QApplication::focusWidget();
   if (auto* line = qobject_cast<QLineEdit*>(focus)) {
-    if (ACommand == ccCopy) line->copy();
-    if (ACommand == ccCut) line->cut();
-    if (ACommand == ccPaste) line->paste();
+    if (AMode == cmCopy) line->copy();
+    if (AMode == cmCut) line->cut();
+    if (AMode == cmPaste) line->paste();
     return true;
   }
   if (auto* text = qobject_cast<QPlainTextEdit*>(focus)) {
-    if (ACommand == ccCopy) text->copy();
-    if (ACommand == ccCut) text->cut();
-    if (ACommand == ccPaste) text->paste();
+    if (AMode == cmCopy) text->copy();
+    if (AMode == cmCut) text->cut();
+    if (AMode == cmPaste) text->paste();
     return true;
   }
   return false;
@@ -37,33 +35,34 @@ bool RunInTextBox(TClipboardCommand ACommand) {
 }  // namespace
 
 void TMainForm::CreateEditActions() {
-  const auto add = [this](const char* AName, const char* ACaption, const char* AShortcut,
-                          std::function<void()> AHandler) {
-    QAction* action = AddAction(AName, ACaption, "", std::move(AHandler));
-    if (AShortcut) action->setShortcut(QKeySequence(AShortcut));
-    return action;
+  const auto add = [this](const char* AName, const char* ACaption, TsCopyMode AMode, TsCopyItem AItem,
+                          const char* AShortcut) {
+    auto action = std::make_unique<TsCopyAction>(FActionHost.get());
+    action->SetCaption(ACaption);
+    action->SetHint(ACaption);
+    action->SetCopyMode(AMode);
+    action->SetCopyItem(AItem);
+    if (AShortcut) action->SetShortCut(AShortcut);
+    return AddAction(AName, std::move(action));
   };
-  add("AcCopyToClipboard", "Copy", "Ctrl+C", [this] {
-    if (!RunInTextBox(ccCopy)) FWorkbookSource->CopyCellsToClipboard();
-  });
-  add("AcCutToClipboard", "Cut", "Ctrl+X", [this] {
-    if (!RunInTextBox(ccCut) && CellsEditable()) FWorkbookSource->CutCellsToClipboard();
-  });
-  add("AcPasteAllFromClipboard", "Paste all", "Ctrl+V", [this] { PasteCells(coCopyCell); });
-  add("AcPasteValueFromClipboard", "Paste value", nullptr, [this] { PasteCells(coCopyValue); });
-  add("AcPasteFormulaFromClipboard", "Paste formula", nullptr, [this] { PasteCells(coCopyFormula); });
-  add("AcPasteFormatFromClipboard", "Paste format", nullptr, [this] { PasteCells(coCopyFormat); });
+  add("AcCopyFormat", "Copy format", cmBrush, ciFormat, nullptr);
+  add("AcCopyToClipboard", "Copy", cmCopy, ciFormat, "Ctrl+C");
+  add("AcCutToClipboard", "Cut", cmCut, ciFormat, "Ctrl+X");
+  add("AcPasteAllFromClipboard", "Paste all", cmPaste, ciAll, "Ctrl+V");
+  add("AcPasteValueFromClipboard", "Paste value", cmPaste, ciValue, nullptr);
+  add("AcPasteFormulaFromClipboard", "Paste formula", cmPaste, ciFormula, nullptr);
+  add("AcPasteFormatFromClipboard", "Paste format", cmPaste, ciFormat, nullptr);
 }
 
-void TMainForm::PasteCells(TsCopyOperation AOperation) {
-  if (RunInTextBox(ccPaste) || !CellsEditable()) return;
-  FWorkbookSource->PasteCellsFromClipboard(AOperation);
+void TMainForm::ExecuteSpreadsheetAction(TsSpreadsheetAction* AAction) {
+  if (auto* copy = dynamic_cast<TsCopyAction*>(AAction))
+    if (copy->CopyMode() != cmBrush && RunInTextBox(copy->CopyMode())) return;
+  AAction->Execute();
 }
 
-// As for the grid's own keys: no cut or paste into a protected sheet or a grid that does not edit.
+// As for the grid's own keys: no cut or paste into a grid that does not edit.
 bool TMainForm::CellsEditable() const {
-  const TsWorksheet* sheet = FWorkbookSource->Worksheet();
-  return sheet && !sheet->IsProtected() && FWorksheetGrid->GridOptions().Contains(goEditing);
+  return FWorkbookSource->Worksheet() && FWorksheetGrid->GridOptions().Contains(goEditing);
 }
 
 }  // namespace celvane

@@ -61,9 +61,15 @@ bool TsSpreadsheetAction::Execute() {
   return true;
 }
 
+// A sheet that was never clicked has an active cell but no selection yet: then that cell is the selection.
 TsCellRangeArray TsSpreadsheetAction::Selection() const {
   const TsWorksheet* sheet = Worksheet();
-  return sheet ? sheet->GetSelection() : TsCellRangeArray{};
+  if (!sheet) return {};
+  TsCellRangeArray ranges = sheet->GetSelection();
+  if (ranges.empty() && sheet->ActiveCellRow() != NoRowCol && sheet->ActiveCellCol() != NoRowCol)
+    ranges.push_back(
+        {sheet->ActiveCellRow(), sheet->ActiveCellCol(), sheet->ActiveCellRow(), sheet->ActiveCellCol()});
+  return ranges;
 }
 
 PCell TsSpreadsheetAction::ActiveCell() const {
@@ -159,9 +165,8 @@ void TsSpreadsheetAction::ApplyToLargeRange(const TsCellRange& ARange) {
 }
 
 void TsSpreadsheetAction::ApplyFormatToSelection() {
-  TsWorksheet* sheet = Worksheet();
-  if (!sheet) return;
-  const TsCellRangeArray ranges = sheet->GetSelection();
+  if (!Worksheet()) return;
+  const TsCellRangeArray ranges = Selection();
   if (ranges.empty() || !CheckUnprotected(ranges)) return;
   // The controls hear of the change once, also when a writer raises half-way.
   struct TReport {
@@ -321,7 +326,7 @@ void TsCopyAction::UpdateTarget() {
       break;
     case cmCopy:
     case cmCut:
-      SetEnabled(sheet && sheet->GetSelectionCount() > 0);
+      SetEnabled(sheet && !Selection().empty());
       break;
     case cmPaste:
       SetEnabled(sheet && WorkbookSource()->CellsOnClipboard());
@@ -336,7 +341,7 @@ void TsCopyAction::ExecuteTarget() {
   switch (FCopyMode) {
     case cmBrush:
       SetChecked(true);
-      host->SetPendingOperation(CopyOperationOf(FCopyItem), sheet->GetSelection());
+      host->SetPendingOperation(CopyOperationOf(FCopyItem), Selection());
       break;
     case cmCopy:
       SetChecked(false);
@@ -344,11 +349,11 @@ void TsCopyAction::ExecuteTarget() {
       break;
     case cmCut:
       SetChecked(false);
-      if (CheckUnprotected(sheet->GetSelection())) host->CutCells();
+      if (CheckUnprotected(Selection())) host->CutCells();
       break;
     case cmPaste:
       SetChecked(false);
-      if (CheckUnprotected(sheet->GetSelection())) host->PasteCells(CopyOperationOf(FCopyItem));
+      if (CheckUnprotected(Selection())) host->PasteCells(CopyOperationOf(FCopyItem));
       break;
   }
 }
@@ -356,8 +361,7 @@ void TsCopyAction::ExecuteTarget() {
 // ---------------------------------------------------------------- cell actions
 
 bool TsCellAction::HandlesTarget() const {
-  const TsWorksheet* sheet = Worksheet();
-  return TsSpreadsheetAction::HandlesTarget() && sheet && sheet->GetSelectionCount() > 0;
+  return TsSpreadsheetAction::HandlesTarget() && !Selection().empty();
 }
 
 }  // namespace celvane

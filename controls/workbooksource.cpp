@@ -1,5 +1,7 @@
 #include <cxxabi.h>
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QCursor>
 #include <QInputDialog>
@@ -8,6 +10,7 @@
 #include <typeinfo>
 
 #include "controls/ctrlstrings.h"
+#include "controls/dozActions.h"
 #include "controls/longmessage.h"
 #include "controls/roDadovediradCtrls.h"
 #include "model/dozstrings_io.h"
@@ -416,6 +419,19 @@ void TsWorkbookSource::ExecutePendingOperation() {
         AbortSelection();
         return;
       }
+  // A brush stroke onto a locked cell of a protected sheet changes nothing.
+  if (sheet->IsProtected()) {
+    TsCellRangeArray targets;
+    for (const TArea& d : dest)
+      targets.push_back({uint32_t(std::max<int64_t>(d.Row1, 0)), uint32_t(std::max<int64_t>(d.Col1, 0)),
+                         uint32_t(std::clamp<int64_t>(d.Row2, 0, NoRowCol - 1)),
+                         uint32_t(std::clamp<int64_t>(d.Col2, 0, NoRowCol - 1))});
+    if (RangesLockedByProtection(sheet, targets)) {
+      ShowInfo(rsCellProtected);
+      AbortSelection();
+      return;
+    }
+  }
   TsDeferredRecalculation recalc(FWorkbook.get());
   for (size_t i = 0; i < src.size(); ++i) {
     for (int64_t r = 0; r <= src[i].Row2 - src[i].Row1; ++r) {

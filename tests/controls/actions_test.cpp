@@ -142,9 +142,12 @@ TEST(CopyAction, ModesReachTheHostAndFollowItsState) {
   copy.Execute();
   cut.Execute();
   EXPECT_EQ((std::vector<std::string>{"paste 2", "copy", "cut"}), host.Calls);
-  host.Sheet().SetSelection({});
-  cut.Update();
-  EXPECT_FALSE(cut.Enabled());
+  FakeActionHost fresh;
+  fresh.Sheet().SelectCell(NoRowCol, NoRowCol);  // no active cell, no selection
+  TsCopyAction none(&fresh);
+  none.SetCopyMode(cmCut);
+  none.Update();
+  EXPECT_FALSE(none.Enabled());
 }
 
 // ---------------------------------------------------------------- cell-format actions
@@ -625,13 +628,15 @@ TEST(DialogActions, FontAndColourComeFromTheActiveCellAndGoToTheSelection) {
 TEST(ActionStates, CellActionsNeedASelectionAndComeBackWithIt) {
   FakeActionHost host;
   TsFontStyleAction bold(&host);
-  host.Sheet().SetSelection({});
+  host.Sheet().SelectCell(NoRowCol, NoRowCol);
   bold.Update();
   EXPECT_FALSE(bold.Enabled());
   EXPECT_FALSE(bold.Execute());
-  host.Select(0, 0);
+  host.Sheet().SelectCell(2, 2);  // an active cell without a selection stands for itself
   bold.Update();
   EXPECT_TRUE(bold.Enabled());
+  bold.Execute();
+  EXPECT_TRUE(host.Sheet().ReadCellFont(host.Sheet().FindCell(2, 2))->Style.Contains(fssBold));
   TsFontStyleAction orphan;
   orphan.Update();
   EXPECT_FALSE(orphan.Enabled());

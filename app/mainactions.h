@@ -1,0 +1,36 @@
+#pragma once
+// What the spreadsheet actions see of the main window: its workbook source,
+// the cell clipboard, and the window's message boxes and small editors.
+#include "app/smain.h"
+#include "controls/dozActions.h"
+
+namespace celvane {
+
+class TMainActionHost : public TsActionHost {
+ public:
+  explicit TMainActionHost(TMainForm& AForm) : FForm(AForm) {}
+
+  TsWorkbook* Workbook() const override;
+  TsWorksheet* Worksheet() const override;
+  bool CellsOnClipboard() const override;
+  void CopyCells() override;
+  void CutCells() override;
+  void PasteCells(TsCopyOperation AOperation) override;
+  void SetPendingOperation(TsCopyOperation AOperation, const TsCellRangeArray& ASelection) override;
+  TsCopyOperation PendingOperation() const override;
+  void CellsChanged(const TsCellRangeArray& ARanges) override;
+  void ShowError(const std::string& AMessage) override { FForm.ShowError(AMessage); }
+  void ShowInfo(const std::string& AMessage) override { FForm.ShowMessage(AMessage); }
+  bool Confirm(const std::string& AQuestion) override { return FForm.AskQuestion(AQuestion); }
+  bool InputText(const std::string& ACaption, const std::string& APrompt, std::string& AText) override {
+    return FForm.InputText(ACaption, APrompt, AText);
+  }
+  bool EditCommentText(const std::string& ACaption, std::string& AText) override {
+    return FForm.EditComment(ACaption, AText);
+  }
+
+ private:
+  TMainForm& FForm;
+};
+
+}  // namespace celvane

@@ -1,0 +1,425 @@
+// The main window's own commands outside the File menu: rows and columns,
+// page breaks, frozen panes, view switches, the dialog commands, Copy (Custom)
+// and Paste (Custom).
+#include <QAction>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <cmath>
+
+#include "app/busycursor.h"
+#include "app/customcopy.h"
+#include "app/mainactions.h"
+#include "controls/ctrlstrings.h"
+#include "controls/roDadovediradGrid.h"
+#include "model/dozAddress.h"
+#include "model/dozUtils.h"
+#include "model/worksheet_bulk.h"
+#include "runtime/Format.h"
+
+namespace celvane {
+
+namespace {
+
+constexpr const char* rsWorksheetGridNotDefined = "Error: WorksheetGrid is not defined.";
+constexpr const char* rsClipboardNoText = "Clipboard does not contain text data.";
+constexpr const char* rsNoCustomCopyRange = "No valid range has been copied. Please copy a range first.";
+
+// The grid's selection in sheet rows and columns.
+TsCellRange SheetSelection(const TsWorksheetGrid* AGrid) {
+  const TGridRect r = AGrid->Selection();
+  const int32_t h = AGrid->HeaderLines();
+  return InitCellRange(AGrid->SheetRowOf(std::max(r.Top, h)), AGrid->SheetColOf(std::max(r.Left, h)),
+                       AGrid->SheetRowOf(std::max(r.Bottom, h)), AGrid->SheetColOf(std::max(r.Right, h)));
+}
+
+}  // namespace
+
+void TMainForm::CreateCommandActions() {
+  const auto sheet = [this] { return FWorkbookSource->Worksheet(); };
+  const auto hasSheet = [sheet] { return sheet() != nullptr; };
+  const auto add = [this](const char* AName, const char* ACaption, const char* AHint,
+                          std::function<void()> AHandler, std::function<bool()> AEnabled,
+                          std::function<bool()> AChecked = nullptr) {
+    QAction* action = AddAction(AName, ACaption, AHint ? AHint : "", std::move(AHandler));
+    SetActionState(AName, std::move(AEnabled), std::move(AChecked));
+    return action;
+  };
+  const auto row = [this] { return FWorksheetGrid->SheetRowOf(FWorksheetGrid->Row()); };
+  const auto col = [this] { return FWorksheetGrid->SheetColOf(FWorksheetGrid->Col()); };
+
+  add(
+      "AcRowAdd", "Add row", nullptr, [this] { AcRowAddExecute(); }, hasSheet);
+  add(
+      "AcRowDelete", "Delete row", nullptr, [this] { AcRowDeleteExecute(); }, hasSheet);
+  add(
+      "AcColAdd", "Add column", nullptr, [this] { AcColAddExecute(); }, hasSheet);
+  add(
+      "AcColDelete", "Delete column", nullptr, [this] { AcColDeleteExecute(); }, hasSheet);
+  add(
+      "AcHideRows", "Hide row(s)", nullptr, [this] { HideOrShowSelection(true, true); }, hasSheet);
+  add(
+      "AcShowRows", "Show row(s)", nullptr, [this] { HideOrShowSelection(true, false); }, hasSheet);
+  add(
+      "AcHideCols", "Hide column(s)", nullptr, [this] { HideOrShowSelection(false, true); }, hasSheet);
+  add(
+      "AcShowCols", "Show columns", nullptr, [this] { HideOrShowSelection(false, false); }, hasSheet);
+
+  add(
+      "AcAddPageBreakRow", "Add page break", nullptr,
+      [this, sheet, row] {
+        sheet()->AddPageBreakToRow(row());
+        FWorksheetGrid->InvalidateGrid();
+      },
+      [sheet, row] { return sheet() && !sheet()->IsPageBreakRow(row()); });
+  add(
+      "AcRemovePageBreakRow", "Remove page break", nullptr,
+      [this, sheet, row] {
+        sheet()->RemovePageBreakFromRow(row());
+        FWorksheetGrid->InvalidateGrid();
+      },
+      [sheet, row] { return sheet() && sheet()->IsPageBreakRow(row()); });
+  add(
+      "AcAddPageBreakCol", "Add page break", nullptr,
+      [this, sheet, col] {
+        sheet()->AddPageBreakToCol(col());
+        FWorksheetGrid->InvalidateGrid();
+      },
+      [sheet, col] { return sheet() && !sheet()->IsPageBreakCol(col()); });
+  add(
+      "AcRemovePageBreakCol", "Remove page break", nullptr,
+      [this, sheet, col] {
+        sheet()->RemovePageBreakFromCol(col());
+        FWorksheetGrid->InvalidateGrid();
+      },
+      [sheet, col] { return sheet() && sheet()->IsPageBreakCol(col()); });
+
+  add(
+      "AcFrozenRows", "Frozen rows", nullptr,
+      [this, row] {
+        FWorksheetGrid->SetFrozenRows(Action("AcFrozenRows")->isChecked() ? int32_t(row()) : 0);
+      },
+      hasSheet, [this] { return FWorksheetGrid->FrozenRows() > 0; });
+  add(
+      "AcFrozenCols", "Frozen columns", nullptr,
+      [this, col] {
+        FWorksheetGrid->SetFrozenCols(Action("AcFrozenCols")->isChecked() ? int32_t(col()) : 0);
+      },
+      hasSheet, [this] { return FWorksheetGrid->FrozenCols() > 0; });
+  add(
+      "AcRowHeight", "Row height...", nullptr, [this] { AcRowHeightExecute(); },
+      [this, hasSheet] { return hasSheet() && Dialogs.RowHeight; });
+  add(
+      "AcColWidth", "Column width...", nullptr, [this] { AcColWidthExecute(); },
+      [this, hasSheet] { return hasSheet() && Dialogs.ColWidth; });
+  add(
+      "AcAutoRowHeights", "Auto row heights", nullptr, [this] { UpdateRowHeights(); }, hasSheet);
+
+  add(
+      "AcWorksheetRTL", "Text direction inverted", nullptr,
+      [this, sheet] {
+        TsBiDiMode mode = bdDefault;
+        if (Action("AcWorksheetRTL")->isChecked()) mode = FWorksheetGrid->isRightToLeft() ? bdLTR : bdRTL;
+        sheet()->SetBiDiMode(mode);
+      },
+      hasSheet, [sheet] { return sheet() && sheet()->BiDiMode() != bdDefault; });
+  add(
+      "AcWorksheetShowGrid", "Show grid lines", nullptr,
+      [this] { FWorksheetGrid->SetShowGridLines(Action("AcWorksheetShowGrid")->isChecked()); }, hasSheet,
+      [sheet] { return sheet() && sheet()->Options().Contains(soShowGridLines); });
+  add(
+      "AcWorksheetShowHeaders", "Show headers", nullptr,
+      [this] { FWorksheetGrid->SetShowHeaders(Action("AcWorksheetShowHeaders")->isChecked()); }, hasSheet,
+      [sheet] { return sheet() && sheet()->Options().Contains(soShowHeaders); });
+  add(
+      "AcShowGridLines", "Grid lines", nullptr,
+      [this] { FWorksheetGrid->SetShowGridLines(Action("AcShowGridLines")->isChecked()); }, hasSheet,
+      [this] { return FWorksheetGrid->ShowGridLines(); });
+  add(
+      "AcShowHeaders", "Show column/row headers", nullptr,
+      [this] { FWorksheetGrid->SetShowHeaders(Action("AcShowHeaders")->isChecked()); }, hasSheet,
+      [this] { return FWorksheetGrid->HeaderLines() != 0; });
+  add(
+      "AcShowPageBreaks", "Show page breaks", nullptr,
+      [this] { FWorksheetGrid->SetShowPageBreaks(Action("AcShowPageBreaks")->isChecked()); }, hasSheet,
+      [this] { return FWorksheetGrid->ShowPageBreaks(); });
+  // The inspector comes with its own control; until then the entry stays off.
+  add(
+      "AcViewInspector", "Inspector", nullptr, [] {}, [] { return false; });
+
+  add(
+      "AcSearch", "Search...", nullptr, [this] { Dialogs.Search(FWorkbookSource); },
+      [this] { return static_cast<bool>(Dialogs.Search); })
+      ->setShortcut(QKeySequence("Ctrl+F"));
+  add(
+      "AcSort", "Sort...", nullptr, [this] { AcSortExecute(); },
+      [this, hasSheet] { return hasSheet() && Dialogs.Sort; });
+  add(
+      "AcSortColAsc", "Sort column only (ascending)", nullptr, [this] { AcSortColAscExecute(); }, hasSheet);
+  add(
+      "AcWorksheetProtection", "Worksheet protection...", nullptr, [this] { AcWorksheetProtectionExecute(); },
+      [this, hasSheet] { return hasSheet() && Dialogs.Protection; },
+      [sheet] { return sheet() && sheet()->IsProtected(); });
+  add(
+      "AcZoomMore", "More...", "Zoom worksheet", [this] { AcZoomMoreExecute(); },
+      [this, hasSheet] { return hasSheet() && Dialogs.Zoom; });
+  add(
+      "AcSettingsAutoDetectCellType", "Automatically detect cell type", nullptr,
+      [this] { FWorksheetGrid->SetAutoDetectCellType(Action("AcSettingsAutoDetectCellType")->isChecked()); },
+      [] { return true; }, [this] { return FWorksheetGrid->AutoDetectCellType(); });
+  add(
+      "AcSettingsCSVParams", "CSV parameters...", nullptr, [this] { AcSettingsCSVParamsExecute(); },
+      [this] { return static_cast<bool>(Dialogs.CSVParams); });
+  add(
+      "AcSettingsCurrency", "Currency symbols...", nullptr, [this] { Dialogs.CurrencySymbols(); },
+      [this] { return static_cast<bool>(Dialogs.CurrencySymbols); });
+  add(
+      "AcSettingsFormatSettings", "Number format settings...", nullptr,
+      [this] { AcSettingsFormatSettingsExecute(); },
+      [this] { return static_cast<bool>(Dialogs.FormatSettings); });
+
+  QAction* copy = add(
+      "AcCopyCustom", "Copy (Custom)", "This custom copy action enables\ncopying of PERPLEXITY formula.",
+      [this] { AcCopyCustomExecute(); }, hasSheet);
+  copy->setShortcut(QKeySequence("Ctrl+Alt+C"));
+  QAction* paste = add(
+      "AcPasteCustom", "Paste (Custom)", "This custom paste action enables\npasting of PERPLEXITY formula.",
+      [this] { AcPasteCustomExecute(); }, hasSheet);
+  paste->setShortcut(QKeySequence("Ctrl+Alt+V"));
+  // A tool button of the design without a command behind it.
+  add(
+      "AcCalcNotYetCalculated", "Calculate Formulas Not Yet Being Calculated", nullptr, [] {},
+      [] { return false; });
+}
+
+// ---------------------------------------------------------------- rows and columns
+
+namespace {
+
+// Rows and columns change only on a sheet without protection.
+bool StructureEditable(TMainForm& AForm, const TsWorksheet* ASheet) {
+  if (!ASheet) return false;
+  if (!ASheet->IsProtected()) return true;
+  AForm.ShowMessage(rsSheetProtected);
+  return false;
+}
+
+}  // namespace
+
+void TMainForm::AcRowAddExecute() {
+  if (!StructureEditable(*this, FWorkbookSource->Worksheet())) return;
+  const int32_t col = FWorksheetGrid->Col();
+  const int32_t row = FWorksheetGrid->Row();
+  FWorksheetGrid->InsertRow(row);
+  FWorksheetGrid->MoveTo(col, row + 1);
+}
+
+void TMainForm::AcRowDeleteExecute() {
+  if (!StructureEditable(*this, FWorkbookSource->Worksheet())) return;
+  const int32_t col = FWorksheetGrid->Col();
+  const int32_t row = FWorksheetGrid->Row();
+  FWorksheetGrid->DeleteRow(row);
+  FWorksheetGrid->MoveTo(col, row);
+}
+
+void TMainForm::AcColAddExecute() {
+  if (!StructureEditable(*this, FWorkbookSource->Worksheet())) return;
+  const int32_t col = FWorksheetGrid->Col();
+  const int32_t row = FWorksheetGrid->Row();
+  FWorksheetGrid->InsertCol(col);
+  FWorksheetGrid->MoveTo(col + 1, row);
+}
+
+void TMainForm::AcColDeleteExecute() {
+  if (!StructureEditable(*this, FWorkbookSource->Worksheet())) return;
+  const int32_t col = FWorksheetGrid->Col();
+  const int32_t row = FWorksheetGrid->Row();
+  FWorksheetGrid->DeleteCol(col);
+  FWorksheetGrid->MoveTo(col, row);
+}
+
+void TMainForm::HideOrShowSelection(bool ARows, bool AHide) {
+  TsWorksheet* sheet = FWorksheetGrid->Worksheet();
+  if (!StructureEditable(*this, sheet)) return;
+  const int32_t h = FWorksheetGrid->HeaderLines();
+  for (const TsCellRange& r : sheet->GetSelection()) {
+    const uint32_t first = ARows ? r.Row1 : r.Col1;
+    const uint32_t last = std::min(ARows ? r.Row2 : r.Col2, ARows ? MaxSheetRow : MaxSheetCol);
+    for (uint32_t i = first; i <= last; ++i) {
+      const int32_t index = int32_t(i) + h;
+      if (ARows && index >= FWorksheetGrid->RowCount()) break;
+      if (!ARows && index >= FWorksheetGrid->ColCount()) break;
+      if (ARows)
+        AHide ? FWorksheetGrid->HideRow(index) : FWorksheetGrid->ShowRow(index);
+      else
+        AHide ? FWorksheetGrid->HideCol(index) : FWorksheetGrid->ShowCol(index);
+    }
+  }
+}
+
+void TMainForm::AcRowHeightExecute() {
+  TsWorksheet* sheet = FWorkbookSource->Worksheet();
+  if (!Dialogs.RowHeight || !StructureEditable(*this, sheet)) return;
+  const uint32_t row = FWorksheetGrid->SheetRowOf(FWorksheetGrid->Row());
+  TsWorkbook* book = FWorkbookSource->Workbook();
+  TsSizeUnits units = book->Units();
+  float height = sheet->GetRowHeight(row, units);
+  TsRowHeightType type = sheet->GetRowHeightType(row);
+  if (!Dialogs.RowHeight(Format("Height of row %d", FWorksheetGrid->Row()), book, height, units, type))
+    return;
+  sheet->WriteRowHeight(row, height, units, type);
+  FWorksheetGrid->UpdateRowHeight(FWorksheetGrid->Row(), type == rhtAuto);
+}
+
+void TMainForm::AcColWidthExecute() {
+  TsWorksheet* sheet = FWorkbookSource->Worksheet();
+  if (!Dialogs.ColWidth || !StructureEditable(*this, sheet)) return;
+  const uint32_t col = FWorksheetGrid->SheetColOf(FWorksheetGrid->Col());
+  TsWorkbook* book = FWorkbookSource->Workbook();
+  TsSizeUnits units = book->Units();
+  float width = sheet->GetColWidth(col, units);
+  TsColWidthtype type = sheet->GetColWidthType(col);
+  if (!Dialogs.ColWidth("Width of column " + GetColString(col), book, width, units, type)) return;
+  sheet->WriteColWidth(col, width, units, type);
+  FWorksheetGrid->UpdateColWidth(FWorksheetGrid->Col());
+}
+
+// ---------------------------------------------------------------- sorting and dialogs
+
+void TMainForm::AcSortExecute() {
+  TsWorksheet* sheet = FWorkbookSource->Worksheet();
+  if (!Dialogs.Sort || !sheet) return;
+  TsSortParams params;
+  InitSortParams(params, true, 1, 0);
+  if (!Dialogs.Sort(FWorksheetGrid, params)) return;
+  const TsCellRange r = SheetSelection(FWorksheetGrid);
+  if (RangesLockedByProtection(sheet, {r})) {
+    ShowMessage(rsCellProtected);
+    return;
+  }
+  FWorksheetGrid->BeginUpdate();
+  struct TEnd {
+    TsWorksheetGrid* Grid;
+    ~TEnd() { Grid->EndUpdate(); }
+  } end{FWorksheetGrid};
+  sheet->Sort(params, r.Row1, r.Col1, r.Row2, r.Col2);
+}
+
+// Only the current column's cells move, ordered by their own values with numbers first.
+void TMainForm::AcSortColAscExecute() {
+  TsWorksheet* sheet = FWorkbookSource->Worksheet();
+  if (!sheet) return;
+  const uint32_t col = FWorksheetGrid->SheetColOf(FWorksheetGrid->Col());
+  if (col == NoRowCol) return;
+  const uint32_t last = sheet->GetLastOccupiedRowIndex();
+  if (RangesLockedByProtection(sheet, {{0, col, last, col}})) {
+    ShowMessage(rsCellProtected);
+    return;
+  }
+  TsSortParams params;
+  InitSortParams(params, true, 1, 0);
+  params.Keys[0].ColRowIndex = int32_t(col);
+  FWorksheetGrid->BeginUpdate();
+  struct TEnd {
+    TsWorksheetGrid* Grid;
+    ~TEnd() { Grid->EndUpdate(); }
+  } end{FWorksheetGrid};
+  sheet->Sort(params, 0, col, last, col);
+}
+
+void TMainForm::AcWorksheetProtectionExecute() {
+  TsWorksheet* sheet = FWorkbookSource->Worksheet();
+  if (!Dialogs.Protection || !sheet) return;
+  bool protect = !sheet->IsProtected();
+  TsWorksheetProtections items = sheet->Protection();
+  if (!Dialogs.Protection(protect, items)) return;
+  sheet->SetProtection(items);
+  sheet->Protect(protect);
+  FWorkbookSource->NotifyListeners({niSelection});
+}
+
+void TMainForm::AcZoomMoreExecute() {
+  TsWorksheet* sheet = FWorkbookSource->Worksheet();
+  if (!Dialogs.Zoom || !sheet) return;
+  int32_t percent = int32_t(std::lround(sheet->ZoomFactor() * 100));
+  if (!Dialogs.Zoom(sheet, percent) || percent <= 0) return;
+  sheet->SetZoomFactor(percent / 100.0);
+}
+
+void TMainForm::AcSettingsCSVParamsExecute() {
+  if (!Dialogs.CSVParams) return;
+  TsCSVParams params = CSVParams();
+  if (Dialogs.CSVParams(params)) CSVParams() = params;
+}
+
+void TMainForm::AcSettingsFormatSettingsExecute() {
+  TsWorkbook* book = FWorkbookSource->Workbook();
+  if (!Dialogs.FormatSettings || !book) return;
+  TFormatSettings settings = book->FormatSettings();
+  if (!Dialogs.FormatSettings(settings)) return;
+  book->FormatSettings() = settings;
+  FWorksheetGrid->InvalidateGrid();
+}
+
+void TMainForm::HyperlinkHandler(const std::string& ACaption, TsHyperlink& AHyperlink) {
+  if (!Dialogs.Hyperlink) return;
+  TsHyperlink link = AHyperlink;
+  if (Dialogs.Hyperlink(ACaption, FWorkbookSource->Worksheet(), link)) {
+    AHyperlink.Target = link.Target;
+    AHyperlink.Tooltip = link.Tooltip;
+  } else {
+    AHyperlink.Target.clear();
+  }
+}
+
+void TMainForm::AcNumFormatCustomGetNumberFormatString(std::string& ANumFormatStr) {
+  TsWorksheet* sheet = FWorkbookSource->Worksheet();
+  if (!Dialogs.NumberFormat || !sheet) return;
+  const double sample = sheet->ReadAsNumberAt(sheet->ActiveCellRow(), sheet->ActiveCellCol());
+  std::string text = ANumFormatStr;
+  if (Dialogs.NumberFormat(FWorkbookSource->Workbook(), std::isnan(sample) ? 0 : sample, text))
+    ANumFormatStr = text;
+}
+
+// ---------------------------------------------------------------- custom copy and paste
+
+void TMainForm::AcCopyCustomExecute() {
+  if (!FWorksheetGrid) {
+    ShowMessage(rsWorksheetGridNotDefined);
+    return;
+  }
+  TsWorksheet* sheet = FWorksheetGrid->Worksheet();
+  if (!sheet) return;
+  FCustomCopyRange = SheetSelection(FWorksheetGrid);
+  FCustomCopyValid = true;
+  QGuiApplication::clipboard()->setText(QString::fromStdString(CopyRangeAsText(sheet, FCustomCopyRange)));
+}
+
+void TMainForm::AcPasteCustomExecute() {
+  TsWorksheet* sheet = FWorksheetGrid ? FWorksheetGrid->Worksheet() : nullptr;
+  if (!sheet) return;
+  const QMimeData* mime = QGuiApplication::clipboard()->mimeData();
+  if (!mime || !mime->hasText()) {
+    ShowMessage(rsClipboardNoText);
+    return;
+  }
+  if (!FCustomCopyValid) {
+    ShowMessage(rsNoCustomCopyRange);
+    return;
+  }
+  const TsCellRange dest = SheetSelection(FWorksheetGrid);
+  if (RangesLockedByProtection(sheet, {dest})) {
+    ShowMessage(rsCellProtected);
+    return;
+  }
+  const std::string text = mime->text().toStdString();
+  {
+    const TsDeferredRecalculation recalc(sheet->Workbook());
+    const TsBulkChange bulk(sheet->Workbook());
+    PasteCustomText(sheet, text, FCustomCopyRange, dest);
+  }
+  FActionHost->CellsChanged({dest});
+  FWorksheetGrid->InvalidateGrid();
+}
+
+}  // namespace celvane

@@ -1,0 +1,501 @@
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QMenu>
+#include <QMenuBar>
+#include <QToolBar>
+#include <QToolButton>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ai/AIFunctions.h"
+#include "app/smain.h"
+#include "controls/ctrlstrings.h"
+#include "controls/roDadovediradCtrls.h"
+#include "controls/roDadovediradGrid.h"
+#include "formula/dozFuncRegistry.h"
+#include "tests/support/ScratchDir.h"
+
+namespace celvane {
+namespace {
+
+// A window on a sheet with numbers in B2:C3 and B2:C3 selected (B2 active).
+class MainActions : public ::testing::Test {
+ public:
+  MainActions() {
+    ai.SetBackendCall([](TAIBackend, const std::string&, const std::string& AInstruction) {
+      return TPerplexityResponse{"answer to " + AInstruction, ""};
+    });
+    ai.RegisterCustomFunctions();
+    options.SettingsFileName = dir.File("celvane.ini");
+    options.KeyStore = &keys;
+    options.ShowAboutOnStart = false;
+    form = std::make_unique<TMainForm>(ai, options);
+    form->ShowMessage = [this](const std::string& AMessage) { messages.push_back(AMessage); };
+    form->ShowError = [this](const std::string& AMessage) { messages.push_back(AMessage); };
+    form->AskQuestion = [this](const std::string& AQuestion) {
+      messages.push_back(AQuestion);
+      return true;
+    };
+    form->InputText = [this](const std::string&, const std::string&, std::string& AText) {
+      if (inputs.empty()) return false;
+      AText = inputs.front();
+      inputs.erase(inputs.begin());
+      return true;
+    };
+    form->EditComment = [this](const std::string&, std::string& AText) {
+      if (inputs.empty()) return false;
+      AText = inputs.front();
+      inputs.erase(inputs.begin());
+      return true;
+    };
+    for (uint32_t r = 1; r <= 2; ++r)
+      for (uint32_t c = 1; c <= 2; ++c) Sheet()->WriteNumber(r, c, 1.5 * (r + c));
+    Select(1, 1, 2, 2);
+  }
+  ~MainActions() override { form.reset(); }
+
+  TsWorksheet* Sheet() const { return form->WorkbookSource()->Worksheet(); }
+  TsWorksheetGrid* Grid() const { return form->WorksheetGrid(); }
+  // Sheet rows and columns; the grid adds its header.
+  void Select(uint32_t ARow1, uint32_t ACol1, uint32_t ARow2, uint32_t ACol2) {
+    // From the far corner back to the first, which stays the active cell.
+    Grid()->MoveTo(int32_t(ACol2) + 1, int32_t(ARow2) + 1);
+    if (ARow2 != ARow1 || ACol2 != ACol1) Grid()->MoveTo(int32_t(ACol1) + 1, int32_t(ARow1) + 1, true);
+    form->UpdateActions();
+  }
+  void Run(const std::string& AName) {
+    QAction* action = form->Action(AName);
+    ASSERT_NE(nullptr, action) << AName;
+    form->UpdateActions();
+    ASSERT_TRUE(action->isEnabled()) << AName;
+    action->trigger();
+  }
+  const TCell* B2() const { return Sheet()->FindCell(1, 1); }
+  TsNumberFormat KindOf(const TCell* ACell) const {
+    TsNumberFormat kind = nfGeneral;
+    std::string text;
+    Sheet()->ReadNumFormat(ACell, kind, text);
+    return kind;
+  }
+
+  TsBuiltInExpressionManagerScope registry;
+  TAIFunctions ai;
+  testing::ScratchDir dir;
+  TMemoryKeyStore keys;
+  TMainFormOptions options;
+  std::unique_ptr<TMainForm> form;
+  std::vector<std::string> messages, inputs;
+};
+
+struct TActionCase {
+  const char* Name;
+  const char* Caption;
+  const char* Hint;
+  const char* ShortCut;
+  // Runs the action (more than once where that shows the change) and checks the model.
+  std::function<void(MainActions&)> Check;
+};
+
+std::vector<TActionCase> ActionCases() {
+  using M = MainActions;
+  const auto kind = [](const char* AName, const char* ACaption, const char* AHint, TsNumberFormat AKind) {
+    return TActionCase{AName, ACaption, AHint, "", [AName, AKind](M& t) {
+                         t.Run(AName);
+                         EXPECT_EQ(int(AKind), int(t.KindOf(t.Sheet()->FindCell(2, 2))));
+                       }};
+  };
+  const auto border = [](const char* AName, const char* ACaption, const char* AHint, TsCellBorders AB2,
+                         TsLineStyle ASouth = lsThin) {
+    return TActionCase{AName, ACaption, AHint, "", [AName, AB2, ASouth](M& t) {
+                         t.Run(AName);
+                         const TCell* b3 = t.Sheet()->FindCell(2, 1);
+                         EXPECT_EQ(AB2, t.Sheet()->ReadCellBorders(b3));
+                         if (AB2.Contains(cbSouth)) {
+                           EXPECT_EQ(ASouth, t.Sheet()->ReadCellBorderStyle(b3, cbSouth).LineStyle);
+                         }
+                       }};
+  };
+  const auto style = [](const char* AName, const char* ACaption, const char* AShortCut, TsFontStyle AStyle) {
+    return TActionCase{
+        AName, ACaption, ACaption, AShortCut, [AName, AStyle](M& t) {
+          t.Run(AName);
+          EXPECT_TRUE(t.Sheet()->ReadCellFont(t.Sheet()->FindCell(2, 2))->Style.Contains(AStyle));
+          EXPECT_TRUE(t.form->Action(AName)->isChecked());
+          t.Run(AName);
+          EXPECT_FALSE(t.Sheet()->ReadCellFont(t.B2())->Style.Contains(AStyle));
+        }};
+  };
+  std::vector<TActionCase> cases = {
+      style("AcFontBold", "Bold", "Ctrl+B", fssBold),
+      style("AcFontItalic", "Italic", "Ctrl+I", fssItalic),
+      style("AcFontUnderline", "Underlined", "Ctrl+U", fssUnderline),
+      style("AcFontStrikeout", "Strike-through", "", fssStrikeOut),
+      {"AcHorAlignCenter", "Horizontally centered text", "Horizontally centered text", "",
+       [](M& t) {
+         t.Run("AcHorAlignRight");
+         t.Run("AcHorAlignCenter");
+         EXPECT_EQ(haCenter, t.Sheet()->ReadHorAlignment(t.Sheet()->FindCell(2, 2)));
+         EXPECT_FALSE(t.form->Action("AcHorAlignRight")->isChecked());
+       }},
+      {"AcHorAlignLeft", "Left-justified text", "Left-justified text", "",
+       [](M& t) {
+         t.Run("AcHorAlignLeft");
+         EXPECT_EQ(haLeft, t.Sheet()->ReadHorAlignment(t.B2()));
+         t.Run("AcHorAlignLeft");
+         EXPECT_EQ(haDefault, t.Sheet()->ReadHorAlignment(t.B2()));
+       }},
+      {"AcVertAlignBottom", "Bottom-aligned text", "Bottom-aligned text", "",
+       [](M& t) {
+         t.Run("AcVertAlignBottom");
+         EXPECT_EQ(vaBottom, t.Sheet()->ReadVertAlignment(t.Sheet()->FindCell(2, 2)));
+       }},
+      {"AcTextRot90CW", "90° clockwise", "90° clockwise", "",
+       [](M& t) {
+         t.Run("AcTextRot90CW");
+         EXPECT_EQ(rt90DegreeClockwiseRotation, t.Sheet()->ReadTextRotation(t.B2()));
+         t.Run("AcTextRotStacked");
+         EXPECT_EQ(rtStacked, t.Sheet()->ReadTextRotation(t.B2()));
+         t.Run("AcTextRotHor");
+         EXPECT_EQ(trHorizontal, t.Sheet()->ReadTextRotation(t.B2()));
+       }},
+      {"AcTextRotStacked", "Stacked", "Vertically stacked horizontal letters", "",
+       [](M& t) {
+         t.Run("AcTextRot90CCW");
+         EXPECT_EQ(rt90DegreeCounterClockwiseRotation, t.Sheet()->ReadTextRotation(t.B2()));
+       }},
+      {"AcWordWrap", "Word-wrap", "Word-wrapped text", "",
+       [](M& t) {
+         t.Run("AcWordWrap");
+         EXPECT_TRUE(t.Sheet()->ReadWordwrap(t.Sheet()->FindCell(2, 2)));
+       }},
+      kind("AcNumFormatPercentage", "Percent", "Percent", nfPercentage),
+      kind("AcNumFormatFixedTh", "Fixed w/thousand separator", "Fixed w/thousand separator", nfFixedTh),
+      kind("AcNumFormatCurrencyRed", "Currency (red)", "Currency (red)", nfCurrencyRed),
+      kind("AcNumFormatExp", "Exponential", "Exponential", nfExp),
+      kind("AcNumFormatFraction2", "Fraction (2 digits)", "Fraction (2 digits)", nfFraction),
+      kind("AcNumFormatShortDate", "Short date", "Short date", nfShortDate),
+      kind("AcNumFormatShortTimeAM", "Short time AM/PM", "Short time AM/PM", nfShortTimeAM),
+      kind("AcNumFormatDayMonth", "Day and month", "Day and month", nfDayMonth),
+      kind("AcNumFormatTimeInterval", "Time interval", "Time interval", nfTimeInterval),
+      kind("AcNumFormatText", "Text", "Text", nfText),
+      {"AcNumFormatGeneral", "General", "General format", "",
+       [](M& t) {
+         t.Run("AcNumFormatFixed");
+         t.Run("AcNumFormatGeneral");
+         EXPECT_EQ(nfGeneral, t.KindOf(t.B2()));
+       }},
+      {"AcIncDecimals", "More decimals", "More decimals", "",
+       [](M& t) {
+         t.Run("AcNumFormatFixed");
+         t.Run("AcIncDecimals");
+         EXPECT_EQ("3.000", t.Sheet()->ReadAsTextAt(1, 1));
+         t.Run("AcDecDecimals");
+         t.Run("AcDecDecimals");
+         EXPECT_EQ("3.0", t.Sheet()->ReadAsTextAt(1, 1));
+       }},
+      border("AcBorderBottomThick", "Bottom thick", "Bottom border (thick)", {cbSouth}, lsMedium),
+      border("AcBorderBottomDbl", "Bottom double", "Bottom border (double)", {cbSouth}, lsDouble),
+      border("AcBorderTop", "Top", "Top border", {}),
+      border("AcBorderLeft", "Left", "Left border", {cbWest}),
+      border("AcBorderAllHor", "All horizontal", "All horizontal lines (thin)", {cbNorth, cbSouth}),
+      border("AcBorderVCenter", "Inner vertical", "Inner vertical border", {cbEast}),
+      border("AcBorderOuterMedium", "All outer (thick)", "All outer lines (thick)", {cbWest, cbSouth},
+             lsMedium),
+      border("AcBorderAll", "All", "All borders (thin)", {cbNorth, cbWest, cbEast, cbSouth}),
+      border("AcBorderDiagUp", "Diagonal up", "Diagonal border, bottom-left to top-right", {cbDiagUp}),
+      border("AcBorderTopBottomThick", "Top & bottom thick", "Cell border", {cbSouth}, lsMedium),
+      {"AcBorderNone", "(none)", "No borders", "",
+       [](M& t) {
+         t.Run("AcBorderAll");
+         t.Run("AcBorderNone");
+         EXPECT_TRUE(t.Sheet()->ReadCellBorders(t.B2()).Empty());
+       }},
+      {"AcMergeCells", "Merge/unmerge", "Merge/unmerge cells", "",
+       [](M& t) {
+         t.Run("AcMergeCells");
+         EXPECT_TRUE(TsWorksheet::IsMerged(t.Sheet()->FindCell(2, 2)));
+         EXPECT_TRUE(t.form->Action("AcMergeCells")->isChecked());
+         t.Run("AcMergeCells");
+         EXPECT_FALSE(TsWorksheet::IsMerged(t.Sheet()->FindCell(2, 2)));
+       }},
+      {"AcCellProtection_Cell", "Protect cell", "Protect cell", "",
+       [](M& t) {
+         EXPECT_TRUE(t.form->Action("AcCellProtection_Cell")->isChecked());
+         t.Run("AcCellProtection_Cell");
+         EXPECT_FALSE(t.Sheet()->ReadCellProtection(t.B2()).Contains(cpLockCell));
+         t.Run("AcCellProtection_HideFormulas");
+         EXPECT_TRUE(t.Sheet()->ReadCellProtection(t.B2()).Contains(cpHideFormulas));
+       }},
+      {"AcClearFormat", "AcClearFormat", "Clear format", "",
+       [](M& t) {
+         t.Run("AcFontBold");
+         t.Run("AcClearFormat");
+         EXPECT_EQ(0, t.Sheet()->FindCell(2, 2)->FormatIndex);
+       }},
+      {"AcAddWorksheet", "Add...", "Add worksheet", "",
+       [](M& t) {
+         t.form->WorkbookSource()->Workbook()->AddWorksheet("Sheet2");
+         t.Run("AcAddWorksheet");
+         EXPECT_EQ("Sheet3", t.Sheet()->Name());
+         EXPECT_THROW(static_cast<TsWorksheetAddAction*>(t.form->SpreadsheetAction("AcAddWorksheet"))
+                          ->SetNameMask("Table"),
+                      std::exception);
+       }},
+      {"AcDeleteWorksheet", "Delete", "Delete worksheet", "",
+       [](M& t) {
+         t.form->WorkbookSource()->Workbook()->AddWorksheet("Sheet2");
+         t.Run("AcDeleteWorksheet");
+         EXPECT_EQ(1, t.form->WorkbookSource()->Workbook()->GetWorksheetCount());
+       }},
+      {"acRenameWorksheet", "Rename...", "Rename worksheet", "",
+       [](M& t) {
+         t.inputs = {"Data"};
+         t.Run("acRenameWorksheet");
+         EXPECT_EQ("Data", t.Sheet()->Name());
+       }},
+      {"AcRowAdd", "Add row", "Add row", "",
+       [](M& t) {
+         t.Run("AcRowAdd");
+         EXPECT_EQ(nullptr, t.Sheet()->FindCell(1, 1));
+         EXPECT_EQ(3, t.Sheet()->ReadAsNumberAt(2, 1));
+         EXPECT_EQ(3, t.Grid()->Row()) << "the cursor stays on the same content";
+         t.Run("AcRowDelete");
+         EXPECT_EQ(4.5, t.Sheet()->ReadAsNumberAt(2, 1));
+         EXPECT_EQ(nullptr, t.Sheet()->FindCell(1, 1));
+       }},
+      {"AcColAdd", "Add column", "Add column", "",
+       [](M& t) {
+         t.Run("AcColAdd");
+         EXPECT_EQ(3, t.Sheet()->ReadAsNumberAt(1, 2));
+         t.Run("AcColDelete");
+         EXPECT_EQ(nullptr, t.Sheet()->FindCell(1, 3));
+       }},
+      {"AcHideRows", "Hide row(s)", "Hide row(s)", "",
+       [](M& t) {
+         t.Run("AcHideRows");
+         EXPECT_TRUE(t.Sheet()->RowHidden(1) && t.Sheet()->RowHidden(2));
+         t.Run("AcShowRows");
+         EXPECT_FALSE(t.Sheet()->RowHidden(2));
+         t.Run("AcHideCols");
+         EXPECT_TRUE(t.Sheet()->ColHidden(2));
+         t.Run("AcShowCols");
+         EXPECT_FALSE(t.Sheet()->ColHidden(2));
+       }},
+      {"AcFrozenRows", "Frozen rows", "Frozen rows", "",
+       [](M& t) {
+         t.Select(3, 0, 3, 0);
+         t.Run("AcFrozenRows");
+         EXPECT_EQ(3, t.Grid()->FrozenRows());
+         t.Run("AcFrozenRows");
+         EXPECT_EQ(0, t.Grid()->FrozenRows());
+         t.Run("AcFrozenCols");
+         EXPECT_EQ(0, t.Grid()->FrozenCols()) << "column A freezes nothing";
+       }},
+      {"AcAddPageBreakRow", "Add page break", "Add page break", "",
+       [](M& t) {
+         t.Run("AcAddPageBreakRow");
+         EXPECT_TRUE(t.Sheet()->IsPageBreakRow(1));
+         t.form->UpdateActions();
+         EXPECT_FALSE(t.form->Action("AcAddPageBreakRow")->isEnabled());
+         t.Run("AcRemovePageBreakRow");
+         EXPECT_FALSE(t.Sheet()->IsPageBreakRow(1));
+         t.Run("AcAddPageBreakCol");
+         EXPECT_TRUE(t.Sheet()->IsPageBreakCol(1));
+       }},
+      {"AcCommentNew", "New comment", "New comment", "",
+       [](M& t) {
+         t.inputs = {"note", "changed"};
+         t.Run("AcCommentNew");
+         EXPECT_EQ("note", t.Sheet()->ReadComment(t.B2()));
+         t.Run("AcCommentEdit");
+         EXPECT_EQ("changed", t.Sheet()->ReadComment(t.B2()));
+         t.Run("AcCommentDelete");
+         EXPECT_FALSE(t.Sheet()->HasComment(t.B2()));
+       }},
+      {"AcHyperlinkNew", "New hyperlink...", "Add hyperlink to active cell", "",
+       [](M& t) {
+         t.form->Dialogs.Hyperlink = [](const std::string&, TsWorksheet*, TsHyperlink& ALink) {
+           ALink.Target = ALink.Target.empty() ? "https://example.org" : "mailto:x@y.z";
+           return true;
+         };
+         t.Run("AcHyperlinkNew");
+         EXPECT_EQ("https://example.org", t.Sheet()->ReadHyperlink(t.B2()).Target);
+         t.Run("AcHyperlinkEdit");
+         EXPECT_EQ("mailto:x@y.z", t.Sheet()->ReadHyperlink(t.B2()).Target);
+         t.Run("AcHyperlinkDelete");
+         EXPECT_EQ(nullptr, t.Sheet()->FindHyperlink(t.B2()));
+       }},
+      {"AcZoom150", "150%", "Zoom factor 150%", "",
+       [](M& t) {
+         t.Run("AcZoom150");
+         EXPECT_DOUBLE_EQ(1.5, t.Sheet()->ZoomFactor());
+         t.form->UpdateActions();
+         EXPECT_TRUE(t.form->Action("AcZoom150")->isChecked());
+         EXPECT_FALSE(t.form->Action("AcZoom100")->isChecked());
+       }},
+      {"AcCopyToClipboard", "Copy", "Copy", "Ctrl+C",
+       [](M& t) {
+         t.Run("AcCopyToClipboard");
+         t.Select(5, 1, 5, 1);
+         t.Run("AcPasteValueFromClipboard");
+         EXPECT_EQ(3, t.Sheet()->ReadAsNumberAt(5, 1));
+       }},
+      {"AcCopyCustom", "Copy (Custom)", "This custom copy action enables\ncopying of PERPLEXITY formula.",
+       "Ctrl+Alt+C",
+       [](M& t) {
+         t.Sheet()->WriteFormulaAt(1, 1, "SUM(A1:A2)");
+         t.Run("AcCopyCustom");
+         t.Select(4, 3, 4, 3);  // D5
+         t.Run("AcPasteCustom");
+         EXPECT_EQ("SUM(C4:C5)", t.Sheet()->ReadFormula(t.Sheet()->FindCell(4, 3)));
+         EXPECT_EQ("4.5", t.Sheet()->ReadAsTextAt(4, 4));
+         EXPECT_EQ("6", t.Sheet()->ReadAsTextAt(5, 4));
+       }},
+  };
+  return cases;
+}
+
+TEST_F(MainActions, EveryConfiguredActionShowsItsTextsAndChangesTheModel) {
+  for (const TActionCase& c : ActionCases()) {
+    SCOPED_TRACE(c.Name);
+    // Every case starts from the fixture's workbook.
+    form->AcFileNewExecute();
+    for (uint32_t r = 1; r <= 2; ++r)
+      for (uint32_t col = 1; col <= 2; ++col) Sheet()->WriteNumber(r, col, 1.5 * (r + col));
+    Select(1, 1, 2, 2);
+    const QAction* action = form->Action(c.Name);
+    ASSERT_NE(nullptr, action);
+    EXPECT_EQ(c.Caption, action->text().toStdString());
+    EXPECT_EQ(c.Hint, action->toolTip().toStdString());
+    EXPECT_EQ(QKeySequence(c.ShortCut), action->shortcut());
+    c.Check(*this);
+  }
+}
+
+TEST_F(MainActions, MenusAndToolBarsHoldTheirEntries) {
+  const auto texts = [](const QList<QAction*>& AActions) {
+    std::vector<std::string> result;
+    for (const QAction* a : AActions) result.push_back(a->isSeparator() ? "-" : a->text().toStdString());
+    return result;
+  };
+  QMenu* worksheet = form->Menu("MnuWorksheet");
+  ASSERT_NE(nullptr, worksheet);
+  QMenu* zoom = nullptr;
+  for (QAction* a : worksheet->actions())
+    if (a->menu() && a->text() == "Zoom") zoom = a->menu();
+  ASSERT_NE(nullptr, zoom);
+  EXPECT_EQ("More...", texts(zoom->actions()).back());
+  QMenu* viewZoom = nullptr;
+  for (QAction* a : form->Menu("MnuView")->actions())
+    if (a->menu()) viewZoom = a->menu();
+  ASSERT_NE(nullptr, viewZoom);
+  EXPECT_EQ("500%", texts(viewZoom->actions()).back());
+  EXPECT_EQ((std::vector<std::string>{"(none)",
+                                      "-",
+                                      "Top",
+                                      "Inner horizontal",
+                                      "Bottom",
+                                      "Bottom thick",
+                                      "Bottom double",
+                                      "All horizontal",
+                                      "-",
+                                      "Left",
+                                      "Inner vertical",
+                                      "Right",
+                                      "All vertical",
+                                      "-",
+                                      "Diagonal up",
+                                      "Diagonal down",
+                                      "-",
+                                      "All outer (thin)",
+                                      "All outer (thick)",
+                                      "-",
+                                      "All"}),
+            texts(form->Menu("PuBorders")->actions()));
+  EXPECT_EQ((std::vector<std::string>{"Date and time", "-", "Long date", "Short date", "-", "Day and month",
+                                      "Month and year", "-", "Custom..."}),
+            texts(form->Menu("PuDateFormat")->actions()));
+  auto* borders = form->ToolBar("ToolBar1")->findChild<QToolButton*>("TbBorders");
+  ASSERT_NE(nullptr, borders);
+  EXPECT_EQ("Top", borders->defaultAction()->text().toStdString());
+  EXPECT_EQ("Top border", borders->defaultAction()->toolTip().toStdString());
+  EXPECT_EQ(nullptr,
+            form->menuBar()->findChild<QAction*>("AcCalcNotYetCalculated", Qt::FindDirectChildrenOnly));
+}
+
+TEST_F(MainActions, StatesFollowTheActiveCellTheClipboardAndTheDialogs) {
+  Sheet()->WriteFontStyle(Sheet()->GetCell(4, 4), {fssBold});
+  Select(4, 4, 4, 4);
+  QApplication::processEvents();
+  EXPECT_TRUE(form->Action("AcFontBold")->isChecked());
+  Select(1, 1, 1, 1);
+  EXPECT_FALSE(form->Action("AcFontBold")->isChecked());
+
+  QApplication::clipboard()->clear();
+  QApplication::processEvents();
+  form->UpdateActions();
+  EXPECT_FALSE(form->Action("AcPasteAllFromClipboard")->isEnabled());
+  QApplication::clipboard()->setText("x");
+  QApplication::processEvents();
+  EXPECT_TRUE(form->Action("AcPasteAllFromClipboard")->isEnabled());
+
+  // Dialog commands wait for their dialog, and come on once it is there.
+  for (const char* name : {"AcSort", "AcSearch", "AcRowHeight", "AcColWidth", "AcZoomMore",
+                           "AcWorksheetProtection", "AcSettingsCSVParams", "AcSettingsCurrency",
+                           "AcSettingsFormatSettings", "AcNumFormatCustom", "AcHyperlinkNew"})
+    EXPECT_FALSE(form->Action(name)->isEnabled()) << name;
+  form->Dialogs.Zoom = [](TsWorksheet*, int32_t& APercent) {
+    APercent = 120;
+    return true;
+  };
+  form->UpdateActions();
+  Run("AcZoomMore");
+  EXPECT_DOUBLE_EQ(1.2, Sheet()->ZoomFactor());
+
+  // A comment action greyed out on a commented cell comes back on the next cell.
+  Sheet()->WriteCommentAt(1, 1, "x");
+  Select(1, 1, 1, 1);
+  EXPECT_FALSE(form->Action("AcCommentNew")->isEnabled());
+  Grid()->MoveTo(3, 3);
+  QApplication::processEvents();
+  EXPECT_TRUE(form->Action("AcCommentNew")->isEnabled());
+}
+
+TEST_F(MainActions, AProtectedSheetKeepsItsLockedCells) {
+  Sheet()->WriteCellProtection(Sheet()->GetCell(5, 5), {});
+  Sheet()->Protect(true);
+  Select(1, 1, 1, 1);
+  QApplication::clipboard()->setText("99");
+  for (const char* name :
+       {"AcCutToClipboard", "AcPasteAllFromClipboard", "AcFontBold", "AcBorderBottomThick", "AcMergeCells",
+        "AcNumFormatPercentage", "AcClearFormat", "AcCommentNew", "AcPasteCustom"}) {
+    messages.clear();
+    Run(name);
+    EXPECT_EQ(3, Sheet()->ReadAsNumberAt(1, 1)) << name;
+    EXPECT_EQ(0, B2()->FormatIndex) << name;
+    EXPECT_FALSE(Sheet()->HasComment(B2())) << name;
+    EXPECT_EQ(1u, messages.size()) << name;
+  }
+  // The format brush does not paint a locked cell either.
+  Select(5, 5, 5, 5);
+  Run("AcFontBold");
+  Run("AcCopyFormat");
+  messages.clear();
+  Select(2, 1, 2, 1);
+  EXPECT_EQ(0, Sheet()->FindCell(2, 1)->FormatIndex);
+  EXPECT_EQ(std::vector<std::string>{rsCellProtected}, messages);
+  // Rows and columns stay where they are.
+  messages.clear();
+  Run("AcRowAdd");
+  Run("AcColDelete");
+  EXPECT_EQ(3, Sheet()->ReadAsNumberAt(1, 1));
+  EXPECT_EQ(2u, messages.size());
+}
+
+}  // namespace
+}  // namespace celvane
