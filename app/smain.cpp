@@ -71,6 +71,7 @@ TMainForm::TMainForm(TAIFunctions& AAI, TMainFormOptions AOptions)
   CreateMenus();
   CreateControls();
   CreateToolBars();
+  FWorksheetGrid->viewport()->installEventFilter(this);
 
   FMRUMenuManager = new TMRUMenuManager(this);
   FMRUMenuManager->setObjectName("MRUMenuManager");

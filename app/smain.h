@@ -194,6 +194,8 @@ class TMainForm : public QMainWindow {
   std::function<bool(TsColor& AColor)> ChooseColor;
 
  protected:
+  // Ctrl+Shift with the wheel over the grid zooms by 5 % a notch.
+  bool eventFilter(QObject* AWatched, QEvent* AEvent) override;
   void closeEvent(QCloseEvent* AEvent) override;
   void dragEnterEvent(QDragEnterEvent* AEvent) override;
   void dropEvent(QDropEvent* AEvent) override;

@@ -94,6 +94,8 @@ bool RunCommentEditor(QWidget* AParent, const std::string& ACaption, std::string
   layout->setContentsMargins(4, 4, 4, 4);
   auto* memo = new QPlainTextEdit(QString::fromStdString(AText), &dialog);
   memo->setObjectName("CommentMemo");
+  // Tab leaves the text for the buttons, so the window is run from the keyboard alone.
+  memo->setTabChangesFocus(true);
   layout->addWidget(memo);
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
   QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);

@@ -5,6 +5,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMimeData>
+#include <QWheelEvent>
 #include <cmath>
 
 #include "app/busycursor.h"
@@ -190,6 +191,21 @@ void TMainForm::CreateCommandActions() {
   add(
       "AcCalcNotYetCalculated", "Calculate Formulas Not Yet Being Calculated", nullptr, [] {},
       [] { return false; });
+}
+
+bool TMainForm::eventFilter(QObject* AWatched, QEvent* AEvent) {
+  if (AEvent->type() == QEvent::Wheel && FWorksheetGrid && AWatched == FWorksheetGrid->viewport()) {
+    const auto* wheel = static_cast<QWheelEvent*>(AEvent);
+    const Qt::KeyboardModifiers both = Qt::ShiftModifier | Qt::ControlModifier;
+    if ((wheel->modifiers() & both) == both) {
+      // Shift turns a vertical wheel into a horizontal one on some platforms: either counts.
+      const int delta = wheel->angleDelta().y() != 0 ? wheel->angleDelta().y() : wheel->angleDelta().x();
+      const double zoom = FWorksheetGrid->ZoomFactor();
+      FWorksheetGrid->SetZoomFactor(delta > 0 ? zoom * 1.05 : zoom / 1.05);
+      return true;
+    }
+  }
+  return QMainWindow::eventFilter(AWatched, AEvent);
 }
 
 // ---------------------------------------------------------------- rows and columns

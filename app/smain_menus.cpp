@@ -334,7 +334,7 @@ void TMainForm::CreateToolBars() {
   icon("AcDecDecimals", GlyphIcon(".0-"));
   icon("AcBackgroundColorDialog", GlyphIcon("Bg"));
   icon("AcMergeCells", GlyphIcon("\u2194"));
-  icon("AcCellProtection_Cell", GlyphIcon("\U0001F512"));
+  icon("AcCellProtection_Cell", GlyphIcon("Lk"));
   icon("AcClearFormat", GlyphIcon("Cl"));
   icon("AcBorderNone", BorderIcon(false, false, false, false, false));
   icon("AcBorderTop", BorderIcon(true, false, false, false, false));

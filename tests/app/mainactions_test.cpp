@@ -7,6 +7,7 @@
 #include <QMenuBar>
 #include <QToolBar>
 #include <QToolButton>
+#include <QWheelEvent>
 #include <functional>
 #include <memory>
 #include <string>
@@ -495,6 +496,21 @@ TEST_F(MainActions, AProtectedSheetKeepsItsLockedCells) {
   Run("AcColDelete");
   EXPECT_EQ(3, Sheet()->ReadAsNumberAt(1, 1));
   EXPECT_EQ(2u, messages.size());
+}
+
+TEST_F(MainActions, CtrlShiftAndTheWheelZoomByFivePercentANotch) {
+  const auto wheel = [this](int ADelta, Qt::KeyboardModifiers AModifiers) {
+    QWheelEvent event(QPointF(50, 50), QPointF(50, 50), QPoint(), QPoint(0, ADelta), Qt::NoButton, AModifiers,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(Grid()->viewport(), &event);
+  };
+  const double start = Grid()->ZoomFactor();
+  for (int i = 0; i < 3; ++i) wheel(120, Qt::ControlModifier | Qt::ShiftModifier);
+  EXPECT_NEAR(start * 1.157625, Grid()->ZoomFactor(), 1e-6);
+  wheel(-120, Qt::ControlModifier | Qt::ShiftModifier);
+  EXPECT_NEAR(start * 1.1025, Grid()->ZoomFactor(), 1e-6);
+  wheel(120, Qt::ControlModifier);
+  EXPECT_NEAR(start * 1.1025, Grid()->ZoomFactor(), 1e-6) << "Ctrl alone scrolls";
 }
 
 }  // namespace
