@@ -109,4 +109,13 @@ bool PasteCustomText(TsWorksheet* ASheet, const std::string& AText, const TsCell
   return true;
 }
 
+TsCellRange PasteCustomExtent(const std::string& AText, const TsCellRange& ADest) {
+  if (ADest.Row1 != ADest.Row2 || ADest.Col1 != ADest.Col2) return ADest;
+  const std::vector<std::string> lines = SplitLines(AText);
+  if (lines.empty()) return ADest;
+  const uint32_t cols = static_cast<uint32_t>(SplitFields(lines[0]).size());
+  return {ADest.Row1, ADest.Col1, ADest.Row1 + static_cast<uint32_t>(lines.size()) - 1,
+          ADest.Col1 + cols - 1};
+}
+
 }  // namespace celvane

@@ -25,5 +25,7 @@ std::string ShiftFormulaReferences(TsWorksheet* ASheet, const std::string& AForm
 // before stay).
 bool PasteCustomText(TsWorksheet* ASheet, const std::string& AText, const TsCellRange& ACopyRange,
                      const TsCellRange& ADest);
+// The cells PasteCustomText would write into: ADest, or from a single cell as far as the block reaches.
+TsCellRange PasteCustomExtent(const std::string& AText, const TsCellRange& ADest);
 
 }  // namespace celvane

@@ -424,11 +424,11 @@ void TMainForm::AcPasteCustomExecute() {
     return;
   }
   const TsCellRange dest = SheetSelection(FWorksheetGrid);
-  if (RangesLockedByProtection(sheet, {dest})) {
+  const std::string text = mime->text().toStdString();
+  if (RangesLockedByProtection(sheet, {PasteCustomExtent(text, dest)})) {
     ShowMessage(rsCellProtected);
     return;
   }
-  const std::string text = mime->text().toStdString();
   {
     const TsDeferredRecalculation recalc(sheet->Workbook());
     const TsBulkChange bulk(sheet->Workbook());

@@ -83,6 +83,9 @@ TEST_F(CustomCopy, RowsKeepTheirColumnsAndBlankTextPastesNothing) {
   EXPECT_EQ("b", sheet->ReadAsTextAt(3, 1));
   EXPECT_EQ("c", sheet->ReadAsTextAt(3, 2));
   EXPECT_FALSE(PasteCustomText(sheet, " \n\t\n", {0, 0, 0, 0}, {5, 5, 6, 6}));
+  const TsCellRange reach = PasteCustomExtent("a\tb\tc\nd\n\n", {4, 1, 4, 1});
+  EXPECT_EQ(5u, reach.Row2) << "two rows from row 4";
+  EXPECT_EQ(3u, reach.Col2) << "three columns from column 1";
   EXPECT_EQ(2u, sheet->GetCellCount());
 }
 

@@ -19,6 +19,7 @@
 #include "controls/roDadovediradCtrls.h"
 #include "controls/roDadovediradGrid.h"
 #include "formula/dozFuncRegistry.h"
+#include "model/dozAddress.h"
 #include "tests/support/ScratchDir.h"
 
 namespace celvane {
@@ -496,6 +497,32 @@ TEST_F(MainActions, AProtectedSheetKeepsItsLockedCells) {
   Run("AcColDelete");
   EXPECT_EQ(3, Sheet()->ReadAsNumberAt(1, 1));
   EXPECT_EQ(2u, messages.size());
+}
+
+// Counts what the source tells its listeners.
+class TCountingListener : public QObject, public IsSpreadsheetListener {
+ public:
+  void ListenerNotification(TsNotificationItems AItems, void*) override {
+    if (AItems.Contains(niCell)) ++Cells;
+    if (AItems.Contains(niRow)) ++Rows;
+  }
+  void RemoveWorkbookSource() override {}
+  int Cells = 0, Rows = 0;
+};
+
+TEST_F(MainActions, AWholeColumnIsFormattedAsOneChangeWithOneReport) {
+  for (uint32_t r = 0; r < 5000; ++r) Sheet()->WriteNumber(r, 0, r);
+  TCountingListener listener;
+  form->WorkbookSource()->AddListener(&listener);
+  Sheet()->SelectCell(0, 0);
+  Sheet()->SetSelection({{0, 0, MaxSheetRow, 0}});
+  const uint32_t cells = Sheet()->GetCellCount();
+  Run("AcFontBold");
+  form->WorkbookSource()->RemoveListener(&listener);
+  EXPECT_EQ(1, listener.Cells);
+  EXPECT_EQ(0, listener.Rows);
+  EXPECT_EQ(cells, Sheet()->GetCellCount());
+  EXPECT_TRUE(Sheet()->ReadCellFont(Sheet()->FindCell(4999, 0))->Style.Contains(fssBold));
 }
 
 TEST_F(MainActions, CtrlShiftAndTheWheelZoomByFivePercentANotch) {
