@@ -8,6 +8,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QWheelEvent>
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <string>
@@ -151,6 +152,90 @@ std::vector<TActionCase> ActionCases() {
          t.Run("AcHorAlignLeft");
          EXPECT_EQ(haDefault, t.Sheet()->ReadHorAlignment(t.B2()));
        }},
+      {"AcVertAlignTop", "Top-aligned text", "Top-aligned text", "",
+       [](M& t) {
+         t.Run("AcVertAlignTop");
+         EXPECT_EQ(vaTop, t.Sheet()->ReadVertAlignment(t.B2()));
+         t.Run("AcVertAlignCenter");
+         EXPECT_EQ(vaCenter, t.Sheet()->ReadVertAlignment(t.B2()));
+         EXPECT_FALSE(t.form->Action("AcVertAlignTop")->isChecked());
+       }},
+      {"AcVertAlignCenter", "Vertically centered text", "Vertically centered text", "",
+       [](M& t) {
+         t.Run("AcVertAlignCenter");
+         EXPECT_EQ(vaCenter, t.Sheet()->ReadVertAlignment(t.B2()));
+       }},
+      {"AcHorAlignRight", "Right-justified text", "Right-justified text", "",
+       [](M& t) {
+         t.Run("AcHorAlignRight");
+         EXPECT_EQ(haRight, t.Sheet()->ReadHorAlignment(t.B2()));
+       }},
+      {"AcTextRotHor", "Horizontal text", "Horizontal", "",
+       [](M& t) {
+         t.Run("AcTextRotHor");
+         EXPECT_EQ(trHorizontal, t.Sheet()->ReadTextRotation(t.B2()));
+       }},
+      {"AcTextRot90CCW", "90° counter-clockwise", "90° counter-clockwise", "",
+       [](M& t) {
+         t.Run("AcTextRot90CCW");
+         EXPECT_EQ(rt90DegreeCounterClockwiseRotation, t.Sheet()->ReadTextRotation(t.B2()));
+       }},
+      {"AcDecDecimals", "Less decimals", "Less decimals", "",
+       [](M& t) {
+         t.Run("AcNumFormatFixed");
+         t.Run("AcDecDecimals");
+         EXPECT_EQ("3.0", t.Sheet()->ReadAsTextAt(1, 1));
+       }},
+      {"AcCellProtection_HideFormulas", "Hide formulas", "Hide formulas", "",
+       [](M& t) {
+         t.Run("AcCellProtection_HideFormulas");
+         EXPECT_TRUE(t.Sheet()->ReadCellProtection(t.Sheet()->FindCell(2, 2)).Contains(cpHideFormulas));
+       }},
+      {"AcCellFontDialog", "Cell font...", "Cell font", "",
+       [](M& t) {
+         t.form->ChooseFont = [](TsFont& AFont) {
+           AFont.FontName = "Courier New";
+           return true;
+         };
+         t.Run("AcCellFontDialog");
+         EXPECT_EQ("Courier New", t.Sheet()->ReadCellFont(t.Sheet()->FindCell(2, 2))->FontName);
+       }},
+      {"AcBackgroundColorDialog", "Background color...", "Background color", "",
+       [](M& t) {
+         t.form->ChooseColor = [](TsColor& AColor) {
+           AColor = 0x00FFFF;
+           return true;
+         };
+         t.Run("AcBackgroundColorDialog");
+         EXPECT_EQ(TsColor(0x00FFFF), t.Sheet()->ReadBackgroundColor(t.Sheet()->FindCell(2, 2)));
+       }},
+      {"AcCopyFormat", "Copy format", "Copy format", "",
+       [](M& t) {
+         t.Run("AcFontBold");
+         t.Run("AcCopyFormat");
+         EXPECT_TRUE(t.form->Action("AcCopyFormat")->isChecked());
+         t.Select(6, 1, 6, 1);  // the brush paints where the selection moves to
+         EXPECT_TRUE(t.Sheet()->ReadCellFont(t.Sheet()->FindCell(6, 1))->Style.Contains(fssBold));
+         EXPECT_FALSE(t.form->Action("AcCopyFormat")->isChecked());
+       }},
+      {"AcCutToClipboard", "Cut", "Cut", "Ctrl+X",
+       [](M& t) {
+         t.Run("AcCutToClipboard");
+         EXPECT_EQ(nullptr, t.Sheet()->FindCell(2, 2));
+         t.Select(6, 1, 6, 1);
+         t.Run("AcPasteAllFromClipboard");
+         EXPECT_EQ(6, t.Sheet()->ReadAsNumberAt(7, 2));
+       }},
+      {"AcPasteFormatFromClipboard", "Paste format", "Paste format", "",
+       [](M& t) {
+         t.Run("AcFontItalic");
+         t.Run("AcCopyToClipboard");
+         t.Select(6, 1, 6, 1);
+         t.Run("AcPasteFormatFromClipboard");
+         EXPECT_TRUE(t.Sheet()->ReadCellFont(t.Sheet()->FindCell(6, 1))->Style.Contains(fssItalic));
+         EXPECT_TRUE(std::isnan(t.Sheet()->ReadAsNumberAt(6, 1)));
+         t.Run("AcPasteFormulaFromClipboard");
+       }},
       {"AcVertAlignBottom", "Bottom-aligned text", "Bottom-aligned text", "",
        [](M& t) {
          t.Run("AcVertAlignBottom");
@@ -184,6 +269,24 @@ std::vector<TActionCase> ActionCases() {
       kind("AcNumFormatShortTimeAM", "Short time AM/PM", "Short time AM/PM", nfShortTimeAM),
       kind("AcNumFormatDayMonth", "Day and month", "Day and month", nfDayMonth),
       kind("AcNumFormatTimeInterval", "Time interval", "Time interval", nfTimeInterval),
+      kind("AcNumFormatFixed", "Fixed", "Fixed", nfFixed),
+      kind("AcNumFormatCurrency", "Currency", "Currency", nfCurrency),
+      kind("AcNumFormatFraction1", "Fraction (1 digit)", "Fraction (1 digit)", nfFraction),
+      kind("AcNumFormatFraction3", "Fraction (3 digits)", "Fraction (3 digits)", nfFraction),
+      kind("AcNumFormatDateTime", "Date and time", "Date and time", nfShortDateTime),
+      // The model reads the long date back as a custom format of that text.
+      {"AcNumFormatLongDate", "Long date", "Long date", "",
+       [](M& t) {
+         t.Run("AcNumFormatLongDate");
+         TsNumberFormat kind = nfGeneral;
+         std::string text;
+         t.Sheet()->ReadNumFormat(t.B2(), kind, text);
+         EXPECT_NE(std::string::npos, text.find("dddd")) << text;
+       }},
+      kind("AcNumFormatMonthYear", "Month and year", "Month and year", nfMonthYear),
+      kind("AcNumFormatLongTime", "Long time", "Long time", nfLongTime),
+      kind("AcNumFormatShortTime", "Short time", "Short time", nfShortTime),
+      kind("AcNumFormatLongTimeAM", "Long time AM/PM", "Long time AM/PM", nfLongTimeAM),
       kind("AcNumFormatText", "Text", "Text", nfText),
       {"AcNumFormatGeneral", "General", "General format", "",
        [](M& t) {
@@ -211,6 +314,13 @@ std::vector<TActionCase> ActionCases() {
       border("AcBorderAll", "All", "All borders (thin)", {cbNorth, cbWest, cbEast, cbSouth}),
       border("AcBorderDiagUp", "Diagonal up", "Diagonal border, bottom-left to top-right", {cbDiagUp}),
       border("AcBorderTopBottomThick", "Top & bottom thick", "Cell border", {cbSouth}, lsMedium),
+      border("AcBorderTopBottomDbl", "Top and double bottom", "Cell border", {cbSouth}, lsDouble),
+      border("AcBorderBottom", "Bottom", "Bottom border", {cbSouth}),
+      border("AcBorderHCenter", "Inner horizontal", "Inner horizontal border", {cbNorth}),
+      border("AcBorderRight", "Right", "Right border", {}),
+      border("AcBorderAllVert", "All vertical", "All vertical lines (thin)", {cbWest, cbEast}),
+      border("AcBorderDiagDown", "Diagonal down", "Diagonal border, top-left to bottom-right", {cbDiagDown}),
+      border("AcBorderOuter", "All outer (thin)", "All outer lines (thin)", {cbWest, cbSouth}),
       {"AcBorderNone", "(none)", "No borders", "",
        [](M& t) {
          t.Run("AcBorderAll");
@@ -331,6 +441,15 @@ std::vector<TActionCase> ActionCases() {
          EXPECT_EQ("mailto:x@y.z", t.Sheet()->ReadHyperlink(t.B2()).Target);
          t.Run("AcHyperlinkDelete");
          EXPECT_EQ(nullptr, t.Sheet()->FindHyperlink(t.B2()));
+       }},
+      {"AcZoom30", "30%", "Zoom factor 30%", "",
+       [](M& t) {
+         for (int zoom : {30, 50, 75, 90, 100, 200, 300, 500}) {
+           const std::string name = "AcZoom" + std::to_string(zoom);
+           EXPECT_EQ(std::to_string(zoom) + "%", t.form->Action(name)->text().toStdString());
+           t.Run(name);
+           EXPECT_DOUBLE_EQ(zoom / 100.0, t.Sheet()->ZoomFactor()) << name;
+         }
        }},
       {"AcZoom150", "150%", "Zoom factor 150%", "",
        [](M& t) {
