@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "controls/ctrlstrings.h"
+#include "controls/dozActions.h"
 #include "controls/roDadovediradCtrls.h"
 #include "model/dozReaderWriter.h"
 #include "runtime/Streams.h"
@@ -122,6 +123,10 @@ void TsWorkbookSource::CopyCellsToClipboard() {
 }
 
 void TsWorkbookSource::CutCellsToClipboard() {
+  if (FWorksheet && RangesLockedByProtection(FWorksheet, FWorksheet->GetSelection())) {
+    ShowInfo(rsCellProtected);
+    return;
+  }
   CopyCellsToClipboard();
   if (FWorksheet) FWorksheet->DeleteSelection();
 }
@@ -156,7 +161,13 @@ void TsWorkbookSource::PasteCellsFromClipboard(TsCopyOperation AOperation) {
   TCSVParamsScope savedParams;
   if (plainText && bytes.contains('\t')) CSVParams().Delimiter = '\t';
   TsDeferredRecalculation recalc(FWorkbook.get());
-  FWorkbook->PasteFromClipboardStream(&stream, format, AOperation, params);
+  // Every cell the pasted block reaches is checked, not just the one it starts at.
+  FWorkbook->PasteFromClipboardStream(&stream, format, AOperation, params,
+                                      [this](const TsCellRangeArray& ATargets) {
+                                        if (!RangesLockedByProtection(FWorksheet, ATargets)) return true;
+                                        ShowInfo(rsCellProtected);
+                                        return false;
+                                      });
 }
 
 }  // namespace celvane

@@ -750,8 +750,11 @@ class TsWorkbook : public TsBasicWorkbook, public IsHTMLFontSource {
 
   // ------------------------------------------------------------ clipboard
   void CopyToClipboardStream(TStream* AStream, TsSpreadsheetFormat AFormat, TsStreamParams AParams = {});
-  void PasteFromClipboardStream(TStream* AStream, TsSpreadsheetFormat AFormat, TsCopyOperation AOperation,
-                                TsStreamParams AParams = {});
+  // ACanWrite sees the cells a paste would write before any changes (a protected sheet
+  // refuses them there); false when it refuses or the clipboard holds no sheet.
+  using TsPasteTargetCheck = std::function<bool(const TsCellRangeArray& ATargets)>;
+  bool PasteFromClipboardStream(TStream* AStream, TsSpreadsheetFormat AFormat, TsCopyOperation AOperation,
+                                TsStreamParams AParams = {}, const TsPasteTargetCheck& ACanWrite = {});
 
   int32_t GetNumConditionalFormats() const { return FConditionalFormats->Count(); }
   TsConditionalFormat* GetConditionalFormat(int32_t AIndex) const {

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstdint>
 
 #include "model/dozReaderWriter.h"
@@ -76,6 +77,18 @@ void PasteAtActiveCell(TsWorksheet& ATarget, TsWorksheet& ASource, TsCopyOperati
   if (Shift(activeRow, dRow, row) && Shift(activeCol, dCol, col)) ATarget.SelectCell(row, col);
 }
 
+// The block a paste at the active cell writes: the source's cells moved as they will be.
+TsCellRangeArray ActiveCellPasteTargets(const TsWorksheet& ATarget, TsWorksheet& ASource) {
+  if (ASource.GetCellCount() == 0) return {};
+  const int64_t dRow = int64_t(OrZero(ATarget.ActiveCellRow())) - int64_t(OrZero(ASource.ActiveCellRow()));
+  const int64_t dCol = int64_t(OrZero(ATarget.ActiveCellCol())) - int64_t(OrZero(ASource.ActiveCellCol()));
+  const auto clamp = [](int64_t AIndex) {
+    return static_cast<uint32_t>(std::clamp<int64_t>(AIndex, 0, int64_t(NoRowCol) - 1));
+  };
+  return {{clamp(ASource.GetFirstRowIndex(true) + dRow), clamp(ASource.GetFirstColIndex(true) + dCol),
+           clamp(ASource.GetLastRowIndex(true) + dRow), clamp(ASource.GetLastColIndex(true) + dCol)}};
+}
+
 void PasteTiled(TsWorksheet& ATarget, TsWorksheet& ASource, TsCopyOperation AOperation) {
   if (ASource.GetCellCount() == 0) return;
   const uint64_t firstRow = ASource.GetFirstRowIndex(true);
@@ -120,23 +133,27 @@ void TsWorkbook::CopyToClipboardStream(TStream* AStream, TsSpreadsheetFormat AFo
   if (AFormat == sfCSV) AStream->WriteByte(0);
 }
 
-void TsWorkbook::PasteFromClipboardStream(TStream* AStream, TsSpreadsheetFormat AFormat,
-                                          TsCopyOperation AOperation, TsStreamParams AParams) {
-  if (!AStream || !FActiveWorksheet || AOperation == coNone) return;
+bool TsWorkbook::PasteFromClipboardStream(TStream* AStream, TsSpreadsheetFormat AFormat,
+                                          TsCopyOperation AOperation, TsStreamParams AParams,
+                                          const TsPasteTargetCheck& ACanWrite) {
+  if (!AStream || !FActiveWorksheet || AOperation == coNone) return false;
   TsWorkbook clip;
   clip.SetOptions(clip.Options() + TsWorkbookOptions{boReadFormulas});
   clip.ReadFromStreamByFormat(*AStream, AFormat, AParams + TsStreamParams{spClipboard});
   TsWorksheet* source = clip.GetFirstWorksheet();
-  if (!source) return;
+  if (!source) return false;
   const TsCellRangeArray selection = FActiveWorksheet->GetSelection();
   const bool singleCell = selection.size() == 1 && selection[0].Row1 == selection[0].Row2 &&
                           selection[0].Col1 == selection[0].Col2;
+  if (ACanWrite && !ACanWrite(singleCell ? ActiveCellPasteTargets(*FActiveWorksheet, *source) : selection))
+    return false;
   // One recalculation when every cell is in place, not one per pasted cell.
   const TsDeferredRecalculation recalculation(this);
   if (singleCell)
     PasteAtActiveCell(*FActiveWorksheet, *source, AOperation);
   else
     PasteTiled(*FActiveWorksheet, *source, AOperation);
+  return true;
 }
 
 }  // namespace celvane

@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <QMimeData>
 
+#include "controls/ctrlstrings.h"
 #include "controls/roDadovediradCtrls.h"
 #include "model/dozReaderWriter.h"
 #include "tests/support/CellValues.h"
@@ -186,6 +187,42 @@ TEST_F(ClipboardTest, CutRemovesTheCellsOnceTheClipboardHoldsThem) {
   EXPECT_EQ(sheet->FindCell(1, 1), nullptr);
   EXPECT_NE(sheet->FindCell(2, 2), nullptr);
   EXPECT_EQ(sheet->GetSelectionCount(), 0);
+}
+
+// A paste into one cell writes the whole block from there: on a protected sheet every
+// cell the block reaches must be unlocked, not only the one the paste starts at.
+TEST_F(ClipboardTest, ProtectedSheetRefusesAPasteWhoseBlockReachesALockedCell) {
+  Offer({{"CSV", "1;2\n3;4\n"}}, nullptr);
+  sheet->Protect(true);
+  const auto unlock = [&](uint32_t ARow, uint32_t ACol) {
+    sheet->WriteCellProtection(sheet->GetCell(ARow, ACol), TsCellProtections{});
+  };
+  unlock(5, 5);  // unlocked where the paste starts, locked where it spills
+  for (uint32_t r = 10; r <= 11; ++r)
+    for (uint32_t c = 0; c <= 1; ++c) unlock(r, c);  // a 2x2 block wholly unlocked
+
+  sheet->SetSelection({{5, 5, 5, 5}});
+  sheet->SelectCell(5, 5);
+  source.PasteCellsFromClipboard(coCopyCell);
+  EXPECT_EQ(sheet->ReadAsTextAt(5, 5), "");
+  EXPECT_EQ(sheet->FindCell(6, 6), nullptr);
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_EQ(errors[0], rsCellProtected);
+
+  sheet->SetSelection({{10, 0, 10, 0}});
+  sheet->SelectCell(10, 0);
+  source.PasteCellsFromClipboard(coCopyCell);
+  EXPECT_EQ(sheet->ReadAsNumberAt(11, 1), 4.0);
+  EXPECT_EQ(errors.size(), 1u);
+
+  // Cut of a locked cell leaves it and the clipboard as they were.
+  sheet->WriteNumber(20, 0, 7);
+  sheet->SetSelection({{20, 0, 20, 0}});
+  sheet->SelectCell(20, 0);
+  source.CutCellsToClipboard();
+  EXPECT_EQ(sheet->ReadAsNumberAt(20, 0), 7.0);
+  EXPECT_EQ(Clip()->data("CSV"), QByteArray("1;2\n3;4\n"));
+  EXPECT_EQ(errors.size(), 2u);
 }
 
 }  // namespace
