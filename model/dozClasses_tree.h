@@ -676,7 +676,7 @@ class TsOrderedIndex {
         upKey = ASep;
       } else {
         upKey = in->Keys[keep - 1];
-        std::copy(in->Keys + keep, in->Keys + kInnerCap - 1, right->Keys);
+        std::copy(in->Keys + keep, in->Keys + (kInnerCap - 1), right->Keys);
         std::copy(in->Children + keep, in->Children + kInnerCap, right->Children);
         std::copy(in->Sizes + keep, in->Sizes + kInnerCap, right->Sizes);
         right->Count = moved;
@@ -703,7 +703,8 @@ class TsOrderedIndex {
   }
 
   static void InsertChild(Inner* AIn, int APos, Key ASep, Node* AChild, size_t ASize) {
-    std::copy_backward(AIn->Keys + APos - 1, AIn->Keys + AIn->Count - 1, AIn->Keys + AIn->Count);
+    // Offsets are summed first: Keys + Count alone may lie past the end of the array.
+    std::copy_backward(AIn->Keys + (APos - 1), AIn->Keys + (AIn->Count - 1), AIn->Keys + AIn->Count);
     std::copy_backward(AIn->Children + APos, AIn->Children + AIn->Count, AIn->Children + AIn->Count + 1);
     std::copy_backward(AIn->Sizes + APos, AIn->Sizes + AIn->Count, AIn->Sizes + AIn->Count + 1);
     AIn->Keys[APos - 1] = ASep;
@@ -715,7 +716,7 @@ class TsOrderedIndex {
   static void RemoveChild(Inner* AIn, int APos) {
     // Removing child APos drops the separator in front of it (or behind it for child 0).
     const int keyPos = APos > 0 ? APos - 1 : 0;
-    if (AIn->Count > 1) std::copy(AIn->Keys + keyPos + 1, AIn->Keys + AIn->Count - 1, AIn->Keys + keyPos);
+    if (AIn->Count > 1) std::copy(AIn->Keys + (keyPos + 1), AIn->Keys + (AIn->Count - 1), AIn->Keys + keyPos);
     std::copy(AIn->Children + APos + 1, AIn->Children + AIn->Count, AIn->Children + APos);
     std::copy(AIn->Sizes + APos + 1, AIn->Sizes + AIn->Count, AIn->Sizes + APos);
     --AIn->Count;
@@ -817,7 +818,7 @@ class TsOrderedIndex {
   void MergeInner(Inner* AUp, int ALeftPos, Inner* ALeft, Inner* ARight) {
     const Key sep = AUp->Keys[ALeftPos];
     ALeft->Keys[ALeft->Count - 1] = sep;
-    std::copy(ARight->Keys, ARight->Keys + ARight->Count - 1, ALeft->Keys + ALeft->Count);
+    std::copy(ARight->Keys, ARight->Keys + (ARight->Count - 1), ALeft->Keys + ALeft->Count);
     std::copy(ARight->Children, ARight->Children + ARight->Count, ALeft->Children + ALeft->Count);
     std::copy(ARight->Sizes, ARight->Sizes + ARight->Count, ALeft->Sizes + ALeft->Count);
     ALeft->Count += ARight->Count;
@@ -879,7 +880,7 @@ class TsOrderedIndex {
   }
 
   static void InsertChildFront(Inner* AIn, Node* AChild, size_t ASize) {
-    std::copy_backward(AIn->Keys, AIn->Keys + AIn->Count - 1, AIn->Keys + AIn->Count);
+    std::copy_backward(AIn->Keys, AIn->Keys + (AIn->Count - 1), AIn->Keys + AIn->Count);
     std::copy_backward(AIn->Children, AIn->Children + AIn->Count, AIn->Children + AIn->Count + 1);
     std::copy_backward(AIn->Sizes, AIn->Sizes + AIn->Count, AIn->Sizes + AIn->Count + 1);
     AIn->Children[0] = AChild;
