@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -698,16 +699,46 @@ class TsHyperlinks : public TsRowColAVLTree<TsHyperlink> {
 
 using PsCellRange = TsCellRange*;
 
+// The merged ranges of a sheet, which never overlap. Besides the store's own
+// index by top-left corner, the ranges taller than kShortRows are kept by
+// column and then row, so the ranges that meet a rectangle are found with a few
+// searches per row (or column) that holds one, not with a walk over them all.
 class TsMergedCells : public TsRowColAVLTree<TsCellRange> {
  public:
+  static constexpr uint32_t kShortRows = 64;
+
   explicit TsMergedCells(bool AOwnsData = true) : TsRowColAVLTree<TsCellRange>(AOwnsData) {}
   PsCellRange AddRange(uint32_t ARow1, uint32_t ACol1, uint32_t ARow2, uint32_t ACol2);
-  void DeleteRange(uint32_t ARow, uint32_t ACol) { Delete(ARow, ACol); }
+  void DeleteRange(uint32_t ARow, uint32_t ACol);
   PsCellRange FindRangeWithCell(uint32_t ARow, uint32_t ACol) const;
+  // Every range that shares a position with the rectangle, in no particular order.
+  std::vector<PsCellRange> FindOverlapping(const TsCellRange& ARect) const;
   void DeleteRowOrCol(uint32_t AIndex, bool AIsRow) override;
   // Moves a range's top-left corner to the other position and its bottom-right corner with it.
   void Exchange(uint32_t ARow1, uint32_t ACol1, uint32_t ARow2, uint32_t ACol2) override;
   TsCellRangeEnumerator GetEnumerator() const { return {this, 0, 0, RowColEnumAll, RowColEnumAll, false}; }
+
+ private:
+  static bool IsTall(const TsCellRange& ARange) {
+    return ARange.Row2 > ARange.Row1 && ARange.Row2 - ARange.Row1 >= kShortRows;
+  }
+  // AVisit(PsCellRange) for each range that meets ARect; returns false to stop.
+  template <typename F>
+  void VisitOverlapping(const TsCellRange& ARect, F AVisit) const;
+  // The column index follows the ranges added and deleted here; any other
+  // change of the store (a clear, a move, a row or column shift) leaves the
+  // store's change count behind FSyncedChange, and the next use rebuilds it.
+  void Sync() const;
+  void Synced() const { FSyncedChange = ChangeCount(); }
+  void AddToColumns(PsCellRange ARange) const;
+
+  // Tall ranges by RowColKey(Col1, Row1).
+  mutable std::map<uint64_t, PsCellRange> FTall;
+  // Upper bounds of the heights of the short ranges and the widths of the tall
+  // ones: how far before a rectangle a range that meets it may start.
+  mutable uint32_t FShortHeight = 0;
+  mutable uint32_t FTallWidth = 0;
+  mutable uint64_t FSyncedChange = UINT64_MAX;
 };
 
 class TsFormulas : public TsRowColAVLTree<TsFormula> {

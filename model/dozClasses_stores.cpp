@@ -60,24 +60,6 @@ PsHyperlink TsHyperlinks::AddHyperlink(uint32_t ARow, uint32_t ACol, const std::
   return link;
 }
 
-PsCellRange TsMergedCells::AddRange(uint32_t ARow1, uint32_t ACol1, uint32_t ARow2, uint32_t ACol2) {
-  PsCellRange range = Add(ARow1, ACol1);
-  range->Row2 = ARow2;
-  range->Col2 = ACol2;
-  return range;
-}
-
-PsCellRange TsMergedCells::FindRangeWithCell(uint32_t ARow, uint32_t ACol) const {
-  // A range keyed behind the cell cannot contain it.
-  const uint64_t limit = RowColKey(ARow, ACol);
-  for (TNode n = FirstNode(); n && n.key() <= limit; n = Successor(n)) {
-    const TsCellRange* r = n.value();
-    if (r->Row1 <= ARow && ARow <= r->Row2 && r->Col1 <= ACol && ACol <= r->Col2)
-      return const_cast<PsCellRange>(r);
-  }
-  return nullptr;
-}
-
 void TsMergedCells::DeleteRowOrCol(uint32_t AIndex, bool AIsRow) {
   // Ranges are taken out first and put back in key order: a moved range is
   // deleted and added again, so it never meets a range still waiting to move.

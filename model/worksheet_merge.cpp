@@ -9,10 +9,6 @@ namespace celvane {
 
 namespace {
 
-bool Overlap(const TsCellRange& A, const TsCellRange& B) {
-  return A.Row1 <= B.Row2 && B.Row1 <= A.Row2 && A.Col1 <= B.Col2 && B.Col1 <= A.Col2;
-}
-
 bool Contains(const TsCellRange& ARange, uint32_t ARow, uint32_t ACol) {
   return ARange.Row1 <= ARow && ARow <= ARange.Row2 && ARange.Col1 <= ACol && ACol <= ARange.Col2;
 }
@@ -50,8 +46,7 @@ void TsWorksheet::MergeCells(uint32_t ARow1, uint32_t ACol1, uint32_t ARow2, uin
   // Every range that overlaps the new one (also one with the same top-left
   // corner) is unmerged first, so the flags never disagree with the ranges.
   std::vector<TsCellRange> overlapping;
-  for (auto n = FMergedCells->FirstNode(); n; n = TsMergedCells::Successor(n))
-    if (Overlap(*n.value(), range)) overlapping.push_back(*n.value());
+  for (const TsCellRange* r : FMergedCells->FindOverlapping(range)) overlapping.push_back(*r);
   for (const TsCellRange& r : overlapping) {
     SetMergedFlags(r, false);
     FMergedCells->DeleteRange(r.Row1, r.Col1);

@@ -205,5 +205,64 @@ TEST_F(MergeFixture, WholeRowMergeCreatesOnlyItsBase) {
   EXPECT_FALSE(TsWorksheet::IsMerged(sheet->GetCell(0, 12000)));
 }
 
+// Merges of every shape (short, taller than a search window of rows, wide,
+// whole columns), overlapping ones among them, checked against a plain list
+// that applies the same rule: a new range replaces every range it meets.
+TEST(MergedCellsIndex, AgreesWithAPlainListOfRanges) {
+  TsMergedCells store;
+  std::vector<TsCellRange> plain;
+  auto meets = [](const TsCellRange& a, const TsCellRange& b) {
+    return a.Row1 <= b.Row2 && b.Row1 <= a.Row2 && a.Col1 <= b.Col2 && b.Col1 <= a.Col2;
+  };
+  auto merge = [&](TsCellRange r) {
+    for (const TsCellRange* o : store.FindOverlapping(r)) store.DeleteRange(o->Row1, o->Col1);
+    std::erase_if(plain, [&](const TsCellRange& o) { return meets(o, r); });
+    store.AddRange(r.Row1, r.Col1, r.Row2, r.Col2);
+    plain.push_back(r);
+  };
+  auto check = [&](const char* AStep) {
+    SCOPED_TRACE(AStep);
+    ASSERT_EQ(store.Count(), static_cast<int32_t>(plain.size()));
+    for (uint32_t row = 0; row < 300; ++row)
+      for (uint32_t col = 0; col < 40; ++col) {
+        const TsCellRange* want = nullptr;
+        for (const TsCellRange& r : plain)
+          if (meets(r, TsCellRange{row, col, row, col})) want = &r;
+        const TsCellRange* got = store.FindRangeWithCell(row, col);
+        ASSERT_EQ(got != nullptr, want != nullptr) << row << "," << col;
+        if (got) {
+          EXPECT_EQ(got->Row1 * 100 + got->Col1, want->Row1 * 100 + want->Col1) << row << "," << col;
+        }
+      }
+  };
+  uint32_t seed = 12345;
+  auto next = [&](uint32_t AMod) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 8) % AMod;
+  };
+  for (int i = 0; i < 400; ++i) {
+    const uint32_t row = next(280), col = next(38);
+    const uint32_t kind = next(10);
+    const uint32_t height = kind == 0 ? 64 + next(150) : kind == 1 ? 1 + next(40) : next(3);
+    const uint32_t width = kind == 2 ? 5 + next(20) : next(3);
+    if (height == 0 && width == 0) continue;
+    merge({row, col, row + height, col + width});
+  }
+  check("random");
+  merge({0, 7, 1048575, 7});
+  merge({150, 0, 150, 16383});
+  check("whole column and whole row");
+  // Deletions through the store's own interface, which the column index
+  // does not follow one by one (its entries must not outlive their ranges).
+  std::vector<TsCellRange> kept;
+  for (size_t i = 0; i < plain.size(); ++i)
+    if (i % 3 == 0)
+      store.Delete(plain[i].Row1, plain[i].Col1);
+    else
+      kept.push_back(plain[i]);
+  plain = kept;
+  check("after deletions");
+}
+
 }  // namespace
 }  // namespace celvane
