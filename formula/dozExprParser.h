@@ -246,12 +246,18 @@ class TsSpreadsheetParser : public TsExpressionParser {
   // All built-in categories enabled.
   explicit TsSpreadsheetParser(TsWorksheet* AWorksheet, int32_t ARow = -1, int32_t ACol = -1);
   // The defined names of the sheet, then those of the workbook, as variables.
-  void AddDefinedNames();
+  // A name becomes one of the parser's identifiers when a formula first uses
+  // it, so a parser costs the names it meets, not all of the workbook's.
+  void AddDefinedNames() { FDefinedNames = true; }
+  TsExprIdentifierDef* IdentifierByName(std::string_view AName) override;
 
   // The cell of the formula that owns the parser, as its sheet last found it;
   // valid while the sheet's cell store has this change count.
   PCell ResultCell = nullptr;
   uint64_t ResultCellStamp = 0;
+
+ private:
+  bool FDefinedNames = false;
 };
 
 // AFormula re-written in another dialect; on a parse error the text comes back

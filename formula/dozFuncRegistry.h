@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "formula/dozExprResults.h"
+#include "runtime/StrUtils.h"
 #include "runtime/TsSet.h"
 
 namespace celvane {
@@ -159,6 +160,8 @@ class TsExprIdentifierDefs {
   friend class TsExprIdentifierDef;
   friend class TsBuiltInExpressionManager;
   void Changed() { ++FChangeCount; }
+  void NameChanged() { FIndexStale = true; }
+  void RebuildIndex() const;
   TsExprIdentifierDef* AddItem(std::shared_ptr<TsExprIdentifierDef> AItem);
   TsExprIdentifierDef* AddFunctionDef(const std::string& AName, char AResultLetter, std::string AParamLetters,
                                       int32_t AExcelCode, TsExprIdentifierType AType);
@@ -166,6 +169,9 @@ class TsExprIdentifierDefs {
   TsExpressionParser* FParser;
   std::vector<std::shared_ptr<TsExprIdentifierDef>> FItems;
   uint64_t FChangeCount = 0;
+  // Name -> position of the last item of that name; rebuilt after a rename.
+  mutable std::unordered_map<std::string, int32_t, TsAsciiCaseHash, TsAsciiCaseEqual> FIndex;
+  mutable bool FIndexStale = false;
 };
 
 // An immutable upper-cased name -> definition map of the registry at one

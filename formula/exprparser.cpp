@@ -370,23 +370,23 @@ TsSpreadsheetParser::TsSpreadsheetParser(TsWorksheet* AWorksheet, int32_t ARow, 
   SetBuiltIns(AllBuiltInExprCategories);
 }
 
-void TsSpreadsheetParser::AddDefinedNames() {
+TsExprIdentifierDef* TsSpreadsheetParser::IdentifierByName(std::string_view AName) {
   TsWorksheet* sheet = Worksheet();
-  if (!sheet) return;
-  const TsDefinedNames& own = sheet->DefinedNames();
-  for (int32_t i = 0; i < own.Count(); ++i) {
-    const TsDefinedName* dn = own.GetItem(i);
-    Identifiers().AddVariable(dn->Name, dn->Range);
-  }
-  const TsWorkbook* book = Workbook();
-  if (!book) return;
-  const TsDefinedNames& global = book->DefinedNames();
-  for (int32_t i = 0; i < global.Count(); ++i) {
-    const TsDefinedName* dn = global.GetItem(i);
+  if (FDefinedNames && sheet && !Identifiers().FindIdentifier(AName)) {
     // A sheet-level name hides the workbook's name of the same spelling.
-    if (own.Exists(dn->Name)) continue;
-    Identifiers().AddVariable(dn->Name, dn->Range);
+    const TsDefinedNames& own = sheet->DefinedNames();
+    const TsDefinedNames* names = &own;
+    int32_t index = own.IndexOfName(AName);
+    if (index < 0 && sheet->Workbook()) {
+      names = &sheet->Workbook()->DefinedNames();
+      index = names->IndexOfName(AName);
+    }
+    if (index >= 0) {
+      const TsDefinedName* dn = names->GetItem(index);
+      Identifiers().AddVariable(dn->Name, dn->Range);
+    }
   }
+  return TsExpressionParser::IdentifierByName(AName);
 }
 
 }  // namespace celvane

@@ -69,6 +69,7 @@ void TsExprIdentifierDef::SetName(const std::string& AName) {
     if (index >= 0 && FCollection->Items(index) != this) RaiseDuplicate(AName);
   }
   FName = AName;
+  if (FCollection) FCollection->NameChanged();
   Changed();
 }
 
@@ -206,6 +207,7 @@ void TsExprIdentifierDef::Assign(const TsExprIdentifierDef& ASource) {
   FName = ASource.FName;
   FOnGetFunctionValue = ASource.FOnGetFunctionValue;
   FOnGetFunctionValueCallBack = ASource.FOnGetFunctionValueCallBack;
+  if (FCollection) FCollection->NameChanged();
   Changed();
 }
 
@@ -229,6 +231,7 @@ std::unique_ptr<TsExprIdentifierDef> TsExprIdentifierDefs::CreateItem() const {
 TsExprIdentifierDef* TsExprIdentifierDefs::AddItem(std::shared_ptr<TsExprIdentifierDef> AItem) {
   AItem->FCollection = this;
   FItems.push_back(std::move(AItem));
+  if (!FIndexStale) FIndex.insert_or_assign(FItems.back()->FName, Count() - 1);
   Changed();
   return FItems.back().get();
 }
@@ -285,10 +288,16 @@ TsExprIdentifierDef* TsExprIdentifierDefs::AddFunction(const std::string& AName,
   return def;
 }
 
+void TsExprIdentifierDefs::RebuildIndex() const {
+  FIndex.clear();
+  for (int32_t i = 0; i < Count(); ++i) FIndex.insert_or_assign(FItems[static_cast<size_t>(i)]->FName, i);
+  FIndexStale = false;
+}
+
 int32_t TsExprIdentifierDefs::IndexOfIdentifier(std::string_view AName) const {
-  for (size_t i = FItems.size(); i-- > 0;)
-    if (SameText(FItems[i]->FName, AName)) return static_cast<int32_t>(i);
-  return -1;
+  if (FIndexStale) RebuildIndex();
+  const auto found = FIndex.find(AName);
+  return found == FIndex.end() ? -1 : found->second;
 }
 
 TsExprIdentifierDef* TsExprIdentifierDefs::FindIdentifier(std::string_view AName) const {

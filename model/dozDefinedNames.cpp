@@ -102,13 +102,22 @@ int32_t TsDefinedNames::Add(const std::string& AName, int32_t ASheet1, int32_t A
   range.Sheet1 = ASheet1;
   range.Sheet2 = ASheet2;
   FItems.push_back(std::make_unique<TsDefinedName>(AName, range));
+  FIndex.emplace(AName, Count() - 1);
   return Count() - 1;
 }
 
+void TsDefinedNames::RebuildIndex() const {
+  FIndex.clear();
+  for (int32_t i = 0; i < Count(); ++i) FIndex.emplace(FItems[i]->Name, i);
+}
+
 int32_t TsDefinedNames::IndexOfName(std::string_view AName) const {
-  for (int32_t i = 0; i < Count(); ++i)
-    if (SameText(FItems[i]->Name, AName)) return i;
-  return -1;
+  auto found = FIndex.find(AName);
+  if (found != FIndex.end() && !SameText(FItems[found->second]->Name, AName)) {
+    RebuildIndex();
+    found = FIndex.find(AName);
+  }
+  return found == FIndex.end() ? -1 : found->second;
 }
 
 TsDefinedName* TsDefinedNames::GetItem(int32_t AIndex) const {
@@ -119,6 +128,7 @@ TsDefinedName* TsDefinedNames::GetItem(int32_t AIndex) const {
 void TsDefinedNames::Delete(int32_t AIndex) {
   GetItem(AIndex);
   FItems.erase(FItems.begin() + AIndex);
+  RebuildIndex();
 }
 
 void TsDefinedNames::DeleteRowOrCol(int32_t ASheetIndex, int32_t AIndex, bool AIsRow) {

@@ -6,9 +6,11 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "model/dozTypes.h"
+#include "runtime/StrUtils.h"
 
 namespace celvane {
 
@@ -30,7 +32,9 @@ class TsDefinedName {
   TsCellRange3d Range;
 };
 
-// Names are unique without regard to ASCII case.
+// Names are unique without regard to ASCII case. They keep the order they were
+// added in (the writers write them so) and are found through a hash of the
+// folded name.
 class TsDefinedNames {
  public:
   int32_t Count() const { return static_cast<int32_t>(FItems.size()); }
@@ -43,7 +47,10 @@ class TsDefinedNames {
   // Raises EListError outside the list.
   TsDefinedName* GetItem(int32_t AIndex) const;
   void Delete(int32_t AIndex);
-  void Clear() { FItems.clear(); }
+  void Clear() {
+    FItems.clear();
+    FIndex.clear();
+  }
 
   // Keep the ranges in step after row (column) AIndex of sheet ASheetIndex was
   // deleted or inserted. An invalid name stays invalid.
@@ -54,7 +61,12 @@ class TsDefinedNames {
   void DeleteSheet(int32_t ASheetIndex);
 
  private:
+  void RebuildIndex() const;
+
   std::vector<std::unique_ptr<TsDefinedName>> FItems;
+  // Name -> position in FItems. Names are not renamed in place; a hit is
+  // still checked against its item, and a stale index is rebuilt.
+  mutable std::unordered_map<std::string, int32_t, TsAsciiCaseHash, TsAsciiCaseEqual> FIndex;
 };
 
 class TsIntegerStack {

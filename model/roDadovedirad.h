@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "model/dozChart.h"
@@ -18,6 +19,7 @@
 #include "model/dozNumFormat.h"
 #include "model/dozPageLayout.h"
 #include "model/dozTypes.h"
+#include "runtime/Utf8.h"
 #include "runtime/Variant.h"
 
 namespace celvane {
@@ -790,6 +792,11 @@ class TsWorkbook : public TsBasicWorkbook, public IsHTMLFontSource {
   TsEmbeddedObjList FEmbeddedObjList;
   TsChartList FCharts;
   std::vector<std::unique_ptr<TsWorksheet>> FWorksheets;
+  // Sheet name -> index, kept up to date as sheets are added and renamed;
+  // rebuilt on the next lookup after a sheet went.
+  mutable std::unordered_map<std::string, int32_t, TsUTF8CaseHash, TsUTF8CaseEqual> FSheetIndex;
+  mutable bool FSheetIndexStale = false;
+  void SheetRenamed(const TsWorksheet* ASheet, const std::string& AOldName);
   int32_t FBuiltinFontCount = 0;
   TsWorkbookIOState FIOState = iosIdle;
   int32_t FCalculationLock = 0;

@@ -94,6 +94,7 @@ TsWorksheet* TsWorkbook::AddWorksheet(const std::string& AName, bool AReplaceDup
     --FNotificationLock;
     --FRebuildLock;
     FWorksheets.pop_back();
+    FSheetIndexStale = true;
     throw;
   }
   --FNotificationLock;
@@ -114,9 +115,31 @@ TsWorksheet* TsWorkbook::GetWorksheetByName(std::string_view AName) const {
 }
 
 int32_t TsWorkbook::GetWorksheetIndexByName(std::string_view AName) const {
-  for (int32_t i = 0; i < GetWorksheetCount(); ++i)
-    if (UTF8SameText(FWorksheets[i]->Name(), AName)) return i;
-  return -1;
+  const auto lookup = [&]() -> int32_t {
+    const auto found = FSheetIndex.find(AName);
+    if (found == FSheetIndex.end()) return -1;
+    const int32_t i = found->second;
+    return i < GetWorksheetCount() && UTF8SameText(FWorksheets[i]->Name(), AName) ? i : -2;
+  };
+  int32_t index = FSheetIndexStale ? -2 : lookup();
+  if (index == -2) {
+    FSheetIndex.clear();
+    for (int32_t i = 0; i < GetWorksheetCount(); ++i) FSheetIndex.emplace(FWorksheets[i]->Name(), i);
+    FSheetIndexStale = false;
+    index = std::max(lookup(), -1);
+  }
+  return index;
+}
+
+void TsWorkbook::SheetRenamed(const TsWorksheet* ASheet, const std::string& AOldName) {
+  if (FSheetIndexStale) return;
+  // A new sheet is the last one.
+  const int32_t index = !FWorksheets.empty() && FWorksheets.back().get() == ASheet
+                            ? GetWorksheetCount() - 1
+                            : GetWorksheetIndex(ASheet);
+  if (const auto old = FSheetIndex.find(AOldName); old != FSheetIndex.end() && old->second == index)
+    FSheetIndex.erase(old);
+  if (index >= 0) FSheetIndex.insert_or_assign(ASheet->Name(), index);
 }
 
 int32_t TsWorkbook::GetWorksheetIndex(const TsWorksheet* ASheet) const {
@@ -151,6 +174,7 @@ void TsWorkbook::RemoveWorksheet(TsWorksheet* ASheet) {
   if (FActiveWorksheet == ASheet)
     FActiveWorksheet = FWorksheets[index + 1 < GetWorksheetCount() ? index + 1 : index - 1].get();
   FWorksheets.erase(FWorksheets.begin() + index);
+  FSheetIndexStale = true;
   FDependencies->Invalidate();
   if (changed) RebuildFormulas();
   if (FOptions.Contains(boAutoCalc)) CalcFormulas();
@@ -160,6 +184,8 @@ void TsWorkbook::RemoveWorksheet(TsWorksheet* ASheet) {
 void TsWorkbook::RemoveAllWorksheets() {
   FActiveWorksheet = nullptr;
   FWorksheets.clear();
+  FSheetIndex.clear();
+  FSheetIndexStale = false;
   FDependencies->Invalidate();
   // Conditional formats point at their sheet; none may outlive it.
   FConditionalFormats->Clear();

@@ -84,7 +84,8 @@ void TsWorksheet::SetName(const std::string& AName) {
   if (other && other != this) throw ERoDadovedirad(Format(rsDuplicateWorksheetName, AName));
   // Texts that name the old name must be read before it goes.
   if (FWorkbook->IOState() == iosIdle) FWorkbook->ParseFormulaTexts();
-  FName = AName;
+  const std::string old = std::exchange(FName, AName);
+  FWorkbook->SheetRenamed(this, old);
   FWorkbook->RenamedWorksheet(this);
 }
 

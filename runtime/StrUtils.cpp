@@ -1,6 +1,7 @@
 #include "runtime/StrUtils.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <stdexcept>
 
 namespace celvane {
@@ -60,6 +61,16 @@ int CompareText(std::string_view A, std::string_view B) {
 
 bool SameText(std::string_view A, std::string_view B) {
   return A.size() == B.size() && SameTextAt(A, 0, B);
+}
+
+size_t TsAsciiCaseHash::operator()(std::string_view AText) const noexcept {
+  // FNV-1a over the folded bytes.
+  uint64_t h = 14695981039346656037ull;
+  for (const char c : AText) {
+    h ^= static_cast<unsigned char>(ToLowerASCII(c));
+    h *= 1099511628211ull;
+  }
+  return static_cast<size_t>(h);
 }
 
 bool StartsText(std::string_view APrefix, std::string_view AText) {

@@ -1,6 +1,7 @@
 #pragma once
 // ASCII text helpers of the run-time (case folding of A-Z only, as the design's
 // "ASCII case" rules ask; Unicode rules are in Utf8.h).
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,5 +25,16 @@ size_t Pos(std::string_view ASub, std::string_view AText, size_t AFrom = 1);
 std::string StringReplaceAll(std::string_view AText, std::string_view AOld, std::string_view ANew,
                              bool AIgnoreCase = false);
 std::string DupeString(std::string_view AText, size_t ACount);
+
+// Hash and equality of texts without regard to ASCII case, for hashed lookups
+// by name (any std::string_view finds a std::string key).
+struct TsAsciiCaseHash {
+  using is_transparent = void;
+  size_t operator()(std::string_view AText) const noexcept;
+};
+struct TsAsciiCaseEqual {
+  using is_transparent = void;
+  bool operator()(std::string_view A, std::string_view B) const noexcept { return SameText(A, B); }
+};
 
 }  // namespace celvane

@@ -222,6 +222,16 @@ int UTF8CompareText(std::string_view A, std::string_view B) {
   return 0;
 }
 
+size_t TsUTF8CaseHash::operator()(std::string_view AText) const noexcept {
+  // FNV-1a over the folded code points.
+  uint64_t h = 14695981039346656037ull;
+  for (size_t i = 0; i < AText.size();) {
+    h ^= FoldedAt(AText, i);
+    h *= 1099511628211ull;
+  }
+  return static_cast<size_t>(h);
+}
+
 int UTF8CompareStr(std::string_view A, std::string_view B) {
   const int c = A.compare(B);  // char_traits<char> compares as unsigned char
   return c < 0 ? -1 : (c > 0 ? 1 : 0);

@@ -1,6 +1,7 @@
 #pragma once
 // UTF-8 text routines. Character positions are code points, 1-based where the
 // callers count like the design does (UTF8Copy, UTF8Pos).
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -31,6 +32,15 @@ int UTF8CompareText(std::string_view A, std::string_view B);
 inline bool UTF8SameText(std::string_view A, std::string_view B) {
   return UTF8CompareText(A, B) == 0;
 }
+// Hash and equality that agree with UTF8SameText, for hashed lookups by name.
+struct TsUTF8CaseHash {
+  using is_transparent = void;
+  size_t operator()(std::string_view AText) const noexcept;
+};
+struct TsUTF8CaseEqual {
+  using is_transparent = void;
+  bool operator()(std::string_view A, std::string_view B) const noexcept { return UTF8SameText(A, B); }
+};
 // Byte-wise comparison: <0, 0, >0.
 int UTF8CompareStr(std::string_view A, std::string_view B);
 

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <memory>
 
 #include "formats/ods/ods_dom.h"
 #include "formats/ods/ods_reader.h"
@@ -515,6 +516,9 @@ void TsSpreadOpenDocReader::ReadFormula(uint32_t ARow, uint32_t ACol, int32_t AS
 }
 
 void TsSpreadOpenDocReader::ReadPendingFormulas() {
+  // One parser per sheet: it only checks the texts and gives their A1 form,
+  // which does not depend on the formula's own cell.
+  std::unique_ptr<TsSpreadsheetParser> parser;
   for (const TPendingFormula& pending : FPendingFormulas) {
     const PCell cell = pending.Sheet->FindCell(pending.Row, pending.Col);
     if (!cell) continue;
@@ -526,9 +530,10 @@ void TsSpreadOpenDocReader::ReadPendingFormulas() {
       continue;
     }
     try {
-      TsFormulaParserPtr parser(new TsSpreadsheetParser(pending.Sheet, static_cast<int32_t>(pending.Row),
-                                                        static_cast<int32_t>(pending.Col)));
-      parser->AddDefinedNames();
+      if (!parser || parser->Worksheet() != pending.Sheet) {
+        parser = std::make_unique<TsSpreadsheetParser>(pending.Sheet);
+        parser->AddDefinedNames();
+      }
       parser->SetExpression(fdOpenDocument, pending.Text);
       const std::string excel = parser->GetExpression(fdExcelA1);
       if (parser->Has3DLinks())

@@ -167,6 +167,8 @@ class TsSpreadOpenDocWriter : public TsCustomSpreadWriter {
   bool FHasColRecords = false;
   // Data-style name by lower-cased format text (first list entry wins).
   std::unordered_map<std::string, std::string> FDataStyleNames;
+  // Turns the formulas of one sheet after the other that have no tree of their own.
+  TsFormulaParserPtr FFormulaParser;
   // By cell format index; reset for every package.
   std::vector<TFormatInfo> FFormatInfo;
   // For a format index outside the workbook's list.

@@ -484,14 +484,16 @@ void TsSpreadOpenDocWriter::WriteFormula(TStream&, uint32_t, uint32_t, PCell ACe
       out << "/>";
     return;
   }
-  if (!formula->Parser) {
-    TsFormulaParserPtr parser(new TsSpreadsheetParser(FWorksheet, static_cast<int32_t>(ACell->Row),
-                                                      static_cast<int32_t>(ACell->Col)));
-    parser->AddDefinedNames();
-    parser->SetExpression(fdExcelA1, formula->Text());
-    formula->Parser = std::move(parser);
+  if (!formula->Parser && (!FFormulaParser || FFormulaParser->Worksheet() != FWorksheet)) {
+    FFormulaParser.reset(new TsSpreadsheetParser(FWorksheet));
+    FFormulaParser->AddDefinedNames();
   }
-  std::string text = formula->Parser->GetExpression(fdOpenDocument);
+  TsSpreadsheetParser* parser = formula->Parser.get();
+  if (!parser) {
+    parser = FFormulaParser.get();
+    parser->SetExpression(fdExcelA1, formula->Text());
+  }
+  std::string text = parser->GetExpression(fdOpenDocument);
   if (text.rfind('=', 0) != 0) text = "=" + text;
 
   std::string valueType;

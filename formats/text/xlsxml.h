@@ -166,6 +166,8 @@ class TsSpreadExcelXMLReader : public TsSpreadXMLReader {
   std::string FLastStyleID;                              // the id asked for last, and its answer
   int32_t FLastStyleFormat = -1;
   std::vector<TPendingFormula> FPendingFormulas;
+  // Checks the OpenDocument formulas of one sheet after the other.
+  TsFormulaParserPtr FOfParser;
   std::vector<TPendingPart> FPendingCF;
   bool FCutOffNoted = false;
   std::string FValue;  // reused for attribute values and cell texts

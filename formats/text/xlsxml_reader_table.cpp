@@ -420,23 +420,22 @@ void TsSpreadExcelXMLReader::WriteFormulaNow(TsWorksheet* AWorksheet, PCell ACel
     if (AFormula.starts_with("of:")) {
       // Parsed for its check and its A1 text; as for a formula written in the A1
       // dialect, only the text is kept until the formula is first used.
-      TsFormulaParserPtr parser(new TsSpreadsheetParser(AWorksheet, static_cast<int32_t>(ACell->Row),
-                                                        static_cast<int32_t>(ACell->Col)));
+      if (!FOfParser || FOfParser->Worksheet() != AWorksheet) {
+        FOfParser.reset(new TsSpreadsheetParser(AWorksheet));
+        FOfParser->AddDefinedNames();
+      }
       std::string text;
       try {
-        parser->AddDefinedNames();
-        parser->SetExpression(fdOpenDocument, std::string_view(AFormula).substr(3));
-        text = parser->GetExpression(fdExcelA1);
+        FOfParser->SetExpression(fdOpenDocument, std::string_view(AFormula).substr(3));
+        text = FOfParser->GetExpression(fdExcelA1);
       } catch (const std::exception& e) {
         FWorkbook->AddCellProblem(
             Format("Formulas that could not be read keep the values stored in the file: %s", e.what()),
             AWorksheet->Name() + "!" + GetCellString(ACell->Row, ACell->Col));
         return;
       }
-      const PsFormula formula =
-          AWorksheet->Formulas().AddFormula(ACell->Row, ACell->Col, text, std::move(parser));
-      AWorksheet->AttachFormula(ACell, formula);
-      formula->Parser.reset();
+      AWorksheet->AttachFormula(ACell, AWorksheet->Formulas().AddFormula(ACell->Row, ACell->Col, text));
+      if (FOfParser->Has3DLinks()) ACell->Flags.Include(cf3dFormula);
     } else {
       AWorksheet->WriteFormula(ACell, AFormula, false, true);
     }

@@ -98,6 +98,11 @@ TEST_F(RegistryFixture, DuplicateNamesAreRefusedInAnyCase) {
                     "An identifier with name \"prices\" already exists.");
   other->SetName("COSTS");  // a new case of its own name is no duplicate
   EXPECT_EQ("COSTS", other->Name());
+  // A renamed identifier is found by its new name only.
+  other->SetName("Taxes");
+  EXPECT_EQ(own.FindIdentifier("costs"), nullptr);
+  EXPECT_EQ(own.FindIdentifier("TAXES"), other);
+  EXPECT_NO_THROW(own.AddVariable("Costs", {}));
 }
 
 TEST_F(RegistryFixture, LookupByNameAndExcelCode) {

@@ -34,6 +34,12 @@ TEST(DefinedNameRules, AddOrdersBoundsAndRefusesDuplicates) {
   EXPECT_EQ(names.IndexOfName("SPAN"), 1);
   EXPECT_FALSE(names.Exists("Other"));
   EXPECT_THROW(names.GetItem(2), EListError);
+  // Later names move up when one goes; its own spelling is free again.
+  names.Delete(0);
+  EXPECT_EQ(names.IndexOfName("span"), 0);
+  EXPECT_EQ(names.IndexOfName("Total"), -1);
+  EXPECT_EQ(names.Add("TOTAL", 0, 0, 1, 1), 1);
+  EXPECT_EQ(names.IndexOfName("total"), 1);
 }
 
 struct AdjustCase {

@@ -84,6 +84,9 @@ TEST(WorkbookStructure, RenamingValidatesLikeAdding) {
   book.EnableNotifications();
   EXPECT_EQ(renamed.size(), 1u);
   EXPECT_EQ(a->Name(), "Gamma");
+  EXPECT_EQ(book.GetWorksheetByName("alpha"), nullptr);
+  EXPECT_EQ(book.GetWorksheetByName("GAMMA"), a);
+  EXPECT_EQ(book.AddWorksheet("Alpha")->Name(), "Alpha");
 }
 
 TEST(WorkbookStructure, AddingSheetsFiresAddAndSelectsTheFirst) {
@@ -169,6 +172,8 @@ TEST(WorkbookStructure, RemovingASheetAdjustsNamesFormatsAndTheActiveSheet) {
   EXPECT_EQ(events, (std::vector<std::string>{"removing S1", "removed 1, active S2"}));
   EXPECT_EQ(book.GetWorksheetCount(), 2);
   EXPECT_EQ(book.GetWorksheetIndex(s2), 1);
+  EXPECT_EQ(book.GetWorksheetIndexByName("s2"), 1);
+  EXPECT_EQ(book.GetWorksheetByName("S1"), nullptr);
 
   std::string text;
   book.DefinedNames().GetItem(0)->RangeAsString(text, &book);
