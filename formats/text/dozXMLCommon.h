@@ -34,6 +34,8 @@ using TDOMNode = pugi::xml_node;
 // document raises ERoDadovediradReader.
 void ReadXMLStream(std::unique_ptr<TXMLDocument>& ADoc, TStream& AStream);
 
+class TStreamUnzipper;
+
 // The base of the readers of XML formats. It is never registered itself; the
 // formats derived from it parse each of their parts through ReadXMLStream.
 class TsSpreadXMLReader : public TsCustomSpreadReader {
@@ -45,10 +47,13 @@ class TsSpreadXMLReader : public TsCustomSpreadReader {
   // UnzipToStream for the parts of the package being read: what the package
   // gets wrong without being unreadable (a name stored twice, an entry whose
   // checksum does not match) goes to the workbook's error log, once per read.
+  // One unzipper serves every part of the package.
   bool UnzipPart(TStream& APackage, const std::string& AEntryName, TStream& ADest);
 
  private:
   std::vector<std::string> FLoggedPackageProblems;
+  std::unique_ptr<TStreamUnzipper> FUnzipper;
+  int64_t FUnzipperPackageSize = -1;
 };
 
 // The value of the first attribute named exactly AName, or "".
@@ -113,6 +118,7 @@ std::string EscapeUnderscoreHexLookalikes(std::string_view AText);
 
 // Collects the text of one package part and hands it to the part's stream in
 // pieces of about a megabyte, so that a writer can append element by element.
+// Its buffer starts at kFirstPartBufferSize and doubles as the part needs.
 // What is still held when the object goes away is dropped: a writer calls
 // Flush when its part is complete, and an exception on the way loses nothing
 // that matters.
@@ -126,7 +132,7 @@ class TXMLTextWriter {
   TXMLTextWriter& operator=(const TXMLTextWriter&) = delete;
 
   void Append(std::string_view AText) {
-    if (AText.size() > kBufferSize - FSize) {
+    if (AText.size() > FCapacity - FSize) {
       AppendLong(AText);
       return;
     }
@@ -138,7 +144,7 @@ class TXMLTextWriter {
     return *this;
   }
   TXMLTextWriter& operator<<(char AChar) {
-    if (FSize == kBufferSize) Flush();
+    if (FSize == FCapacity) MakeRoom(1);
     FData[FSize++] = AChar;
     return *this;
   }
@@ -146,7 +152,7 @@ class TXMLTextWriter {
   // end of the text: the caller writes there and hands the end of what it
   // wrote to Commit, so the pieces of an element cost no call each.
   char* Reserve(size_t ASize) {
-    if (ASize > kBufferSize - FSize) Flush();
+    if (ASize > FCapacity - FSize) MakeRoom(ASize);
     return FData.get() + FSize;
   }
   void Commit(const char* AEnd) { FSize = static_cast<size_t>(AEnd - FData.get()); }
@@ -160,11 +166,15 @@ class TXMLTextWriter {
 
  private:
   void AppendLong(std::string_view AText);
+  // Room for ANeed (at most kBufferSize) bytes: a larger buffer while it is
+  // not whole, else what it holds goes to the stream.
+  void MakeRoom(size_t ANeed);
 
   static constexpr size_t kBufferSize = kDeflateBlockSize;
   TStream& FStream;
   TsDeflatingStream* FDeflating = nullptr;
   std::unique_ptr<char[]> FData;
+  size_t FCapacity = kFirstPartBufferSize;
   size_t FSize = 0;
 };
 
@@ -198,11 +208,13 @@ struct TsZipLimits {
 class TStreamUnzipper {
  public:
   explicit TStreamUnzipper(TStream& AInputStream);
+  ~TStreamUnzipper();
   TStreamUnzipper(const TStreamUnzipper&) = delete;
   TStreamUnzipper& operator=(const TStreamUnzipper&) = delete;
 
   // Writes the entry at ADest's position; False, with ADest untouched, when
-  // the archive has no such entry.
+  // the archive has no such entry. The archive is opened and its directory
+  // read on the first call; later calls reuse both.
   bool UnzipFile(const std::string& AFileName, TStream& ADest);
 
   TStream* InputStream = nullptr;
@@ -214,9 +226,12 @@ class TStreamUnzipper {
 
  private:
   friend struct TZipStreamSource;
+  struct TOpenArchive;
+  void Open();
   // The archive callbacks run inside the ZIP library, which cannot carry a
   // C++ exception; they park it here for UnzipFile to rethrow.
   std::exception_ptr FPendingError;
+  std::unique_ptr<TOpenArchive> FArchive;
 };
 
 // Extracts one entry into ADest and moves ADest back to where the entry

@@ -9,6 +9,7 @@
 #include <deque>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 #include "model/dozTypes.h"
 
@@ -175,8 +176,10 @@ class TsBlockDeflaterPool {
 void TsDeflatedData::Append(const char* AData, size_t ASize) {
   if (ASize == 0) return;
   if (FPieces.empty() || FPieces.back().capacity() - FPieces.back().size() < ASize) {
+    const size_t room =
+        FPieces.empty() ? kFirstPartBufferSize : std::min(kPieceSize, 2 * FPieces.back().capacity());
     FPieces.emplace_back();
-    FPieces.back().reserve(std::max(ASize, kPieceSize));
+    FPieces.back().reserve(std::max(ASize, room));
   }
   FPieces.back().append(AData, ASize);
   FSize += static_cast<int64_t>(ASize);
@@ -212,7 +215,9 @@ TsBlockDeflater::TsBlockDeflater(int ALevel) : FLevel(ALevel), FCrc(crc32(0, nul
 TsBlockDeflater::~TsBlockDeflater() = default;
 
 std::unique_ptr<TsDeflateBlock> TsBlockDeflater::SpareBlock() {
-  if (FSpare.empty()) return std::make_unique<TsDeflateBlock>(kBlockSize);
+  // The first block of a part grows as it fills (Add); later ones are whole.
+  if (FSpare.empty())
+    return std::make_unique<TsDeflateBlock>(std::exchange(FFirstBlock, false) ? kFirstPartBufferSize : kBlockSize);
   std::unique_ptr<TsDeflateBlock> block = std::move(FSpare.back());
   FSpare.pop_back();
   block->Size = 0;
@@ -239,7 +244,16 @@ void TsBlockDeflater::Add(const void* AData, size_t ASize) {
     block.Size += take;
     data += take;
     ASize -= take;
-    if (block.Size == block.Capacity) Submit(false);
+    if (block.Size < block.Capacity) continue;
+    if (block.Capacity < kBlockSize) {
+      const size_t capacity = std::min(kBlockSize, 2 * block.Capacity);
+      auto grown = std::make_unique_for_overwrite<char[]>(capacity);
+      std::memcpy(grown.get(), block.Input.get(), block.Size);
+      block.Input = std::move(grown);
+      block.Capacity = capacity;
+    } else {
+      Submit(false);
+    }
   }
 }
 
@@ -249,6 +263,9 @@ void TsBlockDeflater::AddBuffer(std::unique_ptr<char[]>& ABuffer, size_t ASize) 
   if (FCurrent && FCurrent->Size > 0) Submit(false);
   if (!FCurrent) FCurrent = SpareBlock();
   std::swap(FCurrent->Input, ABuffer);
+  // The block now holds a whole block's buffer; the one given back is made whole too.
+  if (FCurrent->Capacity < kBlockSize) ABuffer = std::make_unique_for_overwrite<char[]>(kBlockSize);
+  FCurrent->Capacity = kBlockSize;
   FCurrent->Size = ASize;
   FSize += static_cast<int64_t>(ASize);
   Submit(false);

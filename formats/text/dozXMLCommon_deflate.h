@@ -25,6 +25,9 @@ constexpr int kZipCompressionLevel = 2;
 
 // The size of the blocks the input is cut into.
 constexpr size_t kDeflateBlockSize = size_t(1) << 20;
+// Buffers of a part start this small and double as its text needs, up to a
+// block, so a small part costs small buffers.
+constexpr size_t kFirstPartBufferSize = size_t(16) << 10;
 
 // The deflated bytes of one entry, in the pieces they were gathered in, so
 // that a large entry is neither copied to grow nor to put a head before it.
@@ -60,7 +63,8 @@ class TsBlockDeflater {
   void Add(const void* AData, size_t ASize);
   // The first ASize bytes of ABuffer, a buffer of kDeflateBlockSize bytes, as
   // a block of their own, without a copy: the block keeps the buffer, and
-  // ABuffer gets an unused one of the same size in exchange.
+  // ABuffer gets an unused one of the same size in exchange. The first block
+  // of a part starts at kFirstPartBufferSize and grows as it fills.
   void AddBuffer(std::unique_ptr<char[]>& ABuffer, size_t ASize);
   // Bytes that go before everything added, for a start tag whose attributes
   // are known only at the end (a count); once, before Finish.
@@ -85,6 +89,7 @@ class TsBlockDeflater {
   int64_t FSize = 0;
   std::unique_ptr<TsBlockCompressor> FCompressor;
   std::unique_ptr<TsBlockDeflaterPool> FPool;
+  bool FFirstBlock = true;
 };
 
 // A write-only part stream that deflates what is written as it comes; the

@@ -5,9 +5,8 @@
 
 namespace celvane {
 
-// Uninitialised: the pages of the buffer are touched only as far as a part's text reaches.
 TXMLTextWriter::TXMLTextWriter(TStream& AStream)
-    : FStream(AStream), FData(std::make_unique_for_overwrite<char[]>(kBufferSize)) {}
+    : FStream(AStream), FData(std::make_unique_for_overwrite<char[]>(kFirstPartBufferSize)) {}
 
 TXMLTextWriter::TXMLTextWriter(TsDeflatingStream& AStream) : TXMLTextWriter(static_cast<TStream&>(AStream)) {
   FDeflating = &AStream;
@@ -20,14 +19,29 @@ void TXMLTextWriter::AppendInt(int64_t AValue) {
   Commit(end);
 }
 
-void TXMLTextWriter::AppendLong(std::string_view AText) {
+void TXMLTextWriter::MakeRoom(size_t ANeed) {
+  if (FCapacity < kBufferSize) {
+    size_t capacity = FCapacity;
+    while (capacity < kBufferSize && capacity - FSize < ANeed) capacity *= 2;
+    capacity = std::min(capacity, kBufferSize);
+    auto grown = std::make_unique_for_overwrite<char[]>(capacity);
+    std::memcpy(grown.get(), FData.get(), FSize);
+    FData = std::move(grown);
+    FCapacity = capacity;
+    if (FCapacity - FSize >= ANeed) return;
+  }
   Flush();
+}
+
+void TXMLTextWriter::AppendLong(std::string_view AText) {
   if (AText.size() >= kBufferSize) {
+    Flush();
     FStream.WriteBuffer(AText.data(), static_cast<int64_t>(AText.size()));
     return;
   }
-  std::memcpy(FData.get(), AText.data(), AText.size());
-  FSize = AText.size();
+  MakeRoom(AText.size());
+  std::memcpy(FData.get() + FSize, AText.data(), AText.size());
+  FSize += AText.size();
 }
 
 void TXMLTextWriter::AppendXMLText(std::string_view AText) {
@@ -55,7 +69,8 @@ bool TXMLTextWriter::AppendValidXMLText(std::string_view AText) {
 
 void TXMLTextWriter::Flush() {
   if (FSize == 0) return;
-  if (FDeflating)
+  // Only a whole buffer can become a block of the deflater.
+  if (FDeflating && FCapacity == kBufferSize)
     FDeflating->AddBuffer(FData, FSize);
   else
     FStream.WriteBuffer(FData.get(), static_cast<int64_t>(FSize));

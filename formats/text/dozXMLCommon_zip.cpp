@@ -182,39 +182,58 @@ void ExtractEntry(zip_t* AArchive, zip_uint64_t AIndex, int64_t AArchiveSize, co
 
 }  // namespace
 
+struct TStreamUnzipper::TOpenArchive {
+  TZipStreamSource Source;
+  std::unique_ptr<zip_t, TZipDiscard> Archive;
+  std::vector<TZipEntry> Entries;
+
+  explicit TOpenArchive(TStreamUnzipper* AOwner) : Source{AOwner} { zip_error_init(&Source.Error); }
+  ~TOpenArchive() {
+    // The archive calls the source while it closes.
+    Archive.reset();
+    zip_error_fini(&Source.Error);
+  }
+  TOpenArchive(const TOpenArchive&) = delete;
+  TOpenArchive& operator=(const TOpenArchive&) = delete;
+};
+
 TStreamUnzipper::TStreamUnzipper(TStream& AInputStream) : InputStream(&AInputStream) {}
+
+TStreamUnzipper::~TStreamUnzipper() = default;
+
+void TStreamUnzipper::Open() {
+  // The ZIP library would take an empty stream for an archive without entries.
+  if (InputStream->Size() == 0) RaiseZipError("Not a zip archive");
+  auto open = std::make_unique<TOpenArchive>(this);
+  zip_error_t error;
+  zip_error_init(&error);
+  zip_source_t* zsource = zip_source_function_create(&TZipStreamSource::Callback, &open->Source, &error);
+  if (!zsource) {
+    const std::string reason = zip_error_strerror(&error);
+    zip_error_fini(&error);
+    RaiseZipError(reason);
+  }
+  open->Archive.reset(zip_open_from_source(zsource, ZIP_RDONLY, &error));
+  if (!open->Archive) {
+    zip_source_free(zsource);
+    const std::string reason = zip_error_strerror(&error);
+    zip_error_fini(&error);
+    if (FPendingError) std::rethrow_exception(FPendingError);
+    RaiseZipError(reason);
+  }
+  zip_error_fini(&error);
+  open->Entries = ScanDirectory(open->Archive.get(), Limits);
+  FArchive = std::move(open);
+}
 
 bool TStreamUnzipper::UnzipFile(const std::string& AFileName, TStream& ADest) {
   OutputStream = &ADest;
   Found = false;
   FPendingError = nullptr;
-  // The ZIP library would take an empty stream for an archive without entries.
-  if (InputStream->Size() == 0) RaiseZipError("Not a zip archive");
-
-  TZipStreamSource source{this};
-  zip_error_init(&source.Error);
-  zip_error_t error;
-  zip_error_init(&error);
-  zip_source_t* zsource = zip_source_function_create(&TZipStreamSource::Callback, &source, &error);
-  if (!zsource) {
-    const std::string reason = zip_error_strerror(&error);
-    zip_error_fini(&error);
-    zip_error_fini(&source.Error);
-    RaiseZipError(reason);
-  }
-  std::unique_ptr<zip_t, TZipDiscard> archive(zip_open_from_source(zsource, ZIP_RDONLY, &error));
-  if (!archive) {
-    zip_source_free(zsource);
-    const std::string reason = zip_error_strerror(&error);
-    zip_error_fini(&error);
-    zip_error_fini(&source.Error);
-    if (FPendingError) std::rethrow_exception(FPendingError);
-    RaiseZipError(reason);
-  }
-  zip_error_fini(&error);
-
   try {
-    const std::vector<TZipEntry> entries = ScanDirectory(archive.get(), Limits);
+    if (!FArchive) Open();
+    const std::vector<TZipEntry>& entries = FArchive->Entries;
+    zip_t* archive = FArchive->Archive.get();
     const std::string folded = UTF8LowerCase(AFileName);
     const auto it =
         std::lower_bound(entries.begin(), entries.end(), folded,
@@ -227,18 +246,19 @@ bool TStreamUnzipper::UnzipFile(const std::string& AFileName, TStream& ADest) {
         Problems.push_back(
             Format("The ZIP package holds %d entries named \"%s\" (letter case aside); the first "
                    "is read, the others are passed over.",
-                   static_cast<int64_t>(last - it), zip_get_name(archive.get(), it->Index, 0)));
-      ExtractEntry(archive.get(), it->Index, source.Size, Limits, *OutputStream, Problems);
+                   static_cast<int64_t>(last - it), zip_get_name(archive, it->Index, 0)));
+      ExtractEntry(archive, it->Index, FArchive->Source.Size, Limits, *OutputStream, Problems);
     }
   } catch (...) {
-    archive.reset();
-    zip_error_fini(&source.Error);
+    // A failed read leaves nothing open that a later call could trust.
+    FArchive.reset();
     if (FPendingError) std::rethrow_exception(FPendingError);
     throw;
   }
-  archive.reset();
-  zip_error_fini(&source.Error);
-  if (FPendingError) std::rethrow_exception(FPendingError);
+  if (FPendingError) {
+    FArchive.reset();
+    std::rethrow_exception(FPendingError);
+  }
   return Found;
 }
 

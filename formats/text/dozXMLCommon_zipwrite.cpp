@@ -75,7 +75,8 @@ void TStreamZipper::SaveToStream(TStream& ADest) {
   const int64_t start = ADest.Position();
   std::vector<uint8_t> header;
   TsDeflatedData packed;
-  std::vector<uint8_t> chunk(static_cast<size_t>(kChunkSize));
+  // As large as the largest entry read through it, at most a chunk.
+  std::vector<uint8_t> chunk;
 
   for (const TEntry& entry : FEntries) {
     TStream& source = *entry.Stream;
@@ -94,6 +95,7 @@ void TStreamZipper::SaveToStream(TStream& ADest) {
       source.SetPosition(0);
       for (int64_t remaining = size; remaining > 0;) {
         const int64_t want = std::min(remaining, kChunkSize);
+        if (chunk.size() < static_cast<size_t>(want)) chunk.resize(static_cast<size_t>(want));
         source.ReadBuffer(chunk.data(), want);
         deflater.Add(chunk.data(), static_cast<size_t>(want));
         remaining -= want;
@@ -107,6 +109,7 @@ void TStreamZipper::SaveToStream(TStream& ADest) {
       source.SetPosition(0);
       for (int64_t remaining = size; remaining > 0;) {
         const int64_t want = std::min(remaining, kChunkSize);
+        if (chunk.size() < static_cast<size_t>(want)) chunk.resize(static_cast<size_t>(want));
         source.ReadBuffer(chunk.data(), want);
         crc = crc32(crc, chunk.data(), static_cast<uInt>(want));
         remaining -= want;
@@ -137,6 +140,7 @@ void TStreamZipper::SaveToStream(TStream& ADest) {
       source.SetPosition(0);
       for (int64_t remaining = size; remaining > 0;) {
         const int64_t want = std::min(remaining, kChunkSize);
+        if (chunk.size() < static_cast<size_t>(want)) chunk.resize(static_cast<size_t>(want));
         source.ReadBuffer(chunk.data(), want);
         ADest.WriteBuffer(chunk.data(), want);
         remaining -= want;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "formats/text/dozXMLCommon.h"
 #include "tests/formats/text/ZipFixture.h"
@@ -72,6 +73,30 @@ TEST(StreamUnzipper, ExtractsSeveralEntriesFromOneArchive) {
   EXPECT_EQ(second.DataString(), "<Types/>");
   // The unzipper leaves the caller's stream where the data ended.
   EXPECT_EQ(second.Position(), 8);
+}
+
+// A package of many parts is read part after part through one unzipper: its
+// directory is read once, not once per part.
+TEST(StreamUnzipper, ReadsTheDirectoryOnceForManyEntries) {
+  struct TCountingStream : TMemoryStream {
+    using TMemoryStream::TMemoryStream;
+    int64_t Read(void* ABuffer, int64_t ACount) override {
+      const int64_t read = TMemoryStream::Read(ABuffer, ACount);
+      BytesRead += read;
+      return read;
+    }
+    int64_t BytesRead = 0;
+  };
+  std::vector<testing::TZipFixtureEntry> parts;
+  for (int i = 0; i < 400; ++i) parts.push_back({"xl/worksheets/sheet" + std::to_string(i) + ".xml", "<a/>"});
+  TCountingStream zip(MakeZip(parts));
+  TStreamUnzipper unzipper(zip);
+  for (int i = 0; i < 400; ++i) {
+    TMemoryStream dest;
+    ASSERT_TRUE(unzipper.UnzipFile("xl/worksheets/sheet" + std::to_string(i) + ".xml", dest));
+    ASSERT_EQ(dest.DataString(), "<a/>");
+  }
+  EXPECT_LT(zip.BytesRead, 3 * zip.Size());
 }
 
 void ExpectRefused(const std::string& AZip, const std::string& AEntry, const std::string& AMessagePart) {
