@@ -137,6 +137,10 @@ PCell TsSpreadOpenDocReader::CopyRepeatedCell(const TCell& AFrom, uint32_t ARow,
       to->ErrorValue = AFrom.ErrorValue;
       break;
     case cctUTF8String:
+      // The copies share one text: the first copy makes the source's text a shared one.
+      if (!AFrom.UTF8StringValue.IsShared() && AFrom.UTF8StringValue.size() >= sizeof(TsCellText))
+        if (const PCell from = FWorksheet->FindCell(AFrom.Row, AFrom.Col); from == &AFrom)
+          from->SetText(TsCellText::Shared(AFrom.UTF8StringValue.View()));
       to->SetText(AFrom.UTF8StringValue);
       to->SetRichTextParams(AFrom.RichTextParams());
       break;

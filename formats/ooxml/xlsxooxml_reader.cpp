@@ -57,10 +57,25 @@ const TsRichTextParams* TsSharedStringTable::Runs(int32_t AIndex) const {
   return it == FRuns.end() ? nullptr : &it->second;
 }
 
+const TsCellText& TsSharedStringTable::SharedText(int32_t AIndex) {
+  const size_t i = static_cast<size_t>(AIndex);
+  if (FShared.size() < FEnds.size()) {
+    FShared.resize(FEnds.size());
+    FHasShared.resize(FEnds.size());
+  }
+  if (!FHasShared[i]) {
+    FShared[i] = TsCellText::Shared(Text(AIndex));
+    FHasShared[i] = true;
+  }
+  return FShared[i];
+}
+
 void TsSharedStringTable::Clear() {
   FText.clear();
   FEnds.clear();
   FRuns.clear();
+  FShared.clear();
+  FHasShared.clear();
 }
 
 // ------------------------------------------------------------ reader

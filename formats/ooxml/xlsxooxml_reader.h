@@ -96,12 +96,17 @@ class TsSharedStringTable {
   std::string_view Text(int32_t AIndex) const;
   // Nil for a string without runs.
   const TsRichTextParams* Runs(int32_t AIndex) const;
+  // The string as one cell text that every cell holding it shares, made when
+  // a cell first asks for it.
+  const TsCellText& SharedText(int32_t AIndex);
   void Clear();
 
  private:
   std::string FText;
   std::vector<uint64_t> FEnds;
   std::unordered_map<int32_t, TsRichTextParams> FRuns;
+  std::vector<TsCellText> FShared;
+  std::vector<bool> FHasShared;
 };
 
 // What one cellXfs entry means for the cells that use it, worked out once per

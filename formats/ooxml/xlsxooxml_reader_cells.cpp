@@ -615,8 +615,10 @@ void TsOOXMLSheetDataReader::StoreValue(TCell* ACell) {
                              static_cast<int64_t>(index));
         return;
       }
-      const TsRichTextParams* runs = FReader.FSharedStrings.Runs(index);
-      FWorksheet->WriteText(ACell, FReader.FSharedStrings.Text(index), runs ? *runs : TsRichTextParams());
+      if (const TsRichTextParams* runs = FReader.FSharedStrings.Runs(index))
+        FWorksheet->WriteText(ACell, FReader.FSharedStrings.Text(index), *runs);
+      else
+        FWorksheet->WriteText(ACell, FReader.FSharedStrings.SharedText(index));
       return;
     }
     case TCellType::String:

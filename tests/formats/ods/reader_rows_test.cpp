@@ -72,6 +72,23 @@ TEST_F(OdsReaderRows, RepeatedRowsAndCellsRepeatTheirValues) {
   EXPECT_EQ(sheet->GetCellCount(), 16u);
 }
 
+// A repeated text costs one text for all its copies, across and down.
+TEST_F(OdsReaderRows, RepeatedTextsShareOneText) {
+  const std::string text(2000, 'y');
+  auto book = ReadTable(
+      "<table:table-row table:number-rows-repeated=\"3\"><table:table-cell table:number-columns-repeated=\"4\" "
+      "office:value-type=\"string\"><text:p>" +
+      text + "</text:p></table:table-cell></table:table-row>");
+  TsWorksheet* sheet = book->GetFirstWorksheet();
+  ASSERT_EQ(sheet->GetCellCount(), 12u);
+  const char* first = sheet->FindCell(0, 0)->UTF8StringValue.View().data();
+  for (uint32_t r = 0; r < 3; ++r)
+    for (uint32_t c = 0; c < 4; ++c) {
+      EXPECT_EQ(sheet->FindCell(r, c)->UTF8StringValue.View().data(), first) << r << "," << c;
+      EXPECT_EQ(sheet->ReadAsTextAt(r, c), text);
+    }
+}
+
 TEST_F(OdsReaderRows, TrailingRowsRepeatedAThousandTimesOrMoreAreDropped) {
   const std::string trailing =
       "<table:table-row table:number-rows-repeated=\"%d\"><table:table-cell "

@@ -70,6 +70,21 @@ TEST_F(OoxmlCellsTest, EveryCellTypeReadsIntoItsContent) {
   EXPECT_NE(Log().find("Unknown cell type \"x\""), std::string::npos);
 }
 
+// A long shared string costs one text however many cells hold it.
+TEST_F(OoxmlCellsTest, CellsOfOneSharedStringShareItsText) {
+  const std::string text(3000, 'x');
+  TXlsxFixture fixture;
+  fixture.Sheets = {{"Sheet1", SheetDataXml("<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c>"
+                                            "<c r=\"B1\" t=\"s\"><v>0</v></c></row>"
+                                            "<row r=\"2\"><c r=\"A2\" t=\"s\"><v>0</v></c></row>")}};
+  fixture.Parts["xl/sharedStrings.xml"] = "<sst " + kMainNs + "><si><t>" + text + "</t></si></sst>";
+  Read(fixture.Zip());
+  const char* first = Cell(0, 0)->UTF8StringValue.View().data();
+  EXPECT_EQ(Cell(0, 0)->UTF8StringValue.View(), text);
+  EXPECT_EQ(Cell(0, 1)->UTF8StringValue.View().data(), first);
+  EXPECT_EQ(Cell(1, 0)->UTF8StringValue.View().data(), first);
+}
+
 TEST_F(OoxmlCellsTest, ValuesThatDoNotConvertAreLoggedAndReadingGoesOn) {
   ReadRows(
       "<row><c r=\"A1\" t=\"n\"/><c r=\"B1\" t=\"s\"><v>x</v></c><c r=\"C1\" t=\"s\"><v>9</v></c>"
