@@ -1,0 +1,156 @@
+// Costs that must grow no faster than n log n with the size of what a file
+// holds: many merged ranges, many defined names used by many formulas, many
+// sheets added by name, many cells sharing one long text, and saving many
+// small sheets. Each is run at several sizes; the time per item should stay
+// about flat from one size to the next.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
+
+#include "formats/all/SpreadFormats.h"
+#include "model/roDadovedirad.h"
+#include "runtime/Streams.h"
+
+namespace celvane {
+namespace {
+
+void Registered() {
+  static const bool done = (RegisterSpreadsheetFormats(), true);
+  (void)done;
+}
+
+// Two merges per row and one tall merge beside them all, as a form with a
+// label column has.
+void BM_MergeCells(benchmark::State& state) {
+  const auto n = static_cast<uint32_t>(state.range(0));
+  for (auto _ : state) {
+    TsWorkbook book;
+    TsWorksheet* sheet = book.AddWorksheet("Sheet1");
+    sheet->MergeCells(0, 0, n / 2, 0);
+    for (uint32_t r = 0; r < n / 2; ++r) {
+      sheet->MergeCells(r, 1, r, 2);
+      sheet->MergeCells(r, 4, r, 6);
+    }
+    benchmark::DoNotOptimize(sheet->MergedCells().Count());
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_MergeCells)->Arg(2000)->Arg(20000)->Arg(200000)->Unit(benchmark::kMillisecond);
+
+// n names and n formulas that use them, saved as AFormat, then read.
+std::string NamedFormulas(uint32_t ANames, TsSpreadsheetFormat AFormat) {
+  Registered();
+  TsWorkbook book;
+  TsWorksheet* sheet = book.AddWorksheet("Sheet1");
+  for (uint32_t i = 0; i < ANames; ++i) {
+    sheet->WriteNumber(i, 0, i);
+    book.DefinedNames().Add("Name" + std::to_string(i), 0, 0, i, 0);
+  }
+  for (uint32_t i = 0; i < ANames; ++i) sheet->WriteFormula(i, 1, "=Name" + std::to_string(i) + "*2");
+  TMemoryStream out;
+  book.WriteToStreamByFormat(out, AFormat);
+  return std::string(static_cast<const char*>(out.Memory()), static_cast<size_t>(out.Size()));
+}
+
+void ReadNamed(benchmark::State& state, TsSpreadsheetFormat AFormat) {
+  const std::string file = NamedFormulas(static_cast<uint32_t>(state.range(0)), AFormat);
+  for (auto _ : state) {
+    TMemoryStream in(file);
+    TsWorkbook book;
+    book.ReadFromStreamByFormat(in, AFormat);
+    benchmark::DoNotOptimize(book.DefinedNames().Count());
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+void BM_ReadNamesOds(benchmark::State& state) {
+  ReadNamed(state, sfOpenDocument);
+}
+void BM_ReadNamesExcelXML(benchmark::State& state) {
+  ReadNamed(state, sfExcelXML);
+}
+void BM_ReadNamesXlsx(benchmark::State& state) {
+  ReadNamed(state, sfOOXML);
+}
+BENCHMARK(BM_ReadNamesOds)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadNamesExcelXML)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadNamesXlsx)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// Writing the same workbook: the ods writer turns every formula into its dialect.
+void BM_WriteNamesOds(benchmark::State& state) {
+  const std::string file = NamedFormulas(static_cast<uint32_t>(state.range(0)), sfOpenDocument);
+  TMemoryStream in(file);
+  TsWorkbook book;
+  book.ReadFromStreamByFormat(in, sfOpenDocument);
+  for (auto _ : state) {
+    TMemoryStream out;
+    book.WriteToStreamByFormat(out, sfOpenDocument);
+    benchmark::DoNotOptimize(out.Size());
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_WriteNamesOds)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+void BM_AddSheetsByName(benchmark::State& state) {
+  const auto n = static_cast<int32_t>(state.range(0));
+  for (auto _ : state) {
+    TsWorkbook book;
+    for (int32_t i = 0; i < n; ++i) book.AddWorksheet("Table #" + std::to_string(i + 1));
+    benchmark::DoNotOptimize(book.GetWorksheetCount());
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_AddSheetsByName)->Arg(1000)->Arg(10000)->Arg(40000)->Unit(benchmark::kMillisecond);
+
+// n sheets of one cell each, saved.
+void SaveSheets(benchmark::State& state, TsSpreadsheetFormat AFormat) {
+  Registered();
+  const auto n = static_cast<int32_t>(state.range(0));
+  TsWorkbook book;
+  for (int32_t i = 0; i < n; ++i) book.AddWorksheet("S" + std::to_string(i + 1))->WriteNumber(0, 0, i);
+  for (auto _ : state) {
+    TMemoryStream out;
+    book.WriteToStreamByFormat(out, AFormat);
+    benchmark::DoNotOptimize(out.Size());
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+void BM_SaveSheetsXlsx(benchmark::State& state) {
+  SaveSheets(state, sfOOXML);
+}
+void BM_SaveSheetsOds(benchmark::State& state) {
+  SaveSheets(state, sfOpenDocument);
+}
+void BM_SaveSheetsXls(benchmark::State& state) {
+  SaveSheets(state, sfExcel8);
+}
+BENCHMARK(BM_SaveSheetsXlsx)->Arg(500)->Arg(5000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveSheetsOds)->Arg(500)->Arg(5000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveSheetsXls)->Arg(500)->Arg(5000)->Unit(benchmark::kMillisecond);
+
+// An xlsx of n sheets, read: every part comes out of one archive.
+void BM_ReadSheetsXlsx(benchmark::State& state) {
+  Registered();
+  const auto n = static_cast<int32_t>(state.range(0));
+  std::string file;
+  {
+    TsWorkbook book;
+    for (int32_t i = 0; i < n; ++i) book.AddWorksheet("S" + std::to_string(i + 1))->WriteNumber(0, 0, i);
+    TMemoryStream out;
+    book.WriteToStreamByFormat(out, sfOOXML);
+    file.assign(static_cast<const char*>(out.Memory()), static_cast<size_t>(out.Size()));
+  }
+  for (auto _ : state) {
+    TMemoryStream in(file);
+    TsWorkbook book;
+    book.ReadFromStreamByFormat(in, sfOOXML);
+    benchmark::DoNotOptimize(book.GetWorksheetCount());
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_ReadSheetsXlsx)->Arg(200)->Arg(2000)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace celvane
+
+BENCHMARK_MAIN();
