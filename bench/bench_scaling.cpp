@@ -47,10 +47,10 @@ std::string NamedFormulas(uint32_t ANames, TsSpreadsheetFormat AFormat) {
     sheet->WriteNumber(i, 0, i);
     book.DefinedNames().Add("Name" + std::to_string(i), 0, 0, i, 0);
   }
-  for (uint32_t i = 0; i < ANames; ++i) sheet->WriteFormula(i, 1, "=Name" + std::to_string(i) + "*2");
+  for (uint32_t i = 0; i < ANames; ++i) sheet->WriteFormulaAt(i, 1, "=Name" + std::to_string(i) + "*2");
   TMemoryStream out;
   book.WriteToStreamByFormat(out, AFormat);
-  return std::string(static_cast<const char*>(out.Memory()), static_cast<size_t>(out.Size()));
+  return out.DataString();
 }
 
 void ReadNamed(benchmark::State& state, TsSpreadsheetFormat AFormat) {
@@ -138,7 +138,7 @@ void BM_ReadSheetsXlsx(benchmark::State& state) {
     for (int32_t i = 0; i < n; ++i) book.AddWorksheet("S" + std::to_string(i + 1))->WriteNumber(0, 0, i);
     TMemoryStream out;
     book.WriteToStreamByFormat(out, sfOOXML);
-    file.assign(static_cast<const char*>(out.Memory()), static_cast<size_t>(out.Size()));
+    file = out.DataString();
   }
   for (auto _ : state) {
     TMemoryStream in(file);

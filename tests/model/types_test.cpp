@@ -160,7 +160,7 @@ TEST(CoreTypes, StoredOrdinalsAndNames) {
 }
 
 TEST(CoreTypes, NewRecordsAreZero) {
-  const TCell cell;
+  const TCell cell{};
   EXPECT_EQ(cell.ContentType, cctEmpty);
   EXPECT_TRUE(cell.Flags.Empty());
   EXPECT_EQ(cell.FormatIndex, 0);
