@@ -14,6 +14,7 @@
 
 #include "model/dozTypes.h"
 #include "runtime/PageReserve.h"
+#include "runtime/ReadBudget.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/asan_interface.h>
@@ -147,6 +148,7 @@ std::atomic<int64_t>* SharedCount(char* ABlock) {
 // Blocks past kMaxPooled come from the heap.
 char* NewMemory(size_t ABytes) {
   if (ABytes <= kMaxPooled) return tCutter.Take(Rounded(ABytes));
+  ChargeReadMemory(ABytes);
   return static_cast<char*>(::operator new(ABytes));
 }
 

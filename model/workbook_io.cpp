@@ -8,6 +8,7 @@
 #include "model/dozUtils.h"
 #include "model/dozstrings_io.h"
 #include "model/roDadovedirad.h"
+#include "runtime/ReadBudget.h"
 #include "runtime/StrUtils.h"
 
 namespace celvane {
@@ -79,6 +80,7 @@ bool FormatClaimsExtension(TsSpreadFormatID AID, const std::string& AExt) {
 // fires once the reader has succeeded.
 template <typename TRead>
 void RunReader(TsWorkbook& ABook, TRead ARead, bool AGuardRecalc) {
+  const TsReadMemoryScope budget;
   bool ok = false;
   ABook.SetIOState(iosReading);
   ABook.DisableNotifications();

@@ -10,6 +10,7 @@
 #include "model/dozstrings_structure.h"
 #include "model/roDadovedirad.h"
 #include "runtime/FloatText.h"
+#include "runtime/ReadBudget.h"
 
 namespace celvane {
 
@@ -113,6 +114,7 @@ PCell TsWorksheet::AddCell(uint32_t ARow, uint32_t ACol) {
 }
 
 PCell TsWorksheet::AddCellWithFormat(uint32_t ARow, uint32_t ACol, int32_t AFormatIndex) {
+  CheckReadMemory();
   PCell cell = FCells->AddCell(ARow, ACol);
   cell->FormatIndex = AFormatIndex;
   InheritCoveringRanges(cell);

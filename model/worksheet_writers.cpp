@@ -6,6 +6,7 @@
 #include "model/roDadovedirad.h"
 #include "model/worksheet_hyperlinktext.h"
 #include "runtime/Format.h"
+#include "runtime/ReadBudget.h"
 
 namespace celvane {
 
@@ -55,6 +56,7 @@ void TsWorksheet::WriteText(PCell ACell, const TsCellText& AText) {
 void TsWorksheet::StoreText(PCell ACell, std::string_view AText, const TsRichTextParams& ARichTextParams,
                             const TsCellText* AShared) {
   if (!ACell) return;
+  CheckReadMemory();
   // An empty text shows the cell's link; the text is stored without a copy of its own.
   std::string linkText;
   std::string_view text = AText;

@@ -5,9 +5,12 @@
 #include <cstdlib>
 #include <new>
 
+#include "runtime/ReadBudget.h"
+
 namespace celvane {
 
 void* AcquireHugeChunk() {
+  ChargeReadMemory(kHugeChunkSize);
   void* chunk = std::aligned_alloc(kHugeChunkSize, kHugeChunkSize);
   if (!chunk) throw std::bad_alloc();
   ::madvise(chunk, kHugeChunkSize, MADV_HUGEPAGE);

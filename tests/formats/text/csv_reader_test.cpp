@@ -6,6 +6,8 @@
 
 #include "../../support/ScratchDir.h"
 #include "csv_fixture.h"
+#include "runtime/ReadBudget.h"
+#include "runtime/StrUtils.h"
 #include "runtime/Utf8.h"
 
 namespace celvane::testing {
@@ -47,6 +49,28 @@ void ExpectCells(TsWorksheet& ASheet, const std::vector<Expect>& AExpected) {
 
 void WriteFile(const std::string& AName, const std::string& AContent) {
   std::ofstream(AName, std::ios::binary) << AContent;
+}
+
+// A read stops once its cells and texts pass the memory it may take, with a
+// message that names the limit; the next read under the limit goes through.
+TEST_F(CsvTest, AReadStopsAtItsMemoryLimit) {
+  struct TLimit {
+    TLimit() { SetReadMemoryLimit(uint64_t{8} << 20); }
+    ~TLimit() { SetReadMemoryLimit(0); }
+  } limit;
+  // 300,000 cells, about 12 MB of cell records.
+  const std::string numbers = DupeString(DupeString("1;", 99) + "1\n", 3000);
+  const std::string longTexts = std::string(6 << 20, 'x') + "\n" + std::string(6 << 20, 'y') + "\n1\n";
+  for (const std::string* text : {&numbers, &longTexts}) {
+    try {
+      Read(*text);
+      ADD_FAILURE() << "no limit met";
+    } catch (const EReadMemoryExceeded& e) {
+      EXPECT_STREQ(e.what(), "The workbook needs more memory than the 8 MB allowed.");
+    }
+  }
+  Read("1;2\n3;4\n");
+  EXPECT_EQ(Sheet().GetCellCount(), 4u);
 }
 
 TEST_F(CsvTest, ReadsFileIntoSheetNamedAfterIt) {
