@@ -217,7 +217,8 @@ TsBlockDeflater::~TsBlockDeflater() = default;
 std::unique_ptr<TsDeflateBlock> TsBlockDeflater::SpareBlock() {
   // The first block of a part grows as it fills (Add); later ones are whole.
   if (FSpare.empty())
-    return std::make_unique<TsDeflateBlock>(std::exchange(FFirstBlock, false) ? kFirstPartBufferSize : kBlockSize);
+    return std::make_unique<TsDeflateBlock>(std::exchange(FFirstBlock, false) ? kFirstPartBufferSize
+                                                                              : kBlockSize);
   std::unique_ptr<TsDeflateBlock> block = std::move(FSpare.back());
   FSpare.pop_back();
   block->Size = 0;

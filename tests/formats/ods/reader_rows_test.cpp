@@ -76,7 +76,8 @@ TEST_F(OdsReaderRows, RepeatedRowsAndCellsRepeatTheirValues) {
 TEST_F(OdsReaderRows, RepeatedTextsShareOneText) {
   const std::string text(2000, 'y');
   auto book = ReadTable(
-      "<table:table-row table:number-rows-repeated=\"3\"><table:table-cell table:number-columns-repeated=\"4\" "
+      "<table:table-row table:number-rows-repeated=\"3\"><table:table-cell "
+      "table:number-columns-repeated=\"4\" "
       "office:value-type=\"string\"><text:p>" +
       text + "</text:p></table:table-cell></table:table-row>");
   TsWorksheet* sheet = book->GetFirstWorksheet();
