@@ -5,6 +5,10 @@
 
 #include "ai/AIFunctions.h"
 #include "app/celvaneapp.h"
+#include "app/sHyperlinkForm.h"
+#include "app/sNumFormatForm.h"
+#include "app/sSearchForm.h"
+#include "app/sSortParamsForm.h"
 #include "app/smain.h"
 #include "formats/all/SpreadFormats.h"
 #include "formula/dozFuncRegistry.h"
@@ -27,6 +31,11 @@ int main(int argc, char** argv) {
     options.ShowAboutOnStart = !(noAbout && *noAbout && *noAbout != '0');
     {
       TMainForm form(ai, options);
+      ConnectSortDialog(form);
+      ConnectSearchDialog(form);
+      ConnectHyperlinkDialog(form);
+      ConnectNumFormatDialog(form);
+      form.UpdateActions();
       form.BeforeRun();
       form.show();
       result = app.exec();

@@ -46,6 +46,30 @@ BENCHMARK(BM_SearchAbsentText)
     ->Args({1, 1})
     ->Unit(benchmark::kMillisecond);
 
+// Replace all over the whole workbook, half of whose million cells match: one pass, one
+// recalculation, the count of replaced cells at the end. The iterations replace back and forth.
+void BM_ReplaceAllInWorkbook(benchmark::State& AState) {
+  TsWorkbook book;
+  book.SetOptions({boAutoCalc});
+  TsWorksheet* sheet = book.AddWorksheet("Data");
+  FillSheet(sheet, 100'000, 10);
+  TsSearchEngine engine(&book);
+  bool forward = true;
+  int64_t replaced = 0;
+  for (auto _ : AState) {
+    const TsSearchParams search{forward ? "Item" : "Unit", {soStartAtBeginningEnd}, swWorkbook};
+    const TsReplaceParams replace{forward ? "Unit" : "Item", {roReplaceAll}};
+    TsWorksheet* found = nullptr;
+    uint32_t row = 0, col = 0;
+    engine.Replace(search, replace, found, row, col);
+    replaced = engine.ReplacedCount();
+    forward = !forward;
+  }
+  AState.counters["replaced"] = double(replaced);
+  AState.SetItemsProcessed(AState.iterations() * 1'000'000);
+}
+BENCHMARK(BM_ReplaceAllInWorkbook)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 }  // namespace celvane
 

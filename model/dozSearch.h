@@ -74,6 +74,8 @@ class TsSearchEngine {
   const TsReplaceParams& ReplaceParams() const { return FReplaceParams; }
   const std::string& PreparedText() const { return FPreparedText; }
   bool StopRequested() const { return FStopRequested; }
+  // The cells the last Replace wrote.
+  int64_t ReplacedCount() const { return FReplacedCount; }
 
   TsConfirmReplacementEvent OnConfirmReplacement;
 
@@ -104,6 +106,7 @@ class TsSearchEngine {
   TsReplaceParams FReplaceParams;
   std::unique_ptr<TRegEx> FRegEx;
   bool FStopRequested = false;
+  int64_t FReplacedCount = 0;
 };
 
 }  // namespace celvane

@@ -438,16 +438,19 @@ bool TsSearchEngine::ExecReplace(TsWorksheet* ASheet, uint32_t ARow, uint32_t AC
   if (FReplaceParams.Options.Contains(roReplaceEntireCell) ||
       FSearchParams.Options.Contains(soCompareEntireCell)) {
     ASheet->WriteCellValueAsStringAt(ARow, ACol, FReplaceParams.ReplaceText);
+    ++FReplacedCount;
     return true;
   }
   const std::string text = cell ? ASheet->ReadAsText(cell) : std::string();
   ASheet->WriteCellValueAsStringAt(ARow, ACol, ReplacedText(text));
+  ++FReplacedCount;
   return true;
 }
 
 bool TsSearchEngine::Replace(const TsSearchParams& ASearchParams, const TsReplaceParams& AReplaceParams,
                              TsWorksheet*& ASheet, uint32_t& ARow, uint32_t& ACol) {
   FStopRequested = false;
+  FReplacedCount = 0;
   FReplaceParams = AReplaceParams;
   const bool all = AReplaceParams.Options.Contains(roReplaceAll);
   const bool silent = all && !AReplaceParams.Options.Contains(roConfirmReplacement);
