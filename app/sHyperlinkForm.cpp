@@ -167,6 +167,7 @@ THyperlinkForm::THyperlinkForm(QWidget* AParent) : QDialog(AParent) {
     auto* page = new QWidget(FNotebook);
     auto* group = new QGroupBox("Target within current workbook", page);
     auto* form = new QFormLayout(group);
+    form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
     FCbWorksheets = new QComboBox(group);
     FCbCellAddress = NewEditCombo(group);
     form->addRow("Worksheet:", FCbWorksheets);
@@ -214,6 +215,7 @@ THyperlinkForm::THyperlinkForm(QWidget* AParent) : QDialog(AParent) {
     FInternetNotebook = new QStackedWidget(page);
     auto* httpGroup = new QGroupBox("Bookmark within document", FInternetNotebook);
     auto* httpForm = new QFormLayout(httpGroup);
+    httpForm->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
     FCbHttpAddress = NewEditCombo(httpGroup);
     FEdHttpBookmark = new QLineEdit(httpGroup);
     httpForm->addRow("URL of web document;", FCbHttpAddress);
@@ -221,6 +223,7 @@ THyperlinkForm::THyperlinkForm(QWidget* AParent) : QDialog(AParent) {
     FInternetNotebook->addWidget(httpGroup);
     auto* ftpGroup = new QGroupBox("ftp server", FInternetNotebook);
     auto* ftpForm = new QFormLayout(ftpGroup);
+    ftpForm->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
     FCbFtpServer = NewEditCombo(ftpGroup);
     FCbFtpUsername = NewEditCombo(ftpGroup);
     FCbFtpPassword = new QLineEdit(ftpGroup);

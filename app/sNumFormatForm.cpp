@@ -178,7 +178,6 @@ TNumFormatForm::TNumFormatForm(QWidget* AParent) : QDialog(AParent) {
   auto* sampleLayout = new QVBoxLayout(sampleGroup);
   FSample = new QLabel(sampleGroup);
   FSample->setAlignment(Qt::AlignCenter);
-  FSample->setAutoFillBackground(true);
   FSample->setMinimumHeight(32);
   FSample->setTextFormat(Qt::PlainText);
   sampleLayout->addWidget(FSample);
@@ -419,11 +418,8 @@ void TNumFormatForm::ShowParams(const TsNumFormatParams& AParams, bool ARewriteE
 void TNumFormatForm::RenewSample() {
   const std::unique_ptr<TsNumFormatParams> params = Parse(GetNumFormatStr());
   FSampleRed = FSampleValue < 0 && NegativeRed(*params);
-  QPalette palette = FSample->palette();
-  palette.setColor(QPalette::Window, Qt::white);
-  palette.setColor(QPalette::WindowText,
-                   FSampleRed ? QColor(Qt::red) : this->palette().color(QPalette::WindowText));
-  FSample->setPalette(palette);
+  const QColor ink = FSampleRed ? QColor(Qt::red) : palette().color(QPalette::WindowText);
+  FSample->setStyleSheet(QString("background-color: white; color: %1;").arg(ink.name()));
   const std::string text = IsTextParams(params.get())
                                ? ApplyTextFormat(FSampleText, params.get())
                                : ConvertFloatToStr(FSampleValue, params.get(), Settings());

@@ -58,7 +58,7 @@ void SetCheckText(QCheckBox* ABox, const std::string& AText) {
 
 TSortParamsForm::TSortParamsForm(QWidget* AParent) : QDialog(AParent) {
   setWindowTitle("Sorting criteria");
-  resize(496, 314);
+  resize(540, 314);
   ShowError = [this](const std::string& AMessage) {
     ShowMessageBox(this, windowTitle().toStdString(), AMessage, true);
   };
@@ -114,10 +114,13 @@ void TSortParamsForm::SetWorksheetGrid(TsWorksheetGrid* AGrid) {
   TsCellRange range =
       InitCellRange(AGrid->SheetRowOf(std::max(r.Top, h)), AGrid->SheetColOf(std::max(r.Left, h)),
                     AGrid->SheetRowOf(std::max(r.Bottom, h)), AGrid->SheetColOf(std::max(r.Right, h)));
-  // A whole column or row selected offers the keys up to the last used cell, not a million of them.
+  // Whole columns or rows selected offer the keys up to the last used cell, not a million of them.
+  constexpr uint32_t kManyKeys = 1024;
   if (const TsWorksheet* sheet = AGrid->Worksheet()) {
-    range.Row2 = std::max(range.Row1, std::min(range.Row2, sheet->GetLastOccupiedRowIndex()));
-    range.Col2 = std::max(range.Col1, std::min(range.Col2, sheet->GetLastOccupiedColIndex()));
+    if (range.Row2 - range.Row1 >= kManyKeys)
+      range.Row2 = std::max(range.Row1, std::min(range.Row2, sheet->GetLastOccupiedRowIndex()));
+    if (range.Col2 - range.Col1 >= kManyKeys)
+      range.Col2 = std::max(range.Col1, std::min(range.Col2, sheet->GetLastOccupiedColIndex()));
   }
   SetSelection(range);
 }

@@ -79,6 +79,7 @@ int main(int argc, char** argv) {
       sheet->WriteNumber(r, 4, 46000 + r);
     }
     form.WorkbookSource()->Workbook()->AddWorksheet("Data");
+    form.WorkbookSource()->SelectWorksheet(sheet);
     form.WorksheetGrid()->MoveTo(4, 10);
     form.WorksheetGrid()->MoveTo(2, 2, true);
     Settle();
@@ -106,7 +107,8 @@ int main(int argc, char** argv) {
     ok &= Shoot(&link, dir + "/dialog_hyperlink_internet.png");
 
     TNumFormatForm number(&form);
-    number.SetData("#,##0.00;[red]-#,##0.00", form.WorkbookSource()->Workbook(), TVariant(-1234.5));
+    number.SetData("#,##0.00", form.WorkbookSource()->Workbook(), TVariant(-1234.5));
+    number.SetNegativeRed(true);
     ok &= Shoot(&number, dir + "/dialog_numformat.png");
     number.LbCategoryClick(nfcCurrency);
     number.LbFormatClick(5);
