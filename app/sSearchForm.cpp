@@ -168,13 +168,35 @@ TSearchForm::TSearchForm(QWidget* AParent) : QDialog(AParent) {
   FReplaceTextPanel->hide();
 }
 
-TSearchForm::~TSearchForm() = default;
+TSearchForm::~TSearchForm() {
+  if (FSource) FSource->RemoveListener(this);
+}
 
 void TSearchForm::Execute(TsWorkbook* AWorkbook) {
   FWorkbook = AWorkbook;
   show();
   raise();
   activateWindow();
+}
+
+void TSearchForm::SetWorkbookSource(TsWorkbookSource* ASource) {
+  if (FSource == ASource) return;
+  if (FSource) FSource->RemoveListener(this);
+  FSource = ASource;
+  if (FSource) FSource->AddListener(this);
+}
+
+// Not every new workbook is announced as one (New reports its first sheet): any report is checked.
+void TSearchForm::ListenerNotification(TsNotificationItems, void*) {
+  if (!FSource || FSource->Workbook() == FWorkbook) return;
+  FormClose();
+  FWorkbook = FSource->Workbook();
+}
+
+void TSearchForm::RemoveWorkbookSource() {
+  FSource = nullptr;
+  FormClose();
+  FWorkbook = nullptr;
 }
 
 int32_t TSearchForm::OptionCount() const {
@@ -361,6 +383,7 @@ void ConnectSearchDialog(TMainForm& AForm) {
       DefaultReplaceParams() = ASender->GetReplaceParams();
       state->Place = ASender->pos();
     };
+    form->SetWorkbookSource(ASource);
     form->SetSearchParams(DefaultSearchParams());
     form->SetReplaceParams(DefaultReplaceParams());
     form->Execute(ASource->Workbook());

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "controls/roDadovediradCtrls.h"
 #include "model/dozSearch.h"
 
 class QButtonGroup;
@@ -29,7 +30,7 @@ class TsWorksheet;
 TsSearchParams& DefaultSearchParams();
 TsReplaceParams& DefaultReplaceParams();
 
-class TSearchForm : public QDialog {
+class TSearchForm : public QDialog, public IsSpreadsheetListener {
  public:
   enum TTab : int32_t { tabSearch, tabReplace };
   // The history of the search and the replacing texts keeps this many entries.
@@ -41,6 +42,11 @@ class TSearchForm : public QDialog {
   // Shows the dialog (non-modal) on AWorkbook.
   void Execute(TsWorkbook* AWorkbook);
   TsWorkbook* Workbook() const { return FWorkbook; }
+  // The source whose workbook is searched: when it loads another, the run ends and the dialog
+  // searches the new one.
+  void SetWorkbookSource(TsWorkbookSource* ASource);
+  void ListenerNotification(TsNotificationItems AChangedItems, void* AData = nullptr) override;
+  void RemoveWorkbookSource() override;
 
   void SetSearchParams(const TsSearchParams& AParams);
   void SetReplaceParams(const TsReplaceParams& AParams);
@@ -89,6 +95,7 @@ class TSearchForm : public QDialog {
   TsReplaceConfirmation AskReplace();
 
   TsWorkbook* FWorkbook = nullptr;
+  TsWorkbookSource* FSource = nullptr;
   std::unique_ptr<TsSearchEngine> FEngine;
   TsWorksheet* FFoundSheet = nullptr;
   uint32_t FFoundRow = UINT32_MAX;

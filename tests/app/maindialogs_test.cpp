@@ -150,6 +150,12 @@ TEST_F(MainDialogs, ASearchFindsThreeCellsThenSaysItFoundNoMore) {
   EXPECT_EQ("bill 7", Sheet()->ReadAsText(Sheet()->FindCell(4, 1)));
   EXPECT_EQ("old bill", Sheet()->ReadAsText(Sheet()->FindCell(2, 3)));
   EXPECT_TRUE(form->WorkbookSource()->Modified());
+
+  // Another workbook in the window: the run on the old one ends, the dialog searches the new one.
+  ASSERT_NE(nullptr, search->SearchEngine());
+  form->WorkbookSource()->CreateNewWorkbook();
+  EXPECT_EQ(nullptr, search->SearchEngine());
+  EXPECT_EQ(form->WorkbookSource()->Workbook(), search->Workbook());
   search->done(QDialog::Rejected);
   DefaultSearchParams() = {"", {}, swWorksheet};
   DefaultReplaceParams() = {"", {roConfirmReplacement}};
