@@ -54,13 +54,23 @@ std::string HttpStatusError(int32_t AStatus, std::string_view ABody) {
   return "HTTP " + std::to_string(AStatus) + ": " + (excerpt.empty() ? "(no text)" : excerpt);
 }
 
-// The key must not travel in the clear to another machine.
-bool KeyMayBeSent(std::string_view AKey, std::string_view AURL) {
-  return AKey.empty() || IsSafeForSecrets(AURL);
-}
-
 constexpr std::string_view KeyRefused =
     "The API key is sent only over HTTPS or to this computer; the request was not sent to ";
+
+// Empty when AKey may go with a request to AURL: it must not add header lines,
+// nor travel in the clear to another machine.
+std::string KeyRefusal(std::string_view AKey, std::string_view AURL) {
+  if (AKey.empty()) return {};
+  if (std::string problem = APIKeyProblem(AKey); !problem.empty()) return problem;
+  if (!IsSafeForSecrets(AURL)) return std::string(KeyRefused) + std::string(AURL);
+  return {};
+}
+
+void ApplyLimits(THttpRequest& ARequest, const TAIRequestLimits& ALimits) {
+  ARequest.ConnectTimeoutMS = ALimits.ConnectTimeoutMS;
+  ARequest.IOTimeoutMS = ALimits.IOTimeoutMS;
+  ARequest.TotalTimeoutMS = ALimits.TotalTimeoutMS;
+}
 
 // One POST; a transport failure or an HTTP error status fills AResponse.Error
 // (transport failures after APrefix) and returns false.
@@ -70,6 +80,7 @@ bool PostRequest(THttpClient& AClient, const THttpRequest& ARequest, std::string
     THttpResponse reply = AClient.Post(ARequest);
     if (reply.StatusCode < 200 || reply.StatusCode > 299) {
       AResponse.Error = HttpStatusError(reply.StatusCode, reply.Body);
+      AResponse.RetryAfterMS = reply.RetryAfterMS;
       return false;
     }
     ARaw = std::move(reply.Body);
@@ -80,11 +91,11 @@ bool PostRequest(THttpClient& AClient, const THttpRequest& ARequest, std::string
   }
 }
 
-// No answer and no error message may carry the key back.
+// No answer and no error message may carry the key back, however short it is.
 void Finish(TPerplexityResponse& AResponse, std::string_view AKey) {
-  if (AKey.size() >= 8) {
-    AResponse.Content = StringReplaceAll(AResponse.Content, AKey, "***");
-    AResponse.Error = StringReplaceAll(AResponse.Error, AKey, "***");
+  if (!AKey.empty()) {
+    AResponse.Content = StringReplaceAll(AResponse.Content, AKey, MaskedKey(AKey));
+    AResponse.Error = StringReplaceAll(AResponse.Error, AKey, MaskedKey(AKey));
   }
   if (!AResponse.Error.empty()) AResponse.Content = APIErrorPrefix + AResponse.Error;
 }
@@ -123,8 +134,8 @@ bool ExtractOllamaAnswer(const std::string& ARaw, std::string& AText) {
 TPerplexityResponse OllamaExchange(THttpClient& AClient, THttpRequest ARequest, std::string_view AKey,
                                    std::string_view APostErrorPrefix) {
   TPerplexityResponse response;
-  if (!KeyMayBeSent(AKey, ARequest.URL)) {
-    response.Error = std::string(APostErrorPrefix) + std::string(KeyRefused) + ARequest.URL;
+  if (std::string refusal = KeyRefusal(AKey, ARequest.URL); !refusal.empty()) {
+    response.Error = std::string(APostErrorPrefix) + refusal;
   } else {
     ARequest.Headers = RequestHeaders(AKey);
     std::string raw, composite;
@@ -245,15 +256,21 @@ std::string ReadAnswerLines(std::string_view ARaw, TAnswerLineRule ARule) {
 }
 
 TPerplexityResponse CallPerplexityAI(THttpClient& AClient, const TPerplexitySettings& ASettings,
-                                     std::string_view AInput, std::string_view AInstruction) {
+                                     std::string_view AInput, std::string_view AInstruction,
+                                     const TCancelFlag& ACancel) {
   TPerplexityResponse response;
   THttpRequest request;
   request.URL = ASettings.APIURL;
+  ApplyLimits(request, ASettings.Limits);
+  request.Cancel = ACancel;
   request.Body = BuildPerplexityRequest(ASettings, CutToLength(AInput, ASettings.MaxInputLen),
                                         CutToLength(AInstruction, ASettings.MaxInputLen));
   std::string raw;
-  if (!KeyMayBeSent(ASettings.APIKey, request.URL)) {
-    response.Error = "API Error: " + std::string(KeyRefused) + request.URL;
+  if (ASettings.APIKey.empty()) {
+    // The hosted service answers nothing without a key; no request is worth sending.
+    response.Error = std::string(NoPerplexityKeyText);
+  } else if (std::string refusal = KeyRefusal(ASettings.APIKey, request.URL); !refusal.empty()) {
+    response.Error = "API Error: " + refusal;
   } else {
     request.Headers = RequestHeaders(ASettings.APIKey);
     if (PostRequest(AClient, request, "API Error: ", raw, response)) {
@@ -277,9 +294,12 @@ TPerplexityResponse CallPerplexityAI(THttpClient& AClient, const TPerplexitySett
 }
 
 TPerplexityResponse CallAskLocalAI(THttpClient& AClient, const TAskLocalSettings& ASettings,
-                                   std::string_view AInput, std::string_view AInstruction) {
+                                   std::string_view AInput, std::string_view AInstruction,
+                                   const TCancelFlag& ACancel) {
   THttpRequest request;
   request.URL = ASettings.APIURL;
+  ApplyLimits(request, ASettings.Limits);
+  request.Cancel = ACancel;
   request.Body = BuildOllamaRequest(ASettings.APIModel, ParseToolIds(ASettings.APITools),
                                     CutToLength(AInput, ASettings.MaxInputLen),
                                     CutToLength(AInstruction, ASettings.MaxInputLen));
@@ -287,11 +307,12 @@ TPerplexityResponse CallAskLocalAI(THttpClient& AClient, const TAskLocalSettings
 }
 
 TPerplexityResponse CallAskRemoteAI(THttpClient& AClient, const TAskRemoteSettings& ASettings,
-                                    std::string_view AInput, std::string_view AInstruction) {
+                                    std::string_view AInput, std::string_view AInstruction,
+                                    const TCancelFlag& ACancel) {
   THttpRequest request;
   request.URL = ASettings.APIURL;
-  request.ConnectTimeoutMS = AskRemoteConnectTimeoutMS;
-  request.IOTimeoutMS = AskRemoteIOTimeoutMS;
+  ApplyLimits(request, ASettings.Limits);
+  request.Cancel = ACancel;
   request.Body = BuildOllamaRequest(AskRemoteModel, {}, CutToLength(AInput, DefaultMaxInputLen),
                                     CutToLength(AInstruction, DefaultMaxInputLen));
   return OllamaExchange(AClient, std::move(request), "", "Network Error: ");

@@ -19,16 +19,22 @@ inline constexpr std::string_view AISystemText =
     "Output ONLY a JSON: {\"result\": \"<concise answer>\"}. No extra text, no comments, no thinking tags, "
     "no citations. If impossible, \"N/A\".\r\nInput: ";
 
-inline constexpr int32_t AskRemoteConnectTimeoutMS = 10000;
-inline constexpr int32_t AskRemoteIOTimeoutMS = 30000;
+inline constexpr std::string_view NoPerplexityKeyText =
+    "No API key is set for Perplexity; enter it under Settings > Perplexity AI API Settings.";
 
-// An invalid SearchContextSize raises EAIError.
+using TCancelFlag = std::shared_ptr<const std::atomic<bool>>;
+
+// An invalid SearchContextSize raises EAIError. ACancel, when set by another
+// thread, abandons the exchange.
 TPerplexityResponse CallPerplexityAI(THttpClient& AClient, const TPerplexitySettings& ASettings,
-                                     std::string_view AInput, std::string_view AInstruction);
+                                     std::string_view AInput, std::string_view AInstruction,
+                                     const TCancelFlag& ACancel = {});
 TPerplexityResponse CallAskLocalAI(THttpClient& AClient, const TAskLocalSettings& ASettings,
-                                   std::string_view AInput, std::string_view AInstruction);
+                                   std::string_view AInput, std::string_view AInstruction,
+                                   const TCancelFlag& ACancel = {});
 TPerplexityResponse CallAskRemoteAI(THttpClient& AClient, const TAskRemoteSettings& ASettings,
-                                    std::string_view AInput, std::string_view AInstruction);
+                                    std::string_view AInput, std::string_view AInstruction,
+                                    const TCancelFlag& ACancel = {});
 
 // ---------------------------------------------------------------- building blocks
 

@@ -8,6 +8,7 @@
 #include "ai/AIInput.h"
 #include "formula/dozExprParser.h"
 #include "formula/dozFuncRegistry.h"
+#include "formula/exprstrings.h"
 #include "model/roDadovedirad.h"
 #include "runtime/StrUtils.h"
 
@@ -50,10 +51,14 @@ void TAIFunctions::RegisterCustomFunctions() {
   for (const TAIFunctionDef& def : AIFunctionTable) {
     const TAIBackend backend = def.Backend;
     const int32_t inputs = def.Inputs;
-    RegisterFunction(def.Name, 'S', std::string(static_cast<size_t>(inputs) + 1, 'S'), -1,
-                     [this, backend, inputs](TsExpressionResult& AResult, const TsExprParameterArray& AArgs) {
-                       Evaluate(backend, inputs, AResult, AArgs);
-                     });
+    const char* name = def.Name;
+    // Any number of arguments parses, so that a wrong count is the function's #N/A, not a parser
+    // message about commas or brackets.
+    RegisterFunction(
+        def.Name, 'S', "S+", -1,
+        [this, backend, inputs, name](TsExpressionResult& AResult, const TsExprParameterArray& AArgs) {
+          Evaluate(backend, inputs, AResult, AArgs, name);
+        });
   }
 }
 
@@ -136,8 +141,15 @@ void TAIFunctions::RememberAnswer(const TsExpressionResult& AResult, const std::
 }
 
 void TAIFunctions::Evaluate(TAIBackend ABackend, int32_t ANumInputs, TsExpressionResult& AResult,
-                            const TsExprParameterArray& AArgs) {
-  if (AArgs.size() != static_cast<size_t>(ANumInputs) + 1) {
+                            const TsExprParameterArray& AArgs, std::string_view AName) {
+  // An argument left out (=ASK_LOCAL0(), =PERPLEXITY1(A1,)) counts as missing, not as an empty text.
+  const bool missing = std::any_of(AArgs.begin(), AArgs.end(), [](const TsExpressionResult& AArg) {
+    return AArg.ResultType == rtMissingArg;
+  });
+  if (missing || AArgs.size() != static_cast<size_t>(ANumInputs) + 1) {
+    if (TsWorkbook* book =
+            AResult.Parser && AResult.Parser->Worksheet() ? AResult.Parser->Worksheet()->Workbook() : nullptr)
+      book->AddErrorMsgFmt(rsInvalidArgumentCount, std::string(AName));
     AResult = ErrorResult(errArgError);
     return;
   }

@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <tuple>
 
 #include "ai/AIHttp.h"
@@ -53,9 +54,11 @@ class TAIFunctions {
   // therefore outlive every calculation.
   void RegisterCustomFunctions();
 
-  // The callback of the functions with ANumInputs inputs that ask ABackend.
+  // The callback of the functions with ANumInputs inputs that ask ABackend. A
+  // wrong argument count, or an argument left out, gives #N/A and a line
+  // "Invalid argument count for function AName" in the workbook's error log.
   void Evaluate(TAIBackend ABackend, int32_t ANumInputs, TsExpressionResult& AResult,
-                const TsExprParameterArray& AArgs);
+                const TsExprParameterArray& AArgs, std::string_view AName = {});
   // One back-end exchange through the HTTP client with the current settings.
   TPerplexityResponse CallBackend(TAIBackend ABackend, const std::string& AInput,
                                   const std::string& AInstruction);

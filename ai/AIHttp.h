@@ -2,8 +2,10 @@
 // The HTTP exchange of the chat back-ends: one POST with headers and a body.
 // The back-ends talk to THttpClient only, so tests and the program choose the
 // transport; TCurlHttpClient is the real one.
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -15,14 +17,20 @@ struct THttpRequest {
   std::string URL;
   std::vector<std::pair<std::string, std::string>> Headers;
   std::string Body;
-  int32_t ConnectTimeoutMS = 3000;
+  int32_t ConnectTimeoutMS = 10000;
   // Longest silence while waiting for the reply; 0 waits for ever.
-  int32_t IOTimeoutMS = 0;
+  int32_t IOTimeoutMS = 120000;
+  // The whole exchange; 0 has no limit.
+  int32_t TotalTimeoutMS = 600000;
+  // Set by another thread to abandon the exchange (EHttpError "Cancelled.").
+  std::shared_ptr<const std::atomic<bool>> Cancel;
 };
 
 struct THttpResponse {
   int32_t StatusCode = 0;
   std::string Body;
+  // A Retry-After header given in seconds; -1 without one.
+  int32_t RetryAfterMS = -1;
 };
 
 class THttpClient {
@@ -33,7 +41,8 @@ class THttpClient {
 };
 
 // libcurl: http and https only, certificates and host names verified,
-// redirects not followed, replies beyond MaxHttpReplySize refused.
+// redirects not followed, replies beyond MaxHttpReplySize refused, headers
+// with a line break or a NUL refused, loopback hosts never through a proxy.
 class TCurlHttpClient : public THttpClient {
  public:
   TCurlHttpClient();
@@ -43,7 +52,14 @@ class TCurlHttpClient : public THttpClient {
 inline constexpr size_t MaxHttpReplySize = 32u << 20;
 
 // Whether a request to AURL may carry a secret: HTTPS, or plain HTTP to this
-// machine (localhost, 127.0.0.0/8, ::1). False for a URL that does not parse.
+// machine. False for a URL that does not parse.
 bool IsSafeForSecrets(std::string_view AURL);
+// Whether the host of AURL is this machine: "localhost", an IPv4 address of
+// 127.0.0.0/8 in dotted-decimal form, or ::1; judged on the parsed address.
+bool IsLoopbackURL(std::string_view AURL);
+bool IsLoopbackHost(std::string_view AHost);
+
+// "Cancelled.", the message of an exchange abandoned through THttpRequest::Cancel.
+inline constexpr const char* HttpCancelledText = "Cancelled.";
 
 }  // namespace celvane

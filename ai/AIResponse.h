@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <string>
 
 namespace celvane {
@@ -8,6 +9,8 @@ namespace celvane {
 struct TPerplexityResponse {
   std::string Content;
   std::string Error;
+  // How long the server asked to wait before the next attempt (Retry-After); -1 when it did not say.
+  int32_t RetryAfterMS = -1;
 };
 
 inline constexpr const char* APIErrorPrefix = "#APIERR: ";

@@ -17,6 +17,16 @@ inline constexpr int32_t DefaultMaxInputLen = 100000;
 inline constexpr int32_t DefaultAPIDelayMS = 1200;
 inline constexpr int32_t DefaultMaxRetries = 1;
 
+// How long a request may take and how many of one back-end run at once.
+struct TAIRequestLimits {
+  int32_t ConnectTimeoutMS = 10000;
+  // Longest silence of the server once connected.
+  int32_t IOTimeoutMS = 120000;
+  // The whole exchange, so that a reply sent in drips ends too.
+  int32_t TotalTimeoutMS = 600000;
+  int32_t MaxConcurrentRequests = 4;
+};
+
 struct TPerplexitySettings {
   std::string APIKey;
   std::string APIURL{DefaultPerplexityURL};
@@ -27,6 +37,7 @@ struct TPerplexitySettings {
   int32_t MaxRetries = DefaultMaxRetries;
   // 0 "high", 1 "medium", 2 "low".
   int32_t SearchContextSize = 0;
+  TAIRequestLimits Limits;
 };
 
 struct TAskLocalSettings {
@@ -38,11 +49,19 @@ struct TAskLocalSettings {
   int32_t MaxRetries = DefaultMaxRetries;
   // Server-side tool ids, separated by commas, semicolons or blanks.
   std::string APITools;
+  TAIRequestLimits Limits;
 };
 
 struct TAskRemoteSettings {
   std::string APIURL{DefaultAskRemoteURL};
+  TAIRequestLimits Limits{10000, 30000, 600000, 4};
 };
+
+// Empty when AKey may be sent; else why not: a key with a line break, a NUL,
+// a blank or another control character could add lines to a request's headers.
+std::string APIKeyProblem(std::string_view AKey);
+// What is shown wherever a key is echoed: never any part of the key.
+std::string MaskedKey(std::string_view AKey);
 
 // AValue when it is 0, 1 or 2; raises EAIError "Invalid value for API_SEARCH_CONTEXT_SIZE" otherwise.
 int32_t CheckSearchContextSize(int32_t AValue);

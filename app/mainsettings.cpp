@@ -11,6 +11,24 @@ constexpr const char* SecPerplexity = "PerplexityAPI";
 constexpr const char* SecAskLocal = "AskLocalAPI";
 constexpr const char* SecAskRemote = "AskRemoteAPI";
 
+TAIRequestLimits ReadRequestLimits(const TIniDocument& AIni, const char* ASection,
+                                   const TAIRequestLimits& ADefault) {
+  TAIRequestLimits l;
+  l.ConnectTimeoutMS = AIni.ReadInteger(ASection, "CONNECT_TIMEOUT_MS", ADefault.ConnectTimeoutMS);
+  l.IOTimeoutMS = AIni.ReadInteger(ASection, "IO_TIMEOUT_MS", ADefault.IOTimeoutMS);
+  l.TotalTimeoutMS = AIni.ReadInteger(ASection, "TOTAL_TIMEOUT_MS", ADefault.TotalTimeoutMS);
+  l.MaxConcurrentRequests =
+      AIni.ReadInteger(ASection, "MAX_CONCURRENT_REQUESTS", ADefault.MaxConcurrentRequests);
+  return l;
+}
+
+void WriteRequestLimits(TIniDocument& AIni, const char* ASection, const TAIRequestLimits& ALimits) {
+  AIni.WriteInteger(ASection, "CONNECT_TIMEOUT_MS", ALimits.ConnectTimeoutMS);
+  AIni.WriteInteger(ASection, "IO_TIMEOUT_MS", ALimits.IOTimeoutMS);
+  AIni.WriteInteger(ASection, "TOTAL_TIMEOUT_MS", ALimits.TotalTimeoutMS);
+  AIni.WriteInteger(ASection, "MAX_CONCURRENT_REQUESTS", ALimits.MaxConcurrentRequests);
+}
+
 }  // namespace
 
 TPerplexitySettings ReadPerplexitySettings(const TIniDocument& AIni, TApiKeyStore& AStore) {
@@ -23,6 +41,7 @@ TPerplexitySettings ReadPerplexitySettings(const TIniDocument& AIni, TApiKeyStor
   s.APIDelayMS = AIni.ReadInteger(SecPerplexity, "API_DELAY_MS", d.APIDelayMS);
   s.MaxRetries = AIni.ReadInteger(SecPerplexity, "MAX_RETRIES", d.MaxRetries);
   s.SearchContextSize = AIni.ReadInteger(SecPerplexity, "API_SEARCH_CONTEXT_SIZE", d.SearchContextSize);
+  s.Limits = ReadRequestLimits(AIni, SecPerplexity, d.Limits);
   return s;
 }
 
@@ -34,6 +53,7 @@ void SavePerplexitySettings(TIniDocument& AIni, const TPerplexitySettings& ASett
   AIni.WriteInteger(SecPerplexity, "API_DELAY_MS", ASettings.APIDelayMS);
   AIni.WriteInteger(SecPerplexity, "MAX_RETRIES", ASettings.MaxRetries);
   AIni.WriteInteger(SecPerplexity, "API_SEARCH_CONTEXT_SIZE", ASettings.SearchContextSize);
+  WriteRequestLimits(AIni, SecPerplexity, ASettings.Limits);
 }
 
 TAskLocalSettings ReadAskLocalSettings(const TIniDocument& AIni, TApiKeyStore& AStore) {
@@ -45,6 +65,7 @@ TAskLocalSettings ReadAskLocalSettings(const TIniDocument& AIni, TApiKeyStore& A
   s.MaxInputLen = AIni.ReadInteger(SecAskLocal, "MAX_INPUT_LEN", d.MaxInputLen);
   s.MaxRetries = AIni.ReadInteger(SecAskLocal, "MAX_RETRIES", d.MaxRetries);
   s.APITools = AIni.ReadString(SecAskLocal, "API_TOOLS", d.APITools);
+  s.Limits = ReadRequestLimits(AIni, SecAskLocal, d.Limits);
   return s;
 }
 
@@ -55,16 +76,19 @@ void SaveAskLocalSettings(TIniDocument& AIni, const TAskLocalSettings& ASettings
   AIni.WriteInteger(SecAskLocal, "MAX_INPUT_LEN", ASettings.MaxInputLen);
   AIni.WriteInteger(SecAskLocal, "MAX_RETRIES", ASettings.MaxRetries);
   AIni.WriteString(SecAskLocal, "API_TOOLS", ASettings.APITools);
+  WriteRequestLimits(AIni, SecAskLocal, ASettings.Limits);
 }
 
 TAskRemoteSettings ReadAskRemoteSettings(const TIniDocument& AIni) {
   TAskRemoteSettings s;
   s.APIURL = AIni.ReadString(SecAskRemote, "API_URL", s.APIURL);
+  s.Limits = ReadRequestLimits(AIni, SecAskRemote, s.Limits);
   return s;
 }
 
 void SaveAskRemoteSettings(TIniDocument& AIni, const TAskRemoteSettings& ASettings) {
   AIni.WriteString(SecAskRemote, "API_URL", ASettings.APIURL);
+  WriteRequestLimits(AIni, SecAskRemote, ASettings.Limits);
 }
 
 TMainFormSettings ReadMainFormSettings(const TIniDocument& AIni, const TMainFormSettings& ACurrent,

@@ -6,7 +6,11 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <stdexcept>
+
+#include <nlohmann/json.hpp>
 
 #include "runtime/StrUtils.h"
 
@@ -93,6 +97,48 @@ TServerReply TServerReply::Never() {
   return reply;
 }
 
+TServerReply TServerReply::Late(int ADelayMS) const {
+  TServerReply reply = *this;
+  reply.DelayMS = ADelayMS;
+  return reply;
+}
+
+TServerReply TServerReply::Drip(int APieces, int APauseMS) const {
+  TServerReply reply = *this;
+  reply.DripPieces = APieces;
+  reply.DripPauseMS = APauseMS;
+  return reply;
+}
+
+TServerReply ChatCompletionsAnswer(const std::string& AText) {
+  const std::string content = nlohmann::json{{"result", AText}}.dump();
+  return TServerReply::Http(
+      200,
+      nlohmann::json{{"choices", {{{"message", {{"role", "assistant"}, {"content", content}}}}}}}.dump());
+}
+
+TServerReply OllamaChatAnswer(const std::string& AText) {
+  const std::string content = nlohmann::json{{"result", AText}}.dump();
+  return TServerReply::Http(200, nlohmann::json{{"model", "m"},
+                                                {"message", {{"role", "assistant"}, {"content", content}}},
+                                                {"done", true}}
+                                     .dump());
+}
+
+std::string RequestedInstruction(const TRecordedRequest& ARequest) {
+  try {
+    const nlohmann::json body = nlohmann::json::parse(ARequest.Body);
+    const auto& messages = body.at("messages");
+    const std::string last = messages.back().at("content").get<std::string>();
+    if (last != "Execute") return last;
+    const std::string system = messages.front().at("content").get<std::string>();
+    const size_t at = system.rfind("Instructions: ");
+    return at == std::string::npos ? std::string() : system.substr(at + 14);
+  } catch (const std::exception&) {
+    return {};
+  }
+}
+
 TLoopbackServer::TLoopbackServer(THandler AHandler) : FHandler(std::move(AHandler)) {
   FListener = ListenOnLoopback(FPort);
   FThread = std::thread([this] { Run(); });
@@ -107,7 +153,22 @@ TLoopbackServer::~TLoopbackServer() {
     FStop = true;
   }
   FThread.join();
+  for (std::thread& connection : FConnections) connection.join();
   close(FListener);
+}
+
+int TLoopbackServer::MostAtOnce() const {
+  const std::lock_guard lock(FMutex);
+  return FMostAtOnce;
+}
+
+bool TLoopbackServer::Pause(int AMS) const {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(AMS);
+  while (std::chrono::steady_clock::now() < end) {
+    if (Stopping()) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(std::min(AMS, 5)));
+  }
+  return !Stopping();
 }
 
 std::string TLoopbackServer::URL(const std::string& APath) const {
@@ -130,8 +191,16 @@ void TLoopbackServer::Run() {
     if (poll(&p, 1, PollMS) <= 0) continue;
     const int connection = accept4(FListener, nullptr, nullptr, SOCK_CLOEXEC);
     if (connection < 0) continue;
-    Serve(connection);
-    close(connection);
+    FConnections.emplace_back([this, connection] {
+      {
+        const std::lock_guard lock(FMutex);
+        FMostAtOnce = std::max(FMostAtOnce, ++FAtOnce);
+      }
+      Serve(connection);
+      close(connection);
+      const std::lock_guard lock(FMutex);
+      --FAtOnce;
+    });
   }
 }
 
@@ -181,8 +250,13 @@ void TLoopbackServer::Serve(int AConnection) {
     }
     return;
   }
+  if (!Pause(reply.DelayMS)) return;
+  const size_t pieces = static_cast<size_t>(std::max(reply.DripPieces, 1));
+  const size_t pieceSize = (reply.Raw.size() + pieces - 1) / pieces;
   for (size_t sent = 0; sent < reply.Raw.size();) {
-    const ssize_t n = send(AConnection, reply.Raw.data() + sent, reply.Raw.size() - sent, MSG_NOSIGNAL);
+    if (sent > 0 && pieces > 1 && sent % pieceSize == 0 && !Pause(reply.DripPauseMS)) return;
+    const size_t end = std::min(reply.Raw.size(), (sent / pieceSize + 1) * pieceSize);
+    const ssize_t n = send(AConnection, reply.Raw.data() + sent, end - sent, MSG_NOSIGNAL);
     if (n <= 0) return;
     sent += static_cast<size_t>(n);
   }

@@ -1,7 +1,8 @@
 #pragma once
 // A small HTTP/1.1 server on 127.0.0.1 and an ephemeral port, for the tests of
 // the chat back-ends: it records every request and answers each with what the
-// test's handler returns, byte for byte.
+// test's handler returns, byte for byte, late or in drips when asked. Each
+// connection is served on a thread of its own, so requests run side by side.
 #include <cstdint>
 #include <functional>
 #include <mutex>
@@ -28,6 +29,11 @@ struct TServerReply {
   std::string Raw;
   // Read the request, then say nothing until the server stops.
   bool Silent = false;
+  // A pause before the first byte.
+  int DelayMS = 0;
+  // Raw sent in this many pieces with DripPauseMS between them.
+  int DripPieces = 1;
+  int DripPauseMS = 0;
 
   // A complete reply with Content-Length.
   static TServerReply Http(int AStatus, const std::string& ABody,
@@ -37,7 +43,20 @@ struct TServerReply {
   // Announces more bytes than it sends before closing.
   static TServerReply Truncated(const std::string& ABody);
   static TServerReply Never();
+  // Read the request and answer ADelayMS later.
+  TServerReply Late(int ADelayMS) const;
+  // The same bytes in APieces pieces, APauseMS apart.
+  TServerReply Drip(int APieces, int APauseMS) const;
 };
+
+// The answer of a chat server to a request of the back-ends: {"result": ...}
+// with AText, in the shape of a chat-completions reply (Perplexity, OpenAI)
+// or of an Ollama /api/chat reply.
+TServerReply ChatCompletionsAnswer(const std::string& AText);
+TServerReply OllamaChatAnswer(const std::string& AText);
+// The instruction of a request the back-ends sent (its last message, or what
+// follows "Instructions: " in an Ollama system message).
+std::string RequestedInstruction(const TRecordedRequest& ARequest);
 
 class TLoopbackServer {
  public:
@@ -52,11 +71,15 @@ class TLoopbackServer {
   uint16_t Port() const { return FPort; }
   std::string URL(const std::string& APath = "/api/chat") const;
   std::vector<TRecordedRequest> Requests() const;
+  // The most connections that were served at the same time.
+  int MostAtOnce() const;
 
  private:
   void Run();
   void Serve(int AConnection);
   bool Stopping() const;
+  // Sleeps AMS unless the server stops first; false when it stops.
+  bool Pause(int AMS) const;
 
   THandler FHandler;
   int FListener = -1;
@@ -64,6 +87,8 @@ class TLoopbackServer {
   mutable std::mutex FMutex;
   std::vector<TRecordedRequest> FRequests;
   bool FStop = false;
+  int FAtOnce = 0, FMostAtOnce = 0;
+  std::vector<std::thread> FConnections;
   std::thread FThread;
 };
 

@@ -87,6 +87,7 @@ TEST(PerplexityRequest, ReadsStreamedDeltasWhenTheReplyIsNoSingleJson) {
     TLoopbackServer server(reply);
     TCurlHttpClient client;
     TPerplexitySettings settings;
+    settings.APIKey = FakeKey;
     settings.APIURL = server.URL("/chat/completions");
     const TPerplexityResponse response = CallPerplexityAI(client, settings, "", "Prompt: capital of France");
     EXPECT_EQ("Paris", response.Content);
@@ -97,6 +98,7 @@ TEST(PerplexityRequest, ReadsStreamedDeltasWhenTheReplyIsNoSingleJson) {
 TEST(PerplexityRequest, CutsTextsAndChecksTheSearchContext) {
   TRecordingClient client;
   TPerplexitySettings settings;
+  settings.APIKey = FakeKey;
   settings.MaxInputLen = 5;
   // "ä" is two bytes: a cut after five bytes would split it.
   CallPerplexityAI(client, settings, "abcdäf", "123456789");
@@ -293,7 +295,7 @@ TEST(ChatTransport, TheRemoteBackEndGivesUpOnASilentServer) {
   TAskRemoteSettings settings;
   settings.APIURL = server.URL();
   const TPerplexityResponse response = CallAskRemoteAI(client, settings, "", "Prompt: x");
-  EXPECT_TRUE(response.Error.starts_with("Network Error: No data received for ")) << response.Error;
+  EXPECT_EQ("Network Error: Timed out: the server sent no data for 1 seconds.", response.Error);
   EXPECT_EQ(1u, server.Requests().size());
 }
 
@@ -302,6 +304,7 @@ TEST(ChatTransport, UnreachableServersGiveEachBackEndsPrefix) {
   TCurlHttpClient client;
   TPerplexitySettings perplexity;
   perplexity.APIURL = url;
+  perplexity.APIKey = FakeKey;
   TAskLocalSettings local;
   local.APIURL = url;
   TAskRemoteSettings remote;
@@ -319,7 +322,11 @@ TEST(ChatTransport, KeysTravelOnlyOverHttpsOrToThisMachine) {
       {"http://localhost:11434/api/chat", true},
       {"http://127.0.0.1:3000/api/chat/completions", true},
       {"http://127.1.2.3/x", true},
+      {"http://LocalHost/x", true},
       {"http://[::1]:11434/api/chat", true},
+      {"http://127.999.0.1/x", false},
+      {"http://127.0.0.1.example.test/x", false},
+      {"http://[::2]/x", false},
       {"http://10.0.0.5:11434/api/chat", false},
       {"http://127.example.test/x", false},
       {"HTTP://ai-host:3000/api", false},

@@ -79,14 +79,21 @@ TEST_F(AIFunctions, InputsAreCellTextsRangesAndRangeTexts) {
   }
 }
 
-TEST_F(AIFunctions, AWrongArgumentCountGivesNA) {
-  // The parser refuses such calls; the callback checks again for whatever reaches it.
-  TsExpressionResult result;
-  ai.Evaluate(aibPerplexity, 1, result, {StringResult("a"), StringResult("b"), StringResult("c")});
-  EXPECT_EQ(rtError, result.ResultType);
-  EXPECT_EQ(errArgError, result.ErrorValue);
+TEST_F(AIFunctions, AWrongArgumentCountOrAMissingArgumentGivesNA) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"PERPLEXITY2(\"a\",\"b\")", "PERPLEXITY2"},
+      {"PERPLEXITY1(\"a\",\"b\",\"c\")", "PERPLEXITY1"},
+      {"ASK_LOCAL0()", "ASK_LOCAL0"},
+      {"ASK_REMOTE1(\"a\",)", "ASK_REMOTE1"},
+      {"ask_perplexity(,\"a\")", "ASK_PERPLEXITY"},
+  };
+  for (const auto& [formula, name] : cases) {
+    EXPECT_EQ("#N/A", Calc(0, 0, formula)) << formula;
+    EXPECT_NE(std::string::npos,
+              book.GetErrorMsg().find("Invalid argument count for function " + std::string(name)))
+        << formula << ": " << book.GetErrorMsg();
+  }
   EXPECT_TRUE(calls.empty());
-  EXPECT_THROW(sheet->WriteFormulaAt(1, 0, "PERPLEXITY2(\"a\",\"b\")"), std::exception);
 }
 
 TEST_F(AIFunctions, DeferredFunctionsSendNothing) {

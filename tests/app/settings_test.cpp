@@ -85,10 +85,12 @@ TEST(SettingsFile, EachBackEndWritesItsOwnSectionInKeyOrder) {
       "[MainForm]\nLeft=5\n\n"
       "[AskLocalAPI]\nAPI_MODEL=llama3\nAPI_KEY=\nAPI_URL=http://localhost:11434/api/"
       "chat\nMAX_INPUT_LEN=100000\n"
-      "MAX_RETRIES=1\nAPI_TOOLS=\n\n"
+      "MAX_RETRIES=1\nAPI_TOOLS=\n"
+      "CONNECT_TIMEOUT_MS=10000\nIO_TIMEOUT_MS=120000\nTOTAL_TIMEOUT_MS=600000\nMAX_CONCURRENT_REQUESTS=4\n\n"
       "[RecentFiles]\nCount=0\n\n"
       "[PerplexityAPI]\nAPI_KEY=\nAPI_URL=https://api.perplexity.ai/chat/completions\nAPI_MODEL=sonar-pro\n"
-      "MAX_INPUT_LEN=100000\nAPI_DELAY_MS=1200\nMAX_RETRIES=1\nAPI_SEARCH_CONTEXT_SIZE=0\n",
+      "MAX_INPUT_LEN=100000\nAPI_DELAY_MS=1200\nMAX_RETRIES=1\nAPI_SEARCH_CONTEXT_SIZE=0\n"
+      "CONNECT_TIMEOUT_MS=10000\nIO_TIMEOUT_MS=120000\nTOTAL_TIMEOUT_MS=600000\nMAX_CONCURRENT_REQUESTS=4\n",
       ini.Text());
 }
 
