@@ -8,6 +8,10 @@ inline constexpr const char* rsIllegalHeaderIndex = "[TsPageLayout.GetHeaders] I
 inline constexpr const char* rsIllegalFooterIndex = "[TsPageLayout.GetFooters] Illegal index.";
 inline constexpr const char* rsIllegalPrintRangeIndex = "[TsPageLayout.GetPrintRange] Illegal index.";
 
+inline constexpr const char* rsPrintRangeOtherSheet = "Print range \"%s\" requires a different worksheet.";
+inline constexpr const char* rsMasterPageWithoutLayout =
+    "The master page \"%s\" names no page layout; its headers and footers are not read.";
+
 inline constexpr const char* rsHFFontListMissing = "[TsHeaderFooterParser.Create] FontList must not be nil.";
 inline constexpr const char* rsHFDefaultFontMissing =
     "[TsHeaderFooterParser.Create] DefaultFont must not be nil.";

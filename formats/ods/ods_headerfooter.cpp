@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstring>
 
 #include "formats/ods/dozOpenDocument.h"
@@ -68,33 +69,45 @@ void TsSpreadOpenDocHeaderFooterParser::Parse() {
   for (auto& section : FSections) section.clear();
   FCurrSection = hfsCenter;
   FCurrText.clear();
+  int paragraphs = 0;
+  const auto readParagraph = [&](TDOMNode AParagraph) {
+    if (paragraphs++ > 0) AddElement(hftNewLine);
+    for (TDOMNode child = AParagraph.first_child(); child; child = child.next_sibling()) {
+      if (IsNamed(child, "text:span")) {
+        FSpanFontIndex = FindStyleFont(child.attribute("text:style-name").value());
+        for (TDOMNode inner = child.first_child(); inner; inner = inner.next_sibling()) AddNodeElement(inner);
+      } else {
+        AddNodeElement(child);
+      }
+    }
+  };
   for (TDOMNode node = FNode; node; node = node.next_sibling()) {
+    // A header of one region may hold its paragraphs without a region element
+    // (LibreOffice writes it so): they belong to the centre.
+    if (IsNamed(node, "text:p")) {
+      readParagraph(node);
+      continue;
+    }
     if (IsNamed(node, "style:region-left"))
       UseSection(hfsLeft);
     else if (IsNamed(node, "style:region-center"))
       UseSection(hfsCenter);
     else if (IsNamed(node, "style:region-right"))
       UseSection(hfsRight);
-    int paragraphs = 0;
-    for (TDOMNode p = node.first_child(); p; p = p.next_sibling()) {
-      if (!IsNamed(p, "text:p")) continue;
-      if (paragraphs++ > 0) AddElement(hftNewLine);
-      for (TDOMNode child = p.first_child(); child; child = child.next_sibling()) {
-        if (IsNamed(child, "text:span")) {
-          FSpanFontIndex = FindStyleFont(child.attribute("text:style-name").value());
-          for (TDOMNode inner = child.first_child(); inner; inner = inner.next_sibling())
-            AddNodeElement(inner);
-        } else {
-          AddNodeElement(child);
-        }
-      }
-    }
+    paragraphs = 0;
+    for (TDOMNode p = node.first_child(); p; p = p.next_sibling())
+      if (IsNamed(p, "text:p")) readParagraph(p);
   }
 }
 
 void TsSpreadOpenDocHeaderFooterParser::AddNodeElement(TDOMNode ANode) {
   if (ANode.type() == pugi::node_pcdata || ANode.type() == pugi::node_cdata) {
     FCurrText = ANode.value();
+    AddCurrTextElement();
+  } else if (IsNamed(ANode, "text:s")) {
+    // Spaces that XML would collapse, text:c of them.
+    const int count = std::max(1, ANode.attribute("text:c").as_int(1));
+    FCurrText.assign(static_cast<size_t>(std::min(count, 1000)), ' ');
     AddCurrTextElement();
   } else if (IsNamed(ANode, "text:sheet-name")) {
     AddElement(hftSheetName);

@@ -22,6 +22,7 @@ struct TTableStyleData {
   TsBiDiMode BiDiMode = bdLTR;
   bool Hidden = false;
   TsColor TabColor = scNotDefined;
+  std::string MasterPageName;  // its print settings
 };
 
 // A column that needs a record: a default cell style, hidden or a page break.
@@ -193,9 +194,14 @@ class TsSpreadOpenDocReader : public TsSpreadXMLReader {
   void ReadShapes(TDOMNode ATableNode);
   void ReadCellImages(TDOMNode ACellNode, uint32_t ARow, uint32_t ACol);
   void ReadConditionalFormats(TDOMNode ATableNode);
+  // Page layouts and the text styles of headers and footers, from the automatic styles of styles.xml.
   void ReadPageLayouts(TDOMNode AAutomaticStyles);
+  void ReadHeaderFooterFont(TDOMNode ANode, std::string& AFontName, double& ASize,
+                            TsHeaderFooterFontStyles& AStyle, TsColor& AColor) const;
+  // The code text ("&L...&C...&R...") of a style:header, style:footer or their -left forms.
+  std::string ReadHeaderFooterText(TDOMNode ANode);
   void ReadMasterStyles(TDOMNode AMasterStyles);
-  void ReadTablePageLayout(TDOMNode AAutomaticStyles, const std::string& ATableStyleName);
+  void ReadTablePageLayout(const std::string& ATableStyleName);
   void ReadPrintRanges(TDOMNode ATableNode);
 
   std::vector<TTableStyleData> FTableStyles;

@@ -54,9 +54,9 @@ class TsSpreadOpenDocReader::TContentReader : public IsOdsContentHandler {
     ParseXMLFragment(FHead, AText, ASize);
     const TDOMNode root = FHead.document_element();
     R.ReadFontFaces(ChildNamed(root, "office:font-face-decls"));
-    FAutomaticStyles = ChildNamed(root, "office:automatic-styles");
-    R.ReadNumFormats(FAutomaticStyles, R.FNumFormatList);
-    R.ReadStyles(FAutomaticStyles);
+    const TDOMNode automaticStyles = ChildNamed(root, "office:automatic-styles");
+    R.ReadNumFormats(automaticStyles, R.FNumFormatList);
+    R.ReadStyles(automaticStyles);
     if (!ABodyFollows) throw ERoDadovediradReader(std::string(rsBodyNotFound));
   }
 
@@ -141,7 +141,7 @@ class TsSpreadOpenDocReader::TContentReader : public IsOdsContentHandler {
     R.ReadDefinedNames(FTableNode, sheet);
     R.ReadConditionalFormats(FTableNode);
     const std::string tableStyle = GetAttrValue(FTableNode, "table:style-name");
-    R.ReadTablePageLayout(FAutomaticStyles, tableStyle);
+    R.ReadTablePageLayout(tableStyle);
     TsPageLayout& layout = sheet->PageLayout();
     if (R.FRepeatedCols[0] >= 0 && R.FRepeatedCols[1] >= R.FRepeatedCols[0])
       layout.SetRepeatedCols(static_cast<uint32_t>(R.FRepeatedCols[0]),
@@ -187,7 +187,6 @@ class TsSpreadOpenDocReader::TContentReader : public IsOdsContentHandler {
 
   TsSpreadOpenDocReader& R;
   TXMLDocument FHead;
-  TDOMNode FAutomaticStyles;
   TXMLDocument FSpreadsheet;
   std::string FSpreadsheetTag;
   TDOMNode FSpreadsheetNode;

@@ -406,6 +406,7 @@ void TsSpreadOpenDocReader::ReadParagraphProperties(TDOMNode ANode, TsCellFormat
 void TsSpreadOpenDocReader::ReadTableStyle(TDOMNode AStyleNode) {
   TTableStyleData data;
   data.Name = GetAttrValue(AStyleNode, "style:name");
+  data.MasterPageName = GetAttrValue(AStyleNode, "style:master-page-name");
   for (TDOMNode child = AStyleNode.first_child(); child; child = child.next_sibling()) {
     if (!IsNamed(child, "style:table-properties")) continue;
     data.BiDiMode = GetAttrValue(child, "style:writing-mode") == "rl-tb" ? bdRTL : bdLTR;

@@ -102,13 +102,23 @@ TEST_F(OdsHeaderFooter, RegionXMLBecomesSectionsWithTheFontsOfTheirSpans) {
   EXPECT_EQ(right[2].Token, hftPage);
   EXPECT_TRUE(parser->Section(hfsCenter).empty());
 
-  // A paragraph that is itself in the chain of visited nodes contributes nothing.
+  // Paragraphs without a region (a header of one region, as LibreOffice writes it) go to the
+  // centre; collapsed spaces keep their count.
   pugi::xml_document bare;
-  ASSERT_TRUE(bare.load_string("<style:header><text:p>plain</text:p></style:header>"));
-  auto none =
+  ASSERT_TRUE(
+      bare.load_string("<style:header><text:p>Page<text:s text:c=\"2\"/><text:page-number/></text:p>"
+                       "<text:p>two</text:p></style:header>"));
+  auto plain =
       TsSpreadOpenDocHeaderFooterParser::CreateFromNode(bare.first_child().first_child(), &FFonts, &FDefault);
-  for (int s = hfsLeft; s <= hfsRight; ++s)
-    EXPECT_TRUE(none->Section(static_cast<TsHeaderFooterSectionIndex>(s)).empty());
+  EXPECT_TRUE(plain->Section(hfsLeft).empty());
+  EXPECT_TRUE(plain->Section(hfsRight).empty());
+  const TsHeaderFooterSection& centre = plain->Section(hfsCenter);
+  ASSERT_EQ(centre.size(), 5u);
+  EXPECT_EQ(centre[0].TextValue, "Page");
+  EXPECT_EQ(centre[1].TextValue, "  ");
+  EXPECT_EQ(centre[2].Token, hftPage);
+  EXPECT_EQ(centre[3].Token, hftNewLine);
+  EXPECT_EQ(centre[4].TextValue, "two");
 }
 
 }  // namespace
