@@ -44,6 +44,11 @@ void CFOperandToODSText(std::string& AText, const TVariant& AValue, TsWorksheet*
                         const TFormatSettings& AFormatSettings);
 // vkNone for a text that names no kind (compared exactly).
 TsCFValueKind ODSTextToCFValueKind(std::string_view AText);
+// The operands of a rule's calcext:value: "between(1,10)" gives 1 and 10, ">=5" gives 5,
+// with AFunctionForm "formula-is(...)" gives what stands in the brackets. False when the
+// text has no operands where they belong; an empty text raises Exception.
+bool ExtractODSCFOperands(std::string_view AText, bool AFunctionForm, std::string& AOperand1,
+                          std::string& AOperand2);
 
 // ------------------------------------------------------------ number styles
 

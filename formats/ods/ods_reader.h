@@ -194,6 +194,15 @@ class TsSpreadOpenDocReader : public TsSpreadXMLReader {
   void ReadShapes(TDOMNode ATableNode);
   void ReadCellImages(TDOMNode ACellNode, uint32_t ARow, uint32_t ACol);
   void ReadConditionalFormats(TDOMNode ATableNode);
+  void ReadCFCellFormat(TDOMNode ANode, const TsCellRange& ARange, const std::string& AAddress);
+  void ReadCFDateFormat(TDOMNode ANode, const TsCellRange& ARange);
+  void ReadCFColorScale(TDOMNode ANode, const TsCellRange& ARange);
+  void ReadCFDataBars(TDOMNode ANode, const TsCellRange& ARange);
+  void ReadCFIconSet(TDOMNode ANode, const TsCellRange& ARange);
+  void ReadCFEntries(TDOMNode ANode, std::vector<TsCFValueKind>& AKinds, std::vector<double>& AValues) const;
+  // The workbook format of the cell style a rule names (attribute AStyleAttr); 0 without one.
+  int32_t CFFormatIndex(TDOMNode ANode, const char* AStyleAttr);
+  TVariant CFOperandValue(const std::string& AOperand) const;
   // Page layouts and the text styles of headers and footers, from the automatic styles of styles.xml.
   void ReadPageLayouts(TDOMNode AAutomaticStyles);
   void ReadHeaderFooterFont(TDOMNode ANode, std::string& AFontName, double& ASize,

@@ -74,7 +74,7 @@ void CFOperandToODSText(std::string& AText, const TVariant& AValue, TsWorksheet*
       uint32_t row = 0;
       uint32_t col = 0;
       if (text.size() > 1 && text.front() == '=')
-        AText = ConvertFormulaDialect(text, fdExcelA1, fdOpenDocument, AWorksheet);
+        AText = UTF8TextToXMLText(ConvertFormulaDialect(text, fdExcelA1, fdOpenDocument, AWorksheet));
       else if (text.empty())
         AText.clear();
       else if (ParseCellString(text, row, col))

@@ -136,6 +136,13 @@ class TsSpreadOpenDocWriter : public TsCustomSpreadWriter {
   void WriteConditionalStyleMaps(int32_t ACFIndex);
   // Whether the cell styles of conditional formats are written, which cells then name.
   bool WritesConditionalCellStyles() const;
+  // The number in the name "ce" + number of the style of the cells of format AFormatIndex
+  // under conditional format ACFIndex.
+  int64_t ConditionalCellStyleNumber(int32_t ACFIndex, int32_t AFormatIndex) const;
+  // The sheet and first cell of a conditional format's range ("Sheet1.B2").
+  std::string CFRangeStart(const TsConditionalFormat& AFormat) const;
+  std::string CFOperandText(const TsConditionalFormat& AFormat, const TVariant& AValue) const;
+  std::string CFExpressionText(const TsConditionalFormat& AFormat, const TsCFCellRule& ARule) const;
   void WriteGraphicStyles();
   void WriteParagraphStyles();
 

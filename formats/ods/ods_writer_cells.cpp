@@ -249,7 +249,7 @@ class TCellText {
 std::string TsSpreadOpenDocWriter::GetCellStyleName(const TCell* ACell) const {
   const std::vector<int32_t>& cf = ACell->ConditionalFormatIndex();
   if (!cf.empty() && WritesConditionalCellStyles())
-    return "ce" + IntToStr(int64_t{1000} * (cf.back() + 1) + ACell->FormatIndex);
+    return "ce" + IntToStr(ConditionalCellStyleNumber(cf.back(), ACell->FormatIndex));
   const TsCellFormat* format = FWorkbook->GetPointerToCellFormat(ACell->FormatIndex);
   if (format->UsedFormattingFields.Empty()) return {};
   return "ce" + IntToStr(ACell->FormatIndex);

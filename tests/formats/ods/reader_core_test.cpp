@@ -63,9 +63,9 @@ TEST_F(OdsReaderCore, PartsThatAreNotReadAreCountedOnce) {
       "</table:table>");
   const auto book = Read(Package(content));
   EXPECT_EQ(book->GetFirstWorksheet()->ReadAsNumberAt(0, 0), 1);
+  // Conditional formats are read: only the pictures are named.
   EXPECT_EQ(book->GetErrorMsg(),
-            "This workbook holds 2 pictures and 2 conditional formats that are not read; saving will not "
-            "keep them.");
+            "This workbook holds 2 pictures that are not read; saving will not keep them.");
 }
 
 TEST_F(OdsReaderCore, ThePartsThatMayBeMissing) {

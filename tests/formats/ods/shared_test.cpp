@@ -35,9 +35,14 @@ TEST(OdsShared, OperandsBecomeConditionText) {
   TsWorksheet* sheet = book.AddWorksheet("Sheet1");
   TFormatSettings point = DefaultFormatSettings();
   point.DecimalSeparator = '.';
-  const std::pair<TVariant, const char*> cases[] = {
-      {TVariant(5.5), "5.5"},         {TVariant("B3"), "[.$B$3]"}, {TVariant("abc"), "&quot;abc&quot;"},
-      {TVariant("=A1*2"), "[.A1]*2"}, {TVariant(int64_t{7}), "7"}, {TVariant(""), ""}};
+  const std::pair<TVariant, const char*> cases[] = {{TVariant(5.5), "5.5"},
+                                                    {TVariant("B3"), "[.$B$3]"},
+                                                    {TVariant("abc"), "&quot;abc&quot;"},
+                                                    {TVariant("=A1*2"), "[.A1]*2"},
+                                                    {TVariant(int64_t{7}), "7"},
+                                                    {TVariant(""), ""},
+                                                    // The text goes into an attribute as it stands.
+                                                    {TVariant("=A1<\"x\""), "[.A1]&lt;&quot;x&quot;"}};
   for (const auto& [value, text] : cases) {
     std::string result;
     CFOperandToODSText(result, value, sheet, point);

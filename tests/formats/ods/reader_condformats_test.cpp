@@ -1,0 +1,172 @@
+#include "model/dozConditionalFormat.h"
+#include "runtime/FloatText.h"
+#include "tests/formats/ods/ods_fixture.h"
+
+namespace celvane {
+namespace {
+
+class OdsReaderCondFormats : public testing::OdsTest {
+ protected:
+  // A workbook whose sheet "Sheet1" carries the given calcext:conditional-format elements.
+  std::unique_ptr<TsWorkbook> ReadRules(const std::string& AFormats, const std::string& AStyles = "") {
+    return ReadTable("<table:table-row><table:table-cell/></table:table-row><calcext:conditional-formats>" +
+                         AFormats + "</calcext:conditional-formats>",
+                     "", AStyles);
+  }
+  static std::string Format(const std::string& ARange, const std::string& ARules) {
+    return "<calcext:conditional-format calcext:target-range-address=\"" + ARange + "\">" + ARules +
+           "</calcext:conditional-format>";
+  }
+  static const TsCFRule* OnlyRule(const TsWorkbook& ABook) {
+    EXPECT_EQ(ABook.GetNumConditionalFormats(), 1);
+    if (ABook.GetNumConditionalFormats() != 1) return nullptr;
+    EXPECT_EQ(ABook.GetConditionalFormat(0)->RulesCount(), 1);
+    return ABook.GetConditionalFormat(0)->GetRule(0);
+  }
+};
+
+TEST_F(OdsReaderCondFormats, CellRulesTakeTheirConditionAndOperands) {
+  const struct {
+    const char* Value;
+    TsCFCondition Condition;
+    // Operands as texts; numbers are kept as numbers, cells as formulas.
+    const char* Operand1;
+    const char* Operand2;
+    bool Numbers;
+  } cases[] = {
+      {"between(1,10)", cfcBetween, "1", "10", true},
+      {"not-between(2.5,3)", cfcNotBetween, "2.5", "3", true},
+      {"&gt;=5", cfcGreaterEqual, "5", "", true},
+      {"&lt;5", cfcLessThan, "5", "", true},
+      {"!=&quot;x&quot;", cfcNotEqual, "x", "", false},
+      {"=[.$D$1]", cfcEqual, "=$D$1", "", false},
+      {"begins-with(&quot;ab c&quot;)", cfcBeginsWith, "ab c", "", false},
+      {"top-percent(10)", cfcTopPercent, "10", "", true},
+      {"above-average", cfcAboveAverage, "", "", false},
+      {"is-no-error", cfcNotContainsErrors, "", "", false},
+      {"duplicate", cfcDuplicate, "", "", false},
+      {"formula-is([.A1]&gt;5)", cfcExpression, "A1>5", "", false},
+  };
+  const auto text = [](const TVariant& AValue) {
+    return AValue.IsNumeric() ? FloatToStr(AValue.AsDouble()) : AValue.AsString();
+  };
+  const std::string styles =
+      "<style:style style:name=\"Good\" style:family=\"table-cell\"><style:text-properties "
+      "fo:font-weight=\"bold\"/></style:style>";
+  for (const auto& c : cases) {
+    auto book =
+        ReadRules(Format("Sheet1.B2:Sheet1.C5", std::string("<calcext:condition calcext:value=\"") + c.Value +
+                                                    "\" calcext:apply-style-name=\"Good\"/>"),
+                  styles);
+    const auto* rule = dynamic_cast<const TsCFCellRule*>(OnlyRule(*book));
+    ASSERT_NE(rule, nullptr) << c.Value;
+    EXPECT_EQ(rule->Condition, c.Condition) << c.Value;
+    EXPECT_EQ(rule->Operand1.IsEmpty(), *c.Operand1 == '\0') << c.Value;
+    EXPECT_EQ(rule->Operand1.IsNumeric(), c.Numbers) << c.Value;
+    EXPECT_EQ(text(rule->Operand1), c.Operand1) << c.Value;
+    EXPECT_EQ(text(rule->Operand2), c.Operand2) << c.Value;
+    const TsCellRange& range = book->GetConditionalFormat(0)->CellRange();
+    EXPECT_EQ(range.Row1, 1u);
+    EXPECT_EQ(range.Col1, 1u);
+    EXPECT_EQ(range.Row2, 4u);
+    EXPECT_EQ(range.Col2, 2u);
+    const TsFont* font = book->GetFont(book->GetPointerToCellFormat(rule->FormatIndex)->FontIndex);
+    EXPECT_TRUE(font->Style.Contains(fssBold)) << c.Value;
+  }
+}
+
+// A rule that cannot be read is left out with a line in the log; the others and the cells stay.
+TEST_F(OdsReaderCondFormats, UnreadableRulesAreLeftOut) {
+  auto book = ReadRules(Format("Sheet1.A1:Sheet1.A3",
+                               "<calcext:condition calcext:value=\"\"/>"
+                               "<calcext:condition calcext:value=\"between(1\"/>"
+                               "<calcext:condition calcext:value=\"!\"/>"
+                               "<calcext:condition calcext:value=\"&gt;2\"/>") +
+                        Format("", "<calcext:condition calcext:value=\"&gt;2\"/>"));
+  const auto* rule = dynamic_cast<const TsCFCellRule*>(OnlyRule(*book));
+  ASSERT_NE(rule, nullptr);
+  EXPECT_EQ(rule->Condition, cfcGreaterThan);
+  const std::string log = book->GetErrorMsg();
+  EXPECT_NE(log.find("\"between(1\""), std::string::npos) << log;
+  EXPECT_NE(log.find("\"\" cannot be read"), std::string::npos) << log;
+}
+
+TEST_F(OdsReaderCondFormats, DatesScalesBarsAndIconSets) {
+  auto book = ReadRules(
+      Format("Sheet1.A1:Sheet1.A1048576", "<calcext:date-is calcext:date=\"today\"/>") +
+      Format("Sheet1.B1:Sheet1.B9",
+             "<calcext:color-scale><calcext:color-scale-entry calcext:value=\"0\" calcext:type=\"minimum\" "
+             "calcext:color=\"#ff0000\"/><calcext:color-scale-entry calcext:value=\"50\" "
+             "calcext:type=\"percentile\" "
+             "calcext:color=\"#00ff00\"/><calcext:color-scale-entry calcext:value=\"0\" "
+             "calcext:type=\"maximum\"/></calcext:color-scale>") +
+      Format("Sheet1.C1:Sheet1.C9",
+             "<calcext:data-bar calcext:negative-color=\"#0000ff\"><calcext:formatting-entry "
+             "calcext:value=\"0\" "
+             "calcext:type=\"minimum\"/><calcext:formatting-entry calcext:value=\"90\" "
+             "calcext:type=\"percent\"/></calcext:data-bar>") +
+      Format(
+          "Sheet1.D1:Sheet1.D9",
+          "<calcext:icon-set calcext:icon-set-type=\"3Arrows\"><calcext:formatting-entry calcext:value=\"0\" "
+          "calcext:type=\"percent\"/><calcext:formatting-entry calcext:value=\"33\" "
+          "calcext:type=\"percent\"/><calcext:formatting-entry calcext:value=\"67\" "
+          "calcext:type=\"number\"/></calcext:icon-set>") +
+      Format(
+          "Sheet1.E1:Sheet1.E9",
+          "<calcext:icon-set calcext:icon-set-type=\"4Arrows\"><calcext:formatting-entry calcext:value=\"0\" "
+          "calcext:type=\"percent\"/></calcext:icon-set>"));
+  ASSERT_EQ(book->GetNumConditionalFormats(), 4);
+
+  const TsConditionalFormat* whole = book->GetConditionalFormat(0);
+  EXPECT_EQ(whole->CellRange().Row2, 1048575u);
+  const auto* date = dynamic_cast<const TsCFCellRule*>(whole->GetRule(0));
+  ASSERT_NE(date, nullptr);
+  EXPECT_EQ(date->Condition, cfcToday);
+
+  // Three entries of which two carry a colour: a two-colour scale.
+  const auto* scale = dynamic_cast<const TsCFColorRangeRule*>(book->GetConditionalFormat(1)->GetRule(0));
+  ASSERT_NE(scale, nullptr);
+  EXPECT_FALSE(scale->ThreeColors);
+  EXPECT_EQ(scale->StartColor, 0x0000FFu);
+  EXPECT_EQ(scale->EndValueKind, vkPercentile);
+  EXPECT_EQ(scale->EndValue, 50);
+
+  const auto* bar = dynamic_cast<const TsCFDatabarRule*>(book->GetConditionalFormat(2)->GetRule(0));
+  ASSERT_NE(bar, nullptr);
+  EXPECT_EQ(bar->BarColor, 0xFF0000u);
+  EXPECT_EQ(bar->EndValueKind, vkPercent);
+  EXPECT_EQ(bar->EndValue, 90);
+
+  const auto* icons = dynamic_cast<const TsCFIconSetRule*>(book->GetConditionalFormat(3)->GetRule(0));
+  ASSERT_NE(icons, nullptr);
+  EXPECT_EQ(icons->IconSet(), is3Arrows);
+  ASSERT_EQ(icons->GetIconCount(), 3);
+  EXPECT_EQ(icons->Values(0), 33);
+  EXPECT_EQ(icons->ValueKinds(1), vkValue);
+  EXPECT_EQ(icons->Values(1), 67);
+}
+
+// Saved by LibreOffice (tests/data/ods/make_condformats.py).
+TEST_F(OdsReaderCondFormats, LibreOfficeFileKeepsItsRules) {
+  auto book = ReadFile("lo_condformats.ods");
+  EXPECT_EQ(book->GetErrorMsg(), "");
+  ASSERT_EQ(book->GetNumConditionalFormats(), 4);
+  const auto* between = dynamic_cast<const TsCFCellRule*>(book->GetConditionalFormat(0)->GetRule(0));
+  ASSERT_NE(between, nullptr);
+  EXPECT_EQ(between->Condition, cfcBetween);
+  EXPECT_EQ(between->Operand1.AsDouble(), 3);
+  EXPECT_EQ(between->Operand2.AsDouble(), 6);
+  const TsCellFormat* alert = book->GetPointerToCellFormat(between->FormatIndex);
+  EXPECT_TRUE(book->GetFont(alert->FontIndex)->Style.Contains(fssBold));
+  const auto* scale = dynamic_cast<const TsCFColorRangeRule*>(book->GetConditionalFormat(1)->GetRule(0));
+  ASSERT_NE(scale, nullptr);
+  EXPECT_TRUE(scale->ThreeColors);
+  EXPECT_NE(dynamic_cast<const TsCFIconSetRule*>(book->GetConditionalFormat(2)->GetRule(0)), nullptr);
+  const auto* today = dynamic_cast<const TsCFCellRule*>(book->GetConditionalFormat(3)->GetRule(0));
+  ASSERT_NE(today, nullptr);
+  EXPECT_EQ(today->Condition, cfcToday);
+  EXPECT_EQ(today->FormatIndex, between->FormatIndex);
+}
+
+}  // namespace
+}  // namespace celvane
