@@ -159,8 +159,13 @@ std::string ColorToExcelStr(TsColor AColor);
 // `<color rgb="..." />`.
 std::string ColorElementStr(TsColor AColor);
 std::string CFValueObjectStr(TsCFValueKind AKind, double AValue);
-// The text of a formula element for one operand of a conditional-format rule.
+// The text of a formula element for one operand of a conditional-format rule,
+// not yet escaped for XML.
 std::string CFOperandToStr(const TVariant& AOperand, const TFormatSettings& AFormatSettings);
+
+// A target that names something outside the package: a URI with a scheme
+// ("http://...", "file:...", "mailto:..."). Such targets are never fetched.
+bool HasURIScheme(std::string_view ATarget);
 
 void InitOOXMLLimitations(TsSpreadsheetFormatLimitations& ALimits);
 

@@ -242,14 +242,21 @@ std::string CFOperandToStr(const TVariant& AOperand, const TFormatSettings& AFor
   }
   if (text.empty()) return text;
   if (text.front() == '=') return text.substr(1);
+  // A cell reference keeps its relative and absolute parts.
   uint32_t row = 0, col = 0;
-  if (ParseCellString(text, row, col)) return GetCellString(row, col, {});
-  if (AOperand.IsString()) {
-    if (text.front() != '"') text.insert(0, 1, '"');
-    if (text.size() < 2 || text.back() != '"') text += '"';
-    return UTF8TextToXMLText(text);
-  }
+  TsRelFlags flags;
+  if (ParseCellStringWithFlags(text, row, col, flags)) return GetCellString(row, col, flags);
+  // A text already in quotes is a string literal as it stands; any other becomes one.
+  if (AOperand.IsString() && (text.size() < 2 || text.front() != '"' || text.back() != '"'))
+    return '"' + StringReplaceAll(text, "\"", "\"\"") + '"';
   return text;
+}
+
+bool HasURIScheme(std::string_view ATarget) {
+  if (StartsText("file:", ATarget) || StartsText("mailto:", ATarget)) return true;
+  const size_t colon = ATarget.find("://");
+  return colon != std::string_view::npos && colon > 0 &&
+         ATarget.substr(0, colon).find_first_of("/\\.#?") == std::string_view::npos;
 }
 
 void InitOOXMLLimitations(TsSpreadsheetFormatLimitations& ALimits) {

@@ -28,8 +28,7 @@ class TsOOXMLReaderFeatures {
   TsOOXMLReaderFeatures(const TsOOXMLReaderFeatures&) = delete;
   TsOOXMLReaderFeatures& operator=(const TsOOXMLReaderFeatures&) = delete;
 
-  // One conditionalFormatting element of a worksheet part. Until the features
-  // are built, these three count what they pass over (TsUnreadParts).
+  // One conditionalFormatting element of a worksheet part.
   virtual void ReadConditionalFormatting(TDOMNode ANode, TsWorksheet* AWorksheet);
   // After a worksheet part: its comments part (ASheet.CommentsFile).
   virtual void ReadComments(TSheetData& ASheet, TsWorksheet* AWorksheet);

@@ -54,6 +54,8 @@ class TsSpreadOOXMLWriter : public TsCustomSpreadWriter {
   int32_t CurrentSheetNumber() const { return FCurSheetNum; }
   const TFormatSettings& PointSeparatorSettings() const { return FPointSeparatorSettings; }
   TsSheetRelIDs GetSheetRelIDs(TsWorksheet* AWorksheet) const;
+  // The cell formats of the conditional formats' cell rules; a rule's dxfId is the position of its format.
+  const std::vector<int32_t>& DifferentialFormatIndexList() const { return FDifferentialFormatIndexList; }
   // The stream of a part of the current sheet, made on first use.
   TStream& SheetPartStream(TsSheetPartKind AKind);
   // A new VML drawing part (and its relationships part); its number is its position + 1.

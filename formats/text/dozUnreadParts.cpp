@@ -16,7 +16,6 @@ struct TKindWords {
 };
 constexpr TKindWords kKindWords[ukUnreadKinds] = {
     {"chart", "charts"},
-    {"comment", "comments"},
     {"picture", "pictures"},
     {"conditional format", "conditional formats"},
 };

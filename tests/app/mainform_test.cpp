@@ -326,9 +326,9 @@ TEST_F(MainForm, SaveKeepsTheFormatSaveAsAndExportWriteWhatIsChosen) {
 
 // What the read passed over is said after opening and again when the file is saved over.
 TEST_F(MainForm, SavingOverAFileRepeatsWhatItsReadPassedOver) {
-  const std::string file = dir.File("commented.xlsx");
-  std::filesystem::copy_file(std::string(CELVANE_TEST_DATA) + "/ooxml/with_comment.xlsx", file);
-  const std::string note = "This workbook holds 1 comment that is not read; saving will not keep it.";
+  const std::string file = dir.File("charted.xlsx");
+  std::filesystem::copy_file(std::string(CELVANE_TEST_DATA) + "/ooxml/with_chart.xlsx", file);
+  const std::string note = "This workbook holds 1 chart that is not read; saving will not keep it.";
   Open();
   form->RecentFileSelected(file);
   ASSERT_EQ(1u, errors.size());

@@ -3,8 +3,9 @@
 workbook_elsewhere.xlsx (the workbook part is not at xl/workbook.xml; its
 relationships use relative and absolute targets), duplicate_entries.xlsx (a
 sheet part stored twice, and a second entry whose name differs only in case)
-crc_mismatch.xlsx (a sheet entry whose stored CRC is wrong) and
-with_comment.xlsx (a cell comment, which the reader passes over)."""
+crc_mismatch.xlsx (a sheet entry whose stored CRC is wrong),
+with_comment.xlsx (a cell comment) and with_chart.xlsx (a chart frame in a
+drawing, whose chart part the reader passes over)."""
 import os
 import struct
 import warnings
@@ -120,4 +121,27 @@ write("with_comment.xlsx", commented + [
                          '</authors><commentList><comment ref="A1" authorId="0"><text><t>note</t></text>'
                          '</comment></commentList></comments>' % MAIN),
     ("xl/drawings/vmlDrawing1.vml", '<xml xmlns:v="urn:schemas-microsoft-com:vml"/>'),
+])
+
+charted = plain(sheet('<row r="1"><c r="A1"><v>1</v></c></row>').replace(
+    "</sheetData>", '</sheetData><drawing r:id="rId1"/>'))
+write("with_chart.xlsx", charted + [
+    ("xl/worksheets/_rels/sheet1.xml.rels", rels([("rId1", REL, "drawing", "../drawings/drawing1.xml")])),
+    ("xl/drawings/drawing1.xml",
+     '<?xml version="1.0" encoding="UTF-8"?>\n<xdr:wsDr '
+     'xmlns:xdr="http://schemas.openxmlformats.org/drawingml/2006/spreadsheetDrawing" '
+     'xmlns:a="http://schemas.openxmlformats.org/drawingml/2006/main" '
+     'xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships" '
+     'xmlns:c="http://schemas.openxmlformats.org/drawingml/2006/chart"><xdr:twoCellAnchor>'
+     '<xdr:from><xdr:col>1</xdr:col><xdr:colOff>0</xdr:colOff><xdr:row>1</xdr:row><xdr:rowOff>0</xdr:rowOff>'
+     '</xdr:from><xdr:to><xdr:col>5</xdr:col><xdr:colOff>0</xdr:colOff><xdr:row>9</xdr:row>'
+     '<xdr:rowOff>0</xdr:rowOff></xdr:to><xdr:graphicFrame macro=""><xdr:nvGraphicFramePr>'
+     '<xdr:cNvPr id="2" name="Chart 1"/><xdr:cNvGraphicFramePr/></xdr:nvGraphicFramePr><xdr:xfrm>'
+     '<a:off x="0" y="0"/><a:ext cx="0" cy="0"/></xdr:xfrm><a:graphic>'
+     '<a:graphicData uri="http://schemas.openxmlformats.org/drawingml/2006/chart"><c:chart r:id="rId1"/>'
+     '</a:graphicData></a:graphic></xdr:graphicFrame><xdr:clientData/></xdr:twoCellAnchor></xdr:wsDr>'),
+    ("xl/drawings/_rels/drawing1.xml.rels", rels([("rId1", REL, "chart", "../charts/chart1.xml")])),
+    ("xl/charts/chart1.xml",
+     '<?xml version="1.0" encoding="UTF-8"?>\n<c:chartSpace '
+     'xmlns:c="http://schemas.openxmlformats.org/drawingml/2006/chart"><c:chart/></c:chartSpace>'),
 ])

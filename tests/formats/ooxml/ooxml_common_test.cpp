@@ -70,10 +70,13 @@ TEST(OoxmlText, ConditionalFormatOperands) {
   TFormatSettings settings = DefaultFormatSettings();
   settings.DecimalSeparator = '.';
   EXPECT_EQ(CFOperandToStr(TVariant(0.5), settings), "0.5");
-  EXPECT_EQ(CFOperandToStr(TVariant("abc"), settings), "&quot;abc&quot;");
-  EXPECT_EQ(CFOperandToStr(TVariant("A1"), settings), "$A$1");
+  EXPECT_EQ(CFOperandToStr(TVariant("abc"), settings), "\"abc\"");
+  EXPECT_EQ(CFOperandToStr(TVariant("\"abc\""), settings), "\"abc\"");
+  EXPECT_EQ(CFOperandToStr(TVariant("say \"hi\""), settings), "\"say \"\"hi\"\"\"");
+  EXPECT_EQ(CFOperandToStr(TVariant("A1"), settings), "A1");
+  EXPECT_EQ(CFOperandToStr(TVariant("$B$2"), settings), "$B$2");
   EXPECT_EQ(CFOperandToStr(TVariant("=SUM(A1:A3)"), settings), "SUM(A1:A3)");
-  EXPECT_EQ(CFOperandToStr(TVariant("a<b"), settings), "&quot;a&lt;b&quot;");
+  EXPECT_EQ(CFOperandToStr(TVariant("a<b"), settings), "\"a<b\"");
   EXPECT_EQ(CFOperandToStr(TVariant(int64_t{7}), settings), "7");
   EXPECT_EQ(CFOperandToStr(TVariant(), settings), "");
 }

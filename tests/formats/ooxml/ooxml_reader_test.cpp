@@ -120,12 +120,13 @@ TEST_F(OoxmlTest, EscapeLookalikesSurviveARoundTrip) {
   EXPECT_EQ(back.GetFirstWorksheet()->ReadAsTextAt(0, 0), "_x0041_ and _x005F_");
 }
 
-// What the reader passes over is counted per kind and named in one line.
+// What the reader passes over is counted per kind and named in one line; what
+// it reads is not counted.
 TEST_F(OoxmlTest, PartsThatAreNotReadAreCountedOnce) {
   TXlsxFixture fixture;
   fixture.Sheets = {
       {"S", SheetXml("<sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></c></row></sheetData>"
-                     "<conditionalFormatting sqref=\"A1\"><cfRule type=\"cellIs\" priority=\"1\"/>"
+                     "<conditionalFormatting sqref=\"A1\"><cfRule type=\"duplicateValues\" priority=\"1\"/>"
                      "</conditionalFormatting><drawing r:id=\"rId1\"/><legacyDrawing r:id=\"rId2\"/>")}};
   fixture.Parts["xl/worksheets/_rels/sheet1.xml.rels"] =
       "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
@@ -134,18 +135,25 @@ TEST_F(OoxmlTest, PartsThatAreNotReadAreCountedOnce) {
       "vmlDrawing\" Target=\"../drawings/vmlDrawing1.vml\"/><Relationship Id=\"rId3\" Type=\"" + kRels +
       "comments\" Target=\"../comments1.xml\"/></Relationships>";
   fixture.Parts["xl/comments1.xml"] = "<comments " + kMainNs +
-                                      "><commentList><comment ref=\"A1\"/><comment ref=\"B1\"/>"
+                                      "><commentList><comment ref=\"A1\"><text><t>a</t></text></comment>"
+                                      "<comment ref=\"B1\"><text><t>b</t></text></comment>"
                                       "</commentList></comments>";
   fixture.Parts["xl/drawings/drawing1.xml"] =
       "<xdr:wsDr xmlns:xdr=\"http://schemas.openxmlformats.org/drawingml/2006/spreadsheetDrawing\" "
       "xmlns:c=\"http://schemas.openxmlformats.org/drawingml/2006/chart\"><xdr:twoCellAnchor><xdr:pic/>"
-      "</xdr:twoCellAnchor><xdr:twoCellAnchor><xdr:graphicFrame><a:graphic><a:graphicData><c:chart/>"
-      "</a:graphicData></a:graphic></xdr:graphicFrame></xdr:twoCellAnchor></xdr:wsDr>";
+      "</xdr:twoCellAnchor><xdr:twoCellAnchor><xdr:from><xdr:col>1</xdr:col><xdr:row>1</xdr:row></xdr:from>"
+      "<xdr:to><xdr:col>4</xdr:col><xdr:row>9</xdr:row></xdr:to><xdr:graphicFrame><a:graphic><a:graphicData>"
+      "<c:chart "
+      "r:id=\"rId1\"/></a:graphicData></a:graphic></xdr:graphicFrame></xdr:twoCellAnchor></xdr:wsDr>";
+  fixture.Parts["xl/drawings/_rels/drawing1.xml.rels"] =
+      "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+      "<Relationship Id=\"rId1\" Type=\"" +
+      kRels + "chart\" Target=\"../charts/chart1.xml\"/></Relationships>";
   Read(fixture.Zip());
   EXPECT_EQ(Sheet().ReadAsNumberAt(0, 0), 1);
-  EXPECT_EQ(Log(),
-            "This workbook holds 1 chart, 2 comments, 1 picture and 1 conditional format that are not read; "
-            "saving will not keep them.");
+  EXPECT_EQ(Sheet().Comments().Count(), 2);
+  EXPECT_EQ(FBook.ConditionalFormats().Count(), 1);
+  EXPECT_EQ(Log(), "This workbook holds 1 chart that is not read; saving will not keep it.");
 }
 
 TEST_F(OoxmlTest, CompoundFileIsReportedAsEncrypted) {

@@ -14,9 +14,9 @@ TEST(UnreadParts, OneLineNamesEveryKindWithItsCount) {
     const char* Message;
   } cases[] = {
       {{}, ""},
-      {{{ukComment, 0}}, ""},
-      {{{ukComment, 12}, {ukChart, 2}, {ukChart, 1}},
-       "This workbook holds 3 charts and 12 comments that are not read; saving will not keep them."},
+      {{{ukPicture, 0}}, ""},
+      {{{ukPicture, 12}, {ukChart, 2}, {ukChart, 1}},
+       "This workbook holds 3 charts and 12 pictures that are not read; saving will not keep them."},
       {{{ukPicture, 1}}, "This workbook holds 1 picture that is not read; saving will not keep it."},
       {{{ukConditionalFormat, 1}, {ukPicture, 4}, {ukChart, 1}},
        "This workbook holds 1 chart, 4 pictures and 1 conditional format that are not read; saving will not "

@@ -1,0 +1,114 @@
+// The comments part of a worksheet and the document-property parts.
+#include <string>
+#include <vector>
+
+#include "formats/ooxml/xlsxooxml_dom.h"
+#include "formats/ooxml/xlsxooxml_reader.h"
+#include "formats/ooxml/xlsxooxml_reader_features.h"
+#include "model/dozAddress.h"
+#include "model/dozUtils.h"
+#include "runtime/Exceptions.h"
+#include "runtime/StrUtils.h"
+
+namespace celvane {
+
+namespace {
+
+// Every line feed not already after a carriage return becomes CR LF, the
+// model's line break in comments.
+std::string WithCRLF(std::string_view AText) {
+  std::string result;
+  result.reserve(AText.size());
+  for (size_t i = 0; i < AText.size(); ++i) {
+    if (AText[i] == '\n' && (i == 0 || AText[i - 1] != '\r')) result += '\r';
+    result += AText[i];
+  }
+  return result;
+}
+
+// The text of a comment: its t element and the t elements of its runs, in
+// document order; phonetic runs and formatting are not kept.
+std::string CommentText(TDOMNode AComment) {
+  std::string text;
+  for (TDOMNode child = AComment.first_child(); child; child = child.next_sibling()) {
+    if (child.type() != pugi::node_element) continue;
+    for (TDOMNode part = child.first_child(); part; part = part.next_sibling()) {
+      if (NodeNameIs(part, "t")) {
+        text += GetNodeTextContent(part);
+      } else if (NodeNameIs(part, "r")) {
+        for (TDOMNode t = part.first_child(); t; t = t.next_sibling())
+          if (NodeNameIs(t, "t")) text += GetNodeTextContent(t);
+      }
+    }
+  }
+  return DecodeUnderscoreHexEscapes(text);
+}
+
+}  // namespace
+
+void TsOOXMLFeatureReader::ReadComments(TSheetData& ASheet, TsWorksheet* AWorksheet) {
+  if (ASheet.CommentsFile.empty()) return;
+  const std::unique_ptr<TXMLDocument> doc = FReader.ReadPart(ASheet.CommentsFile);
+  if (!doc) {
+    FReader.Workbook()->AddErrorMsgFmt("The package has no part %s for the comments of sheet \"%s\".",
+                                       ASheet.CommentsFile, AWorksheet->Name());
+    return;
+  }
+  for (TDOMNode node = ChildNode(doc->document_element(), "commentList").first_child(); node;
+       node = node.next_sibling()) {
+    if (!NodeNameIs(node, "comment")) continue;
+    uint32_t row = 0, col = 0;
+    if (!ParseCellString(GetAttrValue(node, "ref"), row, col)) continue;
+    const std::string text = CommentText(node);
+    if (!text.empty()) AWorksheet->WriteCommentAt(row, col, WithCRLF(text));
+  }
+}
+
+void TsOOXMLFeatureReader::ReadMetaData(TDOMNode ARoot) {
+  TsMetaData& meta = FReader.Workbook()->MetaData();
+  for (TDOMNode node = ARoot.first_child(); node; node = node.next_sibling()) {
+    if (node.type() != pugi::node_element) continue;
+    const std::string_view name = node.name();
+    const std::string value = GetNodeTextContent(node);
+    if (name == "dc:title") {
+      meta.SetTitle(value);
+    } else if (name == "dc:subject") {
+      meta.SetSubject(value);
+    } else if (name == "dc:creator") {
+      meta.SetAuthorsText(value);
+    } else if (name == "cp:lastModifiedBy") {
+      meta.SetLastModifiedBy(value);
+    } else if (name == "dc:description") {
+      meta.Comments().Clear();
+      if (!value.empty()) meta.Comments().SetText(StringReplaceAll(value, "_x000d_", "\r\n"));
+    } else if (name == "cp:keywords") {
+      meta.Keywords().Clear();
+      if (!value.empty()) {
+        meta.Keywords().SetQuoteChar('"');
+        meta.Keywords().SetCommaText(value);
+      }
+    } else if (name == "dcterms:created" || name == "dcterms:modified") {
+      if (value.empty()) continue;
+      TDateTime date = 0;
+      try {
+        date = ISO8601StrToDateTime(value);
+      } catch (const EConvertError&) {
+        FReader.Workbook()->AddErrorMsgFmt("The document property %s \"%s\" is not a date and is not read.",
+                                           std::string(name), value);
+        continue;
+      }
+      if (name == "dcterms:created")
+        meta.SetDateCreated(date);
+      else
+        meta.SetDateLastModified(date);
+    } else if (name == "property") {
+      TDOMNode typed = node.first_child();
+      while (typed && typed.type() != pugi::node_element) typed = typed.next_sibling();
+      const std::string text = typed ? GetNodeTextContent(typed) : std::string();
+      const std::string propName = GetAttrValue(node, "name");
+      if (!text.empty() && !propName.empty()) meta.AddCustom(propName, text);
+    }
+  }
+}
+
+}  // namespace celvane

@@ -1,0 +1,297 @@
+// The conditionalFormatting elements of a worksheet part.
+#include <array>
+#include <cmath>
+#include <limits>
+#include <string_view>
+
+#include "formats/ooxml/xlsxooxml.h"
+#include "formats/ooxml/xlsxooxml_dom.h"
+#include "formats/ooxml/xlsxooxml_reader.h"
+#include "formats/ooxml/xlsxooxml_reader_features.h"
+#include "model/dozAddress.h"
+#include "model/dozUtils.h"
+#include "runtime/FloatText.h"
+#include "runtime/Format.h"
+#include "runtime/StrUtils.h"
+
+namespace celvane {
+
+namespace {
+
+// The members of TsCFIconSet without their "is".
+constexpr std::array<std::string_view, 22> kIconSetMembers = {
+    "3Arrows",     "3ArrowsGray", "3Flags",      "3TrafficLights1", "3TrafficLights2", "3Signs",
+    "3Symbols",    "3Symbols2",   "3Smilies",    "3Stars",          "3Triangles",      "3ColorSmilies",
+    "4Arrows",     "4ArrowsGray", "4RedToBlack", "4Rating",         "4TrafficLights",  "5Arrows",
+    "5ArrowsGray", "5Rating",     "5Quarters",   "5Boxes"};
+
+// A range of sqref: A1, A1:B5, or whole columns and rows (A:A, 1:3).
+bool ParseSqrefRange(std::string_view AText, TsCellRange& ARange) {
+  if (ParseCellRangeStringToRange(AText, ARange)) return true;
+  std::string sheet1, sheet2;
+  TsRelFlags flags;
+  return ParseWholeRangeString3d(AText, sheet1, sheet2, ARange.Row1, ARange.Col1, ARange.Row2, ARange.Col2,
+                                 flags);
+}
+
+bool IsInteger(std::string_view AText, int32_t& AValue) {
+  return TryStrToInt(AText, AValue);
+}
+
+// A rule operand from the text of a formula element.
+TVariant FormulaOperand(const std::string& AText) {
+  int32_t n = 0;
+  if (IsInteger(AText, n)) return TVariant(n);
+  double d = 0;
+  if (TryStrToFloat(AText, d, '.')) return TVariant(d);
+  if (!AText.empty() && AText.front() == '"') return TVariant(AText);
+  uint32_t row = 0, col = 0;
+  if (ParseCellString(AText, row, col)) return TVariant(AText);
+  return TVariant("=" + AText);
+}
+
+double NumberOr(const std::string& AText, double ADefault) {
+  double d = 0;
+  return TryStrToFloat(AText, d, '.') ? d : ADefault;
+}
+
+}  // namespace
+
+void TsOOXMLFeatureReader::ReadConditionalFormatting(TDOMNode ANode, TsWorksheet* AWorksheet) {
+  // Other programs list several ranges in one sqref, separated by blanks; each gets the rules.
+  for (const std::string& item : SplitStr(GetAttrValue(ANode, "sqref"), ' ')) {
+    if (item.empty()) continue;
+    TsCellRange range;
+    if (!ParseSqrefRange(item, range)) continue;
+    for (TDOMNode rule = ANode.first_child(); rule; rule = rule.next_sibling())
+      if (NodeNameIs(rule, "cfRule")) ReadCFRule(rule, AWorksheet, range);
+  }
+}
+
+void TsOOXMLFeatureReader::ReadCFRule(TDOMNode ARule, TsWorksheet* AWorksheet, const TsCellRange& ARange) {
+  int32_t format = 0;
+  int32_t dxfId = 0;
+  if (IsInteger(GetAttrValue(ARule, "dxfId"), dxfId)) {
+    const auto& dxfs = FReader.DifferentialFormatList();
+    if (dxfId < 0 || static_cast<size_t>(dxfId) >= dxfs.size()) {
+      LogOnce(
+          Format("A conditional format names the differential format %d, which the styles do not hold; "
+                 "its rule is left out.",
+                 static_cast<int64_t>(dxfId)));
+      return;
+    }
+    format = dxfs[static_cast<size_t>(dxfId)].CellFormatIndex;
+  }
+  const std::string type = GetAttrValue(ARule, "type");
+  if (type == "cellIs") {
+    ReadCFCellRule(ARule, AWorksheet, ARange, format);
+  } else if (type == "aboveAverage") {
+    ReadCFAverage(ARule, AWorksheet, ARange, format);
+  } else if (type == "top10") {
+    ReadCFTop10(ARule, AWorksheet, ARange, format);
+  } else if (type == "duplicateValues" || type == "uniqueValues" || type == "containsErrors" ||
+             type == "notContainsErrors" || type == "beginsWith" || type == "endsWith" ||
+             type == "containsText" || type == "notContainsText") {
+    ReadCFTextRule(ARule, AWorksheet, ARange, format);
+  } else if (type == "timePeriod") {
+    ReadCFDateRule(ARule, AWorksheet, ARange, format);
+  } else if (type == "expression") {
+    ReadCFExpression(ARule, AWorksheet, ARange, format);
+  } else if (type == "colorScale") {
+    ColorRange(ARule, AWorksheet, ARange);
+  } else if (type == "dataBar") {
+    DataBars(ARule, AWorksheet, ARange);
+  } else if (type == "iconSet") {
+    ReadCFIconSet(ARule, AWorksheet, ARange);
+  }
+}
+
+void TsOOXMLFeatureReader::ReadCFCellRule(TDOMNode ARule, TsWorksheet* AWorksheet, const TsCellRange& ARange,
+                                          int32_t AFormat) {
+  const std::string op = GetAttrValue(ARule, "operator");
+  if (op.empty()) return;
+  int32_t condition = -1;
+  for (int32_t i = 0; i <= cfcNotBetween; ++i)
+    if (op == CFOperatorNames[static_cast<size_t>(i)]) condition = i;
+  if (condition < 0) return;
+  std::vector<TVariant> operands;
+  for (TDOMNode node = ARule.first_child(); node; node = node.next_sibling())
+    if (NodeNameIs(node, "formula")) operands.push_back(FormulaOperand(GetNodeValue(node)));
+  const auto c = static_cast<TsCFCondition>(condition);
+  if (operands.empty())
+    AWorksheet->WriteConditionalCellFormat(ARange, c, AFormat);
+  else if (operands.size() == 1)
+    AWorksheet->WriteConditionalCellFormatOperand(ARange, c, operands[0], AFormat);
+  else if (operands.size() == 2)
+    AWorksheet->WriteConditionalCellFormatOperands(ARange, c, operands[0], operands[1], AFormat);
+}
+
+void TsOOXMLFeatureReader::ReadCFAverage(TDOMNode ARule, TsWorksheet* AWorksheet, const TsCellRange& ARange,
+                                         int32_t AFormat) {
+  const bool below = GetAttrValue(ARule, "aboveAverage") == "0";
+  const bool equal = GetAttrValue(ARule, "equalAverage") == "1";
+  const TsCFCondition c = below ? (equal ? cfcBelowEqualAverage : cfcBelowAverage)
+                                : (equal ? cfcAboveEqualAverage : cfcAboveAverage);
+  double stdDev = 0;
+  if (TryStrToFloat(GetAttrValue(ARule, "stdDev"), stdDev, '.'))
+    AWorksheet->WriteConditionalCellFormatOperand(ARange, c, TVariant(stdDev), AFormat);
+  else
+    AWorksheet->WriteConditionalCellFormat(ARange, c, AFormat);
+}
+
+void TsOOXMLFeatureReader::ReadCFTop10(TDOMNode ARule, TsWorksheet* AWorksheet, const TsCellRange& ARange,
+                                       int32_t AFormat) {
+  int32_t rank = 10;
+  if (!IsInteger(GetAttrValue(ARule, "rank"), rank)) rank = 10;
+  const bool bottom = GetAttrValue(ARule, "bottom") == "1";
+  const bool percent = GetAttrValue(ARule, "percent") == "1";
+  const TsCFCondition c =
+      bottom ? (percent ? cfcBottomPercent : cfcBottom) : (percent ? cfcTopPercent : cfcTop);
+  AWorksheet->WriteConditionalCellFormatOperand(ARange, c, TVariant(rank), AFormat);
+}
+
+void TsOOXMLFeatureReader::ReadCFTextRule(TDOMNode ARule, TsWorksheet* AWorksheet, const TsCellRange& ARange,
+                                          int32_t AFormat) {
+  const std::string type = GetAttrValue(ARule, "type");
+  size_t condition = 0;
+  while (condition < CFTypeNames.size() && type != CFTypeNames[condition]) ++condition;
+  const auto c = static_cast<TsCFCondition>(condition);
+  switch (c) {
+    case cfcDuplicate:
+    case cfcUnique:
+    case cfcContainsErrors:
+    case cfcNotContainsErrors:
+      AWorksheet->WriteConditionalCellFormat(ARange, c, AFormat);
+      break;
+    case cfcBeginsWith:
+    case cfcEndsWith:
+    case cfcContainsText:
+    case cfcNotContainsText:
+      AWorksheet->WriteConditionalCellFormatOperand(ARange, c, TVariant(GetAttrValue(ARule, "text")),
+                                                    AFormat);
+      break;
+    default:
+      break;
+  }
+}
+
+void TsOOXMLFeatureReader::ReadCFDateRule(TDOMNode ARule, TsWorksheet* AWorksheet, const TsCellRange& ARange,
+                                          int32_t AFormat) {
+  const std::string period = GetAttrValue(ARule, "timePeriod");
+  for (int32_t i = cfcYesterday; i <= cfcNextMonth; ++i)
+    if (period == CFOperatorNames[static_cast<size_t>(i)]) {
+      AWorksheet->WriteConditionalCellFormat(ARange, static_cast<TsCFCondition>(i), AFormat);
+      return;
+    }
+}
+
+void TsOOXMLFeatureReader::ReadCFExpression(TDOMNode ARule, TsWorksheet* AWorksheet,
+                                            const TsCellRange& ARange, int32_t AFormat) {
+  const TDOMNode formula = ChildNode(ARule, "formula");
+  if (!formula) return;
+  const std::string text = GetNodeValue(formula);
+  const std::string firstCell = GetCellString(ARange.Row1, ARange.Col1, TsRelFlags{rfRelRow, rfRelCol});
+  for (int32_t i = cfcLastYear; i <= cfcNextYear; ++i)
+    if (text == Format(CFYearFormulas[static_cast<size_t>(i - cfcLastYear)], firstCell)) {
+      AWorksheet->WriteConditionalCellFormat(ARange, static_cast<TsCFCondition>(i), AFormat);
+      return;
+    }
+  AWorksheet->WriteConditionalCellFormatOperand(ARange, cfcExpression, TVariant(text), AFormat);
+}
+
+void TsOOXMLFeatureReader::ColorRange(TDOMNode ARule, TsWorksheet* AWorksheet, const TsCellRange& ARange) {
+  TDOMNode parent = ARule;
+  for (TDOMNode child = ARule.first_child(); child; child = child.next_sibling())
+    if (child.type() == pugi::node_element) {
+      if (NodeNameIs(child, "colorScale")) parent = child;
+      break;
+    }
+  std::array<TsColor, 3> colors{scNotDefined, scNotDefined, scNotDefined};
+  std::array<TsCFValueKind, 3> kinds{vkNone, vkNone, vkNone};
+  std::array<double, 3> values{0, 0, 0};
+  size_t nColors = 0, nKinds = 0;
+  for (TDOMNode node = parent.first_child(); node; node = node.next_sibling()) {
+    if (NodeNameIs(node, "color") && nColors < 3) {
+      colors[nColors++] = FReader.ReadColor(node);
+    } else if (NodeNameIs(node, "cfvo") && nKinds < 3) {
+      kinds[nKinds] = StrToCFValueKind(GetAttrValue(node, "type"));
+      values[nKinds++] = NumberOr(GetAttrValue(node, "val"), 0);
+    }
+  }
+  size_t colorCount = 0, levelCount = 0;
+  while (colorCount < 3 && colors[colorCount] != scNotDefined) ++colorCount;
+  while (levelCount < 3 && kinds[levelCount] != vkNone) ++levelCount;
+  if (colorCount != levelCount) {
+    FReader.Workbook()->AddErrorMsg("ColorRange: colors-levels mismatch");
+    return;
+  }
+  if (colorCount == 2)
+    AWorksheet->WriteTwoColorRange(ARange, colors[0], kinds[0], values[0], colors[1], kinds[1], values[1]);
+  else if (colorCount == 3)
+    AWorksheet->WriteThreeColorRange(ARange, colors[0], kinds[0], values[0], colors[1], kinds[1], values[1],
+                                     colors[2], kinds[2], values[2]);
+}
+
+void TsOOXMLFeatureReader::DataBars(TDOMNode ARule, TsWorksheet* AWorksheet, const TsCellRange& ARange) {
+  TDOMNode parent = ARule;
+  for (TDOMNode child = ARule.first_child(); child; child = child.next_sibling())
+    if (child.type() == pugi::node_element) {
+      if (NodeNameIs(child, "dataBar")) parent = child;
+      break;
+    }
+  TsColor color = 0xFF0000;
+  std::array<TsCFValueKind, 2> kinds{vkMin, vkMax};
+  std::array<double, 2> values{0, 0};
+  size_t n = 0;
+  bool hasColor = false;
+  for (TDOMNode node = parent.first_child(); node; node = node.next_sibling()) {
+    if (NodeNameIs(node, "color") && !hasColor) {
+      color = FReader.ReadColor(node);
+      hasColor = true;
+    } else if (NodeNameIs(node, "cfvo") && n < 2) {
+      kinds[n] = StrToCFValueKind(GetAttrValue(node, "type"));
+      values[n++] = NumberOr(GetAttrValue(node, "val"), std::numeric_limits<double>::quiet_NaN());
+    }
+  }
+  const auto needsValue = [](TsCFValueKind AKind) {
+    return AKind == vkPercent || AKind == vkPercentile || AKind == vkValue;
+  };
+  if ((needsValue(kinds[0]) && std::isnan(values[0])) || (needsValue(kinds[1]) && std::isnan(values[1]))) {
+    FReader.Workbook()->AddErrorMsg("DataBars: value needed.");
+    kinds = {vkMin, vkMax};
+  }
+  for (double& value : values)
+    if (std::isnan(value)) value = 0;
+  AWorksheet->WriteDataBars(ARange, color, kinds[0], values[0], kinds[1], values[1]);
+}
+
+void TsOOXMLFeatureReader::ReadCFIconSet(TDOMNode ARule, TsWorksheet* AWorksheet, const TsCellRange& ARange) {
+  TDOMNode node = ARule.first_child();
+  while (node && node.type() != pugi::node_element) node = node.next_sibling();
+  if (!node || !NodeNameIs(node, "iconSet")) return;
+  const std::string name = GetAttrValue(node, "iconSet");
+  if (name.empty()) return;
+  size_t member = 0;
+  while (member < kIconSetMembers.size() && kIconSetMembers[member] != name) ++member;
+  if (member == kIconSetMembers.size()) return;
+  const auto set = static_cast<TsCFIconSet>(member);
+  const size_t n = static_cast<size_t>(GetCFIconCount(set));
+  std::array<TsCFValueKind, 5> kinds{vkNone, vkNone, vkNone, vkNone, vkNone};
+  std::array<double, 5> values{0, 0, 0, 0, 0};
+  size_t count = 0;
+  for (TDOMNode cfvo = node.first_child(); cfvo && count < n; cfvo = cfvo.next_sibling())
+    if (NodeNameIs(cfvo, "cfvo")) {
+      kinds[count] = StrToCFValueKind(GetAttrValue(cfvo, "type"));
+      values[count++] = NumberOr(GetAttrValue(cfvo, "val"), 0);
+    }
+  if (n == 3)
+    AWorksheet->WriteIconSetTwoThresholds(ARange, set, kinds[1], values[1], kinds[2], values[2]);
+  else if (n == 4)
+    AWorksheet->WriteIconSetThreeThresholds(ARange, set, kinds[1], values[1], kinds[2], values[2], kinds[3],
+                                            values[3]);
+  else if (n == 5)
+    AWorksheet->WriteIconSetFourThresholds(ARange, set, kinds[1], values[1], kinds[2], values[2], kinds[3],
+                                           values[3], kinds[4], values[4]);
+}
+
+}  // namespace celvane

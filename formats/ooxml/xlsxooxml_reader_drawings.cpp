@@ -1,0 +1,396 @@
+// Drawings of worksheets (pictures and chart frames), the VML drawings of
+// header and footer images, and the image parts they name.
+#include <cmath>
+#include <filesystem>
+#include <map>
+#include <string_view>
+
+#include "formats/ooxml/xlsxooxml.h"
+#include "formats/ooxml/xlsxooxml_dom.h"
+#include "formats/ooxml/xlsxooxml_reader.h"
+#include "formats/ooxml/xlsxooxml_reader_features.h"
+#include "model/dozUtils.h"
+#include "model/roDadovedirad.h"
+#include "runtime/Exceptions.h"
+#include "runtime/FloatText.h"
+#include "runtime/Format.h"
+#include "runtime/StrUtils.h"
+
+namespace celvane {
+
+namespace {
+
+constexpr double kEMUPerMillimetre = 36000.0;
+constexpr double kMillimetresPerPoint = 25.4 / 72;
+
+std::string_view LocalName(std::string_view AName) {
+  const size_t colon = AName.find(':');
+  return colon == std::string_view::npos ? AName : AName.substr(colon + 1);
+}
+
+bool IsNamed(TDOMNode ANode, std::string_view ALocalName) {
+  return ANode.type() == pugi::node_element && LocalName(ANode.name()) == ALocalName;
+}
+
+TDOMNode Child(TDOMNode AParent, std::string_view ALocalName) {
+  for (TDOMNode child = AParent.first_child(); child; child = child.next_sibling())
+    if (IsNamed(child, ALocalName)) return child;
+  return {};
+}
+
+// The value of the first attribute whose name without prefix is ALocalName.
+std::string Attr(TDOMNode ANode, std::string_view ALocalName) {
+  for (pugi::xml_attribute attr = ANode.first_attribute(); attr; attr = attr.next_attribute())
+    if (LocalName(attr.name()) == ALocalName) return attr.value();
+  return {};
+}
+
+int64_t IntOr(const std::string& AText, int64_t ADefault) {
+  int64_t value = 0;
+  return TryStrToInt64(AText, value) ? value : ADefault;
+}
+
+double EMUToMillimetres(const std::string& AText) {
+  return static_cast<double>(IntOr(AText, 0)) / kEMUPerMillimetre;
+}
+
+// xdr:from or xdr:to.
+void ReadMarker(TDOMNode ANode, int32_t& ACol, int32_t& ARow, double& AColOffset, double& ARowOffset) {
+  ACol = static_cast<int32_t>(IntOr(GetNodeTextContent(Child(ANode, "col")), -1));
+  ARow = static_cast<int32_t>(IntOr(GetNodeTextContent(Child(ANode, "row")), -1));
+  AColOffset = EMUToMillimetres(GetNodeTextContent(Child(ANode, "colOff")));
+  ARowOffset = EMUToMillimetres(GetNodeTextContent(Child(ANode, "rowOff")));
+}
+
+std::string FileNameOf(const std::string& APath) {
+  return std::filesystem::path(APath).filename().string();
+}
+
+std::string ExtensionOf(const std::string& APath) {
+  return std::filesystem::path(APath).extension().string();
+}
+
+}  // namespace
+
+double SnapImageScale(double AScale) {
+  const double whole = std::round(AScale);
+  return AScale >= 1 && std::fabs(AScale - whole) < 0.01 ? whole : AScale;
+}
+
+TsVMLLengthResult VMLStyleLength(std::string_view AStyle, std::string_view AKey, double& AMillimetres) {
+  for (const std::string& raw : SplitStr(AStyle, ';')) {
+    const std::string item = Trim(raw);
+    if (!StartsText(std::string(AKey) + ":", item)) continue;
+    std::string number, unit;
+    for (const char c : item.substr(AKey.size() + 1)) {
+      if (c == '+' || c == '-' || c == '.' || (c >= '0' && c <= '9'))
+        number += c;
+      else if (c != ' ')
+        unit += c;
+    }
+    double value = 0;
+    if (!TryStrToFloat(number, value, '.')) return vlrNoLength;
+    unit = LowerCase(unit);
+    if (unit == "pt")
+      AMillimetres = value * kMillimetresPerPoint;
+    else if (unit == "mm")
+      AMillimetres = value;
+    else if (unit == "cm")
+      AMillimetres = value * 10;
+    else if (unit == "in")
+      AMillimetres = value * 25.4;
+    else if (unit == "px")
+      AMillimetres = value * 25.4 / 96;
+    else
+      return vlrUnknownUnit;
+    return vlrOK;
+  }
+  return vlrNoLength;
+}
+
+void TsOOXMLFeatureReader::LogOnce(const std::string& AMessage) {
+  for (const std::string& logged : FLogged)
+    if (logged == AMessage) return;
+  FLogged.push_back(AMessage);
+  FReader.Workbook()->AddErrorMsg(AMessage);
+}
+
+std::string TsOOXMLFeatureReader::InternalTarget(const std::string& ADrawingPart,
+                                                 const TXlsxRelationshipList& ARels,
+                                                 const std::string& ARelID) {
+  const std::string target = ARels.FindTarget(ARelID);
+  if (target.empty()) {
+    LogOnce(
+        Format("The drawing %s names the relationship %s, which it does not have; that object is left out.",
+               ADrawingPart, ARelID));
+    return {};
+  }
+  if (HasURIScheme(target)) {
+    LogOnce("Pictures linked to files outside the package are not read: " + target);
+    return {};
+  }
+  return ResolvePartTarget(ADrawingPart, target);
+}
+
+void TsOOXMLFeatureReader::ReadEmbeddedObjects() {
+  for (const auto& sheet : FReader.SheetList()) {
+    for (const bool headerFooter : {false, true}) {
+      const std::string& part = headerFooter ? sheet->HFDrawingFile : sheet->DrawingFile;
+      if (part.empty()) continue;
+      std::unique_ptr<TXMLDocument> doc;
+      try {
+        doc = FReader.ReadPart(part);
+      } catch (const ERoDadovediradPasswordError&) {
+        throw;
+      } catch (const ERoDadovediradReader& e) {
+        // A drawing that does not parse costs its objects, never the cells.
+        FReader.Workbook()->AddErrorMsgFmt("%s; the objects of that drawing are left out.", e.what());
+        continue;
+      }
+      if (!doc) {
+        FReader.Workbook()->AddErrorMsgFmt(
+            "The package has no part %s for the drawing of sheet \"%s\"; its objects are left out.", part,
+            sheet->Worksheet->Name());
+        continue;
+      }
+      if (headerFooter)
+        ReadVMLHeaderFooterDrawing(doc->document_element(), *sheet);
+      else
+        ReadDrawing(doc->document_element(), *sheet);
+    }
+  }
+  ReadMedia();
+  for (const auto& obj : FEmbeddedObjList)
+    if (obj->Worksheet) PlaceObject(*obj);
+}
+
+void TsOOXMLFeatureReader::ReadDrawing(TDOMNode ARoot, TSheetData& ASheet) {
+  for (TDOMNode anchor = ARoot.first_child(); anchor; anchor = anchor.next_sibling()) {
+    const bool absolute = IsNamed(anchor, "absoluteAnchor");
+    const bool oneCell = IsNamed(anchor, "oneCellAnchor");
+    if (!absolute && !oneCell && !IsNamed(anchor, "twoCellAnchor")) continue;
+    auto obj = std::make_unique<TEmbeddedObjData>();
+    obj->Worksheet = ASheet.Worksheet;
+    std::string descr;
+    double extWidth = -1, extHeight = -1;
+    for (TDOMNode node = anchor.first_child(); node; node = node.next_sibling()) {
+      if (IsNamed(node, "from")) {
+        ReadMarker(node, obj->FromCol, obj->FromRow, obj->FromColOffset, obj->FromRowOffset);
+      } else if (IsNamed(node, "to") && !absolute && !oneCell) {
+        ReadMarker(node, obj->ToCol, obj->ToRow, obj->ToColOffset, obj->ToRowOffset);
+      } else if (IsNamed(node, "pos")) {
+        obj->X = EMUToMillimetres(Attr(node, "x"));
+        obj->Y = EMUToMillimetres(Attr(node, "y"));
+      } else if (IsNamed(node, "ext")) {
+        extWidth = EMUToMillimetres(Attr(node, "cx"));
+        extHeight = EMUToMillimetres(Attr(node, "cy"));
+      } else if (IsNamed(node, "pic")) {
+        const TDOMNode blip = Child(Child(node, "blipFill"), "blip");
+        obj->RelID = GetAttrValue(blip, "r:embed");
+        if (obj->RelID.empty() && !GetAttrValue(blip, "r:link").empty())
+          LogOnce("Pictures linked to files outside the package are not read.");
+        const TDOMNode props = Child(Child(node, "nvPicPr"), "cNvPr");
+        descr = GetAttrValue(props, "descr");
+        if (const TDOMNode click = Child(props, "hlinkClick")) {
+          std::string target = ASheet.DrawingRels.FindTarget(GetAttrValue(click, "r:id"));
+          // The writer puts a file name without scheme one folder up, beside the package.
+          if (target.starts_with("../") && !HasURIScheme(target)) target.erase(0, 3);
+          obj->HyperlinkTarget = target;
+          obj->HyperlinkToolTip = GetAttrValue(click, "tooltip");
+        }
+        const TDOMNode xfrm = Child(Child(node, "spPr"), "xfrm");
+        obj->Rotation = static_cast<double>(IntOr(GetAttrValue(xfrm, "rot"), 0)) / 60000.0;
+        if (const TDOMNode ext = Child(xfrm, "ext")) {
+          obj->Width = EMUToMillimetres(GetAttrValue(ext, "cx"));
+          obj->Height = EMUToMillimetres(GetAttrValue(ext, "cy"));
+        }
+      } else if (IsNamed(node, "graphicFrame")) {
+        descr = GetAttrValue(Child(Child(node, "nvGraphicFramePr"), "cNvPr"), "name");
+        const TDOMNode chart = Child(Child(Child(node, "graphic"), "graphicData"), "chart");
+        obj->RelID = GetAttrValue(chart, "r:id");
+        obj->IsChart = !obj->RelID.empty();
+      }
+    }
+    // The anchor's own extent stands for a picture without one.
+    if ((absolute || oneCell) && (obj->Width < 0 || obj->Height < 0 || obj->IsChart)) {
+      obj->Width = extWidth;
+      obj->Height = extHeight;
+    }
+    if (obj->RelID.empty()) continue;
+    if (absolute && obj->Width >= 0 && obj->Height >= 0) AnchorAbsolute(*obj);
+    if ((absolute || oneCell) && obj->Width >= 0 && obj->Height >= 0) {
+      obj->ToCol = obj->FromCol;
+      obj->ToRow = obj->FromRow;
+      obj->ToColOffset = obj->FromColOffset + obj->Width;
+      obj->ToRowOffset = obj->FromRowOffset + obj->Height;
+    }
+    if (obj->FromRow < 0 || obj->FromCol < 0 || obj->ToRow < 0 || obj->ToCol < 0) continue;
+    obj->FileName = InternalTarget(ASheet.DrawingFile, ASheet.DrawingRels, obj->RelID);
+    if (obj->FileName.empty()) continue;
+    obj->Name = descr.empty() ? FileNameOf(obj->FileName) : descr;
+    FEmbeddedObjList.push_back(std::move(obj));
+  }
+}
+
+void TsOOXMLFeatureReader::AnchorAbsolute(TEmbeddedObjData& AObj) {
+  const TsWorkbook& book = *FReader.Workbook();
+  const auto units = [&](double AMillimetres) {
+    return book.ConvertUnits(AMillimetres, suMillimeters, book.Units());
+  };
+  uint32_t row = 0, col = 0;
+  double rowOffset = 0, colOffset = 0;
+  AObj.Worksheet->CalcImageCell(units(AObj.X), units(AObj.Y), units(AObj.Width), units(AObj.Height), row, col,
+                                rowOffset, colOffset);
+  AObj.FromRow = static_cast<int32_t>(row);
+  AObj.FromCol = static_cast<int32_t>(col);
+  AObj.FromRowOffset = book.ConvertUnits(rowOffset, book.Units(), suMillimeters);
+  AObj.FromColOffset = book.ConvertUnits(colOffset, book.Units(), suMillimeters);
+}
+
+void TsOOXMLFeatureReader::ReadVMLHeaderFooterDrawing(TDOMNode ARoot, TSheetData& ASheet) {
+  for (TDOMNode shape = ARoot.first_child(); shape; shape = shape.next_sibling()) {
+    if (!IsNamed(shape, "shape")) continue;
+    std::string relID, title;
+    for (TDOMNode data = shape.first_child(); data; data = data.next_sibling())
+      if (IsNamed(data, "imagedata")) {
+        relID = Attr(data, "relid");
+        title = Attr(data, "title");
+      }
+    if (relID.empty()) continue;
+    const std::string id = GetAttrValue(shape, "id");
+    const std::string style = GetAttrValue(shape, "style");
+    auto obj = std::make_unique<TEmbeddedObjData>();
+    obj->Worksheet = ASheet.Worksheet;
+    obj->IsHeaderFooter = true;
+    obj->RelID = relID;
+    obj->Name = title;
+    obj->HFPosition = id;
+    const TsVMLLengthResult width = VMLStyleLength(style, "width", obj->HFWidth);
+    const TsVMLLengthResult height = VMLStyleLength(style, "height", obj->HFHeight);
+    if (width != vlrOK || height != vlrOK) {
+      FReader.Workbook()->AddErrorMsgFmt(
+          "The header/footer image %s of sheet \"%s\" is left out: %s", id, ASheet.Worksheet->Name(),
+          width == vlrUnknownUnit || height == vlrUnknownUnit ? "Unit not supported." : "it has no size.");
+      continue;
+    }
+    obj->FileName = InternalTarget(ASheet.HFDrawingFile, ASheet.HFDrawingRels, relID);
+    if (obj->FileName.empty()) continue;
+    FEmbeddedObjList.push_back(std::move(obj));
+  }
+}
+
+void TsOOXMLFeatureReader::ReadMedia() {
+  // One embedded object per image part, however many pictures show it.
+  std::map<std::string, int32_t> loaded;
+  for (const auto& obj : FEmbeddedObjList) {
+    if (obj->FileName.empty() || obj->IsChart) continue;
+    if (const auto it = loaded.find(obj->FileName); it != loaded.end()) {
+      obj->ImageIndex = it->second;
+      continue;
+    }
+    std::string name = obj->Name.empty() ? FileNameOf(obj->FileName) : obj->Name;
+    if (ExtensionOf(name).empty()) name += ExtensionOf(obj->FileName);
+    TMemoryStream stream;
+    int32_t index = -1;
+    if (!FReader.UnzipPart(*FReader.Package(), obj->FileName, stream) || stream.GetSize() == 0) {
+      FReader.Workbook()->AddErrorMsgFmt("The package has no image part %s; its picture is left out.",
+                                         obj->FileName);
+    } else {
+      index = FReader.Workbook()->AddEmbeddedObj(stream, name);
+    }
+    obj->Name = name;
+    obj->ImageIndex = index;
+    loaded.emplace(obj->FileName, index);
+  }
+}
+
+void TsOOXMLFeatureReader::PlaceObject(TEmbeddedObjData& AObj) {
+  if (AObj.IsChart)
+    PlaceChart(AObj);
+  else if (AObj.IsHeaderFooter)
+    PlaceHeaderFooterImage(AObj);
+  else
+    PlacePicture(AObj);
+}
+
+namespace {
+
+// Width and height in millimetres from the anchor cells and the offsets inside them.
+void AnchorExtent(const TEmbeddedObjData& AObj, double& AWidth, double& AHeight) {
+  const TsWorksheet& sheet = *AObj.Worksheet;
+  AWidth = AObj.ToColOffset - AObj.FromColOffset;
+  for (int32_t c = AObj.FromCol; c < AObj.ToCol; ++c)
+    AWidth += sheet.GetColWidth(static_cast<uint32_t>(c), suMillimeters);
+  AHeight = AObj.ToRowOffset - AObj.FromRowOffset;
+  for (int32_t r = AObj.FromRow; r < AObj.ToRow; ++r)
+    AHeight += sheet.GetRowHeight(static_cast<uint32_t>(r), suMillimeters);
+}
+
+}  // namespace
+
+void TsOOXMLFeatureReader::PlaceChart(TEmbeddedObjData& AObj) {
+  const TsWorkbook& book = *FReader.Workbook();
+  const auto units = [&](double AMillimetres) {
+    return book.ConvertUnits(AMillimetres, suMillimeters, book.Units());
+  };
+  double width = 0, height = 0;
+  AnchorExtent(AObj, width, height);
+  TsChart* chart = AObj.Worksheet->WriteChart(
+      units(width), units(height), static_cast<uint32_t>(AObj.FromRow), static_cast<uint32_t>(AObj.FromCol),
+      units(AObj.FromColOffset), units(AObj.FromRowOffset));
+  if (!chart) return;
+  if (!FCharts->ReadChart(*FReader.Package(), chart, AObj.FileName)) FReader.Unread().Count(ukChart);
+}
+
+void TsOOXMLFeatureReader::PlacePicture(TEmbeddedObjData& AObj) {
+  if (AObj.ImageIndex < 0) return;
+  const TsWorkbook& book = *FReader.Workbook();
+  const TsEmbeddedObj* image = book.GetEmbeddedObj(AObj.ImageIndex);
+  const auto units = [&](double AMillimetres) {
+    return book.ConvertUnits(AMillimetres, suMillimeters, book.Units());
+  };
+  double width = 0, height = 0;
+  AnchorExtent(AObj, width, height);
+  const double imageWidth = image->ImageWidth(), imageHeight = image->ImageHeight();
+  const double scaleX = imageWidth > 0 ? SnapImageScale(units(width) / imageWidth) : 1;
+  const double scaleY = imageHeight > 0 ? SnapImageScale(units(height) / imageHeight) : 1;
+  const int32_t index = AObj.Worksheet->WriteImage(
+      static_cast<uint32_t>(AObj.FromRow), static_cast<uint32_t>(AObj.FromCol), AObj.ImageIndex,
+      units(AObj.FromColOffset), units(AObj.FromRowOffset), scaleX, scaleY, AObj.Rotation);
+  if (!AObj.HyperlinkTarget.empty()) {
+    TsImage* picture = AObj.Worksheet->GetPointerToImage(index);
+    picture->HyperlinkTarget = AObj.HyperlinkTarget;
+    picture->HyperlinkToolTip = AObj.HyperlinkToolTip;
+  }
+}
+
+void TsOOXMLFeatureReader::PlaceHeaderFooterImage(TEmbeddedObjData& AObj) {
+  if (AObj.ImageIndex < 0 || AObj.HFPosition.size() < 2) return;
+  const TsWorkbook& book = *FReader.Workbook();
+  const TsEmbeddedObj* image = book.GetEmbeddedObj(AObj.ImageIndex);
+  const double imageWidth = book.ConvertUnits(image->ImageWidth(), book.Units(), suMillimeters);
+  const double imageHeight = book.ConvertUnits(image->ImageHeight(), book.Units(), suMillimeters);
+  const double scaleX = imageWidth > 0 ? SnapImageScale(AObj.HFWidth / imageWidth) : 1;
+  const double scaleY = imageHeight > 0 ? SnapImageScale(AObj.HFHeight / imageHeight) : 1;
+  TsHeaderFooterSectionIndex section;
+  switch (AObj.HFPosition[0]) {
+    case 'L':
+      section = hfsLeft;
+      break;
+    case 'C':
+      section = hfsCenter;
+      break;
+    case 'R':
+      section = hfsRight;
+      break;
+    default:
+      return;
+  }
+  TsPageLayout& layout = AObj.Worksheet->PageLayout();
+  if (AObj.HFPosition[1] == 'H')
+    layout.AddHeaderImage(1, section, AObj.ImageIndex, scaleX, scaleY);
+  else if (AObj.HFPosition[1] == 'F')
+    layout.AddFooterImage(1, section, AObj.ImageIndex, scaleX, scaleY);
+}
+
+}  // namespace celvane

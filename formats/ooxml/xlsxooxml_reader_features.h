@@ -1,0 +1,110 @@
+#pragma once
+// The readers of what hangs off a worksheet through relationships, and of the
+// document properties: conditional formats, comments, drawings with pictures
+// and charts, header and footer images, core and custom properties. They fill
+// the seams of TsOOXMLReaderFeatures.
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "formats/ooxml/xlsxooxml_charts.h"
+#include "formats/ooxml/xlsxooxml_features.h"
+#include "formats/text/dozXMLCommon.h"
+#include "model/dozTypes.h"
+
+namespace celvane {
+
+class TsWorksheet;
+class TXlsxRelationshipList;
+
+// One picture, chart or header/footer image of a drawing. Lengths in
+// millimetres; anchor cells 0-based, -1 where the drawing gives none.
+class TEmbeddedObjData {
+ public:
+  std::string RelID;
+  std::string FileName;
+  std::string Name;
+  int32_t ImageIndex = -1;
+  TsWorksheet* Worksheet = nullptr;
+  bool IsChart = false;
+  bool IsHeaderFooter = false;
+  double X = 0;
+  double Y = 0;
+  double Width = -1;
+  double Height = -1;
+  int32_t FromRow = -1;
+  int32_t FromCol = -1;
+  int32_t ToRow = -1;
+  int32_t ToCol = -1;
+  double FromRowOffset = 0;
+  double FromColOffset = 0;
+  double ToRowOffset = 0;
+  double ToColOffset = 0;
+  double Rotation = 0;
+  std::string HFPosition;
+  double HFWidth = 0;
+  double HFHeight = 0;
+  std::string HyperlinkTarget;
+  std::string HyperlinkToolTip;
+};
+
+// A scale of 1 or more within 0.01 of a whole number is that number (the
+// rounding of the file's lengths); a smaller one stays as it is.
+double SnapImageScale(double AScale);
+enum TsVMLLengthResult : uint8_t { vlrOK, vlrNoLength, vlrUnknownUnit };
+// The length of one item of a VML style ("width", "height") in millimetres:
+// pt, mm, cm, in and px (96 per inch). vlrNoLength when the style has no such
+// item or its value is no number.
+TsVMLLengthResult VMLStyleLength(std::string_view AStyle, std::string_view AKey, double& AMillimetres);
+
+class TsOOXMLFeatureReader : public TsOOXMLReaderFeatures {
+ public:
+  explicit TsOOXMLFeatureReader(TsSpreadOOXMLReader& AReader);
+  ~TsOOXMLFeatureReader() override;
+
+  void ReadConditionalFormatting(TDOMNode ANode, TsWorksheet* AWorksheet) override;
+  void ReadComments(TSheetData& ASheet, TsWorksheet* AWorksheet) override;
+  void ReadEmbeddedObjects() override;
+  void ReadMetaData(TDOMNode ARoot) override;
+
+  const std::vector<std::unique_ptr<TEmbeddedObjData>>& EmbeddedObjList() const { return FEmbeddedObjList; }
+
+ protected:
+  // ---------------------------------------------------------------- conditional formats
+  void ReadCFRule(TDOMNode ARule, TsWorksheet* AWorksheet, const TsCellRange& ARange);
+  void ReadCFCellRule(TDOMNode ARule, TsWorksheet* AWorksheet, const TsCellRange& ARange, int32_t AFormat);
+  void ReadCFAverage(TDOMNode ARule, TsWorksheet* AWorksheet, const TsCellRange& ARange, int32_t AFormat);
+  void ReadCFTop10(TDOMNode ARule, TsWorksheet* AWorksheet, const TsCellRange& ARange, int32_t AFormat);
+  void ReadCFTextRule(TDOMNode ARule, TsWorksheet* AWorksheet, const TsCellRange& ARange, int32_t AFormat);
+  void ReadCFDateRule(TDOMNode ARule, TsWorksheet* AWorksheet, const TsCellRange& ARange, int32_t AFormat);
+  void ReadCFExpression(TDOMNode ARule, TsWorksheet* AWorksheet, const TsCellRange& ARange, int32_t AFormat);
+  void ColorRange(TDOMNode ARule, TsWorksheet* AWorksheet, const TsCellRange& ARange);
+  void DataBars(TDOMNode ARule, TsWorksheet* AWorksheet, const TsCellRange& ARange);
+  void ReadCFIconSet(TDOMNode ARule, TsWorksheet* AWorksheet, const TsCellRange& ARange);
+
+  // ---------------------------------------------------------------- drawings
+  void ReadDrawing(TDOMNode ARoot, TSheetData& ASheet);
+  void ReadVMLHeaderFooterDrawing(TDOMNode ARoot, TSheetData& ASheet);
+  void ReadMedia();
+  void PlaceObject(TEmbeddedObjData& AObj);
+  void PlaceChart(TEmbeddedObjData& AObj);
+  void PlacePicture(TEmbeddedObjData& AObj);
+  void PlaceHeaderFooterImage(TEmbeddedObjData& AObj);
+  // An absolute anchor as the cell under its position, with offsets.
+  void AnchorAbsolute(TEmbeddedObjData& AObj);
+  // The package path of a relationship target of the drawing ADrawingPart;
+  // "" for a target outside the package, which is never fetched.
+  std::string InternalTarget(const std::string& ADrawingPart, const TXlsxRelationshipList& ARels,
+                             const std::string& ARelID);
+  // One line in the error log per message and read.
+  void LogOnce(const std::string& AMessage);
+
+  std::vector<std::unique_ptr<TEmbeddedObjData>> FEmbeddedObjList;
+  std::unique_ptr<TsOOXMLDrawingCharts> FCharts;
+  std::vector<std::string> FLogged;
+};
+
+}  // namespace celvane

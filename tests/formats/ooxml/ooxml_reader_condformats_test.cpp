@@ -1,0 +1,220 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "model/dozAddress.h"
+#include "model/dozConditionalFormat.h"
+#include "tests/formats/ooxml/ooxml_fixture.h"
+
+namespace celvane::testing {
+namespace {
+
+class OoxmlCFReadTest : public OoxmlTest {
+ protected:
+  // One sheet with cells and the given conditionalFormatting elements; the
+  // styles hold two differential formats (bold, italic).
+  void ReadFormats(const std::string& AFormats) {
+    TXlsxFixture fixture;
+    fixture.Sheets = {
+        {"S", SheetXml("<sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></c></row></sheetData>" + AFormats)}};
+    fixture.Parts["xl/styles.xml"] = "<styleSheet " + kMainNs +
+                                     "><dxfs count=\"2\"><dxf><font><b/></font></dxf><dxf><font><i/></font>"
+                                     "</dxf></dxfs></styleSheet>";
+    FCase = std::make_unique<TsWorkbook>();
+    FCase->SetOptions({boReadFormulas});
+    TMemoryStream stream(fixture.Zip());
+    FCase->ReadFromStream(stream, OOXMLFormatID());
+  }
+  const TsConditionalFormatList& Formats() const { return FCase->ConditionalFormats(); }
+  TsWorksheet& Sheet() { return *FCase->GetWorksheetByIndex(0); }
+  std::string Log() const { return FCase->GetErrorMsg(); }
+
+  std::unique_ptr<TsWorkbook> FCase;
+  const TsCFCellRule* CellRule(int32_t AFormat = 0, int32_t ARule = 0) const {
+    return dynamic_cast<const TsCFCellRule*>(Formats().GetItem(AFormat)->GetRule(ARule));
+  }
+};
+
+std::string Rule(const std::string& ASqref, const std::string& ARule) {
+  return "<conditionalFormatting sqref=\"" + ASqref + "\">" + ARule + "</conditionalFormatting>";
+}
+
+TEST_F(OoxmlCFReadTest, CellRulesAndTheirOperands) {
+  const struct {
+    const char* Sqref;
+    const char* Rule;
+    TsCFCondition Condition;
+    TVariant Operand1;
+    TVariant Operand2;
+  } cases[] = {
+      {"A1:A5",
+       R"(<cfRule type="cellIs" operator="between" priority="1"><formula>1</formula>)"
+       R"(<formula>10</formula></cfRule>)",
+       cfcBetween, TVariant(1), TVariant(10)},
+      {"A1:A5", R"(<cfRule type="cellIs" operator="equal"><formula>A1</formula></cfRule>)", cfcEqual,
+       TVariant("A1"), TVariant()},
+      {"A1:A5", R"(<cfRule type="cellIs" operator="lessThan"><formula>SUM(A1:A3)</formula></cfRule>)",
+       cfcLessThan, TVariant("=SUM(A1:A3)"), TVariant()},
+      {"A1:A5", R"(<cfRule type="cellIs" operator="notEqual"><formula>2.5</formula></cfRule>)", cfcNotEqual,
+       TVariant(2.5), TVariant()},
+      {"A1:A5", R"(<cfRule type="cellIs" operator="equal"><formula>"ab"</formula></cfRule>)", cfcEqual,
+       TVariant("\"ab\""), TVariant()},
+      {"A1:A5", R"(<cfRule type="top10" bottom="1" percent="1"/>)", cfcBottomPercent, TVariant(10),
+       TVariant()},
+      {"A1:A5", R"(<cfRule type="top10" rank="3"/>)", cfcTop, TVariant(3), TVariant()},
+      {"A1:A5", R"(<cfRule type="aboveAverage" aboveAverage="0" equalAverage="1" stdDev="2"/>)",
+       cfcBelowEqualAverage, TVariant(2.0), TVariant()},
+      {"A1:A5", R"(<cfRule type="aboveAverage"/>)", cfcAboveAverage, TVariant(), TVariant()},
+      {"A1:A5", R"(<cfRule type="duplicateValues"/>)", cfcDuplicate, TVariant(), TVariant()},
+      {"A1:A5", R"(<cfRule type="beginsWith" text="ab" operator="beginsWith"><formula>x</formula></cfRule>)",
+       cfcBeginsWith, TVariant("ab"), TVariant()},
+      {"A1:A5", R"(<cfRule type="notContainsErrors"/>)", cfcNotContainsErrors, TVariant(), TVariant()},
+      {"A1:A5", R"(<cfRule type="timePeriod" timePeriod="lastWeek"/>)", cfcLastWeek, TVariant(), TVariant()},
+      {"B2:B9", R"(<cfRule type="expression"><formula>YEAR(B2)=YEAR(TODAY())</formula></cfRule>)",
+       cfcThisYear, TVariant(), TVariant()},
+      {"C2:C9", R"(<cfRule type="expression"><formula>YEAR(B2)=YEAR(TODAY())</formula></cfRule>)",
+       cfcExpression, TVariant("YEAR(B2)=YEAR(TODAY())"), TVariant()},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Rule);
+    ReadFormats(Rule(c.Sqref, c.Rule));
+    ASSERT_EQ(Formats().Count(), 1);
+    const TsCFCellRule* rule = CellRule();
+    ASSERT_NE(rule, nullptr);
+    EXPECT_EQ(rule->Condition, c.Condition);
+    EXPECT_EQ(rule->Operand1.VarType(), c.Operand1.VarType());
+    EXPECT_EQ(rule->Operand1, c.Operand1);
+    EXPECT_EQ(rule->Operand2.VarType(), c.Operand2.VarType());
+    EXPECT_EQ(rule->Operand2, c.Operand2);
+  }
+}
+
+TEST_F(OoxmlCFReadTest, RulesThatMakeNothing) {
+  for (const char* rule :
+       {R"(<cfRule type="cellIs"><formula>1</formula></cfRule>)",
+        R"(<cfRule type="cellIs" operator="containsText"><formula>1</formula></cfRule>)",
+        R"(<cfRule type="cellIs" operator="between"><formula>1</formula><formula>2</formula>)"
+        R"(<formula>3</formula></cfRule>)",
+        R"(<cfRule type="timePeriod" timePeriod="someday"/>)", R"(<cfRule type="expression"/>)",
+        R"(<cfRule type="iconSet"><iconSet iconSet="9Moons"/>)"
+        R"(</cfRule>)",
+        R"(<cfRule type="unknownKind"/>)"}) {
+    SCOPED_TRACE(rule);
+    ReadFormats(Rule("A1:A3", rule) + Rule("A1:", R"(<cfRule type="duplicateValues"/>)"));
+    EXPECT_EQ(Formats().Count(), 0);
+    EXPECT_EQ(Sheet().ReadAsNumberAt(0, 0), 1);
+  }
+}
+
+// The rule's dxfId names the workbook format made of that differential format.
+TEST_F(OoxmlCFReadTest, DifferentialFormatsAndUnknownIds) {
+  ReadFormats(Rule("A1:A3",
+                   R"(<cfRule type="duplicateValues" dxfId="1"/><cfRule type="uniqueValues" dxfId="7"/>)"
+                   R"(<cfRule type="cellIs" operator="equal" dxfId="0"><formula>1</formula></cfRule>)"));
+  ASSERT_EQ(Formats().Count(), 1);
+  ASSERT_EQ(Formats().GetItem(0)->RulesCount(), 2);
+  const auto fontOf = [&](const TsCFCellRule* ARule) {
+    return FCase->GetFont(FCase->GetPointerToCellFormat(ARule->FormatIndex)->FontIndex)->Style;
+  };
+  EXPECT_TRUE(fontOf(CellRule(0, 0)).Contains(fssItalic));
+  EXPECT_EQ(CellRule(0, 1)->Condition, cfcEqual);
+  EXPECT_TRUE(fontOf(CellRule(0, 1)).Contains(fssBold));
+  EXPECT_NE(Log().find("differential format 7"), std::string::npos) << Log();
+}
+
+// Other programs list several ranges in one sqref; a whole column stays one range.
+TEST_F(OoxmlCFReadTest, SeveralRangesAndWholeColumns) {
+  ReadFormats(Rule("A1:A5 C1:C5", R"(<cfRule type="duplicateValues"/>)") +
+              Rule("E:E", R"(<cfRule type="uniqueValues"/>)"));
+  ASSERT_EQ(Formats().Count(), 3);
+  const TsCellRange expected[] = {{0, 0, 4, 0}, {0, 2, 4, 2}, {0, 4, MaxSheetRow, 4}};
+  for (int32_t i = 0; i < 3; ++i) {
+    const TsCellRange& range = Formats().GetItem(i)->CellRange();
+    EXPECT_EQ(range.Row1, expected[i].Row1);
+    EXPECT_EQ(range.Col1, expected[i].Col1);
+    EXPECT_EQ(range.Row2, expected[i].Row2);
+    EXPECT_EQ(range.Col2, expected[i].Col2);
+  }
+  EXPECT_EQ(Formats().GetItem(2)->GetRule(0) != nullptr, true);
+  // The whole column made no cells.
+  EXPECT_LT(Sheet().GetCellCount(), 20u);
+}
+
+TEST_F(OoxmlCFReadTest, ColourScales) {
+  ReadFormats(Rule("A1:A9",
+                   R"(<cfRule type="colorScale" priority="1"><colorScale><cfvo type="min"/>)"
+                   R"(<cfvo type="percentile" val="50"/><cfvo type="max"/><color rgb="FFF8696B"/>)"
+                   R"(<color rgb="FFFFEB84"/><color rgb="FF63BE7B"/></colorScale></cfRule>)"
+                   R"(<cfRule type="colorScale"><colorScale><cfvo type="num" val="1"/><cfvo type="max"/>)"
+                   R"(<color rgb="FF000000"/><color rgb="FFFFFFFF"/></colorScale></cfRule>)"));
+  ASSERT_EQ(Formats().Count(), 1);
+  const auto* three = dynamic_cast<const TsCFColorRangeRule*>(Formats().GetItem(0)->GetRule(0));
+  ASSERT_NE(three, nullptr);
+  EXPECT_TRUE(three->ThreeColors);
+  EXPECT_EQ(three->StartColor, 0x6B69F8u);
+  EXPECT_EQ(three->CenterValueKind, vkPercentile);
+  EXPECT_EQ(three->CenterValue, 50);
+  EXPECT_EQ(three->EndValueKind, vkMax);
+  const auto* two = dynamic_cast<const TsCFColorRangeRule*>(Formats().GetItem(0)->GetRule(1));
+  ASSERT_NE(two, nullptr);
+  EXPECT_FALSE(two->ThreeColors);
+  EXPECT_EQ(two->StartValueKind, vkValue);
+  EXPECT_EQ(two->StartValue, 1);
+  EXPECT_EQ(two->EndColor, 0xFFFFFFu);
+
+  ReadFormats(Rule("A1:A9", R"(<cfRule type="colorScale"><colorScale><cfvo type="min"/><cfvo type="max"/>)"
+                            R"(<color rgb="FFF8696B"/><color rgb="FFFFEB84"/><color rgb="FF63BE7B"/>)"
+                            R"(</colorScale></cfRule>)"));
+  EXPECT_EQ(Formats().Count(), 0);
+  EXPECT_NE(Log().find("ColorRange: colors-levels mismatch"), std::string::npos) << Log();
+}
+
+TEST_F(OoxmlCFReadTest, DataBars) {
+  ReadFormats(Rule("A1:A9",
+                   R"(<cfRule type="dataBar"><dataBar><cfvo type="percent" val="10"/>)"
+                   R"(<cfvo type="num" val="90"/><color rgb="FF638EC6"/></dataBar></cfRule>)"
+                   R"(<cfRule type="dataBar"><dataBar><cfvo type="num"/><cfvo type="num"/></dataBar>)"
+                   R"(</cfRule>)"));
+  ASSERT_EQ(Formats().Count(), 1);
+  const auto* bar = dynamic_cast<const TsCFDatabarRule*>(Formats().GetItem(0)->GetRule(0));
+  ASSERT_NE(bar, nullptr);
+  EXPECT_EQ(bar->BarColor, 0xC68E63u);
+  EXPECT_EQ(bar->StartValueKind, vkPercent);
+  EXPECT_EQ(bar->StartValue, 10);
+  EXPECT_EQ(bar->EndValueKind, vkValue);
+  EXPECT_EQ(bar->EndValue, 90);
+  const auto* fallback = dynamic_cast<const TsCFDatabarRule*>(Formats().GetItem(0)->GetRule(1));
+  ASSERT_NE(fallback, nullptr);
+  EXPECT_EQ(fallback->StartValueKind, vkMin);
+  EXPECT_EQ(fallback->EndValueKind, vkMax);
+  EXPECT_EQ(fallback->BarColor, 0xFF0000u);
+  EXPECT_NE(Log().find("DataBars: value needed."), std::string::npos) << Log();
+}
+
+TEST_F(OoxmlCFReadTest, IconSets) {
+  ReadFormats(Rule("A1:A9",
+                   R"(<cfRule type="iconSet"><iconSet iconSet="5Quarters"><cfvo type="percent" val="0"/>)"
+                   R"(<cfvo type="percent" val="20"/><cfvo type="num" val="40"/>)"
+                   R"(<cfvo type="percentile" val="60"/><cfvo type="percent" val="80"/></iconSet>)"
+                   R"(</cfRule><cfRule type="iconSet"><iconSet iconSet="3Stars" reverse="1">)"
+                   R"(<cfvo type="percent" val="0"/><cfvo type="percent" val="33"/>)"
+                   R"(<cfvo type="percent" val="67"/></iconSet></cfRule>)"));
+  ASSERT_EQ(Formats().Count(), 1);
+  const auto* quarters = dynamic_cast<const TsCFIconSetRule*>(Formats().GetItem(0)->GetRule(0));
+  ASSERT_NE(quarters, nullptr);
+  EXPECT_EQ(quarters->IconSet(), is5Quarters);
+  const TsCFValueKind kinds[] = {vkPercent, vkValue, vkPercentile, vkPercent};
+  for (int32_t i = 0; i < 4; ++i) {
+    EXPECT_EQ(quarters->ValueKinds(i), kinds[i]) << i;
+    EXPECT_EQ(quarters->Values(i), 20.0 * (i + 1)) << i;
+  }
+  const auto* stars = dynamic_cast<const TsCFIconSetRule*>(Formats().GetItem(0)->GetRule(1));
+  ASSERT_NE(stars, nullptr);
+  EXPECT_EQ(stars->IconSet(), is3Stars);
+  EXPECT_FALSE(stars->Reverse);
+  EXPECT_EQ(stars->Values(1), 67);
+}
+
+}  // namespace
+}  // namespace celvane::testing
