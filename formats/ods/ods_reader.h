@@ -192,6 +192,11 @@ class TsSpreadOpenDocReader : public TsSpreadXMLReader {
 
   // ------------------------------------------------------------ drawings, page layout, conditional formats
   void ReadShapes(TDOMNode ATableNode);
+  // A frame, or a frame inside draw:a; ARow and ACol are the cell's, -1 for a frame of table:shapes.
+  void ReadShape(TDOMNode ANode, int64_t ARow, int64_t ACol);
+  void ReadFrame(TDOMNode AFrameNode, const std::string& AHyperlink, int64_t ARow, int64_t ACol);
+  // The rotation in degrees of a draw:transform, 0 without one.
+  double ReadDrawTransform(std::string_view AText) const;
   void ReadCellImages(TDOMNode ACellNode, uint32_t ARow, uint32_t ACol);
   void ReadConditionalFormats(TDOMNode ATableNode);
   void ReadCFCellFormat(TDOMNode ANode, const TsCellRange& ARange, const std::string& AAddress);

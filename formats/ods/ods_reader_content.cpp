@@ -137,7 +137,6 @@ class TsSpreadOpenDocReader::TContentReader : public IsOdsContentHandler {
     TsWorksheet* sheet = R.FWorksheet;
     R.EndRows();
     R.ReadSheetProtection(FTableNode, sheet);
-    R.ReadShapes(FTableNode);
     R.ReadDefinedNames(FTableNode, sheet);
     R.ReadConditionalFormats(FTableNode);
     const std::string tableStyle = GetAttrValue(FTableNode, "table:style-name");
@@ -154,6 +153,9 @@ class TsSpreadOpenDocReader::TContentReader : public IsOdsContentHandler {
     R.ApplyColWidths();
     R.UnifyColWidths(sheet);
     R.UnifyRowHeights(sheet);
+    // Placed by position once the sheet has its column widths and row heights, so that a
+    // picture stays where it was drawn.
+    R.ReadShapes(FTableNode);
   }
 
   // After the last piece: the names of the workbook, then the formulas that use them.

@@ -1,30 +1,138 @@
+// Pictures of the package and the frames that show them: in a cell (anchored
+// to that cell) or in the table's table:shapes (placed by position).
+#include <cmath>
+#include <string>
+#include <string_view>
+
 #include "formats/ods/ods_dom.h"
 #include "formats/ods/ods_reader.h"
+#include "model/dozColors.h"
+#include "model/dozUtils.h"
+#include "runtime/FloatText.h"
+#include "runtime/StrUtils.h"
+#include "runtime/Streams.h"
 
 namespace celvane {
 
-// Images and the frames of chart objects are not read yet; the pictures are
-// counted for the error log (the charts are counted from the manifest).
-
 namespace {
 
-int64_t PicturesIn(TDOMNode AParent) {
-  int64_t count = 0;
-  for (TDOMNode frame = AParent.first_child(); frame; frame = frame.next_sibling())
-    if (IsNamed(frame, "draw:frame") && ChildNamed(frame, "draw:image")) ++count;
-  return count;
+constexpr double kMmPerPt = 0.35277777777777775;
+constexpr double kDegreesPerRadian = 57.29577951308232;
+constexpr const char* rsPictureNotInPackage = "The picture \"%s\" is not in the package and is left out.";
+
+double LengthMm(TDOMNode ANode, const char* AAttr) {
+  const pugi::xml_attribute attr = ANode.attribute(AAttr);
+  if (!attr) return 0;
+  try {
+    return HTMLLengthStrToPts(attr.value(), "pt") * kMmPerPt;
+  } catch (const ERoDadovedirad&) {
+    return 0;
+  }
+}
+
+std::string_view FileNamePart(std::string_view APath) {
+  const size_t slash = APath.find_last_of('/');
+  return slash == std::string_view::npos ? APath : APath.substr(slash + 1);
+}
+
+bool InPicturesFolder(std::string_view APath) {
+  const size_t slash = APath.find_last_of('/');
+  return slash != std::string_view::npos && APath.substr(0, slash) == "Pictures";
 }
 
 }  // namespace
 
-void TsSpreadOpenDocReader::ReadPictures(TStream&) {}
-
-void TsSpreadOpenDocReader::ReadShapes(TDOMNode ATableNode) {
-  FUnread.Count(ukPicture, PicturesIn(ChildNamed(ATableNode, "table:shapes")));
+void TsSpreadOpenDocReader::ReadPictures(TStream& AStream) {
+  // The manifest lists every part of the package; pictures of chart objects lie in their own folders.
+  for (const auto& entry : FManifestEntries) {
+    if (!InPicturesFolder(entry->FullPath)) continue;
+    TMemoryStream picture;
+    if (!UnzipEntry(AStream, entry->FullPath, picture)) continue;
+    picture.SetPosition(0);
+    FWorkbook->AddEmbeddedObj(picture, std::string(FileNamePart(entry->FullPath)));
+  }
 }
 
-void TsSpreadOpenDocReader::ReadCellImages(TDOMNode ACellNode, uint32_t, uint32_t) {
-  FUnread.Count(ukPicture, PicturesIn(ACellNode));
+double TsSpreadOpenDocReader::ReadDrawTransform(std::string_view AText) const {
+  // "rotate (1.5708) translate (10mm 20mm)": only the rotation is kept.
+  std::string words;
+  for (const char ch : AText) words += (ch == '(' || ch == ')') ? ' ' : ch;
+  const std::vector<std::string> parts = SplitStr(words, ' ');
+  for (size_t i = 0; i + 1 < parts.size(); ++i) {
+    if (parts[i] != "rotate") continue;
+    size_t next = i + 1;
+    while (next < parts.size() && parts[next].empty()) ++next;
+    double radians = 0;
+    if (next < parts.size() && TryStrToFloat(parts[next], radians, FPointSettings))
+      return radians * kDegreesPerRadian;
+    return 0;
+  }
+  return 0;
+}
+
+void TsSpreadOpenDocReader::ReadFrame(TDOMNode AFrameNode, const std::string& AHyperlink, int64_t ARow,
+                                      int64_t ACol) {
+  const double x = LengthMm(AFrameNode, "svg:x");
+  const double y = LengthMm(AFrameNode, "svg:y");
+  const double width = LengthMm(AFrameNode, "svg:width");
+  const double height = LengthMm(AFrameNode, "svg:height");
+  const double angle = ReadDrawTransform(GetAttrValue(AFrameNode, "draw:transform"));
+  for (TDOMNode child = AFrameNode.first_child(); child; child = child.next_sibling()) {
+    if (!IsNamed(child, "draw:image")) continue;
+    // A link outside the package is never followed: only the package's own pictures count.
+    const std::string href = GetAttrValue(child, "xlink:href");
+    if (href.empty()) continue;
+    const int32_t object = FWorkbook->FindEmbeddedObj(FileNamePart(href));
+    if (object < 0) {
+      FWorkbook->AddErrorMsgFmt(rsPictureNotInPackage, href);
+      continue;
+    }
+    uint32_t row = 0, col = 0;
+    double rowOffset = 0, colOffset = 0, scaleX = 1, scaleY = 1;
+    FWorksheet->CalcImageCellAndScale(object, x, y, width, height, row, col, rowOffset, colOffset, scaleX,
+                                      scaleY);
+    // A frame in a cell is anchored to that cell; its position is its offset there.
+    if (ARow >= 0) {
+      row = static_cast<uint32_t>(ARow);
+      rowOffset = y;
+    }
+    if (ACol >= 0) {
+      col = static_cast<uint32_t>(ACol);
+      colOffset = x;
+    }
+    const int32_t index =
+        FWorksheet->WriteImage(row, col, object, colOffset, rowOffset, scaleX, scaleY, angle);
+    if (TsImage* image = FWorksheet->GetPointerToImage(index); image && !AHyperlink.empty())
+      image->HyperlinkTarget = AHyperlink;
+  }
+}
+
+void TsSpreadOpenDocReader::ReadShape(TDOMNode ANode, int64_t ARow, int64_t ACol) {
+  if (IsNamed(ANode, "draw:frame")) {
+    ReadFrame(ANode, {}, ARow, ACol);
+    return;
+  }
+  if (!IsNamed(ANode, "draw:a") || LowerCase(GetAttrValue(ANode, "xlink:type")) != "simple") return;
+  // The link target is kept as text; nothing is opened while reading. A relative path
+  // counts from the package, one folder below the document, as for links in cells.
+  std::string link = GetAttrValue(ANode, "xlink:href");
+  if (link.rfind("../", 0) == 0) link.erase(0, 3);
+  for (TDOMNode frame = ANode.first_child(); frame; frame = frame.next_sibling())
+    if (IsNamed(frame, "draw:frame")) ReadFrame(frame, link, ARow, ACol);
+}
+
+void TsSpreadOpenDocReader::ReadShapes(TDOMNode ATableNode) {
+  if (!FWorksheet) return;
+  for (TDOMNode shapes = ATableNode.first_child(); shapes; shapes = shapes.next_sibling()) {
+    if (!IsNamed(shapes, "table:shapes")) continue;
+    for (TDOMNode shape = shapes.first_child(); shape; shape = shape.next_sibling()) ReadShape(shape, -1, -1);
+  }
+}
+
+void TsSpreadOpenDocReader::ReadCellImages(TDOMNode ACellNode, uint32_t ARow, uint32_t ACol) {
+  if (!FWorksheet) return;
+  for (TDOMNode child = ACellNode.first_child(); child; child = child.next_sibling())
+    if (IsNamed(child, "draw:frame") || IsNamed(child, "draw:a")) ReadShape(child, ARow, ACol);
 }
 
 }  // namespace celvane

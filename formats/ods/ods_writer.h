@@ -99,6 +99,8 @@ class TsSpreadOpenDocWriter : public TsCustomSpreadWriter {
   const TFormatInfo& FormatInfo(int32_t AFormatIndex);
   void FillFormatInfo(int32_t AFormatIndex, TFormatInfo& AInfo) const;
   std::string GetCellStyleName(const TCell* ACell) const;
+  // A hyperlink target as the package writes it (not yet escaped).
+  static std::string LinkTarget(const std::string& ATarget);
   // The style attribute of a cell, with its leading blank; valid until the next call.
   std::string_view StyleAttribute(const TCell* ACell);
   void AppendStyle(const TCell* ACell);
@@ -125,6 +127,11 @@ class TsSpreadOpenDocWriter : public TsCustomSpreadWriter {
 
   // ------------------------------------------------------------ drawings, page layout, conditional formats
   void WriteShapes(const TsWorksheet* ASheet);
+  bool HasSheetPictures() const;
+  // The graphic and paragraph styles of picture frames, once per package.
+  void WriteFrameStyles();
+  // A length in millimetres as an attribute value ("12.5mm").
+  std::string Length(double AMillimetres) const;
   void WriteConditionalFormats(const TsWorksheet* ASheet);
   void WritePrintAreaExpression(const TsWorksheet* ASheet);
   std::string GetPrintRanges(const TsWorksheet* ASheet) const;

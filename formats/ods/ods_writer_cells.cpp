@@ -246,6 +246,18 @@ class TCellText {
 
 // ------------------------------------------------------------ shared pieces
 
+std::string TsSpreadOpenDocWriter::LinkTarget(const std::string& ATarget) {
+  // A relative path counts from the package, one folder below the document's own.
+  std::string target, bookmark;
+  SplitHyperlink(ATarget, target, bookmark);
+  if (!target.empty() && target.rfind("file:", 0) != 0 && target.find("://") == std::string::npos &&
+      target.find(':') == std::string::npos)
+    target = "../" + target;
+  FixHyperlinkPathDelims(target);
+  if (!bookmark.empty()) target += "#" + bookmark;
+  return target;
+}
+
 std::string TsSpreadOpenDocWriter::GetCellStyleName(const TCell* ACell) const {
   const std::vector<int32_t>& cf = ACell->ConditionalFormatIndex();
   if (!cf.empty() && WritesConditionalCellStyles())
@@ -575,15 +587,8 @@ void TsSpreadOpenDocWriter::AppendParagraphs(std::string_view AValue, const TCel
 
   if (const TsHyperlink* link =
           TsBasicWorksheet::HasHyperlink(ACell) ? FWorksheet->FindHyperlink(ACell) : nullptr) {
-    std::string target, bookmark;
-    SplitHyperlink(link->Target, target, bookmark);
-    if (!target.empty() && target.rfind("file:", 0) != 0 && target.find("://") == std::string::npos &&
-        target.find(':') == std::string::npos)
-      target = "../" + target;
-    FixHyperlinkPathDelims(target);
-    if (!bookmark.empty()) target += "#" + bookmark;
     out << "<text:p><text:a xlink:href=\"";
-    out.AppendXMLText(target);
+    out.AppendXMLText(LinkTarget(link->Target));
     out << "\" xlink:type=\"simple\">";
     std::string piece;
     AppendSpacedText(piece, text, true);

@@ -1,11 +1,87 @@
+// The pictures of a sheet as frames of its table:shapes, placed by position,
+// with the graphic and paragraph styles they name.
+#include <string>
+
 #include "formats/ods/ods_writer.h"
+#include "model/dozImages.h"
+#include "runtime/FloatText.h"
 
 namespace celvane {
 
-// Images and chart frames are not written yet; the pictures themselves are
-// zipped with the package.
+namespace {
 
-void TsSpreadOpenDocWriter::WriteShapes(const TsWorksheet*) {}
+bool HasPictures(const TsWorksheet& ASheet, const TsWorkbook& ABook) {
+  for (int32_t j = 0; j < ASheet.GetImageCount(); ++j) {
+    const TsEmbeddedObj* obj = ABook.GetEmbeddedObj(ASheet.GetPointerToImage(j)->Index);
+    if (obj && obj->ImageType() != -1) return true;
+  }
+  return false;
+}
+
+std::string FileNamePart(const std::string& APath) {
+  const size_t slash = APath.find_last_of("/\\");
+  return slash == std::string::npos ? APath : APath.substr(slash + 1);
+}
+
+}  // namespace
+
+std::string TsSpreadOpenDocWriter::Length(double AMillimetres) const {
+  // Every digit that the number needs, so that a frame keeps its place and size.
+  return FloatToStr(AMillimetres, FPointSettings) + "mm";
+}
+
+bool TsSpreadOpenDocWriter::HasSheetPictures() const {
+  for (int32_t i = 0; i < FWorkbook->GetWorksheetCount(); ++i)
+    if (HasPictures(*FWorkbook->GetWorksheetByIndex(i), *FWorkbook)) return true;
+  return false;
+}
+
+void TsSpreadOpenDocWriter::WriteFrameStyles() {
+  // One pair for the whole package, whatever number of sheets shows pictures.
+  if (!HasSheetPictures()) return;
+  *FOut << "<style:style style:name=\"gr1\" style:family=\"graphic\"><style:graphic-properties "
+           "draw:stroke=\"none\" "
+           "draw:fill=\"none\" draw:textarea-horizontal-align=\"center\" "
+           "draw:textarea-vertical-align=\"middle\" "
+           "draw:color-mode=\"standard\" draw:luminance=\"0%\" draw:contrast=\"0%\" "
+           "draw:image-opacity=\"100%\" "
+           "draw:gamma=\"100%\" draw:red=\"0%\" draw:green=\"0%\" draw:blue=\"0%\" fo:clip=\"rect(0mm, 0mm, "
+           "0mm, "
+           "0mm)\" style:mirror=\"none\"/></style:style>"
+           "<style:style style:name=\"P1\" style:family=\"paragraph\"><loext:graphic-properties "
+           "draw:fill=\"none\" "
+           "/><style:paragraph-properties fo:text-align=\"center\" /></style:style>";
+}
+
+void TsSpreadOpenDocWriter::WriteShapes(const TsWorksheet* ASheet) {
+  if (!HasPictures(*ASheet, *FWorkbook)) return;
+  TXMLTextWriter& out = *FOut;
+  auto* sheet = const_cast<TsWorksheet*>(ASheet);
+  out << "<table:shapes>";
+  for (int32_t j = 0; j < ASheet->GetImageCount(); ++j) {
+    const TsImage* image = ASheet->GetPointerToImage(j);
+    const TsEmbeddedObj* obj = FWorkbook->GetEmbeddedObj(image->Index);
+    if (!obj || obj->ImageType() == -1) continue;
+    uint32_t row1 = 0, col1 = 0, row2 = 0, col2 = 0;
+    double rowOffs1 = 0, colOffs1 = 0, rowOffs2 = 0, colOffs2 = 0, x = 0, y = 0, width = 0, height = 0;
+    sheet->CalcImageExtent(j, row1, col1, row2, col2, rowOffs1, colOffs1, rowOffs2, colOffs2, x, y, width,
+                           height);
+    if (!image->HyperlinkTarget.empty()) {
+      out << "<draw:a xlink:type=\"simple\" xlink:href=\"";
+      out.AppendXMLText(LinkTarget(image->HyperlinkTarget));
+      out << "\">";
+    }
+    out << "<draw:frame draw:z-index=\"" << IntToStr(j + 1) << "\" draw:name=\"Image " << IntToStr(j + 1)
+        << "\" draw:style-name=\"gr1\" draw:text-style-name=\"P1\" svg:width=\"" << Length(width)
+        << "\" svg:height=\"" << Length(height) << "\" svg:x=\"" << Length(x) << "\" svg:y=\"" << Length(y)
+        << "\"><draw:image xlink:href=\"Pictures/";
+    out.AppendXMLText(FileNamePart(obj->FileName()));
+    out << "\" xlink:type=\"simple\" xlink:show=\"embed\" xlink:actuate=\"onLoad\"><text:p /></draw:image>"
+           "</draw:frame>";
+    if (!image->HyperlinkTarget.empty()) out << "</draw:a>";
+  }
+  out << "</table:shapes>";
+}
 
 void TsSpreadOpenDocWriter::WriteGraphicStyles() {}
 

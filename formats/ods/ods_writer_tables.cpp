@@ -122,6 +122,7 @@ void TsSpreadOpenDocWriter::WriteTableStyles() {
         << (sheet->Options().Contains(soHidden) ? "false" : "true") << "\" " << writingMode << " " << tabColor
         << "/></style:style>";
   }
+  WriteFrameStyles();
 }
 
 // ------------------------------------------------------------ one table

@@ -5,20 +5,12 @@
 
 #include "model/dozHTMLUtils.h"
 #include "model/roDadovedirad.h"
+#include "tests/support/TinyPNG.h"
 
 namespace celvane {
 namespace {
 
-// A 96 x 48 pixel PNG without a pHYs chunk: 96 dpi, so 1 x 0.5 inches.
-std::string TinyPNG() {
-  static const unsigned char bytes[] = {
-      0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A,        // signature
-      0x00, 0x00, 0x00, 0x0D, 'I',  'H',  'D',  'R',         // IHDR chunk
-      0x00, 0x00, 0x00, 0x60, 0x00, 0x00, 0x00, 0x30,        // width, height
-      0x08, 0x02, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,  // depth ... CRC
-      0x00, 0x00, 0x00, 0x00, 'I',  'E',  'N',  'D',  0xAE, 0x42, 0x60, 0x82};
-  return std::string(reinterpret_cast<const char*>(bytes), sizeof(bytes));
-}
+using testing::TinyPNG;
 
 constexpr double kDefaultColWidth = 25.4;             // 72 pt in mm
 constexpr double kDefaultRowHeight = 15 * 25.4 / 72;  // 15 pt in mm
@@ -106,7 +98,7 @@ TEST_F(SheetImages, AbsolutePositionsFindTheirCellFromTheSheetSizes) {
       {col2 + 10 * kDefaultColWidth + 2, row3 + tenPoints + 2 * kDefaultRowHeight + 0.5, 6, 12, 0.5, 2},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(testing::Message() << "x " << c.x << " y " << c.y);
+    SCOPED_TRACE(::testing::Message() << "x " << c.x << " y " << c.y);
     uint32_t row = 0, col = 0;
     double rowOffs = 0, colOffs = 0;
     Sheet2->CalcImageCell(c.x, c.y, 0, 0, row, col, rowOffs, colOffs);

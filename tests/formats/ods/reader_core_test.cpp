@@ -50,22 +50,21 @@ TEST_F(OdsReaderCore, BrokenPackagesNameWhatIsWrong) {
   for (const auto& [package, message] : cases) EXPECT_EQ(ReadError(package), message);
 }
 
-// What the reader passes over is counted per kind and named in one line.
+// What the reader passes over is counted per kind and named in one line: of an .ods, its charts.
 TEST_F(OdsReaderCore, PartsThatAreNotReadAreCountedOnce) {
-  const std::string frame = "<draw:frame><draw:image xlink:href=\"Pictures/a.png\"/></draw:frame>";
+  const std::string manifest =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?><manifest:manifest>"
+      "<manifest:file-entry manifest:full-path=\"Object 1/\" "
+      "manifest:media-type=\"application/vnd.oasis.opendocument.chart\"/>"
+      "<manifest:file-entry manifest:full-path=\"Object 2/\" "
+      "manifest:media-type=\"application/vnd.oasis.opendocument.chart\"/></manifest:manifest>";
   const std::string content = ContentXML(
-      "<table:table table:name=\"S\"><table:shapes>" + frame +
-      "</table:shapes><table:table-row><table:table-cell office:value-type=\"float\" office:value=\"1\">" +
-      frame +
-      "</table:table-cell></table:table-row><calcext:conditional-formats>"
-      "<calcext:conditional-format calcext:target-range-address=\"S.A1\"/>"
-      "<calcext:conditional-format calcext:target-range-address=\"S.A2\"/></calcext:conditional-formats>"
-      "</table:table>");
-  const auto book = Read(Package(content));
+      "<table:table table:name=\"S\"><table:table-row><table:table-cell office:value-type=\"float\" "
+      "office:value=\"1\"/></table:table-row></table:table>");
+  const auto book = Read(Package(content, StylesXML(), {{"META-INF/manifest.xml", manifest}}));
   EXPECT_EQ(book->GetFirstWorksheet()->ReadAsNumberAt(0, 0), 1);
-  // Conditional formats are read: only the pictures are named.
   EXPECT_EQ(book->GetErrorMsg(),
-            "This workbook holds 2 pictures that are not read; saving will not keep them.");
+            "This workbook holds 2 charts that are not read; saving will not keep them.");
 }
 
 TEST_F(OdsReaderCore, ThePartsThatMayBeMissing) {
