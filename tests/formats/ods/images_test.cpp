@@ -103,5 +103,21 @@ TEST_F(OdsImages, PicturesComeBackWhereTheyWere) {
   EXPECT_EQ(book.GetEmbeddedObjCount(), 1);
 }
 
+// LibreOffice's save of a file of ours (a 60 x 30 pixel picture at twice its size from B3):
+// lengths in inches, a picture named by its checksum.
+TEST_F(OdsImages, LibreOfficeFileShowsItsPicture) {
+  auto book = ReadFile("lo_picture.ods");
+  EXPECT_EQ(book->GetErrorMsg(), "");
+  const TsWorksheet* sheet = book->GetFirstWorksheet();
+  ASSERT_EQ(sheet->GetImageCount(), 1);
+  const TsImage& image = *sheet->GetPointerToImage(0);
+  EXPECT_EQ(image.Row, 2u);
+  EXPECT_EQ(image.Col, 1u);
+  EXPECT_NEAR(image.ScaleX, 2.0, 0.01);
+  EXPECT_NEAR(image.ScaleY, 2.0, 0.01);
+  ASSERT_EQ(book->GetEmbeddedObjCount(), 1);
+  EXPECT_NE(book->GetEmbeddedObj(0)->Stream(), nullptr);
+}
+
 }  // namespace
 }  // namespace celvane
