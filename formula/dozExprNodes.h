@@ -452,7 +452,7 @@ class TsVariableExprNode : public TsIdentifierExprNode {
   void Evaluate(TsEvaluationContext& AContext, TsExpressionResult& AResult) override;
   // Calls AProc for the node itself, whose range is a reference too.
   void IterateNodes(TsExprNodeProc AProc, void* AData1, void* AData2, bool& MustRebuildFormulas) override;
-  // Raises EExprParser "Cannot handle variables for RPN, so far.".
+  // An identifier element without arguments (RPNFunc with a count of 0).
   PRPNItem AsRPN(PRPNItem ANext) override;
   void WriteString(std::string& AText) override;
 };

@@ -99,9 +99,10 @@ void TsVariableExprNode::IterateNodes(TsExprNodeProc AProc, void* AData1, void* 
   AProc(this, AData1, AData2, MustRebuildFormulas);
 }
 
+// A name is an identifier without arguments in a token formula: it reads back
+// as the name, and a writer that keeps no names puts in the range it stands for.
 PRPNItem TsVariableExprNode::AsRPN(PRPNItem ANext) {
-  DestroyRPNFormula(ANext);
-  throw EExprParser(std::string(rsNoVariablesInRPN));
+  return RPNFunc(FID->Name(), 0, ANext);
 }
 
 void TsVariableExprNode::WriteString(std::string& AText) {

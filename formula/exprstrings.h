@@ -32,7 +32,6 @@ inline constexpr const char* rsUnknownErrorType = "Unknown error type.";
 inline constexpr const char* rsInvalidOp = "Invalid floating point operation";
 inline constexpr const char* rsZeroDivide = "Floating point division by zero";
 inline constexpr const char* rsOverflow = "Floating point overflow";
-inline constexpr const char* rsNoVariablesInRPN = "Cannot handle variables for RPN, so far.";
 inline constexpr const char* rsInvalidArgumentCount = "Invalid argument count for function %s";
 inline constexpr const char* rsInvalidRangeParams = "Invalid parameters in cell range";
 

@@ -19,6 +19,7 @@
 namespace celvane {
 
 class TsSpreadsheetParser;
+enum TsFormulaDialect : uint8_t;
 
 enum TsCalcState : uint8_t { csNotCalculated, csCalculating, csCalculated };
 
@@ -90,7 +91,20 @@ struct TsFormula {
   uint32_t Row = 0;
   uint32_t Col = 0;
   TsCalcState CalcState = csNotCalculated;
+
+ private:
+  bool FKept = false;
+  TsFormulaDialect FKeptDialect{};
+
+ public:
   TsFormulaParserPtr Parser;
+
+  // A formula of a file that the engine cannot take (an unknown function, a
+  // reference into another file) keeps the file's text in the file's dialect,
+  // and its cell the file's value: it has no tree, is not calculated, and only
+  // writers of that dialect write it as a formula.
+  bool Kept() const { return FKept; }
+  TsFormulaDialect KeptDialect() const { return FKeptDialect; }
 
   // Excel A1 dialect, without the leading "="; set through TsFormulas::SetFormulaText.
   std::string Text() const { return FText.Str(Row); }
@@ -749,6 +763,8 @@ class TsFormulas : public TsRowColAVLTree<TsFormula> {
                        TsFormulaParserPtr AParser = nullptr);
   // The same with a kept text (a block read at ARow gives the formula's text).
   PsFormula AddFormula(uint32_t ARow, uint32_t ACol, const TsFormulaText& AText);
+  // A formula kept as a file's text in ADialect (see TsFormula::Kept).
+  PsFormula AddKeptFormula(uint32_t ARow, uint32_t ACol, std::string_view AText, TsFormulaDialect ADialect);
   // Shares the text with the formula last stored in the column when they read the same there.
   void SetFormulaText(TsFormula& AFormula, std::string_view AText);
   void DeleteFormula(uint32_t ARow, uint32_t ACol) { Delete(ARow, ACol); }

@@ -100,6 +100,15 @@ PsFormula TsFormulas::AddFormula(uint32_t ARow, uint32_t ACol, std::string_view 
   SetFormulaText(*formula, AText);
   formula->Parser = std::move(AParser);
   formula->CalcState = csNotCalculated;
+  formula->FKept = false;
+  return formula;
+}
+
+PsFormula TsFormulas::AddKeptFormula(uint32_t ARow, uint32_t ACol, std::string_view AText,
+                                     TsFormulaDialect ADialect) {
+  PsFormula formula = AddFormula(ARow, ACol, AText);
+  formula->FKept = true;
+  formula->FKeptDialect = ADialect;
   return formula;
 }
 
@@ -108,6 +117,7 @@ PsFormula TsFormulas::AddFormula(uint32_t ARow, uint32_t ACol, const TsFormulaTe
   formula->FText = AText;
   formula->Parser = nullptr;
   formula->CalcState = csNotCalculated;
+  formula->FKept = false;
   return formula;
 }
 

@@ -3,6 +3,7 @@
 // loop, limits and password checks, the chart part bases, and the process-wide
 // registry through which formats plug in and are found by id, content or extension.
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -13,6 +14,8 @@
 #include "runtime/Variant.h"
 
 namespace celvane {
+
+enum TsFormulaDialect : uint8_t;
 
 class TStream;
 class TsCells;
@@ -161,6 +164,11 @@ class TsCustomSpreadWriter : public TsBasicSpreadWriter {
   // The writer of the cell's content type, cctFormula (a formula not yet
   // calculated) to WriteFormula; the formula flag is not looked at.
   void WriteCellByContentType(TStream& AStream, PCell ACell);
+  // A cell whose formula is kept as a file's text in a dialect that this
+  // writer does not write (AWritten) gets its value written instead, with one
+  // line in the log for the save; false for any other cell.
+  bool WriteKeptFormulaAsValue(TStream& AStream, PCell ACell,
+                               std::initializer_list<TsFormulaDialect> AWritten);
   // A cell of a sheet in virtual mode: asks the sheet's OnWriteCellData for (ARow, ACol) and
   // fills ACell from the answer, the style cell's format and the value's content (a null,
   // empty or unknown value makes an empty cell). Returns the value; AHasStyle says whether a

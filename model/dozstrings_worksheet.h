@@ -6,6 +6,8 @@ namespace celvane {
 // A read logs it once for all the cells it meets (TsBasicWorkbook::AddCellProblem).
 inline constexpr const char* rsFormulaNotRead =
     "Formulas that could not be read keep the values stored in the file: %s";
+inline constexpr const char* rsKeptFormulaNoTree =
+    "The formula is kept as the text of the file it was read from and cannot be calculated.";
 inline constexpr const char* rsNoFormula = "CalcFormula: no formula specified.";
 inline constexpr const char* rsUnknownCalcFailure =
     "Unknown failure when calculating worksheet formula in cell %s";

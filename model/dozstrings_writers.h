@@ -8,5 +8,9 @@ inline constexpr const char* rsNoValidNumberFormatString = "No valid number form
 inline constexpr const char* rsInvalidDateTimeFormat = "Trying to use an incompatible date/time format (%s).";
 inline constexpr const char* rsInvalidCurrencyFormat =
     "[TsWorksheet.WriteCurrency] ANumFormat can only be nfCurrency or nfCurrencyRed";
+// A save logs it once for all the cells it meets (TsBasicWorkbook::AddCellProblem).
+inline constexpr const char* rsKeptFormulaAsValue =
+    "Formulas kept as the text of the file they were read from are saved as their values, since this "
+    "file format cannot hold that text";
 
 }  // namespace celvane

@@ -1,8 +1,13 @@
 #include "model/dozReaderWriter.h"
+
+#include <algorithm>
+
+#include "model/dozAddress.h"
 #include "model/dozSaveFile.h"
 #include "model/dozStreams.h"
 #include "model/dozUtils.h"
 #include "model/dozstrings_io.h"
+#include "model/dozstrings_writers.h"
 #include "model/roDadovedirad.h"
 #include "runtime/StrUtils.h"
 #include "runtime/Utf8.h"
@@ -181,6 +186,20 @@ void TsCustomSpreadWriter::WriteCellByContentType(TStream& AStream, PCell ACell)
       WriteError(AStream, ACell->Row, ACell->Col, ACell->ErrorValue, ACell);
       break;
   }
+}
+
+bool TsCustomSpreadWriter::WriteKeptFormulaAsValue(TStream& AStream, PCell ACell,
+                                                   std::initializer_list<TsFormulaDialect> AWritten) {
+  const TsWorksheet* sheet = ACell ? ACell->Worksheet : nullptr;
+  const TsFormula* kept = sheet ? sheet->KeptFormula(ACell) : nullptr;
+  if (!kept || std::find(AWritten.begin(), AWritten.end(), kept->KeptDialect()) != AWritten.end())
+    return false;
+  FWorkbook->AddCellProblem(rsKeptFormulaAsValue,
+                            sheet->Name() + "!" + GetCellString(ACell->Row, ACell->Col));
+  TCell value = *ACell;
+  value.Flags.Exclude(cfHasFormula);
+  WriteCellByContentType(AStream, &value);
+  return true;
 }
 
 void TsCustomSpreadWriter::WriteComment(TStream&, PCell) {}

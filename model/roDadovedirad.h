@@ -221,6 +221,11 @@ class TsWorksheet : public TsBasicWorksheet {
   // A tree of AText for a formula at (ARow, ACol), apart from the stored
   // formulas; nullptr when the text does not parse.
   TsFormulaParserPtr ParseStoredFormula(uint32_t ARow, uint32_t ACol, const std::string& AText);
+  // A file's formula that the engine cannot take, kept as the file's text in
+  // ADialect (see TsFormula::Kept); the cell keeps its content.
+  void KeepFormula(PCell ACell, std::string_view AText, TsFormulaDialect ADialect);
+  // The cell's formula when it is kept as a file's text, else nullptr.
+  const TsFormula* KeptFormula(const TCell* ACell) const;
 
   // ------------------------------------------------------------ cell format attributes
   // Readers take a nil cell and give the default; writers do nothing for nil.
@@ -532,6 +537,10 @@ class TsWorksheet : public TsBasicWorksheet {
   // The tree and canonical text of a formula written at (ARow, ACol). A text
   // that does not parse raises, or while a file is read or written is logged
   // and gives false.
+  // The tree a kept formula is calculated with, apart from the stored formula:
+  // that of an OpenDocument text whose references into other files read #REF!;
+  // nullptr for the others, which keep their values.
+  TsFormulaParserPtr KeptFormulaTree(const TsFormula& AFormula);
   bool ParseFormulaForWrite(uint32_t ARow, uint32_t ACol, std::string_view AFormula, bool ALocalized,
                             bool AR1C1, TsFormulaParserPtr& AParser, std::string& AText);
   void StoreFormula(PCell ACell, std::string AText, TsFormulaParserPtr AParser);
@@ -647,6 +656,8 @@ class TsWorkbook : public TsBasicWorkbook, public IsHTMLFontSource {
   TsNumberArrayPool& NumberArrays() const { return *FNumberArrays; }
   bool FixFormulas(TsFormulaFixOperation AOperation, void* AParam1, void* AParam2);
   void RebuildFormulas();
+  // After a read: a kept formula whose file stored no value shows #NAME?.
+  void ShowKeptFormulasWithoutValue();
   // The formulas of every sheet after row or column AIndex of ASheet was inserted or deleted.
   void FixFormulaReferences(uint32_t AIndex, bool AIsRow, bool AIsDelete, TsWorksheet* ASheet);
   // The formulas of every sheet that refer to ACell (still at its old position) follow it to (ANewRow,

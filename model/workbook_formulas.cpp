@@ -115,6 +115,20 @@ void TsWorkbook::RebuildFormulas() {
         sheet->Formulas().SetFormulaText(*f, f->Parser->GetExpression(fdExcelA1));
 }
 
+void TsWorkbook::ShowKeptFormulasWithoutValue() {
+  LockFormulas();
+  struct TUnlock {
+    TsWorkbook* Book;
+    ~TUnlock() { Book->UnlockFormulas(); }
+  } unlock{this};
+  for (const auto& sheet : FWorksheets)
+    for (PsFormula f : sheet->Formulas().GetEnumerator()) {
+      if (!f->Kept()) continue;
+      const PCell cell = sheet->FindCell(f->Row, f->Col);
+      if (cell && cell->ContentType == cctEmpty) sheet->WriteErrorValue(cell, errWrongName);
+    }
+}
+
 void TsWorkbook::FixFormulaReferences(uint32_t AIndex, bool AIsRow, bool AIsDelete, TsWorksheet* ASheet) {
   FDependencies->Invalidate();
   if (FOptions.Contains(boIgnoreFormulas)) return;

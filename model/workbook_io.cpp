@@ -90,6 +90,7 @@ void RunReader(TsWorkbook& ABook, TRead ARead, bool AGuardRecalc) {
   };
   try {
     ARead();
+    ABook.ShowKeptFormulasWithoutValue();
     ABook.FlushCellProblems();
     ok = true;
     ABook.UpdateCaches();

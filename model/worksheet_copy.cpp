@@ -5,6 +5,7 @@
 #include <string>
 #include <utility>
 
+#include "formula/dozExprParser.h"
 #include "model/worksheet_bulk.h"
 
 namespace celvane {
@@ -135,9 +136,14 @@ void TsWorksheet::MoveCell(PCell ACell, uint32_t AToRow, uint32_t AToCol) {
     TsBulkChange bulk(FWorkbook);
     if (PCell old = FindCell(AToRow, AToCol)) EraseCell(old);
     const std::string formula = ReadFormula(ACell);
+    const TsFormula* kept = KeptFormula(ACell);
+    const TsFormulaDialect keptDialect = kept ? kept->KeptDialect() : fdExcelA1;
     DeleteFormula(ACell);
     dest = CopyCellAt(ACell->Row, ACell->Col, AToRow, AToCol, this);
-    if (!formula.empty()) WriteFormula(dest, formula);
+    if (kept)
+      KeepFormula(dest, formula, keptDialect);
+    else if (!formula.empty())
+      WriteFormula(dest, formula);
     if (FWorkbook)
       FWorkbook->FixReferencesToMovedCell(ACell, AToRow, AToCol);
     else

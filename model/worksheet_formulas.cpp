@@ -8,6 +8,7 @@
 #include "formula/dozEvalContext.h"
 #include "formula/dozExprNodes.h"
 #include "formula/dozExprParser.h"
+#include "formula/dozKeptFormulas.h"
 #include "model/dozDependents.h"
 #include "model/dozUtils.h"
 #include "model/dozstrings_worksheet.h"
@@ -30,6 +31,7 @@ TsFormulaParserPtr NewParser(TsWorksheet* ASheet, uint32_t ARow, uint32_t ACol) 
 // Parses the stored text when the formula has no tree yet; raises what the parser raises.
 void EnsureParser(TsWorksheet* ASheet, TsFormula& AFormula) {
   if (AFormula.Parser) return;
+  if (AFormula.Kept()) throw EExprParser(std::string(rsKeptFormulaNoTree));
   TsFormulaParserPtr parser = NewParser(ASheet, AFormula.Row, AFormula.Col);
   parser->SetExpression(fdExcelA1, AFormula.Text());
   AFormula.Parser = std::move(parser);
@@ -156,6 +158,24 @@ void TsWorksheet::WriteFormula(PCell ACell, std::string_view AFormula, bool ALoc
   std::string text;
   if (ParseFormulaForWrite(ACell->Row, ACell->Col, AFormula, ALocalized, AR1C1, parser, text))
     StoreFormula(ACell, std::move(text), std::move(parser));
+  else if (!ALocalized)
+    KeepFormula(ACell, AFormula, AR1C1 ? fdExcelR1C1 : fdExcelA1);
+}
+
+void TsWorksheet::KeepFormula(PCell ACell, std::string_view AText, TsFormulaDialect ADialect) {
+  if (!ACell) return;
+  if (!AText.empty() && AText.front() == '=') AText.remove_prefix(1);
+  if (AText.empty()) return;
+  AccountFormulaChange([&] { FFormulas->AddKeptFormula(ACell->Row, ACell->Col, AText, ADialect); });
+  ACell->Flags.Include(cfHasFormula);
+  ACell->Flags.Exclude(cf3dFormula);
+  ChangedCell(ACell->Row, ACell->Col);
+}
+
+const TsFormula* TsWorksheet::KeptFormula(const TCell* ACell) const {
+  if (!ACell || !ACell->Flags.Contains(cfHasFormula)) return nullptr;
+  const TsFormula* formula = FFormulas->FindFormulaOfCell(ACell);
+  return formula && formula->Kept() ? formula : nullptr;
 }
 
 TsFormulaParserPtr TsWorksheet::ParseStoredFormula(uint32_t ARow, uint32_t ACol, const std::string& AText) {
@@ -173,7 +193,7 @@ TsFormulaParserPtr TsWorksheet::ParseStoredFormula(uint32_t ARow, uint32_t ACol,
 void TsWorksheet::ParseFormulaTexts() {
   if (!FWorkbook || FWorkbook->Options().Contains(boIgnoreFormulas)) return;
   for (PsFormula f : FFormulas->GetEnumerator())
-    if (!f->Parser) f->Parser = ParseStoredFormula(f->Row, f->Col, f->Text());
+    if (!f->Parser && !f->Kept()) f->Parser = ParseStoredFormula(f->Row, f->Col, f->Text());
 }
 
 PCell TsWorksheet::WriteFormulaAt(uint32_t ARow, uint32_t ACol, std::string_view AFormula, bool ALocalized,
@@ -191,7 +211,10 @@ PCell TsWorksheet::WriteFormulaAt(uint32_t ARow, uint32_t ACol, std::string_view
   const bool parsed = ParseFormulaForWrite(ARow, ACol, AFormula, ALocalized, AR1C1, parser, text);
   // A reader that logged the error still gets the cell for the formula's stored value.
   cell = AddCell(ARow, ACol);
-  if (parsed) StoreFormula(cell, std::move(text), std::move(parser));
+  if (parsed)
+    StoreFormula(cell, std::move(text), std::move(parser));
+  else if (!ALocalized)
+    KeepFormula(cell, AFormula, AR1C1 ? fdExcelR1C1 : fdExcelA1);
   return cell;
 }
 
@@ -206,6 +229,8 @@ std::string TsWorksheet::ReadFormulaInDialect(const TCell* ACell, TsFormulaDiale
   if (!HasFormula(ACell)) return {};
   TsFormula* formula = FFormulas->FindFormulaOfCell(ACell);
   if (!formula) return {};
+  // A kept text cannot be rendered in another dialect.
+  if (formula->Kept()) return formula->KeptDialect() == ADialect ? formula->Text() : std::string();
   try {
     // The tree is made on first use, as for a calculation.
     EnsureParser(const_cast<TsWorksheet*>(this), *formula);
@@ -220,6 +245,7 @@ std::string TsWorksheet::ReadFormulaAsString(const TCell* ACell, bool ALocalized
   if (!HasFormula(ACell)) return {};
   const TsFormula* formula = FFormulas->FindFormulaOfCell(ACell);
   if (!formula) return {};
+  if (formula->Kept()) return formula->Text();
   if (ALocalized && !formula->Parser) return ReadFormulaInDialect(ACell, fdLocalized);
   if (formula->Parser && formula->Parser->ExprRoot())
     return formula->Parser->GetExpression(ALocalized ? fdLocalized : fdExcelA1);
@@ -252,6 +278,16 @@ void TsWorksheet::CopyFormula(PCell AFromCell, PCell AToCell) {
     TsFormula* from = source->Formulas().FindFormulaOfCell(AFromCell);
     if (from) {
       const bool ignore = source->FWorkbook && source->FWorkbook->Options().Contains(boIgnoreFormulas);
+      if (from->Kept()) {
+        // Without a tree only the A1 dialect's relative references can be moved (by their text);
+        // R1C1 texts need no move, OpenDocument texts are copied as they are.
+        std::string text = from->Text();
+        if (from->KeptDialect() == fdExcelA1)
+          text = ShiftA1References(text, int64_t(AToCell->Row) - int64_t(AFromCell->Row),
+                                   int64_t(AToCell->Col) - int64_t(AFromCell->Col));
+        dest->KeepFormula(AToCell, text, from->KeptDialect());
+        return;
+      }
       if (ignore || (dest->FWorkbook && dest->FWorkbook->Options().Contains(boIgnoreFormulas))) {
         // Nothing is parsed: the text is all there is to copy.
         PsFormula to = nullptr;
@@ -309,6 +345,19 @@ TsRPNFormula TsWorksheet::BuildRPNFormula(PCell ACell, PCell ADestCell) {
 
 // ------------------------------------------------------------ calculating
 
+TsFormulaParserPtr TsWorksheet::KeptFormulaTree(const TsFormula& AFormula) {
+  if (AFormula.KeptDialect() != fdOpenDocument) return nullptr;
+  const TsOtherFileReferences refs = FindOtherFileReferences(AFormula.Text());
+  if (refs.Files.empty()) return nullptr;
+  try {
+    TsFormulaParserPtr parser = NewParser(this, AFormula.Row, AFormula.Col);
+    parser->SetExpression(fdOpenDocument, refs.Text);
+    return parser;
+  } catch (const Exception&) {
+    return nullptr;
+  }
+}
+
 void TsWorksheet::EnsureFormulaParser(TsFormula& AFormula) {
   EnsureParser(this, AFormula);
 }
@@ -322,13 +371,24 @@ void TsWorksheet::CalcFormula(PsFormula AFormula) {
 void TsWorksheet::CalcFormula(PsFormula AFormula, TsEvaluationContext& AContext) {
   if (!AFormula || !FWorkbook || FWorkbook->Options().Contains(boIgnoreFormulas)) return;
   if (!AFormula->HasText() && !AFormula->Parser) throw ECalcEngine(std::string(rsNoFormula));
+  // A kept formula keeps the file's value. Only references into other files
+  // have a meaning here: once the file is open they read #REF!.
+  TsFormulaParserPtr keptTree = AFormula->Kept() && !Reading() ? KeptFormulaTree(*AFormula) : nullptr;
+  if (AFormula->Kept() && !keptTree) {
+    AFormula->CalcState = csCalculated;
+    return;
+  }
   AFormula->CalcState = csCalculating;
   TsExpressionResult res;
   // Whatever goes wrong stays in this formula: its cell shows an error and the caller goes on.
   try {
     const TsFormulaScope current(AContext, AFormula);
-    EnsureParser(this, *AFormula);
-    res = AFormula->Parser->Evaluate(AContext);
+    if (keptTree) {
+      res = keptTree->Evaluate(AContext);
+    } else {
+      EnsureParser(this, *AFormula);
+      res = AFormula->Parser->Evaluate(AContext);
+    }
     if (!AFormula->HasText())
       FFormulas->SetFormulaText(*AFormula, AFormula->Parser->GetExpression(fdExcelA1));
   } catch (const EZeroDivide&) {

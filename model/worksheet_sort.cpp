@@ -326,6 +326,8 @@ void TsWorksheet::Sort(const TsSortParams& ASortParams, uint32_t ARowFrom, uint3
     // Formulas move like copies: their relative references follow them to the new place.
     auto formulaMoves = apply(*FFormulas);
     for (auto& [formula, key] : formulaMoves) {
+      // A kept text stays as the file has it.
+      if (formula->Kept()) continue;
       std::string text = formula->Text();
       if (text.empty() && formula->Parser) text = formula->Parser->GetExpression(fdExcelA1);
       text = RebaseFormulaText(this, text, formula->Row, formula->Col, KeyRow(key), KeyCol(key));

@@ -84,7 +84,12 @@ void CollectSheetName(TsExprNode* ANode, void* AData1, void*, bool&) {
   if (auto* range = dynamic_cast<TsCellRangeExprNode*>(ANode)) {
     if (!range->Has3DLink() || range->Error() != errOK) return;
     for (int32_t i = range->GetSheetIndex(1); i <= range->GetSheetIndex(2); ++i) add(i);
+    return;
   }
+  // A name is written as the range it stands for (NamesAsRanges).
+  if (auto* name = dynamic_cast<TsVariableExprNode*>(ANode))
+    if (const TsCellRange3d* r = name->CurrentRange(); r && r->Row1 != UINT32_MAX)
+      for (int32_t i = r->Sheet1; i <= r->Sheet2; ++i) add(i);
 }
 
 }  // namespace
@@ -329,7 +334,7 @@ int32_t TsSpreadBIFF5Writer::CollectExternSheets(TsWorksheet* ASheet) {
   if (ASheet) {
     TSheetNameCollector collector{FWorkbook, &item.Sheets};
     VisitFormulaTrees(ASheet, [&](TsExpressionParser& AParser) {
-      if (AParser.Has3DLinks()) AParser.IterateNodes(CollectSheetName, &collector, nullptr);
+      AParser.IterateNodes(CollectSheetName, &collector, nullptr);
     });
   } else {
     for (int32_t i = 0; i < FWorkbook->GetWorksheetCount(); ++i) {

@@ -242,7 +242,12 @@ void CollectSheetRef(TsExprNode* ANode, void* AData1, void*, bool&) {
     const int32_t first = range->GetSheetIndex(1);
     const int32_t last = range->GetSheetIndex(2);
     if (first >= 0 && last >= first) sheets->AddSheets(first, last);
+    return;
   }
+  // A name is written as the range it stands for (NamesAsRanges).
+  if (auto* name = dynamic_cast<TsVariableExprNode*>(ANode))
+    if (const TsCellRange3d* r = name->CurrentRange(); r && r->Row1 != UINT32_MAX && r->Sheet1 >= 0)
+      if (r->Sheet2 >= r->Sheet1) sheets->AddSheets(r->Sheet1, r->Sheet2);
 }
 
 }  // namespace
@@ -260,7 +265,7 @@ void TsSpreadBIFF8Writer::CollectExternData() {
   TSheetRefCollector collector{FExternSheets.get()};
   for (int32_t i = 0; i < FWorkbook->GetWorksheetCount(); ++i)
     VisitFormulaTrees(FWorkbook->GetWorksheetByIndex(i), [&](TsExpressionParser& AParser) {
-      if (AParser.Has3DLinks()) AParser.IterateNodes(CollectSheetRef, &collector, nullptr);
+      AParser.IterateNodes(CollectSheetRef, &collector, nullptr);
     });
   if (FExternSheets->Count() == 0) {
     FExternSheets.reset();

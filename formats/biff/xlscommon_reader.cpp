@@ -552,6 +552,16 @@ void TsSpreadBIFFReader::AddUserNamesToWorkbook() {
   }
 }
 
+bool TsSpreadBIFFReader::SeesDefinedName(const TsBIFFDefinedName& AName) const {
+  if (AName.BuiltIn || !FWorksheet) return false;
+  if (AName.ValidOnSheet >= 0) {
+    const TsWorksheet* owner = FWorkbook->GetWorksheetByIndex(AName.ValidOnSheet);
+    return owner == FWorksheet && owner->DefinedNames().Exists(AName.Name);
+  }
+  // A sheet's own name of the same spelling would hide the workbook's.
+  return FWorkbook->DefinedNames().Exists(AName.Name) && !FWorksheet->DefinedNames().Exists(AName.Name);
+}
+
 void TsSpreadBIFFReader::StorePendingText(const std::string& AText) {
   PCell cell = FPendingCell;
   FPendingCell = nullptr;

@@ -377,6 +377,9 @@ class TsSpreadBIFFReader : public TsCustomSpreadReader {
   const TXFCache& WorkOutXF(uint32_t AXFIndex);
   TDateKind DateKindOf(TsNumberFormat ANumFormat, const std::string& ANumFormatStr);
   void ReadFormulaResult(PCell ACell, uint32_t AXFIndex, const uint8_t* AResult);
+  // Whether a formula of the sheet being read finds the file's name AName
+  // among the defined names (AddUserNamesToWorkbook made them).
+  bool SeesDefinedName(const TsBIFFDefinedName& AName) const;
   // Reads the formula of a FORMULA record, or of a member of a shared formula
   // (ASharedTokens: the SHRFMLA's token array); false when it makes no formula.
   bool ReadCellFormula(TsBIFFRecordReader& R, PCell ACell);

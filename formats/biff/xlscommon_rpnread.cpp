@@ -260,7 +260,8 @@ bool TsSpreadBIFFReader::ReadRPNTokens(TsBIFFRecordReader& R, uint32_t ASize, Ts
       case 0x23:
       case 0x43:
       case 0x63: {
-        // A name of the file stands for the cell range it names; the model keeps no other names.
+        // A name of the file that the formula's sheet sees stays a name; another
+        // sheet's own name stands for the cell range it names. The model keeps no other names.
         const uint32_t index = ReadRPNNameIndex(R);
         const TsBIFFDefinedName* name =
             index >= 1 && index <= FDefinedNames.size() ? FDefinedNames[index - 1].get() : nullptr;
@@ -268,6 +269,10 @@ bool TsSpreadBIFFReader::ReadRPNTokens(TsBIFFRecordReader& R, uint32_t ASize, Ts
         if (!e) {
           FFormulaProblem = rsNameNoRange;
           return false;
+        }
+        if (SeesDefinedName(*name)) {
+          head = RPNFunc(name->Name, 0, head);
+          break;
         }
         const TsRelFlags flags = e->RefFlags;
         const auto edge = [](int32_t AValue, uint32_t AMax) {
@@ -438,6 +443,10 @@ void TsSpreadBIFFReader::AttachRPNFormula(PCell ACell, const TsRPNFormula& AForm
   }
   TsFormulaParserPtr parser(new TsSpreadsheetParser(FWorksheet, static_cast<int32_t>(ACell->Row),
                                                     static_cast<int32_t>(ACell->Col)));
+  // Names are looked up only by the formulas that use one (an identifier without arguments).
+  if (std::any_of(AFormula.begin(), AFormula.end(),
+                  [](const TsFormulaElement& e) { return e.Kind == fekFunc && e.ArgCount == 0; }))
+    parser->AddDefinedNames();
   parser->SetRPNFormula(AFormula);
   const std::string text = parser->GetExpression(fdExcelA1);
   // As for the other formats, a file's formula keeps only its text until it is first used: its

@@ -155,15 +155,59 @@ void TsSpreadBIFFWriter::WriteFormulaResult(uint8_t* AResult, const TCell* ACell
   AResult[7] = 0xFF;
 }
 
+bool TsSpreadBIFFWriter::NamesAsRanges(TsRPNFormula& AFormula, const TsWorksheet* ASheet) {
+  bool changed = false;
+  for (TsFormulaElement& e : AFormula) {
+    if (e.Kind != fekFunc || e.ArgCount != 0 || FunctionDef(e.FunctionName)) continue;
+    // The sheet's own name hides the workbook's of the same spelling.
+    const TsDefinedNames* lists[] = {ASheet ? &ASheet->DefinedNames() : nullptr, &FWorkbook->DefinedNames()};
+    for (const TsDefinedNames* names : lists) {
+      const int32_t i = names ? names->IndexOfName(e.FunctionName) : -1;
+      if (i < 0) continue;
+      const TsDefinedName* name = names->GetItem(i);
+      TsFormulaElement range;
+      if (name->IsRefError()) {
+        range.Kind = fekErr;
+        range.IntData = errIllegalRef;
+      } else {
+        const TsCellRange3d& r = name->Range;
+        const bool cell = r.Sheet1 == r.Sheet2 && r.Row1 == r.Row2 && r.Col1 == r.Col2;
+        const bool own = ASheet && r.Sheet1 == r.Sheet2 && r.Sheet1 == FWorkbook->GetWorksheetIndex(ASheet);
+        range.Kind = own ? (cell ? fekCellRef : fekCellRange) : (cell ? fekCellRef3d : fekCellRange3d);
+        range.Sheet = r.Sheet1;
+        range.Sheet2 = cell ? -1 : r.Sheet2;
+        range.Row = static_cast<int32_t>(r.Row1);
+        range.Col = static_cast<int32_t>(r.Col1);
+        range.Row2 = static_cast<int32_t>(r.Row2);
+        range.Col2 = static_cast<int32_t>(r.Col2);
+      }
+      e = range;
+      changed = true;
+      break;
+    }
+  }
+  return changed;
+}
+
 void TsSpreadBIFFWriter::WriteRPNFormula(TStream& AStream, uint32_t ARow, uint32_t ACol,
                                          const TsRPNFormula& AFormula, PCell ACell) {
   if (!InsideLimits(ARow, ACol) || AFormula.empty() || !ACell) return;
+  // The writers keep no names of the user's: such a name goes in as the range it stands for.
+  TsRPNFormula withRanges;
+  const bool names = std::any_of(AFormula.begin(), AFormula.end(), [](const TsFormulaElement& e) {
+    return e.Kind == fekFunc && e.ArgCount == 0;
+  });
+  if (names) {
+    withRanges = AFormula;
+    if (!NamesAsRanges(withRanges, ACell->Worksheet)) withRanges.clear();
+  }
+  const TsRPNFormula& formula = withRanges.empty() ? AFormula : withRanges;
   std::string problem;
-  bool ok = FormulaSupported(AFormula, problem);
+  bool ok = FormulaSupported(formula, problem);
   TsBIFFRecordBuffer rec(ridFormula);
   if (ok) {
     StartFormulaRecord(AStream, rec, ARow, ACol, ACell);
-    ok = WriteRPNTokenArray(rec, AFormula, problem);
+    ok = WriteRPNTokenArray(rec, formula, problem);
     if (ok && rec.BodySize() > MaxBIFFRecordBody) {
       ok = false;
       problem = "the formula is too long";

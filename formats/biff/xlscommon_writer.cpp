@@ -369,6 +369,7 @@ void TsSpreadBIFFWriter::WriteCellValue(TStream& AStream, PCell ACell) {
 
 void TsSpreadBIFFWriter::WriteFormula(TStream& AStream, uint32_t ARow, uint32_t ACol, PCell ACell) {
   if (!InsideLimits(ARow, ACol) || !ACell || !ACell->Worksheet) return;
+  if (WriteKeptFormulaAsValue(AStream, ACell, {})) return;
   if (WriteSharedTextFormula(AStream, ARow, ACol, ACell)) return;
   TsRPNFormula formula;
   try {

@@ -190,6 +190,9 @@ class TsSpreadBIFFWriter : public TsCustomSpreadWriter {
   const TsBuiltInExprIdentifierDef* FunctionDef(const std::string& AName);
   // False with the unsupported parts (", "-joined) when the formula cannot be written.
   bool FormulaSupported(const TsRPNFormula& AFormula, std::string& AUnsupported);
+  // Puts the range of each defined name that AFormula uses (an identifier
+  // without arguments) in place of the name; true when it replaced one.
+  bool NamesAsRanges(TsRPNFormula& AFormula, const TsWorksheet* ASheet);
   void WriteFormulaResult(uint8_t* AResult, const TCell* ACell);
   // The size field and the tokens; false when an element cannot be written
   // (the buffer then holds an incomplete array, which the caller drops).

@@ -9,6 +9,7 @@
 #include "formats/ods/ods_reader.h"
 #include "formats/ods/ods_reader_cellattrs.h"
 #include "formula/dozExprParser.h"
+#include "formula/dozKeptFormulas.h"
 #include "model/dozAddress.h"
 #include "model/dozUtils.h"
 #include "runtime/DateTime.h"
@@ -27,8 +28,8 @@ constexpr int64_t kMaxSpaces = 65535;
 
 constexpr std::string_view rsNotANumber = "Cell %s of sheet \"%s\": \"%s\" is not a number.";
 constexpr std::string_view rsNotADate = "Cell %s of sheet \"%s\": \"%s\" is not a date or time.";
-constexpr const char* rsOtherFileFormulas =
-    "Formulas that refer to other files keep the values stored in the file";
+constexpr std::string_view rsOtherFileFormulas =
+    "Formulas that refer to the file \"%s\" keep the values stored in this one until they are recalculated";
 constexpr std::string_view rsFormulaNotRead =
     "Formulas that could not be read keep the values stored in the file: %s";
 constexpr std::string_view rsColsDropped =
@@ -524,10 +525,15 @@ void TsSpreadOpenDocReader::ReadPendingFormulas() {
     if (!cell) continue;
     const std::string where = pending.Sheet->Name() + "!" + GetCellString(pending.Row, pending.Col);
     // A reference into another file ("['file:///x.ods'#$Sheet1.A1]") cannot be
-    // calculated here; the cell keeps the value the file stores.
-    if (pending.Text.find("'#") != std::string::npos && pending.Text.find("['") != std::string::npos) {
-      FWorkbook->AddCellProblem(rsOtherFileFormulas, where);
-      continue;
+    // read here; the formula keeps its text and the value the file stores.
+    if (pending.Text.find("'#") != std::string::npos) {
+      const TsOtherFileReferences refs = FindOtherFileReferences(pending.Text);
+      if (!refs.Files.empty()) {
+        for (const std::string& file : refs.Files)
+          FWorkbook->AddCellProblem(Format(rsOtherFileFormulas, file), where);
+        pending.Sheet->KeepFormula(cell, pending.Text, fdOpenDocument);
+        continue;
+      }
     }
     try {
       if (!parser || parser->Worksheet() != pending.Sheet) {
@@ -545,6 +551,7 @@ void TsSpreadOpenDocReader::ReadPendingFormulas() {
       cell->Flags.Include(cfHasFormula);
     } catch (const std::exception& e) {
       FWorkbook->AddCellProblem(Format(rsFormulaNotRead, e.what()), where);
+      pending.Sheet->KeepFormula(cell, pending.Text, fdOpenDocument);
     }
   }
   FWorkbook->LockFormulas();

@@ -477,7 +477,8 @@ void TsSpreadOpenDocWriter::WriteError(TStream&, uint32_t, uint32_t, TsErrorValu
   out << "</text:p></table:table-cell>";
 }
 
-void TsSpreadOpenDocWriter::WriteFormula(TStream&, uint32_t, uint32_t, PCell ACell) {
+void TsSpreadOpenDocWriter::WriteFormula(TStream& AStream, uint32_t, uint32_t, PCell ACell) {
+  if (WriteKeptFormulaAsValue(AStream, ACell, {fdOpenDocument})) return;
   LogHyperlinkOnNonText(ACell);
   TXMLTextWriter& out = *FOut;
   TsFormula* formula = FWorksheet->Formulas().FindFormulaOfCell(ACell);
@@ -496,16 +497,21 @@ void TsSpreadOpenDocWriter::WriteFormula(TStream&, uint32_t, uint32_t, PCell ACe
       out << "/>";
     return;
   }
-  if (!formula->Parser && (!FFormulaParser || FFormulaParser->Worksheet() != FWorksheet)) {
-    FFormulaParser.reset(new TsSpreadsheetParser(FWorksheet));
-    FFormulaParser->AddDefinedNames();
+  std::string text;
+  if (formula->Kept()) {
+    text = formula->Text();
+  } else {
+    if (!formula->Parser && (!FFormulaParser || FFormulaParser->Worksheet() != FWorksheet)) {
+      FFormulaParser.reset(new TsSpreadsheetParser(FWorksheet));
+      FFormulaParser->AddDefinedNames();
+    }
+    TsSpreadsheetParser* parser = formula->Parser.get();
+    if (!parser) {
+      parser = FFormulaParser.get();
+      parser->SetExpression(fdExcelA1, formula->Text());
+    }
+    text = parser->GetExpression(fdOpenDocument);
   }
-  TsSpreadsheetParser* parser = formula->Parser.get();
-  if (!parser) {
-    parser = FFormulaParser.get();
-    parser->SetExpression(fdExcelA1, formula->Text());
-  }
-  std::string text = parser->GetExpression(fdOpenDocument);
   if (text.rfind('=', 0) != 0) text = "=" + text;
 
   std::string valueType;

@@ -4,6 +4,7 @@
 
 #include "formats/biff/xlscommon.h"
 #include "formats/ooxml/xlsxooxml_writer.h"
+#include "formula/dozExprParser.h"
 #include "model/dozAddress.h"
 #include "model/dozUtils.h"
 #include "model/worksheet_hyperlinktext.h"
@@ -352,7 +353,8 @@ void TsSpreadOOXMLWriter::WriteLabel(TStream&, uint32_t ARow, uint32_t ACol, std
   ++FSharedStringsCount;
 }
 
-void TsSpreadOOXMLWriter::WriteFormula(TStream&, uint32_t ARow, uint32_t ACol, PCell ACell) {
+void TsSpreadOOXMLWriter::WriteFormula(TStream& AStream, uint32_t ARow, uint32_t ACol, PCell ACell) {
+  if (WriteKeptFormulaAsValue(AStream, ACell, {fdExcelA1})) return;
   std::string formula = FWorksheet->ReadFormula(ACell);
   if (!formula.empty() && formula.front() == '=') formula.erase(0, 1);
   TXMLTextWriter& out = *FOut;

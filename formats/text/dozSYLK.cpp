@@ -191,12 +191,18 @@ void TsSYLKReader::ProcessCell(const TsSYLKFields& AFields) {
   std::string value;
   if (GetFieldValue(AFields, 'E', value)) {
     // SYLK formulas are R1C1; some programs write A1 references instead.
+    // A text that reads in neither stays R1C1, the format's own, for its kept text.
     bool r1c1 = true;
     try {
       TsSpreadsheetParser parser(FWorksheet, static_cast<int32_t>(row), static_cast<int32_t>(col));
       parser.SetR1C1Expression(cell, value);
     } catch (const std::exception&) {
-      r1c1 = false;
+      try {
+        TsSpreadsheetParser parser(FWorksheet, static_cast<int32_t>(row), static_cast<int32_t>(col));
+        parser.SetExpression(fdExcelA1, value);
+        r1c1 = false;
+      } catch (const std::exception&) {
+      }
     }
     FWorksheet->WriteFormula(cell, value, false, r1c1);
   }
@@ -402,7 +408,7 @@ void TsSYLKWriter::WriteNumberFormatList(TStream& AStream) {
 
 void TsSYLKWriter::WriteCellToStream(TStream& AStream, PCell ACell) {
   if (!ACell) return;
-  WriteCellByContentType(AStream, ACell);
+  if (!WriteKeptFormulaAsValue(AStream, ACell, {fdExcelR1C1})) WriteCellByContentType(AStream, ACell);
   if (FWorksheet->HasComment(ACell) && !FWorksheet->ReadComment(ACell).empty()) WriteComment(AStream, ACell);
 }
 

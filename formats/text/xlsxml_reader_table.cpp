@@ -432,6 +432,7 @@ void TsSpreadExcelXMLReader::WriteFormulaNow(TsWorksheet* AWorksheet, PCell ACel
         FWorkbook->AddCellProblem(
             Format("Formulas that could not be read keep the values stored in the file: %s", e.what()),
             AWorksheet->Name() + "!" + GetCellString(ACell->Row, ACell->Col));
+        AWorksheet->KeepFormula(ACell, std::string_view(AFormula).substr(3), fdOpenDocument);
         return;
       }
       AWorksheet->AttachFormula(ACell, AWorksheet->Formulas().AddFormula(ACell->Row, ACell->Col, text));

@@ -382,6 +382,7 @@ void TsSpreadExcelXMLWriter::WriteCellsOfRow(TStream& AStream, TsWorksheet* AWor
 
 void TsSpreadExcelXMLWriter::WriteCellToStream(TStream& AStream, PCell ACell) {
   // Comments are written inside the Cell element by the writers themselves.
+  if (WriteKeptFormulaAsValue(AStream, ACell, {fdExcelR1C1, fdOpenDocument})) return;
   WriteCellByContentType(AStream, ACell);
 }
 
@@ -403,9 +404,12 @@ void TsSpreadExcelXMLWriter::AppendStyleStr(std::string& ADest, int32_t AFormatI
 
 void TsSpreadExcelXMLWriter::AppendFormulaStr(std::string& ADest, PCell ACell) {
   if (!HasFormula(ACell)) return;
-  std::string text = FWorksheet->ReadFormulaInDialect(ACell, fdExcelR1C1);
+  // An OpenDocument text kept from the file goes back as LibreOffice writes it.
+  const TsFormula* kept = FWorksheet->KeptFormula(ACell);
+  const bool odf = kept && kept->KeptDialect() == fdOpenDocument;
+  std::string text = odf ? kept->Text() : FWorksheet->ReadFormulaInDialect(ACell, fdExcelR1C1);
   if (text.empty()) return;
-  ADest += " ss:Formula=\"=";
+  ADest += odf ? " ss:Formula=\"of:=" : " ss:Formula=\"=";
   ADest += XMLText(text);
   ADest += '"';
 }

@@ -368,12 +368,15 @@ TEST_F(NodesTest, DefinedNamesEvaluateToReferences) {
   EXPECT_EQ(Show(parser.Evaluate()), "#REF!");
   parser.SetExpression(fdExcelA1, "Gone");
   EXPECT_EQ(Show(parser.Evaluate()), "#REF!");
-  try {
-    parser.GetRPNFormula();
-    FAIL();
-  } catch (const EExprParser& e) {
-    EXPECT_STREQ(e.what(), "Cannot handle variables for RPN, so far.");
-  }
+  // As tokens a name is an identifier without arguments, and reads back as itself.
+  parser.SetExpression(fdExcelA1, "SUM(Block)+One");
+  const TsRPNFormula rpn = parser.GetRPNFormula();
+  ASSERT_EQ(rpn.size(), 4u);
+  EXPECT_EQ(rpn[0].Kind, fekFunc);
+  EXPECT_EQ(rpn[0].FunctionName, "Block");
+  EXPECT_EQ(rpn[0].ArgCount, 0);
+  parser.SetRPNFormula(rpn);
+  EXPECT_EQ(parser.AsString(), "SUM(Block)+One");
   parser.SetExpression(fdExcelA1, "One+1");
   EXPECT_EQ(Show(parser.Evaluate()), "6");
 }

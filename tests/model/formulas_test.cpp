@@ -78,10 +78,12 @@ TEST_F(FormulaTest, UnparsableFormulaRaisesOutsideFileIOAndIsLoggedWhileReading)
   EXPECT_EQ(sheet->ReadFormula(cell), "A1+1");
   EXPECT_EQ(book.ErrorMsgList().Count(), 0);
 
+  // A reader's formula is kept as the file's text.
   book.SetIOState(iosReading);
   sheet->WriteFormula(cell, "=foo(1)");
   book.SetIOState(iosIdle);
-  EXPECT_EQ(sheet->ReadFormula(cell), "A1+1");
+  EXPECT_EQ(sheet->ReadFormula(cell), "foo(1)");
+  ASSERT_NE(sheet->KeptFormula(cell), nullptr);
   book.FlushCellProblems();
   ASSERT_EQ(book.ErrorMsgList().Count(), 1);
   EXPECT_EQ(
@@ -124,13 +126,13 @@ TEST_F(FormulaTest, FailedWriteLeavesTheSheetAsItWas) {
   EXPECT_EQ(sheet->GetCellCount(), 1u);
   EXPECT_EQ(sheet->GetLastRowIndex(), lastRow);
 
-  // A reader keeps the cell for the formula's stored value.
+  // A reader keeps the cell for the formula's stored value, and the text beside it.
   book.SetIOState(iosReading);
   PCell cell = sheet->WriteFormulaAt(5, 3, "=1+");
   book.SetIOState(iosIdle);
   ASSERT_NE(cell, nullptr);
   EXPECT_EQ(sheet->FindCell(5, 3), cell);
-  EXPECT_FALSE(cell->Flags.Contains(cfHasFormula));
+  EXPECT_EQ(sheet->ReadFormula(cell), "1+");
 }
 
 TEST_F(FormulaTest, FormulaTextInEveryDialect) {

@@ -1,11 +1,14 @@
 // A screenshot of the program's main window with a workbook made here opened
 // from the command line: the cell-address box and cell editor, the grid with
-// values, formulas and an answered AI formula, and the sheet tabs.
+// values, formulas and an answered AI formula, and the sheet tabs; and one of
+// the box that shows a long read log (readlog.png).
 // Run under a virtual display so the real platform plug-in paints:
 //   xvfb-run -a -s "-screen 0 1600x1000x24" build/asan/tests/mainform_screenshot /tmp/shots
 #include <QApplication>
 #include <QDir>
 #include <QImage>
+#include <QTimer>
+#include <QWidget>
 #include <cstdio>
 #include <filesystem>
 
@@ -14,6 +17,7 @@
 #include "app/smain.h"
 #include "controls/roDadovediradCtrls.h"
 #include "formats/all/SpreadFormats.h"
+#include "formula/dozExprParser.h"
 #include "formula/dozFuncRegistry.h"
 
 using namespace celvane;
@@ -45,6 +49,44 @@ void FillWorkbook(const std::string& AFileName) {
   s->WriteBackgroundColorAt(0, 4, 0xE0C8A0);
   book.AddWorksheet("Notes")->WriteTextAt(0, 0, "Second sheet");
   book.WriteToFile(AFileName, sfOpenDocument, true);
+}
+
+// An .xlsx whose 300 formulas call as many functions this program does not
+// know: each one is a line of the read's log.
+void FillUnknownFunctions(const std::string& AFileName) {
+  TsWorkbook book;
+  TsWorksheet* s = book.AddWorksheet("Macros");
+  for (uint32_t r = 0; r < 300; ++r) {
+    PCell cell = s->WriteNumber(r, 0, r + 1);
+    s->KeepFormula(cell, "MACRO" + std::to_string(r + 1) + "(" + std::to_string(r) + ")", fdExcelA1);
+  }
+  book.WriteToFile(AFileName, sfOOXML, true);
+}
+
+// Opens AFile from the command line and saves the box its read log shows.
+bool ShootReadLog(TAIFunctions& AAI, const std::string& AWork, const std::string& AFile,
+                  const QString& AName) {
+  TMemoryKeyStore keys;
+  TMainFormOptions options;
+  options.SettingsFileName = AWork + "/celvane.ini";
+  options.KeyStore = &keys;
+  options.ShowAboutOnStart = false;
+  options.Arguments = {AFile};
+  TMainForm form(AAI, options);
+  form.resize(1200, 700);
+  form.show();
+  bool saved = false;
+  // The box is modal: it is taken and closed from the event loop it runs.
+  QTimer::singleShot(500, [&] {
+    if (QWidget* box = QApplication::activeModalWidget()) {
+      saved = box->grab().toImage().save(AName);
+      box->close();
+    }
+  });
+  form.BeforeRun();
+  QApplication::processEvents();
+  std::printf("%s %s\n", saved ? "wrote" : "could not write", qPrintable(AName));
+  return saved;
 }
 
 }  // namespace
@@ -88,6 +130,9 @@ int main(int argc, char** argv) {
     const QString name = dir + "/mainform.png";
     result = image.save(name) ? 0 : 1;
     std::printf("%s %s\n", result == 0 ? "wrote" : "could not write", qPrintable(name));
+    const std::string macros = work + "/macros.xlsx";
+    FillUnknownFunctions(macros);
+    if (!ShootReadLog(ai, work, macros, dir + "/readlog.png")) result = 1;
   }
   FreeBuiltInExpressionManager();
   std::filesystem::remove_all(work);

@@ -144,7 +144,8 @@ TEST_F(BiffRealFilesTest, NamesOfTheFileCalculateAndOtherFormulasKeepTheirValues
   std::string range;
   back.DefinedNames().GetItem(0)->RangeAsString(range, &back);
   EXPECT_EQ(back.DefinedNames().GetItem(0)->Name + "=" + range, "MyData=Sheet1!$A$1:$A$3");
-  EXPECT_EQ(s->ReadFormula(s->FindCell(0, 1)), "SUM(Sheet1!$A$1:$A$3)");
+  // The formula names the name, as the file does.
+  EXPECT_EQ(s->ReadFormula(s->FindCell(0, 1)), "SUM(MyData)");
   // The values the file stores stay, through the recalculation after the read too.
   const char* shown[] = {"6", "10", "42", "kept"};
   for (uint32_t row = 0; row < 4; ++row) EXPECT_EQ(s->ReadAsTextAt(row, 1), shown[row]) << row;
@@ -157,6 +158,48 @@ TEST_F(BiffRealFilesTest, NamesOfTheFileCalculateAndOtherFormulasKeepTheirValues
       "no cell range (cell Sheet1!B2)\n"
       "Formulas that could not be read keep the values stored in the file: they call functions this "
       "program does not know (2 cells: Sheet1!B3, Sheet1!B4)");
+
+  // The binary formats keep no names of the user's: a save puts in the range,
+  // so the formula still calculates.
+  TsWorkbook again;
+  again.SetOptions(again.Options() + TsWorkbookOptions{boReadFormulas, boAutoCalc});
+  ReadFromString(again, WriteToString(back, sfidExcel8()), sfidExcel8());
+  TsWorksheet* a = again.GetWorksheetByIndex(0);
+  EXPECT_EQ(a->ReadFormula(a->FindCell(0, 1)), "SUM(A1:A3)");
+  EXPECT_EQ(a->ReadAsTextAt(0, 1), "16");
+}
+
+// Names of either scope, on the formula's sheet or another, go into the
+// binary formats as the ranges they stand for.
+TEST_F(BiffRealFilesTest, FormulasWithNamesAreSavedWithTheirRanges) {
+  TsWorkbook book;
+  TsWorksheet* first = book.AddWorksheet("One");
+  TsWorksheet* second = book.AddWorksheet("Two");
+  second->WriteNumber(0, 0, 2);
+  second->WriteNumber(1, 0, 3);
+  first->WriteNumber(2, 3, 10);
+  book.DefinedNames().Add("Far", 1, 1, 0, 0, 1, 0);
+  book.DefinedNames().Add("BOB", 0, 0, 2, 3);
+  first->DefinedNames().Add("PriceDown", 1, 1, 1, 0);
+  first->WriteFormula(first->GetCell(0, 0), "SUM(Far)");
+  first->WriteFormula(first->GetCell(0, 1), "BOB");
+  first->WriteFormula(first->GetCell(0, 2), "D3+PriceDown");
+  book.CalcFormulas();
+  const struct {
+    int Col;
+    const char* Formula;
+    const char* Shown;
+  } cases[] = {{0, "SUM(Two!A1:A2)", "5"}, {1, "D3", "10"}, {2, "D3+Two!A2", "13"}};
+  for (TsSpreadFormatID format : {sfidExcel8(), sfidExcel5()}) {
+    TsWorkbook back;
+    back.SetOptions(back.Options() + TsWorkbookOptions{boReadFormulas, boAutoCalc});
+    ReadFromString(back, WriteToString(book, format), format);
+    TsWorksheet* s = back.GetWorksheetByIndex(0);
+    for (const auto& c : cases) {
+      EXPECT_EQ(s->ReadFormula(s->FindCell(0, c.Col)), c.Formula) << format << " " << c.Col;
+      EXPECT_EQ(s->ReadAsTextAt(0, c.Col), c.Shown) << format << " " << c.Col;
+    }
+  }
 }
 
 TEST_F(BiffRealFilesTest, FontsWithoutNameOrSizeAreSavedWithTheDefaultFont) {

@@ -90,19 +90,39 @@ TEST_F(OdsPeerFiles, LibreOfficeKeepsTheSheetProtectionAndErrors) {
 
 // Formulas that read another file, as LibreOffice writes them, with the table
 // that caches that file's sheet (tests/data/ods/external_reference.ods).
-TEST_F(OdsPeerFiles, FormulasIntoOtherFilesKeepTheirValues) {
+TEST_F(OdsPeerFiles, FormulasIntoOtherFilesKeepTheirTextsAndValues) {
   auto book = ReadFile("external_reference.ods", {boReadFormulas, boAutoCalc});
   ASSERT_EQ(book->GetWorksheetCount(), 1);
   TsWorksheet* sheet = book->GetFirstWorksheet();
   const char* shown[] = {"5", "10", "11", "7"};
   for (uint32_t col = 0; col < 4; ++col) EXPECT_EQ(sheet->ReadAsTextAt(0, col), shown[col]) << col;
+  EXPECT_EQ(sheet->ReadFormula(sheet->FindCell(0, 0)), "['file:///tmp/extdata.ods'#$Sheet1.A1]");
+  EXPECT_EQ(sheet->ReadFormula(sheet->FindCell(0, 1)), "['file:///tmp/extdata.ods'#$Sheet1.A1]*2");
   EXPECT_EQ(sheet->ReadFormula(sheet->FindCell(0, 2)), "B1+1");
+  EXPECT_EQ(sheet->ReadFormula(sheet->FindCell(0, 3)), "NOSUCHFUNCTION(1)");
+  // One line for the other file, whatever the number of cells.
   EXPECT_EQ(book->GetErrorMsg(),
-            "Formulas that refer to other files keep the values stored in the file (2 cells: Sheet1!A1, "
-            "Sheet1!B1)\n"
+            "Formulas that refer to the file \"file:///tmp/extdata.ods\" keep the values stored in this one "
+            "until they are recalculated (2 cells: Sheet1!A1, Sheet1!B1)\n"
             "Formulas that could not be read keep the values stored in the file: Unknown identifier: "
-            "NOSUCHFUNCTION "
-            "(cell Sheet1!D1)");
+            "NOSUCHFUNCTION (cell Sheet1!D1)");
+
+  // Saved as it was read: the texts go back, with the values.
+  const std::string content = Content(*book);
+  EXPECT_NE(content.find("table:formula=\"of:=[&apos;file:///tmp/extdata.ods&apos;#$Sheet1.A1]*2\" "
+                         "office:value-type=\"float\" office:value=\"10\""),
+            std::string::npos)
+      << content;
+  EXPECT_NE(content.find("table:formula=\"of:=NOSUCHFUNCTION(1)\" office:value-type=\"float\" "
+                         "office:value=\"7\""),
+            std::string::npos);
+
+  // Recalculated, the other file is not there: its references read #REF!, and
+  // so does what reads them; a formula that cannot be read keeps its value.
+  book->CalcFormulas();
+  for (uint32_t col = 0; col < 3; ++col) EXPECT_EQ(sheet->ReadAsTextAt(0, col), "#REF!") << col;
+  EXPECT_EQ(sheet->ReadAsTextAt(0, 3), "7");
+  EXPECT_EQ(sheet->ReadFormula(sheet->FindCell(0, 1)), "['file:///tmp/extdata.ods'#$Sheet1.A1]*2");
 }
 
 }  // namespace

@@ -140,8 +140,8 @@ TEST_F(OdsReaderCells, FormulasAreStoredInExcelNotationWithTheirResult) {
   EXPECT_EQ(sheet->FindCell(0, 7)->ContentType, cctNumber);
   EXPECT_EQ(sheet->FindCell(0, 7)->NumberValue, -2.5);
   EXPECT_EQ(sheet->ReadAsTextAt(0, 5), "x");
-  // A formula that does not parse is logged; its value stays.
-  EXPECT_FALSE(HasFormula(sheet->FindCell(0, 6)));
+  // A formula that does not parse is logged; its text and value stay.
+  EXPECT_EQ(sheet->ReadFormula(sheet->FindCell(0, 6)), "NOSUCH(");
   EXPECT_EQ(sheet->FindCell(0, 6)->NumberValue, 4);
   EXPECT_NE(FBook->GetErrorMsg(), "");
 

@@ -99,6 +99,32 @@ TEST_F(XmlTest, R1C1FormulaIsStoredInA1FormAndKeepsTheValue) {
   EXPECT_EQ(cell->NumberValue, 4);
 }
 
+// Formulas the engine cannot take, in R1C1 and in LibreOffice's "of:" form,
+// keep their texts and values; saved again, the texts go back as they were.
+TEST_F(XmlTest, FormulasThatCannotBeReadKeepTheirTextsAndValues) {
+  Read(XmlSheet("<Row>" + Cell("", "Number", "2") +
+                Cell(" ss:Formula=\"=VLOOKUP(RC[-1],R1C4:R2C5,2,0)\"", "Number", "20") +
+                Cell(" ss:Formula=\"of:=NOSUCH([.A1])\"", "String", "x") +
+                Cell(" ss:Formula=\"=RC[-2]+1\"", "Number", "0") +
+                "</Row><Row><Cell ss:Formula=\"=MYMACRO()\"/><Cell ss:Formula=\"=MYMACRO()\"><Data "
+                "ss:Type=\"Number\"></Data></Cell></Row>"));
+  FBook.CalcFormulas();
+  TsWorksheet& s = Sheet();
+  EXPECT_EQ(s.ReadFormula(s.FindCell(0, 1)), "VLOOKUP(RC[-1],R1C4:R2C5,2,0)");
+  EXPECT_EQ(s.ReadAsTextAt(0, 1), "20");
+  EXPECT_EQ(s.ReadFormula(s.FindCell(0, 2)), "NOSUCH([.A1])");
+  EXPECT_EQ(s.ReadAsTextAt(0, 2), "x");
+  EXPECT_EQ(s.ReadAsTextAt(0, 3), "21");
+  EXPECT_EQ(s.ReadAsTextAt(1, 1), "#NAME?");
+
+  const std::string written = Write(FBook);
+  EXPECT_TRUE(
+      Contains(written, "ss:Formula=\"=VLOOKUP(RC[-1],R1C4:R2C5,2,0)\"><Data ss:Type=\"Number\">20</Data>"))
+      << written;
+  EXPECT_TRUE(Contains(written, "ss:Formula=\"of:=NOSUCH([.A1])\"><Data ss:Type=\"String\">x</Data>"));
+  EXPECT_EQ(Errors(), "");
+}
+
 TEST_F(XmlTest, FormulaMayNameASheetThatComesLater) {
   Read(XmlDoc("<Worksheet ss:Name=\"A\"><Table><Row>" + Cell(" ss:Formula=\"=Later!R1C1+1\"", "Number", "2") +
               "</Row></Table></Worksheet><Worksheet ss:Name=\"Later\"><Table><Row>" +

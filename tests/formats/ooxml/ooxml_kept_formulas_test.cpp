@@ -1,0 +1,106 @@
+#include <gtest/gtest.h>
+
+#include "formats/ods/dozOpenDocument.h"
+#include "model/dozAddress.h"
+#include "model/dozUtils.h"
+#include "tests/formats/ooxml/ooxml_fixture.h"
+
+namespace celvane::testing {
+namespace {
+
+// Formulas that the engine cannot take, each with the value the file stores
+// (C1 has none), and formulas that read them.
+const std::string kRows =
+    "<row r=\"1\"><c r=\"A1\"><v>3</v></c>"
+    "<c r=\"B1\"><f>VLOOKUP(A1,$D$1:$E$3,2,0)</f><v>30</v></c>"
+    "<c r=\"C1\"><f>MYMACRO(1)</f></c>"
+    "<c r=\"D1\"><f>SUM({1,2;3,4})</f><v>10</v></c>"
+    "<c r=\"E1\"><f>[1]Sheet1!$D58</f><v>7</v></c>"
+    "<c r=\"F1\" t=\"str\"><f>OFFSET(A1,0,1)&amp;\"x\"</f><v>30x</v></c>"
+    "<c r=\"G1\"><f>B1*2</f><v>0</v></c></row>"
+    "<row r=\"2\"><c r=\"A2\"><v>1</v></c>"
+    "<c r=\"B2\"><f t=\"shared\" ref=\"B2:B3\" si=\"0\">VLOOKUP(A2,$D$1:$E$3,2,0)+\"A2\"</f><v>10</v></c>"
+    "</row>"
+    "<row r=\"3\"><c r=\"A3\"><v>2</v></c><c r=\"B3\"><f t=\"shared\" si=\"0\"/><v>20</v></c></row>";
+
+struct TKeptCase {
+  const char* Cell;
+  const char* Formula;
+  const char* Shown;
+};
+
+const TKeptCase kKept[] = {
+    {"B1", "VLOOKUP(A1,$D$1:$E$3,2,0)", "30"},
+    {"C1", "MYMACRO(1)", "#NAME?"},
+    {"D1", "SUM({1,2;3,4})", "10"},
+    {"E1", "[1]Sheet1!$D58", "7"},
+    {"F1", "OFFSET(A1,0,1)&\"x\"", "30x"},
+    {"B2", "VLOOKUP(A2,$D$1:$E$3,2,0)+\"A2\"", "10"},
+    // A shared formula's follower moves the relative references of the text it shares.
+    {"B3", "VLOOKUP(A3,$D$1:$E$3,2,0)+\"A2\"", "20"},
+};
+
+class OoxmlKeptFormulas : public OoxmlTest {
+ protected:
+  void SetUp() override {
+    TXlsxFixture fixture;
+    fixture.Sheets = {{"Sheet1", SheetDataXml(kRows)}};
+    Read(fixture.Zip(), {boReadFormulas, boAutoCalc});
+  }
+  const TCell* At(const char* ACell) {
+    uint32_t row = 0, col = 0;
+    EXPECT_TRUE(ParseCellString(ACell, row, col));
+    return Sheet().FindCell(row, col);
+  }
+  void ExpectKept() {
+    for (const TKeptCase& c : kKept) {
+      const TCell* cell = At(c.Cell);
+      ASSERT_NE(cell, nullptr) << c.Cell;
+      EXPECT_EQ(Sheet().ReadFormula(cell), c.Formula) << c.Cell;
+      EXPECT_EQ(Sheet().ReadAsText(cell), c.Shown) << c.Cell;
+    }
+    // A formula that reads a kept one calculates with its value.
+    EXPECT_EQ(Sheet().ReadAsText(At("G1")), "60");
+  }
+};
+
+TEST_F(OoxmlKeptFormulas, KeepTheirTextsAndValuesThroughRecalculation) {
+  ExpectKept();
+  FBook.CalcFormulas();
+  ExpectKept();
+  EXPECT_EQ(Log().find("<FMLA?>"), std::string::npos);
+}
+
+TEST_F(OoxmlKeptFormulas, SaveTheirTextsInXlsxAndTheirValuesElsewhere) {
+  const std::string sheet = ZipEntry(Write(FBook), "xl/worksheets/sheet1.xml");
+  EXPECT_NE(sheet.find("<f>VLOOKUP(A3,$D$1:$E$3,2,0)+&quot;A2&quot;</f><v>20</v>"), std::string::npos)
+      << sheet;
+  EXPECT_NE(sheet.find("t=\"str\"><f>OFFSET(A1,0,1)&amp;&quot;x&quot;</f><v>30x</v>"), std::string::npos);
+  EXPECT_NE(sheet.find("t=\"e\"><f>MYMACRO(1)</f><v>#NAME?</v>"), std::string::npos);
+
+  // Read back, they are the same again.
+  TMemoryStream xlsx(Write(FBook));
+  FBook.ReadFromStream(xlsx, OOXMLFormatID());
+  ExpectKept();
+
+  // OpenDocument cannot hold an Excel text: the values are saved, and the log says so once.
+  RegisterOpenDocumentFormat();
+  TMemoryStream ods;
+  FBook.WriteToStream(ods, OpenDocumentFormatID());
+  EXPECT_EQ(Log(),
+            "Formulas kept as the text of the file they were read from are saved as their values, since this "
+            "file format cannot hold that text (7 cells: Sheet1!B1, Sheet1!C1, Sheet1!D1, Sheet1!E1, "
+            "Sheet1!F1 and 2 more)");
+  TsWorkbook back;
+  back.SetOptions({boReadFormulas});
+  ods.SetPosition(0);
+  back.ReadFromStream(ods, OpenDocumentFormatID());
+  TsWorksheet* s = back.GetFirstWorksheet();
+  EXPECT_FALSE(HasFormula(s->FindCell(0, 1)));
+  EXPECT_EQ(s->ReadAsTextAt(0, 1), "30");
+  EXPECT_EQ(s->ReadAsTextAt(0, 2), "#NAME?");
+  EXPECT_EQ(s->ReadFormula(s->FindCell(0, 6)), "B1*2");
+}
+
+}  // namespace
+}  // namespace celvane::testing
