@@ -109,11 +109,11 @@ TEST_F(OdsPeerFiles, FormulasIntoOtherFilesKeepTheirTextsAndValues) {
 
   // Saved as it was read: the texts go back, with the values.
   const std::string content = Content(*book);
-  EXPECT_NE(content.find("table:formula=\"of:=[&apos;file:///tmp/extdata.ods&apos;#$Sheet1.A1]*2\" "
+  EXPECT_NE(content.find("table:formula=\"=[&apos;file:///tmp/extdata.ods&apos;#$Sheet1.A1]*2\" "
                          "office:value-type=\"float\" office:value=\"10\""),
             std::string::npos)
       << content;
-  EXPECT_NE(content.find("table:formula=\"of:=NOSUCHFUNCTION(1)\" office:value-type=\"float\" "
+  EXPECT_NE(content.find("table:formula=\"=NOSUCHFUNCTION(1)\" office:value-type=\"float\" "
                          "office:value=\"7\""),
             std::string::npos);
 
