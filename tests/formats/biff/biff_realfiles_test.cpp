@@ -165,7 +165,7 @@ TEST_F(BiffRealFilesTest, NamesOfTheFileCalculateAndOtherFormulasKeepTheirValues
   again.SetOptions(again.Options() + TsWorkbookOptions{boReadFormulas, boAutoCalc});
   ReadFromString(again, WriteToString(back, sfidExcel8()), sfidExcel8());
   TsWorksheet* a = again.GetWorksheetByIndex(0);
-  EXPECT_EQ(a->ReadFormula(a->FindCell(0, 1)), "SUM(A1:A3)");
+  EXPECT_EQ(a->ReadFormula(a->FindCell(0, 1)), "SUM($A$1:$A$3)");
   EXPECT_EQ(a->ReadAsTextAt(0, 1), "16");
 }
 
@@ -189,7 +189,7 @@ TEST_F(BiffRealFilesTest, FormulasWithNamesAreSavedWithTheirRanges) {
     int Col;
     const char* Formula;
     const char* Shown;
-  } cases[] = {{0, "SUM(Two!A1:A2)", "5"}, {1, "D3", "10"}, {2, "D3+Two!A2", "13"}};
+  } cases[] = {{0, "SUM(Two!$A$1:$A$2)", "5"}, {1, "$D$3", "10"}, {2, "D3+Two!$A$2", "13"}};
   for (TsSpreadFormatID format : {sfidExcel8(), sfidExcel5()}) {
     TsWorkbook back;
     back.SetOptions(back.Options() + TsWorkbookOptions{boReadFormulas, boAutoCalc});
