@@ -3,6 +3,7 @@
 #include <iterator>
 #include <map>
 #include <random>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -71,6 +72,27 @@ TEST(OrderedIndex, RandomOperationsMatchAnOrderedMap) {
   }
   // Draining the index entirely leaves a valid empty tree.
   for (const auto& [key, value] : expected) ASSERT_TRUE(index.EraseKey(key));
+  EXPECT_TRUE(index.Verify());
+  EXPECT_TRUE(index.Empty());
+}
+
+// Enough scattered keys that inner nodes fill, split and later merge again
+// (clang's sanitizers check the pointers formed at a node's full key array).
+TEST(OrderedIndex, FullInnerNodesSplitAndMerge) {
+  TsOrderedIndex<int*> index;
+  std::vector<int> payload(1);
+  constexpr uint64_t kKeys = 300000;
+  const auto key = [](uint64_t AIndex) { return AIndex * 7919 % 300007; };
+  for (uint64_t i = 0; i < kKeys; ++i) ASSERT_TRUE(index.Insert(key(i), payload.data()));
+  ASSERT_TRUE(index.Verify());
+  for (uint64_t i = 0; i < kKeys; i += 2) ASSERT_TRUE(index.EraseKey(key(i)));
+  ASSERT_TRUE(index.Verify());
+  ASSERT_EQ(index.Size(), kKeys / 2);
+  std::set<uint64_t> expected;
+  for (uint64_t i = 1; i < kKeys; i += 2) expected.insert(key(i));
+  auto it = expected.begin();
+  for (auto p = index.First(); p; decltype(index)::Next(p), ++it) ASSERT_EQ(p.key(), *it);
+  for (uint64_t i = 1; i < kKeys; i += 2) ASSERT_TRUE(index.EraseKey(key(i)));
   EXPECT_TRUE(index.Verify());
   EXPECT_TRUE(index.Empty());
 }
