@@ -83,8 +83,9 @@ void TsWorksheet::SetName(const std::string& AName) {
   // Only another sheet makes the name a duplicate: a change of case alone is a rename.
   const TsWorksheet* other = FWorkbook->GetWorksheetByName(AName);
   if (other && other != this) throw ERoDadovedirad(Format(rsDuplicateWorksheetName, AName));
-  // Texts that name the old name must be read before it goes.
-  if (FWorkbook->IOState() == iosIdle) FWorkbook->ParseFormulaTexts();
+  // Texts that name the old name must be read before it goes; a sheet being
+  // added has none, and must not cost a walk over the others' formulas.
+  if (!FName.empty() && FWorkbook->IOState() == iosIdle) FWorkbook->ParseFormulaTexts();
   const std::string old = std::exchange(FName, AName);
   FWorkbook->SheetRenamed(this, old);
   FWorkbook->RenamedWorksheet(this);
