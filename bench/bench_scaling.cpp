@@ -128,6 +128,30 @@ BENCHMARK(BM_SaveSheetsXlsx)->Arg(500)->Arg(5000)->Unit(benchmark::kMillisecond)
 BENCHMARK(BM_SaveSheetsOds)->Arg(500)->Arg(5000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveSheetsXls)->Arg(500)->Arg(5000)->Unit(benchmark::kMillisecond);
 
+// n cells holding one 100 KB shared string, read from xlsx: one text for all of them.
+void BM_ReadOneLongSharedString(benchmark::State& state) {
+  Registered();
+  const auto n = static_cast<uint32_t>(state.range(0));
+  std::string file;
+  {
+    TsWorkbook book;
+    TsWorksheet* sheet = book.AddWorksheet("Sheet1");
+    const std::string text(100000, 'x');
+    for (uint32_t i = 0; i < n; ++i) sheet->WriteText(i, 0, text);
+    TMemoryStream out;
+    book.WriteToStreamByFormat(out, sfOOXML);
+    file = out.DataString();
+  }
+  for (auto _ : state) {
+    TMemoryStream in(file);
+    TsWorkbook book;
+    book.ReadFromStreamByFormat(in, sfOOXML);
+    benchmark::DoNotOptimize(book.GetFirstWorksheet()->GetCellCount());
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_ReadOneLongSharedString)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
 // An xlsx of n sheets, read: every part comes out of one archive.
 void BM_ReadSheetsXlsx(benchmark::State& state) {
   Registered();
