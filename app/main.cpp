@@ -10,6 +10,7 @@
 #include "app/sSearchForm.h"
 #include "app/sSortParamsForm.h"
 #include "app/smain.h"
+#include "app/viewdialogs.h"
 #include "formats/all/SpreadFormats.h"
 #include "formula/dozFuncRegistry.h"
 
@@ -35,6 +36,7 @@ int main(int argc, char** argv) {
       ConnectSearchDialog(form);
       ConnectHyperlinkDialog(form);
       ConnectNumFormatDialog(form);
+      ConnectViewDialogs(form);
       form.UpdateActions();
       form.BeforeRun();
       form.show();

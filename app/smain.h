@@ -159,6 +159,11 @@ class TMainForm : public QMainWindow {
   void AcWorksheetProtectionExecute();
   void AcZoomMoreExecute();
   void AcSettingsCSVParamsExecute();
+  // The CSV parameters of the settings file; a confirmed dialog's are written back there.
+  void ReadCSVParams();
+  void SaveCSVParams();
+  // A .csv or .txt file that seems delimited otherwise than the parameters say offers their dialog first.
+  void OfferCSVParams(const std::string& AFileName);
   void AcSettingsFormatSettingsExecute();
   void HyperlinkHandler(const std::string& ACaption, TsHyperlink& AHyperlink);
   void AcNumFormatCustomGetNumberFormatString(std::string& ANumFormatStr);

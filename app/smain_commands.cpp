@@ -365,7 +365,9 @@ void TMainForm::AcZoomMoreExecute() {
 void TMainForm::AcSettingsCSVParamsExecute() {
   if (!Dialogs.CSVParams) return;
   TsCSVParams params = CSVParams();
-  if (Dialogs.CSVParams(params)) CSVParams() = params;
+  if (!Dialogs.CSVParams(params)) return;
+  CSVParams() = params;
+  SaveCSVParams();
 }
 
 void TMainForm::AcSettingsFormatSettingsExecute() {

@@ -77,6 +77,7 @@ void TMainForm::UpdateCaption() {
 void TMainForm::LoadFile(const std::string& AFileName) {
   const TBusyCursor busy;
   const std::string name = Absolute(AFileName);
+  OfferCSVParams(name);
   FWorkbookSource->SetFileName(name);
   FUnreadNote = FindUnreadPartsMessage(FWorkbookSource->Workbook()->GetErrorMsg());
   FMRUMenuManager->AddToRecent(name);

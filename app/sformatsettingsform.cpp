@@ -1,0 +1,313 @@
+#include "app/sformatsettingsform.h"
+
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include "app/scurrencyform.h"
+#include "controls/longmessage.h"
+#include "model/dozNumFormat.h"
+#include "model/dozTypes.h"
+#include "runtime/DateTime.h"
+#include "runtime/StringList.h"
+
+namespace celvane {
+
+namespace {
+
+constexpr const char* rsSameSeparators = "Decimal and thousand separators cannot be the same.";
+
+int32_t& ActivePage() {
+  static int32_t page = 0;
+  return page;
+}
+
+QComboBox* FixedList(QWidget* AParent, const char* AName, std::initializer_list<const char*> AItems) {
+  auto* box = new QComboBox(AParent);
+  box->setObjectName(AName);
+  box->setMaxVisibleItems(32);
+  for (const char* item : AItems) box->addItem(item);
+  return box;
+}
+
+// Selects the entry equal to AFormat, appending it first when the list does not hold it.
+void SelectFormat(QComboBox* ABox, const std::string& AFormat) {
+  const QString text = QString::fromStdString(AFormat);
+  int index = ABox->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive);
+  if (index < 0) {
+    ABox->addItem(text);
+    index = ABox->count() - 1;
+  }
+  ABox->setCurrentIndex(index);
+}
+
+std::string Text(const QComboBox* ABox) {
+  return ABox->currentText().toStdString();
+}
+
+// Only what the user changes counts, not the values the dialog is filled with.
+void ConnectUserChange(QComboBox* ABox, const std::function<void()>& AHandler) {
+  QObject::connect(ABox, &QComboBox::activated, ABox, AHandler);
+  if (ABox->lineEdit()) QObject::connect(ABox->lineEdit(), &QLineEdit::textEdited, ABox, AHandler);
+}
+
+void AddNote(QFormLayout* ALayout, const char* AText) {
+  auto* note = new QLabel(AText);
+  note->setWordWrap(true);
+  ALayout->addRow(note);
+}
+
+}  // namespace
+
+TFormatSettings& SavedFormatSettings() {
+  static TFormatSettings settings = [] {
+    TFormatSettings fs;
+    InitUTF8FormatSettings(fs);
+    return fs;
+  }();
+  return settings;
+}
+
+TFormatSettingsForm::TFormatSettingsForm(QWidget* AParent) : QDialog(AParent) {
+  setObjectName("TFORMATSETTINGSFORM");
+  setWindowTitle("Workbook format settings");
+  ShowError = [this](const std::string& AMessage) {
+    ShowMessageBox(this, windowTitle().toStdString(), AMessage, true);
+  };
+  auto* layout = new QVBoxLayout(this);
+  FPageControl = new QTabWidget(this);
+  FPageControl->setObjectName("PageControl");
+  layout->addWidget(FPageControl, 1);
+
+  // Number
+  auto* number = new QWidget;
+  auto* numberLayout = new QFormLayout(number);
+  FDecimalSeparator = new TFormatSeparatorCombo(number);
+  FDecimalSeparator->setObjectName("DecimalSeparatorCombo");
+  FDecimalSeparator->SetSeparatorKind(fskDecimal);
+  FThousandSeparator = new TFormatSeparatorCombo(number);
+  FThousandSeparator->setObjectName("ThousandSeparatorCombo");
+  FThousandSeparator->SetSeparatorKind(fskThousand);
+  numberLayout->addRow("Decimal separator:", FDecimalSeparator);
+  numberLayout->addRow("Thousand separator:", FThousandSeparator);
+  AddNote(numberLayout, "The current workbook is automatically updated to these settings.");
+  FPageControl->addTab(number, "Number");
+
+  // Currency
+  auto* currency = new QWidget;
+  auto* currencyLayout = new QFormLayout(currency);
+  auto* symbolRow = new QHBoxLayout;
+  FEdCurrencySymbol = new QLineEdit(currency);
+  FEdCurrencySymbol->setObjectName("EdCurrencySymbol");
+  FBtnCurrency = new QPushButton("...", currency);
+  FBtnCurrency->setObjectName("BtnCurrency");
+  FBtnCurrency->setAutoDefault(false);
+  FBtnCurrency->setMaximumWidth(FBtnCurrency->fontMetrics().horizontalAdvance("...") + 24);
+  symbolRow->addWidget(FEdCurrencySymbol, 1);
+  symbolRow->addWidget(FBtnCurrency);
+  FEdCurrencyDecimals = new QSpinBox(currency);
+  FEdCurrencyDecimals->setObjectName("EdCurrencyDecimals");
+  FEdCurrencyDecimals->setAlignment(Qt::AlignRight);
+  FEdCurrencyDecimals->setRange(0, 255);
+  FCbPosCurrencyFormat = FixedList(currency, "CbPosCurrencyFormat", {});
+  FCbNegCurrencyFormat = FixedList(currency, "CbNegCurrencyFormat", {});
+  for (int i = 0; i < 4; ++i) FCbPosCurrencyFormat->addItem(QString());
+  for (int i = 0; i < 16; ++i) FCbNegCurrencyFormat->addItem(QString());
+  currencyLayout->addRow("Currency symbol:", symbolRow);
+  currencyLayout->addRow("Currency decimal places:", FEdCurrencyDecimals);
+  currencyLayout->addRow("Format of positive values:", FCbPosCurrencyFormat);
+  currencyLayout->addRow("Format of negative values:", FCbNegCurrencyFormat);
+  AddNote(currencyLayout, "These settings are only respected in new cells.");
+  FPageControl->addTab(currency, "Currency");
+
+  // Date/time
+  auto* dates = new QWidget;
+  auto* datesLayout = new QFormLayout(dates);
+  FCbLongDateFormat =
+      FixedList(dates, "CbLongDateFormat",
+                {"ddd, d/mm/yyyy", "ddd, d/mmm/yyyy", "dddd, d/mm/yyyy", "dddd, d/mmm/yyyy", "d/mm/yyyy",
+                 "dd/mm/yyyy", "dddd, mm/d/yyyy", "dddd, mmm/d/yyyy", "mm/d/yyyy", "mm/dd/yyyy", "yyyy/mm/dd",
+                 "yyyy/mm/d", "yyyy/mmm/d", "yyyy/mmmm/d"});
+  FCbShortDateFormat = FixedList(
+      dates, "CbShortDateFormat",
+      {"d/m/yy", "d/mm/yy", "d/mm/yyyy", "m/d/yy", "mm/d/yy", "mm/d/yyyy", "yy/m/d", "yy/mm/d", "yyyy/mm/d"});
+  FDateSeparator = new TFormatSeparatorCombo(dates);
+  FDateSeparator->setObjectName("DateSeparatorCombo");
+  FDateSeparator->SetSeparatorKind(fskDate);
+  FCbLongTimeFormat = FixedList(dates, "CbLongTimeFormat", {"h:n:s", "h:nn:ss", "hh:nn:ss"});
+  FCbShortTimeFormat = FixedList(dates, "CbShortTimeFormat", {"h:n", "h:nn", "hh:nn"});
+  FTimeSeparator = new TFormatSeparatorCombo(dates);
+  FTimeSeparator->setObjectName("TimeSeparatorCombo");
+  FTimeSeparator->SetSeparatorKind(fskTime);
+  datesLayout->addRow("Long date format string:", FCbLongDateFormat);
+  datesLayout->addRow("Short date format string:", FCbShortDateFormat);
+  datesLayout->addRow("Date separator:", FDateSeparator);
+  static const char* const NameLabels[] = {
+      "Long month names:", "Short month names:", "Long day names:", "Short day names:"};
+  static const char* const NameObjects[] = {"LongMonthNames", "ShortMonthNames", "LongDayNames",
+                                            "ShortDayNames"};
+  for (int i = 0; i < 4; ++i) {
+    FNames[i] = new TMonthDayNamesEdit(dates);
+    FNames[i]->setObjectName(NameObjects[i]);
+    FNames[i]->setMinimumWidth(320);
+    datesLayout->addRow(NameLabels[i], FNames[i]);
+  }
+  datesLayout->addRow("Long time format string:", FCbLongTimeFormat);
+  datesLayout->addRow("Short time format string:", FCbShortTimeFormat);
+  datesLayout->addRow("Time separator:", FTimeSeparator);
+  AddNote(datesLayout,
+          "Only the date and time separator are automatically respected by the workbook; the other settings "
+          "are considered only for new cells.");
+  FPageControl->addTab(dates, "Date/time");
+
+  FLblDateTimeSample = new QLabel(this);
+  FLblDateTimeSample->setObjectName("LblDateTimeSample");
+  FLblDateTimeSample->hide();
+  FButtons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+  FButtons->setObjectName("ButtonPanel");
+  auto* bottom = new QHBoxLayout;
+  bottom->addWidget(FLblDateTimeSample, 1);
+  bottom->addWidget(FButtons);
+  layout->addLayout(bottom);
+
+  connect(FButtons, &QDialogButtonBox::accepted, this, [this] { OKButtonClick(); });
+  connect(FButtons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+  connect(FEdCurrencySymbol, &QLineEdit::textChanged, this, [this] { EdCurrencySymbolChange(); });
+  connect(FBtnCurrency, &QPushButton::clicked, this, [this] { BtnCurrencyClick(); });
+  connect(FPageControl, &QTabWidget::currentChanged, this, [this] { UpdateSampleVisibility(); });
+  for (QComboBox* box : {FCbLongDateFormat, FCbShortDateFormat, FCbLongTimeFormat, FCbShortTimeFormat,
+                         static_cast<QComboBox*>(FDateSeparator), static_cast<QComboBox*>(FTimeSeparator)})
+    ConnectUserChange(box, [this, box] { DateTimeFormatChange(box); });
+  for (TFormatSeparatorCombo* box : {FDateSeparator, FTimeSeparator})
+    box->OnEnter = [this, box] { DateTimeFormatChange(box); };
+  for (TMonthDayNamesEdit* edit : FNames) {
+    edit->OnChange = [this, edit] { DateTimeFormatChange(edit); };
+    edit->OnEnter = [this, edit] { DateTimeFormatChange(edit); };
+  }
+
+  FPageControl->setCurrentIndex(std::clamp(ActivePage(), 0, FPageControl->count() - 1));
+  FSampleMoment = Now();
+  EdCurrencySymbolChange();
+}
+
+TFormatSettingsForm::~TFormatSettingsForm() {
+  ActivePage() = FPageControl->currentIndex();
+}
+
+void TFormatSettingsForm::SetFormatSettings(const TFormatSettings& AValue) {
+  FDecimalSeparator->SetSeparator(AValue.DecimalSeparator);
+  FThousandSeparator->SetSeparator(AValue.ThousandSeparator);
+  FEdCurrencySymbol->setText(QString::fromStdString(AValue.CurrencyString));
+  EdCurrencySymbolChange();
+  FEdCurrencyDecimals->setValue(AValue.CurrencyDecimals);
+  FCbPosCurrencyFormat->setCurrentIndex(AValue.CurrencyFormat < 4 ? AValue.CurrencyFormat : -1);
+  FCbNegCurrencyFormat->setCurrentIndex(AValue.NegCurrFormat < 16 ? AValue.NegCurrFormat : -1);
+  SelectFormat(FCbLongDateFormat, AValue.LongDateFormat);
+  SelectFormat(FCbShortDateFormat, AValue.ShortDateFormat);
+  SelectFormat(FCbLongTimeFormat, AValue.LongTimeFormat);
+  SelectFormat(FCbShortTimeFormat, AValue.ShortTimeFormat);
+  FDateSeparator->SetSeparator(AValue.DateSeparator);
+  FTimeSeparator->SetSeparator(AValue.TimeSeparator);
+  FNames[0]->SetNames(AValue.LongMonthNames, 12, false, "Error");
+  FNames[1]->SetNames(AValue.ShortMonthNames, 12, true, "Error");
+  FNames[2]->SetNames(AValue.LongDayNames, 7, false, "Error");
+  FNames[3]->SetNames(AValue.ShortDayNames, 7, true, "Error");
+}
+
+void TFormatSettingsForm::GetFormatSettings(TFormatSettings& AValue) const {
+  AValue = DefaultFormatSettings();
+  AValue.DecimalSeparator = FDecimalSeparator->GetSeparator();
+  AValue.ThousandSeparator = FThousandSeparator->GetSeparator();
+  if (AValue.DecimalSeparator == '.')
+    AValue.ListSeparator = ',';
+  else if (AValue.DecimalSeparator == ',')
+    AValue.ListSeparator = ';';
+  AValue.CurrencyString = FEdCurrencySymbol->text().toStdString();
+  AValue.CurrencyDecimals = uint8_t(FEdCurrencyDecimals->value());
+  AValue.CurrencyFormat = uint8_t(std::max(0, FCbPosCurrencyFormat->currentIndex()));
+  AValue.NegCurrFormat = uint8_t(std::max(0, FCbNegCurrencyFormat->currentIndex()));
+  AValue.LongDateFormat = Text(FCbLongDateFormat);
+  AValue.ShortDateFormat = Text(FCbShortDateFormat);
+  AValue.DateSeparator = FDateSeparator->GetSeparator();
+  FNames[0]->GetNames(AValue.LongMonthNames);
+  FNames[1]->GetNames(AValue.ShortMonthNames);
+  FNames[2]->GetNames(AValue.LongDayNames);
+  FNames[3]->GetNames(AValue.ShortDayNames);
+  AValue.LongTimeFormat = Text(FCbLongTimeFormat);
+  AValue.ShortTimeFormat = Text(FCbShortTimeFormat);
+  AValue.TimeSeparator = FTimeSeparator->GetSeparator();
+}
+
+bool TFormatSettingsForm::ValidData(QWidget*& AControl, std::string& AMessage) const {
+  if (FDecimalSeparator->GetSeparator() != FThousandSeparator->GetSeparator()) return true;
+  AControl = FDecimalSeparator;
+  AMessage = rsSameSeparators;
+  return false;
+}
+
+void TFormatSettingsForm::OKButtonClick() {
+  QWidget* control = nullptr;
+  std::string message;
+  if (!ValidData(control, message)) {
+    for (int i = 0; i < FPageControl->count(); ++i)
+      if (FPageControl->widget(i)->isAncestorOf(control)) FPageControl->setCurrentIndex(i);
+    if (control->focusPolicy() != Qt::NoFocus && control->isEnabled()) control->setFocus();
+    ShowError(message);
+    return;
+  }
+  accept();
+}
+
+void TFormatSettingsForm::EdCurrencySymbolChange() {
+  const std::string symbol = FEdCurrencySymbol->text().toStdString();
+  TStringList list;
+  BuildCurrencyFormatList(list, true, 100, symbol);
+  for (int i = 0; i < FCbPosCurrencyFormat->count() && i < list.Count(); ++i)
+    FCbPosCurrencyFormat->setItemText(i, QString::fromStdString(list[i]));
+  list.Clear();
+  BuildCurrencyFormatList(list, false, 100, symbol);
+  for (int i = 0; i < FCbNegCurrencyFormat->count() && i < list.Count(); ++i)
+    FCbNegCurrencyFormat->setItemText(i, QString::fromStdString(list[i]));
+}
+
+void TFormatSettingsForm::BtnCurrencyClick() {
+  TCurrencyForm form(this);
+  form.SetCurrencySymbol(FEdCurrencySymbol->text().toStdString());
+  if (!RunDialog(form)) return;
+  const std::string symbol = form.GetCurrencySymbol();
+  if (!symbol.empty()) FEdCurrencySymbol->setText(QString::fromStdString(symbol));
+}
+
+void TFormatSettingsForm::DateTimeFormatChange(QWidget* ASender) {
+  TFormatSettings fs;
+  GetFormatSettings(fs);
+  if (ASender == FCbLongDateFormat || ASender == FCbShortDateFormat)
+    FDateFormat = Text(static_cast<QComboBox*>(ASender));
+  if (ASender == FCbLongTimeFormat || ASender == FCbShortTimeFormat)
+    FTimeFormat = Text(static_cast<QComboBox*>(ASender));
+  const bool date =
+      ASender == FCbLongDateFormat || ASender == FCbShortDateFormat || ASender == FDateSeparator;
+  const bool time =
+      ASender == FCbLongTimeFormat || ASender == FCbShortTimeFormat || ASender == FTimeSeparator;
+  if (date && !FDateFormat.empty())
+    FLblDateTimeSample->setText(
+        QString::fromStdString("Sample date:\n" + FormatDateTime(FDateFormat, FSampleMoment, fs)));
+  else if (time && !FTimeFormat.empty())
+    FLblDateTimeSample->setText(
+        QString::fromStdString("Sample time:\n" + FormatDateTime(FTimeFormat, FSampleMoment, fs)));
+  UpdateSampleVisibility();
+}
+
+void TFormatSettingsForm::UpdateSampleVisibility() {
+  FLblDateTimeSample->setVisible(FPageControl->currentIndex() == 2 &&
+                                 (!FDateFormat.empty() || !FTimeFormat.empty()));
+}
+
+}  // namespace celvane

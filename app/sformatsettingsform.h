@@ -1,0 +1,92 @@
+#pragma once
+// The workbook's format-settings dialog: separators, currency, date and time
+// formats and the month and day names; and the format settings the program
+// keeps for new workbooks and the CSV dialog's samples.
+#include <QDialog>
+#include <functional>
+#include <string>
+
+#include "app/sCtrls.h"
+#include "runtime/FormatSettings.h"
+
+class QComboBox;
+class QDialogButtonBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QSpinBox;
+class QTabWidget;
+
+namespace celvane {
+
+// Set at start to the system's settings with UTF-8 texts; replaced after every confirmed dialog.
+TFormatSettings& SavedFormatSettings();
+
+class TFormatSettingsForm : public QDialog {
+ public:
+  explicit TFormatSettingsForm(QWidget* AParent = nullptr);
+  ~TFormatSettingsForm() override;
+
+  void SetFormatSettings(const TFormatSettings& AValue);
+  void GetFormatSettings(TFormatSettings& AValue) const;
+  // False with the control to correct and the reason when the settings cannot be taken.
+  bool ValidData(QWidget*& AControl, std::string& AMessage) const;
+  void OKButtonClick();
+
+  QTabWidget* PageControl() const { return FPageControl; }
+  TFormatSeparatorCombo* DecimalSeparatorCombo() const { return FDecimalSeparator; }
+  TFormatSeparatorCombo* ThousandSeparatorCombo() const { return FThousandSeparator; }
+  TFormatSeparatorCombo* DateSeparatorCombo() const { return FDateSeparator; }
+  TFormatSeparatorCombo* TimeSeparatorCombo() const { return FTimeSeparator; }
+  QLineEdit* EdCurrencySymbol() const { return FEdCurrencySymbol; }
+  QPushButton* BtnCurrency() const { return FBtnCurrency; }
+  QSpinBox* EdCurrencyDecimals() const { return FEdCurrencyDecimals; }
+  QComboBox* CbPosCurrencyFormat() const { return FCbPosCurrencyFormat; }
+  QComboBox* CbNegCurrencyFormat() const { return FCbNegCurrencyFormat; }
+  QComboBox* CbLongDateFormat() const { return FCbLongDateFormat; }
+  QComboBox* CbShortDateFormat() const { return FCbShortDateFormat; }
+  QComboBox* CbLongTimeFormat() const { return FCbLongTimeFormat; }
+  QComboBox* CbShortTimeFormat() const { return FCbShortTimeFormat; }
+  TMonthDayNamesEdit* LongMonthNames() const { return FNames[0]; }
+  TMonthDayNamesEdit* ShortMonthNames() const { return FNames[1]; }
+  TMonthDayNamesEdit* LongDayNames() const { return FNames[2]; }
+  TMonthDayNamesEdit* ShortDayNames() const { return FNames[3]; }
+  QLabel* LblDateTimeSample() const { return FLblDateTimeSample; }
+  QDialogButtonBox* ButtonPanel() const { return FButtons; }
+
+  // The refusal of settings that cannot be taken; an error box unless replaced (tests).
+  std::function<void(const std::string& AMessage)> ShowError;
+  // Shows the currency dialog of the "..." button.
+  TModalRunner RunDialog = RunModal;
+
+  // The sample of the date and time formats, for the control that changed or took the focus.
+  void DateTimeFormatChange(QWidget* ASender);
+
+ private:
+  void EdCurrencySymbolChange();
+  void BtnCurrencyClick();
+  void UpdateSampleVisibility();
+
+  QTabWidget* FPageControl = nullptr;
+  TFormatSeparatorCombo* FDecimalSeparator = nullptr;
+  TFormatSeparatorCombo* FThousandSeparator = nullptr;
+  TFormatSeparatorCombo* FDateSeparator = nullptr;
+  TFormatSeparatorCombo* FTimeSeparator = nullptr;
+  QLineEdit* FEdCurrencySymbol = nullptr;
+  QPushButton* FBtnCurrency = nullptr;
+  QSpinBox* FEdCurrencyDecimals = nullptr;
+  QComboBox* FCbPosCurrencyFormat = nullptr;
+  QComboBox* FCbNegCurrencyFormat = nullptr;
+  QComboBox* FCbLongDateFormat = nullptr;
+  QComboBox* FCbShortDateFormat = nullptr;
+  QComboBox* FCbLongTimeFormat = nullptr;
+  QComboBox* FCbShortTimeFormat = nullptr;
+  TMonthDayNamesEdit* FNames[4] = {};
+  QLabel* FLblDateTimeSample = nullptr;
+  QDialogButtonBox* FButtons = nullptr;
+  double FSampleMoment = 0;
+  std::string FDateFormat;
+  std::string FTimeFormat;
+};
+
+}  // namespace celvane

@@ -1,0 +1,85 @@
+#pragma once
+// A main window whose dialogs are driven by the test instead of a person.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QComboBox>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QPushButton>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ai/AIFunctions.h"
+#include "app/sformatsettingsform.h"
+#include "app/smain.h"
+#include "app/viewdialogs.h"
+#include "controls/roDadovediradCtrls.h"
+#include "formula/dozFuncRegistry.h"
+#include "model/dozCurrency.h"
+#include "model/roDadovedirad.h"
+#include "tests/support/ScratchDir.h"
+
+namespace celvane {
+
+inline void PressOK(QDialogButtonBox* AButtons) {
+  AButtons->button(QDialogButtonBox::Ok)->click();
+}
+
+inline void SelectEntry(QComboBox* ABox, const char* ACaption) {
+  const int index = ABox->findText(ACaption);
+  ASSERT_GE(index, 0) << ACaption;
+  ABox->setCurrentIndex(index);
+}
+
+// A window on an empty sheet whose dialogs are driven by Drive instead of a person.
+class ViewDialogs : public ::testing::Test {
+ protected:
+  ViewDialogs() {
+    ai.RegisterCustomFunctions();
+    options.SettingsFileName = dir.File("celvane.ini");
+    options.KeyStore = &keys;
+    options.ShowAboutOnStart = false;
+    form = std::make_unique<TMainForm>(ai, options);
+    form->ShowMessage = [this](const std::string& AMessage) { messages.push_back(AMessage); };
+    form->ShowError = [this](const std::string& AMessage) { messages.push_back(AMessage); };
+    form->InputText = [this](const std::string&, const std::string&, std::string& AText) {
+      if (inputs.empty()) return false;
+      AText = inputs.front();
+      inputs.erase(inputs.begin());
+      return true;
+    };
+    ConnectViewDialogs(*form, [this](QDialog& ADialog) { return Drive(ADialog); });
+    form->WorkbookSource()->Workbook()->SetUnits(suPoints);
+  }
+  ~ViewDialogs() override {
+    form.reset();
+    CSVParams() = savedCSV;
+    CurrencyList() = savedCurrencies;
+    SavedFormatSettings() = savedFormats;
+  }
+
+  TsWorksheet* Sheet() const { return form->WorkbookSource()->Worksheet(); }
+  void Run(const char* AName) {
+    form->UpdateActions();
+    ASSERT_TRUE(form->Action(AName)->isEnabled()) << AName;
+    form->Action(AName)->trigger();
+  }
+
+  // Process-wide settings the dialogs change.
+  const TsCSVParams savedCSV = CSVParams();
+  const TStringList savedCurrencies = CurrencyList();
+  const TFormatSettings savedFormats = SavedFormatSettings();
+  TsBuiltInExpressionManagerScope registry;
+  TAIFunctions ai;
+  testing::ScratchDir dir;
+  TMemoryKeyStore keys;
+  TMainFormOptions options;
+  std::unique_ptr<TMainForm> form;
+  std::vector<std::string> messages, inputs;
+  std::function<bool(QDialog&)> Drive;
+};
+
+}  // namespace celvane
