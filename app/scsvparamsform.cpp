@@ -240,10 +240,6 @@ TCSVParamsForm::TCSVParamsForm(QWidget* AParent) : QDialog(AParent) {
                             {rsLikeSpreadsheet, "d/m/yy", "d/mm/yy", "d/mm/yyyy", "m/d/yy", "mm/d/yy",
                              "mm/d/yyyy", "yy/m/d", "yy/mm/d", "yyyy/mm/d"});
   FCbDateSeparator = SeparatorList(dates, "CbDateSeparator", DateSeparatorItems);
-  FCbLongTimeFormat =
-      List(dates, "CbLongTimeFormat", true, {rsLikeSpreadsheet, "h:n:s", "h:nn:ss", "hh:nn:ss"});
-  FCbShortTimeFormat = List(dates, "CbShortTimeFormat", true, {rsLikeSpreadsheet, "h:n", "h:nn", "hh:nn"});
-  FCbTimeSeparator = SeparatorList(dates, "CbTimeSeparator", TimeSeparatorItems);
   datesLayout->addRow("Long date format string:", FCbLongDateFormat);
   datesLayout->addRow("Short date format string:", FCbShortDateFormat);
   datesLayout->addRow("Date separator:", FCbDateSeparator);
@@ -264,6 +260,11 @@ TCSVParamsForm::TCSVParamsForm(QWidget* AParent) : QDialog(AParent) {
   FNames[1]->SetNames(saved.ShortMonthNames, 12, true, rsLikeSpreadsheet);
   FNames[2]->SetNames(saved.LongDayNames, 7, false, rsLikeSpreadsheet);
   FNames[3]->SetNames(saved.ShortDayNames, 7, true, rsLikeSpreadsheet);
+  // Made in the order of the page, which is the order Tab follows.
+  FCbLongTimeFormat =
+      List(dates, "CbLongTimeFormat", true, {rsLikeSpreadsheet, "h:n:s", "h:nn:ss", "hh:nn:ss"});
+  FCbShortTimeFormat = List(dates, "CbShortTimeFormat", true, {rsLikeSpreadsheet, "h:n", "h:nn", "hh:nn"});
+  FCbTimeSeparator = SeparatorList(dates, "CbTimeSeparator", TimeSeparatorItems);
   datesLayout->addRow("Long time format string:", FCbLongTimeFormat);
   datesLayout->addRow("Short time format string:", FCbShortTimeFormat);
   datesLayout->addRow("Time separator:", FCbTimeSeparator);

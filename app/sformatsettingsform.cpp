@@ -141,11 +141,6 @@ TFormatSettingsForm::TFormatSettingsForm(QWidget* AParent) : QDialog(AParent) {
   FDateSeparator = new TFormatSeparatorCombo(dates);
   FDateSeparator->setObjectName("DateSeparatorCombo");
   FDateSeparator->SetSeparatorKind(fskDate);
-  FCbLongTimeFormat = FixedList(dates, "CbLongTimeFormat", {"h:n:s", "h:nn:ss", "hh:nn:ss"});
-  FCbShortTimeFormat = FixedList(dates, "CbShortTimeFormat", {"h:n", "h:nn", "hh:nn"});
-  FTimeSeparator = new TFormatSeparatorCombo(dates);
-  FTimeSeparator->setObjectName("TimeSeparatorCombo");
-  FTimeSeparator->SetSeparatorKind(fskTime);
   datesLayout->addRow("Long date format string:", FCbLongDateFormat);
   datesLayout->addRow("Short date format string:", FCbShortDateFormat);
   datesLayout->addRow("Date separator:", FDateSeparator);
@@ -159,6 +154,12 @@ TFormatSettingsForm::TFormatSettingsForm(QWidget* AParent) : QDialog(AParent) {
     FNames[i]->setMinimumWidth(320);
     datesLayout->addRow(NameLabels[i], FNames[i]);
   }
+  // Made in the order of the page, which is the order Tab follows.
+  FCbLongTimeFormat = FixedList(dates, "CbLongTimeFormat", {"h:n:s", "h:nn:ss", "hh:nn:ss"});
+  FCbShortTimeFormat = FixedList(dates, "CbShortTimeFormat", {"h:n", "h:nn", "hh:nn"});
+  FTimeSeparator = new TFormatSeparatorCombo(dates);
+  FTimeSeparator->setObjectName("TimeSeparatorCombo");
+  FTimeSeparator->SetSeparatorKind(fskTime);
   datesLayout->addRow("Long time format string:", FCbLongTimeFormat);
   datesLayout->addRow("Short time format string:", FCbShortTimeFormat);
   datesLayout->addRow("Time separator:", FTimeSeparator);

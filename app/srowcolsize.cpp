@@ -26,6 +26,7 @@ TColRowSizeForm::TColRowSizeForm(QWidget* AParent, const char* AObjectName, cons
   FEdit->setRange(0, 100);
   FEdit->setSingleStep(1);
   FEdit->setValue(15);
+  FEdit->setMinimumWidth(FEdit->fontMetrics().horizontalAdvance("100.00") + 40);
   FLabel->setBuddy(FEdit);
   FCbUnits = new QComboBox(this);
   for (const TUnitItem& item : AUnits) FCbUnits->addItem(item.Caption, int(item.Units));

@@ -15,6 +15,7 @@
 
 #include "ai/AIFunctions.h"
 #include "app/apikeys.h"
+#include "app/sformatsettingsform.h"
 #include "app/smain.h"
 #include "app/viewdialogs.h"
 #include "controls/roDadovediradCtrls.h"
@@ -107,6 +108,15 @@ int main(int argc, char** argv) {
       form.UpdateActions();
       form.Action(s.Action)->trigger();
     }
+    // The names editor, opened from the format settings over the main window.
+    TFormatSettingsForm settings(&form);
+    settings.SetFormatSettings(DefaultFormatSettings());
+    settings.PageControl()->setCurrentIndex(2);
+    settings.show();
+    shot = "monthnames";
+    page = -1;
+    settings.LongMonthNames()->RunDialog = take;
+    settings.LongMonthNames()->ButtonClick();
   }
   FreeBuiltInExpressionManager();
   std::filesystem::remove_all(work);
