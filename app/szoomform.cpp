@@ -39,8 +39,13 @@ QValidator::State TZoomSpinBox::validate(QString& AInput, int& APos) const {
 }
 
 void TZoomSpinBox::focusOutEvent(QFocusEvent* AEvent) {
-  // The base class puts the last valid value back; the user learns why first.
-  if (!TextValid() && OnRefused) OnRefused();
+  // The base class would put the last valid value back without a word; the text stays until OK
+  // refuses it.
+  if (!TextValid()) {
+    QWidget::focusOutEvent(AEvent);
+    update();
+    return;
+  }
   QSpinBox::focusOutEvent(AEvent);
 }
 
@@ -76,9 +81,6 @@ TZoomForm::TZoomForm(QWidget* AParent) : QDialog(AParent) {
   layout->addWidget(FButtons, 2, 0, 1, 3);
   layout->setSizeConstraint(QLayout::SetFixedSize);
   setTabOrder(FTrackBar, FEdZoom);
-  FEdZoom->OnRefused = [this] {
-    ShowMessage(Format(rsZoomOutOfRange, FEdZoom->minimum(), FEdZoom->maximum()));
-  };
   connect(FEdZoom, &QSpinBox::valueChanged, this, [this] { EdZoomChange(); });
   connect(FTrackBar, &QSlider::valueChanged, this, [this] { TrackBarChange(); });
   connect(FButtons, &QDialogButtonBox::accepted, this, [this] { OKButtonClick(); });

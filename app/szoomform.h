@@ -29,7 +29,6 @@ class TZoomSpinBox : public QSpinBox {
   explicit TZoomSpinBox(QWidget* AParent = nullptr) : QSpinBox(AParent) {}
   // True when the text is a whole number inside the range.
   bool TextValid() const;
-  std::function<void()> OnRefused;
 
  protected:
   QValidator::State validate(QString& AInput, int& APos) const override;
