@@ -30,13 +30,14 @@ int main(int argc, char** argv) {
     for (qsizetype i = 1; i < arguments.size(); ++i) options.Arguments.push_back(arguments[i].toStdString());
     const char* noAbout = std::getenv("CELVANE_NO_ABOUT");
     options.ShowAboutOnStart = !(noAbout && *noAbout && *noAbout != '0');
+    // Before the window opens the workbook of the command line, which may offer the CSV dialog.
+    options.ConnectDialogs = [](TMainForm& AForm) { ConnectViewDialogs(AForm); };
     {
       TMainForm form(ai, options);
       ConnectSortDialog(form);
       ConnectSearchDialog(form);
       ConnectHyperlinkDialog(form);
       ConnectNumFormatDialog(form);
-      ConnectViewDialogs(form);
       form.UpdateActions();
       form.BeforeRun();
       form.show();

@@ -87,6 +87,7 @@ TMainForm::TMainForm(TAIFunctions& AAI, TMainFormOptions AOptions)
 
   FOpenFilter = BuildOpenFilter();
   FSaveFilter = BuildSaveFilter();
+  if (FOptions.ConnectDialogs) FOptions.ConnectDialogs(*this);
   RunCommand([this] { ReadCSVParams(); });
   ProcessCommandLine();
   if (FOptions.ShowAboutOnStart) QTimer::singleShot(0, this, [this] { ShowAboutOnStart(); });

@@ -30,6 +30,7 @@ class TsWorksheetGrid;
 class TsWorksheet;
 struct TsCellRange;
 class TMainActionHost;
+class TMainForm;
 
 // The dialogs of the main window's commands that another part of the program
 // supplies. Each hook is empty until its dialog is connected, and its command
@@ -70,6 +71,8 @@ struct TMainFormOptions {
   bool ShowAboutOnStart = true;
   // The command line after the program's name: a workbook, then a sheet index.
   std::vector<std::string> Arguments;
+  // Sets the dialog hooks before the workbook of the command line is opened.
+  std::function<void(TMainForm& AForm)> ConnectDialogs;
 };
 
 class TMainForm : public QMainWindow {

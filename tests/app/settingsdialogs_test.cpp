@@ -183,6 +183,20 @@ TEST_F(ViewDialogs, ACommaFileOpensInColumnsWithTheDelimiterChosenInTheDialog) {
   form->AcFileOpenAccept(name, 0);
   EXPECT_EQ("b", Sheet()->ReadAsTextAt(0, 1));
 
+  // Named on the command line, with the dialogs there before the file is read.
+  CSVParams().Delimiter = ';';
+  options.Arguments = {name};
+  options.ConnectDialogs = [this](TMainForm& AForm) {
+    AForm.ShowError = [this](const std::string& AMessage) { messages.push_back(AMessage); };
+    AForm.ShowMessage = AForm.ShowError;
+    ConnectViewDialogs(AForm, [](QDialog& ADialog) {
+      PressOK(dynamic_cast<TCSVParamsForm&>(ADialog).ButtonPanel());
+      return ADialog.result() == QDialog::Accepted;
+    });
+  };
+  form = std::make_unique<TMainForm>(ai, options);
+  EXPECT_EQ("c", Sheet()->ReadAsTextAt(0, 2));
+
   // Through the Settings menu.
   Drive = [](QDialog& ADialog) {
     auto& f = dynamic_cast<TCSVParamsForm&>(ADialog);
