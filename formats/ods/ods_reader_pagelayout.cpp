@@ -56,8 +56,10 @@ void ReadPageLayoutProperties(TDOMNode ANode, const TFormatSettings& APointSetti
   else if (orientation == "portrait")
     ALayout.SetOrientation(spoPortrait);
   double mm = 0;
-  if (LengthMm(ANode, "fo:page-width", mm)) ALayout.SetPageWidth(mm);
-  if (LengthMm(ANode, "fo:page-height", mm)) ALayout.SetPageHeight(mm);
+  // The file gives the paper as it lies; the model keeps it upright, as the writers do.
+  const bool landscape = ALayout.Orientation() == spoLandscape;
+  if (LengthMm(ANode, "fo:page-width", mm)) landscape ? ALayout.SetPageHeight(mm) : ALayout.SetPageWidth(mm);
+  if (LengthMm(ANode, "fo:page-height", mm)) landscape ? ALayout.SetPageWidth(mm) : ALayout.SetPageHeight(mm);
   if (LengthMm(ANode, "fo:margin-top", mm)) ALayout.SetTopMargin(mm);
   if (LengthMm(ANode, "fo:margin-bottom", mm)) ALayout.SetBottomMargin(mm);
   if (LengthMm(ANode, "fo:margin-left", mm)) ALayout.SetLeftMargin(mm);

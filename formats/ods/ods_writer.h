@@ -136,6 +136,14 @@ class TsSpreadOpenDocWriter : public TsCustomSpreadWriter {
   void WritePrintAreaExpression(const TsWorksheet* ASheet);
   std::string GetPrintRanges(const TsWorksheet* ASheet) const;
   void ListAllHeaderFooterFonts();
+  TsHeaderFooterFont DefaultHeaderFooterFont() const;
+  std::string GetHeaderFooterFontProperties(const TsHeaderFooterFont& AFont) const;
+  std::string GetHeaderFooterImage(const TsPageLayout& ALayout, bool AHeader) const;
+  std::string GetPageLayoutXML(const TsPageLayout& ALayout, const std::string& AName) const;
+  // The three regions of a header or footer code text, naming the fonts' text styles.
+  std::string GetHeaderFooterXML(const std::string& AText);
+  // "%.2fmm" in the point settings.
+  std::string Millimetres(double AValue) const;
   void WriteStylesXMLAutomaticStyles();
   void WriteMasterStyles();
   void WriteConditionalStyles();

@@ -46,8 +46,9 @@ TEST_F(OdsReaderPageLayout, PaperMarginsScalingAndOptions) {
                               "style:print-page-order=\"ltr\" style:first-page-number=\"5\""),
                        Master("Default", ""));
   const TsPageLayout& layout = LayoutOf(*book);
-  EXPECT_NEAR(layout.PageWidth(), 210, 1e-9);
-  EXPECT_NEAR(layout.PageHeight(), 297, 1e-9);
+  // Landscape: the width the file gives is the height of the upright paper, and the other way round.
+  EXPECT_NEAR(layout.PageWidth(), 297, 1e-9);
+  EXPECT_NEAR(layout.PageHeight(), 210, 1e-9);
   EXPECT_NEAR(layout.TopMargin(), 20, 1e-9);
   EXPECT_NEAR(layout.BottomMargin(), 25.4, 1e-9);
   EXPECT_NEAR(layout.LeftMargin(), 12.7, 1e-9);
@@ -180,8 +181,8 @@ TEST_F(OdsReaderPageLayout, LibreOfficeFileKeepsItsPrintSettings) {
   auto book = ReadFile("lo_pagelayout.ods");
   const TsPageLayout& layout = LayoutOf(*book);
   EXPECT_EQ(layout.Orientation(), spoLandscape);
-  EXPECT_NEAR(layout.PageWidth(), 297, 0.01);
-  EXPECT_NEAR(layout.PageHeight(), 210, 0.01);
+  EXPECT_NEAR(layout.PageWidth(), 210, 0.01);
+  EXPECT_NEAR(layout.PageHeight(), 297, 0.01);
   EXPECT_NEAR(layout.HeaderMargin(), 15, 0.01);
   EXPECT_NEAR(layout.TopMargin(), 25, 0.01);
   // LibreOffice keeps four decimals of an inch.
