@@ -3,6 +3,7 @@
 #include "formats/ooxml/xlsxooxml.h"
 #include "formats/ooxml/xlsxooxml_reader.h"
 #include "formats/ooxml/xlsxooxml_reader_features.h"
+#include "formats/ooxml/xlsxooxml_writer_features.h"
 
 namespace celvane {
 
@@ -33,7 +34,7 @@ std::unique_ptr<TsOOXMLReaderFeatures> CreateOOXMLReaderFeatures(TsSpreadOOXMLRe
 }
 
 std::unique_ptr<TsOOXMLWriterFeatures> CreateOOXMLWriterFeatures(TsSpreadOOXMLWriter& AWriter) {
-  return std::make_unique<TsOOXMLWriterFeatures>(AWriter);
+  return std::make_unique<TsOOXMLFeatureWriter>(AWriter);
 }
 
 }  // namespace celvane

@@ -105,7 +105,7 @@ void TsOOXMLFeatureReader::ReadMetaData(TDOMNode ARoot) {
       TDOMNode typed = node.first_child();
       while (typed && typed.type() != pugi::node_element) typed = typed.next_sibling();
       const std::string text = typed ? GetNodeTextContent(typed) : std::string();
-      const std::string propName = GetAttrValue(node, "name");
+      const std::string propName = DecodeUnderscoreHexEscapes(GetAttrValue(node, "name"));
       if (!text.empty() && !propName.empty()) meta.AddCustom(propName, text);
     }
   }

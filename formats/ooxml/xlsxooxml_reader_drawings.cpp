@@ -74,7 +74,10 @@ std::string ExtensionOf(const std::string& APath) {
 
 double SnapImageScale(double AScale) {
   const double whole = std::round(AScale);
-  return AScale >= 1 && std::fabs(AScale - whole) < 0.01 ? whole : AScale;
+  const double distance = std::fabs(AScale - whole);
+  // A whole scale comes back through the column widths with a tiny error; a
+  // larger one above 1 is the rounding of the lengths a file was made with.
+  return whole > 0 && (distance < 1e-4 || (AScale >= 1 && distance < 0.01)) ? whole : AScale;
 }
 
 TsVMLLengthResult VMLStyleLength(std::string_view AStyle, std::string_view AKey, double& AMillimetres) {

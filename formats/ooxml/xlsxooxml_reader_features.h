@@ -52,7 +52,7 @@ class TEmbeddedObjData {
 };
 
 // A scale of 1 or more within 0.01 of a whole number is that number (the
-// rounding of the file's lengths); a smaller one stays as it is.
+// rounding of the file's lengths), any scale within 0.0001 of one too.
 double SnapImageScale(double AScale);
 enum TsVMLLengthResult : uint8_t { vlrOK, vlrNoLength, vlrUnknownUnit };
 // The length of one item of a VML style ("width", "height") in millimetres:

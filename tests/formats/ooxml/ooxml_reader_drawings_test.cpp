@@ -128,7 +128,8 @@ TEST_F(OoxmlDrawingReadTest, OneCellAndAbsoluteAnchors) {
 TEST(OoxmlImageScale, NearWholeScalesSnap) {
   const struct {
     double Scale, Snapped;
-  } cases[] = {{1.996, 2}, {0.995, 0.995}, {1.004, 1}, {2.5, 2.5}, {0.5, 0.5}, {3.011, 3.011}};
+  } cases[] = {{1.996, 2}, {0.995, 0.995}, {1.004, 1},     {0.99999, 1},
+               {2.5, 2.5}, {0.5, 0.5},     {3.011, 3.011}, {0.00001, 0.00001}};
   for (const auto& c : cases) EXPECT_DOUBLE_EQ(SnapImageScale(c.Scale), c.Snapped) << c.Scale;
 }
 

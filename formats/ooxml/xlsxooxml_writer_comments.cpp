@@ -1,0 +1,314 @@
+// Comments parts, the VML drawings of their notes and of header and footer
+// images, and the relationships of the latter.
+#include <algorithm>
+#include <vector>
+
+#include "formats/ooxml/xlsxooxml.h"
+#include "formats/ooxml/xlsxooxml_writer.h"
+#include "formats/ooxml/xlsxooxml_writer_features.h"
+#include "model/dozAddress.h"
+#include "runtime/FloatText.h"
+#include "runtime/Format.h"
+#include "runtime/StrUtils.h"
+
+namespace celvane {
+
+namespace {
+
+constexpr const char* kOnlyOneHeaderFooterImage = "Only one image per %s section allowed.";
+constexpr const char* kIncorrectImagePosition = "Incorrect position of %%G code in %s";
+constexpr int32_t kShapesPerBlock = 1024;
+
+std::vector<const TsComment*> SheetComments(const TsWorksheet* AWorksheet) {
+  std::vector<const TsComment*> comments;
+  for (const TsComment* comment : AWorksheet->Comments().GetEnumerator()) comments.push_back(comment);
+  return comments;
+}
+
+void WriteVmlNamespaces(TsXMLElements& AOut) {
+  AOut.StartElement("xml");
+  AOut.Attribute("xmlns:v", kNsVML);
+  AOut.Attribute("xmlns:o", kNsVMLOffice);
+  AOut.Attribute("xmlns:x", kNsVMLExcel);
+}
+
+}  // namespace
+
+bool TsOOXMLFeatureWriter::WritesComments(const TsWorksheet* AWorksheet) const {
+  return AWorksheet->Comments().Count() > 0;
+}
+
+bool TsOOXMLFeatureWriter::WritesHeaderFooterImages(const TsWorksheet* AWorksheet) const {
+  return AWorksheet->PageLayout().HasHeaderFooterImages();
+}
+
+void TsOOXMLFeatureWriter::WriteSheetParts(TsWorksheet* AWorksheet) {
+  if (WritesComments(AWorksheet)) {
+    WriteComments(AWorksheet);
+    WriteCommentsVmlDrawing(AWorksheet);
+  }
+  if (WritesHeaderFooterImages(AWorksheet)) WriteHeaderFooterVmlDrawing(AWorksheet);
+  if (WritesDrawing(AWorksheet)) {
+    WriteDrawings(AWorksheet);
+    WriteDrawingRels(AWorksheet);
+  }
+}
+
+void TsOOXMLFeatureWriter::WriteComments(TsWorksheet* AWorksheet) {
+  const std::vector<const TsComment*> comments = SheetComments(AWorksheet);
+  TXMLTextWriter outText(FWriter.SheetPartStream(TsSheetPartKind::Comments));
+  TsXMLElements out(outText);
+  out << "<?xml version=\"1.0\" encoding=\"utf-8\" ?>";
+  out.StartElement("comments");
+  out.Attribute("xmlns", kNsSpreadsheetML);
+  out.StartElement("authors");
+  out.TextElement("author", "");
+  out.EndElement();
+  out.StartElement("commentList");
+  for (const TsComment* comment : comments) {
+    out.StartElement("comment");
+    out.Attribute("ref", GetCellString(comment->Row, comment->Col));
+    out.AttributeInt("authorId", 0);
+    out.StartElement("text");
+    out.StartElement("r");
+    out.StartElement("rPr");
+    out.StartElement("sz");
+    out.Attribute("val", "9");
+    out.EndElement();
+    out.StartElement("color");
+    out.Attribute("rgb", "FF000000");
+    out.EndElement();
+    out.StartElement("rFont");
+    out.Attribute("val", "Arial");
+    out.EndElement();
+    out.StartElement("charset");
+    out.Attribute("val", "1");
+    out.EndElement();
+    out.EndElement();
+    out.StartElement("t");
+    out.Attribute("xml:space", "preserve");
+    // A line break is one line feed in the part, as XML reads it anyway.
+    out.Text(StringReplaceAll(comment->Text, "\r\n", "\n"));
+    out.EndElement();
+    out.EndElement();
+    out.EndElement();
+    out.EndElement();
+  }
+  out.EndElement();
+  out.EndElement();
+  outText.Flush();
+}
+
+void TsOOXMLFeatureWriter::WriteVmlHead(TsXMLElements& AOut, int32_t AShapeCount) {
+  // Each drawing takes blocks of shape ids of its own, so that no two shapes of
+  // the package share an id, however many notes a sheet has.
+  const int32_t blocks = std::max(1, (AShapeCount + kShapesPerBlock - 2) / (kShapesPerBlock - 1));
+  std::string data;
+  for (int32_t i = 0; i < blocks; ++i) data += (i ? "," : "") + std::to_string(FNextShapeBlock + i);
+  FShapeBlock = FNextShapeBlock;
+  FShapeInBlock = 0;
+  FNextShapeBlock += blocks;
+  WriteVmlNamespaces(AOut);
+  AOut.StartElement("o:shapelayout");
+  AOut.Attribute("v:ext", "edit");
+  AOut.StartElement("o:idmap");
+  AOut.Attribute("v:ext", "edit");
+  AOut.Attribute("data", data);
+  AOut.EndElement();
+  AOut.EndElement();
+}
+
+int32_t TsOOXMLFeatureWriter::NextShapeId() {
+  if (FShapeInBlock == kShapesPerBlock - 1) {
+    ++FShapeBlock;
+    FShapeInBlock = 0;
+  }
+  return kShapesPerBlock * FShapeBlock + ++FShapeInBlock;
+}
+
+void TsOOXMLFeatureWriter::WriteCommentsVmlDrawing(TsWorksheet* AWorksheet) {
+  const std::vector<const TsComment*> comments = SheetComments(AWorksheet);
+  TXMLTextWriter outText(FWriter.AddVmlDrawingStream());
+  TsXMLElements out(outText);
+  ++FVmlDrawingCount;
+  WriteVmlHead(out, static_cast<int32_t>(comments.size()));
+  out.StartElement("v:shapetype");
+  out.Attribute("id", "_x0000_t202");
+  out.Attribute("coordsize", "21600,21600");
+  out.Attribute("o:spt", "202");
+  out.Attribute("path", "m,l,21600r21600,l21600,xe");
+  out.StartElement("v:stroke");
+  out.Attribute("joinstyle", "miter");
+  out.EndElement();
+  out.StartElement("v:path");
+  out.Attribute("gradientshapeok", "t");
+  out.Attribute("o:connecttype", "rect");
+  out.EndElement();
+  out.EndElement();
+  int32_t z = 0;
+  for (const TsComment* comment : comments) {
+    out << "\r\n";
+    out.StartElement("v:shape");
+    out.Attribute("id", "_x0000_s" + std::to_string(NextShapeId()));
+    out.Attribute("type", "#_x0000_t202");
+    out.Attribute("style", "position:absolute; width:108pt; height:52.5pt; z-index:" + std::to_string(++z) +
+                               "; visibility:hidden");
+    out.Attribute("fillcolor", "#ffffe1");
+    out.Attribute("o:insetmode", "auto");
+    out.StartElement("v:fill");
+    out.Attribute("color2", "#ffffe1");
+    out.EndElement();
+    out.StartElement("v:shadow");
+    out.Attribute("on", "t");
+    out.Attribute("color", "black");
+    out.Attribute("obscured", "t");
+    out.EndElement();
+    out.StartElement("v:path");
+    out.Attribute("o:connecttype", "none");
+    out.EndElement();
+    out.StartElement("v:textbox");
+    out.Attribute("style", "mso-direction-alt:auto");
+    out.StartElement("div");
+    out.Attribute("style", "text-align:left");
+    out.CloseStartTag();
+    out.EndElement();
+    out.EndElement();
+    out.StartElement("x:ClientData");
+    out.Attribute("ObjectType", "Note");
+    out.TextElement("x:MoveWithCells", "");
+    out.TextElement("x:SizeWithCells", "");
+    // The note's box: right of its cell, over four rows from the cell's.
+    const uint32_t col = comment->Col, row = comment->Row;
+    out.TextElement("x:Anchor", Format("%d, 15, %d, 10, %d, 15, %d, 4", static_cast<int64_t>(col) + 1,
+                                       static_cast<int64_t>(row), static_cast<int64_t>(col) + 3,
+                                       static_cast<int64_t>(row) + 4));
+    out.TextElement("x:AutoFill", "False");
+    out.TextElement("x:Row", std::to_string(row));
+    out.TextElement("x:Column", std::to_string(col));
+    out.EndElement();
+    out.EndElement();
+  }
+  out.EndElement();
+  outText.Flush();
+}
+
+void TsOOXMLFeatureWriter::WriteHeaderFooterVmlDrawing(TsWorksheet* AWorksheet) {
+  const TsPageLayout& layout = AWorksheet->PageLayout();
+  const TsWorkbook& book = *FWriter.Workbook();
+  std::string headerTags, footerTags;
+  layout.GetImageSections(headerTags, footerTags);
+  struct TShape {
+    std::string Id;
+    int32_t ImageIndex;
+    double ScaleX, ScaleY;
+  };
+  // The sections whose image can be written; the others are reported.
+  std::vector<TShape> shapes;
+  for (const bool footer : {false, true}) {
+    const std::string& tags = footer ? footerTags : headerTags;
+    const char* name = footer ? "Footer" : "Header";
+    for (int32_t i = 0; i < 3; ++i) {
+      const auto section = static_cast<TsHeaderFooterSectionIndex>(i);
+      const TsHeaderFooterImage& image =
+          footer ? layout.GetFooterImage(section) : layout.GetHeaderImage(section);
+      if (image.ImageIndex < 0) continue;
+      const char tag = static_cast<size_t>(i) < tags.size() ? tags[static_cast<size_t>(i)] : ' ';
+      if (tag == 'x') {
+        LogOnce(Format(kOnlyOneHeaderFooterImage, name));
+        continue;
+      }
+      if (tag == ' ') {
+        LogOnce(Format(kIncorrectImagePosition, name));
+        continue;
+      }
+      if (image.ImageIndex >= book.GetEmbeddedObjCount()) continue;
+      shapes.push_back(
+          {std::string(1, tag) + (footer ? "F" : "H"), image.ImageIndex, image.ScaleX, image.ScaleY});
+    }
+  }
+  const int32_t drawing = FVmlDrawingCount++;
+  TXMLTextWriter outText(FWriter.AddVmlDrawingStream());
+  TsXMLElements out(outText);
+  WriteVmlHead(out, static_cast<int32_t>(shapes.size()));
+  out.StartElement("v:shapetype");
+  out.Attribute("id", "_x0000_t75");
+  out.Attribute("coordsize", "21600,21600");
+  out.Attribute("o:spt", "75");
+  out.Attribute("o:preferrelative", "t");
+  out.Attribute("path", "m@4@5l@4@11@9@11@9@5xe");
+  out.Attribute("filled", "f");
+  out.Attribute("stroked", "f");
+  out.StartElement("v:stroke");
+  out.Attribute("joinstyle", "miter");
+  out.EndElement();
+  out.StartElement("v:formulas");
+  for (const char* eqn :
+       {"if lineDrawn pixelLineWidth 0", "sum @0 1 0", "sum 0 0 @1", "prod @2 1 2",
+        "prod @3 21600 pixelWidth", "prod @3 21600 pixelHeight", "sum @0 0 1", "prod @6 1 2",
+        "prod @7 21600 pixelWidth", "sum @8 21600 0", "prod @7 21600 pixelHeight", "sum @10 21600 0"}) {
+    out.StartElement("v:f");
+    out.Attribute("eqn", eqn);
+    out.EndElement();
+  }
+  out.EndElement();
+  out.StartElement("v:path");
+  out.Attribute("o:extrusionok", "f");
+  out.Attribute("gradientshapeok", "t");
+  out.Attribute("o:connecttype", "rect");
+  out.EndElement();
+  out.StartElement("o:lock");
+  out.Attribute("v:ext", "edit");
+  out.Attribute("aspectratio", "t");
+  out.EndElement();
+  out.EndElement();
+
+  const TFormatSettings& settings = FWriter.PointSeparatorSettings();
+  const auto points = [&](double AUnits) {
+    return FloatToStrF(book.ConvertUnits(AUnits, book.Units(), suPoints), ffFixed, 15, 1, settings);
+  };
+  TXMLTextWriter relsText(FWriter.VmlDrawingRelsStream(drawing));
+  TsXMLElements rels(relsText);
+  rels << "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n";
+  rels.StartElement("Relationships");
+  rels.Attribute("xmlns", kNsPackageRelationships);
+  int32_t z = 0;
+  for (const TShape& shape : shapes) {
+    const TsEmbeddedObj* object = book.GetEmbeddedObj(shape.ImageIndex);
+    const std::string relID = "rId" + std::to_string(++z);
+    std::string title = object->FileName();
+    if (const size_t dot = title.rfind('.');
+        dot != std::string::npos && title.find('/', dot) == std::string::npos)
+      title.erase(dot);
+    if (title.empty()) title = "image";
+    out.StartElement("v:shape");
+    out.Attribute("id", shape.Id);
+    out.Attribute("o:spid", "_x0000_s" + std::to_string(NextShapeId()));
+    out.Attribute("type", "#_x0000_t75");
+    out.Attribute(
+        "style",
+        "position:absolute;margin-left:0;margin-top:0;width:" + points(object->ImageWidth() * shape.ScaleX) +
+            "pt;height:" + points(object->ImageHeight() * shape.ScaleY) + "pt;z-index:" + std::to_string(z));
+    out.StartElement("v:imagedata");
+    out.Attribute("o:relid", relID);
+    out.Attribute("o:title", title);
+    out.EndElement();
+    out.StartElement("o:lock");
+    out.Attribute("v:ext", "edit");
+    out.Attribute("rotation", "t");
+    out.EndElement();
+    out.EndElement();
+
+    rels.StartElement("Relationship");
+    rels.Attribute("Id", relID);
+    rels.Attribute("Target", Format("../media/image%d.%s", static_cast<int64_t>(shape.ImageIndex) + 1,
+                                    GetImageTypeExt(object->ImageType())));
+    rels.Attribute("Type", kRelTypeImage);
+    rels.EndElement();
+  }
+  out.EndElement();
+  outText.Flush();
+  rels.EndElement();
+  relsText.Flush();
+}
+
+}  // namespace celvane

@@ -1,0 +1,170 @@
+// The conditionalFormatting elements of a worksheet part.
+#include <algorithm>
+#include <cmath>
+
+#include "formats/ooxml/xlsxooxml.h"
+#include "formats/ooxml/xlsxooxml_writer.h"
+#include "formats/ooxml/xlsxooxml_writer_features.h"
+#include "model/dozAddress.h"
+#include "model/dozConditionalFormat.h"
+#include "runtime/FloatText.h"
+#include "runtime/Format.h"
+#include "runtime/StrUtils.h"
+
+namespace celvane {
+
+namespace {
+
+// B2, or B2:D9 for a range of more than one cell.
+std::string RangeText(const TsCellRange& ARange) {
+  const std::string first = GetCellString(ARange.Row1, ARange.Col1);
+  if (ARange.Row1 == ARange.Row2 && ARange.Col1 == ARange.Col2) return first;
+  return first + ":" + GetCellString(ARange.Row2, ARange.Col2);
+}
+
+std::string OperandText(const TVariant& AOperand) {
+  switch (AOperand.VarType()) {
+    case varString:
+      return AOperand.AsString();
+    case varInteger:
+      return IntToStr(AOperand.AsInteger());
+    case varDouble:
+    case varDate:
+      return FloatToShortestStr(AOperand.AsDouble());
+    case varBoolean:
+      return AOperand.AsBoolean() ? "TRUE" : "FALSE";
+    default:
+      return {};
+  }
+}
+
+// The text of a rule's operand inside a formula's string literal.
+std::string LiteralText(const TVariant& AOperand) {
+  return StringReplaceAll(OperandText(AOperand), "\"", "\"\"");
+}
+
+}  // namespace
+
+void TsOOXMLFeatureWriter::WriteConditionalFormatting(TXMLTextWriter& AText, TsWorksheet* AWorksheet) {
+  TsXMLElements out(AText);
+  const TsConditionalFormatList& list = FWriter.Workbook()->ConditionalFormats();
+  int32_t priority = 0;
+  for (int32_t i = 0; i < list.Count(); ++i)
+    if (list.GetItem(i)->Worksheet() == AWorksheet) priority += list.GetItem(i)->RulesCount();
+  for (int32_t i = 0; i < list.Count(); ++i)
+    if (list.GetItem(i)->Worksheet() == AWorksheet) WriteConditionalFormat(out, *list.GetItem(i), priority);
+}
+
+void TsOOXMLFeatureWriter::WriteConditionalFormat(TsXMLElements& AOut, const TsConditionalFormat& AFormat,
+                                                  int32_t& APriority) {
+  if (AFormat.RulesCount() == 0) return;
+  AOut.StartElement("conditionalFormatting");
+  AOut.Attribute("sqref", RangeText(AFormat.CellRange()));
+  for (int32_t i = 0; i < AFormat.RulesCount(); ++i) {
+    const TsCFRule* rule = AFormat.GetRule(i);
+    if (const auto* cell = dynamic_cast<const TsCFCellRule*>(rule))
+      WriteConditionalFormatCellRule(AOut, *cell, AFormat.CellRange(), APriority);
+    else if (const auto* scale = dynamic_cast<const TsCFColorRangeRule*>(rule))
+      WriteConditionalFormatColorRangeRule(AOut, *scale, APriority);
+    else if (const auto* bar = dynamic_cast<const TsCFDatabarRule*>(rule))
+      WriteConditionalFormatDataBarRule(AOut, *bar, APriority);
+    else if (const auto* icons = dynamic_cast<const TsCFIconSetRule*>(rule))
+      WriteConditionalFormatIconSetRule(AOut, *icons, APriority);
+    --APriority;
+  }
+  AOut.EndElement();
+}
+
+void TsOOXMLFeatureWriter::WriteConditionalFormatCellRule(TsXMLElements& AOut, const TsCFCellRule& ARule,
+                                                          const TsCellRange& ARange, int32_t APriority) {
+  const TsCFCondition c = ARule.Condition;
+  const std::vector<int32_t>& dxfs = FWriter.DifferentialFormatIndexList();
+  const auto dxf = std::find(dxfs.begin(), dxfs.end(), ARule.FormatIndex);
+  const std::string firstCell = GetCellString(ARange.Row1, ARange.Col1, TsRelFlags{rfRelRow, rfRelCol});
+  std::vector<std::string> formulas;
+  AOut.StartElement("cfRule");
+  AOut.Attribute("type", CFTypeNames[c]);
+  AOut.AttributeInt("dxfId", dxf == dxfs.end() ? 0 : dxf - dxfs.begin());
+  AOut.AttributeInt("priority", APriority);
+  const std::string_view op = CFOperatorNames[c];
+  const bool timePeriod = c >= cfcYesterday && c <= cfcNextMonth;
+  if (!op.empty() && !timePeriod) AOut.Attribute("operator", op);
+  const TFormatSettings& settings = FWriter.PointSeparatorSettings();
+  if (c <= cfcNotBetween) {
+    formulas.push_back(CFOperandToStr(ARule.Operand1, settings));
+    if (c == cfcBetween || c == cfcNotBetween) formulas.push_back(CFOperandToStr(ARule.Operand2, settings));
+  } else if (c <= cfcBelowEqualAverage) {
+    if (c == cfcBelowAverage || c == cfcBelowEqualAverage) AOut.Attribute("aboveAverage", "0");
+    if (c == cfcAboveEqualAverage || c == cfcBelowEqualAverage) AOut.Attribute("equalAverage", "1");
+    if (ARule.Operand1.IsNumeric() && ARule.Operand1.AsDouble() != 0)
+      AOut.AttributeNumber("stdDev", ARule.Operand1.AsDouble());
+  } else if (c <= cfcBottomPercent) {
+    if (c == cfcBottom || c == cfcBottomPercent) AOut.Attribute("bottom", "1");
+    if (c == cfcTopPercent || c == cfcBottomPercent) AOut.Attribute("percent", "1");
+    AOut.AttributeInt("rank", ARule.Operand1.IsNumeric() ? std::llround(ARule.Operand1.AsDouble()) : 10);
+  } else if (c >= cfcBeginsWith && c <= cfcNotContainsErrors) {
+    formulas.push_back(Format(CFFormulaTemplates[c - cfcBeginsWith], firstCell, LiteralText(ARule.Operand1)));
+    if (c <= cfcNotContainsText) AOut.Attribute("text", OperandText(ARule.Operand1));
+  } else if (timePeriod) {
+    formulas.push_back(Format(CFFormulaTemplates[c - cfcBeginsWith], firstCell));
+    AOut.Attribute("timePeriod", op);
+  } else if (c >= cfcLastYear && c <= cfcNextYear) {
+    formulas.push_back(Format(CFYearFormulas[c - cfcLastYear], firstCell));
+  } else if (c == cfcExpression) {
+    std::string text = OperandText(ARule.Operand1);
+    if (!text.empty() && text.front() == '=') text.erase(0, 1);
+    formulas.push_back(text);
+  }
+  for (const std::string& formula : formulas) AOut.TextElement("formula", formula);
+  AOut.EndElement();
+}
+
+void TsOOXMLFeatureWriter::WriteConditionalFormatColorRangeRule(TsXMLElements& AOut,
+                                                                const TsCFColorRangeRule& ARule,
+                                                                int32_t APriority) {
+  AOut.StartElement("cfRule");
+  AOut.Attribute("type", "colorScale");
+  AOut.AttributeInt("priority", APriority);
+  AOut.StartElement("colorScale");
+  AOut.CloseStartTag();
+  // The value objects and colours are fixed names and numbers.
+  AOut << CFValueObjectStr(ARule.StartValueKind, ARule.StartValue);
+  if (ARule.ThreeColors) AOut << CFValueObjectStr(ARule.CenterValueKind, ARule.CenterValue);
+  AOut << CFValueObjectStr(ARule.EndValueKind, ARule.EndValue) << ColorElementStr(ARule.StartColor);
+  if (ARule.ThreeColors) AOut << ColorElementStr(ARule.CenterColor);
+  AOut << ColorElementStr(ARule.EndColor);
+  AOut.EndElement();
+  AOut.EndElement();
+}
+
+void TsOOXMLFeatureWriter::WriteConditionalFormatDataBarRule(TsXMLElements& AOut,
+                                                             const TsCFDatabarRule& ARule,
+                                                             int32_t APriority) {
+  AOut.StartElement("cfRule");
+  AOut.Attribute("type", "dataBar");
+  AOut.AttributeInt("priority", APriority);
+  AOut.StartElement("dataBar");
+  AOut.CloseStartTag();
+  AOut << CFValueObjectStr(ARule.StartValueKind, ARule.StartValue)
+       << CFValueObjectStr(ARule.EndValueKind, ARule.EndValue) << ColorElementStr(ARule.BarColor);
+  AOut.EndElement();
+  AOut.EndElement();
+}
+
+void TsOOXMLFeatureWriter::WriteConditionalFormatIconSetRule(TsXMLElements& AOut,
+                                                             const TsCFIconSetRule& ARule,
+                                                             int32_t APriority) {
+  AOut.StartElement("cfRule");
+  AOut.Attribute("type", "iconSet");
+  AOut.AttributeInt("priority", APriority);
+  AOut.StartElement("iconSet");
+  AOut.Attribute("iconSet", CFIconSetNames[ARule.IconSet()]);
+  AOut.CloseStartTag();
+  AOut << CFValueObjectStr(vkPercent, 0);
+  for (int32_t i = 0; i < ARule.GetIconCount() - 1; ++i)
+    AOut << CFValueObjectStr(ARule.ValueKinds(i), ARule.Values(i));
+  AOut.EndElement();
+  AOut.EndElement();
+}
+
+}  // namespace celvane

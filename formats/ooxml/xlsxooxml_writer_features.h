@@ -1,0 +1,88 @@
+#pragma once
+// The writers of what hangs off a worksheet through relationships, and of the
+// document properties: conditional formats, comments with their VML drawing,
+// drawings with pictures, header and footer images, core and custom
+// properties. They fill the seams of TsOOXMLWriterFeatures.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "formats/ooxml/xlsxooxml_charts.h"
+#include "formats/ooxml/xlsxooxml_elements.h"
+#include "formats/ooxml/xlsxooxml_features.h"
+
+namespace celvane {
+
+class TsCFCellRule;
+class TsCFColorRangeRule;
+class TsCFDatabarRule;
+class TsCFIconSetRule;
+class TsConditionalFormat;
+struct TsCellRange;
+
+// A custom property name fit for the name attribute: what XML cannot hold is
+// written "_xHHHH_", and a "_" that would read as such an escape "_x005F_".
+std::string CustomPropertyName(std::string_view AName);
+
+class TsOOXMLFeatureWriter : public TsOOXMLWriterFeatures {
+ public:
+  explicit TsOOXMLFeatureWriter(TsSpreadOOXMLWriter& AWriter);
+  ~TsOOXMLFeatureWriter() override;
+
+  bool WritesComments(const TsWorksheet* AWorksheet) const override;
+  bool WritesDrawing(const TsWorksheet* AWorksheet) const override;
+  bool WritesHeaderFooterImages(const TsWorksheet* AWorksheet) const override;
+  bool WritesCustomProperties() const override;
+
+  void WriteConditionalFormatting(TXMLTextWriter& AText, TsWorksheet* AWorksheet) override;
+  void WriteSheetParts(TsWorksheet* AWorksheet) override;
+  void WriteMetaData(TXMLTextWriter& AText) override;
+  void WriteCustomMetaData(TXMLTextWriter& AText) override;
+  void DestroyStreams() override;
+
+ protected:
+  // ---------------------------------------------------------------- conditional formats
+  void WriteConditionalFormat(TsXMLElements& AOut, const TsConditionalFormat& AFormat, int32_t& APriority);
+  void WriteConditionalFormatCellRule(TsXMLElements& AOut, const TsCFCellRule& ARule,
+                                      const TsCellRange& ARange, int32_t APriority);
+  void WriteConditionalFormatColorRangeRule(TsXMLElements& AOut, const TsCFColorRangeRule& ARule,
+                                            int32_t APriority);
+  void WriteConditionalFormatDataBarRule(TsXMLElements& AOut, const TsCFDatabarRule& ARule,
+                                         int32_t APriority);
+  void WriteConditionalFormatIconSetRule(TsXMLElements& AOut, const TsCFIconSetRule& ARule,
+                                         int32_t APriority);
+
+  // ---------------------------------------------------------------- comments and VML
+  void WriteComments(TsWorksheet* AWorksheet);
+  void WriteCommentsVmlDrawing(TsWorksheet* AWorksheet);
+  // With the relationships part that names its images.
+  void WriteHeaderFooterVmlDrawing(TsWorksheet* AWorksheet);
+  // The head of a VML drawing whose shapes take AShapeCount ids; the id of each shape
+  // comes from NextShapeId.
+  void WriteVmlHead(TsXMLElements& AOut, int32_t AShapeCount);
+  int32_t NextShapeId();
+
+  // ---------------------------------------------------------------- drawings
+  void WriteDrawings(TsWorksheet* AWorksheet);
+  void WriteDrawingRels(TsWorksheet* AWorksheet);
+  void WriteImageAnchor(TsXMLElements& AOut, TsWorksheet* AWorksheet, int32_t AImageIndex, int32_t& AId);
+  // The charts of AWorksheet that the chart writer writes.
+  std::vector<int32_t> WrittenCharts(const TsWorksheet* AWorksheet) const;
+  // Once per write and message.
+  void LogOnce(const std::string& AMessage);
+
+  std::unique_ptr<TsOOXMLDrawingCharts> FCharts;
+  // VML shape ids come in blocks of 1024 per drawing, over the whole package.
+  int32_t FNextShapeBlock = 1;
+  int32_t FShapeBlock = 0;
+  int32_t FShapeInBlock = 0;
+  // Drawing object ids, unique over the package.
+  int32_t FNextDrawingObjectId = 2;
+  // The VML drawings written so far; the next one's position in the writer's list.
+  int32_t FVmlDrawingCount = 0;
+  std::vector<std::string> FLogged;
+};
+
+}  // namespace celvane
