@@ -10,6 +10,7 @@
 #include "controls/ctrlstrings.h"
 #include "controls/roDadovediradGrid.h"
 #include "model/dozUtils.h"
+#include "runtime/CounterScope.h"
 
 namespace celvane {
 
@@ -31,41 +32,43 @@ void SetMember(TSet& ASet, TItem AItem, bool AOn) {
 }  // namespace
 
 TsCustomWorksheetGrid::TsCustomWorksheetGrid(QWidget* AParent) : TCustomDrawGrid(AParent) {
-  ++FRowHeightLock;
-  FOwnSource = new TsWorkbookSource(this);
-  FOwnSource->setObjectName("internal");
-  ++FCreateLock;
-  if (const QScreen* screen = this->screen()) FPPI = screen->logicalDotsPerInchY();
-  SetAutoAdvance(aaDown);
-  SetTitleLines(FHeaderLines, FHeaderLines);
-  SetColCount(FHeaderLines + DefaultGridColCount);
-  SetRowCount(FHeaderLines + DefaultGridRowCount);
-  SetFixedCols(FHeaderLines);
-  SetFixedRows(FHeaderLines);
-  --FCreateLock;
-  FBaseColWidth = GridDefaultColWidth();
-  FBaseRowHeight = GridDefaultRowHeight();
-  FSelectionPen = QPen(Qt::black, 3, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin);
-  FFrozenBorderPen = QPen(Qt::black, 1, Qt::SolidLine);
-  FPageBreakPen = QPen(ToQColor(0xFF0000), 1, Qt::DashLine);
-  FPendingTimer.setSingleShot(true);
-  FPendingTimer.setInterval(0);
-  QObject::connect(&FPendingTimer, &QTimer::timeout, this, [this] { UpdatePendingRowHeights(); });
-  // Both timers start stopped; a press or a rest on the selection frame arms them.
-  FLinkTimer.setSingleShot(true);
-  FLinkTimer.setInterval(500);
-  QObject::connect(&FLinkTimer, &QTimer::timeout, this, [this] { LinkTimerTick(); });
-  FBorderCursorTimer.setSingleShot(true);
-  FBorderCursorTimer.setInterval(200);
-  QObject::connect(&FBorderCursorTimer, &QTimer::timeout, this, [this] {
-    if (NearSelectionBorder(viewport()->mapFromGlobal(QCursor::pos())) || NearSelectionBorder(FLastMouse))
-      viewport()->setCursor(Qt::SizeAllCursor);
-    else
-      viewport()->unsetCursor();
-  });
-  SetGridOptions(GridOptions() + goEditing + goDblClickAutoSize);
-  SetWorkbookSource(nullptr);
-  --FRowHeightLock;
+  {
+    const TCounterScope lock(FRowHeightLock);
+    FOwnSource = new TsWorkbookSource(this);
+    FOwnSource->setObjectName("internal");
+    {
+      const TCounterScope creating(FCreateLock);
+      if (const QScreen* screen = this->screen()) FPPI = screen->logicalDotsPerInchY();
+      SetAutoAdvance(aaDown);
+      SetTitleLines(FHeaderLines, FHeaderLines);
+      SetColCount(FHeaderLines + DefaultGridColCount);
+      SetRowCount(FHeaderLines + DefaultGridRowCount);
+      SetFixedCols(FHeaderLines);
+      SetFixedRows(FHeaderLines);
+    }
+    FBaseColWidth = GridDefaultColWidth();
+    FBaseRowHeight = GridDefaultRowHeight();
+    FSelectionPen = QPen(Qt::black, 3, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin);
+    FFrozenBorderPen = QPen(Qt::black, 1, Qt::SolidLine);
+    FPageBreakPen = QPen(ToQColor(0xFF0000), 1, Qt::DashLine);
+    FPendingTimer.setSingleShot(true);
+    FPendingTimer.setInterval(0);
+    QObject::connect(&FPendingTimer, &QTimer::timeout, this, [this] { UpdatePendingRowHeights(); });
+    // Both timers start stopped; a press or a rest on the selection frame arms them.
+    FLinkTimer.setSingleShot(true);
+    FLinkTimer.setInterval(500);
+    QObject::connect(&FLinkTimer, &QTimer::timeout, this, [this] { LinkTimerTick(); });
+    FBorderCursorTimer.setSingleShot(true);
+    FBorderCursorTimer.setInterval(200);
+    QObject::connect(&FBorderCursorTimer, &QTimer::timeout, this, [this] {
+      if (NearSelectionBorder(viewport()->mapFromGlobal(QCursor::pos())) || NearSelectionBorder(FLastMouse))
+        viewport()->setCursor(Qt::SizeAllCursor);
+      else
+        viewport()->unsetCursor();
+    });
+    SetGridOptions(GridOptions() + goEditing + goDblClickAutoSize);
+    SetWorkbookSource(nullptr);
+  }
   UpdateRowHeights(-1, false);
 }
 
@@ -177,10 +180,11 @@ void TsCustomWorksheetGrid::ListenerNotification(TsNotificationItems AChangedIte
     {
       TGridUpdate update(this);
       if (sheet) {
-        ++FSelectionWriteLock;
-        MoveActiveCell(int32_t(GridColOf(sheet->LeftCol())), int32_t(GridRowOf(sheet->TopRow())),
-                       aeNavigation);
-        --FSelectionWriteLock;
+        {
+          const TCounterScope lock(FSelectionWriteLock);
+          MoveActiveCell(int32_t(GridColOf(sheet->LeftCol())), int32_t(GridRowOf(sheet->TopRow())),
+                         aeNavigation);
+        }
         ApplySheetSettings();
       }
       ApplySheetLayout();
@@ -190,9 +194,8 @@ void TsCustomWorksheetGrid::ListenerNotification(TsNotificationItems AChangedIte
         const uint32_t row = sheet->ActiveCellRow();
         const uint32_t col = sheet->ActiveCellCol();
         if (row != NoRowCol && col != NoRowCol) {
-          ++FSelectionWriteLock;
+          const TCounterScope lock(FSelectionWriteLock);
           MoveActiveCell(int32_t(GridColOf(col)), int32_t(GridRowOf(row)), aeNavigation);
-          --FSelectionWriteLock;
         }
       }
     }
@@ -262,7 +265,7 @@ void TsCustomWorksheetGrid::UpdateActiveCellLock() {
 void TsCustomWorksheetGrid::ApplySheetSettings() {
   const TsWorksheet* sheet = Worksheet();
   if (!sheet) return;
-  ++FSettingsLock;
+  const TCounterScope lock(FSettingsLock);
   const TsSheetOptions options = sheet->Options();
   SetShowHeaders(options.Contains(soShowHeaders));
   SetShowGridLines(options.Contains(soShowGridLines));
@@ -280,7 +283,6 @@ void TsCustomWorksheetGrid::ApplySheetSettings() {
       unsetLayoutDirection();  // the parent's direction
       break;
   }
-  --FSettingsLock;
 }
 
 // ---------------------------------------------------------------- positions
@@ -541,19 +543,21 @@ void TsCustomWorksheetGrid::SetShowHeaders(bool AValue) {
   const int32_t shift = lines - FHeaderLines;
   FHeaderLines = lines;
   SetSheetOption(soShowHeaders, AValue);
-  ++FSelectionWriteLock;
-  BeginGridUpdate();
-  SetTitleLines(FHeaderLines, FHeaderLines);
-  SetColCount(ColCount() + shift);
-  SetRowCount(RowCount() + shift);
-  --FSelectionWriteLock;
+  {
+    const TCounterScope lock(FSelectionWriteLock);
+    BeginGridUpdate();
+    SetTitleLines(FHeaderLines, FHeaderLines);
+    SetColCount(ColCount() + shift);
+    SetRowCount(RowCount() + shift);
+  }
   ApplySheetLayout();
-  ++FSelectionWriteLock;
-  if (sheetRow != NoRowCol && sheetCol != NoRowCol)
-    MoveTo(int32_t(GridColOf(sheetCol)), int32_t(GridRowOf(sheetRow)), false, false);
-  if (topRow != NoRowCol) SetTopRow(int32_t(GridRowOf(topRow)));
-  if (leftCol != NoRowCol) SetLeftCol(int32_t(GridColOf(leftCol)));
-  --FSelectionWriteLock;
+  {
+    const TCounterScope lock(FSelectionWriteLock);
+    if (sheetRow != NoRowCol && sheetCol != NoRowCol)
+      MoveTo(int32_t(GridColOf(sheetCol)), int32_t(GridRowOf(sheetRow)), false, false);
+    if (topRow != NoRowCol) SetTopRow(int32_t(GridRowOf(topRow)));
+    if (leftCol != NoRowCol) SetLeftCol(int32_t(GridColOf(leftCol)));
+  }
   EndGridUpdate();
 }
 

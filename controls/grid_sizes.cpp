@@ -8,6 +8,7 @@
 #include "controls/dozRichTextPainter.h"
 #include "controls/roDadovediradGrid.h"
 #include "model/dozUtils.h"
+#include "runtime/CounterScope.h"
 
 namespace celvane {
 
@@ -46,13 +47,12 @@ void TsCustomWorksheetGrid::ApplySheetLayout() {
   SetFixedRows(FHeaderLines + FFrozenRows);
   // The defaults follow the sheet's own, so rows and columns without records show them.
   if (sheet && Workbook()) {
-    ++FSizeLock;
+    const TCounterScope lock(FSizeLock);
     FBaseColWidth = SheetSizeToPixels(Workbook(), sheet->ReadDefaultColWidth(Workbook()->Units()), 1.0, FPPI);
     FBaseRowHeight =
         SheetSizeToPixels(Workbook(), sheet->ReadDefaultRowHeight(Workbook()->Units()), 1.0, FPPI);
     SetGridDefaultColWidth(DefaultColWidth());
     SetGridDefaultRowHeight(DefaultRowHeight());
-    --FSizeLock;
   }
   UpdateHeaderSizes();
   FPaneSplit = QPoint(FixedWidth(), FixedHeight());
@@ -63,22 +63,23 @@ void TsCustomWorksheetGrid::ApplySheetLayout() {
 
 void TsCustomWorksheetGrid::UpdateHeaderSizes() {
   if (!ShowHeaders()) return;
-  ++FSizeLock;
-  int32_t width = FFixedColWidth;
-  if (width == 0) {
-    TsCanvas measure;
-    const TsWorkbook* book = Workbook();
-    if (Worksheet() && book && book->GetDefaultFont()) {
-      const TsFont* font = book->GetDefaultFont();
-      measure.SetFont(*font, int32_t(RoundToInt(font->Size * ZoomFactor())));
-    } else {
-      measure.SetQFont(font());
+  {
+    const TCounterScope lock(FSizeLock);
+    int32_t width = FFixedColWidth;
+    if (width == 0) {
+      TsCanvas measure;
+      const TsWorkbook* book = Workbook();
+      if (Worksheet() && book && book->GetDefaultFont()) {
+        const TsFont* font = book->GetDefaultFont();
+        measure.SetFont(*font, int32_t(RoundToInt(font->Size * ZoomFactor())));
+      } else {
+        measure.SetQFont(font());
+      }
+      width = measure.TextWidth(" 9999999 ");
     }
-    width = measure.TextWidth(" 9999999 ");
+    SetColWidths(0, width);
+    SetRowHeights(0, DefaultRowHeight());
   }
-  SetColWidths(0, width);
-  SetRowHeights(0, DefaultRowHeight());
-  --FSizeLock;
   FPaneSplit = QPoint(FixedWidth(), FixedHeight());
 }
 
@@ -96,25 +97,25 @@ void TsCustomWorksheetGrid::UpdateColWidth(int32_t AGridCol) {
     else
       width = SheetSizeToPixels(book, sheet->ReadDefaultColWidth(book->Units()), ZoomFactor(), FPPI);
   }
-  ++FSizeLock;
+  const TCounterScope lock(FSizeLock);
   SetColWidths(AGridCol, width);
-  --FSizeLock;
 }
 
 // Only the columns with records differ from the default, so only they are visited.
 void TsCustomWorksheetGrid::UpdateColWidths(int32_t AFirstGridCol) {
   const int32_t first = std::max(AFirstGridCol, FHeaderLines);
   BeginGridUpdate();
-  ++FSizeLock;
-  const TsWorksheet* sheet = Worksheet();
-  ResetAxisSizes(true, first);
-  if (sheet) {
-    for (const TCol* rec : sheet->Cols()) {
-      const int64_t gridCol = int64_t(rec->Col) + FHeaderLines;
-      if (gridCol >= first && gridCol < ColCount()) UpdateColWidth(int32_t(gridCol));
+  {
+    const TCounterScope lock(FSizeLock);
+    const TsWorksheet* sheet = Worksheet();
+    ResetAxisSizes(true, first);
+    if (sheet) {
+      for (const TCol* rec : sheet->Cols()) {
+        const int64_t gridCol = int64_t(rec->Col) + FHeaderLines;
+        if (gridCol >= first && gridCol < ColCount()) UpdateColWidth(int32_t(gridCol));
+      }
     }
   }
-  --FSizeLock;
   EndGridUpdate();
 }
 
@@ -158,9 +159,8 @@ void TsCustomWorksheetGrid::UpdateRowHeight(int32_t AGridRow, bool AEnforceCalcR
       }
     }
   }
-  ++FSizeLock;
+  const TCounterScope lock(FSizeLock);
   SetRowHeights(AGridRow, height);
-  --FSizeLock;
 }
 
 void TsCustomWorksheetGrid::UpdateRowHeights(int32_t AFirstGridRow, bool AEnforceCalcRowHeight) {
@@ -168,26 +168,28 @@ void TsCustomWorksheetGrid::UpdateRowHeights(int32_t AFirstGridRow, bool AEnforc
   const int32_t first = AFirstGridRow < 0 ? FHeaderLines : std::max(AFirstGridRow, FHeaderLines);
   TsWorksheet* sheet = Worksheet();
   BeginGridUpdate();
-  ++FSizeLock;
-  ResetAxisSizes(false, first);
-  if (sheet) {
-    // Rows with records, and when asked rows with cells: the others keep the default height.
-    std::vector<uint32_t> rows;
-    for (const TRow* rec : sheet->Rows())
-      if (int64_t(rec->Row) + FHeaderLines >= first) rows.push_back(rec->Row);
-    if (AEnforceCalcRowHeight) {
-      uint32_t last = NoRowCol;
-      for (const TCell* cell : sheet->Cells().GetEnumerator())
-        if (cell->Row != last && int64_t(cell->Row) + FHeaderLines >= first) rows.push_back(last = cell->Row);
-      std::sort(rows.begin(), rows.end());
-      rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
-    }
-    for (uint32_t row : rows) {
-      const int64_t gridRow = int64_t(row) + FHeaderLines;
-      if (gridRow < RowCount()) UpdateRowHeight(int32_t(gridRow), AEnforceCalcRowHeight);
+  {
+    const TCounterScope lock(FSizeLock);
+    ResetAxisSizes(false, first);
+    if (sheet) {
+      // Rows with records, and when asked rows with cells: the others keep the default height.
+      std::vector<uint32_t> rows;
+      for (const TRow* rec : sheet->Rows())
+        if (int64_t(rec->Row) + FHeaderLines >= first) rows.push_back(rec->Row);
+      if (AEnforceCalcRowHeight) {
+        uint32_t last = NoRowCol;
+        for (const TCell* cell : sheet->Cells().GetEnumerator())
+          if (cell->Row != last && int64_t(cell->Row) + FHeaderLines >= first)
+            rows.push_back(last = cell->Row);
+        std::sort(rows.begin(), rows.end());
+        rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+      }
+      for (uint32_t row : rows) {
+        const int64_t gridRow = int64_t(row) + FHeaderLines;
+        if (gridRow < RowCount()) UpdateRowHeight(int32_t(gridRow), AEnforceCalcRowHeight);
+      }
     }
   }
-  --FSizeLock;
   EndGridUpdate();
 }
 
@@ -271,10 +273,9 @@ int32_t TsCustomWorksheetGrid::CellContentWidth(const TCell* ACell) {
 
 void TsCustomWorksheetGrid::FitRowToContent(int32_t AGridRow) {
   if (AGridRow < FHeaderLines || AGridRow >= RowCount()) return;
-  ++FSizeLock;
+  const TCounterScope lock(FSizeLock);
   SetRowHeights(AGridRow, Worksheet() ? ContentRowHeight(AGridRow) : DefaultRowHeight());
   HeaderSized(false, AGridRow);
-  --FSizeLock;
 }
 
 void TsCustomWorksheetGrid::AutoAdjustColumn(int32_t ACol) {
@@ -359,15 +360,16 @@ void TsCustomWorksheetGrid::SetZoomFactor(double AValue) {
 }
 
 void TsCustomWorksheetGrid::ZoomChanged() {
-  ++FSizeLock;
-  BeginGridUpdate();
-  SetGridDefaultRowHeight(DefaultRowHeight());
-  SetGridDefaultColWidth(DefaultColWidth());
-  UpdateHeaderSizes();
-  UpdateColWidths(FHeaderLines);
-  UpdateRowHeights(FHeaderLines, false);
-  EndGridUpdate();
-  --FSizeLock;
+  {
+    const TCounterScope lock(FSizeLock);
+    BeginGridUpdate();
+    SetGridDefaultRowHeight(DefaultRowHeight());
+    SetGridDefaultColWidth(DefaultColWidth());
+    UpdateHeaderSizes();
+    UpdateColWidths(FHeaderLines);
+    UpdateRowHeights(FHeaderLines, false);
+    EndGridUpdate();
+  }
   ScrollToCell(Col(), Row());
 }
 

@@ -4,7 +4,8 @@
 
 #include "model/dozColors.h"
 #include "model/dozUtils.h"
-#include "runtime/DateTime.h"
+#include "runtime/DateTimeISO.h"
+#include "runtime/Exceptions.h"
 #include "runtime/FloatText.h"
 #include "runtime/Format.h"
 #include "runtime/Utf8.h"
@@ -71,22 +72,6 @@ TDateTime ISO8601Duration(std::string_view AText) {
   const int32_t days = hours / 24;
   hours %= 24;
   return days + (hours + (minutes + seconds / 60) / 60) / 24;
-}
-
-TDateTime ISO8601DateAndTime(std::string_view ADate, std::string_view ATime) {
-  const TFormatSettings& fs = ISO8601FormatSettings();
-  size_t offset = ATime.find('+');
-  if (offset == std::string_view::npos) offset = ATime.find('-');
-  if (offset != std::string_view::npos) ATime = ATime.substr(0, offset);
-  double fraction = 0;
-  const size_t dot = ATime.find('.', 1);
-  if (dot != std::string_view::npos) {
-    std::string seconds(1, '0');
-    seconds.append(ATime.substr(dot));
-    fraction = StrToFloat(seconds, fs) / SecsPerDay;
-    ATime = ATime.substr(0, dot);
-  }
-  return StrToDate(ADate, fs) + StrToTime(ATime, fs) + fraction;
 }
 
 }  // namespace
@@ -239,10 +224,11 @@ TDateTime ISO8601StrToDateTime(std::string_view AText) {
   TDateTime result;
   if (AText.starts_with("PT")) {
     result = ISO8601Duration(AText);
-  } else if (const size_t t = AText.find('T'); t != std::string_view::npos) {
-    result = ISO8601DateAndTime(AText.substr(0, t), AText.substr(t + 1));
   } else {
-    result = StrToDate(AText, ISO8601FormatSettings());
+    TsISODateTime read;
+    if (!TryISO8601ToDateTime(AText, read) || read.Zone == itzUTC)
+      throw EConvertError("\"" + std::string(AText) + "\" is not a valid date and time");
+    result = read.Value;
   }
   if (utc) result -= GetLocalTimeOffset() / 1440.0;
   return result;

@@ -850,6 +850,24 @@ class TsDeferredRecalculation {
   TsWorkbook* FWorkbook;
 };
 
+// Holds the workbook's formula lock for a scope and releases it on every path
+// out of it; the readers hold it while they fill cells, so that writing a value
+// keeps the formula read for the same cell. A null workbook holds nothing.
+class TsFormulaLockScope {
+ public:
+  explicit TsFormulaLockScope(TsWorkbook* AWorkbook) : FWorkbook(AWorkbook) {
+    if (FWorkbook) FWorkbook->LockFormulas();
+  }
+  ~TsFormulaLockScope() {
+    if (FWorkbook) FWorkbook->UnlockFormulas();
+  }
+  TsFormulaLockScope(const TsFormulaLockScope&) = delete;
+  TsFormulaLockScope& operator=(const TsFormulaLockScope&) = delete;
+
+ private:
+  TsWorkbook* FWorkbook;
+};
+
 // Font AFontIndex of AFromBook as an index of AToBook, added there when
 // missing; unchanged when AFromBook has no such font.
 int32_t MapFontIndex(int32_t AFontIndex, const TsWorkbook* AFromBook, TsWorkbook* AToBook);

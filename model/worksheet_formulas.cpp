@@ -37,17 +37,6 @@ void EnsureParser(TsWorksheet* ASheet, TsFormula& AFormula) {
   AFormula.Parser = std::move(parser);
 }
 
-class TFormulaLockScope {
- public:
-  explicit TFormulaLockScope(TsWorkbook* ABook) : FBook(ABook) { FBook->LockFormulas(); }
-  ~TFormulaLockScope() { FBook->UnlockFormulas(); }
-  TFormulaLockScope(const TFormulaLockScope&) = delete;
-  TFormulaLockScope& operator=(const TFormulaLockScope&) = delete;
-
- private:
-  TsWorkbook* FBook;
-};
-
 // Re-maps the sheet indexes of 3-D tokens from the source workbook to the
 // sheets of the same names in the destination; a sheet the destination lacks
 // turns the reference into #REF!.
@@ -417,7 +406,7 @@ void TsWorksheet::CalcFormula(PsFormula AFormula, TsEvaluationContext& AContext)
   }
   // A result write must neither drop the formula nor start a sweep of its own,
   // and it is no change for the dependency index: what depends on it is being calculated.
-  const TFormulaLockScope lock(FWorkbook);
+  const TsFormulaLockScope lock(FWorkbook);
   const TCounterScope writing(FWorkbook->Dependencies().ResultWriteDepth());
   ++FWorkbook->FCalculationLock;
   try {

@@ -300,18 +300,8 @@ void TsWorksheet::WriteBlank(PCell ACell, bool AKeepFormula) {
   if (!AKeepFormula) DeleteFormula(ACell);
   if (HasHyperlink(ACell)) {
     // The text writer drops formulas; the formula lock makes it keep the one asked for.
-    if (AKeepFormula && FWorkbook) {
-      FWorkbook->LockFormulas();
-      try {
-        WriteText(ACell, "");
-      } catch (...) {
-        FWorkbook->UnlockFormulas();
-        throw;
-      }
-      FWorkbook->UnlockFormulas();
-    } else {
-      WriteText(ACell, "");
-    }
+    const TsFormulaLockScope lock(AKeepFormula ? FWorkbook : nullptr);
+    WriteText(ACell, "");
     return;
   }
   ACell->ContentType = cctEmpty;

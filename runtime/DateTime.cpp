@@ -81,6 +81,12 @@ bool TryEncodeDate(int32_t AYear, int32_t AMonth, int32_t ADay, TDateTime& AResu
   return true;
 }
 
+bool TryEncodeDateAnyYear(int32_t AYear, int32_t AMonth, int32_t ADay, TDateTime& AResult) {
+  if (AMonth < 1 || AMonth > 12 || ADay < 1 || ADay > DaysInAMonth(AYear, AMonth)) return false;
+  AResult = static_cast<TDateTime>(DaysFromCivil(AYear, AMonth, ADay) + UnixDateSerial);
+  return true;
+}
+
 bool TryEncodeTime(int32_t AHour, int32_t AMin, int32_t ASec, int32_t AMSec, TDateTime& AResult) {
   if (AHour < 0 || AHour >= HoursPerDay || AMin < 0 || AMin >= 60 || ASec < 0 || ASec >= 60 || AMSec < 0 ||
       AMSec >= 1000)

@@ -22,6 +22,8 @@ bool IsLeapYear(int32_t AYear);
 int32_t DaysInAMonth(int32_t AYear, int32_t AMonth);
 
 bool TryEncodeDate(int32_t AYear, int32_t AMonth, int32_t ADay, TDateTime& AResult);
+// The same for any year of the proleptic calendar, 0 and before included (0 is 1 BC).
+bool TryEncodeDateAnyYear(int32_t AYear, int32_t AMonth, int32_t ADay, TDateTime& AResult);
 bool TryEncodeTime(int32_t AHour, int32_t AMin, int32_t ASec, int32_t AMSec, TDateTime& AResult);
 // Raise EConvertError for invalid parts.
 TDateTime EncodeDate(int32_t AYear, int32_t AMonth, int32_t ADay);

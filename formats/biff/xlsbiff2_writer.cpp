@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "formats/biff/xlsbiff2.h"
+#include "formats/biff/xlsstrings.h"
 #include "model/dozAddress.h"
 #include "model/dozClasses.h"
 #include "model/dozNumFormat.h"
@@ -31,9 +32,6 @@ constexpr uint16_t rid2Window2 = 0x003E;
 constexpr uint16_t rid2XF = 0x0043;
 constexpr uint16_t rid2IXFE = 0x0044;
 constexpr uint16_t rid2FontColor = 0x0045;
-
-constexpr const char* rsTruncatedInCell =
-    "Text value exceeds the %d character limit in cell %s and has been truncated.";
 
 uint16_t RoundWord(double AValue) {
   const double v = std::round(AValue);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "formats/biff/xlsbiff5.h"
+#include "formats/biff/xlsstrings.h"
 #include "formula/dozExprNodes.h"
 #include "formula/dozExprParser.h"
 #include "model/dozAddress.h"
@@ -15,9 +16,6 @@ namespace celvane {
 void AddBiff5DefaultColors(TsPalette& APalette);
 
 namespace {
-
-constexpr const char* rsTruncatedInCell =
-    "Text value exceeds the %d character limit in cell %s and has been truncated.";
 
 // BIFF5 knows seven line styles: the others take the nearest one.
 uint32_t LineCode(TsLineStyle AStyle) {

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "formats/biff/xlsbiff8.h"
+#include "formats/biff/xlsstrings.h"
 #include "model/dozAddress.h"
 #include "model/dozClasses.h"
 #include "model/dozUtils.h"
@@ -15,8 +16,6 @@ namespace celvane {
 namespace {
 
 constexpr uint32_t kMaxChars = 32000;
-constexpr const char* rsTruncatedInCell =
-    "Text value exceeds the %d character limit in cell %s and has been truncated.";
 constexpr const char* rsTruncated = "Text value exceeds the %d character limit and has been truncated.";
 
 bool IsASCII(std::string_view AText) {

@@ -811,14 +811,10 @@ void TsSpreadBIFFReader::ReadFormula(TsBIFFRecordReader& R) {
   ReadFormulaOptions(R);
   PCell cell = CellForRecord(row, col, xf);
   FPendingCell = nullptr;
-  FWorkbook->LockFormulas();
-  try {
+  {
+    const TsFormulaLockScope lock(FWorkbook);
     ReadFormulaResult(cell, xf, result);
-  } catch (...) {
-    FWorkbook->UnlockFormulas();
-    throw;
   }
-  FWorkbook->UnlockFormulas();
 
   if (FWorkbook->Options().Contains(boReadFormulas)) {
     if (!ReadCellFormula(R, cell)) {

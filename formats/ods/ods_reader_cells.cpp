@@ -12,7 +12,7 @@
 #include "formula/dozKeptFormulas.h"
 #include "model/dozAddress.h"
 #include "model/dozUtils.h"
-#include "runtime/DateTime.h"
+#include "runtime/DateTimeISO.h"
 #include "runtime/FloatText.h"
 #include "runtime/StrUtils.h"
 #include "runtime/Utf8.h"
@@ -73,56 +73,6 @@ void AppendTextContent(TDOMNode ANode, std::string& AText, std::string* AHyperli
         else if (IsNamed(AChild, "text:line-break"))
           AText += '\n';
       });
-}
-
-// yyyy-mm-dd with an optional time hh:mm:ss and fraction; False for anything else.
-bool ParseISODateTime(std::string_view AText, TDateTime& AValue) {
-  const auto number = [&](size_t& APos, size_t ADigits, int32_t& AOut) {
-    if (APos + ADigits > AText.size()) return false;
-    const auto [ptr, ec] = std::from_chars(AText.data() + APos, AText.data() + APos + ADigits, AOut);
-    if (ec != std::errc() || ptr != AText.data() + APos + ADigits) return false;
-    APos += ADigits;
-    return true;
-  };
-  size_t p = 0;
-  bool negative = false;
-  if (p < AText.size() && AText[p] == '-') {
-    negative = true;
-    ++p;
-  }
-  int32_t y = 0, m = 0, d = 0, h = 0, n = 0, s = 0;
-  size_t yearEnd = AText.find('-', p);
-  if (yearEnd == std::string_view::npos || yearEnd - p < 4 || yearEnd - p > 5) return false;
-  if (!number(p, yearEnd - p, y)) return false;
-  if (negative) y = -y;
-  if (p >= AText.size() || AText[p++] != '-' || !number(p, 2, m)) return false;
-  if (p >= AText.size() || AText[p++] != '-' || !number(p, 2, d)) return false;
-  TDateTime date;
-  if (!TryEncodeDate(y, m, d, date)) return false;
-  double time = 0;
-  if (p < AText.size()) {
-    if (AText[p] != 'T' && AText[p] != 't' && AText[p] != ' ') return false;
-    ++p;
-    if (!number(p, 2, h) || p >= AText.size() || AText[p++] != ':' || !number(p, 2, n)) return false;
-    if (p < AText.size() && AText[p] == ':') {
-      ++p;
-      if (!number(p, 2, s)) return false;
-    }
-    double fraction = 0;
-    if (p < AText.size() && (AText[p] == '.' || AText[p] == ',')) {
-      const size_t start = p + 1;
-      size_t end = start;
-      while (end < AText.size() && AText[end] >= '0' && AText[end] <= '9') ++end;
-      if (end == start) return false;
-      fraction = std::stod("0." + std::string(AText.substr(start, std::min<size_t>(end - start, 9))));
-      p = end;
-    }
-    if (p < AText.size() && (AText[p] == 'Z' || AText[p] == '+' || AText[p] == '-')) p = AText.size();
-    if (p != AText.size() || h > 24 || n > 59 || s > 60) return false;
-    time = ((fraction + s) / 60.0 + n) / 60.0 / 24.0 + h / 24.0;
-  }
-  AValue = date >= 0 ? date + time : date - time;
-  return true;
 }
 
 }  // namespace
@@ -275,7 +225,10 @@ TDateTime TsSpreadOpenDocReader::ExtractDateTimeFromNode(const TCellAttrs& AAttr
                                                          const TsNumFormatParams* ANumFormat) const {
   if (AAttrs.DateValue) {
     TDateTime value = 0;
-    if (!ParseISODateTime(AAttrs.DateValue, value)) throw EConvertError(AAttrs.DateValue);
+    TsISODateTime read;
+    // A zone says where the clock was; a cell keeps the clock time as written.
+    if (!TryISO8601ToDateTime(AAttrs.DateValue, read)) throw EConvertError(AAttrs.DateValue);
+    value = read.Value;
     // A value on the null date itself is a time of day; earlier dates stay as they are.
     const double nullDate = FDateMode == 1 ? 2 : FDateMode == 2 ? 1462 : 0;
     if (nullDate != 0 && value - nullDate >= 0 && value - nullDate < 1) value -= nullDate;
@@ -470,11 +423,7 @@ void TsSpreadOpenDocReader::ReadFormula(uint32_t ARow, uint32_t ACol, int32_t AS
     FPendingFormulaCells.insert(RowColKey(ARow, ACol));
   }
 
-  FWorkbook->LockFormulas();
-  struct TUnlock {
-    TsWorkbook* Book;
-    ~TUnlock() { Book->UnlockFormulas(); }
-  } unlock{FWorkbook};
+  const TsFormulaLockScope lock(FWorkbook);
   const std::string_view type = AAttrs.ValueType ? AAttrs.ValueType : "";
   const TsCellFormat* format = FWorkbook->GetPointerToCellFormat(cell->FormatIndex);
   const TsNumFormatParams* params = FWorkbook->GetNumberFormat(format->NumberFormatIndex);
@@ -554,11 +503,7 @@ void TsSpreadOpenDocReader::ReadPendingFormulas() {
       pending.Sheet->KeepFormula(cell, pending.Text, fdOpenDocument);
     }
   }
-  FWorkbook->LockFormulas();
-  struct TUnlock {
-    TsWorkbook* Book;
-    ~TUnlock() { Book->UnlockFormulas(); }
-  } unlock{FWorkbook};
+  const TsFormulaLockScope lock(FWorkbook);
   for (const TPendingCopy& copy : FPendingCopies) {
     const PCell from = copy.Sheet->FindCell(copy.FromRow, copy.FromCol);
     const PCell to = copy.Sheet->FindCell(copy.ToRow, copy.ToCol);

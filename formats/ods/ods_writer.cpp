@@ -4,7 +4,7 @@
 #include "formats/ods/ods_writer.h"
 #include "model/dozImages.h"
 #include "model/dozUtils.h"
-#include "runtime/DateTime.h"
+#include "runtime/DateTimeISO.h"
 #include "runtime/FloatText.h"
 #include "runtime/StrUtils.h"
 
@@ -240,10 +240,9 @@ void TsSpreadOpenDocWriter::WriteMetaInfo() {
   if (meta.Authors().Count() > 0) item("meta:initial-creator", meta.GetAuthorsText());
   if (!meta.LastModifiedBy().empty()) item("dc:creator", meta.LastModifiedBy());
   if (meta.DateCreated() > 0)
-    item("meta:creation-date",
-         FormatDateTime("yyyy\"-\"mm\"-\"dd\"T\"hh\":\"mm\":\"ss\"Z\"", meta.DateCreated()));
+    item("meta:creation-date", DateTimeToISO8601(meta.DateCreated(), idfDateTimeSeconds, true));
   if (meta.DateLastModified() > 0)
-    item("dc:date", FormatDateTime("yyyy\"-\"mm\"-\"dd\"T\"hh\":\"mm\":\"ss", meta.DateLastModified()));
+    item("dc:date", DateTimeToISO8601(meta.DateLastModified(), idfDateTimeSeconds));
   for (int32_t i = 0; i < meta.Keywords().Count(); ++i) item("meta:keyword", meta.Keywords()[i]);
   if (meta.Comments().Count() > 0) {
     std::string comments;

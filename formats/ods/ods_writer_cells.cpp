@@ -9,7 +9,7 @@
 #include "formula/dozExprParser.h"
 #include "model/dozAddress.h"
 #include "model/dozUtils.h"
-#include "runtime/DateTime.h"
+#include "runtime/DateTimeISO.h"
 #include "runtime/FloatText.h"
 #include "runtime/Utf8.h"
 
@@ -106,61 +106,11 @@ std::string DurationText(double AValue, int32_t ADecimals) {
   return text + "S";
 }
 
-char* PutDigits(char* APos, int32_t AValue, int ACount) {
-  for (int i = ACount - 1; i >= 0; --i, AValue /= 10) APos[i] = static_cast<char>('0' + AValue % 10);
-  return APos + ACount;
-}
-
-constexpr size_t kDateTimeTextSize = 64;
-
 // The text a call put into ABuffer. The bound restates what the call promises, so
 // that GCC's checks of the copies made from the buffer know its size.
 template <size_t N>
 std::string_view InBuffer(const char (&ABuffer)[N], size_t ALength) {
   return std::string_view(ABuffer, std::min(ALength, N));
-}
-
-// The ISO text of a date-time value; returns its length.
-size_t DateTimeTextTo(char (&AText)[kDateTimeTextSize], double AValue, bool AAlwaysWithTime) {
-  int32_t y, m, d, h, n, s, ms;
-  DecodeDateTime(AValue, y, m, d, h, n, s, ms);
-  const bool withTime = AAlwaysWithTime || h != 0 || n != 0 || s != 0 || ms != 0;
-  if (y < 0 || y > 9999) {
-    const int length =
-        withTime ? std::snprintf(AText, sizeof(AText), "%04d-%02d-%02dT%02d:%02d:%02d", y, m, d, h, n, s)
-                 : std::snprintf(AText, sizeof(AText), "%04d-%02d-%02d", y, m, d);
-    size_t size = static_cast<size_t>(std::clamp(length, 0, static_cast<int>(sizeof(AText)) - 1));
-    if (withTime && ms != 0 && size + 4 < sizeof(AText)) {
-      AText[size] = '.';
-      PutDigits(AText + size + 1, ms, 3);
-      size += 4;
-    }
-    return size;
-  }
-  // The common case without a formatted print: a cell of dates is mostly this.
-  char* p = PutDigits(AText, y, 4);
-  *p++ = '-';
-  p = PutDigits(p, m, 2);
-  *p++ = '-';
-  p = PutDigits(p, d, 2);
-  if (withTime) {
-    *p++ = 'T';
-    p = PutDigits(p, h, 2);
-    *p++ = ':';
-    p = PutDigits(p, n, 2);
-    *p++ = ':';
-    p = PutDigits(p, s, 2);
-    if (ms != 0) {
-      *p++ = '.';
-      p = PutDigits(p, ms, 3);
-    }
-  }
-  return static_cast<size_t>(p - AText);
-}
-
-std::string DateTimeText(double AValue, bool AAlwaysWithTime) {
-  char text[kDateTimeTextSize];
-  return std::string(text, DateTimeTextTo(text, AValue, AAlwaysWithTime));
 }
 
 // The shortest text that reads back to AValue, as std::to_chars writes it: the
@@ -451,9 +401,10 @@ void TsSpreadOpenDocWriter::WriteDateTime(TStream&, uint32_t, uint32_t, double A
     cell << "<table:table-cell office:value-type=\"time\" office:time-value=\""
          << DurationText(AValue, info.TimeDecimals);
   } else {
-    char text[kDateTimeTextSize];
+    char text[kISODateTimeChars];
+    const char* end = DateTimeToISO8601Chars(text, AValue, idfDateTime);
     cell << "<table:table-cell office:value-type=\"date\" office:date-value=\""
-         << InBuffer(text, DateTimeTextTo(text, AValue, true));
+         << std::string_view(text, static_cast<size_t>(end - text));
   }
   cell << "\" " << StyleAttribute(ACell) << " ";
   if (TsWorksheet::IsMerged(ACell)) cell << SpanAttributes(ACell, true);
@@ -542,7 +493,7 @@ void TsSpreadOpenDocWriter::WriteFormula(TStream& AStream, uint32_t, uint32_t, P
     case cctDateTime:
       if (ACell->DateTimeValue >= 1 || ACell->DateTimeValue <= -1) {
         valueType = "date";
-        value = " office:date-value=\"" + DateTimeText(ACell->DateTimeValue, false) + "\"";
+        value = " office:date-value=\"" + DateTimeToISO8601(ACell->DateTimeValue, idfDateOrDateTime) + "\"";
       } else {
         valueType = "time";
         value = " office:time-value=\"" + DurationText(ACell->DateTimeValue, 0) + "\"";

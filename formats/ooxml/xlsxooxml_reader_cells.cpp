@@ -550,14 +550,10 @@ void TsOOXMLSheetDataReader::StoreCell() {
   cell->FormatIndex = FHasStyle ? FReader.XfUse(FStyle).FormatIndex : 0;
 
   if (FHasFormula && book->Options().Contains(boReadFormulas)) StoreFormula(cell);
-  book->LockFormulas();
-  try {
+  {
+    const TsFormulaLockScope lock(book);
     StoreValue(cell);
-  } catch (...) {
-    book->UnlockFormulas();
-    throw;
   }
-  book->UnlockFormulas();
   if (FReader.FIsVirtualMode && book->OnReadCellData) book->OnReadCellData(book, FCellRow, FCellCol, cell);
 }
 

@@ -209,11 +209,7 @@ void TsSYLKReader::ProcessCell(const TsSYLKFields& AFields) {
   // The comment of the cell, as the writer puts it.
   if (GetFieldValue(AFields, 'A', value)) FWorksheet->WriteComment(cell, FileText(value));
   if (!GetFieldValue(AFields, 'K', value)) return;
-  FWorkbook->LockFormulas();
-  struct TUnlock {
-    TsWorkbook* Book;
-    ~TUnlock() { Book->UnlockFormulas(); }
-  } unlock{FWorkbook};
+  const TsFormulaLockScope lock(FWorkbook);
   if (value.starts_with('"')) {
     value = UnquoteStr(value);
     if (value == "TRUE" || value == "FALSE") {

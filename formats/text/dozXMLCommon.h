@@ -17,6 +17,7 @@
 #include "formats/text/dozXMLCommon_deflate.h"
 #include "model/dozReaderWriter.h"
 #include "model/dozTypes.h"
+#include "runtime/DateTimeISO.h"
 #include "runtime/Streams.h"
 
 namespace celvane {
@@ -164,11 +165,46 @@ class TXMLTextWriter {
   bool AppendValidXMLText(std::string_view AText);
   void Flush();
 
+  // Elements built call by call, escaped and formatted by construction:
+  // StartElement writes "<name", each Attribute call one ' name="value"', and
+  // the start tag is closed by whatever comes next inside the element
+  // (CloseStartTag, Text, TextElement, StartElement). EndElement closes the
+  // innermost open element, as an empty element when nothing came inside.
+  // Append and the buffer calls write as they are: a caller that mixes them
+  // in calls CloseStartTag first.
+  void StartElement(std::string_view AName);
+  // The text with & < > " ' % as references, TAB, LF and CR as character
+  // references (an attribute value keeps them only that way), and what XML
+  // cannot hold (control characters, U+FFFE, U+FFFF, invalid UTF-8) left out.
+  void Attribute(std::string_view AName, std::string_view AText);
+  void AttributeInt(std::string_view AName, int64_t AValue);
+  // The shortest text that reads back to AValue.
+  void AttributeNumber(std::string_view AName, double AValue);
+  void AttributeDateTime(std::string_view AName, TDateTime AValue, TsISODateTimeForm AForm = idfDateTime,
+                         bool AUTC = false);
+  // "true" or "false"; formats with another spelling use AttributeRaw.
+  void AttributeBool(std::string_view AName, bool AValue);
+  // AText already fit for an attribute value, written as it is.
+  void AttributeRaw(std::string_view AName, std::string_view AText);
+  void CloseStartTag();
+  // Element content: escaped as Attribute escapes it, except that TAB and
+  // line ends stay characters.
+  void Text(std::string_view AText);
+  // <name>text</name>, <name /> for an empty text.
+  void TextElement(std::string_view AName, std::string_view AText);
+  void EndElement();
+  // "<name/>" instead of "<name />" for the empty elements EndElement writes.
+  void SetTightEmptyElements(bool AValue) { FTightEmpty = AValue; }
+  // Elements started and not yet ended.
+  size_t OpenElementCount() const { return FOpenCount; }
+
  private:
   void AppendLong(std::string_view AText);
   // Room for ANeed (at most kBufferSize) bytes: a larger buffer while it is
   // not whole, else what it holds goes to the stream.
   void MakeRoom(size_t ANeed);
+  void AttributeStart(std::string_view AName);
+  void AppendSafeText(std::string_view AText, bool AInAttribute);
 
   static constexpr size_t kBufferSize = kDeflateBlockSize;
   TStream& FStream;
@@ -176,6 +212,11 @@ class TXMLTextWriter {
   std::unique_ptr<char[]> FData;
   size_t FCapacity = kFirstPartBufferSize;
   size_t FSize = 0;
+  // The names of the open elements; the strings keep their room for the next part.
+  std::vector<std::string> FOpen;
+  size_t FOpenCount = 0;
+  bool FStartTagOpen = false;
+  bool FTightEmpty = false;
 };
 
 // A length with unit "mm", "cm", "pt" or "in" in millimetres, or a percentage

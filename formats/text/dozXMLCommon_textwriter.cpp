@@ -1,7 +1,10 @@
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 
 #include "formats/text/dozXMLCommon.h"
+#include "runtime/FloatText.h"
+#include "runtime/Utf8.h"
 
 namespace celvane {
 
@@ -65,6 +68,144 @@ bool TXMLTextWriter::AppendValidXMLText(std::string_view AText) {
   const bool valid = ValidXMLText(text, true);
   Append(text);
   return valid;
+}
+
+void TXMLTextWriter::StartElement(std::string_view AName) {
+  CloseStartTag();
+  if (FOpenCount == FOpen.size()) FOpen.emplace_back();
+  FOpen[FOpenCount++].assign(AName);
+  *this << '<';
+  Append(AName);
+  FStartTagOpen = true;
+}
+
+void TXMLTextWriter::AttributeStart(std::string_view AName) {
+  *this << ' ';
+  Append(AName);
+  Append("=\"");
+}
+
+void TXMLTextWriter::Attribute(std::string_view AName, std::string_view AText) {
+  AttributeStart(AName);
+  AppendSafeText(AText, true);
+  *this << '"';
+}
+
+void TXMLTextWriter::AttributeInt(std::string_view AName, int64_t AValue) {
+  AttributeStart(AName);
+  AppendInt(AValue);
+  *this << '"';
+}
+
+void TXMLTextWriter::AttributeNumber(std::string_view AName, double AValue) {
+  AttributeStart(AName);
+  if (std::isfinite(AValue)) {
+    char* p = Reserve(kShortestFloatChars);
+    Commit(FloatToShortestChars(p, AValue));
+  } else {
+    Append(FloatToShortestStr(AValue));
+  }
+  *this << '"';
+}
+
+void TXMLTextWriter::AttributeDateTime(std::string_view AName, TDateTime AValue, TsISODateTimeForm AForm,
+                                       bool AUTC) {
+  AttributeStart(AName);
+  char* p = Reserve(kISODateTimeChars);
+  Commit(DateTimeToISO8601Chars(p, AValue, AForm, AUTC));
+  *this << '"';
+}
+
+void TXMLTextWriter::AttributeBool(std::string_view AName, bool AValue) {
+  AttributeRaw(AName, AValue ? "true" : "false");
+}
+
+void TXMLTextWriter::AttributeRaw(std::string_view AName, std::string_view AText) {
+  AttributeStart(AName);
+  Append(AText);
+  *this << '"';
+}
+
+void TXMLTextWriter::CloseStartTag() {
+  if (!FStartTagOpen) return;
+  FStartTagOpen = false;
+  *this << '>';
+}
+
+void TXMLTextWriter::Text(std::string_view AText) {
+  CloseStartTag();
+  AppendSafeText(AText, false);
+}
+
+void TXMLTextWriter::TextElement(std::string_view AName, std::string_view AText) {
+  StartElement(AName);
+  if (!AText.empty()) Text(AText);
+  EndElement();
+}
+
+void TXMLTextWriter::EndElement() {
+  if (FOpenCount == 0) return;
+  const std::string& name = FOpen[--FOpenCount];
+  if (FStartTagOpen) {
+    FStartTagOpen = false;
+    Append(FTightEmpty ? "/>" : " />");
+    return;
+  }
+  Append("</");
+  Append(name);
+  *this << '>';
+}
+
+void TXMLTextWriter::AppendSafeText(std::string_view AText, bool AInAttribute) {
+  if (IsPlainXMLText(AText)) {
+    Append(AText);
+    return;
+  }
+  for (size_t i = 0; i < AText.size();) {
+    const char c = AText[i];
+    const auto b = static_cast<unsigned char>(c);
+    if (b >= 0x80) {
+      int32_t size = 0;
+      const uint32_t code = UTF8CodepointAt(AText.substr(i), size);
+      // U+FFFD of size 1 is a byte that starts no valid sequence.
+      if (!(size == 1 || code == 0xFFFE || code == 0xFFFF))
+        Append(AText.substr(i, static_cast<size_t>(size)));
+      i += static_cast<size_t>(size);
+      continue;
+    }
+    ++i;
+    switch (c) {
+      case '&':
+        Append("&amp;");
+        break;
+      case '<':
+        Append("&lt;");
+        break;
+      case '>':
+        Append("&gt;");
+        break;
+      case '"':
+        Append("&quot;");
+        break;
+      case '\'':
+        Append("&apos;");
+        break;
+      case '%':
+        Append("&#37;");
+        break;
+      case '\t':
+        Append(AInAttribute ? "&#9;" : "\t");
+        break;
+      case '\n':
+        Append(AInAttribute ? "&#10;" : "\n");
+        break;
+      case '\r':
+        Append(AInAttribute ? "&#13;" : "\r");
+        break;
+      default:
+        if (b >= 0x20) *this << c;
+    }
+  }
 }
 
 void TXMLTextWriter::Flush() {

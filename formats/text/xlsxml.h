@@ -256,7 +256,6 @@ class TsSpreadExcelXMLWriter : public TsCustomSpreadWriter {
   // The document is put together here and handed to the stream in large pieces.
   void Flush(TStream& AStream, bool AForce = false);
   std::string FOut;
-  std::string FDateText;  // reused for every date written
 };
 
 // The content type's word for a Data element; raises ERoDadovedirad "Content

@@ -12,16 +12,6 @@ namespace celvane {
 
 namespace {
 
-// Holds the workbook's formula lock, so that the values written for a cell
-// keep the formula written before them.
-struct TFormulaLock {
-  explicit TFormulaLock(TsWorkbook* AWorkbook) : Workbook(AWorkbook) { Workbook->LockFormulas(); }
-  ~TFormulaLock() { Workbook->UnlockFormulas(); }
-  TFormulaLock(const TFormulaLock&) = delete;
-  TFormulaLock& operator=(const TFormulaLock&) = delete;
-  TsWorkbook* Workbook;
-};
-
 // A raw attribute value as text: the view itself when nothing needs decoding.
 std::string_view Decoded(std::string_view ARaw, std::string& ABuffer) {
   if (!NeedsXMLDecoding(ARaw, true)) return ARaw;
@@ -183,7 +173,7 @@ void TsSpreadExcelXMLReader::ReadWorksheet(TsXMLScanner& AScanner, TsWorksheet* 
 
 void TsSpreadExcelXMLReader::ReadTable(TsXMLScanner& AScanner, TsWorksheet* AWorksheet) {
   if (AScanner.IsEmptyElement()) return;
-  const TFormulaLock lock(FWorkbook);
+  const TsFormulaLockScope lock(FWorkbook);
   const size_t depth = AScanner.Depth();
   uint32_t col = 0;
   uint32_t row = 0;
@@ -447,7 +437,7 @@ void TsSpreadExcelXMLReader::WriteFormulaNow(TsWorksheet* AWorksheet, PCell ACel
 }
 
 void TsSpreadExcelXMLReader::WritePendingFormulas() {
-  const TFormulaLock lock(FWorkbook);
+  const TsFormulaLockScope lock(FWorkbook);
   for (const TPendingFormula& f : FPendingFormulas)
     WriteFormulaNow(f.Worksheet, f.Worksheet->GetCell(f.Row, f.Col), f.Text);
   FPendingFormulas.clear();

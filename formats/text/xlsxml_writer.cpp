@@ -5,7 +5,7 @@
 #include "formula/dozExprParser.h"
 #include "model/dozAddress.h"
 #include "model/dozUtils.h"
-#include "runtime/DateTime.h"
+#include "runtime/DateTimeISO.h"
 #include "runtime/FloatText.h"
 #include "runtime/Utf8.h"
 
@@ -74,42 +74,11 @@ std::string EncodeXMLName(std::string_view AName) {
   return result.empty() ? std::string("_") : result;
 }
 
-void AppendPadded(std::string& ADest, int32_t AValue, int AMinDigits) {
-  char buf[16];
-  const auto r = std::to_chars(buf, buf + sizeof(buf), AValue);
-  const int length = static_cast<int>(r.ptr - buf);
-  if (length < AMinDigits) ADest.append(static_cast<size_t>(AMinDigits - length), '0');
-  ADest.append(buf, r.ptr);
-}
-
-// yyyy-mm-ddThh:nn:ss.zzz, the text FormatDateTime gives for that pattern,
-// without reading the pattern for every cell.
-void AppendCellDateText(std::string& ADest, TDateTime AValue) {
-  int32_t y, m, d, h, n, s, z;
-  DecodeDateFully(AValue, y, m, d);
-  DecodeTime(AValue, h, n, s, z);
-  const struct {
-    int32_t Value;
-    int Digits;
-    char After;
-  } parts[] = {{y, 4, '-'}, {m, 2, '-'}, {d, 2, 'T'}, {h, 2, ':'}, {n, 2, ':'}, {s, 2, '.'}, {z, 3, 0}};
-  for (const auto& part : parts) {
-    AppendPadded(ADest, part.Value, part.Digits);
-    if (part.After) ADest += part.After;
-  }
-}
-
 // The end of a Cell start tag and the start tag of its Data element, by type.
 constexpr std::string_view kNumberOpening = ">\r\n          <Data ss:Type=\"Number\">";
 constexpr std::string_view kStringOpening = ">\r\n          <Data ss:Type=\"String\">";
 constexpr std::string_view kDateTimeOpening = ">\r\n          <Data ss:Type=\"DateTime\">";
 constexpr std::string_view kErrorOpening = ">\r\n          <Data ss:Type=\"Error\">";
-
-// Four-digit year, month, day, "T", hours, minutes, seconds, "Z".
-std::string UTCDateText(TDateTime AValue) {
-  const TDateTime utc = AValue + GetLocalTimeOffset() / static_cast<double>(MinsPerDay);
-  return FormatDateTime("yyyy-mm-dd\"T\"hh:nn:ss\"Z\"", utc);
-}
 
 }  // namespace
 
@@ -173,8 +142,10 @@ void TsSpreadExcelXMLWriter::WriteDocumentProperties(TStream&) {
   if (!meta.Subject().empty()) item("Subject", XMLText(meta.Subject()));
   if (!meta.Authors().Empty()) item("Author", XMLText(meta.GetAuthorsText()));
   if (!meta.LastModifiedBy().empty()) item("LastAuthor", XMLText(meta.LastModifiedBy()));
-  if (meta.DateCreated() > 0) item("Created", UTCDateText(meta.DateCreated()));
-  if (meta.DateLastModified() > 0) item("LastSaved", UTCDateText(meta.DateLastModified()));
+  if (meta.DateCreated() > 0)
+    item("Created", DateTimeToISO8601(meta.DateCreated(), idfDateTimeSeconds, true));
+  if (meta.DateLastModified() > 0)
+    item("LastSaved", DateTimeToISO8601(meta.DateLastModified(), idfDateTimeSeconds, true));
   FOut += "<Version>16.00</Version>\r\n  </DocumentProperties>\r\n";
 }
 
@@ -505,9 +476,9 @@ void TsSpreadExcelXMLWriter::WriteBool(TStream&, uint32_t, uint32_t, bool AValue
 
 void TsSpreadExcelXMLWriter::WriteDateTime(TStream&, uint32_t, uint32_t, double AValue, PCell ACell) {
   StartCell(ACell, true);
-  FDateText.clear();
-  AppendCellDateText(FDateText, AValue);
-  FinishCell(ACell, kDateTimeOpening, FDateText);
+  char text[kISODateTimeChars];
+  const char* end = DateTimeToISO8601Chars(text, AValue, idfDateTimeMSec);
+  FinishCell(ACell, kDateTimeOpening, std::string_view(text, static_cast<size_t>(end - text)));
 }
 
 void TsSpreadExcelXMLWriter::WriteError(TStream&, uint32_t, uint32_t, TsErrorValue AValue, PCell ACell) {

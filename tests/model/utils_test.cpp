@@ -12,6 +12,7 @@
 #include "model/roDadovedirad.h"
 #include "runtime/DateTime.h"
 #include "runtime/Streams.h"
+#include "tests/support/TimeZoneScope.h"
 
 namespace celvane {
 namespace {
@@ -319,25 +320,6 @@ TEST(TextHelpers, FontDescription) {
   EXPECT_EQ(GetFontAsString(nullptr), "");
 }
 
-class TTimeZoneScope {
- public:
-  explicit TTimeZoneScope(const char* AZone) {
-    if (const char* old = std::getenv("TZ")) FSaved = old;
-    ::setenv("TZ", AZone, 1);
-    ::tzset();
-  }
-  ~TTimeZoneScope() {
-    if (FSaved)
-      ::setenv("TZ", FSaved->c_str(), 1);
-    else
-      ::unsetenv("TZ");
-    ::tzset();
-  }
-
- private:
-  std::optional<std::string> FSaved;
-};
-
 TEST(ISO8601, DatesTimesAndDurations) {
   // 2024-03-01 is day 45352 after 1899-12-30.
   const double day = 45352;
@@ -353,6 +335,8 @@ TEST(ISO8601, DatesTimesAndDurations) {
     EXPECT_DOUBLE_EQ(ISO8601StrToDateTime("2024-03-01T12:30:00Z"), noon30 + 2.0 / 24);
   }
   EXPECT_DOUBLE_EQ(ISO8601StrToDateTime("2024-03-01"), day);
+  // Before 1899-12-30 the time of day counts away from zero, as the serials do.
+  EXPECT_DOUBLE_EQ(ISO8601StrToDateTime("1899-12-29T06:00:00"), -1.25);
   EXPECT_DOUBLE_EQ(ISO8601StrToDateTime(""), 0);
 
   EXPECT_DOUBLE_EQ(ISO8601StrToDateTime("PT36H30M"), 1.5 + 30.0 / 1440);

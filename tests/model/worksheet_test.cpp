@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -317,10 +318,15 @@ TEST_F(SheetEvents, FormulaLockKeepsTheFormulaEntry) {
   PCell cell = Number(0, 0, 1);
   sheet->Formulas().AddFormula(0, 0, "B1");
   cell->Flags.Include(cfHasFormula);
-  book.LockFormulas();
-  sheet->DeleteFormula(cell);
-  EXPECT_TRUE(cell->Flags.Contains(cfHasFormula));
-  book.UnlockFormulas();
+  try {
+    const TsFormulaLockScope lock(&book);
+    sheet->DeleteFormula(cell);
+    EXPECT_TRUE(cell->Flags.Contains(cfHasFormula));
+    throw std::runtime_error("leaving the scope");
+  } catch (const std::runtime_error&) {
+  }
+  EXPECT_EQ(book.FormulaLock(), 0);
+  { const TsFormulaLockScope none(nullptr); }
   sheet->DeleteFormula(cell);
   EXPECT_FALSE(cell->Flags.Contains(cfHasFormula));
   EXPECT_EQ(sheet->Formulas().Count(), 0);

@@ -9,6 +9,7 @@
 
 #include "runtime/DateTime.h"
 #include "runtime/Exceptions.h"
+#include "tests/support/TimeZoneScope.h"
 
 namespace celvane {
 namespace {
@@ -317,25 +318,6 @@ TEST(DateTime, NowIsTheLocalClock) {
   EXPECT_NEAR(Date(), std::floor(Value), 1.0);
   EXPECT_EQ(Date(), std::floor(Date()));
 }
-
-class TTimeZoneScope {
- public:
-  explicit TTimeZoneScope(const char* AZone) {
-    if (const char* Old = getenv("TZ")) FOld = Old;
-    setenv("TZ", AZone, 1);
-    tzset();
-  }
-  ~TTimeZoneScope() {
-    if (FOld)
-      setenv("TZ", FOld->c_str(), 1);
-    else
-      unsetenv("TZ");
-    tzset();
-  }
-
- private:
-  std::optional<std::string> FOld;
-};
 
 TEST(DateTime, LocalTimeOffsetIsUtcMinusLocal) {
   struct {
