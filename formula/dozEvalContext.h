@@ -6,6 +6,7 @@
 // process-wide, and evaluation changes no shared state.
 #include <cstdint>
 #include <memory>
+#include <random>
 #include <vector>
 
 #include "formula/dozExprResults.h"
@@ -30,6 +31,20 @@ class TsNumberArrayPool {
 
  private:
   std::vector<std::unique_ptr<TsExprFloatArray>> FFree;
+};
+
+// The numbers RAND draws. A workbook's calculations share one sequence,
+// seeded afresh for each workbook; a test seeds it for a known sequence.
+class TsRandomSource {
+ public:
+  TsRandomSource();
+  explicit TsRandomSource(uint64_t ASeed) : FGenerator(ASeed) {}
+  void Seed(uint64_t ASeed) { FGenerator.seed(ASeed); }
+  // Uniform in [0, 1), 53 random bits.
+  double Next() { return static_cast<double>(FGenerator() >> 11) * 0x1.0p-53; }
+
+ private:
+  std::mt19937_64 FGenerator;
 };
 
 class TsEvaluationContext {
@@ -61,6 +76,8 @@ class TsEvaluationContext {
 
   // The workbook's pool, or one of the context's own outside a workbook.
   TsNumberArrayPool& NumberArrays() { return *FNumberArrays; }
+  // The workbook's random numbers, or the context's own outside a workbook.
+  TsRandomSource& RandomSource() { return *FRandomSource; }
 
  private:
   friend class TsFormulaScope;
@@ -71,6 +88,8 @@ class TsEvaluationContext {
   int32_t FDepth = 0;
   TsNumberArrayPool FOwnArrays;
   TsNumberArrayPool* FNumberArrays;
+  std::unique_ptr<TsRandomSource> FOwnRandomSource;
+  TsRandomSource* FRandomSource;
 };
 
 // Marks AFormula as the one being evaluated while it lives.

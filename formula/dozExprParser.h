@@ -73,7 +73,9 @@ enum TsTokenType : uint8_t {
 // parser: the default settings with "." as decimal, "," as thousands and list
 // separator. Set at unit initialisation and read only afterwards; evaluation
 // reads dates with its context's copy that holds the workbook's formats.
-TFormatSettings& ExprFormatSettings();
+const TFormatSettings& ExprFormatSettings();
+// Replaces them: the unit initialisation, and tests that restore what they changed.
+void SetExprFormatSettings(const TFormatSettings& ASettings);
 // Unit initialisation: fills ExprFormatSettings anew.
 void InitExprFormatSettings();
 

@@ -104,10 +104,14 @@ void RaiseCircularReference(uint32_t ARow, uint32_t ACol) {
   throw ECalcEngine(Format(rsCircularReference, GetCellString(ARow, ACol)));
 }
 
+TsRandomSource::TsRandomSource() : FGenerator(std::random_device()()) {}
+
 TsEvaluationContext::TsEvaluationContext(const TsWorkbook* AWorkbook)
     : FWorkbook(AWorkbook),
       FFormatSettings(ExprFormatSettings()),
-      FNumberArrays(AWorkbook ? &AWorkbook->NumberArrays() : &FOwnArrays) {
+      FNumberArrays(AWorkbook ? &AWorkbook->NumberArrays() : &FOwnArrays),
+      FOwnRandomSource(AWorkbook ? nullptr : std::make_unique<TsRandomSource>()),
+      FRandomSource(AWorkbook ? &AWorkbook->RandomSource() : FOwnRandomSource.get()) {
   if (!FWorkbook) return;
   const TFormatSettings& own = FWorkbook->FormatSettings();
   FFormatSettings.ShortDateFormat = own.ShortDateFormat;

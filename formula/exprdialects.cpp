@@ -37,13 +37,25 @@ bool IsPlainSheetName(std::string_view AName, TsFormulaDialect ADialect) {
 
 }  // namespace
 
-TFormatSettings& ExprFormatSettings() {
+namespace {
+
+TFormatSettings& WritableExprFormatSettings() {
   static TFormatSettings settings = MakeExprFormatSettings();
   return settings;
 }
 
+}  // namespace
+
+const TFormatSettings& ExprFormatSettings() {
+  return WritableExprFormatSettings();
+}
+
+void SetExprFormatSettings(const TFormatSettings& ASettings) {
+  WritableExprFormatSettings() = ASettings;
+}
+
 void InitExprFormatSettings() {
-  ExprFormatSettings() = MakeExprFormatSettings();
+  SetExprFormatSettings(MakeExprFormatSettings());
 }
 
 std::string FormulaSheetName(std::string_view ASheetName, TsFormulaDialect ADialect) {

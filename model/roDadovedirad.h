@@ -27,6 +27,7 @@ namespace celvane {
 enum TsFormulaDialect : uint8_t;
 class TsEvaluationContext;
 class TsNumberArrayPool;
+class TsRandomSource;
 class TsDependencyIndex;
 
 enum TsWorkbookIOState : uint8_t { iosIdle, iosReading, iosWriting };
@@ -654,6 +655,8 @@ class TsWorkbook : public TsBasicWorkbook, public IsHTMLFontSource {
   TsDependencyIndex& Dependencies() { return *FDependencies; }
   // The number arrays its calculations reuse (formula/dozEvalContext.h).
   TsNumberArrayPool& NumberArrays() const { return *FNumberArrays; }
+  // What RAND draws from in this workbook's calculations (formula/dozEvalContext.h).
+  TsRandomSource& RandomSource() const { return *FRandomSource; }
   bool FixFormulas(TsFormulaFixOperation AOperation, void* AParam1, void* AParam2);
   void RebuildFormulas();
   // After a read: a kept formula whose file stored no value shows #NAME?.
@@ -826,6 +829,7 @@ class TsWorkbook : public TsBasicWorkbook, public IsHTMLFontSource {
   std::unique_ptr<TsConditionalFormatList> FConditionalFormats;
   // Lent to one calculation at a time; the workbook is used by one thread at a time.
   std::unique_ptr<TsNumberArrayPool> FNumberArrays;
+  std::unique_ptr<TsRandomSource> FRandomSource;
   std::unique_ptr<TsDependencyIndex> FDependencies;
 };
 

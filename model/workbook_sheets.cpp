@@ -19,6 +19,7 @@ TsWorkbook::TsWorkbook()
       FCellFormatList(std::make_unique<TsCellFormatList>(false)),
       FConditionalFormats(std::make_unique<TsConditionalFormatList>()),
       FNumberArrays(std::make_unique<TsNumberArrayPool>()),
+      FRandomSource(std::make_unique<TsRandomSource>()),
       FDependencies(std::make_unique<TsDependencyIndex>(*this)) {
   SetDefaultFont("Arial", 10);
   InitFonts();

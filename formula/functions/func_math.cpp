@@ -3,8 +3,8 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
-#include <random>
 
+#include "formula/dozEvalContext.h"
 #include "formula/dozFunc.h"
 #include "formula/functions/func_args.h"
 #include "model/dozUtils.h"
@@ -340,10 +340,13 @@ void FuncRADIANS(TsExpressionResult& AResult, const TsExprParameterArray& AArgs)
   UnaryFloat(AResult, AArgs, [](double x) { return x * 0.017453292519943295; });
 }
 
-void FuncRAND(TsExpressionResult& AResult, const TsExprParameterArray&) {
-  // Never seeded: every run produces the same sequence.
-  static std::mt19937_64 generator;
-  AResult = FloatResult(static_cast<double>(generator() >> 11) * 0x1.0p-53);
+void FuncRAND(TsExpressionResult& AResult, const TsExprParameterArray& AArgs) {
+  if (AArgs.Context) {
+    AResult = FloatResult(AArgs.Context->RandomSource().Next());
+    return;
+  }
+  TsRandomSource own;
+  AResult = FloatResult(own.Next());
 }
 
 void FuncROUND(TsExpressionResult& AResult, const TsExprParameterArray& AArgs) {

@@ -13,7 +13,7 @@ using exprtest::ExprFixture;
 class DialectsTest : public ExprFixture {
  public:
   DialectsTest() : FSaved(ExprFormatSettings()) {}
-  ~DialectsTest() override { ExprFormatSettings() = FSaved; }
+  ~DialectsTest() override { SetExprFormatSettings(FSaved); }
 
   void UseCommaDecimals() {
     book.FormatSettings().DecimalSeparator = ',';
@@ -137,7 +137,9 @@ TEST_F(DialectsTest, ConversionKeepsWhatItCannotParse) {
 }
 
 TEST_F(DialectsTest, EvaluationReadsDatesWithTheWorkbookFormatsAndChangesNothingShared) {
-  ExprFormatSettings().ShortDateFormat = "outside";
+  TFormatSettings outside = ExprFormatSettings();
+  outside.ShortDateFormat = "outside";
+  SetExprFormatSettings(outside);
   book.FormatSettings().ShortDateFormat = "yyyy-mm-dd";
   std::string seen;
   GetBuiltInExpressionManager()->AddFunction(

@@ -1,6 +1,9 @@
 // Formula cases of the mathematics functions.
 #include <gtest/gtest.h>
 
+#include <vector>
+
+#include "formula/dozEvalContext.h"
 #include "tests/formula/functions/builtin_scope.h"
 #include "tests/formula/functions/func_cases.h"
 
@@ -250,6 +253,24 @@ TEST_F(MathResultTypes, RandGivesAFreshValueInTheUnitInterval) {
     previous = r.FloatValue;
   }
   EXPECT_EQ(repeats, 0);
+}
+
+TEST_F(MathResultTypes, RandDrawsFromItsWorkbookWhichATestCanSeed) {
+  const auto draws = [&] {
+    std::vector<double> values;
+    for (int i = 0; i < 3; ++i) values.push_back(Evaluate("RAND()").FloatValue);
+    return values;
+  };
+  FBook.RandomSource().Seed(42);
+  const std::vector<double> first = draws();
+  FBook.RandomSource().Seed(42);
+  EXPECT_EQ(draws(), first);
+  // Another workbook's calculations leave this sequence alone.
+  TsWorkbook other;
+  TsWorksheet* sheet = other.AddWorksheet("S");
+  FBook.RandomSource().Seed(42);
+  sheet->WriteFormulaAt(0, 0, "=RAND()");
+  EXPECT_EQ(draws(), first);
 }
 
 }  // namespace
