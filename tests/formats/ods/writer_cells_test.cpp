@@ -1,4 +1,6 @@
 #include <limits>
+#include <optional>
+#include <string>
 
 #include "model/dozUtils.h"
 #include "runtime/DateTime.h"
@@ -7,11 +9,21 @@
 namespace celvane {
 namespace {
 
+// Each case fills the sheet, then checks content.xml, saved once at the first check.
 class OdsWriterCells : public testing::OdsTest {
  protected:
   OdsWriterCells() { FSheet = FBook.AddWorksheet("Sheet1"); }
+  const std::string& Saved() {
+    if (!FSaved) {
+      FSaved = Content(FBook);
+      FSavedCells = FSheet->GetCellCount();
+    } else if (FSheet->GetCellCount() != FSavedCells) {
+      ADD_FAILURE() << "cells written after the save are not in it";
+    }
+    return *FSaved;
+  }
   bool Has(const std::string& AFragment) {
-    const std::string content = Content(FBook);
+    const std::string& content = Saved();
     const bool found = content.find(AFragment) != std::string::npos;
     if (!found)
       ADD_FAILURE() << "missing: " << AFragment << "\nin: " << content.substr(content.find("<office:body>"));
@@ -20,20 +32,22 @@ class OdsWriterCells : public testing::OdsTest {
 
   TsWorkbook FBook;
   TsWorksheet* FSheet;
+  std::optional<std::string> FSaved;
+  uint32_t FSavedCells = 0;
 };
 
 TEST_F(OdsWriterCells, NumbersKeepTheirValueAndTheKindTheirSectionShows) {
   FSheet->WriteNumberWithFormatString(0, 0, 0.5, nfPercentage, "0%");
+  FSheet->WriteNumber(1, 0, 0.1 + 0.2);
+  FSheet->WriteNumber(2, 0, std::numeric_limits<double>::infinity());
+  FSheet->WriteNumber(2, 1, -std::numeric_limits<double>::infinity());
+  FSheet->WriteNumber(3, 0, std::numeric_limits<double>::quiet_NaN());
   EXPECT_TRUE(Has("office:value-type=\"percentage\" office:value=\"0.5\" table:style-name=\"ce"));
   EXPECT_TRUE(Has("<text:p>50&#37;</text:p>"));
   // Every digit of the value is kept.
-  FSheet->WriteNumber(1, 0, 0.1 + 0.2);
   EXPECT_TRUE(Has("office:value=\"0.30000000000000004\""));
-  FSheet->WriteNumber(2, 0, std::numeric_limits<double>::infinity());
-  FSheet->WriteNumber(2, 1, -std::numeric_limits<double>::infinity());
   EXPECT_TRUE(Has("office:value=\"1.#INF\" ><text:p>1.#INF</text:p>"));
   EXPECT_TRUE(Has("office:value=\"-1.#INF\" ><text:p>-1.#INF</text:p>"));
-  FSheet->WriteNumber(3, 0, std::numeric_limits<double>::quiet_NaN());
   EXPECT_TRUE(Has(" calcext:value-type=\"error\"><text:p>#NUM!</text:p>"));
 }
 
@@ -73,27 +87,30 @@ TEST_F(OdsWriterCells, DatesAndTimesAreISOValues) {
   FSheet->WriteDateTimeWithFormat(2, 0, EncodeDateTime(2024, 3, 1, 12, 30, 5, 250), nfCustom,
                                   "yyyy-mm-dd hh:mm:ss");
   FSheet->WriteDateTimeWithFormat(3, 0, EncodeTime(13, 45, 0, 0), nfCustom, "hh:mm:ss.00");
+  FSheet->WriteDateTimeWithFormat(4, 0, EncodeDate(812, 5, 9), nfShortDate);
+  // Before year 0 the year has a sign and four digits.
+  FSheet->WriteDateTimeWithFormat(5, 0, EncodeDate(1, 1, 1) - 367, nfShortDate);
   EXPECT_TRUE(Has("office:value-type=\"time\" office:time-value=\"PT30H00M00.000S\""));
   EXPECT_TRUE(Has("office:value-type=\"date\" office:date-value=\"2024-03-01T00:00:00\""));
   EXPECT_TRUE(Has("office:date-value=\"2024-03-01T12:30:05.250\""));
   EXPECT_TRUE(Has("office:time-value=\"PT13H45M00.00S\""));
-  FSheet->WriteDateTimeWithFormat(4, 0, EncodeDate(812, 5, 9), nfShortDate);
   EXPECT_TRUE(Has("office:date-value=\"0812-05-09T00:00:00\""));
+  EXPECT_TRUE(Has("office:date-value=\"-0001-12-31T00:00:00\""));
   EXPECT_TRUE(Has("</text:p> </table:table-cell>"));
 }
 
 TEST_F(OdsWriterCells, TextLinesBlanksAndSpecialCharacters) {
   FSheet->WriteText(0, 0, "one\r\ntwo\nthree");
-  EXPECT_TRUE(Has("<text:p>one</text:p><text:p>two</text:p><text:p>three</text:p>"));
   FSheet->WriteText(1, 0, " a  b <&>");
-  EXPECT_TRUE(Has("<text:p><text:s/>a <text:s/>b &lt;&amp;&gt;</text:p>"));
   FSheet->WriteText(2, 0, "tab\there");
-  EXPECT_TRUE(Has("<text:p>tab<text:tab/>here</text:p>"));
   FSheet->WriteText(3, 0, std::string("bell\x07"));
-  EXPECT_TRUE(Has("<text:p>bell?</text:p>"));
-  EXPECT_NE(FBook.GetErrorMsg().find("Invalid character(s) in cell A4."), std::string::npos);
   // U+FFFE is UTF-8 but no XML character.
   FSheet->WriteText(4, 0, "caf\xC3\xA9 \xEF\xBF\xBE");
+  EXPECT_TRUE(Has("<text:p>one</text:p><text:p>two</text:p><text:p>three</text:p>"));
+  EXPECT_TRUE(Has("<text:p><text:s/>a <text:s/>b &lt;&amp;&gt;</text:p>"));
+  EXPECT_TRUE(Has("<text:p>tab<text:tab/>here</text:p>"));
+  EXPECT_TRUE(Has("<text:p>bell?</text:p>"));
+  EXPECT_NE(FBook.GetErrorMsg().find("Invalid character(s) in cell A4."), std::string::npos);
   EXPECT_TRUE(Has("<text:p>caf\xC3\xA9 ?</text:p>"));
   EXPECT_NE(FBook.GetErrorMsg().find("Invalid character(s) in cell A5."), std::string::npos);
 }
@@ -115,8 +132,7 @@ TEST_F(OdsWriterCells, CellsLongerThanTheRoomOfACellComeWhole) {
 TEST_F(OdsWriterCells, RichTextRunsAreSpansOfTextStyles) {
   const int32_t bold = FBook.AddFont("Arial", 10, {fssBold}, 0);
   FSheet->WriteText(0, 0, "ab&c", {{4, bold, 0}});
-  const std::string content = Content(FBook);
-  EXPECT_NE(content.find("<style:style style:name=\"T1\" style:family=\"text\"><style:text-properties "
+  EXPECT_NE(Saved().find("<style:style style:name=\"T1\" style:family=\"text\"><style:text-properties "
                          "style:font-name=\"Arial\" fo:font-size=\"10.0pt\""),
             std::string::npos);
   EXPECT_TRUE(Has("<text:p>ab&amp;<text:span text:style-name=\"T1\">c</text:span></text:p>"));
@@ -127,12 +143,11 @@ TEST_F(OdsWriterCells, HyperlinksOfTextCellsOnly) {
   FSheet->WriteHyperlink(FSheet->FindCell(0, 0), "docs\\a.txt#x");
   FSheet->WriteText(1, 0, "abs");
   FSheet->WriteHyperlink(FSheet->FindCell(1, 0), "file:///tmp/a.txt");
+  FSheet->WriteNumber(2, 0, 1);
+  FSheet->WriteHyperlink(FSheet->FindCell(2, 0), "http://example.com");
   EXPECT_TRUE(
       Has("<text:p><text:a xlink:href=\"../docs/a.txt#x\" xlink:type=\"simple\">doc</text:a></text:p>"));
   EXPECT_TRUE(Has("<text:a xlink:href=\"file:///tmp/a.txt\""));
-  FSheet->WriteNumber(2, 0, 1);
-  FSheet->WriteHyperlink(FSheet->FindCell(2, 0), "http://example.com");
-  Content(FBook);
   EXPECT_NE(FBook.GetErrorMsg().find("Cell A3: OpenDocument supports hyperlinks for text cells only."),
             std::string::npos);
 }
