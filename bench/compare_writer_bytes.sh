@@ -2,7 +2,8 @@
 # Saves the round-trip fixtures of tests/data (and a generated sample sheet)
 # with two builds of celvane_bench in xlsx, ods and Excel 2003 XML, with and
 # without formulas, unpacks what both wrote and compares every part byte for
-# byte. Prints one line per differing part with the first lines that differ.
+# byte. Prints one line per differing part with the first lines that differ;
+# parts that differ only in blanks inside tags are named as such.
 #   bench/compare_writer_bytes.sh OLD_CELVANE_BENCH NEW_CELVANE_BENCH [FIXTURE...]
 # Exit status 1 when any part differs.
 set -uo pipefail
@@ -38,10 +39,21 @@ def parts(path):
         return {"(file)": open(path, "rb").read()}
     with zipfile.ZipFile(path) as z:
         return {n: z.read(n) for n in z.namelist()}
+import re
+# Blanks inside a tag carry nothing: "<a x="1"  />" and "<a x="1" />" are the same element.
+tag = re.compile(rb"<([^\s<>/?!]+)([^<>]*?)(/?)>")
+attribute = re.compile(rb"([^\s=]+)\s*=\s*(\"[^\"]*\"|'[^']*')")
+def canonical(data):
+    return tag.sub(lambda m: b"<" + m.group(1) + b"".join(b" " + k + b"=" + v for k, v in attribute.findall(m.group(2)))
+                   + m.group(3) + b">", data)
 a, b = parts(old), parts(new)
 bad = False
+blanks = []
 for part in sorted(set(a) | set(b)):
     if a.get(part) == b.get(part):
+        continue
+    if part in a and part in b and canonical(a[part]) == canonical(b[part]):
+        blanks.append(part)
         continue
     bad = True
     print(f"DIFFERS {name}: {part}")
@@ -49,6 +61,8 @@ for part in sorted(set(a) | set(b)):
     lb = (b.get(part) or b"").decode("utf-8", "replace").replace(">", ">\n").splitlines()
     for line in list(difflib.unified_diff(la, lb, "old", "new", n=0, lineterm=""))[2:14]:
         print("    " + line[:200])
+if blanks:
+    print(f"blanks inside tags only: {name}: {', '.join(blanks)}")
 if not bad:
     print(f"same: {name} ({len(a)} parts)")
 sys.exit(1 if bad else 0)

@@ -4,6 +4,8 @@
 #include "formats/ods/dozOpenDocument.h"
 #include "formats/ods/ods_dom.h"
 #include "runtime/DateTime.h"
+#include "runtime/DateTimeISO.h"
+#include "runtime/Format.h"
 #include "runtime/StrUtils.h"
 
 namespace celvane {
@@ -144,8 +146,8 @@ void TsSpreadOpenDocHeaderFooterParser::BuildHeaderFooterXML(std::string& AXML) 
         style = StyleNameOf(*(*FFontList)[static_cast<size_t>(element.FontIndex)]);
       switch (element.Token) {
         case hftText:
-          text += "<text:span text:style-name=\"" + style + "\">" + UTF8TextToXMLText(element.TextValue) +
-                  "</text:span>";
+          text += Format("<text:span text:style-name=\"%s\">%s</text:span>", style,
+                         UTF8TextToXMLText(element.TextValue));
           break;
         case hftNewLine:
           text += "</text:p><text:p>";
@@ -161,8 +163,8 @@ void TsSpreadOpenDocHeaderFooterParser::BuildHeaderFooterXML(std::string& AXML) 
           break;
         case hftDate: {
           const TDateTime today = Date();
-          text += "<text:date style:data-style-name=\"N2\" text:date-value=\"" +
-                  FormatDateTime("yyyy\"-\"mm\"-\"dd", today) + "\">" + DateToStr(today) + "</text:date>";
+          text += Format("<text:date style:data-style-name=\"N2\" text:date-value=\"%s\">%s</text:date>",
+                         DateTimeToISO8601(today, idfDateOrDateTime), DateToStr(today));
           break;
         }
         case hftTime:

@@ -7,6 +7,7 @@
 #include "model/dozColors.h"
 #include "model/dozNumFormatKinds.h"
 #include "runtime/FloatText.h"
+#include "runtime/Format.h"
 #include "runtime/StrUtils.h"
 
 namespace celvane {
@@ -35,7 +36,7 @@ int32_t DecimalPlaces(const TsNumFormatElements& AElements, size_t AIndex) {
 
 std::string DisplayFactor(const TsNumFormatSection& ASection) {
   if (!ASection.Kind.Contains(nsfFactor) || ASection.Factor == 0) return {};
-  return " number:display-factor=\"" + FloatToStrF(1.0 / ASection.Factor, ffFixed, 15, 0) + "\"";
+  return Format(" number:display-factor=\"%s\"", FloatToStrF(1.0 / ASection.Factor, ffFixed, 15, 0));
 }
 
 }  // namespace
@@ -60,12 +61,13 @@ std::string TsSpreadOpenDocNumFormatParser::BuildSectionStyleXML(int32_t ASectio
       name += 'P';
       name += Int(ASectionIndex);
     } else if (n == 2) {
-      maps =
-          "<style:map style:apply-style-name=\"" + AStyleName + "P0\" style:condition=\"value()&gt;=0\" />";
+      maps = Format("<style:map style:apply-style-name=\"%sP0\" style:condition=\"value()&gt;=0\" />",
+                    AStyleName);
     } else {
-      maps = "<style:map style:apply-style-name=\"" + AStyleName +
-             "P0\" style:condition=\"value()&gt;0\" />" + "<style:map style:apply-style-name=\"" +
-             AStyleName + "P1\" style:condition=\"value()&lt;0\" />";
+      maps = Format(
+          "<style:map style:apply-style-name=\"%0:sP0\" style:condition=\"value()&gt;0\" />"
+          "<style:map style:apply-style-name=\"%0:sP1\" style:condition=\"value()&lt;0\" />",
+          AStyleName);
     }
   }
 
@@ -141,8 +143,8 @@ std::string TsSpreadOpenDocNumFormatParser::BuildSectionStyleXML(int32_t ASectio
         if (std::abs(e.IntValue) == 2 && IsKind(el, i + 1, nekDecimalSep) &&
             IsKind(el, i + 2, nekSecondFraction)) {
           if (e.IntValue < 0) truncate = true;
-          xml += "<number:seconds number:style=\"long\" number:decimal-places=\"" + Int(el[i + 2].IntValue) +
-                 "\"/>";
+          xml += Format("<number:seconds number:style=\"long\" number:decimal-places=\"%d\"/>",
+                        el[i + 2].IntValue);
         } else {
           timeElement("seconds", e.IntValue);
         }
@@ -179,39 +181,42 @@ std::string TsSpreadOpenDocNumFormatParser::BuildSectionStyleXML(int32_t ASectio
             consumed = el.size() - i;
             break;
           }
-          xml += "<number:fraction number:min-integer-digits=\"" + Int(intDigits) +
-                 "\" number:min-numerator-digits=\"" + Int(num) + "\" number:min-denominator-digits=\"";
+          xml +=
+              Format("<number:fraction number:min-integer-digits=\"%d\" number:min-numerator-digits=\"%d\"",
+                     intDigits, num);
           if (el[k].Token == nekDenFixed)
-            xml += Int(num) + "\" number:denominator-value=\"" + Int(el[k].IntValue) + "\" />";
+            xml += Format(" number:min-denominator-digits=\"%d\" number:denominator-value=\"%d\" />", num,
+                          el[k].IntValue);
           else
-            xml += Int(el[k].IntValue) + "\" />";
+            xml += Format(" number:min-denominator-digits=\"%d\" />", el[k].IntValue);
           consumed = k + 1 - i;
           break;
         }
         if (i + 3 < el.size() && el[i + 1].Token == nekExpChar) {
-          xml += "<number:scientific-number number:decimal-places=\"0\" number:min-integer-digits=\"" +
-                 Int(section.MinIntDigits) + "\" number:min-exponent-digits=\"" + Int(el[i + 3].IntValue) +
-                 "\" />";
+          xml += Format(
+              "<number:scientific-number number:decimal-places=\"0\" number:min-integer-digits=\"%d\" "
+              "number:min-exponent-digits=\"%d\" />",
+              section.MinIntDigits, el[i + 3].IntValue);
           consumed = 4;
         } else if (i + 5 < el.size() && el[i + 1].Token == nekDecimalSep && el[i + 3].Token == nekExpChar) {
-          xml += "<number:scientific-number number:min-integer-digits=\"" + Int(section.MinIntDigits) +
-                 "\" number:decimal-places=\"" + Int(DecimalPlaces(el, i + 2)) +
-                 "\" number:min-exponent-digits=\"" + Int(el[i + 5].IntValue) + "\" />";
+          xml += Format(
+              "<number:scientific-number number:min-integer-digits=\"%d\" number:decimal-places=\"%d\" "
+              "number:min-exponent-digits=\"%d\" />",
+              section.MinIntDigits, DecimalPlaces(el, i + 2), el[i + 5].IntValue);
           consumed = 6;
         } else if (i + 2 < el.size() && el[i + 1].Token == nekDecimalSep) {
-          xml += "<number:number number:min-integer-digits=\"" + Int(section.MinIntDigits) +
-                 "\" number:decimal-places=\"" + Int(DecimalPlaces(el, i + 2)) + "\"" +
-                 DisplayFactor(section) + " />";
+          xml += Format("<number:number number:min-integer-digits=\"%d\" number:decimal-places=\"%d\"%s />",
+                        section.MinIntDigits, DecimalPlaces(el, i + 2), DisplayFactor(section));
           consumed = 3;
         } else if (i + 1 == el.size() || el[i + 1].Token != nekDecimalSep) {
-          xml += "<number:number number:decimal-places=\"0\" number:min-integer-digits=\"" +
-                 Int(section.MinIntDigits) + "\"" + DisplayFactor(section) + " />";
+          xml += Format("<number:number number:decimal-places=\"0\" number:min-integer-digits=\"%d\"%s />",
+                        section.MinIntDigits, DisplayFactor(section));
         }
         break;
       case nekIntGrouped:
         xml += "<number:number number:min-integer-digits=\"1\" number:grouping=\"true\"";
         if (IsKind(el, i + 1, nekDecimalSep) && i + 2 < el.size() && nfkDecKinds.Contains(el[i + 2].Token)) {
-          xml += " number:decimal-places=\"" + Int(DecimalPlaces(el, i + 2)) + "\"";
+          xml += Format(" number:decimal-places=\"%d\"", DecimalPlaces(el, i + 2));
           consumed = 3;
         } else if (!IsKind(el, i + 1, nekDecimalSep)) {
           xml += " number:decimal-places=\"0\"";
@@ -242,12 +247,12 @@ std::string TsSpreadOpenDocNumFormatParser::BuildSectionStyleXML(int32_t ASectio
           consumed = j - i;
           break;
         }
-        xml += "<number:fraction number:min-numerator-digits=\"" + Int(e.IntValue) +
-               "\" number:min-denominator-digits=\"";
+        xml += Format("<number:fraction number:min-numerator-digits=\"%d\"", e.IntValue);
         if (el[j].Token == nekDenFixed)
-          xml += Int(e.IntValue) + "\" number:denominator-value=\"" + Int(el[j].IntValue) + "\" />";
+          xml += Format(" number:min-denominator-digits=\"%d\" number:denominator-value=\"%d\" />",
+                        e.IntValue, el[j].IntValue);
         else
-          xml += Int(el[j].IntValue) + "\" />";
+          xml += Format(" number:min-denominator-digits=\"%d\" />", el[j].IntValue);
         consumed = j + 1 - i;
         break;
       }
@@ -255,8 +260,8 @@ std::string TsSpreadOpenDocNumFormatParser::BuildSectionStyleXML(int32_t ASectio
         xml += "<number:currency-symbol>" + UTF8TextToXMLText(e.TextValue) + "</number:currency-symbol>";
         break;
       case nekColor:
-        xml += "<style:text-properties fo:color=\"" +
-               LowerCase(ColorToHTMLColorStr(static_cast<TsColor>(e.IntValue))) + "\" />";
+        xml += Format("<style:text-properties fo:color=\"%s\" />",
+                      LowerCase(ColorToHTMLColorStr(static_cast<TsColor>(e.IntValue))));
         break;
       case nekTextPlaceholder:
         xml += "<number:text-content />";
@@ -278,9 +283,8 @@ std::string TsSpreadOpenDocNumFormatParser::BuildSectionStyleXML(int32_t ASectio
     kind = "time";
   else if (section.Kind == TsNumSectionFlags{nsfText})
     kind = "text";
-  return std::string("<number:") + kind + "-style style:name=\"" + name + "\"" +
-         (truncate ? " number:truncate-on-overflow=\"false\"" : "") + ">" + xml + maps + "</number:" + kind +
-         "-style>";
+  return Format("<number:%0:s-style style:name=\"%1:s\"%2:s>%3:s%4:s</number:%0:s-style>", kind, name,
+                std::string_view(truncate ? " number:truncate-on-overflow=\"false\"" : ""), xml, maps);
 }
 
 }  // namespace celvane

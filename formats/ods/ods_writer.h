@@ -117,6 +117,8 @@ class TsSpreadOpenDocWriter : public TsCustomSpreadWriter {
   void WriteNumFormats();
   void WriteCellStyles();
   void WriteCellStyle(const std::string& AName, const TsCellFormat& AFormat, int32_t ACFIndex);
+  void WriteTableCellProperties(const TsCellFormat& AFormat, int32_t ACFIndex);
+  void WriteParagraphProperties(const TsCellFormat& AFormat);
   std::string FindDataStyleName(const TsCellFormat& AFormat) const;
 
   // ------------------------------------------------------------ names and protection

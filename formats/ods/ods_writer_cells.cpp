@@ -72,7 +72,7 @@ void AppendSpacedText(std::string& AOut, std::string_view AText, bool AAtParagra
       if (rest == 1) {
         AOut += "<text:s/>";
       } else if (rest > 1) {
-        AOut += "<text:s text:c=\"" + IntToStr(static_cast<int64_t>(rest)) + "\"/>";
+        AOut.append("<text:s text:c=\"").append(IntToStr(static_cast<int64_t>(rest))).append("\"/>");
       }
       i += n;
       continue;
@@ -263,7 +263,8 @@ std::string_view TsSpreadOpenDocWriter::StyleAttribute(const TCell* ACell) {
   if (!FHasCondFormats || ACell->ConditionalFormatIndex().empty())
     return FormatInfo(ACell->FormatIndex).StyleAttribute;
   const std::string name = GetCellStyleName(ACell);
-  FCondStyleAttribute = name.empty() ? std::string() : " table:style-name=\"" + name + "\"";
+  FCondStyleAttribute.clear();
+  if (!name.empty()) FCondStyleAttribute.append(" table:style-name=\"").append(name).append("\"");
   return FCondStyleAttribute;
 }
 
@@ -276,9 +277,10 @@ std::string TsSpreadOpenDocWriter::SpanAttributes(const TCell* ACell, bool ALead
   if (!TsWorksheet::IsMerged(ACell) || !FWorksheet->IsMergeBase(ACell) ||
       !FWorksheet->FindMergedRange(ACell, r1, c1, r2, c2))
     return {};
-  const std::string cols = "table:number-columns-spanned=\"" + IntToStr(int64_t{c2} - c1 + 1) + "\"";
-  const std::string rows = "table:number-rows-spanned=\"" + IntToStr(int64_t{r2} - r1 + 1) + "\"";
-  return ALeadingBlanks ? " " + cols + " " + rows : cols + " " + rows;
+  std::string text = ALeadingBlanks ? " " : "";
+  text.append("table:number-columns-spanned=\"").append(IntToStr(int64_t{c2} - c1 + 1));
+  text.append("\" table:number-rows-spanned=\"").append(IntToStr(int64_t{r2} - r1 + 1)).append("\"");
+  return text;
 }
 
 std::string TsSpreadOpenDocWriter::GetCommentXML(const TCell* ACell) const {
@@ -476,27 +478,30 @@ void TsSpreadOpenDocWriter::WriteFormula(TStream& AStream, uint32_t, uint32_t, P
         paragraph = "<text:p>" + GetErrorValueStr(errOverflow) + "</text:p>";
       } else {
         valueType = "float";
-        value = " office:value=\"" +
-                (std::isinf(ACell->NumberValue) ? std::string(ACell->NumberValue > 0 ? "1.#INF" : "-1.#INF")
-                                                : FloatToShortestStr(ACell->NumberValue, '.')) +
-                "\"";
+        value.assign(" office:value=\"")
+            .append(std::isinf(ACell->NumberValue)
+                        ? std::string(ACell->NumberValue > 0 ? "1.#INF" : "-1.#INF")
+                        : FloatToShortestStr(ACell->NumberValue, '.'))
+            .append("\"");
       }
       break;
     case cctUTF8String: {
       std::string s(ACell->UTF8StringValue.View());
       ValidXMLText(s);
       valueType = "string";
-      value = " office:string-value=\"" + s + "\"";
+      value.assign(" office:string-value=\"").append(s).append("\"");
       paragraph = "<text:p>" + s + "</text:p>";
       break;
     }
     case cctDateTime:
       if (ACell->DateTimeValue >= 1 || ACell->DateTimeValue <= -1) {
         valueType = "date";
-        value = " office:date-value=\"" + DateTimeToISO8601(ACell->DateTimeValue, idfDateOrDateTime) + "\"";
+        value.assign(" office:date-value=\"")
+            .append(DateTimeToISO8601(ACell->DateTimeValue, idfDateOrDateTime))
+            .append("\"");
       } else {
         valueType = "time";
-        value = " office:time-value=\"" + DurationText(ACell->DateTimeValue, 0) + "\"";
+        value.assign(" office:time-value=\"").append(DurationText(ACell->DateTimeValue, 0)).append("\"");
       }
       break;
     case cctBool:
@@ -566,7 +571,11 @@ void TsSpreadOpenDocWriter::AppendParagraphs(std::string_view AValue, const TCel
     if (AStyle.empty())
       xml += piece;
     else
-      xml += "<text:span text:style-name=\"" + AStyle + "\">" + piece + "</text:span>";
+      xml.append("<text:span text:style-name=\"")
+          .append(AStyle)
+          .append("\">")
+          .append(piece)
+          .append("</text:span>");
     part.clear();
     atParagraphStart = false;
   };

@@ -2,6 +2,7 @@
 #include "formula/dozExprParser.h"
 #include "model/dozAddress.h"
 #include "model/dozCrypto.h"
+#include "runtime/Format.h"
 
 namespace celvane {
 
@@ -28,9 +29,9 @@ std::string RangeAddress(const TsDefinedName& AName, const TsWorkbook* AWorkbook
 std::string ProtectionAttributes(const TsCryptoInfo& AInfo) {
   std::string s;
   if (!AInfo.PasswordHash.empty())
-    s += " table:protection-key=\"" + UTF8TextToXMLText(AInfo.PasswordHash) + "\"";
+    s += Format(" table:protection-key=\"%s\"", UTF8TextToXMLText(AInfo.PasswordHash));
   const std::string algorithm = HashAlgorithmToStr(AInfo.Algorithm, 1);
-  if (!algorithm.empty()) s += " table:protection-key-digest-algorithm=\"" + algorithm + "\"";
+  if (!algorithm.empty()) s += Format(" table:protection-key-digest-algorithm=\"%s\"", algorithm);
   return s;
 }
 

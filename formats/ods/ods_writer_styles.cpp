@@ -5,6 +5,7 @@
 #include "model/dozColors.h"
 #include "model/dozUtils.h"
 #include "runtime/FloatText.h"
+#include "runtime/Format.h"
 #include "runtime/StrUtils.h"
 
 namespace celvane {
@@ -106,42 +107,53 @@ std::string TsSpreadOpenDocWriter::FindDataStyleName(const TsCellFormat& AFormat
 void TsSpreadOpenDocWriter::WriteCellStyle(const std::string& AName, const TsCellFormat& AFormat,
                                            int32_t ACFIndex) {
   TXMLTextWriter& out = *FOut;
-  const TsUsedFormattingFields used = AFormat.UsedFormattingFields;
   const std::string dataStyle = FindDataStyleName(AFormat);
-  out << "<style:style style:name=\"" << AName
-      << "\" style:family=\"table-cell\" style:parent-style-name=\"Default\""
-      << (dataStyle.empty() ? std::string() : " style:data-style-name=\"" + dataStyle + "\"") << ">";
-
-  if (used.Contains(uffFont)) {
+  out.StartElement("style:style");
+  out.AttributeRaw("style:name", AName);
+  out.AttributeRaw("style:family", "table-cell");
+  out.AttributeRaw("style:parent-style-name", "Default");
+  if (!dataStyle.empty()) out.AttributeRaw("style:data-style-name", dataStyle);
+  out.CloseStartTag();
+  if (AFormat.UsedFormattingFields.Contains(uffFont)) {
     const std::string props = GetFontProperties(FWorkbook->GetFont(AFormat.FontIndex));
     if (!props.empty()) out << "<style:text-properties " << props << "/>";
   }
+  WriteTableCellProperties(AFormat, ACFIndex);
+  WriteParagraphProperties(AFormat);
+  if (ACFIndex >= 0) WriteConditionalStyleMaps(ACFIndex);
+  out.EndElement();
+}
 
-  std::string cell;
+void TsSpreadOpenDocWriter::WriteTableCellProperties(const TsCellFormat& AFormat, int32_t ACFIndex) {
+  TXMLTextWriter& out = *FOut;
+  const TsUsedFormattingFields used = AFormat.UsedFormattingFields;
+  const auto borderLine = [&](TsCellBorder ASide) {
+    const TsCellBorderStyle& bs = AFormat.BorderStyles[ASide];
+    const TBorderLine& line = kBorderLines[bs.LineStyle];
+    return std::string(line.Width) + " " + line.Style + " " + HexColor(bs.Color);
+  };
+  out.StartOptionalElement("style:table-cell-properties");
   if (used.Contains(uffBorder)) {
     static constexpr struct {
       TsCellBorder Side;
-      const char* Name;
-    } sides[] = {{cbSouth, "bottom"}, {cbWest, "left"}, {cbEast, "right"}, {cbNorth, "top"}};
+      std::string_view Border;
+      std::string_view LineWidth;
+    } sides[] = {{cbSouth, "fo:border-bottom", "style:border-linewidth-bottom"},
+                 {cbWest, "fo:border-left", "style:border-linewidth-left"},
+                 {cbEast, "fo:border-right", "style:border-linewidth-right"},
+                 {cbNorth, "fo:border-top", "style:border-linewidth-top"}};
     for (const auto& side : sides) {
-      const TsCellBorderStyle& bs = AFormat.BorderStyles[side.Side];
-      if (AFormat.Border.Contains(side.Side)) {
-        const TBorderLine& line = kBorderLines[bs.LineStyle];
-        cell += std::string("fo:border-") + side.Name + "=\"" + line.Width + " " + line.Style + " " +
-                HexColor(bs.Color) + "\" ";
-        if (bs.LineStyle == lsDouble)
-          cell += std::string("style:border-linewidth-") + side.Name + "=\"0.002cm 0.035cm 0.002cm\" ";
-      } else {
-        cell += std::string("fo:border-") + side.Name + "=\"none\" ";
+      if (!AFormat.Border.Contains(side.Side)) {
+        out.AttributeRaw(side.Border, "none");
+        continue;
       }
+      out.AttributeRaw(side.Border, borderLine(side.Side));
+      if (AFormat.BorderStyles[side.Side].LineStyle == lsDouble)
+        out.AttributeRaw(side.LineWidth, "0.002cm 0.035cm 0.002cm");
     }
     for (const auto& [border, name] :
          {std::pair{cbDiagUp, "style:diagonal-bl-tr"}, {cbDiagDown, "style:diagonal-tl-br"}})
-      if (AFormat.Border.Contains(border)) {
-        const TsCellBorderStyle& bs = AFormat.BorderStyles[border];
-        const TBorderLine& line = kBorderLines[bs.LineStyle];
-        cell += std::string(name) + "=\"" + line.Width + " " + line.Style + " " + HexColor(bs.Color) + "\" ";
-      }
+      if (AFormat.Border.Contains(border)) out.AttributeRaw(name, borderLine(border));
   }
   if (used.Contains(uffBackground)) {
     const double c =
@@ -155,75 +167,79 @@ void TsSpreadOpenDocWriter::WriteCellStyle(const std::string& AName, const TsCel
       const auto v = static_cast<uint32_t>(std::min<int64_t>(255, RoundToInt(b * (1 - c) + p * c)));
       mixed |= v << shift;
     }
-    cell += "fo:background-color=\"" + HexColor(mixed) + "\" ";
+    out.AttributeRaw("fo:background-color", HexColor(mixed));
   }
-  if (used.Contains(uffWordWrap)) cell += "fo:wrap-option=\"wrap\" ";
+  if (used.Contains(uffWordWrap)) out.AttributeRaw("fo:wrap-option", "wrap");
   if (used.Contains(uffTextRotation)) {
-    if (AFormat.TextRotation == rt90DegreeClockwiseRotation) cell += "style:rotation-angle=\"270\" ";
-    if (AFormat.TextRotation == rt90DegreeCounterClockwiseRotation) cell += "style:rotation-angle=\"90\" ";
-    if (AFormat.TextRotation == rtStacked) cell += "style:direction=\"ttb\" ";
+    if (AFormat.TextRotation == rt90DegreeClockwiseRotation) out.AttributeRaw("style:rotation-angle", "270");
+    if (AFormat.TextRotation == rt90DegreeCounterClockwiseRotation)
+      out.AttributeRaw("style:rotation-angle", "90");
+    if (AFormat.TextRotation == rtStacked) out.AttributeRaw("style:direction", "ttb");
   }
   if (used.Contains(uffVertAlign)) {
-    if (AFormat.VertAlignment == vaTop) cell += "style:vertical-align=\"top\" ";
-    if (AFormat.VertAlignment == vaCenter) cell += "style:vertical-align=\"middle\" ";
-    if (AFormat.VertAlignment == vaBottom) cell += "style:vertical-align=\"bottom\" ";
+    if (AFormat.VertAlignment == vaTop) out.AttributeRaw("style:vertical-align", "top");
+    if (AFormat.VertAlignment == vaCenter) out.AttributeRaw("style:vertical-align", "middle");
+    if (AFormat.VertAlignment == vaBottom) out.AttributeRaw("style:vertical-align", "bottom");
   }
-  if (used.Contains(uffDoNotPrint)) cell += "style:print-content=\"false\" ";
+  if (used.Contains(uffDoNotPrint)) out.AttributeRaw("style:print-content", "false");
   if (ACFIndex == -1) {
     const bool locked = AFormat.Protection.Contains(cpLockCell);
     const bool hidden = AFormat.Protection.Contains(cpHideFormulas);
-    cell += std::string(" style:cell-protect=\"") +
-            (locked && hidden ? "protected formula-hidden"
-             : locked         ? "protected"
-             : hidden         ? "formula-hidden"
-                              : "none") +
-            "\" ";
+    out.AttributeRaw("style:cell-protect", locked && hidden ? "protected formula-hidden"
+                                           : locked         ? "protected"
+                                           : hidden         ? "formula-hidden"
+                                                            : "none");
   }
-  if (AFormat.HorAlignment == haFilled) cell += "style:repeat-content=\"true\" ";
-  if (!cell.empty()) out << "<style:table-cell-properties " << cell << "/>";
+  if (AFormat.HorAlignment == haFilled) out.AttributeRaw("style:repeat-content", "true");
+  out.EndElement();
+}
 
-  std::string para;
+void TsSpreadOpenDocWriter::WriteParagraphProperties(const TsCellFormat& AFormat) {
+  TXMLTextWriter& out = *FOut;
+  const TsUsedFormattingFields used = AFormat.UsedFormattingFields;
+  out.StartOptionalElement("style:paragraph-properties");
   if (used.Contains(uffHorAlign)) {
     switch (AFormat.HorAlignment) {
       case haLeft:
       case haFilled:
-        para += "fo:text-align=\"start\" ";
+        out.AttributeRaw("fo:text-align", "start");
         break;
       case haCenter:
-        para += "fo:text-align=\"center\" ";
+        out.AttributeRaw("fo:text-align", "center");
         break;
       case haRight:
-        para += "fo:text-align=\"end\" ";
+        out.AttributeRaw("fo:text-align", "end");
         break;
       case haJustified:
-        para += "fo:text-align=\"justify\" css3t:text-justify=\"auto\" ";
+        out.AttributeRaw("fo:text-align", "justify");
+        out.AttributeRaw("css3t:text-justify", "auto");
         break;
       case haDistributed:
-        para += "fo:text-align=\"justify\" css3t:text-justify=\"distribute\" ";
+        out.AttributeRaw("fo:text-align", "justify");
+        out.AttributeRaw("css3t:text-justify", "distribute");
         break;
       default:
         break;
     }
   }
   if (used.Contains(uffBiDi)) {
-    if (AFormat.BiDiMode == bdLTR) para += "style:writing-mode=\"lr-tb\" ";
-    if (AFormat.BiDiMode == bdRTL) para += "style:writing-mode=\"rl-tb\" ";
+    if (AFormat.BiDiMode == bdLTR) out.AttributeRaw("style:writing-mode", "lr-tb");
+    if (AFormat.BiDiMode == bdRTL) out.AttributeRaw("style:writing-mode", "rl-tb");
   }
-  if (!para.empty()) out << "<style:paragraph-properties " << para << "/>";
-  if (ACFIndex >= 0) WriteConditionalStyleMaps(ACFIndex);
-  out << "</style:style>";
+  out.EndElement();
 }
 
+// The pieces in the order of the text-properties element, each ending with a blank.
 std::string TsSpreadOpenDocWriter::GetFontProperties(const TsFont* AFont) const {
   const TsFont* defaultFont = FWorkbook->GetDefaultFont();
   if (!AFont) AFont = defaultFont;
   if (!AFont) return {};
   std::string s;
-  if (!AFont->FontName.empty()) s += "style:font-name=\"" + UTF8TextToXMLText(AFont->FontName) + "\" ";
+  if (!AFont->FontName.empty()) s += Format("style:font-name=\"%s\" ", UTF8TextToXMLText(AFont->FontName));
   if (AFont->Size > 0) {
     const std::string size = PointSize(AFont->Size, FPointSettings);
-    s += "fo:font-size=\"" + size + "\" style:font-size-asian=\"" + size + "\" style:font-size-complex=\"" +
-         size + "\" ";
+    s += Format("fo:font-size=\"%s\" style:font-size-asian=\"%s\" style:font-size-complex=\"%s\" ", size,
+                size, size);
   }
   if (AFont->Style.Contains(fssBold))
     s += "fo:font-weight=\"bold\" style:font-weight-asian=\"bold\" style:font-weight-complex=\"bold\" ";
@@ -236,7 +252,7 @@ std::string TsSpreadOpenDocWriter::GetFontProperties(const TsFont* AFont) const 
   if (AFont->Position == fpSubscript) s += "style:text-position=\"sub 58%\" ";
   if (AFont->Position == fpSuperscript) s += "style:text-position=\"super 58%\" ";
   if (AFont->Color != scNotDefined && (!defaultFont || AFont->Color != defaultFont->Color))
-    s += "fo:color=\"" + HexColor(AFont->Color) + "\" ";
+    s += Format("fo:color=\"%s\" ", HexColor(AFont->Color));
   return s;
 }
 

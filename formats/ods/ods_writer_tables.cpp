@@ -109,18 +109,18 @@ void TsSpreadOpenDocWriter::WriteTableStyles() {
   TXMLTextWriter& out = *FOut;
   for (int32_t i = 0; i < FWorkbook->GetWorksheetCount(); ++i) {
     const TsWorksheet* sheet = FWorkbook->GetWorksheetByIndex(i);
-    std::string writingMode;
-    if (sheet->BiDiMode() == bdLTR) writingMode = "style:writing-mode=\"lr-tb\" ";
-    if (sheet->BiDiMode() == bdRTL) writingMode = "style:writing-mode=\"rl-tb\" ";
-    std::string tabColor;
+    out.StartElement("style:style");
+    out.AttributeRaw("style:name", "ta" + IntToStr(i + 1));
+    out.AttributeRaw("style:family", "table");
+    out.Attribute("style:master-page-name", "PageStyle_5f_" + sheet->Name());
+    out.StartElement("style:table-properties");
+    out.AttributeBool("table:display", !sheet->Options().Contains(soHidden));
+    if (sheet->BiDiMode() == bdLTR) out.AttributeRaw("style:writing-mode", "lr-tb");
+    if (sheet->BiDiMode() == bdRTL) out.AttributeRaw("style:writing-mode", "rl-tb");
     if (sheet->TabColor() != scNotDefined)
-      tabColor = "tableooo:tab-color=\"" + LowerCase(ColorToHTMLColorStr(sheet->TabColor())) + "\" ";
-    out << "<style:style style:name=\"ta" << IntToStr(i + 1)
-        << "\" style:family=\"table\" style:master-page-name=\"PageStyle_5f_";
-    out.AppendXMLText(sheet->Name());
-    out << "\"><style:table-properties table:display=\""
-        << (sheet->Options().Contains(soHidden) ? "false" : "true") << "\" " << writingMode << " " << tabColor
-        << "/></style:style>";
+      out.AttributeRaw("tableooo:tab-color", LowerCase(ColorToHTMLColorStr(sheet->TabColor())));
+    out.EndElement();
+    out.EndElement();
   }
   WriteFrameStyles();
 }

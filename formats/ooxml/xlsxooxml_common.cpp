@@ -6,6 +6,7 @@
 #include "formats/text/dozXMLCommon.h"
 #include "model/dozAddress.h"
 #include "runtime/FloatText.h"
+#include "runtime/Format.h"
 #include "runtime/StrUtils.h"
 
 namespace celvane {
@@ -194,7 +195,7 @@ std::string ColorToExcelStr(TsColor AColor) {
 }
 
 std::string ColorElementStr(TsColor AColor) {
-  return "<color rgb=\"" + ColorToExcelStr(AColor) + "\" />";
+  return Format("<color rgb=\"%s\" />", ColorToExcelStr(AColor));
 }
 
 std::string CFValueObjectStr(TsCFValueKind AKind, double AValue) {
@@ -207,13 +208,13 @@ std::string CFValueObjectStr(TsCFValueKind AKind, double AValue) {
       result += " type=\"max\"";
       break;
     case vkPercent:
-      result += " type=\"percent\" val=\"" + FloatToShortestStr(AValue) + "\"";
+      result += Format(" type=\"percent\" val=\"%s\"", FloatToShortestStr(AValue));
       break;
     case vkPercentile:
-      result += " type=\"percentile\" val=\"" + FloatToShortestStr(AValue) + "\"";
+      result += Format(" type=\"percentile\" val=\"%s\"", FloatToShortestStr(AValue));
       break;
     case vkValue:
-      result += " type=\"num\" val=\"" + FloatToShortestStr(AValue) + "\"";
+      result += Format(" type=\"num\" val=\"%s\"", FloatToShortestStr(AValue));
       break;
     case vkNone:
       break;

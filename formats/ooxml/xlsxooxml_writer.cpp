@@ -202,9 +202,16 @@ void TsSpreadOOXMLWriter::WriteSharedStrings() {
   out.Flush();
   FSharedOut.reset();
   if (FSharedStringsCount == 0) return;
-  const std::string count = std::to_string(FSharedStringsCount);
-  FSSharedStrings->Prepend(std::string(kDeclaration) + "<sst xmlns=\"" + kNsSpreadsheetML + "\" count=\"" +
-                           count + "\" uniqueCount=\"" + count + "\">");
+  TMemoryStream start;
+  TXMLTextWriter head(start);
+  head << kDeclaration;
+  head.StartElement("sst");
+  head.AttributeRaw("xmlns", kNsSpreadsheetML);
+  head.AttributeInt("count", FSharedStringsCount);
+  head.AttributeInt("uniqueCount", FSharedStringsCount);
+  head.CloseStartTag();
+  head.Flush();
+  FSSharedStrings->Prepend(start.DataString());
 }
 
 void TsSpreadOOXMLWriter::WriteContentTypes() {
@@ -288,26 +295,40 @@ void TsSpreadOOXMLWriter::WriteSheets(TXMLTextWriter& AOut) {
 }
 
 void TsSpreadOOXMLWriter::WriteDefinedNames(TXMLTextWriter& AOut) {
-  std::string text;
+  bool open = false;
+  // A definedName element; the definedNames element around them comes with the first.
+  // The print ranges and titles are XML already: their sheet names are escaped as they are quoted.
+  const auto definedName = [&](std::string_view AName, int64_t ASheetIndex, std::string_view ARange,
+                               bool AIsXML = false) {
+    if (!open) AOut << "<definedNames>";
+    open = true;
+    AOut.StartElement("definedName");
+    AOut.Attribute("name", AName);
+    if (ASheetIndex >= 0) AOut.AttributeInt("localSheetId", ASheetIndex);
+    if (AIsXML) {
+      AOut.CloseStartTag();
+      AOut << ARange;
+    } else {
+      AOut.Text(ARange);
+    }
+    AOut.EndElement();
+  };
   std::string range;
   const TsDefinedNames& names = FWorkbook->DefinedNames();
   for (int32_t i = 0; i < names.Count(); ++i) {
     const TsDefinedName* name = names.GetItem(i);
     if (IsLayoutName(name->Name)) continue;
     name->RangeAsString(range, FWorkbook);
-    text += "<definedName name=\"" + UTF8TextToXMLText(name->Name) + "\">" + UTF8TextToXMLText(range) +
-            "</definedName>";
+    definedName(name->Name, -1, range);
   }
   for (int32_t s = 0; s < FWorkbook->GetWorksheetCount(); ++s) {
     const TsWorksheet* sheet = FWorkbook->GetWorksheetByIndex(s);
-    const std::string sheetIndex = std::to_string(s);
     const TsDefinedNames& own = sheet->DefinedNames();
     for (int32_t i = 0; i < own.Count(); ++i) {
       const TsDefinedName* name = own.GetItem(i);
       if (IsLayoutName(name->Name)) continue;
       name->RangeAsString(range, FWorkbook);
-      text += "<definedName name = \"" + UTF8TextToXMLText(name->Name) + "\" localSheetId=\"" + sheetIndex +
-              "\">" + UTF8TextToXMLText(range) + "</definedName>";
+      definedName(name->Name, s, range);
     }
     const TsPageLayout& layout = sheet->PageLayout();
     const std::string q = QuotedSheetName(sheet->Name());
@@ -317,9 +338,7 @@ void TsSpreadOOXMLWriter::WriteDefinedNames(TXMLTextWriter& AOut) {
       if (!area.empty()) area += ",";
       area += q + "!" + GetCellRangeString(r.Row1, r.Col1, r.Row2, r.Col2, {}, false);
     }
-    if (!area.empty())
-      text += "<definedName name=\"_xlnm.Print_Area\" localSheetId=\"" + sheetIndex + "\">" + area +
-              "</definedName>";
+    if (!area.empty()) definedName("_xlnm.Print_Area", s, area, true);
     std::string titles;
     if (layout.HasRepeatedCols()) {
       const TsRowColRange cols = layout.RepeatedCols();
@@ -333,11 +352,9 @@ void TsSpreadOOXMLWriter::WriteDefinedNames(TXMLTextWriter& AOut) {
       titles += q + "!$" + std::to_string(uint64_t{rows.FirstIndex} + 1) + ":$" +
                 std::to_string(uint64_t{last} + 1);
     }
-    if (!titles.empty())
-      text += "<definedName name=\"_xlnm.Print_Titles\" localSheetId=\"" + sheetIndex + "\">" + titles +
-              "</definedName>";
+    if (!titles.empty()) definedName("_xlnm.Print_Titles", s, titles, true);
   }
-  if (!text.empty()) AOut << "<definedNames>" << text << "</definedNames>";
+  if (open) AOut << "</definedNames>";
 }
 
 void TsSpreadOOXMLWriter::WriteWorkbookRels() {

@@ -99,6 +99,8 @@ class TsSpreadOOXMLWriter : public TsCustomSpreadWriter {
                         std::string_view ANodeName);
   void WriteStyleList(TXMLTextWriter& AOut, std::string_view ANodeName);
   void WriteStyle(TXMLTextWriter& AOut, const TsCellFormat& AFormat, std::string_view ANodeName);
+  static bool HasStyleAlignment(const TsCellFormat& AFormat);
+  void WriteStyleAlignment(TXMLTextWriter& AOut, const TsCellFormat& AFormat);
   void WriteDifferentialFormats(TXMLTextWriter& AOut);
   void WriteDifferentialFormat(TXMLTextWriter& AOut, const TsCellFormat& AFormat);
   void WritePalette(TXMLTextWriter&) {}

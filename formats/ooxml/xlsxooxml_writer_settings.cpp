@@ -11,34 +11,39 @@ namespace {
 
 // The attributes of a protection hash: the plain Excel hash, else the hash
 // with its algorithm, salt and spin count.
-std::string CryptoAttributes(const TsCryptoInfo& AInfo, const char* APassword, const char* AHash,
-                             const char* AAlgorithm, const char* ASalt, const char* ASpinCount) {
-  std::string text;
-  if (AInfo.PasswordHash.empty()) return text;
-  const auto attr = [&](const char* AName, const std::string& AValue) {
-    text += std::string(" ") + AName + "=\"" + UTF8TextToXMLText(AValue) + "\"";
-  };
+void WriteCryptoAttributes(TXMLTextWriter& AOut, const TsCryptoInfo& AInfo, const char* APassword,
+                           const char* AHash, const char* AAlgorithm, const char* ASalt,
+                           const char* ASpinCount) {
+  if (AInfo.PasswordHash.empty()) return;
   if (AInfo.Algorithm == caExcel) {
-    attr(APassword, AInfo.PasswordHash);
-    return text;
+    AOut.Attribute(APassword, AInfo.PasswordHash);
+    return;
   }
-  attr(AHash, AInfo.PasswordHash);
-  if (AInfo.Algorithm != caNone) attr(AAlgorithm, HashAlgorithmToStr(AInfo.Algorithm, 0));
-  if (!AInfo.SaltValue.empty()) attr(ASalt, AInfo.SaltValue);
-  if (AInfo.SpinCount != 0) attr(ASpinCount, std::to_string(AInfo.SpinCount));
-  return text;
+  AOut.Attribute(AHash, AInfo.PasswordHash);
+  if (AInfo.Algorithm != caNone) AOut.Attribute(AAlgorithm, HashAlgorithmToStr(AInfo.Algorithm, 0));
+  if (!AInfo.SaltValue.empty()) AOut.Attribute(ASalt, AInfo.SaltValue);
+  if (AInfo.SpinCount != 0) AOut.AttributeInt(ASpinCount, AInfo.SpinCount);
 }
 
 }  // namespace
 
 void TsSpreadOOXMLWriter::WriteSheetPr(TXMLTextWriter& AOut, TsWorksheet* AWorksheet) {
-  std::string children;
-  if (AWorksheet->TabColor() != scNotDefined)
-    children += "<tabColor rgb=\"" + ColorToExcelStr(AWorksheet->TabColor()) + "\" />";
+  const bool tabColor = AWorksheet->TabColor() != scNotDefined;
   const TsPageLayout& layout = AWorksheet->PageLayout();
-  if (layout.FitWidthToPages() > 0 || layout.FitHeightToPages() > 0)
-    children += "<pageSetUpPr fitToPage=\"1\" />";
-  if (!children.empty()) AOut << "<sheetPr>" << children << "</sheetPr>";
+  const bool fitToPage = layout.FitWidthToPages() > 0 || layout.FitHeightToPages() > 0;
+  if (!tabColor && !fitToPage) return;
+  AOut.StartElement("sheetPr");
+  if (tabColor) {
+    AOut.StartElement("tabColor");
+    AOut.AttributeRaw("rgb", ColorToExcelStr(AWorksheet->TabColor()));
+    AOut.EndElement();
+  }
+  if (fitToPage) {
+    AOut.StartElement("pageSetUpPr");
+    AOut.AttributeRaw("fitToPage", "1");
+    AOut.EndElement();
+  }
+  AOut.EndElement();
 }
 
 void TsSpreadOOXMLWriter::WriteDimension(TXMLTextWriter& AOut, TsWorksheet* AWorksheet) {
@@ -52,53 +57,64 @@ void TsSpreadOOXMLWriter::WriteDimension(TXMLTextWriter& AOut, TsWorksheet* AWor
   AOut << "\" />";
 }
 
+namespace {
+
+void WriteSelection(TXMLTextWriter& AOut, std::string_view APane, const std::string& ACell) {
+  AOut.StartElement("selection");
+  if (!APane.empty()) AOut.AttributeRaw("pane", APane);
+  AOut.AttributeRaw("activeCell", ACell);
+  AOut.AttributeRaw("sqref", ACell);
+  AOut.EndElement();
+}
+
+}  // namespace
+
 void TsSpreadOOXMLWriter::WriteSheetViews(TXMLTextWriter& AOut, TsWorksheet* AWorksheet) {
   const TsSheetOptions options = AWorksheet->Options();
-  std::string attrs;
-  if (options.Contains(soPanesProtection) && FWorkbook->IsProtected()) attrs += " windowProtection=\"1\"";
-  if (!options.Contains(soShowGridLines)) attrs += " showGridLines=\"0\"";
-  if (!options.Contains(soShowHeaders)) attrs += " showRowColHeaders=\"0\"";
-  if (FWorkbook->ActiveWorksheet() == AWorksheet) attrs += " tabSelected=\"1\"";
+  AOut << "<sheetViews>";
+  AOut.StartElement("sheetView");
+  AOut.AttributeRaw("workbookViewId", "0");
+  if (options.Contains(soPanesProtection) && FWorkbook->IsProtected())
+    AOut.AttributeRaw("windowProtection", "1");
+  if (!options.Contains(soShowGridLines)) AOut.AttributeRaw("showGridLines", "0");
+  if (!options.Contains(soShowHeaders)) AOut.AttributeRaw("showRowColHeaders", "0");
+  if (FWorkbook->ActiveWorksheet() == AWorksheet) AOut.AttributeRaw("tabSelected", "1");
   if (FWorkbook->Options().Contains(boWriteZoomFactor) && std::abs(AWorksheet->ZoomFactor() - 1) > 0.001)
-    attrs += " zoomScale=\"" +
-             FloatToStrF(AWorksheet->ZoomFactor() * 100, ffFixed, 15, 0, FPointSeparatorSettings) + "\"";
-  if (AWorksheet->BiDiMode() == bdLTR) attrs += " rightToLeft=\"0\"";
-  if (AWorksheet->BiDiMode() == bdRTL) attrs += " rightToLeft=\"1\"";
+    AOut.AttributeRaw("zoomScale",
+                      FloatToStrF(AWorksheet->ZoomFactor() * 100, ffFixed, 15, 0, FPointSeparatorSettings));
+  if (AWorksheet->BiDiMode() == bdLTR) AOut.AttributeRaw("rightToLeft", "0");
+  if (AWorksheet->BiDiMode() == bdRTL) AOut.AttributeRaw("rightToLeft", "1");
+  AOut.CloseStartTag();
 
   std::string active;
   if (AWorksheet->ActiveCellRow() != NoRowCol && AWorksheet->ActiveCellCol() != NoRowCol)
     active = GetCellString(AWorksheet->ActiveCellRow(), AWorksheet->ActiveCellCol());
-  const auto selection = [](const std::string& APane, const std::string& ACell) {
-    return "<selection" + (APane.empty() ? std::string() : " pane=\"" + APane + "\"") + " activeCell=\"" +
-           ACell + "\" sqref=\"" + ACell + "\" />";
-  };
   const uint32_t left = static_cast<uint32_t>(std::max(0, AWorksheet->FrozenCols()));
   const uint32_t top = static_cast<uint32_t>(std::max(0, AWorksheet->FrozenRows()));
-  AOut << "<sheetViews><sheetView workbookViewId=\"0\"" << attrs << ">";
   if (options.Contains(soHasFrozenPanes) && (left > 0 || top > 0)) {
-    std::string pane = "<pane";
-    if (left > 0) pane += " xSplit=\"" + std::to_string(left) + "\"";
-    if (top > 0) pane += " ySplit=\"" + std::to_string(top) + "\"";
+    const std::string_view activePane = left > 0 && top > 0 ? "bottomRight"
+                                        : left > 0          ? "topRight"
+                                                            : "bottomLeft";
+    const std::string topLeft = GetCellString(top, left);
+    if (active.empty()) active = topLeft;
+    AOut.StartElement("pane");
+    if (left > 0) AOut.AttributeInt("xSplit", left);
+    if (top > 0) AOut.AttributeInt("ySplit", top);
+    AOut.AttributeRaw("topLeftCell", topLeft);
+    AOut.AttributeRaw("activePane", activePane);
+    AOut.AttributeRaw("state", "frozen");
+    AOut.EndElement();
     if (left > 0 && top > 0) {
-      if (active.empty()) active = GetCellString(top, left);
-      AOut << pane << " topLeftCell=\"" << GetCellString(top, left)
-           << "\" activePane=\"bottomRight\" state=\"frozen\" />"
-           << selection("topRight", GetCellString(0, left)) << selection("bottomLeft", GetCellString(top, 0))
-           << selection("bottomRight", active);
-    } else if (left > 0) {
-      if (active.empty()) active = GetCellString(0, left);
-      AOut << pane << " topLeftCell=\"" << GetCellString(0, left)
-           << "\" activePane=\"topRight\" state=\"frozen\" />" << selection("topRight", active);
-    } else {
-      if (active.empty()) active = GetCellString(top, 0);
-      AOut << pane << " topLeftCell=\"" << GetCellString(top, 0)
-           << "\" activePane=\"bottomLeft\" state=\"frozen\" />" << selection("bottomLeft", active);
+      WriteSelection(AOut, "topRight", GetCellString(0, left));
+      WriteSelection(AOut, "bottomLeft", GetCellString(top, 0));
     }
+    WriteSelection(AOut, activePane, active);
   } else {
     if (active.empty()) active = "A1";
-    AOut << selection("", active);
+    WriteSelection(AOut, "", active);
   }
-  AOut << "</sheetView></sheetViews>";
+  AOut.EndElement();
+  AOut << "</sheetViews>";
 }
 
 void TsSpreadOOXMLWriter::WriteSheetFormatPr(TXMLTextWriter& AOut, TsWorksheet* AWorksheet) {
@@ -126,20 +142,19 @@ void TsSpreadOOXMLWriter::WriteCols(TXMLTextWriter& AOut, TsWorksheet* AWorkshee
     AOut << "\" width=\"";
     const TCol* col = AWorksheet->FindCol(c);
     if (!col) {
-      AOut << defaultWidth << "\"  />";
+      AOut << defaultWidth << "\" />";
       continue;
     }
-    std::string custom, style, hidden;
-    if (col->ColWidthType == cwtCustom) {
+    if (col->ColWidthType == cwtCustom)
       AOut << FloatToStrF(FWorkbook->ConvertUnits(col->Width, FWorkbook->Units(), suChars), ffFixed, 15, 2,
                           FPointSeparatorSettings);
-      custom = "customWidth=\"1\" ";
-    } else {
+    else
       AOut << defaultWidth;
-    }
-    if (col->FormatIndex > 0) style = "style=\"" + std::to_string(col->FormatIndex) + "\" ";
-    if (col->Options.Contains(croHidden)) hidden = " hidden=\"1\"";
-    AOut << "\" " << custom << style << hidden << " />";
+    AOut << '"';
+    if (col->ColWidthType == cwtCustom) AOut.AttributeRaw("customWidth", "1");
+    if (col->FormatIndex > 0) AOut.AttributeInt("style", col->FormatIndex);
+    if (col->Options.Contains(croHidden)) AOut.AttributeRaw("hidden", "1");
+    AOut << " />";
   }
   AOut << "</cols>";
 }
@@ -147,12 +162,14 @@ void TsSpreadOOXMLWriter::WriteCols(TXMLTextWriter& AOut, TsWorksheet* AWorkshee
 void TsSpreadOOXMLWriter::WriteSheetProtection(TXMLTextWriter& AOut, TsWorksheet* AWorksheet) {
   if (!AWorksheet->Options().Contains(soProtected)) return;
   const TsWorksheetProtections protection = AWorksheet->Protection();
-  std::string text = " sheet=\"1\" scenarios=\"1\"";
-  text += CryptoAttributes(AWorksheet->CryptoInfo(), "password", "hashValue", "algorithmName", "saltValue",
-                           "spinCount");
-  if (protection.Contains(spObjects)) text += " objects=\"1\"";
-  if (protection.Contains(spSelectLockedCells)) text += " selectLockedCells=\"1\"";
-  if (protection.Contains(spSelectUnlockedCells)) text += " selectUnlockedCells=\"1\"";
+  AOut.StartElement("sheetProtection");
+  AOut.AttributeRaw("sheet", "1");
+  AOut.AttributeRaw("scenarios", "1");
+  WriteCryptoAttributes(AOut, AWorksheet->CryptoInfo(), "password", "hashValue", "algorithmName", "saltValue",
+                        "spinCount");
+  if (protection.Contains(spObjects)) AOut.AttributeRaw("objects", "1");
+  if (protection.Contains(spSelectLockedCells)) AOut.AttributeRaw("selectLockedCells", "1");
+  if (protection.Contains(spSelectUnlockedCells)) AOut.AttributeRaw("selectUnlockedCells", "1");
   const std::pair<const char*, TsWorksheetProtection> allows[] = {{"deleteColumns", spDeleteColumns},
                                                                   {"deleteRows", spDeleteRows},
                                                                   {"formatCells", spFormatCells},
@@ -163,18 +180,23 @@ void TsSpreadOOXMLWriter::WriteSheetProtection(TXMLTextWriter& AOut, TsWorksheet
                                                                   {"insertRows", spInsertRows},
                                                                   {"sort", spSort}};
   for (const auto& [name, member] : allows)
-    if (!protection.Contains(member)) text += std::string(" ") + name + "=\"0\"";
-  AOut << "<sheetProtection" << text << " />";
+    if (!protection.Contains(member)) AOut.AttributeRaw(name, "0");
+  AOut.EndElement();
 }
 
 void TsSpreadOOXMLWriter::WriteWorkbookProtection(TXMLTextWriter& AOut) {
-  std::string text = CryptoAttributes(FWorkbook->CryptoInfo(), "workbookPassword", "workbookHashVal",
-                                      "workbookAlgorithmName", "workbookSaltValue", "workbookSpinCount");
+  const TsCryptoInfo& crypto = FWorkbook->CryptoInfo();
   const TsWorkbookProtections protection = FWorkbook->Protection();
-  if (protection.Contains(bpLockStructure)) text += " lockStructure=\"1\"";
-  if (protection.Contains(bpLockWindows)) text += " lockWindows=\"1\"";
-  if (protection.Contains(bpLockRevision)) text += " lockRevision=\"1\"";
-  if (!text.empty()) AOut << "<workbookProtection" << text << " />";
+  if (crypto.PasswordHash.empty() && !protection.Contains(bpLockStructure) &&
+      !protection.Contains(bpLockWindows) && !protection.Contains(bpLockRevision))
+    return;
+  AOut.StartElement("workbookProtection");
+  WriteCryptoAttributes(AOut, crypto, "workbookPassword", "workbookHashVal", "workbookAlgorithmName",
+                        "workbookSaltValue", "workbookSpinCount");
+  if (protection.Contains(bpLockStructure)) AOut.AttributeRaw("lockStructure", "1");
+  if (protection.Contains(bpLockWindows)) AOut.AttributeRaw("lockWindows", "1");
+  if (protection.Contains(bpLockRevision)) AOut.AttributeRaw("lockRevision", "1");
+  AOut.EndElement();
 }
 
 void TsSpreadOOXMLWriter::WriteMergedCells(TXMLTextWriter& AOut, TsWorksheet* AWorksheet) {
@@ -198,30 +220,28 @@ void TsSpreadOOXMLWriter::WriteHyperlinks(TXMLTextWriter& AOut, TsWorksheet* AWo
   for (const TsHyperlink* link : links.GetEnumerator()) {
     std::string target, location;
     SplitHyperlink(link->Target, target, location);
-    std::string text = "ref=\"" + GetCellString(link->Row, link->Col) + "\"";
-    if (!target.empty()) text += " r:id=\"rId" + std::to_string(n++) + "\"";
-    if (!location.empty()) text += " location=\"" + UTF8TextToXMLText(location) + "\"";
+    AOut.StartElement("hyperlink");
+    AOut.AttributeRaw("ref", GetCellString(link->Row, link->Col));
+    if (!target.empty()) AOut.AttributeRaw("r:id", "rId" + std::to_string(n++));
+    if (!location.empty()) AOut.Attribute("location", location);
     const std::string display = AWorksheet->ReadAsTextAt(link->Row, link->Col);
-    if (!display.empty() && display != link->Target)
-      text += " display=\"" + UTF8TextToXMLText(display) + "\"";
-    if (!link->Tooltip.empty()) {
-      std::string tooltip = link->Tooltip;
-      ValidXMLText(tooltip, true);
-      text += " tooltip=\"" + tooltip + "\"";
-    }
-    AOut << "<hyperlink " << text << " />";
+    if (!display.empty() && display != link->Target) AOut.Attribute("display", display);
+    if (!link->Tooltip.empty()) AOut.Attribute("tooltip", link->Tooltip);
+    AOut.EndElement();
   }
   AOut << "</hyperlinks>";
 }
 
 void TsSpreadOOXMLWriter::WritePrintOptions(TXMLTextWriter& AOut, TsWorksheet* AWorksheet) {
   const TsPrintOptions options = AWorksheet->PageLayout().Options();
-  std::string attrs;
-  if (options.Contains(poPrintGridLines)) attrs += " gridLines=\"1\"";
-  if (options.Contains(poPrintHeaders)) attrs += " headings=\"1\"";
-  if (options.Contains(poHorCentered)) attrs += " horizontalCentered=\"1\"";
-  if (options.Contains(poVertCentered)) attrs += " verticalCentered=\"1\"";
-  if (!attrs.empty()) AOut << "<printOptions" << attrs << " />";
+  const TsPrintOptions written{poPrintGridLines, poPrintHeaders, poHorCentered, poVertCentered};
+  if ((options * written).ToOrdinal() == 0) return;
+  AOut.StartElement("printOptions");
+  if (options.Contains(poPrintGridLines)) AOut.AttributeRaw("gridLines", "1");
+  if (options.Contains(poPrintHeaders)) AOut.AttributeRaw("headings", "1");
+  if (options.Contains(poHorCentered)) AOut.AttributeRaw("horizontalCentered", "1");
+  if (options.Contains(poVertCentered)) AOut.AttributeRaw("verticalCentered", "1");
+  AOut.EndElement();
 }
 
 void TsSpreadOOXMLWriter::WritePageMargins(TXMLTextWriter& AOut, TsWorksheet* AWorksheet) {
@@ -238,21 +258,22 @@ void TsSpreadOOXMLWriter::WritePageMargins(TXMLTextWriter& AOut, TsWorksheet* AW
 void TsSpreadOOXMLWriter::WritePageSetup(TXMLTextWriter& AOut, TsWorksheet* AWorksheet) {
   const TsPageLayout& layout = AWorksheet->PageLayout();
   const TsPrintOptions options = layout.Options();
-  std::string attrs;
+  AOut.StartElement("pageSetup");
   if (const int32_t code = FindPaperSizeCode(layout.PageWidth(), layout.PageHeight()); code > 0)
-    attrs += " paperSize=\"" + std::to_string(code) + "\"";
-  if (options.Contains(poFitPages))
-    attrs += " fitToWidth=\"" + std::to_string(layout.FitWidthToPages()) + "\" fitToHeight=\"" +
-             std::to_string(layout.FitHeightToPages()) + "\"";
-  else
-    attrs += " scale=\"" + std::to_string(layout.ScalingFactor()) + "\"";
-  attrs += layout.Orientation() == spoPortrait ? " orientation=\"portrait\"" : " orientation=\"landscape\"";
-  if (options.Contains(poUseStartPageNumber)) attrs += " useFirstPageNumber=\"1\"";
-  attrs += " firstPageNumber=\"" + std::to_string(layout.StartPageNumber()) + "\"";
-  if (options.Contains(poPrintPagesByRows)) attrs += " pageOrder=\"overThenDown\"";
-  if (options.Contains(poMonochrome)) attrs += " blackAndWhite=\"1\"";
-  if (options.Contains(poDraftQuality)) attrs += " draft=\"1\"";
-  AOut << "<pageSetup" << attrs << " />";
+    AOut.AttributeInt("paperSize", code);
+  if (options.Contains(poFitPages)) {
+    AOut.AttributeInt("fitToWidth", layout.FitWidthToPages());
+    AOut.AttributeInt("fitToHeight", layout.FitHeightToPages());
+  } else {
+    AOut.AttributeInt("scale", layout.ScalingFactor());
+  }
+  AOut.AttributeRaw("orientation", layout.Orientation() == spoPortrait ? "portrait" : "landscape");
+  if (options.Contains(poUseStartPageNumber)) AOut.AttributeRaw("useFirstPageNumber", "1");
+  AOut.AttributeInt("firstPageNumber", layout.StartPageNumber());
+  if (options.Contains(poPrintPagesByRows)) AOut.AttributeRaw("pageOrder", "overThenDown");
+  if (options.Contains(poMonochrome)) AOut.AttributeRaw("blackAndWhite", "1");
+  if (options.Contains(poDraftQuality)) AOut.AttributeRaw("draft", "1");
+  AOut.EndElement();
 }
 
 void TsSpreadOOXMLWriter::WriteHeaderFooter(TXMLTextWriter& AOut, TsWorksheet* AWorksheet) {

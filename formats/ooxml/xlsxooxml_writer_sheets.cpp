@@ -171,8 +171,8 @@ void TsSpreadOOXMLWriter::WriteSheetData(TXMLTextWriter& AOut, TsWorksheet* AWor
     AOut << "</sheetData>";
     return;
   }
-  std::string spans = " spans=\"" + std::to_string(uint64_t{firstCol} + 1) + ":" +
-                      std::to_string(uint64_t{lastCol} + 1) + "\"";
+  const std::string spans =
+      std::to_string(uint64_t{firstCol} + 1) + ":" + std::to_string(uint64_t{lastCol} + 1);
   // Rows with cells or a record of their own, in order: an empty row between
   // them says nothing, so the part grows with the cells, not with the sheet's extent.
   const TsRowRecords& records = AWorksheet->Rows();
@@ -180,7 +180,7 @@ void TsSpreadOOXMLWriter::WriteSheetData(TXMLTextWriter& AOut, TsWorksheet* AWor
   const auto openRow = [&](uint32_t ARow) {
     AOut << "<row r=\"";
     AOut.AppendInt(int64_t{ARow} + 1);
-    AOut << "\"" << spans;
+    AOut << "\" spans=\"" << spans << '"';
     WriteRowAttributes(AOut, AWorksheet, ARow);
     AOut << ">";
   };

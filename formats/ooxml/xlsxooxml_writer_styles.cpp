@@ -9,10 +9,23 @@ namespace celvane {
 
 namespace {
 
-// The colour attribute of fgColor and bgColor elements.
-std::string FillColorAttribute(TsColor AColor) {
-  if (AColor == scTransparent) return "auto=\"1\"";
-  return "rgb=\"" + ColorToExcelStr(AColor) + "\"";
+// A fgColor or bgColor element.
+void WriteFillColor(TXMLTextWriter& AOut, std::string_view AName, TsColor AColor) {
+  AOut.StartElement(AName);
+  if (AColor == scTransparent)
+    AOut.AttributeRaw("auto", "1");
+  else
+    AOut.AttributeRaw("rgb", ColorToExcelStr(AColor));
+  AOut.EndElement();
+}
+
+// The patternFill element of a fill.
+void WritePatternFill(TXMLTextWriter& AOut, const TsFillPattern& AFill) {
+  AOut.StartElement("patternFill");
+  AOut.AttributeRaw("patternType", FillPatternNames[AFill.Style]);
+  WriteFillColor(AOut, "fgColor", AFill.FgColor);
+  WriteFillColor(AOut, "bgColor", AFill.BgColor);
+  AOut.EndElement();
 }
 
 }  // namespace
@@ -91,18 +104,18 @@ void TsSpreadOOXMLWriter::WriteStyles() {
 }
 
 void TsSpreadOOXMLWriter::WriteNumFormatList(TXMLTextWriter& AOut) {
-  std::string entries;
-  int32_t count = 0;
+  const int32_t count = FNumFormatList.Count() - FFirstNumFormatIndexInFile;
+  if (count <= 0) return;
+  AOut.StartElement("numFmts");
+  AOut.AttributeInt("count", count);
   for (int32_t i = FFirstNumFormatIndexInFile; i < FNumFormatList.Count(); ++i) {
     const TsExcelNumFormatParser parser(FNumFormatList[i], FWorkbook->FormatSettings());
-    entries += "<numFmt numFmtId=\"" + std::to_string(i) + "\" formatCode=\"" +
-               UTF8TextToXMLText(parser.GetFormatString()) + "\" />";
-    ++count;
+    AOut.StartElement("numFmt");
+    AOut.AttributeInt("numFmtId", i);
+    AOut.Attribute("formatCode", parser.GetFormatString());
+    AOut.EndElement();
   }
-  if (count == 0) return;
-  AOut << "<numFmts count=\"";
-  AOut.AppendInt(count);
-  AOut << "\">" << entries << "</numFmts>";
+  AOut.EndElement();
 }
 
 void TsSpreadOOXMLWriter::WriteFontList(TXMLTextWriter& AOut) {
@@ -140,10 +153,9 @@ void TsSpreadOOXMLWriter::WriteFillList(TXMLTextWriter& AOut) {
   AOut << "\"><fill><patternFill patternType=\"none\" /></fill><fill><patternFill patternType=\"gray125\" "
           "/></fill>";
   for (size_t i = 2; i < FFillList.size(); ++i) {
-    const TsFillPattern& fill = FFillList[i]->Background;
-    AOut << "<fill><patternFill patternType=\"" << FillPatternNames[fill.Style] << "\"><fgColor "
-         << FillColorAttribute(fill.FgColor) << " /><bgColor " << FillColorAttribute(fill.BgColor)
-         << " /></patternFill></fill>";
+    AOut.StartElement("fill");
+    WritePatternFill(AOut, FFillList[i]->Background);
+    AOut.EndElement();
   }
   AOut << "</fills>";
 }
@@ -192,57 +204,85 @@ void TsSpreadOOXMLWriter::WriteStyleList(TXMLTextWriter& AOut, std::string_view 
 void TsSpreadOOXMLWriter::WriteStyle(TXMLTextWriter& AOut, const TsCellFormat& AFormat,
                                      std::string_view ANodeName) {
   const TsUsedFormattingFields used = AFormat.UsedFormattingFields;
-  std::string a;
+  AOut.StartElement(ANodeName);
   if (used.Contains(uffNumberFormat)) {
     int32_t id = 0;
     if (const TsNumFormatParams* params = FWorkbook->GetNumberFormat(AFormat.NumberFormatIndex))
       id = std::max(0, FindNumFormatInList(params->GetNumFormatStr()));
-    a += "numFmtId=\"" + std::to_string(id) + "\" applyNumberFormat=\"1\" ";
+    AOut.AttributeInt("numFmtId", id);
+    AOut.AttributeRaw("applyNumberFormat", "1");
   } else {
-    a += "numFmtId=\"0\" ";
+    AOut.AttributeRaw("numFmtId", "0");
   }
   const int32_t fontId = used.Contains(uffFont) ? AFormat.FontIndex : 0;
-  a += "fontId=\"" + std::to_string(fontId) + "\" ";
-  if (fontId > 0) a += "applyFont=\"1\" ";
-  a += "xfId=\"0\" ";
-
-  std::string alignment;
-  if (used.Contains(uffTextRotation)) {
-    if (AFormat.TextRotation == rt90DegreeClockwiseRotation) alignment += "textRotation=\"180\" ";
-    if (AFormat.TextRotation == rt90DegreeCounterClockwiseRotation) alignment += "textRotation=\"90\" ";
-    if (AFormat.TextRotation == rtStacked) alignment += "textRotation=\"255\" ";
+  AOut.AttributeInt("fontId", fontId);
+  if (fontId > 0) AOut.AttributeRaw("applyFont", "1");
+  AOut.AttributeRaw("xfId", "0");
+  const bool alignment = HasStyleAlignment(AFormat);
+  if (alignment) AOut.AttributeRaw("applyAlignment", "1");
+  if (used.Contains(uffBackground)) {
+    AOut.AttributeInt("fillId", std::max(0, FindFillInList(&AFormat)));
+    AOut.AttributeRaw("applyFill", "1");
   }
-  static constexpr const char* kHorizontal[] = {"",        "left",        "center", "right",
-                                                "justify", "distributed", "fill"};
+  if (used.Contains(uffBorder)) {
+    AOut.AttributeInt("borderId", std::max(0, FindBorderInList(&AFormat)));
+    AOut.AttributeRaw("applyBorder", "1");
+  }
+  const bool protection =
+      !AFormat.Protection.Contains(cpLockCell) || AFormat.Protection.Contains(cpHideFormulas);
+  if (protection) AOut.AttributeRaw("applyProtection", "1");
+  if (alignment) WriteStyleAlignment(AOut, AFormat);
+  if (protection) {
+    AOut.StartElement("protection");
+    if (!AFormat.Protection.Contains(cpLockCell)) AOut.AttributeRaw("locked", "0");
+    if (AFormat.Protection.Contains(cpHideFormulas)) AOut.AttributeRaw("hidden", "1");
+    AOut.EndElement();
+  }
+  AOut.EndElement();
+}
+
+namespace {
+
+std::string_view TextRotationValue(const TsCellFormat& AFormat) {
+  if (!AFormat.UsedFormattingFields.Contains(uffTextRotation)) return {};
+  switch (AFormat.TextRotation) {
+    case rt90DegreeClockwiseRotation:
+      return "180";
+    case rt90DegreeCounterClockwiseRotation:
+      return "90";
+    case rtStacked:
+      return "255";
+    default:
+      return {};
+  }
+}
+
+}  // namespace
+
+bool TsSpreadOOXMLWriter::HasStyleAlignment(const TsCellFormat& AFormat) {
+  const TsUsedFormattingFields used = AFormat.UsedFormattingFields;
+  return !TextRotationValue(AFormat).empty() ||
+         (used.Contains(uffHorAlign) && AFormat.HorAlignment != haDefault) ||
+         (used.Contains(uffVertAlign) && AFormat.VertAlignment != vaDefault) || used.Contains(uffWordWrap) ||
+         (used.Contains(uffBiDi) && AFormat.BiDiMode != bdDefault);
+}
+
+void TsSpreadOOXMLWriter::WriteStyleAlignment(TXMLTextWriter& AOut, const TsCellFormat& AFormat) {
+  const TsUsedFormattingFields used = AFormat.UsedFormattingFields;
+  AOut.StartElement("alignment");
+  if (const std::string_view rotation = TextRotationValue(AFormat); !rotation.empty())
+    AOut.AttributeRaw("textRotation", rotation);
+  static constexpr std::string_view kHorizontal[] = {"",        "left",        "center", "right",
+                                                     "justify", "distributed", "fill"};
   if (used.Contains(uffHorAlign) && AFormat.HorAlignment != haDefault)
-    alignment += std::string("horizontal=\"") + kHorizontal[AFormat.HorAlignment] + "\" ";
-  static constexpr const char* kVertical[] = {"", "top", "center", "bottom"};
+    AOut.AttributeRaw("horizontal", kHorizontal[AFormat.HorAlignment]);
+  static constexpr std::string_view kVertical[] = {"", "top", "center", "bottom"};
   if (used.Contains(uffVertAlign) && AFormat.VertAlignment != vaDefault)
-    alignment += std::string("vertical=\"") + kVertical[AFormat.VertAlignment] + "\" ";
-  if (used.Contains(uffWordWrap)) alignment += "wrapText=\"1\" ";
+    AOut.AttributeRaw("vertical", kVertical[AFormat.VertAlignment]);
+  if (used.Contains(uffWordWrap)) AOut.AttributeRaw("wrapText", "1");
   if (used.Contains(uffBiDi) && AFormat.BiDiMode != bdDefault)
-    alignment += AFormat.BiDiMode == bdLTR ? "readingOrder=\"1\" " : "readingOrder=\"2\" ";
-  if (!alignment.empty()) {
-    a += "applyAlignment=\"1\" ";
-    alignment = "<alignment " + alignment + "/>";
-  }
-  if (used.Contains(uffBackground))
-    a += "fillId=\"" + std::to_string(std::max(0, FindFillInList(&AFormat))) + "\" applyFill=\"1\" ";
-  if (used.Contains(uffBorder))
-    a += "borderId=\"" + std::to_string(std::max(0, FindBorderInList(&AFormat))) + "\" applyBorder=\"1\" ";
-
-  std::string protection;
-  if (!AFormat.Protection.Contains(cpLockCell)) protection += "locked=\"0\" ";
-  if (AFormat.Protection.Contains(cpHideFormulas)) protection += "hidden=\"1\" ";
-  if (!protection.empty()) {
-    a += "applyProtection=\"1\" ";
-    protection = "<protection " + protection + "/>";
-  }
-
-  if (!alignment.empty() || !protection.empty())
-    AOut << "<" << ANodeName << " " << a << ">" << alignment << protection << "</" << ANodeName << ">";
-  else
-    AOut << "<" << ANodeName << " " << a << " />";
+    AOut.AttributeRaw("readingOrder", AFormat.BiDiMode == bdLTR ? "1" : "2");
+  AOut.EndElement();
 }
 
 void TsSpreadOOXMLWriter::WriteDifferentialFormats(TXMLTextWriter& AOut) {
@@ -283,9 +323,9 @@ void TsSpreadOOXMLWriter::WriteDifferentialFormat(TXMLTextWriter& AOut, const Ts
     AOut << "\" />";
   }
   if (used.Contains(uffBackground)) {
-    AOut << "<fill><patternFill patternType=\"" << FillPatternNames[AFormat.Background.Style]
-         << "\"><fgColor " << FillColorAttribute(AFormat.Background.FgColor) << " /><bgColor "
-         << FillColorAttribute(AFormat.Background.BgColor) << " /></patternFill></fill>";
+    AOut.StartElement("fill");
+    WritePatternFill(AOut, AFormat.Background);
+    AOut.EndElement();
   }
   if (used.Contains(uffBorder)) WriteBorder(AOut, &AFormat);
   AOut << "</dxf>";

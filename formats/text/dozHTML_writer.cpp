@@ -11,6 +11,7 @@
 #include "model/dozNumFormat.h"
 #include "model/dozUtils.h"
 #include "model/worksheet_hyperlinktext.h"
+#include "runtime/Format.h"
 #include "runtime/StrUtils.h"
 #include "runtime/Utf8.h"
 
@@ -56,7 +57,7 @@ std::string UriScheme(std::string_view ATarget) {
 }
 
 std::string Attr(std::string_view AName, std::string_view AValue) {
-  return " " + std::string(AName) + "=\"" + std::string(AValue) + "\"";
+  return Format(" %s=\"%s\"", AName, AValue);
 }
 
 }  // namespace

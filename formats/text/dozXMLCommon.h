@@ -173,6 +173,9 @@ class TXMLTextWriter {
   // Append and the buffer calls write as they are: a caller that mixes them
   // in calls CloseStartTag first.
   void StartElement(std::string_view AName);
+  // An element that is written only when an attribute or content comes into
+  // it: EndElement leaves out one that stayed empty.
+  void StartOptionalElement(std::string_view AName);
   // The text with & < > " ' % as references, TAB, LF and CR as character
   // references (an attribute value keeps them only that way), and what XML
   // cannot hold (control characters, U+FFFE, U+FFFF, invalid UTF-8) left out.
@@ -193,8 +196,8 @@ class TXMLTextWriter {
   // <name>text</name>, <name /> for an empty text.
   void TextElement(std::string_view AName, std::string_view AText);
   void EndElement();
-  // "<name/>" instead of "<name />" for the empty elements EndElement writes.
-  void SetTightEmptyElements(bool AValue) { FTightEmpty = AValue; }
+  // The same with "<name/>" for an empty element, as some formats write it.
+  void EndTightElement();
   // Elements started and not yet ended.
   size_t OpenElementCount() const { return FOpenCount; }
 
@@ -205,6 +208,14 @@ class TXMLTextWriter {
   void MakeRoom(size_t ANeed);
   void AttributeStart(std::string_view AName);
   void AppendSafeText(std::string_view AText, bool AInAttribute);
+  void EndElementAs(std::string_view AEmptyEnd);
+  void PushElement(std::string_view AName);
+  // Writes the start tags of the optional elements still pending, once
+  // something comes into the innermost.
+  void WritePendingStart() {
+    if (FPendingCount > 0) WritePendingStartTags();
+  }
+  void WritePendingStartTags();
 
   static constexpr size_t kBufferSize = kDeflateBlockSize;
   TStream& FStream;
@@ -216,7 +227,8 @@ class TXMLTextWriter {
   std::vector<std::string> FOpen;
   size_t FOpenCount = 0;
   bool FStartTagOpen = false;
-  bool FTightEmpty = false;
+  // The innermost open elements that are optional and not written yet.
+  size_t FPendingCount = 0;
 };
 
 // A length with unit "mm", "cm", "pt" or "in" in millimetres, or a percentage

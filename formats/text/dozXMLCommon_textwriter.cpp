@@ -70,16 +70,37 @@ bool TXMLTextWriter::AppendValidXMLText(std::string_view AText) {
   return valid;
 }
 
-void TXMLTextWriter::StartElement(std::string_view AName) {
-  CloseStartTag();
+void TXMLTextWriter::PushElement(std::string_view AName) {
   if (FOpenCount == FOpen.size()) FOpen.emplace_back();
   FOpen[FOpenCount++].assign(AName);
+}
+
+void TXMLTextWriter::StartElement(std::string_view AName) {
+  CloseStartTag();
+  PushElement(AName);
   *this << '<';
   Append(AName);
   FStartTagOpen = true;
 }
 
+void TXMLTextWriter::StartOptionalElement(std::string_view AName) {
+  PushElement(AName);
+  ++FPendingCount;
+}
+
+void TXMLTextWriter::WritePendingStartTags() {
+  if (FStartTagOpen) *this << '>';
+  for (size_t i = FOpenCount - FPendingCount; i < FOpenCount; ++i) {
+    if (i > FOpenCount - FPendingCount) *this << '>';
+    *this << '<';
+    Append(FOpen[i]);
+  }
+  FPendingCount = 0;
+  FStartTagOpen = true;
+}
+
 void TXMLTextWriter::AttributeStart(std::string_view AName) {
+  WritePendingStart();
   *this << ' ';
   Append(AName);
   Append("=\"");
@@ -127,6 +148,7 @@ void TXMLTextWriter::AttributeRaw(std::string_view AName, std::string_view AText
 }
 
 void TXMLTextWriter::CloseStartTag() {
+  WritePendingStart();
   if (!FStartTagOpen) return;
   FStartTagOpen = false;
   *this << '>';
@@ -144,11 +166,23 @@ void TXMLTextWriter::TextElement(std::string_view AName, std::string_view AText)
 }
 
 void TXMLTextWriter::EndElement() {
+  EndElementAs(" />");
+}
+
+void TXMLTextWriter::EndTightElement() {
+  EndElementAs("/>");
+}
+
+void TXMLTextWriter::EndElementAs(std::string_view AEmptyEnd) {
   if (FOpenCount == 0) return;
   const std::string& name = FOpen[--FOpenCount];
+  if (FPendingCount > 0) {
+    --FPendingCount;
+    return;
+  }
   if (FStartTagOpen) {
     FStartTagOpen = false;
-    Append(FTightEmpty ? "/>" : " />");
+    Append(AEmptyEnd);
     return;
   }
   Append("</");

@@ -209,19 +209,25 @@ class TsSpreadExcelXMLWriter : public TsCustomSpreadWriter {
   // Styles (xlsxml_writer_styles.cpp).
   void WriteStyles(TStream& AStream);
   void WriteStyle(TStream& AStream, int32_t AIndex);
+  void WriteDefaultStyle();
+  void WriteStyleAlignment(const TsCellFormat& AFormat);
+  void WriteStyleBorders(const TsCellFormat& AFormat);
+  void WriteStyleFont(const TsCellFormat& AFormat);
+  void WriteStyleInterior(const TsCellFormat& AFormat);
+  void WriteStyleNumberFormat(const TsCellFormat& AFormat);
+  void WriteStyleProtection(const TsCellFormat& AFormat);
   // Worksheet options, conditional formats, page breaks (xlsxml_writer_options.cpp).
   void WriteWorksheetOptions(TStream& AStream, TsWorksheet* AWorksheet);
   void WriteConditionalFormatting(TStream& AStream, TsWorksheet* AWorksheet);
   void WriteConditionalFormat(TStream& AStream, TsWorksheet* AWorksheet, const TsConditionalFormat& AFormat);
   void WritePageBreaks(TStream& AStream, TsWorksheet* AWorksheet);
-  std::string GetLayoutStr(TsWorksheet* AWorksheet) const;
-  std::string GetPageHeaderStr(TsWorksheet* AWorksheet) const;
-  std::string GetPageFooterStr(TsWorksheet* AWorksheet) const;
+  void WritePageSetup(TsWorksheet* AWorksheet);
+  void WriteLayout(TsWorksheet* AWorksheet);
   // A Header or Footer element with its margin and the text of odd pages.
-  std::string GetHeaderFooterStr(std::string_view AElement, double AMargin, const std::string& AText) const;
-  std::string GetPageMarginStr(TsWorksheet* AWorksheet) const;
-  std::string GetPrintStr(TsWorksheet* AWorksheet) const;
-  std::string GetFrozenPanesStr(TsWorksheet* AWorksheet, std::string_view AIndent) const;
+  void WriteHeaderFooter(std::string_view AElement, double AMargin, const std::string& AText);
+  void WritePageMargins(TsWorksheet* AWorksheet);
+  void WritePrint(TsWorksheet* AWorksheet);
+  void WriteFrozenPanes(TsWorksheet* AWorksheet);
   std::string GetCFBackgroundStyle(const TsCellFormat& AFormat) const;
   std::string GetCFBorderStyle(const TsCellFormat& AFormat) const;
   std::string GetCFFontStyle(const TsCellFormat& AFormat) const;
@@ -229,12 +235,12 @@ class TsSpreadExcelXMLWriter : public TsCustomSpreadWriter {
   // A text from the model as XML text: broken UTF-8 and control characters
   // become "?", then it is escaped, so the document always parses.
   static std::string XMLText(std::string_view AText, bool AProcessLineEndings = false);
-  // Attribute texts of a Cell start tag; empty when they do not apply.
-  static void AppendIndexStr(std::string& ADest, uint32_t AIndex, int64_t APrevIndex);
-  static void AppendStyleStr(std::string& ADest, int32_t AFormatIndex);
-  void AppendFormulaStr(std::string& ADest, PCell ACell);
-  void AppendHyperlinkStr(std::string& ADest, PCell ACell);
-  void AppendMergeStr(std::string& ADest, PCell ACell);
+  // Attributes of a Cell (Row, Column) start tag, none when they do not apply.
+  void AppendIndexStr(uint32_t AIndex, int64_t APrevIndex);
+  void AppendStyleStr(int32_t AFormatIndex);
+  void AppendFormulaStr(PCell ACell);
+  void AppendHyperlinkStr(PCell ACell);
+  void AppendMergeStr(PCell ACell);
   std::string GetCommentStr(PCell ACell);
   // Index, style, formula, hyperlink and merge attributes: "<Cell" and them.
   void StartCell(PCell ACell, bool AWithFormula);
@@ -253,9 +259,8 @@ class TsSpreadExcelXMLWriter : public TsCustomSpreadWriter {
   int64_t FPrevCol = -1;
 
  private:
-  // The document is put together here and handed to the stream in large pieces.
-  void Flush(TStream& AStream, bool AForce = false);
-  std::string FOut;
+  // The document being written, for the time WriteToStream runs.
+  TXMLTextWriter* FOut = nullptr;
 };
 
 // The content type's word for a Data element; raises ERoDadovedirad "Content

@@ -1,9 +1,9 @@
 #include <algorithm>
-#include <cctype>
 
 #include "formats/biff/xlscommon.h"
 #include "formats/text/xlsxml.h"
 #include "model/dozUtils.h"
+#include "runtime/DateTimeISO.h"
 #include "runtime/FloatText.h"
 #include "runtime/MappedFile.h"
 #include "runtime/StrUtils.h"
@@ -250,43 +250,10 @@ void TsSpreadExcelXMLReader::ReadExcelWorkbook(TDOMNode ANode) {
 }
 
 TDateTime TsSpreadExcelXMLReader::ExtractDateTime(std::string_view AText) {
-  const auto fail = [&]() -> TDateTime {
+  TsISODateTime read;
+  if (!TryISO8601ToDateTime(AText, read))
     throw EConvertError(Format("\"%s\" is not a valid date and time", std::string(AText)));
-  };
-  const auto digits = [&](size_t AFrom, size_t ACount, int32_t& AValue) {
-    if (AFrom + ACount > AText.size()) return false;
-    AValue = 0;
-    for (size_t i = AFrom; i < AFrom + ACount; ++i) {
-      if (!std::isdigit(static_cast<unsigned char>(AText[i]))) return false;
-      AValue = AValue * 10 + (AText[i] - '0');
-    }
-    return true;
-  };
-  int32_t y, m, d, h = 0, n = 0, s = 0, z = 0;
-  if (!digits(0, 4, y) || AText.size() < 10 || AText[4] != '-' || !digits(5, 2, m) || AText[7] != '-' ||
-      !digits(8, 2, d))
-    return fail();
-  TDateTime date;
-  if (!TryEncodeDate(y, m, d, date)) return fail();
-  if (AText.size() > 11) {
-    const std::string_view time = AText.substr(11);
-    if (!digits(11, 2, h) || time.size() < 8 || time[2] != ':' || !digits(14, 2, n) || time[5] != ':' ||
-        !digits(17, 2, s))
-      return fail();
-    if (time.size() > 8) {
-      // A fraction of up to three digits; more are cut off.
-      if (time[8] != '.' || time.size() == 9) return fail();
-      int32_t scale = 100;
-      for (size_t i = 9; i < time.size(); ++i) {
-        if (!std::isdigit(static_cast<unsigned char>(time[i]))) return fail();
-        z += (time[i] - '0') * scale;
-        scale /= 10;
-      }
-    }
-  }
-  TDateTime t;
-  if (!TryEncodeTime(h, n, s, z, t)) return fail();
-  return date + t;
+  return read.Value;
 }
 
 TsSpreadFormatID RegisterExcelXMLFormat() {

@@ -6,6 +6,7 @@
 #include "model/dozHTMLUtils.h"
 #include "model/dozUtils.h"
 #include "runtime/FloatText.h"
+#include "runtime/Format.h"
 #include "runtime/StrUtils.h"
 
 namespace celvane {
@@ -85,7 +86,7 @@ std::string SerializeNodesAsHTML(TDOMNode AData) {
           // The analysis reads attribute values as written, up to the next double quote.
           for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute()) {
             if (std::string_view(a.value()).find('"') != std::string_view::npos) continue;
-            frame.Open += std::string(" ") + a.name() + "=\"" + a.value() + '"';
+            frame.Open += Format(" %s=\"%s\"", a.name(), a.value());
           }
           frame.Open += '>';
         }

@@ -5,6 +5,7 @@
 #include "formula/dozExprParser.h"
 #include "model/dozAddress.h"
 #include "model/dozUtils.h"
+#include "runtime/CounterScope.h"
 #include "runtime/DateTimeISO.h"
 #include "runtime/FloatText.h"
 #include "runtime/Utf8.h"
@@ -14,22 +15,7 @@ namespace celvane {
 namespace {
 
 constexpr std::string_view kHTMLNamespace = "http://www.w3.org/TR/REC-html40";
-constexpr size_t kFlushSize = size_t(1) << 20;
 constexpr int64_t kMaxTextChars = 32767;
-
-void AppendAttr(std::string& ADest, std::string_view AName, std::string_view AValue) {
-  ADest += ' ';
-  ADest += AName;
-  ADest += "=\"";
-  ADest += AValue;
-  ADest += '"';
-}
-
-void AppendInt(std::string& ADest, int64_t AValue) {
-  char buf[24];
-  const auto r = std::to_chars(buf, buf + sizeof(buf), AValue);
-  ADest.append(buf, r.ptr);
-}
 
 // The characters of an XML 1.0 name; AFirst for its first one.
 bool IsNameChar(uint32_t C, bool AFirst) {
@@ -95,48 +81,42 @@ TsSpreadExcelXMLWriter::TsSpreadExcelXMLWriter(TsWorkbook* AWorkbook) : TsCustom
   FLimitations.MaxColCount = 256;
 }
 
-void TsSpreadExcelXMLWriter::Flush(TStream& AStream, bool AForce) {
-  if (FOut.empty() || (!AForce && FOut.size() < kFlushSize)) return;
-  AStream.WriteBuffer(FOut.data(), static_cast<int64_t>(FOut.size()));
-  FOut.clear();
-}
-
 void TsSpreadExcelXMLWriter::WriteToStream(TStream& AStream, TsStreamParams) {
-  FOut.clear();
-  FOut.reserve(kFlushSize + 65536);
-  FOut +=
-      "<?xml version=\"1.0\"?>\r\n<?mso-application progid=\"Excel.Sheet\"?>\r\n"
-      "<Workbook xmlns=\"urn:schemas-microsoft-com:office:spreadsheet\"\r\n"
-      "          xmlns:o=\"urn:schemas-microsoft-com:office:office\"\r\n"
-      "          xmlns:x=\"urn:schemas-microsoft-com:office:excel\"\r\n"
-      "          xmlns:ss=\"urn:schemas-microsoft-com:office:spreadsheet\"\r\n"
-      "          xmlns:dt=\"uuid:C2F41010-65B3-11d1-A29F-00AA00C14882\"\r\n"
-      "          xmlns:html=\"http://www.w3.org/TR/REC-html40\">\r\n";
+  TXMLTextWriter out(AStream);
+  const TValueScope<TXMLTextWriter*> writing(FOut, &out);
+  out << "<?xml version=\"1.0\"?>\r\n<?mso-application progid=\"Excel.Sheet\"?>\r\n"
+         "<Workbook xmlns=\"urn:schemas-microsoft-com:office:spreadsheet\"\r\n"
+         "          xmlns:o=\"urn:schemas-microsoft-com:office:office\"\r\n"
+         "          xmlns:x=\"urn:schemas-microsoft-com:office:excel\"\r\n"
+         "          xmlns:ss=\"urn:schemas-microsoft-com:office:spreadsheet\"\r\n"
+         "          xmlns:dt=\"uuid:C2F41010-65B3-11d1-A29F-00AA00C14882\"\r\n"
+         "          xmlns:html=\"http://www.w3.org/TR/REC-html40\">\r\n";
   WriteDocumentProperties(AStream);
   WriteCustomDocumentProperties(AStream);
   WriteOfficeDocumentSettings(AStream);
   WriteExcelWorkbook(AStream);
   WriteStyles(AStream);
   WriteWorksheets(AStream);
-  FOut += "</Workbook>";
-  Flush(AStream, true);
+  out << "</Workbook>";
+  out.Flush();
 }
 
 void TsSpreadExcelXMLWriter::WriteDocumentProperties(TStream&) {
   const TsMetaData& meta = FWorkbook->MetaData();
   if (meta.IsEmpty()) {
-    FOut += "  <DocumentProperties xmlns=\"urn:schemas-microsoft-com:office:office\" />\r\n";
+    *FOut << "  <DocumentProperties xmlns=\"urn:schemas-microsoft-com:office:office\" />\r\n";
     return;
   }
-  FOut += "  <DocumentProperties xmlns=\"urn:schemas-microsoft-com:office:office\">\r\n    ";
-  const auto item = [&](std::string_view AName, const std::string& AText) {
-    FOut += '<';
-    FOut += AName;
-    FOut += '>';
-    FOut += AText;
-    FOut += "</";
-    FOut += AName;
-    FOut += ">\r\n    ";
+  *FOut << "  ";
+  FOut->StartElement("DocumentProperties");
+  FOut->Attribute("xmlns", "urn:schemas-microsoft-com:office:office");
+  FOut->CloseStartTag();
+  const auto item = [&](std::string_view AName, std::string_view AText) {
+    *FOut << "\r\n    ";
+    FOut->StartElement(AName);
+    FOut->CloseStartTag();
+    *FOut << AText;
+    FOut->EndElement();
   };
   if (!meta.Title().empty()) item("Title", XMLText(meta.Title()));
   if (!meta.Subject().empty()) item("Subject", XMLText(meta.Subject()));
@@ -146,33 +126,41 @@ void TsSpreadExcelXMLWriter::WriteDocumentProperties(TStream&) {
     item("Created", DateTimeToISO8601(meta.DateCreated(), idfDateTimeSeconds, true));
   if (meta.DateLastModified() > 0)
     item("LastSaved", DateTimeToISO8601(meta.DateLastModified(), idfDateTimeSeconds, true));
-  FOut += "<Version>16.00</Version>\r\n  </DocumentProperties>\r\n";
+  item("Version", "16.00");
+  *FOut << "\r\n  ";
+  FOut->EndElement();
+  *FOut << "\r\n";
 }
 
 void TsSpreadExcelXMLWriter::WriteCustomDocumentProperties(TStream&) {
   const TStringList& custom = FWorkbook->MetaData().Custom();
   if (custom.Empty()) return;
-  FOut += "  <CustomDocumentProperties xmlns=\"urn:schemas-microsoft-com:office:office\">\r\n";
+  *FOut << "  <CustomDocumentProperties xmlns=\"urn:schemas-microsoft-com:office:office\">\r\n";
   for (int32_t i = 0; i < custom.Count(); ++i) {
-    const std::string name = EncodeXMLName(custom.Names(i));
-    FOut += "    <" + name + " dt:dt=\"string\">" + XMLText(custom.ValueFromIndex(i)) + "</" + name + ">\r\n";
+    *FOut << "    ";
+    FOut->StartElement(EncodeXMLName(custom.Names(i)));
+    FOut->AttributeRaw("dt:dt", "string");
+    FOut->CloseStartTag();
+    *FOut << XMLText(custom.ValueFromIndex(i));
+    FOut->EndElement();
+    *FOut << "\r\n";
   }
-  FOut += "  </CustomDocumentProperties>\r\n";
+  *FOut << "  </CustomDocumentProperties>\r\n";
 }
 
 void TsSpreadExcelXMLWriter::WriteOfficeDocumentSettings(TStream&) {
-  FOut +=
-      "  <OfficeDocumentSettings xmlns=\"urn:schemas-microsoft-com:office:office\">\r\n    <AllowPNG/>\r\n"
-      "  </OfficeDocumentSettings>\r\n";
+  *FOut
+      << "  <OfficeDocumentSettings xmlns=\"urn:schemas-microsoft-com:office:office\">\r\n    <AllowPNG/>\r\n"
+         "  </OfficeDocumentSettings>\r\n";
 }
 
 void TsSpreadExcelXMLWriter::WriteExcelWorkbook(TStream&) {
   const TsWorkbookProtections p = FWorkbook->Protection();
-  FOut += "  <ExcelWorkbook xmlns=\"urn:schemas-microsoft-com:office:excel\">\r\n    <ProtectStructure>";
-  FOut += p.Contains(bpLockStructure) ? "True" : "False";
-  FOut += "</ProtectStructure>\r\n    <ProtectWindows>";
-  FOut += p.Contains(bpLockWindows) ? "True" : "False";
-  FOut += "</ProtectWindows>\r\n  </ExcelWorkbook>\r\n";
+  *FOut << "  <ExcelWorkbook xmlns=\"urn:schemas-microsoft-com:office:excel\">\r\n    <ProtectStructure>";
+  *FOut << (p.Contains(bpLockStructure) ? "True" : "False");
+  *FOut << "</ProtectStructure>\r\n    <ProtectWindows>";
+  *FOut << (p.Contains(bpLockWindows) ? "True" : "False");
+  *FOut << "</ProtectWindows>\r\n  </ExcelWorkbook>\r\n";
 }
 
 void TsSpreadExcelXMLWriter::WriteWorksheets(TStream& AStream) {
@@ -183,16 +171,20 @@ void TsSpreadExcelXMLWriter::WriteWorksheets(TStream& AStream) {
 void TsSpreadExcelXMLWriter::WriteWorksheet(TStream& AStream, TsWorksheet* AWorksheet) {
   FWorksheet = AWorksheet;
   GetSheetDimensions(AWorksheet, FFirstRow, FLastRow, FFirstCol, FLastCol);
-  FOut += "  <Worksheet ss:Name=\"" + XMLText(AWorksheet->Name()) + "\"";
-  if (AWorksheet->IsProtected()) FOut += " ss:Protected=\"1\"";
-  FOut += ">\r\n";
+  *FOut << "  ";
+  FOut->StartElement("Worksheet");
+  FOut->Attribute("ss:Name", AWorksheet->Name());
+  if (AWorksheet->IsProtected()) FOut->AttributeRaw("ss:Protected", "1");
+  FOut->CloseStartTag();
+  *FOut << "\r\n";
   WriteNames(AStream, AWorksheet);
   WriteTable(AStream, AWorksheet);
   WriteWorksheetOptions(AStream, AWorksheet);
   WriteConditionalFormatting(AStream, AWorksheet);
   WritePageBreaks(AStream, AWorksheet);
-  FOut += "  </Worksheet>\r\n";
-  Flush(AStream);
+  *FOut << "  ";
+  FOut->EndElement();
+  *FOut << "\r\n";
 }
 
 void TsSpreadExcelXMLWriter::WriteNames(TStream&, TsWorksheet* AWorksheet) {
@@ -217,27 +209,38 @@ void TsSpreadExcelXMLWriter::WriteNames(TStream&, TsWorksheet* AWorksheet) {
     if (r.LastIndex != r.FirstIndex) titles += ":R" + std::to_string(uint64_t(r.LastIndex) + 1);
   }
   if (area.empty() && titles.empty()) return;
-  FOut += "    <Names>\r\n";
-  if (!titles.empty())
-    FOut += "      <NamedRange ss:Name=\"Print_Titles\" ss:RefersTo=\"" + XMLText(titles) + "\"/>\r\n";
-  if (!area.empty())
-    FOut += "      <NamedRange ss:Name=\"Print_Area\" ss:RefersTo=\"" + XMLText(area) + "\"/>\r\n";
-  FOut += "    </Names>\r\n";
+  const auto namedRange = [&](std::string_view AName, std::string_view ARefersTo) {
+    *FOut << "      ";
+    FOut->StartElement("NamedRange");
+    FOut->AttributeRaw("ss:Name", AName);
+    FOut->Attribute("ss:RefersTo", ARefersTo);
+    FOut->EndTightElement();
+    *FOut << "\r\n";
+  };
+  *FOut << "    <Names>\r\n";
+  if (!titles.empty()) namedRange("Print_Titles", titles);
+  if (!area.empty()) namedRange("Print_Area", area);
+  *FOut << "    </Names>\r\n";
 }
 
 void TsSpreadExcelXMLWriter::WriteTable(TStream& AStream, TsWorksheet* AWorksheet) {
-  FOut += "    <Table";
-  AppendAttr(FOut, "ss:ExpandedColumnCount", std::to_string(uint64_t(FLastCol) + 1));
-  AppendAttr(FOut, "ss:ExpandedRowCount", std::to_string(uint64_t(FLastRow) + 1));
-  FOut += " x:FullColumns=\"1\" x:FullRows=\"1\"";
-  AppendAttr(FOut, "ss:DefaultColumnWidth",
-             FormatWith(FPointSeparatorSettings, "%.2f", AWorksheet->ReadDefaultColWidth(suPoints)));
-  AppendAttr(FOut, "ss:DefaultRowHeight",
-             FormatWith(FPointSeparatorSettings, "%.2f", AWorksheet->ReadDefaultRowHeight(suPoints)));
-  FOut += ">\r\n";
+  *FOut << "    ";
+  FOut->StartElement("Table");
+  FOut->AttributeInt("ss:ExpandedColumnCount", int64_t(FLastCol) + 1);
+  FOut->AttributeInt("ss:ExpandedRowCount", int64_t(FLastRow) + 1);
+  FOut->AttributeRaw("x:FullColumns", "1");
+  FOut->AttributeRaw("x:FullRows", "1");
+  FOut->AttributeRaw("ss:DefaultColumnWidth",
+                     FormatWith(FPointSeparatorSettings, "%.2f", AWorksheet->ReadDefaultColWidth(suPoints)));
+  FOut->AttributeRaw("ss:DefaultRowHeight",
+                     FormatWith(FPointSeparatorSettings, "%.2f", AWorksheet->ReadDefaultRowHeight(suPoints)));
+  FOut->CloseStartTag();
+  *FOut << "\r\n";
   WriteColumns(AStream, AWorksheet);
   WriteRows(AStream, AWorksheet);
-  FOut += "    </Table>\r\n";
+  *FOut << "    ";
+  FOut->EndElement();
+  *FOut << "\r\n";
 }
 
 void TsSpreadExcelXMLWriter::WriteColumns(TStream&, TsWorksheet* AWorksheet) {
@@ -249,37 +252,40 @@ void TsSpreadExcelXMLWriter::WriteColumns(TStream&, TsWorksheet* AWorksheet) {
   for (int32_t i = 0; i < cols.Count(); ++i) {
     const TCol* col = cols.Items(i);
     if (col->Col > last || col->Col >= static_cast<uint32_t>(FLimitations.MaxColCount)) break;
-    std::string attrs;
-    AppendIndexStr(attrs, col->Col, FPrevCol);
-    const size_t base = attrs.size();
-    if (col->ColWidthType == cwtCustom) {
+    const bool custom = col->ColWidthType == cwtCustom;
+    const bool hidden = AWorksheet->ColHidden(col->Col);
+    if (!custom && col->FormatIndex <= 0 && !hidden) continue;
+    *FOut << "      ";
+    FOut->StartElement("Column");
+    AppendIndexStr(col->Col, FPrevCol);
+    if (custom) {
       const double width = FWorkbook->ConvertUnits(col->Width, FWorkbook->Units(), suPoints);
-      AppendAttr(attrs, "ss:Width", FormatWith(FPointSeparatorSettings, "%0.2f", width));
-      AppendAttr(attrs, "ss:AutoFitWidth", "0");
+      FOut->AttributeRaw("ss:Width", FormatWith(FPointSeparatorSettings, "%0.2f", width));
+      FOut->AttributeRaw("ss:AutoFitWidth", "0");
     }
-    if (col->FormatIndex > 0) AppendStyleStr(attrs, col->FormatIndex);
-    if (AWorksheet->ColHidden(col->Col)) AppendAttr(attrs, "ss:Hidden", "1");
-    if (attrs.size() == base) continue;
-    FOut += "      <Column" + attrs + " />\r\n";
+    AppendStyleStr(col->FormatIndex);
+    if (hidden) FOut->AttributeRaw("ss:Hidden", "1");
+    FOut->EndElement();
+    *FOut << "\r\n";
     FPrevCol = col->Col;
   }
 }
 
 void TsSpreadExcelXMLWriter::StartRow(TsWorksheet* AWorksheet, uint32_t ARow, bool AHasCells) {
-  FOut += "      <Row";
-  AppendIndexStr(FOut, ARow, FPrevRow);
+  *FOut << "      <Row";
+  AppendIndexStr(ARow, FPrevRow);
   if (const TRow* record = AWorksheet->FindRow(ARow)) {
     // A row of the default height has no height of its own: its record's 0 is none.
     if (record->RowHeightType != rhtDefault)
-      AppendAttr(FOut, "ss:Height",
-                 FormatWith(FPointSeparatorSettings, "%.2f", AWorksheet->GetRowHeight(ARow, suPoints)));
-    AppendAttr(FOut, "ss:AutoFitHeight", record->RowHeightType == rhtCustom ? "0" : "1");
-    if (record->FormatIndex > 0) AppendStyleStr(FOut, record->FormatIndex);
-    if (record->Options.Contains(croHidden)) AppendAttr(FOut, "ss:Hidden", "1");
+      FOut->AttributeRaw(
+          "ss:Height", FormatWith(FPointSeparatorSettings, "%.2f", AWorksheet->GetRowHeight(ARow, suPoints)));
+    FOut->AttributeRaw("ss:AutoFitHeight", record->RowHeightType == rhtCustom ? "0" : "1");
+    AppendStyleStr(record->FormatIndex);
+    if (record->Options.Contains(croHidden)) FOut->AttributeRaw("ss:Hidden", "1");
   } else {
-    AppendAttr(FOut, "ss:AutoFitHeight", "1");
+    FOut->AttributeRaw("ss:AutoFitHeight", "1");
   }
-  FOut += AHasCells ? ">\r\n" : "/>\r\n";
+  *FOut << (AHasCells ? ">\r\n" : "/>\r\n");
   FPrevRow = ARow;
 }
 
@@ -290,8 +296,7 @@ void TsSpreadExcelXMLWriter::WriteRows(TStream& AStream, TsWorksheet* AWorksheet
     for (uint64_t row = 0; row <= FLastRow; ++row) {
       StartRow(AWorksheet, static_cast<uint32_t>(row), true);
       WriteCellsOfRow(AStream, AWorksheet, static_cast<uint32_t>(row));
-      FOut += "      </Row>\r\n";
-      Flush(AStream);
+      *FOut << "      </Row>\r\n";
     }
     return;
   }
@@ -302,8 +307,7 @@ void TsSpreadExcelXMLWriter::WriteRows(TStream& AStream, TsWorksheet* AWorksheet
   AWorksheet->Cells().VisitRect(0, 0, FLastRow, FLastCol, [&](const TCell* ACell) {
     if (!open || int64_t(ACell->Row) != FPrevRow) {
       if (open) {
-        FOut += "      </Row>\r\n";
-        Flush(AStream);
+        *FOut << "      </Row>\r\n";
       }
       for (; next < ACell->Row; ++next) StartRow(AWorksheet, static_cast<uint32_t>(next), false);
       StartRow(AWorksheet, ACell->Row, true);
@@ -318,12 +322,10 @@ void TsSpreadExcelXMLWriter::WriteRows(TStream& AStream, TsWorksheet* AWorksheet
     }
     return true;
   });
-  if (open) FOut += "      </Row>\r\n";
+  if (open) *FOut << "      </Row>\r\n";
   for (; next <= FLastRow; ++next) {
     StartRow(AWorksheet, static_cast<uint32_t>(next), false);
-    Flush(AStream);
   }
-  Flush(AStream);
 }
 
 void TsSpreadExcelXMLWriter::WriteCellsOfRow(TStream& AStream, TsWorksheet* AWorksheet, uint32_t ARow) {
@@ -359,53 +361,42 @@ void TsSpreadExcelXMLWriter::WriteCellToStream(TStream& AStream, PCell ACell) {
 
 // ------------------------------------------------------------ cell attributes
 
-void TsSpreadExcelXMLWriter::AppendIndexStr(std::string& ADest, uint32_t AIndex, int64_t APrevIndex) {
+// The start tag is written by the caller, so its attributes go in through the
+// writer's buffer; the element calls would ask for the element's end as well.
+void TsSpreadExcelXMLWriter::AppendIndexStr(uint32_t AIndex, int64_t APrevIndex) {
   if ((APrevIndex < 0 && AIndex == 0) || int64_t(AIndex) == APrevIndex + 1) return;
-  ADest += " ss:Index=\"";
-  AppendInt(ADest, int64_t(AIndex) + 1);
-  ADest += '"';
+  FOut->AttributeInt("ss:Index", int64_t(AIndex) + 1);
 }
 
-void TsSpreadExcelXMLWriter::AppendStyleStr(std::string& ADest, int32_t AFormatIndex) {
+void TsSpreadExcelXMLWriter::AppendStyleStr(int32_t AFormatIndex) {
   if (AFormatIndex < 1) return;
-  ADest += " ss:StyleID=\"s";
-  AppendInt(ADest, int64_t(AFormatIndex) + 61);
-  ADest += '"';
+  *FOut << " ss:StyleID=\"s";
+  FOut->AppendInt(int64_t(AFormatIndex) + 61);
+  *FOut << '"';
 }
 
-void TsSpreadExcelXMLWriter::AppendFormulaStr(std::string& ADest, PCell ACell) {
+void TsSpreadExcelXMLWriter::AppendFormulaStr(PCell ACell) {
   if (!HasFormula(ACell)) return;
   // An OpenDocument text kept from the file goes back as LibreOffice writes it.
   const TsFormula* kept = FWorksheet->KeptFormula(ACell);
   const bool odf = kept && kept->KeptDialect() == fdOpenDocument;
-  std::string text = odf ? kept->Text() : FWorksheet->ReadFormulaInDialect(ACell, fdExcelR1C1);
-  if (text.empty()) return;
-  ADest += odf ? " ss:Formula=\"of:=" : " ss:Formula=\"=";
-  ADest += XMLText(text);
-  ADest += '"';
+  const std::string text = odf ? kept->Text() : FWorksheet->ReadFormulaInDialect(ACell, fdExcelR1C1);
+  if (!text.empty()) FOut->Attribute("ss:Formula", std::string(odf ? "of:=" : "=") + text);
 }
 
-void TsSpreadExcelXMLWriter::AppendHyperlinkStr(std::string& ADest, PCell ACell) {
+void TsSpreadExcelXMLWriter::AppendHyperlinkStr(PCell ACell) {
   if (!TsWorksheet::HasHyperlink(ACell)) return;
   const PsHyperlink link = FWorksheet->FindHyperlink(ACell);
   if (!link) return;
-  AppendAttr(ADest, "ss:HRef", XMLText(link->Target));
-  if (!link->Tooltip.empty()) AppendAttr(ADest, "x:HRefScreenTip", XMLText(link->Tooltip));
+  FOut->Attribute("ss:HRef", link->Target);
+  if (!link->Tooltip.empty()) FOut->Attribute("x:HRefScreenTip", link->Tooltip);
 }
 
-void TsSpreadExcelXMLWriter::AppendMergeStr(std::string& ADest, PCell ACell) {
+void TsSpreadExcelXMLWriter::AppendMergeStr(PCell ACell) {
   uint32_t r1, c1, r2, c2;
   if (!TsWorksheet::IsMerged(ACell) || !FWorksheet->FindMergedRange(ACell, r1, c1, r2, c2)) return;
-  if (c2 > c1) {
-    ADest += " ss:MergeAcross=\"";
-    AppendInt(ADest, int64_t(c2) - c1);
-    ADest += '"';
-  }
-  if (r2 > r1) {
-    ADest += " ss:MergeDown=\"";
-    AppendInt(ADest, int64_t(r2) - r1);
-    ADest += '"';
-  }
+  if (c2 > c1) FOut->AttributeInt("ss:MergeAcross", int64_t(c2) - c1);
+  if (r2 > r1) FOut->AttributeInt("ss:MergeDown", int64_t(r2) - r1);
 }
 
 std::string TsSpreadExcelXMLWriter::GetCommentStr(PCell ACell) {
@@ -433,44 +424,44 @@ std::string GetCellTypeName(const TCell* ACell) {
 }
 
 void TsSpreadExcelXMLWriter::StartCell(PCell ACell, bool AWithFormula) {
-  FOut += "        <Cell";
-  AppendIndexStr(FOut, ACell->Col, FPrevCol);
-  AppendStyleStr(FOut, ACell->FormatIndex);
-  if (AWithFormula) AppendFormulaStr(FOut, ACell);
-  AppendHyperlinkStr(FOut, ACell);
-  AppendMergeStr(FOut, ACell);
+  *FOut << "        <Cell";
+  AppendIndexStr(ACell->Col, FPrevCol);
+  AppendStyleStr(ACell->FormatIndex);
+  if (AWithFormula) AppendFormulaStr(ACell);
+  AppendHyperlinkStr(ACell);
+  AppendMergeStr(ACell);
 }
 
 void TsSpreadExcelXMLWriter::FinishCell(PCell ACell, std::string_view AOpening, std::string_view AValue) {
-  FOut += AOpening;
-  FOut += AValue;
+  *FOut << AOpening;
+  *FOut << AValue;
   // Without a comment the two end tags go in at once.
   if (ACell->Flags.Contains(cfHasComment)) {
-    FOut += "</Data>\r\n        ";
+    *FOut << "</Data>\r\n        ";
     EndCell(ACell);
   } else {
-    FOut += "</Data>\r\n        </Cell>\r\n";
+    *FOut << "</Data>\r\n        </Cell>\r\n";
   }
 }
 
 void TsSpreadExcelXMLWriter::EndCell(PCell ACell) {
-  if (ACell->Flags.Contains(cfHasComment)) FOut += GetCommentStr(ACell);
-  FOut += "</Cell>\r\n";
+  if (ACell->Flags.Contains(cfHasComment)) *FOut << GetCommentStr(ACell);
+  *FOut << "</Cell>\r\n";
 }
 
 // ------------------------------------------------------------ cell writers
 
 void TsSpreadExcelXMLWriter::WriteBlank(TStream&, uint32_t, uint32_t, PCell ACell) {
   StartCell(ACell, false);
-  FOut += '>';
+  *FOut << '>';
   EndCell(ACell);
 }
 
 void TsSpreadExcelXMLWriter::WriteBool(TStream&, uint32_t, uint32_t, bool AValue, PCell ACell) {
   StartCell(ACell, true);
-  FOut += "><Data ss:Type=\"Boolean\">";
-  FOut += AValue ? '1' : '0';
-  FOut += "</Data>";
+  *FOut << "><Data ss:Type=\"Boolean\">";
+  *FOut << (AValue ? '1' : '0');
+  *FOut << "</Data>";
   EndCell(ACell);
 }
 
@@ -489,9 +480,9 @@ void TsSpreadExcelXMLWriter::WriteError(TStream&, uint32_t, uint32_t, TsErrorVal
 void TsSpreadExcelXMLWriter::WriteFormula(TStream&, uint32_t, uint32_t, PCell ACell) {
   if (ACell->ContentType != cctFormula) throw Exception("WriteFormula called for calculated cell.");
   StartCell(ACell, true);
-  FOut += ">\r\n          <Data xmlns=\"";
-  FOut += kHTMLNamespace;
-  FOut += "\"></Data>\r\n        ";
+  *FOut << ">\r\n          <Data xmlns=\"";
+  *FOut << kHTMLNamespace;
+  *FOut << "\"></Data>\r\n        ";
   EndCell(ACell);
 }
 
@@ -545,11 +536,11 @@ void TsSpreadExcelXMLWriter::WriteLabel(TStream&, uint32_t ARow, uint32_t ACol, 
       if ((html[i] >= '0' && html[i] <= '9') || html[i] == '.') html[keep++] = html[i];
     html.erase(keep, end - keep);
   }
-  FOut += ">\r\n          <ss:Data ss:Type=\"String\" xmlns=\"";
-  FOut += kHTMLNamespace;
-  FOut += "\">";
-  FOut += html;
-  FOut += "</ss:Data>\r\n        ";
+  *FOut << ">\r\n          <ss:Data ss:Type=\"String\" xmlns=\"";
+  *FOut << kHTMLNamespace;
+  *FOut << "\">";
+  *FOut << html;
+  *FOut << "</ss:Data>\r\n        ";
   EndCell(ACell);
 }
 

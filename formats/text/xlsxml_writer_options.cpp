@@ -72,17 +72,15 @@ void TsSpreadExcelXMLWriter::WriteWorksheetOptions(TStream&, TsWorksheet* AWorks
   const TsPageLayout& layout = AWorksheet->PageLayout();
   const TsWorksheetProtections protection = AWorksheet->Protection();
   const TsSheetOptions options = AWorksheet->Options();
-  std::string& out = FOut;
-  out += "    <WorksheetOptions xmlns=\"urn:schemas-microsoft-com:office:excel\">\r\n      <PageSetup>\r\n";
-  out += "        " + GetLayoutStr(AWorksheet) + "\r\n";
-  out += "        " + GetPageHeaderStr(AWorksheet) + "\r\n";
-  out += "        " + GetPageFooterStr(AWorksheet) + "\r\n";
-  out += "        " + GetPageMarginStr(AWorksheet) + "\r\n";
-  out += "      </PageSetup>\r\n";
-  if (layout.Options().Contains(poFitPages)) out += "      <FitToPage/>\r\n";
-  out += "      <Print>\r\n" + GetPrintStr(AWorksheet) + "\r\n      </Print>\r\n";
-  if (options.Contains(soHidden)) out += "      <Visible>SheetHidden</Visible>\r\n";
-  if (FWorkbook->ActiveWorksheet() == AWorksheet) out += "      <Selected/>\r\n";
+  TXMLTextWriter& out = *FOut;
+  out << "    <WorksheetOptions xmlns=\"urn:schemas-microsoft-com:office:excel\">\r\n";
+  WritePageSetup(AWorksheet);
+  if (layout.Options().Contains(poFitPages)) out << "      <FitToPage/>\r\n";
+  out << "      <Print>\r\n";
+  WritePrint(AWorksheet);
+  out << "\r\n      </Print>\r\n";
+  if (options.Contains(soHidden)) out << "      <Visible>SheetHidden</Visible>\r\n";
+  if (FWorkbook->ActiveWorksheet() == AWorksheet) out << "      <Selected/>\r\n";
   static constexpr struct {
     TsWorksheetProtection Item;
     std::string_view Line;
@@ -96,91 +94,115 @@ void TsSpreadExcelXMLWriter::WriteWorksheetOptions(TStream&, TsWorksheet* AWorks
                 {spInsertRows, "        <AllowInsertRows/>\r\n"},
                 {spSort, "        <AllowSort/>\r\n"}};
   for (const auto& a : kAllow)
-    if (!protection.Contains(a.Item)) out += a.Line;
+    if (!protection.Contains(a.Item)) out << a.Line;
   // The selection rule is the element's text, which is how it is read back.
   if (protection.Contains(spSelectUnlockedCells))
-    out += "      <EnableSelection>NoSelection</EnableSelection>\r\n";
+    out << "      <EnableSelection>NoSelection</EnableSelection>\r\n";
   else if (protection.Contains(spSelectLockedCells))
-    out += "      <EnableSelection>UnlockedCells</EnableSelection>\r\n";
-  out += "      <ProtectObjects>";
-  out += protection.Contains(spObjects) ? "True" : "False";
-  out += "</ProtectObjects>\r\n      <ProtectScenarios>";
-  out += AWorksheet->IsProtected() ? "True" : "False";
-  out += "</ProtectScenarios>\r\n";
-  out += GetFrozenPanesStr(AWorksheet, "      ");
-  if (!options.Contains(soShowGridLines)) out += "      <DoNotDisplayGridlines/>\r\n";
-  if (!options.Contains(soShowHeaders)) out += "      <DoNotDisplayHeadings/>\r\n";
-  out += "    </WorksheetOptions>\r\n";
+    out << "      <EnableSelection>UnlockedCells</EnableSelection>\r\n";
+  out << "      <ProtectObjects>" << (protection.Contains(spObjects) ? "True" : "False")
+      << "</ProtectObjects>\r\n      <ProtectScenarios>" << (AWorksheet->IsProtected() ? "True" : "False")
+      << "</ProtectScenarios>\r\n";
+  WriteFrozenPanes(AWorksheet);
+  if (!options.Contains(soShowGridLines)) out << "      <DoNotDisplayGridlines/>\r\n";
+  if (!options.Contains(soShowHeaders)) out << "      <DoNotDisplayHeadings/>\r\n";
+  out << "    </WorksheetOptions>\r\n";
 }
 
-std::string TsSpreadExcelXMLWriter::GetLayoutStr(TsWorksheet* AWorksheet) const {
+void TsSpreadExcelXMLWriter::WritePageSetup(TsWorksheet* AWorksheet) {
   const TsPageLayout& layout = AWorksheet->PageLayout();
-  std::string result = "<Layout";
-  if (layout.Orientation() == spoLandscape) result += " x:Orientation=\"Landscape\"";
-  if (layout.Options().Contains(poHorCentered)) result += " x:CenterHorizontal=\"1\"";
-  if (layout.Options().Contains(poVertCentered)) result += " x:CenterVertical=\"1\"";
+  *FOut << "      <PageSetup>\r\n";
+  WriteLayout(AWorksheet);
+  WriteHeaderFooter("Header", layout.HeaderMargin(), layout.GetHeaders(1));
+  WriteHeaderFooter("Footer", layout.FooterMargin(), layout.GetFooters(1));
+  WritePageMargins(AWorksheet);
+  *FOut << "      </PageSetup>\r\n";
+}
+
+void TsSpreadExcelXMLWriter::WriteLayout(TsWorksheet* AWorksheet) {
+  const TsPageLayout& layout = AWorksheet->PageLayout();
+  *FOut << "        ";
+  FOut->StartElement("Layout");
+  if (layout.Orientation() == spoLandscape) FOut->AttributeRaw("x:Orientation", "Landscape");
+  if (layout.Options().Contains(poHorCentered)) FOut->AttributeRaw("x:CenterHorizontal", "1");
+  if (layout.Options().Contains(poVertCentered)) FOut->AttributeRaw("x:CenterVertical", "1");
   if (layout.Options().Contains(poUseStartPageNumber))
-    result += " x:StartPageNumber=\"" + std::to_string(layout.StartPageNumber()) + "\"";
-  return result + "/>";
+    FOut->AttributeInt("x:StartPageNumber", layout.StartPageNumber());
+  FOut->EndTightElement();
+  *FOut << "\r\n";
 }
 
-std::string TsSpreadExcelXMLWriter::GetHeaderFooterStr(std::string_view AElement, double AMargin,
-                                                       const std::string& AText) const {
-  std::string result = "<" + std::string(AElement) + " x:Margin=\"" +
-                       FormatWith(FPointSeparatorSettings, "%g", MMToIn(AMargin)) + "\"";
-  if (!AText.empty()) result += " x:Data=\"" + XMLText(AText, true) + "\"";
-  return result + "/>";
+void TsSpreadExcelXMLWriter::WriteHeaderFooter(std::string_view AElement, double AMargin,
+                                               const std::string& AText) {
+  *FOut << "        ";
+  FOut->StartElement(AElement);
+  FOut->AttributeRaw("x:Margin", FormatWith(FPointSeparatorSettings, "%g", MMToIn(AMargin)));
+  if (!AText.empty()) FOut->Attribute("x:Data", AText);
+  FOut->EndTightElement();
+  *FOut << "\r\n";
 }
 
-std::string TsSpreadExcelXMLWriter::GetPageHeaderStr(TsWorksheet* AWorksheet) const {
+void TsSpreadExcelXMLWriter::WritePageMargins(TsWorksheet* AWorksheet) {
   const TsPageLayout& layout = AWorksheet->PageLayout();
-  return GetHeaderFooterStr("Header", layout.HeaderMargin(), layout.GetHeaders(1));
+  const auto inches = [&](double AMillimetres) {
+    return FormatWith(FPointSeparatorSettings, "%g", MMToIn(AMillimetres));
+  };
+  *FOut << "        ";
+  FOut->StartElement("PageMargins");
+  FOut->AttributeRaw("x:Bottom", inches(layout.BottomMargin()));
+  FOut->AttributeRaw("x:Left", inches(layout.LeftMargin()));
+  FOut->AttributeRaw("x:Right", inches(layout.RightMargin()));
+  FOut->AttributeRaw("x:Top", inches(layout.TopMargin()));
+  FOut->EndTightElement();
+  *FOut << "\r\n";
 }
 
-std::string TsSpreadExcelXMLWriter::GetPageFooterStr(TsWorksheet* AWorksheet) const {
-  const TsPageLayout& layout = AWorksheet->PageLayout();
-  return GetHeaderFooterStr("Footer", layout.FooterMargin(), layout.GetFooters(1));
-}
-
-std::string TsSpreadExcelXMLWriter::GetPageMarginStr(TsWorksheet* AWorksheet) const {
-  const TsPageLayout& layout = AWorksheet->PageLayout();
-  return FormatWith(FPointSeparatorSettings,
-                    "<PageMargins x:Bottom=\"%g\" x:Left=\"%g\" x:Right=\"%g\" x:Top=\"%g\"/>",
-                    MMToIn(layout.BottomMargin()), MMToIn(layout.LeftMargin()), MMToIn(layout.RightMargin()),
-                    MMToIn(layout.TopMargin()));
-}
-
-std::string TsSpreadExcelXMLWriter::GetPrintStr(TsWorksheet* AWorksheet) const {
+void TsSpreadExcelXMLWriter::WritePrint(TsWorksheet* AWorksheet) {
   const TsPageLayout& layout = AWorksheet->PageLayout();
   const int32_t paper = FindPaperSizeCode(layout.PageWidth(), layout.PageHeight());
-  if (paper <= 0) return {};
-  std::string result = "        <ValidPrinterInfo/>\r\n        <PaperSizeIndex>" + std::to_string(paper) +
-                       "</PaperSizeIndex>\r\n";
-  if (layout.ScalingFactor() != 100)
-    result += "        <Scale>" + std::to_string(layout.ScalingFactor()) + "</Scale>\r\n";
-  result += "        <VerticalResolution>0</VerticalResolution>";
-  if (layout.FitHeightToPages() > 1)
-    result += "\r\n        <FitHeight>" + std::to_string(layout.FitHeightToPages()) + "</FitHeight>";
-  if (layout.FitWidthToPages() > 1)
-    result += "\r\n        <FitWidth>" + std::to_string(layout.FitWidthToPages()) + "</FitWidth>";
-  return result;
+  if (paper <= 0) return;
+  TXMLTextWriter& out = *FOut;
+  out << "        <ValidPrinterInfo/>\r\n        <PaperSizeIndex>";
+  out.AppendInt(paper);
+  out << "</PaperSizeIndex>\r\n";
+  if (layout.ScalingFactor() != 100) {
+    out << "        <Scale>";
+    out.AppendInt(layout.ScalingFactor());
+    out << "</Scale>\r\n";
+  }
+  out << "        <VerticalResolution>0</VerticalResolution>";
+  if (layout.FitHeightToPages() > 1) {
+    out << "\r\n        <FitHeight>";
+    out.AppendInt(layout.FitHeightToPages());
+    out << "</FitHeight>";
+  }
+  if (layout.FitWidthToPages() > 1) {
+    out << "\r\n        <FitWidth>";
+    out.AppendInt(layout.FitWidthToPages());
+    out << "</FitWidth>";
+  }
 }
 
-std::string TsSpreadExcelXMLWriter::GetFrozenPanesStr(TsWorksheet* AWorksheet,
-                                                      std::string_view AIndent) const {
-  if (!AWorksheet->Options().Contains(soHasFrozenPanes)) return {};
-  const std::string indent(AIndent);
+void TsSpreadExcelXMLWriter::WriteFrozenPanes(TsWorksheet* AWorksheet) {
+  if (!AWorksheet->Options().Contains(soHasFrozenPanes)) return;
+  TXMLTextWriter& out = *FOut;
   const int32_t cols = AWorksheet->FrozenCols();
   const int32_t rows = AWorksheet->FrozenRows();
-  std::string result = indent + "<FreezePanes/>\r\n" + indent + "<FrozenNoSplit/>\r\n";
-  if (cols > 0)
-    result += indent + "<SplitVertical>1</SplitVertical>\r\n" + indent + "<LeftColumnRightPane>" +
-              std::to_string(cols) + "</LeftColumnRightPane>\r\n";
-  if (rows > 0)
-    result += indent + "<SplitHorizontal>1</SplitHorizontal>\r\n" + indent + "<TopRowBottomPane>" +
-              std::to_string(rows) + "</TopRowBottomPane>\r\n";
+  out << "      <FreezePanes/>\r\n      <FrozenNoSplit/>\r\n";
+  if (cols > 0) {
+    out << "      <SplitVertical>1</SplitVertical>\r\n      <LeftColumnRightPane>";
+    out.AppendInt(cols);
+    out << "</LeftColumnRightPane>\r\n";
+  }
+  if (rows > 0) {
+    out << "      <SplitHorizontal>1</SplitHorizontal>\r\n      <TopRowBottomPane>";
+    out.AppendInt(rows);
+    out << "</TopRowBottomPane>\r\n";
+  }
   const int32_t pane = cols > 0 && rows > 0 ? 0 : cols > 0 ? 1 : rows > 0 ? 2 : 3;
-  return result + indent + "<ActivePane>" + std::to_string(pane) + "</ActivePane>\r\n";
+  out << "      <ActivePane>";
+  out.AppendInt(pane);
+  out << "</ActivePane>\r\n";
 }
 
 void TsSpreadExcelXMLWriter::WriteConditionalFormatting(TStream& AStream, TsWorksheet* AWorksheet) {
@@ -244,7 +266,7 @@ void TsSpreadExcelXMLWriter::WriteConditionalFormat(TStream&, TsWorksheet* AWork
     out += "\r\n      </Condition>";
   }
   out += "\r\n    </ConditionalFormatting>\r\n";
-  FOut += out;
+  *FOut << out;
 }
 
 std::string TsSpreadExcelXMLWriter::GetCFBackgroundStyle(const TsCellFormat& AFormat) const {
@@ -308,10 +330,10 @@ void TsSpreadExcelXMLWriter::WritePageBreaks(TStream&, TsWorksheet* AWorksheet) 
               "</Row>\r\n        </RowBreak>\r\n";
   }
   if (cols.empty() && rows.empty()) return;
-  FOut += "    <PageBreaks xmlns=\"urn:schemas-microsoft-com:office:excel\">\r\n";
-  if (!cols.empty()) FOut += "      <ColBreaks>\r\n" + cols + "      </ColBreaks>\r\n";
-  if (!rows.empty()) FOut += "      <RowBreaks>\r\n" + rows + "      </RowBreaks>\r\n";
-  FOut += "    </PageBreaks>\r\n";
+  *FOut << "    <PageBreaks xmlns=\"urn:schemas-microsoft-com:office:excel\">\r\n";
+  if (!cols.empty()) *FOut << "      <ColBreaks>\r\n" + cols + "      </ColBreaks>\r\n";
+  if (!rows.empty()) *FOut << "      <RowBreaks>\r\n" + rows + "      </RowBreaks>\r\n";
+  *FOut << "    </PageBreaks>\r\n";
 }
 
 }  // namespace celvane

@@ -7,123 +7,167 @@
 namespace celvane {
 
 void TsSpreadExcelXMLWriter::WriteStyles(TStream& AStream) {
-  FOut += "  <Styles>\r\n";
+  *FOut << "  <Styles>\r\n";
   for (int32_t i = 0; i < FWorkbook->GetNumCellFormats(); ++i) WriteStyle(AStream, i);
-  FOut += "  </Styles>\r\n";
+  *FOut << "  </Styles>\r\n";
 }
 
 void TsSpreadExcelXMLWriter::WriteStyle(TStream&, int32_t AIndex) {
-  const TsFont* defaultFont = FWorkbook->GetDefaultFont();
   if (AIndex == 0) {
-    FOut +=
-        "    <Style ss:ID=\"Default\" ss:Name=\"Normal\">\r\n"
-        "      <Alignment ss:Vertical=\"Bottom\" />\r\n"
-        "      <Borders />\r\n";
-    FOut += Format("      <Font ss:FontName=\"%s\" x:Family=\"Swiss\" ss:Size=\"%d\" ss:Color=\"%s\" />\r\n",
-                   defaultFont ? XMLText(defaultFont->FontName) : std::string(),
-                   defaultFont ? RoundToInt(defaultFont->Size) : 10,
-                   ColorToHTMLColorStr(defaultFont ? defaultFont->Color : 0));
-    FOut +=
-        "      <Interior />\r\n"
-        "      <NumberFormat />\r\n"
-        "      <Protection />\r\n"
-        "    </Style>\r\n";
+    WriteDefaultStyle();
     return;
   }
   const TsCellFormat& fmt = *FWorkbook->GetPointerToCellFormat(AIndex);
-  const TsUsedFormattingFields used = fmt.UsedFormattingFields;
-  FOut += Format("    <Style ss:ID=\"s%d\">\r\n", AIndex + 61);
+  *FOut << "    <Style ss:ID=\"s";
+  FOut->AppendInt(int64_t(AIndex) + 61);
+  *FOut << "\">\r\n";
+  WriteStyleAlignment(fmt);
+  WriteStyleFont(fmt);
+  WriteStyleNumberFormat(fmt);
+  WriteStyleInterior(fmt);
+  WriteStyleBorders(fmt);
+  WriteStyleProtection(fmt);
+  *FOut << "    </Style>\r\n";
+}
 
-  std::string align;
+void TsSpreadExcelXMLWriter::WriteDefaultStyle() {
+  const TsFont* font = FWorkbook->GetDefaultFont();
+  *FOut << "    <Style ss:ID=\"Default\" ss:Name=\"Normal\">\r\n"
+           "      <Alignment ss:Vertical=\"Bottom\" />\r\n"
+           "      <Borders />\r\n      ";
+  FOut->StartElement("Font");
+  FOut->Attribute("ss:FontName", font ? font->FontName : std::string());
+  FOut->AttributeRaw("x:Family", "Swiss");
+  FOut->AttributeInt("ss:Size", font ? RoundToInt(font->Size) : 10);
+  FOut->AttributeRaw("ss:Color", ColorToHTMLColorStr(font ? font->Color : 0));
+  FOut->EndElement();
+  *FOut << "\r\n"
+           "      <Interior />\r\n"
+           "      <NumberFormat />\r\n"
+           "      <Protection />\r\n"
+           "    </Style>\r\n";
+}
+
+// Written for every style, with the attributes that apply.
+void TsSpreadExcelXMLWriter::WriteStyleAlignment(const TsCellFormat& AFormat) {
+  const TsUsedFormattingFields used = AFormat.UsedFormattingFields;
+  *FOut << "      ";
+  FOut->StartElement("Alignment");
   if (used.Contains(uffHorAlign)) {
     static constexpr std::string_view kHor[] = {"",        "Left",        "Center", "Right",
                                                 "Justify", "Distributed", "Filled"};
-    if (fmt.HorAlignment >= std::size(kHor))
+    if (AFormat.HorAlignment >= std::size(kHor))
       throw ERoDadovediradWriter("[TsSpreadXMLWriter.WriteStyle] Horizontal alignment cannot be handled.");
-    if (fmt.HorAlignment != haDefault)
-      align += "ss:Horizontal=\"" + std::string(kHor[fmt.HorAlignment]) + "\" ";
+    if (AFormat.HorAlignment != haDefault) FOut->AttributeRaw("ss:Horizontal", kHor[AFormat.HorAlignment]);
   }
   if (used.Contains(uffVertAlign)) {
     static constexpr std::string_view kVert[] = {"", "Top", "Center", "Bottom"};
-    if (fmt.VertAlignment >= std::size(kVert))
+    if (AFormat.VertAlignment >= std::size(kVert))
       throw ERoDadovediradWriter("[TsSpreadXMLWriter.WriteStyle] Vertical alignment cannot be handled.");
-    if (fmt.VertAlignment != vaDefault)
-      align += "ss:Vertical=\"" + std::string(kVert[fmt.VertAlignment]) + "\" ";
+    if (AFormat.VertAlignment != vaDefault) FOut->AttributeRaw("ss:Vertical", kVert[AFormat.VertAlignment]);
   }
-  if (used.Contains(uffWordWrap)) align += "ss:WrapText=\"1\" ";
+  if (used.Contains(uffWordWrap)) FOut->AttributeRaw("ss:WrapText", "1");
   if (used.Contains(uffTextRotation)) {
-    if (fmt.TextRotation == rt90DegreeClockwiseRotation)
-      align += "ss:Rotate=\"-90\" ";
-    else if (fmt.TextRotation == rt90DegreeCounterClockwiseRotation)
-      align += "ss:Rotate=\"90\" ";
-    else if (fmt.TextRotation == rtStacked)
-      align += "ss:VerticalText=\"1\" ";
+    if (AFormat.TextRotation == rt90DegreeClockwiseRotation)
+      FOut->AttributeRaw("ss:Rotate", "-90");
+    else if (AFormat.TextRotation == rt90DegreeCounterClockwiseRotation)
+      FOut->AttributeRaw("ss:Rotate", "90");
+    else if (AFormat.TextRotation == rtStacked)
+      FOut->AttributeRaw("ss:VerticalText", "1");
   }
-  FOut += "      <Alignment " + align + " />\r\n";
+  FOut->EndElement();
+  *FOut << "\r\n";
+}
 
-  if (used.Contains(uffFont)) {
-    const TsFont* font = FWorkbook->GetFont(fmt.FontIndex);
-    std::string attrs;
-    if (font && defaultFont) {
-      if (font->FontName != defaultFont->FontName)
-        attrs += "ss:FontName=\"" + XMLText(font->FontName) + "\" ";
-      if (std::fabs(font->Size - defaultFont->Size) >= 0.001f)
-        attrs += FormatWith(FPointSeparatorSettings, "ss:Size=\"%g\" ", font->Size);
-      if (font->Color != defaultFont->Color)
-        attrs += "ss:Color=\"" + ColorToHTMLColorStr(font->Color) + "\" ";
-    }
-    if (font) {
-      if (font->Style.Contains(fssBold)) attrs += "ss:Bold=\"1\" ";
-      if (font->Style.Contains(fssItalic)) attrs += "ss:Italic=\"1\" ";
-      if (font->Style.Contains(fssUnderline)) attrs += "ss:Underline=\"Single\" ";
-      if (font->Style.Contains(fssStrikeOut)) attrs += "ss:StrikeThrough=\"1\" ";
-    }
-    if (!attrs.empty()) FOut += "      <Font " + attrs + "/>\r\n";
+// What differs from the default font; nothing when nothing does.
+void TsSpreadExcelXMLWriter::WriteStyleFont(const TsCellFormat& AFormat) {
+  if (!AFormat.UsedFormattingFields.Contains(uffFont)) return;
+  const TsFont* font = FWorkbook->GetFont(AFormat.FontIndex);
+  if (!font) return;
+  const TsFont* defaultFont = FWorkbook->GetDefaultFont();
+  const bool otherName = defaultFont && font->FontName != defaultFont->FontName;
+  const bool otherSize = defaultFont && std::fabs(font->Size - defaultFont->Size) >= 0.001f;
+  const bool otherColor = defaultFont && font->Color != defaultFont->Color;
+  const TsFontStyles styles = font->Style * TsFontStyles{fssBold, fssItalic, fssUnderline, fssStrikeOut};
+  if (!otherName && !otherSize && !otherColor && styles.ToOrdinal() == 0) return;
+  *FOut << "      ";
+  FOut->StartElement("Font");
+  if (otherName) FOut->Attribute("ss:FontName", font->FontName);
+  if (otherSize) FOut->AttributeRaw("ss:Size", FormatWith(FPointSeparatorSettings, "%g", font->Size));
+  if (otherColor) FOut->AttributeRaw("ss:Color", ColorToHTMLColorStr(font->Color));
+  if (styles.Contains(fssBold)) FOut->AttributeRaw("ss:Bold", "1");
+  if (styles.Contains(fssItalic)) FOut->AttributeRaw("ss:Italic", "1");
+  if (styles.Contains(fssUnderline)) FOut->AttributeRaw("ss:Underline", "Single");
+  if (styles.Contains(fssStrikeOut)) FOut->AttributeRaw("ss:StrikeThrough", "1");
+  FOut->EndElement();
+  *FOut << "\r\n";
+}
+
+void TsSpreadExcelXMLWriter::WriteStyleNumberFormat(const TsCellFormat& AFormat) {
+  if (!AFormat.UsedFormattingFields.Contains(uffNumberFormat)) return;
+  TsNumFormatParams* params = FWorkbook->GetNumberFormat(AFormat.NumberFormatIndex);
+  if (!params) return;
+  params->AllowLocalizedAMPM = false;
+  *FOut << "      ";
+  FOut->StartElement("NumberFormat");
+  FOut->Attribute("ss:Format", params->GetNumFormatStr());
+  FOut->EndTightElement();
+  *FOut << "\r\n";
+}
+
+void TsSpreadExcelXMLWriter::WriteStyleInterior(const TsCellFormat& AFormat) {
+  if (!AFormat.UsedFormattingFields.Contains(uffBackground)) return;
+  const TsFillPattern& fill = AFormat.Background;
+  if (fill.Style != fsNoFill && fill.Style >= ExcelXMLFillPatternNames.size()) return;
+  *FOut << "      ";
+  FOut->StartElement("Interior");
+  if (fill.Style == fsSolidFill) {
+    FOut->AttributeRaw("ss:Color", ColorToHTMLColorStr(fill.FgColor));
+  } else if (fill.Style != fsNoFill) {
+    FOut->AttributeRaw("ss:Color", ColorToHTMLColorStr(fill.BgColor));
+    FOut->AttributeRaw("ss:PatternColor", ColorToHTMLColorStr(fill.FgColor));
   }
+  if (fill.Style != fsNoFill) FOut->AttributeRaw("ss:Pattern", ExcelXMLFillPatternNames[fill.Style]);
+  FOut->EndElement();
+  *FOut << "\r\n";
+}
 
-  if (used.Contains(uffNumberFormat)) {
-    if (TsNumFormatParams* params = FWorkbook->GetNumberFormat(fmt.NumberFormatIndex)) {
-      params->AllowLocalizedAMPM = false;
-      FOut += "      <NumberFormat ss:Format=\"" + XMLText(params->GetNumFormatStr()) + "\"/>\r\n";
-    }
+void TsSpreadExcelXMLWriter::WriteStyleBorders(const TsCellFormat& AFormat) {
+  if (!AFormat.UsedFormattingFields.Contains(uffBorder)) return;
+  const auto written = [&](int32_t ASide) {
+    return AFormat.Border.Contains(static_cast<TsCellBorder>(ASide)) &&
+           AFormat.BorderStyles[static_cast<size_t>(ASide)].LineStyle < ExcelXMLLineStyleNames.size();
+  };
+  bool any = false;
+  for (int32_t side = cbNorth; side <= cbDiagDown; ++side) any = any || written(side);
+  if (!any) return;
+  *FOut << "      <Borders>\r\n";
+  for (int32_t side = cbNorth; side <= cbDiagDown; ++side) {
+    if (!written(side)) continue;
+    const TsCellBorderStyle& style = AFormat.BorderStyles[static_cast<size_t>(side)];
+    const TsExcelXMLLineStyle& names = ExcelXMLLineStyleNames[style.LineStyle];
+    *FOut << "        ";
+    FOut->StartElement("Border");
+    FOut->AttributeRaw("ss:Position", ExcelXMLBorderPositionNames[side]);
+    FOut->AttributeRaw("ss:LineStyle", names.LineStyle);
+    if (style.LineStyle != lsHair) FOut->AttributeRaw("ss:Weight", names.Weight);
+    FOut->AttributeRaw("ss:Color", ColorToHTMLColorStr(style.Color));
+    FOut->EndTightElement();
+    *FOut << "\r\n";
   }
+  *FOut << "      </Borders>\r\n";
+}
 
-  if (used.Contains(uffBackground)) {
-    const TsFillPattern& fill = fmt.Background;
-    if (fill.Style == fsNoFill) {
-      FOut += "      <Interior />\r\n";
-    } else if (fill.Style < ExcelXMLFillPatternNames.size()) {
-      std::string attrs;
-      if (fill.Style == fsSolidFill)
-        attrs = "ss:Color=\"" + ColorToHTMLColorStr(fill.FgColor) + "\" ";
-      else
-        attrs = "ss:Color=\"" + ColorToHTMLColorStr(fill.BgColor) + "\" ss:PatternColor=\"" +
-                ColorToHTMLColorStr(fill.FgColor) + "\" ";
-      attrs += "ss:Pattern=\"" + std::string(ExcelXMLFillPatternNames[fill.Style]) + "\" ";
-      FOut += "      <Interior " + attrs + "/>\r\n";
-    }
-  }
-
-  if (used.Contains(uffBorder)) {
-    std::string lines;
-    for (int32_t side = cbNorth; side <= cbDiagDown; ++side) {
-      if (!fmt.Border.Contains(static_cast<TsCellBorder>(side))) continue;
-      const TsCellBorderStyle& style = fmt.BorderStyles[static_cast<size_t>(side)];
-      if (style.LineStyle >= ExcelXMLLineStyleNames.size()) continue;
-      const TsExcelXMLLineStyle& names = ExcelXMLLineStyleNames[style.LineStyle];
-      lines += "        <Border ss:Position=\"" + std::string(ExcelXMLBorderPositionNames[side]) +
-               "\" ss:LineStyle=\"" + std::string(names.LineStyle) + "\"";
-      if (style.LineStyle != lsHair) lines += " ss:Weight=\"" + std::string(names.Weight) + "\"";
-      lines += " ss:Color=\"" + ColorToHTMLColorStr(style.Color) + "\"/>\r\n";
-    }
-    if (!lines.empty()) FOut += "      <Borders>\r\n" + lines + "      </Borders>\r\n";
-  }
-
-  std::string protection;
-  if (!fmt.Protection.Contains(cpLockCell)) protection += "ss:Protected=\"0\" ";
-  if (fmt.Protection.Contains(cpHideFormulas)) protection += "x:HideFormula=\"1\" ";
-  if (!protection.empty()) FOut += "      <Protection " + protection + "/>\r\n";
-  FOut += "    </Style>\r\n";
+void TsSpreadExcelXMLWriter::WriteStyleProtection(const TsCellFormat& AFormat) {
+  const bool unlocked = !AFormat.Protection.Contains(cpLockCell);
+  const bool hidden = AFormat.Protection.Contains(cpHideFormulas);
+  if (!unlocked && !hidden) return;
+  *FOut << "      ";
+  FOut->StartElement("Protection");
+  if (unlocked) FOut->AttributeRaw("ss:Protected", "0");
+  if (hidden) FOut->AttributeRaw("x:HideFormula", "1");
+  FOut->EndElement();
+  *FOut << "\r\n";
 }
 
 }  // namespace celvane

@@ -30,7 +30,7 @@ class OdsWriterStyles : public testing::OdsTest {
 TEST_F(OdsWriterStyles, TheDefaultFormatIsACellStyleToo) {
   EXPECT_EQ(Style("ce0"),
             "<style:style style:name=\"ce0\" style:family=\"table-cell\" style:parent-style-name=\"Default\">"
-            "<style:table-cell-properties  style:cell-protect=\"protected\" /></style:style>");
+            "<style:table-cell-properties style:cell-protect=\"protected\" /></style:style>");
   EXPECT_NE(
       Part(Write(FBook), "styles.xml")
           .find("<style:style style:name=\"Default\" style:family=\"table-cell\"><style:text-properties "
@@ -77,7 +77,7 @@ TEST_F(OdsWriterStyles, AlignmentRotationWrapProtectionAndPrintPieces) {
   EXPECT_NE(
       StyleOfFormat(format).find(
           "<style:table-cell-properties fo:wrap-option=\"wrap\" style:rotation-angle=\"270\" "
-          "style:vertical-align=\"middle\" style:print-content=\"false\"  style:cell-protect=\"protected "
+          "style:vertical-align=\"middle\" style:print-content=\"false\" style:cell-protect=\"protected "
           "formula-hidden\" style:repeat-content=\"true\" /><style:paragraph-properties "
           "fo:text-align=\"start\" "
           "style:writing-mode=\"rl-tb\" />"),

@@ -52,13 +52,13 @@ TEST_F(OoxmlTest, EveryColumnUpToTheLastGetsAnElement) {
   sheet->HideCol(2);
   const std::string cols = Between(SheetPart(book), "<cols>", "</cols>");
   EXPECT_EQ(CountOf(cols, "<col "), 3u);
-  EXPECT_NE(cols.find("<col min=\"2\" max=\"2\" width=\"20.00\" customWidth=\"1\"  />"), std::string::npos)
+  EXPECT_NE(cols.find("<col min=\"2\" max=\"2\" width=\"20.00\" customWidth=\"1\" />"), std::string::npos)
       << cols;
   // A column without a record and one whose record keeps the default width share the default's text.
   const std::string first = Between(cols, "<col min=\"1\" max=\"1\"", "/>");
   ASSERT_GT(first.size(), 22u) << cols;
   const std::string width = first.substr(20, first.size() - 22);
-  EXPECT_TRUE(width.starts_with(" width=\"") && width.ends_with("\"  ")) << first;
+  EXPECT_TRUE(width.starts_with(" width=\"") && width.ends_with("\" ")) << first;
   EXPECT_EQ(Between(cols, "<col min=\"3\"", "/>"), "<col min=\"3\" max=\"3\"" + width + "hidden=\"1\" />");
 }
 
@@ -153,7 +153,7 @@ TEST_F(OoxmlTest, NamesPrintRangesAndTitlesOfTheWorkbookPart) {
   const std::string zip = Write(book);
   const std::string workbook = ZipEntry(zip, "xl/workbook.xml");
   EXPECT_NE(workbook.find("<definedName name=\"Total\">A!$B$2</definedName>"), std::string::npos) << workbook;
-  EXPECT_NE(workbook.find("<definedName name = \"Local\" localSheetId=\"2\">"), std::string::npos);
+  EXPECT_NE(workbook.find("<definedName name=\"Local\" localSheetId=\"2\">"), std::string::npos);
   EXPECT_EQ(CountOf(workbook, "_xlnm.Print_Area"), 1u);
   EXPECT_NE(workbook.find("localSheetId=\"2\">'O&apos;&apos;Brien'!$A$1:$D$20,'O&apos;&apos;Brien'!$F$1:$F$1"
                           "</definedName>"),

@@ -36,7 +36,7 @@ TEST_F(OoxmlTest, StylesOfTheDefaultFormatAlone) {
                   "patternType=\"gray125\" /></fill></fills>"),
       std::string::npos);
   EXPECT_NE(styles.find("<borders count=\"1\">"), std::string::npos);
-  EXPECT_NE(styles.find("<cellXfs count=\"1\"><xf numFmtId=\"0\" fontId=\"0\" xfId=\"0\"  /></cellXfs>"),
+  EXPECT_NE(styles.find("<cellXfs count=\"1\"><xf numFmtId=\"0\" fontId=\"0\" xfId=\"0\" /></cellXfs>"),
             std::string::npos)
       << styles;
   EXPECT_NE(styles.find("<dxfs count=\"0\" />"), std::string::npos);
@@ -74,7 +74,7 @@ TEST_F(OoxmlTest, CellFormatsShareFillsBordersAndNumberFormats) {
             std::string::npos);
   EXPECT_NE(styles.find("<fill><patternFill patternType=\"none\"><fgColor"), std::string::npos);
   EXPECT_NE(styles.find("borderId=\"0\" applyBorder=\"1\""), std::string::npos);
-  EXPECT_NE(styles.find("applyProtection=\"1\" ><alignment horizontal=\"center\" "
+  EXPECT_NE(styles.find("applyProtection=\"1\"><alignment horizontal=\"center\" "
                         "wrapText=\"1\" /><protection locked=\"0\" /></xf>"),
             std::string::npos)
       << styles;

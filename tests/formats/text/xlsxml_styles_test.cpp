@@ -150,7 +150,7 @@ TEST_F(XmlTest, StylesAreWrittenAsTheFormatSaysAndReadBack) {
     s->WriteCellFormat(s->GetCell(0, s->GetCellCount()), FBook.AddCellFormat(f));
   const std::string xml = Write(FBook);
   EXPECT_TRUE(Contains(xml,
-                       "    <Style ss:ID=\"s62\">\r\n      <Alignment  />\r\n      <Font ss:Bold=\"1\" />\r\n"
+                       "    <Style ss:ID=\"s62\">\r\n      <Alignment />\r\n      <Font ss:Bold=\"1\" />\r\n"
                        "    </Style>\r\n"));
   EXPECT_TRUE(Contains(xml, "<Interior ss:Color=\"#FF0000\" ss:Pattern=\"Solid\" />"));
   EXPECT_TRUE(Contains(xml,
@@ -159,7 +159,7 @@ TEST_F(XmlTest, StylesAreWrittenAsTheFormatSaysAndReadBack) {
   EXPECT_TRUE(
       Contains(xml, "<Border ss:Position=\"Top\" ss:LineStyle=\"Continuous\" ss:Color=\"#00FF00\"/>"));
   EXPECT_TRUE(
-      Contains(xml, "<Alignment ss:Horizontal=\"Right\"  />\r\n      <Protection ss:Protected=\"0\" />"));
+      Contains(xml, "<Alignment ss:Horizontal=\"Right\" />\r\n      <Protection ss:Protected=\"0\" />"));
   EXPECT_EQ(xml.find("<Protection ss"), xml.rfind("<Protection ss"));
 
   TsWorkbook back;

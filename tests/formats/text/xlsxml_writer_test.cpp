@@ -126,12 +126,34 @@ TEST_F(XmlTest, DatesAreWrittenToTheMillisecond) {
       // Within half a millisecond of midnight: the next day.
       {EncodeDateTime(2000, 2, 28, 0, 0, 0, 0) + 0.9999999999, "2000-02-29T00:00:00.000"},
       {EncodeDateTime(812, 7, 4, 1, 2, 3, 450), "0812-07-04T01:02:03.450"},
+      // Before 1899-12-30 the time of day counts away from zero.
+      {-1.25, "1899-12-29T06:00:00.000"},
+      {EncodeDate(1, 1, 1) - 367 - 0.5, "-0001-12-31T12:00:00.000"},
   };
   TsWorksheet* s = FBook.AddWorksheet("S");
   for (uint32_t i = 0; i < std::size(cases); ++i) s->WriteDateTime(i, 0, cases[i].Value);
   const std::string xml = Write(FBook);
   for (const auto& c : cases)
     EXPECT_TRUE(Contains(xml, "<Data ss:Type=\"DateTime\">" + c.Text + "</Data>")) << c.Text;
+  TsWorkbook back;
+  Read(back, xml);
+  for (uint32_t i = 0; i < std::size(cases); ++i) {
+    const TCell* cell = back.GetFirstWorksheet()->FindCell(i, 0);
+    ASSERT_NE(cell, nullptr) << cases[i].Text;
+    EXPECT_NEAR(cell->DateTimeValue, cases[i].Value, 0.5 / 86400000) << cases[i].Text;
+  }
+}
+
+TEST_F(XmlTest, AttributesKeepTabsAndLineEndsAndLoseWhatXMLCannotHold) {
+  TsWorksheet* s = FBook.AddWorksheet("S");
+  s->WriteHyperlink(s->WriteText(0, 0, "link"), "https://example.com/", "one\ttwo\r\nthree\x01");
+  const std::string xml = Write(FBook);
+  EXPECT_TRUE(Contains(xml, "x:HRefScreenTip=\"one&#9;two&#13;&#10;three\""));
+  TsWorkbook back;
+  Read(back, xml);
+  const TsHyperlink* link = back.GetFirstWorksheet()->FindHyperlink(back.GetFirstWorksheet()->FindCell(0, 0));
+  ASSERT_NE(link, nullptr);
+  EXPECT_EQ(link->Tooltip, "one\ttwo\r\nthree");
 }
 
 TEST_F(XmlTest, LongTextIsCutAtACharacterBoundary) {

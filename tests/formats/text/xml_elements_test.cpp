@@ -103,15 +103,32 @@ TEST(XMLElementWriter, WritesElementsAttributesAndTextByConstruction) {
          w.EndElement();
        },
        "<a f=\"value()&gt;=0\">\r\n</a>"},
+      {"optional elements only with something in them",
+       [](TXMLTextWriter& w) {
+         w.StartElement("a");
+         w.StartOptionalElement("none");
+         w.EndElement();
+         w.StartOptionalElement("attr");
+         w.AttributeInt("n", 1);
+         w.EndElement();
+         w.StartOptionalElement("outer");
+         w.StartOptionalElement("inner");
+         w.EndElement();
+         w.EndElement();
+         w.StartOptionalElement("parent");
+         w.TextElement("child", "t");
+         w.EndElement();
+         w.EndElement();
+       },
+       "<a><attr n=\"1\" /><parent><child>t</child></parent></a>"},
       {"tight empty elements",
        [](TXMLTextWriter& w) {
-         w.SetTightEmptyElements(true);
          w.StartElement("a");
-         w.TextElement("b", "");
-         w.EndElement();
-         w.TextElement("c", "");
+         w.StartElement("b");
+         w.EndTightElement();
+         w.EndTightElement();
        },
-       "<a><b/></a><c/>"},
+       "<a><b/></a>"},
   };
   for (const auto& C : Cases) EXPECT_EQ(Written(C.Write), C.Expected) << C.Name;
 }
