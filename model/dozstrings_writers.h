@@ -13,4 +13,9 @@ inline constexpr const char* rsKeptFormulaAsValue =
     "Formulas kept as the text of the file they were read from are saved as their values, since this "
     "file format cannot hold that text";
 
+// What the format writers say of a cell they cannot write as it is.
+inline constexpr const char* rsTruncatedInCell =
+    "Text value exceeds the %d character limit in cell %s and has been truncated.";
+inline constexpr const char* rsInvalidCharactersInCell = "Invalid character(s) in cell %s.";
+
 }  // namespace celvane

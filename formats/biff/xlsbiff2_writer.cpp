@@ -4,11 +4,11 @@
 #include <cmath>
 
 #include "formats/biff/xlsbiff2.h"
-#include "formats/biff/xlsstrings.h"
 #include "model/dozAddress.h"
 #include "model/dozClasses.h"
 #include "model/dozNumFormat.h"
 #include "model/dozUtils.h"
+#include "model/dozstrings_writers.h"
 #include "runtime/FloatText.h"
 #include "runtime/Format.h"
 

@@ -3,12 +3,12 @@
 #include <algorithm>
 
 #include "formats/biff/xlsbiff5.h"
-#include "formats/biff/xlsstrings.h"
 #include "formula/dozExprNodes.h"
 #include "formula/dozExprParser.h"
 #include "model/dozAddress.h"
 #include "model/dozClasses.h"
 #include "model/dozUtils.h"
+#include "model/dozstrings_writers.h"
 #include "runtime/Format.h"
 
 namespace celvane {
@@ -287,7 +287,7 @@ void TsSpreadBIFF5Writer::WriteLabel(TStream& AStream, uint32_t ARow, uint32_t A
   std::string fixed;
   FixLineEnding(fixed, AValue);
   if (!ReplaceInvalidUTF8(fixed))
-    FWorkbook->AddErrorMsgFmt("Invalid character(s) in cell %s.", GetCellString(ARow, ACol, rfAllRel));
+    FWorkbook->AddErrorMsgFmt(rsInvalidCharactersInCell, GetCellString(ARow, ACol, rfAllRel));
   std::string text = ConvertToCodePage(fixed);
   if (text.empty()) {
     if (!AValue.empty())

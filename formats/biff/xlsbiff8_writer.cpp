@@ -4,10 +4,10 @@
 #include <algorithm>
 
 #include "formats/biff/xlsbiff8.h"
-#include "formats/biff/xlsstrings.h"
 #include "model/dozAddress.h"
 #include "model/dozClasses.h"
 #include "model/dozUtils.h"
+#include "model/dozstrings_writers.h"
 #include "runtime/Format.h"
 #include "runtime/Utf8.h"
 

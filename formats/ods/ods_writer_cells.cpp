@@ -9,6 +9,7 @@
 #include "formula/dozExprParser.h"
 #include "model/dozAddress.h"
 #include "model/dozUtils.h"
+#include "model/dozstrings_writers.h"
 #include "runtime/DateTimeISO.h"
 #include "runtime/FloatText.h"
 #include "runtime/Utf8.h"
@@ -17,7 +18,6 @@ namespace celvane {
 
 namespace {
 
-constexpr std::string_view rsInvalidCharacters = "Invalid character(s) in cell %s.";
 constexpr std::string_view rsInvalidCommentCharacters = "Invalid character(s) in cell comment \"%s\".";
 constexpr std::string_view rsHyperlinkOnNonText =
     "Cell %s: OpenDocument supports hyperlinks for text cells only.";
@@ -555,7 +555,7 @@ void TsSpreadOpenDocWriter::AppendParagraphs(std::string_view AValue, const TCel
     std::string piece;
     AppendSpacedText(piece, text, true);
     out << piece << "</text:a></text:p>";
-    if (invalid) FWorkbook->AddErrorMsgFmt(rsInvalidCharacters, GetCellString(ACell->Row, ACell->Col));
+    if (invalid) FWorkbook->AddErrorMsgFmt(rsInvalidCharactersInCell, GetCellString(ACell->Row, ACell->Col));
     return;
   }
 
@@ -612,7 +612,7 @@ void TsSpreadOpenDocWriter::AppendParagraphs(std::string_view AValue, const TCel
   flushPart(style);
   xml += "</text:p>";
   out << xml;
-  if (invalid) FWorkbook->AddErrorMsgFmt(rsInvalidCharacters, GetCellString(ACell->Row, ACell->Col));
+  if (invalid) FWorkbook->AddErrorMsgFmt(rsInvalidCharactersInCell, GetCellString(ACell->Row, ACell->Col));
 }
 
 void TsSpreadOpenDocWriter::WriteTextStyles() {

@@ -7,6 +7,7 @@
 #include "formula/dozExprParser.h"
 #include "model/dozAddress.h"
 #include "model/dozUtils.h"
+#include "model/dozstrings_writers.h"
 #include "model/worksheet_hyperlinktext.h"
 #include "runtime/FloatText.h"
 #include "runtime/Format.h"
@@ -16,9 +17,6 @@ namespace celvane {
 
 namespace {
 
-constexpr std::string_view rsTruncateTooLongCellText =
-    "Text value exceeds the %d character limit in cell %s and has been truncated.";
-constexpr std::string_view rsInvalidCharacterInCell = "Invalid character(s) in cell %s.";
 constexpr int64_t kMaxCharsInTextCell = 32767;
 
 // Error values as the format writes them; those it does not know go out as #N/A.
@@ -308,7 +306,7 @@ void TsSpreadOOXMLWriter::WriteLabel(TStream&, uint32_t ARow, uint32_t ACol, std
   std::string_view value = AValue;
   if (value.size() > static_cast<size_t>(kMaxCharsInTextCell) && UTF8Length(value) > kMaxCharsInTextCell) {
     value = value.substr(0, UTF8CharToByteIndex(value, kMaxCharsInTextCell + 1));
-    FWorkbook->AddErrorMsgFmt(rsTruncateTooLongCellText, kMaxCharsInTextCell, GetCellString(ARow, ACol));
+    FWorkbook->AddErrorMsgFmt(rsTruncatedInCell, kMaxCharsInTextCell, GetCellString(ARow, ACol));
   }
   TXMLTextWriter& sst = *FSharedOut;
   if (ACell->RichTextParams().empty()) {
@@ -317,7 +315,7 @@ void TsSpreadOOXMLWriter::WriteLabel(TStream&, uint32_t ARow, uint32_t ACol, std
     const std::string escaped =
         value.find("_x") == std::string_view::npos ? std::string() : EscapeUnderscoreHexLookalikes(value);
     if (!sst.AppendValidXMLText(escaped.empty() ? value : escaped))
-      FWorkbook->AddErrorMsgFmt(rsInvalidCharacterInCell, GetCellString(ARow, ACol));
+      FWorkbook->AddErrorMsgFmt(rsInvalidCharactersInCell, GetCellString(ARow, ACol));
     sst << "</t></si>";
   } else {
     TsRichTextParams runs = ACell->RichTextParams();
@@ -326,7 +324,7 @@ void TsSpreadOOXMLWriter::WriteLabel(TStream&, uint32_t ARow, uint32_t ACol, std
     RemoveCRFromLineBreaks(text, runs);
     std::string check = text;
     if (!ValidXMLText(check, false))
-      FWorkbook->AddErrorMsgFmt(rsInvalidCharacterInCell, GetCellString(ARow, ACol));
+      FWorkbook->AddErrorMsgFmt(rsInvalidCharactersInCell, GetCellString(ARow, ACol));
     const int64_t length = UTF8Length(text);
     const auto piece = [&](int64_t AFirst, int64_t ALast) {
       std::string part = EscapeUnderscoreHexLookalikes(UTF8Copy(text, AFirst, ALast - AFirst + 1));

@@ -6,6 +6,7 @@
 #include "model/dozAddress.h"
 #include "model/dozColors.h"
 #include "model/dozUtils.h"
+#include "model/dozstrings_writers.h"
 #include "runtime/Format.h"
 #include "runtime/StrUtils.h"
 
@@ -197,7 +198,7 @@ void TsWikiTableWriter::WriteToStrings_WikiMedia(TStringList& AStrings) {
       }
       std::string text = cell ? sheet->ReadAsTextWithSettings(cell, settings) : std::string();
       if (!ValidXMLText(text, false, false))
-        FWorkbook->AddErrorMsgFmt("Invalid character(s) in cell %s.", GetCellString(row, col));
+        FWorkbook->AddErrorMsgFmt(rsInvalidCharactersInCell, GetCellString(row, col));
       // A pipe in a text would end the cell.
       text = LineEndingToBR(StringReplaceAll(text, "|", "&#124;"));
       const bool header =

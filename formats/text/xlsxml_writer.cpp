@@ -5,6 +5,7 @@
 #include "formula/dozExprParser.h"
 #include "model/dozAddress.h"
 #include "model/dozUtils.h"
+#include "model/dozstrings_writers.h"
 #include "runtime/CounterScope.h"
 #include "runtime/DateTimeISO.h"
 #include "runtime/FloatText.h"
@@ -511,18 +512,17 @@ void TsSpreadExcelXMLWriter::WriteLabel(TStream&, uint32_t ARow, uint32_t ACol, 
   std::string text(AValue);
   if (static_cast<int64_t>(text.size()) > kMaxTextChars && UTF8Length(text) > kMaxTextChars) {
     text.resize(UTF8CharToByteIndex(text, kMaxTextChars + 1));
-    FWorkbook->AddErrorMsgFmt("Text value exceeds the %d character limit in cell %s and has been truncated.",
-                              kMaxTextChars, GetCellString(ARow, ACol));
+    FWorkbook->AddErrorMsgFmt(rsTruncatedInCell, kMaxTextChars, GetCellString(ARow, ACol));
   }
   StartCell(ACell, true);
   if (runs.empty()) {
     if (!ValidXMLText(text, true, true))
-      FWorkbook->AddErrorMsgFmt("Invalid character(s) in cell %s.", GetCellString(ARow, ACol));
+      FWorkbook->AddErrorMsgFmt(rsInvalidCharactersInCell, GetCellString(ARow, ACol));
     FinishCell(ACell, kStringOpening, text);
     return;
   }
   if (!ValidXMLText(text, false, false))
-    FWorkbook->AddErrorMsgFmt("Invalid character(s) in cell %s.", GetCellString(ARow, ACol));
+    FWorkbook->AddErrorMsgFmt(rsInvalidCharactersInCell, GetCellString(ARow, ACol));
   // The composer escapes the text itself, so the run tags are never escaped.
   std::string html;
   RichTextToHTML(FWorkbook, FWorksheet->ReadCellFont(ACell), text, runs, html, "html:", 2);
