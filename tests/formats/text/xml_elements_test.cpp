@@ -65,7 +65,7 @@ TEST(XMLElementWriter, WritesElementsAttributesAndTextByConstruction) {
                                       "e\xC3"
                                       "f\xFF"
                                       "g\0h",
-                                      21));
+                                      19));
          w.Text("\x0B\xE2\x82\xAC\xEF\xBF\xBD");
          w.EndElement();
        },
