@@ -1,5 +1,6 @@
 // The pictures of a sheet as frames of its table:shapes, placed by position,
 // with the graphic and paragraph styles they name.
+#include <cmath>
 #include <string>
 
 #include "formats/ods/ods_writer.h"
@@ -10,6 +11,8 @@ namespace celvane {
 
 namespace {
 
+constexpr double kDegreesPerRadian = 57.29577951308232;
+
 bool HasPictures(const TsWorksheet& ASheet, const TsWorkbook& ABook) {
   for (int32_t j = 0; j < ASheet.GetImageCount(); ++j) {
     const TsEmbeddedObj* obj = ABook.GetEmbeddedObj(ASheet.GetPointerToImage(j)->Index);
@@ -18,16 +21,27 @@ bool HasPictures(const TsWorksheet& ASheet, const TsWorkbook& ABook) {
   return false;
 }
 
-std::string FileNamePart(const std::string& APath) {
-  const size_t slash = APath.find_last_of("/\\");
-  return slash == std::string::npos ? APath : APath.substr(slash + 1);
-}
-
 }  // namespace
 
 std::string TsSpreadOpenDocWriter::Length(double AMillimetres) const {
   // Every digit that the number needs, so that a frame keeps its place and size.
   return FloatToStr(AMillimetres, FPointSettings) + "mm";
+}
+
+std::string TsSpreadOpenDocWriter::DrawTransform(double ADegrees, double AX, double AY, double AWidth,
+                                                 double AHeight) const {
+  if (ADegrees == 0 || !std::isfinite(ADegrees)) return {};
+  // Readers place the frame at svg:x, svg:y, turn it about the page's origin and then
+  // shift it: the shift takes it to where it turns about its own centre.
+  const double radians = ADegrees / kDegreesPerRadian;
+  const double c = std::cos(radians), s = std::sin(radians);
+  const auto turnedX = [&](double APx, double APy) { return APx * c + APy * s; };
+  const auto turnedY = [&](double APx, double APy) { return APy * c - APx * s; };
+  const double a = AWidth / 2, b = AHeight / 2;
+  const double dx = AX + a - turnedX(a, b) - turnedX(AX, AY);
+  const double dy = AY + b - turnedY(a, b) - turnedY(AX, AY);
+  return " draw:transform=\"rotate (" + FloatToStr(radians, FPointSettings) + ") translate (" + Length(dx) +
+         " " + Length(dy) + ")\"";
 }
 
 bool TsSpreadOpenDocWriter::HasSheetPictures() const {
@@ -58,6 +72,7 @@ void TsSpreadOpenDocWriter::WriteShapes(const TsWorksheet* ASheet) {
   TXMLTextWriter& out = *FOut;
   auto* sheet = const_cast<TsWorksheet*>(ASheet);
   out << "<table:shapes>";
+  FZIndex = 0;
   for (int32_t j = 0; j < ASheet->GetImageCount(); ++j) {
     const TsImage* image = ASheet->GetPointerToImage(j);
     const TsEmbeddedObj* obj = FWorkbook->GetEmbeddedObj(image->Index);
@@ -71,10 +86,11 @@ void TsSpreadOpenDocWriter::WriteShapes(const TsWorksheet* ASheet) {
       out.AppendXMLText(LinkTarget(image->HyperlinkTarget));
       out << "\">";
     }
-    out << "<draw:frame draw:z-index=\"" << IntToStr(j + 1) << "\" draw:name=\"Image " << IntToStr(j + 1)
-        << "\" draw:style-name=\"gr1\" draw:text-style-name=\"P1\" svg:width=\"" << Length(width)
-        << "\" svg:height=\"" << Length(height) << "\" svg:x=\"" << Length(x) << "\" svg:y=\"" << Length(y)
-        << "\"><draw:image xlink:href=\"Pictures/";
+    out << "<draw:frame draw:z-index=\"" << IntToStr(NextZIndex()) << "\" draw:name=\"Image "
+        << IntToStr(j + 1) << "\" draw:style-name=\"gr1\" draw:text-style-name=\"P1\" svg:width=\""
+        << Length(width) << "\" svg:height=\"" << Length(height) << "\" svg:x=\"" << Length(x)
+        << "\" svg:y=\"" << Length(y) << "\"" << DrawTransform(image->Rotation, x, y, width, height)
+        << "><draw:image xlink:href=\"Pictures/";
     out.AppendXMLText(FileNamePart(obj->FileName()));
     out << "\" xlink:type=\"simple\" xlink:show=\"embed\" xlink:actuate=\"onLoad\"><text:p /></draw:image>"
            "</draw:frame>";
