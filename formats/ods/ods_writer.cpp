@@ -155,12 +155,13 @@ void TsSpreadOpenDocWriter::WritePackage(TStream& AStream) {
     }
   } guard{this};
   CreateStreams();
+  // The charts first: content.xml frames only the chart objects that could be written.
+  FChartWriter->WriteCharts();
   WriteMimetype();
   WriteMetaInfo();
   WriteSettings();
   WriteStyles();
   WriteContent();
-  FChartWriter->WriteCharts();
   WriteMetaInfManifest();
 
   // Strict readers find the package's kind at a fixed offset only when the

@@ -30,6 +30,8 @@ class TsSpreadOpenDocWriter : public TsCustomSpreadWriter {
   // The text-properties attributes of a font, each ending with a blank; a
   // missing font counts as the default font.
   std::string GetFontProperties(const TsFont* AFont) const;
+  // The same as attributes of the element AOut has started.
+  void WriteFontAttributes(TXMLTextWriter& AOut, const TsFont* AFont) const;
   // The room reserved in the part's text for a cell's text, which goes there in one piece.
   static constexpr size_t kCellTextRoom = 480;
 
@@ -132,6 +134,8 @@ class TsSpreadOpenDocWriter : public TsCustomSpreadWriter {
 
   // ------------------------------------------------------------ drawings, page layout, conditional formats
   void WriteShapes(const TsWorksheet* ASheet);
+  void WriteChartFrame(TsWorksheet& ASheet, const TsChart& AChart, int64_t AZIndex);
+  bool HasChartFrames() const;
   bool HasSheetPictures() const;
   // The graphic and paragraph styles of picture frames, once per package.
   void WriteFrameStyles();
