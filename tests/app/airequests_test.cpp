@@ -145,15 +145,20 @@ TEST_F(AIRequestsInTheWindow, EscCancelsTheOutstandingRequestsAndTheirCellsStayD
   while (ai.Progress().Answered < 6 && clock.elapsed() < 10000) QTest::qWait(5);
   ASSERT_GE(ai.Progress().Answered, 6);
   form->WorksheetGrid()->setFocus();
+  const int answeredBefore = ai.Progress().Answered;
   QTest::keyClick(form->WorksheetGrid(), Qt::Key_Escape);
   EXPECT_FALSE(ai.RequestsOutstanding());
   EXPECT_EQ("", form->AIStatusText());
+  // What was on its way when Esc came (four running, four answered but not yet delivered) may still
+  // reach the server; nothing after it.
+  QTest::qWait(300);
   const size_t sent = server.Requests().size();
+  EXPECT_LE(sent, static_cast<size_t>(answeredBefore) + 8);
   EXPECT_LT(sent, 20u);
-  QTest::qWait(700);
+  QTest::qWait(500);
   ai.DeferFormulaCalculation = false;
   Sheet()->WriteNumber(Sheet()->GetCell(0, 3), 1);
-  QTest::qWait(100);
+  QTest::qWait(200);
   EXPECT_EQ(sent, server.Requests().size());
   int answered = 0;
   for (uint32_t r = 0; r < 20; ++r) {
