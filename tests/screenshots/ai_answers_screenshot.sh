@@ -37,9 +37,11 @@ export CELVANE_NO_ABOUT=1 ASAN_OPTIONS=detect_leaks=0
 app_pid=$!
 window=$(xdotool search --sync --onlyvisible --name "celvane" | head -n1)
 # No window manager under xvfb: focus is given, not asked for; keys go to the focus as real events.
-xdotool windowsize --sync "$window" 1200 800 windowfocus --sync "$window"
+xdotool windowmove --sync "$window" 0 0 windowsize --sync "$window" 1200 800 windowfocus --sync "$window"
 sleep 1
-# C1: from A1 two to the right; typing replaces it, Return writes it.
+# A click into the grid gives it the keys; C1 is two to the right of A1; typing replaces it.
+xdotool mousemove --window "$window" 400 400 click 1
+sleep 0.3
 xdotool key ctrl+Home Right Right
 xdotool type --delay 60 "German"
 xdotool key Return
