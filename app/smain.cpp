@@ -71,6 +71,7 @@ TMainForm::TMainForm(TAIFunctions& AAI, TMainFormOptions AOptions)
   CreateMenus();
   CreateControls();
   CreateToolBars();
+  ConnectAIRequests();
   FWorksheetGrid->viewport()->installEventFilter(this);
 
   FMRUMenuManager = new TMRUMenuManager(this);
@@ -93,7 +94,9 @@ TMainForm::TMainForm(TAIFunctions& AAI, TMainFormOptions AOptions)
   if (FOptions.ShowAboutOnStart) QTimer::singleShot(0, this, [this] { ShowAboutOnStart(); });
 }
 
-TMainForm::~TMainForm() = default;
+TMainForm::~TMainForm() {
+  DisconnectAIRequests();
+}
 
 // ---------------------------------------------------------------- actions and menus
 
