@@ -30,6 +30,7 @@
 #include "formats/all/SpreadFormats.h"
 #include "model/dozPageLayout.h"
 #include "model/dozReaderWriter.h"
+#include "model/dozUtils.h"
 #include "model/roDadovedirad.h"
 
 namespace celvane {
