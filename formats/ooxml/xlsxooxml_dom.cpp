@@ -30,6 +30,8 @@ constexpr TKnownNamespace kKnownNamespaces[] = {
     {"http://purl.oclc.org/ooxml/officeDocument/relationships", "r"},
     {"http://schemas.openxmlformats.org/drawingml/2006/main", "a"},
     {"http://purl.oclc.org/ooxml/drawingml/main", "a"},
+    {"http://schemas.openxmlformats.org/drawingml/2006/chart", "c"},
+    {"http://purl.oclc.org/ooxml/drawingml/chart", "c"},
 };
 
 const TKnownNamespace* KnownNamespace(std::string_view AURI) {

@@ -18,7 +18,8 @@ std::unique_ptr<TXMLDocument> ParseXMLText(std::string_view AText);
 // Names the elements and attributes of the package's own namespaces as the
 // reader looks for them, whatever prefix the file binds them to: SpreadsheetML
 // and package relationships without a prefix, the relationship attributes with
-// "r:", DrawingML with "a:" (<s:c> becomes <c>, <x:workbook> <workbook>).
+// "r:", DrawingML with "a:" and its charts with "c:" (<s:c> becomes <c>,
+// <x:workbook> <workbook>).
 void NormalizeNamespacePrefixes(TXMLDocument& ADoc);
 // The prefix a start tag binds to the SpreadsheetML namespace, "x" when it
 // binds none (bare names are always SpreadsheetML's; files are written with

@@ -25,7 +25,7 @@ std::unique_ptr<TsOOXMLDrawingCharts> CreateOOXMLDrawingCharts() {
 }
 
 TsOOXMLFeatureReader::TsOOXMLFeatureReader(TsSpreadOOXMLReader& AReader)
-    : TsOOXMLReaderFeatures(AReader), FCharts(CreateOOXMLDrawingCharts()) {}
+    : TsOOXMLReaderFeatures(AReader), FCharts(CreateOOXMLChartReader(AReader)) {}
 
 TsOOXMLFeatureReader::~TsOOXMLFeatureReader() = default;
 

@@ -338,11 +338,15 @@ void TsOOXMLFeatureReader::PlaceChart(TEmbeddedObjData& AObj) {
   };
   double width = 0, height = 0;
   AnchorExtent(AObj, width, height);
-  TsChart* chart = AObj.Worksheet->WriteChart(
-      units(width), units(height), static_cast<uint32_t>(AObj.FromRow), static_cast<uint32_t>(AObj.FromCol),
-      units(AObj.FromColOffset), units(AObj.FromRowOffset));
-  if (!chart) return;
-  if (!FCharts->ReadChart(*FReader.Package(), chart, AObj.FileName)) FReader.Unread().Count(ukChart);
+  // A chart part that cannot be read costs its chart, not the workbook.
+  FCharts->ReadChartPart(
+      *FReader.Package(),
+      [&] {
+        return AObj.Worksheet->WriteChart(units(width), units(height), static_cast<uint32_t>(AObj.FromRow),
+                                          static_cast<uint32_t>(AObj.FromCol), units(AObj.FromColOffset),
+                                          units(AObj.FromRowOffset));
+      },
+      AObj.FileName);
 }
 
 void TsOOXMLFeatureReader::PlacePicture(TEmbeddedObjData& AObj) {

@@ -338,8 +338,8 @@ TEST_F(MainForm, SaveKeepsTheFormatSaveAsAndExportWriteWhatIsChosen) {
 
 // What the read passed over is said after opening and again when the file is saved over.
 TEST_F(MainForm, SavingOverAFileRepeatsWhatItsReadPassedOver) {
-  const std::string file = dir.File("charted.xlsx");
-  std::filesystem::copy_file(std::string(CELVANE_TEST_DATA) + "/ooxml/with_chart.xlsx", file);
+  const std::string file = dir.File("charted.ods");
+  std::filesystem::copy_file(std::string(CELVANE_TEST_DATA) + "/ods/with_chart.ods", file);
   const std::string note = "This workbook holds 1 chart that is not read; saving will not keep it.";
   Open();
   form->RecentFileSelected(file);
@@ -353,7 +353,7 @@ TEST_F(MainForm, SavingOverAFileRepeatsWhatItsReadPassedOver) {
   form->AcFileSaveAsExecute();
   EXPECT_EQ(1u, messages.size());
   form->AcFileNewExecute();
-  choice = {file, form->SaveFilter().EntryOfFormat(sfOOXML)};
+  choice = {file, form->SaveFilter().EntryOfFormat(sfOpenDocument)};
   form->AcFileSaveAsExecute();
   EXPECT_EQ(1u, messages.size());
 }

@@ -5,7 +5,7 @@ relationships use relative and absolute targets), duplicate_entries.xlsx (a
 sheet part stored twice, and a second entry whose name differs only in case)
 crc_mismatch.xlsx (a sheet entry whose stored CRC is wrong),
 with_comment.xlsx (a cell comment) and with_chart.xlsx (a chart frame in a
-drawing, whose chart part the reader passes over)."""
+drawing, whose chart part holds an empty chart)."""
 import os
 import struct
 import warnings

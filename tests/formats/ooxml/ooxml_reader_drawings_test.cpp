@@ -172,21 +172,22 @@ TEST_F(OoxmlDrawingReadTest, MissingPartsAndOutsideTargetsLeaveObjectsOut) {
       << noDrawing.GetErrorMsg();
 }
 
-// A chart frame becomes a chart at its anchor; its part is not read yet.
+// A chart frame becomes a chart at its anchor, filled from its chart part.
 TEST_F(OoxmlDrawingReadTest, ChartFramesAreKeptAtTheirAnchors) {
   ReadDrawing("<xdr:twoCellAnchor>" + Marker("from", 1, 0, 1, 0) + Marker("to", 3, 0, 3, 0) +
                   "<xdr:graphicFrame macro=\"\"><xdr:nvGraphicFramePr><xdr:cNvPr id=\"2\" name=\"Chart 1\"/>"
                   "</xdr:nvGraphicFramePr><a:graphic><a:graphicData><c:chart r:id=\"rId1\"/></a:graphicData>"
                   "</a:graphic></xdr:graphicFrame><xdr:clientData/></xdr:twoCellAnchor>",
-              Rel("rId1", "chart", "../charts/chart1.xml"));
-  ASSERT_EQ(FBook.GetChartCount(), 1);
+              Rel("rId1", "chart", "../charts/chart1.xml"),
+              {{"xl/charts/chart1.xml", "<c:chartSpace " + kDrawingNs + "><c:chart/></c:chartSpace>"}});
+  ASSERT_EQ(FBook.GetChartCount(), 1) << Log();
   const TsChart* chart = FBook.GetChartByIndex(0);
   EXPECT_EQ(chart->Worksheet, &Sheet());
   EXPECT_EQ(chart->Row, 1u);
   EXPECT_EQ(chart->Col, 1u);
   EXPECT_NEAR(chart->Width, 40, 1e-3);
   EXPECT_NEAR(chart->Height, 10, 1e-3);
-  EXPECT_EQ(Log(), "This workbook holds 1 chart that is not read; saving will not keep it.");
+  EXPECT_EQ(Log(), "");
 }
 
 TEST(OoxmlVMLStyle, LengthsInTheirUnits) {

@@ -120,9 +120,9 @@ TEST_F(OoxmlTest, EscapeLookalikesSurviveARoundTrip) {
   EXPECT_EQ(back.GetFirstWorksheet()->ReadAsTextAt(0, 0), "_x0041_ and _x005F_");
 }
 
-// What the reader passes over is counted per kind and named in one line; what
-// it reads is not counted.
-TEST_F(OoxmlTest, PartsThatAreNotReadAreCountedOnce) {
+// Nothing of the package is passed over any more: comments, conditional
+// formats and charts are read, so the read logs no line of parts not read.
+TEST_F(OoxmlTest, PartsThatAreReadAreNotCounted) {
   TXlsxFixture fixture;
   fixture.Sheets = {
       {"S", SheetXml("<sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></c></row></sheetData>"
@@ -149,11 +149,15 @@ TEST_F(OoxmlTest, PartsThatAreNotReadAreCountedOnce) {
       "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
       "<Relationship Id=\"rId1\" Type=\"" +
       kRels + "chart\" Target=\"../charts/chart1.xml\"/></Relationships>";
+  fixture.Parts["xl/charts/chart1.xml"] =
+      "<c:chartSpace "
+      "xmlns:c=\"http://schemas.openxmlformats.org/drawingml/2006/chart\"><c:chart/></c:chartSpace>";
   Read(fixture.Zip());
   EXPECT_EQ(Sheet().ReadAsNumberAt(0, 0), 1);
   EXPECT_EQ(Sheet().Comments().Count(), 2);
   EXPECT_EQ(FBook.ConditionalFormats().Count(), 1);
-  EXPECT_EQ(Log(), "This workbook holds 1 chart that is not read; saving will not keep it.");
+  EXPECT_EQ(FBook.GetChartCount(), 1);
+  EXPECT_EQ(Log(), "");
 }
 
 TEST_F(OoxmlTest, CompoundFileIsReportedAsEncrypted) {

@@ -1,0 +1,372 @@
+// The chart part as a whole: chart space, chart element, the plot area with
+// its axes, and the chart-type groups that make the series.
+#include "formats/ooxml/xlsxooxml_chartreader.h"
+
+#include <cmath>
+#include <exception>
+#include <functional>
+#include <vector>
+
+#include "formats/ooxml/xlsxooxml_chartreader_values.h"
+#include "formats/ooxml/xlsxooxml_reader.h"
+#include "model/dozChartUtils.h"
+#include "model/roDadovedirad.h"
+
+namespace celvane {
+
+using namespace chartxml;
+
+std::unique_ptr<TsOOXMLDrawingCharts> CreateOOXMLChartReader(TsSpreadOOXMLReader& AReader) {
+  return std::make_unique<TsSpreadOOXMLChartReader>(AReader);
+}
+
+TsSpreadOOXMLChartReader::TsSpreadOOXMLChartReader(TsSpreadOOXMLReader& AReader)
+    : TsBasicSpreadChartReader(&AReader), FOOXMLReader(AReader) {}
+
+void TsSpreadOOXMLChartReader::ResetAxisIDs() {
+  FXAxisID = FYAxisID = FX2AxisID = FY2AxisID = -1;
+  FXAxisDelete = FYAxisDelete = FX2AxisDelete = FY2AxisDelete = false;
+}
+
+bool TsSpreadOOXMLChartReader::ReadChart(TStream& APackage, TsChart* AChart, const std::string& APartName) {
+  return ReadChartPart(
+      APackage, [AChart] { return AChart; }, APartName);
+}
+
+bool TsSpreadOOXMLChartReader::ReadChartPart(TStream& APackage, const std::function<TsChart*()>& AMakeChart,
+                                             const std::string& APartName) {
+  TsWorkbook* book = FOOXMLReader.Workbook();
+  FChartPartName = APartName;
+  FChartRels.Clear();
+  ResetAxisIDs();
+  std::unique_ptr<TXMLDocument> doc;
+  try {
+    // A part that is no XML raises a message that names it.
+    doc = FOOXMLReader.ReadPart(APartName);
+    if (doc) FOOXMLReader.ReadRels(MakeRelsPath(APartName), FChartRels);
+  } catch (const ERoDadovediradReader& e) {
+    book->AddErrorMsgFmt("%s; that chart is left out.", e.what());
+    return false;
+  }
+  if (!doc) {
+    book->AddErrorMsgFmt("The package has no chart part %s; that chart is left out.", APartName);
+    return false;
+  }
+  TsChart* chart = AMakeChart();
+  if (!chart) return false;
+  try {
+    ReadChartImages(APackage, chart);
+    for (TDOMNode node = doc->document_element().first_child(); node; node = node.next_sibling()) {
+      if (Is(node, "c:chart"))
+        ReadChartElement(node, chart);
+      else if (Is(node, "c:spPr"))
+        ReadChartFillAndLine(node, chart, chart->Background.get(), chart->Border.get());
+    }
+  } catch (const std::exception& e) {
+    chart->Series.Clear();
+    book->AddErrorMsgFmt("The chart part %s cannot be read: %s; that chart is left empty.", APartName,
+                         e.what());
+    FChartRels.Clear();
+    return false;
+  }
+  FChartRels.Clear();
+  return true;
+}
+
+void TsSpreadOOXMLChartReader::ReadChartElement(TDOMNode ANode, TsChart* AChart) {
+  AChart->Legend.SetVisible(false);
+  for (TDOMNode node = ANode.first_child(); node; node = node.next_sibling()) {
+    if (Is(node, "c:title"))
+      ReadChartTitle(node, AChart, AChart->Title);
+    else if (Is(node, "c:plotArea"))
+      ReadChartPlotArea(node, AChart);
+    else if (Is(node, "c:legend"))
+      ReadChartLegend(node, AChart->Legend);
+  }
+}
+
+void TsSpreadOOXMLChartReader::SetAxisDefaults(TsChartAxis& AAxis) {
+  AAxis.Title.Caption.clear();
+  AAxis.DefaultTitleRotation = true;
+  AAxis.LabelRotation = 0;
+  AAxis.SetVisible(false);
+  AAxis.MajorGridLines.SetNoLine();
+  AAxis.MinorGridLines.SetNoLine();
+}
+
+void TsSpreadOOXMLChartReader::ReadChartPlotArea(TDOMNode ANode, TsChart* AChart) {
+  bool xy = false;
+  for (TDOMNode node = ANode.first_child(); node; node = node.next_sibling())
+    if (Is(node, "c:scatterChart") || Is(node, "c:bubbleChart")) xy = true;
+
+  TsChartFillElement& plot = AChart->PlotArea;
+  if (!plot.Background) plot.Background = std::make_unique<TsChartFill>();
+  plot.Background->SetSolid(ChartColor(0xFFFFFF));
+  for (TsChartAxis* axis : {&AChart->XAxis, &AChart->YAxis, &AChart->X2Axis, &AChart->Y2Axis})
+    SetAxisDefaults(*axis);
+
+  struct TAxisSlot {
+    TsChartAxis* Axis;
+    int64_t* ID;
+    bool* Delete;
+  };
+  const TAxisSlot x{&AChart->XAxis, &FXAxisID, &FXAxisDelete};
+  const TAxisSlot y{&AChart->YAxis, &FYAxisID, &FYAxisDelete};
+  const TAxisSlot x2{&AChart->X2Axis, &FX2AxisID, &FX2AxisDelete};
+  const TAxisSlot y2{&AChart->Y2Axis, &FY2AxisID, &FY2AxisDelete};
+  const std::vector<TAxisSlot> catSlots{x, x2};
+  const std::vector<TAxisSlot> valSlots =
+      xy ? std::vector<TAxisSlot>{x, y, y2, x2} : std::vector<TAxisSlot>{y, y2};
+  size_t catCount = 0, dateCount = 0, valCount = 0;
+  for (TDOMNode node = ANode.first_child(); node; node = node.next_sibling()) {
+    const TAxisSlot* slot = nullptr;
+    const bool date = Is(node, "c:dateAx");
+    if (Is(node, "c:catAx")) {
+      if (catCount < catSlots.size()) slot = &catSlots[catCount];
+      ++catCount;
+    } else if (date) {
+      if (dateCount < catSlots.size()) slot = &catSlots[dateCount];
+      ++dateCount;
+    } else if (Is(node, "c:valAx")) {
+      if (valCount < valSlots.size()) slot = &valSlots[valCount];
+      ++valCount;
+    } else if (Is(node, "c:spPr")) {
+      ReadChartFillAndLine(node, AChart, plot.Background.get(), plot.Border.get());
+    }
+    if (!slot) continue;
+    ReadChartAxis(node, AChart, *slot->Axis, *slot->ID, *slot->Delete);
+    if (date) {
+      slot->Axis->DateTimeAxis = true;
+      if (slot->Axis->DateTimeLabelFormat.empty()) slot->Axis->DateTimeLabelFormat = "yyyy-mm";
+    }
+  }
+
+  // A deleted secondary axis stands for the primary one: its series stay there.
+  if (FX2AxisDelete) {
+    FX2AxisID = FXAxisID;
+    AChart->X2Axis.SetVisible(false);
+  }
+  if (FY2AxisDelete) {
+    FY2AxisID = FYAxisID;
+    AChart->Y2Axis.SetVisible(false);
+  }
+  if (AChart->XAxis.Alignment == caaLeft) {
+    AChart->XAxis.Alignment = caaBottom;
+    AChart->YAxis.Alignment = caaLeft;
+    AChart->X2Axis.Alignment = caaTop;
+    AChart->Y2Axis.Alignment = caaRight;
+    AChart->RotatedAxes = true;
+  }
+
+  for (TDOMNode node = ANode.first_child(); node; node = node.next_sibling()) {
+    if (Is(node, "c:areaChart"))
+      ReadChartAreaSeries(node, AChart);
+    else if (Is(node, "c:barChart"))
+      ReadChartBarSeries(node, AChart);
+    else if (Is(node, "c:bubbleChart"))
+      ReadChartBubbleSeries(node, AChart);
+    else if (Is(node, "c:lineChart"))
+      ReadChartLineSeries(node, AChart);
+    else if (Is(node, "c:pieChart"))
+      ReadChartPieSeries(node, AChart, false);
+    else if (Is(node, "c:doughnutChart"))
+      ReadChartPieSeries(node, AChart, true);
+    else if (Is(node, "c:radarChart"))
+      ReadChartRadarSeries(node, AChart);
+    else if (Is(node, "c:scatterChart"))
+      ReadChartScatterSeries(node, AChart);
+    else if (Is(node, "c:stockChart"))
+      ReadChartStockSeries(node, AChart);
+    else if (Is(node, "c:spPr"))
+      ReadChartFillAndLine(node, AChart, plot.Background.get(), plot.Border.get());
+  }
+}
+
+void TsSpreadOOXMLChartReader::SetSeriesDefaults(TsChartSeries* ASeries) {
+  ASeries->Fill.SetSolid(DefaultSeriesChartColor(ASeries->Index));
+  ASeries->Line.SetNoLine();
+}
+
+TsChartSeries* TsSpreadOOXMLChartReader::ReadChartGroupSeries(TDOMNode ANode, TsChart* AChart,
+                                                              TsChartSeriesClass ACreate, bool ADefaults) {
+  TsChartSeries* last = nullptr;
+  for (TDOMNode node = ANode.first_child(); node; node = node.next_sibling()) {
+    if (!Is(node, "c:ser")) continue;
+    last = ACreate(AChart);
+    if (ADefaults) SetSeriesDefaults(last);
+    ReadChartSeriesProps(node, last);
+  }
+  // The axes of a group follow its series; they link the last one.
+  if (last)
+    for (TDOMNode node = ANode.first_child(); node; node = node.next_sibling())
+      if (Is(node, "c:axId")) ReadChartSeriesAxis(node, last);
+  return last;
+}
+
+void TsSpreadOOXMLChartReader::ReadChartGrouping(TDOMNode ANode, TsChart* AChart) {
+  for (TDOMNode node = ANode.first_child(); node; node = node.next_sibling()) {
+    if (!Is(node, "c:grouping")) continue;
+    const std::string val = Val(node);
+    if (val == "stacked")
+      AChart->StackMode = csmStacked;
+    else if (val == "percentStacked")
+      AChart->StackMode = csmPercentStacked;
+  }
+}
+
+void TsSpreadOOXMLChartReader::ReadChartAreaSeries(TDOMNode ANode, TsChart* AChart) {
+  ReadChartGrouping(ANode, AChart);
+  ReadChartGroupSeries(ANode, AChart, CreateChartSeries<TsAreaSeries>, true);
+}
+
+void TsSpreadOOXMLChartReader::ReadChartBarSeries(TDOMNode ANode, TsChart* AChart) {
+  ReadChartGrouping(ANode, AChart);
+  for (TDOMNode node = ANode.first_child(); node; node = node.next_sibling()) {
+    if (!Is(node, "c:barDir")) continue;
+    const std::string val = Val(node);
+    if (val == "col")
+      AChart->RotatedAxes = false;
+    else if (val == "bar")
+      AChart->RotatedAxes = true;
+  }
+  if (!ReadChartGroupSeries(ANode, AChart, CreateChartSeries<TsBarSeries>, true)) return;
+  for (TDOMNode node = ANode.first_child(); node; node = node.next_sibling()) {
+    if (Is(node, "c:gapWidth"))
+      TryRoundedInt(Val(node), AChart->BarGapWidthPercent);
+    else if (Is(node, "c:overlap"))
+      TryRoundedInt(Val(node), AChart->BarOverlapPercent);
+  }
+}
+
+void TsSpreadOOXMLChartReader::ReadChartBubbleSeries(TDOMNode ANode, TsChart* AChart) {
+  int32_t scale = 100;
+  bool width = false;
+  for (TDOMNode node = ANode.first_child(); node; node = node.next_sibling()) {
+    if (Is(node, "c:bubbleScale")) {
+      if (!TryInt(Val(node), scale)) scale = 100;
+    } else if (Is(node, "c:sizeRepresents")) {
+      width = Val(node) == "w";
+    }
+  }
+  auto* last = dynamic_cast<TsBubbleSeries*>(
+      ReadChartGroupSeries(ANode, AChart, CreateChartSeries<TsBubbleSeries>, true));
+  if (!last) return;
+  last->BubbleScale = scale / 100.0;
+  last->BubbleSizeMode = width ? 0 : 1;
+}
+
+void TsSpreadOOXMLChartReader::ReadChartLineSeries(TDOMNode ANode, TsChart* AChart) {
+  ReadChartGrouping(ANode, AChart);
+  ReadChartGroupSeries(ANode, AChart, CreateChartSeries<TsLineSeries>, true);
+}
+
+void TsSpreadOOXMLChartReader::ReadChartPieSeries(TDOMNode ANode, TsChart* AChart, bool ADoughnut) {
+  double startAngle = 90;
+  int32_t holeSize = 50;
+  TsPieSeries* last = nullptr;
+  for (TDOMNode node = ANode.first_child(); node; node = node.next_sibling()) {
+    if (Is(node, "c:ser")) {
+      last = new TsPieSeries(AChart);
+      ReadChartSeriesProps(node, last);
+    } else if (Is(node, "c:firstSliceAng")) {
+      int32_t angle = 0;
+      if (TryRoundedInt(Val(node), angle)) startAngle = 90 - angle;
+    } else if (Is(node, "c:holeSize") && ADoughnut) {
+      TryRoundedInt(Val(node), holeSize);
+    }
+  }
+  if (!last) return;
+  // Clockwise from the top in the file, counter-clockwise from 3 o'clock in the model.
+  last->StartAngle = static_cast<int32_t>(NormalizeAngle(startAngle));
+  if (ADoughnut) last->InnerRadiusPercent = holeSize;
+}
+
+void TsSpreadOOXMLChartReader::ReadChartRadarSeries(TDOMNode ANode, TsChart* AChart) {
+  bool filled = false;
+  for (TDOMNode node = ANode.first_child(); node; node = node.next_sibling())
+    if (Is(node, "c:radarStyle") && Val(node) == "filled") filled = true;
+  // A radar chart's axes are not linked: they stay hidden.
+  for (TDOMNode node = ANode.first_child(); node; node = node.next_sibling()) {
+    if (!Is(node, "c:ser")) continue;
+    TsChartSeries* series = filled ? new TsFilledRadarSeries(AChart) : new TsRadarSeries(AChart);
+    SetSeriesDefaults(series);
+    ReadChartSeriesProps(node, series);
+  }
+}
+
+void TsSpreadOOXMLChartReader::ReadChartScatterSeries(TDOMNode ANode, TsChart* AChart) {
+  ReadChartGroupSeries(ANode, AChart, CreateChartSeries<TsScatterSeries>, true);
+}
+
+void TsSpreadOOXMLChartReader::ReadChartStockSeries(TDOMNode ANode, TsChart* AChart) {
+  auto* series = new TsStockSeries(AChart);
+  AChart->YAxis.AutomaticMin = false;
+  AChart->Y2Axis.AutomaticMin = false;
+
+  std::vector<TDOMNode> sers;
+  for (TDOMNode node = ANode.first_child(); node; node = node.next_sibling())
+    if (Is(node, "c:ser")) sers.push_back(node);
+  // From the last series back: close, low, high, open.
+  TsChartRange* ranges[] = {&series->YRange, &series->LowRange, &series->HighRange, &series->OpenRange};
+  for (auto it = sers.rbegin(); it != sers.rend(); ++it) {
+    for (TDOMNode node = it->first_child(); node; node = node.next_sibling()) {
+      if (!Is(node, "c:val")) continue;
+      for (TsChartRange* range : ranges) {
+        if (!range->IsEmpty()) continue;
+        std::string formatCode;
+        ReadChartSeriesRange(node, *range, formatCode);
+        if (range == &series->OpenRange) series->CandleStick = true;
+        break;
+      }
+    }
+  }
+  for (TDOMNode ser : sers) ReadChartSeriesProps(ser, series);
+
+  for (TDOMNode node = ANode.first_child(); node; node = node.next_sibling()) {
+    if (Is(node, "c:hiLowLines"))
+      ReadChartLine(node.child("c:spPr"), AChart, &series->RangeLine);
+    else if (Is(node, "c:upDownBars"))
+      ReadChartStockUpDownBars(node, series);
+    else if (Is(node, "c:axId"))
+      ReadChartSeriesAxis(node, series);
+  }
+}
+
+void TsSpreadOOXMLChartReader::ReadChartStockUpDownBars(TDOMNode ANode, TsStockSeries* ASeries) {
+  TsChart* chart = ASeries->Chart();
+  for (TDOMNode node = ANode.first_child(); node; node = node.next_sibling()) {
+    if (Is(node, "c:gapWidth")) {
+      double gap = 0;
+      if (TryFloat(Val(node), gap) && gap / 100 + 1 > 0)
+        ASeries->TickWidthPercent = static_cast<int32_t>(std::round(100 / (gap / 100 + 1)));
+    } else if (Is(node, "c:upBars")) {
+      ReadChartFillAndLine(node.child("c:spPr"), chart, &ASeries->CandleStickUpFill,
+                           &ASeries->CandleStickUpBorder);
+    } else if (Is(node, "c:downBars")) {
+      ReadChartFillAndLine(node.child("c:spPr"), chart, &ASeries->CandleStickDownFill,
+                           &ASeries->CandleStickDownBorder);
+    }
+  }
+}
+
+void TsSpreadOOXMLChartReader::ReadChartSeriesAxis(TDOMNode ANode, TsChartSeries* ASeries) {
+  if (!Is(ANode, "c:axId") || !ASeries) return;
+  int64_t id = 0;
+  if (!TryInt64(Val(ANode), id) || id < 0) return;
+  TsChart* chart = ASeries->Chart();
+  if (id == FXAxisID) {
+    ASeries->XAxis = calPrimary;
+    if (!FXAxisDelete) chart->XAxis.SetVisible(true);
+  } else if (id == FYAxisID) {
+    ASeries->YAxis = calPrimary;
+    if (!FYAxisDelete) chart->YAxis.SetVisible(true);
+  } else if (id == FX2AxisID) {
+    ASeries->XAxis = calSecondary;
+    if (!FX2AxisDelete) chart->X2Axis.SetVisible(true);
+  } else if (id == FY2AxisID) {
+    ASeries->YAxis = calSecondary;
+    if (!FY2AxisDelete) chart->Y2Axis.SetVisible(true);
+  }
+}
+
+}  // namespace celvane
