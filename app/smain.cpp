@@ -70,7 +70,9 @@ TMainForm::TMainForm(TAIFunctions& AAI, TMainFormOptions AOptions)
   CreateActions();
   CreateMenus();
   CreateControls();
+  CreateInspector();
   CreateToolBars();
+  CreateFormatBoxes();
   FWorksheetGrid->viewport()->installEventFilter(this);
 
   FMRUMenuManager = new TMRUMenuManager(this);
@@ -355,6 +357,7 @@ TMainFormSettings TMainForm::CurrentSettings() const {
   s.AskLocalSettings = FAI.AskLocalSettings;
   s.AskRemoteSettings = FAI.AskRemoteSettings;
   s.DeferFormulaCalculation = FAI.DeferFormulaCalculation;
+  StoreInspectorSettings(s);
   return s;
 }
 
@@ -370,6 +373,7 @@ void TMainForm::ReadSettings() {
   setWindowState(s.Maximized ? (windowState() | Qt::WindowMaximized)
                              : (windowState() & ~Qt::WindowMaximized));
   FViewSettings = s;
+  ApplyInspectorSettings(s);
   Action("AcSettingsReadFormulas")->setChecked(s.ReadFormulas);
   AcSettingsReadFormulasExecute();
   Action("AcSettingsAutoUpdateRowheights")->setChecked(s.AutoUpdateRowHeights);
