@@ -62,6 +62,7 @@ void RecalculateAllFormulas(TsWorkbook* ABook, TAIFunctions& AAI, const TRecalcH
   try {
     if (ABook) {
       const TCalcStateScope restore(ABook, AAI);
+      const TAIFunctions::TAskAgainScope again(AAI);
       if (AAI.DeferFormulaCalculation) {
         AAI.DeferFormulaCalculation = false;
         ABook->SetOptions(ABook->Options() + TsWorkbookOptions{boAutoCalc});
@@ -73,7 +74,8 @@ void RecalculateAllFormulas(TsWorkbook* ABook, TAIFunctions& AAI, const TRecalcH
     ShowElapsed(AHooks, "(Re)calculation completed in %s.", start);
     throw;
   }
-  ShowElapsed(AHooks, "(Re)calculation completed in %s.", start);
+  // The work is done when the answers are in.
+  AAI.WhenAnswered([AHooks, start] { ShowElapsed(AHooks, "(Re)calculation completed in %s.", start); });
 }
 
 void RecalculateRangeFormulas(TsWorksheet* ASheet, const TsCellRange& ARange, TAIFunctions& AAI,
@@ -81,8 +83,12 @@ void RecalculateRangeFormulas(TsWorksheet* ASheet, const TsCellRange& ARange, TA
   const int64_t start = AHooks.Clock();
   if (!ASheet || !ASheet->Workbook()) {
     Show(AHooks, "Error: Worksheet is not assigned.");
-  } else {
+    ShowElapsed(AHooks, "Range recalculation completed in %s.", start);
+    return;
+  }
+  {
     const TCalcStateScope restore(ASheet->Workbook(), AAI);
+    const TAIFunctions::TAskAgainScope again(AAI);
     ASheet->Workbook()->SetOptions(ASheet->Workbook()->Options() -
                                    TsWorkbookOptions{boAutoCalc, boCalcBeforeSaving});
     AAI.DeferFormulaCalculation = false;
@@ -106,7 +112,7 @@ void RecalculateRangeFormulas(TsWorksheet* ASheet, const TsCellRange& ARange, TA
       Show(AHooks, std::string("Error recalculating range: ") + e.what());
     }
   }
-  ShowElapsed(AHooks, "Range recalculation completed in %s.", start);
+  AAI.WhenAnswered([AHooks, start] { ShowElapsed(AHooks, "Range recalculation completed in %s.", start); });
 }
 
 }  // namespace celvane

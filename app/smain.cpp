@@ -73,6 +73,7 @@ TMainForm::TMainForm(TAIFunctions& AAI, TMainFormOptions AOptions)
   CreateInspector();
   CreateToolBars();
   CreateFormatBoxes();
+  ConnectAIRequests();
   FWorksheetGrid->viewport()->installEventFilter(this);
 
   FMRUMenuManager = new TMRUMenuManager(this);
@@ -95,7 +96,9 @@ TMainForm::TMainForm(TAIFunctions& AAI, TMainFormOptions AOptions)
   if (FOptions.ShowAboutOnStart) QTimer::singleShot(0, this, [this] { ShowAboutOnStart(); });
 }
 
-TMainForm::~TMainForm() = default;
+TMainForm::~TMainForm() {
+  DisconnectAIRequests();
+}
 
 // ---------------------------------------------------------------- actions and menus
 

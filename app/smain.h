@@ -3,6 +3,7 @@
 // commands, the recalculation commands and the deferral switch.
 #include <QMainWindow>
 #include <QPointer>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
@@ -14,8 +15,10 @@
 #include "controls/dozActions.h"
 
 class QAction;
+class QLabel;
 class QMenu;
 class QTabBar;
+class QShortcut;
 class QToolBar;
 class QTimer;
 
@@ -136,6 +139,8 @@ class TMainForm : public QMainWindow {
   bool DeferFormulaCalculation() const;
   // The formula cells of ARange (sheet rows and columns), without recalculating the workbook.
   void RecalculateSelectedRange(TsWorksheet* ASheet, const TsCellRange& ARange);
+  // What the status bar says about the outstanding AI requests; empty when none is.
+  std::string AIStatusText() const;
 
   TsWorkbookSource* WorkbookSource() const { return FWorkbookSource; }
   TsWorksheetGrid* WorksheetGrid() const { return FWorksheetGrid; }
@@ -258,6 +263,11 @@ class TMainForm : public QMainWindow {
   void SaveToFile(const std::string& AFileName, TsSpreadFormatID AFormatID);
   // False when the window is to stay open.
   bool SaveChangesBeforeClosing();
+  // The AI answers arrive on worker threads and are written into the cells here.
+  void ConnectAIRequests();
+  void DisconnectAIRequests();
+  void DeliverAIAnswers();
+  void UpdateAIStatus();
 
   TAIFunctions& FAI;
   TMainFormOptions FOptions;
@@ -304,7 +314,14 @@ class TMainForm : public QMainWindow {
   // What the settings file said, kept for the keys the window does not show itself.
   TMainFormSettings FViewSettings;
   std::vector<std::string> FPendingMessages;
+  QLabel* FAIStatus = nullptr;
+  QShortcut* FAICancel = nullptr;
+  std::atomic<bool> FAIDeliveryPosted{false};
+  bool FClosing = false;
 };
+
+// "%d of %d AI answers received. Press Esc to cancel."
+std::string AIProgressText(int32_t AAnswered, int32_t ATotal);
 
 // The Qt file dialog behind TMainForm::ChooseFileName.
 bool RunFileDialog(QWidget* AParent, TMainForm::TFileDialogKind AKind, const TFileDialogFilter& AFilter,

@@ -2,6 +2,7 @@
 #include <QFileDialog>
 #include <filesystem>
 
+#include "ai/AIFunctions.h"
 #include "app/busycursor.h"
 #include "app/mrumanager.h"
 #include "app/smain.h"
@@ -78,6 +79,8 @@ void TMainForm::LoadFile(const std::string& AFileName) {
   const TBusyCursor busy;
   const std::string name = Absolute(AFileName);
   OfferCSVParams(name);
+  // The old workbook's cells will be gone.
+  FAI.CancelRequests();
   FWorkbookSource->SetFileName(name);
   FUnreadNote = FindUnreadPartsMessage(FWorkbookSource->Workbook()->GetErrorMsg());
   FMRUMenuManager->AddToRecent(name);
@@ -91,6 +94,7 @@ void TMainForm::RecentFileSelected(const std::string& AFileName) {
 }
 
 void TMainForm::AcFileNewExecute() {
+  FAI.CancelRequests();
   FWorkbookSource->CreateNewWorkbook();
   FUnreadNote.clear();
   FWorkbookSource->SelectCell(0, 0);

@@ -1,5 +1,6 @@
 // The recalculation commands and the deferral switch of the main window.
 #include <QAction>
+#include <memory>
 
 #include "ai/AIFunctions.h"
 #include "ai/AIRecalc.h"
@@ -12,15 +13,32 @@ namespace celvane {
 
 namespace {
 
-// The command's messages wait until the hourglass is gone.
-struct TCollectedMessages {
-  std::vector<std::string> Messages;
-  TRecalcHooks Hooks() {
-    TRecalcHooks hooks;
-    hooks.ShowMessage = [this](const std::string& AMessage) { Messages.push_back(AMessage); };
-    return hooks;
-  }
+// A command's messages wait until the hourglass is gone; the timing message may come only once the
+// answers are in, after the command returned, and is shown then.
+struct TCommandMessages {
+  bool Holding = true;
+  std::vector<std::string> Held;
 };
+
+TRecalcHooks CommandHooks(const std::shared_ptr<TCommandMessages>& AMessages, const bool& AClosing,
+                          const std::function<void(const std::string&)>& AShow) {
+  TRecalcHooks hooks;
+  hooks.ShowMessage = [AMessages, &AClosing, AShow](const std::string& AMessage) {
+    if (AClosing) return;
+    if (AMessages->Holding)
+      AMessages->Held.push_back(AMessage);
+    else
+      AShow(AMessage);
+  };
+  return hooks;
+}
+
+void ShowHeld(TCommandMessages& AMessages, const std::function<void(const std::string&)>& AShow) {
+  AMessages.Holding = false;
+  std::vector<std::string> held;
+  held.swap(AMessages.Held);
+  for (const std::string& message : held) AShow(message);
+}
 
 }  // namespace
 
@@ -34,12 +52,13 @@ void TMainForm::AcSettingsDeferCalculationExecute() {
 }
 
 void TMainForm::AcRecalculateFormulasExecute() {
-  TCollectedMessages collected;
-  TRecalcHooks hooks = collected.Hooks();
+  const auto messages = std::make_shared<TCommandMessages>();
+  const auto show = [this](const std::string& AMessage) { ShowMessage(AMessage); };
+  TRecalcHooks hooks = CommandHooks(messages, FClosing, show);
   hooks.Repaint = [this] { FWorksheetGrid->viewport()->repaint(); };
   const auto showAll = [&] {
     Action("AcSettingsDeferCalculation")->setChecked(FAI.DeferFormulaCalculation);
-    for (const std::string& message : collected.Messages) ShowMessage(message);
+    ShowHeld(*messages, show);
   };
   try {
     const TBusyCursor busy;
@@ -78,14 +97,15 @@ void TMainForm::AcRecalculateSelectedRangeExecute() {
 }
 
 void TMainForm::RecalculateSelectedRange(TsWorksheet* ASheet, const TsCellRange& ARange) {
-  TCollectedMessages collected;
+  const auto messages = std::make_shared<TCommandMessages>();
+  const auto show = [this](const std::string& AMessage) { ShowMessage(AMessage); };
   {
     const TBusyCursor busy;
-    TRecalcHooks hooks = collected.Hooks();
+    TRecalcHooks hooks = CommandHooks(messages, FClosing, show);
     hooks.Repaint = [this] { FWorksheetGrid->viewport()->update(); };
     RecalculateRangeFormulas(ASheet, ARange, FAI, hooks);
   }
-  for (const std::string& message : collected.Messages) ShowMessage(message);
+  ShowHeld(*messages, show);
 }
 
 }  // namespace celvane

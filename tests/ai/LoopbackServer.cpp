@@ -192,14 +192,8 @@ void TLoopbackServer::Run() {
     const int connection = accept4(FListener, nullptr, nullptr, SOCK_CLOEXEC);
     if (connection < 0) continue;
     FConnections.emplace_back([this, connection] {
-      {
-        const std::lock_guard lock(FMutex);
-        FMostAtOnce = std::max(FMostAtOnce, ++FAtOnce);
-      }
       Serve(connection);
       close(connection);
-      const std::lock_guard lock(FMutex);
-      --FAtOnce;
     });
   }
 }
@@ -239,6 +233,23 @@ void TLoopbackServer::Serve(int AConnection) {
   if (headerEnd == std::string::npos) return;
   request.Body = data.substr(headerEnd + 4, bodySize);
   const TServerReply reply = FHandler(request);
+  // Counted from the whole request to the first byte of the reply: a client cannot have sent its next
+  // request on another connection before that byte, as it might before this thread closed the last one.
+  struct TWaiting {
+    TLoopbackServer& Server;
+    bool Counted = true;
+    explicit TWaiting(TLoopbackServer& AServer) : Server(AServer) {
+      const std::lock_guard lock(Server.FMutex);
+      Server.FMostAtOnce = std::max(Server.FMostAtOnce, ++Server.FAtOnce);
+    }
+    void End() {
+      if (!Counted) return;
+      Counted = false;
+      const std::lock_guard lock(Server.FMutex);
+      --Server.FAtOnce;
+    }
+    ~TWaiting() { End(); }
+  } waiting(*this);
   {
     const std::lock_guard lock(FMutex);
     FRequests.push_back(request);
@@ -251,6 +262,7 @@ void TLoopbackServer::Serve(int AConnection) {
     return;
   }
   if (!Pause(reply.DelayMS)) return;
+  waiting.End();
   const size_t pieces = static_cast<size_t>(std::max(reply.DripPieces, 1));
   const size_t pieceSize = (reply.Raw.size() + pieces - 1) / pieces;
   for (size_t sent = 0; sent < reply.Raw.size();) {

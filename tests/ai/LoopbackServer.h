@@ -71,7 +71,7 @@ class TLoopbackServer {
   uint16_t Port() const { return FPort; }
   std::string URL(const std::string& APath = "/api/chat") const;
   std::vector<TRecordedRequest> Requests() const;
-  // The most connections that were served at the same time.
+  // The most requests that were read and not yet answered at the same time.
   int MostAtOnce() const;
 
  private:

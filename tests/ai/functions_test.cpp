@@ -38,8 +38,10 @@ TEST_F(AIFunctions, EveryNameAsksItsBackEndWithItsNumberOfInputs) {
       input +=
           (c.Inputs == 1 ? std::string("Input") : "Input" + std::to_string(k)) + ": i" + std::to_string(k);
     }
-    formula += "\"x\")";
-    const std::string instruction = c.Inputs == 0 ? "Prompt: x" : "Instruction: x";
+    // Each its own instruction: the aliases would otherwise share one answer.
+    const std::string x = "x" + std::to_string(row);
+    formula += "\"" + x + "\")";
+    const std::string instruction = (c.Inputs == 0 ? "Prompt: " : "Instruction: ") + x;
     calls.clear();
     EXPECT_EQ("answer to " + instruction, Calc(row++, 5, formula)) << formula;
     ASSERT_EQ(1u, calls.size()) << formula;
@@ -108,8 +110,9 @@ TEST_F(AIFunctions, DeferralKeepsTheAnswersOfItsOwnFormulasOnly) {
   EXPECT_EQ("answer to Prompt: a", Calc(0, 0, "PERPLEXITY0(\"a\")"));
   ai.DeferFormulaCalculation = true;
   book.SetOptions(book.Options() + boAutoCalc);
-  // An edit elsewhere recalculates the workbook: the answer stays, nothing is sent.
+  // An edit elsewhere, or a whole recalculation: the answer stays, nothing is sent.
   sheet->WriteNumber(sheet->GetCell(5, 5), 7);
+  book.CalcFormulas();
   EXPECT_EQ("answer to Prompt: a", sheet->ReadAsTextAt(0, 0));
   EXPECT_EQ(1u, calls.size());
   // A formula typed over a text, or a formula changed, has no answer yet.
@@ -122,20 +125,32 @@ TEST_F(AIFunctions, DeferralKeepsTheAnswersOfItsOwnFormulasOnly) {
 }
 
 TEST_F(AIFunctions, ReadingAWorkbookSendsNothingAndKeepsTheStoredAnswers) {
-  // What a reader does: cell values and formulas first, then the recalculation.
+  // What a reader does: cell values and formulas first, then the recalculation. An empty
+  // answer is an answer too; only the placeholder is none.
   book.SetIOState(iosReading);
   sheet->WriteTextAt(0, 0, "stored answer");
   sheet->WriteFormulaAt(0, 0, "ASK_LOCAL0(\"q\")");
+  sheet->WriteTextAt(1, 0, "");
   sheet->WriteFormulaAt(1, 0, "ASK_LOCAL0(\"r\")");
+  sheet->WriteTextAt(2, 0, "Deferred");
+  sheet->WriteFormulaAt(2, 0, "ASK_LOCAL0(\"s\")");
   book.CalcFormulas();
   book.SetIOState(iosIdle);
   EXPECT_TRUE(calls.empty());
   EXPECT_EQ("stored answer", sheet->ReadAsTextAt(0, 0));
-  EXPECT_EQ("Deferred", sheet->ReadAsTextAt(1, 0));
+  EXPECT_EQ("", sheet->ReadAsTextAt(1, 0));
+  EXPECT_EQ("Deferred", sheet->ReadAsTextAt(2, 0));
+  // The answers belong to the requests: whole recalculations and edits keep them, deferred or not.
   ai.DeferFormulaCalculation = true;
   book.CalcFormulas();
   EXPECT_EQ("stored answer", sheet->ReadAsTextAt(0, 0));
-  EXPECT_TRUE(calls.empty());
+  EXPECT_EQ("", sheet->ReadAsTextAt(1, 0));
+  ai.DeferFormulaCalculation = false;
+  sheet->DeleteRow(0);
+  book.CalcFormulas();
+  Wait();
+  EXPECT_EQ("", sheet->ReadAsTextAt(0, 0));
+  EXPECT_EQ(std::vector<std::string>{"Prompt: s"}, Instructions());
 }
 
 TEST_F(AIFunctions, FailedRequestsAreRetriedUpToTheirLimit) {
@@ -148,13 +163,14 @@ TEST_F(AIFunctions, FailedRequestsAreRetriedUpToTheirLimit) {
     std::vector<int32_t> Sleeps;
     std::string Cell;
   };
+  // Each its own prompt: an answer, an error too, is kept for its request.
   const TCase cases[] = {
       {"PERPLEXITY0(\"a\")", 3, 99, "RATE LIMIT hit", 3, {5000, 5000}, "#APIERR: RATE LIMIT hit"},
       {"ASK_LOCAL0(\"a\")", 3, 99, "rate limit", 3, {5000, 5000}, "#APIERR: rate limit"},
       {"ASK_REMOTE1(\"a\",\"b\")", 3, 99, "rate limit", 1, {}, "#APIERR: rate limit"},
-      {"ASK_LOCAL0(\"a\")", 0, 99, "down", 1, {}, "#APIERR: down"},
-      {"PERPLEXITY0(\"a\")", 2, 1, "API Error: timed out", 2, {}, "answer to Prompt: a"},
-      {"PERPLEXITY0(\"a\")", 1, 1, "API Error: timed out", 1, {}, "#APIERR: API Error: timed out"},
+      {"ASK_LOCAL0(\"b\")", 0, 99, "down", 1, {}, "#APIERR: down"},
+      {"PERPLEXITY0(\"c\")", 2, 1, "API Error: timed out", 2, {}, "answer to Prompt: c"},
+      {"PERPLEXITY0(\"d\")", 1, 1, "API Error: timed out", 1, {}, "#APIERR: API Error: timed out"},
   };
   for (const TCase& c : cases) {
     ai.PerplexitySettings.MaxRetries = ai.AskLocalSettings.MaxRetries = c.MaxRetries;
@@ -179,6 +195,7 @@ TEST_F(AIFunctions, AFailureInsideOneCellLeavesTheOthersCalculated) {
   sheet->WriteFormulaAt(1, 0, "PERPLEXITY1(\"RANGE:A1:B99999999999\",\"x\")");
   sheet->WriteFormulaAt(2, 0, "PERPLEXITY0(\"ok\")");
   book.CalcFormulas();
+  Wait();
   EXPECT_EQ("#APIERR: connection reset", sheet->ReadAsTextAt(0, 0));
   EXPECT_EQ("#APIERR: \"99999999999\" is an invalid integer", sheet->ReadAsTextAt(1, 0));
   EXPECT_EQ("fine", sheet->ReadAsTextAt(2, 0));

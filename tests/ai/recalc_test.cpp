@@ -50,6 +50,9 @@ TEST_F(Recalculation, AllFormulasAskOnceEvenWhileDeferredAndRestoreTheState) {
   const TsWorkbookOptions options{boCalcBeforeSaving};
   book.SetOptions(options);
   RecalculateAllFormulas(&book, ai, hooks);
+  // The timing message waits for the answers.
+  EXPECT_TRUE(messages.empty());
+  Wait();
   EXPECT_EQ(3u, calls.size());
   EXPECT_EQ("answer to Prompt: q0!", sheet->ReadAsTextAt(0, 1));
   EXPECT_TRUE(ai.DeferFormulaCalculation);
@@ -62,6 +65,7 @@ TEST_F(Recalculation, TwentyAIFormulasSendTwentyRequests) {
   AIColumn(20);
   book.SetOptions({boAutoCalc});
   RecalculateAllFormulas(&book, ai, hooks);
+  Wait();
   EXPECT_EQ(20u, calls.size());
   EXPECT_EQ(TsWorkbookOptions{boAutoCalc}, book.Options());
   EXPECT_FALSE(ai.DeferFormulaCalculation);
@@ -82,6 +86,7 @@ TEST_F(Recalculation, TheSelectedCellSendsOnlyItsOwnRequest) {
   book.SetOptions({boAutoCalc, boCalcBeforeSaving});
   book.CalcFormulas();
   RecalculateRangeFormulas(sheet, TsCellRange{1, 0, 1, 0}, ai, hooks);
+  Wait();
   ASSERT_EQ(1u, calls.size());
   EXPECT_EQ("Prompt: q1", calls[0].Instruction);
   EXPECT_EQ("answer to Prompt: q1", sheet->ReadAsTextAt(1, 0));
@@ -97,11 +102,11 @@ TEST_F(Recalculation, TheSelectedCellSendsOnlyItsOwnRequest) {
 
 TEST_F(Recalculation, ARangeVisitsOnlyItsFormulaCellsInsideTheUsedArea) {
   AIColumn(4);
+  ai.DeferFormulaCalculation = true;
   testing::PutText(sheet, 1, 1, "no formula");
   RecalculateRangeFormulas(sheet, TsCellRange{2, 0, 1000000, 16000}, ai, hooks);
-  ASSERT_EQ(2u, calls.size());
-  EXPECT_EQ("Prompt: q2", calls[0].Instruction);
-  EXPECT_EQ("Prompt: q3", calls[1].Instruction);
+  Wait();
+  EXPECT_EQ((std::vector<std::string>{"Prompt: q2", "Prompt: q3"}), Instructions());
   calls.clear();
   messages.clear();
   RecalculateRangeFormulas(sheet, TsCellRange{1, 1, 1, 1}, ai, hooks);

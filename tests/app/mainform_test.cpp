@@ -3,9 +3,11 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QElapsedTimer>
 #include <QTest>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -25,7 +27,9 @@ namespace {
 class MainForm : public ::testing::Test {
  protected:
   MainForm() {
+    // Called on the request threads.
     ai.SetBackendCall([this](TAIBackend, const std::string&, const std::string& AInstruction) {
+      const std::lock_guard lock(requestsMutex);
       requests.push_back(AInstruction);
       return TPerplexityResponse{"answer to " + AInstruction, ""};
     });
@@ -64,6 +68,13 @@ class MainForm : public ::testing::Test {
     return dir.File(AName);
   }
   TsWorksheet* Sheet() const { return form->WorkbookSource()->Worksheet(); }
+  // Runs the event loop until the answers are in.
+  void WaitForAnswers() {
+    QElapsedTimer clock;
+    clock.start();
+    while (ai.RequestsOutstanding() && clock.elapsed() < 20000) QTest::qWait(2);
+    ASSERT_FALSE(ai.RequestsOutstanding());
+  }
   std::string Caption() const { return form->windowTitle().toStdString(); }
 
   struct TDialog {
@@ -71,6 +82,7 @@ class MainForm : public ::testing::Test {
     TMainForm::TSaveAsPreset Preset;
   };
   TsBuiltInExpressionManagerScope registry;
+  std::mutex requestsMutex;
   TAIFunctions ai;
   testing::ScratchDir dir;
   TMemoryKeyStore keys;
@@ -419,6 +431,7 @@ TEST_F(MainForm, RecalculatingSendsTheDeferredRequestsAndKeepsDeferralOn) {
   EXPECT_EQ("Deferred", Sheet()->ReadAsTextAt(0, 0));
   EXPECT_TRUE(requests.empty());
   form->Action("AcRecalculateFormulas")->trigger();
+  WaitForAnswers();
   EXPECT_EQ(2u, requests.size());
   EXPECT_EQ("answer to Prompt: a", Sheet()->ReadAsTextAt(0, 0));
   EXPECT_TRUE(form->DeferFormulaCalculation());
@@ -428,6 +441,7 @@ TEST_F(MainForm, RecalculatingSendsTheDeferredRequestsAndKeepsDeferralOn) {
   Sheet()->WriteFormulaAt(1, 0, "PERPLEXITY0(\"c\")");
   Sheet()->SelectCell(1, 0);
   form->Action("AcRecalculateSelectedCell")->trigger();
+  WaitForAnswers();
   EXPECT_EQ(3u, requests.size());
   EXPECT_EQ("Prompt: c", requests.back());
   EXPECT_EQ("Range recalculation completed in 0 seconds.", messages.back());
@@ -459,6 +473,7 @@ TEST_F(MainForm, OpeningAFileSendsNoRequestAndKeepsTheStoredAnswers) {
   EXPECT_EQ("stored answer", Sheet()->ReadAsTextAt(0, 0));
   EXPECT_EQ("PERPLEXITY0(\"q\")", Sheet()->ReadFormula(Sheet()->FindCell(0, 0)));
   form->Action("AcRecalculateFormulas")->trigger();
+  WaitForAnswers();
   EXPECT_EQ(std::vector<std::string>{"Prompt: q"}, requests);
 }
 
@@ -568,6 +583,7 @@ TEST_F(MainForm, AnAIAnswerAskedForThroughTheWindowIsSavedAndComesBackWithoutAsk
   EXPECT_TRUE(requests.empty());
 
   form->Action("AcRecalculateFormulas")->trigger();
+  WaitForAnswers();
   EXPECT_EQ(std::vector<std::string>{"Instruction: shout"}, requests);
   EXPECT_EQ("answer to Instruction: shout", Sheet()->ReadAsTextAt(0, 1));
   QApplication::processEvents();

@@ -1,0 +1,213 @@
+// AI requests through the window against a chat server on 127.0.0.1: the window
+// stays responsive while answers arrive, the status bar counts them, Esc cancels.
+// Each test has its own settings file naming its own server.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTest>
+#include <QTimer>
+#include <fstream>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "ai/AIFunctions.h"
+#include "app/smain.h"
+#include "controls/roDadovediradCtrls.h"
+#include "controls/roDadovediradGrid.h"
+#include "formula/dozFuncRegistry.h"
+#include "tests/ai/LoopbackServer.h"
+#include "tests/support/ScratchDir.h"
+
+namespace celvane {
+namespace {
+
+using testing::TLoopbackServer;
+using testing::TServerReply;
+
+// 25 rounds of 200 ms take 5 s: a build without sanitizers finishes within 6 s and lets a 50 ms
+// timer tick at most 200 ms late; the sanitizers' builds, on a machine shared with other builds,
+// are given a third more.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr qint64 MaxTookMS = 8000, MaxLateMS = 300;
+#else
+constexpr qint64 MaxTookMS = 6000, MaxLateMS = 200;
+#endif
+
+// Answers "re: <instruction>" after ADelayMS.
+TLoopbackServer::THandler LateAnswers(int ADelayMS) {
+  return [ADelayMS](const testing::TRecordedRequest& ARequest) {
+    return testing::OllamaChatAnswer("re: " + testing::RequestedInstruction(ARequest)).Late(ADelayMS);
+  };
+}
+
+class AIRequestsInTheWindow : public ::testing::Test {
+ protected:
+  AIRequestsInTheWindow() {
+    ai.RegisterCustomFunctions();
+    options.SettingsFileName = dir.File("celvane.ini");
+    options.KeyStore = &keys;
+    options.ShowAboutOnStart = false;
+  }
+  ~AIRequestsInTheWindow() override { form.reset(); }
+
+  // The window with the local back-end at AURL, read from its own settings file.
+  TMainForm& Open(const std::string& AURL) {
+    std::ofstream(options.SettingsFileName) << "[AskLocalAPI]\nAPI_URL=" << AURL << "\n";
+    form = std::make_unique<TMainForm>(ai, options);
+    form->ShowMessage = [this](const std::string& AMessage) { messages.push_back(AMessage); };
+    form->ShowError = [this](const std::string& AMessage) { messages.push_back("error: " + AMessage); };
+    form->BeforeRun();
+    EXPECT_EQ(AURL, ai.AskLocalSettings.APIURL);
+    form->resize(900, 600);
+    form->show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    return *form;
+  }
+  TsWorksheet* Sheet() const { return form->WorkbookSource()->Worksheet(); }
+  void AskColumn(uint32_t ACount) {
+    for (uint32_t r = 0; r < ACount; ++r)
+      Sheet()->WriteFormulaAt(r, 0, "ASK_LOCAL0(\"q" + std::to_string(r) + "\")");
+  }
+  // Runs the event loop until no request is outstanding or ATimeoutMS passed.
+  bool WaitForAnswers(int ATimeoutMS = 20000) {
+    QElapsedTimer clock;
+    clock.start();
+    while (ai.RequestsOutstanding() && clock.elapsed() < ATimeoutMS) QTest::qWait(5);
+    return !ai.RequestsOutstanding();
+  }
+
+  TsBuiltInExpressionManagerScope registry;
+  TAIFunctions ai;
+  testing::ScratchDir dir;
+  TMemoryKeyStore keys;
+  TMainFormOptions options;
+  std::unique_ptr<TMainForm> form;
+  std::vector<std::string> messages;
+};
+
+TEST_F(AIRequestsInTheWindow, AHundredAnswersArriveFourAtATimeWhileTheWindowStaysResponsive) {
+  TLoopbackServer server(LateAnswers(200));
+  Open(server.URL());
+  AskColumn(100);
+  ASSERT_EQ("Deferred", Sheet()->ReadAsTextAt(99, 0));
+
+  // One run of the command, timed, with a ticker that notes how late the event loop let it tick.
+  std::set<std::string> statuses;
+  const auto run = [&](qint64& ATook, qint64& ALatest) {
+    QElapsedTimer clock;
+    qint64 lastTick = 0;
+    ALatest = 0;
+    QTimer ticker;
+    ticker.setInterval(50);
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+      const qint64 now = clock.elapsed();
+      ALatest = std::max(ALatest, now - lastTick - 50);
+      lastTick = now;
+    });
+    QTimer watcher;
+    watcher.setInterval(100);
+    QObject::connect(&watcher, &QTimer::timeout, [&] { statuses.insert(form->AIStatusText()); });
+    clock.start();
+    ticker.start();
+    watcher.start();
+    messages.clear();
+    form->Action("AcRecalculateFormulas")->trigger();
+    EXPECT_EQ(AIProgressText(0, 100), form->AIStatusText());
+    // The command returned at once; the timing message waits for the answers.
+    EXPECT_TRUE(messages.empty());
+    EXPECT_TRUE(WaitForAnswers());
+    ATook = clock.elapsed();
+  };
+  // A second command asks again; it is also a second chance for a machine that was busy elsewhere
+  // during the first.
+  qint64 took = 0, latest = 0;
+  size_t runs = 0;
+  while (runs < 2) {
+    run(took, latest);
+    ++runs;
+    if (took < MaxTookMS && latest <= MaxLateMS) break;
+  }
+  EXPECT_LT(took, MaxTookMS);
+  EXPECT_LE(latest, MaxLateMS) << "the event loop was held up for " << latest << " ms";
+  EXPECT_EQ(4, server.MostAtOnce());
+  EXPECT_EQ(100 * runs, server.Requests().size());
+  for (uint32_t r = 0; r < 100; ++r)
+    EXPECT_EQ("re: Prompt: q" + std::to_string(r), Sheet()->ReadAsTextAt(r, 0)) << r;
+  // Counted as they came, painted in the grid; the count is gone afterwards.
+  EXPECT_GE(statuses.size(), 5u);
+  EXPECT_EQ("", form->AIStatusText());
+  EXPECT_EQ("re: Prompt: q99", form->WorksheetGrid()->CellDisplayText(1, 100));
+  ASSERT_EQ(1u, messages.size());
+  EXPECT_TRUE(messages[0].starts_with("(Re)calculation completed in ")) << messages[0];
+  // The answers belong to their requests: edits elsewhere and a structural edit send nothing.
+  const TsWorkbookOptions before = Sheet()->Workbook()->Options();
+  ai.DeferFormulaCalculation = false;
+  for (int i = 0; i < 3; ++i) Sheet()->WriteNumber(Sheet()->GetCell(0, 3), i);
+  Sheet()->InsertRow(0);
+  EXPECT_TRUE(WaitForAnswers());
+  EXPECT_EQ(100 * runs, server.Requests().size());
+  EXPECT_EQ("re: Prompt: q0", Sheet()->ReadAsTextAt(1, 0));
+  EXPECT_EQ(before, Sheet()->Workbook()->Options());
+}
+
+TEST_F(AIRequestsInTheWindow, EscCancelsTheOutstandingRequestsAndTheirCellsStayDeferred) {
+  TLoopbackServer server(LateAnswers(300));
+  Open(server.URL());
+  ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+  AskColumn(20);
+  form->Action("AcRecalculateFormulas")->trigger();
+  QElapsedTimer clock;
+  clock.start();
+  while (ai.Progress().Answered < 6 && clock.elapsed() < 10000) QTest::qWait(5);
+  ASSERT_GE(ai.Progress().Answered, 6);
+  form->WorksheetGrid()->setFocus();
+  const int answeredBefore = ai.Progress().Answered;
+  QTest::keyClick(form->WorksheetGrid(), Qt::Key_Escape);
+  EXPECT_FALSE(ai.RequestsOutstanding());
+  EXPECT_EQ("", form->AIStatusText());
+  // What was on its way when Esc came (four running, four answered but not yet delivered) may still
+  // reach the server; nothing after it.
+  QTest::qWait(300);
+  const size_t sent = server.Requests().size();
+  EXPECT_LE(sent, static_cast<size_t>(answeredBefore) + 8);
+  EXPECT_LT(sent, 20u);
+  QTest::qWait(500);
+  ai.DeferFormulaCalculation = false;
+  Sheet()->WriteNumber(Sheet()->GetCell(0, 3), 1);
+  QTest::qWait(200);
+  EXPECT_EQ(sent, server.Requests().size());
+  int answered = 0;
+  for (uint32_t r = 0; r < 20; ++r) {
+    const std::string text = Sheet()->ReadAsTextAt(r, 0);
+    if (text == "Deferred") continue;
+    EXPECT_EQ("re: Prompt: q" + std::to_string(r), text);
+    ++answered;
+  }
+  EXPECT_GE(answered, 6);
+  EXPECT_LT(answered, 20);
+}
+
+TEST_F(AIRequestsInTheWindow, AnEmptyAnswerStaysEmptyAfterSavingAndOpeningAgain) {
+  ai.SetBackendCall([](TAIBackend, const std::string&, const std::string&) { return TPerplexityResponse{}; });
+  Open(std::string(DefaultAskLocalURL));
+  Sheet()->WriteFormulaAt(0, 0, "ASK_LOCAL0(\"say nothing\")");
+  form->Action("AcRecalculateFormulas")->trigger();
+  ASSERT_TRUE(WaitForAnswers());
+  ASSERT_EQ("", Sheet()->ReadAsTextAt(0, 0));
+  const std::pair<const char*, TsSpreadFormatID> formats[] = {{"empty.xlsx", sfOOXML},
+                                                              {"empty.ods", sfOpenDocument}};
+  for (const auto& [name, format] : formats) {
+    Sheet()->Workbook()->WriteToFile(dir.File(name), format, true);
+    form->AcFileOpenAccept(dir.File(name), form->OpenFilter().EntryOfFormat(format));
+    EXPECT_EQ("ASK_LOCAL0(\"say nothing\")", Sheet()->ReadFormula(Sheet()->FindCell(0, 0))) << name;
+    EXPECT_EQ("", Sheet()->ReadAsTextAt(0, 0)) << name;
+  }
+  EXPECT_EQ(1, ai.RequestsSent());
+}
+
+}  // namespace
+}  // namespace celvane
