@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -268,6 +269,10 @@ TEST_F(AISettingsDialogs, TheTypedPerplexityKeyIsStoredAndSentToTheServer) {
   ai.DeferFormulaCalculation = false;
   TsWorksheet* sheet = form->WorkbookSource()->Worksheet();
   sheet->WriteFormulaAt(0, 0, "PERPLEXITY(\"Capital of France?\")");
+  // The answer may arrive through the event loop.
+  QElapsedTimer clock;
+  clock.start();
+  while (sheet->ReadAsTextAt(0, 0) != "Paris" && clock.elapsed() < 20000) QTest::qWait(5);
   EXPECT_EQ("Paris", sheet->ReadAsTextAt(0, 0));
   const std::vector<testing::TRecordedRequest> requests = server.Requests();
   ASSERT_EQ(1u, requests.size());
