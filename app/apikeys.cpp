@@ -106,7 +106,8 @@ void WriteProtectedKey(TIniDocument& AIni, std::string_view ASection, const std:
   } else if (AStore.Store(account, AKey)) {
     AIni.WriteString(ASection, "API_KEY", KeyStoreMarker);
   } else {
-    AIni.WriteString(ASection, "API_KEY", AKey);
+    // Without a store the key lives for this run only: the settings file never holds it in the clear.
+    AIni.WriteString(ASection, "API_KEY", "");
   }
 }
 

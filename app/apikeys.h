@@ -1,9 +1,9 @@
 #pragma once
 // Where the API keys of the AI back-ends live. With a Secret Service on the
 // desktop (gnome-keyring, KWallet) the key is kept there and the settings
-// file holds only a marker; without one the key stays in the settings file,
-// which is private (see TSettingsFile). A key found in the clear in an older
-// file is used as it is and moved at the next write.
+// file holds only a marker; without one the key is kept in memory for the
+// run and the file holds an empty value. A key found in the clear in an older
+// file is used as it is and moved (or dropped from the file) at the next write.
 #include <map>
 #include <string>
 #include <string_view>
@@ -57,8 +57,8 @@ class TSecretServiceKeyStore : public TApiKeyStore {
 // The key of ASection's "API_KEY": from the store when the file holds the
 // marker (empty when the store has none), else the text as it stands.
 std::string ReadProtectedKey(const TIniDocument& AIni, std::string_view ASection, TApiKeyStore& AStore);
-// Writes ASection's "API_KEY": the marker when the store took the key, else
-// the key itself; an empty key is an empty value and leaves the store.
+// Writes ASection's "API_KEY": the marker when the store took the key, else an
+// empty value (never the key); an empty key is an empty value and leaves the store.
 void WriteProtectedKey(TIniDocument& AIni, std::string_view ASection, const std::string& AKey,
                        TApiKeyStore& AStore);
 

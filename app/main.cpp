@@ -9,6 +9,7 @@
 #include "app/sNumFormatForm.h"
 #include "app/sSearchForm.h"
 #include "app/sSortParamsForm.h"
+#include "app/saisettingsforms.h"
 #include "app/smain.h"
 #include "app/viewdialogs.h"
 #include "formats/all/SpreadFormats.h"
@@ -38,6 +39,7 @@ int main(int argc, char** argv) {
       ConnectSearchDialog(form);
       ConnectHyperlinkDialog(form);
       ConnectNumFormatDialog(form);
+      ConnectAISettingsDialogs(form);
       form.UpdateActions();
       form.BeforeRun();
       form.show();

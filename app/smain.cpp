@@ -70,7 +70,9 @@ TMainForm::TMainForm(TAIFunctions& AAI, TMainFormOptions AOptions)
   CreateActions();
   CreateMenus();
   CreateControls();
+  CreateInspector();
   CreateToolBars();
+  CreateFormatBoxes();
   ConnectAIRequests();
   FWorksheetGrid->viewport()->installEventFilter(this);
 
@@ -358,6 +360,7 @@ TMainFormSettings TMainForm::CurrentSettings() const {
   s.AskLocalSettings = FAI.AskLocalSettings;
   s.AskRemoteSettings = FAI.AskRemoteSettings;
   s.DeferFormulaCalculation = FAI.DeferFormulaCalculation;
+  StoreInspectorSettings(s);
   return s;
 }
 
@@ -373,6 +376,7 @@ void TMainForm::ReadSettings() {
   setWindowState(s.Maximized ? (windowState() | Qt::WindowMaximized)
                              : (windowState() & ~Qt::WindowMaximized));
   FViewSettings = s;
+  ApplyInspectorSettings(s);
   Action("AcSettingsReadFormulas")->setChecked(s.ReadFormulas);
   AcSettingsReadFormulasExecute();
   Action("AcSettingsAutoUpdateRowheights")->setChecked(s.AutoUpdateRowHeights);

@@ -17,6 +17,7 @@
 class QAction;
 class QLabel;
 class QMenu;
+class QTabBar;
 class QShortcut;
 class QToolBar;
 class QTimer;
@@ -25,8 +26,10 @@ namespace celvane {
 
 class TAIFunctions;
 class TMRUMenuManager;
+class TsCellCombobox;
 class TsCellEdit;
 class TsCellIndicator;
+class TsSpreadsheetInspector;
 class TsWorkbookSource;
 class TsWorkbookTabControl;
 class TsWorksheetGrid;
@@ -64,6 +67,9 @@ struct TMainDialogs {
   std::function<bool(TsCSVParams& AParams)> CSVParams;
   std::function<void()> CurrencySymbols;
   std::function<bool(TFormatSettings& ASettings)> FormatSettings;
+  // The AI back-ends' settings dialogs: the record to change.
+  std::function<bool(TPerplexitySettings& ASettings)> PerplexitySettings;
+  std::function<bool(TAskLocalSettings& ASettings)> AskLocalSettings;
 };
 
 struct TMainFormOptions {
@@ -91,6 +97,9 @@ class TMainForm : public QMainWindow {
   void WriteSettings();
   void SavePerplexitySettings();
   void SaveAskLocalSettings();
+  // The Settings menu's two AI commands: the dialog, then the back-end's section of the settings file.
+  void AcPerplexitySettingsExecute();
+  void AcAskLocalSettingsExecute();
 
   void LoadFile(const std::string& AFileName);
   void RecentFileSelected(const std::string& AFileName);
@@ -138,6 +147,14 @@ class TMainForm : public QMainWindow {
   TsWorkbookTabControl* WorkbookTabControl() const { return FWorkbookTabControl; }
   TsCellEdit* CellEdit() const { return FCellEdit; }
   TsCellIndicator* CellIndicator() const { return FCellIndicator; }
+  TsSpreadsheetInspector* Inspector() const { return FInspector; }
+  // The panel beside the grid that holds the inspector and its tabs (hidden at start).
+  QWidget* InspectorPanel() const { return FInspectorPanel; }
+  QTabBar* InspectorTabs() const { return FInspectorTabs; }
+  TsCellCombobox* FontnameCombo() const { return FFontnameCombo; }
+  TsCellCombobox* FontsizeCombo() const { return FFontsizeCombo; }
+  TsCellCombobox* FontColorCombobox() const { return FFontColorCombobox; }
+  TsCellCombobox* BackgroundColorCombobox() const { return FBackgroundColorCombobox; }
   TMRUMenuManager* MRUMenuManager() const { return FMRUMenuManager; }
   TAIFunctions& AIFunctions() const { return FAI; }
   const TFileDialogFilter& OpenFilter() const { return FOpenFilter; }
@@ -173,6 +190,10 @@ class TMainForm : public QMainWindow {
   // A .csv or .txt file that seems delimited otherwise than the parameters say offers their dialog first.
   void OfferCSVParams(const std::string& AFileName);
   void AcSettingsFormatSettingsExecute();
+  // Shows or hides the inspector as the View menu's entry is checked.
+  void AcViewInspectorExecute();
+  // The 46 named colours of the two colour boxes.
+  void ColorComboboxAddColors(TsCellCombobox* ABox);
   void HyperlinkHandler(const std::string& ACaption, TsHyperlink& AHyperlink);
   void AcNumFormatCustomGetNumberFormatString(std::string& ANumFormatStr);
   // Copy (Custom) and Paste (Custom): the selection as text, and text pasted with its references moved.
@@ -223,6 +244,10 @@ class TMainForm : public QMainWindow {
   void CreateMenus();
   void CreateToolBars();
   void CreateControls();
+  void CreateInspector();
+  void CreateFormatBoxes();
+  void StoreInspectorSettings(TMainFormSettings& ASettings) const;
+  void ApplyInspectorSettings(const TMainFormSettings& ASettings);
   void ProcessCommandLine();
   // Runs a command: the hourglass while it works, its messages and errors shown afterwards.
   void RunCommand(const std::function<void()>& ACommand);
@@ -254,6 +279,13 @@ class TMainForm : public QMainWindow {
   TsWorkbookTabControl* FWorkbookTabControl = nullptr;
   TsCellEdit* FCellEdit = nullptr;
   TsCellIndicator* FCellIndicator = nullptr;
+  TsSpreadsheetInspector* FInspector = nullptr;
+  QWidget* FInspectorPanel = nullptr;
+  QTabBar* FInspectorTabs = nullptr;
+  TsCellCombobox* FFontnameCombo = nullptr;
+  TsCellCombobox* FFontsizeCombo = nullptr;
+  TsCellCombobox* FFontColorCombobox = nullptr;
+  TsCellCombobox* FBackgroundColorCombobox = nullptr;
   TMRUMenuManager* FMRUMenuManager = nullptr;
   TFileDialogFilter FOpenFilter;
   TFileDialogFilter FSaveFilter;
@@ -279,7 +311,7 @@ class TMainForm : public QMainWindow {
   // The rectangle of the last Copy (Custom), worksheet indexes; none until then.
   bool FCustomCopyValid = false;
   TsCellRange FCustomCopyRange;
-  // Kept for the settings file until the inspector is built.
+  // What the settings file said, kept for the keys the window does not show itself.
   TMainFormSettings FViewSettings;
   std::vector<std::string> FPendingMessages;
   QLabel* FAIStatus = nullptr;

@@ -144,9 +144,16 @@ void TMainForm::CreateCommandActions() {
       "AcShowPageBreaks", "Show page breaks", nullptr,
       [this] { FWorksheetGrid->SetShowPageBreaks(Action("AcShowPageBreaks")->isChecked()); }, hasSheet,
       [this] { return FWorksheetGrid->ShowPageBreaks(); });
-  // The inspector comes with its own control; until then the entry stays off.
   add(
-      "AcViewInspector", "Inspector", nullptr, [] {}, [] { return false; });
+      "AcPerplexitySettings", "Perplexity AI API Settings", nullptr,
+      [this] { AcPerplexitySettingsExecute(); },
+      [this] { return static_cast<bool>(Dialogs.PerplexitySettings); });
+  add(
+      "AcAskLocalSettings", "Local AI API Settings", nullptr, [this] { AcAskLocalSettingsExecute(); },
+      [this] { return static_cast<bool>(Dialogs.AskLocalSettings); });
+  add(
+      "AcViewInspector", "Inspector", nullptr, [this] { AcViewInspectorExecute(); }, [] { return true; },
+      [this] { return FInspectorPanel && !FInspectorPanel->isHidden(); });
 
   add(
       "AcSearch", "Search...", nullptr, [this] { Dialogs.Search(FWorkbookSource); },

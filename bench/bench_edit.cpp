@@ -20,6 +20,7 @@
 #include "controls/roDadovediradGrid.h"
 #include "formats/all/SpreadFormats.h"
 #include "model/dozDependents.h"
+#include "model/dozSearch.h"
 #include "model/roDadovedirad.h"
 
 namespace celvane {
@@ -144,6 +145,32 @@ void BM_RecalculateFormulasCommand(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_RecalculateFormulasCommand)->Unit(benchmark::kMillisecond);
+
+// Replace all "Item" by "Unit" (and back, iterations alternate) in the whole workbook, with the
+// window's source listening, then what the window does after it: the grid told once, the repaint.
+void BM_ReplaceAllInTheWindow(benchmark::State& state) {
+  TWindow& w = Window();
+  TsWorkbook* book = w.Form->WorkbookSource()->Workbook();
+  TsSearchEngine engine(book);
+  bool forward = true;
+  int64_t replaced = 0;
+  for (auto _ : state) {
+    const TsSearchParams search{forward ? "Item" : "Unit", {soStartAtBeginningEnd}, swWorkbook};
+    const TsReplaceParams replace{forward ? "Unit" : "Item", {roReplaceAll}};
+    TsWorksheet* found = nullptr;
+    uint32_t row = 0, col = 0;
+    engine.Replace(search, replace, found, row, col);
+    replaced = engine.ReplacedCount();
+    if (TsWorksheet* sheet = w.Form->WorkbookSource()->Worksheet())
+      sheet->ChangedCell(sheet->ActiveCellRow(), sheet->ActiveCellCol());
+    w.Grid()->InvalidateGrid();
+    QApplication::processEvents();
+    forward = !forward;
+  }
+  state.counters["replaced"] = double(replaced);
+  if (replaced < 100000) state.SkipWithError("fewer texts replaced than the workbook holds");
+}
+BENCHMARK(BM_ReplaceAllInTheWindow)->Unit(benchmark::kMillisecond)->Iterations(4);
 
 }  // namespace
 }  // namespace celvane

@@ -54,6 +54,9 @@ void BM_ReplaceAllInWorkbook(benchmark::State& AState) {
   TsWorksheet* sheet = book.AddWorksheet("Data");
   FillSheet(sheet, 100'000, 10);
   TsSearchEngine engine(&book);
+  // In the program every sheet selection sets the grid up for that sheet; a silent run makes one.
+  int64_t sheetSelections = 0;
+  book.OnSelectWorksheet = [&](TsWorkbook*, TsWorksheet*) { ++sheetSelections; };
   bool forward = true;
   int64_t replaced = 0;
   for (auto _ : AState) {
@@ -66,6 +69,7 @@ void BM_ReplaceAllInWorkbook(benchmark::State& AState) {
     forward = !forward;
   }
   AState.counters["replaced"] = double(replaced);
+  AState.counters["sheetSelections"] = double(sheetSelections) / double(AState.iterations());
   AState.SetItemsProcessed(AState.iterations() * 1'000'000);
 }
 BENCHMARK(BM_ReplaceAllInWorkbook)->Unit(benchmark::kMillisecond);

@@ -483,7 +483,8 @@ bool TsSearchEngine::Replace(const TsSearchParams& ASearchParams, const TsReplac
         ASheet = FWorkbook->GetWorksheetByIndex(p.Sheet);
         ARow = p.Row;
         ACol = p.Col;
-        SelectMatch(ASheet, ARow, ACol);
+        // A silent run selects only its last match, once it is done; a confirmed one shows each.
+        if (!silent) SelectMatch(ASheet, ARow, ACol);
         const bool replaced = ExecReplace(ASheet, ARow, ACol);
         if (first) result = replaced;
         first = false;

@@ -1,39 +1,11 @@
-#include <array>
-
 #include "model/dozColors.h"
+#include "model/dozEnumNames.h"
 #include "model/dozUtils.h"
 #include "model/dozstrings_structure.h"
 #include "model/roDadovedirad.h"
 #include "runtime/Format.h"
 
 namespace celvane {
-
-namespace {
-
-constexpr std::array<const char*, 7> HorAlignmentNames = {
-    "haDefault", "haLeft", "haCenter", "haRight", "haJustified", "haDistributed", "haFilled"};
-constexpr std::array<const char*, 4> VertAlignmentNames = {"vaDefault", "vaTop", "vaCenter", "vaBottom"};
-constexpr std::array<const char*, 6> CellBorderNames = {"cbNorth", "cbWest",   "cbEast",
-                                                        "cbSouth", "cbDiagUp", "cbDiagDown"};
-constexpr std::array<const char*, 3> BiDiModeNames = {"bdDefault", "bdLTR", "bdRTL"};
-constexpr std::array<const char*, 19> FillStyleNames = {
-    "fsNoFill",         "fsSolidFill",     "fsGray75",         "fsGray50",           "fsGray25",
-    "fsGray12",         "fsGray6",         "fsStripeHor",      "fsStripeVert",       "fsStripeDiagUp",
-    "fsStripeDiagDown", "fsThinStripeHor", "fsThinStripeVert", "fsThinStripeDiagUp", "fsThinStripeDiagDown",
-    "fsHatchDiag",      "fsThinHatchDiag", "fsThickHatchDiag", "fsThinHatchHor"};
-constexpr std::array<const char*, 20> NumberFormatNames = {
-    "nfGeneral",  "nfFixed",     "nfFixedTh",      "nfExp",           "nfPercentage",
-    "nfFraction", "nfCurrency",  "nfCurrencyRed",  "nfShortDateTime", "nfShortDate",
-    "nfLongDate", "nfShortTime", "nfLongTime",     "nfShortTimeAM",   "nfLongTimeAM",
-    "nfDayMonth", "nfMonthYear", "nfTimeInterval", "nfText",          "nfCustom"};
-
-// A record copied from a file may carry any byte in an enumeration field.
-template <size_t N>
-std::string EnumName(const std::array<const char*, N>& ANames, size_t AOrdinal) {
-  return AOrdinal < N ? ANames[AOrdinal] : std::to_string(AOrdinal);
-}
-
-}  // namespace
 
 int32_t FindFontInList(const std::vector<std::unique_ptr<TsFont>>& AList, std::string_view AFontName,
                        float ASize, TsFontStyles AStyle, TsColor AColor, TsFontPosition APosition) {
@@ -154,27 +126,21 @@ std::string TsWorkbook::GetCellFormatAsString(int32_t AIndex) const {
   if (used.Contains(uffBackground)) {
     part(Format("Bg %s", GetColorName(fmt.Background.BgColor)));
     part(Format("Fg %s", GetColorName(fmt.Background.FgColor)));
-    part(Format("Pattern %s", EnumName(FillStyleNames, fmt.Background.Style)));
+    part(Format("Pattern %s", EnumName(fmt.Background.Style)));
   }
-  if (used.Contains(uffHorAlign)) part(EnumName(HorAlignmentNames, fmt.HorAlignment));
-  if (used.Contains(uffVertAlign)) part(EnumName(VertAlignmentNames, fmt.VertAlignment));
+  if (used.Contains(uffHorAlign)) part(EnumName(fmt.HorAlignment));
+  if (used.Contains(uffVertAlign)) part(EnumName(fmt.VertAlignment));
   if (used.Contains(uffWordWrap)) part("Word-wrap");
   const TsNumFormatParams* params =
       used.Contains(uffNumberFormat) ? GetNumberFormat(fmt.NumberFormatIndex) : nullptr;
   if (params)
-    part(Format("%s (%s)", EnumName(NumberFormatNames, params->GetNumFormat()), params->GetNumFormatStr()));
+    part(Format("%s (%s)", EnumName(params->GetNumFormat()), params->GetNumFormatStr()));
   else
     part("nfGeneral");
   if (used.Contains(uffBorder)) {
-    std::string borders;
-    for (size_t b = 0; b < CellBorderNames.size(); ++b) {
-      if (!fmt.Border.Contains(static_cast<TsCellBorder>(b))) continue;
-      if (!borders.empty()) borders += "+";
-      borders += CellBorderNames[b];
-    }
-    part(borders);
+    part(SetNames(fmt.Border, "+"));
   }
-  if (used.Contains(uffBiDi)) part(EnumName(BiDiModeNames, fmt.BiDiMode));
+  if (used.Contains(uffBiDi)) part(EnumName(fmt.BiDiMode));
   return s.substr(2);
 }
 

@@ -108,10 +108,11 @@ TEST(SettingsFile, KeysMoveIntoTheStoreWhenThereIsOne) {
   // The file copied to a machine whose store lacks the key: no key.
   TMemoryKeyStore other;
   EXPECT_EQ("", ReadPerplexitySettings(ini, other).APIKey);
-  // Without a store the key stays in the (private) file.
+  // Without a store the key is not written at all: the file never holds it in the clear.
   TMemoryKeyStore none(false);
   SavePerplexitySettings(ini, s, none);
-  EXPECT_EQ(key, ini.ReadString("PerplexityAPI", "API_KEY", ""));
+  EXPECT_EQ("", ini.ReadString("PerplexityAPI", "API_KEY", "x"));
+  EXPECT_EQ(std::string::npos, ini.Text().find(key));
   // An empty key leaves the store.
   s.APIKey.clear();
   SavePerplexitySettings(ini, s, store);

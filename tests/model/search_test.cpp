@@ -208,12 +208,18 @@ TEST_F(ReplaceFixture, ReplaceAllVisitsEveryCellOnceAndIsQuietUntilTheEnd) {
   sheet->OnChangeCell = [&](TsWorksheet*, uint32_t, uint32_t) { ++changes; };
   int selections = 0;
   sheet->OnSelectCell = [&](TsWorksheet*, uint32_t, uint32_t) { ++selections; };
+  // Selecting a sheet reports itself even while notifications are held (the program's source then
+  // sets the grid up for it): a silent run selects only its last match, once.
+  int sheetSelections = 0;
+  book.OnSelectWorksheet = [&](TsWorkbook*, TsWorksheet*) { ++sheetSelections; };
   // The new text still holds the search text, and the walk wraps: one pass all the same.
   EXPECT_TRUE(Replace("a", "aa", {soContinueAtStartEnd}, {roReplaceAll}));
   EXPECT_EQ(sheet->ReadAsTextAt(0, 0), "aa");
   EXPECT_EQ(sheet->ReadAsTextAt(5, 0), "aa");
   EXPECT_EQ(sheet2->ReadAsTextAt(2, 2), "aa");
   EXPECT_EQ(changes, 0);
+  EXPECT_EQ(selections, 0);
+  EXPECT_EQ(sheetSelections, 1);
   // The last match is selected again at the end, with its events.
   EXPECT_EQ(book.ActiveWorksheet(), sheet2);
   EXPECT_EQ(sheet2->ActiveCellRow(), 2u);

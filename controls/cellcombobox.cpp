@@ -1,0 +1,589 @@
+#include "controls/cellcombobox.h"
+
+#include <QAbstractItemView>
+#include <QFontDatabase>
+#include <QLineEdit>
+#include <QPainter>
+#include <QStyleOption>
+#include <QStylePainter>
+#include <QStyledItemDelegate>
+#include <algorithm>
+#include <memory>
+
+#include "controls/dozCanvas.h"
+#include "model/dozColors.h"
+#include "runtime/FloatText.h"
+#include "runtime/Format.h"
+
+namespace celvane {
+
+namespace {
+
+constexpr const char* rsFontSizeRefused = "\"%s\" is no font size: type a number from %g to %g points.";
+constexpr const char* FontSizes = "8,9,10,11,12,13,14,16,18,20,22,24,26,28,32,36,48,72";
+
+// A size as the box shows it: whole sizes as "11", others as they are ("10.5").
+QString SizeText(float ASize) {
+  return QString::fromStdString(FloatToShortestStr(double(ASize)));
+}
+
+// Holds the control's own updates apart from the user's changes.
+struct TUpdating {
+  int32_t& Count;
+  explicit TUpdating(int32_t& ACount) : Count(ACount) { ++Count; }
+  ~TUpdating() { --Count; }
+};
+
+}  // namespace
+
+// The rows of a colour box's list: the swatch, then the name.
+class TsColorItemDelegate : public QStyledItemDelegate {
+ public:
+  explicit TsColorItemDelegate(TsCellCombobox* ABox) : QStyledItemDelegate(ABox), FBox(ABox) {}
+  void paint(QPainter* APainter, const QStyleOptionViewItem& AOption,
+             const QModelIndex& AIndex) const override {
+    APainter->save();
+    const bool selected = AOption.state & QStyle::State_Selected;
+    APainter->fillRect(AOption.rect, AOption.palette.brush(selected ? QPalette::Highlight : QPalette::Base));
+    APainter->setPen(AOption.palette.color(selected ? QPalette::HighlightedText : QPalette::Text));
+    FBox->DrawColorItem(*APainter, AOption.rect, AIndex.row(), AOption.direction == Qt::RightToLeft);
+    APainter->restore();
+  }
+  QSize sizeHint(const QStyleOptionViewItem& AOption, const QModelIndex& AIndex) const override {
+    QSize size = QStyledItemDelegate::sizeHint(AOption, AIndex);
+    size.setHeight(std::max(size.height(), 18));
+    return size;
+  }
+
+ private:
+  TsCellCombobox* FBox;
+};
+
+TsCellCombobox::TsCellCombobox(QWidget* AParent) : QComboBox(AParent) {
+  SetCellFormatItem(cfiFontName);
+  connect(this, qOverload<int>(&QComboBox::activated), this, [this] { UserPicked(); });
+}
+
+TsCellCombobox::~TsCellCombobox() {
+  FLink.Attach(this, nullptr);
+}
+
+void TsCellCombobox::SetCellFormatItem(TsCellFormatItem AValue) {
+  FFormatItem = AValue;
+  const TUpdating updating(FUpdating);
+  if (IsColorBox()) {
+    setEditable(false);
+    setItemDelegate(new TsColorItemDelegate(this));
+  } else {
+    setItemDelegate(new QStyledItemDelegate(this));
+    setEditable(true);
+    setInsertPolicy(QComboBox::NoInsert);
+    // A box made editable again gets a new line edit; each one is connected once.
+    if (lineEdit() != FConnectedEdit) {
+      FConnectedEdit = lineEdit();
+      connect(lineEdit(), &QLineEdit::textEdited, this, [this] { FEdited = true; });
+      connect(lineEdit(), &QLineEdit::editingFinished, this, [this] { UserTyped(); });
+    }
+  }
+  Populate();
+  UpdateCombo();
+}
+
+void TsCellCombobox::SetColorRectOffset(int32_t AValue) {
+  if (AValue == FColorRectOffset) return;
+  FColorRectOffset = AValue;
+  update();
+}
+
+void TsCellCombobox::SetColorRectWidth(int32_t AValue) {
+  if (AValue == FColorRectWidth) return;
+  FColorRectWidth = AValue;
+  update();
+}
+
+void TsCellCombobox::SetFormatTarget(TsFormatTarget AValue) {
+  if (AValue == FFormatTarget) return;
+  FFormatTarget = AValue;
+  UpdateCombo();
+}
+
+void TsCellCombobox::SetWorkbookSource(TsWorkbookSource* ASource) {
+  if (!FLink.Attach(this, ASource)) return;
+  {
+    const TUpdating updating(FUpdating);
+    if (isEditable()) setEditText(QString());
+  }
+  // The list depends on the workbook: a box made before its source had none stays empty until now.
+  if (!FPopulated) Populate();
+  ListenerNotification({niSelection});
+}
+
+void TsCellCombobox::RemoveWorkbookSource() {
+  if (!FLink.Detaching()) SetWorkbookSource(nullptr);
+}
+
+void TsCellCombobox::showEvent(QShowEvent* AEvent) {
+  if (!FPopulated) Populate();
+  QComboBox::showEvent(AEvent);
+}
+
+void TsCellCombobox::AddColor(TsColor AColor, const std::string& AColorName) {
+  if (!IsColorBox()) return;
+  const TUpdating updating(FUpdating);
+  addItem(FColorRectWidth == -1 ? QString() : QString::fromStdString(AColorName), QVariant(uint(AColor)));
+}
+
+TsColor TsCellCombobox::ItemColor(int32_t AIndex) const {
+  if (!IsColorBox() || AIndex < 0 || AIndex >= count()) return scNotDefined;
+  return TsColor(itemData(AIndex).toUInt());
+}
+
+void TsCellCombobox::Populate() {
+  if (!WorkbookSource() || !WorkbookSource()->Workbook()) return;
+  FPopulated = true;
+  const TUpdating updating(FUpdating);
+  const QString text = isEditable() ? currentText() : QString();
+  clear();
+  switch (FFormatItem) {
+    case cfiFontName:
+      addItems(QFontDatabase::families());
+      break;
+    case cfiFontSize:
+      addItems(QString(FontSizes).split(','));
+      break;
+    case cfiFontColor:
+    case cfiBackgroundColor:
+    case cfiBorderColor:
+      if (FFormatItem == cfiBackgroundColor) AddColor(scTransparent, "(none)");
+      if (OnAddColors) {
+        OnAddColors(this);
+      } else {
+        for (const TsColor c :
+             {0x000000u, 0xFFFFFFu, 0x0000FFu, 0x00FF00u, 0xFF0000u, 0x00FFFFu, 0xFF00FFu, 0xFFFF00u})
+          AddColor(c, GetColorName(c));
+      }
+      break;
+  }
+  if (isEditable()) {
+    setCurrentIndex(-1);
+    setEditText(text);
+  }
+}
+
+// ---------------------------------------------------------------- showing a value
+
+bool TsCellCombobox::SelectText(const std::string& AText) {
+  const int index = findText(QString::fromStdString(AText));
+  setCurrentIndex(index);
+  return index >= 0;
+}
+
+void TsCellCombobox::SelectColor(TsColor AColor, bool AFirstWhenNone) {
+  int index = -1;
+  for (int i = 0; i < count() && index < 0; ++i)
+    if (ItemColor(i) == AColor) index = i;
+  if (index < 0 && AFirstWhenNone && count() > 0) index = 0;
+  setCurrentIndex(index);
+}
+
+void TsCellCombobox::UpdateCombo() {
+  TsWorkbookSource* source = WorkbookSource();
+  TsWorksheet* sheet = source ? source->Worksheet() : nullptr;
+  if (!sheet) return;
+  switch (FFormatTarget) {
+    case ftCell:
+      ExtractFromCell(sheet->ActiveCellRow(), sheet->ActiveCellCol());
+      break;
+    case ftRow:
+      ExtractFromRow(sheet->ActiveCellRow());
+      break;
+    case ftCol:
+      ExtractFromCol(sheet->ActiveCellCol());
+      break;
+    case ftDefault:
+      ExtractFromDefault();
+      break;
+  }
+}
+
+void TsCellCombobox::ListenerNotification(TsNotificationItems AChangedItems, void* AData) {
+  TsWorkbookSource* source = WorkbookSource();
+  TsWorksheet* sheet = source ? source->Worksheet() : nullptr;
+  if (!sheet || !(AChangedItems.Contains(niCell) || AChangedItems.Contains(niSelection))) return;
+  const uint32_t row = sheet->ActiveCellRow();
+  const uint32_t col = sheet->ActiveCellCol();
+  const bool selection = AChangedItems.Contains(niSelection);
+  switch (FFormatTarget) {
+    case ftCell:
+      if (selection || (AChangedItems.Contains(niCell) && AData && AData == sheet->FindCell(row, col)))
+        ExtractFromCell(row, col);
+      break;
+    case ftRow:
+      if (selection || (AChangedItems.Contains(niRow) && DataToIndex(AData) == row)) ExtractFromRow(row);
+      break;
+    case ftCol:
+      if (selection || (AChangedItems.Contains(niCol) && DataToIndex(AData) == col)) ExtractFromCol(col);
+      break;
+    case ftDefault:
+      ExtractFromDefault();
+      break;
+  }
+}
+
+void TsCellCombobox::ExtractFromCell(uint32_t ARow, uint32_t ACol) {
+  TsWorksheet* sheet = WorkbookSource() ? WorkbookSource()->Worksheet() : nullptr;
+  if (!sheet) return;
+  const TUpdating updating(FUpdating);
+  const TCell* cell = sheet->FindCell(ARow, ACol);
+  if (TsWorksheet::IsMerged(cell)) cell = sheet->FindMergeBase(cell);
+  const TsFont* font = sheet->ReadCellFont(cell);
+  switch (FFormatItem) {
+    case cfiFontName:
+      if (!SelectText(font->FontName)) setEditText(QString::fromStdString(font->FontName));
+      break;
+    case cfiFontSize:
+      if (!SelectText(SizeText(font->Size).toStdString())) setEditText(SizeText(font->Size));
+      break;
+    case cfiFontColor:
+      SelectColor(font->Color, false);
+      // A colour outside the list is named instead.
+      setPlaceholderText(currentIndex() < 0 ? QString::fromStdString(GetColorName(font->Color)) : QString());
+      break;
+    case cfiBackgroundColor:
+      SelectColor(sheet->ReadBackgroundColor(cell), true);
+      break;
+    case cfiBorderColor:
+      break;
+  }
+  FEdited = false;
+}
+
+void TsCellCombobox::ExtractFromRow(uint32_t ARow) {
+  TsWorksheet* sheet = WorkbookSource() ? WorkbookSource()->Worksheet() : nullptr;
+  if (!sheet) return;
+  const TUpdating updating(FUpdating);
+  const TRow* record = sheet->FindRow(ARow);
+  const TsFont* font = sheet->ReadRowFont(record);
+  switch (FFormatItem) {
+    case cfiFontName:
+      SelectText(font->FontName);
+      break;
+    case cfiFontSize:
+      if (!SelectText(SizeText(font->Size).toStdString())) setEditText(SizeText(font->Size));
+      break;
+    case cfiFontColor:
+      SelectColor(font->Color, false);
+      break;
+    case cfiBackgroundColor:
+      SelectColor(sheet->ReadFormatBackgroundColor(record ? record->FormatIndex : 0), true);
+      break;
+    case cfiBorderColor:
+      break;
+  }
+  FEdited = false;
+}
+
+void TsCellCombobox::ExtractFromCol(uint32_t ACol) {
+  TsWorksheet* sheet = WorkbookSource() ? WorkbookSource()->Worksheet() : nullptr;
+  if (!sheet) return;
+  const TUpdating updating(FUpdating);
+  const TCol* record = sheet->FindCol(ACol);
+  const TsFont* font = sheet->ReadColFont(record);
+  switch (FFormatItem) {
+    case cfiFontName:
+      SelectText(font->FontName);
+      break;
+    case cfiFontSize:
+      if (!SelectText(SizeText(font->Size).toStdString())) setEditText(SizeText(font->Size));
+      break;
+    case cfiFontColor:
+      SelectColor(font->Color, false);
+      break;
+    case cfiBackgroundColor:
+      SelectColor(sheet->ReadFormatBackgroundColor(record ? record->FormatIndex : 0), true);
+      break;
+    case cfiBorderColor:
+      break;
+  }
+  FEdited = false;
+}
+
+void TsCellCombobox::ExtractFromDefault() {
+  TsWorkbook* book = WorkbookSource() ? WorkbookSource()->Workbook() : nullptr;
+  if (!book) return;
+  const TUpdating updating(FUpdating);
+  const TsFont* font = book->GetDefaultFont();
+  switch (FFormatItem) {
+    case cfiFontName:
+      SelectText(font->FontName);
+      break;
+    case cfiFontSize:
+      if (!SelectText(SizeText(font->Size).toStdString())) setEditText(SizeText(font->Size));
+      break;
+    case cfiFontColor:
+      SelectColor(font->Color, false);
+      break;
+    case cfiBackgroundColor: {
+      const TsCellFormat* format = book->GetPointerToCellFormat(0);
+      SelectColor(
+          format->UsedFormattingFields.Contains(uffBackground) ? format->Background.BgColor : scTransparent,
+          false);
+      break;
+    }
+    case cfiBorderColor:
+      break;
+  }
+  FEdited = false;
+}
+
+// ---------------------------------------------------------------- applying a value
+
+void TsCellCombobox::UserPicked() {
+  if (FUpdating) return;
+  FEdited = false;
+  ApplyFormatToSelection();
+}
+
+void TsCellCombobox::UserTyped() {
+  if (FUpdating || !FEdited) return;
+  FEdited = false;
+  ApplyFormatToSelection();
+}
+
+bool TsCellCombobox::FontSizeFromText(float& ASize) {
+  const std::string text = currentText().trimmed().toStdString();
+  double size = 0;
+  // A comma is taken as the decimal separator too: "10,5" is what many users type.
+  std::string dotted = text;
+  std::replace(dotted.begin(), dotted.end(), ',', '.');
+  if (TryStrToFloat(dotted, size, '.') && size >= MinFontSize && size <= MaxFontSize) {
+    ASize = float(size);
+    return true;
+  }
+  if (WorkbookSource())
+    WorkbookSource()->ShowError(Format(rsFontSizeRefused, text, MinFontSize, MaxFontSize));
+  UpdateCombo();
+  return false;
+}
+
+void TsCellCombobox::ApplyFormatToSelection() {
+  TsWorksheet* sheet = WorkbookSource() ? WorkbookSource()->Worksheet() : nullptr;
+  if (!sheet) return;
+  // A refused size changes nothing, whatever the selection.
+  if (FFormatItem == cfiFontSize && !currentText().trimmed().isEmpty()) {
+    float size = 0;
+    if (!FontSizeFromText(size)) return;
+  }
+  TsCellRangeArray ranges = sheet->GetSelection();
+  if (ranges.empty()) {
+    const uint32_t row = sheet->ActiveCellRow();
+    const uint32_t col = sheet->ActiveCellCol();
+    if (row == NoRowCol || col == NoRowCol) return;
+    ranges.push_back(TsCellRange{row, col, row, col});
+  }
+  for (const TsCellRange& r : ranges)
+    for (uint32_t row = r.Row1; row <= r.Row2 && row != NoRowCol; ++row)
+      for (uint32_t col = r.Col1; col <= r.Col2 && col != NoRowCol; ++col) ApplyFormat(row, col);
+}
+
+void TsCellCombobox::ApplyFormat(uint32_t ARow, uint32_t ACol) {
+  switch (FFormatTarget) {
+    case ftCell:
+      ApplyFormatToCell(ARow, ACol);
+      break;
+    case ftRow:
+      ApplyFormatToRow(ARow);
+      break;
+    case ftCol:
+      ApplyFormatToCol(ACol);
+      break;
+    case ftDefault:
+      ApplyFormatToDefault();
+      break;
+  }
+}
+
+void TsCellCombobox::ApplyFormatToCell(uint32_t ARow, uint32_t ACol) {
+  TsWorksheet* sheet = WorkbookSource() ? WorkbookSource()->Worksheet() : nullptr;
+  if (!sheet) return;
+  const std::string text = currentText().toStdString();
+  PCell cell = sheet->GetCell(ARow, ACol);
+  if (TsWorksheet::IsMerged(cell))
+    if (PCell base = sheet->FindMergeBase(cell)) cell = base;
+  const TsFont font = *sheet->ReadCellFont(cell);
+  switch (FFormatItem) {
+    case cfiFontName:
+      if (!text.empty()) sheet->WriteFont(cell, text, font.Size, font.Style, font.Color, fpNormal);
+      break;
+    case cfiFontSize: {
+      float size = 0;
+      if (!text.empty() && FontSizeFromText(size))
+        sheet->WriteFont(cell, font.FontName, size, font.Style, font.Color, fpNormal);
+      break;
+    }
+    case cfiFontColor:
+      if (currentIndex() >= 0)
+        sheet->WriteFont(cell, font.FontName, font.Size, font.Style, ItemColor(currentIndex()), fpNormal);
+      break;
+    case cfiBackgroundColor:
+      sheet->WriteBackgroundColor(cell, currentIndex() > 0 ? ItemColor(currentIndex()) : scTransparent);
+      break;
+    case cfiBorderColor:
+      break;
+  }
+}
+
+int32_t TsCellCombobox::ChangedRecordFormat(int32_t AFormatIndex) {
+  TsWorkbook* book = WorkbookSource()->Workbook();
+  TsCellFormat format = book->GetCellFormat(AFormatIndex);
+  std::unique_ptr<TsFont> font = book->CloneFont(format.FontIndex);
+  switch (FFormatItem) {
+    case cfiFontName:
+      font->FontName = currentText().toStdString();
+      break;
+    case cfiFontSize:
+      FontSizeFromText(font->Size);
+      break;
+    case cfiFontColor:
+      font->Color = ItemColor(currentIndex());
+      break;
+    default:
+      break;
+  }
+  format.SetFont(book->AddFontObject(std::move(font)));
+  return book->AddCellFormat(format);
+}
+
+void TsCellCombobox::ApplyFormatToRow(uint32_t ARow) {
+  TsWorksheet* sheet = WorkbookSource() ? WorkbookSource()->Worksheet() : nullptr;
+  if (!sheet) return;
+  const int32_t index = sheet->GetRow(ARow)->FormatIndex;
+  switch (FFormatItem) {
+    case cfiFontName:
+    case cfiFontSize:
+      if (!currentText().isEmpty()) sheet->WriteRowFormatIndex(ARow, ChangedRecordFormat(index));
+      break;
+    case cfiFontColor:
+      if (currentIndex() >= 0) sheet->WriteRowFormatIndex(ARow, ChangedRecordFormat(index));
+      break;
+    case cfiBackgroundColor: {
+      const TsColor color = ItemColor(currentIndex());
+      sheet->WriteRowFormatIndex(
+          ARow, currentIndex() > 0 ? sheet->ChangeBackground(index, fsSolidFill, color, color)
+                                   : sheet->ChangeBackground(index, fsNoFill, scTransparent, scTransparent));
+      break;
+    }
+    case cfiBorderColor:
+      break;
+  }
+}
+
+void TsCellCombobox::ApplyFormatToCol(uint32_t ACol) {
+  TsWorksheet* sheet = WorkbookSource() ? WorkbookSource()->Worksheet() : nullptr;
+  if (!sheet) return;
+  const int32_t index = sheet->GetCol(ACol)->FormatIndex;
+  switch (FFormatItem) {
+    case cfiFontName:
+    case cfiFontSize:
+      if (!currentText().isEmpty()) sheet->WriteColFormatIndex(ACol, ChangedRecordFormat(index));
+      break;
+    case cfiFontColor:
+      if (currentIndex() >= 0) sheet->WriteColFormatIndex(ACol, ChangedRecordFormat(index));
+      break;
+    case cfiBackgroundColor: {
+      const TsColor color = ItemColor(currentIndex());
+      sheet->WriteColFormatIndex(
+          ACol, currentIndex() > 0 ? sheet->ChangeBackground(index, fsSolidFill, color, color)
+                                   : sheet->ChangeBackground(index, fsNoFill, scTransparent, scTransparent));
+      break;
+    }
+    case cfiBorderColor:
+      break;
+  }
+}
+
+void TsCellCombobox::ApplyFormatToDefault() {
+  TsWorkbook* book = WorkbookSource() ? WorkbookSource()->Workbook() : nullptr;
+  if (!book) return;
+  const TsFont font = *book->GetDefaultFont();
+  const std::string text = currentText().toStdString();
+  switch (FFormatItem) {
+    case cfiFontName:
+      if (!text.empty()) book->SetDefaultFont(text, font.Size);
+      break;
+    case cfiFontSize: {
+      float size = 0;
+      if (!text.empty() && FontSizeFromText(size)) book->SetDefaultFont(font.FontName, size);
+      break;
+    }
+    case cfiBackgroundColor: {
+      TsCellFormat* format = book->GetPointerToCellFormat(0);
+      if (currentIndex() > 0) {
+        format->SetBackgroundColor(ItemColor(currentIndex()));
+      } else {
+        format->UsedFormattingFields.Exclude(uffBackground);
+      }
+      break;
+    }
+    case cfiFontColor:
+    case cfiBorderColor:
+      break;
+  }
+}
+
+// ---------------------------------------------------------------- drawing
+
+void TsCellCombobox::DrawColorItem(QPainter& APainter, const QRect& ARect, int32_t AIndex,
+                                   bool ARightToLeft) const {
+  if (AIndex < 0 || AIndex >= count()) return;
+  QRect swatch(ARect.left() + FColorRectOffset, ARect.top() + FColorRectOffset, 0, 0);
+  swatch.setBottom(ARect.bottom() - FColorRectOffset);
+  swatch.setRight(FColorRectWidth == -1 ? ARect.right() - FColorRectOffset : swatch.left() + FColorRectWidth);
+  if (ARightToLeft) swatch.moveRight(ARect.right() - (swatch.left() - ARect.left()));
+  const TsColor color = ItemColor(AIndex);
+  const QPen pen = APainter.pen();
+  const QBrush brush = APainter.brush();
+  APainter.setPen(Qt::black);
+  if (color == scTransparent || color == scNotDefined) {
+    APainter.setBrush(Qt::NoBrush);
+    APainter.drawRect(swatch);
+    APainter.drawLine(swatch.topLeft(), swatch.bottomRight());
+    APainter.drawLine(swatch.bottomLeft(), swatch.topRight());
+  } else {
+    APainter.setBrush(ToQColor(color & 0xFFFFFF));
+    APainter.drawRect(swatch);
+  }
+  APainter.setBrush(brush);
+  APainter.setPen(pen);
+  if (FColorRectWidth < 0) return;
+  QRect text = ARect;
+  const int32_t indent = 2 * FColorRectOffset + FColorRectWidth;
+  if (ARightToLeft)
+    text.setRight(text.right() - indent);
+  else
+    text.setLeft(text.left() + indent);
+  APainter.drawText(text, Qt::AlignVCenter | (ARightToLeft ? Qt::AlignRight : Qt::AlignLeft),
+                    itemText(AIndex));
+}
+
+void TsCellCombobox::paintEvent(QPaintEvent* AEvent) {
+  if (!IsColorBox()) {
+    QComboBox::paintEvent(AEvent);
+    return;
+  }
+  QStylePainter painter(this);
+  QStyleOptionComboBox option;
+  initStyleOption(&option);
+  option.currentText.clear();
+  option.currentIcon = QIcon();
+  painter.drawComplexControl(QStyle::CC_ComboBox, option);
+  const QRect field =
+      style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this);
+  painter.setPen(palette().color(QPalette::Text));
+  if (currentIndex() >= 0)
+    DrawColorItem(painter, field, currentIndex(), layoutDirection() == Qt::RightToLeft);
+  else
+    painter.drawText(field, Qt::AlignVCenter | Qt::AlignLeft, placeholderText());
+}
+
+}  // namespace celvane

@@ -1,0 +1,106 @@
+#pragma once
+// The format combo boxes of the formatting tool bar: font name, font size,
+// font colour, background colour (and border colour, which shows and applies
+// nothing). Each shows its item for the active cell, row, column or the
+// workbook default, and applies what the user picks or types to the selection.
+#include <QComboBox>
+#include <QPointer>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "controls/roDadovediradCtrls.h"
+
+class QLineEdit;
+
+namespace celvane {
+
+enum TsCellFormatItem : uint8_t {
+  cfiFontName,
+  cfiFontSize,
+  cfiFontColor,
+  cfiBackgroundColor,
+  cfiBorderColor
+};
+enum TsFormatTarget : uint8_t { ftCell, ftRow, ftCol, ftDefault };
+
+// The sizes a typed font size must lie within, in points.
+inline constexpr double MinFontSize = 1;
+inline constexpr double MaxFontSize = 409;
+
+class TsCellCombobox : public QComboBox, public IsSpreadsheetListener {
+ public:
+  explicit TsCellCombobox(QWidget* AParent = nullptr);
+  ~TsCellCombobox() override;
+
+  TsCellFormatItem CellFormatItem() const { return FFormatItem; }
+  void SetCellFormatItem(TsCellFormatItem AValue);
+  int32_t ColorRectOffset() const { return FColorRectOffset; }
+  void SetColorRectOffset(int32_t AValue);
+  // -1: the swatch fills the item and no text is drawn.
+  int32_t ColorRectWidth() const { return FColorRectWidth; }
+  void SetColorRectWidth(int32_t AValue);
+  TsFormatTarget FormatTarget() const { return FFormatTarget; }
+  void SetFormatTarget(TsFormatTarget AValue);
+  TsWorkbookSource* WorkbookSource() const { return FLink.Source(); }
+  void SetWorkbookSource(TsWorkbookSource* ASource);
+
+  // Colour boxes only: an item named AColorName ('' while ColorRectWidth is -1) with the value AColor.
+  void AddColor(TsColor AColor, const std::string& AColorName);
+  // The colour of item AIndex; scNotDefined outside the list or in a font box.
+  TsColor ItemColor(int32_t AIndex) const;
+  bool IsColorBox() const { return FFormatItem >= cfiFontColor; }
+
+  void ListenerNotification(TsNotificationItems AChangedItems, void* AData = nullptr) override;
+  void RemoveWorkbookSource() override;
+
+  virtual void ApplyFormatToCell(uint32_t ARow, uint32_t ACol);
+  virtual void ApplyFormatToCol(uint32_t ACol);
+  virtual void ApplyFormatToDefault();
+  virtual void ApplyFormatToRow(uint32_t ARow);
+  virtual void ExtractFromCell(uint32_t ARow, uint32_t ACol);
+  virtual void ExtractFromCol(uint32_t ACol);
+  virtual void ExtractFromDefault();
+  virtual void ExtractFromRow(uint32_t ARow);
+  virtual void Populate();
+
+  // What the user picked or typed, applied to every cell (row, column) of the selection. A font size
+  // that is no number or lies outside MinFontSize..MaxFontSize is refused with a message through the
+  // source and nothing changes.
+  void ApplyFormatToSelection();
+  void UpdateCombo();
+
+  // Fills a colour box's list instead of the eight built-in colours.
+  std::function<void(TsCellCombobox* ASender)> OnAddColors;
+
+ protected:
+  void paintEvent(QPaintEvent* AEvent) override;
+  void showEvent(QShowEvent* AEvent) override;
+
+ private:
+  friend class TsColorItemDelegate;
+  // The swatch and text of item AIndex in ARect (the list's rows and the closed box alike).
+  void DrawColorItem(QPainter& APainter, const QRect& ARect, int32_t AIndex, bool ARightToLeft) const;
+  // Selects the first item whose text is AText; -1 when none.
+  bool SelectText(const std::string& AText);
+  void SelectColor(TsColor AColor, bool AFirstWhenNone);
+  // The font a row or column record gets: its format with one attribute of its font changed.
+  int32_t ChangedRecordFormat(int32_t AFormatIndex);
+  bool FontSizeFromText(float& ASize);
+  void ApplyFormat(uint32_t ARow, uint32_t ACol);
+  void UserPicked();
+  void UserTyped();
+
+  TsSourceLink FLink;
+  TsCellFormatItem FFormatItem = cfiFontName;
+  TsFormatTarget FFormatTarget = ftCell;
+  int32_t FColorRectOffset = 2;
+  int32_t FColorRectWidth = 10;
+  bool FPopulated = false;
+  // Raised while the control shows a value itself, so that only the user's changes are applied.
+  int32_t FUpdating = 0;
+  bool FEdited = false;
+  QPointer<QLineEdit> FConnectedEdit;
+};
+
+}  // namespace celvane
