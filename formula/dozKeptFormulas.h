@@ -1,14 +1,17 @@
 #pragma once
 // Text work on formulas that the engine keeps as a file's text because it
 // cannot take them (see TsFormula::Kept): references into other files in the
-// OpenDocument dialect, and relative references of the Excel A1 dialect moved
-// without a parse.
+// OpenDocument dialect, and the references of every kept dialect moved without
+// a parse, as copies, sorts and row and column changes need.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace celvane {
+
+enum TsFormulaDialect : uint8_t;
 
 struct TsOtherFileReferences {
   // The files named, each once, in the order of their first reference.
@@ -21,10 +24,50 @@ struct TsOtherFileReferences {
 // ("['file:///x.ods'#$Sheet1.A1]" names file:///x.ods).
 TsOtherFileReferences FindOtherFileReferences(std::string_view AText);
 
-// An Excel A1 formula text with its relative row and column parts moved by
-// ADeltaRow and ADeltaCol, as a formula copied that far reads; texts in quotes,
-// sheet and function names and bracketed parts stay as they are. A reference
-// moved off the sheet becomes #REF!.
-std::string ShiftA1References(std::string_view AText, int64_t ADeltaRow, int64_t ADeltaCol);
+// One end of a reference of a kept text, 0-based on its sheet. A whole-column
+// end has no row, a whole-row end no column.
+struct TsKeptRefEnd {
+  bool HasRow = true;
+  bool HasCol = true;
+  bool RowAbsolute = false;
+  bool ColAbsolute = false;
+  int64_t Row = 0;
+  int64_t Col = 0;
+};
+
+// A reference of a kept text as a fix sees it.
+struct TsKeptReference {
+  // The sheet named in front of it and the last one of a span of sheets;
+  // empty for the formula's own sheet.
+  std::string Sheet;
+  std::string LastSheet;
+  bool OtherFile = false;
+  bool IsRange = false;
+  TsKeptRefEnd First;
+  TsKeptRefEnd Last;
+  // Set by a fix: the reference becomes #REF!.
+  bool Broken = false;
+};
+
+using TsKeptReferenceFix = std::function<void(TsKeptReference&)>;
+
+// AText of ADialect with each of its references handed to AFix (which may be
+// empty). Relative parts are read as seen from the formula's old place
+// (AFromRow, AFromCol) and written as seen from its new one (AToRow, AToCol),
+// which only R1C1 texts show; texts in quotes and function names stay as they
+// are. A reference that AFix breaks or moves off the sheet becomes #REF!.
+std::string FixKeptReferences(std::string_view AText, TsFormulaDialect ADialect, uint32_t AFromRow,
+                              uint32_t AFromCol, uint32_t AToRow, uint32_t AToCol,
+                              const TsKeptReferenceFix& AFix);
+
+// AText as its formula copied from (AFromRow, AFromCol) to (AToRow, AToCol)
+// reads: the relative parts of its references move with it.
+std::string RebaseKeptFormula(std::string_view AText, TsFormulaDialect ADialect, uint32_t AFromRow,
+                              uint32_t AFromCol, uint32_t AToRow, uint32_t AToCol);
+
+// ARef after row (AIsRow) or column AIndex of its sheet was inserted or deleted:
+// the lines behind it move, a reference to the deleted line alone breaks, and
+// ranges over every row (column) stay.
+void MoveKeptReferenceLines(TsKeptReference& ARef, uint32_t AIndex, bool AIsRow, bool AIsDelete);
 
 }  // namespace celvane

@@ -7,6 +7,7 @@
 #include "model/dozDependents.h"
 #include "model/dozUtils.h"
 #include "model/roDadovedirad.h"
+#include "model/worksheet_keptformulas.h"
 #include "runtime/CounterScope.h"
 
 namespace celvane {
@@ -133,7 +134,10 @@ void TsWorkbook::FixFormulaReferences(uint32_t AIndex, bool AIsRow, bool AIsDele
   FDependencies->Invalidate();
   if (FOptions.Contains(boIgnoreFormulas)) return;
   ParseFormulaTexts();
-  for (const auto& sheet : FWorksheets) sheet->Formulas().FixReferences(AIndex, AIsRow, AIsDelete, ASheet);
+  for (const auto& sheet : FWorksheets) {
+    sheet->Formulas().FixReferences(AIndex, AIsRow, AIsDelete, ASheet);
+    FixKeptFormulaLines(*sheet, AIndex, AIsRow, AIsDelete, ASheet);
+  }
 }
 
 void TsWorkbook::FixReferencesToMovedCell(const TCell* ACell, uint32_t ANewRow, uint32_t ANewCol) {

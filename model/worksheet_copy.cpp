@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "formula/dozExprParser.h"
+#include "formula/dozKeptFormulas.h"
 #include "model/worksheet_bulk.h"
 
 namespace celvane {
@@ -141,7 +142,8 @@ void TsWorksheet::MoveCell(PCell ACell, uint32_t AToRow, uint32_t AToCol) {
     DeleteFormula(ACell);
     dest = CopyCellAt(ACell->Row, ACell->Col, AToRow, AToCol, this);
     if (kept)
-      KeepFormula(dest, formula, keptDialect);
+      KeepFormula(dest, FixKeptReferences(formula, keptDialect, ACell->Row, ACell->Col, AToRow, AToCol, {}),
+                  keptDialect);
     else if (!formula.empty())
       WriteFormula(dest, formula);
     if (FWorkbook)

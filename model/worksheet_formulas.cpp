@@ -268,13 +268,11 @@ void TsWorksheet::CopyFormula(PCell AFromCell, PCell AToCell) {
     if (from) {
       const bool ignore = source->FWorkbook && source->FWorkbook->Options().Contains(boIgnoreFormulas);
       if (from->Kept()) {
-        // Without a tree only the A1 dialect's relative references can be moved (by their text);
-        // R1C1 texts need no move, OpenDocument texts are copied as they are.
-        std::string text = from->Text();
-        if (from->KeptDialect() == fdExcelA1)
-          text = ShiftA1References(text, int64_t(AToCell->Row) - int64_t(AFromCell->Row),
-                                   int64_t(AToCell->Col) - int64_t(AFromCell->Col));
-        dest->KeepFormula(AToCell, text, from->KeptDialect());
+        // Without a tree the relative references are moved by the text.
+        dest->KeepFormula(AToCell,
+                          RebaseKeptFormula(from->Text(), from->KeptDialect(), AFromCell->Row, AFromCell->Col,
+                                            AToCell->Row, AToCell->Col),
+                          from->KeptDialect());
         return;
       }
       if (ignore || (dest->FWorkbook && dest->FWorkbook->Options().Contains(boIgnoreFormulas))) {

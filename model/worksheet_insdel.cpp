@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "model/worksheet_bulk.h"
+#include "model/worksheet_keptformulas.h"
 
 namespace celvane {
 
@@ -46,8 +47,10 @@ void TsWorksheet::InsertRowOrCol(uint32_t AIndex, bool AIsRow) {
     FFormulas->InsertRowOrColInPlace(AIndex, AIsRow);
     if (FWorkbook)
       FWorkbook->FixFormulaReferences(AIndex, AIsRow, false, this);
-    else
+    else {
       FFormulas->FixReferences(AIndex, AIsRow, false, this);
+      FixKeptFormulaLines(*this, AIndex, AIsRow, false, this);
+    }
     FCells->InsertRowOrColInPlace(AIndex, AIsRow);
     if (AIsRow)
       FRows->InsertIndexInPlace(AIndex);
@@ -94,8 +97,10 @@ void TsWorksheet::DeleteRowOrCol(uint32_t AIndex, bool AIsRow) {
     FFormulas->DeleteRowOrColInPlace(AIndex, AIsRow);
     if (FWorkbook)
       FWorkbook->FixFormulaReferences(AIndex, AIsRow, true, this);
-    else
+    else {
       FFormulas->FixReferences(AIndex, AIsRow, true, this);
+      FixKeptFormulaLines(*this, AIndex, AIsRow, true, this);
+    }
     FCells->DeleteRowOrColInPlace(AIndex, AIsRow);
 
     // Cells and formula entries must agree again, whatever they were before.

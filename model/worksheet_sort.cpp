@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "formula/dozExprParser.h"
+#include "formula/dozKeptFormulas.h"
 #include "model/dozstrings_worksheet.h"
 #include "model/worksheet_bulk.h"
 #include "runtime/Utf8.h"
@@ -326,8 +327,13 @@ void TsWorksheet::Sort(const TsSortParams& ASortParams, uint32_t ARowFrom, uint3
     // Formulas move like copies: their relative references follow them to the new place.
     auto formulaMoves = apply(*FFormulas);
     for (auto& [formula, key] : formulaMoves) {
-      // A kept text stays as the file has it.
-      if (formula->Kept()) continue;
+      if (formula->Kept()) {
+        // Without a tree, moved by the text; the value stays the file's.
+        FFormulas->SetFormulaText(
+            *formula, RebaseKeptFormula(formula->Text(), formula->KeptDialect(), formula->Row, formula->Col,
+                                        KeyRow(key), KeyCol(key)));
+        continue;
+      }
       std::string text = formula->Text();
       if (text.empty() && formula->Parser) text = formula->Parser->GetExpression(fdExcelA1);
       text = RebaseFormulaText(this, text, formula->Row, formula->Col, KeyRow(key), KeyCol(key));

@@ -61,7 +61,7 @@ class TsOOXMLWriterFeatures {
   // Per sheet, after its worksheet part: comments, VML drawings, drawings and
   // their relationships, into the part streams the writer keeps for them.
   virtual void WriteSheetParts(TsWorksheet* /*AWorksheet*/) {}
-  // After all sheets: the chart parts.
+  // Before the sheets: the chart parts.
   virtual void WriteCharts() {}
   // More Override lines of "[Content_Types].xml" (charts).
   virtual void WriteContentTypes(TXMLTextWriter& /*AWriter*/) {}

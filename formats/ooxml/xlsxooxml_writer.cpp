@@ -180,6 +180,8 @@ void TsSpreadOOXMLWriter::WritePackageRels() {
 }
 
 void TsSpreadOOXMLWriter::WriteContent() {
+  // The charts first: the drawings leave out a chart whose part could not be written.
+  FFeatures->WriteCharts();
   WriteWorkbook();
   FSharedStringsCount = 0;
   FSharedOut = std::make_unique<TXMLTextWriter>(*FSSharedStrings);
@@ -191,7 +193,6 @@ void TsSpreadOOXMLWriter::WriteContent() {
     WriteWorksheetRels(FWorksheet);
   }
   WriteSharedStrings();
-  FFeatures->WriteCharts();
   WriteWorkbookRels();
 }
 

@@ -1,10 +1,10 @@
 // The drawing part of a worksheet with its pictures and chart frames, and its relationships.
 #include <cmath>
-#include <random>
 
 #include "formats/ooxml/xlsxooxml.h"
 #include "formats/ooxml/xlsxooxml_writer.h"
 #include "formats/ooxml/xlsxooxml_writer_features.h"
+#include "formula/dozEvalContext.h"
 #include "model/dozUtils.h"
 #include "runtime/Format.h"
 #include "runtime/StrUtils.h"
@@ -35,13 +35,15 @@ std::string PictureLinkTarget(const std::string& ATarget) {
   return location.empty() ? file : file + "#" + location;
 }
 
-std::string NewGUID() {
-  static std::mt19937_64 random{std::random_device{}()};
-  const uint64_t a = random(), b = random();
-  return Format("{%.8X-%.4X-%.4X-%.4X-%.12X}", static_cast<int64_t>(a >> 32),
-                static_cast<int64_t>((a >> 16) & 0xFFFF), static_cast<int64_t>((a & 0x0FFF) | 0x4000),
-                static_cast<int64_t>(((b >> 48) & 0x3FFF) | 0x8000),
-                static_cast<int64_t>(b & 0xFFFFFFFFFFFF));
+// From the workbook's random source, which a test can seed for a reproducible package.
+std::string NewGUID(TsRandomSource& ARandom) {
+  const auto bits = [&ARandom] {
+    return static_cast<uint64_t>(ARandom.Next() * 0x1.0p53) & 0xFFFFFFFFFFFFull;
+  };
+  const uint64_t a = bits(), b = bits(), c = bits();
+  return Format("{%.8X-%.4X-%.4X-%.4X-%.12X}", static_cast<int64_t>(a >> 16),
+                static_cast<int64_t>(a & 0xFFFF), static_cast<int64_t>((b & 0x0FFF) | 0x4000),
+                static_cast<int64_t>(((b >> 16) & 0x3FFF) | 0x8000), static_cast<int64_t>(c));
 }
 
 }  // namespace
@@ -97,7 +99,7 @@ void TsOOXMLFeatureWriter::WriteDrawings(TsWorksheet* AWorksheet) {
     out.Attribute("uri", "{FF2B5EF4-FFF2-40B4-BE49-F238E27FC236}");
     out.StartElement("a16:creationId");
     out.Attribute("xmlns:a16", "http://schemas.microsoft.com/office/drawing/2014/main");
-    out.Attribute("id", NewGUID());
+    out.Attribute("id", NewGUID(book.RandomSource()));
     out.EndElement();
     out.EndElement();
     out.EndElement();

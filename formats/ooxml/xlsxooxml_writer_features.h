@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "formats/ooxml/xlsxooxml_charts.h"
+#include "formats/ooxml/xlsxooxml_chartwriter.h"
 #include "formats/ooxml/xlsxooxml_elements.h"
 #include "formats/ooxml/xlsxooxml_features.h"
 
@@ -40,6 +40,9 @@ class TsOOXMLFeatureWriter : public TsOOXMLWriterFeatures {
   void WriteSheetParts(TsWorksheet* AWorksheet) override;
   void WriteMetaData(TXMLTextWriter& AText) override;
   void WriteCustomMetaData(TXMLTextWriter& AText) override;
+  void WriteCharts() override;
+  void WriteContentTypes(TXMLTextWriter& AText) override;
+  void AddChartsToZip(TStreamZipper& AZipper) override;
   void DestroyStreams() override;
 
  protected:
@@ -73,7 +76,7 @@ class TsOOXMLFeatureWriter : public TsOOXMLWriterFeatures {
   // Once per write and message.
   void LogOnce(const std::string& AMessage);
 
-  std::unique_ptr<TsOOXMLDrawingCharts> FCharts;
+  std::unique_ptr<TsSpreadOOXMLChartWriter> FCharts;
   // VML shape ids come in blocks of 1024 per drawing, over the whole package.
   int32_t FNextShapeBlock = 1;
   int32_t FShapeBlock = 0;

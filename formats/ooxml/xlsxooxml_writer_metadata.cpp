@@ -35,7 +35,7 @@ std::string CustomPropertyName(std::string_view AName) {
 }
 
 TsOOXMLFeatureWriter::TsOOXMLFeatureWriter(TsSpreadOOXMLWriter& AWriter)
-    : TsOOXMLWriterFeatures(AWriter), FCharts(CreateOOXMLDrawingCharts()) {}
+    : TsOOXMLWriterFeatures(AWriter), FCharts(std::make_unique<TsSpreadOOXMLChartWriter>(AWriter)) {}
 
 TsOOXMLFeatureWriter::~TsOOXMLFeatureWriter() = default;
 
@@ -48,6 +48,19 @@ void TsOOXMLFeatureWriter::LogOnce(const std::string& AMessage) {
 
 void TsOOXMLFeatureWriter::DestroyStreams() {
   FLogged.clear();
+  FCharts->DestroyStreams();
+}
+
+void TsOOXMLFeatureWriter::WriteCharts() {
+  FCharts->WriteCharts();
+}
+
+void TsOOXMLFeatureWriter::WriteContentTypes(TXMLTextWriter& AText) {
+  FCharts->WriteChartContentTypes(AText);
+}
+
+void TsOOXMLFeatureWriter::AddChartsToZip(TStreamZipper& AZipper) {
+  FCharts->AddChartsToZip(AZipper);
 }
 
 bool TsOOXMLFeatureWriter::WritesCustomProperties() const {

@@ -130,6 +130,52 @@ TEST_F(FormulaFixTest, SheetOnlyInTheMiddleOfA3DRangeIsNotItsEdge) {
   EXPECT_EQ(Text(a, 0, 0), "SUM(Alpha:Gamma!A4:A8)");
 }
 
+// Texts the engine cannot take, as a reader keeps them with the file's values:
+// their references follow the lines of the sheet they name, and a sort moves
+// their relative parts as it moves those of the other formulas.
+TEST_F(FormulaFixTest, KeptTextsFollowInsertedAndDeletedLinesAndSorts) {
+  const auto keep = [](TsWorksheet* ASheet, uint32_t ARow, uint32_t ACol, const char* AText,
+                       TsFormulaDialect ADialect) {
+    PCell cell = ASheet->GetCell(ARow, ACol);
+    ASheet->WriteNumber(cell, 7);
+    ASheet->KeepFormula(cell, AText, ADialect);
+  };
+  keep(a, 4, 0, "VLOOKUP(A3,Beta!A3:B9,2,0)", fdExcelA1);
+  keep(a, 5, 0, "R[-3]C+Beta!R3C1", fdExcelR1C1);
+  keep(a, 6, 0, "[.A3]+[$Beta.A3]", fdOpenDocument);
+  keep(b, 0, 0, "ALPHA!A3+A3", fdExcelA1);
+
+  a->InsertRow(2);
+  EXPECT_EQ(Text(a, 5, 0), "VLOOKUP(A4,Beta!A3:B9,2,0)");
+  EXPECT_EQ(Text(a, 6, 0), "R[-3]C+Beta!R3C1");
+  EXPECT_EQ(Text(a, 7, 0), "[.A4]+[$Beta.A3]");
+  EXPECT_EQ(Text(b, 0, 0), "ALPHA!A4+A3");
+  EXPECT_NE(a->KeptFormula(a->FindCell(5, 0)), nullptr);
+  EXPECT_EQ(a->ReadAsTextAt(5, 0), "7");
+
+  b->DeleteRow(2);
+  EXPECT_EQ(Text(a, 5, 0), "VLOOKUP(A4,Beta!A3:B8,2,0)");
+  EXPECT_EQ(Text(a, 6, 0), "R[-3]C+#REF!");
+  EXPECT_EQ(Text(a, 7, 0), "[.A4]+#REF!");
+  EXPECT_EQ(Text(b, 0, 0), "ALPHA!A4+#REF!");
+
+  a->InsertCol(0);
+  EXPECT_EQ(Text(a, 5, 1), "VLOOKUP(B4,Beta!A3:B8,2,0)");
+  EXPECT_EQ(Text(a, 6, 1), "R[-3]C+#REF!");
+  EXPECT_EQ(Text(b, 0, 0), "ALPHA!B4+#REF!");
+
+  // Rows 5 to 7 in reverse: each formula goes where its row goes.
+  for (uint32_t r = 5; r <= 7; ++r) a->WriteNumber(r, 0, 10.0 - r);
+  TsSortParams params;
+  params.SortByCols = true;
+  params.Keys.push_back({0, {}});
+  a->Sort(params, 5, 0, 7, 1);
+  EXPECT_EQ(Text(a, 7, 1), "VLOOKUP(B6,Beta!A5:B10,2,0)");
+  EXPECT_EQ(Text(a, 6, 1), "R[-3]C+#REF!");
+  EXPECT_EQ(Text(a, 5, 1), "[.B2]+#REF!");
+  EXPECT_EQ(a->ReadAsTextAt(7, 1), "7");
+}
+
 TEST_F(FormulaFixTest, MovedCellTakesItsReferencesAlong) {
   PCell moved = a->GetCell(0, 0);
   GetBuiltInExpressionManager()->AddFunction(bcMath, "SUM", 'F', "?+", 4, &exprtest::SumCallBack);

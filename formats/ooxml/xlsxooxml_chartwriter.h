@@ -1,0 +1,145 @@
+#pragma once
+// The chart parts of an .xlsx package: one DrawingML chart part per chart of
+// the workbook ("xl/charts/chartN.xml", N its position in the chart list + 1)
+// and, for charts with picture fills, its relationships. The parts are written
+// before the sheets, so that a chart that cannot be written is left out of the
+// drawings too: it gets no part, no relationship, no frame and no content type,
+// and one line in the error log.
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "formats/ooxml/xlsxooxml_charts.h"
+#include "formats/text/dozXMLCommon.h"
+#include "model/dozChart.h"
+#include "model/dozReaderWriter.h"
+#include "runtime/FormatSettings.h"
+
+namespace celvane {
+
+class TsSpreadOOXMLWriter;
+
+// The elements of one chart part, one per line and indented by their depth,
+// built through the element calls of the text writer.
+class TsChartXMLWriter {
+ public:
+  explicit TsChartXMLWriter(TXMLTextWriter& AOut) : FOut(AOut) {}
+
+  void Start(std::string_view AName);
+  void Attribute(std::string_view AName, std::string_view AText) { FOut.Attribute(AName, AText); }
+  void AttributeInt(std::string_view AName, int64_t AValue) { FOut.AttributeInt(AName, AValue); }
+  void End();
+  // <name val="..."/>
+  void Val(std::string_view AName, std::string_view AText);
+  void ValInt(std::string_view AName, int64_t AValue);
+  // <name>text</name> on one line.
+  void TextElement(std::string_view AName, std::string_view AText);
+
+ private:
+  void NewLine();
+  TXMLTextWriter& FOut;
+  // Per open element: whether an element was started inside it.
+  std::vector<bool> FHasChildren;
+};
+
+class TsSpreadOOXMLChartWriter : public TsBasicSpreadChartWriter, public TsOOXMLDrawingCharts {
+ public:
+  explicit TsSpreadOOXMLChartWriter(TsSpreadOOXMLWriter& AWriter);
+
+  // ---------------------------------------------------------------- core
+  void CreateStreams() override;
+  void DestroyStreams() override;
+  void ResetStreams() override;
+  // Every chart part; a chart whose writing fails is left out with a line in the error log.
+  void WriteCharts() override;
+  bool WritesChart(const TsChart* AChart) const override;
+  // The Override lines of the chart parts that were written.
+  void WriteChartContentTypes(TXMLTextWriter& AOut);
+  void AddChartsToZip(TStreamZipper& AZipper);
+
+ protected:
+  TsWorkbook& Book() const;
+  void WriteChartRels(TStream& AStream, int32_t AChartIndex);
+  void WriteChartSpace(TStream& AStream, int32_t AChartIndex);
+  void WriteChart(TsChartXMLWriter& AOut, TsChart& AChart);
+  // The general float text with "." whatever the user's locale.
+  std::string FloatText(double AValue) const;
+  // <name val="%g"/>
+  void ValFloat(TsChartXMLWriter& AOut, std::string_view AName, double AValue) const;
+
+  // ---------------------------------------------------------------- plot area and groups
+  void WriteChartPlotArea(TsChartXMLWriter& AOut, TsChart& AChart);
+  // The series on the primary (0) or secondary (1) y axis, each run of series
+  // of one type in a group element of its own; AXAxisElement is the element
+  // their x axis is written as. False when the axis has no series.
+  bool WriteChartSeriesGroups(TsChartXMLWriter& AOut, TsChart& AChart, int32_t AYAxis,
+                              std::string& AXAxisElement);
+  void WriteChartSeriesGroup(TsChartXMLWriter& AOut, TsChart& AChart,
+                             const std::vector<TsChartSeries*>& ARun);
+  // The two c:axId of a group, from its last series.
+  void WriteGroupAxisIDs(TsChartXMLWriter& AOut, const TsChartSeries& ASeries);
+  void WriteEmptyGroup(TsChartXMLWriter& AOut, TsChart& AChart);
+  int32_t NewAxisID();
+
+  // ---------------------------------------------------------------- series
+  void WriteChartSeriesProps(TsChartXMLWriter& AOut, TsChartSeries& ASeries);
+  // APart: 0 open, 1 high, 2 low, 3 close.
+  void WriteChartStockSeriesPart(TsChartXMLWriter& AOut, TsStockSeries& ASeries, int32_t ANumber,
+                                 int32_t APart);
+  void WriteChartSeriesTitle(TsChartXMLWriter& AOut, const TsChartSeries& ASeries);
+  void WriteChartDataPointStyles(TsChartXMLWriter& AOut, const TsChartSeries& ASeries);
+  void WriteChartMarker(TsChartXMLWriter& AOut, const TsChart& AChart, bool AShowSymbols,
+                        TsChartSeriesSymbol ASymbol, double AWidth, double AHeight, const TsChartFill* AFill,
+                        const TsChartLine* ALine);
+  // ADirection: 0 x, 1 y.
+  void WriteChartErrorBars(TsChartXMLWriter& AOut, TsChartSeries& ASeries, int32_t ADirection);
+  void WriteChartTrendline(TsChartXMLWriter& AOut, const TsChartSeries& ASeries);
+  void WriteChartSeriesLabels(TsChartXMLWriter& AOut, const TsChartSeries& ASeries);
+  // Nothing for an empty range.
+  void WriteChartRange(TsChartXMLWriter& AOut, const TsChartRange& ARange, std::string_view AElement,
+                       std::string_view ARefElement, bool ACached);
+  void WriteChartRangeValue(TsChartXMLWriter& AOut, const TsWorksheet& ASheet, uint32_t ARow, uint32_t ACol,
+                            int64_t AIndex);
+  // The category range of a series: its x range, its label range or the chart's.
+  static const TsChartRange& CategoryRange(TsChartSeries& ASeries);
+
+  // ---------------------------------------------------------------- axes, legend, titles, fonts
+  void WriteChartAxis(TsChartXMLWriter& AOut, TsChart& AChart, TsChartAxis& AAxis,
+                      std::string_view AElementName);
+  void WriteChartAxisScaling(TsChartXMLWriter& AOut, const TsChartAxis& AAxis);
+  void WriteChartGridLines(TsChartXMLWriter& AOut, const TsChart& AChart, std::string_view AElementName,
+                           const TsChartLine& ALine);
+  static std::string GetChartAxisTickMarks(TsChartAxisTicks ATicks);
+  void WriteChartAxisTitle(TsChartXMLWriter& AOut, const TsChartAxis& AAxis);
+  void WriteChartLabelTextProps(TsChartXMLWriter& AOut, const TsFont& AFont);
+  void WriteChartTitle(TsChartXMLWriter& AOut, const TsChartText& ATitle, double ARotationAngle);
+  void WriteChartLegend(TsChartXMLWriter& AOut, const TsChartLegend& ALegend);
+  void WriteChartRichText(TsChartXMLWriter& AOut, const TsChartText& AText, double ARotationAngle);
+  // AElementName: "a:defRPr" or "a:rPr".
+  void WriteChartFont(TsChartXMLWriter& AOut, const TsFont& AFont, std::string_view AElementName);
+
+  // ---------------------------------------------------------------- fills, lines, colours
+  // c:spPr with the fill and the line; nil counts as none.
+  void WriteChartShapeProps(TsChartXMLWriter& AOut, const TsChart& AChart, const TsChartFill* AFill,
+                            const TsChartLine* ALine, bool AHideLine = false);
+  void WriteChartFill(TsChartXMLWriter& AOut, const TsChart& AChart, const TsChartFill* AFill);
+  void WriteChartLine(TsChartXMLWriter& AOut, const TsChart& AChart, const TsChartLine* ALine, bool AHide);
+  void WriteChartColor(TsChartXMLWriter& AOut, const TsChartColor& AColor);
+  // a:solidFill, a:fgClr or a:bgClr around one colour.
+  void WriteChartColorElement(TsChartXMLWriter& AOut, std::string_view AElementName,
+                              const TsChartColor& AColor);
+
+  TsSpreadOOXMLWriter& FOwner;
+  TFormatSettings FPointSeparatorSettings;
+  std::vector<TTempStream> FChartStreams;
+  std::vector<TTempStream> FChartRelsStreams;
+  // Per chart: whether its part was written.
+  std::vector<bool> FWritten;
+  // The c:axId of the axis of each alignment in the chart being written.
+  std::array<int32_t, 4> FAxisIDs{};
+  int32_t FSeriesIndex = 0;
+};
+
+}  // namespace celvane

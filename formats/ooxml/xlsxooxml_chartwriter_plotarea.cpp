@@ -1,0 +1,242 @@
+// The plot area of a chart part: the chart-type groups with their series,
+// then the axes.
+#include "formats/ooxml/xlsxooxml_chartwriter.h"
+#include "formula/dozEvalContext.h"
+#include "model/dozUtils.h"
+#include "model/roDadovedirad.h"
+
+namespace celvane {
+
+namespace {
+
+// The group element a series goes into. Series of one kind in a row share
+// one group; radar, pie and stock series have a group each.
+enum class TGroupKind : uint8_t { None, Area, Bar, Line, Scatter, Bubble, Radar, Pie, Stock };
+
+TGroupKind GroupKindOf(const TsChartSeries& ASeries) {
+  switch (ASeries.GetChartType()) {
+    case ctBar:
+      return TGroupKind::Bar;
+    case ctLine:
+      return TGroupKind::Line;
+    case ctArea:
+      return TGroupKind::Area;
+    case ctScatter:
+      return TGroupKind::Scatter;
+    case ctBubble:
+      return TGroupKind::Bubble;
+    case ctRadar:
+    case ctFilledRadar:
+      return TGroupKind::Radar;
+    case ctPie:
+    case ctRing:
+      return TGroupKind::Pie;
+    case ctStock:
+      return TGroupKind::Stock;
+    default:
+      return TGroupKind::None;
+  }
+}
+
+bool HasGroupOfItsOwn(TGroupKind AKind) {
+  return AKind == TGroupKind::Radar || AKind == TGroupKind::Pie || AKind == TGroupKind::Stock;
+}
+
+const char* GroupingWord(TsChartStackMode AMode, bool ABar) {
+  switch (AMode) {
+    case csmStacked:
+      return "stacked";
+    case csmPercentStacked:
+      return "percentStacked";
+    default:
+      return ABar ? "clustered" : "standard";
+  }
+}
+
+}  // namespace
+
+int32_t TsSpreadOOXMLChartWriter::NewAxisID() {
+  return static_cast<int32_t>(Book().RandomSource().Next() * 2147483647.0);
+}
+
+void TsSpreadOOXMLChartWriter::WriteChartPlotArea(TsChartXMLWriter& AOut, TsChart& AChart) {
+  for (const TsChartAxisAlignment alignment : {caaBottom, caaLeft, caaRight, caaTop})
+    FAxisIDs[alignment] = NewAxisID();
+  FSeriesIndex = 0;
+  AOut.Start("c:plotArea");
+  std::string primaryX, secondaryX;
+  const bool primary = WriteChartSeriesGroups(AOut, AChart, 0, primaryX);
+  const bool secondary = WriteChartSeriesGroups(AOut, AChart, 1, secondaryX);
+  // A plot area holds at least one group; a chart without series gets an empty one.
+  if (!primary && !secondary) {
+    WriteEmptyGroup(AOut, AChart);
+    primaryX = "c:catAx";
+  }
+  const TsChartType type = AChart.GetChartType();
+  if (type != ctPie && type != ctRing) {
+    const std::string& xElement = primary || !secondary ? primaryX : secondaryX;
+    WriteChartAxis(AOut, AChart, AChart.XAxis, xElement);
+    WriteChartAxis(AOut, AChart, AChart.YAxis, "c:valAx");
+    if (secondary) {
+      WriteChartAxis(AOut, AChart, AChart.Y2Axis, "c:valAx");
+      WriteChartAxis(AOut, AChart, AChart.X2Axis, secondaryX);
+    }
+  }
+  WriteChartShapeProps(AOut, AChart, AChart.PlotArea.Background.get(), AChart.PlotArea.Border.get());
+  AOut.End();
+}
+
+bool TsSpreadOOXMLChartWriter::WriteChartSeriesGroups(TsChartXMLWriter& AOut, TsChart& AChart, int32_t AYAxis,
+                                                      std::string& AXAxisElement) {
+  std::vector<TsChartSeries*> series;
+  for (int32_t i = 0; i < AChart.Series.Count(); ++i) {
+    TsChartSeries* s = AChart.Series.GetItem(i);
+    if ((s->YAxis == calSecondary) == (AYAxis == 1)) series.push_back(s);
+  }
+  if (series.empty()) return false;
+  AXAxisElement = "c:catAx";
+  for (size_t first = 0; first < series.size();) {
+    const TGroupKind kind = GroupKindOf(*series[first]);
+    size_t last = first + 1;
+    if (!HasGroupOfItsOwn(kind))
+      while (last < series.size() && GroupKindOf(*series[last]) == kind) ++last;
+    if (kind == TGroupKind::Scatter || kind == TGroupKind::Bubble) AXAxisElement = "c:valAx";
+    if (kind == TGroupKind::Stock) AXAxisElement = "c:dateAx";
+    WriteChartSeriesGroup(AOut, AChart,
+                          std::vector<TsChartSeries*>(series.begin() + static_cast<ptrdiff_t>(first),
+                                                      series.begin() + static_cast<ptrdiff_t>(last)));
+    first = last;
+  }
+  return true;
+}
+
+void TsSpreadOOXMLChartWriter::WriteGroupAxisIDs(TsChartXMLWriter& AOut, const TsChartSeries& ASeries) {
+  const TsChart& chart = *ASeries.Chart();
+  const TsChartAxis& xAxis = ASeries.YAxis == calSecondary ? chart.X2Axis : chart.XAxis;
+  AOut.ValInt("c:axId", FAxisIDs[xAxis.Alignment]);
+  AOut.ValInt("c:axId", FAxisIDs[ASeries.GetYAxis()->Alignment]);
+}
+
+void TsSpreadOOXMLChartWriter::WriteEmptyGroup(TsChartXMLWriter& AOut, TsChart& AChart) {
+  AOut.Start("c:barChart");
+  AOut.Val("c:barDir", AChart.RotatedAxes ? "bar" : "col");
+  AOut.Val("c:grouping", "clustered");
+  AOut.ValInt("c:varyColors", 0);
+  AOut.ValInt("c:axId", FAxisIDs[AChart.XAxis.Alignment]);
+  AOut.ValInt("c:axId", FAxisIDs[AChart.YAxis.Alignment]);
+  AOut.End();
+}
+
+void TsSpreadOOXMLChartWriter::WriteChartSeriesGroup(TsChartXMLWriter& AOut, TsChart& AChart,
+                                                     const std::vector<TsChartSeries*>& ARun) {
+  TsChartSeries& first = *ARun.front();
+  TsChartSeries& last = *ARun.back();
+  const auto writeSeries = [&] {
+    for (TsChartSeries* series : ARun) {
+      WriteChartSeriesProps(AOut, *series);
+      ++FSeriesIndex;
+    }
+  };
+  switch (GroupKindOf(first)) {
+    case TGroupKind::None:
+      FSeriesIndex += static_cast<int32_t>(ARun.size());
+      break;
+    case TGroupKind::Area:
+      AOut.Start("c:areaChart");
+      AOut.Val("c:grouping", GroupingWord(AChart.StackMode, false));
+      AOut.ValInt("c:varyColors", 0);
+      writeSeries();
+      WriteGroupAxisIDs(AOut, last);
+      AOut.End();
+      break;
+    case TGroupKind::Bar:
+      AOut.Start("c:barChart");
+      AOut.Val("c:barDir", AChart.RotatedAxes ? "bar" : "col");
+      AOut.Val("c:grouping", GroupingWord(AChart.StackMode, true));
+      AOut.ValInt("c:varyColors", 0);
+      writeSeries();
+      AOut.ValInt("c:gapWidth", AChart.BarGapWidthPercent);
+      AOut.ValInt("c:overlap",
+                  AChart.StackMode != csmNone && last.GroupIndex >= 0 ? 100 : AChart.BarOverlapPercent);
+      WriteGroupAxisIDs(AOut, last);
+      AOut.End();
+      break;
+    case TGroupKind::Line:
+      AOut.Start("c:lineChart");
+      AOut.Val("c:grouping", GroupingWord(AChart.StackMode, false));
+      AOut.ValInt("c:varyColors", 0);
+      writeSeries();
+      WriteGroupAxisIDs(AOut, last);
+      AOut.End();
+      break;
+    case TGroupKind::Scatter:
+      AOut.Start("c:scatterChart");
+      AOut.Val("c:scatterStyle", AChart.Interpolation == ciCubicSpline || AChart.Interpolation == ciBSpline
+                                     ? "smoothMarker"
+                                     : "lineMarker");
+      AOut.ValInt("c:varyColors", 0);
+      writeSeries();
+      WriteGroupAxisIDs(AOut, last);
+      AOut.End();
+      break;
+    case TGroupKind::Bubble: {
+      const auto& bubble = static_cast<const TsBubbleSeries&>(last);
+      AOut.Start("c:bubbleChart");
+      AOut.ValInt("c:varyColors", 0);
+      writeSeries();
+      AOut.ValInt("c:bubbleScale", RoundToInt(bubble.BubbleScale * 100));
+      if (bubble.BubbleSizeMode == 0) AOut.Val("c:sizeRepresents", "w");
+      WriteGroupAxisIDs(AOut, last);
+      AOut.End();
+      break;
+    }
+    case TGroupKind::Radar:
+      AOut.Start("c:radarChart");
+      AOut.Val("c:radarStyle", first.GetChartType() == ctFilledRadar ? "filled" : "marker");
+      AOut.ValInt("c:varyColors", 0);
+      writeSeries();
+      WriteGroupAxisIDs(AOut, last);
+      AOut.End();
+      break;
+    case TGroupKind::Pie: {
+      const auto& pie = static_cast<const TsPieSeries&>(first);
+      const bool doughnut = pie.InnerRadiusPercent >= 1;
+      AOut.Start(doughnut ? "c:doughnutChart" : "c:pieChart");
+      AOut.ValInt("c:varyColors", 1);
+      writeSeries();
+      AOut.ValInt("c:firstSliceAng", ((90 - int64_t{pie.StartAngle}) % 360 + 360) % 360);
+      if (doughnut) AOut.ValInt("c:holeSize", pie.InnerRadiusPercent);
+      AOut.End();
+      break;
+    }
+    case TGroupKind::Stock: {
+      auto& stock = static_cast<TsStockSeries&>(first);
+      AOut.Start("c:stockChart");
+      const int32_t firstPart = stock.CandleStick ? 0 : 1;
+      for (int32_t part = firstPart; part <= 3; ++part)
+        WriteChartStockSeriesPart(AOut, stock, FSeriesIndex + part - firstPart, part);
+      FSeriesIndex += 4 - firstPart;
+      AOut.Start("c:hiLowLines");
+      AOut.Start("c:spPr");
+      WriteChartLine(AOut, AChart, &stock.RangeLine, false);
+      AOut.End();
+      AOut.End();
+      if (stock.CandleStick) {
+        AOut.Start("c:upDownBars");
+        AOut.ValInt("c:gapWidth", 150);
+        AOut.Start("c:upBars");
+        WriteChartShapeProps(AOut, AChart, &stock.CandleStickUpFill, &stock.CandleStickUpBorder);
+        AOut.End();
+        AOut.Start("c:downBars");
+        WriteChartShapeProps(AOut, AChart, &stock.CandleStickDownFill, &stock.CandleStickDownBorder);
+        AOut.End();
+        AOut.End();
+      }
+      WriteGroupAxisIDs(AOut, stock);
+      AOut.End();
+      break;
+    }
+  }
+}
+
+}  // namespace celvane
