@@ -149,7 +149,7 @@ TEST_F(OdsChartSeries, DataPointStyles) {
       ChartStyle("pt",
                  "<style:graphic-properties draw:fill-color=\"#123456\"/><style:chart-properties "
                  "chart:pie-offset=\"10.4\"/>") +
-      ChartStyle("empty", "<style:text-properties fo:font-size=\"9pt\"/>");
+      ChartStyle("empty", "<style:graphic-properties draw:stroke=\"none\"/>");
   const std::string body = "<chart:plot-area>" +
                            Series("chart:class=\"chart:circle\"",
                                   "<chart:data-point chart:repeated=\"2\"/><chart:data-point "
@@ -166,8 +166,10 @@ TEST_F(OdsChartSeries, DataPointStyles) {
   EXPECT_EQ(points.GetItem(0)->Background->Color.Color, 0x563412u);
   EXPECT_EQ(points.GetItem(0)->Border, nullptr);
   EXPECT_EQ(points.GetItem(0)->PieOffset, 10);
-  // A style without graphic properties overrides nothing.
+  // Graphic properties without a fill attribute override the line only.
   EXPECT_EQ(points.GetItem(2)->Background, nullptr);
+  ASSERT_NE(points.GetItem(2)->Border, nullptr);
+  EXPECT_TRUE(points.GetItem(2)->Border->IsNoLine());
   EXPECT_EQ(points.GetItem(2)->PieOffset, 0);
 }
 
