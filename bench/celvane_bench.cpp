@@ -8,6 +8,11 @@
 //   celvane_bench recalc FILE N    reads FILE, recalculates N times
 //   celvane_bench sample OUT N     writes a sheet of N cells (numbers, short and long texts,
 //                                  formulas) in the format of OUT's extension
+//   celvane_bench decorate IN OUT WHAT...   reads IN, adds to its first sheet what WHAT names and
+//                                  writes OUT: "comments=N" (notes down column B), "pictures=N"
+//                                  (a small PNG of its own each, down column L), "columncf" (a
+//                                  greater-than rule over the whole column A), "headerfooter"
+//                                  (header and footer texts with fields)
 //   celvane_bench --format NAME ...   writes in the format of that technical name (BIFF5, BIFF2, ...)
 //                                     instead of the one of the extension
 #include <sys/resource.h>
@@ -23,6 +28,7 @@
 #include <vector>
 
 #include "formats/all/SpreadFormats.h"
+#include "model/dozPageLayout.h"
 #include "model/dozReaderWriter.h"
 #include "model/roDadovedirad.h"
 
@@ -176,11 +182,68 @@ int CmdSample(const std::string& AFileName, const std::string& ACount) {
   return 0;
 }
 
+// A 96 x 48 pixel PNG header whose width byte AVariant changes, so every picture is one of its own.
+std::string SmallPNG(int AVariant) {
+  static const unsigned char bytes[] = {
+      0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A, 0x00, 0x00, 0x00, 0x0D, 'I',  'H',  'D',
+      'R',  0x00, 0x00, 0x00, 0x60, 0x00, 0x00, 0x00, 0x30, 0x08, 0x02, 0x00, 0x00, 0x00, 0x00,
+      0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 'I',  'E',  'N',  'D',  0xAE, 0x42, 0x60, 0x82};
+  std::string png(reinterpret_cast<const char*>(bytes), sizeof(bytes));
+  png[19] = static_cast<char>(0x20 + AVariant % 200);
+  return png;
+}
+
+int CmdDecorate(const std::string& AIn, const std::string& AOut, const std::vector<std::string>& AWhat) {
+  TsWorkbook book;
+  Read(book, AIn);
+  TsWorksheet* sheet = book.GetFirstWorksheet();
+  if (!sheet) throw std::runtime_error("The workbook has no sheet");
+  const uint32_t rows = sheet->GetLastRowIndex() + 1;
+  const auto count = [](const std::string& AText) {
+    char* end = nullptr;
+    const long n = std::strtol(AText.c_str(), &end, 10);
+    if (AText.empty() || *end != '\0' || n < 1) throw std::runtime_error("Not a count: \"" + AText + "\"");
+    return static_cast<uint32_t>(n);
+  };
+  for (const std::string& what : AWhat) {
+    if (what.rfind("comments=", 0) == 0) {
+      const uint32_t n = count(what.substr(9));
+      for (uint32_t i = 0; i < n; ++i)
+        sheet->WriteCommentAt(static_cast<uint32_t>(uint64_t{i} * rows / n), 1, "Note " + std::to_string(i),
+                              "Author " + std::to_string(i % 7));
+    } else if (what.rfind("pictures=", 0) == 0) {
+      const uint32_t n = count(what.substr(9));
+      for (uint32_t i = 0; i < n; ++i) {
+        TMemoryStream png(SmallPNG(static_cast<int>(i)));
+        const int32_t object = book.AddEmbeddedObj(png, "picture" + std::to_string(i) + ".png");
+        sheet->WriteImage(static_cast<uint32_t>(uint64_t{i} * rows / n), 11, object, 1, 1, 1, 1,
+                          i % 2 ? 30 : 0);
+      }
+    } else if (what == "columncf") {
+      TsCellFormat fill;
+      InitFormatRecord(fill);
+      fill.SetBackgroundColor(0x00FFFF);
+      sheet->WriteConditionalCellFormatOperand({0, 0, 1048575, 0}, cfcGreaterThan, TVariant(5),
+                                               book.AddCellFormat(fill));
+    } else if (what == "headerfooter") {
+      sheet->PageLayout().SetHeaders(1, "&LReference&CPage &P of &N&R&D");
+      sheet->PageLayout().SetFooters(1, "&C&A");
+    } else {
+      throw std::runtime_error("Nothing to add called \"" + what + "\"");
+    }
+  }
+  WriteBook(book, AOut);
+  std::printf("cells: %llu\ncomments: %d\npictures: %d\nconditional formats: %d\n",
+              static_cast<unsigned long long>(CellCount(book)), sheet->Comments().Count(),
+              sheet->GetImageCount(), book.GetNumConditionalFormats());
+  return 0;
+}
+
 int Usage() {
   std::fprintf(
       stderr,
       "usage: celvane_bench [--format NAME] read FILE [formulas] | write IN OUT [formulas] | recalc FILE N |"
-      " sample OUT N\n");
+      " sample OUT N | decorate IN OUT WHAT...\n");
   return 2;
 }
 
@@ -205,6 +268,7 @@ int main(int argc, char** argv) {
       return CmdWrite(argv[2], argv[3], true);
     if (cmd == "recalc" && argc == 4) return CmdRecalc(argv[2], argv[3]);
     if (cmd == "sample" && argc == 4) return CmdSample(argv[2], argv[3]);
+    if (cmd == "decorate" && argc >= 5) return CmdDecorate(argv[2], argv[3], {argv + 4, argv + argc});
   } catch (const std::exception& e) {
     std::fprintf(stderr, "%s\n", e.what());
     return 1;

@@ -693,7 +693,8 @@ class TsCells : public TsRowColAVLTree<TCell> {
 class TsComments : public TsRowColAVLTree<TsComment> {
  public:
   explicit TsComments(bool AOwnsData = true) : TsRowColAVLTree<TsComment>(AOwnsData) {}
-  PsComment AddComment(uint32_t ARow, uint32_t ACol, const std::string& AText);
+  PsComment AddComment(uint32_t ARow, uint32_t ACol, const std::string& AText,
+                       const std::string& AAuthor = {});
   void DeleteComment(uint32_t ARow, uint32_t ACol) { Delete(ARow, ACol); }
   TsCommentEnumerator GetEnumerator() const { return {this, 0, 0, RowColEnumAll, RowColEnumAll, false}; }
 };

@@ -46,9 +46,11 @@ PCell TsCells::GetLastCellOfRow(uint32_t ARow) const {
   return e.MoveNext() ? e.GetCurrent() : nullptr;
 }
 
-PsComment TsComments::AddComment(uint32_t ARow, uint32_t ACol, const std::string& AText) {
+PsComment TsComments::AddComment(uint32_t ARow, uint32_t ACol, const std::string& AText,
+                                 const std::string& AAuthor) {
   PsComment comment = Add(ARow, ACol);
   comment->Text = AText;
+  comment->Author = AAuthor;
   return comment;
 }
 

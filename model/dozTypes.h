@@ -596,6 +596,8 @@ struct TsComment {
   uint32_t Row = 0;
   uint32_t Col = 0;
   std::string Text;
+  // Who wrote it, as the file names them; empty when it does not say.
+  std::string Author;
 };
 using PsComment = TsComment*;
 

@@ -177,8 +177,9 @@ class TsWorksheet : public TsBasicWorksheet {
   void RemoveComment(PCell ACell);
   std::string ReadComment(const TCell* ACell) const;
   // An empty text removes the comment.
-  void WriteComment(PCell ACell, const std::string& AText);
-  PCell WriteCommentAt(uint32_t ARow, uint32_t ACol, const std::string& AText);
+  void WriteComment(PCell ACell, const std::string& AText, const std::string& AAuthor = {});
+  PCell WriteCommentAt(uint32_t ARow, uint32_t ACol, const std::string& AText,
+                       const std::string& AAuthor = {});
   PsHyperlink FindHyperlink(const TCell* ACell) const;
   void RemoveHyperlink(PCell ACell);
   // Needs a cell: a record with the cell's position and empty texts when it has no link.

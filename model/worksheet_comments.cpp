@@ -106,20 +106,21 @@ std::string TsWorksheet::ReadComment(const TCell* ACell) const {
   return comment ? comment->Text : std::string();
 }
 
-void TsWorksheet::WriteComment(PCell ACell, const std::string& AText) {
+void TsWorksheet::WriteComment(PCell ACell, const std::string& AText, const std::string& AAuthor) {
   if (!ACell) return;
   if (AText.empty()) {
     RemoveComment(ACell);
     return;
   }
-  FComments->AddComment(ACell->Row, ACell->Col, AText);
+  FComments->AddComment(ACell->Row, ACell->Col, AText, AAuthor);
   ACell->Flags.Include(cfHasComment);
   ChangedCell(ACell->Row, ACell->Col);
 }
 
-PCell TsWorksheet::WriteCommentAt(uint32_t ARow, uint32_t ACol, const std::string& AText) {
+PCell TsWorksheet::WriteCommentAt(uint32_t ARow, uint32_t ACol, const std::string& AText,
+                                  const std::string& AAuthor) {
   PCell cell = GetCell(ARow, ACol);
-  WriteComment(cell, AText);
+  WriteComment(cell, AText, AAuthor);
   return cell;
 }
 

@@ -81,7 +81,7 @@ void TsWorksheet::CopyCell(PCell AFromCell, PCell AToCell) {
         toSheet->MergeCells(AToCell->Row, AToCell->Col, AToCell->Row + height, AToCell->Col + width);
     }
     if (const TsComment* comment = fromSheet->FindComment(AFromCell))
-      toSheet->WriteComment(AToCell, comment->Text);
+      toSheet->WriteComment(AToCell, comment->Text, comment->Author);
     if (const TsHyperlink* link = fromSheet->FindHyperlink(AFromCell))
       toSheet->WriteHyperlink(AToCell, link->Target, link->Tooltip);
   }

@@ -29,6 +29,9 @@ inline constexpr int32_t kODSMaxCharsInTextCell = 65535;
 
 void InitODSLimitations(TsSpreadsheetFormatLimitations& ALimitations);
 
+// The file name of a path: what follows its last "/" or "\".
+std::string FileNamePart(std::string_view APath);
+
 // -------------------------------------------------- conditional-format names
 
 // The calcext:value text of each condition, "%s" standing for an operand; the

@@ -6,6 +6,7 @@
 // the model's enumerations to the chart words of the format (odschart_words.h).
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -116,16 +117,32 @@ class TsSpreadOpenDocChartReader : public TsBasicSpreadChartReader {
   TsStockSeries* FStockSeries = nullptr;
 };
 
+class TsSpreadOpenDocWriter;
+
+// Writes every chart of the workbook as a chart object "Object N/" (N = the
+// chart's index + 1) with its content.xml, styles.xml, meta.xml and the
+// pictures its fills show. A chart that cannot be written is left out with a
+// line in the workbook's error log; the package stays whole without it.
 class TsSpreadOpenDocChartWriter : public TsBasicSpreadChartWriter {
  public:
-  using TsBasicSpreadChartWriter::TsBasicSpreadChartWriter;
+  explicit TsSpreadOpenDocChartWriter(TsSpreadOpenDocWriter* AWriter);
+  ~TsSpreadOpenDocChartWriter() override;
 
-  void CreateStreams() override {}
-  void DestroyStreams() override {}
-  void ResetStreams() override {}
-  void WriteCharts() override {}
-  void WriteManifestEntries(TXMLTextWriter& AOut) { (void)AOut; }
-  void AddChartsToZip(TStreamZipper& AZipper) { (void)AZipper; }
+  void CreateStreams() override;
+  void DestroyStreams() override;
+  void ResetStreams() override;
+  void WriteCharts() override;
+  void WriteManifestEntries(TXMLTextWriter& AOut);
+  void AddChartsToZip(TStreamZipper& AZipper);
+  // Whether WriteCharts wrote the chart of that index: only those get a frame.
+  bool ChartWritten(int32_t AIndex) const;
+
+ private:
+  struct TChartObject;
+  void WriteChartObject(int32_t AIndex, TChartObject& AObject);
+
+  TsSpreadOpenDocWriter* FOdsWriter;
+  std::vector<std::unique_ptr<TChartObject>> FObjects;
 };
 
 }  // namespace celvane

@@ -12,6 +12,10 @@ inline bool IsNamed(TDOMNode ANode, const char* AName) {
   return ANode.type() == pugi::node_element && std::strcmp(ANode.name(), AName) == 0;
 }
 
+// A length attribute in millimetres; false when it is absent or no length.
+bool LengthMm(TDOMNode ANode, const char* AAttr, double& AMm);
+double LengthMmOr(TDOMNode ANode, const char* AAttr, double ADefault);
+
 // The first child element of that name, or no node.
 inline TDOMNode ChildNamed(TDOMNode ANode, const char* AName) {
   for (TDOMNode child = ANode.first_child(); child; child = child.next_sibling())

@@ -519,12 +519,13 @@ void TsSpreadOpenDocReader::ReadPendingFormulas() {
 }
 
 void TsSpreadOpenDocReader::ReadComment(uint32_t ARow, uint32_t ACol, TDOMNode ACellNode) {
-  std::string comment;
+  std::string comment, author;
   bool found = false;
   int lines = 0;
   for (TDOMNode note = ACellNode.first_child(); note; note = note.next_sibling()) {
     if (!IsNamed(note, "office:annotation")) continue;
     for (TDOMNode p = note.first_child(); p; p = p.next_sibling()) {
+      if (IsNamed(p, "dc:creator")) author = GetNodeTextContent(p);
       if (!IsNamed(p, "text:p")) continue;
       std::string line;
       for (TDOMNode child = p.first_child(); child; child = child.next_sibling()) {
@@ -542,7 +543,7 @@ void TsSpreadOpenDocReader::ReadComment(uint32_t ARow, uint32_t ACol, TDOMNode A
       comment += line;
     }
   }
-  if (found && !FIsVirtualMode) FWorksheet->WriteCommentAt(ARow, ACol, comment);
+  if (found && !FIsVirtualMode) FWorksheet->WriteCommentAt(ARow, ACol, comment, author);
 }
 
 }  // namespace celvane

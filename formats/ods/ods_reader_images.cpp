@@ -17,25 +17,9 @@ namespace celvane {
 
 namespace {
 
-constexpr double kMmPerPt = 0.35277777777777775;
 constexpr double kDegreesPerRadian = 57.29577951308232;
 constexpr const char* rsPictureNotInPackage = "The picture \"%s\" is not in the package and is left out.";
 constexpr const char* rsObjectNotInPackage = "The chart object \"%s\" is not in the package and is left out.";
-
-double LengthMm(TDOMNode ANode, const char* AAttr) {
-  const pugi::xml_attribute attr = ANode.attribute(AAttr);
-  if (!attr) return 0;
-  try {
-    return HTMLLengthStrToPts(attr.value(), "pt") * kMmPerPt;
-  } catch (const ERoDadovedirad&) {
-    return 0;
-  }
-}
-
-std::string_view FileNamePart(std::string_view APath) {
-  const size_t slash = APath.find_last_of('/');
-  return slash == std::string_view::npos ? APath : APath.substr(slash + 1);
-}
 
 bool InPicturesFolder(std::string_view APath) {
   const size_t slash = APath.find_last_of('/');
@@ -51,7 +35,7 @@ void TsSpreadOpenDocReader::ReadPictures(TStream& AStream) {
     TMemoryStream picture;
     if (!UnzipEntry(AStream, entry->FullPath, picture)) continue;
     picture.SetPosition(0);
-    FWorkbook->AddEmbeddedObj(picture, std::string(FileNamePart(entry->FullPath)));
+    FWorkbook->AddEmbeddedObj(picture, FileNamePart(entry->FullPath));
   }
 }
 
@@ -74,10 +58,10 @@ double TsSpreadOpenDocReader::ReadDrawTransform(std::string_view AText) const {
 
 void TsSpreadOpenDocReader::ReadFrame(TDOMNode AFrameNode, const std::string& AHyperlink, int64_t ARow,
                                       int64_t ACol) {
-  const double x = LengthMm(AFrameNode, "svg:x");
-  const double y = LengthMm(AFrameNode, "svg:y");
-  const double width = LengthMm(AFrameNode, "svg:width");
-  const double height = LengthMm(AFrameNode, "svg:height");
+  const double x = LengthMmOr(AFrameNode, "svg:x", 0);
+  const double y = LengthMmOr(AFrameNode, "svg:y", 0);
+  const double width = LengthMmOr(AFrameNode, "svg:width", 0);
+  const double height = LengthMmOr(AFrameNode, "svg:height", 0);
   const double angle = ReadDrawTransform(GetAttrValue(AFrameNode, "draw:transform"));
   // A chart frame also holds a picture of the chart for programs that cannot draw it: that one is left.
   for (TDOMNode child = AFrameNode.first_child(); child; child = child.next_sibling()) {

@@ -17,25 +17,6 @@ namespace celvane {
 
 namespace {
 
-constexpr double kMmPerPt = 0.35277777777777775;
-
-// A length in millimetres; false when the text is no length.
-bool LengthMm(TDOMNode ANode, const char* AAttr, double& AMm) {
-  const pugi::xml_attribute attr = ANode.attribute(AAttr);
-  if (!attr) return false;
-  try {
-    AMm = HTMLLengthStrToPts(attr.value(), "pt") * kMmPerPt;
-    return true;
-  } catch (const ERoDadovedirad&) {
-    return false;
-  }
-}
-
-double LengthMmOr(TDOMNode ANode, const char* AAttr, double ADefault) {
-  double mm = ADefault;
-  return LengthMm(ANode, AAttr, mm) ? mm : ADefault;
-}
-
 bool WholeNumber(std::string_view AText, int32_t& AValue) {
   if (AText.empty()) return false;
   size_t pos = 0;
@@ -121,7 +102,7 @@ void ReadHeaderFooterStyle(TDOMNode AStyleNode, bool AHeader, const TsWorkbook& 
       const std::string href = GetAttrValue(image, "xlink:href");
       const std::string position = GetAttrValue(image, "style:position");
       if (href.empty() || position.empty()) continue;
-      const int32_t index = AWorkbook.FindEmbeddedObj(href.substr(href.find_last_of('/') + 1));
+      const int32_t index = AWorkbook.FindEmbeddedObj(FileNamePart(href));
       if (index < 0) continue;
       if (AHeader)
         ALayout.AddHeaderImage(1, SectionOfPosition(position), index, 1.0, 1.0);

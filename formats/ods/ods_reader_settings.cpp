@@ -160,6 +160,8 @@ void TsSpreadOpenDocReader::ReadSheetProtection(TDOMNode ATableNode, TsWorksheet
 void TsSpreadOpenDocReader::ReadSettings(TDOMNode ASettingsNode) {
   bool showGrid = true;
   bool showHeaders = true;
+  // The sheets whose table entry says on its own whether grid lines (headers) show.
+  std::vector<const TsWorksheet*> ownGrid, ownHeaders;
   int64_t cursorCol = 0, cursorRow = 0, hsp = 0, vsp = 0;
   double zoom = 100;
   for (TDOMNode set = ASettingsNode.first_child(); set; set = set.next_sibling()) {
@@ -186,6 +188,7 @@ void TsSpreadOpenDocReader::ReadSettings(TDOMNode ASettingsNode) {
             TsWorksheet* sheet = tableName.empty() ? nullptr : FWorkbook->GetWorksheetByName(tableName);
             if (!sheet) continue;
             int64_t hsm = 0, vsm = 0;
+            TsSheetOptions options = sheet->Options();
             for (TDOMNode value = table.first_child(); value; value = value.next_sibling()) {
               if (value.type() != pugi::node_element) continue;
               const std::string name = GetAttrValue(value, "config:name");
@@ -204,8 +207,18 @@ void TsSpreadOpenDocReader::ReadSettings(TDOMNode ASettingsNode) {
                 double v = 0;
                 if (TryStrToFloat(text, v, FPointSettings)) zoom = v;
               }
+              const auto shows = [&](TsSheetOption AOption, std::vector<const TsWorksheet*>& AOwn) {
+                if (text == "true")
+                  options.Include(AOption);
+                else if (text == "false")
+                  options.Exclude(AOption);
+                else
+                  return;
+                AOwn.push_back(sheet);
+              };
+              if (name == "ShowGrid") shows(soShowGridLines, ownGrid);
+              if (name == "HasColumnRowHeaders") shows(soShowHeaders, ownHeaders);
             }
-            TsSheetOptions options = sheet->Options();
             if (hsm == 2 || vsm == 2) {
               options.Include(soHasFrozenPanes);
               sheet->SetFrozenCols(static_cast<int32_t>(std::clamp<int64_t>(hsp, 0, kODSMaxColCount)));
@@ -225,8 +238,11 @@ void TsSpreadOpenDocReader::ReadSettings(TDOMNode ASettingsNode) {
   for (int32_t i = 0; i < FWorkbook->GetWorksheetCount(); ++i) {
     TsWorksheet* sheet = FWorkbook->GetWorksheetByIndex(i);
     TsSheetOptions options = sheet->Options();
-    if (!showGrid) options.Exclude(soShowGridLines);
-    if (!showHeaders) options.Exclude(soShowHeaders);
+    const auto own = [&](const std::vector<const TsWorksheet*>& AOwn) {
+      return std::find(AOwn.begin(), AOwn.end(), sheet) != AOwn.end();
+    };
+    if (!showGrid && !own(ownGrid)) options.Exclude(soShowGridLines);
+    if (!showHeaders && !own(ownHeaders)) options.Exclude(soShowHeaders);
     sheet->SetOptions(options);
   }
 }

@@ -1,11 +1,40 @@
 #include "formats/ods/dozOpenDocument.h"
+#include "formats/ods/ods_dom.h"
 #include "formula/dozExprParser.h"
 #include "model/dozAddress.h"
+#include "model/dozColors.h"
 #include "model/dozUtils.h"
 #include "runtime/FloatText.h"
 #include "runtime/Format.h"
 
 namespace celvane {
+
+namespace {
+
+constexpr double kMmPerPoint = 0.35277777777777775;
+
+}  // namespace
+
+std::string FileNamePart(std::string_view APath) {
+  const size_t slash = APath.find_last_of("/\\");
+  return std::string(slash == std::string_view::npos ? APath : APath.substr(slash + 1));
+}
+
+bool LengthMm(TDOMNode ANode, const char* AAttr, double& AMm) {
+  const pugi::xml_attribute attr = ANode.attribute(AAttr);
+  if (!attr) return false;
+  try {
+    AMm = HTMLLengthStrToPts(attr.value(), "pt") * kMmPerPoint;
+    return true;
+  } catch (const ERoDadovedirad&) {
+    return false;
+  }
+}
+
+double LengthMmOr(TDOMNode ANode, const char* AAttr, double ADefault) {
+  double mm = ADefault;
+  return LengthMm(ANode, AAttr, mm) ? mm : ADefault;
+}
 
 void InitODSLimitations(TsSpreadsheetFormatLimitations& ALimitations) {
   ALimitations.MaxRowCount = kODSMaxRowCount;

@@ -75,11 +75,6 @@ std::string PictureFolder(const TsEmbeddedObj& AObject) {
   return "Object " + IntToStr(AObject.ChartIndex() + 1) + "/Pictures";
 }
 
-std::string FileNamePart(const std::string& APath) {
-  const size_t slash = APath.find_last_of("/\\");
-  return slash == std::string::npos ? APath : APath.substr(slash + 1);
-}
-
 }  // namespace
 
 TsSpreadOpenDocWriter::TsSpreadOpenDocWriter(TsWorkbook* AWorkbook)
@@ -160,12 +155,13 @@ void TsSpreadOpenDocWriter::WritePackage(TStream& AStream) {
     }
   } guard{this};
   CreateStreams();
+  // The charts first: content.xml frames only the chart objects that could be written.
+  FChartWriter->WriteCharts();
   WriteMimetype();
   WriteMetaInfo();
   WriteSettings();
   WriteStyles();
   WriteContent();
-  FChartWriter->WriteCharts();
   WriteMetaInfManifest();
 
   // Strict readers find the package's kind at a fixed offset only when the
@@ -343,7 +339,10 @@ void TsSpreadOpenDocWriter::WriteTableSettings(TXMLTextWriter& AOut) {
     item("PositionBottom", "int", IntToStr(frozenRows));
     item("ZoomType", "short", "0");
     item("ZoomValue", "int", IntToStr(zoom));
-    item("ShowGrid", "boolean", "true");
+    // Each sheet shows or hides its grid lines and headers on its own; the view's
+    // items above say what all sheets share.
+    item("ShowGrid", "boolean", sheet->Options().Contains(soShowGridLines) ? "true" : "false");
+    item("HasColumnRowHeaders", "boolean", sheet->Options().Contains(soShowHeaders) ? "true" : "false");
     AOut << "</config:config-item-map-entry>";
   }
 }

@@ -30,6 +30,8 @@ class TsSpreadOpenDocWriter : public TsCustomSpreadWriter {
   // The text-properties attributes of a font, each ending with a blank; a
   // missing font counts as the default font.
   std::string GetFontProperties(const TsFont* AFont) const;
+  // The same as attributes of the element AOut has started.
+  void WriteFontAttributes(TXMLTextWriter& AOut, const TsFont* AFont) const;
   // The room reserved in the part's text for a cell's text, which goes there in one piece.
   static constexpr size_t kCellTextRoom = 480;
 
@@ -79,7 +81,8 @@ class TsSpreadOpenDocWriter : public TsCustomSpreadWriter {
   void WriteVirtualCells();
   int32_t GetRowStyleIndex(uint32_t ARow) const;
   const std::string& RowStyleName(int32_t AIndex) const;
-  // Empty cells from AFrom to ATo of a row, styled by the formatted columns.
+  // Empty cells from AFrom to ATo of a row: styled by the row's format, else by
+  // the columns' default cell styles.
   void WriteEmptyCells(uint32_t AFrom, uint32_t ATo, int32_t ARowFormat);
 
   // ------------------------------------------------------------ cells
@@ -101,6 +104,8 @@ class TsSpreadOpenDocWriter : public TsCustomSpreadWriter {
   std::string GetCellStyleName(const TCell* ACell) const;
   // A hyperlink target as the package writes it (not yet escaped).
   static std::string LinkTarget(const std::string& ATarget);
+  // Whether column ACol of the sheet being written has a record with a format.
+  bool InFormattedCol(uint32_t ACol) const;
   // The style attribute of a cell, with its leading blank; valid until the next call.
   std::string_view StyleAttribute(const TCell* ACell);
   void AppendStyle(const TCell* ACell);
@@ -129,12 +134,20 @@ class TsSpreadOpenDocWriter : public TsCustomSpreadWriter {
 
   // ------------------------------------------------------------ drawings, page layout, conditional formats
   void WriteShapes(const TsWorksheet* ASheet);
+  void WriteChartFrame(TsWorksheet& ASheet, const TsChart& AChart, int64_t AZIndex);
+  bool HasChartFrames() const;
   bool HasSheetPictures() const;
   // The graphic and paragraph styles of picture frames, once per package.
   void WriteFrameStyles();
   // A length in millimetres as an attribute value ("12.5mm").
   std::string Length(double AMillimetres) const;
+  // The draw:transform attribute of a frame turned by ADegrees about its centre, with its
+  // leading blank; empty for no turn.
+  std::string DrawTransform(double ADegrees, double AX, double AY, double AWidth, double AHeight) const;
+  // The frames of a sheet take z-indexes 1, 2, ... in the order they are written.
+  int32_t NextZIndex() { return ++FZIndex; }
   void WriteConditionalFormats(const TsWorksheet* ASheet);
+  // The print area as a named expression of the sheet's list of names.
   void WritePrintAreaExpression(const TsWorksheet* ASheet);
   std::string GetPrintRanges(const TsWorksheet* ASheet) const;
   void ListAllHeaderFooterFonts();
@@ -197,6 +210,7 @@ class TsSpreadOpenDocWriter : public TsCustomSpreadWriter {
   std::vector<TFormatInfo> FFormatInfo;
   // For a format index outside the workbook's list.
   TFormatInfo FOtherFormatInfo;
+  int32_t FZIndex = 0;
   bool FHasCondFormats = false;
   std::string FCondStyleAttribute;
 };

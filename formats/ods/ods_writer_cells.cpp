@@ -259,13 +259,26 @@ const TsSpreadOpenDocWriter::TFormatInfo& TsSpreadOpenDocWriter::FormatInfo(int3
   return FFormatInfo[index];
 }
 
+bool TsSpreadOpenDocWriter::InFormattedCol(uint32_t ACol) const {
+  if (!FHasColFormats) return false;
+  const auto it =
+      std::lower_bound(FFormattedCols.begin(), FFormattedCols.end(), std::make_pair(ACol, INT32_MIN));
+  return it != FFormattedCols.end() && it->first == ACol;
+}
+
 std::string_view TsSpreadOpenDocWriter::StyleAttribute(const TCell* ACell) {
-  if (!FHasCondFormats || ACell->ConditionalFormatIndex().empty())
-    return FormatInfo(ACell->FormatIndex).StyleAttribute;
-  const std::string name = GetCellStyleName(ACell);
-  FCondStyleAttribute.clear();
-  if (!name.empty()) FCondStyleAttribute.append(" table:style-name=\"").append(name).append("\"");
-  return FCondStyleAttribute;
+  std::string_view attribute;
+  if (!FHasCondFormats || ACell->ConditionalFormatIndex().empty()) {
+    attribute = FormatInfo(ACell->FormatIndex).StyleAttribute;
+  } else {
+    const std::string name = GetCellStyleName(ACell);
+    FCondStyleAttribute.clear();
+    if (!name.empty()) FCondStyleAttribute.append(" table:style-name=\"").append(name).append("\"");
+    attribute = FCondStyleAttribute;
+  }
+  // A cell of the default look names it, or it would take its column's format.
+  if (attribute.empty() && InFormattedCol(ACell->Col)) return " table:style-name=\"Default\"";
+  return attribute;
 }
 
 void TsSpreadOpenDocWriter::AppendStyle(const TCell* ACell) {
@@ -284,11 +297,16 @@ std::string TsSpreadOpenDocWriter::SpanAttributes(const TCell* ACell, bool ALead
 }
 
 std::string TsSpreadOpenDocWriter::GetCommentXML(const TCell* ACell) const {
-  if (!FWorksheet->HasComment(ACell)) return {};
-  const std::string comment = FWorksheet->ReadComment(ACell);
-  if (comment.empty()) return {};
+  const TsComment* note = FWorksheet->HasComment(ACell) ? FWorksheet->FindComment(ACell) : nullptr;
+  if (!note || note->Text.empty()) return {};
+  const std::string& comment = note->Text;
   std::string xml = "<office:annotation office:display=\"false\">";
   bool invalid = false;
+  if (!note->Author.empty()) {
+    std::string author = note->Author;
+    if (!ValidXMLText(author)) invalid = true;
+    xml += "<dc:creator>" + author + "</dc:creator>";
+  }
   size_t start = 0;
   const std::string_view text = comment;
   for (size_t i = 0; i <= text.size();) {
@@ -317,7 +335,9 @@ void TsSpreadOpenDocWriter::LogHyperlinkOnNonText(const TCell* ACell) {
 void TsSpreadOpenDocWriter::WriteBlank(TStream&, uint32_t, uint32_t, PCell ACell) {
   LogHyperlinkOnNonText(ACell);
   TXMLTextWriter& out = *FOut;
-  const bool formatted = !FWorkbook->GetPointerToCellFormat(ACell->FormatIndex)->UsedFormattingFields.Empty();
+  const bool formatted =
+      !FWorkbook->GetPointerToCellFormat(ACell->FormatIndex)->UsedFormattingFields.Empty() ||
+      InFormattedCol(ACell->Col);
   const std::string note = GetCommentXML(ACell);
   out << "<table:table-cell";
   if (formatted) AppendStyle(ACell);

@@ -39,10 +39,14 @@ std::string ProtectionAttributes(const TsCryptoInfo& AInfo) {
 
 void TsSpreadOpenDocWriter::WriteNamedExpressions(int32_t ASheetIndex) {
   const TsDefinedNames* names = &FWorkbook->DefinedNames();
-  if (ASheetIndex >= 0) names = &FWorkbook->GetWorksheetByIndex(ASheetIndex)->DefinedNames();
-  if (names->Count() == 0) return;
+  const TsWorksheet* sheet = ASheetIndex >= 0 ? FWorkbook->GetWorksheetByIndex(ASheetIndex) : nullptr;
+  if (sheet) names = &sheet->DefinedNames();
+  const bool printArea = sheet && sheet->PageLayout().NumPrintRanges() > 0;
+  if (names->Count() == 0 && !printArea) return;
   TXMLTextWriter& out = *FOut;
+  // One list per table: the print area stands first among the sheet's own names.
   out << "<table:named-expressions>";
+  if (printArea) WritePrintAreaExpression(sheet);
   for (int32_t i = 0; i < names->Count(); ++i) {
     const TsDefinedName* name = names->GetItem(i);
     const TsWorksheet* sheet = FWorkbook->GetWorksheetByIndex(name->Range.Sheet1);

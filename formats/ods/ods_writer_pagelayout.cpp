@@ -31,11 +31,6 @@ bool AnyText(const TsPageLayout& ALayout, bool AHeaders) {
   return false;
 }
 
-std::string FileNamePart(const std::string& APath) {
-  const size_t slash = APath.find_last_of("/\\");
-  return slash == std::string::npos ? APath : APath.substr(slash + 1);
-}
-
 }  // namespace
 
 std::string TsSpreadOpenDocWriter::Millimetres(double AValue) const {
@@ -214,7 +209,19 @@ void TsSpreadOpenDocWriter::WriteMasterStyles() {
   out << "</office:master-styles>";
 }
 
-void TsSpreadOpenDocWriter::WritePrintAreaExpression(const TsWorksheet*) {}
+void TsSpreadOpenDocWriter::WritePrintAreaExpression(const TsWorksheet* ASheet) {
+  const TsPageLayout& layout = ASheet->PageLayout();
+  const std::string name = UTF8TextToXMLText(ASheet->Name());
+  std::string ranges;
+  for (int32_t i = 0; i < layout.NumPrintRanges(); ++i) {
+    const TsCellRange& r = layout.GetPrintRange(i);
+    if (i > 0) ranges += ';';
+    ranges +=
+        "[$" + name + "." + GetCellString(r.Row1, r.Col1, {}) + ":" + GetCellString(r.Row2, r.Col2, {}) + "]";
+  }
+  *FOut << "<table:named-expression table:name=\"_xlnm.Print_Area\" table:base-cell-address=\"$" << name
+        << ".$A$1\" table:expression=\"" << ranges << "\" />";
+}
 
 std::string TsSpreadOpenDocWriter::GetPrintRanges(const TsWorksheet* ASheet) const {
   const TsPageLayout& layout = ASheet->PageLayout();

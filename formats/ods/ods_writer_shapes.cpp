@@ -1,14 +1,20 @@
-// The pictures of a sheet as frames of its table:shapes, placed by position,
-// with the graphic and paragraph styles they name.
+// The pictures and the chart objects of a sheet as frames of its
+// table:shapes, placed by position, with the graphic and paragraph styles
+// they name.
+#include <cmath>
 #include <string>
+#include <vector>
 
 #include "formats/ods/ods_writer.h"
+#include "model/dozChartRefs.h"
 #include "model/dozImages.h"
 #include "runtime/FloatText.h"
 
 namespace celvane {
 
 namespace {
+
+constexpr double kDegreesPerRadian = 57.29577951308232;
 
 bool HasPictures(const TsWorksheet& ASheet, const TsWorkbook& ABook) {
   for (int32_t j = 0; j < ASheet.GetImageCount(); ++j) {
@@ -18,16 +24,31 @@ bool HasPictures(const TsWorksheet& ASheet, const TsWorkbook& ABook) {
   return false;
 }
 
-std::string FileNamePart(const std::string& APath) {
-  const size_t slash = APath.find_last_of("/\\");
-  return slash == std::string::npos ? APath : APath.substr(slash + 1);
-}
+// The frame styles of the chart objects; the pictures' frames have gr1 and P1.
+constexpr std::string_view kChartFrameStyle = "gr2";
+constexpr std::string_view kChartParagraphStyle = "P2";
 
 }  // namespace
 
 std::string TsSpreadOpenDocWriter::Length(double AMillimetres) const {
   // Every digit that the number needs, so that a frame keeps its place and size.
   return FloatToStr(AMillimetres, FPointSettings) + "mm";
+}
+
+std::string TsSpreadOpenDocWriter::DrawTransform(double ADegrees, double AX, double AY, double AWidth,
+                                                 double AHeight) const {
+  if (ADegrees == 0 || !std::isfinite(ADegrees)) return {};
+  // Readers place the frame at svg:x, svg:y, turn it about the page's origin and then
+  // shift it: the shift takes it to where it turns about its own centre.
+  const double radians = ADegrees / kDegreesPerRadian;
+  const double c = std::cos(radians), s = std::sin(radians);
+  const auto turnedX = [&](double APx, double APy) { return APx * c + APy * s; };
+  const auto turnedY = [&](double APx, double APy) { return APy * c - APx * s; };
+  const double a = AWidth / 2, b = AHeight / 2;
+  const double dx = AX + a - turnedX(a, b) - turnedX(AX, AY);
+  const double dy = AY + b - turnedY(a, b) - turnedY(AX, AY);
+  return " draw:transform=\"rotate (" + FloatToStr(radians, FPointSettings) + ") translate (" + Length(dx) +
+         " " + Length(dy) + ")\"";
 }
 
 bool TsSpreadOpenDocWriter::HasSheetPictures() const {
@@ -54,10 +75,18 @@ void TsSpreadOpenDocWriter::WriteFrameStyles() {
 }
 
 void TsSpreadOpenDocWriter::WriteShapes(const TsWorksheet* ASheet) {
-  if (!HasPictures(*ASheet, *FWorkbook)) return;
+  std::vector<const TsChart*> charts;
+  for (int32_t i = 0; i < FWorkbook->GetChartCount(); ++i) {
+    const TsChart* chart = FWorkbook->GetChartByIndex(i);
+    if (chart->Worksheet == ASheet && FChartWriter->ChartWritten(i)) charts.push_back(chart);
+  }
+  if (charts.empty() && !HasPictures(*ASheet, *FWorkbook)) return;
   TXMLTextWriter& out = *FOut;
   auto* sheet = const_cast<TsWorksheet*>(ASheet);
   out << "<table:shapes>";
+  FZIndex = 0;
+  // The charts first, then the pictures.
+  for (const TsChart* chart : charts) WriteChartFrame(*sheet, *chart, NextZIndex());
   for (int32_t j = 0; j < ASheet->GetImageCount(); ++j) {
     const TsImage* image = ASheet->GetPointerToImage(j);
     const TsEmbeddedObj* obj = FWorkbook->GetEmbeddedObj(image->Index);
@@ -71,10 +100,11 @@ void TsSpreadOpenDocWriter::WriteShapes(const TsWorksheet* ASheet) {
       out.AppendXMLText(LinkTarget(image->HyperlinkTarget));
       out << "\">";
     }
-    out << "<draw:frame draw:z-index=\"" << IntToStr(j + 1) << "\" draw:name=\"Image " << IntToStr(j + 1)
-        << "\" draw:style-name=\"gr1\" draw:text-style-name=\"P1\" svg:width=\"" << Length(width)
-        << "\" svg:height=\"" << Length(height) << "\" svg:x=\"" << Length(x) << "\" svg:y=\"" << Length(y)
-        << "\"><draw:image xlink:href=\"Pictures/";
+    out << "<draw:frame draw:z-index=\"" << IntToStr(NextZIndex()) << "\" draw:name=\"Image "
+        << IntToStr(j + 1) << "\" draw:style-name=\"gr1\" draw:text-style-name=\"P1\" svg:width=\""
+        << Length(width) << "\" svg:height=\"" << Length(height) << "\" svg:x=\"" << Length(x)
+        << "\" svg:y=\"" << Length(y) << "\"" << DrawTransform(image->Rotation, x, y, width, height)
+        << "><draw:image xlink:href=\"Pictures/";
     out.AppendXMLText(FileNamePart(obj->FileName()));
     out << "\" xlink:type=\"simple\" xlink:show=\"embed\" xlink:actuate=\"onLoad\"><text:p /></draw:image>"
            "</draw:frame>";
@@ -83,8 +113,82 @@ void TsSpreadOpenDocWriter::WriteShapes(const TsWorksheet* ASheet) {
   out << "</table:shapes>";
 }
 
-void TsSpreadOpenDocWriter::WriteGraphicStyles() {}
+void TsSpreadOpenDocWriter::WriteChartFrame(TsWorksheet& ASheet, const TsChart& AChart, int64_t AZIndex) {
+  uint32_t row = AChart.Row, col = AChart.Col, row2 = 0, col2 = 0;
+  double rowOffset2 = 0, colOffset2 = 0, x = 0, y = 0;
+  ASheet.CalcDrawingExtent(AChart.Width, AChart.Height, row, col, row2, col2, AChart.OffsetY, AChart.OffsetX,
+                           rowOffset2, colOffset2, x, y);
+  // The ranges the object shows, so that the spreadsheet tells it when they change.
+  std::string ranges;
+  if (AChart.Series.Count() > 0) {
+    const TsChartSeries& first = *AChart.Series.GetItem(0);
+    const bool xUsable = !first.XRange.IsEmpty() && first.XRange.NumCells() > 1;
+    for (const std::string& part : {ChartRangeToODS(xUsable ? first.XRange : first.LabelRange),
+                                    ChartCellToODS(first.TitleAddr), ChartRangeToODS(first.YRange)}) {
+      if (part.empty()) continue;
+      if (!ranges.empty()) ranges += ' ';
+      ranges += part;
+    }
+  }
+  TXMLTextWriter& out = *FOut;
+  out.StartElement("draw:frame");
+  out.AttributeInt("draw:z-index", AZIndex);
+  out.AttributeRaw("draw:style-name", kChartFrameStyle);
+  out.AttributeRaw("draw:text-style-name", kChartParagraphStyle);
+  out.AttributeRaw("svg:width", Length(AChart.Width));
+  out.AttributeRaw("svg:height", Length(AChart.Height));
+  out.AttributeRaw("svg:x", Length(x));
+  out.AttributeRaw("svg:y", Length(y));
+  out.StartElement("draw:object");
+  out.Attribute("draw:notify-on-update-of-ranges", ranges);
+  out.Attribute("xlink:href", "./Object " + IntToStr(AChart.Index + 1));
+  out.AttributeRaw("xlink:type", "simple");
+  out.AttributeRaw("xlink:show", "embed");
+  out.AttributeRaw("xlink:actuate", "onLoad");
+  out.StartElement("loext:p");
+  out.EndTightElement();
+  out.EndElement();
+  out.EndElement();
+}
 
-void TsSpreadOpenDocWriter::WriteParagraphStyles() {}
+bool TsSpreadOpenDocWriter::HasChartFrames() const {
+  for (int32_t i = 0; i < FWorkbook->GetChartCount(); ++i)
+    if (FChartWriter->ChartWritten(i)) return true;
+  return false;
+}
+
+void TsSpreadOpenDocWriter::WriteGraphicStyles() {
+  if (!HasChartFrames()) return;
+  TXMLTextWriter& out = *FOut;
+  out.StartElement("style:style");
+  out.AttributeRaw("style:name", kChartFrameStyle);
+  out.AttributeRaw("style:family", "graphic");
+  out.StartElement("style:graphic-properties");
+  out.AttributeRaw("draw:stroke", "none");
+  out.AttributeRaw("draw:fill", "none");
+  out.AttributeRaw("draw:textarea-horizontal-align", "center");
+  out.AttributeRaw("draw:textarea-vertical-align", "middle");
+  out.AttributeRaw("draw:ole-draw-aspect", "1");
+  out.EndTightElement();
+  out.StartElement("style:paragraph-properties");
+  out.AttributeRaw("fo:text-align", "center");
+  out.EndTightElement();
+  out.EndElement();
+}
+
+void TsSpreadOpenDocWriter::WriteParagraphStyles() {
+  if (!HasChartFrames()) return;
+  TXMLTextWriter& out = *FOut;
+  out.StartElement("style:style");
+  out.AttributeRaw("style:name", kChartParagraphStyle);
+  out.AttributeRaw("style:family", "paragraph");
+  out.StartElement("loext:graphic-properties");
+  out.AttributeRaw("draw:fill", "none");
+  out.EndTightElement();
+  out.StartElement("style:paragraph-properties");
+  out.AttributeRaw("fo:text-align", "center");
+  out.EndTightElement();
+  out.EndElement();
+}
 
 }  // namespace celvane

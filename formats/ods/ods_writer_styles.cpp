@@ -231,29 +231,48 @@ void TsSpreadOpenDocWriter::WriteParagraphProperties(const TsCellFormat& AFormat
 
 // The pieces in the order of the text-properties element, each ending with a blank.
 std::string TsSpreadOpenDocWriter::GetFontProperties(const TsFont* AFont) const {
+  TMemoryStream stream;
+  TXMLTextWriter out(stream);
+  WriteFontAttributes(out, AFont);
+  out.Flush();
+  // The attributes as the style templates take them: each ends with a blank.
+  std::string s = stream.DataString();
+  if (s.empty()) return s;
+  s.erase(0, 1);
+  return s + " ";
+}
+
+void TsSpreadOpenDocWriter::WriteFontAttributes(TXMLTextWriter& AOut, const TsFont* AFont) const {
   const TsFont* defaultFont = FWorkbook->GetDefaultFont();
   if (!AFont) AFont = defaultFont;
-  if (!AFont) return {};
-  std::string s;
-  if (!AFont->FontName.empty()) s += Format("style:font-name=\"%s\" ", UTF8TextToXMLText(AFont->FontName));
+  if (!AFont) return;
+  if (!AFont->FontName.empty()) AOut.Attribute("style:font-name", AFont->FontName);
   if (AFont->Size > 0) {
     const std::string size = PointSize(AFont->Size, FPointSettings);
-    s += Format("fo:font-size=\"%s\" style:font-size-asian=\"%s\" style:font-size-complex=\"%s\" ", size,
-                size, size);
+    AOut.AttributeRaw("fo:font-size", size);
+    AOut.AttributeRaw("style:font-size-asian", size);
+    AOut.AttributeRaw("style:font-size-complex", size);
   }
-  if (AFont->Style.Contains(fssBold))
-    s += "fo:font-weight=\"bold\" style:font-weight-asian=\"bold\" style:font-weight-complex=\"bold\" ";
-  if (AFont->Style.Contains(fssItalic))
-    s += "fo:font-style=\"italic\" style:font-style-asian=\"italic\" style:font-style-complex=\"italic\" ";
-  if (AFont->Style.Contains(fssUnderline))
-    s += "style:text-underline-style=\"solid\" style:text-underline-width=\"auto\" "
-         "style:text-underline-color=\"font-color\" ";
-  if (AFont->Style.Contains(fssStrikeOut)) s += "style:text-line-through-style=\"solid\" ";
-  if (AFont->Position == fpSubscript) s += "style:text-position=\"sub 58%\" ";
-  if (AFont->Position == fpSuperscript) s += "style:text-position=\"super 58%\" ";
+  if (AFont->Style.Contains(fssBold)) {
+    AOut.AttributeRaw("fo:font-weight", "bold");
+    AOut.AttributeRaw("style:font-weight-asian", "bold");
+    AOut.AttributeRaw("style:font-weight-complex", "bold");
+  }
+  if (AFont->Style.Contains(fssItalic)) {
+    AOut.AttributeRaw("fo:font-style", "italic");
+    AOut.AttributeRaw("style:font-style-asian", "italic");
+    AOut.AttributeRaw("style:font-style-complex", "italic");
+  }
+  if (AFont->Style.Contains(fssUnderline)) {
+    AOut.AttributeRaw("style:text-underline-style", "solid");
+    AOut.AttributeRaw("style:text-underline-width", "auto");
+    AOut.AttributeRaw("style:text-underline-color", "font-color");
+  }
+  if (AFont->Style.Contains(fssStrikeOut)) AOut.AttributeRaw("style:text-line-through-style", "solid");
+  if (AFont->Position == fpSubscript) AOut.AttributeRaw("style:text-position", "sub 58%");
+  if (AFont->Position == fpSuperscript) AOut.AttributeRaw("style:text-position", "super 58%");
   if (AFont->Color != scNotDefined && (!defaultFont || AFont->Color != defaultFont->Color))
-    s += Format("fo:color=\"%s\" ", HexColor(AFont->Color));
-  return s;
+    AOut.AttributeRaw("fo:color", HexColor(AFont->Color));
 }
 
 }  // namespace celvane

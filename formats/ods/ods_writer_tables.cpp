@@ -152,7 +152,6 @@ void TsSpreadOpenDocWriter::WriteWorksheet(int32_t ASheetIndex) {
   else
     WriteRowsAndCells();
   WriteConditionalFormats(sheet);
-  WritePrintAreaExpression(sheet);
   WriteNamedExpressions(ASheetIndex);
   out << "</table:table>";
 }
@@ -168,11 +167,16 @@ void TsSpreadOpenDocWriter::WriteColumns() {
     double Width;
     bool Hidden;
     bool PageBreak;
+    int32_t Format;
   };
+  // The formatted columns are passed in column order.
+  auto formatted = FFormattedCols.begin();
   const auto column = [&](int64_t ACol) {
     const auto c = static_cast<uint32_t>(ACol);
     const double width = sheet->GetColWidth(c, units);
-    return TColumn{width, sheet->ColHidden(c) || width == 0, sheet->IsPageBreakCol(c)};
+    while (formatted != FFormattedCols.end() && formatted->first < c) ++formatted;
+    const int32_t format = formatted != FFormattedCols.end() && formatted->first == c ? formatted->second : 0;
+    return TColumn{width, sheet->ColHidden(c) || width == 0, sheet->IsPageBreakCol(c), format};
   };
   bool headerOpen = false;
   for (int64_t c = 0; c <= last;) {
@@ -191,7 +195,9 @@ void TsSpreadOpenDocWriter::WriteColumns() {
     for (; d <= last; ++d) {
       if (headerOpen ? d > h2 : (h1 >= 0 && c < h1 && d >= h1)) break;
       const TColumn next = column(d);
-      if (next.Width != col.Width || next.Hidden != col.Hidden || next.PageBreak != col.PageBreak) break;
+      if (next.Width != col.Width || next.Hidden != col.Hidden || next.PageBreak != col.PageBreak ||
+          next.Format != col.Format)
+        break;
     }
     int64_t count = d - c;
     if (FHasRowFormats && d > last) count = kODSMaxColCount - c;
@@ -201,8 +207,15 @@ void TsSpreadOpenDocWriter::WriteColumns() {
       out.AppendInt(count);
       out << "\"";
     }
-    out << " table:default-cell-style-name=\"Default\""
-        << (col.Hidden ? " table:visibility=\"collapse\"" : "") << " />";
+    // A formatted column's format is the default style of its cells.
+    if (col.Format > 0) {
+      out << " table:default-cell-style-name=\"ce";
+      out.AppendInt(col.Format);
+      out << "\"";
+    } else {
+      out << " table:default-cell-style-name=\"Default\"";
+    }
+    out << (col.Hidden ? " table:visibility=\"collapse\"" : "") << " />";
     c += std::max<int64_t>(count, 1);
     if (headerOpen && c > h2) {
       out << "</table:table-header-columns>";
@@ -244,8 +257,6 @@ void TsSpreadOpenDocWriter::WriteRowsAndCells() {
   }
   // A header block reaching past the data is closed with the last row written.
   if (headerOpen) out << "</table:table-header-rows>";
-  if (FHasColFormats && r < kODSMaxRowCount)
-    WriteEmptyRows(static_cast<uint32_t>(r), firstCol, lastCol, -1, -1);
 }
 
 int32_t TsSpreadOpenDocWriter::GetRowStyleIndex(uint32_t ARow) const {
@@ -271,35 +282,17 @@ const std::string& TsSpreadOpenDocWriter::RowStyleName(int32_t AIndex) const {
 }
 
 void TsSpreadOpenDocWriter::WriteEmptyCells(uint32_t AFrom, uint32_t ATo, int32_t ARowFormat) {
+  if (AFrom > ATo) return;
   TXMLTextWriter& out = *FOut;
-  const auto run = [&](uint32_t AFirst, uint32_t ALast) {
-    out << "<table:table-cell";
-    if (ARowFormat > 0) {
-      out << " table:style-name=\"ce";
-      out.AppendInt(ARowFormat);
-      out << "\"";
-    }
-    out << " table:number-columns-repeated=\"";
-    out.AppendInt(int64_t{ALast} - AFirst + 1);
-    out << "\" />";
-  };
-  auto it = std::lower_bound(FFormattedCols.begin(), FFormattedCols.end(), std::make_pair(AFrom, INT32_MIN));
-  uint32_t c = AFrom;
-  while (c <= ATo) {
-    if (it != FFormattedCols.end() && it->first == c) {
-      out << "<table:table-cell table:style-name=\"ce";
-      out.AppendInt(ARowFormat > 0 ? ARowFormat : it->second);
-      out << "\" />";
-      ++it;
-      if (c == UINT32_MAX) break;
-      ++c;
-      continue;
-    }
-    const uint32_t end = (it != FFormattedCols.end() && it->first <= ATo) ? it->first - 1 : ATo;
-    run(c, end);
-    if (end == UINT32_MAX) break;
-    c = end + 1;
+  out << "<table:table-cell";
+  if (ARowFormat > 0) {
+    out << " table:style-name=\"ce";
+    out.AppendInt(ARowFormat);
+    out << "\"";
   }
+  out << " table:number-columns-repeated=\"";
+  out.AppendInt(int64_t{ATo} - AFrom + 1);
+  out << "\" />";
 }
 
 void TsSpreadOpenDocWriter::WriteCellRow(uint32_t ARow, uint32_t ALastCol, TsCellEnumerator& ACells) {

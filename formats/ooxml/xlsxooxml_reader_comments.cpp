@@ -8,6 +8,7 @@
 #include "model/dozAddress.h"
 #include "model/dozUtils.h"
 #include "runtime/Exceptions.h"
+#include "runtime/FloatText.h"
 #include "runtime/StrUtils.h"
 
 namespace celvane {
@@ -54,13 +55,24 @@ void TsOOXMLFeatureReader::ReadComments(TSheetData& ASheet, TsWorksheet* AWorksh
                                        ASheet.CommentsFile, AWorksheet->Name());
     return;
   }
+  std::vector<std::string> authors;
+  for (TDOMNode node = ChildNode(doc->document_element(), "authors").first_child(); node;
+       node = node.next_sibling())
+    if (NodeNameIs(node, "author")) authors.push_back(DecodeUnderscoreHexEscapes(GetNodeTextContent(node)));
   for (TDOMNode node = ChildNode(doc->document_element(), "commentList").first_child(); node;
        node = node.next_sibling()) {
     if (!NodeNameIs(node, "comment")) continue;
     uint32_t row = 0, col = 0;
     if (!ParseCellString(GetAttrValue(node, "ref"), row, col)) continue;
     const std::string text = CommentText(node);
-    if (!text.empty()) AWorksheet->WriteCommentAt(row, col, WithCRLF(text));
+    if (text.empty()) continue;
+    // An authorId outside the list names nobody.
+    int64_t author = -1;
+    if (!TryStrToInt64(GetAttrValue(node, "authorId"), author) || author < 0 ||
+        author >= static_cast<int64_t>(authors.size()))
+      author = -1;
+    AWorksheet->WriteCommentAt(row, col, WithCRLF(text),
+                               author < 0 ? std::string() : authors[static_cast<size_t>(author)]);
   }
 }
 

@@ -1,6 +1,10 @@
 // Comments parts, the VML drawings of their notes and of header and footer
 // images, and the relationships of the latter.
 #include <algorithm>
+#include <initializer_list>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "formats/ooxml/xlsxooxml.h"
@@ -25,11 +29,25 @@ std::vector<const TsComment*> SheetComments(const TsWorksheet* AWorksheet) {
   return comments;
 }
 
-void WriteVmlNamespaces(TsXMLElements& AOut) {
+void WriteVmlNamespaces(TXMLTextWriter& AOut) {
   AOut.StartElement("xml");
   AOut.Attribute("xmlns:v", kNsVML);
   AOut.Attribute("xmlns:o", kNsVMLOffice);
   AOut.Attribute("xmlns:x", kNsVMLExcel);
+}
+
+// The start of a shape type with its stroke: the id, the size of its
+// coordinate space and its kind, then AAttributes in their order.
+void StartShapeType(TXMLTextWriter& AOut, std::string_view AId, std::string_view AKind,
+                    std::initializer_list<std::pair<std::string_view, std::string_view>> AAttributes) {
+  AOut.StartElement("v:shapetype");
+  AOut.Attribute("id", AId);
+  AOut.Attribute("coordsize", "21600,21600");
+  AOut.Attribute("o:spt", AKind);
+  for (const auto& [name, value] : AAttributes) AOut.Attribute(name, value);
+  AOut.StartElement("v:stroke");
+  AOut.Attribute("joinstyle", "miter");
+  AOut.EndElement();
 }
 
 }  // namespace
@@ -56,19 +74,31 @@ void TsOOXMLFeatureWriter::WriteSheetParts(TsWorksheet* AWorksheet) {
 
 void TsOOXMLFeatureWriter::WriteComments(TsWorksheet* AWorksheet) {
   const std::vector<const TsComment*> comments = SheetComments(AWorksheet);
-  TXMLTextWriter outText(FWriter.SheetPartStream(TsSheetPartKind::Comments));
-  TsXMLElements out(outText);
+  TXMLTextWriter out(FWriter.SheetPartStream(TsSheetPartKind::Comments));
   out << "<?xml version=\"1.0\" encoding=\"utf-8\" ?>";
   out.StartElement("comments");
   out.Attribute("xmlns", kNsSpreadsheetML);
+  // Each author once, in the order of their first comment; comments without one
+  // share an empty author.
+  std::vector<std::string> authors;
+  std::unordered_map<std::string, int64_t> authorIndex;
+  std::vector<int64_t> authorIds;
+  authorIds.reserve(comments.size());
+  for (const TsComment* comment : comments) {
+    const auto [at, added] = authorIndex.try_emplace(comment->Author, static_cast<int64_t>(authors.size()));
+    if (added) authors.push_back(comment->Author);
+    authorIds.push_back(at->second);
+  }
+  if (authors.empty()) authors.emplace_back();
   out.StartElement("authors");
-  out.TextElement("author", "");
+  for (const std::string& author : authors) out.TextElement("author", author);
   out.EndElement();
   out.StartElement("commentList");
-  for (const TsComment* comment : comments) {
+  for (size_t i = 0; i < comments.size(); ++i) {
+    const TsComment* comment = comments[i];
     out.StartElement("comment");
     out.Attribute("ref", GetCellString(comment->Row, comment->Col));
-    out.AttributeInt("authorId", 0);
+    out.AttributeInt("authorId", authorIds[i]);
     out.StartElement("text");
     out.StartElement("r");
     out.StartElement("rPr");
@@ -87,8 +117,10 @@ void TsOOXMLFeatureWriter::WriteComments(TsWorksheet* AWorksheet) {
     out.EndElement();
     out.StartElement("t");
     out.Attribute("xml:space", "preserve");
-    // A line break is one line feed in the part, as XML reads it anyway.
-    out.Text(StringReplaceAll(comment->Text, "\r\n", "\n"));
+    // A line break is one line feed in the part, as XML reads it anyway; what XML
+    // cannot hold becomes "?".
+    out.CloseStartTag();
+    out.AppendValidXMLText(StringReplaceAll(comment->Text, "\r\n", "\n"));
     out.EndElement();
     out.EndElement();
     out.EndElement();
@@ -96,10 +128,10 @@ void TsOOXMLFeatureWriter::WriteComments(TsWorksheet* AWorksheet) {
   }
   out.EndElement();
   out.EndElement();
-  outText.Flush();
+  out.Flush();
 }
 
-void TsOOXMLFeatureWriter::WriteVmlHead(TsXMLElements& AOut, int32_t AShapeCount) {
+void TsOOXMLFeatureWriter::WriteVmlHead(TXMLTextWriter& AOut, int32_t AShapeCount) {
   // Each drawing takes blocks of shape ids of its own, so that no two shapes of
   // the package share an id, however many notes a sheet has.
   const int32_t blocks = std::max(1, (AShapeCount + kShapesPerBlock - 2) / (kShapesPerBlock - 1));
@@ -128,18 +160,10 @@ int32_t TsOOXMLFeatureWriter::NextShapeId() {
 
 void TsOOXMLFeatureWriter::WriteCommentsVmlDrawing(TsWorksheet* AWorksheet) {
   const std::vector<const TsComment*> comments = SheetComments(AWorksheet);
-  TXMLTextWriter outText(FWriter.AddVmlDrawingStream());
-  TsXMLElements out(outText);
+  TXMLTextWriter out(FWriter.AddVmlDrawingStream());
   ++FVmlDrawingCount;
   WriteVmlHead(out, static_cast<int32_t>(comments.size()));
-  out.StartElement("v:shapetype");
-  out.Attribute("id", "_x0000_t202");
-  out.Attribute("coordsize", "21600,21600");
-  out.Attribute("o:spt", "202");
-  out.Attribute("path", "m,l,21600r21600,l21600,xe");
-  out.StartElement("v:stroke");
-  out.Attribute("joinstyle", "miter");
-  out.EndElement();
+  StartShapeType(out, "_x0000_t202", "202", {{"path", "m,l,21600r21600,l21600,xe"}});
   out.StartElement("v:path");
   out.Attribute("gradientshapeok", "t");
   out.Attribute("o:connecttype", "rect");
@@ -189,7 +213,7 @@ void TsOOXMLFeatureWriter::WriteCommentsVmlDrawing(TsWorksheet* AWorksheet) {
     out.EndElement();
   }
   out.EndElement();
-  outText.Flush();
+  out.Flush();
 }
 
 void TsOOXMLFeatureWriter::WriteHeaderFooterVmlDrawing(TsWorksheet* AWorksheet) {
@@ -227,20 +251,11 @@ void TsOOXMLFeatureWriter::WriteHeaderFooterVmlDrawing(TsWorksheet* AWorksheet) 
     }
   }
   const int32_t drawing = FVmlDrawingCount++;
-  TXMLTextWriter outText(FWriter.AddVmlDrawingStream());
-  TsXMLElements out(outText);
+  TXMLTextWriter out(FWriter.AddVmlDrawingStream());
   WriteVmlHead(out, static_cast<int32_t>(shapes.size()));
-  out.StartElement("v:shapetype");
-  out.Attribute("id", "_x0000_t75");
-  out.Attribute("coordsize", "21600,21600");
-  out.Attribute("o:spt", "75");
-  out.Attribute("o:preferrelative", "t");
-  out.Attribute("path", "m@4@5l@4@11@9@11@9@5xe");
-  out.Attribute("filled", "f");
-  out.Attribute("stroked", "f");
-  out.StartElement("v:stroke");
-  out.Attribute("joinstyle", "miter");
-  out.EndElement();
+  StartShapeType(
+      out, "_x0000_t75", "75",
+      {{"o:preferrelative", "t"}, {"path", "m@4@5l@4@11@9@11@9@5xe"}, {"filled", "f"}, {"stroked", "f"}});
   out.StartElement("v:formulas");
   for (const char* eqn :
        {"if lineDrawn pixelLineWidth 0", "sum @0 1 0", "sum 0 0 @1", "prod @2 1 2",
@@ -266,8 +281,7 @@ void TsOOXMLFeatureWriter::WriteHeaderFooterVmlDrawing(TsWorksheet* AWorksheet) 
   const auto points = [&](double AUnits) {
     return FloatToStrF(book.ConvertUnits(AUnits, book.Units(), suPoints), ffFixed, 15, 1, settings);
   };
-  TXMLTextWriter relsText(FWriter.VmlDrawingRelsStream(drawing));
-  TsXMLElements rels(relsText);
+  TXMLTextWriter rels(FWriter.VmlDrawingRelsStream(drawing));
   rels << "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n";
   rels.StartElement("Relationships");
   rels.Attribute("xmlns", kNsPackageRelationships);
@@ -306,9 +320,9 @@ void TsOOXMLFeatureWriter::WriteHeaderFooterVmlDrawing(TsWorksheet* AWorksheet) 
     rels.EndElement();
   }
   out.EndElement();
-  outText.Flush();
+  out.Flush();
   rels.EndElement();
-  relsText.Flush();
+  rels.Flush();
 }
 
 }  // namespace celvane

@@ -38,6 +38,21 @@ std::string OperandText(const TVariant& AOperand) {
   }
 }
 
+// A rule of a kind whose one child element has the kind's name and holds
+// value objects and colours; those are fixed names and numbers, written as they are.
+void WriteValueObjectRule(TXMLTextWriter& AOut, const char* AKind, int32_t APriority,
+                          const std::string& AChildren, std::string_view AIconSet = {}) {
+  AOut.StartElement("cfRule");
+  AOut.Attribute("type", AKind);
+  AOut.AttributeInt("priority", APriority);
+  AOut.StartElement(AKind);
+  if (!AIconSet.empty()) AOut.Attribute("iconSet", AIconSet);
+  AOut.CloseStartTag();
+  AOut << AChildren;
+  AOut.EndElement();
+  AOut.EndElement();
+}
+
 // The text of a rule's operand inside a formula's string literal.
 std::string LiteralText(const TVariant& AOperand) {
   return StringReplaceAll(OperandText(AOperand), "\"", "\"\"");
@@ -45,17 +60,16 @@ std::string LiteralText(const TVariant& AOperand) {
 
 }  // namespace
 
-void TsOOXMLFeatureWriter::WriteConditionalFormatting(TXMLTextWriter& AText, TsWorksheet* AWorksheet) {
-  TsXMLElements out(AText);
+void TsOOXMLFeatureWriter::WriteConditionalFormatting(TXMLTextWriter& AOut, TsWorksheet* AWorksheet) {
   const TsConditionalFormatList& list = FWriter.Workbook()->ConditionalFormats();
   int32_t priority = 0;
   for (int32_t i = 0; i < list.Count(); ++i)
     if (list.GetItem(i)->Worksheet() == AWorksheet) priority += list.GetItem(i)->RulesCount();
   for (int32_t i = 0; i < list.Count(); ++i)
-    if (list.GetItem(i)->Worksheet() == AWorksheet) WriteConditionalFormat(out, *list.GetItem(i), priority);
+    if (list.GetItem(i)->Worksheet() == AWorksheet) WriteConditionalFormat(AOut, *list.GetItem(i), priority);
 }
 
-void TsOOXMLFeatureWriter::WriteConditionalFormat(TsXMLElements& AOut, const TsConditionalFormat& AFormat,
+void TsOOXMLFeatureWriter::WriteConditionalFormat(TXMLTextWriter& AOut, const TsConditionalFormat& AFormat,
                                                   int32_t& APriority) {
   if (AFormat.RulesCount() == 0) return;
   AOut.StartElement("conditionalFormatting");
@@ -75,7 +89,7 @@ void TsOOXMLFeatureWriter::WriteConditionalFormat(TsXMLElements& AOut, const TsC
   AOut.EndElement();
 }
 
-void TsOOXMLFeatureWriter::WriteConditionalFormatCellRule(TsXMLElements& AOut, const TsCFCellRule& ARule,
+void TsOOXMLFeatureWriter::WriteConditionalFormatCellRule(TXMLTextWriter& AOut, const TsCFCellRule& ARule,
                                                           const TsCellRange& ARange, int32_t APriority) {
   const TsCFCondition c = ARule.Condition;
   const std::vector<int32_t>& dxfs = FWriter.DifferentialFormatIndexList();
@@ -119,52 +133,33 @@ void TsOOXMLFeatureWriter::WriteConditionalFormatCellRule(TsXMLElements& AOut, c
   AOut.EndElement();
 }
 
-void TsOOXMLFeatureWriter::WriteConditionalFormatColorRangeRule(TsXMLElements& AOut,
+void TsOOXMLFeatureWriter::WriteConditionalFormatColorRangeRule(TXMLTextWriter& AOut,
                                                                 const TsCFColorRangeRule& ARule,
                                                                 int32_t APriority) {
-  AOut.StartElement("cfRule");
-  AOut.Attribute("type", "colorScale");
-  AOut.AttributeInt("priority", APriority);
-  AOut.StartElement("colorScale");
-  AOut.CloseStartTag();
-  // The value objects and colours are fixed names and numbers.
-  AOut << CFValueObjectStr(ARule.StartValueKind, ARule.StartValue);
-  if (ARule.ThreeColors) AOut << CFValueObjectStr(ARule.CenterValueKind, ARule.CenterValue);
-  AOut << CFValueObjectStr(ARule.EndValueKind, ARule.EndValue) << ColorElementStr(ARule.StartColor);
-  if (ARule.ThreeColors) AOut << ColorElementStr(ARule.CenterColor);
-  AOut << ColorElementStr(ARule.EndColor);
-  AOut.EndElement();
-  AOut.EndElement();
+  std::string children = CFValueObjectStr(ARule.StartValueKind, ARule.StartValue);
+  if (ARule.ThreeColors) children += CFValueObjectStr(ARule.CenterValueKind, ARule.CenterValue);
+  children += CFValueObjectStr(ARule.EndValueKind, ARule.EndValue) + ColorElementStr(ARule.StartColor);
+  if (ARule.ThreeColors) children += ColorElementStr(ARule.CenterColor);
+  children += ColorElementStr(ARule.EndColor);
+  WriteValueObjectRule(AOut, "colorScale", APriority, children);
 }
 
-void TsOOXMLFeatureWriter::WriteConditionalFormatDataBarRule(TsXMLElements& AOut,
+void TsOOXMLFeatureWriter::WriteConditionalFormatDataBarRule(TXMLTextWriter& AOut,
                                                              const TsCFDatabarRule& ARule,
                                                              int32_t APriority) {
-  AOut.StartElement("cfRule");
-  AOut.Attribute("type", "dataBar");
-  AOut.AttributeInt("priority", APriority);
-  AOut.StartElement("dataBar");
-  AOut.CloseStartTag();
-  AOut << CFValueObjectStr(ARule.StartValueKind, ARule.StartValue)
-       << CFValueObjectStr(ARule.EndValueKind, ARule.EndValue) << ColorElementStr(ARule.BarColor);
-  AOut.EndElement();
-  AOut.EndElement();
+  WriteValueObjectRule(AOut, "dataBar", APriority,
+                       CFValueObjectStr(ARule.StartValueKind, ARule.StartValue) +
+                           CFValueObjectStr(ARule.EndValueKind, ARule.EndValue) +
+                           ColorElementStr(ARule.BarColor));
 }
 
-void TsOOXMLFeatureWriter::WriteConditionalFormatIconSetRule(TsXMLElements& AOut,
+void TsOOXMLFeatureWriter::WriteConditionalFormatIconSetRule(TXMLTextWriter& AOut,
                                                              const TsCFIconSetRule& ARule,
                                                              int32_t APriority) {
-  AOut.StartElement("cfRule");
-  AOut.Attribute("type", "iconSet");
-  AOut.AttributeInt("priority", APriority);
-  AOut.StartElement("iconSet");
-  AOut.Attribute("iconSet", CFIconSetNames[ARule.IconSet()]);
-  AOut.CloseStartTag();
-  AOut << CFValueObjectStr(vkPercent, 0);
+  std::string children = CFValueObjectStr(vkPercent, 0);
   for (int32_t i = 0; i < ARule.GetIconCount() - 1; ++i)
-    AOut << CFValueObjectStr(ARule.ValueKinds(i), ARule.Values(i));
-  AOut.EndElement();
-  AOut.EndElement();
+    children += CFValueObjectStr(ARule.ValueKinds(i), ARule.Values(i));
+  WriteValueObjectRule(AOut, "iconSet", APriority, children, CFIconSetNames[ARule.IconSet()]);
 }
 
 }  // namespace celvane

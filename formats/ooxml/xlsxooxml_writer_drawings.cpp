@@ -15,7 +15,7 @@ namespace {
 
 constexpr double kEMUPerMillimetre = 36000.0;
 
-void WriteMarker(TsXMLElements& AOut, const char* AName, uint32_t ACol, int64_t AColOffset, uint32_t ARow,
+void WriteMarker(TXMLTextWriter& AOut, const char* AName, uint32_t ACol, int64_t AColOffset, uint32_t ARow,
                  int64_t ARowOffset) {
   AOut.StartElement(AName);
   AOut.TextElement("xdr:col", std::to_string(ACol));
@@ -63,8 +63,7 @@ bool TsOOXMLFeatureWriter::WritesDrawing(const TsWorksheet* AWorksheet) const {
 }
 
 void TsOOXMLFeatureWriter::WriteDrawings(TsWorksheet* AWorksheet) {
-  TXMLTextWriter outText(FWriter.SheetPartStream(TsSheetPartKind::Drawing));
-  TsXMLElements out(outText);
+  TXMLTextWriter out(FWriter.SheetPartStream(TsSheetPartKind::Drawing));
   out << "<?xml version=\"1.0\" encoding=\"utf-8\" ?>\r\n";
   out.StartElement("xdr:wsDr");
   out.Attribute("xmlns:xdr", kNsSpreadsheetDrawing);
@@ -130,11 +129,11 @@ void TsOOXMLFeatureWriter::WriteDrawings(TsWorksheet* AWorksheet) {
     out.EndElement();
   }
   out.EndElement();
-  outText.Flush();
+  out.Flush();
 }
 
-void TsOOXMLFeatureWriter::WriteImageAnchor(TsXMLElements& AOut, TsWorksheet* AWorksheet, int32_t AImageIndex,
-                                            int32_t& AId) {
+void TsOOXMLFeatureWriter::WriteImageAnchor(TXMLTextWriter& AOut, TsWorksheet* AWorksheet,
+                                            int32_t AImageIndex, int32_t& AId) {
   const TsImage image = AWorksheet->GetImage(AImageIndex);
   const TsWorkbook& book = *FWriter.Workbook();
   if (image.Index < 0 || image.Index >= book.GetEmbeddedObjCount()) return;
@@ -209,8 +208,7 @@ void TsOOXMLFeatureWriter::WriteImageAnchor(TsXMLElements& AOut, TsWorksheet* AW
 }
 
 void TsOOXMLFeatureWriter::WriteDrawingRels(TsWorksheet* AWorksheet) {
-  TXMLTextWriter outText(FWriter.SheetPartStream(TsSheetPartKind::DrawingRels));
-  TsXMLElements out(outText);
+  TXMLTextWriter out(FWriter.SheetPartStream(TsSheetPartKind::DrawingRels));
   out << "<?xml version=\"1.0\" encoding=\"utf-8\" ?>\r\n";
   out.StartElement("Relationships");
   out.Attribute("xmlns", kNsPackageRelationships);
@@ -240,7 +238,7 @@ void TsOOXMLFeatureWriter::WriteDrawingRels(TsWorksheet* AWorksheet) {
   for (const int32_t index : WrittenCharts(AWorksheet))
     relationship(kRelTypeChart, Format("../charts/chart%d.xml", static_cast<int64_t>(index) + 1), false);
   out.EndElement();
-  outText.Flush();
+  out.Flush();
 }
 
 }  // namespace celvane

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "formats/ooxml/xlsxooxml_chartwriter.h"
-#include "formats/ooxml/xlsxooxml_elements.h"
 #include "formats/ooxml/xlsxooxml_features.h"
+#include "formats/text/dozXMLCommon.h"
 
 namespace celvane {
 
@@ -36,10 +36,10 @@ class TsOOXMLFeatureWriter : public TsOOXMLWriterFeatures {
   bool WritesHeaderFooterImages(const TsWorksheet* AWorksheet) const override;
   bool WritesCustomProperties() const override;
 
-  void WriteConditionalFormatting(TXMLTextWriter& AText, TsWorksheet* AWorksheet) override;
+  void WriteConditionalFormatting(TXMLTextWriter& AOut, TsWorksheet* AWorksheet) override;
   void WriteSheetParts(TsWorksheet* AWorksheet) override;
-  void WriteMetaData(TXMLTextWriter& AText) override;
-  void WriteCustomMetaData(TXMLTextWriter& AText) override;
+  void WriteMetaData(TXMLTextWriter& AOut) override;
+  void WriteCustomMetaData(TXMLTextWriter& AOut) override;
   void WriteCharts() override;
   void WriteContentTypes(TXMLTextWriter& AText) override;
   void AddChartsToZip(TStreamZipper& AZipper) override;
@@ -47,14 +47,14 @@ class TsOOXMLFeatureWriter : public TsOOXMLWriterFeatures {
 
  protected:
   // ---------------------------------------------------------------- conditional formats
-  void WriteConditionalFormat(TsXMLElements& AOut, const TsConditionalFormat& AFormat, int32_t& APriority);
-  void WriteConditionalFormatCellRule(TsXMLElements& AOut, const TsCFCellRule& ARule,
+  void WriteConditionalFormat(TXMLTextWriter& AOut, const TsConditionalFormat& AFormat, int32_t& APriority);
+  void WriteConditionalFormatCellRule(TXMLTextWriter& AOut, const TsCFCellRule& ARule,
                                       const TsCellRange& ARange, int32_t APriority);
-  void WriteConditionalFormatColorRangeRule(TsXMLElements& AOut, const TsCFColorRangeRule& ARule,
+  void WriteConditionalFormatColorRangeRule(TXMLTextWriter& AOut, const TsCFColorRangeRule& ARule,
                                             int32_t APriority);
-  void WriteConditionalFormatDataBarRule(TsXMLElements& AOut, const TsCFDatabarRule& ARule,
+  void WriteConditionalFormatDataBarRule(TXMLTextWriter& AOut, const TsCFDatabarRule& ARule,
                                          int32_t APriority);
-  void WriteConditionalFormatIconSetRule(TsXMLElements& AOut, const TsCFIconSetRule& ARule,
+  void WriteConditionalFormatIconSetRule(TXMLTextWriter& AOut, const TsCFIconSetRule& ARule,
                                          int32_t APriority);
 
   // ---------------------------------------------------------------- comments and VML
@@ -64,13 +64,13 @@ class TsOOXMLFeatureWriter : public TsOOXMLWriterFeatures {
   void WriteHeaderFooterVmlDrawing(TsWorksheet* AWorksheet);
   // The head of a VML drawing whose shapes take AShapeCount ids; the id of each shape
   // comes from NextShapeId.
-  void WriteVmlHead(TsXMLElements& AOut, int32_t AShapeCount);
+  void WriteVmlHead(TXMLTextWriter& AOut, int32_t AShapeCount);
   int32_t NextShapeId();
 
   // ---------------------------------------------------------------- drawings
   void WriteDrawings(TsWorksheet* AWorksheet);
   void WriteDrawingRels(TsWorksheet* AWorksheet);
-  void WriteImageAnchor(TsXMLElements& AOut, TsWorksheet* AWorksheet, int32_t AImageIndex, int32_t& AId);
+  void WriteImageAnchor(TXMLTextWriter& AOut, TsWorksheet* AWorksheet, int32_t AImageIndex, int32_t& AId);
   // The charts of AWorksheet that the chart writer writes.
   std::vector<int32_t> WrittenCharts(const TsWorksheet* AWorksheet) const;
   // Once per write and message.

@@ -67,8 +67,7 @@ bool TsOOXMLFeatureWriter::WritesCustomProperties() const {
   return FWriter.Workbook()->MetaData().Custom().Count() > 0;
 }
 
-void TsOOXMLFeatureWriter::WriteMetaData(TXMLTextWriter& AText) {
-  TsXMLElements AOut(AText);
+void TsOOXMLFeatureWriter::WriteMetaData(TXMLTextWriter& AOut) {
   // The first part of every write: the package-wide numbers start again.
   FNextShapeBlock = 1;
   FNextDrawingObjectId = 2;
@@ -109,8 +108,7 @@ void TsOOXMLFeatureWriter::WriteMetaData(TXMLTextWriter& AText) {
   AOut.EndElement();
 }
 
-void TsOOXMLFeatureWriter::WriteCustomMetaData(TXMLTextWriter& AText) {
-  TsXMLElements AOut(AText);
+void TsOOXMLFeatureWriter::WriteCustomMetaData(TXMLTextWriter& AOut) {
   const TStringList& custom = FWriter.Workbook()->MetaData().Custom();
   AOut << "<?xml version=\"1.0\" encoding=\"utf-8\" ?>";
   AOut.StartElement("Properties");

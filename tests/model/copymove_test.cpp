@@ -65,7 +65,7 @@ TEST_F(CopyMoveFixture, CopyingAMergeBaseMergesTheSameSize) {
 
 TEST_F(CopyMoveFixture, SideStoresAreRebuiltNotFlagged) {
   PCell source = sheet->WriteText(0, 0, "x");
-  sheet->WriteComment(source, "remark");
+  sheet->WriteComment(source, "remark", "Ann");
   sheet->WriteHyperlink(source, "https://example.org", "tip");
   PCell dest = other->GetCell(2, 2);
   // Conditional formats belong to positions: the copy keeps those of its own place.
@@ -73,6 +73,7 @@ TEST_F(CopyMoveFixture, SideStoresAreRebuiltNotFlagged) {
   book.ConditionalFormats().AddCellRule(sheet, {0, 0, 0, 0}, cfcEqual, 0);
   other->CopyCell(source, dest);
   EXPECT_EQ(other->ReadComment(dest), "remark");
+  EXPECT_EQ(other->FindComment(dest)->Author, "Ann");
   const TsHyperlink link = other->ReadHyperlink(dest);
   EXPECT_EQ(link.Target, "https://example.org");
   EXPECT_EQ(link.Tooltip, "tip");

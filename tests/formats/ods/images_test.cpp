@@ -1,6 +1,7 @@
 #include <cmath>
 
 #include "model/dozImages.h"
+#include "model/dozPageLayout.h"
 #include "tests/formats/ods/ods_fixture.h"
 #include "tests/support/TinyPNG.h"
 
@@ -74,15 +75,25 @@ TEST_F(OdsImages, PicturesComeBackWhereTheyWere) {
   sheet->WriteRowHeight(2, 9.1, suMillimeters);
   TMemoryStream png(testing::TinyPNG());
   const int32_t pic = book.AddEmbeddedObj(png, "pic.png");
-  sheet->WriteImage(3, 2, pic, 1.234567, 0.5, 2.0, 0.75, 0);
+  sheet->WriteImage(3, 2, pic, 1.234567, 0.5, 2.0, 0.75, 30);
   sheet->WriteImage(0, 0, pic, 0, 0, 1, 1, 0);
   sheet->GetPointerToImage(1)->HyperlinkTarget = "other.ods#Sheet1!A1";
   sheet->WriteNumber(0, 0, 1);
+  TsPageLayout& layout = sheet->PageLayout();
+  layout.SetHeaders(1, "&CTitle &G");
+  layout.SetFooters(1, "&L&G&RPage &P");
+  layout.AddHeaderImage(1, hfsCenter, pic, 1, 1);
+  layout.AddFooterImage(1, hfsLeft, pic, 1, 1);
 
   const std::string package = Write(book);
   const std::string content = Part(package, "content.xml");
   EXPECT_EQ(content.find("style:name=\"gr1\""), content.rfind("style:name=\"gr1\""));
   EXPECT_NE(content.find("xlink:href=\"../other.ods#Sheet1!A1\""), std::string::npos);
+  // Each frame of the sheet has a z-index of its own; a turned picture turns about its centre.
+  EXPECT_NE(content.find("draw:z-index=\"1\" draw:name=\"Image 1\""), std::string::npos);
+  EXPECT_NE(content.find("draw:z-index=\"2\" draw:name=\"Image 2\""), std::string::npos);
+  EXPECT_NE(content.find("draw:transform=\"rotate (0.523598775598299) translate ("), std::string::npos)
+      << content;
 
   auto read = Read(package);
   const TsWorksheet* back = read->GetFirstWorksheet();
@@ -98,7 +109,20 @@ TEST_F(OdsImages, PicturesComeBackWhereTheyWere) {
     EXPECT_NEAR(b.ScaleX, a.ScaleX, 1e-9) << i;
     EXPECT_NEAR(b.ScaleY, a.ScaleY, 1e-9) << i;
   }
+  EXPECT_NEAR(back->GetPointerToImage(0)->Rotation, 30, 1e-9);
+  EXPECT_EQ(back->GetPointerToImage(1)->Rotation, 0);
   EXPECT_EQ(back->GetPointerToImage(1)->HyperlinkTarget, "other.ods#Sheet1!A1");
+  // Header and footer images come back in their sections, with their codes there.
+  const TsPageLayout& backLayout = back->PageLayout();
+  EXPECT_EQ(backLayout.GetHeaderImage(hfsCenter).ImageIndex, 0);
+  EXPECT_EQ(backLayout.GetHeaderImage(hfsLeft).ImageIndex, -1);
+  EXPECT_EQ(backLayout.GetFooterImage(hfsLeft).ImageIndex, 0);
+  std::string left, centre, right;
+  TsPageLayout::SplitHeaderFooterText(backLayout.GetHeaders(1), left, centre, right);
+  EXPECT_NE(centre.find("&G"), std::string::npos) << backLayout.GetHeaders(1);
+  EXPECT_NE(centre.find("Title"), std::string::npos) << backLayout.GetHeaders(1);
+  TsPageLayout::SplitHeaderFooterText(backLayout.GetFooters(1), left, centre, right);
+  EXPECT_EQ(left, "&G") << backLayout.GetFooters(1);
   // Saving changes nothing in the model.
   EXPECT_EQ(book.GetEmbeddedObjCount(), 1);
 }

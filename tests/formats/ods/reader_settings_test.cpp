@@ -81,7 +81,8 @@ TEST_F(OdsReaderSettings, ViewSettingsOfEveryTable) {
       item("CursorPositionX", "2") + item("CursorPositionY", "5") + item("HorizontalSplitMode", "2") +
       item("HorizontalSplitPosition", "1") + item("VerticalSplitPosition", "7") + item("ZoomValue", "150") +
       "</config:config-item-map-entry><config:config-item-map-entry config:name=\"Sheet2\">" +
-      item("HorizontalSplitMode", "0") + item("VerticalSplitMode", "0") +
+      item("HorizontalSplitMode", "0") + item("VerticalSplitMode", "0") + item("ShowGrid", "true") +
+      item("HasColumnRowHeaders", "false") +
       "</config:config-item-map-entry></config:config-item-map-named></config:config-item-map-entry>"
       "</config:config-item-map-indexed></config:config-item-set></office:settings></"
       "office:document-settings>";
@@ -97,10 +98,11 @@ TEST_F(OdsReaderSettings, ViewSettingsOfEveryTable) {
   EXPECT_FALSE(second->Options().Contains(soHasFrozenPanes));
   // What a table does not say it keeps from the table before.
   EXPECT_DOUBLE_EQ(second->ZoomFactor(), 1.5);
-  for (const TsWorksheet* sheet : {first, second}) {
-    EXPECT_FALSE(sheet->Options().Contains(soShowGridLines));
-    EXPECT_TRUE(sheet->Options().Contains(soShowHeaders));
-  }
+  // A table's own items win over the view's.
+  EXPECT_FALSE(first->Options().Contains(soShowGridLines));
+  EXPECT_TRUE(first->Options().Contains(soShowHeaders));
+  EXPECT_TRUE(second->Options().Contains(soShowGridLines));
+  EXPECT_FALSE(second->Options().Contains(soShowHeaders));
 }
 
 TEST_F(OdsReaderSettings, MetadataOfTheDocument) {

@@ -193,7 +193,7 @@ TEST_F(OdsRoundTrip, SheetsRowsColumnsNamesProtectionAndSettings) {
   sheet->HideRow(4);
   sheet->WriteText(6, 0, "merged");
   sheet->MergeCells(6, 0, 7, 2);
-  sheet->WriteCommentAt(8, 1, "note\nsecond line");
+  sheet->WriteCommentAt(8, 1, "note\nsecond line", "Ann <a@b>");
   sheet->WriteText(9, 0, "link");
   sheet->WriteHyperlink(sheet->FindCell(9, 0), "https://example.com/a?b=1&c=2");
   sheet->SetOptions(sheet->Options() + TsSheetOptions{soHasFrozenPanes});
@@ -202,6 +202,8 @@ TEST_F(OdsRoundTrip, SheetsRowsColumnsNamesProtectionAndSettings) {
   sheet->SelectCell(3, 4);
   sheet->SetZoomFactor(1.25);
   sheet->SetTabColor(0x0000FF);
+  sheet->SetOptions(sheet->Options() - TsSheetOptions{soShowGridLines});
+  second->SetOptions(second->Options() - TsSheetOptions{soShowHeaders});
   second->SetBiDiMode(bdRTL);
   second->SetOptions(second->Options() + TsSheetOptions{soHidden});
   second->WriteNumber(0, 0, 3);
@@ -237,6 +239,7 @@ TEST_F(OdsRoundTrip, SheetsRowsColumnsNamesProtectionAndSettings) {
   ASSERT_TRUE(s->FindMergedRange(s->FindCell(6, 0), r1, c1, r2, c2));
   EXPECT_EQ((std::array{r1, c1, r2, c2}), (std::array<uint32_t, 4>{6, 0, 7, 2}));
   EXPECT_EQ(s->ReadComment(s->FindCell(8, 1)), "note\r\nsecond line");
+  EXPECT_EQ(s->FindComment(s->FindCell(8, 1))->Author, "Ann <a@b>");
   ASSERT_NE(s->FindHyperlink(s->FindCell(9, 0)), nullptr);
   EXPECT_EQ(s->FindHyperlink(s->FindCell(9, 0))->Target, "https://example.com/a?b=1&c=2");
   EXPECT_TRUE(s->Options().Contains(soHasFrozenPanes));
@@ -246,6 +249,11 @@ TEST_F(OdsRoundTrip, SheetsRowsColumnsNamesProtectionAndSettings) {
   EXPECT_EQ(s->ActiveCellCol(), 4u);
   EXPECT_DOUBLE_EQ(s->ZoomFactor(), 1.25);
   EXPECT_EQ(s->TabColor(), 0x0000FFu);
+  // Grid lines and headers are each sheet's own.
+  EXPECT_FALSE(s->Options().Contains(soShowGridLines));
+  EXPECT_TRUE(s->Options().Contains(soShowHeaders));
+  EXPECT_TRUE(t->Options().Contains(soShowGridLines));
+  EXPECT_FALSE(t->Options().Contains(soShowHeaders));
   EXPECT_EQ(t->BiDiMode(), bdRTL);
   EXPECT_TRUE(t->Options().Contains(soHidden));
   EXPECT_TRUE(t->IsProtected());

@@ -68,6 +68,14 @@ TEST_F(OdsWriterCondFormats, EveryKindComesBackFromOurReader) {
   FSheet->WriteConditionalCellFormatOperand({0, 1, 9, 1}, cfcExpression, TVariant("AND(A1>1,A1<\"x\")"), f);
   FSheet->WriteConditionalCellFormat({0, 1, 9, 1}, cfcAboveAverage, f);
   FSheet->WriteConditionalCellFormat({0, 1, 9, 1}, cfcLastMonth, f);
+  FSheet->WriteConditionalCellFormatOperands({0, 6, 9, 6}, cfcBetween, TVariant(1.0), TVariant(10.0), f);
+  FSheet->WriteConditionalCellFormatOperand({0, 6, 9, 6}, cfcTop, TVariant(3.0), f);
+  FSheet->WriteConditionalCellFormatOperand({0, 6, 9, 6}, cfcBottomPercent, TVariant(5.0), f);
+  FSheet->WriteConditionalCellFormat({0, 6, 9, 6}, cfcBelowEqualAverage, f);
+  FSheet->WriteConditionalCellFormat({0, 7, 9, 7}, cfcDuplicate, f);
+  FSheet->WriteConditionalCellFormat({0, 7, 9, 7}, cfcContainsErrors, f);
+  FSheet->WriteConditionalCellFormat({0, 7, 9, 7}, cfcToday, f);
+  FSheet->WriteConditionalCellFormatOperand({0, 7, 9, 7}, cfcNotContainsText, TVariant("x"), f);
   FSheet->WriteTwoColorRange({0, 2, 9, 2}, 0x0000FF, vkMin, 0, 0x00FF00, vkMax, 0);
   FSheet->WriteThreeColorRange({0, 3, 9, 3}, 0x0000FF, vkMin, 0, 0xFFFFFF, vkPercentile, 50, 0x00FF00, vkMax,
                                0);
@@ -90,6 +98,7 @@ TEST_F(OdsWriterCondFormats, EveryKindComesBackFromOurReader) {
         ASSERT_NE(rb, nullptr) << k << "/" << i;
         EXPECT_EQ(rb->Condition, wa->Condition);
         EXPECT_EQ(rb->Operand1, wa->Operand1) << k << "/" << i << " " << rb->Operand1.AsString();
+        EXPECT_EQ(rb->Operand2, wa->Operand2) << k << "/" << i << " " << rb->Operand2.AsString();
         const TsCellFormat* format = book->GetPointerToCellFormat(rb->FormatIndex);
         EXPECT_EQ(format->Background.BgColor, 0x00FFFFu) << k << "/" << i;
       } else if (const auto* sa = dynamic_cast<const TsCFColorRangeRule*>(a)) {

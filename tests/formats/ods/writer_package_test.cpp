@@ -102,8 +102,11 @@ TEST_F(OdsWriterPackage, SettingsCarryViewAndPanesOfEverySheet) {
                       item("HorizontalSplitPosition", "int", "0") +
                       item("VerticalSplitPosition", "int", "2") + item("ActiveSplitRange", "short", "2")),
       std::string::npos);
-  EXPECT_NE(secondPart.find(item("ZoomValue", "int", "100") + item("ShowGrid", "boolean", "true")),
+  // The global items hold what all sheets share; each table says what it shows itself.
+  EXPECT_NE(secondPart.find(item("ZoomValue", "int", "100") + item("ShowGrid", "boolean", "false") +
+                            item("HasColumnRowHeaders", "boolean", "true")),
             std::string::npos);
+  EXPECT_NE(firstPart.find(item("ShowGrid", "boolean", "true")), std::string::npos);
 
   book.SetOptions(book.Options() + TsWorkbookOptions{boWriteZoomFactor});
   xml = Part(Write(book), "settings.xml");

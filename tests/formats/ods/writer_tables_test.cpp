@@ -91,13 +91,78 @@ TEST_F(OdsWriterTables, FormattedRowsAndColumnsReachTheEndOfTheSheet) {
   EXPECT_NE(content.find(styled + " table:number-columns-repeated=\"1\" />" + styled +
                          " table:number-columns-repeated=\"1023\" /></table:table-row>"),
             std::string::npos);
+}
 
-  TsWorkbook book2;
-  TsWorksheet* sheet2 = book2.AddWorksheet("Sheet1");
-  sheet2->WriteNumber(0, 0, 1);
-  sheet2->WriteColFormatIndex(1, book2.AddCellFormat(bold));
-  content = Content(book2);
-  EXPECT_NE(content.find("table:number-rows-repeated=\"1048575\""), std::string::npos);
+// A formatted column is its cells' default style: no formatted blank cells in its rows and no row
+// to the end of the sheet; a cell of the default look in it names the default style.
+TEST_F(OdsWriterTables, AFormattedColumnIsTheDefaultStyleOfItsCells) {
+  TsWorkbook book;
+  TsWorksheet* sheet = book.AddWorksheet("Sheet1");
+  TsCellFormat wrap;
+  InitFormatRecord(wrap);
+  wrap.UsedFormattingFields.Include(uffWordWrap);
+  const int32_t format = book.AddCellFormat(wrap);
+  const std::string ce = "ce" + std::to_string(format);
+  sheet->WriteColFormatIndex(1, format);
+  sheet->WriteColFormatIndex(2, format);
+  sheet->WriteNumber(0, 0, 1);
+  sheet->WriteNumber(5, 1, 2);
+  sheet->WriteNumber(6, 1, 3)->FormatIndex = 0;
+  const std::string content = Content(book);
+  EXPECT_NE(content.find("<table:table-column table:style-name=\"co1\" table:number-columns-repeated=\"2\" "
+                         "table:default-cell-style-name=\"" +
+                         ce + "\" />"),
+            std::string::npos)
+      << content;
+  EXPECT_EQ(content.find("table:number-rows-repeated=\"1048575\""), std::string::npos);
+  EXPECT_EQ(content.find("<table:table-cell table:style-name=\"" + ce + "\" />"), std::string::npos);
+  EXPECT_NE(content.find("office:value=\"3\" table:style-name=\"Default\""), std::string::npos) << content;
+
+  auto back = Read(Write(book));
+  const TsWorksheet* read = back->GetFirstWorksheet();
+  EXPECT_EQ(read->GetCellCount(), 3u);
+  for (const uint32_t col : {1u, 2u}) {
+    const int32_t f = read->GetColFormatIndex(col);
+    ASSERT_GT(f, 0) << col;
+    EXPECT_TRUE(back->GetPointerToCellFormat(f)->UsedFormattingFields.Contains(uffWordWrap)) << col;
+  }
+  EXPECT_EQ(read->GetColFormatIndex(3), 0);
+  EXPECT_TRUE(back->GetPointerToCellFormat(read->FindCell(5, 1)->FormatIndex)
+                  ->UsedFormattingFields.Contains(uffWordWrap));
+  EXPECT_EQ(read->FindCell(6, 1)->FormatIndex, 0);
+}
+
+// The table's start tag carries its protection and print ranges; its one list of names holds the
+// print area first, which our reader leaves out of the names.
+TEST_F(OdsWriterTables, ProtectionPrintRangesAndNamesOfATable) {
+  TsWorkbook book;
+  TsWorksheet* sheet = book.AddWorksheet("My Sheet");
+  sheet->WriteNumber(0, 0, 1);
+  sheet->Protect(true);
+  sheet->PageLayout().AddPrintRange(0, 0, 19, 3);
+  sheet->DefinedNames().Add("Local", 0, 0, 2, 2);
+  const std::string content = Content(book);
+  EXPECT_NE(
+      content.find("<table:table table:name=\"My Sheet\" table:style-name=\"ta1\" table:protected=\"true\" "
+                   "table:print-ranges=\"&apos;My Sheet&apos;.A1:&apos;My Sheet&apos;.D20\">"
+                   "<loext:table-protection loext:select-unprotected-cells=\"true\" "
+                   "loext:select-protected-cells=\"true\"/>"),
+      std::string::npos)
+      << content;
+  EXPECT_NE(
+      content.find("<table:named-expressions><table:named-expression table:name=\"_xlnm.Print_Area\" "
+                   "table:base-cell-address=\"$My Sheet.$A$1\" table:expression=\"[$My Sheet.$A$1:$D$20]\" />"
+                   "<table:named-range table:name=\"Local\""),
+      std::string::npos)
+      << content;
+
+  auto back = Read(Write(book));
+  const TsWorksheet* read = back->GetFirstWorksheet();
+  EXPECT_TRUE(read->IsProtected());
+  ASSERT_EQ(read->PageLayout().NumPrintRanges(), 1);
+  EXPECT_EQ(read->PageLayout().GetPrintRange(0).Row2, 19u);
+  ASSERT_EQ(read->DefinedNames().Count(), 1);
+  EXPECT_EQ(read->DefinedNames().GetItem(0)->Name, "Local");
 }
 
 TEST_F(OdsWriterTables, CoveredCellsOfAMergeAndRunsOfOneEmptyCell) {

@@ -270,6 +270,10 @@ TEST_F(OoxmlTest, CommentsKeepTheirTextsAndLineBreaks) {
   EXPECT_EQ(sheet.ReadComment(sheet.FindCell(1, 1)), "Hello");
   EXPECT_EQ(sheet.ReadComment(sheet.FindCell(0, 0)), "one\r\ntwo");
   EXPECT_EQ(sheet.ReadComment(sheet.FindCell(2, 2)), "x&y");
+  // Authors by their index in the list; an index outside it names nobody.
+  EXPECT_EQ(sheet.FindComment(sheet.FindCell(1, 1))->Author, "Bob");
+  EXPECT_EQ(sheet.FindComment(sheet.FindCell(0, 0))->Author, "Ann");
+  EXPECT_EQ(sheet.FindComment(sheet.FindCell(2, 2))->Author, "");
   EXPECT_EQ(Log(), "");
 }
 

@@ -198,14 +198,20 @@ TEST_F(OoxmlFeatureWriteTest, ConditionalFormatsRoundTrip) {
 
 TEST_F(OoxmlFeatureWriteTest, CommentsWithTheirNotes) {
   TsWorksheet* one = Sheet1();
-  one->WriteCommentAt(0, 0, "a < b");
+  one->WriteCommentAt(0, 0, "a < b", "Ann & Co");
   one->WriteCommentAt(2, 1, "two\r\nlines");
-  one->WriteCommentAt(1, 3, "third");
+  one->WriteCommentAt(1, 3, "third", "Ann & Co");
   TsWorksheet* two = FBook.AddWorksheet("Two");
   two->WriteCommentAt(4, 4, "other sheet");
   const std::string zip = Write(FBook);
   const std::string comments = Part(zip, "xl/comments1.xml");
+  // Each author once, in the order of the comments (row by row); no author is one of its own.
+  EXPECT_NE(comments.find("<authors><author>Ann &amp; Co</author><author /></authors>"), std::string::npos)
+      << comments;
   EXPECT_NE(comments.find(R"(<comment ref="A1" authorId="0">)"), std::string::npos) << comments;
+  EXPECT_NE(comments.find(R"(<comment ref="D2" authorId="0">)"), std::string::npos) << comments;
+  EXPECT_NE(comments.find(R"(<comment ref="B3" authorId="1">)"), std::string::npos) << comments;
+  EXPECT_NE(Part(zip, "xl/comments2.xml").find("<authors><author /></authors>"), std::string::npos);
   EXPECT_NE(comments.find(">a &lt; b</t>"), std::string::npos) << comments;
   const std::string notes = Part(zip, "xl/drawings/vmlDrawing1.vml");
   for (const char* id : {"_x0000_s1025", "_x0000_s1026", "_x0000_s1027"})
@@ -219,6 +225,8 @@ TEST_F(OoxmlFeatureWriteTest, CommentsWithTheirNotes) {
   EXPECT_EQ(Sheet().ReadComment(Sheet().FindCell(2, 1)), "two\r\nlines");
   EXPECT_EQ(Sheet().ReadComment(Sheet().FindCell(0, 0)), "a < b");
   EXPECT_EQ(Sheet(1).ReadComment(Sheet(1).FindCell(4, 4)), "other sheet");
+  EXPECT_EQ(Sheet().FindComment(Sheet().FindCell(1, 3))->Author, "Ann & Co");
+  EXPECT_EQ(Sheet().FindComment(Sheet().FindCell(2, 1))->Author, "");
 }
 
 // A sheet with more notes than one block of shape ids holds takes more blocks;
