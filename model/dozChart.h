@@ -6,6 +6,7 @@
 // and GetChartCount to it; a worksheet asks the list for its own charts.
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "model/dozChartBase.h"
@@ -51,6 +52,8 @@ class TsChart : public TsChartFillElement {
   TsChartRange& GetCategoryLabelRange() { return XAxis.CategoryRange; }
 
   int32_t Index = 0;  // position in the workbook's chart list
+  // Where a file format keeps the chart (the OpenDocument object folder, "Object 1/").
+  std::string Name;
   TsWorkbook* Workbook = nullptr;
   TsWorksheet* Worksheet = nullptr;
   uint32_t Row = 0;
@@ -92,11 +95,15 @@ class TsChartList {
   int32_t GetChartCount() const { return static_cast<int32_t>(FItems.size()); }
   // The charts anchored on ASheet.
   int32_t GetChartCount(const TsWorksheet* ASheet) const;
+  // Frees AChart (nothing when it is not in the list); the others are renumbered.
+  void RemoveChart(const TsChart* AChart);
   // Frees the charts of ASheet; the others are renumbered.
   void RemoveCharts(const TsWorksheet* ASheet);
   void RemoveAllCharts() { FItems.clear(); }
 
  private:
+  void Renumber();
+
   std::vector<std::unique_ptr<TsChart>> FItems;
 };
 

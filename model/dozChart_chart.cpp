@@ -97,9 +97,17 @@ int32_t TsChartList::GetChartCount(const TsWorksheet* ASheet) const {
   return n;
 }
 
+void TsChartList::RemoveChart(const TsChart* AChart) {
+  std::erase_if(FItems, [&](const std::unique_ptr<TsChart>& AItem) { return AItem.get() == AChart; });
+  Renumber();
+}
+
 void TsChartList::RemoveCharts(const TsWorksheet* ASheet) {
-  for (size_t i = FItems.size(); i-- > 0;)
-    if (FItems[i]->Worksheet == ASheet) FItems.erase(FItems.begin() + static_cast<std::ptrdiff_t>(i));
+  std::erase_if(FItems, [&](const std::unique_ptr<TsChart>& AItem) { return AItem->Worksheet == ASheet; });
+  Renumber();
+}
+
+void TsChartList::Renumber() {
   // Index is the position in this list, which the formats write and look up by.
   for (size_t i = 0; i < FItems.size(); ++i) FItems[i]->Index = static_cast<int32_t>(i);
 }

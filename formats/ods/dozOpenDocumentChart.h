@@ -1,29 +1,120 @@
 #pragma once
-// The chart objects of .ods packages ("Object N" folders). The package reader
-// hands them to its chart reader and the package writer lets its chart writer
-// add their parts. Charts are not read yet: the reader takes note of the chart
-// objects and leaves them.
+// The chart objects of .ods packages ("Object N" folders with their own
+// content.xml, styles.xml and pictures). The package reader makes one chart
+// per chart frame and hands its chart reader the files of each object; the
+// package writer lets its chart writer add their parts. The word tables map
+// the model's enumerations to the chart words of the format (odschart_words.h).
+#include <array>
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "formats/ods/odschart_words.h"
 #include "formats/text/dozXMLCommon.h"
+#include "model/dozChart.h"
 #include "model/dozReaderWriter.h"
+#include "runtime/FormatSettings.h"
+#include "runtime/StringList.h"
 
 namespace celvane {
 
+class TsSpreadOpenDocReader;
+
+// The number styles of a chart object as "name:format" entries.
+class TsChartNumberFormatList : public TStringList {
+ public:
+  TsChartNumberFormatList();
+
+  // The format of the first entry named AStyleName (ignoring case); "" when
+  // there is none and for "General".
+  std::string FindFormatOfStyle(std::string_view AStyleName) const;
+};
+
+// ---------------------------------------------------------------- reader
+
 class TsSpreadOpenDocChartReader : public TsBasicSpreadChartReader {
  public:
-  using TsBasicSpreadChartReader::TsBasicSpreadChartReader;
+  explicit TsSpreadOpenDocChartReader(TsSpreadOpenDocReader* AReader);
 
-  // AFiles: the object's folder followed by the paths of its parts, joined by ",".
+  // AFiles: the object's folder ("Object 1/") followed by the package paths of
+  // its files, joined by ",".
   void AddChartFiles(const std::string& AFiles);
+  // AStream is the package. A chart object that cannot be read leaves its
+  // chart out with a line in the error log; the other charts are read all the same.
   void ReadCharts(TStream& AStream);
 
   const std::vector<std::string>& ChartFiles() const { return FChartFiles; }
+  const TFormatSettings& PointSeparatorSettings() const { return FPointSeparatorSettings; }
+  const TsChartNumberFormatList& NumberFormats() const { return FNumberFormats; }
+
+  // ------------------------------------------------------------ styles and drawing objects
+  // The first chart style of AStylesNode named AName; no node when there is none.
+  static TDOMNode FindStyleNode(TDOMNode AStylesNode, std::string_view AName);
+  // True when any fill attribute is present.
+  bool ReadChartFillProps(TDOMNode ANode, TsChart& AChart, TsChartFill& AFill) const;
+  // True when any stroke attribute is present.
+  bool ReadChartLineProps(TDOMNode ANode, TsChart& AChart, TsChartLine& ALine) const;
+  void ReadChartFontProps(TDOMNode ANode, TsFont& AFont) const;
+  void ReadChartFillElementStyle(TDOMNode AStyleNode, TsChart& AChart, TsChartFillElement& AElement) const;
+  void ReadChartBackgroundStyle(TDOMNode ANode, TDOMNode AStylesNode, TsChart& AChart,
+                                TsChartFillElement& AElement) const;
+  static void ReadChartCellAddr(TDOMNode ANode, const char* AAttrName, TsChartCellAddr& ACellAddr);
+  static void ReadChartCellRange(TDOMNode ANode, const char* AAttrName, TsChartRange& ARange);
+  void ReadObjectStyles(TDOMNode AStylesNode, TsChart& AChart) const;
+
+  // ------------------------------------------------------------ chart, plot area, axes, legend, titles
+  void ReadChart(TDOMNode ABodyNode, TDOMNode AStylesNode, TsChart& AChart);
+
+  // ------------------------------------------------------------ series
+  void ReadChartSeries(TDOMNode ANode, TDOMNode AStylesNode, TsChart& AChart);
 
  private:
+  void ReadChartFiles(TStream& AStream, const std::string& AFileList);
+  void ReadPictureFile(TStream& AStream, const std::string& APath);
+  // The document of a part of the chart object; nil when it is missing.
+  std::unique_ptr<TXMLDocument> ReadChartPart(TStream& AStream, const std::string& APath);
+  bool ReadNumber(std::string_view AText, double& AValue) const;
+
+  void ReadObjectGradientStyle(TDOMNode ANode, TsChart& AChart) const;
+  void ReadObjectHatchStyle(TDOMNode ANode, TsChart& AChart) const;
+  void ReadObjectStrokeDashStyle(TDOMNode ANode) const;
+  void ReadObjectFillImageStyle(TDOMNode ANode, TsChart& AChart) const;
+
+  void ReadChartProps(TDOMNode AChartNode, TDOMNode AStylesNode, TsChart& AChart);
+  void ReadChartPlotArea(TDOMNode ANode, TDOMNode AStylesNode, TsChart& AChart);
+  void ReadChartPlotAreaStyle(TDOMNode AStyleNode, TsChart& AChart);
+  void ReadChartAxis(TDOMNode ANode, TDOMNode AStylesNode, TsChart& AChart);
+  void ReadChartAxisStyle(TDOMNode AStyleNode, TsChart& AChart, TsChartAxis& AAxis) const;
+  void ReadChartAxisGrid(TDOMNode ANode, TDOMNode AStylesNode, TsChart& AChart, TsChartAxis& AAxis) const;
+  void ReadChartLegend(TDOMNode ANode, TDOMNode AStylesNode, TsChart& AChart) const;
+  void ReadChartLegendStyle(TDOMNode AStyleNode, TsChart& AChart) const;
+  void ReadChartTitle(TDOMNode ANode, TDOMNode AStylesNode, TsChart& AChart, TsChartText& ATitle) const;
+  void ReadChartTitleStyle(TDOMNode AStyleNode, TsChart& AChart, TsChartText& ATitle) const;
+
+  void ReadChartSeriesStyle(TDOMNode AStyleNode, TsChart& AChart, TsChartSeries& ASeries) const;
+  void ReadChartDataPointStyle(TDOMNode AStyleNode, TsChart& AChart, TsChartSeries& ASeries,
+                               std::unique_ptr<TsChartFill>& AFill, std::unique_ptr<TsChartLine>& ALine,
+                               int32_t& APieOffset) const;
+  void ReadChartRegression(TDOMNode ANode, TDOMNode AStylesNode, TsChart& AChart,
+                           TsChartSeries& ASeries) const;
+  void ReadChartRegressionStyle(TDOMNode AStyleNode, TsChart& AChart, TsChartSeries& ASeries) const;
+  void ReadChartRegressionEquationStyle(TDOMNode AStyleNode, TsChart& AChart, TsChartSeries& ASeries) const;
+  void ReadChartErrorBars(TDOMNode ANode, TDOMNode AStylesNode, TsChart& AChart,
+                          TsChartSeries& ASeries) const;
+  void ReadChartErrorBarStyle(TDOMNode AStyleNode, TsChart& AChart, TsChartErrorBars& AErrorBars) const;
+  void ReadChartStockSeriesStyle(TDOMNode AStyleNode, TsChart& AChart, TsStockSeries& ASeries,
+                                 std::string_view AElementName) const;
+
+  TsSpreadOpenDocReader* FODSReader;
   std::vector<std::string> FChartFiles;
+  TFormatSettings FPointSeparatorSettings;
+  TsChartNumberFormatList FNumberFormats;
+  // These four belong to the chart object being read and start afresh with each.
+  int32_t FPieStartAngle = 999;  // 999: the plot area gives none
+  TsChartType FChartClass = ctEmpty;
+  TsStockSeries* FStockSeries = nullptr;
 };
 
 class TsSpreadOpenDocWriter;

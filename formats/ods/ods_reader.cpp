@@ -134,14 +134,16 @@ bool TsSpreadOpenDocReader::PrepareChartFiles() {
   std::vector<std::string> others;
   for (const auto& entry : FManifestEntries) (entry->IsChart ? charts : others).push_back(entry->FullPath);
   if (charts.empty()) return false;
-  FUnread.Count(ukChart, static_cast<int64_t>(charts.size()));
+  // A folder ends in "/", so that Object 1 does not take the files of Object 10.
+  for (std::string& chart : charts)
+    if (chart.empty() || chart.back() != '/') chart += '/';
   std::sort(charts.begin(), charts.end());
   std::sort(others.begin(), others.end());
   for (const std::string& chart : charts) {
-    std::string files;
+    // The folder first: it names the chart that the files fill.
+    std::string files = chart;
     for (const std::string& path : others)
-      if (path.size() > chart.size() && path.compare(0, chart.size(), chart) == 0) files += path + ",";
-    if (!files.empty()) files.pop_back();
+      if (path.size() > chart.size() && path.compare(0, chart.size(), chart) == 0) files += "," + path;
     FChartReader->AddChartFiles(files);
   }
   return true;

@@ -198,6 +198,19 @@ class TsSpreadOpenDocReader : public TsSpreadXMLReader {
   // The rotation in degrees of a draw:transform, 0 without one.
   double ReadDrawTransform(std::string_view AText) const;
   void ReadCellImages(TDOMNode ACellNode, uint32_t ARow, uint32_t ACol);
+  // A chart frame: x, y, width and height in millimetres and the chart object's folder.
+  struct TChartFrame {
+    double X;
+    double Y;
+    double Width;
+    double Height;
+    std::string Folder;
+  };
+  // The manifest's chart object that a draw:object links to; nil when there is none.
+  const TsOpenDocManifestFileEntry* FindChartObject(std::string_view AHref) const;
+  // A chart is placed by its position on the sheet, once the table has its column widths and row heights.
+  void PlaceChart(const TChartFrame& AFrame);
+  void PlaceCellCharts();
   void ReadConditionalFormats(TDOMNode ATableNode);
   void ReadCFCellFormat(TDOMNode ANode, const TsCellRange& ARange, const std::string& AAddress);
   void ReadCFDateFormat(TDOMNode ANode, const TsCellRange& ARange);
@@ -234,6 +247,8 @@ class TsSpreadOpenDocReader : public TsSpreadXMLReader {
   std::vector<std::unique_ptr<TsOpenDocManifestFileEntry>> FManifestEntries;
   bool FRepeatContent = false;
   std::unique_ptr<TsSpreadOpenDocChartReader> FChartReader;
+  // The chart frames of the cells of the table being read.
+  std::vector<TChartFrame> FCellChartFrames;
   // What the read passes over, logged once at its end.
   TsUnreadParts FUnread;
   TFormatSettings FPointSettings;

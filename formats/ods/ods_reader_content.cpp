@@ -156,6 +156,7 @@ class TsSpreadOpenDocReader::TContentReader : public IsOdsContentHandler {
     // Placed by position once the sheet has its column widths and row heights, so that a
     // picture stays where it was drawn.
     R.ReadShapes(FTableNode);
+    R.PlaceCellCharts();
   }
 
   // After the last piece: the names of the workbook, then the formulas that use them.

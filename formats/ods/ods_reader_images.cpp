@@ -1,5 +1,6 @@
 // Pictures of the package and the frames that show them: in a cell (anchored
-// to that cell) or in the table's table:shapes (placed by position).
+// to that cell) or in the table's table:shapes (placed by position); and the
+// frames of chart objects, which become charts placed by position.
 #include <cmath>
 #include <string>
 #include <string_view>
@@ -18,6 +19,7 @@ namespace {
 
 constexpr double kDegreesPerRadian = 57.29577951308232;
 constexpr const char* rsPictureNotInPackage = "The picture \"%s\" is not in the package and is left out.";
+constexpr const char* rsObjectNotInPackage = "The chart object \"%s\" is not in the package and is left out.";
 
 bool InPicturesFolder(std::string_view APath) {
   const size_t slash = APath.find_last_of('/');
@@ -61,6 +63,22 @@ void TsSpreadOpenDocReader::ReadFrame(TDOMNode AFrameNode, const std::string& AH
   const double width = LengthMmOr(AFrameNode, "svg:width", 0);
   const double height = LengthMmOr(AFrameNode, "svg:height", 0);
   const double angle = ReadDrawTransform(GetAttrValue(AFrameNode, "draw:transform"));
+  // A chart frame also holds a picture of the chart for programs that cannot draw it: that one is left.
+  for (TDOMNode child = AFrameNode.first_child(); child; child = child.next_sibling()) {
+    if (!IsNamed(child, "draw:object")) continue;
+    const std::string href = GetAttrValue(child, "xlink:href");
+    const TsOpenDocManifestFileEntry* object = FindChartObject(href);
+    if (!object) {
+      FWorkbook->AddErrorMsgFmt(rsObjectNotInPackage, href);
+      return;
+    }
+    const TChartFrame frame{x, y, width, height, object->FullPath};
+    if (ARow >= 0 || ACol >= 0)
+      FCellChartFrames.push_back(frame);
+    else
+      PlaceChart(frame);
+    return;
+  }
   for (TDOMNode child = AFrameNode.first_child(); child; child = child.next_sibling()) {
     if (!IsNamed(child, "draw:image")) continue;
     // A link outside the package is never followed: only the package's own pictures count.
@@ -89,6 +107,40 @@ void TsSpreadOpenDocReader::ReadFrame(TDOMNode AFrameNode, const std::string& AH
     if (TsImage* image = FWorksheet->GetPointerToImage(index); image && !AHyperlink.empty())
       image->HyperlinkTarget = AHyperlink;
   }
+}
+
+const TsOpenDocManifestFileEntry* TsSpreadOpenDocReader::FindChartObject(std::string_view AHref) const {
+  if (AHref.empty()) return nullptr;
+  std::string link(AHref);
+  if (link.back() != '/') link += '/';
+  for (const auto& entry : FManifestEntries) {
+    if (!entry->IsChart) continue;
+    std::string path = entry->FullPath;
+    if (path.empty() || path.back() != '/') path += '/';
+    if (link == path || link == "./" + path) return entry.get();
+  }
+  return nullptr;
+}
+
+void TsSpreadOpenDocReader::PlaceChart(const TChartFrame& AFrame) {
+  const auto units = [&](double AMillimetres) {
+    return FWorkbook->ConvertUnits(AMillimetres, suMillimeters, FWorkbook->Units());
+  };
+  uint32_t row = 0, col = 0;
+  double rowOffset = 0, colOffset = 0;
+  FWorksheet->CalcImageCell(units(AFrame.X), units(AFrame.Y), units(AFrame.Width), units(AFrame.Height), row,
+                            col, rowOffset, colOffset);
+  TsChart* chart =
+      FWorksheet->WriteChart(units(AFrame.Width), units(AFrame.Height), row, col, colOffset, rowOffset);
+  if (!chart) return;
+  chart->Name = AFrame.Folder;
+  if (chart->Name.empty() || chart->Name.back() != '/') chart->Name += '/';
+}
+
+void TsSpreadOpenDocReader::PlaceCellCharts() {
+  if (FWorksheet)
+    for (const TChartFrame& frame : FCellChartFrames) PlaceChart(frame);
+  FCellChartFrames.clear();
 }
 
 void TsSpreadOpenDocReader::ReadShape(TDOMNode ANode, int64_t ARow, int64_t ACol) {

@@ -50,8 +50,8 @@ TEST_F(OdsReaderCore, BrokenPackagesNameWhatIsWrong) {
   for (const auto& [package, message] : cases) EXPECT_EQ(ReadError(package), message);
 }
 
-// What the reader passes over is counted per kind and named in one line: of an .ods, its charts.
-TEST_F(OdsReaderCore, PartsThatAreNotReadAreCountedOnce) {
+// Charts are read: the chart objects that no frame shows are named, nothing is counted as not read.
+TEST_F(OdsReaderCore, ChartObjectsWithoutFramesAreNamed) {
   const std::string manifest =
       "<?xml version=\"1.0\" encoding=\"UTF-8\"?><manifest:manifest>"
       "<manifest:file-entry manifest:full-path=\"Object 1/\" "
@@ -64,7 +64,7 @@ TEST_F(OdsReaderCore, PartsThatAreNotReadAreCountedOnce) {
   const auto book = Read(Package(content, StylesXML(), {{"META-INF/manifest.xml", manifest}}));
   EXPECT_EQ(book->GetFirstWorksheet()->ReadAsNumberAt(0, 0), 1);
   EXPECT_EQ(book->GetErrorMsg(),
-            "This workbook holds 2 charts that are not read; saving will not keep them.");
+            "No chart found in \"Object 1/content.xml\".\nNo chart found in \"Object 2/content.xml\".");
 }
 
 TEST_F(OdsReaderCore, ThePartsThatMayBeMissing) {
