@@ -16,11 +16,6 @@ constexpr std::string_view rsStylesFileError = "ODS chart reader: error reading 
 constexpr std::string_view rsContentFileError = "ODS chart reader: error reading content file %s";
 constexpr std::string_view rsChartLeftOut = "The chart \"%s\" is left out: %s";
 
-std::string_view FileNamePart(std::string_view APath) {
-  const size_t slash = APath.find_last_of('/');
-  return slash == std::string_view::npos ? APath : APath.substr(slash + 1);
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------- number formats
@@ -94,7 +89,7 @@ void TsSpreadOpenDocChartReader::ReadChartFiles(TStream& AStream, const std::str
       if (folder.empty()) folder = path;
       continue;
     }
-    const std::string_view name = FileNamePart(path);
+    const std::string name = FileNamePart(path);
     if (name == "content.xml")
       contentPath = path;
     else if (name == "styles.xml")

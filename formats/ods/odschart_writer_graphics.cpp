@@ -35,11 +35,6 @@ std::string Percent(double AFraction) {
   return IntToStr(static_cast<int64_t>(std::lround(AFraction * 100))) + "%";
 }
 
-std::string FileNamePart(const std::string& APath) {
-  const size_t slash = APath.find_last_of("/\\");
-  return slash == std::string::npos ? APath : APath.substr(slash + 1);
-}
-
 const TsRawFillPattern* RawPattern(const TsChartFillPattern& APattern) {
   if (APattern.PatternIndex < 0 || APattern.PatternIndex >= RawFillPatternCount()) return nullptr;
   return GetRawFillPattern(APattern.PatternIndex);
