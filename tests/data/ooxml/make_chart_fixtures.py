@@ -4,13 +4,16 @@ LibreOffice makes, as flat OpenDocument with the charts inline), has
 LibreOffice save it as peer_charts_libreoffice.xlsx and Gnumeric save that
 again as peer_charts_gnumeric.xlsx; the first chart alone, saved by
 LibreOffice as ../ods/with_chart.ods, is an .ods whose chart the reader
-passes over. Needs soffice and ssconvert on the path. Gnumeric reads no stock
+passes over (without the replacement picture of the chart, which the .ods
+reader does not find under its "./" name). Needs soffice and ssconvert on the path. Gnumeric reads no stock
 chart and writes the filled radar as a plain one."""
 import os
+import re
 import shutil
 import subprocess
 import sys
 import tempfile
+import zipfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 
@@ -66,6 +69,15 @@ def chart(index, name, cls, title, body, plot_props="", x_axis=True):
             '</office:document></draw:object></draw:frame>' % (index, name, x, y, style, cls, title, axes, body))
 
 
+def without_replacement(source, target):
+    with zipfile.ZipFile(source) as zin, zipfile.ZipFile(target, "w") as zout:
+        for item in zin.infolist():
+            data = zin.read(item.filename)
+            if item.filename == "content.xml":
+                data = re.sub(rb'<draw:image xlink:href="\./ObjectReplacements/[^"]*"[^>]*/>', b"", data)
+            zout.writestr(item, data, zipfile.ZIP_STORED if item.filename == "mimetype" else zipfile.ZIP_DEFLATED)
+
+
 def main():
     two = lambda cls: series(cls, "B") + series(cls, "C")
     charts = [
@@ -108,7 +120,7 @@ def main():
         subprocess.run(["ssconvert", libreoffice, os.path.join(HERE, "peer_charts_gnumeric.xlsx")], check=True)
         subprocess.run(["soffice", "--headless", "--norestore", "-env:UserInstallation=file://" + work + "/profile",
                         "--convert-to", "ods", "--outdir", work, single], check=True)
-        shutil.copy(os.path.join(work, "with_chart.ods"), os.path.join(HERE, "..", "ods", "with_chart.ods"))
+        without_replacement(os.path.join(work, "with_chart.ods"), os.path.join(HERE, "..", "ods", "with_chart.ods"))
     finally:
         shutil.rmtree(work, ignore_errors=True)
 
