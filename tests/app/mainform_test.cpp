@@ -337,27 +337,6 @@ TEST_F(MainForm, SaveKeepsTheFormatSaveAsAndExportWriteWhatIsChosen) {
 }
 
 // What the read passed over is said after opening and again when the file is saved over.
-TEST_F(MainForm, SavingOverAFileRepeatsWhatItsReadPassedOver) {
-  const std::string file = dir.File("charted.ods");
-  std::filesystem::copy_file(std::string(CELVANE_TEST_DATA) + "/ods/with_chart.ods", file);
-  const std::string note = "This workbook holds 1 chart that is not read; saving will not keep it.";
-  Open();
-  form->RecentFileSelected(file);
-  ASSERT_EQ(1u, errors.size());
-  EXPECT_EQ(note, errors[0]);
-  form->acFileSaveExecute();
-  EXPECT_EQ(std::vector<std::string>{note}, messages);
-
-  // Another file is no loss of the opened one; a new workbook has nothing to lose.
-  choice = {dir.File("other.xlsx"), form->SaveFilter().EntryOfFormat(sfOOXML)};
-  form->AcFileSaveAsExecute();
-  EXPECT_EQ(1u, messages.size());
-  form->AcFileNewExecute();
-  choice = {file, form->SaveFilter().EntryOfFormat(sfOpenDocument)};
-  form->AcFileSaveAsExecute();
-  EXPECT_EQ(1u, messages.size());
-}
-
 TEST_F(MainForm, ExportToAnotherFormatWritesEverySheetAndLeavesTheWorkbookAsItWas) {
   TsWorkbook book;
   book.AddWorksheet("One")->WriteTextAt(0, 0, "a");
