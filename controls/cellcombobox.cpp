@@ -258,29 +258,34 @@ void TsCellCombobox::ExtractFromCell(uint32_t ARow, uint32_t ACol) {
   FEdited = false;
 }
 
+void TsCellCombobox::ExtractFromLine(const TsFont* AFont, uint32_t AFormatIndex) {
+  TsWorksheet* sheet = WorkbookSource()->Worksheet();
+  switch (FFormatItem) {
+    case cfiFontName:
+      SelectText(AFont->FontName);
+      break;
+    case cfiFontSize:
+      if (!SelectText(SizeText(AFont->Size).toStdString())) setEditText(SizeText(AFont->Size));
+      break;
+    case cfiFontColor:
+      SelectColor(AFont->Color, false);
+      break;
+    case cfiBackgroundColor:
+      SelectColor(sheet->ReadFormatBackgroundColor(AFormatIndex), true);
+      break;
+    case cfiBorderColor:
+      break;
+  }
+  FEdited = false;
+}
+
 void TsCellCombobox::ExtractFromRow(uint32_t ARow) {
   TsWorksheet* sheet = WorkbookSource() ? WorkbookSource()->Worksheet() : nullptr;
   if (!sheet) return;
   const TUpdating updating(FUpdating);
   const TRow* record = sheet->FindRow(ARow);
   const TsFont* font = sheet->ReadRowFont(record);
-  switch (FFormatItem) {
-    case cfiFontName:
-      SelectText(font->FontName);
-      break;
-    case cfiFontSize:
-      if (!SelectText(SizeText(font->Size).toStdString())) setEditText(SizeText(font->Size));
-      break;
-    case cfiFontColor:
-      SelectColor(font->Color, false);
-      break;
-    case cfiBackgroundColor:
-      SelectColor(sheet->ReadFormatBackgroundColor(record ? record->FormatIndex : 0), true);
-      break;
-    case cfiBorderColor:
-      break;
-  }
-  FEdited = false;
+  ExtractFromLine(font, record ? record->FormatIndex : 0);
 }
 
 void TsCellCombobox::ExtractFromCol(uint32_t ACol) {
@@ -289,23 +294,7 @@ void TsCellCombobox::ExtractFromCol(uint32_t ACol) {
   const TUpdating updating(FUpdating);
   const TCol* record = sheet->FindCol(ACol);
   const TsFont* font = sheet->ReadColFont(record);
-  switch (FFormatItem) {
-    case cfiFontName:
-      SelectText(font->FontName);
-      break;
-    case cfiFontSize:
-      if (!SelectText(SizeText(font->Size).toStdString())) setEditText(SizeText(font->Size));
-      break;
-    case cfiFontColor:
-      SelectColor(font->Color, false);
-      break;
-    case cfiBackgroundColor:
-      SelectColor(sheet->ReadFormatBackgroundColor(record ? record->FormatIndex : 0), true);
-      break;
-    case cfiBorderColor:
-      break;
-  }
-  FEdited = false;
+  ExtractFromLine(font, record ? record->FormatIndex : 0);
 }
 
 void TsCellCombobox::ExtractFromDefault() {

@@ -84,6 +84,8 @@ class TsCellCombobox : public QComboBox, public IsSpreadsheetListener {
   // Selects the first item whose text is AText; -1 when none.
   bool SelectText(const std::string& AText);
   void SelectColor(TsColor AColor, bool AFirstWhenNone);
+  // Shows the font and fill of a row or column record (the defaults without one).
+  void ExtractFromLine(const TsFont* AFont, uint32_t AFormatIndex);
   // The font a row or column record gets: its format with one attribute of its font changed.
   int32_t ChangedRecordFormat(int32_t AFormatIndex);
   bool FontSizeFromText(float& ASize);
