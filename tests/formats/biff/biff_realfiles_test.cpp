@@ -297,11 +297,14 @@ TEST_F(BiffRealFilesTest, BuiltInNumberFormatsShowWhatLibreOfficeShows) {
       {20, "16:17"},
       {21, "16:17:36"},
       {22, "10/18/1933 16:17"},
+      {37, "12,346 "},
+      {38, "12,346 "},
+      {39, "12,345.68 "},
+      {40, "12,345.68 "},
       {45, "17:36"},
-      // 12345.6789 is 16:17:36.96. LibreOffice rounds the seconds under [h] (296296:17:37) and
-      // cuts the tenths (17:36.9); our times cut whole seconds and round shown fractions everywhere.
-      {46, "296296:17:36"},
-      {47, "17:37.0"},
+      // 12345.6789 is 16:17:36.96: a duration rounds the seconds, a clock time cuts the tenths.
+      {46, "296296:17:37"},
+      {47, "17:36.9"},
       {48, "12.3E+3"},
       {49, "12345.6789"},
   };
