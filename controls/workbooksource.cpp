@@ -14,6 +14,7 @@
 #include "controls/longmessage.h"
 #include "controls/roDadovediradCtrls.h"
 #include "model/dozstrings_io.h"
+#include "model/workbook_storedresults.h"
 
 namespace celvane {
 
@@ -167,7 +168,7 @@ void TsWorkbookSource::InternalLoadWorkbook(const std::string& AFileName, bool A
     book->ReadFromFileAutoDetect(AFileName, APassword);
   else
     book->ReadFromFile(AFileName, AFormatID, APassword);
-  if (keepStored) book->KeepStoredResults(LoadCalculates);
+  if (keepStored) KeepStoredResults(*book, LoadCalculates);
   // Only a reader of an encrypted file asks for a password.
   const bool encrypted = FPasswordAsked;
   AdoptWorkbook(std::move(book), AWorksheetIndex);

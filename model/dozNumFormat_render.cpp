@@ -215,7 +215,7 @@ struct TDateTimeParts {
 // clock time is rounded to the millisecond and then shows what the clock has
 // reached, cut at the smallest unit shown (16:17:36.96 as "mm:ss.0" is 17:36.9),
 // as the other programs show it; a duration ([h], [mm], [ss]) is rounded to its
-// smallest unit shown, so 0.96 s shown as "[ss].0" carries into the seconds.
+// smallest unit shown, so 59.6 s shown as "[h]:mm:ss" carry into the minutes.
 void DecodeParts(double AValue, const TsNumFormatElements& E, TDateTimeParts& AParts) {
   AParts.Decoded = true;
   bool elapsed = false;

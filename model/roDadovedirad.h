@@ -662,11 +662,6 @@ class TsWorkbook : public TsBasicWorkbook, public IsHTMLFontSource {
   void RebuildFormulas();
   // After a read: a kept formula whose file stored no value shows #NAME?.
   void ShowKeptFormulasWithoutValue();
-  // After a read that calculated nothing: every formula whose cell holds the value its file stored
-  // counts as calculated with that value, so that later changes recalculate only what they reach.
-  // Formulas the file gave no value, and those ACalculate picks, are calculated as the read's own
-  // calculation would have done it (the workbook counts as being read meanwhile).
-  void KeepStoredResults(const std::function<bool(const TsFormula&)>& ACalculate = nullptr);
   // The formulas of every sheet after row or column AIndex of ASheet was inserted or deleted.
   void FixFormulaReferences(uint32_t AIndex, bool AIsRow, bool AIsDelete, TsWorksheet* ASheet);
   // The formulas of every sheet that refer to ACell (still at its old position) follow it to (ANewRow,

@@ -1,10 +1,6 @@
 // The workbook-wide formula operations: one recalculation sweep, the sheet
 // references repaired when a sheet goes, the texts rendered again after
 // renames, and the fixes after rows, columns or cells moved.
-#include <functional>
-#include <utility>
-#include <vector>
-
 #include "formula/dozEvalContext.h"
 #include "formula/dozExprNodes.h"
 #include "formula/dozExprParser.h"
@@ -132,36 +128,6 @@ void TsWorkbook::ShowKeptFormulasWithoutValue() {
       const PCell cell = sheet->FindCell(f->Row, f->Col);
       if (cell && cell->ContentType == cctEmpty) sheet->WriteErrorValue(cell, errWrongName);
     }
-}
-
-void TsWorkbook::KeepStoredResults(const std::function<bool(const TsFormula&)>& ACalculate) {
-  if (FOptions.Contains(boIgnoreFormulas)) return;
-  FDependencies->Calculated();
-  std::vector<std::pair<TsWorksheet*, PsFormula>> due;
-  for (const auto& sheet : FWorksheets)
-    for (PsFormula f : sheet->Formulas().GetEnumerator()) {
-      const PCell cell = sheet->FindCell(f->Row, f->Col);
-      const bool stored = cell && cell->ContentType != cctEmpty && !(ACalculate && ACalculate(*f));
-      f->CalcState = stored ? csCalculated : csNotCalculated;
-      if (!stored) due.emplace_back(sheet.get(), f);
-    }
-  if (due.empty()) return;
-  struct TReadingState {
-    TsWorkbookIOState& State;
-    const TsWorkbookIOState Before;
-    ~TReadingState() { State = Before; }
-  } reading{FIOState, FIOState};
-  FIOState = iosReading;
-  const TCounterScope lock(FCalculationLock);
-  TsEvaluationContext context(this);
-  for (const auto& [sheet, f] : due) {
-    if (f->CalcState == csCalculated) continue;
-    try {
-      sheet->CalcFormula(f, context);
-    } catch (const std::exception& e) {
-      AddErrorMsg(e.what());
-    }
-  }
 }
 
 void TsWorkbook::FixFormulaReferences(uint32_t AIndex, bool AIsRow, bool AIsDelete, TsWorksheet* ASheet) {

@@ -123,7 +123,7 @@ TEST(NumFormatRender, ClockTimesAreCutAndDurationsRoundedAtTheSmallestUnitShown)
       {12345.6789, "h:mm:ss", "16:17:36"},
       {12345.6789, "[h]:mm:ss", "296296:17:37"},
       {0.96 / 86400, "ss.0", "00.9"},
-      {0.96 / 86400, "[ss].0", "1.0"},
+      {noon, "[h]:mm:ss", "12:01:00"},
       {noon, "h:mm", "12:00"},
       {noon, "[h]:mm", "12:01"},
       {noon, "[mm]:ss", "721:00"},

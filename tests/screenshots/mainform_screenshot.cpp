@@ -19,6 +19,7 @@
 #include <QWidget>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -83,21 +84,31 @@ TMainFormOptions ShotOptions(TMemoryKeyStore& AKeys, const std::string& AWork,
   return options;
 }
 
-// Opens AFile from the command line and saves the box its read log shows.
+// Runs AAct on the first modal box that shows up, looking every 100 ms: when the event loop of
+// the box first runs depends on how long what opens it takes.
+void OnModalBox(QObject* AContext, std::function<void(QWidget*)> AAct) {
+  auto* timer = new QTimer(AContext);
+  QObject::connect(timer, &QTimer::timeout, AContext, [timer, AAct] {
+    QWidget* box = QApplication::activeModalWidget();
+    if (!box || !box->isVisible()) return;
+    timer->stop();
+    timer->deleteLater();
+    AAct(box);
+  });
+  timer->start(100);
+}
+
+// Opens AFile from the command line and saves the box its read log shows; the window opens it
+// while it is made.
 bool ShootReadLog(TAIFunctions& AAI, const std::string& AWork, const std::string& AFile,
                   const QString& AName) {
+  bool saved = false;
+  OnModalBox(QCoreApplication::instance(), [&](QWidget* ABox) {
+    saved = ABox->grab().toImage().save(AName);
+    ABox->close();
+  });
   TMemoryKeyStore keys;
   TMainForm form(AAI, ShotOptions(keys, AWork, {AFile}));
-  form.resize(1200, 700);
-  form.show();
-  bool saved = false;
-  // The box is modal: it is taken and closed from the event loop it runs.
-  QTimer::singleShot(500, [&] {
-    if (QWidget* box = QApplication::activeModalWidget()) {
-      saved = box->grab().toImage().save(AName);
-      box->close();
-    }
-  });
   form.BeforeRun();
   QApplication::processEvents();
   std::printf("%s %s\n", saved ? "wrote" : "could not write", qPrintable(AName));
@@ -117,9 +128,10 @@ bool ShootSavePrompt(TAIFunctions& AAI, const std::string& AWork, const std::str
   form.WorkbookSource()->Worksheet()->WriteNumber(2, 1, 99);
   QApplication::processEvents();
   bool saved = false;
-  QTimer::singleShot(500, [&] {
-    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+  OnModalBox(&form, [&](QWidget* ABox) {
+    auto* box = qobject_cast<QMessageBox*>(ABox);
     if (!box) return;
+    QApplication::processEvents();
     const QRect area = form.frameGeometry().united(box->frameGeometry());
     saved = QGuiApplication::primaryScreen()
                 ->grabWindow(0, area.x(), area.y(), area.width(), area.height())
