@@ -470,8 +470,9 @@ void TsSpreadBIFFReader::ReportUndefinedIndex(TUndefinedIndex AKind, uint32_t AI
   if (FUndefinedReported & bit) return;
   FUndefinedReported |= bit;
   static constexpr const char* kinds[] = {"cell format", "font", "number format"};
-  FWorkbook->AddErrorMsgFmt("The file refers to the %s %d, which it does not define; the default is used instead.",
-                            kinds[AKind], AIndex);
+  FWorkbook->AddErrorMsgFmt(
+      "The file refers to the %s %d, which it does not define; the default is used instead.", kinds[AKind],
+      AIndex);
 }
 
 void TsSpreadBIFFReader::ApplyXFNumberFormat(TsCellFormat& AFormat, uint32_t AFormatIndex) {

@@ -240,7 +240,8 @@ TEST_F(BiffRealFilesTest, IndexesBeyondWhatTheFileDefinesFallBackWithOneLinePerK
     ABody[AOffset] = static_cast<char>(AValue & 0xFF);
     ABody[AOffset + 1] = static_cast<char>(AValue >> 8);
   };
-  for (const auto& [format, stream] : {std::pair{sfidExcel8(), "Workbook"}, std::pair{sfidExcel5(), "Book"}}) {
+  for (const auto& [format, stream] :
+       {std::pair{sfidExcel8(), "Workbook"}, std::pair{sfidExcel5(), "Book"}}) {
     // Bytes changed in place, so every offset stays: every cell XF names font 99 and number
     // format 300, and every number cell but the first the cell format 999.
     std::string changed;
@@ -257,10 +258,11 @@ TEST_F(BiffRealFilesTest, IndexesBeyondWhatTheFileDefinesFallBackWithOneLinePerK
     ReadFromString(back, CompoundFile(changed, stream), format);
     TsWorksheet* s = back.GetWorksheetByIndex(0);
     for (uint32_t r = 0; r < 3; ++r) EXPECT_EQ(s->ReadAsNumberAt(r, 0), r + 1.5) << format;
-    EXPECT_EQ(back.GetErrorMsg(),
-              "The file refers to the number format 300, which it does not define; the default is used instead.\n"
-              "The file refers to the font 99, which it does not define; the default is used instead.\n"
-              "The file refers to the cell format 999, which it does not define; the default is used instead.")
+    EXPECT_EQ(
+        back.GetErrorMsg(),
+        "The file refers to the number format 300, which it does not define; the default is used instead.\n"
+        "The file refers to the font 99, which it does not define; the default is used instead.\n"
+        "The file refers to the cell format 999, which it does not define; the default is used instead.")
         << format;
   }
 }
