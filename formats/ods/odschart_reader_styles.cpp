@@ -292,8 +292,11 @@ void TsSpreadOpenDocChartReader::ReadObjectStrokeDashStyle(TDOMNode ANode) const
 void TsSpreadOpenDocChartReader::ReadObjectFillImageStyle(TDOMNode ANode, TsChart& AChart) const {
   const std::string href = GetAttrValue(ANode, "xlink:href");
   if (href.empty()) return;
-  // The pictures of the object were stored under their package paths (the folder, then Pictures/...).
-  const int32_t index = FODSReader->Workbook()->FindEmbeddedObj(AChart.Name + href);
+  // The pictures of the object were read before, by their package paths (the folder, then Pictures/...).
+  const std::string path = AChart.Name + href;
+  int32_t index = -1;
+  for (const auto& [picture, object] : FObjectPictures)
+    if (picture == path) index = object;
   AChart.Images.AddImage(ObjectName(ANode), index, -1, -1);
 }
 
