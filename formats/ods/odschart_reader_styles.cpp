@@ -156,6 +156,9 @@ bool TsSpreadOpenDocChartReader::ReadChartLineProps(TDOMNode ANode, TsChart&, Ts
 }
 
 void TsSpreadOpenDocChartReader::ReadChartFontProps(TDOMNode ANode, TsFont& AFont) const {
+  // The properties name only the styles a text has ("normal" is left out), while the model starts
+  // some fonts bold (axis titles).
+  AFont.Style = {};
   FODSReader->ReadFont(ANode, AFont);
   if (AFont.FontName.empty()) AFont.FontName = "Liberation Sans";
 }
