@@ -36,15 +36,6 @@ TsChartColor OpaqueColor(std::string_view AText) {
   return ChartColor(HTMLColorStrToColor(AText));
 }
 
-// A length in millimetres; False for a percentage, another unit or no number.
-bool LengthMm(std::string_view AText, double& AValue) {
-  double value = 0;
-  bool percent = false;
-  if (!EvalLengthStr(AText, value, percent) || percent || !std::isfinite(value)) return false;
-  AValue = value;
-  return true;
-}
-
 bool Percentage(std::string_view AText, double& AValue) {
   double value = 0;
   if (AText.empty() || !TryPercentStrToFloat(AText, value) || !std::isfinite(value)) return false;
