@@ -4,6 +4,7 @@
 #include "formats/ooxml/xlsxooxml_chartreader.h"
 #include "formats/ooxml/xlsxooxml_chartreader_values.h"
 #include "formats/ooxml/xlsxooxml_reader.h"
+#include "model/dozChartUtils.h"
 #include "model/dozNumFormat.h"
 #include "model/roDadovedirad.h"
 
@@ -13,8 +14,6 @@ using namespace chartxml;
 
 namespace {
 
-// DrawingML angles: 1/60000 degree, clockwise.
-constexpr double kAngleUnitsPerDegree = 60000;
 // The rotation DrawingML writes for "not rotated, use the default" (-60,000,000 / -60000).
 constexpr double kDefaultRotationDegrees = 1000;
 
@@ -163,12 +162,11 @@ void TsSpreadOOXMLChartReader::ReadChartTitle(TDOMNode ANode, TsChart* AChart, T
         int32_t rot = 0;
         if (Is(part, "a:bodyPr") && TryRotation(part, rot)) {
           if (!axis) {
-            AText.RotationAngle =
-                rot == 1000 || rot == 0 ? 0 : static_cast<float>(-rot / kAngleUnitsPerDegree);
+            AText.RotationAngle = rot == 1000 || rot == 0 ? 0 : static_cast<float>(-rot / kDrawingMLDegree);
           } else if (rot == 1000) {
             axis->DefaultTitleRotation = true;
           } else {
-            AText.RotationAngle = rot == 0 ? 0 : static_cast<float>(-rot / kAngleUnitsPerDegree);
+            AText.RotationAngle = rot == 0 ? 0 : static_cast<float>(-rot / kDrawingMLDegree);
             axis->DefaultTitleRotation = false;
           }
         } else if (Is(part, "a:p")) {
@@ -194,7 +192,7 @@ void TsSpreadOOXMLChartReader::ReadChartTextProps(TDOMNode ANode, TsFont& AFont,
   for (TDOMNode node = ANode.first_child(); node; node = node.next_sibling()) {
     int32_t rot = 0;
     if (Is(node, "a:bodyPr")) {
-      if (TryRotation(node, rot)) AAngle = static_cast<float>(-rot / kAngleUnitsPerDegree);
+      if (TryRotation(node, rot)) AAngle = static_cast<float>(-rot / kDrawingMLDegree);
     } else if (Is(node, "a:p")) {
       if (const TDOMNode defRPr = node.child("a:pPr").child("a:defRPr")) ReadChartFont(defRPr, AFont);
     }

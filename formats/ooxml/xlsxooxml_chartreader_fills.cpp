@@ -20,13 +20,6 @@ using namespace chartxml;
 
 namespace {
 
-constexpr double kFraction = 100000;  // DrawingML percentages
-constexpr double kAngleUnitsPerDegree = 60000;
-
-double EMUToMillimetres(int64_t AEMU) {
-  return static_cast<double>(AEMU) / kEMUPerPoint * kMillimetresPerPoint;
-}
-
 std::string FileNameOf(const std::string& APath) {
   return std::filesystem::path(APath).filename().string();
 }
@@ -171,11 +164,11 @@ void TsSpreadOOXMLChartReader::ReadChartColor(TDOMNode ANode, TsChartColor& ACol
           int32_t value = 0;
           if (!TryInt(Val(mod), value)) continue;
           if (Is(mod, "a:tint"))
-            AColor.Color = TintedColor(AColor.Color, value / kFraction);
+            AColor.Color = TintedColor(AColor.Color, value / kDrawingMLFraction);
           else if (Is(mod, "a:lumMod"))
-            lumMod = value / kFraction;
+            lumMod = value / kDrawingMLFraction;
           else if (Is(mod, "a:lumOff"))
-            lumOff = value / kFraction;
+            lumOff = value / kDrawingMLFraction;
           else if (Is(mod, "a:alpha"))
             AColor.Transparency = AlphaToTransparency(value);
         }
@@ -205,13 +198,13 @@ void TsSpreadOOXMLChartReader::ReadChartGradientFill(TDOMNode ANode, TsChart* AC
         if (!Is(gs, "a:gs")) continue;
         double pos = 0;
         if (!TryFloat(GetAttrValue(gs, "pos"), pos)) pos = 0;
-        gradient->AddStep(static_cast<float>(pos / kFraction),
+        gradient->AddStep(static_cast<float>(pos / kDrawingMLFraction),
                           ReadChartColorOver(gs.first_child(), ChartColor(0xFFFFFF)));
       }
     } else if (Is(node, "a:lin")) {
       gradient->Style = cgsLinear;
       double angle = 0;
-      if (TryFloat(GetAttrValue(node, "ang"), angle)) gradient->Angle = -angle / kAngleUnitsPerDegree;
+      if (TryFloat(GetAttrValue(node, "ang"), angle)) gradient->Angle = -angle / kDrawingMLDegree;
     } else if (Is(node, "a:path")) {
       const std::string path = GetAttrValue(node, "path");
       if (path == "rect")
@@ -222,8 +215,10 @@ void TsSpreadOOXMLChartReader::ReadChartGradientFill(TDOMNode ANode, TsChart* AC
         gradient->Style = cgsShape;
       const TDOMNode rect = node.child("a:fillToRect");
       double l = 0, t = 0;
-      gradient->CenterX = TryFloat(GetAttrValue(rect, "l"), l) ? static_cast<float>(l / kFraction) : 0;
-      gradient->CenterY = TryFloat(GetAttrValue(rect, "t"), t) ? static_cast<float>(t / kFraction) : 0;
+      gradient->CenterX =
+          TryFloat(GetAttrValue(rect, "l"), l) ? static_cast<float>(l / kDrawingMLFraction) : 0;
+      gradient->CenterY =
+          TryFloat(GetAttrValue(rect, "t"), t) ? static_cast<float>(t / kDrawingMLFraction) : 0;
     }
   }
   AFill->Style = cfsGradient;
@@ -249,8 +244,8 @@ void TsSpreadOOXMLChartReader::ReadChartImageFill(TDOMNode ANode, TsChart* AChar
       relID = GetAttrValue(node, "r:embed");
     } else if (Is(node, "a:tile")) {
       double value = 0;
-      scaleX = (TryFloat(GetAttrValue(node, "sx"), value) ? value : kFraction) / kFraction;
-      scaleY = (TryFloat(GetAttrValue(node, "sy"), value) ? value : kFraction) / kFraction;
+      scaleX = (TryFloat(GetAttrValue(node, "sx"), value) ? value : kDrawingMLFraction) / kDrawingMLFraction;
+      scaleY = (TryFloat(GetAttrValue(node, "sy"), value) ? value : kDrawingMLFraction) / kDrawingMLFraction;
     }
   }
   if (relID.empty()) {
@@ -283,7 +278,8 @@ void TsSpreadOOXMLChartReader::ReadChartLine(TDOMNode ANode, TsChart*, TsChartLi
 
 void TsSpreadOOXMLChartReader::ReadChartLineElement(TDOMNode ANode, TsChartLine* ALine, bool& AHide) {
   int64_t width = 0;
-  if (TryInt64(GetAttrValue(ANode, "w"), width)) ALine->Width = static_cast<float>(EMUToMillimetres(width));
+  if (TryInt64(GetAttrValue(ANode, "w"), width))
+    ALine->Width = static_cast<float>(EMUToMillimetres(static_cast<double>(width)));
   for (TDOMNode node = ANode.first_child(); node; node = node.next_sibling()) {
     if (Is(node, "a:noFill")) {
       AHide = true;
@@ -297,8 +293,9 @@ void TsSpreadOOXMLChartReader::ReadChartLineElement(TDOMNode ANode, TsChartLine*
       int64_t dash = 0, space = 0;
       if (!TryInt64(GetAttrValue(ds, "d"), dash) || !TryInt64(GetAttrValue(ds, "sp"), space)) continue;
       const std::string name = "LinePattern" + std::to_string(RawLinePatternCount());
-      ALine->SetStyle(AddRawLinePattern(name, static_cast<float>(EMUToMillimetres(dash)), 1, 0, 0,
-                                        static_cast<float>(EMUToMillimetres(space)), false));
+      ALine->SetStyle(
+          AddRawLinePattern(name, static_cast<float>(EMUToMillimetres(static_cast<double>(dash))), 1, 0, 0,
+                            static_cast<float>(EMUToMillimetres(static_cast<double>(space))), false));
     }
   }
 }

@@ -8,6 +8,7 @@
 #include "formats/ooxml/xlsxooxml_chartreader_values.h"
 #include "formats/ooxml/xlsxooxml_reader.h"
 #include "model/dozChartUtils.h"
+#include "model/dozColors.h"
 #include "model/dozNumFormat.h"
 #include "model/roDadovedirad.h"
 
@@ -146,8 +147,7 @@ void TsSpreadOOXMLChartReader::ReadChartSeriesMarker(TDOMNode ANode, TsCustomLin
         ASeries->Symbol = SymbolOf(val);
     } else if (Is(node, "c:size")) {
       int32_t points = 0;
-      if (TryInt(Val(node), points))
-        ASeries->SymbolWidth = ASeries->SymbolHeight = points * kMillimetresPerPoint;
+      if (TryInt(Val(node), points)) ASeries->SymbolWidth = ASeries->SymbolHeight = PtsToMM(points);
     } else if (Is(node, "c:spPr")) {
       ReadChartFillAndLine(node, ASeries->Chart(), &ASeries->SymbolFill, &ASeries->SymbolBorder);
     }

@@ -2,12 +2,10 @@
 #include <stdexcept>
 
 #include "formats/ooxml/xlsxooxml_chartwriter.h"
-#include "formats/ooxml/xlsxooxml_chartwriter_units.h"
+#include "model/dozChartUtils.h"
 #include "model/dozUtils.h"
 
 namespace celvane {
-
-using namespace chartwriter;
 
 namespace {
 
@@ -115,7 +113,7 @@ void TsSpreadOOXMLChartWriter::WriteChartRichText(TsChartXMLWriter& AOut, const 
   AOut.Start("c:tx");
   AOut.Start("c:rich");
   AOut.Start("a:bodyPr");
-  AOut.AttributeInt("rot", RoundToInt(-ARotationAngle * kDegree));
+  AOut.AttributeInt("rot", RoundToInt(-ARotationAngle * kDrawingMLDegree));
   AOut.End();
   AOut.Start("a:p");
   AOut.Start("a:pPr");
