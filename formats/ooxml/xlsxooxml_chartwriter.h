@@ -7,6 +7,7 @@
 // and one line in the error log.
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -78,6 +79,11 @@ class TsSpreadOOXMLChartWriter : public TsBasicSpreadChartWriter, public TsOOXML
                               std::string& AXAxisElement);
   void WriteChartSeriesGroup(TsChartXMLWriter& AOut, TsChart& AChart,
                              const std::vector<TsChartSeries*>& ARun);
+  // The element of one group around the series of ARun: AHead writes what
+  // stands before c:varyColors, ATail what follows the series; either may be empty.
+  void WriteChartGroup(TsChartXMLWriter& AOut, std::string_view AElement,
+                       const std::vector<TsChartSeries*>& ARun, bool AVaryColors,
+                       const std::function<void()>& AHead, const std::function<void()>& ATail, bool AAxisIDs);
   // The two c:axId of a group, from its last series.
   void WriteGroupAxisIDs(TsChartXMLWriter& AOut, const TsChartSeries& ASeries);
   void WriteEmptyGroup(TsChartXMLWriter& AOut, TsChart& AChart);

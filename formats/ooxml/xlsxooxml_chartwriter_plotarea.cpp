@@ -1,5 +1,7 @@
 // The plot area of a chart part: the chart-type groups with their series,
 // then the axes.
+#include <functional>
+
 #include "formats/ooxml/xlsxooxml_chartwriter.h"
 #include "formula/dozEvalContext.h"
 #include "model/dozUtils.h"
@@ -127,86 +129,89 @@ void TsSpreadOOXMLChartWriter::WriteEmptyGroup(TsChartXMLWriter& AOut, TsChart& 
   AOut.End();
 }
 
+void TsSpreadOOXMLChartWriter::WriteChartGroup(TsChartXMLWriter& AOut, std::string_view AElement,
+                                               const std::vector<TsChartSeries*>& ARun, bool AVaryColors,
+                                               const std::function<void()>& AHead,
+                                               const std::function<void()>& ATail, bool AAxisIDs) {
+  AOut.Start(AElement);
+  if (AHead) AHead();
+  AOut.ValInt("c:varyColors", AVaryColors);
+  for (TsChartSeries* series : ARun) {
+    WriteChartSeriesProps(AOut, *series);
+    ++FSeriesIndex;
+  }
+  if (ATail) ATail();
+  if (AAxisIDs) WriteGroupAxisIDs(AOut, *ARun.back());
+  AOut.End();
+}
+
 void TsSpreadOOXMLChartWriter::WriteChartSeriesGroup(TsChartXMLWriter& AOut, TsChart& AChart,
                                                      const std::vector<TsChartSeries*>& ARun) {
   TsChartSeries& first = *ARun.front();
   TsChartSeries& last = *ARun.back();
-  const auto writeSeries = [&] {
-    for (TsChartSeries* series : ARun) {
-      WriteChartSeriesProps(AOut, *series);
-      ++FSeriesIndex;
-    }
+  const auto grouping = [&](bool ABar) {
+    return [&AOut, &AChart, ABar] { AOut.Val("c:grouping", GroupingWord(AChart.StackMode, ABar)); };
   };
   switch (GroupKindOf(first)) {
     case TGroupKind::None:
       FSeriesIndex += static_cast<int32_t>(ARun.size());
       break;
     case TGroupKind::Area:
-      AOut.Start("c:areaChart");
-      AOut.Val("c:grouping", GroupingWord(AChart.StackMode, false));
-      AOut.ValInt("c:varyColors", 0);
-      writeSeries();
-      WriteGroupAxisIDs(AOut, last);
-      AOut.End();
-      break;
-    case TGroupKind::Bar:
-      AOut.Start("c:barChart");
-      AOut.Val("c:barDir", AChart.RotatedAxes ? "bar" : "col");
-      AOut.Val("c:grouping", GroupingWord(AChart.StackMode, true));
-      AOut.ValInt("c:varyColors", 0);
-      writeSeries();
-      AOut.ValInt("c:gapWidth", AChart.BarGapWidthPercent);
-      AOut.ValInt("c:overlap",
-                  AChart.StackMode != csmNone && last.GroupIndex >= 0 ? 100 : AChart.BarOverlapPercent);
-      WriteGroupAxisIDs(AOut, last);
-      AOut.End();
+      WriteChartGroup(AOut, "c:areaChart", ARun, false, grouping(false), nullptr, true);
       break;
     case TGroupKind::Line:
-      AOut.Start("c:lineChart");
-      AOut.Val("c:grouping", GroupingWord(AChart.StackMode, false));
-      AOut.ValInt("c:varyColors", 0);
-      writeSeries();
-      WriteGroupAxisIDs(AOut, last);
-      AOut.End();
+      WriteChartGroup(AOut, "c:lineChart", ARun, false, grouping(false), nullptr, true);
+      break;
+    case TGroupKind::Bar:
+      WriteChartGroup(
+          AOut, "c:barChart", ARun, false,
+          [&] {
+            AOut.Val("c:barDir", AChart.RotatedAxes ? "bar" : "col");
+            grouping(true)();
+          },
+          [&] {
+            AOut.ValInt("c:gapWidth", AChart.BarGapWidthPercent);
+            AOut.ValInt("c:overlap",
+                        AChart.StackMode != csmNone && last.GroupIndex >= 0 ? 100 : AChart.BarOverlapPercent);
+          },
+          true);
       break;
     case TGroupKind::Scatter:
-      AOut.Start("c:scatterChart");
-      AOut.Val("c:scatterStyle", AChart.Interpolation == ciCubicSpline || AChart.Interpolation == ciBSpline
-                                     ? "smoothMarker"
-                                     : "lineMarker");
-      AOut.ValInt("c:varyColors", 0);
-      writeSeries();
-      WriteGroupAxisIDs(AOut, last);
-      AOut.End();
+      WriteChartGroup(
+          AOut, "c:scatterChart", ARun, false,
+          [&] {
+            const bool smooth = AChart.Interpolation == ciCubicSpline || AChart.Interpolation == ciBSpline;
+            AOut.Val("c:scatterStyle", smooth ? "smoothMarker" : "lineMarker");
+          },
+          nullptr, true);
       break;
     case TGroupKind::Bubble: {
       const auto& bubble = static_cast<const TsBubbleSeries&>(last);
-      AOut.Start("c:bubbleChart");
-      AOut.ValInt("c:varyColors", 0);
-      writeSeries();
-      AOut.ValInt("c:bubbleScale", RoundToInt(bubble.BubbleScale * 100));
-      if (bubble.BubbleSizeMode == 0) AOut.Val("c:sizeRepresents", "w");
-      WriteGroupAxisIDs(AOut, last);
-      AOut.End();
+      WriteChartGroup(
+          AOut, "c:bubbleChart", ARun, false, nullptr,
+          [&] {
+            AOut.ValInt("c:bubbleScale", RoundToInt(bubble.BubbleScale * 100));
+            if (bubble.BubbleSizeMode == 0) AOut.Val("c:sizeRepresents", "w");
+          },
+          true);
       break;
     }
     case TGroupKind::Radar:
-      AOut.Start("c:radarChart");
-      AOut.Val("c:radarStyle", first.GetChartType() == ctFilledRadar ? "filled" : "marker");
-      AOut.ValInt("c:varyColors", 0);
-      writeSeries();
-      WriteGroupAxisIDs(AOut, last);
-      AOut.End();
+      WriteChartGroup(
+          AOut, "c:radarChart", ARun, false,
+          [&] { AOut.Val("c:radarStyle", first.GetChartType() == ctFilledRadar ? "filled" : "marker"); },
+          nullptr, true);
       break;
     case TGroupKind::Pie: {
       const auto& pie = static_cast<const TsPieSeries&>(first);
       const bool doughnut = pie.InnerRadiusPercent >= 1;
-      AOut.Start(doughnut ? "c:doughnutChart" : "c:pieChart");
-      AOut.ValInt("c:varyColors", 1);
-      writeSeries();
-      AOut.ValInt("c:firstSliceAng", ((90 - int64_t{pie.StartAngle}) % 360 + 360) % 360);
-      if (doughnut) AOut.ValInt("c:holeSize", pie.InnerRadiusPercent);
-      AOut.End();
+      WriteChartGroup(
+          AOut, doughnut ? "c:doughnutChart" : "c:pieChart", ARun, true, nullptr,
+          [&] {
+            AOut.ValInt("c:firstSliceAng", ((90 - int64_t{pie.StartAngle}) % 360 + 360) % 360);
+            if (doughnut) AOut.ValInt("c:holeSize", pie.InnerRadiusPercent);
+          },
+          false);
       break;
     }
     case TGroupKind::Stock: {
