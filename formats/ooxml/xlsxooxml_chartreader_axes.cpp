@@ -1,5 +1,8 @@
 // Axes, legend, titles and the text properties and fonts of a chart part.
+#include <algorithm>
+#include <initializer_list>
 #include <string>
+#include <string_view>
 
 #include "formats/ooxml/xlsxooxml_chartreader.h"
 #include "formats/ooxml/xlsxooxml_chartreader_values.h"
@@ -83,6 +86,8 @@ void TsSpreadOOXMLChartReader::ReadChartAxis(TDOMNode ANode, TsChart* AChart, Ts
       float angle = 0;
       ReadChartTextProps(node, AAxis.LabelFont, angle);
       AAxis.LabelRotation = angle == kDefaultRotationDegrees ? 0 : angle;
+    } else if (Is(node, "c:tickLblPos")) {
+      AAxis.ShowLabels = val != "none";
     } else if (Is(node, "c:crosses")) {
       if (val == "min" || val == "autoZero")
         AAxis.Position = capStart;
@@ -203,14 +208,21 @@ void TsSpreadOOXMLChartReader::ReadChartFont(TDOMNode ANode, TsFont& AFont) {
   if (!Is(ANode, "a:defRPr") && !Is(ANode, "a:rPr")) return;
   int32_t size = 0;
   if (TryInt(GetAttrValue(ANode, "sz"), size)) AFont.Size = static_cast<float>(size / 100.0);
-  if (GetAttrValue(ANode, "b") == "1") AFont.Style.Include(fssBold);
-  if (GetAttrValue(ANode, "i") == "1") AFont.Style.Include(fssItalic);
-  if (HasAttr(ANode, "u")) {
-    const std::string u = GetAttrValue(ANode, "u");
-    if (u != "0" && u != "none") AFont.Style.Include(fssUnderline);
-  }
-  if (HasAttr(ANode, "strike") && GetAttrValue(ANode, "strike") != "noStrike")
-    AFont.Style.Include(fssStrikeOut);
+  // A style the element does not name stays as the font had it: a title's
+  // font starts bold, and b="0" makes it plain.
+  const auto style = [&](const char* AAttr, TsFontStyle AStyle,
+                         std::initializer_list<std::string_view> AOff) {
+    if (!HasAttr(ANode, AAttr)) return;
+    const std::string value = GetAttrValue(ANode, AAttr);
+    if (std::find(AOff.begin(), AOff.end(), value) != AOff.end())
+      AFont.Style.Exclude(AStyle);
+    else
+      AFont.Style.Include(AStyle);
+  };
+  style("b", fssBold, {"0", "false"});
+  style("i", fssItalic, {"0", "false"});
+  style("u", fssUnderline, {"0", "none"});
+  style("strike", fssStrikeOut, {"noStrike"});
   for (TDOMNode node = ANode.first_child(); node; node = node.next_sibling()) {
     if (Is(node, "a:solidFill"))
       AFont.Color = ReadChartColorOver(node.first_child(), ChartColor(0x000000)).Color;

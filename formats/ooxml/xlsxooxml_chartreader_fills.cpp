@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "formats/ooxml/xlsxooxml_chartreader.h"
 #include "formats/ooxml/xlsxooxml_chartreader_values.h"
@@ -131,7 +132,9 @@ void TsSpreadOOXMLChartReader::ReadChartFillAndLine(TDOMNode ANode, TsChart* ACh
       continue;
     }
     if (!AFill) continue;
-    if (Is(node, "a:solidFill")) {
+    if (Is(node, "a:noFill")) {
+      AFill->SetNoFill();
+    } else if (Is(node, "a:solidFill")) {
       AFill->Style = cfsSolid;
       ReadChartColor(node.first_child(), AFill->Color);
     } else if (Is(node, "a:gradFill")) {
@@ -192,19 +195,24 @@ TsChartColor TsSpreadOOXMLChartReader::ReadChartColorOver(TDOMNode ANode, TsChar
 void TsSpreadOOXMLChartReader::ReadChartGradientFill(TDOMNode ANode, TsChart* AChart, TsChartFill* AFill) {
   auto gradient = std::make_unique<TsChartGradient>();
   gradient->Style = cgsLinear;
+  std::vector<TsChartGradientStep> steps;
   for (TDOMNode node = ANode.first_child(); node; node = node.next_sibling()) {
     if (Is(node, "a:gsLst")) {
       for (TDOMNode gs = node.first_child(); gs; gs = gs.next_sibling()) {
         if (!Is(gs, "a:gs")) continue;
         double pos = 0;
         if (!TryFloat(GetAttrValue(gs, "pos"), pos)) pos = 0;
-        gradient->AddStep(static_cast<float>(pos / kDrawingMLFraction),
-                          ReadChartColorOver(gs.first_child(), ChartColor(0xFFFFFF)));
+        steps.push_back({static_cast<float>(pos / kDrawingMLFraction),
+                         ReadChartColorOver(gs.first_child(), ChartColor(0xFFFFFF))});
       }
     } else if (Is(node, "a:lin")) {
       gradient->Style = cgsLinear;
       double angle = 0;
-      if (TryFloat(GetAttrValue(node, "ang"), angle)) gradient->Angle = -angle / kDrawingMLDegree;
+      // Within -180 .. 180, the way the angle was turned before it was written clockwise.
+      if (TryFloat(GetAttrValue(node, "ang"), angle)) {
+        gradient->Angle = AngleInCircle(-angle / kDrawingMLDegree);
+        if (gradient->Angle > 180) gradient->Angle -= 360;
+      }
     } else if (Is(node, "a:path")) {
       const std::string path = GetAttrValue(node, "path");
       if (path == "rect")
@@ -220,6 +228,11 @@ void TsSpreadOOXMLChartReader::ReadChartGradientFill(TDOMNode ANode, TsChart* AC
       gradient->CenterY =
           TryFloat(GetAttrValue(rect, "t"), t) ? static_cast<float>(t / kDrawingMLFraction) : 0;
     }
+  }
+  // Path gradients run from the outside in: the model's steps from the centre out.
+  for (TsChartGradientStep& step : steps) {
+    if (gradient->Style != cgsLinear) step.Value = 1 - step.Value;
+    gradient->AddStep(step.Value, step.Color);
   }
   AFill->Style = cfsGradient;
   AFill->Gradient = AChart->Gradients.AddGradientCopy("", std::move(gradient));

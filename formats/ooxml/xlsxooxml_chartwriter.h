@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -88,6 +89,8 @@ class TsSpreadOOXMLChartWriter : public TsBasicSpreadChartWriter, public TsOOXML
   void WriteGroupAxisIDs(TsChartXMLWriter& AOut, const TsChartSeries& ASeries);
   void WriteEmptyGroup(TsChartXMLWriter& AOut, TsChart& AChart);
   int32_t NewAxisID();
+  // The c:axId of one of AChart's four axes.
+  int32_t AxisID(const TsChart& AChart, const TsChartAxis& AAxis) const;
 
   // ---------------------------------------------------------------- series
   void WriteChartSeriesProps(TsChartXMLWriter& AOut, TsChartSeries& ASeries);
@@ -119,10 +122,15 @@ class TsSpreadOOXMLChartWriter : public TsBasicSpreadChartWriter, public TsOOXML
                            const TsChartLine& ALine);
   static std::string GetChartAxisTickMarks(TsChartAxisTicks ATicks);
   void WriteChartAxisTitle(TsChartXMLWriter& AOut, const TsChartAxis& AAxis);
-  void WriteChartLabelTextProps(TsChartXMLWriter& AOut, const TsFont& AFont);
-  void WriteChartTitle(TsChartXMLWriter& AOut, const TsChartText& ATitle, double ARotationAngle);
+  // ARotationAngle in degrees counter-clockwise.
+  void WriteChartLabelTextProps(TsChartXMLWriter& AOut, const TsFont& AFont, double ARotationAngle = 0);
+  // No angle writes no rotation.
+  void WriteChartBodyProps(TsChartXMLWriter& AOut, std::optional<double> ARotationAngle);
+  void WriteChartTitle(TsChartXMLWriter& AOut, const TsChartText& ATitle,
+                       std::optional<double> ARotationAngle);
   void WriteChartLegend(TsChartXMLWriter& AOut, const TsChartLegend& ALegend);
-  void WriteChartRichText(TsChartXMLWriter& AOut, const TsChartText& AText, double ARotationAngle);
+  void WriteChartRichText(TsChartXMLWriter& AOut, const TsChartText& AText,
+                          std::optional<double> ARotationAngle);
   // AElementName: "a:defRPr" or "a:rPr".
   void WriteChartFont(TsChartXMLWriter& AOut, const TsFont& AFont, std::string_view AElementName);
 
@@ -143,7 +151,8 @@ class TsSpreadOOXMLChartWriter : public TsBasicSpreadChartWriter, public TsOOXML
   std::vector<TTempStream> FChartRelsStreams;
   // Per chart: whether its part was written.
   std::vector<bool> FWritten;
-  // The c:axId of the axis of each alignment in the chart being written.
+  // The c:axId of the x, y, secondary x and secondary y axis of the chart being
+  // written. By axis, not by alignment: two axes may stand on one side.
   std::array<int32_t, 4> FAxisIDs{};
   int32_t FSeriesIndex = 0;
 };

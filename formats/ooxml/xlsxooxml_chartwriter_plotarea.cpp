@@ -1,5 +1,6 @@
 // The plot area of a chart part: the chart-type groups with their series,
 // then the axes.
+#include <algorithm>
 #include <functional>
 
 #include "formats/ooxml/xlsxooxml_chartwriter.h"
@@ -61,9 +62,16 @@ int32_t TsSpreadOOXMLChartWriter::NewAxisID() {
   return static_cast<int32_t>(Book().RandomSource().Next() * 2147483647.0);
 }
 
+int32_t TsSpreadOOXMLChartWriter::AxisID(const TsChart& AChart, const TsChartAxis& AAxis) const {
+  if (&AAxis == &AChart.YAxis) return FAxisIDs[1];
+  if (&AAxis == &AChart.X2Axis) return FAxisIDs[2];
+  if (&AAxis == &AChart.Y2Axis) return FAxisIDs[3];
+  return FAxisIDs[0];
+}
+
 void TsSpreadOOXMLChartWriter::WriteChartPlotArea(TsChartXMLWriter& AOut, TsChart& AChart) {
-  for (const TsChartAxisAlignment alignment : {caaBottom, caaLeft, caaRight, caaTop})
-    FAxisIDs[alignment] = NewAxisID();
+  // Drawn in the order bottom, left, right, top of the axes' usual places.
+  for (const int axis : {0, 1, 3, 2}) FAxisIDs[static_cast<size_t>(axis)] = NewAxisID();
   FSeriesIndex = 0;
   AOut.Start("c:plotArea");
   std::string primaryX, secondaryX;
@@ -96,14 +104,14 @@ bool TsSpreadOOXMLChartWriter::WriteChartSeriesGroups(TsChartXMLWriter& AOut, Ts
     if ((s->YAxis == calSecondary) == (AYAxis == 1)) series.push_back(s);
   }
   if (series.empty()) return false;
-  AXAxisElement = "c:catAx";
+  const TsChartAxis& xAxis = AYAxis == 1 ? AChart.X2Axis : AChart.XAxis;
+  AXAxisElement = xAxis.DateTimeAxis ? "c:dateAx" : "c:catAx";
   for (size_t first = 0; first < series.size();) {
     const TGroupKind kind = GroupKindOf(*series[first]);
     size_t last = first + 1;
     if (!HasGroupOfItsOwn(kind))
       while (last < series.size() && GroupKindOf(*series[last]) == kind) ++last;
     if (kind == TGroupKind::Scatter || kind == TGroupKind::Bubble) AXAxisElement = "c:valAx";
-    if (kind == TGroupKind::Stock) AXAxisElement = "c:dateAx";
     WriteChartSeriesGroup(AOut, AChart,
                           std::vector<TsChartSeries*>(series.begin() + static_cast<ptrdiff_t>(first),
                                                       series.begin() + static_cast<ptrdiff_t>(last)));
@@ -115,8 +123,8 @@ bool TsSpreadOOXMLChartWriter::WriteChartSeriesGroups(TsChartXMLWriter& AOut, Ts
 void TsSpreadOOXMLChartWriter::WriteGroupAxisIDs(TsChartXMLWriter& AOut, const TsChartSeries& ASeries) {
   const TsChart& chart = *ASeries.Chart();
   const TsChartAxis& xAxis = ASeries.YAxis == calSecondary ? chart.X2Axis : chart.XAxis;
-  AOut.ValInt("c:axId", FAxisIDs[xAxis.Alignment]);
-  AOut.ValInt("c:axId", FAxisIDs[ASeries.GetYAxis()->Alignment]);
+  AOut.ValInt("c:axId", AxisID(chart, xAxis));
+  AOut.ValInt("c:axId", AxisID(chart, *ASeries.GetYAxis()));
 }
 
 void TsSpreadOOXMLChartWriter::WriteEmptyGroup(TsChartXMLWriter& AOut, TsChart& AChart) {
@@ -124,8 +132,8 @@ void TsSpreadOOXMLChartWriter::WriteEmptyGroup(TsChartXMLWriter& AOut, TsChart& 
   AOut.Val("c:barDir", AChart.RotatedAxes ? "bar" : "col");
   AOut.Val("c:grouping", "clustered");
   AOut.ValInt("c:varyColors", 0);
-  AOut.ValInt("c:axId", FAxisIDs[AChart.XAxis.Alignment]);
-  AOut.ValInt("c:axId", FAxisIDs[AChart.YAxis.Alignment]);
+  AOut.ValInt("c:axId", AxisID(AChart, AChart.XAxis));
+  AOut.ValInt("c:axId", AxisID(AChart, AChart.YAxis));
   AOut.End();
 }
 
@@ -228,7 +236,9 @@ void TsSpreadOOXMLChartWriter::WriteChartSeriesGroup(TsChartXMLWriter& AOut, TsC
       AOut.End();
       if (stock.CandleStick) {
         AOut.Start("c:upDownBars");
-        AOut.ValInt("c:gapWidth", 150);
+        // The gap between candles in percent of a candle's width.
+        const double width = std::clamp(stock.TickWidthPercent, 1, 100);
+        AOut.ValInt("c:gapWidth", std::clamp<int64_t>(RoundToInt((100 / width - 1) * 100), 0, 500));
         AOut.Start("c:upBars");
         WriteChartShapeProps(AOut, AChart, &stock.CandleStickUpFill, &stock.CandleStickUpBorder);
         AOut.End();

@@ -182,7 +182,8 @@ TEST_F(OoxmlChartReadTest, StockGroupIsOneSeriesFilledFromTheLast) {
   EXPECT_EQ(stock->TickWidthPercent, 40);
   EXPECT_EQ(stock->CandleStickUpFill.Color.Color, 0x00FF00u);
   EXPECT_NEAR(stock->RangeLine.Width, 0.7056, 1e-4);
-  EXPECT_FALSE(four.YAxis.AutomaticMin);
+  // Without c:min the value axis keeps an automatic minimum.
+  EXPECT_TRUE(four.YAxis.AutomaticMin);
   EXPECT_TRUE(four.XAxis.GetVisible());
 
   TsChart& three = ReadPlotArea("<c:stockChart>" + ser('C') + ser('D') + ser('E') + "</c:stockChart>");

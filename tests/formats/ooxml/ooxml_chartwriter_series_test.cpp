@@ -72,9 +72,10 @@ TEST_F(OoxmlChartWriteTest, SeriesElements) {
        },
        {{"//c:ser/c:marker/c:symbol", "square"},
         {"//c:ser/c:smooth", "0"},
+        {"//c:ser/c:spPr/a:solidFill", ""},
         {"//c:ser/c:spPr/a:ln/a:noFill", ""}},
        {},
-       {"//c:ser/c:spPr/a:solidFill"}},
+       {}},
       {"smoothed line",
        [&](TsChart* C) { AddSeries<TsLineSeries>(C)->Interpolation = ciCubicSpline; },
        {{"//c:ser/c:smooth", "1"}, {"//c:ser/c:marker/c:symbol", "none"}},
@@ -180,10 +181,10 @@ TEST_F(OoxmlChartWriteTest, SeriesElements) {
        },
        {{"//c:dPt/c:idx", "2"},
         {"//c:dPt/c:idx/following-sibling::*[1][self::c:explosion]", "25"},
-        {"//c:dPt/c:spPr/a:solidFill/a:srgbClr", "ff0000"},
-        {"//c:dPt/c:spPr/a:ln/a:noFill", ""}},
+        {"//c:dPt/c:spPr/a:solidFill/a:srgbClr", "ff0000"}},
        {},
-       {}},
+       // The point keeps its series' line.
+       {"//c:dPt/c:spPr/a:ln"}},
       {"polynomial trend line",
        [&](TsChart* C) {
          auto& trend = AddSeries<TsScatterSeries>(C)->Trendline;
