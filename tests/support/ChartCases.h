@@ -5,7 +5,10 @@
 // of the chart formats:
 //   for (const TChartCase& c : ChartCases()) { TsWorkbook book; c.Fill(book); ... }
 // Every builder adds the sheets with the data cells and one chart on the first
-// sheet. Ranges name their sheet, as a reader gives them back.
+// sheet. Ranges name their sheet, as a reader gives them back. Charts lie
+// inside their anchor cell, off its corner: a reader that finds a chart by its
+// position puts a point on the edge between two cells into the first.
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -19,6 +22,11 @@ struct TChartCase {
   const char* Name;  // letters and digits: a test name
   void (*Fill)(TsWorkbook& ABook);
 };
+
+// A failing parameterised test names its case.
+inline void PrintTo(const TChartCase& ACase, std::ostream* AOut) {
+  *AOut << ACase.Name;
+}
 
 namespace chartcases {
 
@@ -82,7 +90,7 @@ inline TsChartFill HatchFill(TsChart& AChart, const std::string& AName, TsChartF
   return fill;
 }
 
-// The look every case changes: the frame, title, legend, plot area and the axis titles and fonts.
+// The look every case changes: the frame, title, legend and plot area.
 inline void Decorate(TsChart& AChart, const std::string& ATitle, TsChartLegendPosition ALegend) {
   Solid(AChart.Background, 0xF4F0E8);
   Border(AChart.Border, 0x404040, 0.5f);
@@ -94,11 +102,21 @@ inline void Decorate(TsChart& AChart, const std::string& ATitle, TsChartLegendPo
   AChart.Legend.Font = TsFont("DejaVu Sans", 8, {fssItalic}, 0x303030);
   Solid(AChart.Legend.Background, 0xFFFFF0);
   Border(AChart.Legend.Border, 0x606060, 0.25f);
-  for (TsChartAxis* axis : {&AChart.XAxis, &AChart.YAxis}) {
-    axis->LabelFont = TsFont("DejaVu Sans", 8, {}, 0x404040);
-    axis->Title.Font = TsFont("DejaVu Sans", 10, {fssBold}, 0x202020);
-    axis->AxisLine = Line(0x505050, 0.35f);
-  }
+}
+
+// The axis's labels, line and, with a caption, its title.
+inline void DecorateAxis(TsChartAxis& AAxis, const std::string& ATitle) {
+  AAxis.LabelFont = TsFont("DejaVu Sans", 8, {}, 0x404040);
+  AAxis.AxisLine = Line(0x505050, 0.35f);
+  if (ATitle.empty()) return;
+  AAxis.Title.Caption = ATitle;
+  AAxis.Title.Font = TsFont("DejaVu Sans", 10, {fssBold}, 0x202020);
+}
+
+// Both axes, with dashed major grid lines across the value axis only.
+inline void DecorateAxes(TsChart& AChart, const std::string& AXTitle, const std::string& AYTitle) {
+  DecorateAxis(AChart.XAxis, AXTitle);
+  DecorateAxis(AChart.YAxis, AYTitle);
   AChart.YAxis.MajorGridLines = Line(0xC8C8C8, 0.2f, clsDash);
   AChart.YAxis.MinorGridLines.SetNoLine();
   AChart.XAxis.MajorGridLines.SetNoLine();
@@ -126,10 +144,9 @@ inline void AreaChart(TsWorkbook& ABook) {
   const int32_t picture = ABook.AddEmbeddedObj(png, "pattern.png");
   TsChart& chart = *sheet->WriteChart(140, 90, 1, 4, 2, 3);
   Decorate(chart, "Share by quarter", legBottom);
+  DecorateAxes(chart, "Quarter", "Share");
   chart.StackMode = csmPercentStacked;
   chart.YAxis.PercentLabelFormat = "0.0%";
-  chart.XAxis.Title.Caption = "Quarter";
-  chart.YAxis.Title.Caption = "Share";
   auto* north = AddSeries<TsAreaSeries>(chart, "Data", 1, 4);
   north->Fill.SetSolid(ChartColor(0x3060C0, 0.25f));
   north->Line = Line(0x203080, 0.5f);
@@ -143,15 +160,14 @@ inline void AreaChart(TsWorkbook& ABook) {
 inline void BarChart(TsWorkbook& ABook) {
   TsWorksheet* sheet = DataSheet(ABook, "Data", {"Quarter", "Plan", "Actual", "Above", "Below"}, kQuarters,
                                  {{40, 38, 3, 2}, {45, 51, 4, 2}, {50, 47, 2, 3}, {55, 60, 5, 4}});
-  TsChart& chart = *sheet->WriteChart(150, 95, 6, 0, 0, 0);
+  TsChart& chart = *sheet->WriteChart(150, 95, 6, 0, 4, 2);
   Decorate(chart, "Plan and actual", legTop);
+  DecorateAxes(chart, "Quarter", "Units");
   chart.SubTitle.Caption = "Units per quarter";
   chart.SubTitle.Font = TsFont("DejaVu Sans", 11, {fssItalic}, 0x505050);
   chart.RotatedAxes = true;
   chart.BarGapWidthPercent = 80;
   chart.BarOverlapPercent = 20;
-  chart.XAxis.Title.Caption = "Quarter";
-  chart.YAxis.Title.Caption = "Units";
   chart.YAxis.SetMin(0);
   chart.YAxis.SetMax(70);
   chart.YAxis.SetMajorInterval(10);
@@ -178,20 +194,19 @@ inline void BarChart(TsWorkbook& ABook) {
 inline void BarLineSecondaryAxis(TsWorkbook& ABook) {
   TsWorksheet* sheet = DataSheet(ABook, "Sales data", {"Quarter", "Revenue", "Margin"}, kQuarters,
                                  {{120, 0.21}, {135, 0.24}, {128, 0.19}, {150, 0.26}});
-  TsChart& chart = *sheet->WriteChart(150, 90, 1, 4, 0, 0);
+  TsChart& chart = *sheet->WriteChart(150, 90, 1, 4, 3, 2);
   Decorate(chart, "Revenue and margin", legRight);
-  chart.XAxis.Title.Caption = "Quarter";
-  chart.YAxis.Title.Caption = "Revenue";
+  DecorateAxes(chart, "Quarter", "Revenue");
   chart.YAxis.SetMin(0);
   chart.YAxis.SetMax(160);
   chart.Y2Axis.SetVisible(true);
-  chart.Y2Axis.Title.Caption = "Margin";
+  DecorateAxis(chart.Y2Axis, "Margin");
   chart.Y2Axis.Title.Font = TsFont("DejaVu Sans", 10, {fssItalic}, 0x802020);
-  chart.Y2Axis.LabelFont = TsFont("DejaVu Sans", 8, {}, 0x802020);
+  chart.Y2Axis.LabelFont.Color = 0x802020;
   chart.Y2Axis.SetMin(0);
   chart.Y2Axis.SetMax(0.3);
   chart.Y2Axis.LabelFormat = "0%";
-  chart.Y2Axis.AxisLine = Line(0x802020, 0.35f);
+  chart.Y2Axis.AxisLine.Color = ChartColor(0x802020);
   chart.Y2Axis.MajorGridLines.SetNoLine();
   chart.Y2Axis.MinorGridLines.SetNoLine();
   auto* revenue = AddSeries<TsBarSeries>(chart, "Sales data", 1, 4);
@@ -213,9 +228,9 @@ inline void LineChart(TsWorkbook& ABook) {
                 {{1200, 40}, {2500, 95}, {4100, 160}, {8800, 310}, {15000, 620}});
   TsChart& chart = *sheet->WriteChart(130, 85, 0, 4, 1, 1);
   Decorate(chart, "Visits and orders", legLeft);
-  chart.XAxis.Title.Caption = "Month";
+  DecorateAxes(chart, "Month", "Count");
+  chart.Interpolation = ciCubicSpline;
   chart.XAxis.LabelRotation = 45;
-  chart.YAxis.Title.Caption = "Count";
   chart.YAxis.Logarithmic = true;
   chart.YAxis.SetMin(10);
   chart.YAxis.SetMax(100000);
@@ -242,13 +257,12 @@ inline void LineChart(TsWorkbook& ABook) {
 inline void ScatterChart(TsWorkbook& ABook) {
   TsWorksheet* sheet = DataSheet(ABook, "Data", {"Label", "x", "y"}, {"a", "b", "c", "d", "e", "f"},
                                  {{1, 2.1}, {2, 3.9}, {3, 9.2}, {4, 15.8}, {5, 25.3}, {6, 35.9}});
-  TsChart& chart = *sheet->WriteChart(120, 90, 1, 4, 0, 0);
+  TsChart& chart = *sheet->WriteChart(120, 90, 1, 4, 5, 1);
   Decorate(chart, "Growth", legBottom);
-  chart.XAxis.Title.Caption = "x";
+  DecorateAxes(chart, "x", "y");
   chart.XAxis.SetMin(0);
   chart.XAxis.SetMax(7);
   chart.XAxis.MajorGridLines = Line(0xD0D0D0, 0.2f, clsDot);
-  chart.YAxis.Title.Caption = "y";
   chart.YAxis.SetMin(0);
   chart.YAxis.SetMax(40);
   chart.YAxis.SetMajorInterval(5);
@@ -289,12 +303,11 @@ inline void ScatterChart(TsWorkbook& ABook) {
 inline void BubbleChart(TsWorkbook& ABook) {
   TsWorksheet* sheet = DataSheet(ABook, "Data", {"Label", "x", "y", "size"}, {"a", "b", "c", "d"},
                                  {{1, 10, 4}, {2, 25, 9}, {3, 15, 2}, {4, 30, 6}});
-  TsChart& chart = *sheet->WriteChart(120, 90, 1, 5, 0, 0);
+  TsChart& chart = *sheet->WriteChart(120, 90, 1, 5, 2, 2);
   Decorate(chart, "Markets", legRight);
-  chart.XAxis.Title.Caption = "Age";
+  DecorateAxes(chart, "Age", "Reach");
   chart.XAxis.SetMin(0);
   chart.XAxis.SetMax(5);
-  chart.YAxis.Title.Caption = "Reach";
   chart.YAxis.SetMin(0);
   chart.YAxis.SetMax(40);
   auto* bubbles = new TsBubbleSeries(&chart);
@@ -310,7 +323,7 @@ inline void BubbleChart(TsWorkbook& ABook) {
 inline void PieChart(TsWorkbook& ABook) {
   TsWorksheet* sheet = DataSheet(ABook, "Data", {"Fruit", "Sold"}, {"Apples", "Pears", "Plums", "Cherries"},
                                  {{40}, {25}, {20}, {15}});
-  TsChart& chart = *sheet->WriteChart(110, 90, 1, 3, 0, 0);
+  TsChart& chart = *sheet->WriteChart(110, 90, 1, 3, 4, 1);
   Decorate(chart, "Fruit sold", legRight);
   auto* pie = AddSeries<TsPieSeries>(chart, "Data", 1, 4);
   pie->StartAngle = 30;
@@ -329,7 +342,7 @@ inline void PieChart(TsWorkbook& ABook) {
 inline void DoughnutChart(TsWorkbook& ABook) {
   TsWorksheet* sheet =
       DataSheet(ABook, "Data", {"Channel", "Share"}, {"Shop", "Web", "Phone"}, {{50}, {35}, {15}});
-  TsChart& chart = *sheet->WriteChart(110, 90, 1, 3, 0, 0);
+  TsChart& chart = *sheet->WriteChart(110, 90, 2, 3, 4, 1);
   Decorate(chart, "Channels", legLeft);
   auto* ring = AddSeries<TsPieSeries>(chart, "Data", 1, 3);
   ring->InnerRadiusPercent = 50;
@@ -348,8 +361,9 @@ inline void RadarChart(TsWorkbook& ABook) {
   TsWorksheet* sheet =
       DataSheet(ABook, "Data", {"Skill", "Anna", "Ben"}, {"Speed", "Power", "Skill", "Stamina", "Luck"},
                 {{4, 3}, {2, 5}, {5, 3}, {3, 4}, {4, 2}});
-  TsChart& chart = *sheet->WriteChart(110, 100, 1, 4, 0, 0);
+  TsChart& chart = *sheet->WriteChart(110, 100, 1, 4, 2, 2);
   Decorate(chart, "Player profile", legBottom);
+  DecorateAxes(chart, "", "");
   chart.YAxis.SetMin(0);
   chart.YAxis.SetMax(5);
   chart.YAxis.SetMajorInterval(1);
@@ -359,6 +373,8 @@ inline void RadarChart(TsWorkbook& ABook) {
   anna->ShowSymbols = true;
   anna->Symbol = cssRect;
   anna->SymbolWidth = anna->SymbolHeight = 2;
+  anna->SymbolFill.SetSolid(anna->Line.Color);
+  anna->SymbolBorder.SetNoLine();
   auto* ben = AddSeries<TsRadarSeries>(chart, "Data", 2, 5);
   ben->Line = Line(0xC06020, 0.6f, clsDashDot);
 }
@@ -367,8 +383,9 @@ inline void RadarChart(TsWorkbook& ABook) {
 inline void FilledRadarChart(TsWorkbook& ABook) {
   TsWorksheet* sheet = DataSheet(ABook, "Data", {"Month", "2023", "2024"}, {"Jan", "Apr", "Jul", "Oct"},
                                  {{3, 5}, {6, 4}, {8, 9}, {4, 6}});
-  TsChart& chart = *sheet->WriteChart(110, 100, 1, 4, 0, 0);
+  TsChart& chart = *sheet->WriteChart(110, 100, 1, 4, 3, 3);
   Decorate(chart, "Rainfall", legTop);
+  DecorateAxes(chart, "", "");
   chart.YAxis.SetMin(0);
   chart.YAxis.SetMax(10);
   auto* first = AddSeries<TsFilledRadarSeries>(chart, "Data", 1, 4);
@@ -388,10 +405,9 @@ inline void StockChart(TsWorkbook& ABook) {
                  {12.5, 12.8, 10.5, 11},
                  {11, 14, 10.8, 13.6},
                  {13.6, 15, 13, 14.2}});
-  TsChart& chart = *sheet->WriteChart(140, 90, 6, 0, 0, 0);
+  TsChart& chart = *sheet->WriteChart(140, 90, 6, 0, 2, 2);
   Decorate(chart, "Share price", legRight);
-  chart.XAxis.Title.Caption = "Day";
-  chart.YAxis.Title.Caption = "Price";
+  DecorateAxes(chart, "Day", "Price");
   chart.YAxis.SetMin(8);
   chart.YAxis.SetMax(16);
   chart.YAxis.LabelFormat = "0.00";
