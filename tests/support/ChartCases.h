@@ -179,6 +179,7 @@ inline void BarChart(TsWorkbook& ABook) {
   plan->DataLabels = {cdlValue};
   plan->LabelPosition = lpOutside;
   plan->LabelFont = TsFont("DejaVu Sans", 7, {fssBold}, 0x402060);
+  plan->LabelFormat = "0.0";
   auto* actual = AddSeries<TsBarSeries>(chart, "Data", 2, 4);
   actual->Fill = HatchFill(chart, "Rising lines", dozDiagUpThin, 0x206020, 0xE0F0E0);
   actual->Line = Line(0x206020, 0.3f);
@@ -237,6 +238,7 @@ inline void LineChart(TsWorkbook& ABook) {
   chart.YAxis.LabelFormat = "0.0";
   chart.YAxis.MinorGridLines = Line(0xE8E8E8, 0.1f);
   chart.YAxis.MinorTicks = {catOutside};
+  chart.YAxis.SetMinorCount(5);
   auto* visits = AddSeries<TsLineSeries>(chart, "Data", 1, 5);
   visits->Interpolation = ciCubicSpline;
   visits->Line = Line(0x2050A0, 0.7f, clsDash);
@@ -266,6 +268,8 @@ inline void ScatterChart(TsWorkbook& ABook) {
   chart.YAxis.SetMin(0);
   chart.YAxis.SetMax(40);
   chart.YAxis.SetMajorInterval(5);
+  chart.YAxis.Position = capValue;
+  chart.YAxis.PositionValue = 1;
   auto* points = new TsScatterSeries(&chart);
   Cells(points->XRange, "Data", 1, 1, 6, 1);
   Cells(points->YRange, "Data", 1, 2, 6, 2);
@@ -332,6 +336,7 @@ inline void PieChart(TsWorkbook& ABook) {
   pie->LabelSeparator = "; ";
   pie->LabelPosition = lpOutside;
   pie->LabelFont = TsFont("DejaVu Sans", 8, {}, 0x202020);
+  pie->LabelBorder.SetSolid(ChartColor(0x808080, 0.2f), DefaultChartLineWidth);
   TsChartFill red(ChartColor(0xC02020));
   pie->DataPointStyles.AddStyle(1, &red, nullptr, 15);
   TsChartLine border = Line(0x000000, 0.8f);
