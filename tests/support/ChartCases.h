@@ -166,6 +166,7 @@ inline void BarChart(TsWorkbook& ABook) {
   chart.SubTitle.Caption = "Units per quarter";
   chart.SubTitle.Font = TsFont("DejaVu Sans", 11, {fssItalic}, 0x505050);
   chart.RotatedAxes = true;
+  chart.XAxis.Inverted = true;
   chart.BarGapWidthPercent = 80;
   chart.BarOverlapPercent = 20;
   chart.YAxis.SetMin(0);
@@ -290,6 +291,8 @@ inline void ScatterChart(TsWorkbook& ABook) {
   trend.Line = Line(0x802080, 0.4f, clsDash);
   trend.Equation.Font = TsFont("DejaVu Sans", 8, {fssItalic}, 0x802080);
   trend.Equation.NumberFormat = "0.00";
+  trend.Equation.Left = 20;
+  trend.Equation.Top = 12;
   TsChartErrorBars& yBars = points->YErrorBars;
   yBars.Kind = cebkConstant;
   yBars.ShowPos = yBars.ShowNeg = true;
@@ -329,6 +332,7 @@ inline void PieChart(TsWorkbook& ABook) {
                                  {{40}, {25}, {20}, {15}});
   TsChart& chart = *sheet->WriteChart(110, 90, 1, 3, 4, 1);
   Decorate(chart, "Fruit sold", legRight);
+  chart.Legend.CanOverlapPlotArea = true;
   auto* pie = AddSeries<TsPieSeries>(chart, "Data", 1, 4);
   pie->StartAngle = 30;
   pie->Line = Line(0xFFFFFF, 0.5f);
@@ -337,8 +341,8 @@ inline void PieChart(TsWorkbook& ABook) {
   pie->LabelPosition = lpOutside;
   pie->LabelFont = TsFont("DejaVu Sans", 8, {}, 0x202020);
   pie->LabelBorder.SetSolid(ChartColor(0x808080, 0.2f), DefaultChartLineWidth);
-  TsChartFill red(ChartColor(0xC02020));
-  pie->DataPointStyles.AddStyle(1, &red, nullptr, 15);
+  TsChartFill blue(ChartColor(0xC02020));
+  pie->DataPointStyles.AddStyle(1, &blue, nullptr, 15);
   TsChartLine border = Line(0x000000, 0.8f);
   pie->DataPointStyles.AddStyle(3, nullptr, &border, 0);
 }
@@ -357,8 +361,8 @@ inline void DoughnutChart(TsWorkbook& ABook) {
   ring->LabelFont = TsFont("DejaVu Sans", 8, {fssBold}, 0xFFFFFF);
   TsChartFill glow = GradientFill(chart, "Glow", cgsRadial, 0xFFE080, 0xC08000, 0, 0.5, 0.5);
   ring->DataPointStyles.AddStyle(0, &glow, nullptr, 0);
-  TsChartFill teal(ChartColor(0x208080));
-  ring->DataPointStyles.AddStyle(2, &teal, nullptr, 0);
+  TsChartFill olive(ChartColor(0x208080));
+  ring->DataPointStyles.AddStyle(2, &olive, nullptr, 0);
 }
 
 // Two lines around the centre, with symbols.
