@@ -257,6 +257,9 @@ void TsSpreadOOXMLChartReader::ReadChartBubbleSeries(TDOMNode ANode, TsChart* AC
 
 void TsSpreadOOXMLChartReader::ReadChartLineSeries(TDOMNode ANode, TsChart* AChart) {
   ReadChartGrouping(ANode, AChart);
+  // The group's own smoothing is the chart's; each series may have one of its own.
+  for (TDOMNode node = ANode.first_child(); node; node = node.next_sibling())
+    if (Is(node, "c:smooth") && Val(node) != "0") AChart->Interpolation = ciCubicSpline;
   ReadChartGroupSeries(ANode, AChart, CreateChartSeries<TsLineSeries>, true);
 }
 
@@ -291,6 +294,8 @@ void TsSpreadOOXMLChartReader::ReadChartRadarSeries(TDOMNode ANode, TsChart* ACh
 }
 
 void TsSpreadOOXMLChartReader::ReadChartScatterSeries(TDOMNode ANode, TsChart* AChart) {
+  for (TDOMNode node = ANode.first_child(); node; node = node.next_sibling())
+    if (Is(node, "c:scatterStyle") && Val(node).starts_with("smooth")) AChart->Interpolation = ciCubicSpline;
   ReadChartGroupSeries(ANode, AChart, CreateChartSeries<TsScatterSeries>, true);
 }
 

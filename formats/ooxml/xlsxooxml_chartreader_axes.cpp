@@ -191,6 +191,24 @@ void TsSpreadOOXMLChartReader::ReadChartTitle(TDOMNode ANode, TsChart* AChart, T
   }
 }
 
+void TsSpreadOOXMLChartReader::ReadChartManualLayout(TDOMNode ANode, TsChart* AChart, double& ALeft,
+                                                     double& ATop) {
+  const TDOMNode layout = ANode.child("c:manualLayout");
+  if (!layout) return;
+  const TsWorkbook& book = *FOOXMLReader.Workbook();
+  const double width = book.ConvertUnits(AChart->Width, book.Units(), suMillimeters);
+  const double height = book.ConvertUnits(AChart->Height, book.Units(), suMillimeters);
+  // Only a place from the chart's edge says where the element stands; the
+  // default mode, "factor", moves it from a place only a renderer knows.
+  const auto place = [&](const char* AMode, const char* AValue, double ASize, double& ATarget) {
+    double fraction = 0;
+    if (Val(layout.child(AMode)) == "edge" && TryFloat(Val(layout.child(AValue)), fraction))
+      ATarget = fraction * ASize;
+  };
+  place("c:xMode", "c:x", width, ALeft);
+  place("c:yMode", "c:y", height, ATop);
+}
+
 void TsSpreadOOXMLChartReader::ReadChartTextProps(TDOMNode ANode, TsFont& AFont, float& AAngle) {
   AAngle = 0;
   if (!Is(ANode, "c:txPr")) return;

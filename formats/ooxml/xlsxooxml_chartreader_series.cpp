@@ -255,6 +255,7 @@ void TsSpreadOOXMLChartReader::ReadChartSeriesTrendline(TDOMNode ANode, TsChartS
         ReadChartFillAndLine(spPr, ASeries->Chart(), &equation.Fill, &equation.Border);
       float angle = 0;
       ReadChartTextProps(node.child("c:txPr"), equation.Font, angle);
+      ReadChartManualLayout(node.child("c:layout"), ASeries->Chart(), equation.Left, equation.Top);
     }
   }
 }

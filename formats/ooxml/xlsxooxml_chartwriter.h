@@ -129,6 +129,9 @@ class TsSpreadOOXMLChartWriter : public TsBasicSpreadChartWriter, public TsOOXML
   void WriteChartTitle(TsChartXMLWriter& AOut, const TsChartText& ATitle,
                        std::optional<double> ARotationAngle);
   void WriteChartLegend(TsChartXMLWriter& AOut, const TsChartLegend& ALegend);
+  // A c:layout that puts an element's top left corner at ALeft, ATop (millimetres
+  // from the chart's corner), as fractions of the chart's size.
+  void WriteChartManualLayout(TsChartXMLWriter& AOut, const TsChart& AChart, double ALeft, double ATop);
   void WriteChartRichText(TsChartXMLWriter& AOut, const TsChartText& AText,
                           std::optional<double> ARotationAngle);
   // AElementName: "a:defRPr" or "a:rPr".

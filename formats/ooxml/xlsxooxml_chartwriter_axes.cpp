@@ -5,6 +5,7 @@
 #include "formats/ooxml/xlsxooxml_chartwriter.h"
 #include "model/dozChartUtils.h"
 #include "model/dozUtils.h"
+#include "model/roDadovedirad.h"
 
 namespace celvane {
 
@@ -156,6 +157,21 @@ void TsSpreadOOXMLChartWriter::WriteChartLabelTextProps(TsChartXMLWriter& AOut, 
   AOut.Start("a:pPr");
   WriteChartFont(AOut, AFont, "a:defRPr");
   AOut.End();
+  AOut.End();
+  AOut.End();
+}
+
+void TsSpreadOOXMLChartWriter::WriteChartManualLayout(TsChartXMLWriter& AOut, const TsChart& AChart,
+                                                      double ALeft, double ATop) {
+  const double width = Book().ConvertUnits(AChart.Width, Book().Units(), suMillimeters);
+  const double height = Book().ConvertUnits(AChart.Height, Book().Units(), suMillimeters);
+  if (!(width > 0) || !(height > 0)) return;
+  AOut.Start("c:layout");
+  AOut.Start("c:manualLayout");
+  AOut.Val("c:xMode", "edge");
+  AOut.Val("c:yMode", "edge");
+  ValFloat(AOut, "c:x", ALeft / width);
+  ValFloat(AOut, "c:y", ATop / height);
   AOut.End();
   AOut.End();
 }

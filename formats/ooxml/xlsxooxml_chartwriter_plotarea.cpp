@@ -168,7 +168,13 @@ void TsSpreadOOXMLChartWriter::WriteChartSeriesGroup(TsChartXMLWriter& AOut, TsC
       WriteChartGroup(AOut, "c:areaChart", ARun, false, grouping(false), nullptr, true);
       break;
     case TGroupKind::Line:
-      WriteChartGroup(AOut, "c:lineChart", ARun, false, grouping(false), nullptr, true);
+      WriteChartGroup(
+          AOut, "c:lineChart", ARun, false, grouping(false),
+          [&] {
+            if (AChart.Interpolation == ciCubicSpline || AChart.Interpolation == ciBSpline)
+              AOut.ValInt("c:smooth", 1);
+          },
+          true);
       break;
     case TGroupKind::Bar:
       WriteChartGroup(

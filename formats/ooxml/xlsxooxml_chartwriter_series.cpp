@@ -203,6 +203,8 @@ void TsSpreadOOXMLChartWriter::WriteChartTrendline(TsChartXMLWriter& AOut, const
   if (trend.DisplayEquation || trend.DisplayRSquare) {
     const TsTrendlineEquation& equation = trend.Equation;
     AOut.Start("c:trendlineLbl");
+    if (!equation.IsDefaultPosition())
+      WriteChartManualLayout(AOut, *ASeries.Chart(), equation.Left, equation.Top);
     if (!equation.NumberFormat.empty()) {
       AOut.Start("c:numFmt");
       AOut.Attribute("formatCode", equation.NumberFormat);

@@ -196,7 +196,10 @@ TEST_F(OoxmlChartSeriesReadTest, Trendlines) {
       "<c:trendline><c:name>fit</c:name><c:spPr><a:ln w=\"25400\"/></c:spPr><c:trendlineType val=\"poly\"/>"
       "<c:order val=\"3\"/><c:period val=\"2\"/><c:forward val=\"1.5\"/><c:backward val=\"0.5\"/>"
       "<c:intercept val=\"2\"/><c:dispRSqr val=\"1\"/><c:dispEq val=\"0\"/><c:trendlineLbl>"
-      "<c:numFmt formatCode=\"0.00\" sourceLinked=\"0\"/></c:trendlineLbl></c:trendline>");
+      "<c:layout><c:manualLayout><c:xMode val=\"edge\"/><c:yMode val=\"edge\"/><c:x val=\"0.25\"/>"
+      "<c:y val=\"0.5\"/></c:manualLayout></c:layout>"
+      "<c:numFmt formatCode=\"0.00\" sourceLinked=\"0\"/><c:txPr><a:bodyPr/><a:p><a:pPr>"
+      "<a:defRPr sz=\"700\" i=\"1\"/></a:pPr></a:p></c:txPr></c:trendlineLbl></c:trendline>");
   const TsChartTrendline& t = ser.Trendline;
   EXPECT_EQ(t.Title, "fit");
   EXPECT_NEAR(t.Line.Width, 0.7056, 1e-4);
@@ -208,6 +211,21 @@ TEST_F(OoxmlChartSeriesReadTest, Trendlines) {
   EXPECT_TRUE(t.DisplayRSquare);
   EXPECT_FALSE(t.DisplayEquation);
   EXPECT_EQ(t.Equation.NumberFormat, "0.00");
+  EXPECT_EQ(t.Equation.Font.Size, 7);
+  EXPECT_TRUE(t.Equation.Font.Style.Contains(fssItalic));
+  // The place is a fraction of the chart's size.
+  const TsWorkbook& book = *ser.Chart()->Workbook;
+  EXPECT_NEAR(t.Equation.Left, 0.25 * book.ConvertUnits(ser.Chart()->Width, book.Units(), suMillimeters),
+              1e-9);
+  EXPECT_NEAR(t.Equation.Top, 0.5 * book.ConvertUnits(ser.Chart()->Height, book.Units(), suMillimeters),
+              1e-9);
+  // A place moved from where a renderer would put it says nothing the model can keep.
+  const TsChartSeries& moved = ReadSeries(
+      "c:scatterChart",
+      "<c:trendline><c:trendlineType val=\"linear\"/><c:dispEq val=\"1\"/><c:trendlineLbl><c:layout>"
+      "<c:manualLayout><c:x val=\"0.1\"/><c:y val=\"0.1\"/></c:manualLayout></c:layout></c:trendlineLbl>"
+      "</c:trendline>");
+  EXPECT_TRUE(moved.Trendline.Equation.IsDefaultPosition());
   // Pies have no trend lines.
   EXPECT_EQ(ReadSeries("c:pieChart", "<c:trendline><c:trendlineType val=\"linear\"/></c:trendline>")
                 .Trendline.TrendlineType,

@@ -42,6 +42,21 @@ TEST_F(OoxmlChartReadTest, EveryGroupGivesItsChartType) {
   }
 }
 
+TEST_F(OoxmlChartReadTest, SmoothGroupsSmoothTheChart) {
+  struct TCase {
+    std::string Group;
+    TsChartInterpolation Interpolation;
+  };
+  const std::string ser = Ser(ValRef("c:val", "Sheet1!$B$2:$B$5"));
+  const TCase cases[] = {
+      {"<c:lineChart>" + ser + "<c:smooth val=\"1\"/></c:lineChart>", ciCubicSpline},
+      {"<c:lineChart>" + ser + "<c:smooth val=\"0\"/></c:lineChart>", ciStraight},
+      {"<c:scatterChart><c:scatterStyle val=\"smoothMarker\"/>" + ser + "</c:scatterChart>", ciCubicSpline},
+      {"<c:scatterChart><c:scatterStyle val=\"lineMarker\"/>" + ser + "</c:scatterChart>", ciStraight},
+  };
+  for (const TCase& c : cases) EXPECT_EQ(ReadPlotArea(c.Group).Interpolation, c.Interpolation) << c.Group;
+}
+
 TEST_F(OoxmlChartReadTest, HorizontalBarsRotateTheAxes) {
   TsChart& chart =
       ReadPlotArea("<c:barChart><c:barDir val=\"bar\"/>" + Ser(ValRef("c:val", "Sheet1!$B$2:$B$5")) +

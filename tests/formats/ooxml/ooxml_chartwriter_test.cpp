@@ -165,6 +165,13 @@ TEST_F(OoxmlChartWriteTest, GroupElementsByChartKind) {
        },
        {{"//c:scatterChart/c:scatterStyle", "smoothMarker"}, {"//c:valAx[2]/c:axId", ""}},
        {"//c:catAx"}},
+      {"smoothed lines",
+       [&](TsChart* C) {
+         C->Interpolation = ciCubicSpline;
+         AddSeries<TsLineSeries>(C);
+       },
+       {{"//c:lineChart/c:ser/following-sibling::c:smooth", "1"}},
+       {}},
       {"high-low-close stock",
        [&](TsChart* C) { AddSeries<TsStockSeries>(C); },
        {{"//c:stockChart/c:ser[3]/c:idx", "2"}, {"//c:catAx/c:axId", ""}, {"//c:hiLowLines/c:spPr", ""}},
