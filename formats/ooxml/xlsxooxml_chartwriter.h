@@ -106,6 +106,9 @@ class TsSpreadOOXMLChartWriter : public TsBasicSpreadChartWriter, public TsOOXML
   void WriteChartErrorBars(TsChartXMLWriter& AOut, TsChartSeries& ASeries, int32_t ADirection);
   void WriteChartTrendline(TsChartXMLWriter& AOut, const TsChartSeries& ASeries);
   void WriteChartSeriesLabels(TsChartXMLWriter& AOut, const TsChartSeries& ASeries);
+  // The number format (none when empty), shape and font of data labels and of a trend line's label.
+  void WriteChartLabelLook(TsChartXMLWriter& AOut, const TsChart& AChart, const std::string& AFormat,
+                           const TsChartFill* AFill, const TsChartLine* ALine, const TsFont& AFont);
   // Nothing for an empty range.
   void WriteChartRange(TsChartXMLWriter& AOut, const TsChartRange& ARange, std::string_view AElement,
                        std::string_view ARefElement, bool ACached);

@@ -157,6 +157,8 @@ void TsSpreadOOXMLChartWriter::WriteChartSeriesGroup(TsChartXMLWriter& AOut, TsC
                                                      const std::vector<TsChartSeries*>& ARun) {
   TsChartSeries& first = *ARun.front();
   TsChartSeries& last = *ARun.back();
+  // Line and scatter charts are smoothed as a whole; DrawingML has no other interpolation.
+  const bool smooth = AChart.Interpolation == ciCubicSpline || AChart.Interpolation == ciBSpline;
   const auto grouping = [&](bool ABar) {
     return [&AOut, &AChart, ABar] { AOut.Val("c:grouping", GroupingWord(AChart.StackMode, ABar)); };
   };
@@ -171,8 +173,7 @@ void TsSpreadOOXMLChartWriter::WriteChartSeriesGroup(TsChartXMLWriter& AOut, TsC
       WriteChartGroup(
           AOut, "c:lineChart", ARun, false, grouping(false),
           [&] {
-            if (AChart.Interpolation == ciCubicSpline || AChart.Interpolation == ciBSpline)
-              AOut.ValInt("c:smooth", 1);
+            if (smooth) AOut.ValInt("c:smooth", 1);
           },
           true);
       break;
@@ -193,11 +194,7 @@ void TsSpreadOOXMLChartWriter::WriteChartSeriesGroup(TsChartXMLWriter& AOut, TsC
     case TGroupKind::Scatter:
       WriteChartGroup(
           AOut, "c:scatterChart", ARun, false,
-          [&] {
-            const bool smooth = AChart.Interpolation == ciCubicSpline || AChart.Interpolation == ciBSpline;
-            AOut.Val("c:scatterStyle", smooth ? "smoothMarker" : "lineMarker");
-          },
-          nullptr, true);
+          [&] { AOut.Val("c:scatterStyle", smooth ? "smoothMarker" : "lineMarker"); }, nullptr, true);
       break;
     case TGroupKind::Bubble: {
       const auto& bubble = static_cast<const TsBubbleSeries&>(last);

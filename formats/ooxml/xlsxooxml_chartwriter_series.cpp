@@ -205,31 +205,32 @@ void TsSpreadOOXMLChartWriter::WriteChartTrendline(TsChartXMLWriter& AOut, const
     AOut.Start("c:trendlineLbl");
     if (!equation.IsDefaultPosition())
       WriteChartManualLayout(AOut, *ASeries.Chart(), equation.Left, equation.Top);
-    if (!equation.NumberFormat.empty()) {
-      AOut.Start("c:numFmt");
-      AOut.Attribute("formatCode", equation.NumberFormat);
-      AOut.Attribute("sourceLinked", "0");
-      AOut.End();
-    }
-    WriteChartShapeProps(AOut, *ASeries.Chart(), &equation.Fill, &equation.Border);
-    WriteChartLabelTextProps(AOut, equation.Font);
+    WriteChartLabelLook(AOut, *ASeries.Chart(), equation.NumberFormat, &equation.Fill, &equation.Border,
+                        equation.Font);
     AOut.End();
   }
   AOut.End();
+}
+
+void TsSpreadOOXMLChartWriter::WriteChartLabelLook(TsChartXMLWriter& AOut, const TsChart& AChart,
+                                                   const std::string& AFormat, const TsChartFill* AFill,
+                                                   const TsChartLine* ALine, const TsFont& AFont) {
+  if (!AFormat.empty()) {
+    AOut.Start("c:numFmt");
+    AOut.Attribute("formatCode", AFormat);
+    AOut.Attribute("sourceLinked", "0");
+    AOut.End();
+  }
+  WriteChartShapeProps(AOut, AChart, AFill, ALine);
+  WriteChartLabelTextProps(AOut, AFont);
 }
 
 void TsSpreadOOXMLChartWriter::WriteChartSeriesLabels(TsChartXMLWriter& AOut, const TsChartSeries& ASeries) {
   const TsChartDataLabels labels = ASeries.DataLabels;
   if (labels.ToOrdinal() == 0) return;
   AOut.Start("c:dLbls");
-  if (!ASeries.LabelFormat.empty()) {
-    AOut.Start("c:numFmt");
-    AOut.Attribute("formatCode", ASeries.LabelFormat);
-    AOut.Attribute("sourceLinked", "0");
-    AOut.End();
-  }
-  WriteChartShapeProps(AOut, *ASeries.Chart(), &ASeries.LabelBackground, &ASeries.LabelBorder);
-  WriteChartLabelTextProps(AOut, ASeries.LabelFont);
+  WriteChartLabelLook(AOut, *ASeries.Chart(), ASeries.LabelFormat, &ASeries.LabelBackground,
+                      &ASeries.LabelBorder, ASeries.LabelFont);
   if (ASeries.LabelPosition < kLabelPositionWords.size() && *kLabelPositionWords[ASeries.LabelPosition])
     AOut.Val("c:dLblPos", kLabelPositionWords[ASeries.LabelPosition]);
   AOut.ValInt("c:showLegendKey", labels.Contains(cdlSymbol));
