@@ -10,12 +10,6 @@
 
 namespace celvane::testing {
 
-// AText without the lines that start with one of APrefixes.
-inline std::string WithoutLines(std::string AText, const std::vector<std::string>& APrefixes) {
-  for (const std::string& prefix : APrefixes) AText = DropLines(AText, {prefix});
-  return AText;
-}
-
 inline std::vector<std::string> NotHeldByOds(const TsChart& AChart) {
   std::vector<std::string> lines;
   const TsChartType type = AChart.GetChartType();
@@ -40,6 +34,10 @@ inline std::vector<std::string> NotHeldByOds(const TsChart& AChart) {
       lines.push_back(path + "Line");
       lines.push_back(path + "ShowLines");
     }
+    // Lines and points are drawn by the series' stroke and symbols: a series of lines has no fill.
+    const bool filled =
+        dynamic_cast<const TsFilledRadarSeries*>(series) || dynamic_cast<const TsBubbleSeries*>(series);
+    if (!filled && dynamic_cast<const TsCustomLineSeries*>(series)) lines.push_back(path + "Fill");
     // A stock chart is drawn by its markers and range line; the series of its values have no style.
     if (dynamic_cast<const TsStockSeries*>(series)) {
       lines.push_back(path + "Line");

@@ -25,8 +25,8 @@ TEST_P(OdsChartRoundTrip, GivesTheSameChartModel) {
   EXPECT_EQ(read->GetErrorMsg(), "");
   ASSERT_EQ(read->GetChartCount(), 1);
   const std::vector<std::string> notHeld = testing::NotHeldByOds(written);
-  EXPECT_EQ(testing::WithoutLines(ChartModelText(written), notHeld),
-            testing::WithoutLines(ChartModelText(*read->GetChartByIndex(0)), notHeld));
+  EXPECT_EQ(testing::DropLines(ChartModelText(written), notHeld),
+            testing::DropLines(ChartModelText(*read->GetChartByIndex(0)), notHeld));
   // The pictures of the fills come back once: the workbook holds no copy of its own.
   EXPECT_EQ(read->GetEmbeddedObjCount(), book.GetEmbeddedObjCount());
 }
