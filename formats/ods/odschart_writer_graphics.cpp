@@ -179,6 +179,13 @@ void TOdsChartBuilder::WriteStrokeAttributes(TXMLTextWriter& AOut, const TsChart
 
 void TOdsChartBuilder::WriteFontAttributes(TXMLTextWriter& AOut, const TsFont& AFont) const {
   FWriter.WriteFontAttributes(AOut, &AFont);
+  // A chart element's font does not start plain (axis titles are bold): plain is said as such.
+  if (!AFont.Style.Contains(fssBold))
+    for (const char* name : {"fo:font-weight", "style:font-weight-asian", "style:font-weight-complex"})
+      AOut.AttributeRaw(name, "normal");
+  if (!AFont.Style.Contains(fssItalic))
+    for (const char* name : {"fo:font-style", "style:font-style-asian", "style:font-style-complex"})
+      AOut.AttributeRaw(name, "normal");
 }
 
 void TOdsChartBuilder::WriteFillElementStyle(int32_t AStyleID, const TsChartFillElement& AElement) {

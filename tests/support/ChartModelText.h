@@ -13,6 +13,7 @@
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "model/dozChart.h"
 
@@ -306,6 +307,12 @@ inline std::string DropLines(const std::string& AText, std::initializer_list<std
     if (!drop) out += line + '\n';
   }
   return out;
+}
+
+// The same for a list made at run time.
+inline std::string DropLines(std::string AText, const std::vector<std::string>& APrefixes) {
+  for (const std::string& prefix : APrefixes) AText = DropLines(AText, {prefix});
+  return AText;
 }
 
 }  // namespace celvane::testing
