@@ -4,9 +4,10 @@
 //   EXPECT_EQ(ChartModelText(*written), ChartModelText(*readBack));
 // Fills name their gradient, hatch or image by content, not by list index,
 // since every format numbers and names its resources its own way. Lengths and
-// sizes are rounded to 1/1000 of their unit: the formats store them as EMU,
-// points or millimetre texts. DropLines takes out the lines a format cannot
-// hold, so a test says what it leaves out.
+// sizes are rounded to 1/1000 of their unit, the frame's place and size to
+// 0.1 mm: the formats store them as EMU, points or millimetre texts.
+// DropLines takes out the lines a format cannot hold, so a test says what it
+// leaves out.
 #include <cmath>
 #include <cstdio>
 #include <initializer_list>
@@ -27,8 +28,8 @@ class TChartModelText {
     const TsChart& c = FChart;
     Put("Type", static_cast<int>(c.GetChartType()));
     Put("Anchor", std::to_string(c.Row) + "," + std::to_string(c.Col));
-    Put("Offset", Num(c.OffsetX) + "," + Num(c.OffsetY));
-    Put("Size", Num(c.Width) + "x" + Num(c.Height));
+    Put("Offset", Mm(c.OffsetX) + "," + Mm(c.OffsetY));
+    Put("Size", Mm(c.Width) + "x" + Mm(c.Height));
     Put("RotatedAxes", c.RotatedAxes);
     Put("StackMode", static_cast<int>(c.StackMode));
     Put("Interpolation", static_cast<int>(c.Interpolation));
@@ -60,6 +61,9 @@ class TChartModelText {
     if (!s.empty() && s.back() == '.') s.pop_back();
     return s == "-0" ? "0" : s;
   }
+  // The frame comes back through the column widths and row heights its
+  // anchor spans, which the formats store in characters or points.
+  static std::string Mm(double AValue) { return Num(std::round(AValue * 10) / 10); }
   static std::string Hex(uint32_t AValue) {
     char buf[16];
     std::snprintf(buf, sizeof buf, "%08X", AValue);

@@ -25,11 +25,6 @@ inline std::vector<std::string> NotHeldByXlsx(const TsChart& AChart) {
   // Minor ticks are set by their distance, c:minorUnit, not by their count.
   lines.insert(lines.end(),
                {"XAxis.MinorCount", "YAxis.MinorCount", "X2Axis.MinorCount", "Y2Axis.MinorCount"});
-  // The frame's size comes back through the cells its anchor spans: the model
-  // places a drawing over rows with cells as high as their largest font, where
-  // the package gives them the sheet's default height. That is the drawing
-  // anchor's business, not the chart part's.
-  lines.push_back("Size=");
 
   // A chart part holds the axes its chart-type groups use, and a pie none.
   const TsChartType type = AChart.GetChartType();
