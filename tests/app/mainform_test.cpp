@@ -76,6 +76,18 @@ class MainForm : public ::testing::Test {
     ASSERT_FALSE(ai.RequestsOutstanding());
   }
   std::string Caption() const { return form->windowTitle().toStdString(); }
+  // An .ods whose A1 holds PERPLEXITY0("q") with the answer "stored answer".
+  std::string StoredAnswerFile() {
+    const std::string file = dir.File("answers.ods");
+    TsWorkbook book;
+    TsWorksheet* sheet = book.AddWorksheet("Sheet1");
+    book.SetIOState(iosReading);
+    sheet->WriteTextAt(0, 0, "stored answer");
+    sheet->WriteFormulaAt(0, 0, "PERPLEXITY0(\"q\")");
+    book.SetIOState(iosIdle);
+    book.WriteToFile(file, sfOpenDocument);
+    return file;
+  }
 
   struct TDialog {
     TMainForm::TFileDialogKind Kind;
@@ -432,16 +444,7 @@ TEST_F(MainForm, RecalculatingSendsTheDeferredRequestsAndKeepsDeferralOn) {
 
 TEST_F(MainForm, OpeningAFileSendsNoRequestAndKeepsTheStoredAnswers) {
   // The answer a file holds was paid for once; loading must not ask again, even with deferral off.
-  const std::string file = dir.File("answers.ods");
-  {
-    TsWorkbook book;
-    TsWorksheet* sheet = book.AddWorksheet("Sheet1");
-    book.SetIOState(iosReading);
-    sheet->WriteTextAt(0, 0, "stored answer");
-    sheet->WriteFormulaAt(0, 0, "PERPLEXITY0(\"q\")");
-    book.SetIOState(iosIdle);
-    book.WriteToFile(file, sfOpenDocument);
-  }
+  const std::string file = StoredAnswerFile();
   ASSERT_TRUE(requests.empty());
   Open();
   form->AcSettingsDeferCalculationExecute();
@@ -486,16 +489,7 @@ TEST_F(MainForm, ADeferredOpenShowsTheStoredValuesAndAnEditRecalculatesWhatItRea
 }
 
 TEST_F(MainForm, ADeferredOpenTakesTheStoredAIAnswersAsTheirAnswers) {
-  const std::string file = dir.File("answers.ods");
-  {
-    TsWorkbook book;
-    TsWorksheet* sheet = book.AddWorksheet("Sheet1");
-    book.SetIOState(iosReading);
-    sheet->WriteTextAt(0, 0, "stored answer");
-    sheet->WriteFormulaAt(0, 0, "PERPLEXITY0(\"q\")");
-    book.SetIOState(iosIdle);
-    book.WriteToFile(file, sfOpenDocument);
-  }
+  const std::string file = StoredAnswerFile();
   Open();
   ASSERT_TRUE(form->DeferFormulaCalculation());
   form->AcFileOpenAccept(file, 0);
