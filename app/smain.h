@@ -17,7 +17,6 @@
 class QAction;
 class QLabel;
 class QMenu;
-class QTabBar;
 class QShortcut;
 class QToolBar;
 class QTimer;
@@ -26,6 +25,7 @@ namespace celvane {
 
 class TAIFunctions;
 class TMRUMenuManager;
+class TMultiRowTabBar;
 class TsCellCombobox;
 class TsCellEdit;
 class TsCellIndicator;
@@ -150,7 +150,7 @@ class TMainForm : public QMainWindow {
   TsSpreadsheetInspector* Inspector() const { return FInspector; }
   // The panel beside the grid that holds the inspector and its tabs (hidden at start).
   QWidget* InspectorPanel() const { return FInspectorPanel; }
-  QTabBar* InspectorTabs() const { return FInspectorTabs; }
+  TMultiRowTabBar* InspectorTabs() const { return FInspectorTabs; }
   TsCellCombobox* FontnameCombo() const { return FFontnameCombo; }
   TsCellCombobox* FontsizeCombo() const { return FFontsizeCombo; }
   TsCellCombobox* FontColorCombobox() const { return FFontColorCombobox; }
@@ -281,7 +281,7 @@ class TMainForm : public QMainWindow {
   TsCellIndicator* FCellIndicator = nullptr;
   TsSpreadsheetInspector* FInspector = nullptr;
   QWidget* FInspectorPanel = nullptr;
-  QTabBar* FInspectorTabs = nullptr;
+  TMultiRowTabBar* FInspectorTabs = nullptr;
   TsCellCombobox* FFontnameCombo = nullptr;
   TsCellCombobox* FFontsizeCombo = nullptr;
   TsCellCombobox* FFontColorCombobox = nullptr;
