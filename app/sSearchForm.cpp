@@ -7,6 +7,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
@@ -270,6 +271,9 @@ void TSearchForm::showEvent(QShowEvent* AEvent) {
   FBtnSearchBack->hide();
   ResetFoundPosition();
   QDialog::showEvent(AEvent);
+  // What the user types first is the text to search for, in place of the last one.
+  FCbSearchText->setFocus();
+  FCbSearchText->lineEdit()->selectAll();
 }
 
 void TSearchForm::FormClose() {

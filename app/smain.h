@@ -64,7 +64,8 @@ struct TMainDialogs {
   std::function<bool(TsWorksheet* ASheet, int32_t& APercent)> Zoom;
   // Worksheet protection: whether to protect (starts as the opposite of the sheet's state) and the items.
   std::function<bool(bool& AProtect, TsWorksheetProtections& AItems)> Protection;
-  std::function<bool(TsCSVParams& AParams)> CSVParams;
+  // AForDelimiter: offered for a file whose delimiter differs, the dialog opens on the page that holds it.
+  std::function<bool(TsCSVParams& AParams, bool AForDelimiter)> CSVParams;
   std::function<void()> CurrencySymbols;
   std::function<bool(TFormatSettings& ASettings)> FormatSettings;
   // The AI back-ends' settings dialogs: the record to change.
