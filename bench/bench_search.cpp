@@ -7,7 +7,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QEvent>
 #include <string>
 #include <vector>
 
@@ -15,6 +14,7 @@
 #include "bench/bench_window.h"
 #include "model/dozSearch.h"
 #include "model/roDadovedirad.h"
+#include "tests/support/PaintCounter.h"
 
 namespace celvane {
 namespace {
@@ -83,19 +83,6 @@ void BM_ReplaceAllInWorkbook(benchmark::State& AState) {
 }
 BENCHMARK(BM_ReplaceAllInWorkbook)->Unit(benchmark::kMillisecond);
 
-// Counts the paint events of a widget.
-class TPaintCounter : public QObject {
- public:
-  explicit TPaintCounter(QWidget* AWidget) : QObject(AWidget) { AWidget->installEventFilter(this); }
-  int64_t Count = 0;
-
- protected:
-  bool eventFilter(QObject* AWatched, QEvent* AEvent) override {
-    if (AEvent->type() == QEvent::Paint) ++Count;
-    return QObject::eventFilter(AWatched, AEvent);
-  }
-};
-
 // A click in the window's search dialog over the whole reference workbook, timed until the window
 // has shown its message and repainted: "Search" for a text in no cell (replace:0, every cell read), or
 // "Replace all" of "Item" by "Unit" (replace:1, and back: iterations alternate). Counters per click:
@@ -131,7 +118,7 @@ void BM_SearchDialogOverTheReferenceWorkbook(benchmark::State& AState) {
   click();
   dialog->ExecuteClick(false);
   QApplication::processEvents();
-  auto* paints = new TPaintCounter(w.Grid()->viewport());
+  auto* paints = new testing::TPaintCounter(w.Grid()->viewport());
   const size_t messagesBefore = messages.size();
   int64_t replaced = 0;
   int64_t clicks = 0;

@@ -5,7 +5,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
-#include <QEvent>
 #include <QTest>
 #include <QTimer>
 #include <functional>
@@ -23,6 +22,7 @@
 #include "controls/roDadovediradGrid.h"
 #include "formula/dozFuncRegistry.h"
 #include "model/roDadovedirad.h"
+#include "tests/support/PaintCounter.h"
 #include "tests/support/ScratchDir.h"
 
 namespace celvane {
@@ -163,19 +163,6 @@ TEST_F(MainDialogs, ASearchFindsThreeCellsThenSaysItFoundNoMore) {
   DefaultReplaceParams() = {"", {roConfirmReplacement}};
 }
 
-// Counts the paint events of a widget.
-class TPaintCounter : public QObject {
- public:
-  explicit TPaintCounter(QWidget* AWidget) : QObject(AWidget) { AWidget->installEventFilter(this); }
-  int Count = 0;
-
- protected:
-  bool eventFilter(QObject* AWatched, QEvent* AEvent) override {
-    if (AEvent->type() == QEvent::Paint) ++Count;
-    return QObject::eventFilter(AWatched, AEvent);
-  }
-};
-
 TEST_F(MainDialogs, ReplaceAllRepaintsTheGridOnceAfterTheCellsChanged) {
   for (uint32_t r = 0; r < 40; ++r) Sheet()->WriteText(r, 1, "old " + std::to_string(r));
   // A formula whose result the recalculation after the replacing changes.
@@ -191,7 +178,7 @@ TEST_F(MainDialogs, ReplaceAllRepaintsTheGridOnceAfterTheCellsChanged) {
   search->SetSearchParams({"old", {soStartAtBeginningEnd}, swWorksheet});
   search->SetReplaceParams({"new", {roReplaceAll}});
   QApplication::processEvents();
-  auto* paints = new TPaintCounter(Grid()->viewport());
+  auto* paints = new testing::TPaintCounter(Grid()->viewport());
   search->ExecuteClick(false);
   QApplication::processEvents();
   EXPECT_EQ(1, paints->Count);
