@@ -216,8 +216,10 @@ float TsWorksheet::CalcRowHeight(uint32_t ARow) const {
   const TsSizeUnits units = FWorkbook ? FWorkbook->Units() : suMillimeters;
   const TRow* row = FindRow(ARow);
   if (row && row->RowHeightType == rhtCustom) return GetRowHeight(ARow, units);
-  const float h = CalcAutoRowHeight(ARow);
-  return h != 0 ? h : GetRowHeight(ARow, units);
+  // A row is never drawn lower than its own or the default height: a row of
+  // 10 pt text stays 15 pt high in the grid and in every file we write, so
+  // drawings placed over it must count it so too.
+  return std::max(CalcAutoRowHeight(ARow), GetRowHeight(ARow, units));
 }
 
 // ---------------------------------------------------------------- hidden
