@@ -15,6 +15,9 @@
 #include <utility>
 
 #include "controls/roDadovediradCtrls.h"
+#include "formats/all/SpreadFormats.h"
+#include "formula/dozFuncRegistry.h"
+#include "model/dozReaderWriter.h"
 #include "model/roDadovedirad.h"
 
 namespace celvane::shots {
@@ -48,6 +51,21 @@ TShotWindow::~TShotWindow() {
 
 TsWorksheet* TShotWindow::Sheet() const {
   return Form->WorkbookSource()->Worksheet();
+}
+
+int RunShots(int argc, char** argv, const std::string& AName, const QRect& AGeometry,
+             const std::function<bool(TShotWindow& AWindow, const QString& AFolder)>& AShots) {
+  QApplication app(argc, argv);
+  const QString dir = ShotFolder(argc, argv);
+  RegisterSpreadsheetFormats();
+  bool ok = false;
+  {
+    TShotWindow window(AName, AGeometry);
+    ok = AShots(window, dir);
+  }
+  FreeBuiltInExpressionManager();
+  FinalizeFormatRegistry();
+  return ok ? 0 : 1;
 }
 
 void FillInvoices(TsWorksheet* ASheet) {

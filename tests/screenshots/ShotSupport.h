@@ -4,6 +4,7 @@
 // display, grabbing it, and the order in which the Tab key walks a dialog.
 #include <QRect>
 #include <QString>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -35,6 +36,11 @@ struct TShotWindow {
   TMemoryKeyStore Keys;
   std::unique_ptr<TMainForm> Form;
 };
+
+// A screenshot program's whole run: the application, the formats, the window (see TShotWindow), AShots
+// with it and the folder the shots go to, and the registries freed at the end; 0 when AShots succeeded.
+int RunShots(int argc, char** argv, const std::string& AName, const QRect& AGeometry,
+             const std::function<bool(TShotWindow& AWindow, const QString& AFolder)>& AShots);
 
 // "Invoice", "Customer", "Amount" and "Due" over B1:E10: invoice numbers, two customers, amounts and due
 // dates.
