@@ -6,6 +6,8 @@
 #include <QElapsedTimer>
 #include <QTest>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -238,6 +240,56 @@ TEST_F(MainForm, ClosingWithUnsavedChangesAsksWhetherToSaveThem) {
   EXPECT_EQ(dialogs.back().Kind, TMainForm::fdkSaveAs);
   saveAnswer = TMainForm::scaDiscard;
   EXPECT_TRUE(form->close());
+  EXPECT_TRUE(errors.empty());
+}
+
+// Opening another workbook (by any path) and starting a new one replace the
+// workbook, so they ask first, as closing does.
+TEST_F(MainForm, ReplacingAWorkbookWithUnsavedChangesAsksFirst) {
+  const std::string kept = CsvFile("kept.csv");
+  const std::string other = dir.File("other.csv");
+  std::ofstream(other) << "b;2\n";
+  const struct {
+    const char* Name;
+    std::function<void(TMainForm&)> Replace;
+    const char* Question;
+  } commands[] = {
+      {"open", [&](TMainForm& F) { F.AcFileOpenAccept(other, 0); },
+       "Save the changes to \"kept.csv\" before opening another workbook?"},
+      {"recent", [&](TMainForm& F) { F.RecentFileSelected(other); },
+       "Save the changes to \"kept.csv\" before opening another workbook?"},
+      {"drop", [&](TMainForm& F) { F.FormDropFiles({other}); },
+       "Save the changes to \"kept.csv\" before opening another workbook?"},
+      {"new", [](TMainForm& F) { F.AcFileNewExecute(); },
+       "Save the changes to \"kept.csv\" before starting a new workbook?"},
+  };
+  for (const auto& command : commands) {
+    for (const TMainForm::TSaveChangesAnswer answer :
+         {TMainForm::scaCancel, TMainForm::scaDiscard, TMainForm::scaSave}) {
+      SCOPED_TRACE(::testing::Message() << command.Name << " answered " << int(answer));
+      std::ofstream(kept) << "a;1\n";
+      Open({kept});
+      Sheet()->WriteNumber(0, 1, 42);
+      questions.clear();
+      saveAnswer = answer;
+      command.Replace(*form);
+      ASSERT_EQ(questions.size(), 1u);
+      EXPECT_EQ(questions[0], command.Question);
+      // Cancel keeps the changed workbook; the others replace it, Save after writing the file.
+      EXPECT_EQ(form->WorkbookSource()->FileName() == kept, answer == TMainForm::scaCancel);
+      if (answer == TMainForm::scaCancel) {
+        EXPECT_EQ("42", Sheet()->ReadAsTextAt(0, 1));
+      }
+      TsWorkbook onDisk;
+      onDisk.ReadFromFile(kept, sfCSV);
+      EXPECT_EQ(answer == TMainForm::scaSave ? "42" : "1", onDisk.GetFirstWorksheet()->ReadAsTextAt(0, 1));
+      // Unchanged, nothing is asked.
+      questions.clear();
+      Open({kept});
+      command.Replace(*form);
+      EXPECT_TRUE(questions.empty());
+    }
+  }
   EXPECT_TRUE(errors.empty());
 }
 
