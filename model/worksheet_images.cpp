@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <vector>
 
 #include "model/roDadovedirad.h"
 
@@ -6,20 +7,40 @@ namespace celvane {
 
 namespace {
 
-// Every row that has a record or holds a cell, ascending: only these can
-// differ from the default height.
-std::vector<uint32_t> RowsWithEntries(const TsWorksheet& ASheet) {
-  std::vector<uint32_t> rows;
-  const TsCells& cells = ASheet.Cells();
-  for (auto n = cells.FirstNode(); n;) {
-    const uint32_t r = TsCells::NodeRow(n);
-    rows.push_back(r);
-    if (r == UINT32_MAX) break;
-    n = cells.FindNearest(r + 1, 0);
+struct TRowFonts {
+  uint32_t Row;
+  float Points;
+};
+
+// The largest font of every row that holds a cell. When every cell format has
+// a font of one size, as in most workbooks, only the keys of the cell store are
+// read; otherwise every cell is, and AFontPoints is asked once per cell format.
+template <typename TFontPoints>
+std::vector<TRowFonts> LargestRowFonts(const TsCells& ACells, int32_t AFormatCount, TFontPoints AFontPoints) {
+  std::vector<float> points(static_cast<size_t>(std::max(AFormatCount, 0)));
+  for (size_t f = 0; f < points.size(); ++f) points[f] = AFontPoints(static_cast<int32_t>(f));
+  // A negative format index stands for the default font; one past the list, for format 0.
+  const float outside = AFontPoints(-1);
+  std::vector<TRowFonts> rows;
+  if (!points.empty() && std::all_of(points.begin(), points.end(), [&](float P) { return P == outside; })) {
+    const float size = std::max(0.0f, outside);
+    ACells.VisitKeys([&](const auto& ARun) {
+      for (int i = 0; i < ARun.Count; ++i) {
+        const uint32_t r = KeyRow(ARun.KeyAt(i));
+        if (rows.empty() || rows.back().Row != r) rows.push_back({r, size});
+      }
+    });
+    return rows;
   }
-  for (const TRow* row : ASheet.Rows()) rows.push_back(row->Row);
-  std::sort(rows.begin(), rows.end());
-  rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+  ACells.VisitRect(0, 0, UINT32_MAX, UINT32_MAX, [&](const TCell* ACell) {
+    const int32_t format = ACell->FormatIndex;
+    const float size = format >= 0 && static_cast<size_t>(format) < points.size()
+                           ? points[static_cast<size_t>(format)]
+                           : AFontPoints(format);
+    if (rows.empty() || rows.back().Row != ACell->Row) rows.push_back({ACell->Row, 0});
+    rows.back().Points = std::max(rows.back().Points, size);
+    return true;
+  });
   return rows;
 }
 
@@ -36,13 +57,48 @@ TsGridSizes TsWorksheet::GetImageGrid() const {
   grid.Cols.DefaultSize = GetColWidth(NoRowCol, units);
   for (const TCol* col : *FCols) grid.Cols.Lines.push_back({col->Col, GetColWidth(col->Col, units)});
   grid.Rows.DefaultSize = GetRowHeight(NoRowCol, units);
-  for (uint32_t r : RowsWithEntries(*this)) grid.Rows.Lines.push_back({r, CalcRowHeight(r)});
+  // Every row that holds a cell or has a record, ascending: only these can
+  // differ from the default height.
+  const std::vector<TRowFonts> fonts =
+      LargestRowFonts(*FCells, FWorkbook ? FWorkbook->GetNumCellFormats() : 0, [this](int32_t AFormat) {
+        const TsFont* font = FontOfFormat(AFormat);
+        return font ? font->Size : 0.0f;
+      });
+  std::vector<uint32_t> records;
+  for (const TRow* row : *FRows) records.push_back(row->Row);
+  std::sort(records.begin(), records.end());
+  auto font = fonts.begin();
+  auto record = records.begin();
+  // Neighbouring rows mostly have fonts of one size.
+  float lastPoints = 0, lastHeight = FontPointsToRowHeight(0);
+  grid.Rows.Lines.reserve(fonts.size() + records.size());
+  while (font != fonts.end() || record != records.end()) {
+    const bool fromFont = record == records.end() || (font != fonts.end() && font->Row <= *record);
+    const uint32_t r = fromFont ? font->Row : *record;
+    const float points = fromFont ? font->Points : 0.0f;
+    if (points != lastPoints) {
+      lastPoints = points;
+      lastHeight = FontPointsToRowHeight(points);
+    }
+    grid.Rows.Lines.push_back({r, RowHeightWithAuto(r, lastHeight)});
+    if (fromFont) ++font;
+    while (record != records.end() && *record == r) ++record;
+  }
   return grid;
 }
 
-void TsWorksheet::CalcImageCell(double AX, double AY, double AWidth, double AHeight, uint32_t& ARow,
+void TsWorksheet::CalcImageExtent(const TsDrawingGrid& AGrid, int32_t AIndex, uint32_t& ARow1,
+                                  uint32_t& ACol1, uint32_t& ARow2, uint32_t& ACol2, double& ARowOffs1,
+                                  double& AColOffs1, double& ARowOffs2, double& AColOffs2, double& AX,
+                                  double& AY, double& AWidth, double& AHeight) const {
+  FImages.CalcImageExtent(
+      AIndex, EmbeddedObjects(), [&AGrid](auto&&... AArgs) { AGrid.CalcDrawingExtent(AArgs...); }, ARow1,
+      ACol1, ARow2, ACol2, ARowOffs1, AColOffs1, ARowOffs2, AColOffs2, AX, AY, AWidth, AHeight);
+}
+
+void TsWorksheet::CalcImageCell(double AX, double AY, double /*AWidth*/, double /*AHeight*/, uint32_t& ARow,
                                 uint32_t& ACol, double& ARowOffs, double& AColOffs) const {
-  celvane::CalcImageCell(GetImageGrid(), AX, AY, AWidth, AHeight, ARow, ACol, ARowOffs, AColOffs);
+  GetDrawingGrid().CalcImageCell(AX, AY, ARow, ACol, ARowOffs, AColOffs);
 }
 
 void TsWorksheet::CalcImageCellAndScale(int32_t AIndex, double AX, double AY, double AWidth, double AHeight,
@@ -56,9 +112,8 @@ void TsWorksheet::CalcImageExtent(int32_t AIndex, uint32_t& ARow1, uint32_t& ACo
                                   uint32_t& ACol2, double& ARowOffs1, double& AColOffs1, double& ARowOffs2,
                                   double& AColOffs2, double& AX, double& AY, double& AWidth,
                                   double& AHeight) {
-  FImages.CalcImageExtent(
-      AIndex, EmbeddedObjects(), [this](auto&&... AArgs) { CalcDrawingExtent(AArgs...); }, ARow1, ACol1,
-      ARow2, ACol2, ARowOffs1, AColOffs1, ARowOffs2, AColOffs2, AX, AY, AWidth, AHeight);
+  CalcImageExtent(GetDrawingGrid(), AIndex, ARow1, ACol1, ARow2, ACol2, ARowOffs1, AColOffs1, ARowOffs2,
+                  AColOffs2, AX, AY, AWidth, AHeight);
 }
 
 TsChart* TsWorksheet::WriteChart(double AWidth, double AHeight, uint32_t ARow, uint32_t ACol, double AOffsetX,

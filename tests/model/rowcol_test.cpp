@@ -137,6 +137,45 @@ TEST_F(RowColFixture, AutomaticRowHeightIsTheLargestFont) {
   EXPECT_NEAR(sheet->CalcRowHeight(3), 30, 1e-5);
 }
 
+// The rows of the image grid, each checked against CalcRowHeight.
+std::vector<uint32_t> ImageGridRows(const TsWorksheet& ASheet) {
+  const TsGridSizes grid = ASheet.GetImageGrid();
+  std::vector<uint32_t> rows;
+  for (const TsGridLineSize& line : grid.Rows.Lines) {
+    rows.push_back(line.Index);
+    EXPECT_FLOAT_EQ(static_cast<float>(line.Size), ASheet.CalcRowHeight(line.Index)) << line.Index;
+  }
+  EXPECT_FLOAT_EQ(static_cast<float>(grid.Rows.DefaultSize), ASheet.ReadDefaultRowHeight(suMillimeters));
+  return rows;
+}
+
+// The grid is taken in one pass over the cells, or over the rows alone while
+// every format's font has the default size; both must list every row that
+// can differ from the default height, as CalcRowHeight gives it.
+TEST_F(RowColFixture, ImageGridListsTheRowsThatCanDifferWithTheirHeights) {
+  TsCellFormat bold, big, huge;
+  bold.SetFont(book.AddFont("Arial", 10, {fssBold}, 0));
+  big.SetFont(book.AddFont("Arial", 14, {}, 0));
+  huge.SetFont(book.AddFont("Arial", 20, {}, 0));
+  const int32_t boldFormat = book.AddCellFormat(bold);
+  sheet->GetCell(0, 3);
+  sheet->GetCell(2, 1)->FormatIndex = boldFormat;
+  sheet->WriteRowHeight(5, 3, suMillimeters, rhtCustom);  // a custom height wins over the fonts
+  sheet->GetCell(5, 0);
+  sheet->WriteRowHeight(7, 12, suMillimeters, rhtCustom);  // a record without cells
+  sheet->WriteRowFormatIndex(9, boldFormat);               // a record of default height
+  sheet->GetCell(12, 0);
+  sheet->GetCell(12, 9);
+  const std::vector<uint32_t> listed{0, 2, 5, 7, 9, 12};
+  EXPECT_EQ(ImageGridRows(*sheet), listed);
+
+  sheet->GetCell(2, 4)->FormatIndex = book.AddCellFormat(big);
+  sheet->GetCell(12, 4)->FormatIndex = book.AddCellFormat(huge);  // the larger of three fonts
+  sheet->GetCell(5, 4)->FormatIndex = sheet->GetCell(12, 4)->FormatIndex;
+  EXPECT_EQ(ImageGridRows(*sheet), listed);
+  EXPECT_NEAR(sheet->GetImageGrid().Rows.Lines.back().Size, 20 * 25.4 / 72, 1e-5);
+}
+
 TEST_F(RowColFixture, CellCountInRowCountsCellsAndColumnRecords) {
   sheet->GetCell(2, 0);
   sheet->GetCell(2, 3);
