@@ -13,11 +13,22 @@ class TBusyCursor {
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
   }
   ~TBusyCursor() {
+    if (FReleased) return;
     QApplication::restoreOverrideCursor();
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
   }
+  // The normal cursor again at once, without the pass of pending messages: what they would paint
+  // now is about to change.
+  void Release() {
+    if (FReleased) return;
+    FReleased = true;
+    QApplication::restoreOverrideCursor();
+  }
   TBusyCursor(const TBusyCursor&) = delete;
   TBusyCursor& operator=(const TBusyCursor&) = delete;
+
+ private:
+  bool FReleased = false;
 };
 
 }  // namespace celvane

@@ -94,6 +94,8 @@ std::string TMonthDayNamesEdit::Text() const {
 
 void TMonthDayNamesEdit::SetText(const std::string& AText) {
   FEdit->setText(QString::fromStdString(AText));
+  // The box is narrower than twelve long names: it shows the first ones, not the last.
+  FEdit->setCursorPosition(0);
 }
 
 void TMonthDayNamesEdit::SetNames(std::span<const std::string> ANames, int32_t ACount, bool AShortNames,

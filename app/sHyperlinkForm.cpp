@@ -216,6 +216,8 @@ THyperlinkForm::THyperlinkForm(QWidget* AParent) : QDialog(AParent) {
     auto* httpGroup = new QGroupBox("Bookmark within document", FInternetNotebook);
     auto* httpForm = new QFormLayout(httpGroup);
     httpForm->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
+    // Web addresses are long: each box gets the group's whole width under its label.
+    httpForm->setRowWrapPolicy(QFormLayout::WrapAllRows);
     FCbHttpAddress = NewEditCombo(httpGroup);
     FEdHttpBookmark = new QLineEdit(httpGroup);
     httpForm->addRow("URL of web document;", FCbHttpAddress);

@@ -7,6 +7,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
@@ -270,6 +271,9 @@ void TSearchForm::showEvent(QShowEvent* AEvent) {
   FBtnSearchBack->hide();
   ResetFoundPosition();
   QDialog::showEvent(AEvent);
+  // What the user types first is the text to search for, in place of the last one.
+  FCbSearchText->setFocus();
+  FCbSearchText->lineEdit()->selectAll();
 }
 
 void TSearchForm::FormClose() {
@@ -294,7 +298,10 @@ TsReplaceConfirmation TSearchForm::AskReplace() {
     box.adjustSize();
     box.move(owner->geometry().center() - box.rect().center());
   }
+  // The question comes up in the middle of the replacing, under its hourglass.
+  QApplication::setOverrideCursor(Qt::ArrowCursor);
   const int answer = box.exec();
+  QApplication::restoreOverrideCursor();
   place = box.pos();
   return answer == QMessageBox::Yes ? rcReplace : answer == QMessageBox::No ? rcSkip : rcStop;
 }
@@ -309,33 +316,34 @@ void TSearchForm::ExecuteClick(bool ABackward) {
   if (replacing) AddToHistory(FCbReplaceText, QString::fromStdString(replace.ReplaceText));
 
   bool found = false;
-  {
-    TBusyCursor busy;
-    if (!FEngine) {
-      FEngine = std::make_unique<TsSearchEngine>(FWorkbook);
-      FEngine->OnConfirmReplacement = [this](TsSearchEngine*, TsWorksheet* ASheet, uint32_t ARow,
-                                             uint32_t ACol, const std::string&, const std::string&,
-                                             TsReplaceConfirmation& AResult) {
-        AResult = ConfirmReplace ? ConfirmReplace(ASheet, ARow, ACol) : rcReplace;
-      };
-      found = replacing ? FEngine->Replace(search, replace, FFoundSheet, FFoundRow, FFoundCol)
-                        : FEngine->FindFirst(search, FFoundSheet, FFoundRow, FFoundCol);
-    } else {
-      if (ABackward)
-        search.Options.Include(soSearchBackward);
-      else
-        search.Options.Exclude(soSearchBackward);
-      search.Options.Exclude(soStartAtBeginningEnd);
-      // The user may have moved between the steps: go on from where the workbook stands now.
-      FFoundSheet = FWorkbook->ActiveWorksheet();
-      if (FFoundSheet) {
-        FFoundRow = FFoundSheet->ActiveCellRow();
-        FFoundCol = FFoundSheet->ActiveCellCol();
-      }
-      found = replacing ? FEngine->Replace(search, replace, FFoundSheet, FFoundRow, FFoundCol)
-                        : FEngine->FindNext(search, FFoundSheet, FFoundRow, FFoundCol);
+  TBusyCursor busy;
+  if (!FEngine) {
+    FEngine = std::make_unique<TsSearchEngine>(FWorkbook);
+    FEngine->OnConfirmReplacement = [this](TsSearchEngine*, TsWorksheet* ASheet, uint32_t ARow, uint32_t ACol,
+                                           const std::string&, const std::string&,
+                                           TsReplaceConfirmation& AResult) {
+      AResult = ConfirmReplace ? ConfirmReplace(ASheet, ARow, ACol) : rcReplace;
+    };
+    found = replacing ? FEngine->Replace(search, replace, FFoundSheet, FFoundRow, FFoundCol)
+                      : FEngine->FindFirst(search, FFoundSheet, FFoundRow, FFoundCol);
+  } else {
+    if (ABackward)
+      search.Options.Include(soSearchBackward);
+    else
+      search.Options.Exclude(soSearchBackward);
+    search.Options.Exclude(soStartAtBeginningEnd);
+    // The user may have moved between the steps: go on from where the workbook stands now.
+    FFoundSheet = FWorkbook->ActiveWorksheet();
+    if (FFoundSheet) {
+      FFoundRow = FFoundSheet->ActiveCellRow();
+      FFoundCol = FFoundSheet->ActiveCellCol();
     }
+    found = replacing ? FEngine->Replace(search, replace, FFoundSheet, FFoundRow, FFoundCol)
+                      : FEngine->FindNext(search, FFoundSheet, FFoundRow, FFoundCol);
   }
+  // The hourglass goes without a pass of the event loop: the grid repaints once, after OnSearch has told
+  // it of the replaced cells, not also before with the cells as they were.
+  busy.Release();
   if (OnSearch) OnSearch(this, found, FFoundSheet, FFoundRow, FFoundCol);
   FBtnSearchBack->show();
   FBtnSearch->setText("Next");

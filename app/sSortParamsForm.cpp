@@ -1,5 +1,6 @@
 #include "app/sSortParamsForm.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -83,6 +84,8 @@ TSortParamsForm::TSortParamsForm(QWidget* AParent) : QDialog(AParent) {
   FGrid->setSelectionMode(QAbstractItemView::SingleSelection);
   FGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
   FGrid->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+  // Tab walks the key rows' controls and leaves the grid, instead of going round its cells for good.
+  FGrid->setTabKeyNavigation(false);
 
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
   connect(buttons, &QDialogButtonBox::accepted, this, [this] { OKButtonClick(); });
@@ -103,6 +106,12 @@ TSortParamsForm::TSortParamsForm(QWidget* AParent) : QDialog(AParent) {
   setTabOrder(FBtnDelete, FCbSortColsRows);
   setTabOrder(FCbSortColsRows, FCbPriority);
   setTabOrder(FCbPriority, FGrid);
+  // A click or Tab into a key row's control makes that row the current one, which "Delete" removes.
+  connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* ANow) {
+    for (int32_t r = 0; ANow && r < FGrid->rowCount(); ++r)
+      for (const int32_t c : {gcKey, gcDescending, gcIgnoreCase})
+        if (FGrid->cellWidget(r, c) == ANow) FGrid->setCurrentCell(r, c);
+  });
   AppendKeyRow("Sort by");
   UpdateButtons();
 }
@@ -190,6 +199,10 @@ void TSortParamsForm::SetChecked(int32_t ARow, int32_t ACol, bool AChecked) {
   SetCheckText(static_cast<QCheckBox*>(FGrid->cellWidget(r, ACol)), AChecked ? "1" : "0");
 }
 
+QWidget* TSortParamsForm::CellControl(int32_t ARow, int32_t ACol) const {
+  return ACol == gcLabel ? nullptr : FGrid->cellWidget(ARow - 1, ACol);
+}
+
 void TSortParamsForm::SetCurrentKeyRow(int32_t ARow) {
   FGrid->setCurrentCell(ARow - 1, gcKey);
 }
@@ -241,6 +254,11 @@ void TSortParamsForm::AppendKeyRow(const std::string& ALabel) {
     QCheckBox* box = NewCheckCell(FGrid);
     SetCheckText(box, "0");
     FGrid->setCellWidget(r, c, box);
+  }
+  QWidget* previous = r > 0 ? FGrid->cellWidget(r - 1, gcIgnoreCase) : FGrid;
+  for (const int32_t c : {gcKey, gcDescending, gcIgnoreCase}) {
+    setTabOrder(previous, FGrid->cellWidget(r, c));
+    previous = FGrid->cellWidget(r, c);
   }
 }
 

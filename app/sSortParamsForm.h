@@ -11,6 +11,7 @@
 #include "model/dozTypes.h"
 
 class QComboBox;
+class QWidget;
 class QPushButton;
 class QTableWidget;
 
@@ -48,6 +49,8 @@ class TSortParamsForm : public QDialog {
   void SetKey(int32_t ARow, const std::string& AKey);
   void SetChecked(int32_t ARow, int32_t ACol, bool AChecked);
   void SetCurrentKeyRow(int32_t ARow);
+  // The control of a key row's key or check-box cell (null for the label or outside the rows).
+  QWidget* CellControl(int32_t ARow, int32_t ACol) const;
 
   void BtnAddClick();
   void BtnDeleteClick();

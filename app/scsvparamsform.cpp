@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/sdatetimepage.h"
 #include "app/sformatsettingsform.h"
 #include "runtime/DateTime.h"
 #include "runtime/StrUtils.h"
@@ -138,12 +139,6 @@ int IndexIn(const T (&AValues)[N], T AValue) {
   return -1;
 }
 
-// Only what the user changes counts, not the values the dialog is filled with.
-void ConnectUserChange(QComboBox* ABox, const std::function<void()>& AHandler) {
-  QObject::connect(ABox, &QComboBox::activated, ABox, AHandler);
-  if (ABox->lineEdit()) QObject::connect(ABox->lineEdit(), &QLineEdit::textEdited, ABox, AHandler);
-}
-
 // Calls AHandler when AWidget takes the focus.
 class TFocusWatch : public QObject {
  public:
@@ -231,43 +226,18 @@ TCSVParamsForm::TCSVParamsForm(QWidget* AParent) : QDialog(AParent) {
   // Date/time cells
   auto* dates = new QWidget;
   auto* datesLayout = new QFormLayout(dates);
-  FCbLongDateFormat =
-      List(dates, "CbLongDateFormat", true,
-           {rsLikeSpreadsheet, "ddd, d/mm/yyyy", "ddd, d/mmm/yyyy", "dddd, d/mm/yyyy", "dddd, d/mmm/yyyy",
-            "d/mm/yyyy", "dd/mm/yyyy", "dddd, mm/d/yyyy", "dddd, mmm/d/yyyy", "mm/d/yyyy", "mm/dd/yyyy",
-            "yyyy/mm/dd", "yyyy/mm/d", "yyyy/mmm/d", "yyyy/mmmm/d"});
-  FCbShortDateFormat = List(dates, "CbShortDateFormat", true,
-                            {rsLikeSpreadsheet, "d/m/yy", "d/mm/yy", "d/mm/yyyy", "m/d/yy", "mm/d/yy",
-                             "mm/d/yyyy", "yy/m/d", "yy/mm/d", "yyyy/mm/d"});
-  FCbDateSeparator = SeparatorList(dates, "CbDateSeparator", DateSeparatorItems);
-  datesLayout->addRow("Long date format string:", FCbLongDateFormat);
-  datesLayout->addRow("Short date format string:", FCbShortDateFormat);
-  datesLayout->addRow("Date separator:", FCbDateSeparator);
-  static const char* const NameLabels[] = {
-      "Long month names:", "Short month names:", "Long day names:", "Short day names:"};
-  static const char* const NameObjects[] = {"LongMonthNames", "ShortMonthNames", "LongDayNames",
-                                            "ShortDayNames"};
+  FDateTime.Build(
+      dates, datesLayout,
+      [](QWidget* APage, TDateTimeList AList, const char* AName, std::span<const char* const> AFormats) {
+        if (AList == dtlDateSeparator) return SeparatorList(APage, AName, DateSeparatorItems);
+        if (AList == dtlTimeSeparator) return SeparatorList(APage, AName, TimeSeparatorItems);
+        QComboBox* box = List(APage, AName, true, {rsLikeSpreadsheet});
+        for (const char* format : AFormats) box->addItem(format);
+        return box;
+      },
+      [this](QWidget* ASender) { DateTimeFormatChange(ASender); });
   const TFormatSettings& saved = SavedFormatSettings();
-  for (int i = 0; i < 4; ++i) {
-    FNames[i] = new TMonthDayNamesEdit(dates);
-    FNames[i]->setObjectName(NameObjects[i]);
-    FNames[i]->setMinimumWidth(320);
-    datesLayout->addRow(NameLabels[i], FNames[i]);
-    FNames[i]->OnChange = [this, i] { DateTimeFormatChange(FNames[i]); };
-    FNames[i]->OnEnter = [this, i] { DateTimeFormatChange(FNames[i]); };
-  }
-  FNames[0]->SetNames(saved.LongMonthNames, 12, false, rsLikeSpreadsheet);
-  FNames[1]->SetNames(saved.ShortMonthNames, 12, true, rsLikeSpreadsheet);
-  FNames[2]->SetNames(saved.LongDayNames, 7, false, rsLikeSpreadsheet);
-  FNames[3]->SetNames(saved.ShortDayNames, 7, true, rsLikeSpreadsheet);
-  // Made in the order of the page, which is the order Tab follows.
-  FCbLongTimeFormat =
-      List(dates, "CbLongTimeFormat", true, {rsLikeSpreadsheet, "h:n:s", "h:nn:ss", "hh:nn:ss"});
-  FCbShortTimeFormat = List(dates, "CbShortTimeFormat", true, {rsLikeSpreadsheet, "h:n", "h:nn", "hh:nn"});
-  FCbTimeSeparator = SeparatorList(dates, "CbTimeSeparator", TimeSeparatorItems);
-  datesLayout->addRow("Long time format string:", FCbLongTimeFormat);
-  datesLayout->addRow("Short time format string:", FCbShortTimeFormat);
-  datesLayout->addRow("Time separator:", FCbTimeSeparator);
+  FDateTime.SetNames(saved, rsLikeSpreadsheet);
   auto* sample = new QGroupBox("Sample", dates);
   auto* sampleLayout = new QVBoxLayout(sample);
   FLblDateTimeSample = new QLabel(sample);
@@ -293,17 +263,13 @@ TCSVParamsForm::TCSVParamsForm(QWidget* AParent) : QDialog(AParent) {
   connect(FButtons, &QDialogButtonBox::rejected, this, &QDialog::reject);
   layout->addWidget(FButtons);
 
-  for (QComboBox* box : {FCbLongDateFormat, FCbShortDateFormat, FCbDateSeparator, FCbLongTimeFormat,
-                         FCbShortTimeFormat, FCbTimeSeparator}) {
-    ConnectUserChange(box, [this, box] { DateTimeFormatChange(box); });
-    new TFocusWatch(box, [this, box] { DateTimeFormatChange(box); });
-  }
+  for (QComboBox* box : FDateTime.Lists) new TFocusWatch(box, [this, box] { DateTimeFormatChange(box); });
   new TFocusWatch(FEdCurrencySymbol, [this] { DateTimeFormatChange(FEdCurrencySymbol); });
 
   FPageControl->setCurrentIndex(std::clamp(ActivePage(), 0, FPageControl->count() - 1));
-  FDateFormat = saved.LongDateFormat;
-  FTimeFormat = saved.LongTimeFormat;
-  FSampleMoment = Now();
+  FDateTime.DateFormat = saved.LongDateFormat;
+  FDateTime.TimeFormat = saved.LongTimeFormat;
+  FDateTime.SampleMoment = Now();
 }
 
 TCSVParamsForm::~TCSVParamsForm() {
@@ -333,16 +299,13 @@ void TCSVParamsForm::SetParams(const TsCSVParams& AParams) {
   SetSeparator(FCbThousandSeparator, fs.ThousandSeparator);
   FEdCurrencySymbol->setText(fs.CurrencyString.empty() ? QString(rsLikeSpreadsheet)
                                                        : QString::fromStdString(fs.CurrencyString));
-  SetFormat(FCbLongDateFormat, fs.LongDateFormat);
-  SetFormat(FCbShortDateFormat, fs.ShortDateFormat);
-  SetSeparator(FCbDateSeparator, fs.DateSeparator);
-  FNames[0]->SetNames(fs.LongMonthNames, 12, false, rsLikeSpreadsheet);
-  FNames[1]->SetNames(fs.ShortMonthNames, 12, true, rsLikeSpreadsheet);
-  FNames[2]->SetNames(fs.LongDayNames, 7, false, rsLikeSpreadsheet);
-  FNames[3]->SetNames(fs.ShortDayNames, 7, true, rsLikeSpreadsheet);
-  SetFormat(FCbLongTimeFormat, fs.LongTimeFormat);
-  SetFormat(FCbShortTimeFormat, fs.ShortTimeFormat);
-  SetSeparator(FCbTimeSeparator, fs.TimeSeparator);
+  SetFormat(FDateTime.List(dtlLongDate), fs.LongDateFormat);
+  SetFormat(FDateTime.List(dtlShortDate), fs.ShortDateFormat);
+  SetSeparator(FDateTime.List(dtlDateSeparator), fs.DateSeparator);
+  FDateTime.SetNames(fs, rsLikeSpreadsheet);
+  SetFormat(FDateTime.List(dtlLongTime), fs.LongTimeFormat);
+  SetFormat(FDateTime.List(dtlShortTime), fs.ShortTimeFormat);
+  SetSeparator(FDateTime.List(dtlTimeSeparator), fs.TimeSeparator);
   FEdTRUE->setText(QString::fromStdString(AParams.TrueText));
   FEdFALSE->setText(QString::fromStdString(AParams.FalseText));
   DateTimeFormatChange(nullptr);
@@ -367,16 +330,13 @@ void TCSVParamsForm::GetParams(TsCSVParams& AParams) const {
   fs.ThousandSeparator = GetSeparator(FCbThousandSeparator);
   const std::string currency = FEdCurrencySymbol->text().toStdString();
   fs.CurrencyString = currency == rsLikeSpreadsheet ? std::string() : currency;
-  fs.LongDateFormat = GetFormat(FCbLongDateFormat);
-  fs.ShortDateFormat = GetFormat(FCbShortDateFormat);
-  fs.DateSeparator = GetSeparator(FCbDateSeparator);
-  FNames[0]->GetNames(fs.LongMonthNames);
-  FNames[1]->GetNames(fs.ShortMonthNames);
-  FNames[2]->GetNames(fs.LongDayNames);
-  FNames[3]->GetNames(fs.ShortDayNames);
-  fs.LongTimeFormat = GetFormat(FCbLongTimeFormat);
-  fs.ShortTimeFormat = GetFormat(FCbShortTimeFormat);
-  fs.TimeSeparator = GetSeparator(FCbTimeSeparator);
+  fs.LongDateFormat = GetFormat(FDateTime.List(dtlLongDate));
+  fs.ShortDateFormat = GetFormat(FDateTime.List(dtlShortDate));
+  fs.DateSeparator = GetSeparator(FDateTime.List(dtlDateSeparator));
+  FDateTime.GetNames(fs);
+  fs.LongTimeFormat = GetFormat(FDateTime.List(dtlLongTime));
+  fs.ShortTimeFormat = GetFormat(FDateTime.List(dtlShortTime));
+  fs.TimeSeparator = GetSeparator(FDateTime.List(dtlTimeSeparator));
   AParams.TrueText = FEdTRUE->text().toStdString();
   AParams.FalseText = FEdFALSE->text().toStdString();
 }
@@ -387,36 +347,22 @@ void TCSVParamsForm::DateTimeFormatChange(QWidget* ASender) {
   const auto take = [](const QComboBox* ABox, std::string& AField) {
     if (Entry(ABox) != 0) AField = ABox->currentText().toStdString();
   };
-  take(FCbLongDateFormat, fs.LongDateFormat);
-  take(FCbShortDateFormat, fs.ShortDateFormat);
-  take(FCbLongTimeFormat, fs.LongTimeFormat);
-  take(FCbShortTimeFormat, fs.ShortTimeFormat);
-  if (Entry(FCbDateSeparator) != 0 && GetSeparator(FCbDateSeparator) != '\0')
-    fs.DateSeparator = GetSeparator(FCbDateSeparator);
-  if (Entry(FCbTimeSeparator) != 0 && GetSeparator(FCbTimeSeparator) != '\0')
-    fs.TimeSeparator = GetSeparator(FCbTimeSeparator);
-  if (FNames[0]->Text() != rsLikeSpreadsheet) FNames[0]->GetNames(fs.LongMonthNames);
-  if (FNames[1]->Text() != rsLikeSpreadsheet) FNames[1]->GetNames(fs.ShortMonthNames);
-  if (FNames[2]->Text() != rsLikeSpreadsheet) FNames[2]->GetNames(fs.LongDayNames);
-  if (FNames[3]->Text() != rsLikeSpreadsheet) FNames[3]->GetNames(fs.ShortDayNames);
-
-  std::string format = "c";
-  if (ASender == FCbLongDateFormat || ASender == FCbShortDateFormat) {
-    FDateFormat = static_cast<QComboBox*>(ASender)->currentText().toStdString();
-    if (Entry(static_cast<QComboBox*>(ASender)) == 0)
-      FDateFormat = ASender == FCbLongDateFormat ? fs.LongDateFormat : fs.ShortDateFormat;
-    format = FDateFormat;
-  } else if (ASender == FCbDateSeparator) {
-    format = FDateFormat;
-  } else if (ASender == FCbLongTimeFormat || ASender == FCbShortTimeFormat) {
-    FTimeFormat = static_cast<QComboBox*>(ASender)->currentText().toStdString();
-    if (Entry(static_cast<QComboBox*>(ASender)) == 0)
-      FTimeFormat = ASender == FCbLongTimeFormat ? fs.LongTimeFormat : fs.ShortTimeFormat;
-    format = FTimeFormat;
-  } else if (ASender == FCbTimeSeparator) {
-    format = FTimeFormat;
-  }
-  FLblDateTimeSample->setText(QString::fromStdString(FormatDateTime(format, FSampleMoment, fs)));
+  take(FDateTime.List(dtlLongDate), fs.LongDateFormat);
+  take(FDateTime.List(dtlShortDate), fs.ShortDateFormat);
+  take(FDateTime.List(dtlLongTime), fs.LongTimeFormat);
+  take(FDateTime.List(dtlShortTime), fs.ShortTimeFormat);
+  const auto takeSeparator = [](const QComboBox* ABox, char& AField) {
+    if (Entry(ABox) != 0 && GetSeparator(ABox) != '\0') AField = GetSeparator(ABox);
+  };
+  takeSeparator(FDateTime.List(dtlDateSeparator), fs.DateSeparator);
+  takeSeparator(FDateTime.List(dtlTimeSeparator), fs.TimeSeparator);
+  // Names left "like spreadsheet" keep the defaults.
+  FDateTime.GetNames(fs, true);
+  const TDateTimePage::TSample sample = FDateTime.TakeSample(ASender, fs);
+  const std::string format = sample == TDateTimePage::smDate   ? FDateTime.DateFormat
+                             : sample == TDateTimePage::smTime ? FDateTime.TimeFormat
+                                                               : "c";
+  FLblDateTimeSample->setText(QString::fromStdString(FormatDateTime(format, FDateTime.SampleMoment, fs)));
 }
 
 }  // namespace celvane

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/sCtrls.h"
+#include "app/sdatetimepage.h"
 #include "model/dozTypes.h"
 
 class QCheckBox;
@@ -43,14 +44,14 @@ class TCSVParamsForm : public QDialog {
   QComboBox* CbDecimalSeparator() const { return FCbDecimalSeparator; }
   QComboBox* CbThousandSeparator() const { return FCbThousandSeparator; }
   QLineEdit* EdCurrencySymbol() const { return FEdCurrencySymbol; }
-  QComboBox* CbLongDateFormat() const { return FCbLongDateFormat; }
-  QComboBox* CbShortDateFormat() const { return FCbShortDateFormat; }
-  QComboBox* CbDateSeparator() const { return FCbDateSeparator; }
-  QComboBox* CbLongTimeFormat() const { return FCbLongTimeFormat; }
-  QComboBox* CbShortTimeFormat() const { return FCbShortTimeFormat; }
-  QComboBox* CbTimeSeparator() const { return FCbTimeSeparator; }
+  QComboBox* CbLongDateFormat() const { return FDateTime.List(dtlLongDate); }
+  QComboBox* CbShortDateFormat() const { return FDateTime.List(dtlShortDate); }
+  QComboBox* CbDateSeparator() const { return FDateTime.List(dtlDateSeparator); }
+  QComboBox* CbLongTimeFormat() const { return FDateTime.List(dtlLongTime); }
+  QComboBox* CbShortTimeFormat() const { return FDateTime.List(dtlShortTime); }
+  QComboBox* CbTimeSeparator() const { return FDateTime.List(dtlTimeSeparator); }
   // 0 long month names, 1 short month names, 2 long day names, 3 short day names.
-  TMonthDayNamesEdit* NamesEdit(int AIndex) const { return FNames[AIndex]; }
+  TMonthDayNamesEdit* NamesEdit(int AIndex) const { return FDateTime.Names[AIndex]; }
   QLabel* LblDateTimeSample() const { return FLblDateTimeSample; }
   QLineEdit* EdTRUE() const { return FEdTRUE; }
   QLineEdit* EdFALSE() const { return FEdFALSE; }
@@ -68,20 +69,11 @@ class TCSVParamsForm : public QDialog {
   QComboBox* FCbDecimalSeparator = nullptr;
   QComboBox* FCbThousandSeparator = nullptr;
   QLineEdit* FEdCurrencySymbol = nullptr;
-  QComboBox* FCbLongDateFormat = nullptr;
-  QComboBox* FCbShortDateFormat = nullptr;
-  QComboBox* FCbDateSeparator = nullptr;
-  QComboBox* FCbLongTimeFormat = nullptr;
-  QComboBox* FCbShortTimeFormat = nullptr;
-  QComboBox* FCbTimeSeparator = nullptr;
-  TMonthDayNamesEdit* FNames[4] = {};
   QLabel* FLblDateTimeSample = nullptr;
   QLineEdit* FEdTRUE = nullptr;
   QLineEdit* FEdFALSE = nullptr;
   QDialogButtonBox* FButtons = nullptr;
-  double FSampleMoment = 0;
-  std::string FDateFormat;
-  std::string FTimeFormat;
+  TDateTimePage FDateTime;
 };
 
 }  // namespace celvane

@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include "app/scurrencyform.h"
+#include "app/sdatetimepage.h"
 #include "controls/longmessage.h"
 #include "model/dozNumFormat.h"
 #include "model/dozTypes.h"
@@ -29,11 +30,18 @@ int32_t& ActivePage() {
   return page;
 }
 
-QComboBox* FixedList(QWidget* AParent, const char* AName, std::initializer_list<const char*> AItems) {
+QComboBox* FixedList(QWidget* AParent, const char* AName, std::span<const char* const> AItems = {}) {
   auto* box = new QComboBox(AParent);
   box->setObjectName(AName);
   box->setMaxVisibleItems(32);
   for (const char* item : AItems) box->addItem(item);
+  return box;
+}
+
+TFormatSeparatorCombo* SeparatorCombo(QWidget* AParent, const char* AName, TFormatSeparatorKind AKind) {
+  auto* box = new TFormatSeparatorCombo(AParent);
+  box->setObjectName(AName);
+  box->SetSeparatorKind(AKind);
   return box;
 }
 
@@ -50,12 +58,6 @@ void SelectFormat(QComboBox* ABox, const std::string& AFormat) {
 
 std::string Text(const QComboBox* ABox) {
   return ABox->currentText().toStdString();
-}
-
-// Only what the user changes counts, not the values the dialog is filled with.
-void ConnectUserChange(QComboBox* ABox, const std::function<void()>& AHandler) {
-  QObject::connect(ABox, &QComboBox::activated, ABox, AHandler);
-  if (ABox->lineEdit()) QObject::connect(ABox->lineEdit(), &QLineEdit::textEdited, ABox, AHandler);
 }
 
 void AddNote(QFormLayout* ALayout, const char* AText) {
@@ -89,12 +91,8 @@ TFormatSettingsForm::TFormatSettingsForm(QWidget* AParent) : QDialog(AParent) {
   // Number
   auto* number = new QWidget;
   auto* numberLayout = new QFormLayout(number);
-  FDecimalSeparator = new TFormatSeparatorCombo(number);
-  FDecimalSeparator->setObjectName("DecimalSeparatorCombo");
-  FDecimalSeparator->SetSeparatorKind(fskDecimal);
-  FThousandSeparator = new TFormatSeparatorCombo(number);
-  FThousandSeparator->setObjectName("ThousandSeparatorCombo");
-  FThousandSeparator->SetSeparatorKind(fskThousand);
+  FDecimalSeparator = SeparatorCombo(number, "DecimalSeparatorCombo", fskDecimal);
+  FThousandSeparator = SeparatorCombo(number, "ThousandSeparatorCombo", fskThousand);
   numberLayout->addRow("Decimal separator:", FDecimalSeparator);
   numberLayout->addRow("Thousand separator:", FThousandSeparator);
   AddNote(numberLayout, "The current workbook is automatically updated to these settings.");
@@ -116,8 +114,8 @@ TFormatSettingsForm::TFormatSettingsForm(QWidget* AParent) : QDialog(AParent) {
   FEdCurrencyDecimals->setObjectName("EdCurrencyDecimals");
   FEdCurrencyDecimals->setAlignment(Qt::AlignRight);
   FEdCurrencyDecimals->setRange(0, 255);
-  FCbPosCurrencyFormat = FixedList(currency, "CbPosCurrencyFormat", {});
-  FCbNegCurrencyFormat = FixedList(currency, "CbNegCurrencyFormat", {});
+  FCbPosCurrencyFormat = FixedList(currency, "CbPosCurrencyFormat");
+  FCbNegCurrencyFormat = FixedList(currency, "CbNegCurrencyFormat");
   for (int i = 0; i < 4; ++i) FCbPosCurrencyFormat->addItem(QString());
   for (int i = 0; i < 16; ++i) FCbNegCurrencyFormat->addItem(QString());
   currencyLayout->addRow("Currency symbol:", symbolRow);
@@ -130,39 +128,15 @@ TFormatSettingsForm::TFormatSettingsForm(QWidget* AParent) : QDialog(AParent) {
   // Date/time
   auto* dates = new QWidget;
   auto* datesLayout = new QFormLayout(dates);
-  FCbLongDateFormat =
-      FixedList(dates, "CbLongDateFormat",
-                {"ddd, d/mm/yyyy", "ddd, d/mmm/yyyy", "dddd, d/mm/yyyy", "dddd, d/mmm/yyyy", "d/mm/yyyy",
-                 "dd/mm/yyyy", "dddd, mm/d/yyyy", "dddd, mmm/d/yyyy", "mm/d/yyyy", "mm/dd/yyyy", "yyyy/mm/dd",
-                 "yyyy/mm/d", "yyyy/mmm/d", "yyyy/mmmm/d"});
-  FCbShortDateFormat = FixedList(
-      dates, "CbShortDateFormat",
-      {"d/m/yy", "d/mm/yy", "d/mm/yyyy", "m/d/yy", "mm/d/yy", "mm/d/yyyy", "yy/m/d", "yy/mm/d", "yyyy/mm/d"});
-  FDateSeparator = new TFormatSeparatorCombo(dates);
-  FDateSeparator->setObjectName("DateSeparatorCombo");
-  FDateSeparator->SetSeparatorKind(fskDate);
-  datesLayout->addRow("Long date format string:", FCbLongDateFormat);
-  datesLayout->addRow("Short date format string:", FCbShortDateFormat);
-  datesLayout->addRow("Date separator:", FDateSeparator);
-  static const char* const NameLabels[] = {
-      "Long month names:", "Short month names:", "Long day names:", "Short day names:"};
-  static const char* const NameObjects[] = {"LongMonthNames", "ShortMonthNames", "LongDayNames",
-                                            "ShortDayNames"};
-  for (int i = 0; i < 4; ++i) {
-    FNames[i] = new TMonthDayNamesEdit(dates);
-    FNames[i]->setObjectName(NameObjects[i]);
-    FNames[i]->setMinimumWidth(320);
-    datesLayout->addRow(NameLabels[i], FNames[i]);
-  }
-  // Made in the order of the page, which is the order Tab follows.
-  FCbLongTimeFormat = FixedList(dates, "CbLongTimeFormat", {"h:n:s", "h:nn:ss", "hh:nn:ss"});
-  FCbShortTimeFormat = FixedList(dates, "CbShortTimeFormat", {"h:n", "h:nn", "hh:nn"});
-  FTimeSeparator = new TFormatSeparatorCombo(dates);
-  FTimeSeparator->setObjectName("TimeSeparatorCombo");
-  FTimeSeparator->SetSeparatorKind(fskTime);
-  datesLayout->addRow("Long time format string:", FCbLongTimeFormat);
-  datesLayout->addRow("Short time format string:", FCbShortTimeFormat);
-  datesLayout->addRow("Time separator:", FTimeSeparator);
+  FDateTime.Build(
+      dates, datesLayout,
+      [](QWidget* APage, TDateTimeList AList, const char* AName,
+         std::span<const char* const> AFormats) -> QComboBox* {
+        if (AList == dtlDateSeparator) return SeparatorCombo(APage, AName, fskDate);
+        if (AList == dtlTimeSeparator) return SeparatorCombo(APage, AName, fskTime);
+        return FixedList(APage, AName, AFormats);
+      },
+      [this](QWidget* ASender) { DateTimeFormatChange(ASender); });
   AddNote(datesLayout,
           "Only the date and time separator are automatically respected by the workbook; the other settings "
           "are considered only for new cells.");
@@ -183,18 +157,11 @@ TFormatSettingsForm::TFormatSettingsForm(QWidget* AParent) : QDialog(AParent) {
   connect(FEdCurrencySymbol, &QLineEdit::textChanged, this, [this] { EdCurrencySymbolChange(); });
   connect(FBtnCurrency, &QPushButton::clicked, this, [this] { BtnCurrencyClick(); });
   connect(FPageControl, &QTabWidget::currentChanged, this, [this] { UpdateSampleVisibility(); });
-  for (QComboBox* box : {FCbLongDateFormat, FCbShortDateFormat, FCbLongTimeFormat, FCbShortTimeFormat,
-                         static_cast<QComboBox*>(FDateSeparator), static_cast<QComboBox*>(FTimeSeparator)})
-    ConnectUserChange(box, [this, box] { DateTimeFormatChange(box); });
-  for (TFormatSeparatorCombo* box : {FDateSeparator, FTimeSeparator})
+  for (TFormatSeparatorCombo* box : {DateSeparatorCombo(), TimeSeparatorCombo()})
     box->OnEnter = [this, box] { DateTimeFormatChange(box); };
-  for (TMonthDayNamesEdit* edit : FNames) {
-    edit->OnChange = [this, edit] { DateTimeFormatChange(edit); };
-    edit->OnEnter = [this, edit] { DateTimeFormatChange(edit); };
-  }
 
   FPageControl->setCurrentIndex(std::clamp(ActivePage(), 0, FPageControl->count() - 1));
-  FSampleMoment = Now();
+  FDateTime.SampleMoment = Now();
   EdCurrencySymbolChange();
 }
 
@@ -210,16 +177,13 @@ void TFormatSettingsForm::SetFormatSettings(const TFormatSettings& AValue) {
   FEdCurrencyDecimals->setValue(AValue.CurrencyDecimals);
   FCbPosCurrencyFormat->setCurrentIndex(AValue.CurrencyFormat < 4 ? AValue.CurrencyFormat : -1);
   FCbNegCurrencyFormat->setCurrentIndex(AValue.NegCurrFormat < 16 ? AValue.NegCurrFormat : -1);
-  SelectFormat(FCbLongDateFormat, AValue.LongDateFormat);
-  SelectFormat(FCbShortDateFormat, AValue.ShortDateFormat);
-  SelectFormat(FCbLongTimeFormat, AValue.LongTimeFormat);
-  SelectFormat(FCbShortTimeFormat, AValue.ShortTimeFormat);
-  FDateSeparator->SetSeparator(AValue.DateSeparator);
-  FTimeSeparator->SetSeparator(AValue.TimeSeparator);
-  FNames[0]->SetNames(AValue.LongMonthNames, 12, false, "Error");
-  FNames[1]->SetNames(AValue.ShortMonthNames, 12, true, "Error");
-  FNames[2]->SetNames(AValue.LongDayNames, 7, false, "Error");
-  FNames[3]->SetNames(AValue.ShortDayNames, 7, true, "Error");
+  SelectFormat(FDateTime.List(dtlLongDate), AValue.LongDateFormat);
+  SelectFormat(FDateTime.List(dtlShortDate), AValue.ShortDateFormat);
+  SelectFormat(FDateTime.List(dtlLongTime), AValue.LongTimeFormat);
+  SelectFormat(FDateTime.List(dtlShortTime), AValue.ShortTimeFormat);
+  DateSeparatorCombo()->SetSeparator(AValue.DateSeparator);
+  TimeSeparatorCombo()->SetSeparator(AValue.TimeSeparator);
+  FDateTime.SetNames(AValue, "Error");
 }
 
 void TFormatSettingsForm::GetFormatSettings(TFormatSettings& AValue) const {
@@ -234,16 +198,13 @@ void TFormatSettingsForm::GetFormatSettings(TFormatSettings& AValue) const {
   AValue.CurrencyDecimals = uint8_t(FEdCurrencyDecimals->value());
   AValue.CurrencyFormat = uint8_t(std::max(0, FCbPosCurrencyFormat->currentIndex()));
   AValue.NegCurrFormat = uint8_t(std::max(0, FCbNegCurrencyFormat->currentIndex()));
-  AValue.LongDateFormat = Text(FCbLongDateFormat);
-  AValue.ShortDateFormat = Text(FCbShortDateFormat);
-  AValue.DateSeparator = FDateSeparator->GetSeparator();
-  FNames[0]->GetNames(AValue.LongMonthNames);
-  FNames[1]->GetNames(AValue.ShortMonthNames);
-  FNames[2]->GetNames(AValue.LongDayNames);
-  FNames[3]->GetNames(AValue.ShortDayNames);
-  AValue.LongTimeFormat = Text(FCbLongTimeFormat);
-  AValue.ShortTimeFormat = Text(FCbShortTimeFormat);
-  AValue.TimeSeparator = FTimeSeparator->GetSeparator();
+  AValue.LongDateFormat = Text(FDateTime.List(dtlLongDate));
+  AValue.ShortDateFormat = Text(FDateTime.List(dtlShortDate));
+  AValue.DateSeparator = DateSeparatorCombo()->GetSeparator();
+  FDateTime.GetNames(AValue);
+  AValue.LongTimeFormat = Text(FDateTime.List(dtlLongTime));
+  AValue.ShortTimeFormat = Text(FDateTime.List(dtlShortTime));
+  AValue.TimeSeparator = TimeSeparatorCombo()->GetSeparator();
 }
 
 bool TFormatSettingsForm::ValidData(QWidget*& AControl, std::string& AMessage) const {
@@ -289,26 +250,19 @@ void TFormatSettingsForm::BtnCurrencyClick() {
 void TFormatSettingsForm::DateTimeFormatChange(QWidget* ASender) {
   TFormatSettings fs;
   GetFormatSettings(fs);
-  if (ASender == FCbLongDateFormat || ASender == FCbShortDateFormat)
-    FDateFormat = Text(static_cast<QComboBox*>(ASender));
-  if (ASender == FCbLongTimeFormat || ASender == FCbShortTimeFormat)
-    FTimeFormat = Text(static_cast<QComboBox*>(ASender));
-  const bool date =
-      ASender == FCbLongDateFormat || ASender == FCbShortDateFormat || ASender == FDateSeparator;
-  const bool time =
-      ASender == FCbLongTimeFormat || ASender == FCbShortTimeFormat || ASender == FTimeSeparator;
-  if (date && !FDateFormat.empty())
-    FLblDateTimeSample->setText(
-        QString::fromStdString("Sample date:\n" + FormatDateTime(FDateFormat, FSampleMoment, fs)));
-  else if (time && !FTimeFormat.empty())
-    FLblDateTimeSample->setText(
-        QString::fromStdString("Sample time:\n" + FormatDateTime(FTimeFormat, FSampleMoment, fs)));
+  const TDateTimePage::TSample sample = FDateTime.TakeSample(ASender, fs);
+  if (sample == TDateTimePage::smDate && !FDateTime.DateFormat.empty())
+    FLblDateTimeSample->setText(QString::fromStdString(
+        "Sample date:\n" + FormatDateTime(FDateTime.DateFormat, FDateTime.SampleMoment, fs)));
+  else if (sample == TDateTimePage::smTime && !FDateTime.TimeFormat.empty())
+    FLblDateTimeSample->setText(QString::fromStdString(
+        "Sample time:\n" + FormatDateTime(FDateTime.TimeFormat, FDateTime.SampleMoment, fs)));
   UpdateSampleVisibility();
 }
 
 void TFormatSettingsForm::UpdateSampleVisibility() {
   FLblDateTimeSample->setVisible(FPageControl->currentIndex() == 2 &&
-                                 (!FDateFormat.empty() || !FTimeFormat.empty()));
+                                 (!FDateTime.DateFormat.empty() || !FDateTime.TimeFormat.empty()));
 }
 
 }  // namespace celvane

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/sCtrls.h"
+#include "app/sdatetimepage.h"
 #include "runtime/FormatSettings.h"
 
 class QComboBox;
@@ -36,21 +37,25 @@ class TFormatSettingsForm : public QDialog {
   QTabWidget* PageControl() const { return FPageControl; }
   TFormatSeparatorCombo* DecimalSeparatorCombo() const { return FDecimalSeparator; }
   TFormatSeparatorCombo* ThousandSeparatorCombo() const { return FThousandSeparator; }
-  TFormatSeparatorCombo* DateSeparatorCombo() const { return FDateSeparator; }
-  TFormatSeparatorCombo* TimeSeparatorCombo() const { return FTimeSeparator; }
+  TFormatSeparatorCombo* DateSeparatorCombo() const {
+    return static_cast<TFormatSeparatorCombo*>(FDateTime.List(dtlDateSeparator));
+  }
+  TFormatSeparatorCombo* TimeSeparatorCombo() const {
+    return static_cast<TFormatSeparatorCombo*>(FDateTime.List(dtlTimeSeparator));
+  }
   QLineEdit* EdCurrencySymbol() const { return FEdCurrencySymbol; }
   QPushButton* BtnCurrency() const { return FBtnCurrency; }
   QSpinBox* EdCurrencyDecimals() const { return FEdCurrencyDecimals; }
   QComboBox* CbPosCurrencyFormat() const { return FCbPosCurrencyFormat; }
   QComboBox* CbNegCurrencyFormat() const { return FCbNegCurrencyFormat; }
-  QComboBox* CbLongDateFormat() const { return FCbLongDateFormat; }
-  QComboBox* CbShortDateFormat() const { return FCbShortDateFormat; }
-  QComboBox* CbLongTimeFormat() const { return FCbLongTimeFormat; }
-  QComboBox* CbShortTimeFormat() const { return FCbShortTimeFormat; }
-  TMonthDayNamesEdit* LongMonthNames() const { return FNames[0]; }
-  TMonthDayNamesEdit* ShortMonthNames() const { return FNames[1]; }
-  TMonthDayNamesEdit* LongDayNames() const { return FNames[2]; }
-  TMonthDayNamesEdit* ShortDayNames() const { return FNames[3]; }
+  QComboBox* CbLongDateFormat() const { return FDateTime.List(dtlLongDate); }
+  QComboBox* CbShortDateFormat() const { return FDateTime.List(dtlShortDate); }
+  QComboBox* CbLongTimeFormat() const { return FDateTime.List(dtlLongTime); }
+  QComboBox* CbShortTimeFormat() const { return FDateTime.List(dtlShortTime); }
+  TMonthDayNamesEdit* LongMonthNames() const { return FDateTime.Names[0]; }
+  TMonthDayNamesEdit* ShortMonthNames() const { return FDateTime.Names[1]; }
+  TMonthDayNamesEdit* LongDayNames() const { return FDateTime.Names[2]; }
+  TMonthDayNamesEdit* ShortDayNames() const { return FDateTime.Names[3]; }
   QLabel* LblDateTimeSample() const { return FLblDateTimeSample; }
   QDialogButtonBox* ButtonPanel() const { return FButtons; }
 
@@ -70,23 +75,14 @@ class TFormatSettingsForm : public QDialog {
   QTabWidget* FPageControl = nullptr;
   TFormatSeparatorCombo* FDecimalSeparator = nullptr;
   TFormatSeparatorCombo* FThousandSeparator = nullptr;
-  TFormatSeparatorCombo* FDateSeparator = nullptr;
-  TFormatSeparatorCombo* FTimeSeparator = nullptr;
   QLineEdit* FEdCurrencySymbol = nullptr;
   QPushButton* FBtnCurrency = nullptr;
   QSpinBox* FEdCurrencyDecimals = nullptr;
   QComboBox* FCbPosCurrencyFormat = nullptr;
   QComboBox* FCbNegCurrencyFormat = nullptr;
-  QComboBox* FCbLongDateFormat = nullptr;
-  QComboBox* FCbShortDateFormat = nullptr;
-  QComboBox* FCbLongTimeFormat = nullptr;
-  QComboBox* FCbShortTimeFormat = nullptr;
-  TMonthDayNamesEdit* FNames[4] = {};
   QLabel* FLblDateTimeSample = nullptr;
   QDialogButtonBox* FButtons = nullptr;
-  double FSampleMoment = 0;
-  std::string FDateFormat;
-  std::string FTimeFormat;
+  TDateTimePage FDateTime;
 };
 
 }  // namespace celvane

@@ -17,7 +17,6 @@
 class QAction;
 class QLabel;
 class QMenu;
-class QTabBar;
 class QShortcut;
 class QToolBar;
 class QTimer;
@@ -26,6 +25,7 @@ namespace celvane {
 
 class TAIFunctions;
 class TMRUMenuManager;
+class TMultiRowTabBar;
 class TsCellCombobox;
 class TsCellEdit;
 class TsCellIndicator;
@@ -64,7 +64,8 @@ struct TMainDialogs {
   std::function<bool(TsWorksheet* ASheet, int32_t& APercent)> Zoom;
   // Worksheet protection: whether to protect (starts as the opposite of the sheet's state) and the items.
   std::function<bool(bool& AProtect, TsWorksheetProtections& AItems)> Protection;
-  std::function<bool(TsCSVParams& AParams)> CSVParams;
+  // AForDelimiter: offered for a file whose delimiter differs, the dialog opens on the page that holds it.
+  std::function<bool(TsCSVParams& AParams, bool AForDelimiter)> CSVParams;
   std::function<void()> CurrencySymbols;
   std::function<bool(TFormatSettings& ASettings)> FormatSettings;
   // The AI back-ends' settings dialogs: the record to change.
@@ -150,7 +151,7 @@ class TMainForm : public QMainWindow {
   TsSpreadsheetInspector* Inspector() const { return FInspector; }
   // The panel beside the grid that holds the inspector and its tabs (hidden at start).
   QWidget* InspectorPanel() const { return FInspectorPanel; }
-  QTabBar* InspectorTabs() const { return FInspectorTabs; }
+  TMultiRowTabBar* InspectorTabs() const { return FInspectorTabs; }
   TsCellCombobox* FontnameCombo() const { return FFontnameCombo; }
   TsCellCombobox* FontsizeCombo() const { return FFontsizeCombo; }
   TsCellCombobox* FontColorCombobox() const { return FFontColorCombobox; }
@@ -281,7 +282,7 @@ class TMainForm : public QMainWindow {
   TsCellIndicator* FCellIndicator = nullptr;
   TsSpreadsheetInspector* FInspector = nullptr;
   QWidget* FInspectorPanel = nullptr;
-  QTabBar* FInspectorTabs = nullptr;
+  TMultiRowTabBar* FInspectorTabs = nullptr;
   TsCellCombobox* FFontnameCombo = nullptr;
   TsCellCombobox* FFontsizeCombo = nullptr;
   TsCellCombobox* FFontColorCombobox = nullptr;

@@ -372,7 +372,7 @@ void TMainForm::AcZoomMoreExecute() {
 void TMainForm::AcSettingsCSVParamsExecute() {
   if (!Dialogs.CSVParams) return;
   TsCSVParams params = CSVParams();
-  if (!Dialogs.CSVParams(params)) return;
+  if (!Dialogs.CSVParams(params, false)) return;
   CSVParams() = params;
   SaveCSVParams();
 }

@@ -28,7 +28,7 @@ void TMainForm::OfferCSVParams(const std::string& AFileName) {
   // The dialog starts with the delimiter found, so that OK is all it takes.
   TsCSVParams params = CSVParams();
   params.Delimiter = found;
-  if (!Dialogs.CSVParams(params)) return;
+  if (!Dialogs.CSVParams(params, true)) return;
   CSVParams() = params;
   SaveCSVParams();
 }

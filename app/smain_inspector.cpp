@@ -4,10 +4,10 @@
 #include <QAction>
 #include <QHeaderView>
 #include <QSplitter>
-#include <QTabBar>
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "app/multirowtabbar.h"
 #include "app/smain.h"
 #include "controls/roDadovediradGrid.h"
 #include "controls/spreadsheetinspector.h"
@@ -38,23 +38,23 @@ void TMainForm::CreateInspector() {
   auto* layout = new QVBoxLayout(FInspectorPanel);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
-  FInspectorTabs = new QTabBar(FInspectorPanel);
+  // Six captions do not fit the panel's width in one row: the tabs wrap instead of scrolling.
+  FInspectorTabs = new TMultiRowTabBar(FInspectorPanel);
   FInspectorTabs->setObjectName("InspectorTabs");
-  FInspectorTabs->setExpanding(false);
-  FInspectorTabs->setUsesScrollButtons(true);
-  for (const char* caption : TabCaptions) FInspectorTabs->addTab(caption);
+  for (const char* caption : TabCaptions) FInspectorTabs->AddTab(caption);
   FInspector = new TsSpreadsheetInspector(FInspectorPanel);
   FInspector->setObjectName("Inspector");
+  // The values take the rest of the panel, which has no room for a horizontal scroll bar.
   FInspector->setColumnWidth(0, 159);
-  FInspector->setColumnWidth(1, 160);
   layout->addWidget(FInspectorTabs);
   layout->addWidget(FInspector, 1);
   splitter->addWidget(FInspectorPanel);
   splitter->setStretchFactor(0, 1);
   splitter->setStretchFactor(1, 0);
   splitter->setSizes({width() - kInspectorWidth, kInspectorWidth});
-  connect(FInspectorTabs, &QTabBar::currentChanged, this,
-          [this](int AIndex) { FInspector->SetMode(TsInspectorMode(std::clamp(AIndex, 0, int(imCol)))); });
+  FInspectorTabs->OnChange = [this](int32_t AIndex) {
+    FInspector->SetMode(TsInspectorMode(std::clamp(AIndex, 0, int32_t(imCol))));
+  };
   FInspector->SetWorkbookSource(FWorkbookSource);
   FInspectorPanel->hide();
 }
@@ -73,7 +73,7 @@ void TMainForm::StoreInspectorSettings(TMainFormSettings& ASettings) const {
     ASettings.InspectorWidth = FInspectorPanel->width();
   else if (ASettings.InspectorWidth <= 0)
     ASettings.InspectorWidth = kInspectorWidth;
-  ASettings.InspectorPage = FInspectorTabs->tabText(FInspectorTabs->currentIndex()).toStdString();
+  ASettings.InspectorPage = FInspectorTabs->TabText(FInspectorTabs->CurrentIndex()).toStdString();
   ASettings.InspectorVisible = !FInspectorPanel->isHidden();
 }
 
@@ -86,9 +86,9 @@ void TMainForm::ApplyInspectorSettings(const TMainFormSettings& ASettings) {
     splitter->setSizes({std::max(0, total - ASettings.InspectorWidth), ASettings.InspectorWidth});
   }
   if (!ASettings.InspectorPage.empty())
-    for (int i = 0; i < FInspectorTabs->count(); ++i)
-      if (FInspectorTabs->tabText(i).toStdString() == ASettings.InspectorPage)
-        FInspectorTabs->setCurrentIndex(i);
+    for (int32_t i = 0; i < FInspectorTabs->Count(); ++i)
+      if (FInspectorTabs->TabText(i).toStdString() == ASettings.InspectorPage)
+        FInspectorTabs->SetCurrentIndex(i);
   Action("AcViewInspector")->setChecked(ASettings.InspectorVisible);
   AcViewInspectorExecute();
 }

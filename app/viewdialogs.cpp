@@ -1,5 +1,7 @@
 #include "app/viewdialogs.h"
 
+#include <QTabWidget>
+
 #include "app/scsvparamsform.h"
 #include "app/scurrencyform.h"
 #include "app/sformatsettingsform.h"
@@ -51,9 +53,10 @@ void ConnectViewDialogs(TMainForm& AForm, TModalRunner ARun) {
     AItems = form.GetProtections();
     return true;
   };
-  d.CSVParams = [&AForm, ARun](TsCSVParams& AParams) {
+  d.CSVParams = [&AForm, ARun](TsCSVParams& AParams, bool AForDelimiter) {
     TCSVParamsForm form(&AForm);
     form.SetParams(AParams);
+    if (AForDelimiter) form.PageControl()->setCurrentIndex(0);
     if (!ARun(form)) return false;
     form.GetParams(AParams);
     return true;

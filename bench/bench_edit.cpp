@@ -9,72 +9,20 @@
 #include <QAction>
 #include <QApplication>
 #include <QTest>
-#include <cstdlib>
-#include <filesystem>
-#include <memory>
 
-#include "ai/AIFunctions.h"
-#include "app/apikeys.h"
-#include "app/smain.h"
-#include "controls/roDadovediradCtrls.h"
-#include "controls/roDadovediradGrid.h"
-#include "formats/all/SpreadFormats.h"
+#include "bench/bench_window.h"
 #include "model/dozDependents.h"
-#include "model/dozSearch.h"
 #include "model/roDadovedirad.h"
 
 namespace celvane {
 namespace {
 
-std::string ReferenceWorkbook() {
-  if (const char* given = std::getenv("CELVANE_REFERENCE_XLSX")) return given;
-  const std::filesystem::path file = std::filesystem::temp_directory_path() / "celvane_reference.xlsx";
-  if (!std::filesystem::exists(file)) {
-    const std::string command =
-        std::string("python3 ") + CELVANE_BENCH_DIR + "/make_reference_xlsx.py " + file.string();
-    if (std::system(command.c_str()) != 0) return {};
-  }
-  return file.string();
-}
-
-struct TWindow {
-  TAIFunctions AI;
-  TMemoryKeyStore Keys;
-  std::filesystem::path Settings = std::filesystem::temp_directory_path() / "celvane_bench_edit.ini";
-  std::unique_ptr<TMainForm> Form;
-  TWindow() {
-    TMainFormOptions options;
-    options.SettingsFileName = Settings.string();
-    options.KeyStore = &Keys;
-    options.ShowAboutOnStart = false;
-    options.Arguments = {ReferenceWorkbook()};
-    AI.RegisterCustomFunctions();
-    Form = std::make_unique<TMainForm>(AI, options);
-    Form->ShowMessage = [](const std::string&) {};
-    Form->ShowError = [](const std::string&) {};
-    Form->AskSaveChanges = [](const std::string&) { return TMainForm::scaDiscard; };
-    Form->resize(1400, 900);
-    Form->show();
-    QApplication::processEvents();
-    Form->WorksheetGrid()->setFocus();
-  }
-  TsWorksheetGrid* Grid() const { return Form->WorksheetGrid(); }
-  TsWorksheet* Sheet() const { return Form->WorkbookSource()->Worksheet(); }
-};
-
-std::unique_ptr<TWindow>& WindowSlot() {
-  static std::unique_ptr<TWindow> window;
-  return window;
-}
-
-TWindow& Window() {
-  if (!WindowSlot()) WindowSlot() = std::make_unique<TWindow>();
-  return *WindowSlot();
-}
+using bench::TBenchWindow;
+using bench::Window;
 
 // Types a number into A(ARow + 1), which E and F of its row read; only the
 // Return and what follows it is timed (AState null: nothing is).
-void TypeAndConfirm(benchmark::State* AState, TWindow& AWindow, uint32_t ARow, int64_t AValue,
+void TypeAndConfirm(benchmark::State* AState, TBenchWindow& AWindow, uint32_t ARow, int64_t AValue,
                     bool ARepaint = true) {
   if (AState) AState->PauseTiming();
   AWindow.Form->WorkbookSource()->SelectCell(ARow, 0);
@@ -91,7 +39,7 @@ void TypeAndConfirm(benchmark::State* AState, TWindow& AWindow, uint32_t ARow, i
 }
 
 void BM_EditOneCellOfTheReferenceWorkbook(benchmark::State& state) {
-  TWindow& w = Window();
+  TBenchWindow& w = Window();
   if (w.Sheet()->Formulas().Count() < 200000) {
     state.SkipWithError("the reference workbook did not load with its formulas");
     return;
@@ -110,7 +58,7 @@ BENCHMARK(BM_EditOneCellOfTheReferenceWorkbook)->Unit(benchmark::kMillisecond);
 
 // The same without what the window does afterwards (row heights, repaint): the write and the recalculation.
 void BM_EditWithoutTheRepaint(benchmark::State& state) {
-  TWindow& w = Window();
+  TBenchWindow& w = Window();
   int64_t value = 7000;
   for (auto _ : state) {
     const uint32_t row = 20000 + uint32_t(value % 1000);
@@ -122,7 +70,7 @@ BENCHMARK(BM_EditWithoutTheRepaint)->Unit(benchmark::kMillisecond);
 
 // The first edit after a whole recalculation that dropped the dependency index: it builds the index.
 void BM_FirstEditBuildsTheIndex(benchmark::State& state) {
-  TWindow& w = Window();
+  TBenchWindow& w = Window();
   int64_t value = 5000;
   for (auto _ : state) {
     state.PauseTiming();
@@ -135,7 +83,7 @@ void BM_FirstEditBuildsTheIndex(benchmark::State& state) {
 BENCHMARK(BM_FirstEditBuildsTheIndex)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_RecalculateFormulasCommand(benchmark::State& state) {
-  TWindow& w = Window();
+  TBenchWindow& w = Window();
   QAction* recalc = w.Form->Action("AcRecalculateFormulas");
   recalc->trigger();  // the first one makes the parse trees
   QApplication::processEvents();
@@ -146,42 +94,9 @@ void BM_RecalculateFormulasCommand(benchmark::State& state) {
 }
 BENCHMARK(BM_RecalculateFormulasCommand)->Unit(benchmark::kMillisecond);
 
-// Replace all "Item" by "Unit" (and back, iterations alternate) in the whole workbook, with the
-// window's source listening, then what the window does after it: the grid told once, the repaint.
-void BM_ReplaceAllInTheWindow(benchmark::State& state) {
-  TWindow& w = Window();
-  TsWorkbook* book = w.Form->WorkbookSource()->Workbook();
-  TsSearchEngine engine(book);
-  bool forward = true;
-  int64_t replaced = 0;
-  for (auto _ : state) {
-    const TsSearchParams search{forward ? "Item" : "Unit", {soStartAtBeginningEnd}, swWorkbook};
-    const TsReplaceParams replace{forward ? "Unit" : "Item", {roReplaceAll}};
-    TsWorksheet* found = nullptr;
-    uint32_t row = 0, col = 0;
-    engine.Replace(search, replace, found, row, col);
-    replaced = engine.ReplacedCount();
-    if (TsWorksheet* sheet = w.Form->WorkbookSource()->Worksheet())
-      sheet->ChangedCell(sheet->ActiveCellRow(), sheet->ActiveCellCol());
-    w.Grid()->InvalidateGrid();
-    QApplication::processEvents();
-    forward = !forward;
-  }
-  state.counters["replaced"] = double(replaced);
-  if (replaced < 100000) state.SkipWithError("fewer texts replaced than the workbook holds");
-}
-BENCHMARK(BM_ReplaceAllInTheWindow)->Unit(benchmark::kMillisecond)->Iterations(4);
-
 }  // namespace
 }  // namespace celvane
 
 int main(int argc, char** argv) {
-  setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  QApplication app(argc, argv);
-  celvane::RegisterSpreadsheetFormats();
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  celvane::WindowSlot().reset();
-  return 0;
+  return celvane::bench::RunWindowBenchmarks(argc, argv);
 }

@@ -11,6 +11,7 @@
 #include "formats/all/SpreadFormats.h"
 #include "model/roDadovedirad.h"
 #include "runtime/Streams.h"
+#include "tests/formats/text/ZipFixture.h"
 
 namespace celvane {
 namespace {
@@ -129,19 +130,29 @@ BENCHMARK(BM_SaveSheetsOds)->Arg(500)->Arg(5000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveSheetsXls)->Arg(500)->Arg(5000)->Unit(benchmark::kMillisecond);
 
 // n cells holding one 100 KB shared string, read from xlsx: one text for all of them.
+// Our own writer gives every cell an entry of its own, so the package is put
+// together here with one entry that every cell names, as other programs write it.
 void BM_ReadOneLongSharedString(benchmark::State& state) {
   Registered();
   const auto n = static_cast<uint32_t>(state.range(0));
-  std::string file;
-  {
-    TsWorkbook book;
-    TsWorksheet* sheet = book.AddWorksheet("Sheet1");
-    const std::string text(100000, 'x');
-    for (uint32_t i = 0; i < n; ++i) sheet->WriteText(i, 0, text);
-    TMemoryStream out;
-    book.WriteToStreamByFormat(out, sfOOXML);
-    file = out.DataString();
+  const std::string ns = "xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"";
+  std::string rows;
+  for (uint32_t i = 1; i <= n; ++i) {
+    const std::string r = std::to_string(i);
+    rows += "<row r=\"" + r + "\"><c r=\"A" + r + "\" t=\"s\"><v>0</v></c></row>";
   }
+  const std::string file = testing::MakeZip({
+      {"xl/workbook.xml",
+       "<workbook " + ns +
+           " xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">"
+           "<sheets><sheet name=\"Sheet1\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>"},
+      {"xl/_rels/workbook.xml.rels",
+       "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\"><Relationship "
+       "Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet\" "
+       "Target=\"worksheets/sheet1.xml\"/></Relationships>"},
+      {"xl/sharedStrings.xml", "<sst " + ns + "><si><t>" + std::string(100000, 'x') + "</t></si></sst>"},
+      {"xl/worksheets/sheet1.xml", "<worksheet " + ns + "><sheetData>" + rows + "</sheetData></worksheet>"},
+  });
   for (auto _ : state) {
     TMemoryStream in(file);
     TsWorkbook book;
@@ -150,7 +161,7 @@ void BM_ReadOneLongSharedString(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(BM_ReadOneLongSharedString)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadOneLongSharedString)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 // An xlsx of n sheets, read: every part comes out of one archive.
 void BM_ReadSheetsXlsx(benchmark::State& state) {

@@ -230,99 +230,61 @@ void TsCellCombobox::ListenerNotification(TsNotificationItems AChangedItems, voi
   }
 }
 
-void TsCellCombobox::ExtractFromCell(uint32_t ARow, uint32_t ACol) {
-  TsWorksheet* sheet = WorkbookSource() ? WorkbookSource()->Worksheet() : nullptr;
-  if (!sheet) return;
+void TsCellCombobox::ShowFormat(const TsFont* AFont, TsColor AFill, bool AFirstWhenNone) {
   const TUpdating updating(FUpdating);
-  const TCell* cell = sheet->FindCell(ARow, ACol);
-  if (TsWorksheet::IsMerged(cell)) cell = sheet->FindMergeBase(cell);
-  const TsFont* font = sheet->ReadCellFont(cell);
   switch (FFormatItem) {
     case cfiFontName:
-      if (!SelectText(font->FontName)) setEditText(QString::fromStdString(font->FontName));
-      break;
-    case cfiFontSize:
-      if (!SelectText(SizeText(font->Size).toStdString())) setEditText(SizeText(font->Size));
-      break;
-    case cfiFontColor:
-      SelectColor(font->Color, false);
-      // A colour outside the list is named instead.
-      setPlaceholderText(currentIndex() < 0 ? QString::fromStdString(GetColorName(font->Color)) : QString());
-      break;
-    case cfiBackgroundColor:
-      SelectColor(sheet->ReadBackgroundColor(cell), true);
-      break;
-    case cfiBorderColor:
-      break;
-  }
-  FEdited = false;
-}
-
-void TsCellCombobox::ExtractFromLine(const TsFont* AFont, uint32_t AFormatIndex) {
-  TsWorksheet* sheet = WorkbookSource()->Worksheet();
-  switch (FFormatItem) {
-    case cfiFontName:
-      SelectText(AFont->FontName);
+      if (!SelectText(AFont->FontName)) setEditText(QString::fromStdString(AFont->FontName));
       break;
     case cfiFontSize:
       if (!SelectText(SizeText(AFont->Size).toStdString())) setEditText(SizeText(AFont->Size));
       break;
     case cfiFontColor:
       SelectColor(AFont->Color, false);
+      // A colour outside the list is named instead.
+      setPlaceholderText(currentIndex() < 0 ? QString::fromStdString(GetColorName(AFont->Color)) : QString());
       break;
     case cfiBackgroundColor:
-      SelectColor(sheet->ReadFormatBackgroundColor(AFormatIndex), true);
+      SelectColor(AFill, AFirstWhenNone);
       break;
     case cfiBorderColor:
       break;
   }
   FEdited = false;
+}
+
+void TsCellCombobox::ExtractFromCell(uint32_t ARow, uint32_t ACol) {
+  TsWorksheet* sheet = WorkbookSource() ? WorkbookSource()->Worksheet() : nullptr;
+  if (!sheet) return;
+  const TCell* cell = sheet->FindCell(ARow, ACol);
+  if (TsWorksheet::IsMerged(cell)) cell = sheet->FindMergeBase(cell);
+  ShowFormat(sheet->ReadCellFont(cell), sheet->ReadBackgroundColor(cell), true);
 }
 
 void TsCellCombobox::ExtractFromRow(uint32_t ARow) {
   TsWorksheet* sheet = WorkbookSource() ? WorkbookSource()->Worksheet() : nullptr;
   if (!sheet) return;
-  const TUpdating updating(FUpdating);
   const TRow* record = sheet->FindRow(ARow);
-  const TsFont* font = sheet->ReadRowFont(record);
-  ExtractFromLine(font, record ? record->FormatIndex : 0);
+  ShowFormat(sheet->ReadRowFont(record), sheet->ReadFormatBackgroundColor(record ? record->FormatIndex : 0),
+             true);
 }
 
 void TsCellCombobox::ExtractFromCol(uint32_t ACol) {
   TsWorksheet* sheet = WorkbookSource() ? WorkbookSource()->Worksheet() : nullptr;
   if (!sheet) return;
-  const TUpdating updating(FUpdating);
   const TCol* record = sheet->FindCol(ACol);
-  const TsFont* font = sheet->ReadColFont(record);
-  ExtractFromLine(font, record ? record->FormatIndex : 0);
+  ShowFormat(sheet->ReadColFont(record), sheet->ReadFormatBackgroundColor(record ? record->FormatIndex : 0),
+             true);
 }
 
 void TsCellCombobox::ExtractFromDefault() {
   TsWorkbook* book = WorkbookSource() ? WorkbookSource()->Workbook() : nullptr;
   if (!book) return;
-  const TUpdating updating(FUpdating);
-  const TsFont* font = book->GetDefaultFont();
-  switch (FFormatItem) {
-    case cfiFontName:
-      SelectText(font->FontName);
-      break;
-    case cfiFontSize:
-      if (!SelectText(SizeText(font->Size).toStdString())) setEditText(SizeText(font->Size));
-      break;
-    case cfiFontColor:
-      SelectColor(font->Color, false);
-      break;
-    case cfiBackgroundColor: {
-      const TsCellFormat* format = book->GetPointerToCellFormat(0);
-      SelectColor(
-          format->UsedFormattingFields.Contains(uffBackground) ? format->Background.BgColor : scTransparent,
-          false);
-      break;
-    }
-    case cfiBorderColor:
-      break;
-  }
-  FEdited = false;
+  const TsCellFormat* format = book->GetPointerToCellFormat(0);
+  ShowFormat(
+      book->GetDefaultFont(),
+      format->UsedFormattingFields.Contains(uffBackground) ? format->Background.BgColor : scTransparent,
+      false);
 }
 
 // ---------------------------------------------------------------- applying a value
@@ -392,53 +354,51 @@ void TsCellCombobox::ApplyFormat(uint32_t ARow, uint32_t ACol) {
   }
 }
 
-void TsCellCombobox::ApplyFormatToCell(uint32_t ARow, uint32_t ACol) {
-  TsWorksheet* sheet = WorkbookSource() ? WorkbookSource()->Worksheet() : nullptr;
-  if (!sheet) return;
-  const std::string text = currentText().toStdString();
-  PCell cell = sheet->GetCell(ARow, ACol);
-  if (TsWorksheet::IsMerged(cell))
-    if (PCell base = sheet->FindMergeBase(cell)) cell = base;
-  const TsFont font = *sheet->ReadCellFont(cell);
+bool TsCellCombobox::ChangeFont(TsFont& AFont) {
   switch (FFormatItem) {
     case cfiFontName:
-      if (!text.empty()) sheet->WriteFont(cell, text, font.Size, font.Style, font.Color, fpNormal);
-      break;
-    case cfiFontSize: {
-      float size = 0;
-      if (!text.empty() && FontSizeFromText(size))
-        sheet->WriteFont(cell, font.FontName, size, font.Style, font.Color, fpNormal);
-      break;
-    }
+      if (currentText().isEmpty()) return false;
+      AFont.FontName = currentText().toStdString();
+      return true;
+    case cfiFontSize:
+      return !currentText().trimmed().isEmpty() && FontSizeFromText(AFont.Size);
     case cfiFontColor:
-      if (currentIndex() >= 0)
-        sheet->WriteFont(cell, font.FontName, font.Size, font.Style, ItemColor(currentIndex()), fpNormal);
-      break;
+      if (currentIndex() < 0) return false;
+      AFont.Color = ItemColor(currentIndex());
+      return true;
     case cfiBackgroundColor:
-      sheet->WriteBackgroundColor(cell, currentIndex() > 0 ? ItemColor(currentIndex()) : scTransparent);
-      break;
     case cfiBorderColor:
       break;
   }
+  return false;
+}
+
+void TsCellCombobox::ApplyFormatToCell(uint32_t ARow, uint32_t ACol) {
+  TsWorksheet* sheet = WorkbookSource() ? WorkbookSource()->Worksheet() : nullptr;
+  if (!sheet || FFormatItem == cfiBorderColor) return;
+  PCell cell = sheet->GetCell(ARow, ACol);
+  if (TsWorksheet::IsMerged(cell))
+    if (PCell base = sheet->FindMergeBase(cell)) cell = base;
+  if (FFormatItem == cfiBackgroundColor) {
+    // Index 0 is "(none)": writing no colour removes the fill.
+    sheet->WriteBackgroundColor(cell, currentIndex() > 0 ? ItemColor(currentIndex()) : scTransparent);
+    return;
+  }
+  TsFont font = *sheet->ReadCellFont(cell);
+  if (ChangeFont(font)) sheet->WriteFont(cell, font.FontName, font.Size, font.Style, font.Color, fpNormal);
 }
 
 int32_t TsCellCombobox::ChangedRecordFormat(int32_t AFormatIndex) {
+  TsWorksheet* sheet = WorkbookSource()->Worksheet();
+  if (FFormatItem == cfiBackgroundColor) {
+    const TsColor color = ItemColor(currentIndex());
+    return currentIndex() > 0 ? sheet->ChangeBackground(AFormatIndex, fsSolidFill, color, color)
+                              : sheet->ChangeBackground(AFormatIndex, fsNoFill, scTransparent, scTransparent);
+  }
   TsWorkbook* book = WorkbookSource()->Workbook();
   TsCellFormat format = book->GetCellFormat(AFormatIndex);
   std::unique_ptr<TsFont> font = book->CloneFont(format.FontIndex);
-  switch (FFormatItem) {
-    case cfiFontName:
-      font->FontName = currentText().toStdString();
-      break;
-    case cfiFontSize:
-      FontSizeFromText(font->Size);
-      break;
-    case cfiFontColor:
-      font->Color = ItemColor(currentIndex());
-      break;
-    default:
-      break;
-  }
+  if (!ChangeFont(*font)) return -1;
   format.SetFont(book->AddFontObject(std::move(font)));
   return book->AddCellFormat(format);
 }
@@ -446,78 +406,33 @@ int32_t TsCellCombobox::ChangedRecordFormat(int32_t AFormatIndex) {
 void TsCellCombobox::ApplyFormatToRow(uint32_t ARow) {
   TsWorksheet* sheet = WorkbookSource() ? WorkbookSource()->Worksheet() : nullptr;
   if (!sheet) return;
-  const int32_t index = sheet->GetRow(ARow)->FormatIndex;
-  switch (FFormatItem) {
-    case cfiFontName:
-    case cfiFontSize:
-      if (!currentText().isEmpty()) sheet->WriteRowFormatIndex(ARow, ChangedRecordFormat(index));
-      break;
-    case cfiFontColor:
-      if (currentIndex() >= 0) sheet->WriteRowFormatIndex(ARow, ChangedRecordFormat(index));
-      break;
-    case cfiBackgroundColor: {
-      const TsColor color = ItemColor(currentIndex());
-      sheet->WriteRowFormatIndex(
-          ARow, currentIndex() > 0 ? sheet->ChangeBackground(index, fsSolidFill, color, color)
-                                   : sheet->ChangeBackground(index, fsNoFill, scTransparent, scTransparent));
-      break;
-    }
-    case cfiBorderColor:
-      break;
-  }
+  const TRow* record = sheet->FindRow(ARow);
+  const int32_t index = ChangedRecordFormat(record ? record->FormatIndex : 0);
+  if (index >= 0) sheet->WriteRowFormatIndex(ARow, index);
 }
 
 void TsCellCombobox::ApplyFormatToCol(uint32_t ACol) {
   TsWorksheet* sheet = WorkbookSource() ? WorkbookSource()->Worksheet() : nullptr;
   if (!sheet) return;
-  const int32_t index = sheet->GetCol(ACol)->FormatIndex;
-  switch (FFormatItem) {
-    case cfiFontName:
-    case cfiFontSize:
-      if (!currentText().isEmpty()) sheet->WriteColFormatIndex(ACol, ChangedRecordFormat(index));
-      break;
-    case cfiFontColor:
-      if (currentIndex() >= 0) sheet->WriteColFormatIndex(ACol, ChangedRecordFormat(index));
-      break;
-    case cfiBackgroundColor: {
-      const TsColor color = ItemColor(currentIndex());
-      sheet->WriteColFormatIndex(
-          ACol, currentIndex() > 0 ? sheet->ChangeBackground(index, fsSolidFill, color, color)
-                                   : sheet->ChangeBackground(index, fsNoFill, scTransparent, scTransparent));
-      break;
-    }
-    case cfiBorderColor:
-      break;
-  }
+  const TCol* record = sheet->FindCol(ACol);
+  const int32_t index = ChangedRecordFormat(record ? record->FormatIndex : 0);
+  if (index >= 0) sheet->WriteColFormatIndex(ACol, index);
 }
 
 void TsCellCombobox::ApplyFormatToDefault() {
   TsWorkbook* book = WorkbookSource() ? WorkbookSource()->Workbook() : nullptr;
   if (!book) return;
-  const TsFont font = *book->GetDefaultFont();
-  const std::string text = currentText().toStdString();
-  switch (FFormatItem) {
-    case cfiFontName:
-      if (!text.empty()) book->SetDefaultFont(text, font.Size);
-      break;
-    case cfiFontSize: {
-      float size = 0;
-      if (!text.empty() && FontSizeFromText(size)) book->SetDefaultFont(font.FontName, size);
-      break;
-    }
-    case cfiBackgroundColor: {
-      TsCellFormat* format = book->GetPointerToCellFormat(0);
-      if (currentIndex() > 0) {
-        format->SetBackgroundColor(ItemColor(currentIndex()));
-      } else {
-        format->UsedFormattingFields.Exclude(uffBackground);
-      }
-      break;
-    }
-    case cfiFontColor:
-    case cfiBorderColor:
-      break;
+  if (FFormatItem == cfiBackgroundColor) {
+    TsCellFormat* format = book->GetPointerToCellFormat(0);
+    if (currentIndex() > 0)
+      format->SetBackgroundColor(ItemColor(currentIndex()));
+    else
+      format->UsedFormattingFields.Exclude(uffBackground);
+    return;
   }
+  TsFont font = *book->GetDefaultFont();
+  // The default font's colour is not the box's to change.
+  if (FFormatItem != cfiFontColor && ChangeFont(font)) book->SetDefaultFont(font.FontName, font.Size);
 }
 
 // ---------------------------------------------------------------- drawing

@@ -84,9 +84,14 @@ class TsCellCombobox : public QComboBox, public IsSpreadsheetListener {
   // Selects the first item whose text is AText; -1 when none.
   bool SelectText(const std::string& AText);
   void SelectColor(TsColor AColor, bool AFirstWhenNone);
-  // Shows the font and fill of a row or column record (the defaults without one).
-  void ExtractFromLine(const TsFont* AFont, uint32_t AFormatIndex);
-  // The font a row or column record gets: its format with one attribute of its font changed.
+  // Shows a font and a fill (the cell's, a row's or column's record's, or the defaults). A font name
+  // or size outside the list stands in the edit text, a font colour outside it is named; a fill outside
+  // it shows item 0 when AFirstWhenNone, else no item.
+  void ShowFormat(const TsFont* AFont, TsColor AFill, bool AFirstWhenNone);
+  // Puts the box's value into AFont; false when the box holds none to apply.
+  bool ChangeFont(TsFont& AFont);
+  // A row's or column's format with the box's value in it: a new or equal existing format's index, -1
+  // when the box holds none to apply. Other users of the old format keep it.
   int32_t ChangedRecordFormat(int32_t AFormatIndex);
   bool FontSizeFromText(float& ASize);
   void ApplyFormat(uint32_t ARow, uint32_t ACol);

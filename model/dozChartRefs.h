@@ -30,10 +30,14 @@ bool ChartRangeFromODS(std::string_view AText, TsChartRange& ARange);
 // The first cell of such a text.
 bool ChartCellFromODS(std::string_view AText, TsChartCellAddr& AAddr);
 
-// The opacity of a partly transparent colour as a whole percentage,
-// round((1 - transparency) x 100) within 0..100; -1 for an opaque colour
-// (transparency 0, below 0 or not a number), which writes no opacity.
-int32_t ChartOpacityPercent(const TsChartColor& AColor);
+// The opacity of a partly transparent colour in AFull steps (100 for a
+// percentage, 100000 for DrawingML's alpha), round((1 - transparency) x AFull)
+// within 0..AFull; -1 for an opaque colour (transparency 0, below 0 or not a
+// number), which writes no opacity.
+int32_t ChartOpacity(const TsChartColor& AColor, int32_t AFull);
+inline int32_t ChartOpacityPercent(const TsChartColor& AColor) {
+  return ChartOpacity(AColor, 100);
+}
 // The transparency of an opacity percentage, clamped to 0..100.
 float ChartTransparencyOfOpacity(double APercent);
 

@@ -7,12 +7,15 @@
 
 #include "model/dozAddress.h"
 #include "model/dozColors.h"
+#include "model/dozUtils.h"
+#include "runtime/StrUtils.h"
 
 namespace celvane {
 
 namespace {
 
 constexpr uint32_t kNoCoordinate = 0xFFFFFFFF;
+constexpr double kEMUPerMillimetre = 36000;
 
 // A quoted sheet name comes back without its outer apostrophes; the doubled
 // ones inside stand for one.
@@ -88,6 +91,24 @@ double NormalizeAngle(double AAngle) {
   // One step instead of a loop: a file may give any angle.
   if (AAngle < 0) AAngle += 360 * std::ceil(-AAngle / 360);
   return AAngle;
+}
+
+double AngleInCircle(double AAngle) {
+  if (!std::isfinite(AAngle)) return 0;
+  const double angle = std::fmod(AAngle, 360.0);
+  return angle < 0 ? angle + 360.0 : angle;
+}
+
+std::string ColorToHexStr(TsColor AColor) {
+  return LowerCase(ColorToHTMLColorStr(AColor).substr(1));
+}
+
+int64_t MillimetresToEMU(double AMillimetres) {
+  return RoundToInt(AMillimetres * kEMUPerMillimetre);
+}
+
+double EMUToMillimetres(double AEMU) {
+  return AEMU / kEMUPerMillimetre;
 }
 
 TsChartColor DefaultSeriesChartColor(int32_t AIndex) {

@@ -1,8 +1,9 @@
 #pragma once
 // What the chart parts of the file formats share beyond the chart model:
-// cell references of series as texts, DrawingML's alpha and angle
-// conventions, and the default colours of series in Office charts.
+// cell references of series as texts, DrawingML's units, colours, alpha and
+// angle conventions, and the default colours of series in Office charts.
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "model/dozChartBase.h"
@@ -18,10 +19,25 @@ bool ChartRangeFromText(std::string_view AText, TsChartRange& ARange);
 // AAddr unchanged, when the text is no such cell.
 bool ChartCellAddrFromText(std::string_view AText, TsChartCellAddr& AAddr);
 
-// Alpha in 1/100000 (100000 opaque) as a transparency from 0 (opaque) to 1.
+// DrawingML counts fractions (gradient stops, alpha, tile scales) in
+// 1/100000 and angles in 1/60000 degree, clockwise.
+inline constexpr double kDrawingMLFraction = 100000;
+inline constexpr double kDrawingMLDegree = 60000;
+
+// Alpha in 1/100000 (100000 opaque) as a transparency from 0 (opaque) to 1;
+// the way back is ChartOpacity(colour, 100000) of dozChartRefs.h.
 float AlphaToTransparency(double AAlpha);
 // AAngle plus 360 as often as it takes to be at least 0.
 double NormalizeAngle(double AAngle);
+// AAngle within 0 <= angle < 360, as formats that take no other turn want it;
+// 0 for an angle that is not finite.
+double AngleInCircle(double AAngle);
+// Six lower-case hex digits rrggbb, as DrawingML writes colours.
+std::string ColorToHexStr(TsColor AColor);
+// Lengths in EMU, 36000 to the millimetre; on the way there rounded to whole
+// EMU, raising ERoDadovedirad "Range error" where no 64-bit integer fits.
+int64_t MillimetresToEMU(double AMillimetres);
+double EMUToMillimetres(double AEMU);
 
 // The colour of series AIndex where the file gives none: six base colours, in
 // shades of the Office theme, repeating after six.

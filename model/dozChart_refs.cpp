@@ -124,10 +124,10 @@ bool ChartCellFromODS(std::string_view AText, TsChartCellAddr& AAddr) {
   return true;
 }
 
-int32_t ChartOpacityPercent(const TsChartColor& AColor) {
+int32_t ChartOpacity(const TsChartColor& AColor, int32_t AFull) {
   const double t = AColor.Transparency;
   if (!(t > 0)) return -1;
-  return static_cast<int32_t>(std::clamp(std::round((1 - t) * 100), 0.0, 100.0));
+  return static_cast<int32_t>(std::clamp(std::round((1 - t) * AFull), 0.0, static_cast<double>(AFull)));
 }
 
 float ChartTransparencyOfOpacity(double APercent) {

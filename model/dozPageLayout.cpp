@@ -38,6 +38,7 @@ void TagImageSections(const std::array<std::string, 3>& ATexts, std::string& ATa
   static constexpr char kLetters[3] = {'L', 'C', 'R'};
   ATags = "   ";
   for (const std::string& text : ATexts) {
+    if (text.empty()) continue;
     const TsHeaderFooterParser parser(text);
     for (int s = hfsLeft; s <= hfsRight; ++s)
       if (parser.IsImageInSection(static_cast<TsHeaderFooterSectionIndex>(s)))

@@ -222,9 +222,12 @@ float TsWorksheet::FontPointsToRowHeight(float APoints) const {
 
 float TsWorksheet::RowHeightWithAuto(uint32_t ARow, float AAutoHeight) const {
   const TRow* row = FindRow(ARow);
-  if ((row && row->RowHeightType == rhtCustom) || AAutoHeight == 0)
-    return GetRowHeight(ARow, FWorkbook ? FWorkbook->Units() : suMillimeters);
-  return AAutoHeight;
+  const float height = GetRowHeight(ARow, FWorkbook ? FWorkbook->Units() : suMillimeters);
+  if (row && row->RowHeightType == rhtCustom) return height;
+  // A row is never drawn lower than its own or the default height: a row of
+  // 10 pt text stays 15 pt high in the grid and in every file we write, so
+  // drawings placed over it must count it so too.
+  return std::max(AAutoHeight, height);
 }
 
 // ---------------------------------------------------------------- hidden

@@ -72,7 +72,7 @@ class TsSpreadOpenDocChartReader : public TsBasicSpreadChartReader {
 
  private:
   void ReadChartFiles(TStream& AStream, const std::string& AFileList);
-  void ReadPictureFile(TStream& AStream, const std::string& APath);
+  void ReadPictureFile(TStream& AStream, const std::string& APath, const TsChart& AChart);
   // The document of a part of the chart object; nil when it is missing.
   std::unique_ptr<TXMLDocument> ReadChartPart(TStream& AStream, const std::string& APath);
   bool ReadNumber(std::string_view AText, double& AValue) const;
@@ -111,10 +111,12 @@ class TsSpreadOpenDocChartReader : public TsBasicSpreadChartReader {
   std::vector<std::string> FChartFiles;
   TFormatSettings FPointSeparatorSettings;
   TsChartNumberFormatList FNumberFormats;
-  // These four belong to the chart object being read and start afresh with each.
+  // These belong to the chart object being read and start afresh with each.
   int32_t FPieStartAngle = 999;  // 999: the plot area gives none
   TsChartType FChartClass = ctEmpty;
   TsStockSeries* FStockSeries = nullptr;
+  // The embedded object of each picture of the object, by package path.
+  std::vector<std::pair<std::string, int32_t>> FObjectPictures;
 };
 
 class TsSpreadOpenDocWriter;

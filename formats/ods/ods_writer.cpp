@@ -69,10 +69,10 @@ std::string Escaped(std::string_view AText) {
   return UTF8TextToXMLText(AText);
 }
 
-// The folder of an embedded object inside the package.
-std::string PictureFolder(const TsEmbeddedObj& AObject) {
-  if (AObject.ChartIndex() == -1) return "Pictures";
-  return "Object " + IntToStr(AObject.ChartIndex() + 1) + "/Pictures";
+// Pictures of the package's own folder; a chart object's own pictures are left to the chart
+// writer, which stores those its fills show in the object's folder.
+bool InPicturesFolder(const TsEmbeddedObj* AObject) {
+  return AObject && AObject->ChartIndex() == -1;
 }
 
 }  // namespace
@@ -182,9 +182,9 @@ void TsSpreadOpenDocWriter::WritePackage(TStream& AStream) {
 void TsSpreadOpenDocWriter::ZipPictures(TStreamZipper& AZipper) {
   for (int32_t i = 0; i < FWorkbook->GetEmbeddedObjCount(); ++i) {
     TsEmbeddedObj* obj = FWorkbook->GetEmbeddedObj(i);
-    if (!obj || !obj->Stream()) continue;
+    if (!InPicturesFolder(obj) || !obj->Stream()) continue;
     obj->Stream()->SetPosition(0);
-    AZipper.AddEntry(PictureFolder(*obj) + "/" + FileNamePart(obj->FileName()), *obj->Stream());
+    AZipper.AddEntry("Pictures/" + FileNamePart(obj->FileName()), *obj->Stream());
   }
 }
 
@@ -203,10 +203,10 @@ void TsSpreadOpenDocWriter::WriteMetaInfManifest() {
         << kCRLF;
   for (int32_t i = 0; i < FWorkbook->GetEmbeddedObjCount(); ++i) {
     const TsEmbeddedObj* obj = FWorkbook->GetEmbeddedObj(i);
-    if (!obj || obj->ImageType() == -1) continue;
+    if (!InPicturesFolder(obj) || obj->ImageType() == -1) continue;
     out << "  <manifest:file-entry manifest:media-type=\"" << Escaped(GetImageMimeType(obj->ImageType()))
-        << "\" manifest:full-path=\"" << Escaped(PictureFolder(*obj) + "/" + FileNamePart(obj->FileName()))
-        << "\" />" << kCRLF;
+        << "\" manifest:full-path=\"" << Escaped("Pictures/" + FileNamePart(obj->FileName())) << "\" />"
+        << kCRLF;
   }
   FChartWriter->WriteManifestEntries(out);
   out << "</manifest:manifest>";

@@ -48,10 +48,9 @@ void TsSpreadOpenDocWriter::ListAllHeaderFooterFonts() {
   for (int32_t i = 0; i < FWorkbook->GetWorksheetCount(); ++i) {
     const TsPageLayout& layout = FWorkbook->GetWorksheetByIndex(i)->PageLayout();
     // First-page texts are not written.
-    for (int32_t h = 1; h <= 2; ++h) {
-      TsSpreadOpenDocHeaderFooterParser header(layout.GetHeaders(h), &FHeaderFooterFontList, &font);
-      TsSpreadOpenDocHeaderFooterParser footer(layout.GetFooters(h), &FHeaderFooterFontList, &font);
-    }
+    for (int32_t h = 1; h <= 2; ++h)
+      for (const std::string* text : {&layout.GetHeaders(h), &layout.GetFooters(h)})
+        if (!text->empty()) TsSpreadOpenDocHeaderFooterParser(*text, &FHeaderFooterFontList, &font);
   }
 }
 
@@ -77,6 +76,15 @@ std::string TsSpreadOpenDocWriter::GetHeaderFooterFontProperties(const TsHeaderF
 }
 
 std::string TsSpreadOpenDocWriter::GetHeaderFooterImage(const TsPageLayout& ALayout, bool AHeader) const {
+  const TsEmbeddedObj* object = nullptr;
+  for (const TsHeaderFooterSectionIndex s : {hfsLeft, hfsCenter, hfsRight}) {
+    const TsHeaderFooterImage& image = AHeader ? ALayout.GetHeaderImage(s) : ALayout.GetFooterImage(s);
+    if (image.ImageIndex >= 0) {
+      object = FWorkbook->GetEmbeddedObj(image.ImageIndex);
+      break;
+    }
+  }
+  if (!object) return {};
   std::string headerTags, footerTags;
   ALayout.GetImageSections(headerTags, footerTags);
   const std::string& tags = AHeader ? headerTags : footerTags;
@@ -87,15 +95,7 @@ std::string TsSpreadOpenDocWriter::GetHeaderFooterImage(const TsPageLayout& ALay
     position = "center";
   else if (tags.size() > 2 && tags[2] != ' ')
     position = "right";
-  const TsEmbeddedObj* object = nullptr;
-  for (const TsHeaderFooterSectionIndex s : {hfsLeft, hfsCenter, hfsRight}) {
-    const TsHeaderFooterImage& image = AHeader ? ALayout.GetHeaderImage(s) : ALayout.GetFooterImage(s);
-    if (image.ImageIndex >= 0) {
-      object = FWorkbook->GetEmbeddedObj(image.ImageIndex);
-      break;
-    }
-  }
-  if (!position || !object) return {};
+  if (!position) return {};
   // The picture goes into the package under its own file name, so the link names that.
   return "<style:background-image xlink:href=\"Pictures/" +
          UTF8TextToXMLText(FileNamePart(object->FileName())) +

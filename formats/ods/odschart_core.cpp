@@ -71,14 +71,42 @@ std::unique_ptr<TXMLDocument> TsSpreadOpenDocChartReader::ReadChartPart(TStream&
   return doc;
 }
 
-void TsSpreadOpenDocChartReader::ReadPictureFile(TStream& AStream, const std::string& APath) {
+namespace {
+
+// The bytes of a memory stream, whatever its position.
+std::string_view Bytes(TMemoryStream& AStream) {
+  return {reinterpret_cast<const char*>(AStream.Memory()), static_cast<size_t>(AStream.GetSize())};
+}
+
+// An embedded object of the workbook named AName (a file name part) that holds the bytes of APicture.
+int32_t IndexOfSamePicture(const TsWorkbook& ABook, std::string_view AName, TMemoryStream& APicture) {
+  for (int32_t i = 0; i < ABook.GetEmbeddedObjCount(); ++i) {
+    const TsEmbeddedObj* obj = ABook.GetEmbeddedObj(i);
+    if (obj && obj->Stream() && FileNamePart(obj->FileName()) == AName &&
+        Bytes(*obj->Stream()) == Bytes(APicture))
+      return i;
+  }
+  return -1;
+}
+
+}  // namespace
+
+void TsSpreadOpenDocChartReader::ReadPictureFile(TStream& AStream, const std::string& APath,
+                                                 const TsChart& AChart) {
   TMemoryStream picture;
   if (!FODSReader->UnzipEntry(AStream, APath, picture)) return;
   picture.SetPosition(0);
   TsWorkbook& book = *FODSReader->Workbook();
-  // Named by the full path, so that the image fills of this object find it (and no other object's).
-  const int32_t index = book.AddEmbeddedObj(picture, APath);
-  if (index >= 0) book.GetEmbeddedObj(index)->SetChartIndex(-1);
+  // A package keeps a picture of the workbook that a chart fills with in Pictures/ and once more in
+  // the chart object: the chart takes the workbook's own, so that reading adds no copy of it.
+  int32_t index = IndexOfSamePicture(book, FileNamePart(APath), picture);
+  if (index < 0) {
+    // Named by the full path, so that two objects' pictures of one name stay apart; marked as the
+    // chart object's own, which it is stored with (and not in the package's Pictures/).
+    index = book.AddEmbeddedObj(picture, APath);
+    if (index >= 0) book.GetEmbeddedObj(index)->SetChartIndex(AChart.Index);
+  }
+  if (index >= 0) FObjectPictures.emplace_back(APath, index);
 }
 
 void TsSpreadOpenDocChartReader::ReadChartFiles(TStream& AStream, const std::string& AFileList) {
@@ -116,8 +144,9 @@ void TsSpreadOpenDocChartReader::ReadChartFiles(TStream& AStream, const std::str
   FPieStartAngle = 999;
   FChartClass = ctEmpty;
   FStockSeries = nullptr;
+  FObjectPictures.clear();
   try {
-    for (const std::string& picture : pictures) ReadPictureFile(AStream, picture);
+    for (const std::string& picture : pictures) ReadPictureFile(AStream, picture, *chart);
     if (!stylesPath.empty()) {
       std::unique_ptr<TXMLDocument> doc = ReadChartPart(AStream, stylesPath);
       if (!doc) throw Exception(Format(rsStylesFileError, stylesPath));

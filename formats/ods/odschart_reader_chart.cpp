@@ -30,16 +30,6 @@ bool IsTrue(TDOMNode ANode, const char* AAttr) {
   return GetAttrValue(ANode, AAttr) == "true";
 }
 
-// A length in millimetres that is no percentage.
-bool PositionMm(TDOMNode ANode, const char* AAttr, double& AValue) {
-  double value = 0;
-  bool percent = false;
-  if (!EvalLengthStr(GetAttrValue(ANode, AAttr), value, percent) || percent || !std::isfinite(value))
-    return false;
-  AValue = value;
-  return true;
-}
-
 }  // namespace
 
 void TsSpreadOpenDocChartReader::ReadChart(TDOMNode ABodyNode, TDOMNode AStylesNode, TsChart& AChart) {
@@ -247,8 +237,8 @@ void TsSpreadOpenDocChartReader::ReadChartLegend(TDOMNode ANode, TDOMNode AStyle
     AChart.Legend.Position = static_cast<TsChartLegendPosition>(position);
     AChart.Legend.SetVisible(true);
   }
-  PositionMm(ANode, "svg:x", AChart.Legend.PosX);
-  PositionMm(ANode, "svg:y", AChart.Legend.PosY);
+  LengthMm(GetAttrValue(ANode, "svg:x"), AChart.Legend.PosX);
+  LengthMm(GetAttrValue(ANode, "svg:y"), AChart.Legend.PosY);
   AChart.Legend.CanOverlapPlotArea = IsTrue(ANode, "loext:overlay");
 }
 
@@ -284,8 +274,8 @@ void TsSpreadOpenDocChartReader::ReadChartTitle(TDOMNode ANode, TDOMNode AStyles
     }
   }
   ATitle.Caption = caption;
-  PositionMm(ANode, "svg:x", ATitle.PosX);
-  PositionMm(ANode, "svg:y", ATitle.PosY);
+  LengthMm(GetAttrValue(ANode, "svg:x"), ATitle.PosX);
+  LengthMm(GetAttrValue(ANode, "svg:y"), ATitle.PosY);
   if (const TDOMNode style = FindStyleNode(AStylesNode, GetAttrValue(ANode, "chart:style-name")))
     ReadChartTitleStyle(style, AChart, ATitle);
 }

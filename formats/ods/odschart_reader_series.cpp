@@ -208,14 +208,8 @@ void TsSpreadOpenDocChartReader::ReadChartSeriesStyle(TDOMNode AStyleNode, TsCha
           lineSeries->ShowSymbols = true;
           const int32_t index = ChartWordIndex(ODSSymbolWords, symbol.value(), -1);
           if (index >= 0 && symbol.value()[0]) lineSeries->Symbol = static_cast<TsChartSeriesSymbol>(index);
-          double size = 0;
-          bool percent = false;
-          if (EvalLengthStr(GetAttrValue(props, "chart:symbol-width"), size, percent) && !percent &&
-              std::isfinite(size))
-            lineSeries->SymbolWidth = size;
-          if (EvalLengthStr(GetAttrValue(props, "chart:symbol-height"), size, percent) && !percent &&
-              std::isfinite(size))
-            lineSeries->SymbolHeight = size;
+          LengthMm(GetAttrValue(props, "chart:symbol-width"), lineSeries->SymbolWidth);
+          LengthMm(GetAttrValue(props, "chart:symbol-height"), lineSeries->SymbolHeight);
         } else {
           lineSeries->ShowSymbols = false;
         }
@@ -257,6 +251,10 @@ void TsSpreadOpenDocChartReader::ReadChartRegression(TDOMNode ANode, TDOMNode AS
     if (!IsNamed(child, "chart:equation")) continue;
     ASeries.Trendline.DisplayEquation = IsTrue(child, "chart:display-equation");
     ASeries.Trendline.DisplayRSquare = IsTrue(child, "chart:display-r-square");
+    // The place the equation was moved to, as the writer gives it.
+    TsTrendlineEquation& equation = ASeries.Trendline.Equation;
+    LengthMm(GetAttrValue(child, "svg:x"), equation.Left);
+    LengthMm(GetAttrValue(child, "svg:y"), equation.Top);
     if (const TDOMNode style = FindStyleNode(AStylesNode, GetAttrValue(child, "chart:style-name")))
       ReadChartRegressionEquationStyle(style, AChart, ASeries);
   }

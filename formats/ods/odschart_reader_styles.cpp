@@ -36,15 +36,6 @@ TsChartColor OpaqueColor(std::string_view AText) {
   return ChartColor(HTMLColorStrToColor(AText));
 }
 
-// A length in millimetres; False for a percentage, another unit or no number.
-bool LengthMm(std::string_view AText, double& AValue) {
-  double value = 0;
-  bool percent = false;
-  if (!EvalLengthStr(AText, value, percent) || percent || !std::isfinite(value)) return false;
-  AValue = value;
-  return true;
-}
-
 bool Percentage(std::string_view AText, double& AValue) {
   double value = 0;
   if (AText.empty() || !TryPercentStrToFloat(AText, value) || !std::isfinite(value)) return false;
@@ -156,6 +147,9 @@ bool TsSpreadOpenDocChartReader::ReadChartLineProps(TDOMNode ANode, TsChart&, Ts
 }
 
 void TsSpreadOpenDocChartReader::ReadChartFontProps(TDOMNode ANode, TsFont& AFont) const {
+  // The properties name only the styles a text has ("normal" is left out), while the model starts
+  // some fonts bold (axis titles).
+  AFont.Style = {};
   FODSReader->ReadFont(ANode, AFont);
   if (AFont.FontName.empty()) AFont.FontName = "Liberation Sans";
 }
@@ -292,8 +286,11 @@ void TsSpreadOpenDocChartReader::ReadObjectStrokeDashStyle(TDOMNode ANode) const
 void TsSpreadOpenDocChartReader::ReadObjectFillImageStyle(TDOMNode ANode, TsChart& AChart) const {
   const std::string href = GetAttrValue(ANode, "xlink:href");
   if (href.empty()) return;
-  // The pictures of the object were stored under their package paths (the folder, then Pictures/...).
-  const int32_t index = FODSReader->Workbook()->FindEmbeddedObj(AChart.Name + href);
+  // The pictures of the object were read before, by their package paths (the folder, then Pictures/...).
+  const std::string path = AChart.Name + href;
+  int32_t index = -1;
+  for (const auto& [picture, object] : FObjectPictures)
+    if (picture == path) index = object;
   AChart.Images.AddImage(ObjectName(ANode), index, -1, -1);
 }
 

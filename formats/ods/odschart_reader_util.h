@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "formats/text/dozXMLCommon.h"
 #include "model/dozChartRefs.h"
 #include "runtime/FloatText.h"
 
@@ -29,6 +30,16 @@ inline bool ReadOpacity(std::string_view AText, float& ATransparency) {
   double percent = 0;
   if (AText.empty() || !TryStrToFloat(AText, percent, '.') || !std::isfinite(percent)) return false;
   ATransparency = ChartTransparencyOfOpacity(percent);
+  return true;
+}
+
+// A length in millimetres; False, with AValue unchanged, for a percentage, a text that is no length
+// and one that is not finite.
+inline bool LengthMm(std::string_view AText, double& AValue) {
+  double value = 0;
+  bool percent = false;
+  if (!EvalLengthStr(AText, value, percent) || percent || !std::isfinite(value)) return false;
+  AValue = value;
   return true;
 }
 

@@ -180,7 +180,9 @@ void TOdsChartBuilder::WriteAxis(const TsChartAxis& AAxis, int32_t AKind) {
     FBody.StartElement("chartooo:date-scale");
     FBody.EndTightElement();
   }
-  if (AKind == 0 && !FChart.IsScatterChart() && FChart.Series.Count() > 0) {
+  // Scatter and bubble charts take their x values from each series' domain: they have no categories.
+  const TsChartType type = FChart.GetChartType();
+  if (AKind == 0 && type != ctScatter && type != ctBubble && FChart.Series.Count() > 0) {
     const TsChartSeries& first = *FChart.Series.GetItem(0);
     const TsChartRange& labels = !first.LabelRange.IsEmpty() ? first.LabelRange
                                  : !first.XRange.IsEmpty()   ? first.XRange

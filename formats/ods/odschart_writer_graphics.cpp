@@ -12,6 +12,7 @@
 #include "formats/ods/odschart_words.h"
 #include "formats/ods/odschart_writer.h"
 #include "model/dozChartRefs.h"
+#include "model/dozChartUtils.h"
 #include "model/dozColors.h"
 #include "model/dozImages.h"
 #include "model/dozPatterns.h"
@@ -178,6 +179,13 @@ void TOdsChartBuilder::WriteStrokeAttributes(TXMLTextWriter& AOut, const TsChart
 
 void TOdsChartBuilder::WriteFontAttributes(TXMLTextWriter& AOut, const TsFont& AFont) const {
   FWriter.WriteFontAttributes(AOut, &AFont);
+  // A chart element's font does not start plain (axis titles are bold): plain is said as such.
+  if (!AFont.Style.Contains(fssBold))
+    for (const char* name : {"fo:font-weight", "style:font-weight-asian", "style:font-weight-complex"})
+      AOut.AttributeRaw(name, "normal");
+  if (!AFont.Style.Contains(fssItalic))
+    for (const char* name : {"fo:font-style", "style:font-style-asian", "style:font-style-complex"})
+      AOut.AttributeRaw(name, "normal");
 }
 
 void TOdsChartBuilder::WriteFillElementStyle(int32_t AStyleID, const TsChartFillElement& AElement) {
@@ -238,7 +246,7 @@ void TOdsChartBuilder::WriteGradients(TXMLTextWriter& AOut) const {
     AOut.AttributeRaw("draw:border", Percent(gradient.GetEndValue(0)));
     // ODF turns a gradient by its angle from the vertical; the reader adds the
     // quarter turn back for every style but the axial one.
-    const double turned = std::fmod(std::fmod(gradient.Angle - 90, 360) + 360, 360);
+    const double turned = AngleInCircle(gradient.Angle - 90);
     switch (gradient.Style) {
       case cgsAxial:
         AOut.AttributeRaw("draw:angle", Number(std::fmod(gradient.Angle, 360)) + "deg");

@@ -257,6 +257,9 @@ void TsSpreadOOXMLChartReader::ReadChartBubbleSeries(TDOMNode ANode, TsChart* AC
 
 void TsSpreadOOXMLChartReader::ReadChartLineSeries(TDOMNode ANode, TsChart* AChart) {
   ReadChartGrouping(ANode, AChart);
+  // The group's own smoothing is the chart's; each series may have one of its own.
+  for (TDOMNode node = ANode.first_child(); node; node = node.next_sibling())
+    if (Is(node, "c:smooth") && Val(node) != "0") AChart->Interpolation = ciCubicSpline;
   ReadChartGroupSeries(ANode, AChart, CreateChartSeries<TsLineSeries>, true);
 }
 
@@ -285,23 +288,19 @@ void TsSpreadOOXMLChartReader::ReadChartRadarSeries(TDOMNode ANode, TsChart* ACh
   bool filled = false;
   for (TDOMNode node = ANode.first_child(); node; node = node.next_sibling())
     if (Is(node, "c:radarStyle") && Val(node) == "filled") filled = true;
-  // A radar chart's axes are not linked: they stay hidden.
-  for (TDOMNode node = ANode.first_child(); node; node = node.next_sibling()) {
-    if (!Is(node, "c:ser")) continue;
-    TsChartSeries* series = filled ? new TsFilledRadarSeries(AChart) : new TsRadarSeries(AChart);
-    SetSeriesDefaults(series);
-    ReadChartSeriesProps(node, series);
-  }
+  ReadChartGroupSeries(ANode, AChart,
+                       filled ? CreateChartSeries<TsFilledRadarSeries> : CreateChartSeries<TsRadarSeries>,
+                       true);
 }
 
 void TsSpreadOOXMLChartReader::ReadChartScatterSeries(TDOMNode ANode, TsChart* AChart) {
+  for (TDOMNode node = ANode.first_child(); node; node = node.next_sibling())
+    if (Is(node, "c:scatterStyle") && Val(node).starts_with("smooth")) AChart->Interpolation = ciCubicSpline;
   ReadChartGroupSeries(ANode, AChart, CreateChartSeries<TsScatterSeries>, true);
 }
 
 void TsSpreadOOXMLChartReader::ReadChartStockSeries(TDOMNode ANode, TsChart* AChart) {
   auto* series = new TsStockSeries(AChart);
-  AChart->YAxis.AutomaticMin = false;
-  AChart->Y2Axis.AutomaticMin = false;
 
   std::vector<TDOMNode> sers;
   for (TDOMNode node = ANode.first_child(); node; node = node.next_sibling())
@@ -320,7 +319,13 @@ void TsSpreadOOXMLChartReader::ReadChartStockSeries(TDOMNode ANode, TsChart* ACh
       }
     }
   }
+  // The parts are lines that the chart does not draw: their hidden lines are
+  // not the series' line, which a high-low-close chart draws as the close ticks.
+  const TsChartLine line = series->Line;
   for (TDOMNode ser : sers) ReadChartSeriesProps(ser, series);
+  series->Line = line;
+  if (!series->CandleStick && !sers.empty())
+    ReadChartLine(sers.back().child("c:marker").child("c:spPr"), AChart, &series->Line);
 
   for (TDOMNode node = ANode.first_child(); node; node = node.next_sibling()) {
     if (Is(node, "c:hiLowLines"))

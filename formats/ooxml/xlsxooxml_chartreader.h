@@ -75,6 +75,9 @@ class TsSpreadOOXMLChartReader : public TsBasicSpreadChartReader, public TsOOXML
   void ReadChartTextProps(TDOMNode ANode, TsFont& AFont, float& AAngle);
   // An a:defRPr or a:rPr.
   void ReadChartFont(TDOMNode ANode, TsFont& AFont);
+  // A c:layout: the top left corner of an element in millimetres from the
+  // chart's corner; ALeft and ATop stay as they were where it gives none.
+  void ReadChartManualLayout(TDOMNode ANode, TsChart* AChart, double& ALeft, double& ATop);
 
   // ---------------------------------------------------------------- fills, lines, colours
   // The children of a c:spPr; AFill and ALine may be nil.

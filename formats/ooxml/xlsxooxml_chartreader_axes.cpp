@@ -1,9 +1,13 @@
 // Axes, legend, titles and the text properties and fonts of a chart part.
+#include <algorithm>
+#include <initializer_list>
 #include <string>
+#include <string_view>
 
 #include "formats/ooxml/xlsxooxml_chartreader.h"
 #include "formats/ooxml/xlsxooxml_chartreader_values.h"
 #include "formats/ooxml/xlsxooxml_reader.h"
+#include "model/dozChartUtils.h"
 #include "model/dozNumFormat.h"
 #include "model/roDadovedirad.h"
 
@@ -13,8 +17,6 @@ using namespace chartxml;
 
 namespace {
 
-// DrawingML angles: 1/60000 degree, clockwise.
-constexpr double kAngleUnitsPerDegree = 60000;
 // The rotation DrawingML writes for "not rotated, use the default" (-60,000,000 / -60000).
 constexpr double kDefaultRotationDegrees = 1000;
 
@@ -84,6 +86,8 @@ void TsSpreadOOXMLChartReader::ReadChartAxis(TDOMNode ANode, TsChart* AChart, Ts
       float angle = 0;
       ReadChartTextProps(node, AAxis.LabelFont, angle);
       AAxis.LabelRotation = angle == kDefaultRotationDegrees ? 0 : angle;
+    } else if (Is(node, "c:tickLblPos")) {
+      AAxis.ShowLabels = val != "none";
     } else if (Is(node, "c:crosses")) {
       if (val == "min" || val == "autoZero")
         AAxis.Position = capStart;
@@ -163,12 +167,11 @@ void TsSpreadOOXMLChartReader::ReadChartTitle(TDOMNode ANode, TsChart* AChart, T
         int32_t rot = 0;
         if (Is(part, "a:bodyPr") && TryRotation(part, rot)) {
           if (!axis) {
-            AText.RotationAngle =
-                rot == 1000 || rot == 0 ? 0 : static_cast<float>(-rot / kAngleUnitsPerDegree);
+            AText.RotationAngle = rot == 1000 || rot == 0 ? 0 : static_cast<float>(-rot / kDrawingMLDegree);
           } else if (rot == 1000) {
             axis->DefaultTitleRotation = true;
           } else {
-            AText.RotationAngle = rot == 0 ? 0 : static_cast<float>(-rot / kAngleUnitsPerDegree);
+            AText.RotationAngle = rot == 0 ? 0 : static_cast<float>(-rot / kDrawingMLDegree);
             axis->DefaultTitleRotation = false;
           }
         } else if (Is(part, "a:p")) {
@@ -188,13 +191,31 @@ void TsSpreadOOXMLChartReader::ReadChartTitle(TDOMNode ANode, TsChart* AChart, T
   }
 }
 
+void TsSpreadOOXMLChartReader::ReadChartManualLayout(TDOMNode ANode, TsChart* AChart, double& ALeft,
+                                                     double& ATop) {
+  const TDOMNode layout = ANode.child("c:manualLayout");
+  if (!layout) return;
+  const TsWorkbook& book = *FOOXMLReader.Workbook();
+  const double width = book.ConvertUnits(AChart->Width, book.Units(), suMillimeters);
+  const double height = book.ConvertUnits(AChart->Height, book.Units(), suMillimeters);
+  // Only a place from the chart's edge says where the element stands; the
+  // default mode, "factor", moves it from a place only a renderer knows.
+  const auto place = [&](const char* AMode, const char* AValue, double ASize, double& ATarget) {
+    double fraction = 0;
+    if (Val(layout.child(AMode)) == "edge" && TryFloat(Val(layout.child(AValue)), fraction))
+      ATarget = fraction * ASize;
+  };
+  place("c:xMode", "c:x", width, ALeft);
+  place("c:yMode", "c:y", height, ATop);
+}
+
 void TsSpreadOOXMLChartReader::ReadChartTextProps(TDOMNode ANode, TsFont& AFont, float& AAngle) {
   AAngle = 0;
   if (!Is(ANode, "c:txPr")) return;
   for (TDOMNode node = ANode.first_child(); node; node = node.next_sibling()) {
     int32_t rot = 0;
     if (Is(node, "a:bodyPr")) {
-      if (TryRotation(node, rot)) AAngle = static_cast<float>(-rot / kAngleUnitsPerDegree);
+      if (TryRotation(node, rot)) AAngle = static_cast<float>(-rot / kDrawingMLDegree);
     } else if (Is(node, "a:p")) {
       if (const TDOMNode defRPr = node.child("a:pPr").child("a:defRPr")) ReadChartFont(defRPr, AFont);
     }
@@ -205,14 +226,21 @@ void TsSpreadOOXMLChartReader::ReadChartFont(TDOMNode ANode, TsFont& AFont) {
   if (!Is(ANode, "a:defRPr") && !Is(ANode, "a:rPr")) return;
   int32_t size = 0;
   if (TryInt(GetAttrValue(ANode, "sz"), size)) AFont.Size = static_cast<float>(size / 100.0);
-  if (GetAttrValue(ANode, "b") == "1") AFont.Style.Include(fssBold);
-  if (GetAttrValue(ANode, "i") == "1") AFont.Style.Include(fssItalic);
-  if (HasAttr(ANode, "u")) {
-    const std::string u = GetAttrValue(ANode, "u");
-    if (u != "0" && u != "none") AFont.Style.Include(fssUnderline);
-  }
-  if (HasAttr(ANode, "strike") && GetAttrValue(ANode, "strike") != "noStrike")
-    AFont.Style.Include(fssStrikeOut);
+  // A style the element does not name stays as the font had it: a title's
+  // font starts bold, and b="0" makes it plain.
+  const auto style = [&](const char* AAttr, TsFontStyle AStyle,
+                         std::initializer_list<std::string_view> AOff) {
+    if (!HasAttr(ANode, AAttr)) return;
+    const std::string value = GetAttrValue(ANode, AAttr);
+    if (std::find(AOff.begin(), AOff.end(), value) != AOff.end())
+      AFont.Style.Exclude(AStyle);
+    else
+      AFont.Style.Include(AStyle);
+  };
+  style("b", fssBold, {"0", "false"});
+  style("i", fssItalic, {"0", "false"});
+  style("u", fssUnderline, {"0", "none"});
+  style("strike", fssStrikeOut, {"noStrike"});
   for (TDOMNode node = ANode.first_child(); node; node = node.next_sibling()) {
     if (Is(node, "a:solidFill"))
       AFont.Color = ReadChartColorOver(node.first_child(), ChartColor(0x000000)).Color;

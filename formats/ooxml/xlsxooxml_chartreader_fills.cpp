@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "formats/ooxml/xlsxooxml_chartreader.h"
 #include "formats/ooxml/xlsxooxml_chartreader_values.h"
@@ -19,13 +20,6 @@ namespace celvane {
 using namespace chartxml;
 
 namespace {
-
-constexpr double kFraction = 100000;  // DrawingML percentages
-constexpr double kAngleUnitsPerDegree = 60000;
-
-double EMUToMillimetres(int64_t AEMU) {
-  return static_cast<double>(AEMU) / kEMUPerPoint * kMillimetresPerPoint;
-}
 
 std::string FileNameOf(const std::string& APath) {
   return std::filesystem::path(APath).filename().string();
@@ -138,7 +132,9 @@ void TsSpreadOOXMLChartReader::ReadChartFillAndLine(TDOMNode ANode, TsChart* ACh
       continue;
     }
     if (!AFill) continue;
-    if (Is(node, "a:solidFill")) {
+    if (Is(node, "a:noFill")) {
+      AFill->SetNoFill();
+    } else if (Is(node, "a:solidFill")) {
       AFill->Style = cfsSolid;
       ReadChartColor(node.first_child(), AFill->Color);
     } else if (Is(node, "a:gradFill")) {
@@ -171,11 +167,11 @@ void TsSpreadOOXMLChartReader::ReadChartColor(TDOMNode ANode, TsChartColor& ACol
           int32_t value = 0;
           if (!TryInt(Val(mod), value)) continue;
           if (Is(mod, "a:tint"))
-            AColor.Color = TintedColor(AColor.Color, value / kFraction);
+            AColor.Color = TintedColor(AColor.Color, value / kDrawingMLFraction);
           else if (Is(mod, "a:lumMod"))
-            lumMod = value / kFraction;
+            lumMod = value / kDrawingMLFraction;
           else if (Is(mod, "a:lumOff"))
-            lumOff = value / kFraction;
+            lumOff = value / kDrawingMLFraction;
           else if (Is(mod, "a:alpha"))
             AColor.Transparency = AlphaToTransparency(value);
         }
@@ -199,19 +195,24 @@ TsChartColor TsSpreadOOXMLChartReader::ReadChartColorOver(TDOMNode ANode, TsChar
 void TsSpreadOOXMLChartReader::ReadChartGradientFill(TDOMNode ANode, TsChart* AChart, TsChartFill* AFill) {
   auto gradient = std::make_unique<TsChartGradient>();
   gradient->Style = cgsLinear;
+  std::vector<TsChartGradientStep> steps;
   for (TDOMNode node = ANode.first_child(); node; node = node.next_sibling()) {
     if (Is(node, "a:gsLst")) {
       for (TDOMNode gs = node.first_child(); gs; gs = gs.next_sibling()) {
         if (!Is(gs, "a:gs")) continue;
         double pos = 0;
         if (!TryFloat(GetAttrValue(gs, "pos"), pos)) pos = 0;
-        gradient->AddStep(static_cast<float>(pos / kFraction),
-                          ReadChartColorOver(gs.first_child(), ChartColor(0xFFFFFF)));
+        steps.push_back({static_cast<float>(pos / kDrawingMLFraction),
+                         ReadChartColorOver(gs.first_child(), ChartColor(0xFFFFFF))});
       }
     } else if (Is(node, "a:lin")) {
       gradient->Style = cgsLinear;
       double angle = 0;
-      if (TryFloat(GetAttrValue(node, "ang"), angle)) gradient->Angle = -angle / kAngleUnitsPerDegree;
+      // Within -180 .. 180, the way the angle was turned before it was written clockwise.
+      if (TryFloat(GetAttrValue(node, "ang"), angle)) {
+        gradient->Angle = AngleInCircle(-angle / kDrawingMLDegree);
+        if (gradient->Angle > 180) gradient->Angle -= 360;
+      }
     } else if (Is(node, "a:path")) {
       const std::string path = GetAttrValue(node, "path");
       if (path == "rect")
@@ -222,9 +223,16 @@ void TsSpreadOOXMLChartReader::ReadChartGradientFill(TDOMNode ANode, TsChart* AC
         gradient->Style = cgsShape;
       const TDOMNode rect = node.child("a:fillToRect");
       double l = 0, t = 0;
-      gradient->CenterX = TryFloat(GetAttrValue(rect, "l"), l) ? static_cast<float>(l / kFraction) : 0;
-      gradient->CenterY = TryFloat(GetAttrValue(rect, "t"), t) ? static_cast<float>(t / kFraction) : 0;
+      gradient->CenterX =
+          TryFloat(GetAttrValue(rect, "l"), l) ? static_cast<float>(l / kDrawingMLFraction) : 0;
+      gradient->CenterY =
+          TryFloat(GetAttrValue(rect, "t"), t) ? static_cast<float>(t / kDrawingMLFraction) : 0;
     }
+  }
+  // Path gradients run from the outside in: the model's steps from the centre out.
+  for (TsChartGradientStep& step : steps) {
+    if (gradient->Style != cgsLinear) step.Value = 1 - step.Value;
+    gradient->AddStep(step.Value, step.Color);
   }
   AFill->Style = cfsGradient;
   AFill->Gradient = AChart->Gradients.AddGradientCopy("", std::move(gradient));
@@ -249,8 +257,8 @@ void TsSpreadOOXMLChartReader::ReadChartImageFill(TDOMNode ANode, TsChart* AChar
       relID = GetAttrValue(node, "r:embed");
     } else if (Is(node, "a:tile")) {
       double value = 0;
-      scaleX = (TryFloat(GetAttrValue(node, "sx"), value) ? value : kFraction) / kFraction;
-      scaleY = (TryFloat(GetAttrValue(node, "sy"), value) ? value : kFraction) / kFraction;
+      scaleX = (TryFloat(GetAttrValue(node, "sx"), value) ? value : kDrawingMLFraction) / kDrawingMLFraction;
+      scaleY = (TryFloat(GetAttrValue(node, "sy"), value) ? value : kDrawingMLFraction) / kDrawingMLFraction;
     }
   }
   if (relID.empty()) {
@@ -283,7 +291,8 @@ void TsSpreadOOXMLChartReader::ReadChartLine(TDOMNode ANode, TsChart*, TsChartLi
 
 void TsSpreadOOXMLChartReader::ReadChartLineElement(TDOMNode ANode, TsChartLine* ALine, bool& AHide) {
   int64_t width = 0;
-  if (TryInt64(GetAttrValue(ANode, "w"), width)) ALine->Width = static_cast<float>(EMUToMillimetres(width));
+  if (TryInt64(GetAttrValue(ANode, "w"), width))
+    ALine->Width = static_cast<float>(EMUToMillimetres(static_cast<double>(width)));
   for (TDOMNode node = ANode.first_child(); node; node = node.next_sibling()) {
     if (Is(node, "a:noFill")) {
       AHide = true;
@@ -297,8 +306,9 @@ void TsSpreadOOXMLChartReader::ReadChartLineElement(TDOMNode ANode, TsChartLine*
       int64_t dash = 0, space = 0;
       if (!TryInt64(GetAttrValue(ds, "d"), dash) || !TryInt64(GetAttrValue(ds, "sp"), space)) continue;
       const std::string name = "LinePattern" + std::to_string(RawLinePatternCount());
-      ALine->SetStyle(AddRawLinePattern(name, static_cast<float>(EMUToMillimetres(dash)), 1, 0, 0,
-                                        static_cast<float>(EMUToMillimetres(space)), false));
+      ALine->SetStyle(
+          AddRawLinePattern(name, static_cast<float>(EMUToMillimetres(static_cast<double>(dash))), 1, 0, 0,
+                            static_cast<float>(EMUToMillimetres(static_cast<double>(space))), false));
     }
   }
 }

@@ -8,6 +8,7 @@
 #include "formats/ooxml/xlsxooxml_chartreader_values.h"
 #include "formats/ooxml/xlsxooxml_reader.h"
 #include "model/dozChartUtils.h"
+#include "model/dozColors.h"
 #include "model/dozNumFormat.h"
 #include "model/roDadovedirad.h"
 
@@ -67,6 +68,9 @@ void TsSpreadOOXMLChartReader::ReadChartSeriesProps(TDOMNode ANode, TsChartSerie
   TsChart* chart = ASeries->Chart();
   auto* lineSeries = dynamic_cast<TsCustomLineSeries*>(ASeries);
   bool smooth = false;
+  // The format of the cells, for labels without a format of their own.
+  std::string valueFormat;
+  bool lineHidden = false;
   for (TDOMNode node = ANode.first_child(); node; node = node.next_sibling()) {
     if (Is(node, "c:order")) {
       TryInt(Val(node), ASeries->Index);
@@ -87,9 +91,7 @@ void TsSpreadOOXMLChartReader::ReadChartSeriesProps(TDOMNode ANode, TsChartSerie
       ReadChartSeriesRange(node, ASeries->XRange, formatCode);
     } else if (Is(node, "c:val") || Is(node, "c:yVal")) {
       if (!ASeries->YRange.IsEmpty()) continue;
-      std::string formatCode;
-      ReadChartSeriesRange(node, ASeries->YRange, formatCode);
-      ASeries->LabelFormat = formatCode;
+      ReadChartSeriesRange(node, ASeries->YRange, valueFormat);
     } else if (Is(node, "c:bubbleSize")) {
       if (auto* bubble = dynamic_cast<TsBubbleSeries*>(ASeries)) {
         std::string formatCode;
@@ -97,6 +99,7 @@ void TsSpreadOOXMLChartReader::ReadChartSeriesProps(TDOMNode ANode, TsChartSerie
       }
     } else if (Is(node, "c:spPr")) {
       ReadChartFillAndLine(node, chart, &ASeries->Fill, &ASeries->Line);
+      lineHidden = !node.child("a:ln").child("a:noFill").empty();
     } else if (Is(node, "c:marker")) {
       if (lineSeries) ReadChartSeriesMarker(node, lineSeries);
     } else if (Is(node, "c:dLbls")) {
@@ -112,6 +115,10 @@ void TsSpreadOOXMLChartReader::ReadChartSeriesProps(TDOMNode ANode, TsChartSerie
     }
   }
   if (lineSeries && smooth) lineSeries->Interpolation = ciCubicSpline;
+  if (ASeries->LabelFormat.empty()) ASeries->LabelFormat = valueFormat;
+  // Lines and radar lines whose line the file hides show only their symbols.
+  const TsChartType type = ASeries->GetChartType();
+  if (lineSeries && lineHidden && type != ctBubble && type != ctFilledRadar) lineSeries->ShowLines = false;
 }
 
 void TsSpreadOOXMLChartReader::ReadChartSeriesRange(TDOMNode ANode, TsChartRange& ARange,
@@ -146,8 +153,7 @@ void TsSpreadOOXMLChartReader::ReadChartSeriesMarker(TDOMNode ANode, TsCustomLin
         ASeries->Symbol = SymbolOf(val);
     } else if (Is(node, "c:size")) {
       int32_t points = 0;
-      if (TryInt(Val(node), points))
-        ASeries->SymbolWidth = ASeries->SymbolHeight = points * kMillimetresPerPoint;
+      if (TryInt(Val(node), points)) ASeries->SymbolWidth = ASeries->SymbolHeight = PtsToMM(points);
     } else if (Is(node, "c:spPr")) {
       ReadChartFillAndLine(node, ASeries->Chart(), &ASeries->SymbolFill, &ASeries->SymbolBorder);
     }
@@ -183,20 +189,28 @@ void TsSpreadOOXMLChartReader::ReadChartSeriesLabels(TDOMNode ANode, TsChartSeri
 }
 
 void TsSpreadOOXMLChartReader::ReadChartDataPointStyle(TDOMNode ANode, TsChartSeries* ASeries) {
+  // A point takes from its series the fill and the line its c:spPr does not give.
   TsChartFill fill;
   TsChartLine line;
+  bool hasFill = false, hasLine = false;
   int32_t index = 0, explosion = 0;
   bool hasIndex = false;
   for (TDOMNode node = ANode.first_child(); node; node = node.next_sibling()) {
     if (Is(node, "c:idx")) {
       hasIndex = TryInt(Val(node), index);
     } else if (Is(node, "c:spPr")) {
+      for (TDOMNode part = node.first_child(); part; part = part.next_sibling()) {
+        hasLine = hasLine || Is(part, "a:ln");
+        hasFill = hasFill || Is(part, "a:noFill") || Is(part, "a:solidFill") || Is(part, "a:gradFill") ||
+                  Is(part, "a:pattFill") || Is(part, "a:blipFill");
+      }
       ReadChartFillAndLine(node, ASeries->Chart(), &fill, &line);
     } else if (Is(node, "c:explosion")) {
       if (!TryInt(Val(node), explosion)) explosion = 0;
     }
   }
-  if (hasIndex) ASeries->DataPointStyles.AddStyle(index, &fill, &line, explosion);
+  if (hasIndex)
+    ASeries->DataPointStyles.AddStyle(index, hasFill ? &fill : nullptr, hasLine ? &line : nullptr, explosion);
 }
 
 void TsSpreadOOXMLChartReader::ReadChartSeriesTrendline(TDOMNode ANode, TsChartSeries* ASeries) {
@@ -234,8 +248,14 @@ void TsSpreadOOXMLChartReader::ReadChartSeriesTrendline(TDOMNode ANode, TsChartS
     } else if (Is(node, "c:dispEq")) {
       if (val == "1") trend.DisplayEquation = true;
     } else if (Is(node, "c:trendlineLbl")) {
+      TsTrendlineEquation& equation = trend.Equation;
       const TDOMNode numFmt = node.child("c:numFmt");
-      if (HasAttr(numFmt, "formatCode")) trend.Equation.NumberFormat = GetAttrValue(numFmt, "formatCode");
+      if (HasAttr(numFmt, "formatCode")) equation.NumberFormat = GetAttrValue(numFmt, "formatCode");
+      if (const TDOMNode spPr = node.child("c:spPr"))
+        ReadChartFillAndLine(spPr, ASeries->Chart(), &equation.Fill, &equation.Border);
+      float angle = 0;
+      ReadChartTextProps(node.child("c:txPr"), equation.Font, angle);
+      ReadChartManualLayout(node.child("c:layout"), ASeries->Chart(), equation.Left, equation.Top);
     }
   }
 }

@@ -49,7 +49,4 @@ inline bool TryRoundedInt(const std::string& AText, int32_t& AValue) {
   return true;
 }
 
-inline constexpr double kMillimetresPerPoint = 0.35277777777777775;
-inline constexpr double kEMUPerPoint = 12700;
-
 }  // namespace celvane::chartxml

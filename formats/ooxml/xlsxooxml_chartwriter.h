@@ -7,6 +7,8 @@
 // and one line in the error log.
 #include <array>
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -78,10 +80,17 @@ class TsSpreadOOXMLChartWriter : public TsBasicSpreadChartWriter, public TsOOXML
                               std::string& AXAxisElement);
   void WriteChartSeriesGroup(TsChartXMLWriter& AOut, TsChart& AChart,
                              const std::vector<TsChartSeries*>& ARun);
+  // The element of one group around the series of ARun: AHead writes what
+  // stands before c:varyColors, ATail what follows the series; either may be empty.
+  void WriteChartGroup(TsChartXMLWriter& AOut, std::string_view AElement,
+                       const std::vector<TsChartSeries*>& ARun, bool AVaryColors,
+                       const std::function<void()>& AHead, const std::function<void()>& ATail, bool AAxisIDs);
   // The two c:axId of a group, from its last series.
   void WriteGroupAxisIDs(TsChartXMLWriter& AOut, const TsChartSeries& ASeries);
   void WriteEmptyGroup(TsChartXMLWriter& AOut, TsChart& AChart);
   int32_t NewAxisID();
+  // The c:axId of one of AChart's four axes.
+  int32_t AxisID(const TsChart& AChart, const TsChartAxis& AAxis) const;
 
   // ---------------------------------------------------------------- series
   void WriteChartSeriesProps(TsChartXMLWriter& AOut, TsChartSeries& ASeries);
@@ -97,6 +106,9 @@ class TsSpreadOOXMLChartWriter : public TsBasicSpreadChartWriter, public TsOOXML
   void WriteChartErrorBars(TsChartXMLWriter& AOut, TsChartSeries& ASeries, int32_t ADirection);
   void WriteChartTrendline(TsChartXMLWriter& AOut, const TsChartSeries& ASeries);
   void WriteChartSeriesLabels(TsChartXMLWriter& AOut, const TsChartSeries& ASeries);
+  // The number format (none when empty), shape and font of data labels and of a trend line's label.
+  void WriteChartLabelLook(TsChartXMLWriter& AOut, const TsChart& AChart, const std::string& AFormat,
+                           const TsChartFill* AFill, const TsChartLine* ALine, const TsFont& AFont);
   // Nothing for an empty range.
   void WriteChartRange(TsChartXMLWriter& AOut, const TsChartRange& ARange, std::string_view AElement,
                        std::string_view ARefElement, bool ACached);
@@ -113,10 +125,18 @@ class TsSpreadOOXMLChartWriter : public TsBasicSpreadChartWriter, public TsOOXML
                            const TsChartLine& ALine);
   static std::string GetChartAxisTickMarks(TsChartAxisTicks ATicks);
   void WriteChartAxisTitle(TsChartXMLWriter& AOut, const TsChartAxis& AAxis);
-  void WriteChartLabelTextProps(TsChartXMLWriter& AOut, const TsFont& AFont);
-  void WriteChartTitle(TsChartXMLWriter& AOut, const TsChartText& ATitle, double ARotationAngle);
+  // ARotationAngle in degrees counter-clockwise.
+  void WriteChartLabelTextProps(TsChartXMLWriter& AOut, const TsFont& AFont, double ARotationAngle = 0);
+  // No angle writes no rotation.
+  void WriteChartBodyProps(TsChartXMLWriter& AOut, std::optional<double> ARotationAngle);
+  void WriteChartTitle(TsChartXMLWriter& AOut, const TsChartText& ATitle,
+                       std::optional<double> ARotationAngle);
   void WriteChartLegend(TsChartXMLWriter& AOut, const TsChartLegend& ALegend);
-  void WriteChartRichText(TsChartXMLWriter& AOut, const TsChartText& AText, double ARotationAngle);
+  // A c:layout that puts an element's top left corner at ALeft, ATop (millimetres
+  // from the chart's corner), as fractions of the chart's size.
+  void WriteChartManualLayout(TsChartXMLWriter& AOut, const TsChart& AChart, double ALeft, double ATop);
+  void WriteChartRichText(TsChartXMLWriter& AOut, const TsChartText& AText,
+                          std::optional<double> ARotationAngle);
   // AElementName: "a:defRPr" or "a:rPr".
   void WriteChartFont(TsChartXMLWriter& AOut, const TsFont& AFont, std::string_view AElementName);
 
@@ -137,7 +157,8 @@ class TsSpreadOOXMLChartWriter : public TsBasicSpreadChartWriter, public TsOOXML
   std::vector<TTempStream> FChartRelsStreams;
   // Per chart: whether its part was written.
   std::vector<bool> FWritten;
-  // The c:axId of the axis of each alignment in the chart being written.
+  // The c:axId of the x, y, secondary x and secondary y axis of the chart being
+  // written. By axis, not by alignment: two axes may stand on one side.
   std::array<int32_t, 4> FAxisIDs{};
   int32_t FSeriesIndex = 0;
 };

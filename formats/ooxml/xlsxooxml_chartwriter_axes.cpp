@@ -1,19 +1,20 @@
 // The axes, chart title, legend, rich texts and fonts of a chart part.
+#include <optional>
 #include <stdexcept>
 
 #include "formats/ooxml/xlsxooxml_chartwriter.h"
-#include "formats/ooxml/xlsxooxml_chartwriter_units.h"
+#include "model/dozChartUtils.h"
 #include "model/dozUtils.h"
+#include "model/roDadovedirad.h"
 
 namespace celvane {
 
-using namespace chartwriter;
-
 namespace {
 
-// By TsChartAxisAlignment; a top axis is written as a bottom one.
-constexpr const char* kAxisPositions[4] = {"l", "b", "r", "b"};
-constexpr const char* kRotatedAxisPositions[4] = {"b", "l", "t", "l"};
+// By TsChartAxisAlignment. Rotated axes turn a quarter clockwise: the
+// bottom axis stands on the left, the top one on the right.
+constexpr const char* kAxisPositions[4] = {"l", "t", "r", "b"};
+constexpr const char* kRotatedAxisPositions[4] = {"b", "r", "t", "l"};
 
 // By TsChartLegendPosition.
 constexpr const char* kLegendPositions[4] = {"r", "t", "b", "l"};
@@ -31,10 +32,13 @@ std::string TsSpreadOOXMLChartWriter::GetChartAxisTickMarks(TsChartAxisTicks ATi
 void TsSpreadOOXMLChartWriter::WriteChartAxis(TsChartXMLWriter& AOut, TsChart& AChart, TsChartAxis& AAxis,
                                               std::string_view AElementName) {
   const TsChartAxis* cross = AAxis.GetCrossAxis();
-  const bool deleted = &AAxis == &AChart.X2Axis;
+  // The secondary x axis only carries the secondary y axis. A hidden axis is
+  // written deleted, with its settings; not the secondary y axis, though:
+  // readers move the series of a deleted secondary axis to the primary one.
+  const bool deleted = &AAxis == &AChart.X2Axis || (!AAxis.GetVisible() && &AAxis != &AChart.Y2Axis);
   const size_t alignment = AAxis.Alignment % 4;
   AOut.Start(AElementName);
-  AOut.ValInt("c:axId", FAxisIDs[alignment]);
+  AOut.ValInt("c:axId", AxisID(AChart, AAxis));
   WriteChartAxisScaling(AOut, AAxis);
   AOut.ValInt("c:delete", deleted);
   AOut.Val("c:axPos", AChart.RotatedAxes ? kRotatedAxisPositions[alignment] : kAxisPositions[alignment]);
@@ -43,16 +47,21 @@ void TsSpreadOOXMLChartWriter::WriteChartAxis(TsChartXMLWriter& AOut, TsChart& A
     WriteChartGridLines(AOut, AChart, "c:minorGridlines", AAxis.MinorGridLines);
   }
   WriteChartAxisTitle(AOut, AAxis);
+  // Without a format of its own the axis shows its cells' format.
+  const std::string& format = AAxis.DateTimeAxis && !AAxis.DateTimeLabelFormat.empty()
+                                  ? AAxis.DateTimeLabelFormat
+                                  : AAxis.LabelFormat;
   AOut.Start("c:numFmt");
-  AOut.Attribute("formatCode", AAxis.DateTimeAxis ? "mm/dd/yyyy" : "General");
-  AOut.Attribute("sourceLinked", "1");
+  AOut.Attribute("formatCode", format.empty() ? "General" : format);
+  AOut.Attribute("sourceLinked", format.empty() ? "1" : "0");
   AOut.End();
   AOut.Val("c:majorTickMark", GetChartAxisTickMarks(AAxis.MajorTicks));
   AOut.Val("c:minorTickMark", GetChartAxisTickMarks(AAxis.MinorTicks));
-  AOut.Val("c:tickLblPos", "nextTo");
-  if (AAxis.ShowLabels) WriteChartLabelTextProps(AOut, AAxis.LabelFont);
-  AOut.ValInt("c:crossAx", FAxisIDs[(cross ? cross->Alignment : AAxis.Alignment) % 4]);
-  if (!deleted) {
+  AOut.Val("c:tickLblPos", AAxis.ShowLabels ? "nextTo" : "none");
+  WriteChartShapeProps(AOut, AChart, nullptr, &AAxis.AxisLine);
+  WriteChartLabelTextProps(AOut, AAxis.LabelFont, AAxis.LabelRotation);
+  AOut.ValInt("c:crossAx", AxisID(AChart, cross ? *cross : AAxis));
+  if (&AAxis != &AChart.X2Axis) {
     switch (AAxis.Position) {
       case capStart:
         AOut.Val("c:crosses", "min");
@@ -95,12 +104,15 @@ void TsSpreadOOXMLChartWriter::WriteChartGridLines(TsChartXMLWriter& AOut, const
 }
 
 void TsSpreadOOXMLChartWriter::WriteChartAxisTitle(TsChartXMLWriter& AOut, const TsChartAxis& AAxis) {
+  // A title turned the axis' own way has no rotation: readers turn it along the axis.
   if (AAxis.Title.GetVisible() && !AAxis.Title.Caption.empty())
-    WriteChartTitle(AOut, AAxis.Title, AAxis.GetTitleRotationAngle());
+    WriteChartTitle(
+        AOut, AAxis.Title,
+        AAxis.DefaultTitleRotation ? std::nullopt : std::optional<double>(AAxis.GetTitleRotationAngle()));
 }
 
 void TsSpreadOOXMLChartWriter::WriteChartTitle(TsChartXMLWriter& AOut, const TsChartText& ATitle,
-                                               double ARotationAngle) {
+                                               std::optional<double> ARotationAngle) {
   if (!ATitle.GetVisible() || ATitle.Caption.empty()) return;
   AOut.Start("c:title");
   WriteChartRichText(AOut, ATitle, ARotationAngle);
@@ -110,13 +122,11 @@ void TsSpreadOOXMLChartWriter::WriteChartTitle(TsChartXMLWriter& AOut, const TsC
 }
 
 void TsSpreadOOXMLChartWriter::WriteChartRichText(TsChartXMLWriter& AOut, const TsChartText& AText,
-                                                  double ARotationAngle) {
+                                                  std::optional<double> ARotationAngle) {
   if (!AText.GetVisible()) return;
   AOut.Start("c:tx");
   AOut.Start("c:rich");
-  AOut.Start("a:bodyPr");
-  AOut.AttributeInt("rot", RoundToInt(-ARotationAngle * kDegree));
-  AOut.End();
+  WriteChartBodyProps(AOut, ARotationAngle);
   AOut.Start("a:p");
   AOut.Start("a:pPr");
   WriteChartFont(AOut, AText.Font, "a:defRPr");
@@ -130,16 +140,38 @@ void TsSpreadOOXMLChartWriter::WriteChartRichText(TsChartXMLWriter& AOut, const 
   AOut.End();
 }
 
-void TsSpreadOOXMLChartWriter::WriteChartLabelTextProps(TsChartXMLWriter& AOut, const TsFont& AFont) {
-  AOut.Start("c:txPr");
+void TsSpreadOOXMLChartWriter::WriteChartBodyProps(TsChartXMLWriter& AOut,
+                                                   std::optional<double> ARotationAngle) {
   AOut.Start("a:bodyPr");
+  if (ARotationAngle) AOut.AttributeInt("rot", RoundToInt(-*ARotationAngle * kDrawingMLDegree));
   AOut.End();
+}
+
+void TsSpreadOOXMLChartWriter::WriteChartLabelTextProps(TsChartXMLWriter& AOut, const TsFont& AFont,
+                                                        double ARotationAngle) {
+  AOut.Start("c:txPr");
+  WriteChartBodyProps(AOut, ARotationAngle != 0 ? std::optional<double>(ARotationAngle) : std::nullopt);
   AOut.Start("a:lstStyle");
   AOut.End();
   AOut.Start("a:p");
   AOut.Start("a:pPr");
   WriteChartFont(AOut, AFont, "a:defRPr");
   AOut.End();
+  AOut.End();
+  AOut.End();
+}
+
+void TsSpreadOOXMLChartWriter::WriteChartManualLayout(TsChartXMLWriter& AOut, const TsChart& AChart,
+                                                      double ALeft, double ATop) {
+  const double width = Book().ConvertUnits(AChart.Width, Book().Units(), suMillimeters);
+  const double height = Book().ConvertUnits(AChart.Height, Book().Units(), suMillimeters);
+  if (!(width > 0) || !(height > 0)) return;
+  AOut.Start("c:layout");
+  AOut.Start("c:manualLayout");
+  AOut.Val("c:xMode", "edge");
+  AOut.Val("c:yMode", "edge");
+  ValFloat(AOut, "c:x", ALeft / width);
+  ValFloat(AOut, "c:y", ATop / height);
   AOut.End();
   AOut.End();
 }
@@ -167,9 +199,12 @@ void TsSpreadOOXMLChartWriter::WriteChartFont(TsChartXMLWriter& AOut, const TsFo
   AOut.Start("a:solidFill");
   AOut.Val("a:srgbClr", ColorToHexStr(AFont.Color));
   AOut.End();
-  AOut.Start("a:latin");
-  AOut.Attribute("typeface", AFont.FontName.empty() ? "Arial" : AFont.FontName);
-  AOut.End();
+  // A font without a name leaves the typeface to the reader.
+  if (!AFont.FontName.empty()) {
+    AOut.Start("a:latin");
+    AOut.Attribute("typeface", AFont.FontName);
+    AOut.End();
+  }
   AOut.End();
 }
 

@@ -3,15 +3,14 @@
 #include <cmath>
 
 #include "formats/ooxml/xlsxooxml_chartwriter.h"
-#include "formats/ooxml/xlsxooxml_chartwriter_units.h"
+#include "model/dozChartRefs.h"
+#include "model/dozChartUtils.h"
 #include "model/dozImages.h"
 #include "model/dozUtils.h"
 #include "model/roDadovedirad.h"
 #include "runtime/StrUtils.h"
 
 namespace celvane {
-
-using namespace chartwriter;
 
 namespace {
 
@@ -33,7 +32,7 @@ std::string HatchWord(const std::string& AName) {
 }
 
 int64_t Fraction(double AValue) {
-  return RoundToInt(AValue * kFraction);
+  return RoundToInt(AValue * kDrawingMLFraction);
 }
 
 }  // namespace
@@ -50,7 +49,7 @@ void TsSpreadOOXMLChartWriter::WriteChartShapeProps(TsChartXMLWriter& AOut, cons
 void TsSpreadOOXMLChartWriter::WriteChartColor(TsChartXMLWriter& AOut, const TsChartColor& AColor) {
   AOut.Start("a:srgbClr");
   AOut.Attribute("val", ColorToHexStr(AColor.Color));
-  if (AColor.Transparency > 0) AOut.ValInt("a:alpha", TransparencyToAlpha(AColor.Transparency));
+  if (const int32_t alpha = ChartOpacity(AColor, 100000); alpha >= 0) AOut.ValInt("a:alpha", alpha);
   AOut.End();
 }
 
@@ -88,7 +87,7 @@ void TsSpreadOOXMLChartWriter::WriteChartFill(TsChartXMLWriter& AOut, const TsCh
       AOut.End();
       if (linear) {
         AOut.Start("a:lin");
-        AOut.AttributeInt("ang", RoundToInt(AngleInCircle(-gradient.Angle) * kDegree));
+        AOut.AttributeInt("ang", RoundToInt(AngleInCircle(-gradient.Angle) * kDrawingMLDegree));
         AOut.Attribute("scaled", "1");
         AOut.End();
       } else {

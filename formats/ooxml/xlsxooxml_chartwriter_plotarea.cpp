@@ -1,5 +1,8 @@
 // The plot area of a chart part: the chart-type groups with their series,
 // then the axes.
+#include <algorithm>
+#include <functional>
+
 #include "formats/ooxml/xlsxooxml_chartwriter.h"
 #include "formula/dozEvalContext.h"
 #include "model/dozUtils.h"
@@ -59,9 +62,16 @@ int32_t TsSpreadOOXMLChartWriter::NewAxisID() {
   return static_cast<int32_t>(Book().RandomSource().Next() * 2147483647.0);
 }
 
+int32_t TsSpreadOOXMLChartWriter::AxisID(const TsChart& AChart, const TsChartAxis& AAxis) const {
+  if (&AAxis == &AChart.YAxis) return FAxisIDs[1];
+  if (&AAxis == &AChart.X2Axis) return FAxisIDs[2];
+  if (&AAxis == &AChart.Y2Axis) return FAxisIDs[3];
+  return FAxisIDs[0];
+}
+
 void TsSpreadOOXMLChartWriter::WriteChartPlotArea(TsChartXMLWriter& AOut, TsChart& AChart) {
-  for (const TsChartAxisAlignment alignment : {caaBottom, caaLeft, caaRight, caaTop})
-    FAxisIDs[alignment] = NewAxisID();
+  // Drawn in the order bottom, left, right, top of the axes' usual places.
+  for (const int axis : {0, 1, 3, 2}) FAxisIDs[static_cast<size_t>(axis)] = NewAxisID();
   FSeriesIndex = 0;
   AOut.Start("c:plotArea");
   std::string primaryX, secondaryX;
@@ -94,14 +104,14 @@ bool TsSpreadOOXMLChartWriter::WriteChartSeriesGroups(TsChartXMLWriter& AOut, Ts
     if ((s->YAxis == calSecondary) == (AYAxis == 1)) series.push_back(s);
   }
   if (series.empty()) return false;
-  AXAxisElement = "c:catAx";
+  const TsChartAxis& xAxis = AYAxis == 1 ? AChart.X2Axis : AChart.XAxis;
+  AXAxisElement = xAxis.DateTimeAxis ? "c:dateAx" : "c:catAx";
   for (size_t first = 0; first < series.size();) {
     const TGroupKind kind = GroupKindOf(*series[first]);
     size_t last = first + 1;
     if (!HasGroupOfItsOwn(kind))
       while (last < series.size() && GroupKindOf(*series[last]) == kind) ++last;
     if (kind == TGroupKind::Scatter || kind == TGroupKind::Bubble) AXAxisElement = "c:valAx";
-    if (kind == TGroupKind::Stock) AXAxisElement = "c:dateAx";
     WriteChartSeriesGroup(AOut, AChart,
                           std::vector<TsChartSeries*>(series.begin() + static_cast<ptrdiff_t>(first),
                                                       series.begin() + static_cast<ptrdiff_t>(last)));
@@ -113,8 +123,8 @@ bool TsSpreadOOXMLChartWriter::WriteChartSeriesGroups(TsChartXMLWriter& AOut, Ts
 void TsSpreadOOXMLChartWriter::WriteGroupAxisIDs(TsChartXMLWriter& AOut, const TsChartSeries& ASeries) {
   const TsChart& chart = *ASeries.Chart();
   const TsChartAxis& xAxis = ASeries.YAxis == calSecondary ? chart.X2Axis : chart.XAxis;
-  AOut.ValInt("c:axId", FAxisIDs[xAxis.Alignment]);
-  AOut.ValInt("c:axId", FAxisIDs[ASeries.GetYAxis()->Alignment]);
+  AOut.ValInt("c:axId", AxisID(chart, xAxis));
+  AOut.ValInt("c:axId", AxisID(chart, *ASeries.GetYAxis()));
 }
 
 void TsSpreadOOXMLChartWriter::WriteEmptyGroup(TsChartXMLWriter& AOut, TsChart& AChart) {
@@ -122,8 +132,24 @@ void TsSpreadOOXMLChartWriter::WriteEmptyGroup(TsChartXMLWriter& AOut, TsChart& 
   AOut.Val("c:barDir", AChart.RotatedAxes ? "bar" : "col");
   AOut.Val("c:grouping", "clustered");
   AOut.ValInt("c:varyColors", 0);
-  AOut.ValInt("c:axId", FAxisIDs[AChart.XAxis.Alignment]);
-  AOut.ValInt("c:axId", FAxisIDs[AChart.YAxis.Alignment]);
+  AOut.ValInt("c:axId", AxisID(AChart, AChart.XAxis));
+  AOut.ValInt("c:axId", AxisID(AChart, AChart.YAxis));
+  AOut.End();
+}
+
+void TsSpreadOOXMLChartWriter::WriteChartGroup(TsChartXMLWriter& AOut, std::string_view AElement,
+                                               const std::vector<TsChartSeries*>& ARun, bool AVaryColors,
+                                               const std::function<void()>& AHead,
+                                               const std::function<void()>& ATail, bool AAxisIDs) {
+  AOut.Start(AElement);
+  if (AHead) AHead();
+  AOut.ValInt("c:varyColors", AVaryColors);
+  for (TsChartSeries* series : ARun) {
+    WriteChartSeriesProps(AOut, *series);
+    ++FSeriesIndex;
+  }
+  if (ATail) ATail();
+  if (AAxisIDs) WriteGroupAxisIDs(AOut, *ARun.back());
   AOut.End();
 }
 
@@ -131,82 +157,72 @@ void TsSpreadOOXMLChartWriter::WriteChartSeriesGroup(TsChartXMLWriter& AOut, TsC
                                                      const std::vector<TsChartSeries*>& ARun) {
   TsChartSeries& first = *ARun.front();
   TsChartSeries& last = *ARun.back();
-  const auto writeSeries = [&] {
-    for (TsChartSeries* series : ARun) {
-      WriteChartSeriesProps(AOut, *series);
-      ++FSeriesIndex;
-    }
+  // Line and scatter charts are smoothed as a whole; DrawingML has no other interpolation.
+  const bool smooth = AChart.Interpolation == ciCubicSpline || AChart.Interpolation == ciBSpline;
+  const auto grouping = [&](bool ABar) {
+    return [&AOut, &AChart, ABar] { AOut.Val("c:grouping", GroupingWord(AChart.StackMode, ABar)); };
   };
   switch (GroupKindOf(first)) {
     case TGroupKind::None:
       FSeriesIndex += static_cast<int32_t>(ARun.size());
       break;
     case TGroupKind::Area:
-      AOut.Start("c:areaChart");
-      AOut.Val("c:grouping", GroupingWord(AChart.StackMode, false));
-      AOut.ValInt("c:varyColors", 0);
-      writeSeries();
-      WriteGroupAxisIDs(AOut, last);
-      AOut.End();
-      break;
-    case TGroupKind::Bar:
-      AOut.Start("c:barChart");
-      AOut.Val("c:barDir", AChart.RotatedAxes ? "bar" : "col");
-      AOut.Val("c:grouping", GroupingWord(AChart.StackMode, true));
-      AOut.ValInt("c:varyColors", 0);
-      writeSeries();
-      AOut.ValInt("c:gapWidth", AChart.BarGapWidthPercent);
-      AOut.ValInt("c:overlap",
-                  AChart.StackMode != csmNone && last.GroupIndex >= 0 ? 100 : AChart.BarOverlapPercent);
-      WriteGroupAxisIDs(AOut, last);
-      AOut.End();
+      WriteChartGroup(AOut, "c:areaChart", ARun, false, grouping(false), nullptr, true);
       break;
     case TGroupKind::Line:
-      AOut.Start("c:lineChart");
-      AOut.Val("c:grouping", GroupingWord(AChart.StackMode, false));
-      AOut.ValInt("c:varyColors", 0);
-      writeSeries();
-      WriteGroupAxisIDs(AOut, last);
-      AOut.End();
+      WriteChartGroup(
+          AOut, "c:lineChart", ARun, false, grouping(false),
+          [&] {
+            if (smooth) AOut.ValInt("c:smooth", 1);
+          },
+          true);
+      break;
+    case TGroupKind::Bar:
+      WriteChartGroup(
+          AOut, "c:barChart", ARun, false,
+          [&] {
+            AOut.Val("c:barDir", AChart.RotatedAxes ? "bar" : "col");
+            grouping(true)();
+          },
+          [&] {
+            AOut.ValInt("c:gapWidth", AChart.BarGapWidthPercent);
+            AOut.ValInt("c:overlap",
+                        AChart.StackMode != csmNone && last.GroupIndex >= 0 ? 100 : AChart.BarOverlapPercent);
+          },
+          true);
       break;
     case TGroupKind::Scatter:
-      AOut.Start("c:scatterChart");
-      AOut.Val("c:scatterStyle", AChart.Interpolation == ciCubicSpline || AChart.Interpolation == ciBSpline
-                                     ? "smoothMarker"
-                                     : "lineMarker");
-      AOut.ValInt("c:varyColors", 0);
-      writeSeries();
-      WriteGroupAxisIDs(AOut, last);
-      AOut.End();
+      WriteChartGroup(
+          AOut, "c:scatterChart", ARun, false,
+          [&] { AOut.Val("c:scatterStyle", smooth ? "smoothMarker" : "lineMarker"); }, nullptr, true);
       break;
     case TGroupKind::Bubble: {
       const auto& bubble = static_cast<const TsBubbleSeries&>(last);
-      AOut.Start("c:bubbleChart");
-      AOut.ValInt("c:varyColors", 0);
-      writeSeries();
-      AOut.ValInt("c:bubbleScale", RoundToInt(bubble.BubbleScale * 100));
-      if (bubble.BubbleSizeMode == 0) AOut.Val("c:sizeRepresents", "w");
-      WriteGroupAxisIDs(AOut, last);
-      AOut.End();
+      WriteChartGroup(
+          AOut, "c:bubbleChart", ARun, false, nullptr,
+          [&] {
+            AOut.ValInt("c:bubbleScale", RoundToInt(bubble.BubbleScale * 100));
+            if (bubble.BubbleSizeMode == 0) AOut.Val("c:sizeRepresents", "w");
+          },
+          true);
       break;
     }
     case TGroupKind::Radar:
-      AOut.Start("c:radarChart");
-      AOut.Val("c:radarStyle", first.GetChartType() == ctFilledRadar ? "filled" : "marker");
-      AOut.ValInt("c:varyColors", 0);
-      writeSeries();
-      WriteGroupAxisIDs(AOut, last);
-      AOut.End();
+      WriteChartGroup(
+          AOut, "c:radarChart", ARun, false,
+          [&] { AOut.Val("c:radarStyle", first.GetChartType() == ctFilledRadar ? "filled" : "marker"); },
+          nullptr, true);
       break;
     case TGroupKind::Pie: {
       const auto& pie = static_cast<const TsPieSeries&>(first);
       const bool doughnut = pie.InnerRadiusPercent >= 1;
-      AOut.Start(doughnut ? "c:doughnutChart" : "c:pieChart");
-      AOut.ValInt("c:varyColors", 1);
-      writeSeries();
-      AOut.ValInt("c:firstSliceAng", ((90 - int64_t{pie.StartAngle}) % 360 + 360) % 360);
-      if (doughnut) AOut.ValInt("c:holeSize", pie.InnerRadiusPercent);
-      AOut.End();
+      WriteChartGroup(
+          AOut, doughnut ? "c:doughnutChart" : "c:pieChart", ARun, true, nullptr,
+          [&] {
+            AOut.ValInt("c:firstSliceAng", ((90 - int64_t{pie.StartAngle}) % 360 + 360) % 360);
+            if (doughnut) AOut.ValInt("c:holeSize", pie.InnerRadiusPercent);
+          },
+          false);
       break;
     }
     case TGroupKind::Stock: {
@@ -223,7 +239,9 @@ void TsSpreadOOXMLChartWriter::WriteChartSeriesGroup(TsChartXMLWriter& AOut, TsC
       AOut.End();
       if (stock.CandleStick) {
         AOut.Start("c:upDownBars");
-        AOut.ValInt("c:gapWidth", 150);
+        // The gap between candles in percent of a candle's width.
+        const double width = std::clamp(stock.TickWidthPercent, 1, 100);
+        AOut.ValInt("c:gapWidth", std::clamp<int64_t>(RoundToInt((100 / width - 1) * 100), 0, 500));
         AOut.Start("c:upBars");
         WriteChartShapeProps(AOut, AChart, &stock.CandleStickUpFill, &stock.CandleStickUpBorder);
         AOut.End();

@@ -59,13 +59,9 @@ void TsSpreadOOXMLChartWriter::WriteChartSeriesProps(TsChartXMLWriter& AOut, TsC
   AOut.ValInt("c:idx", FSeriesIndex);
   AOut.ValInt("c:order", FSeriesIndex);
   WriteChartSeriesTitle(AOut, ASeries);
-  if (lineSeries && !bubble && type != ctFilledRadar) {
-    AOut.Start("c:spPr");
-    WriteChartLine(AOut, chart, &ASeries.Line, !lineSeries->ShowLines);
-    AOut.End();
-  } else {
-    WriteChartShapeProps(AOut, chart, &ASeries.Fill, &ASeries.Line);
-  }
+  // Lines and radar lines draw no fill, but it is the series' all the same.
+  WriteChartShapeProps(AOut, chart, &ASeries.Fill, &ASeries.Line,
+                       lineSeries && !bubble && type != ctFilledRadar && !lineSeries->ShowLines);
   if (lineSeries && !bubble) {
     AOut.Start("c:marker");
     WriteChartMarker(AOut, chart, lineSeries->ShowSymbols, lineSeries->Symbol, lineSeries->SymbolWidth,
@@ -99,6 +95,8 @@ void TsSpreadOOXMLChartWriter::WriteChartStockSeriesPart(TsChartXMLWriter& AOut,
   AOut.Start("c:ser");
   AOut.ValInt("c:idx", ANumber);
   AOut.ValInt("c:order", ANumber);
+  // Only the close values name the series: a reader takes the title of the last part.
+  if (APart == 3) WriteChartSeriesTitle(AOut, ASeries);
   AOut.Start("c:spPr");
   WriteChartLine(AOut, chart, nullptr, true);
   AOut.End();
@@ -138,7 +136,13 @@ void TsSpreadOOXMLChartWriter::WriteChartDataPointStyles(TsChartXMLWriter& AOut,
     AOut.Start("c:dPt");
     AOut.ValInt("c:idx", style.DataPointIndex);
     if (style.PieOffset > 0) AOut.ValInt("c:explosion", style.PieOffset);
-    WriteChartShapeProps(AOut, chart, style.Background.get(), style.Border.get());
+    // What the style leaves out the point takes from its series.
+    if (style.Background || style.Border) {
+      AOut.Start("c:spPr");
+      if (style.Background) WriteChartFill(AOut, chart, style.Background.get());
+      if (style.Border) WriteChartLine(AOut, chart, style.Border.get(), false);
+      AOut.End();
+    }
     AOut.End();
   }
 }
@@ -196,20 +200,37 @@ void TsSpreadOOXMLChartWriter::WriteChartTrendline(TsChartXMLWriter& AOut, const
   if (trend.ForceYIntercept) ValFloat(AOut, "c:intercept", trend.YInterceptValue);
   AOut.ValInt("c:dispRSqr", trend.DisplayRSquare);
   AOut.ValInt("c:dispEq", trend.DisplayEquation);
+  if (trend.DisplayEquation || trend.DisplayRSquare) {
+    const TsTrendlineEquation& equation = trend.Equation;
+    AOut.Start("c:trendlineLbl");
+    if (!equation.IsDefaultPosition())
+      WriteChartManualLayout(AOut, *ASeries.Chart(), equation.Left, equation.Top);
+    WriteChartLabelLook(AOut, *ASeries.Chart(), equation.NumberFormat, &equation.Fill, &equation.Border,
+                        equation.Font);
+    AOut.End();
+  }
   AOut.End();
+}
+
+void TsSpreadOOXMLChartWriter::WriteChartLabelLook(TsChartXMLWriter& AOut, const TsChart& AChart,
+                                                   const std::string& AFormat, const TsChartFill* AFill,
+                                                   const TsChartLine* ALine, const TsFont& AFont) {
+  if (!AFormat.empty()) {
+    AOut.Start("c:numFmt");
+    AOut.Attribute("formatCode", AFormat);
+    AOut.Attribute("sourceLinked", "0");
+    AOut.End();
+  }
+  WriteChartShapeProps(AOut, AChart, AFill, ALine);
+  WriteChartLabelTextProps(AOut, AFont);
 }
 
 void TsSpreadOOXMLChartWriter::WriteChartSeriesLabels(TsChartXMLWriter& AOut, const TsChartSeries& ASeries) {
   const TsChartDataLabels labels = ASeries.DataLabels;
   if (labels.ToOrdinal() == 0) return;
   AOut.Start("c:dLbls");
-  if (!ASeries.LabelFormat.empty()) {
-    AOut.Start("c:numFmt");
-    AOut.Attribute("formatCode", ASeries.LabelFormat);
-    AOut.Attribute("sourceLinked", "0");
-    AOut.End();
-  }
-  WriteChartShapeProps(AOut, *ASeries.Chart(), &ASeries.LabelBackground, &ASeries.LabelBorder);
+  WriteChartLabelLook(AOut, *ASeries.Chart(), ASeries.LabelFormat, &ASeries.LabelBackground,
+                      &ASeries.LabelBorder, ASeries.LabelFont);
   if (ASeries.LabelPosition < kLabelPositionWords.size() && *kLabelPositionWords[ASeries.LabelPosition])
     AOut.Val("c:dLblPos", kLabelPositionWords[ASeries.LabelPosition]);
   AOut.ValInt("c:showLegendKey", labels.Contains(cdlSymbol));

@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QTest>
 #include <QTimer>
 #include <functional>
 #include <memory>
@@ -21,6 +22,7 @@
 #include "controls/roDadovediradGrid.h"
 #include "formula/dozFuncRegistry.h"
 #include "model/roDadovedirad.h"
+#include "tests/support/PaintCounter.h"
 #include "tests/support/ScratchDir.h"
 
 namespace celvane {
@@ -156,6 +158,33 @@ TEST_F(MainDialogs, ASearchFindsThreeCellsThenSaysItFoundNoMore) {
   form->WorkbookSource()->CreateNewWorkbook();
   EXPECT_EQ(nullptr, search->SearchEngine());
   EXPECT_EQ(form->WorkbookSource()->Workbook(), search->Workbook());
+  search->done(QDialog::Rejected);
+  DefaultSearchParams() = {"", {}, swWorksheet};
+  DefaultReplaceParams() = {"", {roConfirmReplacement}};
+}
+
+TEST_F(MainDialogs, ReplaceAllRepaintsTheGridOnceAfterTheCellsChanged) {
+  for (uint32_t r = 0; r < 40; ++r) Sheet()->WriteText(r, 1, "old " + std::to_string(r));
+  // A formula whose result the recalculation after the replacing changes.
+  Sheet()->Workbook()->SetOptions(Sheet()->Workbook()->Options() + boAutoCalc);
+  Sheet()->WriteFormulaAt(0, 2, "B1&\"!\"");
+  form->resize(900, 600);
+  form->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+  form->Action("AcSearch")->trigger();
+  auto* search = form->findChild<TSearchForm*>();
+  ASSERT_NE(nullptr, search);
+  search->SetTabIndex(TSearchForm::tabReplace);
+  search->SetSearchParams({"old", {soStartAtBeginningEnd}, swWorksheet});
+  search->SetReplaceParams({"new", {roReplaceAll}});
+  QApplication::processEvents();
+  auto* paints = new testing::TPaintCounter(Grid()->viewport());
+  search->ExecuteClick(false);
+  QApplication::processEvents();
+  EXPECT_EQ(1, paints->Count);
+  EXPECT_EQ((std::vector<std::string>{"40 cells replaced."}), messages);
+  EXPECT_EQ("new 39", Sheet()->ReadAsTextAt(39, 1));
+  EXPECT_EQ("new 0!", Sheet()->ReadAsTextAt(0, 2));
   search->done(QDialog::Rejected);
   DefaultSearchParams() = {"", {}, swWorksheet};
   DefaultReplaceParams() = {"", {roConfirmReplacement}};

@@ -13,10 +13,12 @@
 
 #include "ai/AIFunctions.h"
 #include "app/mrumanager.h"
+#include "app/multirowtabbar.h"
 #include "app/smain.h"
 #include "controls/ctrlstrings.h"
 #include "controls/roDadovediradCtrls.h"
 #include "controls/roDadovediradGrid.h"
+#include "controls/spreadsheetinspector.h"
 #include "formats/ooxml/xlsxooxml_crypto.h"
 #include "formula/dozFuncRegistry.h"
 #include "tests/support/ScratchDir.h"
@@ -165,6 +167,19 @@ TEST_F(MainForm, WithoutASettingsFileTheDefaultsApplyAndClosingWritesThem) {
   Open();
   EXPECT_FALSE(form->DeferFormulaCalculation());
   EXPECT_FALSE(form->Action("AcSettingsDeferCalculation")->isChecked());
+}
+
+TEST_F(MainForm, TheInspectorsTabChoosesItsModeAndTheNextStartOpensThatTab) {
+  Open();
+  form->InspectorTabs()->SetCurrentIndex(3);
+  EXPECT_EQ(imCellProperties, form->Inspector()->Mode());
+  form->close();
+  TIniDocument ini;
+  ini.LoadFromFile(options.SettingsFileName);
+  EXPECT_EQ("Cell properties", ini.ReadString("Inspector", "Page", ""));
+  Open();
+  EXPECT_EQ(3, form->InspectorTabs()->CurrentIndex());
+  EXPECT_EQ(imCellProperties, form->Inspector()->Mode());
 }
 
 TEST_F(MainForm, ClosingWhileMaximizedKeepsTheStoredBounds) {

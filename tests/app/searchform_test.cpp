@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 #include <string>
 #include <vector>
 
@@ -128,6 +131,16 @@ TEST_F(SearchDialog, SearchNextAndPreviousWalkTheMatches) {
   steps.clear();
   form.ExecuteClick(false);
   EXPECT_EQ((std::vector<std::pair<uint32_t, uint32_t>>{{0, 0}}), FoundCells());
+}
+
+TEST_F(SearchDialog, ShownAgainTheSearchTextHasTheFocusAndWhatIsTypedReplacesIt) {
+  Search("apple", {});
+  form.hide();
+  form.show();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+  ASSERT_EQ(form.CbSearchText(), QApplication::focusWidget());
+  QTest::keyClicks(QApplication::focusWidget(), "pear");
+  EXPECT_EQ("pear", form.GetSearchParams().SearchText);
 }
 
 TEST_F(SearchDialog, TheHistoryKeepsTheTenNewestTexts) {

@@ -152,12 +152,15 @@ TEST_F(ViewDialogs, ACommaFileOpensInColumnsWithTheDelimiterChosenInTheDialog) {
   CSVParams().Delimiter = ';';
   const std::string name = dir.File("data.csv");
   std::ofstream(name) << "a,b,c\n1,2,3\n";
+  // Last closed on another page: offered for the delimiter, the dialog shows the one that holds it.
+  TCSVParamsForm(nullptr).PageControl()->setCurrentIndex(4);
   for (const bool ok : {false, true}) {
     int shown = 0;
     Drive = [&](QDialog& ADialog) {
       auto& f = dynamic_cast<TCSVParamsForm&>(ADialog);
       ++shown;
       EXPECT_EQ("Comma ( , )", Shown(f.CbDelimiter()));
+      EXPECT_EQ(0, f.PageControl()->currentIndex());
       if (!ok) return false;
       PressOK(f.ButtonPanel());
       return f.result() == QDialog::Accepted;

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QPushButton>
+#include <QTest>
 #include <string>
 #include <vector>
 
@@ -123,6 +125,35 @@ TEST_F(SortDialog, ChangingTheDirectionAsksForEveryKeyAgain) {
   EXPECT_EQ(1u, errors.size());
   EXPECT_EQ(QDialog::Accepted, form.result());
   EXPECT_FALSE(form.isVisible());
+}
+
+TEST_F(SortDialog, TabWalksTheKeyRowsAndTheFocusedRowIsTheOneDeleted) {
+  form.BtnAddClick();
+  form.BtnAddClick();
+  form.SetKey(2, "Column C");
+  form.SetKey(3, "Column D");
+  form.show();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+  // From the first key on, Tab visits every key row's controls in order, then the buttons.
+  form.CellControl(1, C::gcKey)->setFocus();
+  std::vector<QWidget*> visited;
+  for (int i = 0; i < 9; ++i) {
+    visited.push_back(QApplication::focusWidget());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  }
+  for (int32_t row = 1; row <= 3; ++row)
+    for (const int32_t col : {C::gcKey, C::gcDescending, C::gcIgnoreCase})
+      EXPECT_EQ(form.CellControl(row, col), visited[size_t(3 * (row - 1) + col - 1)]) << row << "," << col;
+  auto* button = qobject_cast<QPushButton*>(QApplication::focusWidget());
+  ASSERT_NE(nullptr, button);
+  EXPECT_EQ("OK", button->text().remove('&').toStdString());
+
+  // A key row the user has gone into is the one "Delete" removes.
+  form.CellControl(2, C::gcDescending)->setFocus();
+  form.BtnDeleteClick();
+  ASSERT_EQ(2, form.KeyRowCount());
+  EXPECT_EQ("Column B", form.CellText(1, C::gcKey));
+  EXPECT_EQ("Column D", form.CellText(2, C::gcKey));
 }
 
 }  // namespace

@@ -270,6 +270,8 @@ TEST(MonthDayNamesEdit, JoinsSplitsAndRefusesOtherCounts) {
   const std::array<std::string, 7> days{"Su", "Mo", "Tu", "We", "Th", "Fr", "Sa"};
   edit.SetNames(days, 7, true, "");
   EXPECT_EQ("Su; Mo; Tu; We; Th; Fr; Sa", edit.Text());
+  // A box too narrow for all the names shows the first ones.
+  EXPECT_EQ(0, edit.Edit()->cursorPosition());
   std::array<std::string, 7> back;
   edit.GetNames(back);
   EXPECT_EQ(days, back);

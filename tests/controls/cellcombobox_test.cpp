@@ -72,6 +72,26 @@ TEST(CellCombobox, FontSizeSelectsWholeSizesAndShowsOthersAsTheyAre) {
   EXPECT_EQ("14", f.box.currentText().toStdString());
 }
 
+TEST(CellCombobox, EveryTargetShowsAFontNameOutsideTheListAsText) {
+  const std::string name = "No Such Family 7";
+  for (const TsFormatTarget target : {ftCell, ftRow, ftCol, ftDefault}) {
+    ComboFixture f(cfiFontName);
+    f.box.SetFormatTarget(target);
+    TsWorksheet* sheet = f.Sheet();
+    TsWorkbook* book = f.Book();
+    TsCellFormat format = book->GetCellFormat(0);
+    format.SetFont(book->AddFont(name, 10, {}, 0));
+    const int32_t index = book->AddCellFormat(format);
+    sheet->WriteFont(sheet->GetCell(1, 1), name, 10, {}, 0);
+    sheet->WriteRowFormatIndex(1, index);
+    sheet->WriteColFormatIndex(1, index);
+    book->SetDefaultFont(name, 10);
+    f.source.SelectCell(1, 1);
+    EXPECT_EQ(-1, f.box.currentIndex()) << int(target);
+    EXPECT_EQ(name, f.box.currentText().toStdString()) << int(target);
+  }
+}
+
 TEST(CellCombobox, TypedFontSizesOutOfRangeAreRefusedNotClamped) {
   struct TCase {
     const char* Typed;

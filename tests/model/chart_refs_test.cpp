@@ -103,6 +103,10 @@ TEST(ChartOpacity, PercentagesBothWays) {
     int32_t Percent;
   } cases[] = {{0.25f, 75}, {0, -1}, {-0.5f, -1}, {NAN, -1}, {1, 0}, {0.5f, 50}, {1.5f, 0}, {0.004f, 100}};
   for (const Case& c : cases) EXPECT_EQ(ChartOpacityPercent(ChartColor(0, c.Transparency)), c.Percent);
+  // DrawingML's alpha counts in 1/100000.
+  EXPECT_EQ(ChartOpacity(ChartColor(0, 0.25f), 100000), 75000);
+  EXPECT_EQ(ChartOpacity(ChartColor(0, 1.5f), 100000), 0);
+  EXPECT_EQ(ChartOpacity(ChartColor(0, 0), 100000), -1);
   EXPECT_FLOAT_EQ(ChartTransparencyOfOpacity(40), 0.6f);
   EXPECT_FLOAT_EQ(ChartTransparencyOfOpacity(100), 0);
   EXPECT_FLOAT_EQ(ChartTransparencyOfOpacity(140), 0);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "model/dozChart.h"
 #include "model/dozChartUtils.h"
 
@@ -35,6 +37,17 @@ TEST(ChartUtils, AlphaAndAngles) {
   EXPECT_EQ(NormalizeAngle(-30), 330);
   EXPECT_EQ(NormalizeAngle(-720), 0);
   EXPECT_EQ(NormalizeAngle(400), 400);
+  EXPECT_EQ(AngleInCircle(-90), 270);
+  EXPECT_EQ(AngleInCircle(720), 0);
+  EXPECT_EQ(AngleInCircle(NAN), 0);
+}
+
+TEST(ChartUtils, DrawingMLColoursAndLengths) {
+  EXPECT_EQ(ColorToHexStr(0xFF0000), "0000ff");  // blue: red is the low byte
+  EXPECT_EQ(ColorToHexStr(0x0A0B0C), "0c0b0a");
+  EXPECT_EQ(MillimetresToEMU(25.4 / 72), 12700);
+  EXPECT_DOUBLE_EQ(EMUToMillimetres(12700), 25.4 / 72);
+  EXPECT_THROW(MillimetresToEMU(NAN), ERoDadovedirad);
 }
 
 // The Office theme's series colours, with the shades worked out in HLS by hand

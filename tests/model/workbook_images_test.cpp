@@ -79,9 +79,11 @@ TEST_F(SheetImages, ImageRecordsOnTheSecondSheetCount) {
 }
 
 TEST_F(SheetImages, AbsolutePositionsFindTheirCellFromTheSheetSizes) {
-  // Row 3 has no record but a cell in the 10 pt default font, which makes it 10 pt high.
+  // Rows 3 and 4 have no record but cells: a row of the 10 pt default font
+  // keeps the default height, one of a 30 pt font is 30 pt high.
   Sheet2->AddCell(3, 0);
-  const double tenPoints = 10 * 25.4 / 72;
+  Sheet2->WriteFont(Sheet2->AddCell(4, 1), "Arial", 30, {}, 0);
+  const double thirtyPoints = 30 * 25.4 / 72;
   const double col2 = kDefaultColWidth + 10;
   const double row2 = 10 + kDefaultRowHeight;
   const double row3 = row2 + kDefaultRowHeight;
@@ -95,7 +97,9 @@ TEST_F(SheetImages, AbsolutePositionsFindTheirCellFromTheSheetSizes) {
       {col2 + 5, row2 + 1, 2, 2, 1, 5},
       {3, row3 + 3, 3, 0, 3, 3},
       // Past the records every line has the default size.
-      {col2 + 10 * kDefaultColWidth + 2, row3 + tenPoints + 2 * kDefaultRowHeight + 0.5, 6, 12, 0.5, 2},
+      {3, row3 + kDefaultRowHeight + thirtyPoints - 1, 4, 0, thirtyPoints - 1, 3},
+      {col2 + 10 * kDefaultColWidth + 2, row3 + kDefaultRowHeight + thirtyPoints + kDefaultRowHeight + 0.5, 6,
+       12, 0.5, 2},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::Message() << "x " << c.x << " y " << c.y);

@@ -113,15 +113,17 @@ TEST_F(OdsChartBody, AxesWithTheirScalesTitlesGridsAndCategories) {
       ChartStyle("y",
                  "<style:chart-properties chart:logarithmic=\"true\" chart:minimum=\"1\" "
                  "chart:maximum=\"1000\" chart:interval-major=\"10\" chart:interval-minor-divisor=\"5\"/>") +
-      ChartStyle("g", "<style:graphic-properties svg:stroke-color=\"#00ff00\"/>");
-  const std::string body = "<chart:plot-area>" +
-                           Axis("primary-x", "x",
-                                "<chart:title><text:p>Months</text:p></chart:title><chart:categories "
-                                "table:cell-range-address=\"Sheet1.$A$2:.$A$5\"/><chartooo:date-scale/>") +
-                           Axis("primary-y", "y",
-                                "<chart:grid chart:class=\"major\" chart:style-name=\"g\"/><chart:grid "
-                                "chart:class=\"minor\"/><chart:grid chart:class=\"sideways\"/>") +
-                           Axis("secondary-y", "none") + "</chart:plot-area>";
+      ChartStyle("g", "<style:graphic-properties svg:stroke-color=\"#00ff00\"/>") +
+      ChartStyle("t", "<style:text-properties fo:font-style=\"italic\"/>");
+  const std::string body =
+      "<chart:plot-area>" +
+      Axis("primary-x", "x",
+           "<chart:title chart:style-name=\"t\"><text:p>Months</text:p></chart:title><chart:categories "
+           "table:cell-range-address=\"Sheet1.$A$2:.$A$5\"/><chartooo:date-scale/>") +
+      Axis("primary-y", "y",
+           "<chart:grid chart:class=\"major\" chart:style-name=\"g\"/><chart:grid "
+           "chart:class=\"minor\"/><chart:grid chart:class=\"sideways\"/>") +
+      Axis("secondary-y", "none") + "</chart:plot-area>";
   auto book = ReadChartBody(body, styles);
   const TsChart& chart = OnlyChart(*book);
   const TsChartAxis& x = chart.XAxis;
@@ -132,6 +134,8 @@ TEST_F(OdsChartBody, AxesWithTheirScalesTitlesGridsAndCategories) {
   EXPECT_EQ(x.LabelFont.Size, 8);
   EXPECT_EQ(x.AxisLine.Color.Color, 0x0000FFu);
   EXPECT_EQ(x.Title.Caption, "Months");
+  // A title that is not bold does not say so: the model's bold axis title goes.
+  EXPECT_EQ(x.Title.Font.Style, TsFontStyles{fssItalic});
   EXPECT_EQ(RangeText(x.CategoryRange), "Sheet1.A2:Sheet1.A5");
   EXPECT_TRUE(x.DateTimeAxis);
   EXPECT_TRUE(x.MajorGridLines.IsNoLine());

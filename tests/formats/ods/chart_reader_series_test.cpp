@@ -270,7 +270,8 @@ TEST_F(OdsChartSeries, TrendLinesAndErrorBars) {
                  "<style:graphic-properties svg:stroke-color=\"#0000ff\"/>");
   const std::string children =
       "<chart:regression-curve chart:style-name=\"trend\"><chart:equation chart:display-equation=\"true\" "
-      "chart:display-r-square=\"false\" chart:style-name=\"eq\"/></chart:regression-curve>"
+      "chart:display-r-square=\"false\" chart:style-name=\"eq\" svg:x=\"2cm\" svg:y=\"7.5mm\"/>"
+      "</chart:regression-curve>"
       "<chart:error-indicator chart:dimension=\"y\" chart:style-name=\"ey\"/>"
       "<chart:error-indicator chart:dimension=\"x\" chart:style-name=\"ex\"/>"
       "<chart:error-indicator chart:dimension=\"z\" chart:style-name=\"ey\"/>";
@@ -299,6 +300,8 @@ TEST_F(OdsChartSeries, TrendLinesAndErrorBars) {
   EXPECT_EQ(trend.Equation.XName, "t");
   EXPECT_EQ(trend.Equation.YName, "v");
   EXPECT_EQ(trend.Equation.Font.Size, 11);
+  EXPECT_NEAR(trend.Equation.Left, 20, 1e-9);
+  EXPECT_NEAR(trend.Equation.Top, 7.5, 1e-9);
 
   const TsChartErrorBars& y = scatter.YErrorBars;
   EXPECT_EQ(y.Kind, cebkConstant);

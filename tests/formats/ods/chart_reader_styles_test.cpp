@@ -167,7 +167,8 @@ TEST_F(OdsChartStyles, DrawingObjectsOfTheStylesFile) {
   ASSERT_GE(picture, 0);
   EXPECT_EQ(chart.Images.GetItem(0)->ImageIndex, picture);
   EXPECT_NEAR(chart.Images.GetItem(0)->Width, 10, 1e-6);
-  EXPECT_EQ(book->GetEmbeddedObj(picture)->ChartIndex(), -1);
+  // The picture of the object is the chart's own: it is stored with the chart object.
+  EXPECT_EQ(book->GetEmbeddedObj(picture)->ChartIndex(), chart.Index);
 }
 
 // One hatch on two backgrounds gives two patterns; the copy is found again for the same background.

@@ -1,6 +1,7 @@
 #include <pugixml.hpp>
 
 #include <memory>
+#include <set>
 #include <string>
 
 #include "formats/ods/odschart_words.h"
@@ -297,6 +298,42 @@ TEST_F(OdsChartWriter, DrawingObjectsOfTheStylesPart) {
   EXPECT_EQ(FBook.GetEmbeddedObj(picture)->ChartIndex(), -1);
 }
 
+// A package read and saved again holds each picture once: the pattern pictures of two objects
+// share a name, and the workbook's picture lies in Pictures/ and in the object that fills with it.
+TEST_F(OdsChartWriter, PicturesOfChartsLieOnceInAPackageSavedAgain) {
+  TMemoryStream png(testing::TinyPNG());
+  const int32_t picture = FBook.AddEmbeddedObj(png, "pic.png");
+  for (const TsColor color : {0x0000FFu, 0xFF0000u}) {
+    TsChart* chart = NewChart();
+    auto* series = AddSeries<TsBarSeries>(chart);
+    series->Fill.Style = cfsPattern;
+    series->Fill.Hatch =
+        chart->FillPatterns.AddFillPatternBg("Dots", 0, ChartColor(color), ChartColor(0xFFFFFF));
+    chart->Background->Style = cfsImage;
+    chart->Background->Image = chart->Images.AddImage("Paper", picture, 10, 10);
+  }
+  Save();
+  std::unique_ptr<TsWorkbook> book = Read(FPackage);
+  // pic.png once, and each object's pattern picture.
+  EXPECT_EQ(book->GetEmbeddedObjCount(), 3);
+  for (int pass = 0; pass < 2; ++pass) {
+    const std::string package = Write(*book);
+    std::set<std::string> names;
+    for (const auto& [name, method] : Entries(package)) EXPECT_TRUE(names.insert(name).second) << name;
+    book = Read(package);
+    EXPECT_EQ(book->GetErrorMsg(), "");
+    EXPECT_EQ(book->GetEmbeddedObjCount(), 3);
+  }
+  ASSERT_EQ(book->GetChartCount(), 2);
+  for (int32_t i = 0; i < 2; ++i) {
+    const TsChart& chart = *book->GetChartByIndex(i);
+    ASSERT_EQ(chart.Background->Style, cfsImage);
+    const int32_t object = chart.Images.GetItem(chart.Background->Image)->ImageIndex;
+    ASSERT_GE(object, 0);
+    EXPECT_EQ(book->GetEmbeddedObj(object)->Stream()->DataString(), testing::TinyPNG()) << i;
+  }
+}
+
 // ------------------------------------------------------------------ chart, titles, legend, axes
 
 TEST_F(OdsChartWriter, ChartTitlesLegendAndAxes) {
@@ -307,6 +344,8 @@ TEST_F(OdsChartWriter, ChartTitlesLegendAndAxes) {
   chart->Legend.CanOverlapPlotArea = true;
   chart->RotatedAxes = true;
   chart->YAxis.Title.Caption = "Amount";
+  chart->XAxis.Title.Caption = "Month";
+  chart->XAxis.Title.Font.Style = {fssItalic};
   chart->YAxis.DefaultTitleRotation = false;
   chart->YAxis.Title.RotationAngle = 90;
   chart->YAxis.SetMin(-5);
@@ -338,6 +377,16 @@ TEST_F(OdsChartWriter, ChartTitlesLegendAndAxes) {
                    .attribute("chart:vertical")
                    .value(),
                "true");
+
+  // Axis titles start bold in the model: a title that is not says so.
+  const pugi::xml_node xTitleFont =
+      content.StyleOf("//chart:axis[@chart:name='primary-x']/chart:title").child("style:text-properties");
+  EXPECT_STREQ(xTitleFont.attribute("fo:font-weight").value(), "normal");
+  EXPECT_STREQ(xTitleFont.attribute("fo:font-style").value(), "italic");
+  const pugi::xml_node yTitleFont =
+      content.StyleOf("//chart:axis[@chart:name='primary-y']/chart:title").child("style:text-properties");
+  EXPECT_STREQ(yTitleFont.attribute("fo:font-weight").value(), "bold");
+  EXPECT_STREQ(yTitleFont.attribute("fo:font-style").value(), "normal");
 
   // The y axis's title is turned with the axes; 90 degrees becomes 0.
   EXPECT_STREQ(content.StyleOf("//chart:axis[@chart:name='primary-y']/chart:title")
@@ -373,21 +422,29 @@ TEST_F(OdsChartWriter, ChartTitlesLegendAndAxes) {
 TEST_F(OdsChartWriter, AxesOfScatterChartsAndSecondarySeries) {
   struct Case {
     const char* Name;
-    bool Scatter;
+    TsChartType Kind;
     bool Secondary;
     size_t Categories;
+    size_t Domains;
     const char* AttachedAxis;
   } cases[] = {
-      {"line chart", false, false, 1, nullptr},
-      {"scatter chart", true, false, 0, nullptr},
-      {"line chart on the secondary axis", false, true, 1, "secondary-y"},
+      {"line chart", ctLine, false, 1, 0, nullptr},
+      {"scatter chart", ctScatter, false, 0, 1, nullptr},
+      // The x values of bubbles are their domain, as of points: no categories.
+      {"bubble chart", ctBubble, false, 0, 2, nullptr},
+      {"line chart on the secondary axis", ctLine, true, 1, 0, "secondary-y"},
   };
   for (const Case& c : cases) {
     TsWorkbook book;
     TsWorksheet* sheet = book.AddWorksheet("Sheet1");
     TsChart* chart = sheet->WriteChart(100, 80, 0, 0, 0, 0);
-    TsChartSeries* series = c.Scatter ? static_cast<TsChartSeries*>(new TsScatterSeries(chart))
-                                      : static_cast<TsChartSeries*>(new TsLineSeries(chart));
+    TsChartSeries* series = nullptr;
+    if (c.Kind == ctScatter)
+      series = new TsScatterSeries(chart);
+    else if (c.Kind == ctBubble)
+      series = new TsBubbleSeries(chart);
+    else
+      series = new TsLineSeries(chart);
     SetRange(series->XRange, 1, 0, 3, 0);
     SetRange(series->LabelRange, 1, 0, 3, 0);
     SetRange(series->YRange, 1, 1, 3, 1);
@@ -400,7 +457,7 @@ TEST_F(OdsChartWriter, AxesOfScatterChartsAndSecondarySeries) {
       EXPECT_STREQ(axis.value(), c.AttachedAxis) << c.Name;
     else
       EXPECT_FALSE(axis) << c.Name;
-    EXPECT_EQ(content.Count("//chart:series/chart:domain"), c.Scatter ? 1u : 0u) << c.Name;
+    EXPECT_EQ(content.Count("//chart:series/chart:domain"), c.Domains) << c.Name;
     // Saving leaves the model's axis as it was.
     EXPECT_FALSE(chart->Y2Axis.GetVisible()) << c.Name;
   }

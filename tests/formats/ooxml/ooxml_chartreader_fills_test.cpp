@@ -60,9 +60,9 @@ TEST_F(OoxmlChartFillReadTest, Colours) {
     EXPECT_NEAR(static_cast<int>((lighter >> shift) & 0xFF), channel, 3);
 }
 
-TEST_F(OoxmlChartFillReadTest, NoFillKeepsTheDefaultFill) {
+TEST_F(OoxmlChartFillReadTest, NoFillLeavesTheShapeEmpty) {
   const TsChartSeries& ser = ReadShape("<a:noFill/><a:effectLst/>");
-  EXPECT_EQ(ser.Fill.Style, cfsSolid);
+  EXPECT_EQ(ser.Fill.Style, cfsNoFill);
   EXPECT_EQ(ser.Fill.Color, DefaultSeriesChartColor(0));
 }
 
@@ -122,18 +122,20 @@ TEST_F(OoxmlChartFillReadTest, Gradients) {
   EXPECT_FLOAT_EQ(g->GetStep(1).Value, 0.5f);
   EXPECT_EQ(g->GetStep(2).Color.Color, 0xFF0000u);
 
+  // Path gradients run from the outside in: their stop at 0 is the model's end.
   struct TCase {
     std::string Path;
     TsChartGradientStyle Style;
     float CenterX, CenterY;
+    TsColor End;
   };
-  for (const TCase& c :
-       {TCase{"<a:path path=\"circle\"><a:fillToRect l=\"50000\" t=\"50000\" r=\"50000\" "
-              "b=\"50000\"/></a:path>",
-              cgsRadial, 0.5f, 0.5f},
-        TCase{"<a:path path=\"rect\"/>", cgsRectangular, 0, 0},
-        TCase{"<a:path path=\"shape\"/>", cgsShape, 0, 0},
-        TCase{"<a:path path=\"other\"><a:fillToRect l=\"x\" t=\"25000\"/></a:path>", cgsLinear, 0, 0.25f}}) {
+  for (const TCase& c : {TCase{"<a:path path=\"circle\"><a:fillToRect l=\"50000\" t=\"50000\" r=\"50000\" "
+                               "b=\"50000\"/></a:path>",
+                               cgsRadial, 0.5f, 0.5f, 0x0000FF},
+                         TCase{"<a:path path=\"rect\"/>", cgsRectangular, 0, 0, 0x0000FF},
+                         TCase{"<a:path path=\"shape\"/>", cgsShape, 0, 0, 0x0000FF},
+                         TCase{"<a:path path=\"other\"><a:fillToRect l=\"x\" t=\"25000\"/></a:path>",
+                               cgsLinear, 0, 0.25f, 0xFFFFFF}}) {
     const TsChartSeries& ser = ReadShape(
         "<a:gradFill><a:gsLst><a:gs pos=\"0\"><a:srgbClr val=\"FF0000\"/></a:gs>"
         "</a:gsLst>" +
@@ -142,9 +144,9 @@ TEST_F(OoxmlChartFillReadTest, Gradients) {
     EXPECT_EQ(path->Style, c.Style) << c.Path;
     EXPECT_FLOAT_EQ(path->CenterX, c.CenterX) << c.Path;
     EXPECT_FLOAT_EQ(path->CenterY, c.CenterY) << c.Path;
-    // The step at 0 replaced the black start; the white end stays.
+    // The red stop replaced one end of the model's black-to-white start.
     ASSERT_EQ(path->NumSteps(), 2) << c.Path;
-    EXPECT_EQ(path->GetStep(1).Color.Color, 0xFFFFFFu) << c.Path;
+    EXPECT_EQ(path->GetStep(1).Color.Color, c.End) << c.Path;
   }
 }
 

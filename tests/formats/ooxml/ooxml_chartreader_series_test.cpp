@@ -142,8 +142,10 @@ TEST_F(OoxmlChartSeriesReadTest, DataLabels) {
       "<c:dLbls><c:numFmt formatCode=\"0.0%\" sourceLinked=\"0\"/><c:txPr><a:bodyPr/><a:p><a:pPr>"
       "<a:defRPr sz=\"1100\" b=\"1\"/></a:pPr></a:p></c:txPr><c:dLblPos val=\"outEnd\"/>"
       "<c:showLegendKey val=\"0\"/><c:showVal val=\"1\"/><c:showPercent val=\"0\"/><c:showCatName val=\"1\"/>"
-      "<c:separator>a\nb</c:separator></c:dLbls>");
+      "<c:separator>a\nb</c:separator></c:dLbls>" +
+          ValRef("c:val", "Sheet1!$B$2:$B$5", "General"));
   EXPECT_EQ(ser.DataLabels, (TsChartDataLabels{cdlValue, cdlCategory}));
+  // The labels' own format wins over that of the cells, which follow them.
   EXPECT_EQ(ser.LabelFormat, "0.0%");
   EXPECT_EQ(ser.LabelFont.Size, 11);
   EXPECT_TRUE(ser.LabelFont.Style.Contains(fssBold));
@@ -157,16 +159,24 @@ TEST_F(OoxmlChartSeriesReadTest, DataPointStyles) {
                  "<c:dPt><c:idx val=\"2\"/><c:explosion val=\"20\"/></c:dPt>"
                  "<c:dPt><c:idx val=\"x\"/><c:explosion val=\"5\"/></c:dPt>"
                  "<c:dPt><c:idx val=\"3\"/><c:spPr><a:solidFill><a:srgbClr val=\"FF0000\"/></a:solidFill>"
-                 "</c:spPr></c:dPt>");
-  ASSERT_EQ(ser.DataPointStyles.Count(), 2);
+                 "</c:spPr></c:dPt>"
+                 "<c:dPt><c:idx val=\"4\"/><c:spPr><a:noFill/><a:ln w=\"12700\"/></c:spPr></c:dPt>");
+  ASSERT_EQ(ser.DataPointStyles.Count(), 3);
+  // What a point's c:spPr leaves out it takes from its series.
   const TsChartDataPointStyle* first = ser.DataPointStyles.GetItem(0);
   EXPECT_EQ(first->DataPointIndex, 2);
   EXPECT_EQ(first->PieOffset, 20);
-  EXPECT_EQ(first->Background->Style, cfsSolid);
-  EXPECT_EQ(first->Background->Color.Color, 0u);
-  EXPECT_EQ(first->Border->Color.Color, 0u);
-  EXPECT_EQ(ser.DataPointStyles.GetItem(1)->Background->Color.Color, 0x0000FFu);
-  EXPECT_EQ(ser.DataPointStyles.GetItem(1)->PieOffset, 0);
+  EXPECT_FALSE(first->Background);
+  EXPECT_FALSE(first->Border);
+  const TsChartDataPointStyle* red = ser.DataPointStyles.GetItem(1);
+  ASSERT_TRUE(red->Background);
+  EXPECT_EQ(red->Background->Color.Color, 0x0000FFu);
+  EXPECT_EQ(red->PieOffset, 0);
+  EXPECT_FALSE(red->Border);
+  const TsChartDataPointStyle* empty = ser.DataPointStyles.GetItem(2);
+  ASSERT_TRUE(empty->Background && empty->Border);
+  EXPECT_EQ(empty->Background->Style, cfsNoFill);
+  EXPECT_NEAR(empty->Border->Width, 25.4 / 72, 1e-6);
 }
 
 TEST_F(OoxmlChartSeriesReadTest, Trendlines) {
@@ -186,7 +196,10 @@ TEST_F(OoxmlChartSeriesReadTest, Trendlines) {
       "<c:trendline><c:name>fit</c:name><c:spPr><a:ln w=\"25400\"/></c:spPr><c:trendlineType val=\"poly\"/>"
       "<c:order val=\"3\"/><c:period val=\"2\"/><c:forward val=\"1.5\"/><c:backward val=\"0.5\"/>"
       "<c:intercept val=\"2\"/><c:dispRSqr val=\"1\"/><c:dispEq val=\"0\"/><c:trendlineLbl>"
-      "<c:numFmt formatCode=\"0.00\" sourceLinked=\"0\"/></c:trendlineLbl></c:trendline>");
+      "<c:layout><c:manualLayout><c:xMode val=\"edge\"/><c:yMode val=\"edge\"/><c:x val=\"0.25\"/>"
+      "<c:y val=\"0.5\"/></c:manualLayout></c:layout>"
+      "<c:numFmt formatCode=\"0.00\" sourceLinked=\"0\"/><c:txPr><a:bodyPr/><a:p><a:pPr>"
+      "<a:defRPr sz=\"700\" i=\"1\"/></a:pPr></a:p></c:txPr></c:trendlineLbl></c:trendline>");
   const TsChartTrendline& t = ser.Trendline;
   EXPECT_EQ(t.Title, "fit");
   EXPECT_NEAR(t.Line.Width, 0.7056, 1e-4);
@@ -198,6 +211,21 @@ TEST_F(OoxmlChartSeriesReadTest, Trendlines) {
   EXPECT_TRUE(t.DisplayRSquare);
   EXPECT_FALSE(t.DisplayEquation);
   EXPECT_EQ(t.Equation.NumberFormat, "0.00");
+  EXPECT_EQ(t.Equation.Font.Size, 7);
+  EXPECT_TRUE(t.Equation.Font.Style.Contains(fssItalic));
+  // The place is a fraction of the chart's size.
+  const TsWorkbook& book = *ser.Chart()->Workbook;
+  EXPECT_NEAR(t.Equation.Left, 0.25 * book.ConvertUnits(ser.Chart()->Width, book.Units(), suMillimeters),
+              1e-9);
+  EXPECT_NEAR(t.Equation.Top, 0.5 * book.ConvertUnits(ser.Chart()->Height, book.Units(), suMillimeters),
+              1e-9);
+  // A place moved from where a renderer would put it says nothing the model can keep.
+  const TsChartSeries& moved = ReadSeries(
+      "c:scatterChart",
+      "<c:trendline><c:trendlineType val=\"linear\"/><c:dispEq val=\"1\"/><c:trendlineLbl><c:layout>"
+      "<c:manualLayout><c:x val=\"0.1\"/><c:y val=\"0.1\"/></c:manualLayout></c:layout></c:trendlineLbl>"
+      "</c:trendline>");
+  EXPECT_TRUE(moved.Trendline.Equation.IsDefaultPosition());
   // Pies have no trend lines.
   EXPECT_EQ(ReadSeries("c:pieChart", "<c:trendline><c:trendlineType val=\"linear\"/></c:trendline>")
                 .Trendline.TrendlineType,

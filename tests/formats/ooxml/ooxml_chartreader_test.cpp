@@ -42,6 +42,21 @@ TEST_F(OoxmlChartReadTest, EveryGroupGivesItsChartType) {
   }
 }
 
+TEST_F(OoxmlChartReadTest, SmoothGroupsSmoothTheChart) {
+  struct TCase {
+    std::string Group;
+    TsChartInterpolation Interpolation;
+  };
+  const std::string ser = Ser(ValRef("c:val", "Sheet1!$B$2:$B$5"));
+  const TCase cases[] = {
+      {"<c:lineChart>" + ser + "<c:smooth val=\"1\"/></c:lineChart>", ciCubicSpline},
+      {"<c:lineChart>" + ser + "<c:smooth val=\"0\"/></c:lineChart>", ciStraight},
+      {"<c:scatterChart><c:scatterStyle val=\"smoothMarker\"/>" + ser + "</c:scatterChart>", ciCubicSpline},
+      {"<c:scatterChart><c:scatterStyle val=\"lineMarker\"/>" + ser + "</c:scatterChart>", ciStraight},
+  };
+  for (const TCase& c : cases) EXPECT_EQ(ReadPlotArea(c.Group).Interpolation, c.Interpolation) << c.Group;
+}
+
 TEST_F(OoxmlChartReadTest, HorizontalBarsRotateTheAxes) {
   TsChart& chart =
       ReadPlotArea("<c:barChart><c:barDir val=\"bar\"/>" + Ser(ValRef("c:val", "Sheet1!$B$2:$B$5")) +
@@ -182,7 +197,8 @@ TEST_F(OoxmlChartReadTest, StockGroupIsOneSeriesFilledFromTheLast) {
   EXPECT_EQ(stock->TickWidthPercent, 40);
   EXPECT_EQ(stock->CandleStickUpFill.Color.Color, 0x00FF00u);
   EXPECT_NEAR(stock->RangeLine.Width, 0.7056, 1e-4);
-  EXPECT_FALSE(four.YAxis.AutomaticMin);
+  // Without c:min the value axis keeps an automatic minimum.
+  EXPECT_TRUE(four.YAxis.AutomaticMin);
   EXPECT_TRUE(four.XAxis.GetVisible());
 
   TsChart& three = ReadPlotArea("<c:stockChart>" + ser('C') + ser('D') + ser('E') + "</c:stockChart>");

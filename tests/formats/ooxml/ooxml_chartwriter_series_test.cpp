@@ -72,9 +72,10 @@ TEST_F(OoxmlChartWriteTest, SeriesElements) {
        },
        {{"//c:ser/c:marker/c:symbol", "square"},
         {"//c:ser/c:smooth", "0"},
+        {"//c:ser/c:spPr/a:solidFill", ""},
         {"//c:ser/c:spPr/a:ln/a:noFill", ""}},
        {},
-       {"//c:ser/c:spPr/a:solidFill"}},
+       {}},
       {"smoothed line",
        [&](TsChart* C) { AddSeries<TsLineSeries>(C)->Interpolation = ciCubicSpline; },
        {{"//c:ser/c:smooth", "1"}, {"//c:ser/c:marker/c:symbol", "none"}},
@@ -180,10 +181,10 @@ TEST_F(OoxmlChartWriteTest, SeriesElements) {
        },
        {{"//c:dPt/c:idx", "2"},
         {"//c:dPt/c:idx/following-sibling::*[1][self::c:explosion]", "25"},
-        {"//c:dPt/c:spPr/a:solidFill/a:srgbClr", "ff0000"},
-        {"//c:dPt/c:spPr/a:ln/a:noFill", ""}},
+        {"//c:dPt/c:spPr/a:solidFill/a:srgbClr", "ff0000"}},
        {},
-       {}},
+       // The point keeps its series' line.
+       {"//c:dPt/c:spPr/a:ln"}},
       {"polynomial trend line",
        [&](TsChart* C) {
          auto& trend = AddSeries<TsScatterSeries>(C)->Trendline;
@@ -194,13 +195,22 @@ TEST_F(OoxmlChartWriteTest, SeriesElements) {
          trend.YInterceptValue = 0.5;
          trend.ExtrapolateForward = 2;
          trend.DisplayEquation = true;
+         trend.Equation.NumberFormat = "0.0";
+         // A quarter of the chart's 100 mm width in, half of its 80 mm height down.
+         trend.Equation.Left = 25;
+         trend.Equation.Top = 40;
        },
        {{"//c:trendline/c:trendlineType", "poly"},
         {"//c:trendline/c:order", "3"},
         {"//c:trendline/c:forward", "2"},
         {"//c:trendline/c:intercept", "0.5"},
         {"//c:trendline/c:dispEq", "1"},
-        {"//c:trendline/c:dispRSqr", "0"}},
+        {"//c:trendline/c:dispRSqr", "0"},
+        {"//c:trendlineLbl/c:layout/c:manualLayout/c:xMode", "edge"},
+        {"//c:trendlineLbl/c:layout/c:manualLayout/c:x", "0.25"},
+        {"//c:trendlineLbl/c:layout/c:manualLayout/c:y", "0.5"},
+        {"//c:trendlineLbl/c:numFmt", ""},
+        {"//c:trendlineLbl/c:txPr/a:p/a:pPr/a:defRPr", ""}},
        {{"//c:trendline/c:name", "fit"}},
        {"//c:trendline/c:backward"}},
   };

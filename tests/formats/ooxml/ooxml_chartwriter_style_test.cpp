@@ -93,19 +93,49 @@ TEST_F(OoxmlChartStyleTest, Axes) {
       {"date axis without grid lines",
        [](TsChart* C, TsChartSeries*) {
          C->XAxis.DateTimeAxis = true;
+         C->XAxis.DateTimeLabelFormat = "d mmm";
          C->XAxis.MajorGridLines.SetNoLine();
          C->XAxis.MinorGridLines.SetNoLine();
        },
-       {{"//c:catAx/c:numFmt@formatCode", "mm/dd/yyyy"}, {"//c:valAx/c:numFmt@formatCode", "General"}},
-       {"//c:catAx/c:majorGridlines", "//c:catAx/c:minorGridlines"}},
-      {"axis title and hidden labels",
+       {{"//c:dateAx/c:numFmt@formatCode", "d mmm"},
+        {"//c:dateAx/c:numFmt@sourceLinked", "0"},
+        {"//c:valAx/c:numFmt@formatCode", "General"},
+        {"//c:valAx/c:numFmt@sourceLinked", "1"}},
+       {"//c:catAx", "//c:dateAx/c:majorGridlines", "//c:dateAx/c:minorGridlines"}},
+      {"axis line, label format and turned labels",
+       [](TsChart* C, TsChartSeries*) {
+         C->YAxis.AxisLine = TsChartLine(ChartColor(0x0000FF), 0.5f);
+         C->YAxis.LabelFormat = "#,##0";
+         C->YAxis.LabelRotation = 45;
+       },
+       {{"//c:valAx/c:numFmt@formatCode", "#,##0"},
+        {"//c:valAx/c:numFmt@sourceLinked", "0"},
+        {"//c:valAx/c:spPr/a:ln/a:solidFill/a:srgbClr", "ff0000"},
+        {"//c:valAx/c:spPr/a:noFill@val", ""},
+        {"//c:valAx/c:txPr/a:bodyPr@rot", "-2700000"}},
+       {"//c:catAx/c:txPr/a:bodyPr/@rot"}},
+      {"axis title in the axis' own direction and hidden labels",
        [](TsChart* C, TsChartSeries*) {
          C->YAxis.Title.Caption = "Sales";
          C->YAxis.ShowLabels = false;
        },
-       {{"//c:valAx/c:title/c:tx/c:rich/a:bodyPr@rot", "-5400000"},
-        {"//c:catAx/c:txPr/a:p/a:pPr/a:defRPr@sz", "900"}},
-       {"//c:valAx/c:txPr", "//c:catAx/c:title"}},
+       {{"//c:valAx/c:tickLblPos", "none"},
+        {"//c:catAx/c:tickLblPos", "nextTo"},
+        {"//c:catAx/c:txPr/a:p/a:pPr/a:defRPr@sz", "900"},
+        {"//c:valAx/c:txPr/a:p/a:pPr/a:defRPr@sz", "900"}},
+       {"//c:catAx/c:title", "//c:valAx/c:title/c:tx/c:rich/a:bodyPr/@rot"}},
+      {"axis title turned its own way",
+       [](TsChart* C, TsChartSeries*) {
+         C->XAxis.Title.Caption = "Month";
+         C->XAxis.DefaultTitleRotation = false;
+         C->XAxis.Title.RotationAngle = 90;
+       },
+       {{"//c:catAx/c:title/c:tx/c:rich/a:bodyPr@rot", "-5400000"}},
+       {}},
+      {"hidden x axis",
+       [](TsChart* C, TsChartSeries*) { C->XAxis.SetVisible(false); },
+       {{"//c:catAx/c:delete", "1"}, {"//c:valAx/c:delete", "0"}, {"//c:catAx/c:crosses", "min"}},
+       {}},
   });
 }
 
@@ -153,8 +183,8 @@ TEST_F(OoxmlChartStyleTest, TitlesLegendAndFonts) {
        {{"//c:title//a:defRPr@i", "1"},
         {"//c:title//a:defRPr@b", "0"},
         {"//c:title//a:defRPr@strike", "sngStrike"},
-        {"//c:title//a:defRPr/a:latin@typeface", "Arial"}},
-       {"//c:title//a:defRPr/@u"}},
+        {"//c:title//a:defRPr@sz", "900"}},
+       {"//c:title//a:defRPr/@u", "//c:title//a:latin"}},
   });
   // The caption goes in as text.
   Sheet1()->RemoveCharts();

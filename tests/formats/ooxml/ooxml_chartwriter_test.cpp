@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -164,12 +165,30 @@ TEST_F(OoxmlChartWriteTest, GroupElementsByChartKind) {
        },
        {{"//c:scatterChart/c:scatterStyle", "smoothMarker"}, {"//c:valAx[2]/c:axId", ""}},
        {"//c:catAx"}},
+      {"smoothed lines",
+       [&](TsChart* C) {
+         C->Interpolation = ciCubicSpline;
+         AddSeries<TsLineSeries>(C);
+       },
+       {{"//c:lineChart/c:ser/following-sibling::c:smooth", "1"}},
+       {}},
       {"high-low-close stock",
        [&](TsChart* C) { AddSeries<TsStockSeries>(C); },
-       {{"//c:stockChart/c:ser[3]/c:idx", "2"}, {"//c:dateAx/c:axId", ""}, {"//c:hiLowLines/c:spPr", ""}},
-       {"//c:upDownBars", "//c:stockChart/c:ser[4]", "//c:catAx"}},
+       {{"//c:stockChart/c:ser[3]/c:idx", "2"}, {"//c:catAx/c:axId", ""}, {"//c:hiLowLines/c:spPr", ""}},
+       {"//c:upDownBars", "//c:stockChart/c:ser[4]", "//c:dateAx"}},
+      {"stock over dates",
+       [&](TsChart* C) {
+         C->XAxis.DateTimeAxis = true;
+         AddSeries<TsStockSeries>(C);
+       },
+       {{"//c:dateAx/c:axId", ""}},
+       {"//c:catAx"}},
       {"candlestick",
-       [&](TsChart* C) { AddSeries<TsStockSeries>(C)->CandleStick = true; },
+       [&](TsChart* C) {
+         auto* stock = AddSeries<TsStockSeries>(C);
+         stock->CandleStick = true;
+         stock->TickWidthPercent = 40;
+       },
        {{"//c:stockChart/c:ser[4]/c:idx", "3"},
         {"//c:upDownBars/c:gapWidth", "150"},
         {"//c:downBars/c:spPr", ""}},
@@ -233,7 +252,15 @@ TEST_F(OoxmlChartWriteTest, TwoGroupsReferToTheirOwnAxes) {
   TsChart* chart = NewChart();
   AddSeries<TsBarSeries>(chart, 1);
   AddSeries<TsLineSeries>(chart, 2)->YAxis = calSecondary;
+  // As a package made elsewhere reads: both x axes at the bottom, each its own axis all the same.
+  chart->X2Axis.Alignment = caaBottom;
   const TChartPart part = WriteChart();
+  std::vector<std::string> ids;
+  for (const pugi::xpath_node& node : part.Doc.select_nodes("//c:plotArea/*/c:axId"))
+    ids.push_back(node.node().attribute("val").value());
+  ASSERT_EQ(ids.size(), 8u);
+  std::sort(ids.begin() + 4, ids.end());
+  EXPECT_EQ(std::adjacent_find(ids.begin() + 4, ids.end()), ids.end());
   EXPECT_EQ(part.Names("//c:plotArea/*"),
             (std::vector<std::string>{"c:barChart", "c:lineChart", "c:catAx", "c:valAx", "c:valAx", "c:catAx",
                                       "c:spPr"}));
