@@ -12,11 +12,15 @@ struct TRowFonts {
   float Points;
 };
 
-// The largest font of every row that holds a cell. When every cell format has
-// a font of one size, as in most workbooks, only the keys of the cell store are
-// read; otherwise every cell is, and AFontPoints is asked once per cell format.
-template <typename TFontPoints>
-std::vector<TRowFonts> LargestRowFonts(const TsCells& ACells, int32_t AFormatCount, TFontPoints AFontPoints) {
+// The largest font of each row that holds a cell, for the rows whose height a
+// font can change (ARecords: the rows with a record, ascending). When every
+// cell format has a font of one size, only the keys of the cell store are read,
+// and none when that font fits into the default height (AFitsDefault), as it
+// mostly does: then only rows with a record can differ. Otherwise every cell is
+// read, and AFontPoints is asked once per cell format.
+template <typename TFontPoints, typename TFitsDefault>
+std::vector<TRowFonts> RowFonts(const TsCells& ACells, const std::vector<uint32_t>& ARecords,
+                                int32_t AFormatCount, TFontPoints AFontPoints, TFitsDefault AFitsDefault) {
   std::vector<float> points(static_cast<size_t>(std::max(AFormatCount, 0)));
   for (size_t f = 0; f < points.size(); ++f) points[f] = AFontPoints(static_cast<int32_t>(f));
   // A negative format index stands for the default font; one past the list, for format 0.
@@ -24,6 +28,11 @@ std::vector<TRowFonts> LargestRowFonts(const TsCells& ACells, int32_t AFormatCou
   std::vector<TRowFonts> rows;
   if (!points.empty() && std::all_of(points.begin(), points.end(), [&](float P) { return P == outside; })) {
     const float size = std::max(0.0f, outside);
+    if (AFitsDefault(size)) {
+      for (const uint32_t r : ARecords)
+        if (const auto n = ACells.FindNearest(r, 0); n && TsCells::NodeRow(n) == r) rows.push_back({r, size});
+      return rows;
+    }
     ACells.VisitKeys([&](const auto& ARun) {
       for (int i = 0; i < ARun.Count; ++i) {
         const uint32_t r = KeyRow(ARun.KeyAt(i));
@@ -57,16 +66,17 @@ TsGridSizes TsWorksheet::GetImageGrid() const {
   grid.Cols.DefaultSize = GetColWidth(NoRowCol, units);
   for (const TCol* col : *FCols) grid.Cols.Lines.push_back({col->Col, GetColWidth(col->Col, units)});
   grid.Rows.DefaultSize = GetRowHeight(NoRowCol, units);
-  // Every row that holds a cell or has a record, ascending: only these can
-  // differ from the default height.
-  const std::vector<TRowFonts> fonts =
-      LargestRowFonts(*FCells, FWorkbook ? FWorkbook->GetNumCellFormats() : 0, [this](int32_t AFormat) {
-        const TsFont* font = FontOfFormat(AFormat);
-        return font ? font->Size : 0.0f;
-      });
+  // Only a row that holds a cell or has a record can differ from the default height.
   std::vector<uint32_t> records;
   for (const TRow* row : *FRows) records.push_back(row->Row);
   std::sort(records.begin(), records.end());
+  const std::vector<TRowFonts> fonts = RowFonts(
+      *FCells, records, FWorkbook ? FWorkbook->GetNumCellFormats() : 0,
+      [this](int32_t AFormat) {
+        const TsFont* font = FontOfFormat(AFormat);
+        return font ? font->Size : 0.0f;
+      },
+      [&](float APoints) { return FontPointsToRowHeight(APoints) <= grid.Rows.DefaultSize; });
   auto font = fonts.begin();
   auto record = records.begin();
   // Neighbouring rows mostly have fonts of one size.
