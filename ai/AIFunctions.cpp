@@ -63,6 +63,12 @@ void TAIFunctions::RegisterCustomFunctions() {
   }
 }
 
+bool TAIFunctions::MayCallAIFunction(const TsFormula& AFormula) {
+  const std::string text = UpperCase(AFormula.Text());
+  // Every name of the table starts with one of these.
+  return text.find("PERPLEXITY") != std::string::npos || text.find("ASK_") != std::string::npos;
+}
+
 TAIRequest TAIFunctions::MakeRequest(TAIBackend ABackend, std::string AInput,
                                      std::string AInstruction) const {
   TAIRequest request;

@@ -22,6 +22,8 @@
 
 namespace celvane {
 
+struct TsFormula;
+
 enum TAIBackend : uint8_t { aibPerplexity, aibAskLocal, aibAskRemote };
 
 inline constexpr const char* DeferredAnswer = "Deferred";
@@ -84,6 +86,10 @@ class TAIFunctions {
   // DeliverAnswers writes the answer.
   void Evaluate(TAIBackend ABackend, int32_t ANumInputs, TsExpressionResult& AResult,
                 const TsExprParameterArray& AArgs, std::string_view AName = {});
+  // Whether a formula's text may call one of the twenty functions (a text that merely mentions a
+  // name says yes): a load that keeps the file's values calculates those all the same, so that
+  // their stored answers become their requests' answers as in a read that calculates.
+  static bool MayCallAIFunction(const TsFormula& AFormula);
   // The request a formula with these texts sends with the current settings.
   TAIRequest MakeRequest(TAIBackend ABackend, std::string AInput, std::string AInstruction) const;
 

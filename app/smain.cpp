@@ -65,6 +65,9 @@ TMainForm::TMainForm(TAIFunctions& AAI, TMainFormOptions AOptions)
   // Values are current after every change: a recalculation before saving would only send every AI request
   // again.
   FWorkbookSource->SetOptions({boAutoCalc, boReadFormulas});
+  // A load that keeps the file's values (deferred calculation) takes the AI formulas' values as their
+  // answers.
+  FWorkbookSource->LoadCalculates = &TAIFunctions::MayCallAIFunction;
   FWorkbookSource->OnError = [this](TsWorkbookSource*, const std::string& AMessage) { ShowError(AMessage); };
 
   CreateActions();

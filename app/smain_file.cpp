@@ -81,6 +81,8 @@ void TMainForm::LoadFile(const std::string& AFileName) {
   OfferCSVParams(name);
   // The old workbook's cells will be gone.
   FAI.CancelRequests();
+  // Deferred, the file's values stand until the user recalculates or edits what they depend on.
+  FWorkbookSource->SetCalcOnLoad(!FAI.DeferFormulaCalculation);
   FWorkbookSource->SetFileName(name);
   FUnreadNote = FindUnreadPartsMessage(FWorkbookSource->Workbook()->GetErrorMsg());
   FMRUMenuManager->AddToRecent(name);

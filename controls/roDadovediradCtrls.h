@@ -78,6 +78,12 @@ class TsWorkbookSource : public QObject {
   void SetFileName(const std::string& AFileName);
   TsWorkbookOptions Options() const { return FOptions; }
   void SetOptions(TsWorkbookOptions AValue);
+  // Off: a loaded workbook shows the values its file stores; its read calculates only the formulas
+  // without a stored value and those LoadCalculates picks, and later changes recalculate what they
+  // reach (TsWorkbook::KeepStoredResults).
+  bool CalcOnLoad() const { return FCalcOnLoad; }
+  void SetCalcOnLoad(bool AValue) { FCalcOnLoad = AValue; }
+  std::function<bool(const TsFormula&)> LoadCalculates;
 
   void CreateNewWorkbook();
   // AFormatID -1 detects the format; AWorksheetIndex -1 takes the file's active sheet.
@@ -147,6 +153,7 @@ class TsWorkbookSource : public QObject {
   std::vector<QPointer<QObject>> FListeners;
   int32_t FNotifyDepth = 0;
   bool FAutoDetectFormat = true;
+  bool FCalcOnLoad = true;
   std::string FFileName;
   TsSpreadFormatID FFileFormatID = sfOOXML;
   TsSpreadFormatID FUserFileFormatID = 0;

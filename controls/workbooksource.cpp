@@ -14,6 +14,7 @@
 #include "controls/longmessage.h"
 #include "controls/roDadovediradCtrls.h"
 #include "model/dozstrings_io.h"
+#include "model/workbook_storedresults.h"
 
 namespace celvane {
 
@@ -159,13 +160,15 @@ void TsWorkbookSource::InternalLoadWorkbook(const std::string& AFileName, bool A
                                             const std::string& APassword) {
   // No handler of ours is installed before the adoption, so the read reports nothing.
   auto book = std::make_unique<TsWorkbook>();
-  book->SetOptions(FOptions);
+  const bool keepStored = !FCalcOnLoad && FOptions.Contains(boAutoCalc);
+  book->SetOptions(keepStored ? FOptions - TsWorkbookOptions{boAutoCalc} : FOptions);
   book->OnQueryPassword = [this] { return QueryPassword(); };
   FPasswordAsked = !APassword.empty();
   if (AAutoDetect)
     book->ReadFromFileAutoDetect(AFileName, APassword);
   else
     book->ReadFromFile(AFileName, AFormatID, APassword);
+  if (keepStored) KeepStoredResults(*book, LoadCalculates);
   // Only a reader of an encrypted file asks for a password.
   const bool encrypted = FPasswordAsked;
   AdoptWorkbook(std::move(book), AWorksheetIndex);

@@ -211,18 +211,39 @@ struct TDateTimeParts {
 };
 
 // AValue >= 0. Whole days and the time of day come from the same rounding, so
-// that a value just below midnight shows the next day at 0:00 everywhere. With
-// fractional seconds of one or two digits the time is rounded to that
-// precision, so that 0.96 s shown as "s.0" carries into the seconds.
+// that a value just below midnight shows the next day at 0:00 everywhere. A
+// clock time is rounded to the millisecond and then shows what the clock has
+// reached, cut at the smallest unit shown (16:17:36.96 as "mm:ss.0" is 17:36.9),
+// as the other programs show it; a duration ([h], [mm], [ss]) is rounded to its
+// smallest unit shown, so 59.6 s shown as "[h]:mm:ss" carry into the minutes.
 void DecodeParts(double AValue, const TsNumFormatElements& E, TDateTimeParts& AParts) {
   AParts.Decoded = true;
-  double unit = 1;
+  bool elapsed = false;
+  double unit = 0;
+  double fraction = 0;
   for (const auto& e : E) {
-    if (e.Token == nekSecondFraction) {
-      unit = e.IntValue == 1 ? 100 : e.IntValue == 2 ? 10 : 1;
-      break;
+    switch (e.Token) {
+      case nekSecondFraction:
+        fraction = e.IntValue == 1 ? 100 : e.IntValue == 2 ? 10 : 1;
+        break;
+      case nekSecond:
+        unit = 1000;
+        elapsed = elapsed || e.IntValue < 0;
+        break;
+      case nekMinute:
+        if (unit == 0 || unit > 60000) unit = 60000;
+        elapsed = elapsed || e.IntValue < 0;
+        break;
+      case nekHour:
+        if (unit == 0) unit = 3600000;
+        elapsed = elapsed || e.IntValue < 0;
+        break;
+      default:
+        break;
     }
   }
+  if (fraction != 0) unit = fraction;
+  if (!elapsed || unit == 0) unit = 1;
   const auto msPerDay = static_cast<int64_t>(MSecsPerDayF);
   const auto step = static_cast<int64_t>(unit);
   if (AValue < 1e8) {

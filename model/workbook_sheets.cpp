@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cmath>
 
 #include "formula/dozEvalContext.h"
 #include "model/dozAddress.h"
@@ -231,7 +232,9 @@ double TsWorkbook::ConvertUnits(double AValue, TsSizeUnits AFromUnits, TsSizeUni
   if (AFromUnits == AToUnits) return AValue;
   constexpr double ptToMm = 25.4 / 72.0;
   const TsFont* font = GetDefaultFont();
-  const double s = font ? font->Size : 10.0;
+  // A broken file's default font may have no size: its sizes are then those of the 10-pt font,
+  // not a division by zero.
+  const double s = font && font->Size > 0 && std::isfinite(font->Size) ? font->Size : 10.0;
   double mm;
   switch (AFromUnits) {
     case suChars:

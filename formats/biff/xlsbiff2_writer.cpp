@@ -33,11 +33,6 @@ constexpr uint16_t rid2XF = 0x0043;
 constexpr uint16_t rid2IXFE = 0x0044;
 constexpr uint16_t rid2FontColor = 0x0045;
 
-uint16_t RoundWord(double AValue) {
-  const double v = std::round(AValue);
-  return v <= 0 ? 0 : v >= 65535 ? 65535 : static_cast<uint16_t>(v);
-}
-
 uint8_t AlignmentByte(const TsCellFormat& AFormat) {
   const TsUsedFormattingFields used = AFormat.UsedFormattingFields;
   uint8_t b = 0;

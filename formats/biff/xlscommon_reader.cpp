@@ -409,7 +409,11 @@ void TsSpreadBIFFReader::ReadLabel(TsBIFFRecordReader&) {}
 const TsSpreadBIFFReader::TXFCache& TsSpreadBIFFReader::WorkOutXF(uint32_t AXFIndex) {
   static const TXFCache kUnknown{};
   // An XF that is not (yet) in the list gives the default format and is not remembered.
-  if (AXFIndex >= static_cast<uint32_t>(FXFList->Count())) return kUnknown;
+  if (AXFIndex >= static_cast<uint32_t>(FXFList->Count())) {
+    // A file of no XF records at all (BIFF2 may be one) has nothing to refer to.
+    if (FXFList->Count() > 0) ReportUndefinedIndex(uiCellFormat, AXFIndex);
+    return kUnknown;
+  }
   if (FXFCache.size() <= AXFIndex) FXFCache.resize(static_cast<size_t>(FXFList->Count()));
   TXFCache& c = FXFCache[AXFIndex];
   if (c.Known) return c;
@@ -461,8 +465,24 @@ void TsSpreadBIFFReader::ApplyXFProtection(TsCellFormat& AFormat, uint16_t AType
     AFormat.UsedFormattingFields.Include(uffProtection);
 }
 
+void TsSpreadBIFFReader::ReportUndefinedIndex(TUndefinedIndex AKind, uint32_t AIndex) {
+  const auto bit = static_cast<uint8_t>(1u << AKind);
+  if (FUndefinedReported & bit) return;
+  FUndefinedReported |= bit;
+  static constexpr const char* kinds[] = {"cell format", "font", "number format"};
+  FWorkbook->AddErrorMsgFmt(
+      "The file refers to the %s %d, which it does not define; the default is used instead.", kinds[AKind],
+      AIndex);
+}
+
 void TsSpreadBIFFReader::ApplyXFNumberFormat(TsCellFormat& AFormat, uint32_t AFormatIndex) {
-  if (AFormatIndex >= static_cast<uint32_t>(FNumFormatList.Count())) return;
+  // Built-in ids without a code of their own (23 to 36) read as General, as elsewhere; a custom id
+  // that no FORMAT record gave is undefined.
+  const bool beyond = AFormatIndex >= static_cast<uint32_t>(FNumFormatList.Count());
+  if (!FNumFormatList.Empty() && AFormatIndex >= static_cast<uint32_t>(FirstCustomBiffFormatIndex) &&
+      (beyond || FNumFormatList[static_cast<int32_t>(AFormatIndex)].empty()))
+    ReportUndefinedIndex(uiNumberFormat, AFormatIndex);
+  if (beyond) return;
   const std::string& text = FNumFormatList[static_cast<int32_t>(AFormatIndex)];
   if (text.empty() || SameText(text, "General")) return;
   const int32_t index = FWorkbook->AddNumberFormat(text);
@@ -615,8 +635,7 @@ bool TsSpreadBIFFReader::IsDateTimeNumber(double AValue, TsNumberFormat ANumForm
 int32_t TsSpreadBIFFReader::FindWorkbookFontIndex(uint32_t AFileFontIndex) {
   if (FFontList.empty()) return 0;
   if (AFileFontIndex >= FFontList.size()) {
-    FWorkbook->AddErrorMsgFmt("Font index %d out of range (0-%d); the default font is used.", AFileFontIndex,
-                              FFontList.size() - 1);
+    ReportUndefinedIndex(uiFont, AFileFontIndex);
     return 0;
   }
   const TsFont* font = FFontList[AFileFontIndex].get();

@@ -280,6 +280,10 @@ class TsSpreadBIFFReader : public TsCustomSpreadReader {
   void StorePendingText(const std::string& AText);
   // 0 for an empty font list, -1 for an empty slot, else a workbook font (added when new).
   int32_t FindWorkbookFontIndex(uint32_t AFileFontIndex);
+  // An index beyond what the file defines falls back to the default; each
+  // kind is reported once per read, however many records name one.
+  enum TUndefinedIndex : uint8_t { uiCellFormat, uiFont, uiNumberFormat };
+  void ReportUndefinedIndex(TUndefinedIndex AKind, uint32_t AIndex);
   bool IsDateTimeNumber(double AValue, TsNumberFormat ANumFormat, const std::string& ANumFormatStr,
                         double& ADateTime);
   void FixPaletteColors();
@@ -343,6 +347,8 @@ class TsSpreadBIFFReader : public TsCustomSpreadReader {
   std::string FCodePage;
   // Whether a CODEPAGE record set FCodePage.
   bool FCodePageRecord = false;
+  // The kinds of TUndefinedIndex reported, one bit each.
+  uint8_t FUndefinedReported = 0;
   int32_t FDateMode = 0;
   PCell FPendingCell = nullptr;
   // A BIFF5 comment whose text goes on in later NOTE records.

@@ -27,6 +27,10 @@ namespace celvane {
 class TsBuiltInExprIdentifierDef;
 class TsExpressionParser;
 
+// A size or count as the 16-bit word of a record: rounded, 0 for nothing positive (NaN
+// included, which a size of a broken file's font can make), 65535 at most.
+uint16_t RoundWord(double AValue);
+
 // What WriteRPNSheetIndex answers when it wrote nothing.
 inline constexpr int32_t RPNSheetIndexNotSupported = -1;  // the version has no 3-D references
 inline constexpr int32_t RPNSheetIndexNotFound = -2;      // no external-sheet entry for the sheets

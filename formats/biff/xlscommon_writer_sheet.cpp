@@ -8,15 +8,11 @@
 
 namespace celvane {
 
-namespace {
-
 uint16_t RoundWord(double AValue) {
   const double v = std::round(AValue);
   if (!(v > 0)) return 0;
   return v >= 65535 ? 65535 : static_cast<uint16_t>(v);
 }
-
-}  // namespace
 
 // ---------------------------------------------------------------- rows and columns
 

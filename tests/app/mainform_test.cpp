@@ -78,6 +78,18 @@ class MainForm : public ::testing::Test {
     ASSERT_FALSE(ai.RequestsOutstanding());
   }
   std::string Caption() const { return form->windowTitle().toStdString(); }
+  // An .ods whose A1 holds PERPLEXITY0("q") with the answer "stored answer".
+  std::string StoredAnswerFile() {
+    const std::string file = dir.File("answers.ods");
+    TsWorkbook book;
+    TsWorksheet* sheet = book.AddWorksheet("Sheet1");
+    book.SetIOState(iosReading);
+    sheet->WriteTextAt(0, 0, "stored answer");
+    sheet->WriteFormulaAt(0, 0, "PERPLEXITY0(\"q\")");
+    book.SetIOState(iosIdle);
+    book.WriteToFile(file, sfOpenDocument);
+    return file;
+  }
 
   struct TDialog {
     TMainForm::TFileDialogKind Kind;
@@ -447,16 +459,7 @@ TEST_F(MainForm, RecalculatingSendsTheDeferredRequestsAndKeepsDeferralOn) {
 
 TEST_F(MainForm, OpeningAFileSendsNoRequestAndKeepsTheStoredAnswers) {
   // The answer a file holds was paid for once; loading must not ask again, even with deferral off.
-  const std::string file = dir.File("answers.ods");
-  {
-    TsWorkbook book;
-    TsWorksheet* sheet = book.AddWorksheet("Sheet1");
-    book.SetIOState(iosReading);
-    sheet->WriteTextAt(0, 0, "stored answer");
-    sheet->WriteFormulaAt(0, 0, "PERPLEXITY0(\"q\")");
-    book.SetIOState(iosIdle);
-    book.WriteToFile(file, sfOpenDocument);
-  }
+  const std::string file = StoredAnswerFile();
   ASSERT_TRUE(requests.empty());
   Open();
   form->AcSettingsDeferCalculationExecute();
@@ -469,6 +472,47 @@ TEST_F(MainForm, OpeningAFileSendsNoRequestAndKeepsTheStoredAnswers) {
   form->Action("AcRecalculateFormulas")->trigger();
   WaitForAnswers();
   EXPECT_EQ(std::vector<std::string>{"Prompt: q"}, requests);
+}
+
+TEST_F(MainForm, ADeferredOpenShowsTheStoredValuesAndAnEditRecalculatesWhatItReaches) {
+  // A1 =RAND() stored 0.7868, A2 =A1*2 stored 1.5736, B1 5, B2 =B1+1 stored 6, C2 =1+1 stored 7.
+  const std::string file = std::string(CELVANE_TEST_DATA) + "/ooxml/stored_results.xlsx";
+  Open();
+  ASSERT_TRUE(form->DeferFormulaCalculation());
+  form->AcFileOpenAccept(file, 0);
+  ASSERT_TRUE(errors.empty()) << errors.front();
+  EXPECT_EQ("0.7868", Sheet()->ReadAsTextAt(0, 0));
+  EXPECT_EQ("1.5736", Sheet()->ReadAsTextAt(1, 0));
+  EXPECT_EQ("7", Sheet()->ReadAsTextAt(1, 2));
+  EXPECT_EQ("RAND()", Sheet()->ReadFormula(Sheet()->FindCell(0, 0)));
+  EXPECT_FALSE(form->WorkbookSource()->Modified());
+
+  // An edit recalculates what reads the cell and the volatile formulas, not the rest.
+  Sheet()->WriteNumber(0, 1, 10);
+  EXPECT_EQ("11", Sheet()->ReadAsTextAt(1, 1));
+  EXPECT_EQ("7", Sheet()->ReadAsTextAt(1, 2));
+  EXPECT_DOUBLE_EQ(2 * Sheet()->ReadAsNumberAt(0, 0), Sheet()->ReadAsNumberAt(1, 0));
+  form->Action("AcRecalculateFormulas")->trigger();
+  EXPECT_EQ("2", Sheet()->ReadAsTextAt(1, 2));
+
+  // Without deferral the read calculates.
+  form->AcSettingsDeferCalculationExecute();
+  form->AcFileOpenAccept(file, 0);
+  EXPECT_EQ("6", Sheet()->ReadAsTextAt(1, 1));
+  EXPECT_EQ("2", Sheet()->ReadAsTextAt(1, 2));
+  EXPECT_NE("0.7868", Sheet()->ReadAsTextAt(0, 0));
+}
+
+TEST_F(MainForm, ADeferredOpenTakesTheStoredAIAnswersAsTheirAnswers) {
+  const std::string file = StoredAnswerFile();
+  Open();
+  ASSERT_TRUE(form->DeferFormulaCalculation());
+  form->AcFileOpenAccept(file, 0);
+  EXPECT_EQ("stored answer", Sheet()->ReadAsTextAt(0, 0));
+  // A whole recalculation (as after a structural edit) keeps the answer and sends nothing.
+  Sheet()->Workbook()->CalcFormulas();
+  EXPECT_EQ("stored answer", Sheet()->ReadAsTextAt(0, 0));
+  EXPECT_TRUE(requests.empty());
 }
 
 TEST_F(MainForm, AWorkbookEditedThroughTheWindowComesBackFromAnotherFormat) {

@@ -115,10 +115,23 @@ TEST(NumFormatRender, DatesAndTimes) {
   });
 }
 
+TEST(NumFormatRender, ClockTimesAreCutAndDurationsRoundedAtTheSmallestUnitShown) {
+  // As LibreOffice shows them: 12345.6789 is 16:17:36.96, and 0.5 + 59.6 s is 12:00:59.6.
+  const double noon = 0.5 + 59.6 / 86400;
+  CheckAll({
+      {12345.6789, "mm:ss.0", "17:36.9"},
+      {12345.6789, "h:mm:ss", "16:17:36"},
+      {12345.6789, "[h]:mm:ss", "296296:17:37"},
+      {0.96 / 86400, "ss.0", "00.9"},
+      {noon, "[h]:mm:ss", "12:01:00"},
+      {noon, "h:mm", "12:00"},
+      {noon, "[h]:mm", "12:01"},
+      {noon, "[mm]:ss", "721:00"},
+  });
+}
+
 TEST(NumFormatRender, RoundingCarriesAcrossTimeUnits) {
-  // 0.96 s shown with one second digit carries into the seconds.
-  EXPECT_EQ(Render(0.96 / 86400, "ss.0"), "01.0");
-  // Just below midnight rounds to the next whole day everywhere.
+  // A millisecond short of midnight rounds to the next whole day everywhere.
   EXPECT_EQ(Render(1 - 0.0004 / 86400, "[h]:mm:ss"), "24:00:00");
   EXPECT_EQ(Render(45000 - 0.0004 / 86400, "yyyy-mm-dd hh:mm:ss"), "2023-03-15 00:00:00");
 }

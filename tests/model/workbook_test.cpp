@@ -281,6 +281,10 @@ TEST(WorkbookUnits, ConversionTable) {
   EXPECT_NEAR(book.ConvertUnits(1, suLines, suPoints), 26, 1e-9);
   EXPECT_EQ(book.GetFont(1)->Size, 20.0f);
   EXPECT_TRUE(book.GetFont(1)->Style.Contains(fssUnderline));
+  // A default font without a size (a broken file's) converts as the 10-pt one.
+  book.SetDefaultFont("Arial", 0);
+  EXPECT_NEAR(book.ConvertUnits(5.484375, suPoints, suChars), 1, 1e-9);
+  EXPECT_NEAR(book.ConvertUnits(13, suPoints, suLines), 1, 1e-9);
 }
 
 TEST(WorkbookRanges, TryStrToCellRanges) {

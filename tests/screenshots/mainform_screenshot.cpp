@@ -1,16 +1,27 @@
 // A screenshot of the program's main window with a workbook made here opened
 // from the command line: the cell-address box and cell editor, the grid with
-// values, formulas and an answered AI formula, and the sheet tabs; and one of
-// the box that shows a long read log (readlog.png).
+// values, formulas and an answered AI formula, and the sheet tabs; one of the
+// box that shows a long read log (readlog.png); the question on closing with
+// unsaved changes over the window (saveprompt.png); and the .xls fixture of the
+// built-in number formats (builtinformats.png), to set beside LibreOffice's
+// rendering of the same file:
+//   soffice --headless --convert-to pdf tests/data/biff8/builtin_formats.xls
+//   pdftoppm -png -r 96 builtin_formats.pdf lo_builtin_formats
 // Run under a virtual display so the real platform plug-in paints:
 //   xvfb-run -a -s "-screen 0 1600x1000x24" build/asan/tests/mainform_screenshot /tmp/shots
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
 #include <QImage>
+#include <QMessageBox>
+#include <QScreen>
 #include <QTimer>
 #include <QWidget>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
 
 #include "ai/AIFunctions.h"
 #include "app/apikeys.h"
@@ -63,28 +74,87 @@ void FillUnknownFunctions(const std::string& AFileName) {
   book.WriteToFile(AFileName, sfOOXML, true);
 }
 
-// Opens AFile from the command line and saves the box its read log shows.
-bool ShootReadLog(TAIFunctions& AAI, const std::string& AWork, const std::string& AFile,
-                  const QString& AName) {
-  TMemoryKeyStore keys;
+TMainFormOptions ShotOptions(TMemoryKeyStore& AKeys, const std::string& AWork,
+                             std::vector<std::string> AArgs) {
   TMainFormOptions options;
   options.SettingsFileName = AWork + "/celvane.ini";
-  options.KeyStore = &keys;
+  options.KeyStore = &AKeys;
   options.ShowAboutOnStart = false;
-  options.Arguments = {AFile};
-  TMainForm form(AAI, options);
-  form.resize(1200, 700);
-  form.show();
-  bool saved = false;
-  // The box is modal: it is taken and closed from the event loop it runs.
-  QTimer::singleShot(500, [&] {
-    if (QWidget* box = QApplication::activeModalWidget()) {
-      saved = box->grab().toImage().save(AName);
-      box->close();
-    }
+  options.Arguments = std::move(AArgs);
+  return options;
+}
+
+// Runs AAct on the first modal box that shows up, looking every 100 ms: when the event loop of
+// the box first runs depends on how long what opens it takes.
+void OnModalBox(QObject* AContext, std::function<void(QWidget*)> AAct) {
+  auto* timer = new QTimer(AContext);
+  QObject::connect(timer, &QTimer::timeout, AContext, [timer, AAct] {
+    QWidget* box = QApplication::activeModalWidget();
+    if (!box || !box->isVisible()) return;
+    timer->stop();
+    timer->deleteLater();
+    AAct(box);
   });
+  timer->start(100);
+}
+
+// Opens AFile from the command line and saves the box its read log shows; the window opens it
+// while it is made.
+bool ShootReadLog(TAIFunctions& AAI, const std::string& AWork, const std::string& AFile,
+                  const QString& AName) {
+  bool saved = false;
+  OnModalBox(QCoreApplication::instance(), [&](QWidget* ABox) {
+    saved = ABox->grab().toImage().save(AName);
+    ABox->close();
+  });
+  TMemoryKeyStore keys;
+  TMainForm form(AAI, ShotOptions(keys, AWork, {AFile}));
   form.BeforeRun();
   QApplication::processEvents();
+  std::printf("%s %s\n", saved ? "wrote" : "could not write", qPrintable(AName));
+  return saved;
+}
+
+// Edits AFile in the window and closes it: the question is saved with the window behind it, then
+// answered with Discard.
+bool ShootSavePrompt(TAIFunctions& AAI, const std::string& AWork, const std::string& AFile,
+                     const QString& AName) {
+  TMemoryKeyStore keys;
+  TMainForm form(AAI, ShotOptions(keys, AWork, {AFile}));
+  form.BeforeRun();
+  form.resize(1000, 600);
+  form.move(0, 0);
+  form.show();
+  form.WorkbookSource()->Worksheet()->WriteNumber(2, 1, 99);
+  QApplication::processEvents();
+  bool saved = false;
+  OnModalBox(&form, [&](QWidget* ABox) {
+    auto* box = qobject_cast<QMessageBox*>(ABox);
+    if (!box) return;
+    QApplication::processEvents();
+    const QRect area = form.frameGeometry().united(box->frameGeometry());
+    saved = QGuiApplication::primaryScreen()
+                ->grabWindow(0, area.x(), area.y(), area.width(), area.height())
+                .toImage()
+                .save(AName);
+    if (QAbstractButton* discard = box->button(QMessageBox::Discard)) discard->click();
+  });
+  form.close();
+  std::printf("%s %s\n", saved ? "wrote" : "could not write", qPrintable(AName));
+  return saved;
+}
+
+// The fixture opened from the command line, tall enough for its 35 rows.
+bool ShootBuiltinFormats(TAIFunctions& AAI, const std::string& AWork, const QString& AName) {
+  TMemoryKeyStore keys;
+  TMainForm form(AAI,
+                 ShotOptions(keys, AWork, {std::string(CELVANE_TEST_DATA) + "/biff8/builtin_formats.xls"}));
+  form.ShowError = [](const std::string& AMessage) { std::printf("error: %s\n", AMessage.c_str()); };
+  form.BeforeRun();
+  form.resize(700, 980);
+  form.show();
+  QApplication::processEvents();
+  const bool saved = form.grab().toImage().save(AName);
   std::printf("%s %s\n", saved ? "wrote" : "could not write", qPrintable(AName));
   return saved;
 }
@@ -109,12 +179,7 @@ int main(int argc, char** argv) {
     });
     ai.RegisterCustomFunctions();
     TMemoryKeyStore keys;
-    TMainFormOptions options;
-    options.SettingsFileName = work + "/celvane.ini";
-    options.KeyStore = &keys;
-    options.ShowAboutOnStart = false;
-    options.Arguments = {file};
-    TMainForm form(ai, options);
+    TMainForm form(ai, ShotOptions(keys, work, {file}));
     form.ShowMessage = [](const std::string& AMessage) { std::printf("%s\n", AMessage.c_str()); };
     form.ShowError = [](const std::string& AMessage) { std::printf("error: %s\n", AMessage.c_str()); };
     form.BeforeRun();
@@ -133,6 +198,8 @@ int main(int argc, char** argv) {
     const std::string macros = work + "/macros.xlsx";
     FillUnknownFunctions(macros);
     if (!ShootReadLog(ai, work, macros, dir + "/readlog.png")) result = 1;
+    if (!ShootSavePrompt(ai, work, file, dir + "/saveprompt.png")) result = 1;
+    if (!ShootBuiltinFormats(ai, work, dir + "/builtinformats.png")) result = 1;
   }
   FreeBuiltInExpressionManager();
   std::filesystem::remove_all(work);

@@ -4,8 +4,11 @@ workbook_elsewhere.xlsx (the workbook part is not at xl/workbook.xml; its
 relationships use relative and absolute targets), duplicate_entries.xlsx (a
 sheet part stored twice, and a second entry whose name differs only in case)
 crc_mismatch.xlsx (a sheet entry whose stored CRC is wrong),
-with_comment.xlsx (a cell comment) and with_chart.xlsx (a chart frame in a
-drawing, whose chart part holds an empty chart)."""
+with_comment.xlsx (a cell comment), with_chart.xlsx (a chart frame in a
+drawing, whose chart part holds an empty chart) and stored_results.xlsx
+(formulas whose stored values differ from what they calculate: RAND(), a
+formula over it, one over a number, and a constant formula holding a stale
+value)."""
 import os
 import struct
 import warnings
@@ -145,3 +148,8 @@ write("with_chart.xlsx", charted + [
      '<?xml version="1.0" encoding="UTF-8"?>\n<c:chartSpace '
      'xmlns:c="http://schemas.openxmlformats.org/drawingml/2006/chart"><c:chart/></c:chartSpace>'),
 ])
+
+write("stored_results.xlsx", plain(sheet(
+    '<row r="1"><c r="A1"><f>RAND()</f><v>0.7868</v></c><c r="B1"><v>5</v></c></row>'
+    '<row r="2"><c r="A2"><f>A1*2</f><v>1.5736</v></c><c r="B2"><f>B1+1</f><v>6</v></c>'
+    '<c r="C2"><f>1+1</f><v>7</v></c></row>')))

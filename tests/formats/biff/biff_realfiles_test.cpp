@@ -232,6 +232,41 @@ TEST_F(BiffRealFilesTest, FontsWithoutNameOrSizeAreSavedWithTheDefaultFont) {
   Excel2Settings() = saved2;
 }
 
+TEST_F(BiffRealFilesTest, IndexesBeyondWhatTheFileDefinesFallBackWithOneLinePerKind) {
+  TsWorkbook book;
+  TsWorksheet* sheet = book.AddWorksheet("S");
+  for (uint32_t r = 0; r < 3; ++r) sheet->WriteNumber(r, 0, r + 1.5);
+  const auto put = [](std::string& ABody, size_t AOffset, uint16_t AValue) {
+    ABody[AOffset] = static_cast<char>(AValue & 0xFF);
+    ABody[AOffset + 1] = static_cast<char>(AValue >> 8);
+  };
+  for (const auto& [format, stream] :
+       {std::pair{sfidExcel8(), "Workbook"}, std::pair{sfidExcel5(), "Book"}}) {
+    // Bytes changed in place, so every offset stays: every cell XF names font 99 and number
+    // format 300, and every number cell but the first the cell format 999.
+    std::string changed;
+    int xf = 0, number = 0;
+    for (TBiffRecord r : SplitRecords(StreamOf(WriteToString(book, format), stream))) {
+      if (r.Id == ridXF && xf++ >= 15) {
+        put(r.Body, 0, 99);
+        put(r.Body, 2, 300);
+      }
+      if (r.Id == ridNumber && number++ > 0) put(r.Body, 4, 999);
+      changed += Rec(r.Id, r.Body);
+    }
+    TsWorkbook back;
+    ReadFromString(back, CompoundFile(changed, stream), format);
+    TsWorksheet* s = back.GetWorksheetByIndex(0);
+    for (uint32_t r = 0; r < 3; ++r) EXPECT_EQ(s->ReadAsNumberAt(r, 0), r + 1.5) << format;
+    EXPECT_EQ(
+        back.GetErrorMsg(),
+        "The file refers to the number format 300, which it does not define; the default is used instead.\n"
+        "The file refers to the font 99, which it does not define; the default is used instead.\n"
+        "The file refers to the cell format 999, which it does not define; the default is used instead.")
+        << format;
+  }
+}
+
 TEST_F(BiffRealFilesTest, EightBitTextsReadInTheFilesCodePage) {
   TsWorkbook book;
   book.AddWorksheet("S")->WriteText(0, 0, "ab");
@@ -297,11 +332,14 @@ TEST_F(BiffRealFilesTest, BuiltInNumberFormatsShowWhatLibreOfficeShows) {
       {20, "16:17"},
       {21, "16:17:36"},
       {22, "10/18/1933 16:17"},
+      {37, " 12,346 "},
+      {38, " 12,346 "},
+      {39, " 12,345.68 "},
+      {40, " 12,345.68 "},
       {45, "17:36"},
-      // 12345.6789 is 16:17:36.96. LibreOffice rounds the seconds under [h] (296296:17:37) and
-      // cuts the tenths (17:36.9); our times cut whole seconds and round shown fractions everywhere.
-      {46, "296296:17:36"},
-      {47, "17:37.0"},
+      // 12345.6789 is 16:17:36.96: a duration rounds the seconds, a clock time cuts the tenths.
+      {46, "296296:17:37"},
+      {47, "17:36.9"},
       {48, "12.3E+3"},
       {49, "12345.6789"},
   };
