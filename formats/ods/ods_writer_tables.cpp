@@ -139,6 +139,7 @@ void TsSpreadOpenDocWriter::WriteWorksheet(int32_t ASheetIndex) {
   for (const TRow* row : sheet->Rows()) FRowRecordRows.push_back(row->Row);
   FHasColRecords = sheet->Cols().Count() > 0;
   FLastColRecord = FHasColRecords ? sheet->Cols().Last()->Col : 0;
+  CollectConditionalFormatCols(sheet);
 
   TXMLTextWriter& out = *FOut;
   out << "<table:table table:name=\"";

@@ -3,6 +3,7 @@
 #include "model/dozImages.h"
 #include "model/dozPageLayout.h"
 #include "tests/formats/ods/ods_fixture.h"
+#include "tests/support/PicturesOverRows.h"
 #include "tests/support/TinyPNG.h"
 
 namespace celvane {
@@ -125,6 +126,34 @@ TEST_F(OdsImages, PicturesComeBackWhereTheyWere) {
   EXPECT_EQ(left, "&G") << backLayout.GetFooters(1);
   // Saving changes nothing in the model.
   EXPECT_EQ(book.GetEmbeddedObjCount(), 1);
+}
+
+TEST_F(OdsImages, PicturesOverRowsOfManyHeightsComeBackWhereTheyWere) {
+  TsWorkbook book;
+  TsWorksheet* sheet = book.AddWorksheet("Sheet1");
+  TMemoryStream png(testing::TinyPNG());
+  testing::FillPicturesOverRows(book, *sheet, book.AddEmbeddedObj(png, "pic.png"));
+  const std::string package = Write(book);
+  const std::string content = Part(package, "content.xml");
+  const auto length = [&](size_t AFrame, const std::string& AName) {
+    const size_t value = content.find(AName + "=\"", AFrame) + AName.size() + 2;
+    return std::stod(content.substr(value, content.find("mm\"", value) - value));
+  };
+  for (int32_t i = 0; i < sheet->GetImageCount(); ++i) {
+    const size_t frame = content.find("draw:name=\"Image " + std::to_string(i + 1) + "\"");
+    ASSERT_NE(frame, std::string::npos) << i;
+    const testing::TPicturePlace place = testing::LineByLinePlace(*sheet, i);
+    EXPECT_NEAR(length(frame, "svg:x"), place.X, 1e-9) << "picture " << i;
+    EXPECT_NEAR(length(frame, "svg:y"), place.Y, 1e-9) << "picture " << i;
+  }
+  auto read = Read(package);
+  const TsWorksheet& back = *read->GetFirstWorksheet();
+  // Row heights travel with three decimals of a millimetre, and the error adds up over the rows.
+  testing::ExpectPicturesWhereTheyWere(*sheet, back, 0.02);
+  for (int32_t i = 0; i < sheet->GetImageCount(); ++i) {
+    EXPECT_NEAR(back.GetImage(i).ScaleX, sheet->GetImage(i).ScaleX, 1e-9) << "picture " << i;
+    EXPECT_NEAR(back.GetImage(i).ScaleY, sheet->GetImage(i).ScaleY, 1e-9) << "picture " << i;
+  }
 }
 
 // LibreOffice's save of a file of ours (a 60 x 30 pixel picture at twice its size from B3):
