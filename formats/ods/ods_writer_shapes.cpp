@@ -31,7 +31,8 @@ constexpr std::string_view kChartParagraphStyle = "P2";
 }  // namespace
 
 std::string TsSpreadOpenDocWriter::Length(double AMillimetres) const {
-  // Every digit that the number needs, so that a frame keeps its place and size.
+  // Every digit that the number needs, so that a frame keeps its place and
+  // size, and the rows and columns it is placed over keep theirs.
   return FloatToStr(AMillimetres, FPointSettings) + "mm";
 }
 

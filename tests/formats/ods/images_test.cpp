@@ -79,6 +79,10 @@ TEST_F(OdsImages, PicturesComeBackWhereTheyWere) {
   sheet->WriteImage(3, 2, pic, 1.234567, 0.5, 2.0, 0.75, 30);
   sheet->WriteImage(0, 0, pic, 0, 0, 1, 1, 0);
   sheet->GetPointerToImage(1)->HyperlinkTarget = "other.ods#Sheet1!A1";
+  // Far down the sheet, at the top edge of its cell: the heights of the rows
+  // above it must add up to where it was.
+  sheet->WriteImage(60000, 1, pic, 0, 0, 1, 1, 0);
+  sheet->WriteNumber(60001, 1, 1);
   sheet->WriteNumber(0, 0, 1);
   TsPageLayout& layout = sheet->PageLayout();
   layout.SetHeaders(1, "&CTitle &G");
@@ -98,15 +102,14 @@ TEST_F(OdsImages, PicturesComeBackWhereTheyWere) {
 
   auto read = Read(package);
   const TsWorksheet* back = read->GetFirstWorksheet();
-  ASSERT_EQ(back->GetImageCount(), 2);
-  for (int32_t i = 0; i < 2; ++i) {
+  ASSERT_EQ(back->GetImageCount(), 3);
+  for (int32_t i = 0; i < 3; ++i) {
     const TsImage& a = *sheet->GetPointerToImage(i);
     const TsImage& b = *back->GetPointerToImage(i);
     EXPECT_EQ(b.Row, a.Row) << i;
     EXPECT_EQ(b.Col, a.Col) << i;
-    // Row heights and column widths travel with three decimals of a millimetre.
-    EXPECT_NEAR(b.OffsetX, a.OffsetX, 1e-3) << i;
-    EXPECT_NEAR(b.OffsetY, a.OffsetY, 1e-3) << i;
+    EXPECT_NEAR(b.OffsetX, a.OffsetX, 1e-9) << i;
+    EXPECT_NEAR(b.OffsetY, a.OffsetY, 1e-9) << i;
     EXPECT_NEAR(b.ScaleX, a.ScaleX, 1e-9) << i;
     EXPECT_NEAR(b.ScaleY, a.ScaleY, 1e-9) << i;
   }
@@ -148,8 +151,7 @@ TEST_F(OdsImages, PicturesOverRowsOfManyHeightsComeBackWhereTheyWere) {
   }
   auto read = Read(package);
   const TsWorksheet& back = *read->GetFirstWorksheet();
-  // Row heights travel with three decimals of a millimetre, and the error adds up over the rows.
-  testing::ExpectPicturesWhereTheyWere(*sheet, back, 0.02);
+  testing::ExpectPicturesWhereTheyWere(*sheet, back, 1e-9);
   for (int32_t i = 0; i < sheet->GetImageCount(); ++i) {
     EXPECT_NEAR(back.GetImage(i).ScaleX, sheet->GetImage(i).ScaleX, 1e-9) << "picture " << i;
     EXPECT_NEAR(back.GetImage(i).ScaleY, sheet->GetImage(i).ScaleY, 1e-9) << "picture " << i;
