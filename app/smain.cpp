@@ -28,6 +28,7 @@
 #include "controls/roDadovediradGrid.h"
 #include "runtime/FloatText.h"
 #include "runtime/Format.h"
+#include "runtime/ReadBudget.h"
 
 namespace celvane {
 
@@ -388,6 +389,7 @@ void TMainForm::ReadSettings() {
   FAI.AskRemoteSettings = s.AskRemoteSettings;
   FAI.DeferFormulaCalculation = s.DeferFormulaCalculation;
   Action("AcSettingsDeferCalculation")->setChecked(s.DeferFormulaCalculation);
+  SetReadMemoryLimit(static_cast<uint64_t>(s.ReadMemoryLimitMB) << 20);
 }
 
 void TMainForm::WriteSettings() {

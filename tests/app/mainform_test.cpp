@@ -23,6 +23,7 @@
 #include "controls/spreadsheetinspector.h"
 #include "formats/ooxml/xlsxooxml_crypto.h"
 #include "formula/dozFuncRegistry.h"
+#include "runtime/ReadBudget.h"
 #include "tests/support/ScratchDir.h"
 
 namespace celvane {
@@ -345,6 +346,31 @@ TEST_F(MainForm, TheReadFormulasSwitchComesFromTheSettingsAndDecidesWhatALoadKee
   EXPECT_EQ("1", ini.ReadString("Settings", "ReadFormulas", ""));
   EXPECT_EQ("0", ini.ReadString("Settings", "AutoUpdateRowHeights", ""));
   EXPECT_TRUE(errors.empty());
+}
+
+// The settings file holds the memory a read may take; a file past it is
+// refused with the limit named, and the window keeps its workbook.
+TEST_F(MainForm, TheSettingsFileLimitsTheMemoryOfARead) {
+  struct TDefaultLimitAfterwards {
+    ~TDefaultLimitAfterwards() { SetReadMemoryLimit(0); }
+  } restore;
+  std::filesystem::create_directories(dir.File("config"));
+  std::ofstream(options.SettingsFileName) << "[Settings]\nReadMemoryLimitMB=1\n";
+  {
+    std::ofstream csv(dir.File("big.csv"));
+    for (int r = 0; r < 20000; ++r) csv << r << ";" << r + 1 << ";" << r + 2 << "\n";
+  }
+  Open();
+  EXPECT_EQ(ReadMemoryLimit(), 1u << 20);
+  form->MRUMenuManager()->OnRecentFile(form->MRUMenuManager(), dir.File("big.csv"));
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_NE(errors[0].find("The workbook needs more memory than the 1 MB allowed."), std::string::npos)
+      << errors[0];
+  EXPECT_EQ(form->WorkbookSource()->FileName(), "");
+  form->close();
+  TIniDocument ini;
+  ini.LoadFromFile(options.SettingsFileName);
+  EXPECT_EQ("1", ini.ReadString("Settings", "ReadMemoryLimitMB", ""));
 }
 
 TEST_F(MainForm, LoadingUpdatesCaptionAndRecentFilesAndAFailedLoadLeavesThemBe) {
