@@ -1,5 +1,7 @@
 #include "app/mainsettings.h"
 
+#include <algorithm>
+
 namespace celvane {
 
 namespace {
@@ -108,6 +110,7 @@ TMainFormSettings ReadMainFormSettings(const TIniDocument& AIni, const TMainForm
   s.AskLocalSettings = ReadAskLocalSettings(AIni, AStore);
   s.AskRemoteSettings = ReadAskRemoteSettings(AIni);
   s.DeferFormulaCalculation = AIni.ReadBool(SecSettings, "DeferFormulaCalculation", true);
+  s.ReadMemoryLimitMB = std::max(0, AIni.ReadInteger(SecSettings, "ReadMemoryLimitMB", 0));
   return s;
 }
 
@@ -129,6 +132,7 @@ void WriteMainFormSettings(TIniDocument& AIni, const TMainFormSettings& ASetting
   SaveAskLocalSettings(AIni, ASettings.AskLocalSettings, AStore);
   SaveAskRemoteSettings(AIni, ASettings.AskRemoteSettings);
   AIni.WriteBool(SecSettings, "DeferFormulaCalculation", ASettings.DeferFormulaCalculation);
+  AIni.WriteInteger(SecSettings, "ReadMemoryLimitMB", ASettings.ReadMemoryLimitMB);
 }
 
 TWindowBounds FitIntoWorkArea(TWindowBounds ABounds, const TWindowBounds& AWorkArea) {

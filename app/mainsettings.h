@@ -29,6 +29,8 @@ struct TMainFormSettings {
   bool ReadFormulas = true;
   bool AutoUpdateRowHeights = false;
   bool DeferFormulaCalculation = true;
+  // The memory one read may take for its cells and texts, in MB; 0 is half the machine's memory.
+  int32_t ReadMemoryLimitMB = 0;
   TPerplexitySettings PerplexitySettings;
   TAskLocalSettings AskLocalSettings;
   TAskRemoteSettings AskRemoteSettings;

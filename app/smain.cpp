@@ -28,6 +28,7 @@
 #include "controls/roDadovediradGrid.h"
 #include "runtime/FloatText.h"
 #include "runtime/Format.h"
+#include "runtime/ReadBudget.h"
 
 namespace celvane {
 
@@ -289,16 +290,16 @@ void TMainForm::AcAboutExecute() {
   ShowAboutOnStart();
 }
 
-bool TMainForm::SaveChangesBeforeClosing() {
+bool TMainForm::SaveChangesBefore(const char* AWhat) {
   if (!FWorkbookSource->Modified()) return true;
   const std::string& name = FWorkbookSource->FileName();
-  const std::string question = name.empty() ? std::string("Save the new workbook before closing?")
-                                            : Format("Save the changes to \"%s\" before closing?",
-                                                     std::filesystem::path(name).filename().string());
+  const std::string question = name.empty() ? Format("Save the new workbook before %s?", AWhat)
+                                            : Format("Save the changes to \"%s\" before %s?",
+                                                     std::filesystem::path(name).filename().string(), AWhat);
   switch (AskSaveChanges(question)) {
     case scaSave:
       RunCommand([this] { acFileSaveExecute(); });
-      // A cancelled dialog or a failed save keeps the window open with the changes.
+      // A cancelled dialog or a failed save keeps the workbook with its changes.
       return !FWorkbookSource->Modified();
     case scaDiscard:
       return true;
@@ -309,7 +310,7 @@ bool TMainForm::SaveChangesBeforeClosing() {
 }
 
 void TMainForm::closeEvent(QCloseEvent* AEvent) {
-  if (!SaveChangesBeforeClosing()) {
+  if (!SaveChangesBefore("closing")) {
     AEvent->ignore();
     return;
   }
@@ -388,6 +389,7 @@ void TMainForm::ReadSettings() {
   FAI.AskRemoteSettings = s.AskRemoteSettings;
   FAI.DeferFormulaCalculation = s.DeferFormulaCalculation;
   Action("AcSettingsDeferCalculation")->setChecked(s.DeferFormulaCalculation);
+  SetReadMemoryLimit(static_cast<uint64_t>(s.ReadMemoryLimitMB) << 20);
 }
 
 void TMainForm::WriteSettings() {

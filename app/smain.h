@@ -214,8 +214,9 @@ class TMainForm : public QMainWindow {
   std::function<bool(TFileDialogKind AKind, const TFileDialogFilter& AFilter, const TSaveAsPreset& APreset,
                      TFileChoice& AChoice)>
       ChooseFileName;
-  // Closing with unsaved changes asks this first: Save (as the Save command does), Discard, or Cancel
-  // (the window stays open). A message box unless replaced (tests).
+  // Closing, opening another workbook or starting a new one with unsaved changes asks this first:
+  // Save (as the Save command does), Discard, or Cancel (the command does not go on). A message box
+  // unless replaced (tests).
   enum TSaveChangesAnswer : uint8_t { scaSave, scaDiscard, scaCancel };
   std::function<TSaveChangesAnswer(const std::string& AQuestion)> AskSaveChanges;
   // Every message and every error of a command goes here; message boxes unless replaced (tests).
@@ -262,8 +263,8 @@ class TMainForm : public QMainWindow {
   void ExecuteSpreadsheetAction(TsSpreadsheetAction* AAction);
   TMainFormSettings CurrentSettings() const;
   void SaveToFile(const std::string& AFileName, TsSpreadFormatID AFormatID);
-  // False when the window is to stay open.
-  bool SaveChangesBeforeClosing();
+  // Before the workbook goes (AWhat: "closing", ...): false when the command is not to go on.
+  bool SaveChangesBefore(const char* AWhat);
   // The AI answers arrive on worker threads and are written into the cells here.
   void ConnectAIRequests();
   void DisconnectAIRequests();

@@ -76,6 +76,7 @@ void TMainForm::UpdateCaption() {
 }
 
 void TMainForm::LoadFile(const std::string& AFileName) {
+  if (!SaveChangesBefore("opening another workbook")) return;
   const TBusyCursor busy;
   const std::string name = Absolute(AFileName);
   OfferCSVParams(name);
@@ -96,6 +97,7 @@ void TMainForm::RecentFileSelected(const std::string& AFileName) {
 }
 
 void TMainForm::AcFileNewExecute() {
+  if (!SaveChangesBefore("starting a new workbook")) return;
   FAI.CancelRequests();
   FWorkbookSource->CreateNewWorkbook();
   FUnreadNote.clear();

@@ -150,13 +150,74 @@ struct TsGridSizes {
   TsGridAxisSizes Rows;
 };
 
+// One axis of a TsGridSizes with the position of every listed line, so that
+// finding the line under a position, or where a line starts, is a search and
+// not a walk from line 0. A size below zero (or not finite) counts as zero, a
+// line listed twice keeps its first size, and lines at the last index and
+// beyond are left out.
+class TsGridAxisIndex {
+ public:
+  explicit TsGridAxisIndex(const TsGridAxisSizes& AAxis);
+
+  double Start(uint32_t AIndex) const;
+  // The line under APos, counted from line 0, and APos's offset in it. A
+  // position on a line's far edge stays in that line; past the end it is the
+  // last index.
+  void Locate(double APos, uint32_t& AIndex, double& AOffset) const;
+  // From line AFirst on, the line in which AEdge lies and where that line
+  // starts: the far end of a drawing anchored in AFirst. With a zero default
+  // size a drawing that reaches past the last listed line ends in it;
+  // otherwise the count goes on to UINT32_MAX.
+  uint32_t EdgeLine(uint32_t AFirst, double AEdge, double& AStart) const;
+
+ private:
+  struct TLine {
+    uint32_t Index;
+    double Start;
+    double End;
+  };
+  // The first line from AFirst on, before ALimit, whose far edge is not
+  // before APos, with its start; ALimit when there is none.
+  uint32_t FirstReaching(uint32_t AFirst, uint32_t ALimit, double APos, double& AStart) const;
+  // Where the run of default-sized lines that follows listed line ALine - 1
+  // begins (line 0 at position 0 for ALine 0).
+  void RunStart(size_t ALine, double& APos, uint32_t& AIndex) const;
+
+  double FDefault = 0;
+  std::vector<TLine> FLines;
+};
+
+// The column widths and row heights of a sheet taken once, for placing many
+// drawings: each one then costs a few searches, whatever the sheet holds.
+class TsDrawingGrid {
+ public:
+  explicit TsDrawingGrid(const TsGridSizes& AGrid) : FCols(AGrid.Cols), FRows(AGrid.Rows) {}
+
+  // An absolute position (workbook units from the sheet's top-left corner) as
+  // anchor cell and offsets.
+  void CalcImageCell(double AX, double AY, uint32_t& ARow, uint32_t& ACol, double& ARowOffs,
+                     double& AColOffs) const;
+  // Where a drawing of AWidth x AHeight anchored at (ARow, ACol) with offsets
+  // ends, and where it starts in sheet coordinates.
+  void CalcDrawingExtent(double AWidth, double AHeight, uint32_t& ARow, uint32_t& ACol, uint32_t& ARow2,
+                         uint32_t& ACol2, double AOffsetY, double AOffsetX, double& ARowOffset2,
+                         double& AColOffset2, double& AX, double& AY) const;
+
+ private:
+  TsGridAxisIndex FCols;
+  TsGridAxisIndex FRows;
+};
+
 // An absolute position (workbook units from the sheet's top-left corner) as
 // anchor cell and offsets. A position on a column's right edge stays in that
 // column. AWidth and AHeight are not used.
 void CalcImageCell(const TsGridSizes& AGrid, double AX, double AY, double AWidth, double AHeight,
                    uint32_t& ARow, uint32_t& ACol, double& ARowOffs, double& AColOffs);
-// CalcImageCell, and the scales that make embedded object AIndex AWidth x
-// AHeight large (1 where the object's size is 0).
+// The scales that make embedded object AIndex AWidth x AHeight large (1 where
+// the object's size is 0).
+void CalcImageScale(const TsEmbeddedObjList& AObjects, int32_t AIndex, double AWidth, double AHeight,
+                    double& AScaleX, double& AScaleY);
+// CalcImageCell and CalcImageScale.
 void CalcImageCellAndScale(const TsGridSizes& AGrid, const TsEmbeddedObjList& AObjects, int32_t AIndex,
                            double AX, double AY, double AWidth, double AHeight, uint32_t& ARow,
                            uint32_t& ACol, double& ARowOffs, double& AColOffs, double& AScaleX,

@@ -503,6 +503,13 @@ class TsWorksheet : public TsBasicWorksheet {
   void CalcImageExtent(int32_t AIndex, uint32_t& ARow1, uint32_t& ACol1, uint32_t& ARow2, uint32_t& ACol2,
                        double& ARowOffs1, double& AColOffs1, double& ARowOffs2, double& AColOffs2, double& AX,
                        double& AY, double& AWidth, double& AHeight);
+  // The grid taken once, for a reader or writer that places many drawings:
+  // the calls above each take it anew.
+  TsDrawingGrid GetDrawingGrid() const { return TsDrawingGrid(GetImageGrid()); }
+  void CalcImageExtent(const TsDrawingGrid& AGrid, int32_t AIndex, uint32_t& ARow1, uint32_t& ACol1,
+                       uint32_t& ARow2, uint32_t& ACol2, double& ARowOffs1, double& AColOffs1,
+                       double& ARowOffs2, double& AColOffs2, double& AX, double& AY, double& AWidth,
+                       double& AHeight) const;
 
   // Nil for a sheet outside a workbook.
   TsChart* WriteChart(double AWidth, double AHeight, uint32_t ARow, uint32_t ACol, double AOffsetX,
@@ -534,6 +541,10 @@ class TsWorksheet : public TsBasicWorksheet {
                  const TsCellText* AShared);
   // The font of a cell format, the default font for -1 or a font outside the list.
   TsFont* FontOfFormat(int32_t AFormatIndex) const;
+  // A row's height in workbook units as its largest font of APoints makes it
+  // (0 for none), and as CalcRowHeight gives it with that automatic height.
+  float FontPointsToRowHeight(float APoints) const;
+  float RowHeightWithAuto(uint32_t ARow, float AAutoHeight) const;
   void UpdateRowCaches(uint32_t ARow);
   void UpdateColCaches(uint32_t ACol);
   // The tree and canonical text of a formula written at (ARow, ACol). A text

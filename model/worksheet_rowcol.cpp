@@ -1,5 +1,4 @@
 #include <algorithm>
-#include <cmath>
 #include <vector>
 
 #include "model/roDadovedirad.h"
@@ -208,18 +207,27 @@ float TsWorksheet::CalcAutoRowHeight(uint32_t ARow) const {
   float points = 0;
   for (const TCell* cell : FCells->GetRowEnumerator(ARow))
     if (const TsFont* font = ReadCellFont(cell)) points = std::max(points, font->Size);
-  if (points == 0 || !FWorkbook) return points;
-  return static_cast<float>(FWorkbook->ConvertUnits(points, suPoints, FWorkbook->Units()));
+  return FontPointsToRowHeight(points);
 }
 
 float TsWorksheet::CalcRowHeight(uint32_t ARow) const {
-  const TsSizeUnits units = FWorkbook ? FWorkbook->Units() : suMillimeters;
   const TRow* row = FindRow(ARow);
-  if (row && row->RowHeightType == rhtCustom) return GetRowHeight(ARow, units);
+  return RowHeightWithAuto(ARow, row && row->RowHeightType == rhtCustom ? 0.0f : CalcAutoRowHeight(ARow));
+}
+
+float TsWorksheet::FontPointsToRowHeight(float APoints) const {
+  if (APoints == 0 || !FWorkbook) return APoints;
+  return static_cast<float>(FWorkbook->ConvertUnits(APoints, suPoints, FWorkbook->Units()));
+}
+
+float TsWorksheet::RowHeightWithAuto(uint32_t ARow, float AAutoHeight) const {
+  const TRow* row = FindRow(ARow);
+  const float height = GetRowHeight(ARow, FWorkbook ? FWorkbook->Units() : suMillimeters);
+  if (row && row->RowHeightType == rhtCustom) return height;
   // A row is never drawn lower than its own or the default height: a row of
   // 10 pt text stays 15 pt high in the grid and in every file we write, so
   // drawings placed over it must count it so too.
-  return std::max(CalcAutoRowHeight(ARow), GetRowHeight(ARow, units));
+  return std::max(AAutoHeight, height);
 }
 
 // ---------------------------------------------------------------- hidden
@@ -330,85 +338,11 @@ void TsWorksheet::CopyCol(uint32_t AFromCol, uint32_t AToCol, TsWorksheet* AFrom
 
 // ---------------------------------------------------------------- drawn objects
 
-namespace {
-
-// The index of the row or column that contains AEdge, walking on from AFirst
-// (which spans AStart..AEnd on entry; both are left at the found one's span).
-// Past ALastRecord every size is ADefault, so that stretch is counted in one
-// step: a huge drawing must not walk four billion rows.
-template <typename TSizeOf>
-uint32_t WalkToEdge(uint32_t AFirst, double AEdge, double& AStart, double& AEnd, uint32_t ALastRecord,
-                    double ADefault, TSizeOf ASizeOf) {
-  uint32_t index = AFirst;
-  while (AEdge > AEnd && index < UINT32_MAX) {
-    const uint32_t next = index + 1;
-    if (next > ALastRecord) {
-      if (ADefault <= 0) break;
-      const double steps = std::ceil((AEdge - AEnd) / ADefault);
-      const double room = static_cast<double>(UINT32_MAX - index);
-      const uint32_t count = static_cast<uint32_t>(std::min(std::max(steps, 1.0), room));
-      AStart = AEnd + (count - 1) * ADefault;
-      AEnd += count * ADefault;
-      return index + count;
-    }
-    AStart = AEnd;
-    AEnd += ASizeOf(next);
-    index = next;
-  }
-  return index;
-}
-
-}  // namespace
-
 void TsWorksheet::CalcDrawingExtent(double AWidth, double AHeight, uint32_t& ARow, uint32_t& ACol,
                                     uint32_t& ARow2, uint32_t& ACol2, double AOffsetY, double AOffsetX,
                                     double& ARowOffset2, double& AColOffset2, double& AX, double& AY) {
-  const TsSizeUnits units = FWorkbook ? FWorkbook->Units() : suMillimeters;
-  const double defaultWidth = GetColWidth(NoRowCol, units);
-  const double defaultHeight = GetRowHeight(NoRowCol, units);
-  const TCol* lastCol = FCols->Last();
-  const uint32_t lastColRecord = lastCol ? lastCol->Col : 0;
-  const uint32_t lastRowEntry = std::max(GetLastOccupiedRowIndex(), FRows->Last() ? FRows->Last()->Row : 0u);
-
-  // Columns and rows without record (and, for rows, without cells) have the
-  // default size, so the sums run over the ones that differ.
-  double x = ACol * defaultWidth;
-  for (const TCol* col : *FCols) {
-    if (col->Col >= ACol) break;
-    x += GetColWidth(col->Col, units) - defaultWidth;
-  }
-  double y = ARow * defaultHeight;
-  {
-    std::vector<uint32_t> rows;
-    for (auto n = FCells->FirstNode(); n && TsCells::NodeRow(n) < ARow;) {
-      const uint32_t r = TsCells::NodeRow(n);
-      rows.push_back(r);
-      n = FCells->FindNearest(r + 1, 0);
-    }
-    for (const TRow* row : *FRows) {
-      if (row->Row >= ARow) break;
-      rows.push_back(row->Row);
-    }
-    std::sort(rows.begin(), rows.end());
-    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
-    for (uint32_t r : rows) y += CalcRowHeight(r) - defaultHeight;
-  }
-
-  AX = x + AOffsetX;
-  double colStart = x;
-  double colEnd = x + GetColWidth(ACol, units);
-  const double right = AX + AWidth;
-  ACol2 = WalkToEdge(ACol, right, colStart, colEnd, lastColRecord, defaultWidth,
-                     [&](uint32_t c) { return GetColWidth(c, units); });
-  AColOffset2 = right - colStart;
-
-  AY = y + AOffsetY;
-  double rowStart = y;
-  double rowEnd = y + CalcRowHeight(ARow);
-  const double bottom = AY + AHeight;
-  ARow2 = WalkToEdge(ARow, bottom, rowStart, rowEnd, lastRowEntry, defaultHeight,
-                     [&](uint32_t r) { return CalcRowHeight(r); });
-  ARowOffset2 = bottom - rowStart;
+  GetDrawingGrid().CalcDrawingExtent(AWidth, AHeight, ARow, ACol, ARow2, ACol2, AOffsetY, AOffsetX,
+                                     ARowOffset2, AColOffset2, AX, AY);
 }
 
 }  // namespace celvane

@@ -192,9 +192,11 @@ class TsSpreadOpenDocReader : public TsSpreadXMLReader {
 
   // ------------------------------------------------------------ drawings, page layout, conditional formats
   void ReadShapes(TDOMNode ATableNode);
-  // A frame, or a frame inside draw:a; ARow and ACol are the cell's, -1 for a frame of table:shapes.
-  void ReadShape(TDOMNode ANode, int64_t ARow, int64_t ACol);
-  void ReadFrame(TDOMNode AFrameNode, const std::string& AHyperlink, int64_t ARow, int64_t ACol);
+  // A frame, or a frame inside draw:a; ARow and ACol are the cell's, -1 for a
+  // frame of table:shapes, which AGrid (the sheet's, taken once) places.
+  void ReadShape(TDOMNode ANode, int64_t ARow, int64_t ACol, const TsDrawingGrid* AGrid);
+  void ReadFrame(TDOMNode AFrameNode, const std::string& AHyperlink, int64_t ARow, int64_t ACol,
+                 const TsDrawingGrid* AGrid);
   // The rotation in degrees of a draw:transform, 0 without one.
   double ReadDrawTransform(std::string_view AText) const;
   void ReadCellImages(TDOMNode ACellNode, uint32_t ARow, uint32_t ACol);
@@ -209,7 +211,7 @@ class TsSpreadOpenDocReader : public TsSpreadXMLReader {
   // The manifest's chart object that a draw:object links to; nil when there is none.
   const TsOpenDocManifestFileEntry* FindChartObject(std::string_view AHref) const;
   // A chart is placed by its position on the sheet, once the table has its column widths and row heights.
-  void PlaceChart(const TChartFrame& AFrame);
+  void PlaceChart(const TChartFrame& AFrame, const TsDrawingGrid& AGrid);
   void PlaceCellCharts();
   void ReadConditionalFormats(TDOMNode ATableNode);
   void ReadCFCellFormat(TDOMNode ANode, const TsCellRange& ARange, const std::string& AAddress);

@@ -2,6 +2,7 @@
 // to that cell) or in the table's table:shapes (placed by position); and the
 // frames of chart objects, which become charts placed by position.
 #include <cmath>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -57,7 +58,7 @@ double TsSpreadOpenDocReader::ReadDrawTransform(std::string_view AText) const {
 }
 
 void TsSpreadOpenDocReader::ReadFrame(TDOMNode AFrameNode, const std::string& AHyperlink, int64_t ARow,
-                                      int64_t ACol) {
+                                      int64_t ACol, const TsDrawingGrid* AGrid) {
   const double x = LengthMmOr(AFrameNode, "svg:x", 0);
   const double y = LengthMmOr(AFrameNode, "svg:y", 0);
   const double width = LengthMmOr(AFrameNode, "svg:width", 0);
@@ -73,10 +74,10 @@ void TsSpreadOpenDocReader::ReadFrame(TDOMNode AFrameNode, const std::string& AH
       return;
     }
     const TChartFrame frame{x, y, width, height, object->FullPath};
-    if (ARow >= 0 || ACol >= 0)
+    if (ARow >= 0 || ACol >= 0 || !AGrid)
       FCellChartFrames.push_back(frame);
     else
-      PlaceChart(frame);
+      PlaceChart(frame, *AGrid);
     return;
   }
   for (TDOMNode child = AFrameNode.first_child(); child; child = child.next_sibling()) {
@@ -91,9 +92,9 @@ void TsSpreadOpenDocReader::ReadFrame(TDOMNode AFrameNode, const std::string& AH
     }
     uint32_t row = 0, col = 0;
     double rowOffset = 0, colOffset = 0, scaleX = 1, scaleY = 1;
-    FWorksheet->CalcImageCellAndScale(object, x, y, width, height, row, col, rowOffset, colOffset, scaleX,
-                                      scaleY);
+    CalcImageScale(FWorkbook->EmbeddedObjList(), object, width, height, scaleX, scaleY);
     // A frame in a cell is anchored to that cell; its position is its offset there.
+    if ((ARow < 0 || ACol < 0) && AGrid) AGrid->CalcImageCell(x, y, row, col, rowOffset, colOffset);
     if (ARow >= 0) {
       row = static_cast<uint32_t>(ARow);
       rowOffset = y;
@@ -122,14 +123,13 @@ const TsOpenDocManifestFileEntry* TsSpreadOpenDocReader::FindChartObject(std::st
   return nullptr;
 }
 
-void TsSpreadOpenDocReader::PlaceChart(const TChartFrame& AFrame) {
+void TsSpreadOpenDocReader::PlaceChart(const TChartFrame& AFrame, const TsDrawingGrid& AGrid) {
   const auto units = [&](double AMillimetres) {
     return FWorkbook->ConvertUnits(AMillimetres, suMillimeters, FWorkbook->Units());
   };
   uint32_t row = 0, col = 0;
   double rowOffset = 0, colOffset = 0;
-  FWorksheet->CalcImageCell(units(AFrame.X), units(AFrame.Y), units(AFrame.Width), units(AFrame.Height), row,
-                            col, rowOffset, colOffset);
+  AGrid.CalcImageCell(units(AFrame.X), units(AFrame.Y), row, col, rowOffset, colOffset);
   TsChart* chart =
       FWorksheet->WriteChart(units(AFrame.Width), units(AFrame.Height), row, col, colOffset, rowOffset);
   if (!chart) return;
@@ -138,14 +138,17 @@ void TsSpreadOpenDocReader::PlaceChart(const TChartFrame& AFrame) {
 }
 
 void TsSpreadOpenDocReader::PlaceCellCharts() {
-  if (FWorksheet)
-    for (const TChartFrame& frame : FCellChartFrames) PlaceChart(frame);
+  if (FWorksheet && !FCellChartFrames.empty()) {
+    const TsDrawingGrid grid = FWorksheet->GetDrawingGrid();
+    for (const TChartFrame& frame : FCellChartFrames) PlaceChart(frame, grid);
+  }
   FCellChartFrames.clear();
 }
 
-void TsSpreadOpenDocReader::ReadShape(TDOMNode ANode, int64_t ARow, int64_t ACol) {
+void TsSpreadOpenDocReader::ReadShape(TDOMNode ANode, int64_t ARow, int64_t ACol,
+                                      const TsDrawingGrid* AGrid) {
   if (IsNamed(ANode, "draw:frame")) {
-    ReadFrame(ANode, {}, ARow, ACol);
+    ReadFrame(ANode, {}, ARow, ACol, AGrid);
     return;
   }
   if (!IsNamed(ANode, "draw:a") || LowerCase(GetAttrValue(ANode, "xlink:type")) != "simple") return;
@@ -154,21 +157,25 @@ void TsSpreadOpenDocReader::ReadShape(TDOMNode ANode, int64_t ARow, int64_t ACol
   std::string link = GetAttrValue(ANode, "xlink:href");
   if (link.rfind("../", 0) == 0) link.erase(0, 3);
   for (TDOMNode frame = ANode.first_child(); frame; frame = frame.next_sibling())
-    if (IsNamed(frame, "draw:frame")) ReadFrame(frame, link, ARow, ACol);
+    if (IsNamed(frame, "draw:frame")) ReadFrame(frame, link, ARow, ACol, AGrid);
 }
 
 void TsSpreadOpenDocReader::ReadShapes(TDOMNode ATableNode) {
   if (!FWorksheet) return;
+  std::optional<TsDrawingGrid> grid;
   for (TDOMNode shapes = ATableNode.first_child(); shapes; shapes = shapes.next_sibling()) {
     if (!IsNamed(shapes, "table:shapes")) continue;
-    for (TDOMNode shape = shapes.first_child(); shape; shape = shape.next_sibling()) ReadShape(shape, -1, -1);
+    for (TDOMNode shape = shapes.first_child(); shape; shape = shape.next_sibling()) {
+      if (!grid) grid.emplace(FWorksheet->GetDrawingGrid());
+      ReadShape(shape, -1, -1, &*grid);
+    }
   }
 }
 
 void TsSpreadOpenDocReader::ReadCellImages(TDOMNode ACellNode, uint32_t ARow, uint32_t ACol) {
   if (!FWorksheet) return;
   for (TDOMNode child = ACellNode.first_child(); child; child = child.next_sibling())
-    if (IsNamed(child, "draw:frame") || IsNamed(child, "draw:a")) ReadShape(child, ARow, ACol);
+    if (IsNamed(child, "draw:frame") || IsNamed(child, "draw:a")) ReadShape(child, ARow, ACol, nullptr);
 }
 
 }  // namespace celvane

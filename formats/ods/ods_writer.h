@@ -102,6 +102,8 @@ class TsSpreadOpenDocWriter : public TsCustomSpreadWriter {
   const TFormatInfo& FormatInfo(int32_t AFormatIndex);
   void FillFormatInfo(int32_t AFormatIndex, TFormatInfo& AInfo) const;
   std::string GetCellStyleName(const TCell* ACell) const;
+  // The same for a cell under the conditional formats AFormats.
+  std::string CellStyleName(const TCell* ACell, const std::vector<int32_t>& AFormats) const;
   // A hyperlink target as the package writes it (not yet escaped).
   static std::string LinkTarget(const std::string& ATarget);
   // Whether column ACol of the sheet being written has a record with a format.
@@ -134,7 +136,8 @@ class TsSpreadOpenDocWriter : public TsCustomSpreadWriter {
 
   // ------------------------------------------------------------ drawings, page layout, conditional formats
   void WriteShapes(const TsWorksheet* ASheet);
-  void WriteChartFrame(TsWorksheet& ASheet, const TsChart& AChart, int64_t AZIndex);
+  // AGrid is the sheet's, taken once for all its frames.
+  void WriteChartFrame(const TsDrawingGrid& AGrid, const TsChart& AChart, int64_t AZIndex);
   bool HasChartFrames() const;
   bool HasSheetPictures() const;
   // The graphic and paragraph styles of picture frames, once per package.
@@ -169,6 +172,11 @@ class TsSpreadOpenDocWriter : public TsCustomSpreadWriter {
   // The number in the name "ce" + number of the style of the cells of format AFormatIndex
   // under conditional format ACFIndex.
   int64_t ConditionalCellStyleNumber(int32_t ACFIndex, int32_t AFormatIndex) const;
+  // The column spans that the conditional formats of ASheet cover, for CellConditionalFormats.
+  void CollectConditionalFormatCols(const TsWorksheet* ASheet);
+  // TCell::ConditionalFormatIndex of a cell of the sheet being written; a cell
+  // outside the covered columns is under none without a lookup.
+  std::vector<int32_t> CellConditionalFormats(const TCell* ACell) const;
   // The sheet and first cell of a conditional format's range ("Sheet1.B2").
   std::string CFRangeStart(const TsConditionalFormat& AFormat) const;
   std::string CFOperandText(const TsConditionalFormat& AFormat, const TVariant& AValue) const;
@@ -212,6 +220,8 @@ class TsSpreadOpenDocWriter : public TsCustomSpreadWriter {
   TFormatInfo FOtherFormatInfo;
   int32_t FZIndex = 0;
   bool FHasCondFormats = false;
+  // Per sheet: the columns (first, last) its conditional formats cover, merged and in order.
+  std::vector<std::pair<uint32_t, uint32_t>> FCondFormatCols;
   std::string FCondStyleAttribute;
 };
 

@@ -209,7 +209,10 @@ std::string TsSpreadOpenDocWriter::LinkTarget(const std::string& ATarget) {
 }
 
 std::string TsSpreadOpenDocWriter::GetCellStyleName(const TCell* ACell) const {
-  const std::vector<int32_t>& cf = ACell->ConditionalFormatIndex();
+  return CellStyleName(ACell, ACell->ConditionalFormatIndex());
+}
+
+std::string TsSpreadOpenDocWriter::CellStyleName(const TCell* ACell, const std::vector<int32_t>& cf) const {
   if (!cf.empty() && WritesConditionalCellStyles())
     return "ce" + IntToStr(ConditionalCellStyleNumber(cf.back(), ACell->FormatIndex));
   const TsCellFormat* format = FWorkbook->GetPointerToCellFormat(ACell->FormatIndex);
@@ -268,10 +271,12 @@ bool TsSpreadOpenDocWriter::InFormattedCol(uint32_t ACol) const {
 
 std::string_view TsSpreadOpenDocWriter::StyleAttribute(const TCell* ACell) {
   std::string_view attribute;
-  if (!FHasCondFormats || ACell->ConditionalFormatIndex().empty()) {
+  const std::vector<int32_t> formats =
+      FCondFormatCols.empty() ? std::vector<int32_t>() : CellConditionalFormats(ACell);
+  if (formats.empty()) {
     attribute = FormatInfo(ACell->FormatIndex).StyleAttribute;
   } else {
-    const std::string name = GetCellStyleName(ACell);
+    const std::string name = CellStyleName(ACell, formats);
     FCondStyleAttribute.clear();
     if (!name.empty()) FCondStyleAttribute.append(" table:style-name=\"").append(name).append("\"");
     attribute = FCondStyleAttribute;

@@ -1,9 +1,12 @@
 // Conditional formats, twice: as calcext:conditional-formats inside each table
 // (every rule kind) and as style:map elements of the cell styles that the
 // covered cells name (the cell rules standard OpenDocument can express).
+#include <algorithm>
 #include <string>
 #include <string_view>
 #include <unordered_set>
+#include <utility>
+#include <vector>
 
 #include "formats/ods/ods_writer.h"
 #include "formula/dozExprParser.h"
@@ -81,6 +84,33 @@ bool TsSpreadOpenDocWriter::WritesConditionalCellStyles() const {
   return FHasCondFormats;
 }
 
+void TsSpreadOpenDocWriter::CollectConditionalFormatCols(const TsWorksheet* ASheet) {
+  FCondFormatCols.clear();
+  if (!FHasCondFormats) return;
+  for (int32_t k = 0; k < FWorkbook->GetNumConditionalFormats(); ++k) {
+    const TsConditionalFormat* format = FWorkbook->GetConditionalFormat(k);
+    if (format->Worksheet() != ASheet) continue;
+    const TsCellRange& r = format->CellRange();
+    FCondFormatCols.emplace_back(std::min(r.Col1, r.Col2), std::max(r.Col1, r.Col2));
+  }
+  std::sort(FCondFormatCols.begin(), FCondFormatCols.end());
+  size_t merged = 0;
+  for (const auto& span : FCondFormatCols) {
+    if (merged > 0 && span.first <= FCondFormatCols[merged - 1].second)
+      FCondFormatCols[merged - 1].second = std::max(FCondFormatCols[merged - 1].second, span.second);
+    else
+      FCondFormatCols[merged++] = span;
+  }
+  FCondFormatCols.resize(merged);
+}
+
+std::vector<int32_t> TsSpreadOpenDocWriter::CellConditionalFormats(const TCell* ACell) const {
+  const auto after = std::upper_bound(FCondFormatCols.begin(), FCondFormatCols.end(),
+                                      std::make_pair(ACell->Col, UINT32_MAX));
+  if (after == FCondFormatCols.begin() || std::prev(after)->second < ACell->Col) return {};
+  return ACell->ConditionalFormatIndex();
+}
+
 std::string TsSpreadOpenDocWriter::CFRangeStart(const TsConditionalFormat& AFormat) const {
   const TsCellRange& r = AFormat.CellRange();
   return UTF8TextToXMLText(FormulaSheetName(AFormat.Worksheet()->Name(), fdOpenDocument)) + "." +
@@ -123,14 +153,20 @@ void TsSpreadOpenDocWriter::WriteConditionalCellStyles() {
   for (int32_t k = 0; k < FWorkbook->GetNumConditionalFormats(); ++k) {
     const TsConditionalFormat* format = FWorkbook->GetConditionalFormat(k);
     const TsCellRange& r = format->CellRange();
-    // Only the cells that exist are visited: a rule over a whole column costs what the column holds.
-    for (const TCell* cell :
-         format->Worksheet()->Cells().GetRangeEnumerator(r.Row1, r.Col1, r.Row2, r.Col2)) {
-      const std::vector<int32_t>& list = cell->ConditionalFormatIndex();
-      if (list.empty() || list.back() != k) continue;
-      if (seen.insert(ConditionalCellStyleNumber(k, cell->FormatIndex)).second)
-        styles.emplace_back(k, cell->FormatIndex);
-    }
+    // Only the cells that exist are visited: a rule over a whole column costs what the column holds,
+    // and a cell whose style is known already costs no lookup of the formats over it.
+    const auto take = [&](const TCell* ACell) {
+      const int64_t number = ConditionalCellStyleNumber(k, ACell->FormatIndex);
+      if (seen.contains(number)) return true;
+      const std::vector<int32_t> list = ACell->ConditionalFormatIndex();
+      if (!list.empty() && list.back() == k) {
+        seen.insert(number);
+        styles.emplace_back(k, ACell->FormatIndex);
+      }
+      return true;
+    };
+    format->Worksheet()->Cells().VisitRect(std::min(r.Row1, r.Row2), std::min(r.Col1, r.Col2),
+                                           std::max(r.Row1, r.Row2), std::max(r.Col1, r.Col2), take);
   }
   for (const auto& [k, f] : styles)
     WriteCellStyle("ce" + IntToStr(ConditionalCellStyleNumber(k, f)), *FWorkbook->GetPointerToCellFormat(f),

@@ -31,7 +31,8 @@ constexpr std::string_view kChartParagraphStyle = "P2";
 }  // namespace
 
 std::string TsSpreadOpenDocWriter::Length(double AMillimetres) const {
-  // Every digit that the number needs, so that a frame keeps its place and size.
+  // Every digit that the number needs, so that a frame keeps its place and
+  // size, and the rows and columns it is placed over keep theirs.
   return FloatToStr(AMillimetres, FPointSettings) + "mm";
 }
 
@@ -82,19 +83,19 @@ void TsSpreadOpenDocWriter::WriteShapes(const TsWorksheet* ASheet) {
   }
   if (charts.empty() && !HasPictures(*ASheet, *FWorkbook)) return;
   TXMLTextWriter& out = *FOut;
-  auto* sheet = const_cast<TsWorksheet*>(ASheet);
+  const TsDrawingGrid grid = ASheet->GetDrawingGrid();
   out << "<table:shapes>";
   FZIndex = 0;
   // The charts first, then the pictures.
-  for (const TsChart* chart : charts) WriteChartFrame(*sheet, *chart, NextZIndex());
+  for (const TsChart* chart : charts) WriteChartFrame(grid, *chart, NextZIndex());
   for (int32_t j = 0; j < ASheet->GetImageCount(); ++j) {
     const TsImage* image = ASheet->GetPointerToImage(j);
     const TsEmbeddedObj* obj = FWorkbook->GetEmbeddedObj(image->Index);
     if (!obj || obj->ImageType() == -1) continue;
     uint32_t row1 = 0, col1 = 0, row2 = 0, col2 = 0;
     double rowOffs1 = 0, colOffs1 = 0, rowOffs2 = 0, colOffs2 = 0, x = 0, y = 0, width = 0, height = 0;
-    sheet->CalcImageExtent(j, row1, col1, row2, col2, rowOffs1, colOffs1, rowOffs2, colOffs2, x, y, width,
-                           height);
+    ASheet->CalcImageExtent(grid, j, row1, col1, row2, col2, rowOffs1, colOffs1, rowOffs2, colOffs2, x, y,
+                            width, height);
     if (!image->HyperlinkTarget.empty()) {
       out << "<draw:a xlink:type=\"simple\" xlink:href=\"";
       out.AppendXMLText(LinkTarget(image->HyperlinkTarget));
@@ -113,11 +114,12 @@ void TsSpreadOpenDocWriter::WriteShapes(const TsWorksheet* ASheet) {
   out << "</table:shapes>";
 }
 
-void TsSpreadOpenDocWriter::WriteChartFrame(TsWorksheet& ASheet, const TsChart& AChart, int64_t AZIndex) {
+void TsSpreadOpenDocWriter::WriteChartFrame(const TsDrawingGrid& AGrid, const TsChart& AChart,
+                                            int64_t AZIndex) {
   uint32_t row = AChart.Row, col = AChart.Col, row2 = 0, col2 = 0;
   double rowOffset2 = 0, colOffset2 = 0, x = 0, y = 0;
-  ASheet.CalcDrawingExtent(AChart.Width, AChart.Height, row, col, row2, col2, AChart.OffsetY, AChart.OffsetX,
-                           rowOffset2, colOffset2, x, y);
+  AGrid.CalcDrawingExtent(AChart.Width, AChart.Height, row, col, row2, col2, AChart.OffsetY, AChart.OffsetX,
+                          rowOffset2, colOffset2, x, y);
   // The ranges the object shows, so that the spreadsheet tells it when they change.
   std::string ranges;
   if (AChart.Series.Count() > 0) {

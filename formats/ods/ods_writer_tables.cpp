@@ -86,8 +86,7 @@ void TsSpreadOpenDocWriter::WriteColStyles() {
   for (const TColumnStyleData& s : FColumnStyleList) {
     const double mm = FWorkbook->ConvertUnits(s.ColWidth, FWorkbook->Units(), suMillimeters);
     out << "<style:style style:name=\"" << s.Name << "\" style:family=\"table-column\">"
-        << "<style:table-column-properties style:column-width=\""
-        << FloatToStrF(mm, ffFixed, 15, 3, FPointSettings) << "mm\" fo:break-before=\""
+        << "<style:table-column-properties style:column-width=\"" << Length(mm) << "\" fo:break-before=\""
         << (s.PageBreak ? "page" : "auto") << "\"/></style:style>";
   }
 }
@@ -97,8 +96,7 @@ void TsSpreadOpenDocWriter::WriteRowStyles() {
   for (const TRowStyleData& s : FRowStyleList) {
     const double mm = FWorkbook->ConvertUnits(s.RowHeight, FWorkbook->Units(), suMillimeters);
     out << "<style:style style:name=\"" << s.Name << "\" style:family=\"table-row\">"
-        << "<style:table-row-properties style:row-height=\""
-        << FloatToStrF(mm, ffFixed, 15, 3, FPointSettings) << "mm\" "
+        << "<style:table-row-properties style:row-height=\"" << Length(mm) << "\" "
         << (s.RowHeightType == rhtCustom ? "style:use-optimal-row-height=\"false\" "
                                          : "style:use-optimal-row-height=\"true\" ")
         << (s.PageBreak ? "fo:break-before=\"page\"/>" : "fo:break-before=\"auto\"/>") << "</style:style>";
@@ -139,6 +137,7 @@ void TsSpreadOpenDocWriter::WriteWorksheet(int32_t ASheetIndex) {
   for (const TRow* row : sheet->Rows()) FRowRecordRows.push_back(row->Row);
   FHasColRecords = sheet->Cols().Count() > 0;
   FLastColRecord = FHasColRecords ? sheet->Cols().Last()->Col : 0;
+  CollectConditionalFormatCols(sheet);
 
   TXMLTextWriter& out = *FOut;
   out << "<table:table table:name=\"";

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <string_view>
 
 #include "formats/ooxml/xlsxooxml.h"
@@ -168,6 +169,7 @@ void TsOOXMLFeatureReader::ReadEmbeddedObjects() {
 }
 
 void TsOOXMLFeatureReader::ReadDrawing(TDOMNode ARoot, TSheetData& ASheet) {
+  std::optional<TsDrawingGrid> grid;
   for (TDOMNode anchor = ARoot.first_child(); anchor; anchor = anchor.next_sibling()) {
     const bool absolute = IsNamed(anchor, "absoluteAnchor");
     const bool oneCell = IsNamed(anchor, "oneCellAnchor");
@@ -220,7 +222,10 @@ void TsOOXMLFeatureReader::ReadDrawing(TDOMNode ARoot, TSheetData& ASheet) {
       obj->Height = extHeight;
     }
     if (obj->RelID.empty()) continue;
-    if (absolute && obj->Width >= 0 && obj->Height >= 0) AnchorAbsolute(*obj);
+    if (absolute && obj->Width >= 0 && obj->Height >= 0) {
+      if (!grid) grid.emplace(ASheet.Worksheet->GetDrawingGrid());
+      AnchorAbsolute(*obj, *grid);
+    }
     if ((absolute || oneCell) && obj->Width >= 0 && obj->Height >= 0) {
       obj->ToCol = obj->FromCol;
       obj->ToRow = obj->FromRow;
@@ -235,15 +240,14 @@ void TsOOXMLFeatureReader::ReadDrawing(TDOMNode ARoot, TSheetData& ASheet) {
   }
 }
 
-void TsOOXMLFeatureReader::AnchorAbsolute(TEmbeddedObjData& AObj) {
+void TsOOXMLFeatureReader::AnchorAbsolute(TEmbeddedObjData& AObj, const TsDrawingGrid& AGrid) {
   const TsWorkbook& book = *FReader.Workbook();
   const auto units = [&](double AMillimetres) {
     return book.ConvertUnits(AMillimetres, suMillimeters, book.Units());
   };
   uint32_t row = 0, col = 0;
   double rowOffset = 0, colOffset = 0;
-  AObj.Worksheet->CalcImageCell(units(AObj.X), units(AObj.Y), units(AObj.Width), units(AObj.Height), row, col,
-                                rowOffset, colOffset);
+  AGrid.CalcImageCell(units(AObj.X), units(AObj.Y), row, col, rowOffset, colOffset);
   AObj.FromRow = static_cast<int32_t>(row);
   AObj.FromCol = static_cast<int32_t>(col);
   AObj.FromRowOffset = book.ConvertUnits(rowOffset, book.Units(), suMillimeters);

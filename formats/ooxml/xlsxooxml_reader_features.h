@@ -17,6 +17,7 @@
 
 namespace celvane {
 
+class TsDrawingGrid;
 class TsWorksheet;
 class TXlsxRelationshipList;
 
@@ -93,8 +94,9 @@ class TsOOXMLFeatureReader : public TsOOXMLReaderFeatures {
   void PlaceChart(TEmbeddedObjData& AObj);
   void PlacePicture(TEmbeddedObjData& AObj);
   void PlaceHeaderFooterImage(TEmbeddedObjData& AObj);
-  // An absolute anchor as the cell under its position, with offsets.
-  void AnchorAbsolute(TEmbeddedObjData& AObj);
+  // An absolute anchor as the cell under its position, with offsets; AGrid is
+  // the sheet's, taken once for all its anchors.
+  void AnchorAbsolute(TEmbeddedObjData& AObj, const TsDrawingGrid& AGrid);
   // The package path of a relationship target of the drawing ADrawingPart;
   // "" for a target outside the package, which is never fetched.
   std::string InternalTarget(const std::string& ADrawingPart, const TXlsxRelationshipList& ARels,

@@ -2,6 +2,7 @@
 // images, and the relationships of the latter.
 #include <algorithm>
 #include <initializer_list>
+#include <string>
 #include <string_view>
 #include <unordered_map>
 #include <utility>
@@ -14,6 +15,7 @@
 #include "runtime/FloatText.h"
 #include "runtime/Format.h"
 #include "runtime/StrUtils.h"
+#include "runtime/Streams.h"
 
 namespace celvane {
 
@@ -36,18 +38,42 @@ void WriteVmlNamespaces(TXMLTextWriter& AOut) {
   AOut.Attribute("xmlns:x", kNsVMLExcel);
 }
 
+using TAttributes = std::initializer_list<std::pair<std::string_view, std::string_view>>;
+
+// Attributes whose values are this writer's own words and numbers, fit for an
+// attribute as they are: they skip the escaping pass, which the dozen of them
+// in each note would pay once per note. Texts from the workbook go through
+// TXMLTextWriter::Attribute.
+void FixedAttributes(TXMLTextWriter& AOut, TAttributes AAttributes) {
+  for (const auto& [name, value] : AAttributes) AOut.AttributeRaw(name, value);
+}
+
+// An element that holds fixed attributes only, in their order.
+void FixedElement(TXMLTextWriter& AOut, std::string_view AName, TAttributes AAttributes) {
+  AOut.StartElement(AName);
+  FixedAttributes(AOut, AAttributes);
+  AOut.EndElement();
+}
+
+// What AWrite writes, as a text of its own: a run of elements that every note
+// repeats is built with the writer's calls once and appended to each.
+template <typename F>
+std::string FixedRun(F AWrite) {
+  TMemoryStream text;
+  TXMLTextWriter out(text);
+  AWrite(out);
+  out.Flush();
+  return text.DataString();
+}
+
 // The start of a shape type with its stroke: the id, the size of its
 // coordinate space and its kind, then AAttributes in their order.
 void StartShapeType(TXMLTextWriter& AOut, std::string_view AId, std::string_view AKind,
-                    std::initializer_list<std::pair<std::string_view, std::string_view>> AAttributes) {
+                    TAttributes AAttributes) {
   AOut.StartElement("v:shapetype");
-  AOut.Attribute("id", AId);
-  AOut.Attribute("coordsize", "21600,21600");
-  AOut.Attribute("o:spt", AKind);
-  for (const auto& [name, value] : AAttributes) AOut.Attribute(name, value);
-  AOut.StartElement("v:stroke");
-  AOut.Attribute("joinstyle", "miter");
-  AOut.EndElement();
+  FixedAttributes(AOut, {{"id", AId}, {"coordsize", "21600,21600"}, {"o:spt", AKind}});
+  FixedAttributes(AOut, AAttributes);
+  FixedElement(AOut, "v:stroke", {{"joinstyle", "miter"}});
 }
 
 }  // namespace
@@ -93,30 +119,26 @@ void TsOOXMLFeatureWriter::WriteComments(TsWorksheet* AWorksheet) {
   out.StartElement("authors");
   for (const std::string& author : authors) out.TextElement("author", author);
   out.EndElement();
+  const std::string runLook = FixedRun([](TXMLTextWriter& AOut) {
+    AOut.StartElement("rPr");
+    FixedElement(AOut, "sz", {{"val", "9"}});
+    FixedElement(AOut, "color", {{"rgb", "FF000000"}});
+    FixedElement(AOut, "rFont", {{"val", "Arial"}});
+    FixedElement(AOut, "charset", {{"val", "1"}});
+    AOut.EndElement();
+  });
   out.StartElement("commentList");
   for (size_t i = 0; i < comments.size(); ++i) {
     const TsComment* comment = comments[i];
     out.StartElement("comment");
-    out.Attribute("ref", GetCellString(comment->Row, comment->Col));
+    out.AttributeRaw("ref", GetCellString(comment->Row, comment->Col));
     out.AttributeInt("authorId", authorIds[i]);
     out.StartElement("text");
     out.StartElement("r");
-    out.StartElement("rPr");
-    out.StartElement("sz");
-    out.Attribute("val", "9");
-    out.EndElement();
-    out.StartElement("color");
-    out.Attribute("rgb", "FF000000");
-    out.EndElement();
-    out.StartElement("rFont");
-    out.Attribute("val", "Arial");
-    out.EndElement();
-    out.StartElement("charset");
-    out.Attribute("val", "1");
-    out.EndElement();
-    out.EndElement();
+    out.CloseStartTag();
+    out << runLook;
     out.StartElement("t");
-    out.Attribute("xml:space", "preserve");
+    out.AttributeRaw("xml:space", "preserve");
     // A line break is one line feed in the part, as XML reads it anyway; what XML
     // cannot hold becomes "?".
     out.CloseStartTag();
@@ -143,10 +165,7 @@ void TsOOXMLFeatureWriter::WriteVmlHead(TXMLTextWriter& AOut, int32_t AShapeCoun
   WriteVmlNamespaces(AOut);
   AOut.StartElement("o:shapelayout");
   AOut.Attribute("v:ext", "edit");
-  AOut.StartElement("o:idmap");
-  AOut.Attribute("v:ext", "edit");
-  AOut.Attribute("data", data);
-  AOut.EndElement();
+  FixedElement(AOut, "o:idmap", {{"v:ext", "edit"}, {"data", data}});
   AOut.EndElement();
 }
 
@@ -164,48 +183,51 @@ void TsOOXMLFeatureWriter::WriteCommentsVmlDrawing(TsWorksheet* AWorksheet) {
   ++FVmlDrawingCount;
   WriteVmlHead(out, static_cast<int32_t>(comments.size()));
   StartShapeType(out, "_x0000_t202", "202", {{"path", "m,l,21600r21600,l21600,xe"}});
-  out.StartElement("v:path");
-  out.Attribute("gradientshapeok", "t");
-  out.Attribute("o:connecttype", "rect");
+  FixedElement(out, "v:path", {{"gradientshapeok", "t"}, {"o:connecttype", "rect"}});
   out.EndElement();
-  out.EndElement();
+  // The box of a note and its behaviour are the same for every note.
+  const std::string noteLook = FixedRun([](TXMLTextWriter& AOut) {
+    FixedElement(AOut, "v:fill", {{"color2", "#ffffe1"}});
+    FixedElement(AOut, "v:shadow", {{"on", "t"}, {"color", "black"}, {"obscured", "t"}});
+    FixedElement(AOut, "v:path", {{"o:connecttype", "none"}});
+    AOut.StartElement("v:textbox");
+    AOut.AttributeRaw("style", "mso-direction-alt:auto");
+    AOut.StartElement("div");
+    AOut.AttributeRaw("style", "text-align:left");
+    AOut.CloseStartTag();
+    AOut.EndElement();
+    AOut.EndElement();
+  });
+  const std::string noteFlags = FixedRun([](TXMLTextWriter& AOut) {
+    AOut.TextElement("x:MoveWithCells", "");
+    AOut.TextElement("x:SizeWithCells", "");
+  });
   int32_t z = 0;
   for (const TsComment* comment : comments) {
     out << "\r\n";
     out.StartElement("v:shape");
-    out.Attribute("id", "_x0000_s" + std::to_string(NextShapeId()));
-    out.Attribute("type", "#_x0000_t202");
-    out.Attribute("style", "position:absolute; width:108pt; height:52.5pt; z-index:" + std::to_string(++z) +
-                               "; visibility:hidden");
-    out.Attribute("fillcolor", "#ffffe1");
-    out.Attribute("o:insetmode", "auto");
-    out.StartElement("v:fill");
-    out.Attribute("color2", "#ffffe1");
-    out.EndElement();
-    out.StartElement("v:shadow");
-    out.Attribute("on", "t");
-    out.Attribute("color", "black");
-    out.Attribute("obscured", "t");
-    out.EndElement();
-    out.StartElement("v:path");
-    out.Attribute("o:connecttype", "none");
-    out.EndElement();
-    out.StartElement("v:textbox");
-    out.Attribute("style", "mso-direction-alt:auto");
-    out.StartElement("div");
-    out.Attribute("style", "text-align:left");
+    const std::string id = "_x0000_s" + std::to_string(NextShapeId());
+    const std::string style =
+        "position:absolute; width:108pt; height:52.5pt; z-index:" + std::to_string(++z) +
+        "; visibility:hidden";
+    FixedAttributes(out, {{"id", id},
+                          {"type", "#_x0000_t202"},
+                          {"style", style},
+                          {"fillcolor", "#ffffe1"},
+                          {"o:insetmode", "auto"}});
     out.CloseStartTag();
-    out.EndElement();
-    out.EndElement();
+    out << noteLook;
     out.StartElement("x:ClientData");
-    out.Attribute("ObjectType", "Note");
-    out.TextElement("x:MoveWithCells", "");
-    out.TextElement("x:SizeWithCells", "");
+    out.AttributeRaw("ObjectType", "Note");
+    out.CloseStartTag();
+    out << noteFlags;
     // The note's box: right of its cell, over four rows from the cell's.
     const uint32_t col = comment->Col, row = comment->Row;
-    out.TextElement("x:Anchor", Format("%d, 15, %d, 10, %d, 15, %d, 4", static_cast<int64_t>(col) + 1,
-                                       static_cast<int64_t>(row), static_cast<int64_t>(col) + 3,
-                                       static_cast<int64_t>(row) + 4));
+    const auto number = [](uint32_t AValue, uint32_t AAdd) {
+      return std::to_string(uint64_t{AValue} + AAdd);
+    };
+    out.TextElement("x:Anchor", number(col, 1) + ", 15, " + number(row, 0) + ", 10, " + number(col, 3) +
+                                    ", 15, " + number(row, 4) + ", 4");
     out.TextElement("x:AutoFill", "False");
     out.TextElement("x:Row", std::to_string(row));
     out.TextElement("x:Column", std::to_string(col));
@@ -261,20 +283,11 @@ void TsOOXMLFeatureWriter::WriteHeaderFooterVmlDrawing(TsWorksheet* AWorksheet) 
        {"if lineDrawn pixelLineWidth 0", "sum @0 1 0", "sum 0 0 @1", "prod @2 1 2",
         "prod @3 21600 pixelWidth", "prod @3 21600 pixelHeight", "sum @0 0 1", "prod @6 1 2",
         "prod @7 21600 pixelWidth", "sum @8 21600 0", "prod @7 21600 pixelHeight", "sum @10 21600 0"}) {
-    out.StartElement("v:f");
-    out.Attribute("eqn", eqn);
-    out.EndElement();
+    FixedElement(out, "v:f", {{"eqn", eqn}});
   }
   out.EndElement();
-  out.StartElement("v:path");
-  out.Attribute("o:extrusionok", "f");
-  out.Attribute("gradientshapeok", "t");
-  out.Attribute("o:connecttype", "rect");
-  out.EndElement();
-  out.StartElement("o:lock");
-  out.Attribute("v:ext", "edit");
-  out.Attribute("aspectratio", "t");
-  out.EndElement();
+  FixedElement(out, "v:path", {{"o:extrusionok", "f"}, {"gradientshapeok", "t"}, {"o:connecttype", "rect"}});
+  FixedElement(out, "o:lock", {{"v:ext", "edit"}, {"aspectratio", "t"}});
   out.EndElement();
 
   const TFormatSettings& settings = FWriter.PointSeparatorSettings();
@@ -303,20 +316,17 @@ void TsOOXMLFeatureWriter::WriteHeaderFooterVmlDrawing(TsWorksheet* AWorksheet) 
         "position:absolute;margin-left:0;margin-top:0;width:" + points(object->ImageWidth() * shape.ScaleX) +
             "pt;height:" + points(object->ImageHeight() * shape.ScaleY) + "pt;z-index:" + std::to_string(z));
     out.StartElement("v:imagedata");
-    out.Attribute("o:relid", relID);
+    out.AttributeRaw("o:relid", relID);
     out.Attribute("o:title", title);
     out.EndElement();
-    out.StartElement("o:lock");
-    out.Attribute("v:ext", "edit");
-    out.Attribute("rotation", "t");
-    out.EndElement();
+    FixedElement(out, "o:lock", {{"v:ext", "edit"}, {"rotation", "t"}});
     out.EndElement();
 
     rels.StartElement("Relationship");
-    rels.Attribute("Id", relID);
+    rels.AttributeRaw("Id", relID);
     rels.Attribute("Target", Format("../media/image%d.%s", static_cast<int64_t>(shape.ImageIndex) + 1,
                                     GetImageTypeExt(object->ImageType())));
-    rels.Attribute("Type", kRelTypeImage);
+    rels.AttributeRaw("Type", kRelTypeImage);
     rels.EndElement();
   }
   out.EndElement();

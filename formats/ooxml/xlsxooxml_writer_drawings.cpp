@@ -70,7 +70,8 @@ void TsOOXMLFeatureWriter::WriteDrawings(TsWorksheet* AWorksheet) {
   out.Attribute("xmlns:a", kNsDrawingML);
   out.Attribute("xmlns:r", kNsOfficeRelationships);
   int32_t id = 1;
-  for (int32_t i = 0; i < AWorksheet->GetImageCount(); ++i) WriteImageAnchor(out, AWorksheet, i, id);
+  const TsDrawingGrid grid = AWorksheet->GetDrawingGrid();
+  for (int32_t i = 0; i < AWorksheet->GetImageCount(); ++i) WriteImageAnchor(out, AWorksheet, grid, i, id);
   const TsWorkbook& book = *FWriter.Workbook();
   int32_t number = 1;
   for (const int32_t index : WrittenCharts(AWorksheet)) {
@@ -79,8 +80,8 @@ void TsOOXMLFeatureWriter::WriteDrawings(TsWorksheet* AWorksheet) {
     if (chart->Series.Count() == 0) continue;
     uint32_t row = chart->Row, col = chart->Col, row2 = 0, col2 = 0;
     double rowOffset2 = 0, colOffset2 = 0, x = 0, y = 0;
-    AWorksheet->CalcDrawingExtent(chart->Width, chart->Height, row, col, row2, col2, chart->OffsetY,
-                                  chart->OffsetX, rowOffset2, colOffset2, x, y);
+    grid.CalcDrawingExtent(chart->Width, chart->Height, row, col, row2, col2, chart->OffsetY, chart->OffsetX,
+                           rowOffset2, colOffset2, x, y);
     const auto emu = [&](double AUnits) {
       return std::llround(book.ConvertUnits(AUnits, book.Units(), suMillimeters) * kEMUPerMillimetre);
     };
@@ -132,8 +133,8 @@ void TsOOXMLFeatureWriter::WriteDrawings(TsWorksheet* AWorksheet) {
   out.Flush();
 }
 
-void TsOOXMLFeatureWriter::WriteImageAnchor(TXMLTextWriter& AOut, TsWorksheet* AWorksheet,
-                                            int32_t AImageIndex, int32_t& AId) {
+void TsOOXMLFeatureWriter::WriteImageAnchor(TXMLTextWriter& AOut, const TsWorksheet* AWorksheet,
+                                            const TsDrawingGrid& AGrid, int32_t AImageIndex, int32_t& AId) {
   const TsImage image = AWorksheet->GetImage(AImageIndex);
   const TsWorkbook& book = *FWriter.Workbook();
   if (image.Index < 0 || image.Index >= book.GetEmbeddedObjCount()) return;
@@ -144,7 +145,7 @@ void TsOOXMLFeatureWriter::WriteImageAnchor(TXMLTextWriter& AOut, TsWorksheet* A
   }
   uint32_t row1 = 0, col1 = 0, row2 = 0, col2 = 0;
   double rowOffset1 = 0, colOffset1 = 0, rowOffset2 = 0, colOffset2 = 0, x = 0, y = 0, width = 0, height = 0;
-  AWorksheet->CalcImageExtent(AImageIndex, row1, col1, row2, col2, rowOffset1, colOffset1, rowOffset2,
+  AWorksheet->CalcImageExtent(AGrid, AImageIndex, row1, col1, row2, col2, rowOffset1, colOffset1, rowOffset2,
                               colOffset2, x, y, width, height);
   const auto emu = [&](double AUnits) {
     return std::llround(book.ConvertUnits(AUnits, book.Units(), suMillimeters) * kEMUPerMillimetre);

@@ -20,6 +20,7 @@ class TsCFColorRangeRule;
 class TsCFDatabarRule;
 class TsCFIconSetRule;
 class TsConditionalFormat;
+class TsDrawingGrid;
 struct TsCellRange;
 
 // A custom property name fit for the name attribute: what XML cannot hold is
@@ -70,7 +71,9 @@ class TsOOXMLFeatureWriter : public TsOOXMLWriterFeatures {
   // ---------------------------------------------------------------- drawings
   void WriteDrawings(TsWorksheet* AWorksheet);
   void WriteDrawingRels(TsWorksheet* AWorksheet);
-  void WriteImageAnchor(TXMLTextWriter& AOut, TsWorksheet* AWorksheet, int32_t AImageIndex, int32_t& AId);
+  // AGrid is the sheet's, taken once for all its anchors.
+  void WriteImageAnchor(TXMLTextWriter& AOut, const TsWorksheet* AWorksheet, const TsDrawingGrid& AGrid,
+                        int32_t AImageIndex, int32_t& AId);
   // The charts of AWorksheet that the chart writer writes.
   std::vector<int32_t> WrittenCharts(const TsWorksheet* AWorksheet) const;
   // Once per write and message.

@@ -60,6 +60,7 @@ class AIRequestsInTheWindow : public ::testing::Test {
     form = std::make_unique<TMainForm>(ai, options);
     form->ShowMessage = [this](const std::string& AMessage) { messages.push_back(AMessage); };
     form->ShowError = [this](const std::string& AMessage) { messages.push_back("error: " + AMessage); };
+    form->AskSaveChanges = [](const std::string&) { return TMainForm::scaDiscard; };
     form->BeforeRun();
     EXPECT_EQ(AURL, ai.AskLocalSettings.APIURL);
     form->resize(900, 600);

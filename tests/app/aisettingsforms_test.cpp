@@ -44,6 +44,7 @@ class AISettingsDialogs : public ::testing::Test {
     form = std::make_unique<TMainForm>(ai, options);
     form->ShowMessage = [this](const std::string& AMessage) { messages.push_back(AMessage); };
     form->ShowError = [this](const std::string& AMessage) { messages.push_back(AMessage); };
+    form->AskSaveChanges = [](const std::string&) { return TMainForm::scaDiscard; };
     ConnectAISettingsDialogs(*form, [this](QDialog& ADialog) { return Drive(ADialog); });
   }
 
@@ -236,6 +237,7 @@ TEST_F(AISettingsDialogs, WithoutASecretStoreTheKeyIsKeptForTheRunOnly) {
   options.KeyStore = &none;
   form = std::make_unique<TMainForm>(ai, options);
   form->ShowMessage = [this](const std::string& AMessage) { messages.push_back(AMessage); };
+  form->AskSaveChanges = [](const std::string&) { return TMainForm::scaDiscard; };
   ConnectAISettingsDialogs(*form, [this](QDialog& ADialog) { return Drive(ADialog); });
   Drive = [](QDialog& ADialog) {
     auto& f = dynamic_cast<TPerplexitySettingsForm&>(ADialog);

@@ -40,6 +40,7 @@ class MainActions : public ::testing::Test {
     form = std::make_unique<TMainForm>(ai, options);
     form->ShowMessage = [this](const std::string& AMessage) { messages.push_back(AMessage); };
     form->ShowError = [this](const std::string& AMessage) { messages.push_back(AMessage); };
+    form->AskSaveChanges = [](const std::string&) { return TMainForm::scaDiscard; };
     form->AskQuestion = [this](const std::string& AQuestion) {
       messages.push_back(AQuestion);
       return true;

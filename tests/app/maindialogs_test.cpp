@@ -37,6 +37,7 @@ class MainDialogs : public ::testing::Test {
     form = std::make_unique<TMainForm>(ai, options);
     form->ShowMessage = [this](const std::string& AMessage) { messages.push_back(AMessage); };
     form->ShowError = [this](const std::string& AMessage) { messages.push_back(AMessage); };
+    form->AskSaveChanges = [](const std::string&) { return TMainForm::scaDiscard; };
     ConnectSortDialog(*form);
     ConnectSearchDialog(*form);
     ConnectHyperlinkDialog(*form);

@@ -6,6 +6,8 @@
 #include <QElapsedTimer>
 #include <QTest>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -21,6 +23,7 @@
 #include "controls/spreadsheetinspector.h"
 #include "formats/ooxml/xlsxooxml_crypto.h"
 #include "formula/dozFuncRegistry.h"
+#include "runtime/ReadBudget.h"
 #include "tests/support/ScratchDir.h"
 
 namespace celvane {
@@ -241,6 +244,56 @@ TEST_F(MainForm, ClosingWithUnsavedChangesAsksWhetherToSaveThem) {
   EXPECT_TRUE(errors.empty());
 }
 
+// Opening another workbook (by any path) and starting a new one replace the
+// workbook, so they ask first, as closing does.
+TEST_F(MainForm, ReplacingAWorkbookWithUnsavedChangesAsksFirst) {
+  const std::string kept = CsvFile("kept.csv");
+  const std::string other = dir.File("other.csv");
+  std::ofstream(other) << "b;2\n";
+  const struct {
+    const char* Name;
+    std::function<void(TMainForm&)> Replace;
+    const char* Question;
+  } commands[] = {
+      {"open", [&](TMainForm& F) { F.AcFileOpenAccept(other, 0); },
+       "Save the changes to \"kept.csv\" before opening another workbook?"},
+      {"recent", [&](TMainForm& F) { F.RecentFileSelected(other); },
+       "Save the changes to \"kept.csv\" before opening another workbook?"},
+      {"drop", [&](TMainForm& F) { F.FormDropFiles({other}); },
+       "Save the changes to \"kept.csv\" before opening another workbook?"},
+      {"new", [](TMainForm& F) { F.AcFileNewExecute(); },
+       "Save the changes to \"kept.csv\" before starting a new workbook?"},
+  };
+  for (const auto& command : commands) {
+    for (const TMainForm::TSaveChangesAnswer answer :
+         {TMainForm::scaCancel, TMainForm::scaDiscard, TMainForm::scaSave}) {
+      SCOPED_TRACE(::testing::Message() << command.Name << " answered " << int(answer));
+      std::ofstream(kept) << "a;1\n";
+      Open({kept});
+      Sheet()->WriteNumber(0, 1, 42);
+      questions.clear();
+      saveAnswer = answer;
+      command.Replace(*form);
+      ASSERT_EQ(questions.size(), 1u);
+      EXPECT_EQ(questions[0], command.Question);
+      // Cancel keeps the changed workbook; the others replace it, Save after writing the file.
+      EXPECT_EQ(form->WorkbookSource()->FileName() == kept, answer == TMainForm::scaCancel);
+      if (answer == TMainForm::scaCancel) {
+        EXPECT_EQ("42", Sheet()->ReadAsTextAt(0, 1));
+      }
+      TsWorkbook onDisk;
+      onDisk.ReadFromFile(kept, sfCSV);
+      EXPECT_EQ(answer == TMainForm::scaSave ? "42" : "1", onDisk.GetFirstWorksheet()->ReadAsTextAt(0, 1));
+      // Unchanged, nothing is asked.
+      questions.clear();
+      Open({kept});
+      command.Replace(*form);
+      EXPECT_TRUE(questions.empty());
+    }
+  }
+  EXPECT_TRUE(errors.empty());
+}
+
 TEST_F(MainForm, CtrlKeysSaveAndStepThroughTheSheets) {
   TsWorkbook book;
   for (const char* n : {"A", "B", "C"}) book.AddWorksheet(n);
@@ -293,6 +346,31 @@ TEST_F(MainForm, TheReadFormulasSwitchComesFromTheSettingsAndDecidesWhatALoadKee
   EXPECT_EQ("1", ini.ReadString("Settings", "ReadFormulas", ""));
   EXPECT_EQ("0", ini.ReadString("Settings", "AutoUpdateRowHeights", ""));
   EXPECT_TRUE(errors.empty());
+}
+
+// The settings file holds the memory a read may take; a file past it is
+// refused with the limit named, and the window keeps its workbook.
+TEST_F(MainForm, TheSettingsFileLimitsTheMemoryOfARead) {
+  struct TDefaultLimitAfterwards {
+    ~TDefaultLimitAfterwards() { SetReadMemoryLimit(0); }
+  } restore;
+  std::filesystem::create_directories(dir.File("config"));
+  std::ofstream(options.SettingsFileName) << "[Settings]\nReadMemoryLimitMB=1\n";
+  {
+    std::ofstream csv(dir.File("big.csv"));
+    for (int r = 0; r < 20000; ++r) csv << r << ";" << r + 1 << ";" << r + 2 << "\n";
+  }
+  Open();
+  EXPECT_EQ(ReadMemoryLimit(), 1u << 20);
+  form->MRUMenuManager()->OnRecentFile(form->MRUMenuManager(), dir.File("big.csv"));
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_NE(errors[0].find("The workbook needs more memory than the 1 MB allowed."), std::string::npos)
+      << errors[0];
+  EXPECT_EQ(form->WorkbookSource()->FileName(), "");
+  form->close();
+  TIniDocument ini;
+  ini.LoadFromFile(options.SettingsFileName);
+  EXPECT_EQ("1", ini.ReadString("Settings", "ReadMemoryLimitMB", ""));
 }
 
 TEST_F(MainForm, LoadingUpdatesCaptionAndRecentFilesAndAFailedLoadLeavesThemBe) {

@@ -26,6 +26,7 @@ TEST(SettingsFile, WithoutAFileTheDefaultsApply) {
   EXPECT_TRUE(s.ReadFormulas);
   EXPECT_FALSE(s.AutoUpdateRowHeights);
   EXPECT_TRUE(s.DeferFormulaCalculation);
+  EXPECT_EQ(0, s.ReadMemoryLimitMB);
   EXPECT_EQ("", s.PerplexitySettings.APIKey);
   EXPECT_EQ("https://api.perplexity.ai/chat/completions", s.PerplexitySettings.APIURL);
   EXPECT_EQ("sonar-pro", s.PerplexitySettings.APIModel);
@@ -43,7 +44,8 @@ TEST(SettingsFile, WithoutAFileTheDefaultsApply) {
 TEST(SettingsFile, WhatCannotBeReadFallsBackToItsDefault) {
   const TIniDocument ini(
       "\x7f\x45LF garbage\n[MainForm]\nLeft=17\nWidth=wide\nMaximized=true\n[Settings]\nReadFormulas=0\n"
-      "DeferFormulaCalculation=yes\n[PerplexityAPI]\nMAX_RETRIES=3x\nAPI_MODEL=sonar\n[AskLocalAPI\nAPI_"
+      "DeferFormulaCalculation=yes\nReadMemoryLimitMB=-5\n[PerplexityAPI]\nMAX_RETRIES=3x\nAPI_MODEL=sonar\n["
+      "AskLocalAPI\nAPI_"
       "MODEL=x\n");
   TMemoryKeyStore store;
   const TMainFormSettings s = ReadMainFormSettings(ini, Current(), store);
@@ -52,6 +54,7 @@ TEST(SettingsFile, WhatCannotBeReadFallsBackToItsDefault) {
   EXPECT_FALSE(s.Maximized);
   EXPECT_FALSE(s.ReadFormulas);
   EXPECT_FALSE(s.DeferFormulaCalculation);  // only a leading "1" is true
+  EXPECT_EQ(0, s.ReadMemoryLimitMB);
   EXPECT_EQ(1, s.PerplexitySettings.MaxRetries);
   EXPECT_EQ("sonar", s.PerplexitySettings.APIModel);
   EXPECT_EQ("deepseek-r1", s.AskLocalSettings.APIModel);

@@ -45,6 +45,7 @@ class ViewDialogs : public ::testing::Test {
     form = std::make_unique<TMainForm>(ai, options);
     form->ShowMessage = [this](const std::string& AMessage) { messages.push_back(AMessage); };
     form->ShowError = [this](const std::string& AMessage) { messages.push_back(AMessage); };
+    form->AskSaveChanges = [](const std::string&) { return TMainForm::scaDiscard; };
     form->InputText = [this](const std::string&, const std::string&, std::string& AText) {
       if (inputs.empty()) return false;
       AText = inputs.front();

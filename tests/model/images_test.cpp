@@ -587,6 +587,68 @@ TEST(ImagePlacement, EdgesOriginAndHugePositions) {
   EXPECT_DOUBLE_EQ(colOffs, 5);
 }
 
+// The far end of a drawing as the line-by-line walk from its anchor finds it.
+void NaiveExtent(const TsGridAxisSizes& AAxis, uint32_t AFirst, double AOffset, double ALength, double& APos,
+                 uint32_t& AEnd, double& AEndOffset) {
+  auto size = [&](uint32_t i) {
+    for (const auto& l : AAxis.Lines)
+      if (l.Index == i) return l.Size;
+    return AAxis.DefaultSize;
+  };
+  double start = 0;
+  for (uint32_t i = 0; i < AFirst; ++i) start += size(i);
+  APos = start + AOffset;
+  const double edge = APos + ALength;
+  uint32_t k = AFirst;
+  double end = start + size(k);
+  while (edge > end) {
+    start = end;
+    end += size(++k);
+  }
+  AEnd = k;
+  AEndOffset = edge - start;
+}
+
+// Sizes that sum exactly, so that edges fall on line ends.
+TEST(ImagePlacement, DrawingExtentMatchesTheLineByLineWalk) {
+  TsGridSizes grid;
+  grid.Cols.DefaultSize = 10;
+  grid.Cols.Lines = {{6, 0.25}, {1, 30}, {2, 0}, {5, 2.5}};
+  grid.Rows.DefaultSize = 4.5;
+  grid.Rows.Lines = {{0, 12}, {3, 0.25}, {4, 0}, {9, 8}};
+  const TsDrawingGrid index(grid);
+  for (uint32_t anchor = 0; anchor < 9; ++anchor)
+    for (double offset : {0.0, 1.5})
+      for (double length : {0.0, 0.1, 8.5, 10.0, 28.5, 40.0, 42.75, 100.0}) {
+        uint32_t row = anchor, col = anchor, row2 = 0, col2 = 0;
+        double rowOffset2 = 0, colOffset2 = 0, x = 0, y = 0;
+        index.CalcDrawingExtent(length, length, row, col, row2, col2, offset, offset, rowOffset2, colOffset2,
+                                x, y);
+        uint32_t expCol = 0, expRow = 0;
+        double expX = 0, expY = 0, expColOffset = 0, expRowOffset = 0;
+        NaiveExtent(grid.Cols, anchor, offset, length, expX, expCol, expColOffset);
+        NaiveExtent(grid.Rows, anchor, offset, length, expY, expRow, expRowOffset);
+        const std::string where =
+            std::to_string(anchor) + " " + std::to_string(offset) + " " + std::to_string(length);
+        EXPECT_DOUBLE_EQ(x, expX) << where;
+        EXPECT_EQ(col2, expCol) << where;
+        EXPECT_NEAR(colOffset2, expColOffset, 1e-9) << where;
+        EXPECT_DOUBLE_EQ(y, expY) << where;
+        EXPECT_EQ(row2, expRow) << where;
+        EXPECT_NEAR(rowOffset2, expRowOffset, 1e-9) << where;
+        // A reader that finds the cell of the position from the origin lands where the drawing starts.
+        if (length == 0 && offset > 0) {
+          uint32_t backRow = 0, backCol = 0;
+          double backRowOffset = 0, backColOffset = 0;
+          index.CalcImageCell(x, y, backRow, backCol, backRowOffset, backColOffset);
+          EXPECT_EQ(backCol, col2) << where;
+          EXPECT_DOUBLE_EQ(backColOffset, colOffset2) << where;
+          EXPECT_EQ(backRow, row2) << where;
+          EXPECT_DOUBLE_EQ(backRowOffset, rowOffset2) << where;
+        }
+      }
+}
+
 TEST_F(ImageTypes, ScaleToTheWantedSize) {
   TsEmbeddedObjList objects;
   TMemoryStream png(Png(192, 96).Text());

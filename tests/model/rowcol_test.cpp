@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "model/roDadovedirad.h"
@@ -135,6 +136,60 @@ TEST_F(RowColFixture, AutomaticRowHeightIsTheLargestFont) {
   EXPECT_NEAR(sheet->CalcRowHeight(4), sheet->ReadDefaultRowHeight(suMillimeters), 1e-6);
   sheet->WriteRowHeight(3, 30, suMillimeters, rhtCustom);
   EXPECT_NEAR(sheet->CalcRowHeight(3), 30, 1e-5);
+}
+
+// Every row of the first ARows as the image grid sizes it (listed, or else of
+// the default height) must be as CalcRowHeight gives it; the listed rows.
+std::vector<uint32_t> ImageGridRows(const TsWorksheet& ASheet, uint32_t ARows) {
+  const TsGridSizes grid = ASheet.GetImageGrid();
+  std::vector<uint32_t> listed;
+  for (const TsGridLineSize& line : grid.Rows.Lines) listed.push_back(line.Index);
+  EXPECT_TRUE(std::is_sorted(listed.begin(), listed.end()));
+  EXPECT_EQ(std::adjacent_find(listed.begin(), listed.end()), listed.end());
+  for (uint32_t r = 0; r < ARows; ++r) {
+    double size = grid.Rows.DefaultSize;
+    for (const TsGridLineSize& line : grid.Rows.Lines)
+      if (line.Index == r) size = line.Size;
+    EXPECT_FLOAT_EQ(static_cast<float>(size), ASheet.CalcRowHeight(r)) << "row " << r;
+  }
+  return listed;
+}
+
+// The grid is taken in one pass over the cells; over their keys alone while
+// every format's font has one size; over the rows with a record alone while
+// that font also fits into the default height.
+TEST_F(RowColFixture, ImageGridSizesEveryRowAsCalcRowHeight) {
+  TsCellFormat bold, big, huge;
+  bold.SetFont(book.AddFont("Arial", 10, {fssBold}, 0));
+  big.SetFont(book.AddFont("Arial", 14, {}, 0));
+  huge.SetFont(book.AddFont("Arial", 20, {}, 0));
+  const int32_t boldFormat = book.AddCellFormat(bold);
+  sheet->GetCell(0, 3);
+  sheet->GetCell(2, 1)->FormatIndex = boldFormat;
+  sheet->WriteRowHeight(5, 3, suMillimeters, rhtCustom);  // a custom height wins over the fonts
+  sheet->GetCell(5, 0);
+  sheet->WriteRowHeight(7, 12, suMillimeters, rhtCustom);  // a record without cells
+  sheet->WriteRowHeight(9, 2, suMillimeters, rhtAuto);     // lower than its cell's font
+  sheet->GetCell(9, 2);
+  sheet->GetCell(12, 0);
+  sheet->GetCell(12, 9);
+  EXPECT_EQ(ImageGridRows(*sheet, 16), (std::vector<uint32_t>{5, 7, 9}));
+
+  sheet->GetCell(2, 4)->FormatIndex = book.AddCellFormat(big);
+  sheet->GetCell(12, 4)->FormatIndex = book.AddCellFormat(huge);  // the larger of three fonts
+  sheet->GetCell(5, 4)->FormatIndex = sheet->GetCell(12, 4)->FormatIndex;
+  EXPECT_EQ(ImageGridRows(*sheet, 16), (std::vector<uint32_t>{0, 2, 5, 7, 9, 12}));
+  EXPECT_NEAR(sheet->GetImageGrid().Rows.Lines.back().Size, 20 * 25.4 / 72, 1e-5);
+
+  // One font for every format, higher than the default row.
+  TsWorkbook tall;
+  tall.SetDefaultFont("Arial", 24);
+  TsWorksheet* tallSheet = tall.AddWorksheet("Tall");
+  tallSheet->GetCell(1, 1);
+  tallSheet->GetCell(4, 0);
+  tallSheet->GetCell(4, 7);
+  tallSheet->WriteRowHeight(6, 3, suMillimeters, rhtCustom);
+  EXPECT_EQ(ImageGridRows(*tallSheet, 8), (std::vector<uint32_t>{1, 4, 6}));
 }
 
 TEST_F(RowColFixture, CellCountInRowCountsCellsAndColumnRecords) {

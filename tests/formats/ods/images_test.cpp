@@ -3,6 +3,7 @@
 #include "model/dozImages.h"
 #include "model/dozPageLayout.h"
 #include "tests/formats/ods/ods_fixture.h"
+#include "tests/support/PicturesOverRows.h"
 #include "tests/support/TinyPNG.h"
 
 namespace celvane {
@@ -78,6 +79,10 @@ TEST_F(OdsImages, PicturesComeBackWhereTheyWere) {
   sheet->WriteImage(3, 2, pic, 1.234567, 0.5, 2.0, 0.75, 30);
   sheet->WriteImage(0, 0, pic, 0, 0, 1, 1, 0);
   sheet->GetPointerToImage(1)->HyperlinkTarget = "other.ods#Sheet1!A1";
+  // Far down the sheet, at the top edge of its cell: the heights of the rows
+  // above it must add up to where it was.
+  sheet->WriteImage(60000, 1, pic, 0, 0, 1, 1, 0);
+  sheet->WriteNumber(60001, 1, 1);
   sheet->WriteNumber(0, 0, 1);
   TsPageLayout& layout = sheet->PageLayout();
   layout.SetHeaders(1, "&CTitle &G");
@@ -97,15 +102,14 @@ TEST_F(OdsImages, PicturesComeBackWhereTheyWere) {
 
   auto read = Read(package);
   const TsWorksheet* back = read->GetFirstWorksheet();
-  ASSERT_EQ(back->GetImageCount(), 2);
-  for (int32_t i = 0; i < 2; ++i) {
+  ASSERT_EQ(back->GetImageCount(), 3);
+  for (int32_t i = 0; i < 3; ++i) {
     const TsImage& a = *sheet->GetPointerToImage(i);
     const TsImage& b = *back->GetPointerToImage(i);
     EXPECT_EQ(b.Row, a.Row) << i;
     EXPECT_EQ(b.Col, a.Col) << i;
-    // Row heights and column widths travel with three decimals of a millimetre.
-    EXPECT_NEAR(b.OffsetX, a.OffsetX, 1e-3) << i;
-    EXPECT_NEAR(b.OffsetY, a.OffsetY, 1e-3) << i;
+    EXPECT_NEAR(b.OffsetX, a.OffsetX, 1e-9) << i;
+    EXPECT_NEAR(b.OffsetY, a.OffsetY, 1e-9) << i;
     EXPECT_NEAR(b.ScaleX, a.ScaleX, 1e-9) << i;
     EXPECT_NEAR(b.ScaleY, a.ScaleY, 1e-9) << i;
   }
@@ -125,6 +129,33 @@ TEST_F(OdsImages, PicturesComeBackWhereTheyWere) {
   EXPECT_EQ(left, "&G") << backLayout.GetFooters(1);
   // Saving changes nothing in the model.
   EXPECT_EQ(book.GetEmbeddedObjCount(), 1);
+}
+
+TEST_F(OdsImages, PicturesOverRowsOfManyHeightsComeBackWhereTheyWere) {
+  TsWorkbook book;
+  TsWorksheet* sheet = book.AddWorksheet("Sheet1");
+  TMemoryStream png(testing::TinyPNG());
+  testing::FillPicturesOverRows(book, *sheet, book.AddEmbeddedObj(png, "pic.png"));
+  const std::string package = Write(book);
+  const std::string content = Part(package, "content.xml");
+  const auto length = [&](size_t AFrame, const std::string& AName) {
+    const size_t value = content.find(AName + "=\"", AFrame) + AName.size() + 2;
+    return std::stod(content.substr(value, content.find("mm\"", value) - value));
+  };
+  for (int32_t i = 0; i < sheet->GetImageCount(); ++i) {
+    const size_t frame = content.find("draw:name=\"Image " + std::to_string(i + 1) + "\"");
+    ASSERT_NE(frame, std::string::npos) << i;
+    const testing::TPicturePlace place = testing::LineByLinePlace(*sheet, i);
+    EXPECT_NEAR(length(frame, "svg:x"), place.X, 1e-9) << "picture " << i;
+    EXPECT_NEAR(length(frame, "svg:y"), place.Y, 1e-9) << "picture " << i;
+  }
+  auto read = Read(package);
+  const TsWorksheet& back = *read->GetFirstWorksheet();
+  testing::ExpectPicturesWhereTheyWere(*sheet, back, 1e-9);
+  for (int32_t i = 0; i < sheet->GetImageCount(); ++i) {
+    EXPECT_NEAR(back.GetImage(i).ScaleX, sheet->GetImage(i).ScaleX, 1e-9) << "picture " << i;
+    EXPECT_NEAR(back.GetImage(i).ScaleY, sheet->GetImage(i).ScaleY, 1e-9) << "picture " << i;
+  }
 }
 
 // LibreOffice's save of a file of ours (a 60 x 30 pixel picture at twice its size from B3):

@@ -189,15 +189,19 @@ TEST_F(OdsWriterTables, RowAndColumnSizesAreStylesOfTheirOwn) {
   sheet->WriteRowHeight(0, 10, suMillimeters);
   sheet->WriteNumber(1, 0, 1);
   sheet->HideRow(1);
+  // The default height of 15 pt with every digit it needs: a picture far down
+  // the sheet is placed over many of them.
+  sheet->WriteNumber(2, 0, 1);
   const std::string content = Content(book);
+  EXPECT_NE(content.find("style:row-height=\"5.29166666666667mm\""), std::string::npos) << content;
   EXPECT_NE(
       content.find(
           "<style:style style:name=\"co2\" style:family=\"table-column\"><style:table-column-properties "
-          "style:column-width=\"30.000mm\" fo:break-before=\"auto\"/></style:style>"),
+          "style:column-width=\"30mm\" fo:break-before=\"auto\"/></style:style>"),
       std::string::npos);
   EXPECT_NE(
       content.find("<style:style style:name=\"ro2\" style:family=\"table-row\"><style:table-row-properties "
-                   "style:row-height=\"10.000mm\" style:use-optimal-row-height=\"false\" "
+                   "style:row-height=\"10mm\" style:use-optimal-row-height=\"false\" "
                    "fo:break-before=\"auto\"/></style:style>"),
       std::string::npos);
   EXPECT_NE(content.find("<table:table-column table:style-name=\"co2\""), std::string::npos);

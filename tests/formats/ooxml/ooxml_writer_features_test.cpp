@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <ctime>
 #include <functional>
@@ -12,6 +13,7 @@
 #include "runtime/DateTime.h"
 #include "tests/formats/ooxml/ooxml_fixture.h"
 #include "tests/formats/ooxml/ooxml_images.h"
+#include "tests/support/PicturesOverRows.h"
 
 namespace celvane::testing {
 namespace {
@@ -292,6 +294,36 @@ TEST_F(OoxmlFeatureWriteTest, PicturesAndTheirRelationships) {
   EXPECT_EQ(second.HyperlinkTarget, "https://example.invalid/x?a=1&b=2");
   EXPECT_EQ(second.HyperlinkToolTip, "tip");
   EXPECT_EQ(Sheet().GetImage(2).HyperlinkTarget, "other.xlsx#Sheet1!A1");
+}
+
+// The reader sizes a two-cell picture from the rows' stored heights, not from
+// their fonts as the placement does, so only the anchors are compared after the
+// round trip.
+TEST_F(OoxmlFeatureWriteTest, PicturesOverRowsOfManyHeightsEndWhereTheirSizesEnd) {
+  TsWorkbook original;
+  TsWorksheet* sheet = original.AddWorksheet("One");
+  TMemoryStream png(PNGOfMillimetres(20, 10));
+  FillPicturesOverRows(original, *sheet, original.AddEmbeddedObj(png, "pic.png"));
+  const std::string zip = Write(original);
+  const std::string drawing = Part(zip, "xl/drawings/drawing1.xml");
+  const auto marker = [](const char* AName, uint32_t ACol, double AColOffset, uint32_t ARow,
+                         double ARowOffset) {
+    const auto emu = [](double AMillimetres) { return std::to_string(std::llround(AMillimetres * 36000)); };
+    return std::string("<xdr:") + AName + "><xdr:col>" + std::to_string(ACol) + "</xdr:col><xdr:colOff>" +
+           emu(AColOffset) + "</xdr:colOff><xdr:row>" + std::to_string(ARow) + "</xdr:row><xdr:rowOff>" +
+           emu(ARowOffset) + "</xdr:rowOff></xdr:" + AName + ">";
+  };
+  size_t at = 0;
+  for (int32_t i = 0; i < sheet->GetImageCount(); ++i) {
+    const TsImage image = sheet->GetImage(i);
+    const TPicturePlace place = LineByLinePlace(*sheet, i);
+    at = drawing.find(marker("from", image.Col, image.OffsetX, image.Row, image.OffsetY) +
+                          marker("to", place.Col2, place.ColOffset2, place.Row2, place.RowOffset2),
+                      at);
+    ASSERT_NE(at, std::string::npos) << "picture " << i << "\n" << drawing;
+  }
+  Read(zip);
+  ExpectPicturesWhereTheyWere(*sheet, Sheet(), 1e-4);
 }
 
 TEST_F(OoxmlFeatureWriteTest, HeaderAndFooterImages) {
