@@ -3,6 +3,13 @@
 
 namespace celvane {
 
+namespace {
+
+// Widths one font remembers; past that it starts afresh, so that scrolling through many texts stays bounded.
+constexpr size_t kRememberedWidths = 4096;
+
+}  // namespace
+
 QColor ToQColor(TsColor AColor) {
   return QColor(AColor & 0xFF, (AColor >> 8) & 0xFF, (AColor >> 16) & 0xFF);
 }
@@ -69,7 +76,7 @@ void TsCanvas::UseFont(const std::string& AName, TsFontStyles AStyle, int32_t AS
     TsFont model(AName, static_cast<float>(ASize), AStyle, 0);
     FontToGuiFont(&model, font);
     font.setPointSize(std::max(ASize, 1));
-    it = FFonts.emplace(key, std::make_unique<TCachedFont>(TCachedFont{font, QFontMetrics(font)})).first;
+    it = FFonts.emplace(key, std::make_unique<TCachedFont>(TCachedFont{font, QFontMetrics(font), {}})).first;
   }
   FCurrent = it->second.get();
   FFont = FCurrent->Font;
@@ -90,7 +97,16 @@ void TsCanvas::SetFontColor(TsColor AColor) {
 }
 
 int32_t TsCanvas::TextWidth(std::string_view AText) {
-  return Metrics().horizontalAdvance(QString::fromUtf8(AText.data(), static_cast<qsizetype>(AText.size())));
+  const auto measure = [&] {
+    return Metrics().horizontalAdvance(QString::fromUtf8(AText.data(), static_cast<qsizetype>(AText.size())));
+  };
+  if (!FCurrent) return measure();
+  auto& widths = FCurrent->Widths;
+  if (const auto it = widths.find(AText); it != widths.end()) return it->second;
+  const int32_t width = measure();
+  if (widths.size() >= kRememberedWidths) widths.clear();
+  widths.emplace(AText, width);
+  return width;
 }
 
 int32_t TsCanvas::TextHeight(std::string_view) {

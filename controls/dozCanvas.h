@@ -8,9 +8,11 @@
 #include <QFontMetrics>
 #include <QPainter>
 #include <QPen>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 
 #include "controls/dozRichTextPainter.h"
@@ -49,7 +51,8 @@ class TsCanvas : public TsTextCanvas {
   TsTextStyle& TextStyle() { return FTextStyle; }
   const QFontMetrics& Metrics();
 
-  // TsTextCanvas. Fonts are made once per name, size and style for the canvas's life.
+  // TsTextCanvas. Fonts are made once per name, size and style for the canvas's
+  // life, and remember the widths of the texts measured in them.
   void SetFont(const TsFont& AFont, int32_t ASize) override;
   void SetFontSize(int32_t ASize) override;
   void SetFontColor(TsColor AColor) override;
@@ -65,9 +68,16 @@ class TsCanvas : public TsTextCanvas {
   void TextRect(const QRect& ARect, const QString& AText);
 
  private:
+  struct TTextHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view AText) const noexcept { return std::hash<std::string_view>()(AText); }
+  };
   struct TCachedFont {
     QFont Font;
     QFontMetrics Metrics;
+    // A cell's text is measured to fit it, to break it into lines and to align
+    // it, and again in every paint that shows it; shaping it is the costly part.
+    std::unordered_map<std::string, int32_t, TTextHash, std::equal_to<>> Widths;
   };
   void UseFont(const std::string& AName, TsFontStyles AStyle, int32_t ASize);
 
@@ -80,7 +90,7 @@ class TsCanvas : public TsTextCanvas {
   int32_t FOrientation = 0;
   bool FRightToLeft = false;
   std::unordered_map<std::string, std::unique_ptr<TCachedFont>> FFonts;
-  const TCachedFont* FCurrent = nullptr;
+  TCachedFont* FCurrent = nullptr;
   std::string FName;
   TsFontStyles FStyle;
   std::optional<QFontMetrics> FMetrics;  // for a font set through SetQFont

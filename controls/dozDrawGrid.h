@@ -7,6 +7,7 @@
 #include <QAbstractScrollArea>
 #include <QPoint>
 #include <QRect>
+#include <QRegion>
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -175,6 +176,12 @@ class TCustomDrawGrid : public QAbstractScrollArea {
   bool Updating() const { return FUpdateCount > 0; }
   void InvalidateGrid();
   void InvalidateCell(int32_t ACol, int32_t ARow);
+  // The strip of the rows across the whole viewport, with the lines on its
+  // edges: a changed cell repaints its row, as its text may run over the
+  // neighbouring cells.
+  void InvalidateRows(int32_t AFirst, int32_t ALast);
+  // Everything from the row's top edge down: a new height moves the rows below it.
+  void InvalidateRowsFrom(int32_t ARow);
 
   // ---- the in-place editor
   bool EditorMode() const;
@@ -189,8 +196,10 @@ class TCustomDrawGrid : public QAbstractScrollArea {
   void SetEditorCaret(int32_t APosition);
 
   TsCanvas& Canvas() { return FCanvas; }
-  // Paints the whole viewport into APainter (the widget's paint and the benchmarks use it).
+  // Paints the whole viewport into APainter (the benchmarks and tests use it).
   void PaintTo(QPainter& APainter);
+  // Paints the rows and cells that meet ARegion (viewport coordinates): the widget's paint.
+  void PaintTo(QPainter& APainter, const QRegion& ARegion);
 
   // ---- events
   // After a cell's canvas is prepared: the handler may change brush, font and text style.
@@ -231,9 +240,15 @@ class TCustomDrawGrid : public QAbstractScrollArea {
   virtual void DrawCellGrid(int32_t ACol, int32_t ARow, const QRect& ARect, TGridDrawState AState);
   virtual void DrawTextInCell(int32_t ACol, int32_t ARow, const QRect& ARect, TGridDrawState AState);
   TGridDrawState CellDrawState(int32_t ACol, int32_t ARow) const;
-  // The rectangle the paint in progress covers (viewport coordinates).
+  // The rectangle the paint in progress covers (viewport coordinates): the bounding rectangle of its region.
   QRect ClipRect() const { return FClipRect; }
   QRect LayoutClipRect() const { return ToViewport(FClipRect); }
+  // Whether a viewport rectangle meets the region the paint in progress covers.
+  bool InClipRegion(const QRect& ARect) const { return FClipRegion.intersects(ARect); }
+  // The viewport area whose look shows the range as selected: its cells, and
+  // whatever is drawn over or around them. The rectangles of the old and the
+  // new selection are repainted when it changes.
+  virtual QRect SelectionArea(const TGridRect& ARange) const { return GridRangeRect(ARange); }
 
   // ---- behaviour hooks
   // Whether the cell may become current.
@@ -289,6 +304,9 @@ class TCustomDrawGrid : public QAbstractScrollArea {
   void mouseReleaseEvent(QMouseEvent* AEvent) override;
   void mouseDoubleClickEvent(QMouseEvent* AEvent) override;
   bool focusNextPrevChild(bool ANext) override;
+  void focusInEvent(QFocusEvent* AEvent) override;
+  void focusOutEvent(QFocusEvent* AEvent) override;
+  bool viewportEvent(QEvent* AEvent) override;
   void changeEvent(QEvent* AEvent) override;
 
   // Every column (row) from AFirst on goes back to the default size.
@@ -309,6 +327,10 @@ class TCustomDrawGrid : public QAbstractScrollArea {
   int32_t MaxTopRow() const;
   int32_t MaxLeftCol() const;
   void ClampCurrent();
+  // The selection areas of every selected range and of the current cell.
+  QRegion SelectionRegion() const;
+  // Repaints the selection as it was (ABefore, taken before the change) and as it is.
+  void InvalidateSelection(const QRegion& ABefore);
 
   TsAxisSizes FCols;
   TsAxisSizes FRows;
@@ -332,6 +354,7 @@ class TCustomDrawGrid : public QAbstractScrollArea {
   int32_t FUpdateCount = 0;
   TsCanvas FCanvas;
   QRect FClipRect;
+  QRegion FClipRegion;
   bool FSettingScrollBars = false;
   // Mouse state: sizing a header border, or selecting with the button held.
   int32_t FSizingCol = -1;

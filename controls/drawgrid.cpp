@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -15,6 +16,9 @@ namespace {
 
 // Pixels on either side of a header border that grab it for sizing.
 constexpr int32_t kSizingBand = 3;
+// Lines drawn on a cell's edges (the worksheet's cell borders, up to 3 pixels
+// wide, and double lines) reach this far into the neighbouring rows.
+constexpr int32_t kEdgeLines = 2;
 
 }  // namespace
 
@@ -108,7 +112,7 @@ void TCustomDrawGrid::SetRowHeights(int32_t ARow, int32_t AHeight) {
   if (ARow < 0 || ARow >= RowCount() || FRows.Size(ARow) == AHeight) return;
   FRows.SetSize(ARow, AHeight);
   UpdateScrollBars();
-  InvalidateGrid();
+  InvalidateRowsFrom(ARow);
 }
 
 void TCustomDrawGrid::ResetAxisSizes(bool AColumns, int32_t AFirst) {
@@ -332,6 +336,7 @@ bool TCustomDrawGrid::MoveTo(int32_t ACol, int32_t ARow, bool AExtend, bool AScr
   if (!SelectCell(ACol, ARow)) return false;
   if (OnBeforeSelection) OnBeforeSelection(this, ACol, ARow);
   if (EditorMode() && (ACol != FCol || ARow != FRow)) EditorHide(true);
+  const QRegion before = SelectionRegion();
   FCol = ACol;
   FRow = ARow;
   if (AExtend && !FRanges.empty()) {
@@ -343,22 +348,35 @@ bool TCustomDrawGrid::MoveTo(int32_t ACol, int32_t ARow, bool AExtend, bool AScr
   }
   if (AScrollIntoView) ScrollToCell(ACol, ARow);
   NotifySelectionChanged();
-  InvalidateGrid();
+  InvalidateSelection(before);
   return true;
 }
 
 void TCustomDrawGrid::SetSelection(const TGridRect& ARect) {
+  const QRegion before = SelectionRegion();
   FRanges.assign(1, ARect);
   FAnchorCol = ARect.Left;
   FAnchorRow = ARect.Top;
-  InvalidateGrid();
+  InvalidateSelection(before);
 }
 
 void TCustomDrawGrid::ClearSelections() {
+  const QRegion before = SelectionRegion();
   FRanges.assign(1, TGridRect{FCol, FRow, FCol, FRow});
   FAnchorCol = FCol;
   FAnchorRow = FRow;
-  InvalidateGrid();
+  InvalidateSelection(before);
+}
+
+QRegion TCustomDrawGrid::SelectionRegion() const {
+  if (FUpdateCount > 0) return {};  // the end of the update repaints everything
+  QRegion region(SelectionArea(TGridRect{FCol, FRow, FCol, FRow}));
+  for (const TGridRect& r : FRanges) region += SelectionArea(r);
+  return region;
+}
+
+void TCustomDrawGrid::InvalidateSelection(const QRegion& ABefore) {
+  if (FUpdateCount == 0) viewport()->update(ABefore + SelectionRegion());
 }
 
 bool TCustomDrawGrid::IsCellSelected(int32_t ACol, int32_t ARow) const {
@@ -405,19 +423,49 @@ void TCustomDrawGrid::InvalidateCell(int32_t ACol, int32_t ARow) {
   if (FUpdateCount == 0) viewport()->update(CellRect(ACol, ARow));
 }
 
+// Rows scrolled out of view, above or below, show nothing.
+void TCustomDrawGrid::InvalidateRows(int32_t AFirst, int32_t ALast) {
+  if (FUpdateCount > 0) return;
+  const int32_t width = viewport()->width();
+  const auto strip = [&](int32_t AFrom, int32_t ATo) {
+    if (ATo < AFrom) return;
+    const int32_t top = RowTop(AFrom) - kEdgeLines;
+    const int32_t bottom = RowTop(ATo) + RowHeights(ATo) + kEdgeLines;
+    viewport()->update(QRect(0, top, width, bottom - top));
+  };
+  strip(std::max(AFirst, 0), std::min(ALast, FFixedRows - 1));
+  strip(std::max(AFirst, FTopRow), std::min(ALast, LastVisibleRow()));
+}
+
+void TCustomDrawGrid::InvalidateRowsFrom(int32_t ARow) {
+  if (FUpdateCount > 0 || ARow > LastVisibleRow()) return;
+  // A row scrolled away above moves nothing below it, but what hangs from it
+  // into the rows shown (a picture) does.
+  const int32_t top = ARow < FFixedRows || ARow >= FTopRow ? RowTop(ARow) - kEdgeLines : FixedHeight();
+  const QRect client = viewport()->rect();
+  viewport()->update(QRect(0, top, client.width(), client.height() - top));
+}
+
 void TCustomDrawGrid::paintEvent(QPaintEvent* AEvent) {
   QPainter painter(viewport());
-  FClipRect = AEvent->rect();
-  PaintTo(painter);
+  PaintTo(painter, AEvent->region());
 }
 
 void TCustomDrawGrid::PaintTo(QPainter& APainter) {
-  if (FClipRect.isEmpty()) FClipRect = viewport()->rect();
-  FCanvas.SetPainter(&APainter);
-  APainter.fillRect(FClipRect, FColor);
-  DrawAllRows();
-  FCanvas.SetPainter(nullptr);
+  PaintTo(APainter, QRegion(viewport()->rect()));
+}
+
+void TCustomDrawGrid::PaintTo(QPainter& APainter, const QRegion& ARegion) {
+  FClipRegion = ARegion.intersected(viewport()->rect());
+  FClipRect = FClipRegion.boundingRect();
+  if (!FClipRect.isEmpty()) {
+    FCanvas.SetPainter(&APainter);
+    for (const QRect& r : FClipRegion) APainter.fillRect(r, FColor);
+    DrawAllRows();
+    FCanvas.SetPainter(nullptr);
+  }
   FClipRect = QRect();
+  FClipRegion = QRegion();
 }
 
 void TCustomDrawGrid::DrawAllRows() {
@@ -429,7 +477,7 @@ void TCustomDrawGrid::DrawAllRows() {
 void TCustomDrawGrid::DrawRow(int32_t ARow) {
   const auto draw = [&](int32_t c) {
     const QRect rect = CellRect(c, ARow);
-    if (rect.isEmpty() || !rect.intersects(FClipRect)) return;
+    if (rect.isEmpty() || !FClipRegion.intersects(rect)) return;
     DrawCell(c, ARow, rect, CellDrawState(c, ARow));
   };
   for (int32_t c = 0; c < FFixedCols; ++c) draw(c);
@@ -574,6 +622,25 @@ bool TCustomDrawGrid::focusNextPrevChild(bool ANext) {
   return QAbstractScrollArea::focusNextPrevChild(ANext);
 }
 
+// The focus comes back to the grid whenever its editor closes. The widget's
+// own reaction repaints all of it, cells and scroll bars included, though only
+// a frame that shows the focus changes: the cells look the same either way.
+void TCustomDrawGrid::focusInEvent(QFocusEvent*) {
+  update(QRegion(rect()).subtracted(contentsRect()));
+}
+
+void TCustomDrawGrid::focusOutEvent(QFocusEvent*) {
+  update(QRegion(rect()).subtracted(contentsRect()));
+}
+
+// Showing or hiding the editor asks the viewport for a new layout, which the
+// scroll area answers by laying out and repainting its scroll bars; the
+// viewport holds nothing but the editor, and the grid places that itself.
+bool TCustomDrawGrid::viewportEvent(QEvent* AEvent) {
+  if (AEvent->type() == QEvent::LayoutRequest) return true;
+  return QAbstractScrollArea::viewportEvent(AEvent);
+}
+
 void TCustomDrawGrid::changeEvent(QEvent* AEvent) {
   QAbstractScrollArea::changeEvent(AEvent);
   if (AEvent->type() == QEvent::LayoutDirectionChange) {
@@ -651,13 +718,14 @@ void TCustomDrawGrid::mousePressEvent(QMouseEvent* AEvent) {
   if (ctrl && FOptions.Contains(goRangeSelect)) {
     if (!SelectCell(col, row)) return;
     if (OnBeforeSelection) OnBeforeSelection(this, col, row);
+    const QRegion before = SelectionRegion();
     FCol = col;
     FRow = row;
     FAnchorCol = col;
     FAnchorRow = row;
     FRanges.push_back({col, row, col, row});
     NotifySelectionChanged();
-    InvalidateGrid();
+    InvalidateSelection(before);
   } else if (!MoveTo(col, row, shift && FOptions.Contains(goRangeSelect))) {
     return;
   }
@@ -797,6 +865,9 @@ void TCustomDrawGrid::EditorHide(bool ACommit) {
     if (OnValidateEntry) OnValidateEntry(this, FCol, FRow, FEditorStartValue, text);
     SetEditText(FCol, FRow, text);
   }
+  // What the editor covered shows the cell again, and a written text may run over its row.
+  const QRect covered(editor->mapTo(viewport(), QPoint(0, 0)), editor->size());
+  const int32_t row = FRow;
   editor->hide();
   if (hadFocus) setFocus(Qt::OtherFocusReason);
   if (ACommit) {
@@ -804,7 +875,8 @@ void TCustomDrawGrid::EditorHide(bool ACommit) {
     if (OnEditingDone) OnEditingDone(this);
   }
   if (OnEditorHidden) OnEditorHidden(this);
-  InvalidateGrid();
+  if (FUpdateCount == 0) viewport()->update(covered);
+  if (ACommit) InvalidateRows(row, row);
 }
 
 int32_t TCustomDrawGrid::EditorCaret() const {

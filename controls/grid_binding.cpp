@@ -210,8 +210,13 @@ void TsCustomWorksheetGrid::ListenerNotification(TsNotificationItems AChangedIte
         FPendingRows.insert(cell->Row);
         FPendingTimer.start();
       }
+      // A merged range is drawn in every row it covers.
+      uint32_t r1 = cell->Row, c1 = 0, r2 = cell->Row, c2 = 0;
+      if (TsWorksheet::IsMerged(cell)) sheet->FindMergedRange(cell, r1, c1, r2, c2);
+      InvalidateRows(int32_t(GridRowOf(r1)), int32_t(GridRowOf(r2)));
+    } else {
+      InvalidateGrid();
     }
-    InvalidateGrid();
   }
   if (AChangedItems.Contains(niSelection) && sheet) {
     const uint32_t row = sheet->ActiveCellRow();
@@ -246,12 +251,21 @@ void TsCustomWorksheetGrid::UpdatePendingRowHeights() {
   const std::set<uint32_t> rows = std::move(FPendingRows);
   FPendingRows.clear();
   if (!Worksheet()) return;
+  // The cells' own changes repainted their rows; only a new height moves the rows below.
+  int32_t firstMoved = -1;
   BeginGridUpdate();
   for (uint32_t row : rows) {
     const int32_t gridRow = int32_t(GridRowOf(row));
-    if (gridRow < RowCount()) UpdateRowHeight(gridRow, true);
+    if (gridRow >= RowCount()) continue;
+    const int32_t height = RowHeights(gridRow);
+    UpdateRowHeight(gridRow, true);
+    if (firstMoved < 0 && RowHeights(gridRow) != height) firstMoved = gridRow;
   }
-  EndGridUpdate();
+  EndGridUpdate(false);
+  if (firstMoved >= 0) {
+    UpdateScrollBars();
+    InvalidateRowsFrom(firstMoved);
+  }
 }
 
 void TsCustomWorksheetGrid::UpdateActiveCellLock() {

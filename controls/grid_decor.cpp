@@ -317,6 +317,31 @@ void TsCustomWorksheetGrid::PaintSelectionFrame() {
   p->restore();
 }
 
+// A merged range is drawn in each of its rows with the selected state of its
+// first column there, and the frame grows over the merged range at the
+// selection's corner: the selection's look reaches over every merged range it
+// meets, and the frame's pen straddles its edges.
+QRect TsCustomWorksheetGrid::SelectionArea(const TGridRect& ARange) const {
+  TGridRect range = ARange;
+  const TsWorksheet* sheet = Worksheet();
+  if (sheet && sheet->MergedCells().Count() > 0 && range.Right >= FHeaderLines &&
+      range.Bottom >= FHeaderLines) {
+    const TsCellRange cells{SheetRowOf(std::max(range.Top, FHeaderLines)),
+                            SheetColOf(std::max(range.Left, FHeaderLines)), SheetRowOf(range.Bottom),
+                            SheetColOf(range.Right)};
+    for (const TsCellRange* merged : sheet->MergedCells().FindOverlapping(cells)) {
+      range.Left = std::min(range.Left, int32_t(GridColOf(merged->Col1)));
+      range.Top = std::min(range.Top, int32_t(GridRowOf(merged->Row1)));
+      range.Right = std::max(range.Right, int32_t(GridColOf(merged->Col2)));
+      range.Bottom = std::max(range.Bottom, int32_t(GridRowOf(merged->Row2)));
+    }
+  }
+  range.Right = std::min(range.Right, ColCount() - 1);
+  range.Bottom = std::min(range.Bottom, RowCount() - 1);
+  const int32_t margin = FSelectionPen.width() + 1;
+  return TCustomDrawGrid::SelectionArea(range).adjusted(-margin, -margin, margin, margin);
+}
+
 // ---------------------------------------------------------------- pictures
 
 void TsCustomWorksheetGrid::PaintPictures(int32_t APane, const QRect& AClip) {

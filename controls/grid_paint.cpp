@@ -127,10 +127,9 @@ void TsCustomWorksheetGrid::DrawAllRows() {
 void TsCustomWorksheetGrid::DrawRow(int32_t ARow) {
   const int32_t top = RowTop(ARow);
   const int32_t height = RowHeights(ARow);
-  const QRect clip = ClipRect();
-  if (height <= 0 || top + height <= clip.top() || top > clip.bottom()) return;
-  const int32_t frozenX = FixedWidth();
   const QRect viewportRect = viewport()->rect();
+  if (height <= 0 || !InClipRegion(QRect(0, top, viewportRect.width(), height))) return;
+  const int32_t frozenX = FixedWidth();
   // Scrolling cells first, so that the frozen ones cover what overflows from them.
   PaintRowSegment(ARow, LeftCol(), LastVisibleCol(),
                   QRect(frozenX, top, std::max(viewportRect.right() + 1 - frozenX, 0), height));
@@ -152,7 +151,7 @@ void TsCustomWorksheetGrid::PaintCellClipped(int32_t ACol, int32_t ARow, const Q
   QPainter* p = Canvas().Painter();
   if (!p) return;
   const QRect clip = ToViewport(AClip).intersected(ClipRect());
-  if (clip.isEmpty()) return;
+  if (clip.isEmpty() || !InClipRegion(clip)) return;
   p->save();
   p->setClipRect(clip);
   DrawCell(ACol, ARow, ToViewport(ARect), CellDrawState(ACol, ARow));

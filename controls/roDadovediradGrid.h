@@ -171,6 +171,7 @@ class TsCustomWorksheetGrid : public TCustomDrawGrid, public IsSpreadsheetListen
   void PrepareCanvas(int32_t ACol, int32_t ARow, TGridDrawState AState) override;
   void DrawTextInCell(int32_t ACol, int32_t ARow, const QRect& ARect, TGridDrawState AState) override;
   virtual void PaintPageBreaks(const QRect& AClip);
+  QRect SelectionArea(const TGridRect& ARange) const override;
 
   // ---- behaviour
   bool SelectCell(int32_t ACol, int32_t ARow) override;
