@@ -965,6 +965,12 @@ bool TCustomDrawGrid::EditorKey(QKeyEvent* AEvent) {
 
 bool TCustomDrawGrid::eventFilter(QObject* AWatched, QEvent* AEvent) {
   if (AWatched == FEditor) {
+    // Esc abandons the edit; no window shortcut takes it first.
+    if (AEvent->type() == QEvent::ShortcutOverride &&
+        static_cast<QKeyEvent*>(AEvent)->key() == Qt::Key_Escape) {
+      AEvent->accept();
+      return true;
+    }
     if (AEvent->type() == QEvent::KeyPress && EditorKey(static_cast<QKeyEvent*>(AEvent))) return true;
     if (AEvent->type() == QEvent::FocusOut && FEditor->isVisible()) {
       // Focus going to the grid itself or to a popup of the editor is no leaving.

@@ -259,6 +259,8 @@ class TsCellEdit : public QPlainTextEdit, public IsSpreadsheetListener {
   std::function<void(TsCellEdit* ASender)> OnEditingDone;
 
  protected:
+  // Esc that abandons an edit is the edit's, not a window shortcut's.
+  bool event(QEvent* AEvent) override;
   void keyPressEvent(QKeyEvent* AEvent) override;
   void focusInEvent(QFocusEvent* AEvent) override;
   void focusOutEvent(QFocusEvent* AEvent) override;

@@ -362,6 +362,15 @@ void TsCellEdit::keyPressEvent(QKeyEvent* AEvent) {
   QPlainTextEdit::keyPressEvent(AEvent);
 }
 
+bool TsCellEdit::event(QEvent* AEvent) {
+  if (AEvent->type() == QEvent::ShortcutOverride &&
+      static_cast<QKeyEvent*>(AEvent)->key() == Qt::Key_Escape && toPlainText().toStdString() != FSavedText) {
+    AEvent->accept();
+    return true;
+  }
+  return QPlainTextEdit::event(AEvent);
+}
+
 void TsCellEdit::focusInEvent(QFocusEvent* AEvent) {
   TsWorkbookSource* source = WorkbookSource();
   if (source && source->Worksheet() && !FRefocusPending) {

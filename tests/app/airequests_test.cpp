@@ -192,6 +192,38 @@ TEST_F(AIRequestsInTheWindow, EscCancelsTheOutstandingRequestsAndTheirCellsStayD
   EXPECT_LT(answered, 20);
 }
 
+// Esc in a cell's editor or in the cell edit abandons what was typed there and
+// leaves the requests running; the next Esc cancels them.
+TEST_F(AIRequestsInTheWindow, EscWhileEditingAbandonsTheEditAndKeepsTheRequests) {
+  TLoopbackServer server(LateAnswers(300));
+  Open(server.URL());
+  ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+  Sheet()->WriteTextAt(4, 3, "kept");
+  AskColumn(20);
+  form->Action("AcRecalculateFormulas")->trigger();
+  ASSERT_TRUE(ai.RequestsOutstanding());
+  TsWorksheetGrid* grid = form->WorksheetGrid();
+  form->WorkbookSource()->SelectCell(4, 3);
+  grid->setFocus();
+  QTest::keyClicks(grid, "x");
+  ASSERT_TRUE(grid->EditorMode());
+  QTest::keyClicks(grid->Editor(), "yz");
+  QTest::keyClick(grid->Editor(), Qt::Key_Escape);
+  EXPECT_FALSE(grid->EditorMode());
+  EXPECT_EQ("kept", Sheet()->ReadAsTextAt(4, 3));
+  EXPECT_TRUE(ai.RequestsOutstanding());
+
+  TsCellEdit* edit = form->CellEdit();
+  edit->setFocus();
+  QTest::keyClicks(edit, "typed");
+  QTest::keyClick(edit, Qt::Key_Escape);
+  EXPECT_EQ("kept", edit->toPlainText().toStdString());
+  EXPECT_TRUE(ai.RequestsOutstanding());
+  // With nothing left to abandon, Esc is the window's.
+  QTest::keyClick(edit, Qt::Key_Escape);
+  EXPECT_FALSE(ai.RequestsOutstanding());
+}
+
 TEST_F(AIRequestsInTheWindow, AnEmptyAnswerStaysEmptyAfterSavingAndOpeningAgain) {
   ai.SetBackendCall([](TAIBackend, const std::string&, const std::string&) { return TPerplexityResponse{}; });
   Open(std::string(DefaultAskLocalURL));
