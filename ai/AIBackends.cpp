@@ -125,7 +125,8 @@ bool ExtractOllamaAnswer(const std::string& ARaw, std::string& AText) {
   } catch (const std::exception&) {
     return false;
   }
-  // An object that was cut off is no answer.
+  // An object that was cut off is no answer. A short one ("42", "Yes") is: read again line by line,
+  // a reply spread over several lines would lose it.
   if (AText.starts_with('{') && AText.find('}') == std::string::npos) return false;
   return !AText.empty();
 }

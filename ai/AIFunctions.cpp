@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <set>
 
 #include "ai/AIBackends.h"
 #include "ai/AIInput.h"
@@ -10,6 +11,7 @@
 #include "formula/dozFuncRegistry.h"
 #include "formula/exprstrings.h"
 #include "model/roDadovedirad.h"
+#include "runtime/CounterScope.h"
 #include "runtime/StrUtils.h"
 
 namespace celvane {
@@ -215,69 +217,82 @@ std::string AIRequestKey(const TAIRequest& ARequest) {
   return key;
 }
 
-uint64_t TAIFunctions::Queue(const std::string& AKey, const TAIRequest& ARequest) {
+bool IsAIPlaceholder(std::string_view AText) {
+  return AText == DeferredAnswer || AText == AskingAnswer;
+}
+
+void TAIFunctions::Queue(TRequestState& ARequest, const TAIRequest& ASend) {
   // The worker gets copies: the request, the client (shared, stateless per exchange) and the injections.
-  const uint64_t id =
-      FPool.Submit(static_cast<uint8_t>(ARequest.Backend), LimitsOf(ARequest).MaxConcurrentRequests,
-                   [request = ARequest, http = FHttp, call = FBackendCall,
-                    sleep = FSleep](const TAIRequestPool::TControl& AControl) {
-                     return RunAIRequest(request, *http, call, sleep, AControl);
-                   });
-  FAsked[AKey].Round = FAskAgainRound ? FAskAgainRound : FRound;
-  FAskedIds[id] = AKey;
-  FCancelled.erase(AKey);
+  const uint64_t id = FPool.Submit(static_cast<uint8_t>(ASend.Backend), LimitsOf(ASend).MaxConcurrentRequests,
+                                   [request = ASend, http = FHttp, call = FBackendCall,
+                                    sleep = FSleep](const TAIRequestPool::TControl& AControl) {
+                                     return RunAIRequest(request, *http, call, sleep, AControl);
+                                   });
+  ARequest.Job = id;
+  ARequest.AskRound = FAskAgainRound ? FAskAgainRound : FRound;
+  ARequest.Cancelled = false;
+  FJobs[id] = &ARequest;
   ++FRunTotal;
   ++FRequestsSent;
-  return id;
 }
 
-bool TAIFunctions::ShowsPlaceholder(const TCellRef& ACell) const {
-  const TCell* cell = ACell.Sheet->FindCell(ACell.Row, ACell.Col);
-  return cell && cell->ContentType == cctUTF8String && cell->UTF8StringValue.View() == DeferredAnswer &&
-         ACell.Sheet->Formulas().FindFormula(ACell.Row, ACell.Col);
+void TAIFunctions::Join(TCall* ACall, TRequestState& ARequest, uint32_t AFormulaId, int32_t AIndex) {
+  if (!ACall) return;
+  ACall->Current = &ARequest;
+  if (ARequest.Job != 0 && ACall->Job != ARequest.Job) {
+    ARequest.Askers.emplace_back(AFormulaId, AIndex);
+    ACall->Job = ARequest.Job;
+  }
+  if (ARequest.Job == 0 && ARequest.Answer) ACall->Shown = &ARequest;
 }
 
-bool TAIFunctions::ReadsUnanswered(const TCellRef& ACell, TsExpressionParser* AParser) {
-  if (!AParser || !ACell.Book) return false;
-  const auto first = FUnanswered.lower_bound({ACell.Book, nullptr, 0, 0});
-  if (first == FUnanswered.end() || first->Book != ACell.Book) return false;
+std::string TAIFunctions::Shown(const TCall& ACall) {
+  const TRequestState* current = ACall.Current;
+  // While a request is being asked, the answer the cell had stays.
+  if (current && current->Job != 0) return ACall.Shown ? *ACall.Shown->Answer : AskingAnswer;
+  if (current && current->Answer) return *current->Answer;
+  // Cancelling takes back a request, never an answer.
+  if (current && current->Cancelled && ACall.Shown) return *ACall.Shown->Answer;
+  return DeferredAnswer;
+}
+
+bool TAIFunctions::Waiting(uint32_t AFormulaId) const {
+  if (FWaiting.contains(AFormulaId)) return true;
+  const auto asking = FAsking.find(AFormulaId);
+  if (asking == FAsking.end()) return false;
+  for (const TCall& call : asking->second.Calls)
+    if ((call.Current && call.Current->Job != 0) || IsAIPlaceholder(Shown(call))) return true;
+  return false;
+}
+
+bool TAIFunctions::ReadsUnanswered(TsWorksheet* ASheet, uint32_t AFormulaId,
+                                   TsExpressionParser* AParser) const {
+  if (!AParser || FAsking.size() <= 1) return false;
   // The areas the formula reads, then those of the formulas in them, and so on; a
   // workbook with more formulas than this in one chain is taken as not waiting.
   constexpr size_t MaxVisited = 100000;
-  struct TWalk {
-    TAIFunctions* AI;
-    TsWorkbook* Book;
-    std::vector<std::pair<TsWorksheet*, TsCellRange>> Areas;
-  } walk{this, ACell.Book, {}};
-  const TsPrecedentVisit collect = [](void* AData, TsWorksheet* ASheet, const TsCellRange& AArea) {
-    static_cast<TWalk*>(AData)->Areas.emplace_back(ASheet, AArea);
+  std::vector<std::pair<TsWorksheet*, TsCellRange>> areas;
+  const TsPrecedentVisit collect = [](void* AData, TsWorksheet* AOn, const TsCellRange& AArea) {
+    static_cast<std::vector<std::pair<TsWorksheet*, TsCellRange>>*>(AData)->emplace_back(AOn, AArea);
   };
-  VisitPrecedents(*AParser, collect, &walk);
-  std::set<TCellRef> seen{ACell};
-  while (!walk.Areas.empty()) {
-    const auto [sheet, area] = walk.Areas.back();
-    walk.Areas.pop_back();
-    for (auto it = FUnanswered.lower_bound({ACell.Book, sheet, area.Row1, 0});
-         it != FUnanswered.end() && it->Book == ACell.Book && it->Sheet == sheet && it->Row <= area.Row2;
-         ++it)
-      if (it->Col >= area.Col1 && it->Col <= area.Col2 && !(*it == ACell) && ShowsPlaceholder(*it))
-        return true;
-    if (!sheet->Cells().GetFirstCell()) continue;
-    const uint32_t lastRow = std::min(area.Row2, sheet->GetLastRowIndex());
-    const uint32_t lastCol = std::min(area.Col2, sheet->GetLastColIndex());
-    if (area.Row1 > lastRow || area.Col1 > lastCol) continue;
-    for (const TCell* cell : sheet->Cells().GetRangeEnumerator(area.Row1, area.Col1, lastRow, lastCol)) {
-      if (!cell->Flags.Contains(cfHasFormula)) continue;
-      if (!seen.insert({ACell.Book, sheet, cell->Row, cell->Col}).second) continue;
+  VisitPrecedents(*AParser, collect, &areas);
+  std::set<std::pair<TsWorksheet*, uint64_t>> seen{{ASheet, RowColKey(AParser->Row(), AParser->Col())}};
+  while (!areas.empty()) {
+    const auto [sheet, area] = areas.back();
+    areas.pop_back();
+    if (sheet->Formulas().Count() == 0) continue;
+    for (TsFormula* formula :
+         TsFormulaEnumerator(&sheet->Formulas(), area.Row1, area.Col1, area.Row2, area.Col2, false)) {
+      if (!seen.insert({sheet, RowColKey(formula->Row, formula->Col)}).second) continue;
       if (seen.size() > MaxVisited) return false;
-      TsFormula* formula = sheet->Formulas().FindFormula(cell->Row, cell->Col);
-      if (!formula || formula->Kept()) continue;
+      if (formula->Id() != AFormulaId && Waiting(formula->Id())) return true;
+      if (formula->Kept()) continue;
       try {
         sheet->EnsureFormulaParser(*formula);
       } catch (const std::exception&) {
         continue;
       }
-      if (formula->Parser) VisitPrecedents(*formula->Parser, collect, &walk);
+      if (formula->Parser) VisitPrecedents(*formula->Parser, collect, &areas);
     }
   }
   return false;
@@ -296,17 +311,40 @@ void TAIFunctions::Evaluate(TAIBackend ABackend, int32_t ANumInputs, TsExpressio
     AResult = ErrorResult(errArgError);
     return;
   }
-  TCellRef at;
-  if (book && AResult.Parser->Row() >= 0 && AResult.Parser->Col() >= 0)
-    at = {book, sheet, static_cast<uint32_t>(AResult.Parser->Row()),
-          static_cast<uint32_t>(AResult.Parser->Col())};
-  const auto answered = [&](std::string AText) {
-    if (at.Book) FUnanswered.erase(at);
-    AResult = StringResult(std::move(AText));
-  };
-  const auto unanswered = [&] {
-    if (at.Book) FUnanswered.insert(at);
-    AResult = StringResult(DeferredAnswer);
+  // The call: the formula it stands in, and its number there.
+  const TsFormula* formula = AArgs.Context && book ? AArgs.Context->CurrentFormula() : nullptr;
+  const uint32_t id = formula ? formula->Id() : 0;
+  TCall* call = nullptr;
+  int32_t index = 0;
+  bool earlierWaits = false;
+  if (id != 0) {
+    TAskingFormula& asking = FAsking[id];
+    asking.Book = book;
+    asking.Sheet = sheet;
+    asking.Row = formula->Row;
+    asking.Col = formula->Col;
+    index = AArgs.Context->NextCallIndex();
+    if (asking.Calls.size() <= static_cast<size_t>(index))
+      asking.Calls.resize(static_cast<size_t>(index) + 1);
+    call = &asking.Calls[static_cast<size_t>(index)];
+    // An answer that arrived is written as it is: the inputs are not read again.
+    if (FWriting == id) {
+      AResult = StringResult(Shown(*call));
+      return;
+    }
+    // A call whose argument is an earlier call of the same formula waits for it as for a cell.
+    for (int32_t i = 0; i < index && !earlierWaits; ++i) {
+      const TCall& earlier = asking.Calls[static_cast<size_t>(i)];
+      earlierWaits = (earlier.Current && earlier.Current->Job != 0) || IsAIPlaceholder(Shown(earlier));
+    }
+  }
+  TCall scratch;
+  const auto show = [&](TRequestState* ARequest) {
+    if (!call) {
+      scratch.Current = ARequest;
+      call = &scratch;
+    }
+    AResult = StringResult(Shown(*call));
   };
 
   std::string key;
@@ -330,49 +368,59 @@ void TAIFunctions::Evaluate(TAIBackend ABackend, int32_t ANumInputs, TsExpressio
     request = MakeRequest(ABackend, std::move(input), std::move(instruction));
     key = AIRequestKey(request);
   } catch (const std::exception& e) {
-    answered(APIErrorPrefix + std::string(e.what()));
+    // The failure is the answer of a request of its own, which no back-end is asked.
+    TRequestState& failed = FRequests["\n" + std::string(e.what())];
+    failed.Answer = APIErrorPrefix + std::string(e.what());
+    Join(call, failed, id, index);
+    show(&failed);
     return;
   }
 
   // Opening a file never sends requests, whatever the deferral setting says: what the file
-  // holds is this request's answer, unless it is the placeholder.
+  // holds is this request's answer, unless it is a placeholder.
   if (book && book->IOState() == iosReading) {
-    const TCell* cell = at.Book ? sheet->FindCell(at.Row, at.Col) : nullptr;
-    if (cell && (cell->ContentType != cctUTF8String || cell->UTF8StringValue.View() != DeferredAnswer)) {
-      FAnswers[key] = {sheet->ReadAsText(cell), FRound};
-      answered(FAnswers[key].Answer);
-    } else {
-      unanswered();
+    TRequestState& stored = FRequests[key];
+    const TCell* cell = AResult.Parser->Row() >= 0 && AResult.Parser->Col() >= 0
+                            ? sheet->FindCell(static_cast<uint32_t>(AResult.Parser->Row()),
+                                              static_cast<uint32_t>(AResult.Parser->Col()))
+                            : nullptr;
+    if (cell && (cell->ContentType != cctUTF8String || !IsAIPlaceholder(cell->UTF8StringValue.View()))) {
+      stored.Answer = sheet->ReadAsText(cell);
+      stored.AnswerRound = FRound;
     }
+    Join(call, stored, id, index);
+    show(&stored);
     return;
   }
   const bool maySend = !DeferFormulaCalculation || FAskAgainRound != 0 || FSendAnyway;
   // A placeholder is never sent as an input: the cell waits for the answers it reads.
-  if (at.Book && ReadsUnanswered(at, AResult.Parser)) {
-    if (maySend) FBlocked.push_back({at, FAskAgainRound});
-    unanswered();
+  if (id != 0 && (earlierWaits || ReadsUnanswered(sheet, id, AResult.Parser))) {
+    if (maySend && !FDelivering) FWaiting[id] = FAskAgainRound;
+    AResult = StringResult(call->Shown ? *call->Shown->Answer : DeferredAnswer);
     return;
   }
-  // A request being asked shows the placeholder until its answer comes, even over an older answer.
-  if (const auto asked = FAsked.find(key); asked != FAsked.end()) {
-    if (at.Book) asked->second.Cells.push_back(at);
-    unanswered();
+  if (FDelivering) {
+    // What reads an answer that arrived takes a request that has an answer, or is being asked,
+    // and asks for nothing: it keeps what it showed.
+    const auto known = FRequests.find(key);
+    TRequestState* state = known != FRequests.end() && (known->second.Job != 0 || known->second.Answer)
+                               ? &known->second
+                               : nullptr;
+    if (state) Join(call, *state, id, index);
+    show(state);
     return;
   }
-  if (const auto kept = FAnswers.find(key);
-      kept != FAnswers.end() && (FAskAgainRound == 0 || kept->second.Round >= FAskAgainRound)) {
-    answered(kept->second.Answer);
-    return;
+  if (id != 0) FWaiting.erase(id);
+  TRequestState& state = FRequests[key];
+  if (state.Job == 0 && (!state.Answer || (FAskAgainRound != 0 && state.AnswerRound < FAskAgainRound))) {
+    const bool cancelled = state.Cancelled && FAskAgainRound == 0;
+    if (maySend && !cancelled) {
+      Queue(state, request);
+      if (FOnProgress) FOnProgress();
+    }
   }
-  const bool cancelled = FCancelled.contains(key) && FAskAgainRound == 0;
-  if (!maySend || cancelled) {
-    unanswered();
-    return;
-  }
-  Queue(key, request);
-  if (at.Book) FAsked[key].Cells.push_back(at);
-  unanswered();
-  if (FOnProgress) FOnProgress();
+  Join(call, state, id, index);
+  show(&state);
 }
 
 // Lends a waiting cell the permission to send it waited with.
@@ -394,69 +442,144 @@ class TAIFunctions::TPermissionScope {
   uint64_t FRound;
 };
 
-bool TAIFunctions::Recalculate(TsWorkbook* ABook, const TCellRef& ACell) {
-  if (ACell.Book != ABook || ABook->GetWorksheetIndex(ACell.Sheet) < 0) return false;
-  PsFormula formula = ACell.Sheet->Formulas().FindFormula(ACell.Row, ACell.Col);
-  if (!formula) return false;
-  ACell.Sheet->CalcFormula(formula);
-  // What reads the cell follows, as after an edit of it.
-  ACell.Sheet->ChangedCell(ACell.Row, ACell.Col);
-  return true;
+std::vector<uint32_t> TAIFunctions::TakeArrivals() {
+  std::vector<uint32_t> changed;
+  for (TAIRequestPool::TFinished& done : FPool.TakeFinished()) {
+    const auto job = FJobs.find(done.Id);
+    if (job == FJobs.end()) continue;
+    TRequestState& request = *job->second;
+    FJobs.erase(job);
+    request.Answer = AnswerText(done.Response);
+    request.AnswerRound = request.AskRound;
+    request.Job = 0;
+    ++FRunAnswered;
+    for (const auto& [id, index] : request.Askers) {
+      const auto asking = FAsking.find(id);
+      if (asking == FAsking.end() || asking->second.Calls.size() <= static_cast<size_t>(index)) continue;
+      TCall& call = asking->second.Calls[static_cast<size_t>(index)];
+      if (call.Job == done.Id) call.Job = 0;
+      if (call.Current == &request || (call.Current && call.Current->Job != 0)) {
+        // Its answer, or the one it shows until a newer request is answered.
+        call.Shown = &request;
+      } else if (!call.Current || !call.Current->Answer) {
+        // A request it made later was not asked: the answer that was paid for stands.
+        call.Current = call.Shown = &request;
+      } else {
+        continue;  // it shows the answer of a newer request already
+      }
+      changed.push_back(id);
+    }
+    request.Askers.clear();
+  }
+  return changed;
 }
 
-void TAIFunctions::RecalculateCells(TsWorkbook* ABook, const std::vector<TCellRef>& ACells,
-                                    const std::vector<uint64_t>& ARounds) {
-  if (ACells.empty()) return;
-  ABook->LockCalculation();
-  try {
-    for (size_t i = 0; i < ACells.size(); ++i) {
-      if (ARounds.empty()) {
-        Recalculate(ABook, ACells[i]);
-      } else {
-        const TPermissionScope permitted(*this, ARounds[i]);
-        Recalculate(ABook, ACells[i]);
-      }
+std::vector<std::pair<TsWorksheet*, TsFormula*>> TAIFunctions::Locate(TsWorkbook* ABook,
+                                                                      std::vector<uint32_t> AIds) {
+  std::sort(AIds.begin(), AIds.end());
+  AIds.erase(std::unique(AIds.begin(), AIds.end()), AIds.end());
+  std::vector<std::pair<TsWorksheet*, TsFormula*>> found;
+  // Formulas that moved since they were seen, by sheet: each such sheet is searched once.
+  std::map<TsWorksheet*, std::set<uint32_t>> moved;
+  for (const uint32_t id : AIds) {
+    const auto asking = FAsking.find(id);
+    if (asking == FAsking.end() || asking->second.Book != ABook) continue;
+    TAskingFormula& where = asking->second;
+    if (ABook->GetWorksheetIndex(where.Sheet) < 0) {
+      FAsking.erase(asking);
+      continue;
     }
-  } catch (...) {
-    ABook->UnlockCalculation();
-    throw;
+    TsFormula* formula = where.Sheet->Formulas().FindFormula(where.Row, where.Col);
+    if (formula && formula->Id() == id)
+      found.emplace_back(where.Sheet, formula);
+    else
+      moved[where.Sheet].insert(id);
   }
-  ABook->UnlockCalculation();
-  if (ABook->CalculationLock() == 0) ABook->RecalcChangedFormulas();
+  for (auto& [sheet, ids] : moved) {
+    for (TsFormula* formula : sheet->Formulas().GetEnumerator()) {
+      if (!ids.erase(formula->Id())) continue;
+      TAskingFormula& where = FAsking[formula->Id()];
+      where.Row = formula->Row;
+      where.Col = formula->Col;
+      found.emplace_back(sheet, formula);
+      if (ids.empty()) break;
+    }
+    // Gone, or written anew: its answers are no longer its cell's.
+    for (const uint32_t id : ids) {
+      FAsking.erase(id);
+      FWaiting.erase(id);
+    }
+  }
+  // In the order of a recalculation: sheets, rows, columns.
+  std::sort(found.begin(), found.end(), [ABook](const auto& A, const auto& B) {
+    const int32_t a = ABook->GetWorksheetIndex(A.first), b = ABook->GetWorksheetIndex(B.first);
+    if (a != b) return a < b;
+    return RowColKey(A.second->Row, A.second->Col) < RowColKey(B.second->Row, B.second->Col);
+  });
+  return found;
+}
+
+void TAIFunctions::Recalculate(TsWorkbook* ABook,
+                               const std::vector<std::pair<TsWorksheet*, TsFormula*>>& AFormulas,
+                               const std::function<void(TsWorksheet&, TsFormula&)>& ACalculate) {
+  if (AFormulas.empty()) return;
+  {
+    const TValueScope delivering(FDelivering, true);
+    ABook->LockCalculation();
+    try {
+      for (const auto& [sheet, formula] : AFormulas) {
+        ACalculate(*sheet, *formula);
+        // What reads the cell follows, as after an edit of it.
+        sheet->ChangedCell(formula->Row, formula->Col);
+      }
+    } catch (...) {
+      ABook->UnlockCalculation();
+      throw;
+    }
+    ABook->UnlockCalculation();
+    // Whether or not the workbook calculates by itself: the answer completes a calculation that was
+    // asked for.
+    if (ABook->CalculationLock() == 0) ABook->RecalcChangedFormulas();
+  }
+}
+
+void TAIFunctions::WriteShown(TsWorkbook* ABook, const std::vector<uint32_t>& AIds) {
+  Recalculate(ABook, Locate(ABook, AIds), [this](TsWorksheet& ASheet, TsFormula& AFormula) {
+    const TValueScope writing(FWriting, AFormula.Id());
+    ASheet.CalcFormula(&AFormula);
+  });
+}
+
+void TAIFunctions::ReleaseWaiting(TsWorkbook* ABook) {
+  std::map<uint32_t, uint64_t> rounds;
+  for (auto it = FWaiting.begin(); it != FWaiting.end();) {
+    const auto asking = FAsking.find(it->first);
+    if (asking == FAsking.end() || asking->second.Book != ABook) {
+      ++it;
+      continue;
+    }
+    rounds.insert(*it);
+    it = FWaiting.erase(it);
+  }
+  std::vector<uint32_t> ids;
+  for (const auto& [id, round] : rounds) ids.push_back(id);
+  Recalculate(ABook, Locate(ABook, ids), [this, &rounds](TsWorksheet& ASheet, TsFormula& AFormula) {
+    // Sending is what it waited for; what reads it follows without sending.
+    const TValueScope sending(FDelivering, false);
+    const TPermissionScope permitted(*this, rounds[AFormula.Id()]);
+    ASheet.CalcFormula(&AFormula);
+  });
 }
 
 void TAIFunctions::DeliverAnswers(TsWorkbook* ABook) {
-  std::vector<TAIRequestPool::TFinished> finished = FPool.TakeFinished();
-  if (finished.empty()) return;
-  std::vector<TCellRef> cells;
-  for (const TAIRequestPool::TFinished& done : finished) {
-    const auto id = FAskedIds.find(done.Id);
-    if (id == FAskedIds.end()) continue;
-    if (const auto asked = FAsked.find(id->second); asked != FAsked.end()) {
-      FAnswers[id->second] = {AnswerText(done.Response), asked->second.Round};
-      cells.insert(cells.end(), asked->second.Cells.begin(), asked->second.Cells.end());
-      FAsked.erase(asked);
-    }
-    FAskedIds.erase(id);
-    ++FRunAnswered;
-  }
-  std::sort(cells.begin(), cells.end());
-  cells.erase(std::unique(cells.begin(), cells.end()), cells.end());
+  const int32_t answered = FRunAnswered;
+  const std::vector<uint32_t> changed = TakeArrivals();
+  if (FRunAnswered == answered) return;
   if (ABook) {
-    // The answers' cells, then what reads them: the answer completes a calculation that was asked
-    // for, whether or not the workbook calculates by itself.
-    RecalculateCells(ABook, cells, {});
-    // Cells that waited for an answer ask now, with the permission they waited with, once what
-    // they read is up to date.
-    std::vector<TBlocked> blocked;
-    blocked.swap(FBlocked);
-    std::vector<TCellRef> waited;
-    std::vector<uint64_t> rounds;
-    for (const TBlocked& entry : blocked) {
-      waited.push_back(entry.Cell);
-      rounds.push_back(entry.Round);
-    }
-    RecalculateCells(ABook, waited, rounds);
+    // The answers' cells, then what reads them; then the cells that waited for an answer ask,
+    // with the permission they waited with, once what they read is up to date.
+    WriteShown(ABook, changed);
+    ReleaseWaiting(ABook);
   }
   EndRunIfDone();
 }
@@ -472,14 +595,31 @@ bool TAIFunctions::WaitForAnswers(TsWorkbook* ABook, int32_t ATimeoutMS) {
   return true;
 }
 
-void TAIFunctions::CancelRequests() {
+int32_t TAIFunctions::CancelRequests(TsWorkbook* ABook) {
+  // Nothing more starts; what arrived already is an answer, and is kept.
   FPool.CancelAll();
-  for (const auto& [key, asked] : FAsked) FCancelled.insert(key);
-  const bool had = !FAsked.empty() || !FBlocked.empty();
-  FAsked.clear();
-  FAskedIds.clear();
-  FBlocked.clear();
-  if (had) EndRunIfDone();
+  std::vector<uint32_t> changed = TakeArrivals();
+  int32_t cancelled = 0;
+  for (const auto& [job, request] : FJobs) {
+    request->Job = 0;
+    request->Cancelled = true;
+    ++cancelled;
+    for (const auto& asker : request->Askers) changed.push_back(asker.first);
+    request->Askers.clear();
+  }
+  FJobs.clear();
+  for (const auto& [id, round] : FWaiting) changed.push_back(id);
+  FWaiting.clear();
+  FRunCancelled += cancelled;
+  // Cells that showed they were being asked show what they have now.
+  if (ABook) WriteShown(ABook, changed);
+  if (!changed.empty() || cancelled > 0) EndRunIfDone();
+  return cancelled;
+}
+
+void TAIFunctions::ForgetWorkbook(const TsWorkbook* ABook) {
+  CancelRequests();
+  std::erase_if(FAsking, [ABook](const auto& AEntry) { return AEntry.second.Book == ABook; });
 }
 
 void TAIFunctions::Connect(const void* AOwner, std::function<void()> AOnAnswersReady,
@@ -497,21 +637,22 @@ void TAIFunctions::Disconnect(const void* AOwner) {
   CancelRequests();
 }
 
-void TAIFunctions::WhenAnswered(std::function<void()> ACallback) {
+void TAIFunctions::WhenAnswered(std::function<void(const TAIRunEnd&)> ACallback) {
   if (!ACallback) return;
-  if (FAsked.empty()) {
-    ACallback();
+  if (FJobs.empty()) {
+    ACallback(TAIRunEnd{});
     return;
   }
   FWhenAnswered.push_back(std::move(ACallback));
 }
 
 void TAIFunctions::EndRunIfDone() {
-  if (FAsked.empty()) {
-    FRunAnswered = FRunTotal = 0;
-    std::vector<std::function<void()>> callbacks;
+  if (FJobs.empty()) {
+    const TAIRunEnd end{FRunAnswered, FRunCancelled};
+    FRunAnswered = FRunTotal = FRunCancelled = 0;
+    std::vector<std::function<void(const TAIRunEnd&)>> callbacks;
     callbacks.swap(FWhenAnswered);
-    for (const auto& callback : callbacks) callback();
+    for (const auto& callback : callbacks) callback(end);
   }
   if (FOnProgress) FOnProgress();
 }

@@ -9,9 +9,10 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <set>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "ai/AIHttp.h"
@@ -26,7 +27,12 @@ struct TsFormula;
 
 enum TAIBackend : uint8_t { aibPerplexity, aibAskLocal, aibAskRemote };
 
+// What a cell shows whose request is not asked (deferred, cancelled, or waiting for the answers it reads).
 inline constexpr const char* DeferredAnswer = "Deferred";
+// What a cell shows while its first request is being asked.
+inline constexpr const char* AskingAnswer = "Asking...";
+// Whether AText is one of the two texts above, which are no answer.
+bool IsAIPlaceholder(std::string_view AText);
 inline constexpr int32_t RateLimitPauseMS = 5000;
 
 // Everything one request needs, as values: a worker thread reads nothing else.
@@ -45,6 +51,14 @@ struct TAIProgress {
   int32_t Answered = 0;
   int32_t Total = 0;
   bool operator==(const TAIProgress&) const = default;
+};
+
+// How a run of requests ended, once none was outstanding any more.
+struct TAIRunEnd {
+  int32_t Answered = 0;
+  // Requests abandoned by CancelRequests, queued or on their way.
+  int32_t Cancelled = 0;
+  bool operator==(const TAIRunEnd&) const = default;
 };
 
 class TAIFunctions {
@@ -82,8 +96,8 @@ class TAIFunctions {
   // The callback of the functions with ANumInputs inputs that ask ABackend. A
   // wrong argument count, or an argument left out, gives #N/A and a line
   // "Invalid argument count for function AName" in the workbook's error log.
-  // A request is queued, never waited for: the cell shows "Deferred" until
-  // DeliverAnswers writes the answer.
+  // A request is queued, never waited for: until DeliverAnswers writes its
+  // answer the cell shows the answer it had, else "Asking...".
   void Evaluate(TAIBackend ABackend, int32_t ANumInputs, TsExpressionResult& AResult,
                 const TsExprParameterArray& AArgs, std::string_view AName = {});
   // Whether a formula's text may call one of the twenty functions (a text that merely mentions a
@@ -103,17 +117,25 @@ class TAIFunctions {
   // returns, runs none of its callbacks again. Another owner stays connected.
   void Disconnect(const void* AOwner);
   // Writes the answers that arrived into the cells of ABook that asked for
-  // them and recalculates what depends on them; cells of another workbook are left.
+  // them, wherever their formulas moved meanwhile, and recalculates what
+  // depends on them; cells of another workbook are left. Nothing is asked
+  // again for it: an answer is the result of the request that was sent, and
+  // what reads it takes it without sending (but for formulas that waited for
+  // it with the permission to send).
   void DeliverAnswers(TsWorkbook* ABook);
   // DeliverAnswers until nothing is outstanding; false when ATimeoutMS passed first.
   bool WaitForAnswers(TsWorkbook* ABook, int32_t ATimeoutMS = 60000);
-  // Abandons every outstanding request: their cells keep "Deferred", nothing
-  // more is sent for them until a recalculation command asks.
-  void CancelRequests();
-  bool RequestsOutstanding() const { return !FAsked.empty(); }
+  // Abandons every outstanding request; answers that arrived are kept. The
+  // cells of ABook that asked show the answer they had, else "Deferred";
+  // nothing more is sent for them until a recalculation command asks.
+  // Returns how many requests were abandoned.
+  int32_t CancelRequests(TsWorkbook* ABook = nullptr);
+  // Cancels, and forgets the cells of ABook (a workbook that is replaced).
+  void ForgetWorkbook(const TsWorkbook* ABook);
+  bool RequestsOutstanding() const { return !FJobs.empty(); }
   TAIProgress Progress() const { return {FRunAnswered, FRunTotal}; }
   // Runs ACallback once nothing is outstanding (at once when nothing is).
-  void WhenAnswered(std::function<void()> ACallback);
+  void WhenAnswered(std::function<void(const TAIRunEnd& AEnd)> ACallback);
   // The network requests queued so far (identical requests count once).
   int64_t RequestsSent() const { return FRequestsSent; }
 
@@ -134,41 +156,63 @@ class TAIFunctions {
   };
 
  private:
-  // A cell by its position; the pointers are compared, and followed only
-  // once the workbook has been checked to hold the sheet.
-  struct TCellRef {
+  // One request by its key, kept for the run of the program: its answer once it has one,
+  // and while it is being asked, its job and the calls that wait for it.
+  struct TRequestState {
+    std::optional<std::string> Answer;
+    // The ask-again rounds it was asked in and its answer was asked in (0: none).
+    uint64_t AskRound = 0;
+    uint64_t AnswerRound = 0;
+    // The pool's job while it is being asked, else 0.
+    uint64_t Job = 0;
+    // Asking it was abandoned: only a recalculation command asks again.
+    bool Cancelled = false;
+    // Formula id and call number of each call that waits for the job.
+    std::vector<std::pair<uint32_t, int32_t>> Askers;
+  };
+  // One call of an AI function in a formula.
+  struct TCall {
+    // The request its inputs made last; nullptr before the first.
+    TRequestState* Current = nullptr;
+    // The request whose answer the cell shows; nullptr while it has none.
+    TRequestState* Shown = nullptr;
+    // The job it is one of the askers of.
+    uint64_t Job = 0;
+  };
+  // A formula that calls AI functions, by its id: where it was seen last, and its calls in order.
+  struct TAskingFormula {
     TsWorkbook* Book = nullptr;
     TsWorksheet* Sheet = nullptr;
     uint32_t Row = 0;
     uint32_t Col = 0;
-    auto operator<=>(const TCellRef&) const = default;
-  };
-  struct TKeptAnswer {
-    std::string Answer;
-    // The ask-again round it was asked in (0: none).
-    uint64_t Round = 0;
-  };
-  struct TAsked {
-    uint64_t Round = 0;
-    std::vector<TCellRef> Cells;
-  };
-  struct TBlocked {
-    TCellRef Cell;
-    uint64_t Round = 0;
+    std::vector<TCall> Calls;
   };
 
   class TPermissionScope;
-  uint64_t Queue(const std::string& AKey, const TAIRequest& ARequest);
+  void Queue(TRequestState& ARequest, const TAIRequest& ASend);
+  static void Join(TCall* ACall, TRequestState& ARequest, uint32_t AFormulaId, int32_t AIndex);
+  // The text a call shows, from what it asked and what arrived.
+  static std::string Shown(const TCall& ACall);
+  // Whether the formula's cell shows no answer yet, or will show another: one of its calls is
+  // being asked, waits to ask, or has no answer.
+  bool Waiting(uint32_t AFormulaId) const;
   // Whether the formula being evaluated reads, directly or through other
-  // formulas, an AI cell that has no answer yet.
-  bool ReadsUnanswered(const TCellRef& ACell, TsExpressionParser* AParser);
-  bool ShowsPlaceholder(const TCellRef& ACell) const;
-  // Calculates the formula at ACell again; false when ABook no longer has it.
-  bool Recalculate(TsWorkbook* ABook, const TCellRef& ACell);
-  // Recalculate for each cell (with ARounds, each with the permission of its
-  // round), then what reads them.
-  void RecalculateCells(TsWorkbook* ABook, const std::vector<TCellRef>& ACells,
-                        const std::vector<uint64_t>& ARounds);
+  // formulas, an AI formula that waits for its answer.
+  bool ReadsUnanswered(TsWorksheet* ASheet, uint32_t AFormulaId, TsExpressionParser* AParser) const;
+  // Takes the answers that arrived into their requests and their calls; the formulas whose cells
+  // now show something else.
+  std::vector<uint32_t> TakeArrivals();
+  // The formulas of ABook by their ids, where they are now (found anew when they moved); the ones
+  // gone are forgotten.
+  std::vector<std::pair<TsWorksheet*, TsFormula*>> Locate(TsWorkbook* ABook, std::vector<uint32_t> AIds);
+  // Writes what the formulas' calls show into their cells, then recalculates what reads them;
+  // nothing is sent meanwhile.
+  void WriteShown(TsWorkbook* ABook, const std::vector<uint32_t>& AIds);
+  // The formulas of ABook that waited for answers ask now, each with the permission it waited with.
+  void ReleaseWaiting(TsWorkbook* ABook);
+  // ACalculate for each formula, then what reads them; nothing is sent but by ACalculate.
+  void Recalculate(TsWorkbook* ABook, const std::vector<std::pair<TsWorksheet*, TsFormula*>>& AFormulas,
+                   const std::function<void(TsWorksheet&, TsFormula&)>& ACalculate);
   void EndRunIfDone();
 
   std::shared_ptr<THttpClient> FHttp;
@@ -176,21 +220,25 @@ class TAIFunctions {
   TSleep FSleep;
   bool FRegistered = false;
   // Keyed by the request: identical requests share one answer.
-  std::map<std::string, TKeptAnswer> FAnswers;
-  std::map<std::string, TAsked> FAsked;
-  std::map<uint64_t, std::string> FAskedIds;
-  std::set<std::string> FCancelled;
-  std::vector<TBlocked> FBlocked;
-  std::set<TCellRef> FUnanswered;
-  std::vector<std::function<void()>> FWhenAnswered;
+  std::map<std::string, TRequestState> FRequests;
+  std::map<uint64_t, TRequestState*> FJobs;
+  std::unordered_map<uint32_t, TAskingFormula> FAsking;
+  // Formulas that wait for the answers they read, with the ask-again round they may send in.
+  std::map<uint32_t, uint64_t> FWaiting;
+  std::vector<std::function<void(const TAIRunEnd&)>> FWhenAnswered;
   const void* FOwner = nullptr;
   std::function<void()> FOnProgress;
   uint64_t FRound = 0;
   uint64_t FAskAgainRound = 0;
-  // Set while a cell that waited for another's answer is calculated again.
+  // Set while a formula that waited for another's answer is calculated again.
   bool FSendAnyway = false;
+  // Set while answers are written and what reads them is recalculated: nothing is sent.
+  bool FDelivering = false;
+  // The formula whose cell is being given what its calls show.
+  uint32_t FWriting = 0;
   int32_t FRunAnswered = 0;
   int32_t FRunTotal = 0;
+  int32_t FRunCancelled = 0;
   int64_t FRequestsSent = 0;
   // Last: its workers are joined before anything they might touch goes.
   TAIRequestPool FPool;

@@ -21,6 +21,10 @@ struct TCurlDeleter {
 };
 template <typename T>
 using TCurlPtr = std::unique_ptr<T, TCurlDeleter>;
+// CURLM is the same type as CURL to the compiler: a deleter of its own.
+struct TCurlMultiDeleter {
+  void operator()(CURLM* AMulti) const { curl_multi_cleanup(AMulti); }
+};
 
 class THeaderList {
  public:
@@ -57,23 +61,52 @@ size_t WriteReply(char* AData, size_t ASize, size_t ACount, void* AUser) {
 
 enum TStopReason : uint8_t { srNone, srSilence, srTotal, srCancelled };
 
-// The I/O time-outs and the cancel flag: curl's own low-speed check averages
-// over several seconds, so silence is measured here, from the last byte that
-// moved either way; the total limit counts from the start.
+// The I/O time-outs and the cancel flag, checked by the transfer loop at every
+// turn (curl's own low-speed check averages over several seconds): silence is
+// measured from the last byte that moved either way once the request began to
+// go out (before, the connection is being made: the connect time-out's
+// business); the total limit counts from the start. The clock is read once a
+// turn.
 struct TTransferWatch {
+  TTransferWatch(const THttpRequest& ARequest, const THttpClock& AClock)
+      : Request(ARequest), Clock(AClock), Start(Now()), LastActivity(Start) {}
+  std::chrono::steady_clock::time_point Now() const {
+    return Clock ? Clock() : std::chrono::steady_clock::now();
+  }
+  // ADown and AUp: the body bytes moved so far.
+  TStopReason Check(curl_off_t ADown, curl_off_t AUp) {
+    const auto now = Now();
+    if (Request.Cancel && Request.Cancel->load()) {
+      Stop = srCancelled;
+    } else if (Request.TotalTimeoutMS > 0 &&
+               now - Start >= std::chrono::milliseconds(Request.TotalTimeoutMS)) {
+      Stop = srTotal;
+    } else if (ADown != Down || AUp != Up || HeaderMoved) {
+      Down = ADown;
+      Up = AUp;
+      HeaderMoved = false;
+      LastActivity = now;
+    } else if (Request.IOTimeoutMS > 0 && (Up > 0 || Request.Body.empty()) &&
+               now - LastActivity >= std::chrono::milliseconds(Request.IOTimeoutMS)) {
+      Stop = srSilence;
+    }
+    return Stop;
+  }
   const THttpRequest& Request;
-  std::chrono::steady_clock::time_point Start = std::chrono::steady_clock::now();
-  std::chrono::steady_clock::time_point LastActivity = Start;
+  const THttpClock& Clock;
+  std::chrono::steady_clock::time_point Start;
+  std::chrono::steady_clock::time_point LastActivity;
   curl_off_t Down = 0, Up = 0;
+  // Header bytes came since the last check: news as much as body bytes.
+  bool HeaderMoved = false;
   TStopReason Stop = srNone;
   int32_t RetryAfterMS = -1;
 };
 
 // Retry-After in seconds (the form the chat services use); a date is not read.
-// Header bytes count as data for the silence watch too.
 size_t ReadHeader(char* AData, size_t ASize, size_t ACount, void* AUser) {
   auto* watch = static_cast<TTransferWatch*>(AUser);
-  watch->LastActivity = std::chrono::steady_clock::now();
+  watch->HeaderMoved = true;
   const size_t n = ASize * ACount;
   const std::string_view line(AData, n);
   constexpr std::string_view Name = "retry-after:";
@@ -90,27 +123,7 @@ size_t ReadHeader(char* AData, size_t ASize, size_t ACount, void* AUser) {
   return n;
 }
 
-int WatchTransfer(void* AUser, curl_off_t, curl_off_t ADown, curl_off_t, curl_off_t AUp) {
-  auto* watch = static_cast<TTransferWatch*>(AUser);
-  const THttpRequest& request = watch->Request;
-  const auto now = std::chrono::steady_clock::now();
-  if (request.Cancel && request.Cancel->load()) {
-    watch->Stop = srCancelled;
-  } else if (request.TotalTimeoutMS > 0 &&
-             now - watch->Start >= std::chrono::milliseconds(request.TotalTimeoutMS)) {
-    watch->Stop = srTotal;
-  } else if (ADown != watch->Down || AUp != watch->Up) {
-    watch->Down = ADown;
-    watch->Up = AUp;
-    watch->LastActivity = now;
-  } else if (request.IOTimeoutMS > 0 &&
-             now - watch->LastActivity >= std::chrono::milliseconds(request.IOTimeoutMS)) {
-    watch->Stop = srSilence;
-  }
-  return watch->Stop == srNone ? 0 : 1;  // non-zero ends the transfer
-}
-
-// "2 seconds", "1.5 seconds" or "300 milliseconds".
+// "1 second", "1.5 seconds" or "300 milliseconds".
 std::string Duration(int32_t AMilliseconds) {
   if (AMilliseconds < 1000) return std::to_string(AMilliseconds) + " milliseconds";
   std::string text = std::to_string(AMilliseconds / 1000);
@@ -119,7 +132,33 @@ std::string Duration(int32_t AMilliseconds) {
     while (fraction.back() == '0') fraction.pop_back();
     text += "." + fraction;
   }
-  return text + " seconds";
+  return text + (text == "1" ? " second" : " seconds");
+}
+
+// The transfer, with the watch asked at every turn and at least every HttpWatchInterval; a stop of
+// the watch ends it (its reason says why).
+CURLcode Perform(CURL* AHandle, TTransferWatch& AWatch) {
+  const std::unique_ptr<CURLM, TCurlMultiDeleter> multi(curl_multi_init());
+  if (!multi || curl_multi_add_handle(multi.get(), AHandle) != CURLM_OK)
+    throw EHttpError("The HTTP client could not be created.");
+  CURLcode result = CURLE_ABORTED_BY_CALLBACK;
+  CURLMcode code = CURLM_OK;
+  for (int running = 1;;) {
+    code = curl_multi_perform(multi.get(), &running);
+    if (code != CURLM_OK || !running) break;
+    curl_off_t down = 0, up = 0;
+    curl_easy_getinfo(AHandle, CURLINFO_SIZE_DOWNLOAD_T, &down);
+    curl_easy_getinfo(AHandle, CURLINFO_SIZE_UPLOAD_T, &up);
+    if (AWatch.Check(down, up) != srNone) break;
+    code = curl_multi_poll(multi.get(), nullptr, 0, static_cast<int>(HttpWatchInterval.count()), nullptr);
+    if (code != CURLM_OK) break;
+  }
+  int left = 0;
+  while (CURLMsg* message = curl_multi_info_read(multi.get(), &left))
+    if (message->msg == CURLMSG_DONE && message->easy_handle == AHandle) result = message->data.result;
+  curl_multi_remove_handle(multi.get(), AHandle);
+  if (code != CURLM_OK) throw EHttpError(curl_multi_strerror(code));
+  return result;
 }
 
 bool HasLineBreakOrNul(std::string_view AText) {
@@ -135,7 +174,7 @@ void Check(CURLcode ACode) {
 
 }  // namespace
 
-TCurlHttpClient::TCurlHttpClient() {
+TCurlHttpClient::TCurlHttpClient(THttpClock AClock) : FClock(std::move(AClock)) {
   static std::once_flag once;
   std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
@@ -171,16 +210,13 @@ THttpResponse TCurlHttpClient::Post(const THttpRequest& ARequest) {
   Check(curl_easy_setopt(h, CURLOPT_POSTFIELDS, ARequest.Body.data()));
   Check(curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(ARequest.Body.size())));
   Check(curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(ARequest.ConnectTimeoutMS)));
-  TTransferWatch watch{ARequest};
-  Check(curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, &WatchTransfer));
-  Check(curl_easy_setopt(h, CURLOPT_XFERINFODATA, &watch));
-  Check(curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L));
+  TTransferWatch watch(ARequest, FClock);
   Check(curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, &ReadHeader));
   Check(curl_easy_setopt(h, CURLOPT_HEADERDATA, &watch));
   Check(curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &WriteReply));
   Check(curl_easy_setopt(h, CURLOPT_WRITEDATA, &sink));
 
-  const CURLcode rc = curl_easy_perform(h);
+  const CURLcode rc = Perform(h, watch);
   if (sink.TooLarge) throw EHttpError("The reply is larger than 32 MiB.");
   switch (watch.Stop) {
     case srSilence:

@@ -3,8 +3,10 @@
 // The back-ends talk to THttpClient only, so tests and the program choose the
 // transport; TCurlHttpClient is the real one.
 #include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -40,14 +42,25 @@ class THttpClient {
   virtual THttpResponse Post(const THttpRequest& ARequest) = 0;
 };
 
+// The time the time-outs of an exchange are measured in; read from the
+// threads that send requests.
+using THttpClock = std::function<std::chrono::steady_clock::time_point()>;
+
 // libcurl: http and https only, certificates and host names verified,
 // redirects not followed, replies beyond MaxHttpReplySize refused, headers
 // with a line break or a NUL refused, loopback hosts never through a proxy.
+// The silence and total limits are checked at least every HttpWatchInterval,
+// on AClock (the steady clock when empty).
 class TCurlHttpClient : public THttpClient {
  public:
-  TCurlHttpClient();
+  explicit TCurlHttpClient(THttpClock AClock = {});
   THttpResponse Post(const THttpRequest& ARequest) override;
+
+ private:
+  THttpClock FClock;
 };
+
+inline constexpr std::chrono::milliseconds HttpWatchInterval{50};
 
 inline constexpr size_t MaxHttpReplySize = 32u << 20;
 

@@ -35,9 +35,15 @@ void Show(const TRecalcHooks& AHooks, const std::string& AMessage) {
   if (AHooks.ShowMessage) AHooks.ShowMessage(AMessage);
 }
 
-void ShowElapsed(const TRecalcHooks& AHooks, const char* ATemplate, int64_t AStart) {
-  Show(AHooks, Format(ATemplate, FormatElapsedTime(AHooks.Clock() - AStart)));
+// The end of the command once the answers are in.
+void ShowEnd(TAIFunctions& AAI, const TRecalcHooks& AHooks, const char* AWhat, int64_t AStart) {
+  AAI.WhenAnswered([AHooks, AWhat, AStart](const TAIRunEnd& AEnd) {
+    if (AHooks.ShowStatus) AHooks.ShowStatus(RecalcEndText(AWhat, AHooks.Clock() - AStart, AEnd));
+  });
 }
+
+constexpr const char* WholeRecalculation = "(Re)calculation";
+constexpr const char* RangeRecalculation = "Range recalculation";
 
 }  // namespace
 
@@ -47,14 +53,32 @@ int64_t MicrosecondCounter() {
       .count();
 }
 
+std::string CountOf(int64_t ACount, std::string_view ANoun) {
+  return std::to_string(ACount) + " " + std::string(ANoun) + (ACount == 1 ? "" : "s");
+}
+
 std::string FormatElapsedTime(int64_t AMicroseconds) {
   const int64_t seconds = AMicroseconds / 1000000;
   const int64_t hours = AMicroseconds / 3600000000;
   const int64_t minutes = (seconds % 3600) / 60;
   const int64_t rest = seconds % 60;
-  if (hours >= 1) return Format("%d hours, %d minutes, %d seconds", hours, minutes, rest);
-  if (minutes >= 1) return Format("%d minutes, %d seconds", minutes, rest);
-  return Format("%d seconds", rest);
+  if (hours >= 1)
+    return CountOf(hours, "hour") + ", " + CountOf(minutes, "minute") + ", " + CountOf(rest, "second");
+  if (minutes >= 1) return CountOf(minutes, "minute") + ", " + CountOf(rest, "second");
+  return CountOf(rest, "second");
+}
+
+std::string RecalcEndText(std::string_view AWhat, int64_t AMicroseconds, const TAIRunEnd& AEnd) {
+  std::string text(AWhat);
+  if (AEnd.Cancelled > 0) {
+    text += " cancelled after " + FormatElapsedTime(AMicroseconds) + ". " +
+            CountOf(AEnd.Answered, "AI answer") + " received, " + CountOf(AEnd.Cancelled, "AI request") +
+            " cancelled.";
+  } else {
+    text += " completed in " + FormatElapsedTime(AMicroseconds) + ".";
+    if (AEnd.Answered > 0) text += " " + CountOf(AEnd.Answered, "AI answer") + " received.";
+  }
+  return text;
 }
 
 void RecalculateAllFormulas(TsWorkbook* ABook, TAIFunctions& AAI, const TRecalcHooks& AHooks) {
@@ -71,11 +95,11 @@ void RecalculateAllFormulas(TsWorkbook* ABook, TAIFunctions& AAI, const TRecalcH
     }
     if (AHooks.Repaint) AHooks.Repaint();
   } catch (...) {
-    ShowElapsed(AHooks, "(Re)calculation completed in %s.", start);
+    ShowEnd(AAI, AHooks, WholeRecalculation, start);
     throw;
   }
   // The work is done when the answers are in.
-  AAI.WhenAnswered([AHooks, start] { ShowElapsed(AHooks, "(Re)calculation completed in %s.", start); });
+  ShowEnd(AAI, AHooks, WholeRecalculation, start);
 }
 
 void RecalculateRangeFormulas(TsWorksheet* ASheet, const TsCellRange& ARange, TAIFunctions& AAI,
@@ -83,7 +107,7 @@ void RecalculateRangeFormulas(TsWorksheet* ASheet, const TsCellRange& ARange, TA
   const int64_t start = AHooks.Clock();
   if (!ASheet || !ASheet->Workbook()) {
     Show(AHooks, "Error: Worksheet is not assigned.");
-    ShowElapsed(AHooks, "Range recalculation completed in %s.", start);
+    ShowEnd(AAI, AHooks, RangeRecalculation, start);
     return;
   }
   {
@@ -112,7 +136,7 @@ void RecalculateRangeFormulas(TsWorksheet* ASheet, const TsCellRange& ARange, TA
       Show(AHooks, std::string("Error recalculating range: ") + e.what());
     }
   }
-  AAI.WhenAnswered([AHooks, start] { ShowElapsed(AHooks, "Range recalculation completed in %s.", start); });
+  ShowEnd(AAI, AHooks, RangeRecalculation, start);
 }
 
 }  // namespace celvane

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "model/dozTypes.h"
 
@@ -14,29 +15,39 @@ class TAIFunctions;
 class TsWorkbook;
 class TsWorksheet;
 
+struct TAIRunEnd;
+
 // Microseconds of a monotonic clock.
 int64_t MicrosecondCounter();
-// "%d hours, %d minutes, %d seconds", "%d minutes, %d seconds" or "%d seconds".
+// "2 hours, 1 minute, 0 seconds", "1 minute, 5 seconds" or "1 second".
 std::string FormatElapsedTime(int64_t AMicroseconds);
+// "1 AI answer", "0 AI answers": ACount and ANoun, in the plural unless ACount is 1.
+std::string CountOf(int64_t ACount, std::string_view ANoun);
+// How a command (AWhat: "(Re)calculation") ended after AMicroseconds, with what became of the AI
+// requests that were outstanding: "(Re)calculation completed in 2 seconds. 20 AI answers received."
+// or "... cancelled after 2 seconds. 4 AI answers received, 16 AI requests cancelled."
+std::string RecalcEndText(std::string_view AWhat, int64_t AMicroseconds, const TAIRunEnd& AEnd);
 
 struct TRecalcHooks {
-  // Each message of the command, in order; the timing message comes last,
-  // possibly after the command returned.
+  // The messages of the command while it runs (its errors), in order.
   std::function<void(const std::string& AMessage)> ShowMessage;
+  // How the command ended (RecalcEndText), once the answers are in, possibly
+  // after the command returned: work that goes on in the background.
+  std::function<void(const std::string& AText)> ShowStatus;
   // Called once the formulas are calculated (the view repaints).
   std::function<void()> Repaint;
   std::function<int64_t()> Clock = MicrosecondCounter;
 };
 
 // Every formula of ABook, AI requests sent again even while calculation is
-// deferred (automatic calculation is switched on for the sweep). The timing
-// message follows once the answers are in; an exception of the sweep passes to
-// the caller after it.
+// deferred (automatic calculation is switched on for the sweep). The end
+// follows once the answers are in; an exception of the sweep passes to the
+// caller after it.
 void RecalculateAllFormulas(TsWorkbook* ABook, TAIFunctions& AAI, const TRecalcHooks& AHooks);
 // The formula cells of ARange (sheet rows and columns) of ASheet, row by row,
 // without starting a recalculation of the workbook; ASheet nullptr reports that
-// no worksheet is assigned. Errors are reported as messages, the timing
-// message once the answers are in.
+// no worksheet is assigned. Errors are reported as messages, the end once the
+// answers are in.
 void RecalculateRangeFormulas(TsWorksheet* ASheet, const TsCellRange& ARange, TAIFunctions& AAI,
                               const TRecalcHooks& AHooks);
 

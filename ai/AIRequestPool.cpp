@@ -128,7 +128,6 @@ void TAIRequestPool::CancelAll() {
   {
     const std::lock_guard lock(FMutex);
     for (auto& queue : FQueues) queue.clear();
-    FFinished.clear();
     for (const auto& cancel : FRunningCancels) cancel->store(true);
   }
   FWake.notify_all();

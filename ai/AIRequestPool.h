@@ -4,7 +4,8 @@
 // values, never a workbook); it runs on a worker, at most a given number of
 // one lane (a back-end) at a time, and its result waits for the owner's
 // thread to take it. Cancelling drops the queued work and tells the running
-// work to stop; what it still returns is dropped.
+// work to stop; what it still returns is dropped, results that were ready
+// before stay to be taken.
 #include <atomic>
 #include <chrono>
 #include <condition_variable>

@@ -140,7 +140,8 @@ class TMainForm : public QMainWindow {
   bool DeferFormulaCalculation() const;
   // The formula cells of ARange (sheet rows and columns), without recalculating the workbook.
   void RecalculateSelectedRange(TsWorksheet* ASheet, const TsCellRange& ARange);
-  // What the status bar says about the outstanding AI requests; empty when none is.
+  // What the status bar says about the AI requests: their count while some are outstanding, then
+  // how the last command that sent them ended, or how many Esc cancelled.
   std::string AIStatusText() const;
 
   TsWorkbookSource* WorkbookSource() const { return FWorkbookSource; }
@@ -270,6 +271,10 @@ class TMainForm : public QMainWindow {
   void DisconnectAIRequests();
   void DeliverAIAnswers();
   void UpdateAIStatus();
+  // Esc: the outstanding requests are cancelled, and the status bar says how many.
+  void CancelAIRequests();
+  // What the status bar says once no request is outstanding (a command's end), until the next run.
+  void ShowAIRunEnd(const std::string& AText);
 
   TAIFunctions& FAI;
   TMainFormOptions FOptions;
@@ -317,12 +322,13 @@ class TMainForm : public QMainWindow {
   TMainFormSettings FViewSettings;
   std::vector<std::string> FPendingMessages;
   QLabel* FAIStatus = nullptr;
+  std::string FAIRunEnd;
   QShortcut* FAICancel = nullptr;
   std::atomic<bool> FAIDeliveryPosted{false};
   bool FClosing = false;
 };
 
-// "%d of %d AI answers received. Press Esc to cancel."
+// "3 of 20 AI answers received. Press Esc to cancel."
 std::string AIProgressText(int32_t AAnswered, int32_t ATotal);
 
 // The Qt file dialog behind TMainForm::ChooseFileName.

@@ -1,18 +1,20 @@
 // The AI requests in the window: answers written into their cells on the GUI
-// thread as they arrive, the count in the status bar, Esc to cancel.
+// thread as they arrive, the count in the status bar and how the last command
+// ended, Esc to cancel. Nothing that runs in the background opens a box.
 #include <QLabel>
 #include <QShortcut>
 #include <QStatusBar>
 
 #include "ai/AIFunctions.h"
+#include "ai/AIRecalc.h"
 #include "app/smain.h"
 #include "controls/roDadovediradCtrls.h"
-#include "runtime/Format.h"
 
 namespace celvane {
 
 std::string AIProgressText(int32_t AAnswered, int32_t ATotal) {
-  return Format("%d of %d AI answers received. Press Esc to cancel.", AAnswered, ATotal);
+  return std::to_string(AAnswered) + " of " + CountOf(ATotal, "AI answer") +
+         " received. Press Esc to cancel.";
 }
 
 void TMainForm::ConnectAIRequests() {
@@ -22,7 +24,7 @@ void TMainForm::ConnectAIRequests() {
   FAICancel = new QShortcut(QKeySequence(Qt::Key_Escape), this);
   FAICancel->setContext(Qt::WindowShortcut);
   FAICancel->setEnabled(false);
-  connect(FAICancel, &QShortcut::activated, this, [this] { FAI.CancelRequests(); });
+  connect(FAICancel, &QShortcut::activated, this, [this] { CancelAIRequests(); });
   // Workers only post; one posted delivery at a time takes whatever has arrived by then.
   FAI.Connect(
       this,
@@ -48,9 +50,25 @@ void TMainForm::DeliverAIAnswers() {
 void TMainForm::UpdateAIStatus() {
   const TAIProgress progress = FAI.Progress();
   const bool busy = progress.Total > 0;
-  FAIStatus->setText(busy ? QString::fromStdString(AIProgressText(progress.Answered, progress.Total))
-                          : QString());
+  // A new run hides how the last one ended.
+  if (busy) FAIRunEnd.clear();
+  FAIStatus->setText(
+      QString::fromStdString(busy ? AIProgressText(progress.Answered, progress.Total) : FAIRunEnd));
   FAICancel->setEnabled(busy);
+}
+
+void TMainForm::ShowAIRunEnd(const std::string& AText) {
+  if (FClosing) return;
+  FAIRunEnd = AText;
+  UpdateAIStatus();
+}
+
+void TMainForm::CancelAIRequests() {
+  FAIRunEnd.clear();
+  const int32_t cancelled = FAI.CancelRequests(FWorkbookSource->Workbook());
+  // A command that sent them has said how it ended.
+  if (FAIRunEnd.empty() && cancelled > 0) FAIRunEnd = CountOf(cancelled, "AI request") + " cancelled.";
+  UpdateAIStatus();
 }
 
 std::string TMainForm::AIStatusText() const {

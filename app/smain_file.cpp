@@ -81,7 +81,7 @@ void TMainForm::LoadFile(const std::string& AFileName) {
   const std::string name = Absolute(AFileName);
   OfferCSVParams(name);
   // The old workbook's cells will be gone.
-  FAI.CancelRequests();
+  FAI.ForgetWorkbook(FWorkbookSource->Workbook());
   // Deferred, the file's values stand until the user recalculates or edits what they depend on.
   FWorkbookSource->SetCalcOnLoad(!FAI.DeferFormulaCalculation);
   FWorkbookSource->SetFileName(name);
@@ -98,7 +98,7 @@ void TMainForm::RecentFileSelected(const std::string& AFileName) {
 
 void TMainForm::AcFileNewExecute() {
   if (!SaveChangesBefore("starting a new workbook")) return;
-  FAI.CancelRequests();
+  FAI.ForgetWorkbook(FWorkbookSource->Workbook());
   FWorkbookSource->CreateNewWorkbook();
   FUnreadNote.clear();
   FWorkbookSource->SelectCell(0, 0);

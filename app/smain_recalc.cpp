@@ -55,6 +55,7 @@ void TMainForm::AcRecalculateFormulasExecute() {
   const auto messages = std::make_shared<TCommandMessages>();
   const auto show = [this](const std::string& AMessage) { ShowMessage(AMessage); };
   TRecalcHooks hooks = CommandHooks(messages, FClosing, show);
+  hooks.ShowStatus = [this](const std::string& AText) { ShowAIRunEnd(AText); };
   hooks.Repaint = [this] { FWorksheetGrid->viewport()->repaint(); };
   const auto showAll = [&] {
     Action("AcSettingsDeferCalculation")->setChecked(FAI.DeferFormulaCalculation);
@@ -102,6 +103,7 @@ void TMainForm::RecalculateSelectedRange(TsWorksheet* ASheet, const TsCellRange&
   {
     const TBusyCursor busy;
     TRecalcHooks hooks = CommandHooks(messages, FClosing, show);
+    hooks.ShowStatus = [this](const std::string& AText) { ShowAIRunEnd(AText); };
     hooks.Repaint = [this] { FWorksheetGrid->viewport()->update(); };
     RecalculateRangeFormulas(ASheet, ARange, FAI, hooks);
   }

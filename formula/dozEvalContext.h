@@ -73,6 +73,11 @@ class TsEvaluationContext {
   // The formula whose tree is being evaluated: an omitted argument stands for
   // its cell. Set by TsFormulaScope; nullptr outside a formula.
   const TsFormula* CurrentFormula() const { return FCurrentFormula; }
+  // The calls of application functions in the formula being evaluated,
+  // numbered from 0 in the order they are made. Every argument is evaluated
+  // whatever a function does with it, so a tree makes its calls in the same
+  // order each time and a number names the same call.
+  int32_t NextCallIndex() { return FCallIndex++; }
 
   // The workbook's pool, or one of the context's own outside a workbook.
   TsNumberArrayPool& NumberArrays() { return *FNumberArrays; }
@@ -85,6 +90,7 @@ class TsEvaluationContext {
   const TsWorkbook* FWorkbook;
   TFormatSettings FFormatSettings;
   const TsFormula* FCurrentFormula = nullptr;
+  int32_t FCallIndex = 0;
   int32_t FDepth = 0;
   TsNumberArrayPool FOwnArrays;
   TsNumberArrayPool* FNumberArrays;
@@ -96,16 +102,21 @@ class TsEvaluationContext {
 class TsFormulaScope {
  public:
   TsFormulaScope(TsEvaluationContext& AContext, const TsFormula* AFormula)
-      : FContext(AContext), FOuter(AContext.FCurrentFormula) {
+      : FContext(AContext), FOuter(AContext.FCurrentFormula), FOuterCallIndex(AContext.FCallIndex) {
     AContext.FCurrentFormula = AFormula;
+    AContext.FCallIndex = 0;
   }
-  ~TsFormulaScope() { FContext.FCurrentFormula = FOuter; }
+  ~TsFormulaScope() {
+    FContext.FCurrentFormula = FOuter;
+    FContext.FCallIndex = FOuterCallIndex;
+  }
   TsFormulaScope(const TsFormulaScope&) = delete;
   TsFormulaScope& operator=(const TsFormulaScope&) = delete;
 
  private:
   TsEvaluationContext& FContext;
   const TsFormula* FOuter;
+  int32_t FOuterCallIndex;
 };
 
 // Every area a parse tree reads, with the sheet it lies on: each cell

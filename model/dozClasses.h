@@ -95,6 +95,7 @@ struct TsFormula {
  private:
   bool FKept = false;
   TsFormulaDialect FKeptDialect{};
+  uint32_t FId = 0;
 
  public:
   TsFormulaParserPtr Parser;
@@ -105,6 +106,11 @@ struct TsFormula {
   // writers of that dialect write it as a formula.
   bool Kept() const { return FKept; }
   TsFormulaDialect KeptDialect() const { return FKeptDialect; }
+  // Who the formula is, whatever row and column it moves to: a formula written
+  // (or written again) gets a number no other formula of the process has, and
+  // a move (rows or columns inserted, deleted or moved, a sort, a cell dragged)
+  // keeps it. Callers that answer a formula later find it again by it.
+  uint32_t Id() const { return FId; }
 
   // Excel A1 dialect, without the leading "="; set through TsFormulas::SetFormulaText.
   std::string Text() const { return FText.Str(Row); }
@@ -768,6 +774,8 @@ class TsFormulas : public TsRowColAVLTree<TsFormula> {
   PsFormula AddKeptFormula(uint32_t ARow, uint32_t ACol, std::string_view AText, TsFormulaDialect ADialect);
   // Shares the text with the formula last stored in the column when they read the same there.
   void SetFormulaText(TsFormula& AFormula, std::string_view AText);
+  // AFormula takes over the identity of the formula it replaces when a cell moves.
+  static void KeepId(TsFormula& AFormula, uint32_t AId) { AFormula.FId = AId; }
   void DeleteFormula(uint32_t ARow, uint32_t ACol) { Delete(ARow, ACol); }
   void DeleteFormulaOfCell(const TCell* ACell) {
     if (ACell) Delete(ACell->Row, ACell->Col);

@@ -1,3 +1,4 @@
+#include <atomic>
 #include <vector>
 
 #include "model/dozClasses.h"
@@ -96,9 +97,24 @@ void TsMergedCells::Exchange(uint32_t ARow1, uint32_t ACol1, uint32_t ARow2, uin
   if (q) shift(q, ARow2, ACol2);
 }
 
+namespace {
+
+// Shared by every store; files may be read on other threads.
+std::atomic<uint32_t> gLastFormulaId{0};
+
+uint32_t NewFormulaId() {
+  uint32_t id = gLastFormulaId.fetch_add(1, std::memory_order_relaxed) + 1;
+  // 0 is no formula; after four billion formulas the numbers come round again.
+  if (id == 0) id = gLastFormulaId.fetch_add(1, std::memory_order_relaxed) + 1;
+  return id;
+}
+
+}  // namespace
+
 PsFormula TsFormulas::AddFormula(uint32_t ARow, uint32_t ACol, std::string_view AText,
                                  TsFormulaParserPtr AParser) {
   PsFormula formula = Add(ARow, ACol);
+  formula->FId = NewFormulaId();
   SetFormulaText(*formula, AText);
   formula->Parser = std::move(AParser);
   formula->CalcState = csNotCalculated;
@@ -116,6 +132,7 @@ PsFormula TsFormulas::AddKeptFormula(uint32_t ARow, uint32_t ACol, std::string_v
 
 PsFormula TsFormulas::AddFormula(uint32_t ARow, uint32_t ACol, const TsFormulaText& AText) {
   PsFormula formula = Add(ARow, ACol);
+  formula->FId = NewFormulaId();
   formula->FText = AText;
   formula->Parser = nullptr;
   formula->CalcState = csNotCalculated;

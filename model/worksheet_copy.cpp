@@ -139,6 +139,8 @@ void TsWorksheet::MoveCell(PCell ACell, uint32_t AToRow, uint32_t AToCol) {
     const std::string formula = ReadFormula(ACell);
     const TsFormula* kept = KeptFormula(ACell);
     const TsFormulaDialect keptDialect = kept ? kept->KeptDialect() : fdExcelA1;
+    const TsFormula* moving = FFormulas->FindFormulaOfCell(ACell);
+    const uint32_t id = moving ? moving->Id() : 0;
     DeleteFormula(ACell);
     dest = CopyCellAt(ACell->Row, ACell->Col, AToRow, AToCol, this);
     if (kept)
@@ -150,7 +152,11 @@ void TsWorksheet::MoveCell(PCell ACell, uint32_t AToRow, uint32_t AToCol) {
       FWorkbook->FixReferencesToMovedCell(ACell, AToRow, AToCol);
     else
       FFormulas->FixReferenceToMovedCell(ACell, AToRow, AToCol);
-    if (PsFormula entry = FFormulas->FindFormula(AToRow, AToCol)) AttachFormula(dest, entry);
+    if (PsFormula entry = FFormulas->FindFormula(AToRow, AToCol)) {
+      // The moved formula is still the same formula.
+      if (id != 0) TsFormulas::KeepId(*entry, id);
+      AttachFormula(dest, entry);
+    }
     DeleteCell(ACell);
   }
   ChangedCell(AToRow, AToCol);

@@ -2,7 +2,10 @@
 // HTTP clients for the back-end tests: one that answers without a network,
 // and one that passes requests to the real client with shorter time-outs.
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "ai/AIErrors.h"
@@ -25,12 +28,25 @@ class TRecordingClient : public THttpClient {
   TReply FReply;
 };
 
-// The real client, with every time-out cut to at most AMaxMS so that a
-// silent server costs a test a second, not half a minute. Keeps the requests
-// as the back-end built them.
+// Time that passes only as it is read: each reading is AStep after the one
+// before, on whichever thread reads it. The transfer watch reads it once a
+// turn of its loop, and an idle turn takes HttpWatchInterval: a silence of n
+// steps is found after n idle turns, whatever the step, so a test waits for no
+// time-out on the wall clock.
+inline THttpClock SteppingClock(std::chrono::milliseconds AStep) {
+  auto readings = std::make_shared<std::atomic<int64_t>>(0);
+  const auto origin = std::chrono::steady_clock::now();
+  return [readings, origin, AStep] { return origin + AStep * readings->fetch_add(1); };
+}
+
+// The real client, with every time-out cut to at most AMaxMS and measured on a
+// clock that steps a tenth of it at each reading, so that a silent server
+// costs a test ten idle turns (half a second), not half a minute. Keeps the
+// requests as the back-end built them.
 class TQuickCurlClient : public THttpClient {
  public:
-  explicit TQuickCurlClient(int32_t AMaxMS = 1000) : FMaxMS(AMaxMS) {}
+  explicit TQuickCurlClient(int32_t AMaxMS = 1000)
+      : FMaxMS(AMaxMS), FClient(SteppingClock(std::chrono::milliseconds(AMaxMS / 10))) {}
   THttpResponse Post(const THttpRequest& ARequest) override {
     Requests.push_back(ARequest);
     THttpRequest quick = ARequest;

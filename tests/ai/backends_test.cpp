@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -220,6 +221,27 @@ TEST(LocalRequest, AnswersAreFoundInEveryReplyShapeTheServersUse) {
   }
 }
 
+// A found answer of fewer than ten characters is the answer, in a reply of one line or of many; read
+// again line by line instead, a pretty-printed reply would lose it.
+TEST(LocalRequest, AShortAnswerIsTakenFromCompactAndPrettyPrintedReplies) {
+  const auto ollama = [](const std::string& AText) {
+    return nlohmann::json{
+        {"model", "m"}, {"message", {{"role", "assistant"}, {"content", AText}}}, {"done", true}};
+  };
+  const auto openAI = [](const std::string& AText) {
+    return nlohmann::json{{"choices", {{{"message", {{"role", "assistant"}, {"content", AText}}}}}}};
+  };
+  for (const std::string answer : {"42", "Yes"}) {
+    for (const auto& shape : {std::function<nlohmann::json(const std::string&)>(ollama), {openAI}}) {
+      for (const int indent : {-1, 2}) {
+        const std::string body = shape(answer).dump(indent);
+        TRecordingClient client([&body](const THttpRequest&) { return THttpResponse{200, body}; });
+        EXPECT_EQ(answer, CallAskLocalAI(client, TAskLocalSettings{}, "", "Prompt: x").Content) << body;
+      }
+    }
+  }
+}
+
 TEST(RemoteRequest, SendsTheFixedModelWithoutKeyOrToolsAndItsOwnTimeOuts) {
   TLoopbackServer server(TServerReply::Http(200, OllamaLine("{\"result\": \"ok\"}", true)));
   TQuickCurlClient client;
@@ -295,7 +317,7 @@ TEST(ChatTransport, TheRemoteBackEndGivesUpOnASilentServer) {
   TAskRemoteSettings settings;
   settings.APIURL = server.URL();
   const TPerplexityResponse response = CallAskRemoteAI(client, settings, "", "Prompt: x");
-  EXPECT_EQ("Network Error: Timed out: the server sent no data for 1 seconds.", response.Error);
+  EXPECT_EQ("Network Error: Timed out: the server sent no data for 1 second.", response.Error);
   EXPECT_EQ(1u, server.Requests().size());
 }
 

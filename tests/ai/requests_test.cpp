@@ -5,12 +5,14 @@
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
 
 #include "ai/AIRecalc.h"
 #include "tests/ai/AIFixture.h"
+#include "tests/ai/FakeClients.h"
 #include "tests/ai/LoopbackServer.h"
 #include "tests/support/CellValues.h"
 
@@ -123,7 +125,7 @@ TEST_F(AIRequests, CancellingLeavesTheRestDeferredAndSendsNothingMore) {
     ASSERT_TRUE(gate.wait_for(lock, std::chrono::seconds(10), [&] { return started == 2; }));
   }
   EXPECT_EQ((TAIProgress{0, 10}), ai.Progress());
-  ai.CancelRequests();
+  ai.CancelRequests(&book);
   {
     const std::lock_guard lock(gateMutex);
     open = true;
@@ -168,6 +170,7 @@ TEST_F(AIRequests, TheServersWaitIsWaitedOnTheWorker) {
 TEST_F(AIRequests, ASilentServerEndsInItsTimeOutTextWithinTheSetting) {
   testing::TLoopbackServer server(testing::TServerReply::Never());
   ai.SetBackendCall(nullptr);
+  ai.SetHttpClient(std::make_unique<TCurlHttpClient>(testing::SteppingClock(std::chrono::milliseconds(250))));
   ai.AskLocalSettings.APIURL = server.URL();
   ai.AskLocalSettings.Limits.IOTimeoutMS = 1000;
   const auto start = std::chrono::steady_clock::now();
@@ -175,9 +178,9 @@ TEST_F(AIRequests, ASilentServerEndsInItsTimeOutTextWithinTheSetting) {
   book.CalcFormulas();
   // The calculation only queued the request.
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
-  EXPECT_EQ("Deferred", sheet->ReadAsTextAt(0, 0));
+  EXPECT_EQ("Asking...", sheet->ReadAsTextAt(0, 0));
   Wait();
-  EXPECT_EQ("#APIERR: API Error: Timed out: the server sent no data for 1 seconds.",
+  EXPECT_EQ("#APIERR: API Error: Timed out: the server sent no data for 1 second.",
             sheet->ReadAsTextAt(0, 0));
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(3500));
 }

@@ -111,23 +111,26 @@ TEST(TimeOuts, SilentAndDrippingServersEndWithinTheirLimits) {
     TServerReply Reply;
     int32_t IOTimeoutMS;
     int32_t TotalTimeoutMS;
+    // Each reading of the watch's clock this much after the last; 0: the steady clock.
+    int32_t StepMS;
     std::string Error;
-    double MaxSeconds;
   };
   const std::string body =
       std::string(200, ' ') + "{\"message\": {\"content\": \"{\\\"result\\\": \\\"42\\\"}\"}}";
   const TCase cases[] = {
-      {"silent", TServerReply::Never(), 1000, 0,
-       "API Error: Timed out: the server sent no data for 1 seconds.", 3.5},
-      {"silent after the headers", TServerReply::Http(200, body).Drip(2, 8000), 1500, 0,
-       "API Error: Timed out: the server sent no data for 1.5 seconds.", 4},
-      {"drip", TServerReply::Http(200, body).Drip(40, 150), 1000, 1500,
-       "API Error: Timed out: the reply took longer than 1.5 seconds.", 4},
-      {"late but within the limits", TServerReply::Http(200, body).Late(300), 1000, 3000, "", 3},
+      {"silent", TServerReply::Never(), 1000, 0, 250,
+       "API Error: Timed out: the server sent no data for 1 second."},
+      {"silent after the headers", TServerReply::Http(200, body).Drip(2, 8000), 1500, 0, 250,
+       "API Error: Timed out: the server sent no data for 1.5 seconds."},
+      // Every piece is news, but the whole takes too long.
+      {"drip", TServerReply::Http(200, body).Drip(40, 20), 1000, 1500, 250,
+       "API Error: Timed out: the reply took longer than 1.5 seconds."},
+      {"late but within the limits", TServerReply::Http(200, body).Late(300), 1000, 3000, 0, ""},
   };
   for (const TCase& c : cases) {
     TLoopbackServer server(c.Reply);
-    TCurlHttpClient client;
+    TCurlHttpClient client(c.StepMS > 0 ? testing::SteppingClock(std::chrono::milliseconds(c.StepMS))
+                                        : THttpClock{});
     TAskLocalSettings settings;
     settings.APIURL = server.URL();
     settings.Limits.IOTimeoutMS = c.IOTimeoutMS;
@@ -135,7 +138,8 @@ TEST(TimeOuts, SilentAndDrippingServersEndWithinTheirLimits) {
     const auto start = std::chrono::steady_clock::now();
     const TPerplexityResponse response = CallAskLocalAI(client, settings, "", "x");
     EXPECT_EQ(c.Error, response.Error) << c.What;
-    EXPECT_LT(SecondsSince(start), c.MaxSeconds) << c.What;
+    // The server's own pauses are longer: the exchange ended on its limit.
+    EXPECT_LT(SecondsSince(start), 4) << c.What;
     if (c.Error.empty()) {
       EXPECT_EQ("42", response.Content) << c.What;
     }

@@ -8,6 +8,7 @@
 #include <QTest>
 #include <QTimer>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -138,12 +139,16 @@ TEST_F(AIRequestsInTheWindow, AHundredAnswersArriveFourAtATimeWhileTheWindowStay
   EXPECT_EQ(100 * runs, server.Requests().size());
   for (uint32_t r = 0; r < 100; ++r)
     EXPECT_EQ("re: Prompt: q" + std::to_string(r), Sheet()->ReadAsTextAt(r, 0)) << r;
-  // Counted as they came, painted in the grid; the count is gone afterwards.
+  // Counted as they came, painted in the grid; then the status bar says how the command ended, and
+  // no box takes the keys for it.
   EXPECT_GE(statuses.size(), 5u);
-  EXPECT_EQ("", form->AIStatusText());
   EXPECT_EQ("re: Prompt: q99", form->WorksheetGrid()->CellDisplayText(1, 100));
-  ASSERT_EQ(1u, messages.size());
-  EXPECT_TRUE(messages[0].starts_with("(Re)calculation completed in ")) << messages[0];
+  const std::string end = form->AIStatusText();
+  EXPECT_TRUE(end.starts_with("(Re)calculation completed in ")) << end;
+  EXPECT_TRUE(end.ends_with(" seconds. 100 AI answers received.") ||
+              end.ends_with(" second. 100 AI answers received."))
+      << end;
+  EXPECT_TRUE(messages.empty());
   // The answers belong to their requests: edits elsewhere and a structural edit send nothing.
   const TsWorkbookOptions before = Sheet()->Workbook()->Options();
   ai.DeferFormulaCalculation = false;
@@ -169,7 +174,11 @@ TEST_F(AIRequestsInTheWindow, EscCancelsTheOutstandingRequestsAndTheirCellsStayD
   const int answeredBefore = ai.Progress().Answered;
   QTest::keyClick(form->WorksheetGrid(), Qt::Key_Escape);
   EXPECT_FALSE(ai.RequestsOutstanding());
-  EXPECT_EQ("", form->AIStatusText());
+  const std::string end = form->AIStatusText();
+  EXPECT_TRUE(end.starts_with("(Re)calculation cancelled after ")) << end;
+  EXPECT_NE(std::string::npos, end.find(" received, ")) << end;
+  EXPECT_TRUE(end.ends_with(" cancelled.")) << end;
+  EXPECT_TRUE(messages.empty());
   // What was on its way when Esc came (four running, four answered but not yet delivered) may still
   // reach the server; nothing after it.
   QTest::qWait(300);
@@ -190,6 +199,110 @@ TEST_F(AIRequestsInTheWindow, EscCancelsTheOutstandingRequestsAndTheirCellsStayD
   }
   EXPECT_GE(answered, 6);
   EXPECT_LT(answered, 20);
+}
+
+// Answers "re: <instruction> (<how often it was asked>)" after ADelayMS.
+TLoopbackServer::THandler CountedAnswers(int ADelayMS) {
+  auto asked = std::make_shared<std::pair<std::mutex, std::map<std::string, int>>>();
+  return [ADelayMS, asked](const testing::TRecordedRequest& ARequest) {
+    const std::string instruction = testing::RequestedInstruction(ARequest);
+    int round = 0;
+    {
+      const std::lock_guard lock(asked->first);
+      round = ++asked->second[instruction];
+    }
+    return testing::OllamaChatAnswer("re: " + instruction + " (" + std::to_string(round) + ")")
+        .Late(ADelayMS);
+  };
+}
+
+TEST_F(AIRequestsInTheWindow, AVolatileCellTypedIntoTheGridAsksOncePerEdit) {
+  TLoopbackServer server(LateAnswers(50));
+  Open(server.URL());
+  form->Action("AcSettingsDeferCalculation")->trigger();
+  ASSERT_FALSE(ai.DeferFormulaCalculation);
+  TsWorksheetGrid* grid = form->WorksheetGrid();
+  const auto type = [&](uint32_t ARow, uint32_t ACol, const QString& AText) {
+    form->WorkbookSource()->SelectCell(ARow, ACol);
+    grid->setFocus();
+    QTest::keyClicks(grid, AText.left(1));
+    ASSERT_TRUE(grid->EditorMode());
+    QTest::keyClicks(grid->Editor(), AText.mid(1));
+    QTest::keyClick(grid->Editor(), Qt::Key_Return);
+  };
+  type(0, 0, "=ASK_LOCAL1(RAND(),\"x\")");
+  for (size_t edit = 1; edit <= 3; ++edit) {
+    if (edit > 1) type(4, 2, QString::number(edit));
+    ASSERT_TRUE(WaitForAnswers(5000)) << "edit " << edit;
+    // Time for an answer to ask again, were it to.
+    QTest::qWait(300);
+    EXPECT_EQ(edit, server.Requests().size()) << "edit " << edit;
+    EXPECT_FALSE(ai.RequestsOutstanding());
+    EXPECT_EQ("re: Instruction: x", Sheet()->ReadAsTextAt(0, 0));
+  }
+  EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(AIRequestsInTheWindow, AnswersReachTheirCellsWhileRowsAndColumnsAreInsertedAndDeleted) {
+  TLoopbackServer server(CountedAnswers(300));
+  Open(server.URL());
+  // B3:B10, deferred until the command asks.
+  for (uint32_t r = 2; r < 10; ++r)
+    Sheet()->WriteFormulaAt(r, 1, "ASK_LOCAL0(\"q" + std::to_string(r) + "\")");
+  const std::pair<std::vector<const char*>, uint32_t> edits[] = {{{"AcRowAdd", "AcColAdd"}, 1},
+                                                                 {{"AcRowDelete", "AcColDelete"}, 0}};
+  int round = 0;
+  for (const auto& [commands, shift] : edits) {
+    ++round;
+    form->Action("AcRecalculateFormulas")->trigger();
+    ASSERT_TRUE(ai.RequestsOutstanding());
+    // Above and left of every cell that asks, while the answers are on their way.
+    for (const char* command : commands) {
+      form->WorkbookSource()->SelectCell(0, 0);
+      form->Action(command)->trigger();
+    }
+    ASSERT_TRUE(ai.RequestsOutstanding()) << "the edits came too late to test anything";
+    ASSERT_TRUE(WaitForAnswers());
+    for (uint32_t r = 2; r < 10; ++r)
+      EXPECT_EQ("re: Prompt: q" + std::to_string(r) + " (" + std::to_string(round) + ")",
+                Sheet()->ReadAsTextAt(r + shift, 1 + shift))
+          << commands[0] << " " << r;
+    // Nothing was asked twice.
+    EXPECT_EQ(8u * round, server.Requests().size());
+  }
+  EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(AIRequestsInTheWindow, EscDuringARecalculationKeepsTheAnswersThatWerePaidFor) {
+  TLoopbackServer server(CountedAnswers(200));
+  Open(server.URL());
+  ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+  AskColumn(20);
+  form->Action("AcRecalculateFormulas")->trigger();
+  ASSERT_TRUE(WaitForAnswers());
+  ASSERT_EQ("re: Prompt: q19 (1)", Sheet()->ReadAsTextAt(19, 0));
+  // Asked again: while asked, each cell shows the answer it has.
+  form->Action("AcRecalculateFormulas")->trigger();
+  EXPECT_EQ("re: Prompt: q19 (1)", Sheet()->ReadAsTextAt(19, 0));
+  QElapsedTimer clock;
+  clock.start();
+  while (ai.Progress().Answered < 4 && clock.elapsed() < 10000) QTest::qWait(5);
+  form->WorksheetGrid()->setFocus();
+  QTest::keyClick(form->WorksheetGrid(), Qt::Key_Escape);
+  ASSERT_FALSE(ai.RequestsOutstanding());
+  int again = 0;
+  for (uint32_t r = 0; r < 20; ++r) {
+    const std::string text = Sheet()->ReadAsTextAt(r, 0);
+    const std::string answer = "re: Prompt: q" + std::to_string(r);
+    EXPECT_TRUE(text == answer + " (1)" || text == answer + " (2)") << text;
+    again += text == answer + " (2)";
+  }
+  EXPECT_GE(again, 4);
+  EXPECT_LT(again, 20);
+  const std::string end = form->AIStatusText();
+  EXPECT_TRUE(end.starts_with("(Re)calculation cancelled after ")) << end;
+  EXPECT_NE(std::string::npos, end.find(std::to_string(again) + " AI answers received, ")) << end;
+  EXPECT_TRUE(messages.empty());
 }
 
 // Esc in a cell's editor or in the cell edit abandons what was typed there and

@@ -520,7 +520,9 @@ TEST_F(MainForm, RecalculatingSendsTheDeferredRequestsAndKeepsDeferralOn) {
   EXPECT_EQ("answer to Prompt: a", Sheet()->ReadAsTextAt(0, 0));
   EXPECT_TRUE(form->DeferFormulaCalculation());
   EXPECT_TRUE(form->Action("AcSettingsDeferCalculation")->isChecked());
-  EXPECT_EQ(std::vector<std::string>{"(Re)calculation completed in 0 seconds."}, messages);
+  // How it ended is in the status bar; no box takes the keys.
+  EXPECT_EQ("(Re)calculation completed in 0 seconds. 2 AI answers received.", form->AIStatusText());
+  EXPECT_TRUE(messages.empty());
 
   Sheet()->WriteFormulaAt(1, 0, "PERPLEXITY0(\"c\")");
   Sheet()->SelectCell(1, 0);
@@ -528,7 +530,8 @@ TEST_F(MainForm, RecalculatingSendsTheDeferredRequestsAndKeepsDeferralOn) {
   WaitForAnswers();
   EXPECT_EQ(3u, requests.size());
   EXPECT_EQ("Prompt: c", requests.back());
-  EXPECT_EQ("Range recalculation completed in 0 seconds.", messages.back());
+  EXPECT_EQ("Range recalculation completed in 0 seconds. 1 AI answer received.", form->AIStatusText());
+  EXPECT_TRUE(messages.empty());
 
   form->AcSettingsDeferCalculationExecute();
   form->AcSettingsDeferCalculationExecute();

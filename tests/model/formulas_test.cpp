@@ -321,6 +321,54 @@ TEST_F(FormulaTest, CopyingRebasesRelativeReferences) {
   EXPECT_EQ(sheet->ReadFormula(sheet->FindCell(2, 3)), "C3+$A$1+C$1+Sheet2!C3");
 }
 
+TEST_F(FormulaTest, AFormulaKeepsItsIdWhereverItMovesAndAWrittenOneHasANewOne) {
+  // B2 = A2*2 with A1:A2 = 2, 1 as a sort key: B2's row sorts first.
+  struct TCase {
+    const char* What;
+    void (*Edit)(TsWorksheet*);
+    uint32_t Row, Col;  // where B2's formula is afterwards
+    bool Same;          // the same formula (its id) or another one
+  };
+  const TCase cases[] = {
+      {"row inserted", [](TsWorksheet* S) { S->InsertRow(0); }, 2, 1, true},
+      {"column inserted", [](TsWorksheet* S) { S->InsertCol(1); }, 1, 2, true},
+      {"row deleted", [](TsWorksheet* S) { S->DeleteRow(0); }, 0, 1, true},
+      {"column deleted", [](TsWorksheet* S) { S->DeleteCol(0); }, 1, 0, true},
+      {"column moved", [](TsWorksheet* S) { S->MoveCol(1, 3); }, 1, 3, true},
+      {"cell moved", [](TsWorksheet* S) { S->MoveCell(S->FindCell(1, 1), 5, 4); }, 5, 4, true},
+      {"rows sorted",
+       [](TsWorksheet* S) {
+         TsSortParams params;
+         params.SortByCols = true;
+         params.Keys = {TsSortKey{0, {}}};
+         S->Sort(params, 0, 0, 1, 1);
+       },
+       0, 1, true},
+      {"written again", [](TsWorksheet* S) { S->WriteFormulaAt(1, 1, "=A2*2"); }, 1, 1, false},
+      {"copied", [](TsWorksheet* S) { S->CopyFormulaAt(S->FindCell(1, 1), 3, 3); }, 3, 3, false},
+  };
+  for (const TCase& c : cases) {
+    TsWorkbook other;
+    TsWorksheet* s = other.AddWorksheet("Data");
+    Number(s, 0, 0, 2);
+    Number(s, 1, 0, 1);
+    s->WriteFormulaAt(1, 1, "=A2*2");
+    const uint32_t id = FormulaAt(s, 1, 1)->Id();
+    ASSERT_NE(0u, id);
+    c.Edit(s);
+    const PsFormula moved = FormulaAt(s, c.Row, c.Col);
+    ASSERT_NE(nullptr, moved) << c.What;
+    EXPECT_EQ(c.Same, moved->Id() == id) << c.What;
+    if (!c.Same) continue;
+    // No other formula has it.
+    for (PsFormula f : s->Formulas().GetEnumerator()) {
+      if (f != moved) {
+        EXPECT_NE(id, f->Id()) << c.What;
+      }
+    }
+  }
+}
+
 TEST_F(FormulaTest, CopyingIntoAnotherWorkbookMapsSheetsByName) {
   PCell from = sheet->WriteFormulaAt(0, 1, "=Sheet2!A1+'My Sheet'!B1+SUM(Sheet2:'My Sheet'!A1:A2)");
   TsWorkbook other;

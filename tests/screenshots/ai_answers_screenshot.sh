@@ -2,7 +2,7 @@
 # Screenshots of the real program while AI answers arrive from a chat server
 # on this machine (ai_answers_server): the workbook's 25 AI formulas ask again
 # when C1 is typed over, the answers fill column B four at a time, the status
-# bar counts them; Esc then cancels the rest, which stay "Deferred".
+# bar counts them; Esc then cancels the rest, which show "Deferred" again.
 # Keys go in as real X events (xdotool). Run under a virtual display:
 #   xvfb-run -a -s "-screen 0 1400x900x24" tests/screenshots/ai_answers_screenshot.sh build/asan /tmp/shots
 set -euo pipefail

@@ -1,7 +1,8 @@
 // The chat server and the workbook of ai_answers_screenshot.sh: writes a
 // workbook whose column B asks the local AI back-end about column A in the
 // language of C1, then answers every /api/chat request on 127.0.0.1 after
-// a pause, printing its URL, until its standard input closes.
+// a pause, printing its URL, until its standard input closes; each request
+// is a line "request" on standard error.
 //   ai_answers_server WORKBOOK.ods [DELAY_MS]
 #include <cstdio>
 #include <iostream>
@@ -65,6 +66,8 @@ int main(int argc, char** argv) {
   FreeBuiltInExpressionManager();
   const int delay = argc > 2 ? std::stoi(argv[2]) : 400;
   testing::TLoopbackServer server([delay](const testing::TRecordedRequest& ARequest) {
+    // One line per request on standard error, for counting what the program asked.
+    std::fprintf(stderr, "request\n");
     std::string system;
     const size_t at = ARequest.Body.find("\"content\": \"");
     if (at != std::string::npos) system = ARequest.Body.substr(at);
