@@ -1,28 +1,24 @@
-// Runs every category's formula cases: each formula is parsed as if it stood
-// in cell Z100 of Sheet1, evaluated with the real built-in table, and its
-// result compared with the expected text.
+// Runs the formula cases of every category (tests/data/formula): each formula is
+// parsed as if it stood in cell Z100 of Sheet1, evaluated with the real built-in
+// table, and its result compared with the expected text.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdlib>
 #include <memory>
+#include <set>
 
 #include "formula/dozExprParser.h"
 #include "formula/dozFunc.h"
 #include "model/dozAddress.h"
 #include "model/dozUtils.h"
 #include "runtime/FloatText.h"
-#include "tests/formula/functions/func_cases.h"
+#include "tests/formula/functions/case_file.h"
 #include "tests/support/CellValues.h"
 
 namespace celvane::functest {
 
 namespace {
-
-std::vector<TFormulaCaseTable>& Tables() {
-  static std::vector<TFormulaCaseTable> tables;
-  return tables;
-}
 
 std::string ShowNumber(double AValue) {
   char buffer[64];
@@ -71,19 +67,54 @@ bool Matches(const std::string& AExpected, const std::string& AActual) {
   return std::fabs(expected - actual) <= 1e-9 * std::max(1.0, std::fabs(expected));
 }
 
-struct TCaseRef {
-  size_t Table;
-  size_t Case;
-};
-
-std::vector<TCaseRef> AllCases() {
-  std::vector<TCaseRef> refs;
-  for (size_t t = 0; t < Tables().size(); ++t)
-    for (size_t c = 0; c < Tables()[t].Cases.size(); ++c) refs.push_back({t, c});
-  return refs;
+const TFormulaCaseSet& CaseSet() {
+  static const TFormulaCaseSet set = ReadFormulaCaseFiles(CELVANE_TEST_DATA "/formula");
+  return set;
 }
 
-class BuiltInFunctionCases : public ::testing::TestWithParam<TCaseRef> {
+// Names by formula; a name that another case has taken already gets a number.
+const std::vector<std::string>& CaseNames() {
+  static const std::vector<std::string> names = [] {
+    std::vector<std::string> all;
+    std::set<std::string> taken;
+    for (const TFormulaCase& c : CaseSet().Cases) {
+      const std::string base = CaseName(c);
+      std::string name = base;
+      for (int n = 2; !taken.insert(name).second; ++n) name = base + "_" + std::to_string(n);
+      all.push_back(name);
+    }
+    return all;
+  }();
+  return names;
+}
+
+void PlaceCells(TsWorkbook& ABook, const std::vector<TCaseCell>& ACells) {
+  for (const TCaseCell& c : ACells) {
+    TsWorksheet* sheet = ABook.GetWorksheetByName(c.Sheet);
+    if (!sheet) sheet = ABook.AddWorksheet(c.Sheet);
+    switch (c.Type) {
+      case cctNumber:
+        testing::PutNumber(sheet, c.Row, c.Col, c.Number);
+        break;
+      case cctDateTime:
+        testing::PutDateTime(sheet, c.Row, c.Col, c.Number);
+        break;
+      case cctUTF8String:
+        testing::PutText(sheet, c.Row, c.Col, c.Text);
+        break;
+      case cctBool:
+        testing::PutBool(sheet, c.Row, c.Col, c.Bool);
+        break;
+      case cctError:
+        testing::PutError(sheet, c.Row, c.Col, c.Error);
+        break;
+      default:
+        sheet->GetCell(c.Row, c.Col);
+    }
+  }
+}
+
+class BuiltInFunctionCases : public ::testing::TestWithParam<TFormulaCase> {
  protected:
   BuiltInFunctionCases() {
     auto registry = std::make_unique<TsBuiltInExpressionManager>();
@@ -96,12 +127,12 @@ class BuiltInFunctionCases : public ::testing::TestWithParam<TCaseRef> {
 };
 
 TEST_P(BuiltInFunctionCases, GivesTheExpectedResult) {
-  const TFormulaCaseTable& table = Tables()[GetParam().Table];
-  const TFormulaCase& formulaCase = table.Cases[GetParam().Case];
+  const TFormulaCase& formulaCase = GetParam();
+  ASSERT_TRUE(formulaCase.Fault.empty()) << formulaCase.Where << ": " << formulaCase.Fault;
   TsWorkbook book;
   TsWorksheet* sheet = book.AddWorksheet("Sheet1");
   book.AddWorksheet("Sheet2");
-  if (table.Setup) table.Setup(sheet);
+  PlaceCells(book, CaseSet().TableCells[formulaCase.Cells]);
 
   std::string actual;
   try {
@@ -111,17 +142,14 @@ TEST_P(BuiltInFunctionCases, GivesTheExpectedResult) {
   } catch (const std::exception& e) {
     actual = std::string("exception: ") + e.what();
   }
-  EXPECT_TRUE(Matches(formulaCase.Expected, actual)) << table.Name << ": " << formulaCase.Formula << " gave "
-                                                     << actual << ", expected " << formulaCase.Expected;
+  EXPECT_TRUE(Matches(formulaCase.Expected, actual))
+      << formulaCase.Where << ": " << formulaCase.Formula << " gave " << actual << ", expected "
+      << formulaCase.Expected;
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, BuiltInFunctionCases, ::testing::ValuesIn(AllCases()),
-                         [](const ::testing::TestParamInfo<TCaseRef>& AInfo) {
-                           std::string name =
-                               Tables()[AInfo.param.Table].Name + "_" + std::to_string(AInfo.param.Case);
-                           for (char& c : name)
-                             if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-                           return name;
+INSTANTIATE_TEST_SUITE_P(Table, BuiltInFunctionCases, ::testing::ValuesIn(CaseSet().Cases),
+                         [](const ::testing::TestParamInfo<TFormulaCase>& AInfo) {
+                           return CaseNames()[AInfo.index];
                          });
 
 TEST(BuiltInFunctionTable, RegistersAllFunctionsInTableOrder) {
@@ -140,25 +168,9 @@ TEST(BuiltInFunctionTable, RegistersAllFunctionsInTableOrder) {
 
 }  // namespace
 
-bool RegisterFormulaCases(TFormulaCaseTable ATable) {
-  Tables().push_back(std::move(ATable));
-  return true;
-}
-
-void SetNumber(TsWorksheet* ASheet, uint32_t ARow, uint32_t ACol, double AValue) {
-  testing::PutNumber(ASheet, ARow, ACol, AValue);
-}
-void SetText(TsWorksheet* ASheet, uint32_t ARow, uint32_t ACol, const std::string& AText) {
-  testing::PutText(ASheet, ARow, ACol, AText);
-}
-void SetBool(TsWorksheet* ASheet, uint32_t ARow, uint32_t ACol, bool AValue) {
-  testing::PutBool(ASheet, ARow, ACol, AValue);
-}
-void SetError(TsWorksheet* ASheet, uint32_t ARow, uint32_t ACol, TsErrorValue AValue) {
-  testing::PutError(ASheet, ARow, ACol, AValue);
-}
-void SetDateTime(TsWorksheet* ASheet, uint32_t ARow, uint32_t ACol, double AValue) {
-  testing::PutDateTime(ASheet, ARow, ACol, AValue);
+// What the test list and a failure show of a case.
+void PrintTo(const TFormulaCase& ACase, std::ostream* AOut) {
+  *AOut << ACase.Where << ": " << ACase.Formula << " => " << ACase.Expected;
 }
 
 }  // namespace celvane::functest
