@@ -8,6 +8,7 @@
 #include <mutex>
 
 #include "ai/AIErrors.h"
+#include "runtime/CountText.h"
 #include "runtime/StrUtils.h"
 
 namespace celvane {
@@ -110,16 +111,16 @@ int WatchTransfer(void* AUser, curl_off_t, curl_off_t ADown, curl_off_t, curl_of
   return watch->Stop == srNone ? 0 : 1;  // non-zero ends the transfer
 }
 
-// "2 seconds", "1.5 seconds" or "300 milliseconds".
+// "2 seconds", "1 second", "1.5 seconds" or "300 milliseconds".
 std::string Duration(int32_t AMilliseconds) {
-  if (AMilliseconds < 1000) return std::to_string(AMilliseconds) + " milliseconds";
+  if (AMilliseconds < 1000) return CountOf(AMilliseconds, "millisecond", "milliseconds");
   std::string text = std::to_string(AMilliseconds / 1000);
   if (const int32_t rest = AMilliseconds % 1000; rest != 0) {
     std::string fraction = std::to_string(1000 + rest).substr(1);
     while (fraction.back() == '0') fraction.pop_back();
     text += "." + fraction;
   }
-  return text + " seconds";
+  return text + (text == "1" ? " second" : " seconds");
 }
 
 bool HasLineBreakOrNul(std::string_view AText) {

@@ -6,6 +6,7 @@
 
 #include "ai/AIFunctions.h"
 #include "model/roDadovedirad.h"
+#include "runtime/CountText.h"
 #include "runtime/Format.h"
 
 namespace celvane {
@@ -52,9 +53,12 @@ std::string FormatElapsedTime(int64_t AMicroseconds) {
   const int64_t hours = AMicroseconds / 3600000000;
   const int64_t minutes = (seconds % 3600) / 60;
   const int64_t rest = seconds % 60;
-  if (hours >= 1) return Format("%d hours, %d minutes, %d seconds", hours, minutes, rest);
-  if (minutes >= 1) return Format("%d minutes, %d seconds", minutes, rest);
-  return Format("%d seconds", rest);
+  const std::string secondsText = CountOf(rest, "second", "seconds");
+  if (hours >= 1)
+    return CountOf(hours, "hour", "hours") + ", " + CountOf(minutes, "minute", "minutes") + ", " +
+           secondsText;
+  if (minutes >= 1) return CountOf(minutes, "minute", "minutes") + ", " + secondsText;
+  return secondsText;
 }
 
 void RecalculateAllFormulas(TsWorkbook* ABook, TAIFunctions& AAI, const TRecalcHooks& AHooks) {

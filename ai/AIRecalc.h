@@ -16,7 +16,7 @@ class TsWorksheet;
 
 // Microseconds of a monotonic clock.
 int64_t MicrosecondCounter();
-// "%d hours, %d minutes, %d seconds", "%d minutes, %d seconds" or "%d seconds".
+// "2 hours, 1 minute, 5 seconds", "3 minutes, 1 second" or "1 second".
 std::string FormatElapsedTime(int64_t AMicroseconds);
 
 struct TRecalcHooks {

@@ -295,7 +295,7 @@ TEST(ChatTransport, TheRemoteBackEndGivesUpOnASilentServer) {
   TAskRemoteSettings settings;
   settings.APIURL = server.URL();
   const TPerplexityResponse response = CallAskRemoteAI(client, settings, "", "Prompt: x");
-  EXPECT_EQ("Network Error: Timed out: the server sent no data for 1 seconds.", response.Error);
+  EXPECT_EQ("Network Error: Timed out: the server sent no data for 1 second.", response.Error);
   EXPECT_EQ(1u, server.Requests().size());
 }
 

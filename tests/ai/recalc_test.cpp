@@ -11,14 +11,15 @@
 namespace celvane {
 namespace {
 
-TEST(ElapsedTime, WholeUnitsWithoutSingularForms) {
+TEST(ElapsedTime, WholeUnitsInAgreementWithTheirCounts) {
   const std::pair<int64_t, const char*> cases[] = {
       {0, "0 seconds"},
+      {1'200'000, "1 second"},
       {59'900'000, "59 seconds"},
-      {61'000'000, "1 minutes, 1 seconds"},
-      {3'600'000'000, "1 hours, 0 minutes, 0 seconds"},
-      {3'661'500'000, "1 hours, 1 minutes, 1 seconds"},
-      {90'061'000'000, "25 hours, 1 minutes, 1 seconds"},
+      {61'000'000, "1 minute, 1 second"},
+      {3'600'000'000, "1 hour, 0 minutes, 0 seconds"},
+      {3'661'500'000, "1 hour, 1 minute, 1 second"},
+      {90'122'000'000, "25 hours, 2 minutes, 2 seconds"},
   };
   for (const auto& [micro, text] : cases) EXPECT_EQ(text, FormatElapsedTime(micro)) << micro;
 }

@@ -177,7 +177,7 @@ TEST_F(AIRequests, ASilentServerEndsInItsTimeOutTextWithinTheSetting) {
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
   EXPECT_EQ("Deferred", sheet->ReadAsTextAt(0, 0));
   Wait();
-  EXPECT_EQ("#APIERR: API Error: Timed out: the server sent no data for 1 seconds.",
+  EXPECT_EQ("#APIERR: API Error: Timed out: the server sent no data for 1 second.",
             sheet->ReadAsTextAt(0, 0));
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(3500));
 }

@@ -118,7 +118,7 @@ TEST(TimeOuts, SilentAndDrippingServersEndWithinTheirLimits) {
       std::string(200, ' ') + "{\"message\": {\"content\": \"{\\\"result\\\": \\\"42\\\"}\"}}";
   const TCase cases[] = {
       {"silent", TServerReply::Never(), 1000, 0,
-       "API Error: Timed out: the server sent no data for 1 seconds.", 3.5},
+       "API Error: Timed out: the server sent no data for 1 second.", 3.5},
       {"silent after the headers", TServerReply::Http(200, body).Drip(2, 8000), 1500, 0,
        "API Error: Timed out: the server sent no data for 1.5 seconds.", 4},
       {"drip", TServerReply::Http(200, body).Drip(40, 150), 1000, 1500,
