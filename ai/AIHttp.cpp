@@ -8,6 +8,7 @@
 #include <mutex>
 
 #include "ai/AIErrors.h"
+#include "runtime/CountText.h"
 #include "runtime/StrUtils.h"
 
 namespace celvane {
@@ -123,9 +124,9 @@ size_t ReadHeader(char* AData, size_t ASize, size_t ACount, void* AUser) {
   return n;
 }
 
-// "1 second", "1.5 seconds" or "300 milliseconds".
+// "2 seconds", "1 second", "1.5 seconds" or "300 milliseconds".
 std::string Duration(int32_t AMilliseconds) {
-  if (AMilliseconds < 1000) return std::to_string(AMilliseconds) + " milliseconds";
+  if (AMilliseconds < 1000) return CountOf(AMilliseconds, "millisecond", "milliseconds");
   std::string text = std::to_string(AMilliseconds / 1000);
   if (const int32_t rest = AMilliseconds % 1000; rest != 0) {
     std::string fraction = std::to_string(1000 + rest).substr(1);

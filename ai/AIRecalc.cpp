@@ -6,6 +6,7 @@
 
 #include "ai/AIFunctions.h"
 #include "model/roDadovedirad.h"
+#include "runtime/CountText.h"
 #include "runtime/Format.h"
 
 namespace celvane {
@@ -53,30 +54,27 @@ int64_t MicrosecondCounter() {
       .count();
 }
 
-std::string CountOf(int64_t ACount, std::string_view ANoun) {
-  return std::to_string(ACount) + " " + std::string(ANoun) + (ACount == 1 ? "" : "s");
-}
-
 std::string FormatElapsedTime(int64_t AMicroseconds) {
   const int64_t seconds = AMicroseconds / 1000000;
   const int64_t hours = AMicroseconds / 3600000000;
   const int64_t minutes = (seconds % 3600) / 60;
   const int64_t rest = seconds % 60;
   if (hours >= 1)
-    return CountOf(hours, "hour") + ", " + CountOf(minutes, "minute") + ", " + CountOf(rest, "second");
-  if (minutes >= 1) return CountOf(minutes, "minute") + ", " + CountOf(rest, "second");
-  return CountOf(rest, "second");
+    return CountOf(hours, "hour", "hours") + ", " + CountOf(minutes, "minute", "minutes") + ", " +
+           CountOf(rest, "second", "seconds");
+  if (minutes >= 1) return CountOf(minutes, "minute", "minutes") + ", " + CountOf(rest, "second", "seconds");
+  return CountOf(rest, "second", "seconds");
 }
 
 std::string RecalcEndText(std::string_view AWhat, int64_t AMicroseconds, const TAIRunEnd& AEnd) {
   std::string text(AWhat);
   if (AEnd.Cancelled > 0) {
     text += " cancelled after " + FormatElapsedTime(AMicroseconds) + ". " +
-            CountOf(AEnd.Answered, "AI answer") + " received, " + CountOf(AEnd.Cancelled, "AI request") +
-            " cancelled.";
+            CountOf(AEnd.Answered, "AI answer", "AI answers") + " received, " +
+            CountOf(AEnd.Cancelled, "AI request", "AI requests") + " cancelled.";
   } else {
     text += " completed in " + FormatElapsedTime(AMicroseconds) + ".";
-    if (AEnd.Answered > 0) text += " " + CountOf(AEnd.Answered, "AI answer") + " received.";
+    if (AEnd.Answered > 0) text += " " + CountOf(AEnd.Answered, "AI answer", "AI answers") + " received.";
   }
   return text;
 }

@@ -21,8 +21,6 @@ struct TAIRunEnd;
 int64_t MicrosecondCounter();
 // "2 hours, 1 minute, 0 seconds", "1 minute, 5 seconds" or "1 second".
 std::string FormatElapsedTime(int64_t AMicroseconds);
-// "1 AI answer", "0 AI answers": ACount and ANoun, in the plural unless ACount is 1.
-std::string CountOf(int64_t ACount, std::string_view ANoun);
 // How a command (AWhat: "(Re)calculation") ended after AMicroseconds, with what became of the AI
 // requests that were outstanding: "(Re)calculation completed in 2 seconds. 20 AI answers received."
 // or "... cancelled after 2 seconds. 4 AI answers received, 16 AI requests cancelled."

@@ -25,6 +25,10 @@ class TMainActionHost : public TsActionHost {
   bool InputText(const std::string& ACaption, const std::string& APrompt, std::string& AText) override {
     return FForm.InputText(ACaption, APrompt, AText);
   }
+  bool InputCheckedText(const std::string& ACaption, const std::string& APrompt, std::string& AText,
+                        const TsTextCheck& ACheck) override {
+    return FForm.InputCheckedText(ACaption, APrompt, AText, ACheck);
+  }
   bool EditCommentText(const std::string& ACaption, std::string& AText) override {
     return FForm.EditComment(ACaption, AText);
   }

@@ -1,9 +1,12 @@
 #include "app/sAbout.h"
 
 #include <QDesktopServices>
+#include <QDialogButtonBox>
 #include <QHBoxLayout>
-#include <QLabel>
+#include <QIcon>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -15,8 +18,11 @@ namespace celvane {
 namespace {
 
 constexpr const char* ProductPage = "https://www.brenlow.example/quorvel-celvane";
+constexpr const char* ContactPage = "https://www.brenlow.example/contact";
+constexpr const char* OllamaPage = "https://ollama.com";
 constexpr const char* SalesMail = "sales@brenlow.example";
 constexpr const char* SupportMail = "support@brenlow.example";
+constexpr const char* LinkColor = "#0000ff";
 
 constexpr const char* Description =
     "Quorvel Celvane asks language models from your formulas. Three back-ends answer:\n"
@@ -44,16 +50,30 @@ constexpr const char* Description =
     "commands of the Worksheet menu to send the requests. Local models run on your own computer; larger ones "
     "need more memory and time.";
 
-QLabel* Link(const QString& ACaption, const QString& ATarget, QWidget* AParent) {
-  auto* label = new QLabel(
-      QStringLiteral("<a href=\"%1\">%2</a>").arg(ATarget.toHtmlEscaped(), ACaption.toHtmlEscaped()),
-      AParent);
+// A link: blue and bold, underlined for good (AUnderlined) or only while the mouse is over it; its
+// address in its hint.
+TAboutLabel* Link(const QString& ACaption, const QString& ATarget, bool AUnderlined, QWidget* AParent) {
+  auto* label = new TAboutLabel(ACaption, AParent);
+  label->setTextFormat(Qt::PlainText);
   label->setToolTip(ATarget);
-  label->setTextFormat(Qt::RichText);
   label->setCursor(Qt::PointingHandCursor);
-  QObject::connect(label, &QLabel::linkActivated, label,
-                   [](const QString& AUrl) { QDesktopServices::openUrl(QUrl(AUrl)); });
+  QFont font = label->font();
+  font.setBold(true);
+  font.setUnderline(AUnderlined);
+  label->setFont(font);
+  QPalette palette = label->palette();
+  palette.setColor(QPalette::WindowText, QColor(LinkColor));
+  label->setPalette(palette);
   return label;
+}
+
+TAboutLabel* Picture(const char* AObjectName, const char* AResource, const char* ATarget, QWidget* AParent) {
+  auto* picture = new TAboutLabel(AParent);
+  picture->setObjectName(AObjectName);
+  picture->setPixmap(QIcon(AResource).pixmap(64, 64));
+  picture->setToolTip(ATarget);
+  picture->setCursor(Qt::PointingHandCursor);
+  return picture;
 }
 
 QLabel* Styled(const QString& AText, int APixels, bool ABold, bool AItalic, const char* AColor,
@@ -102,48 +122,142 @@ std::pair<std::string, std::string> VersionTexts(const std::optional<TProgramVer
           "Version Details: " + Format("%d.%d.%d.%d", v[0], v[1], v[2], v[3])};
 }
 
+void TAboutLabel::mouseReleaseEvent(QMouseEvent* AEvent) {
+  QLabel::mouseReleaseEvent(AEvent);
+  if (AEvent->button() == Qt::LeftButton && rect().contains(AEvent->position().toPoint()) && OnClick)
+    OnClick();
+}
+
+void TAboutLabel::enterEvent(QEnterEvent* AEvent) {
+  QLabel::enterEvent(AEvent);
+  if (OnHover) OnHover(true);
+}
+
+void TAboutLabel::leaveEvent(QEvent* AEvent) {
+  QLabel::leaveEvent(AEvent);
+  if (OnHover) OnHover(false);
+}
+
 TAboutForm::TAboutForm(QWidget* AParent) : QDialog(AParent) {
   setWindowTitle("About Quorvel Celvane");
   setWindowFlag(Qt::Tool);
   setMinimumSize(330, 275);
+  OpenUrl = [](const std::string& AUrl) { QDesktopServices::openUrl(QUrl(QString::fromStdString(AUrl))); };
   auto* layout = new QVBoxLayout(this);
 
-  layout->addWidget(Styled("Quorvel Celvane ", 32, true, false, nullptr, this));
-  layout->addWidget(Styled("AI enhanced spreadsheet software", 21, true, true, nullptr, this));
-  layout->addLayout(
-      Row(new QLabel("Web Site:", this), Link("Brenlow - Introducing Quorvel Celvane", ProductPage, this)));
+  // Top: name, tag line and the maker's links beside the program's mark.
+  auto* top = new QHBoxLayout;
+  auto* heading = new QVBoxLayout;
+  heading->addWidget(Styled("Quorvel Celvane ", 32, true, false, nullptr, this));
+  heading->addWidget(Styled("AI enhanced spreadsheet software", 21, true, true, nullptr, this));
+  TAboutLabel* webPage = Link("Brenlow - Introducing Quorvel Celvane", ProductPage, true, this);
+  webPage->setObjectName("Label_WebPage");
+  webPage->OnClick = [this, webPage] { Label_WebPageClick(webPage); };
+  heading->addLayout(Row(new QLabel("Web Site:", this), webPage));
   auto* mails = new QVBoxLayout;
-  for (const char* mail : {SalesMail, SupportMail})
-    mails->addWidget(Link(mail, QString("mailto:") + mail, this));
+  for (const char* mail : {SalesMail, SupportMail}) {
+    TAboutLabel* label = Link(mail, QString("mailto:") + mail, true, this);
+    label->setObjectName(mail == SalesMail ? "Label_ContactEmail" : "Label_ContactEmail1");
+    label->OnClick = [this, label] { Label_ContactEmailClick(label); };
+    mails->addWidget(label);
+  }
   auto* mailRow = new QHBoxLayout;
   mailRow->addWidget(new QLabel("Contact email:", this), 0, Qt::AlignTop);
   mailRow->addLayout(mails, 1);
-  layout->addLayout(mailRow);
+  heading->addLayout(mailRow);
+  top->addLayout(heading, 1);
+  TAboutLabel* image1 = Picture("Image1", ":/pictures/celvane-mark.svg", ProductPage, this);
+  image1->OnClick = [this] { Image1Click(); };
+  top->addWidget(image1, 0, Qt::AlignTop);
+  layout->addLayout(top);
 
+  // Version, beside the maker's mark.
+  auto* versionRow = new QHBoxLayout;
+  TAboutLabel* maker = Picture("Image_Brenlow", ":/pictures/maker-mark.svg", ContactPage, this);
+  maker->OnClick = [this] { Image_BrenlowClick(); };
+  versionRow->addWidget(maker);
+  auto* versions = new QVBoxLayout;
   const auto [version, details] = VersionTexts(ProgramVersion());
   FLabelVersion = Styled(QString::fromStdString(version), 19, false, false, "navy", this);
+  FLabelVersion->setObjectName("LabelVersion");
   FLabelDetailedVersion = Styled(QString::fromStdString(details), 16, false, false, "navy", this);
-  layout->addWidget(FLabelVersion);
-  layout->addWidget(FLabelDetailedVersion);
+  FLabelDetailedVersion->setObjectName("LabelDetailedVersion");
+  versions->addWidget(FLabelVersion);
+  versions->addWidget(FLabelDetailedVersion);
+  versionRow->addLayout(versions, 1);
+  layout->addLayout(versionRow);
 
-  layout->addWidget(Styled("Compiler and libraries", 24, true, false, "navy", this));
-  const std::pair<const char*, const char*> credits[] = {
-      {"GNU Compiler Collection", "https://gcc.gnu.org"},
-      {"Qt 6 Widgets", "https://www.qt.io"},
-      {"libcurl, nlohmann-json, PCRE2, pugixml, libzip", "https://curl.se"},
+  // Credits: each link underlined while the mouse is over it.
+  const auto credit = [this, layout](const char* ACaption, const char* AUrl) {
+    TAboutLabel* label = Link(ACaption, AUrl, false, this);
+    label->OnClick = [this, label] { LabelClick(label); };
+    label->OnHover = [this, label](bool AInside) {
+      if (AInside)
+        LabelMouseEnter(label);
+      else
+        LabelMouseLeave(label);
+    };
+    layout->addLayout(Row(new QLabel(QString::fromUtf8("\u26AB"), this), label));
   };
-  for (const auto& [caption, url] : credits)
-    layout->addLayout(Row(new QLabel(QString::fromUtf8("\u26AB"), this), Link(caption, url, this)));
-  // The tool bars show the standard icons of the Qt style in use.
+  layout->addWidget(Styled("Compiler and libraries", 24, true, false, "navy", this));
+  credit("GNU Compiler Collection", "https://gcc.gnu.org");
+  credit("Qt 6 Widgets", "https://www.qt.io");
+  credit("libcurl, nlohmann-json, PCRE2, pugixml, libzip", "https://curl.se");
   layout->addWidget(Styled("Icons", 24, true, false, "navy", this));
-  layout->addLayout(Row(new QLabel(QString::fromUtf8("\u26AB"), this),
-                        Link("Qt style icons", "https://doc.qt.io/qt-6/qstyle.html", this)));
+  credit("Adwaita icon theme (GNOME)", "https://gitlab.gnome.org/GNOME/adwaita-icon-theme");
 
+  // The AI back-ends, beside the mark of the local models.
+  auto* bottom = new QHBoxLayout;
   auto* memo = new QPlainTextEdit(Description, this);
+  memo->setObjectName("Memo1");
   memo->setReadOnly(true);
-  layout->addWidget(memo, 1);
-  layout->addWidget(Link("Ollama", "https://ollama.com", this));
-  resize(560, 620);
+  bottom->addWidget(memo, 1);
+  TAboutLabel* ollama = Picture("Image_Ollama", ":/pictures/localmodel-mark.svg", OllamaPage, this);
+  ollama->OnClick = [this] { Image_OllamaClick(); };
+  bottom->addWidget(ollama, 0, Qt::AlignTop);
+  layout->addLayout(bottom, 1);
+
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
+  FBtnClose = buttons->button(QDialogButtonBox::Close);
+  connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+  layout->addWidget(buttons);
+  resize(580, 660);
+}
+
+void TAboutForm::Image1Click() {
+  OpenUrl(ProductPage);
+}
+
+void TAboutForm::Image_BrenlowClick() {
+  OpenUrl(ContactPage);
+}
+
+void TAboutForm::Image_OllamaClick() {
+  OpenUrl(OllamaPage);
+}
+
+void TAboutForm::Label_WebPageClick(QLabel* ALabel) {
+  OpenUrl(ALabel->toolTip().toStdString());
+}
+
+void TAboutForm::LabelClick(QLabel* ALabel) {
+  OpenUrl(ALabel->toolTip().toStdString());
+}
+
+void TAboutForm::Label_ContactEmailClick(QLabel* ALabel) {
+  OpenUrl("mailto:" + ALabel->text().toStdString());
+}
+
+void TAboutForm::LabelMouseEnter(QLabel* ALabel) {
+  QFont font = ALabel->font();
+  font.setUnderline(true);
+  ALabel->setFont(font);
+}
+
+void TAboutForm::LabelMouseLeave(QLabel* ALabel) {
+  QFont font = ALabel->font();
+  font.setUnderline(false);
+  ALabel->setFont(font);
 }
 
 }  // namespace celvane

@@ -15,6 +15,7 @@
 #include <cmath>
 #include <memory>
 
+#include "app/scurrencyform.h"
 #include "app/smain.h"
 #include "model/dozCurrency.h"
 #include "model/dozNumFormat.h"
@@ -155,7 +156,6 @@ TNumFormatForm::TNumFormatForm(QWidget* AParent) : QDialog(AParent) {
   FBtnAddCurrSymbol = new QPushButton("...", FCurrSymbolPanel);
   FBtnAddCurrSymbol->setToolTip("Add new currency symbol");
   FBtnAddCurrSymbol->setFixedWidth(32);
-  FBtnAddCurrSymbol->setEnabled(false);
   currLayout->addWidget(currLabel);
   currLayout->addWidget(FCbCurrSymbol, 1);
   currLayout->addWidget(FBtnAddCurrSymbol);
@@ -236,16 +236,22 @@ TNumFormatForm::TNumFormatForm(QWidget* AParent) : QDialog(AParent) {
           [this] { CbCurrSymbolSelect(FCbCurrSymbol->currentText().toStdString()); });
   connect(FBtnAddFormat, &QPushButton::clicked, this, [this] { BtnAddFormatClick(); });
   connect(FBtnDeleteFormat, &QPushButton::clicked, this, [this] { BtnDeleteFormatClick(); });
-  connect(FBtnAddCurrSymbol, &QPushButton::clicked, this, [this] {
-    if (!EditCurrencySymbols) return;
-    const std::string current = CurrencySymbol();
-    if (!EditCurrencySymbols()) return;
-    FillCurrencySymbols();
-    const int32_t index = FCbCurrSymbol->findText(QString::fromStdString(current));
-    FCbCurrSymbol->setCurrentIndex(index >= 0 ? index : 0);
-    CbCurrSymbolSelect(CurrencySymbol());
-  });
+  connect(FBtnAddCurrSymbol, &QPushButton::clicked, this, [this] { BtnAddCurrSymbolClick(); });
   FillCurrencySymbols();
+}
+
+void TNumFormatForm::BtnAddCurrSymbolClick() {
+  const std::string current = CurrencySymbol();
+  TCurrencyForm dialog(this);
+  dialog.SetCurrencySymbol(current);
+  if (!RunDialog(dialog)) return;
+  const std::string chosen = dialog.GetCurrencySymbol();
+  FillCurrencySymbols();
+  // The old symbol may have been deleted there: then the first one stands.
+  const QString symbol = QString::fromStdString(chosen.empty() ? current : chosen);
+  const int32_t index = FCbCurrSymbol->findText(symbol);
+  FCbCurrSymbol->setCurrentIndex(index >= 0 ? index : 0);
+  CbCurrSymbolSelect(CurrencySymbol());
 }
 
 TNumFormatForm::~TNumFormatForm() = default;
@@ -273,7 +279,6 @@ std::string TNumFormatForm::CurrencySymbol() const {
 void TNumFormatForm::SetData(const std::string& AFormatString, TsWorkbook* AWorkbook,
                              const TVariant& ASample) {
   FWorkbook = AWorkbook;
-  FBtnAddCurrSymbol->setEnabled(static_cast<bool>(EditCurrencySymbols));
   std::string currency = Settings().CurrencyString;
   if (currency.empty() || currency == "?") currency = DefaultFormatSettings().CurrencyString;
   int32_t index = FCbCurrSymbol->findText(QString::fromStdString(currency));
@@ -295,13 +300,31 @@ void TNumFormatForm::SetData(const std::string& AFormatString, TsWorkbook* AWork
   InitBuiltinNumFormats(Settings());
 
   const std::string text = AFormatString.empty() ? "General" : AFormatString;
-  if (FindEntry(text) < 0) return;
   const std::unique_ptr<TsNumFormatParams> params = Parse(text);
-  const TNumFormatCategory category = CategoryOfParams(*params);
-  ShowCategory(category);
-  SelectItem(FindFormatIndex(category, text));
-  ShowParams(*params, true);
+  // A format written otherwise than the list writes it ("dddd"," mmmm" for "dddd, mmmm") is found by
+  // what it means.
+  int32_t entry = FindEntry(text);
+  if (entry < 0) entry = FindEntryByMeaning(*params);
+  if (entry < 0) {
+    // In no entry: the cell's own string stands in the edit, with its category and sample.
+    ShowCategory(CategoryOfParams(*params));
+    FEdNumFormatStr->setText(QString::fromStdString(text));
+    ShowParams(*params, false);
+    return;
+  }
+  const TNumFormatEntry& found = NumFormats()[size_t(entry)];
+  const std::string listText = found.FormatString;
+  ShowCategory(found.Category());
+  SelectItem(FindFormatIndex(found.Category(), listText));
+  ShowParams(*Parse(listText), true);
   ApplyCurrencySymbol(CurrencySymbol());
+}
+
+int32_t TNumFormatForm::FindEntryByMeaning(const TsNumFormatParams& AParams) const {
+  const std::vector<TNumFormatEntry>& list = NumFormats();
+  for (size_t i = 0; i < list.size(); ++i)
+    if (Parse(list[i].FormatString)->SectionsEqual(AParams.Sections)) return int32_t(i);
+  return -1;
 }
 
 std::string TNumFormatForm::GetNumFormatStr() const {
@@ -526,12 +549,15 @@ void TNumFormatForm::BtnDeleteFormatClick() {
 
 void ConnectNumFormatDialog(TMainForm& AForm) {
   AForm.Dialogs.NumberFormat = [&AForm](TsWorkbook* ABook, double ASample, std::string& AFormatString) {
-    TNumFormatForm form(&AForm);
-    if (AForm.Dialogs.CurrencySymbols)
-      form.EditCurrencySymbols = [&AForm] {
-        AForm.Dialogs.CurrencySymbols();
-        return true;
-      };
+    TNumFormatForm form(AForm.BoxParent());
+    form.RunDialog = [&AForm](QDialog& ADialog) {
+      if (auto* currency = dynamic_cast<TCurrencyForm*>(&ADialog))
+        currency->InputText = [&AForm](const std::string& ACaption, const std::string& APrompt,
+                                       std::string& AText) {
+          return AForm.InputText(ACaption, APrompt, AText);
+        };
+      return RunModal(ADialog);
+    };
     form.SetData(AFormatString, ABook, TVariant(ASample));
     form.move(AForm.geometry().center() - form.rect().center());
     if (form.exec() != QDialog::Accepted) return false;

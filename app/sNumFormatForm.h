@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/sCtrls.h"
 #include "runtime/Variant.h"
 
 class QCheckBox;
@@ -80,6 +81,9 @@ class TNumFormatForm : public QDialog {
   void SetThousandSep(bool AChecked);
   void SetNegativeRed(bool AChecked);
   void CbCurrSymbolSelect(const std::string& ASymbol);
+  // "...": the currency-symbol dialog; on OK the list is read again and the symbol chosen there is
+  // selected and applied, on Cancel nothing changes.
+  void BtnAddCurrSymbolClick();
   void BtnAddFormatClick();
   void BtnDeleteFormatClick();
 
@@ -93,9 +97,10 @@ class TNumFormatForm : public QDialog {
   QWidget* CurrSymbolPanel() const { return FCurrSymbolPanel; }
   QPushButton* BtnAddFormat() const { return FBtnAddFormat; }
   QLineEdit* EdNumFormatStr() const { return FEdNumFormatStr; }
+  QPushButton* BtnAddCurrSymbol() const { return FBtnAddCurrSymbol; }
 
-  // The currency-symbol dialog behind "..."; the button is disabled while it is empty.
-  std::function<bool()> EditCurrencySymbols;
+  // Shows the dialogs this one opens (the currency symbols).
+  TModalRunner RunDialog = RunModal;
 
  private:
   const TFormatSettings& Settings() const;
@@ -109,6 +114,8 @@ class TNumFormatForm : public QDialog {
   void EdNumFormatStrChange();
   void OptionChanged(bool AThousands);
   int32_t FindFormatIndex(int32_t ACategory, const std::string& AText) const;
+  // The entry of NumFormats whose sections equal AParams'; -1 when none.
+  int32_t FindEntryByMeaning(const TsNumFormatParams& AParams) const;
   std::string ItemText(const TNumFormatEntry& AEntry) const;
 
   TsWorkbook* FWorkbook = nullptr;

@@ -22,6 +22,7 @@
 #include "controls/roDadovediradCtrls.h"
 #include "controls/roDadovediradGrid.h"
 #include "model/roDadovedirad.h"
+#include "runtime/CountText.h"
 #include "runtime/Format.h"
 
 namespace celvane {
@@ -29,7 +30,7 @@ namespace celvane {
 namespace {
 
 constexpr const char* rsSearchTextNotFound = "The search text \"%s\" could not be found.";
-constexpr const char* rsCellsReplaced = "%d cells replaced.";
+constexpr const char* rsCellsReplaced = "%s replaced.";
 
 constexpr std::array<const char*, 8> OptionTexts = {
     "Compare entire cell",   "Match case",          "Regular expression", "Search along rows",
@@ -291,6 +292,8 @@ void TSearchForm::done(int AResult) {
 TsReplaceConfirmation TSearchForm::AskReplace() {
   QMessageBox box(QMessageBox::Question, windowTitle(), "Replace?",
                   QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, this);
+  // Over the dialog, which itself stays on top of the window.
+  box.setWindowFlag(Qt::WindowStaysOnTopHint);
   QPoint& place = ReplaceQuestionPosition();
   if (place.x() >= 0 && place.y() >= 0) {
     box.move(place);
@@ -378,11 +381,13 @@ void ConnectSearchDialog(TMainForm& AForm) {
         AForm.WorksheetGrid()->InvalidateGrid();
       }
       if (replaced && engine->ReplaceParams().Options.Contains(roReplaceAll) && engine->ReplacedCount() > 0) {
-        AForm.ShowMessage(Format(rsCellsReplaced, engine->ReplacedCount()));
+        const TMainForm::TBoxOwnerScope owner(AForm, ASender);
+        AForm.ShowMessage(Format(rsCellsReplaced, CountOf(engine->ReplacedCount(), "cell", "cells")));
         return;
       }
       if (!AFound) {
         DefaultSearchParams() = ASender->GetSearchParams();
+        const TMainForm::TBoxOwnerScope owner(AForm, ASender);
         AForm.ShowMessage(Format(rsSearchTextNotFound, ASender->GetSearchParams().SearchText));
       }
     };

@@ -153,7 +153,7 @@ TPerplexitySettingsForm::TPerplexitySettingsForm(QWidget* AParent)
   FEdtAPIModel->setText("sonar");
   grid->addWidget(LabelledEdit("Max. Input Length:", FEdtMaxInputLen, "edtMaxInputLen", true), 3, 1);
   SetInt(FEdtMaxInputLen, DefaultMaxInputLen);
-  grid->addWidget(LabelledEdit("API Delay (miliseconds):", FEdtAPIDelay, "edtAPIDelay", true), 4, 0);
+  grid->addWidget(LabelledEdit("API Delay (milliseconds):", FEdtAPIDelay, "edtAPIDelay", true), 4, 0);
   SetInt(FEdtAPIDelay, DefaultAPIDelayMS);
   FRgAPISearchContextSize = new QGroupBox("Search Context Size", this);
   FRgAPISearchContextSize->setObjectName("rgAPISearchContextSize");

@@ -5,11 +5,13 @@
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QScreen>
 #include <QSplitter>
+#include <QStatusBar>
 #include <QStyle>
 #include <QTimer>
 #include <QToolBar>
@@ -32,6 +34,12 @@
 
 namespace celvane {
 
+namespace {
+
+constexpr int kNoteMilliseconds = 6000;
+
+}  // namespace
+
 TMainForm::TMainForm(TAIFunctions& AAI, TMainFormOptions AOptions)
     : FAI(AAI),
       FOptions(std::move(AOptions)),
@@ -41,14 +49,14 @@ TMainForm::TMainForm(TAIFunctions& AAI, TMainFormOptions AOptions)
                                                           : FOptions.SettingsFileName) {
   // A read's error log may hold thousands of lines: long texts get a box that fits the screen.
   ShowMessage = [this](const std::string& AMessage) {
-    ShowMessageBox(this, windowTitle().toStdString(), AMessage, false);
+    ShowMessageBox(BoxParent(), windowTitle().toStdString(), AMessage, false);
   };
   ShowError = [this](const std::string& AMessage) {
-    ShowMessageBox(this, windowTitle().toStdString(), AMessage, true);
+    ShowMessageBox(BoxParent(), windowTitle().toStdString(), AMessage, true);
   };
   AskSaveChanges = [this](const std::string& AQuestion) {
     const QMessageBox::StandardButton answer = QMessageBox::question(
-        this, windowTitle(), QString::fromStdString(AQuestion),
+        BoxParent(), windowTitle(), QString::fromStdString(AQuestion),
         QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, QMessageBox::Save);
     return answer == QMessageBox::Save ? scaSave : answer == QMessageBox::Discard ? scaDiscard : scaCancel;
   };
@@ -70,6 +78,10 @@ TMainForm::TMainForm(TAIFunctions& AAI, TMainFormOptions AOptions)
   // answers.
   FWorkbookSource->LoadCalculates = &TAIFunctions::MayCallAIFunction;
   FWorkbookSource->OnError = [this](TsWorkbookSource*, const std::string& AMessage) { ShowError(AMessage); };
+  // Passing notes (why a key did nothing) stand in the status bar for a while.
+  FWorkbookSource->OnNote = [this](const std::string& AMessage) {
+    statusBar()->showMessage(QString::fromStdString(AMessage), kNoteMilliseconds);
+  };
 
   CreateActions();
   CreateMenus();
@@ -79,6 +91,10 @@ TMainForm::TMainForm(TAIFunctions& AAI, TMainFormOptions AOptions)
   CreateFormatBoxes();
   ConnectAIRequests();
   FWorksheetGrid->viewport()->installEventFilter(this);
+  // A menu closed with Esc leaves the hint of the entry last under the mouse in the status bar.
+  for (QMenu* menu : findChildren<QMenu*>())
+    connect(menu, &QMenu::aboutToHide, statusBar(), &QStatusBar::clearMessage);
+  FitToolBars();
 
   FMRUMenuManager = new TMRUMenuManager(this);
   FMRUMenuManager->setObjectName("MRUMenuManager");
@@ -102,6 +118,44 @@ TMainForm::TMainForm(TAIFunctions& AAI, TMainFormOptions AOptions)
 
 TMainForm::~TMainForm() {
   DisconnectAIRequests();
+}
+
+// ---------------------------------------------------------------- layout
+
+// The first window is as wide as its tool bars, so that none hides buttons behind its overflow
+// menu, within the screen's width.
+void TMainForm::FitToolBars() {
+  int32_t needed = width();
+  for (const auto& [name, bar] : FToolBars) needed = std::max(needed, bar->sizeHint().width() + 8);
+  if (needed <= width()) return;
+  QRect bounds = geometry();
+  if (const QScreen* screen = this->screen()) {
+    const QRect area = screen->availableGeometry();
+    needed = std::min(needed, area.width());
+    bounds.setWidth(needed);
+    if (bounds.right() > area.right()) bounds.moveLeft(std::max(area.left(), area.right() - needed + 1));
+  } else {
+    bounds.setWidth(needed);
+  }
+  setGeometry(bounds);
+}
+
+// ---------------------------------------------------------------- boxes
+
+QWidget* TMainForm::BoxParent() const {
+  if (FBoxOwner) return FBoxOwner;
+  // A box raised by a modal dialog stands over that dialog, not behind it over the window.
+  if (QWidget* modal = QApplication::activeModalWidget()) return modal;
+  return const_cast<TMainForm*>(this);
+}
+
+TMainForm::TBoxOwnerScope::TBoxOwnerScope(TMainForm& AForm, QWidget* AOwner)
+    : FForm(AForm), FPrevious(AForm.FBoxOwner) {
+  FForm.FBoxOwner = AOwner;
+}
+
+TMainForm::TBoxOwnerScope::~TBoxOwnerScope() {
+  FForm.FBoxOwner = FPrevious;
 }
 
 // ---------------------------------------------------------------- actions and menus
@@ -128,22 +182,16 @@ QAction* TMainForm::Action(const std::string& AName) const {
 
 void TMainForm::CreateActions() {
   FActionHost = std::make_unique<TMainActionHost>(*this);
-  QStyle* st = style();
-  AddAction("AcFileNew", "New...", "New workbook", [this] {
-    AcFileNewExecute();
-  })->setIcon(st->standardIcon(QStyle::SP_FileIcon));
+  AddAction("AcFileNew", "New...", "New workbook", [this] { AcFileNewExecute(); });
   QAction* open = AddAction("AcFileOpen", "&Open ...", "Open a workbook", [this] { AcFileOpenExecute(); });
-  open->setIcon(st->standardIcon(QStyle::SP_DialogOpenButton));
   open->setShortcut(QKeySequence("Ctrl+O"));
   QAction* save = AddAction("acFileSave", "Save", "Save the workbook", [this] { acFileSaveExecute(); });
-  save->setIcon(st->standardIcon(QStyle::SP_DialogSaveButton));
   save->setShortcut(QKeySequence::Save);
   AddAction("AcFileSaveAs", "Save &as ...", "Save the workbook under another name",
             [this] { AcFileSaveAsExecute(); });
   AddAction("AcFileExport", "Export as", "Export the workbook", [this] { AcFileExportExecute(); });
   QAction* exit = AddAction("AcFileExit", "E&xit", "Exit", [this] { close(); });
   exit->setShortcut(QKeySequence("Alt+X"));
-  exit->setIcon(st->standardIcon(QStyle::SP_DialogCloseButton));
   AddAction("AcAbout", "About Quorvel Celvane...", "", [this] { AcAboutExecute(); });
   // Reached by their keys alone; a cell being edited keeps its sheet.
   for (const bool forward : {false, true}) {
@@ -232,6 +280,9 @@ void TMainForm::CreateControls() {
   FCellEdit->SetWorkbookSource(FWorkbookSource);
   FCellEdit->FollowGridEditor(FWorksheetGrid);
   FCellIndicator->SetWorkbookSource(FWorkbookSource);
+  FCellIndicator->OnEditingDone = [this](TsCellIndicator*) {
+    FWorksheetGrid->setFocus(Qt::OtherFocusReason);
+  };
   // The bar got its tabs before it was shown; its layout still holds the height of an empty one.
   FWorkbookTabControl->setMinimumHeight(FWorkbookTabControl->sizeHint().height());
 }

@@ -226,9 +226,31 @@ class TMainForm : public QMainWindow {
   // The questions and small editors of the commands; Qt dialogs unless replaced (tests).
   std::function<bool(const std::string& AQuestion)> AskQuestion;
   std::function<bool(const std::string& ACaption, const std::string& APrompt, std::string& AText)> InputText;
+  // The input box stays open while ACheck finds fault with the text: the fault is shown over it and
+  // the text selected for another try.
+  std::function<bool(const std::string& ACaption, const std::string& APrompt, std::string& AText,
+                     const TsTextCheck& ACheck)>
+      InputCheckedText;
   std::function<bool(const std::string& ACaption, std::string& AText)> EditComment;
   std::function<bool(TsFont& AFont)> ChooseFont;
   std::function<bool(TsColor& AColor)> ChooseColor;
+
+  // The window the boxes of ShowMessage, ShowError and the questions stand over: the box owner while
+  // one is set (TBoxOwnerScope), else the modal dialog that is open, else the main window.
+  QWidget* BoxParent() const;
+  // While it lives, the boxes of the main window's hooks belong to AOwner (a non-modal dialog that
+  // reports through them, as the search dialog does).
+  class TBoxOwnerScope {
+   public:
+    TBoxOwnerScope(TMainForm& AForm, QWidget* AOwner);
+    ~TBoxOwnerScope();
+    TBoxOwnerScope(const TBoxOwnerScope&) = delete;
+    TBoxOwnerScope& operator=(const TBoxOwnerScope&) = delete;
+
+   private:
+    TMainForm& FForm;
+    QPointer<QWidget> FPrevious;
+  };
 
  protected:
   // Ctrl+Shift with the wheel over the grid zooms by 5 % a notch.
@@ -249,6 +271,7 @@ class TMainForm : public QMainWindow {
   void CreateControls();
   void CreateInspector();
   void CreateFormatBoxes();
+  void FitToolBars();
   void StoreInspectorSettings(TMainFormSettings& ASettings) const;
   void ApplyInspectorSettings(const TMainFormSettings& ASettings);
   void ProcessCommandLine();
@@ -326,6 +349,7 @@ class TMainForm : public QMainWindow {
   QShortcut* FAICancel = nullptr;
   std::atomic<bool> FAIDeliveryPosted{false};
   bool FClosing = false;
+  QPointer<QWidget> FBoxOwner;
 };
 
 // "3 of 20 AI answers received. Press Esc to cancel."

@@ -54,19 +54,8 @@ TsCopyOperation TMainActionHost::PendingOperation() const {
   return FForm.WorkbookSource()->PendingOperation();
 }
 
-// One report for the whole command: the grid repaints once; the rows of a small
-// change are fitted to their new contents (in one pass after the command).
 void TMainActionHost::CellsChanged(const TsCellRangeArray& ARanges) {
-  TsWorkbookSource* source = FForm.WorkbookSource();
-  TsWorksheet* sheet = source->Worksheet();
-  if (!sheet) return;
-  constexpr uint32_t kFittedRows = 1000;
-  uint64_t rows = 0;
-  for (const TsCellRange& r : ARanges) rows += uint64_t(r.Row2) - r.Row1 + 1;
-  if (rows <= kFittedRows)
-    for (const TsCellRange& r : ARanges)
-      for (uint32_t row = r.Row1; row <= r.Row2; ++row) source->NotifyListeners({niRow}, IndexToData(row));
-  source->NotifyListeners({niCell}, sheet->FindCell(sheet->ActiveCellRow(), sheet->ActiveCellCol()));
+  FForm.WorkbookSource()->CellsChanged(ARanges);
 }
 
 // ---------------------------------------------------------------- the table
@@ -83,6 +72,32 @@ class TActionListener : public QObject, public IsSpreadsheetListener {
 
  private:
   std::function<void()> FChanged;
+};
+
+// An input box whose OK does not close it on a text the check finds fault with.
+class TCheckedInputDialog : public QInputDialog {
+ public:
+  TCheckedInputDialog(QWidget* AParent, const TsTextCheck& ACheck,
+                      std::function<void(const std::string&)> AShowFault)
+      : QInputDialog(AParent), FCheck(ACheck), FShowFault(std::move(AShowFault)) {}
+  void done(int AResult) override {
+    if (AResult == QDialog::Accepted && FCheck) {
+      const std::string fault = FCheck(textValue().toStdString());
+      if (!fault.empty()) {
+        FShowFault(fault);
+        if (auto* edit = findChild<QLineEdit*>()) {
+          edit->setFocus();
+          edit->selectAll();
+        }
+        return;
+      }
+    }
+    QInputDialog::done(AResult);
+  }
+
+ private:
+  const TsTextCheck& FCheck;
+  std::function<void(const std::string&)> FShowFault;
 };
 
 // The comment window: a text box with OK and Cancel below it.
@@ -191,28 +206,45 @@ void TMainForm::ScheduleActionUpdate() {
 // The spreadsheet actions of the window's design: caption, hint and the property that sets each apart.
 void TMainForm::CreateSpreadsheetActions() {
   AskQuestion = [this](const std::string& AQuestion) {
-    return QMessageBox::question(this, windowTitle(), QString::fromStdString(AQuestion)) == QMessageBox::Yes;
+    return QMessageBox::question(BoxParent(), windowTitle(), QString::fromStdString(AQuestion)) ==
+           QMessageBox::Yes;
   };
   InputText = [this](const std::string& ACaption, const std::string& APrompt, std::string& AText) {
     bool ok = false;
     const QString text =
-        QInputDialog::getText(this, QString::fromStdString(ACaption), QString::fromStdString(APrompt),
+        QInputDialog::getText(BoxParent(), QString::fromStdString(ACaption), QString::fromStdString(APrompt),
                               QLineEdit::Normal, QString::fromStdString(AText), &ok);
     if (ok) AText = text.toStdString();
     return ok;
   };
+  InputCheckedText = [this](const std::string& ACaption, const std::string& APrompt, std::string& AText,
+                            const TsTextCheck& ACheck) {
+    // The fault's box stands over the input box, which is the modal dialog then.
+    TCheckedInputDialog dialog(BoxParent(), ACheck, [this](const std::string& AFault) { ShowError(AFault); });
+    dialog.setWindowTitle(QString::fromStdString(ACaption));
+    dialog.setLabelText(QString::fromStdString(APrompt));
+    dialog.setTextValue(QString::fromStdString(AText));
+    if (dialog.exec() != QDialog::Accepted) return false;
+    AText = dialog.textValue().toStdString();
+    return true;
+  };
   EditComment = [this](const std::string& ACaption, std::string& AText) {
-    return RunCommentEditor(this, ACaption, AText);
+    return RunCommentEditor(BoxParent(), ACaption, AText);
   };
   ChooseFont = [this](TsFont& AFont) {
-    bool ok = false;
-    const QFont font = QFontDialog::getFont(&ok, ToQFont(AFont), this);
-    if (ok) FromQFont(font, AFont);
-    return ok;
+    QFontDialog dialog(ToQFont(AFont), BoxParent());
+    // The dialog shows the family the font system found for the name (Arial may show as another
+    // family): a name the user left as shown stays the cell's own.
+    const QString shownFamily = dialog.currentFont().family();
+    if (dialog.exec() != QDialog::Accepted) return false;
+    const std::string name = AFont.FontName;
+    FromQFont(dialog.selectedFont(), AFont);
+    if (dialog.selectedFont().family() == shownFamily) AFont.FontName = name;
+    return true;
   };
   ChooseColor = [this](TsColor& AColor) {
     const QColor start(int(AColor & 0xFF), int((AColor >> 8) & 0xFF), int((AColor >> 16) & 0xFF));
-    const QColor color = QColorDialog::getColor(start, this);
+    const QColor color = QColorDialog::getColor(start, BoxParent());
     if (!color.isValid()) return false;
     AColor = TsColor(color.red()) | (TsColor(color.green()) << 8) | (TsColor(color.blue()) << 16);
     return true;
@@ -291,10 +323,10 @@ void TMainForm::CreateSpreadsheetActions() {
     add(delta > 0 ? "AcIncDecimals" : "AcDecDecimals", std::move(action), nullptr, nullptr);
   }
   auto font = std::make_unique<TsFontDialogAction>(host);
-  font->Dialog = [this](TsFont& AFont) { return ChooseFont && ChooseFont(AFont); };
+  font->Dialog().Run = [this](TsFont& AFont) { return ChooseFont && ChooseFont(AFont); };
   add("AcCellFontDialog", std::move(font), "Cell font...", "Cell font");
   auto colour = std::make_unique<TsBackgroundColorDialogAction>(host);
-  colour->Dialog = [this](TsColor& AColor) { return ChooseColor && ChooseColor(AColor); };
+  colour->Dialog().Run = [this](TsColor& AColor) { return ChooseColor && ChooseColor(AColor); };
   add("AcBackgroundColorDialog", std::move(colour), "Background color...", "Background color");
   add("AcMergeCells", std::make_unique<TsMergeAction>(host), "Merge/unmerge", "Merge/unmerge cells");
 
@@ -344,7 +376,7 @@ void TMainForm::CreateSpreadsheetActions() {
   auto hide = std::make_unique<TsCellProtectionAction>(host);
   hide->SetProtection(cpHideFormulas);
   add("AcCellProtection_HideFormulas", std::move(hide), "Hide formulas", "Hide formulas");
-  add("AcClearFormat", std::make_unique<TsClearFormatAction>(host), "AcClearFormat", "Clear format");
+  add("AcClearFormat", std::make_unique<TsClearFormatAction>(host), "Clear format", "Clear format");
 
   struct TNumFormat {
     const char* Name;

@@ -6,14 +6,14 @@
 #include <QStatusBar>
 
 #include "ai/AIFunctions.h"
-#include "ai/AIRecalc.h"
 #include "app/smain.h"
 #include "controls/roDadovediradCtrls.h"
+#include "runtime/CountText.h"
 
 namespace celvane {
 
 std::string AIProgressText(int32_t AAnswered, int32_t ATotal) {
-  return std::to_string(AAnswered) + " of " + CountOf(ATotal, "AI answer") +
+  return std::to_string(AAnswered) + " of " + CountOf(ATotal, "AI answer", "AI answers") +
          " received. Press Esc to cancel.";
 }
 
@@ -67,7 +67,8 @@ void TMainForm::CancelAIRequests() {
   FAIRunEnd.clear();
   const int32_t cancelled = FAI.CancelRequests(FWorkbookSource->Workbook());
   // A command that sent them has said how it ended.
-  if (FAIRunEnd.empty() && cancelled > 0) FAIRunEnd = CountOf(cancelled, "AI request") + " cancelled.";
+  if (FAIRunEnd.empty() && cancelled > 0)
+    FAIRunEnd = CountOf(cancelled, "AI request", "AI requests") + " cancelled.";
   UpdateAIStatus();
 }
 

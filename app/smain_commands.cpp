@@ -229,36 +229,78 @@ bool StructureEditable(TMainForm& AForm, const TsWorksheet* ASheet) {
 
 }  // namespace
 
+namespace {
+
+// The grid rows (AForRows) or columns the row and column commands act on: the whole rows (columns)
+// the headers selected, else the current one.
+std::pair<int32_t, int32_t> SelectedLines(const TsWorksheetGrid* AGrid, bool AForRows) {
+  const int32_t current = AForRows ? AGrid->Row() : AGrid->Col();
+  const TsWorksheet* sheet = AGrid->Worksheet();
+  const TsCellRangeArray selection = sheet ? sheet->GetSelection() : TsCellRangeArray{};
+  if (selection.empty()) return {current, current};
+  const TsCellRange& r = selection.back();
+  // Whole rows span every column, and the rows of the whole sheet are no selection of rows.
+  const bool wholeLines = AForRows ? IsWholeRowRange(r.Col1, r.Col2) && !IsWholeColumnRange(r.Row1, r.Row2)
+                                   : IsWholeColumnRange(r.Row1, r.Row2) && !IsWholeRowRange(r.Col1, r.Col2);
+  if (!wholeLines) return {current, current};
+  const int32_t h = AGrid->HeaderLines();
+  const uint32_t first = AForRows ? r.Row1 : r.Col1;
+  const uint32_t last = AForRows ? r.Row2 : r.Col2;
+  if (uint32_t(current - h) < first || uint32_t(current - h) > last) return {current, current};
+  return {int32_t(first) + h, int32_t(last) + h};
+}
+
+}  // namespace
+
 void TMainForm::AcRowAddExecute() {
   if (!StructureEditable(*this, FWorkbookSource->Worksheet())) return;
+  const auto [first, last] = SelectedLines(FWorksheetGrid, true);
+  const int32_t count = last - first + 1;
   const int32_t col = FWorksheetGrid->Col();
   const int32_t row = FWorksheetGrid->Row();
-  FWorksheetGrid->InsertRow(row);
-  FWorksheetGrid->MoveTo(col, row + 1);
+  const bool wholeRows = FWorksheetGrid->Selection().AllCols;
+  for (int32_t i = 0; i < count; ++i) FWorksheetGrid->InsertRow(first);
+  // The selection stays on the same content, moved down.
+  if (wholeRows) {
+    FWorksheetGrid->SelectHeaders(false, first + count, false);
+    FWorksheetGrid->SelectHeaders(false, last + count, true);
+    return;
+  }
+  FWorksheetGrid->MoveTo(col, row + count);
+  if (count > 1) FWorksheetGrid->MoveTo(col, row == first ? last + count : first + count, true);
 }
 
 void TMainForm::AcRowDeleteExecute() {
   if (!StructureEditable(*this, FWorkbookSource->Worksheet())) return;
+  const auto [first, last] = SelectedLines(FWorksheetGrid, true);
   const int32_t col = FWorksheetGrid->Col();
-  const int32_t row = FWorksheetGrid->Row();
-  FWorksheetGrid->DeleteRow(row);
-  FWorksheetGrid->MoveTo(col, row);
+  for (int32_t row = last; row >= first; --row) FWorksheetGrid->DeleteRow(row);
+  FWorksheetGrid->MoveTo(col, first);
 }
 
 void TMainForm::AcColAddExecute() {
   if (!StructureEditable(*this, FWorkbookSource->Worksheet())) return;
+  const auto [first, last] = SelectedLines(FWorksheetGrid, false);
+  const int32_t count = last - first + 1;
   const int32_t col = FWorksheetGrid->Col();
   const int32_t row = FWorksheetGrid->Row();
-  FWorksheetGrid->InsertCol(col);
-  FWorksheetGrid->MoveTo(col + 1, row);
+  const bool wholeCols = FWorksheetGrid->Selection().AllRows;
+  for (int32_t i = 0; i < count; ++i) FWorksheetGrid->InsertCol(first);
+  if (wholeCols) {
+    FWorksheetGrid->SelectHeaders(true, first + count, false);
+    FWorksheetGrid->SelectHeaders(true, last + count, true);
+    return;
+  }
+  FWorksheetGrid->MoveTo(col + count, row);
+  if (count > 1) FWorksheetGrid->MoveTo(col == first ? last + count : first + count, row, true);
 }
 
 void TMainForm::AcColDeleteExecute() {
   if (!StructureEditable(*this, FWorkbookSource->Worksheet())) return;
-  const int32_t col = FWorksheetGrid->Col();
+  const auto [first, last] = SelectedLines(FWorksheetGrid, false);
   const int32_t row = FWorksheetGrid->Row();
-  FWorksheetGrid->DeleteCol(col);
-  FWorksheetGrid->MoveTo(col, row);
+  for (int32_t col = last; col >= first; --col) FWorksheetGrid->DeleteCol(col);
+  FWorksheetGrid->MoveTo(first, row);
 }
 
 void TMainForm::HideOrShowSelection(bool ARows, bool AHide) {

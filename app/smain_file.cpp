@@ -50,7 +50,7 @@ std::string WithExtension(const std::string& AFileName, TsSpreadFormatID AFormat
 
 bool RunFileDialog(QWidget* AParent, TMainForm::TFileDialogKind AKind, const TFileDialogFilter& AFilter,
                    const TMainForm::TSaveAsPreset& APreset, TMainForm::TFileChoice& AChoice) {
-  static const char* const Titles[] = {"Open", "AcSaveFileAs", "Export as"};
+  static const char* const Titles[] = {"Open", "Save as", "Export as"};
   QFileDialog dialog(AParent, Titles[AKind]);
   if (AKind == TMainForm::fdkOpen) {
     dialog.setFileMode(QFileDialog::ExistingFile);

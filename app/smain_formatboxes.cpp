@@ -6,6 +6,7 @@
 
 #include "app/smain.h"
 #include "controls/cellcombobox.h"
+#include "controls/roDadovediradGrid.h"
 
 namespace celvane {
 
@@ -79,6 +80,8 @@ void TMainForm::CreateFormatBoxes() {
     combo->setToolTip(AHint);
     combo->setStatusTip(AHint);
     combo->setFocusPolicy(Qt::ClickFocus);
+    // After a pick the keys move in the grid again, as they did before the box was clicked.
+    combo->OnEditingDone = [this](TsCellCombobox*) { FWorksheetGrid->setFocus(Qt::OtherFocusReason); };
     if (AItem >= cfiFontColor) {
       combo->SetColorRectWidth(-1);
       combo->SetColorRectOffset(3);

@@ -1,8 +1,7 @@
 // The main window's main menu, its two tool bars and their pop-up menus.
 #include <QAction>
 #include <QMenuBar>
-#include <QPainter>
-#include <QStyle>
+#include <QStandardPaths>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -20,64 +19,11 @@ void AttachDropDown(QToolBar* AToolBar, QAction* AAction, QMenu* AMenu) {
   }
 }
 
-// A tool-bar picture drawn from a few characters, for commands without a standard icon.
-QIcon GlyphIcon(const QString& AGlyph, bool ABold = false, bool AItalic = false, bool AUnderline = false,
-                bool AStrike = false) {
-  QPixmap pixmap(24, 24);
-  pixmap.fill(Qt::transparent);
-  QPainter painter(&pixmap);
-  QFont font("Arial");
-  font.setPixelSize(AGlyph.size() > 2 ? 9 : (AGlyph.size() > 1 ? 12 : 16));
-  font.setBold(ABold);
-  font.setItalic(AItalic);
-  font.setUnderline(AUnderline);
-  font.setStrikeOut(AStrike);
-  painter.setFont(font);
-  painter.setPen(Qt::black);
-  painter.drawText(pixmap.rect(), Qt::AlignCenter, AGlyph);
-  return QIcon(pixmap);
-}
-
-// Lines of text as an alignment picture: AX and AY place the three lines in the square.
-QIcon AlignmentIcon(Qt::Alignment AAlign) {
-  QPixmap pixmap(24, 24);
-  pixmap.fill(Qt::transparent);
-  QPainter painter(&pixmap);
-  painter.setPen(QPen(Qt::black, 2));
-  const int widths[] = {16, 10, 14};
-  const bool vertical = AAlign & (Qt::AlignTop | Qt::AlignVCenter | Qt::AlignBottom);
-  for (int i = 0; i < 3; ++i) {
-    if (vertical) {
-      const int top = AAlign & Qt::AlignTop ? 3 : (AAlign & Qt::AlignBottom ? 13 : 8);
-      painter.drawLine(4, top + 4 * i, 20, top + 4 * i);
-    } else {
-      const int w = widths[i];
-      const int left = AAlign & Qt::AlignLeft ? 3 : (AAlign & Qt::AlignRight ? 21 - w : 12 - w / 2);
-      painter.drawLine(left, 6 + 6 * i, left + w, 6 + 6 * i);
-    }
-  }
-  painter.setPen(QPen(Qt::gray, 1));
-  if (vertical) painter.drawRect(1, 1, 22, 22);
-  return QIcon(pixmap);
-}
-
-// A cell with the lines of a border command.
-QIcon BorderIcon(bool ATop, bool ABottom, bool ALeft, bool ARight, bool AInner, int AWidth = 1) {
-  QPixmap pixmap(24, 24);
-  pixmap.fill(Qt::transparent);
-  QPainter painter(&pixmap);
-  painter.setPen(QPen(Qt::lightGray, 1, Qt::DotLine));
-  painter.drawRect(3, 3, 18, 18);
-  painter.setPen(QPen(Qt::black, AWidth));
-  if (ATop) painter.drawLine(3, 3, 21, 3);
-  if (ABottom) painter.drawLine(3, 21, 21, 21);
-  if (ALeft) painter.drawLine(3, 3, 3, 21);
-  if (ARight) painter.drawLine(21, 3, 21, 21);
-  if (AInner) {
-    painter.drawLine(3, 12, 21, 12);
-    painter.drawLine(12, 3, 12, 21);
-  }
-  return QIcon(pixmap);
+// A command's picture: the desktop's icon of that freedesktop name, else (or for a command no theme
+// names) ours of the same name from the resources.
+QIcon CommandIcon(const char* AName) {
+  if (QIcon::hasThemeIcon(AName)) return QIcon::fromTheme(AName);
+  return QIcon(QStringLiteral(":/icons/%1.svg").arg(AName));
 }
 
 }  // namespace
@@ -258,6 +204,18 @@ void TMainForm::CreateMenus() {
 }
 
 void TMainForm::CreateToolBars() {
+  // A bare X server names no icon theme, and a desktop's theme may lack a name: the theme the program
+  // is installed with stands in.
+  if (!QIcon::hasThemeIcon("document-new")) {
+    QStringList paths = QIcon::themeSearchPaths();
+    for (const QString& folder : QStandardPaths::locateAll(QStandardPaths::GenericDataLocation, "icons",
+                                                           QStandardPaths::LocateDirectory))
+      if (!paths.contains(folder)) paths.append(folder);
+    QIcon::setThemeSearchPaths(paths);
+    QIcon::setThemeName("Adwaita");
+  }
+  if (QIcon::fallbackThemeName().isEmpty() || QIcon::fallbackThemeName() == "hicolor")
+    QIcon::setFallbackThemeName("Adwaita");
   const auto bar = [this](const char* AName, int ASize) {
     QToolBar* b = addToolBar(AName);
     b->setObjectName(AName);
@@ -286,65 +244,83 @@ void TMainForm::CreateToolBars() {
         ABar->addAction(a);
     }
   };
-  const auto icon = [this](const char* AName, const QIcon& AIcon) {
-    if (QAction* a = Action(AName); a && a->icon().isNull()) a->setIcon(AIcon);
-  };
-  QStyle* st = style();
-  icon("AcCopyToClipboard", GlyphIcon("Cp"));
-  icon("AcCutToClipboard", GlyphIcon("Ct"));
-  icon("AcPasteAllFromClipboard", GlyphIcon("Ps"));
-  icon("AcAddWorksheet", GlyphIcon("+S"));
-  icon("AcDeleteWorksheet", GlyphIcon("-S"));
-  icon("acRenameWorksheet", GlyphIcon("RS"));
-  icon("AcColAdd", GlyphIcon("+C"));
-  icon("AcColDelete", GlyphIcon("-C"));
-  icon("AcRowAdd", GlyphIcon("+R"));
-  icon("AcRowDelete", GlyphIcon("-R"));
-  icon("AcCommentNew", GlyphIcon("+N"));
-  icon("AcCommentEdit", GlyphIcon("N"));
-  icon("AcCommentDelete", GlyphIcon("-N"));
-  icon("AcHyperlinkNew", GlyphIcon("+L"));
-  icon("AcHyperlinkEdit", GlyphIcon("L"));
-  icon("AcHyperlinkDelete", GlyphIcon("-L"));
-  icon("AcSearch", st->standardIcon(QStyle::SP_FileDialogContentsView));
-  icon("AcRecalculateFormulas", GlyphIcon("F9"));
-  icon("AcRecalculateSelectedCell", GlyphIcon("=1"));
-  icon("AcRecalculateSelectedRange", GlyphIcon("=R"));
-  icon("AcCalcNotYetCalculated", GlyphIcon("=?"));
-  icon("AcCopyCustom", GlyphIcon("CpC"));
-  icon("AcPasteCustom", GlyphIcon("PsC"));
-  icon("AcPerplexitySettings", GlyphIcon("AI"));
-  icon("AcAskLocalSettings", GlyphIcon("LAI"));
-  icon("AcCopyFormat", GlyphIcon("Br"));
-  icon("AcCellFontDialog", GlyphIcon("F"));
-  icon("AcFontBold", GlyphIcon("B", true));
-  icon("AcFontItalic", GlyphIcon("I", false, true));
-  icon("AcFontUnderline", GlyphIcon("U", false, false, true));
-  icon("AcFontStrikeout", GlyphIcon("S", false, false, false, true));
-  icon("AcHorAlignLeft", AlignmentIcon(Qt::AlignLeft));
-  icon("AcHorAlignCenter", AlignmentIcon(Qt::AlignHCenter));
-  icon("AcHorAlignRight", AlignmentIcon(Qt::AlignRight));
-  icon("AcVertAlignTop", AlignmentIcon(Qt::AlignTop));
-  icon("AcVertAlignCenter", AlignmentIcon(Qt::AlignVCenter));
-  icon("AcVertAlignBottom", AlignmentIcon(Qt::AlignBottom));
-  icon("AcWordWrap", GlyphIcon("ab\u21b5"));
-  icon("AcNumFormatCustom", GlyphIcon("0.0"));
-  icon("AcNumFormatPercentage", GlyphIcon("%"));
-  icon("AcIncDecimals", GlyphIcon(".00+"));
-  icon("AcDecDecimals", GlyphIcon(".0-"));
-  icon("AcBackgroundColorDialog", GlyphIcon("Bg"));
-  icon("AcMergeCells", GlyphIcon("\u2194"));
-  icon("AcCellProtection_Cell", GlyphIcon("Lk"));
-  icon("AcClearFormat", GlyphIcon("Cl"));
-  icon("AcBorderNone", BorderIcon(false, false, false, false, false));
-  icon("AcBorderTop", BorderIcon(true, false, false, false, false));
-  icon("AcBorderBottom", BorderIcon(false, true, false, false, false));
-  icon("AcBorderBottomThick", BorderIcon(false, true, false, false, false, 3));
-  icon("AcBorderLeft", BorderIcon(false, false, true, false, false));
-  icon("AcBorderRight", BorderIcon(false, false, false, true, false));
-  icon("AcBorderOuter", BorderIcon(true, true, true, true, false));
-  icon("AcBorderOuterMedium", BorderIcon(true, true, true, true, false, 3));
-  icon("AcBorderAll", BorderIcon(true, true, true, true, true));
+  for (const auto& [name, picture] : std::initializer_list<std::pair<const char*, const char*>>{
+           {"AcFileNew", "document-new"},
+           {"AcFileOpen", "document-open"},
+           {"acFileSave", "document-save"},
+           {"AcFileSaveAs", "document-save-as"},
+           {"AcFileExport", "document-send"},
+           {"AcFileExit", "application-exit"},
+           {"AcCopyToClipboard", "edit-copy"},
+           {"AcCutToClipboard", "edit-cut"},
+           {"AcPasteAllFromClipboard", "edit-paste"},
+           {"AcSearch", "edit-find"},
+           {"AcAddWorksheet", "sheet-add"},
+           {"AcDeleteWorksheet", "sheet-delete"},
+           {"acRenameWorksheet", "sheet-rename"},
+           {"AcColAdd", "column-add"},
+           {"AcColDelete", "column-delete"},
+           {"AcRowAdd", "row-add"},
+           {"AcRowDelete", "row-delete"},
+           {"AcCommentNew", "comment-new"},
+           {"AcCommentEdit", "comment-edit"},
+           {"AcCommentDelete", "comment-delete"},
+           {"AcHyperlinkNew", "insert-link"},
+           {"AcHyperlinkEdit", "link-edit"},
+           {"AcHyperlinkDelete", "link-delete"},
+           {"AcRecalculateFormulas", "recalc-all"},
+           {"AcRecalculateSelectedCell", "recalc-cell"},
+           {"AcRecalculateSelectedRange", "recalc-range"},
+           {"AcCalcNotYetCalculated", "recalc-pending"},
+           {"AcCopyCustom", "copy-custom"},
+           {"AcPasteCustom", "paste-custom"},
+           {"AcPerplexitySettings", "ai-remote"},
+           {"AcAskLocalSettings", "ai-local"},
+           {"AcCopyFormat", "format-brush"},
+           {"AcCellFontDialog", "preferences-desktop-font"},
+           {"AcFontBold", "format-text-bold"},
+           {"AcFontItalic", "format-text-italic"},
+           {"AcFontUnderline", "format-text-underline"},
+           {"AcFontStrikeout", "format-text-strikethrough"},
+           {"AcHorAlignLeft", "format-justify-left"},
+           {"AcHorAlignCenter", "format-justify-center"},
+           {"AcHorAlignRight", "format-justify-right"},
+           {"AcVertAlignTop", "align-top"},
+           {"AcVertAlignCenter", "align-middle"},
+           {"AcVertAlignBottom", "align-bottom"},
+           {"AcWordWrap", "word-wrap"},
+           {"AcNumFormatCustom", "numfmt-custom"},
+           {"AcNumFormatPercentage", "numfmt-percent"},
+           {"AcNumFormatCurrency", "numfmt-currency"},
+           {"AcNumFormatLongDate", "numfmt-date"},
+           {"AcNumFormatLongTime", "numfmt-time"},
+           {"AcIncDecimals", "decimals-more"},
+           {"AcDecDecimals", "decimals-less"},
+           {"AcBackgroundColorDialog", "fill-color"},
+           {"AcMergeCells", "merge-cells"},
+           {"AcCellProtection_Cell", "changes-prevent"},
+           {"AcClearFormat", "edit-clear"},
+           {"AcAbout", "help-about"},
+           {"AcBorderNone", "border-none"},
+           {"AcBorderTop", "border-top"},
+           {"AcBorderHCenter", "border-inner-horizontal"},
+           {"AcBorderBottom", "border-bottom"},
+           {"AcBorderBottomThick", "border-bottom-thick"},
+           {"AcBorderBottomDbl", "border-bottom-double"},
+           {"AcBorderTopBottomThick", "border-top-bottom-thick"},
+           {"AcBorderTopBottomDbl", "border-top-double-bottom"},
+           {"AcBorderAllHor", "border-all-horizontal"},
+           {"AcBorderLeft", "border-left"},
+           {"AcBorderRight", "border-right"},
+           {"AcBorderVCenter", "border-inner-vertical"},
+           {"AcBorderAllVert", "border-all-vertical"},
+           {"AcBorderDiagUp", "border-diagonal-up"},
+           {"AcBorderDiagDown", "border-diagonal-down"},
+           {"AcBorderOuter", "border-outer"},
+           {"AcBorderOuterMedium", "border-outer-thick"},
+           {"AcBorderAll", "border-all"},
+       })
+    if (QAction* a = Action(name)) a->setIcon(CommandIcon(picture));
 
   QToolBar* bar2 = bar("ToolBar2", 24);
   put(bar2, {"AcFileNew",
@@ -407,11 +383,11 @@ void TMainForm::CreateToolBars() {
              "AcVertAlignBottom", "|", "AcWordWrap", "|"});
   // The four drop-down buttons of number formats all show the "Custom..." action; their
   // lists stay open to the user while that action waits for its dialog.
-  const auto dropDown = [&](const char* AObjectName, QMenu* AMenu) {
+  const auto dropDown = [&](const char* AObjectName, const char* APicture, QMenu* AMenu) {
     QAction* custom = Action("AcNumFormatCustom");
     auto* button = new QToolButton(bar1);
     button->setObjectName(AObjectName);
-    button->setIcon(custom->icon());
+    button->setIcon(CommandIcon(APicture));
     button->setText(custom->text());
     button->setToolTip(custom->toolTip());
     button->setMenu(AMenu);
@@ -424,17 +400,19 @@ void TMainForm::CreateToolBars() {
     });
     bar1->addWidget(button);
   };
-  dropDown("TbNumFormat",
+  dropDown("TbNumFormat", "numfmt-custom",
            popup("PuNumFormat", {"AcNumFormatGeneral", "-", "AcNumFormatFixed", "AcNumFormatFixedTh", "-",
                                  "AcNumFormatFraction1", "AcNumFormatFraction2", "AcNumFormatFraction3", "-",
                                  "AcNumFormatExp", "-", "AcNumFormatCustom"}));
   put(bar1, {"AcNumFormatPercentage"});
-  dropDown("TbCurrencyFormat", popup("PuCurrencyFormat", {"AcNumFormatCurrency", "AcNumFormatCurrencyRed",
-                                                          "-", "AcNumFormatCustom"}));
-  dropDown("TbDateFormat", popup("PuDateFormat", {"AcNumFormatDateTime", "-", "AcNumFormatLongDate",
-                                                  "AcNumFormatShortDate", "-", "AcNumFormatDayMonth",
-                                                  "AcNumFormatMonthYear", "-", "AcNumFormatCustom"}));
-  dropDown("TbTimeFormat",
+  dropDown(
+      "TbCurrencyFormat", "numfmt-currency",
+      popup("PuCurrencyFormat", {"AcNumFormatCurrency", "AcNumFormatCurrencyRed", "-", "AcNumFormatCustom"}));
+  dropDown(
+      "TbDateFormat", "numfmt-date",
+      popup("PuDateFormat", {"AcNumFormatDateTime", "-", "AcNumFormatLongDate", "AcNumFormatShortDate", "-",
+                             "AcNumFormatDayMonth", "AcNumFormatMonthYear", "-", "AcNumFormatCustom"}));
+  dropDown("TbTimeFormat", "numfmt-time",
            popup("PuTimeFormat", {"AcNumFormatLongTime", "AcNumFormatShortTime", "-", "AcNumFormatLongTimeAM",
                                   "AcNumFormatShortTimeAM", "-", "AcNumFormatCustom"}));
   put(bar1, {"AcDecDecimals", "AcIncDecimals", "|", "AcBackgroundColorDialog"});

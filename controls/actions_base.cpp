@@ -13,6 +13,19 @@
 
 namespace celvane {
 
+bool TsActionHost::InputCheckedText(const std::string& ACaption, const std::string& APrompt,
+                                    std::string& AText, const TsTextCheck& ACheck) {
+  for (std::string text = AText;;) {
+    if (!InputText(ACaption, APrompt, text)) return false;
+    const std::string fault = ACheck ? ACheck(text) : std::string();
+    if (fault.empty()) {
+      AText = text;
+      return true;
+    }
+    ShowError(fault);
+  }
+}
+
 // ---------------------------------------------------------------- protection
 
 bool CellLockedByProtection(const TsWorksheet* ASheet, const TCell* ACell) {
@@ -44,7 +57,7 @@ bool IsLargeActionRange(const TsCellRange& ARange) {
 
 void TsSpreadsheetAction::Update() {
   if (!HandlesTarget()) {
-    FEnabled = static_cast<bool>(OnExecute);
+    FEnabled = !DisableIfNoHandler() || static_cast<bool>(OnExecute);
     return;
   }
   UpdateTarget();
@@ -267,17 +280,26 @@ void TsWorksheetRenameAction::ExecuteTarget() {
     WorkbookSource()->ShowInfo(rsWorkbookStructureProtected);
     return;
   }
+  // Another sheet's name, or no name a sheet may have: the user is told why and tries again.
+  const auto fault = [book, sheet](const std::string& AName) -> std::string {
+    if (AName == sheet->Name()) return {};
+    const TsWorksheet* other = book->GetWorksheetByName(AName);
+    if (other && other != sheet) return Format(rsDuplicateWorksheetName, AName);
+    std::string checked = AName;
+    if (!other && !book->ValidWorksheetName(checked, false)) return Format(rsInvalidWorksheetName, AName);
+    return {};
+  };
   std::string name = sheet->Name();
-  if (OnGetWorksheetName)
+  if (OnGetWorksheetName) {
     OnGetWorksheetName(this, sheet, name);
-  else if (!WorkbookSource()->InputText(rsRenameWorksheet, rsNewWorksheetName, name))
-    name = sheet->Name();
-  if (name == sheet->Name()) return;
-  std::string checked = name;
-  if (book->ValidWorksheetName(checked, false))
-    sheet->SetName(checked);
-  else
-    WorkbookSource()->ShowError(Format(rsInvalidWorksheetName, name));
+    if (const std::string message = fault(name); !message.empty()) {
+      WorkbookSource()->ShowError(message);
+      return;
+    }
+  } else if (!WorkbookSource()->InputCheckedText(rsRenameWorksheet, rsNewWorksheetName, name, fault)) {
+    return;
+  }
+  if (name != sheet->Name()) sheet->SetName(name);
 }
 
 TsWorksheetZoomAction::TsWorksheetZoomAction(TsActionHost* ASource) : TsWorksheetAction(ASource) {

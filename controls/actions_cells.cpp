@@ -283,6 +283,8 @@ void TsCellCommentAction::ExecuteTarget() {
       sheet->WriteComment(ActiveCell(), "");
       break;
   }
+  // A removed comment or link reports nothing by itself: the cell's marker and the counts follow now.
+  WorkbookSource()->CellsChanged({{row, col, row, col}});
 }
 
 bool TsCellCommentAction::EditComment(const std::string& ACaption, std::string& AText) {
@@ -338,6 +340,7 @@ void TsCellHyperlinkAction::ExecuteTarget() {
       sheet->WriteHyperlink(ActiveCell(), "", "");
       break;
   }
+  WorkbookSource()->CellsChanged({{row, col, row, col}});
 }
 
 bool TsCellHyperlinkAction::EditHyperlink(const std::string& ACaption, TsHyperlink& AHyperlink) {
@@ -352,24 +355,62 @@ bool TsCellHyperlinkAction::EditHyperlink(const std::string& ACaption, TsHyperli
 
 // ---------------------------------------------------------------- common dialogs
 
-void TsCommonDialogCellAction::UpdateTarget() {
-  SetEnabled(HandlesTarget() && HasDialog());
+TsCommonDialogSpreadsheetAction::TsCommonDialogSpreadsheetAction(TsActionHost* ASource)
+    : TsSpreadsheetAction(ASource) {
+  SetEnabled(true);
 }
 
-void TsCommonDialogCellAction::ExecuteTarget() {
-  if (!HasDialog()) return;
-  ExtractFromCell(ActiveCell());
-  if (ShowDialog()) {
-    ApplyFormatToSelection();
-    if (OnAccept) OnAccept(this);
-  } else if (OnCancel) {
-    OnCancel(this);
+void TsCommonDialogSpreadsheetAction::CreateDialog() {
+  switch (GetDialogClass()) {
+    case cdcNone:
+      FDialog.reset();
+      break;
+    case cdcFontDialog:
+      FDialog = std::make_unique<TsFontDialog>();
+      break;
+    case cdcColorDialog:
+      FDialog = std::make_unique<TsColorDialog>();
+      break;
   }
+}
+
+void TsCommonDialogSpreadsheetAction::ExecuteTarget() {
+  DoBeforeExecute();
+  FExecuteResult = FDialog && FDialog->Execute();
+  if (FExecuteResult)
+    DoAccept();
+  else
+    DoCancel();
+}
+
+// The active cell as it is: a position without a record gives nil, a merged cell is not its base.
+void TsCommonDialogSpreadsheetAction::DoBeforeExecute() {
+  if (BeforeExecute) BeforeExecute(this);
+  ExtractFromCell(ActiveCell());
+}
+
+void TsCommonDialogSpreadsheetAction::DoAccept() {
+  if (OnAccept) OnAccept(this);
+}
+
+void TsCommonDialogSpreadsheetAction::DoCancel() {
+  if (OnCancel) OnCancel(this);
+}
+
+void TsCommonDialogCellAction::DoAccept() {
+  ApplyFormatToSelection();
+  TsCommonDialogSpreadsheetAction::DoAccept();
+}
+
+void TsCommonDialogCellAction::DoBeforeExecute() {
+  TsCommonDialogSpreadsheetAction::DoBeforeExecute();
+  ExtractFromCell(ActiveCell());
 }
 
 TsFontDialogAction::TsFontDialogAction(TsActionHost* ASource) : TsCommonDialogCellAction(ASource) {
   SetCaption("Cell font...");
   SetHint("Cell font");
+  CreateDialog();
 }
 
 void TsFontDialogAction::ExtractFromCell(const TCell* ACell) {
@@ -377,25 +418,53 @@ void TsFontDialogAction::ExtractFromCell(const TCell* ACell) {
   const TsFont* font = nullptr;
   if (ACell && sheet->ReadUsedFormatting(ACell).Contains(uffFont)) font = sheet->ReadCellFont(ACell);
   if (!font) font = Workbook()->GetDefaultFont();
-  if (font) FFont.CopyOf(*font);
-  FFontIndex = -1;
+  if (font) Dialog().Font.CopyOf(*font);
 }
 
-// The chosen font becomes one entry of the font list, whatever the number of cells.
+void TsFontDialogAction::DoBeforeExecute() {
+  TsCommonDialogCellAction::DoBeforeExecute();
+  FStartFont.CopyOf(Dialog().Font);
+  FMappedFonts.clear();
+}
+
 void TsFontDialogAction::ApplyFormatToCell(PCell ACell) {
   if (!ACell) return;
-  if (FFontIndex < 0) {
-    auto font = std::make_unique<TsFont>();
-    font->CopyOf(FFont);
-    FFontIndex = Workbook()->AddFontObject(std::move(font));
+  TsWorksheet* sheet = Worksheet();
+  const int32_t old = sheet->ReadCellFontIndex(ACell);
+  if (const auto it = FMappedFonts.find(old); it != FMappedFonts.end()) {
+    sheet->WriteFontIndex(ACell, it->second);
+    return;
   }
-  Worksheet()->WriteFontIndex(ACell, FFontIndex);
+  const TsFont& chosen = Dialog().Font;
+  auto font = std::make_unique<TsFont>();
+  font->CopyOf(*sheet->ReadCellFont(ACell));
+  if (chosen.FontName != FStartFont.FontName) font->FontName = chosen.FontName;
+  if (chosen.Size != FStartFont.Size) font->Size = chosen.Size;
+  for (const TsFontStyle style : {fssBold, fssItalic, fssUnderline, fssStrikeOut})
+    if (chosen.Style.Contains(style) != FStartFont.Style.Contains(style)) {
+      if (chosen.Style.Contains(style))
+        font->Style.Include(style);
+      else
+        font->Style.Exclude(style);
+    }
+  if (chosen.Color != FStartFont.Color) font->Color = chosen.Color;
+  // Two old fonts may end alike: they share the entry made for the first.
+  int32_t index = -1;
+  for (const auto& [from, to] : FMappedFonts)
+    if (const TsFont* made = Workbook()->GetFont(to);
+        made && made->FontName == font->FontName && made->Size == font->Size && made->Style == font->Style &&
+        made->Color == font->Color && made->Position == font->Position)
+      index = to;
+  if (index < 0) index = Workbook()->AddFontObject(std::move(font));
+  FMappedFonts.emplace(old, index);
+  sheet->WriteFontIndex(ACell, index);
 }
 
 TsBackgroundColorDialogAction::TsBackgroundColorDialogAction(TsActionHost* ASource)
     : TsCommonDialogCellAction(ASource) {
   SetCaption("Background color...");
   SetHint("Background color");
+  CreateDialog();
 }
 
 void TsBackgroundColorDialogAction::ExtractFromCell(const TCell* ACell) {
@@ -407,11 +476,14 @@ void TsBackgroundColorDialogAction::ExtractFromCell(const TCell* ACell) {
   FBackgroundColor = fmt.Background.Style == fsSolidFill ? fmt.Background.FgColor : fmt.Background.BgColor;
 }
 
-bool TsBackgroundColorDialogAction::ShowDialog() {
-  TsColor color = FBackgroundColor & 0x00FFFFFF;
-  if (!Dialog(color)) return false;
-  FBackgroundColor = color & 0x00FFFFFF;
-  return true;
+void TsBackgroundColorDialogAction::DoBeforeExecute() {
+  TsCommonDialogCellAction::DoBeforeExecute();
+  Dialog().Color = FBackgroundColor & 0x00FFFFFF;
+}
+
+void TsBackgroundColorDialogAction::DoAccept() {
+  FBackgroundColor = Dialog().Color & 0x00FFFFFF;
+  TsCommonDialogCellAction::DoAccept();
 }
 
 void TsBackgroundColorDialogAction::ApplyFormatToCell(PCell ACell) {

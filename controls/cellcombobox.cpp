@@ -2,14 +2,18 @@
 
 #include <QAbstractItemView>
 #include <QFontDatabase>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
 #include <QStyleOption>
 #include <QStylePainter>
 #include <QStyledItemDelegate>
+#include <QTimer>
 #include <algorithm>
 #include <memory>
 
+#include "controls/ctrlstrings.h"
+#include "controls/dozActions.h"
 #include "controls/dozCanvas.h"
 #include "model/dozColors.h"
 #include "runtime/FloatText.h"
@@ -32,6 +36,45 @@ struct TUpdating {
   int32_t& Count;
   explicit TUpdating(int32_t& ACount) : Count(ACount) { ++Count; }
   ~TUpdating() { --Count; }
+};
+
+// What the cell actions need of the program, for a box: its source's workbook and messages.
+class TBoxActionHost : public TsActionHost {
+ public:
+  explicit TBoxActionHost(TsWorkbookSource* ASource) : FSource(ASource) {}
+  TsWorkbook* Workbook() const override { return FSource->Workbook(); }
+  TsWorksheet* Worksheet() const override { return FSource->Worksheet(); }
+  bool CellsOnClipboard() const override { return false; }
+  void CopyCells() override {}
+  void CutCells() override {}
+  void PasteCells(TsCopyOperation) override {}
+  void SetPendingOperation(TsCopyOperation, const TsCellRangeArray&) override {}
+  TsCopyOperation PendingOperation() const override { return coNone; }
+  void CellsChanged(const TsCellRangeArray& ARanges) override { FSource->CellsChanged(ARanges); }
+  void ShowError(const std::string& AMessage) override { FSource->ShowError(AMessage); }
+  void ShowInfo(const std::string& AMessage) override { FSource->ShowInfo(AMessage); }
+  bool Confirm(const std::string&) override { return false; }
+  bool InputText(const std::string&, const std::string&, std::string&) override { return false; }
+  bool EditCommentText(const std::string&, std::string&) override { return false; }
+
+ private:
+  TsWorkbookSource* FSource;
+};
+
+// The box's value written by the cell actions' walk; what a cell gets depends on its format alone.
+class TBoxAction : public TsSpreadsheetAction {
+ public:
+  TBoxAction(TsActionHost* AHost, std::function<void(PCell)> AWrite)
+      : TsSpreadsheetAction(AHost), FWrite(std::move(AWrite)) {}
+  void ApplyFormatToCell(PCell ACell) override {
+    if (ACell) FWrite(ACell);
+  }
+
+ protected:
+  bool FormatOnly() const override { return true; }
+
+ private:
+  std::function<void(PCell)> FWrite;
 };
 
 }  // namespace
@@ -293,12 +336,38 @@ void TsCellCombobox::UserPicked() {
   if (FUpdating) return;
   FEdited = false;
   ApplyFormatToSelection();
+  EditingDone();
 }
 
 void TsCellCombobox::UserTyped() {
   if (FUpdating || !FEdited) return;
   FEdited = false;
   ApplyFormatToSelection();
+  EditingDone();
+}
+
+void TsCellCombobox::EditingDone() {
+  if (OnEditingDone) OnEditingDone(this);
+}
+
+// A list closed without a pick (Esc, a click outside) ends the visit too; a pick reports itself after the
+// list has closed, so the check waits for the event loop.
+void TsCellCombobox::hidePopup() {
+  QComboBox::hidePopup();
+  QTimer::singleShot(0, this, [this] {
+    if (hasFocus() || (lineEdit() && lineEdit()->hasFocus())) EditingDone();
+  });
+}
+
+void TsCellCombobox::keyPressEvent(QKeyEvent* AEvent) {
+  if (AEvent->key() == Qt::Key_Escape) {
+    FEdited = false;
+    UpdateCombo();
+    EditingDone();
+    AEvent->accept();
+    return;
+  }
+  QComboBox::keyPressEvent(AEvent);
 }
 
 bool TsCellCombobox::FontSizeFromText(float& ASize) {
@@ -332,9 +401,25 @@ void TsCellCombobox::ApplyFormatToSelection() {
     if (row == NoRowCol || col == NoRowCol) return;
     ranges.push_back(TsCellRange{row, col, row, col});
   }
+  if (FFormatTarget == ftCell) {
+    ApplyToCells(sheet);
+    return;
+  }
+  if (RangesLockedByProtection(sheet, ranges)) {
+    WorkbookSource()->ShowInfo(rsCellProtected);
+    return;
+  }
   for (const TsCellRange& r : ranges)
     for (uint32_t row = r.Row1; row <= r.Row2 && row != NoRowCol; ++row)
       for (uint32_t col = r.Col1; col <= r.Col2 && col != NoRowCol; ++col) ApplyFormat(row, col);
+}
+
+// The walk takes the sheet's selection, or the active cell where there is none, as the box does.
+void TsCellCombobox::ApplyToCells(TsWorksheet* ASheet) {
+  if (FFormatItem == cfiBorderColor) return;
+  TBoxActionHost host(WorkbookSource());
+  TBoxAction action(&host, [this, ASheet](PCell ACell) { WriteToCell(ASheet, ACell); });
+  action.ApplyFormatToSelection();
 }
 
 void TsCellCombobox::ApplyFormat(uint32_t ARow, uint32_t ACol) {
@@ -379,13 +464,17 @@ void TsCellCombobox::ApplyFormatToCell(uint32_t ARow, uint32_t ACol) {
   PCell cell = sheet->GetCell(ARow, ACol);
   if (TsWorksheet::IsMerged(cell))
     if (PCell base = sheet->FindMergeBase(cell)) cell = base;
+  WriteToCell(sheet, cell);
+}
+
+void TsCellCombobox::WriteToCell(TsWorksheet* ASheet, PCell ACell) {
   if (FFormatItem == cfiBackgroundColor) {
     // Index 0 is "(none)": writing no colour removes the fill.
-    sheet->WriteBackgroundColor(cell, currentIndex() > 0 ? ItemColor(currentIndex()) : scTransparent);
+    ASheet->WriteBackgroundColor(ACell, currentIndex() > 0 ? ItemColor(currentIndex()) : scTransparent);
     return;
   }
-  TsFont font = *sheet->ReadCellFont(cell);
-  if (ChangeFont(font)) sheet->WriteFont(cell, font.FontName, font.Size, font.Style, font.Color, fpNormal);
+  TsFont font = *ASheet->ReadCellFont(ACell);
+  if (ChangeFont(font)) ASheet->WriteFont(ACell, font.FontName, font.Size, font.Style, font.Color, fpNormal);
 }
 
 int32_t TsCellCombobox::ChangedRecordFormat(int32_t AFormatIndex) {

@@ -72,10 +72,16 @@ class TsCellCombobox : public QComboBox, public IsSpreadsheetListener {
 
   // Fills a colour box's list instead of the eight built-in colours.
   std::function<void(TsCellCombobox* ASender)> OnAddColors;
+  // The user is done with the box: a pick, a typed value confirmed, or Esc (which shows the value
+  // again). The program gives the keyboard back to the grid here.
+  std::function<void(TsCellCombobox* ASender)> OnEditingDone;
+
+  void hidePopup() override;
 
  protected:
   void paintEvent(QPaintEvent* AEvent) override;
   void showEvent(QShowEvent* AEvent) override;
+  void keyPressEvent(QKeyEvent* AEvent) override;
 
  private:
   friend class TsColorItemDelegate;
@@ -95,8 +101,13 @@ class TsCellCombobox : public QComboBox, public IsSpreadsheetListener {
   int32_t ChangedRecordFormat(int32_t AFormatIndex);
   bool FontSizeFromText(float& ASize);
   void ApplyFormat(uint32_t ARow, uint32_t ACol);
+  // Every selected cell through the cell actions' walk: the sheet's protection, one change, and a
+  // range too large to visit position by position done by its records.
+  void ApplyToCells(TsWorksheet* ASheet);
+  void WriteToCell(TsWorksheet* ASheet, PCell ACell);
   void UserPicked();
   void UserTyped();
+  void EditingDone();
 
   TsSourceLink FLink;
   TsCellFormatItem FFormatItem = cfiFontName;

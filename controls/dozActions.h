@@ -9,10 +9,14 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <unordered_map>
 
 #include "model/roDadovedirad.h"
 
 namespace celvane {
+
+// The fault of a typed text, empty when it is fine.
+using TsTextCheck = std::function<std::string(const std::string& AText)>;
 
 // What the actions need of the program around them: the model, the cell
 // clipboard and the user. The workbook source's adapter implements it in the
@@ -40,6 +44,10 @@ class TsActionHost {
   virtual bool Confirm(const std::string& AQuestion) = 0;
   // An input box; false when cancelled.
   virtual bool InputText(const std::string& ACaption, const std::string& APrompt, std::string& AText) = 0;
+  // An input box that does not take a text ACheck finds fault with: the fault is said and the text
+  // offered again. This one asks anew each time; a window keeps its box open instead.
+  virtual bool InputCheckedText(const std::string& ACaption, const std::string& APrompt, std::string& AText,
+                                const TsTextCheck& ACheck);
   // The comment window: false when cancelled.
   virtual bool EditCommentText(const std::string& ACaption, std::string& AText) = 0;
 };
@@ -87,6 +95,8 @@ class TsSpreadsheetAction {
   bool Execute();
 
   virtual bool HandlesTarget() const { return FSource != nullptr; }
+  // Without a target the action is disabled unless it has its own OnExecute.
+  virtual bool DisableIfNoHandler() const { return true; }
   virtual void UpdateTarget() { FEnabled = HandlesTarget(); }
   virtual void ExecuteTarget() {}
 
@@ -476,53 +486,104 @@ class TsCellHyperlinkAction : public TsCellAction {
 
 // ---------------------------------------------------------------- common dialogs
 
-// Shows a dialog (the host's font or colour dialog, given as Dialog) and applies
-// what it returns to the selection. Without a dialog the action is disabled.
-class TsCommonDialogCellAction : public TsCellAction {
+// A common dialog of the platform as an action owns it: what it shows and returns. The program
+// connects the platform's dialog (Run); a dialog without one cannot show and counts as cancelled.
+class TsCommonDialog {
  public:
-  using TsCellAction::TsCellAction;
-  void UpdateTarget() override;
+  virtual ~TsCommonDialog() = default;
+  // Shown modally; true when confirmed.
+  virtual bool Execute() = 0;
+};
+
+class TsFontDialog : public TsCommonDialog {
+ public:
+  TsFont Font;
+  // Starts with Font and may change it; false when cancelled. A font name the user did not touch
+  // comes back as it was given, not as the family the platform showed for it.
+  std::function<bool(TsFont& AFont)> Run;
+  bool Execute() override { return Run && Run(Font); }
+};
+
+class TsColorDialog : public TsCommonDialog {
+ public:
+  // Red in the low byte.
+  TsColor Color = 0;
+  std::function<bool(TsColor& AColor)> Run;
+  bool Execute() override { return Run && Run(Color); }
+};
+
+enum TsCommonDialogClass : uint8_t { cdcNone, cdcFontDialog, cdcColorDialog };
+
+// Shows its dialog and reports the result: BeforeExecute and the active cell's values first, then
+// DoAccept or DoCancel. It stays enabled while no target accepts it.
+class TsCommonDialogSpreadsheetAction : public TsSpreadsheetAction {
+ public:
+  explicit TsCommonDialogSpreadsheetAction(TsActionHost* ASource = nullptr);
+  TsCommonDialog* CommonDialog() const { return FDialog.get(); }
+  // The result of the dialog's last showing.
+  bool ExecuteResult() const { return FExecuteResult; }
   void ExecuteTarget() override;
+  bool DisableIfNoHandler() const override { return false; }
+  std::function<void(TsSpreadsheetAction* ASender)> BeforeExecute;
   std::function<void(TsSpreadsheetAction* ASender)> OnAccept;
   std::function<void(TsSpreadsheetAction* ASender)> OnCancel;
 
  protected:
-  virtual bool HasDialog() const = 0;
-  virtual bool ShowDialog() = 0;
+  virtual void DoAccept();
+  virtual void DoBeforeExecute();
+  virtual void DoCancel();
+  virtual TsCommonDialogClass GetDialogClass() const { return cdcNone; }
+  // The dialog GetDialogClass names, owned by the action. The constructor of a class that names one
+  // calls it: only there does the virtual reach that class.
+  virtual void CreateDialog();
+
+ private:
+  std::unique_ptr<TsCommonDialog> FDialog;
+  bool FExecuteResult = false;
+};
+
+// A dialog whose result goes to every cell of the selection.
+class TsCommonDialogCellAction : public TsCommonDialogSpreadsheetAction {
+ public:
+  using TsCommonDialogSpreadsheetAction::TsCommonDialogSpreadsheetAction;
+
+ protected:
+  void DoAccept() override;
+  void DoBeforeExecute() override;
   bool FormatOnly() const override { return true; }
 };
 
 class TsFontDialogAction : public TsCommonDialogCellAction {
  public:
   explicit TsFontDialogAction(TsActionHost* ASource = nullptr);
-  // Starts with the active cell's font and may change it; false when cancelled.
-  std::function<bool(TsFont& AFont)> Dialog;
-  const TsFont& DialogFont() const { return FFont; }
+  TsFontDialog& Dialog() const { return static_cast<TsFontDialog&>(*CommonDialog()); }
+  // The name, size and styles the user changed go to each cell, which keeps the rest of its font;
+  // cells that end with equal fonts share one new entry of the font list.
   void ApplyFormatToCell(PCell ACell) override;
   void ExtractFromCell(const TCell* ACell) override;
 
  protected:
-  bool HasDialog() const override { return static_cast<bool>(Dialog); }
-  bool ShowDialog() override { return Dialog(FFont); }
+  TsCommonDialogClass GetDialogClass() const override { return cdcFontDialog; }
+  void DoBeforeExecute() override;
 
  private:
-  TsFont FFont;
-  // One font entry per format the action maps.
-  int32_t FFontIndex = -1;
+  // The font the dialog started with, and the new entry of each old font index.
+  TsFont FStartFont;
+  std::unordered_map<int32_t, int32_t> FMappedFonts;
 };
 
 class TsBackgroundColorDialogAction : public TsCommonDialogCellAction {
  public:
   explicit TsBackgroundColorDialogAction(TsActionHost* ASource = nullptr);
-  // Starts with the active cell's colour (low 24 bits) and may change it.
-  std::function<bool(TsColor& AColor)> Dialog;
+  TsColorDialog& Dialog() const { return static_cast<TsColorDialog&>(*CommonDialog()); }
   TsColor BackgroundColor() const { return FBackgroundColor; }
   void ApplyFormatToCell(PCell ACell) override;
   void ExtractFromCell(const TCell* ACell) override;
 
  protected:
-  bool HasDialog() const override { return static_cast<bool>(Dialog); }
-  bool ShowDialog() override;
+  TsCommonDialogClass GetDialogClass() const override { return cdcColorDialog; }
+  void DoBeforeExecute() override;
+  void DoAccept() override;
 
  private:
   TsColor FBackgroundColor = scNotDefined;

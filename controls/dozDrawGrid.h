@@ -24,6 +24,9 @@ struct TGridRect {
   int32_t Top = 0;
   int32_t Right = 0;
   int32_t Bottom = 0;
+  // Made by a header: the whole columns (every row, also those beyond the grid's rows) or the whole rows.
+  bool AllRows = false;
+  bool AllCols = false;
   bool Contains(int32_t ACol, int32_t ARow) const {
     return ACol >= Left && ACol <= Right && ARow >= Top && ARow <= Bottom;
   }
@@ -131,6 +134,9 @@ class TCustomDrawGrid : public QAbstractScrollArea {
   const std::vector<TGridRect>& SelectedRanges() const { return FRanges; }
   void SetSelection(const TGridRect& ARect);
   void ClearSelections();
+  // As a click on the headers does: whole columns (rows) from the anchor's to AIndex, or every cell.
+  void SelectHeaders(bool AColumns, int32_t AIndex, bool AExtend);
+  void SelectAll();
   bool IsCellSelected(int32_t ACol, int32_t ARow) const;
 
   // Scrolling: the first scrolling row and column shown.
@@ -138,7 +144,8 @@ class TCustomDrawGrid : public QAbstractScrollArea {
   int32_t LeftCol() const { return FLeftCol; }
   void SetTopRow(int32_t AValue);
   void SetLeftCol(int32_t AValue);
-  void ScrollToCell(int32_t ACol, int32_t ARow);
+  // AFromStart: a jump; where the cell fits in view with the first scrolling column (row), that is shown.
+  void ScrollToCell(int32_t ACol, int32_t ARow, bool AFromStart = false);
   // The last row (column) shown, even in part.
   int32_t LastVisibleRow() const;
   int32_t LastVisibleCol() const;
@@ -272,6 +279,8 @@ class TCustomDrawGrid : public QAbstractScrollArea {
   virtual void DoPasteFromClipboard() {}
   // ---- editor hooks
   virtual bool CanEditShow() { return FOptions.Contains(goEditing); }
+  // A key that would have opened the editor did nothing, as the cell cannot be edited.
+  virtual void EditorRefused() {}
   // The text the editor starts with.
   virtual QString GetEditText(int32_t ACol, int32_t ARow);
   // The editor's text changed.
@@ -363,6 +372,8 @@ class TCustomDrawGrid : public QAbstractScrollArea {
   int32_t FSizingOrigin = 0;
   int32_t FMovingCol = -1;
   bool FSelecting = false;
+  // A drag that began on a column (row) header extends whole columns (rows).
+  enum THeaderDrag : uint8_t { hdNone, hdCols, hdRows } FHeaderDrag = hdNone;
   QWidget* FEditor = nullptr;
   QWidget* FLineEditor = nullptr;
   QString FEditorStartValue;

@@ -292,12 +292,16 @@ void TCustomDrawGrid::SetLeftCol(int32_t AValue) {
   InvalidateGrid();
 }
 
-void TCustomDrawGrid::ScrollToCell(int32_t ACol, int32_t ARow) {
+void TCustomDrawGrid::ScrollToCell(int32_t ACol, int32_t ARow, bool AFromStart) {
   if (ARow >= FFixedRows && ARow < RowCount()) {
     const int64_t avail = viewport()->height() - FixedHeight();
-    if (ARow < FTopRow) {
+    const bool below = avail > 0 && FRows.Offset(ARow + 1) - FRows.Offset(FTopRow) > avail;
+    if (AFromStart && (ARow < FTopRow || below) &&
+        FRows.Offset(ARow + 1) - FRows.Offset(FFixedRows) <= avail) {
+      SetTopRow(FFixedRows);
+    } else if (ARow < FTopRow) {
       SetTopRow(ARow);
-    } else if (avail > 0 && FRows.Offset(ARow + 1) - FRows.Offset(FTopRow) > avail) {
+    } else if (below) {
       const int64_t target = FRows.Offset(ARow + 1) - avail;
       int32_t t = FRows.IndexAt(target);
       if (FRows.Offset(t) < target) ++t;
@@ -306,9 +310,13 @@ void TCustomDrawGrid::ScrollToCell(int32_t ACol, int32_t ARow) {
   }
   if (ACol >= FFixedCols && ACol < ColCount()) {
     const int64_t avail = viewport()->width() - FixedWidth();
-    if (ACol < FLeftCol) {
+    const bool right = avail > 0 && FCols.Offset(ACol + 1) - FCols.Offset(FLeftCol) > avail;
+    if (AFromStart && (ACol < FLeftCol || right) &&
+        FCols.Offset(ACol + 1) - FCols.Offset(FFixedCols) <= avail) {
+      SetLeftCol(FFixedCols);
+    } else if (ACol < FLeftCol) {
       SetLeftCol(ACol);
-    } else if (avail > 0 && FCols.Offset(ACol + 1) - FCols.Offset(FLeftCol) > avail) {
+    } else if (right) {
       const int64_t target = FCols.Offset(ACol + 1) - avail;
       int32_t t = FCols.IndexAt(target);
       if (FCols.Offset(t) < target) ++t;
@@ -357,6 +365,58 @@ void TCustomDrawGrid::SetSelection(const TGridRect& ARect) {
   FRanges.assign(1, ARect);
   FAnchorCol = ARect.Left;
   FAnchorRow = ARect.Top;
+  InvalidateSelection(before);
+}
+
+void TCustomDrawGrid::SelectHeaders(bool AColumns, int32_t AIndex, bool AExtend) {
+  if (ColCount() <= FTitleCols || RowCount() <= FTitleRows) return;
+  const int32_t count = AColumns ? ColCount() : RowCount();
+  const int32_t titles = AColumns ? FTitleCols : FTitleRows;
+  AIndex = std::clamp(AIndex, titles, count - 1);
+  const int32_t anchor = AExtend ? (AColumns ? FAnchorCol : FAnchorRow) : AIndex;
+  // The current cell is the first one shown of the clicked column (row); an extension keeps it.
+  int32_t col = FCol;
+  int32_t row = FRow;
+  if (!AExtend) {
+    if (AColumns) {
+      col = AIndex;
+      row = FFixedRows > FTitleRows ? FTitleRows : FTopRow;
+    } else {
+      row = AIndex;
+      col = FFixedCols > FTitleCols ? FTitleCols : FLeftCol;
+    }
+  }
+  if ((col != FCol || row != FRow) && !SelectCell(col, row)) return;
+  if (OnBeforeSelection) OnBeforeSelection(this, col, row);
+  if (EditorMode()) EditorHide(true);
+  const QRegion before = SelectionRegion();
+  FCol = col;
+  FRow = row;
+  TGridRect r;
+  if (AColumns) {
+    r = {std::min(anchor, AIndex), FTitleRows, std::max(anchor, AIndex), RowCount() - 1};
+    r.AllRows = true;
+    FAnchorCol = anchor;
+    FAnchorRow = FTitleRows;
+  } else {
+    r = {FTitleCols, std::min(anchor, AIndex), ColCount() - 1, std::max(anchor, AIndex)};
+    r.AllCols = true;
+    FAnchorRow = anchor;
+    FAnchorCol = FTitleCols;
+  }
+  FRanges.assign(1, r);
+  NotifySelectionChanged();
+  InvalidateSelection(before);
+}
+
+void TCustomDrawGrid::SelectAll() {
+  if (ColCount() <= FTitleCols || RowCount() <= FTitleRows) return;
+  const QRegion before = SelectionRegion();
+  TGridRect r{FTitleCols, FTitleRows, ColCount() - 1, RowCount() - 1};
+  r.AllRows = true;
+  r.AllCols = true;
+  FRanges.assign(1, r);
+  NotifySelectionChanged();
   InvalidateSelection(before);
 }
 
@@ -542,7 +602,10 @@ void TCustomDrawGrid::keyPressEvent(QKeyEvent* AEvent) {
   const QString typed = AEvent->text();
   if (!ctrl && !(AEvent->modifiers() & Qt::AltModifier) && !typed.isEmpty() && typed[0].isPrint() &&
       FOptions.Contains(goEditing)) {
-    if (CanEditShow()) EditorShow(&typed);
+    if (CanEditShow())
+      EditorShow(&typed);
+    else
+      EditorRefused();
     AEvent->accept();
     return;
   }
@@ -550,7 +613,12 @@ void TCustomDrawGrid::keyPressEvent(QKeyEvent* AEvent) {
   const int32_t leftStep = IsRightToLeft() ? 1 : -1;
   switch (AEvent->key()) {
     case Qt::Key_F2:
-      if (FOptions.Contains(goEditing) && CanEditShow()) EditorShow();
+      if (FOptions.Contains(goEditing)) {
+        if (CanEditShow())
+          EditorShow();
+        else
+          EditorRefused();
+      }
       break;
     case Qt::Key_Return:
     case Qt::Key_Enter:
@@ -590,6 +658,10 @@ void TCustomDrawGrid::keyPressEvent(QKeyEvent* AEvent) {
         return;
       }
       MoveRelative(AEvent->key() == Qt::Key_Backtab || shift ? -1 : 1, 0, false);
+      break;
+    case Qt::Key_A:
+      if (!ctrl || !FOptions.Contains(goRangeSelect)) return QAbstractScrollArea::keyPressEvent(AEvent);
+      SelectAll();
       break;
     case Qt::Key_C:
       if (!ctrl) return QAbstractScrollArea::keyPressEvent(AEvent);
@@ -712,9 +784,22 @@ void TCustomDrawGrid::mousePressEvent(QMouseEvent* AEvent) {
     FMovingCol = col;
     return;
   }
-  if (col < FTitleCols || row < FTitleRows) return;
   const bool ctrl = AEvent->modifiers() & Qt::ControlModifier;
   const bool shift = AEvent->modifiers() & Qt::ShiftModifier;
+  // The headers select what they head: a column, a row, and from the corner every cell.
+  if (col < FTitleCols || row < FTitleRows) {
+    if (!FOptions.Contains(goRangeSelect)) return;
+    if (col < FTitleCols && row < FTitleRows) {
+      SelectAll();
+    } else if (row < FTitleRows) {
+      SelectHeaders(true, col, shift);
+      FHeaderDrag = hdCols;
+    } else {
+      SelectHeaders(false, row, shift);
+      FHeaderDrag = hdRows;
+    }
+    return;
+  }
   if (ctrl && FOptions.Contains(goRangeSelect)) {
     if (!SelectCell(col, row)) return;
     if (OnBeforeSelection) OnBeforeSelection(this, col, row);
@@ -747,6 +832,18 @@ void TCustomDrawGrid::mouseMoveEvent(QMouseEvent* AEvent) {
     SetRowHeights(FSizingRow, size);
     HeaderSizing(false, FSizingRow, size);
     if (OnHeaderSizing) OnHeaderSizing(this, false, FSizingRow, size);
+    return;
+  }
+  if (FHeaderDrag != hdNone && (AEvent->buttons() & Qt::LeftButton)) {
+    int32_t col = FCol, row = FRow;
+    MouseToCell(pos, col, row);
+    const TGridRect& r = FRanges.back();
+    if (FHeaderDrag == hdCols &&
+        (std::min(FAnchorCol, col) != r.Left || std::max(FAnchorCol, col) != r.Right))
+      SelectHeaders(true, col, true);
+    else if (FHeaderDrag == hdRows &&
+             (std::min(FAnchorRow, row) != r.Top || std::max(FAnchorRow, row) != r.Bottom))
+      SelectHeaders(false, row, true);
     return;
   }
   if (FSelecting && (AEvent->buttons() & Qt::LeftButton)) {
@@ -788,6 +885,7 @@ void TCustomDrawGrid::mouseReleaseEvent(QMouseEvent* AEvent) {
     }
   }
   FSelecting = false;
+  FHeaderDrag = hdNone;
   AEvent->accept();
 }
 

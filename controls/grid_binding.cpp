@@ -9,6 +9,7 @@
 
 #include "controls/ctrlstrings.h"
 #include "controls/roDadovediradGrid.h"
+#include "model/dozAddress.h"
 #include "model/dozUtils.h"
 #include "runtime/CounterScope.h"
 
@@ -221,9 +222,20 @@ void TsCustomWorksheetGrid::ListenerNotification(TsNotificationItems AChangedIte
   if (AChangedItems.Contains(niSelection) && sheet) {
     const uint32_t row = sheet->ActiveCellRow();
     const uint32_t col = sheet->ActiveCellCol();
-    if (row != NoRowCol && col != NoRowCol)
-      MoveActiveCell(int32_t(GridColOf(col)), int32_t(GridRowOf(row)), aeNavigation);
+    if (row != NoRowCol && col != NoRowCol) {
+      // A jump from elsewhere (the address box, a search, a link): the target comes into view, and with
+      // it the sheet's first columns and rows where they fit beside it.
+      const int32_t gridCol = int32_t(GridColOf(col));
+      const int32_t gridRow = int32_t(GridRowOf(row));
+      CheckGridRow(gridRow, aeNavigation);
+      CheckGridCol(gridCol, aeNavigation);
+      if (Col() != gridCol || Row() != gridRow) {
+        MoveTo(gridCol, gridRow, false, false);
+        ScrollToCell(gridCol, gridRow, true);
+      }
+    }
     UpdateActiveCellLock();
+    ShowSheetSelection();
   }
   if (AChangedItems.Contains(niAbortSelection) && sheet) {
     CancelMouseAction();
@@ -268,9 +280,31 @@ void TsCustomWorksheetGrid::UpdatePendingRowHeights() {
   }
 }
 
+void TsCustomWorksheetGrid::ShowSheetSelection() {
+  const TsWorksheet* sheet = Worksheet();
+  const TsCellRangeArray ranges = sheet->GetSelection();
+  if (ranges.size() != 1) return;
+  const TsCellRange& r = ranges.front();
+  const uint32_t row = sheet->ActiveCellRow();
+  const uint32_t col = sheet->ActiveCellCol();
+  if (row < r.Row1 || row > r.Row2 || col < r.Col1 || col > r.Col2) return;
+  const auto gridIndex = [this](uint32_t AIndex, int32_t ACount) {
+    return int32_t(std::min<int64_t>(int64_t(AIndex) + FHeaderLines, ACount - 1));
+  };
+  TGridRect rect{gridIndex(r.Col1, ColCount()), gridIndex(r.Row1, RowCount()), gridIndex(r.Col2, ColCount()),
+                 gridIndex(r.Row2, RowCount())};
+  rect.AllRows = IsWholeColumnRange(r.Row1, r.Row2);
+  rect.AllCols = IsWholeRowRange(r.Col1, r.Col2);
+  const std::vector<TGridRect>& shown = SelectedRanges();
+  if (!shown.empty() && shown.back() == rect) return;
+  const TCounterScope lock(FSelectionWriteLock);
+  SetSelection(rect);
+}
+
 void TsCustomWorksheetGrid::UpdateActiveCellLock() {
   const TsWorksheet* sheet = Worksheet();
   FActiveCellLocked = false;
+  FLockNoted = false;
   if (!sheet || !sheet->IsProtected()) return;
   const TCell* cell = sheet->FindCell(SheetRowOf(Row()), SheetColOf(Col()));
   FActiveCellLocked = !cell || sheet->ReadCellProtection(cell).Contains(cpLockCell);
@@ -355,10 +389,21 @@ void TsCustomWorksheetGrid::SelectionChanged() {
   TsWorksheet* sheet = Worksheet();
   if (!sheet || FCreateLock > 0 || FSelectionWriteLock > 0) return;
   TsCellRangeArray ranges;
-  for (const TGridRect& r : SelectedRanges())
-    ranges.push_back({SheetRowOf(std::max(r.Top, FHeaderLines)), SheetColOf(std::max(r.Left, FHeaderLines)),
+  for (const TGridRect& r : SelectedRanges()) {
+    TsCellRange range{SheetRowOf(std::max(r.Top, FHeaderLines)), SheetColOf(std::max(r.Left, FHeaderLines)),
                       SheetRowOf(std::max(r.Bottom, FHeaderLines)),
-                      SheetColOf(std::max(r.Right, FHeaderLines))});
+                      SheetColOf(std::max(r.Right, FHeaderLines))};
+    // A header's selection is the whole sheet's columns or rows, beyond the rows the grid has.
+    if (r.AllRows) {
+      range.Row1 = 0;
+      range.Row2 = MaxSheetRow;
+    }
+    if (r.AllCols) {
+      range.Col1 = 0;
+      range.Col2 = MaxSheetCol;
+    }
+    ranges.push_back(range);
+  }
   sheet->SetSelection(ranges);
   sheet->SelectCell(SheetRowOf(Row()), SheetColOf(Col()));
   UpdateActiveCellLock();

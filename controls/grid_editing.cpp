@@ -176,6 +176,12 @@ void TsCustomWorksheetGrid::FitEditorHeight() {
   if (height != FMemoEditor->height()) FMemoEditor->resize(FMemoEditor->width(), height);
 }
 
+void TsCustomWorksheetGrid::EditorRefused() {
+  if (!FActiveCellLocked || FLockNoted) return;
+  FLockNoted = true;
+  EffectiveSource()->ShowNote(rsCellProtected);
+}
+
 void TsCustomWorksheetGrid::EditingDone() {
   TsWorksheet* sheet = Worksheet();
   const std::string text = FEditorText;
@@ -382,7 +388,10 @@ void TsCustomWorksheetGrid::keyPressEvent(QKeyEvent* AEvent) {
         SetColCount(ColCount() + std::max(VisibleColCount(), 1));
       break;
     case Qt::Key_Delete:
-      if (!FActiveCellLocked && GridOptions().Contains(goEditing)) ChangeSelectionContent(ctrlOnly);
+      if (FActiveCellLocked)
+        EditorRefused();
+      else if (GridOptions().Contains(goEditing))
+        ChangeSelectionContent(ctrlOnly);
       AEvent->accept();
       return;
     case Qt::Key_V:

@@ -16,6 +16,16 @@
 
 namespace celvane {
 
+namespace {
+
+// A box over a window that stays on top (the search dialog) stays on top too, or it opens behind it.
+void KeepAboveOwner(QWidget& ABox, const QWidget* AParent) {
+  if (AParent && AParent->window()->windowFlags().testFlag(Qt::WindowStaysOnTopHint))
+    ABox.setWindowFlag(Qt::WindowStaysOnTopHint);
+}
+
+}  // namespace
+
 std::string ShortenMessageLines(std::string_view AText, int32_t AMaxLines) {
   while (!AText.empty() && (AText.back() == '\n' || AText.back() == '\r')) AText.remove_suffix(1);
   const size_t keep = size_t(std::max(AMaxLines, 1));
@@ -42,6 +52,7 @@ void ShowLongMessage(QWidget* AParent, const std::string& ATitle, const std::str
   QDialog box(AParent);
   box.setWindowTitle(QString::fromStdString(ATitle));
   box.setObjectName("LongMessage");
+  KeepAboveOwner(box, AParent);
   const QScreen* screen = AParent && AParent->screen() ? AParent->screen() : QApplication::primaryScreen();
   const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
 
@@ -100,12 +111,10 @@ void ShowMessageBox(QWidget* AParent, const std::string& ATitle, const std::stri
     ShowLongMessage(AParent, ATitle, AText, AError);
     return;
   }
-  const QString title = QString::fromStdString(ATitle);
-  const QString text = QString::fromStdString(AText);
-  if (AError)
-    QMessageBox::critical(AParent, title, text);
-  else
-    QMessageBox::information(AParent, title, text);
+  QMessageBox box(AError ? QMessageBox::Critical : QMessageBox::Information, QString::fromStdString(ATitle),
+                  QString::fromStdString(AText), QMessageBox::Ok, AParent);
+  KeepAboveOwner(box, AParent);
+  box.exec();
 }
 
 }  // namespace celvane

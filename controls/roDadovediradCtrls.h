@@ -100,6 +100,8 @@ class TsWorkbookSource : public QObject {
 
   void SelectWorksheet(TsWorksheet* AWorksheet);
   void SelectCell(uint32_t ARow, uint32_t ACol);
+  // ARange becomes the selection with its first cell active.
+  void SelectRange(const TsCellRange& ARange);
 
   // Listeners are QObjects that implement IsSpreadsheetListener.
   void AddListener(QObject* AListener);
@@ -120,8 +122,17 @@ class TsWorkbookSource : public QObject {
   // show goes through here (ShowInfo for notices).
   void ShowError(const std::string& AMsg) { ShowMessage(AMsg, true); }
   void ShowInfo(const std::string& AMsg) { ShowMessage(AMsg, false); }
+  // A passing note that needs no answer (why a key did nothing): OnNote when assigned, else nothing,
+  // so that no box interrupts the user.
+  void ShowNote(const std::string& AMsg) {
+    if (OnNote) OnNote(AMsg);
+  }
+  // A command changed the cells of ARanges while their notifications were held: the controls repaint
+  // once; the rows of a small change are fitted to their new contents.
+  void CellsChanged(const TsCellRangeArray& ARanges);
 
   TsWorkbookSourceErrorEvent OnError;
+  std::function<void(const std::string& AMsg)> OnNote;
   TsOnQueryPassword OnQueryPassword;
 
  private:
@@ -294,6 +305,13 @@ class TsCellIndicator : public QLineEdit, public IsSpreadsheetListener {
   void SetWorkbookSource(TsWorkbookSource* ASource);
   void ListenerNotification(TsNotificationItems AChangedItems, void* AData = nullptr) override;
   void RemoveWorkbookSource() override;
+
+  // The user is done with the box: an address confirmed, or Esc (which shows the current one again).
+  // The program gives the keyboard back to the grid here.
+  std::function<void(TsCellIndicator* ASender)> OnEditingDone;
+
+ protected:
+  void keyPressEvent(QKeyEvent* AEvent) override;
 
  private:
   void UpdateText();

@@ -188,6 +188,9 @@ class TsCustomWorksheetGrid : public TCustomDrawGrid, public IsSpreadsheetListen
   void showEvent(QShowEvent* AEvent) override;
   // ---- editing (grid_editing.cpp)
   bool CanEditShow() override;
+  // A locked cell of a protected sheet says why it takes no typing, once while it stays active, as a
+  // note (no box in the middle of typing).
+  void EditorRefused() override;
   QString GetEditText(int32_t ACol, int32_t ARow) override;
   void SetEditText(int32_t ACol, int32_t ARow, const QString& AText) override;
   void EditingDone() override;
@@ -216,6 +219,9 @@ class TsCustomWorksheetGrid : public TCustomDrawGrid, public IsSpreadsheetListen
   void SetSheetOption(TsSheetOption AOption, bool AValue);
   void WriteFrozenPanes();
   void UpdateActiveCellLock();
+  // The sheet's selection, when it is one range around the active cell that a command set (a paste,
+  // the address box), shown as the grid's.
+  void ShowSheetSelection();
   void ZoomChanged();
   void UpdateHeaderSizes();
   // The font of a cell (its format's, else the hyperlink or default font) at the zoom in the canvas.
@@ -276,6 +282,8 @@ class TsCustomWorksheetGrid : public TCustomDrawGrid, public IsSpreadsheetListen
   int32_t FBaseRowHeight = 20;
   QPoint FPaneSplit;
   bool FActiveCellLocked = false;
+  // The note why the locked active cell took no key was given since the cell became active.
+  bool FLockNoted = false;
   bool FAllowDragAndDrop = true;
   bool FAutoDetectCellType = true;
   TsAutoExpandModes FAutoExpand{aeData, aeNavigation, aeDefault};

@@ -451,10 +451,31 @@ void TsCellIndicator::UpdateText() {
   setText(QString::fromStdString(text));
 }
 
+// A cell ("D10") or a range ("B2:D5") selects it; any other text is left in the box.
 void TsCellIndicator::EditingDone() {
+  TsWorkbookSource* source = WorkbookSource();
+  if (!source) return;
+  const std::string typed = text().trimmed().toStdString();
   uint32_t row = 0, col = 0;
-  if (WorkbookSource() && ParseCellString(text().trimmed().toStdString(), row, col))
-    WorkbookSource()->SelectCell(row, col);
+  TsCellRange range{};
+  if (ParseCellString(typed, row, col))
+    source->SelectCell(row, col);
+  else if (ParseCellRangeStringToRange(typed, range))
+    source->SelectRange(InitCellRange(std::min(range.Row1, range.Row2), std::min(range.Col1, range.Col2),
+                                      std::max(range.Row1, range.Row2), std::max(range.Col1, range.Col2)));
+  else
+    return;
+  if (OnEditingDone) OnEditingDone(this);
+}
+
+void TsCellIndicator::keyPressEvent(QKeyEvent* AEvent) {
+  if (AEvent->key() == Qt::Key_Escape) {
+    if (WorkbookSource() && WorkbookSource()->Worksheet()) UpdateText();
+    if (OnEditingDone) OnEditingDone(this);
+    AEvent->accept();
+    return;
+  }
+  QLineEdit::keyPressEvent(AEvent);
 }
 
 }  // namespace celvane

@@ -12,6 +12,7 @@
 #include "model/dozEnumNames.h"
 #include "model/dozReaderWriter.h"
 #include "model/dozUtils.h"
+#include "runtime/CountText.h"
 #include "runtime/Format.h"
 
 namespace celvane {
@@ -108,7 +109,8 @@ void TsSpreadsheetInspector::ListenerNotification(TsNotificationItems AChangedIt
     case imWorkbook:
       break;
     case imWorksheet:
-      items = items + TsNotificationItems{niWorksheetZoom, niSelection};
+      // A cell changes the sheet's extent, and a comment or link command its counts.
+      items = items + TsNotificationItems{niWorksheetZoom, niSelection, niCell};
       break;
     case imCellValue:
     case imCellProperties:
@@ -438,7 +440,7 @@ void TsSpreadsheetInspector::UpdateWorkbook(TsWorkbook* AWorkbook, TsInspectorLi
     AStrings.push_back("  TimeAMString=" + fs.TimeAMString);
     AStrings.push_back("  TimePMString=" + fs.TimePMString);
     AStrings.push_back("  ShortMonthNames=" + JoinNames(fs.ShortMonthNames));
-    AStrings.push_back("  LongMontNames=" + JoinNames(fs.LongMonthNames));
+    AStrings.push_back("  LongMonthNames=" + JoinNames(fs.LongMonthNames));
     AStrings.push_back("  ShortDayNames=" + JoinNames(fs.ShortDayNames));
     AStrings.push_back("  LongDayNames=" + JoinNames(fs.LongDayNames));
     AStrings.push_back("  CurrencyString=" + fs.CurrencyString);
@@ -575,9 +577,9 @@ void TsSpreadsheetInspector::UpdateWorksheet(TsWorksheet* AWorksheet, TsInspecto
   AStrings.push_back(Format("Default column width=%.1f %s", double(sheet.ReadDefaultColWidth(units)), unit));
   AStrings.push_back(Format("Default row height=%.1f %s", double(sheet.ReadDefaultRowHeight(units)), unit));
   AStrings.push_back(Format("Zoom factor=%d%%", int32_t(std::lround(sheet.ZoomFactor() * 100))));
-  AStrings.push_back(Format("Comments=%d items", sheet.Comments().Count()));
-  AStrings.push_back(Format("Hyperlinks=%d items", sheet.Hyperlinks().Count()));
-  AStrings.push_back(Format("MergedCells=%d items", sheet.MergedCells().Count()));
+  AStrings.push_back("Comments=" + CountOf(sheet.Comments().Count(), "item", "items"));
+  AStrings.push_back("Hyperlinks=" + CountOf(sheet.Hyperlinks().Count(), "item", "items"));
+  AStrings.push_back("MergedCells=" + CountOf(sheet.MergedCells().Count(), "item", "items"));
   AStrings.push_back(Format("TabColor=$%.8x (%s)", sheet.TabColor(), GetColorName(sheet.TabColor())));
   AddPageLayout(AWorksheet, AStrings);
   if (FExpandedNodes.Contains(ienImages)) {

@@ -209,6 +209,18 @@ void TsWorkbookSource::SaveToSpreadsheetFile(const std::string& AFileName, TsSpr
   if (!errors.empty()) ShowError(errors);
 }
 
+void TsWorkbookSource::CellsChanged(const TsCellRangeArray& ARanges) {
+  TsWorksheet* sheet = Worksheet();
+  if (!sheet) return;
+  constexpr uint32_t kFittedRows = 1000;
+  uint64_t rows = 0;
+  for (const TsCellRange& r : ARanges) rows += uint64_t(r.Row2) - r.Row1 + 1;
+  if (rows <= kFittedRows)
+    for (const TsCellRange& r : ARanges)
+      for (uint32_t row = r.Row1; row <= r.Row2; ++row) NotifyListeners({niRow}, IndexToData(row));
+  NotifyListeners({niCell}, sheet->FindCell(sheet->ActiveCellRow(), sheet->ActiveCellCol()));
+}
+
 // ---------------------------------------------------------------- messages
 
 void TsWorkbookSource::ShowMessage(const std::string& AMsg, bool AError) {
@@ -240,6 +252,13 @@ void TsWorkbookSource::SelectWorksheet(TsWorksheet* AWorksheet) {
 void TsWorkbookSource::SelectCell(uint32_t ARow, uint32_t ACol) {
   if (!FWorksheet) return;
   FWorksheet->SelectCell(ARow, ACol);
+  NotifyListeners({niSelection});
+}
+
+void TsWorkbookSource::SelectRange(const TsCellRange& ARange) {
+  if (!FWorksheet) return;
+  FWorksheet->SelectCell(ARange.Row1, ARange.Col1);
+  FWorksheet->SetSelection({ARange});
   NotifyListeners({niSelection});
 }
 

@@ -160,14 +160,22 @@ void TsWorkbookSource::PasteCellsFromClipboard(TsCopyOperation AOperation) {
   // Other programs put tables on the clipboard as TAB-delimited text.
   TCSVParamsScope savedParams;
   if (plainText && bytes.contains('\t')) CSVParams().Delimiter = '\t';
-  TsDeferredRecalculation recalc(FWorkbook.get());
-  // Every cell the pasted block reaches is checked, not just the one it starts at.
-  FWorkbook->PasteFromClipboardStream(&stream, format, AOperation, params,
-                                      [this](const TsCellRangeArray& ATargets) {
-                                        if (!RangesLockedByProtection(FWorksheet, ATargets)) return true;
-                                        ShowInfo(rsCellProtected);
-                                        return false;
-                                      });
+  TsCellRangeArray pasted;
+  {
+    TsDeferredRecalculation recalc(FWorkbook.get());
+    // Every cell the pasted block reaches is checked, not just the one it starts at.
+    FWorkbook->PasteFromClipboardStream(&stream, format, AOperation, params,
+                                        [this, &pasted](const TsCellRangeArray& ATargets) {
+                                          if (RangesLockedByProtection(FWorksheet, ATargets)) {
+                                            ShowInfo(rsCellProtected);
+                                            return false;
+                                          }
+                                          pasted = ATargets;
+                                          return true;
+                                        });
+  }
+  // The pasted block becomes the selection, its first cell active.
+  if (pasted.size() == 1) SelectRange(pasted.front());
 }
 
 }  // namespace celvane

@@ -15,8 +15,9 @@
 #include "model/dozTypes.h"
 #include "runtime/PageReserve.h"
 #include "runtime/ReadBudget.h"
+#include "runtime/Sanitizers.h"
 
-#if defined(__SANITIZE_ADDRESS__)
+#if CELVANE_ADDRESS_SANITIZER
 #include <sanitizer/asan_interface.h>
 #include <sanitizer/lsan_interface.h>
 #define CELVANE_POISON(p, n) ASAN_POISON_MEMORY_REGION(p, n)
@@ -28,7 +29,7 @@
 
 // The texts hold their block's address packed with a tag, which the leak
 // checker does not take for a pointer; a chunk is reachable through its texts.
-#if defined(__SANITIZE_ADDRESS__)
+#if CELVANE_ADDRESS_SANITIZER
 #define CELVANE_NOT_A_LEAK(p) __lsan_ignore_object(p)
 #else
 #define CELVANE_NOT_A_LEAK(p) ((void)(p))
@@ -60,7 +61,7 @@ std::atomic<int64_t> gChunks{0};
 void FreeChunk(TChunkHead* AHead) {
   AHead->~TChunkHead();
   CELVANE_UNPOISON(AHead, kChunkSize);
-  std::free(AHead);
+  ReleaseHugeChunk(AHead);
   gChunks.fetch_sub(1, std::memory_order_relaxed);
 }
 

@@ -28,7 +28,11 @@ class TsRecordPool {
  public:
   TsRecordPool() = default;
   ~TsRecordPool() {
-    for (void* chunk : FChunks) std::free(chunk);
+    for (size_t i = 0; i < FChunks.size(); ++i)
+      if (i >= FFirstHuge)
+        ReleaseHugeChunk(FChunks[i]);
+      else
+        std::free(FChunks[i]);
   }
   TsRecordPool(const TsRecordPool&) = delete;
   TsRecordPool& operator=(const TsRecordPool&) = delete;
@@ -70,6 +74,7 @@ class TsRecordPool {
     void* chunk;
     if (FChunkSize == maxRecords) {
       chunk = AcquireHugeChunk();
+      FFirstHuge = std::min(FFirstHuge, FChunks.size());
     } else {
       chunk = std::malloc(FChunkSize * sizeof(Slot));
       if (!chunk) throw std::bad_alloc();
@@ -79,7 +84,9 @@ class TsRecordPool {
     FUsed = 0;
   }
 
+  // Small chunks come from the allocator, from FFirstHuge on they are huge ones.
   std::vector<void*> FChunks;
+  size_t FFirstHuge = SIZE_MAX;
   Slot* FCurrent = nullptr;
   size_t FChunkSize = 0;
   size_t FUsed = 0;

@@ -110,16 +110,17 @@ class TsSearchEngine::TRegEx {
                        FContext) >= 0;
   }
 
-  // AText with its first match replaced by AReplacement ("$1" and "${name}"
+  // AText with every match replaced by AReplacement ("$1" and "${name}"
   // insert groups); AText itself when nothing matches.
-  std::string SubstituteFirst(const std::string& AText, const std::string& AReplacement) const {
+  std::string SubstituteAll(const std::string& AText, const std::string& AReplacement) const {
     std::string output(AText.size() + AReplacement.size() + 64, '\0');
     for (int attempt = 0; attempt < 2; ++attempt) {
       PCRE2_SIZE length = output.size();
-      const int rc = pcre2_substitute(FCode, reinterpret_cast<PCRE2_SPTR>(AText.data()), AText.size(), 0,
-                                      PCRE2_SUBSTITUTE_OVERFLOW_LENGTH, FMatchData, FContext,
-                                      reinterpret_cast<PCRE2_SPTR>(AReplacement.data()), AReplacement.size(),
-                                      reinterpret_cast<PCRE2_UCHAR*>(output.data()), &length);
+      const int rc =
+          pcre2_substitute(FCode, reinterpret_cast<PCRE2_SPTR>(AText.data()), AText.size(), 0,
+                           PCRE2_SUBSTITUTE_GLOBAL | PCRE2_SUBSTITUTE_OVERFLOW_LENGTH, FMatchData, FContext,
+                           reinterpret_cast<PCRE2_SPTR>(AReplacement.data()), AReplacement.size(),
+                           reinterpret_cast<PCRE2_UCHAR*>(output.data()), &length);
       if (rc >= 0) {
         output.resize(length);
         return output;
@@ -408,14 +409,21 @@ bool TsSearchEngine::FindNext(const TsSearchParams& ASearchParams, TsWorksheet*&
   return ScanAndSelect(walk, first, ASheet, ARow, ACol);
 }
 
+// Every occurrence, as every spreadsheet replaces them: "Banana" with "an" by "A" is "BAAa".
 std::string TsSearchEngine::ReplacedText(const std::string& AText) const {
-  if (FRegEx) return FRegEx->SubstituteFirst(AText, FReplaceParams.ReplaceText);
+  if (FRegEx) return FRegEx->SubstituteAll(AText, FReplaceParams.ReplaceText);
+  const bool matchCase = FSearchParams.Options.Contains(soMatchCase);
+  std::string result;
+  std::string_view rest = AText;
   size_t start = 0;
   size_t length = 0;
-  if (!FindOccurrence(AText, FSearchParams.SearchText, FSearchParams.Options.Contains(soMatchCase), start,
-                      length))
-    return AText;
-  return AText.substr(0, start) + FReplaceParams.ReplaceText + AText.substr(start + length);
+  while (FindOccurrence(rest, FSearchParams.SearchText, matchCase, start, length)) {
+    result.append(rest.substr(0, start));
+    result += FReplaceParams.ReplaceText;
+    rest.remove_prefix(start + length);
+  }
+  result.append(rest);
+  return result;
 }
 
 bool TsSearchEngine::ExecReplace(TsWorksheet* ASheet, uint32_t ARow, uint32_t ACol) {
@@ -441,7 +449,10 @@ bool TsSearchEngine::ExecReplace(TsWorksheet* ASheet, uint32_t ARow, uint32_t AC
     ++FReplacedCount;
     return true;
   }
-  const std::string text = cell ? ASheet->ReadAsText(cell) : std::string();
+  // A text cell's own text, not what its number format makes of it; other cells as they show.
+  std::string text;
+  if (cell)
+    text = cell->ContentType == cctUTF8String ? cell->UTF8StringValue.Str() : ASheet->ReadAsText(cell);
   ASheet->WriteCellValueAsStringAt(ARow, ACol, ReplacedText(text));
   ++FReplacedCount;
   return true;

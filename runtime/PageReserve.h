@@ -9,8 +9,15 @@ namespace celvane {
 
 inline constexpr size_t kHugeChunkSize = size_t{2} << 20;
 
-// A kHugeChunkSize chunk aligned to its size and advised to huge pages; the
-// caller frees it with std::free. Throws std::bad_alloc when memory is out.
+// A kHugeChunkSize chunk aligned to its size and advised to huge pages, costing
+// its size and no more; the caller gives it back with ReleaseHugeChunk. Throws
+// std::bad_alloc when memory is out.
 void* AcquireHugeChunk();
+void ReleaseHugeChunk(void* AChunk);
+
+// The bytes of the chunks held now that the allocator does not count, as they
+// are mapped for themselves (none in a sanitizer build, whose allocator guards
+// and counts them).
+size_t HugeChunkBytesOutsideAllocator();
 
 }  // namespace celvane

@@ -4,7 +4,7 @@ CELVANE_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   zlib1g-dev libzip-dev libpugixml-dev libuchardet-dev libssl-dev
   libcurl4-openssl-dev nlohmann-json3-dev libpcre2-dev
-  qt6-base-dev libgl-dev fonts-liberation2 xvfb xauth
+  qt6-base-dev qt6-svg-dev adwaita-icon-theme libgl-dev fonts-liberation2 xvfb xauth
   libsecret-1-dev gnome-keyring dbus-daemon
 )
 

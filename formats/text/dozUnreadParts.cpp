@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "model/roDadovedirad.h"
+#include "runtime/CountText.h"
 #include "runtime/Format.h"
 
 namespace celvane {
@@ -46,7 +47,7 @@ std::string TsUnreadParts::Message() const {
   for (size_t i = 0; i < FCounts.size(); ++i) {
     if (FCounts[i] == 0) continue;
     total += FCounts[i];
-    parts.push_back(Format("%d %s", FCounts[i], FCounts[i] == 1 ? kKindWords[i].One : kKindWords[i].Many));
+    parts.push_back(CountOf(FCounts[i], kKindWords[i].One, kKindWords[i].Many));
   }
   if (parts.empty()) return {};
   std::string list = parts[0];

@@ -16,6 +16,7 @@ TEST(ElapsedTime, WholeUnitsEachInItsSingularOrPlural) {
   const std::pair<int64_t, const char*> cases[] = {
       {0, "0 seconds"},
       {1'000'000, "1 second"},
+      {1'200'000, "1 second"},
       {59'900'000, "59 seconds"},
       {61'000'000, "1 minute, 1 second"},
       {122'000'000, "2 minutes, 2 seconds"},

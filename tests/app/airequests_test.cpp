@@ -20,6 +20,7 @@
 #include "controls/roDadovediradCtrls.h"
 #include "controls/roDadovediradGrid.h"
 #include "formula/dozFuncRegistry.h"
+#include "runtime/Sanitizers.h"
 #include "tests/ai/LoopbackServer.h"
 #include "tests/support/ScratchDir.h"
 
@@ -32,7 +33,7 @@ using testing::TServerReply;
 // 25 rounds of 200 ms take 5 s: a build without sanitizers finishes within 6 s and lets a 50 ms
 // timer tick at most 200 ms late; the sanitizers' builds, on a machine shared with other builds,
 // are given a third more.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#if CELVANE_ADDRESS_SANITIZER || CELVANE_THREAD_SANITIZER
 constexpr qint64 MaxTookMS = 8000, MaxLateMS = 300;
 #else
 constexpr qint64 MaxTookMS = 6000, MaxLateMS = 200;

@@ -51,6 +51,20 @@ class MainActions : public ::testing::Test {
       inputs.erase(inputs.begin());
       return true;
     };
+    form->InputCheckedText = [this](const std::string&, const std::string&, std::string& AText,
+                                    const TsTextCheck& ACheck) {
+      while (!inputs.empty()) {
+        const std::string text = inputs.front();
+        inputs.erase(inputs.begin());
+        if (const std::string fault = ACheck(text); !fault.empty()) {
+          messages.push_back(fault);
+          continue;
+        }
+        AText = text;
+        return true;
+      }
+      return false;
+    };
     form->EditComment = [this](const std::string&, std::string& AText) {
       if (inputs.empty()) return false;
       AText = inputs.front();
@@ -344,7 +358,7 @@ std::vector<TActionCase> ActionCases() {
          t.Run("AcCellProtection_HideFormulas");
          EXPECT_TRUE(t.Sheet()->ReadCellProtection(t.B2()).Contains(cpHideFormulas));
        }},
-      {"AcClearFormat", "AcClearFormat", "Clear format", "",
+      {"AcClearFormat", "Clear format", "Clear format", "",
        [](M& t) {
          t.Run("AcFontBold");
          t.Run("AcClearFormat");

@@ -5,6 +5,12 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QFileDialog>
+#include <QFontDialog>
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <functional>
@@ -17,10 +23,12 @@
 #include "app/sNumFormatForm.h"
 #include "app/sSearchForm.h"
 #include "app/sSortParamsForm.h"
+#include "app/scurrencyform.h"
 #include "app/smain.h"
 #include "controls/roDadovediradCtrls.h"
 #include "controls/roDadovediradGrid.h"
 #include "formula/dozFuncRegistry.h"
+#include "model/dozCurrency.h"
 #include "model/roDadovedirad.h"
 #include "tests/support/PaintCounter.h"
 #include "tests/support/ScratchDir.h"
@@ -35,6 +43,7 @@ class MainDialogs : public ::testing::Test {
     options.KeyStore = &keys;
     options.ShowAboutOnStart = false;
     form = std::make_unique<TMainForm>(ai, options);
+    windowShowMessage = form->ShowMessage;
     form->ShowMessage = [this](const std::string& AMessage) { messages.push_back(AMessage); };
     form->ShowError = [this](const std::string& AMessage) { messages.push_back(AMessage); };
     form->AskSaveChanges = [](const std::string&) { return TMainForm::scaDiscard; };
@@ -80,6 +89,8 @@ class MainDialogs : public ::testing::Test {
   TMemoryKeyStore keys;
   TMainFormOptions options;
   std::unique_ptr<TMainForm> form;
+  // The window's own message boxes, before the fixture records the messages instead.
+  std::function<void(const std::string&)> windowShowMessage;
   std::vector<std::string> messages;
 };
 
@@ -248,6 +259,178 @@ TEST_F(MainDialogs, ANumberFormatBuiltInTheDialogShowsInTheCell) {
   });
   EXPECT_EQ("-1,234.50", Sheet()->ReadAsText(cell));
   NumFormats().clear();
+}
+
+// The search dialog stays on top: the box it raises belongs to it and stays above it, so that a click
+// reaches the box.
+TEST_F(MainDialogs, TheNotFoundBoxStandsOverTheSearchDialog) {
+  form->ShowMessage = windowShowMessage;
+  form->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+  form->Action("AcSearch")->trigger();
+  auto* search = form->findChild<TSearchForm*>();
+  ASSERT_NE(nullptr, search);
+  search->SetSearchParams({"an", {soStartAtBeginningEnd}, swWorksheet});
+  QWidget* parent = nullptr;
+  bool onTop = false;
+  std::string text;
+  QTimer::singleShot(50, [&] {
+    if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+      parent = box->parentWidget();
+      onTop = box->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+      text = box->text().toStdString();
+      QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
+    }
+  });
+  QTest::mouseClick(search->BtnSearch(), Qt::LeftButton);
+  EXPECT_EQ(search, parent);
+  EXPECT_TRUE(onTop);
+  EXPECT_EQ("The search text \"an\" could not be found.", text);
+  search->done(QDialog::Rejected);
+  DefaultSearchParams() = {"", {}, swWorksheet};
+}
+
+// Every occurrence in a cell's text is replaced, and the count says "cell" or "cells" as it should.
+TEST_F(MainDialogs, ReplaceAllReplacesEveryOccurrenceAndCountsInGoodEnglish) {
+  form->Action("AcSearch")->trigger();
+  auto* search = form->findChild<TSearchForm*>();
+  ASSERT_NE(nullptr, search);
+  search->SetTabIndex(TSearchForm::tabReplace);
+  struct TCase {
+    std::vector<std::string> Cells;
+    std::vector<std::string> Replaced;
+    std::string Message;
+  };
+  const TCase cases[] = {
+      {{"Banana"}, {"BAAa"}, "1 cell replaced."},
+      {{"an apple and a banana", "plan"}, {"A apple Ad a bAAa", "plA"}, "2 cells replaced."},
+  };
+  for (const TCase& c : cases) {
+    form->AcFileNewExecute();
+    for (size_t i = 0; i < c.Cells.size(); ++i) Sheet()->WriteText(uint32_t(i), 0, c.Cells[i]);
+    Sheet()->WriteFormulaAt(5, 0, "\"banana\"");  // a formula's result is no text to replace
+    messages.clear();
+    search->SetSearchParams({"an", {soStartAtBeginningEnd}, swWorksheet});
+    search->SetReplaceParams({"A", {roReplaceAll}});
+    search->ExecuteClick(false);
+    for (size_t i = 0; i < c.Cells.size(); ++i)
+      EXPECT_EQ(c.Replaced[i], Sheet()->ReadAsTextAt(uint32_t(i), 0));
+    EXPECT_EQ("\"banana\"", Sheet()->ReadFormula(Sheet()->FindCell(5, 0)));
+    EXPECT_EQ(std::vector<std::string>{c.Message}, messages);
+    search->FormClose();
+  }
+  search->done(QDialog::Rejected);
+  DefaultSearchParams() = {"", {}, swWorksheet};
+  DefaultReplaceParams() = {"", {roConfirmReplacement}};
+}
+
+// A cell in the program's own "Long date" opens the dialog on that entry, though the cell writes it
+// otherwise than the list does.
+TEST_F(MainDialogs, CustomFormatOpensOnTheLongDateOfACell) {
+  NumFormats().clear();
+  Sheet()->WriteDateTime(Sheet()->GetCell(1, 1), 45292.0);
+  Select(1, 1, 1, 1);
+  form->Action("AcNumFormatLongDate")->trigger();
+  std::string stored;
+  TsNumberFormat kind = nfGeneral;
+  Sheet()->ReadNumFormat(Sheet()->FindCell(1, 1), kind, stored);
+  RunWithDialog<TNumFormatForm>("AcNumFormatCustom", [&](TNumFormatForm& ADialog) {
+    EXPECT_EQ(nfcDate, ADialog.Category());
+    EXPECT_EQ(10, ADialog.FormatIndex());  // the long date of the format settings
+    EXPECT_EQ(stored, ADialog.GetNumFormatStr());
+    EXPECT_EQ("Monday, January 01, 2024", ADialog.SampleText());
+    ADialog.accept();
+  });
+  EXPECT_EQ("Monday, January 01, 2024", Sheet()->ReadAsTextAt(1, 1));
+  NumFormats().clear();
+}
+
+// The font dialog starts from the cell's own font; a name left as shown stays the cell's name.
+TEST_F(MainDialogs, CellFontKeepsTheNameTheUserDidNotChange) {
+  Sheet()->WriteFont(Sheet()->GetCell(1, 1), "Arial", 10, {}, 0, fpNormal);
+  Select(1, 1, 1, 1);
+  RunWithDialog<QFontDialog>("AcCellFontDialog", [](QFontDialog& ADialog) {
+    QFont font = ADialog.currentFont();
+    EXPECT_EQ(10, font.pointSize());
+    font.setPointSize(16);
+    ADialog.setCurrentFont(font);
+    ADialog.accept();
+  });
+  const TsFont* font = Sheet()->ReadCellFont(Sheet()->FindCell(1, 1));
+  EXPECT_EQ("Arial", font->FontName);
+  EXPECT_FLOAT_EQ(16, font->Size);
+}
+
+// A name another sheet has is refused with the model's message, and the box stays open on it.
+TEST_F(MainDialogs, RenamingToAnotherSheetsNameKeepsTheBoxOpen) {
+  Sheet()->Workbook()->AddWorksheet("Data");
+  form->WorkbookSource()->SelectWorksheet(Sheet()->Workbook()->GetWorksheetByIndex(0));
+  const std::string first = Sheet()->Name();
+  RunWithDialog<QInputDialog>("acRenameWorksheet", [this](QInputDialog& ADialog) {
+    auto* edit = ADialog.findChild<QLineEdit*>();
+    ASSERT_NE(nullptr, edit);
+    edit->setText("Data");
+    QTest::keyClick(edit, Qt::Key_Return);
+    EXPECT_EQ(std::vector<std::string>{"Duplicate worksheet \"Data\"."}, messages);
+    EXPECT_TRUE(ADialog.isVisible());
+    EXPECT_EQ("Data", edit->selectedText().toStdString());
+    edit->setText("Totals");
+    QTest::keyClick(edit, Qt::Key_Return);
+  });
+  EXPECT_EQ("Totals", Sheet()->Name());
+  EXPECT_EQ(2, Sheet()->Workbook()->GetWorksheetCount());
+}
+
+// "..." beside the currency list: OK takes the symbol chosen there over, Cancel leaves the list alone.
+TEST_F(MainDialogs, TheCurrencyButtonTakesTheChosenSymbolOver) {
+  NumFormats().clear();
+  TStringList before;
+  GetRegisteredCurrencies(before);
+  form->InputText = [](const std::string&, const std::string&, std::string& AText) {
+    AText = "CHF";
+    return true;
+  };
+  Sheet()->WriteNumber(1, 1, 12.5);
+  Select(1, 1, 1, 1);
+  RunWithDialog<TNumFormatForm>("AcNumFormatCustom", [](TNumFormatForm& ADialog) {
+    ADialog.LbCategoryClick(nfcCurrency);
+    const std::string start = ADialog.CurrencySymbol();
+    const std::vector<std::string> items = ADialog.FormatItems();
+    // Cancel: nothing changes.
+    QTimer::singleShot(50, [] {
+      if (auto* currency = dynamic_cast<TCurrencyForm*>(QApplication::activeModalWidget()))
+        currency->BtnCancel()->click();
+    });
+    QTest::mouseClick(ADialog.BtnAddCurrSymbol(), Qt::LeftButton);
+    EXPECT_EQ(start, ADialog.CurrencySymbol());
+    EXPECT_EQ(items, ADialog.FormatItems());
+    // OK with a new symbol: it is selected here and the currency formats show it.
+    QWidget* owner = nullptr;
+    QTimer::singleShot(50, [&] {
+      if (auto* currency = dynamic_cast<TCurrencyForm*>(QApplication::activeModalWidget())) {
+        owner = currency->parentWidget();
+        currency->BtnAddClick();
+        currency->BtnOK()->click();
+      }
+    });
+    QTest::mouseClick(ADialog.BtnAddCurrSymbol(), Qt::LeftButton);
+    EXPECT_EQ(&ADialog, owner);
+    EXPECT_EQ("CHF", ADialog.CurrencySymbol());
+    EXPECT_NE(std::string::npos, ADialog.FormatItems()[0].find("CHF"));
+    ADialog.reject();
+  });
+  RegisterCurrencies(&before, true);
+  NumFormats().clear();
+}
+
+// The save dialog is titled in words, not by its command's name.
+TEST_F(MainDialogs, TheSaveDialogHasAPlainTitle) {
+  std::string title;
+  RunWithDialog<QFileDialog>("AcFileSaveAs", [&](QFileDialog& ADialog) {
+    title = ADialog.windowTitle().toStdString();
+    ADialog.reject();
+  });
+  EXPECT_EQ("Save as", title);
 }
 
 }  // namespace

@@ -39,6 +39,9 @@ TEST_F(NumFormatDialog, AFormatStringShowsItsCategoryEntryAndOptions) {
       {"#,##0.00", TVariant(1234.5), nfcNumber, 7, "1,234.50", true, "#,##0.00"},
       {"0.00E+00", TVariant(12345.0), nfcScientific, 7, "1.23E+04", true, "0.00E+00"},
       {"nn:ss", TVariant(0.5), nfcTime, 4, "00:00", false, "mm:ss"},
+      // Written otherwise than the list writes it, found by what it means.
+      {"dddd\",\" mmmm dd\",\" yyyy", TVariant(45292.0), nfcDate, 10, "Monday, January 01, 2024", false,
+       "dddd\",\" mmmm dd\",\" yyyy"},
   };
   for (const TCase& c : cases) {
     TNumFormatForm form;
@@ -54,12 +57,13 @@ TEST_F(NumFormatDialog, AFormatStringShowsItsCategoryEntryAndOptions) {
   percent.SetData("0.00%", &book, TVariant(-0.5));
   EXPECT_EQ(2, percent.EdDecimals()->value());
 
-  // A string the list does not hold leaves the dialog empty.
+  // A string the list does not hold stands in the edit as it is, with its category and sample.
   TNumFormatForm unknown;
   unknown.SetData("0.0\" kg\"", &book, TVariant(2.0));
-  EXPECT_EQ(-1, unknown.Category());
-  EXPECT_TRUE(unknown.FormatItems().empty());
-  EXPECT_EQ("", unknown.GetNumFormatStr());
+  EXPECT_EQ(nfcNumber, unknown.Category());
+  EXPECT_EQ(-1, unknown.FormatIndex());
+  EXPECT_EQ("0.0\" kg\"", unknown.GetNumFormatStr());
+  EXPECT_EQ("2.0 kg", unknown.SampleText());
 }
 
 TEST_F(NumFormatDialog, TheListShowsEachFormatWithItsCategorysSample) {

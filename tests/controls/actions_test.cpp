@@ -81,6 +81,17 @@ TEST(WorksheetActions, RenameChangesOnlyToAValidOtherName) {
   rename.Execute();
   EXPECT_EQ("Data", host.Sheet().Name());
   EXPECT_EQ(std::vector<std::string>{"\"a:b\" is not a valid worksheet name."}, host.Errors);
+  // A refused name is asked for again, with the reason; another sheet's name is a duplicate.
+  host.Errors.clear();
+  TsWorksheet* data = &host.Sheet();
+  host.Book.AddWorksheet("Other");
+  host.Current = data;
+  host.Inputs = {"Other", "a:b", "Totals"};
+  rename.Execute();
+  EXPECT_EQ("Totals", data->Name());
+  EXPECT_EQ(
+      (std::vector<std::string>{"Duplicate worksheet \"Other\".", "\"a:b\" is not a valid worksheet name."}),
+      host.Errors);
 }
 
 TEST(WorksheetActions, ZoomSetsTheFactorAndShowsCheckedWhileItRoundsToIt) {
@@ -594,32 +605,80 @@ TEST(DialogActions, FontAndColourComeFromTheActiveCellAndGoToTheSelection) {
   s.WriteBackgroundColor(s.GetCell(0, 0), 0x00FF00);
   host.Select(0, 0, 2, 0);
   TsBackgroundColorDialogAction colour(&host);
+  std::vector<std::string> steps;
+  colour.BeforeExecute = [&](TsSpreadsheetAction*) { steps.push_back("before"); };
+  colour.OnAccept = [&](TsSpreadsheetAction*) { steps.push_back("accept"); };
+  colour.OnCancel = [&](TsSpreadsheetAction*) { steps.push_back("cancel"); };
+  // Without a connected dialog the action stays enabled; showing it counts as cancelled.
   colour.Update();
-  EXPECT_FALSE(colour.Enabled()) << "no dialog, no action";
+  EXPECT_TRUE(colour.Enabled());
+  colour.Execute();
+  EXPECT_FALSE(colour.ExecuteResult());
+  EXPECT_EQ((std::vector<std::string>{"before", "cancel"}), steps);
   TsColor shown = 0;
-  colour.Dialog = [&](TsColor& AColor) {
+  colour.Dialog().Run = [&](TsColor& AColor) {
     shown = AColor;
     AColor = 0x123456;
     return true;
   };
-  colour.Update();
-  EXPECT_TRUE(colour.Enabled());
   colour.Execute();
   EXPECT_EQ(TsColor(0x00FF00), shown);
   EXPECT_EQ(TsColor(0x123456), s.ReadBackgroundColor(s.FindCell(2, 0)));
+  EXPECT_EQ("accept", steps.back());
+  // A cell without a background opens the dialog with black.
+  host.Select(5, 5);
+  colour.Execute();
+  EXPECT_EQ(TsColor(0), shown);
 
+  // An action without a source (or any target) is still enabled.
+  TsFontDialogAction orphan;
+  orphan.Update();
+  EXPECT_TRUE(orphan.Enabled());
+}
+
+// The dialog shows the active cell's font; what the user changes there goes to every cell, which keeps
+// the rest of its own font, and cells that end alike share one new font.
+TEST(DialogActions, TheFontDialogChangesOnlyWhatTheUserChanged) {
+  FakeActionHost host;
+  TsWorksheet& s = host.Sheet();
+  s.WriteFont(s.GetCell(0, 0), "Arial", 10, {}, 0x0000FF, fpNormal);
+  s.WriteFont(s.GetCell(1, 0), "Courier New", 10, {fssItalic}, 0x000000, fpNormal);
+  s.WriteFont(s.GetCell(2, 0), "Courier New", 12, {fssItalic}, 0x000000, fpNormal);
+  s.WriteFont(s.GetCell(3, 0), "Courier New", 12, {}, 0x000000, fpNormal);
+  host.Select(0, 0, 3, 0);
   TsFontDialogAction font(&host);
-  const int32_t fonts = host.Book.GetFontCount();
-  font.Dialog = [](TsFont& AFont) {
-    AFont.FontName = "Courier New";
-    AFont.Size = 20;
+  TsFont shown;
+  font.Dialog().Run = [&](TsFont& AFont) {
+    shown.CopyOf(AFont);
+    AFont.Size = 16;
+    AFont.Style.Include(fssBold);
     return true;
   };
+  const int32_t fonts = host.Book.GetFontCount();
   font.Execute();
-  EXPECT_EQ("Courier New", s.ReadCellFont(s.FindCell(1, 0))->FontName);
-  EXPECT_EQ(fonts + 1, host.Book.GetFontCount());
+  EXPECT_EQ("Arial", shown.FontName);
+  EXPECT_EQ(TsColor(0x0000FF), shown.Color);
+  struct TExpected {
+    const char* Name;
+    TsFontStyles Style;
+    TsColor Color;
+  };
+  const TExpected expected[] = {{"Arial", {fssBold}, 0x0000FF},
+                                {"Courier New", {fssBold, fssItalic}, 0},
+                                {"Courier New", {fssBold, fssItalic}, 0},
+                                {"Courier New", {fssBold}, 0}};
+  for (uint32_t r = 0; r < 4; ++r) {
+    const TsFont* f = s.ReadCellFont(s.FindCell(r, 0));
+    EXPECT_EQ(expected[r].Name, f->FontName) << r;
+    EXPECT_EQ(16, f->Size) << r;
+    EXPECT_EQ(expected[r].Style, f->Style) << r;
+    EXPECT_EQ(expected[r].Color, f->Color) << r;
+  }
+  // Rows 1 and 2 end alike: three fonts for four cells.
+  EXPECT_EQ(fonts + 3, host.Book.GetFontCount());
+  EXPECT_EQ(s.ReadCellFontIndex(s.FindCell(1, 0)), s.ReadCellFontIndex(s.FindCell(2, 0)));
 
-  font.Dialog = [](TsFont&) { return false; };
+  font.Dialog().Run = [](TsFont&) { return false; };
   host.Select(4, 0);
   font.Execute();
   EXPECT_EQ(nullptr, s.FindCell(4, 0));

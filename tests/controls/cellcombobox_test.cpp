@@ -5,10 +5,12 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QStyleOptionViewItem>
+#include <QTest>
 #include <string>
 #include <vector>
 
 #include "controls/cellcombobox.h"
+#include "controls/ctrlstrings.h"
 #include "controls/dozCanvas.h"
 #include "model/dozColors.h"
 
@@ -142,6 +144,62 @@ TEST(CellCombobox, AFontNameGoesIntoEveryCellOfTheSelectionKeepingTheRest) {
   f.Type("DejaVu Sans");
   EXPECT_EQ("DejaVu Sans", sheet->ReadCellFont(sheet->FindCell(5, 5))->FontName);
   EXPECT_EQ("Liberation Serif", sheet->ReadCellFont(sheet->FindCell(0, 0))->FontName);
+}
+
+// A box writes only where every action may: locked cells of a protected sheet refuse, and a selection
+// too large to visit (a whole sheet restored from a file) changes its cells, not every position.
+TEST(CellCombobox, BoxesKeepToTheProtectionAndTheLargeRangesOfTheActions) {
+  for (const TsCellFormatItem item : {cfiFontName, cfiFontSize, cfiFontColor, cfiBackgroundColor}) {
+    ComboFixture f(item);
+    TsWorksheet* sheet = f.Sheet();
+    const auto pick = [&] {
+      if (item == cfiFontName)
+        f.Type("Liberation Serif");
+      else if (item == cfiFontSize)
+        f.Type("20");
+      else
+        f.PickColor(0x0000FF);
+    };
+    const auto changed = [&](const TCell* ACell) {
+      return sheet->ReadCellFont(ACell)->FontName == "Liberation Serif" ||
+             sheet->ReadCellFont(ACell)->Size == 20 || sheet->ReadCellFont(ACell)->Color == 0x0000FF ||
+             sheet->ReadBackgroundColor(ACell) == 0x0000FF;
+    };
+    sheet->WriteText(0, 0, "locked");
+    sheet->WriteText(1, 0, "open");
+    sheet->WriteCellProtection(sheet->FindCell(1, 0), {});
+    sheet->Protect(true);
+    f.Select(0, 0, 1, 0);
+    pick();
+    EXPECT_EQ(std::vector<std::string>{rsCellProtected}, f.messages) << item;
+    EXPECT_FALSE(changed(sheet->FindCell(0, 0))) << item;
+    EXPECT_FALSE(changed(sheet->FindCell(1, 0))) << item;
+    sheet->Protect(false);
+
+    f.Select(0, 0, 65535, 255);
+    const uint64_t cells = sheet->Cells().Count();
+    pick();
+    EXPECT_EQ(cells, sheet->Cells().Count()) << item;
+    EXPECT_TRUE(changed(sheet->FindCell(0, 0))) << item;
+    EXPECT_TRUE(changed(sheet->FindCell(1, 0))) << item;
+  }
+}
+
+// The user is done with a box after a pick, a typed value, or Esc, which shows the cell's value again.
+TEST(CellCombobox, APickATypedValueAndEscEndTheVisit) {
+  ComboFixture f(cfiFontSize);
+  int done = 0;
+  f.box.OnEditingDone = [&](TsCellCombobox*) { ++done; };
+  f.Select(0, 0, 0, 0);
+  f.Pick("16");
+  EXPECT_EQ(1, done);
+  f.Type("18");
+  EXPECT_EQ(2, done);
+  f.box.lineEdit()->setText("72");
+  QTest::keyClick(f.box.lineEdit(), Qt::Key_Escape);
+  EXPECT_EQ(3, done);
+  EXPECT_EQ("18", f.box.currentText().toStdString());
+  EXPECT_FLOAT_EQ(18, f.Sheet()->ReadCellFont(f.Sheet()->FindCell(0, 0))->Size);
 }
 
 TEST(CellCombobox, BackgroundBoxPicksAndRemovesFills) {

@@ -142,6 +142,13 @@ TEST_F(ClipboardTest, CopyThenPasteElsewhereCarriesValues) {
   source.PasteCellsFromClipboard(coCopyCell);
   EXPECT_EQ(sheet->ReadAsTextAt(10, 3), "top");
   EXPECT_EQ(sheet->ReadAsNumberAt(12, 5), 22.0);
+  // The pasted block is the selection now, its first cell active.
+  ASSERT_EQ(1u, sheet->GetSelection().size());
+  const TsCellRange pasted = sheet->GetSelection()[0];
+  EXPECT_EQ((std::vector<uint32_t>{10, 3, 12, 5}),
+            (std::vector<uint32_t>{pasted.Row1, pasted.Col1, pasted.Row2, pasted.Col2}));
+  EXPECT_EQ(10u, sheet->ActiveCellRow());
+  EXPECT_EQ(3u, sheet->ActiveCellCol());
 }
 
 TEST_F(ClipboardTest, ExcelClipboardFormatsPasteOnTheirOwn) {

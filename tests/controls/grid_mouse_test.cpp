@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <QMouseEvent>
 #include <QTest>
+#include <functional>
+#include <vector>
 
+#include "model/dozAddress.h"
 #include "tests/controls/GridFixture.h"
 
 namespace celvane {
@@ -200,6 +204,91 @@ TEST_F(DragTest, LockedDestinationsRefuseTheDrop) {
   Drag(3, 1);
   EXPECT_EQ(f.Sheet()->ReadAsNumberAt(0, 0), 1.0);
   EXPECT_EQ(f.Sheet()->FindCell(0, 2), nullptr);
+}
+
+}  // namespace
+}  // namespace celvane
+
+namespace celvane {
+namespace {
+
+// The headers select what they head; the sheet's selection holds the whole columns or rows.
+TEST_F(MouseTest, HeaderClicksSelectColumnsRowsOrEverything) {
+  const auto at = [this](int32_t ACol, int32_t ARow) { return f.grid.CellRect(ACol, ARow).center(); };
+  struct TCase {
+    const char* What;
+    std::function<void()> Do;
+    TsCellRange Selected;
+    int32_t Col, Row;  // the grid's current cell afterwards
+  };
+  const std::vector<TCase> cases = {
+      {"column C",
+       [&] { QTest::mouseClick(View(), Qt::LeftButton, {}, at(3, 0)); },
+       {0, 2, MaxSheetRow, 2},
+       3,
+       1},
+      {"shift extends to E",
+       [&] {
+         QTest::mouseClick(View(), Qt::LeftButton, {}, at(3, 0));
+         QTest::mouseClick(View(), Qt::LeftButton, Qt::ShiftModifier, at(5, 0));
+       },
+       {0, 2, MaxSheetRow, 4},
+       3,
+       1},
+      {"drag from B to D",
+       [&] {
+         QTest::mousePress(View(), Qt::LeftButton, {}, at(2, 0));
+         QMouseEvent move(QEvent::MouseMove, QPointF(at(4, 0)), View()->mapToGlobal(QPointF(at(4, 0))),
+                          Qt::NoButton, Qt::LeftButton, {});
+         QApplication::sendEvent(View(), &move);
+         QTest::mouseRelease(View(), Qt::LeftButton, {}, at(4, 0));
+       },
+       {0, 1, MaxSheetRow, 3},
+       2,
+       1},
+      {"row 4",
+       [&] { QTest::mouseClick(View(), Qt::LeftButton, {}, at(0, 4)); },
+       {3, 0, 3, MaxSheetCol},
+       1,
+       4},
+      {"the corner",
+       [&] { QTest::mouseClick(View(), Qt::LeftButton, {}, at(0, 0)); },
+       {0, 0, MaxSheetRow, MaxSheetCol},
+       2,
+       2},
+      {"Ctrl+A",
+       [&] { QTest::keyClick(&f.grid, Qt::Key_A, Qt::ControlModifier); },
+       {0, 0, MaxSheetRow, MaxSheetCol},
+       2,
+       2},
+  };
+  for (const TCase& c : cases) {
+    f.grid.MoveTo(2, 2);
+    c.Do();
+    const TsCellRangeArray selection = f.Sheet()->GetSelection();
+    ASSERT_EQ(1u, selection.size()) << c.What;
+    EXPECT_EQ(c.Selected.Row1, selection[0].Row1) << c.What;
+    EXPECT_EQ(c.Selected.Col1, selection[0].Col1) << c.What;
+    EXPECT_EQ(c.Selected.Row2, selection[0].Row2) << c.What;
+    EXPECT_EQ(c.Selected.Col2, selection[0].Col2) << c.What;
+    EXPECT_EQ(c.Col, f.grid.Col()) << c.What;
+    EXPECT_EQ(c.Row, f.grid.Row()) << c.What;
+  }
+  // A click into the cells selects a cell again.
+  QTest::mouseClick(View(), Qt::LeftButton, {}, at(6, 6));
+  EXPECT_EQ(5u, f.Sheet()->GetSelection().back().Row2);
+  EXPECT_FALSE(f.grid.Selection().AllRows || f.grid.Selection().AllCols);
+}
+
+// A command that selects a block (the address box, a paste) shows it as the grid's selection.
+TEST_F(MouseTest, TheGridShowsABlockTheSourceSelects) {
+  f.source.SelectRange({1, 1, 4, 3});
+  EXPECT_EQ(2, f.grid.Col());
+  EXPECT_EQ(2, f.grid.Row());
+  const TGridRect shown = f.grid.Selection();
+  EXPECT_EQ((TGridRect{2, 2, 4, 5}), shown);
+  f.source.SelectRange({0, 2, MaxSheetRow, 2});
+  EXPECT_TRUE(f.grid.Selection().AllRows);
 }
 
 }  // namespace

@@ -132,7 +132,7 @@ TEST_F(InspectorTest, WorkbookShowsThatAPasswordIsSetNeverTheHashOrSalt) {
   EXPECT_TRUE(Has(lines, "  SpinCount=100000"));
   EXPECT_TRUE(Has(lines, "(-) Fonts="));
   EXPECT_TRUE(Has(lines,
-                  "  LongMontNames=January, February, March, April, May, June, July, August, "
+                  "  LongMonthNames=January, February, March, April, May, June, July, August, "
                   "September, October, November, December"));
   for (const std::string& l : lines) {
     EXPECT_EQ(std::string::npos, l.find("c2VjcmV0")) << l;
@@ -158,8 +158,8 @@ TEST_F(InspectorTest, WorksheetWithItsPageLayoutAndCryptoInfo) {
   source.SelectCell(1, 1);
   const TsInspectorLines lines = In(imWorksheet);
   for (const char* line :
-       {"Name=Data", "Index=0", "First row=1", "Active cell=B2", "Zoom factor=100%", "Comments=1 items",
-        "Hyperlinks=1 items", "MergedCells=1 items", "(-) Page layout=", "  Print range #0=$A$1:$C$10",
+       {"Name=Data", "Index=0", "First row=1", "Active cell=B2", "Zoom factor=100%", "Comments=1 item",
+        "Hyperlinks=1 item", "MergedCells=1 item", "(-) Page layout=", "  Print range #0=$A$1:$C$10",
         "  Repeated rows=", "  HeaderImage, left =", "  HeaderImage, center=", "Protection=(not protected)",
         "(-) CryptoInfo=", "  PasswordHash=(set)"})
     EXPECT_TRUE(Has(lines, line)) << line << "\n" << Joined(lines);

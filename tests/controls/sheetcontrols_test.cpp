@@ -290,5 +290,44 @@ TEST(CellIndicator, ShowsTheAddressAndSelectsWhatIsTyped) {
   EXPECT_EQ(sheet->ActiveCellRow(), 9u);
 }
 
+// A range as well as a cell; the grid shows it, scrolled so that the sheet's first columns and rows are
+// in sight where they fit beside it, and gets the keyboard back.
+TEST(CellIndicator, TypedRangesSelectAndJumpsScrollFromTheStart) {
+  testing::TGridFixture f;
+  TsCellIndicator box;
+  box.SetWorkbookSource(&f.source);
+  int done = 0;
+  box.OnEditingDone = [&](TsCellIndicator*) { ++done; };
+  f.source.SelectCell(199, 26);  // AA200
+  EXPECT_GT(f.grid.LeftCol(), 3);
+  EXPECT_GT(f.grid.TopRow(), 3);
+  const struct {
+    const char* Typed;
+    TsCellRange Selected;
+  } cases[] = {{"C1", {0, 2, 0, 2}}, {"B2:D5", {1, 1, 4, 3}}, {"d5:b2", {1, 1, 4, 3}}};
+  for (const auto& c : cases) {
+    f.source.SelectCell(199, 26);
+    box.setText(c.Typed);
+    QTest::keyClick(&box, Qt::Key_Return);
+    EXPECT_EQ(c.Selected.Row1, f.Sheet()->ActiveCellRow()) << c.Typed;
+    EXPECT_EQ(c.Selected.Col1, f.Sheet()->ActiveCellCol()) << c.Typed;
+    const TsCellRange last = f.Sheet()->GetSelection().back();
+    EXPECT_EQ(c.Selected.Row2, last.Row2) << c.Typed;
+    EXPECT_EQ(c.Selected.Col2, last.Col2) << c.Typed;
+    EXPECT_EQ(1, f.grid.LeftCol()) << c.Typed;
+    EXPECT_EQ(1, f.grid.TopRow()) << c.Typed;
+  }
+  EXPECT_EQ(3, done);
+  EXPECT_EQ((TGridRect{2, 2, 4, 5}), f.grid.Selection());
+  // A text that names nothing stays; Esc shows the address again, and the box is done too.
+  box.setText("nowhere");
+  QTest::keyClick(&box, Qt::Key_Return);
+  EXPECT_EQ(3, done);
+  QTest::keyClick(&box, Qt::Key_Escape);
+  EXPECT_EQ("B2 (4 R x 3 C)", box.text().toStdString());
+  EXPECT_EQ(4, done);
+  box.SetWorkbookSource(nullptr);
+}
+
 }  // namespace
 }  // namespace celvane

@@ -178,26 +178,32 @@ class ReplaceFixture : public SearchFixture {
   }
 };
 
-TEST_F(ReplaceFixture, ReplacesTheFirstOccurrenceOrTheWholeCell) {
+TEST_F(ReplaceFixture, ReplacesEveryOccurrenceOrTheWholeCell) {
   Text(sheet, 0, 0, "abcb");
   Text(sheet, 1, 0, "aBcB");
-  EXPECT_TRUE(Replace("b", "x"));
-  EXPECT_EQ(sheet->ReadAsTextAt(0, 0), "axcb");
-  EXPECT_TRUE(Replace("b", "x", {}, {roReplaceEntireCell}));
+  Text(sheet, 2, 0, "Banana");
+  EXPECT_TRUE(Replace("b", "x", {soMatchCase}));
+  EXPECT_EQ(sheet->ReadAsTextAt(0, 0), "axcx");
+  EXPECT_TRUE(Replace("x", "x", {}, {roReplaceEntireCell}));
   EXPECT_EQ(sheet->ReadAsTextAt(0, 0), "x");
-  // Without case the first occurrence in any case is replaced; the cell is typed input again.
+  // Without case every occurrence in any case is replaced; the cell is typed input again.
   Text(sheet, 0, 0, "zzz");
-  EXPECT_TRUE(Replace("b", "7", {}, {}));
-  EXPECT_EQ(sheet->ReadAsTextAt(1, 0), "a7cB");
-  EXPECT_TRUE(Replace("a7cB", "12", {soCompareEntireCell}));
+  EXPECT_TRUE(Replace("b", "7"));
+  EXPECT_EQ(sheet->ReadAsTextAt(1, 0), "a7c7");
+  EXPECT_TRUE(Replace("a7c7", "12", {soCompareEntireCell}));
   EXPECT_EQ(sheet->FindCell(1, 0)->ContentType, cctNumber);
   EXPECT_EQ(sheet->FindCell(1, 0)->NumberValue, 12);
+  // Occurrences next to each other, and a replacement that holds the search text, are each replaced once.
+  EXPECT_TRUE(Replace("an", "A"));
+  EXPECT_EQ(sheet->ReadAsTextAt(2, 0), "BAAa");
+  EXPECT_TRUE(Replace("a", "aa", {soMatchCase}));
+  EXPECT_EQ(sheet->ReadAsTextAt(2, 0), "BAAaa");
 }
 
 TEST_F(ReplaceFixture, RegularExpressionsSubstituteWithTheirGroups) {
   Text(sheet, 0, 0, "item-42 and item-7");
   EXPECT_TRUE(Replace("item-(\\d+)", "#$1", {soRegularExpression}));
-  EXPECT_EQ(sheet->ReadAsTextAt(0, 0), "#42 and item-7");
+  EXPECT_EQ(sheet->ReadAsTextAt(0, 0), "#42 and #7");
 }
 
 TEST_F(ReplaceFixture, ReplaceAllVisitsEveryCellOnceAndIsQuietUntilTheEnd) {

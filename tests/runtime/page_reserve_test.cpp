@@ -1,13 +1,17 @@
 #include "runtime/PageReserve.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <set>
 #include <thread>
 #include <vector>
+
+#include "runtime/Sanitizers.h"
 
 namespace celvane {
 namespace {
@@ -31,7 +35,7 @@ void ExpectSoundChunks(const std::vector<void*>& AChunks) {
 }
 
 void FreeAll(const std::vector<void*>& AChunks) {
-  for (void* c : AChunks) std::free(c);
+  for (void* c : AChunks) ReleaseHugeChunk(c);
 }
 
 TEST(HugeChunk, AlignedDistinctAndWritableFromSeveralThreads) {
@@ -49,6 +53,28 @@ TEST(HugeChunk, AlignedDistinctAndWritableFromSeveralThreads) {
   ASSERT_EQ(all.size(), size_t{kThreads * kPerThread});
   ExpectSoundChunks(all);
   FreeAll(all);
+}
+
+size_t MappedBytes() {
+  std::ifstream statm("/proc/self/statm");
+  size_t pages = 0;
+  statm >> pages;
+  return pages * size_t(::sysconf(_SC_PAGESIZE));
+}
+
+// The chunks take their size of address space and no more: aligned by the
+// allocator, each took twice its size.
+TEST(HugeChunk, TakesItsSizeOfAddressSpace) {
+  if (CELVANE_ADDRESS_SANITIZER) GTEST_SKIP() << "the sanitizer's allocator hands out the chunks";
+  constexpr size_t kChunks = 16;
+  const size_t before = MappedBytes();
+  std::vector<void*> chunks;
+  for (size_t i = 0; i < kChunks; ++i) chunks.push_back(AcquireHugeChunk());
+  EXPECT_LE(MappedBytes() - before, kChunks * kHugeChunkSize + (size_t{1} << 20));
+  EXPECT_EQ(HugeChunkBytesOutsideAllocator(), kChunks * kHugeChunkSize);
+  ExpectSoundChunks(chunks);
+  FreeAll(chunks);
+  EXPECT_EQ(HugeChunkBytesOutsideAllocator(), 0u);
 }
 
 }  // namespace
