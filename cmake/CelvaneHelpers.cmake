@@ -29,9 +29,13 @@ endfunction()
 
 include(GoogleTest)
 
-# One test program per folder of tests/; each of its GoogleTest cases is a CTest
-# test of its own ("model/FormulaTest.Writing..."), so that the suite runs in
-# parallel and a failure names its case.
+# One test program per folder of tests/. CTest runs it whole, in its order
+# ("model/whole") and shuffled ("model/shuffled", always the same shuffle for the
+# same cases): that shows a case that leaves something behind which another
+# trips on, or that passes only after another. With CELVANE_TEST_EACH_CASE each
+# of its GoogleTest cases runs alone as well ("model/FormulaTest.Writing..."),
+# which shows the latter for certain, runs the cases in parallel and names a
+# failure by its case. The whole runs are started first, being the longest.
 function(celvane_test_dir dir)
   cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
   file(GLOB_RECURSE found CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.cpp)
@@ -42,6 +46,12 @@ function(celvane_test_dir dir)
   add_executable(${target} ${found})
   target_link_libraries(${target} PRIVATE ${ARG_DEPENDS} GTest::gtest GTest::gtest_main)
   target_compile_definitions(${target} PRIVATE CELVANE_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/data")
-  gtest_discover_tests(${target} TEST_PREFIX "${dir}/" DISCOVERY_TIMEOUT 120
-                       PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+  add_test(NAME ${dir}/whole COMMAND ${target} --gtest_brief=1)
+  add_test(NAME ${dir}/shuffled COMMAND ${target} --gtest_brief=1 --gtest_shuffle --gtest_random_seed=1)
+  set_tests_properties(${dir}/whole ${dir}/shuffled PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
+                                                             LABELS whole COST 1000)
+  if(CELVANE_TEST_EACH_CASE)
+    gtest_discover_tests(${target} TEST_PREFIX "${dir}/" DISCOVERY_TIMEOUT 120
+                         PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" LABELS case)
+  endif()
 endfunction()
