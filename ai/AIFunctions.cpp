@@ -423,25 +423,6 @@ void TAIFunctions::Evaluate(TAIBackend ABackend, int32_t ANumInputs, TsExpressio
   show(&state);
 }
 
-// Lends a waiting cell the permission to send it waited with.
-class TAIFunctions::TPermissionScope {
- public:
-  TPermissionScope(TAIFunctions& AAI, uint64_t ARound) : FAI(AAI), FRound(AAI.FAskAgainRound) {
-    FAI.FAskAgainRound = ARound;
-    FAI.FSendAnyway = true;
-  }
-  ~TPermissionScope() {
-    FAI.FAskAgainRound = FRound;
-    FAI.FSendAnyway = false;
-  }
-  TPermissionScope(const TPermissionScope&) = delete;
-  TPermissionScope& operator=(const TPermissionScope&) = delete;
-
- private:
-  TAIFunctions& FAI;
-  uint64_t FRound;
-};
-
 std::vector<uint32_t> TAIFunctions::TakeArrivals() {
   std::vector<uint32_t> changed;
   for (TAIRequestPool::TFinished& done : FPool.TakeFinished()) {
@@ -525,18 +506,14 @@ void TAIFunctions::Recalculate(TsWorkbook* ABook,
   if (AFormulas.empty()) return;
   {
     const TValueScope delivering(FDelivering, true);
-    ABook->LockCalculation();
-    try {
+    {
+      const TsCalculationLockScope lock(ABook);
       for (const auto& [sheet, formula] : AFormulas) {
         ACalculate(*sheet, *formula);
         // What reads the cell follows, as after an edit of it.
         sheet->ChangedCell(formula->Row, formula->Col);
       }
-    } catch (...) {
-      ABook->UnlockCalculation();
-      throw;
     }
-    ABook->UnlockCalculation();
     // Whether or not the workbook calculates by itself: the answer completes a calculation that was
     // asked for.
     if (ABook->CalculationLock() == 0) ABook->RecalcChangedFormulas();
@@ -566,7 +543,9 @@ void TAIFunctions::ReleaseWaiting(TsWorkbook* ABook) {
   Recalculate(ABook, Locate(ABook, ids), [this, &rounds](TsWorksheet& ASheet, TsFormula& AFormula) {
     // Sending is what it waited for; what reads it follows without sending.
     const TValueScope sending(FDelivering, false);
-    const TPermissionScope permitted(*this, rounds[AFormula.Id()]);
+    // The permission to send it waited with.
+    const TValueScope round(FAskAgainRound, rounds[AFormula.Id()]);
+    const TValueScope permitted(FSendAnyway, true);
     ASheet.CalcFormula(&AFormula);
   });
 }

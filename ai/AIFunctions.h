@@ -20,6 +20,7 @@
 #include "ai/AIResponse.h"
 #include "ai/AISettings.h"
 #include "formula/dozExprResults.h"
+#include "runtime/CounterScope.h"
 
 namespace celvane {
 
@@ -143,16 +144,10 @@ class TAIFunctions {
   // their request has an answer (the recalculation commands).
   class TAskAgainScope {
    public:
-    explicit TAskAgainScope(TAIFunctions& AAI) : FAI(AAI), FOuter(AAI.FAskAgainRound) {
-      FAI.FAskAgainRound = ++FAI.FRound;
-    }
-    ~TAskAgainScope() { FAI.FAskAgainRound = FOuter; }
-    TAskAgainScope(const TAskAgainScope&) = delete;
-    TAskAgainScope& operator=(const TAskAgainScope&) = delete;
+    explicit TAskAgainScope(TAIFunctions& AAI) : FRound(AAI.FAskAgainRound, ++AAI.FRound) {}
 
    private:
-    TAIFunctions& FAI;
-    uint64_t FOuter;
+    TValueScope<uint64_t> FRound;
   };
 
  private:
@@ -188,7 +183,6 @@ class TAIFunctions {
     std::vector<TCall> Calls;
   };
 
-  class TPermissionScope;
   void Queue(TRequestState& ARequest, const TAIRequest& ASend);
   static void Join(TCall* ACall, TRequestState& ARequest, uint32_t AFormulaId, int32_t AIndex);
   // The text a call shows, from what it asked and what arrived.

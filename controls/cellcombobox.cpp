@@ -16,6 +16,7 @@
 #include "controls/dozActions.h"
 #include "controls/dozCanvas.h"
 #include "model/dozColors.h"
+#include "runtime/CounterScope.h"
 #include "runtime/FloatText.h"
 #include "runtime/Format.h"
 
@@ -30,13 +31,6 @@ constexpr const char* FontSizes = "8,9,10,11,12,13,14,16,18,20,22,24,26,28,32,36
 QString SizeText(float ASize) {
   return QString::fromStdString(FloatToShortestStr(double(ASize)));
 }
-
-// Holds the control's own updates apart from the user's changes.
-struct TUpdating {
-  int32_t& Count;
-  explicit TUpdating(int32_t& ACount) : Count(ACount) { ++Count; }
-  ~TUpdating() { --Count; }
-};
 
 // What the cell actions need of the program, for a box: its source's workbook and messages.
 class TBoxActionHost : public TsActionHost {
@@ -113,7 +107,7 @@ TsCellCombobox::~TsCellCombobox() {
 
 void TsCellCombobox::SetCellFormatItem(TsCellFormatItem AValue) {
   FFormatItem = AValue;
-  const TUpdating updating(FUpdating);
+  const TCounterScope updating(FUpdating);
   if (IsColorBox()) {
     setEditable(false);
     setItemDelegate(new TsColorItemDelegate(this));
@@ -153,7 +147,7 @@ void TsCellCombobox::SetFormatTarget(TsFormatTarget AValue) {
 void TsCellCombobox::SetWorkbookSource(TsWorkbookSource* ASource) {
   if (!FLink.Attach(this, ASource)) return;
   {
-    const TUpdating updating(FUpdating);
+    const TCounterScope updating(FUpdating);
     if (isEditable()) setEditText(QString());
   }
   // The list depends on the workbook: a box made before its source had none stays empty until now.
@@ -172,7 +166,7 @@ void TsCellCombobox::showEvent(QShowEvent* AEvent) {
 
 void TsCellCombobox::AddColor(TsColor AColor, const std::string& AColorName) {
   if (!IsColorBox()) return;
-  const TUpdating updating(FUpdating);
+  const TCounterScope updating(FUpdating);
   addItem(FColorRectWidth == -1 ? QString() : QString::fromStdString(AColorName), QVariant(uint(AColor)));
 }
 
@@ -184,7 +178,7 @@ TsColor TsCellCombobox::ItemColor(int32_t AIndex) const {
 void TsCellCombobox::Populate() {
   if (!WorkbookSource() || !WorkbookSource()->Workbook()) return;
   FPopulated = true;
-  const TUpdating updating(FUpdating);
+  const TCounterScope updating(FUpdating);
   const QString text = isEditable() ? currentText() : QString();
   clear();
   switch (FFormatItem) {
@@ -274,7 +268,7 @@ void TsCellCombobox::ListenerNotification(TsNotificationItems AChangedItems, voi
 }
 
 void TsCellCombobox::ShowFormat(const TsFont* AFont, TsColor AFill, bool AFirstWhenNone) {
-  const TUpdating updating(FUpdating);
+  const TCounterScope updating(FUpdating);
   switch (FFormatItem) {
     case cfiFontName:
       if (!SelectText(AFont->FontName)) setEditText(QString::fromStdString(AFont->FontName));

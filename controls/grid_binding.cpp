@@ -145,21 +145,6 @@ void TsCustomWorksheetGrid::EndUpdate(bool ARefresh) {
   }
 }
 
-namespace {
-
-class TGridUpdate {
- public:
-  explicit TGridUpdate(TsCustomWorksheetGrid* AGrid) : FGrid(AGrid) { FGrid->BeginUpdate(); }
-  ~TGridUpdate() { FGrid->EndUpdate(); }
-  TGridUpdate(const TGridUpdate&) = delete;
-  TGridUpdate& operator=(const TGridUpdate&) = delete;
-
- private:
-  TsCustomWorksheetGrid* FGrid;
-};
-
-}  // namespace
-
 void TsCustomWorksheetGrid::ResetWorkbook(int32_t AColCount, int32_t ARowCount) {
   EffectiveSource()->CreateNewWorkbook();
   SetColCount(AColCount + FHeaderLines);
@@ -179,7 +164,7 @@ void TsCustomWorksheetGrid::ListenerNotification(TsNotificationItems AChangedIte
   if (AChangedItems.Contains(niWorksheet)) {
     FPendingRows.clear();
     {
-      TGridUpdate update(this);
+      const TsGridUpdateScope update(this);
       if (sheet) {
         {
           const TCounterScope lock(FSelectionWriteLock);

@@ -336,6 +336,19 @@ class TsCustomWorksheetGrid : public TCustomDrawGrid, public IsSpreadsheetListen
   bool FDropAccepted = false;
 };
 
+// Holds a grid's update bracket (BeginUpdate / EndUpdate) for a scope: no workbook events,
+// the formula lock, and one repaint at the end.
+class TsGridUpdateScope {
+ public:
+  explicit TsGridUpdateScope(TsCustomWorksheetGrid* AGrid) : FGrid(AGrid) { FGrid->BeginUpdate(); }
+  ~TsGridUpdateScope() { FGrid->EndUpdate(); }
+  TsGridUpdateScope(const TsGridUpdateScope&) = delete;
+  TsGridUpdateScope& operator=(const TsGridUpdateScope&) = delete;
+
+ private:
+  TsCustomWorksheetGrid* FGrid;
+};
+
 // The published form of the grid; all behaviour lives in TsCustomWorksheetGrid.
 class TsWorksheetGrid : public TsCustomWorksheetGrid {
  public:
