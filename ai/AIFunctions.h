@@ -37,8 +37,12 @@ bool IsAIPlaceholder(std::string_view AText);
 inline constexpr int32_t RateLimitPauseMS = 5000;
 
 // Everything one request needs, as values: a worker thread reads nothing else.
+struct TAIBackendRow;
+
 struct TAIRequest {
-  TAIBackend Backend = aibPerplexity;
+  // The back-end's row of the table (ai/AIFunctions.cpp): the settings below that it reads,
+  // its limits, retries, input length, key and call.
+  const TAIBackendRow* Backend = nullptr;
   std::string Input;
   std::string Instruction;
   // The back-end's own settings are read; the others stay at their defaults.
