@@ -477,7 +477,7 @@ void TMainForm::AcPasteCustomExecute() {
     const TsBulkChange bulk(sheet->Workbook());
     PasteCustomText(sheet, text, FCustomCopyRange, dest);
   }
-  FActionHost->CellsChanged({dest});
+  FWorkbookSource->CellsChanged({dest});
   FWorksheetGrid->InvalidateGrid();
 }
 

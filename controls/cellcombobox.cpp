@@ -15,6 +15,7 @@
 #include "controls/ctrlstrings.h"
 #include "controls/dozActions.h"
 #include "controls/dozCanvas.h"
+#include "controls/sourceactionhost.h"
 #include "model/dozColors.h"
 #include "runtime/CounterScope.h"
 #include "runtime/FloatText.h"
@@ -33,26 +34,16 @@ QString SizeText(float ASize) {
 }
 
 // What the cell actions need of the program, for a box: its source's workbook and messages.
-class TBoxActionHost : public TsActionHost {
+// A box only writes formats: it has no clipboard.
+class TBoxActionHost : public TsSourceActionHost {
  public:
-  explicit TBoxActionHost(TsWorkbookSource* ASource) : FSource(ASource) {}
-  TsWorkbook* Workbook() const override { return FSource->Workbook(); }
-  TsWorksheet* Worksheet() const override { return FSource->Worksheet(); }
+  using TsSourceActionHost::TsSourceActionHost;
   bool CellsOnClipboard() const override { return false; }
   void CopyCells() override {}
   void CutCells() override {}
   void PasteCells(TsCopyOperation) override {}
   void SetPendingOperation(TsCopyOperation, const TsCellRangeArray&) override {}
   TsCopyOperation PendingOperation() const override { return coNone; }
-  void CellsChanged(const TsCellRangeArray& ARanges) override { FSource->CellsChanged(ARanges); }
-  void ShowError(const std::string& AMessage) override { FSource->ShowError(AMessage); }
-  void ShowInfo(const std::string& AMessage) override { FSource->ShowInfo(AMessage); }
-  bool Confirm(const std::string&) override { return false; }
-  bool InputText(const std::string&, const std::string&, std::string&) override { return false; }
-  bool EditCommentText(const std::string&, std::string&) override { return false; }
-
- private:
-  TsWorkbookSource* FSource;
 };
 
 // The box's value written by the cell actions' walk; what a cell gets depends on its format alone.

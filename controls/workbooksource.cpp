@@ -202,12 +202,7 @@ void TsWorkbookSource::SaveToSpreadsheetFile(const std::string& AFileName, TsSpr
 void TsWorkbookSource::CellsChanged(const TsCellRangeArray& ARanges) {
   TsWorksheet* sheet = Worksheet();
   if (!sheet) return;
-  constexpr uint32_t kFittedRows = 1000;
-  uint64_t rows = 0;
-  for (const TsCellRange& r : ARanges) rows += uint64_t(r.Row2) - r.Row1 + 1;
-  if (rows <= kFittedRows)
-    for (const TsCellRange& r : ARanges)
-      for (uint32_t row = r.Row1; row <= r.Row2; ++row) NotifyListeners({niRow}, IndexToData(row));
+  NotifyListeners({niCellRanges}, const_cast<TsCellRangeArray*>(&ARanges));
   NotifyListeners({niCell}, sheet->FindCell(sheet->ActiveCellRow(), sheet->ActiveCellCol()));
 }
 
