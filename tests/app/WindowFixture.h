@@ -23,7 +23,7 @@
 namespace celvane::testing {
 
 class TWindowFixture : public ::testing::Test {
- protected:
+ public:
   TWindowFixture() {
     options.SettingsFileName = dir.File("celvane.ini");
     options.KeyStore = &keys;

@@ -222,6 +222,27 @@ TEST_F(MainWindowInput, CommentAndLinkCommandsRepaintAndRecountAtOnce) {
   EXPECT_GE(paints->Count, 1);
 }
 
+// Ctrl+B on a selection repaints the selected rows, not the whole grid.
+TEST_F(MainWindowInput, CtrlBRepaintsTheRowsOfTheSelectionOnly) {
+  ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+  for (uint32_t r = 0; r < 20; ++r) Sheet()->WriteNumber(r, 1, r);
+  Select(3, 1, 4, 2);
+  QApplication::processEvents();
+  auto* paints = new testing::TPaintCounter(Grid()->viewport());
+  QTest::keyClick(Grid(), Qt::Key_B, Qt::ControlModifier);
+  QApplication::processEvents();
+  Grid()->UpdatePendingRowHeights();
+  QApplication::processEvents();
+  ASSERT_TRUE(Sheet()->ReadCellFont(Sheet()->FindCell(4, 1))->Style.Contains(fssBold));
+  EXPECT_GE(paints->Count, 1);
+  // Two rows' strips (with their edge lines) across the viewport, far from all of it.
+  const int64_t viewport = int64_t(Grid()->viewport()->width()) * Grid()->viewport()->height();
+  const int64_t rows =
+      int64_t(Grid()->viewport()->width()) * (Grid()->RowHeights(4) + Grid()->RowHeights(5) + 8);
+  EXPECT_LE(paints->Pixels, rows);
+  EXPECT_LT(paints->Pixels, viewport / 4);
+}
+
 // A menu closed with Esc takes its entry's hint out of the status bar.
 TEST_F(MainWindowInput, AMenuClosedWithEscLeavesNoHint) {
   QMenu* file = form->Menu("MnuFile");
