@@ -221,7 +221,6 @@ class TsSpreadBIFF8Writer : public TsSpreadBIFFWriter {
   bool FExternCollected = false;
   std::unique_ptr<TsBIFF8ExternBookList> FExternBooks;
   std::unique_ptr<TsBIFF8ExternSheetList> FExternSheets;
-  bool FCommentsLogged = false;
 };
 
 }  // namespace celvane

@@ -107,6 +107,9 @@ bool TsSpreadBIFFReader::ReadSharedSheetRecord(TsBIFFRecordReader& R) {
     case ridDefColWidth:
       ReadDEFCOLWIDTH(R);
       return true;
+    case ridStandardWidth:
+      ReadSTANDARDWIDTH(R);
+      return true;
     case ridObjectProtect:
       ReadOBJECTPROTECT(R);
       return true;
@@ -207,7 +210,8 @@ void TsSpreadBIFFReader::ReadCOLINFO(TsBIFFRecordReader& R) {
 
   const TsSizeUnits units = FWorkbook->Units();
   TCol col;
-  col.Width = static_cast<float>(FWorkbook->ConvertUnits(widthWord / 256.0, suChars, units));
+  col.Width = static_cast<float>(FWorkbook->ConvertUnits(
+      ExcelColWidthToMillimetres(*FWorkbook, widthWord / 256.0), suMillimeters, units));
   col.ColWidthType = std::fabs(col.Width - FWorksheet->ReadDefaultColWidth(units)) <= kSizeTolerance
                          ? cwtDefault
                          : cwtCustom;
@@ -225,8 +229,20 @@ void TsSpreadBIFFReader::ReadCOLINFO(TsBIFFRecordReader& R) {
   }
 }
 
+// DEFCOLWIDTH counts digits without their padding and gives way to the finer
+// STANDARDWIDTH, which counts like a column's own width.
 void TsSpreadBIFFReader::ReadDEFCOLWIDTH(TsBIFFRecordReader& R) {
-  FWorksheet->WriteDefaultColWidth(R.Word(), suChars);
+  const uint16_t chars = R.Word();
+  if (FStandardWidthSheet == FWorksheet) return;
+  FWorksheet->WriteDefaultColWidth(
+      static_cast<float>(ExcelColWidthToMillimetres(*FWorkbook, ExcelCharsToColWidth(*FWorkbook, chars))),
+      suMillimeters);
+}
+
+void TsSpreadBIFFReader::ReadSTANDARDWIDTH(TsBIFFRecordReader& R) {
+  FStandardWidthSheet = FWorksheet;
+  FWorksheet->WriteDefaultColWidth(
+      static_cast<float>(ExcelColWidthToMillimetres(*FWorkbook, R.Word() / 256.0)), suMillimeters);
 }
 
 void TsSpreadBIFFReader::ReadHORIZONTALPAGEBREAKS(TsBIFFRecordReader& R) {
