@@ -44,7 +44,8 @@ std::string Words(TsLeftOutKind AKind, int64_t ACount) {
     case lokCharts:
       return ACount == 1 ? "a chart" : CountOf(ACount, "chart", "charts");
     case lokConditionalFormats:
-      return ACount == 1 ? "a conditional format" : CountOf(ACount, "conditional format", "conditional formats");
+      return ACount == 1 ? "a conditional format"
+                         : CountOf(ACount, "conditional format", "conditional formats");
     case lokDocumentProperties:
       break;
   }

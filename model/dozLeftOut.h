@@ -9,7 +9,13 @@ namespace celvane {
 
 class TsWorkbook;
 
-enum TsLeftOutKind : uint8_t { lokComments, lokPictures, lokCharts, lokConditionalFormats, lokDocumentProperties };
+enum TsLeftOutKind : uint8_t {
+  lokComments,
+  lokPictures,
+  lokCharts,
+  lokConditionalFormats,
+  lokDocumentProperties
+};
 using TsLeftOutKinds = TsSet<TsLeftOutKind>;
 
 // Adds to the workbook's error log, when it holds any of AKinds: "This file

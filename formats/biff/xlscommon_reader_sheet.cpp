@@ -15,7 +15,8 @@ namespace {
 
 constexpr double kSizeTolerance = 0.01;
 
-// CR, LF and CR LF all end a line; the comment keeps CR LF between lines.
+// CR, LF and CR LF all end a line; the comment keeps a line feed between
+// lines, the line break the comment editor makes.
 std::string NormalizeCommentLines(std::string_view AText) {
   std::string result;
   result.reserve(AText.size());
@@ -23,7 +24,7 @@ std::string NormalizeCommentLines(std::string_view AText) {
     const char c = AText[i];
     if (c == '\r' || c == '\n') {
       if (c == '\r' && i + 1 < AText.size() && AText[i + 1] == '\n') ++i;
-      if (i + 1 < AText.size()) result += "\r\n";
+      if (i + 1 < AText.size()) result += '\n';
       continue;
     }
     result += c;

@@ -23,10 +23,10 @@ struct TDigitWidth {
   double Em;
 };
 constexpr TDigitWidth kDigitWidths[] = {
-    {"arial", 1139.0 / 2048},           {"liberation sans", 1139.0 / 2048}, {"arimo", 1139.0 / 2048},
-    {"helvetica", 1139.0 / 2048},       {"calibri", 1038.0 / 2048},         {"carlito", 1038.0 / 2048},
+    {"arial", 1139.0 / 2048},           {"liberation sans", 1139.0 / 2048},  {"arimo", 1139.0 / 2048},
+    {"helvetica", 1139.0 / 2048},       {"calibri", 1038.0 / 2048},          {"carlito", 1038.0 / 2048},
     {"times new roman", 1024.0 / 2048}, {"liberation serif", 1024.0 / 2048}, {"tinos", 1024.0 / 2048},
-    {"courier new", 1229.0 / 2048},     {"liberation mono", 1229.0 / 2048}, {"cousine", 1229.0 / 2048},
+    {"courier new", 1229.0 / 2048},     {"liberation mono", 1229.0 / 2048},  {"cousine", 1229.0 / 2048},
     {"dejavu sans", 1303.0 / 2048},
 };
 // Any other font counts as the model's own character width.

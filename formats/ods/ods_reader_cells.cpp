@@ -539,7 +539,8 @@ void TsSpreadOpenDocReader::ReadComment(uint32_t ARow, uint32_t ACol, TDOMNode A
           line.append(static_cast<size_t>(SpaceCount(child)), ' ');
         }
       }
-      if (lines++ > 0) comment += "\r\n";
+      // A line break of a comment is a line feed, as the comment editor makes it.
+      if (lines++ > 0) comment += "\n";
       comment += line;
     }
   }

@@ -160,7 +160,7 @@ TEST_F(OdsReaderCells, CommentsMergesAndTheLastColumns) {
       "table:number-columns-repeated=\"1020\"/>"
       "<table:table-cell office:value-type=\"float\" office:value=\"9\"/>"
       "<table:table-cell office:value-type=\"float\" office:value=\"10\"/>");
-  EXPECT_EQ(sheet->ReadComment(sheet->FindCell(0, 1)), "first\r\nsecond line");
+  EXPECT_EQ(sheet->ReadComment(sheet->FindCell(0, 1)), "first\nsecond line");
   uint32_t r1, c1, r2, c2;
   ASSERT_TRUE(sheet->FindMergedRange(sheet->FindCell(0, 1), r1, c1, r2, c2));
   EXPECT_EQ(GetCellRangeString(r1, c1, r2, c2, {}), "$B$1:$C$3");

@@ -25,19 +25,21 @@ std::string Relationship(const std::string& AId, const std::string& AType, const
 TXlsxFixture PackageWithUnreadParts() {
   TXlsxFixture fixture;
   fixture.Sheets = {
-      {"Data", SheetXml("<sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></c></row></sheetData>"
-                        "<drawing r:id=\"rId9\"/>"
-                        "<extLst><ext uri=\"{78C0D931-6437-407d-A8EE-F0AAD7539E65}\" "
-                        "xmlns:x14=\"http://schemas.microsoft.com/office/spreadsheetml/2009/9/main\">"
-                        "<x14:conditionalFormattings>"
-                        "<x14:conditionalFormatting><x14:cfRule type=\"iconSet\"/></x14:conditionalFormatting>"
-                        "<x14:conditionalFormatting><x14:cfRule type=\"iconSet\"/></x14:conditionalFormatting>"
-                        "</x14:conditionalFormattings></ext></extLst>")},
+      {"Data",
+       SheetXml("<sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></c></row></sheetData>"
+                "<drawing r:id=\"rId9\"/>"
+                "<extLst><ext uri=\"{78C0D931-6437-407d-A8EE-F0AAD7539E65}\" "
+                "xmlns:x14=\"http://schemas.microsoft.com/office/spreadsheetml/2009/9/main\">"
+                "<x14:conditionalFormattings>"
+                "<x14:conditionalFormatting><x14:cfRule type=\"iconSet\"/></x14:conditionalFormatting>"
+                "<x14:conditionalFormatting><x14:cfRule type=\"iconSet\"/></x14:conditionalFormatting>"
+                "</x14:conditionalFormattings></ext></extLst>")},
       {"Chart1", ""}};
-  fixture.Parts["xl/_rels/workbook.xml.rels"] = Relationships(
-      Relationship("rId1", kRels + "worksheet", "worksheets/sheet1.xml") +
-      Relationship("rId2", kRels + "chartsheet", "chartsheets/sheet1.xml") +
-      Relationship("rId3", "http://schemas.microsoft.com/office/2006/relationships/vbaProject", "vbaProject.bin"));
+  fixture.Parts["xl/_rels/workbook.xml.rels"] =
+      Relationships(Relationship("rId1", kRels + "worksheet", "worksheets/sheet1.xml") +
+                    Relationship("rId2", kRels + "chartsheet", "chartsheets/sheet1.xml") +
+                    Relationship("rId3", "http://schemas.microsoft.com/office/2006/relationships/vbaProject",
+                                 "vbaProject.bin"));
   fixture.Parts["xl/worksheets/_rels/sheet1.xml.rels"] =
       Relationships(Relationship("rId1", kRels + "table", "../tables/table1.xml") +
                     Relationship("rId2", kRels + "table", "../tables/table2.xml") +
@@ -45,13 +47,15 @@ TXlsxFixture PackageWithUnreadParts() {
                     Relationship("rId4", kRels + "pivotTable", "../pivotTables/pivotTable2.xml") +
                     Relationship("rId5", kRels + "oleObject", "../embeddings/oleObject1.bin") +
                     Relationship("rId9", kRels + "drawing", "../drawings/drawing1.xml"));
-  const std::string anchor = "<xdr:twoCellAnchor><xdr:from><xdr:col>1</xdr:col><xdr:colOff>0</xdr:colOff>"
-                             "<xdr:row>1</xdr:row><xdr:rowOff>0</xdr:rowOff></xdr:from><xdr:to><xdr:col>3</xdr:col>"
-                             "<xdr:colOff>0</xdr:colOff><xdr:row>4</xdr:row><xdr:rowOff>0</xdr:rowOff></xdr:to>";
+  const std::string anchor =
+      "<xdr:twoCellAnchor><xdr:from><xdr:col>1</xdr:col><xdr:colOff>0</xdr:colOff>"
+      "<xdr:row>1</xdr:row><xdr:rowOff>0</xdr:rowOff></xdr:from><xdr:to><xdr:col>3</xdr:col>"
+      "<xdr:colOff>0</xdr:colOff><xdr:row>4</xdr:row><xdr:rowOff>0</xdr:rowOff></xdr:to>";
   fixture.Parts["xl/drawings/drawing1.xml"] =
       "<xdr:wsDr xmlns:xdr=\"http://schemas.openxmlformats.org/drawingml/2006/spreadsheetDrawing\" "
       "xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\">" +
-      anchor + "<xdr:sp><xdr:nvSpPr><xdr:cNvPr id=\"2\" name=\"Arrow\"/></xdr:nvSpPr></xdr:sp></xdr:twoCellAnchor>" +
+      anchor +
+      "<xdr:sp><xdr:nvSpPr><xdr:cNvPr id=\"2\" name=\"Arrow\"/></xdr:nvSpPr></xdr:sp></xdr:twoCellAnchor>" +
       anchor + "<xdr:grpSp/></xdr:twoCellAnchor></xdr:wsDr>";
   return fixture;
 }

@@ -70,14 +70,14 @@ TEST_F(SaveLossesTest, DateFormatsKeepTheirTextWhereverTheyAreRead) {
   TsWorksheet* sheet = book.AddWorksheet("S");
   sheet->WriteDateTimeWithFormat(sheet->GetCell(0, 0), EncodeDate(2007, 4, 9), nfCustom, "mm/dd/yyyy");
   sheet->WriteDateTimeWithFormat(sheet->GetCell(0, 1), EncodeDate(2007, 4, 9) + 0.5, nfCustom,
-                                       "mm/dd/yyyy h:mm");
+                                 "mm/dd/yyyy h:mm");
   const struct {
     const char* Name;
     TsSpreadFormatID Format;
   } formats[] = {{"xlsx", OOXMLFormatID()}, {"BIFF8", sfidExcel8()}, {"BIFF5", sfidExcel5()}};
   for (const auto& f : formats) {
-    const auto back =
-        RoundTrip(book, f.Format, [](TFormatSettings& ASettings) { ASettings.ShortDateFormat = "dd/mm/yyyy"; });
+    const auto back = RoundTrip(book, f.Format,
+                                [](TFormatSettings& ASettings) { ASettings.ShortDateFormat = "dd/mm/yyyy"; });
     const TsWorksheet& s = *back->GetFirstWorksheet();
     EXPECT_EQ(s.ReadAsTextAt(0, 0), "04/09/2007") << f.Name;
     EXPECT_EQ(s.ReadAsTextAt(0, 1), "04/09/2007 12:00") << f.Name;
@@ -145,11 +145,13 @@ TEST_F(SaveLossesTest, WritersNameWhatTheirFormatCannotHold) {
     TMemoryStream stream;
     book.WriteToStream(stream, c.Format);
     const std::string log = book.GetErrorMsg();
-    if (*c.Line)
+    const size_t at = log.find("This file format cannot hold");
+    if (*c.Line) {
       EXPECT_NE(log.find(c.Line), std::string::npos) << c.Name << ": " << log;
-    EXPECT_EQ(log.find("This file format cannot hold", log.find("cannot hold") + 1), std::string::npos)
-        << c.Name << ": " << log;
-    if (!*c.Line) EXPECT_EQ(log.find("cannot hold"), std::string::npos) << c.Name << ": " << log;
+      EXPECT_EQ(log.find("This file format cannot hold", at + 1), std::string::npos) << c.Name << ": " << log;
+    } else {
+      EXPECT_EQ(at, std::string::npos) << c.Name << ": " << log;
+    }
   }
 }
 
