@@ -42,7 +42,7 @@ class SaveLossesTest : public ::testing::Test {
   TDefaultFormatSettingsScope FSettings;
 };
 
-TEST_F(SaveLossesTest, XlsxKeepsCarriageReturnsInCellsAndComments) {
+TEST_F(SaveLossesTest, XlsxKeepsCarriageReturnsAndEmptyNotesInCellsAndComments) {
   TsWorkbook book;
   TsWorksheet* sheet = book.AddWorksheet("S");
   sheet->WriteText(0, 0, "one\r\ntwo");
@@ -53,6 +53,7 @@ TEST_F(SaveLossesTest, XlsxKeepsCarriageReturnsInCellsAndComments) {
   sheet->CalcFormulas();
   sheet->WriteCommentAt(1, 0, "typed\nlines");
   sheet->WriteCommentAt(1, 1, "read\r\nlines");
+  sheet->WriteCommentAt(1, 2, "", "Ann");
   const auto back = RoundTrip(book, OOXMLFormatID());
   const TsWorksheet& s = *back->GetFirstWorksheet();
   EXPECT_EQ(s.ReadAsTextAt(0, 0), "one\r\ntwo");
@@ -61,6 +62,9 @@ TEST_F(SaveLossesTest, XlsxKeepsCarriageReturnsInCellsAndComments) {
   EXPECT_EQ(s.ReadAsTextAt(0, 3), "a\rb");
   EXPECT_EQ(s.ReadComment(s.FindCell(1, 0)), "typed\nlines");
   EXPECT_EQ(s.ReadComment(s.FindCell(1, 1)), "read\r\nlines");
+  // A note of its author without text stays a note.
+  ASSERT_TRUE(s.HasComment(s.FindCell(1, 2)));
+  EXPECT_EQ(s.FindComment(s.FindCell(1, 2))->Author, "Ann");
 }
 
 // A date format that happens to be this program's short date is no built-in
