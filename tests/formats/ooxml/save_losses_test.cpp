@@ -8,6 +8,7 @@
 #include "formats/biff/xlsbiff8.h"
 #include "formats/ods/dozOpenDocument.h"
 #include "formats/ooxml/xlsxooxml.h"
+#include "formats/text/dozSYLK.h"
 #include "model/dozUtils.h"
 #include "model/roDadovedirad.h"
 #include "runtime/FormatSettings.h"
@@ -23,6 +24,7 @@ class SaveLossesTest : public ::testing::Test {
     RegisterBiff8Format();
     RegisterOOXMLFormat();
     RegisterOpenDocumentFormat();
+    RegisterSYLKFormat();
   }
 
   // ABook written as AFormat and read back into a workbook whose settings
@@ -142,6 +144,8 @@ TEST_F(SaveLossesTest, WritersNameWhatTheirFormatCannotHold) {
       {"BIFF5", sfidExcel5(),
        "This file format cannot hold 2 conditional formats and the document properties; the save leaves them "
        "out."},
+      {"SYLK", SYLKFormatID(),
+       "This file format cannot hold 2 conditional formats; the save leaves them out."},
       {"xlsx", OOXMLFormatID(), ""},
       {"ods", OpenDocumentFormatID(), ""},
   };
