@@ -328,7 +328,8 @@ class TsWorksheet : public TsBasicWorksheet {
   void UnmergeCells(uint32_t ARow, uint32_t ACol);
   static bool IsMerged(const TCell* ACell) { return ACell && ACell->Flags.Contains(cfMerged); }
   PCell FindMergeBase(const TCell* ACell) const;
-  bool IsMergeBase(const TCell* ACell) const { return ACell && FindMergeBase(ACell) == ACell; }
+  // By position, so that a writer's copy of a cell (a formula saved as its value) is its range's base too.
+  bool IsMergeBase(const TCell* ACell) const;
   bool FindMergedRange(const TCell* ACell, uint32_t& ARow1, uint32_t& ACol1, uint32_t& ARow2,
                        uint32_t& ACol2) const;
   bool InSameMergedRange(const TCell* ACell1, const TCell* ACell2) const;

@@ -214,7 +214,11 @@ class TsSpreadOpenDocReader : public TsSpreadXMLReader {
   void PlaceChart(const TChartFrame& AFrame, const TsDrawingGrid& AGrid);
   void PlaceCellCharts();
   void ReadConditionalFormats(TDOMNode ATableNode);
+  void ReadConditionalFormatRules(TDOMNode AFormat, const TsCellRange& ARange, const std::string& AAddress);
   void ReadCFCellFormat(TDOMNode ANode, const TsCellRange& ARange, const std::string& AAddress);
+  // An operand of a rule counts its relative references from the first cell of
+  // the format's first range; the copy for ARange counts them from its own.
+  TVariant RebasedCFOperand(const TVariant& AOperand, const TsCellRange& ARange, bool AExpression) const;
   void ReadCFDateFormat(TDOMNode ANode, const TsCellRange& ARange);
   void ReadCFColorScale(TDOMNode ANode, const TsCellRange& ARange);
   void ReadCFDataBars(TDOMNode ANode, const TsCellRange& ARange);
@@ -256,6 +260,8 @@ class TsSpreadOpenDocReader : public TsSpreadXMLReader {
   int64_t FCellStylesWithMaps = 0;
   bool FHasTableConditionalFormats = false;
   TFormatSettings FPointSettings;
+  uint32_t FCFOriginRow = 0;
+  uint32_t FCFOriginCol = 0;
 
   // Lookups by name (the last style of a name wins, as later parts refine earlier ones).
   std::unordered_map<std::string, int32_t> FCellStyleByName;

@@ -12,6 +12,7 @@
 #include "model/dozColors.h"
 #include "model/dozConditionalFormat.h"
 #include "model/dozUtils.h"
+#include "model/worksheet_bulk.h"
 #include "runtime/FloatText.h"
 
 namespace celvane {
@@ -158,26 +159,41 @@ void TsSpreadOpenDocReader::ReadConditionalFormats(TDOMNode ATableNode) {
     if (!IsNamed(format, "calcext:conditional-format")) continue;
     FHasTableConditionalFormats = true;
     const std::string address = GetAttrValue(format, "calcext:target-range-address");
-    std::string sheet1, sheet2;
-    TsCellRange range{};
-    TsRelFlags flags;
-    if (address.empty() || !ParseCellRangeString_ODS(address, sheet1, sheet2, range.Row1, range.Col1,
-                                                     range.Row2, range.Col2, flags))
-      continue;
-    if (range.Row2 == UINT32_MAX) range.Row2 = range.Row1;
-    if (range.Col2 == UINT32_MAX) range.Col2 = range.Col1;
-    for (TDOMNode rule = format.first_child(); rule; rule = rule.next_sibling()) {
-      if (IsNamed(rule, "calcext:condition"))
-        ReadCFCellFormat(rule, range, address);
-      else if (IsNamed(rule, "calcext:date-is"))
-        ReadCFDateFormat(rule, range);
-      else if (IsNamed(rule, "calcext:color-scale"))
-        ReadCFColorScale(rule, range);
-      else if (IsNamed(rule, "calcext:data-bar"))
-        ReadCFDataBars(rule, range);
-      else if (IsNamed(rule, "calcext:icon-set"))
-        ReadCFIconSet(rule, range);
+    // Several ranges, separated by blanks, share the rules; a conditional
+    // format of the model has one range, so each gets them.
+    bool first = true;
+    for (const std::string& item : SplitStr(address, ' ')) {
+      std::string sheet1, sheet2;
+      TsCellRange range{};
+      TsRelFlags flags;
+      if (item.empty() || !ParseCellRangeString_ODS(item, sheet1, sheet2, range.Row1, range.Col1, range.Row2,
+                                                    range.Col2, flags))
+        continue;
+      if (range.Row2 == UINT32_MAX) range.Row2 = range.Row1;
+      if (range.Col2 == UINT32_MAX) range.Col2 = range.Col1;
+      if (first) {
+        FCFOriginRow = range.Row1;
+        FCFOriginCol = range.Col1;
+        first = false;
+      }
+      ReadConditionalFormatRules(format, range, address);
     }
+  }
+}
+
+void TsSpreadOpenDocReader::ReadConditionalFormatRules(TDOMNode AFormat, const TsCellRange& ARange,
+                                                       const std::string& AAddress) {
+  for (TDOMNode rule = AFormat.first_child(); rule; rule = rule.next_sibling()) {
+    if (IsNamed(rule, "calcext:condition"))
+      ReadCFCellFormat(rule, ARange, AAddress);
+    else if (IsNamed(rule, "calcext:date-is"))
+      ReadCFDateFormat(rule, ARange);
+    else if (IsNamed(rule, "calcext:color-scale"))
+      ReadCFColorScale(rule, ARange);
+    else if (IsNamed(rule, "calcext:data-bar"))
+      ReadCFDataBars(rule, ARange);
+    else if (IsNamed(rule, "calcext:icon-set"))
+      ReadCFIconSet(rule, ARange);
   }
 }
 
@@ -211,8 +227,23 @@ void TsSpreadOpenDocReader::ReadCFCellFormat(TDOMNode ANode, const TsCellRange& 
       condition == cfcExpression
           ? TVariant(ConvertFormulaDialect(operand1, fdOpenDocument, fdExcelA1, FWorksheet))
           : CFOperandValue(operand1);
-  FWorksheet->WriteConditionalCellFormatOperands(ARange, condition, value1, CFOperandValue(operand2),
+  FWorksheet->WriteConditionalCellFormatOperands(ARange, condition,
+                                                 RebasedCFOperand(value1, ARange, condition == cfcExpression),
+                                                 RebasedCFOperand(CFOperandValue(operand2), ARange, false),
                                                  CFFormatIndex(ANode, "calcext:apply-style-name"));
+}
+
+TVariant TsSpreadOpenDocReader::RebasedCFOperand(const TVariant& AOperand, const TsCellRange& ARange,
+                                                 bool AExpression) const {
+  if ((ARange.Row1 == FCFOriginRow && ARange.Col1 == FCFOriginCol) || !AOperand.IsString()) return AOperand;
+  const std::string text = AOperand.AsString();
+  const bool formula = !text.empty() && text.front() == '=';
+  uint32_t row, col;
+  // A text operand stays as it is; an expression, a formula and a cell address move.
+  if (!AExpression && !formula && !ParseCellString(text, row, col)) return AOperand;
+  const std::string rebased = RebaseFormulaText(FWorksheet, formula ? text.substr(1) : text, FCFOriginRow,
+                                                FCFOriginCol, ARange.Row1, ARange.Col1);
+  return TVariant(formula ? "=" + rebased : rebased);
 }
 
 void TsSpreadOpenDocReader::ReadCFDateFormat(TDOMNode ANode, const TsCellRange& ARange) {

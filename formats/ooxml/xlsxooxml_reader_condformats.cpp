@@ -10,6 +10,7 @@
 #include "formats/ooxml/xlsxooxml_reader_features.h"
 #include "model/dozAddress.h"
 #include "model/dozUtils.h"
+#include "model/worksheet_bulk.h"
 #include "runtime/FloatText.h"
 #include "runtime/Format.h"
 #include "runtime/StrUtils.h"
@@ -58,14 +59,27 @@ double NumberOr(const std::string& AText, double ADefault) {
 }  // namespace
 
 void TsOOXMLFeatureReader::ReadConditionalFormatting(TDOMNode ANode, TsWorksheet* AWorksheet) {
-  // Other programs list several ranges in one sqref, separated by blanks; each gets the rules.
+  // Other programs list several ranges in one sqref, separated by blanks; a
+  // conditional format of the model has one range, so each gets the rules.
+  bool first = true;
   for (const std::string& item : SplitStr(GetAttrValue(ANode, "sqref"), ' ')) {
     if (item.empty()) continue;
     TsCellRange range;
     if (!ParseSqrefRange(item, range)) continue;
+    if (first) {
+      FCFOriginRow = range.Row1;
+      FCFOriginCol = range.Col1;
+      first = false;
+    }
     for (TDOMNode rule = ANode.first_child(); rule; rule = rule.next_sibling())
       if (NodeNameIs(rule, "cfRule")) ReadCFRule(rule, AWorksheet, range);
   }
+}
+
+std::string TsOOXMLFeatureReader::CFFormulaText(TsWorksheet* AWorksheet, const TsCellRange& ARange,
+                                                const std::string& AText) const {
+  if (ARange.Row1 == FCFOriginRow && ARange.Col1 == FCFOriginCol) return AText;
+  return RebaseFormulaText(AWorksheet, AText, FCFOriginRow, FCFOriginCol, ARange.Row1, ARange.Col1);
 }
 
 void TsOOXMLFeatureReader::ReadCFRule(TDOMNode ARule, TsWorksheet* AWorksheet, const TsCellRange& ARange) {
@@ -116,7 +130,8 @@ void TsOOXMLFeatureReader::ReadCFCellRule(TDOMNode ARule, TsWorksheet* AWorkshee
   if (condition < 0) return;
   std::vector<TVariant> operands;
   for (TDOMNode node = ARule.first_child(); node; node = node.next_sibling())
-    if (NodeNameIs(node, "formula")) operands.push_back(FormulaOperand(GetNodeValue(node)));
+    if (NodeNameIs(node, "formula"))
+      operands.push_back(FormulaOperand(CFFormulaText(AWorksheet, ARange, GetNodeValue(node))));
   const auto c = static_cast<TsCFCondition>(condition);
   if (operands.empty())
     AWorksheet->WriteConditionalCellFormat(ARange, c, AFormat);
@@ -189,7 +204,7 @@ void TsOOXMLFeatureReader::ReadCFExpression(TDOMNode ARule, TsWorksheet* AWorksh
                                             const TsCellRange& ARange, int32_t AFormat) {
   const TDOMNode formula = ChildNode(ARule, "formula");
   if (!formula) return;
-  const std::string text = GetNodeValue(formula);
+  const std::string text = CFFormulaText(AWorksheet, ARange, GetNodeValue(formula));
   const std::string firstCell = GetCellString(ARange.Row1, ARange.Col1, TsRelFlags{rfRelRow, rfRelCol});
   for (int32_t i = cfcLastYear; i <= cfcNextYear; ++i)
     if (text == Format(CFYearFormulas[static_cast<size_t>(i - cfcLastYear)], firstCell)) {

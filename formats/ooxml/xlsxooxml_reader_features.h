@@ -85,6 +85,13 @@ class TsOOXMLFeatureReader : public TsOOXMLReaderFeatures {
   void ColorRange(TDOMNode ARule, TsWorksheet* AWorksheet, const TsCellRange& ARange);
   void DataBars(TDOMNode ARule, TsWorksheet* AWorksheet, const TsCellRange& ARange);
   void ReadCFIconSet(TDOMNode ARule, TsWorksheet* AWorksheet, const TsCellRange& ARange);
+  // A rule's formula counts its relative references from the first cell of
+  // the first range of its sqref; the copy of the rule for ARange counts them
+  // from ARange's first cell.
+  std::string CFFormulaText(TsWorksheet* AWorksheet, const TsCellRange& ARange,
+                            const std::string& AText) const;
+  uint32_t FCFOriginRow = 0;
+  uint32_t FCFOriginCol = 0;
 
   // ---------------------------------------------------------------- drawings
   void ReadDrawing(TDOMNode ARoot, TSheetData& ASheet);

@@ -25,6 +25,32 @@ class OdsReaderCondFormats : public testing::OdsTest {
   }
 };
 
+// Several target ranges share the rules; each copy counts its relative
+// references from its own first cell, as the first range counts them from its.
+TEST_F(OdsReaderCondFormats, RulesOfSeveralRangesMoveWithEachRange) {
+  auto book = ReadRules(Format("Sheet1.A1:Sheet1.A2 Sheet1.C5:Sheet1.C6",
+                               "<calcext:condition calcext:value=\"formula-is([.A1]&gt;5)\"/>"
+                               "<calcext:condition calcext:value=\"=[.B1]+[.$D$1]\"/>"));
+  ASSERT_EQ(book->GetNumConditionalFormats(), 2);
+  const struct {
+    uint32_t Row1, Col1, Row2, Col2;
+    const char* Expression;
+    const char* Equal;
+  } expected[] = {{0, 0, 1, 0, "A1>5", "=B1+$D$1"}, {4, 2, 5, 2, "C5>5", "=D5+$D$1"}};
+  for (int32_t i = 0; i < 2; ++i) {
+    SCOPED_TRACE(i);
+    const TsConditionalFormat* format = book->GetConditionalFormat(i);
+    const TsCellRange& range = format->CellRange();
+    EXPECT_EQ(
+        (std::vector<uint32_t>{range.Row1, range.Col1, range.Row2, range.Col2}),
+        (std::vector<uint32_t>{expected[i].Row1, expected[i].Col1, expected[i].Row2, expected[i].Col2}));
+    ASSERT_EQ(format->RulesCount(), 2);
+    EXPECT_EQ(dynamic_cast<const TsCFCellRule*>(format->GetRule(0))->Operand1.AsString(),
+              expected[i].Expression);
+    EXPECT_EQ(dynamic_cast<const TsCFCellRule*>(format->GetRule(1))->Operand1.AsString(), expected[i].Equal);
+  }
+}
+
 TEST_F(OdsReaderCondFormats, CellRulesTakeTheirConditionAndOperands) {
   const struct {
     const char* Value;

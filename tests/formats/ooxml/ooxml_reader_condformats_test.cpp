@@ -123,6 +123,33 @@ TEST_F(OoxmlCFReadTest, DifferentialFormatsAndUnknownIds) {
   EXPECT_NE(Log().find("differential format 7"), std::string::npos) << Log();
 }
 
+// Each range of a sqref gets the rules with their relative references counted
+// from its own first cell, as the first range counts them from its.
+TEST_F(OoxmlCFReadTest, RulesOfSeveralRangesMoveWithEachRange) {
+  ReadFormats(Rule("A1:A2 C5:C6", R"(<cfRule type="expression" dxfId="0"><formula>A1&gt;5</formula></cfRule>)"
+                                  R"(<cfRule type="cellIs" operator="lessThan" dxfId="1"><formula>B1+$D$1)"
+                                  R"(</formula></cfRule><cfRule type="cellIs" operator="equal" dxfId="1">)"
+                                  R"(<formula>B$2</formula></cfRule>)"));
+  ASSERT_EQ(Formats().Count(), 2);
+  const struct {
+    TsCellRange Range;
+    const char* Expression;
+    const char* Less;
+    const char* Equal;
+  } expected[] = {{{0, 0, 1, 0}, "A1>5", "=B1+$D$1", "B$2"}, {{4, 2, 5, 2}, "C5>5", "=D5+$D$1", "D$2"}};
+  for (int32_t i = 0; i < 2; ++i) {
+    SCOPED_TRACE(i);
+    const TsCellRange& range = Formats().GetItem(i)->CellRange();
+    EXPECT_EQ((std::vector<uint32_t>{range.Row1, range.Col1, range.Row2, range.Col2}),
+              (std::vector<uint32_t>{expected[i].Range.Row1, expected[i].Range.Col1, expected[i].Range.Row2,
+                                     expected[i].Range.Col2}));
+    ASSERT_EQ(Formats().GetItem(i)->RulesCount(), 3);
+    EXPECT_EQ(CellRule(i, 0)->Operand1, TVariant(expected[i].Expression));
+    EXPECT_EQ(CellRule(i, 1)->Operand1, TVariant(expected[i].Less));
+    EXPECT_EQ(CellRule(i, 2)->Operand1, TVariant(expected[i].Equal));
+  }
+}
+
 // Other programs list several ranges in one sqref; a whole column stays one range.
 TEST_F(OoxmlCFReadTest, SeveralRangesAndWholeColumns) {
   ReadFormats(Rule("A1:A5 C1:C5", R"(<cfRule type="duplicateValues"/>)") +
