@@ -123,6 +123,9 @@ class TsWorksheet : public TsBasicWorksheet {
   void WriteText(PCell ACell, std::string_view AText, const TsRichTextParams& ARichTextParams = {});
   // The same for a text held as a cell text already: a shared one is shared by the cell, not copied.
   void WriteText(PCell ACell, const TsCellText& AText);
+  // A formula result stored in a file as an empty text: the cell holds that
+  // text as its value, where WriteText with "" leaves the cell empty.
+  void WriteEmptyTextResult(PCell ACell);
   PCell WriteText(uint32_t ARow, uint32_t ACol, const std::string& AText,
                   const TsRichTextParams& ARichTextParams = {}) {
     return WriteTextAt(ARow, ACol, AText, ARichTextParams);

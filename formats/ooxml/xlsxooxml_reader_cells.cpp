@@ -618,6 +618,11 @@ void TsOOXMLSheetDataReader::StoreValue(TCell* ACell) {
       return;
     }
     case TCellType::String:
+      if (FValue.empty() && HasFormula(ACell)) {
+        FWorksheet->WriteEmptyTextResult(ACell);
+        return;
+      }
+      [[fallthrough]];
     case TCellType::InlineString:
       FWorksheet->WriteText(ACell, DecodeUnderscoreHexEscapes(FValue));
       return;
