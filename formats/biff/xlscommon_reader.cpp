@@ -250,14 +250,12 @@ void TsSpreadBIFFReader::SkipSubstream(TsBIFFRecordReader& R) {
 }
 
 TsWorksheet* TsSpreadBIFFReader::AddSheetOfFile(const std::string& AName, uint8_t ASheetType, bool AHidden) {
-  // A chart sheet's substream holds the chart's data, no cells; the model has no chart sheets.
-  if (ASheetType == 0x02) {
-    FFileSheets.push_back(-1);
-    return nullptr;
-  }
   TsWorksheet* sheet = AddWorksheetFromFile(AName);
   if (AHidden) sheet->SetOptions(sheet->Options() + TsSheetOptions{soHidden});
   FFileSheets.push_back(FWorkbook->GetWorksheetIndex(sheet));
+  // A chart sheet's substream holds the chart's data, no cells: the sheet stays
+  // empty in its place, so that the indexes of the sheets after it hold.
+  FFileChartSheets.push_back(ASheetType == 0x02);
   return sheet;
 }
 
@@ -333,11 +331,20 @@ void TsSpreadBIFFReader::InternalReadFromPieces(const std::vector<std::string_vi
   FCurrentWorksheet = 0;
   FWorksheet = nullptr;
   FFileSheets.clear();
+  FFileChartSheets.clear();
   ReadWorkbookGlobals(R);
   AddUserNamesToWorkbook();
   // The substreams follow in the order of the sheets in the globals.
+  std::string chartSheets;
+  for (size_t i = 0; i < FFileSheets.size(); ++i)
+    if (FFileChartSheets[i])
+      chartSheets += (chartSheets.empty() ? "\"" : ", \"") +
+                     FWorkbook->GetWorksheetByIndex(FFileSheets[i])->Name() + "\"";
+  if (!chartSheets.empty())
+    FWorkbook->AddErrorMsgFmt("Chart sheets are read as empty worksheets; their charts are not read: %s.",
+                              chartSheets);
   for (size_t i = 0; !R.AtEnd() && i < FFileSheets.size(); ++i) {
-    if (FFileSheets[i] < 0) {
+    if (FFileChartSheets[i]) {
       while (R.NextRecord())
         if (IsBOFRecord(R.RecordId())) {
           SkipSubstream(R);

@@ -210,6 +210,15 @@ void TsSpreadOOXMLReader::ReadWorkbook() {
     ReadWorksheet(sheet, static_cast<int32_t>(i));
     if (static_cast<int32_t>(i) == activeSheet) FWorkbook->SelectSheet(sheet.Worksheet);
   }
+  std::string chartSheets;
+  for (const auto& sheet : FSheetList)
+    if (!sheet->ChartSheetPart.empty())
+      chartSheets += (chartSheets.empty() ? "\"" : ", \"") + sheet->Worksheet->Name() + "\"";
+  if (!chartSheets.empty())
+    FWorkbook->AddErrorMsgFmt(
+        "Chart sheets are read as empty worksheets with their charts over them; that they are chart sheets, "
+        "and their own page setup and view, are not kept: %s.",
+        chartSheets);
   FFeatures->ReadEmbeddedObjects();
   if (const auto doc = ReadPart(kPartCoreProperties)) FFeatures->ReadMetaData(doc->document_element());
   if (const auto doc = ReadPart(kPartCustomProperties)) FFeatures->ReadMetaData(doc->document_element());
@@ -245,12 +254,15 @@ void TsSpreadOOXMLReader::ReadSheetRels() {
       // Chart sheets and the like are listed as sheets but hold no cells.
       if (rel->RelType.empty() || RelTypeIs(rel->RelType, "worksheet"))
         sheet.PartName = ResolvePartTarget(FWorkbookPart, rel->Target);
+      else if (RelTypeIs(rel->RelType, "chartsheet"))
+        sheet.ChartSheetPart = ResolvePartTarget(FWorkbookPart, rel->Target);
     } else {
       sheet.PartName =
           ResolvePartTarget(FWorkbookPart, Format("worksheets/sheet%d.xml", static_cast<int64_t>(i + 1)));
     }
-    if (sheet.PartName.empty()) continue;
-    sheet.SheetRelsFile = MakeRelsPath(sheet.PartName);
+    const std::string& part = sheet.PartName.empty() ? sheet.ChartSheetPart : sheet.PartName;
+    if (part.empty()) continue;
+    sheet.SheetRelsFile = MakeRelsPath(part);
     ReadRels(sheet.SheetRelsFile, sheet.SheetRels);
   }
 }
@@ -376,6 +388,7 @@ void TsSpreadOOXMLReader::ReadWorksheet(TSheetData& ASheet, int32_t) {
   TsWorksheet* sheet = ASheet.Worksheet;
   FWorksheet = sheet;
   if (ASheet.Hidden) sheet->SetOptions(sheet->Options() + TsSheetOptions{soHidden});
+  if (!ASheet.ChartSheetPart.empty()) ReadChartSheet(ASheet);
   if (ASheet.PartName.empty()) return;
   FSharedFormulaBaseList.clear();
   FReportedBadStyle = false;
@@ -395,6 +408,29 @@ void TsSpreadOOXMLReader::ReadWorksheet(TSheetData& ASheet, int32_t) {
     return;
   }
   FFeatures->ReadComments(ASheet, sheet);
+}
+
+void TsSpreadOOXMLReader::ReadChartSheet(TSheetData& ASheet) {
+  std::unique_ptr<TXMLDocument> doc;
+  try {
+    doc = ReadPart(ASheet.ChartSheetPart);
+  } catch (const ERoDadovediradPasswordError&) {
+    throw;
+  } catch (const ERoDadovediradReader& e) {
+    // A chart sheet that does not parse costs its chart, never the cells of the others.
+    FWorkbook->AddErrorMsgFmt("%s; chart sheet \"%s\" is left empty.", e.what(), ASheet.Worksheet->Name());
+    return;
+  }
+  if (!doc) {
+    FWorkbook->AddErrorMsgFmt("The package has no part %s for chart sheet \"%s\"; the sheet is empty.",
+                              ASheet.ChartSheetPart, ASheet.Worksheet->Name());
+    return;
+  }
+  const TDOMNode drawing = ChildNode(doc->document_element(), "drawing");
+  if (!drawing) return;
+  ASheet.DrawingFile =
+      ResolvePartTarget(ASheet.ChartSheetPart, ASheet.SheetRels.FindTarget(GetAttrValue(drawing, "r:id")));
+  if (!ASheet.DrawingFile.empty()) ReadRels(MakeRelsPath(ASheet.DrawingFile), ASheet.DrawingRels);
 }
 
 void TsSpreadOOXMLReader::ReadSheetHead(TDOMNode ARoot, TsWorksheet* AWorksheet) {

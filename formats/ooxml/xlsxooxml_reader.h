@@ -41,6 +41,8 @@ class TSheetData {
   TsWorksheet* Worksheet = nullptr;
   // The package path of the worksheet part; empty for a part that is no worksheet.
   std::string PartName;
+  // The package path of a chart sheet's part: the sheet gets no cells, only its chart.
+  std::string ChartSheetPart;
 };
 
 struct TSharedFormulaData {
@@ -207,6 +209,8 @@ class TsSpreadOOXMLReader : public TsSpreadXMLReader {
 
   // ---------------------------------------------------------------- worksheet part
   void ReadWorksheet(TSheetData& ASheet, int32_t AIndex);
+  // The drawing of a chart sheet, whose chart then stands over the empty sheet.
+  void ReadChartSheet(TSheetData& ASheet);
   // The parts before sheetData, read when the cells begin.
   void ReadSheetHead(TDOMNode ARoot, TsWorksheet* AWorksheet);
   // The parts after sheetData; an element out of order is looked for in AHead too.
