@@ -181,8 +181,13 @@ int32_t TsSpreadBIFFReader::WorkbookStreamVersion(TStream& AStream, std::string&
         break;
       }
     }
-  } catch (const Exception&) {
-    // A stream the check cannot open is left to the reader its name suggests, which names the damage.
+  } catch (const Exception& e) {
+    // A stream the check cannot open is left to the reader its name suggests, which names the damage;
+    // a compound file whose own structures are damaged is refused with what is wrong with them.
+    if (AName.empty()) {
+      AStream.SetPosition(pos);
+      throw ERoDadovediradReader(Format("The compound file of the workbook is damaged: %s", e.what()));
+    }
   }
   AStream.SetPosition(pos);
   return version;

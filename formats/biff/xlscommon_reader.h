@@ -103,7 +103,8 @@ class TsSpreadBIFFReader : public TsCustomSpreadReader {
   // AStream, as its first BOF record gives it, and in AName that stream's
   // name ("Workbook" before "Book", letter case aside); a BOF that names
   // neither version leaves the stream's name to decide. 0 and an empty name
-  // for a file without either stream; the position is restored.
+  // for a file without either stream; the position is restored. A compound
+  // file whose own structures are damaged raises ERoDadovediradReader.
   static int32_t WorkbookStreamVersion(TStream& AStream, std::string& AName);
 
   void AddBuiltinNumFormats() override;

@@ -449,10 +449,15 @@ void TsSpreadOpenDocReader::ReadFormula(uint32_t ARow, uint32_t ACol, int32_t AS
                                         AAttrs.DateValue ? AAttrs.DateValue : ""));
     }
   } else if (type == "string") {
-    const TDOMNode p = ChildNamed(ACellNode, "text:p");
-    if (p) {
+    if (ChildNamed(ACellNode, "text:p")) {
+      // Every paragraph, joined as in a text cell.
       std::string text;
-      AppendTextContent(p, text, nullptr);
+      int paragraphs = 0;
+      for (TDOMNode p = ACellNode.first_child(); p; p = p.next_sibling()) {
+        if (!IsNamed(p, "text:p")) continue;
+        if (paragraphs++ > 0) text += "\r\n";
+        AppendTextContent(p, text, nullptr);
+      }
       FWorksheet->WriteText(cell, text);
     } else if (AAttrs.StringValue) {
       FWorksheet->WriteText(cell, AAttrs.StringValue);

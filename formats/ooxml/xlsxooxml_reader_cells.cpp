@@ -256,8 +256,8 @@ void TsOOXMLSheetDataReader::RowsToken(const TsXMLChunkToken& AToken) {
       } else if (depth == 3 && FInInline && element == kT) {
         FCollect = &FValue;
         FCollectDepth = depth + 1;
-      } else if (depth == 4 && FInInline && FType == TCellType::InlineString && code == kT &&
-                 FOpenCodes[3] == kR) {
+      } else if (depth == 4 && FInInline && FType == TCellType::InlineString && element == kT &&
+                 (FOpenCodes[3] & kElementMask) == kR) {
         FCollect = &FValue;
         FCollectDepth = depth + 1;
       }

@@ -252,6 +252,9 @@ TEST_F(XmlTest, BrokenDocumentsGiveClearMessages) {
   const std::string cutInRow = table.substr(0, table.rfind("</Row>"));
   const std::vector<Case> cases = {
       {XmlSheet("<Row>" + Cell("", "Number", "1,5") + "</Row>"), "Cell S!A1: \"1,5\" is no number."},
+      // The control characters of the text are shown, and none cuts the message.
+      {XmlSheet("<Row>" + Cell("", "Number", std::string("0.nan\0\x01x", 8)) + "</Row>"),
+       "Cell S!A1: \"0.nan\\x00\\x01x\" is no number."},
       {cutInText, "<Data> is not closed"},
       {cutInRow, "<Row> is not closed"},
       {XmlSheet("<Row><Cell><Data ss:Type=\"Number\">1</Data></Cell>").substr(0, 200),
