@@ -452,6 +452,7 @@ void TsSpreadOOXMLReader::ReadSheetTail(TDOMNode ATail, TDOMNode AHead, TSheetDa
   for (const TDOMNode root : {AHead, ATail})
     for (TDOMNode node = root.first_child(); node; node = node.next_sibling())
       if (NodeNameIs(node, "conditionalFormatting")) FFeatures->ReadConditionalFormatting(node, AWorksheet);
+  if (const TDOMNode extensions = child("extLst")) FFeatures->ReadSheetExtensions(extensions, AWorksheet);
   ReadSheetProtection(child("sheetProtection"), AWorksheet);
   ReadMergedCells(child("mergeCells"), AWorksheet);
   ReadHyperlinks(child("hyperlinks"), ASheet, AWorksheet);
