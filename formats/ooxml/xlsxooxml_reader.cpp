@@ -1,6 +1,7 @@
 #include "formats/ooxml/xlsxooxml_reader.h"
 
 #include <algorithm>
+#include <string>
 
 #include "formats/biff/xlscommon.h"
 #include "formats/ooxml/xlsxooxml_dom.h"
@@ -195,6 +196,8 @@ void TsSpreadOOXMLReader::ReadWorkbook() {
     ReadSheetList(ChildNode(root, "sheets"));
     FWorkbookRels.Clear();
     ReadRels(MakeRelsPath(FWorkbookPart), FWorkbookRels);
+    for (int32_t i = 0; i < FWorkbookRels.Count(); ++i)
+      if (RelTypeIs(FWorkbookRels.GetItem(i)->RelType, "vbaProject")) FUnread.Count(ukVBAProject);
     ReadSheetRels();
     ReadDefinedNames(PlainChildNode(root, "definedNames"));
     ReadActiveSheet(ChildNode(root, "bookViews"), activeSheet);
@@ -264,6 +267,19 @@ void TsSpreadOOXMLReader::ReadSheetRels() {
     if (part.empty()) continue;
     sheet.SheetRelsFile = MakeRelsPath(part);
     ReadRels(sheet.SheetRelsFile, sheet.SheetRels);
+    CountUnreadSheetParts(sheet.SheetRels);
+  }
+}
+
+void TsSpreadOOXMLReader::CountUnreadSheetParts(const TXlsxRelationshipList& ARels) {
+  for (int32_t i = 0; i < ARels.Count(); ++i) {
+    const std::string& type = ARels.GetItem(i)->RelType;
+    if (RelTypeIs(type, "table"))
+      FUnread.Count(ukTable);
+    else if (RelTypeIs(type, "pivotTable"))
+      FUnread.Count(ukPivotTable);
+    else if (RelTypeIs(type, "oleObject") || RelTypeIs(type, "package"))
+      FUnread.Count(ukEmbeddedObject);
   }
 }
 

@@ -92,6 +92,35 @@ TEST_F(OdsReaderCondFormats, UnreadableRulesAreLeftOut) {
   EXPECT_NE(log.find("\"\" cannot be read"), std::string::npos) << log;
 }
 
+// Programs without the table's own formats keep theirs as maps of cell styles,
+// which become the rules of the cells that use them; when the table holds the
+// formats as well, only those are read.
+TEST_F(OdsReaderCondFormats, StyleMapsAloneAreReadAsRules) {
+  const std::string styles =
+      "<style:style style:name=\"Good\" style:family=\"table-cell\"/>"
+      "<style:style style:name=\"ce1\" style:family=\"table-cell\">"
+      "<style:map style:condition=\"cell-content()&gt;5\" style:apply-style-name=\"Good\"/>"
+      "<style:map style:condition=\"cell-content()&lt;0\" style:apply-style-name=\"Good\"/></style:style>"
+      "<style:style style:name=\"ce2\" style:family=\"table-cell\">"
+      "<style:map style:condition=\"cell-content()=1\" style:apply-style-name=\"Good\"/></style:style>";
+  const std::string rows =
+      "<table:table-row><table:table-cell table:style-name=\"ce1\"/>"
+      "<table:table-cell table:style-name=\"ce2\"/></table:table-row>";
+  auto mapsOnly = ReadTable(rows, styles);
+  ASSERT_EQ(mapsOnly->GetNumConditionalFormats(), 2);
+  EXPECT_EQ(mapsOnly->GetConditionalFormat(0)->RulesCount(), 2);
+  EXPECT_EQ(mapsOnly->GetConditionalFormat(1)->CellRange().Col1, 1u);
+  EXPECT_EQ(mapsOnly->GetErrorMsg(), "");
+  auto both = ReadTable(rows + "<calcext:conditional-formats>" +
+                            Format("Sheet1.A1:Sheet1.A1",
+                                   "<calcext:condition calcext:value=\"&gt;5\" "
+                                   "calcext:apply-style-name=\"Good\"/>") +
+                            "</calcext:conditional-formats>",
+                        styles);
+  EXPECT_EQ(both->GetNumConditionalFormats(), 1);
+  EXPECT_EQ(both->GetErrorMsg().find("not read"), std::string::npos) << both->GetErrorMsg();
+}
+
 TEST_F(OdsReaderCondFormats, DatesScalesBarsAndIconSets) {
   auto book = ReadRules(
       Format("Sheet1.A1:Sheet1.A1048576", "<calcext:date-is calcext:date=\"today\"/>") +
