@@ -262,7 +262,7 @@ TEST_F(OdsReaderCondFormats, ConditionsOfCellStylesOverTheirCells) {
   EXPECT_EQ(GetCellRangeString(range.Row1, range.Col1, range.Row2, range.Col2), "B1:D3");
   ASSERT_EQ(book->GetConditionalFormat(0)->RulesCount(), 1);
   EXPECT_EQ(book->GetErrorMsg(),
-            "This workbook holds 1 conditional format that is not read; saving will not keep it.");
+            "This workbook holds a conditional format that is not read; saving will not keep it.");
 
   book = ReadTable(rows + "<calcext:conditional-formats>" +
                        Format("Sheet1.A1:Sheet1.A2", "<calcext:condition calcext:value=\"=5\"/>") +
