@@ -12,6 +12,7 @@
 #include "model/dozClasses.h"
 #include "model/dozColors.h"
 #include "model/dozUtils.h"
+#include "runtime/CounterScope.h"
 #include "runtime/FloatText.h"
 #include "runtime/Format.h"
 #include "runtime/MappedFile.h"
@@ -232,11 +233,7 @@ void TsSpreadBIFFReader::ReadFromFile(const std::string& AFileName, const std::s
     mapped.emplace(AFileName);
   } catch (const EFOpenError&) {
   }
-  struct TMappedScope {
-    std::string_view& Bytes;
-    ~TMappedScope() { Bytes = {}; }
-  } scope{FMappedFile};
-  if (mapped) FMappedFile = mapped->Text();
+  const TValueScope<std::string_view> scope(FMappedFile, mapped ? mapped->Text() : std::string_view{});
   ReadFromStream(stream, APassword, AParams);
 }
 
@@ -259,8 +256,10 @@ TsWorksheet* TsSpreadBIFFReader::AddSheetOfFile(const std::string& AName, uint8_
   if (AHidden) sheet->SetOptions(sheet->Options() + TsSheetOptions{soHidden});
   FFileSheets.push_back(FWorkbook->GetWorksheetIndex(sheet));
   // A chart sheet's substream holds the chart's data, no cells: the sheet stays
-  // empty in its place, so that the indexes of the sheets after it hold.
+  // empty in its place, so that the indexes of the sheets after it hold; its
+  // chart is not read.
   FFileChartSheets.push_back(ASheetType == 0x02);
+  if (ASheetType == 0x02) FUnread.Count(ukChart);
   return sheet;
 }
 
@@ -337,17 +336,10 @@ void TsSpreadBIFFReader::InternalReadFromPieces(const std::vector<std::string_vi
   FWorksheet = nullptr;
   FFileSheets.clear();
   FFileChartSheets.clear();
+  FUnread = {};
   ReadWorkbookGlobals(R);
   AddUserNamesToWorkbook();
   // The substreams follow in the order of the sheets in the globals.
-  std::string chartSheets;
-  for (size_t i = 0; i < FFileSheets.size(); ++i)
-    if (FFileChartSheets[i])
-      chartSheets += (chartSheets.empty() ? "\"" : ", \"") +
-                     FWorkbook->GetWorksheetByIndex(FFileSheets[i])->Name() + "\"";
-  if (!chartSheets.empty())
-    FWorkbook->AddErrorMsgFmt("Chart sheets are read as empty worksheets; their charts are not read: %s.",
-                              chartSheets);
   for (size_t i = 0; !R.AtEnd() && i < FFileSheets.size(); ++i) {
     if (FFileChartSheets[i]) {
       while (R.NextRecord())
@@ -372,6 +364,7 @@ void TsSpreadBIFFReader::InternalReadFromPieces(const std::vector<std::string_vi
     ApplyPrintRanges(sheet);
     ApplyPrintTitles(sheet);
   }
+  FUnread.Log(*FWorkbook);
 }
 
 TsSpreadBIFFReader::TRecentLabel* TsSpreadBIFFReader::RecentLabelSlot(std::string_view ARaw, bool& AMet) {

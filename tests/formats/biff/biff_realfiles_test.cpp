@@ -107,8 +107,7 @@ TEST_F(BiffRealFilesTest, AChartSheetStaysInItsPlaceWithoutCells) {
   EXPECT_EQ(first->ReadFormula(first->FindCell(0, 0)), "Sheet3!$A$1");
   back.CalcFormulas();
   EXPECT_EQ(first->ReadAsTextAt(0, 0), "7");
-  EXPECT_EQ(back.GetErrorMsg(),
-            "Chart sheets are read as empty worksheets; their charts are not read: \"Chart1\".");
+  EXPECT_EQ(back.GetErrorMsg(), "This workbook holds a chart that is not read; saving will not keep it.");
 }
 
 std::string FormulaRecord(uint16_t ARow, uint16_t ACol, const std::string& AResult,
