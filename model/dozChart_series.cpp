@@ -46,8 +46,9 @@ int32_t TsChartDataPointStyleList::IndexOfDataPoint(int32_t ADataPointIndex) con
 std::vector<int32_t> TsChartDataPointStyleList::InPointOrder() const {
   std::vector<int32_t> order(FItems.size());
   for (size_t i = 0; i < order.size(); ++i) order[i] = static_cast<int32_t>(i);
-  std::stable_sort(order.begin(), order.end(),
-                   [&](int32_t A, int32_t B) { return FItems[A]->DataPointIndex < FItems[B]->DataPointIndex; });
+  std::stable_sort(order.begin(), order.end(), [&](int32_t A, int32_t B) {
+    return FItems[A]->DataPointIndex < FItems[B]->DataPointIndex;
+  });
   return order;
 }
 

@@ -137,7 +137,8 @@ TsConditionalFormat* TsConditionalFormatList::GetItem(int32_t AIndex) const {
 void TsConditionalFormatList::UpdateFindIndex() const {
   if (FFindStamp == FChangeCount) return;
   FFindIndex.clear();
-  for (int32_t i = 0; i < Count(); ++i) FFindIndex.emplace(FindKey(FItems[i]->Worksheet(), FItems[i]->CellRange()), i);
+  for (int32_t i = 0; i < Count(); ++i)
+    FFindIndex.emplace(FindKey(FItems[i]->Worksheet(), FItems[i]->CellRange()), i);
   FFindStamp = FChangeCount;
 }
 

@@ -97,11 +97,12 @@ TEST(HostileCounts, EveryStoreOfAReadCountsAgainstItsLimit) {
   } cases[] = {
       {"charts", [&](int) { sheet->WriteChart(10, 10, 0, 0, 0, 0); }},
       {"chart series", [&](int) { new TsLineSeries(chart); }},
-      {"data point styles", [&](int AIndex) { series->DataPointStyles.AddStyle(AIndex, nullptr, nullptr, 0); }},
+      {"data point styles",
+       [&](int AIndex) { series->DataPointStyles.AddStyle(AIndex, nullptr, nullptr, 0); }},
       {"conditional formats",
        [&](int AIndex) {
-         sheet->WriteConditionalCellFormat({static_cast<uint32_t>(AIndex), 0, static_cast<uint32_t>(AIndex), 0},
-                                           cfcEqual, 0);
+         sheet->WriteConditionalCellFormat(
+             {static_cast<uint32_t>(AIndex), 0, static_cast<uint32_t>(AIndex), 0}, cfcEqual, 0);
        }},
       {"pictures",
        [&](int AIndex) {

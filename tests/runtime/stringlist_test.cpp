@@ -272,14 +272,17 @@ TEST(StringList, NameLookupsOfALongListFollowEveryChange) {
       {"case sensitive", [](TStringList& L) { L.SetCaseSensitive(true); }},
       {"other separator", [](TStringList& L) { L.SetNameValueSeparator(':'); }},
       {"set values", [](TStringList& L) { L.SetValues("k9", ""); }},
-      {"assign", [](TStringList& L) { L.Assign(ListOf({"a=1", "b=2"})); }},
+      {"assign",
+       [](TStringList& L) {
+         L.Assign(ListOf({"a=1", "b=2"}));
+       }},
   };
   for (const auto& c : cases) {
     TStringList list = longList();
     (void)list.IndexOfName("k1");  // builds the index before the change
     c.Apply(list);
-    for (const std::string name : {"k0", "k1", "K3", "k3", "k5", "k7", "k9", "k150", "new", "renamed", "a", "b",
-                                   "no separator", "", "missing"})
+    for (const std::string name : {"k0", "k1", "K3", "k3", "k5", "k7", "k9", "k150", "new", "renamed", "a",
+                                   "b", "no separator", "", "missing"})
       EXPECT_EQ(list.IndexOfName(name), search(list, name)) << c.Change << ": " << name;
   }
 }
