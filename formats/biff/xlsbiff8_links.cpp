@@ -26,6 +26,15 @@ constexpr TGuid kURLMonikerGuid = {0xE0, 0xC9, 0xEA, 0x79, 0xF9, 0xBA, 0xCE, 0x1
 constexpr TGuid kFileMonikerGuid = {0x03, 0x03, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
                                     0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46};
 
+// The flags of an HLINK record: what parts follow the stream version.
+constexpr uint32_t kHasMoniker = 0x01;
+constexpr uint32_t kAbsolute = 0x02;
+constexpr uint32_t kSiteGaveDisplayName = 0x04;
+constexpr uint32_t kHasLocation = 0x08;
+constexpr uint32_t kHasDisplayName = 0x10;
+constexpr uint32_t kHasFrame = 0x80;
+constexpr uint32_t kMonikerAsText = 0x100;
+
 // A hyperlink record may name a whole sheet; more cells than this get the link
 // on the first cell only, so that a small file cannot make millions of cells.
 constexpr uint64_t kMaxHyperlinkCells = 65536;
@@ -167,10 +176,17 @@ void TsSpreadBIFF8Reader::ReadHLINK(TsBIFFRecordReader& R) {
   const uint32_t col2 = std::min<uint32_t>(R.Word(), BIFFMaxCol);
   R.Skip(16 + 4);  // link class id, stream version
   const uint32_t flags = R.DWord();
-  if ((flags & 0x14) == 0x14) ReadUTF16(R, R.DWord());  // the display name
+  // The parts a flag announces follow in this order: display name, target
+  // frame, moniker (or the target as plain text), location.
+  const auto readString = [&R] { return UTF16ToUTF8(WithoutTerminator(ReadUTF16(R, R.DWord()))); };
+  if (flags & kHasDisplayName) readString();
+  // The frame a link opens in ("_blank") has no place in a cell's hyperlink.
+  if (flags & kHasFrame) readString();
 
   std::string target;
-  if (flags & 0x01) {
+  if ((flags & kHasMoniker) && (flags & kMonikerAsText)) {
+    target = readString();
+  } else if (flags & kHasMoniker) {
     const uint8_t* guid = R.Bytes(16);
     if (SameGuid(guid, kURLMonikerGuid)) {
       const uint32_t length = R.DWord();
@@ -191,11 +207,17 @@ void TsSpreadBIFF8Reader::ReadHLINK(TsBIFFRecordReader& R) {
         R.Word();
         target = UTF16ToUTF8(ReadUTF16(R, bytesUTF16 / 2));
       }
-      if (flags & 0x02) target = FileNameToURI(target);
+      if (flags & kAbsolute) target = FileNameToURI(target);
+    } else {
+      // The data of another moniker has a layout of its own; what follows it cannot be found.
+      FWorkbook->AddErrorMsgFmt("The hyperlink of %s uses a kind of link that is not read.",
+                                GetCellString(row1, col1, rfAllRel));
+      return;
     }
   }
   std::string bookmark;
-  if (flags & 0x08) bookmark = UTF16ToUTF8(WithoutTerminator(ReadUTF16(R, R.DWord())));
+  if (flags & kHasLocation) bookmark = readString();
+  if (target.empty() && bookmark.empty()) return;
   if (target.empty())
     target = "#" + bookmark;
   else if (!bookmark.empty())
@@ -233,10 +255,14 @@ void TsSpreadBIFF8Writer::WriteHyperlinks(TStream& AStream, TsWorksheet* ASheet)
   for (const TsHyperlink* link : ASheet->Hyperlinks().GetEnumerator()) {
     if (!InsideLimits(link->Row, link->Col)) continue;
     const PCell cell = ASheet->FindCell(link->Row, link->Col);
-    if (cell && !link->Target.empty()) {
+    std::string targetPart, bookmark;
+    SplitHyperlink(link->Target, targetPart, bookmark);
+    if (cell && !link->Target.empty() && targetPart.empty() && bookmark.empty()) {
+      // A lone "#" names nothing: the record has no part that could hold it.
+      FWorkbook->AddErrorMsgFmt("The hyperlink of cell %s has no target and was not written.",
+                                GetCellString(link->Row, link->Col, rfAllRel));
+    } else if (cell && !link->Target.empty()) {
       const std::string display = ASheet->ReadAsText(cell);
-      std::string targetPart, bookmark;
-      SplitHyperlink(link->Target, targetPart, bookmark);
       std::string scheme = URIScheme(link->Target);
       std::string fileName;
       // A path with a drive letter is a file name, not a URI whose scheme is that letter.
@@ -250,16 +276,17 @@ void TsSpreadBIFF8Writer::WriteHyperlinks(TStream& AStream, TsWorksheet* ASheet)
       }
       std::replace(fileName.begin(), fileName.end(), '/', '\\');
 
-      uint32_t flags = (targetPart.empty() && !bookmark.empty()) ? 0x1C : 0x01;
-      if (scheme == "file" || scheme == "ftp" || scheme == "http" || drivePath) flags |= 0x02;
-      if (display != link->Target) flags |= 0x14;
-      if (!bookmark.empty()) flags |= 0x08;
+      // A link inside the workbook has a location and no moniker; it always shows its text.
+      uint32_t flags = targetPart.empty() ? kHasDisplayName | kSiteGaveDisplayName : kHasMoniker;
+      if (scheme == "file" || scheme == "ftp" || scheme == "http" || drivePath) flags |= kAbsolute;
+      if (display != link->Target) flags |= kHasDisplayName | kSiteGaveDisplayName;
+      if (!bookmark.empty()) flags |= kHasLocation;
 
       TsBIFFRecordBuffer rec(ridHLink);
       rec.Word(static_cast<uint16_t>(link->Row)).Word(static_cast<uint16_t>(link->Row));
       rec.Word(static_cast<uint16_t>(link->Col)).Word(static_cast<uint16_t>(link->Col));
       rec.Bytes(kLinkGuid.data(), 16).DWord(2).DWord(flags);
-      if (flags & 0x14) {
+      if (flags & kHasDisplayName) {
         const std::u16string text = UTF8ToUTF16(display);
         rec.DWord(static_cast<uint32_t>(text.size() + 1)).UTF16(text).Word(0);
       }

@@ -47,6 +47,13 @@ class TsExcelNumFormatParser : public TsNumFormatParser {
   std::string BuildFormatString() const override;
 };
 
+// ----------------------------------------------------------- defined names
+
+// The print area and print titles as an Excel file holds them among its names
+// (_xlnm.Print_Area, _xlnm.Print_Titles); the writers write them from the page
+// layout, so the sheets' lists of names may hold them after a file was read.
+bool IsPrintLayoutName(std::string_view AName);
+
 // ------------------------------------------------------------- code pages
 
 // The code-page name of a CODEPAGE record value; False for a value we do not

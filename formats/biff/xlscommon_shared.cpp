@@ -1,4 +1,5 @@
-// Excel serial dates, built-in number formats, code pages and paper sizes.
+// Excel serial dates, built-in number formats, the names of the print layout,
+// code pages and paper sizes.
 #include <cmath>
 #include <cstdlib>
 #include <utility>
@@ -263,6 +264,10 @@ int32_t FindPaperSizeCode(double AWidth, double AHeight) {
       return static_cast<int32_t>(code);
   }
   return 0;
+}
+
+bool IsPrintLayoutName(std::string_view AName) {
+  return SameText(AName, "_xlnm.Print_Area") || SameText(AName, "_xlnm.Print_Titles");
 }
 
 }  // namespace celvane

@@ -324,6 +324,11 @@ void TsSpreadOOXMLReader::ReadDefinedNames(TDOMNode ANode) {
       if (r2 == UINT32_MAX) r2 = r1;
       if (c2 == UINT32_MAX) c2 = c1;
       if (name2.empty()) name2 = name1;
+      // A quote inside a quoted sheet name stands doubled.
+      if (text.front() == '\'') {
+        name1 = StringReplaceAll(name1, "''", "'");
+        name2 = StringReplaceAll(name2, "''", "'");
+      }
       sheet1 = FWorkbook->GetWorksheetIndexByName(name1);
       sheet2 = FWorkbook->GetWorksheetIndexByName(name2);
     }

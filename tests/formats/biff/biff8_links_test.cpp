@@ -107,6 +107,47 @@ TEST_F(Biff8LinksTest, LinksRoundTripAndCommentsAreLeftOut) {
   EXPECT_EQ(b->Comments().Count(), 0);
 }
 
+TEST_F(Biff8LinksTest, LinksWithATargetFrame) {
+  // Made by tests/data/biff8/make_framed_link.py: the frame "_blank" stands
+  // before the moniker; the third link holds its target as plain text.
+  FBook.ReadFromFile(std::string(CELVANE_TEST_DATA) + "/biff8/framed_link.xls", sfidExcel8());
+  TsWorksheet* s = FBook.GetFirstWorksheet();
+  EXPECT_EQ(s->ReadHyperlink(s->FindCell(0, 0)).Target, "https://example.org/framed");
+  EXPECT_EQ(s->ReadHyperlink(s->FindCell(1, 0)).Target, "https://example.org/page#part");
+  EXPECT_EQ(s->ReadHyperlink(s->FindCell(2, 0)).Target, "https://example.org/as-text");
+  EXPECT_EQ(FBook.GetErrorMsg(), "");
+}
+
+TEST_F(Biff8LinksTest, ALinkToNothingIsLeftOutAndTheFileReadsBack) {
+  TsWorkbook book;
+  TsWorksheet* s = book.AddWorksheet("S");
+  s->WriteHyperlinkAt(0, 0, "#");
+  s->WriteText(0, 0, "nowhere");
+  s->WriteHyperlinkAt(1, 0, "https://example.org");
+  s->WriteText(1, 0, "https://example.org");
+  const std::string file = WriteToString(book, sfidExcel8());
+  EXPECT_NE(book.GetErrorMsg().find("The hyperlink of cell A1 has no target and was not written."),
+            std::string::npos);
+  const auto links = RecordsWithId(SplitRecords(StreamOf(file, "Workbook")), ridHLink);
+  ASSERT_EQ(links.size(), 1u);
+  EXPECT_EQ(links[0].DWord(kFlags), 0x01u);  // the moniker that follows
+
+  ReadFromString(FBook, file, sfidExcel8());
+  TsWorksheet* b = FBook.GetFirstWorksheet();
+  EXPECT_EQ(b->FindHyperlink(b->FindCell(0, 0)), nullptr);
+  EXPECT_EQ(b->ReadHyperlink(b->FindCell(1, 0)).Target, "https://example.org");
+}
+
+TEST_F(Biff8LinksTest, AMonikerOfAnUnknownKindIsNotGuessedAt) {
+  const std::string head =
+      std::string("\xD0\xC9\xEA\x79\xF9\xBA\xCE\x11\x8C\x82\x00\xAA\x00\x4B\xA9\x0B", 16) + DW(2);
+  const std::string itemMoniker("\x04\x03\x00\x00\x00\x00\x00\x00\xC0\x00\x00\x00\x00\x00\x00\x46", 16);
+  TsWorksheet* s = ReadSheet(
+      Rec(ridHLink, W(0) + W(0) + W(0) + W(0) + head + DW(0x09) + itemMoniker + DW(3) + U16(u"A9") + W(0)));
+  EXPECT_EQ(s->Hyperlinks().Count(), 0);
+  EXPECT_NE(FBook.GetErrorMsg().find("A1 uses a kind of link that is not read"), std::string::npos);
+}
+
 TEST_F(Biff8LinksTest, CommentRecords) {
   auto obj = [](uint16_t AType, uint16_t AId) {
     return Rec(ridObj, W(0x15) + W(0x12) + W(AType) + W(AId) + std::string(14, '\0') + W(0) + W(0));

@@ -153,20 +153,27 @@ TEST_F(OoxmlTest, NamesPrintRangesAndTitlesOfTheWorkbookPart) {
   const std::string zip = Write(book);
   const std::string workbook = ZipEntry(zip, "xl/workbook.xml");
   EXPECT_NE(workbook.find("<definedName name=\"Total\">A!$B$2</definedName>"), std::string::npos) << workbook;
-  EXPECT_NE(workbook.find("<definedName name=\"Local\" localSheetId=\"2\">"), std::string::npos);
+  EXPECT_NE(
+      workbook.find("<definedName name=\"Local\" localSheetId=\"2\">&apos;O&apos;&apos;Brien&apos;!$A$1:$B$5"
+                    "</definedName>"),
+      std::string::npos);
   EXPECT_EQ(CountOf(workbook, "_xlnm.Print_Area"), 1u);
-  EXPECT_NE(workbook.find("localSheetId=\"2\">'O&apos;&apos;Brien'!$A$1:$D$20,'O&apos;&apos;Brien'!$F$1:$F$1"
+  EXPECT_NE(workbook.find("localSheetId=\"2\">&apos;O&apos;&apos;Brien&apos;!$A$1:$D$20,&apos;O&apos;&apos;"
+                          "Brien&apos;!$F$1:$F$1"
                           "</definedName>"),
             std::string::npos)
       << workbook;
-  EXPECT_NE(workbook.find("!$A:$A,'O&apos;&apos;Brien'!$1:$2</definedName>"), std::string::npos);
+  EXPECT_NE(workbook.find("!$A:$A,&apos;O&apos;&apos;Brien&apos;!$1:$2</definedName>"), std::string::npos);
   EXPECT_NE(workbook.find("activeTab=\"2\""), std::string::npos);
 
   Read(zip);
   EXPECT_EQ(Sheet(2).PageLayout().NumPrintRanges(), 2);
   EXPECT_EQ(Sheet(2).PageLayout().GetPrintRange(0).Row2, 19u);
   EXPECT_TRUE(Sheet(2).PageLayout().HasRepeatedRows());
-  EXPECT_TRUE(Sheet(2).DefinedNames().Exists("Local"));
+  ASSERT_TRUE(Sheet(2).DefinedNames().Exists("Local"));
+  const TsCellRange3d& local = Sheet(2).DefinedNames().GetItem(0)->Range;
+  EXPECT_EQ((std::array{local.Sheet1, local.Sheet2}), (std::array{2, 2}));
+  EXPECT_EQ((std::array{local.Row2, local.Col2}), (std::array{4u, 1u}));
 }
 
 }  // namespace
