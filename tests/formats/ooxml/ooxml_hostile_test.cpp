@@ -105,8 +105,9 @@ TEST_F(OoxmlHostileTest, CommentsBeyondTheSheetAreRefusedLikeCells) {
                 "</t></text></comment>";
   comments += "</commentList></comments>";
   TXlsxFixture fixture;
-  fixture.Sheets = {{"S", SheetDataXml("")}};
-  fixture.Parts["xl/worksheets/_rels/sheet1.xml.rels"] = Rels(Rel("rId1", "comments", "../comments1.xml"));
+  fixture.Sheets = {{"S", SheetXml("<sheetData/><legacyDrawing r:id=\"rId2\"/>")}};
+  fixture.Parts["xl/worksheets/_rels/sheet1.xml.rels"] = Rels(
+      Rel("rId1", "comments", "../comments1.xml") + Rel("rId2", "vmlDrawing", "../drawings/vmlDrawing1.vml"));
   fixture.Parts["xl/comments1.xml"] = comments;
   Read(fixture.Zip());
   ASSERT_EQ(Sheet().Comments().Count(), 1) << Log();
@@ -157,7 +158,7 @@ TEST_F(OoxmlHostileTest, ConditionalFormatsOfManyBlocksMakeNoCells) {
   }
   const auto started = Clock::now();
   ReadSheet(SheetXml("<sheetData/><conditionalFormatting sqref=\"" + sqref +
-                     "\"><cfRule type=\"containsBlanks\" priority=\"1\"/></conditionalFormatting>"));
+                     "\"><cfRule type=\"duplicateValues\" priority=\"1\"/></conditionalFormatting>"));
   EXPECT_LT(Clock::now() - started, kQuick);
   EXPECT_EQ(Sheet().GetCellCount(), 0u);
   EXPECT_EQ(FBook.GetNumConditionalFormats(), 16000);
@@ -171,11 +172,13 @@ TEST_F(OoxmlHostileTest, ChartCachesHoldOnlyTheCellsThatExist) {
   sheet->WriteNumber(0, 0, 1);
   sheet->WriteNumber(500000, 0, 2);
   TsChart* chart = sheet->WriteChart(100, 80, 0, 0, 0, 0);
-  auto* series = new TsLineSeries(chart);
-  series->YRange.Row1 = 0;
-  series->YRange.Col1 = 0;
-  series->YRange.Row2 = 2147483647;
-  series->YRange.Col2 = 0;
+  auto* series = new TsStockSeries(chart);
+  for (TsChartRange* range : {&series->YRange, &series->OpenRange, &series->HighRange, &series->LowRange}) {
+    range->Row1 = 0;
+    range->Col1 = 0;
+    range->Row2 = 2147483647;
+    range->Col2 = 0;
+  }
   const auto started = Clock::now();
   const std::string part = ZipEntry(Write(book), "xl/charts/chart1.xml");
   EXPECT_LT(Clock::now() - started, kQuick);
