@@ -229,7 +229,6 @@ class TsSpreadBIFF8Writer : public TsSpreadBIFFWriter {
   // Per list of names (the workbook's first, then each sheet's) and per name
   // in it: its NAME record's 1-based index, 0 for a name that gets none.
   std::vector<std::vector<uint16_t>> FNameRecords;
-  bool FCommentsLogged = false;
 };
 
 }  // namespace celvane
