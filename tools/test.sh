@@ -18,6 +18,8 @@ celvane_install_packages
 tools/check_layers.sh
 # Every source file keeps the layout of .clang-format.
 tools/check_format.sh
+# One form for each job: scope classes, XML element calls, the ISO 8601 writer.
+tools/check_idioms.sh
 
 BUILD_DIR=${BUILD_DIR:-build/ci}
 cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCELVANE_SANITIZE=ON -DCELVANE_BENCH=OFF \
