@@ -1,9 +1,8 @@
-# With CELVANE_PCH (the clang build of tools/test.sh) every target compiles once the
+# With CELVANE_PCH (both compilers' passes of tools/test.sh) every target compiles once the
 # headers its units share: the standard library's, GoogleTest for the tests, Qt's widgets
 # for the Qt targets. Parsing them is most of a short unit's compile. Builds through ccache
 # leave it off (ccache passes by a unit that reads a precompiled header unless told
-# otherwise), and tools/test.sh's GCC pass, which has none, checks that every unit includes
-# what it uses.
+# otherwise), and so a developer's build shows a unit that includes less than it uses.
 set(CELVANE_PCH_STD <algorithm> <array> <charconv> <cmath> <cstdint> <cstring> <functional> <limits>
     <map> <memory> <optional> <string> <string_view> <unordered_map> <utility> <vector>)
 set(CELVANE_PCH_QT <QtWidgets>)

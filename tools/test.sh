@@ -6,9 +6,10 @@
 # Exits non-zero on any failure.
 #
 # One build carries both sanitizer families: clang's hold every check of GCC's. GCC
-# compiles each unit once more with -fsyntax-only, writing no code (a quarter of a
-# full compile), so that its warnings and errors stay in the run; it uses no
-# precompiled header, so a unit that includes less than it uses fails there.
+# compiles each unit once more with -fsyntax-only, writing no code (tools/syntax_only.sh),
+# so that its warnings and errors stay in the run. Both take precompiled headers
+# (CELVANE_PCH); a developer's build has none and shows a unit that includes less than it
+# uses.
 # One process per case (CELVANE_TEST_EACH_CASE, a developer's default) costs more
 # processor time than both whole runs together (36 times a whole run for the formula
 # tests, 4 times for the window's), nearly all of it in starting processes; the
@@ -26,8 +27,8 @@ tools/check_format.sh
 # GCC's warnings and errors: the objects' targets alone, as no object is written.
 GCC_DIR=${GCC_DIR:-build/ci-gcc-check}
 cmake -S . -B "$GCC_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCELVANE_SANITIZE=ON -DCELVANE_BENCH=OFF \
-  -DCELVANE_WERROR=ON -DCELVANE_TEST_EACH_CASE=OFF -DCELVANE_SYNTAX_ONLY=ON \
-  -DCMAKE_C_COMPILER=gcc -DCMAKE_CXX_COMPILER=g++
+  -DCELVANE_WERROR=ON -DCELVANE_TEST_EACH_CASE=OFF -DCELVANE_PCH=ON -DCMAKE_C_COMPILER=gcc -DCMAKE_CXX_COMPILER=g++ \
+  -DCMAKE_CXX_COMPILER_LAUNCHER="$PWD/tools/syntax_only.sh"
 mapfile -t objects < <(ninja -C "$GCC_DIR" -t targets all | sed -n 's/\.o: .*/.o/p')
 ninja -C "$GCC_DIR" "${objects[@]}"
 
