@@ -137,6 +137,53 @@ void BM_SumOfWholeColumn(benchmark::State& AState) {
 }
 BENCHMARK(BM_SumOfWholeColumn)->Unit(benchmark::kMillisecond);
 
+// One edit under a SUM of the whole column of a million numbers, as the model
+// takes it: the number written and what it reaches recalculated (the first
+// edit after the whole recalculation builds the dependency index and is not timed).
+void BM_EditUnderWholeColumnSum(benchmark::State& AState) {
+  TsBuiltInExpressionManagerScope registryScope;
+  RegisterSum();
+  TsWorkbook book;
+  TsWorksheet* sheet = book.AddWorksheet("Sheet1");
+  for (uint32_t r = 0; r < SumRows; ++r) SetNumber(sheet, r, 0, r % 10);
+  sheet->WriteFormulaAt(0, 2, "=SUM(A:A)");
+  book.CalcFormulas();
+  book.SetOptions(book.Options() + TsWorkbookOptions{boAutoCalc});
+  sheet->WriteNumber(0, 0, 0);
+  double expected = 4500000;
+  uint32_t row = 1;
+  for (auto _ : AState) {
+    // Each edit adds 1 to a different cell, so the sum grows by one.
+    const TCell* cell = sheet->FindCell(row, 0);
+    sheet->WriteNumber(row, 0, cell->NumberValue + 1);
+    expected += 1;
+    row = (row + 7919) % SumRows;
+  }
+  if (sheet->FindCell(0, 2)->NumberValue != expected) AState.SkipWithError("wrong sum");
+  AState.SetItemsProcessed(AState.iterations());
+}
+BENCHMARK(BM_EditUnderWholeColumnSum)->Unit(benchmark::kMillisecond);
+
+// The first edit after a whole recalculation: the dependency index built, the
+// column walked and its sum kept for the edits after it.
+void BM_FirstEditUnderWholeColumnSum(benchmark::State& AState) {
+  TsBuiltInExpressionManagerScope registryScope;
+  RegisterSum();
+  TsWorkbook book;
+  TsWorksheet* sheet = book.AddWorksheet("Sheet1");
+  for (uint32_t r = 0; r < SumRows; ++r) SetNumber(sheet, r, 0, r % 10);
+  sheet->WriteFormulaAt(0, 2, "=SUM(A:A)");
+  book.SetOptions(book.Options() + TsWorkbookOptions{boAutoCalc});
+  for (auto _ : AState) {
+    AState.PauseTiming();
+    book.CalcFormulas();
+    AState.ResumeTiming();
+    sheet->WriteNumber(1, 0, sheet->FindCell(1, 0)->NumberValue + 1);
+  }
+  AState.SetItemsProcessed(AState.iterations());
+}
+BENCHMARK(BM_FirstEditUnderWholeColumnSum)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 }  // namespace celvane
 

@@ -61,6 +61,22 @@ size_t EndOfBracket(std::string_view AText, size_t AStart) {
 
 }  // namespace
 
+bool KeptTextNeedsWhatIsNotKept(std::string_view AText, TsFormulaDialect ADialect) {
+  if (ADialect == fdOpenDocument) return !FindOtherFileReferences(AText).Files.empty();
+  if (ADialect != fdExcelA1) return false;
+  if (!AText.empty() && AText.front() == '{') return true;
+  for (size_t i = 0; i < AText.size();) {
+    const char c = AText[i];
+    if (c == '"' || c == '\'') {
+      i = EndOfQuoted(AText, i);
+      continue;
+    }
+    if (c == '[') return true;
+    ++i;
+  }
+  return false;
+}
+
 TsOtherFileReferences FindOtherFileReferences(std::string_view AText) {
   TsOtherFileReferences result;
   size_t i = 0;

@@ -24,6 +24,12 @@ struct TsOtherFileReferences {
 // ("['file:///x.ods'#$Sheet1.A1]" names file:///x.ods).
 TsOtherFileReferences FindOtherFileReferences(std::string_view AText);
 
+// Whether a kept text of ADialect refers to what no save keeps, so that no
+// format can hold it as a formula: in the A1 dialect tables (Table1[#All],
+// [@Price]), other workbooks ([1]Sheet1!A1) and array formulas ("{=...}");
+// in the OpenDocument dialect other files.
+bool KeptTextNeedsWhatIsNotKept(std::string_view AText, TsFormulaDialect ADialect);
+
 // One end of a reference of a kept text, 0-based on its sheet. A whole-column
 // end has no row, a whole-row end no column.
 struct TsKeptRefEnd {

@@ -2,6 +2,7 @@
 // reads and renders with, the R1C1 entry points, and conversion of a text
 // between dialects.
 #include "formula/dozExprNodes.h"
+#include "formula/dozSheetNameText.h"
 #include "formula/exprstrings.h"
 #include "model/roDadovedirad.h"
 
@@ -70,6 +71,11 @@ std::string FormulaSheetName(std::string_view ASheetName, TsFormulaDialect ADial
   }
   s += '\'';
   return s;
+}
+
+std::string AbsoluteSheetNameODS(std::string_view ASheetName) {
+  std::string s = FormulaSheetName(ASheetName, fdOpenDocument);
+  return s.front() == '$' ? s : "$" + s;
 }
 
 void TsExpressionParser::SetDialect(TsFormulaDialect ADialect) {

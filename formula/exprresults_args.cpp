@@ -8,6 +8,7 @@
 #include "formula/dozEvalContext.h"
 #include "formula/dozExprParser.h"
 #include "formula/dozExprResults.h"
+#include "formula/dozRangeSums.h"
 #include "model/roDadovedirad.h"
 #include "runtime/DateTime.h"
 #include "runtime/FloatText.h"
@@ -117,25 +118,18 @@ class TsNumberRun {
 
 void CollectCell(const TCell* ACell, bool AStopOnError, TsNumberRun& ARun, TsErrorValue& AError,
                  bool& AStop) {
-  switch (ACell->ContentType) {
-    case cctNumber:
-      ARun.Add(ACell->NumberValue);
+  double value;
+  switch (RangeCellNumber(ACell, value)) {
+    case rcnNumber:
+      ARun.Add(value);
       break;
-    case cctDateTime:
-      ARun.Add(ACell->DateTimeValue);
-      break;
-    case cctUTF8String: {
-      double value;
-      if (TryStrToFloat(ACell->UTF8StringValue, value, DefaultFormatSettings())) ARun.Add(value);
-      break;
-    }
-    case cctError:
+    case rcnError:
       if (AStopOnError) {
         AError = ACell->ErrorValue;
         AStop = true;
       }
       break;
-    default:
+    case rcnNothing:
       break;
   }
 }
@@ -173,6 +167,23 @@ class TsFloatArraySink : public TsNumberSink {
 };
 
 }  // namespace
+
+TsRangeCellNumber RangeCellNumber(const TCell* ACell, double& AValue) {
+  switch (ACell->ContentType) {
+    case cctNumber:
+      AValue = ACell->NumberValue;
+      return rcnNumber;
+    case cctDateTime:
+      AValue = ACell->DateTimeValue;
+      return rcnNumber;
+    case cctUTF8String:
+      return TryStrToFloat(ACell->UTF8StringValue, AValue, DefaultFormatSettings()) ? rcnNumber : rcnNothing;
+    case cctError:
+      return rcnError;
+    default:
+      return rcnNothing;
+  }
+}
 
 PCell ArgToCell(const TsExpressionResult& AArg) {
   if (AArg.ResultType != rtCell) return nullptr;

@@ -132,7 +132,9 @@ TsTokenType TsExpressionScanner::GetToken() {
   if (IsAsciiDigit(c) && StartsWholeRows(chars)) return FTokenType = DoIdentifier(chars, FIndex);
   if (IsAsciiDigit(c) || c == chars.DecimalSeparator) return FTokenType = DoNumber(chars);
   if (c == '#') return FTokenType = DoErrorLiteral(FIndex);
-  if (IsAsciiLetter(c) || c == '$' || c == '\'' || c == '_') return FTokenType = DoIdentifier(chars, FIndex);
+  // A name or a sheet may begin with a letter of any script (日本語, État_Pilote).
+  if (IsAsciiLetter(c) || c == '$' || c == '\'' || c == '_' || static_cast<unsigned char>(c) >= 0x80)
+    return FTokenType = DoIdentifier(chars, FIndex);
   return FTokenType = DoSheetNamePrefix(chars);
 }
 

@@ -1,5 +1,6 @@
 #include <cmath>
 
+#include "formula/dozExprParser.h"
 #include "model/dozAddress.h"
 #include "model/dozChart.h"
 #include "model/roDadovedirad.h"
@@ -15,13 +16,7 @@ constexpr TsChartColor kWhite{0, 0xFFFFFF};
 std::string ChartSheetName(const TsChart* AChart, const std::string& AName) {
   std::string name = AName;
   if (name.empty() && AChart && AChart->Worksheet) name = AChart->Worksheet->Name();
-  if (!SheetNameNeedsQuotes(name)) return name;
-  std::string quoted = "'";
-  for (char c : name) {
-    if (c == '\'') quoted += '\'';
-    quoted += c;
-  }
-  return quoted + "'";
+  return name.empty() ? name : FormulaSheetName(name, fdExcelA1);
 }
 
 template <typename T>

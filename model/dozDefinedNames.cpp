@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "formula/dozExprParser.h"
+#include "formula/dozSheetNameText.h"
 #include "model/dozAddress.h"
 #include "model/roDadovedirad.h"
 #include "runtime/Format.h"
@@ -15,6 +17,10 @@ constexpr const char* kRefError = "#REF!";
 
 const TsWorksheet* SheetAt(const TsWorkbook* AWorkbook, int32_t AIndex) {
   return AWorkbook ? AWorkbook->GetWorksheetByIndex(AIndex) : nullptr;
+}
+
+std::string OdsSheetRef(const TsWorksheet* ASheet) {
+  return AbsoluteSheetNameODS(ASheet->Name());
 }
 
 bool IsAsciiLetter(char c) {
@@ -45,19 +51,21 @@ void BoundsAfterInsert(uint32_t& AFirst, uint32_t& ALast, uint32_t K) {
 
 }  // namespace
 
+// Sheet names are quoted where a formula needs it ('My Sheet'!$A$1, $'My Sheet'.$A$1).
 void TsDefinedName::RangeAsString(std::string& AText, const TsWorkbook* AWorkbook) const {
   const TsWorksheet* sheet1 = SheetAt(AWorkbook, Range.Sheet1);
   if (!sheet1) {
     AText = kRefError;
     return;
   }
+  const std::string name1 = FormulaSheetName(sheet1->Name(), fdExcelA1);
   if (IsRefError()) {
-    AText = Format("%s!%s", sheet1->Name(), kRefError);
+    AText = Format("%s!%s", name1, kRefError);
     return;
   }
   const TsWorksheet* sheet2 = SheetAt(AWorkbook, Range.Sheet2);
-  AText = GetCellRangeString3d(sheet1->Name(), sheet2 ? sheet2->Name() : sheet1->Name(), Range.Row1,
-                               Range.Col1, Range.Row2, Range.Col2, TsRelFlags{}, true);
+  AText = GetCellRangeString3d(name1, sheet2 ? FormulaSheetName(sheet2->Name(), fdExcelA1) : name1,
+                               Range.Row1, Range.Col1, Range.Row2, Range.Col2, TsRelFlags{}, true);
 }
 
 void TsDefinedName::RangeAsStringODS(std::string& AText, const TsWorkbook* AWorkbook) const {
@@ -67,13 +75,13 @@ void TsDefinedName::RangeAsStringODS(std::string& AText, const TsWorkbook* AWork
     return;
   }
   if (IsRefError()) {
-    AText = Format("$%s.%s", sheet1->Name(), kRefError);
+    AText = Format("%s.%s", OdsSheetRef(sheet1), kRefError);
     return;
   }
-  AText = Format("$%s.%s", sheet1->Name(), GetCellString(Range.Row1, Range.Col1, TsRelFlags{}));
+  AText = Format("%s.%s", OdsSheetRef(sheet1), GetCellString(Range.Row1, Range.Col1, TsRelFlags{}));
   if (Range.Sheet1 != Range.Sheet2 || Range.Row1 != Range.Row2 || Range.Col1 != Range.Col2) {
     const TsWorksheet* sheet2 = SheetAt(AWorkbook, Range.Sheet2);
-    AText = Format("%s:$%s.%s", AText, sheet2 ? sheet2->Name() : sheet1->Name(),
+    AText = Format("%s:%s.%s", AText, OdsSheetRef(sheet2 ? sheet2 : sheet1),
                    GetCellString(Range.Row2, Range.Col2, TsRelFlags{}));
   }
 }
@@ -82,7 +90,9 @@ bool TsDefinedName::ValidName(std::string_view AName) {
   if (AName.empty() || AName.size() > 255) return false;
   if (AName.find_first_of(" .,;:") != std::string_view::npos) return false;
   const char first = AName[0];
-  if (!IsAsciiLetter(first) && first != '\\' && first != '_') return false;
+  // A letter of another script than Latin begins a name as well as A to Z do.
+  if (!IsAsciiLetter(first) && first != '\\' && first != '_' && static_cast<unsigned char>(first) < 0x80)
+    return false;
   uint32_t row, col;
   if (ParseCellString(AName, row, col)) return false;
   if (AName.size() == 1 && (first == 'C' || first == 'R' || first == 'c' || first == 'r')) return false;

@@ -7,6 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "formula/dozRangeSums.h"
 #include "model/dozTypes.h"
 
 namespace celvane {
@@ -35,10 +36,13 @@ class TsDependencyIndex {
   // Recalculates the formulas that the noted changes and the volatile
   // functions make out of date, in the order a whole recalculation takes
   // them; false (and nothing done) when only a whole recalculation can tell.
-  bool RecalcChanges(TsEvaluationContext& AContext);
+  bool RecalcChanges(TsRangeSumsContext& AContext);
 
   // Held by a formula's calculation while it writes its result.
   int32_t& ResultWriteDepth() { return FResultWriteDepth; }
+  // The long ranges' sums kept between the recalculations of changes, for
+  // the context RecalcChanges is given (TsRangeSumsContext).
+  TsRangeSums& RangeSums() { return FSums; }
   // The dependent formulas the index holds (tests, benchmarks); 0 until it is built.
   size_t EntryCount() const { return FEntryCount; }
 
@@ -80,6 +84,8 @@ class TsDependencyIndex {
   std::vector<TRef> FVolatile;
   std::vector<TSheetStamp> FStamps;
   std::vector<TRef> FPending;
+  // Valid while the index follows the changes: cleared with it.
+  TsRangeSums FSums;
   bool FBuilt = false;
   // A whole recalculation is due: the changes are more than the index follows.
   bool FStale = false;

@@ -12,6 +12,9 @@ inline constexpr const char* rsInvalidCurrencyFormat =
 inline constexpr const char* rsKeptFormulaAsValue =
     "Formulas kept as the text of the file they were read from are saved as their values, since this "
     "file format cannot hold that text";
+inline constexpr const char* rsKeptFormulaNeedsWhatIsNotKept =
+    "Formulas that use tables, other files or array ranges are saved as their values, since this program "
+    "does not keep what they refer to";
 
 // What the format writers say of a cell they cannot write as it is.
 inline constexpr const char* rsTruncatedInCell =

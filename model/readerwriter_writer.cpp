@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "formula/dozKeptFormulas.h"
 #include "model/dozAddress.h"
 #include "model/dozSaveFile.h"
 #include "model/dozStreams.h"
@@ -192,9 +193,11 @@ bool TsCustomSpreadWriter::WriteKeptFormulaAsValue(TStream& AStream, PCell ACell
                                                    std::initializer_list<TsFormulaDialect> AWritten) {
   const TsWorksheet* sheet = ACell ? ACell->Worksheet : nullptr;
   const TsFormula* kept = sheet ? sheet->KeptFormula(ACell) : nullptr;
-  if (!kept || std::find(AWritten.begin(), AWritten.end(), kept->KeptDialect()) != AWritten.end())
-    return false;
-  FWorkbook->AddCellProblem(rsKeptFormulaAsValue,
+  if (!kept) return false;
+  const bool written = std::find(AWritten.begin(), AWritten.end(), kept->KeptDialect()) != AWritten.end();
+  const bool needsMore = KeptTextNeedsWhatIsNotKept(kept->Text(), kept->KeptDialect());
+  if (written && !needsMore) return false;
+  FWorkbook->AddCellProblem(needsMore ? rsKeptFormulaNeedsWhatIsNotKept : rsKeptFormulaAsValue,
                             sheet->Name() + "!" + GetCellString(ACell->Row, ACell->Col));
   TCell value = *ACell;
   value.Flags.Exclude(cfHasFormula);

@@ -58,6 +58,7 @@ void TsDependencyIndex::Clear() {
   FAreas.clear();
   FVolatile.clear();
   FStamps.clear();
+  FSums.Clear();
   FBuilt = false;
   FEntryCount = 0;
   FAddedCount = 0;
@@ -66,10 +67,13 @@ void TsDependencyIndex::Clear() {
 void TsDependencyIndex::Invalidate() {
   FStale = true;
   FPending.clear();
+  FSums.Clear();
 }
 
 void TsDependencyIndex::Calculated() {
   FPending.clear();
+  // The whole recalculation walks every range; what follows keeps sums afresh.
+  FSums.Clear();
   if (FStale || (FBuilt && !StillValid())) {
     FStale = false;
     Clear();
@@ -138,6 +142,7 @@ void TsDependencyIndex::NoteChange(TsWorksheet* ASheet, uint32_t ARow, uint32_t 
     return;
   }
   FPending.push_back({ASheet, ARow, ACol});
+  FSums.CellChanged(ASheet, ARow, ACol);
   if (!FBuilt) return;
   const TCell* cell = ASheet->FindCell(ARow, ACol);
   if (!cell || !cell->Flags.Contains(cfHasFormula)) return;
@@ -168,9 +173,10 @@ void TsDependencyIndex::ForEachDependent(const TsWorksheet* ASheet, uint32_t ARo
     if (contains(a.Range)) AVisit(a.Dependent);
 }
 
-bool TsDependencyIndex::RecalcChanges(TsEvaluationContext& AContext) {
+bool TsDependencyIndex::RecalcChanges(TsRangeSumsContext& AContext) {
   if (FStale || (FBuilt && !StillValid())) {
     FStale = true;
+    FSums.Clear();
     return false;
   }
   if (!FBuilt) Build();

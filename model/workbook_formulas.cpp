@@ -90,7 +90,7 @@ void TsWorkbook::RecalcChangedFormulas() {
   if (FOptions.Contains(boIgnoreFormulas)) return;
   if (!OnCalcWorkbook) {
     const TCounterScope lock(FCalculationLock);
-    TsEvaluationContext context(this);
+    TsRangeSumsContext context(this, FDependencies->RangeSums());
     if (FDependencies->RecalcChanges(context)) return;
   }
   CalcFormulas();

@@ -181,6 +181,7 @@ class TsSpreadBIFF8Writer : public TsSpreadBIFFWriter {
   void WriteXF(TStream& AStream, const TsCellFormat* AFormat, uint16_t AXFTypeProt) override;
   bool RPNStringFits(std::string_view AText) override;
   uint32_t RPNRowCount() const override { return 0x10000; }
+  uint16_t DefinedNameIndex(std::string_view AName, const TsWorksheet* ASheet) const override;
 
   void CollectExternData();
   void CollectSharedStrings();
@@ -198,6 +199,10 @@ class TsSpreadBIFF8Writer : public TsSpreadBIFFWriter {
   void WriteDefinedNames8(TStream& AStream);
   void WriteDefinedName8(TStream& AStream, int32_t ASheetIndex, uint8_t ACode, uint16_t AExternIndex,
                          const std::vector<TsCellRange>& AAreas);
+  // A name of the user's: ASheetIndex -1 for one of the workbook.
+  void WriteUserName8(TStream& AStream, const TsDefinedName& AName, int32_t ASheetIndex);
+  // Numbers the NAME records: the built-in ones first, then the user's names.
+  void NumberDefinedNames();
   void WriteHyperlinks(TStream& AStream, TsWorksheet* ASheet);
   void WriteSHEETEXT(TStream& AStream, TsWorksheet* ASheet);
   void WriteSST(TStream& AStream);
@@ -221,7 +226,9 @@ class TsSpreadBIFF8Writer : public TsSpreadBIFFWriter {
   bool FExternCollected = false;
   std::unique_ptr<TsBIFF8ExternBookList> FExternBooks;
   std::unique_ptr<TsBIFF8ExternSheetList> FExternSheets;
-  bool FCommentsLogged = false;
+  // Per list of names (the workbook's first, then each sheet's) and per name
+  // in it: its NAME record's 1-based index, 0 for a name that gets none.
+  std::vector<std::vector<uint16_t>> FNameRecords;
 };
 
 }  // namespace celvane

@@ -244,10 +244,26 @@ void CollectSheetRef(TsExprNode* ANode, void* AData1, void*, bool&) {
     if (first >= 0 && last >= first) sheets->AddSheets(first, last);
     return;
   }
-  // A name is written as the range it stands for (NamesAsRanges).
+  // A name whose NAME record cannot be written goes in as the range it stands for (NamesAsRanges).
   if (auto* name = dynamic_cast<TsVariableExprNode*>(ANode))
     if (const TsCellRange3d* r = name->CurrentRange(); r && r->Row1 != UINT32_MAX && r->Sheet1 >= 0)
       if (r->Sheet2 >= r->Sheet1) sheets->AddSheets(r->Sheet1, r->Sheet2);
+}
+
+// A name of the user's that a NAME record holds: a range that still exists
+// on sheets of the workbook.
+bool WritableUserName(const TsDefinedName& AName, int32_t ASheetCount) {
+  const TsCellRange3d& r = AName.Range;
+  return !IsPrintLayoutName(AName.Name) && !AName.IsRefError() && r.Sheet1 >= 0 && r.Sheet2 >= r.Sheet1 &&
+         r.Sheet2 < ASheetCount;
+}
+
+// The workbook's names, then each sheet's.
+template <typename F>
+void ForEachNameList(const TsWorkbook* ABook, F AVisit) {
+  AVisit(ABook->DefinedNames(), -1);
+  for (int32_t i = 0; i < ABook->GetWorksheetCount(); ++i)
+    AVisit(ABook->GetWorksheetByIndex(i)->DefinedNames(), i);
 }
 
 }  // namespace
@@ -267,10 +283,51 @@ void TsSpreadBIFF8Writer::CollectExternData() {
     VisitFormulaTrees(FWorkbook->GetWorksheetByIndex(i), [&](TsExpressionParser& AParser) {
       AParser.IterateNodes(CollectSheetRef, &collector, nullptr);
     });
+  const int32_t sheetCount = FWorkbook->GetWorksheetCount();
+  ForEachNameList(FWorkbook, [&](const TsDefinedNames& ANames, int32_t) {
+    for (int32_t i = 0; i < ANames.Count(); ++i) {
+      const TsDefinedName* name = ANames.GetItem(i);
+      if (WritableUserName(*name, sheetCount))
+        FExternSheets->AddSheets(name->Range.Sheet1, name->Range.Sheet2);
+    }
+  });
   if (FExternSheets->Count() == 0) {
     FExternSheets.reset();
     FExternBooks.reset();
   }
+  NumberDefinedNames();
+}
+
+void TsSpreadBIFF8Writer::NumberDefinedNames() {
+  FNameRecords.clear();
+  if (!FExternSheets) return;
+  uint32_t next = 1;
+  for (int32_t i = 0; i < FWorkbook->GetWorksheetCount(); ++i) {
+    const TsPageLayout& layout = FWorkbook->GetWorksheetByIndex(i)->PageLayout();
+    if (FExternSheets->IndexOf("", i, i) < 0) continue;
+    if (layout.NumPrintRanges() > 0) ++next;
+    if (layout.HasRepeatedRows() || layout.HasRepeatedCols()) ++next;
+  }
+  const int32_t sheetCount = FWorkbook->GetWorksheetCount();
+  ForEachNameList(FWorkbook, [&](const TsDefinedNames& ANames, int32_t) {
+    std::vector<uint16_t>& numbers = FNameRecords.emplace_back();
+    for (int32_t i = 0; i < ANames.Count(); ++i) {
+      const bool written = next <= 0xFFFF && WritableUserName(*ANames.GetItem(i), sheetCount);
+      numbers.push_back(written ? static_cast<uint16_t>(next++) : 0);
+    }
+  });
+}
+
+uint16_t TsSpreadBIFF8Writer::DefinedNameIndex(std::string_view AName, const TsWorksheet* ASheet) const {
+  if (FNameRecords.empty()) return 0;
+  // The sheet's own name hides the workbook's of the same spelling.
+  if (ASheet) {
+    const int32_t sheet = FWorkbook->GetWorksheetIndex(ASheet);
+    const int32_t i = ASheet->DefinedNames().IndexOfName(AName);
+    if (sheet >= 0 && i >= 0) return FNameRecords[static_cast<size_t>(sheet) + 1][static_cast<size_t>(i)];
+  }
+  const int32_t i = FWorkbook->DefinedNames().IndexOfName(AName);
+  return i >= 0 ? FNameRecords[0][static_cast<size_t>(i)] : 0;
 }
 
 void TsSpreadBIFF8Writer::WriteEXTERNBOOK(TStream& AStream) {
@@ -306,6 +363,35 @@ void TsSpreadBIFF8Writer::WriteDefinedNames8(TStream& AStream) {
     if (layout.HasRepeatedRows() || layout.HasRepeatedCols())
       WriteDefinedName8(AStream, i, 7, static_cast<uint16_t>(ixti), PrintTitleAreas(layout));
   }
+  size_t list = 0;
+  ForEachNameList(FWorkbook, [&](const TsDefinedNames& ANames, int32_t ASheet) {
+    for (int32_t i = 0; i < ANames.Count(); ++i)
+      if (FNameRecords[list][static_cast<size_t>(i)] != 0)
+        WriteUserName8(AStream, *ANames.GetItem(i), ASheet);
+    ++list;
+  });
+}
+
+void TsSpreadBIFF8Writer::WriteUserName8(TStream& AStream, const TsDefinedName& AName, int32_t ASheetIndex) {
+  const TsCellRange3d& r = AName.Range;
+  const int32_t ixti = FExternSheets->IndexOf("", r.Sheet1, r.Sheet2);
+  if (ixti < 0) return;
+  const auto row = [](uint32_t ARow) { return static_cast<uint16_t>(std::min<uint32_t>(ARow, 0xFFFF)); };
+  const auto col = [](uint32_t ACol) { return static_cast<uint16_t>(std::min<uint32_t>(ACol, 0xFF)); };
+  // A 3-D reference (tRef3d) or area (tArea3d) of the reference class, all parts absolute.
+  TsBIFFRecordBuffer tokens(0);
+  const bool cell = r.Sheet1 == r.Sheet2 && r.Row1 == r.Row2 && r.Col1 == r.Col2;
+  tokens.Byte(cell ? 0x3A : 0x3B).Word(static_cast<uint16_t>(ixti));
+  if (cell)
+    tokens.Word(row(r.Row1)).Word(col(r.Col1));
+  else
+    tokens.Word(row(r.Row1)).Word(row(r.Row2)).Word(col(r.Col1)).Word(col(r.Col2));
+  const std::u16string name = UTF8ToUTF16(AName.Name).substr(0, 255);
+  TsBIFFRecordBuffer rec(ridName);
+  rec.Word(0).Byte(0).Byte(static_cast<uint8_t>(name.size())).Word(static_cast<uint16_t>(tokens.BodySize()));
+  rec.Word(0).Word(static_cast<uint16_t>(ASheetIndex + 1)).Zeros(4).Byte(1).UTF16(name);
+  tokens.AppendBodyTo(rec);
+  rec.WriteTo(AStream);
 }
 
 void TsSpreadBIFF8Writer::WriteDefinedName8(TStream& AStream, int32_t ASheetIndex, uint8_t ACode,

@@ -182,6 +182,7 @@ class TsSpreadBIFFReader : public TsCustomSpreadReader {
   void ReadCOLINFO(TsBIFFRecordReader& R);
   void ReadDATEMODE(TsBIFFRecordReader& R);
   void ReadDEFCOLWIDTH(TsBIFFRecordReader& R);
+  void ReadSTANDARDWIDTH(TsBIFFRecordReader& R);
   void ReadEXTERNCOUNT(TsBIFFRecordReader& R);
   void ReadEXTERNSHEET(TsBIFFRecordReader& R);
   void ReadHCENTER(TsBIFFRecordReader& R);
@@ -447,6 +448,8 @@ class TsSpreadBIFFReader : public TsCustomSpreadReader {
   TsCodePageConverter FConverter{true, "cp1252"};
   // The file ReadFromFile has mapped, while it reads.
   std::string_view FMappedFile;
+  // The sheet whose default width a STANDARDWIDTH record has given.
+  const TsWorksheet* FStandardWidthSheet = nullptr;
 };
 
 }  // namespace celvane

@@ -101,6 +101,7 @@ bool TsSpreadBIFFWriter::FormulaSupported(const TsRPNFormula& AFormula, std::str
     switch (e.Kind) {
       case fekFunc: {
         const TsBuiltInExprIdentifierDef* def = FunctionDef(e.FunctionName);
+        if (!def && e.ArgCount == 0 && DefinedNameIndex(e.FunctionName, FWorksheet) != 0) break;
         if (!def || !FunctionSupported(def->ExcelCode(), e.FunctionName))
           AUnsupported += ", " + e.FunctionName + "()";
         break;
@@ -159,6 +160,7 @@ bool TsSpreadBIFFWriter::NamesAsRanges(TsRPNFormula& AFormula, const TsWorksheet
   bool changed = false;
   for (TsFormulaElement& e : AFormula) {
     if (e.Kind != fekFunc || e.ArgCount != 0 || FunctionDef(e.FunctionName)) continue;
+    if (DefinedNameIndex(e.FunctionName, ASheet) != 0) continue;
     // The sheet's own name hides the workbook's of the same spelling.
     const TsDefinedNames* lists[] = {ASheet ? &ASheet->DefinedNames() : nullptr, &FWorkbook->DefinedNames()};
     for (const TsDefinedNames* names : lists) {
@@ -192,7 +194,7 @@ bool TsSpreadBIFFWriter::NamesAsRanges(TsRPNFormula& AFormula, const TsWorksheet
 void TsSpreadBIFFWriter::WriteRPNFormula(TStream& AStream, uint32_t ARow, uint32_t ACol,
                                          const TsRPNFormula& AFormula, PCell ACell) {
   if (!InsideLimits(ARow, ACol) || AFormula.empty() || !ACell) return;
-  // The writers keep no names of the user's: such a name goes in as the range it stands for.
+  // A name without a NAME record of its own goes in as the range it stands for.
   TsRPNFormula withRanges;
   const bool names = std::any_of(AFormula.begin(), AFormula.end(), [](const TsFormulaElement& e) {
     return e.Kind == fekFunc && e.ArgCount == 0;
@@ -261,6 +263,11 @@ bool TsSpreadBIFFWriter::WriteRPNTokenArray(TsBIFFRecordBuffer& ABuffer, const T
     uint16_t code = 0;
     if (e.Kind == fekFunc) {
       const TsBuiltInExprIdentifierDef* def = FunctionDef(e.FunctionName);
+      const uint16_t name = def || e.ArgCount != 0 ? 0 : DefinedNameIndex(e.FunctionName, FWorksheet);
+      if (name != 0) {
+        ABuffer.Byte(0x23).Word(name).Word(0);  // tName, reference class
+        continue;
+      }
       if (!def) {
         AProblem = e.FunctionName + "()";
         return false;

@@ -1,4 +1,5 @@
-// Excel serial dates, built-in number formats, code pages and paper sizes.
+// Excel serial dates, built-in number formats, the names of the print layout,
+// code pages and paper sizes.
 #include <cmath>
 #include <cstdlib>
 #include <utility>
@@ -127,6 +128,11 @@ void AddBuiltinBiffFormats(TStringList& AList, const TFormatSettings& AFormatSet
   AList.Add("_(* #,##0.00_);_(* (#,##0.00);_(* \"-\"??_);_(@_)");
   for (const char* text : {"mm:ss", "[h]:mm:ss", "mm:ss.0", "##0.0E+0", "@"}) AList.Add(text);
   while (AList.Count() <= ALastIndex) AList.Add("");
+}
+
+void ForgetSystemDateBuiltinFormats(TStringList& AList) {
+  for (const int32_t index : {14, 22})
+    if (index < AList.Count()) AList.SetStrings(index, "");
 }
 
 std::string TsExcelNumFormatParser::BuildFormatString() const {
@@ -263,6 +269,10 @@ int32_t FindPaperSizeCode(double AWidth, double AHeight) {
       return static_cast<int32_t>(code);
   }
   return 0;
+}
+
+bool IsPrintLayoutName(std::string_view AName) {
+  return SameText(AName, "_xlnm.Print_Area") || SameText(AName, "_xlnm.Print_Titles");
 }
 
 }  // namespace celvane

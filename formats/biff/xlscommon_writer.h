@@ -110,6 +110,10 @@ class TsSpreadBIFFWriter : public TsCustomSpreadWriter {
   virtual uint16_t CodePageRecordValue(const std::string& AName, uint16_t AValue);
   // The largest text a tStr token holds, in the units the version counts.
   virtual bool RPNStringFits(std::string_view AText);
+  // The 1-based index of the NAME record that stands for the name AName as
+  // formulas of ASheet see it; 0 where the version writes names as the ranges
+  // they stand for.
+  virtual uint16_t DefinedNameIndex(std::string_view, const TsWorksheet*) const { return 0; }
 
   // The record stream of a version kept in a compound file.
   virtual void WriteWorkbookStream(TStream&) {}
@@ -121,6 +125,10 @@ class TsSpreadBIFFWriter : public TsCustomSpreadWriter {
   void WriteColInfos(TStream& AStream, TsWorksheet* ASheet);
   void WriteColInfo(TStream& AStream, TsWorksheet* ASheet, const TCol& ACol);
   void WriteDefaultColWidth(TStream& AStream, TsWorksheet* ASheet);
+  // STANDARDWIDTH: the default width to 1/256 of a digit, where DEFCOLWIDTH has whole digits.
+  void WriteStandardWidth(TStream& AStream, TsWorksheet* ASheet);
+  // A column's width as the file counts it; the sheet's default for nullptr.
+  double ColWidthInFile(const TsWorksheet* ASheet, const TCol* ACol) const;
   void WriteDefaultRowHeight(TStream& AStream, TsWorksheet* ASheet);
   void WriteEXTERNCOUNT(TStream& AStream, uint16_t ACount);
   void WriteEXTERNSHEET(TStream& AStream, const std::string& ASheetName);
@@ -195,7 +203,8 @@ class TsSpreadBIFFWriter : public TsCustomSpreadWriter {
   // False with the unsupported parts (", "-joined) when the formula cannot be written.
   bool FormulaSupported(const TsRPNFormula& AFormula, std::string& AUnsupported);
   // Puts the range of each defined name that AFormula uses (an identifier
-  // without arguments) in place of the name; true when it replaced one.
+  // without arguments) and that has no NAME record in place of the name; true
+  // when it replaced one.
   bool NamesAsRanges(TsRPNFormula& AFormula, const TsWorksheet* ASheet);
   void WriteFormulaResult(uint8_t* AResult, const TCell* ACell);
   // The size field and the tokens; false when an element cannot be written

@@ -1,5 +1,5 @@
 #include "formats/ods/ods_writer.h"
-#include "formula/dozExprParser.h"
+#include "formula/dozSheetNameText.h"
 #include "model/dozAddress.h"
 #include "model/dozCrypto.h"
 #include "runtime/Format.h"
@@ -8,22 +8,11 @@ namespace celvane {
 
 namespace {
 
-// A sheet name in a cell-range address: "$" and, where needed, quotes.
-std::string SheetRef(const std::string& AName) {
-  std::string s = FormulaSheetName(AName, fdOpenDocument);
-  return s.front() == '$' ? s : "$" + s;
-}
-
-std::string RangeAddress(const TsDefinedName& AName, const TsWorkbook* AWorkbook) {
-  const TsWorksheet* sheet1 = AWorkbook->GetWorksheetByIndex(AName.Range.Sheet1);
-  const TsWorksheet* sheet2 = AWorkbook->GetWorksheetByIndex(AName.Range.Sheet2);
-  if (!sheet1) return {};
-  if (!sheet2) sheet2 = sheet1;
-  const TsCellRange3d& r = AName.Range;
-  std::string text = SheetRef(sheet1->Name()).append(".").append(GetCellString(r.Row1, r.Col1, {}));
-  if (sheet1 != sheet2 || r.Row1 != r.Row2 || r.Col1 != r.Col2)
-    text.append(":").append(SheetRef(sheet2->Name())).append(".").append(GetCellString(r.Row2, r.Col2, {}));
-  return text;
+// The first cell of a name's range ($Sheet1.$A$1); empty for a range that no longer exists.
+std::string BaseCellAddress(const TsDefinedName& AName, const TsWorkbook* AWorkbook) {
+  const TsWorksheet* sheet = AWorkbook->GetWorksheetByIndex(AName.Range.Sheet1);
+  if (!sheet || AName.IsRefError()) return {};
+  return AbsoluteSheetNameODS(sheet->Name()) + "." + GetCellString(AName.Range.Row1, AName.Range.Col1, {});
 }
 
 std::string ProtectionAttributes(const TsCryptoInfo& AInfo) {
@@ -47,23 +36,21 @@ void TsSpreadOpenDocWriter::WriteNamedExpressions(int32_t ASheetIndex) {
   // One list per table: the print area stands first among the sheet's own names.
   out << "<table:named-expressions>";
   if (printArea) WritePrintAreaExpression(sheet);
+  std::string address, base;
   for (int32_t i = 0; i < names->Count(); ++i) {
     const TsDefinedName* name = names->GetItem(i);
-    const TsWorksheet* sheet = FWorkbook->GetWorksheetByIndex(name->Range.Sheet1);
-    const std::string address = name->IsRefError() ? std::string() : RangeAddress(*name, FWorkbook);
-    if (address.empty()) {
-      out << "<table:named-expression table:name=\"";
-      out.AppendXMLText(name->Name);
-      out << "\" table:expression=\"";
-      out.AppendXMLText((sheet ? SheetRef(sheet->Name()) + "." : std::string()) + "#REF!");
-      out << "\" />";
-    } else {
-      out << "<table:named-range table:name=\"";
-      out.AppendXMLText(name->Name);
-      out << "\" table:cell-range-address=\"";
-      out.AppendXMLText(address);
-      out << "\" />";
+    name->RangeAsStringODS(address, FWorkbook);
+    base = BaseCellAddress(*name, FWorkbook);
+    const bool range = !base.empty();
+    out << (range ? "<table:named-range table:name=\"" : "<table:named-expression table:name=\"");
+    out.AppendXMLText(name->Name);
+    out << (range ? "\" table:cell-range-address=\"" : "\" table:expression=\"");
+    out.AppendXMLText(address);
+    if (range) {
+      out << "\" table:base-cell-address=\"";
+      out.AppendXMLText(base);
     }
+    out << "\" />";
   }
   out << "</table:named-expressions>";
 }

@@ -5,6 +5,8 @@
 #include <string>
 
 #include "formats/ods/ods_writer.h"
+#include "formula/dozExprParser.h"
+#include "formula/dozSheetNameText.h"
 #include "model/dozAddress.h"
 #include "model/dozColors.h"
 #include "model/dozImages.h"
@@ -211,23 +213,22 @@ void TsSpreadOpenDocWriter::WriteMasterStyles() {
 
 void TsSpreadOpenDocWriter::WritePrintAreaExpression(const TsWorksheet* ASheet) {
   const TsPageLayout& layout = ASheet->PageLayout();
-  const std::string name = UTF8TextToXMLText(ASheet->Name());
+  const std::string name = UTF8TextToXMLText(AbsoluteSheetNameODS(ASheet->Name()));
   std::string ranges;
   for (int32_t i = 0; i < layout.NumPrintRanges(); ++i) {
     const TsCellRange& r = layout.GetPrintRange(i);
     if (i > 0) ranges += ';';
     ranges +=
-        "[$" + name + "." + GetCellString(r.Row1, r.Col1, {}) + ":" + GetCellString(r.Row2, r.Col2, {}) + "]";
+        "[" + name + "." + GetCellString(r.Row1, r.Col1, {}) + ":" + GetCellString(r.Row2, r.Col2, {}) + "]";
   }
-  *FOut << "<table:named-expression table:name=\"_xlnm.Print_Area\" table:base-cell-address=\"$" << name
+  *FOut << "<table:named-expression table:name=\"_xlnm.Print_Area\" table:base-cell-address=\"" << name
         << ".$A$1\" table:expression=\"" << ranges << "\" />";
 }
 
 std::string TsSpreadOpenDocWriter::GetPrintRanges(const TsWorksheet* ASheet) const {
   const TsPageLayout& layout = ASheet->PageLayout();
   if (layout.NumPrintRanges() == 0) return {};
-  std::string name = UTF8TextToXMLText(ASheet->Name());
-  if (name.find(' ') != std::string::npos) name = "&apos;" + name + "&apos;";
+  const std::string name = UTF8TextToXMLText(FormulaSheetName(ASheet->Name(), fdOpenDocument));
   std::string list;
   for (int32_t i = 0; i < layout.NumPrintRanges(); ++i) {
     const TsCellRange& r = layout.GetPrintRange(i);

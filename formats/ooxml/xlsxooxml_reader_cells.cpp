@@ -5,6 +5,7 @@
 #include "formats/ooxml/xlsxooxml_dom.h"
 #include "formats/ooxml/xlsxooxml_reader.h"
 #include "formats/ooxml/xlsxooxml_sheetdata.h"
+#include "formula/dozExprParser.h"
 #include "model/dozAddress.h"
 #include "model/dozUtils.h"
 #include "runtime/FloatText.h"
@@ -519,6 +520,10 @@ void TsOOXMLSheetDataReader::BeginFormula() {
   FFormula.clear();
   FHasFormula = true;
   FFormulaKind = TFormulaKind::Normal;
+  if (FScanner.Attribute("t") == "array") {
+    FFormulaKind = TFormulaKind::Array;
+    return;
+  }
   if (FScanner.Attribute("t") != "shared") return;
   if (FScanner.HasAttribute("ref")) {
     FFormulaKind = TFormulaKind::SharedBase;
@@ -563,6 +568,11 @@ void TsOOXMLSheetDataReader::StoreFormula(TCell* ACell) {
       return;
     case TFormulaKind::Normal:
       FWorksheet->WriteFormula(ACell, FFormula);
+      return;
+    case TFormulaKind::Array:
+      // The engine calculates no formula over a range of cells: the cells keep
+      // the file's values, the first one the text as Excel shows it.
+      if (!FFormula.empty()) FWorksheet->KeepFormula(ACell, "{=" + FFormula + "}", fdExcelA1);
       return;
     case TFormulaKind::SharedBase:
       FWorksheet->WriteFormula(ACell, FFormula);

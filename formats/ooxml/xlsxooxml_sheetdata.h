@@ -48,7 +48,7 @@ class TsOOXMLSheetDataReader : public TStream {
     Date,
     Other
   };
-  enum class TFormulaKind : uint8_t { None, Normal, SharedBase, SharedFollower };
+  enum class TFormulaKind : uint8_t { None, Normal, SharedBase, SharedFollower, Array };
 
   void Process(bool AFinal);
   void HeadToken(const TsXMLChunkToken& AToken);

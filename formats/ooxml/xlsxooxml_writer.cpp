@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "formats/biff/xlscommon.h"
+#include "formula/dozExprParser.h"
 #include "model/dozAddress.h"
 #include "model/dozImages.h"
 #include "runtime/Format.h"
@@ -14,20 +15,6 @@ namespace {
 
 constexpr std::string_view kDeclaration = "<?xml version=\"1.0\" encoding=\"utf-8\" ?>";
 constexpr std::string_view kDeclarationLine = "<?xml version=\"1.0\" encoding=\"utf-8\" ?>\r\n";
-
-// Names the writer puts into the workbook part from the page layout of each
-// sheet; the sheets' own lists may hold them too after a file was read.
-bool IsLayoutName(std::string_view AName) {
-  return SameText(AName, "_xlnm.Print_Area") || SameText(AName, "_xlnm.Print_Titles");
-}
-
-// A sheet name inside a quoted reference: the quote is doubled, the rest escaped.
-std::string QuotedSheetName(const std::string& AName) {
-  std::string quoted(1, '\'');
-  quoted += UTF8TextToXMLText(StringReplaceAll(AName, "'", "''"));
-  quoted += '\'';
-  return quoted;
-}
 
 }  // namespace
 
@@ -43,6 +30,7 @@ TsSpreadOOXMLWriter::~TsSpreadOOXMLWriter() = default;
 void TsSpreadOOXMLWriter::AddBuiltinNumFormats() {
   FFirstNumFormatIndexInFile = FirstCustomBiffFormatIndex;
   AddBuiltinBiffFormats(FNumFormatList, FWorkbook->FormatSettings(), FirstCustomBiffFormatIndex - 1);
+  ForgetSystemDateBuiltinFormats(FNumFormatList);
 }
 
 void TsSpreadOOXMLWriter::WriteToFile(const std::string& AFileName, bool AOverwriteExisting,
@@ -240,13 +228,16 @@ void TsSpreadOOXMLWriter::WriteContentTypes() {
       out << ".xml\" ContentType=\"" << kMimeDrawing << "\"/>\r\n";
     }
   }
-  for (size_t i = 1; i <= FSComments.size(); ++i) {
+  // Only parts that the package holds: a sheet without comments leaves a gap in the list.
+  for (size_t i = 0; i < FSComments.size(); ++i) {
+    if (!FSComments[i] || FSComments[i]->Size() == 0) continue;
     out << "<Override PartName=\"/xl/comments";
-    out.AppendInt(static_cast<int64_t>(i));
+    out.AppendInt(static_cast<int64_t>(i + 1));
     out << ".xml\" ContentType=\"" << kMimeComments << "\" />\r\n";
   }
   out << "<Override PartName=\"/xl/styles.xml\" ContentType=\"" << kMimeStyles << "\" />\r\n";
-  out << "<Override PartName=\"/xl/sharedStrings.xml\" ContentType=\"" << kMimeSharedStrings << "\" />\r\n";
+  if (FSharedStringsCount > 0)
+    out << "<Override PartName=\"/xl/sharedStrings.xml\" ContentType=\"" << kMimeSharedStrings << "\" />\r\n";
   FFeatures->WriteContentTypes(out);
   out << "<Override PartName=\"/docProps/core.xml\" ContentType=\"" << kMimeCoreProperties << "\" />";
   if (FFeatures->WritesCustomProperties())
@@ -298,27 +289,20 @@ void TsSpreadOOXMLWriter::WriteSheets(TXMLTextWriter& AOut) {
 void TsSpreadOOXMLWriter::WriteDefinedNames(TXMLTextWriter& AOut) {
   bool open = false;
   // A definedName element; the definedNames element around them comes with the first.
-  // The print ranges and titles are XML already: their sheet names are escaped as they are quoted.
-  const auto definedName = [&](std::string_view AName, int64_t ASheetIndex, std::string_view ARange,
-                               bool AIsXML = false) {
+  const auto definedName = [&](std::string_view AName, int64_t ASheetIndex, std::string_view ARange) {
     if (!open) AOut << "<definedNames>";
     open = true;
     AOut.StartElement("definedName");
     AOut.Attribute("name", AName);
     if (ASheetIndex >= 0) AOut.AttributeInt("localSheetId", ASheetIndex);
-    if (AIsXML) {
-      AOut.CloseStartTag();
-      AOut << ARange;
-    } else {
-      AOut.Text(ARange);
-    }
+    AOut.Text(ARange);
     AOut.EndElement();
   };
   std::string range;
   const TsDefinedNames& names = FWorkbook->DefinedNames();
   for (int32_t i = 0; i < names.Count(); ++i) {
     const TsDefinedName* name = names.GetItem(i);
-    if (IsLayoutName(name->Name)) continue;
+    if (IsPrintLayoutName(name->Name)) continue;
     name->RangeAsString(range, FWorkbook);
     definedName(name->Name, -1, range);
   }
@@ -327,19 +311,19 @@ void TsSpreadOOXMLWriter::WriteDefinedNames(TXMLTextWriter& AOut) {
     const TsDefinedNames& own = sheet->DefinedNames();
     for (int32_t i = 0; i < own.Count(); ++i) {
       const TsDefinedName* name = own.GetItem(i);
-      if (IsLayoutName(name->Name)) continue;
+      if (IsPrintLayoutName(name->Name)) continue;
       name->RangeAsString(range, FWorkbook);
       definedName(name->Name, s, range);
     }
     const TsPageLayout& layout = sheet->PageLayout();
-    const std::string q = QuotedSheetName(sheet->Name());
+    const std::string q = FormulaSheetName(sheet->Name(), fdExcelA1);
     std::string area;
     for (int32_t i = 0; i < layout.NumPrintRanges(); ++i) {
       const TsCellRange& r = layout.GetPrintRange(i);
       if (!area.empty()) area += ",";
       area += q + "!" + GetCellRangeString(r.Row1, r.Col1, r.Row2, r.Col2, {}, false);
     }
-    if (!area.empty()) definedName("_xlnm.Print_Area", s, area, true);
+    if (!area.empty()) definedName("_xlnm.Print_Area", s, area);
     std::string titles;
     if (layout.HasRepeatedCols()) {
       const TsRowColRange cols = layout.RepeatedCols();
@@ -353,7 +337,7 @@ void TsSpreadOOXMLWriter::WriteDefinedNames(TXMLTextWriter& AOut) {
       titles += q + "!$" + std::to_string(uint64_t{rows.FirstIndex} + 1) + ":$" +
                 std::to_string(uint64_t{last} + 1);
     }
-    if (!titles.empty()) definedName("_xlnm.Print_Titles", s, titles, true);
+    if (!titles.empty()) definedName("_xlnm.Print_Titles", s, titles);
   }
   if (open) AOut << "</definedNames>";
 }

@@ -1,9 +1,9 @@
 #pragma once
 // What a read passes over because no reader of it is built yet, counted per
-// kind for one file and logged once: "This workbook holds 3 charts and 12
-// pictures that are not read; saving will not keep them." A reader that gets
-// built stops counting its kind, and once no reader counts a kind it leaves
-// the enumeration.
+// kind for one file and logged once: "This workbook holds 2 pivot tables and
+// a VBA project that are not read; saving will not keep them." A reader that
+// gets built stops counting its kind, and once no reader counts a kind it
+// leaves the enumeration.
 #include <array>
 #include <cstdint>
 #include <string>
@@ -12,7 +12,18 @@ namespace celvane {
 
 class TsWorkbook;
 
-enum TsUnreadKind : uint8_t { ukChart, ukPicture, ukConditionalFormat, ukUnreadKinds };
+enum TsUnreadKind : uint8_t {
+  ukChartSheet,
+  ukChart,
+  ukPicture,
+  ukShape,
+  ukEmbeddedObject,
+  ukTable,
+  ukPivotTable,
+  ukConditionalFormat,
+  ukVBAProject,
+  ukUnreadKinds
+};
 
 // The line of TsUnreadParts in a workbook's error log; "" when there is none.
 std::string FindUnreadPartsMessage(const std::string& AErrorLog);

@@ -6,25 +6,14 @@
 
 #include "formula/dozEvalContext.h"
 #include "formula/dozFunc.h"
+#include "formula/dozPairwiseSum.h"
+#include "formula/dozRangeSums.h"
 #include "formula/functions/func_criteria.h"
 #include "model/roDadovedirad.h"
 
 namespace celvane {
 
 namespace {
-
-// Pairwise summation keeps the rounding error of long sums small: blocks of
-// 12 and more are halved, shorter ones added from first to last.
-template <typename TTerm>
-double PairwiseSum(const double* AData, size_t ACount, const TTerm& ATerm) {
-  if (ACount < 12) {
-    double sum = 0;
-    for (size_t i = 0; i < ACount; ++i) sum += ATerm(AData[i]);
-    return sum;
-  }
-  const size_t half = ACount / 2;
-  return PairwiseSum(AData, half, ATerm) + PairwiseSum(AData + half, ACount - half, ATerm);
-}
 
 double Sum(const TsExprFloatArray& AData) {
   return PairwiseSum(AData.data(), AData.size(), [](double x) { return x; });
@@ -359,7 +348,27 @@ void FuncSTDEVP(TsExpressionResult& AResult, const TsExprParameterArray& AArgs) 
   Variance(AResult, AArgs, false, true);
 }
 
+// SUM of one range of one sheet, from the sums kept between edits.
+bool KeptRangeSum(const TsExprParameterArray& AArgs, double& ASum) {
+  const auto* context = dynamic_cast<const TsRangeSumsContext*>(AArgs.Context);
+  if (AArgs.size() != 1 || !context) return false;
+  const TsExpressionResult& arg = AArgs[0];
+  if (arg.ResultType != rtCellRange || !arg.Worksheet || !arg.Worksheet->Workbook()) return false;
+  const TsCellRange3d& r = arg.CellRange;
+  if (r.Sheet1 != r.Sheet2) return false;
+  const TsWorksheet* sheet = arg.Worksheet->Workbook()->GetWorksheetByIndex(r.Sheet1);
+  if (!sheet) return false;
+  const TsCellRange range{std::min(r.Row1, r.Row2), std::min(r.Col1, r.Col2), std::max(r.Row1, r.Row2),
+                          std::max(r.Col1, r.Col2)};
+  return context->Sums().Sum(*sheet, range, ASum);
+}
+
 void FuncSUM(TsExpressionResult& AResult, const TsExprParameterArray& AArgs) {
+  double kept;
+  if (KeptRangeSum(AArgs, kept)) {
+    AResult = FloatResult(kept);
+    return;
+  }
   TsNumberList numbers(AArgs.Context);
   bool hadText;
   if (!StreamNumbers(AArgs, AResult, numbers, hadText)) return;

@@ -176,6 +176,20 @@ TEST_F(ParserTest, DefinedNamesOfSheetHideThoseOfTheWorkbook) {
   EXPECT_EQ(parser.Evaluate().CellRow, 3u);
 }
 
+TEST_F(ParserTest, NamesInAnyScript) {
+  book.DefinedNames().Add("日本語", 0, 0, 3, 3);
+  book.DefinedNames().Add("État_Pilote", 0, 0, 4, 4);
+  TsSpreadsheetParser parser(sheet);
+  parser.AddDefinedNames();
+  for (const char* text : {"日本語", "État_Pilote"}) {
+    parser.SetExpression(fdExcelA1, text);
+    EXPECT_EQ(parser.Evaluate().ResultType, rtCell) << text;
+    EXPECT_EQ(parser.GetExpression(fdExcelA1), text);
+  }
+  parser.SetExpression(fdExcelA1, "日本語+État_Pilote*2");
+  EXPECT_EQ(parser.GetExpression(fdOpenDocument), "日本語+État_Pilote*2");
+}
+
 TEST_F(ParserTest, NoBuiltInsMeansNoFunctions) {
   TsExpressionParser parser(sheet);
   try {

@@ -138,7 +138,7 @@ TEST_F(ScannerTest, RaisesItsMessages) {
       // ";" is no delimiter of the Excel dialect and no "!" follows.
       {"1 ;2", "Unknown character at pos 3: \";\""},
       {"1;2", "Unexpected character in number : ;"},
-      {"1+é", "Unknown character at pos 3: \"é\""},
+      {"1+~", "Unknown character at pos 3: \"~\""},
   };
   for (const auto& c : cases) EXPECT_EQ(ScanError(c.Text), c.Message) << c.Text;
 }

@@ -3,11 +3,14 @@
 // recalculation of the whole workbook gives.
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cmath>
 #include <functional>
 #include <map>
 #include <string>
 #include <tuple>
 
+#include "formula/dozExprParser.h"
 #include "formula/dozExprResults.h"
 #include "formula/dozFuncRegistry.h"
 #include "model/dozAddress.h"
@@ -189,6 +192,90 @@ TEST_F(DependentsTest, ARecalculationThatChangesNothingTellsNobody) {
   s1->WriteNumber(3, 0, 30);
   EXPECT_EQ(changes, 3);  // the cell and its two formulas
   EXPECT_EQ(s1->ReadAsTextAt(3, 2), "n30");
+}
+
+// SUM over long ranges keeps its sum between edits: after each edit the
+// formulas hold the bits a walk over the range gives, whatever enters or
+// leaves the range, and the kept sums are used where a number changed in place.
+TEST_F(DependentsTest, EditsUnderLongSumsGiveTheBitsOfAWalk) {
+  constexpr uint32_t kRows = 6000;
+  // Full mantissas over sixty binary orders of magnitude: any other order of additions gives other bits.
+  for (uint32_t r = 0; r < kRows; ++r)
+    s1->WriteNumber(r, 0, std::ldexp(1.0 / (r + 3), int((r * 37) % 60) - 20));
+  for (uint32_t r = 0; r < kRows; r += 3) s1->WriteNumber(r, 1, r * 0.1 + 1e-7);
+  const struct {
+    uint32_t Row;
+    const char* Text;
+  } sums[] = {{0, "=SUM(A:A)"}, {1, "=SUM(A2:A5999)"}, {2, "=SUM(A1:B6000)"}, {3, "=SUM(A:A)*2"}};
+  for (const auto& f : sums) s1->WriteFormulaAt(f.Row, 3, f.Text);
+  s2->WriteFormulaAt(0, 0, "=SUM(One!A:A)");
+  book.CalcFormulas();
+  const auto expectWalked = [&](const std::string& AStep) {
+    // The formula's text as it stands (an inserted row moves its references).
+    const auto check = [&](TsWorksheet* ASheet, uint32_t ARow, uint32_t ACol) {
+      const TCell* cell = ASheet->FindCell(ARow, ACol);
+      ASSERT_TRUE(cell) << AStep;
+      const std::string text = ASheet->ReadFormulaAsString(cell);
+      TsSpreadsheetParser parser(ASheet, ARow, ACol);
+      parser.SetExpression(fdExcelA1, text);
+      const TsExpressionResult walked = parser.Evaluate();
+      if (walked.ResultType == rtError) {
+        EXPECT_TRUE(cell->ContentType == cctError && cell->ErrorValue == walked.ErrorValue)
+            << AStep << ": " << text << " gives " << ASheet->ReadAsText(cell);
+      } else {
+        ASSERT_EQ(cell->ContentType, cctNumber) << AStep << ": " << text;
+        EXPECT_EQ(std::bit_cast<uint64_t>(cell->NumberValue), std::bit_cast<uint64_t>(walked.FloatValue))
+            << AStep << ": " << text << " is " << cell->NumberValue << ", a walk gives " << walked.FloatValue;
+      }
+    };
+    for (const auto& f : sums) check(s1, f.Row, 3);
+    check(s2, 0, 0);
+  };
+  const struct {
+    const char* Step;
+    std::function<void()> Change;
+    // The step walks a range instead of taking the change into a kept sum.
+    bool Walks;
+  } steps[] = {
+      {"the first edit after the whole recalculation", [&] { s1->WriteNumber(10, 0, 0.3); }, true},
+      {"a number changed in place", [&] { s1->WriteNumber(11, 0, 1e11 + 0.7); }, false},
+      {"the first number", [&] { s1->WriteNumber(0, 0, -2.5e-3); }, false},
+      {"the last number", [&] { s1->WriteNumber(kRows - 1, 0, 123.456); }, false},
+      {"a number in the second column", [&] { s1->WriteNumber(3, 1, 0.1); }, false},
+      {"a number outside every range", [&] { s1->WriteNumber(2, 7, 1); }, false},
+      {"a date where a number was", [&] { s1->WriteDateTime(12, 0, 45000.25); }, false},
+      {"a text that reads as a number", [&] { s1->WriteText(s1->GetCell(13, 0), "17.25"); }, false},
+      {"the same cell changed again", [&] { s1->WriteNumber(13, 0, 0.01); }, false},
+      {"a text where a number was", [&] { s1->WriteText(s1->GetCell(14, 0), "x"); }, true},
+      {"a number after the text", [&] { s1->WriteNumber(20, 0, 5e-5); }, false},
+      {"the text becomes a number again", [&] { s1->WriteNumber(14, 0, 9.75); }, true},
+      {"a text where nothing was", [&] { s1->WriteText(s1->GetCell(1, 1), "y"); }, false},
+      {"a text changed to another text", [&] { s1->WriteText(s1->GetCell(1, 1), "z"); }, false},
+      {"a new number below the column", [&] { s1->WriteNumber(kRows + 5, 0, 4.125); }, true},
+      {"a number erased", [&] { s1->EraseCell(s1->FindCell(30, 0)); }, true},
+      {"a blank cell written", [&] { s1->WriteBlank(31, 0); }, true},
+      {"a logical value", [&] { s1->WriteBoolValue(32, 0, true); }, true},
+      {"an error", [&] { s1->WriteErrorValue(s1->GetCell(33, 0), errDivideByZero); }, true},
+      {"a number beside the error", [&] { s1->WriteNumber(34, 0, 1.5); }, true},
+      {"the error replaced by a number", [&] { s1->WriteNumber(33, 0, 2.5); }, true},
+      {"an edit after the error went", [&] { s1->WriteNumber(35, 0, 3.5); }, false},
+      {"a formula in the range", [&] { s1->WriteFormulaAt(40, 0, "=B1/3"); }, true},
+      {"what the formula reads", [&] { s1->WriteNumber(0, 1, 6e-3); }, true},
+      {"the formula replaced by a number", [&] { s1->WriteNumber(40, 0, 0.2); }, true},
+      {"a number once more", [&] { s1->WriteNumber(41, 0, 0.9); }, false},
+      {"a row inserted: a whole recalculation", [&] { s1->InsertRow(50); }, false},
+      {"the first edit after it", [&] { s1->WriteNumber(60, 0, 0.4); }, true},
+      {"and the next", [&] { s1->WriteNumber(61, 0, 0.6); }, false},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.Step);
+    const uint64_t walks = book.Dependencies().RangeSums().WalkCount();
+    step.Change();
+    expectWalked(step.Step);
+    EXPECT_EQ(book.Dependencies().RangeSums().WalkCount() != walks, step.Walks);
+  }
+  EXPECT_EQ(book.Dependencies().RangeSums().KeptCount(), 3u);
+  ExpectAsFullRecalculation("the end");
 }
 
 }  // namespace

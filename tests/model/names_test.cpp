@@ -11,7 +11,7 @@ namespace celvane {
 namespace {
 
 TEST(DefinedNameRules, ValidName) {
-  for (const char* good : {"Total", "_x", "\\y", "RC", "a1b", "Tax_Rate2"})
+  for (const char* good : {"Total", "_x", "\\y", "RC", "a1b", "Tax_Rate2", "日本語", "État_Pilote"})
     EXPECT_TRUE(TsDefinedName::ValidName(good)) << good;
   for (const char* bad : {"", "1abc", "a b", "A1", "ABC1", "R", "c", "x.y", "x,y", "x;y", "x:y", "$A"})
     EXPECT_FALSE(TsDefinedName::ValidName(bad)) << bad;
@@ -135,20 +135,26 @@ TEST(DefinedNameText, ExcelAndOpenDocumentNotation) {
   TsWorkbook book;
   book.AddWorksheet("Data");
   book.AddWorksheet("Sheet2");
+  book.AddWorksheet("Named Ranges");
   TsDefinedNames& names = book.DefinedNames();
   names.Add("Cell", 0, 0, 5, 2);
   names.Add("Block", 0, 0, 0, 0, 2, 1);
   names.Add("Across", 0, 1, 0, 0);
   names.Add("Broken", 0, 0, 0, 0);
   names.GetItem(3)->SetRefError();
+  names.Add("List", 2, 2, 1, 0, 5, 0);
+  names.Add("Span", 1, 2, 0, 0);
   const struct {
     const char* excel;
     const char* ods;
   } want[] = {{"Data!$C$6", "$Data.$C$6"},
               {"Data!$A$1:$B$3", "$Data.$A$1:$Data.$B$3"},
               {"Data:Sheet2!$A$1", "$Data.$A$1:$Sheet2.$A$1"},
-              {"Data!#REF!", "$Data.#REF!"}};
-  for (int i = 0; i < 4; ++i) {
+              {"Data!#REF!", "$Data.#REF!"},
+              // Other programs read a sheet name with a blank only in quotes.
+              {"'Named Ranges'!$A$2:$A$6", "$'Named Ranges'.$A$2:$'Named Ranges'.$A$6"},
+              {"Sheet2:'Named Ranges'!$A$1", "$Sheet2.$A$1:$'Named Ranges'.$A$1"}};
+  for (int i = 0; i < 6; ++i) {
     std::string excel, ods;
     names.GetItem(i)->RangeAsString(excel, &book);
     names.GetItem(i)->RangeAsStringODS(ods, &book);

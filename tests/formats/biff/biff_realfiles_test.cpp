@@ -159,46 +159,65 @@ TEST_F(BiffRealFilesTest, NamesOfTheFileCalculateAndOtherFormulasKeepTheirValues
       "Formulas that could not be read keep the values stored in the file: they call functions this "
       "program does not know (2 cells: Sheet1!B3, Sheet1!B4)");
 
-  // The binary formats keep no names of the user's: a save puts in the range,
-  // so the formula still calculates.
+  // A save keeps the name and the formula that uses it.
   TsWorkbook again;
   again.SetOptions(again.Options() + TsWorkbookOptions{boReadFormulas, boAutoCalc});
   ReadFromString(again, WriteToString(back, sfidExcel8()), sfidExcel8());
   TsWorksheet* a = again.GetWorksheetByIndex(0);
-  EXPECT_EQ(a->ReadFormula(a->FindCell(0, 1)), "SUM($A$1:$A$3)");
+  EXPECT_EQ(a->ReadFormula(a->FindCell(0, 1)), "SUM(MyData)");
   EXPECT_EQ(a->ReadAsTextAt(0, 1), "16");
 }
 
-// Names of either scope, on the formula's sheet or another, go into the
-// binary formats as the ranges they stand for.
-TEST_F(BiffRealFilesTest, FormulasWithNamesAreSavedWithTheirRanges) {
+// Names of either scope, on the formula's sheet or another: BIFF8 keeps them
+// as NAME records that the formulas refer to, BIFF5 puts in their ranges.
+TEST_F(BiffRealFilesTest, FormulasWithNamesAreSavedWithTheirNamesOrRanges) {
   TsWorkbook book;
   TsWorksheet* first = book.AddWorksheet("One");
-  TsWorksheet* second = book.AddWorksheet("Two");
+  TsWorksheet* second = book.AddWorksheet("Named Ranges");
   second->WriteNumber(0, 0, 2);
   second->WriteNumber(1, 0, 3);
   first->WriteNumber(2, 3, 10);
+  first->PageLayout().AddPrintRange(0, 0, 9, 3);  // a built-in NAME record ahead of the user's
   book.DefinedNames().Add("Far", 1, 1, 0, 0, 1, 0);
   book.DefinedNames().Add("BOB", 0, 0, 2, 3);
+  book.DefinedNames().Add("日本語", 1, 1, 1, 0);
   first->DefinedNames().Add("PriceDown", 1, 1, 1, 0);
+  first->DefinedNames().Add("bob", 1, 1, 0, 0);  // hides the workbook's BOB on its sheet
   first->WriteFormula(first->GetCell(0, 0), "SUM(Far)");
   first->WriteFormula(first->GetCell(0, 1), "BOB");
   first->WriteFormula(first->GetCell(0, 2), "D3+PriceDown");
+  first->WriteFormula(first->GetCell(0, 3), "日本語*2");
+  second->WriteFormula(second->GetCell(5, 0), "BOB+1");
   book.CalcFormulas();
   const struct {
     int Col;
-    const char* Formula;
+    const char* Biff8;
+    const char* Biff5;
     const char* Shown;
-  } cases[] = {{0, "SUM(Two!$A$1:$A$2)", "5"}, {1, "$D$3", "10"}, {2, "D3+Two!$A$2", "13"}};
+  } cases[] = {{0, "SUM(Far)", "SUM('Named Ranges'!$A$1:$A$2)", "5"},
+               {1, "bob", "'Named Ranges'!$A$1", "2"},
+               {2, "D3+PriceDown", "D3+'Named Ranges'!$A$2", "13"},
+               {3, "日本語*2", "'Named Ranges'!$A$2*2", "6"}};
   for (TsSpreadFormatID format : {sfidExcel8(), sfidExcel5()}) {
     TsWorkbook back;
     back.SetOptions(back.Options() + TsWorkbookOptions{boReadFormulas, boAutoCalc});
     ReadFromString(back, WriteToString(book, format), format);
     TsWorksheet* s = back.GetWorksheetByIndex(0);
     for (const auto& c : cases) {
-      EXPECT_EQ(s->ReadFormula(s->FindCell(0, c.Col)), c.Formula) << format << " " << c.Col;
+      EXPECT_EQ(s->ReadFormula(s->FindCell(0, c.Col)), format == sfidExcel8() ? c.Biff8 : c.Biff5)
+          << format << " " << c.Col;
       EXPECT_EQ(s->ReadAsTextAt(0, c.Col), c.Shown) << format << " " << c.Col;
     }
+    TsWorksheet* t = back.GetWorksheetByIndex(1);
+    EXPECT_EQ(t->ReadAsTextAt(5, 0), "11") << format;
+    if (format != sfidExcel8()) continue;
+    EXPECT_EQ(t->ReadFormula(t->FindCell(5, 0)), "BOB+1");
+    EXPECT_EQ(back.DefinedNames().Count(), 3);
+    std::string range;
+    back.DefinedNames().GetItem(back.DefinedNames().IndexOfName("Far"))->RangeAsString(range, &back);
+    EXPECT_EQ(range, "'Named Ranges'!$A$1:$A$2");
+    EXPECT_EQ(s->DefinedNames().Count(), 2);
+    EXPECT_EQ(s->PageLayout().NumPrintRanges(), 1);
   }
 }
 

@@ -107,15 +107,20 @@ TEST_F(OdsPeerFiles, FormulasIntoOtherFilesKeepTheirTextsAndValues) {
             "Formulas that could not be read keep the values stored in the file: Unknown identifier: "
             "NOSUCHFUNCTION (cell Sheet1!D1)");
 
-  // Saved as it was read: the texts go back, with the values.
+  // Saved, the texts go back, but for those that read the other file: without
+  // the copy of its sheet that LibreOffice keeps, only their values stay true.
   const std::string content = Content(*book);
-  EXPECT_NE(content.find("table:formula=\"=[&apos;file:///tmp/extdata.ods&apos;#$Sheet1.A1]*2\" "
-                         "office:value-type=\"float\" office:value=\"10\""),
+  EXPECT_EQ(content.find("extdata"), std::string::npos) << content;
+  EXPECT_NE(content.find("<table:table-cell office:value-type=\"float\" office:value=\"10\""),
             std::string::npos)
       << content;
+  EXPECT_NE(content.find("[.B1]+1\""), std::string::npos);
   EXPECT_NE(content.find("table:formula=\"=NOSUCHFUNCTION(1)\" office:value-type=\"float\" "
                          "office:value=\"7\""),
             std::string::npos);
+  EXPECT_EQ(book->GetErrorMsg(),
+            "Formulas that use tables, other files or array ranges are saved as their values, since this "
+            "program does not keep what they refer to (2 cells: Sheet1!A1, Sheet1!B1)");
 
   // Recalculated, the other file is not there: its references read #REF!, and
   // so does what reads them; a formula that cannot be read keeps its value.

@@ -53,7 +53,7 @@ TEST_F(OdsWriterPageLayout, EverySheetHasItsPageLayoutAndMasterPage) {
 
   const std::string content = Part(package, "content.xml");
   EXPECT_NE(content.find(" table:print-ranges=\"One.A1:One.D20\""), std::string::npos);
-  EXPECT_NE(content.find(" table:print-ranges=\"&apos;My Sheet&apos;.A1:&apos;My Sheet&apos;.D20\""),
+  EXPECT_NE(content.find(" table:print-ranges=\"$&apos;My Sheet&apos;.A1:$&apos;My Sheet&apos;.D20\""),
             std::string::npos);
 }
 

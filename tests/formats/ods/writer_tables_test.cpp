@@ -144,16 +144,18 @@ TEST_F(OdsWriterTables, ProtectionPrintRangesAndNamesOfATable) {
   const std::string content = Content(book);
   EXPECT_NE(
       content.find("<table:table table:name=\"My Sheet\" table:style-name=\"ta1\" table:protected=\"true\" "
-                   "table:print-ranges=\"&apos;My Sheet&apos;.A1:&apos;My Sheet&apos;.D20\">"
+                   "table:print-ranges=\"$&apos;My Sheet&apos;.A1:$&apos;My Sheet&apos;.D20\">"
                    "<loext:table-protection loext:select-unprotected-cells=\"true\" "
                    "loext:select-protected-cells=\"true\"/>"),
       std::string::npos)
       << content;
-  EXPECT_NE(
-      content.find("<table:named-expressions><table:named-expression table:name=\"_xlnm.Print_Area\" "
-                   "table:base-cell-address=\"$My Sheet.$A$1\" table:expression=\"[$My Sheet.$A$1:$D$20]\" />"
-                   "<table:named-range table:name=\"Local\""),
-      std::string::npos)
+  EXPECT_NE(content.find("<table:named-expressions><table:named-expression table:name=\"_xlnm.Print_Area\" "
+                         "table:base-cell-address=\"$&apos;My Sheet&apos;.$A$1\" "
+                         "table:expression=\"[$&apos;My Sheet&apos;.$A$1:$D$20]\" />"
+                         "<table:named-range table:name=\"Local\" "
+                         "table:cell-range-address=\"$&apos;My Sheet&apos;.$C$3\" "
+                         "table:base-cell-address=\"$&apos;My Sheet&apos;.$C$3\" />"),
+            std::string::npos)
       << content;
 
   auto back = Read(Write(book));

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "formats/biff/xlsbiff8.h"
 #include "formats/ods/dozOpenDocument.h"
 #include "model/dozAddress.h"
 #include "model/dozUtils.h"
@@ -15,7 +16,6 @@ const std::string kRows =
     "<c r=\"B1\"><f>VLOOKUP(A1,$D$1:$E$3,2,0)</f><v>30</v></c>"
     "<c r=\"C1\"><f>MYMACRO(1)</f></c>"
     "<c r=\"D1\"><f>SUM({1,2;3,4})</f><v>10</v></c>"
-    "<c r=\"E1\"><f>[1]Sheet1!$D58</f><v>7</v></c>"
     "<c r=\"F1\" t=\"str\"><f>OFFSET(A1,0,1)&amp;\"x\"</f><v>30x</v></c>"
     "<c r=\"G1\"><f>B1*2</f><v>0</v></c></row>"
     "<row r=\"2\"><c r=\"A2\"><v>1</v></c>"
@@ -33,7 +33,6 @@ const TKeptCase kKept[] = {
     {"B1", "VLOOKUP(A1,$D$1:$E$3,2,0)", "30"},
     {"C1", "MYMACRO(1)", "#NAME?"},
     {"D1", "SUM({1,2;3,4})", "10"},
-    {"E1", "[1]Sheet1!$D58", "7"},
     {"F1", "OFFSET(A1,0,1)&\"x\"", "30x"},
     {"B2", "VLOOKUP(A2,$D$1:$E$3,2,0)+\"A2\"", "10"},
     // A shared formula's follower moves the relative references of the text it shares.
@@ -89,8 +88,8 @@ TEST_F(OoxmlKeptFormulas, SaveTheirTextsInXlsxAndTheirValuesElsewhere) {
   FBook.WriteToStream(ods, OpenDocumentFormatID());
   EXPECT_EQ(Log(),
             "Formulas kept as the text of the file they were read from are saved as their values, since this "
-            "file format cannot hold that text (7 cells: Sheet1!B1, Sheet1!C1, Sheet1!D1, Sheet1!E1, "
-            "Sheet1!F1 and 2 more)");
+            "file format cannot hold that text (6 cells: Sheet1!B1, Sheet1!C1, Sheet1!D1, Sheet1!F1, "
+            "Sheet1!B2 and 1 more)");
   TsWorkbook back;
   back.SetOptions({boReadFormulas});
   ods.SetPosition(0);
@@ -100,6 +99,49 @@ TEST_F(OoxmlKeptFormulas, SaveTheirTextsInXlsxAndTheirValuesElsewhere) {
   EXPECT_EQ(s->ReadAsTextAt(0, 1), "30");
   EXPECT_EQ(s->ReadAsTextAt(0, 2), "#NAME?");
   EXPECT_EQ(s->ReadFormula(s->FindCell(0, 6)), "B1*2");
+}
+
+// Formulas that use what no save keeps: tables, another workbook, an array
+// range (E1:E2). F1 reads them and is saved as a formula.
+const std::string kNotKeptRows =
+    "<row r=\"1\"><c r=\"A1\"><v>3</v></c>"
+    "<c r=\"B1\"><f>SUM(Table1[#All])</f><v>10</v></c>"
+    "<c r=\"C1\"><f>Table1[[#This Row],[valueA]]</f><v>3</v></c>"
+    "<c r=\"D1\"><f>[1]Sheet1!$D58</f><v>7</v></c>"
+    "<c r=\"E1\"><f t=\"array\" ref=\"E1:E2\">A1:A2*2</f><v>6</v></c>"
+    "<c r=\"F1\"><f>B1+E2</f><v>12</v></c></row>"
+    "<row r=\"2\"><c r=\"A2\"><v>1</v></c><c r=\"E2\"><v>2</v></c></row>";
+
+TEST_F(OoxmlTest, FormulasOverWhatIsNotKeptAreSavedAsValuesInEveryFormat) {
+  TXlsxFixture fixture;
+  fixture.Sheets = {{"Sheet1", SheetDataXml(kNotKeptRows)}};
+  Read(fixture.Zip(), {boReadFormulas, boAutoCalc});
+  EXPECT_EQ(Sheet().ReadFormula(Sheet().FindCell(0, 4)), "{=A1:A2*2}");
+  EXPECT_EQ(Sheet().ReadAsTextAt(0, 4), "6");  // not calculated as a formula of one cell
+  EXPECT_EQ(Sheet().ReadAsTextAt(0, 5), "12");
+  RegisterOpenDocumentFormat();
+  RegisterBiff8Format();
+  for (const TsSpreadFormatID format : {OOXMLFormatID(), OpenDocumentFormatID(), sfidExcel8()}) {
+    TMemoryStream file;
+    FBook.WriteToStream(file, format);
+    EXPECT_EQ(Log(),
+              "Formulas that use tables, other files or array ranges are saved as their values, since this "
+              "program does not keep what they refer to (4 cells: Sheet1!B1, Sheet1!C1, Sheet1!D1, "
+              "Sheet1!E1)")
+        << format;
+    TsWorkbook back;
+    back.SetOptions({boReadFormulas});
+    file.SetPosition(0);
+    back.ReadFromStream(file, format);
+    TsWorksheet* s = back.GetFirstWorksheet();
+    const char* shown[] = {"10", "3", "7", "6"};
+    for (uint32_t col = 1; col <= 4; ++col) {
+      EXPECT_FALSE(HasFormula(s->FindCell(0, col))) << format << " " << col;
+      EXPECT_EQ(s->ReadAsTextAt(0, col), shown[col - 1]) << format << " " << col;
+    }
+    EXPECT_EQ(s->ReadAsTextAt(1, 4), "2") << format;
+    EXPECT_EQ(s->ReadFormula(s->FindCell(0, 5)), "B1+E2") << format;
+  }
 }
 
 }  // namespace
