@@ -8,7 +8,7 @@
 #include "app/smain.h"
 #include "controls/roDadovediradCtrls.h"
 #include "controls/roDadovediradGrid.h"
-#include "formats/text/dozUnreadParts.h"
+#include "model/dozUnreadParts.h"
 #include "runtime/Format.h"
 
 namespace celvane {

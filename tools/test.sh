@@ -23,6 +23,8 @@ celvane_install_packages
 tools/check_layers.sh
 # Every source file keeps the layout of .clang-format.
 tools/check_format.sh
+# One form for each job: scope classes, XML element calls, the ISO 8601 writer.
+tools/check_idioms.sh
 
 # GCC's warnings and errors: the objects' targets alone, as no object is written.
 GCC_DIR=${GCC_DIR:-build/ci-gcc-check}

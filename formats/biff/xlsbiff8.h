@@ -123,6 +123,8 @@ class TsSpreadBIFF8Reader : public TsSpreadBIFFReader {
   void ReadNAME(TsBIFFRecordReader& R);
   // Comments and hyperlinks.
   void ReadOBJ(TsBIFFRecordReader& R);
+  // Charts, pictures and shapes are drawn objects the reader passes over.
+  void CountUnreadObject(uint16_t AObjectType);
   void ReadTXO(TsBIFFRecordReader& R);
   void ReadCONTINUE(TsBIFFRecordReader& R);
   void ReadNOTE8(TsBIFFRecordReader& R);

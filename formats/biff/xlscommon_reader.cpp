@@ -12,6 +12,7 @@
 #include "model/dozClasses.h"
 #include "model/dozColors.h"
 #include "model/dozUtils.h"
+#include "runtime/CounterScope.h"
 #include "runtime/FloatText.h"
 #include "runtime/Format.h"
 #include "runtime/MappedFile.h"
@@ -227,11 +228,7 @@ void TsSpreadBIFFReader::ReadFromFile(const std::string& AFileName, const std::s
     mapped.emplace(AFileName);
   } catch (const EFOpenError&) {
   }
-  struct TMappedScope {
-    std::string_view& Bytes;
-    ~TMappedScope() { Bytes = {}; }
-  } scope{FMappedFile};
-  if (mapped) FMappedFile = mapped->Text();
+  const TValueScope<std::string_view> scope(FMappedFile, mapped ? mapped->Text() : std::string_view{});
   ReadFromStream(stream, APassword, AParams);
 }
 
@@ -252,6 +249,7 @@ void TsSpreadBIFFReader::SkipSubstream(TsBIFFRecordReader& R) {
 TsWorksheet* TsSpreadBIFFReader::AddSheetOfFile(const std::string& AName, uint8_t ASheetType, bool AHidden) {
   // A chart sheet's substream holds the chart's data, no cells; the model has no chart sheets.
   if (ASheetType == 0x02) {
+    FUnread.Count(ukChartSheet);
     FFileSheets.push_back(-1);
     return nullptr;
   }
@@ -333,6 +331,7 @@ void TsSpreadBIFFReader::InternalReadFromPieces(const std::vector<std::string_vi
   FCurrentWorksheet = 0;
   FWorksheet = nullptr;
   FFileSheets.clear();
+  FUnread = {};
   ReadWorkbookGlobals(R);
   AddUserNamesToWorkbook();
   // The substreams follow in the order of the sheets in the globals.
@@ -360,6 +359,7 @@ void TsSpreadBIFFReader::InternalReadFromPieces(const std::vector<std::string_vi
     ApplyPrintRanges(sheet);
     ApplyPrintTitles(sheet);
   }
+  FUnread.Log(*FWorkbook);
 }
 
 TsSpreadBIFFReader::TRecentLabel* TsSpreadBIFFReader::RecentLabelSlot(std::string_view ARaw, bool& AMet) {

@@ -20,6 +20,7 @@
 #include "formats/biff/xlscommon_records.h"
 #include "formula/dozRPN.h"
 #include "model/dozReaderWriter.h"
+#include "model/dozUnreadParts.h"
 #include "model/roDadovedirad.h"
 #include "runtime/TextEncoding.h"
 
@@ -450,6 +451,10 @@ class TsSpreadBIFFReader : public TsCustomSpreadReader {
   std::string_view FMappedFile;
   // The sheet whose default width a STANDARDWIDTH record has given.
   const TsWorksheet* FStandardWidthSheet = nullptr;
+
+ protected:
+  // What the read passes over, logged once at its end.
+  TsUnreadParts FUnread;
 };
 
 }  // namespace celvane

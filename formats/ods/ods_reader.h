@@ -12,7 +12,7 @@
 
 #include "formats/ods/dozOpenDocument.h"
 #include "formats/ods/dozOpenDocumentChart.h"
-#include "formats/text/dozUnreadParts.h"
+#include "model/dozUnreadParts.h"
 #include "model/roDadovedirad.h"
 
 namespace celvane {

@@ -13,8 +13,8 @@
 #include "formats/biff/dozPalette.h"
 #include "formats/ooxml/xlsxooxml.h"
 #include "formats/ooxml/xlsxooxml_features.h"
-#include "formats/text/dozUnreadParts.h"
 #include "formats/text/dozXMLCommon.h"
+#include "model/dozUnreadParts.h"
 #include "model/roDadovedirad.h"
 
 namespace celvane {

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "formats/text/dozUnreadParts.h"
 #include "model/dozConditionalFormat.h"
+#include "model/dozUnreadParts.h"
 #include "model/dozUtils.h"
 #include "tests/formats/ooxml/ooxml_fixture.h"
 #include "tests/support/ScratchDir.h"

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "formats/text/dozUnreadParts.h"
+#include "model/dozUnreadParts.h"
 #include "tests/formats/ooxml/ooxml_fixture.h"
 
 namespace celvane::testing {

@@ -1,4 +1,4 @@
-#include "formats/text/dozUnreadParts.h"
+#include "model/dozUnreadParts.h"
 
 #include <string_view>
 #include <vector>

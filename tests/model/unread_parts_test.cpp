@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "formats/text/dozUnreadParts.h"
+#include "model/dozUnreadParts.h"
 
 namespace celvane::testing {
 namespace {
