@@ -366,9 +366,6 @@ class TsWorksheet : public TsBasicWorksheet {
                                      double AValue2, TsCFValueKind AValueKind3, double AValue3,
                                      TsCFValueKind AValueKind4, double AValue4, bool AHideValue = false,
                                      bool AReverse = false);
-  // Creates the cells of a small ARange for the format AIndex; which formats
-  // cover a cell is asked of the ranges themselves (ConditionalFormatIndexAt).
-  void StoreConditionalFormatIndex(int32_t AIndex, const TsCellRange& ARange);
   // The indexes into the workbook's list of the conditional formats covering
   // the position, ascending, each once per rule (TCell::ConditionalFormatIndex).
   std::vector<int32_t> ConditionalFormatIndexAt(uint32_t ARow, uint32_t ACol) const;
