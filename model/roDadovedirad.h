@@ -123,6 +123,9 @@ class TsWorksheet : public TsBasicWorksheet {
   void WriteText(PCell ACell, std::string_view AText, const TsRichTextParams& ARichTextParams = {});
   // The same for a text held as a cell text already: a shared one is shared by the cell, not copied.
   void WriteText(PCell ACell, const TsCellText& AText);
+  // A formula result stored in a file as an empty text: the cell holds that
+  // text as its value, where WriteText with "" leaves the cell empty.
+  void WriteEmptyTextResult(PCell ACell);
   PCell WriteText(uint32_t ARow, uint32_t ACol, const std::string& AText,
                   const TsRichTextParams& ARichTextParams = {}) {
     return WriteTextAt(ARow, ACol, AText, ARichTextParams);
@@ -364,9 +367,6 @@ class TsWorksheet : public TsBasicWorksheet {
                                      double AValue2, TsCFValueKind AValueKind3, double AValue3,
                                      TsCFValueKind AValueKind4, double AValue4, bool AHideValue = false,
                                      bool AReverse = false);
-  // Creates the cells of a small ARange for the format AIndex; which formats
-  // cover a cell is asked of the ranges themselves (ConditionalFormatIndexAt).
-  void StoreConditionalFormatIndex(int32_t AIndex, const TsCellRange& ARange);
   // The indexes into the workbook's list of the conditional formats covering
   // the position, ascending, each once per rule (TCell::ConditionalFormatIndex).
   std::vector<int32_t> ConditionalFormatIndexAt(uint32_t ARow, uint32_t ACol) const;

@@ -3,6 +3,7 @@
 // meta.xml and settings.xml, each part extracted, parsed into a DOM, read and
 // freed before the next one.
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -50,6 +51,10 @@ class TsOpenDocManifestFileEntry {
   int32_t KeySize = 0;
   std::string Salt;
 };
+
+// The folder of a chart object, ending in "/" so that Object 1 does not take
+// the files of Object 10.
+std::string ChartFolder(std::string_view APath);
 
 class TsSpreadOpenDocReader : public TsSpreadXMLReader {
  public:
@@ -219,6 +224,13 @@ class TsSpreadOpenDocReader : public TsSpreadXMLReader {
   // An operand of a rule counts its relative references from the first cell of
   // the format's first range; the copy for ARange counts them from its own.
   TVariant RebasedCFOperand(const TVariant& AOperand, const TsCellRange& ARange, bool AExpression) const;
+  // A cell rule from its condition text ("between(3,6)", "<30", "formula-is(...)").
+  void ReadCFCondition(std::string_view AText, int32_t AFormat, const TsCellRange& ARange,
+                       const std::string& AAddress);
+  // The style:map conditions of the cell styles, over the cells of the table
+  // that use them; read only where the table has no calcext:conditional-formats.
+  void ReadStyleMapConditions();
+  void NoteStyleMapCells(int32_t AStyleIndex, int64_t ARow, int64_t ARows, int64_t ACol, int64_t ACols);
   void ReadCFDateFormat(TDOMNode ANode, const TsCellRange& ARange);
   void ReadCFColorScale(TDOMNode ANode, const TsCellRange& ARange);
   void ReadCFDataBars(TDOMNode ANode, const TsCellRange& ARange);
@@ -251,17 +263,22 @@ class TsSpreadOpenDocReader : public TsSpreadXMLReader {
   int64_t FRepeatedRows[2] = {-1, -1};
   int64_t FRepeatedCols[2] = {-1, -1};
   std::vector<std::unique_ptr<TsOpenDocManifestFileEntry>> FManifestEntries;
+  // The first manifest entry of each path, and of each chart folder (its path
+  // ending in "/"): a package may list tens of thousands of objects.
+  std::unordered_map<std::string, const TsOpenDocManifestFileEntry*> FManifestByPath;
+  std::unordered_map<std::string, const TsOpenDocManifestFileEntry*> FChartByFolder;
   bool FRepeatContent = false;
   std::unique_ptr<TsSpreadOpenDocChartReader> FChartReader;
+  // The chart objects shown so far, and how many further frames showed each.
+  std::map<std::string, int64_t> FChartFramesLeftOut;
   // The chart frames of the cells of the table being read.
   std::vector<TChartFrame> FCellChartFrames;
   // What the read passes over, logged once at its end.
   TsUnreadParts FUnread;
-  int64_t FCellStylesWithMaps = 0;
-  bool FHasTableConditionalFormats = false;
   TFormatSettings FPointSettings;
   uint32_t FCFOriginRow = 0;
   uint32_t FCFOriginCol = 0;
+  bool FCFRebasing = false;
 
   // Lookups by name (the last style of a name wins, as later parts refine earlier ones).
   std::unordered_map<std::string, int32_t> FCellStyleByName;
@@ -292,6 +309,15 @@ class TsSpreadOpenDocReader : public TsSpreadXMLReader {
   // Cells made by repeating rows and columns, bounded so that a small file cannot fill memory.
   int64_t FRepeatedCellBudget = 0;
   bool FRepeatBudgetLogged = false;
+  // The style:map elements of cell styles, by cell style index, and the cells
+  // of the current table that use those styles, as ranges.
+  struct TStyleMapRule {
+    std::string Condition;
+    std::string ApplyStyleName;
+  };
+  std::unordered_map<int32_t, std::vector<TStyleMapRule>> FStyleMaps;
+  std::unordered_map<int32_t, std::vector<TsCellRange>> FStyleMapCells;
+  size_t FStyleMapRangeCount = 0;
   bool FDroppedCellsLogged = false;
   // Formulas are parsed once the whole part is read, when every sheet and
   // name they may refer to is known; repeated formula cells are copied then.

@@ -291,6 +291,14 @@ void TsSpreadOpenDocReader::ReadRow(TDOMNode ARowNode, bool AIsBodyRow) {
       const int32_t styleIndex = FindCellStyleIndex(attrs.StyleName, col);
       lastStyle = styleIndex;
       repeat = attrs.ColsRepeated;
+      if (!FStyleMaps.empty()) {
+        // Without a style of its own each cell of a run takes that of its column.
+        if (*attrs.StyleName || repeat <= 1)
+          NoteStyleMapCells(styleIndex, firstRow, rows, col, repeat);
+        else
+          for (int64_t c = col; c < std::min<int64_t>(col + repeat, kMaxCols); ++c)
+            NoteStyleMapCells(FindCellStyleIndex(attrs.StyleName, c), firstRow, rows, c, 1);
+      }
       ReadCell(node, attrs, row, static_cast<uint32_t>(std::min<int64_t>(col, kMaxCols)), styleIndex);
       if (commonStyle == -1 && sameStyle)
         commonStyle = styleIndex;

@@ -25,7 +25,14 @@ struct TClearedPassword {
 }  // namespace
 
 bool TsSpreadOOXMLReaderCrypto::CheckFileFormat(TStream& AStream) {
-  return TsSpreadOOXMLReader::CheckFileFormat(AStream) || GetFileContentKind(AStream) == fckCompoundFile;
+  if (TsSpreadOOXMLReader::CheckFileFormat(AStream)) return true;
+  // Only a compound file with encryption information is an encrypted package:
+  // any other one, a damaged one too, is left to the compound-file readers.
+  if (GetFileContentKind(AStream) != fckCompoundFile) return false;
+  TExcelFileDecryptor decryptor;
+  decryptor.ReadEncryptionInfo(&AStream);
+  AStream.SetPosition(0);
+  return decryptor.FoundEncryptionInfo();
 }
 
 bool TsSpreadOOXMLReaderCrypto::IsEncrypted(TStream&) {
@@ -58,6 +65,11 @@ void TsSpreadOOXMLReaderCrypto::ReadFromStream(TStream& AStream, const std::stri
       }
       FEncrypted = false;
       decrypted = true;
+    } else if (!decryptor.CompoundFileError().empty()) {
+      throw ERoDadovediradReader(
+          "The file is a compound file, as a password-protected workbook is, but it "
+          "cannot be read: " +
+          decryptor.CompoundFileError());
     } else if (decryptor.FoundEncryptionInfo()) {
       // Only a compound file that holds no encryption at all may be tried as a package.
       if (decryptor.IsAgileEncryption()) throw ERoDadovediradPasswordError(rsAgileEncryption);

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "formats/ooxml/xlsxooxml_charts.h"
@@ -67,6 +68,9 @@ class TsOOXMLFeatureReader : public TsOOXMLReaderFeatures {
   ~TsOOXMLFeatureReader() override;
 
   void ReadConditionalFormatting(TDOMNode ANode, TsWorksheet* AWorksheet) override;
+  // The conditional formats kept only in the 2009 extension: the icon sets that
+  // came with it, and data bars that no rule of the sheet has read already.
+  void ReadSheetExtensions(TDOMNode ANode, TsWorksheet* AWorksheet) override;
   void ReadComments(TSheetData& ASheet, TsWorksheet* AWorksheet) override;
   void ReadEmbeddedObjects() override;
   void ReadMetaData(TDOMNode ARoot) override;
@@ -85,6 +89,8 @@ class TsOOXMLFeatureReader : public TsOOXMLReaderFeatures {
   void ColorRange(TDOMNode ARule, TsWorksheet* AWorksheet, const TsCellRange& ARange);
   void DataBars(TDOMNode ARule, TsWorksheet* AWorksheet, const TsCellRange& ARange);
   void ReadCFIconSet(TDOMNode ARule, TsWorksheet* AWorksheet, const TsCellRange& ARange);
+  // An x14:cfRule over its ranges; false when the model cannot hold it.
+  bool ReadX14Rule(TDOMNode ARule, TsWorksheet* AWorksheet, const std::vector<TsCellRange>& ARanges);
   // A rule's formula counts its relative references from the first cell of
   // the first range of its sqref; the copy of the rule for ARange counts them
   // from ARange's first cell.
@@ -113,7 +119,13 @@ class TsOOXMLFeatureReader : public TsOOXMLReaderFeatures {
 
   std::vector<std::unique_ptr<TEmbeddedObjData>> FEmbeddedObjList;
   std::unique_ptr<TsOOXMLDrawingCharts> FCharts;
-  std::vector<std::string> FLogged;
+  std::unordered_set<std::string> FLogged;
+  // The chart parts placed so far, and how many further frames showed each:
+  // a part is read for its first frame only.
+  std::map<std::string, int64_t> FChartFramesLeftOut;
+  // The x14:id of the data bars read from a sheet's own rules, whose
+  // extension then adds nothing the model holds.
+  std::vector<std::string> FExtendedRuleIDs;
 };
 
 }  // namespace celvane
