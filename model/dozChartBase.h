@@ -194,6 +194,8 @@ class TsChartGradientList {
   // Without regard to case; -1 when none.
   int32_t IndexOfName(std::string_view AName) const;
   int32_t Count() const { return static_cast<int32_t>(FItems.size()); }
+  // Copies of the gradients of ASource, in their order, in place of these.
+  void CopyFrom(const TsChartGradientList& ASource);
 
  private:
   std::vector<std::unique_ptr<TsChartGradient>> FItems;
@@ -214,6 +216,8 @@ class TsChartFillPatternList {
   // Name without regard to case, background colour and transparency exactly equal.
   int32_t IndexOfPatternBg(std::string_view AName, TsChartColor ABgColor) const;
   int32_t Count() const { return static_cast<int32_t>(FItems.size()); }
+  // Copies of the patterns of ASource, in their order, in place of these.
+  void CopyFrom(const TsChartFillPatternList& ASource);
 
  private:
   std::vector<std::unique_ptr<TsChartFillPattern>> FItems;
@@ -225,6 +229,8 @@ class TsChartImagelist {
   TsChartImage* GetItem(int32_t AIndex) const;
   int32_t IndexOfName(std::string_view AName) const;
   int32_t Count() const { return static_cast<int32_t>(FItems.size()); }
+  // Copies of the entries of ASource in place of these; they name the same embedded objects.
+  void CopyFrom(const TsChartImagelist& ASource);
 
  private:
   std::vector<std::unique_ptr<TsChartImage>> FItems;

@@ -117,6 +117,9 @@ class TsChartDataPointStyleList {
   // first where two start together): what writers walk instead of every point.
   std::vector<int32_t> InPointOrder() const;
   int32_t Count() const { return static_cast<int32_t>(FItems.size()); }
+  // Copies of the styles of ASource in place of these, each counted against
+  // the read in progress like AddStyle; they belong to this list's chart.
+  void CopyFrom(const TsChartDataPointStyleList& ASource);
 
  private:
   TsChart* FChart;

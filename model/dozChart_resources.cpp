@@ -46,6 +46,15 @@ int32_t FindOrAppend(std::vector<std::unique_ptr<T>>& AItems, const std::string&
   return static_cast<int32_t>(AItems.size()) - 1;
 }
 
+// Copies of every item of ASource in place of ATarget's.
+template <typename T>
+void CopyItems(std::vector<std::unique_ptr<T>>& ATarget, const std::vector<std::unique_ptr<T>>& ASource) {
+  if (&ATarget == &ASource) return;
+  ATarget.clear();
+  ATarget.reserve(ASource.size());
+  for (const auto& item : ASource) ATarget.push_back(std::make_unique<T>(*item));
+}
+
 }  // namespace
 
 TsChartColor ChartColor(TsColor AColor, float ATransparency) {
@@ -169,6 +178,10 @@ int32_t TsChartGradientList::IndexOfName(std::string_view AName) const {
   return IndexOfResource(FItems, AName);
 }
 
+void TsChartGradientList::CopyFrom(const TsChartGradientList& ASource) {
+  CopyItems(FItems, ASource.FItems);
+}
+
 // ---------------------------------------------------------------- fill patterns
 
 int32_t TsChartFillPatternList::AddRawFillPattern(const std::string& AName, int32_t ARawPatternIndex,
@@ -201,6 +214,10 @@ int32_t TsChartFillPatternList::IndexOfName(std::string_view AName) const {
   return IndexOfResource(FItems, AName);
 }
 
+void TsChartFillPatternList::CopyFrom(const TsChartFillPatternList& ASource) {
+  CopyItems(FItems, ASource.FItems);
+}
+
 int32_t TsChartFillPatternList::IndexOfPatternBg(std::string_view AName, TsChartColor ABgColor) const {
   for (size_t i = 0; i < FItems.size(); ++i)
     if (SameText(FItems[i]->Name, AName) && FItems[i]->BgColor == ABgColor) return static_cast<int32_t>(i);
@@ -225,6 +242,10 @@ TsChartImage* TsChartImagelist::GetItem(int32_t AIndex) const {
 
 int32_t TsChartImagelist::IndexOfName(std::string_view AName) const {
   return IndexOfResource(FItems, AName);
+}
+
+void TsChartImagelist::CopyFrom(const TsChartImagelist& ASource) {
+  CopyItems(FItems, ASource.FItems);
 }
 
 }  // namespace celvane

@@ -43,6 +43,17 @@ int32_t TsChartDataPointStyleList::IndexOfDataPoint(int32_t ADataPointIndex) con
   return -1;
 }
 
+void TsChartDataPointStyleList::CopyFrom(const TsChartDataPointStyleList& ASource) {
+  if (&ASource == this) return;
+  FItems.clear();
+  FItems.reserve(ASource.FItems.size());
+  for (const auto& source : ASource.FItems) {
+    AddStyle(source->DataPointIndex, source->Background.get(), source->Border.get(), source->PieOffset,
+             source->DataPointCount);
+    FItems.back()->SetVisible(source->GetVisible());
+  }
+}
+
 std::vector<int32_t> TsChartDataPointStyleList::InPointOrder() const {
   std::vector<int32_t> order(FItems.size());
   for (size_t i = 0; i < order.size(); ++i) order[i] = static_cast<int32_t>(i);

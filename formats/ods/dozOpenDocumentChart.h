@@ -128,8 +128,11 @@ class TsSpreadOpenDocChartReader : public TsBasicSpreadChartReader {
   // many of the workbook's embedded objects are in the map.
   std::unordered_multimap<std::string, int32_t> FPictures;
   int32_t FPicturesKnown = 0;
-  // The first chart of each name while ReadCharts runs, and the charts it leaves out.
+  // The first chart of each name while ReadCharts runs, the further charts of
+  // that name (frames of the same object, which get copies of the first), and
+  // the charts it leaves out.
   std::unordered_map<std::string, TsChart*> FChartsByName;
+  std::unordered_map<std::string, std::vector<TsChart*>> FCopiesByName;
   std::unordered_set<const TsChart*> FFailedCharts;
 };
 

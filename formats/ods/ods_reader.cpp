@@ -211,12 +211,6 @@ void TsSpreadOpenDocReader::ReadFromStream(TStream& AStream, const std::string& 
   if (auto doc = ReadPart(AStream, "settings.xml", password, false))
     ReadSettings(ChildNamed(doc->document_element(), "office:settings"));
   if (PrepareChartFiles()) FChartReader->ReadCharts(AStream);
-  for (const auto& [object, frames] : FChartFramesLeftOut)
-    if (frames > 0)
-      FWorkbook->AddErrorMsgFmt(
-          "The chart object %s is shown by %d more frames; it is read for its first frame only, the others "
-          "are left out.",
-          object, frames);
   FUnread.Log(*FWorkbook);
 
   TsWorksheet* active = FActiveSheetName.empty() ? nullptr : FWorkbook->GetWorksheetByName(FActiveSheetName);

@@ -269,8 +269,6 @@ class TsSpreadOpenDocReader : public TsSpreadXMLReader {
   std::unordered_map<std::string, const TsOpenDocManifestFileEntry*> FChartByFolder;
   bool FRepeatContent = false;
   std::unique_ptr<TsSpreadOpenDocChartReader> FChartReader;
-  // The chart objects shown so far, and how many further frames showed each.
-  std::map<std::string, int64_t> FChartFramesLeftOut;
   // The chart frames of the cells of the table being read.
   std::vector<TChartFrame> FCellChartFrames;
   // What the read passes over, logged once at its end.

@@ -76,11 +76,7 @@ void TsSpreadOpenDocReader::ReadFrame(TDOMNode AFrameNode, const std::string& AH
       FWorkbook->AddErrorMsgFmt(rsObjectNotInPackage, href);
       return;
     }
-    // An object is read for its first frame only.
-    if (const auto [seen, first] = FChartFramesLeftOut.try_emplace(object->FullPath, 0); !first) {
-      ++seen->second;
-      return;
-    }
+    // Every frame gets a chart; the chart reader reads the object once and copies it to the others.
     const TChartFrame frame{x, y, width, height, object->FullPath};
     if (ARow >= 0 || ACol >= 0 || !AGrid)
       FCellChartFrames.push_back(frame);

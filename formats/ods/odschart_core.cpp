@@ -3,6 +3,7 @@
 #include "formats/ods/dozOpenDocumentChart.h"
 #include "formats/ods/ods_dom.h"
 #include "formats/ods/ods_reader.h"
+#include "model/dozChartCopy.h"
 #include "model/dozUtils.h"
 #include "runtime/FloatText.h"
 #include "runtime/ReadBudget.h"
@@ -49,9 +50,10 @@ void TsSpreadOpenDocChartReader::AddChartFiles(const std::string& AFiles) {
 void TsSpreadOpenDocChartReader::ReadCharts(TStream& AStream) {
   TsWorkbook& book = *FODSReader->Workbook();
   FChartsByName.clear();
+  FCopiesByName.clear();
   for (int32_t i = 0; i < book.GetChartCount(); ++i) {
     TsChart* chart = book.GetChartByIndex(i);
-    FChartsByName.emplace(chart->Name, chart);
+    if (!FChartsByName.emplace(chart->Name, chart).second) FCopiesByName[chart->Name].push_back(chart);
   }
   FPictures.clear();
   FPicturesKnown = 0;
@@ -61,6 +63,7 @@ void TsSpreadOpenDocChartReader::ReadCharts(TStream& AStream) {
   book.Charts().RemoveCharts(FFailedCharts);
   FFailedCharts.clear();
   FChartsByName.clear();
+  FCopiesByName.clear();
   FPictures.clear();
 }
 
@@ -181,12 +184,18 @@ void TsSpreadOpenDocChartReader::ReadChartFiles(TStream& AStream, const std::str
       throw Exception(Format(rsContentFileError, contentPath.empty() ? folder + "content.xml" : contentPath));
     const TDOMNode root = doc->document_element();
     ReadChart(ChildNamed(root, "office:body"), ChildNamed(root, "office:automatic-styles"), *chart);
+    doc.reset();
+    FStyleNodes.clear();
+    if (const auto copies = FCopiesByName.find(folder); copies != FCopiesByName.end())
+      for (TsChart* copy : copies->second) CopyChartContent(*chart, *copy);
   } catch (const EReadMemoryExceeded&) {
     // The read as a whole is over its limit.
     throw;
   } catch (const std::exception& E) {
     book.AddErrorMsgFmt(rsChartLeftOut, folder, std::string(E.what()));
     FFailedCharts.insert(chart);
+    if (const auto copies = FCopiesByName.find(folder); copies != FCopiesByName.end())
+      FFailedCharts.insert(copies->second.begin(), copies->second.end());
     FChartsByName.erase(folder);
   }
   FStyleNodes.clear();

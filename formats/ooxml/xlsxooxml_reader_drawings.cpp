@@ -12,6 +12,7 @@
 #include "formats/ooxml/xlsxooxml_reader.h"
 #include "formats/ooxml/xlsxooxml_reader_features.h"
 #include "model/dozAddress.h"
+#include "model/dozChartCopy.h"
 #include "model/dozUtils.h"
 #include "model/roDadovedirad.h"
 #include "runtime/Exceptions.h"
@@ -170,13 +171,7 @@ void TsOOXMLFeatureReader::ReadEmbeddedObjects() {
   ReadMedia();
   for (const auto& obj : FEmbeddedObjList)
     if (obj->Worksheet) PlaceObject(*obj);
-  for (const auto& [part, frames] : FChartFramesLeftOut)
-    if (frames > 0)
-      FReader.Workbook()->AddErrorMsgFmt(
-          "The chart part %s is shown by %d more frames; it is read for its first frame only, the others "
-          "are left out.",
-          part, frames);
-  FChartFramesLeftOut.clear();
+  FChartOfPart.clear();
 }
 
 void TsOOXMLFeatureReader::ReadDrawing(TDOMNode ARoot, TSheetData& ASheet) {
@@ -373,25 +368,32 @@ void AnchorExtent(const TEmbeddedObjData& AObj, double& AWidth, double& AHeight)
 }  // namespace
 
 void TsOOXMLFeatureReader::PlaceChart(TEmbeddedObjData& AObj) {
-  // Frames that show one part would each read it again, with its pictures.
-  const auto [seen, first] = FChartFramesLeftOut.try_emplace(AObj.FileName, 0);
-  if (!first) {
-    ++seen->second;
-    return;
-  }
   const TsWorkbook& book = *FReader.Workbook();
   const auto units = [&](double AMillimetres) {
     return book.ConvertUnits(AMillimetres, suMillimeters, book.Units());
   };
   double width = 0, height = 0;
   AnchorExtent(AObj, width, height);
+  const auto makeChart = [&] {
+    return AObj.Worksheet->WriteChart(units(width), units(height), static_cast<uint32_t>(AObj.FromRow),
+                                      static_cast<uint32_t>(AObj.FromCol), units(AObj.FromColOffset),
+                                      units(AObj.FromRowOffset));
+  };
+  // Frames that show one part share its reading: the part and its pictures
+  // are read for the first frame, and the others copy that chart.
+  const auto [known, first] = FChartOfPart.try_emplace(AObj.FileName, nullptr);
+  TsChart*& read = known->second;
+  if (!first) {
+    if (read)
+      if (TsChart* chart = makeChart()) CopyChartContent(*read, *chart);
+    return;
+  }
   // A chart part that cannot be read costs its chart, not the workbook.
   FCharts->ReadChartPart(
       *FReader.Package(),
       [&] {
-        return AObj.Worksheet->WriteChart(units(width), units(height), static_cast<uint32_t>(AObj.FromRow),
-                                          static_cast<uint32_t>(AObj.FromCol), units(AObj.FromColOffset),
-                                          units(AObj.FromRowOffset));
+        read = makeChart();
+        return read;
       },
       AObj.FileName);
 }

@@ -4,10 +4,10 @@
 // and charts, header and footer images, core and custom properties. They fill
 // the seams of TsOOXMLReaderFeatures.
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -18,6 +18,7 @@
 
 namespace celvane {
 
+class TsChart;
 class TsDrawingGrid;
 class TsWorksheet;
 class TXlsxRelationshipList;
@@ -120,9 +121,9 @@ class TsOOXMLFeatureReader : public TsOOXMLReaderFeatures {
   std::vector<std::unique_ptr<TEmbeddedObjData>> FEmbeddedObjList;
   std::unique_ptr<TsOOXMLDrawingCharts> FCharts;
   std::unordered_set<std::string> FLogged;
-  // The chart parts placed so far, and how many further frames showed each:
-  // a part is read for its first frame only.
-  std::map<std::string, int64_t> FChartFramesLeftOut;
+  // The chart read from each chart part so far, nil for a part that gave no
+  // chart: a part is read once, and its further frames show copies of it.
+  std::unordered_map<std::string, TsChart*> FChartOfPart;
   // The x14:id of the data bars read from a sheet's own rules, whose
   // extension then adds nothing the model holds.
   std::vector<std::string> FExtendedRuleIDs;

@@ -47,7 +47,8 @@ using TDOMNode = pugi::xml_node;
 // document raises ERoDadovediradReader. The memory the document will take is
 // charged to the read before it is parsed: past the read's limit the parse
 // raises EReadMemoryExceeded, and a part that alone would take more than
-// kMaxXMLDocumentBytes raises ERoDadovediradReader.
+// kMaxXMLDocumentBytes and more than the read memory limit raises
+// ERoDadovediradReader.
 inline constexpr uint64_t kMaxXMLDocumentBytes = uint64_t{1} << 30;
 void ReadXMLStream(std::unique_ptr<TXMLDocument>& ADoc, TStream& AStream);
 

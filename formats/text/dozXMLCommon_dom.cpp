@@ -57,7 +57,9 @@ void ReadXMLStream(std::unique_ptr<TXMLDocument>& ADoc, TStream& AStream) {
   }
   auto doc = std::make_unique<TXMLDocument>();
   const uint64_t bytes = DocumentBytes(buffer, static_cast<size_t>(size));
-  if (bytes > kMaxXMLDocumentBytes) {
+  // A read may give a part as much as its whole budget: real shared-string
+  // tables of short texts need more than the fixed bound once parsed.
+  if (bytes > std::max(kMaxXMLDocumentBytes, ReadMemoryLimit())) {
     pugi::get_memory_deallocation_function()(buffer);
     throw ERoDadovediradReader(
         Format("An XML part of %d bytes would take about %d MB once parsed, more than a "

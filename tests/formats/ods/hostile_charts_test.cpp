@@ -6,6 +6,7 @@
 #include <string>
 
 #include "formats/ooxml/xlsxooxml.h"
+#include "runtime/ReadBudget.h"
 #include "tests/formats/ods/chart_fixture.h"
 #include "tests/formats/ooxml/ooxml_fixture.h"
 #include "tests/support/HeapBytes.h"
@@ -125,6 +126,59 @@ TEST_F(OdsHostileCharts, ManyChartObjectsAreMatchedByName) {
   EXPECT_EQ(book->GetChartByIndex(0)->Name, folder);
   EXPECT_EQ(book->GetChartByIndex(0)->Series.Count(), 1);
   EXPECT_NE(book->GetErrorMsg().find("Object 17/content.xml"), std::string::npos);
+}
+
+// 500 frames show one object of 100 series: the object is read once, and
+// every frame shows a copy of it at its own place, within the read's budget.
+TEST_F(OdsHostileCharts, AnObjectShownByManyFramesIsReadOnceForAll) {
+  constexpr int kFrames = 500;
+  std::string frames;
+  for (int i = 0; i < kFrames; ++i)
+    frames += Frame(1, "svg:x=\"5mm\" svg:y=\"" + std::to_string(i * 10) + "mm\"");
+  const std::string package = ChartPackage(
+      {{ChartContent("<chart:plot-area>" + SeriesOf(100, "") + "</chart:plot-area>")}}, "", &frames);
+  const auto started = Clock::now();
+  std::unique_ptr<TsWorkbook> book;
+  {
+    struct TLimit {
+      TLimit() { SetReadMemoryLimit(uint64_t{256} << 20); }
+      ~TLimit() { SetReadMemoryLimit(0); }
+    } limit;
+    book = Read(package);
+  }
+  EXPECT_LT(Clock::now() - started, kQuick);
+  ASSERT_EQ(book->GetChartCount(), kFrames) << book->GetErrorMsg();
+  for (int i = 0; i < kFrames; ++i) {
+    const TsChart& chart = *book->GetChartByIndex(i);
+    EXPECT_EQ(chart.Series.Count(), 100);
+    EXPECT_EQ(chart.Series.GetItem(99)->Chart(), &chart);
+  }
+  EXPECT_GT(book->GetChartByIndex(kFrames - 1)->Row, book->GetChartByIndex(0)->Row);
+  EXPECT_EQ(book->GetErrorMsg().find("frames"), std::string::npos) << book->GetErrorMsg();
+
+  // Saved, every frame is a chart of its own in both formats.
+  const std::string ods = Write(*book);
+  EXPECT_EQ(testing::CountOf(Part(ods, "content.xml"), "<draw:object "), size_t{kFrames});
+  EXPECT_EQ(testing::CountOf(Part(ods, "Object 500/content.xml"), "<chart:series "), 100u);
+  TsWorkbook back;
+  TMemoryStream xlsx(WriteXlsx(*book));
+  back.ReadFromStream(xlsx, OOXMLFormatID());
+  ASSERT_EQ(back.GetChartCount(), kFrames) << back.GetErrorMsg();
+  EXPECT_EQ(back.GetChartByIndex(kFrames - 1)->Series.Count(), 100);
+  EXPECT_LT(Clock::now() - started, std::chrono::seconds(30));
+}
+
+// An object that cannot be read costs every frame that shows it, with one line.
+TEST_F(OdsHostileCharts, AnUnreadableObjectCostsAllItsFrames) {
+  const std::string frames = Frame(1) + Frame(1, "svg:x=\"50mm\" svg:y=\"0mm\"") + Frame(2);
+  auto book =
+      Read(ChartPackage({{"<office:document-content><unclosed>"},
+                         {ChartContent("<chart:plot-area>" + SeriesOf(2, "") + "</chart:plot-area>")}},
+                        "", &frames));
+  ASSERT_EQ(book->GetChartCount(), 1) << book->GetErrorMsg();
+  EXPECT_EQ(book->GetChartByIndex(0)->Series.Count(), 2);
+  EXPECT_EQ(testing::CountOf(book->GetErrorMsg(), "The chart \"Object 1/\" is left out"), 1u)
+      << book->GetErrorMsg();
 }
 
 }  // namespace

@@ -49,8 +49,9 @@ std::string PictureAnchor(const std::string& AToCol, const std::string& AToRow,
          "r:embed=\"rId1\"/></xdr:blipFill><xdr:spPr/></xdr:pic><xdr:clientData/></xdr:twoCellAnchor>";
 }
 
-std::string ChartAnchor(int AId) {
-  return "<xdr:twoCellAnchor>" + Marker("from", "1", "1") + Marker("to", "5", "11") +
+std::string ChartAnchor(int AId, int ARow = 1) {
+  return "<xdr:twoCellAnchor>" + Marker("from", "1", std::to_string(ARow)) +
+         Marker("to", "5", std::to_string(ARow + 10)) +
          "<xdr:graphicFrame macro=\"\"><xdr:nvGraphicFramePr><xdr:cNvPr id=\"" + std::to_string(AId) +
          "\" "
          "name=\"Chart\"/><xdr:cNvGraphicFramePr/></xdr:nvGraphicFramePr><xdr:xfrm/"
@@ -116,18 +117,61 @@ TEST_F(OoxmlHostileTest, CommentsBeyondTheSheetAreRefusedLikeCells) {
       << Log();
 }
 
-// A thousand frames show one chart part of 50 series: it is read once.
-TEST_F(OoxmlHostileTest, AChartPartShownByManyFramesIsReadOnce) {
+// 400 frames show one chart part of 100 series: the part is read once,
+// and every frame shows a copy of it at its own place, within the read's budget.
+TEST_F(OoxmlHostileTest, AChartPartShownByManyFramesIsReadOnceForAll) {
+  constexpr int kFrames = 400;
   std::string anchors, series;
-  for (int i = 0; i < 1000; ++i) anchors += ChartAnchor(i + 2);
-  for (int i = 0; i < 50; ++i) series += Ser(ValRef("c:val", "S!$A$1:$A$3"));
+  for (int i = 0; i < kFrames; ++i) anchors += ChartAnchor(i + 2, i * 20);
+  for (int i = 0; i < 100; ++i) series += Ser(ValRef("c:val", "S!$A$1:$A$3"));
+  const std::string package =
+      DrawingPackage(anchors, "chart", "../charts/chart1.xml",
+                     {{"xl/charts/chart1.xml", PlotAreaPart("<c:barChart>" + series + "</c:barChart>")}});
+  {
+    struct TLimit {
+      TLimit() { SetReadMemoryLimit(uint64_t{512} << 20); }
+      ~TLimit() { SetReadMemoryLimit(0); }
+    } limit;
+    const auto started = Clock::now();
+    Read(package);
+    EXPECT_LT(Clock::now() - started, kQuick);
+  }
+  ASSERT_EQ(FBook.GetChartCount(), kFrames) << Log();
+  for (int i = 0; i < kFrames; ++i) {
+    const TsChart& chart = *FBook.GetChartByIndex(i);
+    EXPECT_EQ(chart.Row, uint32_t(i * 20));
+    ASSERT_EQ(chart.Series.Count(), 100);
+    EXPECT_EQ(chart.Series.GetItem(99)->YRange.Row2, 2);
+  }
+  EXPECT_EQ(Log().find("frames"), std::string::npos) << Log();
+
+  // Saved, every frame has its chart part.
+  const std::string saved = Write(FBook);
+  EXPECT_EQ(CountOf(ZipEntry(saved, "xl/drawings/drawing1.xml"), "<c:chart "), size_t{kFrames});
+  EXPECT_EQ(CountOf(ZipEntry(saved, "xl/charts/chart400.xml"), "<c:ser>"), 100u);
+}
+
+// The same frames under a small limit: the copies stop the read with the
+// budget's message instead of taking the machine's memory.
+TEST_F(OoxmlHostileTest, CopiesOfAChartCountAgainstTheReadsMemory) {
+  std::string anchors, series;
+  for (int i = 0; i < 40000; ++i) anchors += ChartAnchor(i + 2);
+  for (int i = 0; i < 200; ++i) series += Ser(ValRef("c:val", "S!$A$1:$A$3"));
+  const std::string package =
+      DrawingPackage(anchors, "chart", "../charts/chart1.xml",
+                     {{"xl/charts/chart1.xml", PlotAreaPart("<c:barChart>" + series + "</c:barChart>")}});
+  struct TLimit {
+    TLimit() { SetReadMemoryLimit(uint64_t{64} << 20); }
+    ~TLimit() { SetReadMemoryLimit(0); }
+  } limit;
   const auto started = Clock::now();
-  Read(DrawingPackage(anchors, "chart", "../charts/chart1.xml",
-                      {{"xl/charts/chart1.xml", PlotAreaPart("<c:barChart>" + series + "</c:barChart>")}}));
+  try {
+    Read(package);
+    ADD_FAILURE() << "no limit met";
+  } catch (const EReadMemoryExceeded& e) {
+    EXPECT_STREQ(e.what(), "The workbook needs more memory than the 64 MB allowed.");
+  }
   EXPECT_LT(Clock::now() - started, kQuick);
-  ASSERT_EQ(FBook.GetChartCount(), 1);
-  EXPECT_EQ(FBook.GetChartByIndex(0)->Series.Count(), 50);
-  EXPECT_NE(Log().find("xl/charts/chart1.xml is shown by 999 more frames"), std::string::npos) << Log();
 }
 
 // A drawing of a million empty elements takes far more memory parsed than
