@@ -8,7 +8,7 @@
 #include "app/smain.h"
 #include "controls/roDadovediradCtrls.h"
 #include "controls/roDadovediradGrid.h"
-#include "formats/text/dozUnreadParts.h"
+#include "model/dozUnreadParts.h"
 #include "runtime/Format.h"
 
 namespace celvane {
@@ -119,9 +119,9 @@ void TMainForm::AcFileOpenAccept(const std::string& AFileName, int32_t AFilterIn
 
 void TMainForm::SaveToFile(const std::string& AFileName, TsSpreadFormatID AFormatID) {
   const TBusyCursor busy;
-  const bool overOpenFile = !FUnreadNote.empty() && AFileName == FWorkbookSource->FileName();
   FWorkbookSource->SaveToSpreadsheetFile(AFileName, AFormatID, true);
-  if (overOpenFile) ShowMessage(FUnreadNote);
+  // What the file held and the read passed over is not in the saved file either.
+  if (!FUnreadNote.empty()) ShowMessage(FUnreadNote);
   FMRUMenuManager->AddToRecent(AFileName);
   UpdateCaption();
 }

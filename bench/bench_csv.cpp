@@ -94,6 +94,26 @@ void BM_CSVWriteBackPlainFields(benchmark::State& AState) {
 }
 BENCHMARK(BM_CSVWriteBackPlainFields)->Unit(benchmark::kMillisecond);
 
+// The sample written back to a file, as a save (and polars' writeCSV) does:
+// the file's pages are the kernel's, not fresh memory of a stream each time.
+void BM_CSVWriteBackToFile(benchmark::State& AState) {
+  UseCommas();
+  const TBenchFile& file = BenchFile();
+  TsWorkbook book;
+  book.ReadFromFile(file.Name(), CSVFormatID());
+  const std::string name = file.Name() + ".out";
+  int64_t written = 0;
+  for (auto _ : AState) {
+    TFileStream out(name, fmCreate);
+    book.WriteToStream(out, CSVFormatID());
+    written = out.Size();
+  }
+  ::unlink(name.c_str());
+  AState.SetBytesProcessed(AState.iterations() * written);
+  AState.counters["MB"] = static_cast<double>(written) / 1e6;
+}
+BENCHMARK(BM_CSVWriteBackToFile)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 }  // namespace
 }  // namespace celvane
 

@@ -108,7 +108,8 @@ std::string TsWorksheet::ReadComment(const TCell* ACell) const {
 
 void TsWorksheet::WriteComment(PCell ACell, const std::string& AText, const std::string& AAuthor) {
   if (!ACell) return;
-  if (AText.empty()) {
+  // A file may hold a note of its author without text: that one stays.
+  if (AText.empty() && AAuthor.empty()) {
     RemoveComment(ACell);
     return;
   }

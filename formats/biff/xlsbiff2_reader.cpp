@@ -351,13 +351,11 @@ void TsSpreadBIFF2Reader::ReadROW(TsBIFFRecordReader& R) {
 void TsSpreadBIFF2Reader::ReadCOLWIDTH(TsBIFFRecordReader& R) {
   const uint32_t first = R.Byte();
   const uint32_t last = R.Byte();
-  const double chars = R.Word() / 256.0;
+  const double millimetres = ExcelColWidthToMillimetres(*FWorkbook, R.Word() / 256.0);
   if (first > last) return;
-  if (std::fabs(FWorkbook->ConvertUnits(chars, suChars, FWorkbook->Units()) -
-                FWorksheet->ReadDefaultColWidth(FWorkbook->Units())) <= 0.001)
-    return;
+  if (std::fabs(millimetres - FWorksheet->ReadDefaultColWidth(suMillimeters)) <= 0.001) return;
   for (uint32_t c = first; c <= last; ++c)
-    FWorksheet->WriteColWidth(c, static_cast<float>(chars), suChars, cwtCustom);
+    FWorksheet->WriteColWidth(c, static_cast<float>(millimetres), suMillimeters, cwtCustom);
 }
 
 void TsSpreadBIFF2Reader::ReadCOLUMNDEFAULT(TsBIFFRecordReader& R) {

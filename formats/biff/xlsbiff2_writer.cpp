@@ -6,6 +6,7 @@
 #include "formats/biff/xlsbiff2.h"
 #include "model/dozAddress.h"
 #include "model/dozClasses.h"
+#include "model/dozLeftOut.h"
 #include "model/dozNumFormat.h"
 #include "model/dozUtils.h"
 #include "model/dozstrings_writers.h"
@@ -116,6 +117,7 @@ void TsSpreadBIFF2Writer::WriteToStream(TStream& AStream, TsStreamParams) {
         others += (others.empty() ? "" : ", ") + FWorkbook->GetWorksheetByIndex(i)->Name();
     FWorkbook->AddErrorMsgFmt("An Excel 2.1 file holds one worksheet; these were not written: %s.", others);
   }
+  LogLeftOut(*FWorkbook, {lokPictures, lokCharts, lokConditionalFormats, lokDocumentProperties});
   TsBIFFRecordBuffer(rid2BOF).Word(0).Word(0x0010).WriteTo(AStream);
   WriteCODEPAGE(AStream, FCodePage);
   WritePRINTHEADERS(AStream);
@@ -336,13 +338,10 @@ void TsSpreadBIFF2Writer::WriteColWidths(TStream& AStream, TsWorksheet* ASheet) 
   for (int32_t i = 0; i < ASheet->Cols().Count(); ++i) {
     const TCol* col = ASheet->Cols().Items(i);
     if (!InsideLimits(0, col->Col)) continue;
-    const double chars = col->ColWidthType == cwtCustom
-                             ? FWorkbook->ConvertUnits(col->Width, FWorkbook->Units(), suChars)
-                             : ASheet->ReadDefaultColWidth(suChars);
     TsBIFFRecordBuffer rec(rid2ColWidth);
     rec.Byte(static_cast<uint8_t>(col->Col))
         .Byte(static_cast<uint8_t>(col->Col))
-        .Word(RoundWord(chars * 256));
+        .Word(RoundWord(ColWidthInFile(ASheet, col) * 256));
     rec.WriteTo(AStream);
   }
 }

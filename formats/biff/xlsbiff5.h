@@ -47,7 +47,6 @@ class TsSpreadBIFF5Reader : public TsSpreadBIFFReader {
   void ReadXF(TsBIFFRecordReader& R);
   void ReadNAME(TsBIFFRecordReader& R);
   void ReadRSTRING(TsBIFFRecordReader& R);
-  void ReadSTANDARDWIDTH(TsBIFFRecordReader& R);
 };
 
 class TsSpreadBIFF5Writer : public TsSpreadBIFFWriter {

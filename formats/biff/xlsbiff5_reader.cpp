@@ -122,9 +122,6 @@ void TsSpreadBIFF5Reader::ReadWorksheet(TsBIFFRecordReader& R) {
       case ridNote:
         ReadNOTE(R);
         break;
-      case ridStandardWidth:
-        ReadSTANDARDWIDTH(R);
-        break;
       case ridRString:
         ReadRSTRING(R);
         break;
@@ -266,10 +263,6 @@ void TsSpreadBIFF5Reader::ReadRSTRING(TsBIFFRecordReader& R) {
 void TsSpreadBIFF5Reader::ReadSTRING(TsBIFFRecordReader& R) {
   const std::string text = ReadCodePageText(R, R.Word());
   StorePendingText(text);
-}
-
-void TsSpreadBIFF5Reader::ReadSTANDARDWIDTH(TsBIFFRecordReader& R) {
-  FWorksheet->WriteDefaultColWidth(static_cast<float>(R.Word() / 256.0), suChars);
 }
 
 void TsSpreadBIFF5Reader::ReadRPNSheetIndex(TsBIFFRecordReader& R, std::string& ADocument, int32_t& ASheet1,

@@ -7,6 +7,7 @@
 #include "formula/dozExprParser.h"
 #include "model/dozAddress.h"
 #include "model/dozClasses.h"
+#include "model/dozLeftOut.h"
 #include "model/dozUtils.h"
 #include "model/dozstrings_writers.h"
 #include "runtime/Format.h"
@@ -123,6 +124,7 @@ void TsSpreadBIFF5Writer::WriteToStream(TStream& AStream, TsStreamParams) {
 }
 
 void TsSpreadBIFF5Writer::WriteWorkbookStream(TStream& AStream) {
+  LogLeftOut(*FWorkbook, {lokPictures, lokCharts, lokConditionalFormats, lokDocumentProperties});
   WriteBOF(AStream, true);
   WriteCODEPAGE(AStream, FCodePage);
   WriteWINDOWPROTECT(AStream, FWorkbook->Protection().Contains(bpLockWindows));
@@ -152,6 +154,7 @@ void TsSpreadBIFF5Writer::WriteWorkbookStream(TStream& AStream) {
     WriteExternSheets(AStream, sheet);
     WriteSheetProtection(AStream, sheet);
     WriteDefaultColWidth(AStream, sheet);
+    WriteStandardWidth(AStream, sheet);
     WriteColInfos(AStream, sheet);
     WriteDimensions(AStream, sheet);
     WriteWINDOW2(AStream, sheet);

@@ -123,6 +123,8 @@ class TsSpreadBIFF8Reader : public TsSpreadBIFFReader {
   void ReadNAME(TsBIFFRecordReader& R);
   // Comments and hyperlinks.
   void ReadOBJ(TsBIFFRecordReader& R);
+  // Charts, pictures and shapes are drawn objects the reader passes over.
+  void CountUnreadObject(uint16_t AObjectType);
   void ReadTXO(TsBIFFRecordReader& R);
   void ReadCONTINUE(TsBIFFRecordReader& R);
   void ReadNOTE8(TsBIFFRecordReader& R);
@@ -229,7 +231,6 @@ class TsSpreadBIFF8Writer : public TsSpreadBIFFWriter {
   // Per list of names (the workbook's first, then each sheet's) and per name
   // in it: its NAME record's 1-based index, 0 for a name that gets none.
   std::vector<std::vector<uint16_t>> FNameRecords;
-  bool FCommentsLogged = false;
 };
 
 }  // namespace celvane

@@ -116,6 +116,27 @@ std::string ConvertText(std::string_view AText, const std::string& AFrom, const 
 
 // ---------------------------------------------------------------- comments
 
+void TsSpreadBIFF8Reader::CountUnreadObject(uint16_t AObjectType) {
+  switch (AObjectType) {
+    case 0x05:
+      FUnread.Count(ukChart);
+      break;
+    case 0x08:
+      FUnread.Count(ukPicture);
+      break;
+    case 0x01:  // line
+    case 0x02:  // rectangle
+    case 0x03:  // oval
+    case 0x04:  // arc
+    case 0x06:  // text box
+    case 0x09:  // polygon
+      FUnread.Count(ukShape);
+      break;
+    default:
+      break;
+  }
+}
+
 void TsSpreadBIFF8Reader::ReadOBJ(TsBIFFRecordReader& R) {
   while (R.BytesLeft() >= 4) {
     const uint16_t type = R.Word();
@@ -135,6 +156,7 @@ void TsSpreadBIFF8Reader::ReadOBJ(TsBIFFRecordReader& R) {
         return;
       }
       FCommentPending = false;
+      CountUnreadObject(objectType);
     }
     if (position + size >= R.RecordSize()) {
       FWorkbook->AddErrorMsgFmt("File structure error in %s record, position %d.", "OBJ",

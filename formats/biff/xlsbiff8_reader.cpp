@@ -192,6 +192,9 @@ void TsSpreadBIFF8Reader::ReadWorksheet(TsBIFFRecordReader& R) {
       case ridSheetExt:
         ReadSHEETEXT(R);
         break;
+      case ridCondFmt:
+        FUnread.Count(ukConditionalFormat);
+        break;
       default:
         ReadSharedSheetRecord(R);
         break;

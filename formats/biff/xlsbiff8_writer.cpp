@@ -6,6 +6,7 @@
 #include "formats/biff/xlsbiff8.h"
 #include "model/dozAddress.h"
 #include "model/dozClasses.h"
+#include "model/dozLeftOut.h"
 #include "model/dozUtils.h"
 #include "model/dozstrings_writers.h"
 #include "runtime/Format.h"
@@ -130,6 +131,7 @@ void TsSpreadBIFF8Writer::WriteToStream(TStream& AStream, TsStreamParams) {
 }
 
 void TsSpreadBIFF8Writer::WriteWorkbookStream(TStream& AStream) {
+  LogLeftOut(*FWorkbook, {lokComments, lokPictures, lokCharts, lokConditionalFormats, lokDocumentProperties});
   CollectExternData();
   CollectSharedStrings();
 
@@ -165,6 +167,7 @@ void TsSpreadBIFF8Writer::WriteWorkbookStream(TStream& AStream) {
     WriteSHEETEXT(AStream, sheet);
     WriteSheetProtection(AStream, sheet);
     WriteDefaultColWidth(AStream, sheet);
+    WriteStandardWidth(AStream, sheet);
     WriteColInfos(AStream, sheet);
     WriteDimensions(AStream, sheet);
     WriteCells(AStream, sheet);
@@ -265,12 +268,9 @@ void TsSpreadBIFF8Writer::WriteHeaderFooter(TStream& AStream, bool AIsHeader) {
   rec.Word(static_cast<uint16_t>(written.size())).Byte(1).UTF16(written).WriteTo(AStream);
 }
 
-void TsSpreadBIFF8Writer::WriteComment(TStream&, PCell) {
-  if (FCommentsLogged) return;
-  FCommentsLogged = true;
-  FWorkbook->AddErrorMsg(
-      "Cell comments are not written to Excel 97-2003 files; the comments of this workbook were left out.");
-}
+// A BIFF8 note needs drawing records, which are not written; the save's
+// left-out line names the comments.
+void TsSpreadBIFF8Writer::WriteComment(TStream&, PCell) {}
 
 // ---------------------------------------------------------------- text cells
 

@@ -17,6 +17,8 @@
 
 namespace celvane {
 
+class TsWorkbook;
+
 // ------------------------------------------------------------------ dates
 
 // Date mode 0 is the 1900 system, 1 the 1904 system; pure times (0 <= value < 1)
@@ -33,6 +35,24 @@ inline constexpr int32_t FirstCustomBiffFormatIndex = 164;
 // the Excel index), then empty entries up to ALastIndex. The currency, date and
 // time entries are built from AFormatSettings.
 void AddBuiltinBiffFormats(TStringList& AList, const TFormatSettings& AFormatSettings, int32_t ALastIndex);
+// Empties the built-in entries that other programs show in their own short
+// date (14, 22), so that a writer gives such a text a format of its own: the
+// cell then looks the same everywhere.
+void ForgetSystemDateBuiltinFormats(TStringList& AList);
+
+// --------------------------------------------------------- column widths
+
+// The Excel formats count a column's width in the widest digit of the
+// workbook's default font, the 5 pixels of padding and grid line included
+// (Excel's default column of 8 characters is 8 digits and 5 pixels wide).
+// These convert such widths to and from millimetres, as the other programs
+// show them.
+double ExcelColWidthToMillimetres(const TsWorkbook& AWorkbook, double AWidth);
+double MillimetresToExcelColWidth(const TsWorkbook& AWorkbook, double AMillimetres);
+// The width of a column of AChars digits and its padding, as
+// ExcelColWidthToMillimetres takes it.
+double ExcelCharsToColWidth(const TsWorkbook& AWorkbook, double AChars);
+double ExcelColWidthToChars(const TsWorkbook& AWorkbook, double AWidth);
 
 // A number-format text as Excel writes it: in a time format the first "ampm"
 // becomes "AM/PM" and ends the text.

@@ -254,6 +254,7 @@ void TsSpreadBIFFReader::SkipSubstream(TsBIFFRecordReader& R) {
 TsWorksheet* TsSpreadBIFFReader::AddSheetOfFile(const std::string& AName, uint8_t ASheetType, bool AHidden) {
   // A chart sheet's substream holds the chart's data, no cells; the model has no chart sheets.
   if (ASheetType == 0x02) {
+    FUnread.Count(ukChartSheet);
     FFileSheets.push_back(-1);
     return nullptr;
   }
@@ -335,6 +336,7 @@ void TsSpreadBIFFReader::InternalReadFromPieces(const std::vector<std::string_vi
   FCurrentWorksheet = 0;
   FWorksheet = nullptr;
   FFileSheets.clear();
+  FUnread = {};
   ReadWorkbookGlobals(R);
   AddUserNamesToWorkbook();
   // The substreams follow in the order of the sheets in the globals.
@@ -362,6 +364,7 @@ void TsSpreadBIFFReader::InternalReadFromPieces(const std::vector<std::string_vi
     ApplyPrintRanges(sheet);
     ApplyPrintTitles(sheet);
   }
+  FUnread.Log(*FWorkbook);
 }
 
 TsSpreadBIFFReader::TRecentLabel* TsSpreadBIFFReader::RecentLabelSlot(std::string_view ARaw, bool& AMet) {

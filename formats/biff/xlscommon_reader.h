@@ -20,6 +20,7 @@
 #include "formats/biff/xlscommon_records.h"
 #include "formula/dozRPN.h"
 #include "model/dozReaderWriter.h"
+#include "model/dozUnreadParts.h"
 #include "model/roDadovedirad.h"
 #include "runtime/TextEncoding.h"
 
@@ -182,6 +183,7 @@ class TsSpreadBIFFReader : public TsCustomSpreadReader {
   void ReadCOLINFO(TsBIFFRecordReader& R);
   void ReadDATEMODE(TsBIFFRecordReader& R);
   void ReadDEFCOLWIDTH(TsBIFFRecordReader& R);
+  void ReadSTANDARDWIDTH(TsBIFFRecordReader& R);
   void ReadEXTERNCOUNT(TsBIFFRecordReader& R);
   void ReadEXTERNSHEET(TsBIFFRecordReader& R);
   void ReadHCENTER(TsBIFFRecordReader& R);
@@ -449,6 +451,12 @@ class TsSpreadBIFFReader : public TsCustomSpreadReader {
   TsCodePageConverter FConverter{true, "cp1252"};
   // The file ReadFromFile has mapped, while it reads.
   std::string_view FMappedFile;
+  // The sheet whose default width a STANDARDWIDTH record has given.
+  const TsWorksheet* FStandardWidthSheet = nullptr;
+
+ protected:
+  // What the read passes over, logged once at its end.
+  TsUnreadParts FUnread;
 };
 
 }  // namespace celvane

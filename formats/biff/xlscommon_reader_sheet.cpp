@@ -15,7 +15,8 @@ namespace {
 
 constexpr double kSizeTolerance = 0.01;
 
-// CR, LF and CR LF all end a line; the comment keeps CR LF between lines.
+// CR, LF and CR LF all end a line; the comment keeps a line feed between
+// lines, the line break the comment editor makes.
 std::string NormalizeCommentLines(std::string_view AText) {
   std::string result;
   result.reserve(AText.size());
@@ -23,7 +24,7 @@ std::string NormalizeCommentLines(std::string_view AText) {
     const char c = AText[i];
     if (c == '\r' || c == '\n') {
       if (c == '\r' && i + 1 < AText.size() && AText[i + 1] == '\n') ++i;
-      if (i + 1 < AText.size()) result += "\r\n";
+      if (i + 1 < AText.size()) result += '\n';
       continue;
     }
     result += c;
@@ -106,6 +107,9 @@ bool TsSpreadBIFFReader::ReadSharedSheetRecord(TsBIFFRecordReader& R) {
       return true;
     case ridDefColWidth:
       ReadDEFCOLWIDTH(R);
+      return true;
+    case ridStandardWidth:
+      ReadSTANDARDWIDTH(R);
       return true;
     case ridObjectProtect:
       ReadOBJECTPROTECT(R);
@@ -207,7 +211,8 @@ void TsSpreadBIFFReader::ReadCOLINFO(TsBIFFRecordReader& R) {
 
   const TsSizeUnits units = FWorkbook->Units();
   TCol col;
-  col.Width = static_cast<float>(FWorkbook->ConvertUnits(widthWord / 256.0, suChars, units));
+  col.Width = static_cast<float>(FWorkbook->ConvertUnits(
+      ExcelColWidthToMillimetres(*FWorkbook, widthWord / 256.0), suMillimeters, units));
   col.ColWidthType = std::fabs(col.Width - FWorksheet->ReadDefaultColWidth(units)) <= kSizeTolerance
                          ? cwtDefault
                          : cwtCustom;
@@ -225,8 +230,20 @@ void TsSpreadBIFFReader::ReadCOLINFO(TsBIFFRecordReader& R) {
   }
 }
 
+// DEFCOLWIDTH counts digits without their padding and gives way to the finer
+// STANDARDWIDTH, which counts like a column's own width.
 void TsSpreadBIFFReader::ReadDEFCOLWIDTH(TsBIFFRecordReader& R) {
-  FWorksheet->WriteDefaultColWidth(R.Word(), suChars);
+  const uint16_t chars = R.Word();
+  if (FStandardWidthSheet == FWorksheet) return;
+  FWorksheet->WriteDefaultColWidth(
+      static_cast<float>(ExcelColWidthToMillimetres(*FWorkbook, ExcelCharsToColWidth(*FWorkbook, chars))),
+      suMillimeters);
+}
+
+void TsSpreadBIFFReader::ReadSTANDARDWIDTH(TsBIFFRecordReader& R) {
+  FStandardWidthSheet = FWorksheet;
+  FWorksheet->WriteDefaultColWidth(
+      static_cast<float>(ExcelColWidthToMillimetres(*FWorkbook, R.Word() / 256.0)), suMillimeters);
 }
 
 void TsSpreadBIFFReader::ReadHORIZONTALPAGEBREAKS(TsBIFFRecordReader& R) {

@@ -72,6 +72,7 @@ enum TsBIFFRecordId : uint16_t {
   ridSST = 0x00FC,
   ridLabelSST = 0x00FD,
   ridSupBook = 0x01AE,
+  ridCondFmt = 0x01B0,
   ridTxo = 0x01B6,
   ridHLink = 0x01B8,
   ridDimensions = 0x0200,

@@ -130,6 +130,11 @@ void AddBuiltinBiffFormats(TStringList& AList, const TFormatSettings& AFormatSet
   while (AList.Count() <= ALastIndex) AList.Add("");
 }
 
+void ForgetSystemDateBuiltinFormats(TStringList& AList) {
+  for (const int32_t index : {14, 22})
+    if (index < AList.Count()) AList.SetStrings(index, "");
+}
+
 std::string TsExcelNumFormatParser::BuildFormatString() const {
   std::string result = TsNumFormatParser::BuildFormatString();
   if (!IsTimeFormat()) return result;

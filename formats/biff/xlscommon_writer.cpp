@@ -51,6 +51,7 @@ TsSpreadBIFFWriter::~TsSpreadBIFFWriter() = default;
 
 void TsSpreadBIFFWriter::AddBuiltinNumFormats() {
   AddBuiltinBiffFormats(FNumFormatList, FWorkbook->FormatSettings(), FirstCustomBiffFormatIndex - 1);
+  ForgetSystemDateBuiltinFormats(FNumFormatList);
 }
 
 void TsSpreadBIFFWriter::CheckLimitations() {

@@ -125,6 +125,10 @@ class TsSpreadBIFFWriter : public TsCustomSpreadWriter {
   void WriteColInfos(TStream& AStream, TsWorksheet* ASheet);
   void WriteColInfo(TStream& AStream, TsWorksheet* ASheet, const TCol& ACol);
   void WriteDefaultColWidth(TStream& AStream, TsWorksheet* ASheet);
+  // STANDARDWIDTH: the default width to 1/256 of a digit, where DEFCOLWIDTH has whole digits.
+  void WriteStandardWidth(TStream& AStream, TsWorksheet* ASheet);
+  // A column's width as the file counts it; the sheet's default for nullptr.
+  double ColWidthInFile(const TsWorksheet* ASheet, const TCol* ACol) const;
   void WriteDefaultRowHeight(TStream& AStream, TsWorksheet* ASheet);
   void WriteEXTERNCOUNT(TStream& AStream, uint16_t ACount);
   void WriteEXTERNSHEET(TStream& AStream, const std::string& ASheetName);

@@ -16,8 +16,20 @@ uint16_t RoundWord(double AValue) {
 
 // ---------------------------------------------------------------- rows and columns
 
+double TsSpreadBIFFWriter::ColWidthInFile(const TsWorksheet* ASheet, const TCol* ACol) const {
+  const double millimetres = ACol && ACol->ColWidthType == cwtCustom
+                                 ? FWorkbook->ConvertUnits(ACol->Width, FWorkbook->Units(), suMillimeters)
+                                 : ASheet->ReadDefaultColWidth(suMillimeters);
+  return MillimetresToExcelColWidth(*FWorkbook, millimetres);
+}
+
 void TsSpreadBIFFWriter::WriteDefaultColWidth(TStream& AStream, TsWorksheet* ASheet) {
-  WriteWordRecord(AStream, ridDefColWidth, RoundWord(ASheet->ReadDefaultColWidth(suChars)));
+  const double width = ColWidthInFile(ASheet, nullptr);
+  WriteWordRecord(AStream, ridDefColWidth, RoundWord(ExcelColWidthToChars(*FWorkbook, width)));
+}
+
+void TsSpreadBIFFWriter::WriteStandardWidth(TStream& AStream, TsWorksheet* ASheet) {
+  WriteWordRecord(AStream, ridStandardWidth, RoundWord(ColWidthInFile(ASheet, nullptr) * 256));
 }
 
 void TsSpreadBIFFWriter::WriteDefaultRowHeight(TStream& AStream, TsWorksheet* ASheet) {
@@ -29,9 +41,7 @@ void TsSpreadBIFFWriter::WriteDefaultRowHeight(TStream& AStream, TsWorksheet* AS
 
 void TsSpreadBIFFWriter::WriteColInfo(TStream& AStream, TsWorksheet* ASheet, const TCol& ACol) {
   if (ACol.Col >= static_cast<uint32_t>(FLimitations.MaxColCount)) return;
-  const double width = ACol.ColWidthType == cwtCustom
-                           ? FWorkbook->ConvertUnits(ACol.Width, FWorkbook->Units(), suChars)
-                           : ASheet->ReadDefaultColWidth(suChars);
+  const double width = ColWidthInFile(ASheet, &ACol);
   TsBIFFRecordBuffer rec(ridColInfo);
   rec.Word(static_cast<uint16_t>(ACol.Col)).Word(static_cast<uint16_t>(ACol.Col));
   rec.Word(RoundWord(width * 256));

@@ -201,6 +201,9 @@ void TsSpreadOpenDocReader::ReadFromStream(TStream& AStream, const std::string& 
   if (auto doc = ReadPart(AStream, "settings.xml", password, false))
     ReadSettings(ChildNamed(doc->document_element(), "office:settings"));
   if (PrepareChartFiles()) FChartReader->ReadCharts(AStream);
+  // Programs that write the formats of a table write its cell styles' maps as
+  // well; without them the maps are the only conditional formats.
+  if (!FHasTableConditionalFormats) FUnread.Count(ukConditionalFormat, FCellStylesWithMaps);
   FUnread.Log(*FWorkbook);
 
   TsWorksheet* active = FActiveSheetName.empty() ? nullptr : FWorkbook->GetWorksheetByName(FActiveSheetName);

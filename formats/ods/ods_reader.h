@@ -12,7 +12,7 @@
 
 #include "formats/ods/dozOpenDocument.h"
 #include "formats/ods/dozOpenDocumentChart.h"
-#include "formats/text/dozUnreadParts.h"
+#include "model/dozUnreadParts.h"
 #include "model/roDadovedirad.h"
 
 namespace celvane {
@@ -253,6 +253,8 @@ class TsSpreadOpenDocReader : public TsSpreadXMLReader {
   std::vector<TChartFrame> FCellChartFrames;
   // What the read passes over, logged once at its end.
   TsUnreadParts FUnread;
+  int64_t FCellStylesWithMaps = 0;
+  bool FHasTableConditionalFormats = false;
   TFormatSettings FPointSettings;
 
   // Lookups by name (the last style of a name wins, as later parts refine earlier ones).

@@ -449,10 +449,15 @@ void TsSpreadOpenDocReader::ReadFormula(uint32_t ARow, uint32_t ACol, int32_t AS
                                         AAttrs.DateValue ? AAttrs.DateValue : ""));
     }
   } else if (type == "string") {
-    const TDOMNode p = ChildNamed(ACellNode, "text:p");
-    if (p) {
-      std::string text;
+    // Every paragraph of the result, joined as a text cell's are.
+    std::string text;
+    int paragraphs = 0;
+    for (TDOMNode p = ACellNode.first_child(); p; p = p.next_sibling()) {
+      if (!IsNamed(p, "text:p")) continue;
+      if (paragraphs++ > 0) text += "\r\n";
       AppendTextContent(p, text, nullptr);
+    }
+    if (paragraphs > 0) {
       FWorksheet->WriteText(cell, text);
     } else if (AAttrs.StringValue) {
       FWorksheet->WriteText(cell, AAttrs.StringValue);
@@ -539,7 +544,8 @@ void TsSpreadOpenDocReader::ReadComment(uint32_t ARow, uint32_t ACol, TDOMNode A
           line.append(static_cast<size_t>(SpaceCount(child)), ' ');
         }
       }
-      if (lines++ > 0) comment += "\r\n";
+      // A line break of a comment is a line feed, as the comment editor makes it.
+      if (lines++ > 0) comment += "\n";
       comment += line;
     }
   }

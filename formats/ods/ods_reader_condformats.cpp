@@ -156,6 +156,7 @@ void TsSpreadOpenDocReader::ReadConditionalFormats(TDOMNode ATableNode) {
   const TDOMNode list = ChildNamed(ATableNode, "calcext:conditional-formats");
   for (TDOMNode format = list.first_child(); format; format = format.next_sibling()) {
     if (!IsNamed(format, "calcext:conditional-format")) continue;
+    FHasTableConditionalFormats = true;
     const std::string address = GetAttrValue(format, "calcext:target-range-address");
     std::string sheet1, sheet2;
     TsCellRange range{};

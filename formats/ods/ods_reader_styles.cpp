@@ -193,6 +193,11 @@ void TsSpreadOpenDocReader::ReadCellStyle(TDOMNode AStyleNode) {
     else if (IsNamed(child, "style:paragraph-properties"))
       ReadParagraphProperties(child, format);
   }
+  for (TDOMNode child = AStyleNode.first_child(); child; child = child.next_sibling())
+    if (IsNamed(child, "style:map")) {
+      ++FCellStylesWithMaps;
+      break;
+    }
   AddCellStyle(format);
 }
 

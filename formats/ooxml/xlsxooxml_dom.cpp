@@ -140,6 +140,15 @@ bool NodeNameIs(TDOMNode ANode, std::string_view AName) {
   return name.size() == AName.size() + 2 && name.substr(0, 2) == "x:" && name.substr(2) == AName;
 }
 
+std::string_view LocalName(std::string_view AName) {
+  const size_t colon = AName.find(':');
+  return colon == std::string_view::npos ? AName : AName.substr(colon + 1);
+}
+
+bool IsNamed(TDOMNode ANode, std::string_view ALocalName) {
+  return ANode.type() == pugi::node_element && LocalName(ANode.name()) == ALocalName;
+}
+
 TDOMNode PlainChildNode(TDOMNode AParent, std::string_view AName) {
   for (TDOMNode child = AParent.first_child(); child; child = child.next_sibling())
     if (child.type() == pugi::node_element && AName == child.name()) return child;

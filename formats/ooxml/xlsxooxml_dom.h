@@ -28,6 +28,10 @@ std::string SpreadsheetMLPrefix(std::string_view AStartTag);
 
 // AName itself, or AName with the prefix "x:".
 bool NodeNameIs(TDOMNode ANode, std::string_view AName);
+// AName without its prefix, whatever that is.
+std::string_view LocalName(std::string_view AName);
+// An element whose name without its prefix is ALocalName.
+bool IsNamed(TDOMNode ANode, std::string_view ALocalName);
 // The first child element named AName, else the first named "x:" + AName.
 TDOMNode ChildNode(TDOMNode AParent, std::string_view AName);
 // The first child element named exactly AName.

@@ -1,6 +1,8 @@
 #include "formats/ooxml/xlsxooxml_reader.h"
 
 #include <algorithm>
+#include <string>
+#include <unordered_set>
 
 #include "formats/biff/xlscommon.h"
 #include "formats/ooxml/xlsxooxml_dom.h"
@@ -198,6 +200,8 @@ void TsSpreadOOXMLReader::ReadWorkbook() {
     ReadSheetList(ChildNode(root, "sheets"));
     FWorkbookRels.Clear();
     ReadRels(MakeRelsPath(FWorkbookPart), FWorkbookRels);
+    for (int32_t i = 0; i < FWorkbookRels.Count(); ++i)
+      if (RelTypeIs(FWorkbookRels.GetItem(i)->RelType, "vbaProject")) FUnread.Count(ukVBAProject);
     ReadSheetRels();
     ReadDefinedNames(PlainChildNode(root, "definedNames"));
     ReadActiveSheet(ChildNode(root, "bookViews"), activeSheet);
@@ -248,6 +252,8 @@ void TsSpreadOOXMLReader::ReadSheetRels() {
       // Chart sheets and the like are listed as sheets but hold no cells.
       if (rel->RelType.empty() || RelTypeIs(rel->RelType, "worksheet"))
         sheet.PartName = ResolvePartTarget(FWorkbookPart, rel->Target);
+      else if (RelTypeIs(rel->RelType, "chartsheet"))
+        FUnread.Count(ukChartSheet);
     } else {
       sheet.PartName =
           ResolvePartTarget(FWorkbookPart, Format("worksheets/sheet%d.xml", static_cast<int64_t>(i + 1)));
@@ -255,7 +261,44 @@ void TsSpreadOOXMLReader::ReadSheetRels() {
     if (sheet.PartName.empty()) continue;
     sheet.SheetRelsFile = MakeRelsPath(sheet.PartName);
     ReadRels(sheet.SheetRelsFile, sheet.SheetRels);
+    CountUnreadSheetParts(sheet.SheetRels);
   }
+}
+
+void TsSpreadOOXMLReader::CountUnreadSheetParts(const TXlsxRelationshipList& ARels) {
+  for (int32_t i = 0; i < ARels.Count(); ++i) {
+    const std::string& type = ARels.GetItem(i)->RelType;
+    if (RelTypeIs(type, "table"))
+      FUnread.Count(ukTable);
+    else if (RelTypeIs(type, "pivotTable"))
+      FUnread.Count(ukPivotTable);
+    else if (RelTypeIs(type, "oleObject") || RelTypeIs(type, "package"))
+      FUnread.Count(ukEmbeddedObject);
+  }
+}
+
+void TsSpreadOOXMLReader::CountUnreadExtensions(TDOMNode ARoot) {
+  // Rules of kinds the main schema lacks live only in the x14 extension; the
+  // others are there too, as the extra settings of a main rule that names them.
+  std::unordered_set<std::string> extended;
+  for (TDOMNode format = ARoot.first_child(); format; format = format.next_sibling()) {
+    if (!NodeNameIs(format, "conditionalFormatting")) continue;
+    for (TDOMNode rule = format.first_child(); rule; rule = rule.next_sibling())
+      for (TDOMNode ext = ChildNode(rule, "extLst").first_child(); ext; ext = ext.next_sibling())
+        for (TDOMNode id = ext.first_child(); id; id = id.next_sibling())
+          if (IsNamed(id, "id")) extended.insert(GetNodeTextContent(id));
+  }
+  for (TDOMNode ext = ChildNode(ARoot, "extLst").first_child(); ext; ext = ext.next_sibling())
+    for (TDOMNode list = ext.first_child(); list; list = list.next_sibling()) {
+      if (!IsNamed(list, "conditionalFormattings")) continue;
+      for (TDOMNode format = list.first_child(); format; format = format.next_sibling()) {
+        if (!IsNamed(format, "conditionalFormatting")) continue;
+        bool own = false;
+        for (TDOMNode rule = format.first_child(); rule; rule = rule.next_sibling())
+          if (IsNamed(rule, "cfRule") && !extended.contains(GetAttrValue(rule, "id"))) own = true;
+        if (own) FUnread.Count(ukConditionalFormat);
+      }
+    }
 }
 
 void TsSpreadOOXMLReader::ReadDefinedNames(TDOMNode ANode) {
@@ -431,9 +474,11 @@ void TsSpreadOOXMLReader::ReadSheetTail(TDOMNode ATail, TDOMNode AHead, TSheetDa
   };
   ReadSheetLinks(AHead, ASheet);
   ReadSheetLinks(ATail, ASheet);
-  for (const TDOMNode root : {AHead, ATail})
+  for (const TDOMNode root : {AHead, ATail}) {
     for (TDOMNode node = root.first_child(); node; node = node.next_sibling())
       if (NodeNameIs(node, "conditionalFormatting")) FFeatures->ReadConditionalFormatting(node, AWorksheet);
+    CountUnreadExtensions(root);
+  }
   ReadSheetProtection(child("sheetProtection"), AWorksheet);
   ReadMergedCells(child("mergeCells"), AWorksheet);
   ReadHyperlinks(child("hyperlinks"), ASheet, AWorksheet);

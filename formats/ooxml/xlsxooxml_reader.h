@@ -13,8 +13,8 @@
 #include "formats/biff/dozPalette.h"
 #include "formats/ooxml/xlsxooxml.h"
 #include "formats/ooxml/xlsxooxml_features.h"
-#include "formats/text/dozUnreadParts.h"
 #include "formats/text/dozXMLCommon.h"
+#include "model/dozUnreadParts.h"
 #include "model/roDadovedirad.h"
 
 namespace celvane {
@@ -212,6 +212,9 @@ class TsSpreadOOXMLReader : public TsSpreadXMLReader {
   // The parts after sheetData; an element out of order is looked for in AHead too.
   void ReadSheetTail(TDOMNode ATail, TDOMNode AHead, TSheetData& ASheet, TsWorksheet* AWorksheet);
   void ReadSheetLinks(TDOMNode ARoot, TSheetData& ASheet);
+  // What a sheet's relationships and extensions hold that the reader passes over.
+  void CountUnreadSheetParts(const TXlsxRelationshipList& ARels);
+  void CountUnreadExtensions(TDOMNode ARoot);
   void ReadSheetPr(TDOMNode ANode, TsWorksheet* AWorksheet);
   void ReadDimension(TDOMNode ANode, TsWorksheet* AWorksheet);
   void ReadSheetViews(TDOMNode ANode, TsWorksheet* AWorksheet);

@@ -15,18 +15,6 @@ namespace celvane {
 
 namespace {
 
-// Every line feed not already after a carriage return becomes CR LF, the
-// model's line break in comments.
-std::string WithCRLF(std::string_view AText) {
-  std::string result;
-  result.reserve(AText.size());
-  for (size_t i = 0; i < AText.size(); ++i) {
-    if (AText[i] == '\n' && (i == 0 || AText[i - 1] != '\r')) result += '\r';
-    result += AText[i];
-  }
-  return result;
-}
-
 // The text of a comment: its t element and the t elements of its runs, in
 // document order; phonetic runs and formatting are not kept.
 std::string CommentText(TDOMNode AComment) {
@@ -65,14 +53,14 @@ void TsOOXMLFeatureReader::ReadComments(TSheetData& ASheet, TsWorksheet* AWorksh
     uint32_t row = 0, col = 0;
     if (!ParseCellString(GetAttrValue(node, "ref"), row, col)) continue;
     const std::string text = CommentText(node);
-    if (text.empty()) continue;
-    // An authorId outside the list names nobody.
+    // An authorId outside the list names nobody; a note without text is kept when it names its author.
     int64_t author = -1;
     if (!TryStrToInt64(GetAttrValue(node, "authorId"), author) || author < 0 ||
         author >= static_cast<int64_t>(authors.size()))
       author = -1;
-    AWorksheet->WriteCommentAt(row, col, WithCRLF(text),
-                               author < 0 ? std::string() : authors[static_cast<size_t>(author)]);
+    const std::string name = author < 0 ? std::string() : authors[static_cast<size_t>(author)];
+    if (text.empty() && name.empty()) continue;
+    AWorksheet->WriteCommentAt(row, col, text, name);
   }
 }
 

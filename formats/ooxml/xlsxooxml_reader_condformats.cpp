@@ -269,8 +269,9 @@ void TsOOXMLFeatureReader::ReadCFIconSet(TDOMNode ARule, TsWorksheet* AWorksheet
   TDOMNode node = ARule.first_child();
   while (node && node.type() != pugi::node_element) node = node.next_sibling();
   if (!node || !NodeNameIs(node, "iconSet")) return;
-  const std::string name = GetAttrValue(node, "iconSet");
-  if (name.empty()) return;
+  // Without the attribute the set is the schema's default.
+  std::string name = GetAttrValue(node, "iconSet");
+  if (name.empty()) name = "3TrafficLights1";
   size_t member = 0;
   while (member < kIconSetMembers.size() && kIconSetMembers[member] != name) ++member;
   if (member == kIconSetMembers.size()) return;

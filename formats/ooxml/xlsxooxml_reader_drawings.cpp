@@ -24,15 +24,6 @@ namespace {
 constexpr double kEMUPerMillimetre = 36000.0;
 constexpr double kMillimetresPerPoint = 25.4 / 72;
 
-std::string_view LocalName(std::string_view AName) {
-  const size_t colon = AName.find(':');
-  return colon == std::string_view::npos ? AName : AName.substr(colon + 1);
-}
-
-bool IsNamed(TDOMNode ANode, std::string_view ALocalName) {
-  return ANode.type() == pugi::node_element && LocalName(ANode.name()) == ALocalName;
-}
-
 TDOMNode Child(TDOMNode AParent, std::string_view ALocalName) {
   for (TDOMNode child = AParent.first_child(); child; child = child.next_sibling())
     if (IsNamed(child, ALocalName)) return child;
@@ -209,6 +200,8 @@ void TsOOXMLFeatureReader::ReadDrawing(TDOMNode ARoot, TSheetData& ASheet) {
           obj->Width = EMUToMillimetres(GetAttrValue(ext, "cx"));
           obj->Height = EMUToMillimetres(GetAttrValue(ext, "cy"));
         }
+      } else if (IsNamed(node, "sp") || IsNamed(node, "grpSp") || IsNamed(node, "cxnSp")) {
+        FReader.Unread().Count(ukShape);
       } else if (IsNamed(node, "graphicFrame")) {
         descr = GetAttrValue(Child(Child(node, "nvGraphicFramePr"), "cNvPr"), "name");
         const TDOMNode chart = Child(Child(Child(node, "graphic"), "graphicData"), "chart");

@@ -95,10 +95,17 @@ void TsSpreadOOXMLReader::ReadSheetViews(TDOMNode ANode, TsWorksheet* AWorksheet
 }
 
 void TsSpreadOOXMLReader::ReadSheetFormatPr(TDOMNode ANode, TsWorksheet* AWorksheet) {
-  if (!ANode) return;
+  // Without a width of its own a column is as wide as baseColWidth digits and
+  // their padding; the schema's base is 8.
   double value = 0;
+  double width = ExcelCharsToColWidth(*FWorkbook, 8);
   if (TryStrToFloat(GetAttrValue(ANode, "defaultColWidth"), value, '.') && value >= 0)
-    AWorksheet->WriteDefaultColWidth(static_cast<float>(value), suChars);
+    width = value;
+  else if (TryStrToFloat(GetAttrValue(ANode, "baseColWidth"), value, '.') && value >= 0)
+    width = ExcelCharsToColWidth(*FWorkbook, value);
+  AWorksheet->WriteDefaultColWidth(static_cast<float>(ExcelColWidthToMillimetres(*FWorkbook, width)),
+                                   suMillimeters);
+  if (!ANode) return;
   if (TryStrToFloat(GetAttrValue(ANode, "defaultRowHeight"), value, '.') && value >= 0)
     AWorksheet->WriteDefaultRowHeight(static_cast<float>(value), suPoints);
 }
@@ -119,8 +126,9 @@ void TsSpreadOOXMLReader::ReadCols(TDOMNode ANode, TsWorksheet* AWorksheet) {
     col.Width = static_cast<float>(defaultWidth);
     double width = 0;
     if (StrIsTrue(GetAttrValue(node, "customWidth")) &&
-        TryStrToFloat(GetAttrValue(node, "width"), width, '.')) {
-      col.Width = static_cast<float>(FWorkbook->ConvertUnits(width, suChars, units));
+        TryStrToFloat(GetAttrValue(node, "width"), width, '.') && width >= 0) {
+      col.Width = static_cast<float>(
+          FWorkbook->ConvertUnits(ExcelColWidthToMillimetres(*FWorkbook, width), suMillimeters, units));
       if (std::fabs(col.Width - defaultWidth) > 0.001) col.ColWidthType = cwtCustom;
     }
     if (HasAttr(node, "style")) col.FormatIndex = FormatIndexOfStyle(GetAttrValue(node, "style"));

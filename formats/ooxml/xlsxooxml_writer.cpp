@@ -30,6 +30,7 @@ TsSpreadOOXMLWriter::~TsSpreadOOXMLWriter() = default;
 void TsSpreadOOXMLWriter::AddBuiltinNumFormats() {
   FFirstNumFormatIndexInFile = FirstCustomBiffFormatIndex;
   AddBuiltinBiffFormats(FNumFormatList, FWorkbook->FormatSettings(), FirstCustomBiffFormatIndex - 1);
+  ForgetSystemDateBuiltinFormats(FNumFormatList);
 }
 
 void TsSpreadOOXMLWriter::WriteToFile(const std::string& AFileName, bool AOverwriteExisting,
@@ -227,13 +228,16 @@ void TsSpreadOOXMLWriter::WriteContentTypes() {
       out << ".xml\" ContentType=\"" << kMimeDrawing << "\"/>\r\n";
     }
   }
-  for (size_t i = 1; i <= FSComments.size(); ++i) {
+  // Only parts that the package holds: a sheet without comments leaves a gap in the list.
+  for (size_t i = 0; i < FSComments.size(); ++i) {
+    if (!FSComments[i] || FSComments[i]->Size() == 0) continue;
     out << "<Override PartName=\"/xl/comments";
-    out.AppendInt(static_cast<int64_t>(i));
+    out.AppendInt(static_cast<int64_t>(i + 1));
     out << ".xml\" ContentType=\"" << kMimeComments << "\" />\r\n";
   }
   out << "<Override PartName=\"/xl/styles.xml\" ContentType=\"" << kMimeStyles << "\" />\r\n";
-  out << "<Override PartName=\"/xl/sharedStrings.xml\" ContentType=\"" << kMimeSharedStrings << "\" />\r\n";
+  if (FSharedStringsCount > 0)
+    out << "<Override PartName=\"/xl/sharedStrings.xml\" ContentType=\"" << kMimeSharedStrings << "\" />\r\n";
   FFeatures->WriteContentTypes(out);
   out << "<Override PartName=\"/docProps/core.xml\" ContentType=\"" << kMimeCoreProperties << "\" />";
   if (FFeatures->WritesCustomProperties())

@@ -112,6 +112,8 @@ class TsSpreadOOXMLWriter : public TsCustomSpreadWriter {
   void WriteSheetViews(TXMLTextWriter& AOut, TsWorksheet* AWorksheet);
   void WriteSheetFormatPr(TXMLTextWriter& AOut, TsWorksheet* AWorksheet);
   void WriteCols(TXMLTextWriter& AOut, TsWorksheet* AWorksheet);
+  // The sheet's default column width as the file counts it.
+  double DefaultColWidthInFile(const TsWorksheet* AWorksheet) const;
   void WriteSheetProtection(TXMLTextWriter& AOut, TsWorksheet* AWorksheet);
   void WriteMergedCells(TXMLTextWriter& AOut, TsWorksheet* AWorksheet);
   void WriteHyperlinks(TXMLTextWriter& AOut, TsWorksheet* AWorksheet, int32_t AFirstRelID);

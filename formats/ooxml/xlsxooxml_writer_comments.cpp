@@ -139,10 +139,9 @@ void TsOOXMLFeatureWriter::WriteComments(TsWorksheet* AWorksheet) {
     out << runLook;
     out.StartElement("t");
     out.AttributeRaw("xml:space", "preserve");
-    // A line break is one line feed in the part, as XML reads it anyway; what XML
-    // cannot hold becomes "?".
+    // The text as the model holds it, carriage returns too; what XML cannot hold becomes "?".
     out.CloseStartTag();
-    out.AppendValidXMLText(StringReplaceAll(comment->Text, "\r\n", "\n"));
+    out.AppendValidXMLText(EscapeUnderscoreHex(comment->Text));
     out.EndElement();
     out.EndElement();
     out.EndElement();

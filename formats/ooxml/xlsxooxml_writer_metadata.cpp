@@ -24,7 +24,7 @@ std::string UTCText(TDateTime ALocal) {
 
 std::string CustomPropertyName(std::string_view AName) {
   std::string result;
-  for (const char c : EscapeUnderscoreHexLookalikes(AName)) {
+  for (const char c : EscapeUnderscoreHex(AName)) {
     const auto byte = static_cast<unsigned char>(c);
     if (byte < 0x20 || byte == 0x7F)
       result += Format("_x%.4X_", static_cast<int64_t>(byte));

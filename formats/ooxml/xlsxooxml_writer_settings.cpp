@@ -1,3 +1,6 @@
+#include <algorithm>
+#include <cmath>
+
 #include "formats/biff/xlscommon.h"
 #include "formats/ooxml/xlsxooxml_writer.h"
 #include "model/dozAddress.h"
@@ -118,36 +121,40 @@ void TsSpreadOOXMLWriter::WriteSheetViews(TXMLTextWriter& AOut, TsWorksheet* AWo
 }
 
 void TsSpreadOOXMLWriter::WriteSheetFormatPr(TXMLTextWriter& AOut, TsWorksheet* AWorksheet) {
-  AOut << "<sheetFormatPr baseColWidth=\"10\" defaultColWidth=\""
-       << FloatToStrF(AWorksheet->ReadDefaultColWidth(suChars), ffFixed, 15, 2, FPointSeparatorSettings)
+  const double width = DefaultColWidthInFile(AWorksheet);
+  const double base = std::max(0.0, std::round(ExcelColWidthToChars(*FWorkbook, width)));
+  AOut << "<sheetFormatPr baseColWidth=\"";
+  AOut.AppendInt(static_cast<int64_t>(base));
+  AOut << "\" defaultColWidth=\"" << FloatToStrF(width, ffFixed, 15, 4, FPointSeparatorSettings)
        << "\" defaultRowHeight=\""
        << FloatToStrF(AWorksheet->ReadDefaultRowHeight(suPoints), ffFixed, 15, 2, FPointSeparatorSettings)
        << "\" customHeight=\"true\" />";
 }
 
+double TsSpreadOOXMLWriter::DefaultColWidthInFile(const TsWorksheet* AWorksheet) const {
+  return MillimetresToExcelColWidth(*FWorkbook, AWorksheet->ReadDefaultColWidth(suMillimeters));
+}
+
 void TsSpreadOOXMLWriter::WriteCols(TXMLTextWriter& AOut, TsWorksheet* AWorksheet) {
-  // An empty cols element is refused by other programs: a sheet without columns has none.
-  if (AWorksheet->GetCellCount() == 0 && AWorksheet->Cols().Count() == 0) return;
-  const uint32_t last = AWorksheet->GetLastColIndex();
-  if (last == NoRowCol) return;
-  // Up to 16384 columns without a record of their own share one width text.
+  // Only the columns that have a record: the others take the sheet's default.
+  // An empty cols element is refused by other programs.
+  const TsColRecords& cols = AWorksheet->Cols();
+  if (cols.Count() == 0) return;
   const std::string defaultWidth =
-      FloatToStrF(AWorksheet->ReadDefaultColWidth(suChars), ffFixed, 15, 2, FPointSeparatorSettings);
+      FloatToStrF(DefaultColWidthInFile(AWorksheet), ffFixed, 15, 4, FPointSeparatorSettings);
   AOut << "<cols>";
-  for (uint32_t c = 0; c <= last; ++c) {
+  for (int32_t i = 0; i < cols.Count(); ++i) {
+    const TCol* col = cols.Items(i);
     AOut << "<col min=\"";
-    AOut.AppendInt(int64_t{c} + 1);
+    AOut.AppendInt(int64_t{col->Col} + 1);
     AOut << "\" max=\"";
-    AOut.AppendInt(int64_t{c} + 1);
+    AOut.AppendInt(int64_t{col->Col} + 1);
     AOut << "\" width=\"";
-    const TCol* col = AWorksheet->FindCol(c);
-    if (!col) {
-      AOut << defaultWidth << "\" />";
-      continue;
-    }
     if (col->ColWidthType == cwtCustom)
-      AOut << FloatToStrF(FWorkbook->ConvertUnits(col->Width, FWorkbook->Units(), suChars), ffFixed, 15, 2,
-                          FPointSeparatorSettings);
+      AOut << FloatToStrF(
+          MillimetresToExcelColWidth(*FWorkbook,
+                                     FWorkbook->ConvertUnits(col->Width, FWorkbook->Units(), suMillimeters)),
+          ffFixed, 15, 4, FPointSeparatorSettings);
     else
       AOut << defaultWidth;
     AOut << '"';

@@ -311,23 +311,22 @@ void TsSpreadOOXMLWriter::WriteLabel(TStream&, uint32_t ARow, uint32_t ACol, std
   TXMLTextWriter& sst = *FSharedOut;
   if (ACell->RichTextParams().empty()) {
     sst << "<si><t xml:space=\"preserve\">";
-    // A text that only looks like an escape must not read back as one.
-    const std::string escaped =
-        value.find("_x") == std::string_view::npos ? std::string() : EscapeUnderscoreHexLookalikes(value);
+    // A text that only looks like an escape must not read back as one, and a
+    // carriage return must not read back as a line feed.
+    const std::string escaped = NeedsUnderscoreHexEscape(value) ? EscapeUnderscoreHex(value) : std::string();
     if (!sst.AppendValidXMLText(escaped.empty() ? value : escaped))
       FWorkbook->AddErrorMsgFmt(rsInvalidCharactersInCell, GetCellString(ARow, ACol));
     sst << "</t></si>";
   } else {
-    TsRichTextParams runs = ACell->RichTextParams();
-    std::string text(value);
+    const TsRichTextParams& runs = ACell->RichTextParams();
+    const std::string_view text = value;
     // The runs count characters of the text before escaping, so each piece is escaped on its own.
-    RemoveCRFromLineBreaks(text, runs);
-    std::string check = text;
+    std::string check(text);
     if (!ValidXMLText(check, false))
       FWorkbook->AddErrorMsgFmt(rsInvalidCharactersInCell, GetCellString(ARow, ACol));
     const int64_t length = UTF8Length(text);
     const auto piece = [&](int64_t AFirst, int64_t ALast) {
-      std::string part = EscapeUnderscoreHexLookalikes(UTF8Copy(text, AFirst, ALast - AFirst + 1));
+      std::string part = EscapeUnderscoreHex(UTF8Copy(text, AFirst, ALast - AFirst + 1));
       ValidXMLText(part, true);
       return part;
     };
@@ -383,7 +382,7 @@ void TsSpreadOOXMLWriter::WriteFormula(TStream& AStream, uint32_t ARow, uint32_t
       break;
     case cctUTF8String:
       out << "<v>";
-      out.AppendValidXMLText(EscapeUnderscoreHexLookalikes(ACell->UTF8StringValue.View()));
+      out.AppendValidXMLText(EscapeUnderscoreHex(ACell->UTF8StringValue.View()));
       out << "</v>";
       break;
     case cctBool:

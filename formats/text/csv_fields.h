@@ -82,6 +82,8 @@ class TsCSVTextList {
 struct TsCSVFieldBatch {
   TsCSVFieldList Fields;
   TsCSVTextList Texts;
+  // Added to the fields' rows: a part's fields count their rows from its first.
+  uint32_t RowBase = 0;
 
   // Empty for numbers and booleans.
   std::string_view Text(const TsCSVField& AField) const {
@@ -90,6 +92,7 @@ struct TsCSVFieldBatch {
   void Clear() {
     Fields.clear();
     Texts.clear();
+    RowBase = 0;
   }
 };
 
@@ -119,5 +122,19 @@ struct TsCSVReadLimits {
 const char* ReadCSVFields(TStream& AStream, const std::string& AEncoding, const TsCSVFieldRules& ARules,
                           const TsCSVReadLimits& ALimits,
                           const std::function<void(const TsCSVFieldBatch&)>& AConsume);
+
+// The fields of AText (UTF-8 without its byte-order mark: a whole file in
+// memory), cut in parts of about APartSize bytes on AThreads helper threads and
+// handed to AConsume in file order with the rows ReadCSVFields gives them.
+// False, after AConsume may have seen some batches, when the text holds what
+// only ReadCSVFields reads alike (a field that is no UTF-8, a limit reached):
+// the caller starts over with that.
+inline constexpr size_t kCSVPartSize = size_t{1} << 20;
+// The CSV reader reads files from this size on in parts when it may use two processors or more.
+inline constexpr int64_t kCSVPartsMinFileSize = int64_t{4} << 20;
+bool ReadCSVFieldsInParts(std::string_view AText, const TsCSVFieldRules& ARules,
+                          const TsCSVReadLimits& ALimits, unsigned AThreads,
+                          const std::function<void(const TsCSVFieldBatch&)>& AConsume,
+                          size_t APartSize = kCSVPartSize);
 
 }  // namespace celvane

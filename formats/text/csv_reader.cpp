@@ -4,12 +4,18 @@
 #include "model/dozUtils.h"
 #include "runtime/FloatText.h"
 #include "runtime/Format.h"
+#include "runtime/MappedFile.h"
+#include "runtime/Processors.h"
 
 namespace celvane {
 
 namespace {
 
 constexpr int64_t kSampleSize = 1000;
+// Files are read in parts by at most this many helper threads, when the
+// process may use at least kMinPartProcessors processors.
+constexpr unsigned kMaxPartThreads = 3;
+constexpr unsigned kMinPartProcessors = 4;
 
 // The shortcuts of the typed input; plain numbers come before the booleans,
 // so not when a boolean text is one.
@@ -80,7 +86,54 @@ void TsCSVReader::ReadFromFile(const std::string& AFileName, const std::string& 
   FWorksheetName = SheetNameFromFileName(AFileName);
   // The parser reads in blocks of its own, so the file needs no copy in memory first.
   TFileStream stream(AFileName, fmOpenRead | fmShareDenyNone);
+  if (!AParams.Contains(spClipboard) && ReadFileInParts(AFileName, stream)) return;
   ReadFromStream(stream, APassword, AParams);
+}
+
+// A large UTF-8 file is mapped and cut in parts on helper threads.
+bool TsCSVReader::ReadFileInParts(const std::string& AFileName, TStream& AStream) {
+  // Storing the cells takes longer than cutting and typing them: a few
+  // helpers keep up with it, more would only take processor time from it.
+  // With fewer than four processors the helpers cost the storing thread more
+  // than they take off it.
+  const unsigned cpus = AffinityProcessorCount();
+  const unsigned threads = std::min(cpus, kMaxPartThreads + 1) - 1;
+  const int64_t size = AStream.Size();
+  if (cpus < kMinPartProcessors || size < kCSVPartsMinFileSize) return false;
+  const TMappedFile file(AFileName);
+  std::string_view text = file.Text();
+  std::string fallback;
+  const std::string encoding = ChooseEncoding(text.substr(0, kSampleSize), size, fallback);
+  if (!TsTextConverter(encoding, "utf8").IsIdentity()) return false;
+  const std::string bom = ByteOrderMark("utf8bom");
+  if (text.substr(0, bom.size()) == bom) text.remove_prefix(bom.size());
+  AddSheet();
+  bool read = false;
+  ParseFields([&](const TsCSVFieldRules& ARules, const TsCSVReadLimits& ALimits,
+                  const std::function<void(const TsCSVFieldBatch&)>& AConsume) {
+    read = ReadCSVFieldsInParts(text, ARules, ALimits, threads, AConsume);
+    return nullptr;
+  });
+  // What only one stream reads alike is read from the start again.
+  if (!read) FWorksheet->Cells().Clear();
+  return read;
+}
+
+std::string TsCSVReader::ChooseEncoding(std::string_view ASample, int64_t ASize, std::string& AFallback) {
+  // A guess of UTF-8 from the start may fail further on.
+  std::string encoding = CSVParams().Encoding;
+  if (encoding.empty()) {
+    encoding = GuessEncoding(ASample, ASize <= kSampleSize);
+    if (encoding == "utf8" && ASize > kSampleSize) AFallback = kCSVEightBitEncoding;
+  }
+  if (encoding.empty()) encoding = "utf8";
+  return encoding;
+}
+
+void TsCSVReader::AddSheet() {
+  if (FWorksheet) return;
+  std::string name = FWorksheetName.empty() ? std::string("Sheet1") : FWorksheetName;
+  FWorksheet = FWorkbook->AddWorksheet(name, true);
 }
 
 void TsCSVReader::ReadFromStream(TStream& AStream, const std::string&, TsStreamParams AParams) {
@@ -90,21 +143,14 @@ void TsCSVReader::ReadFromStream(TStream& AStream, const std::string&, TsStreamP
   sample.resize(
       static_cast<size_t>(std::max<int64_t>(0, AStream.Read(sample.data(), int64_t(sample.size())))));
 
-  // A guess of UTF-8 from the start may fail further on.
-  std::string encoding = CSVParams().Encoding;
   std::string fallback;
-  if (encoding.empty()) {
-    encoding = GuessEncoding(sample, size <= kSampleSize);
-    if (encoding == "utf8" && size > kSampleSize) fallback = kCSVEightBitEncoding;
-  }
-  if (encoding.empty()) encoding = "utf8";
+  const std::string encoding = ChooseEncoding(sample, size, fallback);
 
   if (AParams.Contains(spClipboard))
     size = SizeWithoutTrailingZeros(AStream, size, IsUTF16EncodingName(encoding));
   TsBoundedStream source(AStream, size);
 
-  std::string name = FWorksheetName.empty() ? std::string("Sheet1") : FWorksheetName;
-  FWorksheet = FWorkbook->AddWorksheet(name, true);
+  AddSheet();
 
   try {
     TsUTF8ReadStream text(source, encoding, fallback);
@@ -122,6 +168,13 @@ void TsCSVReader::ReadFromStrings(TStringList& AStrings, TsStreamParams AParams)
 }
 
 void TsCSVReader::ParseStream(TStream& AText) {
+  ParseFields([&](const TsCSVFieldRules& ARules, const TsCSVReadLimits& ALimits,
+                  const std::function<void(const TsCSVFieldBatch&)>& AConsume) {
+    return ReadCSVFields(AText, "utf8", ARules, ALimits, AConsume);
+  });
+}
+
+void TsCSVReader::ParseFields(const TsFieldSource& ASource) {
   const TsCSVParams& params = CSVParams();
   TsCSVFieldRules rules;
   rules.DetectContentType = params.DetectContentType;
@@ -129,15 +182,16 @@ void TsCSVReader::ParseStream(TStream& AText) {
   rules.TrueText = params.TrueText;
   rules.FalseText = params.FalseText;
   const TsCSVReadLimits limits{kCSVMaxRowCount, kCSVMaxColCount, kCSVMaxCellCount};
-  const char* limit = ReadCSVFields(AText, "utf8", rules, limits, [&](const TsCSVFieldBatch& ABatch) {
-    for (const TsCSVField& field : ABatch.Fields) ReadCellValue(field, ABatch.Text(field));
+  const char* limit = ASource(rules, limits, [&](const TsCSVFieldBatch& ABatch) {
+    for (const TsCSVField& field : ABatch.Fields)
+      ReadCellValue(field, ABatch.RowBase + field.Row, ABatch.Text(field));
   });
   if (limit)
     FWorkbook->AddErrorMsgFmt("The file has more %s than a sheet can take; the rest was not read.", limit);
 }
 
-void TsCSVReader::ReadCellValue(const TsCSVField& AField, std::string_view AText) {
-  PCell cell = FWorksheet->AddCell(AField.Row, AField.Col);
+void TsCSVReader::ReadCellValue(const TsCSVField& AField, uint32_t ARow, std::string_view AText) {
+  PCell cell = FWorksheet->AddCell(ARow, AField.Col);
   switch (AField.Kind) {
     case fkNumber:
       FWorksheet->WriteNumber(cell, AField.Number);

@@ -112,6 +112,8 @@ void TCSVParser::ResetParser() {
   FCurrentCol = UINT32_MAX;
   FBufPos = 0;
   FBufLen = 0;
+  FBufStart = 0;
+  FRecordStart = 0;
   FCurrentChar = 0;
   FEndOfFile = true;
   if (!FSourceStream) return;
@@ -122,6 +124,7 @@ void TCSVParser::ResetParser() {
 }
 
 bool TCSVParser::FillBuffer() {
+  FBufStart += FBufLen;
   FBufPos = 0;
   const int64_t read = FSourceStream->Read(FBuffer.data(), static_cast<int64_t>(FBuffer.size()));
   FBufLen = read > 0 ? static_cast<size_t>(read) : 0;
@@ -165,6 +168,7 @@ bool TCSVParser::ParseNextCell() {
     if (FEndOfFile) return false;
     FCurrentCol = 0;
     ++FCurrentRow;
+    FRecordStart = FBufStart + FBufPos;
   } else {
     ++FCurrentCol;
   }

@@ -63,6 +63,9 @@ class TCSVParser : public TCSVHandler {
   const std::string& CurrentCellText() const { return FCellBuffer; }
   // Whether the cell's text is 7-bit ASCII (and so valid UTF-8).
   bool CurrentCellIsASCII() const { return FHighBits == 0; }
+  // Where in the source the current cell's record (row) begins: 0 for the
+  // first, else the byte after the line end before it.
+  uint64_t RecordStart() const { return FRecordStart; }
 
  private:
   bool FillBuffer();
@@ -79,6 +82,8 @@ class TCSVParser : public TCSVHandler {
   std::vector<char> FBuffer;
   size_t FBufPos = 0;
   size_t FBufLen = 0;
+  uint64_t FBufStart = 0;  // the source position of FBuffer[0]
+  uint64_t FRecordStart = 0;
   bool FEndOfFile = true;
   char FCurrentChar = 0;
   uint32_t FCurrentRow = 0;

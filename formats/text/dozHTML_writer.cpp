@@ -8,6 +8,7 @@
 #include "formats/text/dozXMLCommon.h"
 #include "model/dozAddress.h"
 #include "model/dozColors.h"
+#include "model/dozLeftOut.h"
 #include "model/dozNumFormat.h"
 #include "model/dozUtils.h"
 #include "model/worksheet_hyperlinktext.h"
@@ -72,6 +73,7 @@ TsHTMLWriter::TsHTMLWriter(TsWorkbook* AWorkbook) : TsCustomSpreadWriter(AWorkbo
 TsHTMLWriter::~TsHTMLWriter() = default;
 
 void TsHTMLWriter::WriteToStream(TStream& AStream, TsStreamParams AParams) {
+  LogLeftOut(*FWorkbook, {lokPictures, lokCharts});
   FWindowsClipboardMode = AParams.Contains(spWindowsClipboardHTML);
   if (!FWindowsClipboardMode) {
     WriteDocument(AStream);

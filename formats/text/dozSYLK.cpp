@@ -5,6 +5,7 @@
 
 #include "formats/biff/xlscommon.h"
 #include "formula/dozExprParser.h"
+#include "model/dozLeftOut.h"
 #include "model/dozNumFormat.h"
 #include "model/dozUtils.h"
 #include "runtime/FloatText.h"
@@ -372,6 +373,7 @@ void TsSYLKWriter::WriteToStream(TStream& AStream, TsStreamParams) {
   if (FSheetIndex < 0 || FSheetIndex >= FWorkbook->GetWorksheetCount())
     throw ERoDadovediradWriter("[TsSYLKWriter.WriteToStream] Non-existing worksheet.");
   FWorksheet = FWorkbook->GetWorksheetByIndex(FSheetIndex);
+  LogLeftOut(*FWorkbook, {lokPictures, lokCharts, lokConditionalFormats});
   const auto put = [&](const std::string& ALine) { AStream.WriteString(ALine + std::string(kLineEnd)); };
   put("ID;PDOZ");
   WriteNumberFormatList(AStream);

@@ -113,9 +113,13 @@ std::string EscapeXMLQuotes(std::string_view AText);
 // as the Office programs write characters XML cannot hold, in texts and in
 // names; "_x005F_" stands for "_". Anything else stays as it is.
 std::string DecodeUnderscoreHexEscapes(std::string_view AText);
-// The text that DecodeUnderscoreHexEscapes turns back into AText: each "_"
-// that starts something of the form "_xHHHH_" is written "_x005F_".
-std::string EscapeUnderscoreHexLookalikes(std::string_view AText);
+// The text that DecodeUnderscoreHexEscapes turns back into AText once an XML
+// parser has read it: each "_" that starts something of the form "_xHHHH_" is
+// written "_x005F_", and a carriage return, which the parser would turn into a
+// line feed, "_x000D_".
+std::string EscapeUnderscoreHex(std::string_view AText);
+// Whether EscapeUnderscoreHex would change AText.
+bool NeedsUnderscoreHexEscape(std::string_view AText);
 
 // Collects the text of one package part and hands it to the part's stream in
 // pieces of about a megabyte, so that a writer can append element by element.

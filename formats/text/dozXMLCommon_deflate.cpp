@@ -1,6 +1,5 @@
 #include "formats/text/dozXMLCommon_deflate.h"
 
-#include <sched.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -12,6 +11,7 @@
 #include <utility>
 
 #include "model/dozTypes.h"
+#include "runtime/Processors.h"
 
 namespace celvane {
 
@@ -26,10 +26,7 @@ constexpr size_t kPieceSize = size_t(1) << 20;
 // The processors this process may run on (a taskset narrows them), not those
 // the machine has.
 unsigned HelperThreadCount() {
-  cpu_set_t set;
-  CPU_ZERO(&set);
-  unsigned cpus = sched_getaffinity(0, sizeof(set), &set) == 0 ? static_cast<unsigned>(CPU_COUNT(&set))
-                                                               : std::thread::hardware_concurrency();
+  const unsigned cpus = AffinityProcessorCount();
   return cpus < 2 ? 0 : std::min(cpus, kMaxThreads);
 }
 

@@ -166,10 +166,18 @@ int32_t UnderscoreHexEscapeAt(std::string_view AText, size_t APos) {
 
 }  // namespace
 
-std::string EscapeUnderscoreHexLookalikes(std::string_view AText) {
-  if (AText.find("_x") == std::string_view::npos) return std::string(AText);
+bool NeedsUnderscoreHexEscape(std::string_view AText) {
+  return AText.find("_x") != std::string_view::npos || AText.find('\r') != std::string_view::npos;
+}
+
+std::string EscapeUnderscoreHex(std::string_view AText) {
+  if (!NeedsUnderscoreHexEscape(AText)) return std::string(AText);
   std::string result;
   for (size_t i = 0; i < AText.size(); ++i) {
+    if (AText[i] == '\r') {
+      result += "_x000D_";
+      continue;
+    }
     if (UnderscoreHexEscapeAt(AText, i) >= 0) result += "_x005F";
     result += AText[i];
   }

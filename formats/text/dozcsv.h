@@ -126,14 +126,22 @@ class TsCSVReader : public TsCustomSpreadReader {
 
  protected:
   // Stores one non-empty field, whose kind the field reading has found.
-  void ReadCellValue(const TsCSVField& AField, std::string_view AText);
+  void ReadCellValue(const TsCSVField& AField, uint32_t ARow, std::string_view AText);
 
   std::string FWorksheetName = "Sheet1";
   TFormatSettings FFormatSettings;
 
  private:
+  // Hands the field batches of a text to its consumer; returns the limit hit or nullptr.
+  using TsFieldSource = std::function<const char*(const TsCSVFieldRules&, const TsCSVReadLimits&,
+                                                  const std::function<void(const TsCSVFieldBatch&)>&)>;
+
   // Reads the fields of a UTF-8 text.
   void ParseStream(TStream& AText);
+  void ParseFields(const TsFieldSource& ASource);
+  bool ReadFileInParts(const std::string& AFileName, TStream& AStream);
+  static std::string ChooseEncoding(std::string_view ASample, int64_t ASize, std::string& AFallback);
+  void AddSheet();
 };
 
 class TsCSVWriter : public TsCustomSpreadWriter {

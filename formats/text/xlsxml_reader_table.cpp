@@ -173,6 +173,12 @@ void TsSpreadExcelXMLReader::ReadWorksheet(TsXMLScanner& AScanner, TsWorksheet* 
 }
 
 void TsSpreadExcelXMLReader::ReadTable(TsXMLScanner& AScanner, TsWorksheet* AWorksheet) {
+  // The default width belongs to the table, where Excel and our writer put it;
+  // a column may carry one as well.
+  double width;
+  if (AScanner.FindAttr("ss:DefaultColumnWidth", FValue) &&
+      TryStrToFloat(FValue, width, FPointSeparatorSettings))
+    AWorksheet->WriteDefaultColWidth(static_cast<float>(width), suPoints);
   if (AScanner.IsEmptyElement()) return;
   const TsFormulaLockScope lock(FWorkbook);
   const size_t depth = AScanner.Depth();

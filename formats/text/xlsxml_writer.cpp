@@ -4,6 +4,7 @@
 #include "formats/text/xlsxml.h"
 #include "formula/dozExprParser.h"
 #include "model/dozAddress.h"
+#include "model/dozLeftOut.h"
 #include "model/dozUtils.h"
 #include "model/dozstrings_writers.h"
 #include "runtime/CounterScope.h"
@@ -85,6 +86,7 @@ TsSpreadExcelXMLWriter::TsSpreadExcelXMLWriter(TsWorkbook* AWorkbook) : TsCustom
 void TsSpreadExcelXMLWriter::WriteToStream(TStream& AStream, TsStreamParams) {
   TXMLTextWriter out(AStream);
   const TValueScope<TXMLTextWriter*> writing(FOut, &out);
+  LogLeftOut(*FWorkbook, {lokPictures, lokCharts});
   out << "<?xml version=\"1.0\"?>\r\n<?mso-application progid=\"Excel.Sheet\"?>\r\n"
          "<Workbook xmlns=\"urn:schemas-microsoft-com:office:spreadsheet\"\r\n"
          "          xmlns:o=\"urn:schemas-microsoft-com:office:office\"\r\n"

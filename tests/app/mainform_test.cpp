@@ -491,6 +491,32 @@ TEST_F(MainForm, PasswordProtectedWorkbookOpensAndItsFirstSaveWarns) {
   EXPECT_EQ("Apple & Pear", saved.GetFirstWorksheet()->ReadAsTextAt(1, 0));
 }
 
+// The read names what it passes over once, when the file opens; each save says
+// again that the saved file lacks it, until another workbook replaces this one.
+TEST_F(MainForm, WhatAReadPassesOverIsSaidAfterOpeningAndAtEverySave) {
+  const std::string file = dir.File("unread.xlsx");
+  std::filesystem::copy_file(std::string(CELVANE_TEST_DATA) + "/ooxml/unread_parts.xlsx", file);
+  const std::string note =
+      "This workbook holds 2 pivot tables and a VBA project that are not read; saving will not keep them.";
+  Open();
+  choice = {file, form->OpenFilter().EntryOfFormat(sfOOXML)};
+  form->Action("AcFileOpen")->trigger();
+  EXPECT_EQ("1", Sheet()->ReadAsTextAt(0, 0));
+  ASSERT_EQ(1u, errors.size());
+  EXPECT_NE(errors[0].find(note), std::string::npos) << errors[0];
+  EXPECT_TRUE(messages.empty());
+  form->Action("acFileSave")->trigger();
+  EXPECT_EQ(std::vector<std::string>{note}, messages);
+  choice = {dir.File("copy.ods"), form->SaveFilter().EntryOfFormat(sfOpenDocument)};
+  form->Action("AcFileSaveAs")->trigger();
+  EXPECT_EQ((std::vector<std::string>{note, note}), messages);
+  EXPECT_EQ(1u, errors.size());
+  form->Action("AcFileNew")->trigger();
+  choice = {dir.File("new.ods"), form->SaveFilter().EntryOfFormat(sfOpenDocument)};
+  form->Action("acFileSave")->trigger();
+  EXPECT_EQ(2u, messages.size());
+}
+
 TEST_F(MainForm, SaveAfterNewAsksForAName) {
   Open();
   form->AcFileNewExecute();

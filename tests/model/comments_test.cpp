@@ -41,6 +41,13 @@ TEST_F(CommentsFixture, WriteReplaceAndRemoveComments) {
   EXPECT_FALSE(sheet->HasComment(other));
   sheet->WriteComment(nullptr, "x");
   EXPECT_EQ(sheet->ReadComment(nullptr), "");
+
+  // A note that names its author is one even without text, until it is removed.
+  sheet->WriteComment(other, "", "Ann");
+  ASSERT_TRUE(sheet->HasComment(other));
+  EXPECT_EQ(sheet->FindComment(other)->Author, "Ann");
+  sheet->WriteComment(other, "");
+  EXPECT_FALSE(sheet->HasComment(other));
 }
 
 TEST_F(CommentsFixture, HyperlinkOnAnEmptyCellShowsItAndUsesTheLinkFont) {

@@ -5,10 +5,11 @@ relationships use relative and absolute targets), duplicate_entries.xlsx (a
 sheet part stored twice, and a second entry whose name differs only in case)
 crc_mismatch.xlsx (a sheet entry whose stored CRC is wrong),
 with_comment.xlsx (a cell comment), with_chart.xlsx (a chart frame in a
-drawing, whose chart part holds an empty chart) and stored_results.xlsx
+drawing, whose chart part holds an empty chart), stored_results.xlsx
 (formulas whose stored values differ from what they calculate: RAND(), a
 formula over it, one over a number, and a constant formula holding a stale
-value)."""
+value) and unread_parts.xlsx (two pivot tables and a VBA project, which the
+reader passes over)."""
 import os
 import struct
 import warnings
@@ -153,3 +154,13 @@ write("stored_results.xlsx", plain(sheet(
     '<row r="1"><c r="A1"><f>RAND()</f><v>0.7868</v></c><c r="B1"><v>5</v></c></row>'
     '<row r="2"><c r="A2"><f>A1*2</f><v>1.5736</v></c><c r="B2"><f>B1+1</f><v>6</v></c>'
     '<c r="C2"><f>1+1</f><v>7</v></c></row>')))
+
+unread = plain(sheet('<row r="1"><c r="A1"><v>1</v></c></row>'))
+unread[3] = ("xl/_rels/workbook.xml.rels", rels([
+    ("rId1", REL, "worksheet", "worksheets/sheet1.xml"),
+    ("rId2", "http://schemas.microsoft.com/office/2006/relationships/", "vbaProject", "vbaProject.bin")]))
+write("unread_parts.xlsx", unread + [
+    ("xl/worksheets/_rels/sheet1.xml.rels", rels([("rId1", REL, "pivotTable", "../pivotTables/pivotTable1.xml"),
+                                                  ("rId2", REL, "pivotTable", "../pivotTables/pivotTable2.xml")])),
+    ("xl/vbaProject.bin", "not a real project"),
+])

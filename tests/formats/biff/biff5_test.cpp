@@ -86,7 +86,7 @@ TEST_F(Biff5Test, RoundTripKeepsWhatTheFormatHolds) {
   EXPECT_EQ(b->ReadHorAlignment(back), haRight);
   EXPECT_NEAR(b->GetColWidth(2, suMillimeters), 40, 0.5);
   EXPECT_NEAR(b->GetRowHeight(5, suPoints), 30, 0.05);
-  EXPECT_EQ(b->ReadComment(b->FindCell(0, 0)), "first line\r\nsecond line");
+  EXPECT_EQ(b->ReadComment(b->FindCell(0, 0)), "first line\nsecond line");
   EXPECT_EQ(b->ReadComment(b->FindCell(6, 1)), std::string(5000, 'n'));
   ASSERT_EQ(b->PageLayout().NumPrintRanges(), 1);
   EXPECT_EQ(b->PageLayout().GetPrintRange(0).Row2, 5u);
@@ -213,7 +213,8 @@ TEST_F(Biff5Test, RichTextAndStandardWidth) {
   ASSERT_EQ(runs.size(), 2u);
   EXPECT_EQ(runs[0].FirstIndex, 1);
   EXPECT_EQ(runs[1].FirstIndex, 3);
-  EXPECT_NEAR(b->ReadDefaultColWidth(suChars), 10, 1e-6);
+  // STANDARDWIDTH counts 1/256 of the widest digit of the default font, 10-pt Arial (1139/2048 em).
+  EXPECT_NEAR(b->ReadDefaultColWidth(suMillimeters), 10 * 10 * 1139.0 / 2048 * 25.4 / 72, 1e-4);
 }
 
 TEST(Biff5Peers, Excel95FromGnumeric) {

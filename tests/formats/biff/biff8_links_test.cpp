@@ -95,7 +95,9 @@ TEST_F(Biff8LinksTest, LinksRoundTripAndCommentsAreLeftOut) {
   for (uint32_t i = 0; i < 5; ++i) s->WriteHyperlinkAt(i, 0, targets[i], i == 1 ? "hint" : "");
   s->WriteCommentAt(0, 1, "a note");
   const std::string file = WriteToString(book, sfidExcel8());
-  EXPECT_NE(book.GetErrorMsg().find("comments"), std::string::npos);
+  EXPECT_NE(book.GetErrorMsg().find("This file format cannot hold a comment; the save leaves it out."),
+            std::string::npos)
+      << book.GetErrorMsg();
   ReadFromString(FBook, file, sfidExcel8());
   TsWorksheet* b = FBook.GetFirstWorksheet();
   EXPECT_EQ(b->ReadHyperlink(b->FindCell(0, 0)).Target, "#S!B5");

@@ -125,8 +125,8 @@ TEST_F(OdsReaderCells, FormulasAreStoredInExcelNotationWithTheirResult) {
       "calcext:value-type=\"error\"><text:p>#DIV/0!</text:p></table:table-cell>"
       "<table:table-cell table:formula=\"of:=[.A1]*10%\" office:value-type=\"percentage\" "
       "office:value=\"0.1\"/>"
-      "<table:table-cell table:formula=\"of:=&quot;x&quot;\" office:value-type=\"string\"><text:p>x</text:p>"
-      "</table:table-cell>"
+      "<table:table-cell table:formula=\"of:=&quot;x&quot;&amp;CHAR(10)&amp;&quot;y&quot;\" "
+      "office:value-type=\"string\"><text:p>x</text:p><text:p>y</text:p></table:table-cell>"
       "<table:table-cell table:formula=\"of:=NOSUCH(\" office:value-type=\"float\" office:value=\"4\"/>"
       "<table:table-cell table:formula=\"of:=[.A1]*-2.5\" office:value-type=\"currency\" "
       "office:currency=\"EUR\" office:value=\"-2.5\"/>";
@@ -139,7 +139,8 @@ TEST_F(OdsReaderCells, FormulasAreStoredInExcelNotationWithTheirResult) {
   EXPECT_EQ(sheet->FindCell(0, 4)->NumberValue, 0.1);
   EXPECT_EQ(sheet->FindCell(0, 7)->ContentType, cctNumber);
   EXPECT_EQ(sheet->FindCell(0, 7)->NumberValue, -2.5);
-  EXPECT_EQ(sheet->ReadAsTextAt(0, 5), "x");
+  // A result of several lines keeps every one.
+  EXPECT_EQ(sheet->ReadAsTextAt(0, 5), "x\r\ny");
   // A formula that does not parse is logged; its text and value stay.
   EXPECT_EQ(sheet->ReadFormula(sheet->FindCell(0, 6)), "NOSUCH(");
   EXPECT_EQ(sheet->FindCell(0, 6)->NumberValue, 4);
@@ -160,7 +161,7 @@ TEST_F(OdsReaderCells, CommentsMergesAndTheLastColumns) {
       "table:number-columns-repeated=\"1020\"/>"
       "<table:table-cell office:value-type=\"float\" office:value=\"9\"/>"
       "<table:table-cell office:value-type=\"float\" office:value=\"10\"/>");
-  EXPECT_EQ(sheet->ReadComment(sheet->FindCell(0, 1)), "first\r\nsecond line");
+  EXPECT_EQ(sheet->ReadComment(sheet->FindCell(0, 1)), "first\nsecond line");
   uint32_t r1, c1, r2, c2;
   ASSERT_TRUE(sheet->FindMergedRange(sheet->FindCell(0, 1), r1, c1, r2, c2));
   EXPECT_EQ(GetCellRangeString(r1, c1, r2, c2, {}), "$B$1:$C$3");

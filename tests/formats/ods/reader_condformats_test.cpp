@@ -91,6 +91,36 @@ TEST_F(OdsReaderCondFormats, UnreadableRulesAreLeftOut) {
   EXPECT_NE(log.find("\"\" cannot be read"), std::string::npos) << log;
 }
 
+// Programs without the table's own formats keep theirs as maps of cell styles,
+// which are not read: the read says so, and is silent when the table holds
+// the formats as well.
+TEST_F(OdsReaderCondFormats, StyleMapsAloneAreCountedAsNotRead) {
+  const std::string styles =
+      "<style:style style:name=\"Good\" style:family=\"table-cell\"/>"
+      "<style:style style:name=\"ce1\" style:family=\"table-cell\">"
+      "<style:map style:condition=\"cell-content()&gt;5\" style:apply-style-name=\"Good\"/>"
+      "<style:map style:condition=\"cell-content()&lt;0\" style:apply-style-name=\"Good\"/></style:style>"
+      "<style:style style:name=\"ce2\" style:family=\"table-cell\">"
+      "<style:map style:condition=\"cell-content()=1\" style:apply-style-name=\"Good\"/></style:style>";
+  const std::string rows =
+      "<table:table-row><table:table-cell table:style-name=\"ce1\"/>"
+      "<table:table-cell table:style-name=\"ce2\"/></table:table-row>";
+  auto mapsOnly = ReadTable(rows, styles);
+  EXPECT_EQ(mapsOnly->GetNumConditionalFormats(), 0);
+  EXPECT_NE(mapsOnly->GetErrorMsg().find(
+                "This workbook holds 2 conditional formats that are not read; saving will not keep them."),
+            std::string::npos)
+      << mapsOnly->GetErrorMsg();
+  auto both = ReadTable(rows + "<calcext:conditional-formats>" +
+                            Format("Sheet1.A1:Sheet1.A1",
+                                   "<calcext:condition calcext:value=\"&gt;5\" "
+                                   "calcext:apply-style-name=\"Good\"/>") +
+                            "</calcext:conditional-formats>",
+                        styles);
+  EXPECT_EQ(both->GetNumConditionalFormats(), 1);
+  EXPECT_EQ(both->GetErrorMsg().find("not read"), std::string::npos) << both->GetErrorMsg();
+}
+
 TEST_F(OdsReaderCondFormats, DatesScalesBarsAndIconSets) {
   auto book = ReadRules(
       Format("Sheet1.A1:Sheet1.A1048576", "<calcext:date-is calcext:date=\"today\"/>") +

@@ -238,7 +238,7 @@ TEST_F(OdsRoundTrip, SheetsRowsColumnsNamesProtectionAndSettings) {
   uint32_t r1, c1, r2, c2;
   ASSERT_TRUE(s->FindMergedRange(s->FindCell(6, 0), r1, c1, r2, c2));
   EXPECT_EQ((std::array{r1, c1, r2, c2}), (std::array<uint32_t, 4>{6, 0, 7, 2}));
-  EXPECT_EQ(s->ReadComment(s->FindCell(8, 1)), "note\r\nsecond line");
+  EXPECT_EQ(s->ReadComment(s->FindCell(8, 1)), "note\nsecond line");
   EXPECT_EQ(s->FindComment(s->FindCell(8, 1))->Author, "Ann <a@b>");
   ASSERT_NE(s->FindHyperlink(s->FindCell(9, 0)), nullptr);
   EXPECT_EQ(s->FindHyperlink(s->FindCell(9, 0))->Target, "https://example.com/a?b=1&c=2");

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "formats/text/dozUnreadParts.h"
 #include "model/dozConditionalFormat.h"
+#include "model/dozUnreadParts.h"
 #include "model/dozUtils.h"
 #include "tests/formats/ooxml/ooxml_fixture.h"
 #include "tests/support/ScratchDir.h"
@@ -21,7 +21,7 @@ class OoxmlPeerFeaturesTest : public OoxmlTest {
     Read(FileContent(std::string(CELVANE_TEST_DATA) + "/ooxml/" + AFile));
     TsWorksheet& sheet = Sheet();
     EXPECT_EQ(sheet.ReadAsNumberAt(2, 0), 9);
-    EXPECT_EQ(sheet.ReadComment(sheet.FindCell(0, 0)), "First line\r\nSecond line");
+    EXPECT_EQ(sheet.ReadComment(sheet.FindCell(0, 0)), "First line\nSecond line");
     EXPECT_EQ(sheet.ReadComment(sheet.FindCell(2, 0)), "Peer note");
 
     ASSERT_EQ(sheet.GetImageCount(), 1);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "formats/biff/xlscommon.h"
 #include "model/dozUtils.h"
 #include "tests/formats/ooxml/ooxml_fixture.h"
 #include "tests/support/ScratchDir.h"
@@ -40,7 +41,8 @@ TEST_P(OoxmlPeerTest, PeerFilesOpenWithTheSameValues) {
   EXPECT_TRUE(s.ReadCellBorders(s.FindCell(0, 0)).Contains(cbSouth));
   EXPECT_EQ(s.ReadHorAlignment(s.FindCell(3, 0)), haCenter);
   EXPECT_TRUE(TsWorksheet::IsMerged(s.FindCell(3, 1)));
-  EXPECT_NEAR(s.GetColWidth(0, suChars), 20, 0.01);
+  // Each peer writes the width of 20 digits of its default font.
+  EXPECT_NEAR(s.GetColWidth(0, suMillimeters), ExcelColWidthToMillimetres(FBook, 20), 0.01);
   EXPECT_NEAR(s.GetRowHeight(3, suPoints), 30, 0.01);
   // Neither peer protects the sheet, although one of them writes the element.
   EXPECT_FALSE(s.IsProtected());

@@ -199,8 +199,12 @@ TEST_F(OoxmlCFReadTest, IconSets) {
                    R"(<cfvo type="percentile" val="60"/><cfvo type="percent" val="80"/></iconSet>)"
                    R"(</cfRule><cfRule type="iconSet"><iconSet iconSet="3Stars" reverse="1">)"
                    R"(<cfvo type="percent" val="0"/><cfvo type="percent" val="33"/>)"
-                   R"(<cfvo type="percent" val="67"/></iconSet></cfRule>)"));
+                   R"(<cfvo type="percent" val="67"/></iconSet></cfRule>)"
+                   // Without its attribute the set is the schema's three traffic lights.
+                   R"(<cfRule type="iconSet"><iconSet><cfvo type="percent" val="0"/>)"
+                   R"(<cfvo type="percent" val="30"/><cfvo type="percent" val="70"/></iconSet></cfRule>)"));
   ASSERT_EQ(Formats().Count(), 1);
+  ASSERT_EQ(Formats().GetItem(0)->RulesCount(), 3);
   const auto* quarters = dynamic_cast<const TsCFIconSetRule*>(Formats().GetItem(0)->GetRule(0));
   ASSERT_NE(quarters, nullptr);
   EXPECT_EQ(quarters->IconSet(), is5Quarters);
@@ -214,6 +218,11 @@ TEST_F(OoxmlCFReadTest, IconSets) {
   EXPECT_EQ(stars->IconSet(), is3Stars);
   EXPECT_FALSE(stars->Reverse);
   EXPECT_EQ(stars->Values(1), 67);
+  const auto* lights = dynamic_cast<const TsCFIconSetRule*>(Formats().GetItem(0)->GetRule(2));
+  ASSERT_NE(lights, nullptr);
+  EXPECT_EQ(lights->IconSet(), is3TrafficLights1);
+  EXPECT_EQ(lights->Values(0), 30);
+  EXPECT_EQ(lights->Values(1), 70);
 }
 
 }  // namespace

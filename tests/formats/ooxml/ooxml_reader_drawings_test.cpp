@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "formats/biff/xlscommon.h"
 #include "formats/ooxml/xlsxooxml_reader_features.h"
 #include "runtime/DateTime.h"
 #include "tests/formats/ooxml/ooxml_fixture.h"
@@ -52,7 +53,7 @@ class OoxmlDrawingReadTest : public OoxmlTest {
   OoxmlDrawingReadTest() {
     // Columns B and C 20 mm wide, rows 2 and 3 5 mm high.
     TsWorkbook probe;
-    const double chars = probe.ConvertUnits(20, suMillimeters, suChars);
+    const double chars = MillimetresToExcelColWidth(probe, 20);
     const double points = probe.ConvertUnits(5, suMillimeters, suPoints);
     FSheetHead = "<cols><col min=\"2\" max=\"3\" width=\"" + FloatToStr(chars) +
                  "\" customWidth=\"1\"/></cols><sheetData><row r=\"1\"><c r=\"A1\"><v>7</v></c></row>"
@@ -269,7 +270,7 @@ TEST_F(OoxmlTest, CommentsKeepTheirTextsAndLineBreaks) {
   const TsWorksheet& sheet = Sheet();
   EXPECT_EQ(sheet.Comments().Count(), 3);
   EXPECT_EQ(sheet.ReadComment(sheet.FindCell(1, 1)), "Hello");
-  EXPECT_EQ(sheet.ReadComment(sheet.FindCell(0, 0)), "one\r\ntwo");
+  EXPECT_EQ(sheet.ReadComment(sheet.FindCell(0, 0)), "one\ntwo");
   EXPECT_EQ(sheet.ReadComment(sheet.FindCell(2, 2)), "x&y");
   // Authors by their index in the list; an index outside it names nobody.
   EXPECT_EQ(sheet.FindComment(sheet.FindCell(1, 1))->Author, "Bob");

@@ -41,17 +41,39 @@ TEST_F(OoxmlTest, ColumnRecordsAndDefaultSizes) {
       "width=\"30\"/></cols>"
       "<sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></c></row></sheetData>"));
   TsWorksheet& sheet = Sheet();
-  EXPECT_NEAR(sheet.ReadDefaultColWidth(suChars), 12, 1e-4);
+  // Widths count the widest digit of the default font, 10-pt Arial: 1139/2048 em.
+  const double digit = 10 * 1139.0 / 2048 * 25.4 / 72;
+  EXPECT_NEAR(sheet.ReadDefaultColWidth(suMillimeters), 12 * digit, 1e-3);
   EXPECT_NEAR(sheet.ReadDefaultRowHeight(suPoints), 18, 1e-4);
   EXPECT_EQ(sheet.FindCol(0), nullptr);
   for (uint32_t c = 1; c <= 3; ++c) {
     ASSERT_NE(sheet.FindCol(c), nullptr) << c;
-    EXPECT_NEAR(sheet.GetColWidth(c, suChars), 20, 1e-3);
+    EXPECT_NEAR(sheet.GetColWidth(c, suMillimeters), 20 * digit, 1e-3);
   }
   // A width equal to the default and a width without customWidth make no record.
   EXPECT_EQ(sheet.FindCol(5), nullptr);
   EXPECT_EQ(sheet.FindCol(8), nullptr);
   EXPECT_TRUE(sheet.ColHidden(6));
+}
+
+// Without a default width of its own a sheet's columns are baseColWidth digits
+// wide, 8 when that is missing too, and 5 pixels of padding.
+TEST_F(OoxmlTest, TheDefaultColumnWidthFollowsTheBaseWidth) {
+  const double digit = 10 * 1139.0 / 2048 * 25.4 / 72;
+  const double padding = 5 * 25.4 / 96;
+  const struct {
+    const char* Head;
+    double Millimetres;
+  } cases[] = {
+      {"", 8 * digit + padding},
+      {"<sheetFormatPr defaultRowHeight=\"15\"/>", 8 * digit + padding},
+      {"<sheetFormatPr baseColWidth=\"10\" defaultRowHeight=\"15\"/>", 10 * digit + padding},
+      {"<sheetFormatPr baseColWidth=\"10\" defaultColWidth=\"9.5\"/>", 9.5 * digit},
+  };
+  for (const auto& c : cases) {
+    ReadSheet(SheetXml(std::string(c.Head) + "<sheetData/>"));
+    EXPECT_NEAR(Sheet().ReadDefaultColWidth(suMillimeters), c.Millimetres, 1e-3) << c.Head;
+  }
 }
 
 TEST_F(OoxmlTest, ColumnRangesOverTheWholeSheetStayBounded) {

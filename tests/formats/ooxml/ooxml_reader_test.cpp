@@ -278,7 +278,7 @@ TEST_F(OoxmlTest, SheetsAreFoundByTheirRelationshipNotByName) {
   EXPECT_NE(Sheet(1).Name(), "Same");
   EXPECT_EQ(Sheet(1).ReadAsNumberAt(0, 0), 1);
   EXPECT_EQ(Sheet(2).GetCellCount(), 0u);
-  EXPECT_EQ(Log(), "");
+  EXPECT_EQ(Log(), "This workbook holds a chart sheet that is not read; saving will not keep it.");
 }
 
 TEST_F(OoxmlTest, SheetStatesAndTheActiveTab) {

@@ -44,22 +44,23 @@ TEST_F(OoxmlTest, SheetViewsOfFrozenPanesZoomAndOptions) {
   EXPECT_NE(SheetPart(book, 1).find("tabSelected=\"1\""), std::string::npos);
 }
 
-TEST_F(OoxmlTest, EveryColumnUpToTheLastGetsAnElement) {
+// Only the columns that have a record get an element; widths count the widest
+// digit of the default font (10-pt Arial, 1139/2048 em).
+TEST_F(OoxmlTest, ColumnsWithARecordGetAnElement) {
   TsWorkbook book;
   TsWorksheet* sheet = book.AddWorksheet("S");
-  sheet->WriteNumber(0, 2, 1);
-  sheet->WriteColWidth(1, 20, suChars);
+  sheet->WriteNumber(0, 4, 1);
+  const double digit = 10 * 1139.0 / 2048 * 25.4 / 72;
+  sheet->WriteColWidth(1, static_cast<float>(20 * digit), suMillimeters);
   sheet->HideCol(2);
-  const std::string cols = Between(SheetPart(book), "<cols>", "</cols>");
-  EXPECT_EQ(CountOf(cols, "<col "), 3u);
-  EXPECT_NE(cols.find("<col min=\"2\" max=\"2\" width=\"20.00\" customWidth=\"1\" />"), std::string::npos)
-      << cols;
-  // A column without a record and one whose record keeps the default width share the default's text.
-  const std::string first = Between(cols, "<col min=\"1\" max=\"1\"", "/>");
-  ASSERT_GT(first.size(), 22u) << cols;
-  const std::string width = first.substr(20, first.size() - 22);
-  EXPECT_TRUE(width.starts_with(" width=\"") && width.ends_with("\" ")) << first;
-  EXPECT_EQ(Between(cols, "<col min=\"3\"", "/>"), "<col min=\"3\" max=\"3\"" + width + "hidden=\"1\" />");
+  sheet->WriteDefaultColWidth(static_cast<float>(12.5 * digit), suMillimeters);
+  const std::string part = SheetPart(book);
+  EXPECT_NE(part.find("<sheetFormatPr baseColWidth=\"12\" defaultColWidth=\"12.5000\""), std::string::npos)
+      << part;
+  const std::string cols = Between(part, "<cols>", "</cols>");
+  EXPECT_EQ(cols,
+            "<cols><col min=\"2\" max=\"2\" width=\"20.0000\" customWidth=\"1\" />"
+            "<col min=\"3\" max=\"3\" width=\"12.5000\" hidden=\"1\" /></cols>");
 }
 
 TEST_F(OoxmlTest, SheetProtectionAttributes) {

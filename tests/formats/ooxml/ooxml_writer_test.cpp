@@ -18,7 +18,8 @@ TEST_F(OoxmlTest, EmptyWorkbookGivesTheFixedPartsInOrder) {
       "[Content_Types].xml", "_rels/.rels",       "xl/_rels/workbook.xml.rels", "xl/workbook.xml",
       "xl/styles.xml",       "docProps/core.xml", "xl/worksheets/sheet1.xml"};
   EXPECT_EQ(ZipNames(zip), expected);
-  EXPECT_NE(ZipEntry(zip, "[Content_Types].xml").find("/xl/sharedStrings.xml"), std::string::npos);
+  // Only parts the package holds are declared.
+  EXPECT_EQ(ZipEntry(zip, "[Content_Types].xml").find("/xl/sharedStrings.xml"), std::string::npos);
   const std::string rels = ZipEntry(zip, "xl/_rels/workbook.xml.rels");
   EXPECT_NE(rels.find("Id=\"rId1\" Target=\"worksheets/sheet1.xml\""), std::string::npos);
   EXPECT_NE(rels.find("Id=\"rId2\" Target=\"styles.xml\""), std::string::npos);

@@ -1,4 +1,4 @@
-#include "formats/text/dozUnreadParts.h"
+#include "model/dozUnreadParts.h"
 
 #include <string_view>
 #include <vector>
@@ -12,13 +12,19 @@ namespace celvane {
 namespace {
 
 struct TKindWords {
-  const char* One;
+  const char* One;  // with its article
   const char* Many;
 };
 constexpr TKindWords kKindWords[ukUnreadKinds] = {
-    {"chart", "charts"},
-    {"picture", "pictures"},
-    {"conditional format", "conditional formats"},
+    {"a chart sheet", "chart sheets"},
+    {"a chart", "charts"},
+    {"a picture", "pictures"},
+    {"a shape", "shapes"},
+    {"an embedded object", "embedded objects"},
+    {"a table", "tables"},
+    {"a pivot table", "pivot tables"},
+    {"a conditional format", "conditional formats"},
+    {"a VBA project", "VBA projects"},
 };
 
 }  // namespace
@@ -47,7 +53,8 @@ std::string TsUnreadParts::Message() const {
   for (size_t i = 0; i < FCounts.size(); ++i) {
     if (FCounts[i] == 0) continue;
     total += FCounts[i];
-    parts.push_back(CountOf(FCounts[i], kKindWords[i].One, kKindWords[i].Many));
+    parts.push_back(FCounts[i] == 1 ? std::string(kKindWords[i].One)
+                                    : CountOf(FCounts[i], kKindWords[i].One, kKindWords[i].Many));
   }
   if (parts.empty()) return {};
   std::string list = parts[0];

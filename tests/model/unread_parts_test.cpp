@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "formats/text/dozUnreadParts.h"
+#include "model/dozUnreadParts.h"
 
 namespace celvane::testing {
 namespace {
@@ -17,10 +17,13 @@ TEST(UnreadParts, OneLineNamesEveryKindWithItsCount) {
       {{{ukPicture, 0}}, ""},
       {{{ukPicture, 12}, {ukChart, 2}, {ukChart, 1}},
        "This workbook holds 3 charts and 12 pictures that are not read; saving will not keep them."},
-      {{{ukPicture, 1}}, "This workbook holds 1 picture that is not read; saving will not keep it."},
-      {{{ukConditionalFormat, 1}, {ukPicture, 4}, {ukChart, 1}},
-       "This workbook holds 1 chart, 4 pictures and 1 conditional format that are not read; saving will not "
-       "keep them."},
+      {{{ukPicture, 1}}, "This workbook holds a picture that is not read; saving will not keep it."},
+      {{{ukVBAProject, 1}, {ukPivotTable, 2}},
+       "This workbook holds 2 pivot tables and a VBA project that are not read; saving will not keep them."},
+      {{{ukConditionalFormat, 1}, {ukEmbeddedObject, 1}, {ukChartSheet, 3}, {ukTable, 4}},
+       "This workbook holds 3 chart sheets, an embedded object, 4 tables and a conditional format that are "
+       "not "
+       "read; saving will not keep them."},
   };
   for (const auto& c : cases) {
     TsUnreadParts parts;

@@ -1,0 +1,76 @@
+#include "model/dozLeftOut.h"
+
+#include <string>
+#include <vector>
+
+#include "model/roDadovedirad.h"
+#include "runtime/CountText.h"
+#include "runtime/Format.h"
+
+namespace celvane {
+
+namespace {
+
+int64_t CountOfKind(const TsWorkbook& AWorkbook, TsLeftOutKind AKind) {
+  int64_t count = 0;
+  switch (AKind) {
+    case lokComments:
+      for (int32_t i = 0; i < AWorkbook.GetWorksheetCount(); ++i)
+        count += AWorkbook.GetWorksheetByIndex(i)->Comments().Count();
+      break;
+    case lokPictures:
+      for (int32_t i = 0; i < AWorkbook.GetWorksheetCount(); ++i)
+        count += AWorkbook.GetWorksheetByIndex(i)->GetImageCount();
+      break;
+    case lokCharts:
+      count = AWorkbook.GetChartCount();
+      break;
+    case lokConditionalFormats:
+      count = AWorkbook.GetNumConditionalFormats();
+      break;
+    case lokDocumentProperties:
+      count = AWorkbook.MetaData().IsEmpty() ? 0 : 1;
+      break;
+  }
+  return count;
+}
+
+std::string Words(TsLeftOutKind AKind, int64_t ACount) {
+  switch (AKind) {
+    case lokComments:
+      return ACount == 1 ? "a comment" : CountOf(ACount, "comment", "comments");
+    case lokPictures:
+      return ACount == 1 ? "a picture" : CountOf(ACount, "picture", "pictures");
+    case lokCharts:
+      return ACount == 1 ? "a chart" : CountOf(ACount, "chart", "charts");
+    case lokConditionalFormats:
+      return ACount == 1 ? "a conditional format"
+                         : CountOf(ACount, "conditional format", "conditional formats");
+    case lokDocumentProperties:
+      break;
+  }
+  return "the document properties";
+}
+
+}  // namespace
+
+void LogLeftOut(TsWorkbook& AWorkbook, TsLeftOutKinds AKinds) {
+  std::vector<std::string> parts;
+  bool one = true;
+  for (const TsLeftOutKind kind :
+       {lokComments, lokPictures, lokCharts, lokConditionalFormats, lokDocumentProperties}) {
+    if (!AKinds.Contains(kind)) continue;
+    const int64_t count = CountOfKind(AWorkbook, kind);
+    if (count == 0) continue;
+    one = parts.empty() && count == 1 && kind != lokDocumentProperties;
+    parts.push_back(Words(kind, count));
+  }
+  if (parts.empty()) return;
+  std::string list = parts[0];
+  for (size_t i = 1; i < parts.size(); ++i) list += (i + 1 == parts.size() ? " and " : ", ") + parts[i];
+  AWorkbook.AddErrorMsg(Format(one ? "This file format cannot hold %s; the save leaves it out."
+                                   : "This file format cannot hold %s; the save leaves them out.",
+                               list));
+}
+
+}  // namespace celvane

@@ -1,0 +1,26 @@
+#pragma once
+// What a writer's format cannot hold, said once per save: one line that names
+// each kind the workbook has of it, with its count.
+#include <cstdint>
+
+#include "runtime/TsSet.h"
+
+namespace celvane {
+
+class TsWorkbook;
+
+enum TsLeftOutKind : uint8_t {
+  lokComments,
+  lokPictures,
+  lokCharts,
+  lokConditionalFormats,
+  lokDocumentProperties
+};
+using TsLeftOutKinds = TsSet<TsLeftOutKind>;
+
+// Adds to the workbook's error log, when it holds any of AKinds: "This file
+// format cannot hold 3 charts, 12 pictures and the document properties; the
+// save leaves them out."
+void LogLeftOut(TsWorkbook& AWorkbook, TsLeftOutKinds AKinds);
+
+}  // namespace celvane

@@ -1,0 +1,149 @@
+#!/usr/bin/env python3
+"""Opens the files of the round-trip table in LibreOffice and compares what it
+shows with what the program shows.
+
+The test RoundTripTable (in test_formats_ooxml) writes each feature's workbook
+in every format it keeps there, beside a .expected file: one line per filled
+cell, "address<TAB>text", and one per column, "column<TAB>width in mm". This
+script runs that test with CELVANE_ROUNDTRIP_OUT set, converts every file once
+with LibreOffice headless to flat OpenDocument, and checks that each cell shows
+the same text (line breaks compared as line feeds) and each column is as wide
+within 1%.
+
+    tests/data/roundtrip/libreoffice_check.py [build/ci/tests/test_formats_ooxml]
+
+Exit status 0 when every file agrees. Run with /usr/bin/python3 (no packages
+beyond the standard library); soffice must be on the PATH."""
+import os
+import re
+import subprocess
+import sys
+import tempfile
+import xml.etree.ElementTree as ET
+
+NS = {
+    "office": "urn:oasis:names:tc:opendocument:xmlns:office:1.0",
+    "style": "urn:oasis:names:tc:opendocument:xmlns:style:1.0",
+    "table": "urn:oasis:names:tc:opendocument:xmlns:table:1.0",
+    "text": "urn:oasis:names:tc:opendocument:xmlns:text:1.0",
+}
+UNITS = {"mm": 1.0, "cm": 10.0, "in": 25.4, "pt": 25.4 / 72, "pc": 25.4 / 6}
+
+
+def q(name):
+    prefix, local = name.split(":")
+    return "{%s}%s" % (NS[prefix], local)
+
+
+def length(text):
+    m = re.fullmatch(r"([0-9.]+)([a-z]+)", text)
+    return float(m.group(1)) * UNITS[m.group(2)]
+
+
+def column_name(index):
+    name = ""
+    index += 1
+    while index:
+        index, rest = divmod(index - 1, 26)
+        name = chr(65 + rest) + name
+    return name
+
+
+def cell_text(cell):
+    lines = []
+    for p in cell.findall(q("text:p")):
+        parts = [p.text or ""]
+        for child in p:
+            if child.tag == q("text:s"):
+                parts.append(" " * int(child.get(q("text:c"), "1")))
+            elif child.tag == q("text:line-break"):
+                parts.append("\n")
+            else:
+                parts.append("".join(child.itertext()))
+            parts.append(child.tail or "")
+        lines.append("".join(parts))
+    return "\n".join(lines)
+
+
+def shown(fods):
+    """Cells and column widths of the first table, as the .expected files hold them."""
+    root = ET.parse(fods).getroot()
+    widths = {}
+    for st in root.iter(q("style:style")):
+        props = st.find(q("style:table-column-properties"))
+        if props is not None and props.get(q("style:column-width")):
+            widths[st.get(q("style:name"))] = length(props.get(q("style:column-width")))
+    table = next(root.iter(q("table:table")))
+    cells, columns = {}, []
+    for col in table.iter(q("table:table-column")):
+        repeat = min(int(col.get(q("table:number-columns-repeated"), "1")), 64)
+        columns += [widths.get(col.get(q("table:style-name")))] * repeat
+    row_index = 0
+    for row in table.iter(q("table:table-row")):
+        col_index = 0
+        for cell in row:
+            if cell.tag not in (q("table:table-cell"), q("table:covered-table-cell")):
+                continue
+            repeat = int(cell.get(q("table:number-columns-repeated"), "1"))
+            text = cell_text(cell)
+            if text:
+                for k in range(min(repeat, 64)):
+                    cells["%s%d" % (column_name(col_index + k), row_index + 1)] = text
+            col_index += repeat
+        row_index += int(row.get(q("table:number-rows-repeated"), "1"))
+    return cells, columns
+
+
+def compare(expected_file, fods):
+    cells, columns = shown(fods)
+    problems = []
+    for line in open(expected_file, encoding="utf-8").read().split("\n"):
+        if not line:
+            continue
+        key, value = line.split("\t", 1)
+        if key.isalpha():
+            index = 0
+            for ch in key:
+                index = index * 26 + ord(ch) - 64
+            want = float(value)
+            got = columns[index - 1] if index - 1 < len(columns) else None
+            if got is None or abs(got - want) > want * 0.01:
+                problems.append("column %s: %s mm, LibreOffice %s mm" % (key, value, got and "%.2f" % got))
+        else:
+            want = value.replace("\\n", "\n")
+            got = cells.get(key, "")
+            if got.replace("\r\n", "\n").replace("\r", "\n") != want:
+                problems.append("cell %s: %r, LibreOffice %r" % (key, want, got))
+    return problems
+
+
+def main():
+    here = os.path.dirname(os.path.abspath(__file__))
+    binary = sys.argv[1] if len(sys.argv) > 1 else os.path.join(here, "../../../build/ci/tests/test_formats_ooxml")
+    with tempfile.TemporaryDirectory() as out:
+        env = dict(os.environ, CELVANE_ROUNDTRIP_OUT=out)
+        subprocess.run([binary, "--gtest_filter=RoundTripTable.*"], env=env, check=True,
+                       stdout=subprocess.DEVNULL)
+        files = sorted(f for f in os.listdir(out) if not f.endswith(".expected"))
+        converted = os.path.join(out, "lo")
+        profile = "file://" + os.path.join(out, "profile")
+        for f in files:
+            subprocess.run(["soffice", "-env:UserInstallation=" + profile, "--headless", "--convert-to", "fods",
+                            "--outdir", os.path.join(converted, f.replace(".", "_")), os.path.join(out, f)],
+                           check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=300)
+        failed = 0
+        for f in files:
+            folder = os.path.join(converted, f.replace(".", "_"))
+            result = [os.path.join(folder, g) for g in os.listdir(folder)] if os.path.isdir(folder) else []
+            if not result:
+                print("%s: LibreOffice did not open it" % f)
+                failed += 1
+                continue
+            problems = compare(os.path.join(out, f + ".expected"), result[0])
+            print("%s: %s" % (f, "same" if not problems else "; ".join(problems)))
+            failed += bool(problems)
+        return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
