@@ -71,76 +71,93 @@ bool TAIFunctions::MayCallAIFunction(const TsFormula& AFormula) {
   return text.find("PERPLEXITY") != std::string::npos || text.find("ASK_") != std::string::npos;
 }
 
+namespace {
+
+// A part of a request's key, with its length so that no two lists of parts run together.
+void AddKeyPart(std::string& AKey, std::string_view AText) {
+  AKey += '\n';
+  AKey += std::to_string(AText.size());
+  AKey += ':';
+  AKey += AText;
+}
+
+}  // namespace
+
+// One back-end: which settings a request of it takes, the limits and retries they give, how long
+// an input may be, what makes two of its requests the same, and how one is sent.
+struct TAIBackendRow {
+  TAIBackend Id;
+  void (*TakeSettings)(const TAIFunctions& AAI, TAIRequest& ARequest);
+  const TAIRequestLimits& (*Limits)(const TAIRequest& ARequest);
+  int32_t (*MaxRetries)(const TAIRequest& ARequest);
+  int32_t (*MaxInputLen)(const TAIRequest& ARequest);
+  // The settings that change the answer; the input and the instruction follow them in the key.
+  void (*AddKey)(const TAIRequest& ARequest, std::string& AKey);
+  TPerplexityResponse (*Call)(THttpClient& AClient, const TAIRequest& ARequest, const TCancelFlag& ACancel);
+};
+
+namespace {
+
+// In the order of TAIBackend.
+constexpr TAIBackendRow AIBackendTable[] = {
+    {aibPerplexity,
+     [](const TAIFunctions& AAI, TAIRequest& ARequest) { ARequest.Perplexity = AAI.PerplexitySettings; },
+     [](const TAIRequest& ARequest) -> const TAIRequestLimits& { return ARequest.Perplexity.Limits; },
+     [](const TAIRequest& ARequest) { return ARequest.Perplexity.MaxRetries; },
+     [](const TAIRequest& ARequest) { return ARequest.Perplexity.MaxInputLen; },
+     [](const TAIRequest& ARequest, std::string& AKey) {
+       const TPerplexitySettings& s = ARequest.Perplexity;
+       AddKeyPart(AKey, s.APIURL);
+       AddKeyPart(AKey, s.APIModel);
+       AddKeyPart(AKey, SearchContextSizeName(s.SearchContextSize));
+     },
+     [](THttpClient& AClient, const TAIRequest& ARequest, const TCancelFlag& ACancel) {
+       return CallPerplexityAI(AClient, ARequest.Perplexity, ARequest.Input, ARequest.Instruction, ACancel);
+     }},
+    {aibAskLocal,
+     [](const TAIFunctions& AAI, TAIRequest& ARequest) { ARequest.AskLocal = AAI.AskLocalSettings; },
+     [](const TAIRequest& ARequest) -> const TAIRequestLimits& { return ARequest.AskLocal.Limits; },
+     [](const TAIRequest& ARequest) { return ARequest.AskLocal.MaxRetries; },
+     [](const TAIRequest& ARequest) { return ARequest.AskLocal.MaxInputLen; },
+     [](const TAIRequest& ARequest, std::string& AKey) {
+       const TAskLocalSettings& s = ARequest.AskLocal;
+       AddKeyPart(AKey, s.APIURL);
+       AddKeyPart(AKey, s.APIModel);
+       for (const std::string& tool : ParseToolIds(s.APITools)) AddKeyPart(AKey, tool);
+     },
+     [](THttpClient& AClient, const TAIRequest& ARequest, const TCancelFlag& ACancel) {
+       return CallAskLocalAI(AClient, ARequest.AskLocal, ARequest.Input, ARequest.Instruction, ACancel);
+     }},
+    // The remote server has a fixed model, one attempt and the default input length.
+    {aibAskRemote,
+     [](const TAIFunctions& AAI, TAIRequest& ARequest) { ARequest.AskRemote = AAI.AskRemoteSettings; },
+     [](const TAIRequest& ARequest) -> const TAIRequestLimits& { return ARequest.AskRemote.Limits; },
+     [](const TAIRequest&) { return 1; }, [](const TAIRequest&) { return DefaultMaxInputLen; },
+     [](const TAIRequest& ARequest, std::string& AKey) {
+       AddKeyPart(AKey, ARequest.AskRemote.APIURL);
+       AddKeyPart(AKey, AskRemoteModel);
+     },
+     [](THttpClient& AClient, const TAIRequest& ARequest, const TCancelFlag& ACancel) {
+       return CallAskRemoteAI(AClient, ARequest.AskRemote, ARequest.Input, ARequest.Instruction, ACancel);
+     }},
+};
+static_assert(AIBackendTable[aibPerplexity].Id == aibPerplexity &&
+              AIBackendTable[aibAskLocal].Id == aibAskLocal &&
+              AIBackendTable[aibAskRemote].Id == aibAskRemote);
+
+}  // namespace
+
 TAIRequest TAIFunctions::MakeRequest(TAIBackend ABackend, std::string AInput,
                                      std::string AInstruction) const {
   TAIRequest request;
-  request.Backend = ABackend;
+  request.Backend = &AIBackendTable[ABackend];
   request.Input = std::move(AInput);
   request.Instruction = std::move(AInstruction);
-  switch (ABackend) {
-    case aibPerplexity:
-      request.Perplexity = PerplexitySettings;
-      break;
-    case aibAskLocal:
-      request.AskLocal = AskLocalSettings;
-      break;
-    case aibAskRemote:
-      request.AskRemote = AskRemoteSettings;
-      break;
-  }
+  request.Backend->TakeSettings(*this, request);
   return request;
 }
 
 namespace {
-
-int32_t MaxRetriesOf(const TAIRequest& ARequest) {
-  switch (ARequest.Backend) {
-    case aibPerplexity:
-      return ARequest.Perplexity.MaxRetries;
-    case aibAskLocal:
-      return ARequest.AskLocal.MaxRetries;
-    case aibAskRemote:
-      break;
-  }
-  return 1;
-}
-
-int32_t MaxInputLenOf(TAIBackend ABackend, const TAIFunctions& AAI) {
-  switch (ABackend) {
-    case aibPerplexity:
-      return AAI.PerplexitySettings.MaxInputLen;
-    case aibAskLocal:
-      return AAI.AskLocalSettings.MaxInputLen;
-    case aibAskRemote:
-      break;
-  }
-  return DefaultMaxInputLen;
-}
-
-const TAIRequestLimits& LimitsOf(const TAIRequest& ARequest) {
-  switch (ARequest.Backend) {
-    case aibPerplexity:
-      return ARequest.Perplexity.Limits;
-    case aibAskLocal:
-      return ARequest.AskLocal.Limits;
-    case aibAskRemote:
-      break;
-  }
-  return ARequest.AskRemote.Limits;
-}
-
-TPerplexityResponse CallBackend(const TAIRequest& ARequest, THttpClient& AClient,
-                                const TCancelFlag& ACancel) {
-  switch (ARequest.Backend) {
-    case aibPerplexity:
-      return CallPerplexityAI(AClient, ARequest.Perplexity, ARequest.Input, ARequest.Instruction, ACancel);
-    case aibAskLocal:
-      return CallAskLocalAI(AClient, ARequest.AskLocal, ARequest.Input, ARequest.Instruction, ACancel);
-    case aibAskRemote:
-      break;
-  }
-  return CallAskRemoteAI(AClient, ARequest.AskRemote, ARequest.Input, ARequest.Instruction, ACancel);
-}
 
 // A server may ask for a long wait; more than this is not waited for on its word.
 constexpr int32_t MaxRetryAfterMS = 300000;
@@ -154,12 +171,12 @@ std::string AnswerText(const TPerplexityResponse& AResponse) {
 TPerplexityResponse RunAIRequest(const TAIRequest& ARequest, THttpClient& AClient,
                                  const TAIFunctions::TBackendCall& ACall, const TAIFunctions::TSleep& ASleep,
                                  const TAIRequestPool::TControl& AControl) {
-  const int32_t max = MaxRetriesOf(ARequest);
+  const int32_t max = ARequest.Backend->MaxRetries(ARequest);
   TPerplexityResponse response;
   for (int32_t attempt = 1;; ++attempt) {
     try {
-      response = ACall ? ACall(ARequest.Backend, ARequest.Input, ARequest.Instruction)
-                       : CallBackend(ARequest, AClient, AControl.Cancel());
+      response = ACall ? ACall(ARequest.Backend->Id, ARequest.Input, ARequest.Instruction)
+                       : ARequest.Backend->Call(AClient, ARequest, AControl.Cancel());
     } catch (const std::exception& e) {
       // Nothing a back-end raises may end the other requests.
       response = {std::string(APIErrorPrefix) + e.what(), e.what()};
@@ -181,39 +198,12 @@ TPerplexityResponse RunAIRequest(const TAIRequest& ARequest, THttpClient& AClien
 }
 
 std::string AIRequestKey(const TAIRequest& ARequest) {
-  std::string key = std::to_string(static_cast<int>(ARequest.Backend));
-  const auto add = [&key](std::string_view AText) {
-    key += '\n';
-    key += std::to_string(AText.size());
-    key += ':';
-    key += AText;
-  };
-  switch (ARequest.Backend) {
-    case aibPerplexity: {
-      const TPerplexitySettings& s = ARequest.Perplexity;
-      add(s.APIURL);
-      add(s.APIModel);
-      add(SearchContextSizeName(s.SearchContextSize));
-      add(CutToLength(ARequest.Input, s.MaxInputLen));
-      add(CutToLength(ARequest.Instruction, s.MaxInputLen));
-      break;
-    }
-    case aibAskLocal: {
-      const TAskLocalSettings& s = ARequest.AskLocal;
-      add(s.APIURL);
-      add(s.APIModel);
-      for (const std::string& tool : ParseToolIds(s.APITools)) add(tool);
-      add(CutToLength(ARequest.Input, s.MaxInputLen));
-      add(CutToLength(ARequest.Instruction, s.MaxInputLen));
-      break;
-    }
-    case aibAskRemote:
-      add(ARequest.AskRemote.APIURL);
-      add(AskRemoteModel);
-      add(CutToLength(ARequest.Input, DefaultMaxInputLen));
-      add(CutToLength(ARequest.Instruction, DefaultMaxInputLen));
-      break;
-  }
+  const TAIBackendRow& backend = *ARequest.Backend;
+  std::string key = std::to_string(static_cast<int>(backend.Id));
+  backend.AddKey(ARequest, key);
+  const int32_t length = backend.MaxInputLen(ARequest);
+  AddKeyPart(key, CutToLength(ARequest.Input, length));
+  AddKeyPart(key, CutToLength(ARequest.Instruction, length));
   return key;
 }
 
@@ -223,7 +213,8 @@ bool IsAIPlaceholder(std::string_view AText) {
 
 void TAIFunctions::Queue(TRequestState& ARequest, const TAIRequest& ASend) {
   // The worker gets copies: the request, the client (shared, stateless per exchange) and the injections.
-  const uint64_t id = FPool.Submit(static_cast<uint8_t>(ASend.Backend), LimitsOf(ASend).MaxConcurrentRequests,
+  const uint64_t id = FPool.Submit(static_cast<uint8_t>(ASend.Backend->Id),
+                                   ASend.Backend->Limits(ASend).MaxConcurrentRequests,
                                    [request = ASend, http = FHttp, call = FBackendCall,
                                     sleep = FSleep](const TAIRequestPool::TControl& AControl) {
                                      return RunAIRequest(request, *http, call, sleep, AControl);
@@ -350,7 +341,8 @@ void TAIFunctions::Evaluate(TAIBackend ABackend, int32_t ANumInputs, TsExpressio
   std::string key;
   TAIRequest request;
   try {
-    const size_t limit = static_cast<size_t>(std::max(MaxInputLenOf(ABackend, *this), 0));
+    request = MakeRequest(ABackend, {}, {});
+    const size_t limit = static_cast<size_t>(std::max(request.Backend->MaxInputLen(request), 0));
     std::string input, instruction;
     if (ANumInputs == 0) {
       instruction = "Prompt: " + ArgToString(AArgs[0]);
@@ -365,7 +357,8 @@ void TAIFunctions::Evaluate(TAIBackend ABackend, int32_t ANumInputs, TsExpressio
       }
       instruction = "Instruction: " + ArgToString(AArgs.back());
     }
-    request = MakeRequest(ABackend, std::move(input), std::move(instruction));
+    request.Input = std::move(input);
+    request.Instruction = std::move(instruction);
     key = AIRequestKey(request);
   } catch (const std::exception& e) {
     // The failure is the answer of a request of its own, which no back-end is asked.
@@ -422,25 +415,6 @@ void TAIFunctions::Evaluate(TAIBackend ABackend, int32_t ANumInputs, TsExpressio
   Join(call, state, id, index);
   show(&state);
 }
-
-// Lends a waiting cell the permission to send it waited with.
-class TAIFunctions::TPermissionScope {
- public:
-  TPermissionScope(TAIFunctions& AAI, uint64_t ARound) : FAI(AAI), FRound(AAI.FAskAgainRound) {
-    FAI.FAskAgainRound = ARound;
-    FAI.FSendAnyway = true;
-  }
-  ~TPermissionScope() {
-    FAI.FAskAgainRound = FRound;
-    FAI.FSendAnyway = false;
-  }
-  TPermissionScope(const TPermissionScope&) = delete;
-  TPermissionScope& operator=(const TPermissionScope&) = delete;
-
- private:
-  TAIFunctions& FAI;
-  uint64_t FRound;
-};
 
 std::vector<uint32_t> TAIFunctions::TakeArrivals() {
   std::vector<uint32_t> changed;
@@ -525,18 +499,14 @@ void TAIFunctions::Recalculate(TsWorkbook* ABook,
   if (AFormulas.empty()) return;
   {
     const TValueScope delivering(FDelivering, true);
-    ABook->LockCalculation();
-    try {
+    {
+      const TsCalculationLockScope lock(ABook);
       for (const auto& [sheet, formula] : AFormulas) {
         ACalculate(*sheet, *formula);
         // What reads the cell follows, as after an edit of it.
         sheet->ChangedCell(formula->Row, formula->Col);
       }
-    } catch (...) {
-      ABook->UnlockCalculation();
-      throw;
     }
-    ABook->UnlockCalculation();
     // Whether or not the workbook calculates by itself: the answer completes a calculation that was
     // asked for.
     if (ABook->CalculationLock() == 0) ABook->RecalcChangedFormulas();
@@ -566,7 +536,9 @@ void TAIFunctions::ReleaseWaiting(TsWorkbook* ABook) {
   Recalculate(ABook, Locate(ABook, ids), [this, &rounds](TsWorksheet& ASheet, TsFormula& AFormula) {
     // Sending is what it waited for; what reads it follows without sending.
     const TValueScope sending(FDelivering, false);
-    const TPermissionScope permitted(*this, rounds[AFormula.Id()]);
+    // The permission to send it waited with.
+    const TValueScope round(FAskAgainRound, rounds[AFormula.Id()]);
+    const TValueScope permitted(FSendAnyway, true);
     ASheet.CalcFormula(&AFormula);
   });
 }

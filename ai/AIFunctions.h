@@ -20,6 +20,7 @@
 #include "ai/AIResponse.h"
 #include "ai/AISettings.h"
 #include "formula/dozExprResults.h"
+#include "runtime/CounterScope.h"
 
 namespace celvane {
 
@@ -36,8 +37,12 @@ bool IsAIPlaceholder(std::string_view AText);
 inline constexpr int32_t RateLimitPauseMS = 5000;
 
 // Everything one request needs, as values: a worker thread reads nothing else.
+struct TAIBackendRow;
+
 struct TAIRequest {
-  TAIBackend Backend = aibPerplexity;
+  // The back-end's row of the table (ai/AIFunctions.cpp): the settings below that it reads,
+  // its limits, retries, input length, key and call.
+  const TAIBackendRow* Backend = nullptr;
   std::string Input;
   std::string Instruction;
   // The back-end's own settings are read; the others stay at their defaults.
@@ -143,16 +148,10 @@ class TAIFunctions {
   // their request has an answer (the recalculation commands).
   class TAskAgainScope {
    public:
-    explicit TAskAgainScope(TAIFunctions& AAI) : FAI(AAI), FOuter(AAI.FAskAgainRound) {
-      FAI.FAskAgainRound = ++FAI.FRound;
-    }
-    ~TAskAgainScope() { FAI.FAskAgainRound = FOuter; }
-    TAskAgainScope(const TAskAgainScope&) = delete;
-    TAskAgainScope& operator=(const TAskAgainScope&) = delete;
+    explicit TAskAgainScope(TAIFunctions& AAI) : FRound(AAI.FAskAgainRound, ++AAI.FRound) {}
 
    private:
-    TAIFunctions& FAI;
-    uint64_t FOuter;
+    TValueScope<uint64_t> FRound;
   };
 
  private:
@@ -188,7 +187,6 @@ class TAIFunctions {
     std::vector<TCall> Calls;
   };
 
-  class TPermissionScope;
   void Queue(TRequestState& ARequest, const TAIRequest& ASend);
   static void Join(TCall* ACall, TRequestState& ARequest, uint32_t AFormulaId, int32_t AIndex);
   // The text a call shows, from what it asked and what arrived.

@@ -7,6 +7,7 @@
 #include "ai/AIFunctions.h"
 #include "model/roDadovedirad.h"
 #include "runtime/CountText.h"
+#include "runtime/CounterScope.h"
 #include "runtime/Format.h"
 
 namespace celvane {
@@ -17,19 +18,15 @@ namespace {
 class TCalcStateScope {
  public:
   TCalcStateScope(TsWorkbook* ABook, TAIFunctions& AAI)
-      : FBook(ABook), FAI(AAI), FOptions(ABook->Options()), FDefer(AAI.DeferFormulaCalculation) {}
-  ~TCalcStateScope() {
-    FBook->SetOptions(FOptions);
-    FAI.DeferFormulaCalculation = FDefer;
-  }
+      : FBook(ABook), FOptions(ABook->Options()), FDefer(AAI.DeferFormulaCalculation) {}
+  ~TCalcStateScope() { FBook->SetOptions(FOptions); }
   TCalcStateScope(const TCalcStateScope&) = delete;
   TCalcStateScope& operator=(const TCalcStateScope&) = delete;
 
  private:
   TsWorkbook* FBook;
-  TAIFunctions& FAI;
   TsWorkbookOptions FOptions;
-  bool FDefer;
+  TValueScope<bool> FDefer;
 };
 
 void Show(const TRecalcHooks& AHooks, const std::string& AMessage) {

@@ -2,23 +2,17 @@
 // What the spreadsheet actions see of the main window: its workbook source,
 // the cell clipboard, and the window's message boxes and small editors.
 #include "app/smain.h"
-#include "controls/dozActions.h"
+#include "controls/sourceactionhost.h"
 
 namespace celvane {
 
-class TMainActionHost : public TsActionHost {
+class TMainActionHost : public TsSourceActionHost {
  public:
-  explicit TMainActionHost(TMainForm& AForm) : FForm(AForm) {}
+  explicit TMainActionHost(TMainForm& AForm) : TsSourceActionHost(AForm.WorkbookSource()), FForm(AForm) {}
 
-  TsWorkbook* Workbook() const override;
-  TsWorksheet* Worksheet() const override;
-  bool CellsOnClipboard() const override;
-  void CopyCells() override;
+  // Only while the grid lets the cells be edited.
   void CutCells() override;
   void PasteCells(TsCopyOperation AOperation) override;
-  void SetPendingOperation(TsCopyOperation AOperation, const TsCellRangeArray& ASelection) override;
-  TsCopyOperation PendingOperation() const override;
-  void CellsChanged(const TsCellRangeArray& ARanges) override;
   void ShowError(const std::string& AMessage) override { FForm.ShowError(AMessage); }
   void ShowInfo(const std::string& AMessage) override { FForm.ShowMessage(AMessage); }
   bool Confirm(const std::string& AQuestion) override { return FForm.AskQuestion(AQuestion); }

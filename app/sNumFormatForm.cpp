@@ -20,6 +20,7 @@
 #include "model/dozCurrency.h"
 #include "model/dozNumFormat.h"
 #include "model/roDadovedirad.h"
+#include "runtime/CounterScope.h"
 #include "runtime/DateTime.h"
 #include "runtime/StrUtils.h"
 #include "runtime/StringList.h"
@@ -418,12 +419,13 @@ void TNumFormatForm::ShowParams(const TsNumFormatParams& AParams, bool ARewriteE
     FGbOptions->hide();
   } else {
     FGbOptions->show();
-    ++FLockCount;
     const TsNumFormatSection first = AParams.Sections.empty() ? TsNumFormatSection{} : AParams.Sections[0];
-    FEdDecimals->setValue(first.Decimals);
-    FCbNegRed->setChecked(NegativeRed(AParams));
-    FCbThousandSep->setChecked(first.Kind.Contains(nsfThousands));
-    --FLockCount;
+    {
+      const TCounterScope lock(FLockCount);
+      FEdDecimals->setValue(first.Decimals);
+      FCbNegRed->setChecked(NegativeRed(AParams));
+      FCbThousandSep->setChecked(first.Kind.Contains(nsfThousands));
+    }
     if (first.Kind.Contains(nsfCurrency) && !first.CurrencySymbol.empty()) {
       const QString symbol = QString::fromStdString(first.CurrencySymbol);
       int32_t index = FCbCurrSymbol->findText(symbol);

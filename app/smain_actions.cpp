@@ -15,6 +15,7 @@
 #include <QVBoxLayout>
 
 #include "app/mainactions.h"
+#include "controls/dozCanvas.h"
 #include "controls/roDadovediradCtrls.h"
 #include "controls/roDadovediradGrid.h"
 
@@ -22,40 +23,12 @@ namespace celvane {
 
 // ---------------------------------------------------------------- the actions' host
 
-TsWorkbook* TMainActionHost::Workbook() const {
-  return FForm.WorkbookSource()->Workbook();
-}
-
-TsWorksheet* TMainActionHost::Worksheet() const {
-  return FForm.WorkbookSource()->Worksheet();
-}
-
-bool TMainActionHost::CellsOnClipboard() const {
-  return SpreadsheetFormatInClipboard();
-}
-
-void TMainActionHost::CopyCells() {
-  FForm.WorkbookSource()->CopyCellsToClipboard();
-}
-
 void TMainActionHost::CutCells() {
-  if (FForm.CellsEditable()) FForm.WorkbookSource()->CutCellsToClipboard();
+  if (FForm.CellsEditable()) TsSourceActionHost::CutCells();
 }
 
 void TMainActionHost::PasteCells(TsCopyOperation AOperation) {
-  if (FForm.CellsEditable()) FForm.WorkbookSource()->PasteCellsFromClipboard(AOperation);
-}
-
-void TMainActionHost::SetPendingOperation(TsCopyOperation AOperation, const TsCellRangeArray& ASelection) {
-  FForm.WorkbookSource()->SetPendingOperation(AOperation, ASelection);
-}
-
-TsCopyOperation TMainActionHost::PendingOperation() const {
-  return FForm.WorkbookSource()->PendingOperation();
-}
-
-void TMainActionHost::CellsChanged(const TsCellRangeArray& ARanges) {
-  FForm.WorkbookSource()->CellsChanged(ARanges);
+  if (FForm.CellsEditable()) TsSourceActionHost::PasteCells(AOperation);
 }
 
 // ---------------------------------------------------------------- the table
@@ -122,25 +95,12 @@ bool RunCommentEditor(QWidget* AParent, const std::string& ACaption, std::string
   return true;
 }
 
-QFont ToQFont(const TsFont& AFont) {
-  QFont font(QString::fromStdString(AFont.FontName));
+// The font dialog starts from the cell's size as it is (10.5 stays 10.5).
+QFont DialogFont(const TsFont& AFont) {
+  QFont font;
+  FontToGuiFont(&AFont, font);
   if (AFont.Size > 0) font.setPointSizeF(AFont.Size);
-  font.setBold(AFont.Style.Contains(fssBold));
-  font.setItalic(AFont.Style.Contains(fssItalic));
-  font.setUnderline(AFont.Style.Contains(fssUnderline));
-  font.setStrikeOut(AFont.Style.Contains(fssStrikeOut));
   return font;
-}
-
-void FromQFont(const QFont& AFont, TsFont& AResult) {
-  AResult.FontName = AFont.family().toStdString();
-  AResult.Size = static_cast<float>(AFont.pointSizeF());
-  TsFontStyles style;
-  if (AFont.bold()) style.Include(fssBold);
-  if (AFont.italic()) style.Include(fssItalic);
-  if (AFont.underline()) style.Include(fssUnderline);
-  if (AFont.strikeOut()) style.Include(fssStrikeOut);
-  AResult.Style = style;
 }
 
 }  // namespace
@@ -232,21 +192,23 @@ void TMainForm::CreateSpreadsheetActions() {
     return RunCommentEditor(BoxParent(), ACaption, AText);
   };
   ChooseFont = [this](TsFont& AFont) {
-    QFontDialog dialog(ToQFont(AFont), BoxParent());
+    QFontDialog dialog(DialogFont(AFont), BoxParent());
     // The dialog shows the family the font system found for the name (Arial may show as another
     // family): a name the user left as shown stays the cell's own.
     const QString shownFamily = dialog.currentFont().family();
     if (dialog.exec() != QDialog::Accepted) return false;
     const std::string name = AFont.FontName;
-    FromQFont(dialog.selectedFont(), AFont);
+    // The dialog has no colour: the font keeps its own.
+    const TsColor color = AFont.Color;
+    GuiFontToFont(dialog.selectedFont(), QColor(), &AFont);
+    AFont.Color = color;
     if (dialog.selectedFont().family() == shownFamily) AFont.FontName = name;
     return true;
   };
   ChooseColor = [this](TsColor& AColor) {
-    const QColor start(int(AColor & 0xFF), int((AColor >> 8) & 0xFF), int((AColor >> 16) & 0xFF));
-    const QColor color = QColorDialog::getColor(start, BoxParent());
+    const QColor color = QColorDialog::getColor(ToQColor(AColor), BoxParent());
     if (!color.isValid()) return false;
-    AColor = TsColor(color.red()) | (TsColor(color.green()) << 8) | (TsColor(color.blue()) << 16);
+    AColor = FromQColor(color);
     return true;
   };
 

@@ -362,11 +362,7 @@ void TMainForm::AcSortExecute() {
     ShowMessage(rsCellProtected);
     return;
   }
-  FWorksheetGrid->BeginUpdate();
-  struct TEnd {
-    TsWorksheetGrid* Grid;
-    ~TEnd() { Grid->EndUpdate(); }
-  } end{FWorksheetGrid};
+  const TsGridUpdateScope update(FWorksheetGrid);
   sheet->Sort(params, r.Row1, r.Col1, r.Row2, r.Col2);
 }
 
@@ -384,11 +380,7 @@ void TMainForm::AcSortColAscExecute() {
   TsSortParams params;
   InitSortParams(params, true, 1, 0);
   params.Keys[0].ColRowIndex = int32_t(col);
-  FWorksheetGrid->BeginUpdate();
-  struct TEnd {
-    TsWorksheetGrid* Grid;
-    ~TEnd() { Grid->EndUpdate(); }
-  } end{FWorksheetGrid};
+  const TsGridUpdateScope update(FWorksheetGrid);
   sheet->Sort(params, 0, col, last, col);
 }
 
@@ -485,7 +477,7 @@ void TMainForm::AcPasteCustomExecute() {
     const TsBulkChange bulk(sheet->Workbook());
     PasteCustomText(sheet, text, FCustomCopyRange, dest);
   }
-  FActionHost->CellsChanged({dest});
+  FWorkbookSource->CellsChanged({dest});
   FWorksheetGrid->InvalidateGrid();
 }
 

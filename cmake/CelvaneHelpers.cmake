@@ -1,3 +1,28 @@
+# With CELVANE_PCH (both compilers' passes of tools/test.sh) every target compiles once the
+# headers its units share: the standard library's, GoogleTest for the tests, Qt's widgets
+# for the Qt targets. Parsing them is most of a short unit's compile. Builds through ccache
+# leave it off (ccache passes by a unit that reads a precompiled header unless told
+# otherwise), and so a developer's build shows a unit that includes less than it uses.
+set(CELVANE_PCH_STD <algorithm> <array> <charconv> <cmath> <cstdint> <cstring> <functional> <limits>
+    <map> <memory> <optional> <string> <string_view> <unordered_map> <utility> <vector>)
+set(CELVANE_PCH_QT <QtWidgets>)
+set(CELVANE_PCH_QTTEST <QTest>)
+# Names the lists (STD, GTEST, QT, QTTEST) of headers the target's units share.
+function(celvane_precompile target)
+  if(NOT CELVANE_PCH)
+    return()
+  endif()
+  set(headers)
+  foreach(list IN LISTS ARGN)
+    if(list STREQUAL "GTEST")
+      list(APPEND headers <gtest/gtest.h>)
+    else()
+      list(APPEND headers ${CELVANE_PCH_${list}})
+    endif()
+  endforeach()
+  target_precompile_headers(${target} PRIVATE ${headers})
+endfunction()
+
 # Every folder is one library whose sources are all .cpp files below it, so that
 # adding a unit never means editing a list in two places.
 # EXCLUDE names files (relative to the project) that belong to an executable instead.
@@ -14,6 +39,7 @@ function(celvane_library name)
   if(sources)
     add_library(${name} STATIC ${sources})
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+    celvane_precompile(${name} STD)
   else()
     add_library(${name} INTERFACE)
     target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR})
@@ -36,9 +62,13 @@ include(GoogleTest)
 # of its GoogleTest cases runs alone as well ("model/FormulaTest.Writing..."),
 # which shows the latter for certain, runs the cases in parallel and names a
 # failure by its case. The whole runs are started first, being the longest.
+# EXCLUDE names files (relative to tests/) that a library of their own holds.
 function(celvane_test_dir dir)
-  cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPENDS;EXCLUDE" ${ARGN})
   file(GLOB_RECURSE found CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.cpp)
+  foreach(file IN LISTS ARG_EXCLUDE)
+    list(REMOVE_ITEM found ${CMAKE_CURRENT_SOURCE_DIR}/${file})
+  endforeach()
   if(NOT found)
     return()
   endif()
@@ -46,6 +76,7 @@ function(celvane_test_dir dir)
   add_executable(${target} ${found})
   target_link_libraries(${target} PRIVATE ${ARG_DEPENDS} GTest::gtest GTest::gtest_main)
   target_compile_definitions(${target} PRIVATE CELVANE_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/data")
+  celvane_precompile(${target} STD GTEST)
   add_test(NAME ${dir}/whole COMMAND ${target} --gtest_brief=1)
   add_test(NAME ${dir}/shuffled COMMAND ${target} --gtest_brief=1 --gtest_shuffle --gtest_random_seed=1)
   set_tests_properties(${dir}/whole ${dir}/shuffled PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"

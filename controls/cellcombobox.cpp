@@ -15,7 +15,9 @@
 #include "controls/ctrlstrings.h"
 #include "controls/dozActions.h"
 #include "controls/dozCanvas.h"
+#include "controls/sourceactionhost.h"
 #include "model/dozColors.h"
+#include "runtime/CounterScope.h"
 #include "runtime/FloatText.h"
 #include "runtime/Format.h"
 
@@ -31,34 +33,17 @@ QString SizeText(float ASize) {
   return QString::fromStdString(FloatToShortestStr(double(ASize)));
 }
 
-// Holds the control's own updates apart from the user's changes.
-struct TUpdating {
-  int32_t& Count;
-  explicit TUpdating(int32_t& ACount) : Count(ACount) { ++Count; }
-  ~TUpdating() { --Count; }
-};
-
 // What the cell actions need of the program, for a box: its source's workbook and messages.
-class TBoxActionHost : public TsActionHost {
+// A box only writes formats: it has no clipboard.
+class TBoxActionHost : public TsSourceActionHost {
  public:
-  explicit TBoxActionHost(TsWorkbookSource* ASource) : FSource(ASource) {}
-  TsWorkbook* Workbook() const override { return FSource->Workbook(); }
-  TsWorksheet* Worksheet() const override { return FSource->Worksheet(); }
+  using TsSourceActionHost::TsSourceActionHost;
   bool CellsOnClipboard() const override { return false; }
   void CopyCells() override {}
   void CutCells() override {}
   void PasteCells(TsCopyOperation) override {}
   void SetPendingOperation(TsCopyOperation, const TsCellRangeArray&) override {}
   TsCopyOperation PendingOperation() const override { return coNone; }
-  void CellsChanged(const TsCellRangeArray& ARanges) override { FSource->CellsChanged(ARanges); }
-  void ShowError(const std::string& AMessage) override { FSource->ShowError(AMessage); }
-  void ShowInfo(const std::string& AMessage) override { FSource->ShowInfo(AMessage); }
-  bool Confirm(const std::string&) override { return false; }
-  bool InputText(const std::string&, const std::string&, std::string&) override { return false; }
-  bool EditCommentText(const std::string&, std::string&) override { return false; }
-
- private:
-  TsWorkbookSource* FSource;
 };
 
 // The box's value written by the cell actions' walk; what a cell gets depends on its format alone.
@@ -113,7 +98,7 @@ TsCellCombobox::~TsCellCombobox() {
 
 void TsCellCombobox::SetCellFormatItem(TsCellFormatItem AValue) {
   FFormatItem = AValue;
-  const TUpdating updating(FUpdating);
+  const TCounterScope updating(FUpdating);
   if (IsColorBox()) {
     setEditable(false);
     setItemDelegate(new TsColorItemDelegate(this));
@@ -153,7 +138,7 @@ void TsCellCombobox::SetFormatTarget(TsFormatTarget AValue) {
 void TsCellCombobox::SetWorkbookSource(TsWorkbookSource* ASource) {
   if (!FLink.Attach(this, ASource)) return;
   {
-    const TUpdating updating(FUpdating);
+    const TCounterScope updating(FUpdating);
     if (isEditable()) setEditText(QString());
   }
   // The list depends on the workbook: a box made before its source had none stays empty until now.
@@ -172,7 +157,7 @@ void TsCellCombobox::showEvent(QShowEvent* AEvent) {
 
 void TsCellCombobox::AddColor(TsColor AColor, const std::string& AColorName) {
   if (!IsColorBox()) return;
-  const TUpdating updating(FUpdating);
+  const TCounterScope updating(FUpdating);
   addItem(FColorRectWidth == -1 ? QString() : QString::fromStdString(AColorName), QVariant(uint(AColor)));
 }
 
@@ -184,7 +169,7 @@ TsColor TsCellCombobox::ItemColor(int32_t AIndex) const {
 void TsCellCombobox::Populate() {
   if (!WorkbookSource() || !WorkbookSource()->Workbook()) return;
   FPopulated = true;
-  const TUpdating updating(FUpdating);
+  const TCounterScope updating(FUpdating);
   const QString text = isEditable() ? currentText() : QString();
   clear();
   switch (FFormatItem) {
@@ -274,7 +259,7 @@ void TsCellCombobox::ListenerNotification(TsNotificationItems AChangedItems, voi
 }
 
 void TsCellCombobox::ShowFormat(const TsFont* AFont, TsColor AFill, bool AFirstWhenNone) {
-  const TUpdating updating(FUpdating);
+  const TCounterScope updating(FUpdating);
   switch (FFormatItem) {
     case cfiFontName:
       if (!SelectText(AFont->FontName)) setEditText(QString::fromStdString(AFont->FontName));

@@ -145,21 +145,6 @@ void TsCustomWorksheetGrid::EndUpdate(bool ARefresh) {
   }
 }
 
-namespace {
-
-class TGridUpdate {
- public:
-  explicit TGridUpdate(TsCustomWorksheetGrid* AGrid) : FGrid(AGrid) { FGrid->BeginUpdate(); }
-  ~TGridUpdate() { FGrid->EndUpdate(); }
-  TGridUpdate(const TGridUpdate&) = delete;
-  TGridUpdate& operator=(const TGridUpdate&) = delete;
-
- private:
-  TsCustomWorksheetGrid* FGrid;
-};
-
-}  // namespace
-
 void TsCustomWorksheetGrid::ResetWorkbook(int32_t AColCount, int32_t ARowCount) {
   EffectiveSource()->CreateNewWorkbook();
   SetColCount(AColCount + FHeaderLines);
@@ -179,7 +164,7 @@ void TsCustomWorksheetGrid::ListenerNotification(TsNotificationItems AChangedIte
   if (AChangedItems.Contains(niWorksheet)) {
     FPendingRows.clear();
     {
-      TGridUpdate update(this);
+      const TsGridUpdateScope update(this);
       if (sheet) {
         {
           const TCounterScope lock(FSelectionWriteLock);
@@ -253,8 +238,41 @@ void TsCustomWorksheetGrid::ListenerNotification(TsNotificationItems AChangedIte
     }
     InvalidateGrid();
   }
+  if (AChangedItems.Contains(niCellRanges) && sheet && AData)
+    CellRangesChanged(*static_cast<const TsCellRangeArray*>(AData));
   if (AChangedItems.Contains(niCol) && sheet) UpdateColWidth(int32_t(GridColOf(DataToIndex(AData))));
   if (AChangedItems.Contains(niWorksheetZoom) && sheet) ZoomChanged();
+}
+
+void TsCustomWorksheetGrid::CellRangesChanged(const TsCellRangeArray& ARanges) {
+  const TsWorksheet* sheet = Worksheet();
+  // The rows of a small change are fitted to their new content; a larger one keeps its heights.
+  constexpr uint64_t kFittedRows = 1000;
+  uint64_t count = 0;
+  for (const TsCellRange& r : ARanges) count += uint64_t(r.Row2) - r.Row1 + 1;
+  const int64_t lastRow = int64_t(RowCount()) - 1;
+  for (const TsCellRange& range : ARanges) {
+    uint32_t first = range.Row1, last = range.Row2;
+    // A merged range is drawn in every row it covers.
+    if (sheet->MergedCells().Count() > 0)
+      for (const TsCellRange* merged : sheet->MergedCells().FindOverlapping(range)) {
+        first = std::min(first, merged->Row1);
+        last = std::max(last, merged->Row2);
+      }
+    if (count <= kFittedRows)
+      for (uint32_t row = range.Row1; row <= range.Row2; ++row) {
+        CheckGridRow(int32_t(GridRowOf(row)), aeData);
+        const TRow* rec = sheet->FindRow(row);
+        if (!rec || rec->RowHeightType != rhtCustom) {
+          FPendingRows.insert(row);
+          FPendingTimer.start();
+        } else {
+          UpdateRowHeight(int32_t(GridRowOf(row)), false);
+        }
+      }
+    InvalidateRows(int32_t(std::min<int64_t>(int64_t(first) + FHeaderLines, lastRow)),
+                   int32_t(std::min<int64_t>(int64_t(last) + FHeaderLines, lastRow)));
+  }
 }
 
 void TsCustomWorksheetGrid::UpdatePendingRowHeights() {

@@ -250,11 +250,7 @@ void TsCustomWorksheetGrid::EditorFocusLost() {
       EditorHide(true);
       return;
     }
-    FRefocusPending = true;
-    struct TUnpend {
-      bool& Pending;
-      ~TUnpend() { Pending = false; }
-    } unpend{FRefocusPending};
+    const TValueScope pending(FRefocusPending, true);
     EffectiveSource()->ShowError(message);
     // The user goes on typing where the caret was.
     Editor()->setFocus(Qt::OtherFocusReason);

@@ -43,14 +43,23 @@ bool IsRotated(const TsCellFormat* AFormat) {
 
 // ---------------------------------------------------------------- canvas preparation
 
-void TsCustomWorksheetGrid::SelectCellFont(const TCell* ACell, const TsCellFormat* AFormat) {
+int32_t TsCustomWorksheetGrid::CellFontIndex(const TCell* ACell, const TsCellFormat* AFormat) const {
   const TsWorkbook* book = Workbook();
-  if (!book) return;
-  const TsFont* font = TsWorksheet::HasHyperlink(ACell) ? book->GetHyperlinkFont() : book->GetDefaultFont();
-  if (AFormat && AFormat->UsedFormattingFields.Contains(uffFont))
-    if (const TsFont* own = book->GetFont(AFormat->FontIndex)) font = own;
-  if (!font) font = book->GetDefaultFont();
-  if (font) Canvas().SetFont(*font, int32_t(RoundToInt(font->Size * ZoomFactor())));
+  if (AFormat && AFormat->UsedFormattingFields.Contains(uffFont) && book && book->GetFont(AFormat->FontIndex))
+    return AFormat->FontIndex;
+  // Hyperlinks look like links unless their format names a font.
+  constexpr int32_t kHyperlinkFont = 1;
+  return TsWorksheet::HasHyperlink(ACell) && book && book->GetFont(kHyperlinkFont) ? kHyperlinkFont : 0;
+}
+
+const TsFont* TsCustomWorksheetGrid::CellTextFont(const TCell* ACell, const TsCellFormat* AFormat) const {
+  const TsWorkbook* book = Workbook();
+  return book ? book->GetFont(CellFontIndex(ACell, AFormat)) : nullptr;
+}
+
+void TsCustomWorksheetGrid::SelectCellFont(const TCell* ACell, const TsCellFormat* AFormat) {
+  if (const TsFont* font = CellTextFont(ACell, AFormat))
+    Canvas().SetFont(*font, int32_t(RoundToInt(font->Size * ZoomFactor())));
 }
 
 QBrush TsCustomWorksheetGrid::PatternBrush(TsFillStyle AStyle, TsColor AFg, TsColor ABg) {
@@ -358,8 +367,7 @@ void TsCustomWorksheetGrid::DrawTextInCell(int32_t ACol, int32_t ARow, const QRe
   TsVertAlignment vert = used.Contains(uffVertAlign) ? fmt->VertAlignment : vaBottom;
   if (vert == vaDefault) vert = vaBottom;
   const TsHorAlignment hor = ResolvedAlignment(cell, fmt, rtl);
-  // Hyperlinks look like links unless their format names a font.
-  const int32_t fontIndex = used.Contains(uffFont) ? fmt->FontIndex : TsWorksheet::HasHyperlink(cell) ? 1 : 0;
+  const int32_t fontIndex = CellFontIndex(cell, fmt);
   TsColor color = NoTextColorOverride;
   NumberFormatColor(sheet, cell, color);
   const TsRect rect{ARect.left() + CellPadding, ARect.top() + CellPadding,
@@ -399,13 +407,14 @@ TsRect TsCustomWorksheetGrid::SpanRect(int32_t ACol1, int32_t ARow1, int32_t ACo
 
 QFont TsCustomWorksheetGrid::CellFont(int32_t ACol, int32_t ARow) {
   const TsWorksheet* sheet = Worksheet();
-  const TsWorkbook* book = Workbook();
   QFont result = font();
-  if (!book) return result;
-  const TsFont* model = book->GetDefaultFont();
-  if (sheet && ACol >= FHeaderLines && ARow >= FHeaderLines)
-    model = sheet->ReadCellFont(sheet->FindCell(SheetRowOf(ARow), SheetColOf(ACol)));
-  FontToGuiFont(model, result);
+  if (!sheet || ACol < FHeaderLines || ARow < FHeaderLines) {
+    if (const TsWorkbook* book = Workbook()) FontToGuiFont(book->GetDefaultFont(), result);
+    return result;
+  }
+  const uint32_t row = SheetRowOf(ARow), col = SheetColOf(ACol);
+  FontToGuiFont(CellTextFont(sheet->FindCell(row, col), sheet->GetPointerToEffectiveCellFormat(row, col)),
+                result);
   return result;
 }
 

@@ -354,9 +354,8 @@ void TsCustomWorksheetGrid::SetDefaultRowHeight(int32_t AValue) {
 void TsCustomWorksheetGrid::SetZoomFactor(double AValue) {
   TsWorksheet* sheet = Worksheet();
   if (!sheet || AValue == ZoomFactor()) return;
-  BeginUpdate();
+  const TsGridUpdateScope update(this);
   sheet->SetZoomFactor(std::fabs(AValue));
-  EndUpdate();
 }
 
 void TsCustomWorksheetGrid::ZoomChanged() {

@@ -30,7 +30,9 @@ enum TsNotificationItem : uint8_t {
   niSelection,
   niAbortSelection,
   niRow,
-  niCol
+  niCol,
+  // A command changed the cells of some ranges at once; AData is the const TsCellRangeArray.
+  niCellRanges
 };
 using TsNotificationItems = TsSet<TsNotificationItem>;
 

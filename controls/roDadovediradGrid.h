@@ -84,6 +84,9 @@ class TsCustomWorksheetGrid : public TCustomDrawGrid, public IsSpreadsheetListen
   // Row heights that cell changes asked for are fitted in one pass after the
   // command that changed them; this runs that pass now.
   void UpdatePendingRowHeights();
+  // A command changed these ranges at once: their rows (and the merged ranges they meet) repaint,
+  // and the rows of a small change are fitted to their content.
+  void CellRangesChanged(const TsCellRangeArray& ARanges);
   virtual void FitRowToContent(int32_t AGridRow);
   int32_t DefaultColWidth() const;
   void SetDefaultColWidth(int32_t AValue);
@@ -225,6 +228,10 @@ class TsCustomWorksheetGrid : public TCustomDrawGrid, public IsSpreadsheetListen
   void ZoomChanged();
   void UpdateHeaderSizes();
   // The font of a cell (its format's, else the hyperlink or default font) at the zoom in the canvas.
+  // The one rule for the font of a cell's text, for painting, measuring and the editor: its
+  // format's font, else the hyperlink font for a link, else the default font.
+  int32_t CellFontIndex(const TCell* ACell, const TsCellFormat* AFormat) const;
+  const TsFont* CellTextFont(const TCell* ACell, const TsCellFormat* AFormat) const;
   void SelectCellFont(const TCell* ACell, const TsCellFormat* AFormat);
   // The writing direction of a cell: the grid's, unless the cell's format names one.
   bool CellRightToLeft(const TsCellFormat* AFormat) const;
@@ -334,6 +341,19 @@ class TsCustomWorksheetGrid : public TCustomDrawGrid, public IsSpreadsheetListen
   int32_t FDragAtRow = 0;
   TGridRect FDropRect;
   bool FDropAccepted = false;
+};
+
+// Holds a grid's update bracket (BeginUpdate / EndUpdate) for a scope: no workbook events,
+// the formula lock, and one repaint at the end.
+class TsGridUpdateScope {
+ public:
+  explicit TsGridUpdateScope(TsCustomWorksheetGrid* AGrid) : FGrid(AGrid) { FGrid->BeginUpdate(); }
+  ~TsGridUpdateScope() { FGrid->EndUpdate(); }
+  TsGridUpdateScope(const TsGridUpdateScope&) = delete;
+  TsGridUpdateScope& operator=(const TsGridUpdateScope&) = delete;
+
+ private:
+  TsCustomWorksheetGrid* FGrid;
 };
 
 // The published form of the grid; all behaviour lives in TsCustomWorksheetGrid.

@@ -66,11 +66,7 @@ void TsWorkbookTabControl::ListenerNotification(TsNotificationItems AChangedItem
   const TsWorkbook* book = source ? source->Workbook() : nullptr;
   if (AChangedItems.Contains(niWorkbook) || AChangedItems.Contains(niWorksheetAdd) ||
       AChangedItems.Contains(niWorksheetRemove) || AChangedItems.Contains(niWorksheetRename)) {
-    ++FRebuildLock;
-    struct TUnlock {
-      int32_t& Lock;
-      ~TUnlock() { --Lock; }
-    } unlock{FRebuildLock};
+    const TCounterScope lock(FRebuildLock);
     while (count() > 0) removeTab(count() - 1);
     for (const std::string& name : GetSheetList()) addTab(QString::fromStdString(name));
     if (AChangedItems.Contains(niWorkbook) && book) {
@@ -303,11 +299,7 @@ bool TsCellEdit::CommitExitedText(const std::string& AText) {
   TsWorkbook* book = source->Workbook();
   TsWorksheet* sheet = FExitSheet && book && book->GetWorksheetIndex(FExitSheet) >= 0 ? FExitSheet : nullptr;
   if (!sheet) return true;
-  FRefocusPending = true;
-  struct TUnpend {
-    bool& Pending;
-    ~TUnpend() { Pending = false; }
-  } unpend{FRefocusPending};
+  const TValueScope pending(FRefocusPending, true);
   if (sheet == source->Worksheet()) sheet->SelectCell(FExitRow, FExitCol);
   setPlainText(QString::fromStdString(AText));
   SetCaret(FExitCaret);

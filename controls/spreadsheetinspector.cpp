@@ -117,7 +117,7 @@ void TsSpreadsheetInspector::ListenerNotification(TsNotificationItems AChangedIt
       items = items + TsNotificationItems{niCell, niSelection};
       break;
     case imRow:
-      items = items + TsNotificationItems{niSelection, niRow};
+      items = items + TsNotificationItems{niSelection, niRow, niCellRanges};
       break;
     case imCol:
       items = items + TsNotificationItems{niSelection, niCol};

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <typeinfo>
+#include <utility>
 
 #include "controls/ctrlstrings.h"
 #include "controls/dozActions.h"
@@ -15,6 +16,7 @@
 #include "controls/roDadovediradCtrls.h"
 #include "model/dozstrings_io.h"
 #include "model/workbook_storedresults.h"
+#include "runtime/CounterScope.h"
 
 namespace celvane {
 
@@ -34,18 +36,6 @@ IsSpreadsheetListener* AsListener(QObject* AObject, const char* AMessage) {
   if (!listener) throw Exception(Format(AMessage, ClassNameOf(AObject)));
   return listener;
 }
-
-// Keeps a workbook's notifications off for a scope.
-class TNotificationsOff {
- public:
-  explicit TNotificationsOff(TsWorkbook* ABook) : FBook(ABook) { FBook->DisableNotifications(); }
-  ~TNotificationsOff() { FBook->EnableNotifications(); }
-  TNotificationsOff(const TNotificationsOff&) = delete;
-  TNotificationsOff& operator=(const TNotificationsOff&) = delete;
-
- private:
-  TsWorkbook* FBook;
-};
 
 }  // namespace
 
@@ -178,7 +168,7 @@ void TsWorkbookSource::InternalLoadWorkbook(const std::string& AFileName, bool A
 void TsWorkbookSource::AdoptWorkbook(std::unique_ptr<TsWorkbook> AWorkbook, int32_t AWorksheetIndex) {
   TsWorkbook* book = AWorkbook && AWorkbook.get() != FWorkbook.get() ? AWorkbook.get() : FWorkbook.get();
   {
-    TNotificationsOff off(book);
+    const TsNotificationLockScope off(book);
     if (book != FWorkbook.get())
       InternalCreateNewWorkbook(std::move(AWorkbook));
     else
@@ -212,12 +202,7 @@ void TsWorkbookSource::SaveToSpreadsheetFile(const std::string& AFileName, TsSpr
 void TsWorkbookSource::CellsChanged(const TsCellRangeArray& ARanges) {
   TsWorksheet* sheet = Worksheet();
   if (!sheet) return;
-  constexpr uint32_t kFittedRows = 1000;
-  uint64_t rows = 0;
-  for (const TsCellRange& r : ARanges) rows += uint64_t(r.Row2) - r.Row1 + 1;
-  if (rows <= kFittedRows)
-    for (const TsCellRange& r : ARanges)
-      for (uint32_t row = r.Row1; row <= r.Row2; ++row) NotifyListeners({niRow}, IndexToData(row));
+  NotifyListeners({niCellRanges}, const_cast<TsCellRangeArray*>(&ARanges));
   NotifyListeners({niCell}, sheet->FindCell(sheet->ActiveCellRow(), sheet->ActiveCellCol()));
 }
 
@@ -363,10 +348,8 @@ void TsWorkbookSource::CellSelectedHandler(TsWorksheet*, uint32_t ARow, uint32_t
   active.Col = ACol;
   NotifyListeners({niSelection}, &active);
   if (FPendingOperation != coNone) {
-    struct TClear {
-      TsCopyOperation& Op;
-      ~TClear() { Op = coNone; }
-    } clear{FPendingOperation};
+    // Pending while it runs, and done afterwards on every path.
+    const TValueScope running(FPendingOperation, std::exchange(FPendingOperation, coNone));
     ExecutePendingOperation();
   }
 }
@@ -397,11 +380,7 @@ void TsWorkbookSource::RemoveListener(QObject* AListener) {
 
 void TsWorkbookSource::NotifyListeners(TsNotificationItems AChangedItems, void* AData) {
   const size_t count = FListeners.size();
-  ++FNotifyDepth;
-  struct TDepth {
-    int32_t& Depth;
-    ~TDepth() { --Depth; }
-  } depth{FNotifyDepth};
+  const TCounterScope depth(FNotifyDepth);
   for (size_t i = 0; i < count && i < FListeners.size(); ++i) {
     QObject* entry = FListeners[i];
     if (!entry) continue;
@@ -491,11 +470,7 @@ bool TsSourceLink::Attach(QObject* AListener, TsWorkbookSource* ASource) {
   TsWorkbookSource* old = FSource;
   FSource = ASource;
   if (old) {
-    FDetaching = true;
-    struct TReset {
-      bool& Flag;
-      ~TReset() { Flag = false; }
-    } reset{FDetaching};
+    const TValueScope detaching(FDetaching, true);
     old->RemoveListener(AListener);
   }
   if (FSource) FSource->AddListener(AListener);

@@ -9,6 +9,7 @@
 #include "controls/dozActions.h"
 #include "controls/roDadovediradCtrls.h"
 #include "model/dozReaderWriter.h"
+#include "runtime/CounterScope.h"
 #include "runtime/Streams.h"
 
 namespace celvane {
@@ -25,18 +26,6 @@ struct TClipFormat {
 const TClipFormat kClipFormats[] = {
     {"Biff8", sfExcel8, {}},   {"Biff5", sfExcel5, {}}, {"HTML Format", sfHTML, {spWindowsClipboardHTML}},
     {"text/html", sfHTML, {}}, {"CSV", sfCSV, {}},
-};
-
-// The CSV parameters as they were, whatever happens while a copy changes them.
-class TCSVParamsScope {
- public:
-  TCSVParamsScope() : FSaved(CSVParams()) {}
-  ~TCSVParamsScope() { CSVParams() = FSaved; }
-  TCSVParamsScope(const TCSVParamsScope&) = delete;
-  TCSVParamsScope& operator=(const TCSVParamsScope&) = delete;
-
- private:
-  TsCSVParams FSaved;
 };
 
 // The furthest row and column any range reaches.
@@ -102,7 +91,8 @@ void TsWorkbookSource::CopyCellsToClipboard() {
   for (const TClipFormat& f : kClipFormats)
     if (f.Format != sfCSV && CanWrite(FWorkbook.get(), f.Format, selection)) put(f.Name, f.Format, f.Params);
 
-  TCSVParamsScope savedParams;
+  // The CSV parameters as they were, whatever happens while the copy changes them.
+  const TValueScope<TsCSVParams> savedParams(CSVParams());
   if (CanWrite(FWorkbook.get(), sfCSV, selection)) {
     CSVParams().Delimiter = ';';
     CSVParams().AutoDetectNumberFormat = false;
@@ -158,7 +148,8 @@ void TsWorkbookSource::PasteCellsFromClipboard(TsCopyOperation AOperation) {
   TMemoryStream stream(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
   stream.SetPosition(0);
   // Other programs put tables on the clipboard as TAB-delimited text.
-  TCSVParamsScope savedParams;
+  // The CSV parameters as they were, whatever happens while the copy changes them.
+  const TValueScope<TsCSVParams> savedParams(CSVParams());
   if (plainText && bytes.contains('\t')) CSVParams().Delimiter = '\t';
   TsCellRangeArray pasted;
   {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "formula/dozExprResults.h"
+#include "runtime/CounterScope.h"
 #include "runtime/FormatSettings.h"
 
 namespace celvane {
@@ -102,21 +103,11 @@ class TsEvaluationContext {
 class TsFormulaScope {
  public:
   TsFormulaScope(TsEvaluationContext& AContext, const TsFormula* AFormula)
-      : FContext(AContext), FOuter(AContext.FCurrentFormula), FOuterCallIndex(AContext.FCallIndex) {
-    AContext.FCurrentFormula = AFormula;
-    AContext.FCallIndex = 0;
-  }
-  ~TsFormulaScope() {
-    FContext.FCurrentFormula = FOuter;
-    FContext.FCallIndex = FOuterCallIndex;
-  }
-  TsFormulaScope(const TsFormulaScope&) = delete;
-  TsFormulaScope& operator=(const TsFormulaScope&) = delete;
+      : FFormula(AContext.FCurrentFormula, AFormula), FCallIndex(AContext.FCallIndex, 0) {}
 
  private:
-  TsEvaluationContext& FContext;
-  const TsFormula* FOuter;
-  int32_t FOuterCallIndex;
+  TValueScope<const TsFormula*> FFormula;
+  TValueScope<int32_t> FCallIndex;
 };
 
 // Every area a parse tree reads, with the sheet it lies on: each cell

@@ -6,6 +6,7 @@
 #include "formula/dozExprNodes.h"
 #include "formula/exprstrings.h"
 #include "model/roDadovedirad.h"
+#include "runtime/CounterScope.h"
 #include "runtime/FloatText.h"
 #include "runtime/Format.h"
 #include "runtime/StrUtils.h"
@@ -125,15 +126,8 @@ void TsExpressionParser::ParseExpression(TsFormulaDialect ADialect, std::string_
 
 TsExpressionParser::TNodePtr TsExpressionParser::ParseComparison(int32_t& ADepth) {
   // Every nesting (parentheses, arguments) comes back here: the descent is bounded like the tree.
-  struct TLevel {
-    int32_t& Level;
-    explicit TLevel(int32_t& ALevel) : Level(ALevel) {
-      if (++Level > MaxExprNesting) throw EExprParser(std::string(rsTooDeep));
-    }
-    ~TLevel() { --Level; }
-    TLevel(const TLevel&) = delete;
-    TLevel& operator=(const TLevel&) = delete;
-  } level(FParseLevel);
+  const TCounterScope level(FParseLevel);
+  if (FParseLevel > MaxExprNesting) throw EExprParser(std::string(rsTooDeep));
   TNodePtr left = ParseAdditive(ADepth);
   const TsTokenType op = CurrentToken();
   if (!IsComparison(op)) return left;

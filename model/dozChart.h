@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "model/dozChartBase.h"
@@ -28,10 +30,16 @@ class TsChartSeriesList {
   int32_t IndexOf(const TsChartSeries* ASeries) const;
   // Takes ASeries over; its index.
   int32_t Add(TsChartSeries* ASeries);
-  void Clear() { FItems.clear(); }
+  void Clear() {
+    FItems.clear();
+    FIndexOf.clear();
+  }
 
  private:
   std::vector<std::unique_ptr<TsChartSeries>> FItems;
+  // Every series asks for its index while it is constructed: a chart of many
+  // series must not search the list each time.
+  std::unordered_map<const TsChartSeries*, int32_t> FIndexOf;
 };
 
 class TsChart : public TsChartFillElement {
@@ -98,6 +106,8 @@ class TsChartList {
   // Frees AChart (nothing when it is not in the list); the others are renumbered.
   void RemoveChart(const TsChart* AChart);
   // Frees the charts of ASheet; the others are renumbered.
+  // Removes every chart of AGone in one pass.
+  void RemoveCharts(const std::unordered_set<const TsChart*>& AGone);
   void RemoveCharts(const TsWorksheet* ASheet);
   void RemoveAllCharts() { FItems.clear(); }
 

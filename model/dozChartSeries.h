@@ -71,14 +71,19 @@ enum TsChartErrorBarKind : uint8_t { cebkNone, cebkConstant, cebkPercentage, ceb
 
 // ---------------------------------------------------------------- data points
 
-// Background and Border replace the series' Fill and Line for one point; nil
-// keeps the series' own.
+// Background and Border replace the series' Fill and Line for a run of
+// points (DataPointCount points from DataPointIndex on); nil keeps the series'
+// own. A file may give a style to a million points at once: the style is kept
+// once for the run.
 class TsChartDataPointStyle : public TsChartFillElement {
  public:
   using TsChartFillElement::TsChartFillElement;
 
   int32_t DataPointIndex = 0;
+  int32_t DataPointCount = 1;
   int32_t PieOffset = 0;  // percent of the radius
+  // One past the last point of the run.
+  int64_t EndPoint() const { return int64_t{DataPointIndex} + DataPointCount; }
 };
 
 class TsChartDataPointStyleList {
@@ -86,13 +91,17 @@ class TsChartDataPointStyleList {
   explicit TsChartDataPointStyleList(TsChart* AChart) : FChart(AChart) {}
 
   TsChart* Chart() const { return FChart; }
-  // Copies AFill and ALine; nil gives the style no background or border.
+  // Copies AFill and ALine; nil gives the style no background or border. The
+  // style covers ACount points from ADataPointIndex on (at least one).
   int32_t AddStyle(int32_t ADataPointIndex, const TsChartFill* AFill, const TsChartLine* ALine,
-                   int32_t APieOffset);
+                   int32_t APieOffset, int32_t ACount = 1);
   // Nil outside the list.
   TsChartDataPointStyle* GetItem(int32_t AIndex) const;
   // The first style for that point; -1 when none.
   int32_t IndexOfDataPoint(int32_t ADataPointIndex) const;
+  // The indexes of the styles ordered by their first point (the earlier style
+  // first where two start together): what writers walk instead of every point.
+  std::vector<int32_t> InPointOrder() const;
   int32_t Count() const { return static_cast<int32_t>(FItems.size()); }
 
  private:

@@ -1,6 +1,7 @@
 #include "model/dozChart.h"
 #include "model/dozChartListIndex.h"
 #include "model/dozstrings_chart.h"
+#include "runtime/ReadBudget.h"
 
 namespace celvane {
 
@@ -11,13 +12,15 @@ TsChartSeries* TsChartSeriesList::GetItem(int32_t AIndex) const {
 }
 
 int32_t TsChartSeriesList::IndexOf(const TsChartSeries* ASeries) const {
-  for (size_t i = 0; i < FItems.size(); ++i)
-    if (FItems[i].get() == ASeries) return static_cast<int32_t>(i);
-  return -1;
+  const auto hit = FIndexOf.find(ASeries);
+  return hit == FIndexOf.end() ? -1 : hit->second;
 }
 
 int32_t TsChartSeriesList::Add(TsChartSeries* ASeries) {
+  // Before the list owns it: a series over the read's limit is not kept.
+  ChargeAndCheckReadMemory(sizeof(TsChartSeries));
   FItems.emplace_back(ASeries);
+  FIndexOf.emplace(ASeries, Count() - 1);
   return Count() - 1;
 }
 
@@ -68,6 +71,7 @@ TsChartType TsChart::GetChartType() const {
 TsChart* TsChartList::AddChart(TsWorkbook* AWorkbook, TsWorksheet* ASheet, double AWidth, double AHeight,
                                uint32_t ARow, uint32_t ACol, double AOffsetX, double AOffsetY) {
   if (!ASheet) throw Exception(rsInsertChartAsChartSheet);
+  ChargeAndCheckReadMemory(sizeof(TsChart));
   auto chart = std::make_unique<TsChart>();
   chart->Workbook = AWorkbook;
   chart->Worksheet = ASheet;
@@ -104,6 +108,12 @@ void TsChartList::RemoveChart(const TsChart* AChart) {
 
 void TsChartList::RemoveCharts(const TsWorksheet* ASheet) {
   std::erase_if(FItems, [&](const std::unique_ptr<TsChart>& AItem) { return AItem->Worksheet == ASheet; });
+  Renumber();
+}
+
+void TsChartList::RemoveCharts(const std::unordered_set<const TsChart*>& AGone) {
+  if (AGone.empty()) return;
+  std::erase_if(FItems, [&](const std::unique_ptr<TsChart>& AItem) { return AGone.contains(AItem.get()); });
   Renumber();
 }
 

@@ -1,7 +1,9 @@
+#include <algorithm>
 #include <array>
 
 #include "model/dozChart.h"
 #include "model/dozChartListIndex.h"
+#include "runtime/ReadBudget.h"
 
 namespace celvane {
 
@@ -18,9 +20,11 @@ constexpr std::array<TsColor, 8> kSeriesColors = {0x0000FF, 0xFF0000, 0x00FF00, 
 // ---------------------------------------------------------------- data points
 
 int32_t TsChartDataPointStyleList::AddStyle(int32_t ADataPointIndex, const TsChartFill* AFill,
-                                            const TsChartLine* ALine, int32_t APieOffset) {
+                                            const TsChartLine* ALine, int32_t APieOffset, int32_t ACount) {
+  ChargeAndCheckReadMemory(sizeof(TsChartDataPointStyle) + sizeof(TsChartFill) + sizeof(TsChartLine));
   auto style = std::make_unique<TsChartDataPointStyle>(FChart);
   style->DataPointIndex = ADataPointIndex;
+  style->DataPointCount = std::max(ACount, 1);
   style->PieOffset = APieOffset;
   style->Background = AFill ? std::make_unique<TsChartFill>(*AFill) : nullptr;
   style->Border = ALine ? std::make_unique<TsChartLine>(*ALine) : nullptr;
@@ -34,8 +38,18 @@ TsChartDataPointStyle* TsChartDataPointStyleList::GetItem(int32_t AIndex) const 
 
 int32_t TsChartDataPointStyleList::IndexOfDataPoint(int32_t ADataPointIndex) const {
   for (size_t i = 0; i < FItems.size(); ++i)
-    if (FItems[i]->DataPointIndex == ADataPointIndex) return static_cast<int32_t>(i);
+    if (FItems[i]->DataPointIndex <= ADataPointIndex && ADataPointIndex < FItems[i]->EndPoint())
+      return static_cast<int32_t>(i);
   return -1;
+}
+
+std::vector<int32_t> TsChartDataPointStyleList::InPointOrder() const {
+  std::vector<int32_t> order(FItems.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = static_cast<int32_t>(i);
+  std::stable_sort(order.begin(), order.end(), [&](int32_t A, int32_t B) {
+    return FItems[A]->DataPointIndex < FItems[B]->DataPointIndex;
+  });
+  return order;
 }
 
 // ---------------------------------------------------------------- error bars

@@ -923,6 +923,8 @@ class TsColRowRecords {
   };
   Iterator begin() const { return Iterator(FIndex.First()); }
   Iterator end() const { return Iterator(typename TsOrderedIndex<T*>::Position{}); }
+  // The first record at AIndex or behind it.
+  Iterator From(uint32_t AIndex) const { return Iterator(FIndex.LowerBound(AIndex)); }
 
  private:
   static void SetIndexOf(uint64_t AKey, T* ARec) {

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "model/dozstrings_layout.h"
+#include "runtime/ReadBudget.h"
 
 namespace celvane {
 
@@ -133,26 +134,33 @@ TsConditionalFormat* TsConditionalFormatList::GetItem(int32_t AIndex) const {
   return FItems[AIndex].get();
 }
 
+void TsConditionalFormatList::UpdateFindIndex() const {
+  if (FFindStamp == FChangeCount) return;
+  FFindIndex.clear();
+  for (int32_t i = 0; i < Count(); ++i)
+    FFindIndex.emplace(FindKey(FItems[i]->Worksheet(), FItems[i]->CellRange()), i);
+  FFindStamp = FChangeCount;
+}
+
 int32_t TsConditionalFormatList::Find(const TsWorksheet* ASheet, const TsCellRange& ARange) const {
-  for (int32_t i = 0; i < Count(); ++i) {
-    const TsConditionalFormat& cf = *FItems[i];
-    const TsCellRange& r = cf.CellRange();
-    if (cf.Worksheet() == ASheet && r.Row1 == ARange.Row1 && r.Col1 == ARange.Col1 && r.Row2 == ARange.Row2 &&
-        r.Col2 == ARange.Col2)
-      return i;
-  }
-  return -1;
+  UpdateFindIndex();
+  const auto hit = FFindIndex.find(FindKey(ASheet, ARange));
+  return hit == FFindIndex.end() ? -1 : hit->second;
 }
 
 int32_t TsConditionalFormatList::AddRule(TsWorksheet* ASheet, const TsCellRange& ARange,
                                          std::unique_ptr<TsCFRule> ARule) {
+  // What a read stores here counts against its memory; ARule goes if it is over.
+  ChargeAndCheckReadMemory(sizeof(TsCFIconSetRule) + sizeof(TsConditionalFormat) + 3 * sizeof(TFindKey));
   int32_t index = Find(ASheet, ARange);
   if (index < 0) {
     FItems.push_back(std::make_unique<TsConditionalFormat>(ASheet, ARange));
     index = Count() - 1;
+    FFindIndex.emplace(FindKey(ASheet, ARange), index);
   }
   FItems[index]->Rules().Add(std::move(ARule));
-  ++FChangeCount;
+  // A new rule moves no format: the index stays right.
+  FFindStamp = ++FChangeCount;
   return index;
 }
 

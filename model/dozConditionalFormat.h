@@ -4,7 +4,9 @@
 // them. The model only stores the rules; the grid and the file formats read
 // them. Cells refer to a format by its index in TsConditionalFormatList.
 #include <cstdint>
+#include <map>
 #include <memory>
+#include <tuple>
 #include <vector>
 
 #include "model/dozTypes.h"
@@ -255,8 +257,19 @@ class TsConditionalFormatList {
   template <typename Pred>
   TsCFIndexMap RemoveFormatsIf(Pred APred);
 
+  // Sheet and range of each format to its index, so that adding the rules of
+  // many formats does not search the list for every rule. Rebuilt when the
+  // list changed in any other way than by AddRule.
+  using TFindKey = std::tuple<const TsWorksheet*, uint32_t, uint32_t, uint32_t, uint32_t>;
+  static TFindKey FindKey(const TsWorksheet* ASheet, const TsCellRange& ARange) {
+    return {ASheet, ARange.Row1, ARange.Col1, ARange.Row2, ARange.Col2};
+  }
+  void UpdateFindIndex() const;
+
   std::vector<std::unique_ptr<TsConditionalFormat>> FItems;
   uint64_t FChangeCount = 0;
+  mutable std::map<TFindKey, int32_t> FFindIndex;
+  mutable uint64_t FFindStamp = ~uint64_t{0};
 };
 
 // Which conditional formats of one sheet cover a cell. The ranges sit in an

@@ -363,9 +363,6 @@ class TsWorksheet : public TsBasicWorksheet {
                                      double AValue2, TsCFValueKind AValueKind3, double AValue3,
                                      TsCFValueKind AValueKind4, double AValue4, bool AHideValue = false,
                                      bool AReverse = false);
-  // Creates the cells of a small ARange for the format AIndex; which formats
-  // cover a cell is asked of the ranges themselves (ConditionalFormatIndexAt).
-  void StoreConditionalFormatIndex(int32_t AIndex, const TsCellRange& ARange);
   // The indexes into the workbook's list of the conditional formats covering
   // the position, ascending, each once per rule (TCell::ConditionalFormatIndex).
   std::vector<int32_t> ConditionalFormatIndexAt(uint32_t ARow, uint32_t ACol) const;
@@ -802,8 +799,6 @@ class TsWorkbook : public TsBasicWorkbook, public IsHTMLFontSource {
 
  private:
   friend class TsWorksheet;
-  // Holds the notification and calculation locks over a bulk change of cells.
-  friend class TsBulkChange;
 
   // Not empty and none of the characters * / : ? [ \ ].
   static bool IsLegalWorksheetName(std::string_view AName);
@@ -866,22 +861,48 @@ class TsDeferredRecalculation {
   TsWorkbook* FWorkbook;
 };
 
-// Holds the workbook's formula lock for a scope and releases it on every path
-// out of it; the readers hold it while they fill cells, so that writing a value
-// keeps the formula read for the same cell. A null workbook holds nothing.
-class TsFormulaLockScope {
+// Holds one of the workbook's locks for a scope and releases it on every path out
+// of it. A null workbook holds nothing.
+template <void (TsWorkbook::*ALock)(), void (TsWorkbook::*AUnlock)()>
+class TsWorkbookLockScope {
  public:
-  explicit TsFormulaLockScope(TsWorkbook* AWorkbook) : FWorkbook(AWorkbook) {
-    if (FWorkbook) FWorkbook->LockFormulas();
+  explicit TsWorkbookLockScope(TsWorkbook* AWorkbook) : FWorkbook(AWorkbook) {
+    if (FWorkbook) (FWorkbook->*ALock)();
   }
-  ~TsFormulaLockScope() {
-    if (FWorkbook) FWorkbook->UnlockFormulas();
+  ~TsWorkbookLockScope() {
+    if (FWorkbook) (FWorkbook->*AUnlock)();
   }
-  TsFormulaLockScope(const TsFormulaLockScope&) = delete;
-  TsFormulaLockScope& operator=(const TsFormulaLockScope&) = delete;
+  TsWorkbookLockScope(const TsWorkbookLockScope&) = delete;
+  TsWorkbookLockScope& operator=(const TsWorkbookLockScope&) = delete;
 
  private:
   TsWorkbook* FWorkbook;
+};
+
+// No workbook events while it lives.
+using TsNotificationLockScope =
+    TsWorkbookLockScope<&TsWorkbook::DisableNotifications, &TsWorkbook::EnableNotifications>;
+// Nothing recalculates while it lives; what changed waits for the next calculation.
+using TsCalculationLockScope =
+    TsWorkbookLockScope<&TsWorkbook::LockCalculation, &TsWorkbook::UnlockCalculation>;
+// The readers hold it while they fill cells, so that writing a value keeps the
+// formula read for the same cell.
+using TsFormulaLockScope = TsWorkbookLockScope<&TsWorkbook::LockFormulas, &TsWorkbook::UnlockFormulas>;
+
+// The workbook reads or writes (AState) for a scope; its state before comes back on
+// every path out of it.
+class TsIOStateScope {
+ public:
+  TsIOStateScope(TsWorkbook& ABook, TsWorkbookIOState AState) : FBook(ABook), FBefore(ABook.IOState()) {
+    FBook.SetIOState(AState);
+  }
+  ~TsIOStateScope() { FBook.SetIOState(FBefore); }
+  TsIOStateScope(const TsIOStateScope&) = delete;
+  TsIOStateScope& operator=(const TsIOStateScope&) = delete;
+
+ private:
+  TsWorkbook& FBook;
+  TsWorkbookIOState FBefore;
 };
 
 // Font AFontIndex of AFromBook as an index of AToBook, added there when

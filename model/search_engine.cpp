@@ -467,9 +467,9 @@ bool TsSearchEngine::Replace(const TsSearchParams& ASearchParams, const TsReplac
   const bool silent = all && !AReplaceParams.Options.Contains(roConfirmReplacement);
   // Every replaced cell would recalculate the workbook; once at the end is enough.
   TsDeferredRecalculation recalculation(FWorkbook);
-  if (silent) FWorkbook->DisableNotifications();
   bool result = false;
-  try {
+  {
+    const TsNotificationLockScope quiet(silent ? FWorkbook : nullptr);
     if (!all) {
       if (FindFirst(ASearchParams, ASheet, ARow, ACol)) result = ExecReplace(ASheet, ARow, ACol);
     } else {
@@ -501,14 +501,8 @@ bool TsSearchEngine::Replace(const TsSearchParams& ASearchParams, const TsReplac
         first = false;
       }
     }
-  } catch (...) {
-    if (silent) FWorkbook->EnableNotifications();
-    throw;
   }
-  if (silent) {
-    FWorkbook->EnableNotifications();
-    if (ASheet) SelectMatch(ASheet, ARow, ACol);
-  }
+  if (silent && ASheet) SelectMatch(ASheet, ARow, ACol);
   return result;
 }
 

@@ -117,11 +117,7 @@ void TsWorkbook::RebuildFormulas() {
 }
 
 void TsWorkbook::ShowKeptFormulasWithoutValue() {
-  LockFormulas();
-  struct TUnlock {
-    TsWorkbook* Book;
-    ~TUnlock() { Book->UnlockFormulas(); }
-  } unlock{this};
+  const TsFormulaLockScope lock(this);
   for (const auto& sheet : FWorksheets)
     for (PsFormula f : sheet->Formulas().GetEnumerator()) {
       if (!f->Kept()) continue;

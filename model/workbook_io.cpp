@@ -8,6 +8,7 @@
 #include "model/dozUtils.h"
 #include "model/dozstrings_io.h"
 #include "model/roDadovedirad.h"
+#include "runtime/CounterScope.h"
 #include "runtime/ReadBudget.h"
 #include "runtime/StrUtils.h"
 
@@ -82,13 +83,9 @@ template <typename TRead>
 void RunReader(TsWorkbook& ABook, TRead ARead, bool AGuardRecalc) {
   const TsReadMemoryScope budget;
   bool ok = false;
-  ABook.SetIOState(iosReading);
-  ABook.DisableNotifications();
-  const auto restore = [&] {
-    ABook.SetIOState(iosIdle);
-    ABook.EnableNotifications();
-  };
   try {
+    const TsIOStateScope reading(ABook, iosReading);
+    const TsNotificationLockScope quiet(&ABook);
     ARead();
     ABook.ShowKeptFormulasWithoutValue();
     ABook.FlushCellProblems();
@@ -108,19 +105,11 @@ void RunReader(TsWorkbook& ABook, TRead ARead, bool AGuardRecalc) {
       }
     }
   } catch (...) {
-    restore();
     if (ok && ABook.OnOpenWorkbook) ABook.OnOpenWorkbook(&ABook);
     throw;
   }
-  restore();
   if (ABook.OnOpenWorkbook) ABook.OnOpenWorkbook(&ABook);
 }
-
-// Keeps iosWriting from outliving a write.
-struct TWritingState {
-  TsWorkbook& Book;
-  ~TWritingState() { Book.SetIOState(iosIdle); }
-};
 
 }  // namespace
 
@@ -247,7 +236,8 @@ void TsWorkbook::WriteToFile(const std::string& AFileName, TsSpreadFormatID AFor
                              bool AOverwriteExisting, TsStreamParams AParams) {
   auto writer = CreateSpreadWriter(this, AFormatID);
   {
-    TWritingState state{*this};
+    // The state is kept, not yet set: the preparation still changes the workbook.
+    const TValueScope<TsWorkbookIOState> state(FIOState);
     PrepareBeforeWriting();
     writer->CheckLimitations();
     FIOState = iosWriting;
@@ -270,7 +260,8 @@ void TsWorkbook::WriteToFileByExtension(const std::string& AFileName, bool AOver
 void TsWorkbook::WriteToStream(TStream& AStream, TsSpreadFormatID AFormatID, TsStreamParams AParams) {
   auto writer = CreateSpreadWriter(this, AFormatID);
   {
-    TWritingState state{*this};
+    // The state is kept, not yet set: the preparation still changes the workbook.
+    const TValueScope<TsWorkbookIOState> state(FIOState);
     PrepareBeforeWriting();
     writer->CheckLimitations();
     FIOState = iosWriting;

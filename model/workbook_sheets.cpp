@@ -7,6 +7,7 @@
 #include "model/dozUtils.h"
 #include "model/dozstrings_structure.h"
 #include "model/roDadovedirad.h"
+#include "runtime/CounterScope.h"
 #include "runtime/FloatText.h"
 #include "runtime/StringList.h"
 #include "runtime/Utf8.h"
@@ -31,9 +32,10 @@ TsWorkbook::TsWorkbook()
 }
 
 TsWorkbook::~TsWorkbook() {
-  DisableNotifications();
-  RemoveAllWorksheets();
-  EnableNotifications();
+  {
+    const TsNotificationLockScope quiet(this);
+    RemoveAllWorksheets();
+  }
   FDefinedNames.reset();
   FMetaData.reset();
   FConditionalFormats.reset();
@@ -87,20 +89,16 @@ TsWorksheet* TsWorkbook::AddWorksheet(const std::string& AName, bool AReplaceDup
   sheet->FWorkbook = this;
   sheet->FActiveCellRow = 0;
   sheet->FActiveCellCol = 0;
-  // Neither a rename event nor a formula rebuild for a sheet that is only being born.
-  ++FNotificationLock;
-  ++FRebuildLock;
   try {
+    // Neither a rename event nor a formula rebuild for a sheet that is only being born.
+    const TCounterScope quiet(FNotificationLock);
+    const TCounterScope unrebuilt(FRebuildLock);
     sheet->SetName(name);
   } catch (...) {
-    --FNotificationLock;
-    --FRebuildLock;
     FWorksheets.pop_back();
     FSheetIndexStale = true;
     throw;
   }
-  --FNotificationLock;
-  --FRebuildLock;
   if (FNotificationLock == 0 && OnAddWorksheet) OnAddWorksheet(this, sheet);
   if (!FActiveWorksheet) SelectSheet(sheet);
   return sheet;

@@ -24,17 +24,8 @@ void KeepStoredResults(TsWorkbook& ABook, const std::function<bool(const TsFormu
     }
   }
   if (due.empty()) return;
-  // Restores what the workbook was doing, and its calculation lock, whatever happens.
-  struct TReading {
-    TsWorkbook& Book;
-    const TsWorkbookIOState Before;
-    ~TReading() {
-      Book.UnlockCalculation();
-      Book.SetIOState(Before);
-    }
-  } reading{ABook, ABook.IOState()};
-  ABook.SetIOState(iosReading);
-  ABook.LockCalculation();
+  const TsIOStateScope reading(ABook, iosReading);
+  const TsCalculationLockScope lock(&ABook);
   TsEvaluationContext context(&ABook);
   for (const auto& [sheet, f] : due) {
     if (f->CalcState == csCalculated) continue;

@@ -16,21 +16,11 @@ std::string RebaseFormulaText(TsWorksheet* ASheet, const std::string& AText, uin
 
 class TsBulkChange {
  public:
-  explicit TsBulkChange(TsWorkbook* AWorkbook) : FWorkbook(AWorkbook) {
-    if (!FWorkbook) return;
-    ++FWorkbook->FNotificationLock;
-    ++FWorkbook->FCalculationLock;
-  }
-  ~TsBulkChange() {
-    if (!FWorkbook) return;
-    --FWorkbook->FCalculationLock;
-    --FWorkbook->FNotificationLock;
-  }
-  TsBulkChange(const TsBulkChange&) = delete;
-  TsBulkChange& operator=(const TsBulkChange&) = delete;
+  explicit TsBulkChange(TsWorkbook* AWorkbook) : FQuiet(AWorkbook), FCalculation(AWorkbook) {}
 
  private:
-  TsWorkbook* FWorkbook;
+  TsNotificationLockScope FQuiet;
+  TsCalculationLockScope FCalculation;
 };
 
 }  // namespace celvane

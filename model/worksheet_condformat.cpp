@@ -4,18 +4,17 @@ namespace celvane {
 
 namespace {
 
-// Beyond this many positions a range gets no cells of its own; a rule over a
-// whole column would otherwise create a million empty cells.
+// Beyond this many positions a merged range gets no cells of its own.
 constexpr uint64_t kLargeRangeCells = 4096;
 
-// Icon sets may be refused (-1); then no cell is made.
+// The cells of the range are not touched: which formats cover a cell is asked
+// of the ranges (ConditionalFormatIndexAt), so that a rule makes no cells, and
+// a file of many large ranges cannot make millions of them.
 template <typename AddFn>
-int32_t AddRuleAndStore(TsWorksheet& ASheet, const TsCellRange& ARange, AddFn AAdd) {
+int32_t AddRuleAndStore(TsWorksheet& ASheet, const TsCellRange&, AddFn AAdd) {
   TsWorkbook* workbook = ASheet.Workbook();
   if (!workbook) return -1;
-  const int32_t index = AAdd(workbook->ConditionalFormats());
-  if (index >= 0) ASheet.StoreConditionalFormatIndex(index, ARange);
-  return index;
+  return AAdd(workbook->ConditionalFormats());
 }
 
 }  // namespace
@@ -25,20 +24,6 @@ bool TsWorksheet::IsLargeRange(const TsCellRange& ARange) {
   const uint64_t rows = uint64_t{ARange.Row2} - ARange.Row1 + 1;
   const uint64_t cols = uint64_t{ARange.Col2} - ARange.Col1 + 1;
   return rows * cols > kLargeRangeCells;
-}
-
-void TsWorksheet::StoreConditionalFormatIndex(int32_t AIndex, const TsCellRange& ARange) {
-  (void)AIndex;
-  // The range is asked per cell (ConditionalFormatIndexAt); a small one gets its
-  // cells, as a format written over empty cells shows them.
-  if (ARange.Row2 < ARange.Row1 || ARange.Col2 < ARange.Col1 || IsLargeRange(ARange)) return;
-  for (uint32_t r = ARange.Row1;; ++r) {
-    for (uint32_t c = ARange.Col1;; ++c) {
-      GetCell(r, c);
-      if (c == ARange.Col2) break;
-    }
-    if (r == ARange.Row2) break;
-  }
 }
 
 std::vector<int32_t> TsWorksheet::ConditionalFormatIndexAt(uint32_t ARow, uint32_t ACol) const {

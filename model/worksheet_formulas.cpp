@@ -406,8 +406,8 @@ void TsWorksheet::CalcFormula(PsFormula AFormula, TsEvaluationContext& AContext)
   // and it is no change for the dependency index: what depends on it is being calculated.
   const TsFormulaLockScope lock(FWorkbook);
   const TCounterScope writing(FWorkbook->Dependencies().ResultWriteDepth());
-  ++FWorkbook->FCalculationLock;
   try {
+    const TsCalculationLockScope calculating(FWorkbook);
     switch (res.ResultType) {
       case rtEmpty:
         if (!ShowsAlready(cell, cctEmpty, 0)) WriteBlank(cell, true);
@@ -478,11 +478,9 @@ void TsWorksheet::CalcFormula(PsFormula AFormula, TsEvaluationContext& AContext)
         break;
     }
   } catch (...) {
-    --FWorkbook->FCalculationLock;
     AFormula->CalcState = csCalculated;
     throw;
   }
-  --FWorkbook->FCalculationLock;
   AFormula->CalcState = csCalculated;
 }
 

@@ -17,9 +17,11 @@ class TCounterScope {
 };
 
 // A variable set to AValue for a scope; its old value comes back on every path out of it.
+// Without AValue it is only kept: what the scope changes in it is undone at the end.
 template <typename T>
 class TValueScope {
  public:
+  explicit TValueScope(T& AVariable) : FVariable(AVariable), FOld(AVariable) {}
   TValueScope(T& AVariable, T AValue) : FVariable(AVariable), FOld(AVariable) { FVariable = AValue; }
   ~TValueScope() { FVariable = FOld; }
   TValueScope(const TValueScope&) = delete;

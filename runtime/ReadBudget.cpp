@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 
 #include "runtime/Format.h"
@@ -41,6 +42,15 @@ TsReadMemoryScope::~TsReadMemoryScope() {
 
 void ChargeReadMemory(size_t ABytes) {
   if (TsReadMemoryScope* scope = tScope) scope->FUsed += ABytes;
+}
+
+void ReleaseReadMemory(size_t ABytes) {
+  if (TsReadMemoryScope* scope = tScope) scope->FUsed -= std::min<uint64_t>(scope->FUsed, ABytes);
+}
+
+void ChargeAndCheckReadMemory(size_t ABytes) {
+  ChargeReadMemory(ABytes);
+  CheckReadMemory();
 }
 
 void CheckReadMemory() {

@@ -33,6 +33,7 @@ class TsReadMemoryScope {
 
  private:
   friend void ChargeReadMemory(size_t ABytes);
+  friend void ReleaseReadMemory(size_t ABytes);
   friend void CheckReadMemory();
   TsReadMemoryScope* FOuter;
   uint64_t FLimit;
@@ -42,6 +43,11 @@ class TsReadMemoryScope {
 // ABytes taken by a store on this thread, counted against the read in
 // progress there, if any. Never raises: the store may be half way through a change.
 void ChargeReadMemory(size_t ABytes);
+// ABytes given back while the read goes on (a part's document freed once it
+// is read); never below nothing.
+void ReleaseReadMemory(size_t ABytes);
+// ChargeReadMemory, then CheckReadMemory: for a store about to take ABytes.
+void ChargeAndCheckReadMemory(size_t ABytes);
 // Raises EReadMemoryExceeded when the read in progress on this thread has
 // passed its limit; called where a cell or a text is about to be stored.
 void CheckReadMemory();

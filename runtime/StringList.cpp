@@ -96,7 +96,31 @@ std::vector<std::string> SplitDelimited(const std::string& AText, char ADelimite
   return result;
 }
 
+// Below this many entries a search is cheaper than an index.
+constexpr int32_t kIndexedNames = 64;
+
 }  // namespace
+
+std::string TStringList::FoldName(std::string_view AName) const {
+  return FCaseSensitive ? std::string(AName) : LowerCase(AName);
+}
+
+bool TStringList::NameKey(const std::string& AEntry, std::string& AKey) const {
+  const size_t at = AEntry.find(FNameValueSeparator);
+  if (at == std::string::npos) return false;
+  AKey = FoldName(std::string_view(AEntry).substr(0, at));
+  return true;
+}
+
+void TStringList::NameIndexAppended(int32_t AIndex) {
+  if (!FNameIndex.Built) return;
+  if (AIndex != Count() - 1) {
+    FNameIndex.Drop();
+    return;
+  }
+  std::string key;
+  if (NameKey(FItems[static_cast<size_t>(AIndex)], key)) FNameIndex.Map.emplace(std::move(key), AIndex);
+}
 
 void TStringList::CheckIndex(int32_t AIndex) const {
   if (AIndex < 0 || AIndex >= Count()) RaiseListIndexError(AIndex);
@@ -109,7 +133,13 @@ const std::string& TStringList::Strings(int32_t AIndex) const {
 
 void TStringList::SetStrings(int32_t AIndex, const std::string& AValue) {
   CheckIndex(AIndex);
-  FItems[static_cast<size_t>(AIndex)] = AValue;
+  std::string& item = FItems[static_cast<size_t>(AIndex)];
+  if (FNameIndex.Built) {
+    std::string oldKey, newKey;
+    const bool oldName = NameKey(item, oldKey);
+    if (oldName != NameKey(AValue, newKey) || oldKey != newKey) FNameIndex.Drop();
+  }
+  item = AValue;
 }
 
 int32_t TStringList::Add(const std::string& AText, void* AObject) {
@@ -122,6 +152,7 @@ int32_t TStringList::Add(const std::string& AText, void* AObject) {
   }
   FItems.insert(FItems.begin() + index, AText);
   FObjects.insert(FObjects.begin() + index, AObject);
+  NameIndexAppended(index);
   return index;
 }
 
@@ -129,23 +160,27 @@ void TStringList::Insert(int32_t AIndex, const std::string& AText, void* AObject
   if (AIndex < 0 || AIndex > Count()) RaiseListIndexError(AIndex);
   FItems.insert(FItems.begin() + AIndex, AText);
   FObjects.insert(FObjects.begin() + AIndex, AObject);
+  NameIndexAppended(AIndex);
 }
 
 void TStringList::Delete(int32_t AIndex) {
   CheckIndex(AIndex);
   FItems.erase(FItems.begin() + AIndex);
   FObjects.erase(FObjects.begin() + AIndex);
+  FNameIndex.Drop();
 }
 
 void TStringList::Clear() {
   FItems.clear();
   FObjects.clear();
+  FNameIndex.Drop();
 }
 
 void TStringList::Exchange(int32_t AIndex1, int32_t AIndex2) {
   CheckIndex(AIndex1);
   CheckIndex(AIndex2);
   std::swap(FItems[static_cast<size_t>(AIndex1)], FItems[static_cast<size_t>(AIndex2)]);
+  FNameIndex.Drop();
   std::swap(FObjects[static_cast<size_t>(AIndex1)], FObjects[static_cast<size_t>(AIndex2)]);
 }
 
@@ -221,6 +256,7 @@ void TStringList::Sort() {
   }
   FItems = std::move(items);
   FObjects = std::move(objects);
+  FNameIndex.Drop();
 }
 
 void TStringList::SetSorted(bool AValue) {
@@ -261,6 +297,20 @@ void TStringList::SetValues(const std::string& AName, const std::string& AValue)
 }
 
 int32_t TStringList::IndexOfName(const std::string& AName) const {
+  if (Count() >= kIndexedNames) {
+    if (!FNameIndex.Built || FNameIndex.Separator != FNameValueSeparator ||
+        FNameIndex.CaseSensitive != FCaseSensitive) {
+      FNameIndex.Drop();
+      std::string key;
+      for (int32_t i = 0; i < Count(); ++i)
+        if (NameKey(FItems[static_cast<size_t>(i)], key)) FNameIndex.Map.emplace(key, i);
+      FNameIndex.Built = true;
+      FNameIndex.Separator = FNameValueSeparator;
+      FNameIndex.CaseSensitive = FCaseSensitive;
+    }
+    const auto hit = FNameIndex.Map.find(FoldName(AName));
+    return hit == FNameIndex.Map.end() ? -1 : hit->second;
+  }
   for (int32_t i = 0; i < Count(); ++i) {
     const std::string& s = FItems[static_cast<size_t>(i)];
     const size_t at = s.find(FNameValueSeparator);

@@ -3,6 +3,7 @@
 // the model's lists (metadata, error log, settings) use.
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace celvane {
@@ -85,6 +86,32 @@ class TStringList {
  private:
   int32_t CompareStrings(const std::string& A, const std::string& B) const;
   void CheckIndex(int32_t AIndex) const;
+
+  // Name (case folded unless CaseSensitive) to the first entry of that name,
+  // so that filling a long name=value list costs no search per entry. Built by
+  // IndexOfName on a long list, kept by appending and by SetStrings that keep
+  // the name, dropped by every other change. A copy starts without one.
+  struct TNameIndex {
+    TNameIndex() = default;
+    TNameIndex(const TNameIndex&) {}
+    TNameIndex& operator=(const TNameIndex&) {
+      Drop();
+      return *this;
+    }
+    void Drop() {
+      Map.clear();
+      Built = false;
+    }
+    std::unordered_map<std::string, int32_t> Map;
+    bool Built = false;
+    char Separator = 0;
+    bool CaseSensitive = false;
+  };
+  // False when AEntry holds no separator.
+  bool NameKey(const std::string& AEntry, std::string& AKey) const;
+  std::string FoldName(std::string_view AName) const;
+  void NameIndexAppended(int32_t AIndex);
+  mutable TNameIndex FNameIndex;
 
   std::vector<std::string> FItems;
   std::vector<void*> FObjects;

@@ -14,6 +14,7 @@
 #include "model/dozColors.h"
 #include "model/dozUtils.h"
 #include "model/dozstrings_io.h"
+#include "runtime/CounterScope.h"
 #include "runtime/FloatText.h"
 #include "runtime/Format.h"
 #include "runtime/MappedFile.h"
@@ -229,11 +230,7 @@ void TsSpreadBIFFReader::ReadFromFile(const std::string& AFileName, const std::s
     mapped.emplace(AFileName);
   } catch (const EFOpenError&) {
   }
-  struct TMappedScope {
-    std::string_view& Bytes;
-    ~TMappedScope() { Bytes = {}; }
-  } scope{FMappedFile};
-  if (mapped) FMappedFile = mapped->Text();
+  const TValueScope<std::string_view> scope(FMappedFile, mapped ? mapped->Text() : std::string_view{});
   ReadFromStream(stream, APassword, AParams);
 }
 

@@ -9,6 +9,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "formats/ods/odschart_words.h"
@@ -51,7 +53,7 @@ class TsSpreadOpenDocChartReader : public TsBasicSpreadChartReader {
 
   // ------------------------------------------------------------ styles and drawing objects
   // The first chart style of AStylesNode named AName; no node when there is none.
-  static TDOMNode FindStyleNode(TDOMNode AStylesNode, std::string_view AName);
+  TDOMNode FindStyleNode(TDOMNode AStylesNode, std::string_view AName) const;
   // True when any fill attribute is present.
   bool ReadChartFillProps(TDOMNode ANode, TsChart& AChart, TsChartFill& AFill) const;
   // True when any stroke attribute is present.
@@ -117,6 +119,16 @@ class TsSpreadOpenDocChartReader : public TsBasicSpreadChartReader {
   TsStockSeries* FStockSeries = nullptr;
   // The embedded object of each picture of the object, by package path.
   std::vector<std::pair<std::string, int32_t>> FObjectPictures;
+  // The chart styles of each styles node of the object by name (the first of
+  // a name), so that ten thousand series find theirs without a search.
+  mutable std::unordered_map<const void*, std::unordered_map<std::string, TDOMNode>> FStyleNodes;
+  // The workbook's pictures while ReadCharts runs, by name and bytes, and how
+  // many of the workbook's embedded objects are in the map.
+  std::unordered_multimap<std::string, int32_t> FPictures;
+  int32_t FPicturesKnown = 0;
+  // The first chart of each name while ReadCharts runs, and the charts it leaves out.
+  std::unordered_map<std::string, TsChart*> FChartsByName;
+  std::unordered_set<const TsChart*> FFailedCharts;
 };
 
 class TsSpreadOpenDocWriter;

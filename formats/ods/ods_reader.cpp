@@ -28,6 +28,12 @@ int32_t IntAttr(TDOMNode ANode, const char* AName) {
 
 }  // namespace
 
+std::string ChartFolder(std::string_view APath) {
+  std::string folder(APath);
+  if (folder.empty() || folder.back() != '/') folder += '/';
+  return folder;
+}
+
 TsSpreadOpenDocReader::TsSpreadOpenDocReader(TsWorkbook* AWorkbook)
     : TsSpreadXMLReader(AWorkbook),
       FChartReader(std::make_unique<TsSpreadOpenDocChartReader>(this)),
@@ -70,12 +76,11 @@ bool TsSpreadOpenDocReader::ReadPackageEntry(TStream& AStream, const std::string
                                              const std::string& APassword, TStream& ADestStream,
                                              std::string& AErrorMsg) {
   AErrorMsg.clear();
-  const auto it = std::find_if(FManifestEntries.begin(), FManifestEntries.end(),
-                               [&](const auto& AEntry) { return AEntry->FullPath == AEntryName; });
-  if (it != FManifestEntries.end() && (*it)->Encrypted) {
+  const auto it = FManifestByPath.find(AEntryName);
+  if (it != FManifestByPath.end() && it->second->Encrypted) {
     TMemoryStream encrypted;
     if (!UnzipEntry(AStream, AEntryName, encrypted)) return false;
-    return DecryptEntry(encrypted, **it, APassword, ADestStream, AErrorMsg);
+    return DecryptEntry(encrypted, *it->second, APassword, ADestStream, AErrorMsg);
   }
   return UnzipEntry(AStream, AEntryName, ADestStream);
 }
@@ -125,6 +130,8 @@ void TsSpreadOpenDocReader::ReadManifest(TDOMNode AFirstEntry) {
         }
       }
     }
+    FManifestByPath.emplace(entry->FullPath, entry.get());
+    if (entry->IsChart) FChartByFolder.emplace(ChartFolder(entry->FullPath), entry.get());
     FManifestEntries.push_back(std::move(entry));
   }
 }
@@ -132,18 +139,21 @@ void TsSpreadOpenDocReader::ReadManifest(TDOMNode AFirstEntry) {
 bool TsSpreadOpenDocReader::PrepareChartFiles() {
   std::vector<std::string> charts;
   std::vector<std::string> others;
-  for (const auto& entry : FManifestEntries) (entry->IsChart ? charts : others).push_back(entry->FullPath);
+  for (const auto& entry : FManifestEntries)
+    if (entry->IsChart)
+      charts.push_back(ChartFolder(entry->FullPath));
+    else
+      others.push_back(entry->FullPath);
   if (charts.empty()) return false;
-  // A folder ends in "/", so that Object 1 does not take the files of Object 10.
-  for (std::string& chart : charts)
-    if (chart.empty() || chart.back() != '/') chart += '/';
   std::sort(charts.begin(), charts.end());
   std::sort(others.begin(), others.end());
   for (const std::string& chart : charts) {
-    // The folder first: it names the chart that the files fill.
+    // The folder first: it names the chart that the files fill. The files
+    // below it follow it in sorted order.
     std::string files = chart;
-    for (const std::string& path : others)
-      if (path.size() > chart.size() && path.compare(0, chart.size(), chart) == 0) files += "," + path;
+    for (auto path = std::upper_bound(others.begin(), others.end(), chart);
+         path != others.end() && path->compare(0, chart.size(), chart) == 0; ++path)
+      files += "," + *path;
     FChartReader->AddChartFiles(files);
   }
   return true;
@@ -201,6 +211,12 @@ void TsSpreadOpenDocReader::ReadFromStream(TStream& AStream, const std::string& 
   if (auto doc = ReadPart(AStream, "settings.xml", password, false))
     ReadSettings(ChildNamed(doc->document_element(), "office:settings"));
   if (PrepareChartFiles()) FChartReader->ReadCharts(AStream);
+  for (const auto& [object, frames] : FChartFramesLeftOut)
+    if (frames > 0)
+      FWorkbook->AddErrorMsgFmt(
+          "The chart object %s is shown by %d more frames; it is read for its first frame only, the others "
+          "are left out.",
+          object, frames);
   // Programs that write the formats of a table write its cell styles' maps as
   // well; without them the maps are the only conditional formats.
   if (!FHasTableConditionalFormats) FUnread.Count(ukConditionalFormat, FCellStylesWithMaps);

@@ -3,6 +3,7 @@
 // meta.xml and settings.xml, each part extracted, parsed into a DOM, read and
 // freed before the next one.
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -50,6 +51,10 @@ class TsOpenDocManifestFileEntry {
   int32_t KeySize = 0;
   std::string Salt;
 };
+
+// The folder of a chart object, ending in "/" so that Object 1 does not take
+// the files of Object 10.
+std::string ChartFolder(std::string_view APath);
 
 class TsSpreadOpenDocReader : public TsSpreadXMLReader {
  public:
@@ -247,8 +252,14 @@ class TsSpreadOpenDocReader : public TsSpreadXMLReader {
   int64_t FRepeatedRows[2] = {-1, -1};
   int64_t FRepeatedCols[2] = {-1, -1};
   std::vector<std::unique_ptr<TsOpenDocManifestFileEntry>> FManifestEntries;
+  // The first manifest entry of each path, and of each chart folder (its path
+  // ending in "/"): a package may list tens of thousands of objects.
+  std::unordered_map<std::string, const TsOpenDocManifestFileEntry*> FManifestByPath;
+  std::unordered_map<std::string, const TsOpenDocManifestFileEntry*> FChartByFolder;
   bool FRepeatContent = false;
   std::unique_ptr<TsSpreadOpenDocChartReader> FChartReader;
+  // The chart objects shown so far, and how many further frames showed each.
+  std::map<std::string, int64_t> FChartFramesLeftOut;
   // The chart frames of the cells of the table being read.
   std::vector<TChartFrame> FCellChartFrames;
   // What the read passes over, logged once at its end.

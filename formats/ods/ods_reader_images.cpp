@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 
 #include "formats/ods/ods_dom.h"
 #include "formats/ods/ods_reader.h"
@@ -31,8 +32,10 @@ bool InPicturesFolder(std::string_view APath) {
 
 void TsSpreadOpenDocReader::ReadPictures(TStream& AStream) {
   // The manifest lists every part of the package; pictures of chart objects lie in their own folders.
+  // A picture listed more than once is read once.
+  std::unordered_set<std::string_view> read;
   for (const auto& entry : FManifestEntries) {
-    if (!InPicturesFolder(entry->FullPath)) continue;
+    if (!InPicturesFolder(entry->FullPath) || !read.insert(entry->FullPath).second) continue;
     TMemoryStream picture;
     if (!UnzipEntry(AStream, entry->FullPath, picture)) continue;
     picture.SetPosition(0);
@@ -71,6 +74,11 @@ void TsSpreadOpenDocReader::ReadFrame(TDOMNode AFrameNode, const std::string& AH
     const TsOpenDocManifestFileEntry* object = FindChartObject(href);
     if (!object) {
       FWorkbook->AddErrorMsgFmt(rsObjectNotInPackage, href);
+      return;
+    }
+    // An object is read for its first frame only.
+    if (const auto [seen, first] = FChartFramesLeftOut.try_emplace(object->FullPath, 0); !first) {
+      ++seen->second;
       return;
     }
     const TChartFrame frame{x, y, width, height, object->FullPath};
@@ -112,15 +120,10 @@ void TsSpreadOpenDocReader::ReadFrame(TDOMNode AFrameNode, const std::string& AH
 
 const TsOpenDocManifestFileEntry* TsSpreadOpenDocReader::FindChartObject(std::string_view AHref) const {
   if (AHref.empty()) return nullptr;
-  std::string link(AHref);
-  if (link.back() != '/') link += '/';
-  for (const auto& entry : FManifestEntries) {
-    if (!entry->IsChart) continue;
-    std::string path = entry->FullPath;
-    if (path.empty() || path.back() != '/') path += '/';
-    if (link == path || link == "./" + path) return entry.get();
-  }
-  return nullptr;
+  const std::string link = ChartFolder(AHref);
+  auto hit = FChartByFolder.find(link);
+  if (hit == FChartByFolder.end() && link.starts_with("./")) hit = FChartByFolder.find(link.substr(2));
+  return hit == FChartByFolder.end() ? nullptr : hit->second;
 }
 
 void TsSpreadOpenDocReader::PlaceChart(const TChartFrame& AFrame, const TsDrawingGrid& AGrid) {

@@ -75,9 +75,18 @@ class TsSpreadOpenDocWriter : public TsCustomSpreadWriter {
   // ARow that has cells (-1 for none).
   uint32_t WriteEmptyRows(uint32_t ARow, uint32_t AFirstCol, uint32_t ALastCol, int64_t ALastRow,
                           int64_t ANextCellRow);
-  // Writes the cells of ARow, which begin at the enumerator's current cell, and
-  // leaves it at the first cell after them.
-  void WriteCellRow(uint32_t ARow, uint32_t ALastCol, TsCellEnumerator& ACells);
+  // Writes the cells of ARow, which begin at the enumerator's current cell, as
+  // ARows equal rows, and leaves it at the first cell after them.
+  void WriteCellRow(uint32_t ARow, uint32_t ALastCol, TsCellEnumerator& ACells, int64_t ARows = 1);
+  // Equal neighbours are written once, repeated, as the reader reads them back:
+  // cells of one value, format and look without anything of their own (formula,
+  // comment, hyperlink, merge, rich text), and rows of such cells.
+  bool RepeatableCell(const TCell& ACell) const;
+  bool SameCells(const TCell& A, const TCell& B);
+  // How many cells from ACell on, in its row, equal it.
+  uint32_t EqualCellsFrom(const TCell& ACell);
+  // How many rows from ARow on (up to ALimit) equal it, cell for cell and in their records.
+  int64_t EqualRowsFrom(uint32_t ARow, int64_t ALimit);
   void WriteVirtualCells();
   int32_t GetRowStyleIndex(uint32_t ARow) const;
   const std::string& RowStyleName(int32_t AIndex) const;
@@ -225,6 +234,10 @@ class TsSpreadOpenDocWriter : public TsCustomSpreadWriter {
   // Per sheet: the columns (first, last) its conditional formats cover, merged and in order.
   std::vector<std::pair<uint32_t, uint32_t>> FCondFormatCols;
   std::string FCondStyleAttribute;
+  // Set while a cell that stands for a run of equal cells is written: its
+  // style attribute carries the repeat.
+  uint32_t FRepeatColumns = 1;
+  std::string FRepeatAttribute;
 };
 
 }  // namespace celvane

@@ -282,8 +282,58 @@ std::string_view TsSpreadOpenDocWriter::StyleAttribute(const TCell* ACell) {
     attribute = FCondStyleAttribute;
   }
   // A cell of the default look names it, or it would take its column's format.
-  if (attribute.empty() && InFormattedCol(ACell->Col)) return " table:style-name=\"Default\"";
+  if (attribute.empty() && InFormattedCol(ACell->Col)) attribute = " table:style-name=\"Default\"";
+  if (FRepeatColumns > 1) {
+    FRepeatAttribute.assign(attribute).append(" table:number-columns-repeated=\"");
+    FRepeatAttribute.append(IntToStr(FRepeatColumns)).append("\"");
+    FRepeatColumns = 1;
+    return FRepeatAttribute;
+  }
   return attribute;
+}
+
+bool TsSpreadOpenDocWriter::RepeatableCell(const TCell& ACell) const {
+  if (!ACell.Flags.Empty() || ACell.ContentType == cctEmpty || !ACell.RichTextParams().empty()) return false;
+  return ACell.ContentType != cctNumber || !std::isnan(ACell.NumberValue);
+}
+
+bool TsSpreadOpenDocWriter::SameCells(const TCell& A, const TCell& B) {
+  if (!RepeatableCell(A) || !RepeatableCell(B) || A.ContentType != B.ContentType ||
+      A.FormatIndex != B.FormatIndex)
+    return false;
+  switch (A.ContentType) {
+    case cctNumber:
+      if (std::memcmp(&A.NumberValue, &B.NumberValue, sizeof(double)) != 0) return false;
+      break;
+    case cctDateTime:
+      if (std::memcmp(&A.DateTimeValue, &B.DateTimeValue, sizeof(double)) != 0) return false;
+      break;
+    case cctBool:
+      if (A.BoolValue != B.BoolValue) return false;
+      break;
+    case cctError:
+      if (A.ErrorValue != B.ErrorValue) return false;
+      break;
+    case cctUTF8String:
+      if (A.UTF8StringValue.View() != B.UTF8StringValue.View()) return false;
+      break;
+    default:
+      return false;
+  }
+  // The look may follow the place (conditional formats, formatted columns).
+  const std::string look(StyleAttribute(&A));
+  return look == StyleAttribute(&B);
+}
+
+uint32_t TsSpreadOpenDocWriter::EqualCellsFrom(const TCell& ACell) {
+  if (!RepeatableCell(ACell)) return 1;
+  uint32_t count = 1;
+  while (ACell.Col + count < static_cast<uint32_t>(kODSMaxColCount)) {
+    const TCell* next = FWorksheet->FindCell(ACell.Row, ACell.Col + count);
+    if (!next || !SameCells(ACell, *next)) break;
+    ++count;
+  }
+  return count;
 }
 
 void TsSpreadOpenDocWriter::AppendStyle(const TCell* ACell) {

@@ -246,8 +246,13 @@ void TsSpreadOpenDocWriter::WriteRowsAndCells() {
     if (!next || next->Row != row) {
       r += WriteEmptyRows(row, firstCol, lastCol, lastRow, next ? int64_t{next->Row} : -1);
     } else {
-      WriteCellRow(row, lastCol, cells);
-      ++r;
+      // A run of equal rows stays inside the header block or outside it.
+      int64_t limit = lastRow;
+      if (r1 >= 0 && r < r1) limit = std::min<int64_t>(limit, r1 - 1);
+      if (r1 >= 0 && r >= r1 && r <= r2) limit = std::min<int64_t>(limit, r2);
+      const int64_t rows = EqualRowsFrom(row, limit);
+      WriteCellRow(row, lastCol, cells, rows);
+      r += rows;
     }
     if (headerOpen && r2 < r) {
       out << "</table:table-header-rows>";
@@ -294,7 +299,33 @@ void TsSpreadOpenDocWriter::WriteEmptyCells(uint32_t AFrom, uint32_t ATo, int32_
   out << "\" />";
 }
 
-void TsSpreadOpenDocWriter::WriteCellRow(uint32_t ARow, uint32_t ALastCol, TsCellEnumerator& ACells) {
+int64_t TsSpreadOpenDocWriter::EqualRowsFrom(uint32_t ARow, int64_t ALimit) {
+  const TRow* rec = FWorksheet->FindRow(ARow);
+  const int32_t style = GetRowStyleIndex(ARow);
+  int64_t count = 1;
+  for (; ARow + count <= ALimit; ++count) {
+    const auto next = static_cast<uint32_t>(ARow + count);
+    const TRow* nextRec = FWorksheet->FindRow(next);
+    if ((rec != nullptr) != (nextRec != nullptr) || GetRowStyleIndex(next) != style) break;
+    if (rec && (rec->FormatIndex != nextRec->FormatIndex || rec->Options != nextRec->Options)) break;
+    // Cell for cell at the same columns.
+    TsCellEnumerator above = FWorksheet->Cells().GetRowEnumerator(ARow);
+    TsCellEnumerator below = FWorksheet->Cells().GetRowEnumerator(next);
+    bool same = true;
+    bool moreAbove = above.MoveNext(), moreBelow = below.MoveNext();
+    if (!moreBelow) break;
+    for (; same && moreAbove && moreBelow; moreAbove = above.MoveNext(), moreBelow = below.MoveNext()) {
+      const TCell* a = above.GetCurrent();
+      const TCell* b = below.GetCurrent();
+      same = a->Col == b->Col && SameCells(*a, *b);
+    }
+    if (!same || moreAbove != moreBelow) break;
+  }
+  return count;
+}
+
+void TsSpreadOpenDocWriter::WriteCellRow(uint32_t ARow, uint32_t ALastCol, TsCellEnumerator& ACells,
+                                         int64_t ARows) {
   TsWorksheet* sheet = FWorksheet;
   TXMLTextWriter& out = *FOut;
   const int32_t styleIndex = GetRowStyleIndex(ARow);
@@ -305,8 +336,13 @@ void TsSpreadOpenDocWriter::WriteCellRow(uint32_t ARow, uint32_t ALastCol, TsCel
     if (s.RowHeightType == rhtCustom && std::round(s.RowHeight) == 0) hidden = true;
   }
   const int32_t rowFormat = rec ? rec->FormatIndex : 0;
-  out << "<table:table-row table:style-name=\"" << RowStyleName(styleIndex) << "\""
-      << (hidden ? " table:visibility=\"collapse\"" : "") << ">";
+  out << "<table:table-row table:style-name=\"" << RowStyleName(styleIndex) << "\"";
+  if (ARows > 1) {
+    out << " table:number-rows-repeated=\"";
+    out.AppendInt(ARows);
+    out << "\"";
+  }
+  out << (hidden ? " table:visibility=\"collapse\"" : "") << ">";
 
   uint32_t first = ACells.GetCurrent()->Col;
   if (FHasColRecords) first = std::min(first, sheet->Cols().First()->Col);
@@ -320,13 +356,25 @@ void TsSpreadOpenDocWriter::WriteCellRow(uint32_t ARow, uint32_t ALastCol, TsCel
   for (PCell cell = ACells.GetCurrent(); cell && cell->Row == ARow;
        ACells.MoveNext(), cell = ACells.GetCurrent()) {
     if (cell->Col > c) WriteEmptyCells(c, cell->Col - 1, rowFormat);
-    if (TsWorksheet::IsMerged(cell) && !sheet->IsMergeBase(cell))
+    if (TsWorksheet::IsMerged(cell) && !sheet->IsMergeBase(cell)) {
       out << "<table:covered-table-cell />";
-    else
+    } else {
+      const uint32_t run = EqualCellsFrom(*cell);
+      FRepeatColumns = run;
       WriteCellToStream(*FSContent, cell);
+      FRepeatColumns = 1;
+      // The cells the first one stood for.
+      for (uint32_t k = 1; k < run; ++k) {
+        ACells.MoveNext();
+        cell = ACells.GetCurrent();
+      }
+    }
     c = cell->Col + 1;
     last = cell->Col;
   }
+  // The rows this one stood for.
+  for (PCell cell = ACells.GetCurrent(); cell && cell->Row < ARow + ARows; cell = ACells.GetCurrent())
+    ACells.MoveNext();
   if (FHasColRecords) last = std::max(last, FLastColRecord);
   if (c <= last && last != UINT32_MAX) WriteEmptyCells(c, last, rowFormat);
   const uint32_t padTo = FHasRowFormats ? kODSMaxColCount - 1 : ALastCol;

@@ -5,6 +5,7 @@
 #include "formats/ods/ods_reader.h"
 #include "model/dozUtils.h"
 #include "runtime/FloatText.h"
+#include "runtime/ReadBudget.h"
 #include "runtime/StrUtils.h"
 
 namespace celvane {
@@ -46,19 +47,36 @@ void TsSpreadOpenDocChartReader::AddChartFiles(const std::string& AFiles) {
 }
 
 void TsSpreadOpenDocChartReader::ReadCharts(TStream& AStream) {
+  TsWorkbook& book = *FODSReader->Workbook();
+  FChartsByName.clear();
+  for (int32_t i = 0; i < book.GetChartCount(); ++i) {
+    TsChart* chart = book.GetChartByIndex(i);
+    FChartsByName.emplace(chart->Name, chart);
+  }
+  FPictures.clear();
+  FPicturesKnown = 0;
+  FFailedCharts.clear();
   for (const std::string& files : FChartFiles) ReadChartFiles(AStream, files);
+  // Left out in one pass: a package may hold thousands of broken objects.
+  book.Charts().RemoveCharts(FFailedCharts);
+  FFailedCharts.clear();
+  FChartsByName.clear();
+  FPictures.clear();
 }
 
 bool TsSpreadOpenDocChartReader::ReadNumber(std::string_view AText, double& AValue) const {
   return !AText.empty() && TryStrToFloat(AText, AValue, FPointSeparatorSettings);
 }
 
-TDOMNode TsSpreadOpenDocChartReader::FindStyleNode(TDOMNode AStylesNode, std::string_view AName) {
-  for (TDOMNode node = AStylesNode.first_child(); node; node = node.next_sibling())
-    if (IsNamed(node, "style:style") && GetAttrValue(node, "style:name") == AName &&
-        GetAttrValue(node, "style:family") == "chart")
-      return node;
-  return {};
+TDOMNode TsSpreadOpenDocChartReader::FindStyleNode(TDOMNode AStylesNode, std::string_view AName) const {
+  if (!AStylesNode) return {};
+  auto [styles, fresh] = FStyleNodes.try_emplace(AStylesNode.internal_object());
+  if (fresh)
+    for (TDOMNode node = AStylesNode.first_child(); node; node = node.next_sibling())
+      if (IsNamed(node, "style:style") && GetAttrValue(node, "style:family") == "chart")
+        styles->second.emplace(GetAttrValue(node, "style:name"), node);
+  const auto hit = styles->second.find(std::string(AName));
+  return hit == styles->second.end() ? TDOMNode() : hit->second;
 }
 
 std::unique_ptr<TXMLDocument> TsSpreadOpenDocChartReader::ReadChartPart(TStream& AStream,
@@ -78,15 +96,13 @@ std::string_view Bytes(TMemoryStream& AStream) {
   return {reinterpret_cast<const char*>(AStream.Memory()), static_cast<size_t>(AStream.GetSize())};
 }
 
-// An embedded object of the workbook named AName (a file name part) that holds the bytes of APicture.
-int32_t IndexOfSamePicture(const TsWorkbook& ABook, std::string_view AName, TMemoryStream& APicture) {
-  for (int32_t i = 0; i < ABook.GetEmbeddedObjCount(); ++i) {
-    const TsEmbeddedObj* obj = ABook.GetEmbeddedObj(i);
-    if (obj && obj->Stream() && FileNamePart(obj->FileName()) == AName &&
-        Bytes(*obj->Stream()) == Bytes(APicture))
-      return i;
-  }
-  return -1;
+// Pictures are matched by file name and bytes; the key holds the name and a
+// hash of the bytes, so that many pictures of one name are no search either.
+std::string PictureKey(std::string_view AName, TMemoryStream& APicture) {
+  std::string key(AName);
+  key += '\0';
+  key += std::to_string(std::hash<std::string_view>()(Bytes(APicture)));
+  return key;
 }
 
 }  // namespace
@@ -99,7 +115,15 @@ void TsSpreadOpenDocChartReader::ReadPictureFile(TStream& AStream, const std::st
   TsWorkbook& book = *FODSReader->Workbook();
   // A package keeps a picture of the workbook that a chart fills with in Pictures/ and once more in
   // the chart object: the chart takes the workbook's own, so that reading adds no copy of it.
-  int32_t index = IndexOfSamePicture(book, FileNamePart(APath), picture);
+  for (; FPicturesKnown < book.GetEmbeddedObjCount(); ++FPicturesKnown) {
+    const TsEmbeddedObj* obj = book.GetEmbeddedObj(FPicturesKnown);
+    if (obj && obj->Stream())
+      FPictures.emplace(PictureKey(FileNamePart(obj->FileName()), *obj->Stream()), FPicturesKnown);
+  }
+  int32_t index = -1;
+  const std::string key = PictureKey(FileNamePart(APath), picture);
+  for (auto [hit, end] = FPictures.equal_range(key); hit != end && index < 0; ++hit)
+    if (Bytes(*book.GetEmbeddedObj(hit->second)->Stream()) == Bytes(picture)) index = hit->second;
   if (index < 0) {
     // Named by the full path, so that two objects' pictures of one name stay apart; marked as the
     // chart object's own, which it is stored with (and not in the package's Pictures/).
@@ -129,11 +153,9 @@ void TsSpreadOpenDocChartReader::ReadChartFiles(TStream& AStream, const std::str
     folder = contentPath.substr(0, contentPath.size() - FileNamePart(contentPath).size());
 
   TsWorkbook& book = *FODSReader->Workbook();
-  TsChart* chart = nullptr;
   // The name ends in "/", so that "Object 1/" is not taken for "Object 10/".
-  for (int32_t i = 0; i < book.GetChartCount() && !chart; ++i)
-    if (TsChart* candidate = book.GetChartByIndex(i); !folder.empty() && candidate->Name == folder)
-      chart = candidate;
+  const auto found = folder.empty() ? FChartsByName.end() : FChartsByName.find(folder);
+  TsChart* chart = found == FChartsByName.end() ? nullptr : found->second;
   if (!chart) {
     book.AddErrorMsgFmt(rsNoChartFound, contentPath.empty() ? folder + "content.xml" : contentPath);
     return;
@@ -145,6 +167,8 @@ void TsSpreadOpenDocChartReader::ReadChartFiles(TStream& AStream, const std::str
   FChartClass = ctEmpty;
   FStockSeries = nullptr;
   FObjectPictures.clear();
+  // The nodes belong to this object's documents.
+  FStyleNodes.clear();
   try {
     for (const std::string& picture : pictures) ReadPictureFile(AStream, picture, *chart);
     if (!stylesPath.empty()) {
@@ -157,10 +181,15 @@ void TsSpreadOpenDocChartReader::ReadChartFiles(TStream& AStream, const std::str
       throw Exception(Format(rsContentFileError, contentPath.empty() ? folder + "content.xml" : contentPath));
     const TDOMNode root = doc->document_element();
     ReadChart(ChildNamed(root, "office:body"), ChildNamed(root, "office:automatic-styles"), *chart);
+  } catch (const EReadMemoryExceeded&) {
+    // The read as a whole is over its limit.
+    throw;
   } catch (const std::exception& E) {
     book.AddErrorMsgFmt(rsChartLeftOut, folder, std::string(E.what()));
-    book.Charts().RemoveChart(chart);
+    FFailedCharts.insert(chart);
+    FChartsByName.erase(folder);
   }
+  FStyleNodes.clear();
   FStockSeries = nullptr;
 }
 

@@ -128,9 +128,9 @@ void TsSpreadOpenDocChartReader::ReadChartSeries(TDOMNode ANode, TDOMNode AStyle
         std::unique_ptr<TsChartLine> line;
         int32_t pieOffset = 0;
         ReadChartDataPointStyle(style, AChart, *series, fill, line, pieOffset);
-        for (int64_t i = 0; i < covered; ++i)
-          series->DataPointStyles.AddStyle(static_cast<int32_t>(point + i), fill.get(), line.get(),
-                                           pieOffset);
+        if (covered > 0)
+          series->DataPointStyles.AddStyle(static_cast<int32_t>(point), fill.get(), line.get(), pieOffset,
+                                           static_cast<int32_t>(covered));
       }
       point += covered;
     } else if (IsNamed(child, "chart:error-indicator")) {

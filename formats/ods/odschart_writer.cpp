@@ -245,14 +245,14 @@ void TOdsChartBuilder::StartStyle(int32_t AStyleID, std::string_view ADataStyle)
 }
 
 void TOdsChartBuilder::AddNumberFormat(const std::string& AFormat) {
-  if (AFormat.empty()) return;
-  for (const std::string& f : FNumberFormats)
-    if (SameText(f, AFormat)) return;
+  if (AFormat.empty() || FNumberFormatIndex.contains(AFormat)) return;
+  FNumberFormatIndex.emplace(AFormat, FNumberFormats.size());
   FNumberFormats.push_back(AFormat);
 }
 
 void TOdsChartBuilder::ListNumberFormats() {
   FNumberFormats.assign(1, std::string());
+  FNumberFormatIndex.clear();
   for (const TsChartAxis* axis : {&FChart.XAxis, &FChart.YAxis, &FChart.X2Axis, &FChart.Y2Axis})
     AddNumberFormat(axis->LabelFormat);
   if (FChart.StackMode == csmPercentStacked) {
@@ -270,9 +270,8 @@ void TOdsChartBuilder::ListNumberFormats() {
 }
 
 std::string TOdsChartBuilder::NumFormatStyleName(std::string_view AFormat) const {
-  for (size_t i = 0; i < FNumberFormats.size(); ++i)
-    if (SameText(FNumberFormats[i], AFormat)) return "N" + IntToStr(static_cast<int64_t>(i));
-  return "N0";
+  const auto hit = FNumberFormatIndex.find(AFormat);
+  return "N" + IntToStr(hit == FNumberFormatIndex.end() ? int64_t{0} : static_cast<int64_t>(hit->second));
 }
 
 void TOdsChartBuilder::WriteNumberStyles() {
@@ -286,6 +285,7 @@ void TOdsChartBuilder::WriteNumberStyles() {
 
 void TOdsChartBuilder::WriteContent(TStream& AStream) {
   ListNumberFormats();
+  FSecondaryYVisible = SecondaryYVisible(FChart);
   WriteNumberStyles();
   WriteChartElement();
   WriteTitle(false);

@@ -6,10 +6,12 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "formats/text/dozXMLCommon.h"
 #include "model/dozChart.h"
+#include "runtime/StrUtils.h"
 #include "runtime/Streams.h"
 
 namespace celvane {
@@ -74,6 +76,8 @@ class TOdsChartBuilder {
   void WriteAxisStyle(int32_t AStyleID, const TsChartAxis& AAxis, int32_t AKind);
 
   // ------------------------------------------------------------ series (series)
+  // The secondary y axis is shown, or some series is drawn against it.
+  static bool SecondaryYVisible(const TsChart& AChart);
   void WriteSeries(const TsChartSeries& ASeries);
   void WriteSeriesStyle(int32_t AStyleID, const TsChartSeries& ASeries);
   void WriteTrendlineStyle(int32_t AStyleID, const TsChartTrendline& ATrendline);
@@ -100,6 +104,9 @@ class TOdsChartBuilder {
   TXMLTextWriter FStyles;
   int32_t FNextStyleID = 1;
   std::vector<std::string> FNumberFormats;
+  std::unordered_map<std::string, size_t, TsAsciiCaseHash, TsAsciiCaseEqual> FNumberFormatIndex;
+  // Asked once: whether any series is drawn against the secondary y axis.
+  bool FSecondaryYVisible = false;
   // The draw:name of the picture of each fill pattern drawn as a bitmap ("" for a
   // hatch) and of each image fill, unique among the chart's fill images.
   std::vector<std::string> FPatternImageNames;

@@ -1,6 +1,7 @@
 // The series of a chart: one chart:series element each with its data
 // references, error indicators, trend line and data points; stock series as
 // their value series and the three stock markers.
+#include <algorithm>
 #include <string>
 
 #include "formats/ods/ods_writer.h"
@@ -15,17 +16,12 @@ namespace celvane {
 
 namespace {
 
-bool SecondaryYVisible(const TsChart& AChart) {
-  if (AChart.Y2Axis.GetVisible()) return true;
-  for (int32_t i = 0; i < AChart.Series.Count(); ++i)
-    if (AChart.Series.GetItem(i)->YAxis == calSecondary) return true;
-  return false;
-}
-
-int32_t PointCount(const TsChartSeries& ASeries) {
+// A range may reach the sheet's last row: count in 64 bits.
+int64_t PointCount(const TsChartSeries& ASeries) {
   const TsChartRange& y = ASeries.YRange;
   if (y.IsEmpty()) return 0;
-  return ASeries.YValuesInCol() ? y.Row2 - y.Row1 + 1 : y.Col2 - y.Col1 + 1;
+  const int64_t count = ASeries.YValuesInCol() ? int64_t{y.Row2} - y.Row1 + 1 : int64_t{y.Col2} - y.Col1 + 1;
+  return std::max<int64_t>(count, 0);
 }
 
 // Lines with symbols: line and radar series (not filled ones) and scatter series (not bubbles).
@@ -38,7 +34,7 @@ const char* AxisText(const TsChartSeries& ASeries) {
   return ASeries.YAxis == calSecondary ? "secondary-y" : "primary-y";
 }
 
-void DataPointRun(TXMLTextWriter& AOut, int32_t ACount) {
+void DataPointRun(TXMLTextWriter& AOut, int64_t ACount) {
   if (ACount <= 0) return;
   AOut.StartElement("chart:data-point");
   AOut.AttributeInt("chart:repeated", ACount);
@@ -71,6 +67,13 @@ void WriteLabelSeparator(TXMLTextWriter& AOut, const std::string& ASeparator) {
 
 }  // namespace
 
+bool TOdsChartBuilder::SecondaryYVisible(const TsChart& AChart) {
+  if (AChart.Y2Axis.GetVisible()) return true;
+  for (int32_t i = 0; i < AChart.Series.Count(); ++i)
+    if (AChart.Series.GetItem(i)->YAxis == calSecondary) return true;
+  return false;
+}
+
 void TOdsChartBuilder::WriteSeries(const TsChartSeries& ASeries) {
   const int32_t seriesID = TakeStyleID();
   const auto* scatter = dynamic_cast<const TsCustomScatterSeries*>(&ASeries);
@@ -83,7 +86,7 @@ void TOdsChartBuilder::WriteSeries(const TsChartSeries& ASeries) {
   FBody.StartElement("chart:series");
   FBody.AttributeRaw("chart:style-name", StyleName(seriesID));
   FBody.AttributeRaw("chart:class", "chart:" + std::string(word));
-  if (SecondaryYVisible(FChart)) FBody.AttributeRaw("chart:attached-axis", AxisText(ASeries));
+  if (FSecondaryYVisible) FBody.AttributeRaw("chart:attached-axis", AxisText(ASeries));
   if (!values.empty()) FBody.Attribute("chart:values-cell-range-address", values);
   if (!title.empty()) FBody.Attribute("chart:label-cell-address", title);
 
@@ -148,24 +151,26 @@ void TOdsChartBuilder::WriteSeries(const TsChartSeries& ASeries) {
     WriteErrorBarStyle(id, *errorBars);
   }
 
-  // Points without a style of their own go in runs.
-  const int32_t points = PointCount(ASeries);
-  int32_t run = 0;
-  for (int32_t p = 0; p < points && ASeries.DataPointStyles.Count() > 0; ++p) {
-    const int32_t index = ASeries.DataPointStyles.IndexOfDataPoint(p);
-    if (index < 0) {
-      ++run;
-      continue;
-    }
-    DataPointRun(FBody, run);
-    run = 0;
+  // Points without a style of their own go in runs, and so do the points of
+  // one style; only the styles are walked, never the points.
+  const int64_t points = PointCount(ASeries);
+  const TsChartDataPointStyleList& styles = ASeries.DataPointStyles;
+  int64_t next = 0;
+  for (const int32_t index : styles.InPointOrder()) {
+    const TsChartDataPointStyle* style = styles.GetItem(index);
+    const int64_t first = std::max<int64_t>(style->DataPointIndex, next);
+    const int64_t end = std::min<int64_t>(style->EndPoint(), points);
+    if (first >= end) continue;
+    DataPointRun(FBody, first - next);
     const int32_t id = TakeStyleID();
     FBody.StartElement("chart:data-point");
+    if (end - first > 1) FBody.AttributeInt("chart:repeated", end - first);
     FBody.AttributeRaw("chart:style-name", StyleName(id));
     FBody.EndTightElement();
-    WriteDataPointStyle(id, ASeries.DataPointStyles.GetItem(index));
+    WriteDataPointStyle(id, style);
+    next = end;
   }
-  DataPointRun(FBody, ASeries.DataPointStyles.Count() > 0 ? run : points);
+  DataPointRun(FBody, points - next);
   FBody.EndElement();
 }
 

@@ -8,6 +8,7 @@
 #include <exception>
 
 #include "formats/biff/dozOLEBasic.h"
+#include "formats/biff/dozOLELayer.h"
 #include "runtime/Format.h"
 
 namespace celvane {
@@ -165,6 +166,7 @@ bool TExcelFileDecryptor::IsEncryptedPackage(TStream* AStream) {
 std::string TExcelFileDecryptor::ReadEncryptionInfo(TStream* AStream) {
   FEncryptionInfo = TEncryptionInfo();
   FFoundEncryptionInfo = false;
+  FCompoundFileError.clear();
   if (!AStream) return "Stream is null";
   try {
     AStream->SetPosition(0);
@@ -173,7 +175,19 @@ std::string TExcelFileDecryptor::ReadEncryptionInfo(TStream* AStream) {
         std::memcmp(signature, kCompoundSignature, sizeof(signature)) != 0)
       return "Wrong file signature";
     TMemoryStream stream;
-    TOLEStorage::ReadOLEStream(*AStream, stream, "EncryptionInfo");
+    try {
+      TOLEStorage::ReadOLEStream(*AStream, stream, "EncryptionInfo");
+    } catch (const std::exception& e) {
+      // A compound file that does not open is damaged: that is what a reader says,
+      // not that it holds no package.
+      TVirtualLayer_OLE layer(AStream);
+      try {
+        if (!layer.Initialize()) FCompoundFileError = layer.NotCompoundReason();
+      } catch (const std::exception& damage) {
+        FCompoundFileError = damage.what();
+      }
+      throw;
+    }
     if (stream.Size() == 0) throw Exception("EncryptionInfo stream not found.");
     FFoundEncryptionInfo = true;
 
@@ -189,7 +203,10 @@ std::string TExcelFileDecryptor::ReadEncryptionInfo(TStream* AStream) {
     const int64_t verifierAt = stream.Position() + info.HeaderSize;
     if (info.HeaderSize < kMinHeaderSize || verifierAt > stream.Size()) return "Incorrect header size";
     header.Flags = cursor.DWord();
-    if (!(header.Flags & kHeaderFlagAES)) return "File not encrypted";
+    if (!(header.Flags & kHeaderFlagAES))
+      return header.Flags & kHeaderFlagCryptoAPI
+                 ? "The workbook is encrypted with RC4, which is not supported; only AES encryption is"
+                 : "The encryption header names no encryption (neither AES nor RC4)";
     if (!(header.Flags & kHeaderFlagCryptoAPI)) return "Encryption must be AES";
     header.SizeExtra = cursor.DWord();
     if (header.SizeExtra != 0) return "Wrong Header.SizeExtra";
@@ -282,21 +299,24 @@ std::string TExcelFileDecryptor::Decrypt(TStream* AInStream, TStream* AOutStream
                                          std::u16string_view APassword) {
   if (!AInStream || !AOutStream) return "streams must be assigned";
   const std::string info = ReadEncryptionInfo(AInStream);
-  if (!info.empty()) return "Error when initializing Encryption Info\n\r" + info;
+  if (!info.empty()) return rsEncryptionInfoError + info;
   if (!VerifyPassword(APassword)) return "Wrong password";
+  // Each fault of the package's stream says what it is.
   try {
     TMemoryStream encrypted;
-    TOLEStorage::ReadOLEStream(*AInStream, encrypted, "EncryptedPackage");
-    if (encrypted.Size() == 0) throw Exception("EncryptedPackage stream not found.");
+    try {
+      TOLEStorage::ReadOLEStream(*AInStream, encrypted, "EncryptedPackage");
+    } catch (const std::exception&) {
+      encrypted.Clear();
+    }
+    if (encrypted.Size() == 0) return "The file has no EncryptedPackage stream";
+    if (encrypted.Size() < 8) return "The EncryptedPackage stream is too short to state the package's size";
     const uint64_t size = encrypted.ReadQWord();
     AOutStream->SetPosition(0);
-    const std::string error =
-        DecryptPackageStream(FKey, FEncryptionInfo.Header.KeySize, encrypted, *AOutStream, size);
-    if (!error.empty()) throw Exception(error);
-  } catch (const std::exception&) {
-    return "EncryptedPackage not found";
+    return DecryptPackageStream(FKey, FEncryptionInfo.Header.KeySize, encrypted, *AOutStream, size);
+  } catch (const std::exception& e) {
+    return std::string("The EncryptedPackage stream cannot be decrypted: ") + e.what();
   }
-  return "";
 }
 
 }  // namespace celvane

@@ -18,6 +18,9 @@
 
 namespace celvane {
 
+// What comes before the reason when the EncryptionInfo stream cannot be used.
+inline constexpr const char* rsEncryptionInfoError = "Error when initializing Encryption Info: ";
+
 // Overwrites ASize bytes in a way the compiler cannot drop as a dead store.
 void ClearSecret(void* AData, size_t ASize);
 // Clears a memory stream's bytes and empties it.
@@ -140,6 +143,10 @@ class TExcelFileDecryptor {
   // The last ReadEncryptionInfo found a non-empty EncryptionInfo stream,
   // whatever it held.
   bool FoundEncryptionInfo() const { return FFoundEncryptionInfo; }
+  // Why the last ReadEncryptionInfo could not read the compound file at all
+  // (a header it does not take, a broken sector chain ...); "" when it could,
+  // or when the stream is no compound file.
+  const std::string& CompoundFileError() const { return FCompoundFileError; }
   // The EncryptionInfo read last is that of agile encryption (version 4.4).
   bool IsAgileEncryption() const;
 
@@ -147,6 +154,7 @@ class TExcelFileDecryptor {
   TEncryptionInfo FEncryptionInfo;
   TSecureBytes FKey;
   bool FFoundEncryptionInfo = false;
+  std::string FCompoundFileError;
 };
 
 // Decrypts APackageSize bytes of AEncrypted (from its position, in blocks of

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "model/dozConditionalFormat.h"
@@ -129,11 +130,23 @@ class TXlsxRelationshipList {
   std::string FindTarget(std::string_view ARelID) const;
   TXlsxRelationship* GetItem(int32_t AIndex) const { return FItems.at(static_cast<size_t>(AIndex)).get(); }
   int32_t Count() const { return static_cast<int32_t>(FItems.size()); }
-  void Clear() { FItems.clear(); }
+  void Clear() {
+    FItems.clear();
+    FByID.clear();
+  }
 
  private:
   std::vector<std::unique_ptr<TXlsxRelationship>> FItems;
+  // Id to the first relationship of that id: a part may hold thousands.
+  std::unordered_map<std::string, const TXlsxRelationship*> FByID;
 };
+
+// The line of the log for cells (and comments) that lie beyond the sheet's
+// last row or column and are not read.
+std::string CellsBeyondSheetMessage(std::string_view ASheetName);
+// A cell reference of letters and digits, whatever its size: one that does not
+// parse lies beyond the sheet.
+bool HasCellReferenceForm(std::string_view AText);
 
 // The path of the .rels part that holds the relationships of APartPath.
 std::string MakeRelsPath(std::string_view APartPath);

@@ -11,6 +11,7 @@
 #include "formats/ooxml/xlsxooxml_reader.h"
 #include "model/dozChartUtils.h"
 #include "model/roDadovedirad.h"
+#include "runtime/ReadBudget.h"
 
 namespace celvane {
 
@@ -62,6 +63,9 @@ bool TsSpreadOOXMLChartReader::ReadChartPart(TStream& APackage, const std::funct
       else if (Is(node, "c:spPr"))
         ReadChartFillAndLine(node, chart, chart->Background.get(), chart->Border.get());
     }
+  } catch (const EReadMemoryExceeded&) {
+    // The read as a whole is over its limit.
+    throw;
   } catch (const std::exception& e) {
     chart->Series.Clear();
     book->AddErrorMsgFmt("The chart part %s cannot be read: %s; that chart is left empty.", APartName,

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <unordered_set>
 
 #include "formats/ooxml/xlsxooxml.h"
 #include "formats/ooxml/xlsxooxml_charts.h"
@@ -109,6 +110,9 @@ class TsSpreadOOXMLChartReader : public TsBasicSpreadChartReader, public TsOOXML
   TsSpreadOOXMLReader& FOOXMLReader;
   std::string FChartPartName;
   TXlsxRelationshipList FChartRels;
+  // The chart pictures read so far: each is loaded once, however many charts
+  // and relationships name it.
+  std::unordered_set<std::string> FLoadedImages;
   // The c:axId of the axis elements read into each axis of the current chart; -1 none.
   int64_t FXAxisID = -1;
   int64_t FYAxisID = -1;

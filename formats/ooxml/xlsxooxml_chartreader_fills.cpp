@@ -319,7 +319,7 @@ void TsSpreadOOXMLChartReader::ReadChartImages(TStream& APackage, TsChart*) {
     const TXlsxRelationship* rel = FChartRels.GetItem(i);
     if (!std::string_view(rel->RelType).ends_with("/image")) continue;
     const std::string path = ResolvePartTarget(FChartPartName, rel->Target);
-    if (path.empty()) continue;
+    if (path.empty() || !FLoadedImages.insert(path).second) continue;
     TMemoryStream stream;
     // A missing picture only costs the fills that show it.
     if (!FOOXMLReader.UnzipPart(APackage, path, stream) || stream.GetSize() == 0) continue;

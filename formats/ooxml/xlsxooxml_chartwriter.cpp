@@ -9,6 +9,7 @@
 #include "formats/ooxml/xlsxooxml.h"
 #include "formats/ooxml/xlsxooxml_writer.h"
 #include "model/dozImages.h"
+#include "runtime/CounterScope.h"
 #include "runtime/Format.h"
 
 namespace celvane {
@@ -171,11 +172,7 @@ void TsSpreadOOXMLChartWriter::WriteChartSpace(TStream& AStream, int32_t AChartI
 
 void TsSpreadOOXMLChartWriter::WriteChart(TsChartXMLWriter& AOut, TsChart& AChart) {
   // Only bar charts can be written with rotated axes; the model keeps its setting.
-  struct TRotationScope {
-    TsChart& Chart;
-    bool Saved;
-    ~TRotationScope() { Chart.RotatedAxes = Saved; }
-  } rotation{AChart, AChart.RotatedAxes};
+  const TValueScope<bool> rotation(AChart.RotatedAxes);
   if (AChart.RotatedAxes && AChart.GetChartType() != ctBar) {
     Book().AddErrorMsg("Axes can be rotated only in bar charts.");
     AChart.RotatedAxes = false;

@@ -112,7 +112,7 @@ class TsSpreadOOXMLChartWriter : public TsBasicSpreadChartWriter, public TsOOXML
   // Nothing for an empty range.
   void WriteChartRange(TsChartXMLWriter& AOut, const TsChartRange& ARange, std::string_view AElement,
                        std::string_view ARefElement, bool ACached);
-  void WriteChartRangeValue(TsChartXMLWriter& AOut, const TsWorksheet& ASheet, uint32_t ARow, uint32_t ACol,
+  void WriteChartRangeValue(TsChartXMLWriter& AOut, const TsWorksheet& ASheet, const TCell& ACell,
                             int64_t AIndex);
   // The category range of a series: its x range, its label range or the chart's.
   static const TsChartRange& CategoryRange(TsChartSeries& ASeries);

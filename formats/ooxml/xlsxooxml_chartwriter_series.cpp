@@ -131,19 +131,35 @@ void TsSpreadOOXMLChartWriter::WriteChartSeriesTitle(TsChartXMLWriter& AOut, con
 void TsSpreadOOXMLChartWriter::WriteChartDataPointStyles(TsChartXMLWriter& AOut,
                                                          const TsChartSeries& ASeries) {
   const TsChart& chart = *ASeries.Chart();
-  for (int32_t i = 0; i < ASeries.DataPointStyles.Count(); ++i) {
-    const TsChartDataPointStyle& style = *ASeries.DataPointStyles.GetItem(i);
-    AOut.Start("c:dPt");
-    AOut.ValInt("c:idx", style.DataPointIndex);
-    if (style.PieOffset > 0) AOut.ValInt("c:explosion", style.PieOffset);
-    // What the style leaves out the point takes from its series.
-    if (style.Background || style.Border) {
-      AOut.Start("c:spPr");
-      if (style.Background) WriteChartFill(AOut, chart, style.Background.get());
-      if (style.Border) WriteChartLine(AOut, chart, style.Border.get(), false);
+  // The format has no runs: each point of a run gets its element, but only
+  // the points the series has, so that a style given to a million points of
+  // a short series writes no more than its points.
+  const TsChartRange& y = ASeries.YRange;
+  const int64_t points =
+      y.IsEmpty()
+          ? 0
+          : std::max<int64_t>(
+                ASeries.YValuesInCol() ? int64_t{y.Row2} - y.Row1 + 1 : int64_t{y.Col2} - y.Col1 + 1, 0);
+  int64_t next = 0;
+  for (const int32_t index : ASeries.DataPointStyles.InPointOrder()) {
+    const TsChartDataPointStyle& style = *ASeries.DataPointStyles.GetItem(index);
+    // A style of one point is written whatever its index, as it was read.
+    const int64_t first = std::max<int64_t>(style.DataPointIndex, next);
+    const int64_t end = style.DataPointCount == 1 ? style.EndPoint() : std::min(style.EndPoint(), points);
+    for (int64_t p = first; p < end; ++p) {
+      AOut.Start("c:dPt");
+      AOut.ValInt("c:idx", p);
+      if (style.PieOffset > 0) AOut.ValInt("c:explosion", style.PieOffset);
+      // What the style leaves out the point takes from its series.
+      if (style.Background || style.Border) {
+        AOut.Start("c:spPr");
+        if (style.Background) WriteChartFill(AOut, chart, style.Background.get());
+        if (style.Border) WriteChartLine(AOut, chart, style.Border.get(), false);
+        AOut.End();
+      }
       AOut.End();
     }
-    AOut.End();
+    next = std::max(next, end);
   }
 }
 
@@ -265,10 +281,13 @@ void TsSpreadOOXMLChartWriter::WriteChartRange(TsChartXMLWriter& AOut, const TsC
   if (ACached && oneSheet && ARefElement == "c:numRef" && sheet) {
     AOut.Start("c:numCache");
     AOut.ValInt("c:ptCount", ARange.NumCells());
+    // Only the cells that exist: a range may reach the sheet's last row.
     if (row1 == row2)
-      for (uint32_t c = col1; c <= col2; ++c) WriteChartRangeValue(AOut, *sheet, row1, c, c - col1);
+      for (const TCell* cell : sheet->Cells().GetRowEnumerator(row1, col1, col2))
+        WriteChartRangeValue(AOut, *sheet, *cell, cell->Col - col1);
     else if (col1 == col2)
-      for (uint32_t r = row1; r <= row2; ++r) WriteChartRangeValue(AOut, *sheet, r, col1, r - row1);
+      for (const TCell* cell : sheet->Cells().GetColEnumerator(col1, row1, row2))
+        WriteChartRangeValue(AOut, *sheet, *cell, cell->Row - row1);
     AOut.End();
   }
   AOut.End();
@@ -276,9 +295,9 @@ void TsSpreadOOXMLChartWriter::WriteChartRange(TsChartXMLWriter& AOut, const TsC
 }
 
 void TsSpreadOOXMLChartWriter::WriteChartRangeValue(TsChartXMLWriter& AOut, const TsWorksheet& ASheet,
-                                                    uint32_t ARow, uint32_t ACol, int64_t AIndex) {
+                                                    const TCell& ACell, int64_t AIndex) {
   // An empty or non-numeric cell is a point without value.
-  const double value = ASheet.ReadAsNumberAt(ARow, ACol);
+  const double value = ASheet.ReadAsNumber(&ACell);
   if (!std::isfinite(value)) return;
   AOut.Start("c:pt");
   AOut.AttributeInt("idx", AIndex);

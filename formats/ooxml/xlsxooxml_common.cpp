@@ -107,13 +107,29 @@ TXlsxRelationship* TXlsxRelationshipList::Add(const std::string& ARelID, const s
   rel->Target = ATarget;
   rel->RelType = ARelType;
   FItems.push_back(std::move(rel));
+  FByID.emplace(ARelID, FItems.back().get());
   return FItems.back().get();
 }
 
 std::string TXlsxRelationshipList::FindTarget(std::string_view ARelID) const {
-  for (const auto& rel : FItems)
-    if (rel->RelID == ARelID) return rel->Target;
-  return "";
+  const auto hit = FByID.find(std::string(ARelID));
+  return hit == FByID.end() ? std::string() : hit->second->Target;
+}
+
+std::string CellsBeyondSheetMessage(std::string_view ASheetName) {
+  return Format("Cells beyond row %d or column %s of sheet \"%s\" were not read.",
+                static_cast<int64_t>(MaxSheetRow + 1), GetColString(MaxSheetCol), std::string(ASheetName));
+}
+
+bool HasCellReferenceForm(std::string_view AText) {
+  size_t letters = 0;
+  while (letters < AText.size() && ((AText[letters] >= 'A' && AText[letters] <= 'Z') ||
+                                    (AText[letters] >= 'a' && AText[letters] <= 'z')))
+    ++letters;
+  if (letters == 0 || letters == AText.size()) return false;
+  for (const char c : AText.substr(letters))
+    if (c < '0' || c > '9') return false;
+  return true;
 }
 
 std::string MakeRelsPath(std::string_view APartPath) {

@@ -58,6 +58,11 @@ void TsSpreadOOXMLReaderCrypto::ReadFromStream(TStream& AStream, const std::stri
       }
       FEncrypted = false;
       decrypted = true;
+    } else if (!decryptor.CompoundFileError().empty()) {
+      throw ERoDadovediradReader(
+          "The file is a compound file, as a password-protected workbook is, but it "
+          "cannot be read: " +
+          decryptor.CompoundFileError());
     } else if (decryptor.FoundEncryptionInfo()) {
       // Only a compound file that holds no encryption at all may be tried as a package.
       if (decryptor.IsAgileEncryption()) throw ERoDadovediradPasswordError(rsAgileEncryption);

@@ -5,6 +5,7 @@
 // with the plain package reader; a plain package it reads directly.
 #include <string>
 
+#include "formats/ooxml/xlsxdecrypter.h"
 #include "formats/ooxml/xlsxooxml_reader.h"
 
 namespace celvane {
@@ -12,7 +13,6 @@ namespace celvane {
 inline constexpr const char* rsAgileEncryption =
     "This workbook uses agile encryption, which is not supported.";
 inline constexpr const char* rsWrongPassword = "Wrong password";
-inline constexpr const char* rsEncryptionInfoError = "Error when initializing Encryption Info\n\r";
 
 class TsSpreadOOXMLReaderCrypto : public TsSpreadOOXMLReader {
  public:

@@ -74,16 +74,6 @@ bool AllDigits(std::string_view AText) {
          std::all_of(AText.begin(), AText.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-// A cell reference of letters and digits, whatever its size: one that does not
-// parse lies beyond the sheet.
-bool HasCellReferenceForm(std::string_view AText) {
-  size_t letters = 0;
-  while (letters < AText.size() && ((AText[letters] >= 'A' && AText[letters] <= 'Z') ||
-                                    (AText[letters] >= 'a' && AText[letters] <= 'z')))
-    ++letters;
-  return letters > 0 && AllDigits(AText.substr(letters));
-}
-
 // A plain decimal count as written in r and s attributes; False for anything else.
 bool ParseCount(std::string_view AText, uint32_t& AValue) {
   if (AText.empty() || AText.size() > 9) return false;
@@ -327,9 +317,7 @@ void TsOOXMLSheetDataReader::BeginRow() {
   FRunningRow = FRowIndex + 1;
   FRunningCol = 0;
   if (FRowIndex > kMaxRow) {
-    ReportOnce(FReportedLimits,
-               Format("Cells beyond row %d or column %s of sheet \"%s\" were not read.",
-                      static_cast<int64_t>(kMaxRow + 1), GetColString(kMaxCol), FWorksheet->Name()));
+    ReportOnce(FReportedLimits, CellsBeyondSheetMessage(FWorksheet->Name()));
     return;
   }
 
@@ -474,9 +462,7 @@ void TsOOXMLSheetDataReader::StartCell(std::string_view ARef, bool AHasStyle, st
   FRunningCol = FCellCol + 1;
   if (FCellRow > kMaxRow || FCellCol > kMaxCol) {
     FSkipCell = true;
-    ReportOnce(FReportedLimits,
-               Format("Cells beyond row %d or column %s of sheet \"%s\" were not read.",
-                      static_cast<int64_t>(kMaxRow + 1), GetColString(kMaxCol), FWorksheet->Name()));
+    ReportOnce(FReportedLimits, CellsBeyondSheetMessage(FWorksheet->Name()));
   }
 
   if (FHasStyle) {

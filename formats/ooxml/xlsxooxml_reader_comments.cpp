@@ -51,7 +51,14 @@ void TsOOXMLFeatureReader::ReadComments(TSheetData& ASheet, TsWorksheet* AWorksh
        node = node.next_sibling()) {
     if (!NodeNameIs(node, "comment")) continue;
     uint32_t row = 0, col = 0;
-    if (!ParseCellString(GetAttrValue(node, "ref"), row, col)) continue;
+    const std::string ref = GetAttrValue(node, "ref");
+    const bool parsed = ParseCellString(ref, row, col);
+    // Refused as the cells there are: the sheet has no such place.
+    if ((parsed && (row > MaxSheetRow || col > MaxSheetCol)) || (!parsed && HasCellReferenceForm(ref))) {
+      LogOnce(CellsBeyondSheetMessage(AWorksheet->Name()));
+      continue;
+    }
+    if (!parsed) continue;
     const std::string text = CommentText(node);
     // An authorId outside the list names nobody; a note without text is kept when it names its author.
     int64_t author = -1;

@@ -5,11 +5,13 @@
 #include <map>
 #include <optional>
 #include <string_view>
+#include <type_traits>
 
 #include "formats/ooxml/xlsxooxml.h"
 #include "formats/ooxml/xlsxooxml_dom.h"
 #include "formats/ooxml/xlsxooxml_reader.h"
 #include "formats/ooxml/xlsxooxml_reader_features.h"
+#include "model/dozAddress.h"
 #include "model/dozUtils.h"
 #include "model/roDadovedirad.h"
 #include "runtime/Exceptions.h"
@@ -46,12 +48,26 @@ double EMUToMillimetres(const std::string& AText) {
   return static_cast<double>(IntOr(AText, 0)) / kEMUPerMillimetre;
 }
 
-// xdr:from or xdr:to.
-void ReadMarker(TDOMNode ANode, int32_t& ACol, int32_t& ARow, double& AColOffset, double& ARowOffset) {
-  ACol = static_cast<int32_t>(IntOr(GetNodeTextContent(Child(ANode, "col")), -1));
-  ARow = static_cast<int32_t>(IntOr(GetNodeTextContent(Child(ANode, "row")), -1));
+// A row or column of a marker: -1 when missing or negative, the sheet's last
+// one for an index beyond it (AClamped set).
+int32_t MarkerIndex(TDOMNode ANode, uint32_t ALast, bool& AClamped) {
+  const int64_t value = IntOr(GetNodeTextContent(ANode), -1);
+  if (value < 0) return -1;
+  if (value > ALast) {
+    AClamped = true;
+    return static_cast<int32_t>(ALast);
+  }
+  return static_cast<int32_t>(value);
+}
+
+// xdr:from or xdr:to. True when the marker lay beyond the sheet and was held to its edge.
+bool ReadMarker(TDOMNode ANode, int32_t& ACol, int32_t& ARow, double& AColOffset, double& ARowOffset) {
+  bool clamped = false;
+  ACol = MarkerIndex(Child(ANode, "col"), MaxSheetCol, clamped);
+  ARow = MarkerIndex(Child(ANode, "row"), MaxSheetRow, clamped);
   AColOffset = EMUToMillimetres(GetNodeTextContent(Child(ANode, "colOff")));
   ARowOffset = EMUToMillimetres(GetNodeTextContent(Child(ANode, "rowOff")));
+  return clamped;
 }
 
 std::string FileNameOf(const std::string& APath) {
@@ -104,10 +120,7 @@ TsVMLLengthResult VMLStyleLength(std::string_view AStyle, std::string_view AKey,
 }
 
 void TsOOXMLFeatureReader::LogOnce(const std::string& AMessage) {
-  for (const std::string& logged : FLogged)
-    if (logged == AMessage) return;
-  FLogged.push_back(AMessage);
-  FReader.Workbook()->AddErrorMsg(AMessage);
+  if (FLogged.insert(AMessage).second) FReader.Workbook()->AddErrorMsg(AMessage);
 }
 
 std::string TsOOXMLFeatureReader::InternalTarget(const std::string& ADrawingPart,
@@ -157,6 +170,13 @@ void TsOOXMLFeatureReader::ReadEmbeddedObjects() {
   ReadMedia();
   for (const auto& obj : FEmbeddedObjList)
     if (obj->Worksheet) PlaceObject(*obj);
+  for (const auto& [part, frames] : FChartFramesLeftOut)
+    if (frames > 0)
+      FReader.Workbook()->AddErrorMsgFmt(
+          "The chart part %s is shown by %d more frames; it is read for its first frame only, the others "
+          "are left out.",
+          part, frames);
+  FChartFramesLeftOut.clear();
 }
 
 void TsOOXMLFeatureReader::ReadDrawing(TDOMNode ARoot, TSheetData& ASheet) {
@@ -169,11 +189,12 @@ void TsOOXMLFeatureReader::ReadDrawing(TDOMNode ARoot, TSheetData& ASheet) {
     obj->Worksheet = ASheet.Worksheet;
     std::string descr;
     double extWidth = -1, extHeight = -1;
+    bool clamped = false;
     for (TDOMNode node = anchor.first_child(); node; node = node.next_sibling()) {
       if (IsNamed(node, "from")) {
-        ReadMarker(node, obj->FromCol, obj->FromRow, obj->FromColOffset, obj->FromRowOffset);
+        clamped |= ReadMarker(node, obj->FromCol, obj->FromRow, obj->FromColOffset, obj->FromRowOffset);
       } else if (IsNamed(node, "to") && !absolute && !oneCell) {
-        ReadMarker(node, obj->ToCol, obj->ToRow, obj->ToColOffset, obj->ToRowOffset);
+        clamped |= ReadMarker(node, obj->ToCol, obj->ToRow, obj->ToColOffset, obj->ToRowOffset);
       } else if (IsNamed(node, "pos")) {
         obj->X = EMUToMillimetres(Attr(node, "x"));
         obj->Y = EMUToMillimetres(Attr(node, "y"));
@@ -226,6 +247,11 @@ void TsOOXMLFeatureReader::ReadDrawing(TDOMNode ARoot, TSheetData& ASheet) {
       obj->ToRowOffset = obj->FromRowOffset + obj->Height;
     }
     if (obj->FromRow < 0 || obj->FromCol < 0 || obj->ToRow < 0 || obj->ToCol < 0) continue;
+    if (clamped)
+      LogOnce(
+          Format("The drawing %s places objects beyond the sheet's last row or column; they are held to "
+                 "the sheet's edge.",
+                 ASheet.DrawingFile));
     obj->FileName = InternalTarget(ASheet.DrawingFile, ASheet.DrawingRels, obj->RelID);
     if (obj->FileName.empty()) continue;
     obj->Name = descr.empty() ? FileNameOf(obj->FileName) : descr;
@@ -315,20 +341,44 @@ void TsOOXMLFeatureReader::PlaceObject(TEmbeddedObjData& AObj) {
 
 namespace {
 
+// The size of lines AFirst up to (not including) AEnd: the default size for
+// each, corrected for the lines that have a record, so that an anchor over a
+// million rows costs the rows that have records.
+template <typename Records, typename SizeOf>
+double LinesSize(const Records& ARecords, int32_t AFirst, int32_t AEnd, SizeOf ASizeOf) {
+  if (AEnd <= AFirst) return 0;
+  const double standard = ASizeOf(NoRowCol);
+  double size = static_cast<double>(AEnd - AFirst) * standard;
+  for (auto it = ARecords.From(static_cast<uint32_t>(AFirst)); it != ARecords.end(); ++it) {
+    const uint32_t index = TsColRowIndex<std::remove_pointer_t<decltype(*it)>>::Of(**it);
+    if (index >= static_cast<uint32_t>(AEnd)) break;
+    size += ASizeOf(index) - standard;
+  }
+  return size;
+}
+
 // Width and height in millimetres from the anchor cells and the offsets inside them.
 void AnchorExtent(const TEmbeddedObjData& AObj, double& AWidth, double& AHeight) {
   const TsWorksheet& sheet = *AObj.Worksheet;
-  AWidth = AObj.ToColOffset - AObj.FromColOffset;
-  for (int32_t c = AObj.FromCol; c < AObj.ToCol; ++c)
-    AWidth += sheet.GetColWidth(static_cast<uint32_t>(c), suMillimeters);
-  AHeight = AObj.ToRowOffset - AObj.FromRowOffset;
-  for (int32_t r = AObj.FromRow; r < AObj.ToRow; ++r)
-    AHeight += sheet.GetRowHeight(static_cast<uint32_t>(r), suMillimeters);
+  AWidth = AObj.ToColOffset - AObj.FromColOffset +
+           LinesSize(sheet.Cols(), AObj.FromCol, AObj.ToCol, [&](uint32_t ACol) {
+             return static_cast<double>(sheet.GetColWidth(ACol, suMillimeters));
+           });
+  AHeight = AObj.ToRowOffset - AObj.FromRowOffset +
+            LinesSize(sheet.Rows(), AObj.FromRow, AObj.ToRow, [&](uint32_t ARow) {
+              return static_cast<double>(sheet.GetRowHeight(ARow, suMillimeters));
+            });
 }
 
 }  // namespace
 
 void TsOOXMLFeatureReader::PlaceChart(TEmbeddedObjData& AObj) {
+  // Frames that show one part would each read it again, with its pictures.
+  const auto [seen, first] = FChartFramesLeftOut.try_emplace(AObj.FileName, 0);
+  if (!first) {
+    ++seen->second;
+    return;
+  }
   const TsWorkbook& book = *FReader.Workbook();
   const auto units = [&](double AMillimetres) {
     return book.ConvertUnits(AMillimetres, suMillimeters, book.Units());

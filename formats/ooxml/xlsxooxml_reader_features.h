@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "formats/ooxml/xlsxooxml_charts.h"
@@ -106,7 +107,10 @@ class TsOOXMLFeatureReader : public TsOOXMLReaderFeatures {
 
   std::vector<std::unique_ptr<TEmbeddedObjData>> FEmbeddedObjList;
   std::unique_ptr<TsOOXMLDrawingCharts> FCharts;
-  std::vector<std::string> FLogged;
+  std::unordered_set<std::string> FLogged;
+  // The chart parts placed so far, and how many further frames showed each:
+  // a part is read for its first frame only.
+  std::map<std::string, int64_t> FChartFramesLeftOut;
 };
 
 }  // namespace celvane

@@ -22,7 +22,19 @@
 
 namespace celvane {
 
-using TXMLDocument = pugi::xml_document;
+// A parsed document. What ReadXMLStream parses is counted against the read in
+// progress (runtime/ReadBudget.h) while the document lives.
+class TXMLDocument : public pugi::xml_document {
+ public:
+  TXMLDocument() = default;
+  ~TXMLDocument();
+  TXMLDocument(const TXMLDocument&) = delete;
+  TXMLDocument& operator=(const TXMLDocument&) = delete;
+
+ private:
+  friend void ReadXMLStream(std::unique_ptr<TXMLDocument>& ADoc, TStream& AStream);
+  size_t FCharged = 0;
+};
 // A node handle; an empty handle stands for "no node".
 using TDOMNode = pugi::xml_node;
 
@@ -32,7 +44,11 @@ using TDOMNode = pugi::xml_node;
 // space, keeps comments and CDATA sections as nodes and expands no entity
 // beyond the predefined and numeric ones (a DTD is skipped, never read).
 // Element and attribute names stay as written, prefix included. A malformed
-// document raises ERoDadovediradReader.
+// document raises ERoDadovediradReader. The memory the document will take is
+// charged to the read before it is parsed: past the read's limit the parse
+// raises EReadMemoryExceeded, and a part that alone would take more than
+// kMaxXMLDocumentBytes raises ERoDadovediradReader.
+inline constexpr uint64_t kMaxXMLDocumentBytes = uint64_t{1} << 30;
 void ReadXMLStream(std::unique_ptr<TXMLDocument>& ADoc, TStream& AStream);
 
 class TStreamUnzipper;
@@ -247,11 +263,12 @@ bool EvalLengthStr(std::string_view AText, double& AValue, bool& AIsPercent);
 // part larger than any workbook a reader takes, and an entry of RatioCheckSize
 // or more by how much it may be compressed. Real parts stay well below that
 // ratio (a sheet of identical rows compresses about 400 to 1, deflate cannot
-// do much better than 1000 to 1); smaller entries may be compressed freely.
+// do much better than 1000 to 1), so every part of a megabyte or more is
+// checked; a smaller one cannot unpack to much, however it is compressed.
 struct TsZipLimits {
   int64_t MaxPackageSize = int64_t(8) << 30;
   int64_t MaxEntrySize = int64_t(4) << 30;
-  int64_t RatioCheckSize = int64_t(256) << 20;
+  int64_t RatioCheckSize = int64_t(1) << 20;
   int64_t MaxCompressionRatio = 1000;
 };
 

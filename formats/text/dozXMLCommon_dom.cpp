@@ -3,6 +3,7 @@
 
 #include "formats/text/dozXMLCommon.h"
 #include "runtime/Format.h"
+#include "runtime/ReadBudget.h"
 
 namespace celvane {
 
@@ -18,7 +19,27 @@ constexpr unsigned int kXMLParseOptions = pugi::parse_default | pugi::parse_ws_p
                                     static_cast<int64_t>(AResult.offset), AResult.description()));
 }
 
+// What a parsed document takes: its text, parsed in place, a node for each
+// element and each text between tags, and a record for each attribute.
+// Counting the markup is far quicker than the parse.
+uint64_t DocumentBytes(const char* AText, size_t ASize) {
+  constexpr uint64_t kPerNode = 64;
+  constexpr uint64_t kPerAttribute = 40;
+  uint64_t nodes = 0, attributes = 0;
+  for (size_t i = 0; i < ASize; ++i) {
+    const char c = AText[i];
+    const char next = i + 1 < ASize ? AText[i + 1] : '<';
+    nodes += (c == '<' && next != '/') + (c == '>' && next != '<');
+    attributes += c == '=';
+  }
+  return ASize + nodes * kPerNode + attributes * kPerAttribute;
+}
+
 }  // namespace
+
+TXMLDocument::~TXMLDocument() {
+  ReleaseReadMemory(FCharged);
+}
 
 void ReadXMLStream(std::unique_ptr<TXMLDocument>& ADoc, TStream& AStream) {
   const int64_t size = std::max<int64_t>(0, AStream.Size() - AStream.Position());
@@ -35,6 +56,22 @@ void ReadXMLStream(std::unique_ptr<TXMLDocument>& ADoc, TStream& AStream) {
     throw;
   }
   auto doc = std::make_unique<TXMLDocument>();
+  const uint64_t bytes = DocumentBytes(buffer, static_cast<size_t>(size));
+  if (bytes > kMaxXMLDocumentBytes) {
+    pugi::get_memory_deallocation_function()(buffer);
+    throw ERoDadovediradReader(
+        Format("An XML part of %d bytes would take about %d MB once parsed, more than a "
+               "part may take; it is not read.",
+               size, static_cast<int64_t>(bytes >> 20)));
+  }
+  // The document gives the charge back when it goes.
+  doc->FCharged = static_cast<size_t>(bytes);
+  try {
+    ChargeAndCheckReadMemory(doc->FCharged);
+  } catch (...) {
+    pugi::get_memory_deallocation_function()(buffer);
+    throw;
+  }
   const pugi::xml_parse_result result =
       doc->load_buffer_inplace_own(buffer, static_cast<size_t>(size), kXMLParseOptions, pugi::encoding_auto);
   if (!result) RaiseMalformed(result);

@@ -22,6 +22,7 @@
 #include "formula/dozFuncRegistry.h"
 #include "runtime/Sanitizers.h"
 #include "tests/ai/LoopbackServer.h"
+#include "tests/app/WindowFixture.h"
 #include "tests/support/ScratchDir.h"
 
 namespace celvane {
@@ -46,31 +47,20 @@ TLoopbackServer::THandler LateAnswers(int ADelayMS) {
   };
 }
 
-class AIRequestsInTheWindow : public ::testing::Test {
+class AIRequestsInTheWindow : public testing::TWindowFixture {
  protected:
-  AIRequestsInTheWindow() {
-    ai.RegisterCustomFunctions();
-    options.SettingsFileName = dir.File("celvane.ini");
-    options.KeyStore = &keys;
-    options.ShowAboutOnStart = false;
-  }
-  ~AIRequestsInTheWindow() override { form.reset(); }
+  AIRequestsInTheWindow() { ai.RegisterCustomFunctions(); }
 
   // The window with the local back-end at AURL, read from its own settings file.
   TMainForm& Open(const std::string& AURL) {
     std::ofstream(options.SettingsFileName) << "[AskLocalAPI]\nAPI_URL=" << AURL << "\n";
-    form = std::make_unique<TMainForm>(ai, options);
-    form->ShowMessage = [this](const std::string& AMessage) { messages.push_back(AMessage); };
+    TWindowFixture::Open();
     form->ShowError = [this](const std::string& AMessage) { messages.push_back("error: " + AMessage); };
-    form->AskSaveChanges = [](const std::string&) { return TMainForm::scaDiscard; };
     form->BeforeRun();
     EXPECT_EQ(AURL, ai.AskLocalSettings.APIURL);
-    form->resize(900, 600);
-    form->show();
-    EXPECT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    Show(900, 600);
     return *form;
   }
-  TsWorksheet* Sheet() const { return form->WorkbookSource()->Worksheet(); }
   void AskColumn(uint32_t ACount) {
     for (uint32_t r = 0; r < ACount; ++r)
       Sheet()->WriteFormulaAt(r, 0, "ASK_LOCAL0(\"q" + std::to_string(r) + "\")");
@@ -82,14 +72,6 @@ class AIRequestsInTheWindow : public ::testing::Test {
     while (ai.RequestsOutstanding() && clock.elapsed() < ATimeoutMS) QTest::qWait(5);
     return !ai.RequestsOutstanding();
   }
-
-  TsBuiltInExpressionManagerScope registry;
-  TAIFunctions ai;
-  testing::ScratchDir dir;
-  TMemoryKeyStore keys;
-  TMainFormOptions options;
-  std::unique_ptr<TMainForm> form;
-  std::vector<std::string> messages;
 };
 
 TEST_F(AIRequestsInTheWindow, AHundredAnswersArriveFourAtATimeWhileTheWindowStaysResponsive) {

@@ -22,6 +22,7 @@
 #include "formula/dozFuncRegistry.h"
 #include "model/roDadovedirad.h"
 #include "tests/ai/LoopbackServer.h"
+#include "tests/app/WindowFixture.h"
 #include "tests/support/ScratchDir.h"
 
 namespace celvane {
@@ -33,35 +34,17 @@ const std::string LocalKey = "local-dialog-1111-key";
 // The sections another writer left in the file; a confirmed dialog keeps them byte for byte.
 const std::string OtherSections = "[MainForm]\nLeft=5\nTop=6\n\n[RecentFiles]\nCount=0\n";
 
-class AISettingsDialogs : public ::testing::Test {
+class AISettingsDialogs : public testing::TWindowFixture {
  protected:
   AISettingsDialogs() {
     ai.RegisterCustomFunctions();
-    std::ofstream(dir.File("celvane.ini"), std::ios::binary) << OtherSections;
-    options.SettingsFileName = dir.File("celvane.ini");
-    options.KeyStore = &keys;
-    options.ShowAboutOnStart = false;
-    form = std::make_unique<TMainForm>(ai, options);
-    form->ShowMessage = [this](const std::string& AMessage) { messages.push_back(AMessage); };
-    form->ShowError = [this](const std::string& AMessage) { messages.push_back(AMessage); };
-    form->AskSaveChanges = [](const std::string&) { return TMainForm::scaDiscard; };
+    std::ofstream(options.SettingsFileName, std::ios::binary) << OtherSections;
+    Open();
     ConnectAISettingsDialogs(*form, [this](QDialog& ADialog) { return Drive(ADialog); });
   }
 
-  void Run(const char* AName) {
-    form->UpdateActions();
-    ASSERT_TRUE(form->Action(AName)->isEnabled()) << AName;
-    form->Action(AName)->trigger();
-  }
-  std::string File() const { return testing::FileContent(dir.File("celvane.ini")); }
+  std::string File() const { return testing::FileContent(options.SettingsFileName); }
 
-  TsBuiltInExpressionManagerScope registry;
-  TAIFunctions ai;
-  testing::ScratchDir dir;
-  TMemoryKeyStore keys;
-  TMainFormOptions options;
-  std::unique_ptr<TMainForm> form;
-  std::vector<std::string> messages;
   std::function<bool(QDialog&)> Drive;
 };
 

@@ -21,26 +21,20 @@
 #include "controls/roDadovediradGrid.h"
 #include "formula/dozFuncRegistry.h"
 #include "model/dozAddress.h"
-#include "tests/support/ScratchDir.h"
+#include "tests/app/WindowFixture.h"
 
 namespace celvane {
 namespace {
 
 // A window on a sheet with numbers in B2:C3 and B2:C3 selected (B2 active).
-class MainActions : public ::testing::Test {
+class MainActions : public testing::TWindowFixture {
  public:
   MainActions() {
     ai.SetBackendCall([](TAIBackend, const std::string&, const std::string& AInstruction) {
       return TPerplexityResponse{"answer to " + AInstruction, ""};
     });
     ai.RegisterCustomFunctions();
-    options.SettingsFileName = dir.File("celvane.ini");
-    options.KeyStore = &keys;
-    options.ShowAboutOnStart = false;
-    form = std::make_unique<TMainForm>(ai, options);
-    form->ShowMessage = [this](const std::string& AMessage) { messages.push_back(AMessage); };
-    form->ShowError = [this](const std::string& AMessage) { messages.push_back(AMessage); };
-    form->AskSaveChanges = [](const std::string&) { return TMainForm::scaDiscard; };
+    Open();
     form->AskQuestion = [this](const std::string& AQuestion) {
       messages.push_back(AQuestion);
       return true;
@@ -75,24 +69,9 @@ class MainActions : public ::testing::Test {
       for (uint32_t c = 1; c <= 2; ++c) Sheet()->WriteNumber(r, c, 1.5 * (r + c));
     Select(1, 1, 2, 2);
   }
+  // The window goes before the inputs its hooks read.
   ~MainActions() override { form.reset(); }
 
-  TsWorksheet* Sheet() const { return form->WorkbookSource()->Worksheet(); }
-  TsWorksheetGrid* Grid() const { return form->WorksheetGrid(); }
-  // Sheet rows and columns; the grid adds its header.
-  void Select(uint32_t ARow1, uint32_t ACol1, uint32_t ARow2, uint32_t ACol2) {
-    // From the far corner back to the first, which stays the active cell.
-    Grid()->MoveTo(int32_t(ACol2) + 1, int32_t(ARow2) + 1);
-    if (ARow2 != ARow1 || ACol2 != ACol1) Grid()->MoveTo(int32_t(ACol1) + 1, int32_t(ARow1) + 1, true);
-    form->UpdateActions();
-  }
-  void Run(const std::string& AName) {
-    QAction* action = form->Action(AName);
-    ASSERT_NE(nullptr, action) << AName;
-    form->UpdateActions();
-    ASSERT_TRUE(action->isEnabled()) << AName;
-    action->trigger();
-  }
   const TCell* B2() const { return Sheet()->FindCell(1, 1); }
   TsNumberFormat KindOf(const TCell* ACell) const {
     TsNumberFormat kind = nfGeneral;
@@ -101,13 +80,7 @@ class MainActions : public ::testing::Test {
     return kind;
   }
 
-  TsBuiltInExpressionManagerScope registry;
-  TAIFunctions ai;
-  testing::ScratchDir dir;
-  TMemoryKeyStore keys;
-  TMainFormOptions options;
-  std::unique_ptr<TMainForm> form;
-  std::vector<std::string> messages, inputs;
+  std::vector<std::string> inputs;
 };
 
 struct TActionCase {

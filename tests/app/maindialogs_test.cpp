@@ -30,36 +30,23 @@
 #include "formula/dozFuncRegistry.h"
 #include "model/dozCurrency.h"
 #include "model/roDadovedirad.h"
+#include "tests/app/WindowFixture.h"
 #include "tests/support/PaintCounter.h"
 #include "tests/support/ScratchDir.h"
 
 namespace celvane {
 namespace {
 
-class MainDialogs : public ::testing::Test {
+class MainDialogs : public testing::TWindowFixture {
  public:
   MainDialogs() {
-    options.SettingsFileName = dir.File("celvane.ini");
-    options.KeyStore = &keys;
-    options.ShowAboutOnStart = false;
     form = std::make_unique<TMainForm>(ai, options);
     windowShowMessage = form->ShowMessage;
-    form->ShowMessage = [this](const std::string& AMessage) { messages.push_back(AMessage); };
-    form->ShowError = [this](const std::string& AMessage) { messages.push_back(AMessage); };
-    form->AskSaveChanges = [](const std::string&) { return TMainForm::scaDiscard; };
+    Hook(*form);
     ConnectSortDialog(*form);
     ConnectSearchDialog(*form);
     ConnectHyperlinkDialog(*form);
     ConnectNumFormatDialog(*form);
-    form->UpdateActions();
-  }
-  ~MainDialogs() override { form.reset(); }
-
-  TsWorksheet* Sheet() const { return form->WorkbookSource()->Worksheet(); }
-  TsWorksheetGrid* Grid() const { return form->WorksheetGrid(); }
-  void Select(uint32_t ARow1, uint32_t ACol1, uint32_t ARow2, uint32_t ACol2) {
-    Grid()->MoveTo(int32_t(ACol2) + 1, int32_t(ARow2) + 1);
-    if (ARow2 != ARow1 || ACol2 != ACol1) Grid()->MoveTo(int32_t(ACol1) + 1, int32_t(ARow1) + 1, true);
     form->UpdateActions();
   }
   // Runs the command; AFill gets the modal dialog of type T once it shows.
@@ -83,15 +70,8 @@ class MainDialogs : public ::testing::Test {
     EXPECT_TRUE(seen) << AAction;
   }
 
-  TsBuiltInExpressionManagerScope registry;
-  testing::ScratchDir dir;
-  TAIFunctions ai;
-  TMemoryKeyStore keys;
-  TMainFormOptions options;
-  std::unique_ptr<TMainForm> form;
   // The window's own message boxes, before the fixture records the messages instead.
   std::function<void(const std::string&)> windowShowMessage;
-  std::vector<std::string> messages;
 };
 
 TEST_F(MainDialogs, SortingB2ToD100ByColumnCDescending) {

@@ -24,12 +24,20 @@
 #include "formats/ooxml/xlsxooxml_crypto.h"
 #include "formula/dozFuncRegistry.h"
 #include "runtime/ReadBudget.h"
+#include "tests/app/WindowFixture.h"
 #include "tests/support/ScratchDir.h"
 
 namespace celvane {
 namespace {
 
-class MainForm : public ::testing::Test {
+// What the back-end was asked, written on the request threads: a base before the window's, so that
+// it outlives the AI functions whose workers write it.
+struct TAskedInstructions {
+  std::mutex requestsMutex;
+  std::vector<std::string> requests;
+};
+
+class MainForm : public TAskedInstructions, public testing::TWindowFixture {
  protected:
   MainForm() {
     // Called on the request threads.
@@ -39,40 +47,36 @@ class MainForm : public ::testing::Test {
       return TPerplexityResponse{"answer to " + AInstruction, ""};
     });
     ai.RegisterCustomFunctions();
+    // A folder that is not there yet: the window makes it.
     options.SettingsFileName = dir.File("config/celvane.ini");
-    options.KeyStore = &keys;
-    options.ShowAboutOnStart = false;
   }
+  // The window goes before the records its hooks write.
   ~MainForm() override { form.reset(); }
 
   TMainForm& Open(std::vector<std::string> AArguments = {}) {
     options.Arguments = std::move(AArguments);
-    form = std::make_unique<TMainForm>(ai, options);
-    Hook(*form);
-    form->BeforeRun();
-    return *form;
-  }
-  void Hook(TMainForm& AForm) {
-    AForm.ShowMessage = [this](const std::string& AMessage) { messages.push_back(AMessage); };
-    AForm.ShowError = [this](const std::string& AMessage) { errors.push_back(AMessage); };
-    AForm.AskSaveChanges = [this](const std::string& AQuestion) {
+    TWindowFixture::Open();
+    // Errors apart from messages, the save question and the file dialogs recorded.
+    form->ShowError = [this](const std::string& AMessage) { errors.push_back(AMessage); };
+    form->AskSaveChanges = [this](const std::string& AQuestion) {
       questions.push_back(AQuestion);
       return saveAnswer;
     };
-    AForm.ChooseFileName = [this](TMainForm::TFileDialogKind AKind, const TFileDialogFilter&,
+    form->ChooseFileName = [this](TMainForm::TFileDialogKind AKind, const TFileDialogFilter&,
                                   const TMainForm::TSaveAsPreset& APreset, TMainForm::TFileChoice& AChoice) {
       dialogs.push_back({AKind, APreset});
       if (choice.FileName.empty()) return false;
       AChoice = choice;
       return true;
     };
+    form->BeforeRun();
+    return *form;
   }
   // A CSV file of one row: a, 1.
   std::string CsvFile(const std::string& AName) {
     std::ofstream(dir.File(AName)) << "a;1\n";
     return dir.File(AName);
   }
-  TsWorksheet* Sheet() const { return form->WorkbookSource()->Worksheet(); }
   // Runs the event loop until the answers are in.
   void WaitForAnswers() {
     QElapsedTimer clock;
@@ -98,14 +102,7 @@ class MainForm : public ::testing::Test {
     TMainForm::TFileDialogKind Kind;
     TMainForm::TSaveAsPreset Preset;
   };
-  TsBuiltInExpressionManagerScope registry;
-  std::mutex requestsMutex;
-  TAIFunctions ai;
-  testing::ScratchDir dir;
-  TMemoryKeyStore keys;
-  TMainFormOptions options;
-  std::unique_ptr<TMainForm> form;
-  std::vector<std::string> requests, messages, errors, questions;
+  std::vector<std::string> errors, questions;
   TMainForm::TSaveChangesAnswer saveAnswer = TMainForm::scaDiscard;
   std::vector<TDialog> dialogs;
   TMainForm::TFileChoice choice;

@@ -26,54 +26,29 @@
 #include "controls/spreadsheetinspector.h"
 #include "formula/dozFuncRegistry.h"
 #include "model/dozAddress.h"
+#include "tests/app/WindowFixture.h"
 #include "tests/support/PaintCounter.h"
 #include "tests/support/ScratchDir.h"
 
 namespace celvane {
 namespace {
 
-class MainWindowInput : public ::testing::Test {
+class MainWindowInput : public testing::TWindowFixture {
  public:
   MainWindowInput() {
-    options.SettingsFileName = dir.File("celvane.ini");
-    options.KeyStore = &keys;
-    options.ShowAboutOnStart = false;
-    form = std::make_unique<TMainForm>(ai, options);
-    form->ShowMessage = [this](const std::string& AMessage) { messages.push_back(AMessage); };
-    form->ShowError = [this](const std::string& AMessage) { messages.push_back(AMessage); };
-    form->AskSaveChanges = [](const std::string&) { return TMainForm::scaDiscard; };
+    Open();
     form->EditComment = [](const std::string&, std::string& AText) {
       AText = "a note";
       return true;
     };
-    form->resize(1000, 700);
-    form->show();
-    EXPECT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    Show(1000, 700);
     form->activateWindow();
     Grid()->setFocus();
     QApplication::processEvents();
   }
-  ~MainWindowInput() override { form.reset(); }
-
-  TsWorksheet* Sheet() const { return form->WorkbookSource()->Worksheet(); }
-  TsWorksheetGrid* Grid() const { return form->WorksheetGrid(); }
-  void Run(const std::string& AName) {
-    form->UpdateActions();
-    QAction* action = form->Action(AName);
-    ASSERT_TRUE(action && action->isEnabled()) << AName;
-    action->trigger();
-  }
   void ClickHeader(int32_t ACol, int32_t ARow, Qt::KeyboardModifiers AModifiers = {}) {
     QTest::mouseClick(Grid()->viewport(), Qt::LeftButton, AModifiers, Grid()->CellRect(ACol, ARow).center());
   }
-
-  TsBuiltInExpressionManagerScope registry;
-  TAIFunctions ai;
-  testing::ScratchDir dir;
-  TMemoryKeyStore keys;
-  TMainFormOptions options;
-  std::unique_ptr<TMainForm> form;
-  std::vector<std::string> messages;
 };
 
 // After a choice in a format box the keys move in the grid again: Down moves the cell, it does not
@@ -245,6 +220,27 @@ TEST_F(MainWindowInput, CommentAndLinkCommandsRepaintAndRecountAtOnce) {
   EXPECT_EQ("Hyperlinks=0 items", line("Hyperlinks="));
   QApplication::processEvents();
   EXPECT_GE(paints->Count, 1);
+}
+
+// Ctrl+B on a selection repaints the selected rows, not the whole grid.
+TEST_F(MainWindowInput, CtrlBRepaintsTheRowsOfTheSelectionOnly) {
+  ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+  for (uint32_t r = 0; r < 20; ++r) Sheet()->WriteNumber(r, 1, r);
+  Select(3, 1, 4, 2);
+  QApplication::processEvents();
+  auto* paints = new testing::TPaintCounter(Grid()->viewport());
+  QTest::keyClick(Grid(), Qt::Key_B, Qt::ControlModifier);
+  QApplication::processEvents();
+  Grid()->UpdatePendingRowHeights();
+  QApplication::processEvents();
+  ASSERT_TRUE(Sheet()->ReadCellFont(Sheet()->FindCell(4, 1))->Style.Contains(fssBold));
+  EXPECT_GE(paints->Count, 1);
+  // Two rows' strips (with their edge lines) across the viewport, far from all of it.
+  const int64_t viewport = int64_t(Grid()->viewport()->width()) * Grid()->viewport()->height();
+  const int64_t rows =
+      int64_t(Grid()->viewport()->width()) * (Grid()->RowHeights(4) + Grid()->RowHeights(5) + 8);
+  EXPECT_LE(paints->Pixels, rows);
+  EXPECT_LT(paints->Pixels, viewport / 4);
 }
 
 // A menu closed with Esc takes its entry's hint out of the status bar.

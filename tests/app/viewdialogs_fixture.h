@@ -20,7 +20,7 @@
 #include "formula/dozFuncRegistry.h"
 #include "model/dozCurrency.h"
 #include "model/roDadovedirad.h"
-#include "tests/support/ScratchDir.h"
+#include "tests/app/WindowFixture.h"
 
 namespace celvane {
 
@@ -35,17 +35,11 @@ inline void SelectEntry(QComboBox* ABox, const char* ACaption) {
 }
 
 // A window on an empty sheet whose dialogs are driven by Drive instead of a person.
-class ViewDialogs : public ::testing::Test {
+class ViewDialogs : public testing::TWindowFixture {
  protected:
   ViewDialogs() {
     ai.RegisterCustomFunctions();
-    options.SettingsFileName = dir.File("celvane.ini");
-    options.KeyStore = &keys;
-    options.ShowAboutOnStart = false;
-    form = std::make_unique<TMainForm>(ai, options);
-    form->ShowMessage = [this](const std::string& AMessage) { messages.push_back(AMessage); };
-    form->ShowError = [this](const std::string& AMessage) { messages.push_back(AMessage); };
-    form->AskSaveChanges = [](const std::string&) { return TMainForm::scaDiscard; };
+    Open();
     form->InputText = [this](const std::string&, const std::string&, std::string& AText) {
       if (inputs.empty()) return false;
       AText = inputs.front();
@@ -62,24 +56,11 @@ class ViewDialogs : public ::testing::Test {
     SavedFormatSettings() = savedFormats;
   }
 
-  TsWorksheet* Sheet() const { return form->WorkbookSource()->Worksheet(); }
-  void Run(const char* AName) {
-    form->UpdateActions();
-    ASSERT_TRUE(form->Action(AName)->isEnabled()) << AName;
-    form->Action(AName)->trigger();
-  }
-
   // Process-wide settings the dialogs change.
   const TsCSVParams savedCSV = CSVParams();
   const TStringList savedCurrencies = CurrencyList();
   const TFormatSettings savedFormats = SavedFormatSettings();
-  TsBuiltInExpressionManagerScope registry;
-  TAIFunctions ai;
-  testing::ScratchDir dir;
-  TMemoryKeyStore keys;
-  TMainFormOptions options;
-  std::unique_ptr<TMainForm> form;
-  std::vector<std::string> messages, inputs;
+  std::vector<std::string> inputs;
   std::function<bool(QDialog&)> Drive;
 };
 

@@ -8,6 +8,7 @@
 #include <QTest>
 #include <functional>
 
+#include "controls/sourceactionhost.h"
 #include "tests/controls/GridFixture.h"
 
 namespace celvane {
@@ -189,6 +190,39 @@ TEST_F(RepaintTest, ARowThatChangesHeightRepaintsEveryRowBelowIt) {
   ASSERT_EQ(f.grid.RowHeights(8), normal);
   EXPECT_TRUE(Covers(watch.Painted, RowStrip(f.grid, 8, f.grid.LastVisibleRow())));
   EXPECT_TRUE(watch.Stale().isEmpty());
+}
+
+// A format command reports its ranges through the source: the grid repaints their rows (with the
+// merged ranges they meet), not the viewport.
+TEST_F(RepaintTest, AFormatCommandRepaintsTheRowsItChangedOnly) {
+  struct TCase {
+    const char* Name;
+    TsCellRange Selection;
+    int32_t FirstGridRow, LastGridRow;
+  };
+  const TCase cases[] = {
+      {"two rows of numbers", {2, 0, 3, 2}, 3, 4},
+      // The anchor of B13:D14 alone: its text is drawn in both rows.
+      {"the anchor of a merged range", {12, 1, 12, 1}, 13, 14},
+  };
+  TsSourceActionHost host(&f.source);
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    f.source.SelectCell(c.Selection.Row1, c.Selection.Col1);
+    f.Sheet()->SetSelection({c.Selection});
+    TPaintWatch watch(f);
+    watch.Restart();
+    TsFontStyleAction bold(&host);
+    bold.Execute();
+    watch.Settle();
+    ASSERT_TRUE(f.Sheet()
+                    ->ReadCellFont(f.Sheet()->FindCell(c.Selection.Row1, c.Selection.Col1))
+                    ->Style.Contains(fssBold));
+    EXPECT_TRUE(Covers(watch.Painted, RowStrip(f.grid, c.FirstGridRow, c.LastGridRow)));
+    EXPECT_FALSE(watch.Painted.intersects(RowStrip(f.grid, 1, c.FirstGridRow - 2)));
+    EXPECT_FALSE(watch.Painted.intersects(RowStrip(f.grid, c.LastGridRow + 2, f.grid.LastVisibleRow())));
+    EXPECT_TRUE(watch.Stale().isEmpty());
+  }
 }
 
 // Whatever the change, what the window shows afterwards is what a complete paint shows.

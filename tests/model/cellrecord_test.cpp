@@ -45,7 +45,8 @@ TEST(CellText, EmptyHoldsNothingAndCopiesAreIndependent) {
   EXPECT_EQ(moved, "xyz");
   EXPECT_TRUE(copy.empty());  // a move leaves the source empty
 
-  t = t;  // self-assignment keeps the text
+  const TsCellText& self = t;
+  t = self;  // self-assignment keeps the text
   EXPECT_EQ(t, "abc");
   t = std::string_view(t.data() + 1, 2);  // from a view into itself
   EXPECT_EQ(t, "bc");

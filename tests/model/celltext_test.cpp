@@ -99,7 +99,8 @@ TEST(CellText, CopiesOfASharedTextShareItsBlockUntilTheLastGoes) {
     assigned = *shared;
     TsCellText other = TsCellText::Shared("another shared text");
     other = assigned;
-    other = other;
+    const TsCellText& self = other;
+    other = self;
     EXPECT_EQ(copy.data() == shared->data(), a.size() > 7);
     EXPECT_EQ(assigned.data() == shared->data(), a.size() > 7);
     EXPECT_EQ(other.data() == shared->data(), a.size() > 7);

@@ -18,10 +18,7 @@ class CondFormatApiFixture : public ::testing::Test {
  protected:
   CondFormatApiFixture() { sheet = book.AddWorksheet("Sheet1"); }
 
-  Indexes At(uint32_t ARow, uint32_t ACol) const {
-    const TCell* c = sheet->FindCell(ARow, ACol);
-    return c ? c->ConditionalFormatIndex() : Indexes{};
-  }
+  Indexes At(uint32_t ARow, uint32_t ACol) const { return sheet->ConditionalFormatIndexAt(ARow, ACol); }
 
   TsWorkbook book;
   TsWorksheet* sheet;
@@ -39,7 +36,8 @@ TEST_F(CondFormatApiFixture, IndexesGoIntoEveryCellOfTheRangeInOrder) {
   sheet->OnChangeCell = [&](TsWorksheet*, uint32_t, uint32_t) { ++changes; };
   const int32_t first = sheet->WriteTwoColorRange(kA1B2, scRed, vkMin, 0, scBlue, vkMax, 0);
   EXPECT_EQ(first, 0);
-  EXPECT_EQ(sheet->GetCellCount(), 4u);
+  // The range answers for its positions: no cell is made for them.
+  EXPECT_EQ(sheet->GetCellCount(), 0u);
   for (uint32_t r = 0; r < 2; ++r)
     for (uint32_t c = 0; c < 2; ++c) EXPECT_EQ(At(r, c), Indexes{0});
   EXPECT_EQ(At(2, 0), Indexes{});
@@ -52,6 +50,9 @@ TEST_F(CondFormatApiFixture, IndexesGoIntoEveryCellOfTheRangeInOrder) {
   EXPECT_EQ(At(1, 1), (Indexes{0, 0}));
   EXPECT_EQ(book.GetConditionalFormat(0)->RulesCount(), 2);
   EXPECT_EQ(changes, 0);
+  EXPECT_EQ(sheet->GetCellCount(), 0u);
+  // A cell written later carries the indexes of its position.
+  EXPECT_EQ(sheet->WriteNumber(1, 1, 5)->ConditionalFormatIndex(), (Indexes{0, 0}));
 }
 
 TEST_F(CondFormatApiFixture, EachWriterAddsItsKindOfRule) {
@@ -138,10 +139,25 @@ TEST_F(CondFormatApiFixture, RefusedIconSetsTouchNoCell) {
   EXPECT_THROW(book.GetConditionalFormat(0), EListError);
 }
 
-TEST_F(CondFormatApiFixture, ReversedBoundsStoreNothing) {
-  sheet->StoreConditionalFormatIndex(0, {2, 0, 1, 0});
-  sheet->StoreConditionalFormatIndex(0, {0, 2, 0, 1});
+TEST_F(CondFormatApiFixture, ReversedBoundsCoverNothing) {
+  sheet->WriteConditionalCellFormat({2, 0, 1, 0}, cfcEqual, 0);
+  sheet->WriteConditionalCellFormat({0, 2, 0, 1}, cfcEqual, 0);
   EXPECT_EQ(sheet->GetCellCount(), 0u);
+  EXPECT_EQ(At(1, 0), Indexes{});
+  EXPECT_EQ(At(0, 1), Indexes{});
+}
+
+// 16,000 blocks of 64 x 64 cells: 65 million positions, no cell.
+TEST_F(CondFormatApiFixture, ManyBlocksMakeNoCells) {
+  const size_t heapBefore = testing::HeapBytesInUse();
+  for (uint32_t i = 0; i < 16000; ++i) {
+    const uint32_t row = (i / 200) * 64;
+    const uint32_t col = (i % 200) * 64 % 16384;
+    sheet->WriteConditionalCellFormat({row, col, row + 63, col + 63}, cfcEqual, 0);
+  }
+  EXPECT_EQ(sheet->GetCellCount(), 0u);
+  EXPECT_LT(testing::HeapBytesInUse() - heapBefore, size_t{64} << 20);
+  EXPECT_EQ(At(64 * 3 + 5, 64 * 7 + 9), Indexes{3 * 200 + 7});
 }
 
 TEST_F(CondFormatApiFixture, WholeColumnRuleMarksOnlyExistingAndLaterCells) {
@@ -185,14 +201,12 @@ TEST_F(CondFormatApiFixture, DeletingTheLastRowOfAFormatRenumbersEverySheet) {
   sheet->WriteConditionalCellFormat({5, 0, 5, 1}, cfcEqual, 0);
   other->WriteConditionalCellFormat({0, 0, 0, 0}, cfcEqual, 0);
   sheet->WriteConditionalCellFormat({7, 0, 8, 0}, cfcEqual, 0);
-  ASSERT_EQ(other->FindCell(0, 0)->ConditionalFormatIndex(), Indexes{1});
+  ASSERT_EQ(other->ConditionalFormatIndexAt(0, 0), Indexes{1});
 
-  // The cells of row 5 went with the row; what is left is renumbered.
-  sheet->RemoveAndFreeCell(5, 0);
-  sheet->RemoveAndFreeCell(5, 1);
+  // The format of row 5 went with the row; what is left is renumbered.
   sheet->ConditionalFormatsDeletedRowOrCol(5, true);
   ASSERT_EQ(book.GetNumConditionalFormats(), 2);
-  EXPECT_EQ(other->FindCell(0, 0)->ConditionalFormatIndex(), Indexes{0});
+  EXPECT_EQ(other->ConditionalFormatIndexAt(0, 0), Indexes{0});
   EXPECT_EQ(At(7, 0), Indexes{1});
 
   sheet->ConditionalFormatsInsertedRowOrCol(0, true);

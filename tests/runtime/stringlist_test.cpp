@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
 
 #include "runtime/Exceptions.h"
+#include "runtime/StrUtils.h"
 #include "runtime/Streams.h"
 
 namespace celvane {
@@ -233,6 +235,56 @@ TEST(StringList, AssignAndAddStringsCopyItemsAndObjects) {
   copy.AddStrings(copy);
   EXPECT_EQ(ItemsOf(copy), (Items{"x", "x"}));
   EXPECT_EQ(copy.Objects(1), &tag);
+}
+
+// A long list is looked up through an index of names: every change must leave
+// it answering as a search of the entries would.
+TEST(StringList, NameLookupsOfALongListFollowEveryChange) {
+  const auto longList = [] {
+    TStringList list;
+    for (int i = 0; i < 200; ++i) list.Add("k" + std::to_string(i) + "=" + std::to_string(i));
+    list.Add("K5=again");
+    list.Add("no separator");
+    return list;
+  };
+  const auto search = [](const TStringList& AList, const std::string& AName) {
+    for (int32_t i = 0; i < AList.Count(); ++i) {
+      const std::string& s = AList[i];
+      const size_t at = s.find(AList.NameValueSeparator());
+      if (at == std::string::npos) continue;
+      const std::string name = s.substr(0, at);
+      if (AList.CaseSensitive() ? name == AName : LowerCase(name) == LowerCase(AName)) return i;
+    }
+    return -1;
+  };
+  const struct {
+    const char* Change;
+    std::function<void(TStringList&)> Apply;
+  } cases[] = {
+      {"none", [](TStringList&) {}},
+      {"append", [](TStringList& L) { L.Add("new=1"); }},
+      {"insert at front", [](TStringList& L) { L.Insert(0, "k7=front"); }},
+      {"delete first", [](TStringList& L) { L.Delete(0); }},
+      {"rename an entry", [](TStringList& L) { L.SetStrings(3, "renamed=3"); }},
+      {"change a value", [](TStringList& L) { L.SetStrings(3, "k3=other"); }},
+      {"exchange", [](TStringList& L) { L.Exchange(1, 150); }},
+      {"sort", [](TStringList& L) { L.Sort(); }},
+      {"case sensitive", [](TStringList& L) { L.SetCaseSensitive(true); }},
+      {"other separator", [](TStringList& L) { L.SetNameValueSeparator(':'); }},
+      {"set values", [](TStringList& L) { L.SetValues("k9", ""); }},
+      {"assign",
+       [](TStringList& L) {
+         L.Assign(ListOf({"a=1", "b=2"}));
+       }},
+  };
+  for (const auto& c : cases) {
+    TStringList list = longList();
+    (void)list.IndexOfName("k1");  // builds the index before the change
+    c.Apply(list);
+    for (const std::string name : {"k0", "k1", "K3", "k3", "k5", "k7", "k9", "k150", "new", "renamed", "a",
+                                   "b", "no separator", "", "missing"})
+      EXPECT_EQ(list.IndexOfName(name), search(list, name)) << c.Change << ": " << name;
+  }
 }
 
 }  // namespace

@@ -240,12 +240,15 @@ class TChartModelText {
       Put(APath + ".LabelFormat", ASeries.LabelFormat);
       Put(APath + ".PercentLabelFormat", ASeries.PercentLabelFormat);
     }
+    // A run of points reads as its points, as a format without runs gives them.
     for (int32_t i = 0; i < ASeries.DataPointStyles.Count(); ++i) {
       const TsChartDataPointStyle* style = ASeries.DataPointStyles.GetItem(i);
-      const std::string p = APath + ".DataPoint[" + std::to_string(style->DataPointIndex) + "]";
-      Fill(p + ".Background", style->Background.get());
-      Line(p + ".Border", style->Border.get());
-      Put(p + ".PieOffset", style->PieOffset);
+      for (int64_t point = style->DataPointIndex; point < style->EndPoint(); ++point) {
+        const std::string p = APath + ".DataPoint[" + std::to_string(point) + "]";
+        Fill(p + ".Background", style->Background.get());
+        Line(p + ".Border", style->Border.get());
+        Put(p + ".PieOffset", style->PieOffset);
+      }
     }
     Trendline(APath + ".Trendline", ASeries.Trendline);
     ErrorBars(APath + ".XErrorBars", ASeries.XErrorBars);

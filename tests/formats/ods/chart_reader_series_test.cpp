@@ -159,18 +159,25 @@ TEST_F(OdsChartSeries, DataPointStyles) {
                            "</chart:plot-area>";
   auto book = ReadChartBody(body, styles, "chart:class=\"chart:circle\"");
   const TsChartDataPointStyleList& points = OnlyChart(*book).Series.GetItem(0)->DataPointStyles;
-  ASSERT_EQ(points.Count(), 4);
-  const int32_t indexes[] = {2, 3, 4, 6};
-  for (int32_t i = 0; i < 4; ++i) EXPECT_EQ(points.GetItem(i)->DataPointIndex, indexes[i]);
+  // A repeated point is one style for its run of points.
+  ASSERT_EQ(points.Count(), 3);
+  const int32_t indexes[] = {2, 4, 6};
+  const int32_t counts[] = {2, 1, 1};
+  for (int32_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(points.GetItem(i)->DataPointIndex, indexes[i]);
+    EXPECT_EQ(points.GetItem(i)->DataPointCount, counts[i]);
+  }
+  EXPECT_EQ(points.IndexOfDataPoint(3), 0);
+  EXPECT_EQ(points.IndexOfDataPoint(5), -1);
   ASSERT_NE(points.GetItem(0)->Background, nullptr);
   EXPECT_EQ(points.GetItem(0)->Background->Color.Color, 0x563412u);
   EXPECT_EQ(points.GetItem(0)->Border, nullptr);
   EXPECT_EQ(points.GetItem(0)->PieOffset, 10);
   // Graphic properties without a fill attribute override the line only.
-  EXPECT_EQ(points.GetItem(2)->Background, nullptr);
-  ASSERT_NE(points.GetItem(2)->Border, nullptr);
-  EXPECT_TRUE(points.GetItem(2)->Border->IsNoLine());
-  EXPECT_EQ(points.GetItem(2)->PieOffset, 0);
+  EXPECT_EQ(points.GetItem(1)->Background, nullptr);
+  ASSERT_NE(points.GetItem(1)->Border, nullptr);
+  EXPECT_TRUE(points.GetItem(1)->Border->IsNoLine());
+  EXPECT_EQ(points.GetItem(1)->PieOffset, 0);
 }
 
 TEST_F(OdsChartSeries, SeriesStylesWithLabelsAndSymbols) {

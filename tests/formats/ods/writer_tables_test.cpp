@@ -37,6 +37,36 @@ TEST_F(OdsWriterTables, EmptyRowsBetweenCellsAreOneRepeatedRow) {
   EXPECT_EQ(TableShape(Content(book)), expected);
 }
 
+// A block of one long text is one cell repeated in one row repeated, and
+// reads back cell for cell; a cell of its own ends the runs.
+TEST_F(OdsWriterTables, EqualNeighbouringCellsAndRowsAreRepeats) {
+  const std::string text(10000, 'x');
+  const TsCellText shared = TsCellText::Shared(text);
+  TsWorkbook book;
+  TsWorksheet* sheet = book.AddWorksheet("Sheet1");
+  for (uint32_t r = 0; r < 200; ++r)
+    for (uint32_t c = 0; c < 200; ++c) sheet->WriteText(sheet->GetCell(r, c), shared);
+  sheet->WriteNumber(100, 7, 1);
+  sheet->WriteNumber(100, 8, 1);
+  sheet->WriteFormulaAt(199, 0, "=1+1");
+  const std::string package = Write(book);
+  const std::string content = Part(package, "content.xml");
+  EXPECT_LT(content.size(), 20 * text.size());
+  const std::vector<std::string> shape = TableShape(content);
+  ASSERT_EQ(shape.size(), 5u);
+  EXPECT_EQ(shape[1], "table:table-row x100");
+  EXPECT_EQ(shape[3], "table:table-row x98");
+  auto back = Read(package);
+  const TsWorksheet& read = *back->GetWorksheetByIndex(0);
+  EXPECT_EQ(read.GetCellCount(), 200u * 200u);
+  for (const auto& [row, col] :
+       {std::pair{0u, 0u}, {99u, 199u}, {100u, 6u}, {100u, 9u}, {198u, 199u}, {199u, 1u}})
+    EXPECT_EQ(read.ReadAsTextAt(row, col), text) << row << "/" << col;
+  EXPECT_EQ(read.ReadAsNumberAt(100, 7), 1);
+  EXPECT_EQ(read.ReadAsNumberAt(100, 8), 1);
+  EXPECT_FALSE(read.ReadFormula(read.FindCell(199, 0)).empty());
+}
+
 TEST_F(OdsWriterTables, LikeColumnsAreOneRepeatedColumnAndHeaderColumnsABlockOfTheirOwn) {
   TsWorkbook book;
   TsWorksheet* sheet = book.AddWorksheet("Sheet1");

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <string>
+
 #include "formats/ooxml/xlsxooxml.h"
 
 namespace celvane {
@@ -89,6 +92,18 @@ TEST(OoxmlRelationships, FindTargetMatchesTheIdExactly) {
   EXPECT_EQ(list.FindTarget("rId1"), "lower.xml");
   EXPECT_EQ(list.FindTarget("rid1"), "");
   EXPECT_EQ(list.Count(), 2);
+}
+
+// A drawing may give each of a hundred thousand pictures its own relationship.
+TEST(OoxmlRelationships, ManyRelationshipsAreFoundWithoutASearch) {
+  constexpr int kRels = 100000;
+  TXlsxRelationshipList list;
+  for (int i = 0; i < kRels; ++i) list.Add("rId" + std::to_string(i), "t", "image" + std::to_string(i));
+  list.Add("rId5", "t", "second.png");
+  const auto started = std::chrono::steady_clock::now();
+  for (int i = 0; i < kRels; ++i)
+    ASSERT_EQ(list.FindTarget("rId" + std::to_string(i)), "image" + std::to_string(i));
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
 }
 
 TEST(OoxmlLimits, SheetLimitsOfTheFormat) {

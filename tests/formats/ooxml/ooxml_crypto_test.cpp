@@ -209,6 +209,8 @@ TEST_F(OoxmlCryptoTest, DamagedEncryptionInfoAndPackageAreRefused) {
   // The package's stored size, 3343 as 8 bytes, stands at the start of its stream.
   const std::string size = std::string("\x0F\x0D\x00\x00\x00\x00\x00\x00", 8);
   const std::string entryName("E\0n\0c\0r\0y\0p\0t\0i\0o\0n\0I\0n\0f\0o\0\0\0", 30);
+  const std::string packageName("E\0n\0c\0r\0y\0p\0t\0e\0d\0P\0a\0c\0k\0a\0g\0e\0", 32);
+  const std::string signature("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
   struct TCase {
     const char* What;
     std::string Pattern;
@@ -221,7 +223,10 @@ TEST_F(OoxmlCryptoTest, DamagedEncryptionInfoAndPackageAreRefused) {
       {"agile version", info, 0, std::string("\x04\x00\x04\x00", 4), rsAgileEncryption},
       {"header too small", info, 8, LE32(8), infoError + "Incorrect header size"},
       {"header beyond the stream", info, 8, LE32(0xFFFFFF00u), infoError + "Incorrect header size"},
-      {"not AES", info, 12, LE32(0x04), infoError + "File not encrypted"},
+      {"RC4 through CryptoAPI", info, 12, LE32(0x04),
+       infoError + "The workbook is encrypted with RC4, which is not supported; only AES encryption is"},
+      {"no encryption flags", info, 12, LE32(0x00),
+       infoError + "The encryption header names no encryption (neither AES nor RC4)"},
       {"RC4", info, 20, LE32(0x6801), infoError + "Unknown Encryption Algorithm"},
       {"MD5", info, 24, LE32(0x8003), infoError + "Unknown Hashing Algorithm"},
       {"key size", info, 28, LE32(256), infoError + "Incorrect Key Size"},
@@ -229,15 +234,23 @@ TEST_F(OoxmlCryptoTest, DamagedEncryptionInfoAndPackageAreRefused) {
       {"verifier hash size", info, 152 + 36, LE32(0xFFFFFFFFu), infoError + "Incorrect verifier hash size"},
       {"info stream cut short", entryName, 120, LE32(12 + 140 + 20),
        infoError + "EncryptionInfo stream is too short"},
-      {"stored size past the data", size, 0, LE32(3343 + 32), "EncryptedPackage not found"},
-      {"huge stored size", size, 4, LE32(0x7FFFFFFFu), "EncryptedPackage not found"},
+      {"stored size past the data", size, 0, LE32(3343 + 32),
+       "The encrypted package is shorter than its stated size"},
+      {"huge stored size", size, 4, LE32(0x7FFFFFFFu),
+       "The encrypted package is shorter than its stated size"},
+      {"2^63 bytes", size, 4, LE32(0x80000000u), "The encrypted package is shorter than its stated size"},
+      {"no package stream", packageName, 0, "X", "The file has no EncryptedPackage stream"},
+      {"sector shift 30", signature, 0x1E, std::string("\x1E\x00", 2),
+       "The file is a compound file, as a password-protected workbook is, but it cannot be read: OLE file "
+       "sector shift 30 not supported."},
   };
   for (const TCase& c : cases) {
     const std::string damaged = Patched(file, c.Pattern, c.Offset, c.Bytes);
     EXPECT_EQ(ReadError(damaged), c.Error) << c.What;
     EXPECT_EQ(FBook.GetWorksheetCount(), 0) << c.What;
     // Only a sound EncryptionInfo makes an encrypted package.
-    const bool infoDamaged = c.Error.find("Info") != std::string::npos || c.Error == rsAgileEncryption;
+    const bool infoDamaged = c.Error.find("Info") != std::string::npos || c.Error == rsAgileEncryption ||
+                             c.Error.find("compound file") != std::string::npos;
     TMemoryStream stream(damaged);
     EXPECT_EQ(TExcelFileDecryptor().IsEncryptedPackage(&stream), !infoDamaged) << c.What;
   }

@@ -2,6 +2,7 @@
 #include <zip.h>
 
 #include <charconv>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -96,6 +97,26 @@ TEST(StreamZipper, WritesEntriesInOrderWithTheirMethods) {
   TMemoryStream back;
   ASSERT_TRUE(UnzipToStream(archive, "content.xml", back));
   EXPECT_EQ(back.DataString(), xml);
+}
+
+// More entries than a plain end record counts take the ZIP64 records.
+TEST(StreamZipper, ManyEntriesGoInZip64Records) {
+  constexpr int kEntries = 70000;
+  std::vector<std::unique_ptr<TMemoryStream>> parts;
+  TStreamZipper zipper;
+  for (int i = 0; i < kEntries; ++i) {
+    parts.push_back(std::make_unique<TMemoryStream>(std::to_string(i)));
+    zipper.AddEntry("p" + std::to_string(i), *parts.back(), zemStore);
+  }
+  TMemoryStream archive;
+  zipper.SaveToStream(archive);
+  const std::vector<TZipInfo> entries = ListWithLibzip(archive.DataString());
+  ASSERT_EQ(entries.size(), static_cast<size_t>(kEntries));
+  EXPECT_EQ(entries[69999].Name, "p69999");
+  EXPECT_EQ(entries[69999].Data, "69999");
+  TMemoryStream back;
+  ASSERT_TRUE(UnzipToStream(archive, "p65536", back));
+  EXPECT_EQ(back.DataString(), "65536");
 }
 
 TEST(StreamZipper, LargeEntriesDeflateInBlocksIntoOneStream) {

@@ -1,0 +1,131 @@
+// Chart objects whose counts nothing bounds: many objects, many series,
+// points repeated a million times. Each reads and saves in moments, in
+// memory that follows the file, not the counts it states.
+#include <chrono>
+#include <memory>
+#include <string>
+
+#include "formats/ooxml/xlsxooxml.h"
+#include "tests/formats/ods/chart_fixture.h"
+#include "tests/formats/ooxml/ooxml_fixture.h"
+#include "tests/support/HeapBytes.h"
+
+namespace celvane {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr auto kQuick = std::chrono::seconds(5);
+
+class OdsHostileCharts : public testing::OdsChartTest {
+ protected:
+  OdsHostileCharts() { RegisterOOXMLFormat(); }
+
+  static std::string SeriesOf(int ACount, const std::string& AChildren, const std::string& AAttrs = "") {
+    std::string series;
+    for (int i = 0; i < ACount; ++i)
+      series += "<chart:series chart:values-cell-range-address=\"Sheet1.A1:Sheet1.A3\" " + AAttrs + ">" +
+                AChildren + "</chart:series>";
+    return series;
+  }
+  std::string WriteXlsx(TsWorkbook& ABook) {
+    TMemoryStream stream;
+    ABook.WriteToStream(stream, OOXMLFormatID());
+    return stream.DataString();
+  }
+};
+
+// 100 series each give one style to 1,048,576 points: one style per series.
+TEST_F(OdsHostileCharts, RepeatedStyledPointsKeepTheirStyleOnce) {
+  const std::string styles = ChartStyle("p1", "<style:graphic-properties draw:fill-color=\"#FF0000\"/>");
+  const size_t heapBefore = testing::HeapBytesInUse();
+  const auto started = Clock::now();
+  auto book = ReadChartBody(
+      "<chart:plot-area>" +
+          SeriesOf(100, "<chart:data-point chart:repeated=\"1048576\" chart:style-name=\"p1\"/>") +
+          "</chart:plot-area>",
+      styles);
+  const TsChart& chart = OnlyChart(*book);
+  ASSERT_EQ(chart.Series.Count(), 100);
+  EXPECT_LT(testing::HeapBytesInUse() - heapBefore, size_t{64} << 20);
+  const TsChartDataPointStyleList& points = chart.Series.GetItem(99)->DataPointStyles;
+  ASSERT_EQ(points.Count(), 1);
+  EXPECT_EQ(points.GetItem(0)->DataPointIndex, 0);
+  EXPECT_EQ(points.GetItem(0)->DataPointCount, 1048576);
+  EXPECT_EQ(points.IndexOfDataPoint(1048575), 0);
+
+  // Saved again, each series writes its three points as one styled run.
+  const std::string content = Part(Write(*book), "Object 1/content.xml");
+  EXPECT_EQ(testing::CountOf(content, "<chart:data-point "), 100u);
+  EXPECT_EQ(testing::CountOf(content, "chart:repeated=\"3\""), 100u);
+  // The other format has no runs: one element per point the series has.
+  const std::string xlsx = WriteXlsx(*book);
+  EXPECT_EQ(testing::CountOf(testing::ZipEntry(xlsx, "xl/charts/chart1.xml"), "<c:dPt>"), 300u);
+  EXPECT_LT(Clock::now() - started, kQuick);
+}
+
+// Series over the sheet's last row: the points are counted, never walked.
+TEST_F(OdsHostileCharts, SeriesToTheLastRowAreWrittenWithoutWalkingTheirPoints) {
+  TsWorkbook book;
+  TsWorksheet* sheet = book.AddWorksheet("Sheet1");
+  sheet->WriteNumber(0, 0, 1);
+  TsChart* chart = sheet->WriteChart(100, 80, 0, 0, 0, 0);
+  const TsChartFill fill(ChartColor(0x00FF00));
+  for (int i = 0; i < 3; ++i) {
+    auto* series = new TsLineSeries(chart);
+    series->YRange.Row1 = 0;
+    series->YRange.Col1 = 0;
+    series->YRange.Row2 = 2147483647;
+    series->YRange.Col2 = 0;
+    if (i == 1) series->DataPointStyles.AddStyle(5, &fill, nullptr, 0, 2147483647);
+  }
+  const auto started = Clock::now();
+  const std::string content = Part(Write(book), "Object 1/content.xml");
+  // 2^31 points: counted in 64 bits, not wrapped to none.
+  EXPECT_EQ(testing::CountOf(content, "chart:repeated=\"2147483648\""), 2u);
+  EXPECT_EQ(testing::CountOf(content, "chart:repeated=\"2147483643\""), 1u);
+  EXPECT_LT(Clock::now() - started, kQuick);
+}
+
+// Thousands of series, each asking whether any series is on the secondary axis.
+TEST_F(OdsHostileCharts, ManySeriesAreReadAndWrittenInMoments) {
+  const std::string styles = ChartStyle("s1", "<style:graphic-properties draw:fill-color=\"#00FF00\"/>");
+  const auto started = Clock::now();
+  auto book = ReadChartBody(
+      "<chart:plot-area>" + SeriesOf(20000, "", "chart:style-name=\"s1\"") + "</chart:plot-area>", styles);
+  ASSERT_EQ(OnlyChart(*book).Series.Count(), 20000);
+  EXPECT_EQ(OnlyChart(*book).Series.GetItem(19999)->Fill.Color.Color, 0x00FF00u);
+  const std::string content = Part(Write(*book), "Object 1/content.xml");
+  EXPECT_EQ(testing::CountOf(content, "<chart:series "), 20000u);
+  EXPECT_LT(Clock::now() - started, kQuick);
+}
+
+// Frames and manifest entries of 20,000 objects: each is matched by its name.
+TEST_F(OdsHostileCharts, ManyChartObjectsAreMatchedByName) {
+  constexpr int kObjects = 20000;
+  std::string frames, manifest;
+  for (int i = 1; i <= kObjects; ++i) {
+    frames += Frame(i);
+    manifest += "<manifest:file-entry manifest:full-path=\"Object " + std::to_string(i) +
+                "/\" manifest:media-type=\"application/vnd.oasis.opendocument.chart\"/>";
+  }
+  // Only the last object has its content; the others are left out, each with its line.
+  const std::string folder = "Object " + std::to_string(kObjects) + "/";
+  manifest +=
+      "<manifest:file-entry manifest:full-path=\"" + folder + "content.xml\" manifest:media-type=\"\"/>";
+  const std::string package = Package(
+      ContentXML("<table:table table:name=\"Sheet1\"><table:shapes>" + frames +
+                 "</table:shapes></table:table>"),
+      StylesXML(),
+      {{"META-INF/manifest.xml", "<manifest:manifest>" + manifest + "</manifest:manifest>"},
+       {folder + "content.xml", ChartContent("<chart:plot-area>" + SeriesOf(1, "") + "</chart:plot-area>")}});
+  const auto started = Clock::now();
+  auto book = Read(package);
+  EXPECT_LT(Clock::now() - started, kQuick);
+  ASSERT_EQ(book->GetChartCount(), 1);
+  EXPECT_EQ(book->GetChartByIndex(0)->Name, folder);
+  EXPECT_EQ(book->GetChartByIndex(0)->Series.Count(), 1);
+  EXPECT_NE(book->GetErrorMsg().find("Object 17/content.xml"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace celvane

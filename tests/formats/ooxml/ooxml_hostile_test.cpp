@@ -1,0 +1,190 @@
+// Packages whose drawings, comments, charts and conditional formats state
+// counts and places that nothing bounds. Each reads in moments with a correct
+// reading or a clear line in the log, in memory that follows the file.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+
+#include "formats/ooxml/xlsxooxml.h"
+#include "model/dozAddress.h"
+#include "runtime/ReadBudget.h"
+#include "tests/formats/ooxml/ooxml_chart_fixture.h"
+#include "tests/formats/ooxml/ooxml_fixture.h"
+#include "tests/formats/ooxml/ooxml_images.h"
+
+namespace celvane::testing {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr auto kQuick = std::chrono::seconds(5);
+
+const std::string kRelNs = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
+const std::string kDrawingNs =
+    R"(xmlns:xdr="http://schemas.openxmlformats.org/drawingml/2006/spreadsheetDrawing" )"
+    R"(xmlns:a="http://schemas.openxmlformats.org/drawingml/2006/main" )"
+    R"(xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships" )"
+    R"(xmlns:c="http://schemas.openxmlformats.org/drawingml/2006/chart")";
+
+std::string Rels(const std::string& AItems) {
+  return "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">" + AItems +
+         "</Relationships>";
+}
+
+std::string Rel(const std::string& AId, const std::string& AType, const std::string& ATarget) {
+  return "<Relationship Id=\"" + AId + "\" Type=\"" + kRelNs + AType + "\" Target=\"" + ATarget + "\"/>";
+}
+
+std::string Marker(const char* AName, const std::string& ACol, const std::string& ARow) {
+  return std::string("<xdr:") + AName + "><xdr:col>" + ACol +
+         "</xdr:col><xdr:colOff>0</xdr:colOff><xdr:row>" + ARow +
+         "</xdr:row><xdr:rowOff>0</xdr:rowOff></xdr:" + AName + ">";
+}
+
+std::string PictureAnchor(const std::string& AToCol, const std::string& AToRow,
+                          const std::string& AFromRow = "0") {
+  return "<xdr:twoCellAnchor>" + Marker("from", "0", AFromRow) + Marker("to", AToCol, AToRow) +
+         "<xdr:pic><xdr:nvPicPr><xdr:cNvPr id=\"2\" name=\"P\"/><xdr:cNvPicPr/></xdr:nvPicPr><xdr:blipFill>"
+         "<a:blip "
+         "r:embed=\"rId1\"/></xdr:blipFill><xdr:spPr/></xdr:pic><xdr:clientData/></xdr:twoCellAnchor>";
+}
+
+std::string ChartAnchor(int AId) {
+  return "<xdr:twoCellAnchor>" + Marker("from", "1", "1") + Marker("to", "5", "11") +
+         "<xdr:graphicFrame macro=\"\"><xdr:nvGraphicFramePr><xdr:cNvPr id=\"" + std::to_string(AId) +
+         "\" "
+         "name=\"Chart\"/><xdr:cNvGraphicFramePr/></xdr:nvGraphicFramePr><xdr:xfrm/"
+         "><a:graphic><a:graphicData "
+         "uri=\"http://schemas.openxmlformats.org/drawingml/2006/chart\"><c:chart r:id=\"rId1\"/>"
+         "</a:graphicData></a:graphic></xdr:graphicFrame><xdr:clientData/></xdr:twoCellAnchor>";
+}
+
+class OoxmlHostileTest : public OoxmlTest {
+ protected:
+  // Sheet 1 with one drawing of AAnchors whose rId1 is ATarget.
+  std::string DrawingPackage(const std::string& AAnchors, const std::string& AType,
+                             const std::string& ATarget,
+                             const std::map<std::string, std::string>& AParts) const {
+    TXlsxFixture fixture;
+    fixture.Sheets = {{"S", SheetXml("<sheetData><row r=\"3\" ht=\"30\" customHeight=\"1\"/></sheetData>"
+                                     "<drawing r:id=\"rId1\"/>")}};
+    fixture.Parts["xl/worksheets/_rels/sheet1.xml.rels"] =
+        Rels(Rel("rId1", "drawing", "../drawings/drawing1.xml"));
+    fixture.Parts["xl/drawings/drawing1.xml"] = "<xdr:wsDr " + kDrawingNs + ">" + AAnchors + "</xdr:wsDr>";
+    fixture.Parts["xl/drawings/_rels/drawing1.xml.rels"] = Rels(Rel("rId1", AType, ATarget));
+    for (const auto& [name, text] : AParts) fixture.Parts[name] = text;
+    return fixture.Zip();
+  }
+};
+
+// Anchors to row 2^31 and beyond are held to the sheet's last row and column,
+// with one line in the log; their extent is summed through the row records.
+TEST_F(OoxmlHostileTest, AnchorsBeyondTheSheetAreHeldToItsEdge) {
+  std::string anchors;
+  for (int i = 0; i < 4; ++i) anchors += PictureAnchor("3", "2147483647");
+  anchors += PictureAnchor("99999", "4294967297", "4294967296");
+  const auto started = Clock::now();
+  Read(DrawingPackage(anchors, "image", "../media/image1.png",
+                      {{"xl/media/image1.png", PNGOfMillimetres(10, 10)}}));
+  EXPECT_LT(Clock::now() - started, kQuick);
+  ASSERT_EQ(Sheet().GetImageCount(), 5);
+  // Row 4294967296 is no row 0: it is the last row.
+  EXPECT_EQ(Sheet().GetImage(4).Row, MaxSheetRow);
+  EXPECT_EQ(Sheet().GetImage(0).Row, 0u);
+  // The height of a million rows: the default for each, row 3's own for it.
+  const double rowMm = Sheet().GetRowHeight(100, suMillimeters);
+  const double height = Sheet().GetImage(0).ScaleY * 10;
+  EXPECT_NEAR(height, rowMm * double(MaxSheetRow - 1) + Sheet().GetRowHeight(2, suMillimeters), 1);
+  EXPECT_EQ(CountOf(Log(), "beyond the sheet's last row or column"), 1u) << Log();
+}
+
+TEST_F(OoxmlHostileTest, CommentsBeyondTheSheetAreRefusedLikeCells) {
+  std::string comments = "<comments " + kMainNs + "><authors><author>A</author></authors><commentList>";
+  for (const char* ref : {"XFE1", "A1048577", "A4294967295", "B2"})
+    comments += std::string("<comment ref=\"") + ref + "\" authorId=\"0\"><text><t>at " + ref +
+                "</t></text></comment>";
+  comments += "</commentList></comments>";
+  TXlsxFixture fixture;
+  fixture.Sheets = {{"S", SheetXml("<sheetData/><legacyDrawing r:id=\"rId2\"/>")}};
+  fixture.Parts["xl/worksheets/_rels/sheet1.xml.rels"] = Rels(
+      Rel("rId1", "comments", "../comments1.xml") + Rel("rId2", "vmlDrawing", "../drawings/vmlDrawing1.vml"));
+  fixture.Parts["xl/comments1.xml"] = comments;
+  Read(fixture.Zip());
+  ASSERT_EQ(Sheet().Comments().Count(), 1) << Log();
+  EXPECT_NE(Sheet().Comments().Find(1, 1), nullptr);
+  EXPECT_EQ(CountOf(Log(), "Cells beyond row 1048576 or column XFD of sheet \"S\" were not read."), 1u)
+      << Log();
+}
+
+// A thousand frames show one chart part of 50 series: it is read once.
+TEST_F(OoxmlHostileTest, AChartPartShownByManyFramesIsReadOnce) {
+  std::string anchors, series;
+  for (int i = 0; i < 1000; ++i) anchors += ChartAnchor(i + 2);
+  for (int i = 0; i < 50; ++i) series += Ser(ValRef("c:val", "S!$A$1:$A$3"));
+  const auto started = Clock::now();
+  Read(DrawingPackage(anchors, "chart", "../charts/chart1.xml",
+                      {{"xl/charts/chart1.xml", PlotAreaPart("<c:barChart>" + series + "</c:barChart>")}}));
+  EXPECT_LT(Clock::now() - started, kQuick);
+  ASSERT_EQ(FBook.GetChartCount(), 1);
+  EXPECT_EQ(FBook.GetChartByIndex(0)->Series.Count(), 50);
+  EXPECT_NE(Log().find("xl/charts/chart1.xml is shown by 999 more frames"), std::string::npos) << Log();
+}
+
+// A drawing of a million empty elements takes far more memory parsed than
+// packed: it is charged to the read before it is parsed.
+TEST_F(OoxmlHostileTest, ADocumentPartCountsAgainstTheReadsMemory) {
+  struct TLimit {
+    TLimit() { SetReadMemoryLimit(uint64_t{32} << 20); }
+    ~TLimit() { SetReadMemoryLimit(0); }
+  } limit;
+  std::string empty;
+  for (int i = 0; i < 1000000; ++i) empty += "<a/>";
+  const std::string package = DrawingPackage(empty, "image", "../media/image1.png", {});
+  try {
+    Read(package);
+    ADD_FAILURE() << "no limit met";
+  } catch (const EReadMemoryExceeded& e) {
+    EXPECT_STREQ(e.what(), "The workbook needs more memory than the 32 MB allowed.");
+  }
+}
+
+// 16,000 blocks of 64 x 64 cells in one sqref: formats without cells.
+TEST_F(OoxmlHostileTest, ConditionalFormatsOfManyBlocksMakeNoCells) {
+  std::string sqref;
+  for (int i = 0; i < 16000; ++i) {
+    const int row = (i / 200) * 64 + 1, col = (i % 200) * 64;
+    if (!sqref.empty()) sqref += ' ';
+    sqref += GetCellRangeString(row - 1, col, row + 62, col + 63, rfAllRel);
+  }
+  const auto started = Clock::now();
+  ReadSheet(SheetXml("<sheetData/><conditionalFormatting sqref=\"" + sqref +
+                     "\"><cfRule type=\"duplicateValues\" priority=\"1\"/></conditionalFormatting>"));
+  EXPECT_LT(Clock::now() - started, kQuick);
+  EXPECT_EQ(Sheet().GetCellCount(), 0u);
+  EXPECT_EQ(FBook.GetNumConditionalFormats(), 16000);
+  EXPECT_EQ(Sheet().ConditionalFormatIndexAt(64 * 3 + 5, 64 * 7 + 9).size(), 1u);
+}
+
+// A stock chart over A1:A2147483648 saves the values of the cells that exist.
+TEST_F(OoxmlHostileTest, ChartCachesHoldOnlyTheCellsThatExist) {
+  TsWorkbook book;
+  TsWorksheet* sheet = book.AddWorksheet("S");
+  sheet->WriteNumber(0, 0, 1);
+  sheet->WriteNumber(500000, 0, 2);
+  TsChart* chart = sheet->WriteChart(100, 80, 0, 0, 0, 0);
+  auto* series = new TsStockSeries(chart);
+  for (TsChartRange* range : {&series->YRange, &series->OpenRange, &series->HighRange, &series->LowRange}) {
+    range->Row1 = 0;
+    range->Col1 = 0;
+    range->Row2 = 2147483647;
+    range->Col2 = 0;
+  }
+  const auto started = Clock::now();
+  const std::string part = ZipEntry(Write(book), "xl/charts/chart1.xml");
+  EXPECT_LT(Clock::now() - started, kQuick);
+  EXPECT_EQ(CountOf(part, "<c:pt "), 2u);
+  EXPECT_NE(part.find("<c:pt idx=\"500000\""), std::string::npos) << part;
+}
+
+}  // namespace
+}  // namespace celvane::testing
