@@ -227,21 +227,26 @@ void TsCustomWorksheetGrid::ListenerNotification(TsNotificationItems AChangedIte
     FDragState = dsNone;
   }
   if (AChangedItems.Contains(niRow) && sheet) {
-    const uint32_t row = DataToIndex(AData);
-    CheckGridRow(int32_t(GridRowOf(row)), aeData);
-    const TRow* rec = sheet->FindRow(row);
-    if (!rec || rec->RowHeightType != rhtCustom) {
-      FPendingRows.insert(row);
-      FPendingTimer.start();
-    } else {
-      UpdateRowHeight(int32_t(GridRowOf(row)), false);
-    }
+    FitChangedRow(DataToIndex(AData));
     InvalidateGrid();
   }
   if (AChangedItems.Contains(niCellRanges) && sheet && AData)
     CellRangesChanged(*static_cast<const TsCellRangeArray*>(AData));
   if (AChangedItems.Contains(niCol) && sheet) UpdateColWidth(int32_t(GridColOf(DataToIndex(AData))));
   if (AChangedItems.Contains(niWorksheetZoom) && sheet) ZoomChanged();
+}
+
+// A changed row of automatic height is fitted to its content soon; a row of fixed height
+// keeps it.
+void TsCustomWorksheetGrid::FitChangedRow(uint32_t ARow) {
+  CheckGridRow(int32_t(GridRowOf(ARow)), aeData);
+  const TRow* rec = Worksheet()->FindRow(ARow);
+  if (!rec || rec->RowHeightType != rhtCustom) {
+    FPendingRows.insert(ARow);
+    FPendingTimer.start();
+  } else {
+    UpdateRowHeight(int32_t(GridRowOf(ARow)), false);
+  }
 }
 
 void TsCustomWorksheetGrid::CellRangesChanged(const TsCellRangeArray& ARanges) {
@@ -260,16 +265,7 @@ void TsCustomWorksheetGrid::CellRangesChanged(const TsCellRangeArray& ARanges) {
         last = std::max(last, merged->Row2);
       }
     if (count <= kFittedRows)
-      for (uint32_t row = range.Row1; row <= range.Row2; ++row) {
-        CheckGridRow(int32_t(GridRowOf(row)), aeData);
-        const TRow* rec = sheet->FindRow(row);
-        if (!rec || rec->RowHeightType != rhtCustom) {
-          FPendingRows.insert(row);
-          FPendingTimer.start();
-        } else {
-          UpdateRowHeight(int32_t(GridRowOf(row)), false);
-        }
-      }
+      for (uint32_t row = range.Row1; row <= range.Row2; ++row) FitChangedRow(row);
     InvalidateRows(int32_t(std::min<int64_t>(int64_t(first) + FHeaderLines, lastRow)),
                    int32_t(std::min<int64_t>(int64_t(last) + FHeaderLines, lastRow)));
   }

@@ -87,6 +87,7 @@ class TsCustomWorksheetGrid : public TCustomDrawGrid, public IsSpreadsheetListen
   // A command changed these ranges at once: their rows (and the merged ranges they meet) repaint,
   // and the rows of a small change are fitted to their content.
   void CellRangesChanged(const TsCellRangeArray& ARanges);
+  void FitChangedRow(uint32_t ARow);
   virtual void FitRowToContent(int32_t AGridRow);
   int32_t DefaultColWidth() const;
   void SetDefaultColWidth(int32_t AValue);

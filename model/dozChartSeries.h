@@ -29,6 +29,20 @@ enum TsChartLabelPosition : uint8_t {
   lpAvoidOverlap
 };
 
+// The outline of a series' data labels; read from files, not written.
+enum TsChartLabelCalloutShape : uint8_t {
+  lcsRectangle,
+  lcsRoundRect,
+  lcsEllipse,
+  lcsLeftArrow,
+  lcsUpArrow,
+  lcsRightArrow,
+  lcsDownArrow,
+  lcsRectangleWedge,
+  lcsRoundRectWedge,
+  lcsEllipseWedge
+};
+
 // calPrimary: the chart's XAxis or YAxis; calSecondary: X2Axis or Y2Axis.
 enum TsChartAxisLink : uint8_t { calPrimary, calSecondary };
 
@@ -210,6 +224,7 @@ class TsChartSeries : public TsChartElement {
   TsFont LabelFont;
   TsChartLabelPosition LabelPosition = lpDefault;
   std::string LabelSeparator = " ";
+  TsChartLabelCalloutShape LabelCalloutShape = lcsRectangle;
   TsChartAxisLink XAxis = calPrimary;
   TsChartAxisLink YAxis = calPrimary;
   TsChartCellAddr TitleAddr;

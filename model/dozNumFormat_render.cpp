@@ -210,7 +210,7 @@ struct TDateTimeParts {
   int32_t DayOfWeek = 0;  // 1 = Sunday
 };
 
-// AValue >= 0. Whole days and the time of day come from the same rounding, so
+// Whole days and the time of day come from the same rounding, so
 // that a value just below midnight shows the next day at 0:00 everywhere. A
 // clock time is rounded to the millisecond and then shows what the clock has
 // reached, cut at the smallest unit shown (16:17:36.96 as "mm:ss.0" is 17:36.9),
@@ -246,14 +246,20 @@ void DecodeParts(double AValue, const TsNumFormatElements& E, TDateTimeParts& AP
   if (!elapsed || unit == 0) unit = 1;
   const auto msPerDay = static_cast<int64_t>(MSecsPerDayF);
   const auto step = static_cast<int64_t>(unit);
-  if (AValue < 1e8) {
-    // Below 1e8 days every millisecond count is exact in a double.
-    const int64_t total = static_cast<int64_t>(AValue * MSecsPerDayF / unit + 0.5) * step;
+  if (std::fabs(AValue) < 1e8) {
+    // Below 1e8 days every millisecond count is exact in a double. Before the
+    // epoch the day is the one at or before the value and the time counts on
+    // from its start, as for every other day.
+    const int64_t total = static_cast<int64_t>(std::floor(AValue * MSecsPerDayF / unit + 0.5)) * step;
     AParts.Days = total / msPerDay;
     AParts.MSecOfDay = total % msPerDay;
+    if (AParts.MSecOfDay < 0) {
+      AParts.MSecOfDay += msPerDay;
+      --AParts.Days;
+    }
   } else {
     const double whole = std::floor(AValue);
-    AParts.Days = static_cast<int64_t>(std::min(whole, 1e14));
+    AParts.Days = static_cast<int64_t>(std::clamp(whole, -1e14, 1e14));
     AParts.MSecOfDay = static_cast<int64_t>((AValue - whole) * MSecsPerDayF / unit + 0.5) * step;
     if (AParts.MSecOfDay >= msPerDay) {
       AParts.MSecOfDay -= msPerDay;
@@ -278,7 +284,7 @@ void DecodeParts(double AValue, const TsNumFormatElements& E, TDateTimeParts& AP
   AParts.Day = static_cast<int32_t>(doy - (153 * mp + 2) / 5 + 1);
   AParts.Month = static_cast<int32_t>(mp < 10 ? mp + 3 : mp - 9);
   AParts.Year = yoe + era * 400 + (AParts.Month <= 2 ? 1 : 0);
-  AParts.DayOfWeek = static_cast<int32_t>(1 + (AParts.Days + 6) % 7);
+  AParts.DayOfWeek = static_cast<int32_t>(1 + ((AParts.Days + 6) % 7 + 7) % 7);
 }
 
 void AppendTimeValue(std::string& AText, int64_t AValue, int32_t ACount) {
@@ -287,6 +293,57 @@ void AppendTimeValue(std::string& AText, int64_t AValue, int32_t ACount) {
 
 bool AllSpaces(std::string_view AText) {
   return std::all_of(AText.begin(), AText.end(), [](char c) { return c == ' '; });
+}
+
+// The condition bracket of a section ("[<100]"), or none.
+const TsNumFormatElement* SectionCondition(const TsNumFormatSection& ASection) {
+  for (const TsNumFormatElement& e : ASection.Elements)
+    if (e.Token == nekCondition) return &e;
+  return nullptr;
+}
+
+bool MeetsCondition(double AValue, const TsNumFormatElement& ACondition) {
+  const std::string& op = ACondition.TextValue;
+  const double x = ACondition.FloatValue;
+  if (op == "<") return AValue < x;
+  if (op == "<=") return AValue <= x;
+  if (op == ">") return AValue > x;
+  if (op == ">=") return AValue >= x;
+  if (op == "<>") return AValue != x;
+  return AValue == x;
+}
+
+// Without conditions the sections serve positive, negative and zero values.
+// With a condition in one of the first two sections, each section up to the
+// third serves the values its condition admits, the first that admits one
+// winning; a section without a condition admits what its place does without
+// conditions, and the last of them takes the rest. The first section, and a
+// later one chosen by its own condition, show the value's sign, unless the
+// condition only admits values below zero (as the negative section without
+// conditions does); the section of the rest shows none, as in LibreOffice.
+size_t ChooseSection(const TsNumFormatSections& ASections, double AValue, bool& AShowsSign) {
+  AShowsSign = false;
+  const size_t count = ASections.size();
+  const bool conditional = SectionCondition(ASections[0]) || (count >= 2 && SectionCondition(ASections[1]));
+  if (!conditional) {
+    if (AValue < 0 && count >= 2) return 1;
+    if (AValue == 0 && count >= 3) return 2;
+    AShowsSign = true;
+    return 0;
+  }
+  const size_t last = std::min<size_t>(count, 3) - 1;
+  for (size_t i = 0; i <= last; ++i) {
+    const TsNumFormatElement* condition = SectionCondition(ASections[i]);
+    bool admits = i == last;
+    if (!admits && condition) admits = MeetsCondition(AValue, *condition);
+    if (!admits && !condition) admits = i == 0 ? AValue >= 0 : AValue < 0;
+    if (!admits) continue;
+    const bool belowZero = condition && condition->FloatValue == 0 &&
+                           (condition->TextValue == "<" || condition->TextValue == "<=");
+    AShowsSign = !belowZero && (i == 0 || condition);
+    return i;
+  }
+  return last;
 }
 
 }  // namespace
@@ -568,18 +625,19 @@ std::string ConvertFloatToStr(double AValue, const TsNumFormatParams* AParams,
     return FormatGeneralValue(AValue, AFormatSettings);
 
   const auto& sections = AParams->Sections;
-  size_t sectionIndex = 0;
-  if (AValue < 0 && sections.size() >= 2)
-    sectionIndex = 1;
-  else if (AValue == 0 && sections.size() >= 3)
-    sectionIndex = 2;
+  bool showsSign = false;
+  const size_t sectionIndex = ChooseSection(sections, AValue, showsSign);
   const TsNumFormatSection& section = sections[sectionIndex];
   const TsNumFormatElements& E = section.Elements;
   const auto& fs = AFormatSettings;
 
   const bool negative = AValue < 0;
-  const bool signHere = sectionIndex == 0 && negative;
-  double v = std::fabs(AValue);
+  const bool signHere = showsSign && negative;
+  // A date before the epoch is a day of the calendar like any other, shown
+  // without a sign; numbers and durations show their size.
+  const bool calendar = section.Kind.Contains(nsfDate) && !section.Kind.Contains(nsfPercent) &&
+                        !section.Kind.Contains(nsfFactor);
+  double v = calendar ? AValue : std::fabs(AValue);
   if (section.Kind.Contains(nsfPercent)) v *= 100;
   if (section.Kind.Contains(nsfFactor)) v *= section.Factor;
   if (!std::isfinite(v)) return FormatGeneralValue(AValue, fs);

@@ -14,6 +14,7 @@
 #include "runtime/Exceptions.h"
 #include "runtime/Format.h"
 #include "runtime/FormatSettings.h"
+#include "runtime/StrUtils.h"
 #include "runtime/StringList.h"
 #include "runtime/TsSet.h"
 
@@ -849,8 +850,11 @@ class TsBasicWorkbook {
 class ERoDadovedirad : public Exception {
   using Exception::Exception;
 };
+// A file refused: the bytes of the file that the message quotes show their
+// control characters escaped, so that none cuts the message short.
 class ERoDadovediradReader : public ERoDadovedirad {
-  using ERoDadovedirad::ERoDadovedirad;
+ public:
+  explicit ERoDadovediradReader(const std::string& AMessage) : ERoDadovedirad(EscapeControlChars(AMessage)) {}
 };
 class ERoDadovediradWriter : public ERoDadovedirad {
   using ERoDadovedirad::ERoDadovedirad;

@@ -16,7 +16,6 @@ struct TKindWords {
   const char* Many;
 };
 constexpr TKindWords kKindWords[ukUnreadKinds] = {
-    {"a chart sheet", "chart sheets"},
     {"a chart", "charts"},
     {"a picture", "pictures"},
     {"a shape", "shapes"},

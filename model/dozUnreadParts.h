@@ -13,7 +13,6 @@ namespace celvane {
 class TsWorkbook;
 
 enum TsUnreadKind : uint8_t {
-  ukChartSheet,
   ukChart,
   ukPicture,
   ukShape,

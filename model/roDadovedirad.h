@@ -123,6 +123,9 @@ class TsWorksheet : public TsBasicWorksheet {
   void WriteText(PCell ACell, std::string_view AText, const TsRichTextParams& ARichTextParams = {});
   // The same for a text held as a cell text already: a shared one is shared by the cell, not copied.
   void WriteText(PCell ACell, const TsCellText& AText);
+  // A formula result stored in a file as an empty text: the cell holds that
+  // text as its value, where WriteText with "" leaves the cell empty.
+  void WriteEmptyTextResult(PCell ACell);
   PCell WriteText(uint32_t ARow, uint32_t ACol, const std::string& AText,
                   const TsRichTextParams& ARichTextParams = {}) {
     return WriteTextAt(ARow, ACol, AText, ARichTextParams);
@@ -328,7 +331,8 @@ class TsWorksheet : public TsBasicWorksheet {
   void UnmergeCells(uint32_t ARow, uint32_t ACol);
   static bool IsMerged(const TCell* ACell) { return ACell && ACell->Flags.Contains(cfMerged); }
   PCell FindMergeBase(const TCell* ACell) const;
-  bool IsMergeBase(const TCell* ACell) const { return ACell && FindMergeBase(ACell) == ACell; }
+  // By position, so that a writer's copy of a cell (a formula saved as its value) is its range's base too.
+  bool IsMergeBase(const TCell* ACell) const;
   bool FindMergedRange(const TCell* ACell, uint32_t& ARow1, uint32_t& ACol1, uint32_t& ARow2,
                        uint32_t& ACol2) const;
   bool InSameMergedRange(const TCell* ACell1, const TCell* ACell2) const;

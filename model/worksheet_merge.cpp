@@ -76,6 +76,12 @@ PCell TsWorksheet::FindMergeBase(const TCell* ACell) const {
   return range ? FindCell(range->Row1, range->Col1) : nullptr;
 }
 
+bool TsWorksheet::IsMergeBase(const TCell* ACell) const {
+  if (!IsMerged(ACell)) return false;
+  const TsCellRange* range = FMergedCells->FindRangeWithCell(ACell->Row, ACell->Col);
+  return range && range->Row1 == ACell->Row && range->Col1 == ACell->Col;
+}
+
 bool TsWorksheet::FindMergedRange(const TCell* ACell, uint32_t& ARow1, uint32_t& ACol1, uint32_t& ARow2,
                                   uint32_t& ACol2) const {
   if (!IsMerged(ACell)) return false;

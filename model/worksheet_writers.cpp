@@ -84,6 +84,14 @@ void TsWorksheet::StoreText(PCell ACell, std::string_view AText, const TsRichTex
   ChangedCell(ACell->Row, ACell->Col);
 }
 
+void TsWorksheet::WriteEmptyTextResult(PCell ACell) {
+  if (!ACell) return;
+  DeleteFormula(ACell);
+  ACell->SetText(std::string_view{});
+  ACell->ContentType = cctUTF8String;
+  ChangedCell(ACell->Row, ACell->Col);
+}
+
 PCell TsWorksheet::WriteTextAt(uint32_t ARow, uint32_t ACol, const std::string& AText,
                                const TsRichTextParams& ARichTextParams) {
   return WriteAt(*this, ARow, ACol, [&](PCell ACell) { WriteText(ACell, AText, ARichTextParams); });

@@ -35,9 +35,9 @@ void CivilFromDays(int64_t ADays, int32_t& AYear, int32_t& AMonth, int32_t& ADay
   AYear = static_cast<int32_t>(YearOfEra + Era * 400 + (AMonth <= 2 ? 1 : 0));
 }
 
-// A serial split as the run-time did: rounded to the nearest millisecond, the
-// day truncated toward zero and the time of day taken from the absolute
-// fraction, so -1.25 is 1899-12-29 06:00.
+// A serial split as the spreadsheets count it: rounded to the nearest
+// millisecond, the day is the whole day at or before the value and the time of
+// day what lies beyond it, so -1.2 is 1899-12-28 19:12 and -1.25 is 18:00 there.
 struct TStamp {
   int64_t Day;
   int64_t MSecOfDay;
@@ -51,7 +51,8 @@ TStamp ToStamp(TDateTime AValue) {
   AValue = std::clamp(AValue, -MaxDays, MaxDays);
   const int64_t Total = std::llround(AValue * static_cast<double>(MSecsPerDay));
   const int64_t Rest = Total % MSecsPerDay;
-  return {Total / MSecsPerDay, Rest < 0 ? -Rest : Rest};
+  if (Rest < 0) return {Total / MSecsPerDay - 1, Rest + MSecsPerDay};
+  return {Total / MSecsPerDay, Rest};
 }
 
 bool LocalTimeNow(std::tm& ATime, int32_t& AMSec) {
@@ -110,7 +111,7 @@ TDateTime EncodeTime(int32_t AHour, int32_t AMin, int32_t ASec, int32_t AMSec) {
 }
 
 TDateTime ComposeDateTime(TDateTime ADate, TDateTime ATime) {
-  return ADate < 0 ? ADate - std::fabs(ATime) : ADate + std::fabs(ATime);
+  return ADate + ATime;
 }
 
 TDateTime EncodeDateTime(int32_t AYear, int32_t AMonth, int32_t ADay, int32_t AHour, int32_t AMin,

@@ -28,8 +28,9 @@ bool TryEncodeTime(int32_t AHour, int32_t AMin, int32_t ASec, int32_t AMSec, TDa
 // Raise EConvertError for invalid parts.
 TDateTime EncodeDate(int32_t AYear, int32_t AMonth, int32_t ADay);
 TDateTime EncodeTime(int32_t AHour, int32_t AMin, int32_t ASec, int32_t AMSec);
-// A date plus a time of day; before 1899-12-30 the time counts away from zero
-// (-1 and 6:00 give -1.25), as the decoding reads it.
+// A date plus a time of day. The serials run on through the epoch, so before
+// 1899-12-30 the time still counts forward from the day's start (1899-12-29
+// and 6:00 give -0.75), as the decoding reads it and as the other programs do.
 TDateTime ComposeDateTime(TDateTime ADate, TDateTime ATime);
 TDateTime EncodeDateTime(int32_t AYear, int32_t AMonth, int32_t ADay, int32_t AHour, int32_t AMin,
                          int32_t ASec, int32_t AMSec);

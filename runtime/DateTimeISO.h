@@ -41,7 +41,7 @@ struct TsISODateTime {
 // "[-]yyyy-mm-dd" with an optional time "Thh:nn[:ss[.f...]]" ("t" or a blank
 // may stand for "T", "," for ".") and an optional zone "Z", "+hh:mm", "-hhmm"
 // or "+hh". Years may have more than four digits and come before year 1; a
-// time of day counts away from zero before 1899-12-30, as the serials do.
+// time of day counts forward from the day's start, before 1899-12-30 too.
 // False for anything else, AResult then untouched.
 bool TryISO8601ToDateTime(std::string_view AText, TsISODateTime& AResult);
 

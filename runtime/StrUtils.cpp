@@ -120,6 +120,23 @@ std::string StringReplaceAll(std::string_view AText, std::string_view AOld, std:
   return result;
 }
 
+std::string EscapeControlChars(std::string_view AText) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string result;
+  result.reserve(AText.size());
+  for (const char c : AText) {
+    const auto byte = static_cast<unsigned char>(c);
+    if ((byte < 0x20 && c != '\t' && c != '\n' && c != '\r') || byte == 0x7F) {
+      result += "\\x";
+      result += kHex[byte >> 4];
+      result += kHex[byte & 0x0F];
+    } else {
+      result += c;
+    }
+  }
+  return result;
+}
+
 std::string DupeString(std::string_view AText, size_t ACount) {
   std::string result;
   if (!AText.empty() && ACount > result.max_size() / AText.size()) throw std::length_error("DupeString");

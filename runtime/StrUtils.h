@@ -25,6 +25,9 @@ size_t Pos(std::string_view ASub, std::string_view AText, size_t AFrom = 1);
 std::string StringReplaceAll(std::string_view AText, std::string_view AOld, std::string_view ANew,
                              bool AIgnoreCase = false);
 std::string DupeString(std::string_view AText, size_t ACount);
+// AText with its control characters (but tab, line feed and carriage return)
+// written as \xNN, so that a message quoting a file's bytes shows them all.
+std::string EscapeControlChars(std::string_view AText);
 
 // Hash and equality of texts without regard to ASCII case, for hashed lookups
 // by name (any std::string_view finds a std::string key).

@@ -184,8 +184,13 @@ int32_t TsSpreadBIFFReader::WorkbookStreamVersion(TStream& AStream, std::string&
         break;
       }
     }
-  } catch (const Exception&) {
-    // A stream the check cannot open is left to the reader its name suggests, which names the damage.
+  } catch (const Exception& e) {
+    // A stream the check cannot open is left to the reader its name suggests, which names the damage;
+    // a compound file whose own structures are damaged is refused with what is wrong with them.
+    if (AName.empty()) {
+      AStream.SetPosition(pos);
+      throw ERoDadovediradReader(Format("The compound file of the workbook is damaged: %s", e.what()));
+    }
   }
   AStream.SetPosition(pos);
   return version;
@@ -249,15 +254,14 @@ void TsSpreadBIFFReader::SkipSubstream(TsBIFFRecordReader& R) {
 }
 
 TsWorksheet* TsSpreadBIFFReader::AddSheetOfFile(const std::string& AName, uint8_t ASheetType, bool AHidden) {
-  // A chart sheet's substream holds the chart's data, no cells; the model has no chart sheets.
-  if (ASheetType == 0x02) {
-    FUnread.Count(ukChartSheet);
-    FFileSheets.push_back(-1);
-    return nullptr;
-  }
   TsWorksheet* sheet = AddWorksheetFromFile(AName);
   if (AHidden) sheet->SetOptions(sheet->Options() + TsSheetOptions{soHidden});
   FFileSheets.push_back(FWorkbook->GetWorksheetIndex(sheet));
+  // A chart sheet's substream holds the chart's data, no cells: the sheet stays
+  // empty in its place, so that the indexes of the sheets after it hold; its
+  // chart is not read.
+  FFileChartSheets.push_back(ASheetType == 0x02);
+  if (ASheetType == 0x02) FUnread.Count(ukChart);
   return sheet;
 }
 
@@ -333,12 +337,13 @@ void TsSpreadBIFFReader::InternalReadFromPieces(const std::vector<std::string_vi
   FCurrentWorksheet = 0;
   FWorksheet = nullptr;
   FFileSheets.clear();
+  FFileChartSheets.clear();
   FUnread = {};
   ReadWorkbookGlobals(R);
   AddUserNamesToWorkbook();
   // The substreams follow in the order of the sheets in the globals.
   for (size_t i = 0; !R.AtEnd() && i < FFileSheets.size(); ++i) {
-    if (FFileSheets[i] < 0) {
+    if (FFileChartSheets[i]) {
       while (R.NextRecord())
         if (IsBOFRecord(R.RecordId())) {
           SkipSubstream(R);

@@ -104,7 +104,8 @@ class TsSpreadBIFFReader : public TsCustomSpreadReader {
   // AStream, as its first BOF record gives it, and in AName that stream's
   // name ("Workbook" before "Book", letter case aside); a BOF that names
   // neither version leaves the stream's name to decide. 0 and an empty name
-  // for a file without either stream; the position is restored.
+  // for a file without either stream; the position is restored. A compound
+  // file whose own structures are damaged raises ERoDadovediradReader.
   static int32_t WorkbookStreamVersion(TStream& AStream, std::string& AName);
 
   void AddBuiltinNumFormats() override;
@@ -247,10 +248,9 @@ class TsSpreadBIFFReader : public TsCustomSpreadReader {
   static void SkipSubstream(TsBIFFRecordReader& R);
   // A sheet of the file under a name the workbook accepts.
   TsWorksheet* AddWorksheetFromFile(const std::string& AName);
-  // The sheet of a BOUNDSHEET record of type ASheetType; none for a chart sheet.
+  // The sheet of a BOUNDSHEET record of type ASheetType; a chart sheet's stays empty.
   TsWorksheet* AddSheetOfFile(const std::string& AName, uint8_t ASheetType, bool AHidden);
-  // The workbook's index of the file's sheet AFileIndex (which counts chart
-  // sheets), -1 for a chart sheet; a negative index stays as it is.
+  // The workbook's index of the file's sheet AFileIndex; a negative index stays as it is.
   int32_t WorkbookSheetIndex(int32_t AFileIndex) const;
 
   // ------------------------------------------------------------ lookups
@@ -361,8 +361,9 @@ class TsSpreadBIFFReader : public TsCustomSpreadReader {
   TsPalette FPalette;
   std::vector<std::unique_ptr<TsBIFFDefinedName>> FDefinedNames;
   int32_t FCurrentWorksheet = 0;
-  // Per sheet of the globals, in their order: its workbook index, -1 for a chart sheet.
+  // Per sheet of the globals, in their order: its workbook index, and whether it is a chart sheet.
   std::vector<int32_t> FFileSheets;
+  std::vector<bool> FFileChartSheets;
   int32_t FActivePane = 3;
   TsBIFFLinkLists FLinkLists;
   // The record a TStream handler reads, for RecordSize().

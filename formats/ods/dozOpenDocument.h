@@ -32,6 +32,17 @@ void InitODSLimitations(TsSpreadsheetFormatLimitations& ALimitations);
 // The file name of a path: what follows its last "/" or "\".
 std::string FileNamePart(std::string_view APath);
 
+// Appends AText to a paragraph, escaped; runs of blanks that a reader would
+// fold, blanks at the paragraph's ends and tabs become the elements that keep
+// them. AText starts or ends the paragraph as the two flags say.
+void AppendSpacedText(std::string& AOut, std::string_view AText, bool AAtParagraphStart,
+                      bool AAtParagraphEnd = true);
+
+// A link into the workbook names its cell as "Sheet!A1" in the model and as
+// "Sheet.A1" in OpenDocument; any other bookmark (a name) is the same in both.
+std::string ExcelBookmarkToODS(std::string_view ABookmark);
+std::string ODSBookmarkToExcel(std::string_view ABookmark);
+
 // -------------------------------------------------- conditional-format names
 
 // The calcext:value text of each condition, "%s" standing for an operand; the

@@ -117,6 +117,8 @@ class TsSpreadOpenDocChartReader : public TsBasicSpreadChartReader {
   int32_t FPieStartAngle = 999;  // 999: the plot area gives none
   TsChartType FChartClass = ctEmpty;
   TsStockSeries* FStockSeries = nullptr;
+  // Whether the file's log says already that 3-D charts are read flat.
+  bool FReported3D = false;
   // The embedded object of each picture of the object, by package path.
   std::vector<std::pair<std::string, int32_t>> FObjectPictures;
   // The chart styles of each styles node of the object by name (the first of

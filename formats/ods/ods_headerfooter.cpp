@@ -111,6 +111,9 @@ void TsSpreadOpenDocHeaderFooterParser::AddNodeElement(TDOMNode ANode) {
     const int count = std::max(1, ANode.attribute("text:c").as_int(1));
     FCurrText.assign(static_cast<size_t>(std::min(count, 1000)), ' ');
     AddCurrTextElement();
+  } else if (IsNamed(ANode, "text:tab")) {
+    FCurrText = "\t";
+    AddCurrTextElement();
   } else if (IsNamed(ANode, "text:sheet-name")) {
     AddElement(hftSheetName);
   } else if (IsNamed(ANode, "text:file-name")) {
@@ -140,18 +143,24 @@ void TsSpreadOpenDocHeaderFooterParser::BuildHeaderFooterXML(std::string& AXML) 
   AXML.clear();
   for (int s = hfsLeft; s <= hfsRight; ++s) {
     std::string text;
-    for (const TsHeaderFooterElement& element : FSections[s]) {
+    bool atParagraphStart = true;
+    const TsHeaderFooterSection& section = FSections[s];
+    for (size_t e = 0; e < section.size(); ++e) {
+      const TsHeaderFooterElement& element = section[e];
+      const bool atParagraphEnd = e + 1 == section.size() || section[e + 1].Token == hftNewLine;
       std::string style;
       if (FFontList && element.FontIndex >= 0 && static_cast<size_t>(element.FontIndex) < FFontList->size())
         style = StyleNameOf(*(*FFontList)[static_cast<size_t>(element.FontIndex)]);
       switch (element.Token) {
         case hftText:
-          text += Format("<text:span text:style-name=\"%s\">%s</text:span>", style,
-                         UTF8TextToXMLText(element.TextValue));
+          text += Format("<text:span text:style-name=\"%s\">", style);
+          AppendSpacedText(text, element.TextValue, atParagraphStart, atParagraphEnd);
+          text += "</text:span>";
           break;
         case hftNewLine:
           text += "</text:p><text:p>";
-          break;
+          atParagraphStart = true;
+          continue;
         case hftSheetName:
           text += "<text:sheet-name>?\?\?</text:sheet-name>";
           break;
@@ -179,6 +188,7 @@ void TsSpreadOpenDocHeaderFooterParser::BuildHeaderFooterXML(std::string& AXML) 
         case hftImage:
           break;
       }
+      atParagraphStart = false;
     }
     if (text.empty())
       AXML += std::string("<") + kRegions[s] + " />";

@@ -34,6 +34,22 @@ int32_t DecimalPlaces(const TsNumFormatElements& AElements, size_t AIndex) {
   return IsKind(AElements, AIndex, nekDecZero) ? AElements[AIndex].IntValue : 1;
 }
 
+// The condition of a section's own bracket ("[<100]") as a map condition, or
+// the empty text when it has none.
+std::string OwnCondition(const TsNumFormatSection& ASection) {
+  for (const TsNumFormatElement& e : ASection.Elements) {
+    if (e.Token != nekCondition) continue;
+    const std::string op = e.TextValue == "<>" ? "!=" : e.TextValue;
+    return "value()" + UTF8TextToXMLText(op) + NumFormatConditionValueStr(e.FloatValue);
+  }
+  return {};
+}
+
+std::string MapElement(const std::string& AStyleName, int32_t ASection, const std::string& ACondition) {
+  return Format("<style:map style:apply-style-name=\"%sP%d\" style:condition=\"%s\" />", AStyleName, ASection,
+                ACondition);
+}
+
 std::string DisplayFactor(const TsNumFormatSection& ASection) {
   if (!ASection.Kind.Contains(nsfFactor) || ASection.Factor == 0) return {};
   return Format(" number:display-factor=\"%s\"", FloatToStrF(1.0 / ASection.Factor, ffFixed, 15, 0));
@@ -60,14 +76,14 @@ std::string TsSpreadOpenDocNumFormatParser::BuildSectionStyleXML(int32_t ASectio
     if (ASectionIndex < n - 1) {
       name += 'P';
       name += Int(ASectionIndex);
-    } else if (n == 2) {
-      maps = Format("<style:map style:apply-style-name=\"%sP0\" style:condition=\"value()&gt;=0\" />",
-                    AStyleName);
     } else {
-      maps = Format(
-          "<style:map style:apply-style-name=\"%0:sP0\" style:condition=\"value()&gt;0\" />"
-          "<style:map style:apply-style-name=\"%0:sP1\" style:condition=\"value()&lt;0\" />",
-          AStyleName);
+      // A section's own condition ("[=0]") wins over the one its place gives it.
+      for (int32_t i = 0; i < n - 1; ++i) {
+        std::string condition = OwnCondition(FSections[i]);
+        if (condition.empty())
+          condition = n == 2 ? "value()&gt;=0" : i == 0 ? "value()&gt;0" : "value()&lt;0";
+        maps += MapElement(AStyleName, i, condition);
+      }
     }
   }
 
@@ -92,7 +108,12 @@ std::string TsSpreadOpenDocNumFormatParser::BuildSectionStyleXML(int32_t ASectio
       case nekSign:
       case nekSignBracket:
       case nekSpace:
+      case nekEscaped:
         xml += TextElement(e.TextValue);
+        break;
+      case nekCharWidth:
+        // The room of a character ("_)") is a blank, as the grid shows it.
+        xml += kCDataBlank;
         break;
       case nekYear:
         xml += e.IntValue < 3 ? "<number:year />" : "<number:year number:style=\"long\" />";
@@ -164,7 +185,7 @@ std::string TsSpreadOpenDocNumFormatParser::BuildSectionStyleXML(int32_t ASectio
         break;
       case nekIntOptional:
       case nekIntZero:
-      case nekIntSpace:
+      case nekIntSpace: {
         if (section.Kind.Contains(nsfFraction)) {
           // Integer part, numerator and denominator of a mixed fraction.
           const int32_t intDigits = e.Token == nekIntOptional ? 0 : e.IntValue;
@@ -192,27 +213,50 @@ std::string TsSpreadOpenDocNumFormatParser::BuildSectionStyleXML(int32_t ASectio
           consumed = k + 1 - i;
           break;
         }
-        if (i + 3 < el.size() && el[i + 1].Token == nekExpChar) {
+        // The integer positions of a mantissa may come as several runs ("##0").
+        size_t run = i + 1;
+        int32_t positions = std::max(0, e.IntValue);
+        bool optional = e.Token == nekIntOptional;
+        while (IsKind(el, run, nekIntOptional) || IsKind(el, run, nekIntZero) ||
+               IsKind(el, run, nekIntSpace)) {
+          positions += std::max(0, el[run].IntValue);
+          optional = optional || el[run].Token == nekIntOptional;
+          ++run;
+        }
+        // A "#" among several integer positions makes the exponent a multiple of
+        // their count; an exponent without "+" shows no sign when it is positive.
+        const auto exponentExtras = [&](size_t AExpChar) {
+          std::string extras;
+          if (optional && positions > 1) extras += Format(" number:exponent-interval=\"%d\"", positions);
+          if (AExpChar + 1 < el.size() && el[AExpChar + 1].TextValue != "+")
+            extras += " number:forced-exponent-sign=\"false\"";
+          return extras;
+        };
+        if (run + 2 < el.size() && el[run].Token == nekExpChar) {
           xml += Format(
               "<number:scientific-number number:decimal-places=\"0\" number:min-integer-digits=\"%d\" "
-              "number:min-exponent-digits=\"%d\" />",
-              section.MinIntDigits, el[i + 3].IntValue);
-          consumed = 4;
-        } else if (i + 5 < el.size() && el[i + 1].Token == nekDecimalSep && el[i + 3].Token == nekExpChar) {
+              "number:min-exponent-digits=\"%d\"%s />",
+              section.MinIntDigits, el[run + 2].IntValue, exponentExtras(run));
+          consumed = run + 3 - i;
+        } else if (run + 4 < el.size() && el[run].Token == nekDecimalSep && el[run + 2].Token == nekExpChar) {
           xml += Format(
               "<number:scientific-number number:min-integer-digits=\"%d\" number:decimal-places=\"%d\" "
-              "number:min-exponent-digits=\"%d\" />",
-              section.MinIntDigits, DecimalPlaces(el, i + 2), el[i + 5].IntValue);
-          consumed = 6;
-        } else if (i + 2 < el.size() && el[i + 1].Token == nekDecimalSep) {
+              "number:min-exponent-digits=\"%d\"%s />",
+              section.MinIntDigits, DecimalPlaces(el, run + 1), el[run + 4].IntValue,
+              exponentExtras(run + 2));
+          consumed = run + 5 - i;
+        } else if (run + 1 < el.size() && el[run].Token == nekDecimalSep) {
           xml += Format("<number:number number:min-integer-digits=\"%d\" number:decimal-places=\"%d\"%s />",
-                        section.MinIntDigits, DecimalPlaces(el, i + 2), DisplayFactor(section));
-          consumed = 3;
-        } else if (i + 1 == el.size() || el[i + 1].Token != nekDecimalSep) {
-          xml += Format("<number:number number:decimal-places=\"0\" number:min-integer-digits=\"%d\"%s />",
-                        section.MinIntDigits, DisplayFactor(section));
+                        section.MinIntDigits, DecimalPlaces(el, run + 1), DisplayFactor(section));
+          consumed = run + 2 - i;
+        } else {
+          if (run == el.size() || el[run].Token != nekDecimalSep)
+            xml += Format("<number:number number:decimal-places=\"0\" number:min-integer-digits=\"%d\"%s />",
+                          section.MinIntDigits, DisplayFactor(section));
+          consumed = run - i;
         }
         break;
+      }
       case nekIntGrouped:
         xml += "<number:number number:min-integer-digits=\"1\" number:grouping=\"true\"";
         if (IsKind(el, i + 1, nekDecimalSep) && i + 2 < el.size() && nfkDecKinds.Contains(el[i + 2].Token)) {

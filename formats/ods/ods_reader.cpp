@@ -217,9 +217,6 @@ void TsSpreadOpenDocReader::ReadFromStream(TStream& AStream, const std::string& 
           "The chart object %s is shown by %d more frames; it is read for its first frame only, the others "
           "are left out.",
           object, frames);
-  // Programs that write the formats of a table write its cell styles' maps as
-  // well; without them the maps are the only conditional formats.
-  if (!FHasTableConditionalFormats) FUnread.Count(ukConditionalFormat, FCellStylesWithMaps);
   FUnread.Log(*FWorkbook);
 
   TsWorksheet* active = FActiveSheetName.empty() ? nullptr : FWorkbook->GetWorksheetByName(FActiveSheetName);

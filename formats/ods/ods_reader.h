@@ -219,7 +219,18 @@ class TsSpreadOpenDocReader : public TsSpreadXMLReader {
   void PlaceChart(const TChartFrame& AFrame, const TsDrawingGrid& AGrid);
   void PlaceCellCharts();
   void ReadConditionalFormats(TDOMNode ATableNode);
+  void ReadConditionalFormatRules(TDOMNode AFormat, const TsCellRange& ARange, const std::string& AAddress);
   void ReadCFCellFormat(TDOMNode ANode, const TsCellRange& ARange, const std::string& AAddress);
+  // An operand of a rule counts its relative references from the first cell of
+  // the format's first range; the copy for ARange counts them from its own.
+  TVariant RebasedCFOperand(const TVariant& AOperand, const TsCellRange& ARange, bool AExpression) const;
+  // A cell rule from its condition text ("between(3,6)", "<30", "formula-is(...)").
+  void ReadCFCondition(std::string_view AText, int32_t AFormat, const TsCellRange& ARange,
+                       const std::string& AAddress);
+  // The style:map conditions of the cell styles, over the cells of the table
+  // that use them; read only where the table has no calcext:conditional-formats.
+  void ReadStyleMapConditions();
+  void NoteStyleMapCells(int32_t AStyleIndex, int64_t ARow, int64_t ARows, int64_t ACol, int64_t ACols);
   void ReadCFDateFormat(TDOMNode ANode, const TsCellRange& ARange);
   void ReadCFColorScale(TDOMNode ANode, const TsCellRange& ARange);
   void ReadCFDataBars(TDOMNode ANode, const TsCellRange& ARange);
@@ -264,9 +275,10 @@ class TsSpreadOpenDocReader : public TsSpreadXMLReader {
   std::vector<TChartFrame> FCellChartFrames;
   // What the read passes over, logged once at its end.
   TsUnreadParts FUnread;
-  int64_t FCellStylesWithMaps = 0;
-  bool FHasTableConditionalFormats = false;
   TFormatSettings FPointSettings;
+  uint32_t FCFOriginRow = 0;
+  uint32_t FCFOriginCol = 0;
+  bool FCFRebasing = false;
 
   // Lookups by name (the last style of a name wins, as later parts refine earlier ones).
   std::unordered_map<std::string, int32_t> FCellStyleByName;
@@ -297,6 +309,15 @@ class TsSpreadOpenDocReader : public TsSpreadXMLReader {
   // Cells made by repeating rows and columns, bounded so that a small file cannot fill memory.
   int64_t FRepeatedCellBudget = 0;
   bool FRepeatBudgetLogged = false;
+  // The style:map elements of cell styles, by cell style index, and the cells
+  // of the current table that use those styles, as ranges.
+  struct TStyleMapRule {
+    std::string Condition;
+    std::string ApplyStyleName;
+  };
+  std::unordered_map<int32_t, std::vector<TStyleMapRule>> FStyleMaps;
+  std::unordered_map<int32_t, std::vector<TsCellRange>> FStyleMapCells;
+  size_t FStyleMapRangeCount = 0;
   bool FDroppedCellsLogged = false;
   // Formulas are parsed once the whole part is read, when every sheet and
   // name they may refer to is known; repeated formula cells are copied then.

@@ -388,6 +388,7 @@ void TsSpreadOpenDocReader::ReadLabel(uint32_t ARow, uint32_t ACol, int32_t ASty
   FWorksheet->WriteText(cell, text, runs);
   if (!hyperlink.empty() && !FIsVirtualMode) {
     if (hyperlink.rfind("../", 0) == 0) hyperlink.erase(0, 3);
+    if (hyperlink.front() == '#') hyperlink = "#" + ODSBookmarkToExcel(std::string_view(hyperlink).substr(1));
     FWorksheet->WriteHyperlink(cell, hyperlink);
     FWorksheet->WriteFontIndex(cell, 1);
   }
@@ -542,6 +543,8 @@ void TsSpreadOpenDocReader::ReadComment(uint32_t ARow, uint32_t ACol, TDOMNode A
           found = true;
         } else if (IsNamed(child, "text:s")) {
           line.append(static_cast<size_t>(SpaceCount(child)), ' ');
+        } else if (IsNamed(child, "text:tab")) {
+          line += '\t';
         }
       }
       // A line break of a comment is a line feed, as the comment editor makes it.

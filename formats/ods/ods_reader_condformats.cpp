@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
 #include "formats/ods/ods_dom.h"
@@ -12,6 +13,7 @@
 #include "model/dozColors.h"
 #include "model/dozConditionalFormat.h"
 #include "model/dozUtils.h"
+#include "model/worksheet_bulk.h"
 #include "runtime/FloatText.h"
 
 namespace celvane {
@@ -152,40 +154,70 @@ int32_t TsSpreadOpenDocReader::CFFormatIndex(TDOMNode ANode, const char* AStyleA
 }
 
 void TsSpreadOpenDocReader::ReadConditionalFormats(TDOMNode ATableNode) {
+  struct TForget {
+    TsSpreadOpenDocReader& R;
+    ~TForget() {
+      R.FStyleMapCells.clear();
+      R.FStyleMapRangeCount = 0;
+    }
+  } forget{*this};
   if (!FWorksheet) return;
   const TDOMNode list = ChildNamed(ATableNode, "calcext:conditional-formats");
+  // Other producers write only the conditions of the cell styles.
+  if (!list) ReadStyleMapConditions();
   for (TDOMNode format = list.first_child(); format; format = format.next_sibling()) {
     if (!IsNamed(format, "calcext:conditional-format")) continue;
-    FHasTableConditionalFormats = true;
     const std::string address = GetAttrValue(format, "calcext:target-range-address");
-    std::string sheet1, sheet2;
-    TsCellRange range{};
-    TsRelFlags flags;
-    if (address.empty() || !ParseCellRangeString_ODS(address, sheet1, sheet2, range.Row1, range.Col1,
-                                                     range.Row2, range.Col2, flags))
-      continue;
-    if (range.Row2 == UINT32_MAX) range.Row2 = range.Row1;
-    if (range.Col2 == UINT32_MAX) range.Col2 = range.Col1;
-    for (TDOMNode rule = format.first_child(); rule; rule = rule.next_sibling()) {
-      if (IsNamed(rule, "calcext:condition"))
-        ReadCFCellFormat(rule, range, address);
-      else if (IsNamed(rule, "calcext:date-is"))
-        ReadCFDateFormat(rule, range);
-      else if (IsNamed(rule, "calcext:color-scale"))
-        ReadCFColorScale(rule, range);
-      else if (IsNamed(rule, "calcext:data-bar"))
-        ReadCFDataBars(rule, range);
-      else if (IsNamed(rule, "calcext:icon-set"))
-        ReadCFIconSet(rule, range);
+    // Several ranges, separated by blanks, share the rules; a conditional
+    // format of the model has one range, so each gets them.
+    bool first = true;
+    for (const std::string& item : SplitStr(address, ' ')) {
+      std::string sheet1, sheet2;
+      TsCellRange range{};
+      TsRelFlags flags;
+      if (item.empty() || !ParseCellRangeString_ODS(item, sheet1, sheet2, range.Row1, range.Col1, range.Row2,
+                                                    range.Col2, flags))
+        continue;
+      if (range.Row2 == UINT32_MAX) range.Row2 = range.Row1;
+      if (range.Col2 == UINT32_MAX) range.Col2 = range.Col1;
+      if (first) {
+        FCFOriginRow = range.Row1;
+        FCFOriginCol = range.Col1;
+        first = false;
+      }
+      ReadConditionalFormatRules(format, range, address);
     }
   }
+}
+
+void TsSpreadOpenDocReader::ReadConditionalFormatRules(TDOMNode AFormat, const TsCellRange& ARange,
+                                                       const std::string& AAddress) {
+  FCFRebasing = true;
+  for (TDOMNode rule = AFormat.first_child(); rule; rule = rule.next_sibling()) {
+    if (IsNamed(rule, "calcext:condition"))
+      ReadCFCellFormat(rule, ARange, AAddress);
+    else if (IsNamed(rule, "calcext:date-is"))
+      ReadCFDateFormat(rule, ARange);
+    else if (IsNamed(rule, "calcext:color-scale"))
+      ReadCFColorScale(rule, ARange);
+    else if (IsNamed(rule, "calcext:data-bar"))
+      ReadCFDataBars(rule, ARange);
+    else if (IsNamed(rule, "calcext:icon-set"))
+      ReadCFIconSet(rule, ARange);
+  }
+  FCFRebasing = false;
 }
 
 void TsSpreadOpenDocReader::ReadCFCellFormat(TDOMNode ANode, const TsCellRange& ARange,
                                              const std::string& AAddress) {
   const pugi::xml_attribute value = ANode.attribute("calcext:value");
   if (!value) return;
-  const std::string_view text = value.value();
+  ReadCFCondition(value.value(), CFFormatIndex(ANode, "calcext:apply-style-name"), ARange, AAddress);
+}
+
+void TsSpreadOpenDocReader::ReadCFCondition(std::string_view AText, int32_t AFormat,
+                                            const TsCellRange& ARange, const std::string& AAddress) {
+  const std::string_view text = AText;
   if (text.empty()) {
     FWorkbook->AddErrorMsgFmt(rsCFRuleSkipped, AAddress, text);
     return;
@@ -211,8 +243,108 @@ void TsSpreadOpenDocReader::ReadCFCellFormat(TDOMNode ANode, const TsCellRange& 
       condition == cfcExpression
           ? TVariant(ConvertFormulaDialect(operand1, fdOpenDocument, fdExcelA1, FWorksheet))
           : CFOperandValue(operand1);
-  FWorksheet->WriteConditionalCellFormatOperands(ARange, condition, value1, CFOperandValue(operand2),
-                                                 CFFormatIndex(ANode, "calcext:apply-style-name"));
+  // Only the rules of calcext:conditional-format elements come with ranges that move.
+  FWorksheet->WriteConditionalCellFormatOperands(
+      ARange, condition, FCFRebasing ? RebasedCFOperand(value1, ARange, condition == cfcExpression) : value1,
+      FCFRebasing ? RebasedCFOperand(CFOperandValue(operand2), ARange, false) : CFOperandValue(operand2),
+      AFormat);
+}
+
+namespace {
+
+// The text of a style:condition in the form of a calcext:value ("cell-content()<3"
+// gives "<3"); "" for the conditions that no rule of the model stands for.
+std::string StyleMapConditionText(std::string_view ACondition) {
+  if (ACondition.starts_with("of:")) ACondition.remove_prefix(3);
+  static constexpr std::pair<std::string_view, std::string_view> kForms[] = {
+      {"cell-content()", ""},
+      {"cell-content-is-between(", "between("},
+      {"cell-content-is-not-between(", "not-between("},
+      {"is-true-formula(", "formula-is("}};
+  for (const auto& [from, to] : kForms)
+    if (ACondition.starts_with(from)) {
+      const std::string text = std::string(to) + std::string(ACondition.substr(from.size()));
+      TsCFCondition condition = cfcEqual;
+      return !text.empty() && ConditionOf(text, condition) ? text : std::string();
+    }
+  return {};
+}
+
+// Whole ranges of cells are kept from the start: a repeated row or cell is one range.
+constexpr size_t kMaxStyleMapRanges = 100000;
+
+}  // namespace
+
+void TsSpreadOpenDocReader::NoteStyleMapCells(int32_t AStyleIndex, int64_t ARow, int64_t ARows, int64_t ACol,
+                                              int64_t ACols) {
+  constexpr int64_t kMaxRows = kODSMaxRowCount;
+  constexpr int64_t kMaxCols = kODSMaxColCount;
+  if (FStyleMaps.find(AStyleIndex) == FStyleMaps.end() || ACol >= kMaxCols || ARow >= kMaxRows) return;
+  const auto row1 = static_cast<uint32_t>(ARow);
+  const auto row2 =
+      static_cast<uint32_t>(std::min<int64_t>(ARow + std::max<int64_t>(ARows, 1), kMaxRows) - 1);
+  const auto col1 = static_cast<uint32_t>(ACol);
+  const auto col2 =
+      static_cast<uint32_t>(std::min<int64_t>(ACol + std::max<int64_t>(ACols, 1), kMaxCols) - 1);
+  std::vector<TsCellRange>& ranges = FStyleMapCells[AStyleIndex];
+  if (!ranges.empty()) {
+    TsCellRange& last = ranges.back();
+    if (last.Row1 == row1 && last.Row2 == row2 && last.Col2 + 1 == col1) {
+      last.Col2 = col2;
+      return;
+    }
+  }
+  if (FStyleMapRangeCount >= kMaxStyleMapRanges) return;
+  ++FStyleMapRangeCount;
+  ranges.push_back({row1, col1, row2, col2});
+}
+
+void TsSpreadOpenDocReader::ReadStyleMapConditions() {
+  std::vector<int32_t> styles;
+  for (const auto& entry : FStyleMapCells) styles.push_back(entry.first);
+  std::sort(styles.begin(), styles.end());
+  for (const int32_t style : styles) {
+    std::vector<TsCellRange>& ranges = FStyleMapCells[style];
+    // Ranges of the same columns in rows that follow each other are one.
+    std::sort(ranges.begin(), ranges.end(), [](const TsCellRange& A, const TsCellRange& B) {
+      return std::tie(A.Col1, A.Col2, A.Row1) < std::tie(B.Col1, B.Col2, B.Row1);
+    });
+    std::vector<TsCellRange> merged;
+    for (const TsCellRange& range : ranges) {
+      if (!merged.empty() && merged.back().Col1 == range.Col1 && merged.back().Col2 == range.Col2 &&
+          merged.back().Row2 + 1 == range.Row1)
+        merged.back().Row2 = range.Row2;
+      else
+        merged.push_back(range);
+    }
+    std::sort(merged.begin(), merged.end(), [](const TsCellRange& A, const TsCellRange& B) {
+      return std::tie(A.Row1, A.Col1) < std::tie(B.Row1, B.Col1);
+    });
+    for (const TStyleMapRule& rule : FStyleMaps[style]) {
+      const std::string text = StyleMapConditionText(rule.Condition);
+      if (text.empty()) {
+        FUnread.Count(ukConditionalFormat);
+        continue;
+      }
+      const int32_t format = FormatIndexOfStyle(FindCellStyleIndex(rule.ApplyStyleName, kODSMaxColCount));
+      for (const TsCellRange& range : merged)
+        ReadCFCondition(text, format, range,
+                        GetCellRangeString(range.Row1, range.Col1, range.Row2, range.Col2));
+    }
+  }
+}
+
+TVariant TsSpreadOpenDocReader::RebasedCFOperand(const TVariant& AOperand, const TsCellRange& ARange,
+                                                 bool AExpression) const {
+  if ((ARange.Row1 == FCFOriginRow && ARange.Col1 == FCFOriginCol) || !AOperand.IsString()) return AOperand;
+  const std::string text = AOperand.AsString();
+  const bool formula = !text.empty() && text.front() == '=';
+  uint32_t row, col;
+  // A text operand stays as it is; an expression, a formula and a cell address move.
+  if (!AExpression && !formula && !ParseCellString(text, row, col)) return AOperand;
+  const std::string rebased = RebaseFormulaText(FWorksheet, formula ? text.substr(1) : text, FCFOriginRow,
+                                                FCFOriginCol, ARange.Row1, ARange.Col1);
+  return TVariant(formula ? "=" + rebased : rebased);
 }
 
 void TsSpreadOpenDocReader::ReadCFDateFormat(TDOMNode ANode, const TsCellRange& ARange) {

@@ -4,6 +4,7 @@
 #include "formats/ods/ods_dom.h"
 #include "formats/ods/ods_reader.h"
 #include "model/dozColors.h"
+#include "model/dozNumFormatKinds.h"
 #include "model/dozUtils.h"
 #include "runtime/FloatText.h"
 
@@ -143,8 +144,13 @@ void TsSpreadOpenDocReader::ReadNumberNumFormat(TDOMNode AStyleNode, TStringList
       const int32_t minInt = std::clamp(IntAttrDef(child, "number:min-integer-digits", 0), 0, 30);
       const int32_t decimals = std::clamp(IntAttrDef(child, "number:decimal-places", 0), 0, 30);
       const int32_t exponent = std::clamp(IntAttrDef(child, "number:min-exponent-digits", 1), 0, 30);
-      format += BuildNumberFormatString(nfFixed, settings, decimals, minInt) + "E+" +
-                std::string(static_cast<size_t>(exponent), '0');
+      // An exponent that moves in steps ("##0.0E+0") has as many integer positions as its step.
+      const int32_t interval = std::clamp(IntAttrDef(child, "number:exponent-interval", 1), 1, 30);
+      if (interval > minInt) format.append(static_cast<size_t>(interval - std::max(minInt, 1)), '#');
+      format +=
+          BuildNumberFormatString(nfFixed, settings, decimals, std::max(minInt, interval > 1 ? 1 : minInt)) +
+          (GetAttrValue(child, "number:forced-exponent-sign") == "false" ? "E-" : "E+") +
+          std::string(static_cast<size_t>(exponent), '0');
     } else if (kind == "number:currency-symbol") {
       for (TDOMNode text = child.first_child(); text; text = text.next_sibling())
         if (text.type() == pugi::node_pcdata) format.append("\"").append(text.value()).append("\"");
@@ -230,13 +236,19 @@ std::string TsSpreadOpenDocReader::ReadStyleMap(TDOMNode AMapNode, const TString
                                                 const std::string& AOwn) const {
   std::string positive, negative, zero;
   int count = 0;
+  // Conditions other than the sections' places (value()=0, value()<4.2) become
+  // the format's own brackets, the first two of them.
+  std::string conditional;
+  int conditions = 0;
+  bool standard = true;
   for (TDOMNode node = AMapNode; node; node = node.next_sibling()) {
     if (node.type() != pugi::node_element || !node.first_attribute()) continue;
     const pugi::xml_attribute condition = node.attribute("style:condition");
     const pugi::xml_attribute applied = node.attribute("style:apply-style-name");
     if (!condition || !applied) continue;
     const std::string_view text = condition.value();
-    const std::string rest(text.size() > 7 ? text.substr(7) : std::string_view());
+    std::string rest(text.size() > 7 ? text.substr(7) : std::string_view());
+    if (rest.rfind("!=", 0) == 0) rest.replace(0, 2, "<>");
     const int32_t entry = FindEntry(ANumFormatList, applied.value());
     if (entry < 0 || rest.empty()) continue;
     ++count;
@@ -249,6 +261,15 @@ std::string TsSpreadOpenDocReader::ReadStyleMap(TDOMNode AMapNode, const TString
     if (!TryStrToFloat(number, value, FPointSettings)) continue;
     const bool less = op == cmpLess || op == cmpLessOrEqual;
     const bool greater = op == cmpGreater || op == cmpGreaterOrEqual;
+    // The places' own conditions: >=0 for the first of two sections, >0 and <0 for three.
+    const bool place =
+        value == 0 && (count == 1 ? op == cmpGreaterOrEqual || op == cmpGreater : op == cmpLess);
+    if (!place && value <= 1e308) standard = false;
+    if (conditions < 2) {
+      static constexpr const char* kOps[] = {"", "=", "<>", "<", ">", "<=", ">="};
+      conditional += "[" + std::string(kOps[op]) + NumFormatConditionValueStr(value) + "]" + format + ";";
+      ++conditions;
+    }
     if (value == 0) {
       if (op == cmpEqual) zero = format;
       if (less) negative = format;
@@ -257,6 +278,7 @@ std::string TsSpreadOpenDocReader::ReadStyleMap(TDOMNode AMapNode, const TString
       positive = format;
     }
   }
+  if (!standard && count <= 2) return conditional + AOwn;
   switch (count) {
     case 0:
       return AOwn;

@@ -114,6 +114,11 @@ void ReadHeaderFooterStyle(TDOMNode AStyleNode, bool AHeader, const TsWorkbook& 
 
 // "&G" in front of each section that shows an image.
 std::string WithImageCodes(const std::string& AText, const TsPageLayout& ALayout, bool AHeader) {
+  // Without images the text stays as the parser built it, with its section codes ("&C").
+  bool images = false;
+  for (const TsHeaderFooterSectionIndex s : {hfsLeft, hfsCenter, hfsRight})
+    images = images || (AHeader ? ALayout.GetHeaderImage(s) : ALayout.GetFooterImage(s)).ImageIndex >= 0;
+  if (!images) return AText;
   std::string sections[3];
   TsPageLayout::SplitHeaderFooterText(AText, sections[hfsLeft], sections[hfsCenter], sections[hfsRight]);
   for (const TsHeaderFooterSectionIndex s : {hfsLeft, hfsCenter, hfsRight}) {

@@ -2,6 +2,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <map>
 #include <vector>
 
 #include "formats/ods/ods_dom.h"
@@ -207,11 +208,40 @@ void TsSpreadOpenDocReader::ApplyRowHeights() {
                            [](int64_t ARow, const TRowHeightRun& ARun) { return ARow < ARun.First; });
       if (run != FRowHeights.begin() && row->Row <= std::prev(run)->Last) setRecord(row, *std::prev(run));
     }
-  } else {
-    for (const TRowHeightRun& run : FRowHeights)
+    FRowHeights.clear();
+    return;
+  }
+  // Otherwise the height that most rows take by themselves is the default,
+  // and only the other rows get records of their own.
+  std::map<double, int64_t> rowsOfHeight;
+  for (const TRowHeightRun& run : FRowHeights)
+    if (run.Type != rhtCustom) rowsOfHeight[run.Height] += run.Last - run.First + 1;
+  double common = 0;
+  int64_t commonRows = 0;
+  for (const auto& [height, rows] : rowsOfHeight)
+    if (rows > commonRows) {
+      common = height;
+      commonRows = rows;
+    }
+  const bool hasDefault =
+      commonRows >= 2 &&
+      (!lastRowsHaveCells || std::fabs(common - FWorksheet->ReadDefaultRowHeight(units)) <= 0.001);
+  if (hasDefault) FWorksheet->WriteDefaultRowHeight(static_cast<float>(common), units);
+  const auto isDefault = [&](const TRowHeightRun& ARun) {
+    return hasDefault && ARun.Type != rhtCustom && ARun.Height == common;
+  };
+  // Rows of the default height that have records for other reasons take it too.
+  for (TRow* row : FWorksheet->Rows()) {
+    const auto run =
+        std::upper_bound(FRowHeights.begin(), FRowHeights.end(), int64_t{row->Row},
+                         [](int64_t ARow, const TRowHeightRun& ARun) { return ARow < ARun.First; });
+    if (run != FRowHeights.begin() && row->Row <= std::prev(run)->Last && isDefault(*std::prev(run)))
+      setRecord(row, *std::prev(run));
+  }
+  for (const TRowHeightRun& run : FRowHeights)
+    if (!isDefault(run))
       for (int64_t r = run.First; r <= run.Last; ++r)
         setRecord(FWorksheet->GetRow(static_cast<uint32_t>(r)), run);
-  }
   FRowHeights.clear();
 }
 
@@ -261,6 +291,14 @@ void TsSpreadOpenDocReader::ReadRow(TDOMNode ARowNode, bool AIsBodyRow) {
       const int32_t styleIndex = FindCellStyleIndex(attrs.StyleName, col);
       lastStyle = styleIndex;
       repeat = attrs.ColsRepeated;
+      if (!FStyleMaps.empty()) {
+        // Without a style of its own each cell of a run takes that of its column.
+        if (*attrs.StyleName || repeat <= 1)
+          NoteStyleMapCells(styleIndex, firstRow, rows, col, repeat);
+        else
+          for (int64_t c = col; c < std::min<int64_t>(col + repeat, kMaxCols); ++c)
+            NoteStyleMapCells(FindCellStyleIndex(attrs.StyleName, c), firstRow, rows, c, 1);
+      }
       ReadCell(node, attrs, row, static_cast<uint32_t>(std::min<int64_t>(col, kMaxCols)), styleIndex);
       if (commonStyle == -1 && sameStyle)
         commonStyle = styleIndex;

@@ -193,12 +193,12 @@ void TsSpreadOpenDocReader::ReadCellStyle(TDOMNode AStyleNode) {
     else if (IsNamed(child, "style:paragraph-properties"))
       ReadParagraphProperties(child, format);
   }
-  for (TDOMNode child = AStyleNode.first_child(); child; child = child.next_sibling())
-    if (IsNamed(child, "style:map")) {
-      ++FCellStylesWithMaps;
-      break;
-    }
   AddCellStyle(format);
+  std::vector<TStyleMapRule> maps;
+  for (TDOMNode child = AStyleNode.first_child(); child; child = child.next_sibling())
+    if (IsNamed(child, "style:map"))
+      maps.push_back({GetAttrValue(child, "style:condition"), GetAttrValue(child, "style:apply-style-name")});
+  if (!maps.empty()) FStyleMaps[CellStyleIndexOfName(name)] = std::move(maps);
 }
 
 void TsSpreadOpenDocReader::ReadTextStyle(TDOMNode AStyleNode) {

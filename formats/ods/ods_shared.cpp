@@ -36,6 +36,64 @@ double LengthMmOr(TDOMNode ANode, const char* AAttr, double ADefault) {
   return LengthMm(ANode, AAttr, mm) ? mm : ADefault;
 }
 
+void AppendSpacedText(std::string& AOut, std::string_view AText, bool AAtParagraphStart,
+                      bool AAtParagraphEnd) {
+  size_t i = 0;
+  while (i < AText.size()) {
+    const char c = AText[i];
+    if (c == '\t') {
+      AOut += "<text:tab/>";
+      ++i;
+      continue;
+    }
+    if (c == ' ') {
+      size_t n = 1;
+      while (i + n < AText.size() && AText[i + n] == ' ') ++n;
+      const bool leading = AAtParagraphStart && i == 0;
+      const bool trailing = AAtParagraphEnd && i + n == AText.size();
+      size_t kept = (leading || trailing) ? 0 : 1;
+      if (kept == 1) AOut += ' ';
+      const size_t rest = n - kept;
+      if (rest == 1) {
+        AOut += "<text:s/>";
+      } else if (rest > 1) {
+        AOut.append("<text:s text:c=\"").append(IntToStr(static_cast<int64_t>(rest))).append("\"/>");
+      }
+      i += n;
+      continue;
+    }
+    size_t j = i;
+    while (j < AText.size() && AText[j] != ' ' && AText[j] != '\t') ++j;
+    AOut += UTF8TextToXMLText(AText.substr(i, j - i));
+    i = j;
+  }
+}
+
+namespace {
+
+// ABookmark with its last ASeparator made AOther when a cell or range follows it.
+std::string SwapSheetSeparator(std::string_view ABookmark, char ASeparator, char AOther) {
+  const size_t p = ABookmark.rfind(ASeparator);
+  uint32_t r1, c1, r2, c2;
+  if (p == std::string_view::npos || p == 0) return std::string(ABookmark);
+  const std::string_view cells = ABookmark.substr(p + 1);
+  if (!ParseCellRangeString(cells, r1, c1, r2, c2) && !ParseCellString(cells, r1, c1))
+    return std::string(ABookmark);
+  std::string result(ABookmark);
+  result[p] = AOther;
+  return result;
+}
+
+}  // namespace
+
+std::string ExcelBookmarkToODS(std::string_view ABookmark) {
+  return SwapSheetSeparator(ABookmark, '!', '.');
+}
+
+std::string ODSBookmarkToExcel(std::string_view ABookmark) {
+  return SwapSheetSeparator(ABookmark, '.', '!');
+}
+
 void InitODSLimitations(TsSpreadsheetFormatLimitations& ALimitations) {
   ALimitations.MaxRowCount = kODSMaxRowCount;
   ALimitations.MaxColCount = kODSMaxColCount;

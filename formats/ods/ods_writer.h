@@ -197,6 +197,10 @@ class TsSpreadOpenDocWriter : public TsCustomSpreadWriter {
 
   std::vector<TColumnStyleData> FColumnStyleList;
   std::vector<TRowStyleData> FRowStyleList;
+  // Per sheet, the index in FRowStyleList of the style of its default height;
+  // FDefaultRowStyle is the one of the sheet being written.
+  std::vector<int32_t> FDefaultRowStyles;
+  int32_t FDefaultRowStyle = 0;
   // "T1", "T2", ...: the automatic text style of each rich-text run, with its font.
   std::vector<std::pair<std::string, const TsFont*>> FRichTextFontList;
   TsHeaderFooterFontList FHeaderFooterFontList;

@@ -50,40 +50,6 @@ bool IsPlainParagraphText(std::string_view AText) {
   return ascii || (IsValidUTF8(AText) && FindNonXMLCharacter(AText) == std::string_view::npos);
 }
 
-// Escaped text of one paragraph piece; blanks that a reader would fold and
-// tabs become the elements that keep them.
-void AppendSpacedText(std::string& AOut, std::string_view AText, bool AAtParagraphStart) {
-  size_t i = 0;
-  while (i < AText.size()) {
-    const char c = AText[i];
-    if (c == '\t') {
-      AOut += "<text:tab/>";
-      ++i;
-      continue;
-    }
-    if (c == ' ') {
-      size_t n = 1;
-      while (i + n < AText.size() && AText[i + n] == ' ') ++n;
-      const bool leading = AAtParagraphStart && i == 0;
-      const bool trailing = i + n == AText.size();
-      size_t kept = (leading || trailing) ? 0 : 1;
-      if (kept == 1) AOut += ' ';
-      const size_t rest = n - kept;
-      if (rest == 1) {
-        AOut += "<text:s/>";
-      } else if (rest > 1) {
-        AOut.append("<text:s text:c=\"").append(IntToStr(static_cast<int64_t>(rest))).append("\"/>");
-      }
-      i += n;
-      continue;
-    }
-    size_t j = i;
-    while (j < AText.size() && AText[j] != ' ' && AText[j] != '\t') ++j;
-    AOut += UTF8TextToXMLText(AText.substr(i, j - i));
-    i = j;
-  }
-}
-
 std::string DurationText(double AValue, int32_t ADecimals) {
   const bool negative = AValue < 0;
   const int64_t totalMs = std::llround(std::fabs(AValue) * static_cast<double>(MSecsPerDay));
@@ -204,7 +170,7 @@ std::string TsSpreadOpenDocWriter::LinkTarget(const std::string& ATarget) {
       target.find(':') == std::string::npos)
     target = "../" + target;
   FixHyperlinkPathDelims(target);
-  if (!bookmark.empty()) target += "#" + bookmark;
+  if (!bookmark.empty()) target += "#" + (target.empty() ? ExcelBookmarkToODS(bookmark) : bookmark);
   return target;
 }
 
@@ -367,8 +333,10 @@ std::string TsSpreadOpenDocWriter::GetCommentXML(const TCell* ACell) const {
   for (size_t i = 0; i <= text.size();) {
     if (i == text.size() || IsLineBreakChar(text[i])) {
       std::string line(text.substr(start, i - start));
-      if (!ValidXMLText(line)) invalid = true;
-      xml += "<text:p>" + line + "</text:p>";
+      if (!ValidXMLText(line, false)) invalid = true;
+      xml += "<text:p>";
+      AppendSpacedText(xml, line, true);
+      xml += "</text:p>";
       if (i == text.size()) break;
       i += LineBreakLength(text, i);
       start = i;

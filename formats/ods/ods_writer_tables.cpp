@@ -54,8 +54,22 @@ void TsSpreadOpenDocWriter::ListAllColumnStyles() {
 
 void TsSpreadOpenDocWriter::ListAllRowStyles() {
   FRowStyleList.clear();
-  FRowStyleList.push_back({"ro1", FWorkbook->ConvertUnits(15, suPoints, FWorkbook->Units()), rhtAuto, false});
+  FDefaultRowStyles.clear();
   const TsSizeUnits units = FWorkbook->Units();
+  // Rows of a sheet's default height share one style of that height, which a
+  // reader takes for the sheet's default.
+  for (int32_t i = 0; i < FWorkbook->GetWorksheetCount(); ++i) {
+    // In points to a thousandth, as the sheet was given it, not as its float keeps it.
+    const double points = FWorkbook->GetWorksheetByIndex(i)->ReadDefaultRowHeight(suPoints);
+    const double height = FWorkbook->ConvertUnits(std::round(points * 1000) / 1000, suPoints, units);
+    const auto known = std::find_if(FRowStyleList.begin(), FRowStyleList.end(),
+                                    [&](const TRowStyleData& s) { return SameSize(s.RowHeight, height); });
+    FDefaultRowStyles.push_back(static_cast<int32_t>(known - FRowStyleList.begin()));
+    if (known == FRowStyleList.end())
+      FRowStyleList.push_back({"ro" + IntToStr(FRowStyleList.size() + 1), height, rhtAuto, false});
+  }
+  if (FRowStyleList.empty())
+    FRowStyleList.push_back({"ro1", FWorkbook->ConvertUnits(15, suPoints, units), rhtAuto, false});
   for (int32_t i = 0; i < FWorkbook->GetWorksheetCount(); ++i) {
     TsWorksheet* sheet = FWorkbook->GetWorksheetByIndex(i);
     const uint32_t lastRow = sheet->GetLastRowIndex();
@@ -128,6 +142,8 @@ void TsSpreadOpenDocWriter::WriteTableStyles() {
 void TsSpreadOpenDocWriter::WriteWorksheet(int32_t ASheetIndex) {
   TsWorksheet* sheet = FWorkbook->GetWorksheetByIndex(ASheetIndex);
   FWorksheet = sheet;
+  FDefaultRowStyle =
+      static_cast<size_t>(ASheetIndex) < FDefaultRowStyles.size() ? FDefaultRowStyles[ASheetIndex] : 0;
   FHasColFormats = sheet->HasColFormats();
   FHasRowFormats = sheet->HasRowFormats();
   FFormattedCols.clear();
@@ -281,8 +297,9 @@ int32_t TsSpreadOpenDocWriter::GetRowStyleIndex(uint32_t ARow) const {
 }
 
 const std::string& TsSpreadOpenDocWriter::RowStyleName(int32_t AIndex) const {
-  static const std::string kDefault = "ro1";
-  return AIndex < 0 ? kDefault : FRowStyleList[static_cast<size_t>(AIndex)].Name;
+  if (AIndex < 0) AIndex = FDefaultRowStyle;
+  const int32_t last = static_cast<int32_t>(FRowStyleList.size()) - 1;
+  return FRowStyleList[static_cast<size_t>(std::clamp(AIndex, 0, last))].Name;
 }
 
 void TsSpreadOpenDocWriter::WriteEmptyCells(uint32_t AFrom, uint32_t ATo, int32_t ARowFormat) {
@@ -470,7 +487,7 @@ void TsSpreadOpenDocWriter::WriteVirtualCells() {
   if (sheet->VirtualRowCount() == 0 || sheet->VirtualColCount() == 0 || !sheet->OnWriteCellData) return;
   const TsSizeUnits units = FWorkbook->Units();
   for (uint32_t r = 0; r < sheet->VirtualRowCount(); ++r) {
-    std::string style = "ro1";
+    std::string style = RowStyleName(-1);
     if (sheet->FindRow(r)) {
       const double height = sheet->GetRowHeight(r, units);
       const auto it = std::find_if(FRowStyleList.begin(), FRowStyleList.end(),

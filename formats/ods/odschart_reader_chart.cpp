@@ -109,6 +109,11 @@ void TsSpreadOpenDocChartReader::ReadChartPlotAreaStyle(TDOMNode AStyleNode, TsC
     if (IsTrue(props, "chart:percentage")) AChart.StackMode = csmPercentStacked;
     AChart.Interpolation = InterpolationOf(GetAttrValue(props, "chart:interpolation"));
     if (IsTrue(props, "chart:vertical")) AChart.RotatedAxes = true;
+    if (IsTrue(props, "chart:three-dimensional") && !FReported3D) {
+      FReported3D = true;
+      FODSReader->Workbook()->AddErrorMsg(
+          "3-D charts are read as flat charts of the same kind; their 3-D view is not kept.");
+    }
     if (const pugi::xml_attribute angle = props.attribute("chart:angle-offset"))
       FPieStartAngle = StrToInt(angle.value());
     // "false" is written by charts that are no candle-stick charts.
@@ -127,6 +132,8 @@ void TsSpreadOpenDocChartReader::ReadChartAxis(TDOMNode ANode, TDOMNode AStylesN
   for (size_t i = 0; i < 4 && !axis; ++i)
     if (name == std::string(ODSAxisNamePrefixes[i]) + "-" + std::string(ODSAxisDimensionWords[i]))
       axis = axes[i];
+  // The depth axis of a 3-D chart: the chart is read flat, without it.
+  if (!axis && GetAttrValue(ANode, "chart:dimension") == "z") return;
   if (!axis) throw Exception(rsUnknownChartAxis);
 
   axis->SetVisible(true);

@@ -163,15 +163,23 @@ void TsSpreadOOXMLChartReader::ReadChartPlotArea(TDOMNode ANode, TsChart* AChart
   }
 
   for (TDOMNode node = ANode.first_child(); node; node = node.next_sibling()) {
-    if (Is(node, "c:areaChart"))
+    // The model has no 3-D view: such a group is read as the flat one of its kind.
+    const bool flat3D = Is(node, "c:area3DChart") || Is(node, "c:bar3DChart") || Is(node, "c:line3DChart") ||
+                        Is(node, "c:pie3DChart");
+    if (flat3D && !FReported3D) {
+      FReported3D = true;
+      FOOXMLReader.Workbook()->AddErrorMsg(
+          "3-D charts are read as flat charts of the same kind; their 3-D view is not kept.");
+    }
+    if (Is(node, "c:areaChart") || Is(node, "c:area3DChart"))
       ReadChartAreaSeries(node, AChart);
-    else if (Is(node, "c:barChart"))
+    else if (Is(node, "c:barChart") || Is(node, "c:bar3DChart"))
       ReadChartBarSeries(node, AChart);
     else if (Is(node, "c:bubbleChart"))
       ReadChartBubbleSeries(node, AChart);
-    else if (Is(node, "c:lineChart"))
+    else if (Is(node, "c:lineChart") || Is(node, "c:line3DChart"))
       ReadChartLineSeries(node, AChart);
-    else if (Is(node, "c:pieChart"))
+    else if (Is(node, "c:pieChart") || Is(node, "c:pie3DChart"))
       ReadChartPieSeries(node, AChart, false);
     else if (Is(node, "c:doughnutChart"))
       ReadChartPieSeries(node, AChart, true);

@@ -122,6 +122,8 @@ class TsSpreadOOXMLChartReader : public TsBasicSpreadChartReader, public TsOOXML
   bool FYAxisDelete = false;
   bool FX2AxisDelete = false;
   bool FY2AxisDelete = false;
+  // Whether the file's log says already that 3-D charts are read flat.
+  bool FReported3D = false;
 };
 
 }  // namespace celvane

@@ -62,6 +62,26 @@ TsChartLabelPosition LabelPositionOf(std::string_view AVal) {
   return lpDefault;
 }
 
+TsChartLabelCalloutShape CalloutShapeOf(std::string_view AVal) {
+  struct TEntry {
+    std::string_view Name;
+    TsChartLabelCalloutShape Shape;
+  };
+  static constexpr TEntry kShapes[] = {{"rect", lcsRectangle},
+                                       {"roundRect", lcsRoundRect},
+                                       {"ellipse", lcsEllipse},
+                                       {"rightArrowCallout", lcsRightArrow},
+                                       {"downArrowCallout", lcsDownArrow},
+                                       {"leftArrowCallout", lcsLeftArrow},
+                                       {"upArrowCallout", lcsUpArrow},
+                                       {"wedgeRectCallout", lcsRectangleWedge},
+                                       {"wedgeRoundRectCallout", lcsRoundRectWedge},
+                                       {"wedgeEllipseCallout", lcsEllipseWedge}};
+  for (const TEntry& e : kShapes)
+    if (e.Name == AVal) return e.Shape;
+  return lcsRectangle;
+}
+
 }  // namespace
 
 void TsSpreadOOXMLChartReader::ReadChartSeriesProps(TDOMNode ANode, TsChartSeries* ASeries) {
@@ -181,6 +201,14 @@ void TsSpreadOOXMLChartReader::ReadChartSeriesLabels(TDOMNode ANode, TsChartSeri
       ASeries->LabelPosition = LabelPositionOf(Val(node));
     } else if (Is(node, "c:separator")) {
       ASeries->LabelSeparator = CRLFLineBreaks(GetNodeTextContent(node));
+    } else if (Is(node, "c:extLst")) {
+      for (TDOMNode ext = node.first_child(); ext; ext = ext.next_sibling()) {
+        if (!Is(ext, "c:ext")) continue;
+        for (TDOMNode shape = ext.first_child(); shape; shape = shape.next_sibling())
+          if (Is(shape, "c15:spPr"))
+            if (const TDOMNode geometry = shape.child("a:prstGeom"))
+              ASeries->LabelCalloutShape = CalloutShapeOf(GetAttrValue(geometry, "prst"));
+      }
     } else {
       for (const TFlag& flag : kFlags)
         if (Is(node, flag.Name) && Val(node) == "1") ASeries->DataLabels.Include(flag.Label);

@@ -25,7 +25,14 @@ struct TClearedPassword {
 }  // namespace
 
 bool TsSpreadOOXMLReaderCrypto::CheckFileFormat(TStream& AStream) {
-  return TsSpreadOOXMLReader::CheckFileFormat(AStream) || GetFileContentKind(AStream) == fckCompoundFile;
+  if (TsSpreadOOXMLReader::CheckFileFormat(AStream)) return true;
+  // Only a compound file with encryption information is an encrypted package:
+  // any other one, a damaged one too, is left to the compound-file readers.
+  if (GetFileContentKind(AStream) != fckCompoundFile) return false;
+  TExcelFileDecryptor decryptor;
+  decryptor.ReadEncryptionInfo(&AStream);
+  AStream.SetPosition(0);
+  return decryptor.FoundEncryptionInfo();
 }
 
 bool TsSpreadOOXMLReaderCrypto::IsEncrypted(TStream&) {

@@ -32,6 +32,9 @@ constexpr TKnownNamespace kKnownNamespaces[] = {
     {"http://purl.oclc.org/ooxml/drawingml/main", "a"},
     {"http://schemas.openxmlformats.org/drawingml/2006/chart", "c"},
     {"http://purl.oclc.org/ooxml/drawingml/chart", "c"},
+    {"http://schemas.microsoft.com/office/drawing/2012/chart", "c15"},
+    {"http://schemas.microsoft.com/office/spreadsheetml/2009/9/main", "x14"},
+    {"http://schemas.microsoft.com/office/excel/2006/main", "xm"},
 };
 
 const TKnownNamespace* KnownNamespace(std::string_view AURI) {

@@ -9,6 +9,8 @@ namespace celvane {
 
 void TsOOXMLReaderFeatures::ReadConditionalFormatting(TDOMNode, TsWorksheet*) {}
 
+void TsOOXMLReaderFeatures::ReadSheetExtensions(TDOMNode, TsWorksheet*) {}
+
 void TsOOXMLReaderFeatures::ReadComments(TSheetData&, TsWorksheet*) {}
 
 void TsOOXMLReaderFeatures::ReadEmbeddedObjects() {}

@@ -30,6 +30,8 @@ class TsOOXMLReaderFeatures {
 
   // One conditionalFormatting element of a worksheet part.
   virtual void ReadConditionalFormatting(TDOMNode ANode, TsWorksheet* AWorksheet);
+  // The extLst of a worksheet part, after its conditionalFormatting elements.
+  virtual void ReadSheetExtensions(TDOMNode ANode, TsWorksheet* AWorksheet);
   // After a worksheet part: its comments part (ASheet.CommentsFile).
   virtual void ReadComments(TSheetData& ASheet, TsWorksheet* AWorksheet);
   // After all sheets: drawings, header and footer images, image data and charts.

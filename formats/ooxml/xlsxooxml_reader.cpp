@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <string>
-#include <unordered_set>
 
 #include "formats/biff/xlscommon.h"
 #include "formats/ooxml/xlsxooxml_dom.h"
@@ -217,6 +216,15 @@ void TsSpreadOOXMLReader::ReadWorkbook() {
     ReadWorksheet(sheet, static_cast<int32_t>(i));
     if (static_cast<int32_t>(i) == activeSheet) FWorkbook->SelectSheet(sheet.Worksheet);
   }
+  std::string chartSheets;
+  for (const auto& sheet : FSheetList)
+    if (!sheet->ChartSheetPart.empty())
+      chartSheets += (chartSheets.empty() ? "\"" : ", \"") + sheet->Worksheet->Name() + "\"";
+  if (!chartSheets.empty())
+    FWorkbook->AddErrorMsgFmt(
+        "Chart sheets are read as empty worksheets with their charts over them; that they are chart sheets, "
+        "and their own page setup and view, are not kept: %s.",
+        chartSheets);
   FFeatures->ReadEmbeddedObjects();
   if (const auto doc = ReadPart(kPartCoreProperties)) FFeatures->ReadMetaData(doc->document_element());
   if (const auto doc = ReadPart(kPartCustomProperties)) FFeatures->ReadMetaData(doc->document_element());
@@ -253,13 +261,14 @@ void TsSpreadOOXMLReader::ReadSheetRels() {
       if (rel->RelType.empty() || RelTypeIs(rel->RelType, "worksheet"))
         sheet.PartName = ResolvePartTarget(FWorkbookPart, rel->Target);
       else if (RelTypeIs(rel->RelType, "chartsheet"))
-        FUnread.Count(ukChartSheet);
+        sheet.ChartSheetPart = ResolvePartTarget(FWorkbookPart, rel->Target);
     } else {
       sheet.PartName =
           ResolvePartTarget(FWorkbookPart, Format("worksheets/sheet%d.xml", static_cast<int64_t>(i + 1)));
     }
-    if (sheet.PartName.empty()) continue;
-    sheet.SheetRelsFile = MakeRelsPath(sheet.PartName);
+    const std::string& part = sheet.PartName.empty() ? sheet.ChartSheetPart : sheet.PartName;
+    if (part.empty()) continue;
+    sheet.SheetRelsFile = MakeRelsPath(part);
     ReadRels(sheet.SheetRelsFile, sheet.SheetRels);
     CountUnreadSheetParts(sheet.SheetRels);
   }
@@ -275,30 +284,6 @@ void TsSpreadOOXMLReader::CountUnreadSheetParts(const TXlsxRelationshipList& ARe
     else if (RelTypeIs(type, "oleObject") || RelTypeIs(type, "package"))
       FUnread.Count(ukEmbeddedObject);
   }
-}
-
-void TsSpreadOOXMLReader::CountUnreadExtensions(TDOMNode ARoot) {
-  // Rules of kinds the main schema lacks live only in the x14 extension; the
-  // others are there too, as the extra settings of a main rule that names them.
-  std::unordered_set<std::string> extended;
-  for (TDOMNode format = ARoot.first_child(); format; format = format.next_sibling()) {
-    if (!NodeNameIs(format, "conditionalFormatting")) continue;
-    for (TDOMNode rule = format.first_child(); rule; rule = rule.next_sibling())
-      for (TDOMNode ext = ChildNode(rule, "extLst").first_child(); ext; ext = ext.next_sibling())
-        for (TDOMNode id = ext.first_child(); id; id = id.next_sibling())
-          if (IsNamed(id, "id")) extended.insert(GetNodeTextContent(id));
-  }
-  for (TDOMNode ext = ChildNode(ARoot, "extLst").first_child(); ext; ext = ext.next_sibling())
-    for (TDOMNode list = ext.first_child(); list; list = list.next_sibling()) {
-      if (!IsNamed(list, "conditionalFormattings")) continue;
-      for (TDOMNode format = list.first_child(); format; format = format.next_sibling()) {
-        if (!IsNamed(format, "conditionalFormatting")) continue;
-        bool own = false;
-        for (TDOMNode rule = format.first_child(); rule; rule = rule.next_sibling())
-          if (IsNamed(rule, "cfRule") && !extended.contains(GetAttrValue(rule, "id"))) own = true;
-        if (own) FUnread.Count(ukConditionalFormat);
-      }
-    }
 }
 
 void TsSpreadOOXMLReader::ReadDefinedNames(TDOMNode ANode) {
@@ -437,6 +422,7 @@ void TsSpreadOOXMLReader::ReadWorksheet(TSheetData& ASheet, int32_t) {
   TsWorksheet* sheet = ASheet.Worksheet;
   FWorksheet = sheet;
   if (ASheet.Hidden) sheet->SetOptions(sheet->Options() + TsSheetOptions{soHidden});
+  if (!ASheet.ChartSheetPart.empty()) ReadChartSheet(ASheet);
   if (ASheet.PartName.empty()) return;
   FSharedFormulaBaseList.clear();
   FReportedBadStyle = false;
@@ -458,6 +444,29 @@ void TsSpreadOOXMLReader::ReadWorksheet(TSheetData& ASheet, int32_t) {
   FFeatures->ReadComments(ASheet, sheet);
 }
 
+void TsSpreadOOXMLReader::ReadChartSheet(TSheetData& ASheet) {
+  std::unique_ptr<TXMLDocument> doc;
+  try {
+    doc = ReadPart(ASheet.ChartSheetPart);
+  } catch (const ERoDadovediradPasswordError&) {
+    throw;
+  } catch (const ERoDadovediradReader& e) {
+    // A chart sheet that does not parse costs its chart, never the cells of the others.
+    FWorkbook->AddErrorMsgFmt("%s; chart sheet \"%s\" is left empty.", e.what(), ASheet.Worksheet->Name());
+    return;
+  }
+  if (!doc) {
+    FWorkbook->AddErrorMsgFmt("The package has no part %s for chart sheet \"%s\"; the sheet is empty.",
+                              ASheet.ChartSheetPart, ASheet.Worksheet->Name());
+    return;
+  }
+  const TDOMNode drawing = ChildNode(doc->document_element(), "drawing");
+  if (!drawing) return;
+  ASheet.DrawingFile =
+      ResolvePartTarget(ASheet.ChartSheetPart, ASheet.SheetRels.FindTarget(GetAttrValue(drawing, "r:id")));
+  if (!ASheet.DrawingFile.empty()) ReadRels(MakeRelsPath(ASheet.DrawingFile), ASheet.DrawingRels);
+}
+
 void TsSpreadOOXMLReader::ReadSheetHead(TDOMNode ARoot, TsWorksheet* AWorksheet) {
   ReadSheetPr(ChildNode(ARoot, "sheetPr"), AWorksheet);
   ReadDimension(ChildNode(ARoot, "dimension"), AWorksheet);
@@ -474,11 +483,10 @@ void TsSpreadOOXMLReader::ReadSheetTail(TDOMNode ATail, TDOMNode AHead, TSheetDa
   };
   ReadSheetLinks(AHead, ASheet);
   ReadSheetLinks(ATail, ASheet);
-  for (const TDOMNode root : {AHead, ATail}) {
+  for (const TDOMNode root : {AHead, ATail})
     for (TDOMNode node = root.first_child(); node; node = node.next_sibling())
       if (NodeNameIs(node, "conditionalFormatting")) FFeatures->ReadConditionalFormatting(node, AWorksheet);
-    CountUnreadExtensions(root);
-  }
+  if (const TDOMNode extensions = child("extLst")) FFeatures->ReadSheetExtensions(extensions, AWorksheet);
   ReadSheetProtection(child("sheetProtection"), AWorksheet);
   ReadMergedCells(child("mergeCells"), AWorksheet);
   ReadHyperlinks(child("hyperlinks"), ASheet, AWorksheet);

@@ -41,6 +41,8 @@ class TSheetData {
   TsWorksheet* Worksheet = nullptr;
   // The package path of the worksheet part; empty for a part that is no worksheet.
   std::string PartName;
+  // The package path of a chart sheet's part: the sheet gets no cells, only its chart.
+  std::string ChartSheetPart;
 };
 
 struct TSharedFormulaData {
@@ -207,14 +209,15 @@ class TsSpreadOOXMLReader : public TsSpreadXMLReader {
 
   // ---------------------------------------------------------------- worksheet part
   void ReadWorksheet(TSheetData& ASheet, int32_t AIndex);
+  // The drawing of a chart sheet, whose chart then stands over the empty sheet.
+  void ReadChartSheet(TSheetData& ASheet);
   // The parts before sheetData, read when the cells begin.
   void ReadSheetHead(TDOMNode ARoot, TsWorksheet* AWorksheet);
   // The parts after sheetData; an element out of order is looked for in AHead too.
   void ReadSheetTail(TDOMNode ATail, TDOMNode AHead, TSheetData& ASheet, TsWorksheet* AWorksheet);
   void ReadSheetLinks(TDOMNode ARoot, TSheetData& ASheet);
-  // What a sheet's relationships and extensions hold that the reader passes over.
+  // What a sheet's relationships hold that the reader passes over.
   void CountUnreadSheetParts(const TXlsxRelationshipList& ARels);
-  void CountUnreadExtensions(TDOMNode ARoot);
   void ReadSheetPr(TDOMNode ANode, TsWorksheet* AWorksheet);
   void ReadDimension(TDOMNode ANode, TsWorksheet* AWorksheet);
   void ReadSheetViews(TDOMNode ANode, TsWorksheet* AWorksheet);

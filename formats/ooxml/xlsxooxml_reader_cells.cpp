@@ -247,8 +247,8 @@ void TsOOXMLSheetDataReader::RowsToken(const TsXMLChunkToken& AToken) {
       } else if (depth == 3 && FInInline && element == kT) {
         FCollect = &FValue;
         FCollectDepth = depth + 1;
-      } else if (depth == 4 && FInInline && FType == TCellType::InlineString && code == kT &&
-                 FOpenCodes[3] == kR) {
+      } else if (depth == 4 && FInInline && FType == TCellType::InlineString && element == kT &&
+                 (FOpenCodes[3] & kElementMask) == kR) {
         FCollect = &FValue;
         FCollectDepth = depth + 1;
       }
@@ -614,6 +614,11 @@ void TsOOXMLSheetDataReader::StoreValue(TCell* ACell) {
       return;
     }
     case TCellType::String:
+      if (FValue.empty() && HasFormula(ACell)) {
+        FWorksheet->WriteEmptyTextResult(ACell);
+        return;
+      }
+      [[fallthrough]];
     case TCellType::InlineString:
       FWorksheet->WriteText(ACell, DecodeUnderscoreHexEscapes(FValue));
       return;

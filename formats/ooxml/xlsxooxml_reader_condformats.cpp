@@ -1,8 +1,10 @@
 // The conditionalFormatting elements of a worksheet part.
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <limits>
 #include <string_view>
+#include <vector>
 
 #include "formats/ooxml/xlsxooxml.h"
 #include "formats/ooxml/xlsxooxml_dom.h"
@@ -10,6 +12,7 @@
 #include "formats/ooxml/xlsxooxml_reader_features.h"
 #include "model/dozAddress.h"
 #include "model/dozUtils.h"
+#include "model/worksheet_bulk.h"
 #include "runtime/FloatText.h"
 #include "runtime/Format.h"
 #include "runtime/StrUtils.h"
@@ -24,6 +27,13 @@ constexpr std::array<std::string_view, 22> kIconSetMembers = {
     "3Symbols",    "3Symbols2",   "3Smilies",    "3Stars",          "3Triangles",      "3ColorSmilies",
     "4Arrows",     "4ArrowsGray", "4RedToBlack", "4Rating",         "4TrafficLights",  "5Arrows",
     "5ArrowsGray", "5Rating",     "5Quarters",   "5Boxes"};
+
+// The kind of an x14:cfvo, which has words of its own for the automatic bounds.
+TsCFValueKind X14ValueKind(std::string_view AType) {
+  if (AType == "autoMin") return vkMin;
+  if (AType == "autoMax") return vkMax;
+  return StrToCFValueKind(AType);
+}
 
 // A range of sqref: A1, A1:B5, or whole columns and rows (A:A, 1:3).
 bool ParseSqrefRange(std::string_view AText, TsCellRange& ARange) {
@@ -58,14 +68,27 @@ double NumberOr(const std::string& AText, double ADefault) {
 }  // namespace
 
 void TsOOXMLFeatureReader::ReadConditionalFormatting(TDOMNode ANode, TsWorksheet* AWorksheet) {
-  // Other programs list several ranges in one sqref, separated by blanks; each gets the rules.
+  // Other programs list several ranges in one sqref, separated by blanks; a
+  // conditional format of the model has one range, so each gets the rules.
+  bool first = true;
   for (const std::string& item : SplitStr(GetAttrValue(ANode, "sqref"), ' ')) {
     if (item.empty()) continue;
     TsCellRange range;
     if (!ParseSqrefRange(item, range)) continue;
+    if (first) {
+      FCFOriginRow = range.Row1;
+      FCFOriginCol = range.Col1;
+      first = false;
+    }
     for (TDOMNode rule = ANode.first_child(); rule; rule = rule.next_sibling())
       if (NodeNameIs(rule, "cfRule")) ReadCFRule(rule, AWorksheet, range);
   }
+}
+
+std::string TsOOXMLFeatureReader::CFFormulaText(TsWorksheet* AWorksheet, const TsCellRange& ARange,
+                                                const std::string& AText) const {
+  if (ARange.Row1 == FCFOriginRow && ARange.Col1 == FCFOriginCol) return AText;
+  return RebaseFormulaText(AWorksheet, AText, FCFOriginRow, FCFOriginCol, ARange.Row1, ARange.Col1);
 }
 
 void TsOOXMLFeatureReader::ReadCFRule(TDOMNode ARule, TsWorksheet* AWorksheet, const TsCellRange& ARange) {
@@ -116,7 +139,8 @@ void TsOOXMLFeatureReader::ReadCFCellRule(TDOMNode ARule, TsWorksheet* AWorkshee
   if (condition < 0) return;
   std::vector<TVariant> operands;
   for (TDOMNode node = ARule.first_child(); node; node = node.next_sibling())
-    if (NodeNameIs(node, "formula")) operands.push_back(FormulaOperand(GetNodeValue(node)));
+    if (NodeNameIs(node, "formula"))
+      operands.push_back(FormulaOperand(CFFormulaText(AWorksheet, ARange, GetNodeValue(node))));
   const auto c = static_cast<TsCFCondition>(condition);
   if (operands.empty())
     AWorksheet->WriteConditionalCellFormat(ARange, c, AFormat);
@@ -189,7 +213,7 @@ void TsOOXMLFeatureReader::ReadCFExpression(TDOMNode ARule, TsWorksheet* AWorksh
                                             const TsCellRange& ARange, int32_t AFormat) {
   const TDOMNode formula = ChildNode(ARule, "formula");
   if (!formula) return;
-  const std::string text = GetNodeValue(formula);
+  const std::string text = CFFormulaText(AWorksheet, ARange, GetNodeValue(formula));
   const std::string firstCell = GetCellString(ARange.Row1, ARange.Col1, TsRelFlags{rfRelRow, rfRelCol});
   for (int32_t i = cfcLastYear; i <= cfcNextYear; ++i)
     if (text == Format(CFYearFormulas[static_cast<size_t>(i - cfcLastYear)], firstCell)) {
@@ -263,6 +287,8 @@ void TsOOXMLFeatureReader::DataBars(TDOMNode ARule, TsWorksheet* AWorksheet, con
   for (double& value : values)
     if (std::isnan(value)) value = 0;
   AWorksheet->WriteDataBars(ARange, color, kinds[0], values[0], kinds[1], values[1]);
+  for (TDOMNode ext = ChildNode(ChildNode(ARule, "extLst"), "ext"); ext; ext = ext.next_sibling())
+    if (const TDOMNode id = PlainChildNode(ext, "x14:id")) FExtendedRuleIDs.push_back(GetNodeValue(id));
 }
 
 void TsOOXMLFeatureReader::ReadCFIconSet(TDOMNode ARule, TsWorksheet* AWorksheet, const TsCellRange& ARange) {
@@ -293,6 +319,81 @@ void TsOOXMLFeatureReader::ReadCFIconSet(TDOMNode ARule, TsWorksheet* AWorksheet
   else if (n == 5)
     AWorksheet->WriteIconSetFourThresholds(ARange, set, kinds[1], values[1], kinds[2], values[2], kinds[3],
                                            values[3], kinds[4], values[4]);
+}
+
+// ------------------------------------------------------------ the 2009 extension
+
+void TsOOXMLFeatureReader::ReadSheetExtensions(TDOMNode ANode, TsWorksheet* AWorksheet) {
+  for (TDOMNode ext = ANode.first_child(); ext; ext = ext.next_sibling()) {
+    if (!NodeNameIs(ext, "ext")) continue;
+    for (TDOMNode formats = ext.first_child(); formats; formats = formats.next_sibling()) {
+      if (!NodeNameIs(formats, "x14:conditionalFormattings")) continue;
+      for (TDOMNode format = formats.first_child(); format; format = format.next_sibling()) {
+        if (!NodeNameIs(format, "x14:conditionalFormatting")) continue;
+        std::vector<TsCellRange> ranges;
+        for (const std::string& item : SplitStr(GetNodeValue(PlainChildNode(format, "xm:sqref")), ' ')) {
+          TsCellRange range;
+          if (!item.empty() && ParseSqrefRange(item, range)) ranges.push_back(range);
+        }
+        for (TDOMNode rule = format.first_child(); rule; rule = rule.next_sibling())
+          if (NodeNameIs(rule, "x14:cfRule") && !ReadX14Rule(rule, AWorksheet, ranges))
+            FReader.Unread().Count(ukConditionalFormat);
+      }
+    }
+  }
+  FExtendedRuleIDs.clear();
+}
+
+bool TsOOXMLFeatureReader::ReadX14Rule(TDOMNode ARule, TsWorksheet* AWorksheet,
+                                       const std::vector<TsCellRange>& ARanges) {
+  const std::string type = GetAttrValue(ARule, "type");
+  if (type != "iconSet" && type != "dataBar") return false;
+  const TDOMNode node = PlainChildNode(ARule, type == "iconSet" ? "x14:iconSet" : "x14:dataBar");
+  if (!node) return false;
+  std::array<TsCFValueKind, 5> kinds{vkNone, vkNone, vkNone, vkNone, vkNone};
+  std::array<double, 5> values{0, 0, 0, 0, 0};
+  size_t count = 0;
+  for (TDOMNode cfvo = node.first_child(); cfvo && count < kinds.size(); cfvo = cfvo.next_sibling())
+    if (NodeNameIs(cfvo, "x14:cfvo")) {
+      kinds[count] = X14ValueKind(GetAttrValue(cfvo, "type"));
+      values[count++] = NumberOr(GetNodeValue(PlainChildNode(cfvo, "xm:f")), 0);
+    }
+
+  if (type == "dataBar") {
+    const std::string id = GetAttrValue(ARule, "id");
+    const bool readAlready =
+        std::find(FExtendedRuleIDs.begin(), FExtendedRuleIDs.end(), id) != FExtendedRuleIDs.end();
+    if (PlainChildNode(node, "x14:negativeFillColor") || PlainChildNode(node, "x14:negativeBorderColor"))
+      LogOnce("Data bars keep one colour: their colours for negative values are not read.");
+    if (readAlready) return true;
+    if (count < 2) return false;
+    const TDOMNode fill = PlainChildNode(node, "x14:fillColor");
+    const TsColor color = fill ? FReader.ReadColor(fill) : 0xFF0000;
+    for (const TsCellRange& range : ARanges)
+      AWorksheet->WriteDataBars(range, color, kinds[0], values[0], kinds[1], values[1]);
+    return true;
+  }
+
+  // Icons of other sets picked one by one have no place in the model.
+  if (StrIsTrue(GetAttrValue(node, "custom")) || PlainChildNode(node, "x14:cfIcon")) return false;
+  const std::string name = GetAttrValue(node, "iconSet");
+  size_t member = 0;
+  while (member < kIconSetMembers.size() && kIconSetMembers[member] != name) ++member;
+  if (member == kIconSetMembers.size()) return false;
+  const auto set = static_cast<TsCFIconSet>(member);
+  const size_t n = static_cast<size_t>(GetCFIconCount(set));
+  if (count < n) return false;
+  for (const TsCellRange& range : ARanges) {
+    if (n == 3)
+      AWorksheet->WriteIconSetTwoThresholds(range, set, kinds[1], values[1], kinds[2], values[2]);
+    else if (n == 4)
+      AWorksheet->WriteIconSetThreeThresholds(range, set, kinds[1], values[1], kinds[2], values[2], kinds[3],
+                                              values[3]);
+    else
+      AWorksheet->WriteIconSetFourThresholds(range, set, kinds[1], values[1], kinds[2], values[2], kinds[3],
+                                             values[3], kinds[4], values[4]);
+  }
+  return true;
 }
 
 }  // namespace celvane

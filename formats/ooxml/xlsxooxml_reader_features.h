@@ -68,6 +68,9 @@ class TsOOXMLFeatureReader : public TsOOXMLReaderFeatures {
   ~TsOOXMLFeatureReader() override;
 
   void ReadConditionalFormatting(TDOMNode ANode, TsWorksheet* AWorksheet) override;
+  // The conditional formats kept only in the 2009 extension: the icon sets that
+  // came with it, and data bars that no rule of the sheet has read already.
+  void ReadSheetExtensions(TDOMNode ANode, TsWorksheet* AWorksheet) override;
   void ReadComments(TSheetData& ASheet, TsWorksheet* AWorksheet) override;
   void ReadEmbeddedObjects() override;
   void ReadMetaData(TDOMNode ARoot) override;
@@ -86,6 +89,15 @@ class TsOOXMLFeatureReader : public TsOOXMLReaderFeatures {
   void ColorRange(TDOMNode ARule, TsWorksheet* AWorksheet, const TsCellRange& ARange);
   void DataBars(TDOMNode ARule, TsWorksheet* AWorksheet, const TsCellRange& ARange);
   void ReadCFIconSet(TDOMNode ARule, TsWorksheet* AWorksheet, const TsCellRange& ARange);
+  // An x14:cfRule over its ranges; false when the model cannot hold it.
+  bool ReadX14Rule(TDOMNode ARule, TsWorksheet* AWorksheet, const std::vector<TsCellRange>& ARanges);
+  // A rule's formula counts its relative references from the first cell of
+  // the first range of its sqref; the copy of the rule for ARange counts them
+  // from ARange's first cell.
+  std::string CFFormulaText(TsWorksheet* AWorksheet, const TsCellRange& ARange,
+                            const std::string& AText) const;
+  uint32_t FCFOriginRow = 0;
+  uint32_t FCFOriginCol = 0;
 
   // ---------------------------------------------------------------- drawings
   void ReadDrawing(TDOMNode ARoot, TSheetData& ASheet);
@@ -111,6 +123,9 @@ class TsOOXMLFeatureReader : public TsOOXMLReaderFeatures {
   // The chart parts placed so far, and how many further frames showed each:
   // a part is read for its first frame only.
   std::map<std::string, int64_t> FChartFramesLeftOut;
+  // The x14:id of the data bars read from a sheet's own rules, whose
+  // extension then adds nothing the model holds.
+  std::vector<std::string> FExtendedRuleIDs;
 };
 
 }  // namespace celvane

@@ -111,10 +111,12 @@ class TsSpreadExcelXMLReader : public TsSpreadXMLReader {
   void ReadCells(TsXMLScanner& AScanner, TsWorksheet* AWorksheet, uint32_t ARow);
   // ACol is the running column: set by ss:Index, moved past the cell and its merged columns.
   void ReadCell(TsXMLScanner& AScanner, TsWorksheet* AWorksheet, uint32_t ARow, uint32_t& ACol);
-  // The value of a Data element of that type; a Number that is none raises.
-  void WriteDataValue(TsWorksheet* AWorksheet, PCell ACell, std::string_view AType, std::string_view AValue);
+  // The value of a Data element of that type; a Number that is none raises. A
+  // formula's result (AOfFormula) keeps an empty text as its value.
+  void WriteDataValue(TsWorksheet* AWorksheet, PCell ACell, std::string_view AType, std::string_view AValue,
+                      bool AOfFormula);
   // The children of a cell that holds rich text, a comment or anything besides Data.
-  void ReadCellChildren(TDOMNode ACellNode, TsWorksheet* AWorksheet, PCell ACell);
+  void ReadCellChildren(TDOMNode ACellNode, TsWorksheet* AWorksheet, PCell ACell, bool AHasFormula);
   void ReadComment(TDOMNode ANode, TsWorksheet* AWorksheet, PCell ACell);
   // Worksheet options, print names and page breaks (xlsxml_reader_options.cpp);
   // each gets the first child of its element.

@@ -337,12 +337,12 @@ void TsSpreadExcelXMLReader::ReadCell(TsXMLScanner& AScanner, TsWorksheet* AWork
       }
       std::string_view type;
       AScanner.FindRawAttr("ss:Type", type);
-      WriteDataValue(AWorksheet, cell, type, AScanner.ElementText(FValue));
+      WriteDataValue(AWorksheet, cell, type, AScanner.ElementText(FValue), !formula.empty());
     }
     if (complex) {
       std::unique_ptr<TXMLDocument> doc;
       ReadXMLFragment(doc, FText.substr(cellStart, AScanner.TokenEnd() - cellStart));
-      ReadCellChildren(doc->first_child(), AWorksheet, cell);
+      ReadCellChildren(doc->first_child(), AWorksheet, cell, !formula.empty());
     }
   }
   if (!hasChildren) {
@@ -355,9 +355,12 @@ void TsSpreadExcelXMLReader::ReadCell(TsXMLScanner& AScanner, TsWorksheet* AWork
 }
 
 void TsSpreadExcelXMLReader::WriteDataValue(TsWorksheet* AWorksheet, PCell ACell, std::string_view AType,
-                                            std::string_view AValue) {
+                                            std::string_view AValue, bool AOfFormula) {
   if (AType == "String") {
-    AWorksheet->WriteText(ACell, AValue);
+    if (AValue.empty() && AOfFormula)
+      AWorksheet->WriteEmptyTextResult(ACell);
+    else
+      AWorksheet->WriteText(ACell, AValue);
   } else if (AType == "Number") {
     double number;
     if (!ReadNumberText(AValue, number, FPointSeparatorSettings))
@@ -374,7 +377,8 @@ void TsSpreadExcelXMLReader::WriteDataValue(TsWorksheet* AWorksheet, PCell ACell
   }
 }
 
-void TsSpreadExcelXMLReader::ReadCellChildren(TDOMNode ACellNode, TsWorksheet* AWorksheet, PCell ACell) {
+void TsSpreadExcelXMLReader::ReadCellChildren(TDOMNode ACellNode, TsWorksheet* AWorksheet, PCell ACell,
+                                              bool AHasFormula) {
   for (TDOMNode child = ACellNode.first_child(); child; child = child.next_sibling()) {
     if (child.type() != pugi::node_element) continue;
     const std::string_view name = child.name();
@@ -383,7 +387,7 @@ void TsSpreadExcelXMLReader::ReadCellChildren(TDOMNode ACellNode, TsWorksheet* A
       continue;
     }
     if (name != "Data" && name != "ss:Data") continue;
-    WriteDataValue(AWorksheet, ACell, GetAttrValue(child, "ss:Type"), GetNodeTextContent(child));
+    WriteDataValue(AWorksheet, ACell, GetAttrValue(child, "ss:Type"), GetNodeTextContent(child), AHasFormula);
     if (name == "ss:Data") {
       const TsFont* font =
           FWorkbook->GetFont(FWorkbook->GetPointerToCellFormat(ACell->FormatIndex)->FontIndex);

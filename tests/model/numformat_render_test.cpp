@@ -111,7 +111,32 @@ TEST(NumFormatRender, DatesAndTimes) {
       {0.0625, "[ss]", "5400"},
       {0.5 + 1.234 / 86400, "h:mm:ss.00", "12:00:01.23"},
       {0.5 + 1.234 / 86400, "h:mm:ss.000", "12:00:01.234"},
-      {-45000.5, "yyyy-mm-dd", "2023-03-15"},
+      // Before the epoch a date is the calendar's day at or before the value, as LibreOffice shows it.
+      {-45000.5, "yyyy-mm-dd", "1776-10-14"},
+      {-1.2, "yyyy-mm-dd hh:mm", "1899-12-28 19:12"},
+      {-0.25, "dddd hh:mm", "Friday 18:00"},
+      {-12344.6789, "mm/dd/yyyy hh:mm:ss.000", "03/13/1866 07:42:23.040"},
+  });
+}
+
+// Explicit conditions choose the section, as LibreOffice shows these formats.
+TEST(NumFormatRender, ConditionsChooseTheSection) {
+  const char* kDuration = "[=0]?;[<4.16666666666667][hh]:mm:ss;[hh]:mm";
+  CheckAll({
+      {0, kDuration, " "},
+      {1, kDuration, "24:00:00"},
+      {5, kDuration, "120:00"},
+      {-1, kDuration, "24:00:00"},
+      {500, "[>100]0;0.00", "500"},
+      {5, "[>100]0;0.00", "5.00"},
+      {-5, "[>100]0;0.00", "5.00"},
+      {-5, "[<1]0.00;0", "-5.00"},
+      {5, "[<1]0.00;0", "5"},
+      {-5, "[<0]\"neg\"0;0", "neg5"},
+      {500, "[>=100]\"big\"0;[<0]\"n\"0;0.0", "big500"},
+      {-3, "[>=100]\"big\"0;[<0]\"n\"0;0.0", "n3"},
+      {5, "[>=100]\"big\"0;[<0]\"n\"0;0.0", "5.0"},
+      {-5, "#,##0_);(#,##0)", "(5)"},
   });
 }
 

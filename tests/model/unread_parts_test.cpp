@@ -20,9 +20,8 @@ TEST(UnreadParts, OneLineNamesEveryKindWithItsCount) {
       {{{ukPicture, 1}}, "This workbook holds a picture that is not read; saving will not keep it."},
       {{{ukVBAProject, 1}, {ukPivotTable, 2}},
        "This workbook holds 2 pivot tables and a VBA project that are not read; saving will not keep them."},
-      {{{ukConditionalFormat, 1}, {ukEmbeddedObject, 1}, {ukChartSheet, 3}, {ukTable, 4}},
-       "This workbook holds 3 chart sheets, an embedded object, 4 tables and a conditional format that are "
-       "not "
+      {{{ukConditionalFormat, 1}, {ukEmbeddedObject, 1}, {ukChart, 3}, {ukTable, 4}},
+       "This workbook holds 3 charts, an embedded object, 4 tables and a conditional format that are not "
        "read; saving will not keep them."},
   };
   for (const auto& c : cases) {

@@ -335,8 +335,8 @@ TEST(ISO8601, DatesTimesAndDurations) {
     EXPECT_DOUBLE_EQ(ISO8601StrToDateTime("2024-03-01T12:30:00Z"), noon30 + 2.0 / 24);
   }
   EXPECT_DOUBLE_EQ(ISO8601StrToDateTime("2024-03-01"), day);
-  // Before 1899-12-30 the time of day counts away from zero, as the serials do.
-  EXPECT_DOUBLE_EQ(ISO8601StrToDateTime("1899-12-29T06:00:00"), -1.25);
+  // Before 1899-12-30 the time of day counts from the day's start, as the serials do.
+  EXPECT_DOUBLE_EQ(ISO8601StrToDateTime("1899-12-29T06:00:00"), -0.75);
   EXPECT_DOUBLE_EQ(ISO8601StrToDateTime(""), 0);
 
   EXPECT_DOUBLE_EQ(ISO8601StrToDateTime("PT36H30M"), 1.5 + 30.0 / 1440);

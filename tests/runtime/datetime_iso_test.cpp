@@ -30,7 +30,11 @@ TEST(DateTimeISO, WritesEveryForm) {
       {0, idfDateOrDateTime, "1899-12-30"},
       {1462, idfDateOrDateTime, "1904-01-01"},
       {-1, idfDateOrDateTime, "1899-12-29"},
-      {-1.25, idfDateOrDateTime, "1899-12-29T06:00:00"},
+      // The serials run on through the epoch: -1.2 is 4:48 before 1899-12-29.
+      {-1.25, idfDateOrDateTime, "1899-12-28T18:00:00"},
+      {-1.2, idfDateTime, "1899-12-28T19:12:00"},
+      {-0.75, idfDateTime, "1899-12-29T06:00:00"},
+      {-12344.6789, idfDateTimeMSec, "1866-03-13T07:42:23.040"},
       {-693593, idfDateOrDateTime, "0001-01-01"},
       {-693594, idfDateOrDateTime, "0000-12-31"},
       {-693960, idfDateOrDateTime, "-0001-12-31"},
@@ -78,7 +82,9 @@ TEST(DateTimeISO, ReadsDatesTimesAndZones) {
       {"2024-03-01T12:00:00-0530", 45352.5, itzOffset, -330},
       {"2024-03-01T12:00:00+01", 45352.5, itzOffset, 60},
       {"1904-01-01", 1462, itzNone, 0},
-      {"1899-12-29T06:00:00", -1.25, itzNone, 0},
+      {"1899-12-29T06:00:00", -0.75, itzNone, 0},
+      {"1899-12-28T19:12:00", -1.2, itzNone, 0},
+      {"1866-03-13T07:42:23.040", -12344.6789, itzNone, 0},
       {"1899-12-29T24:00:00", 0, itzNone, 0},
       {"0000-12-31", -693594, itzNone, 0},
       {"-0001-12-31", -693960, itzNone, 0},
@@ -118,7 +124,7 @@ TEST(DateTimeISO, RefusesMalformedTexts) {
 }
 
 TEST(DateTimeISO, WhatIsWrittenReadsBack) {
-  const double Values[] = {45352.5 + 123 * kMSec, -1.25, -693960.75, 1462.000011574074, 0.5};
+  const double Values[] = {45352.5 + 123 * kMSec, -1.25, -1.2, -0.5, -693960.75, 1462.000011574074, 0.5};
   for (const double value : Values) {
     TsISODateTime read;
     ASSERT_TRUE(TryISO8601ToDateTime(DateTimeToISO8601(value, idfDateTimeMSec), read)) << value;

@@ -63,9 +63,9 @@ TEST(DateTime, TimesAreFractionsOfADay) {
   EXPECT_EQ(EncodeTime(6, 0, 0, 0), 0.25);
   EXPECT_EQ(EncodeTime(23, 59, 59, 999), 86399999.0 / 86400000.0);
   EXPECT_EQ(EncodeDateTime(2024, 2, 29, 12, 0, 0, 0), 45351.5);
-  // Before 1899-12-30 the time counts away from zero.
-  EXPECT_EQ(EncodeDateTime(1899, 12, 29, 6, 0, 0, 0), -1.25);
-  EXPECT_EQ(ComposeDateTime(-2, 0.5), -2.5);
+  // Before 1899-12-30 the time still counts forward from the day's start.
+  EXPECT_EQ(EncodeDateTime(1899, 12, 29, 6, 0, 0, 0), -0.75);
+  EXPECT_EQ(ComposeDateTime(-2, 0.5), -1.5);
 }
 
 struct TDecodeCase {
@@ -80,9 +80,11 @@ TEST(DateTime, DecodingRoundsToMilliseconds) {
       {36526 + 1234.4 / 86400000.0, 2000, 1, 1, 0, 0, 1, 234},
       {36526 + 1234.6 / 86400000.0, 2000, 1, 1, 0, 0, 1, 235},
       {45356 + (14 * 3600 + 7 * 60 + 9.045) / 86400.0, 2024, 3, 5, 14, 7, 9, 45},
-      {-1.25, 1899, 12, 29, 6, 0, 0, 0},
-      {-0.75, 1899, 12, 30, 18, 0, 0, 0},
-      {-2.5, 1899, 12, 28, 12, 0, 0, 0},
+      {-1.25, 1899, 12, 28, 18, 0, 0, 0},
+      {-1.2, 1899, 12, 28, 19, 12, 0, 0},
+      {-0.75, 1899, 12, 29, 6, 0, 0, 0},
+      {-2.5, 1899, 12, 27, 12, 0, 0, 0},
+      {-0.0000000001, 1899, 12, 30, 0, 0, 0, 0},
   };
   for (const auto& C : Cases) {
     int32_t Y, M, D, H, N, S, Z;
@@ -161,7 +163,7 @@ TEST(FormatDateTime, FollowsTheSettings) {
   EXPECT_EQ(TimeToStr(Moment), "14:07:09");
   EXPECT_EQ(FormatDateTime("h:nn am/pm hh", EncodeTime(0, 5, 0, 0)), "12:05 am 12");
   EXPECT_EQ(FormatDateTime("hh:nn", EncodeTime(0, 5, 0, 0)), "00:05");
-  EXPECT_EQ(FormatDateTime("yyyy-mm-dd hh:nn", -1.25), "1899-12-29 06:00");
+  EXPECT_EQ(FormatDateTime("yyyy-mm-dd hh:nn", -1.25), "1899-12-28 18:00");
 }
 
 TEST(FormatDateTime, SettingsThatNameEachOtherEnd) {
@@ -282,7 +284,7 @@ TEST(TryStrToDateTime, ReadsDateTimeOrEither) {
   ASSERT_TRUE(TryStrToDateTime("10:30 PM", V));
   EXPECT_EQ(V, EncodeTime(22, 30, 0, 0));
   ASSERT_TRUE(TryStrToDateTime("12/29/1899 06:00", V));
-  EXPECT_EQ(V, -1.25);
+  EXPECT_EQ(V, -0.75);
   for (const char* Bad : {"03/05/2024 25:00", "garbage", "", "03/05/2024 x", "14:07 03/05/2024"})
     EXPECT_FALSE(TryStrToDateTime(Bad, V)) << Bad;
 }

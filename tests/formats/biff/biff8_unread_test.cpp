@@ -37,11 +37,13 @@ TEST(Biff8Unread, WhatTheReadPassesOverIsNamedOnce) {
                              Rec(0x000A, "") + substream(0x0020, "") + substream(0x0010, sheet);
   TsWorkbook book;
   ReadFromString(book, CompoundFile(stream, "Workbook"), sfidExcel8());
-  EXPECT_EQ(book.GetFirstWorksheet()->ReadAsTextAt(0, 0), "1");
-  EXPECT_EQ(
-      FindUnreadPartsMessage(book.GetErrorMsg()),
-      "This workbook holds a chart sheet, a chart, 2 pictures, a shape and 2 conditional formats that are "
-      "not read; saving will not keep them.");
+  // The chart sheet stays in its place, without its chart.
+  ASSERT_EQ(book.GetWorksheetCount(), 2);
+  EXPECT_EQ(book.GetWorksheetByIndex(0)->GetCellCount(), 0u);
+  EXPECT_EQ(book.GetWorksheetByIndex(1)->ReadAsTextAt(0, 0), "1");
+  EXPECT_EQ(FindUnreadPartsMessage(book.GetErrorMsg()),
+            "This workbook holds 2 charts, 2 pictures, a shape and 2 conditional formats that are not read; "
+            "saving will not keep them.");
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // Faults that real .xls files showed: the reader chosen by the stream's name
-// instead of the BOF's version, chart sheets read as cells, and formulas or
+// instead of the BOF's version, chart sheets read as cells or left out, and formulas or
 // names the readers could not take.
 #include <gtest/gtest.h>
 
@@ -79,7 +79,7 @@ std::string Substream(uint16_t AType, const std::string& ARecords) {
          Rec(0x000A, "");
 }
 
-TEST_F(BiffRealFilesTest, AChartSheetBecomesNoSheetAndReferencesSkipIt) {
+TEST_F(BiffRealFilesTest, AChartSheetStaysInItsPlaceWithoutCells) {
   // Sheet1!A1 = Sheet3!A1 through the third entry of the sheet list, behind the chart sheet.
   const std::string globals = Rec(0x0809, W(0x0600) + W(0x0005) + W(0x1FD2) + W(0x07CD) + DW(0) + DW(0)) +
                               BoundSheet(u"Sheet1", 0) + BoundSheet(u"Chart1", 2) + BoundSheet(u"Sheet3", 0) +
@@ -96,15 +96,18 @@ TEST_F(BiffRealFilesTest, AChartSheetBecomesNoSheetAndReferencesSkipIt) {
   TsWorkbook back;
   back.SetOptions(back.Options() + TsWorkbookOptions{boReadFormulas});
   ReadFromString(back, file, sfidExcel8());
-  ASSERT_EQ(back.GetWorksheetCount(), 2);
+  ASSERT_EQ(back.GetWorksheetCount(), 3);
   EXPECT_EQ(back.GetWorksheetByIndex(0)->Name(), "Sheet1");
-  EXPECT_EQ(back.GetWorksheetByIndex(1)->Name(), "Sheet3");
-  EXPECT_EQ(back.GetWorksheetByIndex(1)->ReadAsTextAt(0, 0), "7");
-  EXPECT_EQ(back.GetWorksheetByIndex(1)->ReadAsTextAt(1, 0), "");
+  EXPECT_EQ(back.GetWorksheetByIndex(1)->Name(), "Chart1");
+  EXPECT_EQ(back.GetWorksheetByIndex(1)->GetCellCount(), 0u);
+  EXPECT_EQ(back.GetWorksheetByIndex(2)->Name(), "Sheet3");
+  EXPECT_EQ(back.GetWorksheetByIndex(2)->ReadAsTextAt(0, 0), "7");
+  EXPECT_EQ(back.GetWorksheetByIndex(2)->ReadAsTextAt(1, 0), "");
   TsWorksheet* first = back.GetWorksheetByIndex(0);
   EXPECT_EQ(first->ReadFormula(first->FindCell(0, 0)), "Sheet3!$A$1");
   back.CalcFormulas();
   EXPECT_EQ(first->ReadAsTextAt(0, 0), "7");
+  EXPECT_EQ(back.GetErrorMsg(), "This workbook holds a chart that is not read; saving will not keep it.");
 }
 
 std::string FormulaRecord(uint16_t ARow, uint16_t ACol, const std::string& AResult,

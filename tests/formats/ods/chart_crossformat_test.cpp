@@ -8,6 +8,7 @@
 #include "tests/formats/ooxml/ooxml_chart_roundtrip.h"
 #include "tests/support/ChartCases.h"
 #include "tests/support/ChartModelText.h"
+#include "tests/support/ScratchDir.h"
 
 namespace celvane {
 namespace {
@@ -55,6 +56,50 @@ TEST_P(ChartAcrossFormats, GiveTheSameChartModel) {
 
 INSTANTIATE_TEST_SUITE_P(Charts, ChartAcrossFormats, ::testing::ValuesIn(testing::ChartCases()),
                          [](const ::testing::TestParamInfo<TChartCase>& AInfo) { return AInfo.param.Name; });
+
+// LibreOffice's 3-D bar, pie, line and area charts (tests/data/ods/make_charts_3d.py) as it
+// saves them in .ods and in .xlsx: each reads as the flat chart of its kind with its title,
+// axis titles and every series, the log says once that the 3-D view is not kept, and a save in
+// either format keeps the series.
+TEST_F(ChartAcrossFormats, ThreeDChartsReadAsFlatChartsWithTheirSeries) {
+  struct TExpected {
+    const char* Title;
+    TsChartType Type;
+    int32_t SeriesCount;
+  };
+  const TExpected expected[] = {{"3-D bar chart", ctBar, 2},
+                                {"3-D pie chart", ctPie, 1},
+                                {"3-D line chart", ctLine, 2},
+                                {"3-D area chart", ctArea, 2}};
+  const auto check = [&](const TsWorkbook& ABook, const std::string& AWhat) {
+    ASSERT_EQ(ABook.GetChartCount(), 4) << AWhat;
+    for (int32_t i = 0; i < 4; ++i) {
+      const TsChart& chart = *ABook.GetChartByIndex(i);
+      const TExpected& e = expected[i];
+      EXPECT_EQ(chart.Title.Caption, e.Title) << AWhat;
+      EXPECT_EQ(chart.GetChartType(), e.Type) << AWhat << " " << e.Title;
+      ASSERT_EQ(chart.Series.Count(), e.SeriesCount) << AWhat << " " << e.Title;
+      const TsChartSeries& first = *chart.Series.GetItem(0);
+      EXPECT_EQ(first.YRange.Col1, 1) << AWhat << " " << e.Title;
+      EXPECT_EQ(first.YRange.Row2, 4) << AWhat << " " << e.Title;
+      if (e.Type == ctPie) continue;
+      EXPECT_EQ(chart.XAxis.Title.Caption, "Month") << AWhat << " " << e.Title;
+      EXPECT_EQ(chart.YAxis.Title.Caption, "Euro") << AWhat << " " << e.Title;
+      EXPECT_EQ(chart.Series.GetItem(1)->YRange.Col1, 2) << AWhat << " " << e.Title;
+    }
+  };
+  const std::string line = "3-D charts are read as flat charts of the same kind; their 3-D view is not kept.";
+  const std::string data = std::string(CELVANE_TEST_DATA);
+  const std::unique_ptr<TsWorkbook> fromOds = Read(testing::FileContent(data + "/ods/lo_charts_3d.ods"));
+  const std::unique_ptr<TsWorkbook> fromXlsx =
+      ReadXlsx(testing::FileContent(data + "/ooxml/lo_charts_3d.xlsx"));
+  for (const auto& [book, what] : {std::pair{fromOds.get(), "ods"}, std::pair{fromXlsx.get(), "xlsx"}}) {
+    check(*book, what);
+    EXPECT_EQ(book->GetErrorMsg(), line) << what;
+    check(*Read(Write(*book)), std::string(what) + " saved as ods");
+    check(*ReadXlsx(WriteXlsx(*book)), std::string(what) + " saved as xlsx");
+  }
+}
 
 }  // namespace
 }  // namespace celvane

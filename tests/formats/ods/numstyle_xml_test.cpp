@@ -51,6 +51,27 @@ const TStyleCase kSingleSectionCases[] = {
     {"0E+0",
      "<number:number-style style:name=\"N\"><number:scientific-number number:decimal-places=\"0\" "
      "number:min-integer-digits=\"1\" number:min-exponent-digits=\"1\" /></number:number-style>"},
+    // Engineering notation: the exponent moves in steps of the integer positions.
+    {"##0.0E+0",
+     "<number:number-style style:name=\"N\"><number:scientific-number number:min-integer-digits=\"1\" "
+     "number:decimal-places=\"1\" number:min-exponent-digits=\"1\" number:exponent-interval=\"3\" />"
+     "</number:number-style>"},
+    {"0.00E-00",
+     "<number:number-style style:name=\"N\"><number:scientific-number number:min-integer-digits=\"1\" "
+     "number:decimal-places=\"2\" number:min-exponent-digits=\"2\" number:forced-exponent-sign=\"false\" />"
+     "</number:number-style>"},
+    // Integer positions of several kinds are one number.
+    {"#0.00",
+     "<number:number-style style:name=\"N\"><number:number number:min-integer-digits=\"1\" "
+     "number:decimal-places=\"2\" /></number:number-style>"},
+    // Escaped characters are literal text; the room of a character is a blank.
+    {"mmm\\ d\\,\\ yyyy",
+     "<number:date-style style:name=\"N\"><number:month number:textual=\"true\" /><number:text><![CDATA[ ]]>"
+     "</number:text><number:day /><number:text>,</number:text><number:text><![CDATA[ ]]></number:text>"
+     "<number:year number:style=\"long\" /></number:date-style>"},
+    {"0_)",
+     "<number:number-style style:name=\"N\"><number:number number:decimal-places=\"0\" "
+     "number:min-integer-digits=\"1\" /><number:text><![CDATA[ ]]></number:text></number:number-style>"},
     {"# ?/?",
      "<number:number-style style:name=\"N\"><number:fraction number:min-integer-digits=\"0\" "
      "number:min-numerator-digits=\"1\" number:min-denominator-digits=\"1\" /></number:number-style>"},
@@ -124,6 +145,25 @@ TEST(OdsNumberStyle, SectionsBecomeStylesChosenByMapsOfTheLast) {
       "<style:map style:apply-style-name=\"N6P1\" style:condition=\"value()&lt;0\" /></number:number-style>");
   // A fourth section (text) has no place among the styles.
   EXPECT_EQ(StyleXML("0;-0;\"zero\";@", "N6"), three);
+}
+
+// A section's own condition is its map's condition; a section without one
+// keeps the condition of its place.
+TEST(OdsNumberStyle, ExplicitConditionsBecomeTheMapsConditions) {
+  const std::string maps = StyleXML("[=0]?;[<4.16666666666667][hh]:mm:ss;[hh]:mm", "N7");
+  EXPECT_NE(
+      maps.find("<style:map style:apply-style-name=\"N7P0\" style:condition=\"value()=0\" />"
+                "<style:map style:apply-style-name=\"N7P1\" style:condition=\"value()&lt;4.16666666666667\" "
+                "/></number:time-style>"),
+      std::string::npos)
+      << maps;
+  EXPECT_NE(StyleXML("[>100]0;0.00", "N8").find("style:condition=\"value()&gt;100\" />"), std::string::npos);
+  EXPECT_NE(StyleXML("[<>1]0;0.00", "N8").find("style:condition=\"value()!=1\" />"), std::string::npos);
+  const std::string second = StyleXML("0;[<-5]0.0;0.00", "N9");
+  EXPECT_NE(second.find("style:apply-style-name=\"N9P0\" style:condition=\"value()&gt;0\" />"
+                        "<style:map style:apply-style-name=\"N9P1\" style:condition=\"value()&lt;-5\" />"),
+            std::string::npos)
+      << second;
 }
 
 TEST(OdsNumberStyle, DateAndTimeSeparatorsComeFromTheSettings) {

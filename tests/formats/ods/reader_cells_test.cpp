@@ -129,8 +129,12 @@ TEST_F(OdsReaderCells, FormulasAreStoredInExcelNotationWithTheirResult) {
       "office:value-type=\"string\"><text:p>x</text:p><text:p>y</text:p></table:table-cell>"
       "<table:table-cell table:formula=\"of:=NOSUCH(\" office:value-type=\"float\" office:value=\"4\"/>"
       "<table:table-cell table:formula=\"of:=[.A1]*-2.5\" office:value-type=\"currency\" "
-      "office:currency=\"EUR\" office:value=\"-2.5\"/>";
+      "office:currency=\"EUR\" office:value=\"-2.5\"/>"
+      "<table:table-cell table:formula=\"of:=[.A1]&amp;CHAR(10)&amp;[.B1]\" office:value-type=\"string\" "
+      "calcext:value-type=\"string\"><text:p>1</text:p><text:p>2</text:p></table:table-cell>";
   TsWorksheet* sheet = Row(cells);
+  // A text result keeps all its paragraphs, as a text cell does.
+  EXPECT_EQ(sheet->ReadAsTextAt(0, 8), "1\r\n2");
   EXPECT_EQ(sheet->ReadFormula(sheet->FindCell(0, 2)), "SUM(A1:B1)");
   EXPECT_EQ(sheet->FindCell(0, 2)->NumberValue, 3);
   EXPECT_EQ(sheet->FindCell(0, 3)->ContentType, cctError);

@@ -1,3 +1,4 @@
+#include "model/dozAddress.h"
 #include "model/dozConditionalFormat.h"
 #include "runtime/FloatText.h"
 #include "tests/formats/ods/ods_fixture.h"
@@ -24,6 +25,32 @@ class OdsReaderCondFormats : public testing::OdsTest {
     return ABook.GetConditionalFormat(0)->GetRule(0);
   }
 };
+
+// Several target ranges share the rules; each copy counts its relative
+// references from its own first cell, as the first range counts them from its.
+TEST_F(OdsReaderCondFormats, RulesOfSeveralRangesMoveWithEachRange) {
+  auto book = ReadRules(Format("Sheet1.A1:Sheet1.A2 Sheet1.C5:Sheet1.C6",
+                               "<calcext:condition calcext:value=\"formula-is([.A1]&gt;5)\"/>"
+                               "<calcext:condition calcext:value=\"=[.B1]+[.$D$1]\"/>"));
+  ASSERT_EQ(book->GetNumConditionalFormats(), 2);
+  const struct {
+    uint32_t Row1, Col1, Row2, Col2;
+    const char* Expression;
+    const char* Equal;
+  } expected[] = {{0, 0, 1, 0, "A1>5", "=B1+$D$1"}, {4, 2, 5, 2, "C5>5", "=D5+$D$1"}};
+  for (int32_t i = 0; i < 2; ++i) {
+    SCOPED_TRACE(i);
+    const TsConditionalFormat* format = book->GetConditionalFormat(i);
+    const TsCellRange& range = format->CellRange();
+    EXPECT_EQ(
+        (std::vector<uint32_t>{range.Row1, range.Col1, range.Row2, range.Col2}),
+        (std::vector<uint32_t>{expected[i].Row1, expected[i].Col1, expected[i].Row2, expected[i].Col2}));
+    ASSERT_EQ(format->RulesCount(), 2);
+    EXPECT_EQ(dynamic_cast<const TsCFCellRule*>(format->GetRule(0))->Operand1.AsString(),
+              expected[i].Expression);
+    EXPECT_EQ(dynamic_cast<const TsCFCellRule*>(format->GetRule(1))->Operand1.AsString(), expected[i].Equal);
+  }
+}
 
 TEST_F(OdsReaderCondFormats, CellRulesTakeTheirConditionAndOperands) {
   const struct {
@@ -92,9 +119,9 @@ TEST_F(OdsReaderCondFormats, UnreadableRulesAreLeftOut) {
 }
 
 // Programs without the table's own formats keep theirs as maps of cell styles,
-// which are not read: the read says so, and is silent when the table holds
-// the formats as well.
-TEST_F(OdsReaderCondFormats, StyleMapsAloneAreCountedAsNotRead) {
+// which become the rules of the cells that use them; when the table holds the
+// formats as well, only those are read.
+TEST_F(OdsReaderCondFormats, StyleMapsAloneAreReadAsRules) {
   const std::string styles =
       "<style:style style:name=\"Good\" style:family=\"table-cell\"/>"
       "<style:style style:name=\"ce1\" style:family=\"table-cell\">"
@@ -106,11 +133,10 @@ TEST_F(OdsReaderCondFormats, StyleMapsAloneAreCountedAsNotRead) {
       "<table:table-row><table:table-cell table:style-name=\"ce1\"/>"
       "<table:table-cell table:style-name=\"ce2\"/></table:table-row>";
   auto mapsOnly = ReadTable(rows, styles);
-  EXPECT_EQ(mapsOnly->GetNumConditionalFormats(), 0);
-  EXPECT_NE(mapsOnly->GetErrorMsg().find(
-                "This workbook holds 2 conditional formats that are not read; saving will not keep them."),
-            std::string::npos)
-      << mapsOnly->GetErrorMsg();
+  ASSERT_EQ(mapsOnly->GetNumConditionalFormats(), 2);
+  EXPECT_EQ(mapsOnly->GetConditionalFormat(0)->RulesCount(), 2);
+  EXPECT_EQ(mapsOnly->GetConditionalFormat(1)->CellRange().Col1, 1u);
+  EXPECT_EQ(mapsOnly->GetErrorMsg(), "");
   auto both = ReadTable(rows + "<calcext:conditional-formats>" +
                             Format("Sheet1.A1:Sheet1.A1",
                                    "<calcext:condition calcext:value=\"&gt;5\" "
@@ -196,6 +222,81 @@ TEST_F(OdsReaderCondFormats, LibreOfficeFileKeepsItsRules) {
   ASSERT_NE(today, nullptr);
   EXPECT_EQ(today->Condition, cfcToday);
   EXPECT_EQ(today->FormatIndex, between->FormatIndex);
+}
+
+// LibreOffice's file with its calcext:conditional-formats taken out, as other producers write it
+// (tests/data/ods/make_stylemap_condformats.py): the style:map conditions of the cell styles become
+// the same rules, over the cells that use those styles.
+TEST_F(OdsReaderCondFormats, ConditionsOfCellStylesWithoutCalcExtensions) {
+  auto book = ReadFile("lo_stylemap_condformats.ods");
+  EXPECT_EQ(book->GetErrorMsg(), "");
+  const struct {
+    const char* Range;
+    TsCFCondition Condition;
+    const char* Operand1;
+    const char* Operand2;
+    bool Bold;  // the style Alert, else Calm (italic)
+  } expected[] = {{"A1:A10", cfcBetween, "3", "6", true},
+                  {"B1:B10", cfcLessThan, "30", "", true},
+                  {"B1:B10", cfcGreaterEqual, "80", "", false},
+                  {"C1:C5", cfcExpression, "C1>A1+1", "", false},
+                  {"D1:D10", cfcNotBetween, "2", "4", true}};
+  std::vector<std::pair<std::string, const TsCFCellRule*>> rules;
+  for (int32_t i = 0; i < book->GetNumConditionalFormats(); ++i) {
+    const TsConditionalFormat& format = *book->GetConditionalFormat(i);
+    const TsCellRange& r = format.CellRange();
+    for (int32_t k = 0; k < format.RulesCount(); ++k)
+      rules.emplace_back(GetCellRangeString(r.Row1, r.Col1, r.Row2, r.Col2),
+                         dynamic_cast<const TsCFCellRule*>(format.GetRule(k)));
+  }
+  ASSERT_EQ(rules.size(), std::size(expected));
+  const auto text = [](const TVariant& AValue) {
+    return AValue.IsNumeric() ? FloatToStr(AValue.AsDouble()) : AValue.AsString();
+  };
+  for (size_t i = 0; i < rules.size(); ++i) {
+    const auto& e = expected[i];
+    EXPECT_EQ(rules[i].first, e.Range) << i;
+    const TsCFCellRule* rule = rules[i].second;
+    ASSERT_NE(rule, nullptr) << i;
+    EXPECT_EQ(rule->Condition, e.Condition) << i;
+    EXPECT_EQ(text(rule->Operand1), e.Operand1) << i;
+    EXPECT_EQ(text(rule->Operand2), e.Operand2) << i;
+    const TsFont* font = book->GetFont(book->GetPointerToCellFormat(rule->FormatIndex)->FontIndex);
+    EXPECT_EQ(font->Style.Contains(fssBold), e.Bold) << i;
+    EXPECT_EQ(font->Style.Contains(fssItalic), !e.Bold) << i;
+  }
+}
+
+// Cells of a mapped style in runs and repeated rows make one range; a condition that no rule
+// stands for is counted as not read; with calcext:conditional-formats the maps are not read twice.
+TEST_F(OdsReaderCondFormats, ConditionsOfCellStylesOverTheirCells) {
+  const std::string styles =
+      "<style:style style:name=\"ce1\" style:family=\"table-cell\"><style:map "
+      "style:condition=\"cell-content()=2\" style:apply-style-name=\"Default\"/><style:map "
+      "style:condition=\"cell-content-is-whole-number()\" style:apply-style-name=\"Default\"/></style:style>";
+  const std::string rows =
+      "<table:table-row><table:table-cell/><table:table-cell table:style-name=\"ce1\" "
+      "table:number-columns-repeated=\"2\" office:value-type=\"float\" office:value=\"2\"/>"
+      "<table:table-cell table:style-name=\"ce1\" office:value-type=\"float\" "
+      "office:value=\"1\"/></table:table-row>"
+      "<table:table-row table:number-rows-repeated=\"2\"><table:table-cell/><table:table-cell "
+      "table:style-name=\"ce1\" table:number-columns-repeated=\"3\" office:value-type=\"float\" "
+      "office:value=\"3\"/></table:table-row>";
+  auto book = ReadTable(rows, styles);
+  ASSERT_EQ(book->GetNumConditionalFormats(), 1);
+  const TsCellRange& range = book->GetConditionalFormat(0)->CellRange();
+  EXPECT_EQ(GetCellRangeString(range.Row1, range.Col1, range.Row2, range.Col2), "B1:D3");
+  ASSERT_EQ(book->GetConditionalFormat(0)->RulesCount(), 1);
+  EXPECT_EQ(book->GetErrorMsg(),
+            "This workbook holds a conditional format that is not read; saving will not keep it.");
+
+  book = ReadTable(rows + "<calcext:conditional-formats>" +
+                       Format("Sheet1.A1:Sheet1.A2", "<calcext:condition calcext:value=\"=5\"/>") +
+                       "</calcext:conditional-formats>",
+                   styles);
+  ASSERT_EQ(book->GetNumConditionalFormats(), 1);
+  EXPECT_EQ(book->GetConditionalFormat(0)->CellRange().Col1, 0u);
+  EXPECT_EQ(book->GetErrorMsg(), "");
 }
 
 }  // namespace

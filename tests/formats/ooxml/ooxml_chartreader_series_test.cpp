@@ -153,6 +153,37 @@ TEST_F(OoxmlChartSeriesReadTest, DataLabels) {
   EXPECT_EQ(ser.LabelSeparator, "a\r\nb");
 }
 
+TEST_F(OoxmlChartSeriesReadTest, DataLabelCalloutShapes) {
+  const struct {
+    const char* Prst;
+    TsChartLabelCalloutShape Shape;
+  } cases[] = {{"rect", lcsRectangle},
+               {"roundRect", lcsRoundRect},
+               {"ellipse", lcsEllipse},
+               {"leftArrowCallout", lcsLeftArrow},
+               {"upArrowCallout", lcsUpArrow},
+               {"rightArrowCallout", lcsRightArrow},
+               {"downArrowCallout", lcsDownArrow},
+               {"wedgeRectCallout", lcsRectangleWedge},
+               {"wedgeRoundRectCallout", lcsRoundRectWedge},
+               {"wedgeEllipseCallout", lcsEllipseWedge},
+               {"cloudCallout", lcsRectangle}};
+  for (const auto& c : cases) {
+    // Any prefix bound to the 2012 chart extension will do.
+    const TsChartSeries& ser = ReadSeries(
+        "c:barChart",
+        std::string("<c:dLbls><c:showVal val=\"1\"/><c:extLst><c:ext uri=\"{CE6537A1-D6FC-4f65-9D91-"
+                    "7224C49458BB}\" xmlns:e=\"http://schemas.microsoft.com/office/drawing/2012/chart\">"
+                    "<e:layout/><e:spPr><a:prstGeom prst=\"") +
+            c.Prst + "\"><a:avLst/></a:prstGeom></e:spPr></c:ext></c:extLst></c:dLbls>");
+    EXPECT_EQ(ser.LabelCalloutShape, c.Shape) << c.Prst;
+    EXPECT_EQ(ser.DataLabels, TsChartDataLabels{cdlValue}) << c.Prst;
+  }
+  // Labels without the extension keep the plain rectangle.
+  EXPECT_EQ(ReadSeries("c:barChart", "<c:dLbls><c:showVal val=\"1\"/></c:dLbls>").LabelCalloutShape,
+            lcsRectangle);
+}
+
 TEST_F(OoxmlChartSeriesReadTest, DataPointStyles) {
   const TsChartSeries& ser =
       ReadSeries("c:pieChart",

@@ -20,8 +20,11 @@ TEST_F(OoxmlChartReadTest, EveryGroupGivesItsChartType) {
   struct TCase {
     std::string Group;
     TsChartType Type;
+    std::string Log = {};
   };
   const std::string ser = Ser(ValRef("c:val", "Sheet1!$B$2:$B$5"));
+  // The 3-D groups are read as the flat ones, with their series and one line in the log.
+  const std::string flat = "3-D charts are read as flat charts of the same kind; their 3-D view is not kept.";
   const TCase cases[] = {
       {"<c:areaChart>" + ser + "</c:areaChart>", ctArea},
       {"<c:barChart>" + ser + "</c:barChart>", ctBar},
@@ -33,13 +36,21 @@ TEST_F(OoxmlChartReadTest, EveryGroupGivesItsChartType) {
       {"<c:scatterChart>" + ser + "</c:scatterChart>", ctScatter},
       {"<c:bubbleChart>" + ser + "</c:bubbleChart>", ctBubble},
       {"<c:stockChart>" + ser + ser + ser + "</c:stockChart>", ctStock},
-      {"<c:bar3DChart>" + ser + "</c:bar3DChart>", ctEmpty},
+      {"<c:bar3DChart><c:barDir val=\"bar\"/><c:shape val=\"box\"/>" + ser + ser + "</c:bar3DChart>", ctBar,
+       flat},
+      {"<c:pie3DChart>" + ser + "</c:pie3DChart>", ctPie, flat},
+      {"<c:line3DChart>" + ser + AxId(1) + AxId(2) + AxId(3) + "</c:line3DChart>", ctLine, flat},
+      {"<c:area3DChart>" + ser + "</c:area3DChart><c:bar3DChart>" + ser + "</c:bar3DChart>", ctArea, flat},
+      {"<c:surface3DChart>" + ser + "</c:surface3DChart>", ctEmpty},
   };
   for (const TCase& c : cases) {
     TsChart& chart = ReadPlotArea(c.Group);
     EXPECT_EQ(chart.GetChartType(), c.Type) << c.Group;
-    EXPECT_EQ(Log(), "") << c.Group;
+    EXPECT_EQ(Log(), c.Log) << c.Group;
   }
+  EXPECT_TRUE(ReadPlotArea(cases[10].Group).RotatedAxes);
+  EXPECT_EQ(ReadPlotArea(cases[10].Group).Series.Count(), 2);
+  EXPECT_EQ(ReadPlotArea(cases[13].Group).Series.Count(), 2);
 }
 
 TEST_F(OoxmlChartReadTest, SmoothGroupsSmoothTheChart) {

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
 
+#include "formats/biff/dozOLEBasic.h"
 #include "formats/biff/xlsbiff8.h"
 #include "formats/ooxml/xlsxdecrypter.h"
 #include "formats/ooxml/xlsxooxml_crypto.h"
@@ -253,6 +255,42 @@ TEST_F(OoxmlCryptoTest, DamagedEncryptionInfoAndPackageAreRefused) {
                              c.Error.find("compound file") != std::string::npos;
     TMemoryStream stream(damaged);
     EXPECT_EQ(TExcelFileDecryptor().IsEncryptedPackage(&stream), !infoDamaged) << c.What;
+  }
+}
+
+// A compound file that holds no encryption information is no encrypted package:
+// a damaged one gets the message of the compound-file reader, not that of the ZIP one.
+TEST_F(OoxmlCryptoTest, DamagedCompoundFilesGetTheCompoundFileMessage) {
+  ScratchDir dir;
+  TMemoryStream cells(std::string(64, '\0'));
+  TMemoryStream sound;
+  TOLEStorage::WriteOLEStream(sound, cells, "Workbook");
+  std::string brokenDirectory = sound.DataString();
+  // The first sector of the directory lies far beyond the file.
+  std::memcpy(&brokenDirectory[0x30], "\x00\xFF\xFF\x0F", 4);
+  const std::string damaged = "The compound file of the workbook is damaged: ";
+  const struct {
+    std::string Bytes;
+    std::string Error;
+  } cases[] = {
+      {std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + std::string(600, '\xFF'),
+       damaged + "OLE file version 65535 not supported."},
+      {brokenDirectory,
+       damaged + "Damaged directory: sector 268435200 lies beyond the end of the file, a bad link"},
+      {sound.DataString().substr(0, 700),
+       damaged + "Damaged directory: sector 1 lies beyond the end of the file, which is cut short"},
+  };
+  for (const auto& c : cases) {
+    const std::string file = dir.File("damaged.xls");
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << c.Bytes;
+    TsWorkbook book;
+    std::string error;
+    try {
+      book.ReadFromFileAutoDetect(file);
+    } catch (const ERoDadovediradReader& e) {
+      error = e.what();
+    }
+    EXPECT_EQ(error, c.Error);
   }
 }
 

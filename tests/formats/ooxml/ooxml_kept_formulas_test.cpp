@@ -101,6 +101,28 @@ TEST_F(OoxmlKeptFormulas, SaveTheirTextsInXlsxAndTheirValuesElsewhere) {
   EXPECT_EQ(s->ReadFormula(s->FindCell(0, 6)), "B1*2");
 }
 
+// An empty text stored as the result of a formula that cannot be read is its
+// value: the cell shows it, sums over it go on, and it is saved again as a text.
+TEST_F(OoxmlTest, EmptyTextResultOfAFormulaThatCannotBeReadIsKept) {
+  ReadSheet(SheetDataXml("<row r=\"1\"><c r=\"A1\" t=\"str\"><f>IF(B1=\"\",\"\",NOSUCH(B1))</f><v/></c>"
+                         "<c r=\"C1\" t=\"str\"><f>NOSUCH(C2)</f><v></v></c>"
+                         "<c r=\"D1\"><f>NOSUCH(1)</f><v>4</v></c><c r=\"E1\"><f>SUM(A1:D1)</f><v>0</v></c>"
+                         "<c r=\"F1\"><f>MYMACRO(1)</f></c></row>"),
+            {boReadFormulas, boAutoCalc});
+  TsWorksheet& s = Sheet();
+  for (uint32_t col : {0u, 2u}) {
+    const TCell* cell = s.FindCell(0, col);
+    ASSERT_NE(s.KeptFormula(cell), nullptr) << col;
+    EXPECT_EQ(cell->ContentType, cctUTF8String) << col;
+    EXPECT_EQ(s.ReadAsText(cell), "") << col;
+  }
+  EXPECT_EQ(s.ReadAsTextAt(0, 4), "4");
+  // A formula without any stored value still shows that it has none.
+  EXPECT_EQ(s.ReadAsTextAt(0, 5), "#NAME?");
+  const std::string sheet = ZipEntry(Write(FBook), "xl/worksheets/sheet1.xml");
+  EXPECT_NE(sheet.find("t=\"str\"><f>NOSUCH(C2)</f><v></v>"), std::string::npos) << sheet;
+}
+
 // Formulas that use what no save keeps: tables, another workbook, an array
 // range (E1:E2). F1 reads them and is saved as a formula.
 const std::string kNotKeptRows =

@@ -107,6 +107,29 @@ TEST_F(OoxmlCellsTest, CellsWithoutReferencesFollowTheirRow) {
   EXPECT_EQ(Sheet().ReadAsNumberAt(5, 0), 4);
 }
 
+// Inline strings of runs, with and without the part's own prefix and the cell's reference.
+TEST_F(OoxmlCellsTest, InlineRichStringsInEveryForm) {
+  const struct {
+    const char* Prefix;
+    const char* Ref;
+  } cases[] = {{"", ""}, {"", " r=\"A1\""}, {"x:", ""}, {"x:", " r=\"A1\""}};
+  for (const auto& c : cases) {
+    const std::string p = c.Prefix;
+    const std::string ns = p.empty() ? "xmlns" : "xmlns:x";
+    TXlsxFixture fixture;
+    fixture.Sheets = {{"Sheet1", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<" + p + "worksheet " + ns +
+                                     "=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><" + p +
+                                     "sheetData><" + p + "row><" + p + "c" + c.Ref + " t=\"inlineStr\"><" +
+                                     p + "is><" + p + "r><" + p + "t>\xF0\x9F\x98\x9C</" + p + "t></" + p +
+                                     "r><" + p + "r><" + p + "rPr><" + p + "b/></" + p + "rPr><" + p +
+                                     "t>more text</" + p + "t></" + p + "r></" + p + "is></" + p + "c></" +
+                                     p + "row></" + p + "sheetData></" + p + "worksheet>"}};
+    Read(fixture.Zip());
+    EXPECT_EQ(Sheet().ReadAsTextAt(0, 0), "\xF0\x9F\x98\x9Cmore text") << c.Prefix << c.Ref;
+    EXPECT_EQ(Log(), "") << c.Prefix << c.Ref;
+  }
+}
+
 TEST_F(OoxmlCellsTest, DatesFollowTheCellFormatAndTheDateSystem) {
   const std::string rows =
       "<row><c r=\"A1\" s=\"1\"><v>45292</v></c><c r=\"B1\" s=\"2\"><v>1.5</v></c></row>";

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 #include <string>
 
@@ -123,6 +124,33 @@ TEST_F(OoxmlCFReadTest, DifferentialFormatsAndUnknownIds) {
   EXPECT_NE(Log().find("differential format 7"), std::string::npos) << Log();
 }
 
+// Each range of a sqref gets the rules with their relative references counted
+// from its own first cell, as the first range counts them from its.
+TEST_F(OoxmlCFReadTest, RulesOfSeveralRangesMoveWithEachRange) {
+  ReadFormats(Rule("A1:A2 C5:C6", R"(<cfRule type="expression" dxfId="0"><formula>A1&gt;5</formula></cfRule>)"
+                                  R"(<cfRule type="cellIs" operator="lessThan" dxfId="1"><formula>B1+$D$1)"
+                                  R"(</formula></cfRule><cfRule type="cellIs" operator="equal" dxfId="1">)"
+                                  R"(<formula>B$2</formula></cfRule>)"));
+  ASSERT_EQ(Formats().Count(), 2);
+  const struct {
+    TsCellRange Range;
+    const char* Expression;
+    const char* Less;
+    const char* Equal;
+  } expected[] = {{{0, 0, 1, 0}, "A1>5", "=B1+$D$1", "B$2"}, {{4, 2, 5, 2}, "C5>5", "=D5+$D$1", "D$2"}};
+  for (int32_t i = 0; i < 2; ++i) {
+    SCOPED_TRACE(i);
+    const TsCellRange& range = Formats().GetItem(i)->CellRange();
+    EXPECT_EQ((std::vector<uint32_t>{range.Row1, range.Col1, range.Row2, range.Col2}),
+              (std::vector<uint32_t>{expected[i].Range.Row1, expected[i].Range.Col1, expected[i].Range.Row2,
+                                     expected[i].Range.Col2}));
+    ASSERT_EQ(Formats().GetItem(i)->RulesCount(), 3);
+    EXPECT_EQ(CellRule(i, 0)->Operand1, TVariant(expected[i].Expression));
+    EXPECT_EQ(CellRule(i, 1)->Operand1, TVariant(expected[i].Less));
+    EXPECT_EQ(CellRule(i, 2)->Operand1, TVariant(expected[i].Equal));
+  }
+}
+
 // Other programs list several ranges in one sqref; a whole column stays one range.
 TEST_F(OoxmlCFReadTest, SeveralRangesAndWholeColumns) {
   ReadFormats(Rule("A1:A5 C1:C5", R"(<cfRule type="duplicateValues"/>)") +
@@ -223,6 +251,85 @@ TEST_F(OoxmlCFReadTest, IconSets) {
   EXPECT_EQ(lights->IconSet(), is3TrafficLights1);
   EXPECT_EQ(lights->Values(0), 30);
   EXPECT_EQ(lights->Values(1), 70);
+}
+
+// Rules kept only in the 2009 extension: its icon sets and data bars are read,
+// a data bar the sheet's own rule gave is not read twice, and what the model
+// cannot hold (icons picked one by one, rules with formats of their own) is counted.
+TEST_F(OoxmlCFReadTest, RulesOfTheExtension) {
+  const auto x14 = [](const std::string& ASqref, const std::string& ARule) {
+    return "<x14:conditionalFormatting xmlns:xm=\"http://schemas.microsoft.com/office/excel/2006/main\">" +
+           ARule + "<xm:sqref>" + ASqref + "</xm:sqref></x14:conditionalFormatting>";
+  };
+  const auto cfvo = [](const std::string& AType, const std::string& AValue = "") {
+    return "<x14:cfvo type=\"" + AType + "\">" + (AValue.empty() ? "" : "<xm:f>" + AValue + "</xm:f>") +
+           "</x14:cfvo>";
+  };
+  const std::string percents = cfvo("percent", "0") + cfvo("percent", "33") + cfvo("percent", "67");
+  ReadFormats(
+      Rule(
+          "A1:A9",
+          R"(<cfRule type="dataBar" priority="1"><dataBar><cfvo type="min"/><cfvo type="max"/>)"
+          R"(<color rgb="FF638EC6"/></dataBar><extLst><ext uri="{B025F937-C7B1-47D3-B67F-A62EFF666E3E}" )"
+          R"(xmlns:x14="http://schemas.microsoft.com/office/spreadsheetml/2009/9/main"><x14:id>{B1}</x14:id>)"
+          R"(</ext></extLst></cfRule>)") +
+      "<extLst><ext uri=\"{78C0D931-6437-407d-A8EE-F0AAD7539E65}\" "
+      "xmlns:x14=\"http://schemas.microsoft.com/office/spreadsheetml/2009/9/"
+      "main\"><x14:conditionalFormattings>" +
+      x14("A1:A9", "<x14:cfRule type=\"dataBar\" id=\"{B1}\"><x14:dataBar>" + cfvo("autoMin") +
+                       cfvo("autoMax") +
+                       "<x14:negativeFillColor rgb=\"FFFF0000\"/></x14:dataBar></x14:cfRule>") +
+      x14("B1:B9",
+          "<x14:cfRule type=\"iconSet\" priority=\"2\" id=\"{I1}\"><x14:iconSet iconSet=\"3Triangles\">" +
+              cfvo("percent", "0") + cfvo("num", "5") + cfvo("percentile", "70") +
+              "</x14:iconSet></x14:cfRule>") +
+      x14("C1:C9 D1:D9", "<x14:cfRule type=\"iconSet\" id=\"{I2}\"><x14:iconSet iconSet=\"5Boxes\">" +
+                             cfvo("percent", "0") + cfvo("percent", "20") + cfvo("percent", "40") +
+                             cfvo("percent", "60") + cfvo("percent", "80") + "</x14:iconSet></x14:cfRule>") +
+      x14("E1:E9",
+          "<x14:cfRule type=\"iconSet\" id=\"{I3}\"><x14:iconSet iconSet=\"3Stars\" custom=\"1\">" +
+              percents +
+              "<x14:cfIcon iconSet=\"3Flags\" iconId=\"0\"/><x14:cfIcon iconSet=\"3Stars\" iconId=\"1\"/>"
+              "<x14:cfIcon iconSet=\"3Stars\" iconId=\"2\"/></x14:iconSet></x14:cfRule>") +
+      x14("F1:F9", "<x14:cfRule type=\"dataBar\" id=\"{B2}\"><x14:dataBar>" + cfvo("autoMin") +
+                       cfvo("autoMax") + "<x14:fillColor rgb=\"FF00FF00\"/></x14:dataBar></x14:cfRule>") +
+      x14("G1:G9",
+          "<x14:cfRule type=\"expression\" id=\"{E1}\"><xm:f>Other!A1&gt;2</xm:f><x14:dxf><font><b/>"
+          "</font></x14:dxf></x14:cfRule>") +
+      "</x14:conditionalFormattings></ext></extLst>");
+
+  std::map<std::string, const TsCFRule*> rules;
+  for (int32_t i = 0; i < Formats().Count(); ++i) {
+    const TsConditionalFormat& format = *Formats().GetItem(i);
+    ASSERT_EQ(format.RulesCount(), 1) << i;
+    rules[GetCellRangeString(format.CellRange().Row1, format.CellRange().Col1, format.CellRange().Row2,
+                             format.CellRange().Col2)] = format.GetRule(0);
+  }
+  ASSERT_EQ(rules.size(), 5u) << Log();
+  const auto* bar = dynamic_cast<const TsCFDatabarRule*>(rules["A1:A9"]);
+  ASSERT_NE(bar, nullptr);
+  EXPECT_EQ(bar->BarColor, 0xC68E63u);
+  const auto* triangles = dynamic_cast<const TsCFIconSetRule*>(rules["B1:B9"]);
+  ASSERT_NE(triangles, nullptr);
+  EXPECT_EQ(triangles->IconSet(), is3Triangles);
+  EXPECT_EQ(triangles->ValueKinds(0), vkValue);
+  EXPECT_EQ(triangles->Values(0), 5);
+  EXPECT_EQ(triangles->ValueKinds(1), vkPercentile);
+  EXPECT_EQ(triangles->Values(1), 70);
+  for (const char* range : {"C1:C9", "D1:D9"}) {
+    const auto* boxes = dynamic_cast<const TsCFIconSetRule*>(rules[range]);
+    ASSERT_NE(boxes, nullptr) << range;
+    EXPECT_EQ(boxes->IconSet(), is5Boxes) << range;
+    EXPECT_EQ(boxes->Values(3), 80) << range;
+  }
+  const auto* green = dynamic_cast<const TsCFDatabarRule*>(rules["F1:F9"]);
+  ASSERT_NE(green, nullptr);
+  EXPECT_EQ(green->BarColor, 0x00FF00u);
+  EXPECT_EQ(green->StartValueKind, vkMin);
+  EXPECT_EQ(green->EndValueKind, vkMax);
+  EXPECT_EQ(Log(),
+            "Data bars keep one colour: their colours for negative values are not read.\n"
+            "This workbook holds 2 conditional formats that are not read; saving will not keep them.");
 }
 
 }  // namespace

@@ -191,6 +191,58 @@ TEST_F(OoxmlDrawingReadTest, ChartFramesAreKeptAtTheirAnchors) {
   EXPECT_EQ(Log(), "");
 }
 
+// A chart sheet between two worksheets: the sheet is there in its place, with
+// no cells and its chart over it; names and formulas still find the sheet after it.
+TEST_F(OoxmlTest, AChartSheetStaysInItsPlaceWithItsChart) {
+  TXlsxFixture fixture;
+  fixture.Sheets = {{"Data", SheetDataXml("<row r=\"1\"><c r=\"A1\"><v>1</v></c><c r=\"B1\"><f>Last!A1</f>"
+                                          "<v>5</v></c></row>")},
+                    {"Chart1", ""},
+                    {"Last", SheetDataXml("<row r=\"1\"><c r=\"A1\"><v>5</v></c></row>")}};
+  fixture.Parts["xl/_rels/workbook.xml.rels"] = Rels(Rel("rId1", "worksheet", "worksheets/sheet1.xml") +
+                                                     Rel("rId2", "chartsheet", "chartsheets/sheet1.xml") +
+                                                     Rel("rId3", "worksheet", "worksheets/sheet3.xml"));
+  fixture.WorkbookChildren =
+      "<definedNames><definedName name=\"Here\" localSheetId=\"2\">Last!$A$1</definedName></definedNames>";
+  fixture.Parts["xl/chartsheets/sheet1.xml"] =
+      "<chartsheet " + kMainNs +
+      "><sheetViews><sheetView zoomToFit=\"1\" workbookViewId=\"0\"/></sheetViews>"
+      "<drawing r:id=\"rId1\"/></chartsheet>";
+  fixture.Parts["xl/chartsheets/_rels/sheet1.xml.rels"] =
+      Rels(Rel("rId1", "drawing", "../drawings/drawing1.xml"));
+  fixture.Parts["xl/drawings/drawing1.xml"] =
+      "<xdr:wsDr " + kDrawingNs +
+      "><xdr:absoluteAnchor><xdr:pos x=\"0\" y=\"0\"/><xdr:ext cx=\"3600000\" cy=\"1800000\"/>"
+      "<xdr:graphicFrame macro=\"\"><xdr:nvGraphicFramePr><xdr:cNvPr id=\"2\" name=\"Chart 1\"/>"
+      "</xdr:nvGraphicFramePr><a:graphic><a:graphicData><c:chart r:id=\"rId1\"/></a:graphicData></a:graphic>"
+      "</xdr:graphicFrame><xdr:clientData/></xdr:absoluteAnchor></xdr:wsDr>";
+  fixture.Parts["xl/drawings/_rels/drawing1.xml.rels"] = Rels(Rel("rId1", "chart", "../charts/chart1.xml"));
+  fixture.Parts["xl/charts/chart1.xml"] =
+      "<c:chartSpace " + kDrawingNs +
+      "><c:chart><c:plotArea><c:barChart><c:barDir val=\"col\"/><c:ser><c:idx val=\"0\"/><c:val><c:numRef>"
+      "<c:f>Data!$A$1:$A$1</c:f></c:numRef></c:val></c:ser></c:barChart></c:plotArea></c:chart></"
+      "c:chartSpace>";
+  Read(fixture.Zip(), {boReadFormulas, boAutoCalc});
+
+  ASSERT_EQ(FBook.GetWorksheetCount(), 3);
+  EXPECT_EQ(Sheet(1).Name(), "Chart1");
+  EXPECT_EQ(Sheet(1).GetCellCount(), 0u);
+  EXPECT_EQ(Sheet(2).Name(), "Last");
+  ASSERT_EQ(FBook.GetChartCount(), 1) << Log();
+  const TsChart* chart = FBook.GetChartByIndex(0);
+  EXPECT_EQ(chart->Worksheet, &Sheet(1));
+  EXPECT_EQ(chart->Row, 0u);
+  EXPECT_EQ(chart->Col, 0u);
+  EXPECT_NEAR(chart->Width, 100, 1e-3);
+  EXPECT_EQ(chart->Series.Count(), 1);
+  EXPECT_TRUE(Sheet(2).DefinedNames().Exists("Here"));
+  EXPECT_EQ(Sheet(0).ReadAsTextAt(0, 1), "5");
+  EXPECT_EQ(
+      Log(),
+      "Chart sheets are read as empty worksheets with their charts over them; that they are chart sheets, "
+      "and their own page setup and view, are not kept: \"Chart1\".");
+}
+
 TEST(OoxmlVMLStyle, LengthsInTheirUnits) {
   const struct {
     const char* Style;

@@ -278,7 +278,10 @@ TEST_F(OoxmlTest, SheetsAreFoundByTheirRelationshipNotByName) {
   EXPECT_NE(Sheet(1).Name(), "Same");
   EXPECT_EQ(Sheet(1).ReadAsNumberAt(0, 0), 1);
   EXPECT_EQ(Sheet(2).GetCellCount(), 0u);
-  EXPECT_EQ(Log(), "This workbook holds a chart sheet that is not read; saving will not keep it.");
+  EXPECT_EQ(
+      Log(),
+      "Chart sheets are read as empty worksheets with their charts over them; that they are chart sheets, "
+      "and their own page setup and view, are not kept: \"Chart\".");
 }
 
 TEST_F(OoxmlTest, SheetStatesAndTheActiveTab) {

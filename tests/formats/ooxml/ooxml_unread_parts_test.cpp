@@ -63,9 +63,10 @@ TXlsxFixture PackageWithUnreadParts() {
 TEST_F(OoxmlTest, WhatTheReadPassesOverIsNamedOnceWithItsCounts) {
   Read(PackageWithUnreadParts().Zip());
   EXPECT_EQ(Sheet().ReadAsTextAt(0, 0), "1");
-  EXPECT_EQ(FindUnreadPartsMessage(Log()),
-            "This workbook holds a chart sheet, 2 shapes, an embedded object, 2 tables, 2 pivot tables, 2 "
-            "conditional formats and a VBA project that are not read; saving will not keep them.");
+  EXPECT_EQ(
+      FindUnreadPartsMessage(Log()),
+      "This workbook holds 2 shapes, an embedded object, 2 tables, 2 pivot tables, 2 conditional formats "
+      "and a VBA project that are not read; saving will not keep them.");
   EXPECT_EQ(CountOf(Log(), "This workbook holds"), 1u);
 }
 

@@ -62,8 +62,22 @@ TEST_F(OoxmlFeatureWriteTest, ConditionalFormatRules) {
        {R"(type="expression" dxfId="0" priority="1"><formula>YEAR(A1)=YEAR(TODAY())-1</formula>)"}},
       {[](TsWorksheet& S, int32_t F) { S.WriteConditionalCellFormat(kB2B10, cfcDuplicate, F); },
        {R"(<cfRule type="duplicateValues" dxfId="0" priority="1" /></conditionalFormatting>)"}},
+      // The date rules' formulas, escaped once.
       {[](TsWorksheet& S, int32_t F) { S.WriteConditionalCellFormat(kB2B10, cfcLastWeek, F); },
-       {R"(<cfRule type="timePeriod" dxfId="0" priority="1" timePeriod="lastWeek"><formula>)"}},
+       {R"(<cfRule type="timePeriod" dxfId="0" priority="1" timePeriod="lastWeek"><formula>AND(TODAY()-)"
+        R"(ROUNDDOWN(B2,0)&gt;=(WEEKDAY(TODAY())),TODAY()-ROUNDDOWN(B2,0)&lt;(WEEKDAY(TODAY())+7))</formula>)"
+        R"(</cfRule>)"}},
+      {[](TsWorksheet& S, int32_t F) { S.WriteConditionalCellFormat(kB2B10, cfcLast7Days, F); },
+       {R"(<cfRule type="timePeriod" dxfId="0" priority="1" timePeriod="last7Days"><formula>AND(TODAY()-)"
+        R"(FLOOR(B2,1)&lt;=6,FLOOR(B2,1)&lt;=TODAY())</formula></cfRule>)"}},
+      {[](TsWorksheet& S, int32_t F) { S.WriteConditionalCellFormat(kB2B10, cfcThisWeek, F); },
+       {R"(<cfRule type="timePeriod" dxfId="0" priority="1" timePeriod="thisWeek"><formula>AND(TODAY()-)"
+        R"(ROUNDDOWN(B2,0)&lt;=WEEKDAY(TODAY())-1,ROUNDDOWN(B2,0)-TODAY()&lt;=7-WEEKDAY(TODAY()))</formula>)"
+        R"(</cfRule>)"}},
+      {[](TsWorksheet& S, int32_t F) { S.WriteConditionalCellFormat(kB2B10, cfcNextWeek, F); },
+       {R"(<cfRule type="timePeriod" dxfId="0" priority="1" timePeriod="nextWeek"><formula>AND(ROUNDDOWN(B2,0))"
+        R"(-TODAY()&gt;(7-WEEKDAY(TODAY())),ROUNDDOWN(B2,0)-TODAY()&lt;(15-WEEKDAY(TODAY())))</formula>)"
+        R"(</cfRule>)"}},
       {[](TsWorksheet& S, int32_t F) { S.WriteConditionalCellFormatOperand(kB2B10, cfcBottomPercent, 7, F); },
        {R"(<cfRule type="top10" dxfId="0" priority="1" bottom="1" percent="1" rank="7" />)"}},
       {[](TsWorksheet& S, int32_t F) {

@@ -69,6 +69,14 @@ void DateFormats(TsWorkbook& ABook) {
   sheet->WriteDateTimeWithFormat(2, 0, EncodeDate(2024, 12, 31), nfShortDate);
 }
 
+// Date-times before the epoch, with a time of day, and the epoch itself.
+void NegativeDates(TsWorkbook& ABook) {
+  TsWorksheet* sheet = ABook.AddWorksheet("Before");
+  const double values[] = {-1.2, -12344.6789, -0.25, 0, -36521.75};
+  for (uint32_t row = 0; row < std::size(values); ++row)
+    sheet->WriteDateTimeWithFormat(row, 0, values[row], nfCustom, "mm/dd/yyyy h:mm");
+}
+
 void DocumentProperties(TsWorkbook& ABook) {
   ABook.AddWorksheet("Props")->WriteText(0, 0, "x");
   ABook.MetaData().SetTitle("Plans");
@@ -82,6 +90,7 @@ const TFeature kFeatures[] = {
     {"carriage_returns", CarriageReturns, {}},
     {"comments", Comments, {{"BIFF8", "This file format cannot hold 2 comments; the save leaves them out."}}},
     {"date_formats", DateFormats, {}},
+    {"negative_dates", NegativeDates, {}},
     {"document_properties",
      DocumentProperties,
      {{"BIFF8", "This file format cannot hold the document properties; the save leaves them out."},

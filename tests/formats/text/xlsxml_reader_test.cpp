@@ -121,6 +121,33 @@ TEST_F(XmlTest, FormulasThatCannotBeReadKeepTheirTextsAndValues) {
   EXPECT_EQ(Errors(), "");
 }
 
+// An empty text stored as a formula's result is a value, not a missing one:
+// it does not turn into #NAME? and the sums over it go on.
+TEST_F(XmlTest, EmptyTextResultOfAFormulaThatCannotBeReadIsKept) {
+  Read(XmlSheet(
+      "<Row>" + Cell(" ss:Formula=\"=IF(RC[1]=&quot;&quot;,&quot;&quot;,NOSUCH(RC[1]))\"", "String", "") +
+      "<Cell ss:Formula=\"=NOSUCH(2)\"><ss:Data ss:Type=\"String\"></ss:Data><Comment><Data>c</Data>"
+      "</Comment></Cell>" +
+      Cell(" ss:Formula=\"=NOSUCH(3)\"", "Number", "5") +
+      Cell(" ss:Formula=\"=SUM(RC[-3]:RC[-1])\"", "Number", "0") + Cell("", "String", "") + "</Row>"));
+  FBook.CalcFormulas();
+  TsWorksheet& s = Sheet();
+  for (uint32_t col : {0u, 1u}) {
+    const TCell* cell = s.FindCell(0, col);
+    ASSERT_NE(s.KeptFormula(cell), nullptr) << col;
+    EXPECT_EQ(cell->ContentType, cctUTF8String) << col;
+    EXPECT_EQ(s.ReadAsText(cell), "") << col;
+  }
+  EXPECT_EQ(s.ReadAsTextAt(0, 3), "5");
+  // Without a formula an empty text still leaves the cell empty.
+  EXPECT_EQ(s.FindCell(0, 4)->ContentType, cctEmpty);
+  // Saved again, the empty text is the formula's value.
+  const std::string written = Write(FBook);
+  const size_t at = written.find("ss:Formula=\"=NOSUCH(2)\"");
+  ASSERT_NE(at, std::string::npos) << written;
+  EXPECT_EQ(written.find("<Data ss:Type=\"String\"></Data>", at), written.find("<Data", at)) << written;
+}
+
 TEST_F(XmlTest, FormulaMayNameASheetThatComesLater) {
   Read(XmlDoc("<Worksheet ss:Name=\"A\"><Table><Row>" + Cell(" ss:Formula=\"=Later!R1C1+1\"", "Number", "2") +
               "</Row></Table></Worksheet><Worksheet ss:Name=\"Later\"><Table><Row>" +
@@ -225,6 +252,9 @@ TEST_F(XmlTest, BrokenDocumentsGiveClearMessages) {
   const std::string cutInRow = table.substr(0, table.rfind("</Row>"));
   const std::vector<Case> cases = {
       {XmlSheet("<Row>" + Cell("", "Number", "1,5") + "</Row>"), "Cell S!A1: \"1,5\" is no number."},
+      // The control characters of the text are shown, and none cuts the message.
+      {XmlSheet("<Row>" + Cell("", "Number", std::string("0.nan\0\x01x", 8)) + "</Row>"),
+       "Cell S!A1: \"0.nan\\x00\\x01x\" is no number."},
       {cutInText, "<Data> is not closed"},
       {cutInRow, "<Row> is not closed"},
       {XmlSheet("<Row><Cell><Data ss:Type=\"Number\">1</Data></Cell>").substr(0, 200),

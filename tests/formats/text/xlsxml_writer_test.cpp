@@ -126,9 +126,9 @@ TEST_F(XmlTest, DatesAreWrittenToTheMillisecond) {
       // Within half a millisecond of midnight: the next day.
       {EncodeDateTime(2000, 2, 28, 0, 0, 0, 0) + 0.9999999999, "2000-02-29T00:00:00.000"},
       {EncodeDateTime(812, 7, 4, 1, 2, 3, 450), "0812-07-04T01:02:03.450"},
-      // Before 1899-12-30 the time of day counts away from zero.
-      {-1.25, "1899-12-29T06:00:00.000"},
-      {EncodeDate(1, 1, 1) - 367 - 0.5, "-0001-12-31T12:00:00.000"},
+      // Before 1899-12-30 the time of day still counts from the day's start.
+      {-1.25, "1899-12-28T18:00:00.000"},
+      {EncodeDate(1, 1, 1) - 367 - 0.5, "-0001-12-30T12:00:00.000"},
   };
   TsWorksheet* s = FBook.AddWorksheet("S");
   for (uint32_t i = 0; i < std::size(cases); ++i) s->WriteDateTime(i, 0, cases[i].Value);
