@@ -139,11 +139,10 @@ TEST_F(SaveLossesTest, WritersNameWhatTheirFormatCannotHold) {
     const char* Line;
   } cases[] = {
       {"BIFF8", sfidExcel8(),
-       "This file format cannot hold a comment, 2 conditional formats and the document properties; the save "
-       "leaves them out."},
+       "This file format cannot hold a comment and 2 conditional formats; the save leaves them out."},
       {"BIFF5", sfidExcel5(),
-       "This file format cannot hold 2 conditional formats and the document properties; the save leaves them "
-       "out."},
+       "This file format cannot hold 2 conditional formats; the save leaves them out."},
+
       {"SYLK", SYLKFormatID(),
        "This file format cannot hold 2 conditional formats; the save leaves them out."},
       {"xlsx", OOXMLFormatID(), ""},
