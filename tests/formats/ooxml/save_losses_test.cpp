@@ -9,6 +9,7 @@
 #include "formats/ods/dozOpenDocument.h"
 #include "formats/ooxml/xlsxooxml.h"
 #include "formats/text/dozSYLK.h"
+#include "model/dozPageLayout.h"
 #include "model/dozUtils.h"
 #include "model/roDadovedirad.h"
 #include "runtime/FormatSettings.h"
@@ -200,6 +201,32 @@ TEST_F(SaveLossesTest, LoneCarriageReturnsComeBackOrTheSaveSaysItChangesThem) {
   TMemoryStream stream;
   pairs.WriteToStream(stream, sfidExcel8());
   EXPECT_EQ(pairs.GetErrorMsg().find("carriage return"), std::string::npos) << pairs.GetErrorMsg();
+}
+
+// A font code that names the face's style after a comma comes back as written.
+TEST_F(SaveLossesTest, HeaderFooterFontCodesKeepTheirStyleNames) {
+  const char* const codes[] = {
+      "&C&\"Times New Roman,Regular\"&9Centre",
+      "&L&\"Arial,Bold Italic\"&BLeft&R&\"Courier New\"Right",
+      "&L&\"Arial,Bold\"One&\"Arial\"Two",
+  };
+  for (const TsSpreadFormatID format :
+       {OOXMLFormatID(), OpenDocumentFormatID(), sfidExcel8(), sfidExcel5()}) {
+    TsWorkbook book;
+    TsWorksheet* sheet = book.AddWorksheet("S");
+    sheet->WriteNumber(0, 0, 1);
+    for (int i = 0; i < 3; ++i) {
+      TsWorksheet* s = i == 0 ? sheet : book.AddWorksheet("S" + std::to_string(i));
+      s->PageLayout().SetHeaders(1, codes[i]);
+      s->PageLayout().SetFooters(1, codes[i]);
+    }
+    const auto back = RoundTrip(book, format);
+    for (int i = 0; i < 3; ++i) {
+      const TsPageLayout& layout = back->GetWorksheetByIndex(i)->PageLayout();
+      EXPECT_EQ(layout.GetHeaders(1), codes[i]) << format;
+      EXPECT_EQ(layout.GetFooters(1), codes[i]) << format;
+    }
+  }
 }
 
 }  // namespace
