@@ -132,6 +132,7 @@ void TsSpreadBIFF8Writer::WriteToStream(TStream& AStream, TsStreamParams) {
 
 void TsSpreadBIFF8Writer::WriteWorkbookStream(TStream& AStream) {
   LogLeftOut(*FWorkbook, {lokComments, lokPictures, lokCharts, lokConditionalFormats});
+  LogLoneCarriageReturns(*FWorkbook);
   CollectExternData();
   CollectSharedStrings();
 

@@ -92,6 +92,28 @@ void TsSpreadOpenDocReader::ReadColumn(TDOMNode AColumnNode, int64_t& ACol) {
 
 void TsSpreadOpenDocReader::ApplyColWidths() {
   const TsSizeUnits units = FWorkbook->Units();
+  // The width that most columns take is the sheet's default (the columns after
+  // the used ones are written in it), unless columns the table does not
+  // describe (after its last one, or of a style it lacks) hold cells or lie
+  // between: they keep the default they have.
+  std::map<double, int64_t> colsOfWidth;
+  for (const TColumnData& col : FColumnList) {
+    const double width = FColumnStyles[static_cast<size_t>(col.ColStyleIndex)].ColWidth;
+    if (width > 0 && !col.Hidden) ++colsOfWidth[width];
+  }
+  double common = 0;
+  int64_t commonCols = 0;
+  for (const auto& [width, cols] : colsOfWidth)
+    if (cols > commonCols) {
+      common = width;
+      commonCols = cols;
+    }
+  const bool undescribed = FColumnList.empty() ||
+                           FColumnList.size() != static_cast<size_t>(FColumnList.back().Col) + 1 ||
+                           int64_t{FWorksheet->GetLastOccupiedColIndex()} > int64_t{FColumnList.back().Col};
+  if (commonCols >= 2 &&
+      (!undescribed || std::fabs(common - FWorksheet->ReadDefaultColWidth(units)) <= 0.001))
+    FWorksheet->WriteDefaultColWidth(static_cast<float>(common), units);
   const double defaultWidth = FWorksheet->ReadDefaultColWidth(units);
   for (const TColumnData& col : FColumnList) {
     const double width = FColumnStyles[static_cast<size_t>(col.ColStyleIndex)].ColWidth;
