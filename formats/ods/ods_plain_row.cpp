@@ -1,6 +1,7 @@
 #include "formats/ods/ods_plain_row.h"
 
 #include <array>
+#include <bit>
 #include <cstring>
 
 #include "formats/text/dozXMLScanner.h"
@@ -46,27 +47,33 @@ inline bool StartsWith(std::string_view AText, size_t APos, std::string_view APr
   return AText.size() - APos >= APrefix.size() && SameXMLName(AText.substr(APos, APrefix.size()), APrefix);
 }
 
-// Whether a word holds a byte below 14 (TAB, LF, CR, NUL and other control
-// characters), "&" or "<".
-bool HasSpecialByte(uint64_t AWord) {
+// Where AStop first comes at or after AFrom, npos when it does not. The text
+// is read eight bytes at a time; ALook is set when a byte before the stop may
+// be one below 14 (TAB, LF, CR, NUL and other control characters), "&" or "<".
+// In each word the lowest byte flagged by these tests is exact, so a flag
+// below the stop's byte is a real one.
+size_t FindStop(std::string_view AText, size_t AFrom, char AStop, bool& ALook) {
   constexpr uint64_t kOnes = 0x0101010101010101u;
   constexpr uint64_t kHigh = 0x8080808080808080u;
-  const auto hasZero = [](uint64_t W) { return ((W - kOnes) & ~W & kHigh) != 0; };
-  return ((AWord - kOnes * 14) & ~AWord & kHigh) != 0 || hasZero(AWord ^ (kOnes * '&')) ||
-         hasZero(AWord ^ (kOnes * '<'));
-}
-
-// Whether [AFrom, ATo) may hold such a byte, by the words that cover it; the
-// last word ends at ATo and may take in bytes before AFrom (ATo >= 8).
-bool MayNeedLook(std::string_view AText, size_t AFrom, size_t ATo) {
-  const auto word = [&](size_t AAt) {
+  const auto below = [](uint64_t W, uint64_t N) { return (W - kOnes * N) & ~W & kHigh; };
+  const uint64_t stop = kOnes * static_cast<uint8_t>(AStop);
+  size_t k = AFrom;
+  for (; k + 8 <= AText.size(); k += 8) {
     uint64_t w;
-    std::memcpy(&w, AText.data() + AAt, sizeof(w));
-    return w;
-  };
-  bool special = false;
-  for (size_t k = AFrom; k + 8 < ATo; k += 8) special |= HasSpecialByte(word(k));
-  return special || HasSpecialByte(word(ATo - 8));
+    std::memcpy(&w, AText.data() + k, sizeof(w));
+    const uint64_t special = below(w, 14) | below(w ^ (kOnes * '&'), 1) | below(w ^ (kOnes * '<'), 1);
+    const uint64_t found = below(w ^ stop, 1);
+    if (found == 0) {
+      ALook |= special != 0;
+      continue;
+    }
+    const auto at = static_cast<unsigned>(std::countr_zero(found));
+    ALook |= (special & ((uint64_t{1} << at) - 1)) != 0;
+    return k + at / 8;
+  }
+  // The last few bytes one by one.
+  ALook = true;
+  return AText.find(AStop, k);
 }
 
 // The size of the name of a cell's attribute that office suites write on
@@ -140,12 +147,12 @@ bool TsOdsPlainRowReader::ScanAttributes(std::string_view AText, size_t& APos, b
       quote = AText[i++];
     }
     const size_t value = i;
-    const void* close = std::memchr(AText.data() + value, quote, size - value);
-    if (!close) return false;
-    i = static_cast<size_t>(static_cast<const char*>(close) - AText.data());
     // Most values hold no byte that needs a look: their words are tested whole.
+    bool look = false;
+    i = FindStop(AText, value, quote, look);
+    if (i == std::string_view::npos) return false;
     bool decode = false;
-    if (i < 8 || MayNeedLook(AText, value, i)) {
+    if (look) {
       for (size_t k = value; k < i; ++k) {
         const char c = AText[k];
         if (c == '<' || c == '\0') return false;
@@ -197,10 +204,10 @@ bool TsOdsPlainRowReader::Scan(std::string_view AText) {
         cell.HasParagraph = true;
         cell.Paragraph = pos;
         if (!emptyParagraph) {
-          const void* end = std::memchr(AText.data() + pos, '<', size - pos);
-          if (!end) return false;
-          const auto lt = static_cast<size_t>(static_cast<const char*>(end) - AText.data());
-          if (lt < 8 || MayNeedLook(AText, pos, lt))
+          bool look = false;
+          const size_t lt = FindStop(AText, pos, '<', look);
+          if (lt == std::string_view::npos) return false;
+          if (look)
             for (size_t k = pos; k < lt; ++k) {
               if (AText[k] == '\0') return false;
               cell.Decode |= AText[k] == '&' || AText[k] == '\r';

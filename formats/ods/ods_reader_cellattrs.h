@@ -2,7 +2,7 @@
 // The attributes of rows and table cells that the reader looks at, taken in
 // one pass over them (a sheet has millions of cells), and the repeat counts of
 // cells, columns and rows, which a hostile file may make as large as it likes.
-#include <charconv>
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -10,6 +10,7 @@
 
 #include "formats/ods/ods_dom.h"
 #include "formats/ods/ods_reader.h"
+#include "formats/text/dozXMLScanner.h"
 
 namespace celvane {
 
@@ -18,14 +19,16 @@ inline constexpr int64_t kODSRepeatedCellBudget = int64_t(1) << 20;
 
 // A repeat or span count: 1 when absent or not a positive number, at most 2^40.
 inline int64_t ReadRepeatCount(const char* AText) {
-  if (!AText) return 1;
-  const char* end = AText + std::strlen(AText);
+  if (!AText || *AText < '0' || *AText > '9') return 1;
+  constexpr uint64_t kMax = uint64_t{1} << 40;
   uint64_t value = 0;
-  const auto [ptr, ec] = std::from_chars(AText, end, value);
-  if (ptr == AText) return 1;
-  if (ec == std::errc::result_out_of_range) return int64_t{1} << 40;
+  for (const char* p = AText; *p >= '0' && *p <= '9'; ++p) {
+    // Past 2^40 the count is 2^40, however many digits follow.
+    if (value > kMax) return static_cast<int64_t>(kMax);
+    value = value * 10 + static_cast<uint64_t>(*p - '0');
+  }
   if (value == 0) return 1;
-  return static_cast<int64_t>(std::min<uint64_t>(value, uint64_t{1} << 40));
+  return static_cast<int64_t>(std::min(value, kMax));
 }
 
 inline int64_t ReadRepeatCount(const pugi::xml_attribute& AAttr) {
@@ -57,37 +60,49 @@ struct TsSpreadOpenDocReader::TCellAttrs {
 
   // The attributes of a table cell, last one of a name winning.
   void Set(std::string_view AName, const char* AValue) {
-    // By prefix, then by the rest, so that most names are told apart by their length.
-    if (AName.substr(0, 7) == "office:") {
-      const std::string_view n = AName.substr(7);
-      if (n == "value-type")
-        ValueType = AValue;
-      else if (n == "value")
-        Value = AValue;
-      else if (n == "date-value")
-        DateValue = AValue;
-      else if (n == "time-value")
-        TimeValue = AValue;
-      else if (n == "boolean-value")
-        BooleanValue = AValue;
-      else if (n == "string-value")
-        StringValue = AValue;
-    } else if (AName.substr(0, 6) == "table:") {
-      const std::string_view n = AName.substr(6);
-      if (n == "style-name") {
-        StyleName = AValue;
-      } else if (n == "formula") {
-        Formula = AValue;
-        HasFormula = true;
-      } else if (n == "number-columns-repeated") {
-        ColsRepeated = ReadRepeatCount(AValue);
-      } else if (n == "number-columns-spanned") {
-        ColsSpanned = ReadRepeatCount(AValue);
-      } else if (n == "number-rows-spanned") {
-        RowsSpanned = ReadRepeatCount(AValue);
-      }
-    } else if (AName == "calcext:value-type") {
-      CalcExtValueType = AValue;
+    // By length, so that most names need one comparison.
+    const auto is = [&](std::string_view AKnown) { return SameXMLName(AName, AKnown); };
+    switch (AName.size()) {
+      case 12:
+        if (is("office:value")) Value = AValue;
+        break;
+      case 13:
+        if (is("table:formula")) {
+          Formula = AValue;
+          HasFormula = true;
+        }
+        break;
+      case 16:
+        if (is("table:style-name")) StyleName = AValue;
+        break;
+      case 17:
+        if (is("office:value-type"))
+          ValueType = AValue;
+        else if (is("office:date-value"))
+          DateValue = AValue;
+        else if (is("office:time-value"))
+          TimeValue = AValue;
+        break;
+      case 18:
+        if (is("calcext:value-type")) CalcExtValueType = AValue;
+        break;
+      case 19:
+        if (is("office:string-value")) StringValue = AValue;
+        break;
+      case 20:
+        if (is("office:boolean-value")) BooleanValue = AValue;
+        break;
+      case 25:
+        if (is("table:number-rows-spanned")) RowsSpanned = ReadRepeatCount(AValue);
+        break;
+      case 28:
+        if (is("table:number-columns-spanned")) ColsSpanned = ReadRepeatCount(AValue);
+        break;
+      case 29:
+        if (is("table:number-columns-repeated")) ColsRepeated = ReadRepeatCount(AValue);
+        break;
+      default:
+        break;
     }
   }
 

@@ -192,7 +192,8 @@ class TsSpreadOpenDocReader::TContentReader : public IsOdsContentHandler {
     const char* visibility = attr(0, rowAttrs, "table:visibility");
     ARow.Hidden = visibility && std::strcmp(visibility, "collapse") == 0;
     for (const TsOdsPlainCell& plain : FPlainRow.Cells) {
-      TCellAttrs& cell = FCells.emplace_back();
+      // A copy of a blank record costs less than building one.
+      TCellAttrs& cell = FCells.emplace_back(FBlankCell);
       if (plain.Covered) {
         cell.Covered = true;
         cell.ColsRepeated =
@@ -252,6 +253,7 @@ class TsSpreadOpenDocReader::TContentReader : public IsOdsContentHandler {
   TsOdsPlainRowReader FPlainReader;
   TsOdsPlainRow FPlainRow;
   std::vector<TCellAttrs> FCells;
+  const TCellAttrs FBlankCell;
   bool FSkip = true;
   bool FLinked = false;
   int FHeaderDepth = 0;
