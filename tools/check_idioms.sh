@@ -103,7 +103,6 @@ glued_pending="
   formats/ooxml/xlsxooxml_writer_styles.cpp
   formats/ods/ods_writer.cpp
   formats/ods/ods_writer_condformats.cpp
-  formats/ods/ods_writer_pagelayout.cpp
   formats/ods/ods_writer_shapes.cpp
   formats/ods/ods_writer_styles.cpp
   formats/ods/ods_writer_tables.cpp"

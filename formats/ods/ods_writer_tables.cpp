@@ -156,10 +156,15 @@ void TsSpreadOpenDocWriter::WriteWorksheet(int32_t ASheetIndex) {
   CollectConditionalFormatCols(sheet);
 
   TXMLTextWriter& out = *FOut;
-  out << "<table:table table:name=\"";
-  out.AppendXMLText(sheet->Name());
-  out << "\" table:style-name=\"ta" << IntToStr(ASheetIndex + 1) << "\"" << GetSheetProtection(sheet)
-      << GetPrintRanges(sheet) << ">" << GetSheetProtectionExt(sheet);
+  out.StartElement("table:table");
+  out.Attribute("table:name", sheet->Name());
+  out.AttributeRaw("table:style-name", "ta" + IntToStr(ASheetIndex + 1));
+  // The protection attributes, each with its leading blank.
+  out << GetSheetProtection(sheet);
+  const std::string ranges = PrintRanges(sheet);
+  if (!ranges.empty()) out.Attribute("table:print-ranges", ranges);
+  out.CloseStartTag();
+  out << GetSheetProtectionExt(sheet);
   WriteShapes(sheet);
   WriteColumns();
   if (FWorkbook->Options().Contains(boVirtualMode))
@@ -168,7 +173,7 @@ void TsSpreadOpenDocWriter::WriteWorksheet(int32_t ASheetIndex) {
     WriteRowsAndCells();
   WriteConditionalFormats(sheet);
   WriteNamedExpressions(ASheetIndex);
-  out << "</table:table>";
+  out.EndElement();
 }
 
 void TsSpreadOpenDocWriter::WriteColumns() {
