@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "formats/biff/dozOLEBasic.h"
+#include "formats/biff/xlscommon_docprops.h"
 #include "formula/dozExprErrors.h"
 #include "model/dozAddress.h"
 #include "model/dozClasses.h"
@@ -240,6 +241,32 @@ void TsSpreadBIFFReader::ReadFromFile(const std::string& AFileName, const std::s
 void TsSpreadBIFFReader::ReadWorkbookStream(TStream& AStream, const std::string& AName) {
   TMemoryStream copy;
   InternalReadFromPieces(ReadCompoundFileStream(AStream, copy, AName));
+  copy.Clear();
+  ReadDocumentPropertyStreams(AStream);
+}
+
+void TsSpreadBIFFReader::ReadDocumentPropertyStreams(TStream& AStream) {
+  std::string damage;
+  const auto streamBytes = [&](const char* AName) {
+    std::string bytes;
+    if (!CompoundFileHasStream(AStream, AName)) return bytes;
+    try {
+      TMemoryStream stream;
+      TOLEStorage::ReadOLEStream(AStream, stream, AName);
+      bytes.assign(reinterpret_cast<const char*>(stream.Memory()), static_cast<size_t>(stream.Size()));
+    } catch (const Exception& e) {
+      if (damage.empty()) damage = e.what();
+    }
+    return bytes;
+  };
+  const std::string summary = streamBytes(kSummaryInformationStream);
+  const std::string documentSummary = streamBytes(kDocumentSummaryInformationStream);
+  const std::string found = ReadDocumentProperties(summary, documentSummary, FWorkbook->MetaData());
+  if (damage.empty()) damage = found;
+  if (!damage.empty())
+    FWorkbook->AddErrorMsgFmt(
+        "The document properties of the file are damaged (%s); only those before the damage are read.",
+        damage);
 }
 
 void TsSpreadBIFFReader::SkipSubstream(TsBIFFRecordReader& R) {

@@ -218,8 +218,13 @@ class TsSpreadBIFFReader : public TsCustomSpreadReader {
   // Reads the globals and then the worksheet substreams of a workbook stream
   // given as pieces that follow each other.
   void InternalReadFromPieces(const std::vector<std::string_view>& AStream);
-  // InternalReadFromStream on the stream AName of the compound file in AStream.
+  // InternalReadFromStream on the stream AName of the compound file in AStream,
+  // then the document properties of the file.
   void ReadWorkbookStream(TStream& AStream, const std::string& AName);
+  // The summary streams of the compound file in AStream into the workbook's
+  // document properties. Missing streams give none; damage gives those read
+  // before it, with a line in the error log.
+  void ReadDocumentPropertyStreams(TStream& AStream);
   // Drives one substream from its BOF to its EOF: every record in between goes
   // to AHandler(R). Substreams nested in it (the charts of a sheet) are skipped.
   template <typename F>
