@@ -283,6 +283,8 @@ class TsSpreadBIFFReader : public TsCustomSpreadReader {
                       uint16_t ASheetWord, bool ABuiltIn);
   // The names of the file that are cell ranges become the workbook's and the sheets' defined names.
   void AddUserNamesToWorkbook();
+  // A name of a constant or a formula into ANames, as Excel A1 text.
+  void AddFormulaName(TsDefinedNames& ANames, const TsBIFFDefinedName& AName, TsWorksheet* AOwner);
   // The text of a STRING record for the formula cell that waits for it.
   void StorePendingText(const std::string& AText);
   // 0 for an empty font list, -1 for an empty slot, else a workbook font (added when new).
