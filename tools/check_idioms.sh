@@ -103,10 +103,8 @@ glued_pending="
   formats/ooxml/xlsxooxml_writer_styles.cpp
   formats/ods/ods_writer.cpp
   formats/ods/ods_writer_condformats.cpp
-  formats/ods/ods_writer_pagelayout.cpp
   formats/ods/ods_writer_shapes.cpp
-  formats/ods/ods_writer_styles.cpp
-  formats/ods/ods_writer_tables.cpp"
+  formats/ods/ods_writer_styles.cpp"
 # shellcheck disable=SC2086
 check_pattern "glued XML attribute" "$glued" "$glued_homes" "$(echo $glued_pending)" \
   "$(echo "$existing" | grep -vE '^(tests|bench)$' | tr '\n' ' ')"

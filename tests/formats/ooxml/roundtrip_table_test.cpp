@@ -20,6 +20,7 @@
 #include "formats/text/xlsxml.h"
 #include "formula/dozExprParser.h"
 #include "model/dozAddress.h"
+#include "model/dozNumFormat.h"
 #include "model/dozUtils.h"
 #include "model/roDadovedirad.h"
 #include "runtime/FormatSettings.h"
@@ -117,6 +118,30 @@ void FormulaNames(TsWorkbook& ABook) {
   sheet->DefinedNames().AddFormula("Label", "\"net\"");
 }
 
+// Formats whose text holds literals, engineering notation and sections chosen
+// by explicit conditions.
+void LiteralFormats(TsWorkbook& ABook) {
+  TsWorksheet* sheet = ABook.AddWorksheet("Literals");
+  sheet->WriteDateTimeWithFormat(0, 0, EncodeDate(2013, 8, 20), nfCustom, "mmm\\ d\\,\\ yyyy");
+  sheet->WriteDateTimeWithFormat(1, 0, 0.6, nfCustom, "h:mm:ss\\ AM/PM");
+  sheet->WriteNumberWithFormatString(2, 0, 12300, nfCustom, "##0.0E+0");
+  sheet->WriteNumberWithFormatString(3, 0, -0.000123, nfCustom, "##0.0E+0");
+  const char* conditions = "[=0]\"none\";[<4.16666666666667][hh]:mm:ss;[hh]:mm";
+  const double durations[] = {0, 0.5, 2.25, 10};
+  for (uint32_t i = 0; i < std::size(durations); ++i)
+    sheet->WriteNumberFormat(sheet->WriteNumber(4 + i, 0, durations[i]), nfCustom, conditions);
+}
+
+// Formats that leave the room of a character or of a digit blank.
+void BlankRoomFormats(TsWorkbook& ABook) {
+  TsWorksheet* sheet = ABook.AddWorksheet("Padding");
+  sheet->WriteNumberWithFormatString(0, 0, 1234, nfCustom, "#,##0_);(#,##0)");
+  sheet->WriteNumberWithFormatString(1, 0, -1234, nfCustom, "#,##0_);(#,##0)");
+  const char* conditions = "[=0]?;[<4.16666666666667][hh]:mm:ss;[hh]:mm";
+  for (uint32_t i = 0; i < 2; ++i)
+    sheet->WriteNumberFormat(sheet->WriteNumber(2 + i, 0, i * 0.5), nfCustom, conditions);
+}
+
 // Merged cells whose formula no format can hold: each is saved as its value
 // and keeps its span.
 void MergedValueFormulas(TsWorkbook& ABook) {
@@ -145,6 +170,10 @@ const TFeature kFeatures[] = {
      FormulaNames,
      {{"BIFF8", "Names that stand for a constant or a formula are not saved in this file format (3 names"},
       {"BIFF5", "This file format cannot hold 4 defined names; the save leaves them out."}}},
+    {"literal_formats", LiteralFormats, {}},
+    {"blank_room_formats",
+     BlankRoomFormats,
+     {{"ods", "2 number formats leave the room of a character (\"_)\") or of a digit (\"?\") blank"}}},
     {"merged_value_formulas",
      MergedValueFormulas,
      {{"BIFF5", "This file format cannot hold 3 merged cell ranges; the save leaves them out."}},
@@ -207,11 +236,28 @@ std::string Shown(TsWorksheet& ASheet) {
   return result;
 }
 
+// A cell's format text with each run of literal characters quoted, as the
+// format means it: "\ d\," and " d\",\"" are the same.
 std::string FormatText(const TsWorksheet& ASheet, const TCell* ACell) {
   TsNumberFormat kind = nfGeneral;
   std::string text;
   ASheet.ReadNumFormat(ACell, kind, text);
-  return text;
+  const TsNumFormatParser parser(text, DefaultFormatSettings());
+  std::string result;
+  for (TsNumFormatSection section : parser.Sections()) {
+    TsNumFormatElements merged;
+    for (TsNumFormatElement& e : section.Elements) {
+      const bool literal = e.Token == nekText || e.Token == nekEscaped || e.Token == nekSpace;
+      if (literal && !merged.empty() && merged.back().Token == nekText)
+        merged.back().TextValue += e.TextValue;
+      else
+        merged.push_back(std::move(e));
+      if (literal) merged.back().Token = nekText;
+    }
+    section.Elements = std::move(merged);
+    result += (result.empty() ? "" : ";") + GetSectionFormatString(section);
+  }
+  return result;
 }
 
 void ExpectEqual(TsWorkbook& AOriginal, TsWorkbook& ABack, const std::string& AWhere) {
