@@ -94,8 +94,8 @@ void TsSpreadOpenDocWriter::CollectConditionalFormatCols(const TsWorksheet* AShe
   for (int32_t k = 0; k < FWorkbook->GetNumConditionalFormats(); ++k) {
     const TsConditionalFormat* format = FWorkbook->GetConditionalFormat(k);
     if (format->Worksheet() != ASheet) continue;
-    const TsCellRange& r = format->CellRange();
-    FCondFormatCols.emplace_back(std::min(r.Col1, r.Col2), std::max(r.Col1, r.Col2));
+    for (const TsCellRange& r : format->CellRanges())
+      FCondFormatCols.emplace_back(std::min(r.Col1, r.Col2), std::max(r.Col1, r.Col2));
   }
   std::sort(FCondFormatCols.begin(), FCondFormatCols.end());
   size_t merged = 0;
@@ -156,7 +156,6 @@ void TsSpreadOpenDocWriter::WriteConditionalCellStyles() {
   std::vector<std::pair<int32_t, int32_t>> styles;  // conditional format, cell format
   for (int32_t k = 0; k < FWorkbook->GetNumConditionalFormats(); ++k) {
     const TsConditionalFormat* format = FWorkbook->GetConditionalFormat(k);
-    const TsCellRange& r = format->CellRange();
     // Only the cells that exist are visited: a rule over a whole column costs what the column holds,
     // and a cell whose style is known already costs no lookup of the formats over it.
     const auto take = [&](const TCell* ACell) {
@@ -169,8 +168,9 @@ void TsSpreadOpenDocWriter::WriteConditionalCellStyles() {
       }
       return true;
     };
-    format->Worksheet()->Cells().VisitRect(std::min(r.Row1, r.Row2), std::min(r.Col1, r.Col2),
-                                           std::max(r.Row1, r.Row2), std::max(r.Col1, r.Col2), take);
+    for (const TsCellRange& r : format->CellRanges())
+      format->Worksheet()->Cells().VisitRect(std::min(r.Row1, r.Row2), std::min(r.Col1, r.Col2),
+                                             std::max(r.Row1, r.Row2), std::max(r.Col1, r.Col2), take);
   }
   for (const auto& [k, f] : styles)
     WriteCellStyle("ce" + IntToStr(ConditionalCellStyleNumber(k, f)), *FWorkbook->GetPointerToCellFormat(f),
@@ -268,10 +268,14 @@ void TsSpreadOpenDocWriter::WriteCFIconSet(const TsCFIconSetRule& ARule) {
 
 void TsSpreadOpenDocWriter::WriteConditionalFormat(const TsConditionalFormat& AFormat) {
   TXMLTextWriter& out = *FOut;
-  const TsCellRange& r = AFormat.CellRange();
-  const std::string target = CFRangeStart(AFormat) + ":" +
-                             FormulaSheetName(AFormat.Worksheet()->Name(), fdOpenDocument) + "." +
-                             GetCellString(r.Row2, r.Col2, {rfRelRow, rfRelCol});
+  // Every range, separated by blanks; the base cell of the conditions is the first range's first cell.
+  const std::string sheet = FormulaSheetName(AFormat.Worksheet()->Name(), fdOpenDocument) + ".";
+  std::string target;
+  for (const TsCellRange& r : AFormat.CellRanges()) {
+    if (!target.empty()) target += ' ';
+    target += sheet + GetCellString(r.Row1, r.Col1, {rfRelRow, rfRelCol}) + ":" + sheet +
+              GetCellString(r.Row2, r.Col2, {rfRelRow, rfRelCol});
+  }
   out.StartElement("calcext:conditional-format");
   out.Attribute("calcext:target-range-address", target);
   for (int32_t i = 0; i < AFormat.RulesCount(); ++i) {
