@@ -102,7 +102,6 @@ glued_pending="
   formats/ooxml/xlsxooxml_writer_settings.cpp
   formats/ooxml/xlsxooxml_writer_styles.cpp
   formats/ods/ods_writer.cpp
-  formats/ods/ods_writer_condformats.cpp
   formats/ods/ods_writer_shapes.cpp
   formats/ods/ods_writer_styles.cpp"
 # shellcheck disable=SC2086
