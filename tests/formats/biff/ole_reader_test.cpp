@@ -13,6 +13,7 @@
 #include "formats/biff/dozOLEBasic.h"
 #include "tests/formats/biff/ole_fixtures.h"
 #include "tests/fuzz/ole_fuzz.cpp"
+#include "tests/support/TestData.h"
 
 namespace celvane {
 namespace {
@@ -271,7 +272,7 @@ TEST(OLEReader, HandMadeFilesAreSoundBeforeTheyAreBroken) {
   EXPECT_EQ(ReadWorkbook(MakeImage(Pattern(200)).Bytes()), Pattern(200));
 }
 
-const std::string kCorpus = std::string(CELVANE_TEST_DATA) + "/fuzz/ole";
+const std::string kCorpus = celvane::testing::TestDataDir() + "/fuzz/ole";
 
 TEST(OLEFuzzCorpus, ReplaysEverySeed) {
   size_t count = 0;
