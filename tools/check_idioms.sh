@@ -96,11 +96,7 @@ check_pattern() {
 glued='=\\"" *[<+]'
 glued_homes="formats/ooxml/xlsxooxml_writer_sheets.cpp formats/ods/ods_writer_cells.cpp"
 glued_pending="
-  formats/ooxml/xlsxooxml_chartwriter.cpp
   formats/ooxml/xlsxooxml_features.cpp
-  formats/ooxml/xlsxooxml_writer.cpp
-  formats/ooxml/xlsxooxml_writer_settings.cpp
-  formats/ooxml/xlsxooxml_writer_styles.cpp
   formats/ods/ods_writer.cpp
   formats/ods/ods_writer_condformats.cpp
   formats/ods/ods_writer_pagelayout.cpp
