@@ -2,6 +2,8 @@
 
 namespace celvane::testing {
 
-std::string TestDataDir() { return CELVANE_TEST_DATA_DIR; }
+std::string TestDataDir() {
+  return CELVANE_TEST_DATA_DIR;
+}
 
 }  // namespace celvane::testing
