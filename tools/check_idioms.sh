@@ -97,11 +97,8 @@ glued='=\\"" *[<+]'
 glued_homes="formats/ooxml/xlsxooxml_writer_sheets.cpp formats/ods/ods_writer_cells.cpp"
 glued_pending="
   formats/ooxml/xlsxooxml_features.cpp
-  formats/ods/ods_writer.cpp
   formats/ods/ods_writer_condformats.cpp
   formats/ods/ods_writer_pagelayout.cpp
-  formats/ods/ods_writer_shapes.cpp
-  formats/ods/ods_writer_styles.cpp
   formats/ods/ods_writer_tables.cpp"
 # shellcheck disable=SC2086
 check_pattern "glued XML attribute" "$glued" "$glued_homes" "$(echo $glued_pending)" \
