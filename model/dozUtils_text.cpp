@@ -38,19 +38,6 @@ std::string_view NextField(std::string_view& AText, char ASep) {
   return field;
 }
 
-const TFormatSettings& ISO8601FormatSettings() {
-  static const TFormatSettings fs = [] {
-    TFormatSettings s;
-    s.DecimalSeparator = '.';
-    s.ShortDateFormat = "yyyy-mm-dd";
-    s.DateSeparator = '-';
-    s.LongTimeFormat = "hh:nn:ss";
-    s.TimeSeparator = ':';
-    return s;
-  }();
-  return fs;
-}
-
 }  // namespace
 
 std::string RichTextToKeyStr(std::string_view AText, const TsRichTextParams& ARichTextParams) {
