@@ -63,11 +63,12 @@ bool TryISO8601ToDuration(std::string_view AText, double& ADays) {
   bool any = false;
   if (!ReadPart(AText, p, 'D', d, any)) return false;
   if (SkipLetter(AText, p, 'T')) {
-    const bool before = any;
-    if (!ReadPart(AText, p, 'H', h, any) || !ReadPart(AText, p, 'M', m, any) ||
-        !ReadPart(AText, p, 'S', s, any))
+    bool time = false;
+    if (!ReadPart(AText, p, 'H', h, time) || !ReadPart(AText, p, 'M', m, time) ||
+        !ReadPart(AText, p, 'S', s, time))
       return false;
-    if (any == before) return false;  // a "T" with nothing after it
+    if (!time) return false;  // a "T" with nothing after it
+    any = true;
   }
   if (!any || p != AText.size()) return false;
   // A file may claim any count: beyond a billion hours there is no date left to show.
