@@ -39,10 +39,11 @@ const TsCellRange3d* TsVariableExprNode::CurrentRange() const {
   if (const TsWorksheet* own = FParser->Worksheet()) {
     const TsDefinedNames& names = own->DefinedNames();
     int32_t i = names.IndexOfName(FID->Name());
-    if (i >= 0) return &names.GetItem(i)->Range;
+    if (i >= 0 && !names.GetItem(i)->IsFormula()) return &names.GetItem(i)->Range;
     if (const TsWorkbook* book = own->Workbook()) {
       i = book->DefinedNames().IndexOfName(FID->Name());
-      if (i >= 0) return &book->DefinedNames().GetItem(i)->Range;
+      if (i >= 0 && !book->DefinedNames().GetItem(i)->IsFormula())
+        return &book->DefinedNames().GetItem(i)->Range;
     }
   }
   return &FValue->CellRange;

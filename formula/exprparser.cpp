@@ -375,7 +375,8 @@ TsExprIdentifierDef* TsSpreadsheetParser::IdentifierByName(std::string_view ANam
       names = &sheet->Workbook()->DefinedNames();
       index = names->IndexOfName(AName);
     }
-    if (index >= 0) {
+    // A name of a constant or a formula is unknown to the engine.
+    if (index >= 0 && !names->GetItem(index)->IsFormula()) {
       const TsDefinedName* dn = names->GetItem(index);
       Identifiers().AddVariable(dn->Name, dn->Range);
     }

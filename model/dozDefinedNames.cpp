@@ -53,6 +53,10 @@ void BoundsAfterInsert(uint32_t& AFirst, uint32_t& ALast, uint32_t K) {
 
 // Sheet names are quoted where a formula needs it ('My Sheet'!$A$1, $'My Sheet'.$A$1).
 void TsDefinedName::RangeAsString(std::string& AText, const TsWorkbook* AWorkbook) const {
+  if (IsFormula()) {
+    AText = Formula;
+    return;
+  }
   const TsWorksheet* sheet1 = SheetAt(AWorkbook, Range.Sheet1);
   if (!sheet1) {
     AText = kRefError;
@@ -112,6 +116,15 @@ int32_t TsDefinedNames::Add(const std::string& AName, int32_t ASheet1, int32_t A
   range.Sheet1 = ASheet1;
   range.Sheet2 = ASheet2;
   FItems.push_back(std::make_unique<TsDefinedName>(AName, range));
+  FIndex.emplace(AName, Count() - 1);
+  return Count() - 1;
+}
+
+int32_t TsDefinedNames::AddFormula(const std::string& AName, const std::string& AFormula) {
+  std::string_view text = AFormula;
+  if (!text.empty() && text.front() == '=') text.remove_prefix(1);
+  if (text.empty() || Exists(AName) || !TsDefinedName::ValidName(AName)) return -1;
+  FItems.push_back(std::make_unique<TsDefinedName>(AName, std::string(text)));
   FIndex.emplace(AName, Count() - 1);
   return Count() - 1;
 }

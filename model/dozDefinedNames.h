@@ -17,6 +17,12 @@ namespace celvane {
 class TsDefinedName {
  public:
   TsDefinedName(const std::string& AName, const TsCellRange3d& ARange) : Name(AName), Range(ARange) {}
+  // A name that stands for a constant or a formula: it is on no sheet.
+  TsDefinedName(const std::string& AName, std::string AFormula) : Name(AName), Formula(std::move(AFormula)) {
+    Range.Sheet1 = Range.Sheet2 = -1;
+  }
+
+  bool IsFormula() const { return !Formula.empty(); }
 
   // Row1 = $FFFFFFFF marks a range that no longer exists ("#REF!").
   bool IsRefError() const { return Range.Row1 == UINT32_MAX; }
@@ -30,6 +36,10 @@ class TsDefinedName {
 
   std::string Name;
   TsCellRange3d Range;
+  // The definition of a name that stands for a constant or a formula rather
+  // than for a range (0.05, Sheet1!$A$1*2): Excel A1 text without "=". The
+  // engine calculates no formula that uses such a name; the files keep it.
+  std::string Formula;
 };
 
 // Names are unique without regard to ASCII case. They keep the order they were
@@ -42,6 +52,9 @@ class TsDefinedNames {
   // of $FFFFFFFF means the first one; rows and columns are stored in ascending order.
   int32_t Add(const std::string& AName, int32_t ASheet1, int32_t ASheet2, uint32_t ARow1, uint32_t ACol1,
               uint32_t ARow2 = UINT32_MAX, uint32_t ACol2 = UINT32_MAX);
+  // A name for a constant or a formula (Excel A1 text, without "="); -1 and
+  // nothing added for an existing or an invalid name or an empty text.
+  int32_t AddFormula(const std::string& AName, const std::string& AFormula);
   int32_t IndexOfName(std::string_view AName) const;
   bool Exists(std::string_view AName) const { return IndexOfName(AName) != -1; }
   // Raises EListError outside the list.

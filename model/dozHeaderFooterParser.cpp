@@ -70,6 +70,7 @@ char FieldCode(TsHeaderFooterToken AToken) {
 
 void TsHeaderFooterFont::Assign(const TsHeaderFooterFont& ASource) {
   FontName = ASource.FontName;
+  FontStyleName = ASource.FontStyleName;
   FontSize = ASource.FontSize;
   Style = ASource.Style;
   Color = ASource.Color;
@@ -77,6 +78,7 @@ void TsHeaderFooterFont::Assign(const TsHeaderFooterFont& ASource) {
 
 void TsHeaderFooterFont::Assign(const TsFont& ASource) {
   FontName = ASource.FontName;
+  FontStyleName.clear();
   FontSize = ASource.Size;
   Style = {};
   if (ASource.Style.Contains(fssBold)) Style.Include(hffsBold);
@@ -200,14 +202,19 @@ void TsHeaderFooterParser::ScanCode() {
   }
 }
 
-// "&"Name"" or "&"Name,Style"": the style part is not used.
+// "&"Name"" or "&"Name,Style"": the style part is no text and does not change
+// the styles of the codes; it is kept so that the code is written back as it was.
 void TsHeaderFooterParser::ScanFontName() {
   std::string name;
   ++FCurrPos;
   while (FCurrPos < FText.size() && FText[FCurrPos] != '"' && FText[FCurrPos] != ',')
     name += FText[FCurrPos++];
-  while (FCurrPos < FText.size() && FText[FCurrPos] != '"') ++FCurrPos;
-  if (FCurrFont) FCurrFont->FontName = name;
+  std::string styleName;
+  if (FCurrPos < FText.size() && FText[FCurrPos] == ',') ++FCurrPos;
+  while (FCurrPos < FText.size() && FText[FCurrPos] != '"') styleName += FText[FCurrPos++];
+  if (!FCurrFont) return;
+  FCurrFont->FontName = name;
+  FCurrFont->FontStyleName = styleName;
 }
 
 // A run of digits and points that is no number ("&1.2.3") stays text, so a
@@ -246,6 +253,7 @@ void TsHeaderFooterParser::UseSection(TsHeaderFooterSectionIndex AIndex) {
   AddCurrTextElement();
   if (!FWithoutFonts && FCurrFont && FDefaultFont) {
     FCurrFont->FontName = FDefaultFont->FontName;
+    FCurrFont->FontStyleName = FDefaultFont->FontStyleName;
     FCurrFont->FontSize = FDefaultFont->FontSize;
     FCurrFont->Style = FDefaultFont->Style;
     FCurrFont->Color = FDefaultFont->Color;
@@ -274,8 +282,10 @@ int32_t TsHeaderFooterParser::FindCurrFont() {
   if (FWithoutFonts || !FFontList || !FCurrFont) return -1;
   for (size_t i = 0; i < FFontList->size(); ++i) {
     const TsHeaderFooterFont& font = *(*FFontList)[i];
-    if (SameText(font.FontName, FCurrFont->FontName) && SameFontSize(font.FontSize, FCurrFont->FontSize) &&
-        font.Style == FCurrFont->Style && font.Color == FCurrFont->Color)
+    if (SameText(font.FontName, FCurrFont->FontName) &&
+        SameText(font.FontStyleName, FCurrFont->FontStyleName) &&
+        SameFontSize(font.FontSize, FCurrFont->FontSize) && font.Style == FCurrFont->Style &&
+        font.Color == FCurrFont->Color)
       return static_cast<int32_t>(i);
   }
   std::unique_ptr<TsHeaderFooterFont> font = FFontClass();
@@ -305,7 +315,9 @@ void TsHeaderFooterParser::BuildHeaderFooter(std::string& AText) const {
           static_cast<size_t>(element.FontIndex) < FFontList->size()) {
         TsHeaderFooterFont& font = *(*FFontList)[element.FontIndex];
         if (font.FontName.empty()) font.FontName = FDefaultFont->FontName;
-        if (!SameText(font.FontName, ref->FontName)) AText += "&\"" + font.FontName + "\"";
+        if (!SameText(font.FontName, ref->FontName) || !SameText(font.FontStyleName, ref->FontStyleName))
+          AText +=
+              "&\"" + font.FontName + (font.FontStyleName.empty() ? "" : "," + font.FontStyleName) + "\"";
         if (std::fabs(font.FontSize - ref->FontSize) > 0.01) AText += FontSizeCode(font.FontSize);
         for (int bit = 0; HeaderFooterStyleCodes[bit]; ++bit) {
           const auto style = static_cast<TsHeaderFooterFontStyle>(bit);

@@ -83,6 +83,9 @@ class TsHeaderFooterFont {
   void Assign(const TsFont& ASource);
 
   std::string FontName;
+  // The face's style as the code names it after a comma ("Regular" in
+  // &"Times New Roman,Regular"); "" when it names none. Kept to be written back.
+  std::string FontStyleName;
   double FontSize = 0;
   TsHeaderFooterFontStyles Style;
   TsColor Color = 0;

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "model/dozAddress.h"
 #include "model/roDadovedirad.h"
 #include "runtime/CountText.h"
 #include "runtime/Format.h"
@@ -71,6 +72,37 @@ void LogLeftOut(TsWorkbook& AWorkbook, TsLeftOutKinds AKinds) {
   AWorkbook.AddErrorMsg(Format(one ? "This file format cannot hold %s; the save leaves it out."
                                    : "This file format cannot hold %s; the save leaves them out.",
                                list));
+}
+
+namespace {
+
+bool HoldsLoneCarriageReturn(std::string_view AText) {
+  for (size_t at = AText.find('\r'); at != std::string_view::npos; at = AText.find('\r', at + 1))
+    if (at + 1 == AText.size() || AText[at + 1] != '\n') return true;
+  return false;
+}
+
+}  // namespace
+
+void LogLoneCarriageReturns(TsWorkbook& AWorkbook) {
+  int64_t count = 0;
+  std::string first;
+  for (int32_t i = 0; i < AWorkbook.GetWorksheetCount(); ++i) {
+    TsWorksheet* sheet = AWorkbook.GetWorksheetByIndex(i);
+    for (const TCell* cell : sheet->Cells().GetEnumerator()) {
+      if (cell->ContentType != cctUTF8String || !HoldsLoneCarriageReturn(cell->UTF8StringValue.View()))
+        continue;
+      if (count++ == 0) first = sheet->Name() + "!" + GetCellString(cell->Row, cell->Col);
+    }
+  }
+  if (count == 0) return;
+  AWorkbook.AddErrorMsg(
+      count == 1 ? Format("A cell text holds a carriage return without a line feed (in %s); this file format "
+                          "keeps it as a line break.",
+                          first)
+                 : Format("%s hold a carriage return without a line feed (the first in %s); this file format "
+                          "keeps each as a line break.",
+                          CountOf(count, "cell text", "cell texts"), first));
 }
 
 }  // namespace celvane

@@ -23,4 +23,10 @@ using TsLeftOutKinds = TsSet<TsLeftOutKind>;
 // save leaves them out."
 void LogLeftOut(TsWorkbook& AWorkbook, TsLeftOutKinds AKinds);
 
+// For a writer that turns a carriage return without a line feed after it into
+// a line break: adds to the error log, when a cell text holds one, "2 cell
+// texts hold a carriage return without a line feed (the first in Sheet1!A1);
+// this file format keeps each as a line break."
+void LogLoneCarriageReturns(TsWorkbook& AWorkbook);
+
 }  // namespace celvane

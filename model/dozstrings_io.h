@@ -50,4 +50,14 @@ inline constexpr const char* rsSaveFailed = "The file \"%s\" could not be saved:
 inline constexpr const char* rsReadOnlyFile = "The file \"%s\" is read-only; it is not replaced.";
 inline constexpr const char* rsBufStreamSizeNotAllowed = "Setting the TBufStream.Size is not allowed.";
 
+// Names of constants or formulas that a format cannot hold, or a reader cannot take.
+inline constexpr const char* rsNameOverWhatIsNotKept =
+    "The name \"%s\" refers to tables or other files, which this program does not keep; it was left out.";
+inline constexpr const char* rsNameNotRead =
+    "The name \"%s\" stands for a formula that this program cannot read; it was left out.";
+inline constexpr const char* rsNameNotWritten =
+    "The name \"%s\" stands for a formula that this file format cannot hold; it was left out.";
+inline constexpr const char* rsFormulaNamesNotWritten =
+    "Names that stand for a constant or a formula are not saved in this file format (%d names: %s)";
+
 }  // namespace celvane

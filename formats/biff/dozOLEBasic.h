@@ -22,6 +22,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "formats/biff/dozOLELayer.h"
@@ -31,6 +32,9 @@ namespace celvane {
 
 class TOLEStorage {
  public:
+  // Streams a new compound file holds beside its main one: name and bytes.
+  using TOLEMoreStreams = std::vector<std::pair<std::string, std::string>>;
+
   // Writes AOLEDocument as the only stream of a new compound file. An existing
   // file is kept unless AOverwriteExisting ("File "%s" already exists."); the
   // new file is written under a private temporary name in the same folder and
@@ -38,15 +42,18 @@ class TOLEStorage {
   static void WriteOLEFile(const std::string& AFileName, TStream& AOLEDocument, bool AOverwriteExisting,
                            const std::string& AStreamName);
   // Writes a new compound file into AStream with AOLEDocument (all of it, from
-  // its start) as the stream AStreamName.
-  static void WriteOLEStream(TStream& AStream, TStream& AOLEDocument, const std::string& AStreamName);
+  // its start) as the stream AStreamName, and AMore beside it.
+  static void WriteOLEStream(TStream& AStream, TStream& AOLEDocument, const std::string& AStreamName,
+                             const TOLEMoreStreams& AMore = {});
   // Writes what AWriteContent writes as the only stream of a new compound file,
   // as WriteOLEFile does with a stream, but straight into the file's sectors
   // through a small buffer: a large stream is never held in memory whole.
-  // AWriteContent may seek back into what it wrote and overwrite it.
+  // AWriteContent may seek back into what it wrote and overwrite it. The
+  // streams of AMore follow beside it.
   using TOLEContentWriter = std::function<void(TStream&)>;
   static void WriteOLEFile(const std::string& AFileName, bool AOverwriteExisting,
-                           const std::string& AStreamName, const TOLEContentWriter& AWriteContent);
+                           const std::string& AStreamName, const TOLEContentWriter& AWriteContent,
+                           const TOLEMoreStreams& AMore = {});
   // Replaces the content of AOLEDocument by the stream AStreamName of the
   // compound file in AStream and rewinds it. See above for a missing stream.
   static void ReadOLEStream(TStream& AStream, TMemoryStream& AOLEDocument, const std::string& AStreamName);

@@ -72,9 +72,10 @@ class TBufferedWriter : public TStream {
   size_t FUsed = 0;
 };
 
-// A new compound file in AStream whose one stream AWriteContent writes.
+// A new compound file in AStream whose main stream AWriteContent writes, with AMore beside it.
 void WriteOLEContent(TStream& AStream, const std::string& AStreamName,
-                     const TOLEStorage::TOLEContentWriter& AWriteContent) {
+                     const TOLEStorage::TOLEContentWriter& AWriteContent,
+                     const TOLEStorage::TOLEMoreStreams& AMore) {
   TVirtualLayer_OLE layer(&AStream);
   layer.Format();
   {
@@ -84,6 +85,11 @@ void WriteOLEContent(TStream& AStream, const std::string& AStreamName,
     TBufferedWriter buffered(*stream);
     AWriteContent(buffered);
     buffered.Flush();
+    stream->Close();
+  }
+  for (const auto& [name, bytes] : AMore) {
+    std::unique_ptr<TVirtualLayer_Stream> stream = layer.OpenStream("/" + name, fmCreate);
+    stream->WriteBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
     stream->Close();
   }
   layer.Close();
@@ -98,13 +104,16 @@ void TOLEStorage::WriteOLEFile(const std::string& AFileName, TStream& AOLEDocume
 }
 
 void TOLEStorage::WriteOLEFile(const std::string& AFileName, bool AOverwriteExisting,
-                               const std::string& AStreamName, const TOLEContentWriter& AWriteContent) {
+                               const std::string& AStreamName, const TOLEContentWriter& AWriteContent,
+                               const TOLEMoreStreams& AMore) {
   TsSaveFile target(AFileName, AOverwriteExisting);
-  target.Save([&] { WriteOLEContent(target.Stream(), AStreamName, AWriteContent); });
+  target.Save([&] { WriteOLEContent(target.Stream(), AStreamName, AWriteContent, AMore); });
 }
 
-void TOLEStorage::WriteOLEStream(TStream& AStream, TStream& AOLEDocument, const std::string& AStreamName) {
-  WriteOLEContent(AStream, AStreamName, [&](TStream& AContent) { AContent.CopyFrom(AOLEDocument, 0); });
+void TOLEStorage::WriteOLEStream(TStream& AStream, TStream& AOLEDocument, const std::string& AStreamName,
+                                 const TOLEMoreStreams& AMore) {
+  WriteOLEContent(
+      AStream, AStreamName, [&](TStream& AContent) { AContent.CopyFrom(AOLEDocument, 0); }, AMore);
 }
 
 void TOLEStorage::ReadOLEStream(TStream& AStream, TMemoryStream& AOLEDocument,

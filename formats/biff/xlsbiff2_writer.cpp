@@ -118,6 +118,7 @@ void TsSpreadBIFF2Writer::WriteToStream(TStream& AStream, TsStreamParams) {
     FWorkbook->AddErrorMsgFmt("An Excel 2.1 file holds one worksheet; these were not written: %s.", others);
   }
   LogLeftOut(*FWorkbook, {lokPictures, lokCharts, lokConditionalFormats, lokDocumentProperties});
+  LogLoneCarriageReturns(*FWorkbook);
   TsBIFFRecordBuffer(rid2BOF).Word(0).Word(0x0010).WriteTo(AStream);
   WriteCODEPAGE(AStream, FCodePage);
   WritePRINTHEADERS(AStream);

@@ -124,7 +124,8 @@ void TsSpreadBIFF5Writer::WriteToStream(TStream& AStream, TsStreamParams) {
 }
 
 void TsSpreadBIFF5Writer::WriteWorkbookStream(TStream& AStream) {
-  LogLeftOut(*FWorkbook, {lokPictures, lokCharts, lokConditionalFormats, lokDocumentProperties});
+  LogLeftOut(*FWorkbook, {lokPictures, lokCharts, lokConditionalFormats});
+  LogLoneCarriageReturns(*FWorkbook);
   WriteBOF(AStream, true);
   WriteCODEPAGE(AStream, FCodePage);
   WriteWINDOWPROTECT(AStream, FWorkbook->Protection().Contains(bpLockWindows));

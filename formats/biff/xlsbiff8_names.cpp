@@ -6,6 +6,8 @@
 #include "formula/dozExprNodes.h"
 #include "formula/dozExprParser.h"
 #include "model/dozClasses.h"
+#include "model/dozstrings_io.h"
+#include "runtime/Format.h"
 #include "runtime/Utf8.h"
 
 namespace celvane {
@@ -300,6 +302,16 @@ void TsSpreadBIFF8Writer::CollectExternData() {
 
 void TsSpreadBIFF8Writer::NumberDefinedNames() {
   FNameRecords.clear();
+  std::string formulaNames;
+  int32_t formulaCount = 0;
+  ForEachNameList(FWorkbook, [&](const TsDefinedNames& ANames, int32_t) {
+    for (int32_t i = 0; i < ANames.Count(); ++i) {
+      if (!ANames.GetItem(i)->IsFormula()) continue;
+      if (++formulaCount <= 5) formulaNames += (formulaNames.empty() ? "" : ", ") + ANames.GetItem(i)->Name;
+    }
+  });
+  if (formulaCount > 5) formulaNames += Format(" and %d more", formulaCount - 5);
+  if (formulaCount > 0) FWorkbook->AddErrorMsgFmt(rsFormulaNamesNotWritten, formulaCount, formulaNames);
   if (!FExternSheets) return;
   uint32_t next = 1;
   for (int32_t i = 0; i < FWorkbook->GetWorksheetCount(); ++i) {

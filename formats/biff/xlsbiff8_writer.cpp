@@ -131,7 +131,8 @@ void TsSpreadBIFF8Writer::WriteToStream(TStream& AStream, TsStreamParams) {
 }
 
 void TsSpreadBIFF8Writer::WriteWorkbookStream(TStream& AStream) {
-  LogLeftOut(*FWorkbook, {lokComments, lokPictures, lokCharts, lokConditionalFormats, lokDocumentProperties});
+  LogLeftOut(*FWorkbook, {lokComments, lokPictures, lokCharts, lokConditionalFormats});
+  LogLoneCarriageReturns(*FWorkbook);
   CollectExternData();
   CollectSharedStrings();
 

@@ -7,11 +7,14 @@
 #include <optional>
 
 #include "formats/biff/dozOLEBasic.h"
+#include "formats/biff/xlscommon_docprops.h"
 #include "formula/dozExprErrors.h"
+#include "formula/dozExprParser.h"
 #include "model/dozAddress.h"
 #include "model/dozClasses.h"
 #include "model/dozColors.h"
 #include "model/dozUtils.h"
+#include "model/dozstrings_io.h"
 #include "runtime/CounterScope.h"
 #include "runtime/FloatText.h"
 #include "runtime/Format.h"
@@ -240,6 +243,32 @@ void TsSpreadBIFFReader::ReadFromFile(const std::string& AFileName, const std::s
 void TsSpreadBIFFReader::ReadWorkbookStream(TStream& AStream, const std::string& AName) {
   TMemoryStream copy;
   InternalReadFromPieces(ReadCompoundFileStream(AStream, copy, AName));
+  copy.Clear();
+  ReadDocumentPropertyStreams(AStream);
+}
+
+void TsSpreadBIFFReader::ReadDocumentPropertyStreams(TStream& AStream) {
+  std::string damage;
+  const auto streamBytes = [&](const char* AName) {
+    std::string bytes;
+    if (!CompoundFileHasStream(AStream, AName)) return bytes;
+    try {
+      TMemoryStream stream;
+      TOLEStorage::ReadOLEStream(AStream, stream, AName);
+      bytes.assign(reinterpret_cast<const char*>(stream.Memory()), static_cast<size_t>(stream.Size()));
+    } catch (const Exception& e) {
+      if (damage.empty()) damage = e.what();
+    }
+    return bytes;
+  };
+  const std::string summary = streamBytes(kSummaryInformationStream);
+  const std::string documentSummary = streamBytes(kDocumentSummaryInformationStream);
+  const std::string found = ReadDocumentProperties(summary, documentSummary, FWorkbook->MetaData());
+  if (damage.empty()) damage = found;
+  if (!damage.empty())
+    FWorkbook->AddErrorMsgFmt(
+        "The document properties of the file are damaged (%s); only those before the damage are read.",
+        damage);
 }
 
 void TsSpreadBIFFReader::SkipSubstream(TsBIFFRecordReader& R) {
@@ -560,12 +589,16 @@ void TsSpreadBIFFReader::AddDefinedName(TsBIFFRecordReader& R, const std::string
 
 void TsSpreadBIFFReader::AddUserNamesToWorkbook() {
   for (const auto& name : FDefinedNames) {
-    const TsFormulaElement* e = name->BuiltIn ? nullptr : name->SingleReference();
-    if (!e || !TsDefinedName::ValidName(name->Name)) continue;
+    if (name->BuiltIn || !TsDefinedName::ValidName(name->Name)) continue;
+    const TsFormulaElement* e = name->SingleReference();
     TsWorksheet* owner =
         name->ValidOnSheet >= 0 ? FWorkbook->GetWorksheetByIndex(name->ValidOnSheet) : nullptr;
     if (name->ValidOnSheet >= 0 && !owner) continue;
     TsDefinedNames& names = owner ? owner->DefinedNames() : FWorkbook->DefinedNames();
+    if (!e) {
+      AddFormulaName(names, *name, owner);
+      continue;
+    }
     const bool range = e->Kind == fekCellRange3d;
     // Whole rows and columns are open-ended in a name; the list ends them at the sheet's edge.
     const auto edge = [](int32_t AValue, uint32_t AMax) {
@@ -577,14 +610,32 @@ void TsSpreadBIFFReader::AddUserNamesToWorkbook() {
   }
 }
 
+void TsSpreadBIFFReader::AddFormulaName(TsDefinedNames& ANames, const TsBIFFDefinedName& AName,
+                                        TsWorksheet* AOwner) {
+  TsWorksheet* sheet = AOwner ? AOwner : FWorkbook->GetFirstWorksheet();
+  if (AName.Formula.empty() || !sheet) return;
+  try {
+    TsSpreadsheetParser parser(sheet);
+    parser.SetRPNFormula(AName.Formula);
+    ANames.AddFormula(AName.Name, parser.GetExpression(fdExcelA1));
+  } catch (const std::exception&) {
+    FWorkbook->AddErrorMsgFmt(rsNameNotRead, AName.Name);
+  }
+}
+
 bool TsSpreadBIFFReader::SeesDefinedName(const TsBIFFDefinedName& AName) const {
   if (AName.BuiltIn || !FWorksheet) return false;
+  // The engine knows no names of constants or formulas.
+  const auto range = [](const TsDefinedNames& ANames, const std::string& AText) {
+    const int32_t i = ANames.IndexOfName(AText);
+    return i >= 0 && !ANames.GetItem(i)->IsFormula();
+  };
   if (AName.ValidOnSheet >= 0) {
     const TsWorksheet* owner = FWorkbook->GetWorksheetByIndex(AName.ValidOnSheet);
-    return owner == FWorksheet && owner->DefinedNames().Exists(AName.Name);
+    return owner == FWorksheet && range(owner->DefinedNames(), AName.Name);
   }
   // A sheet's own name of the same spelling would hide the workbook's.
-  return FWorkbook->DefinedNames().Exists(AName.Name) && !FWorksheet->DefinedNames().Exists(AName.Name);
+  return range(FWorkbook->DefinedNames(), AName.Name) && !FWorksheet->DefinedNames().Exists(AName.Name);
 }
 
 void TsSpreadBIFFReader::StorePendingText(const std::string& AText) {

@@ -218,8 +218,13 @@ class TsSpreadBIFFReader : public TsCustomSpreadReader {
   // Reads the globals and then the worksheet substreams of a workbook stream
   // given as pieces that follow each other.
   void InternalReadFromPieces(const std::vector<std::string_view>& AStream);
-  // InternalReadFromStream on the stream AName of the compound file in AStream.
+  // InternalReadFromStream on the stream AName of the compound file in AStream,
+  // then the document properties of the file.
   void ReadWorkbookStream(TStream& AStream, const std::string& AName);
+  // The summary streams of the compound file in AStream into the workbook's
+  // document properties. Missing streams give none; damage gives those read
+  // before it, with a line in the error log.
+  void ReadDocumentPropertyStreams(TStream& AStream);
   // Drives one substream from its BOF to its EOF: every record in between goes
   // to AHandler(R). Substreams nested in it (the charts of a sheet) are skipped.
   template <typename F>
@@ -278,6 +283,8 @@ class TsSpreadBIFFReader : public TsCustomSpreadReader {
                       uint16_t ASheetWord, bool ABuiltIn);
   // The names of the file that are cell ranges become the workbook's and the sheets' defined names.
   void AddUserNamesToWorkbook();
+  // A name of a constant or a formula into ANames, as Excel A1 text.
+  void AddFormulaName(TsDefinedNames& ANames, const TsBIFFDefinedName& AName, TsWorksheet* AOwner);
   // The text of a STRING record for the formula cell that waits for it.
   void StorePendingText(const std::string& AText);
   // 0 for an empty font list, -1 for an empty slot, else a workbook font (added when new).

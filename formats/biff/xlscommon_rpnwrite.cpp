@@ -165,7 +165,7 @@ bool TsSpreadBIFFWriter::NamesAsRanges(TsRPNFormula& AFormula, const TsWorksheet
     const TsDefinedNames* lists[] = {ASheet ? &ASheet->DefinedNames() : nullptr, &FWorkbook->DefinedNames()};
     for (const TsDefinedNames* names : lists) {
       const int32_t i = names ? names->IndexOfName(e.FunctionName) : -1;
-      if (i < 0) continue;
+      if (i < 0 || names->GetItem(i)->IsFormula()) continue;
       const TsDefinedName* name = names->GetItem(i);
       TsFormulaElement range;
       if (name->IsRefError()) {

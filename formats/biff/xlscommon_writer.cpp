@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "formats/biff/dozOLEBasic.h"
+#include "formats/biff/xlscommon_docprops.h"
 #include "model/dozAddress.h"
 #include "model/dozClasses.h"
 #include "model/dozNumFormat.h"
@@ -265,18 +266,33 @@ std::vector<TsCellRange> TsSpreadBIFFWriter::PrintTitleAreas(const TsPageLayout&
   return areas;
 }
 
+namespace {
+
+TOLEStorage::TOLEMoreStreams PropertyStreams(const TsMetaData& AMeta) {
+  TOLEStorage::TOLEMoreStreams streams;
+  std::string summary = SummaryInformationBytes(AMeta);
+  if (!summary.empty()) streams.emplace_back(kSummaryInformationStream, std::move(summary));
+  std::string documentSummary = DocumentSummaryInformationBytes(AMeta);
+  if (!documentSummary.empty())
+    streams.emplace_back(kDocumentSummaryInformationStream, std::move(documentSummary));
+  return streams;
+}
+
+}  // namespace
+
 void TsSpreadBIFFWriter::WriteCompoundFile(const std::string& AFileName, bool AOverwriteExisting,
                                            const std::string& AName) {
   // Straight into the compound file's sectors: a large workbook stream is
   // neither held in memory nor copied (boBufStream asks no more than that).
-  TOLEStorage::WriteOLEFile(AFileName, AOverwriteExisting, AName,
-                            [&](TStream& AStream) { WriteWorkbookStream(AStream); });
+  TOLEStorage::WriteOLEFile(
+      AFileName, AOverwriteExisting, AName, [&](TStream& AStream) { WriteWorkbookStream(AStream); },
+      PropertyStreams(FWorkbook->MetaData()));
 }
 
 void TsSpreadBIFFWriter::WriteCompoundStream(TStream& AStream, const std::string& AName) {
   TMemoryStream stream;
   WriteWorkbookStream(stream);
-  TOLEStorage::WriteOLEStream(AStream, stream, AName);
+  TOLEStorage::WriteOLEStream(AStream, stream, AName, PropertyStreams(FWorkbook->MetaData()));
 }
 
 uint16_t TsSpreadBIFFWriter::XFTypeProtection(const TsCellFormat* AFormat, uint16_t AXFTypeProt) {

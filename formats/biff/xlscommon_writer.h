@@ -117,7 +117,8 @@ class TsSpreadBIFFWriter : public TsCustomSpreadWriter {
 
   // The record stream of a version kept in a compound file.
   virtual void WriteWorkbookStream(TStream&) {}
-  // That stream as the stream AName of a compound file.
+  // That stream as the stream AName of a compound file, with the document
+  // properties in their streams beside it.
   void WriteCompoundFile(const std::string& AFileName, bool AOverwriteExisting, const std::string& AName);
   void WriteCompoundStream(TStream& AStream, const std::string& AName);
 

@@ -39,24 +39,35 @@ void TsOdsContentScanner::Malformed(const std::string& AReason) const {
 }
 
 // A row holds no row, comment or CDATA section in the files office suites
-// write: its end is then found without reading its markup.
+// write: its end is then found without reading its markup. The end tag and
+// the start of a row inside the row both end in "table-row", whose "w" is rare
+// elsewhere in a row, so the search stops at each "w" instead of at every tag.
 bool TsOdsContentScanner::FindRowEnd() {
-  static constexpr std::string_view kRowEnd = "/table:table-row>";
-  static constexpr std::string_view kRowStart = "table:table-row";
+  static constexpr std::string_view kRowEnd = "</table:table-row>";
+  static constexpr std::string_view kRowStart = "<table:table-row";
+  constexpr size_t kEndW = kRowEnd.size() - 2;
+  constexpr size_t kStartW = kRowStart.size() - 1;
   const std::string_view data(FData);
-  for (size_t lt = data.find('<', FPos); lt != std::string_view::npos; lt = data.find('<', lt + 1)) {
-    const std::string_view rest = data.substr(lt + 1);
-    if (rest.size() < kRowEnd.size() + 1) return false;
-    if (rest[0] == '!' || (rest.substr(0, kRowStart.size()) == kRowStart && rest[kRowStart.size()] != '-')) {
+  for (size_t w = data.find('w', FPos); w != std::string_view::npos; w = data.find('w', w + 1)) {
+    if (w + 1 >= data.size()) return false;
+    if (w >= FPos + kStartW && data.compare(w - kStartW, kRowStart.size(), kRowStart) == 0 &&
+        data[w + 1] != '-') {
       FFastRow = false;
       return false;
     }
-    if (rest.substr(0, kRowEnd.size()) == kRowEnd) {
-      FPos = lt + 1 + kRowEnd.size();
-      FCaptureDepth = 0;
-      Deliver(FPos);
-      return true;
-    }
+    if (w < FPos + kEndW || w + 2 > data.size() || data.compare(w - kEndW, kRowEnd.size(), kRowEnd) != 0)
+      continue;
+    // Markup ("<!") inside the row: the tokenizer takes over.
+    const std::string_view inside = data.substr(FPos, w - kEndW - FPos);
+    for (size_t bang = inside.find('!'); bang != std::string_view::npos; bang = inside.find('!', bang + 1))
+      if (bang > 0 && inside[bang - 1] == '<') {
+        FFastRow = false;
+        return false;
+      }
+    FPos = w + 2;
+    FCaptureDepth = 0;
+    Deliver(FPos);
+    return true;
   }
   return false;
 }

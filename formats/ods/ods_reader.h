@@ -100,6 +100,7 @@ class TsSpreadOpenDocReader : public TsSpreadXMLReader {
 
  private:
   struct TCellAttrs;
+  struct TRowAttrs;
   class TContentReader;
   static constexpr std::string_view rsPartNotFound =
       "[TsSpreadOpenDocReader.ReadFromStream] Package part \"%s\" not found.";
@@ -122,7 +123,8 @@ class TsSpreadOpenDocReader : public TsSpreadXMLReader {
   void ReadColumnElement(TDOMNode AElement);
   void ReadColumn(TDOMNode AColumnNode, int64_t& ACol);
   void BeginRows();
-  void ReadRow(TDOMNode ARowNode, bool AIsBodyRow);
+  // A row's cells in document order (ods_reader_content.cpp gathers them).
+  void ReadRow(const TRowAttrs& ARow, const std::vector<TCellAttrs>& ACells, bool AIsBodyRow);
   void EndRows();
   // Row heights are kept as runs while a table is read and given to the rows at its end.
   void AddRowHeights(int64_t AFirst, int64_t ALast, double AHeight, TsRowHeightType AType);
@@ -135,30 +137,25 @@ class TsSpreadOpenDocReader : public TsSpreadXMLReader {
   int32_t FindRowStyleByName(std::string_view AName) const;
 
   // ------------------------------------------------------------ cells
-  static bool CellNodeHasValue(TDOMNode ACellNode);
-  void ReadCell(TDOMNode ACellNode, const TCellAttrs& AAttrs, uint32_t ARow, uint32_t ACol,
-                int32_t AStyleIndex);
+  static bool CellsHaveValue(const std::vector<TCellAttrs>& ACells);
+  void ReadCell(const TCellAttrs& AAttrs, uint32_t ARow, uint32_t ACol, int32_t AStyleIndex);
   int32_t FindCellStyleIndex(std::string_view AStyleName, int64_t ACol) const;
   void ApplyStyleToCell(PCell ACell, int32_t AStyleIndex);
   // The workbook format a plain cell of style AStyleIndex gets.
   int32_t FormatIndexOfStyle(int32_t AStyleIndex);
   PCell NewCell(uint32_t ARow, uint32_t ACol);
   void CellDone(PCell ACell);
-  void ReadNumber(uint32_t ARow, uint32_t ACol, int32_t AStyleIndex, TDOMNode ACellNode,
-                  const TCellAttrs& AAttrs);
-  void ReadLabel(uint32_t ARow, uint32_t ACol, int32_t AStyleIndex, TDOMNode ACellNode,
-                 const TCellAttrs& AAttrs);
-  void ReadDateTime(uint32_t ARow, uint32_t ACol, int32_t AStyleIndex, TDOMNode ACellNode,
-                    const TCellAttrs& AAttrs);
+  void ReadNumber(uint32_t ARow, uint32_t ACol, int32_t AStyleIndex, const TCellAttrs& AAttrs);
+  void ReadLabel(uint32_t ARow, uint32_t ACol, int32_t AStyleIndex, const TCellAttrs& AAttrs);
+  void ReadDateTime(uint32_t ARow, uint32_t ACol, int32_t AStyleIndex, const TCellAttrs& AAttrs);
   void ReadBoolean(uint32_t ARow, uint32_t ACol, int32_t AStyleIndex, const TCellAttrs& AAttrs);
   void ReadBlank(uint32_t ARow, uint32_t ACol, int32_t AStyleIndex);
-  void ReadFormula(uint32_t ARow, uint32_t ACol, int32_t AStyleIndex, TDOMNode ACellNode,
-                   const TCellAttrs& AAttrs);
-  void ReadErrorConstant(uint32_t ARow, uint32_t ACol, int32_t AStyleIndex, TDOMNode ACellNode);
+  void ReadFormula(uint32_t ARow, uint32_t ACol, int32_t AStyleIndex, const TCellAttrs& AAttrs);
+  void ReadErrorConstant(uint32_t ARow, uint32_t ACol, int32_t AStyleIndex, const TCellAttrs& AAttrs);
   void ReadComment(uint32_t ARow, uint32_t ACol, TDOMNode ACellNode);
   double ReadNumberText(const char* AText, uint32_t ARow, uint32_t ACol) const;
   TDateTime ExtractDateTimeFromNode(const TCellAttrs& AAttrs, const TsNumFormatParams* ANumFormat) const;
-  bool ExtractErrorFromNode(TDOMNode ACellNode, const TCellAttrs& AAttrs, TsErrorValue& AValue) const;
+  bool ExtractErrorFromNode(const TCellAttrs& AAttrs, TsErrorValue& AValue) const;
   // The date mode's offset for a value of ANumFormat that has whole days.
   double DateOffset(const TsNumFormatParams* ANumFormat) const;
 

@@ -155,8 +155,8 @@ void TsSpreadOpenDocReader::CellDone(PCell ACell) {
     FWorkbook->OnReadCellData(FWorkbook, ACell->Row, ACell->Col, ACell);
 }
 
-void TsSpreadOpenDocReader::ReadCell(TDOMNode ACellNode, const TCellAttrs& AAttrs, uint32_t ARow,
-                                     uint32_t ACol, int32_t AStyleIndex) {
+void TsSpreadOpenDocReader::ReadCell(const TCellAttrs& AAttrs, uint32_t ARow, uint32_t ACol,
+                                     int32_t AStyleIndex) {
   if (ARow >= static_cast<uint32_t>(kMaxRows) || ACol >= static_cast<uint32_t>(kMaxCols)) {
     if (!FDroppedCellsLogged && (AAttrs.ValueType || *AAttrs.Formula)) {
       FWorkbook->AddErrorMsgFmt(rsColsDropped, GetColString(kMaxCols - 1), FWorksheet->Name());
@@ -166,25 +166,26 @@ void TsSpreadOpenDocReader::ReadCell(TDOMNode ACellNode, const TCellAttrs& AAttr
   }
   const std::string_view type = AAttrs.ValueType ? AAttrs.ValueType : "";
   if (*AAttrs.Formula) {
-    ReadFormula(ARow, ACol, AStyleIndex, ACellNode, AAttrs);
+    ReadFormula(ARow, ACol, AStyleIndex, AAttrs);
   } else if (type == "string") {
     if (std::strcmp(AAttrs.CalcExtValueType, "error") == 0)
-      ReadErrorConstant(ARow, ACol, AStyleIndex, ACellNode);
+      ReadErrorConstant(ARow, ACol, AStyleIndex, AAttrs);
     else
-      ReadLabel(ARow, ACol, AStyleIndex, ACellNode, AAttrs);
+      ReadLabel(ARow, ACol, AStyleIndex, AAttrs);
   } else if (type == "float" || type == "percentage" || type == "currency") {
-    ReadNumber(ARow, ACol, AStyleIndex, ACellNode, AAttrs);
+    ReadNumber(ARow, ACol, AStyleIndex, AAttrs);
   } else if (type == "date" || type == "time") {
-    ReadDateTime(ARow, ACol, AStyleIndex, ACellNode, AAttrs);
+    ReadDateTime(ARow, ACol, AStyleIndex, AAttrs);
   } else if (type == "boolean") {
     ReadBoolean(ARow, ACol, AStyleIndex, AAttrs);
   } else if (!AAttrs.ValueType && *AAttrs.StyleName && ARow < kMaxRows - 10 && ACol < kMaxCols - 10) {
     // Only a style of the cell's own: the column's default style is the column's format.
     ReadBlank(ARow, ACol, AStyleIndex);
   }
-  if (ACellNode.first_child()) {
-    ReadComment(ARow, ACol, ACellNode);
-    ReadCellImages(ACellNode, ARow, ACol);
+  // A plain cell holds no note and no picture.
+  if (AAttrs.Node) {
+    ReadComment(ARow, ACol, AAttrs.Node);
+    ReadCellImages(AAttrs.Node, ARow, ACol);
   }
   if ((AAttrs.ColsSpanned > 1 || AAttrs.RowsSpanned > 1) && !FIsVirtualMode) {
     const int64_t row2 = std::min<int64_t>(int64_t{ARow} + AAttrs.RowsSpanned - 1, kMaxRows - 1);
@@ -203,7 +204,7 @@ double TsSpreadOpenDocReader::ReadNumberText(const char* AText, uint32_t ARow, u
   return value;
 }
 
-void TsSpreadOpenDocReader::ReadNumber(uint32_t ARow, uint32_t ACol, int32_t AStyleIndex, TDOMNode ACellNode,
+void TsSpreadOpenDocReader::ReadNumber(uint32_t ARow, uint32_t ACol, int32_t AStyleIndex,
                                        const TCellAttrs& AAttrs) {
   const double value = ReadNumberText(AAttrs.Value, ARow, ACol);
   PCell cell = NewCell(ARow, ACol);
@@ -215,8 +216,12 @@ void TsSpreadOpenDocReader::ReadNumber(uint32_t ARow, uint32_t ACol, int32_t ASt
     if (!(kind & kKindInterval) && value >= 1)
       cell->DateTimeValue = value + (FDateMode == 1 ? 2 : FDateMode == 2 ? 1462 : 0);
   } else if (kind & kKindText) {
-    const TDOMNode first = ACellNode.first_child();
-    if (IsNamed(first, "text:p")) FWorksheet->WriteText(cell, GetNodeValue(first));
+    if (AAttrs.Paragraph) {
+      FWorksheet->WriteText(cell, AAttrs.Paragraph);
+    } else if (AAttrs.Node) {
+      const TDOMNode first = AAttrs.Node.first_child();
+      if (IsNamed(first, "text:p")) FWorksheet->WriteText(cell, GetNodeValue(first));
+    }
   }
   CellDone(cell);
 }
@@ -244,7 +249,7 @@ TDateTime TsSpreadOpenDocReader::ExtractDateTimeFromNode(const TCellAttrs& AAttr
   return 0;
 }
 
-void TsSpreadOpenDocReader::ReadDateTime(uint32_t ARow, uint32_t ACol, int32_t AStyleIndex, TDOMNode,
+void TsSpreadOpenDocReader::ReadDateTime(uint32_t ARow, uint32_t ACol, int32_t AStyleIndex,
                                          const TCellAttrs& AAttrs) {
   PCell cell = NewCell(ARow, ACol);
   ApplyStyleToCell(cell, AStyleIndex);
@@ -288,10 +293,10 @@ void TsSpreadOpenDocReader::ReadBlank(uint32_t ARow, uint32_t ACol, int32_t ASty
 }
 
 void TsSpreadOpenDocReader::ReadErrorConstant(uint32_t ARow, uint32_t ACol, int32_t AStyleIndex,
-                                              TDOMNode ACellNode) {
+                                              const TCellAttrs& AAttrs) {
   PCell cell = NewCell(ARow, ACol);
   ApplyStyleToCell(cell, AStyleIndex);
-  const std::string text = GetNodeValue(ChildNamed(ACellNode, "text:p"));
+  const std::string text = AAttrs.FirstParagraphText();
   TsErrorValue err = errOK;
   if (TryStrToErrorValue(text, err) && err != errOK)
     FWorksheet->WriteErrorValue(cell, err);
@@ -300,20 +305,17 @@ void TsSpreadOpenDocReader::ReadErrorConstant(uint32_t ARow, uint32_t ACol, int3
   CellDone(cell);
 }
 
-void TsSpreadOpenDocReader::ReadLabel(uint32_t ARow, uint32_t ACol, int32_t AStyleIndex, TDOMNode ACellNode,
-                                      const TCellAttrs&) {
+void TsSpreadOpenDocReader::ReadLabel(uint32_t ARow, uint32_t ACol, int32_t AStyleIndex,
+                                      const TCellAttrs& AAttrs) {
   PCell cell = NewCell(ARow, ACol);
   ApplyStyleToCell(cell, AStyleIndex);
 
-  // The common case: one paragraph of plain text.
-  const TDOMNode first = ACellNode.first_child();
-  if (IsNamed(first, "text:p") && !first.next_sibling()) {
-    const TDOMNode text = first.first_child();
-    if (!text || (IsText(text) && !text.next_sibling())) {
-      FWorksheet->WriteText(cell, text ? std::string_view(text.value()) : std::string_view());
-      CellDone(cell);
-      return;
-    }
+  // The common case: one paragraph of plain text, or none.
+  const TDOMNode node = AAttrs.Node;
+  if (!node) {
+    FWorksheet->WriteText(cell, AAttrs.Paragraph ? std::string_view(AAttrs.Paragraph) : std::string_view());
+    CellDone(cell);
+    return;
   }
 
   const TsCellFormat* format = FWorkbook->GetPointerToCellFormat(cell->FormatIndex);
@@ -326,7 +328,7 @@ void TsSpreadOpenDocReader::ReadLabel(uint32_t ARow, uint32_t ACol, int32_t ASty
   const auto length = [&]() {
     return static_cast<int32_t>(std::min<int64_t>(UTF8Length(text), INT32_MAX - 1));
   };
-  for (TDOMNode p = ACellNode.first_child(); p; p = p.next_sibling()) {
+  for (TDOMNode p = node.first_child(); p; p = p.next_sibling()) {
     if (!IsNamed(p, "text:p")) continue;
     if (paragraphs++ > 0) text += "\r\n";
     for (TDOMNode child = p.first_child(); child; child = child.next_sibling()) {
@@ -375,8 +377,7 @@ void TsSpreadOpenDocReader::ReadLabel(uint32_t ARow, uint32_t ACol, int32_t ASty
   CellDone(cell);
 }
 
-bool TsSpreadOpenDocReader::ExtractErrorFromNode(TDOMNode ACellNode, const TCellAttrs& AAttrs,
-                                                 TsErrorValue& AValue) const {
+bool TsSpreadOpenDocReader::ExtractErrorFromNode(const TCellAttrs& AAttrs, TsErrorValue& AValue) const {
   std::string_view formula = AAttrs.Formula;
   if (formula.empty()) {
     AValue = errOK;
@@ -389,10 +390,10 @@ bool TsSpreadOpenDocReader::ExtractErrorFromNode(TDOMNode ACellNode, const TCell
     return true;
   }
   if (TryStrToErrorValue(formula, AValue)) return true;
-  return TryStrToErrorValue(GetNodeValue(ChildNamed(ACellNode, "text:p")), AValue);
+  return TryStrToErrorValue(AAttrs.FirstParagraphText(), AValue);
 }
 
-void TsSpreadOpenDocReader::ReadFormula(uint32_t ARow, uint32_t ACol, int32_t AStyleIndex, TDOMNode ACellNode,
+void TsSpreadOpenDocReader::ReadFormula(uint32_t ARow, uint32_t ACol, int32_t AStyleIndex,
                                         const TCellAttrs& AAttrs) {
   PCell cell = FIsVirtualMode ? NewCell(ARow, ACol) : FWorksheet->GetCell(ARow, ACol);
   ApplyStyleToCell(cell, AStyleIndex);
@@ -410,7 +411,7 @@ void TsSpreadOpenDocReader::ReadFormula(uint32_t ARow, uint32_t ACol, int32_t AS
   const TsNumFormatParams* params = FWorkbook->GetNumberFormat(format->NumberFormatIndex);
   if (std::strcmp(AAttrs.CalcExtValueType, "error") == 0) {
     TsErrorValue err = errOK;
-    if (ExtractErrorFromNode(ACellNode, AAttrs, err))
+    if (ExtractErrorFromNode(AAttrs, err))
       FWorksheet->WriteErrorValue(cell, err);
     else
       FWorksheet->WriteText(cell, "ERROR");
@@ -433,7 +434,11 @@ void TsSpreadOpenDocReader::ReadFormula(uint32_t ARow, uint32_t ACol, int32_t AS
     // Every paragraph of the result, joined as a text cell's are.
     std::string text;
     int paragraphs = 0;
-    for (TDOMNode p = ACellNode.first_child(); p; p = p.next_sibling()) {
+    if (AAttrs.Paragraph) {
+      text = AAttrs.Paragraph;
+      paragraphs = 1;
+    }
+    for (TDOMNode p = AAttrs.Node.first_child(); p; p = p.next_sibling()) {
       if (!IsNamed(p, "text:p")) continue;
       if (paragraphs++ > 0) text += "\r\n";
       AppendTextContent(p, text, nullptr);

@@ -5,6 +5,7 @@
 
 #include "formats/ods/ods_content_scanner.h"
 #include "formats/ods/ods_dom.h"
+#include "formats/ods/ods_plain_row.h"
 #include "formats/ods/ods_reader.h"
 #include "formats/ods/ods_reader_cellattrs.h"
 #include "runtime/Format.h"
@@ -167,9 +168,60 @@ class TsSpreadOpenDocReader::TContentReader : public IsOdsContentHandler {
   }
 
  private:
+  // A row of plain cells is read from its text; any other row is parsed.
   void ReadRowText(char* AText, size_t ASize) {
+    TRowAttrs row;
+    FCells.clear();
+    if (FPlainReader.Read(AText, ASize, FPlainRow))
+      GatherPlainRow(row);
+    else
+      GatherParsedRow(AText, ASize, row);
+    R.ReadRow(row, FCells, FHeaderDepth == 0);
+  }
+
+  void GatherPlainRow(TRowAttrs& ARow) {
+    const auto attr = [&](uint32_t AFirst, uint32_t ACount, std::string_view AName) -> const char* {
+      for (uint32_t i = AFirst; i < AFirst + ACount; ++i)
+        if (FPlainRow.Attrs[i].Name == AName) return FPlainRow.Attrs[i].Value;
+      return nullptr;
+    };
+    const uint32_t rowAttrs = FPlainRow.RowAttrCount;
+    const char* style = attr(0, rowAttrs, "table:style-name");
+    ARow.StyleName = style ? style : "";
+    ARow.RowsRepeated = ReadRepeatCount(attr(0, rowAttrs, "table:number-rows-repeated"));
+    const char* visibility = attr(0, rowAttrs, "table:visibility");
+    ARow.Hidden = visibility && std::strcmp(visibility, "collapse") == 0;
+    for (const TsOdsPlainCell& plain : FPlainRow.Cells) {
+      // A copy of a blank record costs less than building one.
+      TCellAttrs& cell = FCells.emplace_back(FBlankCell);
+      if (plain.Covered) {
+        cell.Covered = true;
+        cell.ColsRepeated =
+            ReadRepeatCount(attr(plain.FirstAttr, plain.AttrCount, "table:number-columns-repeated"));
+        continue;
+      }
+      for (uint32_t i = plain.FirstAttr; i < plain.FirstAttr + plain.AttrCount; ++i)
+        cell.Set(FPlainRow.Attrs[i].Name, FPlainRow.Attrs[i].Value);
+      cell.Paragraph = plain.Paragraph;
+    }
+  }
+
+  void GatherParsedRow(char* AText, size_t ASize, TRowAttrs& ARow) {
     ParseXMLFragment(FRow, AText, ASize);
-    R.ReadRow(FRow.document_element(), FHeaderDepth == 0);
+    const TDOMNode node = FRow.document_element();
+    FRowStyle = GetAttrValue(node, "table:style-name");
+    ARow.StyleName = FRowStyle;
+    ARow.RowsRepeated = ReadRepeatCount(node.attribute("table:number-rows-repeated"));
+    ARow.Hidden = GetAttrValue(node, "table:visibility") == "collapse";
+    for (TDOMNode child = node.first_child(); child; child = child.next_sibling()) {
+      if (IsNamed(child, "table:table-cell")) {
+        FCells.emplace_back().Read(child);
+      } else if (IsNamed(child, "table:covered-table-cell")) {
+        TCellAttrs& cell = FCells.emplace_back();
+        cell.Covered = true;
+        cell.ColsRepeated = ReadRepeatCount(child.attribute("table:number-columns-repeated"));
+      }
+    }
   }
 
   // AAtTableEnd: the rows are the filling after the last values; those repeated
@@ -197,6 +249,11 @@ class TsSpreadOpenDocReader::TContentReader : public IsOdsContentHandler {
   std::string FTableTag;
   TDOMNode FTableNode;
   TXMLDocument FRow;
+  std::string FRowStyle;
+  TsOdsPlainRowReader FPlainReader;
+  TsOdsPlainRow FPlainRow;
+  std::vector<TCellAttrs> FCells;
+  const TCellAttrs FBlankCell;
   bool FSkip = true;
   bool FLinked = false;
   int FHeaderDepth = 0;

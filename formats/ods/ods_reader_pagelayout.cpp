@@ -181,6 +181,7 @@ void TsSpreadOpenDocReader::ReadPageLayouts(TDOMNode AAutomaticStyles) {
       ReadHeaderFooterFont(node.first_child(), name, size, style, color);
       auto font = std::make_unique<TXMLHeaderFooterFont>(name, size, style, color);
       font->StyleName = GetAttrValue(node, "style:name");
+      font->FontStyleName = GetAttrValue(node.first_child(), "style:font-style-name");
       FHeaderFooterFonts.push_back(std::move(font));
       continue;
     }

@@ -92,6 +92,28 @@ void TsSpreadOpenDocReader::ReadColumn(TDOMNode AColumnNode, int64_t& ACol) {
 
 void TsSpreadOpenDocReader::ApplyColWidths() {
   const TsSizeUnits units = FWorkbook->Units();
+  // The width that most columns take is the sheet's default (the columns after
+  // the used ones are written in it), unless columns the table does not
+  // describe (after its last one, or of a style it lacks) hold cells or lie
+  // between: they keep the default they have.
+  std::map<double, int64_t> colsOfWidth;
+  for (const TColumnData& col : FColumnList) {
+    const double width = FColumnStyles[static_cast<size_t>(col.ColStyleIndex)].ColWidth;
+    if (width > 0 && !col.Hidden) ++colsOfWidth[width];
+  }
+  double common = 0;
+  int64_t commonCols = 0;
+  for (const auto& [width, cols] : colsOfWidth)
+    if (cols > commonCols) {
+      common = width;
+      commonCols = cols;
+    }
+  const bool undescribed = FColumnList.empty() ||
+                           FColumnList.size() != static_cast<size_t>(FColumnList.back().Col) + 1 ||
+                           int64_t{FWorksheet->GetLastOccupiedColIndex()} > int64_t{FColumnList.back().Col};
+  if (commonCols >= 2 &&
+      (!undescribed || std::fabs(common - FWorksheet->ReadDefaultColWidth(units)) <= 0.001))
+    FWorksheet->WriteDefaultColWidth(static_cast<float>(common), units);
   const double defaultWidth = FWorksheet->ReadDefaultColWidth(units);
   for (const TColumnData& col : FColumnList) {
     const double width = FColumnStyles[static_cast<size_t>(col.ColStyleIndex)].ColWidth;
@@ -151,14 +173,10 @@ PCell TsSpreadOpenDocReader::CopyRepeatedCell(const TCell& AFrom, uint32_t ARow,
   return to;
 }
 
-bool TsSpreadOpenDocReader::CellNodeHasValue(TDOMNode ACellNode) {
-  for (TDOMNode cell = ACellNode.first_child(); cell; cell = cell.next_sibling()) {
-    if (!IsNamed(cell, "table:table-cell")) continue;
-    if (cell.attribute("office:value") || cell.attribute("office:value-type") ||
-        cell.attribute("table:formula"))
-      return true;
-  }
-  return false;
+bool TsSpreadOpenDocReader::CellsHaveValue(const std::vector<TCellAttrs>& ACells) {
+  return std::any_of(ACells.begin(), ACells.end(), [](const TCellAttrs& ACell) {
+    return !ACell.Covered && (ACell.Value || ACell.ValueType || ACell.HasFormula);
+  });
 }
 
 void TsSpreadOpenDocReader::BeginRows() {
@@ -252,9 +270,10 @@ void TsSpreadOpenDocReader::EndRows() {
       if (FColumnFormats[c] > 0) FWorksheet->WriteColFormatIndex(static_cast<uint32_t>(c), FColumnFormats[c]);
 }
 
-void TsSpreadOpenDocReader::ReadRow(TDOMNode ARowNode, bool AIsBodyRow) {
+void TsSpreadOpenDocReader::ReadRow(const TRowAttrs& ARow, const std::vector<TCellAttrs>& ACells,
+                                    bool AIsBodyRow) {
   const TsSizeUnits units = FWorkbook->Units();
-  const int32_t rowStyle = FindRowStyleByName(GetAttrValue(ARowNode, "table:style-name"));
+  const int32_t rowStyle = FindRowStyleByName(ARow.StyleName);
   double height = FWorksheet->ReadDefaultRowHeight(units);
   TsRowHeightType heightType = rhtDefault;
   bool pageBreak = false;
@@ -264,11 +283,11 @@ void TsSpreadOpenDocReader::ReadRow(TDOMNode ARowNode, bool AIsBodyRow) {
     heightType = s.RowHeightType;
     pageBreak = s.PageBreak;
   }
-  const int64_t rows = ReadRepeatCount(ARowNode.attribute("table:number-rows-repeated"));
+  const int64_t rows = ARow.RowsRepeated;
   const int64_t firstRow = FRowCounter;
   const bool inSheet = firstRow < kMaxRows;
   if (!inSheet) {
-    if (!FDroppedCellsLogged && CellNodeHasValue(ARowNode)) {
+    if (!FDroppedCellsLogged && CellsHaveValue(ACells)) {
       FWorkbook->AddErrorMsgFmt(rsRowsDropped, kMaxRows, FWorksheet->Name());
       FDroppedCellsLogged = true;
     }
@@ -283,14 +302,11 @@ void TsSpreadOpenDocReader::ReadRow(TDOMNode ARowNode, bool AIsBodyRow) {
   int32_t commonStyle = -1;
   bool sameStyle = true;
   int32_t lastStyle = 0;
-  TCellAttrs attrs;
-  for (TDOMNode node = ARowNode.first_child(); node; node = node.next_sibling()) {
-    int64_t repeat = 0;
-    if (IsNamed(node, "table:table-cell")) {
-      attrs.Read(node);
+  for (const TCellAttrs& attrs : ACells) {
+    int64_t repeat = attrs.ColsRepeated;
+    if (!attrs.Covered) {
       const int32_t styleIndex = FindCellStyleIndex(attrs.StyleName, col);
       lastStyle = styleIndex;
-      repeat = attrs.ColsRepeated;
       if (!FStyleMaps.empty()) {
         // Without a style of its own each cell of a run takes that of its column.
         if (*attrs.StyleName || repeat <= 1)
@@ -299,7 +315,7 @@ void TsSpreadOpenDocReader::ReadRow(TDOMNode ARowNode, bool AIsBodyRow) {
           for (int64_t c = col; c < std::min<int64_t>(col + repeat, kMaxCols); ++c)
             NoteStyleMapCells(FindCellStyleIndex(attrs.StyleName, c), firstRow, rows, c, 1);
       }
-      ReadCell(node, attrs, row, static_cast<uint32_t>(std::min<int64_t>(col, kMaxCols)), styleIndex);
+      ReadCell(attrs, row, static_cast<uint32_t>(std::min<int64_t>(col, kMaxCols)), styleIndex);
       if (commonStyle == -1 && sameStyle)
         commonStyle = styleIndex;
       else if (styleIndex != commonStyle && std::strcmp(attrs.StyleName, "Default") != 0)
@@ -330,13 +346,11 @@ void TsSpreadOpenDocReader::ReadRow(TDOMNode ARowNode, bool AIsBodyRow) {
           }
         }
       }
-    } else if (IsNamed(node, "table:covered-table-cell")) {
-      repeat = ReadRepeatCount(node.attribute("table:number-columns-repeated"));
     }
     col = std::min<int64_t>(col + repeat, int64_t{1} << 40);
   }
 
-  const bool hidden = GetAttrValue(ARowNode, "table:visibility") == "collapse";
+  const bool hidden = ARow.Hidden;
   const int64_t lastRow = std::min<int64_t>(firstRow + rows, kMaxRows);
   if (hidden)
     for (int64_t r = firstRow; r < lastRow; ++r) FWorksheet->HideRow(static_cast<uint32_t>(r));

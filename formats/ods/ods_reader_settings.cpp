@@ -3,9 +3,12 @@
 
 #include "formats/ods/ods_dom.h"
 #include "formats/ods/ods_reader.h"
+#include "formula/dozExprParser.h"
+#include "formula/dozKeptFormulas.h"
 #include "model/dozAddress.h"
 #include "model/dozCrypto.h"
 #include "model/dozUtils.h"
+#include "model/dozstrings_io.h"
 #include "runtime/FloatText.h"
 #include "runtime/StrUtils.h"
 
@@ -84,6 +87,28 @@ void ReadCryptoInfo(TDOMNode ANode, TsCryptoInfo& AInfo) {
   AInfo.Algorithm = StrToHashAlgorithm(GetAttrValue(ANode, "table:protection-key-digest-algorithm"));
 }
 
+// A named expression that is not a range (of:=0.05, [.A1]*2) as a name of a
+// formula in Excel A1 text; one that the parser cannot take is left out.
+void ReadFormulaName(TsWorkbook* ABook, TsDefinedNames& ANames, const std::string& AName,
+                     std::string_view AExpression, TsWorksheet* ASheet) {
+  if (!TsDefinedName::ValidName(AName) || ANames.Exists(AName)) return;
+  if (AExpression.rfind("of:", 0) == 0) AExpression.remove_prefix(3);
+  if (!AExpression.empty() && AExpression.front() == '=') AExpression.remove_prefix(1);
+  TsWorksheet* sheet = ASheet ? ASheet : ABook->GetFirstWorksheet();
+  if (AExpression.empty() || !sheet) return;
+  if (KeptTextNeedsWhatIsNotKept(AExpression, fdOpenDocument)) {
+    ABook->AddErrorMsgFmt(rsNameOverWhatIsNotKept, AName);
+    return;
+  }
+  try {
+    TsSpreadsheetParser parser(sheet);
+    parser.SetExpression(fdOpenDocument, AExpression);
+    ANames.AddFormula(AName, parser.GetExpression(fdExcelA1));
+  } catch (const std::exception&) {
+    ABook->AddErrorMsgFmt(rsNameNotRead, AName);
+  }
+}
+
 }  // namespace
 
 void TsSpreadOpenDocReader::ReadDefinedNames(TDOMNode ANode, TsWorksheet* ASheet) {
@@ -117,6 +142,7 @@ void TsSpreadOpenDocReader::ReadDefinedNames(TDOMNode ANode, TsWorksheet* ASheet
       size_t length = 0;
       sheet1 = sheet2 = SheetNameOf(prefix, length);
     } else if (!ParseRangeAddress(range, sheet1, sheet2, r1, c1, r2, c2)) {
+      if (!expression.empty()) ReadFormulaName(FWorkbook, names, name, expression, ASheet);
       continue;
     }
     if (!sheet1.empty() && sheet1.front() == '$') sheet1.erase(0, 1);

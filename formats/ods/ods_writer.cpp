@@ -3,6 +3,7 @@
 
 #include "formats/ods/ods_writer.h"
 #include "model/dozImages.h"
+#include "model/dozLeftOut.h"
 #include "model/dozUtils.h"
 #include "runtime/DateTimeISO.h"
 #include "runtime/FloatText.h"
@@ -148,6 +149,8 @@ void TsSpreadOpenDocWriter::ResetStreams() {
 }
 
 void TsSpreadOpenDocWriter::WritePackage(TStream& AStream) {
+  // A paragraph ends at every line break: a carriage return alone reads back as one.
+  LogLoneCarriageReturns(*FWorkbook);
   FFormatInfo.clear();
   FHasCondFormats = FWorkbook->GetNumConditionalFormats() > 0;
   ListAllNumFormats();

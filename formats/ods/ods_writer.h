@@ -139,6 +139,8 @@ class TsSpreadOpenDocWriter : public TsCustomSpreadWriter {
 
   // ------------------------------------------------------------ names and protection
   void WriteNamedExpressions(int32_t ASheetIndex);
+  // A name of a constant or a formula; one whose text cannot be rendered is left out with a line in the log.
+  void WriteFormulaName(const TsDefinedName& AName, const TsWorksheet* ASheet);
   std::string GetSheetProtection(const TsWorksheet* ASheet) const;
   std::string GetSheetProtectionExt(const TsWorksheet* ASheet) const;
   std::string GetWorkbookProtection() const;

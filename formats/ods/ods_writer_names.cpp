@@ -1,7 +1,9 @@
 #include "formats/ods/ods_writer.h"
+#include "formula/dozExprParser.h"
 #include "formula/dozSheetNameText.h"
 #include "model/dozAddress.h"
 #include "model/dozCrypto.h"
+#include "model/dozstrings_io.h"
 #include "runtime/Format.h"
 
 namespace celvane {
@@ -39,6 +41,10 @@ void TsSpreadOpenDocWriter::WriteNamedExpressions(int32_t ASheetIndex) {
   std::string address, base;
   for (int32_t i = 0; i < names->Count(); ++i) {
     const TsDefinedName* name = names->GetItem(i);
+    if (name->IsFormula()) {
+      WriteFormulaName(*name, sheet);
+      continue;
+    }
     name->RangeAsStringODS(address, FWorkbook);
     base = BaseCellAddress(*name, FWorkbook);
     const bool range = !base.empty();
@@ -53,6 +59,27 @@ void TsSpreadOpenDocWriter::WriteNamedExpressions(int32_t ASheetIndex) {
     out << "\" />";
   }
   out << "</table:named-expressions>";
+}
+
+void TsSpreadOpenDocWriter::WriteFormulaName(const TsDefinedName& AName, const TsWorksheet* ASheet) {
+  const TsWorksheet* sheet = ASheet ? ASheet : FWorkbook->GetFirstWorksheet();
+  std::string text;
+  try {
+    TsSpreadsheetParser parser(const_cast<TsWorksheet*>(sheet));
+    parser.SetExpression(fdExcelA1, AName.Formula);
+    text = parser.GetExpression(fdOpenDocument);
+  } catch (const std::exception&) {
+    FWorkbook->AddErrorMsgFmt(rsNameNotWritten, AName.Name);
+    return;
+  }
+  TXMLTextWriter& out = *FOut;
+  out << "<table:named-expression table:name=\"";
+  out.AppendXMLText(AName.Name);
+  out << "\" table:base-cell-address=\"";
+  out.AppendXMLText(AbsoluteSheetNameODS(sheet->Name()) + ".$A$1");
+  out << "\" table:expression=\"of:=";
+  out.AppendXMLText(text);
+  out << "\" />";
 }
 
 std::string TsSpreadOpenDocWriter::GetSheetProtection(const TsWorksheet* ASheet) const {

@@ -57,8 +57,10 @@ void TsSpreadOpenDocWriter::ListAllHeaderFooterFonts() {
 }
 
 std::string TsSpreadOpenDocWriter::GetHeaderFooterFontProperties(const TsHeaderFooterFont& AFont) const {
-  std::string s = "style:font-name=\"" + UTF8TextToXMLText(AFont.FontName) + "\" fo:font-size=\"" +
-                  IntToStr(static_cast<int64_t>(std::lround(AFont.FontSize))) + "pt\" ";
+  std::string s = "style:font-name=\"" + UTF8TextToXMLText(AFont.FontName) + "\" ";
+  if (!AFont.FontStyleName.empty())
+    s += "style:font-style-name=\"" + UTF8TextToXMLText(AFont.FontStyleName) + "\" ";
+  s += "fo:font-size=\"" + IntToStr(static_cast<int64_t>(std::lround(AFont.FontSize))) + "pt\" ";
   const TsHeaderFooterFontStyles& style = AFont.Style;
   if (style.Contains(hffsBold)) s += "fo:font-weight=\"bold\" ";
   if (style.Contains(hffsItalic)) s += "fo:font-style=\"italic\" ";

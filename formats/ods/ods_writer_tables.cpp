@@ -238,6 +238,20 @@ void TsSpreadOpenDocWriter::WriteColumns() {
     }
   }
   if (headerOpen) out << "</table:table-header-columns>";
+  // The columns after the last one are of the sheet's default width: a reader
+  // finds it there, as in the files office suites write.
+  const int64_t rest = kODSMaxColCount - std::max<int64_t>(last + 1, 0);
+  if (FHasRowFormats || rest <= 0) return;
+  const double defaultWidth = sheet->ReadDefaultColWidth(units);
+  std::string style = "co1";
+  for (const TColumnStyleData& s : FColumnStyleList)
+    if (SameSize(s.ColWidth, defaultWidth) && !s.PageBreak) {
+      style = s.Name;
+      break;
+    }
+  out << "<table:table-column table:style-name=\"" << style << "\" table:number-columns-repeated=\"";
+  out.AppendInt(rest);
+  out << "\" table:default-cell-style-name=\"Default\" />";
 }
 
 void TsSpreadOpenDocWriter::WriteRowsAndCells() {

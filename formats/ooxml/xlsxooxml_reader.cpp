@@ -6,9 +6,12 @@
 #include "formats/biff/xlscommon.h"
 #include "formats/ooxml/xlsxooxml_dom.h"
 #include "formats/ooxml/xlsxooxml_sheetdata.h"
+#include "formula/dozExprParser.h"
+#include "formula/dozKeptFormulas.h"
 #include "model/dozAddress.h"
 #include "model/dozStreams.h"
 #include "model/dozUtils.h"
+#include "model/dozstrings_io.h"
 #include "runtime/FloatText.h"
 #include "runtime/Format.h"
 #include "runtime/StrUtils.h"
@@ -343,12 +346,22 @@ void TsSpreadOOXMLReader::ReadDefinedNames(TDOMNode ANode) {
     TsErrorValue error = errOK;
     int32_t sheet1 = -1, sheet2 = -1;
     uint32_t r1 = UINT32_MAX, c1 = UINT32_MAX, r2 = UINT32_MAX, c2 = UINT32_MAX;
+    // A name that uses tables or other workbooks would refer to nothing once saved.
+    if (KeptTextNeedsWhatIsNotKept(text, fdExcelA1)) {
+      if (TsDefinedName::ValidName(name)) FWorkbook->AddErrorMsgFmt(rsNameOverWhatIsNotKept, name);
+      continue;
+    }
     if (TryPrefixedStrToErrorValue(text, '!', prefix, error) && error != errOK) {
       sheet1 = sheet2 = FWorkbook->GetWorksheetIndexByName(UnquoteStr(prefix));
     } else {
       std::string name1, name2;
       TsRelFlags flags;
-      if (!ParseCellRangeString3d(text, name1, name2, r1, c1, r2, c2, flags)) continue;
+      if (!ParseCellRangeString3d(text, name1, name2, r1, c1, r2, c2, flags)) {
+        // A constant or a formula, kept as the file writes it.
+        TsDefinedNames& names = sheet ? sheet->DefinedNames() : FWorkbook->DefinedNames();
+        names.AddFormula(name, text);
+        continue;
+      }
       if (r2 == UINT32_MAX) r2 = r1;
       if (c2 == UINT32_MAX) c2 = c1;
       if (name2.empty()) name2 = name1;

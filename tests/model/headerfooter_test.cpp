@@ -119,8 +119,10 @@ TEST_F(HeaderFooterFonts, FontNameAndSizeApplyToTheFollowingText) {
   const TsHeaderFooterFont& font = FontOf(parser.Section(hfsCenter)[0]);
   EXPECT_EQ(font.FontName, "Times New Roman");
   EXPECT_EQ(font.FontSize, 12);
+  // The face's style after the comma is no text and no style code, and it is written back as it was.
   EXPECT_TRUE(font.Style.Empty());
-  EXPECT_EQ(parser.BuildHeaderFooter(), "&C&\"Times New Roman\"&12Title");
+  EXPECT_EQ(font.FontStyleName, "Bold");
+  EXPECT_EQ(parser.BuildHeaderFooter(), "&C&\"Times New Roman,Bold\"&12Title");
 }
 
 TEST_F(HeaderFooterFonts, ColorCodes) {

@@ -124,7 +124,7 @@ std::string NameRecord(const std::string& AName, const std::string& ATokens) {
 }
 
 TEST_F(BiffRealFilesTest, NamesOfTheFileCalculateAndOtherFormulasKeepTheirValues) {
-  // MyData is Sheet1!$A$1:$A$3; Konst the number 5, which the model cannot name.
+  // MyData is Sheet1!$A$1:$A$3; Konst the number 5, which the engine cannot calculate with.
   const std::string globals =
       Rec(ridSupBook, W(1) + "\x01\x04") + Rec(ridExternSheet, W(1) + W(0) + W(0) + W(0)) +
       NameRecord("MyData", std::string(1, '\x3B') + W(0) + W(0) + W(2) + W(0) + W(0)) +
@@ -144,10 +144,11 @@ TEST_F(BiffRealFilesTest, NamesOfTheFileCalculateAndOtherFormulasKeepTheirValues
   back.SetOptions(back.Options() + TsWorkbookOptions{boReadFormulas, boAutoCalc});
   ReadFromString(back, CompoundFile(Biff8Stream({sheet}, globals), "Workbook"), sfidExcel8());
   TsWorksheet* s = back.GetWorksheetByIndex(0);
-  ASSERT_EQ(back.DefinedNames().Count(), 1);
+  ASSERT_EQ(back.DefinedNames().Count(), 2);
   std::string range;
   back.DefinedNames().GetItem(0)->RangeAsString(range, &back);
   EXPECT_EQ(back.DefinedNames().GetItem(0)->Name + "=" + range, "MyData=Sheet1!$A$1:$A$3");
+  EXPECT_EQ(back.DefinedNames().GetItem(1)->Name + "=" + back.DefinedNames().GetItem(1)->Formula, "Konst=5");
   // The formula names the name, as the file does.
   EXPECT_EQ(s->ReadFormula(s->FindCell(0, 1)), "SUM(MyData)");
   // The values the file stores stay, through the recalculation after the read too.

@@ -25,7 +25,7 @@ TEST_F(OdsReaderSettings, NamedRangesOfTheWorkbookAndOfASheet) {
       "</table:named-expressions>")));
   const TsDefinedNames& names = book->DefinedNames();
   // Read before every table, yet each name is there once.
-  ASSERT_EQ(names.Count(), 4);
+  ASSERT_EQ(names.Count(), 5);
   const TsDefinedName* area = names.GetItem(names.IndexOfName("Area"));
   EXPECT_EQ(area->Range.Sheet1, 0);
   EXPECT_EQ(area->Range.Sheet2, 0);
@@ -38,7 +38,7 @@ TEST_F(OdsReaderSettings, NamedRangesOfTheWorkbookAndOfASheet) {
   EXPECT_TRUE(broken->IsRefError());
   EXPECT_EQ(broken->Range.Sheet1, 1);
   EXPECT_TRUE(names.GetItem(names.IndexOfName("Gone"))->IsRefError());
-  EXPECT_FALSE(names.Exists("Calc"));
+  EXPECT_EQ(names.GetItem(names.IndexOfName("Calc"))->Formula, "1+1");
   const TsDefinedNames& local = book->GetWorksheetByIndex(0)->DefinedNames();
   ASSERT_EQ(local.Count(), 1);
   EXPECT_EQ(local.GetItem(0)->Range.Row1, 2u);

@@ -158,5 +158,28 @@ TEST_F(OdsKeeps, FixedRowHeightsAndTheDefaultHeight) {
   }
 }
 
+// Each sheet's default column width comes back, also where most used columns
+// have a width of their own; the columns of the default width get no record.
+TEST_F(OdsKeeps, DefaultColumnWidthOfEachSheet) {
+  FSheet->WriteDefaultColWidth(20, suMillimeters);
+  for (uint32_t col = 0; col < 3; ++col) FSheet->WriteNumber(0, col, col);
+  FSheet->WriteColWidth(0, 30, suMillimeters);
+  FSheet->WriteColWidth(1, 35, suMillimeters);
+  TsWorksheet* other = FBook.AddWorksheet("Other");
+  other->WriteDefaultColWidth(15, suMillimeters);
+  for (uint32_t col = 0; col < 4; ++col) other->WriteNumber(0, col, col);
+  other->WriteColWidth(2, 40, suMillimeters);
+  const auto back = RoundTrip();
+  TsWorksheet* first = back->GetWorksheetByIndex(0);
+  TsWorksheet* second = back->GetWorksheetByIndex(1);
+  EXPECT_NEAR(first->ReadDefaultColWidth(suMillimeters), 20, 0.01);
+  EXPECT_NEAR(second->ReadDefaultColWidth(suMillimeters), 15, 0.01);
+  EXPECT_NEAR(first->GetColWidth(0, suMillimeters), 30, 0.01);
+  EXPECT_NEAR(first->GetColWidth(1, suMillimeters), 35, 0.01);
+  EXPECT_EQ(first->FindCol(2), nullptr);
+  EXPECT_NEAR(second->GetColWidth(2, suMillimeters), 40, 0.01);
+  for (const uint32_t col : {0u, 1u, 3u}) EXPECT_EQ(second->FindCol(col), nullptr) << col;
+}
+
 }  // namespace
 }  // namespace celvane

@@ -32,8 +32,9 @@ TEST_F(OdsWriterTables, EmptyRowsBetweenCellsAreOneRepeatedRow) {
   TsWorksheet* sheet = book.AddWorksheet("Sheet1");
   sheet->WriteNumber(0, 0, 1);
   sheet->WriteNumber(999, 0, 2);
-  const std::vector<std::string> expected = {"table:table-column", "table:table-row", "table:table-row x998",
-                                             "table:table-row"};
+  // The columns after the last used one follow in the sheet's default width.
+  const std::vector<std::string> expected = {"table:table-column", "table:table-column x1023",
+                                             "table:table-row", "table:table-row x998", "table:table-row"};
   EXPECT_EQ(TableShape(Content(book)), expected);
 }
 
@@ -53,9 +54,9 @@ TEST_F(OdsWriterTables, EqualNeighbouringCellsAndRowsAreRepeats) {
   const std::string content = Part(package, "content.xml");
   EXPECT_LT(content.size(), 20 * text.size());
   const std::vector<std::string> shape = TableShape(content);
-  ASSERT_EQ(shape.size(), 5u);
-  EXPECT_EQ(shape[1], "table:table-row x100");
-  EXPECT_EQ(shape[3], "table:table-row x98");
+  ASSERT_EQ(shape.size(), 6u);
+  EXPECT_EQ(shape[2], "table:table-row x100");
+  EXPECT_EQ(shape[4], "table:table-row x98");
   auto back = Read(package);
   const TsWorksheet& read = *back->GetWorksheetByIndex(0);
   EXPECT_EQ(read.GetCellCount(), 200u * 200u);
@@ -95,9 +96,9 @@ TEST_F(OdsWriterTables, HeaderRowsAreABlockThatNoRunCrosses) {
   sheet->WriteNumber(0, 0, 1);
   sheet->WriteNumber(9, 0, 1);
   sheet->PageLayout().SetRepeatedRows(3, 4);
-  const std::vector<std::string> expected = {"table:table-column", "table:table-row",
-                                             "table:table-row x2", "table:table-header-rows",
-                                             "table:table-row x4", "table:table-row"};
+  const std::vector<std::string> expected = {
+      "table:table-column",      "table:table-column x1023", "table:table-row", "table:table-row x2",
+      "table:table-header-rows", "table:table-row x4",       "table:table-row"};
   EXPECT_EQ(TableShape(Content(book)), expected);
   EXPECT_NE(Content(book).find("<table:table-header-rows><table:table-row table:style-name=\"ro1\" "
                                "table:number-rows-repeated=\"2\">"),

@@ -166,5 +166,51 @@ TEST_F(OoxmlTest, FormulasOverWhatIsNotKeptAreSavedAsValuesInEveryFormat) {
   }
 }
 
+// Names of a constant, a formula, a range and one into another workbook.
+TEST_F(OoxmlTest, NamesOfConstantsAndFormulasAreKeptAsTheFormatsAllow) {
+  TXlsxFixture fixture;
+  fixture.Sheets = {{"Sheet1", SheetDataXml("<row r=\"1\"><c r=\"A1\"><v>4</v></c></row>")}};
+  fixture.WorkbookChildren =
+      "<definedNames><definedName name=\"Rate\">0.05</definedName>"
+      "<definedName name=\"Twice\">Sheet1!$A$1*2</definedName>"
+      "<definedName name=\"\xC3\x89tat_Pilote\">Sheet1!$A$1</definedName>"
+      "<definedName name=\"Outside\">[1]Sheet1!$A$1</definedName></definedNames>";
+  Read(fixture.Zip());
+  EXPECT_EQ(Log(),
+            "The name \"Outside\" refers to tables or other files, which this program does not keep; it "
+            "was left out.");
+  const TsDefinedNames& names = FBook.DefinedNames();
+  ASSERT_EQ(names.Count(), 3);
+  EXPECT_EQ(names.GetItem(names.IndexOfName("Rate"))->Formula, "0.05");
+  EXPECT_EQ(names.GetItem(names.IndexOfName("Twice"))->Formula, "Sheet1!$A$1*2");
+  EXPECT_FALSE(names.GetItem(names.IndexOfName("\xC3\x89tat_Pilote"))->IsFormula());
+
+  const std::string workbook = ZipEntry(Write(FBook), "xl/workbook.xml");
+  EXPECT_NE(workbook.find("<definedName name=\"Rate\">0.05</definedName>"), std::string::npos) << workbook;
+  EXPECT_NE(workbook.find("<definedName name=\"Twice\">Sheet1!$A$1*2</definedName>"), std::string::npos);
+
+  RegisterOpenDocumentFormat();
+  RegisterBiff8Format();
+  for (const TsSpreadFormatID format : {OOXMLFormatID(), OpenDocumentFormatID(), sfidExcel8()}) {
+    TMemoryStream file;
+    FBook.WriteToStream(file, format);
+    const bool binary = format == sfidExcel8();
+    EXPECT_EQ(Log(), binary
+                         ? "Names that stand for a constant or a formula are not saved in this file format "
+                           "(2 names: Rate, Twice)"
+                         : "")
+        << format;
+    TsWorkbook back;
+    file.SetPosition(0);
+    back.ReadFromStream(file, format);
+    const TsDefinedNames& read = back.DefinedNames();
+    ASSERT_EQ(read.Count(), binary ? 1 : 3) << format;
+    EXPECT_TRUE(read.Exists("\xC3\x89tat_Pilote")) << format;
+    if (binary) continue;
+    EXPECT_EQ(read.GetItem(read.IndexOfName("Rate"))->Formula, "0.05") << format;
+    EXPECT_EQ(read.GetItem(read.IndexOfName("Twice"))->Formula, "Sheet1!$A$1*2") << format;
+  }
+}
+
 }  // namespace
 }  // namespace celvane::testing

@@ -334,7 +334,10 @@ TEST_F(OoxmlTest, PrintRangesTitlesAndDefinedNames) {
   EXPECT_NE(Log().find("Invalid localSheetID in \"definedName\" node"), std::string::npos);
   EXPECT_TRUE(FBook.DefinedNames().Exists("Total"));
   EXPECT_TRUE(FBook.DefinedNames().Exists("Lost"));
-  EXPECT_FALSE(FBook.DefinedNames().Exists("Formula"));
+  // A name of a formula keeps its text.
+  ASSERT_TRUE(FBook.DefinedNames().Exists("Formula"));
+  EXPECT_EQ(FBook.DefinedNames().GetItem(FBook.DefinedNames().IndexOfName("Formula"))->Formula,
+            "SUM(Other!$A$1:$A$2)");
   EXPECT_FALSE(FBook.DefinedNames().Exists("Broken"));
   EXPECT_TRUE(Sheet(1).DefinedNames().Exists("Local"));
 }

@@ -91,10 +91,7 @@ const TFeature kFeatures[] = {
     {"comments", Comments, {{"BIFF8", "This file format cannot hold 2 comments; the save leaves them out."}}},
     {"date_formats", DateFormats, {}},
     {"negative_dates", NegativeDates, {}},
-    {"document_properties",
-     DocumentProperties,
-     {{"BIFF8", "This file format cannot hold the document properties; the save leaves them out."},
-      {"BIFF5", "This file format cannot hold the document properties; the save leaves them out."}}},
+    {"document_properties", DocumentProperties, {}},
 };
 
 const TFormat kFormats[] = {

@@ -9,6 +9,7 @@
 #include "formats/ods/dozOpenDocument.h"
 #include "formats/ooxml/xlsxooxml.h"
 #include "formats/text/dozSYLK.h"
+#include "model/dozPageLayout.h"
 #include "model/dozUtils.h"
 #include "model/roDadovedirad.h"
 #include "runtime/FormatSettings.h"
@@ -139,11 +140,9 @@ TEST_F(SaveLossesTest, WritersNameWhatTheirFormatCannotHold) {
     const char* Line;
   } cases[] = {
       {"BIFF8", sfidExcel8(),
-       "This file format cannot hold a comment, 2 conditional formats and the document properties; the save "
-       "leaves them out."},
+       "This file format cannot hold a comment and 2 conditional formats; the save leaves them out."},
       {"BIFF5", sfidExcel5(),
-       "This file format cannot hold 2 conditional formats and the document properties; the save leaves them "
-       "out."},
+       "This file format cannot hold 2 conditional formats; the save leaves them out."},
       {"SYLK", SYLKFormatID(),
        "This file format cannot hold 2 conditional formats; the save leaves them out."},
       {"xlsx", OOXMLFormatID(), ""},
@@ -159,6 +158,73 @@ TEST_F(SaveLossesTest, WritersNameWhatTheirFormatCannotHold) {
       EXPECT_EQ(log.find("This file format cannot hold", at + 1), std::string::npos) << c.Name << ": " << log;
     } else {
       EXPECT_EQ(at, std::string::npos) << c.Name << ": " << log;
+    }
+  }
+}
+
+// A carriage return alone comes back from .xlsx as it was; .xls and .ods saves
+// turn it into a line break and say so, once, with the count and the first cell.
+TEST_F(SaveLossesTest, LoneCarriageReturnsComeBackOrTheSaveSaysItChangesThem) {
+  TsWorkbook book;
+  TsWorksheet* sheet = book.AddWorksheet("Texts");
+  sheet->WriteText(0, 0, "pair\r\nkept");
+  sheet->WriteText(1, 0, "lone\rreturn");
+  sheet->WriteText(2, 1, "at the end\r");
+  const std::string line =
+      "2 cell texts hold a carriage return without a line feed (the first in Texts!A2); this file format "
+      "keeps "
+      "each as a line break.";
+  const struct {
+    const char* Name;
+    TsSpreadFormatID Format;
+    bool Kept;
+  } cases[] = {{"xlsx", OOXMLFormatID(), true},
+               {"ods", OpenDocumentFormatID(), false},
+               {"BIFF8", sfidExcel8(), false},
+               {"BIFF5", sfidExcel5(), false}};
+  for (const auto& c : cases) {
+    const auto back = RoundTrip(book, c.Format);
+    const std::string log = book.GetErrorMsg();
+    EXPECT_EQ(log.find(line) != std::string::npos, !c.Kept) << c.Name << ": " << log;
+    TsWorksheet* s = back->GetFirstWorksheet();
+    EXPECT_EQ(s->ReadAsText(s->FindCell(0, 0)), "pair\r\nkept") << c.Name;
+    if (c.Kept) {
+      EXPECT_EQ(s->ReadAsText(s->FindCell(1, 0)), "lone\rreturn") << c.Name;
+      EXPECT_EQ(s->ReadAsText(s->FindCell(2, 1)), "at the end\r") << c.Name;
+    } else {
+      EXPECT_NE(s->ReadAsText(s->FindCell(1, 0)), "lone\rreturn") << c.Name;
+    }
+  }
+  // Line breaks of CR LF alone are no change to report.
+  TsWorkbook pairs;
+  pairs.AddWorksheet("S")->WriteText(0, 0, "a\r\nb");
+  TMemoryStream stream;
+  pairs.WriteToStream(stream, sfidExcel8());
+  EXPECT_EQ(pairs.GetErrorMsg().find("carriage return"), std::string::npos) << pairs.GetErrorMsg();
+}
+
+// A font code that names the face's style after a comma comes back as written.
+TEST_F(SaveLossesTest, HeaderFooterFontCodesKeepTheirStyleNames) {
+  const char* const codes[] = {
+      "&C&\"Times New Roman,Regular\"&9Centre",
+      "&L&\"Arial,Bold Italic\"&BLeft&R&\"Courier New\"Right",
+      "&L&\"Arial,Bold\"One&\"Arial\"Two",
+  };
+  for (const TsSpreadFormatID format :
+       {OOXMLFormatID(), OpenDocumentFormatID(), sfidExcel8(), sfidExcel5()}) {
+    TsWorkbook book;
+    TsWorksheet* sheet = book.AddWorksheet("S");
+    sheet->WriteNumber(0, 0, 1);
+    for (int i = 0; i < 3; ++i) {
+      TsWorksheet* s = i == 0 ? sheet : book.AddWorksheet("S" + std::to_string(i));
+      s->PageLayout().SetHeaders(1, codes[i]);
+      s->PageLayout().SetFooters(1, codes[i]);
+    }
+    const auto back = RoundTrip(book, format);
+    for (int i = 0; i < 3; ++i) {
+      const TsPageLayout& layout = back->GetWorksheetByIndex(i)->PageLayout();
+      EXPECT_EQ(layout.GetHeaders(1), codes[i]) << format;
+      EXPECT_EQ(layout.GetFooters(1), codes[i]) << format;
     }
   }
 }
