@@ -32,6 +32,15 @@ int64_t CountOfKind(const TsWorkbook& AWorkbook, TsLeftOutKind AKind) {
     case lokDocumentProperties:
       count = AWorkbook.MetaData().IsEmpty() ? 0 : 1;
       break;
+    case lokNames:
+      count = AWorkbook.DefinedNames().Count();
+      for (int32_t i = 0; i < AWorkbook.GetWorksheetCount(); ++i)
+        count += AWorkbook.GetWorksheetByIndex(i)->DefinedNames().Count();
+      break;
+    case lokMergedCells:
+      for (int32_t i = 0; i < AWorkbook.GetWorksheetCount(); ++i)
+        count += AWorkbook.GetWorksheetByIndex(i)->MergedCells().Count();
+      break;
   }
   return count;
 }
@@ -47,6 +56,10 @@ std::string Words(TsLeftOutKind AKind, int64_t ACount) {
     case lokConditionalFormats:
       return ACount == 1 ? "a conditional format"
                          : CountOf(ACount, "conditional format", "conditional formats");
+    case lokNames:
+      return ACount == 1 ? "a defined name" : CountOf(ACount, "defined name", "defined names");
+    case lokMergedCells:
+      return ACount == 1 ? "a merged cell range" : CountOf(ACount, "merged cell range", "merged cell ranges");
     case lokDocumentProperties:
       break;
   }
@@ -58,8 +71,8 @@ std::string Words(TsLeftOutKind AKind, int64_t ACount) {
 void LogLeftOut(TsWorkbook& AWorkbook, TsLeftOutKinds AKinds) {
   std::vector<std::string> parts;
   bool one = true;
-  for (const TsLeftOutKind kind :
-       {lokComments, lokPictures, lokCharts, lokConditionalFormats, lokDocumentProperties}) {
+  for (const TsLeftOutKind kind : {lokComments, lokPictures, lokCharts, lokConditionalFormats, lokNames,
+                                   lokMergedCells, lokDocumentProperties}) {
     if (!AKinds.Contains(kind)) continue;
     const int64_t count = CountOfKind(AWorkbook, kind);
     if (count == 0) continue;

@@ -14,7 +14,10 @@ enum TsLeftOutKind : uint8_t {
   lokPictures,
   lokCharts,
   lokConditionalFormats,
-  lokDocumentProperties
+  lokDocumentProperties,
+  // The defined names of the workbook and of its sheets.
+  lokNames,
+  lokMergedCells
 };
 using TsLeftOutKinds = TsSet<TsLeftOutKind>;
 

@@ -16,6 +16,11 @@ inline constexpr const char* rsKeptFormulaNeedsWhatIsNotKept =
     "Formulas that use tables, other files or array ranges are saved as their values, since this program "
     "does not keep what they refer to";
 
+// An OpenDocument save, of number formats with "_)" or "?".
+inline constexpr const char* rsBlankRoomsNotKept =
+    "%s the room of a character (\"_)\") or of a digit (\"?\") blank, which this file format cannot "
+    "hold: it saves a blank for the character and no room for the digit.";
+
 // What the format writers say of a cell they cannot write as it is.
 inline constexpr const char* rsTruncatedInCell =
     "Text value exceeds the %d character limit in cell %s and has been truncated.";

@@ -97,9 +97,7 @@ glued='=\\"" *[<+]'
 glued_homes="formats/ooxml/xlsxooxml_writer_sheets.cpp formats/ods/ods_writer_cells.cpp"
 glued_pending="
   formats/ooxml/xlsxooxml_features.cpp
-  formats/ods/ods_writer_condformats.cpp
-  formats/ods/ods_writer_pagelayout.cpp
-  formats/ods/ods_writer_tables.cpp"
+  formats/ods/ods_writer_condformats.cpp"
 # shellcheck disable=SC2086
 check_pattern "glued XML attribute" "$glued" "$glued_homes" "$(echo $glued_pending)" \
   "$(echo "$existing" | grep -vE '^(tests|bench)$' | tr '\n' ' ')"

@@ -117,7 +117,8 @@ void TsSpreadBIFF2Writer::WriteToStream(TStream& AStream, TsStreamParams) {
         others += (others.empty() ? "" : ", ") + FWorkbook->GetWorksheetByIndex(i)->Name();
     FWorkbook->AddErrorMsgFmt("An Excel 2.1 file holds one worksheet; these were not written: %s.", others);
   }
-  LogLeftOut(*FWorkbook, {lokPictures, lokCharts, lokConditionalFormats, lokDocumentProperties});
+  LogLeftOut(*FWorkbook, {lokPictures, lokCharts, lokConditionalFormats, lokNames, lokMergedCells,
+                          lokDocumentProperties});
   LogLoneCarriageReturns(*FWorkbook);
   TsBIFFRecordBuffer(rid2BOF).Word(0).Word(0x0010).WriteTo(AStream);
   WriteCODEPAGE(AStream, FCodePage);

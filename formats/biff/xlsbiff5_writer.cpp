@@ -124,7 +124,7 @@ void TsSpreadBIFF5Writer::WriteToStream(TStream& AStream, TsStreamParams) {
 }
 
 void TsSpreadBIFF5Writer::WriteWorkbookStream(TStream& AStream) {
-  LogLeftOut(*FWorkbook, {lokPictures, lokCharts, lokConditionalFormats});
+  LogLeftOut(*FWorkbook, {lokPictures, lokCharts, lokConditionalFormats, lokNames, lokMergedCells});
   LogLoneCarriageReturns(*FWorkbook);
   WriteBOF(AStream, true);
   WriteCODEPAGE(AStream, FCodePage);

@@ -162,12 +162,20 @@ class TsSpreadOpenDocWriter : public TsCustomSpreadWriter {
   void WriteConditionalFormats(const TsWorksheet* ASheet);
   // The print area as a named expression of the sheet's list of names.
   void WritePrintAreaExpression(const TsWorksheet* ASheet);
-  std::string GetPrintRanges(const TsWorksheet* ASheet) const;
+  // The value of the table's table:print-ranges (not escaped), empty for none.
+  std::string PrintRanges(const TsWorksheet* ASheet) const;
   void ListAllHeaderFooterFonts();
   TsHeaderFooterFont DefaultHeaderFooterFont() const;
-  std::string GetHeaderFooterFontProperties(const TsHeaderFooterFont& AFont) const;
-  std::string GetHeaderFooterImage(const TsPageLayout& ALayout, bool AHeader) const;
-  std::string GetPageLayoutXML(const TsPageLayout& ALayout, const std::string& AName) const;
+  // The elements of styles.xml's page layouts and master pages, in schema order.
+  void WritePageLayout(const TsPageLayout& ALayout, std::string_view AName);
+  void WritePageLayoutProperties(const TsPageLayout& ALayout);
+  void WriteHeaderFooterStyle(const TsPageLayout& ALayout, bool AHeader);
+  // The picture of a header or footer, nothing when it has none.
+  void WriteHeaderFooterImage(const TsPageLayout& ALayout, bool AHeader);
+  void WriteHeaderFooterTextProperties(const TsHeaderFooterFont& AFont);
+  void WriteMasterPage(int32_t ASheetIndex);
+  // A header or footer element of a master page; an empty text is not displayed.
+  void WriteHeaderFooterRegion(std::string_view AElement, const std::string& AText);
   // The three regions of a header or footer code text, naming the fonts' text styles.
   std::string GetHeaderFooterXML(const std::string& AText);
   // "%.2fmm" in the point settings.

@@ -26,6 +26,10 @@ constexpr std::string_view kDefaultPageLayout =
     "fo:margin-top=\"0cm\" /></style:header-style><style:footer-style><style:header-footer-properties "
     "fo:min-height=\"0.751cm\" fo:margin-left=\"0cm\" fo:margin-right=\"0cm\" fo:margin-top=\"0.25cm\" "
     "fo:margin-bottom=\"0cm\" /></style:footer-style></style:page-layout>";
+constexpr std::string_view kDefaultMasterPage =
+    "<style:master-page style:name=\"Default\" style:page-layout-name=\"Mpm1\">"
+    "<style:header /><style:header-left style:display=\"false\" /><style:footer />"
+    "<style:footer-left style:display=\"false\" /></style:master-page>";
 
 bool AnyText(const TsPageLayout& ALayout, bool AHeaders) {
   for (int32_t i = 0; i < 3; ++i)
@@ -56,30 +60,36 @@ void TsSpreadOpenDocWriter::ListAllHeaderFooterFonts() {
   }
 }
 
-std::string TsSpreadOpenDocWriter::GetHeaderFooterFontProperties(const TsHeaderFooterFont& AFont) const {
-  std::string s = "style:font-name=\"" + UTF8TextToXMLText(AFont.FontName) + "\" ";
-  if (!AFont.FontStyleName.empty())
-    s += "style:font-style-name=\"" + UTF8TextToXMLText(AFont.FontStyleName) + "\" ";
-  s += "fo:font-size=\"" + IntToStr(static_cast<int64_t>(std::lround(AFont.FontSize))) + "pt\" ";
+void TsSpreadOpenDocWriter::WriteHeaderFooterTextProperties(const TsHeaderFooterFont& AFont) {
+  TXMLTextWriter& out = *FOut;
+  out.StartElement("style:text-properties");
+  out.Attribute("style:font-name", AFont.FontName);
+  if (!AFont.FontStyleName.empty()) out.Attribute("style:font-style-name", AFont.FontStyleName);
+  out.AttributeRaw("fo:font-size", IntToStr(static_cast<int64_t>(std::lround(AFont.FontSize))) + "pt");
   const TsHeaderFooterFontStyles& style = AFont.Style;
-  if (style.Contains(hffsBold)) s += "fo:font-weight=\"bold\" ";
-  if (style.Contains(hffsItalic)) s += "fo:font-style=\"italic\" ";
-  if (style.Contains(hffsUnderline))
-    s += "style:text-underline-style=\"solid\" style:text-underline-width=\"auto\" "
-         "style:text-underline-color=\"font-color\" ";
-  if (style.Contains(hffsDblUnderline))
-    s += "style:text-underline-style=\"solid\" style:text-underline-type=\"double\" "
-         "style:text-underline-width=\"auto\" style:text-underline-color=\"font-color\" ";
-  if (style.Contains(hffsStrikeout)) s += "style:text-line-through-style=\"solid\" ";
-  if (style.Contains(hffsOutline)) s += "style:text-outline=\"true\" ";
-  if (style.Contains(hffsShadow)) s += "fo:text-shadow=\"1pt 1pt\" style:text-outline=\"none\" ";
-  if (style.Contains(hffsSubscript)) s += "style:text-position=\"sub 58%\" ";
-  if (style.Contains(hffsSuperscript)) s += "style:text-position=\"super 58%\" ";
-  if (AFont.Color != 0) s += "fo:color=\"" + LowerCase(ColorToHTMLColorStr(AFont.Color)) + "\" ";
-  return s;
+  if (style.Contains(hffsBold)) out.AttributeRaw("fo:font-weight", "bold");
+  if (style.Contains(hffsItalic)) out.AttributeRaw("fo:font-style", "italic");
+  const auto underline = [&](bool ADouble) {
+    out.AttributeRaw("style:text-underline-style", "solid");
+    if (ADouble) out.AttributeRaw("style:text-underline-type", "double");
+    out.AttributeRaw("style:text-underline-width", "auto");
+    out.AttributeRaw("style:text-underline-color", "font-color");
+  };
+  if (style.Contains(hffsUnderline)) underline(false);
+  if (style.Contains(hffsDblUnderline)) underline(true);
+  if (style.Contains(hffsStrikeout)) out.AttributeRaw("style:text-line-through-style", "solid");
+  if (style.Contains(hffsOutline)) out.AttributeRaw("style:text-outline", "true");
+  if (style.Contains(hffsShadow)) {
+    out.AttributeRaw("fo:text-shadow", "1pt 1pt");
+    out.AttributeRaw("style:text-outline", "none");
+  }
+  if (style.Contains(hffsSubscript)) out.AttributeRaw("style:text-position", "sub 58%");
+  if (style.Contains(hffsSuperscript)) out.AttributeRaw("style:text-position", "super 58%");
+  if (AFont.Color != 0) out.AttributeRaw("fo:color", LowerCase(ColorToHTMLColorStr(AFont.Color)));
+  out.EndElement();
 }
 
-std::string TsSpreadOpenDocWriter::GetHeaderFooterImage(const TsPageLayout& ALayout, bool AHeader) const {
+void TsSpreadOpenDocWriter::WriteHeaderFooterImage(const TsPageLayout& ALayout, bool AHeader) {
   const TsEmbeddedObj* object = nullptr;
   for (const TsHeaderFooterSectionIndex s : {hfsLeft, hfsCenter, hfsRight}) {
     const TsHeaderFooterImage& image = AHeader ? ALayout.GetHeaderImage(s) : ALayout.GetFooterImage(s);
@@ -88,92 +98,114 @@ std::string TsSpreadOpenDocWriter::GetHeaderFooterImage(const TsPageLayout& ALay
       break;
     }
   }
-  if (!object) return {};
+  if (!object) return;
   std::string headerTags, footerTags;
   ALayout.GetImageSections(headerTags, footerTags);
   const std::string& tags = AHeader ? headerTags : footerTags;
-  const char* position = nullptr;
+  std::string_view position;
   if (tags.size() > 0 && tags[0] != ' ')
-    position = "left";
+    position = "center left";
   else if (tags.size() > 1 && tags[1] != ' ')
-    position = "center";
+    position = "center center";
   else if (tags.size() > 2 && tags[2] != ' ')
-    position = "right";
-  if (!position) return {};
+    position = "center right";
+  if (position.empty()) return;
+  TXMLTextWriter& out = *FOut;
+  out.StartElement("style:background-image");
   // The picture goes into the package under its own file name, so the link names that.
-  return "<style:background-image xlink:href=\"Pictures/" +
-         UTF8TextToXMLText(FileNamePart(object->FileName())) +
-         "\" xlink:type=\"simple\" xlink:actuate=\"onLoad\" style:position=\"center " + position +
-         "\" style:repeat=\"no-repeat\" />";
+  out.Attribute("xlink:href", "Pictures/" + FileNamePart(object->FileName()));
+  out.AttributeRaw("xlink:type", "simple");
+  out.AttributeRaw("xlink:actuate", "onLoad");
+  out.AttributeRaw("style:position", position);
+  out.AttributeRaw("style:repeat", "no-repeat");
+  out.EndElement();
 }
 
-std::string TsSpreadOpenDocWriter::GetPageLayoutXML(const TsPageLayout& ALayout,
-                                                    const std::string& AName) const {
-  const bool header = AnyText(ALayout, true);
-  const bool footer = AnyText(ALayout, false);
-  const double top = header ? ALayout.HeaderMargin() : ALayout.TopMargin();
-  const double bottom = footer ? ALayout.FooterMargin() : ALayout.BottomMargin();
+void TsSpreadOpenDocWriter::WritePageLayoutProperties(const TsPageLayout& ALayout) {
+  TXMLTextWriter& out = *FOut;
+  const double top = AnyText(ALayout, true) ? ALayout.HeaderMargin() : ALayout.TopMargin();
+  const double bottom = AnyText(ALayout, false) ? ALayout.FooterMargin() : ALayout.BottomMargin();
   const TsPrintOptions options = ALayout.Options();
-  std::string p = "fo:margin-top=\"" + Millimetres(top) + "\" fo:margin-bottom=\"" + Millimetres(bottom) +
-                  "\" fo:margin-left=\"" + Millimetres(ALayout.LeftMargin()) + "\" fo:margin-right=\"" +
-                  Millimetres(ALayout.RightMargin()) + "\" ";
-  if (ALayout.Orientation() == spoLandscape)
-    p += "fo:page-width=\"" + Millimetres(ALayout.PageHeight()) + "\" fo:page-height=\"" +
-         Millimetres(ALayout.PageWidth()) + "\" style:print-orientation=\"landscape\" ";
+  out.StartElement("style:page-layout-properties");
+  out.AttributeRaw("fo:margin-top", Millimetres(top));
+  out.AttributeRaw("fo:margin-bottom", Millimetres(bottom));
+  out.AttributeRaw("fo:margin-left", Millimetres(ALayout.LeftMargin()));
+  out.AttributeRaw("fo:margin-right", Millimetres(ALayout.RightMargin()));
+  const bool landscape = ALayout.Orientation() == spoLandscape;
+  out.AttributeRaw("fo:page-width", Millimetres(landscape ? ALayout.PageHeight() : ALayout.PageWidth()));
+  out.AttributeRaw("fo:page-height", Millimetres(landscape ? ALayout.PageWidth() : ALayout.PageHeight()));
+  if (landscape) out.AttributeRaw("style:print-orientation", "landscape");
+  if (options.Contains(poPrintPagesByRows)) out.AttributeRaw("style:print-page-order", "ltr");
+  if (options.Contains(poUseStartPageNumber))
+    out.AttributeInt("style:first-page-number", ALayout.StartPageNumber());
   else
-    p += "fo:page-width=\"" + Millimetres(ALayout.PageWidth()) + "\" fo:page-height=\"" +
-         Millimetres(ALayout.PageHeight()) + "\" ";
-  if (options.Contains(poPrintPagesByRows)) p += "style:print-page-order=\"ltr\" ";
-  p += options.Contains(poUseStartPageNumber)
-           ? "style:first-page-number=\"" + IntToStr(ALayout.StartPageNumber()) + "\" "
-           : std::string("style:first-page-number=\"continue\" ");
+    out.AttributeRaw("style:first-page-number", "continue");
   if (options.Contains(poHorCentered) && options.Contains(poVertCentered))
-    p += "style:table-centering=\"both\" ";
+    out.AttributeRaw("style:table-centering", "both");
   else if (options.Contains(poHorCentered))
-    p += "style:table-centering=\"horizontal\" ";
+    out.AttributeRaw("style:table-centering", "horizontal");
   else if (options.Contains(poVertCentered))
-    p += "style:table-centering=\"vertical\" ";
+    out.AttributeRaw("style:table-centering", "vertical");
   if (options.Contains(poFitPages)) {
-    if (ALayout.FitWidthToPages() > 0)
-      p += "style:scale-to-X=\"" + IntToStr(ALayout.FitWidthToPages()) + "\" ";
-    if (ALayout.FitHeightToPages() > 0)
-      p += "style:scale-to-Y=\"" + IntToStr(ALayout.FitHeightToPages()) + "\" ";
+    if (ALayout.FitWidthToPages() > 0) out.AttributeInt("style:scale-to-X", ALayout.FitWidthToPages());
+    if (ALayout.FitHeightToPages() > 0) out.AttributeInt("style:scale-to-Y", ALayout.FitHeightToPages());
   } else {
-    p += "style:scale-to=\"" + IntToStr(ALayout.ScalingFactor()) + "%\" ";
+    out.AttributeRaw("style:scale-to", IntToStr(ALayout.ScalingFactor()) + "%");
   }
-  p += "style:print=\"charts drawings objects zero-values";
-  if (options.Contains(poPrintGridLines)) p += " grid";
-  if (options.Contains(poPrintHeaders)) p += " headers";
-  if (options.Contains(poPrintCellComments)) p += " annotations";
-  p += "\" ";
+  std::string print = "charts drawings objects zero-values";
+  if (options.Contains(poPrintGridLines)) print += " grid";
+  if (options.Contains(poPrintHeaders)) print += " headers";
+  if (options.Contains(poPrintCellComments)) print += " annotations";
+  out.AttributeRaw("style:print", print);
+  out.EndElement();
+}
 
-  const auto area = [&](bool AHeader) {
-    const char* element = AHeader ? "style:header-style" : "style:footer-style";
-    const double height = AHeader ? ALayout.TopMargin() - ALayout.HeaderMargin()
-                                  : ALayout.BottomMargin() - ALayout.FooterMargin();
-    return std::string("<") + element +
-           "><style:header-footer-properties fo:margin-left=\"0mm\" fo:margin-right=\"0mm\" svg:height=\"" +
-           Millimetres(height) + (AHeader ? "\" fo:margin-bottom" : "\" fo:margin-top") +
-           "=\"0.00mm\" fo:background-color=\"transparent\">" + GetHeaderFooterImage(ALayout, AHeader) +
-           "</style:header-footer-properties></" + element + ">";
-  };
-  return "<style:page-layout style:name=\"" + AName + "\"><style:page-layout-properties " + p + "/>" +
-         area(true) + area(false) + "</style:page-layout>";
+void TsSpreadOpenDocWriter::WriteHeaderFooterStyle(const TsPageLayout& ALayout, bool AHeader) {
+  TXMLTextWriter& out = *FOut;
+  const double height = AHeader ? ALayout.TopMargin() - ALayout.HeaderMargin()
+                                : ALayout.BottomMargin() - ALayout.FooterMargin();
+  out.StartElement(AHeader ? "style:header-style" : "style:footer-style");
+  out.StartElement("style:header-footer-properties");
+  out.AttributeRaw("fo:margin-left", "0mm");
+  out.AttributeRaw("fo:margin-right", "0mm");
+  out.AttributeRaw("svg:height", Millimetres(height));
+  out.AttributeRaw(AHeader ? "fo:margin-bottom" : "fo:margin-top", "0.00mm");
+  out.AttributeRaw("fo:background-color", "transparent");
+  // Written with an end tag also without a picture.
+  out.CloseStartTag();
+  WriteHeaderFooterImage(ALayout, AHeader);
+  out.EndElement();
+  out.EndElement();
+}
+
+void TsSpreadOpenDocWriter::WritePageLayout(const TsPageLayout& ALayout, std::string_view AName) {
+  TXMLTextWriter& out = *FOut;
+  out.StartElement("style:page-layout");
+  out.AttributeRaw("style:name", AName);
+  WritePageLayoutProperties(ALayout);
+  WriteHeaderFooterStyle(ALayout, true);
+  WriteHeaderFooterStyle(ALayout, false);
+  out.EndElement();
 }
 
 void TsSpreadOpenDocWriter::WriteStylesXMLAutomaticStyles() {
   TXMLTextWriter& out = *FOut;
-  out << "<office:automatic-styles>" << kDefaultPageLayout;
+  out.StartElement("office:automatic-styles");
+  out.CloseStartTag();
+  out << kDefaultPageLayout;
   for (int32_t i = 0; i < FWorkbook->GetWorksheetCount(); ++i)
-    out << GetPageLayoutXML(FWorkbook->GetWorksheetByIndex(i)->PageLayout(), "Mpm" + IntToStr(i + 3));
+    WritePageLayout(FWorkbook->GetWorksheetByIndex(i)->PageLayout(), "Mpm" + IntToStr(i + 3));
   for (size_t i = 0; i < FHeaderFooterFontList.size(); ++i) {
     const std::string name = "MT" + IntToStr(static_cast<int64_t>(i) + 1);
     if (auto* font = dynamic_cast<TXMLHeaderFooterFont*>(FHeaderFooterFontList[i].get()))
       font->StyleName = name;
-    out << "<style:style style:name=\"" << name << "\" style:family=\"text\"><style:text-properties "
-        << GetHeaderFooterFontProperties(*FHeaderFooterFontList[i]) << "/></style:style>";
+    out.StartElement("style:style");
+    out.AttributeRaw("style:name", name);
+    out.AttributeRaw("style:family", "text");
+    WriteHeaderFooterTextProperties(*FHeaderFooterFontList[i]);
+    out.EndElement();
   }
-  out << "</office:automatic-styles>";
+  out.EndElement();
 }
 
 std::string TsSpreadOpenDocWriter::GetHeaderFooterXML(const std::string& AText) {
@@ -184,38 +216,47 @@ std::string TsSpreadOpenDocWriter::GetHeaderFooterXML(const std::string& AText) 
   return xml;
 }
 
+void TsSpreadOpenDocWriter::WriteHeaderFooterRegion(std::string_view AElement, const std::string& AText) {
+  TXMLTextWriter& out = *FOut;
+  out.StartElement(AElement);
+  if (AText.empty()) {
+    out.AttributeRaw("style:display", "false");
+  } else {
+    out.CloseStartTag();
+    out << GetHeaderFooterXML(AText);
+  }
+  out.EndElement();
+}
+
+void TsSpreadOpenDocWriter::WriteMasterPage(int32_t ASheetIndex) {
+  TXMLTextWriter& out = *FOut;
+  const TsWorksheet* sheet = FWorkbook->GetWorksheetByIndex(ASheetIndex);
+  const TsPageLayout& layout = sheet->PageLayout();
+  out.StartElement("style:master-page");
+  out.Attribute("style:name", "PageStyle_5f_" + sheet->Name());
+  out.Attribute("style:display-name", "PageStyle_" + sheet->Name());
+  out.AttributeRaw("style:page-layout-name", "Mpm" + IntToStr(ASheetIndex + 3));
+  // In the order the schema gives: each even-page element after its odd-page one.
+  const bool oddEven = layout.Options().Contains(poDifferentOddEven);
+  WriteHeaderFooterRegion("style:header", layout.GetHeaders(1));
+  if (oddEven) WriteHeaderFooterRegion("style:header-left", layout.GetHeaders(2));
+  WriteHeaderFooterRegion("style:footer", layout.GetFooters(1));
+  if (oddEven) WriteHeaderFooterRegion("style:footer-left", layout.GetFooters(2));
+  out.EndElement();
+}
+
 void TsSpreadOpenDocWriter::WriteMasterStyles() {
   TXMLTextWriter& out = *FOut;
-  out << "<office:master-styles><style:master-page style:name=\"Default\" style:page-layout-name=\"Mpm1\">"
-         "<style:header /><style:header-left style:display=\"false\" /><style:footer />"
-         "<style:footer-left style:display=\"false\" /></style:master-page>";
-  const auto region = [&](const char* AElement, const std::string& AText) {
-    if (AText.empty()) {
-      out << "<" << AElement << " style:display=\"false\" />";
-      return;
-    }
-    out << "<" << AElement << ">" << GetHeaderFooterXML(AText) << "</" << AElement << ">";
-  };
-  for (int32_t i = 0; i < FWorkbook->GetWorksheetCount(); ++i) {
-    const TsWorksheet* sheet = FWorkbook->GetWorksheetByIndex(i);
-    const TsPageLayout& layout = sheet->PageLayout();
-    const std::string name = UTF8TextToXMLText(sheet->Name());
-    out << "<style:master-page style:name=\"PageStyle_5f_" << name << "\" style:display-name=\"PageStyle_"
-        << name << "\" style:page-layout-name=\"Mpm" << IntToStr(i + 3) << "\">";
-    // In the order the schema gives: each even-page element after its odd-page one.
-    const bool oddEven = layout.Options().Contains(poDifferentOddEven);
-    region("style:header", layout.GetHeaders(1));
-    if (oddEven) region("style:header-left", layout.GetHeaders(2));
-    region("style:footer", layout.GetFooters(1));
-    if (oddEven) region("style:footer-left", layout.GetFooters(2));
-    out << "</style:master-page>";
-  }
-  out << "</office:master-styles>";
+  out.StartElement("office:master-styles");
+  out.CloseStartTag();
+  out << kDefaultMasterPage;
+  for (int32_t i = 0; i < FWorkbook->GetWorksheetCount(); ++i) WriteMasterPage(i);
+  out.EndElement();
 }
 
 void TsSpreadOpenDocWriter::WritePrintAreaExpression(const TsWorksheet* ASheet) {
   const TsPageLayout& layout = ASheet->PageLayout();
-  const std::string name = UTF8TextToXMLText(AbsoluteSheetNameODS(ASheet->Name()));
+  const std::string name = AbsoluteSheetNameODS(ASheet->Name());
   std::string ranges;
   for (int32_t i = 0; i < layout.NumPrintRanges(); ++i) {
     const TsCellRange& r = layout.GetPrintRange(i);
@@ -223,21 +264,24 @@ void TsSpreadOpenDocWriter::WritePrintAreaExpression(const TsWorksheet* ASheet) 
     ranges +=
         "[" + name + "." + GetCellString(r.Row1, r.Col1, {}) + ":" + GetCellString(r.Row2, r.Col2, {}) + "]";
   }
-  *FOut << "<table:named-expression table:name=\"_xlnm.Print_Area\" table:base-cell-address=\"" << name
-        << ".$A$1\" table:expression=\"" << ranges << "\" />";
+  TXMLTextWriter& out = *FOut;
+  out.StartElement("table:named-expression");
+  out.AttributeRaw("table:name", "_xlnm.Print_Area");
+  out.Attribute("table:base-cell-address", name + ".$A$1");
+  out.Attribute("table:expression", ranges);
+  out.EndElement();
 }
 
-std::string TsSpreadOpenDocWriter::GetPrintRanges(const TsWorksheet* ASheet) const {
+std::string TsSpreadOpenDocWriter::PrintRanges(const TsWorksheet* ASheet) const {
   const TsPageLayout& layout = ASheet->PageLayout();
-  if (layout.NumPrintRanges() == 0) return {};
-  const std::string name = UTF8TextToXMLText(FormulaSheetName(ASheet->Name(), fdOpenDocument));
+  const std::string name = FormulaSheetName(ASheet->Name(), fdOpenDocument);
   std::string list;
   for (int32_t i = 0; i < layout.NumPrintRanges(); ++i) {
     const TsCellRange& r = layout.GetPrintRange(i);
     if (!list.empty()) list += ' ';
     list += name + "." + GetCellString(r.Row1, r.Col1) + ":" + name + "." + GetCellString(r.Row2, r.Col2);
   }
-  return " table:print-ranges=\"" + list + "\"";
+  return list;
 }
 
 }  // namespace celvane

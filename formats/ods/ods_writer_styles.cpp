@@ -4,6 +4,7 @@
 #include "formats/ods/ods_writer.h"
 #include "model/dozColors.h"
 #include "model/dozUtils.h"
+#include "model/dozstrings_writers.h"
 #include "runtime/FloatText.h"
 #include "runtime/Format.h"
 #include "runtime/StrUtils.h"
@@ -83,7 +84,22 @@ void TsSpreadOpenDocWriter::WriteOfficeStyles() {
   out << "</office:styles>";
 }
 
+namespace {
+
+// A number style holds neither the room of a character ("_)") nor that of a
+// digit ("?") that a format leaves blank: it writes a blank for the one and
+// an optional digit for the other.
+bool HasBlankRoom(const TsNumFormatSections& ASections) {
+  for (const TsNumFormatSection& section : ASections)
+    for (const TsNumFormatElement& e : section.Elements)
+      if (e.Token == nekCharWidth || e.Token == nekIntSpace || e.Token == nekDecSpace) return true;
+  return false;
+}
+
+}  // namespace
+
 void TsSpreadOpenDocWriter::WriteNumFormats() {
+  int64_t blankRooms = 0;
   for (int32_t i = 0; i < FNumFormatList.Count(); ++i) {
     const std::string& entry = FNumFormatList[i];
     const size_t colon = entry.find(':');
@@ -92,7 +108,12 @@ void TsSpreadOpenDocWriter::WriteNumFormats() {
     std::string xml;
     parser.BuildNumberStyleXML(xml, entry.substr(0, colon));
     *FOut << xml;
+    if (HasBlankRoom(parser.Sections())) ++blankRooms;
   }
+  if (blankRooms > 0)
+    FWorkbook->AddErrorMsgFmt(rsBlankRoomsNotKept, blankRooms == 1
+                                                       ? std::string("A number format leaves")
+                                                       : Format("%d number formats leave", blankRooms));
 }
 
 void TsSpreadOpenDocWriter::WriteCellStyles() {

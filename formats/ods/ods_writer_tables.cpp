@@ -1,5 +1,7 @@
 #include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <string_view>
 
 #include "formats/ods/ods_writer.h"
 #include "model/dozColors.h"
@@ -22,6 +24,60 @@ void HeaderRange(const TsRowColRange& ARange, int64_t& AFirst, int64_t& ALast) {
   AFirst = ARange.FirstIndex == UINT32_MAX ? -1 : ARange.FirstIndex;
   ALast = ARange.LastIndex == UINT32_MAX ? -1 : ARange.LastIndex;
   if (AFirst >= 0 && ALast < 0) ALast = AFirst;
+}
+
+// The style of the columns of a width and page break, "co1" when none is listed.
+std::string_view ColumnStyleName(const std::vector<TColumnStyleData>& AStyles, double AWidth,
+                                 bool APageBreak) {
+  for (const TColumnStyleData& s : AStyles)
+    if (SameSize(s.ColWidth, AWidth) && s.PageBreak == APageBreak) return s.Name;
+  return "co1";
+}
+
+void StartStyle(TXMLTextWriter& AOut, std::string_view AName, std::string_view AFamily) {
+  AOut.StartElement("style:style");
+  AOut.AttributeRaw("style:name", AName);
+  AOut.AttributeRaw("style:family", AFamily);
+}
+
+// The name of the style of cell format AFormat ("ce" and its number) as an
+// attribute, without a string of its own: the rows and columns name it often.
+void CellStyleAttribute(TXMLTextWriter& AOut, std::string_view AName, int32_t AFormat) {
+  char text[16] = {'c', 'e'};
+  const auto [end, ec] = std::to_chars(text + 2, text + sizeof(text), AFormat);
+  (void)ec;
+  AOut.AttributeRaw(AName, std::string_view(text, static_cast<size_t>(end - text)));
+}
+
+void WriteTableColumn(TXMLTextWriter& AOut, std::string_view AStyle, int64_t ACount, int32_t AFormat,
+                      bool AHidden) {
+  AOut.StartElement("table:table-column");
+  AOut.AttributeRaw("table:style-name", AStyle);
+  if (ACount > 1) AOut.AttributeInt("table:number-columns-repeated", ACount);
+  // A formatted column's format is the default style of its cells.
+  if (AFormat > 0)
+    CellStyleAttribute(AOut, "table:default-cell-style-name", AFormat);
+  else
+    AOut.AttributeRaw("table:default-cell-style-name", "Default");
+  if (AHidden) AOut.AttributeRaw("table:visibility", "collapse");
+  AOut.EndElement();
+}
+
+// The start of a table row, closed: its cells follow as text.
+void StartTableRow(TXMLTextWriter& AOut, std::string_view AStyle, int64_t ACount, bool AHidden) {
+  AOut.StartElement("table:table-row");
+  AOut.AttributeRaw("table:style-name", AStyle);
+  if (ACount > 1) AOut.AttributeInt("table:number-rows-repeated", ACount);
+  if (AHidden) AOut.AttributeRaw("table:visibility", "collapse");
+  AOut.CloseStartTag();
+}
+
+// ACount empty cells, of the style of cell format AFormat when it is above 0.
+void WriteEmptyCellRun(TXMLTextWriter& AOut, int32_t AFormat, int64_t ACount) {
+  AOut.StartElement("table:table-cell");
+  if (AFormat > 0) CellStyleAttribute(AOut, "table:style-name", AFormat);
+  AOut.AttributeInt("table:number-columns-repeated", ACount);
+  AOut.EndElement();
 }
 
 }  // namespace
@@ -92,16 +148,22 @@ void TsSpreadOpenDocWriter::ListAllRowStyles() {
 void TsSpreadOpenDocWriter::WriteColStyles() {
   TXMLTextWriter& out = *FOut;
   if (FColumnStyleList.empty()) {
-    out << "<style:style style:name=\"co1\" style:family=\"table-column\">"
-           "<style:table-column-properties fo:break-before=\"auto\" style:column-width=\"2.267cm\"/>"
-           "</style:style>";
+    StartStyle(out, "co1", "table-column");
+    out.StartElement("style:table-column-properties");
+    out.AttributeRaw("fo:break-before", "auto");
+    out.AttributeRaw("style:column-width", "2.267cm");
+    out.EndTightElement();
+    out.EndElement();
     return;
   }
   for (const TColumnStyleData& s : FColumnStyleList) {
     const double mm = FWorkbook->ConvertUnits(s.ColWidth, FWorkbook->Units(), suMillimeters);
-    out << "<style:style style:name=\"" << s.Name << "\" style:family=\"table-column\">"
-        << "<style:table-column-properties style:column-width=\"" << Length(mm) << "\" fo:break-before=\""
-        << (s.PageBreak ? "page" : "auto") << "\"/></style:style>";
+    StartStyle(out, s.Name, "table-column");
+    out.StartElement("style:table-column-properties");
+    out.AttributeRaw("style:column-width", Length(mm));
+    out.AttributeRaw("fo:break-before", s.PageBreak ? "page" : "auto");
+    out.EndTightElement();
+    out.EndElement();
   }
 }
 
@@ -109,11 +171,13 @@ void TsSpreadOpenDocWriter::WriteRowStyles() {
   TXMLTextWriter& out = *FOut;
   for (const TRowStyleData& s : FRowStyleList) {
     const double mm = FWorkbook->ConvertUnits(s.RowHeight, FWorkbook->Units(), suMillimeters);
-    out << "<style:style style:name=\"" << s.Name << "\" style:family=\"table-row\">"
-        << "<style:table-row-properties style:row-height=\"" << Length(mm) << "\" "
-        << (s.RowHeightType == rhtCustom ? "style:use-optimal-row-height=\"false\" "
-                                         : "style:use-optimal-row-height=\"true\" ")
-        << (s.PageBreak ? "fo:break-before=\"page\"/>" : "fo:break-before=\"auto\"/>") << "</style:style>";
+    StartStyle(out, s.Name, "table-row");
+    out.StartElement("style:table-row-properties");
+    out.AttributeRaw("style:row-height", Length(mm));
+    out.AttributeBool("style:use-optimal-row-height", s.RowHeightType != rhtCustom);
+    out.AttributeRaw("fo:break-before", s.PageBreak ? "page" : "auto");
+    out.EndTightElement();
+    out.EndElement();
   }
 }
 
@@ -121,9 +185,7 @@ void TsSpreadOpenDocWriter::WriteTableStyles() {
   TXMLTextWriter& out = *FOut;
   for (int32_t i = 0; i < FWorkbook->GetWorksheetCount(); ++i) {
     const TsWorksheet* sheet = FWorkbook->GetWorksheetByIndex(i);
-    out.StartElement("style:style");
-    out.AttributeRaw("style:name", "ta" + IntToStr(i + 1));
-    out.AttributeRaw("style:family", "table");
+    StartStyle(out, "ta" + IntToStr(i + 1), "table");
     out.Attribute("style:master-page-name", "PageStyle_5f_" + sheet->Name());
     out.StartElement("style:table-properties");
     out.AttributeBool("table:display", !sheet->Options().Contains(soHidden));
@@ -156,10 +218,15 @@ void TsSpreadOpenDocWriter::WriteWorksheet(int32_t ASheetIndex) {
   CollectConditionalFormatCols(sheet);
 
   TXMLTextWriter& out = *FOut;
-  out << "<table:table table:name=\"";
-  out.AppendXMLText(sheet->Name());
-  out << "\" table:style-name=\"ta" << IntToStr(ASheetIndex + 1) << "\"" << GetSheetProtection(sheet)
-      << GetPrintRanges(sheet) << ">" << GetSheetProtectionExt(sheet);
+  out.StartElement("table:table");
+  out.Attribute("table:name", sheet->Name());
+  out.AttributeRaw("table:style-name", "ta" + IntToStr(ASheetIndex + 1));
+  // The protection attributes, each with its leading blank.
+  out << GetSheetProtection(sheet);
+  const std::string ranges = PrintRanges(sheet);
+  if (!ranges.empty()) out.Attribute("table:print-ranges", ranges);
+  out.CloseStartTag();
+  out << GetSheetProtectionExt(sheet);
   WriteShapes(sheet);
   WriteColumns();
   if (FWorkbook->Options().Contains(boVirtualMode))
@@ -168,7 +235,7 @@ void TsSpreadOpenDocWriter::WriteWorksheet(int32_t ASheetIndex) {
     WriteRowsAndCells();
   WriteConditionalFormats(sheet);
   WriteNamedExpressions(ASheetIndex);
-  out << "</table:table>";
+  out.EndElement();
 }
 
 void TsSpreadOpenDocWriter::WriteColumns() {
@@ -196,16 +263,10 @@ void TsSpreadOpenDocWriter::WriteColumns() {
   bool headerOpen = false;
   for (int64_t c = 0; c <= last;) {
     if (c == h1) {
-      out << "<table:table-header-columns>";
+      out.StartElement("table:table-header-columns");
       headerOpen = true;
     }
     const TColumn col = column(c);
-    std::string style = "co1";
-    for (const TColumnStyleData& s : FColumnStyleList)
-      if (SameSize(s.ColWidth, col.Width) && s.PageBreak == col.PageBreak) {
-        style = s.Name;
-        break;
-      }
     int64_t d = c + 1;
     for (; d <= last; ++d) {
       if (headerOpen ? d > h2 : (h1 >= 0 && c < h1 && d >= h1)) break;
@@ -216,42 +277,21 @@ void TsSpreadOpenDocWriter::WriteColumns() {
     }
     int64_t count = d - c;
     if (FHasRowFormats && d > last) count = kODSMaxColCount - c;
-    out << "<table:table-column table:style-name=\"" << style << "\"";
-    if (count > 1) {
-      out << " table:number-columns-repeated=\"";
-      out.AppendInt(count);
-      out << "\"";
-    }
-    // A formatted column's format is the default style of its cells.
-    if (col.Format > 0) {
-      out << " table:default-cell-style-name=\"ce";
-      out.AppendInt(col.Format);
-      out << "\"";
-    } else {
-      out << " table:default-cell-style-name=\"Default\"";
-    }
-    out << (col.Hidden ? " table:visibility=\"collapse\"" : "") << " />";
+    WriteTableColumn(out, ColumnStyleName(FColumnStyleList, col.Width, col.PageBreak), count, col.Format,
+                     col.Hidden);
     c += std::max<int64_t>(count, 1);
     if (headerOpen && c > h2) {
-      out << "</table:table-header-columns>";
+      out.EndElement();
       headerOpen = false;
     }
   }
-  if (headerOpen) out << "</table:table-header-columns>";
+  if (headerOpen) out.EndElement();
   // The columns after the last one are of the sheet's default width: a reader
   // finds it there, as in the files office suites write.
   const int64_t rest = kODSMaxColCount - std::max<int64_t>(last + 1, 0);
   if (FHasRowFormats || rest <= 0) return;
-  const double defaultWidth = sheet->ReadDefaultColWidth(units);
-  std::string style = "co1";
-  for (const TColumnStyleData& s : FColumnStyleList)
-    if (SameSize(s.ColWidth, defaultWidth) && !s.PageBreak) {
-      style = s.Name;
-      break;
-    }
-  out << "<table:table-column table:style-name=\"" << style << "\" table:number-columns-repeated=\"";
-  out.AppendInt(rest);
-  out << "\" table:default-cell-style-name=\"Default\" />";
+  WriteTableColumn(out, ColumnStyleName(FColumnStyleList, sheet->ReadDefaultColWidth(units), false), rest, 0,
+                   false);
 }
 
 void TsSpreadOpenDocWriter::WriteRowsAndCells() {
@@ -268,7 +308,7 @@ void TsSpreadOpenDocWriter::WriteRowsAndCells() {
   cells.MoveNext();
   while (r <= lastRow) {
     if (r == r1) {
-      out << "<table:table-header-rows>";
+      out.StartElement("table:table-header-rows");
       headerOpen = true;
     }
     const auto row = static_cast<uint32_t>(r);
@@ -285,12 +325,12 @@ void TsSpreadOpenDocWriter::WriteRowsAndCells() {
       r += rows;
     }
     if (headerOpen && r2 < r) {
-      out << "</table:table-header-rows>";
+      out.EndElement();
       headerOpen = false;
     }
   }
   // A header block reaching past the data is closed with the last row written.
-  if (headerOpen) out << "</table:table-header-rows>";
+  if (headerOpen) out.EndElement();
 }
 
 int32_t TsSpreadOpenDocWriter::GetRowStyleIndex(uint32_t ARow) const {
@@ -318,16 +358,7 @@ const std::string& TsSpreadOpenDocWriter::RowStyleName(int32_t AIndex) const {
 
 void TsSpreadOpenDocWriter::WriteEmptyCells(uint32_t AFrom, uint32_t ATo, int32_t ARowFormat) {
   if (AFrom > ATo) return;
-  TXMLTextWriter& out = *FOut;
-  out << "<table:table-cell";
-  if (ARowFormat > 0) {
-    out << " table:style-name=\"ce";
-    out.AppendInt(ARowFormat);
-    out << "\"";
-  }
-  out << " table:number-columns-repeated=\"";
-  out.AppendInt(int64_t{ATo} - AFrom + 1);
-  out << "\" />";
+  WriteEmptyCellRun(*FOut, ARowFormat, int64_t{ATo} - AFrom + 1);
 }
 
 int64_t TsSpreadOpenDocWriter::EqualRowsFrom(uint32_t ARow, int64_t ALimit) {
@@ -367,28 +398,19 @@ void TsSpreadOpenDocWriter::WriteCellRow(uint32_t ARow, uint32_t ALastCol, TsCel
     if (s.RowHeightType == rhtCustom && std::round(s.RowHeight) == 0) hidden = true;
   }
   const int32_t rowFormat = rec ? rec->FormatIndex : 0;
-  out << "<table:table-row table:style-name=\"" << RowStyleName(styleIndex) << "\"";
-  if (ARows > 1) {
-    out << " table:number-rows-repeated=\"";
-    out.AppendInt(ARows);
-    out << "\"";
-  }
-  out << (hidden ? " table:visibility=\"collapse\"" : "") << ">";
+  StartTableRow(out, RowStyleName(styleIndex), ARows, hidden);
 
   uint32_t first = ACells.GetCurrent()->Col;
   if (FHasColRecords) first = std::min(first, sheet->Cols().First()->Col);
-  if (first > 0) {
-    out << "<table:table-cell table:number-columns-repeated=\"";
-    out.AppendInt(first);
-    out << "\" />";
-  }
+  if (first > 0) WriteEmptyCellRun(out, 0, first);
   uint32_t c = first;
   uint32_t last = first;
   for (PCell cell = ACells.GetCurrent(); cell && cell->Row == ARow;
        ACells.MoveNext(), cell = ACells.GetCurrent()) {
     if (cell->Col > c) WriteEmptyCells(c, cell->Col - 1, rowFormat);
     if (TsWorksheet::IsMerged(cell) && !sheet->IsMergeBase(cell)) {
-      out << "<table:covered-table-cell />";
+      out.StartElement("table:covered-table-cell");
+      out.EndElement();
     } else {
       const uint32_t run = EqualCellsFrom(*cell);
       FRepeatColumns = run;
@@ -409,18 +431,8 @@ void TsSpreadOpenDocWriter::WriteCellRow(uint32_t ARow, uint32_t ALastCol, TsCel
   if (FHasColRecords) last = std::max(last, FLastColRecord);
   if (c <= last && last != UINT32_MAX) WriteEmptyCells(c, last, rowFormat);
   const uint32_t padTo = FHasRowFormats ? kODSMaxColCount - 1 : ALastCol;
-  if (last < padTo) {
-    out << "<table:table-cell";
-    if (rowFormat > 0) {
-      out << " table:style-name=\"ce";
-      out.AppendInt(rowFormat);
-      out << "\"";
-    }
-    out << " table:number-columns-repeated=\"";
-    out.AppendInt(int64_t{padTo} - last);
-    out << "\" />";
-  }
-  out << "</table:table-row>";
+  if (last < padTo) WriteEmptyCellRun(out, rowFormat, int64_t{padTo} - last);
+  out.EndElement();
 }
 
 uint32_t TsSpreadOpenDocWriter::WriteEmptyRows(uint32_t ARow, uint32_t AFirstCol, uint32_t ALastCol,
@@ -476,22 +488,12 @@ uint32_t TsSpreadOpenDocWriter::WriteEmptyRows(uint32_t ARow, uint32_t AFirstCol
     count = d - ARow;
   }
 
-  out << "<table:table-row table:style-name=\"" << RowStyleName(styleIndex) << "\"";
-  if (count > 1) {
-    out << " table:number-rows-repeated=\"";
-    out.AppendInt(count);
-    out << "\"";
-  }
-  out << (hidden ? " table:visibility=\"collapse\"" : "") << ">";
-  if (AFirstCol > 0) {
-    out << "<table:table-cell table:number-columns-repeated=\"";
-    out.AppendInt(AFirstCol);
-    out << "\" />";
-  }
+  StartTableRow(out, RowStyleName(styleIndex), count, hidden);
+  if (AFirstCol > 0) WriteEmptyCellRun(out, 0, AFirstCol);
   WriteEmptyCells(AFirstCol, ALastCol, rowFormat);
   if (FHasRowFormats && ALastCol + 1 < static_cast<uint32_t>(kODSMaxColCount))
     WriteEmptyCells(ALastCol + 1, kODSMaxColCount - 1, rowFormat);
-  out << "</table:table-row>";
+  out.EndElement();
   return static_cast<uint32_t>(count);
 }
 
@@ -501,7 +503,7 @@ void TsSpreadOpenDocWriter::WriteVirtualCells() {
   if (sheet->VirtualRowCount() == 0 || sheet->VirtualColCount() == 0 || !sheet->OnWriteCellData) return;
   const TsSizeUnits units = FWorkbook->Units();
   for (uint32_t r = 0; r < sheet->VirtualRowCount(); ++r) {
-    std::string style = RowStyleName(-1);
+    std::string_view style = RowStyleName(-1);
     if (sheet->FindRow(r)) {
       const double height = sheet->GetRowHeight(r, units);
       const auto it = std::find_if(FRowStyleList.begin(), FRowStyleList.end(),
@@ -509,7 +511,7 @@ void TsSpreadOpenDocWriter::WriteVirtualCells() {
       if (it == FRowStyleList.end()) throw ERoDadovediradWriter("Row style not found.");
       style = it->Name;
     }
-    out << "<table:table-row table:style-name=\"" << style << "\">";
+    StartTableRow(out, style, 1, false);
     const auto fetch = [&](uint32_t ACol, TCell& ACell) {
       bool hasStyle = false;
       return FetchVirtualCell(sheet, r, ACol, ACell, hasStyle);
@@ -530,20 +532,19 @@ void TsSpreadOpenDocWriter::WriteVirtualCells() {
             break;
           }
         }
-        out << "<table:table-cell ";
         if (run > 1) {
-          out << "table:number-columns-repeated=\"";
-          out.AppendInt(run);
-          out << "\"";
+          WriteEmptyCellRun(out, 0, run);
+        } else {
+          out.StartElement("table:table-cell");
+          out.EndElement();
         }
-        out << " />";
         c += run;
         continue;
       }
       WriteCellToStream(*FSContent, &cell);
       ++c;
     }
-    out << "</table:table-row>";
+    out.EndElement();
   }
 }
 

@@ -126,6 +126,10 @@ class TsSpreadExcelXMLReader : public TsSpreadXMLReader {
   void ReadNames(TDOMNode ANode, TsWorksheet* AWorksheet);
   void ReadPrintTitles(std::string_view AText, TsWorksheet* AWorksheet);
   void ReadPrintTitleRef(std::string_view AText, uint32_t& ARow, uint32_t& ACol, bool& AIsRow);
+  // The user's names (xlsxml_names.cpp): noted where they stand, added once
+  // every sheet exists and before the formulas that use them.
+  void ReadWorkbookNames(TDOMNode ANode);
+  void NoteUserName(TDOMNode ANode, TsWorksheet* AWorksheet);
   void ReadPageBreaks(TDOMNode ANode, TsWorksheet* AWorksheet);
   void ReadPageBreak(TDOMNode ANode, TsWorksheet* AWorksheet);
   // Conditional formats (xlsxml_reader_cf.cpp).
@@ -148,6 +152,15 @@ class TsSpreadExcelXMLReader : public TsSpreadXMLReader {
     uint32_t Col;
     std::string Text;
   };
+  // A NamedRange of the user's, of the workbook (null sheet) or of a sheet.
+  struct TPendingName {
+    TsWorksheet* Worksheet;
+    std::string Name;
+    std::string RefersTo;
+  };
+  // Ranges first, so that a formula may use any of them.
+  void AddPendingNames();
+  void AddUserName(const TPendingName& AName, bool AFormulas);
   // Conditional formats are read once their sheet's cells exist.
   struct TPendingPart {
     TsWorksheet* Worksheet;
@@ -171,6 +184,7 @@ class TsSpreadExcelXMLReader : public TsSpreadXMLReader {
   // Checks the OpenDocument formulas of one sheet after the other.
   TsFormulaParserPtr FOfParser;
   std::vector<TPendingPart> FPendingCF;
+  std::vector<TPendingName> FPendingNames;
   bool FCutOffNoted = false;
   std::string FValue;  // reused for attribute values and cell texts
 };
@@ -201,7 +215,15 @@ class TsSpreadExcelXMLWriter : public TsCustomSpreadWriter {
   void WriteExcelWorkbook(TStream& AStream);
   void WriteWorksheets(TStream& AStream);
   void WriteWorksheet(TStream& AStream, TsWorksheet* AWorksheet);
+  // A sheet's print names and its own names.
   void WriteNames(TStream& AStream, TsWorksheet* AWorksheet);
+  // The user's names (xlsxml_names.cpp): the workbook's in a Names element
+  // before the sheets; one whose formula this notation cannot hold is left out
+  // with a line in the log.
+  void WriteWorkbookNames(TStream& AStream);
+  void WriteUserNames(const TsDefinedNames& ANames, const TsWorksheet* ASheet, std::string_view AIndent);
+  bool NameRefersTo(const TsDefinedName& AName, const TsWorksheet* ASheet, std::string& AText);
+  static bool HasUserNames(const TsDefinedNames& ANames);
   void WriteTable(TStream& AStream, TsWorksheet* AWorksheet);
   void WriteColumns(TStream& AStream, TsWorksheet* AWorksheet);
   void WriteRows(TStream& AStream, TsWorksheet* AWorksheet);

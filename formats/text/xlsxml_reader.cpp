@@ -145,6 +145,8 @@ void TsSpreadExcelXMLReader::ReadDocument(std::string_view AText) {
       } else if (IsExcelXMLElement(name, "Styles") && !styles) {
         styles = true;
         readPart(&TsSpreadExcelXMLReader::ReadStyles);
+      } else if (IsExcelXMLElement(name, "Names")) {
+        readPart(&TsSpreadExcelXMLReader::ReadWorkbookNames);
       } else if (IsExcelXMLElement(name, "ExcelWorkbook") && workbookStart == std::string_view::npos) {
         workbookStart = scanner.TokenStart();
         scanner.SkipElement();
@@ -183,6 +185,7 @@ void TsSpreadExcelXMLReader::ReadDocument(std::string_view AText) {
   while (scanner.Next() != xtEnd) {
   }
 
+  AddPendingNames();
   WritePendingFormulas();
   for (const TPendingPart& part : FPendingCF) {
     ReadXMLFragment(doc, AText.substr(part.Start, part.End - part.Start));

@@ -220,6 +220,8 @@ void TsSpreadExcelXMLReader::ReadNames(TDOMNode ANode, TsWorksheet* AWorksheet) 
       const size_t comma = text.find(',');
       ReadPrintTitles(text.substr(0, comma), AWorksheet);
       if (comma != std::string_view::npos) ReadPrintTitles(RefersTo(text.substr(comma + 1)), AWorksheet);
+    } else {
+      NoteUserName(child, AWorksheet);
     }
   }
 }

@@ -99,6 +99,7 @@ void TsSpreadExcelXMLWriter::WriteToStream(TStream& AStream, TsStreamParams) {
   WriteOfficeDocumentSettings(AStream);
   WriteExcelWorkbook(AStream);
   WriteStyles(AStream);
+  WriteWorkbookNames(AStream);
   WriteWorksheets(AStream);
   out << "</Workbook>";
   out.Flush();
@@ -211,7 +212,8 @@ void TsSpreadExcelXMLWriter::WriteNames(TStream&, TsWorksheet* AWorksheet) {
     titles += sheet + "!R" + std::to_string(uint64_t(r.FirstIndex) + 1);
     if (r.LastIndex != r.FirstIndex) titles += ":R" + std::to_string(uint64_t(r.LastIndex) + 1);
   }
-  if (area.empty() && titles.empty()) return;
+  const bool own = HasUserNames(AWorksheet->DefinedNames());
+  if (area.empty() && titles.empty() && !own) return;
   const auto namedRange = [&](std::string_view AName, std::string_view ARefersTo) {
     *FOut << "      ";
     FOut->StartElement("NamedRange");
@@ -223,6 +225,7 @@ void TsSpreadExcelXMLWriter::WriteNames(TStream&, TsWorksheet* AWorksheet) {
   *FOut << "    <Names>\r\n";
   if (!titles.empty()) namedRange("Print_Titles", titles);
   if (!area.empty()) namedRange("Print_Area", area);
+  if (own) WriteUserNames(AWorksheet->DefinedNames(), AWorksheet, "      ");
   *FOut << "    </Names>\r\n";
 }
 

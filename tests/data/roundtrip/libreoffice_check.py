@@ -4,11 +4,13 @@ shows with what the program shows.
 
 The test RoundTripTable (in test_formats_ooxml) writes each feature's workbook
 in every format it keeps there, beside a .expected file: one line per filled
-cell, "address<TAB>text", and one per column, "column<TAB>width in mm". This
+cell, "address<TAB>text", one per column, "column<TAB>width in mm", one per
+name, "name:NAME<TAB>definition" in Excel A1 text, and one per merged range,
+"merge:first cell<TAB>last cell". This
 script runs that test with CELVANE_ROUNDTRIP_OUT set, converts every file once
 with LibreOffice headless to flat OpenDocument, and checks that each cell shows
-the same text (line breaks compared as line feeds) and each column is as wide
-within 1%.
+the same text (line breaks compared as line feeds), each column is as wide
+within 1%, each name has the same definition and each merge the same span.
 
     tests/data/roundtrip/libreoffice_check.py [build/ci/tests/test_formats_ooxml]
 
@@ -65,8 +67,45 @@ def cell_text(cell):
     return "\n".join(lines)
 
 
+def ods_range(text):
+    """An OpenDocument reference ($'My Sheet'.$A$1:.$B$2) in Excel A1 text ('My Sheet'!$A$1:$B$2)."""
+    sheets, cells = [], []
+    for part in text.split(":"):
+        m = re.fullmatch(r"\$?('(?:[^']|'')*'|[^.']*)\.(\$?[A-Z]+\$?[0-9]+)", part)
+        if not m:
+            return text
+        sheets.append(m.group(1))
+        cells.append(m.group(2))
+    first = sheets[0]
+    last = next((s for s in sheets[1:] if s and s != first), first)
+    sheet = first if last == first else first + ":" + last
+    if len(cells) == 2 and cells[0] == cells[1] and last == first:
+        cells = cells[:1]
+    return sheet + "!" + ":".join(cells)
+
+
+def ods_expression(text):
+    """A named expression's formula (of:=[$Sheet1.$A$1]*2) in Excel A1 text."""
+    text = re.sub(r"^(of:)?=", "", text)
+    return re.sub(r"\[([^\]]*)\]", lambda m: ods_range(m.group(1)), text)
+
+
+def names(root, table):
+    """The names of the document and of the first table, as name:NAME -> Excel A1 text."""
+    result = {}
+    spreadsheet = root.find(q("office:body")).find(q("office:spreadsheet"))
+    for holder in [h for parent in (spreadsheet, table) for h in parent.findall(q("table:named-expressions"))]:
+        for item in holder:
+            name = item.get(q("table:name"))
+            if item.tag == q("table:named-range"):
+                result["name:" + name] = ods_range(item.get(q("table:cell-range-address"), ""))
+            elif item.tag == q("table:named-expression"):
+                result["name:" + name] = ods_expression(item.get(q("table:expression"), ""))
+    return result
+
+
 def shown(fods):
-    """Cells and column widths of the first table, as the .expected files hold them."""
+    """Cells, column widths, names and merges of the first table, as the .expected files hold them."""
     root = ET.parse(fods).getroot()
     widths = {}
     for st in root.iter(q("style:style")):
@@ -86,11 +125,17 @@ def shown(fods):
                 continue
             repeat = int(cell.get(q("table:number-columns-repeated"), "1"))
             text = cell_text(cell)
+            across = int(cell.get(q("table:number-columns-spanned"), "1"))
+            down = int(cell.get(q("table:number-rows-spanned"), "1"))
+            if across > 1 or down > 1:
+                cells["merge:%s%d" % (column_name(col_index), row_index + 1)] = "%s%d" % (
+                    column_name(col_index + across - 1), row_index + down)
             if text:
                 for k in range(min(repeat, 64)):
                     cells["%s%d" % (column_name(col_index + k), row_index + 1)] = text
             col_index += repeat
         row_index += int(row.get(q("table:number-rows-repeated"), "1"))
+    cells.update(names(root, table))
     return cells, columns
 
 

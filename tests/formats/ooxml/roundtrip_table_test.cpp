@@ -4,11 +4,13 @@
 // show are written there, for tests/data/roundtrip/libreoffice_check.py.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "formats/biff/xlsbiff5.h"
@@ -16,7 +18,9 @@
 #include "formats/ods/dozOpenDocument.h"
 #include "formats/ooxml/xlsxooxml.h"
 #include "formats/text/xlsxml.h"
+#include "formula/dozExprParser.h"
 #include "model/dozAddress.h"
+#include "model/dozNumFormat.h"
 #include "model/dozUtils.h"
 #include "model/roDadovedirad.h"
 #include "runtime/FormatSettings.h"
@@ -38,6 +42,9 @@ struct TFeature {
   // By format name: the line of the save's log that says the format leaves the
   // feature out; a format not named keeps it.
   std::vector<std::pair<std::string, std::string>> LeftOut;
+  // A line that every save's log holds while the workbook still reads back
+  // equal (a formula saved as its value keeps its value, format and merge).
+  std::string Said = {};
 };
 
 void Widths(TsWorkbook& ABook) {
@@ -82,9 +89,73 @@ void DocumentProperties(TsWorkbook& ABook) {
   ABook.MetaData().SetTitle("Plans");
 }
 
-// Rows of the features of other changes (names, "#" links, multi-range rules,
-// negative date-times, literal-text formats, merges over value-saved formulas)
-// join this table as they land.
+// Names over a sheet whose name has blanks, over a block of sheets, names in
+// other scripts and a sheet's own name, each used by a formula.
+void RangeNames(TsWorkbook& ABook) {
+  TsWorksheet* sheet = ABook.AddWorksheet("Named Ranges");
+  TsWorksheet* other = ABook.AddWorksheet("Other Sheet");
+  for (uint32_t row = 1; row <= 5; ++row) sheet->WriteNumber(row, 0, row * 10.0);
+  other->WriteNumber(0, 0, 7);
+  TsDefinedNames& names = ABook.DefinedNames();
+  names.Add("Prices", 0, 0, 1, 0, 5, 0);
+  names.Add("日本語", 0, 0, 1, 0, 2, 0);
+  names.Add("État_Pilote", 1, 1, 0, 0);
+  names.Add("Both_Sheets", 0, 1, 0, 0, 1, 1);
+  sheet->DefinedNames().Add("Local_Top", 0, 0, 1, 0);
+  sheet->WriteFormulaAt(0, 1, "SUM(Prices)");
+  sheet->WriteFormulaAt(1, 1, "SUM(日本語)+État_Pilote");
+  sheet->WriteFormulaAt(2, 1, "Local_Top*2");
+  ABook.CalcFormulas();
+}
+
+// Names that stand for a constant or a formula, one in another script.
+void FormulaNames(TsWorkbook& ABook) {
+  TsWorksheet* sheet = ABook.AddWorksheet("Rates and Sums");
+  sheet->WriteNumber(0, 0, 4);
+  ABook.DefinedNames().Add("Base", 0, 0, 0, 0);
+  ABook.DefinedNames().AddFormula("Rate", "0.05");
+  ABook.DefinedNames().AddFormula("Überschuss", "'Rates and Sums'!$A$1*2");
+  sheet->DefinedNames().AddFormula("Label", "\"net\"");
+}
+
+// Formats whose text holds literals, engineering notation and sections chosen
+// by explicit conditions.
+void LiteralFormats(TsWorkbook& ABook) {
+  TsWorksheet* sheet = ABook.AddWorksheet("Literals");
+  sheet->WriteDateTimeWithFormat(0, 0, EncodeDate(2013, 8, 20), nfCustom, "mmm\\ d\\,\\ yyyy");
+  sheet->WriteDateTimeWithFormat(1, 0, 0.6, nfCustom, "h:mm:ss\\ AM/PM");
+  sheet->WriteNumberWithFormatString(2, 0, 12300, nfCustom, "##0.0E+0");
+  sheet->WriteNumberWithFormatString(3, 0, -0.000123, nfCustom, "##0.0E+0");
+  const char* conditions = "[=0]\"none\";[<4.16666666666667][hh]:mm:ss;[hh]:mm";
+  const double durations[] = {0, 0.5, 2.25, 10};
+  for (uint32_t i = 0; i < std::size(durations); ++i)
+    sheet->WriteNumberFormat(sheet->WriteNumber(4 + i, 0, durations[i]), nfCustom, conditions);
+}
+
+// Formats that leave the room of a character or of a digit blank.
+void BlankRoomFormats(TsWorkbook& ABook) {
+  TsWorksheet* sheet = ABook.AddWorksheet("Padding");
+  sheet->WriteNumberWithFormatString(0, 0, 1234, nfCustom, "#,##0_);(#,##0)");
+  sheet->WriteNumberWithFormatString(1, 0, -1234, nfCustom, "#,##0_);(#,##0)");
+  const char* conditions = "[=0]?;[<4.16666666666667][hh]:mm:ss;[hh]:mm";
+  for (uint32_t i = 0; i < 2; ++i)
+    sheet->WriteNumberFormat(sheet->WriteNumber(2 + i, 0, i * 0.5), nfCustom, conditions);
+}
+
+// Merged cells whose formula no format can hold: each is saved as its value
+// and keeps its span.
+void MergedValueFormulas(TsWorkbook& ABook) {
+  TsWorksheet* sheet = ABook.AddWorksheet("Merged");
+  sheet->KeepFormula(sheet->WriteNumber(0, 0, 10), "SUM(Table1[#All])", fdExcelA1);
+  sheet->MergeCells(0, 0, 1, 1);
+  sheet->KeepFormula(sheet->WriteText(3, 0, "from afar"), "['file:///x.ods'#$Sheet1.A1]", fdOpenDocument);
+  sheet->MergeCells(3, 0, 3, 2);
+  sheet->WriteNumber(5, 0, 3);
+  sheet->MergeCells(5, 0, 6, 0);
+}
+
+// Rows of the features of other changes ("#" links, multi-range rules) join
+// this table as they land.
 const TFeature kFeatures[] = {
     {"widths", Widths, {}},
     {"carriage_returns", CarriageReturns, {}},
@@ -92,6 +163,21 @@ const TFeature kFeatures[] = {
     {"date_formats", DateFormats, {}},
     {"negative_dates", NegativeDates, {}},
     {"document_properties", DocumentProperties, {}},
+    {"range_names",
+     RangeNames,
+     {{"BIFF5", "This file format cannot hold 5 defined names; the save leaves them out."}}},
+    {"formula_names",
+     FormulaNames,
+     {{"BIFF8", "Names that stand for a constant or a formula are not saved in this file format (3 names"},
+      {"BIFF5", "This file format cannot hold 4 defined names; the save leaves them out."}}},
+    {"literal_formats", LiteralFormats, {}},
+    {"blank_room_formats",
+     BlankRoomFormats,
+     {{"ods", "2 number formats leave the room of a character (\"_)\") or of a digit (\"?\") blank"}}},
+    {"merged_value_formulas",
+     MergedValueFormulas,
+     {{"BIFF5", "This file format cannot hold 3 merged cell ranges; the save leaves them out."}},
+     "Formulas that use tables, other files or array ranges are saved as their values"},
 };
 
 const TFormat kFormats[] = {
@@ -102,8 +188,32 @@ const TFormat kFormats[] = {
     {"Excel 2003 XML", ".xml", ExcelXMLFormatID},
 };
 
+// The names of a list, "name<TAB>definition" in Excel A1 text, one a line.
+std::string NamesText(const TsDefinedNames& ANames, const TsWorkbook& ABook) {
+  std::string result, text;
+  for (int32_t i = 0; i < ANames.Count(); ++i) {
+    ANames.GetItem(i)->RangeAsString(text, &ABook);
+    result += ANames.GetItem(i)->Name + "\t" + text + "\n";
+  }
+  return result;
+}
+
+// "first cell<TAB>last cell" of each merged range, ordered by the first cell.
+std::string MergesText(const TsWorksheet& ASheet) {
+  std::vector<std::pair<std::pair<uint32_t, uint32_t>, std::string>> merges;
+  for (const TsCellRange* r : ASheet.MergedCells().GetEnumerator())
+    merges.push_back(
+        {{r->Row1, r->Col1}, GetCellString(r->Row1, r->Col1) + "\t" + GetCellString(r->Row2, r->Col2)});
+  std::sort(merges.begin(), merges.end());
+  std::string result;
+  for (const auto& m : merges) result += m.second + "\n";
+  return result;
+}
+
 // What a reader must see: one line per filled cell, "address<TAB>text" with
-// each line break as "\n", then one per column up to the last, "column<TAB>width in mm".
+// each line break as "\n", then one per column up to the last, "column<TAB>width in mm",
+// one per name of the workbook and of the sheet, "name:Name<TAB>definition" in
+// Excel A1 text, and one per merged range, "merge:first cell<TAB>last cell".
 std::string Shown(TsWorksheet& ASheet) {
   std::string result;
   for (const TCell* cell : ASheet.Cells().GetEnumerator()) {
@@ -117,14 +227,37 @@ std::string Shown(TsWorksheet& ASheet) {
     std::snprintf(width, sizeof(width), "%.2f", ASheet.GetColWidth(c, suMillimeters));
     result += GetColString(c) + "\t" + width + "\n";
   }
+  const TsWorkbook& book = *ASheet.Workbook();
+  for (const TsDefinedNames* names : {&book.DefinedNames(), &std::as_const(ASheet).DefinedNames()})
+    for (const std::string& line : SplitStr(NamesText(*names, book), '\n'))
+      if (!line.empty()) result += "name:" + line + "\n";
+  for (const std::string& line : SplitStr(MergesText(ASheet), '\n'))
+    if (!line.empty()) result += "merge:" + line + "\n";
   return result;
 }
 
+// A cell's format text with each run of literal characters quoted, as the
+// format means it: "\ d\," and " d\",\"" are the same.
 std::string FormatText(const TsWorksheet& ASheet, const TCell* ACell) {
   TsNumberFormat kind = nfGeneral;
   std::string text;
   ASheet.ReadNumFormat(ACell, kind, text);
-  return text;
+  const TsNumFormatParser parser(text, DefaultFormatSettings());
+  std::string result;
+  for (TsNumFormatSection section : parser.Sections()) {
+    TsNumFormatElements merged;
+    for (TsNumFormatElement& e : section.Elements) {
+      const bool literal = e.Token == nekText || e.Token == nekEscaped || e.Token == nekSpace;
+      if (literal && !merged.empty() && merged.back().Token == nekText)
+        merged.back().TextValue += e.TextValue;
+      else
+        merged.push_back(std::move(e));
+      if (literal) merged.back().Token = nekText;
+    }
+    section.Elements = std::move(merged);
+    result += (result.empty() ? "" : ";") + GetSectionFormatString(section);
+  }
+  return result;
 }
 
 void ExpectEqual(TsWorkbook& AOriginal, TsWorkbook& ABack, const std::string& AWhere) {
@@ -142,11 +275,14 @@ void ExpectEqual(TsWorkbook& AOriginal, TsWorkbook& ABack, const std::string& AW
       }
       EXPECT_EQ(b.ReadComment(other), a.ReadComment(cell)) << at;
     }
+    EXPECT_EQ(NamesText(b.DefinedNames(), ABack), NamesText(a.DefinedNames(), AOriginal)) << AWhere;
+    EXPECT_EQ(MergesText(b), MergesText(a)) << AWhere;
     for (uint32_t c = 0; c <= a.GetLastColIndex(); ++c) {
       const double width = a.GetColWidth(c, suMillimeters);
       EXPECT_NEAR(b.GetColWidth(c, suMillimeters), width, width * 0.01) << AWhere << " column " << c;
     }
   }
+  EXPECT_EQ(NamesText(ABack.DefinedNames(), ABack), NamesText(AOriginal.DefinedNames(), AOriginal)) << AWhere;
   EXPECT_EQ(ABack.MetaData().Title(), AOriginal.MetaData().Title()) << AWhere;
 }
 
@@ -173,10 +309,14 @@ TEST(RoundTripTable, EveryFeatureComesBackOrTheSaveSaysItIsLeftOut) {
       TsWorkbook back;
       stream.SetPosition(0);
       back.ReadFromStream(stream, format.Id());
-      if (!leftOut.empty())
+      if (!leftOut.empty()) {
         EXPECT_NE(log.find(leftOut), std::string::npos) << where << ": " << log;
-      else
+      } else {
         ExpectEqual(book, back, where);
+        if (!feature.Said.empty()) {
+          EXPECT_NE(log.find(feature.Said), std::string::npos) << where << ": " << log;
+        }
+      }
       if (!out || !leftOut.empty()) continue;
       const std::string stem = std::string(out) + "/" + feature.Name + "_" +
                                (format.Id() == sfidExcel5() ? std::string("biff5") : "") + format.Extension;

@@ -1,0 +1,161 @@
+// The user's defined names in Excel 2003 XML: NamedRange elements whose
+// RefersTo holds a range or a formula in R1C1 notation, in a Names element of
+// the workbook (workbook names) or of a worksheet (the sheet's own names,
+// beside its print names).
+#include "formats/biff/xlscommon.h"
+#include "formats/text/xlsxml.h"
+#include "formula/dozExprParser.h"
+#include "formula/dozSheetNameText.h"
+#include "model/dozAddress.h"
+#include "model/dozUtils.h"
+#include "model/dozstrings_io.h"
+#include "runtime/StrUtils.h"
+
+namespace celvane {
+
+namespace {
+
+// Relative references of a name's formula count from the first cell.
+TCell OriginCell(TsWorksheet* ASheet) {
+  TCell cell;
+  cell.Worksheet = ASheet;
+  return cell;
+}
+
+std::string SheetText(const TsWorkbook* ABook, int32_t AIndex) {
+  const TsWorksheet* sheet = ABook->GetWorksheetByIndex(AIndex);
+  return sheet ? FormulaSheetName(sheet->Name(), fdExcelA1) : std::string();
+}
+
+}  // namespace
+
+// ------------------------------------------------------------------- writing
+
+bool TsSpreadExcelXMLWriter::NameRefersTo(const TsDefinedName& AName, const TsWorksheet* ASheet,
+                                          std::string& AText) {
+  if (AName.IsFormula()) {
+    TsWorksheet* sheet = const_cast<TsWorksheet*>(ASheet ? ASheet : FWorkbook->GetFirstWorksheet());
+    if (!sheet) return false;
+    try {
+      TsSpreadsheetParser parser(sheet);
+      parser.AddDefinedNames();
+      parser.SetExpression(fdExcelA1, AName.Formula);
+      TCell origin = OriginCell(sheet);
+      AText = "=" + parser.GetR1C1Expression(&origin);
+    } catch (const std::exception&) {
+      return false;
+    }
+    return true;
+  }
+  const TsCellRange3d& r = AName.Range;
+  const std::string sheet1 = SheetText(FWorkbook, r.Sheet1);
+  if (sheet1.empty()) {
+    AText = "=#REF!";
+  } else if (AName.IsRefError()) {
+    AText = "=" + sheet1 + "!#REF!";
+  } else {
+    const std::string sheet2 = r.Sheet2 != r.Sheet1 ? SheetText(FWorkbook, r.Sheet2) : sheet1;
+    if (r.Row1 == r.Row2 && r.Col1 == r.Col2 && sheet2 == sheet1)
+      AText = "=" + sheet1 + "!" + GetCellString_R1C1(r.Row1, r.Col1, {}, 0, 0);
+    else
+      AText = "=" + GetCellRangeString3d_R1C1(sheet1, sheet2, r.Row1, r.Col1, r.Row2, r.Col2, {}, 0, 0);
+  }
+  return true;
+}
+
+void TsSpreadExcelXMLWriter::WriteUserNames(const TsDefinedNames& ANames, const TsWorksheet* ASheet,
+                                            std::string_view AIndent) {
+  std::string refersTo;
+  for (int32_t i = 0; i < ANames.Count(); ++i) {
+    const TsDefinedName& name = *ANames.GetItem(i);
+    if (IsPrintLayoutName(name.Name)) continue;
+    if (!NameRefersTo(name, ASheet, refersTo)) {
+      FWorkbook->AddErrorMsgFmt(rsNameNotWritten, name.Name);
+      continue;
+    }
+    *FOut << AIndent;
+    FOut->StartElement("NamedRange");
+    FOut->Attribute("ss:Name", name.Name);
+    FOut->Attribute("ss:RefersTo", refersTo);
+    FOut->EndTightElement();
+    *FOut << "\r\n";
+  }
+}
+
+bool TsSpreadExcelXMLWriter::HasUserNames(const TsDefinedNames& ANames) {
+  for (int32_t i = 0; i < ANames.Count(); ++i)
+    if (!IsPrintLayoutName(ANames.GetItem(i)->Name)) return true;
+  return false;
+}
+
+void TsSpreadExcelXMLWriter::WriteWorkbookNames(TStream&) {
+  if (!HasUserNames(FWorkbook->DefinedNames())) return;
+  *FOut << "  <Names>\r\n";
+  WriteUserNames(FWorkbook->DefinedNames(), nullptr, "    ");
+  *FOut << "  </Names>\r\n";
+}
+
+// ------------------------------------------------------------------- reading
+
+void TsSpreadExcelXMLReader::NoteUserName(TDOMNode ANode, TsWorksheet* AWorksheet) {
+  FPendingNames.push_back({AWorksheet, GetAttrValue(ANode, "ss:Name"), GetAttrValue(ANode, "ss:RefersTo")});
+}
+
+void TsSpreadExcelXMLReader::ReadWorkbookNames(TDOMNode ANode) {
+  for (TDOMNode child = ANode.first_child(); child; child = child.next_sibling())
+    if (child.type() == pugi::node_element && IsExcelXMLElement(child.name(), "NamedRange"))
+      NoteUserName(child, nullptr);
+}
+
+void TsSpreadExcelXMLReader::AddPendingNames() {
+  // Ranges first, so that a formula may use any of them.
+  for (const bool formulas : {false, true})
+    for (const TPendingName& name : FPendingNames) AddUserName(name, formulas);
+  FPendingNames.clear();
+}
+
+void TsSpreadExcelXMLReader::AddUserName(const TPendingName& AName, bool AFormulas) {
+  TsDefinedNames& names = AName.Worksheet ? AName.Worksheet->DefinedNames() : FWorkbook->DefinedNames();
+  if (!TsDefinedName::ValidName(AName.Name) || IsPrintLayoutName(AName.Name)) return;
+  std::string_view text = AName.RefersTo;
+  if (text.starts_with('=')) text.remove_prefix(1);
+  if (text.empty()) return;
+  std::string sheet1, sheet2, prefix;
+  uint32_t r1, c1, r2, c2;
+  TsRelFlags flags;
+  TsErrorValue error = errOK;
+  const bool range =
+      ParseCellRangeString3d_R1C1(text, 0, 0, sheet1, sheet2, r1, c1, r2, c2, flags) && !sheet1.empty();
+  const bool refError =
+      !range && TryPrefixedStrToErrorValue(text, '!', prefix, error) && error == errIllegalRef;
+  if ((!range && !refError) != AFormulas || names.Exists(AName.Name)) return;
+  if (refError) {
+    const int32_t sheet = FWorkbook->GetWorksheetIndexByName(StringReplaceAll(UnquoteStr(prefix), "''", "'"));
+    names.Add(AName.Name, sheet, sheet, UINT32_MAX, UINT32_MAX);
+    return;
+  }
+  if (range) {
+    if (sheet2.empty()) sheet2 = sheet1;
+    const int32_t first = FWorkbook->GetWorksheetIndexByName(StringReplaceAll(sheet1, "''", "'"));
+    const int32_t last = FWorkbook->GetWorksheetIndexByName(StringReplaceAll(sheet2, "''", "'"));
+    if (first < 0 || last < 0) {
+      FWorkbook->AddErrorMsgFmt(rsNameNotRead, AName.Name);
+      return;
+    }
+    names.Add(AName.Name, first, last, r1, c1, r2, c2);
+    return;
+  }
+  TsWorksheet* sheet = AName.Worksheet ? AName.Worksheet : FWorkbook->GetFirstWorksheet();
+  if (!sheet) return;
+  try {
+    TsSpreadsheetParser parser(sheet);
+    parser.AddDefinedNames();
+    TCell origin = OriginCell(sheet);
+    parser.SetR1C1Expression(&origin, text);
+    names.AddFormula(AName.Name, parser.GetExpression(fdExcelA1));
+  } catch (const std::exception&) {
+    FWorkbook->AddErrorMsgFmt(rsNameNotRead, AName.Name);
+  }
+}
+
+}  // namespace celvane
