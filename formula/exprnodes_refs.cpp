@@ -384,11 +384,7 @@ void TsCellRangeExprNode::WriteString(std::string& AText) {
     return;
   }
   if (FHas3D) {
-    AText += name1;
-    if (name2 != name1) {
-      AText += ':';
-      AText += name2;
-    }
+    AText += SheetSpanText(name1, name2 == name1 ? std::string() : name2);
     AText += '!';
   }
   if (dialect == fdExcelR1C1) {

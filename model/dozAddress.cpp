@@ -45,9 +45,18 @@ void MirrorFlags(TsRelFlags& AFlags) {
   AddSecondCornerFlags(AFlags, AFlags);
 }
 
-// Sheet1 or Sheet1:Sheet3 of a 3-D reference; each name loses one pair of quotes.
+// Sheet1 or Sheet1:Sheet3 of a 3-D reference; each name loses one pair of
+// quotes, and a span quoted as one ('Sheet 1:Sheet 3', as Excel writes it) its
+// pair. A sheet name holds no colon.
 void SplitSheetPart(std::string_view ASheetPart, std::string& ASheet1, std::string& ASheet2) {
   std::string_view first, last;
+  const size_t colon = ASheetPart.find(':');
+  if (colon != std::string_view::npos && ASheetPart.size() > 2 && ASheetPart.front() == '\'' &&
+      ASheetPart.back() == '\'' && ASheetPart[colon - 1] != '\'') {
+    ASheet1 = std::string(ASheetPart.substr(1, colon - 1));
+    ASheet2 = std::string(ASheetPart.substr(colon + 1, ASheetPart.size() - colon - 2));
+    return;
+  }
   if (SplitAt(ASheetPart, ':', first, last)) {
     ASheet1 = UnquoteStr(first);
     ASheet2 = UnquoteStr(last);
@@ -508,18 +517,27 @@ std::string GetCellRangeString(uint32_t ARow1, uint32_t ACol1, uint32_t ARow2, u
   return Corner1(ARow1, ACol1, AFlags) + ":" + Corner2(ARow2, ACol2, AFlags);
 }
 
+std::string SheetSpanText(std::string_view ASheet1, std::string_view ASheet2) {
+  if (ASheet2.empty()) return std::string(ASheet1);
+  const auto inner = [](std::string_view AName) {
+    return AName.size() >= 2 && AName.front() == '\'' && AName.back() == '\''
+               ? AName.substr(1, AName.size() - 2)
+               : AName;
+  };
+  const std::string_view name1 = inner(ASheet1), name2 = inner(ASheet2);
+  if (name1.size() == ASheet1.size() && name2.size() == ASheet2.size())
+    return std::string(ASheet1) + ":" + std::string(ASheet2);
+  return "'" + std::string(name1) + ":" + std::string(name2) + "'";
+}
+
 std::string GetCellRangeString3d(std::string_view ASheet1, std::string_view ASheet2, uint32_t ARow1,
                                  uint32_t ACol1, uint32_t ARow2, uint32_t ACol2, TsRelFlags AFlags,
                                  bool ACompact) {
   if (ASheet1.empty() && ASheet2.empty() && AllNone(ARow1, ACol1, ARow2, ACol2)) return {};
   std::string range = GetCellRangeString(ARow1, ACol1, ARow2, ACol2, AFlags, ACompact);
   if (ASheet1.empty() && ASheet2.empty()) return range;
-  std::string s(ASheet1);
-  if (!ASheet2.empty() && !(ACompact && ASheet1 == ASheet2)) {
-    s += ':';
-    s += ASheet2;
-  }
-  return s + "!" + range;
+  if (ACompact && ASheet1 == ASheet2) return std::string(ASheet1) + "!" + range;
+  return SheetSpanText(ASheet1, ASheet2) + "!" + range;
 }
 
 std::string GetCellString_R1C1(uint32_t ARow, uint32_t ACol, TsRelFlags AFlags, uint32_t ARefRow,
@@ -544,12 +562,7 @@ std::string GetCellRangeString3d_R1C1(std::string_view ASheet1, std::string_view
                                       uint32_t ARefRow, uint32_t ARefCol) {
   std::string range = GetCellRangeString_R1C1(ARow1, ACol1, ARow2, ACol2, AFlags, ARefRow, ARefCol);
   if (ASheet1.empty() && ASheet2.empty()) return range;
-  std::string s(ASheet1);
-  if (!ASheet2.empty() && ASheet2 != ASheet1) {
-    s += ':';
-    s += ASheet2;
-  }
-  return s + "!" + range;
+  return SheetSpanText(ASheet1, ASheet2 == ASheet1 ? std::string_view() : ASheet2) + "!" + range;
 }
 
 std::string GetCellRangeString_ODS(uint32_t ARow1, uint32_t ACol1, uint32_t ARow2, uint32_t ACol2,

@@ -82,6 +82,11 @@ std::string GetRowString(uint32_t ARow);
 std::string GetCellString(uint32_t ARow, uint32_t ACol, TsRelFlags AFlags = {rfRelRow, rfRelCol});
 std::string GetCellRangeString(uint32_t ARow1, uint32_t ACol1, uint32_t ARow2, uint32_t ACol2,
                                TsRelFlags AFlags = rfAllRel, bool ACompact = false);
+// The sheets of a 3-D reference from their names as a formula writes them
+// (quoted where needed; ASheet2 empty for one sheet): Sheet1, Sheet1:Sheet3,
+// and a span with a quoted name quoted as one, 'Sheet 1:Sheet 3', as Excel
+// writes it.
+std::string SheetSpanText(std::string_view ASheet1, std::string_view ASheet2);
 std::string GetCellRangeString3d(std::string_view ASheet1, std::string_view ASheet2, uint32_t ARow1,
                                  uint32_t ACol1, uint32_t ARow2, uint32_t ACol2, TsRelFlags AFlags = rfAllRel,
                                  bool ACompact = false);

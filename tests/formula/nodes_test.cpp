@@ -211,7 +211,8 @@ TEST_F(NodesTest, ReferencesRenderInEveryDialect) {
       {"'My Sheet'!A1", "'My Sheet'!A1", "[$'My Sheet'.A1]"},
       {"Sheet2!A1", "Sheet2!A1", "[Sheet2.A1]"},
       {"sheet2!$B$2", "Sheet2!$B$2", "[Sheet2.$B$2]"},
-      {"Sheet1:'My Sheet'!A1:B2", "Sheet1:'My Sheet'!A1:B2", "[Sheet1.A1:$'My Sheet'.B2]"},
+      {"Sheet1:'My Sheet'!A1:B2", "'Sheet1:My Sheet'!A1:B2", "[Sheet1.A1:$'My Sheet'.B2]"},
+      {"'Sheet1:My Sheet'!A1:B2", "'Sheet1:My Sheet'!A1:B2", "[Sheet1.A1:$'My Sheet'.B2]"},
       {"Sheet2!A1:B2", "Sheet2!A1:B2", "[Sheet2.A1:.B2]"},
       {"Nowhere!A1", "#REF!", "#REF!"},
   };

@@ -100,6 +100,7 @@ TEST_F(ScannerTest, DecodesReferences) {
       {"'My Sheet'!B$5:$A1", "My Sheet", "", 4, 1, 0, 0, {rfRelCol, rfRelRow2}},
       {"'It''s'!A1", "It's", "", 0, 0, -1, -1, {rfRelRow, rfRelCol}},
       {"'Sheet 1':'Sheet 3'!A1", "Sheet 1", "Sheet 3", 0, 0, -1, -1, {rfRelRow, rfRelCol}},
+      {"'Sheet 1:It''s'!A1", "Sheet 1", "It's", 0, 0, -1, -1, {rfRelRow, rfRelCol}},
       {"[.A1]", "", "", 0, 0, -1, -1, {rfRelRow, rfRelCol}},
       {"[.$A$1]", "", "", 0, 0, -1, -1, {}},
       {"[Sheet1.A1:.B2]", "Sheet1", "", 0, 0, 1, 1, rfAllRel},

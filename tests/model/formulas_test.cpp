@@ -377,7 +377,7 @@ TEST_F(FormulaTest, CopyingIntoAnotherWorkbookMapsSheetsByName) {
   other.AddWorksheet("Sheet2");
   PCell to = first->GetCell(0, 1);
   first->CopyFormula(from, to);
-  EXPECT_EQ(first->ReadFormula(to), "Sheet2!A1+'My Sheet'!B1+SUM('My Sheet':Sheet2!A1:A2)");
+  EXPECT_EQ(first->ReadFormula(to), "Sheet2!A1+'My Sheet'!B1+SUM('My Sheet:Sheet2'!A1:A2)");
 
   // A sheet the destination lacks gives #REF!, never a reference to another sheet.
   TsWorkbook lacking;

@@ -153,7 +153,8 @@ TEST(DefinedNameText, ExcelAndOpenDocumentNotation) {
               {"Data!#REF!", "$Data.#REF!"},
               // Other programs read a sheet name with a blank only in quotes.
               {"'Named Ranges'!$A$2:$A$6", "$'Named Ranges'.$A$2:$'Named Ranges'.$A$6"},
-              {"Sheet2:'Named Ranges'!$A$1", "$Sheet2.$A$1:$'Named Ranges'.$A$1"}};
+              // A span of sheets is quoted as one, as Excel writes it.
+              {"'Sheet2:Named Ranges'!$A$1", "$Sheet2.$A$1:$'Named Ranges'.$A$1"}};
   for (int i = 0; i < 6; ++i) {
     std::string excel, ods;
     names.GetItem(i)->RangeAsString(excel, &book);

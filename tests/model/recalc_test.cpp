@@ -157,13 +157,13 @@ TEST_F(RecalcTest, FormulaLockKeepsTheFormulaUnderAValue) {
 TEST_F(RecalcTest, RenamingASheetRendersTheTextsAgainExceptWhileReading) {
   PCell cell = sheet->WriteFormulaAt(0, 0, "=Sheet2!A1+SUM(Sheet2:'My Sheet'!B1:B2)");
   sheet2->SetName("Data");
-  EXPECT_EQ(sheet->ReadFormula(cell), "Data!A1+SUM(Data:'My Sheet'!B1:B2)");
+  EXPECT_EQ(sheet->ReadFormula(cell), "Data!A1+SUM('Data:My Sheet'!B1:B2)");
   book.SetIOState(iosReading);
   sheet2->SetName("Other");
   book.SetIOState(iosIdle);
-  EXPECT_EQ(sheet->ReadFormula(cell), "Data!A1+SUM(Data:'My Sheet'!B1:B2)");
+  EXPECT_EQ(sheet->ReadFormula(cell), "Data!A1+SUM('Data:My Sheet'!B1:B2)");
   book.RebuildFormulas();
-  EXPECT_EQ(sheet->ReadFormula(cell), "Other!A1+SUM(Other:'My Sheet'!B1:B2)");
+  EXPECT_EQ(sheet->ReadFormula(cell), "Other!A1+SUM('Other:My Sheet'!B1:B2)");
 }
 
 }  // namespace

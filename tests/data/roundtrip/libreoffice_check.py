@@ -78,7 +78,11 @@ def ods_range(text):
         cells.append(m.group(2))
     first = sheets[0]
     last = next((s for s in sheets[1:] if s and s != first), first)
-    sheet = first if last == first else first + ":" + last
+    sheet = first
+    if last != first:
+        # A span with a quoted name is quoted as one: 'Sheet 1:Sheet 3'.
+        quoted = first.startswith("'") or last.startswith("'")
+        sheet = "'%s:%s'" % (first.strip("'"), last.strip("'")) if quoted else first + ":" + last
     if len(cells) == 2 and cells[0] == cells[1] and last == first:
         cells = cells[:1]
     return sheet + "!" + ":".join(cells)

@@ -67,7 +67,7 @@ TEST_F(XmlNamesTest, NamesAreWrittenWhereExcelPutsThemAndOneWithoutFormulaTextIs
   EXPECT_TRUE(Contains(xml,
                        "  </Styles>\r\n  <Names>\r\n"
                        "    <NamedRange ss:Name=\"Block\" ss:RefersTo=\"=&apos;It&apos;&apos;s "
-                       "Data&apos;:Other!R1C1:R2C2\"/>\r\n"
+                       "Data:Other&apos;!R1C1:R2C2\"/>\r\n"
                        "    <NamedRange ss:Name=\"Rate\" ss:RefersTo=\"=0.05\"/>\r\n  </Names>\r\n"
                        "  <Worksheet"))
       << xml;
@@ -84,7 +84,7 @@ TEST_F(XmlNamesTest, NamesAreWrittenWhereExcelPutsThemAndOneWithoutFormulaTextIs
   Read(back, xml);
   std::string text;
   back.DefinedNames().GetItem(back.DefinedNames().IndexOfName("Block"))->RangeAsString(text, &back);
-  EXPECT_EQ(text, "'It''s Data':Other!$A$1:$B$2");
+  EXPECT_EQ(text, "'It''s Data:Other'!$A$1:$B$2");
   const TsDefinedNames& own = back.GetFirstWorksheet()->DefinedNames();
   ASSERT_EQ(own.Count(), 2);
   EXPECT_EQ(own.GetItem(1)->Formula, "'It''s Data'!$A$1*2");
