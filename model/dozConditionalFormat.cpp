@@ -4,7 +4,9 @@
 
 #include <limits>
 
+#include "model/dozAddress.h"
 #include "model/dozstrings_layout.h"
+#include "model/worksheet_bulk.h"
 #include "runtime/ReadBudget.h"
 
 namespace celvane {
@@ -117,6 +119,43 @@ int32_t TsCFRules::Add(std::unique_ptr<TsCFRule> ARule) {
   return Count() - 1;
 }
 
+TVariant RebaseCFOperand(TsWorksheet* ASheet, const TVariant& AOperand, bool AExpression, uint32_t AFromRow,
+                         uint32_t AFromCol, uint32_t AToRow, uint32_t AToCol) {
+  if ((AFromRow == AToRow && AFromCol == AToCol) || !AOperand.IsString()) return AOperand;
+  const std::string text = AOperand.AsString();
+  const bool formula = !text.empty() && text.front() == '=';
+  uint32_t row, col;
+  if (!AExpression && !formula && !ParseCellString(text, row, col)) return AOperand;
+  const std::string rebased =
+      RebaseFormulaText(ASheet, formula ? text.substr(1) : text, AFromRow, AFromCol, AToRow, AToCol);
+  return TVariant(formula ? "=" + rebased : rebased);
+}
+
+namespace {
+
+// The first range of AFormat left it: its rules' relative references now
+// count from the new first range's first cell, each cell seeing what it saw.
+void MoveAnchor(TsConditionalFormat& AFormat, uint32_t AFromRow, uint32_t AFromCol) {
+  const TsCellRange& first = AFormat.CellRange();
+  for (int32_t i = 0; i < AFormat.RulesCount(); ++i) {
+    auto* rule = dynamic_cast<TsCFCellRule*>(AFormat.GetRule(i));
+    if (!rule) continue;
+    const bool expression = rule->Condition == cfcExpression;
+    rule->Operand1 = RebaseCFOperand(AFormat.Worksheet(), rule->Operand1, expression, AFromRow, AFromCol,
+                                     first.Row1, first.Col1);
+    rule->Operand2 = RebaseCFOperand(AFormat.Worksheet(), rule->Operand2, false, AFromRow, AFromCol,
+                                     first.Row1, first.Col1);
+  }
+}
+
+}  // namespace
+
+bool TsConditionalFormat::Contains(uint32_t ARow, uint32_t ACol) const {
+  return std::any_of(FCellRanges.begin(), FCellRanges.end(), [&](const TsCellRange& R) {
+    return R.Row1 <= ARow && ARow <= R.Row2 && R.Col1 <= ACol && ACol <= R.Col2;
+  });
+}
+
 // ------------------------------------------------------------------- list
 
 void RemapCFIndexes(std::vector<int32_t>& AIndexes, const TsCFIndexMap& AMap) {
@@ -134,29 +173,44 @@ TsConditionalFormat* TsConditionalFormatList::GetItem(int32_t AIndex) const {
   return FItems[AIndex].get();
 }
 
+TsConditionalFormatList::TFindKey TsConditionalFormatList::FindKey(const TsWorksheet* ASheet,
+                                                                   const TsCellRangeArray& ARanges) {
+  TFindKey key{ASheet, {}};
+  key.second.reserve(4 * ARanges.size());
+  for (const TsCellRange& r : ARanges) key.second.insert(key.second.end(), {r.Row1, r.Col1, r.Row2, r.Col2});
+  return key;
+}
+
 void TsConditionalFormatList::UpdateFindIndex() const {
   if (FFindStamp == FChangeCount) return;
   FFindIndex.clear();
   for (int32_t i = 0; i < Count(); ++i)
-    FFindIndex.emplace(FindKey(FItems[i]->Worksheet(), FItems[i]->CellRange()), i);
+    FFindIndex.emplace(FindKey(FItems[i]->Worksheet(), FItems[i]->CellRanges()), i);
   FFindStamp = FChangeCount;
 }
 
-int32_t TsConditionalFormatList::Find(const TsWorksheet* ASheet, const TsCellRange& ARange) const {
+int32_t TsConditionalFormatList::Find(const TsWorksheet* ASheet, const TsCFRanges& ARanges) const {
   UpdateFindIndex();
-  const auto hit = FFindIndex.find(FindKey(ASheet, ARange));
+  const auto hit = FFindIndex.find(FindKey(ASheet, ARanges.Ranges()));
   return hit == FFindIndex.end() ? -1 : hit->second;
 }
 
-int32_t TsConditionalFormatList::AddRule(TsWorksheet* ASheet, const TsCellRange& ARange,
+int32_t TsConditionalFormatList::AddRule(TsWorksheet* ASheet, const TsCFRanges& ARanges,
                                          std::unique_ptr<TsCFRule> ARule) {
+  const TsCellRangeArray& ranges = ARanges.Ranges();
+  if (ranges.empty()) return -1;
   // What a read stores here counts against its memory; ARule goes if it is over.
-  ChargeAndCheckReadMemory(sizeof(TsCFIconSetRule) + sizeof(TsConditionalFormat) + 3 * sizeof(TFindKey));
-  int32_t index = Find(ASheet, ARange);
+  // The ranges are held three times: by the format, the find index and the sheet's range index.
+  ChargeAndCheckReadMemory(sizeof(TsCFIconSetRule) + sizeof(TsConditionalFormat) + 3 * sizeof(TFindKey) +
+                           3 * ranges.size() * sizeof(TsCellRange));
+  UpdateFindIndex();
+  TFindKey key = FindKey(ASheet, ranges);
+  const auto hit = FFindIndex.find(key);
+  int32_t index = hit == FFindIndex.end() ? -1 : hit->second;
   if (index < 0) {
-    FItems.push_back(std::make_unique<TsConditionalFormat>(ASheet, ARange));
+    FItems.push_back(std::make_unique<TsConditionalFormat>(ASheet, ranges));
     index = Count() - 1;
-    FFindIndex.emplace(FindKey(ASheet, ARange), index);
+    FFindIndex.emplace(std::move(key), index);
   }
   FItems[index]->Rules().Add(std::move(ARule));
   // A new rule moves no format: the index stays right.
@@ -164,18 +218,18 @@ int32_t TsConditionalFormatList::AddRule(TsWorksheet* ASheet, const TsCellRange&
   return index;
 }
 
-int32_t TsConditionalFormatList::AddCellRule(TsWorksheet* ASheet, const TsCellRange& ARange,
+int32_t TsConditionalFormatList::AddCellRule(TsWorksheet* ASheet, const TsCFRanges& ARanges,
                                              TsCFCondition ACondition, int32_t AFormatIndex) {
-  return AddCellRuleTwoValues(ASheet, ARange, ACondition, TVariant(), TVariant(), AFormatIndex);
+  return AddCellRuleTwoValues(ASheet, ARanges, ACondition, TVariant(), TVariant(), AFormatIndex);
 }
 
-int32_t TsConditionalFormatList::AddCellRuleOneValue(TsWorksheet* ASheet, const TsCellRange& ARange,
+int32_t TsConditionalFormatList::AddCellRuleOneValue(TsWorksheet* ASheet, const TsCFRanges& ARanges,
                                                      TsCFCondition ACondition, const TVariant& AValue,
                                                      int32_t AFormatIndex) {
-  return AddCellRuleTwoValues(ASheet, ARange, ACondition, AValue, TVariant(), AFormatIndex);
+  return AddCellRuleTwoValues(ASheet, ARanges, ACondition, AValue, TVariant(), AFormatIndex);
 }
 
-int32_t TsConditionalFormatList::AddCellRuleTwoValues(TsWorksheet* ASheet, const TsCellRange& ARange,
+int32_t TsConditionalFormatList::AddCellRuleTwoValues(TsWorksheet* ASheet, const TsCFRanges& ARanges,
                                                       TsCFCondition ACondition, const TVariant& AValue1,
                                                       const TVariant& AValue2, int32_t AFormatIndex) {
   auto rule = std::make_unique<TsCFCellRule>();
@@ -183,32 +237,32 @@ int32_t TsConditionalFormatList::AddCellRuleTwoValues(TsWorksheet* ASheet, const
   rule->Operand1 = AValue1;
   rule->Operand2 = AValue2;
   rule->FormatIndex = AFormatIndex;
-  return AddRule(ASheet, ARange, std::move(rule));
+  return AddRule(ASheet, ARanges, std::move(rule));
 }
 
-int32_t TsConditionalFormatList::AddTwoColorRangeRule(TsWorksheet* ASheet, const TsCellRange& ARange,
+int32_t TsConditionalFormatList::AddTwoColorRangeRule(TsWorksheet* ASheet, const TsCFRanges& ARanges,
                                                       TsColor AStartColor, TsCFValueKind AStartKind,
                                                       double AStartValue, TsColor AEndColor,
                                                       TsCFValueKind AEndKind, double AEndValue) {
-  return AddRule(ASheet, ARange,
+  return AddRule(ASheet, ARanges,
                  NewColorRange({AStartColor, AStartKind, AStartValue},
                                {scNotDefined, vkNone, std::numeric_limits<double>::quiet_NaN()},
                                {AEndColor, AEndKind, AEndValue}, false));
 }
 
-int32_t TsConditionalFormatList::AddThreeColorRangeRule(TsWorksheet* ASheet, const TsCellRange& ARange,
+int32_t TsConditionalFormatList::AddThreeColorRangeRule(TsWorksheet* ASheet, const TsCFRanges& ARanges,
                                                         TsColor AStartColor, TsCFValueKind AStartKind,
                                                         double AStartValue, TsColor ACenterColor,
                                                         TsCFValueKind ACenterKind, double ACenterValue,
                                                         TsColor AEndColor, TsCFValueKind AEndKind,
                                                         double AEndValue) {
   return AddRule(
-      ASheet, ARange,
+      ASheet, ARanges,
       NewColorRange({AStartColor, AStartKind, AStartValue}, {ACenterColor, ACenterKind, ACenterValue},
                     {AEndColor, AEndKind, AEndValue}, true));
 }
 
-int32_t TsConditionalFormatList::AddDataBarRule(TsWorksheet* ASheet, const TsCellRange& ARange,
+int32_t TsConditionalFormatList::AddDataBarRule(TsWorksheet* ASheet, const TsCFRanges& ARanges,
                                                 TsColor ABarColor, TsCFValueKind AStartKind,
                                                 double AStartValue, TsCFValueKind AEndKind,
                                                 double AEndValue) {
@@ -218,10 +272,10 @@ int32_t TsConditionalFormatList::AddDataBarRule(TsWorksheet* ASheet, const TsCel
   rule->StartValue = AStartValue;
   rule->EndValueKind = AEndKind;
   rule->EndValue = AEndValue;
-  return AddRule(ASheet, ARange, std::move(rule));
+  return AddRule(ASheet, ARanges, std::move(rule));
 }
 
-int32_t TsConditionalFormatList::AddIconSetRule(TsWorksheet* ASheet, const TsCellRange& ARange,
+int32_t TsConditionalFormatList::AddIconSetRule(TsWorksheet* ASheet, const TsCFRanges& ARanges,
                                                 TsCFIconSet AIconSet, int32_t AIconCount,
                                                 const std::vector<TsCFValueKind>& AKinds,
                                                 const std::vector<double>& AValues, bool AHideValue,
@@ -235,33 +289,33 @@ int32_t TsConditionalFormatList::AddIconSetRule(TsWorksheet* ASheet, const TsCel
   }
   rule->ShowValue = !AHideValue;
   rule->Reverse = AReverse;
-  return AddRule(ASheet, ARange, std::move(rule));
+  return AddRule(ASheet, ARanges, std::move(rule));
 }
 
-int32_t TsConditionalFormatList::AddIconSetRule3(TsWorksheet* ASheet, const TsCellRange& ARange,
+int32_t TsConditionalFormatList::AddIconSetRule3(TsWorksheet* ASheet, const TsCFRanges& ARanges,
                                                  TsCFIconSet AIconSet, TsCFValueKind AValueKind1,
                                                  double AValue1, TsCFValueKind AValueKind2, double AValue2,
                                                  bool AHideValue, bool AReverse) {
-  return AddIconSetRule(ASheet, ARange, AIconSet, 3, {AValueKind1, AValueKind2}, {AValue1, AValue2},
+  return AddIconSetRule(ASheet, ARanges, AIconSet, 3, {AValueKind1, AValueKind2}, {AValue1, AValue2},
                         AHideValue, AReverse);
 }
 
-int32_t TsConditionalFormatList::AddIconSetRule4(TsWorksheet* ASheet, const TsCellRange& ARange,
+int32_t TsConditionalFormatList::AddIconSetRule4(TsWorksheet* ASheet, const TsCFRanges& ARanges,
                                                  TsCFIconSet AIconSet, TsCFValueKind AValueKind1,
                                                  double AValue1, TsCFValueKind AValueKind2, double AValue2,
                                                  TsCFValueKind AValueKind3, double AValue3, bool AHideValue,
                                                  bool AReverse) {
-  return AddIconSetRule(ASheet, ARange, AIconSet, 4, {AValueKind1, AValueKind2, AValueKind3},
+  return AddIconSetRule(ASheet, ARanges, AIconSet, 4, {AValueKind1, AValueKind2, AValueKind3},
                         {AValue1, AValue2, AValue3}, AHideValue, AReverse);
 }
 
-int32_t TsConditionalFormatList::AddIconSetRule5(TsWorksheet* ASheet, const TsCellRange& ARange,
+int32_t TsConditionalFormatList::AddIconSetRule5(TsWorksheet* ASheet, const TsCFRanges& ARanges,
                                                  TsCFIconSet AIconSet, TsCFValueKind AValueKind1,
                                                  double AValue1, TsCFValueKind AValueKind2, double AValue2,
                                                  TsCFValueKind AValueKind3, double AValue3,
                                                  TsCFValueKind AValueKind4, double AValue4, bool AHideValue,
                                                  bool AReverse) {
-  return AddIconSetRule(ASheet, ARange, AIconSet, 5, {AValueKind1, AValueKind2, AValueKind3, AValueKind4},
+  return AddIconSetRule(ASheet, ARanges, AIconSet, 5, {AValueKind1, AValueKind2, AValueKind3, AValueKind4},
                         {AValue1, AValue2, AValue3, AValue4}, AHideValue, AReverse);
 }
 
@@ -288,17 +342,29 @@ TsCFIndexMap TsConditionalFormatList::DeleteRowOrCol(const TsWorksheet* ASheet, 
   bool anyGone = false;
   for (size_t i = 0; i < FItems.size(); ++i) {
     if (FItems[i]->Worksheet() != ASheet) continue;
-    TsCellRange& r = FItems[i]->CellRange();
-    uint32_t& first = AIsRow ? r.Row1 : r.Col1;
-    uint32_t& last = AIsRow ? r.Row2 : r.Col2;
-    // A range starting on the deleted line keeps its start (the next line
-    // moves up into it); one lying wholly on it goes with the line.
-    if (first == AIndex && last == AIndex) {
-      gone[i] = anyGone = true;
-      continue;
+    TsCellRangeArray& ranges = FItems[i]->CellRanges();
+    const uint32_t anchorRow = ranges.front().Row1, anchorCol = ranges.front().Col1;
+    size_t kept = 0;
+    bool firstGone = false;
+    for (size_t j = 0; j < ranges.size(); ++j) {
+      TsCellRange r = ranges[j];
+      uint32_t& first = AIsRow ? r.Row1 : r.Col1;
+      uint32_t& last = AIsRow ? r.Row2 : r.Col2;
+      // A range starting on the deleted line keeps its start (the next line
+      // moves up into it); one lying wholly on it goes with the line.
+      if (first == AIndex && last == AIndex) {
+        firstGone = firstGone || j == 0;
+        continue;
+      }
+      if (first > AIndex) --first;
+      if (last >= AIndex) --last;
+      ranges[kept++] = r;
     }
-    if (first > AIndex) --first;
-    if (last >= AIndex) --last;
+    ranges.resize(kept);
+    if (ranges.empty())
+      gone[i] = anyGone = true;
+    else if (firstGone)
+      MoveAnchor(*FItems[i], anchorRow, anchorCol);  // from where the old first cell was
   }
   if (!anyGone) return {};
   return RemoveFormatsIf([&](size_t AItem) { return gone[AItem]; });
@@ -309,12 +375,13 @@ void TsConditionalFormatList::InsertRowOrCol(const TsWorksheet* ASheet, uint32_t
   ++FChangeCount;
   for (auto& item : FItems) {
     if (item->Worksheet() != ASheet) continue;
-    TsCellRange& r = item->CellRange();
-    uint32_t& first = AIsRow ? r.Row1 : r.Col1;
-    uint32_t& last = AIsRow ? r.Row2 : r.Col2;
-    // The highest index has no successor; growing it would wrap to row 0.
-    if (first >= AIndex && first != kLast) ++first;
-    if (last >= AIndex && last != kLast) ++last;
+    for (TsCellRange& r : item->CellRanges()) {
+      uint32_t& first = AIsRow ? r.Row1 : r.Col1;
+      uint32_t& last = AIsRow ? r.Row2 : r.Col2;
+      // The highest index has no successor; growing it would wrap to row 0.
+      if (first >= AIndex && first != kLast) ++first;
+      if (last >= AIndex && last != kLast) ++last;
+    }
   }
 }
 
@@ -329,8 +396,9 @@ void TsCFRangeIndex::Build(const TsConditionalFormatList& AList, const TsWorkshe
   std::vector<TEntry> entries;
   for (int32_t i = 0; i < AList.Count(); ++i) {
     const TsConditionalFormat* cf = AList.GetItem(i);
-    const TsCellRange& r = cf->CellRange();
-    if (cf->Worksheet() == ASheet && r.Row1 <= r.Row2 && r.Col1 <= r.Col2) entries.push_back({r, i});
+    if (cf->Worksheet() != ASheet) continue;
+    for (const TsCellRange& r : cf->CellRanges())
+      if (r.Row1 <= r.Row2 && r.Col1 <= r.Col2) entries.push_back({r, i});
   }
   FRoot = BuildNode(std::move(entries));
 }
@@ -398,6 +466,8 @@ std::vector<int32_t> TsCFRangeIndex::FormatsAt(const TsConditionalFormatList& AL
   }
   if (found.empty()) return found;
   std::sort(found.begin(), found.end());
+  // Ranges of one format may overlap: the format counts once.
+  found.erase(std::unique(found.begin(), found.end()), found.end());
   std::vector<int32_t> result;
   for (int32_t index : found)
     result.insert(result.end(), static_cast<size_t>(AList.GetItem(index)->RulesCount()), index);

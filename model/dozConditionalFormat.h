@@ -1,12 +1,12 @@
 #pragma once
-// Conditional formats: a cell range of one sheet with an ordered list of rules
-// (cell rules, colour scales, data bars, icon sets), and the workbook's list of
-// them. The model only stores the rules; the grid and the file formats read
-// them. Cells refer to a format by its index in TsConditionalFormatList.
+// Conditional formats: the cell ranges of one sheet with an ordered list of
+// rules (cell rules, colour scales, data bars, icon sets), and the workbook's
+// list of them. The model only stores the rules; the grid and the file formats
+// read them. Cells refer to a format by its index in TsConditionalFormatList.
 #include <cstdint>
 #include <map>
 #include <memory>
-#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "model/dozTypes.h"
@@ -167,14 +167,37 @@ class TsCFRules {
   std::vector<std::unique_ptr<TsCFRule>> FItems;
 };
 
+// The ranges a rule is added for: one range, or several that share one format.
+class TsCFRanges {
+ public:
+  TsCFRanges(const TsCellRange& ARange) : FRanges{ARange} {}
+  TsCFRanges(uint32_t ARow1, uint32_t ACol1, uint32_t ARow2, uint32_t ACol2)
+      : FRanges{TsCellRange{ARow1, ACol1, ARow2, ACol2}} {}
+  // An empty array stands for no range at all: nothing is added for it.
+  TsCFRanges(TsCellRangeArray ARanges) : FRanges(std::move(ARanges)) {}
+  const TsCellRangeArray& Ranges() const { return FRanges; }
+
+ private:
+  TsCellRangeArray FRanges;
+};
+
+// A format covers one or more ranges of its sheet. Relative references of its
+// rules count from the first cell of the first range (CellRange); every other
+// cell, of any of the ranges, sees them moved by its distance from that cell.
 class TsConditionalFormat {
  public:
   TsConditionalFormat(TsWorksheet* AWorksheet, const TsCellRange& ACellRange)
-      : FWorksheet(AWorksheet), FCellRange(ACellRange) {}
+      : FWorksheet(AWorksheet), FCellRanges{ACellRange} {}
+  // ACellRanges must hold at least one range.
+  TsConditionalFormat(TsWorksheet* AWorksheet, TsCellRangeArray ACellRanges)
+      : FWorksheet(AWorksheet), FCellRanges(std::move(ACellRanges)) {}
 
   TsWorksheet* Worksheet() const { return FWorksheet; }
-  const TsCellRange& CellRange() const { return FCellRange; }
-  TsCellRange& CellRange() { return FCellRange; }
+  // The first range, whose first cell anchors the relative references.
+  const TsCellRange& CellRange() const { return FCellRanges.front(); }
+  const TsCellRangeArray& CellRanges() const { return FCellRanges; }
+  TsCellRangeArray& CellRanges() { return FCellRanges; }
+  bool Contains(uint32_t ARow, uint32_t ACol) const;
   TsCFRules& Rules() { return FRules; }
   const TsCFRules& Rules() const { return FRules; }
   TsCFRule* GetRule(int32_t AIndex) const { return FRules.GetItem(AIndex); }
@@ -182,9 +205,15 @@ class TsConditionalFormat {
 
  private:
   TsWorksheet* FWorksheet;
-  TsCellRange FCellRange;
+  TsCellRangeArray FCellRanges;
   TsCFRules FRules;
 };
+
+// AOperand of a rule as it reads when its relative references count from
+// (AToRow, AToCol) instead of (AFromRow, AFromCol): an expression (AExpression),
+// an "=" formula and a cell address move; other texts and numbers stay.
+TVariant RebaseCFOperand(TsWorksheet* ASheet, const TVariant& AOperand, bool AExpression, uint32_t AFromRow,
+                         uint32_t AFromCol, uint32_t AToRow, uint32_t AToCol);
 
 // What became of each index of the list when formats left it: entry i is the
 // new index of the format that had index i, -1 when that format is gone. Empty
@@ -207,42 +236,44 @@ class TsConditionalFormatList {
   // Grows with every change of the list's formats or ranges (the sheets' range indexes follow it).
   uint64_t ChangeCount() const { return FChangeCount; }
 
-  int32_t Find(const TsWorksheet* ASheet, const TsCellRange& ARange) const;
-  // The list owns ARule afterwards.
-  int32_t AddRule(TsWorksheet* ASheet, const TsCellRange& ARange, std::unique_ptr<TsCFRule> ARule);
+  // The format of ASheet over exactly these ranges, in this order; -1 if none.
+  int32_t Find(const TsWorksheet* ASheet, const TsCFRanges& ARanges) const;
+  // The list owns ARule afterwards. Nothing is added for no range (-1).
+  int32_t AddRule(TsWorksheet* ASheet, const TsCFRanges& ARanges, std::unique_ptr<TsCFRule> ARule);
 
-  int32_t AddCellRule(TsWorksheet* ASheet, const TsCellRange& ARange, TsCFCondition ACondition,
+  int32_t AddCellRule(TsWorksheet* ASheet, const TsCFRanges& ARanges, TsCFCondition ACondition,
                       int32_t AFormatIndex);
-  int32_t AddCellRuleOneValue(TsWorksheet* ASheet, const TsCellRange& ARange, TsCFCondition ACondition,
+  int32_t AddCellRuleOneValue(TsWorksheet* ASheet, const TsCFRanges& ARanges, TsCFCondition ACondition,
                               const TVariant& AValue, int32_t AFormatIndex);
-  int32_t AddCellRuleTwoValues(TsWorksheet* ASheet, const TsCellRange& ARange, TsCFCondition ACondition,
+  int32_t AddCellRuleTwoValues(TsWorksheet* ASheet, const TsCFRanges& ARanges, TsCFCondition ACondition,
                                const TVariant& AValue1, const TVariant& AValue2, int32_t AFormatIndex);
-  int32_t AddTwoColorRangeRule(TsWorksheet* ASheet, const TsCellRange& ARange, TsColor AStartColor,
+  int32_t AddTwoColorRangeRule(TsWorksheet* ASheet, const TsCFRanges& ARanges, TsColor AStartColor,
                                TsCFValueKind AStartKind, double AStartValue, TsColor AEndColor,
                                TsCFValueKind AEndKind, double AEndValue);
-  int32_t AddThreeColorRangeRule(TsWorksheet* ASheet, const TsCellRange& ARange, TsColor AStartColor,
+  int32_t AddThreeColorRangeRule(TsWorksheet* ASheet, const TsCFRanges& ARanges, TsColor AStartColor,
                                  TsCFValueKind AStartKind, double AStartValue, TsColor ACenterColor,
                                  TsCFValueKind ACenterKind, double ACenterValue, TsColor AEndColor,
                                  TsCFValueKind AEndKind, double AEndValue);
-  int32_t AddDataBarRule(TsWorksheet* ASheet, const TsCellRange& ARange, TsColor ABarColor,
+  int32_t AddDataBarRule(TsWorksheet* ASheet, const TsCFRanges& ARanges, TsColor ABarColor,
                          TsCFValueKind AStartKind, double AStartValue, TsCFValueKind AEndKind,
                          double AEndValue);
   // -1 and nothing added when AIconSet does not have 3 (4, 5) icons.
-  int32_t AddIconSetRule3(TsWorksheet* ASheet, const TsCellRange& ARange, TsCFIconSet AIconSet,
+  int32_t AddIconSetRule3(TsWorksheet* ASheet, const TsCFRanges& ARanges, TsCFIconSet AIconSet,
                           TsCFValueKind AValueKind1, double AValue1, TsCFValueKind AValueKind2,
                           double AValue2, bool AHideValue, bool AReverse);
-  int32_t AddIconSetRule4(TsWorksheet* ASheet, const TsCellRange& ARange, TsCFIconSet AIconSet,
+  int32_t AddIconSetRule4(TsWorksheet* ASheet, const TsCFRanges& ARanges, TsCFIconSet AIconSet,
                           TsCFValueKind AValueKind1, double AValue1, TsCFValueKind AValueKind2,
                           double AValue2, TsCFValueKind AValueKind3, double AValue3, bool AHideValue,
                           bool AReverse);
-  int32_t AddIconSetRule5(TsWorksheet* ASheet, const TsCellRange& ARange, TsCFIconSet AIconSet,
+  int32_t AddIconSetRule5(TsWorksheet* ASheet, const TsCFRanges& ARanges, TsCFIconSet AIconSet,
                           TsCFValueKind AValueKind1, double AValue1, TsCFValueKind AValueKind2,
                           double AValue2, TsCFValueKind AValueKind3, double AValue3,
                           TsCFValueKind AValueKind4, double AValue4, bool AHideValue, bool AReverse);
 
-  // Called after row or column AIndex of ASheet was deleted. A format whose
-  // range lay wholly on that row (column) is removed; the map says how the
-  // indexes of the others moved (empty when none was removed).
+  // Called after row or column AIndex of ASheet was deleted. A range lying
+  // wholly on that row (column) leaves its format, and a format without ranges
+  // is removed; the map says how the indexes of the others moved (empty when
+  // none was removed).
   TsCFIndexMap DeleteRowOrCol(const TsWorksheet* ASheet, uint32_t AIndex, bool AIsRow);
   // Called after a row or column was inserted at AIndex of ASheet.
   void InsertRowOrCol(const TsWorksheet* ASheet, uint32_t AIndex, bool AIsRow);
@@ -250,20 +281,18 @@ class TsConditionalFormatList {
   TsCFIndexMap DeleteFormatsOfSheet(const TsWorksheet* ASheet);
 
  private:
-  int32_t AddIconSetRule(TsWorksheet* ASheet, const TsCellRange& ARange, TsCFIconSet AIconSet,
+  int32_t AddIconSetRule(TsWorksheet* ASheet, const TsCFRanges& ARanges, TsCFIconSet AIconSet,
                          int32_t AIconCount, const std::vector<TsCFValueKind>& AKinds,
                          const std::vector<double>& AValues, bool AHideValue, bool AReverse);
   // APred(i) tells whether the format at index i goes.
   template <typename Pred>
   TsCFIndexMap RemoveFormatsIf(Pred APred);
 
-  // Sheet and range of each format to its index, so that adding the rules of
+  // Sheet and ranges of each format to its index, so that adding the rules of
   // many formats does not search the list for every rule. Rebuilt when the
   // list changed in any other way than by AddRule.
-  using TFindKey = std::tuple<const TsWorksheet*, uint32_t, uint32_t, uint32_t, uint32_t>;
-  static TFindKey FindKey(const TsWorksheet* ASheet, const TsCellRange& ARange) {
-    return {ASheet, ARange.Row1, ARange.Col1, ARange.Row2, ARange.Col2};
-  }
+  using TFindKey = std::pair<const TsWorksheet*, std::vector<uint32_t>>;
+  static TFindKey FindKey(const TsWorksheet* ASheet, const TsCellRangeArray& ARanges);
   void UpdateFindIndex() const;
 
   std::vector<std::unique_ptr<TsConditionalFormat>> FItems;
@@ -281,7 +310,7 @@ class TsCFRangeIndex {
   // Indexes the formats of ASheet in AList.
   void Build(const TsConditionalFormatList& AList, const TsWorksheet* ASheet);
   // The indexes into AList of the formats covering the cell, ascending, each
-  // as often as its format has rules.
+  // as often as its format has rules (once, however many of its ranges hold it).
   std::vector<int32_t> FormatsAt(const TsConditionalFormatList& AList, uint32_t ARow, uint32_t ACol) const;
 
  private:

@@ -20,5 +20,9 @@ inline constexpr const char* rsCFCellRuleAssign = "Source cannot be assigned to 
 inline constexpr const char* rsCFColorRangeRuleAssign = "Source cannot be assigned to TsCFColorRangeRule";
 inline constexpr const char* rsCFDataBarRuleAssign = "Source cannot be assigned to TsCFDataBarRule";
 inline constexpr const char* rsCFIconSetRuleAssign = "Source cannot be assigned to TsCFIconSetRule";
+// A writer whose format cannot share a format's rules between its ranges.
+inline constexpr const char* rsCFSplitPerRange =
+    "A conditional format over %d ranges is saved as one format per range: %s cannot share these rules "
+    "between several ranges.";
 
 }  // namespace celvane

@@ -338,31 +338,32 @@ class TsWorksheet : public TsBasicWorksheet {
   bool InSameMergedRange(const TCell* ACell1, const TCell* ACell2) const;
 
   // ------------------------------------------------------------ conditional formats
-  // Each returns the format's index in the workbook's list (-1 when an icon set is
-  // refused) and records it in the cells of ARange; no change signal.
-  int32_t WriteConditionalCellFormat(const TsCellRange& ARange, TsCFCondition ACondition,
+  // Each adds a rule to the format over ARanges (one range, or several sharing
+  // the format) and returns its index in the workbook's list (-1 when an icon
+  // set is refused or no range is given); no cell is made, no change signal.
+  int32_t WriteConditionalCellFormat(const TsCFRanges& ARanges, TsCFCondition ACondition,
                                      int32_t AFormatIndex);
-  int32_t WriteConditionalCellFormatOperand(const TsCellRange& ARange, TsCFCondition ACondition,
+  int32_t WriteConditionalCellFormatOperand(const TsCFRanges& ARanges, TsCFCondition ACondition,
                                             const TVariant& AOperand, int32_t AFormatIndex);
-  int32_t WriteConditionalCellFormatOperands(const TsCellRange& ARange, TsCFCondition ACondition,
+  int32_t WriteConditionalCellFormatOperands(const TsCFRanges& ARanges, TsCFCondition ACondition,
                                              const TVariant& AOperand1, const TVariant& AOperand2,
                                              int32_t AFormatIndex);
-  int32_t WriteTwoColorRange(const TsCellRange& ARange, TsColor AStartColor, TsCFValueKind AStartKind,
+  int32_t WriteTwoColorRange(const TsCFRanges& ARanges, TsColor AStartColor, TsCFValueKind AStartKind,
                              double AStartValue, TsColor AEndColor, TsCFValueKind AEndKind, double AEndValue);
-  int32_t WriteThreeColorRange(const TsCellRange& ARange, TsColor AStartColor, TsCFValueKind AStartKind,
+  int32_t WriteThreeColorRange(const TsCFRanges& ARanges, TsColor AStartColor, TsCFValueKind AStartKind,
                                double AStartValue, TsColor ACenterColor, TsCFValueKind ACenterKind,
                                double ACenterValue, TsColor AEndColor, TsCFValueKind AEndKind,
                                double AEndValue);
-  int32_t WriteDataBars(const TsCellRange& ARange, TsColor ABarColor, TsCFValueKind AStartKind,
+  int32_t WriteDataBars(const TsCFRanges& ARanges, TsColor ABarColor, TsCFValueKind AStartKind,
                         double AStartValue, TsCFValueKind AEndKind, double AEndValue);
-  int32_t WriteIconSetTwoThresholds(const TsCellRange& ARange, TsCFIconSet AIconSet,
+  int32_t WriteIconSetTwoThresholds(const TsCFRanges& ARanges, TsCFIconSet AIconSet,
                                     TsCFValueKind AValueKind1, double AValue1, TsCFValueKind AValueKind2,
                                     double AValue2, bool AHideValue = false, bool AReverse = false);
-  int32_t WriteIconSetThreeThresholds(const TsCellRange& ARange, TsCFIconSet AIconSet,
+  int32_t WriteIconSetThreeThresholds(const TsCFRanges& ARanges, TsCFIconSet AIconSet,
                                       TsCFValueKind AValueKind1, double AValue1, TsCFValueKind AValueKind2,
                                       double AValue2, TsCFValueKind AValueKind3, double AValue3,
                                       bool AHideValue = false, bool AReverse = false);
-  int32_t WriteIconSetFourThresholds(const TsCellRange& ARange, TsCFIconSet AIconSet,
+  int32_t WriteIconSetFourThresholds(const TsCFRanges& ARanges, TsCFIconSet AIconSet,
                                      TsCFValueKind AValueKind1, double AValue1, TsCFValueKind AValueKind2,
                                      double AValue2, TsCFValueKind AValueKind3, double AValue3,
                                      TsCFValueKind AValueKind4, double AValue4, bool AHideValue = false,

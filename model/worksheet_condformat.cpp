@@ -11,7 +11,7 @@ constexpr uint64_t kLargeRangeCells = 4096;
 // of the ranges (ConditionalFormatIndexAt), so that a rule makes no cells, and
 // a file of many large ranges cannot make millions of them.
 template <typename AddFn>
-int32_t AddRuleAndStore(TsWorksheet& ASheet, const TsCellRange&, AddFn AAdd) {
+int32_t AddRuleAndStore(TsWorksheet& ASheet, AddFn AAdd) {
   TsWorkbook* workbook = ASheet.Workbook();
   if (!workbook) return -1;
   return AAdd(workbook->ConditionalFormats());
@@ -56,83 +56,83 @@ void TsWorksheet::ConditionalFormatsDeletedRowOrCol(uint32_t AIndex, bool AIsRow
 
 // ---------------------------------------------------------------- rule writers
 
-int32_t TsWorksheet::WriteConditionalCellFormat(const TsCellRange& ARange, TsCFCondition ACondition,
+int32_t TsWorksheet::WriteConditionalCellFormat(const TsCFRanges& ARanges, TsCFCondition ACondition,
                                                 int32_t AFormatIndex) {
-  return AddRuleAndStore(*this, ARange, [&](TsConditionalFormatList& AList) {
-    return AList.AddCellRule(this, ARange, ACondition, AFormatIndex);
+  return AddRuleAndStore(*this, [&](TsConditionalFormatList& AList) {
+    return AList.AddCellRule(this, ARanges, ACondition, AFormatIndex);
   });
 }
 
-int32_t TsWorksheet::WriteConditionalCellFormatOperand(const TsCellRange& ARange, TsCFCondition ACondition,
+int32_t TsWorksheet::WriteConditionalCellFormatOperand(const TsCFRanges& ARanges, TsCFCondition ACondition,
                                                        const TVariant& AOperand, int32_t AFormatIndex) {
-  return AddRuleAndStore(*this, ARange, [&](TsConditionalFormatList& AList) {
-    return AList.AddCellRuleOneValue(this, ARange, ACondition, AOperand, AFormatIndex);
+  return AddRuleAndStore(*this, [&](TsConditionalFormatList& AList) {
+    return AList.AddCellRuleOneValue(this, ARanges, ACondition, AOperand, AFormatIndex);
   });
 }
 
-int32_t TsWorksheet::WriteConditionalCellFormatOperands(const TsCellRange& ARange, TsCFCondition ACondition,
+int32_t TsWorksheet::WriteConditionalCellFormatOperands(const TsCFRanges& ARanges, TsCFCondition ACondition,
                                                         const TVariant& AOperand1, const TVariant& AOperand2,
                                                         int32_t AFormatIndex) {
-  return AddRuleAndStore(*this, ARange, [&](TsConditionalFormatList& AList) {
-    return AList.AddCellRuleTwoValues(this, ARange, ACondition, AOperand1, AOperand2, AFormatIndex);
+  return AddRuleAndStore(*this, [&](TsConditionalFormatList& AList) {
+    return AList.AddCellRuleTwoValues(this, ARanges, ACondition, AOperand1, AOperand2, AFormatIndex);
   });
 }
 
-int32_t TsWorksheet::WriteTwoColorRange(const TsCellRange& ARange, TsColor AStartColor,
+int32_t TsWorksheet::WriteTwoColorRange(const TsCFRanges& ARanges, TsColor AStartColor,
                                         TsCFValueKind AStartKind, double AStartValue, TsColor AEndColor,
                                         TsCFValueKind AEndKind, double AEndValue) {
-  return AddRuleAndStore(*this, ARange, [&](TsConditionalFormatList& AList) {
-    return AList.AddTwoColorRangeRule(this, ARange, AStartColor, AStartKind, AStartValue, AEndColor, AEndKind,
-                                      AEndValue);
+  return AddRuleAndStore(*this, [&](TsConditionalFormatList& AList) {
+    return AList.AddTwoColorRangeRule(this, ARanges, AStartColor, AStartKind, AStartValue, AEndColor,
+                                      AEndKind, AEndValue);
   });
 }
 
-int32_t TsWorksheet::WriteThreeColorRange(const TsCellRange& ARange, TsColor AStartColor,
+int32_t TsWorksheet::WriteThreeColorRange(const TsCFRanges& ARanges, TsColor AStartColor,
                                           TsCFValueKind AStartKind, double AStartValue, TsColor ACenterColor,
                                           TsCFValueKind ACenterKind, double ACenterValue, TsColor AEndColor,
                                           TsCFValueKind AEndKind, double AEndValue) {
-  return AddRuleAndStore(*this, ARange, [&](TsConditionalFormatList& AList) {
-    return AList.AddThreeColorRangeRule(this, ARange, AStartColor, AStartKind, AStartValue, ACenterColor,
+  return AddRuleAndStore(*this, [&](TsConditionalFormatList& AList) {
+    return AList.AddThreeColorRangeRule(this, ARanges, AStartColor, AStartKind, AStartValue, ACenterColor,
                                         ACenterKind, ACenterValue, AEndColor, AEndKind, AEndValue);
   });
 }
 
-int32_t TsWorksheet::WriteDataBars(const TsCellRange& ARange, TsColor ABarColor, TsCFValueKind AStartKind,
+int32_t TsWorksheet::WriteDataBars(const TsCFRanges& ARanges, TsColor ABarColor, TsCFValueKind AStartKind,
                                    double AStartValue, TsCFValueKind AEndKind, double AEndValue) {
-  return AddRuleAndStore(*this, ARange, [&](TsConditionalFormatList& AList) {
-    return AList.AddDataBarRule(this, ARange, ABarColor, AStartKind, AStartValue, AEndKind, AEndValue);
+  return AddRuleAndStore(*this, [&](TsConditionalFormatList& AList) {
+    return AList.AddDataBarRule(this, ARanges, ABarColor, AStartKind, AStartValue, AEndKind, AEndValue);
   });
 }
 
-int32_t TsWorksheet::WriteIconSetTwoThresholds(const TsCellRange& ARange, TsCFIconSet AIconSet,
+int32_t TsWorksheet::WriteIconSetTwoThresholds(const TsCFRanges& ARanges, TsCFIconSet AIconSet,
                                                TsCFValueKind AValueKind1, double AValue1,
                                                TsCFValueKind AValueKind2, double AValue2, bool AHideValue,
                                                bool AReverse) {
-  return AddRuleAndStore(*this, ARange, [&](TsConditionalFormatList& AList) {
-    return AList.AddIconSetRule3(this, ARange, AIconSet, AValueKind1, AValue1, AValueKind2, AValue2,
+  return AddRuleAndStore(*this, [&](TsConditionalFormatList& AList) {
+    return AList.AddIconSetRule3(this, ARanges, AIconSet, AValueKind1, AValue1, AValueKind2, AValue2,
                                  AHideValue, AReverse);
   });
 }
 
-int32_t TsWorksheet::WriteIconSetThreeThresholds(const TsCellRange& ARange, TsCFIconSet AIconSet,
+int32_t TsWorksheet::WriteIconSetThreeThresholds(const TsCFRanges& ARanges, TsCFIconSet AIconSet,
                                                  TsCFValueKind AValueKind1, double AValue1,
                                                  TsCFValueKind AValueKind2, double AValue2,
                                                  TsCFValueKind AValueKind3, double AValue3, bool AHideValue,
                                                  bool AReverse) {
-  return AddRuleAndStore(*this, ARange, [&](TsConditionalFormatList& AList) {
-    return AList.AddIconSetRule4(this, ARange, AIconSet, AValueKind1, AValue1, AValueKind2, AValue2,
+  return AddRuleAndStore(*this, [&](TsConditionalFormatList& AList) {
+    return AList.AddIconSetRule4(this, ARanges, AIconSet, AValueKind1, AValue1, AValueKind2, AValue2,
                                  AValueKind3, AValue3, AHideValue, AReverse);
   });
 }
 
-int32_t TsWorksheet::WriteIconSetFourThresholds(const TsCellRange& ARange, TsCFIconSet AIconSet,
+int32_t TsWorksheet::WriteIconSetFourThresholds(const TsCFRanges& ARanges, TsCFIconSet AIconSet,
                                                 TsCFValueKind AValueKind1, double AValue1,
                                                 TsCFValueKind AValueKind2, double AValue2,
                                                 TsCFValueKind AValueKind3, double AValue3,
                                                 TsCFValueKind AValueKind4, double AValue4, bool AHideValue,
                                                 bool AReverse) {
-  return AddRuleAndStore(*this, ARange, [&](TsConditionalFormatList& AList) {
-    return AList.AddIconSetRule5(this, ARange, AIconSet, AValueKind1, AValue1, AValueKind2, AValue2,
+  return AddRuleAndStore(*this, [&](TsConditionalFormatList& AList) {
+    return AList.AddIconSetRule5(this, ARanges, AIconSet, AValueKind1, AValue1, AValueKind2, AValue2,
                                  AValueKind3, AValue3, AValueKind4, AValue4, AHideValue, AReverse);
   });
 }

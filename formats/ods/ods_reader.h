@@ -216,22 +216,22 @@ class TsSpreadOpenDocReader : public TsSpreadXMLReader {
   void PlaceChart(const TChartFrame& AFrame, const TsDrawingGrid& AGrid);
   void PlaceCellCharts();
   void ReadConditionalFormats(TDOMNode ATableNode);
-  void ReadConditionalFormatRules(TDOMNode AFormat, const TsCellRange& ARange, const std::string& AAddress);
-  void ReadCFCellFormat(TDOMNode ANode, const TsCellRange& ARange, const std::string& AAddress);
-  // An operand of a rule counts its relative references from the first cell of
-  // the format's first range; the copy for ARange counts them from its own.
-  TVariant RebasedCFOperand(const TVariant& AOperand, const TsCellRange& ARange, bool AExpression) const;
+  void ReadConditionalFormatRules(TDOMNode AFormat, const TsCFRanges& ARanges, const std::string& AAddress);
+  void ReadCFCellFormat(TDOMNode ANode, const TsCFRanges& ARanges, const std::string& AAddress);
+  // A condition counts its relative references from its base cell (FCFOrigin);
+  // the format counts them from the first cell of its first range.
+  TVariant RebasedCFOperand(const TVariant& AOperand, const TsCFRanges& ARanges, bool AExpression) const;
   // A cell rule from its condition text ("between(3,6)", "<30", "formula-is(...)").
-  void ReadCFCondition(std::string_view AText, int32_t AFormat, const TsCellRange& ARange,
+  void ReadCFCondition(std::string_view AText, int32_t AFormat, const TsCFRanges& ARanges,
                        const std::string& AAddress);
   // The style:map conditions of the cell styles, over the cells of the table
   // that use them; read only where the table has no calcext:conditional-formats.
   void ReadStyleMapConditions();
   void NoteStyleMapCells(int32_t AStyleIndex, int64_t ARow, int64_t ARows, int64_t ACol, int64_t ACols);
-  void ReadCFDateFormat(TDOMNode ANode, const TsCellRange& ARange);
-  void ReadCFColorScale(TDOMNode ANode, const TsCellRange& ARange);
-  void ReadCFDataBars(TDOMNode ANode, const TsCellRange& ARange);
-  void ReadCFIconSet(TDOMNode ANode, const TsCellRange& ARange);
+  void ReadCFDateFormat(TDOMNode ANode, const TsCFRanges& ARanges);
+  void ReadCFColorScale(TDOMNode ANode, const TsCFRanges& ARanges);
+  void ReadCFDataBars(TDOMNode ANode, const TsCFRanges& ARanges);
+  void ReadCFIconSet(TDOMNode ANode, const TsCFRanges& ARanges);
   void ReadCFEntries(TDOMNode ANode, std::vector<TsCFValueKind>& AKinds, std::vector<double>& AValues) const;
   // The workbook format of the cell style a rule names (attribute AStyleAttr); 0 without one.
   int32_t CFFormatIndex(TDOMNode ANode, const char* AStyleAttr);

@@ -86,6 +86,19 @@ bool TakesNoOperands(TsCFCondition ACondition) {
   }
 }
 
+// A cell or range of a target range address or a base cell address ("Sheet1.A1:Sheet1.B4");
+// a single cell is a range of one cell.
+bool ParseODSCFRange(std::string_view AText, TsCellRange& ARange) {
+  std::string sheet1, sheet2;
+  TsRelFlags flags;
+  if (AText.empty() || !ParseCellRangeString_ODS(AText, sheet1, sheet2, ARange.Row1, ARange.Col1, ARange.Row2,
+                                                 ARange.Col2, flags))
+    return false;
+  if (ARange.Row2 == UINT32_MAX) ARange.Row2 = ARange.Row1;
+  if (ARange.Col2 == UINT32_MAX) ARange.Col2 = ARange.Col1;
+  return true;
+}
+
 double NumberOr0(std::string_view AText, const TFormatSettings& ASettings) {
   double value = 0;
   return TryStrToFloat(AText, value, ASettings) ? value : 0;
@@ -168,55 +181,50 @@ void TsSpreadOpenDocReader::ReadConditionalFormats(TDOMNode ATableNode) {
   for (TDOMNode format = list.first_child(); format; format = format.next_sibling()) {
     if (!IsNamed(format, "calcext:conditional-format")) continue;
     const std::string address = GetAttrValue(format, "calcext:target-range-address");
-    // Several ranges, separated by blanks, share the rules; a conditional
-    // format of the model has one range, so each gets them.
-    bool first = true;
+    // Several ranges, separated by blanks, share one format and its rules.
+    TsCellRangeArray ranges;
     for (const std::string& item : SplitStr(address, ' ')) {
-      std::string sheet1, sheet2;
       TsCellRange range{};
-      TsRelFlags flags;
-      if (item.empty() || !ParseCellRangeString_ODS(item, sheet1, sheet2, range.Row1, range.Col1, range.Row2,
-                                                    range.Col2, flags))
-        continue;
-      if (range.Row2 == UINT32_MAX) range.Row2 = range.Row1;
-      if (range.Col2 == UINT32_MAX) range.Col2 = range.Col1;
-      if (first) {
-        FCFOriginRow = range.Row1;
-        FCFOriginCol = range.Col1;
-        first = false;
-      }
-      ReadConditionalFormatRules(format, range, address);
+      if (!item.empty() && ParseODSCFRange(item, range)) ranges.push_back(range);
     }
+    if (!ranges.empty()) ReadConditionalFormatRules(format, std::move(ranges), address);
   }
 }
 
-void TsSpreadOpenDocReader::ReadConditionalFormatRules(TDOMNode AFormat, const TsCellRange& ARange,
+void TsSpreadOpenDocReader::ReadConditionalFormatRules(TDOMNode AFormat, const TsCFRanges& ARanges,
                                                        const std::string& AAddress) {
   FCFRebasing = true;
   for (TDOMNode rule = AFormat.first_child(); rule; rule = rule.next_sibling()) {
     if (IsNamed(rule, "calcext:condition"))
-      ReadCFCellFormat(rule, ARange, AAddress);
+      ReadCFCellFormat(rule, ARanges, AAddress);
     else if (IsNamed(rule, "calcext:date-is"))
-      ReadCFDateFormat(rule, ARange);
+      ReadCFDateFormat(rule, ARanges);
     else if (IsNamed(rule, "calcext:color-scale"))
-      ReadCFColorScale(rule, ARange);
+      ReadCFColorScale(rule, ARanges);
     else if (IsNamed(rule, "calcext:data-bar"))
-      ReadCFDataBars(rule, ARange);
+      ReadCFDataBars(rule, ARanges);
     else if (IsNamed(rule, "calcext:icon-set"))
-      ReadCFIconSet(rule, ARange);
+      ReadCFIconSet(rule, ARanges);
   }
   FCFRebasing = false;
 }
 
-void TsSpreadOpenDocReader::ReadCFCellFormat(TDOMNode ANode, const TsCellRange& ARange,
+void TsSpreadOpenDocReader::ReadCFCellFormat(TDOMNode ANode, const TsCFRanges& ARanges,
                                              const std::string& AAddress) {
   const pugi::xml_attribute value = ANode.attribute("calcext:value");
   if (!value) return;
-  ReadCFCondition(value.value(), CFFormatIndex(ANode, "calcext:apply-style-name"), ARange, AAddress);
+  // The condition's relative references count from its base cell; without
+  // one, from the first cell of the first range.
+  const TsCellRange& first = ARanges.Ranges().front();
+  TsCellRange base{};
+  const bool hasBase = ParseODSCFRange(GetAttrValue(ANode, "calcext:base-cell-address"), base);
+  FCFOriginRow = hasBase ? base.Row1 : first.Row1;
+  FCFOriginCol = hasBase ? base.Col1 : first.Col1;
+  ReadCFCondition(value.value(), CFFormatIndex(ANode, "calcext:apply-style-name"), ARanges, AAddress);
 }
 
 void TsSpreadOpenDocReader::ReadCFCondition(std::string_view AText, int32_t AFormat,
-                                            const TsCellRange& ARange, const std::string& AAddress) {
+                                            const TsCFRanges& ARanges, const std::string& AAddress) {
   const std::string_view text = AText;
   if (text.empty()) {
     FWorkbook->AddErrorMsgFmt(rsCFRuleSkipped, AAddress, text);
@@ -245,8 +253,9 @@ void TsSpreadOpenDocReader::ReadCFCondition(std::string_view AText, int32_t AFor
           : CFOperandValue(operand1);
   // Only the rules of calcext:conditional-format elements come with ranges that move.
   FWorksheet->WriteConditionalCellFormatOperands(
-      ARange, condition, FCFRebasing ? RebasedCFOperand(value1, ARange, condition == cfcExpression) : value1,
-      FCFRebasing ? RebasedCFOperand(CFOperandValue(operand2), ARange, false) : CFOperandValue(operand2),
+      ARanges, condition,
+      FCFRebasing ? RebasedCFOperand(value1, ARanges, condition == cfcExpression) : value1,
+      FCFRebasing ? RebasedCFOperand(CFOperandValue(operand2), ARanges, false) : CFOperandValue(operand2),
       AFormat);
 }
 
@@ -334,30 +343,24 @@ void TsSpreadOpenDocReader::ReadStyleMapConditions() {
   }
 }
 
-TVariant TsSpreadOpenDocReader::RebasedCFOperand(const TVariant& AOperand, const TsCellRange& ARange,
+TVariant TsSpreadOpenDocReader::RebasedCFOperand(const TVariant& AOperand, const TsCFRanges& ARanges,
                                                  bool AExpression) const {
-  if ((ARange.Row1 == FCFOriginRow && ARange.Col1 == FCFOriginCol) || !AOperand.IsString()) return AOperand;
-  const std::string text = AOperand.AsString();
-  const bool formula = !text.empty() && text.front() == '=';
-  uint32_t row, col;
-  // A text operand stays as it is; an expression, a formula and a cell address move.
-  if (!AExpression && !formula && !ParseCellString(text, row, col)) return AOperand;
-  const std::string rebased = RebaseFormulaText(FWorksheet, formula ? text.substr(1) : text, FCFOriginRow,
-                                                FCFOriginCol, ARange.Row1, ARange.Col1);
-  return TVariant(formula ? "=" + rebased : rebased);
+  const TsCellRange& first = ARanges.Ranges().front();
+  return RebaseCFOperand(FWorksheet, AOperand, AExpression, FCFOriginRow, FCFOriginCol, first.Row1,
+                         first.Col1);
 }
 
-void TsSpreadOpenDocReader::ReadCFDateFormat(TDOMNode ANode, const TsCellRange& ARange) {
+void TsSpreadOpenDocReader::ReadCFDateFormat(TDOMNode ANode, const TsCFRanges& ARanges) {
   const std::string date = GetAttrValue(ANode, "calcext:date");
   for (int c = cfcYesterday; c <= cfcNextYear; ++c) {
     if (date != ODSCFConditionNames[static_cast<size_t>(c)]) continue;
-    FWorksheet->WriteConditionalCellFormat(ARange, static_cast<TsCFCondition>(c),
+    FWorksheet->WriteConditionalCellFormat(ARanges, static_cast<TsCFCondition>(c),
                                            CFFormatIndex(ANode, "calcext:style"));
     return;
   }
 }
 
-void TsSpreadOpenDocReader::ReadCFColorScale(TDOMNode ANode, const TsCellRange& ARange) {
+void TsSpreadOpenDocReader::ReadCFColorScale(TDOMNode ANode, const TsCFRanges& ARanges) {
   std::vector<double> values;
   std::vector<TsCFValueKind> kinds;
   std::vector<TsColor> colors;
@@ -370,9 +373,9 @@ void TsSpreadOpenDocReader::ReadCFColorScale(TDOMNode ANode, const TsCellRange& 
   }
   const size_t n = std::min({values.size(), kinds.size(), colors.size()});
   if (n == 2)
-    FWorksheet->WriteTwoColorRange(ARange, colors[0], kinds[0], values[0], colors[1], kinds[1], values[1]);
+    FWorksheet->WriteTwoColorRange(ARanges, colors[0], kinds[0], values[0], colors[1], kinds[1], values[1]);
   else if (n >= 3)
-    FWorksheet->WriteThreeColorRange(ARange, colors[0], kinds[0], values[0], colors[1], kinds[1], values[1],
+    FWorksheet->WriteThreeColorRange(ARanges, colors[0], kinds[0], values[0], colors[1], kinds[1], values[1],
                                      colors[2], kinds[2], values[2]);
 }
 
@@ -385,7 +388,7 @@ void TsSpreadOpenDocReader::ReadCFEntries(TDOMNode ANode, std::vector<TsCFValueK
   }
 }
 
-void TsSpreadOpenDocReader::ReadCFDataBars(TDOMNode ANode, const TsCellRange& ARange) {
+void TsSpreadOpenDocReader::ReadCFDataBars(TDOMNode ANode, const TsCFRanges& ARanges) {
   TsColor color = scNotDefined;
   if (const pugi::xml_attribute positive = ANode.attribute("calcext:positive-color"))
     color = HTMLColorStrToColor(positive.value());
@@ -394,10 +397,10 @@ void TsSpreadOpenDocReader::ReadCFDataBars(TDOMNode ANode, const TsCellRange& AR
   std::vector<TsCFValueKind> kinds;
   std::vector<double> values;
   ReadCFEntries(ANode, kinds, values);
-  if (kinds.size() >= 2) FWorksheet->WriteDataBars(ARange, color, kinds[0], values[0], kinds[1], values[1]);
+  if (kinds.size() >= 2) FWorksheet->WriteDataBars(ARanges, color, kinds[0], values[0], kinds[1], values[1]);
 }
 
-void TsSpreadOpenDocReader::ReadCFIconSet(TDOMNode ANode, const TsCellRange& ARange) {
+void TsSpreadOpenDocReader::ReadCFIconSet(TDOMNode ANode, const TsCFRanges& ARanges) {
   const std::string type = GetAttrValue(ANode, "calcext:icon-set-type");
   int iconSet = -1;
   for (size_t i = 0; i < ODSCFIconSetNames.size(); ++i)
@@ -411,11 +414,11 @@ void TsSpreadOpenDocReader::ReadCFIconSet(TDOMNode ANode, const TsCellRange& ARa
   // The first entry is the minimum, which the model does not keep.
   if (static_cast<int32_t>(k.size()) < icons) return;
   if (icons == 3)
-    FWorksheet->WriteIconSetTwoThresholds(ARange, set, k[1], v[1], k[2], v[2]);
+    FWorksheet->WriteIconSetTwoThresholds(ARanges, set, k[1], v[1], k[2], v[2]);
   else if (icons == 4)
-    FWorksheet->WriteIconSetThreeThresholds(ARange, set, k[1], v[1], k[2], v[2], k[3], v[3]);
+    FWorksheet->WriteIconSetThreeThresholds(ARanges, set, k[1], v[1], k[2], v[2], k[3], v[3]);
   else if (icons == 5)
-    FWorksheet->WriteIconSetFourThresholds(ARange, set, k[1], v[1], k[2], v[2], k[3], v[3], k[4], v[4]);
+    FWorksheet->WriteIconSetFourThresholds(ARanges, set, k[1], v[1], k[2], v[2], k[3], v[3], k[4], v[4]);
 }
 
 }  // namespace celvane

@@ -90,8 +90,8 @@ void TsSpreadOpenDocWriter::CollectConditionalFormatCols(const TsWorksheet* AShe
   for (int32_t k = 0; k < FWorkbook->GetNumConditionalFormats(); ++k) {
     const TsConditionalFormat* format = FWorkbook->GetConditionalFormat(k);
     if (format->Worksheet() != ASheet) continue;
-    const TsCellRange& r = format->CellRange();
-    FCondFormatCols.emplace_back(std::min(r.Col1, r.Col2), std::max(r.Col1, r.Col2));
+    for (const TsCellRange& r : format->CellRanges())
+      FCondFormatCols.emplace_back(std::min(r.Col1, r.Col2), std::max(r.Col1, r.Col2));
   }
   std::sort(FCondFormatCols.begin(), FCondFormatCols.end());
   size_t merged = 0;
@@ -152,7 +152,6 @@ void TsSpreadOpenDocWriter::WriteConditionalCellStyles() {
   std::vector<std::pair<int32_t, int32_t>> styles;  // conditional format, cell format
   for (int32_t k = 0; k < FWorkbook->GetNumConditionalFormats(); ++k) {
     const TsConditionalFormat* format = FWorkbook->GetConditionalFormat(k);
-    const TsCellRange& r = format->CellRange();
     // Only the cells that exist are visited: a rule over a whole column costs what the column holds,
     // and a cell whose style is known already costs no lookup of the formats over it.
     const auto take = [&](const TCell* ACell) {
@@ -165,8 +164,9 @@ void TsSpreadOpenDocWriter::WriteConditionalCellStyles() {
       }
       return true;
     };
-    format->Worksheet()->Cells().VisitRect(std::min(r.Row1, r.Row2), std::min(r.Col1, r.Col2),
-                                           std::max(r.Row1, r.Row2), std::max(r.Col1, r.Col2), take);
+    for (const TsCellRange& r : format->CellRanges())
+      format->Worksheet()->Cells().VisitRect(std::min(r.Row1, r.Row2), std::min(r.Col1, r.Col2),
+                                             std::max(r.Row1, r.Row2), std::max(r.Col1, r.Col2), take);
   }
   for (const auto& [k, f] : styles)
     WriteCellStyle("ce" + IntToStr(ConditionalCellStyleNumber(k, f)), *FWorkbook->GetPointerToCellFormat(f),
@@ -202,11 +202,16 @@ void TsSpreadOpenDocWriter::WriteConditionalFormats(const TsWorksheet* ASheet) {
     // A sheet without rules gets no element.
     if (!any) out << "<calcext:conditional-formats>";
     any = true;
-    const TsCellRange& r = format->CellRange();
+    // Every range, separated by blanks; the base cell of the conditions is the first range's first cell.
     const std::string start = CFRangeStart(*format);
-    const std::string end = UTF8TextToXMLText(FormulaSheetName(ASheet->Name(), fdOpenDocument)) + "." +
-                            GetCellString(r.Row2, r.Col2, {rfRelRow, rfRelCol});
-    out << "<calcext:conditional-format calcext:target-range-address=\"" << start << ":" << end << "\">";
+    const std::string sheet = UTF8TextToXMLText(FormulaSheetName(ASheet->Name(), fdOpenDocument)) + ".";
+    std::string target;
+    for (const TsCellRange& r : format->CellRanges()) {
+      if (!target.empty()) target += ' ';
+      target += sheet + GetCellString(r.Row1, r.Col1, {rfRelRow, rfRelCol}) + ":" + sheet +
+                GetCellString(r.Row2, r.Col2, {rfRelRow, rfRelCol});
+    }
+    out << "<calcext:conditional-format calcext:target-range-address=\"" << target << "\">";
     const auto number = [&](double AValue) { return FloatToStr(AValue, FPointSettings); };
     const auto kind = [](TsCFValueKind AKind) { return ODSCFValueKindNames[static_cast<size_t>(AKind)]; };
     for (int32_t i = 0; i < format->RulesCount(); ++i) {

@@ -44,6 +44,16 @@ bool ParseSqrefRange(std::string_view AText, TsCellRange& ARange) {
                                  flags);
 }
 
+// The ranges of a sqref that parse, in their order.
+TsCellRangeArray SqrefRanges(std::string_view AText) {
+  TsCellRangeArray ranges;
+  for (const std::string& item : SplitStr(AText, ' ')) {
+    TsCellRange range;
+    if (!item.empty() && ParseSqrefRange(item, range)) ranges.push_back(range);
+  }
+  return ranges;
+}
+
 bool IsInteger(std::string_view AText, int32_t& AValue) {
   return TryStrToInt(AText, AValue);
 }
@@ -68,30 +78,15 @@ double NumberOr(const std::string& AText, double ADefault) {
 }  // namespace
 
 void TsOOXMLFeatureReader::ReadConditionalFormatting(TDOMNode ANode, TsWorksheet* AWorksheet) {
-  // Other programs list several ranges in one sqref, separated by blanks; a
-  // conditional format of the model has one range, so each gets the rules.
-  bool first = true;
-  for (const std::string& item : SplitStr(GetAttrValue(ANode, "sqref"), ' ')) {
-    if (item.empty()) continue;
-    TsCellRange range;
-    if (!ParseSqrefRange(item, range)) continue;
-    if (first) {
-      FCFOriginRow = range.Row1;
-      FCFOriginCol = range.Col1;
-      first = false;
-    }
-    for (TDOMNode rule = ANode.first_child(); rule; rule = rule.next_sibling())
-      if (NodeNameIs(rule, "cfRule")) ReadCFRule(rule, AWorksheet, range);
-  }
+  // Several ranges of one sqref, separated by blanks, share the rules; their
+  // relative references count from the first cell of the first range.
+  const TsCFRanges ranges = SqrefRanges(GetAttrValue(ANode, "sqref"));
+  if (ranges.Ranges().empty()) return;
+  for (TDOMNode rule = ANode.first_child(); rule; rule = rule.next_sibling())
+    if (NodeNameIs(rule, "cfRule")) ReadCFRule(rule, AWorksheet, ranges);
 }
 
-std::string TsOOXMLFeatureReader::CFFormulaText(TsWorksheet* AWorksheet, const TsCellRange& ARange,
-                                                const std::string& AText) const {
-  if (ARange.Row1 == FCFOriginRow && ARange.Col1 == FCFOriginCol) return AText;
-  return RebaseFormulaText(AWorksheet, AText, FCFOriginRow, FCFOriginCol, ARange.Row1, ARange.Col1);
-}
-
-void TsOOXMLFeatureReader::ReadCFRule(TDOMNode ARule, TsWorksheet* AWorksheet, const TsCellRange& ARange) {
+void TsOOXMLFeatureReader::ReadCFRule(TDOMNode ARule, TsWorksheet* AWorksheet, const TsCFRanges& ARanges) {
   int32_t format = 0;
   int32_t dxfId = 0;
   if (IsInteger(GetAttrValue(ARule, "dxfId"), dxfId)) {
@@ -107,29 +102,29 @@ void TsOOXMLFeatureReader::ReadCFRule(TDOMNode ARule, TsWorksheet* AWorksheet, c
   }
   const std::string type = GetAttrValue(ARule, "type");
   if (type == "cellIs") {
-    ReadCFCellRule(ARule, AWorksheet, ARange, format);
+    ReadCFCellRule(ARule, AWorksheet, ARanges, format);
   } else if (type == "aboveAverage") {
-    ReadCFAverage(ARule, AWorksheet, ARange, format);
+    ReadCFAverage(ARule, AWorksheet, ARanges, format);
   } else if (type == "top10") {
-    ReadCFTop10(ARule, AWorksheet, ARange, format);
+    ReadCFTop10(ARule, AWorksheet, ARanges, format);
   } else if (type == "duplicateValues" || type == "uniqueValues" || type == "containsErrors" ||
              type == "notContainsErrors" || type == "beginsWith" || type == "endsWith" ||
              type == "containsText" || type == "notContainsText") {
-    ReadCFTextRule(ARule, AWorksheet, ARange, format);
+    ReadCFTextRule(ARule, AWorksheet, ARanges, format);
   } else if (type == "timePeriod") {
-    ReadCFDateRule(ARule, AWorksheet, ARange, format);
+    ReadCFDateRule(ARule, AWorksheet, ARanges, format);
   } else if (type == "expression") {
-    ReadCFExpression(ARule, AWorksheet, ARange, format);
+    ReadCFExpression(ARule, AWorksheet, ARanges, format);
   } else if (type == "colorScale") {
-    ColorRange(ARule, AWorksheet, ARange);
+    ColorRange(ARule, AWorksheet, ARanges);
   } else if (type == "dataBar") {
-    DataBars(ARule, AWorksheet, ARange);
+    DataBars(ARule, AWorksheet, ARanges);
   } else if (type == "iconSet") {
-    ReadCFIconSet(ARule, AWorksheet, ARange);
+    ReadCFIconSet(ARule, AWorksheet, ARanges);
   }
 }
 
-void TsOOXMLFeatureReader::ReadCFCellRule(TDOMNode ARule, TsWorksheet* AWorksheet, const TsCellRange& ARange,
+void TsOOXMLFeatureReader::ReadCFCellRule(TDOMNode ARule, TsWorksheet* AWorksheet, const TsCFRanges& ARanges,
                                           int32_t AFormat) {
   const std::string op = GetAttrValue(ARule, "operator");
   if (op.empty()) return;
@@ -139,18 +134,17 @@ void TsOOXMLFeatureReader::ReadCFCellRule(TDOMNode ARule, TsWorksheet* AWorkshee
   if (condition < 0) return;
   std::vector<TVariant> operands;
   for (TDOMNode node = ARule.first_child(); node; node = node.next_sibling())
-    if (NodeNameIs(node, "formula"))
-      operands.push_back(FormulaOperand(CFFormulaText(AWorksheet, ARange, GetNodeValue(node))));
+    if (NodeNameIs(node, "formula")) operands.push_back(FormulaOperand(GetNodeValue(node)));
   const auto c = static_cast<TsCFCondition>(condition);
   if (operands.empty())
-    AWorksheet->WriteConditionalCellFormat(ARange, c, AFormat);
+    AWorksheet->WriteConditionalCellFormat(ARanges, c, AFormat);
   else if (operands.size() == 1)
-    AWorksheet->WriteConditionalCellFormatOperand(ARange, c, operands[0], AFormat);
+    AWorksheet->WriteConditionalCellFormatOperand(ARanges, c, operands[0], AFormat);
   else if (operands.size() == 2)
-    AWorksheet->WriteConditionalCellFormatOperands(ARange, c, operands[0], operands[1], AFormat);
+    AWorksheet->WriteConditionalCellFormatOperands(ARanges, c, operands[0], operands[1], AFormat);
 }
 
-void TsOOXMLFeatureReader::ReadCFAverage(TDOMNode ARule, TsWorksheet* AWorksheet, const TsCellRange& ARange,
+void TsOOXMLFeatureReader::ReadCFAverage(TDOMNode ARule, TsWorksheet* AWorksheet, const TsCFRanges& ARanges,
                                          int32_t AFormat) {
   const bool below = GetAttrValue(ARule, "aboveAverage") == "0";
   const bool equal = GetAttrValue(ARule, "equalAverage") == "1";
@@ -158,12 +152,12 @@ void TsOOXMLFeatureReader::ReadCFAverage(TDOMNode ARule, TsWorksheet* AWorksheet
                                 : (equal ? cfcAboveEqualAverage : cfcAboveAverage);
   double stdDev = 0;
   if (TryStrToFloat(GetAttrValue(ARule, "stdDev"), stdDev, '.'))
-    AWorksheet->WriteConditionalCellFormatOperand(ARange, c, TVariant(stdDev), AFormat);
+    AWorksheet->WriteConditionalCellFormatOperand(ARanges, c, TVariant(stdDev), AFormat);
   else
-    AWorksheet->WriteConditionalCellFormat(ARange, c, AFormat);
+    AWorksheet->WriteConditionalCellFormat(ARanges, c, AFormat);
 }
 
-void TsOOXMLFeatureReader::ReadCFTop10(TDOMNode ARule, TsWorksheet* AWorksheet, const TsCellRange& ARange,
+void TsOOXMLFeatureReader::ReadCFTop10(TDOMNode ARule, TsWorksheet* AWorksheet, const TsCFRanges& ARanges,
                                        int32_t AFormat) {
   int32_t rank = 10;
   if (!IsInteger(GetAttrValue(ARule, "rank"), rank)) rank = 10;
@@ -171,10 +165,10 @@ void TsOOXMLFeatureReader::ReadCFTop10(TDOMNode ARule, TsWorksheet* AWorksheet, 
   const bool percent = GetAttrValue(ARule, "percent") == "1";
   const TsCFCondition c =
       bottom ? (percent ? cfcBottomPercent : cfcBottom) : (percent ? cfcTopPercent : cfcTop);
-  AWorksheet->WriteConditionalCellFormatOperand(ARange, c, TVariant(rank), AFormat);
+  AWorksheet->WriteConditionalCellFormatOperand(ARanges, c, TVariant(rank), AFormat);
 }
 
-void TsOOXMLFeatureReader::ReadCFTextRule(TDOMNode ARule, TsWorksheet* AWorksheet, const TsCellRange& ARange,
+void TsOOXMLFeatureReader::ReadCFTextRule(TDOMNode ARule, TsWorksheet* AWorksheet, const TsCFRanges& ARanges,
                                           int32_t AFormat) {
   const std::string type = GetAttrValue(ARule, "type");
   size_t condition = 0;
@@ -185,13 +179,13 @@ void TsOOXMLFeatureReader::ReadCFTextRule(TDOMNode ARule, TsWorksheet* AWorkshee
     case cfcUnique:
     case cfcContainsErrors:
     case cfcNotContainsErrors:
-      AWorksheet->WriteConditionalCellFormat(ARange, c, AFormat);
+      AWorksheet->WriteConditionalCellFormat(ARanges, c, AFormat);
       break;
     case cfcBeginsWith:
     case cfcEndsWith:
     case cfcContainsText:
     case cfcNotContainsText:
-      AWorksheet->WriteConditionalCellFormatOperand(ARange, c, TVariant(GetAttrValue(ARule, "text")),
+      AWorksheet->WriteConditionalCellFormatOperand(ARanges, c, TVariant(GetAttrValue(ARule, "text")),
                                                     AFormat);
       break;
     default:
@@ -199,31 +193,32 @@ void TsOOXMLFeatureReader::ReadCFTextRule(TDOMNode ARule, TsWorksheet* AWorkshee
   }
 }
 
-void TsOOXMLFeatureReader::ReadCFDateRule(TDOMNode ARule, TsWorksheet* AWorksheet, const TsCellRange& ARange,
+void TsOOXMLFeatureReader::ReadCFDateRule(TDOMNode ARule, TsWorksheet* AWorksheet, const TsCFRanges& ARanges,
                                           int32_t AFormat) {
   const std::string period = GetAttrValue(ARule, "timePeriod");
   for (int32_t i = cfcYesterday; i <= cfcNextMonth; ++i)
     if (period == CFOperatorNames[static_cast<size_t>(i)]) {
-      AWorksheet->WriteConditionalCellFormat(ARange, static_cast<TsCFCondition>(i), AFormat);
+      AWorksheet->WriteConditionalCellFormat(ARanges, static_cast<TsCFCondition>(i), AFormat);
       return;
     }
 }
 
 void TsOOXMLFeatureReader::ReadCFExpression(TDOMNode ARule, TsWorksheet* AWorksheet,
-                                            const TsCellRange& ARange, int32_t AFormat) {
+                                            const TsCFRanges& ARanges, int32_t AFormat) {
   const TDOMNode formula = ChildNode(ARule, "formula");
   if (!formula) return;
-  const std::string text = CFFormulaText(AWorksheet, ARange, GetNodeValue(formula));
-  const std::string firstCell = GetCellString(ARange.Row1, ARange.Col1, TsRelFlags{rfRelRow, rfRelCol});
+  const std::string text = GetNodeValue(formula);
+  const TsCellRange& first = ARanges.Ranges().front();
+  const std::string firstCell = GetCellString(first.Row1, first.Col1, TsRelFlags{rfRelRow, rfRelCol});
   for (int32_t i = cfcLastYear; i <= cfcNextYear; ++i)
     if (text == Format(CFYearFormulas[static_cast<size_t>(i - cfcLastYear)], firstCell)) {
-      AWorksheet->WriteConditionalCellFormat(ARange, static_cast<TsCFCondition>(i), AFormat);
+      AWorksheet->WriteConditionalCellFormat(ARanges, static_cast<TsCFCondition>(i), AFormat);
       return;
     }
-  AWorksheet->WriteConditionalCellFormatOperand(ARange, cfcExpression, TVariant(text), AFormat);
+  AWorksheet->WriteConditionalCellFormatOperand(ARanges, cfcExpression, TVariant(text), AFormat);
 }
 
-void TsOOXMLFeatureReader::ColorRange(TDOMNode ARule, TsWorksheet* AWorksheet, const TsCellRange& ARange) {
+void TsOOXMLFeatureReader::ColorRange(TDOMNode ARule, TsWorksheet* AWorksheet, const TsCFRanges& ARanges) {
   TDOMNode parent = ARule;
   for (TDOMNode child = ARule.first_child(); child; child = child.next_sibling())
     if (child.type() == pugi::node_element) {
@@ -250,13 +245,13 @@ void TsOOXMLFeatureReader::ColorRange(TDOMNode ARule, TsWorksheet* AWorksheet, c
     return;
   }
   if (colorCount == 2)
-    AWorksheet->WriteTwoColorRange(ARange, colors[0], kinds[0], values[0], colors[1], kinds[1], values[1]);
+    AWorksheet->WriteTwoColorRange(ARanges, colors[0], kinds[0], values[0], colors[1], kinds[1], values[1]);
   else if (colorCount == 3)
-    AWorksheet->WriteThreeColorRange(ARange, colors[0], kinds[0], values[0], colors[1], kinds[1], values[1],
+    AWorksheet->WriteThreeColorRange(ARanges, colors[0], kinds[0], values[0], colors[1], kinds[1], values[1],
                                      colors[2], kinds[2], values[2]);
 }
 
-void TsOOXMLFeatureReader::DataBars(TDOMNode ARule, TsWorksheet* AWorksheet, const TsCellRange& ARange) {
+void TsOOXMLFeatureReader::DataBars(TDOMNode ARule, TsWorksheet* AWorksheet, const TsCFRanges& ARanges) {
   TDOMNode parent = ARule;
   for (TDOMNode child = ARule.first_child(); child; child = child.next_sibling())
     if (child.type() == pugi::node_element) {
@@ -286,12 +281,12 @@ void TsOOXMLFeatureReader::DataBars(TDOMNode ARule, TsWorksheet* AWorksheet, con
   }
   for (double& value : values)
     if (std::isnan(value)) value = 0;
-  AWorksheet->WriteDataBars(ARange, color, kinds[0], values[0], kinds[1], values[1]);
+  AWorksheet->WriteDataBars(ARanges, color, kinds[0], values[0], kinds[1], values[1]);
   for (TDOMNode ext = ChildNode(ChildNode(ARule, "extLst"), "ext"); ext; ext = ext.next_sibling())
     if (const TDOMNode id = PlainChildNode(ext, "x14:id")) FExtendedRuleIDs.push_back(GetNodeValue(id));
 }
 
-void TsOOXMLFeatureReader::ReadCFIconSet(TDOMNode ARule, TsWorksheet* AWorksheet, const TsCellRange& ARange) {
+void TsOOXMLFeatureReader::ReadCFIconSet(TDOMNode ARule, TsWorksheet* AWorksheet, const TsCFRanges& ARanges) {
   TDOMNode node = ARule.first_child();
   while (node && node.type() != pugi::node_element) node = node.next_sibling();
   if (!node || !NodeNameIs(node, "iconSet")) return;
@@ -312,12 +307,12 @@ void TsOOXMLFeatureReader::ReadCFIconSet(TDOMNode ARule, TsWorksheet* AWorksheet
       values[count++] = NumberOr(GetAttrValue(cfvo, "val"), 0);
     }
   if (n == 3)
-    AWorksheet->WriteIconSetTwoThresholds(ARange, set, kinds[1], values[1], kinds[2], values[2]);
+    AWorksheet->WriteIconSetTwoThresholds(ARanges, set, kinds[1], values[1], kinds[2], values[2]);
   else if (n == 4)
-    AWorksheet->WriteIconSetThreeThresholds(ARange, set, kinds[1], values[1], kinds[2], values[2], kinds[3],
+    AWorksheet->WriteIconSetThreeThresholds(ARanges, set, kinds[1], values[1], kinds[2], values[2], kinds[3],
                                             values[3]);
   else if (n == 5)
-    AWorksheet->WriteIconSetFourThresholds(ARange, set, kinds[1], values[1], kinds[2], values[2], kinds[3],
+    AWorksheet->WriteIconSetFourThresholds(ARanges, set, kinds[1], values[1], kinds[2], values[2], kinds[3],
                                            values[3], kinds[4], values[4]);
 }
 
@@ -330,11 +325,7 @@ void TsOOXMLFeatureReader::ReadSheetExtensions(TDOMNode ANode, TsWorksheet* AWor
       if (!NodeNameIs(formats, "x14:conditionalFormattings")) continue;
       for (TDOMNode format = formats.first_child(); format; format = format.next_sibling()) {
         if (!NodeNameIs(format, "x14:conditionalFormatting")) continue;
-        std::vector<TsCellRange> ranges;
-        for (const std::string& item : SplitStr(GetNodeValue(PlainChildNode(format, "xm:sqref")), ' ')) {
-          TsCellRange range;
-          if (!item.empty() && ParseSqrefRange(item, range)) ranges.push_back(range);
-        }
+        const TsCFRanges ranges = SqrefRanges(GetNodeValue(PlainChildNode(format, "xm:sqref")));
         for (TDOMNode rule = format.first_child(); rule; rule = rule.next_sibling())
           if (NodeNameIs(rule, "x14:cfRule") && !ReadX14Rule(rule, AWorksheet, ranges))
             FReader.Unread().Count(ukConditionalFormat);
@@ -344,8 +335,7 @@ void TsOOXMLFeatureReader::ReadSheetExtensions(TDOMNode ANode, TsWorksheet* AWor
   FExtendedRuleIDs.clear();
 }
 
-bool TsOOXMLFeatureReader::ReadX14Rule(TDOMNode ARule, TsWorksheet* AWorksheet,
-                                       const std::vector<TsCellRange>& ARanges) {
+bool TsOOXMLFeatureReader::ReadX14Rule(TDOMNode ARule, TsWorksheet* AWorksheet, const TsCFRanges& ARanges) {
   const std::string type = GetAttrValue(ARule, "type");
   if (type != "iconSet" && type != "dataBar") return false;
   const TDOMNode node = PlainChildNode(ARule, type == "iconSet" ? "x14:iconSet" : "x14:dataBar");
@@ -369,8 +359,7 @@ bool TsOOXMLFeatureReader::ReadX14Rule(TDOMNode ARule, TsWorksheet* AWorksheet,
     if (count < 2) return false;
     const TDOMNode fill = PlainChildNode(node, "x14:fillColor");
     const TsColor color = fill ? FReader.ReadColor(fill) : 0xFF0000;
-    for (const TsCellRange& range : ARanges)
-      AWorksheet->WriteDataBars(range, color, kinds[0], values[0], kinds[1], values[1]);
+    AWorksheet->WriteDataBars(ARanges, color, kinds[0], values[0], kinds[1], values[1]);
     return true;
   }
 
@@ -383,16 +372,14 @@ bool TsOOXMLFeatureReader::ReadX14Rule(TDOMNode ARule, TsWorksheet* AWorksheet,
   const auto set = static_cast<TsCFIconSet>(member);
   const size_t n = static_cast<size_t>(GetCFIconCount(set));
   if (count < n) return false;
-  for (const TsCellRange& range : ARanges) {
-    if (n == 3)
-      AWorksheet->WriteIconSetTwoThresholds(range, set, kinds[1], values[1], kinds[2], values[2]);
-    else if (n == 4)
-      AWorksheet->WriteIconSetThreeThresholds(range, set, kinds[1], values[1], kinds[2], values[2], kinds[3],
-                                              values[3]);
-    else
-      AWorksheet->WriteIconSetFourThresholds(range, set, kinds[1], values[1], kinds[2], values[2], kinds[3],
-                                             values[3], kinds[4], values[4]);
-  }
+  if (n == 3)
+    AWorksheet->WriteIconSetTwoThresholds(ARanges, set, kinds[1], values[1], kinds[2], values[2]);
+  else if (n == 4)
+    AWorksheet->WriteIconSetThreeThresholds(ARanges, set, kinds[1], values[1], kinds[2], values[2], kinds[3],
+                                            values[3]);
+  else
+    AWorksheet->WriteIconSetFourThresholds(ARanges, set, kinds[1], values[1], kinds[2], values[2], kinds[3],
+                                           values[3], kinds[4], values[4]);
   return true;
 }
 

@@ -18,6 +18,7 @@
 
 namespace celvane {
 
+class TsCFRanges;
 class TsDrawingGrid;
 class TsWorksheet;
 class TXlsxRelationshipList;
@@ -79,25 +80,18 @@ class TsOOXMLFeatureReader : public TsOOXMLReaderFeatures {
 
  protected:
   // ---------------------------------------------------------------- conditional formats
-  void ReadCFRule(TDOMNode ARule, TsWorksheet* AWorksheet, const TsCellRange& ARange);
-  void ReadCFCellRule(TDOMNode ARule, TsWorksheet* AWorksheet, const TsCellRange& ARange, int32_t AFormat);
-  void ReadCFAverage(TDOMNode ARule, TsWorksheet* AWorksheet, const TsCellRange& ARange, int32_t AFormat);
-  void ReadCFTop10(TDOMNode ARule, TsWorksheet* AWorksheet, const TsCellRange& ARange, int32_t AFormat);
-  void ReadCFTextRule(TDOMNode ARule, TsWorksheet* AWorksheet, const TsCellRange& ARange, int32_t AFormat);
-  void ReadCFDateRule(TDOMNode ARule, TsWorksheet* AWorksheet, const TsCellRange& ARange, int32_t AFormat);
-  void ReadCFExpression(TDOMNode ARule, TsWorksheet* AWorksheet, const TsCellRange& ARange, int32_t AFormat);
-  void ColorRange(TDOMNode ARule, TsWorksheet* AWorksheet, const TsCellRange& ARange);
-  void DataBars(TDOMNode ARule, TsWorksheet* AWorksheet, const TsCellRange& ARange);
-  void ReadCFIconSet(TDOMNode ARule, TsWorksheet* AWorksheet, const TsCellRange& ARange);
+  void ReadCFRule(TDOMNode ARule, TsWorksheet* AWorksheet, const TsCFRanges& ARanges);
+  void ReadCFCellRule(TDOMNode ARule, TsWorksheet* AWorksheet, const TsCFRanges& ARanges, int32_t AFormat);
+  void ReadCFAverage(TDOMNode ARule, TsWorksheet* AWorksheet, const TsCFRanges& ARanges, int32_t AFormat);
+  void ReadCFTop10(TDOMNode ARule, TsWorksheet* AWorksheet, const TsCFRanges& ARanges, int32_t AFormat);
+  void ReadCFTextRule(TDOMNode ARule, TsWorksheet* AWorksheet, const TsCFRanges& ARanges, int32_t AFormat);
+  void ReadCFDateRule(TDOMNode ARule, TsWorksheet* AWorksheet, const TsCFRanges& ARanges, int32_t AFormat);
+  void ReadCFExpression(TDOMNode ARule, TsWorksheet* AWorksheet, const TsCFRanges& ARanges, int32_t AFormat);
+  void ColorRange(TDOMNode ARule, TsWorksheet* AWorksheet, const TsCFRanges& ARanges);
+  void DataBars(TDOMNode ARule, TsWorksheet* AWorksheet, const TsCFRanges& ARanges);
+  void ReadCFIconSet(TDOMNode ARule, TsWorksheet* AWorksheet, const TsCFRanges& ARanges);
   // An x14:cfRule over its ranges; false when the model cannot hold it.
-  bool ReadX14Rule(TDOMNode ARule, TsWorksheet* AWorksheet, const std::vector<TsCellRange>& ARanges);
-  // A rule's formula counts its relative references from the first cell of
-  // the first range of its sqref; the copy of the rule for ARange counts them
-  // from ARange's first cell.
-  std::string CFFormulaText(TsWorksheet* AWorksheet, const TsCellRange& ARange,
-                            const std::string& AText) const;
-  uint32_t FCFOriginRow = 0;
-  uint32_t FCFOriginCol = 0;
+  bool ReadX14Rule(TDOMNode ARule, TsWorksheet* AWorksheet, const TsCFRanges& ARanges);
 
   // ---------------------------------------------------------------- drawings
   void ReadDrawing(TDOMNode ARoot, TSheetData& ASheet);

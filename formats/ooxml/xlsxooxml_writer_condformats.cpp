@@ -22,6 +22,17 @@ std::string RangeText(const TsCellRange& ARange) {
   return first + ":" + GetCellString(ARange.Row2, ARange.Col2);
 }
 
+// Every range of a format, separated by blanks; the first range comes first,
+// as its first cell anchors the rules' relative references.
+std::string SqrefText(const TsConditionalFormat& AFormat) {
+  std::string text;
+  for (const TsCellRange& range : AFormat.CellRanges()) {
+    if (!text.empty()) text += ' ';
+    text += RangeText(range);
+  }
+  return text;
+}
+
 std::string OperandText(const TVariant& AOperand) {
   switch (AOperand.VarType()) {
     case varString:
@@ -73,7 +84,7 @@ void TsOOXMLFeatureWriter::WriteConditionalFormat(TXMLTextWriter& AOut, const Ts
                                                   int32_t& APriority) {
   if (AFormat.RulesCount() == 0) return;
   AOut.StartElement("conditionalFormatting");
-  AOut.Attribute("sqref", RangeText(AFormat.CellRange()));
+  AOut.Attribute("sqref", SqrefText(AFormat));
   for (int32_t i = 0; i < AFormat.RulesCount(); ++i) {
     const TsCFRule* rule = AFormat.GetRule(i);
     if (const auto* cell = dynamic_cast<const TsCFCellRule*>(rule))

@@ -134,7 +134,7 @@ class TsSpreadExcelXMLReader : public TsSpreadXMLReader {
   void ReadPageBreak(TDOMNode ANode, TsWorksheet* AWorksheet);
   // Conditional formats (xlsxml_reader_cf.cpp).
   void ReadConditionalFormatting(TDOMNode ANode, TsWorksheet* AWorksheet);
-  void ReadCFCondition(TDOMNode ANode, TsWorksheet* AWorksheet, const TsCellRange& ARange);
+  void ReadCFCondition(TDOMNode ANode, TsWorksheet* AWorksheet, const TsCFRanges& ARanges);
 
   // The workbook format of the style with that id, added on first use; -1
   // for an id that names no style.
@@ -244,6 +244,9 @@ class TsSpreadExcelXMLWriter : public TsCustomSpreadWriter {
   void WriteWorksheetOptions(TStream& AStream, TsWorksheet* AWorksheet);
   void WriteConditionalFormatting(TStream& AStream, TsWorksheet* AWorksheet);
   void WriteConditionalFormat(TStream& AStream, TsWorksheet* AWorksheet, const TsConditionalFormat& AFormat);
+  // One ConditionalFormatting element of AFormat's rules over ARange (R1C1, one or more ranges).
+  void WriteConditionalFormatElement(TsWorksheet* AWorksheet, const TsConditionalFormat& AFormat,
+                                     const std::string& ARange);
   void WritePageBreaks(TStream& AStream, TsWorksheet* AWorksheet);
   void WritePageSetup(TsWorksheet* AWorksheet);
   void WriteLayout(TsWorksheet* AWorksheet);

@@ -33,38 +33,45 @@ TsCellBorderStyle ReadCSSBorder(std::string_view AValue) {
 }  // namespace
 
 void TsSpreadExcelXMLReader::ReadConditionalFormatting(TDOMNode ANode, TsWorksheet* AWorksheet) {
-  uint32_t r1 = NoRowCol, c1 = NoRowCol, r2 = NoRowCol, c2 = NoRowCol;
+  // A Range lists one or more ranges, separated by commas, that share the rules.
+  TsCellRangeArray ranges;
   for (TDOMNode child = ANode.first_child(); child; child = child.next_sibling()) {
     if (child.type() != pugi::node_element || !IsExcelXMLElement(child.name(), "Range")) continue;
     const std::string text = GetNodeTextContent(child);
-    TsRelFlags flags;
-    std::string sheet1, sheet2;
-    if (!ParseCellRangeString3d_R1C1(text, 0, 0, sheet1, sheet2, r1, c1, r2, c2, flags)) {
-      FWorkbook->AddErrorMsgFmt("Conditional format range %s not readable", text);
-      return;
-    }
-    if (r2 == NoRowCol || c2 == NoRowCol) {
-      r2 = r1;
-      c2 = c1;
+    ranges.clear();
+    for (const std::string& item : SplitStr(text, ',')) {
+      uint32_t r1 = NoRowCol, c1 = NoRowCol, r2 = NoRowCol, c2 = NoRowCol;
+      TsRelFlags flags;
+      std::string sheet1, sheet2;
+      if (!ParseCellRangeString3d_R1C1(Trim(item), 0, 0, sheet1, sheet2, r1, c1, r2, c2, flags) ||
+          r1 == NoRowCol || c1 == NoRowCol) {
+        FWorkbook->AddErrorMsgFmt("Conditional format range %s not readable", text);
+        return;
+      }
+      if (r2 == NoRowCol || c2 == NoRowCol) {
+        r2 = r1;
+        c2 = c1;
+      }
+      ranges.push_back(InitCellRange(r1, c1, r2, c2));
     }
   }
-  if (r1 == NoRowCol || c1 == NoRowCol) {
+  if (ranges.empty()) {
     FWorkbook->AddErrorMsg("Missing cell range for conditional formatting.");
     return;
   }
-  const TsCellRange range = InitCellRange(r1, c1, r2, c2);
+  const TsCFRanges target(std::move(ranges));
   bool anyCondition = false;
   // Every Condition is a rule of its own, with the format its own Format element gives.
   for (TDOMNode child = ANode.first_child(); child; child = child.next_sibling()) {
     if (child.type() != pugi::node_element || !IsExcelXMLElement(child.name(), "Condition")) continue;
     anyCondition = true;
-    ReadCFCondition(child, AWorksheet, range);
+    ReadCFCondition(child, AWorksheet, target);
   }
   if (!anyCondition) FWorkbook->AddErrorMsg("No condition given in conditional format.");
 }
 
 void TsSpreadExcelXMLReader::ReadCFCondition(TDOMNode ANode, TsWorksheet* AWorksheet,
-                                             const TsCellRange& ARange) {
+                                             const TsCFRanges& ARanges) {
   bool hasCondition = false;
   bool qualified = false;
   TsCFCondition condition = cfcEqual;
@@ -145,7 +152,7 @@ void TsSpreadExcelXMLReader::ReadCFCondition(TDOMNode ANode, TsWorksheet* AWorks
       try {
         TsSpreadsheetParser parser(AWorksheet, 0, 0);
         TCell base;
-        InitCellAt(AWorksheet, ARange.Row1, ARange.Col1, base);
+        InitCellAt(AWorksheet, ARanges.Ranges().front().Row1, ARanges.Ranges().front().Col1, base);
         parser.SetR1C1Expression(&base, operand);
         operand1 = parser.GetExpression(fdExcelA1);
       } catch (const std::exception&) {
@@ -181,7 +188,7 @@ void TsSpreadExcelXMLReader::ReadCFCondition(TDOMNode ANode, TsWorksheet* AWorks
   } else {
     fmt.SetBorders({cbNorth, cbWest, cbEast, cbSouth}, shorthand.Color, shorthand.LineStyle);
   }
-  AWorksheet->WriteConditionalCellFormatOperands(ARange, condition, operand1, operand2,
+  AWorksheet->WriteConditionalCellFormatOperands(ARanges, condition, operand1, operand2,
                                                  FWorkbook->AddCellFormat(fmt));
 }
 

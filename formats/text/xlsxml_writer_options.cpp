@@ -4,6 +4,7 @@
 #include "model/dozAddress.h"
 #include "model/dozColors.h"
 #include "model/dozUtils.h"
+#include "model/dozstrings_layout.h"
 #include "runtime/FloatText.h"
 #include "runtime/StrUtils.h"
 
@@ -223,8 +224,36 @@ void TsSpreadExcelXMLWriter::WriteConditionalFormat(TStream&, TsWorksheet* AWork
     supported = false;
   }
   if (!supported) return;
+  const TsCellRangeArray& ranges = AFormat.CellRanges();
+  const auto rangeText = [](const TsCellRange& ARange) {
+    return GetCellRangeString_R1C1(ARange.Row1, ARange.Col1, ARange.Row2, ARange.Col2, {}, 0, 0);
+  };
+  // A Range element lists several ranges, and the relative references of R1C1
+  // operands hold for every cell of them; only the rules whose formula names
+  // the range itself (duplicates, averages) need one element per range.
+  bool namesRange = false;
+  for (int32_t i = 0; i < AFormat.RulesCount(); ++i) {
+    const auto* rule = static_cast<const TsCFCellRule*>(AFormat.GetRule(i));
+    namesRange =
+        namesRange || ExcelXMLConditionTemplates[rule->Condition].find("%2:s") != std::string_view::npos;
+  }
+  if (namesRange && ranges.size() > 1) {
+    FWorkbook->AddErrorMsgFmt(rsCFSplitPerRange, static_cast<int64_t>(ranges.size()), "Excel XML");
+    for (const TsCellRange& range : ranges)
+      WriteConditionalFormatElement(AWorksheet, AFormat, rangeText(range));
+    return;
+  }
+  std::string list;
+  for (const TsCellRange& range : ranges) list += (list.empty() ? "" : ",") + rangeText(range);
+  WriteConditionalFormatElement(AWorksheet, AFormat, list);
+}
+
+void TsSpreadExcelXMLWriter::WriteConditionalFormatElement(TsWorksheet* AWorksheet,
+                                                           const TsConditionalFormat& AFormat,
+                                                           const std::string& ARange) {
+  // Operands are written relative to the format's first cell, which anchors them.
   const TsCellRange& r = AFormat.CellRange();
-  const std::string range = GetCellRangeString_R1C1(r.Row1, r.Col1, r.Row2, r.Col2, {}, 0, 0);
+  const std::string& range = ARange;
   std::string out = "    <ConditionalFormatting xmlns=\"urn:schemas-microsoft-com:office:excel\">";
   out += "\r\n      <Range>" + range + "</Range>";
   for (int32_t i = 0; i < AFormat.RulesCount(); ++i) {

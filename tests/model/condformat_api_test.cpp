@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "model/dozAddress.h"
 #include "model/roDadovedirad.h"
 #include "runtime/Exceptions.h"
 #include "tests/support/CellValues.h"
@@ -213,6 +214,57 @@ TEST_F(CondFormatApiFixture, DeletingTheLastRowOfAFormatRenumbersEverySheet) {
   const TsCellRange moved = book.GetConditionalFormat(1)->CellRange();
   EXPECT_EQ(moved.Row1, 7u);
   EXPECT_EQ(moved.Row2, 8u);
+}
+
+// One format over several ranges: each covered cell sees it once, inserting
+// and deleting lines moves every range, and a range that goes with its line
+// leaves the format to the others.
+TEST_F(CondFormatApiFixture, OneFormatOverSeveralRanges) {
+  const TsCellRangeArray ranges{{0, 0, 1, 0}, {4, 2, 5, 2}, {5, 2, 7, 2}};
+  const int32_t index = sheet->WriteConditionalCellFormatOperand(ranges, cfcExpression, TVariant("A1>5"), 0);
+  EXPECT_EQ(sheet->WriteConditionalCellFormatOperand(ranges, cfcLessThan, TVariant("=B1"), 0), index);
+  // The same ranges in another order, or a part of them, make formats of their own.
+  EXPECT_EQ(sheet->WriteDataBars(TsCellRangeArray{{4, 2, 5, 2}, {0, 0, 1, 0}}, scGreen, vkMin, 0, vkMax, 0),
+            1);
+  EXPECT_EQ(sheet->WriteDataBars({0, 0, 1, 0}, scGreen, vkMin, 0, vkMax, 0), 2);
+  EXPECT_EQ(sheet->WriteDataBars(TsCellRangeArray{}, scGreen, vkMin, 0, vkMax, 0), -1);
+  ASSERT_EQ(book.GetNumConditionalFormats(), 3);
+  EXPECT_EQ(At(0, 0), (Indexes{0, 0, 1, 2}));
+  // C6 lies in two ranges of the format and counts it once.
+  EXPECT_EQ(At(5, 2), (Indexes{0, 0, 1}));
+  EXPECT_EQ(At(7, 2), (Indexes{0, 0}));
+  EXPECT_EQ(At(2, 0), Indexes{});
+  EXPECT_EQ(At(4, 1), Indexes{});
+  EXPECT_EQ(sheet->GetCellCount(), 0u);
+
+  const auto rangesOf = [&](int32_t AFormat) {
+    std::string text;
+    for (const TsCellRange& r : book.GetConditionalFormat(AFormat)->CellRanges())
+      text += (text.empty() ? "" : " ") + GetCellRangeString(r.Row1, r.Col1, r.Row2, r.Col2);
+    return text;
+  };
+  const auto operand = [&](int32_t ARule) {
+    return dynamic_cast<const TsCFCellRule*>(book.GetConditionalFormat(0)->GetRule(ARule))->Operand1;
+  };
+  sheet->InsertRow(3);
+  EXPECT_EQ(rangesOf(0), "A1:A2 C6:C7 C7:C9");
+  EXPECT_EQ(At(5, 2), (Indexes{0, 0, 1}));
+  EXPECT_EQ(At(4, 2), Indexes{});
+  sheet->InsertCol(1);
+  EXPECT_EQ(rangesOf(0), "A1:A2 D6:D7 D7:D9");
+  EXPECT_EQ(operand(0), TVariant("A1>5"));
+
+  // Row 1 goes and the first range with it: the references follow the new
+  // first cell, so D6 still compares itself and its neighbour to the right.
+  sheet->DeleteRow(0);
+  ASSERT_EQ(book.GetNumConditionalFormats(), 3);
+  EXPECT_EQ(rangesOf(0), "A1:A1 D5:D6 D6:D8");
+  sheet->DeleteRow(0);
+  ASSERT_EQ(book.GetNumConditionalFormats(), 2);
+  EXPECT_EQ(rangesOf(0), "D4:D5 D5:D7");
+  EXPECT_EQ(operand(0), TVariant("D4>5"));
+  EXPECT_EQ(operand(1), TVariant("=E4"));
+  EXPECT_EQ(At(3, 3), (Indexes{0, 0, 1}));
 }
 
 }  // namespace

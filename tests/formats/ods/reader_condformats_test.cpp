@@ -26,29 +26,45 @@ class OdsReaderCondFormats : public testing::OdsTest {
   }
 };
 
-// Several target ranges share the rules; each copy counts its relative
-// references from its own first cell, as the first range counts them from its.
-TEST_F(OdsReaderCondFormats, RulesOfSeveralRangesMoveWithEachRange) {
-  auto book = ReadRules(Format("Sheet1.A1:Sheet1.A2 Sheet1.C5:Sheet1.C6",
-                               "<calcext:condition calcext:value=\"formula-is([.A1]&gt;5)\"/>"
-                               "<calcext:condition calcext:value=\"=[.B1]+[.$D$1]\"/>"));
-  ASSERT_EQ(book->GetNumConditionalFormats(), 2);
+// Several target ranges share one format. A condition counts its relative
+// references from its base cell; the format counts them from the first cell of
+// its first range, so a base elsewhere moves them (LibreOffice writes the
+// leftmost range's first cell as the base, whatever the order of the ranges).
+TEST_F(OdsReaderCondFormats, SeveralRangesShareOneFormat) {
   const struct {
-    uint32_t Row1, Col1, Row2, Col2;
+    const char* Target;
+    const char* Base;  // "" for none
     const char* Expression;
     const char* Equal;
-  } expected[] = {{0, 0, 1, 0, "A1>5", "=B1+$D$1"}, {4, 2, 5, 2, "C5>5", "=D5+$D$1"}};
-  for (int32_t i = 0; i < 2; ++i) {
-    SCOPED_TRACE(i);
-    const TsConditionalFormat* format = book->GetConditionalFormat(i);
-    const TsCellRange& range = format->CellRange();
-    EXPECT_EQ(
-        (std::vector<uint32_t>{range.Row1, range.Col1, range.Row2, range.Col2}),
-        (std::vector<uint32_t>{expected[i].Row1, expected[i].Col1, expected[i].Row2, expected[i].Col2}));
-    ASSERT_EQ(format->RulesCount(), 2);
-    EXPECT_EQ(dynamic_cast<const TsCFCellRule*>(format->GetRule(0))->Operand1.AsString(),
-              expected[i].Expression);
-    EXPECT_EQ(dynamic_cast<const TsCFCellRule*>(format->GetRule(1))->Operand1.AsString(), expected[i].Equal);
+  } cases[] = {
+      {"Sheet1.A1:Sheet1.A2 Sheet1.C5:Sheet1.C6", "", "A1>5", "=B1+$D$1"},
+      {"Sheet1.A1:Sheet1.A2 Sheet1.C5:Sheet1.C6", "Sheet1.A1", "A1>5", "=B1+$D$1"},
+      {"Sheet1.C5:Sheet1.C6 Sheet1.A1:Sheet1.A2", "Sheet1.A1", "C5>5", "=D5+$D$1"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.Target) + " / " + c.Base);
+    const std::string base = *c.Base ? std::string(" calcext:base-cell-address=\"") + c.Base + "\"" : "";
+    auto book =
+        ReadRules(Format(c.Target, "<calcext:condition calcext:value=\"formula-is([.A1]&gt;5)\"" + base +
+                                       "/><calcext:condition calcext:value=\"=[.B1]+[.$D$1]\"" + base +
+                                       "/><calcext:data-bar><calcext:formatting-entry calcext:value="
+                                       "\"0\" calcext:type=\"minimum\"/><calcext:formatting-entry "
+                                       "calcext:value=\"0\" calcext:type=\"maximum\"/></calcext:data-bar>"));
+    ASSERT_EQ(book->GetNumConditionalFormats(), 1);
+    const TsConditionalFormat* format = book->GetConditionalFormat(0);
+    std::string ranges;
+    for (const TsCellRange& r : format->CellRanges())
+      ranges += (ranges.empty() ? "Sheet1." : " Sheet1.") + GetCellString(r.Row1, r.Col1) + ":Sheet1." +
+                GetCellString(r.Row2, r.Col2);
+    EXPECT_EQ(ranges, c.Target);
+    ASSERT_EQ(format->RulesCount(), 3);
+    EXPECT_EQ(dynamic_cast<const TsCFCellRule*>(format->GetRule(0))->Operand1.AsString(), c.Expression);
+    EXPECT_EQ(dynamic_cast<const TsCFCellRule*>(format->GetRule(1))->Operand1.AsString(), c.Equal);
+    TsWorksheet* sheet = book->GetFirstWorksheet();
+    for (const auto& [row, col] : {std::pair{0u, 0u}, {1u, 0u}, {4u, 2u}, {5u, 2u}})
+      EXPECT_EQ(sheet->ConditionalFormatIndexAt(row, col), (std::vector<int32_t>{0, 0, 0}))
+          << row << "/" << col;
+    EXPECT_EQ(sheet->ConditionalFormatIndexAt(2, 0), std::vector<int32_t>{});
   }
 }
 

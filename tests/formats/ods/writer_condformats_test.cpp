@@ -1,5 +1,18 @@
+#include <memory>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "formats/biff/xlsbiff2.h"
+#include "formats/biff/xlsbiff5.h"
+#include "formats/biff/xlsbiff8.h"
+#include "formats/ods/dozOpenDocument.h"
+#include "formats/ooxml/xlsxooxml.h"
+#include "formats/text/xlsxml.h"
+#include "model/dozAddress.h"
 #include "model/dozConditionalFormat.h"
 #include "model/dozUtils.h"
+#include "runtime/Streams.h"
 #include "tests/formats/ods/ods_fixture.h"
 
 namespace celvane {
@@ -149,6 +162,121 @@ TEST_F(OdsWriterCondFormats, ManyFormatsAndWholeColumnsKeepTheirStyles) {
   EXPECT_EQ(format->Background.BgColor, 1100u);
   ASSERT_EQ(book->GetNumConditionalFormats(), 1);
   EXPECT_EQ(book->GetConditionalFormat(0)->CellRange().Row2, 1048575u);
+}
+
+// A format over several ranges saved in every format that writes conditional
+// formats: one format where the file can name several ranges, one per range
+// with the log line where a rule must name its range, the format's own log line
+// where the file holds none.
+class CondFormatsAcrossFormats : public testing::OdsTest {
+ protected:
+  CondFormatsAcrossFormats() {
+    RegisterBiff2Format();
+    RegisterBiff5Format();
+    RegisterBiff8Format();
+    RegisterOOXMLFormat();
+    RegisterExcelXMLFormat();
+  }
+  // A1 and C6 hold 10, A2 and C5 hold 1: "A1>5" picks A1 and C6.
+  static std::unique_ptr<TsWorkbook> Book(TsCFCondition ACondition) {
+    auto book = std::make_unique<TsWorkbook>();
+    TsWorksheet* sheet = book->AddWorksheet("S");
+    for (const auto& [row, col, value] :
+         {std::tuple{0u, 0u, 10.0}, {1u, 0u, 1.0}, {4u, 2u, 1.0}, {5u, 2u, 10.0}})
+      sheet->WriteNumber(row, col, value);
+    TsCellFormat bold;
+    InitFormatRecord(bold);
+    bold.SetBackgroundColor(0x0000FF);
+    const int32_t format = book->AddCellFormat(bold);
+    const TsCellRangeArray ranges{{0, 0, 1, 0}, {4, 2, 5, 2}};
+    if (ACondition == cfcExpression) {
+      sheet->WriteConditionalCellFormatOperand(ranges, cfcExpression, TVariant("A1>5"), format);
+      sheet->WriteConditionalCellFormatOperand(ranges, cfcExpression, TVariant("AND(B1<A1,$D$1=0)"), format);
+    } else {
+      sheet->WriteConditionalCellFormat(ranges, ACondition, format);
+    }
+    return book;
+  }
+  static std::string WriteAs(TsWorkbook& ABook, TsSpreadFormatID AFormat) {
+    TMemoryStream stream;
+    ABook.WriteToStream(stream, AFormat);
+    return stream.DataString();
+  }
+  static std::unique_ptr<TsWorkbook> ReadAs(const std::string& AData, TsSpreadFormatID AFormat) {
+    auto book = std::make_unique<TsWorkbook>();
+    TMemoryStream stream(AData);
+    book->ReadFromStream(stream, AFormat);
+    return book;
+  }
+  static std::string RangesText(const TsConditionalFormat& AFormat) {
+    std::string text;
+    for (const TsCellRange& r : AFormat.CellRanges())
+      text += (text.empty() ? "" : " ") + GetCellRangeString(r.Row1, r.Col1, r.Row2, r.Col2);
+    return text;
+  }
+};
+
+TEST_F(CondFormatsAcrossFormats, OneFormatOverSeveralRangesComesBackAsOne) {
+  const struct {
+    const char* Name;
+    TsSpreadFormatID Format;
+    const char* Written;  // the ranges as the file names them
+  } cases[] = {
+      {"xlsx", OOXMLFormatID(), "<conditionalFormatting sqref=\"A1:A2 C5:C6\">"},
+      {"ods", OpenDocumentFormatID(), "calcext:target-range-address=\"S.A1:S.A2 S.C5:S.C6\""},
+      {"Excel XML", ExcelXMLFormatID(), "<Range>R1C1:R2C1,R5C3:R6C3</Range>"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    auto book = Book(cfcExpression);
+    std::string written = WriteAs(*book, c.Format);
+    if (c.Format != ExcelXMLFormatID())
+      written = Part(written, c.Format == OOXMLFormatID() ? "xl/worksheets/sheet1.xml" : "content.xml");
+    EXPECT_NE(written.find(c.Written), std::string::npos) << written;
+    EXPECT_EQ(book->GetErrorMsg(), "");
+    const auto back = ReadAs(WriteAs(*book, c.Format), c.Format);
+    ASSERT_EQ(back->GetNumConditionalFormats(), 1) << back->GetErrorMsg();
+    const TsConditionalFormat& format = *back->GetConditionalFormat(0);
+    EXPECT_EQ(RangesText(format), "A1:A2 C5:C6");
+    ASSERT_EQ(format.RulesCount(), 2);
+    EXPECT_EQ(dynamic_cast<const TsCFCellRule*>(format.GetRule(0))->Operand1, TVariant("A1>5"));
+    EXPECT_EQ(dynamic_cast<const TsCFCellRule*>(format.GetRule(1))->Operand1, TVariant("AND(B1<A1,$D$1=0)"));
+    const TsWorksheet& sheet = *back->GetFirstWorksheet();
+    for (const auto& [row, col] : {std::pair{0u, 0u}, {1u, 0u}, {4u, 2u}, {5u, 2u}})
+      EXPECT_EQ(sheet.ConditionalFormatIndexAt(row, col), (std::vector<int32_t>{0, 0})) << row << "/" << col;
+    EXPECT_EQ(sheet.ConditionalFormatIndexAt(3, 1), std::vector<int32_t>{});
+  }
+}
+
+// Excel XML names the range in the formula of a duplicates rule, which cannot
+// name several: one element per range, and the save says so.
+TEST_F(CondFormatsAcrossFormats, ExcelXMLSplitsARuleThatNamesItsRange) {
+  auto book = Book(cfcDuplicate);
+  const std::string xml = WriteAs(*book, ExcelXMLFormatID());
+  EXPECT_EQ(
+      book->GetErrorMsg(),
+      "A conditional format over 2 ranges is saved as one format per range: Excel XML cannot share these "
+      "rules between several ranges.");
+  EXPECT_NE(xml.find("<Range>R1C1:R2C1</Range>"), std::string::npos) << xml;
+  EXPECT_NE(xml.find("COUNTIF(R5C3:R6C3, RC)"), std::string::npos) << xml;
+  const auto back = ReadAs(xml, ExcelXMLFormatID());
+  ASSERT_EQ(back->GetNumConditionalFormats(), 2);
+  EXPECT_EQ(RangesText(*back->GetConditionalFormat(0)), "A1:A2");
+  EXPECT_EQ(RangesText(*back->GetConditionalFormat(1)), "C5:C6");
+}
+
+// The binary formats keep no conditional formats: one format over two ranges
+// is one format left out.
+TEST_F(CondFormatsAcrossFormats, BinaryFormatsLeaveOutOneFormat) {
+  for (const TsSpreadFormatID format : {sfidExcel8(), sfidExcel5(), sfidExcel2()}) {
+    SCOPED_TRACE(format);
+    auto book = Book(cfcExpression);
+    WriteAs(*book, format);
+    EXPECT_NE(book->GetErrorMsg().find(
+                  "This file format cannot hold a conditional format; the save leaves it out."),
+              std::string::npos)
+        << book->GetErrorMsg();
+  }
 }
 
 }  // namespace

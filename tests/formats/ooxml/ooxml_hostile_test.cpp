@@ -150,7 +150,7 @@ TEST_F(OoxmlHostileTest, ADocumentPartCountsAgainstTheReadsMemory) {
   }
 }
 
-// 16,000 blocks of 64 x 64 cells in one sqref: formats without cells.
+// 16,000 blocks of 64 x 64 cells in one sqref: one format, without cells.
 TEST_F(OoxmlHostileTest, ConditionalFormatsOfManyBlocksMakeNoCells) {
   std::string sqref;
   for (int i = 0; i < 16000; ++i) {
@@ -163,7 +163,8 @@ TEST_F(OoxmlHostileTest, ConditionalFormatsOfManyBlocksMakeNoCells) {
                      "\"><cfRule type=\"duplicateValues\" priority=\"1\"/></conditionalFormatting>"));
   EXPECT_LT(Clock::now() - started, kQuick);
   EXPECT_EQ(Sheet().GetCellCount(), 0u);
-  EXPECT_EQ(FBook.GetNumConditionalFormats(), 16000);
+  EXPECT_EQ(FBook.GetNumConditionalFormats(), 1);
+  EXPECT_EQ(FBook.GetConditionalFormat(0)->CellRanges().size(), 16000u);
   EXPECT_EQ(Sheet().ConditionalFormatIndexAt(64 * 3 + 5, 64 * 7 + 9).size(), 1u);
 }
 

@@ -3,9 +3,11 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "model/dozAddress.h"
 #include "model/dozConditionalFormat.h"
+#include "model/worksheet_bulk.h"
 #include "tests/formats/ooxml/ooxml_fixture.h"
 
 namespace celvane::testing {
@@ -36,6 +38,14 @@ class OoxmlCFReadTest : public OoxmlTest {
     return dynamic_cast<const TsCFCellRule*>(Formats().GetItem(AFormat)->GetRule(ARule));
   }
 };
+
+// The ranges of a format as "A1:A2 C5:C6".
+std::string RangesText(const TsConditionalFormat& AFormat) {
+  std::string text;
+  for (const TsCellRange& r : AFormat.CellRanges())
+    text += (text.empty() ? "" : " ") + GetCellRangeString(r.Row1, r.Col1, r.Row2, r.Col2);
+  return text;
+}
 
 std::string Rule(const std::string& ASqref, const std::string& ARule) {
   return "<conditionalFormatting sqref=\"" + ASqref + "\">" + ARule + "</conditionalFormatting>";
@@ -124,48 +134,35 @@ TEST_F(OoxmlCFReadTest, DifferentialFormatsAndUnknownIds) {
   EXPECT_NE(Log().find("differential format 7"), std::string::npos) << Log();
 }
 
-// Each range of a sqref gets the rules with their relative references counted
-// from its own first cell, as the first range counts them from its.
-TEST_F(OoxmlCFReadTest, RulesOfSeveralRangesMoveWithEachRange) {
+// The ranges of a sqref share one format; relative references count from the
+// first cell of the first range, so C5 compares C5 (LibreOffice shows the same).
+TEST_F(OoxmlCFReadTest, SeveralRangesShareOneFormat) {
   ReadFormats(Rule("A1:A2 C5:C6", R"(<cfRule type="expression" dxfId="0"><formula>A1&gt;5</formula></cfRule>)"
                                   R"(<cfRule type="cellIs" operator="lessThan" dxfId="1"><formula>B1+$D$1)"
-                                  R"(</formula></cfRule><cfRule type="cellIs" operator="equal" dxfId="1">)"
-                                  R"(<formula>B$2</formula></cfRule>)"));
+                                  R"(</formula></cfRule>)") +
+              Rule("E:E G2", R"(<cfRule type="uniqueValues"/>)"));
   ASSERT_EQ(Formats().Count(), 2);
+  const TsConditionalFormat& format = *Formats().GetItem(0);
+  EXPECT_EQ(RangesText(format), "A1:A2 C5:C6");
+  ASSERT_EQ(format.RulesCount(), 2);
+  EXPECT_EQ(CellRule(0, 0)->Operand1, TVariant("A1>5"));
+  EXPECT_EQ(CellRule(0, 1)->Operand1, TVariant("=B1+$D$1"));
+  // Each covered cell is covered once, with both rules; the cells between are not.
   const struct {
-    TsCellRange Range;
-    const char* Expression;
-    const char* Less;
-    const char* Equal;
-  } expected[] = {{{0, 0, 1, 0}, "A1>5", "=B1+$D$1", "B$2"}, {{4, 2, 5, 2}, "C5>5", "=D5+$D$1", "D$2"}};
-  for (int32_t i = 0; i < 2; ++i) {
-    SCOPED_TRACE(i);
-    const TsCellRange& range = Formats().GetItem(i)->CellRange();
-    EXPECT_EQ((std::vector<uint32_t>{range.Row1, range.Col1, range.Row2, range.Col2}),
-              (std::vector<uint32_t>{expected[i].Range.Row1, expected[i].Range.Col1, expected[i].Range.Row2,
-                                     expected[i].Range.Col2}));
-    ASSERT_EQ(Formats().GetItem(i)->RulesCount(), 3);
-    EXPECT_EQ(CellRule(i, 0)->Operand1, TVariant(expected[i].Expression));
-    EXPECT_EQ(CellRule(i, 1)->Operand1, TVariant(expected[i].Less));
-    EXPECT_EQ(CellRule(i, 2)->Operand1, TVariant(expected[i].Equal));
+    uint32_t Row, Col;
+    std::vector<int32_t> Formats;
+    const char* Compares;  // the expression as that cell sees it
+  } cells[] = {{0, 0, {0, 0}, "A1>5"}, {1, 0, {0, 0}, "A2>5"}, {4, 2, {0, 0}, "C5>5"}, {5, 2, {0, 0}, "C6>5"},
+               {2, 1, {}, ""},         {4, 1, {}, ""},         {1, 6, {1}, ""}};
+  for (const auto& c : cells) {
+    SCOPED_TRACE(GetCellString(c.Row, c.Col));
+    EXPECT_EQ(Sheet().ConditionalFormatIndexAt(c.Row, c.Col), c.Formats);
+    if (*c.Compares) {
+      EXPECT_EQ(RebaseFormulaText(&Sheet(), "A1>5", 0, 0, c.Row, c.Col), c.Compares);
+    }
   }
-}
-
-// Other programs list several ranges in one sqref; a whole column stays one range.
-TEST_F(OoxmlCFReadTest, SeveralRangesAndWholeColumns) {
-  ReadFormats(Rule("A1:A5 C1:C5", R"(<cfRule type="duplicateValues"/>)") +
-              Rule("E:E", R"(<cfRule type="uniqueValues"/>)"));
-  ASSERT_EQ(Formats().Count(), 3);
-  const TsCellRange expected[] = {{0, 0, 4, 0}, {0, 2, 4, 2}, {0, 4, MaxSheetRow, 4}};
-  for (int32_t i = 0; i < 3; ++i) {
-    const TsCellRange& range = Formats().GetItem(i)->CellRange();
-    EXPECT_EQ(range.Row1, expected[i].Row1);
-    EXPECT_EQ(range.Col1, expected[i].Col1);
-    EXPECT_EQ(range.Row2, expected[i].Row2);
-    EXPECT_EQ(range.Col2, expected[i].Col2);
-  }
-  EXPECT_EQ(Formats().GetItem(2)->GetRule(0) != nullptr, true);
-  // The whole column made no cells.
+  // A whole column stays one range and makes no cells.
+  EXPECT_EQ(RangesText(*Formats().GetItem(1)), "E1:E1048576 G2:G2");
   EXPECT_LT(Sheet().GetCellCount(), 20u);
 }
 
@@ -302,10 +299,9 @@ TEST_F(OoxmlCFReadTest, RulesOfTheExtension) {
   for (int32_t i = 0; i < Formats().Count(); ++i) {
     const TsConditionalFormat& format = *Formats().GetItem(i);
     ASSERT_EQ(format.RulesCount(), 1) << i;
-    rules[GetCellRangeString(format.CellRange().Row1, format.CellRange().Col1, format.CellRange().Row2,
-                             format.CellRange().Col2)] = format.GetRule(0);
+    rules[RangesText(format)] = format.GetRule(0);
   }
-  ASSERT_EQ(rules.size(), 5u) << Log();
+  ASSERT_EQ(rules.size(), 4u) << Log();
   const auto* bar = dynamic_cast<const TsCFDatabarRule*>(rules["A1:A9"]);
   ASSERT_NE(bar, nullptr);
   EXPECT_EQ(bar->BarColor, 0xC68E63u);
@@ -316,12 +312,11 @@ TEST_F(OoxmlCFReadTest, RulesOfTheExtension) {
   EXPECT_EQ(triangles->Values(0), 5);
   EXPECT_EQ(triangles->ValueKinds(1), vkPercentile);
   EXPECT_EQ(triangles->Values(1), 70);
-  for (const char* range : {"C1:C9", "D1:D9"}) {
-    const auto* boxes = dynamic_cast<const TsCFIconSetRule*>(rules[range]);
-    ASSERT_NE(boxes, nullptr) << range;
-    EXPECT_EQ(boxes->IconSet(), is5Boxes) << range;
-    EXPECT_EQ(boxes->Values(3), 80) << range;
-  }
+  // Both ranges of the sqref share one format.
+  const auto* boxes = dynamic_cast<const TsCFIconSetRule*>(rules["C1:C9 D1:D9"]);
+  ASSERT_NE(boxes, nullptr);
+  EXPECT_EQ(boxes->IconSet(), is5Boxes);
+  EXPECT_EQ(boxes->Values(3), 80);
   const auto* green = dynamic_cast<const TsCFDatabarRule*>(rules["F1:F9"]);
   ASSERT_NE(green, nullptr);
   EXPECT_EQ(green->BarColor, 0x00FF00u);
