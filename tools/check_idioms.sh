@@ -96,8 +96,7 @@ check_pattern() {
 glued='=\\"" *[<+]'
 glued_homes="formats/ooxml/xlsxooxml_writer_sheets.cpp formats/ods/ods_writer_cells.cpp"
 glued_pending="
-  formats/ooxml/xlsxooxml_features.cpp
-  formats/ods/ods_writer_condformats.cpp"
+  formats/ooxml/xlsxooxml_features.cpp"
 # shellcheck disable=SC2086
 check_pattern "glued XML attribute" "$glued" "$glued_homes" "$(echo $glued_pending)" \
   "$(echo "$existing" | grep -vE '^(tests|bench)$' | tr '\n' ' ')"

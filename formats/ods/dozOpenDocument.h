@@ -53,7 +53,7 @@ extern const std::array<const char*, 22> ODSCFIconSetNames;    // by TsCFIconSet
 
 // An operand of a conditional-format cell rule as condition text: numbers in
 // AFormatSettings, "=..." formulas of AWorksheet in the OpenDocument dialect,
-// cell addresses as [.$B$3], other texts quoted and escaped.
+// cell addresses as [.$B$3], other texts quoted; not escaped.
 void CFOperandToODSText(std::string& AText, const TVariant& AValue, TsWorksheet* AWorksheet,
                         const TFormatSettings& AFormatSettings);
 // vkNone for a text that names no kind (compared exactly).

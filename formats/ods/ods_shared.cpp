@@ -103,10 +103,10 @@ void InitODSLimitations(TsSpreadsheetFormatLimitations& ALimitations) {
 const std::array<const char*, 38> ODSCFConditionNames{
     "=%s",                    // cfcEqual
     "!=%s",                   // cfcNotEqual
-    "&gt;%s",                 // cfcGreaterThan
-    "&lt;%s",                 // cfcLessThan
-    "&gt;=%s",                // cfcGreaterEqual
-    "&lt;=%s",                // cfcLessEqual
+    ">%s",                    // cfcGreaterThan
+    "<%s",                    // cfcLessThan
+    ">=%s",                   // cfcGreaterEqual
+    "<=%s",                   // cfcLessEqual
     "between(%s,%s)",         // cfcBetween
     "not-between(%s,%s)",     // cfcNotBetween
     "above-average",          // cfcAboveAverage
@@ -161,13 +161,13 @@ void CFOperandToODSText(std::string& AText, const TVariant& AValue, TsWorksheet*
       uint32_t row = 0;
       uint32_t col = 0;
       if (text.size() > 1 && text.front() == '=')
-        AText = UTF8TextToXMLText(ConvertFormulaDialect(text, fdExcelA1, fdOpenDocument, AWorksheet));
+        AText = ConvertFormulaDialect(text, fdExcelA1, fdOpenDocument, AWorksheet);
       else if (text.empty())
         AText.clear();
       else if (ParseCellString(text, row, col))
         AText = "[." + GetCellString(row, col, {}) + "]";
       else
-        AText = UTF8TextToXMLText(EnsureQuoted(text, '"'));
+        AText = EnsureQuoted(text, '"');
       return;
     }
     case varInteger:

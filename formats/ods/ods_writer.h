@@ -159,7 +159,14 @@ class TsSpreadOpenDocWriter : public TsCustomSpreadWriter {
   std::string DrawTransform(double ADegrees, double AX, double AY, double AWidth, double AHeight) const;
   // The frames of a sheet take z-indexes 1, 2, ... in the order they are written.
   int32_t NextZIndex() { return ++FZIndex; }
+  // The calcext:conditional-formats of a table and the elements in them, in schema order.
   void WriteConditionalFormats(const TsWorksheet* ASheet);
+  void WriteConditionalFormat(const TsConditionalFormat& AFormat);
+  void WriteCFCellRule(const TsConditionalFormat& AFormat, const TsCFCellRule& ARule);
+  void WriteCFDataBar(const TsCFDatabarRule& ARule);
+  void WriteCFColorScale(const TsCFColorRangeRule& ARule);
+  void WriteCFIconSet(const TsCFIconSetRule& ARule);
+  void WriteCFFormattingEntry(double AValue, TsCFValueKind AKind);
   // The print area as a named expression of the sheet's list of names.
   void WritePrintAreaExpression(const TsWorksheet* ASheet);
   // The value of the table's table:print-ranges (not escaped), empty for none.
@@ -195,7 +202,7 @@ class TsSpreadOpenDocWriter : public TsCustomSpreadWriter {
   // TCell::ConditionalFormatIndex of a cell of the sheet being written; a cell
   // outside the covered columns is under none without a lookup.
   std::vector<int32_t> CellConditionalFormats(const TCell* ACell) const;
-  // The sheet and first cell of a conditional format's range ("Sheet1.B2").
+  // The sheet and first cell of a conditional format's range ("Sheet1.B2"), not escaped.
   std::string CFRangeStart(const TsConditionalFormat& AFormat) const;
   std::string CFOperandText(const TsConditionalFormat& AFormat, const TVariant& AValue) const;
   std::string CFExpressionText(const TsConditionalFormat& AFormat, const TsCFCellRule& ARule) const;

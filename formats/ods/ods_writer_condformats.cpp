@@ -28,13 +28,13 @@ std::string_view StyleMapCondition(TsCFCondition ACondition) {
     case cfcNotEqual:
       return "cell-content()!=%s";
     case cfcGreaterThan:
-      return "cell-content()&gt;%s";
+      return "cell-content()>%s";
     case cfcLessThan:
-      return "cell-content()&lt;%s";
+      return "cell-content()<%s";
     case cfcGreaterEqual:
-      return "cell-content()&gt;=%s";
+      return "cell-content()>=%s";
     case cfcLessEqual:
-      return "cell-content()&lt;=%s";
+      return "cell-content()<=%s";
     case cfcBetween:
       return "cell-is-between(%s,%s)";
     case cfcNotBetween:
@@ -68,6 +68,10 @@ std::string ConditionalStyleName(int32_t AFormatIndex) {
 
 bool IsDateCondition(TsCFCondition ACondition) {
   return ACondition >= cfcYesterday && ACondition <= cfcNextYear;
+}
+
+std::string_view ValueKindName(TsCFValueKind AKind) {
+  return ODSCFValueKindNames[static_cast<size_t>(AKind)];
 }
 
 }  // namespace
@@ -113,7 +117,7 @@ std::vector<int32_t> TsSpreadOpenDocWriter::CellConditionalFormats(const TCell* 
 
 std::string TsSpreadOpenDocWriter::CFRangeStart(const TsConditionalFormat& AFormat) const {
   const TsCellRange& r = AFormat.CellRange();
-  return UTF8TextToXMLText(FormulaSheetName(AFormat.Worksheet()->Name(), fdOpenDocument)) + "." +
+  return FormulaSheetName(AFormat.Worksheet()->Name(), fdOpenDocument) + "." +
          GetCellString(r.Row1, r.Col1, {rfRelRow, rfRelCol});
 }
 
@@ -187,78 +191,118 @@ void TsSpreadOpenDocWriter::WriteConditionalStyleMaps(int32_t ACFIndex) {
     const std::string operand1 =
         expression ? CFExpressionText(*format, *rule) : CFOperandText(*format, rule->Operand1);
     const std::string operand2 = expression ? std::string() : CFOperandText(*format, rule->Operand2);
-    out << "<style:map style:condition=\"" << FillPlaces(pattern, operand1, operand2)
-        << "\" style:apply-style-name=\"" << ConditionalStyleName(rule->FormatIndex)
-        << "\" style:base-cell-address=\"" << base << "\" />";
+    out.StartElement("style:map");
+    out.Attribute("style:condition", FillPlaces(pattern, operand1, operand2));
+    out.AttributeRaw("style:apply-style-name", ConditionalStyleName(rule->FormatIndex));
+    out.Attribute("style:base-cell-address", base);
+    out.EndElement();
   }
+}
+
+void TsSpreadOpenDocWriter::WriteCFCellRule(const TsConditionalFormat& AFormat, const TsCFCellRule& ARule) {
+  TXMLTextWriter& out = *FOut;
+  const bool expression = ARule.Condition == cfcExpression;
+  const std::string text =
+      FillPlaces(ODSCFConditionNames[static_cast<size_t>(ARule.Condition)],
+                 expression ? CFExpressionText(AFormat, ARule) : CFOperandText(AFormat, ARule.Operand1),
+                 expression ? std::string() : CFOperandText(AFormat, ARule.Operand2));
+  if (IsDateCondition(ARule.Condition)) {
+    out.StartElement("calcext:date-is");
+    out.AttributeRaw("calcext:style", ConditionalStyleName(ARule.FormatIndex));
+    out.Attribute("calcext:date", text);
+  } else {
+    out.StartElement("calcext:condition");
+    out.AttributeRaw("calcext:apply-style-name", ConditionalStyleName(ARule.FormatIndex));
+    out.Attribute("calcext:value", text);
+    out.Attribute("calcext:base-cell-address", CFRangeStart(AFormat));
+  }
+  out.EndElement();
+}
+
+void TsSpreadOpenDocWriter::WriteCFFormattingEntry(double AValue, TsCFValueKind AKind) {
+  TXMLTextWriter& out = *FOut;
+  out.StartElement("calcext:formatting-entry");
+  out.AttributeRaw("calcext:value", FloatToStr(AValue, FPointSettings));
+  out.AttributeRaw("calcext:type", ValueKindName(AKind));
+  out.EndElement();
+}
+
+void TsSpreadOpenDocWriter::WriteCFDataBar(const TsCFDatabarRule& ARule) {
+  TXMLTextWriter& out = *FOut;
+  const std::string color = ColorToHTMLColorStr(ARule.BarColor);
+  out.StartElement("calcext:data-bar");
+  out.AttributeRaw("calcext:max-length", "100");
+  out.AttributeRaw("calcext:negative-color", color);
+  out.AttributeRaw("calcext:positive-color", color);
+  out.AttributeRaw("calcext:axis-color", "#000000");
+  WriteCFFormattingEntry(ARule.StartValue, ARule.StartValueKind);
+  WriteCFFormattingEntry(ARule.EndValue, ARule.EndValueKind);
+  out.EndElement();
+}
+
+void TsSpreadOpenDocWriter::WriteCFColorScale(const TsCFColorRangeRule& ARule) {
+  TXMLTextWriter& out = *FOut;
+  const auto entry = [&](double AValue, TsCFValueKind AKind, TsColor AColor) {
+    out.StartElement("calcext:color-scale-entry");
+    out.AttributeRaw("calcext:value", FloatToStr(AValue, FPointSettings));
+    out.AttributeRaw("calcext:type", ValueKindName(AKind));
+    out.AttributeRaw("calcext:color", ColorToHTMLColorStr(AColor));
+    out.EndElement();
+  };
+  out.StartElement("calcext:color-scale");
+  entry(ARule.StartValue, ARule.StartValueKind, ARule.StartColor);
+  if (ARule.ThreeColors) entry(ARule.CenterValue, ARule.CenterValueKind, ARule.CenterColor);
+  entry(ARule.EndValue, ARule.EndValueKind, ARule.EndColor);
+  out.EndElement();
+}
+
+void TsSpreadOpenDocWriter::WriteCFIconSet(const TsCFIconSetRule& ARule) {
+  TXMLTextWriter& out = *FOut;
+  out.StartElement("calcext:icon-set");
+  out.AttributeRaw("calcext:icon-set-type", ODSCFIconSetNames[static_cast<size_t>(ARule.IconSet())]);
+  WriteCFFormattingEntry(0, vkPercent);
+  for (int32_t t = 0; t + 1 < ARule.GetIconCount(); ++t)
+    WriteCFFormattingEntry(ARule.Values(t), ARule.ValueKinds(t));
+  out.EndElement();
+}
+
+void TsSpreadOpenDocWriter::WriteConditionalFormat(const TsConditionalFormat& AFormat) {
+  TXMLTextWriter& out = *FOut;
+  // Every range, separated by blanks; the base cell of the conditions is the first range's first cell.
+  const std::string sheet = FormulaSheetName(AFormat.Worksheet()->Name(), fdOpenDocument) + ".";
+  std::string target;
+  for (const TsCellRange& r : AFormat.CellRanges()) {
+    if (!target.empty()) target += ' ';
+    target += sheet + GetCellString(r.Row1, r.Col1, {rfRelRow, rfRelCol}) + ":" + sheet +
+              GetCellString(r.Row2, r.Col2, {rfRelRow, rfRelCol});
+  }
+  out.StartElement("calcext:conditional-format");
+  out.Attribute("calcext:target-range-address", target);
+  for (int32_t i = 0; i < AFormat.RulesCount(); ++i) {
+    const TsCFRule* rule = AFormat.GetRule(i);
+    if (const auto* cell = dynamic_cast<const TsCFCellRule*>(rule))
+      WriteCFCellRule(AFormat, *cell);
+    else if (const auto* bar = dynamic_cast<const TsCFDatabarRule*>(rule))
+      WriteCFDataBar(*bar);
+    else if (const auto* scale = dynamic_cast<const TsCFColorRangeRule*>(rule))
+      WriteCFColorScale(*scale);
+    else if (const auto* icons = dynamic_cast<const TsCFIconSetRule*>(rule))
+      WriteCFIconSet(*icons);
+  }
+  // Written with an end tag also without a rule.
+  out.CloseStartTag();
+  out.EndElement();
 }
 
 void TsSpreadOpenDocWriter::WriteConditionalFormats(const TsWorksheet* ASheet) {
   TXMLTextWriter& out = *FOut;
-  bool any = false;
+  // A sheet without rules gets no element.
+  out.StartOptionalElement("calcext:conditional-formats");
   for (int32_t k = 0; k < FWorkbook->GetNumConditionalFormats(); ++k) {
     const TsConditionalFormat* format = FWorkbook->GetConditionalFormat(k);
-    if (format->Worksheet() != ASheet) continue;
-    // A sheet without rules gets no element.
-    if (!any) out << "<calcext:conditional-formats>";
-    any = true;
-    // Every range, separated by blanks; the base cell of the conditions is the first range's first cell.
-    const std::string start = CFRangeStart(*format);
-    const std::string sheet = UTF8TextToXMLText(FormulaSheetName(ASheet->Name(), fdOpenDocument)) + ".";
-    std::string target;
-    for (const TsCellRange& r : format->CellRanges()) {
-      if (!target.empty()) target += ' ';
-      target += sheet + GetCellString(r.Row1, r.Col1, {rfRelRow, rfRelCol}) + ":" + sheet +
-                GetCellString(r.Row2, r.Col2, {rfRelRow, rfRelCol});
-    }
-    out << "<calcext:conditional-format calcext:target-range-address=\"" << target << "\">";
-    const auto number = [&](double AValue) { return FloatToStr(AValue, FPointSettings); };
-    const auto kind = [](TsCFValueKind AKind) { return ODSCFValueKindNames[static_cast<size_t>(AKind)]; };
-    for (int32_t i = 0; i < format->RulesCount(); ++i) {
-      const TsCFRule* rule = format->GetRule(i);
-      if (const auto* cell = dynamic_cast<const TsCFCellRule*>(rule)) {
-        const bool expression = cell->Condition == cfcExpression;
-        const std::string text =
-            FillPlaces(ODSCFConditionNames[static_cast<size_t>(cell->Condition)],
-                       expression ? CFExpressionText(*format, *cell) : CFOperandText(*format, cell->Operand1),
-                       expression ? std::string() : CFOperandText(*format, cell->Operand2));
-        if (IsDateCondition(cell->Condition))
-          out << "<calcext:date-is calcext:style=\"" << ConditionalStyleName(cell->FormatIndex)
-              << "\" calcext:date=\"" << text << "\" />";
-        else
-          out << "<calcext:condition calcext:apply-style-name=\"" << ConditionalStyleName(cell->FormatIndex)
-              << "\" calcext:value=\"" << text << "\" calcext:base-cell-address=\"" << start << "\" />";
-      } else if (const auto* bar = dynamic_cast<const TsCFDatabarRule*>(rule)) {
-        const std::string color = ColorToHTMLColorStr(bar->BarColor);
-        out << "<calcext:data-bar calcext:max-length=\"100\" calcext:negative-color=\"" << color
-            << "\" calcext:positive-color=\"" << color << "\" calcext:axis-color=\"#000000\">"
-            << "<calcext:formatting-entry calcext:value=\"" << number(bar->StartValue) << "\" calcext:type=\""
-            << kind(bar->StartValueKind) << "\" /><calcext:formatting-entry calcext:value=\""
-            << number(bar->EndValue) << "\" calcext:type=\"" << kind(bar->EndValueKind)
-            << "\" /></calcext:data-bar>";
-      } else if (const auto* scale = dynamic_cast<const TsCFColorRangeRule*>(rule)) {
-        const auto entry = [&](double AValue, TsCFValueKind AKind, TsColor AColor) {
-          out << "<calcext:color-scale-entry calcext:value=\"" << number(AValue) << "\" calcext:type=\""
-              << kind(AKind) << "\" calcext:color=\"" << ColorToHTMLColorStr(AColor) << "\" />";
-        };
-        out << "<calcext:color-scale>";
-        entry(scale->StartValue, scale->StartValueKind, scale->StartColor);
-        if (scale->ThreeColors) entry(scale->CenterValue, scale->CenterValueKind, scale->CenterColor);
-        entry(scale->EndValue, scale->EndValueKind, scale->EndColor);
-        out << "</calcext:color-scale>";
-      } else if (const auto* icons = dynamic_cast<const TsCFIconSetRule*>(rule)) {
-        out << "<calcext:icon-set calcext:icon-set-type=\""
-            << ODSCFIconSetNames[static_cast<size_t>(icons->IconSet())] << "\">"
-            << "<calcext:formatting-entry calcext:value=\"0\" calcext:type=\"percent\" />";
-        for (int32_t t = 0; t + 1 < icons->GetIconCount(); ++t)
-          out << "<calcext:formatting-entry calcext:value=\"" << number(icons->Values(t))
-              << "\" calcext:type=\"" << kind(icons->ValueKinds(t)) << "\" />";
-        out << "</calcext:icon-set>";
-      }
-    }
-    out << "</calcext:conditional-format>";
+    if (format->Worksheet() == ASheet) WriteConditionalFormat(*format);
   }
-  if (any) out << "</calcext:conditional-formats>";
+  out.EndElement();
 }
 
 }  // namespace celvane

@@ -18,7 +18,7 @@ TEST(OdsShared, LimitsAreThoseOfTheFormat) {
 }
 
 TEST(OdsShared, ConditionAndKindNamesFollowTheirEnumerations) {
-  EXPECT_STREQ(ODSCFConditionNames[cfcGreaterEqual], "&gt;=%s");
+  EXPECT_STREQ(ODSCFConditionNames[cfcGreaterEqual], ">=%s");
   EXPECT_STREQ(ODSCFConditionNames[cfcNotBetween], "not-between(%s,%s)");
   EXPECT_STREQ(ODSCFConditionNames[cfcLast7Days], "last-7-days");
   EXPECT_STREQ(ODSCFConditionNames[cfcExpression], "formula-is(%s)");
@@ -37,12 +37,12 @@ TEST(OdsShared, OperandsBecomeConditionText) {
   point.DecimalSeparator = '.';
   const std::pair<TVariant, const char*> cases[] = {{TVariant(5.5), "5.5"},
                                                     {TVariant("B3"), "[.$B$3]"},
-                                                    {TVariant("abc"), "&quot;abc&quot;"},
+                                                    {TVariant("abc"), "\"abc\""},
                                                     {TVariant("=A1*2"), "[.A1]*2"},
                                                     {TVariant(int64_t{7}), "7"},
                                                     {TVariant(""), ""},
-                                                    // The text goes into an attribute as it stands.
-                                                    {TVariant("=A1<\"x\""), "[.A1]&lt;&quot;x&quot;"}};
+                                                    // The writer escapes the text where it writes it.
+                                                    {TVariant("=A1<\"x\""), "[.A1]<\"x\""}};
   for (const auto& [value, text] : cases) {
     std::string result;
     CFOperandToODSText(result, value, sheet, point);
