@@ -162,20 +162,27 @@ void WriteRelationship(TXMLTextWriter& AOut, std::string_view AId, std::string_v
   AOut.EndElement();
 }
 
-void WriteContentTypeDefault(TXMLTextWriter& AOut, std::string_view AExtension,
-                             std::string_view AContentType) {
-  AOut.StartElement("Default");
-  AOut.Attribute("Extension", AExtension);
+namespace {
+
+// A Default or Override element: the extension or part it is for, and its type.
+void WriteContentType(TXMLTextWriter& AOut, std::string_view AElement, std::string_view AKeyName,
+                      std::string_view AKey, std::string_view AContentType) {
+  AOut.StartElement(AElement);
+  AOut.Attribute(AKeyName, AKey);
   AOut.AttributeRaw("ContentType", AContentType);
   AOut.EndElement();
 }
 
+}  // namespace
+
+void WriteContentTypeDefault(TXMLTextWriter& AOut, std::string_view AExtension,
+                             std::string_view AContentType) {
+  WriteContentType(AOut, "Default", "Extension", AExtension, AContentType);
+}
+
 void WriteContentTypeOverride(TXMLTextWriter& AOut, std::string_view APartName,
                               std::string_view AContentType) {
-  AOut.StartElement("Override");
-  AOut.Attribute("PartName", APartName);
-  AOut.AttributeRaw("ContentType", AContentType);
-  AOut.EndElement();
+  WriteContentType(AOut, "Override", "PartName", APartName, AContentType);
 }
 
 namespace {
