@@ -38,42 +38,6 @@ std::string_view NextField(std::string_view& AText, char ASep) {
   return field;
 }
 
-const TFormatSettings& ISO8601FormatSettings() {
-  static const TFormatSettings fs = [] {
-    TFormatSettings s;
-    s.DecimalSeparator = '.';
-    s.ShortDateFormat = "yyyy-mm-dd";
-    s.DateSeparator = '-';
-    s.LongTimeFormat = "hh:nn:ss";
-    s.TimeSeparator = ':';
-    return s;
-  }();
-  return fs;
-}
-
-// The integer of a duration designator; an absent designator counts 0.
-int32_t DurationPart(std::string_view AText, size_t AFrom, size_t ADesignator) {
-  if (ADesignator == std::string_view::npos) return 0;
-  return StrToInt(AText.substr(AFrom, ADesignator - AFrom));
-}
-
-TDateTime ISO8601Duration(std::string_view AText) {
-  const TFormatSettings& fs = ISO8601FormatSettings();
-  size_t start = 2;
-  const size_t hPos = AText.find('H', start);
-  int32_t hours = DurationPart(AText, start, hPos);
-  if (hPos != std::string_view::npos) start = hPos + 1;
-  const size_t mPos = AText.find('M', start);
-  const int32_t minutes = DurationPart(AText, start, mPos);
-  if (mPos != std::string_view::npos) start = mPos + 1;
-  const size_t sPos = AText.find('S', start);
-  double seconds = 0;
-  if (sPos != std::string_view::npos) seconds = StrToFloat(AText.substr(start, sPos - start), fs);
-  const int32_t days = hours / 24;
-  hours %= 24;
-  return days + (hours + (minutes + seconds / 60) / 60) / 24;
-}
-
 }  // namespace
 
 std::string RichTextToKeyStr(std::string_view AText, const TsRichTextParams& ARichTextParams) {
@@ -223,7 +187,8 @@ TDateTime ISO8601StrToDateTime(std::string_view AText) {
   if (utc) AText.remove_suffix(1);
   TDateTime result;
   if (AText.starts_with("PT")) {
-    result = ISO8601Duration(AText);
+    if (!TryISO8601ToDuration(AText, result))
+      throw EConvertError("\"" + std::string(AText) + "\" is not a valid duration");
   } else {
     TsISODateTime read;
     if (!TryISO8601ToDateTime(AText, read) || read.Zone == itzUTC)

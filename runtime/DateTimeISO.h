@@ -45,4 +45,12 @@ struct TsISODateTime {
 // False for anything else, AResult then untouched.
 bool TryISO8601ToDateTime(std::string_view AText, TsISODateTime& AResult);
 
+// Durations, in days: "PT36H30M12S", "-PT00H00M01.500S". The seconds get ADecimals
+// zeros (at most 3) where there are no milliseconds; milliseconds are always written.
+std::string DurationToISO8601(double ADays, int32_t ADecimals = 0);
+
+// "[-]P[nD][T[nH][nM][nS]]" (any of the numbers with a fraction, the letters in
+// either case), at least one part. False for anything else, ADays then untouched.
+bool TryISO8601ToDuration(std::string_view AText, double& ADays);
+
 }  // namespace celvane

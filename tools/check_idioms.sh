@@ -96,14 +96,7 @@ check_pattern() {
 glued='=\\"" *[<+]'
 glued_homes="formats/ooxml/xlsxooxml_writer_sheets.cpp formats/ods/ods_writer_cells.cpp"
 glued_pending="
-  formats/ooxml/xlsxooxml_chartwriter.cpp
-  formats/ooxml/xlsxooxml_features.cpp
-  formats/ooxml/xlsxooxml_writer.cpp
-  formats/ooxml/xlsxooxml_writer_settings.cpp
-  formats/ooxml/xlsxooxml_writer_styles.cpp
-  formats/ods/ods_writer.cpp
-  formats/ods/ods_writer_shapes.cpp
-  formats/ods/ods_writer_styles.cpp"
+  formats/ooxml/xlsxooxml_features.cpp"
 # shellcheck disable=SC2086
 check_pattern "glued XML attribute" "$glued" "$glued_homes" "$(echo $glued_pending)" \
   "$(echo "$existing" | grep -vE '^(tests|bench)$' | tr '\n' ' ')"
@@ -111,11 +104,8 @@ check_pattern "glued XML attribute" "$glued" "$glued_homes" "$(echo $glued_pendi
 # A printf pattern of a date (%4d-%2d-%2d), of a time after its "T" (T%2d:%2d) or of a
 # duration ("PT" and a number).
 iso='%[-.0-9l]*[diu]-%[-.0-9l]*[diu]-%|T%[-.0-9l]*[diu]:%|PT%'
-iso_pending="
-  formats/ooxml/xlsxooxml_writer_metadata.cpp
-  formats/ods/ods_writer_cells.cpp"
 # shellcheck disable=SC2086
-check_pattern "hand-written ISO 8601 pattern" "$iso" "" "$(echo $iso_pending)" \
+check_pattern "hand-written ISO 8601 pattern" "$iso" "" "" \
   "$(echo "$existing" | grep -vE '^(runtime|tests|bench)$' | tr '\n' ' ')"
 
 exit "$failed"

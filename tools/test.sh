@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing, checks the layers and the layout, compiles every unit with
-# GCC for its warnings and errors, then builds everything with clang's
+# Installs what is missing, checks the layers and the layout, compiles every unit of the
+# libraries and the program with GCC for its warnings and errors, then builds everything with clang's
 # AddressSanitizer + UndefinedBehaviorSanitizer (warnings are errors) and runs every
 # test program whole, once in its own order and once shuffled (tools/clang_sanitize.sh).
 # Exits non-zero on any failure.
@@ -26,10 +26,12 @@ tools/check_format.sh
 # One form for each job: scope classes, XML element calls, the ISO 8601 writer.
 tools/check_idioms.sh
 
-# GCC's warnings and errors: the objects' targets alone, as no object is written.
+# GCC's warnings and errors: the objects' targets alone, as no object is written. The
+# test programs are left to clang's pass, which compiles and runs them with -Werror:
+# they are half of all units, and a developer's GCC build compiles them with -Werror too.
 GCC_DIR=${GCC_DIR:-build/ci-gcc-check}
 cmake -S . -B "$GCC_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCELVANE_SANITIZE=ON -DCELVANE_BENCH=OFF \
-  -DCELVANE_WERROR=ON -DCELVANE_TEST_EACH_CASE=OFF -DCELVANE_PCH=ON -DCMAKE_C_COMPILER=gcc -DCMAKE_CXX_COMPILER=g++ \
+  -DCELVANE_TESTS=OFF -DCELVANE_WERROR=ON -DCELVANE_TEST_EACH_CASE=OFF -DCELVANE_PCH=ON -DCMAKE_C_COMPILER=gcc -DCMAKE_CXX_COMPILER=g++ \
   -DCMAKE_CXX_COMPILER_LAUNCHER="$PWD/tools/syntax_only.sh"
 mapfile -t objects < <(ninja -C "$GCC_DIR" -t targets all | sed -n 's/\.o: .*/.o/p')
 ninja -C "$GCC_DIR" "${objects[@]}"

@@ -240,31 +240,11 @@ TDateTime TsSpreadOpenDocReader::ExtractDateTimeFromNode(const TCellAttrs& AAttr
     return value;
   }
   if (AAttrs.TimeValue) {
-    std::string_view text = AAttrs.TimeValue;
-    bool negative = false;
-    if (!text.empty() && text.front() == '-') {
-      negative = true;
-      text.remove_prefix(1);
-    }
-    if (text.size() < 2 || (text.substr(0, 2) != "PT" && text.substr(0, 2) != "pt")) return 0;
-    text.remove_prefix(2);
-    const auto part = [&](char AUnit, double& AOut) {
-      const size_t p = text.find(AUnit);
-      if (p == std::string_view::npos) return;
-      double v = 0;
-      if (TryStrToFloat(text.substr(0, p), v, '.')) AOut = v;
-      text.remove_prefix(p + 1);
-    };
-    double h = 0, m = 0, s = 0;
-    part('H', h);
-    part('M', m);
-    part('S', s);
-    h = std::clamp(h, 0.0, 1e9);
-    const double days = std::floor(h / 24);
-    h -= days * 24;
-    double value = ((s / 60 + m) / 60 + h) / 24 + days;
-    if (days != 0) value += DateOffset(ANumFormat);
-    return negative ? -value : value;
+    double value = 0;
+    if (!TryISO8601ToDuration(AAttrs.TimeValue, value)) return 0;
+    // A duration of a day or more counts from the null date of a date style.
+    if (std::fabs(value) >= 1) value += value < 0 ? -DateOffset(ANumFormat) : DateOffset(ANumFormat);
+    return value;
   }
   return 0;
 }

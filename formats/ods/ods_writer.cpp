@@ -66,8 +66,15 @@ constexpr std::string_view kStylesNamespaces =
     "xmlns:draw=\"urn:oasis:names:tc:opendocument:xmlns:drawing:1.0\" "
     "xmlns:v=\"urn:schemas-microsoft-com:vml\"";
 
-std::string Escaped(std::string_view AText) {
-  return UTF8TextToXMLText(AText);
+// <config:config-item config:name=".." config:type="..">value</config:config-item>
+void WriteConfigItem(TXMLTextWriter& AOut, std::string_view AName, std::string_view AType,
+                     std::string_view AValue) {
+  AOut.StartElement("config:config-item");
+  AOut.AttributeRaw("config:name", AName);
+  AOut.AttributeRaw("config:type", AType);
+  AOut.CloseStartTag();
+  AOut.Text(AValue);
+  AOut.EndElement();
 }
 
 // Pictures of the package's own folder; a chart object's own pictures are left to the chart
@@ -195,24 +202,32 @@ void TsSpreadOpenDocWriter::WriteMimetype() {
   FSMimetype->WriteBuffer(kMimeType.data(), static_cast<int64_t>(kMimeType.size()));
 }
 
+void WriteManifestEntry(TXMLTextWriter& AOut, std::string_view AMediaType, std::string_view APath) {
+  AOut << "  ";
+  AOut.StartElement("manifest:file-entry");
+  AOut.Attribute("manifest:media-type", AMediaType);
+  AOut.Attribute("manifest:full-path", APath);
+  AOut.EndElement();
+  AOut << kCRLF;
+}
+
 void TsSpreadOpenDocWriter::WriteMetaInfManifest() {
   TXMLTextWriter out(*FSManifest);
-  out << kXMLHeader
-      << "<manifest:manifest xmlns:manifest=\"urn:oasis:names:tc:opendocument:xmlns:manifest:1.0\">" << kCRLF;
-  out << "  <manifest:file-entry manifest:media-type=\"" << kMimeType << "\" manifest:full-path=\"/\" />"
-      << kCRLF;
+  out << kXMLHeader;
+  out.StartElement("manifest:manifest");
+  out.AttributeRaw("xmlns:manifest", "urn:oasis:names:tc:opendocument:xmlns:manifest:1.0");
+  out.CloseStartTag();
+  out << kCRLF;
+  WriteManifestEntry(out, kMimeType, "/");
   for (const char* part : {"content.xml", "styles.xml", "meta.xml", "settings.xml"})
-    out << "  <manifest:file-entry manifest:media-type=\"text/xml\" manifest:full-path=\"" << part << "\" />"
-        << kCRLF;
+    WriteManifestEntry(out, "text/xml", part);
   for (int32_t i = 0; i < FWorkbook->GetEmbeddedObjCount(); ++i) {
     const TsEmbeddedObj* obj = FWorkbook->GetEmbeddedObj(i);
     if (!InPicturesFolder(obj) || obj->ImageType() == -1) continue;
-    out << "  <manifest:file-entry manifest:media-type=\"" << Escaped(GetImageMimeType(obj->ImageType()))
-        << "\" manifest:full-path=\"" << Escaped("Pictures/" + FileNamePart(obj->FileName())) << "\" />"
-        << kCRLF;
+    WriteManifestEntry(out, GetImageMimeType(obj->ImageType()), "Pictures/" + FileNamePart(obj->FileName()));
   }
   FChartWriter->WriteManifestEntries(out);
-  out << "</manifest:manifest>";
+  out.EndElement();
   out.Flush();
 }
 
@@ -252,11 +267,13 @@ void TsSpreadOpenDocWriter::WriteMetaInfo() {
     item("dc:description", comments);
   }
   for (int32_t i = 0; i < meta.Custom().Count(); ++i) {
-    out << "    <meta:user-defined meta:name=\"";
-    out.AppendXMLText(meta.Custom().Names(i));
-    out << "\">";
+    out << "    ";
+    out.StartElement("meta:user-defined");
+    out.Attribute("meta:name", meta.Custom().Names(i));
+    out.CloseStartTag();
     out.AppendXMLText(meta.Custom().ValueFromIndex(i));
-    out << "</meta:user-defined>" << kCRLF;
+    out.EndElement();
+    out << kCRLF;
   }
   out << "  </office:meta>" << kCRLF << "</office:document-meta>";
   out.Flush();
@@ -264,7 +281,7 @@ void TsSpreadOpenDocWriter::WriteMetaInfo() {
 
 void TsSpreadOpenDocWriter::WriteSettings() {
   std::string activeTable = "Table1";
-  if (const TsWorksheet* active = FWorkbook->ActiveWorksheet()) activeTable = Escaped(active->Name());
+  if (const TsWorksheet* active = FWorkbook->ActiveWorksheet()) activeTable = active->Name();
   bool showGrid = true;
   bool showHeaders = true;
   for (int32_t i = 0; i < FWorkbook->GetWorksheetCount(); ++i) {
@@ -274,8 +291,7 @@ void TsSpreadOpenDocWriter::WriteSettings() {
   }
   TXMLTextWriter out(*FSSettings);
   const auto configItem = [&](std::string_view AName, std::string_view AType, std::string_view AValue) {
-    out << "<config:config-item config:name=\"" << AName << "\" config:type=\"" << AType << "\">" << AValue
-        << "</config:config-item>";
+    WriteConfigItem(out, AName, AType, AValue);
   };
   out << kXMLHeader
       << "<office:document-settings xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
@@ -297,9 +313,8 @@ void TsSpreadOpenDocWriter::WriteSettings() {
 }
 
 void TsSpreadOpenDocWriter::WriteTableSettings(TXMLTextWriter& AOut) {
-  const auto item = [&](std::string_view AName, std::string_view AType, const std::string& AValue) {
-    AOut << "<config:config-item config:name=\"" << AName << "\" config:type=\"" << AType << "\">" << AValue
-         << "</config:config-item>";
+  const auto item = [&](std::string_view AName, std::string_view AType, std::string_view AValue) {
+    WriteConfigItem(AOut, AName, AType, AValue);
   };
   for (int32_t i = 0; i < FWorkbook->GetWorksheetCount(); ++i) {
     const TsWorksheet* sheet = FWorkbook->GetWorksheetByIndex(i);
@@ -326,9 +341,9 @@ void TsSpreadOpenDocWriter::WriteTableSettings(TXMLTextWriter& AOut) {
     }
     int64_t zoom = 100;
     if (FWorkbook->Options().Contains(boWriteZoomFactor)) zoom = RoundToInt(sheet->ZoomFactor() * 100);
-    AOut << "<config:config-item-map-entry config:name=\"";
-    AOut.AppendXMLText(sheet->Name());
-    AOut << "\">";
+    AOut.StartElement("config:config-item-map-entry");
+    AOut.Attribute("config:name", sheet->Name());
+    AOut.CloseStartTag();
     item("CursorPositionX", "int", IntToStr(cursorX));
     item("CursorPositionY", "int", IntToStr(cursorY));
     item("HorizontalSplitMode", "short", IntToStr(hsm));
@@ -346,7 +361,7 @@ void TsSpreadOpenDocWriter::WriteTableSettings(TXMLTextWriter& AOut) {
     // items above say what all sheets share.
     item("ShowGrid", "boolean", sheet->Options().Contains(soShowGridLines) ? "true" : "false");
     item("HasColumnRowHeaders", "boolean", sheet->Options().Contains(soShowHeaders) ? "true" : "false");
-    AOut << "</config:config-item-map-entry>";
+    AOut.EndElement();
   }
 }
 

@@ -155,8 +155,7 @@ class TsSpreadOpenDocWriter : public TsCustomSpreadWriter {
   void WriteFrameStyles();
   // A length in millimetres as an attribute value ("12.5mm").
   std::string Length(double AMillimetres) const;
-  // The draw:transform attribute of a frame turned by ADegrees about its centre, with its
-  // leading blank; empty for no turn.
+  // The draw:transform value of a frame turned by ADegrees about its centre; empty for no turn.
   std::string DrawTransform(double ADegrees, double AX, double AY, double AWidth, double AHeight) const;
   // The frames of a sheet take z-indexes 1, 2, ... in the order they are written.
   int32_t NextZIndex() { return ++FZIndex; }
@@ -258,5 +257,8 @@ class TsSpreadOpenDocWriter : public TsCustomSpreadWriter {
   uint32_t FRepeatColumns = 1;
   std::string FRepeatAttribute;
 };
+
+// One manifest:file-entry line of META-INF/manifest.xml.
+void WriteManifestEntry(TXMLTextWriter& AOut, std::string_view AMediaType, std::string_view APath);
 
 }  // namespace celvane

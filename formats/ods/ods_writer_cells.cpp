@@ -50,28 +50,6 @@ bool IsPlainParagraphText(std::string_view AText) {
   return ascii || (IsValidUTF8(AText) && FindNonXMLCharacter(AText) == std::string_view::npos);
 }
 
-std::string DurationText(double AValue, int32_t ADecimals) {
-  const bool negative = AValue < 0;
-  const int64_t totalMs = std::llround(std::fabs(AValue) * static_cast<double>(MSecsPerDay));
-  const int64_t hours = totalMs / 3600000;
-  const int64_t minutes = totalMs / 60000 % 60;
-  const int64_t seconds = totalMs / 1000 % 60;
-  const int64_t ms = totalMs % 1000;
-  char buffer[64];
-  std::snprintf(buffer, sizeof(buffer), "%sPT%02lldH%02lldM%02lld", negative ? "-" : "",
-                static_cast<long long>(hours), static_cast<long long>(minutes),
-                static_cast<long long>(seconds));
-  std::string text = buffer;
-  // Milliseconds are written whenever there are any, so that no part of the value is lost.
-  if (ms != 0) {
-    std::snprintf(buffer, sizeof(buffer), ".%03lld", static_cast<long long>(ms));
-    text += buffer;
-  } else if (ADecimals > 0) {
-    text.append(".").append(static_cast<size_t>(std::min(ADecimals, 3)), '0');
-  }
-  return text + "S";
-}
-
 // The text a call put into ABuffer. The bound restates what the call promises, so
 // that GCC's checks of the copies made from the buffer know its size.
 template <size_t N>
@@ -433,8 +411,8 @@ void TsSpreadOpenDocWriter::WriteDateTime(TStream&, uint32_t, uint32_t, double A
     cell.AddXMLText(display);
   };
   if (info.TimeInterval) {
-    cell << "<table:table-cell office:value-type=\"time\" office:time-value=\"" << DurationText(AValue, 3)
-         << "\"" << StyleAttribute(ACell);
+    cell << "<table:table-cell office:value-type=\"time\" office:time-value=\""
+         << DurationToISO8601(AValue, 3) << "\"" << StyleAttribute(ACell);
     if (TsWorksheet::IsMerged(ACell)) cell << SpanAttributes(ACell, true);
     cell << ">";
     noteAndDisplay();
@@ -444,7 +422,7 @@ void TsSpreadOpenDocWriter::WriteDateTime(TStream&, uint32_t, uint32_t, double A
   }
   if (info.TimeOnly) {
     cell << "<table:table-cell office:value-type=\"time\" office:time-value=\""
-         << DurationText(AValue, info.TimeDecimals);
+         << DurationToISO8601(AValue, info.TimeDecimals);
   } else {
     char text[kISODateTimeChars];
     const char* end = DateTimeToISO8601Chars(text, AValue, idfDateTime);
@@ -544,7 +522,7 @@ void TsSpreadOpenDocWriter::WriteFormula(TStream& AStream, uint32_t, uint32_t, P
             .append("\"");
       } else {
         valueType = "time";
-        value.assign(" office:time-value=\"").append(DurationText(ACell->DateTimeValue, 0)).append("\"");
+        value.assign(" office:time-value=\"").append(DurationToISO8601(ACell->DateTimeValue, 0)).append("\"");
       }
       break;
     case cctBool:

@@ -48,8 +48,8 @@ std::string TsSpreadOpenDocWriter::DrawTransform(double ADegrees, double AX, dou
   const double a = AWidth / 2, b = AHeight / 2;
   const double dx = AX + a - turnedX(a, b) - turnedX(AX, AY);
   const double dy = AY + b - turnedY(a, b) - turnedY(AX, AY);
-  return " draw:transform=\"rotate (" + FloatToStr(radians, FPointSettings) + ") translate (" + Length(dx) +
-         " " + Length(dy) + ")\"";
+  return "rotate (" + FloatToStr(radians, FPointSettings) + ") translate (" + Length(dx) + " " + Length(dy) +
+         ")";
 }
 
 bool TsSpreadOpenDocWriter::HasSheetPictures() const {
@@ -96,20 +96,33 @@ void TsSpreadOpenDocWriter::WriteShapes(const TsWorksheet* ASheet) {
     double rowOffs1 = 0, colOffs1 = 0, rowOffs2 = 0, colOffs2 = 0, x = 0, y = 0, width = 0, height = 0;
     ASheet->CalcImageExtent(grid, j, row1, col1, row2, col2, rowOffs1, colOffs1, rowOffs2, colOffs2, x, y,
                             width, height);
-    if (!image->HyperlinkTarget.empty()) {
-      out << "<draw:a xlink:type=\"simple\" xlink:href=\"";
-      out.AppendXMLText(LinkTarget(image->HyperlinkTarget));
-      out << "\">";
+    const bool linked = !image->HyperlinkTarget.empty();
+    if (linked) {
+      out.StartElement("draw:a");
+      out.AttributeRaw("xlink:type", "simple");
+      out.Attribute("xlink:href", LinkTarget(image->HyperlinkTarget));
     }
-    out << "<draw:frame draw:z-index=\"" << IntToStr(NextZIndex()) << "\" draw:name=\"Image "
-        << IntToStr(j + 1) << "\" draw:style-name=\"gr1\" draw:text-style-name=\"P1\" svg:width=\""
-        << Length(width) << "\" svg:height=\"" << Length(height) << "\" svg:x=\"" << Length(x)
-        << "\" svg:y=\"" << Length(y) << "\"" << DrawTransform(image->Rotation, x, y, width, height)
-        << "><draw:image xlink:href=\"Pictures/";
-    out.AppendXMLText(FileNamePart(obj->FileName()));
-    out << "\" xlink:type=\"simple\" xlink:show=\"embed\" xlink:actuate=\"onLoad\"><text:p /></draw:image>"
-           "</draw:frame>";
-    if (!image->HyperlinkTarget.empty()) out << "</draw:a>";
+    out.StartElement("draw:frame");
+    out.AttributeInt("draw:z-index", NextZIndex());
+    out.AttributeRaw("draw:name", "Image " + IntToStr(j + 1));
+    out.AttributeRaw("draw:style-name", "gr1");
+    out.AttributeRaw("draw:text-style-name", "P1");
+    out.AttributeRaw("svg:width", Length(width));
+    out.AttributeRaw("svg:height", Length(height));
+    out.AttributeRaw("svg:x", Length(x));
+    out.AttributeRaw("svg:y", Length(y));
+    if (const std::string turn = DrawTransform(image->Rotation, x, y, width, height); !turn.empty())
+      out.AttributeRaw("draw:transform", turn);
+    out.StartElement("draw:image");
+    out.Attribute("xlink:href", "Pictures/" + FileNamePart(obj->FileName()));
+    out.AttributeRaw("xlink:type", "simple");
+    out.AttributeRaw("xlink:show", "embed");
+    out.AttributeRaw("xlink:actuate", "onLoad");
+    out.CloseStartTag();
+    out << "<text:p />";
+    out.EndElement();
+    out.EndElement();
+    if (linked) out.EndElement();
   }
   out << "</table:shapes>";
 }

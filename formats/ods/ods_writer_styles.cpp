@@ -49,17 +49,22 @@ void TsSpreadOpenDocWriter::WriteFontNames(TXMLTextWriter& AOut) {
     if (const TsFont* font = FWorkbook->GetFont(i)) add(font->FontName);
   for (const auto& font : FHeaderFooterFontList) add(font->FontName);
   for (const std::string& name : names) {
-    const std::string escaped = UTF8TextToXMLText(name);
-    AOut << "<style:font-face style:name=\"" << escaped << "\" svg:font-family=\"" << escaped << "\" />";
+    AOut.StartElement("style:font-face");
+    AOut.Attribute("style:name", name);
+    AOut.Attribute("svg:font-family", name);
+    AOut.EndElement();
   }
 }
 
 void TsSpreadOpenDocWriter::WriteOfficeStyles() {
   TXMLTextWriter& out = *FOut;
   const TsFont* font = FWorkbook->GetDefaultFont();
-  out << "<office:styles><style:style style:name=\"Default\" style:family=\"table-cell\">"
-      << "<style:text-properties style:font-name=\"" << UTF8TextToXMLText(font ? font->FontName : "")
-      << "\" fo:font-size=\"" << PointSize(font ? font->Size : 10, FPointSettings) << "\" /></style:style>";
+  out << "<office:styles><style:style style:name=\"Default\" style:family=\"table-cell\">";
+  out.StartElement("style:text-properties");
+  out.Attribute("style:font-name", font ? font->FontName : "");
+  out.AttributeRaw("fo:font-size", PointSize(font ? font->Size : 10, FPointSettings));
+  out.EndElement();
+  out << "</style:style>";
   WriteConditionalStyles();
   if (FWorkbook->HasEmbeddedSheetImages())
     out << "<style:default-style style:family=\"graphic\">"

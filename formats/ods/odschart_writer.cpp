@@ -81,15 +81,6 @@ void WriteNamespaces(TXMLTextWriter& AOut, const std::string_view (&APrefixes)[N
   AOut.AttributeRaw("office:version", "1.3");
 }
 
-void ManifestEntry(TXMLTextWriter& AOut, std::string_view AMediaType, const std::string& APath) {
-  AOut << "  ";
-  AOut.StartElement("manifest:file-entry");
-  AOut.Attribute("manifest:media-type", AMediaType);
-  AOut.Attribute("manifest:full-path", APath);
-  AOut.EndElement();
-  AOut << "\r\n";
-}
-
 std::string ObjectFolder(int32_t AIndex) {
   return "Object " + IntToStr(AIndex + 1) + "/";
 }
@@ -171,12 +162,12 @@ void TsSpreadOpenDocChartWriter::WriteManifestEntries(TXMLTextWriter& AOut) {
     const TChartObject& object = *FObjects[i];
     if (!object.Written) continue;
     const std::string folder = ObjectFolder(static_cast<int32_t>(i));
-    ManifestEntry(AOut, kChartMediaType, folder);
+    WriteManifestEntry(AOut, kChartMediaType, folder);
     for (const char* part : {"content.xml", "styles.xml", "meta.xml"})
-      ManifestEntry(AOut, "text/xml", folder + part);
+      WriteManifestEntry(AOut, "text/xml", folder + part);
     for (const TOdsChartPicture& picture : object.Pictures)
       if (!picture.MediaType.empty())
-        ManifestEntry(AOut, picture.MediaType, folder + "Pictures/" + picture.FileName);
+        WriteManifestEntry(AOut, picture.MediaType, folder + "Pictures/" + picture.FileName);
   }
 }
 

@@ -192,9 +192,8 @@ void TsSpreadOOXMLChartWriter::WriteChart(TsChartXMLWriter& AOut, TsChart& AChar
 void TsSpreadOOXMLChartWriter::WriteChartContentTypes(TXMLTextWriter& AOut) {
   for (size_t i = 0; i < FWritten.size(); ++i) {
     if (!FWritten[i]) continue;
-    AOut << "<Override PartName=\"/xl/charts/chart";
-    AOut.AppendInt(static_cast<int64_t>(i) + 1);
-    AOut << ".xml\" ContentType=\"" << kMimeChart << "\" />\r\n";
+    WriteContentTypeOverride(AOut, "/xl/charts/chart" + std::to_string(i + 1) + ".xml", kMimeChart);
+    AOut << "\r\n";
   }
 }
 

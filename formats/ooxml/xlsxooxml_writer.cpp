@@ -153,17 +153,63 @@ void TsSpreadOOXMLWriter::WriteGlobalFiles() {
   WriteStyles();
 }
 
+void WriteRelationship(TXMLTextWriter& AOut, std::string_view AId, std::string_view ATarget,
+                       std::string_view AType) {
+  AOut.StartElement("Relationship");
+  AOut.AttributeRaw("Id", AId);
+  AOut.Attribute("Target", ATarget);
+  AOut.AttributeRaw("Type", AType);
+  AOut.EndElement();
+}
+
+namespace {
+
+// A Default or Override element: the extension or part it is for, and its type.
+void WriteContentType(TXMLTextWriter& AOut, std::string_view AElement, std::string_view AKeyName,
+                      std::string_view AKey, std::string_view AContentType) {
+  AOut.StartElement(AElement);
+  AOut.Attribute(AKeyName, AKey);
+  AOut.AttributeRaw("ContentType", AContentType);
+  AOut.EndElement();
+}
+
+}  // namespace
+
+void WriteContentTypeDefault(TXMLTextWriter& AOut, std::string_view AExtension,
+                             std::string_view AContentType) {
+  WriteContentType(AOut, "Default", "Extension", AExtension, AContentType);
+}
+
+void WriteContentTypeOverride(TXMLTextWriter& AOut, std::string_view APartName,
+                              std::string_view AContentType) {
+  WriteContentType(AOut, "Override", "PartName", APartName, AContentType);
+}
+
+namespace {
+
+// The start tag of a relationships part, on a line of its own.
+void StartRelationships(TXMLTextWriter& AOut) {
+  AOut << kDeclarationLine;
+  AOut.StartElement("Relationships");
+  AOut.AttributeRaw("xmlns", kNsPackageRelationships);
+  AOut.CloseStartTag();
+  AOut << "\r\n";
+}
+
+}  // namespace
+
 void TsSpreadOOXMLWriter::WritePackageRels() {
   TXMLTextWriter out(*FSRelsRels);
-  out << kDeclarationLine << "<Relationships xmlns=\"" << kNsPackageRelationships << "\">\r\n";
-  out << "<Relationship Id=\"rId1\" Target=\"xl/workbook.xml\" Type=\"" << kRelTypeOfficeDocument
-      << "\" />\r\n";
-  out << "<Relationship Id=\"rId2\" Target=\"docProps/core.xml\" Type=\"" << kRelTypeCoreProperties
-      << "\" />\r\n";
-  if (FFeatures->WritesCustomProperties())
-    out << "<Relationship Id=\"rId3\" Target=\"docProps/custom.xml\" Type=\"" << kRelTypeCustomProperties
-        << "\" />\r\n";
-  out << "</Relationships>";
+  StartRelationships(out);
+  WriteRelationship(out, "rId1", "xl/workbook.xml", kRelTypeOfficeDocument);
+  out << "\r\n";
+  WriteRelationship(out, "rId2", "docProps/core.xml", kRelTypeCoreProperties);
+  out << "\r\n";
+  if (FFeatures->WritesCustomProperties()) {
+    WriteRelationship(out, "rId3", "docProps/custom.xml", kRelTypeCustomProperties);
+    out << "\r\n";
+  }
+  out.EndElement();
   out.Flush();
 }
 
@@ -205,44 +251,44 @@ void TsSpreadOOXMLWriter::WriteSharedStrings() {
 
 void TsSpreadOOXMLWriter::WriteContentTypes() {
   TXMLTextWriter out(*FSContentTypes);
-  out << kDeclarationLine << "<Types xmlns=\"" << kNsContentTypes << "\">\r\n";
-  out << "<Default Extension=\"rels\" ContentType=\"" << kMimeRelationships << "\" />\r\n";
-  out << "<Default Extension=\"xml\" ContentType=\"" << kMimeXML << "\" />\r\n";
-  out << "<Default Extension=\"vml\" ContentType=\"" << kMimeVMLDrawing << "\" />\r\n";
+  out << kDeclarationLine;
+  out.StartElement("Types");
+  out.AttributeRaw("xmlns", kNsContentTypes);
+  out.CloseStartTag();
+  out << "\r\n";
+  const auto line = [&](auto AWrite, std::string_view AName, std::string_view AType) {
+    AWrite(out, AName, AType);
+    out << "\r\n";
+  };
+  line(WriteContentTypeDefault, "rels", kMimeRelationships);
+  line(WriteContentTypeDefault, "xml", kMimeXML);
+  line(WriteContentTypeDefault, "vml", kMimeVMLDrawing);
   std::vector<std::string> extensions;
   for (int32_t i = 0; i < FWorkbook->GetEmbeddedObjCount(); ++i) {
     const std::string ext = GetImageTypeExt(FWorkbook->GetEmbeddedObj(i)->ImageType());
     if (ext.empty() || std::find(extensions.begin(), extensions.end(), ext) != extensions.end()) continue;
     extensions.push_back(ext);
-    out << "<Default Extension=\"" << ext << "\" ContentType=\"image/" << ext << "\" />\r\n";
+    line(WriteContentTypeDefault, ext, "image/" + ext);
   }
-  out << "<Override PartName=\"/xl/workbook.xml\" ContentType=\""
-      << (FMacroEnabled ? kMimeMacroWorkbook : kMimeWorkbook) << "\" />\r\n";
+  line(WriteContentTypeOverride, "/xl/workbook.xml", FMacroEnabled ? kMimeMacroWorkbook : kMimeWorkbook);
   for (int32_t i = 0; i < FWorkbook->GetWorksheetCount(); ++i) {
-    out << "<Override PartName=\"/xl/worksheets/sheet";
-    out.AppendInt(i + 1);
-    out << ".xml\" ContentType=\"" << kMimeWorksheet << "\" />\r\n";
-    if (FFeatures->WritesDrawing(FWorkbook->GetWorksheetByIndex(i))) {
-      out << "<Override PartName=\"/xl/drawings/drawing";
-      out.AppendInt(i + 1);
-      out << ".xml\" ContentType=\"" << kMimeDrawing << "\"/>\r\n";
-    }
+    const std::string number = std::to_string(i + 1);
+    line(WriteContentTypeOverride, "/xl/worksheets/sheet" + number + ".xml", kMimeWorksheet);
+    if (FFeatures->WritesDrawing(FWorkbook->GetWorksheetByIndex(i)))
+      line(WriteContentTypeOverride, "/xl/drawings/drawing" + number + ".xml", kMimeDrawing);
   }
   // Only parts that the package holds: a sheet without comments leaves a gap in the list.
   for (size_t i = 0; i < FSComments.size(); ++i) {
     if (!FSComments[i] || FSComments[i]->Size() == 0) continue;
-    out << "<Override PartName=\"/xl/comments";
-    out.AppendInt(static_cast<int64_t>(i + 1));
-    out << ".xml\" ContentType=\"" << kMimeComments << "\" />\r\n";
+    line(WriteContentTypeOverride, "/xl/comments" + std::to_string(i + 1) + ".xml", kMimeComments);
   }
-  out << "<Override PartName=\"/xl/styles.xml\" ContentType=\"" << kMimeStyles << "\" />\r\n";
-  if (FSharedStringsCount > 0)
-    out << "<Override PartName=\"/xl/sharedStrings.xml\" ContentType=\"" << kMimeSharedStrings << "\" />\r\n";
+  line(WriteContentTypeOverride, "/xl/styles.xml", kMimeStyles);
+  if (FSharedStringsCount > 0) line(WriteContentTypeOverride, "/xl/sharedStrings.xml", kMimeSharedStrings);
   FFeatures->WriteContentTypes(out);
-  out << "<Override PartName=\"/docProps/core.xml\" ContentType=\"" << kMimeCoreProperties << "\" />";
+  WriteContentTypeOverride(out, "/docProps/core.xml", kMimeCoreProperties);
   if (FFeatures->WritesCustomProperties())
-    out << "<Override PartName=\"/docProps/custom.xml\" ContentType=\"" << kMimeCustomProperties << "\" />";
-  out << "</Types>";
+    WriteContentTypeOverride(out, "/docProps/custom.xml", kMimeCustomProperties);
+  out.EndElement();
   out.Flush();
 }
 
@@ -253,37 +299,41 @@ int32_t TsSpreadOOXMLWriter::GetActiveTab() const {
 
 void TsSpreadOOXMLWriter::WriteWorkbook() {
   TXMLTextWriter out(*FSWorkbook);
-  out << kDeclaration << "<workbook xmlns=\"" << kNsSpreadsheetML << "\" xmlns:r=\"" << kNsOfficeRelationships
-      << "\">";
+  out << kDeclaration;
+  out.StartElement("workbook");
+  out.AttributeRaw("xmlns", kNsSpreadsheetML);
+  out.AttributeRaw("xmlns:r", kNsOfficeRelationships);
+  out.CloseStartTag();
   out << "<fileVersion appName=\"rodadovedirad\" /><workbookPr defaultThemeVersion=\"124226\" />";
   WriteWorkbookProtection(out);
-  out << "<bookViews><workbookView xWindow=\"480\" yWindow=\"90\" windowWidth=\"15195\" "
-         "windowHeight=\"12525\"";
-  if (const int32_t tab = GetActiveTab(); tab >= 0) {
-    out << " activeTab=\"";
-    out.AppendInt(tab);
-    out << "\"";
-  }
-  out << "/></bookViews>";
+  out.StartElement("bookViews");
+  out.StartElement("workbookView");
+  out.AttributeRaw("xWindow", "480");
+  out.AttributeRaw("yWindow", "90");
+  out.AttributeRaw("windowWidth", "15195");
+  out.AttributeRaw("windowHeight", "12525");
+  if (const int32_t tab = GetActiveTab(); tab >= 0) out.AttributeInt("activeTab", tab);
+  out.EndTightElement();
+  out.EndElement();
   WriteSheets(out);
   WriteDefinedNames(out);
-  out << "<calcPr calcId=\"114210\" /></workbook>";
+  out << "<calcPr calcId=\"114210\" />";
+  out.EndElement();
   out.Flush();
 }
 
 void TsSpreadOOXMLWriter::WriteSheets(TXMLTextWriter& AOut) {
-  AOut << "<sheets>";
+  AOut.StartElement("sheets");
   for (int32_t i = 0; i < FWorkbook->GetWorksheetCount(); ++i) {
     const TsWorksheet* sheet = FWorkbook->GetWorksheetByIndex(i);
-    AOut << "<sheet name=\"";
-    AOut.AppendXMLText(sheet->Name());
-    AOut << "\" sheetId=\"";
-    AOut.AppendInt(i + 1);
-    AOut << "\" r:id=\"rId";
-    AOut.AppendInt(i + 1);
-    AOut << "\"" << (sheet->Options().Contains(soHidden) ? " state=\"hidden\"" : "") << " />";
+    AOut.StartElement("sheet");
+    AOut.Attribute("name", sheet->Name());
+    AOut.AttributeInt("sheetId", i + 1);
+    AOut.AttributeRaw("r:id", "rId" + std::to_string(i + 1));
+    if (sheet->Options().Contains(soHidden)) AOut.AttributeRaw("state", "hidden");
+    AOut.EndElement();
   }
-  AOut << "</sheets>";
+  AOut.EndElement();
 }
 
 void TsSpreadOOXMLWriter::WriteDefinedNames(TXMLTextWriter& AOut) {
@@ -344,24 +394,18 @@ void TsSpreadOOXMLWriter::WriteDefinedNames(TXMLTextWriter& AOut) {
 
 void TsSpreadOOXMLWriter::WriteWorkbookRels() {
   TXMLTextWriter out(*FSWorkbookRels);
-  out << kDeclarationLine << "<Relationships xmlns=\"" << kNsPackageRelationships << "\">\r\n";
+  StartRelationships(out);
+  const auto line = [&](int32_t AId, const std::string& ATarget, std::string_view AType) {
+    out << "  ";
+    WriteRelationship(out, "rId" + std::to_string(AId), ATarget, AType);
+    out << "\r\n";
+  };
   const int32_t count = FWorkbook->GetWorksheetCount();
-  for (int32_t i = 1; i <= count; ++i) {
-    out << "  <Relationship Id=\"rId";
-    out.AppendInt(i);
-    out << "\" Target=\"worksheets/sheet";
-    out.AppendInt(i);
-    out << ".xml\" Type=\"" << kRelTypeWorksheet << "\" />\r\n";
-  }
-  out << "  <Relationship Id=\"rId";
-  out.AppendInt(count + 1);
-  out << "\" Target=\"styles.xml\" Type=\"" << kRelTypeStyles << "\" />\r\n";
-  if (FSharedStringsCount > 0) {
-    out << "  <Relationship Id=\"rId";
-    out.AppendInt(count + 2);
-    out << "\" Target=\"sharedStrings.xml\" Type=\"" << kRelTypeSharedStrings << "\" />\r\n";
-  }
-  out << "</Relationships>";
+  for (int32_t i = 1; i <= count; ++i)
+    line(i, "worksheets/sheet" + std::to_string(i) + ".xml", kRelTypeWorksheet);
+  line(count + 1, "styles.xml", kRelTypeStyles);
+  if (FSharedStringsCount > 0) line(count + 2, "sharedStrings.xml", kRelTypeSharedStrings);
+  out.EndElement();
   out.Flush();
 }
 

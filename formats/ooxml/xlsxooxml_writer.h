@@ -177,4 +177,13 @@ class TsSpreadOOXMLWriter : public TsCustomSpreadWriter {
   std::unique_ptr<TsOOXMLWriterFeatures> FFeatures;
 };
 
+// The elements of the package's relationship parts and of [Content_Types].xml,
+// each line's indent and end left to the caller.
+void WriteRelationship(TXMLTextWriter& AOut, std::string_view AId, std::string_view ATarget,
+                       std::string_view AType);
+void WriteContentTypeDefault(TXMLTextWriter& AOut, std::string_view AExtension,
+                             std::string_view AContentType);
+void WriteContentTypeOverride(TXMLTextWriter& AOut, std::string_view APartName,
+                              std::string_view AContentType);
+
 }  // namespace celvane

@@ -3,24 +3,11 @@
 #include "formats/ooxml/xlsxooxml_writer.h"
 #include "formats/ooxml/xlsxooxml_writer_features.h"
 #include "runtime/DateTime.h"
+#include "runtime/DateTimeISO.h"
 #include "runtime/Format.h"
 #include "runtime/StrUtils.h"
 
 namespace celvane {
-
-namespace {
-
-// A local time of the model in UTC, with the machine's offset at the time of
-// writing: 2024-01-31T08:05:09Z.
-std::string UTCText(TDateTime ALocal) {
-  int32_t year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0, msec = 0;
-  DecodeDateTime(ALocal + GetLocalTimeOffset() / 1440.0, year, month, day, hour, minute, second, msec);
-  return Format("%.4d-%.2d-%.2dT%.2d:%.2d:%.2dZ", static_cast<int64_t>(year), static_cast<int64_t>(month),
-                static_cast<int64_t>(day), static_cast<int64_t>(hour), static_cast<int64_t>(minute),
-                static_cast<int64_t>(second));
-}
-
-}  // namespace
 
 std::string CustomPropertyName(std::string_view AName) {
   std::string result;
@@ -100,7 +87,7 @@ void TsOOXMLFeatureWriter::WriteMetaData(TXMLTextWriter& AOut) {
     if (AValue <= 0) return;
     AOut.StartElement(AName);
     AOut.Attribute("xsi:type", "dcterms:W3CDTF");
-    AOut.Text(UTCText(AValue));
+    AOut.Text(DateTimeToISO8601(AValue, idfDateTimeSeconds, true));
     AOut.EndElement();
   };
   date("dcterms:created", meta.DateCreated());

@@ -52,12 +52,9 @@ void TsSpreadOOXMLWriter::WriteSheetPr(TXMLTextWriter& AOut, TsWorksheet* AWorks
 void TsSpreadOOXMLWriter::WriteDimension(TXMLTextWriter& AOut, TsWorksheet* AWorksheet) {
   uint32_t r1, r2, c1, c2;
   GetSheetDimensions(AWorksheet, r1, r2, c1, c2);
-  AOut << "<dimension ref=\"";
-  if (r1 == r2 && c1 == c2)
-    AOut << GetCellString(r1, c1);
-  else
-    AOut << GetCellRangeString(r1, c1, r2, c2);
-  AOut << "\" />";
+  AOut.StartElement("dimension");
+  AOut.AttributeRaw("ref", r1 == r2 && c1 == c2 ? GetCellString(r1, c1) : GetCellRangeString(r1, c1, r2, c2));
+  AOut.EndElement();
 }
 
 namespace {
@@ -74,7 +71,7 @@ void WriteSelection(TXMLTextWriter& AOut, std::string_view APane, const std::str
 
 void TsSpreadOOXMLWriter::WriteSheetViews(TXMLTextWriter& AOut, TsWorksheet* AWorksheet) {
   const TsSheetOptions options = AWorksheet->Options();
-  AOut << "<sheetViews>";
+  AOut.StartElement("sheetViews");
   AOut.StartElement("sheetView");
   AOut.AttributeRaw("workbookViewId", "0");
   if (options.Contains(soPanesProtection) && FWorkbook->IsProtected())
@@ -117,18 +114,19 @@ void TsSpreadOOXMLWriter::WriteSheetViews(TXMLTextWriter& AOut, TsWorksheet* AWo
     WriteSelection(AOut, "", active);
   }
   AOut.EndElement();
-  AOut << "</sheetViews>";
+  AOut.EndElement();
 }
 
 void TsSpreadOOXMLWriter::WriteSheetFormatPr(TXMLTextWriter& AOut, TsWorksheet* AWorksheet) {
   const double width = DefaultColWidthInFile(AWorksheet);
   const double base = std::max(0.0, std::round(ExcelColWidthToChars(*FWorkbook, width)));
-  AOut << "<sheetFormatPr baseColWidth=\"";
-  AOut.AppendInt(static_cast<int64_t>(base));
-  AOut << "\" defaultColWidth=\"" << FloatToStrF(width, ffFixed, 15, 4, FPointSeparatorSettings)
-       << "\" defaultRowHeight=\""
-       << FloatToStrF(AWorksheet->ReadDefaultRowHeight(suPoints), ffFixed, 15, 2, FPointSeparatorSettings)
-       << "\" customHeight=\"true\" />";
+  AOut.StartElement("sheetFormatPr");
+  AOut.AttributeInt("baseColWidth", static_cast<int64_t>(base));
+  AOut.AttributeRaw("defaultColWidth", FloatToStrF(width, ffFixed, 15, 4, FPointSeparatorSettings));
+  AOut.AttributeRaw("defaultRowHeight", FloatToStrF(AWorksheet->ReadDefaultRowHeight(suPoints), ffFixed, 15,
+                                                    2, FPointSeparatorSettings));
+  AOut.AttributeRaw("customHeight", "true");
+  AOut.EndElement();
 }
 
 double TsSpreadOOXMLWriter::DefaultColWidthInFile(const TsWorksheet* AWorksheet) const {
@@ -142,28 +140,26 @@ void TsSpreadOOXMLWriter::WriteCols(TXMLTextWriter& AOut, TsWorksheet* AWorkshee
   if (cols.Count() == 0) return;
   const std::string defaultWidth =
       FloatToStrF(DefaultColWidthInFile(AWorksheet), ffFixed, 15, 4, FPointSeparatorSettings);
-  AOut << "<cols>";
+  AOut.StartElement("cols");
   for (int32_t i = 0; i < cols.Count(); ++i) {
     const TCol* col = cols.Items(i);
-    AOut << "<col min=\"";
-    AOut.AppendInt(int64_t{col->Col} + 1);
-    AOut << "\" max=\"";
-    AOut.AppendInt(int64_t{col->Col} + 1);
-    AOut << "\" width=\"";
+    AOut.StartElement("col");
+    AOut.AttributeInt("min", int64_t{col->Col} + 1);
+    AOut.AttributeInt("max", int64_t{col->Col} + 1);
     if (col->ColWidthType == cwtCustom)
-      AOut << FloatToStrF(
-          MillimetresToExcelColWidth(*FWorkbook,
-                                     FWorkbook->ConvertUnits(col->Width, FWorkbook->Units(), suMillimeters)),
-          ffFixed, 15, 4, FPointSeparatorSettings);
+      AOut.AttributeRaw(
+          "width",
+          FloatToStrF(MillimetresToExcelColWidth(
+                          *FWorkbook, FWorkbook->ConvertUnits(col->Width, FWorkbook->Units(), suMillimeters)),
+                      ffFixed, 15, 4, FPointSeparatorSettings));
     else
-      AOut << defaultWidth;
-    AOut << '"';
+      AOut.AttributeRaw("width", defaultWidth);
     if (col->ColWidthType == cwtCustom) AOut.AttributeRaw("customWidth", "1");
     if (col->FormatIndex > 0) AOut.AttributeInt("style", col->FormatIndex);
     if (col->Options.Contains(croHidden)) AOut.AttributeRaw("hidden", "1");
-    AOut << " />";
+    AOut.EndElement();
   }
-  AOut << "</cols>";
+  AOut.EndElement();
 }
 
 void TsSpreadOOXMLWriter::WriteSheetProtection(TXMLTextWriter& AOut, TsWorksheet* AWorksheet) {
@@ -209,13 +205,14 @@ void TsSpreadOOXMLWriter::WriteWorkbookProtection(TXMLTextWriter& AOut) {
 void TsSpreadOOXMLWriter::WriteMergedCells(TXMLTextWriter& AOut, TsWorksheet* AWorksheet) {
   const TsMergedCells& merged = AWorksheet->MergedCells();
   if (merged.Count() == 0) return;
-  AOut << "<mergeCells count=\"";
-  AOut.AppendInt(merged.Count());
-  AOut << "\">";
-  for (const TsCellRange* range : merged.GetEnumerator())
-    AOut << "<mergeCell ref=\"" << GetCellRangeString(range->Row1, range->Col1, range->Row2, range->Col2)
-         << "\" />";
-  AOut << "</mergeCells>";
+  AOut.StartElement("mergeCells");
+  AOut.AttributeInt("count", merged.Count());
+  for (const TsCellRange* range : merged.GetEnumerator()) {
+    AOut.StartElement("mergeCell");
+    AOut.AttributeRaw("ref", GetCellRangeString(range->Row1, range->Col1, range->Row2, range->Col2));
+    AOut.EndElement();
+  }
+  AOut.EndElement();
 }
 
 void TsSpreadOOXMLWriter::WriteHyperlinks(TXMLTextWriter& AOut, TsWorksheet* AWorksheet,
@@ -223,7 +220,7 @@ void TsSpreadOOXMLWriter::WriteHyperlinks(TXMLTextWriter& AOut, TsWorksheet* AWo
   const TsHyperlinks& links = AWorksheet->Hyperlinks();
   if (links.Count() == 0) return;
   int32_t n = AFirstRelID;
-  AOut << "<hyperlinks>";
+  AOut.StartElement("hyperlinks");
   for (const TsHyperlink* link : links.GetEnumerator()) {
     std::string target, location;
     SplitHyperlink(link->Target, target, location);
@@ -236,7 +233,7 @@ void TsSpreadOOXMLWriter::WriteHyperlinks(TXMLTextWriter& AOut, TsWorksheet* AWo
     if (!link->Tooltip.empty()) AOut.Attribute("tooltip", link->Tooltip);
     AOut.EndElement();
   }
-  AOut << "</hyperlinks>";
+  AOut.EndElement();
 }
 
 void TsSpreadOOXMLWriter::WritePrintOptions(TXMLTextWriter& AOut, TsWorksheet* AWorksheet) {
@@ -256,10 +253,14 @@ void TsSpreadOOXMLWriter::WritePageMargins(TXMLTextWriter& AOut, TsWorksheet* AW
   const auto inches = [&](double AMillimetres) {
     return FloatToStr(AMillimetres / 25.4, FPointSeparatorSettings);
   };
-  AOut << "<pageMargins left=\"" << inches(layout.LeftMargin()) << "\" right=\""
-       << inches(layout.RightMargin()) << "\" top=\"" << inches(layout.TopMargin()) << "\" bottom=\""
-       << inches(layout.BottomMargin()) << "\" header=\"" << inches(layout.HeaderMargin()) << "\" footer=\""
-       << inches(layout.FooterMargin()) << "\" />";
+  AOut.StartElement("pageMargins");
+  AOut.AttributeRaw("left", inches(layout.LeftMargin()));
+  AOut.AttributeRaw("right", inches(layout.RightMargin()));
+  AOut.AttributeRaw("top", inches(layout.TopMargin()));
+  AOut.AttributeRaw("bottom", inches(layout.BottomMargin()));
+  AOut.AttributeRaw("header", inches(layout.HeaderMargin()));
+  AOut.AttributeRaw("footer", inches(layout.FooterMargin()));
+  AOut.EndElement();
 }
 
 void TsSpreadOOXMLWriter::WritePageSetup(TXMLTextWriter& AOut, TsWorksheet* AWorksheet) {
@@ -287,8 +288,10 @@ void TsSpreadOOXMLWriter::WriteHeaderFooter(TXMLTextWriter& AOut, TsWorksheet* A
   const TsPageLayout& layout = AWorksheet->PageLayout();
   if (!layout.HasHeader() && !layout.HasFooter()) return;
   const TsPrintOptions options = layout.Options();
-  AOut << "<headerFooter" << (options.Contains(poDifferentFirst) ? " differentFirst=\"1\"" : "")
-       << (options.Contains(poDifferentOddEven) ? " differentOddEven=\"1\"" : "") << ">";
+  AOut.StartElement("headerFooter");
+  if (options.Contains(poDifferentFirst)) AOut.AttributeRaw("differentFirst", "1");
+  if (options.Contains(poDifferentOddEven)) AOut.AttributeRaw("differentOddEven", "1");
+  AOut.CloseStartTag();
   const auto element = [&](const char* AName, const std::string& AText, bool AAlways) {
     if (AText.empty() && !AAlways) return;
     AOut << "<" << AName << ">";
@@ -305,31 +308,42 @@ void TsSpreadOOXMLWriter::WriteHeaderFooter(TXMLTextWriter& AOut, TsWorksheet* A
     element("firstHeader", layout.GetHeaders(0), false);
     element("firstFooter", layout.GetFooters(0), false);
   }
-  AOut << "</headerFooter>";
+  AOut.EndElement();
 }
+
+namespace {
+
+// rowBreaks or colBreaks: every break is manual and spans the other dimension to AMax.
+void WriteBreaks(TXMLTextWriter& AOut, std::string_view AName, const std::vector<uint32_t>& AIndexes,
+                 std::string_view AMax) {
+  if (AIndexes.empty()) return;
+  AOut.StartElement(AName);
+  AOut.AttributeInt("count", static_cast<int64_t>(AIndexes.size()));
+  AOut.AttributeInt("manualBreakCount", static_cast<int64_t>(AIndexes.size()));
+  for (const uint32_t index : AIndexes) {
+    AOut.StartElement("brk");
+    AOut.AttributeInt("id", index);
+    AOut.AttributeRaw("max", AMax);
+    AOut.AttributeRaw("man", "1");
+    AOut.EndElement();
+  }
+  AOut.EndElement();
+}
+
+}  // namespace
 
 void TsSpreadOOXMLWriter::WriteRowBreaks(TXMLTextWriter& AOut, TsWorksheet* AWorksheet) {
   std::vector<uint32_t> rows;
   for (const TRow* row : AWorksheet->Rows())
     if (row->Options.Contains(croPageBreak)) rows.push_back(row->Row);
-  if (rows.empty()) return;
-  AOut << "<rowBreaks count=\"" << std::to_string(rows.size()) << "\" manualBreakCount=\""
-       << std::to_string(rows.size()) << "\">";
-  for (const uint32_t row : rows)
-    AOut << "<brk id=\"" << std::to_string(row) << "\" max=\"16383\" man=\"1\" />";
-  AOut << "</rowBreaks>";
+  WriteBreaks(AOut, "rowBreaks", rows, "16383");
 }
 
 void TsSpreadOOXMLWriter::WriteColBreaks(TXMLTextWriter& AOut, TsWorksheet* AWorksheet) {
   std::vector<uint32_t> cols;
   for (const TCol* col : AWorksheet->Cols())
     if (col->Options.Contains(croPageBreak)) cols.push_back(col->Col);
-  if (cols.empty()) return;
-  AOut << "<colBreaks count=\"" << std::to_string(cols.size()) << "\" manualBreakCount=\""
-       << std::to_string(cols.size()) << "\">";
-  for (const uint32_t col : cols)
-    AOut << "<brk id=\"" << std::to_string(col) << "\" max=\"1048575\" man=\"1\" />";
-  AOut << "</colBreaks>";
+  WriteBreaks(AOut, "colBreaks", cols, "1048575");
 }
 
 }  // namespace celvane

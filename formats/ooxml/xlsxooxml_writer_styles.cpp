@@ -84,9 +84,32 @@ int32_t TsSpreadOOXMLWriter::FindBorderInList(const TsCellFormat* AFormat) const
 
 // ------------------------------------------------------------ styles.xml
 
+namespace {
+
+void WriteEmptyElement(TXMLTextWriter& AOut, std::string_view AName) {
+  AOut.StartElement(AName);
+  AOut.EndElement();
+}
+
+void WriteValElement(TXMLTextWriter& AOut, std::string_view AName, std::string_view AValue) {
+  AOut.StartElement(AName);
+  AOut.AttributeRaw("val", AValue);
+  AOut.EndElement();
+}
+
+void WriteColorElement(TXMLTextWriter& AOut, TsColor AColor) {
+  AOut.StartElement("color");
+  AOut.AttributeRaw("rgb", ColorToExcelStr(AColor));
+  AOut.EndElement();
+}
+
+}  // namespace
+
 void TsSpreadOOXMLWriter::WriteStyles() {
   TXMLTextWriter out(*FSStyles);
-  out << "<?xml version=\"1.0\" encoding=\"utf-8\" ?><styleSheet xmlns=\"" << kNsSpreadsheetML << "\">";
+  out << "<?xml version=\"1.0\" encoding=\"utf-8\" ?>";
+  out.StartElement("styleSheet");
+  out.AttributeRaw("xmlns", kNsSpreadsheetML);
   WriteNumFormatList(out);
   WriteFontList(out);
   WriteFillList(out);
@@ -99,7 +122,7 @@ void TsSpreadOOXMLWriter::WriteStyles() {
   out << "<tableStyles count=\"0\" defaultTableStyle=\"TableStyleMedium9\" "
          "defaultPivotStyle=\"PivotStyleLight16\" />";
   WritePalette(out);
-  out << "</styleSheet>";
+  out.EndElement();
   out.Flush();
 }
 
@@ -119,86 +142,86 @@ void TsSpreadOOXMLWriter::WriteNumFormatList(TXMLTextWriter& AOut) {
 }
 
 void TsSpreadOOXMLWriter::WriteFontList(TXMLTextWriter& AOut) {
-  AOut << "<fonts count=\"";
-  AOut.AppendInt(FWorkbook->GetFontCount());
-  AOut << "\">";
+  AOut.StartElement("fonts");
+  AOut.AttributeInt("count", FWorkbook->GetFontCount());
   for (int32_t i = 0; i < FWorkbook->GetFontCount(); ++i) WriteFont(AOut, FWorkbook->GetFont(i), true);
-  AOut << "</fonts>";
+  AOut.EndElement();
 }
 
 void TsSpreadOOXMLWriter::WriteFont(TXMLTextWriter& AOut, const TsFont* AFont, bool AUseInFontNode) {
-  const std::string_view node = AUseInFontNode ? "font" : "rPr";
-  AOut << "<" << node << ">";
+  AOut.StartElement(AUseInFontNode ? "font" : "rPr");
+  AOut.CloseStartTag();
   if (AFont) {
-    if (AFont->Size > 0) AOut << "<sz val=\"" << FloatToShortestStr(AFont->Size) << "\" />";
+    if (AFont->Size > 0) WriteValElement(AOut, "sz", FloatToShortestStr(AFont->Size));
     if (!AFont->FontName.empty()) {
-      AOut << (AUseInFontNode ? "<name val=\"" : "<rFont val=\"");
-      AOut.AppendXMLText(AFont->FontName);
-      AOut << "\" />";
+      AOut.StartElement(AUseInFontNode ? "name" : "rFont");
+      AOut.Attribute("val", AFont->FontName);
+      AOut.EndElement();
     }
-    if (AFont->Style.Contains(fssBold)) AOut << "<b />";
-    if (AFont->Style.Contains(fssItalic)) AOut << "<i />";
-    if (AFont->Style.Contains(fssUnderline)) AOut << "<u />";
-    if (AFont->Style.Contains(fssStrikeOut)) AOut << "<strike />";
-    if (AFont->Color != 0) AOut << "<color rgb=\"" << ColorToExcelStr(AFont->Color) << "\" />";
-    if (AFont->Position == fpSuperscript) AOut << "<vertAlign val=\"superscript\" />";
-    if (AFont->Position == fpSubscript) AOut << "<vertAlign val=\"subscript\" />";
+    if (AFont->Style.Contains(fssBold)) WriteEmptyElement(AOut, "b");
+    if (AFont->Style.Contains(fssItalic)) WriteEmptyElement(AOut, "i");
+    if (AFont->Style.Contains(fssUnderline)) WriteEmptyElement(AOut, "u");
+    if (AFont->Style.Contains(fssStrikeOut)) WriteEmptyElement(AOut, "strike");
+    if (AFont->Color != 0) WriteColorElement(AOut, AFont->Color);
+    if (AFont->Position == fpSuperscript) WriteValElement(AOut, "vertAlign", "superscript");
+    if (AFont->Position == fpSubscript) WriteValElement(AOut, "vertAlign", "subscript");
   }
-  AOut << "</" << node << ">";
+  AOut.EndElement();
 }
 
 void TsSpreadOOXMLWriter::WriteFillList(TXMLTextWriter& AOut) {
-  AOut << "<fills count=\"";
-  AOut.AppendInt(static_cast<int64_t>(FFillList.size()));
-  AOut << "\"><fill><patternFill patternType=\"none\" /></fill><fill><patternFill patternType=\"gray125\" "
+  AOut.StartElement("fills");
+  AOut.AttributeInt("count", static_cast<int64_t>(FFillList.size()));
+  AOut.CloseStartTag();
+  AOut << "<fill><patternFill patternType=\"none\" /></fill><fill><patternFill patternType=\"gray125\" "
           "/></fill>";
   for (size_t i = 2; i < FFillList.size(); ++i) {
     AOut.StartElement("fill");
     WritePatternFill(AOut, FFillList[i]->Background);
     AOut.EndElement();
   }
-  AOut << "</fills>";
+  AOut.EndElement();
 }
 
 void TsSpreadOOXMLWriter::WriteBorderList(TXMLTextWriter& AOut) {
-  AOut << "<borders count=\"";
-  AOut.AppendInt(static_cast<int64_t>(FBorderList.size()));
-  AOut << "\"><border><left /><right /><top /><bottom /><diagonal /></border>";
+  AOut.StartElement("borders");
+  AOut.AttributeInt("count", static_cast<int64_t>(FBorderList.size()));
+  AOut.CloseStartTag();
+  AOut << "<border><left /><right /><top /><bottom /><diagonal /></border>";
   for (size_t i = 1; i < FBorderList.size(); ++i) WriteBorder(AOut, FBorderList[i]);
-  AOut << "</borders>";
+  AOut.EndElement();
 }
 
 void TsSpreadOOXMLWriter::WriteBorder(TXMLTextWriter& AOut, const TsCellFormat* AFormat) {
-  AOut << "<border";
-  if (AFormat->Border.Contains(cbDiagUp)) AOut << " diagonalUp=\"1\"";
-  if (AFormat->Border.Contains(cbDiagDown)) AOut << " diagonalDown=\"1\"";
-  AOut << ">";
+  AOut.StartElement("border");
+  if (AFormat->Border.Contains(cbDiagUp)) AOut.AttributeRaw("diagonalUp", "1");
+  if (AFormat->Border.Contains(cbDiagDown)) AOut.AttributeRaw("diagonalDown", "1");
+  AOut.CloseStartTag();
   WriteBorderStyle(AOut, AFormat, cbWest, "left");
   WriteBorderStyle(AOut, AFormat, cbEast, "right");
   WriteBorderStyle(AOut, AFormat, cbNorth, "top");
   WriteBorderStyle(AOut, AFormat, cbSouth, "bottom");
   WriteBorderStyle(AOut, AFormat, cbDiagUp, "diagonal");
-  AOut << "</border>";
+  AOut.EndElement();
 }
 
 void TsSpreadOOXMLWriter::WriteBorderStyle(TXMLTextWriter& AOut, const TsCellFormat* AFormat,
                                            TsCellBorder ABorder, std::string_view ANodeName) {
-  if (!AFormat->Border.Contains(ABorder)) {
-    AOut << "<" << ANodeName << " />";
-    return;
+  AOut.StartElement(ANodeName);
+  if (AFormat->Border.Contains(ABorder)) {
+    const TsCellBorderStyle& style = AFormat->BorderStyles[ABorder];
+    AOut.AttributeRaw("style", BorderStyleNames[style.LineStyle]);
+    WriteColorElement(AOut, style.Color);
   }
-  const TsCellBorderStyle& style = AFormat->BorderStyles[ABorder];
-  AOut << "<" << ANodeName << " style=\"" << BorderStyleNames[style.LineStyle] << "\"><color rgb=\""
-       << ColorToExcelStr(style.Color) << "\" /></" << ANodeName << ">";
+  AOut.EndElement();
 }
 
 void TsSpreadOOXMLWriter::WriteStyleList(TXMLTextWriter& AOut, std::string_view ANodeName) {
-  AOut << "<" << ANodeName << " count=\"";
-  AOut.AppendInt(FWorkbook->GetNumCellFormats());
-  AOut << "\">";
+  AOut.StartElement(ANodeName);
+  AOut.AttributeInt("count", FWorkbook->GetNumCellFormats());
   for (int32_t i = 0; i < FWorkbook->GetNumCellFormats(); ++i)
     WriteStyle(AOut, *FWorkbook->GetPointerToCellFormat(i), "xf");
-  AOut << "</" << ANodeName << ">";
+  AOut.EndElement();
 }
 
 void TsSpreadOOXMLWriter::WriteStyle(TXMLTextWriter& AOut, const TsCellFormat& AFormat,
@@ -286,29 +309,26 @@ void TsSpreadOOXMLWriter::WriteStyleAlignment(TXMLTextWriter& AOut, const TsCell
 }
 
 void TsSpreadOOXMLWriter::WriteDifferentialFormats(TXMLTextWriter& AOut) {
-  if (FDifferentialFormatIndexList.empty()) {
-    AOut << "<dxfs count=\"0\" />";
-    return;
-  }
-  AOut << "<dxfs count=\"";
-  AOut.AppendInt(static_cast<int64_t>(FDifferentialFormatIndexList.size()));
-  AOut << "\">";
+  AOut.StartElement("dxfs");
+  AOut.AttributeInt("count", static_cast<int64_t>(FDifferentialFormatIndexList.size()));
   for (const int32_t index : FDifferentialFormatIndexList)
     WriteDifferentialFormat(AOut, *FWorkbook->GetPointerToCellFormat(index));
-  AOut << "</dxfs>";
+  AOut.EndElement();
 }
 
 void TsSpreadOOXMLWriter::WriteDifferentialFormat(TXMLTextWriter& AOut, const TsCellFormat& AFormat) {
   const TsUsedFormattingFields used = AFormat.UsedFormattingFields;
-  AOut << "<dxf>";
+  AOut.StartElement("dxf");
+  AOut.CloseStartTag();
   if (used.Contains(uffFont)) {
     if (const TsFont* font = FWorkbook->GetFont(AFormat.FontIndex)) {
-      AOut << "<font>";
-      if (font->Color != scNotDefined) AOut << "<color rgb=\"" << ColorToExcelStr(font->Color) << "\" />";
-      if (font->Style.Contains(fssBold)) AOut << "<b />";
-      if (font->Style.Contains(fssItalic)) AOut << "<i />";
-      if (font->Style.Contains(fssStrikeOut)) AOut << "<strike />";
-      AOut << "</font>";
+      AOut.StartElement("font");
+      AOut.CloseStartTag();
+      if (font->Color != scNotDefined) WriteColorElement(AOut, font->Color);
+      if (font->Style.Contains(fssBold)) WriteEmptyElement(AOut, "b");
+      if (font->Style.Contains(fssItalic)) WriteEmptyElement(AOut, "i");
+      if (font->Style.Contains(fssStrikeOut)) WriteEmptyElement(AOut, "strike");
+      AOut.EndElement();
     }
   }
   if (used.Contains(uffNumberFormat)) {
@@ -316,11 +336,10 @@ void TsSpreadOOXMLWriter::WriteDifferentialFormat(TXMLTextWriter& AOut, const Ts
     if (const TsNumFormatParams* params = FWorkbook->GetNumberFormat(AFormat.NumberFormatIndex))
       text = params->GetNumFormatStr();
     const int32_t id = FindNumFormatInList(text);
-    AOut << "<numFmt ";
-    if (id >= 0) AOut << "numFmtId=\"" << std::to_string(id) << "\" ";
-    AOut << "formatCode=\"";
-    AOut.AppendXMLText(text);
-    AOut << "\" />";
+    AOut.StartElement("numFmt");
+    if (id >= 0) AOut.AttributeInt("numFmtId", id);
+    AOut.Attribute("formatCode", text);
+    AOut.EndElement();
   }
   if (used.Contains(uffBackground)) {
     AOut.StartElement("fill");
@@ -328,7 +347,7 @@ void TsSpreadOOXMLWriter::WriteDifferentialFormat(TXMLTextWriter& AOut, const Ts
     AOut.EndElement();
   }
   if (used.Contains(uffBorder)) WriteBorder(AOut, &AFormat);
-  AOut << "</dxf>";
+  AOut.EndElement();
 }
 
 }  // namespace celvane

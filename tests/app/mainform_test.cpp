@@ -26,6 +26,7 @@
 #include "runtime/ReadBudget.h"
 #include "tests/app/WindowFixture.h"
 #include "tests/support/ScratchDir.h"
+#include "tests/support/TestData.h"
 
 namespace celvane {
 namespace {
@@ -464,7 +465,7 @@ TEST_F(MainForm, ExportToAnotherFormatWritesEverySheetAndLeavesTheWorkbookAsItWa
 
 TEST_F(MainForm, PasswordProtectedWorkbookOpensAndItsFirstSaveWarns) {
   const std::string locked = dir.File("locked.xlsx");
-  std::filesystem::copy_file(std::string(CELVANE_TEST_DATA) + "/ooxml/encrypted_aes256.xlsx", locked);
+  std::filesystem::copy_file(celvane::testing::TestDataDir() + "/ooxml/encrypted_aes256.xlsx", locked);
   Open();
   int asked = 0;
   form->WorkbookSource()->OnQueryPassword = [&] {
@@ -492,7 +493,7 @@ TEST_F(MainForm, PasswordProtectedWorkbookOpensAndItsFirstSaveWarns) {
 // again that the saved file lacks it, until another workbook replaces this one.
 TEST_F(MainForm, WhatAReadPassesOverIsSaidAfterOpeningAndAtEverySave) {
   const std::string file = dir.File("unread.xlsx");
-  std::filesystem::copy_file(std::string(CELVANE_TEST_DATA) + "/ooxml/unread_parts.xlsx", file);
+  std::filesystem::copy_file(celvane::testing::TestDataDir() + "/ooxml/unread_parts.xlsx", file);
   const std::string note =
       "This workbook holds 2 pivot tables and a VBA project that are not read; saving will not keep them.";
   Open();
@@ -580,7 +581,7 @@ TEST_F(MainForm, OpeningAFileSendsNoRequestAndKeepsTheStoredAnswers) {
 
 TEST_F(MainForm, ADeferredOpenShowsTheStoredValuesAndAnEditRecalculatesWhatItReaches) {
   // A1 =RAND() stored 0.7868, A2 =A1*2 stored 1.5736, B1 5, B2 =B1+1 stored 6, C2 =1+1 stored 7.
-  const std::string file = std::string(CELVANE_TEST_DATA) + "/ooxml/stored_results.xlsx";
+  const std::string file = celvane::testing::TestDataDir() + "/ooxml/stored_results.xlsx";
   Open();
   ASSERT_TRUE(form->DeferFormulaCalculation());
   form->AcFileOpenAccept(file, 0);

@@ -11,11 +11,12 @@
 #include "controls/roDadovediradCtrls.h"
 #include "model/dozstrings_io.h"
 #include "tests/support/ScratchDir.h"
+#include "tests/support/TestData.h"
 
 namespace celvane {
 namespace {
 
-const std::string kFixture = std::string(CELVANE_TEST_DATA) + "/ooxml/encrypted_aes128.xlsx";
+const std::string kFixture = celvane::testing::TestDataDir() + "/ooxml/encrypted_aes128.xlsx";
 
 // What the password box showed once the characters were typed into it.
 struct TBoxSeen {

@@ -19,7 +19,9 @@ namespace celvane {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-constexpr auto kQuick = std::chrono::seconds(5);
+// A hostile file must end within the time a user waits (10 s); what was quadratic took far
+// longer, so the bound catches it back even on a loaded machine under the sanitizers.
+constexpr auto kQuick = std::chrono::seconds(10);
 
 alignas(8) char gSheetStorage[2];
 TsWorksheet* const kSheet1 = reinterpret_cast<TsWorksheet*>(&gSheetStorage[0]);

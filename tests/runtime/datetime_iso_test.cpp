@@ -132,5 +132,59 @@ TEST(DateTimeISO, WhatIsWrittenReadsBack) {
   }
 }
 
+TEST(DateTimeISO, Durations) {
+  struct {
+    double Days;
+    int32_t Decimals;
+    const char* Text;
+  } const Written[] = {
+      {0.5, 0, "PT12H00M00S"},
+      {1.5208333333333333, 0, "PT36H30M00S"},
+      {0.5 + 500 * kMSec, 0, "PT12H00M00.500S"},
+      {0.25, 2, "PT06H00M00.00S"},
+      {-1.0 / 86400, 0, "-PT00H00M01S"},
+  };
+  for (const auto& C : Written) EXPECT_EQ(DurationToISO8601(C.Days, C.Decimals), C.Text) << C.Days;
+
+  struct {
+    const char* Text;
+    double Days;  // < -1e9: refused
+  } const Read[] = {
+      {"PT36H30M12.5S", 1.5 + 1812.5 / 86400},
+      {"pt12h", 0.5},
+      {"PT90M", 90 / 1440.0},
+      {"PT1.5H", 1.5 / 24},
+      {"PT5S", 5 / 86400.0},
+      {"P1DT12H", 1.5},
+      {"P2D", 2},
+      {"-PT06H", -0.25},
+      {"PT99999999999H", 1e9 / 24},
+      {"PT", -2e9},
+      {"P", -2e9},
+      {"P1DT", -2e9},
+      {"PT12X", -2e9},
+      {"PT12H30", -2e9},
+      {"P1M", -2e9},
+      {"12:00", -2e9},
+      {"", -2e9},
+  };
+  for (const auto& C : Read) {
+    double days = -7;
+    const bool read = TryISO8601ToDuration(C.Text, days);
+    if (C.Days < -1e9) {
+      EXPECT_FALSE(read) << C.Text;
+      EXPECT_EQ(days, -7) << C.Text;
+    } else {
+      EXPECT_TRUE(read) << C.Text;
+      EXPECT_NEAR(days, C.Days, kMSec / 2) << C.Text;
+    }
+  }
+  for (const double value : {0.5 + 123 * kMSec, 2.75, -0.125}) {
+    double days = 0;
+    ASSERT_TRUE(TryISO8601ToDuration(DurationToISO8601(value), days)) << value;
+    EXPECT_NEAR(days, value, kMSec / 2) << value;
+  }
+}
+
 }  // namespace
 }  // namespace celvane

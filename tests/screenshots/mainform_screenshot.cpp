@@ -30,6 +30,7 @@
 #include "formats/all/SpreadFormats.h"
 #include "formula/dozExprParser.h"
 #include "formula/dozFuncRegistry.h"
+#include "tests/support/TestData.h"
 
 using namespace celvane;
 
@@ -148,7 +149,7 @@ bool ShootSavePrompt(TAIFunctions& AAI, const std::string& AWork, const std::str
 bool ShootBuiltinFormats(TAIFunctions& AAI, const std::string& AWork, const QString& AName) {
   TMemoryKeyStore keys;
   TMainForm form(AAI,
-                 ShotOptions(keys, AWork, {std::string(CELVANE_TEST_DATA) + "/biff8/builtin_formats.xls"}));
+                 ShotOptions(keys, AWork, {celvane::testing::TestDataDir() + "/biff8/builtin_formats.xls"}));
   form.ShowError = [](const std::string& AMessage) { std::printf("error: %s\n", AMessage.c_str()); };
   form.BeforeRun();
   form.resize(700, 980);

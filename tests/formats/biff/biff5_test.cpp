@@ -6,6 +6,7 @@
 #include "model/dozClasses.h"
 #include "model/dozUtils.h"
 #include "tests/formats/biff/BiffRecords.h"
+#include "tests/support/TestData.h"
 
 namespace celvane {
 namespace {
@@ -222,7 +223,7 @@ TEST(Biff5Peers, Excel95FromGnumeric) {
   RegisterBiff5Format();
   TsWorkbook book;
   book.SetOptions(book.Options() + TsWorkbookOptions{boReadFormulas});
-  book.ReadFromFile(std::string(CELVANE_TEST_DATA) + "/biff5/gnumeric_excel95.xls", sfidExcel5());
+  book.ReadFromFile(celvane::testing::TestDataDir() + "/biff5/gnumeric_excel95.xls", sfidExcel5());
   ASSERT_EQ(book.GetWorksheetCount(), 2);
   TsWorksheet* s = book.GetWorksheetByIndex(0);
   EXPECT_EQ(s->ReadAsTextAt(0, 0), "1.5");

@@ -5,6 +5,7 @@
 
 #include "formats/biff/xlsbiff8.h"
 #include "model/dozUtils.h"
+#include "tests/support/TestData.h"
 
 namespace celvane {
 namespace {
@@ -14,7 +15,7 @@ class Biff8FixtureTest : public ::testing::TestWithParam<const char*> {
   Biff8FixtureTest() {
     RegisterBiff8Format();
     FBook.SetOptions(FBook.Options() + TsWorkbookOptions{boReadFormulas});
-    FBook.ReadFromFile(std::string(CELVANE_TEST_DATA) + "/biff8/" + GetParam(), sfidExcel8());
+    FBook.ReadFromFile(celvane::testing::TestDataDir() + "/biff8/" + GetParam(), sfidExcel8());
   }
   TsFormatRegistryScope FRegistry;
   TsWorkbook FBook;

@@ -3,6 +3,7 @@
 
 #include "formats/biff/xlsbiff8.h"
 #include "tests/formats/biff/BiffRecords.h"
+#include "tests/support/TestData.h"
 
 namespace celvane {
 namespace {
@@ -112,7 +113,7 @@ TEST_F(Biff8LinksTest, LinksRoundTripAndCommentsAreLeftOut) {
 TEST_F(Biff8LinksTest, LinksWithATargetFrame) {
   // Made by tests/data/biff8/make_framed_link.py: the frame "_blank" stands
   // before the moniker; the third link holds its target as plain text.
-  FBook.ReadFromFile(std::string(CELVANE_TEST_DATA) + "/biff8/framed_link.xls", sfidExcel8());
+  FBook.ReadFromFile(celvane::testing::TestDataDir() + "/biff8/framed_link.xls", sfidExcel8());
   TsWorksheet* s = FBook.GetFirstWorksheet();
   EXPECT_EQ(s->ReadHyperlink(s->FindCell(0, 0)).Target, "https://example.org/framed");
   EXPECT_EQ(s->ReadHyperlink(s->FindCell(1, 0)).Target, "https://example.org/page#part");

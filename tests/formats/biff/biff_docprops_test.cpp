@@ -10,6 +10,7 @@
 #include "formats/biff/xlscommon_docprops.h"
 #include "model/dozUtils.h"
 #include "tests/formats/biff/BiffRecords.h"
+#include "tests/support/TestData.h"
 #include "tests/support/TimeZoneScope.h"
 
 namespace celvane {
@@ -62,7 +63,7 @@ class BiffDocPropsTest : public ::testing::Test {
 // text and the user-defined ones in the second section of the other stream.
 TEST_F(BiffDocPropsTest, ReadsWhatLibreOfficeWrote) {
   TsWorkbook book;
-  book.ReadFromFile(std::string(CELVANE_TEST_DATA) + "/biff8/lo_docprops.xls", sfidExcel8());
+  book.ReadFromFile(celvane::testing::TestDataDir() + "/biff8/lo_docprops.xls", sfidExcel8());
   const TsMetaData& meta = book.MetaData();
   EXPECT_EQ(meta.Title(), "Quarterly figures");
   EXPECT_EQ(meta.Subject(), "Sales by r\xC3\xA9gion");

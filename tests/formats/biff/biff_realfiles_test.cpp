@@ -12,6 +12,7 @@
 #include "model/dozUtils.h"
 #include "runtime/Utf8.h"
 #include "tests/formats/biff/BiffRecords.h"
+#include "tests/support/TestData.h"
 
 namespace celvane {
 namespace {
@@ -367,7 +368,7 @@ TEST_F(BiffRealFilesTest, BuiltInNumberFormatsShowWhatLibreOfficeShows) {
       {49, "12345.6789"},
   };
   TsWorkbook book;
-  book.ReadFromFile(std::string(CELVANE_TEST_DATA) + "/biff8/builtin_formats.xls", sfidExcel8());
+  book.ReadFromFile(celvane::testing::TestDataDir() + "/biff8/builtin_formats.xls", sfidExcel8());
   TsWorksheet* sheet = book.GetWorksheetByIndex(0);
   for (uint32_t row = 0; row <= sheet->GetLastRowIndex(); ++row) {
     const int id = std::stoi(sheet->ReadAsTextAt(row, 0));

@@ -10,6 +10,7 @@
 #include <sstream>
 #include <string>
 #include <vector>
+#include "tests/support/TestData.h"
 
 namespace celvane::ole_fixtures {
 
@@ -296,7 +297,7 @@ inline std::vector<TPassedOver> PassedOverFiles() {
 
 // Files that LibreOffice wrote, read whole, and damaged as programs and disks damage them.
 inline std::string Fixture(const char* AName) {
-  std::ifstream in(std::string(CELVANE_TEST_DATA) + "/ole/" + AName, std::ios::binary);
+  std::ifstream in(celvane::testing::TestDataDir() + "/ole/" + AName, std::ios::binary);
   std::stringstream bytes;
   bytes << in.rdbuf();
   return bytes.str();

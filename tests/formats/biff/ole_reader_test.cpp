@@ -13,6 +13,7 @@
 #include "formats/biff/dozOLEBasic.h"
 #include "tests/formats/biff/ole_fixtures.h"
 #include "tests/fuzz/ole_fuzz.cpp"
+#include "tests/support/TestData.h"
 
 namespace celvane {
 namespace {
@@ -29,7 +30,7 @@ std::string ReadWorkbook(const std::string& AFile) {
 TEST(OLEReader, HandMadeFilesOfBothVersions) {
   for (uint16_t major : {3, 4}) {
     for (size_t size : {size_t{0}, size_t{300}, size_t{4095}, size_t{5000}, size_t{60000}}) {
-      SCOPED_TRACE(testing::Message() << "version " << major << ", size " << size);
+      SCOPED_TRACE(::testing::Message() << "version " << major << ", size " << size);
       const std::string content = Pattern(size, static_cast<uint32_t>(size + 1));
       const std::string file = MakeImage(content, major == 4 ? 12 : 9, major).Bytes();
       if (major == 4) {
@@ -271,7 +272,7 @@ TEST(OLEReader, HandMadeFilesAreSoundBeforeTheyAreBroken) {
   EXPECT_EQ(ReadWorkbook(MakeImage(Pattern(200)).Bytes()), Pattern(200));
 }
 
-const std::string kCorpus = std::string(CELVANE_TEST_DATA) + "/fuzz/ole";
+const std::string kCorpus = celvane::testing::TestDataDir() + "/fuzz/ole";
 
 TEST(OLEFuzzCorpus, ReplaysEverySeed) {
   size_t count = 0;

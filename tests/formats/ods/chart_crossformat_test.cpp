@@ -9,6 +9,7 @@
 #include "tests/support/ChartCases.h"
 #include "tests/support/ChartModelText.h"
 #include "tests/support/ScratchDir.h"
+#include "tests/support/TestData.h"
 
 namespace celvane {
 namespace {
@@ -89,7 +90,7 @@ TEST_F(ChartAcrossFormats, ThreeDChartsReadAsFlatChartsWithTheirSeries) {
     }
   };
   const std::string line = "3-D charts are read as flat charts of the same kind; their 3-D view is not kept.";
-  const std::string data = std::string(CELVANE_TEST_DATA);
+  const std::string data = celvane::testing::TestDataDir();
   const std::unique_ptr<TsWorkbook> fromOds = Read(testing::FileContent(data + "/ods/lo_charts_3d.ods"));
   const std::unique_ptr<TsWorkbook> fromXlsx =
       ReadXlsx(testing::FileContent(data + "/ooxml/lo_charts_3d.xlsx"));

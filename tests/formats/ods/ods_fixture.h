@@ -12,6 +12,7 @@
 #include "model/roDadovedirad.h"
 #include "runtime/FormatSettings.h"
 #include "tests/formats/text/ZipFixture.h"
+#include "tests/support/TestData.h"
 
 namespace celvane::testing {
 
@@ -65,7 +66,7 @@ class OdsTest : public ::testing::Test {
                                        TsWorkbookOptions AOptions = {boReadFormulas}) {
     auto book = std::make_unique<TsWorkbook>();
     book->SetOptions(AOptions);
-    book->ReadFromFile(std::string(CELVANE_TEST_DATA) + "/ods/" + AName, OpenDocumentFormatID());
+    book->ReadFromFile(celvane::testing::TestDataDir() + "/ods/" + AName, OpenDocumentFormatID());
     return book;
   }
   std::string Content(TsWorkbook& ABook) { return Part(Write(ABook), "content.xml"); }

@@ -9,6 +9,7 @@
 #include "formats/ooxml/xlsxooxml_crypto.h"
 #include "tests/formats/ooxml/ooxml_fixture.h"
 #include "tests/support/ScratchDir.h"
+#include "tests/support/TestData.h"
 
 namespace celvane::testing {
 namespace {
@@ -16,7 +17,7 @@ namespace {
 // The fixtures come from tools/make_encrypted_xlsx.py (password "celvane"),
 // except encrypted_libreoffice.xlsx, which LibreOffice 7.4 encrypted.
 std::string DataFile(const std::string& AName) {
-  return std::string(CELVANE_TEST_DATA) + "/ooxml/" + AName;
+  return celvane::testing::TestDataDir() + "/ooxml/" + AName;
 }
 
 // Every cell of every sheet as text, formula and kind.

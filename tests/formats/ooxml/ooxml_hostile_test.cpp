@@ -17,7 +17,9 @@ namespace celvane::testing {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-constexpr auto kQuick = std::chrono::seconds(5);
+// A hostile file must end within the time a user waits (10 s); what was quadratic took far
+// longer, so the bound catches it back even on a loaded machine under the sanitizers.
+constexpr auto kQuick = std::chrono::seconds(10);
 
 const std::string kRelNs = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
 const std::string kDrawingNs =

@@ -5,6 +5,7 @@
 
 #include "tests/formats/ooxml/ooxml_fixture.h"
 #include "tests/support/ScratchDir.h"
+#include "tests/support/TestData.h"
 
 namespace celvane::testing {
 namespace {
@@ -25,7 +26,7 @@ class OoxmlPeerChartsTest : public OoxmlTest {
   // AExpectedLog: what the read logs beside the charts, which log nothing.
   void ReadPeer(const char* AFile, const std::vector<TPeerChart>& AExpected,
                 const std::string& AExpectedLog = "") {
-    Read(FileContent(std::string(CELVANE_TEST_DATA) + "/ooxml/" + AFile));
+    Read(FileContent(celvane::testing::TestDataDir() + "/ooxml/" + AFile));
     EXPECT_EQ(Log(), AExpectedLog);
     ASSERT_EQ(FBook.GetChartCount(), static_cast<int32_t>(AExpected.size()));
     for (size_t i = 0; i < AExpected.size(); ++i) {

@@ -7,6 +7,7 @@
 #include "model/dozUtils.h"
 #include "tests/formats/ooxml/ooxml_fixture.h"
 #include "tests/support/ScratchDir.h"
+#include "tests/support/TestData.h"
 
 namespace celvane::testing {
 namespace {
@@ -18,7 +19,7 @@ namespace {
 class OoxmlPeerFeaturesTest : public OoxmlTest {
  protected:
   void ReadPeer(const char* AFile) {
-    Read(FileContent(std::string(CELVANE_TEST_DATA) + "/ooxml/" + AFile));
+    Read(FileContent(celvane::testing::TestDataDir() + "/ooxml/" + AFile));
     TsWorksheet& sheet = Sheet();
     EXPECT_EQ(sheet.ReadAsNumberAt(2, 0), 9);
     EXPECT_EQ(sheet.ReadComment(sheet.FindCell(0, 0)), "First line\nSecond line");

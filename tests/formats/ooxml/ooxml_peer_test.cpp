@@ -4,6 +4,7 @@
 #include "model/dozUtils.h"
 #include "tests/formats/ooxml/ooxml_fixture.h"
 #include "tests/support/ScratchDir.h"
+#include "tests/support/TestData.h"
 
 namespace celvane::testing {
 namespace {
@@ -12,7 +13,7 @@ namespace {
 class OoxmlPeerTest : public OoxmlTest, public ::testing::WithParamInterface<const char*> {};
 
 TEST_P(OoxmlPeerTest, PeerFilesOpenWithTheSameValues) {
-  Read(FileContent(std::string(CELVANE_TEST_DATA) + "/ooxml/" + GetParam()));
+  Read(FileContent(celvane::testing::TestDataDir() + "/ooxml/" + GetParam()));
   ASSERT_EQ(FBook.GetWorksheetCount(), 2);
   TsWorksheet& s = Sheet(0);
   EXPECT_EQ(s.Name(), "Prices");

@@ -7,6 +7,7 @@
 #include "model/dozAddress.h"
 #include "tests/formats/ooxml/ooxml_fixture.h"
 #include "tests/support/ScratchDir.h"
+#include "tests/support/TestData.h"
 
 namespace celvane::testing {
 namespace {
@@ -31,7 +32,7 @@ TEST_F(OoxmlTest, PackageWithoutWorkbookPartIsDefective) {
 class OoxmlPackageFiles : public OoxmlTest {
  protected:
   void ReadFixture(const std::string& AName) {
-    FBook.ReadFromFile(std::string(CELVANE_TEST_DATA) + "/ooxml/" + AName, OOXMLFormatID());
+    FBook.ReadFromFile(celvane::testing::TestDataDir() + "/ooxml/" + AName, OOXMLFormatID());
   }
 };
 
@@ -70,7 +71,7 @@ TEST_F(OoxmlPackageFiles, RepeatedEntriesAndWrongChecksums) {
       "is read, the others are passed over.");
 
   TsWorkbook book;
-  book.ReadFromFile(std::string(CELVANE_TEST_DATA) + "/ooxml/crc_mismatch.xlsx", OOXMLFormatID());
+  book.ReadFromFile(celvane::testing::TestDataDir() + "/ooxml/crc_mismatch.xlsx", OOXMLFormatID());
   EXPECT_EQ(book.GetFirstWorksheet()->ReadAsNumberAt(0, 1), 6);
   EXPECT_EQ(book.GetErrorMsg(),
             "The ZIP entry \"xl/worksheets/sheet1.xml\" does not match its checksum (CRC); what it holds is "

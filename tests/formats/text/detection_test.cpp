@@ -12,6 +12,7 @@
 #include "formats/text/xlsxml.h"
 #include "runtime/FormatSettings.h"
 #include "tests/support/ScratchDir.h"
+#include "tests/support/TestData.h"
 
 namespace celvane::testing {
 namespace {
@@ -92,7 +93,7 @@ TEST_F(Detection, DamagedIdentifiedFilesKeepTheirReadersMessage) {
     std::string File;
     const char* Part;  // of the message
   } cases[] = {
-      {std::string(CELVANE_TEST_DATA) + "/detect/chainloop.xls", "loops"},
+      {celvane::testing::TestDataDir() + "/detect/chainloop.xls", "loops"},
       {Put("cut.xml", xml), "is not closed"},
       {Put("cut.slk", "ID;PTEST\nC;Y1;X1;K1\nC;Y2;X1;Kabc\nE\n"), "invalid float"},
   };

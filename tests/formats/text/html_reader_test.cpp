@@ -5,6 +5,7 @@
 
 #include "html_fixture.h"
 #include "runtime/DateTime.h"
+#include "tests/support/TestData.h"
 
 namespace celvane::testing {
 namespace {
@@ -170,7 +171,7 @@ TEST_F(HtmlTest, HostileDocumentsEndCleanly) {
 }
 
 TEST_F(HtmlTest, ReadsWhatLibreOfficeWrites) {
-  FBook.ReadFromFile(std::string(CELVANE_TEST_DATA) + "/html/lo_written.html", HTMLFormatID());
+  FBook.ReadFromFile(celvane::testing::TestDataDir() + "/html/lo_written.html", HTMLFormatID());
   ASSERT_EQ(FBook.GetWorksheetCount(), 2);
   TsWorksheet& s = Sheet();
   EXPECT_EQ(s.FindCell(0, 0)->NumberValue, 1.5);

@@ -8,6 +8,7 @@
 #include "formats/text/dozSYLK.h"
 #include "runtime/DateTime.h"
 #include "runtime/FormatSettings.h"
+#include "tests/support/TestData.h"
 
 namespace celvane::testing {
 namespace {
@@ -120,7 +121,7 @@ TEST_F(SylkTest, TextsCannotBreakTheirRecordAndEverythingReadsBack) {
 }
 
 TEST_F(SylkTest, ReadsWhatLibreOfficeWrites) {
-  FBook.ReadFromFile(std::string(CELVANE_TEST_DATA) + "/sylk/lo_written.slk", SYLKFormatID());
+  FBook.ReadFromFile(celvane::testing::TestDataDir() + "/sylk/lo_written.slk", SYLKFormatID());
   TsWorksheet& s = Sheet();
   EXPECT_EQ(s.Name(), "lo_written");
   EXPECT_EQ(s.FindCell(0, 0)->NumberValue, 1.5);
@@ -146,7 +147,7 @@ TEST_F(SylkTest, MissingNumberFormatsFallBackOnce) {
 
 // LibreOffice writes a line break in a text as ESC " :".
 TEST_F(SylkTest, EscapeSequencesAreNoRawBytes) {
-  FBook.ReadFromFile(std::string(CELVANE_TEST_DATA) + "/sylk/lo_linebreak.slk", SYLKFormatID());
+  FBook.ReadFromFile(celvane::testing::TestDataDir() + "/sylk/lo_linebreak.slk", SYLKFormatID());
   EXPECT_EQ(Sheet().ReadAsTextAt(0, 0), "line1\nline2");
   EXPECT_EQ(Sheet().ReadAsTextAt(1, 0), "caf\xC3\xA9");
 

@@ -8,6 +8,7 @@
 #include "model/dozUtils.h"
 #include "runtime/DateTime.h"
 #include "runtime/Utf8.h"
+#include "tests/support/TestData.h"
 #include "xlsxml_fixture.h"
 
 namespace celvane::testing {
@@ -296,7 +297,7 @@ TEST_F(XmlTest, UnknownElementsAreIgnoredAndHugeIndexesCutOff) {
 
 TEST_F(XmlTest, ReadsWhatLibreOfficeWrites) {
   TsWorkbook& book = FBook;
-  book.ReadFromFile(std::string(CELVANE_TEST_DATA) + "/xlsxml/lo_written.xml", ExcelXMLFormatID());
+  book.ReadFromFile(celvane::testing::TestDataDir() + "/xlsxml/lo_written.xml", ExcelXMLFormatID());
   ASSERT_EQ(book.GetWorksheetCount(), 2);
   TsWorksheet& s = Sheet();
   EXPECT_EQ(s.Name(), "Data");

@@ -8,6 +8,7 @@
 #include "model/dozUtils.h"
 #include "runtime/DateTime.h"
 #include "runtime/Utf8.h"
+#include "tests/support/TestData.h"
 #include "xlsxml_fixture.h"
 
 namespace celvane::testing {
@@ -234,7 +235,7 @@ TEST_F(XmlTest, LibreOfficeReadsWhatIsWritten) {
   BuildPeerWorkbook(FBook);
   TsWorkbook peer;
   peer.SetOptions({boReadFormulas});
-  peer.ReadFromFile(std::string(CELVANE_TEST_DATA) + "/xlsxml/lo_resaved.xml", ExcelXMLFormatID());
+  peer.ReadFromFile(celvane::testing::TestDataDir() + "/xlsxml/lo_resaved.xml", ExcelXMLFormatID());
   ASSERT_EQ(peer.GetWorksheetCount(), FBook.GetWorksheetCount());
   for (int32_t i = 0; i < FBook.GetWorksheetCount(); ++i) {
     TsWorksheet& ours = Sheet(i);

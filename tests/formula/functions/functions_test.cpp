@@ -15,6 +15,7 @@
 #include "runtime/FloatText.h"
 #include "tests/formula/functions/case_file.h"
 #include "tests/support/CellValues.h"
+#include "tests/support/TestData.h"
 
 namespace celvane::functest {
 
@@ -68,7 +69,7 @@ bool Matches(const std::string& AExpected, const std::string& AActual) {
 }
 
 const TFormulaCaseSet& CaseSet() {
-  static const TFormulaCaseSet set = ReadFormulaCaseFiles(CELVANE_TEST_DATA "/formula");
+  static const TFormulaCaseSet set = ReadFormulaCaseFiles(celvane::testing::TestDataDir() + "/formula");
   return set;
 }
 
