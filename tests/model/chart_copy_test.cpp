@@ -49,7 +49,8 @@ TEST_P(ChartCopy, ShowsWhatTheOriginalShows) {
   ASSERT_EQ(copy.Series.Count(), source.Series.Count());
   for (int32_t i = 0; i < copy.Series.Count(); ++i) {
     const TsChartSeries& series = *copy.Series.GetItem(i);
-    EXPECT_EQ(typeid(series), typeid(*source.Series.GetItem(i)));
+    const TsChartSeries& original = *source.Series.GetItem(i);
+    EXPECT_EQ(typeid(series), typeid(original));
     EXPECT_EQ(series.Chart(), &copy);
     EXPECT_EQ(series.Index, i);
     EXPECT_EQ(series.YRange.Chart(), &copy);
