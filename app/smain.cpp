@@ -21,9 +21,9 @@
 
 #include "ai/AIFunctions.h"
 #include "app/busycursor.h"
+#include "app/dialogs/sAbout.h"
 #include "app/mainactions.h"
 #include "app/mrumanager.h"
-#include "app/sAbout.h"
 #include "app/settingsfile.h"
 #include "controls/longmessage.h"
 #include "controls/roDadovediradCtrls.h"

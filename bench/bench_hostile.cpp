@@ -8,8 +8,8 @@
 
 #include "formats/ods/dozOpenDocument.h"
 #include "formats/ooxml/xlsxooxml.h"
-#include "formats/text/dozXMLCommon.h"
-#include "model/dozChart.h"
+#include "formats/package/dozXMLCommon.h"
+#include "model/chart/dozChart.h"
 #include "model/dozReaderWriter.h"
 #include "model/roDadovedirad.h"
 

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "model/dozNumFormat.h"
+#include "model/numformat/dozNumFormat.h"
 
 namespace celvane {
 namespace {

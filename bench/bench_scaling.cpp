@@ -11,7 +11,7 @@
 #include "formats/all/SpreadFormats.h"
 #include "model/roDadovedirad.h"
 #include "runtime/Streams.h"
-#include "tests/formats/text/ZipFixture.h"
+#include "tests/formats/package/ZipFixture.h"
 
 namespace celvane {
 namespace {

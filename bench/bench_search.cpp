@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "app/sSearchForm.h"
+#include "app/dialogs/sSearchForm.h"
 #include "bench/bench_window.h"
 #include "model/dozSearch.h"
 #include "model/roDadovedirad.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "controls/dozActions.h"
-#include "model/dozNumFormat.h"
+#include "model/numformat/dozNumFormat.h"
 #include "runtime/Format.h"
 
 namespace celvane {

@@ -3,8 +3,8 @@
 
 #include "controls/ctrlstrings.h"
 #include "controls/dozGridCells.h"
-#include "model/dozNumFormat.h"
 #include "model/dozUtils.h"
+#include "model/numformat/dozNumFormat.h"
 #include "runtime/FloatText.h"
 
 namespace celvane {

@@ -1,8 +1,8 @@
 #include <algorithm>
 
-#include "model/dozChartListIndex.h"
+#include "model/chart/dozChartListIndex.h"
+#include "model/chart/dozstrings_chart.h"
 #include "model/dozImages.h"
-#include "model/dozstrings_chart.h"
 
 namespace celvane {
 

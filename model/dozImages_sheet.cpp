@@ -1,7 +1,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "model/dozChartListIndex.h"
+#include "model/chart/dozChartListIndex.h"
 #include "model/dozImages.h"
 #include "model/dozUtils.h"
 

@@ -10,15 +10,15 @@
 #include <unordered_map>
 #include <vector>
 
-#include "model/dozChart.h"
+#include "model/chart/dozChart.h"
 #include "model/dozClasses.h"
 #include "model/dozConditionalFormat.h"
 #include "model/dozDefinedNames.h"
 #include "model/dozHTMLUtils.h"
 #include "model/dozImages.h"
-#include "model/dozNumFormat.h"
 #include "model/dozPageLayout.h"
 #include "model/dozTypes.h"
+#include "model/numformat/dozNumFormat.h"
 #include "runtime/Utf8.h"
 #include "runtime/Variant.h"
 

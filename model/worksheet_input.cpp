@@ -1,8 +1,8 @@
 #include <cmath>
 
 #include "model/dozCurrency.h"
-#include "model/dozNumFormat.h"
 #include "model/dozUtils.h"
+#include "model/numformat/dozNumFormat.h"
 #include "model/roDadovedirad.h"
 #include "runtime/DateTime.h"
 #include "runtime/FloatText.h"

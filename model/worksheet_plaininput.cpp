@@ -3,7 +3,7 @@
 #include <array>
 
 #include "model/dozCurrency.h"
-#include "model/dozNumFormat.h"
+#include "model/numformat/dozNumFormat.h"
 #include "model/roDadovedirad.h"
 #include "runtime/FloatText.h"
 

@@ -1,8 +1,8 @@
 #include <cmath>
 
 #include "model/dozCurrency.h"
-#include "model/dozNumFormat.h"
 #include "model/dozstrings_writers.h"
+#include "model/numformat/dozNumFormat.h"
 #include "model/roDadovedirad.h"
 #include "model/worksheet_hyperlinktext.h"
 #include "runtime/Format.h"

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Fails when a source file includes a header of a layer above its own:
-#   runtime < model+formula < formats (biff < text < ooxml, ods < all)
+#   runtime < model+formula < formats (biff, package < text < ooxml, ods < all)
 #   model+formula < ai < controls < app
 # Tests and benchmarks may include every layer.
 set -euo pipefail
@@ -17,14 +17,15 @@ grep -rn --include='*.h' --include='*.cpp' '^[[:space:]]*#[[:space:]]*include "'
   }
   BEGIN {
     core = "runtime model formula"
-    fmt = "formats/biff formats/text formats/ooxml formats/ods formats/all"
+    fmt = "formats/biff formats/package formats/text formats/ooxml formats/ods formats/all"
     allowed["runtime"] = "runtime"
     allowed["model"] = core
     allowed["formula"] = core
     allowed["formats/biff"] = core " formats/biff"
-    allowed["formats/text"] = core " formats/biff formats/text"
-    allowed["formats/ooxml"] = core " formats/biff formats/text formats/ooxml"
-    allowed["formats/ods"] = core " formats/biff formats/text formats/ods"
+    allowed["formats/package"] = core " formats/package"
+    allowed["formats/text"] = core " formats/biff formats/package formats/text"
+    allowed["formats/ooxml"] = core " formats/biff formats/package formats/text formats/ooxml"
+    allowed["formats/ods"] = core " formats/biff formats/package formats/text formats/ods"
     allowed["formats/all"] = core " " fmt
     allowed["ai"] = core " ai"
     allowed["controls"] = core " ai controls"

@@ -7,9 +7,9 @@
 #include "model/dozAddress.h"
 #include "model/dozClasses.h"
 #include "model/dozLeftOut.h"
-#include "model/dozNumFormat.h"
 #include "model/dozUtils.h"
 #include "model/dozstrings_writers.h"
+#include "model/numformat/dozNumFormat.h"
 #include "runtime/FloatText.h"
 #include "runtime/Format.h"
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "model/dozNumFormat.h"
+#include "model/numformat/dozNumFormat.h"
 #include "runtime/DateTime.h"
 #include "runtime/FormatSettings.h"
 #include "runtime/StringList.h"

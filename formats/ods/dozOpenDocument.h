@@ -11,12 +11,12 @@
 #include <string>
 #include <string_view>
 
-#include "formats/text/dozXMLCommon.h"
+#include "formats/package/dozXMLCommon.h"
 #include "model/dozConditionalFormat.h"
 #include "model/dozHeaderFooterParser.h"
-#include "model/dozNumFormat.h"
 #include "model/dozPageLayout.h"
 #include "model/dozReaderWriter.h"
+#include "model/numformat/dozNumFormat.h"
 #include "runtime/Variant.h"
 
 namespace celvane {

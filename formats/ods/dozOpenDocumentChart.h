@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "formats/ods/odschart_words.h"
-#include "formats/text/dozXMLCommon.h"
-#include "model/dozChart.h"
+#include "formats/package/dozXMLCommon.h"
+#include "model/chart/dozChart.h"
 #include "model/dozReaderWriter.h"
 #include "runtime/FormatSettings.h"
 #include "runtime/StringList.h"

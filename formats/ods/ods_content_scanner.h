@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "formats/text/dozXMLChunkScan.h"
+#include "formats/package/dozXMLChunkScan.h"
 #include "runtime/Streams.h"
 
 namespace celvane {

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <vector>
 
-#include "formats/text/dozXMLCommon.h"
+#include "formats/package/dozXMLCommon.h"
 
 namespace celvane {
 

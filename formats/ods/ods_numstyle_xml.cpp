@@ -5,7 +5,7 @@
 
 #include "formats/ods/dozOpenDocument.h"
 #include "model/dozColors.h"
-#include "model/dozNumFormatKinds.h"
+#include "model/numformat/dozNumFormatKinds.h"
 #include "runtime/FloatText.h"
 #include "runtime/Format.h"
 #include "runtime/StrUtils.h"

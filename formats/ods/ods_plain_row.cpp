@@ -4,7 +4,7 @@
 #include <bit>
 #include <cstring>
 
-#include "formats/text/dozXMLScanner.h"
+#include "formats/package/dozXMLScanner.h"
 
 namespace celvane {
 

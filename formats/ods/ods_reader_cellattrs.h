@@ -10,7 +10,7 @@
 
 #include "formats/ods/ods_dom.h"
 #include "formats/ods/ods_reader.h"
-#include "formats/text/dozXMLScanner.h"
+#include "formats/package/dozXMLScanner.h"
 
 namespace celvane {
 

@@ -4,8 +4,8 @@
 #include "formats/ods/ods_dom.h"
 #include "formats/ods/ods_reader.h"
 #include "model/dozColors.h"
-#include "model/dozNumFormatKinds.h"
 #include "model/dozUtils.h"
+#include "model/numformat/dozNumFormatKinds.h"
 #include "runtime/FloatText.h"
 
 namespace celvane {

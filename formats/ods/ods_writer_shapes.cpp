@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "formats/ods/ods_writer.h"
-#include "model/dozChartRefs.h"
+#include "model/chart/dozChartRefs.h"
 #include "model/dozImages.h"
 #include "runtime/FloatText.h"
 

@@ -3,7 +3,7 @@
 #include "formats/ods/dozOpenDocumentChart.h"
 #include "formats/ods/ods_dom.h"
 #include "formats/ods/ods_reader.h"
-#include "model/dozChartCopy.h"
+#include "model/chart/dozChartCopy.h"
 #include "model/dozUtils.h"
 #include "runtime/FloatText.h"
 #include "runtime/ReadBudget.h"

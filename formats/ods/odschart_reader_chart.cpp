@@ -7,7 +7,7 @@
 #include "formats/ods/ods_dom.h"
 #include "formats/ods/ods_reader.h"
 #include "formats/ods/odschart_reader_util.h"
-#include "model/dozNumFormat.h"
+#include "model/numformat/dozNumFormat.h"
 #include "runtime/FloatText.h"
 
 namespace celvane {

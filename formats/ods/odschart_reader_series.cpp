@@ -8,7 +8,7 @@
 #include "formats/ods/ods_dom.h"
 #include "formats/ods/ods_reader.h"
 #include "formats/ods/odschart_reader_util.h"
-#include "model/dozChartRefs.h"
+#include "model/chart/dozChartRefs.h"
 #include "model/dozColors.h"
 #include "runtime/FloatText.h"
 

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "formats/text/dozXMLCommon.h"
-#include "model/dozChartRefs.h"
+#include "formats/package/dozXMLCommon.h"
+#include "model/chart/dozChartRefs.h"
 #include "runtime/FloatText.h"
 
 namespace celvane {

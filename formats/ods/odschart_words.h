@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "model/dozChart.h"
+#include "model/chart/dozChart.h"
 
 namespace celvane {
 

@@ -9,8 +9,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "formats/text/dozXMLCommon.h"
-#include "model/dozChart.h"
+#include "formats/package/dozXMLCommon.h"
+#include "model/chart/dozChart.h"
 #include "runtime/StrUtils.h"
 #include "runtime/Streams.h"
 

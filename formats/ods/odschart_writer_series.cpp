@@ -7,7 +7,7 @@
 #include "formats/ods/ods_writer.h"
 #include "formats/ods/odschart_words.h"
 #include "formats/ods/odschart_writer.h"
-#include "model/dozChartRefs.h"
+#include "model/chart/dozChartRefs.h"
 #include "model/dozColors.h"
 #include "runtime/FloatText.h"
 #include "runtime/StrUtils.h"

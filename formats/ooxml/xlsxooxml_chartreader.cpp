@@ -9,7 +9,7 @@
 
 #include "formats/ooxml/xlsxooxml_chartreader_values.h"
 #include "formats/ooxml/xlsxooxml_reader.h"
-#include "model/dozChartUtils.h"
+#include "model/chart/dozChartUtils.h"
 #include "model/roDadovedirad.h"
 #include "runtime/ReadBudget.h"
 

@@ -15,8 +15,8 @@
 
 #include "formats/ooxml/xlsxooxml.h"
 #include "formats/ooxml/xlsxooxml_charts.h"
-#include "formats/text/dozXMLCommon.h"
-#include "model/dozChart.h"
+#include "formats/package/dozXMLCommon.h"
+#include "model/chart/dozChart.h"
 #include "model/dozReaderWriter.h"
 
 namespace celvane {

@@ -10,9 +10,9 @@
 #include "formats/ooxml/xlsxooxml_chartreader.h"
 #include "formats/ooxml/xlsxooxml_chartreader_values.h"
 #include "formats/ooxml/xlsxooxml_reader.h"
-#include "model/dozChartUtils.h"
+#include "model/chart/dozChartUtils.h"
+#include "model/chart/dozPatterns.h"
 #include "model/dozColors.h"
-#include "model/dozPatterns.h"
 #include "model/roDadovedirad.h"
 
 namespace celvane {

@@ -7,9 +7,9 @@
 #include "formats/ooxml/xlsxooxml_chartreader.h"
 #include "formats/ooxml/xlsxooxml_chartreader_values.h"
 #include "formats/ooxml/xlsxooxml_reader.h"
-#include "model/dozChartUtils.h"
+#include "model/chart/dozChartUtils.h"
 #include "model/dozColors.h"
-#include "model/dozNumFormat.h"
+#include "model/numformat/dozNumFormat.h"
 #include "model/roDadovedirad.h"
 
 namespace celvane {

@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "formats/ooxml/xlsxooxml_dom.h"
-#include "formats/text/dozXMLCommon.h"
+#include "formats/package/dozXMLCommon.h"
 #include "runtime/FloatText.h"
 
 namespace celvane::chartxml {

@@ -3,7 +3,7 @@
 #include <stdexcept>
 
 #include "formats/ooxml/xlsxooxml_chartwriter.h"
-#include "model/dozChartUtils.h"
+#include "model/chart/dozChartUtils.h"
 #include "model/dozUtils.h"
 #include "model/roDadovedirad.h"
 

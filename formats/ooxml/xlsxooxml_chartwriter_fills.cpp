@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "formats/ooxml/xlsxooxml_chartwriter.h"
-#include "model/dozChartRefs.h"
-#include "model/dozChartUtils.h"
+#include "model/chart/dozChartRefs.h"
+#include "model/chart/dozChartUtils.h"
 #include "model/dozImages.h"
 #include "model/dozUtils.h"
 #include "model/roDadovedirad.h"

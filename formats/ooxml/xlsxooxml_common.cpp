@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "formats/ooxml/xlsxooxml.h"
-#include "formats/text/dozXMLCommon.h"
+#include "formats/package/dozXMLCommon.h"
 #include "model/dozAddress.h"
 #include "runtime/FloatText.h"
 #include "runtime/Format.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "formats/text/dozXMLCommon.h"
+#include "formats/package/dozXMLCommon.h"
 
 namespace celvane {
 

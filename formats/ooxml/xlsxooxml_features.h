@@ -10,7 +10,7 @@
 #include <memory>
 #include <string>
 
-#include "formats/text/dozXMLCommon.h"
+#include "formats/package/dozXMLCommon.h"
 
 namespace celvane {
 

@@ -13,7 +13,7 @@
 #include "formats/biff/dozPalette.h"
 #include "formats/ooxml/xlsxooxml.h"
 #include "formats/ooxml/xlsxooxml_features.h"
-#include "formats/text/dozXMLCommon.h"
+#include "formats/package/dozXMLCommon.h"
 #include "model/dozUnreadParts.h"
 #include "model/roDadovedirad.h"
 

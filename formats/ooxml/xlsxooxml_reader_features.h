@@ -13,7 +13,7 @@
 
 #include "formats/ooxml/xlsxooxml_charts.h"
 #include "formats/ooxml/xlsxooxml_features.h"
-#include "formats/text/dozXMLCommon.h"
+#include "formats/package/dozXMLCommon.h"
 #include "model/dozTypes.h"
 
 namespace celvane {

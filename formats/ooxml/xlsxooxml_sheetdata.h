@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "formats/text/dozXMLChunkScan.h"
-#include "formats/text/dozXMLCommon.h"
+#include "formats/package/dozXMLChunkScan.h"
+#include "formats/package/dozXMLCommon.h"
 #include "runtime/Streams.h"
 
 namespace celvane {

@@ -11,7 +11,7 @@
 
 #include "formats/ooxml/xlsxooxml_chartwriter.h"
 #include "formats/ooxml/xlsxooxml_features.h"
-#include "formats/text/dozXMLCommon.h"
+#include "formats/package/dozXMLCommon.h"
 
 namespace celvane {
 

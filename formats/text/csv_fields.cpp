@@ -8,7 +8,7 @@
 #include <thread>
 
 #include "formats/text/dozcsv.h"
-#include "model/dozNumFormat.h"
+#include "model/numformat/dozNumFormat.h"
 #include "runtime/FloatText.h"
 #include "runtime/Utf8.h"
 

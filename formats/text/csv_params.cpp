@@ -1,5 +1,5 @@
 #include "formats/text/dozcsv.h"
-#include "model/dozNumFormat.h"
+#include "model/numformat/dozNumFormat.h"
 
 namespace celvane {
 

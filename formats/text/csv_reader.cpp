@@ -1,7 +1,7 @@
 #include "formats/text/dozcsv.h"
 #include "model/dozCurrency.h"
-#include "model/dozNumFormat.h"
 #include "model/dozUtils.h"
+#include "model/numformat/dozNumFormat.h"
 #include "runtime/FloatText.h"
 #include "runtime/Format.h"
 #include "runtime/MappedFile.h"

@@ -1,8 +1,8 @@
 #include <cmath>
 
 #include "formats/text/dozcsv.h"
-#include "model/dozNumFormat.h"
 #include "model/dozUtils.h"
+#include "model/numformat/dozNumFormat.h"
 #include "runtime/FloatText.h"
 #include "runtime/Format.h"
 

@@ -4,13 +4,13 @@
 #include <map>
 #include <utility>
 
+#include "formats/package/dozXMLCommon.h"
 #include "formats/text/dozHTML.h"
-#include "formats/text/dozXMLCommon.h"
 #include "model/dozAddress.h"
 #include "model/dozColors.h"
 #include "model/dozLeftOut.h"
-#include "model/dozNumFormat.h"
 #include "model/dozUtils.h"
+#include "model/numformat/dozNumFormat.h"
 #include "model/worksheet_hyperlinktext.h"
 #include "runtime/Format.h"
 #include "runtime/StrUtils.h"

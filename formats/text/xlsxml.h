@@ -12,8 +12,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "formats/text/dozXMLCommon.h"
-#include "formats/text/dozXMLScanner.h"
+#include "formats/package/dozXMLCommon.h"
+#include "formats/package/dozXMLScanner.h"
 #include "model/dozConditionalFormat.h"
 #include "model/roDadovedirad.h"
 

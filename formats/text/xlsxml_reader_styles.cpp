@@ -1,7 +1,7 @@
 #include "formats/text/xlsxml.h"
 #include "model/dozColors.h"
-#include "model/dozNumFormat.h"
 #include "model/dozUtils.h"
+#include "model/numformat/dozNumFormat.h"
 #include "runtime/FloatText.h"
 
 namespace celvane {

@@ -5,7 +5,7 @@
 #include <charconv>
 #include <cmath>
 
-#include "model/dozNumFormat.h"
+#include "model/numformat/dozNumFormat.h"
 #include "runtime/DateTime.h"
 
 namespace celvane {

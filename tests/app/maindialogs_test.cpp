@@ -19,11 +19,11 @@
 #include <vector>
 
 #include "ai/AIFunctions.h"
-#include "app/sHyperlinkForm.h"
-#include "app/sNumFormatForm.h"
-#include "app/sSearchForm.h"
-#include "app/sSortParamsForm.h"
-#include "app/scurrencyform.h"
+#include "app/dialogs/sHyperlinkForm.h"
+#include "app/dialogs/sNumFormatForm.h"
+#include "app/dialogs/sSearchForm.h"
+#include "app/dialogs/sSortParamsForm.h"
+#include "app/dialogs/scurrencyform.h"
 #include "app/smain.h"
 #include "controls/roDadovediradCtrls.h"
 #include "controls/roDadovediradGrid.h"

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "formats/ods/dozOpenDocument.h"
-#include "formats/text/dozXMLCommon.h"
+#include "formats/package/dozXMLCommon.h"
 #include "model/roDadovedirad.h"
 
 namespace {

@@ -8,7 +8,7 @@
 
 #include "formats/ods/dozOpenDocument.h"
 #include "formats/ooxml/xlsxooxml.h"
-#include "model/dozChart.h"
+#include "model/chart/dozChart.h"
 #include "model/roDadovedirad.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* AData, size_t ASize) {

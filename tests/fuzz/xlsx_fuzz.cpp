@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "formats/ooxml/xlsxooxml.h"
-#include "formats/text/dozXMLCommon.h"
+#include "formats/package/dozXMLCommon.h"
 #include "model/roDadovedirad.h"
 
 namespace {

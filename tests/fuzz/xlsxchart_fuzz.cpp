@@ -8,7 +8,7 @@
 
 #include "formats/ods/dozOpenDocument.h"
 #include "formats/ooxml/xlsxooxml.h"
-#include "formats/text/dozXMLCommon.h"
+#include "formats/package/dozXMLCommon.h"
 #include "model/roDadovedirad.h"
 #include "tests/support/TinyPNG.h"
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "formats/text/dozXMLCommon.h"
+#include "formats/package/dozXMLCommon.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* AData, size_t ASize) {
   using namespace celvane;

@@ -7,7 +7,7 @@
 #include <functional>
 #include <string>
 
-#include "model/dozChart.h"
+#include "model/chart/dozChart.h"
 #include "model/dozConditionalFormat.h"
 #include "model/dozTypes.h"
 #include "model/roDadovedirad.h"

@@ -3,10 +3,10 @@
 // so the real platform plug-in paints:
 //   xvfb-run -a -s "-screen 0 1600x1000x24" build/asan/tests/dialog_screenshots /tmp/shots
 
-#include "app/sHyperlinkForm.h"
-#include "app/sNumFormatForm.h"
-#include "app/sSearchForm.h"
-#include "app/sSortParamsForm.h"
+#include "app/dialogs/sHyperlinkForm.h"
+#include "app/dialogs/sNumFormatForm.h"
+#include "app/dialogs/sSearchForm.h"
+#include "app/dialogs/sSortParamsForm.h"
 #include "controls/roDadovediradCtrls.h"
 #include "controls/roDadovediradGrid.h"
 #include "model/roDadovedirad.h"

@@ -7,8 +7,8 @@
 #include <QToolBar>
 #include <cstdio>
 
+#include "app/dialogs/saisettingsforms.h"
 #include "app/multirowtabbar.h"
-#include "app/saisettingsforms.h"
 #include "controls/roDadovediradCtrls.h"
 #include "model/roDadovedirad.h"
 #include "tests/screenshots/ShotSupport.h"

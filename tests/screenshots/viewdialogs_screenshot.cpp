@@ -8,8 +8,8 @@
 #include <QTabWidget>
 #include <string>
 
-#include "app/sformatsettingsform.h"
-#include "app/viewdialogs.h"
+#include "app/dialogs/sformatsettingsform.h"
+#include "app/dialogs/viewdialogs.h"
 #include "controls/roDadovediradCtrls.h"
 #include "tests/screenshots/ShotSupport.h"
 

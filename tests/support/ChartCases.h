@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "model/dozChart.h"
+#include "model/chart/dozChart.h"
 #include "model/roDadovedirad.h"
 #include "tests/support/TinyPNG.h"
 

@@ -16,7 +16,7 @@
 #include <string_view>
 #include <vector>
 
-#include "model/dozChart.h"
+#include "model/chart/dozChart.h"
 
 namespace celvane::testing {
 

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "model/dozChartRefs.h"
+#include "model/chart/dozChartRefs.h"
 #include "tests/formats/ods/ods_fixture.h"
 
 namespace celvane::testing {

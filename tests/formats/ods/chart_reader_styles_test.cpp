@@ -1,5 +1,5 @@
+#include "model/chart/dozPatterns.h"
 #include "model/dozColors.h"
-#include "model/dozPatterns.h"
 #include "tests/formats/ods/chart_fixture.h"
 #include "tests/support/TinyPNG.h"
 

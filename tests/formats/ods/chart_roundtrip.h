@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "model/dozChart.h"
+#include "model/chart/dozChart.h"
 #include "tests/support/ChartModelText.h"
 
 namespace celvane::testing {

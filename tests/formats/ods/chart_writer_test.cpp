@@ -5,7 +5,7 @@
 #include <string>
 
 #include "formats/ods/odschart_words.h"
-#include "model/dozPatterns.h"
+#include "model/chart/dozPatterns.h"
 #include "tests/formats/ods/ods_fixture.h"
 #include "tests/support/TinyPNG.h"
 

@@ -11,7 +11,7 @@
 #include "formats/ods/dozOpenDocument.h"
 #include "model/roDadovedirad.h"
 #include "runtime/FormatSettings.h"
-#include "tests/formats/text/ZipFixture.h"
+#include "tests/formats/package/ZipFixture.h"
 #include "tests/support/TestData.h"
 
 namespace celvane::testing {

@@ -2,8 +2,8 @@
 #include <vector>
 
 #include "formula/dozExprParser.h"
-#include "model/dozNumFormat.h"
 #include "model/dozPageLayout.h"
+#include "model/numformat/dozNumFormat.h"
 #include "tests/formats/ods/ods_fixture.h"
 
 namespace celvane {

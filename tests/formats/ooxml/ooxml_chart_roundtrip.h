@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "model/dozChart.h"
+#include "model/chart/dozChart.h"
 
 namespace celvane::testing {
 

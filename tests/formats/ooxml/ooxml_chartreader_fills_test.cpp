@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "model/dozChartUtils.h"
+#include "model/chart/dozChartUtils.h"
+#include "model/chart/dozPatterns.h"
 #include "model/dozColors.h"
-#include "model/dozPatterns.h"
 #include "tests/formats/ooxml/ooxml_chart_fixture.h"
 #include "tests/formats/ooxml/ooxml_images.h"
 

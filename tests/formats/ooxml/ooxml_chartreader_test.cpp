@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "model/dozChartUtils.h"
+#include "model/chart/dozChartUtils.h"
 #include "tests/formats/ooxml/ooxml_chart_fixture.h"
 
 namespace celvane::testing {

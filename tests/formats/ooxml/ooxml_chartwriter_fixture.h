@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "model/dozChart.h"
+#include "model/chart/dozChart.h"
 #include "tests/formats/ooxml/ooxml_fixture.h"
 
 namespace celvane::testing {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "model/dozPatterns.h"
+#include "model/chart/dozPatterns.h"
 #include "tests/formats/ooxml/ooxml_chartwriter_fixture.h"
 
 namespace celvane::testing {

@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "formats/ooxml/xlsxooxml.h"
-#include "formats/text/dozXMLCommon.h"
+#include "formats/package/dozXMLCommon.h"
 #include "model/roDadovedirad.h"
 #include "runtime/FormatSettings.h"
 #include "runtime/Streams.h"
-#include "tests/formats/text/ZipFixture.h"
+#include "tests/formats/package/ZipFixture.h"
 
 namespace celvane::testing {
 

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "csv_fixture.h"
-#include "model/dozNumFormat.h"
+#include "model/numformat/dozNumFormat.h"
 
 namespace celvane::testing {
 namespace {

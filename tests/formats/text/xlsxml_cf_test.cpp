@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "formats/text/dozXMLCommon.h"
+#include "formats/package/dozXMLCommon.h"
 #include "model/dozUtils.h"
 #include "xlsxml_fixture.h"
 

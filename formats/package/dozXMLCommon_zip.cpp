@@ -1,0 +1,275 @@
+#include <zip.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+#include "formats/package/dozXMLCommon.h"
+#include "runtime/Format.h"
+#include "runtime/Utf8.h"
+
+namespace celvane {
+
+// Serves the archive to the ZIP library straight from the caller's stream, so
+// that a package on disk is never copied into memory as a whole.
+struct TZipStreamSource {
+  TStreamUnzipper* Owner;
+  int64_t Size = 0;
+  int64_t Position = 0;
+  zip_error_t Error{};
+
+  static zip_int64_t Callback(void* AUserData, void* AData, zip_uint64_t ALength, zip_source_cmd_t ACommand) {
+    auto* self = static_cast<TZipStreamSource*>(AUserData);
+    try {
+      return self->Handle(AData, ALength, ACommand);
+    } catch (...) {
+      self->Owner->FPendingError = std::current_exception();
+      zip_error_set(&self->Error, ZIP_ER_READ, 0);
+      return -1;
+    }
+  }
+
+  zip_int64_t Handle(void* AData, zip_uint64_t ALength, zip_source_cmd_t ACommand) {
+    TStream& stream = *Owner->InputStream;
+    switch (ACommand) {
+      case ZIP_SOURCE_OPEN:
+        Size = stream.Size();
+        Position = 0;
+        return 0;
+      case ZIP_SOURCE_READ: {
+        const int64_t count =
+            std::min<int64_t>(static_cast<int64_t>(std::min<zip_uint64_t>(ALength, INT64_MAX)),
+                              std::max<int64_t>(Size - Position, 0));
+        if (count == 0) return 0;
+        stream.Seek(Position, soBeginning);
+        const int64_t read = stream.Read(AData, count);
+        Position += read;
+        return read;
+      }
+      case ZIP_SOURCE_CLOSE:
+        return 0;
+      case ZIP_SOURCE_STAT: {
+        auto* st = static_cast<zip_stat_t*>(AData);
+        zip_stat_init(st);
+        st->size = static_cast<zip_uint64_t>(stream.Size());
+        st->valid |= ZIP_STAT_SIZE;
+        return sizeof(zip_stat_t);
+      }
+      case ZIP_SOURCE_ERROR:
+        return zip_error_to_data(&Error, AData, ALength);
+      case ZIP_SOURCE_FREE:
+        return 0;
+      case ZIP_SOURCE_SEEK: {
+        const zip_int64_t pos = zip_source_seek_compute_offset(
+            static_cast<zip_uint64_t>(Position), static_cast<zip_uint64_t>(Size), AData, ALength, &Error);
+        if (pos < 0) return -1;
+        Position = pos;
+        return 0;
+      }
+      case ZIP_SOURCE_TELL:
+        return Position;
+      case ZIP_SOURCE_SUPPORTS:
+        return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE,
+                                              ZIP_SOURCE_STAT, ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE,
+                                              ZIP_SOURCE_SEEK, ZIP_SOURCE_TELL, ZIP_SOURCE_SUPPORTS, -1);
+      default:
+        zip_error_set(&Error, ZIP_ER_OPNOTSUPP, 0);
+        return -1;
+    }
+  }
+};
+
+namespace {
+
+struct TZipDiscard {
+  void operator()(zip_t* AArchive) const { zip_discard(AArchive); }
+};
+struct TZipFileClose {
+  void operator()(zip_file_t* AFile) const { zip_fclose(AFile); }
+};
+
+[[noreturn]] void RaiseZipError(const std::string& AReason) {
+  throw ERoDadovediradReader(Format("The ZIP package cannot be read: %s", AReason));
+}
+
+struct TZipEntry {
+  std::string FoldedName;
+  zip_uint64_t Index;
+};
+
+// Checks the whole central directory against the package's declared size.
+// Returns the entries sorted by folded name, entries of one name in directory order.
+std::vector<TZipEntry> ScanDirectory(zip_t* AArchive, const TsZipLimits& ALimits) {
+  const zip_int64_t count = zip_get_num_entries(AArchive, 0);
+  std::vector<TZipEntry> entries;
+  entries.reserve(static_cast<size_t>(std::max<zip_int64_t>(count, 0)));
+  int64_t total = 0;
+  for (zip_int64_t i = 0; i < count; ++i) {
+    zip_stat_t st;
+    if (zip_stat_index(AArchive, static_cast<zip_uint64_t>(i), 0, &st) != 0)
+      RaiseZipError(zip_strerror(AArchive));
+    if (!(st.valid & ZIP_STAT_NAME) || !st.name) RaiseZipError("an entry has no name");
+    if (st.valid & ZIP_STAT_SIZE) {
+      total += static_cast<int64_t>(
+          std::min<zip_uint64_t>(st.size, static_cast<zip_uint64_t>(ALimits.MaxPackageSize) + 1));
+      if (total > ALimits.MaxPackageSize)
+        throw ERoDadovediradReader(
+            Format("The ZIP package unpacks to more than %d bytes in all, more than a workbook can hold; it "
+                   "is refused.",
+                   ALimits.MaxPackageSize));
+    }
+    entries.push_back({UTF8LowerCase(st.name), static_cast<zip_uint64_t>(i)});
+  }
+  std::stable_sort(entries.begin(), entries.end(),
+                   [](const TZipEntry& A, const TZipEntry& B) { return A.FoldedName < B.FoldedName; });
+  return entries;
+}
+
+void ExtractEntry(zip_t* AArchive, zip_uint64_t AIndex, int64_t AArchiveSize, const TsZipLimits& ALimits,
+                  TStream& ADest, std::vector<std::string>& AProblems) {
+  zip_stat_t st;
+  if (zip_stat_index(AArchive, AIndex, 0, &st) != 0) RaiseZipError(zip_strerror(AArchive));
+  const std::string name = st.name;
+  if (!(st.valid & ZIP_STAT_SIZE) || !(st.valid & ZIP_STAT_COMP_SIZE))
+    RaiseZipError(Format("the size of entry \"%s\" is unknown", name));
+  if (st.size > static_cast<zip_uint64_t>(ALimits.MaxEntrySize))
+    throw ERoDadovediradReader(
+        Format("ZIP entry \"%s\" unpacks to more than %d bytes, more than a workbook can hold; the package "
+               "is refused.",
+               name, ALimits.MaxEntrySize));
+  const int64_t declared = static_cast<int64_t>(st.size);
+  // A compressed size beyond the archive is a lie that would excuse any ratio.
+  const int64_t packed = std::max<int64_t>(1, std::min<int64_t>(AArchiveSize, st.comp_size));
+
+  std::unique_ptr<zip_file_t, TZipFileClose> file(zip_fopen_index(AArchive, AIndex, 0));
+  if (!file) RaiseZipError(Format("entry \"%s\": %s", name, zip_strerror(AArchive)));
+  std::vector<char> buffer(65536);
+  int64_t total = 0;
+  bool crcMismatch = false;
+  for (;;) {
+    const zip_int64_t read = zip_fread(file.get(), buffer.data(), buffer.size());
+    // The checksum is compared once the entry's data have all been handed out.
+    if (read < 0 && zip_error_code_zip(zip_file_get_error(file.get())) == ZIP_ER_CRC) {
+      crcMismatch = true;
+      break;
+    }
+    if (read < 0) RaiseZipError(Format("entry \"%s\": %s", name, zip_file_strerror(file.get())));
+    if (read == 0) break;
+    total += read;
+    if (total > declared)
+      throw ERoDadovediradReader(Format("ZIP entry \"%s\" holds more data than its header declares.", name));
+    if (total >= ALimits.RatioCheckSize && total / ALimits.MaxCompressionRatio > packed)
+      throw ERoDadovediradReader(
+          Format("ZIP entry \"%s\" unpacks to %d bytes or more and is compressed more than %d to 1, as "
+                 "only a ZIP bomb is; the package is refused.",
+                 name, ALimits.RatioCheckSize, ALimits.MaxCompressionRatio));
+    ADest.WriteBuffer(buffer.data(), read);
+  }
+  if (total != declared) RaiseZipError(Format("entry \"%s\" is shorter than its header declares", name));
+  const int rc = zip_fclose(file.release());
+  if (crcMismatch) {
+    AProblems.push_back(
+        Format("The ZIP entry \"%s\" does not match its checksum (CRC); what it holds is read.", name));
+  } else if (rc != 0) {
+    zip_error_t error;
+    zip_error_init_with_code(&error, rc);
+    const std::string reason = zip_error_strerror(&error);
+    zip_error_fini(&error);
+    RaiseZipError(Format("entry \"%s\": %s", name, reason));
+  }
+}
+
+}  // namespace
+
+struct TStreamUnzipper::TOpenArchive {
+  TZipStreamSource Source;
+  std::unique_ptr<zip_t, TZipDiscard> Archive;
+  std::vector<TZipEntry> Entries;
+
+  explicit TOpenArchive(TStreamUnzipper* AOwner) : Source{AOwner} { zip_error_init(&Source.Error); }
+  ~TOpenArchive() {
+    // The archive calls the source while it closes.
+    Archive.reset();
+    zip_error_fini(&Source.Error);
+  }
+  TOpenArchive(const TOpenArchive&) = delete;
+  TOpenArchive& operator=(const TOpenArchive&) = delete;
+};
+
+TStreamUnzipper::TStreamUnzipper(TStream& AInputStream) : InputStream(&AInputStream) {}
+
+TStreamUnzipper::~TStreamUnzipper() = default;
+
+void TStreamUnzipper::Open() {
+  // The ZIP library would take an empty stream for an archive without entries.
+  if (InputStream->Size() == 0) RaiseZipError("Not a zip archive");
+  auto open = std::make_unique<TOpenArchive>(this);
+  zip_error_t error;
+  zip_error_init(&error);
+  zip_source_t* zsource = zip_source_function_create(&TZipStreamSource::Callback, &open->Source, &error);
+  if (!zsource) {
+    const std::string reason = zip_error_strerror(&error);
+    zip_error_fini(&error);
+    RaiseZipError(reason);
+  }
+  open->Archive.reset(zip_open_from_source(zsource, ZIP_RDONLY, &error));
+  if (!open->Archive) {
+    zip_source_free(zsource);
+    const std::string reason = zip_error_strerror(&error);
+    zip_error_fini(&error);
+    if (FPendingError) std::rethrow_exception(FPendingError);
+    RaiseZipError(reason);
+  }
+  zip_error_fini(&error);
+  open->Entries = ScanDirectory(open->Archive.get(), Limits);
+  FArchive = std::move(open);
+}
+
+bool TStreamUnzipper::UnzipFile(const std::string& AFileName, TStream& ADest) {
+  OutputStream = &ADest;
+  Found = false;
+  FPendingError = nullptr;
+  try {
+    if (!FArchive) Open();
+    const std::vector<TZipEntry>& entries = FArchive->Entries;
+    zip_t* archive = FArchive->Archive.get();
+    const std::string folded = UTF8LowerCase(AFileName);
+    const auto it =
+        std::lower_bound(entries.begin(), entries.end(), folded,
+                         [](const TZipEntry& A, const std::string& B) { return A.FoldedName < B; });
+    if (it != entries.end() && it->FoldedName == folded) {
+      Found = true;
+      const auto last =
+          std::find_if(it, entries.end(), [&](const TZipEntry& A) { return A.FoldedName != folded; });
+      if (last - it > 1)
+        Problems.push_back(
+            Format("The ZIP package holds %d entries named \"%s\" (letter case aside); the first "
+                   "is read, the others are passed over.",
+                   static_cast<int64_t>(last - it), zip_get_name(archive, it->Index, 0)));
+      ExtractEntry(archive, it->Index, FArchive->Source.Size, Limits, *OutputStream, Problems);
+    }
+  } catch (...) {
+    // A failed read leaves nothing open that a later call could trust.
+    FArchive.reset();
+    if (FPendingError) std::rethrow_exception(FPendingError);
+    throw;
+  }
+  if (FPendingError) {
+    FArchive.reset();
+    std::rethrow_exception(FPendingError);
+  }
+  return Found;
+}
+
+bool UnzipToStream(TStream& AZipStream, const std::string& AZipFileName, TStream& ADest,
+                   std::vector<std::string>* AProblems) {
+  const int64_t start = ADest.Position();
+  TStreamUnzipper unzipper(AZipStream);
+  const bool found = unzipper.UnzipFile(AZipFileName, ADest);
+  ADest.SetPosition(start);
+  if (AProblems) AProblems->insert(AProblems->end(), unzipper.Problems.begin(), unzipper.Problems.end());
+  return found;
+}
+
+}  // namespace celvane

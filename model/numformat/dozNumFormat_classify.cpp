@@ -1,0 +1,317 @@
+// What the parsed sections are: kind flags, digit counts, month or minute, and
+// the built-in kind each section amounts to; the format text, the kind of the
+// whole format and the change of decimal places.
+#include <algorithm>
+#include <cmath>
+
+#include "model/numformat/dozNumFormat.h"
+#include "model/numformat/dozNumFormatKinds.h"
+#include "runtime/StrUtils.h"
+
+namespace celvane {
+
+namespace {
+
+uint8_t ClampToByte(int32_t AValue) {
+  return static_cast<uint8_t>(std::clamp(AValue, 0, 255));
+}
+
+bool IsDateTimeElement(TsNumFormatElementKind AKind) {
+  switch (AKind) {
+    case nekYear:
+    case nekMonth:
+    case nekDay:
+    case nekHour:
+    case nekMinute:
+    case nekSecond:
+      return true;
+    default:
+      return false;
+  }
+}
+
+std::string ReplaceChar(std::string AText, char AOld, char ANew) {
+  std::replace(AText.begin(), AText.end(), AOld, ANew);
+  return AText;
+}
+
+}  // namespace
+
+void TsNumFormatParser::ClassifySections() {
+  for (int32_t i = 0; i < SectionCount(); ++i) ClassifySection(i);
+  if (FSections.size() >= 2 && FSections[1].NumFormat == nfCurrencyRed)
+    for (auto& s : FSections)
+      if (s.NumFormat == nfCurrency) s.NumFormat = nfCurrencyRed;
+}
+
+void TsNumFormatParser::ClassifySection(int32_t AIndex) {
+  if (FStatus != psOK) return;
+  TsNumFormatSection& section = FSections[AIndex];
+  section.Kind = {};
+  if (AIndex == 0 && FSections.size() == 1 && section.Elements.size() == 1 &&
+      section.Elements[0].Token == nekGeneral) {
+    section.NumFormat = nfGeneral;
+    return;
+  }
+
+  int32_t intDigits = 0;
+  bool monthOrMinute = false;
+  for (auto& e : section.Elements) {
+    switch (e.Token) {
+      case nekDecZero:
+        section.Decimals = ClampToByte(e.IntValue);
+        break;
+      case nekIntZero:
+        section.MinIntDigits = ClampToByte(e.IntValue);
+        intDigits = e.IntValue;
+        break;
+      case nekIntOptional:
+      case nekIntSpace:
+        intDigits = e.IntValue;
+        break;
+      case nekNumSpace:
+      case nekNumZero:
+        section.FracNumerator = e.IntValue;
+        break;
+      case nekDenSpace:
+      case nekDenZero:
+        section.FracDenominator = e.IntValue;
+        break;
+      case nekDenFixed:
+        section.FracDenominator = -e.IntValue;
+        break;
+      case nekPercent:
+        section.Kind += nsfPercent;
+        break;
+      case nekExpChar:
+        if (section.Kind.Contains(nsfExponent))
+          FStatus = psErrMultipleExpChars;
+        else
+          section.Kind += nsfExponent;
+        break;
+      case nekFactor:
+        if (e.IntValue != 0) {
+          e.FloatValue = std::pow(10.0, -3.0 * e.IntValue);
+          section.Factor = e.FloatValue;
+          section.Kind += nsfFactor;
+        }
+        break;
+      case nekFractionSlash:
+        if (section.Kind.Contains(nsfFraction)) {
+          FStatus = psErrMultipleFracSymbols;
+        } else {
+          section.Kind += nsfFraction;
+          section.FracInt = intDigits;
+        }
+        break;
+      case nekCurrency:
+        if (section.Kind.Contains(nsfCurrency)) {
+          FStatus = psErrMultipleCurrSymbols;
+        } else {
+          section.Kind += nsfCurrency;
+          section.CurrencySymbol = e.TextValue;
+        }
+        break;
+      case nekYear:
+      case nekMonth:
+      case nekDay:
+        section.Kind += nsfDate;
+        break;
+      case nekHour:
+      case nekMinute:
+      case nekSecond:
+      case nekSecondFraction:
+        section.Kind += nsfTime;
+        if (e.IntValue < 0) section.Kind += nsfInterval;
+        section.Decimals = e.Token == nekSecondFraction ? ClampToByte(e.IntValue) : 0;
+        break;
+      case nekMonthOrMinute:
+        monthOrMinute = true;
+        break;
+      case nekColor:
+        section.Kind += nsfColor;
+        section.Color = static_cast<TsColor>(e.IntValue);
+        break;
+      case nekIntGrouped:
+        section.Kind += nsfThousands;
+        break;
+      case nekTextPlaceholder:
+        section.Kind += nsfText;
+        break;
+      default:
+        break;
+    }
+  }
+  if (FStatus != psOK) return;
+
+  const bool isDateTime = section.Kind.Contains(nsfDate) || section.Kind.Contains(nsfTime);
+  if (isDateTime &&
+      !(section.Kind * TsNumSectionFlags{nsfPercent, nsfExponent, nsfCurrency, nsfFraction}).Empty()) {
+    FStatus = psErrNoValidDateTimeFormat;
+    return;
+  }
+  if (FSections.size() == 1 && section.Kind == TsNumSectionFlags{nsfText}) {
+    section.NumFormat = nfText;
+    return;
+  }
+  section.NumFormat = nfCustom;
+
+  if (isDateTime || monthOrMinute) {
+    ResolveMonthMinute(section);
+    const std::string s = GetFormatString();
+    if (section.Kind.Contains(nsfInterval)) {
+      section.NumFormat = nfTimeInterval;
+      return;
+    }
+    for (TsNumberFormat k : {nfShortDateTime, nfShortDate, nfLongDate, nfShortTime, nfLongTime, nfShortTimeAM,
+                             nfLongTimeAM, nfDayMonth, nfMonthYear}) {
+      std::string t = BuildDateTimeFormatString(k, FFormatSettings);
+      if (t.size() != s.size()) continue;
+      if (SameText(t, s)) {
+        section.NumFormat = k;
+        return;
+      }
+      if (k != nfShortTimeAM && k != nfLongTimeAM)
+        t = ReplaceChar(std::move(t), '/', FFormatSettings.DateSeparator);
+      t = ReplaceChar(std::move(t), ':', FFormatSettings.TimeSeparator);
+      t = ReplaceChar(std::move(t), 'n', 'm');
+      if (SameText(t, s)) {
+        section.NumFormat = k;
+        return;
+      }
+    }
+    return;
+  }
+
+  const std::string s = GetFormatString();
+  if (SameText(s, BuildFractionFormatString(section.FracInt > 0, section.FracNumerator,
+                                            section.FracDenominator))) {
+    section.NumFormat = nfFraction;
+  } else {
+    for (TsNumberFormat k : {nfFixed, nfFixedTh, nfExp, nfPercentage}) {
+      if (SameText(s, BuildNumberFormatString(k, FFormatSettings, section.Decimals, 1))) {
+        section.NumFormat = k;
+        break;
+      }
+    }
+  }
+  if (section.NumFormat == nfCustom && section.Kind.Contains(nsfCurrency))
+    section.NumFormat = section.Color == 0x0000FF ? nfCurrencyRed : nfCurrency;
+}
+
+void TsNumFormatParser::ResolveMonthMinute(TsNumFormatSection& ASection) {
+  auto& elements = ASection.Elements;
+  const auto n = static_cast<int64_t>(elements.size());
+  for (int64_t j = 0; j < n; ++j) {
+    auto& e = elements[j];
+    if (e.Token != nekMonthOrMinute) continue;
+
+    bool resolved = false;
+    for (int64_t f = j + 1; f < n; ++f) {
+      const auto k = elements[f].Token;
+      if (!IsDateTimeElement(k)) continue;
+      if (k == nekYear || k == nekDay) {
+        e.Token = nekMonth;
+        resolved = true;
+      } else if (k == nekSecond) {
+        e.Token = nekMinute;
+        resolved = true;
+      }
+      break;
+    }
+    if (resolved) continue;
+
+    for (int64_t b = j - 1; b >= 0; --b) {
+      const auto k = elements[b].Token;
+      if (!IsDateTimeElement(k)) continue;
+      if (k == nekYear || k == nekDay) {
+        e.Token = nekMonth;
+        resolved = true;
+      } else if (k == nekHour) {
+        e.Token = nekMinute;
+        resolved = true;
+      }
+      break;
+    }
+    if (resolved) continue;
+
+    e.Token = nekMonth;
+    ASection.Kind += nsfDate;
+  }
+}
+
+std::string TsNumFormatParser::BuildFormatString() const {
+  std::string result;
+  for (size_t i = 0; i < FSections.size(); ++i) {
+    if (i > 0) result += ';';
+    result += GetSectionFormatString(FSections[i]);
+  }
+  return result;
+}
+
+TsNumberFormat TsNumFormatParser::GetNumFormat() const {
+  if (FSections.empty()) return nfGeneral;
+  const auto& s = FSections;
+  if (IsCurrencyFormat(s[0].NumFormat)) {
+    if (s.size() == 2) {
+      if (s[0].CurrencySymbol != s[1].CurrencySymbol) return nfCustom;
+      return IsCurrencyFormat(s[1].NumFormat) ? s[1].NumFormat : nfCustom;
+    }
+    if (s.size() == 3) {
+      if (s[0].CurrencySymbol != s[1].CurrencySymbol || s[1].CurrencySymbol != s[2].CurrencySymbol)
+        return nfCustom;
+      return IsCurrencyFormat(s[1].NumFormat) && IsCurrencyFormat(s[2].NumFormat) ? s[1].NumFormat : nfCustom;
+    }
+    return nfCustom;
+  }
+  return s.size() == 1 ? s[0].NumFormat : nfCustom;
+}
+
+void TsNumFormatParser::ApplyDecimals(uint8_t ADecimals) {
+  for (auto& section : FSections) {
+    // A point in a time section belongs to its fractional seconds.
+    if (section.Kind.Contains(nsfDate) || section.Kind.Contains(nsfTime)) continue;
+    for (auto j = static_cast<int32_t>(section.Elements.size()) - 1; j >= 0; --j) {
+      const auto kind = section.Elements[j].Token;
+      if (nfkDecKinds.Contains(kind)) {
+        if (ADecimals > 0) {
+          section.Elements[j].Token = nekDecZero;
+          section.Elements[j].IntValue = ADecimals;
+        } else {
+          RemoveElement(section, j);
+          if (j > 0) RemoveElement(section, j - 1);
+        }
+        break;
+      }
+      if (kind == nekDecimalSep) {
+        if (ADecimals == 0) continue;
+        InsertElementAfter(section, j, nekDecZero, ADecimals);
+        break;
+      }
+      if (nfkIntGroupKinds.Contains(kind)) {
+        if (ADecimals == 0) continue;
+        InsertElementAfter(section, j, nekDecimalSep, 0, ".");
+        InsertElementAfter(section, j + 1, nekDecZero, ADecimals);
+        break;
+      }
+    }
+  }
+}
+
+void TsNumFormatParser::InsertElementAfter(TsNumFormatSection& ASection, int32_t AIndex,
+                                           TsNumFormatElementKind AKind, int32_t AValue,
+                                           std::string_view AText) {
+  if (AIndex < -1 || AIndex >= static_cast<int32_t>(ASection.Elements.size())) return;
+  TsNumFormatElement e;
+  e.Token = AKind;
+  e.IntValue = AValue;
+  e.TextValue = AText;
+  ASection.Elements.insert(ASection.Elements.begin() + AIndex + 1, std::move(e));
+}
+
+void TsNumFormatParser::RemoveElement(TsNumFormatSection& ASection, int32_t AIndex) {
+  if (AIndex < 0 || AIndex >= static_cast<int32_t>(ASection.Elements.size())) return;
+  ASection.Elements.erase(ASection.Elements.begin() + AIndex);
+}
+
+}  // namespace celvane
