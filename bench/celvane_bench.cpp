@@ -13,13 +13,20 @@
 //                                  (a small PNG of its own each, down column L), "columncf" (a
 //                                  greater-than rule over the whole column A), "headerfooter"
 //                                  (header and footer texts with fields)
+//   celvane_bench open FILE [OUT...]   reads FILE and tells what it holds (sheets, cells, charts
+//                                  and their series, pictures, conditional formats, comments,
+//                                  properties) and the first lines of the log, or the message that
+//                                  refused it; then saves it to each OUT by its extension
 //   celvane_bench --format NAME ...   writes in the format of that technical name (BIFF5, BIFF2, ...)
 //                                     instead of the one of the extension
+//   celvane_bench --password TEXT ...   reads with that password
 #include <sys/resource.h>
 
 #include <time.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -28,6 +35,7 @@
 #include <vector>
 
 #include "formats/all/SpreadFormats.h"
+#include "model/chart/dozChart.h"
 #include "model/dozPageLayout.h"
 #include "model/dozReaderWriter.h"
 #include "model/dozUtils.h"
@@ -50,6 +58,12 @@ class TStopwatch {
 std::string& OutputFormatName() {
   static std::string name;
   return name;
+}
+
+// The password given with --password; empty for none.
+std::string& ReadPassword() {
+  static std::string password;
+  return password;
 }
 
 void WriteBook(TsWorkbook& ABook, const std::string& AFileName) {
@@ -97,7 +111,7 @@ double ProcessCPUMilliseconds() {
 double Read(TsWorkbook& ABook, const std::string& AFileName, double* AThreadCPUMs = nullptr) {
   const double cpu = ThreadCPUMilliseconds();
   const TStopwatch watch;
-  ABook.ReadFromFileAutoDetect(AFileName);
+  ABook.ReadFromFileAutoDetect(AFileName, ReadPassword());
   const double ms = watch.Milliseconds();
   if (AThreadCPUMs) *AThreadCPUMs = ThreadCPUMilliseconds() - cpu;
   return ms;
@@ -240,11 +254,105 @@ int CmdDecorate(const std::string& AIn, const std::string& AOut, const std::vect
   return 0;
 }
 
+// "name N" when N is not nought, after a comma when AText has something already.
+void AddCount(std::string& AText, const char* AName, int64_t ACount) {
+  if (ACount == 0) return;
+  if (!AText.empty()) AText += ", ";
+  AText += std::string(AName) + " " + std::to_string(ACount);
+}
+
+std::string ChartRangeText(const TsChartRange& ARange) {
+  return "rows " + std::to_string(ARange.Row1) + ".." + std::to_string(ARange.Row2) + " cols " +
+         std::to_string(ARange.Col1) + ".." + std::to_string(ARange.Col2);
+}
+
+// What a read gave: one line of counts, then the places a hostile file may have pushed too far.
+void PrintContents(const TsWorkbook& ABook) {
+  int64_t series = 0, pointStyles = 0, chartImages = 0, pictures = 0, comments = 0, ranges = 0;
+  for (int32_t i = 0; i < ABook.GetChartCount(); ++i) {
+    const TsChart* chart = ABook.GetChartByIndex(i);
+    series += chart->Series.Count();
+    chartImages += chart->Images.Count();
+    for (int32_t s = 0; s < chart->Series.Count(); ++s)
+      pointStyles += chart->Series.GetItem(s)->DataPointStyles.Count();
+  }
+  for (int32_t i = 0; i < ABook.GetWorksheetCount(); ++i) {
+    pictures += ABook.GetWorksheetByIndex(i)->GetImageCount();
+    comments += ABook.GetWorksheetByIndex(i)->Comments().Count();
+  }
+  for (int32_t i = 0; i < ABook.GetNumConditionalFormats(); ++i)
+    ranges += static_cast<int64_t>(ABook.GetConditionalFormat(i)->CellRanges().size());
+  std::string text;
+  AddCount(text, "sheets", ABook.GetWorksheetCount());
+  AddCount(text, "cells", static_cast<int64_t>(CellCount(ABook)));
+  AddCount(text, "charts", ABook.GetChartCount());
+  AddCount(text, "series", series);
+  AddCount(text, "point styles", pointStyles);
+  AddCount(text, "chart fills", chartImages);
+  AddCount(text, "pictures", pictures);
+  AddCount(text, "objects", ABook.GetEmbeddedObjCount());
+  AddCount(text, "cond formats", ABook.GetNumConditionalFormats());
+  AddCount(text, "cf ranges", ranges);
+  AddCount(text, "comments", comments);
+  AddCount(text, "custom props", ABook.MetaData().Custom().Count());
+  AddCount(text, "cell formats", ABook.GetNumCellFormats());
+  std::printf("read: %s\n", text.empty() ? "nothing" : text.c_str());
+  if (ABook.GetChartCount() > 0 && ABook.GetChartByIndex(0)->Series.Count() > 0)
+    std::printf("first series: %s\n",
+                ChartRangeText(ABook.GetChartByIndex(0)->Series.GetItem(0)->YRange).c_str());
+  for (int32_t i = 0; i < ABook.GetWorksheetCount(); ++i) {
+    const TsWorksheet* sheet = ABook.GetWorksheetByIndex(i);
+    if (sheet->GetImageCount() == 0) continue;
+    uint32_t low = UINT32_MAX, high = 0;
+    for (int32_t p = 0; p < sheet->GetImageCount(); ++p) {
+      low = std::min(low, sheet->GetImage(p).Row);
+      high = std::max(high, sheet->GetImage(p).Row);
+    }
+    std::printf("picture rows: %u..%u\n", low, high);
+    break;
+  }
+}
+
+// The log's lines from AFrom on, as "log: ..." lines, the first few of them.
+void PrintLog(const TsWorkbook& ABook, int32_t AFrom) {
+  constexpr int32_t kShown = 8;
+  const TStringList& log = ABook.ErrorMsgList();
+  for (int32_t i = AFrom; i < log.Count() && i < AFrom + kShown; ++i)
+    std::printf("log: %s\n", log[i].c_str());
+  if (log.Count() > AFrom + kShown) std::printf("log: (%d more lines)\n", log.Count() - AFrom - kShown);
+}
+
+int CmdOpen(const std::string& AFileName, const std::vector<std::string>& AOutputs) {
+  TsWorkbook book;
+  try {
+    std::printf("read ms: %.1f\n", Read(book, AFileName));
+  } catch (const std::exception& e) {
+    std::printf("refused: %s\n", e.what());
+    PrintLog(book, 0);
+    return 0;
+  }
+  PrintContents(book);
+  PrintLog(book, 0);
+  for (const std::string& out : AOutputs) {
+    const int32_t logged = book.ErrorMsgList().Count();
+    const TStopwatch watch;
+    try {
+      WriteBook(book, out);
+      std::printf("saved %s: %.1f ms\n", out.c_str(), watch.Milliseconds());
+    } catch (const std::exception& e) {
+      std::printf("save refused %s: %s\n", out.c_str(), e.what());
+    }
+    PrintLog(book, logged);
+  }
+  std::printf("peak rss KB: %ld\n", PeakResidentKB());
+  return 0;
+}
+
 int Usage() {
-  std::fprintf(
-      stderr,
-      "usage: celvane_bench [--format NAME] read FILE [formulas] | write IN OUT [formulas] | recalc FILE N |"
-      " sample OUT N | decorate IN OUT WHAT...\n");
+  std::fprintf(stderr,
+               "usage: celvane_bench [--format NAME] [--password TEXT] read FILE [formulas] | write IN OUT "
+               "[formulas] | recalc FILE N |"
+               " sample OUT N | decorate IN OUT WHAT... | open FILE [OUT...]\n");
   return 2;
 }
 
@@ -253,8 +361,8 @@ int Usage() {
 
 int main(int argc, char** argv) {
   using namespace celvane;
-  if (argc > 2 && std::string(argv[1]) == "--format") {
-    OutputFormatName() = argv[2];
+  while (argc > 2 && (std::string(argv[1]) == "--format" || std::string(argv[1]) == "--password")) {
+    (std::string(argv[1]) == "--format" ? OutputFormatName() : ReadPassword()) = argv[2];
     argc -= 2;
     argv += 2;
   }
@@ -269,6 +377,7 @@ int main(int argc, char** argv) {
       return CmdWrite(argv[2], argv[3], true);
     if (cmd == "recalc" && argc == 4) return CmdRecalc(argv[2], argv[3]);
     if (cmd == "sample" && argc == 4) return CmdSample(argv[2], argv[3]);
+    if (cmd == "open") return CmdOpen(argv[2], {argv + 3, argv + argc});
     if (cmd == "decorate" && argc >= 5) return CmdDecorate(argv[2], argv[3], {argv + 4, argv + argc});
   } catch (const std::exception& e) {
     std::fprintf(stderr, "%s\n", e.what());

@@ -13,7 +13,9 @@ as current office programs write by default.
 Runs on Debian's python3 with python3-cryptography (AES) and nothing else. The
 compound file is written here too, following the public description of the
 format: 512-byte sectors, streams under 4096 bytes in the mini stream. The
-same seed gives the same bytes, so fixtures can be made again.
+same seed gives the same bytes, so fixtures can be made again. Other scripts
+import the compound file, the key and the standard encryption from here: they
+may give their own AES-ECB and then need no python3-cryptography.
 """
 import argparse
 import base64
@@ -22,8 +24,6 @@ import hmac
 import random
 import struct
 import sys
-
-from cryptography.hazmat.primitives.ciphers import Cipher, algorithms, modes
 
 ALG_IDS = {128: 0x660E, 192: 0x660F, 256: 0x6610}
 SPIN_COUNT = 50000
@@ -49,11 +49,13 @@ def derive_key(password, salt, bits):
 
 
 def aes_ecb(key, data):
+    from cryptography.hazmat.primitives.ciphers import Cipher, algorithms, modes
+
     encryptor = Cipher(algorithms.AES(key), modes.ECB()).encryptor()
     return encryptor.update(data) + encryptor.finalize()
 
 
-def encryption_info(key, bits, salt, verifier, major):
+def encryption_info(key, bits, salt, verifier, major, encrypt=aes_ecb):
     csp = (CSP_NAME + "\0").encode("utf-16-le")
     header = struct.pack("<8I", 0x24, 0, ALG_IDS[bits], 0x8004, bits, 24, 0, 0) + csp
     verifier_hash = hashlib.sha1(verifier).digest() + b"\0" * 12
@@ -62,17 +64,17 @@ def encryption_info(key, bits, salt, verifier, major):
         + header
         + struct.pack("<I", 16)
         + salt
-        + aes_ecb(key, verifier)
+        + encrypt(key, verifier)
         + struct.pack("<I", 20)
-        + aes_ecb(key, verifier_hash)
+        + encrypt(key, verifier_hash)
     )
 
 
-def encrypted_package(key, package, rng):
+def encrypted_package(key, package, rng, encrypt=aes_ecb):
     # Random padding, so that a reader that ignores the stored size fails.
     padding = (-len(package)) % 16
     padded = package + bytes(rng.randrange(256) for _ in range(padding))
-    return struct.pack("<Q", len(package)) + aes_ecb(key, padded)
+    return struct.pack("<Q", len(package)) + encrypt(key, padded)
 
 
 AGILE_SPIN_COUNT = 100000
@@ -86,6 +88,8 @@ AGILE_BLOCK_KEYS = {
 
 
 def aes_cbc(key, iv, data):
+    from cryptography.hazmat.primitives.ciphers import Cipher, algorithms, modes
+
     data = data + b"\0" * ((-len(data)) % 16)
     encryptor = Cipher(algorithms.AES(key), modes.CBC(iv)).encryptor()
     return encryptor.update(data) + encryptor.finalize()
