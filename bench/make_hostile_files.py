@@ -45,6 +45,7 @@ ODS_NS = (
 MANIFEST_NS = 'xmlns:manifest="urn:oasis:names:tc:opendocument:xmlns:manifest:1.0" manifest:version="1.3"'
 XML_HEAD = '<?xml version="1.0" encoding="UTF-8"?>\n'
 CHUNK = 1 << 20
+STRIDE = 1 << 16
 
 
 # ---------------------------------------------------------------- packages
@@ -65,15 +66,18 @@ def write_zip(path, parts):
 
 
 def repeated(head, unit, total_bytes, tail):
-    """A part writer: head, unit repeated until the part is about total_bytes, tail."""
+    """A part writer: head, unit repeated until the part is about total_bytes, tail. An
+    element of its own every 64 KB keeps the part packing at about 900 to 1: more than
+    1000 to 1 is refused as a ZIP bomb before the part is ever read."""
 
     def write(f):
         f.write(head.encode())
-        block = (unit * max(1, CHUNK // len(unit))).encode()
+        run = unit * (STRIDE // len(unit))
         written = 0
         while written < total_bytes:
-            f.write(block)
-            written += len(block)
+            piece = "".join(run + f'<x n="{written + i}"/>' for i in range(0, CHUNK, STRIDE)).encode()
+            f.write(piece)
+            written += len(piece)
         f.write(tail.encode())
 
     return write
@@ -245,18 +249,20 @@ def chart_style(name, color):
 
 
 def bmp(width, height):
-    """A 24-bit BMP of width x height black pixels, written in pieces."""
+    """A 24-bit BMP of width x height pixels, black but for 16 random bytes every 64 KB
+    (so that it packs below the ZIP-bomb ratio of 1000 to 1), written in pieces."""
     row = ((width * 3 + 3) // 4) * 4
     size = 54 + row * height
+    rng = random.Random(5)
 
     def write(f):
         f.write(b"BM" + struct.pack("<IHHI", size, 0, 0, 54))
         f.write(struct.pack("<IiiHHIIiiII", 40, width, height, 1, 24, 0, row * height, 2835, 2835, 0, 0))
-        block = b"\0" * (row * max(1, CHUNK // row))
         left = row * height
         while left > 0:
-            f.write(block[:left])
-            left -= len(block)
+            piece = bytes(STRIDE - 16) + bytes(rng.randrange(256) for _ in range(16))
+            f.write(piece[:left])
+            left -= len(piece)
 
     return write
 
@@ -644,7 +650,8 @@ def main():
                 continue
             path = os.path.join(folder, name)
             make(path)
-            listing.write(f"{name.split('_')[0]}\t{name}\t{saves}\t{what}\n")
+            # "-": no save (an empty field would vanish between two tabs for the shell's read).
+            listing.write(f"{name.split('_')[0]}\t{name}\t{saves or '-'}\t{what}\n")
             print(f"{name}: {os.path.getsize(path):,} bytes", flush=True)
 
 

@@ -57,7 +57,7 @@ run() {
   wall=$(awk -F': ' '/Elapsed \(wall clock\)/ {n = split($2, t, ":"); s = 0; for (i = 1; i <= n; i++) s = s * 60 + t[i]; printf "%.2f", s}' "$work/time" 2>/dev/null)
   rss=$(awk -F': ' '/Maximum resident set size/ {printf "%.0f", $2 / 1024}' "$work/time" 2>/dev/null)
   local outcome
-  outcome=$(grep -v -e '^read ms:' -e '^peak rss KB:' "$work/out" | sed -E 's/^saved (.*): ([0-9.]+) ms$/saved \1 in \2 ms/' | paste -sd ';' | sed 's/;/; /g')
+  outcome=$(grep -v -e '^read ms:' -e '^peak rss KB:' "$work/out" | sed -E 's/^saved (.*): ([0-9.]+) ms$/saved \1 in \2 ms/' | sed "s|$work/||g" | awk 'NR > 1 {printf "; "} {printf "%s", $0}')
   for out in "$@"; do
     [[ -f $out ]] && outcome+="; $(basename "$out"): $(($(stat -c %s "$out") / 1024)) KB, $(largest_part "$out")"
   done
@@ -82,7 +82,11 @@ while IFS=$'\t' read -r id name saves what; do
   outs=()
   reopen=
   for format in $saves; do
-    if [[ $format == reopen ]]; then reopen=1; else outs+=("$work/$id.$format"); fi
+    if [[ $format == reopen ]]; then
+      reopen=1
+    elif [[ $format != - ]]; then
+      outs+=("$work/$id.$format")
+    fi
   done
   run "$id" "$dir/$name" "$what" "${outs[@]}"
   [[ -n $reopen ]] && run "$id reopened" "$work/$id.ods" "the .ods saved above, read again"
