@@ -95,8 +95,7 @@ check_pattern() {
 # An attribute value opened by the string and filled from outside it.
 glued='=\\"" *[<+]'
 glued_homes="formats/ooxml/xlsxooxml_writer_sheets.cpp formats/ods/ods_writer_cells.cpp"
-glued_pending="
-  formats/ooxml/xlsxooxml_features.cpp"
+glued_pending=""
 # shellcheck disable=SC2086
 check_pattern "glued XML attribute" "$glued" "$glued_homes" "$(echo $glued_pending)" \
   "$(echo "$existing" | grep -vE '^(tests|bench)$' | tr '\n' ' ')"

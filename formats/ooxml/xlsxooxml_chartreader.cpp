@@ -17,21 +17,12 @@ namespace celvane {
 
 using namespace chartxml;
 
-std::unique_ptr<TsOOXMLDrawingCharts> CreateOOXMLChartReader(TsSpreadOOXMLReader& AReader) {
-  return std::make_unique<TsSpreadOOXMLChartReader>(AReader);
-}
-
 TsSpreadOOXMLChartReader::TsSpreadOOXMLChartReader(TsSpreadOOXMLReader& AReader)
     : TsBasicSpreadChartReader(&AReader), FOOXMLReader(AReader) {}
 
 void TsSpreadOOXMLChartReader::ResetAxisIDs() {
   FXAxisID = FYAxisID = FX2AxisID = FY2AxisID = -1;
   FXAxisDelete = FYAxisDelete = FX2AxisDelete = FY2AxisDelete = false;
-}
-
-bool TsSpreadOOXMLChartReader::ReadChart(TStream& APackage, TsChart* AChart, const std::string& APartName) {
-  return ReadChartPart(
-      APackage, [AChart] { return AChart; }, APartName);
 }
 
 bool TsSpreadOOXMLChartReader::ReadChartPart(TStream& APackage, const std::function<TsChart*()>& AMakeChart,

@@ -14,7 +14,6 @@
 #include <unordered_set>
 
 #include "formats/ooxml/xlsxooxml.h"
-#include "formats/ooxml/xlsxooxml_charts.h"
 #include "formats/package/dozXMLCommon.h"
 #include "model/chart/dozChart.h"
 #include "model/dozReaderWriter.h"
@@ -23,15 +22,16 @@ namespace celvane {
 
 class TsSpreadOOXMLReader;
 
-class TsSpreadOOXMLChartReader : public TsBasicSpreadChartReader, public TsOOXMLDrawingCharts {
+class TsSpreadOOXMLChartReader : public TsBasicSpreadChartReader {
  public:
   explicit TsSpreadOOXMLChartReader(TsSpreadOOXMLReader& AReader);
 
-  // A part that is missing or is no XML logs one line and gives False before
-  // AMakeChart is asked for the chart, so that the chart is left out.
+  // Makes the chart with AMakeChart only once the chart part APartName of the
+  // package turned out to be readable, and fills it. A part that is missing or
+  // is no XML logs one line and gives False before AMakeChart is asked for the
+  // chart, so that the chart is left out.
   bool ReadChartPart(TStream& APackage, const std::function<TsChart*()>& AMakeChart,
-                     const std::string& APartName) override;
-  bool ReadChart(TStream& APackage, TsChart* AChart, const std::string& APartName) override;
+                     const std::string& APartName);
 
   // ---------------------------------------------------------------- chart and plot area
   void ReadChartElement(TDOMNode ANode, TsChart* AChart);

@@ -13,7 +13,6 @@
 #include <string_view>
 #include <vector>
 
-#include "formats/ooxml/xlsxooxml_charts.h"
 #include "formats/package/dozXMLCommon.h"
 #include "model/chart/dozChart.h"
 #include "model/dozReaderWriter.h"
@@ -46,7 +45,7 @@ class TsChartXMLWriter {
   std::vector<bool> FHasChildren;
 };
 
-class TsSpreadOOXMLChartWriter : public TsBasicSpreadChartWriter, public TsOOXMLDrawingCharts {
+class TsSpreadOOXMLChartWriter : public TsBasicSpreadChartWriter {
  public:
   explicit TsSpreadOOXMLChartWriter(TsSpreadOOXMLWriter& AWriter);
 
@@ -56,7 +55,8 @@ class TsSpreadOOXMLChartWriter : public TsBasicSpreadChartWriter, public TsOOXML
   void ResetStreams() override;
   // Every chart part; a chart whose writing fails is left out with a line in the error log.
   void WriteCharts() override;
-  bool WritesChart(const TsChart* AChart) const override;
+  // Whether AChart got a chart part, and so a relationship and a frame in its sheet's drawing.
+  bool WritesChart(const TsChart* AChart) const;
   // The Override lines of the chart parts that were written.
   void WriteChartContentTypes(TXMLTextWriter& AOut);
   void AddChartsToZip(TStreamZipper& AZipper);

@@ -5,6 +5,7 @@
 
 #include "formats/biff/xlscommon.h"
 #include "formats/ooxml/xlsxooxml_dom.h"
+#include "formats/ooxml/xlsxooxml_reader_features.h"
 #include "formats/ooxml/xlsxooxml_sheetdata.h"
 #include "formula/dozExprParser.h"
 #include "formula/dozKeptFormulas.h"
@@ -89,7 +90,7 @@ TsSpreadOOXMLReader::TsSpreadOOXMLReader(TsWorkbook* AWorkbook) : TsSpreadXMLRea
   FPointSeparatorSettings.DecimalSeparator = '.';
   FCellFormatList = std::make_unique<TsCellFormatList>(true);
   InitOOXMLLimitations(FLimitations);
-  FFeatures = CreateOOXMLReaderFeatures(*this);
+  FFeatures = std::make_unique<TsOOXMLFeatureReader>(*this);
 }
 
 TsSpreadOOXMLReader::~TsSpreadOOXMLReader() = default;

@@ -12,13 +12,13 @@
 
 #include "formats/biff/dozPalette.h"
 #include "formats/ooxml/xlsxooxml.h"
-#include "formats/ooxml/xlsxooxml_features.h"
 #include "formats/package/dozXMLCommon.h"
 #include "model/dozUnreadParts.h"
 #include "model/roDadovedirad.h"
 
 namespace celvane {
 
+class TsOOXMLFeatureReader;
 class TsOOXMLSheetDataReader;
 
 // One sheet element of the workbook part and what the reader learns of it.
@@ -267,7 +267,8 @@ class TsSpreadOOXMLReader : public TsSpreadXMLReader {
   // An index beyond its list is reported once per kind and part, then replaced.
   bool FReportedBadStyle = false;
   uint8_t FReportedStyleIndexes = 0;
-  std::unique_ptr<TsOOXMLReaderFeatures> FFeatures;
+  // Behind a pointer so that this header need not bring in the chart model.
+  std::unique_ptr<TsOOXMLFeatureReader> FFeatures;
   TsUnreadParts FUnread;
 };
 

@@ -1,4 +1,6 @@
-// The comments part of a worksheet and the document-property parts.
+// The comments part of a worksheet and the document-property parts, and what
+// the feature reader holds for a read.
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -34,6 +36,11 @@ std::string CommentText(TDOMNode AComment) {
 }
 
 }  // namespace
+
+TsOOXMLFeatureReader::TsOOXMLFeatureReader(TsSpreadOOXMLReader& AReader)
+    : FReader(AReader), FCharts(std::make_unique<TsSpreadOOXMLChartReader>(AReader)) {}
+
+TsOOXMLFeatureReader::~TsOOXMLFeatureReader() = default;
 
 void TsOOXMLFeatureReader::ReadComments(TSheetData& ASheet, TsWorksheet* AWorksheet) {
   if (ASheet.CommentsFile.empty()) return;

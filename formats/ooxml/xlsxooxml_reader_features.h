@@ -1,8 +1,8 @@
 #pragma once
 // The readers of what hangs off a worksheet through relationships, and of the
 // document properties: conditional formats, comments, drawings with pictures
-// and charts, header and footer images, core and custom properties. They fill
-// the seams of TsOOXMLReaderFeatures.
+// and charts, header and footer images, core and custom properties. The
+// package reader calls them at fixed places of a read.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -11,8 +11,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "formats/ooxml/xlsxooxml_charts.h"
-#include "formats/ooxml/xlsxooxml_features.h"
+#include "formats/ooxml/xlsxooxml_chartreader.h"
 #include "formats/package/dozXMLCommon.h"
 #include "model/dozTypes.h"
 
@@ -21,6 +20,8 @@ namespace celvane {
 class TsCFRanges;
 class TsChart;
 class TsDrawingGrid;
+class TSheetData;
+class TsSpreadOOXMLReader;
 class TsWorksheet;
 class TXlsxRelationshipList;
 
@@ -64,18 +65,25 @@ enum TsVMLLengthResult : uint8_t { vlrOK, vlrNoLength, vlrUnknownUnit };
 // item or its value is no number.
 TsVMLLengthResult VMLStyleLength(std::string_view AStyle, std::string_view AKey, double& AMillimetres);
 
-class TsOOXMLFeatureReader : public TsOOXMLReaderFeatures {
+class TsOOXMLFeatureReader {
  public:
   explicit TsOOXMLFeatureReader(TsSpreadOOXMLReader& AReader);
-  ~TsOOXMLFeatureReader() override;
+  ~TsOOXMLFeatureReader();
+  TsOOXMLFeatureReader(const TsOOXMLFeatureReader&) = delete;
+  TsOOXMLFeatureReader& operator=(const TsOOXMLFeatureReader&) = delete;
 
-  void ReadConditionalFormatting(TDOMNode ANode, TsWorksheet* AWorksheet) override;
-  // The conditional formats kept only in the 2009 extension: the icon sets that
-  // came with it, and data bars that no rule of the sheet has read already.
-  void ReadSheetExtensions(TDOMNode ANode, TsWorksheet* AWorksheet) override;
-  void ReadComments(TSheetData& ASheet, TsWorksheet* AWorksheet) override;
-  void ReadEmbeddedObjects() override;
-  void ReadMetaData(TDOMNode ARoot) override;
+  // One conditionalFormatting element of a worksheet part.
+  void ReadConditionalFormatting(TDOMNode ANode, TsWorksheet* AWorksheet);
+  // The extLst of a worksheet part, after its conditionalFormatting elements:
+  // the conditional formats kept only in the 2009 extension, that is the icon
+  // sets that came with it and data bars that no rule of the sheet has read already.
+  void ReadSheetExtensions(TDOMNode ANode, TsWorksheet* AWorksheet);
+  // After a worksheet part: its comments part (ASheet.CommentsFile).
+  void ReadComments(TSheetData& ASheet, TsWorksheet* AWorksheet);
+  // After all sheets: drawings, header and footer images, image data and charts.
+  void ReadEmbeddedObjects();
+  // The root element of docProps/core.xml, then of docProps/custom.xml.
+  void ReadMetaData(TDOMNode ARoot);
 
   const std::vector<std::unique_ptr<TEmbeddedObjData>>& EmbeddedObjList() const { return FEmbeddedObjList; }
 
@@ -112,8 +120,9 @@ class TsOOXMLFeatureReader : public TsOOXMLReaderFeatures {
   // One line in the error log per message and read.
   void LogOnce(const std::string& AMessage);
 
+  TsSpreadOOXMLReader& FReader;
   std::vector<std::unique_ptr<TEmbeddedObjData>> FEmbeddedObjList;
-  std::unique_ptr<TsOOXMLDrawingCharts> FCharts;
+  std::unique_ptr<TsSpreadOOXMLChartReader> FCharts;
   std::unordered_set<std::string> FLogged;
   // The chart read from each chart part so far, nil for a part that gave no
   // chart: a part is read once, and its further frames show copies of it.

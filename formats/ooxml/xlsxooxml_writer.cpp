@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "formats/biff/xlscommon.h"
+#include "formats/ooxml/xlsxooxml_writer_features.h"
 #include "formula/dozExprParser.h"
 #include "model/dozAddress.h"
 #include "model/dozImages.h"
@@ -22,7 +23,7 @@ TsSpreadOOXMLWriter::TsSpreadOOXMLWriter(TsWorkbook* AWorkbook) : TsCustomSpread
   FPointSeparatorSettings = DefaultFormatSettings();
   FPointSeparatorSettings.DecimalSeparator = '.';
   InitOOXMLLimitations(FLimitations);
-  FFeatures = CreateOOXMLWriterFeatures(*this);
+  FFeatures = std::make_unique<TsOOXMLFeatureWriter>(*this);
 }
 
 TsSpreadOOXMLWriter::~TsSpreadOOXMLWriter() = default;

@@ -11,11 +11,12 @@
 #include <vector>
 
 #include "formats/ooxml/xlsxooxml.h"
-#include "formats/ooxml/xlsxooxml_features.h"
 #include "formats/package/dozXMLCommon.h"
 #include "model/roDadovedirad.h"
 
 namespace celvane {
+
+class TsOOXMLFeatureWriter;
 
 // The relationship numbers a sheet's parts share; -1 where the sheet has no such part.
 struct TsSheetRelIDs {
@@ -174,7 +175,8 @@ class TsSpreadOOXMLWriter : public TsCustomSpreadWriter {
   // The text writers of the current sheet's part and of the shared-string entries.
   std::unique_ptr<TXMLTextWriter> FOut;
   std::unique_ptr<TXMLTextWriter> FSharedOut;
-  std::unique_ptr<TsOOXMLWriterFeatures> FFeatures;
+  // Behind a pointer so that this header need not bring in the chart model.
+  std::unique_ptr<TsOOXMLFeatureWriter> FFeatures;
 };
 
 // The elements of the package's relationship parts and of [Content_Types].xml,

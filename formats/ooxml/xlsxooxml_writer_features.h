@@ -2,7 +2,7 @@
 // The writers of what hangs off a worksheet through relationships, and of the
 // document properties: conditional formats, comments with their VML drawing,
 // drawings with pictures, header and footer images, core and custom
-// properties. They fill the seams of TsOOXMLWriterFeatures.
+// properties. The package writer calls them at fixed places of a write.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "formats/ooxml/xlsxooxml_chartwriter.h"
-#include "formats/ooxml/xlsxooxml_features.h"
 #include "formats/package/dozXMLCommon.h"
 
 namespace celvane {
@@ -21,30 +20,44 @@ class TsCFDatabarRule;
 class TsCFIconSetRule;
 class TsConditionalFormat;
 class TsDrawingGrid;
+class TsSpreadOOXMLWriter;
+class TsWorksheet;
 struct TsCellRange;
 
 // A custom property name fit for the name attribute: what XML cannot hold is
 // written "_xHHHH_", and a "_" that would read as such an escape "_x005F_".
 std::string CustomPropertyName(std::string_view AName);
 
-class TsOOXMLFeatureWriter : public TsOOXMLWriterFeatures {
+class TsOOXMLFeatureWriter {
  public:
   explicit TsOOXMLFeatureWriter(TsSpreadOOXMLWriter& AWriter);
-  ~TsOOXMLFeatureWriter() override;
+  ~TsOOXMLFeatureWriter();
+  TsOOXMLFeatureWriter(const TsOOXMLFeatureWriter&) = delete;
+  TsOOXMLFeatureWriter& operator=(const TsOOXMLFeatureWriter&) = delete;
 
-  bool WritesComments(const TsWorksheet* AWorksheet) const override;
-  bool WritesDrawing(const TsWorksheet* AWorksheet) const override;
-  bool WritesHeaderFooterImages(const TsWorksheet* AWorksheet) const override;
-  bool WritesCustomProperties() const override;
+  // Whether the sheet gets a comments part with its VML drawing, a drawing part
+  // (images, charts) or a VML drawing of header and footer images. The
+  // relationships and content types of the sheet follow these answers.
+  bool WritesComments(const TsWorksheet* AWorksheet) const;
+  bool WritesDrawing(const TsWorksheet* AWorksheet) const;
+  bool WritesHeaderFooterImages(const TsWorksheet* AWorksheet) const;
+  bool WritesCustomProperties() const;
 
-  void WriteConditionalFormatting(TXMLTextWriter& AOut, TsWorksheet* AWorksheet) override;
-  void WriteSheetParts(TsWorksheet* AWorksheet) override;
-  void WriteMetaData(TXMLTextWriter& AOut) override;
-  void WriteCustomMetaData(TXMLTextWriter& AOut) override;
-  void WriteCharts() override;
-  void WriteContentTypes(TXMLTextWriter& AText) override;
-  void AddChartsToZip(TStreamZipper& AZipper) override;
-  void DestroyStreams() override;
+  // The conditionalFormatting elements of the current sheet.
+  void WriteConditionalFormatting(TXMLTextWriter& AOut, TsWorksheet* AWorksheet);
+  // Per sheet, after its worksheet part: comments, VML drawings, drawings and
+  // their relationships, into the part streams the package writer keeps for them.
+  void WriteSheetParts(TsWorksheet* AWorksheet);
+  // docProps/core.xml, and docProps/custom.xml when WritesCustomProperties.
+  void WriteMetaData(TXMLTextWriter& AOut);
+  void WriteCustomMetaData(TXMLTextWriter& AOut);
+  // Before the sheets: the chart parts.
+  void WriteCharts();
+  // More Override lines of "[Content_Types].xml" (charts).
+  void WriteContentTypes(TXMLTextWriter& AText);
+  // Chart parts, between the worksheet relationships and the drawings.
+  void AddChartsToZip(TStreamZipper& AZipper);
+  void DestroyStreams();
 
  protected:
   // ---------------------------------------------------------------- conditional formats
@@ -79,6 +92,7 @@ class TsOOXMLFeatureWriter : public TsOOXMLWriterFeatures {
   // Once per write and message.
   void LogOnce(const std::string& AMessage);
 
+  TsSpreadOOXMLWriter& FWriter;
   std::unique_ptr<TsSpreadOOXMLChartWriter> FCharts;
   // VML shape ids come in blocks of 1024 per drawing, over the whole package.
   int32_t FNextShapeBlock = 1;

@@ -22,7 +22,7 @@ std::string CustomPropertyName(std::string_view AName) {
 }
 
 TsOOXMLFeatureWriter::TsOOXMLFeatureWriter(TsSpreadOOXMLWriter& AWriter)
-    : TsOOXMLWriterFeatures(AWriter), FCharts(std::make_unique<TsSpreadOOXMLChartWriter>(AWriter)) {}
+    : FWriter(AWriter), FCharts(std::make_unique<TsSpreadOOXMLChartWriter>(AWriter)) {}
 
 TsOOXMLFeatureWriter::~TsOOXMLFeatureWriter() = default;
 

@@ -4,6 +4,7 @@
 
 #include "formats/biff/xlscommon.h"
 #include "formats/ooxml/xlsxooxml_writer.h"
+#include "formats/ooxml/xlsxooxml_writer_features.h"
 #include "formula/dozExprParser.h"
 #include "model/dozAddress.h"
 #include "model/dozUtils.h"
