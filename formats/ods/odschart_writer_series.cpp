@@ -311,7 +311,7 @@ void TOdsChartBuilder::WriteDataPointStyle(int32_t AStyleID, const TsChartDataPo
 
 void TOdsChartBuilder::WriteStockSeries(const TsStockSeries& ASeries) {
   const std::string title = ChartCellToODS(ASeries.TitleAddr);
-  const int32_t points = PointCount(ASeries);
+  const int64_t points = PointCount(ASeries);
   const std::pair<const TsChartRange*, bool> ranges[] = {{&ASeries.OpenRange, ASeries.CandleStick},
                                                          {&ASeries.LowRange, true},
                                                          {&ASeries.HighRange, true},

@@ -89,6 +89,23 @@ TEST_F(OdsHostileCharts, SeriesToTheLastRowAreWrittenWithoutWalkingTheirPoints) 
   EXPECT_LT(Clock::now() - started, kQuick);
 }
 
+// A stock series writes its low, high and close ranges with one run of points each.
+TEST_F(OdsHostileCharts, StockSeriesToTheLastRowKeepTheirPointCount) {
+  TsWorkbook book;
+  TsWorksheet* sheet = book.AddWorksheet("Sheet1");
+  sheet->WriteNumber(0, 0, 1);
+  TsChart* chart = sheet->WriteChart(100, 80, 0, 0, 0, 0);
+  auto* series = new TsStockSeries(chart);
+  for (TsChartRange* range : {&series->LowRange, &series->HighRange, &series->YRange}) {
+    range->Row1 = 0;
+    range->Col1 = 0;
+    range->Row2 = 2147483647;
+    range->Col2 = 0;
+  }
+  const std::string content = Part(Write(book), "Object 1/content.xml");
+  EXPECT_EQ(testing::CountOf(content, "chart:repeated=\"2147483648\""), 3u);
+}
+
 // Thousands of series, each asking whether any series is on the secondary axis.
 TEST_F(OdsHostileCharts, ManySeriesAreReadAndWrittenInMoments) {
   const std::string styles = ChartStyle("s1", "<style:graphic-properties draw:fill-color=\"#00FF00\"/>");
