@@ -288,10 +288,8 @@ void TsSpreadExcelXMLWriter::WriteConditionalFormatElement(TsWorksheet* AWorkshe
     std::string style = GetCFBackgroundStyle(fmt) + GetCFBorderStyle(fmt) + GetCFFontStyle(fmt);
     if (!style.empty()) {
       if (style.back() == ';') style.pop_back();
-      out << "\r\n        ";
-      out.StartElement("Format");
-      out.Attribute("Style", style);
-      out.EndTightElement();
+      // In single quotes, as Excel writes it.
+      out << "\r\n        <Format Style='" << style << "'/>";
     }
     out << "\r\n      </Condition>";
   }
