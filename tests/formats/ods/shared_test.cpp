@@ -94,15 +94,15 @@ TEST_F(OdsHeaderFooter, FieldsLineBreaksAndPictureOnlyRegions) {
             "<text:file-name text:display=\"name-and-extension\">???</text:file-name></text:p>"
             "</style:region-center><style:region-right />");
 
-  // The date field holds today's date as its value and as its text.
+  // The date field holds today's date as its value and as its text; a code
+  // without a region goes to the centre one.
   const std::string dated = Regions(TsSpreadOpenDocHeaderFooterParser("&D", &FFonts, &FDefault));
   const TDateTime today = Date();
-  EXPECT_NE(
-      dated.find("<style:region-left><text:p><text:date style:data-style-name=\"N2\" text:date-value=\"" +
-                 DateTimeToISO8601(today, idfDateOrDateTime) + "\">" + DateToStr(today) +
-                 "</text:date></text:p></style:region-left>"),
-      std::string::npos)
-      << dated;
+  EXPECT_EQ(dated,
+            "<style:region-left /><style:region-center><text:p><text:date style:data-style-name=\"N2\" "
+            "text:date-value=\"" +
+                DateTimeToISO8601(today, idfDateOrDateTime) + "\">" + DateToStr(today) +
+                "</text:date></text:p></style:region-center><style:region-right />");
 }
 
 TEST_F(OdsHeaderFooter, RegionXMLBecomesSectionsWithTheFontsOfTheirSpans) {
