@@ -4,7 +4,8 @@
 #     back, or releases a workbook or grid lock (runtime/CounterScope.h's
 #     TCounterScope and TValueScope, the workbook's lock scopes in
 #     model/roDadovedirad.h, TsGridUpdateScope in controls/roDadovediradGrid.h);
-#   - an XML attribute glued from strings (="" << or ="" +) outside the two cell
+#   - an XML attribute glued from strings (="" << or ="" +, or a printf pattern
+#     inside the value, name=\"%s\") outside the two cell
 #     loops, which write through a buffer of their own for speed; everything else
 #     goes through TXMLTextWriter's element calls;
 #   - an ISO 8601 date, time or duration pattern written by hand outside runtime/
@@ -92,8 +93,10 @@ check_pattern() {
   done
 }
 
-# An attribute value opened by the string and filled from outside it.
-glued='=\\"" *[<+]'
+# An attribute value opened by the string and filled from outside it, or by a
+# printf pattern inside it; the name must be written out, which leaves out the
+# messages that quote an attribute (%s=\"%s\").
+glued='=\\"" *[<+]|(^|[^%A-Za-z0-9_:.-])[A-Za-z_][A-Za-z0-9_:.-]*=\\"[^"\\]*%[-+#0-9.:lhz*]*[diouxXeEfgGs]'
 glued_homes="formats/ooxml/xlsxooxml_writer_sheets.cpp formats/ods/ods_writer_cells.cpp"
 glued_pending=""
 # shellcheck disable=SC2086

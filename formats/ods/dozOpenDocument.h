@@ -73,10 +73,10 @@ class TsSpreadOpenDocNumFormatParser : public TsNumFormatParser {
   // AFormatSettings gives the date and time separators that are written.
   using TsNumFormatParser::TsNumFormatParser;
 
-  void BuildNumberStyleXML(std::string& AXML, const std::string& AStyleName) const;
+  void WriteNumberStyle(TXMLTextWriter& AOut, const std::string& AStyleName) const;
 
  private:
-  std::string BuildSectionStyleXML(int32_t ASectionIndex, const std::string& AStyleName) const;
+  void WriteSectionStyle(TXMLTextWriter& AOut, int32_t ASectionIndex, const std::string& AStyleName) const;
 };
 
 // ---------------------------------------------------- headers and footers
@@ -106,7 +106,7 @@ class TsSpreadOpenDocHeaderFooterParser : public TsHeaderFooterParser {
       TDOMNode ANode, TsHeaderFooterFontList* AFontList, const TsHeaderFooterFont* ADefaultFont);
 
   // The three regions of a text-mode parse.
-  void BuildHeaderFooterXML(std::string& AXML) const;
+  void WriteHeaderFooterRegions(TXMLTextWriter& AOut) const;
 
  protected:
   int32_t FindCurrFont() override;

@@ -137,63 +137,80 @@ void TsSpreadOpenDocHeaderFooterParser::AddNodeElement(TDOMNode ANode) {
   }
 }
 
-void TsSpreadOpenDocHeaderFooterParser::BuildHeaderFooterXML(std::string& AXML) const {
-  static constexpr const char* kRegions[3] = {"style:region-left", "style:region-center",
-                                              "style:region-right"};
-  AXML.clear();
+void TsSpreadOpenDocHeaderFooterParser::WriteHeaderFooterRegions(TXMLTextWriter& AOut) const {
+  static constexpr std::string_view kRegions[3] = {"style:region-left", "style:region-center",
+                                                   "style:region-right"};
+  const auto startParagraph = [&] {
+    AOut.StartElement("text:p");
+    AOut.CloseStartTag();
+  };
+  std::string piece;
   for (int s = hfsLeft; s <= hfsRight; ++s) {
-    std::string text;
-    bool atParagraphStart = true;
     const TsHeaderFooterSection& section = FSections[s];
+    AOut.StartElement(kRegions[s]);
+    // A region of pictures only stays empty.
+    const bool any = std::any_of(section.begin(), section.end(), [](const TsHeaderFooterElement& AElement) {
+      return AElement.Token != hftImage;
+    });
+    if (any) startParagraph();
+    bool atParagraphStart = true;
     for (size_t e = 0; e < section.size(); ++e) {
       const TsHeaderFooterElement& element = section[e];
       const bool atParagraphEnd = e + 1 == section.size() || section[e + 1].Token == hftNewLine;
-      std::string style;
-      if (FFontList && element.FontIndex >= 0 && static_cast<size_t>(element.FontIndex) < FFontList->size())
-        style = StyleNameOf(*(*FFontList)[static_cast<size_t>(element.FontIndex)]);
       switch (element.Token) {
         case hftText:
-          text += Format("<text:span text:style-name=\"%s\">", style);
-          AppendSpacedText(text, element.TextValue, atParagraphStart, atParagraphEnd);
-          text += "</text:span>";
+          AOut.StartElement("text:span");
+          AOut.Attribute("text:style-name",
+                         FFontList && element.FontIndex >= 0 &&
+                                 static_cast<size_t>(element.FontIndex) < FFontList->size()
+                             ? StyleNameOf(*(*FFontList)[static_cast<size_t>(element.FontIndex)])
+                             : std::string());
+          AOut.CloseStartTag();
+          piece.clear();
+          AppendSpacedText(piece, element.TextValue, atParagraphStart, atParagraphEnd);
+          AOut << piece;
+          AOut.EndElement();
           break;
         case hftNewLine:
-          text += "</text:p><text:p>";
+          AOut.EndElement();
+          startParagraph();
           atParagraphStart = true;
           continue;
         case hftSheetName:
-          text += "<text:sheet-name>?\?\?</text:sheet-name>";
+          AOut.TextElement("text:sheet-name", "???");
           break;
         case hftPath:
-          text += "<text:file-name text:display=\"path\">?\?\?</text:file-name>";
-          break;
         case hftFileName:
-          text += "<text:file-name text:display=\"name-and-extension\">?\?\?</text:file-name>";
+          AOut.StartElement("text:file-name");
+          AOut.AttributeRaw("text:display", element.Token == hftPath ? "path" : "name-and-extension");
+          AOut.Text("???");
+          AOut.EndElement();
           break;
         case hftDate: {
           const TDateTime today = Date();
-          text += Format("<text:date style:data-style-name=\"N2\" text:date-value=\"%s\">%s</text:date>",
-                         DateTimeToISO8601(today, idfDateOrDateTime), DateToStr(today));
+          AOut.StartElement("text:date");
+          AOut.AttributeRaw("style:data-style-name", "N2");
+          AOut.AttributeDateTime("text:date-value", today, idfDateOrDateTime);
+          AOut.Text(DateToStr(today));
+          AOut.EndElement();
           break;
         }
         case hftTime:
-          text += "<text:time>" + FormatDateTime("hh:nn:ss", Now()) + "</text:time>";
+          AOut.TextElement("text:time", FormatDateTime("hh:nn:ss", Now()));
           break;
         case hftPage:
-          text += "<text:page-number>1</text:page-number>";
+          AOut.TextElement("text:page-number", "1");
           break;
         case hftPageCount:
-          text += "<text:page-count>1</text:page-count>";
+          AOut.TextElement("text:page-count", "1");
           break;
         case hftImage:
           break;
       }
       atParagraphStart = false;
     }
-    if (text.empty())
-      AXML += std::string("<") + kRegions[s] + " />";
-    else
-      AXML += std::string("<") + kRegions[s] + "><text:p>" + text + "</text:p></" + kRegions[s] + ">";
+    if (any) AOut.EndElement();
+    AOut.EndElement();
   }
 }
 

@@ -7,22 +7,21 @@
 #include "model/dozColors.h"
 #include "model/numformat/dozNumFormatKinds.h"
 #include "runtime/FloatText.h"
-#include "runtime/Format.h"
 #include "runtime/StrUtils.h"
 
 namespace celvane {
 
 namespace {
 
-constexpr std::string_view kCDataBlank = "<number:text><![CDATA[ ]]></number:text>";
-
-std::string TextElement(std::string_view AText) {
-  if (AText == " ") return std::string(kCDataBlank);
-  return "<number:text>" + UTF8TextToXMLText(AText) + "</number:text>";
-}
-
-std::string Int(int64_t AValue) {
-  return IntToStr(AValue);
+// One number:text element; a lone blank as CDATA, which readers keep.
+void WriteTextElement(TXMLTextWriter& AOut, std::string_view AText, bool ABlankAsCData = true) {
+  AOut.StartElement("number:text");
+  AOut.CloseStartTag();
+  if (ABlankAsCData && AText == " ")
+    AOut << "<![CDATA[ ]]>";
+  else
+    AOut.Text(AText);
+  AOut.EndElement();
 }
 
 bool IsKind(const TsNumFormatElements& AElements, size_t AIndex, TsNumFormatElementKind AKind) {
@@ -40,60 +39,79 @@ std::string OwnCondition(const TsNumFormatSection& ASection) {
   for (const TsNumFormatElement& e : ASection.Elements) {
     if (e.Token != nekCondition) continue;
     const std::string op = e.TextValue == "<>" ? "!=" : e.TextValue;
-    return "value()" + UTF8TextToXMLText(op) + NumFormatConditionValueStr(e.FloatValue);
+    return "value()" + op + NumFormatConditionValueStr(e.FloatValue);
   }
   return {};
 }
 
-std::string MapElement(const std::string& AStyleName, int32_t ASection, const std::string& ACondition) {
-  return Format("<style:map style:apply-style-name=\"%sP%d\" style:condition=\"%s\" />", AStyleName, ASection,
-                ACondition);
+void WriteDisplayFactor(TXMLTextWriter& AOut, const TsNumFormatSection& ASection) {
+  if (!ASection.Kind.Contains(nsfFactor) || ASection.Factor == 0) return;
+  AOut.AttributeRaw("number:display-factor", FloatToStrF(1.0 / ASection.Factor, ffFixed, 15, 0));
 }
 
-std::string DisplayFactor(const TsNumFormatSection& ASection) {
-  if (!ASection.Kind.Contains(nsfFactor) || ASection.Factor == 0) return {};
-  return Format(" number:display-factor=\"%s\"", FloatToStrF(1.0 / ASection.Factor, ffFixed, 15, 0));
+// The denominator attributes of a fraction element, which they end.
+void EndFraction(TXMLTextWriter& AOut, const TsNumFormatElement& ADenominator, int32_t AFixedDigits) {
+  if (ADenominator.Token == nekDenFixed) {
+    AOut.AttributeInt("number:min-denominator-digits", AFixedDigits);
+    AOut.AttributeInt("number:denominator-value", ADenominator.IntValue);
+  } else {
+    AOut.AttributeInt("number:min-denominator-digits", ADenominator.IntValue);
+  }
+  AOut.EndElement();
+}
+
+// Hours, minutes or seconds shown beyond their clock's range ("[h]").
+bool TruncatesOnOverflow(const TsNumFormatElements& AElements) {
+  return std::any_of(AElements.begin(), AElements.end(), [](const TsNumFormatElement& AElement) {
+    return (AElement.Token == nekHour || AElement.Token == nekMinute || AElement.Token == nekSecond) &&
+           AElement.IntValue < 0;
+  });
 }
 
 }  // namespace
 
-void TsSpreadOpenDocNumFormatParser::BuildNumberStyleXML(std::string& AXML,
-                                                         const std::string& AStyleName) const {
-  AXML.clear();
-  for (int32_t i = 0; i < SectionCount(); ++i) AXML += BuildSectionStyleXML(i, AStyleName);
+void TsSpreadOpenDocNumFormatParser::WriteNumberStyle(TXMLTextWriter& AOut,
+                                                      const std::string& AStyleName) const {
+  for (int32_t i = 0; i < SectionCount(); ++i) WriteSectionStyle(AOut, i, AStyleName);
 }
 
-std::string TsSpreadOpenDocNumFormatParser::BuildSectionStyleXML(int32_t ASectionIndex,
-                                                                 const std::string& AStyleName) const {
-  if (ASectionIndex > 2 || FSections.empty() || ASectionIndex >= SectionCount()) return {};
+void TsSpreadOpenDocNumFormatParser::WriteSectionStyle(TXMLTextWriter& AOut, int32_t ASectionIndex,
+                                                       const std::string& AStyleName) const {
+  if (ASectionIndex > 2 || FSections.empty() || ASectionIndex >= SectionCount()) return;
   const int32_t n = std::min(SectionCount(), 3);
   const TsNumFormatSection& section = FSections[ASectionIndex];
   const TsNumFormatElements& el = section.Elements;
 
+  std::string_view kind = "number:number-style";
+  if (section.Kind.Contains(nsfPercent))
+    kind = "number:percentage-style";
+  else if (section.Kind.Contains(nsfCurrency))
+    kind = "number:currency-style";
+  else if (section.Kind.Contains(nsfDate))
+    kind = "number:date-style";
+  else if (section.Kind.Contains(nsfTime))
+    kind = "number:time-style";
+  else if (section.Kind == TsNumSectionFlags{nsfText})
+    kind = "number:text-style";
+  AOut.StartElement(kind);
   std::string name = AStyleName;
-  std::string maps;
-  if (n > 1) {
-    if (ASectionIndex < n - 1) {
-      name += 'P';
-      name += Int(ASectionIndex);
-    } else {
-      // A section's own condition ("[=0]") wins over the one its place gives it.
-      for (int32_t i = 0; i < n - 1; ++i) {
-        std::string condition = OwnCondition(FSections[i]);
-        if (condition.empty())
-          condition = n == 2 ? "value()&gt;=0" : i == 0 ? "value()&gt;0" : "value()&lt;0";
-        maps += MapElement(AStyleName, i, condition);
-      }
-    }
-  }
+  if (n > 1 && ASectionIndex < n - 1) name += "P" + IntToStr(ASectionIndex);
+  AOut.Attribute("style:name", name);
+  if (TruncatesOnOverflow(el)) AOut.AttributeBool("number:truncate-on-overflow", false);
+  AOut.CloseStartTag();
 
-  std::string xml;
-  bool truncate = false;
   const auto timeElement = [&](const char* AName, int32_t ACount) {
-    if (ACount < 0) truncate = true;
     const int32_t count = std::abs(ACount);
-    if (count == 1) xml += std::string("<number:") + AName + " />";
-    if (count == 2) xml += std::string("<number:") + AName + " number:style=\"long\" />";
+    if (count != 1 && count != 2) return;
+    AOut.StartElement(std::string("number:") + AName);
+    if (count == 2) AOut.AttributeRaw("number:style", "long");
+    AOut.EndElement();
+  };
+  const auto emptyElement = [&](std::string_view AName, std::string_view AStyle = {}, bool ATextual = false) {
+    AOut.StartElement(AName);
+    if (!AStyle.empty()) AOut.AttributeRaw("number:style", AStyle);
+    if (ATextual) AOut.AttributeBool("number:textual", true);
+    AOut.EndElement();
   };
 
   size_t i = 0;
@@ -102,57 +120,32 @@ std::string TsSpreadOpenDocNumFormatParser::BuildSectionStyleXML(int32_t ASectio
     size_t consumed = 1;
     switch (e.Token) {
       case nekGeneral:
-        xml += "<number:number number:min-integer-digits=\"1\" />";
+        AOut.StartElement("number:number");
+        AOut.AttributeInt("number:min-integer-digits", 1);
+        AOut.EndElement();
         break;
       case nekText:
       case nekSign:
       case nekSignBracket:
       case nekSpace:
       case nekEscaped:
-        xml += TextElement(e.TextValue);
+        WriteTextElement(AOut, e.TextValue);
         break;
       case nekCharWidth:
         // The room of a character ("_)") is a blank, as the grid shows it.
-        xml += kCDataBlank;
+        WriteTextElement(AOut, " ");
         break;
       case nekYear:
-        xml += e.IntValue < 3 ? "<number:year />" : "<number:year number:style=\"long\" />";
+        emptyElement("number:year", e.IntValue < 3 ? "" : "long");
         break;
       case nekMonth:
-        switch (e.IntValue) {
-          case 1:
-            xml += "<number:month />";
-            break;
-          case 2:
-            xml += "<number:month number:style=\"long\" />";
-            break;
-          case 3:
-            xml += "<number:month number:textual=\"true\" />";
-            break;
-          case 4:
-            xml += "<number:month number:style=\"long\" number:textual=\"true\" />";
-            break;
-          default:
-            break;
-        }
+        if (e.IntValue >= 1 && e.IntValue <= 4)
+          emptyElement("number:month", e.IntValue % 2 == 0 ? "long" : "", e.IntValue >= 3);
         break;
       case nekDay:
-        switch (e.IntValue) {
-          case 1:
-            xml += "<number:day />";
-            break;
-          case 2:
-            xml += "<number:day number:style=\"long\" />";
-            break;
-          case 3:
-            xml += "<number:day-of-week />";
-            break;
-          case 4:
-            xml += "<number:day-of-week number:style=\"long\" />";
-            break;
-          default:
-            break;
-        }
+        if (e.IntValue == 1 || e.IntValue == 2) emptyElement("number:day", e.IntValue == 2 ? "long" : "");
+        if (e.IntValue == 3 || e.IntValue == 4)
+          emptyElement("number:day-of-week", e.IntValue == 4 ? "long" : "");
         break;
       case nekHour:
         timeElement("hours", e.IntValue);
@@ -163,25 +156,24 @@ std::string TsSpreadOpenDocNumFormatParser::BuildSectionStyleXML(int32_t ASectio
       case nekSecond:
         if (std::abs(e.IntValue) == 2 && IsKind(el, i + 1, nekDecimalSep) &&
             IsKind(el, i + 2, nekSecondFraction)) {
-          if (e.IntValue < 0) truncate = true;
-          xml += Format("<number:seconds number:style=\"long\" number:decimal-places=\"%d\"/>",
-                        el[i + 2].IntValue);
+          AOut.StartElement("number:seconds");
+          AOut.AttributeRaw("number:style", "long");
+          AOut.AttributeInt("number:decimal-places", el[i + 2].IntValue);
+          AOut.EndTightElement();
         } else {
           timeElement("seconds", e.IntValue);
         }
         break;
       case nekAMPM:
-        xml += "<number:am-pm />";
+        emptyElement("number:am-pm");
         break;
       case nekDateTimeSep:
         if (e.TextValue == "/")
-          xml += "<number:text>" + UTF8TextToXMLText(std::string_view(&FFormatSettings.DateSeparator, 1)) +
-                 "</number:text>";
+          WriteTextElement(AOut, std::string_view(&FFormatSettings.DateSeparator, 1), false);
         else if (e.TextValue == ":")
-          xml += "<number:text>" + UTF8TextToXMLText(std::string_view(&FFormatSettings.TimeSeparator, 1)) +
-                 "</number:text>";
+          WriteTextElement(AOut, std::string_view(&FFormatSettings.TimeSeparator, 1), false);
         else
-          xml += TextElement(e.TextValue);
+          WriteTextElement(AOut, e.TextValue);
         break;
       case nekIntOptional:
       case nekIntZero:
@@ -202,14 +194,10 @@ std::string TsSpreadOpenDocNumFormatParser::BuildSectionStyleXML(int32_t ASectio
             consumed = el.size() - i;
             break;
           }
-          xml +=
-              Format("<number:fraction number:min-integer-digits=\"%d\" number:min-numerator-digits=\"%d\"",
-                     intDigits, num);
-          if (el[k].Token == nekDenFixed)
-            xml += Format(" number:min-denominator-digits=\"%d\" number:denominator-value=\"%d\" />", num,
-                          el[k].IntValue);
-          else
-            xml += Format(" number:min-denominator-digits=\"%d\" />", el[k].IntValue);
+          AOut.StartElement("number:fraction");
+          AOut.AttributeInt("number:min-integer-digits", intDigits);
+          AOut.AttributeInt("number:min-numerator-digits", num);
+          EndFraction(AOut, el[k], num);
           consumed = k + 1 - i;
           break;
         }
@@ -225,50 +213,64 @@ std::string TsSpreadOpenDocNumFormatParser::BuildSectionStyleXML(int32_t ASectio
         }
         // A "#" among several integer positions makes the exponent a multiple of
         // their count; an exponent without "+" shows no sign when it is positive.
-        const auto exponentExtras = [&](size_t AExpChar) {
-          std::string extras;
-          if (optional && positions > 1) extras += Format(" number:exponent-interval=\"%d\"", positions);
+        const auto endScientific = [&](size_t AExpChar) {
+          if (optional && positions > 1) AOut.AttributeInt("number:exponent-interval", positions);
           if (AExpChar + 1 < el.size() && el[AExpChar + 1].TextValue != "+")
-            extras += " number:forced-exponent-sign=\"false\"";
-          return extras;
+            AOut.AttributeBool("number:forced-exponent-sign", false);
+          AOut.EndElement();
         };
         if (run + 2 < el.size() && el[run].Token == nekExpChar) {
-          xml += Format(
-              "<number:scientific-number number:decimal-places=\"0\" number:min-integer-digits=\"%d\" "
-              "number:min-exponent-digits=\"%d\"%s />",
-              section.MinIntDigits, el[run + 2].IntValue, exponentExtras(run));
+          AOut.StartElement("number:scientific-number");
+          AOut.AttributeInt("number:decimal-places", 0);
+          AOut.AttributeInt("number:min-integer-digits", section.MinIntDigits);
+          AOut.AttributeInt("number:min-exponent-digits", el[run + 2].IntValue);
+          endScientific(run);
           consumed = run + 3 - i;
         } else if (run + 4 < el.size() && el[run].Token == nekDecimalSep && el[run + 2].Token == nekExpChar) {
-          xml += Format(
-              "<number:scientific-number number:min-integer-digits=\"%d\" number:decimal-places=\"%d\" "
-              "number:min-exponent-digits=\"%d\"%s />",
-              section.MinIntDigits, DecimalPlaces(el, run + 1), el[run + 4].IntValue,
-              exponentExtras(run + 2));
+          AOut.StartElement("number:scientific-number");
+          AOut.AttributeInt("number:min-integer-digits", section.MinIntDigits);
+          AOut.AttributeInt("number:decimal-places", DecimalPlaces(el, run + 1));
+          AOut.AttributeInt("number:min-exponent-digits", el[run + 4].IntValue);
+          endScientific(run + 2);
           consumed = run + 5 - i;
         } else if (run + 1 < el.size() && el[run].Token == nekDecimalSep) {
-          xml += Format("<number:number number:min-integer-digits=\"%d\" number:decimal-places=\"%d\"%s />",
-                        section.MinIntDigits, DecimalPlaces(el, run + 1), DisplayFactor(section));
+          AOut.StartElement("number:number");
+          AOut.AttributeInt("number:min-integer-digits", section.MinIntDigits);
+          AOut.AttributeInt("number:decimal-places", DecimalPlaces(el, run + 1));
+          WriteDisplayFactor(AOut, section);
+          AOut.EndElement();
           consumed = run + 2 - i;
         } else {
-          if (run == el.size() || el[run].Token != nekDecimalSep)
-            xml += Format("<number:number number:decimal-places=\"0\" number:min-integer-digits=\"%d\"%s />",
-                          section.MinIntDigits, DisplayFactor(section));
+          if (run == el.size() || el[run].Token != nekDecimalSep) {
+            AOut.StartElement("number:number");
+            AOut.AttributeInt("number:decimal-places", 0);
+            AOut.AttributeInt("number:min-integer-digits", section.MinIntDigits);
+            WriteDisplayFactor(AOut, section);
+            AOut.EndElement();
+          }
           consumed = run - i;
         }
         break;
       }
       case nekIntGrouped:
-        xml += "<number:number number:min-integer-digits=\"1\" number:grouping=\"true\"";
+        AOut.StartElement("number:number");
+        AOut.AttributeInt("number:min-integer-digits", 1);
+        AOut.AttributeBool("number:grouping", true);
         if (IsKind(el, i + 1, nekDecimalSep) && i + 2 < el.size() && nfkDecKinds.Contains(el[i + 2].Token)) {
-          xml += Format(" number:decimal-places=\"%d\"", DecimalPlaces(el, i + 2));
+          AOut.AttributeInt("number:decimal-places", DecimalPlaces(el, i + 2));
           consumed = 3;
         } else if (!IsKind(el, i + 1, nekDecimalSep)) {
-          xml += " number:decimal-places=\"0\"";
+          AOut.AttributeInt("number:decimal-places", 0);
         }
-        xml += DisplayFactor(section) + " />";
+        WriteDisplayFactor(AOut, section);
+        AOut.EndElement();
         break;
       case nekPercent:
-        xml += "<number:text>%</number:text>";
+        // The sign as it is: every reader takes it so.
+        AOut.StartElement("number:text");
+        AOut.CloseStartTag();
+        AOut << '%';
+        AOut.EndElement();
         break;
       case nekNumOptional:
       case nekNumSpace:
@@ -291,24 +293,25 @@ std::string TsSpreadOpenDocNumFormatParser::BuildSectionStyleXML(int32_t ASectio
           consumed = j - i;
           break;
         }
-        xml += Format("<number:fraction number:min-numerator-digits=\"%d\"", e.IntValue);
-        if (el[j].Token == nekDenFixed)
-          xml += Format(" number:min-denominator-digits=\"%d\" number:denominator-value=\"%d\" />",
-                        e.IntValue, el[j].IntValue);
-        else
-          xml += Format(" number:min-denominator-digits=\"%d\" />", el[j].IntValue);
+        AOut.StartElement("number:fraction");
+        AOut.AttributeInt("number:min-numerator-digits", e.IntValue);
+        EndFraction(AOut, el[j], e.IntValue);
         consumed = j + 1 - i;
         break;
       }
       case nekCurrency:
-        xml += "<number:currency-symbol>" + UTF8TextToXMLText(e.TextValue) + "</number:currency-symbol>";
+        AOut.StartElement("number:currency-symbol");
+        AOut.CloseStartTag();
+        AOut.Text(e.TextValue);
+        AOut.EndElement();
         break;
       case nekColor:
-        xml += Format("<style:text-properties fo:color=\"%s\" />",
-                      LowerCase(ColorToHTMLColorStr(static_cast<TsColor>(e.IntValue))));
+        AOut.StartElement("style:text-properties");
+        AOut.AttributeRaw("fo:color", LowerCase(ColorToHTMLColorStr(static_cast<TsColor>(e.IntValue))));
+        AOut.EndElement();
         break;
       case nekTextPlaceholder:
-        xml += "<number:text-content />";
+        emptyElement("number:text-content");
         break;
       default:
         break;
@@ -316,19 +319,19 @@ std::string TsSpreadOpenDocNumFormatParser::BuildSectionStyleXML(int32_t ASectio
     i += std::max<size_t>(consumed, 1);
   }
 
-  const char* kind = "number";
-  if (section.Kind.Contains(nsfPercent))
-    kind = "percentage";
-  else if (section.Kind.Contains(nsfCurrency))
-    kind = "currency";
-  else if (section.Kind.Contains(nsfDate))
-    kind = "date";
-  else if (section.Kind.Contains(nsfTime))
-    kind = "time";
-  else if (section.Kind == TsNumSectionFlags{nsfText})
-    kind = "text";
-  return Format("<number:%0:s-style style:name=\"%1:s\"%2:s>%3:s%4:s</number:%0:s-style>", kind, name,
-                std::string_view(truncate ? " number:truncate-on-overflow=\"false\"" : ""), xml, maps);
+  // The last section carries the maps that choose the others; a section's own
+  // condition ("[=0]") wins over the one its place gives it.
+  if (n > 1 && ASectionIndex == n - 1) {
+    for (int32_t s = 0; s < n - 1; ++s) {
+      std::string condition = OwnCondition(FSections[s]);
+      if (condition.empty()) condition = n == 2 ? "value()>=0" : s == 0 ? "value()>0" : "value()<0";
+      AOut.StartElement("style:map");
+      AOut.Attribute("style:apply-style-name", AStyleName + "P" + IntToStr(s));
+      AOut.Attribute("style:condition", condition);
+      AOut.EndElement();
+    }
+  }
+  AOut.EndElement();
 }
 
 }  // namespace celvane

@@ -397,10 +397,15 @@ void TsSpreadOpenDocWriter::WriteContent() {
   WriteGraphicStyles();
   WriteParagraphStyles();
   out << "</office:automatic-styles>";
-  out << "<office:body><office:spreadsheet" << GetWorkbookProtection() << ">";
+  out.StartElement("office:body");
+  out.StartElement("office:spreadsheet");
+  WriteWorkbookProtection();
+  out.CloseStartTag();
   for (int32_t i = 0; i < FWorkbook->GetWorksheetCount(); ++i) WriteWorksheet(i);
   WriteNamedExpressions(-1);
-  out << "</office:spreadsheet></office:body></office:document-content>";
+  out.EndElement();
+  out.EndElement();
+  out << "</office:document-content>";
   out.Flush();
   FOut.reset();
 }

@@ -141,9 +141,12 @@ class TsSpreadOpenDocWriter : public TsCustomSpreadWriter {
   void WriteNamedExpressions(int32_t ASheetIndex);
   // A name of a constant or a formula; one whose text cannot be rendered is left out with a line in the log.
   void WriteFormulaName(const TsDefinedName& AName, const TsWorksheet* ASheet);
-  std::string GetSheetProtection(const TsWorksheet* ASheet) const;
-  std::string GetSheetProtectionExt(const TsWorksheet* ASheet) const;
-  std::string GetWorkbookProtection() const;
+  // The protection attributes of the open table or spreadsheet start tag.
+  void WriteSheetProtection(const TsWorksheet* ASheet);
+  void WriteWorkbookProtection();
+  void WriteProtectionKey(const TsCryptoInfo& AInfo);
+  // The element of the selection rules, first inside a protected table.
+  void WriteSheetProtectionExt(const TsWorksheet* ASheet);
 
   // ------------------------------------------------------------ drawings, page layout, conditional formats
   void WriteShapes(const TsWorksheet* ASheet);
@@ -183,12 +186,13 @@ class TsSpreadOpenDocWriter : public TsCustomSpreadWriter {
   void WriteMasterPage(int32_t ASheetIndex);
   // A header or footer element of a master page; an empty text is not displayed.
   void WriteHeaderFooterRegion(std::string_view AElement, const std::string& AText);
-  // The three regions of a header or footer code text, naming the fonts' text styles.
-  std::string GetHeaderFooterXML(const std::string& AText);
   // "%.2fmm" in the point settings.
   std::string Millimetres(double AValue) const;
   void WriteStylesXMLAutomaticStyles();
+  // The page layout "Mpm1" and the master page "Default" that every package has.
+  void WriteDefaultPageLayout();
   void WriteMasterStyles();
+  void WriteDefaultMasterPage();
   void WriteConditionalStyles();
   void WriteConditionalCellStyles();
   void WriteConditionalStyleMaps(int32_t ACFIndex);

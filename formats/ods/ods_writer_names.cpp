@@ -4,7 +4,6 @@
 #include "model/dozAddress.h"
 #include "model/dozCrypto.h"
 #include "model/dozstrings_io.h"
-#include "runtime/Format.h"
 
 namespace celvane {
 
@@ -17,15 +16,6 @@ std::string BaseCellAddress(const TsDefinedName& AName, const TsWorkbook* AWorkb
   return AbsoluteSheetNameODS(sheet->Name()) + "." + GetCellString(AName.Range.Row1, AName.Range.Col1, {});
 }
 
-std::string ProtectionAttributes(const TsCryptoInfo& AInfo) {
-  std::string s;
-  if (!AInfo.PasswordHash.empty())
-    s += Format(" table:protection-key=\"%s\"", UTF8TextToXMLText(AInfo.PasswordHash));
-  const std::string algorithm = HashAlgorithmToStr(AInfo.Algorithm, 1);
-  if (!algorithm.empty()) s += Format(" table:protection-key-digest-algorithm=\"%s\"", algorithm);
-  return s;
-}
-
 }  // namespace
 
 void TsSpreadOpenDocWriter::WriteNamedExpressions(int32_t ASheetIndex) {
@@ -36,7 +26,8 @@ void TsSpreadOpenDocWriter::WriteNamedExpressions(int32_t ASheetIndex) {
   if (names->Count() == 0 && !printArea) return;
   TXMLTextWriter& out = *FOut;
   // One list per table: the print area stands first among the sheet's own names.
-  out << "<table:named-expressions>";
+  out.StartElement("table:named-expressions");
+  out.CloseStartTag();
   if (printArea) WritePrintAreaExpression(sheet);
   std::string address, base;
   for (int32_t i = 0; i < names->Count(); ++i) {
@@ -48,17 +39,13 @@ void TsSpreadOpenDocWriter::WriteNamedExpressions(int32_t ASheetIndex) {
     name->RangeAsStringODS(address, FWorkbook);
     base = BaseCellAddress(*name, FWorkbook);
     const bool range = !base.empty();
-    out << (range ? "<table:named-range table:name=\"" : "<table:named-expression table:name=\"");
-    out.AppendXMLText(name->Name);
-    out << (range ? "\" table:cell-range-address=\"" : "\" table:expression=\"");
-    out.AppendXMLText(address);
-    if (range) {
-      out << "\" table:base-cell-address=\"";
-      out.AppendXMLText(base);
-    }
-    out << "\" />";
+    out.StartElement(range ? "table:named-range" : "table:named-expression");
+    out.Attribute("table:name", name->Name);
+    out.Attribute(range ? "table:cell-range-address" : "table:expression", address);
+    if (range) out.Attribute("table:base-cell-address", base);
+    out.EndElement();
   }
-  out << "</table:named-expressions>";
+  out.EndElement();
 }
 
 void TsSpreadOpenDocWriter::WriteFormulaName(const TsDefinedName& AName, const TsWorksheet* ASheet) {
@@ -73,31 +60,40 @@ void TsSpreadOpenDocWriter::WriteFormulaName(const TsDefinedName& AName, const T
     return;
   }
   TXMLTextWriter& out = *FOut;
-  out << "<table:named-expression table:name=\"";
-  out.AppendXMLText(AName.Name);
-  out << "\" table:base-cell-address=\"";
-  out.AppendXMLText(AbsoluteSheetNameODS(sheet->Name()) + ".$A$1");
-  out << "\" table:expression=\"of:=";
-  out.AppendXMLText(text);
-  out << "\" />";
+  out.StartElement("table:named-expression");
+  out.Attribute("table:name", AName.Name);
+  out.Attribute("table:base-cell-address", AbsoluteSheetNameODS(sheet->Name()) + ".$A$1");
+  out.Attribute("table:expression", "of:=" + text);
+  out.EndElement();
 }
 
-std::string TsSpreadOpenDocWriter::GetSheetProtection(const TsWorksheet* ASheet) const {
-  if (!ASheet->Options().Contains(soProtected)) return {};
-  return " table:protected=\"true\"" + ProtectionAttributes(ASheet->CryptoInfo());
+void TsSpreadOpenDocWriter::WriteProtectionKey(const TsCryptoInfo& AInfo) {
+  if (!AInfo.PasswordHash.empty()) FOut->Attribute("table:protection-key", AInfo.PasswordHash);
+  const std::string algorithm = HashAlgorithmToStr(AInfo.Algorithm, 1);
+  if (!algorithm.empty()) FOut->Attribute("table:protection-key-digest-algorithm", algorithm);
 }
 
-std::string TsSpreadOpenDocWriter::GetSheetProtectionExt(const TsWorksheet* ASheet) const {
-  if (!ASheet->Options().Contains(soProtected)) return {};
-  std::string s = "<loext:table-protection";
-  if (!ASheet->Protection().Contains(spSelectUnlockedCells)) s += " loext:select-unprotected-cells=\"true\"";
-  if (!ASheet->Protection().Contains(spSelectLockedCells)) s += " loext:select-protected-cells=\"true\"";
-  return s + "/>";
+void TsSpreadOpenDocWriter::WriteSheetProtection(const TsWorksheet* ASheet) {
+  if (!ASheet->Options().Contains(soProtected)) return;
+  FOut->AttributeBool("table:protected", true);
+  WriteProtectionKey(ASheet->CryptoInfo());
 }
 
-std::string TsSpreadOpenDocWriter::GetWorkbookProtection() const {
-  if (!FWorkbook->Protection().Contains(bpLockStructure)) return {};
-  return " table:structure-protected=\"true\"" + ProtectionAttributes(FWorkbook->CryptoInfo());
+void TsSpreadOpenDocWriter::WriteSheetProtectionExt(const TsWorksheet* ASheet) {
+  if (!ASheet->Options().Contains(soProtected)) return;
+  TXMLTextWriter& out = *FOut;
+  out.StartElement("loext:table-protection");
+  if (!ASheet->Protection().Contains(spSelectUnlockedCells))
+    out.AttributeBool("loext:select-unprotected-cells", true);
+  if (!ASheet->Protection().Contains(spSelectLockedCells))
+    out.AttributeBool("loext:select-protected-cells", true);
+  out.EndTightElement();
+}
+
+void TsSpreadOpenDocWriter::WriteWorkbookProtection() {
+  if (!FWorkbook->Protection().Contains(bpLockStructure)) return;
+  FOut->AttributeBool("table:structure-protected", true);
+  WriteProtectionKey(FWorkbook->CryptoInfo());
 }
 
 }  // namespace celvane

@@ -17,20 +17,6 @@ namespace celvane {
 
 namespace {
 
-constexpr std::string_view kDefaultPageLayout =
-    "<style:page-layout style:name=\"Mpm1\"><style:page-layout-properties "
-    "fo:margin-top=\"1.25cm\" fo:margin-bottom=\"1.25cm\" fo:margin-left=\"1.905cm\" "
-    "fo:margin-right=\"1.905cm\" /><style:header-style><style:header-footer-properties "
-    "fo:min-height=\"0.751cm\" fo:margin-left=\"0cm\" fo:margin-right=\"0cm\" "
-    "fo:margin-bottom=\"0.25cm\" "
-    "fo:margin-top=\"0cm\" /></style:header-style><style:footer-style><style:header-footer-properties "
-    "fo:min-height=\"0.751cm\" fo:margin-left=\"0cm\" fo:margin-right=\"0cm\" fo:margin-top=\"0.25cm\" "
-    "fo:margin-bottom=\"0cm\" /></style:footer-style></style:page-layout>";
-constexpr std::string_view kDefaultMasterPage =
-    "<style:master-page style:name=\"Default\" style:page-layout-name=\"Mpm1\">"
-    "<style:header /><style:header-left style:display=\"false\" /><style:footer />"
-    "<style:footer-left style:display=\"false\" /></style:master-page>";
-
 bool AnyText(const TsPageLayout& ALayout, bool AHeaders) {
   for (int32_t i = 0; i < 3; ++i)
     if (!(AHeaders ? ALayout.GetHeaders(i) : ALayout.GetFooters(i)).empty()) return true;
@@ -188,11 +174,36 @@ void TsSpreadOpenDocWriter::WritePageLayout(const TsPageLayout& ALayout, std::st
   out.EndElement();
 }
 
+void TsSpreadOpenDocWriter::WriteDefaultPageLayout() {
+  TXMLTextWriter& out = *FOut;
+  out.StartElement("style:page-layout");
+  out.AttributeRaw("style:name", "Mpm1");
+  out.StartElement("style:page-layout-properties");
+  out.AttributeRaw("fo:margin-top", "1.25cm");
+  out.AttributeRaw("fo:margin-bottom", "1.25cm");
+  out.AttributeRaw("fo:margin-left", "1.905cm");
+  out.AttributeRaw("fo:margin-right", "1.905cm");
+  out.EndElement();
+  for (const bool header : {true, false}) {
+    out.StartElement(header ? "style:header-style" : "style:footer-style");
+    out.StartElement("style:header-footer-properties");
+    out.AttributeRaw("fo:min-height", "0.751cm");
+    out.AttributeRaw("fo:margin-left", "0cm");
+    out.AttributeRaw("fo:margin-right", "0cm");
+    // The margin towards the page's body first.
+    out.AttributeRaw(header ? "fo:margin-bottom" : "fo:margin-top", "0.25cm");
+    out.AttributeRaw(header ? "fo:margin-top" : "fo:margin-bottom", "0cm");
+    out.EndElement();
+    out.EndElement();
+  }
+  out.EndElement();
+}
+
 void TsSpreadOpenDocWriter::WriteStylesXMLAutomaticStyles() {
   TXMLTextWriter& out = *FOut;
   out.StartElement("office:automatic-styles");
   out.CloseStartTag();
-  out << kDefaultPageLayout;
+  WriteDefaultPageLayout();
   for (int32_t i = 0; i < FWorkbook->GetWorksheetCount(); ++i)
     WritePageLayout(FWorkbook->GetWorksheetByIndex(i)->PageLayout(), "Mpm" + IntToStr(i + 3));
   for (size_t i = 0; i < FHeaderFooterFontList.size(); ++i) {
@@ -208,22 +219,14 @@ void TsSpreadOpenDocWriter::WriteStylesXMLAutomaticStyles() {
   out.EndElement();
 }
 
-std::string TsSpreadOpenDocWriter::GetHeaderFooterXML(const std::string& AText) {
-  const TsHeaderFooterFont font = DefaultHeaderFooterFont();
-  TsSpreadOpenDocHeaderFooterParser parser(AText, &FHeaderFooterFontList, &font);
-  std::string xml;
-  parser.BuildHeaderFooterXML(xml);
-  return xml;
-}
-
 void TsSpreadOpenDocWriter::WriteHeaderFooterRegion(std::string_view AElement, const std::string& AText) {
   TXMLTextWriter& out = *FOut;
   out.StartElement(AElement);
   if (AText.empty()) {
     out.AttributeRaw("style:display", "false");
   } else {
-    out.CloseStartTag();
-    out << GetHeaderFooterXML(AText);
+    const TsHeaderFooterFont font = DefaultHeaderFooterFont();
+    TsSpreadOpenDocHeaderFooterParser(AText, &FHeaderFooterFontList, &font).WriteHeaderFooterRegions(out);
   }
   out.EndElement();
 }
@@ -245,11 +248,25 @@ void TsSpreadOpenDocWriter::WriteMasterPage(int32_t ASheetIndex) {
   out.EndElement();
 }
 
+void TsSpreadOpenDocWriter::WriteDefaultMasterPage() {
+  TXMLTextWriter& out = *FOut;
+  out.StartElement("style:master-page");
+  out.AttributeRaw("style:name", "Default");
+  out.AttributeRaw("style:page-layout-name", "Mpm1");
+  for (const std::string_view region :
+       {"style:header", "style:header-left", "style:footer", "style:footer-left"}) {
+    out.StartElement(region);
+    if (region.ends_with("-left")) out.AttributeBool("style:display", false);
+    out.EndElement();
+  }
+  out.EndElement();
+}
+
 void TsSpreadOpenDocWriter::WriteMasterStyles() {
   TXMLTextWriter& out = *FOut;
   out.StartElement("office:master-styles");
   out.CloseStartTag();
-  out << kDefaultMasterPage;
+  WriteDefaultMasterPage();
   for (int32_t i = 0; i < FWorkbook->GetWorksheetCount(); ++i) WriteMasterPage(i);
   out.EndElement();
 }

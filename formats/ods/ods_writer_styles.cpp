@@ -105,9 +105,7 @@ void TsSpreadOpenDocWriter::WriteNumFormats() {
     const size_t colon = entry.find(':');
     TsSpreadOpenDocNumFormatParser parser(std::string_view(entry).substr(colon + 1),
                                           FWorkbook->FormatSettings());
-    std::string xml;
-    parser.BuildNumberStyleXML(xml, entry.substr(0, colon));
-    *FOut << xml;
+    parser.WriteNumberStyle(*FOut, entry.substr(0, colon));
     if (HasBlankRoom(parser.Sections())) ++blankRooms;
   }
   if (blankRooms > 0)

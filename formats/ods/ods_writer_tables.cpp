@@ -221,12 +221,11 @@ void TsSpreadOpenDocWriter::WriteWorksheet(int32_t ASheetIndex) {
   out.StartElement("table:table");
   out.Attribute("table:name", sheet->Name());
   out.AttributeRaw("table:style-name", "ta" + IntToStr(ASheetIndex + 1));
-  // The protection attributes, each with its leading blank.
-  out << GetSheetProtection(sheet);
+  WriteSheetProtection(sheet);
   const std::string ranges = PrintRanges(sheet);
   if (!ranges.empty()) out.Attribute("table:print-ranges", ranges);
   out.CloseStartTag();
-  out << GetSheetProtectionExt(sheet);
+  WriteSheetProtectionExt(sheet);
   WriteShapes(sheet);
   WriteColumns();
   if (FWorkbook->Options().Contains(boVirtualMode))

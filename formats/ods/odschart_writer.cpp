@@ -268,9 +268,7 @@ std::string TOdsChartBuilder::NumFormatStyleName(std::string_view AFormat) const
 void TOdsChartBuilder::WriteNumberStyles() {
   for (size_t i = 0; i < FNumberFormats.size(); ++i) {
     TsSpreadOpenDocNumFormatParser parser(FNumberFormats[i], Workbook().FormatSettings());
-    std::string xml;
-    parser.BuildNumberStyleXML(xml, "N" + IntToStr(static_cast<int64_t>(i)));
-    FStyles << xml;
+    parser.WriteNumberStyle(FStyles, "N" + IntToStr(static_cast<int64_t>(i)));
   }
 }
 

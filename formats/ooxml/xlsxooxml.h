@@ -20,6 +20,8 @@
 
 namespace celvane {
 
+class TXMLTextWriter;
+
 // ------------------------------------------------------------ identifiers
 
 inline constexpr const char* kNsSpreadsheetML = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
@@ -169,9 +171,10 @@ TsCFValueKind StrToCFValueKind(std::string_view AText);
 
 // "FF" and the colour's red, green and blue bytes in upper-case hex ("FFFF0000" for red).
 std::string ColorToExcelStr(TsColor AColor);
-// `<color rgb="..." />`.
-std::string ColorElementStr(TsColor AColor);
-std::string CFValueObjectStr(TsCFValueKind AKind, double AValue);
+// A color element with the colour as its rgb attribute.
+void WriteColorElement(TXMLTextWriter& AOut, TsColor AColor);
+// A cfvo element: the value object of a colour scale, data bar or icon set.
+void WriteCFValueObject(TXMLTextWriter& AOut, TsCFValueKind AKind, double AValue);
 // The text of a formula element for one operand of a conditional-format rule,
 // not yet escaped for XML.
 std::string CFOperandToStr(const TVariant& AOperand, const TFormatSettings& AFormatSettings);

@@ -210,32 +210,21 @@ std::string ColorToExcelStr(TsColor AColor) {
   return result;
 }
 
-std::string ColorElementStr(TsColor AColor) {
-  return Format("<color rgb=\"%s\" />", ColorToExcelStr(AColor));
+void WriteColorElement(TXMLTextWriter& AOut, TsColor AColor) {
+  AOut.StartElement("color");
+  AOut.AttributeRaw("rgb", ColorToExcelStr(AColor));
+  AOut.EndElement();
 }
 
-std::string CFValueObjectStr(TsCFValueKind AKind, double AValue) {
-  std::string result = "<cfvo";
-  switch (AKind) {
-    case vkMin:
-      result += " type=\"min\"";
-      break;
-    case vkMax:
-      result += " type=\"max\"";
-      break;
-    case vkPercent:
-      result += Format(" type=\"percent\" val=\"%s\"", FloatToShortestStr(AValue));
-      break;
-    case vkPercentile:
-      result += Format(" type=\"percentile\" val=\"%s\"", FloatToShortestStr(AValue));
-      break;
-    case vkValue:
-      result += Format(" type=\"num\" val=\"%s\"", FloatToShortestStr(AValue));
-      break;
-    case vkNone:
-      break;
+void WriteCFValueObject(TXMLTextWriter& AOut, TsCFValueKind AKind, double AValue) {
+  // By kind; the kinds from vkPercent on carry a value.
+  static constexpr std::string_view kTypes[] = {"", "min", "max", "percent", "percentile", "num"};
+  AOut.StartElement("cfvo");
+  if (AKind != vkNone && AKind < std::size(kTypes)) {
+    AOut.AttributeRaw("type", kTypes[AKind]);
+    if (AKind >= vkPercent) AOut.AttributeNumber("val", AValue);
   }
-  return result + " />";
+  AOut.EndElement();
 }
 
 std::string CFOperandToStr(const TVariant& AOperand, const TFormatSettings& AFormatSettings) {

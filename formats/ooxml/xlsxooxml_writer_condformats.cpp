@@ -50,18 +50,16 @@ std::string OperandText(const TVariant& AOperand) {
 }
 
 // A rule of a kind whose one child element has the kind's name and holds
-// value objects and colours; those are fixed names and numbers, written as they are.
-void WriteValueObjectRule(TXMLTextWriter& AOut, const char* AKind, int32_t APriority,
-                          const std::string& AChildren, std::string_view AIconSet = {}) {
+// value objects and colours: the rule and that child are started, and the
+// caller writes the children and ends both.
+void StartValueObjectRule(TXMLTextWriter& AOut, const char* AKind, int32_t APriority,
+                          std::string_view AIconSet = {}) {
   AOut.StartElement("cfRule");
   AOut.Attribute("type", AKind);
   AOut.AttributeInt("priority", APriority);
   AOut.StartElement(AKind);
   if (!AIconSet.empty()) AOut.Attribute("iconSet", AIconSet);
   AOut.CloseStartTag();
-  AOut << AChildren;
-  AOut.EndElement();
-  AOut.EndElement();
 }
 
 // The text of a rule's operand inside a formula's string literal.
@@ -147,30 +145,37 @@ void TsOOXMLFeatureWriter::WriteConditionalFormatCellRule(TXMLTextWriter& AOut, 
 void TsOOXMLFeatureWriter::WriteConditionalFormatColorRangeRule(TXMLTextWriter& AOut,
                                                                 const TsCFColorRangeRule& ARule,
                                                                 int32_t APriority) {
-  std::string children = CFValueObjectStr(ARule.StartValueKind, ARule.StartValue);
-  if (ARule.ThreeColors) children += CFValueObjectStr(ARule.CenterValueKind, ARule.CenterValue);
-  children += CFValueObjectStr(ARule.EndValueKind, ARule.EndValue) + ColorElementStr(ARule.StartColor);
-  if (ARule.ThreeColors) children += ColorElementStr(ARule.CenterColor);
-  children += ColorElementStr(ARule.EndColor);
-  WriteValueObjectRule(AOut, "colorScale", APriority, children);
+  StartValueObjectRule(AOut, "colorScale", APriority);
+  WriteCFValueObject(AOut, ARule.StartValueKind, ARule.StartValue);
+  if (ARule.ThreeColors) WriteCFValueObject(AOut, ARule.CenterValueKind, ARule.CenterValue);
+  WriteCFValueObject(AOut, ARule.EndValueKind, ARule.EndValue);
+  WriteColorElement(AOut, ARule.StartColor);
+  if (ARule.ThreeColors) WriteColorElement(AOut, ARule.CenterColor);
+  WriteColorElement(AOut, ARule.EndColor);
+  AOut.EndElement();
+  AOut.EndElement();
 }
 
 void TsOOXMLFeatureWriter::WriteConditionalFormatDataBarRule(TXMLTextWriter& AOut,
                                                              const TsCFDatabarRule& ARule,
                                                              int32_t APriority) {
-  WriteValueObjectRule(AOut, "dataBar", APriority,
-                       CFValueObjectStr(ARule.StartValueKind, ARule.StartValue) +
-                           CFValueObjectStr(ARule.EndValueKind, ARule.EndValue) +
-                           ColorElementStr(ARule.BarColor));
+  StartValueObjectRule(AOut, "dataBar", APriority);
+  WriteCFValueObject(AOut, ARule.StartValueKind, ARule.StartValue);
+  WriteCFValueObject(AOut, ARule.EndValueKind, ARule.EndValue);
+  WriteColorElement(AOut, ARule.BarColor);
+  AOut.EndElement();
+  AOut.EndElement();
 }
 
 void TsOOXMLFeatureWriter::WriteConditionalFormatIconSetRule(TXMLTextWriter& AOut,
                                                              const TsCFIconSetRule& ARule,
                                                              int32_t APriority) {
-  std::string children = CFValueObjectStr(vkPercent, 0);
+  StartValueObjectRule(AOut, "iconSet", APriority, CFIconSetNames[ARule.IconSet()]);
+  WriteCFValueObject(AOut, vkPercent, 0);
   for (int32_t i = 0; i < ARule.GetIconCount() - 1; ++i)
-    children += CFValueObjectStr(ARule.ValueKinds(i), ARule.Values(i));
-  WriteValueObjectRule(AOut, "iconSet", APriority, children, CFIconSetNames[ARule.IconSet()]);
+    WriteCFValueObject(AOut, ARule.ValueKinds(i), ARule.Values(i));
+  AOut.EndElement();
+  AOut.EndElement();
 }
 
 }  // namespace celvane

@@ -97,12 +97,6 @@ void WriteValElement(TXMLTextWriter& AOut, std::string_view AName, std::string_v
   AOut.EndElement();
 }
 
-void WriteColorElement(TXMLTextWriter& AOut, TsColor AColor) {
-  AOut.StartElement("color");
-  AOut.AttributeRaw("rgb", ColorToExcelStr(AColor));
-  AOut.EndElement();
-}
-
 }  // namespace
 
 void TsSpreadOOXMLWriter::WriteStyles() {

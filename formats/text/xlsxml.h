@@ -265,6 +265,8 @@ class TsSpreadExcelXMLWriter : public TsCustomSpreadWriter {
   // Attributes of a Cell (Row, Column) start tag, none when they do not apply.
   void AppendIndexStr(uint32_t AIndex, int64_t APrevIndex);
   void AppendStyleStr(int32_t AFormatIndex);
+  // A style's id ("s" and a number) as the attribute AName.
+  void WriteStyleID(std::string_view AName, int32_t AFormatIndex);
   void AppendFormulaStr(PCell ACell);
   void AppendHyperlinkStr(PCell ACell);
   void AppendMergeStr(PCell ACell);

@@ -375,10 +375,14 @@ void TsSpreadExcelXMLWriter::AppendIndexStr(uint32_t AIndex, int64_t APrevIndex)
 }
 
 void TsSpreadExcelXMLWriter::AppendStyleStr(int32_t AFormatIndex) {
-  if (AFormatIndex < 1) return;
-  *FOut << " ss:StyleID=\"s";
-  FOut->AppendInt(int64_t(AFormatIndex) + 61);
-  *FOut << '"';
+  if (AFormatIndex >= 1) WriteStyleID("ss:StyleID", AFormatIndex);
+}
+
+// Style ids count from "s62", the first one after those Excel keeps for itself.
+void TsSpreadExcelXMLWriter::WriteStyleID(std::string_view AName, int32_t AFormatIndex) {
+  char id[24] = {'s'};
+  const char* end = std::to_chars(id + 1, std::end(id), int64_t(AFormatIndex) + 61).ptr;
+  FOut->AttributeRaw(AName, std::string_view(id, static_cast<size_t>(end - id)));
 }
 
 void TsSpreadExcelXMLWriter::AppendFormulaStr(PCell ACell) {

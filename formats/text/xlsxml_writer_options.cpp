@@ -163,24 +163,20 @@ void TsSpreadExcelXMLWriter::WritePrint(TsWorksheet* AWorksheet) {
   const int32_t paper = FindPaperSizeCode(layout.PageWidth(), layout.PageHeight());
   if (paper <= 0) return;
   TXMLTextWriter& out = *FOut;
-  out << "        <ValidPrinterInfo/>\r\n        <PaperSizeIndex>";
-  out.AppendInt(paper);
-  out << "</PaperSizeIndex>\r\n";
+  out << "        <ValidPrinterInfo/>\r\n        ";
+  out.TextElement("PaperSizeIndex", IntToStr(paper));
   if (layout.ScalingFactor() != 100) {
-    out << "        <Scale>";
-    out.AppendInt(layout.ScalingFactor());
-    out << "</Scale>\r\n";
+    out << "\r\n        ";
+    out.TextElement("Scale", IntToStr(layout.ScalingFactor()));
   }
-  out << "        <VerticalResolution>0</VerticalResolution>";
+  out << "\r\n        <VerticalResolution>0</VerticalResolution>";
   if (layout.FitHeightToPages() > 1) {
-    out << "\r\n        <FitHeight>";
-    out.AppendInt(layout.FitHeightToPages());
-    out << "</FitHeight>";
+    out << "\r\n        ";
+    out.TextElement("FitHeight", IntToStr(layout.FitHeightToPages()));
   }
   if (layout.FitWidthToPages() > 1) {
-    out << "\r\n        <FitWidth>";
-    out.AppendInt(layout.FitWidthToPages());
-    out << "</FitWidth>";
+    out << "\r\n        ";
+    out.TextElement("FitWidth", IntToStr(layout.FitWidthToPages()));
   }
 }
 
@@ -191,19 +187,19 @@ void TsSpreadExcelXMLWriter::WriteFrozenPanes(TsWorksheet* AWorksheet) {
   const int32_t rows = AWorksheet->FrozenRows();
   out << "      <FreezePanes/>\r\n      <FrozenNoSplit/>\r\n";
   if (cols > 0) {
-    out << "      <SplitVertical>1</SplitVertical>\r\n      <LeftColumnRightPane>";
-    out.AppendInt(cols);
-    out << "</LeftColumnRightPane>\r\n";
+    out << "      <SplitVertical>1</SplitVertical>\r\n      ";
+    out.TextElement("LeftColumnRightPane", IntToStr(cols));
+    out << "\r\n";
   }
   if (rows > 0) {
-    out << "      <SplitHorizontal>1</SplitHorizontal>\r\n      <TopRowBottomPane>";
-    out.AppendInt(rows);
-    out << "</TopRowBottomPane>\r\n";
+    out << "      <SplitHorizontal>1</SplitHorizontal>\r\n      ";
+    out.TextElement("TopRowBottomPane", IntToStr(rows));
+    out << "\r\n";
   }
   const int32_t pane = cols > 0 && rows > 0 ? 0 : cols > 0 ? 1 : rows > 0 ? 2 : 3;
-  out << "      <ActivePane>";
-  out.AppendInt(pane);
-  out << "</ActivePane>\r\n";
+  out << "      ";
+  out.TextElement("ActivePane", IntToStr(pane));
+  out << "\r\n";
 }
 
 void TsSpreadExcelXMLWriter::WriteConditionalFormatting(TStream& AStream, TsWorksheet* AWorksheet) {
@@ -254,8 +250,9 @@ void TsSpreadExcelXMLWriter::WriteConditionalFormatElement(TsWorksheet* AWorkshe
   // Operands are written relative to the format's first cell, which anchors them.
   const TsCellRange& r = AFormat.CellRange();
   const std::string& range = ARange;
-  std::string out = "    <ConditionalFormatting xmlns=\"urn:schemas-microsoft-com:office:excel\">";
-  out += "\r\n      <Range>" + range + "</Range>";
+  TXMLTextWriter& out = *FOut;
+  out << "    <ConditionalFormatting xmlns=\"urn:schemas-microsoft-com:office:excel\">\r\n      <Range>"
+      << range << "</Range>";
   for (int32_t i = 0; i < AFormat.RulesCount(); ++i) {
     const auto* rule = static_cast<const TsCFCellRule*>(AFormat.GetRule(i));
     const std::string_view entry = ExcelXMLConditionTemplates[rule->Condition];
@@ -281,21 +278,22 @@ void TsSpreadExcelXMLWriter::WriteConditionalFormatElement(TsWorksheet* AWorkshe
       op1 = tmpl.empty() ? op1 : Format(tmpl, op1, op2, range);
       qualifier.clear();
     }
-    out += "\r\n      <Condition>";
-    if (!qualifier.empty()) out += "\r\n        <Qualifier>" + qualifier + "</Qualifier>";
-    if (!op1.empty()) out += "\r\n        <Value1>" + op1 + "</Value1>";
+    // The operands come escaped for element text.
+    out << "\r\n      <Condition>";
+    if (!qualifier.empty()) out << "\r\n        <Qualifier>" << qualifier << "</Qualifier>";
+    if (!op1.empty()) out << "\r\n        <Value1>" << op1 << "</Value1>";
     if ((rule->Condition == cfcBetween || rule->Condition == cfcNotBetween) && !op2.empty())
-      out += "\r\n        <Value2>" + op2 + "</Value2>";
+      out << "\r\n        <Value2>" << op2 << "</Value2>";
     const TsCellFormat fmt = FWorkbook->GetCellFormat(rule->FormatIndex);
     std::string style = GetCFBackgroundStyle(fmt) + GetCFBorderStyle(fmt) + GetCFFontStyle(fmt);
     if (!style.empty()) {
       if (style.back() == ';') style.pop_back();
-      out += "\r\n        <Format Style='" + style + "'/>";
+      // In single quotes, as Excel writes it.
+      out << "\r\n        <Format Style='" << style << "'/>";
     }
-    out += "\r\n      </Condition>";
+    out << "\r\n      </Condition>";
   }
-  out += "\r\n    </ConditionalFormatting>\r\n";
-  *FOut << out;
+  out << "\r\n    </ConditionalFormatting>\r\n";
 }
 
 std::string TsSpreadExcelXMLWriter::GetCFBackgroundStyle(const TsCellFormat& AFormat) const {

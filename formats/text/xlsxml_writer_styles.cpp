@@ -18,16 +18,20 @@ void TsSpreadExcelXMLWriter::WriteStyle(TStream&, int32_t AIndex) {
     return;
   }
   const TsCellFormat& fmt = *FWorkbook->GetPointerToCellFormat(AIndex);
-  *FOut << "    <Style ss:ID=\"s";
-  FOut->AppendInt(int64_t(AIndex) + 61);
-  *FOut << "\">\r\n";
+  *FOut << "    ";
+  FOut->StartElement("Style");
+  WriteStyleID("ss:ID", AIndex);
+  FOut->CloseStartTag();
+  *FOut << "\r\n";
   WriteStyleAlignment(fmt);
   WriteStyleFont(fmt);
   WriteStyleNumberFormat(fmt);
   WriteStyleInterior(fmt);
   WriteStyleBorders(fmt);
   WriteStyleProtection(fmt);
-  *FOut << "    </Style>\r\n";
+  *FOut << "    ";
+  FOut->EndElement();
+  *FOut << "\r\n";
 }
 
 void TsSpreadExcelXMLWriter::WriteDefaultStyle() {

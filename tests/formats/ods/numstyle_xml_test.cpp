@@ -10,9 +10,11 @@ namespace {
 std::string StyleXML(const std::string& AFormat, const std::string& AName = "N",
                      const TFormatSettings& ASettings = DefaultFormatSettings()) {
   TsSpreadOpenDocNumFormatParser parser(AFormat, ASettings);
-  std::string xml;
-  parser.BuildNumberStyleXML(xml, AName);
-  return xml;
+  TMemoryStream stream;
+  TXMLTextWriter out(stream);
+  parser.WriteNumberStyle(out, AName);
+  out.Flush();
+  return stream.DataString();
 }
 
 struct TStyleCase {

@@ -5,6 +5,8 @@
 
 #include "formats/ods/dozOpenDocument.h"
 #include "model/roDadovedirad.h"
+#include "runtime/DateTime.h"
+#include "runtime/DateTimeISO.h"
 
 namespace celvane {
 namespace {
@@ -52,6 +54,13 @@ TEST(OdsShared, OperandsBecomeConditionText) {
 
 class OdsHeaderFooter : public ::testing::Test {
  protected:
+  static std::string Regions(const TsSpreadOpenDocHeaderFooterParser& AParser) {
+    TMemoryStream stream;
+    TXMLTextWriter out(stream);
+    AParser.WriteHeaderFooterRegions(out);
+    out.Flush();
+    return stream.DataString();
+  }
   TsHeaderFooterFontList FFonts;
   TsHeaderFooterFont FDefault{"Arial", 10, {}, 0};
 };
@@ -62,10 +71,8 @@ TEST_F(OdsHeaderFooter, CodeTextBecomesThreeRegions) {
   auto* font = dynamic_cast<TXMLHeaderFooterFont*>(FFonts[0].get());
   ASSERT_NE(font, nullptr);
   font->StyleName = "MT1";
-  std::string xml;
-  parser.BuildHeaderFooterXML(xml);
   EXPECT_EQ(
-      xml,
+      Regions(parser),
       "<style:region-left><text:p><text:span text:style-name=\"MT1\">Left</text:span></text:p>"
       "</style:region-left><style:region-center><text:p><text:span text:style-name=\"MT1\">Page </text:span>"
       "<text:page-number>1</text:page-number><text:span text:style-name=\"MT1\"> of </text:span>"
@@ -73,8 +80,29 @@ TEST_F(OdsHeaderFooter, CodeTextBecomesThreeRegions) {
       "<text:span text:style-name=\"MT1\">Right</text:span></text:p></style:region-right>");
 
   TsSpreadOpenDocHeaderFooterParser empty("", &FFonts, &FDefault);
-  empty.BuildHeaderFooterXML(xml);
-  EXPECT_EQ(xml, "<style:region-left /><style:region-center /><style:region-right />");
+  EXPECT_EQ(Regions(empty), "<style:region-left /><style:region-center /><style:region-right />");
+}
+
+TEST_F(OdsHeaderFooter, FieldsLineBreaksAndPictureOnlyRegions) {
+  TsSpreadOpenDocHeaderFooterParser parser("&L&A\nline 2&C&Z&F&R&G", &FFonts, &FDefault);
+  ASSERT_EQ(FFonts.size(), 1u);
+  dynamic_cast<TXMLHeaderFooterFont&>(*FFonts[0]).StyleName = "MT1";
+  EXPECT_EQ(Regions(parser),
+            "<style:region-left><text:p><text:sheet-name>???</text:sheet-name></text:p><text:p>"
+            "<text:span text:style-name=\"MT1\">line 2</text:span></text:p></style:region-left>"
+            "<style:region-center><text:p><text:file-name text:display=\"path\">???</text:file-name>"
+            "<text:file-name text:display=\"name-and-extension\">???</text:file-name></text:p>"
+            "</style:region-center><style:region-right />");
+
+  // The date field holds today's date as its value and as its text; a code
+  // without a region goes to the centre one.
+  const std::string dated = Regions(TsSpreadOpenDocHeaderFooterParser("&D", &FFonts, &FDefault));
+  const TDateTime today = Date();
+  EXPECT_EQ(dated,
+            "<style:region-left /><style:region-center><text:p><text:date style:data-style-name=\"N2\" "
+            "text:date-value=\"" +
+                DateTimeToISO8601(today, idfDateOrDateTime) + "\">" + DateToStr(today) +
+                "</text:date></text:p></style:region-center><style:region-right />");
 }
 
 TEST_F(OdsHeaderFooter, RegionXMLBecomesSectionsWithTheFontsOfTheirSpans) {

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "formats/ooxml/xlsxooxml.h"
+#include "formats/package/dozXMLCommon.h"
 
 namespace celvane {
 namespace {
@@ -63,10 +64,17 @@ TEST(OoxmlAttributes, NameTablesFollowTheEnumerations) {
 TEST(OoxmlText, ColoursAndValueObjects) {
   EXPECT_EQ(ColorToExcelStr(0x0000FF), "FFFF0000");
   EXPECT_EQ(ColorToExcelStr(0x123456), "FF563412");
-  EXPECT_EQ(ColorElementStr(0xFF0000), "<color rgb=\"FF0000FF\" />");
-  EXPECT_EQ(CFValueObjectStr(vkPercent, 50), "<cfvo type=\"percent\" val=\"50\" />");
-  EXPECT_EQ(CFValueObjectStr(vkValue, 0.25), "<cfvo type=\"num\" val=\"0.25\" />");
-  EXPECT_EQ(CFValueObjectStr(vkNone, 0), "<cfvo />");
+  TMemoryStream stream;
+  TXMLTextWriter out(stream);
+  WriteColorElement(out, 0xFF0000);
+  WriteCFValueObject(out, vkPercent, 50);
+  WriteCFValueObject(out, vkValue, 0.25);
+  WriteCFValueObject(out, vkMin, 7);
+  WriteCFValueObject(out, vkNone, 0);
+  out.Flush();
+  EXPECT_EQ(stream.DataString(),
+            "<color rgb=\"FF0000FF\" /><cfvo type=\"percent\" val=\"50\" /><cfvo type=\"num\" val=\"0.25\" />"
+            "<cfvo type=\"min\" /><cfvo />");
 }
 
 TEST(OoxmlText, ConditionalFormatOperands) {
