@@ -5,6 +5,7 @@
 
 #include "formats/ooxml/xlsxooxml_dom.h"
 #include "formats/ooxml/xlsxooxml_reader.h"
+#include "formats/package/dozXMLScanner.h"
 #include "runtime/Format.h"
 #include "runtime/Utf8.h"
 

@@ -115,7 +115,7 @@ TEST_F(OoxmlTest, AMillionSharedStrings) {
   EXPECT_EQ(Sheet().ReadAsTextAt(0, 2), "999");
   // One past the last names no string.
   EXPECT_EQ(Sheet().ReadAsTextAt(0, 3), "");
-  EXPECT_NE(Log(), "");
+  EXPECT_EQ(Log(), "Error reading cell D1: there is no shared string 1000000.");
 }
 
 // A part that is no well-formed XML ends the read with its name.
