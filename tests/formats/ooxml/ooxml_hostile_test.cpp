@@ -211,10 +211,12 @@ TEST_F(OoxmlHostileTest, AnOptionalPartPastTheDocumentBoundIsLeftOut) {
   for (const auto& [part, text] : cases) {
     TXlsxFixture fixture;
     fixture.Sheets = {{"S", SheetXml("<sheetData><row r=\"1\"><c r=\"A1\"><v>5</v></c></row></sheetData>"
-                                     "<drawing r:id=\"rId1\"/><legacyDrawingHF r:id=\"rId3\"/>")}};
+                                     "<drawing r:id=\"rId1\"/><legacyDrawing r:id=\"rId4\"/>"
+                                     "<legacyDrawingHF r:id=\"rId3\"/>")}};
     fixture.Parts["xl/worksheets/_rels/sheet1.xml.rels"] = Rels(
         Rel("rId1", "drawing", "../drawings/drawing1.xml") + Rel("rId2", "comments", "../comments1.xml") +
-        Rel("rId3", "vmlDrawing", "../drawings/vmlDrawing1.vml"));
+        Rel("rId3", "vmlDrawing", "../drawings/vmlDrawing1.vml") +
+        Rel("rId4", "vmlDrawing", "../drawings/vmlDrawing2.vml"));
     fixture.Parts["xl/drawings/drawing1.xml"] = "<xdr:wsDr " + kDrawingNs + "/>";
     fixture.Parts["xl/drawings/vmlDrawing1.vml"] = "<xml/>";
     fixture.Parts["xl/comments1.xml"] = "<comments " + kMainNs + "/>";
@@ -228,7 +230,7 @@ TEST_F(OoxmlHostileTest, AnOptionalPartPastTheDocumentBoundIsLeftOut) {
       Read(fixture.Zip());
     }
     EXPECT_EQ(Sheet().ReadAsNumberAt(0, 0), 5) << part;
-    EXPECT_EQ(CountOf(Log(), part), 1u) << Log();
+    EXPECT_EQ(CountOf(Log(), part), 1u) << part << ": " << Log();
     EXPECT_NE(Log().find(part + ": An XML part of " + std::to_string(text.size()) +
                          " bytes would take about 6 MB once parsed, more than the 1 MB a part may take; "),
               std::string::npos)

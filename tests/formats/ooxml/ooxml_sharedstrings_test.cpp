@@ -64,8 +64,8 @@ TEST_F(OoxmlTest, SharedStringsUnderAnyPrefix) {
        {"<s:sst xmlns:s=\"" + main +
             "\"><s:si><s:t>first</s:t></s:si><s:si><s:r><s:rPr><s:i/></s:rPr>"
             "<s:t>it</s:t></s:r><s:r><s:t>al</s:t></s:r></s:si></s:sst>",
-        "<x:sst><x:si><x:t>first</x:t></x:si><x:si><x:r><x:rPr><x:i/></x:rPr><x:t>it</x:t></x:r>"
-        "<x:r><x:t>al</x:t></x:r></x:si></x:sst>"}) {
+        std::string("<x:sst><x:si><x:t>first</x:t></x:si><x:si><x:r><x:rPr><x:i/></x:rPr><x:t>it</x:t></x:r>"
+                    "<x:r><x:t>al</x:t></x:r></x:si></x:sst>")}) {
     TXlsxFixture fixture;
     fixture.Sheets = {{"S", SheetOfStrings(2)}};
     fixture.Parts["xl/sharedStrings.xml"] = sst;
