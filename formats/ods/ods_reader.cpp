@@ -100,7 +100,13 @@ std::unique_ptr<TXMLDocument> TsSpreadOpenDocReader::ReadPart(TStream& AStream, 
   }
   stream->SetPosition(0);
   std::unique_ptr<TXMLDocument> doc;
-  ReadXMLStream(doc, *stream);
+  try {
+    ReadXMLStream(doc, *stream);
+  } catch (const ERoDadovediradReader& e) {
+    if (ARequired) throw ERoDadovediradReader(Format("%s: %s", AName, e.what()));
+    // A part the workbook can do without costs only what it holds.
+    FWorkbook->AddErrorMsgFmt("%s: %s; what it holds is left out.", AName, e.what());
+  }
   return doc;
 }
 
@@ -184,7 +190,8 @@ void TsSpreadOpenDocReader::ReadFromStream(TStream& AStream, const std::string& 
       std::unique_ptr<TXMLDocument> doc;
       try {
         ReadXMLStream(doc, manifest);
-      } catch (const ERoDadovediradReader&) {
+      } catch (const ERoDadovediradReader& e) {
+        FWorkbook->AddErrorMsgFmt("META-INF/manifest.xml: %s; the manifest is passed over.", e.what());
       }
       if (doc) {
         ReadManifest(ChildNamed(doc->document_element(), "manifest:file-entry"));

@@ -107,6 +107,9 @@ class TsSpreadOpenDocReader : public TsSpreadXMLReader {
 
   // ------------------------------------------------------------ package
   TTempStream CreateXMLStream();
+  // Unpacks and parses one part. A required part that is missing or does not
+  // parse ends the read with a message naming it; any other is nil then, and
+  // one that does not parse is left out with a line in the log.
   std::unique_ptr<TXMLDocument> ReadPart(TStream& AStream, const std::string& AName,
                                          const std::string& APassword, bool ARequired);
   void ReadManifest(TDOMNode AFirstEntry);

@@ -88,7 +88,11 @@ std::unique_ptr<TXMLDocument> TsSpreadOpenDocChartReader::ReadChartPart(TStream&
   if (!FODSReader->UnzipEntry(AStream, APath, *stream)) return nullptr;
   stream->SetPosition(0);
   std::unique_ptr<TXMLDocument> doc;
-  FODSReader->ReadXMLStream(doc, *stream);
+  try {
+    FODSReader->ReadXMLStream(doc, *stream);
+  } catch (const ERoDadovediradReader& e) {
+    throw ERoDadovediradReader(Format("%s: %s", APath, e.what()));
+  }
   return doc;
 }
 

@@ -6,6 +6,7 @@
 #include "formats/biff/xlscommon.h"
 #include "formats/ooxml/xlsxooxml_dom.h"
 #include "formats/ooxml/xlsxooxml_reader_features.h"
+#include "formats/ooxml/xlsxooxml_sharedstrings.h"
 #include "formats/ooxml/xlsxooxml_sheetdata.h"
 #include "formula/dozExprParser.h"
 #include "formula/dozKeptFormulas.h"
@@ -15,6 +16,7 @@
 #include "model/dozstrings_io.h"
 #include "runtime/FloatText.h"
 #include "runtime/Format.h"
+#include "runtime/ReadBudget.h"
 #include "runtime/StrUtils.h"
 #include "runtime/Utf8.h"
 
@@ -45,9 +47,14 @@ std::string UsableSheetName(std::string AName, int32_t AIndex) {
 // ------------------------------------------------------------ shared strings
 
 void TsSharedStringTable::Add(std::string_view AText, TsRichTextParams ARuns) {
+  const size_t before = FText.capacity() + FEnds.capacity() * sizeof(uint64_t);
   FText.append(AText);
   FEnds.push_back(FText.size());
   if (!ARuns.empty()) FRuns.emplace(Count() - 1, std::move(ARuns));
+  // The table counts against the read as it grows: a part of more text than
+  // the read may hold stops it.
+  const size_t after = FText.capacity() + FEnds.capacity() * sizeof(uint64_t);
+  if (after > before) ChargeAndCheckReadMemory(after - before);
 }
 
 std::string_view TsSharedStringTable::Text(int32_t AIndex) const {
@@ -209,8 +216,7 @@ void TsSpreadOOXMLReader::ReadWorkbook() {
   if (const auto theme = ReadPart(WorkbookPartOfType("theme", kPartTheme)))
     ReadThemeElements(PlainChildNode(theme->document_element(), "a:themeElements"));
   ReadStyles();
-  if (const auto doc = ReadPart(WorkbookPartOfType("sharedStrings", kPartSharedStrings)))
-    ReadSharedStrings(doc->document_element());
+  ReadSharedStrings();
 
   for (size_t i = 0; i < FSheetList.size(); ++i) {
     TSheetData& sheet = *FSheetList[i];
@@ -227,8 +233,14 @@ void TsSpreadOOXMLReader::ReadWorkbook() {
         "and their own page setup and view, are not kept: %s.",
         chartSheets);
   FFeatures->ReadEmbeddedObjects();
-  if (const auto doc = ReadPart(kPartCoreProperties)) FFeatures->ReadMetaData(doc->document_element());
-  if (const auto doc = ReadPart(kPartCustomProperties)) FFeatures->ReadMetaData(doc->document_element());
+  for (const std::string part : {kPartCoreProperties, kPartCustomProperties}) {
+    // Properties that cannot be read cost only themselves.
+    try {
+      if (const auto doc = ReadPart(part)) FFeatures->ReadMetaData(doc->document_element());
+    } catch (const ERoDadovediradReader& e) {
+      FWorkbook->AddErrorMsgFmt("%s; the document properties in it are left out.", e.what());
+    }
+  }
   FUnread.Log(*FWorkbook);
 }
 
@@ -389,31 +401,22 @@ void TsSpreadOOXMLReader::ReadActiveSheet(TDOMNode ANode, int32_t& AActiveSheetI
   }
 }
 
-void TsSpreadOOXMLReader::ReadSharedStrings(TDOMNode ANode) {
-  for (TDOMNode si = ANode.first_child(); si; si = si.next_sibling()) {
-    if (!NodeNameIs(si, "si")) continue;
-    std::string text;
-    TsRichTextParams runs;
-    for (TDOMNode child = si.first_child(); child; child = child.next_sibling()) {
-      if (NodeNameIs(child, "t")) {
-        text = DecodeUnderscoreHexEscapes(GetNodeValue(child));
-      } else if (NodeNameIs(child, "r")) {
-        for (TDOMNode part = child.first_child(); part; part = part.next_sibling()) {
-          if (NodeNameIs(part, "t")) {
-            text += DecodeUnderscoreHexEscapes(GetNodeValue(part));
-          } else if (NodeNameIs(part, "rPr")) {
-            const TsFont* font = FFontList[static_cast<size_t>(ReadFont(part))].get();
-            int32_t index =
-                FWorkbook->FindFont(font->FontName, font->Size, font->Style, font->Color, font->Position);
-            if (index < 0)
-              index =
-                  FWorkbook->AddFont(font->FontName, font->Size, font->Style, font->Color, font->Position);
-            runs.push_back({static_cast<int32_t>(UTF8Length(text) + 1), index, -1});
-          }
-        }
-      }
-    }
-    FSharedStrings.Add(text, std::move(runs));
+void TsSpreadOOXMLReader::ReadSharedStrings() {
+  const std::string part = WorkbookPartOfType("sharedStrings", kPartSharedStrings);
+  TsOOXMLSharedStringsReader strings(FSharedStrings, [this](TDOMNode ARunProperties) {
+    const TsFont* font = FFontList[static_cast<size_t>(ReadFont(ARunProperties))].get();
+    const int32_t index =
+        FWorkbook->FindFont(font->FontName, font->Size, font->Style, font->Color, font->Position);
+    return index >= 0
+               ? index
+               : FWorkbook->AddFont(font->FontName, font->Size, font->Style, font->Color, font->Position);
+  });
+  try {
+    if (UnzipPart(*FPackage, part, strings)) strings.Finish();
+  } catch (const ERoDadovediradPasswordError&) {
+    throw;
+  } catch (const ERoDadovediradReader& e) {
+    RaisePartError(part, e);
   }
 }
 

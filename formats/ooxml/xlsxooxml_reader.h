@@ -183,7 +183,8 @@ class TsSpreadOOXMLReader : public TsSpreadXMLReader {
   void ReadDefinedNames(TDOMNode ANode);
   void ReadActiveSheet(TDOMNode ANode, int32_t& AActiveSheetIndex);
   void ReadWorkbookProtection(TDOMNode ANode);
-  void ReadSharedStrings(TDOMNode ANode);
+  // Streamed: the part may hold millions of texts.
+  void ReadSharedStrings();
 
   // ---------------------------------------------------------------- styles
   void ReadThemeElements(TDOMNode ANode);

@@ -105,10 +105,7 @@ int64_t TsOOXMLSheetDataReader::Write(const void* ABuffer, int64_t ACount) {
   const char* bytes = static_cast<const char*>(ABuffer);
   if (!FStarted) {
     FStarted = true;
-    const auto b0 = static_cast<unsigned char>(bytes[0]);
-    const auto b1 = ACount > 1 ? static_cast<unsigned char>(bytes[1]) : 0xFF;
-    if ((b0 == 0xFF && b1 == 0xFE) || (b0 == '<' && b1 == 0)) FUTF16 = 1;
-    if ((b0 == 0xFE && b1 == 0xFF) || (b0 == 0 && b1 == '<')) FUTF16 = 2;
+    FUTF16 = UTF16PartByteOrder(std::string_view(bytes, static_cast<size_t>(std::min<int64_t>(ACount, 2))));
   }
   FTotal += ACount;
   if (FPos > 0 && FPos * 2 >= FBuffer.size()) {
@@ -122,15 +119,7 @@ int64_t TsOOXMLSheetDataReader::Write(const void* ABuffer, int64_t ACount) {
 
 void TsOOXMLSheetDataReader::Finish() {
   if (FUTF16 != 0) {
-    const size_t count = FBuffer.size() / 2;
-    std::u16string wide(count, u'\0');
-    for (size_t i = 0; i < count; ++i) {
-      const auto lo = static_cast<unsigned char>(FBuffer[2 * i + (FUTF16 == 1 ? 0 : 1)]);
-      const auto hi = static_cast<unsigned char>(FBuffer[2 * i + (FUTF16 == 1 ? 1 : 0)]);
-      wide[i] = static_cast<char16_t>(lo | (hi << 8));
-    }
-    if (!wide.empty() && wide[0] == u'\xFEFF') wide.erase(0, 1);
-    FBuffer = UTF16ToUTF8(wide);
+    FBuffer = UTF8OfUTF16Part(FBuffer, FUTF16);
     FPos = 0;
   }
   Process(true);

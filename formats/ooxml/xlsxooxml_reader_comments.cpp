@@ -44,7 +44,17 @@ TsOOXMLFeatureReader::~TsOOXMLFeatureReader() = default;
 
 void TsOOXMLFeatureReader::ReadComments(TSheetData& ASheet, TsWorksheet* AWorksheet) {
   if (ASheet.CommentsFile.empty()) return;
-  const std::unique_ptr<TXMLDocument> doc = FReader.ReadPart(ASheet.CommentsFile);
+  std::unique_ptr<TXMLDocument> doc;
+  try {
+    doc = FReader.ReadPart(ASheet.CommentsFile);
+  } catch (const ERoDadovediradPasswordError&) {
+    throw;
+  } catch (const ERoDadovediradReader& e) {
+    // Comments that cannot be read cost only themselves.
+    FReader.Workbook()->AddErrorMsgFmt("%s; the comments of sheet \"%s\" are left out.", e.what(),
+                                       AWorksheet->Name());
+    return;
+  }
   if (!doc) {
     FReader.Workbook()->AddErrorMsgFmt("The package has no part %s for the comments of sheet \"%s\".",
                                        ASheet.CommentsFile, AWorksheet->Name());

@@ -5,6 +5,7 @@
 #include "formats/package/dozXMLScanner.h"
 #include "model/dozTypes.h"
 #include "runtime/Format.h"
+#include "runtime/Utf8.h"
 
 namespace celvane {
 
@@ -43,6 +44,28 @@ std::string_view DecodedXMLAttribute(std::string_view ARaw, std::string& AScratc
   AScratch.clear();
   AppendXMLAttribute(ARaw, AScratch);
   return AScratch;
+}
+
+int UTF16PartByteOrder(std::string_view AFirstBytes) {
+  if (AFirstBytes.empty()) return 0;
+  const auto b0 = static_cast<unsigned char>(AFirstBytes[0]);
+  const auto b1 = AFirstBytes.size() > 1 ? static_cast<unsigned char>(AFirstBytes[1]) : 0xFF;
+  if ((b0 == 0xFF && b1 == 0xFE) || (b0 == '<' && b1 == 0)) return 1;
+  if ((b0 == 0xFE && b1 == 0xFF) || (b0 == 0 && b1 == '<')) return 2;
+  return 0;
+}
+
+std::string UTF8OfUTF16Part(std::string_view AData, int AByteOrder) {
+  const size_t count = AData.size() / 2;
+  const size_t lowByte = AByteOrder == 1 ? 0 : 1;
+  std::u16string wide(count, u'\0');
+  for (size_t i = 0; i < count; ++i) {
+    const auto lo = static_cast<unsigned char>(AData[2 * i + lowByte]);
+    const auto hi = static_cast<unsigned char>(AData[2 * i + 1 - lowByte]);
+    wide[i] = static_cast<char16_t>(lo | (hi << 8));
+  }
+  if (!wide.empty() && wide[0] == u'\xFEFF') wide.erase(0, 1);
+  return UTF16ToUTF8(wide);
 }
 
 std::string_view TsXMLChunkScanner::Attribute(std::string_view AName) const {

@@ -54,4 +54,11 @@ void AppendXMLAttribute(std::string_view ARaw, std::string& AOut);
 // The value itself when it needs no decoding, else decoded into AScratch.
 std::string_view DecodedXMLAttribute(std::string_view ARaw, std::string& AScratch);
 
+// The byte order of a part whose first bytes are a UTF-16 byte-order mark or a
+// "<" of two bytes: 1 little endian, 2 big endian, 0 for any other part. The
+// streamed readers collect such a part whole and read it as UTF8OfUTF16Part gives it.
+int UTF16PartByteOrder(std::string_view AFirstBytes);
+// The part in UTF-8, its byte-order mark dropped.
+std::string UTF8OfUTF16Part(std::string_view AData, int AByteOrder);
+
 }  // namespace celvane

@@ -44,12 +44,18 @@ using TDOMNode = pugi::xml_node;
 // space, keeps comments and CDATA sections as nodes and expands no entity
 // beyond the predefined and numeric ones (a DTD is skipped, never read).
 // Element and attribute names stay as written, prefix included. A malformed
-// document raises ERoDadovediradReader. The memory the document will take is
-// charged to the read before it is parsed: past the read's limit the parse
-// raises EReadMemoryExceeded, and a part that alone would take more than
-// kMaxXMLDocumentBytes and more than the read memory limit raises
-// ERoDadovediradReader.
+// document raises ERoDadovediradReader. What the document will take is
+// estimated from its markup before it is parsed: a part past
+// MaxXMLDocumentBytes is never parsed, whatever the read's memory limit, and
+// raises ERoDadovediradReader with its size; below that the estimate is
+// charged to the read, and past the read's limit the parse raises
+// EReadMemoryExceeded. Parts that may be larger (shared strings, sheet data)
+// are streamed instead.
 inline constexpr uint64_t kMaxXMLDocumentBytes = uint64_t{1} << 30;
+// The bound in bytes: kMaxXMLDocumentBytes unless set.
+uint64_t MaxXMLDocumentBytes();
+// 0 gives back the default.
+void SetMaxXMLDocumentBytes(uint64_t ABytes);
 void ReadXMLStream(std::unique_ptr<TXMLDocument>& ADoc, TStream& AStream);
 
 class TStreamUnzipper;
@@ -82,7 +88,8 @@ std::string GetNodeValue(TDOMNode ANode);
 std::string GetNodeTextContent(TDOMNode ANode);
 
 // Parses one element, cut out of a larger document that is already UTF-8,
-// with the options of ReadXMLStream; a malformed text raises ERoDadovediradReader.
+// with the options of ReadXMLStream; a malformed text, and one whose document
+// would take more than MaxXMLDocumentBytes, raise ERoDadovediradReader.
 void ReadXMLFragment(std::unique_ptr<TXMLDocument>& ADoc, std::string_view AText);
 // The same with the text parsed in place, into a document that is reused: the
 // text is changed and must outlive the document.

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 
 #include "formats/package/dozXMLCommon.h"
@@ -13,6 +14,8 @@ namespace {
 // DTD or expands a declared entity is switched on: a DOCTYPE is skipped and
 // "&name;" of an undeclared entity stays literal text.
 constexpr unsigned int kXMLParseOptions = pugi::parse_default | pugi::parse_ws_pcdata | pugi::parse_comments;
+
+std::atomic<uint64_t> gMaxDocumentBytes{0};
 
 [[noreturn]] void RaiseMalformed(const pugi::xml_parse_result& AResult) {
   throw ERoDadovediradReader(Format("Malformed XML document at byte %d: %s",
@@ -35,7 +38,31 @@ uint64_t DocumentBytes(const char* AText, size_t ASize) {
   return ASize + nodes * kPerNode + attributes * kPerAttribute;
 }
 
+// Fragments are cut out of parts that are streamed; one past the bound is
+// refused like a part. A text short enough that no markup could take it past
+// the bound is not counted.
+void CheckFragmentBound(const char* AText, size_t ASize) {
+  constexpr uint64_t kMostPerByte = 65;
+  const uint64_t bound = MaxXMLDocumentBytes();
+  if (ASize <= bound / kMostPerByte) return;
+  const uint64_t bytes = DocumentBytes(AText, ASize);
+  if (bytes > bound)
+    throw ERoDadovediradReader(Format(
+        "An XML element of %d bytes would take about %d MB once parsed, more than the %d MB a part may "
+        "take",
+        static_cast<int64_t>(ASize), static_cast<int64_t>(bytes >> 20), static_cast<int64_t>(bound >> 20)));
+}
+
 }  // namespace
+
+uint64_t MaxXMLDocumentBytes() {
+  const uint64_t bound = gMaxDocumentBytes.load(std::memory_order_relaxed);
+  return bound ? bound : kMaxXMLDocumentBytes;
+}
+
+void SetMaxXMLDocumentBytes(uint64_t ABytes) {
+  gMaxDocumentBytes.store(ABytes, std::memory_order_relaxed);
+}
 
 TXMLDocument::~TXMLDocument() {
   ReleaseReadMemory(FCharged);
@@ -57,14 +84,12 @@ void ReadXMLStream(std::unique_ptr<TXMLDocument>& ADoc, TStream& AStream) {
   }
   auto doc = std::make_unique<TXMLDocument>();
   const uint64_t bytes = DocumentBytes(buffer, static_cast<size_t>(size));
-  // A read may give a part as much as its whole budget: real shared-string
-  // tables of short texts need more than the fixed bound once parsed.
-  if (bytes > std::max(kMaxXMLDocumentBytes, ReadMemoryLimit())) {
+  if (bytes > MaxXMLDocumentBytes()) {
     pugi::get_memory_deallocation_function()(buffer);
     throw ERoDadovediradReader(
-        Format("An XML part of %d bytes would take about %d MB once parsed, more than a "
-               "part may take; it is not read.",
-               size, static_cast<int64_t>(bytes >> 20)));
+        Format("An XML part of %d bytes would take about %d MB once parsed, more than the %d MB a "
+               "part may take",
+               size, static_cast<int64_t>(bytes >> 20), static_cast<int64_t>(MaxXMLDocumentBytes() >> 20)));
   }
   // The document gives the charge back when it goes.
   doc->FCharged = static_cast<size_t>(bytes);
@@ -81,6 +106,7 @@ void ReadXMLStream(std::unique_ptr<TXMLDocument>& ADoc, TStream& AStream) {
 }
 
 void ReadXMLFragment(std::unique_ptr<TXMLDocument>& ADoc, std::string_view AText) {
+  CheckFragmentBound(AText.data(), AText.size());
   auto doc = std::make_unique<TXMLDocument>();
   const pugi::xml_parse_result result = doc->load_buffer(
       AText.data(), AText.size(), kXMLParseOptions | pugi::parse_fragment, pugi::encoding_utf8);
@@ -105,12 +131,14 @@ std::string GetNodeTextContent(TDOMNode ANode) {
 }
 
 void ParseXMLFragment(TXMLDocument& ADoc, char* AText, size_t ASize) {
+  CheckFragmentBound(AText, ASize);
   const pugi::xml_parse_result result =
       ADoc.load_buffer_inplace(AText, ASize, kXMLParseOptions, pugi::encoding_utf8);
   if (!result) RaiseMalformed(result);
 }
 
 void AppendXMLFragment(TDOMNode AParent, const char* AText, size_t ASize) {
+  CheckFragmentBound(AText, ASize);
   const pugi::xml_parse_result result =
       AParent.append_buffer(AText, ASize, kXMLParseOptions, pugi::encoding_utf8);
   if (!result) RaiseMalformed(result);

@@ -5,6 +5,8 @@
 
 #include "controls/roDadovediradCtrls.h"
 #include "tests/controls/RecordingListener.h"
+#include "tests/formats/ooxml/ooxml_fixture.h"
+#include "tests/formats/package/DocumentBoundScope.h"
 #include "tests/support/ScratchDir.h"
 
 namespace celvane {
@@ -73,6 +75,32 @@ TEST_F(SourceTest, FailedReadKeepsTheOldWorkbookAndSaysNothing) {
   EXPECT_ANY_THROW(source.LoadFromSpreadsheetFile(file, 250));  // a format id nobody registered
   EXPECT_EQ(source.Workbook(), before);
   EXPECT_EQ(source.Worksheet()->ReadAsNumberAt(0, 0), 7.0);
+  EXPECT_TRUE(listener.Notices.empty());
+}
+
+// A required part past the bound on one parsed document ends the read with
+// the part named; the open workbook stays as it was.
+TEST_F(SourceTest, APartPastTheDocumentBoundKeepsTheOldWorkbook) {
+  testing::ScratchDir dir;
+  const std::string file = dir.Path() + "/big.xlsx";
+  testing::TXlsxFixture fixture;
+  fixture.Sheets = {{"S", testing::SheetDataXml("<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>")}};
+  fixture.Parts["xl/styles.xml"] =
+      "<styleSheet " + testing::kMainNs + ">" + testing::EmptyElements(100000) + "</styleSheet>";
+  std::ofstream(file, std::ios::binary) << fixture.Zip();
+  const testing::TDocumentBoundScope bound(uint64_t{1} << 20);
+  TsWorkbook* before = source.Workbook();
+  source.Worksheet()->WriteNumber(0, 0, 7.0);
+  listener.Notices.clear();
+  try {
+    source.LoadFromSpreadsheetFile(file, sfOOXML);
+    ADD_FAILURE() << "read";
+  } catch (const Exception& e) {
+    EXPECT_EQ(e.Message().rfind("xl/styles.xml: An XML part of ", 0), 0u) << e.Message();
+  }
+  EXPECT_EQ(source.Workbook(), before);
+  EXPECT_EQ(source.Worksheet()->ReadAsNumberAt(0, 0), 7.0);
+  EXPECT_EQ(source.FileName(), "");
   EXPECT_TRUE(listener.Notices.empty());
 }
 

@@ -12,6 +12,7 @@
 #include "tests/formats/ooxml/ooxml_chart_fixture.h"
 #include "tests/formats/ooxml/ooxml_fixture.h"
 #include "tests/formats/ooxml/ooxml_images.h"
+#include "tests/formats/package/DocumentBoundScope.h"
 
 namespace celvane::testing {
 namespace {
@@ -191,6 +192,78 @@ TEST_F(OoxmlHostileTest, ADocumentPartCountsAgainstTheReadsMemory) {
     ADD_FAILURE() << "no limit met";
   } catch (const EReadMemoryExceeded& e) {
     EXPECT_STREQ(e.what(), "The workbook needs more memory than the 32 MB allowed.");
+  }
+}
+
+// Past the bound on one part's document, a part the workbook can do without
+// is left out with one line naming it, whatever the read's memory limit, and
+// the cells open.
+TEST_F(OoxmlHostileTest, AnOptionalPartPastTheDocumentBoundIsLeftOut) {
+  const TDocumentBoundScope bound(uint64_t{1} << 20);
+  // 400 KB of markup, about 6 MB parsed.
+  const std::string empty = EmptyElements(100000);
+  const std::map<std::string, std::string> cases = {
+      {"xl/drawings/drawing1.xml", "<xdr:wsDr " + kDrawingNs + ">" + empty + "</xdr:wsDr>"},
+      {"xl/drawings/vmlDrawing1.vml", "<xml>" + empty + "</xml>"},
+      {"xl/comments1.xml", "<comments " + kMainNs + ">" + empty + "</comments>"},
+      {"docProps/core.xml", "<cp:coreProperties>" + empty + "</cp:coreProperties>"},
+  };
+  for (const auto& [part, text] : cases) {
+    TXlsxFixture fixture;
+    fixture.Sheets = {{"S", SheetXml("<sheetData><row r=\"1\"><c r=\"A1\"><v>5</v></c></row></sheetData>"
+                                     "<drawing r:id=\"rId1\"/><legacyDrawing r:id=\"rId4\"/>"
+                                     "<legacyDrawingHF r:id=\"rId3\"/>")}};
+    fixture.Parts["xl/worksheets/_rels/sheet1.xml.rels"] = Rels(
+        Rel("rId1", "drawing", "../drawings/drawing1.xml") + Rel("rId2", "comments", "../comments1.xml") +
+        Rel("rId3", "vmlDrawing", "../drawings/vmlDrawing1.vml") +
+        Rel("rId4", "vmlDrawing", "../drawings/vmlDrawing2.vml"));
+    fixture.Parts["xl/drawings/drawing1.xml"] = "<xdr:wsDr " + kDrawingNs + "/>";
+    fixture.Parts["xl/drawings/vmlDrawing1.vml"] = "<xml/>";
+    fixture.Parts["xl/comments1.xml"] = "<comments " + kMainNs + "/>";
+    fixture.Parts["docProps/core.xml"] = "<cp:coreProperties/>";
+    fixture.Parts[part] = text;
+    {
+      struct TLimit {
+        TLimit() { SetReadMemoryLimit(uint64_t{4} << 30); }
+        ~TLimit() { SetReadMemoryLimit(0); }
+      } limit;
+      Read(fixture.Zip());
+    }
+    EXPECT_EQ(Sheet().ReadAsNumberAt(0, 0), 5) << part;
+    EXPECT_EQ(CountOf(Log(), part), 1u) << part << ": " << Log();
+    EXPECT_NE(Log().find(part + ": An XML part of " + std::to_string(text.size()) +
+                         " bytes would take about 6 MB once parsed, more than the 1 MB a part may take; "),
+              std::string::npos)
+        << Log();
+    EXPECT_NE(Log().find("left out"), std::string::npos) << Log();
+  }
+}
+
+// A part the workbook cannot do without ends the read with the part named.
+TEST_F(OoxmlHostileTest, ARequiredPartPastTheDocumentBoundEndsTheRead) {
+  const TDocumentBoundScope bound(uint64_t{1} << 20);
+  const std::string empty = EmptyElements(100000);
+  const std::map<std::string, std::string> cases = {
+      {"xl/styles.xml", "<styleSheet " + kMainNs + ">" + empty + "</styleSheet>"},
+      {"xl/workbook.xml", "<workbook " + kMainNs +
+                              "><sheets><sheet name=\"S\" sheetId=\"1\" r:id=\"rId1\"/>"
+                              "</sheets>" +
+                              empty + "</workbook>"},
+      // The elements before the cells are read as one document.
+      {"xl/worksheets/sheet1.xml", SheetXml("<sheetPr>" + empty + "</sheetPr><sheetData/>")},
+  };
+  for (const auto& [part, text] : cases) {
+    TXlsxFixture fixture;
+    fixture.Sheets = {{"S", SheetDataXml("")}};
+    fixture.Parts[part] = text;
+    try {
+      Read(fixture.Zip());
+      ADD_FAILURE() << "read: " << part;
+    } catch (const ERoDadovediradReader& e) {
+      EXPECT_EQ(std::string(e.what()).rfind(part + ": An XML ", 0), 0u) << e.what();
+      EXPECT_NE(std::string(e.what()).find("more than the 1 MB a part may take"), std::string::npos)
+          << e.what();
+    }
   }
 }
 

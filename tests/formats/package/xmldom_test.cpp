@@ -3,6 +3,8 @@
 #include <string>
 
 #include "formats/package/dozXMLCommon.h"
+#include "runtime/ReadBudget.h"
+#include "tests/formats/package/DocumentBoundScope.h"
 
 namespace celvane {
 namespace {
@@ -65,6 +67,35 @@ TEST(ReadXMLStream, MalformedDocumentRaisesReaderError) {
     EXPECT_THROW(ReadXMLStream(doc, stream), ERoDadovediradReader) << xml;
     EXPECT_EQ(doc, nullptr);
   }
+}
+
+// A document past the bound is refused before it is parsed, whatever the
+// read's memory limit, and so is a fragment; one within it parses.
+TEST(ReadXMLStream, NothingPastTheDocumentBoundIsParsed) {
+  const testing::TDocumentBoundScope bound(uint64_t{1} << 20);
+  const TsReadMemoryScope read;
+  const std::string past = "<r>" + testing::EmptyElements(20000) + "</r>";  // about 1.2 MB parsed
+  const std::string within = "<r>" + testing::EmptyElements(15000) + "</r>";
+  try {
+    Parse(past);
+    ADD_FAILURE() << "parsed";
+  } catch (const ERoDadovediradReader& e) {
+    EXPECT_STREQ(
+        e.what(),
+        "An XML part of 80007 bytes would take about 1 MB once parsed, more than the 1 MB a part may take");
+  }
+  EXPECT_EQ(read.Used(), 0u);
+  EXPECT_TRUE(Parse(within)->document_element().first_child());
+
+  std::unique_ptr<TXMLDocument> doc;
+  EXPECT_THROW(ReadXMLFragment(doc, past), ERoDadovediradReader);
+  std::string text = past;
+  TXMLDocument reused;
+  EXPECT_THROW(ParseXMLFragment(reused, text.data(), text.size()), ERoDadovediradReader);
+  TXMLDocument parent;
+  EXPECT_THROW(AppendXMLFragment(parent, past.data(), past.size()), ERoDadovediradReader);
+  ReadXMLFragment(doc, within);
+  EXPECT_TRUE(doc->document_element().first_child());
 }
 
 TEST(GetNodeValue, OnlyATextFirstChildCounts) {
