@@ -88,10 +88,10 @@ TEST_F(OdsHeaderFooter, FieldsLineBreaksAndPictureOnlyRegions) {
   ASSERT_EQ(FFonts.size(), 1u);
   dynamic_cast<TXMLHeaderFooterFont&>(*FFonts[0]).StyleName = "MT1";
   EXPECT_EQ(Regions(parser),
-            "<style:region-left><text:p><text:sheet-name>???</text:sheet-name></text:p><text:p>"
+            "<style:region-left><text:p><text:sheet-name>??\?</text:sheet-name></text:p><text:p>"
             "<text:span text:style-name=\"MT1\">line 2</text:span></text:p></style:region-left>"
-            "<style:region-center><text:p><text:file-name text:display=\"path\">???</text:file-name>"
-            "<text:file-name text:display=\"name-and-extension\">???</text:file-name></text:p>"
+            "<style:region-center><text:p><text:file-name text:display=\"path\">??\?</text:file-name>"
+            "<text:file-name text:display=\"name-and-extension\">??\?</text:file-name></text:p>"
             "</style:region-center><style:region-right />");
 
   // The date field holds today's date as its value and as its text; a code
