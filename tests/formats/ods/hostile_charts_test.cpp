@@ -177,11 +177,11 @@ TEST_F(OdsHostileCharts, AnObjectShownByManyFramesIsOneChartWithAllTheFrames) {
 // An object shown on two tables: the second table's frames are a copy of the
 // chart, which belongs to that table.
 TEST_F(OdsHostileCharts, FramesOnAnotherTableShowACopyOfTheChart) {
+  // The frames of the package's first table, then a second table with one more.
   const std::string shapes =
-      "<table:shapes>" + Frame(1) + Frame(1, "svg:x=\"0mm\" svg:y=\"200mm\"") +
-      "</table:shapes></table:table><table:table table:name=\"Sheet2\"><table:shapes>" + Frame(1) +
-      "</table:shapes>";
-  std::string package = ChartPackage(
+      Frame(1) + Frame(1, "svg:x=\"0mm\" svg:y=\"200mm\"") +
+      "</table:shapes></table:table><table:table table:name=\"Sheet2\"><table:shapes>" + Frame(1);
+  const std::string package = ChartPackage(
       {{ChartContent("<chart:plot-area>" + SeriesOf(3, "") + "</chart:plot-area>")}}, "", &shapes);
   auto book = Read(package);
   ASSERT_EQ(book->GetChartCount(), 2) << book->GetErrorMsg();

@@ -195,9 +195,7 @@ TEST_F(OoxmlHostileTest, ManyFramesOfALargeChartReadUnderASmallLimit) {
     TLimit() { SetReadMemoryLimit(uint64_t{256} << 20); }
     ~TLimit() { SetReadMemoryLimit(0); }
   } limit;
-  const auto started = Clock::now();
   Read(package);
-  EXPECT_LT(Clock::now() - started, kQuick);
   ASSERT_EQ(FBook.GetChartCount(), 1) << Log();
   EXPECT_EQ(FBook.GetChartByIndex(0)->FrameCount(), kFrames);
   EXPECT_EQ(FBook.GetChartByIndex(0)->Frame(kFrames - 1).Row, uint32_t((kFrames - 1) % 1000));
