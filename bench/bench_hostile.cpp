@@ -140,6 +140,91 @@ void BM_OdsChartObjects(benchmark::State& state) {
 }
 BENCHMARK(BM_OdsChartObjects)->RangeMultiplier(4)->Range(1562, 25000)->Unit(benchmark::kMillisecond);
 
+// A package of sheet S whose drawing has AFrames frames of one chart part with ASeries series.
+std::string XlsxChartFramesPackage(int AFrames, int ASeries) {
+  const std::string rels =
+      "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">";
+  const std::string relNs = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
+  const auto rel = [&](const std::string& AType, const std::string& ATarget) {
+    return rels + "<Relationship Id=\"rId1\" Type=\"" + relNs + AType + "\" Target=\"" + ATarget +
+           "\"/></Relationships>";
+  };
+  std::string anchors, series;
+  for (int i = 0; i < AFrames; ++i) {
+    const std::string row = std::to_string(i % 1000);
+    anchors +=
+        "<xdr:twoCellAnchor><xdr:from><xdr:col>1</xdr:col><xdr:colOff>0</xdr:colOff><xdr:row>" + row +
+        "</xdr:row><xdr:rowOff>0</xdr:rowOff></xdr:from><xdr:to><xdr:col>5</xdr:col><xdr:colOff>0"
+        "</xdr:colOff><xdr:row>" +
+        row +
+        "</xdr:row><xdr:rowOff>0</xdr:rowOff></xdr:to><xdr:graphicFrame macro=\"\"><xdr:nvGraphicFramePr>"
+        "<xdr:cNvPr id=\"" +
+        std::to_string(i + 2) +
+        "\" name=\"C\"/><xdr:cNvGraphicFramePr/></xdr:nvGraphicFramePr><xdr:xfrm/><a:graphic>"
+        "<a:graphicData uri=\"http://schemas.openxmlformats.org/drawingml/2006/chart\"><c:chart "
+        "r:id=\"rId1\"/></a:graphicData></a:graphic></xdr:graphicFrame><xdr:clientData/>"
+        "</xdr:twoCellAnchor>";
+  }
+  for (int i = 0; i < ASeries; ++i)
+    series += "<c:ser><c:idx val=\"" + std::to_string(i) +
+              "\"/><c:val><c:numRef><c:f>S!$A$1:$A$3</c:f>"
+              "</c:numRef></c:val></c:ser>";
+  const std::string main =
+      "xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+      "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"";
+  const std::pair<std::string, std::string> parts[] = {
+      {"[Content_Types].xml",
+       "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\"><Override "
+       "PartName=\"/xl/workbook.xml\" ContentType=\"application/"
+       "vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml\"/></Types>"},
+      {"_rels/.rels", rel("officeDocument", "xl/workbook.xml")},
+      {"xl/workbook.xml", "<workbook " + main +
+                              "><sheets><sheet name=\"S\" sheetId=\"1\" r:id=\"rId1\"/>"
+                              "</sheets></workbook>"},
+      {"xl/_rels/workbook.xml.rels", rel("worksheet", "worksheets/sheet1.xml")},
+      {"xl/worksheets/sheet1.xml",
+       "<worksheet " + main + "><sheetData/><drawing r:id=\"rId1\"/></worksheet>"},
+      {"xl/worksheets/_rels/sheet1.xml.rels", rel("drawing", "../drawings/drawing1.xml")},
+      {"xl/drawings/drawing1.xml",
+       "<xdr:wsDr xmlns:xdr=\"http://schemas.openxmlformats.org/drawingml/2006/spreadsheetDrawing\" "
+       "xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\" "
+       "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\" "
+       "xmlns:c=\"http://schemas.openxmlformats.org/drawingml/2006/chart\">" +
+           anchors + "</xdr:wsDr>"},
+      {"xl/drawings/_rels/drawing1.xml.rels", rel("chart", "../charts/chart1.xml")},
+      {"xl/charts/chart1.xml",
+       "<c:chartSpace "
+       "xmlns:c=\"http://schemas.openxmlformats.org/drawingml/2006/chart\"><c:chart><c:plotArea>"
+       "<c:barChart>" +
+           series + "</c:barChart></c:plotArea></c:chart></c:chartSpace>"},
+  };
+  std::vector<std::unique_ptr<TMemoryStream>> streams;
+  TStreamZipper zipper;
+  for (const auto& [name, text] : parts) {
+    streams.push_back(std::make_unique<TMemoryStream>(text));
+    zipper.AddEntry(name, *streams.back());
+  }
+  TMemoryStream zip;
+  zipper.SaveToStream(zip);
+  return zip.DataString();
+}
+
+// n frames of one chart part of 200 series, read and saved again.
+void BM_XlsxChartFrames(benchmark::State& state) {
+  TsFormatRegistryScope registry;
+  RegisterOOXMLFormat();
+  const std::string package = XlsxChartFramesPackage(static_cast<int>(state.range(0)), 200);
+  for (auto _ : state) {
+    TsWorkbook book;
+    TMemoryStream in(package);
+    book.ReadFromStream(in, OOXMLFormatID());
+    TMemoryStream out;
+    book.WriteToStream(out, OOXMLFormatID());
+    benchmark::DoNotOptimize(out.GetSize());
+  }
+}
+BENCHMARK(BM_XlsxChartFrames)->RangeMultiplier(4)->Range(625, 40000)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 }  // namespace celvane
 

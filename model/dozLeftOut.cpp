@@ -24,7 +24,8 @@ int64_t CountOfKind(const TsWorkbook& AWorkbook, TsLeftOutKind AKind) {
         count += AWorkbook.GetWorksheetByIndex(i)->GetImageCount();
       break;
     case lokCharts:
-      count = AWorkbook.GetChartCount();
+      // A chart shown by many frames is left out as many times.
+      count = AWorkbook.Charts().GetFrameCount();
       break;
     case lokConditionalFormats:
       count = AWorkbook.GetNumConditionalFormats();

@@ -212,6 +212,8 @@ void TsSpreadOpenDocReader::ReadFromStream(TStream& AStream, const std::string& 
   }
 
   ReadContent(AStream, password);
+  // The charts are placed; the reader of their objects may leave some out.
+  FChartOfFolder.clear();
 
   if (auto doc = ReadPart(AStream, "meta.xml", password, false))
     ReadMetaData(ChildNamed(doc->document_element(), "office:meta"));

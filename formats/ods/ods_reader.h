@@ -271,6 +271,9 @@ class TsSpreadOpenDocReader : public TsSpreadXMLReader {
   std::unique_ptr<TsSpreadOpenDocChartReader> FChartReader;
   // The chart frames of the cells of the table being read.
   std::vector<TChartFrame> FCellChartFrames;
+  // The chart of each object folder on the table read last: a further frame of
+  // that object there is one more frame of that chart.
+  std::unordered_map<std::string, TsChart*> FChartOfFolder;
   // What the read passes over, logged once at its end.
   TsUnreadParts FUnread;
   TFormatSettings FPointSettings;

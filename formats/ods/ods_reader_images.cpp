@@ -129,11 +129,21 @@ void TsSpreadOpenDocReader::PlaceChart(const TChartFrame& AFrame, const TsDrawin
   uint32_t row = 0, col = 0;
   double rowOffset = 0, colOffset = 0;
   AGrid.CalcImageCell(units(AFrame.X), units(AFrame.Y), row, col, rowOffset, colOffset);
+  const TsChartFrame frame{row, col, colOffset, rowOffset, units(AFrame.Width), units(AFrame.Height)};
+  std::string folder = AFrame.Folder;
+  if (folder.empty() || folder.back() != '/') folder += '/';
+  // An object shown by many frames of one table is one chart with that many
+  // frames; the chart reader gives a frame on another table a copy of it.
+  TsChart*& known = FChartOfFolder[folder];
+  if (known && known->Worksheet == FWorksheet) {
+    known->AddFrame(frame);
+    return;
+  }
   TsChart* chart =
-      FWorksheet->WriteChart(units(AFrame.Width), units(AFrame.Height), row, col, colOffset, rowOffset);
+      FWorksheet->WriteChart(frame.Width, frame.Height, frame.Row, frame.Col, frame.OffsetX, frame.OffsetY);
   if (!chart) return;
-  chart->Name = AFrame.Folder;
-  if (chart->Name.empty() || chart->Name.back() != '/') chart->Name += '/';
+  chart->Name = std::move(folder);
+  known = chart;
 }
 
 void TsSpreadOpenDocReader::PlaceCellCharts() {

@@ -150,8 +150,9 @@ class TsSpreadOpenDocWriter : public TsCustomSpreadWriter {
 
   // ------------------------------------------------------------ drawings, page layout, conditional formats
   void WriteShapes(const TsWorksheet* ASheet);
-  // AGrid is the sheet's, taken once for all its frames.
-  void WriteChartFrame(const TsDrawingGrid& AGrid, const TsChart& AChart, int64_t AZIndex);
+  // One draw:frame per frame of AChart, each naming its one object; AGrid is
+  // the sheet's, taken once for all its frames.
+  void WriteChartFrames(const TsDrawingGrid& AGrid, const TsChart& AChart);
   bool HasChartFrames() const;
   bool HasSheetPictures() const;
   // The graphic and paragraph styles of picture frames, once per package.

@@ -87,7 +87,7 @@ void TsSpreadOpenDocWriter::WriteShapes(const TsWorksheet* ASheet) {
   out << "<table:shapes>";
   FZIndex = 0;
   // The charts first, then the pictures.
-  for (const TsChart* chart : charts) WriteChartFrame(grid, *chart, NextZIndex());
+  for (const TsChart* chart : charts) WriteChartFrames(grid, *chart);
   for (int32_t j = 0; j < ASheet->GetImageCount(); ++j) {
     const TsImage* image = ASheet->GetPointerToImage(j);
     const TsEmbeddedObj* obj = FWorkbook->GetEmbeddedObj(image->Index);
@@ -127,12 +127,7 @@ void TsSpreadOpenDocWriter::WriteShapes(const TsWorksheet* ASheet) {
   out << "</table:shapes>";
 }
 
-void TsSpreadOpenDocWriter::WriteChartFrame(const TsDrawingGrid& AGrid, const TsChart& AChart,
-                                            int64_t AZIndex) {
-  uint32_t row = AChart.Row, col = AChart.Col, row2 = 0, col2 = 0;
-  double rowOffset2 = 0, colOffset2 = 0, x = 0, y = 0;
-  AGrid.CalcDrawingExtent(AChart.Width, AChart.Height, row, col, row2, col2, AChart.OffsetY, AChart.OffsetX,
-                          rowOffset2, colOffset2, x, y);
+void TsSpreadOpenDocWriter::WriteChartFrames(const TsDrawingGrid& AGrid, const TsChart& AChart) {
   // The ranges the object shows, so that the spreadsheet tells it when they change.
   std::string ranges;
   if (AChart.Series.Count() > 0) {
@@ -145,25 +140,34 @@ void TsSpreadOpenDocWriter::WriteChartFrame(const TsDrawingGrid& AGrid, const Ts
       ranges += part;
     }
   }
+  // Every frame of the chart shows its one object.
+  const std::string object = "./Object " + IntToStr(AChart.Index + 1);
   TXMLTextWriter& out = *FOut;
-  out.StartElement("draw:frame");
-  out.AttributeInt("draw:z-index", AZIndex);
-  out.AttributeRaw("draw:style-name", kChartFrameStyle);
-  out.AttributeRaw("draw:text-style-name", kChartParagraphStyle);
-  out.AttributeRaw("svg:width", Length(AChart.Width));
-  out.AttributeRaw("svg:height", Length(AChart.Height));
-  out.AttributeRaw("svg:x", Length(x));
-  out.AttributeRaw("svg:y", Length(y));
-  out.StartElement("draw:object");
-  out.Attribute("draw:notify-on-update-of-ranges", ranges);
-  out.Attribute("xlink:href", "./Object " + IntToStr(AChart.Index + 1));
-  out.AttributeRaw("xlink:type", "simple");
-  out.AttributeRaw("xlink:show", "embed");
-  out.AttributeRaw("xlink:actuate", "onLoad");
-  out.StartElement("loext:p");
-  out.EndTightElement();
-  out.EndElement();
-  out.EndElement();
+  for (int32_t f = 0; f < AChart.FrameCount(); ++f) {
+    const TsChartFrame frame = AChart.Frame(f);
+    uint32_t row = frame.Row, col = frame.Col, row2 = 0, col2 = 0;
+    double rowOffset2 = 0, colOffset2 = 0, x = 0, y = 0;
+    AGrid.CalcDrawingExtent(frame.Width, frame.Height, row, col, row2, col2, frame.OffsetY, frame.OffsetX,
+                            rowOffset2, colOffset2, x, y);
+    out.StartElement("draw:frame");
+    out.AttributeInt("draw:z-index", NextZIndex());
+    out.AttributeRaw("draw:style-name", kChartFrameStyle);
+    out.AttributeRaw("draw:text-style-name", kChartParagraphStyle);
+    out.AttributeRaw("svg:width", Length(frame.Width));
+    out.AttributeRaw("svg:height", Length(frame.Height));
+    out.AttributeRaw("svg:x", Length(x));
+    out.AttributeRaw("svg:y", Length(y));
+    out.StartElement("draw:object");
+    out.Attribute("draw:notify-on-update-of-ranges", ranges);
+    out.Attribute("xlink:href", object);
+    out.AttributeRaw("xlink:type", "simple");
+    out.AttributeRaw("xlink:show", "embed");
+    out.AttributeRaw("xlink:actuate", "onLoad");
+    out.StartElement("loext:p");
+    out.EndTightElement();
+    out.EndElement();
+    out.EndElement();
+  }
 }
 
 bool TsSpreadOpenDocWriter::HasChartFrames() const {

@@ -374,18 +374,29 @@ void TsOOXMLFeatureReader::PlaceChart(TEmbeddedObjData& AObj) {
   };
   double width = 0, height = 0;
   AnchorExtent(AObj, width, height);
+  const TsChartFrame frame{static_cast<uint32_t>(AObj.FromRow),
+                           static_cast<uint32_t>(AObj.FromCol),
+                           units(AObj.FromColOffset),
+                           units(AObj.FromRowOffset),
+                           units(width),
+                           units(height)};
   const auto makeChart = [&] {
-    return AObj.Worksheet->WriteChart(units(width), units(height), static_cast<uint32_t>(AObj.FromRow),
-                                      static_cast<uint32_t>(AObj.FromCol), units(AObj.FromColOffset),
-                                      units(AObj.FromRowOffset));
+    return AObj.Worksheet->WriteChart(frame.Width, frame.Height, frame.Row, frame.Col, frame.OffsetX,
+                                      frame.OffsetY);
   };
   // Frames that show one part share its reading: the part and its pictures
-  // are read for the first frame, and the others copy that chart.
+  // are read for the first frame; a further frame on the same sheet is one
+  // more frame of that chart, and one on another sheet shows a copy of it.
   const auto [known, first] = FChartOfPart.try_emplace(AObj.FileName, nullptr);
   TsChart*& read = known->second;
   if (!first) {
-    if (read)
-      if (TsChart* chart = makeChart()) CopyChartContent(*read, *chart);
+    if (!read) return;
+    if (read->Worksheet == AObj.Worksheet) {
+      read->AddFrame(frame);
+    } else if (TsChart* chart = makeChart()) {
+      CopyChartContent(*read, *chart);
+      read = chart;
+    }
     return;
   }
   // A chart part that cannot be read costs its chart, not the workbook.

@@ -124,8 +124,9 @@ class TsOOXMLFeatureReader {
   std::vector<std::unique_ptr<TEmbeddedObjData>> FEmbeddedObjList;
   std::unique_ptr<TsSpreadOOXMLChartReader> FCharts;
   std::unordered_set<std::string> FLogged;
-  // The chart read from each chart part so far, nil for a part that gave no
-  // chart: a part is read once, and its further frames show copies of it.
+  // The chart of each chart part on the sheet read last, nil for a part that
+  // gave no chart: a part is read once, its further frames on that sheet are
+  // frames of that chart, and a frame on another sheet shows a copy of it.
   std::unordered_map<std::string, TsChart*> FChartOfPart;
   // The x14:id of the data bars read from a sheet's own rules, whose
   // extension then adds nothing the model holds.

@@ -46,6 +46,62 @@ std::string NewGUID(TsRandomSource& ARandom) {
                 static_cast<int64_t>(((b >> 16) & 0x3FFF) | 0x8000), static_cast<int64_t>(c));
 }
 
+// One frame of a chart, as the drawing object AObjectId named "Diagram ANumber"
+// that shows the chart part of relationship ARelID.
+void WriteChartAnchor(TXMLTextWriter& AOut, const TsWorkbook& ABook, const TsDrawingGrid& AGrid,
+                      const TsChartFrame& AFrame, int32_t ARelID, int32_t ANumber, int32_t AObjectId) {
+  uint32_t row = AFrame.Row, col = AFrame.Col, row2 = 0, col2 = 0;
+  double rowOffset2 = 0, colOffset2 = 0, x = 0, y = 0;
+  AGrid.CalcDrawingExtent(AFrame.Width, AFrame.Height, row, col, row2, col2, AFrame.OffsetY, AFrame.OffsetX,
+                          rowOffset2, colOffset2, x, y);
+  const auto emu = [&](double AUnits) {
+    return std::llround(ABook.ConvertUnits(AUnits, ABook.Units(), suMillimeters) * kEMUPerMillimetre);
+  };
+  AOut.StartElement("xdr:twoCellAnchor");
+  WriteMarker(AOut, "xdr:from", col, emu(AFrame.OffsetX), row, emu(AFrame.OffsetY));
+  WriteMarker(AOut, "xdr:to", col2, emu(colOffset2), row2, emu(rowOffset2));
+  AOut.StartElement("xdr:graphicFrame");
+  AOut.Attribute("macro", "");
+  AOut.StartElement("xdr:nvGraphicFramePr");
+  AOut.StartElement("xdr:cNvPr");
+  AOut.AttributeInt("id", AObjectId);
+  AOut.Attribute("name", "Diagram " + std::to_string(ANumber));
+  AOut.StartElement("a:extLst");
+  AOut.StartElement("a:ext");
+  AOut.Attribute("uri", "{FF2B5EF4-FFF2-40B4-BE49-F238E27FC236}");
+  AOut.StartElement("a16:creationId");
+  AOut.Attribute("xmlns:a16", "http://schemas.microsoft.com/office/drawing/2014/main");
+  AOut.Attribute("id", NewGUID(ABook.RandomSource()));
+  AOut.EndElement();
+  AOut.EndElement();
+  AOut.EndElement();
+  AOut.EndElement();
+  AOut.TextElement("xdr:cNvGraphicFramePr", "");
+  AOut.EndElement();
+  AOut.StartElement("xdr:xfrm");
+  AOut.StartElement("a:off");
+  AOut.Attribute("x", "0");
+  AOut.Attribute("y", "0");
+  AOut.EndElement();
+  AOut.StartElement("a:ext");
+  AOut.Attribute("cx", "0");
+  AOut.Attribute("cy", "0");
+  AOut.EndElement();
+  AOut.EndElement();
+  AOut.StartElement("a:graphic");
+  AOut.StartElement("a:graphicData");
+  AOut.Attribute("uri", kNsChart);
+  AOut.StartElement("c:chart");
+  AOut.Attribute("xmlns:c", kNsChart);
+  AOut.Attribute("r:id", "rId" + std::to_string(ARelID));
+  AOut.EndElement();
+  AOut.EndElement();
+  AOut.EndElement();
+  AOut.EndElement();
+  AOut.TextElement("xdr:clientData", "");
+  AOut.EndElement();
+}
+
 }  // namespace
 
 std::vector<int32_t> TsOOXMLFeatureWriter::WrittenCharts(const TsWorksheet* AWorksheet) const {
@@ -78,56 +134,9 @@ void TsOOXMLFeatureWriter::WriteDrawings(TsWorksheet* AWorksheet) {
     const TsChart* chart = book.GetChartByIndex(index);
     const int32_t relID = id++;
     if (chart->Series.Count() == 0) continue;
-    uint32_t row = chart->Row, col = chart->Col, row2 = 0, col2 = 0;
-    double rowOffset2 = 0, colOffset2 = 0, x = 0, y = 0;
-    grid.CalcDrawingExtent(chart->Width, chart->Height, row, col, row2, col2, chart->OffsetY, chart->OffsetX,
-                           rowOffset2, colOffset2, x, y);
-    const auto emu = [&](double AUnits) {
-      return std::llround(book.ConvertUnits(AUnits, book.Units(), suMillimeters) * kEMUPerMillimetre);
-    };
-    out.StartElement("xdr:twoCellAnchor");
-    WriteMarker(out, "xdr:from", col, emu(chart->OffsetX), row, emu(chart->OffsetY));
-    WriteMarker(out, "xdr:to", col2, emu(colOffset2), row2, emu(rowOffset2));
-    out.StartElement("xdr:graphicFrame");
-    out.Attribute("macro", "");
-    out.StartElement("xdr:nvGraphicFramePr");
-    out.StartElement("xdr:cNvPr");
-    out.AttributeInt("id", FNextDrawingObjectId++);
-    out.Attribute("name", "Diagram " + std::to_string(number++));
-    out.StartElement("a:extLst");
-    out.StartElement("a:ext");
-    out.Attribute("uri", "{FF2B5EF4-FFF2-40B4-BE49-F238E27FC236}");
-    out.StartElement("a16:creationId");
-    out.Attribute("xmlns:a16", "http://schemas.microsoft.com/office/drawing/2014/main");
-    out.Attribute("id", NewGUID(book.RandomSource()));
-    out.EndElement();
-    out.EndElement();
-    out.EndElement();
-    out.EndElement();
-    out.TextElement("xdr:cNvGraphicFramePr", "");
-    out.EndElement();
-    out.StartElement("xdr:xfrm");
-    out.StartElement("a:off");
-    out.Attribute("x", "0");
-    out.Attribute("y", "0");
-    out.EndElement();
-    out.StartElement("a:ext");
-    out.Attribute("cx", "0");
-    out.Attribute("cy", "0");
-    out.EndElement();
-    out.EndElement();
-    out.StartElement("a:graphic");
-    out.StartElement("a:graphicData");
-    out.Attribute("uri", kNsChart);
-    out.StartElement("c:chart");
-    out.Attribute("xmlns:c", kNsChart);
-    out.Attribute("r:id", "rId" + std::to_string(relID));
-    out.EndElement();
-    out.EndElement();
-    out.EndElement();
-    out.EndElement();
-    out.TextElement("xdr:clientData", "");
-    out.EndElement();
+    // Every frame of the chart names its one part.
+    for (int32_t f = 0; f < chart->FrameCount(); ++f)
+      WriteChartAnchor(out, book, grid, chart->Frame(f), relID, number++, FNextDrawingObjectId++);
   }
   out.EndElement();
   out.Flush();

@@ -42,6 +42,17 @@ class TsChartSeriesList {
   std::unordered_map<const TsChartSeries*, int32_t> FIndexOf;
 };
 
+// One place where a chart shows on its sheet: the anchor cell, the offset
+// from that cell's corner and the size, in workbook units.
+struct TsChartFrame {
+  uint32_t Row = 0;
+  uint32_t Col = 0;
+  double OffsetX = 0;
+  double OffsetY = 0;
+  double Width = 12.0;
+  double Height = 9.0;
+};
+
 class TsChart : public TsChartFillElement {
   // First, so that the references are taken before and released after everything else.
   TsRawPatternsRef FPatternRefs;
@@ -59,6 +70,15 @@ class TsChart : public TsChartFillElement {
   bool IsScatterChart() const { return GetChartType() == ctScatter; }
   TsChartRange& GetCategoryLabelRange() { return XAxis.CategoryRange; }
 
+  // The main anchor and each of MoreFrames: frame 0 is Row, Col, the offsets and the size.
+  int32_t FrameCount() const { return 1 + static_cast<int32_t>(MoreFrames.size()); }
+  // Raises EListError outside 0 .. FrameCount() - 1.
+  TsChartFrame Frame(int32_t AIndex) const;
+  // A further place on the chart's sheet that shows it; counts against the read in progress.
+  void AddFrame(const TsChartFrame& AFrame);
+  // Every frame's anchor follows a row or column inserted or deleted at AIndex.
+  void MoveFrames(uint32_t AIndex, bool AIsRow, bool ADeleted);
+
   int32_t Index = 0;  // position in the workbook's chart list
   // Where a file format keeps the chart (the OpenDocument object folder, "Object 1/").
   std::string Name;
@@ -70,6 +90,9 @@ class TsChart : public TsChartFillElement {
   double OffsetY = 0;
   double Width = 12.0;
   double Height = 9.0;
+  // The further frames on the same sheet that show this chart, as many anchors
+  // of one chart part do: the chart is held once however often it shows.
+  std::vector<TsChartFrame> MoreFrames;
   TsChartFillElement PlotArea;
   TsChartFillElement Floor;
   TsChartAxis XAxis;
@@ -103,6 +126,10 @@ class TsChartList {
   int32_t GetChartCount() const { return static_cast<int32_t>(FItems.size()); }
   // The charts anchored on ASheet.
   int32_t GetChartCount(const TsWorksheet* ASheet) const;
+  // The frames of every chart: what a format without charts leaves out.
+  int64_t GetFrameCount() const;
+  // The frames of ASheet's charts follow a row or column inserted or deleted there.
+  void MoveFrames(const TsWorksheet* ASheet, uint32_t AIndex, bool AIsRow, bool ADeleted);
   // Frees AChart (nothing when it is not in the list); the others are renumbered.
   void RemoveChart(const TsChart* AChart);
   // Frees the charts of ASheet; the others are renumbered.

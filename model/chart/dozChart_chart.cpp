@@ -1,6 +1,7 @@
 #include "model/chart/dozChart.h"
 #include "model/chart/dozChartListIndex.h"
 #include "model/chart/dozstrings_chart.h"
+#include "model/dozAddress.h"
 #include "runtime/ReadBudget.h"
 
 namespace celvane {
@@ -66,6 +67,37 @@ TsChartType TsChart::GetChartType() const {
   return Series.GetItem(0)->GetChartType();
 }
 
+TsChartFrame TsChart::Frame(int32_t AIndex) const {
+  if (AIndex == 0) return {Row, Col, OffsetX, OffsetY, Width, Height};
+  if (AIndex < 0 || AIndex >= FrameCount()) RaiseListIndexError(AIndex);
+  return MoreFrames[static_cast<size_t>(AIndex - 1)];
+}
+
+void TsChart::AddFrame(const TsChartFrame& AFrame) {
+  ChargeAndCheckReadMemory(sizeof(TsChartFrame));
+  MoreFrames.push_back(AFrame);
+}
+
+namespace {
+
+// An anchor line after a line inserted or deleted at AIndex; a deleted line's
+// frames start on the line that takes its place.
+void MoveLine(uint32_t& ALine, uint32_t AIndex, bool ADeleted, uint32_t ALast) {
+  if (ADeleted) {
+    if (ALine > AIndex) --ALine;
+  } else if (ALine >= AIndex && ALine < ALast) {
+    ++ALine;
+  }
+}
+
+}  // namespace
+
+void TsChart::MoveFrames(uint32_t AIndex, bool AIsRow, bool ADeleted) {
+  const uint32_t last = AIsRow ? MaxSheetRow : MaxSheetCol;
+  MoveLine(AIsRow ? Row : Col, AIndex, ADeleted, last);
+  for (TsChartFrame& frame : MoreFrames) MoveLine(AIsRow ? frame.Row : frame.Col, AIndex, ADeleted, last);
+}
+
 // ---------------------------------------------------------------- chart list
 
 TsChart* TsChartList::AddChart(TsWorkbook* AWorkbook, TsWorksheet* ASheet, double AWidth, double AHeight,
@@ -99,6 +131,17 @@ int32_t TsChartList::GetChartCount(const TsWorksheet* ASheet) const {
   for (const auto& chart : FItems)
     if (chart->Worksheet == ASheet) ++n;
   return n;
+}
+
+int64_t TsChartList::GetFrameCount() const {
+  int64_t n = 0;
+  for (const auto& chart : FItems) n += chart->FrameCount();
+  return n;
+}
+
+void TsChartList::MoveFrames(const TsWorksheet* ASheet, uint32_t AIndex, bool AIsRow, bool ADeleted) {
+  for (const auto& chart : FItems)
+    if (chart->Worksheet == ASheet) chart->MoveFrames(AIndex, AIsRow, ADeleted);
 }
 
 void TsChartList::RemoveChart(const TsChart* AChart) {

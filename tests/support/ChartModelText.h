@@ -30,6 +30,9 @@ class TChartModelText {
     Put("Anchor", std::to_string(c.Row) + "," + std::to_string(c.Col));
     Put("Offset", Mm(c.OffsetX) + "," + Mm(c.OffsetY));
     Put("Size", Mm(c.Width) + "x" + Mm(c.Height));
+    for (const TsChartFrame& f : c.MoreFrames)
+      Put("Frame", std::to_string(f.Row) + "," + std::to_string(f.Col) + " +" + Mm(f.OffsetX) + "," +
+                       Mm(f.OffsetY) + " " + Mm(f.Width) + "x" + Mm(f.Height));
     Put("RotatedAxes", c.RotatedAxes);
     Put("StackMode", static_cast<int>(c.StackMode));
     Put("Interpolation", static_cast<int>(c.Interpolation));

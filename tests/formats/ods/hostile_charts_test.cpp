@@ -147,9 +147,10 @@ TEST_F(OdsHostileCharts, ManyChartObjectsAreMatchedByName) {
   EXPECT_NE(book->GetErrorMsg().find("Object 17/content.xml"), std::string::npos);
 }
 
-// 500 frames show one object of 100 series: the object is read once, and
-// every frame shows a copy of it at its own place, within the read's budget.
-TEST_F(OdsHostileCharts, AnObjectShownByManyFramesIsReadOnceForAll) {
+// 500 frames show one object of 100 series: the object is read once into one
+// chart with 500 frames; saved as .ods every frame names the one object, saved
+// as .xlsx every frame names the one chart part, and both read back the same.
+TEST_F(OdsHostileCharts, AnObjectShownByManyFramesIsOneChartWithAllTheFrames) {
   constexpr int kFrames = 500;
   std::string frames;
   for (int i = 0; i < kFrames; ++i)
@@ -166,25 +167,50 @@ TEST_F(OdsHostileCharts, AnObjectShownByManyFramesIsReadOnceForAll) {
     book = Read(package);
   }
   EXPECT_LT(Clock::now() - started, kQuick);
-  ASSERT_EQ(book->GetChartCount(), kFrames) << book->GetErrorMsg();
-  for (int i = 0; i < kFrames; ++i) {
-    const TsChart& chart = *book->GetChartByIndex(i);
+  const auto expectFrames = [&](const TsWorkbook& ABook) {
+    ASSERT_EQ(ABook.GetChartCount(), 1) << ABook.GetErrorMsg();
+    const TsChart& chart = *ABook.GetChartByIndex(0);
+    ASSERT_EQ(chart.FrameCount(), kFrames);
+    for (int i = 1; i < kFrames; ++i) EXPECT_GT(chart.Frame(i).Row, chart.Frame(i - 1).Row) << i;
+    EXPECT_NEAR(chart.Frame(kFrames - 1).Width, chart.Frame(0).Width, 0.01);
     EXPECT_EQ(chart.Series.Count(), 100);
     EXPECT_EQ(chart.Series.GetItem(99)->Chart(), &chart);
-  }
-  EXPECT_GT(book->GetChartByIndex(kFrames - 1)->Row, book->GetChartByIndex(0)->Row);
-  EXPECT_EQ(book->GetErrorMsg().find("frames"), std::string::npos) << book->GetErrorMsg();
+  };
+  expectFrames(*book);
+  EXPECT_EQ(book->GetErrorMsg(), "");
 
-  // Saved, every frame is a chart of its own in both formats.
   const std::string ods = Write(*book);
-  EXPECT_EQ(testing::CountOf(Part(ods, "content.xml"), "<draw:object "), size_t{kFrames});
-  EXPECT_EQ(testing::CountOf(Part(ods, "Object 500/content.xml"), "<chart:series "), 100u);
+  EXPECT_EQ(testing::CountOf(Part(ods, "content.xml"), "xlink:href=\"./Object 1\""), size_t{kFrames});
+  EXPECT_EQ(testing::CountOf(Part(ods, "Object 1/content.xml"), "<chart:series "), 100u);
+  for (const auto& entry : Entries(ods)) EXPECT_FALSE(entry.first.starts_with("Object 2")) << entry.first;
+  expectFrames(*Read(ods));
   TsWorkbook back;
   TMemoryStream xlsx(WriteXlsx(*book));
   back.ReadFromStream(xlsx, OOXMLFormatID());
-  ASSERT_EQ(back.GetChartCount(), kFrames) << back.GetErrorMsg();
-  EXPECT_EQ(back.GetChartByIndex(kFrames - 1)->Series.Count(), 100);
+  expectFrames(back);
   EXPECT_LT(Clock::now() - started, std::chrono::seconds(30));
+}
+
+// An object shown on two tables: the second table's frames are a copy of the
+// chart, which belongs to that table.
+TEST_F(OdsHostileCharts, FramesOnAnotherTableShowACopyOfTheChart) {
+  // The frames of the package's first table, then a second table with one more.
+  const std::string shapes =
+      Frame(1) + Frame(1, "svg:x=\"0mm\" svg:y=\"200mm\"") +
+      "</table:shapes></table:table><table:table table:name=\"Sheet2\"><table:shapes>" + Frame(1);
+  const std::string package = ChartPackage(
+      {{ChartContent("<chart:plot-area>" + SeriesOf(3, "") + "</chart:plot-area>")}}, "", &shapes);
+  auto book = Read(package);
+  ASSERT_EQ(book->GetChartCount(), 2) << book->GetErrorMsg();
+  const TsChart& first = *book->GetChartByIndex(0);
+  const TsChart& copy = *book->GetChartByIndex(1);
+  EXPECT_EQ(first.Worksheet, book->GetWorksheetByIndex(0));
+  ASSERT_EQ(first.FrameCount(), 2);
+  EXPECT_GT(first.Frame(1).Row, 0u);
+  EXPECT_EQ(copy.Worksheet, book->GetWorksheetByIndex(1));
+  EXPECT_EQ(copy.FrameCount(), 1);
+  EXPECT_EQ(copy.Series.Count(), 3);
+  EXPECT_EQ(copy.Series.GetItem(2)->Chart(), &copy);
 }
 
 // An object that cannot be read costs every frame that shows it, with one line.

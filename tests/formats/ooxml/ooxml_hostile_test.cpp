@@ -69,15 +69,33 @@ class OoxmlHostileTest : public OoxmlTest {
   std::string DrawingPackage(const std::string& AAnchors, const std::string& AType,
                              const std::string& ATarget,
                              const std::map<std::string, std::string>& AParts) const {
+    return DrawingPackage(std::vector<std::string>{AAnchors}, AType, ATarget, AParts);
+  }
+  // Sheets S1, S2, ... each with a drawing of its anchors whose rId1 is ATarget.
+  std::string DrawingPackage(const std::vector<std::string>& AAnchorsOfSheets, const std::string& AType,
+                             const std::string& ATarget,
+                             const std::map<std::string, std::string>& AParts) const {
     TXlsxFixture fixture;
-    fixture.Sheets = {{"S", SheetXml("<sheetData><row r=\"3\" ht=\"30\" customHeight=\"1\"/></sheetData>"
-                                     "<drawing r:id=\"rId1\"/>")}};
-    fixture.Parts["xl/worksheets/_rels/sheet1.xml.rels"] =
-        Rels(Rel("rId1", "drawing", "../drawings/drawing1.xml"));
-    fixture.Parts["xl/drawings/drawing1.xml"] = "<xdr:wsDr " + kDrawingNs + ">" + AAnchors + "</xdr:wsDr>";
-    fixture.Parts["xl/drawings/_rels/drawing1.xml.rels"] = Rels(Rel("rId1", AType, ATarget));
+    for (size_t i = 0; i < AAnchorsOfSheets.size(); ++i) {
+      const std::string n = std::to_string(i + 1);
+      fixture.Sheets.emplace_back(
+          AAnchorsOfSheets.size() == 1 ? "S" : "S" + n,
+          SheetXml(
+              "<sheetData><row r=\"3\" ht=\"30\" customHeight=\"1\"/></sheetData><drawing r:id=\"rId1\"/>"));
+      fixture.Parts["xl/worksheets/_rels/sheet" + n + ".xml.rels"] =
+          Rels(Rel("rId1", "drawing", "../drawings/drawing" + n + ".xml"));
+      fixture.Parts["xl/drawings/drawing" + n + ".xml"] =
+          "<xdr:wsDr " + kDrawingNs + ">" + AAnchorsOfSheets[i] + "</xdr:wsDr>";
+      fixture.Parts["xl/drawings/_rels/drawing" + n + ".xml.rels"] = Rels(Rel("rId1", AType, ATarget));
+    }
     for (const auto& [name, text] : AParts) fixture.Parts[name] = text;
     return fixture.Zip();
+  }
+  // A chart part of ASeries bar series over S!A1:A3.
+  static std::map<std::string, std::string> ChartPart(int ASeries) {
+    std::string series;
+    for (int i = 0; i < ASeries; ++i) series += Ser(ValRef("c:val", "S!$A$1:$A$3"));
+    return {{"xl/charts/chart1.xml", PlotAreaPart("<c:barChart>" + series + "</c:barChart>")}};
   }
 };
 
@@ -120,61 +138,92 @@ TEST_F(OoxmlHostileTest, CommentsBeyondTheSheetAreRefusedLikeCells) {
       << Log();
 }
 
-// 400 frames show one chart part of 100 series: the part is read once,
-// and every frame shows a copy of it at its own place, within the read's budget.
-TEST_F(OoxmlHostileTest, AChartPartShownByManyFramesIsReadOnceForAll) {
+// 400 frames show one chart part of 100 series: the part is read once into
+// one chart with 400 frames, each at its own place; saved, every frame names
+// the one chart part, and the file reads back the same.
+TEST_F(OoxmlHostileTest, AChartPartShownByManyFramesIsOneChartWithAllTheFrames) {
   constexpr int kFrames = 400;
-  std::string anchors, series;
+  std::string anchors;
   for (int i = 0; i < kFrames; ++i) anchors += ChartAnchor(i + 2, i * 20);
-  for (int i = 0; i < 100; ++i) series += Ser(ValRef("c:val", "S!$A$1:$A$3"));
-  const std::string package =
-      DrawingPackage(anchors, "chart", "../charts/chart1.xml",
-                     {{"xl/charts/chart1.xml", PlotAreaPart("<c:barChart>" + series + "</c:barChart>")}});
-  {
-    struct TLimit {
-      TLimit() { SetReadMemoryLimit(uint64_t{512} << 20); }
-      ~TLimit() { SetReadMemoryLimit(0); }
-    } limit;
-    const auto started = Clock::now();
-    Read(package);
-    EXPECT_LT(Clock::now() - started, kQuick);
-  }
-  ASSERT_EQ(FBook.GetChartCount(), kFrames) << Log();
-  for (int i = 0; i < kFrames; ++i) {
-    const TsChart& chart = *FBook.GetChartByIndex(i);
-    EXPECT_EQ(chart.Row, uint32_t(i * 20));
+  const auto started = Clock::now();
+  Read(DrawingPackage(anchors, "chart", "../charts/chart1.xml", ChartPart(100)));
+  EXPECT_LT(Clock::now() - started, kQuick);
+  const auto expectFrames = [&](const TsWorkbook& ABook) {
+    ASSERT_EQ(ABook.GetChartCount(), 1) << ABook.GetErrorMsg();
+    const TsChart& chart = *ABook.GetChartByIndex(0);
+    ASSERT_EQ(chart.FrameCount(), kFrames);
+    for (int i = 0; i < kFrames; ++i) {
+      EXPECT_EQ(chart.Frame(i).Row, uint32_t(i * 20));
+      EXPECT_EQ(chart.Frame(i).Col, 1u);
+    }
     ASSERT_EQ(chart.Series.Count(), 100);
     EXPECT_EQ(chart.Series.GetItem(99)->YRange.Row2, 2);
-  }
-  EXPECT_EQ(Log().find("frames"), std::string::npos) << Log();
+  };
+  expectFrames(FBook);
+  EXPECT_EQ(Log(), "");
 
-  // Saved, every frame has its chart part.
   const std::string saved = Write(FBook);
-  EXPECT_EQ(CountOf(ZipEntry(saved, "xl/drawings/drawing1.xml"), "<c:chart "), size_t{kFrames});
-  EXPECT_EQ(CountOf(ZipEntry(saved, "xl/charts/chart400.xml"), "<c:ser>"), 100u);
+  const std::string drawing = ZipEntry(saved, "xl/drawings/drawing1.xml");
+  EXPECT_EQ(CountOf(drawing, "<c:chart "), size_t{kFrames});
+  EXPECT_EQ(CountOf(drawing, "r:id=\"rId1\""), size_t{kFrames});
+  // Each frame is a drawing object of its own.
+  EXPECT_EQ(CountOf(drawing, "name=\"Diagram 400\""), 1u);
+  EXPECT_EQ(CountOf(drawing, "<xdr:cNvPr id=\"401\""), 1u);
+  EXPECT_EQ(CountOf(ZipEntry(saved, "xl/charts/chart1.xml"), "<c:ser>"), 100u);
+  EXPECT_EQ(ZipEntry(saved, "xl/charts/chart2.xml"), "");
+  TsWorkbook back;
+  TMemoryStream stream(saved);
+  back.ReadFromStream(stream, OOXMLFormatID());
+  expectFrames(back);
+  // The frame over the tall row 3 keeps its own height.
+  const TsChart& before = *FBook.GetChartByIndex(0);
+  const TsChart& after = *back.GetChartByIndex(0);
+  ASSERT_GT(before.Frame(0).Height, before.Frame(1).Height + 1);
+  for (const int i : {0, 1, kFrames - 1}) {
+    EXPECT_NEAR(after.Frame(i).Height, before.Frame(i).Height, 0.01);
+    EXPECT_NEAR(after.Frame(i).Width, before.Frame(i).Width, 0.01);
+  }
 }
 
-// The same frames under a small limit: the copies stop the read with the
-// budget's message instead of taking the machine's memory.
-TEST_F(OoxmlHostileTest, CopiesOfAChartCountAgainstTheReadsMemory) {
-  std::string anchors, series;
-  for (int i = 0; i < 40000; ++i) anchors += ChartAnchor(i + 2);
-  for (int i = 0; i < 200; ++i) series += Ser(ValRef("c:val", "S!$A$1:$A$3"));
-  const std::string package =
-      DrawingPackage(anchors, "chart", "../charts/chart1.xml",
-                     {{"xl/charts/chart1.xml", PlotAreaPart("<c:barChart>" + series + "</c:barChart>")}});
+// 40,000 frames of one chart part of 200 series read under a small limit:
+// the chart is held once, so the frames cost what they state and no more.
+TEST_F(OoxmlHostileTest, ManyFramesOfALargeChartReadUnderASmallLimit) {
+  constexpr int kFrames = 40000;
+  std::string anchors;
+  for (int i = 0; i < kFrames; ++i) anchors += ChartAnchor(i + 2, i % 1000);
+  const std::string package = DrawingPackage(anchors, "chart", "../charts/chart1.xml", ChartPart(200));
   struct TLimit {
-    TLimit() { SetReadMemoryLimit(uint64_t{64} << 20); }
+    TLimit() { SetReadMemoryLimit(uint64_t{256} << 20); }
     ~TLimit() { SetReadMemoryLimit(0); }
   } limit;
-  const auto started = Clock::now();
-  try {
-    Read(package);
-    ADD_FAILURE() << "no limit met";
-  } catch (const EReadMemoryExceeded& e) {
-    EXPECT_STREQ(e.what(), "The workbook needs more memory than the 64 MB allowed.");
-  }
-  EXPECT_LT(Clock::now() - started, kQuick);
+  Read(package);
+  ASSERT_EQ(FBook.GetChartCount(), 1) << Log();
+  EXPECT_EQ(FBook.GetChartByIndex(0)->FrameCount(), kFrames);
+  EXPECT_EQ(FBook.GetChartByIndex(0)->Frame(kFrames - 1).Row, uint32_t((kFrames - 1) % 1000));
+  EXPECT_EQ(FBook.GetChartByIndex(0)->Series.Count(), 200);
+}
+
+// One chart part shown twice on the first sheet and once on the second: a
+// chart belongs to one sheet, so the second sheet has a copy with its frame.
+TEST_F(OoxmlHostileTest, FramesOnAnotherSheetShowACopyOfTheChart) {
+  Read(DrawingPackage({ChartAnchor(2, 0) + ChartAnchor(3, 30), ChartAnchor(2, 7)}, "chart",
+                      "../charts/chart1.xml", ChartPart(3)));
+  ASSERT_EQ(FBook.GetChartCount(), 2) << Log();
+  const TsChart& first = *FBook.GetChartByIndex(0);
+  const TsChart& copy = *FBook.GetChartByIndex(1);
+  EXPECT_EQ(first.Worksheet, &Sheet(0));
+  ASSERT_EQ(first.FrameCount(), 2);
+  EXPECT_EQ(first.Frame(1).Row, 30u);
+  EXPECT_EQ(copy.Worksheet, &Sheet(1));
+  EXPECT_EQ(copy.FrameCount(), 1);
+  EXPECT_EQ(copy.Row, 7u);
+  EXPECT_EQ(copy.Series.Count(), 3);
+  EXPECT_EQ(copy.Series.GetItem(2)->Chart(), &copy);
+
+  // Saved, each sheet's drawing has its own frames.
+  const std::string saved = Write(FBook);
+  EXPECT_EQ(CountOf(ZipEntry(saved, "xl/drawings/drawing1.xml"), "<c:chart "), 2u);
+  EXPECT_EQ(CountOf(ZipEntry(saved, "xl/drawings/drawing2.xml"), "<c:chart "), 1u);
 }
 
 // A drawing of a million empty elements takes far more memory parsed than

@@ -1,5 +1,5 @@
-// A chart's content copied into a second chart, as a reader does for the
-// further frames of one chart part.
+// A chart's content copied into a second chart, as a reader does for a frame
+// of one chart part on another sheet.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -35,14 +35,20 @@ TEST_P(ChartCopy, ShowsWhatTheOriginalShows) {
   const int32_t floor = source.Images.AddImage("floor", picture, 3, 4);
   source.Floor.Background->Image = floor;
 
+  // Frames belong to the sheet they are on: the copy keeps its own.
+  source.AddFrame({3, 4, 0, 0, 10, 10});
+
   TsWorksheet* sheet = source.Worksheet;
   TsChart& copy = *sheet->WriteChart(30, 20, 40, 7, 1, 2);
+  copy.AddFrame({50, 1, 0, 0, 5, 5});
   CopyChartContent(source, copy);
 
-  const std::initializer_list<std::string_view> frame = {"Anchor", "Offset", "Size"};
+  const std::initializer_list<std::string_view> frame = {"Anchor", "Offset", "Size", "Frame"};
   EXPECT_EQ(DropLines(ChartModelText(copy), frame), DropLines(ChartModelText(source), frame));
   EXPECT_EQ(copy.Row, 40u);
   EXPECT_EQ(copy.Col, 7u);
+  ASSERT_EQ(copy.FrameCount(), 2);
+  EXPECT_EQ(copy.Frame(1).Row, 50u);
   EXPECT_EQ(copy.Index, 1);
   EXPECT_EQ(copy.Images.GetItem(floor)->ImageIndex, picture);
   EXPECT_EQ(book.GetEmbeddedObjCount(), picture + 1);

@@ -6,7 +6,9 @@
 #include <string>
 
 #include "model/chart/dozChart.h"
+#include "model/dozLeftOut.h"
 #include "model/roDadovedirad.h"
+#include "runtime/ReadBudget.h"
 
 namespace celvane {
 namespace {
@@ -528,6 +530,48 @@ TEST_F(Charts, TheChartListAnchorsCountsAndRemovesCharts) {
   EXPECT_EQ(RawFillPatternCount(), 51);
   list.RemoveAllCharts();
   EXPECT_EQ(RawFillPatternCount(), 0);
+}
+
+// A chart shown by many frames: frame 0 is the main anchor, the others follow
+// in order; each frame counts against the read, and a save that leaves charts
+// out counts every frame.
+TEST_F(Charts, FramesOfOneChart) {
+  TsWorkbook book;
+  TsWorksheet* sheet = book.AddWorksheet("S");
+  TsChart& chart = *sheet->WriteChart(80, 60, 2, 3, 1.5, 2.5);
+  EXPECT_EQ(chart.FrameCount(), 1);
+  chart.AddFrame({7, 8, 0.5, 0.25, 40, 30});
+  chart.AddFrame({9, 1, 0, 0, 20, 10});
+  ASSERT_EQ(chart.FrameCount(), 3);
+  const TsChartFrame main = chart.Frame(0);
+  EXPECT_EQ(main.Row, 2u);
+  EXPECT_EQ(main.Col, 3u);
+  EXPECT_DOUBLE_EQ(main.OffsetX, 1.5);
+  EXPECT_DOUBLE_EQ(main.OffsetY, 2.5);
+  EXPECT_DOUBLE_EQ(main.Width, 80);
+  EXPECT_DOUBLE_EQ(main.Height, 60);
+  EXPECT_EQ(chart.Frame(1).Row, 7u);
+  EXPECT_DOUBLE_EQ(chart.Frame(1).OffsetY, 0.25);
+  EXPECT_DOUBLE_EQ(chart.Frame(2).Width, 20);
+  EXPECT_THROW(chart.Frame(3), EListError);
+  EXPECT_THROW(chart.Frame(-1), EListError);
+
+  sheet->WriteChart(10, 10, 0, 0, 0, 0);
+  EXPECT_EQ(book.GetChartCount(), 2);
+  EXPECT_EQ(book.Charts().GetFrameCount(), 4);
+  LogLeftOut(book, {lokCharts});
+  EXPECT_EQ(book.GetErrorMsg(), "This file format cannot hold 4 charts; the save leaves them out.");
+
+  SetReadMemoryLimit(uint64_t{1} << 20);
+  {
+    TsReadMemoryScope scope;
+    const auto addMany = [&] {
+      for (int i = 0; i < 1000000; ++i) chart.AddFrame({});
+    };
+    EXPECT_THROW(addMany(), EReadMemoryExceeded);
+    EXPECT_LT(chart.FrameCount(), 1000000);
+  }
+  SetReadMemoryLimit(0);
 }
 
 }  // namespace
