@@ -42,7 +42,6 @@ void TsWorksheet::InsertRowOrCol(uint32_t AIndex, bool AIsRow) {
     TsBulkChange bulk(FWorkbook);
     FComments->InsertRowOrColInPlace(AIndex, AIsRow);
     FHyperlinks->InsertRowOrColInPlace(AIndex, AIsRow);
-    if (FWorkbook) FWorkbook->Charts().MoveFrames(this, AIndex, AIsRow, false);
     ConditionalFormatsInsertedRowOrCol(AIndex, AIsRow);
     if (FWorkbook) FixDefinedNames(FWorkbook, GetIndex(), AIndex, AIsRow, false);
     FFormulas->InsertRowOrColInPlace(AIndex, AIsRow);
@@ -93,7 +92,6 @@ void TsWorksheet::DeleteRowOrCol(uint32_t AIndex, bool AIsRow) {
     FMergedCells->DeleteRowOrCol(AIndex, AIsRow);
     FComments->DeleteRowOrColInPlace(AIndex, AIsRow);
     FHyperlinks->DeleteRowOrColInPlace(AIndex, AIsRow);
-    if (FWorkbook) FWorkbook->Charts().MoveFrames(this, AIndex, AIsRow, true);
     ConditionalFormatsDeletedRowOrCol(AIndex, AIsRow);
     if (FWorkbook) FixDefinedNames(FWorkbook, GetIndex(), AIndex, AIsRow, true);
     FFormulas->DeleteRowOrColInPlace(AIndex, AIsRow);

@@ -76,8 +76,6 @@ class TsChart : public TsChartFillElement {
   TsChartFrame Frame(int32_t AIndex) const;
   // A further place on the chart's sheet that shows it; counts against the read in progress.
   void AddFrame(const TsChartFrame& AFrame);
-  // Every frame's anchor follows a row or column inserted or deleted at AIndex.
-  void MoveFrames(uint32_t AIndex, bool AIsRow, bool ADeleted);
 
   int32_t Index = 0;  // position in the workbook's chart list
   // Where a file format keeps the chart (the OpenDocument object folder, "Object 1/").
@@ -128,8 +126,6 @@ class TsChartList {
   int32_t GetChartCount(const TsWorksheet* ASheet) const;
   // The frames of every chart: what a format without charts leaves out.
   int64_t GetFrameCount() const;
-  // The frames of ASheet's charts follow a row or column inserted or deleted there.
-  void MoveFrames(const TsWorksheet* ASheet, uint32_t AIndex, bool AIsRow, bool ADeleted);
   // Frees AChart (nothing when it is not in the list); the others are renumbered.
   void RemoveChart(const TsChart* AChart);
   // Frees the charts of ASheet; the others are renumbered.

@@ -1,7 +1,6 @@
 #include "model/chart/dozChart.h"
 #include "model/chart/dozChartListIndex.h"
 #include "model/chart/dozstrings_chart.h"
-#include "model/dozAddress.h"
 #include "runtime/ReadBudget.h"
 
 namespace celvane {
@@ -78,26 +77,6 @@ void TsChart::AddFrame(const TsChartFrame& AFrame) {
   MoreFrames.push_back(AFrame);
 }
 
-namespace {
-
-// An anchor line after a line inserted or deleted at AIndex; a deleted line's
-// frames start on the line that takes its place.
-void MoveLine(uint32_t& ALine, uint32_t AIndex, bool ADeleted, uint32_t ALast) {
-  if (ADeleted) {
-    if (ALine > AIndex) --ALine;
-  } else if (ALine >= AIndex && ALine < ALast) {
-    ++ALine;
-  }
-}
-
-}  // namespace
-
-void TsChart::MoveFrames(uint32_t AIndex, bool AIsRow, bool ADeleted) {
-  const uint32_t last = AIsRow ? MaxSheetRow : MaxSheetCol;
-  MoveLine(AIsRow ? Row : Col, AIndex, ADeleted, last);
-  for (TsChartFrame& frame : MoreFrames) MoveLine(AIsRow ? frame.Row : frame.Col, AIndex, ADeleted, last);
-}
-
 // ---------------------------------------------------------------- chart list
 
 TsChart* TsChartList::AddChart(TsWorkbook* AWorkbook, TsWorksheet* ASheet, double AWidth, double AHeight,
@@ -137,11 +116,6 @@ int64_t TsChartList::GetFrameCount() const {
   int64_t n = 0;
   for (const auto& chart : FItems) n += chart->FrameCount();
   return n;
-}
-
-void TsChartList::MoveFrames(const TsWorksheet* ASheet, uint32_t AIndex, bool AIsRow, bool ADeleted) {
-  for (const auto& chart : FItems)
-    if (chart->Worksheet == ASheet) chart->MoveFrames(AIndex, AIsRow, ADeleted);
 }
 
 void TsChartList::RemoveChart(const TsChart* AChart) {

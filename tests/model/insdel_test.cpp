@@ -55,38 +55,6 @@ TEST_F(InsDelFixture, InsertingARowShiftsCellsCommentsAndMerges) {
                                                  "D7", "E7"}));
 }
 
-// Every frame of a chart follows the rows and columns inserted and deleted
-// before it; a chart on another sheet stays.
-TEST_F(InsDelFixture, ChartFramesFollowInsertedAndDeletedLines) {
-  TsChart* chart = sheet->WriteChart(10, 10, 4, 1, 0, 0);
-  chart->AddFrame({0, 0, 0, 0, 10, 10});
-  chart->AddFrame({9, 6, 1.5, 2.5, 10, 10});
-  TsChart* elsewhere = other->WriteChart(10, 10, 4, 1, 0, 0);
-  const auto rows = [&] {
-    std::vector<uint32_t> out;
-    for (int32_t f = 0; f < chart->FrameCount(); ++f) out.push_back(chart->Frame(f).Row);
-    return out;
-  };
-  const auto cols = [&] {
-    std::vector<uint32_t> out;
-    for (int32_t f = 0; f < chart->FrameCount(); ++f) out.push_back(chart->Frame(f).Col);
-    return out;
-  };
-  sheet->InsertRow(0);  // above every frame
-  EXPECT_EQ(rows(), (std::vector<uint32_t>{5, 1, 10}));
-  sheet->InsertRow(5);  // at the main anchor: it moves down too
-  EXPECT_EQ(rows(), (std::vector<uint32_t>{6, 1, 11}));
-  sheet->DeleteRow(1);  // a frame's own row: the frame stays where the next row comes up
-  EXPECT_EQ(rows(), (std::vector<uint32_t>{5, 1, 10}));
-  sheet->InsertCol(2);
-  EXPECT_EQ(cols(), (std::vector<uint32_t>{1, 0, 7}));
-  sheet->DeleteCol(0);
-  EXPECT_EQ(cols(), (std::vector<uint32_t>{0, 0, 6}));
-  EXPECT_DOUBLE_EQ(chart->Frame(2).OffsetX, 1.5);
-  EXPECT_EQ(elsewhere->Row, 4u);
-  EXPECT_EQ(elsewhere->Col, 1u);
-}
-
 TEST_F(InsDelFixture, DeletingARowRenumbersTheRowRecords) {
   sheet->WriteRowHeight(2, 20, suPoints);
   sheet->WriteRowHeight(3, 30, suPoints);
