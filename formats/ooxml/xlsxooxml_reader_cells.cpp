@@ -97,36 +97,22 @@ TsOOXMLSheetDataReader::~TsOOXMLSheetDataReader() = default;
 int64_t TsOOXMLSheetDataReader::Seek(int64_t AOffset, TSeekOrigin AOrigin) {
   (void)AOffset;
   (void)AOrigin;
-  return FTotal;
+  return FPart.Total;
 }
 
 int64_t TsOOXMLSheetDataReader::Write(const void* ABuffer, int64_t ACount) {
   if (ACount <= 0) return 0;
-  const char* bytes = static_cast<const char*>(ABuffer);
-  if (!FStarted) {
-    FStarted = true;
-    FUTF16 = UTF16PartByteOrder(std::string_view(bytes, static_cast<size_t>(std::min<int64_t>(ACount, 2))));
-  }
-  FTotal += ACount;
-  if (FPos > 0 && FPos * 2 >= FBuffer.size()) {
-    FBuffer.erase(0, FPos);
-    FPos = 0;
-  }
-  FBuffer.append(bytes, static_cast<size_t>(ACount));
-  if (FUTF16 == 0) Process(false);
+  if (FPart.Take(static_cast<const char*>(ABuffer), ACount, false)) Process(false);
   return ACount;
 }
 
 void TsOOXMLSheetDataReader::Finish() {
-  if (FUTF16 != 0) {
-    FBuffer = UTF8OfUTF16Part(FBuffer, FUTF16);
-    FPos = 0;
-  }
+  FPart.Finish();
   Process(true);
   switch (FPhase) {
     case TPhase::Head: {
       // No sheetData: the whole part is the head, and the tail reads it as well.
-      FHead.append(FBuffer, FPos);
+      FHead.append(FPart.Text, FPart.Pos);
       const std::unique_ptr<TXMLDocument> doc = ParseXMLText(FHead);
       FReader.ReadSheetHead(doc->document_element(), FWorksheet);
       EndRows();
@@ -136,7 +122,7 @@ void TsOOXMLSheetDataReader::Finish() {
     case TPhase::Rows:
       throw ERoDadovediradReader("The part ends inside sheetData.");
     case TPhase::Tail: {
-      FTail.append(FBuffer, FPos);
+      FTail.append(FPart.Text, FPart.Pos);
       const std::unique_ptr<TXMLDocument> doc = ParseXMLText(FTail);
       FReader.ReadSheetTail(doc->document_element(), FHeadDoc ? FHeadDoc->document_element() : TDOMNode(),
                             FSheet, FWorksheet);
@@ -149,26 +135,27 @@ void TsOOXMLSheetDataReader::Finish() {
 void TsOOXMLSheetDataReader::Process(bool AFinal) {
   if (FPhase == TPhase::Tail) {
     // The rest is read as a document at the end.
-    FTail.append(FBuffer, FPos);
-    FPos = FBuffer.size();
+    FTail.append(FPart.Text, FPart.Pos);
+    FPart.Pos = FPart.Text.size();
     return;
   }
-  if (FPos == 0 && FPhase == TPhase::Head && FBuffer.compare(0, 3, "\xEF\xBB\xBF") == 0) FPos = 3;
-  const std::string_view data(FBuffer);
+  if (FPart.Pos == 0 && FPhase == TPhase::Head && FPart.Text.compare(0, 3, "\xEF\xBB\xBF") == 0)
+    FPart.Pos = 3;
+  const std::string_view data(FPart.Text);
   TsXMLChunkToken token;
   while (FPhase != TPhase::Tail) {
-    if (FPhase == TPhase::Rows && FDepth == 1 && FOpenCodes[0] == kRow && FPos + 2 < data.size() &&
-        data[FPos] == '<' && data[FPos + 1] == 'c' && ReadPlainCell(data, FPos))
+    if (FPhase == TPhase::Rows && FDepth == 1 && FOpenCodes[0] == kRow && FPart.Pos + 2 < data.size() &&
+        data[FPart.Pos] == '<' && data[FPart.Pos + 1] == 'c' && ReadPlainCell(data, FPart.Pos))
       continue;
-    if (!FScanner.Next(data, FPos, token, AFinal)) break;
+    if (!FScanner.Next(data, FPart.Pos, token, AFinal)) break;
     if (FPhase == TPhase::Head)
       HeadToken(token);
     else
       RowsToken(token);
   }
   if (FPhase == TPhase::Tail) {
-    FTail.append(FBuffer, FPos);
-    FPos = FBuffer.size();
+    FTail.append(FPart.Text, FPart.Pos);
+    FPart.Pos = FPart.Text.size();
   }
 }
 

@@ -16,31 +16,12 @@ TsOOXMLSharedStringsReader::TsOOXMLSharedStringsReader(TsSharedStringTable& ATab
 
 int64_t TsOOXMLSharedStringsReader::Write(const void* ABuffer, int64_t ACount) {
   if (ACount <= 0) return 0;
-  const char* bytes = static_cast<const char*>(ABuffer);
-  if (!FStarted) {
-    FStarted = true;
-    FUTF16 = UTF16PartByteOrder(std::string_view(bytes, static_cast<size_t>(std::min<int64_t>(ACount, 2))));
-    if (FUTF16 == 0 && ACount >= 3 && std::string_view(bytes, 3) == "\xEF\xBB\xBF") {
-      bytes += 3;
-      ACount -= 3;
-      FTotal += 3;
-    }
-  }
-  FTotal += ACount;
-  if (FPos > 0 && FPos * 2 >= FBuffer.size()) {
-    FBuffer.erase(0, FPos);
-    FPos = 0;
-  }
-  FBuffer.append(bytes, static_cast<size_t>(ACount));
-  if (FUTF16 == 0) Process(false);
+  if (FPart.Take(static_cast<const char*>(ABuffer), ACount, true)) Process(false);
   return ACount;
 }
 
 void TsOOXMLSharedStringsReader::Finish() {
-  if (FUTF16 != 0) {
-    FBuffer = UTF8OfUTF16Part(FBuffer, FUTF16);
-    FPos = 0;
-  }
+  FPart.Finish();
   Process(true);
   if (!FRootSeen) throw ERoDadovediradReader("The part holds no XML element.");
   if (FDepth != 0)
@@ -48,9 +29,9 @@ void TsOOXMLSharedStringsReader::Finish() {
 }
 
 void TsOOXMLSharedStringsReader::Process(bool AFinal) {
-  const std::string_view data(FBuffer);
+  const std::string_view data(FPart.Text);
   TsXMLChunkToken token;
-  while (FScanner.Next(data, FPos, token, AFinal)) Token(token);
+  while (FScanner.Next(data, FPart.Pos, token, AFinal)) Token(token);
 }
 
 bool TsOOXMLSharedStringsReader::NameIs(std::string_view AName, std::string_view APlain) const {

@@ -27,8 +27,8 @@ class TsOOXMLSharedStringsReader : public TStream {
   int64_t Read(void*, int64_t) override { return 0; }
   int64_t Write(const void* ABuffer, int64_t ACount) override;
   // Only the count of bytes taken has a position; nothing can be read back.
-  int64_t Seek(int64_t, TSeekOrigin) override { return FTotal; }
-  int64_t GetSize() override { return FTotal; }
+  int64_t Seek(int64_t, TSeekOrigin) override { return FPart.Total; }
+  int64_t GetSize() override { return FPart.Total; }
 
   // After the last byte: the rest of the part; a part cut off inside an element raises.
   void Finish();
@@ -47,12 +47,7 @@ class TsOOXMLSharedStringsReader : public TStream {
   TsSharedStringTable& FTable;
   TRunFont FRunFont;
   TsXMLChunkScanner FScanner;
-  std::string FBuffer;
-  size_t FPos = 0;
-  int64_t FTotal = 0;
-  bool FStarted = false;
-  // A part in UTF-16 is collected whole and converted before it is read.
-  int FUTF16 = 0;
+  TsStreamedPartText FPart;
   bool FRootSeen = false;
   std::string FPrefix = "x";
 

@@ -30,7 +30,7 @@ class TsOOXMLSheetDataReader : public TStream {
   int64_t Write(const void* ABuffer, int64_t ACount) override;
   // Only the count of bytes taken has a position; nothing can be read back.
   int64_t Seek(int64_t AOffset, TSeekOrigin AOrigin) override;
-  int64_t GetSize() override { return FTotal; }
+  int64_t GetSize() override { return FPart.Total; }
 
   // After the last byte: the rest of the part and the elements after sheetData.
   void Finish();
@@ -71,12 +71,7 @@ class TsOOXMLSheetDataReader : public TStream {
   TSheetData& FSheet;
   TsWorksheet* FWorksheet;
   TsXMLChunkScanner FScanner;
-  std::string FBuffer;
-  size_t FPos = 0;
-  int64_t FTotal = 0;
-  bool FStarted = false;
-  // A part in UTF-16 is collected whole and converted before it is read.
-  int FUTF16 = 0;  // 0 no, 1 little endian, 2 big endian
+  TsStreamedPartText FPart;
   TPhase FPhase = TPhase::Head;
 
   // Head and tail: the text of the elements around sheetData.

@@ -1,5 +1,6 @@
 #include "formats/package/dozXMLChunkScan.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "formats/package/dozXMLScanner.h"
@@ -180,6 +181,31 @@ bool TsXMLChunkScanner::Next(std::string_view AData, size_t& APos, TsXMLChunkTok
   AToken.Raw = AData.substr(APos, end - APos);
   APos = end;
   return true;
+}
+
+bool TsStreamedPartText::Take(const char* ABytes, int64_t ACount, bool ASkipUTF8Mark) {
+  if (!Started) {
+    Started = true;
+    UTF16 = UTF16PartByteOrder(std::string_view(ABytes, static_cast<size_t>(std::min<int64_t>(ACount, 2))));
+    if (ASkipUTF8Mark && UTF16 == 0 && ACount >= 3 && std::string_view(ABytes, 3) == "\xEF\xBB\xBF") {
+      ABytes += 3;
+      ACount -= 3;
+      Total += 3;
+    }
+  }
+  Total += ACount;
+  if (Pos > 0 && Pos * 2 >= Text.size()) {
+    Text.erase(0, Pos);
+    Pos = 0;
+  }
+  Text.append(ABytes, static_cast<size_t>(ACount));
+  return UTF16 == 0;
+}
+
+void TsStreamedPartText::Finish() {
+  if (UTF16 == 0) return;
+  Text = UTF8OfUTF16Part(Text, UTF16);
+  Pos = 0;
 }
 
 }  // namespace celvane

@@ -61,4 +61,22 @@ int UTF16PartByteOrder(std::string_view AFirstBytes);
 // The part in UTF-8, its byte-order mark dropped.
 std::string UTF8OfUTF16Part(std::string_view AData, int AByteOrder);
 
+// The text of a part that a streamed reader has taken and not yet scanned, as
+// the unzipper hands it over: the scanned text (before Pos) is dropped once it
+// is half of what is held, and a part in UTF-16 is collected whole and turned
+// into UTF-8 at its end.
+struct TsStreamedPartText {
+  // Appends ACount bytes, dropping a UTF-8 byte-order mark at the part's start
+  // when ASkipUTF8Mark; true when the text may be scanned now (not UTF-16).
+  bool Take(const char* ABytes, int64_t ACount, bool ASkipUTF8Mark);
+  // After the last byte: a UTF-16 part becomes its UTF-8 text.
+  void Finish();
+
+  std::string Text;
+  size_t Pos = 0;
+  int64_t Total = 0;  // the bytes taken
+  bool Started = false;
+  int UTF16 = 0;  // 0 no, 1 little endian, 2 big endian
+};
+
 }  // namespace celvane
