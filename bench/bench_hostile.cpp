@@ -62,6 +62,20 @@ void BM_ChartSeries(benchmark::State& state) {
 }
 BENCHMARK(BM_ChartSeries)->RangeMultiplier(4)->Range(4687, 300000)->Unit(benchmark::kMillisecond);
 
+// A ZIP package of the parts, each named by its first text.
+template <size_t N>
+std::string ZipOf(const std::pair<std::string, std::string> (&AParts)[N]) {
+  std::vector<std::unique_ptr<TMemoryStream>> streams;
+  TStreamZipper zipper;
+  for (const auto& [name, text] : AParts) {
+    streams.push_back(std::make_unique<TMemoryStream>(text));
+    zipper.AddEntry(name, *streams.back());
+  }
+  TMemoryStream zip;
+  zipper.SaveToStream(zip);
+  return zip.DataString();
+}
+
 // A package of one chart object with ASeries series, styled points repeated
 // a million times in each, and AObjects frames of chart objects that are not there.
 std::string OdsPackage(int ASeries, int AObjects) {
@@ -95,15 +109,7 @@ std::string OdsPackage(int ASeries, int AObjects) {
            series +
            "</chart:plot-area></chart:chart></office:chart></office:body></office:document-content>"},
   };
-  std::vector<std::unique_ptr<TMemoryStream>> streams;
-  TStreamZipper zipper;
-  for (const auto& [name, text] : parts) {
-    streams.push_back(std::make_unique<TMemoryStream>(text));
-    zipper.AddEntry(name, *streams.back());
-  }
-  TMemoryStream zip;
-  zipper.SaveToStream(zip);
-  return zip.DataString();
+  return ZipOf(parts);
 }
 
 // Read and saved again in both formats.
@@ -198,15 +204,7 @@ std::string XlsxChartFramesPackage(int AFrames, int ASeries) {
        "<c:barChart>" +
            series + "</c:barChart></c:plotArea></c:chart></c:chartSpace>"},
   };
-  std::vector<std::unique_ptr<TMemoryStream>> streams;
-  TStreamZipper zipper;
-  for (const auto& [name, text] : parts) {
-    streams.push_back(std::make_unique<TMemoryStream>(text));
-    zipper.AddEntry(name, *streams.back());
-  }
-  TMemoryStream zip;
-  zipper.SaveToStream(zip);
-  return zip.DataString();
+  return ZipOf(parts);
 }
 
 // n frames of one chart part of 200 series, read and saved again.
