@@ -67,6 +67,9 @@ class TsWorkbookSource : public QObject {
   void Loaded();
 
   TsWorkbook* Workbook() const { return FWorkbook.get(); }
+  // Counts the workbooks the source has held: a new workbook may take the
+  // freed one's address, never its number.
+  uint64_t WorkbookNumber() const { return FWorkbookNumber; }
   TsWorksheet* Worksheet() const { return FWorksheet; }
 
   bool AutoDetectFormat() const { return FAutoDetectFormat; }
@@ -161,6 +164,7 @@ class TsWorkbookSource : public QObject {
   void WorksheetZoomHandler(TsWorksheet* ASender);
 
   std::unique_ptr<TsWorkbook> FWorkbook;
+  uint64_t FWorkbookNumber = 0;
   TsWorksheet* FWorksheet = nullptr;
   // Entries become empty while a pass runs and are purged after it.
   std::vector<QPointer<QObject>> FListeners;

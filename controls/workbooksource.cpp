@@ -107,6 +107,7 @@ void TsWorkbookSource::InternalCreateNewWorkbook(std::unique_ptr<TsWorkbook> AWo
   FFromEncryptedFile = false;
   FWorkbook.reset();
   FWorkbook = AWorkbook ? std::move(AWorkbook) : std::make_unique<TsWorkbook>();
+  ++FWorkbookNumber;
   TsWorkbook* book = FWorkbook.get();
   book->OnOpenWorkbook = [this](TsWorkbook* ASender) { WorkbookOpenedHandler(ASender); };
   book->OnAddWorksheet = [this](TsWorkbook* ASender, TsWorksheet* ASheet) {

@@ -176,6 +176,7 @@ TSearchForm::~TSearchForm() {
 
 void TSearchForm::Execute(TsWorkbook* AWorkbook) {
   FWorkbook = AWorkbook;
+  if (FSource && FSource->Workbook() == AWorkbook) FWorkbookNumber = FSource->WorkbookNumber();
   show();
   raise();
   activateWindow();
@@ -190,9 +191,10 @@ void TSearchForm::SetWorkbookSource(TsWorkbookSource* ASource) {
 
 // Not every new workbook is announced as one (New reports its first sheet): any report is checked.
 void TSearchForm::ListenerNotification(TsNotificationItems, void*) {
-  if (!FSource || FSource->Workbook() == FWorkbook) return;
+  if (!FSource || (FSource->Workbook() == FWorkbook && FSource->WorkbookNumber() == FWorkbookNumber)) return;
   FormClose();
   FWorkbook = FSource->Workbook();
+  FWorkbookNumber = FSource->WorkbookNumber();
 }
 
 void TSearchForm::RemoveWorkbookSource() {

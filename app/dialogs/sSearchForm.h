@@ -95,6 +95,8 @@ class TSearchForm : public QDialog, public IsSpreadsheetListener {
   TsReplaceConfirmation AskReplace();
 
   TsWorkbook* FWorkbook = nullptr;
+  // The source's number of FWorkbook (TsWorkbookSource::WorkbookNumber).
+  uint64_t FWorkbookNumber = 0;
   TsWorkbookSource* FSource = nullptr;
   std::unique_ptr<TsSearchEngine> FEngine;
   TsWorksheet* FFoundSheet = nullptr;
