@@ -4,7 +4,7 @@
 #     back, or releases a workbook or grid lock (runtime/CounterScope.h's
 #     TCounterScope and TValueScope, the workbook's lock scopes in
 #     model/roDadovedirad.h, TsGridUpdateScope in controls/roDadovediradGrid.h);
-#   - an XML attribute glued from strings (="" << or ="" +, or a printf pattern
+#   - an XML attribute glued from strings (="" << or ="" +, in either quotes, or a printf pattern
 #     inside the value, name=\"%s\") outside the two cell
 #     loops, which write through a buffer of their own for speed; everything else
 #     goes through TXMLTextWriter's element calls;
@@ -96,7 +96,7 @@ check_pattern() {
 # An attribute value opened by the string and filled from outside it, or by a
 # printf pattern inside it; the name must be written out, which leaves out the
 # messages that quote an attribute (%s=\"%s\").
-glued='=\\"" *[<+]|(^|[^%A-Za-z0-9_:.-])[A-Za-z_][A-Za-z0-9_:.-]*=\\"[^"\\]*%[-+#0-9.:lhz*]*[diouxXeEfgGs]'
+glued='=(\\"|'"'"')" *[<+]|(^|[^%A-Za-z0-9_:.-])[A-Za-z_][A-Za-z0-9_:.-]*=\\"[^"\\]*%[-+#0-9.:lhz*]*[diouxXeEfgGs]'
 glued_homes="formats/ooxml/xlsxooxml_writer_sheets.cpp formats/ods/ods_writer_cells.cpp"
 glued_pending=""
 # shellcheck disable=SC2086

@@ -288,8 +288,10 @@ void TsSpreadExcelXMLWriter::WriteConditionalFormatElement(TsWorksheet* AWorkshe
     std::string style = GetCFBackgroundStyle(fmt) + GetCFBorderStyle(fmt) + GetCFFontStyle(fmt);
     if (!style.empty()) {
       if (style.back() == ';') style.pop_back();
-      // In single quotes, as Excel writes it.
-      out << "\r\n        <Format Style='" << style << "'/>";
+      out << "\r\n        ";
+      out.StartElement("Format");
+      out.Attribute("Style", style);
+      out.EndTightElement();
     }
     out << "\r\n      </Condition>";
   }

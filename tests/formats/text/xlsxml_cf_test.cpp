@@ -122,8 +122,8 @@ TEST_F(XmlCFTest, RulesAreWrittenAndReadBack) {
   EXPECT_TRUE(Contains(xml, "<Value1>LEFT(RC,LEN(&quot;a&quot;b&quot;))=&quot;a&quot;b&quot;</Value1>"));
   EXPECT_TRUE(Contains(xml, "<Value1>RC&gt;R2C[1]</Value1>"));
   EXPECT_TRUE(Contains(xml,
-                       "<Format Style='background:#FFFF00;border:0.5pt dashed #000000;font-weight:700;"
-                       "color:#FF0000'/>"));
+                       "<Format Style=\"background:#FFFF00;border:0.5pt dashed #000000;font-weight:700;"
+                       "color:#FF0000\"/>"));
   EXPECT_TRUE(Contains(xml, "<Range>R2C2</Range>"));
   EXPECT_TRUE(Contains(Errors(), "Conditional formatting rule \"cfcTop\" not supported by ExcelXML."));
   EXPECT_TRUE(Contains(Errors(), "Conditional formatting rule TsCFDatabarRule not supported by Excel-XML."));
