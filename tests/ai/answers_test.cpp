@@ -3,6 +3,7 @@
 // never answers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <climits>
 #include <condition_variable>
@@ -30,6 +31,7 @@ class AIAnswers : public testing::AIFixture {
     std::condition_variable Changed;
     std::vector<testing::TAICall> Calls;
     std::map<std::string, int> Asked;
+    std::vector<std::string> Answered;  // in the order they passed the gate
     int Allowed = INT_MAX;
     int Passed = 0;
   };
@@ -43,7 +45,8 @@ class AIAnswers : public testing::AIFixture {
           gate->Changed.notify_all();
           gate->Changed.wait(lock, [&] { return gate->Passed < gate->Allowed; });
           ++gate->Passed;
-          return TPerplexityResponse{Answer(AInstruction, AInput, round), ""};
+          gate->Answered.push_back(Answer(AInstruction, AInput, round));
+          return TPerplexityResponse{gate->Answered.back(), ""};
         });
     book.SetOptions(book.Options() + boAutoCalc);
   }
@@ -64,6 +67,10 @@ class AIAnswers : public testing::AIFixture {
   size_t Calls() {
     const std::lock_guard lock(gate->Mutex);
     return gate->Calls.size();
+  }
+  bool WasAnswered(const std::string& AAnswer) {
+    const std::lock_guard lock(gate->Mutex);
+    return std::find(gate->Answered.begin(), gate->Answered.end(), AAnswer) != gate->Answered.end();
   }
   // From now on ACount more calls answer; the others wait.
   void AllowMore(int ACount) {
@@ -233,8 +240,16 @@ TEST_F(AIAnswers, CancellingKeepsEveryAnswerThatWasPaidFor) {
   EXPECT_EQ("re Prompt: q19 (1)", sheet->ReadAsTextAt(19, 0));
   EXPECT_EQ("Asking...", sheet->ReadAsTextAt(20, 0));
   EXPECT_EQ(17, ai.CancelRequests(&book));
-  for (uint32_t r = 0; r < 20; ++r)
-    EXPECT_EQ("re Prompt: q" + std::to_string(r) + (r < 4 ? " (2)" : " (1)"), sheet->ReadAsTextAt(r, 0)) << r;
+  // Which four answered first is the workers' race; each of them shows its new answer, every other
+  // cell the answer it had.
+  int renewed = 0;
+  for (uint32_t r = 0; r < 20; ++r) {
+    const std::string second = "re Prompt: q" + std::to_string(r) + " (2)";
+    const bool answered = WasAnswered(second);
+    renewed += answered;
+    EXPECT_EQ(answered ? second : "re Prompt: q" + std::to_string(r) + " (1)", sheet->ReadAsTextAt(r, 0)) << r;
+  }
+  EXPECT_EQ(4, renewed);
   EXPECT_EQ("Deferred", sheet->ReadAsTextAt(20, 0));
   EXPECT_EQ(
       (std::vector<std::string>{
