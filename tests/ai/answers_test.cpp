@@ -247,7 +247,8 @@ TEST_F(AIAnswers, CancellingKeepsEveryAnswerThatWasPaidFor) {
     const std::string second = "re Prompt: q" + std::to_string(r) + " (2)";
     const bool answered = WasAnswered(second);
     renewed += answered;
-    EXPECT_EQ(answered ? second : "re Prompt: q" + std::to_string(r) + " (1)", sheet->ReadAsTextAt(r, 0)) << r;
+    EXPECT_EQ(answered ? second : "re Prompt: q" + std::to_string(r) + " (1)", sheet->ReadAsTextAt(r, 0))
+        << r;
   }
   EXPECT_EQ(4, renewed);
   EXPECT_EQ("Deferred", sheet->ReadAsTextAt(20, 0));
