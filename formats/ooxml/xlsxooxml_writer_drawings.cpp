@@ -15,6 +15,23 @@ namespace {
 
 constexpr double kEMUPerMillimetre = 36000.0;
 
+// A length in the workbook's units as English Metric Units.
+int64_t ToEMU(const TsWorkbook& ABook, double AUnits) {
+  return std::llround(ABook.ConvertUnits(AUnits, ABook.Units(), suMillimeters) * kEMUPerMillimetre);
+}
+
+// The a:off and a:ext of a transform, in EMU.
+void WriteOffsetAndExtent(TXMLTextWriter& AOut, int64_t AX, int64_t AY, int64_t AWidth, int64_t AHeight) {
+  AOut.StartElement("a:off");
+  AOut.AttributeInt("x", AX);
+  AOut.AttributeInt("y", AY);
+  AOut.EndElement();
+  AOut.StartElement("a:ext");
+  AOut.AttributeInt("cx", AWidth);
+  AOut.AttributeInt("cy", AHeight);
+  AOut.EndElement();
+}
+
 void WriteMarker(TXMLTextWriter& AOut, const char* AName, uint32_t ACol, int64_t AColOffset, uint32_t ARow,
                  int64_t ARowOffset) {
   AOut.StartElement(AName);
@@ -54,9 +71,7 @@ void WriteChartAnchor(TXMLTextWriter& AOut, const TsWorkbook& ABook, const TsDra
   double rowOffset2 = 0, colOffset2 = 0, x = 0, y = 0;
   AGrid.CalcDrawingExtent(AFrame.Width, AFrame.Height, row, col, row2, col2, AFrame.OffsetY, AFrame.OffsetX,
                           rowOffset2, colOffset2, x, y);
-  const auto emu = [&](double AUnits) {
-    return std::llround(ABook.ConvertUnits(AUnits, ABook.Units(), suMillimeters) * kEMUPerMillimetre);
-  };
+  const auto emu = [&ABook](double AUnits) { return ToEMU(ABook, AUnits); };
   AOut.StartElement("xdr:twoCellAnchor");
   WriteMarker(AOut, "xdr:from", col, emu(AFrame.OffsetX), row, emu(AFrame.OffsetY));
   WriteMarker(AOut, "xdr:to", col2, emu(colOffset2), row2, emu(rowOffset2));
@@ -79,14 +94,7 @@ void WriteChartAnchor(TXMLTextWriter& AOut, const TsWorkbook& ABook, const TsDra
   AOut.TextElement("xdr:cNvGraphicFramePr", "");
   AOut.EndElement();
   AOut.StartElement("xdr:xfrm");
-  AOut.StartElement("a:off");
-  AOut.Attribute("x", "0");
-  AOut.Attribute("y", "0");
-  AOut.EndElement();
-  AOut.StartElement("a:ext");
-  AOut.Attribute("cx", "0");
-  AOut.Attribute("cy", "0");
-  AOut.EndElement();
+  WriteOffsetAndExtent(AOut, 0, 0, 0, 0);
   AOut.EndElement();
   AOut.StartElement("a:graphic");
   AOut.StartElement("a:graphicData");
@@ -156,9 +164,7 @@ void TsOOXMLFeatureWriter::WriteImageAnchor(TXMLTextWriter& AOut, const TsWorksh
   double rowOffset1 = 0, colOffset1 = 0, rowOffset2 = 0, colOffset2 = 0, x = 0, y = 0, width = 0, height = 0;
   AWorksheet->CalcImageExtent(AGrid, AImageIndex, row1, col1, row2, col2, rowOffset1, colOffset1, rowOffset2,
                               colOffset2, x, y, width, height);
-  const auto emu = [&](double AUnits) {
-    return std::llround(book.ConvertUnits(AUnits, book.Units(), suMillimeters) * kEMUPerMillimetre);
-  };
+  const auto emu = [&book](double AUnits) { return ToEMU(book, AUnits); };
   std::string descr = object->FileName();
   if (const size_t slash = descr.find_last_of("/\\"); slash != std::string::npos) descr.erase(0, slash + 1);
   if (descr.empty()) descr = "image";
@@ -198,14 +204,7 @@ void TsOOXMLFeatureWriter::WriteImageAnchor(TXMLTextWriter& AOut, const TsWorksh
   AOut.StartElement("xdr:spPr");
   AOut.StartElement("a:xfrm");
   if (image.Rotation != 0) AOut.AttributeInt("rot", std::llround(image.Rotation * 60000));
-  AOut.StartElement("a:off");
-  AOut.AttributeInt("x", emu(x));
-  AOut.AttributeInt("y", emu(y));
-  AOut.EndElement();
-  AOut.StartElement("a:ext");
-  AOut.AttributeInt("cx", emu(width));
-  AOut.AttributeInt("cy", emu(height));
-  AOut.EndElement();
+  WriteOffsetAndExtent(AOut, emu(x), emu(y), emu(width), emu(height));
   AOut.EndElement();
   AOut.StartElement("a:prstGeom");
   AOut.Attribute("prst", "rect");
