@@ -11,19 +11,14 @@ characters, as codes are), which give the most parsed nodes per byte.
 import sys
 import zipfile
 
+from cell_names import column_letters
+
 out = sys.argv[1]
 n = int(sys.argv[2]) if len(sys.argv) > 2 else 4_400_000
 cols = 8
 SHORT = len(sys.argv) > 3
 ns = 'xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"'
 rns = 'xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships"'
-def letters(c):
-    s = ''
-    c += 1
-    while c:
-        c, r = divmod(c - 1, 26)
-        s = chr(65 + r) + s
-    return s
 with zipfile.ZipFile(out, 'w', zipfile.ZIP_DEFLATED, compresslevel=1) as z:
     z.writestr('[Content_Types].xml', '<?xml version="1.0" encoding="UTF-8"?><Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types"><Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/><Default Extension="xml" ContentType="application/xml"/><Override PartName="/xl/workbook.xml" ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml"/><Override PartName="/xl/worksheets/sheet1.xml" ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml"/><Override PartName="/xl/sharedStrings.xml" ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.sharedStrings+xml"/></Types>')
     z.writestr('_rels/.rels', '<?xml version="1.0" encoding="UTF-8"?><Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships"><Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument" Target="xl/workbook.xml"/></Relationships>')
@@ -43,7 +38,7 @@ with zipfile.ZipFile(out, 'w', zipfile.ZIP_DEFLATED, compresslevel=1) as z:
         buf = []
         rows = (n + cols - 1) // cols
         for r in range(rows):
-            cells = ''.join(f'<c r="{letters(c)}{r+1}" t="s"><v>{r*cols+c}</v></c><c r="{letters(c+cols)}{r+1}"><v>{r*0.5}</v></c>' for c in range(cols) if r*cols+c < n)
+            cells = ''.join(f'<c r="{column_letters(c)}{r+1}" t="s"><v>{r*cols+c}</v></c><c r="{column_letters(c+cols)}{r+1}"><v>{r*0.5}</v></c>' for c in range(cols) if r*cols+c < n)
             buf.append(f'<row r="{r+1}">{cells}</row>')
             if len(buf) == 20000:
                 f.write(''.join(buf).encode()); buf = []

@@ -19,6 +19,7 @@ import zlib
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tools"))
 import make_encrypted_xlsx as ole  # noqa: E402
+from cell_names import cell_range, column_letters  # noqa: E402
 
 REL = "http://schemas.openxmlformats.org/officeDocument/2006/relationships"
 MAIN_NS = f'xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" xmlns:r="{REL}"'
@@ -280,18 +281,6 @@ def png(width, height):
         + chunk(b"IDAT", zlib.compress(raw))
         + chunk(b"IEND", b"")
     )
-
-
-def cell_range(row1, col1, row2, col2):
-    def letters(c):
-        s = ""
-        c += 1
-        while c:
-            c, r = divmod(c - 1, 26)
-            s = chr(65 + r) + s
-        return s
-
-    return f"{letters(col1)}{row1 + 1}:{letters(col2)}{row2 + 1}"
 
 
 # ---------------------------------------------------------------- AES for the encrypted cases
@@ -566,7 +555,7 @@ def _(path):
 
     def sheet(f):
         f.write((XML_HEAD + f"<worksheet {MAIN_NS}><sheetData>").encode())
-        cols = [cell_range(0, c, 0, c).split(":")[0][:-1] for c in range(1000)]
+        cols = [column_letters(c) for c in range(1000)]
         for r in range(1, 1001):
             f.write((f'<row r="{r}">' + "".join(f'<c r="{c}{r}" t="s"><v>0</v></c>' for c in cols) + "</row>").encode())
         f.write(b"</sheetData></worksheet>")
