@@ -25,6 +25,19 @@ void NormalizeNamespacePrefixes(TXMLDocument& ADoc);
 // binds none (bare names are always SpreadsheetML's; files are written with
 // an undeclared "x:" too).
 std::string SpreadsheetMLPrefix(std::string_view AStartTag);
+// For the readers that scan a part's text: AName without APrefix and its
+// colon; False when it has no such prefix (an empty APrefix never matches).
+inline bool StripElementPrefix(std::string_view& AName, std::string_view APrefix) {
+  if (APrefix.empty() || AName.size() <= APrefix.size() + 1 || AName[APrefix.size()] != ':' ||
+      !AName.starts_with(APrefix))
+    return false;
+  AName.remove_prefix(APrefix.size() + 1);
+  return true;
+}
+// AName is APlain, bare or with APrefix.
+inline bool ElementNameIs(std::string_view AName, std::string_view APlain, std::string_view APrefix) {
+  return AName == APlain || (StripElementPrefix(AName, APrefix) && AName == APlain);
+}
 
 // AName itself, or AName with the prefix "x:".
 bool NodeNameIs(TDOMNode ANode, std::string_view AName);

@@ -28,17 +28,8 @@ constexpr uint64_t kMaxExpandedHyperlinkCells = 4096;
 constexpr uint8_t kOther = 0, kRow = 1, kC = 2, kV = 3, kF = 4, kIs = 5, kT = 6, kR = 7;
 constexpr uint8_t kElementMask = 0x7F, kPrefixed = 0x80;
 
-// AName without APrefix and its colon; False when it has no such prefix.
-bool StripPrefix(std::string_view& AName, std::string_view APrefix) {
-  if (APrefix.empty() || AName.size() <= APrefix.size() + 1 || AName[APrefix.size()] != ':' ||
-      !AName.starts_with(APrefix))
-    return false;
-  AName.remove_prefix(APrefix.size() + 1);
-  return true;
-}
-
 uint8_t ElementCode(std::string_view AName, std::string_view APrefix) {
-  const uint8_t prefix = StripPrefix(AName, APrefix) ? kPrefixed : 0;
+  const uint8_t prefix = StripElementPrefix(AName, APrefix) ? kPrefixed : 0;
   switch (AName.size()) {
     case 1:
       switch (AName[0]) {
@@ -62,11 +53,6 @@ uint8_t ElementCode(std::string_view AName, std::string_view APrefix) {
       break;
   }
   return kOther;
-}
-
-bool NameIs(std::string_view AName, std::string_view APlain, std::string_view APrefix) {
-  if (AName == APlain) return true;
-  return StripPrefix(AName, APrefix) && AName == APlain;
 }
 
 bool AllDigits(std::string_view AText) {
@@ -169,7 +155,7 @@ void TsOOXMLSheetDataReader::HeadToken(const TsXMLChunkToken& AToken) {
       FRootTag = std::string(AToken.Raw);
       if (AToken.SelfClosing) FRootTag.replace(FRootTag.size() - 2, 2, ">");
       FPrefix = SpreadsheetMLPrefix(FRootTag);
-    } else if (FHeadDepth == 1 && NameIs(AToken.Name, "sheetData", FPrefix)) {
+    } else if (FHeadDepth == 1 && ElementNameIs(AToken.Name, "sheetData", FPrefix)) {
       BeginRows(AToken.SelfClosing);
       return;
     }
@@ -248,7 +234,7 @@ void TsOOXMLSheetDataReader::RowsToken(const TsXMLChunkToken& AToken) {
     }
     case TsXMLTokenKind::EndTag: {
       if (FDepth == 0) {
-        if (!NameIs(AToken.Name, "sheetData", FPrefix))
+        if (!ElementNameIs(AToken.Name, "sheetData", FPrefix))
           throw ERoDadovediradReader(
               Format("The end tag \"%s\" in sheetData has no start tag.", std::string(AToken.Name)));
         FPhase = TPhase::Tail;

@@ -35,11 +35,7 @@ void TsOOXMLSharedStringsReader::Process(bool AFinal) {
 }
 
 bool TsOOXMLSharedStringsReader::NameIs(std::string_view AName, std::string_view APlain) const {
-  if (AName.size() == APlain.size()) return AName == APlain;
-  if (AName.size() != APlain.size() + 2 && AName.size() != FPrefix.size() + 1 + APlain.size()) return false;
-  if (!AName.ends_with(APlain) || AName[AName.size() - APlain.size() - 1] != ':') return false;
-  const std::string_view prefix = AName.substr(0, AName.size() - APlain.size() - 1);
-  return prefix == FPrefix || prefix == "x";
+  return ElementNameIs(AName, APlain, FPrefix) || ElementNameIs(AName, APlain, "x");
 }
 
 void TsOOXMLSharedStringsReader::Token(const TsXMLChunkToken& AToken) {
