@@ -1,6 +1,6 @@
 # The Debian packages the project builds and runs with; sourced by the tool scripts.
 CELVANE_PACKAGES=(
-  cmake ninja-build g++ pkg-config clang clang-format
+  cmake ninja-build g++ pkg-config clang libclang-rt-14-dev clang-format
   libgtest-dev libgmock-dev libbenchmark-dev
   zlib1g-dev libzip-dev libpugixml-dev libuchardet-dev libssl-dev
   libcurl4-openssl-dev nlohmann-json3-dev libpcre2-dev
