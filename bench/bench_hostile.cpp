@@ -146,6 +146,28 @@ void BM_OdsChartObjects(benchmark::State& state) {
 }
 BENCHMARK(BM_OdsChartObjects)->RangeMultiplier(4)->Range(1562, 25000)->Unit(benchmark::kMillisecond);
 
+// n charts of one series each, saved as .xlsx: each sheet's drawing asks for every chart whether it
+// got a part.
+void BM_ManyChartsSavedAsXlsx(benchmark::State& state) {
+  TsFormatRegistryScope registry;
+  RegisterOOXMLFormat();
+  TsWorkbook book;
+  TsWorksheet* sheet = book.AddWorksheet("Sheet1");
+  for (uint32_t row = 0; row < 3; ++row) sheet->WriteNumber(row, 0, row + 1.0);
+  for (int64_t i = 0; i < state.range(0); ++i) {
+    TsChart* chart = sheet->WriteChart(10, 10, static_cast<uint32_t>(i), 2, 0, 0);
+    auto* series = new TsBarSeries(chart);
+    series->YRange.Row1 = series->YRange.Col1 = series->YRange.Col2 = 0;
+    series->YRange.Row2 = 2;
+  }
+  for (auto _ : state) {
+    TMemoryStream out;
+    book.WriteToStream(out, OOXMLFormatID());
+    benchmark::DoNotOptimize(out.GetSize());
+  }
+}
+BENCHMARK(BM_ManyChartsSavedAsXlsx)->RangeMultiplier(4)->Range(1562, 25000)->Unit(benchmark::kMillisecond);
+
 // A package of sheet S whose drawing has AFrames frames of one chart part with ASeries series.
 std::string XlsxChartFramesPackage(int AFrames, int ASeries) {
   const std::string rels =

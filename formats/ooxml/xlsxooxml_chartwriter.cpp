@@ -121,10 +121,9 @@ void TsSpreadOOXMLChartWriter::WriteCharts() {
   }
 }
 
-bool TsSpreadOOXMLChartWriter::WritesChart(const TsChart* AChart) const {
-  for (size_t i = 0; i < FWritten.size(); ++i)
-    if (Book().GetChartByIndex(static_cast<int32_t>(i)) == AChart) return FWritten[i];
-  return false;
+bool TsSpreadOOXMLChartWriter::WritesChart(int32_t AChartIndex) const {
+  return AChartIndex >= 0 && static_cast<size_t>(AChartIndex) < FWritten.size() &&
+         FWritten[static_cast<size_t>(AChartIndex)];
 }
 
 void TsSpreadOOXMLChartWriter::WriteChartRels(TStream& AStream, int32_t AChartIndex) {

@@ -55,8 +55,9 @@ class TsSpreadOOXMLChartWriter : public TsBasicSpreadChartWriter {
   void ResetStreams() override;
   // Every chart part; a chart whose writing fails is left out with a line in the error log.
   void WriteCharts() override;
-  // Whether AChart got a chart part, and so a relationship and a frame in its sheet's drawing.
-  bool WritesChart(const TsChart* AChart) const;
+  // Whether the workbook's chart AChartIndex got a chart part, and so a relationship and a frame in its
+  // sheet's drawing.
+  bool WritesChart(int32_t AChartIndex) const;
   // The Override lines of the chart parts that were written.
   void WriteChartContentTypes(TXMLTextWriter& AOut);
   void AddChartsToZip(TStreamZipper& AZipper);

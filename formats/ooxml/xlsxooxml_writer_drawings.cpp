@@ -117,7 +117,7 @@ std::vector<int32_t> TsOOXMLFeatureWriter::WrittenCharts(const TsWorksheet* AWor
   const TsWorkbook& book = *FWriter.Workbook();
   for (int32_t i = 0; i < book.GetChartCount(); ++i) {
     const TsChart* chart = book.GetChartByIndex(i);
-    if (chart->Worksheet == AWorksheet && FCharts->WritesChart(chart)) charts.push_back(i);
+    if (chart->Worksheet == AWorksheet && FCharts->WritesChart(i)) charts.push_back(i);
   }
   return charts;
 }
