@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -189,8 +190,10 @@ TEST(UnzipToStream, RepetitiveSheetOpensWhateverItsRatio) {
   ASSERT_GT(rows.size() / zip.size(), 300u);
   TMemoryStream stream(zip);
   TMemoryStream dest;
-  ASSERT_TRUE(UnzipToStream(stream, "xl/worksheets/sheet1.xml", dest));
+  std::vector<std::string> problems;
+  ASSERT_TRUE(UnzipToStream(stream, "xl/worksheets/sheet1.xml", dest, &problems));
   EXPECT_EQ(dest.DataString(), rows);
+  EXPECT_TRUE(problems.empty()) << problems.front();
 }
 
 // Each limit is hit with limits small enough for a test, and the message says which.
@@ -252,13 +255,28 @@ TEST(UnzipToStream, DeclaredSizesAboveTheDefaultsAreRefused) {
   ExpectRefused(package, "part0.xml", "The ZIP package unpacks to more than 8589934592 bytes in all");
 }
 
-TEST(UnzipToStream, EntryLongerThanDeclaredIsRefused) {
-  std::string zip = MakeZip({{"a.xml", std::string(2000, 'x') + std::string(2000, 'y')}});
-  PatchDeclaredSizes(zip, 100);
-  TMemoryStream stream(zip);
-  TMemoryStream dest;
-  EXPECT_THROW(UnzipToStream(stream, "a.xml", dest), ERoDadovediradReader);
-  EXPECT_LE(dest.Size(), 100);
+// An entry whose data do not unpack to the size the directory declares is
+// refused, deflated or stored, whatever inflates it.
+TEST(UnzipToStream, EntryOfAnotherSizeThanDeclaredIsRefused) {
+  const std::string text = std::string(2000, 'x') + std::string(2000, 'y');
+  const struct {
+    uint32_t Declared;
+    bool Deflate;
+    const char* Message;
+  } cases[] = {{100, true, "holds more data than its header declares"},
+               {100, false, "holds more data than its header declares"},
+               {5000, true, "is shorter than its header declares"},
+               {5000, false, "cannot be read"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.Declared << (c.Deflate ? " deflated" : " stored"));
+    std::string zip = MakeZip({{"a.xml", text, c.Deflate}});
+    PatchDeclaredSizes(zip, c.Declared);
+    ExpectRefused(zip, "a.xml", c.Message);
+    TMemoryStream stream(zip);
+    TMemoryStream dest;
+    EXPECT_THROW(UnzipToStream(stream, "a.xml", dest), ERoDadovediradReader);
+    EXPECT_LE(dest.Size(), int64_t(std::min<size_t>(c.Declared, text.size())));
+  }
 }
 
 // An archive stream that fails like a broken disk after some bytes.
