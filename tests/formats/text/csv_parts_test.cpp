@@ -13,7 +13,6 @@
 #include "bench/csv_sample.h"
 #include "csv_fixture.h"
 #include "formats/text/csv_fields.h"
-#include "runtime/Processors.h"
 
 namespace celvane::testing {
 namespace {
@@ -170,11 +169,18 @@ TEST_F(CsvPartsTest, PartsRefuseWhatOnlyOneStreamReadsAlike) {
   EXPECT_TRUE(InParts(text, 1000, 4, parts));
 }
 
-// A file large enough for the reader to cut in parts reads as from a stream, cell by cell.
+// Two processors are enough for a helper: it cuts and types while the reading thread stores.
+TEST(CsvPartThreads, AHelperForEveryProcessorBeyondTheFirstUpToThree) {
+  const unsigned expected[][2] = {{0, 0}, {1, 0}, {2, 1}, {3, 2}, {4, 3}, {64, 3}};
+  for (const auto& e : expected) EXPECT_EQ(CSVPartThreads(e[0]), e[1]) << e[0] << " processors";
+}
+
+// A file large enough for the reader to cut in parts reads as from a stream,
+// cell by cell, with one helper and with three, whatever processors the
+// machine has.
 TEST_F(CsvPartsTest, AFileReadInPartsHoldsTheCellsOfAStreamRead) {
   CSVParams().Delimiter = ',';
   CSVParams().DetectContentType = true;
-  if (AffinityProcessorCount() < 4) GTEST_SKIP() << "fewer than four processors: the reader reads one stream";
   std::string text = MixedText(11, 60000);
   const std::string& sample = bench::CsvSampleText();
   text += sample.substr(0, sample.find('\n', 3 << 20) + 1);
@@ -183,21 +189,34 @@ TEST_F(CsvPartsTest, AFileReadInPartsHoldsTheCellsOfAStreamRead) {
   const std::string name = file->FileName();
   file->WriteString(text);
   file.reset();
-  TsWorkbook parts;
-  parts.ReadFromFile(name, CSVFormatID());
-  TMemoryStream stream(text);
-  FBook.ReadFromStream(stream, CSVFormatID());
+  const auto read = [&](TsWorkbook& ABook, unsigned AThreads) {
+    TsCSVReader reader(&ABook);
+    reader.SetPartThreads(AThreads);
+    reader.ReadFromFile(name, "", {});
+    ABook.UpdateCaches();
+    return reader.ReadInParts();
+  };
+  const bool streamInParts = read(FBook, 0);
+  const unsigned helpers[] = {1, 3};
+  TsWorkbook parts[std::size(helpers)];
+  bool inParts[std::size(helpers)];
+  for (size_t i = 0; i < std::size(helpers); ++i) inParts[i] = read(parts[i], helpers[i]);
   ::unlink(name.c_str());
-  TsWorksheet& a = *parts.GetFirstWorksheet();
-  ASSERT_EQ(a.GetCellCount(), Sheet().GetCellCount());
-  ASSERT_GT(a.GetCellCount(), 200000u);
-  for (const TCell* cell : Sheet().Cells().GetEnumerator()) {
-    const TCell* other = a.FindCell(cell->Row, cell->Col);
-    ASSERT_TRUE(other) << "row " << cell->Row << " col " << cell->Col;
-    ASSERT_EQ(other->ContentType, cell->ContentType) << "row " << cell->Row << " col " << cell->Col;
-    ASSERT_EQ(a.ReadAsText(other), Sheet().ReadAsText(cell)) << "row " << cell->Row << " col " << cell->Col;
-    if (cell->ContentType == cctNumber) {
-      ASSERT_EQ(std::bit_cast<uint64_t>(other->NumberValue), std::bit_cast<uint64_t>(cell->NumberValue));
+  ASSERT_FALSE(streamInParts);
+  for (size_t i = 0; i < std::size(helpers); ++i) {
+    SCOPED_TRACE(::testing::Message() << helpers[i] << " helpers");
+    ASSERT_TRUE(inParts[i]);
+    TsWorksheet& a = *parts[i].GetFirstWorksheet();
+    ASSERT_EQ(a.GetCellCount(), Sheet().GetCellCount());
+    ASSERT_GT(a.GetCellCount(), 200000u);
+    for (const TCell* cell : Sheet().Cells().GetEnumerator()) {
+      const TCell* other = a.FindCell(cell->Row, cell->Col);
+      ASSERT_TRUE(other) << "row " << cell->Row << " col " << cell->Col;
+      ASSERT_EQ(other->ContentType, cell->ContentType) << "row " << cell->Row << " col " << cell->Col;
+      ASSERT_EQ(a.ReadAsText(other), Sheet().ReadAsText(cell)) << "row " << cell->Row << " col " << cell->Col;
+      if (cell->ContentType == cctNumber) {
+        ASSERT_EQ(std::bit_cast<uint64_t>(other->NumberValue), std::bit_cast<uint64_t>(cell->NumberValue));
+      }
     }
   }
 }
