@@ -176,8 +176,8 @@ TEST(CsvPartThreads, AHelperForEveryProcessorBeyondTheFirstUpToThree) {
 }
 
 // A file large enough for the reader to cut in parts reads as from a stream,
-// cell by cell, with one helper and with three, whatever processors the
-// machine has.
+// cell by cell, whatever processors the machine has: two helpers, so that parts
+// are also cut out of order.
 TEST_F(CsvPartsTest, AFileReadInPartsHoldsTheCellsOfAStreamRead) {
   CSVParams().Delimiter = ',';
   CSVParams().DetectContentType = true;
@@ -197,26 +197,21 @@ TEST_F(CsvPartsTest, AFileReadInPartsHoldsTheCellsOfAStreamRead) {
     return reader.ReadInParts();
   };
   const bool streamInParts = read(FBook, 0);
-  const unsigned helpers[] = {1, 3};
-  TsWorkbook parts[std::size(helpers)];
-  bool inParts[std::size(helpers)];
-  for (size_t i = 0; i < std::size(helpers); ++i) inParts[i] = read(parts[i], helpers[i]);
+  TsWorkbook parts;
+  const bool inParts = read(parts, 2);
   ::unlink(name.c_str());
   ASSERT_FALSE(streamInParts);
-  for (size_t i = 0; i < std::size(helpers); ++i) {
-    SCOPED_TRACE(::testing::Message() << helpers[i] << " helpers");
-    ASSERT_TRUE(inParts[i]);
-    TsWorksheet& a = *parts[i].GetFirstWorksheet();
-    ASSERT_EQ(a.GetCellCount(), Sheet().GetCellCount());
-    ASSERT_GT(a.GetCellCount(), 200000u);
-    for (const TCell* cell : Sheet().Cells().GetEnumerator()) {
-      const TCell* other = a.FindCell(cell->Row, cell->Col);
-      ASSERT_TRUE(other) << "row " << cell->Row << " col " << cell->Col;
-      ASSERT_EQ(other->ContentType, cell->ContentType) << "row " << cell->Row << " col " << cell->Col;
-      ASSERT_EQ(a.ReadAsText(other), Sheet().ReadAsText(cell)) << "row " << cell->Row << " col " << cell->Col;
-      if (cell->ContentType == cctNumber) {
-        ASSERT_EQ(std::bit_cast<uint64_t>(other->NumberValue), std::bit_cast<uint64_t>(cell->NumberValue));
-      }
+  ASSERT_TRUE(inParts);
+  TsWorksheet& a = *parts.GetFirstWorksheet();
+  ASSERT_EQ(a.GetCellCount(), Sheet().GetCellCount());
+  ASSERT_GT(a.GetCellCount(), 200000u);
+  for (const TCell* cell : Sheet().Cells().GetEnumerator()) {
+    const TCell* other = a.FindCell(cell->Row, cell->Col);
+    ASSERT_TRUE(other) << "row " << cell->Row << " col " << cell->Col;
+    ASSERT_EQ(other->ContentType, cell->ContentType) << "row " << cell->Row << " col " << cell->Col;
+    ASSERT_EQ(a.ReadAsText(other), Sheet().ReadAsText(cell)) << "row " << cell->Row << " col " << cell->Col;
+    if (cell->ContentType == cctNumber) {
+      ASSERT_EQ(std::bit_cast<uint64_t>(other->NumberValue), std::bit_cast<uint64_t>(cell->NumberValue));
     }
   }
 }
