@@ -159,6 +159,37 @@ TEST(UnzipToStream, RepeatedNamesReadTheFirstEntry) {
   }
 }
 
+// Damage deep inside a large deflated entry, after much of it was handed
+// out, is never read as if it were whole: the read fails, or names the checksum.
+TEST(UnzipToStream, DamageDeepInAnEntryIsNeverReadSilently) {
+  std::string text;
+  for (uint32_t i = 0; text.size() < 600000; ++i) text += std::to_string(i * 2654435761u % 100000) + ",";
+  const std::string zip = MakeZip({{"a.xml", text}});
+  const auto byteAt = [&](size_t APos) { return static_cast<size_t>(static_cast<uint8_t>(zip[APos])); };
+  const size_t dataStart = 30 + (byteAt(26) | byteAt(27) << 8) + (byteAt(28) | byteAt(29) << 8);
+  const size_t packed = byteAt(18) | byteAt(19) << 8 | byteAt(20) << 16;
+  for (const size_t at : {packed / 3, packed / 2, packed * 3 / 4, packed - 20}) {
+    SCOPED_TRACE(at);
+    std::string damaged = zip;
+    for (size_t i = dataStart + at; i < dataStart + at + 8; ++i)
+      damaged[i] = static_cast<char>(damaged[i] ^ 0x55);
+    TMemoryStream stream(damaged);
+    TMemoryStream dest;
+    std::vector<std::string> problems;
+    try {
+      ASSERT_TRUE(UnzipToStream(stream, "a.xml", dest, &problems));
+    } catch (const ERoDadovediradReader& e) {
+      EXPECT_NE(std::string(e.what()).find("a.xml"), std::string::npos) << e.what();
+      continue;
+    }
+    if (dest.DataString() != text) {
+      EXPECT_EQ(problems,
+                std::vector<std::string>{"The ZIP entry \"a.xml\" does not match its checksum (CRC); "
+                                         "what it holds is read."});
+    }
+  }
+}
+
 // A checksum that does not match spoils nothing else: the entry is read with a problem.
 TEST(UnzipToStream, WrongChecksumReadsTheEntryWithAProblem) {
   for (const bool deflate : {true, false}) {
