@@ -2,7 +2,7 @@
 CELVANE_PACKAGES=(
   cmake ninja-build g++ pkg-config clang libclang-rt-14-dev clang-format
   libgtest-dev libgmock-dev libbenchmark-dev
-  zlib1g-dev libzip-dev libpugixml-dev libuchardet-dev libssl-dev
+  zlib1g-dev libzip-dev libisal-dev libpugixml-dev libuchardet-dev libssl-dev
   libcurl4-openssl-dev nlohmann-json3-dev libpcre2-dev
   qt6-base-dev qt6-svg-dev adwaita-icon-theme libgl-dev fonts-liberation2 xvfb xauth
   libsecret-1-dev gnome-keyring dbus-daemon

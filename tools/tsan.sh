@@ -11,8 +11,8 @@ BUILD_DIR=${BUILD_DIR:-build/tsan}
 cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCELVANE_SANITIZE=OFF -DCELVANE_BENCH=OFF \
   -DCELVANE_GUI=OFF -DCMAKE_CXX_FLAGS="-fsanitize=thread -fno-omit-frame-pointer -O1" \
   -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=thread"
-cmake --build "$BUILD_DIR" --target test_runtime test_model test_formats_package test_formats_ooxml test_formats_ods \
-  test_ai
+cmake --build "$BUILD_DIR" --target test_runtime test_model test_formats_package test_formats_text test_formats_ooxml \
+  test_formats_ods test_ai
 
 export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1}
 # Binary, then the cases of it that start threads.
@@ -20,6 +20,8 @@ runs=(
   "test_runtime:HugeChunk*"
   "test_model:CellText.*"
   "test_formats_package:StreamZipper.*Deflate*"
+  # A large CSV file is cut in parts on helper threads.
+  "test_formats_text:CsvPartsTest.*"
   # Every xlsx and ods save deflates its parts on helper threads.
   "test_formats_ooxml:OoxmlTest.*"
   "test_formats_ods:OdsWriter*:OdsRoundTrip.*"

@@ -1,4 +1,5 @@
 #include <zip.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -6,6 +7,7 @@
 #include <vector>
 
 #include "formats/package/dozXMLCommon.h"
+#include "formats/package/dozXMLCommon_inflate.h"
 #include "runtime/Format.h"
 #include "runtime/Utf8.h"
 
@@ -126,8 +128,77 @@ std::vector<TZipEntry> ScanDirectory(zip_t* AArchive, const TsZipLimits& ALimits
   return entries;
 }
 
+// What the sink of an entry gets per write, from either inflate.
+constexpr size_t kExtractPieceSize = 65536;
+
+std::string CrcMismatchProblem(const std::string& AName) {
+  return Format("The ZIP entry \"%s\" does not match its checksum (CRC); what it holds is read.", AName);
+}
+
+// What the ZIP library says of deflated data that zlib finds broken.
+std::string DamagedDataReason() {
+  zip_error_t error;
+  zip_error_init(&error);
+  zip_error_set(&error, ZIP_ER_ZLIB, Z_DATA_ERROR);
+  std::string reason = zip_error_strerror(&error);
+  zip_error_fini(&error);
+  return reason;
+}
+
+// A deflated entry that is not encrypted, inflated by TsEntryInflater from
+// its raw data, with the checks of the ZIP library's inflate below. False,
+// with nothing written, leaves the entry to the ZIP library: also when the data
+// prove broken before any of them reached ADest, so that the library names
+// what is wrong.
+bool ExtractDeflated(zip_t* AArchive, zip_uint64_t AIndex, const zip_stat_t& AStat, int64_t APacked,
+                     const TsZipLimits& ALimits, TsEntryInflater& AInflater, TStream& ADest,
+                     std::vector<std::string>& AProblems) {
+  const zip_uint64_t needed = ZIP_STAT_COMP_METHOD | ZIP_STAT_ENCRYPTION_METHOD | ZIP_STAT_CRC;
+  if ((AStat.valid & needed) != needed || AStat.comp_method != ZIP_CM_DEFLATE ||
+      AStat.encryption_method != ZIP_EM_NONE)
+    return false;
+  std::unique_ptr<zip_file_t, TZipFileClose> file(zip_fopen_index(AArchive, AIndex, ZIP_FL_COMPRESSED));
+  if (!file) return false;
+  const std::string name = AStat.name;
+  const int64_t declared = static_cast<int64_t>(AStat.size);
+  std::vector<char> input(kExtractPieceSize);
+  std::vector<char> output(kExtractPieceSize);
+  AInflater.Start();
+  int64_t total = 0;
+  bool inputEnded = false;
+  while (!AInflater.Finished()) {
+    if (AInflater.NeedsInput() && !inputEnded) {
+      const zip_int64_t read = zip_fread(file.get(), input.data(), input.size());
+      if (read < 0 && total == 0) return false;
+      if (read < 0) RaiseZipError(Format("entry \"%s\": %s", name, zip_file_strerror(file.get())));
+      if (read == 0) inputEnded = true;
+      AInflater.Feed(input.data(), static_cast<size_t>(read));
+    }
+    size_t count = 0;
+    const bool inflated = AInflater.Inflate(output.data(), output.size(), count);
+    // Data that end before the stream does are broken too: nothing more can come out.
+    if (!inflated || (count == 0 && inputEnded && !AInflater.Finished())) {
+      if (total == 0) return false;
+      RaiseZipError(Format("entry \"%s\": %s", name, DamagedDataReason()));
+    }
+    if (count == 0) continue;
+    total += static_cast<int64_t>(count);
+    if (total > declared)
+      throw ERoDadovediradReader(Format("ZIP entry \"%s\" holds more data than its header declares.", name));
+    if (total >= ALimits.RatioCheckSize && total / ALimits.MaxCompressionRatio > APacked)
+      throw ERoDadovediradReader(
+          Format("ZIP entry \"%s\" unpacks to %d bytes or more and is compressed more than %d to 1, as "
+                 "only a ZIP bomb is; the package is refused.",
+                 name, ALimits.RatioCheckSize, ALimits.MaxCompressionRatio));
+    ADest.WriteBuffer(output.data(), static_cast<int64_t>(count));
+  }
+  if (total != declared) RaiseZipError(Format("entry \"%s\" is shorter than its header declares", name));
+  if (AInflater.Crc() != AStat.crc) AProblems.push_back(CrcMismatchProblem(name));
+  return true;
+}
+
 void ExtractEntry(zip_t* AArchive, zip_uint64_t AIndex, int64_t AArchiveSize, const TsZipLimits& ALimits,
-                  TStream& ADest, std::vector<std::string>& AProblems) {
+                  TsEntryInflater& AInflater, TStream& ADest, std::vector<std::string>& AProblems) {
   zip_stat_t st;
   if (zip_stat_index(AArchive, AIndex, 0, &st) != 0) RaiseZipError(zip_strerror(AArchive));
   const std::string name = st.name;
@@ -141,10 +212,11 @@ void ExtractEntry(zip_t* AArchive, zip_uint64_t AIndex, int64_t AArchiveSize, co
   const int64_t declared = static_cast<int64_t>(st.size);
   // A compressed size beyond the archive is a lie that would excuse any ratio.
   const int64_t packed = std::max<int64_t>(1, std::min<int64_t>(AArchiveSize, st.comp_size));
+  if (ExtractDeflated(AArchive, AIndex, st, packed, ALimits, AInflater, ADest, AProblems)) return;
 
   std::unique_ptr<zip_file_t, TZipFileClose> file(zip_fopen_index(AArchive, AIndex, 0));
   if (!file) RaiseZipError(Format("entry \"%s\": %s", name, zip_strerror(AArchive)));
-  std::vector<char> buffer(65536);
+  std::vector<char> buffer(kExtractPieceSize);
   int64_t total = 0;
   bool crcMismatch = false;
   for (;;) {
@@ -169,8 +241,7 @@ void ExtractEntry(zip_t* AArchive, zip_uint64_t AIndex, int64_t AArchiveSize, co
   if (total != declared) RaiseZipError(Format("entry \"%s\" is shorter than its header declares", name));
   const int rc = zip_fclose(file.release());
   if (crcMismatch) {
-    AProblems.push_back(
-        Format("The ZIP entry \"%s\" does not match its checksum (CRC); what it holds is read.", name));
+    AProblems.push_back(CrcMismatchProblem(name));
   } else if (rc != 0) {
     zip_error_t error;
     zip_error_init_with_code(&error, rc);
@@ -186,6 +257,7 @@ struct TStreamUnzipper::TOpenArchive {
   TZipStreamSource Source;
   std::unique_ptr<zip_t, TZipDiscard> Archive;
   std::vector<TZipEntry> Entries;
+  TsEntryInflater Inflater;
 
   explicit TOpenArchive(TStreamUnzipper* AOwner) : Source{AOwner} { zip_error_init(&Source.Error); }
   ~TOpenArchive() {
@@ -247,7 +319,8 @@ bool TStreamUnzipper::UnzipFile(const std::string& AFileName, TStream& ADest) {
             Format("The ZIP package holds %d entries named \"%s\" (letter case aside); the first "
                    "is read, the others are passed over.",
                    static_cast<int64_t>(last - it), zip_get_name(archive, it->Index, 0)));
-      ExtractEntry(archive, it->Index, FArchive->Source.Size, Limits, *OutputStream, Problems);
+      ExtractEntry(archive, it->Index, FArchive->Source.Size, Limits, FArchive->Inflater, *OutputStream,
+                   Problems);
     }
   } catch (...) {
     // A failed read leaves nothing open that a later call could trust.

@@ -12,10 +12,9 @@ namespace celvane {
 namespace {
 
 constexpr int64_t kSampleSize = 1000;
-// Files are read in parts by at most this many helper threads, when the
-// process may use at least kMinPartProcessors processors.
+// Storing the cells takes longer than cutting and typing them: a few helpers
+// keep up with it, more would only take processor time from it.
 constexpr unsigned kMaxPartThreads = 3;
-constexpr unsigned kMinPartProcessors = 4;
 
 // The shortcuts of the typed input; plain numbers come before the booleans,
 // so not when a boolean text is one.
@@ -69,7 +68,12 @@ int64_t SizeWithoutTrailingZeros(TStream& AStream, int64_t ASize, bool AUTF16) {
 
 }  // namespace
 
-TsCSVReader::TsCSVReader(TsWorkbook* AWorkbook) : TsCustomSpreadReader(AWorkbook) {
+unsigned CSVPartThreads(unsigned AProcessors) {
+  return std::min(std::max(AProcessors, 1u) - 1, kMaxPartThreads);
+}
+
+TsCSVReader::TsCSVReader(TsWorkbook* AWorkbook)
+    : TsCustomSpreadReader(AWorkbook), FPartThreads(CSVPartThreads(AffinityProcessorCount())) {
   FLimitations.MaxRowCount = static_cast<int32_t>(kCSVMaxRowCount);
   FLimitations.MaxColCount = static_cast<int32_t>(kCSVMaxColCount);
   FFormatSettings = CSVParams().FormatSettings;
@@ -86,20 +90,15 @@ void TsCSVReader::ReadFromFile(const std::string& AFileName, const std::string& 
   FWorksheetName = SheetNameFromFileName(AFileName);
   // The parser reads in blocks of its own, so the file needs no copy in memory first.
   TFileStream stream(AFileName, fmOpenRead | fmShareDenyNone);
-  if (!AParams.Contains(spClipboard) && ReadFileInParts(AFileName, stream)) return;
+  FReadInParts = !AParams.Contains(spClipboard) && ReadFileInParts(AFileName, stream);
+  if (FReadInParts) return;
   ReadFromStream(stream, APassword, AParams);
 }
 
 // A large UTF-8 file is mapped and cut in parts on helper threads.
 bool TsCSVReader::ReadFileInParts(const std::string& AFileName, TStream& AStream) {
-  // Storing the cells takes longer than cutting and typing them: a few
-  // helpers keep up with it, more would only take processor time from it.
-  // With fewer than four processors the helpers cost the storing thread more
-  // than they take off it.
-  const unsigned cpus = AffinityProcessorCount();
-  const unsigned threads = std::min(cpus, kMaxPartThreads + 1) - 1;
   const int64_t size = AStream.Size();
-  if (cpus < kMinPartProcessors || size < kCSVPartsMinFileSize) return false;
+  if (FPartThreads == 0 || size < kCSVPartsMinFileSize) return false;
   const TMappedFile file(AFileName);
   std::string_view text = file.Text();
   std::string fallback;
@@ -111,7 +110,7 @@ bool TsCSVReader::ReadFileInParts(const std::string& AFileName, TStream& AStream
   bool read = false;
   ParseFields([&](const TsCSVFieldRules& ARules, const TsCSVReadLimits& ALimits,
                   const std::function<void(const TsCSVFieldBatch&)>& AConsume) {
-    read = ReadCSVFieldsInParts(text, ARules, ALimits, threads, AConsume);
+    read = ReadCSVFieldsInParts(text, ARules, ALimits, FPartThreads, AConsume);
     return nullptr;
   });
   // What only one stream reads alike is read from the start again.

@@ -10,6 +10,10 @@ namespace celvane {
 
 namespace {
 
+// What FloatToStrBuffer writes besides the decimal separator: digits, signs,
+// the exponent and the texts of infinities and of not-a-number.
+constexpr const char* kGeneralNumberChars = "0123456789+-EInfNa";
+
 // The builder lives for one WriteSheet only, also when a field raises.
 struct TsBuilderScope {
   std::unique_ptr<TCSVBuilder>& Builder;
@@ -59,6 +63,10 @@ void TsCSVWriter::WriteSheet(TStream& AStream, TsWorksheet* AWorksheet) {
   FCSVBuilder->SetQuoteChar(params.QuoteChar);
   FCSVBuilder->SetQuoteOuterWhitespace(params.QuoteOuterWhitespace);
   FCSVBuilder->SetOutput(encoded ? static_cast<TStream*>(encoded.get()) : &AStream);
+  FPlainNumberTexts = true;
+  for (const char c : std::string_view(kGeneralNumberChars))
+    if (FCSVBuilder->AsksForQuotes(c)) FPlainNumberTexts = false;
+  if (FCSVBuilder->AsksForQuotes(FFormatSettings.DecimalSeparator)) FPlainNumberTexts = false;
   WriteCells(AStream, AWorksheet);
   FCSVBuilder->Flush();
   if (encoded) encoded->Finish();
@@ -100,11 +108,30 @@ void TsCSVWriter::WriteCells(TStream& AStream, TsWorksheet* AWorksheet) {
   cells.VisitRect(firstRow, firstCol, lastRow, lastCol, [&](const TCell* ACell) {
     fillTo(ACell->Row, ACell->Col);
     // The walk hands out the sheet's own cells, which this writer may use as such.
-    WriteCellToStream(AStream, const_cast<PCell>(ACell));
+    WriteField(AStream, const_cast<PCell>(ACell));
     ++col;
     return true;
   });
   fillTo(uint64_t(lastRow) + 1, firstCol);
+}
+
+// WriteCellToStream without its hops for the values most cells hold: no
+// note is written to CSV, so what is left is a formula's result or the value.
+void TsCSVWriter::WriteField(TStream& AStream, PCell ACell) {
+  if (ACell->Flags.Contains(cfHasFormula)) {
+    WriteFormula(AStream, ACell->Row, ACell->Col, ACell);
+    return;
+  }
+  switch (ACell->ContentType) {
+    case cctNumber:
+      TsCSVWriter::WriteNumber(AStream, ACell->Row, ACell->Col, ACell->NumberValue, ACell);
+      return;
+    case cctUTF8String:
+      FCSVBuilder->AppendCell(ACell->UTF8StringValue.View());
+      return;
+    default:
+      WriteCellByContentType(AStream, ACell);
+  }
 }
 
 void TsCSVWriter::WriteBlank(TStream&, uint32_t, uint32_t, PCell) {
@@ -165,8 +192,11 @@ void TsCSVWriter::WriteNumber(TStream&, uint32_t, uint32_t, double AValue, PCell
     }
     if (FPlainFormat) {
       char text[kFloatTextBufferSize];
-      FCSVBuilder->AppendCell(
-          std::string_view(text, FloatToStrBuffer(ACell->NumberValue, text, FFormatSettings)));
+      const std::string_view view(text, FloatToStrBuffer(ACell->NumberValue, text, FFormatSettings));
+      if (FPlainNumberTexts)
+        FCSVBuilder->AppendPlainCell(view);
+      else
+        FCSVBuilder->AppendCell(view);
       return;
     }
   }

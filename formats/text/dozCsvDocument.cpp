@@ -349,6 +349,11 @@ uint8_t TCSVBuilder::SpecialKinds(std::string_view AValue) const {
   return kinds;
 }
 
+bool TCSVBuilder::AsksForQuotes(char AChar) const {
+  return AChar == '\r' || AChar == '\n' || AChar == FDelimiter || (FQuoteChar != 0 && AChar == FQuoteChar) ||
+         IsOuterWhitespace(AChar);
+}
+
 void TCSVBuilder::AppendCell(std::string_view AValue) {
   if (FNeedsDelimiter) Put(FDelimiter);
   FNeedsDelimiter = true;

@@ -111,6 +111,16 @@ class TCSVBuilder : public TCSVHandler {
   }
   void ResetBuilder();
   void AppendCell(std::string_view AValue);
+  // A field that holds none of the characters that ask for quotes (the
+  // caller made it, a number's text for one), written without looking.
+  void AppendPlainCell(std::string_view AValue) {
+    if (FNeedsDelimiter) Put(FDelimiter);
+    FNeedsDelimiter = true;
+    Put(AValue);
+  }
+  // Whether AChar is one of those characters: a line break, the delimiter,
+  // the quote character, or a space or TAB (which ask for quotes at an end).
+  bool AsksForQuotes(char AChar) const;
   void AppendRow();
   void Flush();
 

@@ -105,6 +105,11 @@ class TsEncodingWriteStream : public TStream {
 
 // ------------------------------------------------------------ reader and writer
 
+// The helper threads that cut a large file's parts when the process may run
+// on AProcessors processors: one fewer, at most three; none on one processor,
+// where the file is read as one stream.
+unsigned CSVPartThreads(unsigned AProcessors);
+
 class TsCSVReader : public TsCustomSpreadReader {
  public:
   explicit TsCSVReader(TsWorkbook* AWorkbook);
@@ -117,6 +122,12 @@ class TsCSVReader : public TsCustomSpreadReader {
                     TsStreamParams AParams) override;
   void ReadFromStream(TStream& AStream, const std::string& APassword, TsStreamParams AParams) override;
   void ReadFromStrings(TStringList& AStrings, TsStreamParams AParams) override;
+
+  // The helpers of a file read in parts; 0 reads every file as one stream.
+  // CSVPartThreads of the processors the process may use, unless set.
+  void SetPartThreads(unsigned AThreads) { FPartThreads = AThreads; }
+  // Whether the last file was read in parts.
+  bool ReadInParts() const { return FReadInParts; }
 
   void ReadBlank(TStream&) override {}
   void ReadBool(TStream&) override {}
@@ -142,6 +153,9 @@ class TsCSVReader : public TsCustomSpreadReader {
   bool ReadFileInParts(const std::string& AFileName, TStream& AStream);
   static std::string ChooseEncoding(std::string_view ASample, int64_t ASize, std::string& AFallback);
   void AddSheet();
+
+  unsigned FPartThreads;
+  bool FReadInParts = false;
 };
 
 class TsCSVWriter : public TsCustomSpreadWriter {
@@ -172,11 +186,14 @@ class TsCSVWriter : public TsCustomSpreadWriter {
 
  private:
   void WriteCells(TStream& AStream, TsWorksheet* AWorksheet);
+  void WriteField(TStream& AStream, PCell ACell);
   // Set for one WriteSheet: numbers without a NumberFormat, and the last cell
   // format asked whether its numbers read as FloatToStr's text.
   bool FGeneralNumbers = false;
   int32_t FPlainFormatIndex = -1;  // the format FPlainFormat is known for; -1 for none yet
   bool FPlainFormat = false;
+  // No number text of FloatToStrBuffer asks for quotes with this delimiter and quote character.
+  bool FPlainNumberTexts = false;
 };
 
 // Resets CSVParams().FormatSettings to "every entry unset" and registers the

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -158,6 +159,37 @@ TEST(UnzipToStream, RepeatedNamesReadTheFirstEntry) {
   }
 }
 
+// Damage deep inside a large deflated entry, after much of it was handed
+// out, is never read as if it were whole: the read fails, or names the checksum.
+TEST(UnzipToStream, DamageDeepInAnEntryIsNeverReadSilently) {
+  std::string text;
+  for (uint32_t i = 0; text.size() < 600000; ++i) text += std::to_string(i * 2654435761u % 100000) + ",";
+  const std::string zip = MakeZip({{"a.xml", text}});
+  const auto byteAt = [&](size_t APos) { return static_cast<size_t>(static_cast<uint8_t>(zip[APos])); };
+  const size_t dataStart = 30 + (byteAt(26) | byteAt(27) << 8) + (byteAt(28) | byteAt(29) << 8);
+  const size_t packed = byteAt(18) | byteAt(19) << 8 | byteAt(20) << 16;
+  for (const size_t at : {packed / 3, packed / 2, packed * 3 / 4, packed - 20}) {
+    SCOPED_TRACE(at);
+    std::string damaged = zip;
+    for (size_t i = dataStart + at; i < dataStart + at + 8; ++i)
+      damaged[i] = static_cast<char>(damaged[i] ^ 0x55);
+    TMemoryStream stream(damaged);
+    TMemoryStream dest;
+    std::vector<std::string> problems;
+    try {
+      ASSERT_TRUE(UnzipToStream(stream, "a.xml", dest, &problems));
+    } catch (const ERoDadovediradReader& e) {
+      EXPECT_NE(std::string(e.what()).find("a.xml"), std::string::npos) << e.what();
+      continue;
+    }
+    if (dest.DataString() != text) {
+      EXPECT_EQ(problems,
+                std::vector<std::string>{"The ZIP entry \"a.xml\" does not match its checksum (CRC); "
+                                         "what it holds is read."});
+    }
+  }
+}
+
 // A checksum that does not match spoils nothing else: the entry is read with a problem.
 TEST(UnzipToStream, WrongChecksumReadsTheEntryWithAProblem) {
   for (const bool deflate : {true, false}) {
@@ -189,8 +221,10 @@ TEST(UnzipToStream, RepetitiveSheetOpensWhateverItsRatio) {
   ASSERT_GT(rows.size() / zip.size(), 300u);
   TMemoryStream stream(zip);
   TMemoryStream dest;
-  ASSERT_TRUE(UnzipToStream(stream, "xl/worksheets/sheet1.xml", dest));
+  std::vector<std::string> problems;
+  ASSERT_TRUE(UnzipToStream(stream, "xl/worksheets/sheet1.xml", dest, &problems));
   EXPECT_EQ(dest.DataString(), rows);
+  EXPECT_TRUE(problems.empty()) << problems.front();
 }
 
 // Each limit is hit with limits small enough for a test, and the message says which.
@@ -252,13 +286,28 @@ TEST(UnzipToStream, DeclaredSizesAboveTheDefaultsAreRefused) {
   ExpectRefused(package, "part0.xml", "The ZIP package unpacks to more than 8589934592 bytes in all");
 }
 
-TEST(UnzipToStream, EntryLongerThanDeclaredIsRefused) {
-  std::string zip = MakeZip({{"a.xml", std::string(2000, 'x') + std::string(2000, 'y')}});
-  PatchDeclaredSizes(zip, 100);
-  TMemoryStream stream(zip);
-  TMemoryStream dest;
-  EXPECT_THROW(UnzipToStream(stream, "a.xml", dest), ERoDadovediradReader);
-  EXPECT_LE(dest.Size(), 100);
+// An entry whose data do not unpack to the size the directory declares is
+// refused, deflated or stored, whatever inflates it.
+TEST(UnzipToStream, EntryOfAnotherSizeThanDeclaredIsRefused) {
+  const std::string text = std::string(2000, 'x') + std::string(2000, 'y');
+  const struct {
+    uint32_t Declared;
+    bool Deflate;
+    const char* Message;
+  } cases[] = {{100, true, "holds more data than its header declares"},
+               {100, false, "holds more data than its header declares"},
+               {5000, true, "is shorter than its header declares"},
+               {5000, false, "cannot be read"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.Declared << (c.Deflate ? " deflated" : " stored"));
+    std::string zip = MakeZip({{"a.xml", text, c.Deflate}});
+    PatchDeclaredSizes(zip, c.Declared);
+    ExpectRefused(zip, "a.xml", c.Message);
+    TMemoryStream stream(zip);
+    TMemoryStream dest;
+    EXPECT_THROW(UnzipToStream(stream, "a.xml", dest), ERoDadovediradReader);
+    EXPECT_LE(dest.Size(), int64_t(std::min<size_t>(c.Declared, text.size())));
+  }
 }
 
 // An archive stream that fails like a broken disk after some bytes.

@@ -13,7 +13,6 @@
 #include "bench/csv_sample.h"
 #include "csv_fixture.h"
 #include "formats/text/csv_fields.h"
-#include "runtime/Processors.h"
 
 namespace celvane::testing {
 namespace {
@@ -170,11 +169,18 @@ TEST_F(CsvPartsTest, PartsRefuseWhatOnlyOneStreamReadsAlike) {
   EXPECT_TRUE(InParts(text, 1000, 4, parts));
 }
 
-// A file large enough for the reader to cut in parts reads as from a stream, cell by cell.
+// Two processors are enough for a helper: it cuts and types while the reading thread stores.
+TEST(CsvPartThreads, AHelperForEveryProcessorBeyondTheFirstUpToThree) {
+  const unsigned expected[][2] = {{0, 0}, {1, 0}, {2, 1}, {3, 2}, {4, 3}, {64, 3}};
+  for (const auto& e : expected) EXPECT_EQ(CSVPartThreads(e[0]), e[1]) << e[0] << " processors";
+}
+
+// A file large enough for the reader to cut in parts reads as from a stream,
+// cell by cell, whatever processors the machine has: two helpers, so that parts
+// are also cut out of order.
 TEST_F(CsvPartsTest, AFileReadInPartsHoldsTheCellsOfAStreamRead) {
   CSVParams().Delimiter = ',';
   CSVParams().DetectContentType = true;
-  if (AffinityProcessorCount() < 4) GTEST_SKIP() << "fewer than four processors: the reader reads one stream";
   std::string text = MixedText(11, 60000);
   const std::string& sample = bench::CsvSampleText();
   text += sample.substr(0, sample.find('\n', 3 << 20) + 1);
@@ -183,11 +189,19 @@ TEST_F(CsvPartsTest, AFileReadInPartsHoldsTheCellsOfAStreamRead) {
   const std::string name = file->FileName();
   file->WriteString(text);
   file.reset();
+  const auto read = [&](TsWorkbook& ABook, unsigned AThreads) {
+    TsCSVReader reader(&ABook);
+    reader.SetPartThreads(AThreads);
+    reader.ReadFromFile(name, "", {});
+    ABook.UpdateCaches();
+    return reader.ReadInParts();
+  };
+  const bool streamInParts = read(FBook, 0);
   TsWorkbook parts;
-  parts.ReadFromFile(name, CSVFormatID());
-  TMemoryStream stream(text);
-  FBook.ReadFromStream(stream, CSVFormatID());
+  const bool inParts = read(parts, 2);
   ::unlink(name.c_str());
+  ASSERT_FALSE(streamInParts);
+  ASSERT_TRUE(inParts);
   TsWorksheet& a = *parts.GetFirstWorksheet();
   ASSERT_EQ(a.GetCellCount(), Sheet().GetCellCount());
   ASSERT_GT(a.GetCellCount(), 200000u);

@@ -94,6 +94,27 @@ TEST_F(CsvWriterTest, QuotesWhereTheTextNeedsIt) {
   EXPECT_EQ(Write(FOut), "a;b; lead;say \"hi\"\n");
 }
 
+// A number's text holds no line break or quote, so it is written without a
+// look, unless the delimiter is one of the characters a number's text has.
+TEST_F(CsvWriterTest, NumbersAreQuotedWhereTheirTextHoldsTheDelimiter) {
+  const struct {
+    char Delimiter;
+    char DecimalSeparator;
+    double Number;
+    const char* Expected;
+  } cases[] = {{',', ',', 2.5, "\"2,5\",x\n"},       {'E', '.', 1e20, "\"1E20\"Ex\n"},
+               {'-', '.', -3, "\"-3\"-x\n"},         {'7', '.', 17, "\"17\"7x\n"},
+               {';', ',', -2.5e-10, "-2,5E-10;x\n"}, {' ', '.', 12.25, "12.25 x\n"}};
+  FSheet->WriteText(0, 1, "x");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Expected);
+    CSVParams().Delimiter = c.Delimiter;
+    FOut.FormatSettings().DecimalSeparator = c.DecimalSeparator;
+    FSheet->WriteNumber(0, 0, c.Number);
+    EXPECT_EQ(Write(FOut), c.Expected);
+  }
+}
+
 TEST_F(CsvWriterTest, ConvertsEachFieldToTheTargetEncoding) {
   FSheet->WriteText(0, 0, "\xE2\x82\xAC");
   FSheet->WriteText(0, 1, "caf\xC3\xA9 \xE2\x9C\x93");
