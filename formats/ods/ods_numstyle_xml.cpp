@@ -2,6 +2,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "formats/ods/dozOpenDocument.h"
 #include "model/dozColors.h"
@@ -28,9 +30,42 @@ bool IsKind(const TsNumFormatElements& AElements, size_t AIndex, TsNumFormatElem
   return AIndex < AElements.size() && AElements[AIndex].Token == AKind;
 }
 
-// The digit count of decimals: their own count for "0" digits, else 1.
+// The digit count of the decimals of a scientific number: their own count for
+// "0" digits, else 1.
 int32_t DecimalPlaces(const TsNumFormatElements& AElements, size_t AIndex) {
   return IsKind(AElements, AIndex, nekDecZero) ? AElements[AIndex].IntValue : 1;
+}
+
+// The decimals after a decimal separator: all their places, and those of them
+// that show a zero ("0.0#" two and one).
+struct TDecimals {
+  int32_t Places = 0;
+  int32_t Zeros = 0;
+  size_t End = 0;
+};
+
+TDecimals ReadDecimals(const TsNumFormatElements& AElements, size_t ASeparator) {
+  TDecimals result;
+  bool zeros = true;
+  for (result.End = ASeparator + 1;
+       result.End < AElements.size() && nfkDecKinds.Contains(AElements[result.End].Token); ++result.End) {
+    const TsNumFormatElement& e = AElements[result.End];
+    result.Places += std::max(0, e.IntValue);
+    zeros = zeros && e.Token == nekDecZero;
+    if (zeros) result.Zeros += std::max(0, e.IntValue);
+  }
+  return result;
+}
+
+bool IsIntDigits(const TsNumFormatElements& AElements, size_t AIndex) {
+  return AIndex < AElements.size() && nfkIntKinds.Contains(AElements[AIndex].Token);
+}
+
+// Literal text that a number style can hold among the digits.
+bool IsEmbeddableText(const TsNumFormatElements& AElements, size_t AIndex) {
+  if (AIndex >= AElements.size()) return false;
+  const TsNumFormatElementKind kind = AElements[AIndex].Token;
+  return kind == nekText || kind == nekEscaped || kind == nekSpace || kind == nekSign;
 }
 
 // The condition of a section's own bracket ("[<100]") as a map condition, or
@@ -90,6 +125,9 @@ class TSectionElementWriter {
   void WriteSeconds(size_t AIndex) const;
   void WriteEmptyElement(std::string_view AName, std::string_view AStyle = {}, bool ATextual = false) const;
   size_t WriteDigits(size_t AIndex) const;
+  size_t WriteLeadingDecimals(size_t AIndex) const;
+  // The decimal places of a number, with the minimum where some are optional.
+  void WriteDecimalPlaces(const TDecimals& ADecimals) const;
   size_t WriteMixedFraction(size_t AIndex) const;
   size_t WriteFraction(size_t AIndex) const;
   // The integer digits from AIndex to ARun (their count APositions) ahead of an exponent.
@@ -150,6 +188,8 @@ size_t TSectionElementWriter::WriteElement(size_t AIndex) const {
     case nekDateTimeSep:
       WriteDateTimeSeparator(e);
       break;
+    case nekDecimalSep:
+      return WriteLeadingDecimals(AIndex);
     case nekIntOptional:
     case nekIntZero:
     case nekIntSpace:
@@ -244,14 +284,21 @@ void TSectionElementWriter::WriteDisplayFactor() const {
   FOut.AttributeRaw("number:display-factor", FloatToStrF(1.0 / FSection.Factor, ffFixed, 15, 0));
 }
 
-// Integer digits without grouping: a number, or the mantissa of a scientific number.
+void TSectionElementWriter::WriteDecimalPlaces(const TDecimals& ADecimals) const {
+  FOut.AttributeInt("number:decimal-places", ADecimals.Places);
+  if (ADecimals.Zeros < ADecimals.Places) FOut.AttributeInt("number:min-decimal-places", ADecimals.Zeros);
+}
+
+// Integer digits without grouping: a number, or the mantissa of a scientific
+// number. Literals between the digits ("###-####") are embedded texts, each at
+// the count of integer places to its right.
 size_t TSectionElementWriter::WriteDigits(size_t AIndex) const {
   const TsNumFormatElement& e = FEl[AIndex];
   // The integer positions of a mantissa may come as several runs ("##0").
   size_t run = AIndex + 1;
   int32_t positions = std::max(0, e.IntValue);
   bool optional = e.Token == nekIntOptional;
-  while (IsKind(FEl, run, nekIntOptional) || IsKind(FEl, run, nekIntZero) || IsKind(FEl, run, nekIntSpace)) {
+  while (IsIntDigits(FEl, run)) {
     positions += std::max(0, FEl[run].IntValue);
     optional = optional || FEl[run].Token == nekIntOptional;
     ++run;
@@ -259,23 +306,67 @@ size_t TSectionElementWriter::WriteDigits(size_t AIndex) const {
   if ((run + 2 < FEl.size() && FEl[run].Token == nekExpChar) ||
       (run + 4 < FEl.size() && FEl[run].Token == nekDecimalSep && FEl[run + 2].Token == nekExpChar))
     return WriteScientificNumber(AIndex, run, positions, optional);
+
+  // Each embedded text with the integer places before it.
+  std::vector<std::pair<std::string, int32_t>> texts;
+  int32_t zeros = 0;
+  for (size_t j = AIndex; j < run; ++j)
+    if (FEl[j].Token == nekIntZero) zeros += std::max(0, FEl[j].IntValue);
+  for (;;) {
+    size_t next = run;
+    std::string text;
+    while (IsEmbeddableText(FEl, next)) text += FEl[next++].TextValue;
+    if (next == run || !IsIntDigits(FEl, next)) break;
+    texts.emplace_back(std::move(text), positions);
+    for (run = next; IsIntDigits(FEl, run); ++run) {
+      positions += std::max(0, FEl[run].IntValue);
+      if (FEl[run].Token == nekIntZero) zeros += std::max(0, FEl[run].IntValue);
+    }
+  }
+  const int32_t minInt = texts.empty() ? FSection.MinIntDigits : zeros;
+  const auto writeTexts = [&]() {
+    for (const auto& [text, before] : texts) {
+      FOut.StartElement("number:embedded-text");
+      FOut.AttributeInt("number:position", positions - before);
+      FOut.CloseStartTag();
+      FOut.Text(text);
+      FOut.EndElement();
+    }
+  };
   if (run + 1 < FEl.size() && FEl[run].Token == nekDecimalSep) {
+    const TDecimals decimals = ReadDecimals(FEl, run);
     FOut.StartElement("number:number");
-    FOut.AttributeInt("number:min-integer-digits", FSection.MinIntDigits);
-    FOut.AttributeInt("number:decimal-places", DecimalPlaces(FEl, run + 1));
+    FOut.AttributeInt("number:min-integer-digits", minInt);
+    // A separator followed by no decimal place stands for one place, as it did.
+    WriteDecimalPlaces(decimals.End > run + 1 ? decimals : TDecimals{1, 1, run + 2});
     WriteDisplayFactor();
+    writeTexts();
     FOut.EndElement();
-    return run + 2 - AIndex;
+    return std::max(decimals.End, run + 2) - AIndex;
   }
   // A decimal separator that ends the section writes nothing.
   if (run == FEl.size() || FEl[run].Token != nekDecimalSep) {
     FOut.StartElement("number:number");
     FOut.AttributeInt("number:decimal-places", 0);
-    FOut.AttributeInt("number:min-integer-digits", FSection.MinIntDigits);
+    FOut.AttributeInt("number:min-integer-digits", minInt);
     WriteDisplayFactor();
+    writeTexts();
     FOut.EndElement();
   }
   return run - AIndex;
+}
+
+// Decimals without integer places (".00"): a number without integer digits.
+size_t TSectionElementWriter::WriteLeadingDecimals(size_t AIndex) const {
+  if (FSection.Kind.Contains(nsfDate) || FSection.Kind.Contains(nsfTime)) return 1;
+  const TDecimals decimals = ReadDecimals(FEl, AIndex);
+  if (decimals.End == AIndex + 1) return 1;
+  FOut.StartElement("number:number");
+  FOut.AttributeInt("number:min-integer-digits", 0);
+  WriteDecimalPlaces(decimals);
+  WriteDisplayFactor();
+  FOut.EndElement();
+  return decimals.End - AIndex;
 }
 
 size_t TSectionElementWriter::WriteScientificNumber(size_t AIndex, size_t ARun, int32_t APositions,
@@ -303,15 +394,18 @@ size_t TSectionElementWriter::WriteScientificNumber(size_t AIndex, size_t ARun, 
   return ARun + 5 - AIndex;
 }
 
+// "#,##0" and its kin: the zeros of the run are its minimum of integer digits
+// ("#,###" shows nothing for zero).
 size_t TSectionElementWriter::WriteGroupedNumber(size_t AIndex) const {
   size_t consumed = 1;
   FOut.StartElement("number:number");
-  FOut.AttributeInt("number:min-integer-digits", 1);
+  FOut.AttributeInt("number:min-integer-digits", std::max(0, FEl[AIndex].IntValue));
   FOut.AttributeBool("number:grouping", true);
   if (IsKind(FEl, AIndex + 1, nekDecimalSep) && AIndex + 2 < FEl.size() &&
       nfkDecKinds.Contains(FEl[AIndex + 2].Token)) {
-    FOut.AttributeInt("number:decimal-places", DecimalPlaces(FEl, AIndex + 2));
-    consumed = 3;
+    const TDecimals decimals = ReadDecimals(FEl, AIndex + 1);
+    WriteDecimalPlaces(decimals);
+    consumed = decimals.End - AIndex;
   } else if (!IsKind(FEl, AIndex + 1, nekDecimalSep)) {
     FOut.AttributeInt("number:decimal-places", 0);
   }
