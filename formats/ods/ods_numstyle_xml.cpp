@@ -100,16 +100,17 @@ bool TruncatesOnOverflow(const TsNumFormatElements& AElements) {
 
 // The elements of one section, one writer per number-style element. Each
 // writer starts at the element at AIndex and returns how many elements it
-// stands for.
+// stands for. The locale's short date writes its month and day unpadded.
 class TSectionElementWriter {
  public:
   TSectionElementWriter(TXMLTextWriter& AOut, const TsNumFormatSection& ASection, char ADateSeparator,
-                        char ATimeSeparator)
+                        char ATimeSeparator, bool ALocaleDate)
       : FOut(AOut),
         FSection(ASection),
         FEl(ASection.Elements),
         FDateSeparator(ADateSeparator),
-        FTimeSeparator(ATimeSeparator) {}
+        FTimeSeparator(ATimeSeparator),
+        FLocaleDate(ALocaleDate) {}
 
   void WriteElements() const {
     for (size_t i = 0; i < FEl.size();) i += std::max<size_t>(WriteElement(i), 1);
@@ -143,6 +144,7 @@ class TSectionElementWriter {
   const TsNumFormatElements& FEl;
   char FDateSeparator;
   char FTimeSeparator;
+  bool FLocaleDate;
 };
 
 size_t TSectionElementWriter::WriteElement(size_t AIndex) const {
@@ -243,13 +245,15 @@ void TSectionElementWriter::WriteYear(const TsNumFormatElement& AElement) const 
 
 void TSectionElementWriter::WriteMonth(const TsNumFormatElement& AElement) const {
   if (AElement.IntValue >= 1 && AElement.IntValue <= 4)
-    WriteEmptyElement("number:month", AElement.IntValue % 2 == 0 ? "long" : "", AElement.IntValue >= 3);
+    WriteEmptyElement("number:month",
+                      AElement.IntValue == 4 || (AElement.IntValue == 2 && !FLocaleDate) ? "long" : "",
+                      AElement.IntValue >= 3);
 }
 
 // "d" and "dd" the day, "ddd" and "dddd" the day of the week.
 void TSectionElementWriter::WriteDay(const TsNumFormatElement& AElement) const {
   if (AElement.IntValue == 1 || AElement.IntValue == 2)
-    WriteEmptyElement("number:day", AElement.IntValue == 2 ? "long" : "");
+    WriteEmptyElement("number:day", AElement.IntValue == 2 && !FLocaleDate ? "long" : "");
   if (AElement.IntValue == 3 || AElement.IntValue == 4)
     WriteEmptyElement("number:day-of-week", AElement.IntValue == 4 ? "long" : "");
 }
@@ -504,8 +508,13 @@ void TsSpreadOpenDocNumFormatParser::WriteSectionStyle(TXMLTextWriter& AOut, int
   if (n > 1 && ASectionIndex < n - 1) name += "P" + IntToStr(ASectionIndex);
   AOut.Attribute("style:name", name);
   if (TruncatesOnOverflow(section.Elements)) AOut.AttributeBool("number:truncate-on-overflow", false);
+  // The built-in short date is the locale's, which a reader shows in its own
+  // order and without padding ("4/1/2001").
+  const bool localeDate = n == 1 && section.NumFormat == nfShortDate;
+  if (localeDate) AOut.AttributeBool("number:automatic-order", true);
   AOut.CloseStartTag();
-  TSectionElementWriter(AOut, section, FFormatSettings.DateSeparator, FFormatSettings.TimeSeparator)
+  TSectionElementWriter(AOut, section, FFormatSettings.DateSeparator, FFormatSettings.TimeSeparator,
+                        localeDate)
       .WriteElements();
   if (n > 1 && ASectionIndex == n - 1) WriteStyleMaps(AOut, AStyleName);
   AOut.EndElement();

@@ -205,6 +205,23 @@ void TsSpreadOpenDocReader::ReadNumberNumFormat(TDOMNode AStyleNode, TStringList
   ANumFormatList.Add(AName + ":" + format);
 }
 
+namespace {
+
+// A date format without the padding of its month and day, its date separator
+// as "/" and in lower case, for comparing a date with the settings' short date.
+std::string UnpaddedDate(std::string_view AFormat, char ADateSeparator) {
+  std::string result;
+  for (const char c : AFormat) {
+    const char lower =
+        c == ADateSeparator ? '/' : static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if ((lower == 'm' || lower == 'd') && !result.empty() && result.back() == lower) continue;
+    result += lower;
+  }
+  return result;
+}
+
+}  // namespace
+
 void TsSpreadOpenDocReader::ReadDateTimeNumFormat(TDOMNode AStyleNode, TStringList& ANumFormatList,
                                                   const std::string& AName) const {
   const bool elapsed = GetAttrValue(AStyleNode, "number:truncate-on-overflow") == "false";
@@ -250,6 +267,12 @@ void TsSpreadOpenDocReader::ReadDateTimeNumFormat(TDOMNode AStyleNode, TStringLi
       firstMap = child;
     }
   }
+  // A date in the reader's own order is the locale's short date when it has its parts.
+  const TFormatSettings& settings = FWorkbook->FormatSettings();
+  if (!firstMap && GetAttrValue(AStyleNode, "number:automatic-order") == "true" &&
+      UnpaddedDate(format, settings.DateSeparator) ==
+          UnpaddedDate(settings.ShortDateFormat, settings.DateSeparator))
+    format = settings.ShortDateFormat;
   if (firstMap) format = ReadStyleMap(firstMap, ANumFormatList, format);
   ANumFormatList.Add(AName + ":" + format);
 }

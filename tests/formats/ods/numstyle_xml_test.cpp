@@ -192,6 +192,23 @@ TEST(OdsNumberStyle, ExplicitConditionsBecomeTheMapsConditions) {
       << second;
 }
 
+// The built-in short date is the reader's: in its order and unpadded.
+TEST(OdsNumberStyle, TheShortDateOfTheSettingsIsTheLocalesShortDate) {
+  const char* expected =
+      "<number:date-style style:name=\"N\" number:automatic-order=\"true\"><number:month />"
+      "<number:text>/</number:text><number:day /><number:text>/</number:text>"
+      "<number:year number:style=\"long\" /></number:date-style>";
+  EXPECT_EQ(StyleXML(DefaultFormatSettings().ShortDateFormat), expected);
+  TFormatSettings settings = DefaultFormatSettings();
+  settings.ShortDateFormat = "m/d/yyyy";
+  EXPECT_EQ(StyleXML("m/d/yyyy", "N", settings), expected);
+  // Another date keeps its padding and its order.
+  EXPECT_EQ(StyleXML("dd/mm/yyyy"),
+            "<number:date-style style:name=\"N\"><number:day number:style=\"long\" />"
+            "<number:text>/</number:text><number:month number:style=\"long\" /><number:text>/</number:text>"
+            "<number:year number:style=\"long\" /></number:date-style>");
+}
+
 TEST(OdsNumberStyle, DateAndTimeSeparatorsComeFromTheSettings) {
   TFormatSettings settings = DefaultFormatSettings();
   settings.DateSeparator = '.';

@@ -124,6 +124,14 @@ const TNumberStyleCase kCases[] = {
      "number:min-integer-digits=\"2\"><number:embedded-text number:position=\"1\">h</number:embedded-text>"
      "</number:number></number:number-style>",
      "0\"h\"0"},
+    // The locale's short date, in the order and with the separator of the workbook's settings.
+    {"<number:date-style style:name=\"S\" number:automatic-order=\"true\"><number:month/>"
+     "<number:text>/</number:text><number:day/><number:text>/</number:text><number:year "
+     "number:style=\"long\"/></number:date-style>",
+     "mm/dd/yyyy"},
+    {"<number:date-style style:name=\"S\"><number:month/><number:text>/</number:text><number:day/>"
+     "<number:text>/</number:text><number:year number:style=\"long\"/></number:date-style>",
+     "m/d/yyyy"},
     // A Boolean style gives no entry: its cells are General.
     {"<number:boolean-style style:name=\"S\"><number:boolean/></number:boolean-style>", ""},
 };
