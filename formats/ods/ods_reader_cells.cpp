@@ -509,6 +509,23 @@ void TsSpreadOpenDocReader::ReadPendingFormulas() {
   FPendingCopies.clear();
 }
 
+void TsSpreadOpenDocReader::ReadSheetNameLinks() {
+  if (FIsVirtualMode) return;
+  for (int32_t i = 0; i < FWorkbook->GetWorksheetCount(); ++i) {
+    for (TsHyperlink* link : FWorkbook->GetWorksheetByIndex(i)->Hyperlinks().GetEnumerator()) {
+      std::string& target = link->Target;
+      const size_t dot = target.rfind('.');
+      if (target.rfind('#', 0) != 0 || dot == std::string::npos || dot < 2 ||
+          target.find('!') != std::string::npos)
+        continue;
+      std::string sheet = target.substr(1, dot - 1);
+      if (sheet.size() >= 2 && sheet.front() == '\'' && sheet.back() == '\'')
+        sheet = StringReplaceAll(sheet.substr(1, sheet.size() - 2), "''", "'");
+      if (FWorkbook->GetWorksheetByName(sheet)) target[dot] = '!';
+    }
+  }
+}
+
 void TsSpreadOpenDocReader::ReadComment(uint32_t ARow, uint32_t ACol, TDOMNode ACellNode) {
   std::string comment, author;
   bool found = false;

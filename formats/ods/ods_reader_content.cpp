@@ -165,6 +165,7 @@ class TsSpreadOpenDocReader::TContentReader : public IsOdsContentHandler {
     if (!FSpreadsheetNode) throw ERoDadovediradReader(std::string(rsSpreadsheetNotFound));
     R.ReadDefinedNames(FSpreadsheetNode, nullptr);
     R.ReadPendingFormulas();
+    R.ReadSheetNameLinks();
   }
 
  private:

@@ -87,7 +87,11 @@ std::string SwapSheetSeparator(std::string_view ABookmark, char ASeparator, char
 }  // namespace
 
 std::string ExcelBookmarkToODS(std::string_view ABookmark) {
-  return SwapSheetSeparator(ABookmark, '!', '.');
+  // A name of a sheet follows its sheet as a cell does ("Sheet1!Name").
+  const size_t p = ABookmark.rfind('!');
+  std::string result(ABookmark);
+  if (p != std::string_view::npos && p > 0) result[p] = '.';
+  return result;
 }
 
 std::string ODSBookmarkToExcel(std::string_view ABookmark) {

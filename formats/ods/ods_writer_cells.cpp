@@ -148,7 +148,10 @@ std::string TsSpreadOpenDocWriter::LinkTarget(const std::string& ATarget) {
       target.find(':') == std::string::npos)
     target = "../" + target;
   FixHyperlinkPathDelims(target);
-  if (!bookmark.empty()) target += "#" + (target.empty() ? ExcelBookmarkToODS(bookmark) : bookmark);
+  if (!bookmark.empty())
+    target += "#" + (target.empty() ? ExcelBookmarkToODS(bookmark) : bookmark);
+  else if (ATarget.find('#') != std::string::npos)
+    target += '#';
   return target;
 }
 

@@ -152,6 +152,30 @@ TEST_F(OdsWriterCells, HyperlinksOfTextCellsOnly) {
             std::string::npos);
 }
 
+// Links into the workbook name their sheet with "." as OpenDocument does,
+// also before a name of the sheet, and a link to nothing but "#" stays one.
+TEST_F(OdsWriterCells, LinksIntoTheWorkbookAreInOpenDocumentNotation) {
+  FBook.AddWorksheet("Other Sheet");
+  FSheet->DefinedNames().Add("WSScope1", 0, 0, 1, 1);
+  const char* const targets[] = {"#Sheet1!WSScope1", "#Sheet1!B2", "#'Other Sheet'!A1:B3", "#BookName", "#"};
+  for (uint32_t row = 0; row < std::size(targets); ++row) {
+    FSheet->WriteText(row, 0, "to " + std::to_string(row));
+    FSheet->WriteHyperlink(FSheet->FindCell(row, 0), targets[row]);
+  }
+  const std::string package = Write(FBook);
+  const std::string content = Part(package, "content.xml");
+  for (const char* href : {"#Sheet1.WSScope1", "#Sheet1.B2", "#&apos;Other Sheet&apos;.A1:B3", "#BookName"})
+    EXPECT_NE(content.find("<text:a xlink:href=\"" + std::string(href) + "\""), std::string::npos) << href;
+  EXPECT_NE(content.find("<text:a xlink:href=\"#\" xlink:type=\"simple\">to 4</text:a>"), std::string::npos);
+  auto back = Read(package);
+  const TsWorksheet* read = back->GetFirstWorksheet();
+  for (uint32_t row = 0; row < std::size(targets); ++row) {
+    const TsHyperlink* link = read->FindHyperlink(read->FindCell(row, 0));
+    ASSERT_NE(link, nullptr) << targets[row];
+    EXPECT_EQ(link->Target, targets[row]);
+  }
+}
+
 TEST_F(OdsWriterCells, FormulasAreWrittenInTheOpenDocumentDialectWithTheirResult) {
   FSheet->WriteNumber(0, 0, 1);
   FSheet->WriteFormulaAt(0, 1, "A1+1");
