@@ -330,7 +330,7 @@ void TsSpreadOpenDocReader::ReadLabel(uint32_t ARow, uint32_t ACol, int32_t ASty
   };
   for (TDOMNode p = node.first_child(); p; p = p.next_sibling()) {
     if (!IsNamed(p, "text:p")) continue;
-    if (paragraphs++ > 0) text += "\r\n";
+    if (paragraphs++ > 0) text += '\n';
     for (TDOMNode child = p.first_child(); child; child = child.next_sibling()) {
       if (IsText(child)) {
         if (!runs.empty()) runs.push_back({length() + 1, cellFontIndex, -1});
@@ -440,7 +440,7 @@ void TsSpreadOpenDocReader::ReadFormula(uint32_t ARow, uint32_t ACol, int32_t AS
     }
     for (TDOMNode p = AAttrs.Node.first_child(); p; p = p.next_sibling()) {
       if (!IsNamed(p, "text:p")) continue;
-      if (paragraphs++ > 0) text += "\r\n";
+      if (paragraphs++ > 0) text += '\n';
       AppendTextContent(p, text, nullptr);
     }
     if (paragraphs > 0) {

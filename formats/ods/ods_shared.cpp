@@ -38,6 +38,8 @@ double LengthMmOr(TDOMNode ANode, const char* AAttr, double ADefault) {
 
 void AppendSpacedText(std::string& AOut, std::string_view AText, bool AAtParagraphStart,
                       bool AAtParagraphEnd) {
+  // A carriage return is a character of the text, which a reader would take
+  // for a line feed unless it is a reference.
   size_t i = 0;
   while (i < AText.size()) {
     const char c = AText[i];
@@ -64,7 +66,7 @@ void AppendSpacedText(std::string& AOut, std::string_view AText, bool AAtParagra
     }
     size_t j = i;
     while (j < AText.size() && AText[j] != ' ' && AText[j] != '\t') ++j;
-    AOut += UTF8TextToXMLText(AText.substr(i, j - i));
+    AOut += UTF8TextToXMLText(AText.substr(i, j - i), true);
     i = j;
   }
 }

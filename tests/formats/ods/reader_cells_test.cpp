@@ -86,7 +86,7 @@ TEST_F(OdsReaderCells, TextParagraphsBlanksTabsAndLinks) {
       "<table:table-cell office:value-type=\"string\"><text:p>in <text:span>a <text:s "
       "text:c=\"2\"/>span</text:span>"
       "</text:p></table:table-cell>");
-  EXPECT_EQ(sheet->ReadAsTextAt(0, 0), "one\r\ntwo");
+  EXPECT_EQ(sheet->ReadAsTextAt(0, 0), "one\ntwo");
   EXPECT_EQ(sheet->ReadAsTextAt(0, 1), " a   b\tc\nd");
   EXPECT_EQ(sheet->ReadAsTextAt(0, 2), "link");
   const TsHyperlink* link = sheet->FindHyperlink(sheet->FindCell(0, 2));
@@ -133,8 +133,8 @@ TEST_F(OdsReaderCells, FormulasAreStoredInExcelNotationWithTheirResult) {
       "<table:table-cell table:formula=\"of:=[.A1]&amp;CHAR(10)&amp;[.B1]\" office:value-type=\"string\" "
       "calcext:value-type=\"string\"><text:p>1</text:p><text:p>2</text:p></table:table-cell>";
   TsWorksheet* sheet = Row(cells);
-  // A text result keeps all its paragraphs, as a text cell does.
-  EXPECT_EQ(sheet->ReadAsTextAt(0, 8), "1\r\n2");
+  // A text result keeps all its paragraphs, joined as a text cell's are.
+  EXPECT_EQ(sheet->ReadAsTextAt(0, 8), "1\n2");
   EXPECT_EQ(sheet->ReadFormula(sheet->FindCell(0, 2)), "SUM(A1:B1)");
   EXPECT_EQ(sheet->FindCell(0, 2)->NumberValue, 3);
   EXPECT_EQ(sheet->FindCell(0, 3)->ContentType, cctError);
@@ -144,7 +144,7 @@ TEST_F(OdsReaderCells, FormulasAreStoredInExcelNotationWithTheirResult) {
   EXPECT_EQ(sheet->FindCell(0, 7)->ContentType, cctNumber);
   EXPECT_EQ(sheet->FindCell(0, 7)->NumberValue, -2.5);
   // A result of several lines keeps every one.
-  EXPECT_EQ(sheet->ReadAsTextAt(0, 5), "x\r\ny");
+  EXPECT_EQ(sheet->ReadAsTextAt(0, 5), "x\ny");
   // A formula that does not parse is logged; its text and value stay.
   EXPECT_EQ(sheet->ReadFormula(sheet->FindCell(0, 6)), "NOSUCH(");
   EXPECT_EQ(sheet->FindCell(0, 6)->NumberValue, 4);
