@@ -51,8 +51,18 @@ int64_t SpaceCount(TDOMNode ASpace) {
   return std::clamp<int64_t>(ReadRepeatCount(count), 1, kMaxSpaces);
 }
 
+// A field of a paragraph (<text:sheet-name>, <text:date>, <text:page-number>,
+// ...): an element of the text namespace other than those of the text itself,
+// whose text is what it shows.
+bool IsTextField(TDOMNode ANode) {
+  if (ANode.type() != pugi::node_element || std::strncmp(ANode.name(), "text:", 5) != 0) return false;
+  for (const char* name : {"text:s", "text:tab", "text:line-break", "text:span", "text:a", "text:p"})
+    if (IsNamed(ANode, name)) return false;
+  return true;
+}
+
 // The text inside an element: text nodes, blanks, tabs and line breaks at any
-// depth of spans and links, walked without recursion.
+// depth of spans, links and fields, walked without recursion.
 void AppendTextContent(TDOMNode ANode, std::string& AText, std::string* AHyperlink) {
   WalkDescendants(
       ANode, kMaxTextDepth,
@@ -61,7 +71,7 @@ void AppendTextContent(TDOMNode ANode, std::string& AText, std::string* AHyperli
           if (AHyperlink) *AHyperlink = GetAttrValue(AChild, "xlink:href");
           return true;
         }
-        return IsNamed(AChild, "text:span");
+        return IsNamed(AChild, "text:span") || IsTextField(AChild);
       },
       [&](TDOMNode AChild) {
         if (IsText(AChild))
@@ -364,6 +374,8 @@ void TsSpreadOpenDocReader::ReadLabel(uint32_t ARow, uint32_t ACol, int32_t ASty
         text += '\t';
       } else if (IsNamed(child, "text:line-break")) {
         text += '\n';
+      } else if (IsTextField(child)) {
+        AppendTextContent(child, text, nullptr);
       }
     }
   }
@@ -547,6 +559,9 @@ void TsSpreadOpenDocReader::ReadComment(uint32_t ARow, uint32_t ACol, TDOMNode A
           line.append(static_cast<size_t>(SpaceCount(child)), ' ');
         } else if (IsNamed(child, "text:tab")) {
           line += '\t';
+        } else if (IsTextField(child)) {
+          AppendTextContent(child, line, nullptr);
+          found = true;
         }
       }
       // A line break of a comment is a line feed, as the comment editor makes it.

@@ -155,6 +155,31 @@ TEST_F(OdsReaderCells, FormulasAreStoredInExcelNotationWithTheirResult) {
   EXPECT_EQ(sheet->FindCell(0, 2)->NumberValue, 3);
 }
 
+// A field shows the text it holds: in a paragraph, in a span, in a link, in
+// a comment and in a formula's result.
+TEST_F(OdsReaderCells, TextFieldsAreReadAsTheTextTheyShow) {
+  TsWorksheet* sheet = Row(
+      "<table:table-cell office:value-type=\"string\"><text:p>Sheet: <text:sheet-name>Data</text:sheet-name>"
+      "</text:p></table:table-cell>"
+      "<table:table-cell office:value-type=\"string\"><text:p><text:date text:date-value=\"2024-01-02\">"
+      "01/02/24</text:date>, page <text:page-number text:select-page=\"current\">1</text:page-number> of "
+      "<text:page-count>3</text:page-count></text:p><text:p><text:span text:style-name=\"T1\">"
+      "<text:title>Plans</text:title></text:span> <text:a xlink:href=\"#B1\"><text:file-name>"
+      "a.ods</text:file-name></text:a></text:p></table:table-cell>"
+      "<table:table-cell office:value-type=\"float\" office:value=\"1\"><office:annotation><text:p>by "
+      "<text:author-name>me</text:author-name></text:p></office:annotation><text:p>1</text:p>"
+      "</table:table-cell>"
+      "<table:table-cell table:formula=\"of:=NOSUCH()\" office:value-type=\"string\"><text:p>"
+      "<text:time>10:00</text:time> now</text:p></table:table-cell>",
+      "<style:style style:name=\"T1\" style:family=\"text\"><style:text-properties fo:font-weight=\"bold\"/>"
+      "</style:style>");
+  EXPECT_EQ(sheet->ReadAsTextAt(0, 0), "Sheet: Data");
+  EXPECT_EQ(sheet->ReadAsTextAt(0, 1), "01/02/24, page 1 of 3\nPlans a.ods");
+  EXPECT_EQ(sheet->FindCell(0, 1)->RichTextParams().size(), 2u);
+  EXPECT_EQ(sheet->ReadComment(sheet->FindCell(0, 2)), "by me");
+  EXPECT_EQ(sheet->ReadAsTextAt(0, 3), "10:00 now");
+}
+
 TEST_F(OdsReaderCells, CommentsMergesAndTheLastColumns) {
   TsWorksheet* sheet = Row(
       "<table:table-cell/><table:table-cell office:value-type=\"float\" office:value=\"1\" "
