@@ -443,7 +443,8 @@ void TsSpreadOpenDocReader::ReadFormula(uint32_t ARow, uint32_t ACol, int32_t AS
                                         AAttrs.DateValue ? AAttrs.DateValue : ""));
     }
   } else if (type == "string") {
-    // Every paragraph of the result, joined as a text cell's are.
+    // Every paragraph of the result, joined as a text cell's are. An empty
+    // text stays the formula's value, also for a formula that is not read.
     std::string text;
     int paragraphs = 0;
     if (AAttrs.Paragraph) {
@@ -455,11 +456,11 @@ void TsSpreadOpenDocReader::ReadFormula(uint32_t ARow, uint32_t ACol, int32_t AS
       if (paragraphs++ > 0) text += '\n';
       AppendTextContent(p, text, nullptr);
     }
-    if (paragraphs > 0) {
+    if (paragraphs == 0 && AAttrs.StringValue) text = AAttrs.StringValue;
+    if (!text.empty())
       FWorksheet->WriteText(cell, text);
-    } else if (AAttrs.StringValue) {
-      FWorksheet->WriteText(cell, AAttrs.StringValue);
-    }
+    else if (paragraphs > 0 || AAttrs.StringValue)
+      FWorksheet->WriteEmptyTextResult(cell);
   } else if (type == "boolean") {
     FWorksheet->WriteBoolValue(cell, SameText(AAttrs.BooleanValue, "true"));
   } else if (AAttrs.Value && *AAttrs.Value) {

@@ -180,6 +180,26 @@ TEST_F(OdsReaderCells, TextFieldsAreReadAsTheTextTheyShow) {
   EXPECT_EQ(sheet->ReadAsTextAt(0, 3), "10:00 now");
 }
 
+// A formula the program cannot read keeps the empty text it stored as its
+// value, with or without an empty paragraph, instead of showing an error.
+TEST_F(OdsReaderCells, AnEmptyTextResultOfAFormulaThatIsNotReadStaysEmptyText) {
+  TsWorksheet* sheet =
+      Row("<table:table-cell office:value-type=\"string\"><text:p>x</text:p></table:table-cell>"
+          "<table:table-cell table:formula=\"of:=ASC([.A1])\" office:value-type=\"string\" "
+          "office:string-value=\"\" calcext:value-type=\"string\"/>"
+          "<table:table-cell table:formula=\"of:=ASC([.A1])\" office:value-type=\"string\" "
+          "calcext:value-type=\"string\"><text:p/></table:table-cell>"
+          "<table:table-cell table:formula=\"of:=ASC([.A1])\" office:value-type=\"string\" "
+          "office:string-value=\"\"><text:p></text:p></table:table-cell>");
+  for (const uint32_t col : {1u, 2u, 3u}) {
+    const PCell cell = sheet->FindCell(0, col);
+    ASSERT_NE(cell, nullptr) << col;
+    EXPECT_EQ(cell->ContentType, cctUTF8String) << col;
+    EXPECT_EQ(sheet->ReadAsText(cell), "") << col;
+    EXPECT_TRUE(HasFormula(cell)) << col;
+  }
+}
+
 TEST_F(OdsReaderCells, CommentsMergesAndTheLastColumns) {
   TsWorksheet* sheet = Row(
       "<table:table-cell/><table:table-cell office:value-type=\"float\" office:value=\"1\" "
