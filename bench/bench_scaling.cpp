@@ -9,6 +9,7 @@
 #include <string>
 
 #include "formats/all/SpreadFormats.h"
+#include "model/dozUtils.h"
 #include "model/roDadovedirad.h"
 #include "runtime/Streams.h"
 #include "tests/formats/package/ZipFixture.h"
@@ -128,6 +129,42 @@ void BM_SaveSheetsXls(benchmark::State& state) {
 BENCHMARK(BM_SaveSheetsXlsx)->Arg(500)->Arg(5000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveSheetsOds)->Arg(500)->Arg(5000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveSheetsXls)->Arg(500)->Arg(5000)->Unit(benchmark::kMillisecond);
+
+// A sheet as an .xlsx of a form comes: 886 cells in six columns with some 200
+// formats and merges, every column after them hidden up to column n, formatted
+// rows below, and no height or width of the sheet's own. Saved as .ods, the
+// equal columns are one repeated element whatever n.
+void BM_SaveHiddenColumnsOds(benchmark::State& state) {
+  Registered();
+  const auto lastCol = static_cast<uint32_t>(state.range(0)) - 1;
+  TsWorkbook book;
+  TsWorksheet* sheet = book.AddWorksheet("Form");
+  sheet->WriteDefaultColWidth(0, suMillimeters);
+  sheet->WriteDefaultRowHeight(0, suMillimeters);
+  for (uint32_t col = 0; col < 6; ++col) sheet->WriteColWidth(col, 25, suMillimeters);
+  for (uint32_t col = 6; col <= lastCol; ++col) sheet->HideCol(col);
+  for (uint32_t cell = 0; cell < 886; ++cell) {
+    const uint32_t row = cell / 6;
+    const uint32_t col = cell % 6;
+    if (col == 0) sheet->WriteRowHeight(row, 5, suMillimeters);
+    const PCell written = cell % 3 == 0 ? sheet->WriteText(row, col, "Item " + std::to_string(cell))
+                                        : sheet->WriteNumber(row, col, cell * 1.5);
+    sheet->WriteBackgroundColor(written, static_cast<TsColor>((cell % 200) * 0x010203));
+  }
+  for (uint32_t row = 0; row < 140; row += 7) sheet->MergeCells(row, 0, row, 1);
+  TsCellFormat white;
+  InitFormatRecord(white);
+  white.SetBackgroundColor(0xFFFFFF);
+  const int32_t rowFormat = book.AddCellFormat(white);
+  for (uint32_t row = 148; row < 160; ++row) sheet->WriteRowFormatIndex(row, rowFormat);
+  for (auto _ : state) {
+    TMemoryStream out;
+    book.WriteToStreamByFormat(out, sfOpenDocument);
+    benchmark::DoNotOptimize(out.Size());
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_SaveHiddenColumnsOds)->Arg(1024)->Arg(4096)->Arg(16384)->Unit(benchmark::kMillisecond);
 
 // n cells holding one 100 KB shared string, read from xlsx: one text for all of them.
 // Our own writer gives every cell an entry of its own, so the package is put

@@ -96,7 +96,52 @@ bool HoldsLoneCarriageReturn(std::string_view AText) {
   return false;
 }
 
+bool HoldsCarriageReturnLineFeed(std::string_view AText) {
+  return AText.find("\r\n") != std::string_view::npos || AText.find("\n\r") != std::string_view::npos;
+}
+
+void LogCellCarriageReturnLineFeeds(TsWorkbook& AWorkbook, int64_t ACount, const std::string& AFirst) {
+  if (ACount == 0) return;
+  AWorkbook.AddErrorMsg(
+      ACount == 1
+          ? Format("A cell text holds a line break of a carriage return and a line feed (in %s); this file "
+                   "format keeps it as a line feed.",
+                   AFirst)
+          : Format("%s hold a line break of a carriage return and a line feed (the first in %s); this "
+                   "file format keeps each as a line feed.",
+                   CountOf(ACount, "cell text", "cell texts"), AFirst));
+}
+
+void LogCommentCarriageReturns(TsWorkbook& AWorkbook, int64_t ACount, const std::string& AFirst) {
+  if (ACount == 0) return;
+  AWorkbook.AddErrorMsg(
+      ACount == 1
+          ? Format("A comment holds a carriage return (in %s); this file format keeps its line breaks "
+                   "as line feeds.",
+                   AFirst)
+          : Format("%s hold carriage returns (the first in %s); this file format keeps their line "
+                   "breaks as line feeds.",
+                   CountOf(ACount, "comment", "comments"), AFirst));
+}
+
 }  // namespace
+
+void LogCarriageReturnLineFeeds(TsWorkbook& AWorkbook) {
+  int64_t cells = 0, comments = 0;
+  std::string firstCell, firstComment;
+  for (int32_t i = 0; i < AWorkbook.GetWorksheetCount(); ++i) {
+    TsWorksheet* sheet = AWorkbook.GetWorksheetByIndex(i);
+    for (const TCell* cell : sheet->Cells().GetEnumerator())
+      if (cell->ContentType == cctUTF8String && HoldsCarriageReturnLineFeed(cell->UTF8StringValue.View()) &&
+          cells++ == 0)
+        firstCell = sheet->Name() + "!" + GetCellString(cell->Row, cell->Col);
+    for (const TsComment* comment : sheet->Comments().GetEnumerator())
+      if (comment->Text.find('\r') != std::string::npos && comments++ == 0)
+        firstComment = sheet->Name() + "!" + GetCellString(comment->Row, comment->Col);
+  }
+  LogCellCarriageReturnLineFeeds(AWorkbook, cells, firstCell);
+  LogCommentCarriageReturns(AWorkbook, comments, firstComment);
+}
 
 void LogLoneCarriageReturns(TsWorkbook& AWorkbook) {
   int64_t count = 0;

@@ -32,4 +32,13 @@ void LogLeftOut(TsWorkbook& AWorkbook, TsLeftOutKinds AKinds);
 // this file format keeps each as a line break."
 void LogLoneCarriageReturns(TsWorkbook& AWorkbook);
 
+// For a writer that keeps a line break of a carriage return and a line feed
+// (in either order) as a line feed, and every line break of a comment so: adds
+// to the error log, when cell texts hold such a line break, "2 cell texts hold
+// a line break of a carriage return and a line feed (the first in Sheet1!A2);
+// this file format keeps each as a line feed.", and when comments hold a
+// carriage return, "A comment holds a carriage return (in Sheet1!A4); this
+// file format keeps its line breaks as line feeds."
+void LogCarriageReturnLineFeeds(TsWorkbook& AWorkbook);
+
 }  // namespace celvane

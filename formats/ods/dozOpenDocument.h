@@ -77,6 +77,7 @@ class TsSpreadOpenDocNumFormatParser : public TsNumFormatParser {
 
  private:
   void WriteSectionStyle(TXMLTextWriter& AOut, int32_t ASectionIndex, const std::string& AStyleName) const;
+  void WriteStyleMaps(TXMLTextWriter& AOut, const std::string& AStyleName) const;
 };
 
 // ---------------------------------------------------- headers and footers

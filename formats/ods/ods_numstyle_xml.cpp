@@ -2,6 +2,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "formats/ods/dozOpenDocument.h"
 #include "model/dozColors.h"
@@ -28,9 +30,42 @@ bool IsKind(const TsNumFormatElements& AElements, size_t AIndex, TsNumFormatElem
   return AIndex < AElements.size() && AElements[AIndex].Token == AKind;
 }
 
-// The digit count of decimals: their own count for "0" digits, else 1.
+// The digit count of the decimals of a scientific number: their own count for
+// "0" digits, else 1.
 int32_t DecimalPlaces(const TsNumFormatElements& AElements, size_t AIndex) {
   return IsKind(AElements, AIndex, nekDecZero) ? AElements[AIndex].IntValue : 1;
+}
+
+// The decimals after a decimal separator: all their places, and those of them
+// that show a zero ("0.0#" two and one).
+struct TDecimals {
+  int32_t Places = 0;
+  int32_t Zeros = 0;
+  size_t End = 0;
+};
+
+TDecimals ReadDecimals(const TsNumFormatElements& AElements, size_t ASeparator) {
+  TDecimals result;
+  bool zeros = true;
+  for (result.End = ASeparator + 1;
+       result.End < AElements.size() && nfkDecKinds.Contains(AElements[result.End].Token); ++result.End) {
+    const TsNumFormatElement& e = AElements[result.End];
+    result.Places += std::max(0, e.IntValue);
+    zeros = zeros && e.Token == nekDecZero;
+    if (zeros) result.Zeros += std::max(0, e.IntValue);
+  }
+  return result;
+}
+
+bool IsIntDigits(const TsNumFormatElements& AElements, size_t AIndex) {
+  return AIndex < AElements.size() && nfkIntKinds.Contains(AElements[AIndex].Token);
+}
+
+// Literal text that a number style can hold among the digits.
+bool IsEmbeddableText(const TsNumFormatElements& AElements, size_t AIndex) {
+  if (AIndex >= AElements.size()) return false;
+  const TsNumFormatElementKind kind = AElements[AIndex].Token;
+  return kind == nekText || kind == nekEscaped || kind == nekSpace || kind == nekSign;
 }
 
 // The condition of a section's own bracket ("[<100]") as a map condition, or
@@ -42,11 +77,6 @@ std::string OwnCondition(const TsNumFormatSection& ASection) {
     return "value()" + op + NumFormatConditionValueStr(e.FloatValue);
   }
   return {};
-}
-
-void WriteDisplayFactor(TXMLTextWriter& AOut, const TsNumFormatSection& ASection) {
-  if (!ASection.Kind.Contains(nsfFactor) || ASection.Factor == 0) return;
-  AOut.AttributeRaw("number:display-factor", FloatToStrF(1.0 / ASection.Factor, ffFixed, 15, 0));
 }
 
 // The denominator attributes of a fraction element, which they end.
@@ -68,6 +98,387 @@ bool TruncatesOnOverflow(const TsNumFormatElements& AElements) {
   });
 }
 
+// The elements of one section, one writer per number-style element. Each
+// writer starts at the element at AIndex and returns how many elements it
+// stands for. The locale's short date writes its month and day unpadded.
+class TSectionElementWriter {
+ public:
+  TSectionElementWriter(TXMLTextWriter& AOut, const TsNumFormatSection& ASection, char ADateSeparator,
+                        char ATimeSeparator, bool ALocaleDate)
+      : FOut(AOut),
+        FSection(ASection),
+        FEl(ASection.Elements),
+        FDateSeparator(ADateSeparator),
+        FTimeSeparator(ATimeSeparator),
+        FLocaleDate(ALocaleDate) {}
+
+  void WriteElements() const {
+    for (size_t i = 0; i < FEl.size();) i += std::max<size_t>(WriteElement(i), 1);
+  }
+
+ private:
+  size_t WriteElement(size_t AIndex) const;
+  void WriteDateTimeSeparator(const TsNumFormatElement& AElement) const;
+  void WriteYear(const TsNumFormatElement& AElement) const;
+  void WriteMonth(const TsNumFormatElement& AElement) const;
+  void WriteDay(const TsNumFormatElement& AElement) const;
+  void WriteTimePart(const char* AName, int32_t ACount) const;
+  void WriteSeconds(size_t AIndex) const;
+  void WriteEmptyElement(std::string_view AName, std::string_view AStyle = {}, bool ATextual = false) const;
+  size_t WriteDigits(size_t AIndex) const;
+  size_t WriteLeadingDecimals(size_t AIndex) const;
+  // The decimal places of a number, with the minimum where some are optional.
+  void WriteDecimalPlaces(const TDecimals& ADecimals) const;
+  size_t WriteMixedFraction(size_t AIndex) const;
+  size_t WriteFraction(size_t AIndex) const;
+  // The integer digits from AIndex to ARun (their count APositions) ahead of an exponent.
+  size_t WriteScientificNumber(size_t AIndex, size_t ARun, int32_t APositions, bool AOptional) const;
+  size_t WriteGroupedNumber(size_t AIndex) const;
+  void WriteDisplayFactor() const;
+  void WritePercent() const;
+  void WriteCurrencySymbol(const TsNumFormatElement& AElement) const;
+  void WriteColor(const TsNumFormatElement& AElement) const;
+
+  TXMLTextWriter& FOut;
+  const TsNumFormatSection& FSection;
+  const TsNumFormatElements& FEl;
+  char FDateSeparator;
+  char FTimeSeparator;
+  bool FLocaleDate;
+};
+
+size_t TSectionElementWriter::WriteElement(size_t AIndex) const {
+  const TsNumFormatElement& e = FEl[AIndex];
+  switch (e.Token) {
+    case nekGeneral:
+      FOut.StartElement("number:number");
+      FOut.AttributeInt("number:min-integer-digits", 1);
+      FOut.EndElement();
+      break;
+    case nekText:
+    case nekSign:
+    case nekSignBracket:
+    case nekSpace:
+    case nekEscaped:
+      WriteTextElement(FOut, e.TextValue);
+      break;
+    case nekCharWidth:
+      // The room of a character ("_)") is a blank, as the grid shows it.
+      WriteTextElement(FOut, " ");
+      break;
+    case nekYear:
+      WriteYear(e);
+      break;
+    case nekMonth:
+      WriteMonth(e);
+      break;
+    case nekDay:
+      WriteDay(e);
+      break;
+    case nekHour:
+      WriteTimePart("hours", e.IntValue);
+      break;
+    case nekMinute:
+      WriteTimePart("minutes", e.IntValue);
+      break;
+    case nekSecond:
+      WriteSeconds(AIndex);
+      break;
+    case nekAMPM:
+      WriteEmptyElement("number:am-pm");
+      break;
+    case nekDateTimeSep:
+      WriteDateTimeSeparator(e);
+      break;
+    case nekDecimalSep:
+      return WriteLeadingDecimals(AIndex);
+    case nekIntOptional:
+    case nekIntZero:
+    case nekIntSpace:
+      return FSection.Kind.Contains(nsfFraction) ? WriteMixedFraction(AIndex) : WriteDigits(AIndex);
+    case nekIntGrouped:
+      return WriteGroupedNumber(AIndex);
+    case nekPercent:
+      WritePercent();
+      break;
+    case nekNumOptional:
+    case nekNumSpace:
+    case nekNumZero:
+      return WriteFraction(AIndex);
+    case nekCurrency:
+      WriteCurrencySymbol(e);
+      break;
+    case nekColor:
+      WriteColor(e);
+      break;
+    case nekTextPlaceholder:
+      WriteEmptyElement("number:text-content");
+      break;
+    default:
+      break;
+  }
+  return 1;
+}
+
+void TSectionElementWriter::WriteEmptyElement(std::string_view AName, std::string_view AStyle,
+                                              bool ATextual) const {
+  FOut.StartElement(AName);
+  if (!AStyle.empty()) FOut.AttributeRaw("number:style", AStyle);
+  if (ATextual) FOut.AttributeBool("number:textual", true);
+  FOut.EndElement();
+}
+
+// ------------------------------------------------------------ dates and times
+
+void TSectionElementWriter::WriteDateTimeSeparator(const TsNumFormatElement& AElement) const {
+  if (AElement.TextValue == "/")
+    WriteTextElement(FOut, std::string_view(&FDateSeparator, 1), false);
+  else if (AElement.TextValue == ":")
+    WriteTextElement(FOut, std::string_view(&FTimeSeparator, 1), false);
+  else
+    WriteTextElement(FOut, AElement.TextValue);
+}
+
+void TSectionElementWriter::WriteYear(const TsNumFormatElement& AElement) const {
+  WriteEmptyElement("number:year", AElement.IntValue < 3 ? "" : "long");
+}
+
+void TSectionElementWriter::WriteMonth(const TsNumFormatElement& AElement) const {
+  if (AElement.IntValue >= 1 && AElement.IntValue <= 4)
+    WriteEmptyElement("number:month",
+                      AElement.IntValue == 4 || (AElement.IntValue == 2 && !FLocaleDate) ? "long" : "",
+                      AElement.IntValue >= 3);
+}
+
+// "d" and "dd" the day, "ddd" and "dddd" the day of the week.
+void TSectionElementWriter::WriteDay(const TsNumFormatElement& AElement) const {
+  if (AElement.IntValue == 1 || AElement.IntValue == 2)
+    WriteEmptyElement("number:day", AElement.IntValue == 2 && !FLocaleDate ? "long" : "");
+  if (AElement.IntValue == 3 || AElement.IntValue == 4)
+    WriteEmptyElement("number:day-of-week", AElement.IntValue == 4 ? "long" : "");
+}
+
+void TSectionElementWriter::WriteTimePart(const char* AName, int32_t ACount) const {
+  const int32_t count = std::abs(ACount);
+  if (count != 1 && count != 2) return;
+  FOut.StartElement(std::string("number:") + AName);
+  if (count == 2) FOut.AttributeRaw("number:style", "long");
+  FOut.EndElement();
+}
+
+// Seconds with their fraction ("ss.000") are one element; the separator and
+// the fraction after it write nothing of their own.
+void TSectionElementWriter::WriteSeconds(size_t AIndex) const {
+  const TsNumFormatElement& e = FEl[AIndex];
+  if (std::abs(e.IntValue) == 2 && IsKind(FEl, AIndex + 1, nekDecimalSep) &&
+      IsKind(FEl, AIndex + 2, nekSecondFraction)) {
+    FOut.StartElement("number:seconds");
+    FOut.AttributeRaw("number:style", "long");
+    FOut.AttributeInt("number:decimal-places", FEl[AIndex + 2].IntValue);
+    FOut.EndTightElement();
+  } else {
+    WriteTimePart("seconds", e.IntValue);
+  }
+}
+
+// ------------------------------------------------------------ numbers
+
+void TSectionElementWriter::WriteDisplayFactor() const {
+  if (!FSection.Kind.Contains(nsfFactor) || FSection.Factor == 0) return;
+  FOut.AttributeRaw("number:display-factor", FloatToStrF(1.0 / FSection.Factor, ffFixed, 15, 0));
+}
+
+void TSectionElementWriter::WriteDecimalPlaces(const TDecimals& ADecimals) const {
+  FOut.AttributeInt("number:decimal-places", ADecimals.Places);
+  if (ADecimals.Zeros < ADecimals.Places) FOut.AttributeInt("number:min-decimal-places", ADecimals.Zeros);
+}
+
+// Integer digits without grouping: a number, or the mantissa of a scientific
+// number. Literals between the digits ("###-####") are embedded texts, each at
+// the count of integer places to its right.
+size_t TSectionElementWriter::WriteDigits(size_t AIndex) const {
+  const TsNumFormatElement& e = FEl[AIndex];
+  // The integer positions of a mantissa may come as several runs ("##0").
+  size_t run = AIndex + 1;
+  int32_t positions = std::max(0, e.IntValue);
+  bool optional = e.Token == nekIntOptional;
+  while (IsIntDigits(FEl, run)) {
+    positions += std::max(0, FEl[run].IntValue);
+    optional = optional || FEl[run].Token == nekIntOptional;
+    ++run;
+  }
+  if ((run + 2 < FEl.size() && FEl[run].Token == nekExpChar) ||
+      (run + 4 < FEl.size() && FEl[run].Token == nekDecimalSep && FEl[run + 2].Token == nekExpChar))
+    return WriteScientificNumber(AIndex, run, positions, optional);
+
+  // Each embedded text with the integer places before it.
+  std::vector<std::pair<std::string, int32_t>> texts;
+  int32_t zeros = 0;
+  for (size_t j = AIndex; j < run; ++j)
+    if (FEl[j].Token == nekIntZero) zeros += std::max(0, FEl[j].IntValue);
+  for (;;) {
+    size_t next = run;
+    std::string text;
+    while (IsEmbeddableText(FEl, next)) text += FEl[next++].TextValue;
+    if (next == run || !IsIntDigits(FEl, next)) break;
+    texts.emplace_back(std::move(text), positions);
+    for (run = next; IsIntDigits(FEl, run); ++run) {
+      positions += std::max(0, FEl[run].IntValue);
+      if (FEl[run].Token == nekIntZero) zeros += std::max(0, FEl[run].IntValue);
+    }
+  }
+  const int32_t minInt = texts.empty() ? FSection.MinIntDigits : zeros;
+  const auto writeTexts = [&]() {
+    for (const auto& [text, before] : texts) {
+      FOut.StartElement("number:embedded-text");
+      FOut.AttributeInt("number:position", positions - before);
+      FOut.CloseStartTag();
+      FOut.Text(text);
+      FOut.EndElement();
+    }
+  };
+  if (run + 1 < FEl.size() && FEl[run].Token == nekDecimalSep) {
+    const TDecimals decimals = ReadDecimals(FEl, run);
+    FOut.StartElement("number:number");
+    FOut.AttributeInt("number:min-integer-digits", minInt);
+    // A separator followed by no decimal place stands for one place, as it did.
+    WriteDecimalPlaces(decimals.End > run + 1 ? decimals : TDecimals{1, 1, run + 2});
+    WriteDisplayFactor();
+    writeTexts();
+    FOut.EndElement();
+    return std::max(decimals.End, run + 2) - AIndex;
+  }
+  // A decimal separator that ends the section writes nothing.
+  if (run == FEl.size() || FEl[run].Token != nekDecimalSep) {
+    FOut.StartElement("number:number");
+    FOut.AttributeInt("number:decimal-places", 0);
+    FOut.AttributeInt("number:min-integer-digits", minInt);
+    WriteDisplayFactor();
+    writeTexts();
+    FOut.EndElement();
+  }
+  return run - AIndex;
+}
+
+// Decimals without integer places (".00"): a number without integer digits.
+size_t TSectionElementWriter::WriteLeadingDecimals(size_t AIndex) const {
+  if (FSection.Kind.Contains(nsfDate) || FSection.Kind.Contains(nsfTime)) return 1;
+  const TDecimals decimals = ReadDecimals(FEl, AIndex);
+  if (decimals.End == AIndex + 1) return 1;
+  FOut.StartElement("number:number");
+  FOut.AttributeInt("number:min-integer-digits", 0);
+  WriteDecimalPlaces(decimals);
+  WriteDisplayFactor();
+  FOut.EndElement();
+  return decimals.End - AIndex;
+}
+
+size_t TSectionElementWriter::WriteScientificNumber(size_t AIndex, size_t ARun, int32_t APositions,
+                                                    bool AOptional) const {
+  // A "#" among several integer positions makes the exponent a multiple of
+  // their count; an exponent without "+" shows no sign when it is positive.
+  const auto endScientific = [&](size_t AExpChar) {
+    if (AOptional && APositions > 1) FOut.AttributeInt("number:exponent-interval", APositions);
+    if (AExpChar + 1 < FEl.size() && FEl[AExpChar + 1].TextValue != "+")
+      FOut.AttributeBool("number:forced-exponent-sign", false);
+    FOut.EndElement();
+  };
+  FOut.StartElement("number:scientific-number");
+  if (FEl[ARun].Token == nekExpChar) {
+    FOut.AttributeInt("number:decimal-places", 0);
+    FOut.AttributeInt("number:min-integer-digits", FSection.MinIntDigits);
+    FOut.AttributeInt("number:min-exponent-digits", FEl[ARun + 2].IntValue);
+    endScientific(ARun);
+    return ARun + 3 - AIndex;
+  }
+  FOut.AttributeInt("number:min-integer-digits", FSection.MinIntDigits);
+  FOut.AttributeInt("number:decimal-places", DecimalPlaces(FEl, ARun + 1));
+  FOut.AttributeInt("number:min-exponent-digits", FEl[ARun + 4].IntValue);
+  endScientific(ARun + 2);
+  return ARun + 5 - AIndex;
+}
+
+// "#,##0" and its kin: the zeros of the run are its minimum of integer digits
+// ("#,###" shows nothing for zero).
+size_t TSectionElementWriter::WriteGroupedNumber(size_t AIndex) const {
+  size_t consumed = 1;
+  FOut.StartElement("number:number");
+  FOut.AttributeInt("number:min-integer-digits", std::max(0, FEl[AIndex].IntValue));
+  FOut.AttributeBool("number:grouping", true);
+  if (IsKind(FEl, AIndex + 1, nekDecimalSep) && AIndex + 2 < FEl.size() &&
+      nfkDecKinds.Contains(FEl[AIndex + 2].Token)) {
+    const TDecimals decimals = ReadDecimals(FEl, AIndex + 1);
+    WriteDecimalPlaces(decimals);
+    consumed = decimals.End - AIndex;
+  } else if (!IsKind(FEl, AIndex + 1, nekDecimalSep)) {
+    FOut.AttributeInt("number:decimal-places", 0);
+  }
+  WriteDisplayFactor();
+  FOut.EndElement();
+  return consumed;
+}
+
+// Integer part, numerator and denominator of a mixed fraction; a fraction
+// without its numerator or denominator ends the section.
+size_t TSectionElementWriter::WriteMixedFraction(size_t AIndex) const {
+  const TsNumFormatElement& e = FEl[AIndex];
+  const int32_t intDigits = e.Token == nekIntOptional ? 0 : e.IntValue;
+  size_t j = AIndex + 1;
+  while (j < FEl.size() && !nfkNumKinds.Contains(FEl[j].Token)) ++j;
+  if (j >= FEl.size()) return FEl.size() - AIndex;
+  const int32_t num = FEl[j].IntValue;
+  size_t k = j + 1;
+  while (k < FEl.size() && !nfkDenKinds.Contains(FEl[k].Token)) ++k;
+  if (k >= FEl.size()) return FEl.size() - AIndex;
+  FOut.StartElement("number:fraction");
+  FOut.AttributeInt("number:min-integer-digits", intDigits);
+  FOut.AttributeInt("number:min-numerator-digits", num);
+  EndFraction(FOut, FEl[k], num);
+  return k + 1 - AIndex;
+}
+
+// A fraction without integer part; anything unexpected ends it and is handled
+// as an ordinary element.
+size_t TSectionElementWriter::WriteFraction(size_t AIndex) const {
+  const auto skipLiterals = [&](size_t AFrom) {
+    while (AFrom < FEl.size() &&
+           (FEl[AFrom].Token == nekText || FEl[AFrom].Token == nekSpace || FEl[AFrom].Token == nekEscaped))
+      ++AFrom;
+    return AFrom;
+  };
+  size_t j = skipLiterals(AIndex + 1);
+  if (!IsKind(FEl, j, nekFractionSlash)) return j - AIndex;
+  j = skipLiterals(j + 1);
+  if (j >= FEl.size() || !nfkDenKinds.Contains(FEl[j].Token)) return j - AIndex;
+  FOut.StartElement("number:fraction");
+  FOut.AttributeInt("number:min-numerator-digits", FEl[AIndex].IntValue);
+  EndFraction(FOut, FEl[j], FEl[AIndex].IntValue);
+  return j + 1 - AIndex;
+}
+
+// ------------------------------------------------------------ signs, symbols, colours
+
+void TSectionElementWriter::WritePercent() const {
+  // The sign as it is: every reader takes it so.
+  FOut.StartElement("number:text");
+  FOut.CloseStartTag();
+  FOut << '%';
+  FOut.EndElement();
+}
+
+void TSectionElementWriter::WriteCurrencySymbol(const TsNumFormatElement& AElement) const {
+  FOut.StartElement("number:currency-symbol");
+  FOut.CloseStartTag();
+  FOut.Text(AElement.TextValue);
+  FOut.EndElement();
+}
+
+void TSectionElementWriter::WriteColor(const TsNumFormatElement& AElement) const {
+  FOut.StartElement("style:text-properties");
+  FOut.AttributeRaw("fo:color", LowerCase(ColorToHTMLColorStr(static_cast<TsColor>(AElement.IntValue))));
+  FOut.EndElement();
+}
+
 }  // namespace
 
 void TsSpreadOpenDocNumFormatParser::WriteNumberStyle(TXMLTextWriter& AOut,
@@ -80,7 +491,6 @@ void TsSpreadOpenDocNumFormatParser::WriteSectionStyle(TXMLTextWriter& AOut, int
   if (ASectionIndex > 2 || FSections.empty() || ASectionIndex >= SectionCount()) return;
   const int32_t n = std::min(SectionCount(), 3);
   const TsNumFormatSection& section = FSections[ASectionIndex];
-  const TsNumFormatElements& el = section.Elements;
 
   std::string_view kind = "number:number-style";
   if (section.Kind.Contains(nsfPercent))
@@ -97,241 +507,32 @@ void TsSpreadOpenDocNumFormatParser::WriteSectionStyle(TXMLTextWriter& AOut, int
   std::string name = AStyleName;
   if (n > 1 && ASectionIndex < n - 1) name += "P" + IntToStr(ASectionIndex);
   AOut.Attribute("style:name", name);
-  if (TruncatesOnOverflow(el)) AOut.AttributeBool("number:truncate-on-overflow", false);
+  if (TruncatesOnOverflow(section.Elements)) AOut.AttributeBool("number:truncate-on-overflow", false);
+  // The built-in short date is the locale's, which a reader shows in its own
+  // order and without padding ("4/1/2001").
+  const bool localeDate = n == 1 && section.NumFormat == nfShortDate;
+  if (localeDate) AOut.AttributeBool("number:automatic-order", true);
   AOut.CloseStartTag();
-
-  const auto timeElement = [&](const char* AName, int32_t ACount) {
-    const int32_t count = std::abs(ACount);
-    if (count != 1 && count != 2) return;
-    AOut.StartElement(std::string("number:") + AName);
-    if (count == 2) AOut.AttributeRaw("number:style", "long");
-    AOut.EndElement();
-  };
-  const auto emptyElement = [&](std::string_view AName, std::string_view AStyle = {}, bool ATextual = false) {
-    AOut.StartElement(AName);
-    if (!AStyle.empty()) AOut.AttributeRaw("number:style", AStyle);
-    if (ATextual) AOut.AttributeBool("number:textual", true);
-    AOut.EndElement();
-  };
-
-  size_t i = 0;
-  while (i < el.size()) {
-    const TsNumFormatElement& e = el[i];
-    size_t consumed = 1;
-    switch (e.Token) {
-      case nekGeneral:
-        AOut.StartElement("number:number");
-        AOut.AttributeInt("number:min-integer-digits", 1);
-        AOut.EndElement();
-        break;
-      case nekText:
-      case nekSign:
-      case nekSignBracket:
-      case nekSpace:
-      case nekEscaped:
-        WriteTextElement(AOut, e.TextValue);
-        break;
-      case nekCharWidth:
-        // The room of a character ("_)") is a blank, as the grid shows it.
-        WriteTextElement(AOut, " ");
-        break;
-      case nekYear:
-        emptyElement("number:year", e.IntValue < 3 ? "" : "long");
-        break;
-      case nekMonth:
-        if (e.IntValue >= 1 && e.IntValue <= 4)
-          emptyElement("number:month", e.IntValue % 2 == 0 ? "long" : "", e.IntValue >= 3);
-        break;
-      case nekDay:
-        if (e.IntValue == 1 || e.IntValue == 2) emptyElement("number:day", e.IntValue == 2 ? "long" : "");
-        if (e.IntValue == 3 || e.IntValue == 4)
-          emptyElement("number:day-of-week", e.IntValue == 4 ? "long" : "");
-        break;
-      case nekHour:
-        timeElement("hours", e.IntValue);
-        break;
-      case nekMinute:
-        timeElement("minutes", e.IntValue);
-        break;
-      case nekSecond:
-        if (std::abs(e.IntValue) == 2 && IsKind(el, i + 1, nekDecimalSep) &&
-            IsKind(el, i + 2, nekSecondFraction)) {
-          AOut.StartElement("number:seconds");
-          AOut.AttributeRaw("number:style", "long");
-          AOut.AttributeInt("number:decimal-places", el[i + 2].IntValue);
-          AOut.EndTightElement();
-        } else {
-          timeElement("seconds", e.IntValue);
-        }
-        break;
-      case nekAMPM:
-        emptyElement("number:am-pm");
-        break;
-      case nekDateTimeSep:
-        if (e.TextValue == "/")
-          WriteTextElement(AOut, std::string_view(&FFormatSettings.DateSeparator, 1), false);
-        else if (e.TextValue == ":")
-          WriteTextElement(AOut, std::string_view(&FFormatSettings.TimeSeparator, 1), false);
-        else
-          WriteTextElement(AOut, e.TextValue);
-        break;
-      case nekIntOptional:
-      case nekIntZero:
-      case nekIntSpace: {
-        if (section.Kind.Contains(nsfFraction)) {
-          // Integer part, numerator and denominator of a mixed fraction.
-          const int32_t intDigits = e.Token == nekIntOptional ? 0 : e.IntValue;
-          size_t j = i + 1;
-          while (j < el.size() && !nfkNumKinds.Contains(el[j].Token)) ++j;
-          if (j >= el.size()) {
-            consumed = el.size() - i;
-            break;
-          }
-          const int32_t num = el[j].IntValue;
-          size_t k = j + 1;
-          while (k < el.size() && !nfkDenKinds.Contains(el[k].Token)) ++k;
-          if (k >= el.size()) {
-            consumed = el.size() - i;
-            break;
-          }
-          AOut.StartElement("number:fraction");
-          AOut.AttributeInt("number:min-integer-digits", intDigits);
-          AOut.AttributeInt("number:min-numerator-digits", num);
-          EndFraction(AOut, el[k], num);
-          consumed = k + 1 - i;
-          break;
-        }
-        // The integer positions of a mantissa may come as several runs ("##0").
-        size_t run = i + 1;
-        int32_t positions = std::max(0, e.IntValue);
-        bool optional = e.Token == nekIntOptional;
-        while (IsKind(el, run, nekIntOptional) || IsKind(el, run, nekIntZero) ||
-               IsKind(el, run, nekIntSpace)) {
-          positions += std::max(0, el[run].IntValue);
-          optional = optional || el[run].Token == nekIntOptional;
-          ++run;
-        }
-        // A "#" among several integer positions makes the exponent a multiple of
-        // their count; an exponent without "+" shows no sign when it is positive.
-        const auto endScientific = [&](size_t AExpChar) {
-          if (optional && positions > 1) AOut.AttributeInt("number:exponent-interval", positions);
-          if (AExpChar + 1 < el.size() && el[AExpChar + 1].TextValue != "+")
-            AOut.AttributeBool("number:forced-exponent-sign", false);
-          AOut.EndElement();
-        };
-        if (run + 2 < el.size() && el[run].Token == nekExpChar) {
-          AOut.StartElement("number:scientific-number");
-          AOut.AttributeInt("number:decimal-places", 0);
-          AOut.AttributeInt("number:min-integer-digits", section.MinIntDigits);
-          AOut.AttributeInt("number:min-exponent-digits", el[run + 2].IntValue);
-          endScientific(run);
-          consumed = run + 3 - i;
-        } else if (run + 4 < el.size() && el[run].Token == nekDecimalSep && el[run + 2].Token == nekExpChar) {
-          AOut.StartElement("number:scientific-number");
-          AOut.AttributeInt("number:min-integer-digits", section.MinIntDigits);
-          AOut.AttributeInt("number:decimal-places", DecimalPlaces(el, run + 1));
-          AOut.AttributeInt("number:min-exponent-digits", el[run + 4].IntValue);
-          endScientific(run + 2);
-          consumed = run + 5 - i;
-        } else if (run + 1 < el.size() && el[run].Token == nekDecimalSep) {
-          AOut.StartElement("number:number");
-          AOut.AttributeInt("number:min-integer-digits", section.MinIntDigits);
-          AOut.AttributeInt("number:decimal-places", DecimalPlaces(el, run + 1));
-          WriteDisplayFactor(AOut, section);
-          AOut.EndElement();
-          consumed = run + 2 - i;
-        } else {
-          if (run == el.size() || el[run].Token != nekDecimalSep) {
-            AOut.StartElement("number:number");
-            AOut.AttributeInt("number:decimal-places", 0);
-            AOut.AttributeInt("number:min-integer-digits", section.MinIntDigits);
-            WriteDisplayFactor(AOut, section);
-            AOut.EndElement();
-          }
-          consumed = run - i;
-        }
-        break;
-      }
-      case nekIntGrouped:
-        AOut.StartElement("number:number");
-        AOut.AttributeInt("number:min-integer-digits", 1);
-        AOut.AttributeBool("number:grouping", true);
-        if (IsKind(el, i + 1, nekDecimalSep) && i + 2 < el.size() && nfkDecKinds.Contains(el[i + 2].Token)) {
-          AOut.AttributeInt("number:decimal-places", DecimalPlaces(el, i + 2));
-          consumed = 3;
-        } else if (!IsKind(el, i + 1, nekDecimalSep)) {
-          AOut.AttributeInt("number:decimal-places", 0);
-        }
-        WriteDisplayFactor(AOut, section);
-        AOut.EndElement();
-        break;
-      case nekPercent:
-        // The sign as it is: every reader takes it so.
-        AOut.StartElement("number:text");
-        AOut.CloseStartTag();
-        AOut << '%';
-        AOut.EndElement();
-        break;
-      case nekNumOptional:
-      case nekNumSpace:
-      case nekNumZero: {
-        // A fraction without integer part; anything unexpected ends it and is
-        // handled as an ordinary element.
-        const auto skipLiterals = [&](size_t AFrom) {
-          while (AFrom < el.size() &&
-                 (el[AFrom].Token == nekText || el[AFrom].Token == nekSpace || el[AFrom].Token == nekEscaped))
-            ++AFrom;
-          return AFrom;
-        };
-        size_t j = skipLiterals(i + 1);
-        if (!IsKind(el, j, nekFractionSlash)) {
-          consumed = j - i;
-          break;
-        }
-        j = skipLiterals(j + 1);
-        if (j >= el.size() || !nfkDenKinds.Contains(el[j].Token)) {
-          consumed = j - i;
-          break;
-        }
-        AOut.StartElement("number:fraction");
-        AOut.AttributeInt("number:min-numerator-digits", e.IntValue);
-        EndFraction(AOut, el[j], e.IntValue);
-        consumed = j + 1 - i;
-        break;
-      }
-      case nekCurrency:
-        AOut.StartElement("number:currency-symbol");
-        AOut.CloseStartTag();
-        AOut.Text(e.TextValue);
-        AOut.EndElement();
-        break;
-      case nekColor:
-        AOut.StartElement("style:text-properties");
-        AOut.AttributeRaw("fo:color", LowerCase(ColorToHTMLColorStr(static_cast<TsColor>(e.IntValue))));
-        AOut.EndElement();
-        break;
-      case nekTextPlaceholder:
-        emptyElement("number:text-content");
-        break;
-      default:
-        break;
-    }
-    i += std::max<size_t>(consumed, 1);
-  }
-
-  // The last section carries the maps that choose the others; a section's own
-  // condition ("[=0]") wins over the one its place gives it.
-  if (n > 1 && ASectionIndex == n - 1) {
-    for (int32_t s = 0; s < n - 1; ++s) {
-      std::string condition = OwnCondition(FSections[s]);
-      if (condition.empty()) condition = n == 2 ? "value()>=0" : s == 0 ? "value()>0" : "value()<0";
-      AOut.StartElement("style:map");
-      AOut.Attribute("style:apply-style-name", AStyleName + "P" + IntToStr(s));
-      AOut.Attribute("style:condition", condition);
-      AOut.EndElement();
-    }
-  }
+  TSectionElementWriter(AOut, section, FFormatSettings.DateSeparator, FFormatSettings.TimeSeparator,
+                        localeDate)
+      .WriteElements();
+  if (n > 1 && ASectionIndex == n - 1) WriteStyleMaps(AOut, AStyleName);
   AOut.EndElement();
+}
+
+// The last section carries the maps that choose the others; a section's own
+// condition ("[=0]") wins over the one its place gives it.
+void TsSpreadOpenDocNumFormatParser::WriteStyleMaps(TXMLTextWriter& AOut,
+                                                    const std::string& AStyleName) const {
+  const int32_t n = std::min(SectionCount(), 3);
+  for (int32_t s = 0; s < n - 1; ++s) {
+    std::string condition = OwnCondition(FSections[s]);
+    if (condition.empty()) condition = n == 2 ? "value()>=0" : s == 0 ? "value()>0" : "value()<0";
+    AOut.StartElement("style:map");
+    AOut.Attribute("style:apply-style-name", AStyleName + "P" + IntToStr(s));
+    AOut.Attribute("style:condition", condition);
+    AOut.EndElement();
+  }
 }
 
 }  // namespace celvane

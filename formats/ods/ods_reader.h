@@ -156,6 +156,9 @@ class TsSpreadOpenDocReader : public TsSpreadXMLReader {
   void ReadFormula(uint32_t ARow, uint32_t ACol, int32_t AStyleIndex, const TCellAttrs& AAttrs);
   void ReadErrorConstant(uint32_t ARow, uint32_t ACol, int32_t AStyleIndex, const TCellAttrs& AAttrs);
   void ReadComment(uint32_t ARow, uint32_t ACol, TDOMNode ACellNode);
+  // Links to a name of a sheet ("#Sheet1.Name") in the model's notation, once
+  // every sheet is known.
+  void ReadSheetNameLinks();
   double ReadNumberText(const char* AText, uint32_t ARow, uint32_t ACol) const;
   TDateTime ExtractDateTimeFromNode(const TCellAttrs& AAttrs, const TsNumFormatParams* ANumFormat) const;
   bool ExtractErrorFromNode(const TCellAttrs& AAttrs, TsErrorValue& AValue) const;

@@ -51,8 +51,18 @@ int64_t SpaceCount(TDOMNode ASpace) {
   return std::clamp<int64_t>(ReadRepeatCount(count), 1, kMaxSpaces);
 }
 
+// A field of a paragraph (<text:sheet-name>, <text:date>, <text:page-number>,
+// ...): an element of the text namespace other than those of the text itself,
+// whose text is what it shows.
+bool IsTextField(TDOMNode ANode) {
+  if (ANode.type() != pugi::node_element || std::strncmp(ANode.name(), "text:", 5) != 0) return false;
+  for (const char* name : {"text:s", "text:tab", "text:line-break", "text:span", "text:a", "text:p"})
+    if (IsNamed(ANode, name)) return false;
+  return true;
+}
+
 // The text inside an element: text nodes, blanks, tabs and line breaks at any
-// depth of spans and links, walked without recursion.
+// depth of spans, links and fields, walked without recursion.
 void AppendTextContent(TDOMNode ANode, std::string& AText, std::string* AHyperlink) {
   WalkDescendants(
       ANode, kMaxTextDepth,
@@ -61,7 +71,7 @@ void AppendTextContent(TDOMNode ANode, std::string& AText, std::string* AHyperli
           if (AHyperlink) *AHyperlink = GetAttrValue(AChild, "xlink:href");
           return true;
         }
-        return IsNamed(AChild, "text:span");
+        return IsNamed(AChild, "text:span") || IsTextField(AChild);
       },
       [&](TDOMNode AChild) {
         if (IsText(AChild))
@@ -330,7 +340,7 @@ void TsSpreadOpenDocReader::ReadLabel(uint32_t ARow, uint32_t ACol, int32_t ASty
   };
   for (TDOMNode p = node.first_child(); p; p = p.next_sibling()) {
     if (!IsNamed(p, "text:p")) continue;
-    if (paragraphs++ > 0) text += "\r\n";
+    if (paragraphs++ > 0) text += '\n';
     for (TDOMNode child = p.first_child(); child; child = child.next_sibling()) {
       if (IsText(child)) {
         if (!runs.empty()) runs.push_back({length() + 1, cellFontIndex, -1});
@@ -364,6 +374,8 @@ void TsSpreadOpenDocReader::ReadLabel(uint32_t ARow, uint32_t ACol, int32_t ASty
         text += '\t';
       } else if (IsNamed(child, "text:line-break")) {
         text += '\n';
+      } else if (IsTextField(child)) {
+        AppendTextContent(child, text, nullptr);
       }
     }
   }
@@ -431,7 +443,8 @@ void TsSpreadOpenDocReader::ReadFormula(uint32_t ARow, uint32_t ACol, int32_t AS
                                         AAttrs.DateValue ? AAttrs.DateValue : ""));
     }
   } else if (type == "string") {
-    // Every paragraph of the result, joined as a text cell's are.
+    // Every paragraph of the result, joined as a text cell's are. An empty
+    // text stays the formula's value, also for a formula that is not read.
     std::string text;
     int paragraphs = 0;
     if (AAttrs.Paragraph) {
@@ -440,14 +453,14 @@ void TsSpreadOpenDocReader::ReadFormula(uint32_t ARow, uint32_t ACol, int32_t AS
     }
     for (TDOMNode p = AAttrs.Node.first_child(); p; p = p.next_sibling()) {
       if (!IsNamed(p, "text:p")) continue;
-      if (paragraphs++ > 0) text += "\r\n";
+      if (paragraphs++ > 0) text += '\n';
       AppendTextContent(p, text, nullptr);
     }
-    if (paragraphs > 0) {
+    if (paragraphs == 0 && AAttrs.StringValue) text = AAttrs.StringValue;
+    if (!text.empty())
       FWorksheet->WriteText(cell, text);
-    } else if (AAttrs.StringValue) {
-      FWorksheet->WriteText(cell, AAttrs.StringValue);
-    }
+    else if (paragraphs > 0 || AAttrs.StringValue)
+      FWorksheet->WriteEmptyTextResult(cell);
   } else if (type == "boolean") {
     FWorksheet->WriteBoolValue(cell, SameText(AAttrs.BooleanValue, "true"));
   } else if (AAttrs.Value && *AAttrs.Value) {
@@ -509,6 +522,23 @@ void TsSpreadOpenDocReader::ReadPendingFormulas() {
   FPendingCopies.clear();
 }
 
+void TsSpreadOpenDocReader::ReadSheetNameLinks() {
+  if (FIsVirtualMode) return;
+  for (int32_t i = 0; i < FWorkbook->GetWorksheetCount(); ++i) {
+    for (TsHyperlink* link : FWorkbook->GetWorksheetByIndex(i)->Hyperlinks().GetEnumerator()) {
+      std::string& target = link->Target;
+      const size_t dot = target.rfind('.');
+      if (target.rfind('#', 0) != 0 || dot == std::string::npos || dot < 2 ||
+          target.find('!') != std::string::npos)
+        continue;
+      std::string sheet = target.substr(1, dot - 1);
+      if (sheet.size() >= 2 && sheet.front() == '\'' && sheet.back() == '\'')
+        sheet = StringReplaceAll(sheet.substr(1, sheet.size() - 2), "''", "'");
+      if (FWorkbook->GetWorksheetByName(sheet)) target[dot] = '!';
+    }
+  }
+}
+
 void TsSpreadOpenDocReader::ReadComment(uint32_t ARow, uint32_t ACol, TDOMNode ACellNode) {
   std::string comment, author;
   bool found = false;
@@ -530,6 +560,9 @@ void TsSpreadOpenDocReader::ReadComment(uint32_t ARow, uint32_t ACol, TDOMNode A
           line.append(static_cast<size_t>(SpaceCount(child)), ' ');
         } else if (IsNamed(child, "text:tab")) {
           line += '\t';
+        } else if (IsTextField(child)) {
+          AppendTextContent(child, line, nullptr);
+          found = true;
         }
       }
       // A line break of a comment is a line feed, as the comment editor makes it.

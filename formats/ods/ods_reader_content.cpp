@@ -18,17 +18,25 @@ constexpr std::string_view rsBodyNotFound =
     "[TsSpreadOpenDocReader.ReadFromStream] Node \"office:body\" not found.";
 constexpr std::string_view rsSpreadsheetNotFound =
     "[TsSpreadOpenDocReader.ReadFromStream] Node \"office:spreadsheet\" not found.";
-constexpr std::string_view rsTrailingRowDropped =
-    "A row of sheet \"%s\" repeated %d times after the data holds values; it has been dropped.";
-
-// Rows repeated this often after the last values are what office suites write
-// to fill a sheet up to its last row; they are dropped.
+// Rows of default cells repeated this often after the last values are what
+// office suites write to fill a sheet up to its last row; they are dropped.
 constexpr int64_t kTrailingRowRepeat = 1001;
 
 // Whether a row's text names a value of any cell, found without parsing it.
 bool RowTextHasValue(std::string_view AText) {
   return AText.find("office:value") != std::string_view::npos ||
          AText.find("table:formula") != std::string_view::npos;
+}
+
+// Whether a row's text names a value or a cell style other than the default,
+// found without parsing it.
+bool RowTextHasContent(std::string_view AText) {
+  if (RowTextHasValue(AText)) return true;
+  constexpr std::string_view kStyle = "table:style-name=\"";
+  for (size_t at = AText.find(kStyle, AText.find('>')); at != std::string_view::npos;
+       at = AText.find(kStyle, at + 1))
+    if (AText.compare(at + kStyle.size(), 8, "Default\"") != 0) return true;
+  return false;
 }
 
 // The repeat count of a row's text, taken from its start tag.
@@ -165,6 +173,7 @@ class TsSpreadOpenDocReader::TContentReader : public IsOdsContentHandler {
     if (!FSpreadsheetNode) throw ERoDadovediradReader(std::string(rsSpreadsheetNotFound));
     R.ReadDefinedNames(FSpreadsheetNode, nullptr);
     R.ReadPendingFormulas();
+    R.ReadSheetNameLinks();
   }
 
  private:
@@ -224,17 +233,12 @@ class TsSpreadOpenDocReader::TContentReader : public IsOdsContentHandler {
     }
   }
 
-  // AAtTableEnd: the rows are the filling after the last values; those repeated
-  // a thousand times and more are dropped.
+  // AAtTableEnd: the rows are the filling after the last values; those of
+  // default cells repeated a thousand times and more are dropped.
   void ReadDeferredRows(bool AAtTableEnd) {
     for (std::string& row : FDeferredRows) {
       if (FLinked) break;
-      const int64_t repeat = RowTextRepeat(row);
-      if (AAtTableEnd && repeat >= kTrailingRowRepeat) {
-        if (RowTextHasValue(row))
-          R.FWorkbook->AddErrorMsgFmt(rsTrailingRowDropped, R.FWorksheet->Name(), repeat);
-        continue;
-      }
+      if (AAtTableEnd && RowTextRepeat(row) >= kTrailingRowRepeat && !RowTextHasContent(row)) continue;
       ReadRowText(row.data(), row.size());
     }
     FDeferredRows.clear();

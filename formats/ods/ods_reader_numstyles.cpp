@@ -1,5 +1,8 @@
 #include <algorithm>
+#include <cctype>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include "formats/ods/ods_dom.h"
 #include "formats/ods/ods_reader.h"
@@ -77,6 +80,29 @@ std::string ColorCode(TsColor AColor) {
   }
 }
 
+// The integer digits of a number:number with the embedded texts among them:
+// a text at position P has P integer places to its right, and a digit stands
+// to the left of the outermost one.
+std::string EmbeddedTextDigits(TDOMNode ANumber, int32_t AMinInt, bool AGrouping) {
+  std::vector<std::pair<int32_t, std::string>> texts;
+  for (TDOMNode child = ANumber.first_child(); child; child = child.next_sibling())
+    if (IsNamed(child, "number:embedded-text"))
+      texts.emplace_back(std::clamp(IntAttrDef(child, "number:position", 0), 0, 30),
+                         LiteralText(TextOf(child), kNumberHarmless));
+  if (texts.empty()) return {};
+  std::stable_sort(texts.begin(), texts.end(),
+                   [](const auto& A, const auto& B) { return A.first > B.first; });
+  const int32_t places = std::max({AMinInt, texts.front().first + 1, AGrouping ? 4 : 1});
+  std::string digits;
+  auto next = texts.begin();
+  for (int32_t place = places - 1; place >= 0; --place) {
+    digits += place < AMinInt ? '0' : '#';
+    if (AGrouping && digits.size() == 1 && place > 0) digits += ',';
+    for (; next != texts.end() && next->first == place; ++next) digits += next->second;
+  }
+  return digits;
+}
+
 int32_t FindEntry(const TStringList& AList, std::string_view AName) {
   for (int32_t i = 0; i < AList.Count(); ++i) {
     const std::string& entry = AList[i];
@@ -124,8 +150,20 @@ void TsSpreadOpenDocReader::ReadNumberNumFormat(TDOMNode AStyleNode, TStringList
         const bool grouping = GetAttrValue(child, "number:grouping") == "true";
         double factor = 1;
         TryStrToFloat(GetAttrValue(child, "number:display-factor"), factor, FPointSettings);
-        format += BuildNumberFormatString(grouping ? nfFixedTh : nfFixed, settings,
-                                          std::clamp(decimals, 0, 30), std::clamp(minInt, 0, 30));
+        decimals = std::clamp(decimals, 0, 30);
+        // The places past the minimum show only digits other than a trailing zero.
+        const int32_t minDecimals =
+            std::clamp(IntAttrDef(child, "number:min-decimal-places", decimals), 0, decimals);
+        const std::string digits = EmbeddedTextDigits(child, std::clamp(minInt, 0, 30), grouping);
+        if (digits.empty())
+          format +=
+              BuildNumberFormatString(grouping ? nfFixedTh : nfFixed, settings, 0, std::clamp(minInt, 0, 30));
+        else
+          format += digits;
+        if (decimals > 0)
+          format.append(".")
+              .append(static_cast<size_t>(minDecimals), '0')
+              .append(static_cast<size_t>(decimals - minDecimals), '#');
         for (int guard = 0; factor > 1 && guard < 100; ++guard) {
           format += ',';
           factor /= 1000;
@@ -166,6 +204,23 @@ void TsSpreadOpenDocReader::ReadNumberNumFormat(TDOMNode AStyleNode, TStringList
   if (firstMap) format = ReadStyleMap(firstMap, ANumFormatList, format);
   ANumFormatList.Add(AName + ":" + format);
 }
+
+namespace {
+
+// A date format without the padding of its month and day, its date separator
+// as "/" and in lower case, for comparing a date with the settings' short date.
+std::string UnpaddedDate(std::string_view AFormat, char ADateSeparator) {
+  std::string result;
+  for (const char c : AFormat) {
+    const char lower =
+        c == ADateSeparator ? '/' : static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if ((lower == 'm' || lower == 'd') && !result.empty() && result.back() == lower) continue;
+    result += lower;
+  }
+  return result;
+}
+
+}  // namespace
 
 void TsSpreadOpenDocReader::ReadDateTimeNumFormat(TDOMNode AStyleNode, TStringList& ANumFormatList,
                                                   const std::string& AName) const {
@@ -212,6 +267,12 @@ void TsSpreadOpenDocReader::ReadDateTimeNumFormat(TDOMNode AStyleNode, TStringLi
       firstMap = child;
     }
   }
+  // A date in the reader's own order is the locale's short date when it has its parts.
+  const TFormatSettings& settings = FWorkbook->FormatSettings();
+  if (!firstMap && GetAttrValue(AStyleNode, "number:automatic-order") == "true" &&
+      UnpaddedDate(format, settings.DateSeparator) ==
+          UnpaddedDate(settings.ShortDateFormat, settings.DateSeparator))
+    format = settings.ShortDateFormat;
   if (firstMap) format = ReadStyleMap(firstMap, ANumFormatList, format);
   ANumFormatList.Add(AName + ":" + format);
 }

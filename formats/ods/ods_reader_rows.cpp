@@ -357,14 +357,17 @@ void TsSpreadOpenDocReader::ReadRow(const TRowAttrs& ARow, const std::vector<TCe
   if (rowStyle >= 0 && firstRow + rows < kMaxRows - 10)
     AddRowHeights(firstRow, lastRow - 1, height, heightType);
 
-  // A repeated row repeats its cells, within the sheet and the budget.
-  if (rows > 1 && !FIsVirtualMode && !FWorksheet->IsEmptyRow(row)) {
+  // A repeated row repeats its cells and its format, within the sheet and the
+  // budget. A format alone, which counts as a cell, repeats while it does not
+  // reach the last rows.
+  const TRow* record = FWorksheet->FindRow(row);
+  const int32_t rowFormat = record ? record->FormatIndex : 0;
+  const bool hasCells = !FWorksheet->IsEmptyRow(row);
+  if (rows > 1 && !FIsVirtualMode && (hasCells || (rowFormat > 0 && firstRow + rows < kMaxRows - 10))) {
     std::vector<uint32_t> cols;
     for (PCell cell : FWorksheet->Cells().GetRowEnumerator(row)) cols.push_back(cell->Col);
-    const TRow* record = FWorksheet->FindRow(row);
-    const int32_t rowFormat = record ? record->FormatIndex : 0;
     for (int64_t r = firstRow + 1; r < lastRow; ++r) {
-      FRepeatedCellBudget -= static_cast<int64_t>(cols.size());
+      FRepeatedCellBudget -= std::max<int64_t>(static_cast<int64_t>(cols.size()), 1);
       if (FRepeatedCellBudget < 0) {
         if (!FRepeatBudgetLogged) FWorkbook->AddErrorMsgFmt(rsRepeatedDropped, FWorksheet->Name(), r + 1);
         FRepeatBudgetLogged = true;

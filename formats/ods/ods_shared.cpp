@@ -38,6 +38,8 @@ double LengthMmOr(TDOMNode ANode, const char* AAttr, double ADefault) {
 
 void AppendSpacedText(std::string& AOut, std::string_view AText, bool AAtParagraphStart,
                       bool AAtParagraphEnd) {
+  // A carriage return is a character of the text, which a reader would take
+  // for a line feed unless it is a reference.
   size_t i = 0;
   while (i < AText.size()) {
     const char c = AText[i];
@@ -64,7 +66,7 @@ void AppendSpacedText(std::string& AOut, std::string_view AText, bool AAtParagra
     }
     size_t j = i;
     while (j < AText.size() && AText[j] != ' ' && AText[j] != '\t') ++j;
-    AOut += UTF8TextToXMLText(AText.substr(i, j - i));
+    AOut += UTF8TextToXMLText(AText.substr(i, j - i), true);
     i = j;
   }
 }
@@ -87,7 +89,11 @@ std::string SwapSheetSeparator(std::string_view ABookmark, char ASeparator, char
 }  // namespace
 
 std::string ExcelBookmarkToODS(std::string_view ABookmark) {
-  return SwapSheetSeparator(ABookmark, '!', '.');
+  // A name of a sheet follows its sheet as a cell does ("Sheet1!Name").
+  const size_t p = ABookmark.rfind('!');
+  std::string result(ABookmark);
+  if (p != std::string_view::npos && p > 0) result[p] = '.';
+  return result;
 }
 
 std::string ODSBookmarkToExcel(std::string_view ABookmark) {

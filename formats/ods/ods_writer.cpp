@@ -149,8 +149,9 @@ void TsSpreadOpenDocWriter::ResetStreams() {
 }
 
 void TsSpreadOpenDocWriter::WritePackage(TStream& AStream) {
-  // A paragraph ends at every line break: a carriage return alone reads back as one.
-  LogLoneCarriageReturns(*FWorkbook);
+  // A paragraph ends at every line feed, which reads back without the carriage
+  // return beside it.
+  LogCarriageReturnLineFeeds(*FWorkbook);
   FFormatInfo.clear();
   FHasCondFormats = FWorkbook->GetNumConditionalFormats() > 0;
   ListAllNumFormats();

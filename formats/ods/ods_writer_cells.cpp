@@ -22,14 +22,16 @@ constexpr std::string_view rsInvalidCommentCharacters = "Invalid character(s) in
 constexpr std::string_view rsHyperlinkOnNonText =
     "Cell %s: OpenDocument supports hyperlinks for text cells only.";
 
-bool IsLineBreakChar(char AChar) {
-  return AChar == '\r' || AChar == '\n';
-}
-
-// The length of the line break at AText[APos]: CR LF and LF CR count as one.
-size_t LineBreakLength(std::string_view AText, size_t APos) {
-  if (APos + 1 < AText.size() && IsLineBreakChar(AText[APos + 1]) && AText[APos + 1] != AText[APos]) return 2;
-  return 1;
+// The length of the line break at AText[APos], 0 where none starts: a line
+// feed, with a carriage return before or after it. A carriage return alone is
+// a character of a cell's paragraph and a line break of a comment's, where
+// other programs take it for a blank otherwise.
+size_t LineBreakAt(std::string_view AText, size_t APos, bool ALoneReturnBreaks = false) {
+  const char c = AText[APos];
+  const char next = APos + 1 < AText.size() ? AText[APos + 1] : 0;
+  if (c == '\n') return next == '\r' ? 2 : 1;
+  if (c != '\r') return 0;
+  return next == '\n' ? 2 : ALoneReturnBreaks ? 1 : 0;
 }
 
 // True when AText can go into a paragraph as it stands: valid UTF-8 of XML
@@ -148,7 +150,10 @@ std::string TsSpreadOpenDocWriter::LinkTarget(const std::string& ATarget) {
       target.find(':') == std::string::npos)
     target = "../" + target;
   FixHyperlinkPathDelims(target);
-  if (!bookmark.empty()) target += "#" + (target.empty() ? ExcelBookmarkToODS(bookmark) : bookmark);
+  if (!bookmark.empty())
+    target += "#" + (target.empty() ? ExcelBookmarkToODS(bookmark) : bookmark);
+  else if (ATarget.find('#') != std::string::npos)
+    target += '#';
   return target;
 }
 
@@ -309,14 +314,15 @@ std::string TsSpreadOpenDocWriter::GetCommentXML(const TCell* ACell) const {
   size_t start = 0;
   const std::string_view text = comment;
   for (size_t i = 0; i <= text.size();) {
-    if (i == text.size() || IsLineBreakChar(text[i])) {
+    const size_t lineBreak = i < text.size() ? LineBreakAt(text, i, true) : 0;
+    if (i == text.size() || lineBreak > 0) {
       std::string line(text.substr(start, i - start));
       if (!ValidXMLText(line, false)) invalid = true;
       xml += "<text:p>";
       AppendSpacedText(xml, line, true);
       xml += "</text:p>";
       if (i == text.size()) break;
-      i += LineBreakLength(text, i);
+      i += lineBreak;
       start = i;
       continue;
     }
@@ -616,11 +622,10 @@ void TsSpreadOpenDocWriter::AppendParagraphs(std::string_view AValue, const TCel
       style = styleOfRun(run);
       ++run;
     }
-    if (IsLineBreakChar(view[i])) {
+    if (const size_t breakLength = LineBreakAt(view, i); breakLength > 0) {
       flushPart(style);
       xml += "</text:p><text:p>";
       atParagraphStart = true;
-      const size_t breakLength = LineBreakLength(view, i);
       i += breakLength;
       charIndex += static_cast<int64_t>(breakLength);
       continue;

@@ -274,11 +274,10 @@ void TsSpreadOpenDocWriter::WriteColumns() {
           next.Format != col.Format)
         break;
     }
-    int64_t count = d - c;
-    if (FHasRowFormats && d > last) count = kODSMaxColCount - c;
+    const int64_t count = d - c;
     WriteTableColumn(out, ColumnStyleName(FColumnStyleList, col.Width, col.PageBreak), count, col.Format,
                      col.Hidden);
-    c += std::max<int64_t>(count, 1);
+    c += count;
     if (headerOpen && c > h2) {
       out.EndElement();
       headerOpen = false;
@@ -286,9 +285,10 @@ void TsSpreadOpenDocWriter::WriteColumns() {
   }
   if (headerOpen) out.EndElement();
   // The columns after the last one are of the sheet's default width: a reader
-  // finds it there, as in the files office suites write.
+  // finds it there, as in the files office suites write, and the cells that
+  // a formatted row pads its end with have columns.
   const int64_t rest = kODSMaxColCount - std::max<int64_t>(last + 1, 0);
-  if (FHasRowFormats || rest <= 0) return;
+  if (rest <= 0) return;
   WriteTableColumn(out, ColumnStyleName(FColumnStyleList, sheet->ReadDefaultColWidth(units), false), rest, 0,
                    false);
 }
@@ -428,9 +428,11 @@ void TsSpreadOpenDocWriter::WriteCellRow(uint32_t ARow, uint32_t ALastCol, TsCel
   for (PCell cell = ACells.GetCurrent(); cell && cell->Row < ARow + ARows; cell = ACells.GetCurrent())
     ACells.MoveNext();
   if (FHasColRecords) last = std::max(last, FLastColRecord);
-  if (c <= last && last != UINT32_MAX) WriteEmptyCells(c, last, rowFormat);
-  const uint32_t padTo = FHasRowFormats ? kODSMaxColCount - 1 : ALastCol;
-  if (last < padTo) WriteEmptyCellRun(out, rowFormat, int64_t{padTo} - last);
+  // The empty cells after the last one are one run, to the last column in a
+  // sheet with formatted rows.
+  const uint32_t padTo =
+      std::max(last, FHasRowFormats ? static_cast<uint32_t>(kODSMaxColCount - 1) : ALastCol);
+  if (last != UINT32_MAX) WriteEmptyCells(c, padTo, rowFormat);
   out.EndElement();
 }
 
@@ -489,9 +491,9 @@ uint32_t TsSpreadOpenDocWriter::WriteEmptyRows(uint32_t ARow, uint32_t AFirstCol
 
   StartTableRow(out, RowStyleName(styleIndex), count, hidden);
   if (AFirstCol > 0) WriteEmptyCellRun(out, 0, AFirstCol);
-  WriteEmptyCells(AFirstCol, ALastCol, rowFormat);
-  if (FHasRowFormats && ALastCol + 1 < static_cast<uint32_t>(kODSMaxColCount))
-    WriteEmptyCells(ALastCol + 1, kODSMaxColCount - 1, rowFormat);
+  // A formatted row is one run to the last column, which a reader takes for the row's format.
+  WriteEmptyCells(AFirstCol, FHasRowFormats ? std::max<uint32_t>(ALastCol, kODSMaxColCount - 1) : ALastCol,
+                  rowFormat);
   out.EndElement();
   return static_cast<uint32_t>(count);
 }

@@ -5,6 +5,8 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include "model/dozUtils.h"
 #include "model/numformat/dozNumFormat.h"
@@ -392,6 +394,67 @@ bool FractionRunAhead(const TsNumFormatElements& AElements, int32_t AIndex, int3
   return true;
 }
 
+namespace {
+
+// Pads the integer digits ADigits on the left with the zeros and blanks the
+// elements [AFrom, ATo) ask for.
+void PadIntDigits(std::string& ADigits, const TsNumFormatElements& E, int32_t AFrom, int32_t ATo) {
+  int64_t w = 0;
+  for (int32_t j = ATo - 1; j >= AFrom; --j) {
+    const auto kind = E[j].Token;
+    const bool zero = nfkZeroKinds.Contains(kind);
+    if (!zero && !nfkSpaceKinds.Contains(kind)) continue;
+    w += std::max(0, E[j].IntValue);
+    if (static_cast<int64_t>(ADigits.size()) < w)
+      ADigits.insert(0, static_cast<size_t>(w) - ADigits.size(), zero ? '0' : ' ');
+  }
+}
+
+// The integer runs of a number that literals split ("###-####"): each pair is the
+// first and the past-the-end element of a run; one run where nothing splits it.
+std::vector<std::pair<int32_t, int32_t>> SplitIntRuns(const TsNumFormatElements& E, int32_t AIndex) {
+  std::vector<std::pair<int32_t, int32_t>> runs;
+  int32_t end = SkipKinds(E, AIndex, nfkIntGroupKinds);
+  runs.emplace_back(AIndex, end);
+  int32_t digits = 0;
+  for (;;) {
+    const int32_t next = SkipKinds(E, end, nfkLiteralKinds);
+    if (next == end || !KindAt(E, next, nfkIntKinds) || ExponentRunAhead(E, next) ||
+        FractionRunAhead(E, next, digits))
+      break;
+    end = SkipKinds(E, next, nfkIntKinds);
+    runs.emplace_back(next, end);
+  }
+  return runs;
+}
+
+// The integer part over runs split by literals: the later runs take as many
+// digits from the right as they have places, the first run the rest.
+std::string FormatSplitIntRuns(std::string_view ADigits, const TFormatSettings& AFormatSettings,
+                               const TsNumFormatElements& E,
+                               const std::vector<std::pair<int32_t, int32_t>>& ARuns, bool AGroup) {
+  std::string rest = ADigits == "0" ? std::string() : std::string(ADigits);
+  std::vector<std::string> pieces(ARuns.size());
+  for (size_t r = ARuns.size() - 1; r > 0; --r) {
+    int64_t places = 0;
+    for (int32_t j = ARuns[r].first; j < ARuns[r].second; ++j) places += std::max(0, E[j].IntValue);
+    const size_t take = std::min(rest.size(), static_cast<size_t>(places));
+    pieces[r] = rest.substr(rest.size() - take);
+    rest.resize(rest.size() - take);
+    PadIntDigits(pieces[r], E, ARuns[r].first, ARuns[r].second);
+  }
+  int32_t index = ARuns[0].first;
+  std::string result = FormatDigitRun(rest, AFormatSettings, E, index, nfkIntGroupKinds, false, AGroup);
+  for (size_t r = 1; r < ARuns.size(); ++r) {
+    index = ARuns[r - 1].second;
+    result += CollectLiterals(E, index);
+    result += pieces[r];
+  }
+  return result;
+}
+
+}  // namespace
+
 std::string FormatDigitRun(std::string_view ADigits, const TFormatSettings& AFormatSettings,
                            const TsNumFormatElements& AElements, int32_t& AIndex,
                            TsNumFormatElementKinds AValidKinds, bool AFromLeft, bool AGroup) {
@@ -400,16 +463,12 @@ std::string FormatDigitRun(std::string_view ADigits, const TFormatSettings& AFor
   if (!AFromLeft) {
     const int32_t last = SkipKinds(E, AIndex, AValidKinds);
     const int32_t k = last - 1;
-    if (ADigits == "0" && k == AIndex && KindAt(E, k, nfkPlaceholderKinds)) r.clear();
-    int64_t w = 0;
-    for (int32_t j = k; j >= AIndex; --j) {
-      const auto kind = E[j].Token;
-      const bool zero = nfkZeroKinds.Contains(kind);
-      if (!zero && !nfkSpaceKinds.Contains(kind)) continue;
-      w += std::max(0, E[j].IntValue);
-      if (static_cast<int64_t>(r.size()) < w)
-        r.insert(0, static_cast<size_t>(w) - r.size(), zero ? '0' : ' ');
-    }
+    // A zero shows no integer digit where the run has no zero of its own: ".00",
+    // "#" and "#,###".
+    const bool noZero = last == AIndex || (k == AIndex && KindAt(E, k, nfkPlaceholderKinds)) ||
+                        (k == AIndex && KindAt(E, k, nekIntGrouped) && E[k].IntValue == 0);
+    if (ADigits == "0" && noZero) r.clear();
+    PadIntDigits(r, E, AIndex, last);
     AIndex = last;
     const char sep = AFormatSettings.ThousandSeparator;
     if (AGroup && sep != 0) {
@@ -451,8 +510,14 @@ std::string FormatFixedNumber(double AValue, const TFormatSettings& AFormatSetti
 
   std::string intDigits, decDigits;
   FixedDigits(AValue, decimals, intDigits, decDigits);
-  std::string result =
-      FormatDigitRun(intDigits, AFormatSettings, E, AIndex, nfkIntGroupKinds, false, grouped);
+  const auto runs = SplitIntRuns(E, AIndex);
+  std::string result;
+  if (runs.size() > 1) {
+    result = FormatSplitIntRuns(intDigits, AFormatSettings, E, runs, grouped);
+    AIndex = runs.back().second;
+  } else {
+    result = FormatDigitRun(intDigits, AFormatSettings, E, AIndex, nfkIntGroupKinds, false, grouped);
+  }
   if (decimals > 0) {
     AIndex = point + 1;
     const std::string d = FormatDigitRun(decDigits, AFormatSettings, E, AIndex, nfkDecKinds, true, false);
@@ -650,6 +715,13 @@ std::string ConvertFloatToStr(double AValue, const TsNumFormatParams* AParams,
 
   std::string result;
   if (section.Kind.Contains(nsfDate) || section.Kind.Contains(nsfTime)) result.reserve(32);
+  // The minus sign leads the text, before literals such as "$" ahead of the number.
+  bool signShown = false;
+  auto showSign = [&]() {
+    if (!signHere || signShown) return;
+    result.insert(0, 1, '-');
+    signShown = true;
+  };
   const auto count = static_cast<int32_t>(E.size());
   int32_t i = 0;
   while (i < count) {
@@ -658,12 +730,13 @@ std::string ConvertFloatToStr(double AValue, const TsNumFormatParams* AParams,
     int32_t digits = 0;
 
     if (kind == nekGeneral) {
-      if (signHere) result += '-';
+      showSign();
       result += FormatGeneralValue(v, fs);
       ++i;
       continue;
     }
-    if (nfkIntGroupKinds.Contains(kind)) {
+    // A number without integer places (".00") starts at its decimal separator.
+    if (nfkIntGroupKinds.Contains(kind) || (kind == nekDecimalSep && KindAt(E, i + 1, nfkDecKinds))) {
       const int32_t start = i;
       std::string t;
       if (ExponentRunAhead(E, i))
@@ -672,14 +745,14 @@ std::string ConvertFloatToStr(double AValue, const TsNumFormatParams* AParams,
         t = FormatFractionNumber(v, fs, digits, E, i);
       else
         t = FormatFixedNumber(v, fs, E, i);
-      if (signHere && !ShowsZero(t)) result += '-';
+      if (!ShowsZero(t)) showSign();
       result += t;
       if (i <= start) i = start + 1;
       continue;
     }
     if (nfkNumKinds.Contains(kind) && FractionRunAhead(E, i, digits)) {
       const int32_t start = i;
-      if (signHere) result += '-';
+      showSign();
       result += FormatFractionNumber(v, fs, digits, E, i);
       if (i <= start) i = start + 1;
       continue;

@@ -6,13 +6,19 @@ The test RoundTripTable (in test_formats_ooxml) writes each feature's workbook
 in every format it keeps there, beside a .expected file: one line per filled
 cell, "address<TAB>text", one per column, "column<TAB>width in mm", one per
 name, "name:NAME<TAB>definition" in Excel A1 text, and one per merged range,
-"merge:first cell<TAB>last cell". This
+"merge:first cell<TAB>last cell". The RoundTripTable of test_formats_ods writes
+the .ods fixtures of the OpenDocument reader and writer the same way, with the
+hand-made packages their workbooks were read from, and lines
+"note:address<TAB>comment" and "link:address<TAB>target". This
 script runs that test with CELVANE_ROUNDTRIP_OUT set, converts every file once
-with LibreOffice headless to flat OpenDocument, and checks that each cell shows
+with LibreOffice headless to OpenDocument (its flat form leaves out the comments
+it has not drawn yet), and checks that each cell shows
 the same text (line breaks compared as line feeds), each column is as wide
-within 1%, each name has the same definition and each merge the same span.
+within 1%, each name has the same definition, each merge the same span, each
+comment the same text and each link the same target.
 
     tests/data/roundtrip/libreoffice_check.py [build/ci/tests/test_formats_ooxml]
+    tests/data/roundtrip/libreoffice_check.py build/ci/tests/test_formats_ods
 
 Exit status 0 when every file agrees. Run with /usr/bin/python3 (no packages
 beyond the standard library); soffice must be on the PATH."""
@@ -22,12 +28,14 @@ import subprocess
 import sys
 import tempfile
 import xml.etree.ElementTree as ET
+import zipfile
 
 NS = {
     "office": "urn:oasis:names:tc:opendocument:xmlns:office:1.0",
     "style": "urn:oasis:names:tc:opendocument:xmlns:style:1.0",
     "table": "urn:oasis:names:tc:opendocument:xmlns:table:1.0",
     "text": "urn:oasis:names:tc:opendocument:xmlns:text:1.0",
+    "xlink": "http://www.w3.org/1999/xlink",
 }
 UNITS = {"mm": 1.0, "cm": 10.0, "in": 25.4, "pt": 25.4 / 72, "pc": 25.4 / 6}
 
@@ -108,9 +116,10 @@ def names(root, table):
     return result
 
 
-def shown(fods):
+def shown(ods):
     """Cells, column widths, names and merges of the first table, as the .expected files hold them."""
-    root = ET.parse(fods).getroot()
+    with zipfile.ZipFile(ods) as package:
+        root = ET.fromstring(package.read("content.xml"))
     widths = {}
     for st in root.iter(q("style:style")):
         props = st.find(q("style:table-column-properties"))
@@ -124,11 +133,19 @@ def shown(fods):
     row_index = 0
     for row in table.iter(q("table:table-row")):
         col_index = 0
+        first = len(cells)
         for cell in row:
             if cell.tag not in (q("table:table-cell"), q("table:covered-table-cell")):
                 continue
             repeat = int(cell.get(q("table:number-columns-repeated"), "1"))
             text = cell_text(cell)
+            at = "%s%d" % (column_name(col_index), row_index + 1)
+            note = cell.find(q("office:annotation"))
+            if note is not None:
+                cells["note:" + at] = cell_text(note)
+            link = next(cell.iter(q("text:a")), None)
+            if link is not None:
+                cells["link:" + at] = link.get(q("xlink:href"), "")
             across = int(cell.get(q("table:number-columns-spanned"), "1"))
             down = int(cell.get(q("table:number-rows-spanned"), "1"))
             if across > 1 or down > 1:
@@ -138,13 +155,19 @@ def shown(fods):
                 for k in range(min(repeat, 64)):
                     cells["%s%d" % (column_name(col_index + k), row_index + 1)] = text
             col_index += repeat
-        row_index += int(row.get(q("table:number-rows-repeated"), "1"))
+        rows = int(row.get(q("table:number-rows-repeated"), "1"))
+        # The texts of a repeated row stand in each of its rows.
+        shown_here = [(k, v) for k, v in list(cells.items())[first:] if re.fullmatch(r"[A-Z]+[0-9]+", k)]
+        for k in range(1, min(rows, 10000)):
+            for key, value in shown_here:
+                cells[re.sub(r"[0-9]+$", str(row_index + 1 + k), key)] = value
+        row_index += rows
     cells.update(names(root, table))
     return cells, columns
 
 
-def compare(expected_file, fods):
-    cells, columns = shown(fods)
+def compare(expected_file, ods):
+    cells, columns = shown(ods)
     problems = []
     for line in open(expected_file, encoding="utf-8").read().split("\n"):
         if not line:
@@ -177,7 +200,7 @@ def main():
         converted = os.path.join(out, "lo")
         profile = "file://" + os.path.join(out, "profile")
         for f in files:
-            subprocess.run(["soffice", "-env:UserInstallation=" + profile, "--headless", "--convert-to", "fods",
+            subprocess.run(["soffice", "-env:UserInstallation=" + profile, "--headless", "--convert-to", "ods",
                             "--outdir", os.path.join(converted, f.replace(".", "_")), os.path.join(out, f)],
                            check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=300)
         failed = 0

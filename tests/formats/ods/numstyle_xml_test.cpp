@@ -29,10 +29,34 @@ const TStyleCase kSingleSectionCases[] = {
     {"",
      "<number:number-style style:name=\"N\"><number:number number:min-integer-digits=\"1\" "
      "/></number:number-style>"},
-    // Decimals of the "#" kind count as one place, whatever their number.
+    // Decimals of the "#" kind are places beyond the minimum.
     {"0.##",
      "<number:number-style style:name=\"N\"><number:number number:min-integer-digits=\"1\" "
-     "number:decimal-places=\"1\" /></number:number-style>"},
+     "number:decimal-places=\"2\" number:min-decimal-places=\"0\" /></number:number-style>"},
+    {"#0.#",
+     "<number:number-style style:name=\"N\"><number:number number:min-integer-digits=\"1\" "
+     "number:decimal-places=\"1\" number:min-decimal-places=\"0\" /></number:number-style>"},
+    {"#,##0.0#",
+     "<number:number-style style:name=\"N\"><number:number number:min-integer-digits=\"1\" "
+     "number:grouping=\"true\" number:decimal-places=\"2\" number:min-decimal-places=\"1\" />"
+     "</number:number-style>"},
+    // Without integer places a zero shows no integer digit.
+    {".00",
+     "<number:number-style style:name=\"N\"><number:number number:min-integer-digits=\"0\" "
+     "number:decimal-places=\"2\" /></number:number-style>"},
+    {"#,###",
+     "<number:number-style style:name=\"N\"><number:number number:min-integer-digits=\"0\" "
+     "number:grouping=\"true\" number:decimal-places=\"0\" /></number:number-style>"},
+    // Literals among the integer digits are embedded at the places to their right.
+    {"\"(\"###\")\"\" \"###\"-\"####",
+     "<number:number-style style:name=\"N\"><number:text>(</number:text><number:number "
+     "number:decimal-places=\"0\" number:min-integer-digits=\"0\"><number:embedded-text "
+     "number:position=\"7\">) </number:embedded-text><number:embedded-text number:position=\"4\">-"
+     "</number:embedded-text></number:number></number:number-style>"},
+    {"00-00.0",
+     "<number:number-style style:name=\"N\"><number:number number:min-integer-digits=\"4\" "
+     "number:decimal-places=\"1\"><number:embedded-text number:position=\"2\">-</number:embedded-text>"
+     "</number:number></number:number-style>"},
     {"#,##0",
      "<number:number-style style:name=\"N\"><number:number number:min-integer-digits=\"1\" "
      "number:grouping=\"true\" "
@@ -166,6 +190,23 @@ TEST(OdsNumberStyle, ExplicitConditionsBecomeTheMapsConditions) {
                         "<style:map style:apply-style-name=\"N9P1\" style:condition=\"value()&lt;-5\" />"),
             std::string::npos)
       << second;
+}
+
+// The built-in short date is the reader's: in its order and unpadded.
+TEST(OdsNumberStyle, TheShortDateOfTheSettingsIsTheLocalesShortDate) {
+  const char* expected =
+      "<number:date-style style:name=\"N\" number:automatic-order=\"true\"><number:month />"
+      "<number:text>/</number:text><number:day /><number:text>/</number:text>"
+      "<number:year number:style=\"long\" /></number:date-style>";
+  EXPECT_EQ(StyleXML(DefaultFormatSettings().ShortDateFormat), expected);
+  TFormatSettings settings = DefaultFormatSettings();
+  settings.ShortDateFormat = "m/d/yyyy";
+  EXPECT_EQ(StyleXML("m/d/yyyy", "N", settings), expected);
+  // Another date keeps its padding and its order.
+  EXPECT_EQ(StyleXML("dd/mm/yyyy"),
+            "<number:date-style style:name=\"N\"><number:day number:style=\"long\" />"
+            "<number:text>/</number:text><number:month number:style=\"long\" /><number:text>/</number:text>"
+            "<number:year number:style=\"long\" /></number:date-style>");
 }
 
 TEST(OdsNumberStyle, DateAndTimeSeparatorsComeFromTheSettings) {

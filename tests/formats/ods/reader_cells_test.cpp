@@ -86,7 +86,7 @@ TEST_F(OdsReaderCells, TextParagraphsBlanksTabsAndLinks) {
       "<table:table-cell office:value-type=\"string\"><text:p>in <text:span>a <text:s "
       "text:c=\"2\"/>span</text:span>"
       "</text:p></table:table-cell>");
-  EXPECT_EQ(sheet->ReadAsTextAt(0, 0), "one\r\ntwo");
+  EXPECT_EQ(sheet->ReadAsTextAt(0, 0), "one\ntwo");
   EXPECT_EQ(sheet->ReadAsTextAt(0, 1), " a   b\tc\nd");
   EXPECT_EQ(sheet->ReadAsTextAt(0, 2), "link");
   const TsHyperlink* link = sheet->FindHyperlink(sheet->FindCell(0, 2));
@@ -133,8 +133,8 @@ TEST_F(OdsReaderCells, FormulasAreStoredInExcelNotationWithTheirResult) {
       "<table:table-cell table:formula=\"of:=[.A1]&amp;CHAR(10)&amp;[.B1]\" office:value-type=\"string\" "
       "calcext:value-type=\"string\"><text:p>1</text:p><text:p>2</text:p></table:table-cell>";
   TsWorksheet* sheet = Row(cells);
-  // A text result keeps all its paragraphs, as a text cell does.
-  EXPECT_EQ(sheet->ReadAsTextAt(0, 8), "1\r\n2");
+  // A text result keeps all its paragraphs, joined as a text cell's are.
+  EXPECT_EQ(sheet->ReadAsTextAt(0, 8), "1\n2");
   EXPECT_EQ(sheet->ReadFormula(sheet->FindCell(0, 2)), "SUM(A1:B1)");
   EXPECT_EQ(sheet->FindCell(0, 2)->NumberValue, 3);
   EXPECT_EQ(sheet->FindCell(0, 3)->ContentType, cctError);
@@ -144,7 +144,7 @@ TEST_F(OdsReaderCells, FormulasAreStoredInExcelNotationWithTheirResult) {
   EXPECT_EQ(sheet->FindCell(0, 7)->ContentType, cctNumber);
   EXPECT_EQ(sheet->FindCell(0, 7)->NumberValue, -2.5);
   // A result of several lines keeps every one.
-  EXPECT_EQ(sheet->ReadAsTextAt(0, 5), "x\r\ny");
+  EXPECT_EQ(sheet->ReadAsTextAt(0, 5), "x\ny");
   // A formula that does not parse is logged; its text and value stay.
   EXPECT_EQ(sheet->ReadFormula(sheet->FindCell(0, 6)), "NOSUCH(");
   EXPECT_EQ(sheet->FindCell(0, 6)->NumberValue, 4);
@@ -153,6 +153,51 @@ TEST_F(OdsReaderCells, FormulasAreStoredInExcelNotationWithTheirResult) {
   sheet = Row(cells, "", {});
   EXPECT_FALSE(HasFormula(sheet->FindCell(0, 2)));
   EXPECT_EQ(sheet->FindCell(0, 2)->NumberValue, 3);
+}
+
+// A field shows the text it holds: in a paragraph, in a span, in a link, in
+// a comment and in a formula's result.
+TEST_F(OdsReaderCells, TextFieldsAreReadAsTheTextTheyShow) {
+  TsWorksheet* sheet = Row(
+      "<table:table-cell office:value-type=\"string\"><text:p>Sheet: <text:sheet-name>Data</text:sheet-name>"
+      "</text:p></table:table-cell>"
+      "<table:table-cell office:value-type=\"string\"><text:p><text:date text:date-value=\"2024-01-02\">"
+      "01/02/24</text:date>, page <text:page-number text:select-page=\"current\">1</text:page-number> of "
+      "<text:page-count>3</text:page-count></text:p><text:p><text:span text:style-name=\"T1\">"
+      "<text:title>Plans</text:title></text:span> <text:a xlink:href=\"#B1\"><text:file-name>"
+      "a.ods</text:file-name></text:a></text:p></table:table-cell>"
+      "<table:table-cell office:value-type=\"float\" office:value=\"1\"><office:annotation><text:p>by "
+      "<text:author-name>me</text:author-name></text:p></office:annotation><text:p>1</text:p>"
+      "</table:table-cell>"
+      "<table:table-cell table:formula=\"of:=NOSUCH()\" office:value-type=\"string\"><text:p>"
+      "<text:time>10:00</text:time> now</text:p></table:table-cell>",
+      "<style:style style:name=\"T1\" style:family=\"text\"><style:text-properties fo:font-weight=\"bold\"/>"
+      "</style:style>");
+  EXPECT_EQ(sheet->ReadAsTextAt(0, 0), "Sheet: Data");
+  EXPECT_EQ(sheet->ReadAsTextAt(0, 1), "01/02/24, page 1 of 3\nPlans a.ods");
+  EXPECT_EQ(sheet->FindCell(0, 1)->RichTextParams().size(), 2u);
+  EXPECT_EQ(sheet->ReadComment(sheet->FindCell(0, 2)), "by me");
+  EXPECT_EQ(sheet->ReadAsTextAt(0, 3), "10:00 now");
+}
+
+// A formula the program cannot read keeps the empty text it stored as its
+// value, with or without an empty paragraph, instead of showing an error.
+TEST_F(OdsReaderCells, AnEmptyTextResultOfAFormulaThatIsNotReadStaysEmptyText) {
+  TsWorksheet* sheet =
+      Row("<table:table-cell office:value-type=\"string\"><text:p>x</text:p></table:table-cell>"
+          "<table:table-cell table:formula=\"of:=ASC([.A1])\" office:value-type=\"string\" "
+          "office:string-value=\"\" calcext:value-type=\"string\"/>"
+          "<table:table-cell table:formula=\"of:=ASC([.A1])\" office:value-type=\"string\" "
+          "calcext:value-type=\"string\"><text:p/></table:table-cell>"
+          "<table:table-cell table:formula=\"of:=ASC([.A1])\" office:value-type=\"string\" "
+          "office:string-value=\"\"><text:p></text:p></table:table-cell>");
+  for (const uint32_t col : {1u, 2u, 3u}) {
+    const PCell cell = sheet->FindCell(0, col);
+    ASSERT_NE(cell, nullptr) << col;
+    EXPECT_EQ(cell->ContentType, cctUTF8String) << col;
+    EXPECT_EQ(sheet->ReadAsText(cell), "") << col;
+    EXPECT_TRUE(HasFormula(cell)) << col;
+  }
 }
 
 TEST_F(OdsReaderCells, CommentsMergesAndTheLastColumns) {

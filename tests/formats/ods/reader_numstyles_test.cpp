@@ -93,6 +93,45 @@ const TNumberStyleCase kCases[] = {
      "style:apply-style-name=\"P\"/>"
      "<style:map style:condition=\"value()&lt;0\" style:apply-style-name=\"N\"/></number:number-style>",
      "0.0;(0.0);\"zero\""},
+    // Decimals beyond the minimum are optional; a number without integer digits shows none.
+    {"<number:number-style style:name=\"S\"><number:number number:decimal-places=\"1\" "
+     "number:min-decimal-places=\"0\" number:min-integer-digits=\"1\" "
+     "number:decimal-replacement=\"\"/></number:number-style>",
+     "0.#"},
+    {"<number:number-style style:name=\"S\"><number:number number:decimal-places=\"2\" "
+     "number:min-decimal-places=\"1\" number:min-integer-digits=\"1\" number:grouping=\"true\"/>"
+     "</number:number-style>",
+     "#,##0.0#"},
+    {"<number:number-style style:name=\"S\"><number:number number:decimal-places=\"2\" "
+     "number:min-decimal-places=\"2\" number:min-integer-digits=\"0\"/></number:number-style>",
+     "#.00"},
+    {"<number:number-style style:name=\"S\"><number:number number:decimal-places=\"0\" "
+     "number:min-decimal-places=\"0\" number:min-integer-digits=\"0\" number:grouping=\"true\"/>"
+     "</number:number-style>",
+     "#,###"},
+    // Embedded texts stand among the integer digits, counted from the decimal separator.
+    {"<number:number-style style:name=\"S\"><number:text>(</number:text><number:number "
+     "number:decimal-places=\"0\" number:min-integer-digits=\"1\" number:grouping=\"true\">"
+     "<number:embedded-text number:position=\"0\">)</number:embedded-text></number:number>"
+     "</number:number-style>",
+     "(#,##0)"},
+    {"<number:number-style style:name=\"S\"><number:text>(</number:text><number:number "
+     "number:decimal-places=\"2\" number:min-integer-digits=\"0\"><number:embedded-text "
+     "number:position=\"7\">) </number:embedded-text><number:embedded-text number:position=\"4\">-"
+     "</number:embedded-text></number:number></number:number-style>",
+     "(#) ###-####.00"},
+    {"<number:number-style style:name=\"S\"><number:number number:decimal-places=\"0\" "
+     "number:min-integer-digits=\"2\"><number:embedded-text number:position=\"1\">h</number:embedded-text>"
+     "</number:number></number:number-style>",
+     "0\"h\"0"},
+    // The locale's short date, in the order and with the separator of the workbook's settings.
+    {"<number:date-style style:name=\"S\" number:automatic-order=\"true\"><number:month/>"
+     "<number:text>/</number:text><number:day/><number:text>/</number:text><number:year "
+     "number:style=\"long\"/></number:date-style>",
+     "mm/dd/yyyy"},
+    {"<number:date-style style:name=\"S\"><number:month/><number:text>/</number:text><number:day/>"
+     "<number:text>/</number:text><number:year number:style=\"long\"/></number:date-style>",
+     "m/d/yyyy"},
     // A Boolean style gives no entry: its cells are General.
     {"<number:boolean-style style:name=\"S\"><number:boolean/></number:boolean-style>", ""},
 };

@@ -90,27 +90,57 @@ TEST_F(OdsReaderRows, RepeatedTextsShareOneText) {
     }
 }
 
-TEST_F(OdsReaderRows, TrailingRowsRepeatedAThousandTimesOrMoreAreDropped) {
-  const std::string trailing =
+// Rows of default cells repeated a thousand times and more after the data are
+// the filling office suites write to the last row: they are dropped. A row
+// with values or styles is kept to the sheet's last row.
+TEST_F(OdsReaderRows, TrailingRowsOfDefaultCellsAreDroppedAndRowsWithContentKept) {
+  const std::string styled =
       "<table:table-row table:number-rows-repeated=\"%d\"><table:table-cell "
       "table:style-name=\"ce1\" table:number-columns-repeated=\"1024\"/></table:table-row>";
-  auto dropped = ReadTable("<table:table-row>" + Cell(1) + "</table:table-row>" + Format(trailing, 1000000),
-                           kColumnStyles);
+  const std::string plain =
+      "<table:table-row table:style-name=\"ro1\" table:number-rows-repeated=\"1000000\"><table:table-cell "
+      "table:number-columns-repeated=\"1024\"/></table:table-row>";
+  auto dropped = ReadTable("<table:table-row>" + Cell(1) + "</table:table-row>" + plain, kColumnStyles);
   EXPECT_EQ(dropped->GetFirstWorksheet()->GetLastRowIndex(true), 0u);
-  auto kept =
-      ReadTable("<table:table-row>" + Cell(1) + "</table:table-row>" + Format(trailing, 1000), kColumnStyles);
-  EXPECT_EQ(kept->GetFirstWorksheet()->GetLastRowIndex(true), 1000u);
-  // A row of one style to the end of the row is the row's format.
-  const TRow* row = kept->GetFirstWorksheet()->FindRow(1);
-  ASSERT_NE(row, nullptr);
-  EXPECT_TRUE(kept->GetPointerToCellFormat(row->FormatIndex)->UsedFormattingFields.Contains(uffWordWrap));
-  // Trailing values repeated as often go too, and the log says so.
-  auto values = ReadTable("<table:table-row>" + Cell(1) +
-                          "</table:table-row><table:table-row table:number-rows-repeated=\"1000000\">" +
-                          Cell(2) + "</table:table-row>");
-  EXPECT_EQ(values->GetFirstWorksheet()->GetLastRowIndex(true), 0u);
-  EXPECT_NE(values->GetErrorMsg().find("repeated 1000000 times after the data holds values"),
-            std::string::npos);
+  EXPECT_EQ(dropped->GetErrorMsg(), "");
+  for (const int repeat : {1000, 5000}) {
+    auto kept = ReadTable("<table:table-row>" + Cell(1) + "</table:table-row>" + Format(styled, repeat),
+                          kColumnStyles);
+    EXPECT_EQ(kept->GetFirstWorksheet()->GetLastRowIndex(true), static_cast<uint32_t>(repeat)) << repeat;
+    // A row of one style to the end of the row is the row's format.
+    for (const uint32_t r : {1u, static_cast<uint32_t>(repeat)}) {
+      const TRow* row = kept->GetFirstWorksheet()->FindRow(r);
+      ASSERT_NE(row, nullptr) << repeat << " " << r;
+      EXPECT_TRUE(kept->GetPointerToCellFormat(row->FormatIndex)->UsedFormattingFields.Contains(uffWordWrap));
+    }
+  }
+}
+
+// A row of values repeated to the last row is kept there; the copies of a
+// workbook stop at the read's budget of repetitions, which the log names.
+TEST_F(OdsReaderRows, TrailingValuesAreRepeatedToTheLastRowWithinTheBudget) {
+  const std::string tables =
+      "<table:table table:name=\"A\"><table:table-row>" + Cell(1) +
+      "</table:table-row><table:table-row table:number-rows-repeated=\"1048000\">" + Cell(2) +
+      "</table:table-row><table:table-row table:number-rows-repeated=\"1048000\"><table:table-cell "
+      "table:number-columns-repeated=\"1024\"/></table:table-row></table:table>"
+      "<table:table table:name=\"B\"><table:table-row table:number-rows-repeated=\"3000\">" +
+      Cell(3) + Cell(4) + "</table:table-row></table:table>";
+  auto book = Read(Package(ContentXML(tables)));
+  TsWorksheet* a = book->GetWorksheetByIndex(0);
+  EXPECT_EQ(a->ReadAsNumberAt(1, 0), 2);
+  EXPECT_EQ(a->ReadAsNumberAt(1048000, 0), 2);
+  EXPECT_EQ(a->GetLastRowIndex(true), 1048000u);
+  EXPECT_EQ(a->GetCellCount(), 1048001u);
+  // What is left of the budget fills rows 2 to 289 of sheet B.
+  TsWorksheet* b = book->GetWorksheetByIndex(1);
+  EXPECT_EQ(b->ReadAsNumberAt(288, 1), 4);
+  EXPECT_EQ(b->FindCell(289, 0), nullptr);
+  EXPECT_NE(
+      book->GetErrorMsg().find("Sheet \"B\" repeats more cells than can be kept; the repetitions from row "
+                               "290 on have been dropped."),
+      std::string::npos)
+      << book->GetErrorMsg();
 }
 
 TEST_F(OdsReaderRows, CellsUpToTheLastRowOfTheFormatAreRead) {

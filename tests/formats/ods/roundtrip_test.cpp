@@ -26,7 +26,7 @@ TEST_F(OdsRoundTrip, EveryCellTypeKeepsItsValue) {
   sheet->WriteNumber(0, 0, 1.0 / 3);
   sheet->WriteNumber(0, 1, -1e-300);
   sheet->WriteNumber(0, 2, std::numeric_limits<double>::infinity());
-  sheet->WriteText(1, 0, " two  lines\r\nwith <&> and \"quotes\"\tand a tab ");
+  sheet->WriteText(1, 0, " two  lines\nwith <&> and \"quotes\"\tand a tab ");
   sheet->WriteBoolValue(2, 0, true);
   sheet->WriteBoolValue(2, 1, false);
   sheet->WriteErrorValue(3, 0, errWrongName);
@@ -49,7 +49,7 @@ TEST_F(OdsRoundTrip, EveryCellTypeKeepsItsValue) {
   EXPECT_EQ(s->FindCell(0, 0)->NumberValue, 1.0 / 3);
   EXPECT_EQ(s->FindCell(0, 1)->NumberValue, -1e-300);
   EXPECT_EQ(s->FindCell(0, 2)->NumberValue, std::numeric_limits<double>::infinity());
-  EXPECT_EQ(s->ReadAsTextAt(1, 0), " two  lines\r\nwith <&> and \"quotes\"\tand a tab ");
+  EXPECT_EQ(s->ReadAsTextAt(1, 0), " two  lines\nwith <&> and \"quotes\"\tand a tab ");
   EXPECT_EQ(s->FindCell(2, 0)->ContentType, cctBool);
   EXPECT_TRUE(s->FindCell(2, 0)->BoolValue);
   EXPECT_FALSE(s->FindCell(2, 1)->BoolValue);

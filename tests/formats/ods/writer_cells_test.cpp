@@ -152,6 +152,68 @@ TEST_F(OdsWriterCells, HyperlinksOfTextCellsOnly) {
             std::string::npos);
 }
 
+// Links into the workbook name their sheet with "." as OpenDocument does,
+// also before a name of the sheet, and a link to nothing but "#" stays one.
+TEST_F(OdsWriterCells, LinksIntoTheWorkbookAreInOpenDocumentNotation) {
+  FBook.AddWorksheet("Other Sheet");
+  FSheet->DefinedNames().Add("WSScope1", 0, 0, 1, 1);
+  const char* const targets[] = {"#Sheet1!WSScope1", "#Sheet1!B2", "#'Other Sheet'!A1:B3", "#BookName", "#"};
+  for (uint32_t row = 0; row < std::size(targets); ++row) {
+    FSheet->WriteText(row, 0, "to " + std::to_string(row));
+    FSheet->WriteHyperlink(FSheet->FindCell(row, 0), targets[row]);
+  }
+  const std::string package = Write(FBook);
+  const std::string content = Part(package, "content.xml");
+  for (const char* href : {"#Sheet1.WSScope1", "#Sheet1.B2", "#&apos;Other Sheet&apos;.A1:B3", "#BookName"})
+    EXPECT_NE(content.find("<text:a xlink:href=\"" + std::string(href) + "\""), std::string::npos) << href;
+  EXPECT_NE(content.find("<text:a xlink:href=\"#\" xlink:type=\"simple\">to 4</text:a>"), std::string::npos);
+  auto back = Read(package);
+  const TsWorksheet* read = back->GetFirstWorksheet();
+  for (uint32_t row = 0; row < std::size(targets); ++row) {
+    const TsHyperlink* link = read->FindHyperlink(read->FindCell(row, 0));
+    ASSERT_NE(link, nullptr) << targets[row];
+    EXPECT_EQ(link->Target, targets[row]);
+  }
+}
+
+// A carriage return alone is a character of a cell's paragraph; one beside a
+// line feed is part of the line break, which reads back as a line feed. In a
+// comment every line break ends a paragraph. The save says so once for the
+// cells and once for the comments.
+TEST_F(OdsWriterCells, LoneCarriageReturnsStayAndPairsBecomeLineFeedsWithALine) {
+  FSheet->WriteText(0, 0, "lone\rreturn\r");
+  FSheet->WriteText(1, 0, "pair\r\nkept\n\rback");
+  FSheet->WriteText(2, 0, "two\r\nfold");
+  FSheet->WriteNumber(3, 0, 1);
+  FSheet->WriteCommentAt(3, 0, "note\rone\r\ntwo");
+  FSheet->WriteText(4, 0, "run\rs", {{4, FBook.AddFont("Arial", 12, {fssBold}, 0), 0}});
+  const std::string package = Write(FBook);
+  const std::string content = Part(package, "content.xml");
+  EXPECT_NE(content.find("<text:p>lone&#13;return&#13;</text:p>"), std::string::npos) << content;
+  EXPECT_NE(content.find("<text:p>pair</text:p><text:p>kept</text:p><text:p>back</text:p>"),
+            std::string::npos);
+  EXPECT_NE(content.find("<text:p>note</text:p><text:p>one</text:p><text:p>two</text:p>"), std::string::npos);
+  EXPECT_NE(content.find("<text:p>run<text:span text:style-name=\"T1\">&#13;s</text:span></text:p>"),
+            std::string::npos);
+  const std::string log = FBook.GetErrorMsg();
+  EXPECT_NE(log.find("2 cell texts hold a line break of a carriage return and a line feed (the first in "
+                     "Sheet1!A2); this file format keeps each as a line feed."),
+            std::string::npos)
+      << log;
+  EXPECT_NE(
+      log.find("A comment holds a carriage return (in Sheet1!A4); this file format keeps its line breaks "
+               "as line feeds."),
+      std::string::npos)
+      << log;
+  EXPECT_EQ(log.find("without a line feed"), std::string::npos) << log;
+  auto back = Read(package);
+  const TsWorksheet* read = back->GetFirstWorksheet();
+  EXPECT_EQ(read->ReadAsTextAt(0, 0), "lone\rreturn\r");
+  EXPECT_EQ(read->ReadAsTextAt(1, 0), "pair\nkept\nback");
+  EXPECT_EQ(read->ReadComment(read->FindCell(3, 0)), "note\none\ntwo");
+  EXPECT_EQ(read->ReadAsTextAt(4, 0), "run\rs");
+}
+
 TEST_F(OdsWriterCells, FormulasAreWrittenInTheOpenDocumentDialectWithTheirResult) {
   FSheet->WriteNumber(0, 0, 1);
   FSheet->WriteFormulaAt(0, 1, "A1+1");

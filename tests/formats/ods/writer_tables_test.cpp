@@ -118,10 +118,72 @@ TEST_F(OdsWriterTables, FormattedRowsAndColumnsReachTheEndOfTheSheet) {
   // Every row is padded to the last column the format allows.
   EXPECT_NE(content.find("<table:table-cell table:number-columns-repeated=\"1023\" /></table:table-row>"),
             std::string::npos);
-  const std::string styled = "<table:table-cell table:style-name=\"ce" + std::to_string(format) + "\"";
-  EXPECT_NE(content.find(styled + " table:number-columns-repeated=\"1\" />" + styled +
-                         " table:number-columns-repeated=\"1023\" /></table:table-row>"),
+  // A formatted row is one run of its style, which a reader takes for the row's format.
+  EXPECT_NE(content.find("<table:table-cell table:style-name=\"ce" + std::to_string(format) +
+                         "\" table:number-columns-repeated=\"1024\" /></table:table-row>"),
             std::string::npos);
+}
+
+// The columns after the last one of its own width keep the sheet's default
+// width, also when a formatted row makes the table reach the last column.
+TEST_F(OdsWriterTables, ColumnsAfterTheLastSizedOneHaveTheDefaultWidth) {
+  TsWorkbook book;
+  TsWorksheet* sheet = book.AddWorksheet("Sheet1");
+  sheet->WriteDefaultColWidth(17, suMillimeters);
+  sheet->WriteColWidth(0, 20, suMillimeters);
+  sheet->WriteColWidth(1, 40, suMillimeters);
+  sheet->WriteNumber(0, 0, 1);
+  sheet->WriteNumber(0, 1, 2);
+  TsCellFormat wrap;
+  InitFormatRecord(wrap);
+  wrap.UsedFormattingFields.Include(uffWordWrap);
+  sheet->WriteRowFormatIndex(2, book.AddCellFormat(wrap));
+  const std::string content = Content(book);
+  const std::vector<std::string> columns = {"table:table-column", "table:table-column",
+                                            "table:table-column x1022"};
+  std::vector<std::string> shape = TableShape(content);
+  shape.resize(3);
+  EXPECT_EQ(shape, columns);
+  EXPECT_NE(
+      content.find("<table:table-column table:style-name=\"co1\" table:number-columns-repeated=\"1022\""),
+      std::string::npos)
+      << content;
+  auto back = Read(Write(book));
+  const TsWorksheet* read = back->GetFirstWorksheet();
+  EXPECT_NEAR(read->GetColWidth(0, suMillimeters), 20, 0.01);
+  EXPECT_NEAR(read->GetColWidth(1, suMillimeters), 40, 0.01);
+  for (const uint32_t col : {2u, 3u, 500u})
+    EXPECT_NEAR(read->GetColWidth(col, suMillimeters), 17, 0.01) << col;
+}
+
+// Hidden columns from the data to the end of an .xlsx sheet, far past the
+// last column of the format, formatted or not, are one repeated element.
+TEST_F(OdsWriterTables, EqualColumnsPastTheFormatsLastColumnAreOneRepeatedColumn) {
+  for (const bool formatted : {false, true}) {
+    TsWorkbook book;
+    TsWorksheet* sheet = book.AddWorksheet("Sheet1");
+    TsCellFormat wrap;
+    InitFormatRecord(wrap);
+    wrap.UsedFormattingFields.Include(uffWordWrap);
+    const int32_t format = book.AddCellFormat(wrap);
+    for (uint32_t col = 6; col < 16384; ++col) {
+      if (formatted) sheet->WriteColFormatIndex(col, format);
+      sheet->HideCol(col);
+    }
+    sheet->WriteRowFormatIndex(3, format);
+    for (uint32_t col = 0; col < 6; ++col) sheet->WriteNumber(0, col, col);
+    const std::string content = Content(book);
+    std::vector<std::string> columns;
+    for (const std::string& element : TableShape(content))
+      if (element.rfind("table:table-column", 0) == 0) columns.push_back(element);
+    const std::vector<std::string> expected = {"table:table-column x6", "table:table-column x16378"};
+    EXPECT_EQ(columns, expected) << formatted;
+    const std::string style = formatted ? "ce" + std::to_string(format) : std::string("Default");
+    EXPECT_NE(content.find("table:number-columns-repeated=\"16378\" table:default-cell-style-name=\"" +
+                           style + "\" table:visibility=\"collapse\" />"),
+              std::string::npos)
+        << formatted;
+  }
 }
 
 // A formatted column is its cells' default style: no formatted blank cells in its rows and no row

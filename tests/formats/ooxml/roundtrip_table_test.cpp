@@ -158,7 +158,11 @@ void MergedValueFormulas(TsWorkbook& ABook) {
 // this table as they land.
 const TFeature kFeatures[] = {
     {"widths", Widths, {}},
-    {"carriage_returns", CarriageReturns, {}},
+    {"carriage_returns",
+     CarriageReturns,
+     {{"ods",
+       "A cell text holds a line break of a carriage return and a line feed (in Texts!A1); this file format "
+       "keeps it as a line feed."}}},
     {"comments", Comments, {{"BIFF8", "This file format cannot hold 2 comments; the save leaves them out."}}},
     {"date_formats", DateFormats, {}},
     {"negative_dates", NegativeDates, {}},

@@ -162,8 +162,9 @@ TEST_F(SaveLossesTest, WritersNameWhatTheirFormatCannotHold) {
   }
 }
 
-// A carriage return alone comes back from .xlsx as it was; .xls and .ods saves
-// turn it into a line break and say so, once, with the count and the first cell.
+// A carriage return alone comes back from .xlsx and .ods as it was; .xls saves
+// turn it into a line break and say so, once, with the count and the first
+// cell. An .ods save keeps a line break of CR LF as a line feed and says so.
 TEST_F(SaveLossesTest, LoneCarriageReturnsComeBackOrTheSaveSaysItChangesThem) {
   TsWorkbook book;
   TsWorksheet* sheet = book.AddWorksheet("Texts");
@@ -174,20 +175,25 @@ TEST_F(SaveLossesTest, LoneCarriageReturnsComeBackOrTheSaveSaysItChangesThem) {
       "2 cell texts hold a carriage return without a line feed (the first in Texts!A2); this file format "
       "keeps "
       "each as a line break.";
+  const std::string pairLine =
+      "A cell text holds a line break of a carriage return and a line feed (in Texts!A1); this file format "
+      "keeps it as a line feed.";
   const struct {
     const char* Name;
     TsSpreadFormatID Format;
     bool Kept;
-  } cases[] = {{"xlsx", OOXMLFormatID(), true},
-               {"ods", OpenDocumentFormatID(), false},
-               {"BIFF8", sfidExcel8(), false},
-               {"BIFF5", sfidExcel5(), false}};
+    bool PairKept;
+  } cases[] = {{"xlsx", OOXMLFormatID(), true, true},
+               {"ods", OpenDocumentFormatID(), true, false},
+               {"BIFF8", sfidExcel8(), false, true},
+               {"BIFF5", sfidExcel5(), false, true}};
   for (const auto& c : cases) {
     const auto back = RoundTrip(book, c.Format);
     const std::string log = book.GetErrorMsg();
     EXPECT_EQ(log.find(line) != std::string::npos, !c.Kept) << c.Name << ": " << log;
+    EXPECT_EQ(log.find(pairLine) != std::string::npos, !c.PairKept) << c.Name << ": " << log;
     TsWorksheet* s = back->GetFirstWorksheet();
-    EXPECT_EQ(s->ReadAsText(s->FindCell(0, 0)), "pair\r\nkept") << c.Name;
+    EXPECT_EQ(s->ReadAsText(s->FindCell(0, 0)), c.PairKept ? "pair\r\nkept" : "pair\nkept") << c.Name;
     if (c.Kept) {
       EXPECT_EQ(s->ReadAsText(s->FindCell(1, 0)), "lone\rreturn") << c.Name;
       EXPECT_EQ(s->ReadAsText(s->FindCell(2, 1)), "at the end\r") << c.Name;

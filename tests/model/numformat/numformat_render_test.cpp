@@ -48,6 +48,40 @@ TEST(NumFormatRender, FixedPointAndGrouping) {
   });
 }
 
+TEST(NumFormatRender, RunsWithoutAZeroShowNoDigitForZero) {
+  CheckAll({
+      {0, ".00", ".00"},
+      {1.5, ".00", "1.50"},
+      {-12.5, ".00", "-12.50"},
+      {2.336654, ".0", "2.3"},
+      {0, "#,###", ""},
+      {5551234, "#,###", "5,551,234"},
+      {0, "#,##0", "0"},
+  });
+}
+
+TEST(NumFormatRender, LiteralsSplitTheIntegerDigitsFromTheRight) {
+  const char* phone = "[<=9999999]###\"-\"####;\"(\"###\")\"\" \"###\"-\"####";
+  CheckAll({
+      {5551234, phone, "555-1234"},
+      {0, phone, "-"},
+      {1.5, phone, "-2"},
+      {-12.5, phone, "--13"},
+      {2125551234, phone, "(212) 555-1234"},
+      {123, "00-00", "01-23"},
+      {1234567.25, "(###) ###-####.00", "() 123-4567.25"},
+  });
+}
+
+TEST(NumFormatRender, TheMinusSignLeadsLiteralsBeforeTheNumber) {
+  CheckAll({
+      {-12.5, "\"$\"#,##0.00", "-$12.50"},
+      {-12.5, "[$$]#,##0.00", "-$12.50"},
+      {-0.001, "\"$\"0.00", "$0.00"},
+      {-3.5, "\"x\"General", "-x3.5"},
+  });
+}
+
 TEST(NumFormatRender, SectionsAndSigns) {
   CheckAll({
       {-5, "0.00;(0.00)", "(5.00)"},
