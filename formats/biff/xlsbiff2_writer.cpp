@@ -349,19 +349,22 @@ void TsSpreadBIFF2Writer::WriteColWidths(TStream& AStream, TsWorksheet* ASheet) 
 }
 
 void TsSpreadBIFF2Writer::WriteColumnDefaults(TStream& AStream, TsWorksheet* ASheet) {
+  // One record per run of adjacent columns of one format, with the attributes
+  // of each of its columns.
   const TsColRecords& cols = ASheet->Cols();
   for (int32_t i = 0; i < cols.Count();) {
     const TCol* first = cols.Items(i);
     int32_t j = i;
-    while (j + 1 < cols.Count() && cols.Items(j + 1)->FormatIndex == first->FormatIndex) ++j;
-    const TCol* last = cols.Items(j);
+    while (j + 1 < cols.Count() && cols.Items(j + 1)->FormatIndex == first->FormatIndex &&
+           cols.Items(j + 1)->Col == cols.Items(j)->Col + 1)
+      ++j;
+    const uint32_t last = std::min<uint32_t>(cols.Items(j)->Col, BIFFMaxCol);
     i = j + 1;
     if (!InsideLimits(0, first->Col)) continue;
     TsBIFFRecordBuffer rec(rid2ColumnDefault);
-    rec.Word(static_cast<uint16_t>(first->Col))
-        .Word(static_cast<uint16_t>(std::min<uint32_t>(last->Col, BIFFMaxCol) + 1));
-    WriteAttributes(AStream, rec, first->FormatIndex, false);
-    rec.Word(0).WriteTo(AStream);
+    rec.Word(static_cast<uint16_t>(first->Col)).Word(static_cast<uint16_t>(last + 1));
+    for (uint32_t c = first->Col; c <= last; ++c) WriteAttributes(AStream, rec, first->FormatIndex, false);
+    rec.WriteTo(AStream);
   }
 }
 
