@@ -2,6 +2,8 @@
 // hyperlinks (HLINK and HLINKTOOLTIP, read and written).
 #include <algorithm>
 #include <cctype>
+#include <utility>
+#include <vector>
 
 #include "formats/biff/xlsbiff8.h"
 #include "model/dozClasses.h"
@@ -34,10 +36,6 @@ constexpr uint32_t kHasLocation = 0x08;
 constexpr uint32_t kHasDisplayName = 0x10;
 constexpr uint32_t kHasFrame = 0x80;
 constexpr uint32_t kMonikerAsText = 0x100;
-
-// A hyperlink record may name a whole sheet; more cells than this get the link
-// on the first cell only, so that a small file cannot make millions of cells.
-constexpr uint64_t kMaxHyperlinkCells = 65536;
 
 bool SameGuid(const uint8_t* AData, const TGuid& AGuid) {
   return std::equal(AGuid.begin(), AGuid.end(), AData);
@@ -246,16 +244,15 @@ void TsSpreadBIFF8Reader::ReadHLINK(TsBIFFRecordReader& R) {
     target += "#" + bookmark;
 
   if (row1 > row2 || col1 > col2) return;
-  const uint64_t cells = uint64_t{row2 - row1 + 1} * (col2 - col1 + 1);
-  if (cells > kMaxHyperlinkCells) {
-    FWorkbook->AddErrorMsgFmt(
-        "The hyperlink of %s covers more cells than can be linked; only its first cell got it.",
-        GetCellString(row1, col1, rfAllRel));
-    FWorksheet->WriteHyperlinkAt(row1, col1, target);
-    return;
-  }
-  for (uint32_t r = row1; r <= row2; ++r)
-    for (uint32_t c = col1; c <= col2; ++c) FWorksheet->WriteHyperlinkAt(r, c, target);
+  // The link goes to its first cell and to the cells of its range that show
+  // something: an empty cell of the range (of a merge, say) stays empty
+  // instead of showing the target.
+  std::vector<std::pair<uint32_t, uint32_t>> shown;
+  for (const TCell* cell : FWorksheet->Cells().GetRangeEnumerator(row1, col1, row2, col2))
+    if (cell->ContentType != cctEmpty && (cell->Row != row1 || cell->Col != col1))
+      shown.emplace_back(cell->Row, cell->Col);
+  FWorksheet->WriteHyperlinkAt(row1, col1, target);
+  for (const auto& [row, col] : shown) FWorksheet->WriteHyperlinkAt(row, col, target);
 }
 
 void TsSpreadBIFF8Reader::ReadHLINKTOOLTIP(TsBIFFRecordReader& R) {

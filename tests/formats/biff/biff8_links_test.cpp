@@ -1,6 +1,8 @@
 // BIFF8 hyperlink records in both directions and the comment records read.
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "formats/biff/xlsbiff8.h"
 #include "tests/formats/biff/BiffRecords.h"
 #include "tests/support/TestData.h"
@@ -74,15 +76,23 @@ TEST_F(Biff8LinksTest, ReadTargetsRangesAndTooltips) {
   // A file moniker two levels up, with the absolute flag and without a UTF-16 path.
   const std::string file = kFileMoniker + W(2) + DW(6) + std::string("f.xls\0", 6) + W(0xFFFF) + W(0xDEAD) +
                            std::string(20, '\0') + DW(0);
+  // Of the range A1:B2 only B2 holds a value.
   const std::string records =
-      Rec(ridHLink, range + head + DW(0x09) + url + location) +
+      Rec(ridNumber, RowColXF(1, 1) + Dbl(5)) + Rec(ridHLink, range + head + DW(0x09) + url + location) +
       Rec(ridHLink, W(3) + W(3) + W(0) + W(0) + head + DW(0x08) + location) +
       Rec(ridHLink, W(4) + W(4) + W(0) + W(0) + head + DW(0x03) + file) +
-      Rec(ridHLinkTooltip, W(0x0800) + W(0) + W(0) + W(1) + W(1) + U16(u"tip") + W(0));
+      Rec(ridHLinkTooltip, W(0x0800) + W(0) + W(1) + W(0) + W(0) + U16(u"tip") + W(0));
   TsWorksheet* s = ReadSheet(records);
-  for (uint32_t r = 0; r < 2; ++r)
-    for (uint32_t c = 0; c < 2; ++c) EXPECT_EQ(s->ReadHyperlink(s->FindCell(r, c)).Target, "http:/x#A9");
-  EXPECT_EQ(s->ReadHyperlink(s->FindCell(0, 1)).Tooltip, "tip");
+  // The link's first cell and the cells of its range that hold something get
+  // it; the empty ones stay empty instead of showing the target.
+  EXPECT_EQ(s->ReadHyperlink(s->FindCell(0, 0)).Target, "http:/x#A9");
+  EXPECT_EQ(s->ReadHyperlink(s->FindCell(1, 1)).Target, "http:/x#A9");
+  EXPECT_EQ(s->ReadAsTextAt(1, 1), "5");
+  for (const auto& [r, c] : {std::pair{0u, 1u}, std::pair{1u, 0u}}) {
+    EXPECT_EQ(s->FindHyperlink(s->FindCell(r, c)), nullptr) << r << c;
+    EXPECT_EQ(s->ReadAsTextAt(r, c), "") << r << c;
+  }
+  EXPECT_EQ(s->ReadHyperlink(s->FindCell(0, 0)).Tooltip, "tip");
   EXPECT_EQ(s->ReadHyperlink(s->FindCell(1, 1)).Tooltip, "");  // outside the tooltip's range
   EXPECT_EQ(s->ReadHyperlink(s->FindCell(3, 0)).Target, "#A9");
   EXPECT_EQ(s->ReadHyperlink(s->FindCell(4, 0)).Target, "file:../../f.xls");
