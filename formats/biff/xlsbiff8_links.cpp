@@ -276,11 +276,13 @@ void TsSpreadBIFF8Writer::WriteHyperlinks(TStream& AStream, TsWorksheet* ASheet)
     const PCell cell = ASheet->FindCell(link->Row, link->Col);
     std::string targetPart, bookmark;
     SplitHyperlink(link->Target, targetPart, bookmark);
-    if (cell && !link->Target.empty() && targetPart.empty() && bookmark.empty()) {
-      // A lone "#" names nothing: the record has no part that could hold it.
+    // A tooltip has a place only after the link it belongs to.
+    bool written = false;
+    if (cell && targetPart.empty() && bookmark.empty()) {
+      // A lone "#" (or a tooltip alone) names nothing: the record has no part that could hold it.
       FWorkbook->AddErrorMsgFmt("The hyperlink of cell %s has no target and was not written.",
                                 GetCellString(link->Row, link->Col, rfAllRel));
-    } else if (cell && !link->Target.empty()) {
+    } else if (cell) {
       const std::string display = ASheet->ReadAsText(cell);
       std::string scheme = URIScheme(link->Target);
       std::string fileName;
@@ -297,7 +299,8 @@ void TsSpreadBIFF8Writer::WriteHyperlinks(TStream& AStream, TsWorksheet* ASheet)
 
       // A link inside the workbook has a location and no moniker; it always shows its text.
       uint32_t flags = targetPart.empty() ? kHasDisplayName | kSiteGaveDisplayName : kHasMoniker;
-      if (scheme == "file" || scheme == "ftp" || scheme == "http" || drivePath) flags |= kAbsolute;
+      // Every address of a scheme (a web page, mail) is absolute, as is a drive path.
+      if (!scheme.empty() || drivePath) flags |= kAbsolute;
       if (display != link->Target) flags |= kHasDisplayName | kSiteGaveDisplayName;
       if (!bookmark.empty()) flags |= kHasLocation;
 
@@ -335,14 +338,15 @@ void TsSpreadBIFF8Writer::WriteHyperlinks(TStream& AStream, TsWorksheet* ASheet)
         const std::u16string wide = UTF8ToUTF16(bookmark);
         rec.DWord(static_cast<uint32_t>(wide.size() + 1)).UTF16(wide).Word(0);
       }
-      if (rec.BodySize() <= MaxBIFFRecordBody)
+      written = rec.BodySize() <= MaxBIFFRecordBody;
+      if (written)
         rec.WriteTo(AStream);
       else
         FWorkbook->AddErrorMsgFmt(
             "The hyperlink of cell %s is too long for this file format and was not written.",
             GetCellString(link->Row, link->Col, rfAllRel));
     }
-    if (!link->Tooltip.empty()) {
+    if (written && !link->Tooltip.empty()) {
       const std::u16string tip = UTF8ToUTF16(link->Tooltip).substr(0, (MaxBIFFRecordBody - 12) / 2);
       TsBIFFRecordBuffer rec(ridHLinkTooltip);
       rec.Word(ridHLinkTooltip).Word(static_cast<uint16_t>(link->Row)).Word(static_cast<uint16_t>(link->Row));

@@ -50,12 +50,13 @@ TEST_F(Biff8LinksTest, WrittenFlagsAndMonikers) {
   EXPECT_EQ(DW(0x1C), internal.substr(kFlags, 4));
   EXPECT_EQ(internal.substr(kFlags + 4), DW(9) + U16(u"go there") + W(0) + DW(10) + U16(u"Sheet2!A1") + W(0));
 
-  // A secure web address shown as itself: moniker only, not absolute.
+  // A web address shown as itself: moniker and the absolute flag, as every address of a scheme has.
   const std::string web = HLinkOf("https://example.org", "https://example.org");
-  EXPECT_EQ(web.substr(kFlags, 4), DW(0x01));
+  EXPECT_EQ(web.substr(kFlags, 4), DW(0x03));
   EXPECT_EQ(web.substr(kFlags + 4, 16), kURLMoniker);
   EXPECT_EQ(web.substr(kFlags + 20), DW(40) + U16(u"https://example.org") + W(0));
-  EXPECT_EQ(HLinkOf("http://example.org", "x").substr(kFlags, 4), DW(0x17));
+  for (const char* address : {"http://example.org", "https://example.org", "mailto:x@y.z", "ftp://f.example"})
+    EXPECT_EQ(HLinkOf(address, "x").substr(kFlags, 4), DW(0x17)) << address;
 
   // A drive-letter path is a file, written absolute; a relative one counts its "..\" parts.
   const std::string drive = HLinkOf("C:\\data\\book.xls", "C:\\data\\book.xls");
@@ -143,12 +144,37 @@ TEST_F(Biff8LinksTest, ALinkToNothingIsLeftOutAndTheFileReadsBack) {
             std::string::npos);
   const auto links = RecordsWithId(SplitRecords(StreamOf(file, "Workbook")), ridHLink);
   ASSERT_EQ(links.size(), 1u);
-  EXPECT_EQ(links[0].DWord(kFlags), 0x01u);  // the moniker that follows
+  EXPECT_EQ(links[0].DWord(kFlags), 0x03u);  // the moniker that follows, absolute
 
   ReadFromString(FBook, file, sfidExcel8());
   TsWorksheet* b = FBook.GetFirstWorksheet();
   EXPECT_EQ(b->FindHyperlink(b->FindCell(0, 0)), nullptr);
   EXPECT_EQ(b->ReadHyperlink(b->FindCell(1, 0)).Target, "https://example.org");
+}
+
+// A tooltip follows its link; a link of a tooltip alone, as .xlsx can hold
+// one, has no target and is left out with its tooltip.
+TEST_F(Biff8LinksTest, ATooltipIsWrittenOnlyAfterItsLink) {
+  TsWorkbook book;
+  TsWorksheet* s = book.AddWorksheet("S");
+  s->WriteHyperlinkAt(0, 0, "#", "only a tip");
+  s->WriteHyperlinkAt(1, 0, "https://example.org", "a tip");
+  const std::string file = WriteToString(book, sfidExcel8());
+  EXPECT_NE(book.GetErrorMsg().find("The hyperlink of cell A1 has no target and was not written."),
+            std::string::npos)
+      << book.GetErrorMsg();
+  const auto records = SplitRecords(StreamOf(file, "Workbook"));
+  const auto tips = RecordsWithId(records, ridHLinkTooltip);
+  ASSERT_EQ(tips.size(), 1u);
+  EXPECT_EQ(tips[0].Word(2), 1u);  // its row
+  for (size_t i = 0; i < records.size(); ++i)
+    if (records[i].Id == ridHLinkTooltip) {
+      ASSERT_GT(i, 0u);
+      EXPECT_EQ(records[i - 1].Id, ridHLink);
+    }
+  ReadFromString(FBook, file, sfidExcel8());
+  TsWorksheet* b = FBook.GetFirstWorksheet();
+  EXPECT_EQ(b->ReadHyperlink(b->FindCell(1, 0)).Tooltip, "a tip");
 }
 
 TEST_F(Biff8LinksTest, AMonikerOfAnUnknownKindIsNotGuessedAt) {
