@@ -468,7 +468,7 @@ TsSpreadBIFFReader::TDateKind TsSpreadBIFFReader::DateKindOf(TsNumberFormat ANum
     const TsNumFormatParser parser(ANumFormatStr, FWorkbook->FormatSettings());
     if (parser.Status() == psOK && parser.IsDateTimeFormat()) return dkSerial;
   }
-  return ANumFormat == nfText ? dkText : dkNone;
+  return dkNone;
 }
 
 int32_t TsSpreadBIFFReader::FindFormatIndexOfXF(uint32_t AXFIndex) {
@@ -778,10 +778,10 @@ void TsSpreadBIFFReader::CellDone(PCell ACell) {
 }
 
 void TsSpreadBIFFReader::StoreNumber(uint32_t ARow, uint32_t ACol, uint32_t AXFIndex, double AValue) {
-  StoreCell(ARow, ACol, AXFIndex, [&](PCell ACell) { WriteNumberValue(ACell, AXFIndex, AValue, true); });
+  StoreCell(ARow, ACol, AXFIndex, [&](PCell ACell) { WriteNumberValue(ACell, AXFIndex, AValue); });
 }
 
-void TsSpreadBIFFReader::WriteNumberValue(PCell ACell, uint32_t AXFIndex, double AValue, bool ATextKind) {
+void TsSpreadBIFFReader::WriteNumberValue(PCell ACell, uint32_t AXFIndex, double AValue) {
   switch (XFCache(AXFIndex).DateKind) {
     case dkSerial:
       FWorksheet->WriteDateTime(ACell, ConvertExcelDateTimeToDateTime(AValue, FDateMode));
@@ -789,12 +789,6 @@ void TsSpreadBIFFReader::WriteNumberValue(PCell ACell, uint32_t AXFIndex, double
     case dkInterval:
       FWorksheet->WriteDateTime(ACell, AValue);
       break;
-    case dkText:
-      if (ATextKind) {
-        FWorksheet->WriteText(ACell, FloatToStrF(AValue, ffGeneral, 15, 15, FWorkbook->FormatSettings()));
-        break;
-      }
-      [[fallthrough]];
     case dkNone:
       FWorksheet->WriteNumber(ACell, AValue);
       break;
@@ -876,7 +870,7 @@ void TsSpreadBIFFReader::ReadFormulaResult(PCell ACell, uint32_t AXFIndex, const
     }
     return;
   }
-  WriteNumberValue(ACell, AXFIndex, LoadDoubleLE(AResult), false);
+  WriteNumberValue(ACell, AXFIndex, LoadDoubleLE(AResult));
 }
 
 void TsSpreadBIFFReader::ReadFormula(TsBIFFRecordReader& R) {
