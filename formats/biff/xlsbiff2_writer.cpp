@@ -23,6 +23,7 @@ constexpr uint16_t rid2Number = 0x0003;
 constexpr uint16_t rid2Label = 0x0004;
 constexpr uint16_t rid2BoolErr = 0x0005;
 constexpr uint16_t rid2Row = 0x0008;
+constexpr uint16_t rid2String = 0x0007;
 constexpr uint16_t rid2BOF = 0x0009;
 constexpr uint16_t rid2Format = 0x001E;
 constexpr uint16_t rid2BuiltinFmtCount = 0x001F;
@@ -308,9 +309,8 @@ size_t TsSpreadBIFF2Writer::WriteRPNFunc(TsBIFFRecordBuffer& ABuffer, uint16_t A
 
 void TsSpreadBIFF2Writer::WriteSTRINGRecord(TStream& AStream, std::string_view AText) {
   std::string text = ConvertToCodePage(AText);
-  if (text.empty()) return;
   if (text.size() > 255) text.resize(255);
-  TsBIFFRecordBuffer(ridString).Byte(static_cast<uint8_t>(text.size())).Bytes(text).WriteTo(AStream);
+  TsBIFFRecordBuffer(rid2String).Byte(static_cast<uint8_t>(text.size())).Bytes(text).WriteTo(AStream);
 }
 
 // ---------------------------------------------------------------- rows, columns, window

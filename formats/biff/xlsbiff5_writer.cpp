@@ -323,7 +323,6 @@ void TsSpreadBIFF5Writer::WriteLabel(TStream& AStream, uint32_t ARow, uint32_t A
 
 void TsSpreadBIFF5Writer::WriteSTRINGRecord(TStream& AStream, std::string_view AText) {
   std::string text = ConvertToCodePage(AText);
-  if (text.empty()) return;
   if (text.size() > 255) text.resize(255);
   TsBIFFRecordBuffer(ridString).Word(static_cast<uint16_t>(text.size())).Bytes(text).WriteTo(AStream);
 }

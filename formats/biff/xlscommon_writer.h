@@ -97,6 +97,10 @@ class TsSpreadBIFFWriter : public TsCustomSpreadWriter {
   virtual size_t RPNTokenArraySizeBytes() const { return 2; }
   // The rows a token's address can name: 14 bits of its row word, 16 in BIFF8.
   virtual uint32_t RPNRowCount() const { return 0x4000; }
+  // Whether a formula's result of the empty text has a result code of its own
+  // (BIFF8); the older versions write a text result and an empty STRING record.
+  virtual bool HasEmptyTextResultCode() const { return false; }
+  // A formula's text result; the empty text is written too.
   virtual void WriteSTRINGRecord(TStream& AStream, std::string_view AText);
   virtual void WriteWINDOW1(TStream& AStream);
   virtual void WriteXF(TStream& AStream, const TsCellFormat* AFormat, uint16_t AXFTypeProt);

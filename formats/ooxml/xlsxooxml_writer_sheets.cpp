@@ -364,6 +364,7 @@ void TsSpreadOOXMLWriter::WriteFormula(TStream& AStream, uint32_t ARow, uint32_t
   TXMLTextWriter& out = *FOut;
   out.Commit(BeginCell(out.Reserve(kCellRoom), ARow, ACol, ACell));
   switch (ACell->ContentType) {
+    case cctEmpty:  // a formula cell that shows nothing: its result is the empty text
     case cctUTF8String:
       out << " t=\"str\"";
       break;
@@ -397,6 +398,9 @@ void TsSpreadOOXMLWriter::WriteFormula(TStream& AStream, uint32_t ARow, uint32_t
       break;
     case cctError:
       out << "<v>" << ExcelErrorText(ACell->ErrorValue) << "</v>";
+      break;
+    case cctEmpty:
+      out << "<v></v>";
       break;
     default:
       break;

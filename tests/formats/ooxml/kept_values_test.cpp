@@ -89,5 +89,58 @@ TEST_F(KeptValuesTest, NumbersUnderTheTextFormatStayNumbers) {
   }
 }
 
+// A formula whose result is the empty text is saved with that result, not the
+// number 0 other programs would show: xlsx as a text of nothing, BIFF8 with its
+// code of the empty text, BIFF5 and BIFF2 as a text result with an empty STRING.
+TEST_F(KeptValuesTest, FormulasWhoseResultIsTheEmptyTextKeepThatResult) {
+  TsWorkbook book;
+  TsWorksheet* sheet = book.AddWorksheet("S");
+  sheet->WriteFormula(sheet->GetCell(0, 0), "IF(1,\"\",\"x\")");
+  book.CalcFormulas();
+  ASSERT_EQ(sheet->ReadAsTextAt(0, 0), "");
+
+  const std::string xlsx = Write(book, OOXMLFormatID());
+  const std::string part = ZipEntry(xlsx, "xl/worksheets/sheet1.xml");
+  EXPECT_NE(part.find("<c r=\"A1\" s=\"0\" t=\"str\"><f>"), std::string::npos) << part;
+  EXPECT_NE(part.find("</f><v></v></c>"), std::string::npos) << part;
+
+  const struct {
+    const char* Name;
+    TsSpreadFormatID Format;
+    const char* Stream;  // the workbook stream inside the compound file; none for BIFF2
+    size_t ResultAt;     // of the result in the FORMULA record
+    uint8_t Code;        // the result's type code
+    uint16_t StringId;   // the STRING record that follows; 0 for none
+  } cases[] = {
+      {"BIFF8", sfidExcel8(), "Workbook", 6, 3, 0},
+      {"BIFF5", sfidExcel5(), "Book", 6, 0, 0x0207},
+      {"BIFF2", sfidExcel2(), nullptr, 7, 0, 0x0007},
+  };
+  for (const auto& c : cases) {
+    const std::string file = Write(book, c.Format);
+    const auto records = SplitRecords(c.Stream ? StreamOf(file, c.Stream) : file);
+    size_t at = 0;
+    while (at < records.size() && records[at].Id != 0x0006) ++at;
+    ASSERT_LT(at + 1, records.size()) << c.Name;
+    const std::string& body = records[at].Body;
+    EXPECT_EQ(static_cast<uint8_t>(body[c.ResultAt]), c.Code) << c.Name;
+    EXPECT_EQ(records[at].Word(c.ResultAt + 6), 0xFFFF) << c.Name;
+    if (c.StringId != 0) {
+      EXPECT_EQ(records[at + 1].Id, c.StringId) << c.Name;
+      // Its length alone: a byte in BIFF2, a word in BIFF5.
+      EXPECT_EQ(records[at + 1].Body, std::string(c.StringId == 0x0007 ? 1 : 2, '\0')) << c.Name;
+    } else {
+      EXPECT_NE(records[at + 1].Id, 0x0207) << c.Name;
+    }
+  }
+  // Read back as stored, without a calculation, every format shows nothing.
+  for (const TExcelFormat& f : kExcelFormats) {
+    const auto back = Read(Write(book, f.Id()), f.Id());
+    const TsWorksheet& s = *back->GetFirstWorksheet();
+    EXPECT_EQ(s.ReadAsTextAt(0, 0), "") << f.Name;
+    EXPECT_NE(s.ReadFormula(s.FindCell(0, 0)), "") << f.Name;
+  }
+}
+
 }  // namespace
 }  // namespace celvane::testing
