@@ -39,6 +39,16 @@ void AddBuiltinBiffFormats(TStringList& AList, const TFormatSettings& AFormatSet
 // date (14, 22), so that a writer gives such a text a format of its own: the
 // cell then looks the same everywhere.
 void ForgetSystemDateBuiltinFormats(TStringList& AList);
+// The built-in short date, which every program shows in its reader's own way.
+inline constexpr int32_t BuiltinShortDateFormatIndex = 14;
+// The kind a cell format records for a number format read from a file: the
+// short date only for the built-in one (ABuiltin), a code of its own that reads
+// the same is custom, so that a save keeps it a code of its own.
+TsNumberFormat FileNumFormatKind(TsNumberFormat AParsedKind, bool ABuiltin);
+// Whether a cell format's number format is the built-in short date: recorded
+// as the short date, in the text the settings give it.
+bool IsBuiltinShortDate(const TsCellFormat& AFormat, const TsNumFormatParams* AParams,
+                        const TFormatSettings& AFormatSettings);
 
 // --------------------------------------------------------- column widths
 

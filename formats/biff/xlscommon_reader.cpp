@@ -523,7 +523,9 @@ void TsSpreadBIFFReader::ApplyXFNumberFormat(TsCellFormat& AFormat, uint32_t AFo
   const TsNumFormatParams* params = FWorkbook->GetNumberFormat(index);
   if (!params) return;
   AFormat.NumberFormatIndex = index;
-  AFormat.NumberFormat = params->GetNumFormat();
+  AFormat.NumberFormat =
+      FileNumFormatKind(params->GetNumFormat(), AFormatIndex == BuiltinShortDateFormatIndex &&
+                                                    FFirstNumFormatIndexInFile > BuiltinShortDateFormatIndex);
   AFormat.NumberFormatStr = text;
   AFormat.UsedFormattingFields.Include(uffNumberFormat);
 }

@@ -135,6 +135,17 @@ void ForgetSystemDateBuiltinFormats(TStringList& AList) {
     if (index < AList.Count()) AList.SetStrings(index, "");
 }
 
+TsNumberFormat FileNumFormatKind(TsNumberFormat AParsedKind, bool ABuiltin) {
+  return AParsedKind == nfShortDate && !ABuiltin ? nfCustom : AParsedKind;
+}
+
+bool IsBuiltinShortDate(const TsCellFormat& AFormat, const TsNumFormatParams* AParams,
+                        const TFormatSettings& AFormatSettings) {
+  return AParams && AFormat.UsedFormattingFields.Contains(uffNumberFormat) &&
+         AFormat.NumberFormat == nfShortDate &&
+         SameText(AParams->GetNumFormatStr(), BuildDateTimeFormatString(nfShortDate, AFormatSettings));
+}
+
 std::string TsExcelNumFormatParser::BuildFormatString() const {
   std::string result = TsNumFormatParser::BuildFormatString();
   if (!IsTimeFormat()) return result;

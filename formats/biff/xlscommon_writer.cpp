@@ -231,6 +231,8 @@ uint16_t TsSpreadBIFFWriter::XFFontIndex(const TsCellFormat& AFormat) const {
 uint16_t TsSpreadBIFFWriter::XFNumFormatIndex(const TsCellFormat& AFormat) const {
   if (!AFormat.UsedFormattingFields.Contains(uffNumberFormat)) return 0;
   const TsNumFormatParams* params = FWorkbook->GetNumberFormat(AFormat.NumberFormatIndex);
+  if (HasBuiltinFormatIndexes() && IsBuiltinShortDate(AFormat, params, FWorkbook->FormatSettings()))
+    return BuiltinShortDateFormatIndex;
   return params ? static_cast<uint16_t>(std::max(FindNumFormatInList(params->GetNumFormatStr()), 0)) : 0;
 }
 

@@ -100,6 +100,9 @@ class TsSpreadBIFFWriter : public TsCustomSpreadWriter {
   // Whether a formula's result of the empty text has a result code of its own
   // (BIFF8); the older versions write a text result and an empty STRING record.
   virtual bool HasEmptyTextResultCode() const { return false; }
+  // Whether a cell format may name a built-in format by its index without a
+  // FORMAT record (the short date as 14); BIFF2 writes every format it uses.
+  virtual bool HasBuiltinFormatIndexes() const { return true; }
   // A formula's text result; the empty text is written too.
   virtual void WriteSTRINGRecord(TStream& AStream, std::string_view AText);
   virtual void WriteWINDOW1(TStream& AStream);

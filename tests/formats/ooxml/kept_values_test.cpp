@@ -142,5 +142,39 @@ TEST_F(KeptValuesTest, FormulasWhoseResultIsTheEmptyTextKeepThatResult) {
   }
 }
 
+// A cell of the built-in short date (index 14) keeps that index, so that every
+// program shows it in its reader's own short date; a code of its own that reads
+// the same stays a code of its own.
+TEST_F(KeptValuesTest, TheBuiltInShortDateKeepsItsIndex) {
+  TXlsxFixture fixture;
+  fixture.Sheets = {{"Sheet1", SheetDataXml("<row r=\"1\"><c r=\"A1\" s=\"1\"><v>36982</v></c>"
+                                            "<c r=\"B1\" s=\"2\"><v>36982</v></c></row>")}};
+  fixture.Parts["xl/styles.xml"] =
+      "<styleSheet " + kMainNs +
+      "><numFmts count=\"1\"><numFmt numFmtId=\"164\" formatCode=\"mm/dd/yyyy\"/></numFmts>"
+      "<cellXfs count=\"3\"><xf numFmtId=\"0\"/><xf numFmtId=\"14\" applyNumberFormat=\"1\"/>"
+      "<xf numFmtId=\"164\" applyNumberFormat=\"1\"/></cellXfs></styleSheet>";
+  const auto book = Read(fixture.Zip(), OOXMLFormatID());
+  TsWorksheet* sheet = book->GetFirstWorksheet();
+  // The program's own short date is the built-in one too.
+  sheet->WriteDateTimeWithFormat(sheet->GetCell(0, 2), 36982, nfShortDate);
+  ASSERT_EQ(sheet->ReadAsTextAt(0, 0), "04/01/2001");
+  ASSERT_EQ(sheet->ReadAsTextAt(0, 1), "04/01/2001");
+
+  const std::string styles = ZipEntry(Write(*book, OOXMLFormatID()), "xl/styles.xml");
+  EXPECT_NE(styles.find("<xf numFmtId=\"14\""), std::string::npos) << styles;
+  EXPECT_NE(styles.find("<xf numFmtId=\"164\""), std::string::npos) << styles;
+  EXPECT_NE(styles.find("formatCode=\"mm/dd/yyyy\""), std::string::npos) << styles;
+  for (const TExcelFormat& f : kExcelFormats) {
+    if (f.Id() == sfidExcel2()) continue;  // its formats are all the file's own
+    const auto back = Read(Write(*book, f.Id()), f.Id(),
+                           [](TFormatSettings& ASettings) { ASettings.ShortDateFormat = "d/m/yyyy"; });
+    const TsWorksheet& s = *back->GetFirstWorksheet();
+    EXPECT_EQ(s.ReadAsTextAt(0, 0), "1/4/2001") << f.Name;
+    EXPECT_EQ(s.ReadAsTextAt(0, 1), "04/01/2001") << f.Name;
+    EXPECT_EQ(s.ReadAsTextAt(0, 2), "1/4/2001") << f.Name;
+  }
+}
+
 }  // namespace
 }  // namespace celvane::testing
