@@ -253,10 +253,10 @@ void TsSpreadExcelXMLReader::ReadExcelWorkbook(TDOMNode ANode) {
 }
 
 TDateTime TsSpreadExcelXMLReader::ExtractDateTime(std::string_view AText) {
-  TsISODateTime read;
-  if (!TryISO8601ToDateTime(AText, read))
+  double serial = 0;
+  if (!TryISO8601ToExcelDateTime(AText, serial))
     throw EConvertError(Format("\"%s\" is not a valid date and time", std::string(AText)));
-  return read.Value;
+  return serial;
 }
 
 TsSpreadFormatID RegisterExcelXMLFormat() {
