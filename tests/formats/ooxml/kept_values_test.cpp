@@ -176,5 +176,22 @@ TEST_F(KeptValuesTest, TheBuiltInShortDateKeepsItsIndex) {
   }
 }
 
+// Two columns of one width leave the columns between them at the sheet's own
+// default width.
+TEST_F(KeptValuesTest, ColumnsBetweenEqualRecordsKeepTheDefaultWidth) {
+  TsWorkbook book;
+  TsWorksheet* sheet = book.AddWorksheet("S");
+  sheet->WriteDefaultColWidth(12, suChars);
+  for (const uint32_t c : {1u, 3u}) sheet->WriteColWidth(c, 30, suChars);
+  sheet->WriteNumber(sheet->GetCell(0, 4), 1);
+  for (const TExcelFormat& f : kExcelFormats) {
+    const auto back = Read(Write(book, f.Id()), f.Id());
+    const TsWorksheet& s = *back->GetFirstWorksheet();
+    for (const uint32_t c : {0u, 2u, 4u})
+      EXPECT_NEAR(s.GetColWidth(c, suChars), 12, 0.5) << f.Name << " " << c;
+    for (const uint32_t c : {1u, 3u}) EXPECT_NEAR(s.GetColWidth(c, suChars), 30, 0.5) << f.Name << " " << c;
+  }
+}
+
 }  // namespace
 }  // namespace celvane::testing
