@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <string>
 #include <vector>
 
 #include "model/dozReaderWriter.h"
@@ -8,6 +9,8 @@
 #include "model/dozUtils.h"
 #include "model/dozstrings_io.h"
 #include "model/roDadovedirad.h"
+#include "runtime/Format.h"
+#include "runtime/Utf8.h"
 
 namespace celvane {
 
@@ -28,6 +31,24 @@ std::string SheetNameFromFileName(const std::string& AFileName) {
   for (char& c : name)
     if (std::string_view("*/:?[\\]").find(c) != std::string_view::npos) c = '_';
   return name.empty() ? "Sheet1" : name;
+}
+
+std::string RepairedSheetName(std::string_view AName, int32_t AIndex, int32_t AMaxLength,
+                              const std::function<bool(std::string_view)>& ATaken) {
+  std::string name(AName);
+  for (char& c : name)
+    if (std::string_view("*/:?[\\]").find(c) != std::string_view::npos) c = '_';
+  if (name.empty()) name = Format("Sheet%d", int64_t{AIndex} + 1);
+  const int64_t limit = std::max<int64_t>(AMaxLength, 1);
+  if (UTF8Length(name) > limit) name = UTF8Copy(name, 1, limit);
+  if (!ATaken(name)) return name;
+  for (uint64_t n = 1;; ++n) {
+    const std::string number = std::to_string(n);
+    std::string candidate =
+        UTF8Copy(name, 1, std::max<int64_t>(limit - static_cast<int64_t>(number.size()), 0));
+    candidate += number;
+    if (!ATaken(candidate)) return candidate;
+  }
 }
 
 // ---------------------------------------------------------------- basic reader
@@ -96,6 +117,20 @@ void TsCustomSpreadReader::ReadFromStream(TStream& AStream, const std::string&, 
 
 void TsCustomSpreadReader::ReadFromStrings(TStringList&, TsStreamParams) {
   throw ERoDadovediradReader(rsUnsupportedReadFormat);
+}
+
+TsWorksheet* TsCustomSpreadReader::AddWorksheetOfFile(std::string_view AName) {
+  const std::string name = RepairedSheetName(
+      AName, FWorkbook->GetWorksheetCount(), FLimitations.MaxSheetNameLength,
+      [this](std::string_view ACandidate) { return FWorkbook->GetWorksheetByName(ACandidate) != nullptr; });
+  if (name != AName) {
+    // A name of thousands of characters is shown by its start.
+    constexpr int64_t kShown = 64;
+    const std::string shown =
+        UTF8Length(AName) > kShown ? UTF8Copy(AName, 1, kShown) + "..." : std::string(AName);
+    FWorkbook->AddErrorMsgFmt(rsSheetRenamedOnRead, shown, name);
+  }
+  return FWorkbook->AddWorksheet(name, false);
 }
 
 void TsCustomSpreadReader::UnifyColWidths(TsWorksheet* AWorksheet) {

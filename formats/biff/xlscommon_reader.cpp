@@ -300,10 +300,7 @@ int32_t TsSpreadBIFFReader::WorkbookSheetIndex(int32_t AFileIndex) const {
 TsWorksheet* TsSpreadBIFFReader::AddWorksheetFromFile(const std::string& AName) {
   std::string name = AName;
   ReplaceInvalidUTF8(name);
-  for (char& c : name)
-    if (std::string_view("*/:?[\\]").find(c) != std::string_view::npos) c = '_';
-  if (name.empty()) name = Format("Sheet%d", FWorkbook->GetWorksheetCount() + 1);
-  return FWorkbook->AddWorksheet(name, true);
+  return AddWorksheetOfFile(name);
 }
 
 void TsSpreadBIFFReader::AddBuiltinNumFormats() {

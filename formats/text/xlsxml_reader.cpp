@@ -67,6 +67,8 @@ TsSpreadExcelXMLReader::TsSpreadExcelXMLReader(TsWorkbook* AWorkbook) : TsSpread
   FCellFormatList = std::make_unique<TsCellFormatList>(true);
   FPointSeparatorSettings = DefaultFormatSettings();
   FPointSeparatorSettings.DecimalSeparator = '.';
+  // The sheet names of Excel, which writes the format: 31 characters at most.
+  FLimitations.MaxSheetNameLength = 31;
 }
 
 TsSpreadExcelXMLReader::~TsSpreadExcelXMLReader() = default;
@@ -175,7 +177,7 @@ void TsSpreadExcelXMLReader::ReadDocument(std::string_view AText) {
           scanner.SkipElement();
           continue;
         }
-        FWorksheet = FWorkbook->AddWorksheet(sheetName, false);
+        FWorksheet = AddWorksheetOfFile(sheetName);
         ReadWorksheet(scanner, FWorksheet);
       } else {
         scanner.SkipElement();

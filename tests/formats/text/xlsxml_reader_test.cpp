@@ -307,7 +307,6 @@ TEST_F(XmlTest, BrokenDocumentsGiveClearMessages) {
       {XmlSheet("<Row ss:Index=\"x\"/>"), "\"x\" is an invalid integer"},
       {XmlSheet("<Row><Cell ss:Index=\"0\"/></Row>"), "Invalid column index \"0\"."},
       {XmlSheet("<Row>" + Cell("", "DateTime", "yesterday") + "</Row>"), "is not a valid date"},
-      {XmlDoc("<Worksheet ss:Name=\"A\"/><Worksheet ss:Name=\"a\"/>"), "Duplicate worksheet"},
       {XmlSheet(Repeat("<Row>", 5000)), "nested too deeply"},
   };
   for (const Case& c : cases) {
