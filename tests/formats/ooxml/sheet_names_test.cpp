@@ -122,5 +122,39 @@ TEST_F(SheetNamesTest, EveryReaderRepairsANameItCannotTakeAndTheWorkbookCanBeSav
   }
 }
 
+// BIFF5 holds its names in a code page: names whose letters it lacks are
+// repaired as a reader would, so that they stay names a sheet can have and
+// stay unique, and the save says how it named the sheets.
+TEST_F(SheetNamesTest, Biff5NamesStayUniqueOutsideTheirCodePage) {
+  TsWorkbook book;
+  for (const char* name : {"\xE8\xA1\xA8"
+                           "1",
+                           "\xE8\xA1\xA8"
+                           "2",
+                           "\xE5\xA3\xB2\xE4\xB8\x8A", "\xE4\xBB\x95\xE5\x85\xA5", "plain"})
+    book.AddWorksheet(name)->WriteNumber(0, 0, 1);
+  book.GetWorksheetByIndex(4)->WriteFormula(book.GetWorksheetByIndex(4)->GetCell(1, 0),
+                                            "'\xE5\xA3\xB2\xE4\xB8\x8A'!A1+'\xE4\xBB\x95\xE5\x85\xA5'!A1");
+  book.CalcFormulas();
+  TMemoryStream stream;
+  book.WriteToStream(stream, sfidExcel5());
+  const std::string log = book.GetErrorMsg();
+  EXPECT_EQ(CountOf(log, "This file format cannot hold the sheet name"), 4u) << log;
+  EXPECT_NE(log.find("the sheet is saved as \"_1\""), std::string::npos) << log;
+  const char* expected[] = {"_1", "_2", "__", "__1", "plain"};
+  const auto sheets = RecordsWithId(SplitRecords(StreamOf(stream.DataString(), "Book")), 0x0085);
+  ASSERT_EQ(sheets.size(), 5u);
+  for (size_t i = 0; i < 5; ++i) EXPECT_EQ(sheets[i].Body.substr(7), expected[i]) << i;
+
+  TsWorkbook back;
+  back.SetOptions({boReadFormulas});
+  stream.SetPosition(0);
+  back.ReadFromStream(stream, sfidExcel5());
+  ASSERT_EQ(back.GetWorksheetCount(), 5);
+  for (int32_t i = 0; i < 5; ++i) EXPECT_EQ(back.GetWorksheetByIndex(i)->Name(), expected[i]) << i;
+  back.CalcFormulas();
+  EXPECT_EQ(back.GetWorksheetByIndex(4)->ReadAsTextAt(1, 0), "2");
+}
+
 }  // namespace
 }  // namespace celvane::testing
