@@ -3,6 +3,7 @@
 // loop, limits and password checks, the chart part bases, and the process-wide
 // registry through which formats plug in and are found by id, content or extension.
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -40,6 +41,14 @@ class ERoDadovediradPasswordError : public ERoDadovediradReader {
 // after the file: the characters a sheet name cannot hold become "_", so that
 // "report[1].csv" still opens.
 std::string SheetNameFromFileName(const std::string& AFileName);
+
+// AName made a name a sheet can take: the characters a sheet name cannot hold
+// become "_", an empty name "Sheet" and AIndex + 1, a name past AMaxLength
+// characters is cut there, and a name ATaken reports in use gets the first
+// number after it that makes it free, within AMaxLength. The readers and the
+// writers that cannot hold every name repair them by this one rule.
+std::string RepairedSheetName(std::string_view AName, int32_t AIndex, int32_t AMaxLength,
+                              const std::function<bool(std::string_view)>& ATaken);
 
 class TsBasicSpreadReaderWriter {
  public:
@@ -115,6 +124,11 @@ class TsCustomSpreadReader : public TsBasicSpreadReader {
   virtual void ReadFormula(TStream& AStream) = 0;
   virtual void ReadLabel(TStream& AStream) = 0;
   virtual void ReadNumber(TStream& AStream) = 0;
+
+  // A new sheet of the name the file gives it, repaired by RepairedSheetName
+  // within the format's limit where the model cannot take it or it is in use
+  // already; the log says how the sheet is named then.
+  TsWorksheet* AddWorksheetOfFile(std::string_view AName);
 
   // Clean-ups a format runs after a sheet is complete.
   void UnifyColWidths(TsWorksheet* AWorksheet);

@@ -1,23 +1,22 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "model/dozReaderWriter.h"
 #include "model/dozStreams.h"
 #include "model/dozUtils.h"
 #include "model/dozstrings_io.h"
 #include "model/roDadovedirad.h"
+#include "runtime/Format.h"
+#include "runtime/Utf8.h"
 
 namespace celvane {
 
 namespace {
 
 constexpr double kSizeTolerance = 0.001;
-
-bool SameSize(double A, double B) {
-  const double tolerance = std::max(std::min(std::fabs(A), std::fabs(B)) * 0.0001, 0.0001);
-  return std::fabs(A - B) <= tolerance;
-}
 
 bool IsPlainRecord(int32_t AFormatIndex, TsColRowOptions AOptions) {
   return AFormatIndex == 0 && !AOptions.Contains(croHidden) && !AOptions.Contains(croPageBreak);
@@ -32,6 +31,24 @@ std::string SheetNameFromFileName(const std::string& AFileName) {
   for (char& c : name)
     if (std::string_view("*/:?[\\]").find(c) != std::string_view::npos) c = '_';
   return name.empty() ? "Sheet1" : name;
+}
+
+std::string RepairedSheetName(std::string_view AName, int32_t AIndex, int32_t AMaxLength,
+                              const std::function<bool(std::string_view)>& ATaken) {
+  std::string name(AName);
+  for (char& c : name)
+    if (std::string_view("*/:?[\\]").find(c) != std::string_view::npos) c = '_';
+  if (name.empty()) name = Format("Sheet%d", int64_t{AIndex} + 1);
+  const int64_t limit = std::max<int64_t>(AMaxLength, 1);
+  if (UTF8Length(name) > limit) name = UTF8Copy(name, 1, limit);
+  if (!ATaken(name)) return name;
+  for (uint64_t n = 1;; ++n) {
+    const std::string number = std::to_string(n);
+    std::string candidate =
+        UTF8Copy(name, 1, std::max<int64_t>(limit - static_cast<int64_t>(number.size()), 0));
+    candidate += number;
+    if (!ATaken(candidate)) return candidate;
+  }
 }
 
 // ---------------------------------------------------------------- basic reader
@@ -102,48 +119,63 @@ void TsCustomSpreadReader::ReadFromStrings(TStringList&, TsStreamParams) {
   throw ERoDadovediradReader(rsUnsupportedReadFormat);
 }
 
+TsWorksheet* TsCustomSpreadReader::AddWorksheetOfFile(std::string_view AName) {
+  const std::string name = RepairedSheetName(
+      AName, FWorkbook->GetWorksheetCount(), FLimitations.MaxSheetNameLength,
+      [this](std::string_view ACandidate) { return FWorkbook->GetWorksheetByName(ACandidate) != nullptr; });
+  if (name != AName) {
+    // A name of thousands of characters is shown by its start.
+    constexpr int64_t kShown = 64;
+    const std::string shown =
+        UTF8Length(AName) > kShown ? UTF8Copy(AName, 1, kShown) + "..." : std::string(AName);
+    FWorkbook->AddErrorMsgFmt(rsSheetRenamedOnRead, shown, name);
+  }
+  return FWorkbook->AddWorksheet(name, false);
+}
+
 void TsCustomSpreadReader::UnifyColWidths(TsWorksheet* AWorksheet) {
+  // Only a record for every column hides the sheet's default width; otherwise
+  // the columns between the records show it, so it stays as the file says.
   if (!AWorksheet) return;
   TsColRecords& cols = AWorksheet->Cols();
   const int32_t maxCols = FLimitations.MaxColCount;
-  if (maxCols > 0 && cols.Count() == maxCols) {
-    // Columns right of every cell below the first row are empty there; only
-    // the others need a look down the column.
-    uint32_t lastUsedBelow = 0;
-    bool anyBelow = false;
-    AWorksheet->Cells().VisitKeys([&](const auto& ARun) {
-      for (int i = 0; i < ARun.Count; ++i) {
-        const uint64_t key = ARun.KeyAt(i);
-        if (KeyRow(key) >= 1) {
-          lastUsedBelow = std::max(lastUsedBelow, KeyCol(key));
-          anyBelow = true;
-        }
-      }
-    });
-    const float width = cols.Last()->Width;
-    while (const TCol* col = cols.Last()) {
-      if (std::fabs(col->Width - width) > kSizeTolerance || !col->Options.Empty()) break;
-      if (anyBelow && col->Col <= lastUsedBelow) {
-        auto below = AWorksheet->Cells().GetColEnumerator(col->Col, 1);
-        if (below.begin() != below.end()) break;
-      }
-      AWorksheet->RemoveCol(col->Col);
-    }
-  }
-  if (cols.Count() < 2) return;
+  if (maxCols <= 0 || cols.Count() != maxCols) return;
   const TsSizeUnits units = FWorkbook->Units();
-  const double defaultWidth = AWorksheet->ReadDefaultColWidth(units);
+  const float oldDefault = AWorksheet->ReadDefaultColWidth(units);
   const auto effective = [&](const TCol* ACol) {
-    return ACol->ColWidthType == cwtCustom ? static_cast<double>(ACol->Width) : defaultWidth;
+    return ACol->ColWidthType == cwtCustom ? ACol->Width : oldDefault;
   };
-  const double first = effective(cols.First());
-  for (int32_t i = 1; i < cols.Count(); ++i)
-    if (!SameSize(effective(cols.Items(i)), first)) return;
-  AWorksheet->WriteDefaultColWidth(static_cast<float>(first), units);
-  for (int32_t i = cols.Count() - 1; i >= 0; --i) {
-    const TCol* col = cols.Items(i);
-    if (IsPlainRecord(col->FormatIndex, col->Options)) AWorksheet->RemoveCol(col->Col);
+  // Columns right of every cell below the first row are empty there; only
+  // the others need a look down the column.
+  uint32_t lastUsedBelow = 0;
+  bool anyBelow = false;
+  AWorksheet->Cells().VisitKeys([&](const auto& ARun) {
+    for (int i = 0; i < ARun.Count; ++i) {
+      const uint64_t key = ARun.KeyAt(i);
+      if (KeyRow(key) >= 1) {
+        lastUsedBelow = std::max(lastUsedBelow, KeyCol(key));
+        anyBelow = true;
+      }
+    }
+  });
+  // The trailing run of equal, empty columns takes the default width over.
+  const float width = effective(cols.Last());
+  bool removed = false;
+  while (const TCol* col = cols.Last()) {
+    if (std::fabs(effective(col) - width) > kSizeTolerance || !col->Options.Empty()) break;
+    if (anyBelow && col->Col <= lastUsedBelow) {
+      auto below = AWorksheet->Cells().GetColEnumerator(col->Col, 1);
+      if (below.begin() != below.end()) break;
+    }
+    AWorksheet->RemoveCol(col->Col);
+    removed = true;
   }
+  if (!removed || std::fabs(width - oldDefault) <= kSizeTolerance) return;
+  std::vector<uint32_t> keepOldDefault;
+  for (int32_t i = 0; i < cols.Count(); ++i)
+    if (cols.Items(i)->ColWidthType != cwtCustom) keepOldDefault.push_back(cols.Items(i)->Col);
+  AWorksheet->WriteDefaultColWidth(width, units);
+  for (const uint32_t col : keepOldDefault) AWorksheet->WriteColWidth(col, oldDefault, units);
 }
 
 void TsCustomSpreadReader::UnifyRowHeights(TsWorksheet* AWorksheet) {

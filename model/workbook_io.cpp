@@ -135,8 +135,10 @@ void TsWorkbook::ReadFromFileAutoDetect(const std::string& AFileName, const std:
   if (!FileExists(AFileName)) throw ERoDadovediradReader(Format(rsFileNotFound, AFileName));
   TsFileContentKind kind;
   TContentMatch match;
+  bool empty = false;
   {
     TFileStream stream(AFileName, fmOpenRead | fmShareDenyNone);
+    empty = stream.Size() == 0;
     kind = GetFileContentKind(stream);
     match = MatchContent(stream);
   }
@@ -169,9 +171,14 @@ void TsWorkbook::ReadFromFileAutoDetect(const std::string& AFileName, const std:
     // Text that no format identifies: the extension's formats first, then those that take any text.
     candidates = GetSpreadFormatsFromFileName(faRead, AFileName, -1);
     firstIsRelevant = !candidates.empty();
-    for (const TsSpreadFormatID id : match.Generic)
-      if (std::find(candidates.begin(), candidates.end(), id) == candidates.end()) candidates.push_back(id);
-    if (candidates.empty()) candidates = GetSpreadFormats(faRead, {sfExcel8});
+    // An empty file is an empty workbook of a format whose files may be empty
+    // (a .csv), never one of some text format its name does not name.
+    if (empty && candidates.empty()) throw ERoDadovediradReader(Format(rsFileIsEmpty, AFileName));
+    if (!empty) {
+      for (const TsSpreadFormatID id : match.Generic)
+        if (std::find(candidates.begin(), candidates.end(), id) == candidates.end()) candidates.push_back(id);
+      if (candidates.empty()) candidates = GetSpreadFormats(faRead, {sfExcel8});
+    }
   }
   if (candidates.empty()) throw ERoDadovediradReader(Format(rsReaderNotFound, AFileName));
 
@@ -192,6 +199,7 @@ void TsWorkbook::ReadFromFileAutoDetect(const std::string& AFileName, const std:
     }
   }
   RemoveAllData();
+  if (empty) throw ERoDadovediradReader(Format(rsFileIsEmpty, AFileName));
   if (relevant) std::rethrow_exception(relevant);
   throw ERoDadovediradReader(Format(unreadable ? unreadable : rsInvalidSpreadsheetFile, AFileName));
 }

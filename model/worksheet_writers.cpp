@@ -259,7 +259,9 @@ void TsWorksheet::WriteDateTimeWithFormat(PCell ACell, double AValue, TsNumberFo
     const TsNumFormatParser parser(formatStr, settings);
     if (parser.Status() != psOK) throw ERoDadovedirad(Format(rsNoValidNumberFormatString, formatStr));
     if (!parser.IsDateTimeFormat()) throw ERoDadovedirad(Format(rsInvalidDateTimeFormat, formatStr));
-    if (kind == nfCustom) kind = parser.GetNumFormat();
+    // A text given as it stands stays a code of its own even where it reads as
+    // the short date, which the Excel formats save as their built-in one.
+    if (kind == nfCustom && parser.GetNumFormat() != nfShortDate) kind = parser.GetNumFormat();
   }
 
   TsCellFormat fmt = FormatCopy(FWorkbook, ACell);

@@ -84,6 +84,7 @@ class TsSpreadBIFF2Writer : public TsSpreadBIFFWriter {
                 uint32_t ALastColIndex, const TRow* ARow) override;
   size_t WriteRPNFunc(TsBIFFRecordBuffer& ABuffer, uint16_t AIdentifier) override;
   size_t RPNTokenArraySizeBytes() const override { return 1; }
+  bool HasBuiltinFormatIndexes() const override { return false; }
   void WriteFormulaHead(TStream& AStream, TsBIFFRecordBuffer& ABuffer, uint32_t ARow, uint32_t ACol,
                         PCell ACell) override;
   void WriteFormulaOptions(TsBIFFRecordBuffer& ABuffer) override;

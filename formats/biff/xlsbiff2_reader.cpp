@@ -19,6 +19,7 @@ enum TsBIFF2RecordId : uint16_t {
   rid2Number = 0x0003,
   rid2Label = 0x0004,
   rid2BoolErr = 0x0005,
+  rid2String = 0x0007,
   rid2Row = 0x0008,
   rid2BOF = 0x0009,
   rid2Format = 0x001E,
@@ -190,7 +191,8 @@ void TsSpreadBIFF2Reader::ReadFromStream(TStream& AStream, const std::string&, T
       case ridObjectProtect:
         ReadOBJECTPROTECT(R);
         break;
-      case ridString:
+      case rid2String:
+      case ridString:  // the id of the later versions, which older saves of ours carry
         ReadSTRING(R);
         break;
       case ridFilePass:

@@ -23,6 +23,7 @@ constexpr uint16_t rid2Number = 0x0003;
 constexpr uint16_t rid2Label = 0x0004;
 constexpr uint16_t rid2BoolErr = 0x0005;
 constexpr uint16_t rid2Row = 0x0008;
+constexpr uint16_t rid2String = 0x0007;
 constexpr uint16_t rid2BOF = 0x0009;
 constexpr uint16_t rid2Format = 0x001E;
 constexpr uint16_t rid2BuiltinFmtCount = 0x001F;
@@ -308,9 +309,8 @@ size_t TsSpreadBIFF2Writer::WriteRPNFunc(TsBIFFRecordBuffer& ABuffer, uint16_t A
 
 void TsSpreadBIFF2Writer::WriteSTRINGRecord(TStream& AStream, std::string_view AText) {
   std::string text = ConvertToCodePage(AText);
-  if (text.empty()) return;
   if (text.size() > 255) text.resize(255);
-  TsBIFFRecordBuffer(ridString).Byte(static_cast<uint8_t>(text.size())).Bytes(text).WriteTo(AStream);
+  TsBIFFRecordBuffer(rid2String).Byte(static_cast<uint8_t>(text.size())).Bytes(text).WriteTo(AStream);
 }
 
 // ---------------------------------------------------------------- rows, columns, window
@@ -349,19 +349,22 @@ void TsSpreadBIFF2Writer::WriteColWidths(TStream& AStream, TsWorksheet* ASheet) 
 }
 
 void TsSpreadBIFF2Writer::WriteColumnDefaults(TStream& AStream, TsWorksheet* ASheet) {
+  // One record per run of adjacent columns of one format, with the attributes
+  // of each of its columns.
   const TsColRecords& cols = ASheet->Cols();
   for (int32_t i = 0; i < cols.Count();) {
     const TCol* first = cols.Items(i);
     int32_t j = i;
-    while (j + 1 < cols.Count() && cols.Items(j + 1)->FormatIndex == first->FormatIndex) ++j;
-    const TCol* last = cols.Items(j);
+    while (j + 1 < cols.Count() && cols.Items(j + 1)->FormatIndex == first->FormatIndex &&
+           cols.Items(j + 1)->Col == cols.Items(j)->Col + 1)
+      ++j;
+    const uint32_t last = std::min<uint32_t>(cols.Items(j)->Col, BIFFMaxCol);
     i = j + 1;
     if (!InsideLimits(0, first->Col)) continue;
     TsBIFFRecordBuffer rec(rid2ColumnDefault);
-    rec.Word(static_cast<uint16_t>(first->Col))
-        .Word(static_cast<uint16_t>(std::min<uint32_t>(last->Col, BIFFMaxCol) + 1));
-    WriteAttributes(AStream, rec, first->FormatIndex, false);
-    rec.Word(0).WriteTo(AStream);
+    rec.Word(static_cast<uint16_t>(first->Col)).Word(static_cast<uint16_t>(last + 1));
+    for (uint32_t c = first->Col; c <= last; ++c) WriteAttributes(AStream, rec, first->FormatIndex, false);
+    rec.WriteTo(AStream);
   }
 }
 

@@ -126,6 +126,7 @@ void TsSpreadBIFF5Writer::WriteToStream(TStream& AStream, TsStreamParams) {
 void TsSpreadBIFF5Writer::WriteWorkbookStream(TStream& AStream) {
   LogLeftOut(*FWorkbook, {lokPictures, lokCharts, lokConditionalFormats, lokNames, lokMergedCells});
   LogLoneCarriageReturns(*FWorkbook);
+  ListFileSheetNames();
   WriteBOF(AStream, true);
   WriteCODEPAGE(AStream, FCodePage);
   WriteWINDOWPROTECT(AStream, FWorkbook->Protection().Contains(bpLockWindows));
@@ -179,7 +180,7 @@ void TsSpreadBIFF5Writer::WriteBOF(TStream& AStream, bool AGlobals) {
 }
 
 int64_t TsSpreadBIFF5Writer::WriteBOUNDSHEET(TStream& AStream, const TsWorksheet* ASheet) {
-  std::string name = ConvertToCodePage(ASheet->Name());
+  std::string name = FFileSheetNames[static_cast<size_t>(FWorkbook->GetWorksheetIndex(ASheet))];
   if (name.size() > 255) name.resize(255);
   const int64_t offsetField = AStream.Position() + 4;
   TsBIFFRecordBuffer rec(ridBoundSheet);
@@ -323,7 +324,6 @@ void TsSpreadBIFF5Writer::WriteLabel(TStream& AStream, uint32_t ARow, uint32_t A
 
 void TsSpreadBIFF5Writer::WriteSTRINGRecord(TStream& AStream, std::string_view AText) {
   std::string text = ConvertToCodePage(AText);
-  if (text.empty()) return;
   if (text.size() > 255) text.resize(255);
   TsBIFFRecordBuffer(ridString).Word(static_cast<uint16_t>(text.size())).Bytes(text).WriteTo(AStream);
 }
@@ -357,7 +357,11 @@ void TsSpreadBIFF5Writer::WriteExternSheets(TStream& AStream, TsWorksheet* AShee
   const TsBIFFExternSheetList* list = FLinkLists.GetLocalLinks(ASheet);
   WriteEXTERNCOUNT(AStream, static_cast<uint16_t>(list->Count()));
   for (int32_t i = 0; i < list->Count(); ++i)
-    if (list->Item(i)->Kind == 1) WriteEXTERNSHEET(AStream, list->Item(i)->SheetName);
+    if (list->Item(i)->Kind == 1) {
+      const int32_t sheet = FWorkbook->GetWorksheetIndexByName(list->Item(i)->SheetName);
+      WriteEXTERNSHEET(AStream, sheet < 0 ? ConvertToCodePage(list->Item(i)->SheetName)
+                                          : FFileSheetNames[static_cast<size_t>(sheet)]);
+    }
 }
 
 void TsSpreadBIFF5Writer::WriteDefinedNames5(TStream& AStream) {

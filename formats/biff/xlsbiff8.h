@@ -183,6 +183,7 @@ class TsSpreadBIFF8Writer : public TsSpreadBIFFWriter {
   void WriteXF(TStream& AStream, const TsCellFormat* AFormat, uint16_t AXFTypeProt) override;
   bool RPNStringFits(std::string_view AText) override;
   uint32_t RPNRowCount() const override { return 0x10000; }
+  bool HasEmptyTextResultCode() const override { return true; }
   uint16_t DefinedNameIndex(std::string_view AName, const TsWorksheet* ASheet) const override;
 
   void CollectExternData();

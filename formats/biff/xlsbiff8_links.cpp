@@ -2,6 +2,8 @@
 // hyperlinks (HLINK and HLINKTOOLTIP, read and written).
 #include <algorithm>
 #include <cctype>
+#include <utility>
+#include <vector>
 
 #include "formats/biff/xlsbiff8.h"
 #include "model/dozClasses.h"
@@ -34,10 +36,6 @@ constexpr uint32_t kHasLocation = 0x08;
 constexpr uint32_t kHasDisplayName = 0x10;
 constexpr uint32_t kHasFrame = 0x80;
 constexpr uint32_t kMonikerAsText = 0x100;
-
-// A hyperlink record may name a whole sheet; more cells than this get the link
-// on the first cell only, so that a small file cannot make millions of cells.
-constexpr uint64_t kMaxHyperlinkCells = 65536;
 
 bool SameGuid(const uint8_t* AData, const TGuid& AGuid) {
   return std::equal(AGuid.begin(), AGuid.end(), AData);
@@ -246,16 +244,15 @@ void TsSpreadBIFF8Reader::ReadHLINK(TsBIFFRecordReader& R) {
     target += "#" + bookmark;
 
   if (row1 > row2 || col1 > col2) return;
-  const uint64_t cells = uint64_t{row2 - row1 + 1} * (col2 - col1 + 1);
-  if (cells > kMaxHyperlinkCells) {
-    FWorkbook->AddErrorMsgFmt(
-        "The hyperlink of %s covers more cells than can be linked; only its first cell got it.",
-        GetCellString(row1, col1, rfAllRel));
-    FWorksheet->WriteHyperlinkAt(row1, col1, target);
-    return;
-  }
-  for (uint32_t r = row1; r <= row2; ++r)
-    for (uint32_t c = col1; c <= col2; ++c) FWorksheet->WriteHyperlinkAt(r, c, target);
+  // The link goes to its first cell and to the cells of its range that show
+  // something: an empty cell of the range (of a merge, say) stays empty
+  // instead of showing the target.
+  std::vector<std::pair<uint32_t, uint32_t>> shown;
+  for (const TCell* cell : FWorksheet->Cells().GetRangeEnumerator(row1, col1, row2, col2))
+    if (cell->ContentType != cctEmpty && (cell->Row != row1 || cell->Col != col1))
+      shown.emplace_back(cell->Row, cell->Col);
+  FWorksheet->WriteHyperlinkAt(row1, col1, target);
+  for (const auto& [row, col] : shown) FWorksheet->WriteHyperlinkAt(row, col, target);
 }
 
 void TsSpreadBIFF8Reader::ReadHLINKTOOLTIP(TsBIFFRecordReader& R) {
@@ -279,11 +276,13 @@ void TsSpreadBIFF8Writer::WriteHyperlinks(TStream& AStream, TsWorksheet* ASheet)
     const PCell cell = ASheet->FindCell(link->Row, link->Col);
     std::string targetPart, bookmark;
     SplitHyperlink(link->Target, targetPart, bookmark);
-    if (cell && !link->Target.empty() && targetPart.empty() && bookmark.empty()) {
-      // A lone "#" names nothing: the record has no part that could hold it.
+    // A tooltip has a place only after the link it belongs to.
+    bool written = false;
+    if (cell && targetPart.empty() && bookmark.empty()) {
+      // A lone "#" (or a tooltip alone) names nothing: the record has no part that could hold it.
       FWorkbook->AddErrorMsgFmt("The hyperlink of cell %s has no target and was not written.",
                                 GetCellString(link->Row, link->Col, rfAllRel));
-    } else if (cell && !link->Target.empty()) {
+    } else if (cell) {
       const std::string display = ASheet->ReadAsText(cell);
       std::string scheme = URIScheme(link->Target);
       std::string fileName;
@@ -300,7 +299,8 @@ void TsSpreadBIFF8Writer::WriteHyperlinks(TStream& AStream, TsWorksheet* ASheet)
 
       // A link inside the workbook has a location and no moniker; it always shows its text.
       uint32_t flags = targetPart.empty() ? kHasDisplayName | kSiteGaveDisplayName : kHasMoniker;
-      if (scheme == "file" || scheme == "ftp" || scheme == "http" || drivePath) flags |= kAbsolute;
+      // Every address of a scheme (a web page, mail) is absolute, as is a drive path.
+      if (!scheme.empty() || drivePath) flags |= kAbsolute;
       if (display != link->Target) flags |= kHasDisplayName | kSiteGaveDisplayName;
       if (!bookmark.empty()) flags |= kHasLocation;
 
@@ -338,14 +338,15 @@ void TsSpreadBIFF8Writer::WriteHyperlinks(TStream& AStream, TsWorksheet* ASheet)
         const std::u16string wide = UTF8ToUTF16(bookmark);
         rec.DWord(static_cast<uint32_t>(wide.size() + 1)).UTF16(wide).Word(0);
       }
-      if (rec.BodySize() <= MaxBIFFRecordBody)
+      written = rec.BodySize() <= MaxBIFFRecordBody;
+      if (written)
         rec.WriteTo(AStream);
       else
         FWorkbook->AddErrorMsgFmt(
             "The hyperlink of cell %s is too long for this file format and was not written.",
             GetCellString(link->Row, link->Col, rfAllRel));
     }
-    if (!link->Tooltip.empty()) {
+    if (written && !link->Tooltip.empty()) {
       const std::u16string tip = UTF8ToUTF16(link->Tooltip).substr(0, (MaxBIFFRecordBody - 12) / 2);
       TsBIFFRecordBuffer rec(ridHLinkTooltip);
       rec.Word(ridHLinkTooltip).Word(static_cast<uint16_t>(link->Row)).Word(static_cast<uint16_t>(link->Row));

@@ -341,7 +341,6 @@ void TsSpreadBIFF8Writer::WriteLabel(TStream& AStream, uint32_t ARow, uint32_t A
 }
 
 void TsSpreadBIFF8Writer::WriteSTRINGRecord(TStream& AStream, std::string_view AText) {
-  if (AText.empty()) return;
   std::string text;
   FixLineEnding(text, AText);
   const std::u16string wide = UTF8ToUTF16(text);

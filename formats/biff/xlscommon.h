@@ -25,6 +25,14 @@ class TsWorkbook;
 // are the same in both. Another mode raises ERoDadovedirad.
 TDateTime ConvertExcelDateTimeToDateTime(double AExcelDateNum, int32_t ADateMode);
 double ConvertDateTimeToExcelDateTime(TDateTime ADateTime, int32_t ADateMode);
+// A serial of the 1900 system as the date text the XML formats hold: that
+// system counts a 29 February 1900 (serial 60), so the serials from 0 below 61
+// name the day after the one the calendar gives them (0 is 1899-12-31, a pure
+// time of day on it); the others are the calendar's. Written to the millisecond.
+char* ExcelDateTimeToISO8601Chars(char* AOut, double ASerial);
+// The serial of such a text; "1899-12-30" with a time, which no program of the
+// system writes, is that time. False for a text that is no date.
+bool TryISO8601ToExcelDateTime(std::string_view AText, double& ASerial);
 
 // --------------------------------------------------------- number formats
 
@@ -39,6 +47,16 @@ void AddBuiltinBiffFormats(TStringList& AList, const TFormatSettings& AFormatSet
 // date (14, 22), so that a writer gives such a text a format of its own: the
 // cell then looks the same everywhere.
 void ForgetSystemDateBuiltinFormats(TStringList& AList);
+// The built-in short date, which every program shows in its reader's own way.
+inline constexpr int32_t BuiltinShortDateFormatIndex = 14;
+// The kind a cell format records for a number format read from a file: the
+// short date only for the built-in one (ABuiltin), a code of its own that reads
+// the same is custom, so that a save keeps it a code of its own.
+TsNumberFormat FileNumFormatKind(TsNumberFormat AParsedKind, bool ABuiltin);
+// Whether a cell format's number format is the built-in short date: recorded
+// as the short date, in the text the settings give it.
+bool IsBuiltinShortDate(const TsCellFormat& AFormat, const TsNumFormatParams* AParams,
+                        const TFormatSettings& AFormatSettings);
 
 // --------------------------------------------------------- column widths
 

@@ -300,10 +300,7 @@ int32_t TsSpreadBIFFReader::WorkbookSheetIndex(int32_t AFileIndex) const {
 TsWorksheet* TsSpreadBIFFReader::AddWorksheetFromFile(const std::string& AName) {
   std::string name = AName;
   ReplaceInvalidUTF8(name);
-  for (char& c : name)
-    if (std::string_view("*/:?[\\]").find(c) != std::string_view::npos) c = '_';
-  if (name.empty()) name = Format("Sheet%d", FWorkbook->GetWorksheetCount() + 1);
-  return FWorkbook->AddWorksheet(name, true);
+  return AddWorksheetOfFile(name);
 }
 
 void TsSpreadBIFFReader::AddBuiltinNumFormats() {
@@ -468,7 +465,7 @@ TsSpreadBIFFReader::TDateKind TsSpreadBIFFReader::DateKindOf(TsNumberFormat ANum
     const TsNumFormatParser parser(ANumFormatStr, FWorkbook->FormatSettings());
     if (parser.Status() == psOK && parser.IsDateTimeFormat()) return dkSerial;
   }
-  return ANumFormat == nfText ? dkText : dkNone;
+  return dkNone;
 }
 
 int32_t TsSpreadBIFFReader::FindFormatIndexOfXF(uint32_t AXFIndex) {
@@ -523,7 +520,9 @@ void TsSpreadBIFFReader::ApplyXFNumberFormat(TsCellFormat& AFormat, uint32_t AFo
   const TsNumFormatParams* params = FWorkbook->GetNumberFormat(index);
   if (!params) return;
   AFormat.NumberFormatIndex = index;
-  AFormat.NumberFormat = params->GetNumFormat();
+  AFormat.NumberFormat =
+      FileNumFormatKind(params->GetNumFormat(), AFormatIndex == BuiltinShortDateFormatIndex &&
+                                                    FFirstNumFormatIndexInFile > BuiltinShortDateFormatIndex);
   AFormat.NumberFormatStr = text;
   AFormat.UsedFormattingFields.Include(uffNumberFormat);
 }
@@ -778,10 +777,10 @@ void TsSpreadBIFFReader::CellDone(PCell ACell) {
 }
 
 void TsSpreadBIFFReader::StoreNumber(uint32_t ARow, uint32_t ACol, uint32_t AXFIndex, double AValue) {
-  StoreCell(ARow, ACol, AXFIndex, [&](PCell ACell) { WriteNumberValue(ACell, AXFIndex, AValue, true); });
+  StoreCell(ARow, ACol, AXFIndex, [&](PCell ACell) { WriteNumberValue(ACell, AXFIndex, AValue); });
 }
 
-void TsSpreadBIFFReader::WriteNumberValue(PCell ACell, uint32_t AXFIndex, double AValue, bool ATextKind) {
+void TsSpreadBIFFReader::WriteNumberValue(PCell ACell, uint32_t AXFIndex, double AValue) {
   switch (XFCache(AXFIndex).DateKind) {
     case dkSerial:
       FWorksheet->WriteDateTime(ACell, ConvertExcelDateTimeToDateTime(AValue, FDateMode));
@@ -789,12 +788,6 @@ void TsSpreadBIFFReader::WriteNumberValue(PCell ACell, uint32_t AXFIndex, double
     case dkInterval:
       FWorksheet->WriteDateTime(ACell, AValue);
       break;
-    case dkText:
-      if (ATextKind) {
-        FWorksheet->WriteText(ACell, FloatToStrF(AValue, ffGeneral, 15, 15, FWorkbook->FormatSettings()));
-        break;
-      }
-      [[fallthrough]];
     case dkNone:
       FWorksheet->WriteNumber(ACell, AValue);
       break;
@@ -876,7 +869,7 @@ void TsSpreadBIFFReader::ReadFormulaResult(PCell ACell, uint32_t AXFIndex, const
     }
     return;
   }
-  WriteNumberValue(ACell, AXFIndex, LoadDoubleLE(AResult), false);
+  WriteNumberValue(ACell, AXFIndex, LoadDoubleLE(AResult));
 }
 
 void TsSpreadBIFFReader::ReadFormula(TsBIFFRecordReader& R) {

@@ -313,11 +313,11 @@ class TsSpreadBIFFReader : public TsCustomSpreadReader {
     ApplyCellFormatting(cell, AXFIndex);
     CellDone(cell);
   }
-  // A number cell with the XF's number format: date, text or number.
+  // A number cell with the XF's number format: date or number.
   void StoreNumber(uint32_t ARow, uint32_t ACol, uint32_t AXFIndex, double AValue);
-  // A number as the XF shows it: a date, a duration, the number's text (only
-  // with ATextKind: a formula result stays a number) or the number.
-  void WriteNumberValue(PCell ACell, uint32_t AXFIndex, double AValue, bool ATextKind);
+  // A number as the XF shows it: a date, a duration or the number (the text
+  // format changes only what is typed later, never a stored number).
+  void WriteNumberValue(PCell ACell, uint32_t AXFIndex, double AValue);
 
   // ------------------------------------------------------------ token formulas
   // Reads the size and the tokens and attaches the formula to ACell; false for
@@ -380,7 +380,7 @@ class TsSpreadBIFFReader : public TsCustomSpreadReader {
 
  private:
   // What a cell record needs of its XF, worked out once per XF.
-  enum TDateKind : uint8_t { dkNone, dkSerial, dkInterval, dkText };
+  enum TDateKind : uint8_t { dkNone, dkSerial, dkInterval };
   struct TXFCache {
     bool Known = false;
     int32_t FormatIndex = 0;

@@ -131,6 +131,17 @@ bool TsSpreadBIFFWriter::FormulaSupported(const TsRPNFormula& AFormula, std::str
   return false;
 }
 
+namespace {
+
+// A formula cell that shows nothing holds the empty text as its result (an
+// empty cell, whatever text its record keeps, or the empty text itself).
+bool IsEmptyTextResult(const TCell* ACell) {
+  return ACell->ContentType == cctEmpty ||
+         (ACell->ContentType == cctUTF8String && ACell->UTF8StringValue.empty());
+}
+
+}  // namespace
+
 void TsSpreadBIFFWriter::WriteFormulaResult(uint8_t* AResult, const TCell* ACell) {
   std::fill(AResult, AResult + 8, 0);
   switch (ACell->ContentType) {
@@ -138,8 +149,9 @@ void TsSpreadBIFFWriter::WriteFormulaResult(uint8_t* AResult, const TCell* ACell
     case cctDateTime:
       StoreDoubleLE(AResult, ACell->NumberValue);
       return;
+    case cctEmpty:  // a formula cell shows nothing: its result is the empty text
     case cctUTF8String:
-      AResult[0] = ACell->UTF8StringValue.empty() ? 3 : 0;
+      AResult[0] = IsEmptyTextResult(ACell) && HasEmptyTextResultCode() ? 3 : 0;
       break;
     case cctBool:
       AResult[0] = 1;
@@ -243,8 +255,11 @@ void TsSpreadBIFFWriter::StartFormulaRecord(TStream& AStream, TsBIFFRecordBuffer
 
 void TsSpreadBIFFWriter::FinishFormulaRecord(TStream& AStream, TsBIFFRecordBuffer& ABuffer, PCell ACell) {
   ABuffer.WriteTo(AStream);
-  if (ACell->ContentType == cctUTF8String && !ACell->UTF8StringValue.empty())
+  if (IsEmptyTextResult(ACell)) {
+    if (!HasEmptyTextResultCode()) WriteSTRINGRecord(AStream, {});
+  } else if (ACell->ContentType == cctUTF8String) {
     WriteSTRINGRecord(AStream, ACell->UTF8StringValue.View());
+  }
 }
 
 bool TsSpreadBIFFWriter::WriteRPNTokenArray(TsBIFFRecordBuffer& ABuffer, const TsRPNFormula& AFormula,

@@ -1,11 +1,14 @@
 // Excel serial dates, built-in number formats, the names of the print layout,
 // code pages and paper sizes.
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <string>
 #include <utility>
 
 #include "formats/biff/xlscommon.h"
 #include "model/dozTypes.h"
+#include "runtime/DateTimeISO.h"
 #include "runtime/Format.h"
 #include "runtime/StrUtils.h"
 
@@ -93,6 +96,40 @@ double ConvertDateTimeToExcelDateTime(TDateTime ADateTime, int32_t ADateMode) {
   }
 }
 
+namespace {
+
+constexpr double kMSecsPerDay = 86400000.0;
+// The day of the system that the calendar lacks, and the one before it.
+constexpr std::string_view kLeapDay1900 = "1900-02-29";
+constexpr std::string_view kDayBeforeLeapDay1900 = "1900-02-28";
+
+}  // namespace
+
+char* ExcelDateTimeToISO8601Chars(char* AOut, double ASerial) {
+  // Rounded first, so that the day chosen is the day the text shows.
+  const double serial = std::isfinite(ASerial) ? std::round(ASerial * kMSecsPerDay) / kMSecsPerDay : ASerial;
+  if (!(serial >= 0 && serial < 61)) return DateTimeToISO8601Chars(AOut, serial, idfDateTimeMSec);
+  if (serial < 60) return DateTimeToISO8601Chars(AOut, serial + 1, idfDateTimeMSec);
+  // Serial 60 is the 28th of the calendar, its text with the day of the system.
+  char* end = DateTimeToISO8601Chars(AOut, serial, idfDateTimeMSec);
+  std::copy(kLeapDay1900.begin(), kLeapDay1900.end(), AOut);
+  return end;
+}
+
+bool TryISO8601ToExcelDateTime(std::string_view AText, double& ASerial) {
+  TsISODateTime read;
+  if (AText.starts_with(kLeapDay1900)) {
+    std::string text(AText);
+    text.replace(0, kDayBeforeLeapDay1900.size(), kDayBeforeLeapDay1900);
+    if (!TryISO8601ToDateTime(text, read)) return false;
+    ASerial = read.Value;
+    return true;
+  }
+  if (!TryISO8601ToDateTime(AText, read)) return false;
+  ASerial = read.Value >= 1 && read.Value < 61 ? read.Value - 1 : read.Value;
+  return true;
+}
+
 // --------------------------------------------------------- number formats
 
 void AddBuiltinBiffFormats(TStringList& AList, const TFormatSettings& AFormatSettings, int32_t ALastIndex) {
@@ -133,6 +170,17 @@ void AddBuiltinBiffFormats(TStringList& AList, const TFormatSettings& AFormatSet
 void ForgetSystemDateBuiltinFormats(TStringList& AList) {
   for (const int32_t index : {14, 22})
     if (index < AList.Count()) AList.SetStrings(index, "");
+}
+
+TsNumberFormat FileNumFormatKind(TsNumberFormat AParsedKind, bool ABuiltin) {
+  return AParsedKind == nfShortDate && !ABuiltin ? nfCustom : AParsedKind;
+}
+
+bool IsBuiltinShortDate(const TsCellFormat& AFormat, const TsNumFormatParams* AParams,
+                        const TFormatSettings& AFormatSettings) {
+  return AParams && AFormat.UsedFormattingFields.Contains(uffNumberFormat) &&
+         AFormat.NumberFormat == nfShortDate &&
+         SameText(AParams->GetNumFormatStr(), BuildDateTimeFormatString(nfShortDate, AFormatSettings));
 }
 
 std::string TsExcelNumFormatParser::BuildFormatString() const {

@@ -2,7 +2,10 @@
 // series, the cell records and the BIFF5 notes.
 #include "formats/biff/xlscommon_writer.h"
 
+#include <algorithm>
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "formats/biff/dozOLEBasic.h"
 #include "formats/biff/xlscommon_docprops.h"
@@ -13,6 +16,7 @@
 #include "runtime/FloatText.h"
 #include "runtime/Format.h"
 #include "runtime/StrUtils.h"
+#include "runtime/Utf8.h"
 
 namespace celvane {
 
@@ -90,6 +94,27 @@ const std::string& CodePageOrDefault(const std::string& ACodePage) {
 
 std::string TsSpreadBIFFWriter::ConvertToCodePage(std::string_view AText) {
   return FConverter.Convert(AText, CodePageOrDefault(FCodePage));
+}
+
+void TsSpreadBIFFWriter::ListFileSheetNames() {
+  FFileSheetNames.clear();
+  std::vector<std::string> names;
+  const auto taken = [&](std::string_view AName) {
+    return std::any_of(names.begin(), names.end(),
+                       [&](const std::string& A) { return UTF8SameText(A, AName); });
+  };
+  for (int32_t i = 0; i < FWorkbook->GetWorksheetCount(); ++i) {
+    const std::string& name = FWorkbook->GetWorksheetByIndex(i)->Name();
+    // What the file will hold, read back: a letter the code page lacks is a "?".
+    const std::string held = FBackConverter.Convert(ConvertToCodePage(name), CodePageOrDefault(FCodePage));
+    std::string repaired = RepairedSheetName(held, i, FLimitations.MaxSheetNameLength, taken);
+    if (repaired != name)
+      FWorkbook->AddErrorMsgFmt(
+          "This file format cannot hold the sheet name \"%s\"; the sheet is saved as \"%s\".", name,
+          repaired);
+    FFileSheetNames.push_back(ConvertToCodePage(repaired));
+    names.push_back(std::move(repaired));
+  }
 }
 
 bool TsSpreadBIFFWriter::CodePageKeepsASCII() {
@@ -172,12 +197,12 @@ void TsSpreadBIFFWriter::WriteEXTERNCOUNT(TStream& AStream, uint16_t ACount) {
   if (ACount != 0) WriteWordRecord(AStream, ridExternCount, ACount);
 }
 
-void TsSpreadBIFFWriter::WriteEXTERNSHEET(TStream& AStream, const std::string& ASheetName) {
+void TsSpreadBIFFWriter::WriteEXTERNSHEET(TStream& AStream, const std::string& AFileSheetName) {
   TsBIFFRecordBuffer rec(ridExternSheet);
-  if (ASheetName.empty()) {
+  if (AFileSheetName.empty()) {
     rec.Byte(1).Byte(2);
   } else {
-    std::string name = ConvertToCodePage(ASheetName);
+    std::string name = AFileSheetName;
     if (name.size() > 255) name.resize(255);
     rec.Byte(static_cast<uint8_t>(name.size())).Byte(3).Bytes(name);
   }
@@ -231,6 +256,8 @@ uint16_t TsSpreadBIFFWriter::XFFontIndex(const TsCellFormat& AFormat) const {
 uint16_t TsSpreadBIFFWriter::XFNumFormatIndex(const TsCellFormat& AFormat) const {
   if (!AFormat.UsedFormattingFields.Contains(uffNumberFormat)) return 0;
   const TsNumFormatParams* params = FWorkbook->GetNumberFormat(AFormat.NumberFormatIndex);
+  if (HasBuiltinFormatIndexes() && IsBuiltinShortDate(AFormat, params, FWorkbook->FormatSettings()))
+    return BuiltinShortDateFormatIndex;
   return params ? static_cast<uint16_t>(std::max(FindNumFormatInList(params->GetNumFormatStr()), 0)) : 0;
 }
 

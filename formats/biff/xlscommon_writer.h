@@ -97,6 +97,13 @@ class TsSpreadBIFFWriter : public TsCustomSpreadWriter {
   virtual size_t RPNTokenArraySizeBytes() const { return 2; }
   // The rows a token's address can name: 14 bits of its row word, 16 in BIFF8.
   virtual uint32_t RPNRowCount() const { return 0x4000; }
+  // Whether a formula's result of the empty text has a result code of its own
+  // (BIFF8); the older versions write a text result and an empty STRING record.
+  virtual bool HasEmptyTextResultCode() const { return false; }
+  // Whether a cell format may name a built-in format by its index without a
+  // FORMAT record (the short date as 14); BIFF2 writes every format it uses.
+  virtual bool HasBuiltinFormatIndexes() const { return true; }
+  // A formula's text result; the empty text is written too.
   virtual void WriteSTRINGRecord(TStream& AStream, std::string_view AText);
   virtual void WriteWINDOW1(TStream& AStream);
   virtual void WriteXF(TStream& AStream, const TsCellFormat* AFormat, uint16_t AXFTypeProt);
@@ -132,7 +139,8 @@ class TsSpreadBIFFWriter : public TsCustomSpreadWriter {
   double ColWidthInFile(const TsWorksheet* ASheet, const TCol* ACol) const;
   void WriteDefaultRowHeight(TStream& AStream, TsWorksheet* ASheet);
   void WriteEXTERNCOUNT(TStream& AStream, uint16_t ACount);
-  void WriteEXTERNSHEET(TStream& AStream, const std::string& ASheetName);
+  // AFileSheetName as FFileSheetNames holds it; empty for the sheet itself.
+  void WriteEXTERNSHEET(TStream& AStream, const std::string& AFileSheetName);
   void WriteHCENTER(TStream& AStream);
   void WriteVCENTER(TStream& AStream);
   void WriteHorizontalPageBreaks(TStream& AStream, TsWorksheet* ASheet);
@@ -197,6 +205,11 @@ class TsSpreadBIFFWriter : public TsCustomSpreadWriter {
   std::string ConvertToCodePage(std::string_view AText);
   // Whether that conversion leaves ASCII texts as they are.
   bool CodePageKeepsASCII();
+  // FFileSheetNames: each sheet's name in the writer's code page, where a
+  // letter the code page lacks stands as "?". A name that so becomes one that
+  // a sheet cannot have, or another sheet's, is repaired by the rule of the
+  // readers (RepairedSheetName), and the log says how the sheet is named then.
+  void ListFileSheetNames();
 
   // ------------------------------------------------------------ token formulas
   // The built-in function of that name (nullptr for none), looked up once per name.
@@ -235,6 +248,7 @@ class TsSpreadBIFFWriter : public TsCustomSpreadWriter {
   int32_t FFirstCustomNumFormat = FirstCustomBiffFormatIndex;
   TsPalette FPalette;
   TsBIFFLinkLists FLinkLists;
+  std::vector<std::string> FFileSheetNames;  // by sheet index, from ListFileSheetNames
 
  private:
   // The tokens of the formulas of one sheet that share a stored text (see
@@ -263,6 +277,7 @@ class TsSpreadBIFFWriter : public TsCustomSpreadWriter {
   void PrepareSharedTokens(TsSharedTokens& AEntry, TsWorksheet* ASheet, const TsFormula& AFormula);
 
   TsCodePageConverter FConverter{false, ""};
+  TsCodePageConverter FBackConverter{true, ""};
   std::unordered_map<std::string, const TsBuiltInExprIdentifierDef*> FFunctionDefs;
   const TsWorksheet* FSharedTokensSheet = nullptr;
   std::optional<TsFormulaEnumerator> FFormulaWalk;

@@ -95,7 +95,7 @@ class TsSpreadOpenDocReader::TContentReader : public IsOdsContentHandler {
     FDeferredRows.clear();
     FHeaderDepth = 0;
     if (FSkip) return;
-    R.FWorksheet = R.FWorkbook->AddWorksheet(name, true);
+    R.FWorksheet = R.AddWorksheetOfFile(name);
     R.FRepeatedRows[0] = R.FRepeatedRows[1] = -1;
     R.FRepeatedCols[0] = R.FRepeatedCols[1] = -1;
     R.FPendingFormulaCells.clear();

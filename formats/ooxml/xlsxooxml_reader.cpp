@@ -29,14 +29,6 @@ bool RelTypeIs(std::string_view AType, std::string_view AWord) {
          AType[AType.size() - AWord.size() - 1] == '/';
 }
 
-// A sheet name the model takes: the characters it refuses become "_".
-std::string UsableSheetName(std::string AName, int32_t AIndex) {
-  for (char& c : AName)
-    if (std::string_view("*/:?[\\]").find(c) != std::string_view::npos) c = '_';
-  if (AName.empty()) AName = Format("Sheet%d", static_cast<int64_t>(AIndex + 1));
-  return AName;
-}
-
 // The cause of a failed part, with the part named.
 [[noreturn]] void RaisePartError(const std::string& APartName, const std::exception& AError) {
   throw ERoDadovediradReader(Format("%s: %s", APartName, AError.what()));
@@ -256,8 +248,7 @@ void TsSpreadOOXMLReader::ReadSheetList(TDOMNode ANode) {
     sheet->SheetID = GetAttrValue(node, "sheetId");
     sheet->RelID = GetAttrValue(node, "r:id");
     sheet->Hidden = GetAttrValue(node, "state") == "hidden";
-    sheet->Worksheet =
-        FWorkbook->AddWorksheet(UsableSheetName(sheet->Name, static_cast<int32_t>(FSheetList.size())), true);
+    sheet->Worksheet = AddWorksheetOfFile(sheet->Name);
     FSheetList.push_back(std::move(sheet));
   }
 }

@@ -117,7 +117,6 @@ struct TsXfUse {
   int32_t FormatIndex = -1;  // the workbook's format; -1 until a cell asks
   bool IsDate = false;
   bool IsTimeInterval = false;
-  bool IsText = false;
 };
 
 class TsSpreadOOXMLReader : public TsSpreadXMLReader {

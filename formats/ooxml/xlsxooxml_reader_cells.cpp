@@ -637,8 +637,6 @@ void TsOOXMLSheetDataReader::StoreValue(TCell* ACell) {
       FWorksheet->WriteDateTime(ACell, number);
     else
       FWorksheet->WriteDateTime(ACell, ConvertExcelDateTimeToDateTime(number, FReader.FDateMode));
-  } else if (use.IsText) {
-    FWorksheet->WriteText(ACell, FValue);
   } else {
     FWorksheet->WriteNumber(ACell, number);
   }
@@ -647,7 +645,7 @@ void TsOOXMLSheetDataReader::StoreValue(TCell* ACell) {
 // ------------------------------------------------------------ formats of cells, rows and columns
 
 const TsXfUse& TsSpreadOOXMLReader::XfUse(int32_t AXfIndex) {
-  static const TsXfUse kDefault{0, false, false, false};
+  static const TsXfUse kDefault{0, false, false};
   if (AXfIndex < 0) return kDefault;
   const int32_t count = FCellFormatList ? FCellFormatList->Count() : 0;
   if (AXfIndex >= count) {
@@ -668,7 +666,6 @@ const TsXfUse& TsSpreadOOXMLReader::XfUse(int32_t AXfIndex) {
         FWorkbook->GetNumberFormat(FWorkbook->GetPointerToCellFormat(use.FormatIndex)->NumberFormatIndex);
     use.IsDate = IsDateTimeParams(params);
     use.IsTimeInterval = IsTimeIntervalParams(params);
-    use.IsText = IsTextParams(params);
   }
   return use;
 }

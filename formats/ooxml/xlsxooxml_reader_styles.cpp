@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "formats/biff/xlscommon.h"
 #include "formats/ooxml/xlsxooxml_dom.h"
 #include "formats/ooxml/xlsxooxml_reader.h"
 #include "model/dozColors.h"
@@ -300,7 +301,10 @@ void TsSpreadOOXMLReader::ReadCellXfs(TDOMNode ANode) {
       } else {
         const TsNumFormatParams* params = FWorkbook->GetNumberFormat(index);
         fmt.NumberFormatIndex = index;
-        fmt.NumberFormat = params ? params->GetNumFormat() : nfCustom;
+        fmt.NumberFormat =
+            params ? FileNumFormatKind(params->GetNumFormat(),
+                                       id == BuiltinShortDateFormatIndex && !FNumFormatsById.contains(id))
+                   : nfCustom;
         fmt.NumberFormatStr = params ? params->GetNumFormatStr() : text;
         fmt.UsedFormattingFields.Include(uffNumberFormat);
       }

@@ -158,7 +158,7 @@ void WriteRelationship(TXMLTextWriter& AOut, std::string_view AId, std::string_v
                        std::string_view AType) {
   AOut.StartElement("Relationship");
   AOut.AttributeRaw("Id", AId);
-  AOut.Attribute("Target", ATarget);
+  AOut.AttributeURI("Target", ATarget);
   AOut.AttributeRaw("Type", AType);
   AOut.EndElement();
 }

@@ -323,8 +323,8 @@ void TsOOXMLFeatureWriter::WriteHeaderFooterVmlDrawing(TsWorksheet* AWorksheet) 
 
     rels.StartElement("Relationship");
     rels.AttributeRaw("Id", relID);
-    rels.Attribute("Target", Format("../media/image%d.%s", static_cast<int64_t>(shape.ImageIndex) + 1,
-                                    GetImageTypeExt(object->ImageType())));
+    rels.AttributeURI("Target", Format("../media/image%d.%s", static_cast<int64_t>(shape.ImageIndex) + 1,
+                                       GetImageTypeExt(object->ImageType())));
     rels.AttributeRaw("Type", kRelTypeImage);
     rels.EndElement();
   }

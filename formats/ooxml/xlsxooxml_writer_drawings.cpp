@@ -227,7 +227,7 @@ void TsOOXMLFeatureWriter::WriteDrawingRels(TsWorksheet* AWorksheet) {
     out.StartElement("Relationship");
     out.Attribute("Id", "rId" + std::to_string(id++));
     out.Attribute("Type", AType);
-    out.Attribute("Target", ATarget);
+    out.AttributeURI("Target", ATarget);
     if (AExternal) out.Attribute("TargetMode", "External");
     out.EndElement();
   };

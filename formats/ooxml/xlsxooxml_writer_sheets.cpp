@@ -108,8 +108,14 @@ void TsSpreadOOXMLWriter::WriteWorksheetRels(TsWorksheet* AWorksheet) {
   out << "<?xml version=\"1.0\" encoding=\"utf-8\" ?>\r\n<Relationships xmlns=\"" << kNsPackageRelationships
       << "\">\r\n";
   const auto relationship = [&](int32_t AId, const std::string& ATarget, const char* AType, bool AExternal) {
-    out << "  <Relationship Id=\"rId" << std::to_string(AId) << "\" Target=\"" << ATarget << "\""
-        << (AExternal ? " TargetMode=\"External\"" : "") << " Type=\"" << AType << "\" />\r\n";
+    out << "  ";
+    out.StartElement("Relationship");
+    out.AttributeRaw("Id", "rId" + std::to_string(AId));
+    out.AttributeURI("Target", ATarget);
+    if (AExternal) out.AttributeRaw("TargetMode", "External");
+    out.AttributeRaw("Type", AType);
+    out.EndElement();
+    out << "\r\n";
   };
   if (ids.LegacyDrawing > 0) {
     relationship(ids.LegacyDrawing + 1, Format("../comments%d.xml", static_cast<int64_t>(FCurSheetNum + 1)),
@@ -125,7 +131,7 @@ void TsSpreadOOXMLWriter::WriteWorksheetRels(TsWorksheet* AWorksheet) {
       std::string target, location;
       SplitHyperlink(link->Target, target, location);
       if (target.empty()) continue;
-      relationship(n++, UTF8TextToXMLText(HyperlinkTargetURI(target)), kRelTypeHyperlink, true);
+      relationship(n++, HyperlinkTargetURI(target), kRelTypeHyperlink, true);
     }
   }
   if (ids.Drawing > 0)
@@ -358,6 +364,7 @@ void TsSpreadOOXMLWriter::WriteFormula(TStream& AStream, uint32_t ARow, uint32_t
   TXMLTextWriter& out = *FOut;
   out.Commit(BeginCell(out.Reserve(kCellRoom), ARow, ACol, ACell));
   switch (ACell->ContentType) {
+    case cctEmpty:  // a formula cell that shows nothing: its result is the empty text
     case cctUTF8String:
       out << " t=\"str\"";
       break;
@@ -391,6 +398,9 @@ void TsSpreadOOXMLWriter::WriteFormula(TStream& AStream, uint32_t ARow, uint32_t
       break;
     case cctError:
       out << "<v>" << ExcelErrorText(ACell->ErrorValue) << "</v>";
+      break;
+    case cctEmpty:
+      out << "<v></v>";
       break;
     default:
       break;

@@ -224,7 +224,10 @@ void TsSpreadOOXMLWriter::WriteStyle(TXMLTextWriter& AOut, const TsCellFormat& A
   AOut.StartElement(ANodeName);
   if (used.Contains(uffNumberFormat)) {
     int32_t id = 0;
-    if (const TsNumFormatParams* params = FWorkbook->GetNumberFormat(AFormat.NumberFormatIndex))
+    const TsNumFormatParams* params = FWorkbook->GetNumberFormat(AFormat.NumberFormatIndex);
+    if (IsBuiltinShortDate(AFormat, params, FWorkbook->FormatSettings()))
+      id = BuiltinShortDateFormatIndex;
+    else if (params)
       id = std::max(0, FindNumFormatInList(params->GetNumFormatStr()));
     AOut.AttributeInt("numFmtId", id);
     AOut.AttributeRaw("applyNumberFormat", "1");

@@ -208,6 +208,10 @@ class TXMLTextWriter {
   // references (an attribute value keeps them only that way), and what XML
   // cannot hold (control characters, U+FFFE, U+FFFF, invalid UTF-8) left out.
   void Attribute(std::string_view AName, std::string_view AText);
+  // A URI or part name, as a relationship's target: escaped as Attribute
+  // escapes it but for "%", which starts escapes of its own that XML keeps as
+  // they are (some readers of packages take "&#37;" literally).
+  void AttributeURI(std::string_view AName, std::string_view AText);
   void AttributeInt(std::string_view AName, int64_t AValue);
   // The shortest text that reads back to AValue.
   void AttributeNumber(std::string_view AName, double AValue);
@@ -235,7 +239,7 @@ class TXMLTextWriter {
   // not whole, else what it holds goes to the stream.
   void MakeRoom(size_t ANeed);
   void AttributeStart(std::string_view AName);
-  void AppendSafeText(std::string_view AText, bool AInAttribute);
+  void AppendSafeText(std::string_view AText, bool AInAttribute, bool AKeepPercent = false);
   void EndElementAs(std::string_view AEmptyEnd);
   void PushElement(std::string_view AName);
   // Writes the start tags of the optional elements still pending, once

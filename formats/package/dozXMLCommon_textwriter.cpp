@@ -112,6 +112,12 @@ void TXMLTextWriter::Attribute(std::string_view AName, std::string_view AText) {
   *this << '"';
 }
 
+void TXMLTextWriter::AttributeURI(std::string_view AName, std::string_view AText) {
+  AttributeStart(AName);
+  AppendSafeText(AText, true, true);
+  *this << '"';
+}
+
 void TXMLTextWriter::AttributeInt(std::string_view AName, int64_t AValue) {
   AttributeStart(AName);
   AppendInt(AValue);
@@ -190,7 +196,7 @@ void TXMLTextWriter::EndElementAs(std::string_view AEmptyEnd) {
   *this << '>';
 }
 
-void TXMLTextWriter::AppendSafeText(std::string_view AText, bool AInAttribute) {
+void TXMLTextWriter::AppendSafeText(std::string_view AText, bool AInAttribute, bool AKeepPercent) {
   if (IsPlainXMLText(AText)) {
     Append(AText);
     return;
@@ -225,7 +231,10 @@ void TXMLTextWriter::AppendSafeText(std::string_view AText, bool AInAttribute) {
         Append("&apos;");
         break;
       case '%':
-        Append("&#37;");
+        if (AKeepPercent)
+          *this << c;
+        else
+          Append("&#37;");
         break;
       case '\t':
         Append(AInAttribute ? "&#9;" : "\t");

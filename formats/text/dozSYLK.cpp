@@ -220,8 +220,12 @@ void TsSYLKReader::ProcessCell(const TsSYLKFields& AFields) {
     }
     return;
   }
-  if (value == "TRUE" || value == "FALSE") {
-    FWorksheet->WriteBoolValue(cell, value == "TRUE");
+  // A boolean may stand as the formula that gives it, as Quattro Pro writes
+  // "TRUE()"; an empty value leaves the cell to its formula.
+  if (value.empty()) return;
+  if (SameText(value, "TRUE") || SameText(value, "FALSE") || SameText(value, "TRUE()") ||
+      SameText(value, "FALSE()")) {
+    FWorksheet->WriteBoolValue(cell, StartsText("TRUE", value));
     return;
   }
   TsErrorValue error;

@@ -84,8 +84,9 @@ class TsSpreadExcelXMLReader : public TsSpreadXMLReader {
   void ReadLabel(TStream&) override {}
   void ReadNumber(TStream&) override {}
 
-  // "yyyy-mm-dd", one separator, "hh:nn:ss.zzz" (the fraction may be missing);
-  // raises EConvertError for anything else.
+  // The serial of "yyyy-mm-dd", one separator, "hh:nn:ss.zzz" (the fraction
+  // may be missing) in the 1900 system of Excel, which counts 29 February 1900
+  // (TryISO8601ToExcelDateTime); raises EConvertError for anything else.
   static TDateTime ExtractDateTime(std::string_view AText);
 
  protected:
@@ -139,6 +140,10 @@ class TsSpreadExcelXMLReader : public TsSpreadXMLReader {
   // The workbook format of the style with that id, added on first use; -1
   // for an id that names no style.
   int32_t StyleFormatIndex(std::string_view AStyleID);
+  // A date of a cell whose style has no number format is shown as one: it
+  // gets the short date, with a time of day the short date and time, a time
+  // alone the long time.
+  void GiveDateFormat(PCell ACell);
 
   TFormatSettings FPointSeparatorSettings;
   int32_t FFirstCustomNumFormatID = 164;
@@ -185,6 +190,8 @@ class TsSpreadExcelXMLReader : public TsSpreadXMLReader {
   TsFormulaParserPtr FOfParser;
   std::vector<TPendingPart> FPendingCF;
   std::vector<TPendingName> FPendingNames;
+  // By the workbook format of a date cell and the kind it gets: the format with it.
+  std::unordered_map<uint64_t, int32_t> FDateFormats;
   bool FCutOffNoted = false;
   std::string FValue;  // reused for attribute values and cell texts
 };

@@ -67,6 +67,8 @@ TsSpreadExcelXMLReader::TsSpreadExcelXMLReader(TsWorkbook* AWorkbook) : TsSpread
   FCellFormatList = std::make_unique<TsCellFormatList>(true);
   FPointSeparatorSettings = DefaultFormatSettings();
   FPointSeparatorSettings.DecimalSeparator = '.';
+  // The sheet names of Excel, which writes the format: 31 characters at most.
+  FLimitations.MaxSheetNameLength = 31;
 }
 
 TsSpreadExcelXMLReader::~TsSpreadExcelXMLReader() = default;
@@ -175,7 +177,7 @@ void TsSpreadExcelXMLReader::ReadDocument(std::string_view AText) {
           scanner.SkipElement();
           continue;
         }
-        FWorksheet = FWorkbook->AddWorksheet(sheetName, false);
+        FWorksheet = AddWorksheetOfFile(sheetName);
         ReadWorksheet(scanner, FWorksheet);
       } else {
         scanner.SkipElement();
@@ -253,10 +255,10 @@ void TsSpreadExcelXMLReader::ReadExcelWorkbook(TDOMNode ANode) {
 }
 
 TDateTime TsSpreadExcelXMLReader::ExtractDateTime(std::string_view AText) {
-  TsISODateTime read;
-  if (!TryISO8601ToDateTime(AText, read))
+  double serial = 0;
+  if (!TryISO8601ToExcelDateTime(AText, serial))
     throw EConvertError(Format("\"%s\" is not a valid date and time", std::string(AText)));
-  return read.Value;
+  return serial;
 }
 
 TsSpreadFormatID RegisterExcelXMLFormat() {

@@ -1,10 +1,12 @@
 #include <algorithm>
+#include <cmath>
 
 #include "formats/text/xlsxml.h"
 #include "formula/dozExprParser.h"
 #include "model/dozAddress.h"
 #include "model/dozHTMLUtils.h"
 #include "model/dozUtils.h"
+#include "model/numformat/dozNumFormat.h"
 #include "runtime/FloatText.h"
 #include "runtime/Format.h"
 #include "runtime/StrUtils.h"
@@ -369,12 +371,32 @@ void TsSpreadExcelXMLReader::WriteDataValue(TsWorksheet* AWorksheet, PCell ACell
     AWorksheet->WriteNumber(ACell, number);
   } else if (AType == "DateTime") {
     AWorksheet->WriteDateTime(ACell, ExtractDateTime(AValue));
+    GiveDateFormat(ACell);
   } else if (AType == "Boolean") {
     if (AValue == "1" || AValue == "0") AWorksheet->WriteBoolValue(ACell, AValue == "1");
   } else if (AType == "Error") {
     TsErrorValue err;
     if (TryStrToErrorValue(AValue, err)) AWorksheet->WriteErrorValue(ACell, err);
   }
+}
+
+void TsSpreadExcelXMLReader::GiveDateFormat(PCell ACell) {
+  const TsCellFormat* format = FWorkbook->GetPointerToCellFormat(ACell->FormatIndex);
+  if (format->UsedFormattingFields.Contains(uffNumberFormat)) return;
+  double whole = 0;
+  const double time = std::modf(ACell->DateTimeValue, &whole);
+  const TsNumberFormat kind = time == 0 ? nfShortDate : whole != 0 ? nfShortDateTime : nfLongTime;
+  const uint64_t key = (uint64_t{static_cast<uint32_t>(ACell->FormatIndex)} << 8) | kind;
+  auto [it, added] = FDateFormats.try_emplace(key, 0);
+  if (added) {
+    TsCellFormat dated = *format;
+    dated.NumberFormat = kind;
+    dated.NumberFormatStr = BuildDateTimeFormatString(kind, FWorkbook->FormatSettings());
+    dated.NumberFormatIndex = FWorkbook->AddNumberFormat(dated.NumberFormatStr);
+    dated.UsedFormattingFields.Include(uffNumberFormat);
+    it->second = FWorkbook->AddCellFormat(dated);
+  }
+  ACell->FormatIndex = it->second;
 }
 
 void TsSpreadExcelXMLReader::ReadCellChildren(TDOMNode ACellNode, TsWorksheet* AWorksheet, PCell ACell,

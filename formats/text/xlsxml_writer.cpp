@@ -1,6 +1,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "formats/biff/xlscommon.h"
 #include "formats/text/xlsxml.h"
 #include "formula/dozExprParser.h"
 #include "model/dozAddress.h"
@@ -478,7 +479,7 @@ void TsSpreadExcelXMLWriter::WriteBool(TStream&, uint32_t, uint32_t, bool AValue
 void TsSpreadExcelXMLWriter::WriteDateTime(TStream&, uint32_t, uint32_t, double AValue, PCell ACell) {
   StartCell(ACell, true);
   char text[kISODateTimeChars];
-  const char* end = DateTimeToISO8601Chars(text, AValue, idfDateTimeMSec);
+  const char* end = ExcelDateTimeToISO8601Chars(text, AValue);
   FinishCell(ACell, kDateTimeOpening, std::string_view(text, static_cast<size_t>(end - text)));
 }
 

@@ -695,6 +695,8 @@ std::string ConvertFloatToStr(double AValue, const TsNumFormatParams* AParams,
   const TsNumFormatSection& section = sections[sectionIndex];
   const TsNumFormatElements& E = section.Elements;
   const auto& fs = AFormatSettings;
+  // The text format shapes texts; a number under it shows as it does in General.
+  if (section.Kind == TsNumSectionFlags{nsfText}) return FormatGeneralValue(AValue, fs);
 
   const bool negative = AValue < 0;
   const bool signHere = showsSign && negative;

@@ -249,30 +249,37 @@ TEST(ReaderWriterBase, EqualRowHeightsBecomeTheDefault) {
   EXPECT_EQ(mixed->Rows().Count(), 3);
 }
 
-TEST(ReaderWriterBase, EqualColumnWidthsBecomeTheDefaultAndKeepHiddenRecords) {
+TEST(ReaderWriterBase, ColumnRecordsKeepTheDefaultWidthOfTheColumnsBetweenThem) {
   TsWorkbook book;
   TsWorksheet* sheet = book.AddWorksheet("S");
-  for (uint32_t c = 0; c < 3; ++c) sheet->WriteColWidth(c, 30, suMillimeters);
-  sheet->HideCol(2);
+  sheet->WriteDefaultColWidth(20, suMillimeters);
+  for (const uint32_t c : {1u, 3u}) sheet->WriteColWidth(c, 30, suMillimeters);
   TProbeReader reader(&book);
   reader.UnifyColWidths(sheet);
-  EXPECT_NEAR(sheet->ReadDefaultColWidth(suMillimeters), 30, 1e-3);
-  ASSERT_EQ(sheet->Cols().Count(), 1);
-  EXPECT_EQ(sheet->Cols().First()->Col, 2u);
+  EXPECT_NEAR(sheet->ReadDefaultColWidth(suMillimeters), 20, 1e-3);
+  EXPECT_EQ(sheet->Cols().Count(), 2);
+  for (const uint32_t c : {0u, 2u, 4u}) EXPECT_NEAR(sheet->GetColWidth(c, suMillimeters), 20, 1e-3) << c;
+  for (const uint32_t c : {1u, 3u}) EXPECT_NEAR(sheet->GetColWidth(c, suMillimeters), 30, 1e-3) << c;
 
-  // A record for every column: the trailing run of equal, empty columns goes first.
+  // A record for every column: the trailing run of equal, empty columns takes
+  // the default over, and a record that showed the old default keeps it.
   TsWorksheet* full = book.AddWorksheet("F");
+  full->WriteDefaultColWidth(20, suMillimeters);
   TsSpreadsheetFormatLimitations limits;
-  limits.MaxColCount = 4;
+  limits.MaxColCount = 5;
   reader.SetLimits(limits);
   full->WriteColWidth(0, 10, suMillimeters);
-  full->WriteColWidth(1, 12, suMillimeters);
+  full->WriteColWidth(1, 20, suMillimeters, cwtDefault);
   full->WriteColWidth(2, 12, suMillimeters);
   full->WriteColWidth(3, 12, suMillimeters);
+  full->WriteColWidth(4, 12, suMillimeters);
   full->WriteNumber(5, 2, 1);
   reader.UnifyColWidths(full);
   ASSERT_EQ(full->Cols().Count(), 3);
   EXPECT_EQ(full->Cols().Last()->Col, 2u);
+  EXPECT_NEAR(full->ReadDefaultColWidth(suMillimeters), 12, 1e-3);
+  const float widths[] = {10, 20, 12, 12, 12, 12};
+  for (uint32_t c = 0; c < 6; ++c) EXPECT_NEAR(full->GetColWidth(c, suMillimeters), widths[c], 1e-3) << c;
 }
 
 TEST(ReaderWriterBase, StreamKindFollowsTheWorkbookOptions) {

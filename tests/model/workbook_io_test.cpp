@@ -212,6 +212,51 @@ TEST_F(WorkbookIO, DetectionNeverSwallowsAPasswordError) {
   EXPECT_EQ(book.GetWorksheetCount(), 0);
 }
 
+// A reader that takes any text, as the .csv one does.
+class TAnyTextReader : public TLineReader<TagB> {
+ public:
+  using TLineReader<TagB>::TLineReader;
+  static constexpr bool kContentIdentifies = false;
+  static bool CheckFileFormat(TStream&) { return true; }
+  void ReadFromStrings(TStringList&, TsStreamParams) override {
+    ReadAttempts().push_back("any");
+    FWorkbook->AddWorksheet("Text");
+  }
+};
+
+// An empty file opens only in a format of its name that takes one; else the
+// message says that it is empty.
+TEST_F(WorkbookIO, AnEmptyFileOpensOnlyInAFormatOfItsName) {
+  RegisterSpreadFormat(sfCSV, SpreadReaderClass<TAnyTextReader>(), {}, "T", "t", {".t"});
+  RegisterLineFormat<TagA>(sfOOXML, "A", {".lna"});
+  struct Case {
+    const char* Name;
+    const char* Content;
+    std::vector<std::string> Attempts;
+    TsSpreadFormatID Format;
+  };
+  const Case cases[] = {
+      {"x.lna", "", {"LINES-A"}, -1},
+      {"x.abc", "", {}, -1},
+      {"x.t", "", {"any"}, sfCSV},
+      {"x.lna", "junk\n", {"LINES-A", "any"}, sfCSV},
+  };
+  for (const Case& c : cases) {
+    ReadAttempts().clear();
+    const std::string file = FDir.File(c.Name);
+    WriteFile(file, c.Content);
+    TsWorkbook book;
+    if (c.Format >= 0) {
+      book.ReadFromFileAutoDetect(file);
+      EXPECT_EQ(book.FileFormatID(), c.Format) << c.Name;
+    } else {
+      EXPECT_EQ(RaisedMessage([&] { book.ReadFromFileAutoDetect(file); }),
+                "The file \"" + file + "\" is empty.");
+    }
+    EXPECT_EQ(ReadAttempts(), c.Attempts) << c.Name << " " << c.Content;
+  }
+}
+
 TEST_F(WorkbookIO, DetectionWithoutAnyReaderSaysSo) {
   const std::string file = FDir.File("x.abc");
   WriteFile(file, "data");

@@ -196,7 +196,7 @@ def main():
         env = dict(os.environ, CELVANE_ROUNDTRIP_OUT=out)
         subprocess.run([binary, "--gtest_filter=RoundTripTable.*"], env=env, check=True,
                        stdout=subprocess.DEVNULL)
-        files = sorted(f for f in os.listdir(out) if not f.endswith(".expected"))
+        files = sorted(f for f in os.listdir(out) if not f.endswith((".expected", ".values")))
         converted = os.path.join(out, "lo")
         profile = "file://" + os.path.join(out, "profile")
         for f in files:

@@ -92,6 +92,38 @@ TEST_F(Biff2Test, RoundTripKeepsWhatTheFormatHolds) {
   EXPECT_EQ(b->ReadComment(b->FindCell(0, 0)), "a note");
 }
 
+// A COLUMNDEFAULT record holds the attributes of each column of its range,
+// and its range covers adjacent columns of one format only.
+TEST_F(Biff2Test, ColumnDefaultsCarryOneAttributeSetPerColumn) {
+  TsWorksheet* s = FBook.AddWorksheet("S");
+  PCell boldCell = s->GetCell(0, 0);
+  s->WriteFont(boldCell, "Arial", 10, {fssBold}, 0);
+  PCell centred = s->GetCell(1, 0);
+  s->WriteHorAlignment(centred, haCenter);
+  for (const uint32_t c : {1u, 2u, 3u, 6u}) s->WriteColFormatIndex(c, boldCell->FormatIndex);
+  s->WriteColFormatIndex(4, centred->FormatIndex);
+  const auto defaults = RecordsWithId(SplitRecords(Write(FBook)), 0x0020);
+  ASSERT_EQ(defaults.size(), 3u);
+  const struct { uint16_t First, End; } ranges[] = {{1, 4}, {4, 5}, {6, 7}};
+  for (size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(defaults[i].Word(0), ranges[i].First) << i;
+    EXPECT_EQ(defaults[i].Word(2), ranges[i].End) << i;
+    EXPECT_EQ(defaults[i].Body.size(), 4u + 3u * (ranges[i].End - ranges[i].First)) << i;
+  }
+  EXPECT_EQ(defaults[0].Body.substr(4, 3), defaults[0].Body.substr(7, 3));
+  ReadBack(Write(FBook));
+  TsWorksheet* b = FBack.GetFirstWorksheet();
+  for (const uint32_t c : {1u, 2u, 3u, 6u}) {
+    ASSERT_NE(b->FindCol(c), nullptr) << c;
+    EXPECT_TRUE(FBack.GetFont(FBack.GetPointerToCellFormat(b->FindCol(c)->FormatIndex)->FontIndex)
+                    ->Style.Contains(fssBold))
+        << c;
+  }
+  ASSERT_NE(b->FindCol(4), nullptr);
+  EXPECT_EQ(FBack.GetPointerToCellFormat(b->FindCol(4)->FormatIndex)->HorAlignment, haCenter);
+  EXPECT_EQ(b->FindCol(5), nullptr);
+}
+
 TEST_F(Biff2Test, ManyFormatsGoThroughIXFE) {
   TsWorksheet* s = FBook.AddWorksheet("S");
   for (uint32_t i = 0; i < 70; ++i) {

@@ -1,6 +1,8 @@
 // BIFF8 hyperlink records in both directions and the comment records read.
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "formats/biff/xlsbiff8.h"
 #include "tests/formats/biff/BiffRecords.h"
 #include "tests/support/TestData.h"
@@ -48,12 +50,13 @@ TEST_F(Biff8LinksTest, WrittenFlagsAndMonikers) {
   EXPECT_EQ(DW(0x1C), internal.substr(kFlags, 4));
   EXPECT_EQ(internal.substr(kFlags + 4), DW(9) + U16(u"go there") + W(0) + DW(10) + U16(u"Sheet2!A1") + W(0));
 
-  // A secure web address shown as itself: moniker only, not absolute.
+  // A web address shown as itself: moniker and the absolute flag, as every address of a scheme has.
   const std::string web = HLinkOf("https://example.org", "https://example.org");
-  EXPECT_EQ(web.substr(kFlags, 4), DW(0x01));
+  EXPECT_EQ(web.substr(kFlags, 4), DW(0x03));
   EXPECT_EQ(web.substr(kFlags + 4, 16), kURLMoniker);
   EXPECT_EQ(web.substr(kFlags + 20), DW(40) + U16(u"https://example.org") + W(0));
-  EXPECT_EQ(HLinkOf("http://example.org", "x").substr(kFlags, 4), DW(0x17));
+  for (const char* address : {"http://example.org", "https://example.org", "mailto:x@y.z", "ftp://f.example"})
+    EXPECT_EQ(HLinkOf(address, "x").substr(kFlags, 4), DW(0x17)) << address;
 
   // A drive-letter path is a file, written absolute; a relative one counts its "..\" parts.
   const std::string drive = HLinkOf("C:\\data\\book.xls", "C:\\data\\book.xls");
@@ -74,15 +77,23 @@ TEST_F(Biff8LinksTest, ReadTargetsRangesAndTooltips) {
   // A file moniker two levels up, with the absolute flag and without a UTF-16 path.
   const std::string file = kFileMoniker + W(2) + DW(6) + std::string("f.xls\0", 6) + W(0xFFFF) + W(0xDEAD) +
                            std::string(20, '\0') + DW(0);
+  // Of the range A1:B2 only B2 holds a value.
   const std::string records =
-      Rec(ridHLink, range + head + DW(0x09) + url + location) +
+      Rec(ridNumber, RowColXF(1, 1) + Dbl(5)) + Rec(ridHLink, range + head + DW(0x09) + url + location) +
       Rec(ridHLink, W(3) + W(3) + W(0) + W(0) + head + DW(0x08) + location) +
       Rec(ridHLink, W(4) + W(4) + W(0) + W(0) + head + DW(0x03) + file) +
-      Rec(ridHLinkTooltip, W(0x0800) + W(0) + W(0) + W(1) + W(1) + U16(u"tip") + W(0));
+      Rec(ridHLinkTooltip, W(0x0800) + W(0) + W(1) + W(0) + W(0) + U16(u"tip") + W(0));
   TsWorksheet* s = ReadSheet(records);
-  for (uint32_t r = 0; r < 2; ++r)
-    for (uint32_t c = 0; c < 2; ++c) EXPECT_EQ(s->ReadHyperlink(s->FindCell(r, c)).Target, "http:/x#A9");
-  EXPECT_EQ(s->ReadHyperlink(s->FindCell(0, 1)).Tooltip, "tip");
+  // The link's first cell and the cells of its range that hold something get
+  // it; the empty ones stay empty instead of showing the target.
+  EXPECT_EQ(s->ReadHyperlink(s->FindCell(0, 0)).Target, "http:/x#A9");
+  EXPECT_EQ(s->ReadHyperlink(s->FindCell(1, 1)).Target, "http:/x#A9");
+  EXPECT_EQ(s->ReadAsTextAt(1, 1), "5");
+  for (const auto& [r, c] : {std::pair{0u, 1u}, std::pair{1u, 0u}}) {
+    EXPECT_EQ(s->FindHyperlink(s->FindCell(r, c)), nullptr) << r << c;
+    EXPECT_EQ(s->ReadAsTextAt(r, c), "") << r << c;
+  }
+  EXPECT_EQ(s->ReadHyperlink(s->FindCell(0, 0)).Tooltip, "tip");
   EXPECT_EQ(s->ReadHyperlink(s->FindCell(1, 1)).Tooltip, "");  // outside the tooltip's range
   EXPECT_EQ(s->ReadHyperlink(s->FindCell(3, 0)).Target, "#A9");
   EXPECT_EQ(s->ReadHyperlink(s->FindCell(4, 0)).Target, "file:../../f.xls");
@@ -133,12 +144,37 @@ TEST_F(Biff8LinksTest, ALinkToNothingIsLeftOutAndTheFileReadsBack) {
             std::string::npos);
   const auto links = RecordsWithId(SplitRecords(StreamOf(file, "Workbook")), ridHLink);
   ASSERT_EQ(links.size(), 1u);
-  EXPECT_EQ(links[0].DWord(kFlags), 0x01u);  // the moniker that follows
+  EXPECT_EQ(links[0].DWord(kFlags), 0x03u);  // the moniker that follows, absolute
 
   ReadFromString(FBook, file, sfidExcel8());
   TsWorksheet* b = FBook.GetFirstWorksheet();
   EXPECT_EQ(b->FindHyperlink(b->FindCell(0, 0)), nullptr);
   EXPECT_EQ(b->ReadHyperlink(b->FindCell(1, 0)).Target, "https://example.org");
+}
+
+// A tooltip follows its link; a link of a tooltip alone, as .xlsx can hold
+// one, has no target and is left out with its tooltip.
+TEST_F(Biff8LinksTest, ATooltipIsWrittenOnlyAfterItsLink) {
+  TsWorkbook book;
+  TsWorksheet* s = book.AddWorksheet("S");
+  s->WriteHyperlinkAt(0, 0, "#", "only a tip");
+  s->WriteHyperlinkAt(1, 0, "https://example.org", "a tip");
+  const std::string file = WriteToString(book, sfidExcel8());
+  EXPECT_NE(book.GetErrorMsg().find("The hyperlink of cell A1 has no target and was not written."),
+            std::string::npos)
+      << book.GetErrorMsg();
+  const auto records = SplitRecords(StreamOf(file, "Workbook"));
+  const auto tips = RecordsWithId(records, ridHLinkTooltip);
+  ASSERT_EQ(tips.size(), 1u);
+  EXPECT_EQ(tips[0].Word(2), 1u);  // its row
+  for (size_t i = 0; i < records.size(); ++i)
+    if (records[i].Id == ridHLinkTooltip) {
+      ASSERT_GT(i, 0u);
+      EXPECT_EQ(records[i - 1].Id, ridHLink);
+    }
+  ReadFromString(FBook, file, sfidExcel8());
+  TsWorksheet* b = FBook.GetFirstWorksheet();
+  EXPECT_EQ(b->ReadHyperlink(b->FindCell(1, 0)).Tooltip, "a tip");
 }
 
 TEST_F(Biff8LinksTest, AMonikerOfAnUnknownKindIsNotGuessedAt) {

@@ -20,15 +20,23 @@ constexpr double kMSec = 1.0 / 86400000;
 // Serials around and before the epoch, with the calendar text every other
 // program writes and reads for them: the serials run on through 1899-12-30,
 // so a time of day before it still counts forward from its day's start.
+// Excel 2003 XML names the days of the 1900 system, which counts a 29
+// February 1900: the serials from 0 below 61 name the next day there.
 struct TDateCase {
   double Value;
   const char* Text;
+  const char* ExcelXMLText = nullptr;  // where it differs
+  const char* XMLText() const { return ExcelXMLText ? ExcelXMLText : Text; }
 };
 const TDateCase kDates[] = {
-    {0, "1899-12-30T00:00:00.000"},         {0.5, "1899-12-30T12:00:00.000"},
-    {-0.25, "1899-12-29T18:00:00.000"},     {-1, "1899-12-29T00:00:00.000"},
-    {-1.2, "1899-12-28T19:12:00.000"},      {-12344.6789, "1866-03-13T07:42:23.040"},
-    {-36521.75, "1800-01-01T06:00:00.000"}, {1.25, "1899-12-31T06:00:00.000"},
+    {0, "1899-12-30T00:00:00.000", "1899-12-31T00:00:00.000"},
+    {0.5, "1899-12-30T12:00:00.000", "1899-12-31T12:00:00.000"},
+    {-0.25, "1899-12-29T18:00:00.000"},
+    {-1, "1899-12-29T00:00:00.000"},
+    {-1.2, "1899-12-28T19:12:00.000"},
+    {-12344.6789, "1866-03-13T07:42:23.040"},
+    {-36521.75, "1800-01-01T06:00:00.000"},
+    {1.25, "1899-12-31T06:00:00.000", "1900-01-01T06:00:00.000"},
     {45352.75, "2024-03-01T18:00:00.000"},
 };
 
@@ -80,8 +88,9 @@ TEST_F(DatesAcrossFormats, WriteTheCalendarTextAndReadBackTheSerial) {
   const std::string xml = WriteAs(book, ExcelXMLFormatID());
   const std::string content = Part(WriteAs(book, OpenDocumentFormatID()), "content.xml");
   for (const TDateCase& c : kDates) {
-    EXPECT_NE(xml.find(std::string("<Data ss:Type=\"DateTime\">") + c.Text + "</Data>"), std::string::npos)
-        << c.Text;
+    EXPECT_NE(xml.find(std::string("<Data ss:Type=\"DateTime\">") + c.XMLText() + "</Data>"),
+              std::string::npos)
+        << c.XMLText();
     // The .ods text leaves out milliseconds of nought.
     std::string text = c.Text;
     if (text.ends_with(".000")) text.resize(text.size() - 4);
@@ -106,7 +115,7 @@ TEST_F(DatesAcrossFormats, ReadTheCalendarTextsOfOtherPrograms) {
   std::string rows;
   std::string content = "<table:table table:name=\"Dates\">";
   for (const TDateCase& c : kDates) {
-    xml += std::string("<Row><Cell ss:StyleID=\"d\"><Data ss:Type=\"DateTime\">") + c.Text +
+    xml += std::string("<Row><Cell ss:StyleID=\"d\"><Data ss:Type=\"DateTime\">") + c.XMLText() +
            "</Data></Cell></Row>";
     rows += std::string("<row><c t=\"d\"><v>") + c.Text + "</v></c></row>";
     content +=

@@ -50,7 +50,8 @@ TEST_F(OoxmlCellsTest, EveryCellTypeReadsIntoItsContent) {
       {"<c t=\"e\"><v>#SPILL!</v></c>", cctError, "#N/A"},
       {"<c t=\"d\"><v>2024-01-01T12:00:00</v></c>", cctDateTime, nullptr},
       {"<c t=\"x\"><v>abc</v></c>", cctUTF8String, "abc"},
-      {"<c s=\"3\"><v>007</v></c>", cctUTF8String, "007"},
+      // The text format shapes what is typed later, not a number the file stores.
+      {"<c s=\"3\"><v>007</v></c>", cctNumber, "7"},
       {"<c/>", cctEmpty, ""},
   };
   std::string rows;

@@ -276,11 +276,12 @@ TEST_F(OoxmlTest, SheetsAreFoundByTheirRelationshipNotByName) {
   ASSERT_EQ(FBook.GetWorksheetCount(), 3);
   EXPECT_EQ(Sheet(0).Name(), "Same");
   EXPECT_EQ(Sheet(0).ReadAsNumberAt(0, 0), 2);
-  EXPECT_NE(Sheet(1).Name(), "Same");
+  EXPECT_EQ(Sheet(1).Name(), "Same1");
   EXPECT_EQ(Sheet(1).ReadAsNumberAt(0, 0), 1);
   EXPECT_EQ(Sheet(2).GetCellCount(), 0u);
   EXPECT_EQ(
       Log(),
+      "The sheet name \"Same\" cannot be used here; the sheet is named \"Same1\".\n"
       "Chart sheets are read as empty worksheets with their charts over them; that they are chart sheets, "
       "and their own page setup and view, are not kept: \"Chart\".");
 }

@@ -90,6 +90,7 @@ TEST_F(OoxmlTest, HyperlinksAndTheirRelationships) {
   sheet->WriteHyperlinkAt(1, 0, "http://example.com/", "a \"tip\"");
   sheet->WriteText(sheet->GetCell(1, 0), "http://example.com/");
   sheet->WriteHyperlinkAt(2, 0, "C:\\My Files\\book.xlsx#Sheet1!B2");
+  sheet->WriteHyperlinkAt(3, 0, "https://example.com/?q=50%25&s=<a>");
   const std::string zip = Write(book);
   const std::string links =
       Between(ZipEntry(zip, "xl/worksheets/sheet1.xml"), "<hyperlinks>", "</hyperlinks>");
@@ -100,7 +101,10 @@ TEST_F(OoxmlTest, HyperlinksAndTheirRelationships) {
   const std::string rels = ZipEntry(zip, "xl/worksheets/_rels/sheet1.xml.rels");
   EXPECT_NE(rels.find("Id=\"rId1\" Target=\"http://example.com/\" TargetMode=\"External\""),
             std::string::npos);
-  EXPECT_NE(rels.find("Id=\"rId2\" Target=\"file:///C:/My&#37;20Files/book.xlsx\""), std::string::npos)
+  // A relationship target is escaped only as XML needs: its "%" escapes stay as they are.
+  EXPECT_NE(rels.find("Id=\"rId2\" Target=\"file:///C:/My%20Files/book.xlsx\""), std::string::npos) << rels;
+  EXPECT_NE(rels.find("Id=\"rId3\" Target=\"https://example.com/?q=50%25&amp;s=&lt;a&gt;\""),
+            std::string::npos)
       << rels;
 }
 

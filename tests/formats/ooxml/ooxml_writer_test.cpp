@@ -145,7 +145,8 @@ TEST_F(OoxmlTest, CellsOfEveryKind) {
         "<c r=\"F1\" s=\"0\" t=\"e\"><v>#NUM!</v></c>",
         "<c r=\"A2\" s=\"0\"><f>A1*2</f><v>0.6000000000000001</v></c>",
         "<c r=\"B2\" s=\"0\" t=\"str\"><f>&quot;x&quot;&amp;&quot;&lt;&quot;</f><v>x&lt;</v></c>",
-        "<c r=\"C2\" s=\"0\"><f>A1+1</f></c>"})
+        // A formula cell that shows nothing holds the empty text.
+        "<c r=\"C2\" s=\"0\" t=\"str\"><f>A1+1</f><v></v></c>"})
     EXPECT_NE(xml.find(piece), std::string::npos) << piece << "\n" << xml;
 }
 

@@ -1,7 +1,8 @@
 // One small workbook per feature, saved to every format that holds a workbook
 // and read back: it comes back equal, or the save's log says what the format
-// leaves out. With CELVANE_ROUNDTRIP_OUT set the saved files and what they must
-// show are written there, for tests/data/roundtrip/libreoffice_check.py.
+// leaves out. With CELVANE_ROUNDTRIP_OUT set the saved files, what they must
+// show and the values they must hold are written there, for the checks in
+// tests/data/roundtrip/ (libreoffice_check.py, peer_readers_check.py).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,10 +10,12 @@
 #include <cstdlib>
 #include <fstream>
 #include <memory>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "formats/biff/xlsbiff2.h"
 #include "formats/biff/xlsbiff5.h"
 #include "formats/biff/xlsbiff8.h"
 #include "formats/ods/dozOpenDocument.h"
@@ -34,6 +37,10 @@ struct TFormat {
   const char* Name;
   const char* Extension;
   TsSpreadFormatID (*Id)();
+  bool NamesSheets = true;
+  // In mm, what a column of the default width may differ by: a default width
+  // of whole characters is off by up to half of one.
+  double DefaultWidthSlack = 0;
 };
 
 struct TFeature {
@@ -154,6 +161,75 @@ void MergedValueFormulas(TsWorkbook& ABook) {
   sheet->MergeCells(5, 0, 6, 0);
 }
 
+// Two columns of one width with the default width between them.
+void EqualWidths(TsWorkbook& ABook) {
+  TsWorksheet* sheet = ABook.AddWorksheet("Equal Widths");
+  for (uint32_t c = 0; c <= 4; ++c) sheet->WriteNumber(0, c, c + 1);
+  sheet->WriteDefaultColWidth(20, suMillimeters);
+  sheet->WriteColWidth(1, 35, suMillimeters);
+  sheet->WriteColWidth(3, 35, suMillimeters);
+}
+
+// Numbers and a formula's numeric result under the text format, and a sum of them.
+void TextFormatNumbers(TsWorkbook& ABook) {
+  TsWorksheet* sheet = ABook.AddWorksheet("Text Format");
+  // The format first, as a reader gives it: the number stays a number.
+  sheet->WriteNumberFormat(sheet->GetCell(0, 0), nfText);
+  sheet->WriteNumber(sheet->GetCell(0, 0), 10);
+  sheet->WriteNumberFormat(sheet->WriteFormulaAt(1, 0, "A1*2"), nfText);
+  sheet->WriteFormulaAt(2, 0, "SUM(A1:A2)");
+  ABook.CalcFormulas();
+}
+
+// Formulas whose result is the empty text.
+void EmptyTextResults(TsWorkbook& ABook) {
+  TsWorksheet* sheet = ABook.AddWorksheet("Empty Texts");
+  sheet->WriteNumber(0, 0, 1);
+  sheet->WriteFormulaAt(0, 1, "IF(A1>0,\"\",\"x\")");
+  sheet->WriteFormulaAt(0, 2, "LEN(B1)");
+  ABook.CalcFormulas();
+}
+
+// Times of day and the first days of the 1900 system, which counts a 29
+// February 1900.
+void EarlyDates(TsWorkbook& ABook) {
+  TsWorksheet* sheet = ABook.AddWorksheet("Early Dates");
+  const double values[] = {0.52, 1, 59, 60, 61, 61.75};
+  for (uint32_t row = 0; row < std::size(values); ++row)
+    sheet->WriteDateTimeWithFormat(row, 0, values[row], nfCustom, "yyyy-mm-dd hh:mm");
+  sheet->WriteDateTimeWithFormat(std::size(values), 0, 0.52, nfCustom, "hh:mm");
+}
+
+// Sheets named in a script outside the code page of BIFF5.
+void ScriptSheetNames(TsWorkbook& ABook) {
+  ABook.AddWorksheet("表1")->WriteNumber(0, 0, 1);
+  ABook.AddWorksheet("表2")->WriteNumber(0, 0, 2);
+}
+
+// Columns of a cell format with values in them and beside them.
+void ColumnFormats(TsWorkbook& ABook) {
+  TsWorksheet* sheet = ABook.AddWorksheet("Column Formats");
+  PCell bold = sheet->WriteText(0, 0, "bold");
+  sheet->WriteFont(bold, "Arial", 10, {fssBold}, 0);
+  for (uint32_t c = 1; c <= 3; ++c) {
+    sheet->WriteColFormatIndex(c, bold->FormatIndex);
+    sheet->WriteNumber(1, c, c);
+  }
+  sheet->WriteNumber(1, 4, 4);
+}
+
+// Links to the web and to mail, one with a tooltip, and a tooltip without a
+// target, which only formats with a place for it keep.
+void Links(TsWorkbook& ABook) {
+  TsWorksheet* sheet = ABook.AddWorksheet("Links");
+  sheet->WriteText(0, 0, "web");
+  sheet->WriteHyperlink(sheet->FindCell(0, 0), "https://example.org/a%20b", "a tip");
+  sheet->WriteText(1, 0, "mail");
+  sheet->WriteHyperlink(sheet->FindCell(1, 0), "mailto:someone@example.org");
+  sheet->WriteText(2, 0, "tip");
+  sheet->WriteHyperlink(sheet->FindCell(2, 0), "#", "only a tip");
+}
+
 // Rows of the features of other changes ("#" links, multi-range rules) join
 // this table as they land.
 const TFeature kFeatures[] = {
@@ -182,6 +258,26 @@ const TFeature kFeatures[] = {
      MergedValueFormulas,
      {{"BIFF5", "This file format cannot hold 3 merged cell ranges; the save leaves them out."}},
      "Formulas that use tables, other files or array ranges are saved as their values"},
+    {"equal_widths", EqualWidths, {}},
+    {"text_format_numbers", TextFormatNumbers, {}},
+    {"empty_text_results", EmptyTextResults, {}},
+    {"early_dates", EarlyDates, {}},
+    {"script_sheet_names",
+     ScriptSheetNames,
+     {{"BIFF5", "This file format cannot hold the sheet name \"表1\"; the sheet is saved as \"_1\"."}}},
+    {"column_formats", ColumnFormats, {}},
+    {"links", Links, {}},
+};
+
+// The rows that BIFF2, of one sheet and no names, holds as well.
+const TFeature kBiff2Features[] = {
+    {"widths", Widths, {}},
+    {"date_formats", DateFormats, {}},
+    {"literal_formats", LiteralFormats, {}},
+    {"equal_widths", EqualWidths, {}},
+    {"text_format_numbers", TextFormatNumbers, {}},
+    {"empty_text_results", EmptyTextResults, {}},
+    {"column_formats", ColumnFormats, {}},
 };
 
 const TFormat kFormats[] = {
@@ -191,6 +287,8 @@ const TFormat kFormats[] = {
     {"BIFF5", ".xls", [] { return sfidExcel5(); }},
     {"Excel 2003 XML", ".xml", ExcelXMLFormatID},
 };
+
+const TFormat kBiff2Format[] = {{"BIFF2", ".xls", [] { return sfidExcel2(); }, false, 1.2}};
 
 // The names of a list, "name<TAB>definition" in Excel A1 text, one a line.
 std::string NamesText(const TsDefinedNames& ANames, const TsWorkbook& ABook) {
@@ -240,6 +338,47 @@ std::string Shown(TsWorksheet& ASheet) {
   return result;
 }
 
+// AText with each line break and carriage return as "\n" and "\r".
+std::string Escaped(const std::string& AText) {
+  return StringReplaceAll(StringReplaceAll(AText, "\n", "\\n"), "\r", "\\r");
+}
+
+// What a reader must hold: one line per filled cell, "address<TAB>kind<TAB>value"
+// with kind n, s, b or e (a formula's by its result; a text escaped as by Escaped), then one per link with a
+// target, "link:address<TAB>target".
+std::string Values(const TsWorksheet& ASheet) {
+  std::string result;
+  for (const TCell* cell : ASheet.Cells().GetEnumerator()) {
+    const std::string at = GetCellString(cell->Row, cell->Col);
+    switch (cell->ContentType) {
+      case cctNumber:
+      case cctDateTime: {
+        char number[32];
+        std::snprintf(number, sizeof(number), "%.17g", cell->NumberValue);
+        result += at + "\tn\t" + number + "\n";
+        break;
+      }
+      case cctUTF8String:
+        result += at + "\ts\t" + Escaped(std::string(cell->UTF8StringValue)) + "\n";
+        break;
+      case cctBool:
+        result += at + "\tb\t" + (cell->BoolValue ? "TRUE" : "FALSE") + "\n";
+        break;
+      case cctError:
+        result += at + "\te\t" + GetErrorValueStr(cell->ErrorValue) + "\n";
+        break;
+      default:
+        break;
+    }
+  }
+  for (const TCell* cell : ASheet.Cells().GetEnumerator()) {
+    const TsHyperlink link = ASheet.ReadHyperlink(cell);
+    if (!link.Target.empty() && link.Target != "#")
+      result += "link:" + GetCellString(cell->Row, cell->Col) + "\t" + link.Target + "\n";
+  }
+  return result;
+}
+
 // A cell's format text with each run of literal characters quoted, as the
 // format means it: "\ d\," and " d\",\"" are the same.
 std::string FormatText(const TsWorksheet& ASheet, const TCell* ACell) {
@@ -264,11 +403,20 @@ std::string FormatText(const TsWorksheet& ASheet, const TCell* ACell) {
   return result;
 }
 
-void ExpectEqual(TsWorkbook& AOriginal, TsWorkbook& ABack, const std::string& AWhere) {
+void ExpectEqual(TsWorkbook& AOriginal, TsWorkbook& ABack, const std::string& AWhere,
+                 const TFormat& AFormat) {
   ASSERT_EQ(ABack.GetWorksheetCount(), AOriginal.GetWorksheetCount()) << AWhere;
   for (int32_t i = 0; i < AOriginal.GetWorksheetCount(); ++i) {
     TsWorksheet& a = *AOriginal.GetWorksheetByIndex(i);
     TsWorksheet& b = *ABack.GetWorksheetByIndex(i);
+    if (AFormat.NamesSheets) EXPECT_EQ(b.Name(), a.Name()) << AWhere;
+    // A cell the original does not fill stays empty.
+    for (const TCell* cell : b.Cells().GetEnumerator()) {
+      const TCell* own = a.FindCell(cell->Row, cell->Col);
+      if (cell->ContentType != cctEmpty)
+        EXPECT_TRUE(own && own->ContentType != cctEmpty)
+            << AWhere << " " << GetCellString(cell->Row, cell->Col);
+    }
     for (const TCell* cell : a.Cells().GetEnumerator()) {
       const TCell* other = b.FindCell(cell->Row, cell->Col);
       const std::string at = AWhere + " " + GetCellString(cell->Row, cell->Col);
@@ -283,26 +431,30 @@ void ExpectEqual(TsWorkbook& AOriginal, TsWorkbook& ABack, const std::string& AW
     EXPECT_EQ(MergesText(b), MergesText(a)) << AWhere;
     for (uint32_t c = 0; c <= a.GetLastColIndex(); ++c) {
       const double width = a.GetColWidth(c, suMillimeters);
-      EXPECT_NEAR(b.GetColWidth(c, suMillimeters), width, width * 0.01) << AWhere << " column " << c;
+      const double slack = a.FindCol(c) ? 0 : AFormat.DefaultWidthSlack;
+      EXPECT_NEAR(b.GetColWidth(c, suMillimeters), width, width * 0.01 + slack) << AWhere << " column " << c;
     }
   }
   EXPECT_EQ(NamesText(ABack.DefinedNames(), ABack), NamesText(AOriginal.DefinedNames(), AOriginal)) << AWhere;
   EXPECT_EQ(ABack.MetaData().Title(), AOriginal.MetaData().Title()) << AWhere;
 }
 
-TEST(RoundTripTable, EveryFeatureComesBackOrTheSaveSaysItIsLeftOut) {
+// Saves each feature's workbook to each format and reads it back; with
+// CELVANE_ROUNDTRIP_OUT set, writes the files and what they must show there.
+void RunTable(std::span<const TFeature> AFeatures, std::span<const TFormat> AFormats) {
   TsFormatRegistryScope registry;
   TDefaultFormatSettingsScope settings(DefaultFormatSettings());
+  RegisterBiff2Format();
   RegisterBiff5Format();
   RegisterBiff8Format();
   RegisterOOXMLFormat();
   RegisterOpenDocumentFormat();
   RegisterExcelXMLFormat();
   const char* out = std::getenv("CELVANE_ROUNDTRIP_OUT");
-  for (const TFeature& feature : kFeatures) {
+  for (const TFeature& feature : AFeatures) {
     TsWorkbook book;
     feature.Build(book);
-    for (const TFormat& format : kFormats) {
+    for (const TFormat& format : AFormats) {
       const std::string where = std::string(feature.Name) + " as " + format.Name;
       TMemoryStream stream;
       book.WriteToStream(stream, format.Id());
@@ -316,18 +468,29 @@ TEST(RoundTripTable, EveryFeatureComesBackOrTheSaveSaysItIsLeftOut) {
       if (!leftOut.empty()) {
         EXPECT_NE(log.find(leftOut), std::string::npos) << where << ": " << log;
       } else {
-        ExpectEqual(book, back, where);
+        ExpectEqual(book, back, where, format);
         if (!feature.Said.empty()) {
           EXPECT_NE(log.find(feature.Said), std::string::npos) << where << ": " << log;
         }
       }
       if (!out || !leftOut.empty()) continue;
-      const std::string stem = std::string(out) + "/" + feature.Name + "_" +
-                               (format.Id() == sfidExcel5() ? std::string("biff5") : "") + format.Extension;
+      const std::string kind = format.Id() == sfidExcel5()   ? "biff5"
+                               : format.Id() == sfidExcel2() ? "biff2"
+                                                             : "";
+      const std::string stem = std::string(out) + "/" + feature.Name + "_" + kind + format.Extension;
       std::ofstream(stem, std::ios::binary) << stream.DataString();
       std::ofstream(stem + ".expected") << Shown(*book.GetFirstWorksheet());
+      std::ofstream(stem + ".values") << Values(*book.GetFirstWorksheet());
     }
   }
+}
+
+TEST(RoundTripTable, EveryFeatureComesBackOrTheSaveSaysItIsLeftOut) {
+  RunTable(kFeatures, kFormats);
+}
+
+TEST(RoundTripTable, Biff2KeepsTheFeaturesItHolds) {
+  RunTable(kBiff2Features, kBiff2Format);
 }
 
 }  // namespace

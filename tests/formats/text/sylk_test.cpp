@@ -68,6 +68,21 @@ TEST_F(SylkTest, RecordsGiveValuesFormulasAndFormats) {
   for (uint32_t col = 0; col < 3; ++col) EXPECT_NEAR(s.GetColWidth(col, suChars), 12, 1e-3);
 }
 
+// Quattro Pro writes a boolean as its formula with an empty value, or as the
+// formula's text in the value.
+TEST_F(SylkTest, BooleansWrittenAsFormulasReadAsBooleans) {
+  Read({"ID;PQPW", "C;Y1;X1;K;EFALSE()", "C;X2;KTRUE()", "C;X3;Kfalse", "C;X4;K", "E"});
+  FBook.CalcFormulas();
+  TsWorksheet& s = Sheet();
+  ASSERT_EQ(s.FindCell(0, 0)->ContentType, cctBool);
+  EXPECT_FALSE(s.FindCell(0, 0)->BoolValue);
+  EXPECT_EQ(s.ReadFormula(s.FindCell(0, 0)), "FALSE()");
+  ASSERT_EQ(s.FindCell(0, 1)->ContentType, cctBool);
+  EXPECT_TRUE(s.FindCell(0, 1)->BoolValue);
+  EXPECT_EQ(s.ReadAsTextAt(0, 2), "FALSE");
+  EXPECT_EQ(s.ReadAsTextAt(0, 3), "");
+}
+
 TEST_F(SylkTest, RecordsOutsideTheBoundsAreLoggedAndSkipped) {
   Read({"B;Y1;X1", "C;Y2;X1;K1", "C;Y1;X2;K1", "F;FG0D;Y3;X1", "C;Y1;X0;K1", "C;Y0;X1;K1", "C;Y1;X1;K7"});
   EXPECT_EQ(Sheet().GetCellCount(), 1u);

@@ -81,6 +81,46 @@ TEST_F(XmlTest, ValuesAreReadByTheirType) {
   EXPECT_EQ(s.FindCell(0, 8)->ContentType, cctEmpty);
 }
 
+// Dates count in Excel's 1900 system; a date in a cell of no number format
+// gets the format it is shown in, so that a save keeps it a date.
+TEST_F(XmlTest, DatesReadAsSerialsOfTheSystemAndShowInADateFormat) {
+  const struct {
+    const char* Text;
+    double Serial;
+    TsNumberFormat Kind;
+  } cases[] = {
+      {"1899-12-31T16:00:00.000", 2.0 / 3, nfLongTime},
+      {"1899-12-30T12:30:00.000", 12.5 / 24, nfLongTime},  // as older saves of ours wrote a time
+      {"1900-01-01T00:00:00.000", 1, nfShortDate},
+      {"1900-02-28T12:00:00.000", 59.5, nfShortDateTime},
+      {"1900-02-29T00:00:00.000", 60, nfShortDate},
+      {"1900-03-01T00:00:00.000", 61, nfShortDate},
+      {"2001-04-01T06:00:00.000", 36982.25, nfShortDateTime},
+  };
+  std::string rows;
+  for (const auto& c : cases) rows += "<Row>" + Cell("", "DateTime", c.Text) + "</Row>";
+  rows += "<Row>" + Cell(" ss:StyleID=\"t\"", "DateTime", "2001-04-01T06:00:00.000") + "</Row>";
+  Read(
+      XmlDoc("<Styles><Style ss:ID=\"t\"><NumberFormat ss:Format=\"hh:mm\"/></Style></Styles>"
+             "<Worksheet ss:Name=\"S\"><Table>" +
+             rows + "</Table></Worksheet>"));
+  TsWorksheet& s = Sheet();
+  for (uint32_t i = 0; i < std::size(cases); ++i) {
+    const TCell* cell = s.FindCell(i, 0);
+    ASSERT_NE(cell, nullptr) << cases[i].Text;
+    ASSERT_EQ(cell->ContentType, cctDateTime) << cases[i].Text;
+    EXPECT_NEAR(cell->DateTimeValue, cases[i].Serial, 1e-9) << cases[i].Text;
+    TsNumberFormat kind;
+    std::string text;
+    s.ReadNumFormat(cell, kind, text);
+    EXPECT_EQ(kind, cases[i].Kind) << cases[i].Text;
+  }
+  TsNumberFormat kind;
+  std::string text;
+  s.ReadNumFormat(s.FindCell(std::size(cases), 0), kind, text);
+  EXPECT_EQ(text, "hh:mm");
+}
+
 TEST_F(XmlTest, NumbersUseAPointWhateverTheSettingsSay) {
   TFormatSettings comma = DefaultFormatSettings();
   comma.DecimalSeparator = ',';
@@ -267,7 +307,6 @@ TEST_F(XmlTest, BrokenDocumentsGiveClearMessages) {
       {XmlSheet("<Row ss:Index=\"x\"/>"), "\"x\" is an invalid integer"},
       {XmlSheet("<Row><Cell ss:Index=\"0\"/></Row>"), "Invalid column index \"0\"."},
       {XmlSheet("<Row>" + Cell("", "DateTime", "yesterday") + "</Row>"), "is not a valid date"},
-      {XmlDoc("<Worksheet ss:Name=\"A\"/><Worksheet ss:Name=\"a\"/>"), "Duplicate worksheet"},
       {XmlSheet(Repeat("<Row>", 5000)), "nested too deeply"},
   };
   for (const Case& c : cases) {

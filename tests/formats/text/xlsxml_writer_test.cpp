@@ -116,6 +116,9 @@ TEST_F(XmlTest, RowsWithoutCellsAndCellsBeyondTheLimitsAreWrittenAsRowsAlone) {
   EXPECT_EQ(Count(table, "<Cell"), 1u);
 }
 
+// The serials are those of Excel's 1900 system, which counts a 29 February
+// 1900: below 61 each names the day after the one of the calendar, a time of
+// day alone belongs to day 0, 1899-12-31.
 TEST_F(XmlTest, DatesAreWrittenToTheMillisecond) {
   const struct {
     TDateTime Value;
@@ -123,7 +126,15 @@ TEST_F(XmlTest, DatesAreWrittenToTheMillisecond) {
   } cases[] = {
       {EncodeDateTime(2024, 3, 1, 13, 5, 0, 0), "2024-03-01T13:05:00.000"},
       {EncodeDateTime(1999, 12, 31, 23, 59, 59, 7), "1999-12-31T23:59:59.007"},
-      {0.5, "1899-12-30T12:00:00.000"},
+      {0.5, "1899-12-31T12:00:00.000"},
+      {0.52, "1899-12-31T12:28:48.000"},
+      {1, "1900-01-01T00:00:00.000"},
+      {59, "1900-02-28T00:00:00.000"},
+      {60, "1900-02-29T00:00:00.000"},
+      {60.75, "1900-02-29T18:00:00.000"},
+      {61, "1900-03-01T00:00:00.000"},
+      // Within half a millisecond of the next day: that day, of the system too.
+      {59.9999999999, "1900-02-29T00:00:00.000"},
       // Within half a millisecond of midnight: the next day.
       {EncodeDateTime(2000, 2, 28, 0, 0, 0, 0) + 0.9999999999, "2000-02-29T00:00:00.000"},
       {EncodeDateTime(812, 7, 4, 1, 2, 3, 450), "0812-07-04T01:02:03.450"},

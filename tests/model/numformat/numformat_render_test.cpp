@@ -97,6 +97,14 @@ TEST(NumFormatRender, SectionsAndSigns) {
   });
 }
 
+TEST(NumFormatRender, NumbersUnderTheTextFormatShowAsInGeneral) {
+  CheckAll({
+      {10, "@", "10"},
+      {-1.25, "@", "-1.25"},
+      {0.1, "\"n: \"@", "0.1"},
+  });
+}
+
 TEST(NumFormatRender, Exponents) {
   CheckAll({
       {12345, "0.00E+00", "1.23E+04"},
