@@ -1,7 +1,6 @@
 #pragma once
 // Defined names: a named cell range on one sheet or across a block of sheets,
-// held by the workbook (workbook scope) and by each sheet (sheet scope); and the
-// small integer stack of the HTML code.
+// held by the workbook (workbook scope) and by each sheet (sheet scope).
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -80,22 +79,6 @@ class TsDefinedNames {
   // Name -> position in FItems. Names are not renamed in place; a hit is
   // still checked against its item, and a stale index is rebuilt.
   mutable std::unordered_map<std::string, int32_t, TsAsciiCaseHash, TsAsciiCaseEqual> FIndex;
-};
-
-class TsIntegerStack {
- public:
-  void Push(int32_t AValue) { FValues.push_back(AValue); }
-  // -1 when the stack is empty.
-  int32_t Pop() {
-    if (FValues.empty()) return -1;
-    const int32_t v = FValues.back();
-    FValues.pop_back();
-    return v;
-  }
-  int32_t Count() const { return static_cast<int32_t>(FValues.size()); }
-
- private:
-  std::vector<int32_t> FValues;
 };
 
 }  // namespace celvane

@@ -8,7 +8,6 @@
 #include <string_view>
 #include <vector>
 
-#include "model/dozDefinedNames.h"
 #include "model/dozHTMLTokenizer.h"
 #include "model/dozTypes.h"
 
@@ -76,6 +75,23 @@ class IsHTMLFontSource {
 };
 
 // ----------------------------------------------------------- HTML to rich text
+
+// The font indexes of the open tags, the innermost on top.
+class TsIntegerStack {
+ public:
+  void Push(int32_t AValue) { FValues.push_back(AValue); }
+  // -1 when the stack is empty.
+  int32_t Pop() {
+    if (FValues.empty()) return -1;
+    const int32_t v = FValues.back();
+    FValues.pop_back();
+    return v;
+  }
+  int32_t Count() const { return static_cast<int32_t>(FValues.size()); }
+
+ private:
+  std::vector<int32_t> FValues;
+};
 
 class TsHTMLAnalyzer : public THTMLTokenizer {
  public:

@@ -17,5 +17,6 @@ if [ -s /tmp/celvane_fmt_files.$$ ]; then
     status=1
   fi
 fi
+echo "check_format.sh: C++ files compared with what clang-format makes of them: $(wc -l < /tmp/celvane_fmt_files.$$)"
 rm -f /tmp/celvane_fmt_files.$$ /tmp/celvane_fmt_bad.$$
 exit $status

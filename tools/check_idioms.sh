@@ -110,4 +110,7 @@ iso='%[-.0-9l]*[diu]-%[-.0-9l]*[diu]-%|T%[-.0-9l]*[diu]:%|PT%'
 check_pattern "hand-written ISO 8601 pattern" "$iso" "" "" \
   "$(echo "$existing" | grep -vE '^(runtime|tests|bench)$' | tr '\n' ' ')"
 
+# shellcheck disable=SC2086
+echo "check_idioms.sh: C++ files searched for guards restating a scope class, glued XML attributes" \
+  "and hand-written ISO 8601 patterns: $(find $existing -name '*.cpp' -o -name '*.h' | wc -l)"
 exit "$failed"

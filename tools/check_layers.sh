@@ -8,6 +8,7 @@ cd "$(dirname "$0")/.."
 
 folders="runtime model formula formats ai controls app"
 existing=$(for f in $folders; do if [ -d "$f" ]; then echo "$f"; fi; done)
+status=0
 # shellcheck disable=SC2086
 grep -rn --include='*.h' --include='*.cpp' '^[[:space:]]*#[[:space:]]*include "' $existing | awk '
   function layer(path,   parts, n) {
@@ -47,4 +48,8 @@ grep -rn --include='*.h' --include='*.cpp' '^[[:space:]]*#[[:space:]]*include "'
       failed = 1
     }
   }
-  END { exit failed }'
+  END { exit failed }' || status=1
+# shellcheck disable=SC2086
+echo "check_layers.sh: files whose includes were held to the layers: $(grep -rlE --include='*.h' --include='*.cpp' \
+  '^[[:space:]]*#[[:space:]]*include "' $existing | wc -l)"
+exit "$status"

@@ -3,7 +3,8 @@
 // content.xml, styles.xml and pictures). The package reader makes one chart
 // per chart frame and hands its chart reader the files of each object; the
 // package writer lets its chart writer add their parts. The word tables map
-// the model's enumerations to the chart words of the format (odschart_words.h).
+// the model's enumerations to the chart words of the format (odschart_words.h),
+// the rows of the chart kinds their classes (odschart_kinds.h).
 #include <array>
 #include <cstdint>
 #include <memory>

@@ -6,6 +6,7 @@
 #include "formats/ods/dozOpenDocumentChart.h"
 #include "formats/ods/ods_dom.h"
 #include "formats/ods/ods_reader.h"
+#include "formats/ods/odschart_kinds.h"
 #include "formats/ods/odschart_reader_util.h"
 #include "model/numformat/dozNumFormat.h"
 #include "runtime/FloatText.h"
@@ -58,9 +59,9 @@ void TsSpreadOpenDocChartReader::ReadChartProps(TDOMNode AChartNode, TDOMNode AS
   if (const pugi::xml_attribute classAttr = AChartNode.attribute("chart:class")) {
     std::string_view word = classAttr.value();
     if (const size_t colon = word.find(':'); colon != std::string_view::npos) word.remove_prefix(colon + 1);
-    const int32_t index = ChartWordIndex(ODSChartClassWords, word, -1);
-    if (index >= 0) FChartClass = static_cast<TsChartType>(index);
-    if (FChartClass == ctStock && index >= 0) {
+    const TsOdsChartKind* kind = OdsChartKindOfClass(word);
+    if (kind) FChartClass = kind->Kind;
+    if (kind && FChartClass == ctStock) {
       FStockSeries = new TsStockSeries(&AChart);
       FStockSeries->Fill.SetSolid(ChartColor(0xFFFFFF));
       FStockSeries->Line.SetSolid(ChartColor(0), -1);

@@ -7,6 +7,7 @@
 #include "formats/ods/dozOpenDocumentChart.h"
 #include "formats/ods/ods_dom.h"
 #include "formats/ods/ods_reader.h"
+#include "formats/ods/odschart_kinds.h"
 #include "formats/ods/odschart_reader_util.h"
 #include "model/chart/dozChartRefs.h"
 #include "model/dozColors.h"
@@ -24,42 +25,6 @@ bool IsTrue(TDOMNode ANode, const char* AAttr) {
   return GetAttrValue(ANode, AAttr) == "true";
 }
 
-// A series of the class named by AWord ("bar", "circle", ...), added to AChart.
-TsChartSeries* CreateSeries(std::string_view AWord, TsChart& AChart, TsChartType AChartClass) {
-  if (AWord == "area") return new TsAreaSeries(&AChart);
-  if (AWord == "bar") return new TsBarSeries(&AChart);
-  if (AWord == "bubble") return new TsBubbleSeries(&AChart);
-  if (AWord == "circle") {
-    auto* pie = new TsPieSeries(&AChart);
-    if (AChartClass == ctRing) pie->InnerRadiusPercent = 50;
-    return pie;
-  }
-  if (AWord == "line") {
-    auto* line = new TsLineSeries(&AChart);
-    line->Interpolation = AChart.Interpolation;
-    return line;
-  }
-  if (AWord == "radar") return new TsRadarSeries(&AChart);
-  if (AWord == "filled-radar") return new TsFilledRadarSeries(&AChart);
-  if (AWord == "scatter") return new TsScatterSeries(&AChart);
-  throw Exception(rsUnknownSeriesType);
-}
-
-// The class word a series without chart:class takes from its chart.
-std::string_view SeriesWordOfChartClass(TsChartType AChartClass) {
-  switch (AChartClass) {
-    case ctPie:
-    case ctRing:
-      return "circle";
-    case ctEmpty:
-    case ctBarLine:
-    case ctStock:
-      return {};
-    default:
-      return ODSChartClassWords[AChartClass];
-  }
-}
-
 // A range that is set; an empty attribute gives an empty range.
 bool ReadRange(TDOMNode ANode, const char* AAttr, TsChartRange& ARange) {
   return ChartRangeFromODS(FirstReference(GetAttrValue(ANode, AAttr)), ARange);
@@ -75,10 +40,13 @@ void TsSpreadOpenDocChartReader::ReadChartSeries(TDOMNode ANode, TDOMNode AStyle
     if (!FStockSeries) FStockSeries = new TsStockSeries(&AChart);
     series = FStockSeries;
   } else {
+    // A series without a class of its own takes its chart's.
     std::string_view word =
-        classAttr ? std::string_view(classAttr.value()) : SeriesWordOfChartClass(FChartClass);
+        classAttr ? std::string_view(classAttr.value()) : OdsChartKindOf(FChartClass).SeriesWord;
     if (const size_t colon = word.find(':'); colon != std::string_view::npos) word.remove_prefix(colon + 1);
-    series = CreateSeries(word, AChart, FChartClass);
+    const TsOdsChartKind* kind = OdsChartKindOfSeries(word);
+    if (!kind) throw Exception(rsUnknownSeriesType);
+    series = kind->CreateSeries(AChart, FChartClass);
   }
 
   ReadChartCellAddr(ANode, "chart:label-cell-address", series->TitleAddr);
@@ -92,9 +60,8 @@ void TsSpreadOpenDocChartReader::ReadChartSeries(TDOMNode ANode, TDOMNode AStyle
           range->CopyFrom(&values);
           break;
         }
-    } else if (auto* bubble = dynamic_cast<TsBubbleSeries*>(series)) {
-      bubble->BubbleSizeMode = 1;
-      bubble->BubbleRange.CopyFrom(&values);
+    } else if (TsChartRange* sizes = series->SizeRange()) {
+      sizes->CopyFrom(&values);
     } else {
       series->YRange.CopyFrom(&values);
     }
@@ -156,8 +123,6 @@ void TsSpreadOpenDocChartReader::ReadChartSeriesStyle(TDOMNode AStyleNode, TsCha
   if (!percentFormat.empty()) ASeries.PercentLabelFormat = percentFormat;
 
   auto* lineSeries = dynamic_cast<TsCustomLineSeries*>(&ASeries);
-  const bool filledRadar = dynamic_cast<TsFilledRadarSeries*>(&ASeries) != nullptr;
-  const bool bubble = dynamic_cast<TsBubbleSeries*>(&ASeries) != nullptr;
   for (TDOMNode props = AStyleNode.first_child(); props; props = props.next_sibling()) {
     if (IsNamed(props, "style:graphic-properties")) {
       if (ASeries.GetChartType() == ctBar) ASeries.Line.Style = clsSolid;
@@ -166,7 +131,7 @@ void TsSpreadOpenDocChartReader::ReadChartSeriesStyle(TDOMNode AStyleNode, TsCha
         // An unfilled radar series shows its points in the colour of its line.
         lineSeries->SymbolFill.SetSolid(ASeries.Line.Color);
         lineSeries->SymbolBorder.SetNoLine();
-      } else if (lineSeries && !filledRadar && !bubble) {
+      } else if (lineSeries && lineSeries->DrawnAsLine()) {
         ReadChartFillProps(props, AChart, lineSeries->SymbolFill);
       } else {
         ReadChartFillProps(props, AChart, ASeries.Fill);

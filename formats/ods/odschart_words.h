@@ -1,6 +1,7 @@
 #pragma once
-// The words of OpenDocument charts, by the model's enumerations, and the
-// encoding of style names: shared by the chart reader and the chart writer.
+// The words of OpenDocument charts, by the model's enumerations (the kinds'
+// words are in odschart_kinds.h), and the encoding of style names: shared by
+// the chart reader and the chart writer.
 #include <array>
 #include <string>
 #include <string_view>
@@ -8,11 +9,6 @@
 #include "model/chart/dozChart.h"
 
 namespace celvane {
-
-// By TsChartType; the writer puts "chart:" in front.
-inline constexpr std::array<std::string_view, 12> ODSChartClassWords = {
-    "",       "bar",   "line",         "area",   "barLine", "scatter",
-    "bubble", "radar", "filled-radar", "circle", "ring",    "stock"};
 
 // By TsChartSeriesSymbol (chart:symbol-name); cssDot has no word.
 inline constexpr std::array<std::string_view, 13> ODSSymbolWords = {

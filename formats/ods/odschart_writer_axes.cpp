@@ -3,6 +3,7 @@
 #include <string>
 
 #include "formats/ods/ods_writer.h"
+#include "formats/ods/odschart_kinds.h"
 #include "formats/ods/odschart_words.h"
 #include "formats/ods/odschart_writer.h"
 #include "model/chart/dozChartRefs.h"
@@ -29,7 +30,7 @@ void TOdsChartBuilder::WriteChartElement() {
   const int32_t id = TakeStyleID();
   FBody.StartElement("chart:chart");
   FBody.AttributeRaw("chart:style-name", StyleName(id));
-  const std::string_view word = ODSChartClassWords[FChart.GetChartType()];
+  const std::string_view word = OdsChartKindOf(FChart.GetChartType()).ClassWord;
   if (!word.empty()) FBody.AttributeRaw("chart:class", "chart:" + std::string(word));
   FBody.AttributeRaw("svg:width", Length(FChart.Width));
   FBody.AttributeRaw("svg:height", Length(FChart.Height));

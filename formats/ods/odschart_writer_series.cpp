@@ -5,6 +5,7 @@
 #include <string>
 
 #include "formats/ods/ods_writer.h"
+#include "formats/ods/odschart_kinds.h"
 #include "formats/ods/odschart_words.h"
 #include "formats/ods/odschart_writer.h"
 #include "model/chart/dozChartRefs.h"
@@ -22,12 +23,6 @@ int64_t PointCount(const TsChartSeries& ASeries) {
   if (y.IsEmpty()) return 0;
   const int64_t count = ASeries.YValuesInCol() ? int64_t{y.Row2} - y.Row1 + 1 : int64_t{y.Col2} - y.Col1 + 1;
   return std::max<int64_t>(count, 0);
-}
-
-// Lines with symbols: line and radar series (not filled ones) and scatter series (not bubbles).
-bool DrawnAsLine(const TsChartSeries& ASeries) {
-  if (dynamic_cast<const TsFilledRadarSeries*>(&ASeries)) return false;
-  return dynamic_cast<const TsLineSeries*>(&ASeries) || dynamic_cast<const TsScatterSeries*>(&ASeries);
 }
 
 const char* AxisText(const TsChartSeries& ASeries) {
@@ -77,11 +72,11 @@ bool TOdsChartBuilder::SecondaryYVisible(const TsChart& AChart) {
 void TOdsChartBuilder::WriteSeries(const TsChartSeries& ASeries) {
   const int32_t seriesID = TakeStyleID();
   const auto* scatter = dynamic_cast<const TsCustomScatterSeries*>(&ASeries);
-  const auto* bubble = dynamic_cast<const TsBubbleSeries*>(&ASeries);
-  const std::string values = ChartRangeToODS(bubble ? bubble->BubbleRange : ASeries.YRange);
+  // The values of a series with point sizes are the sizes; its y values are a domain.
+  const TsChartRange* sizes = ASeries.SizeRange();
+  const std::string values = ChartRangeToODS(sizes ? *sizes : ASeries.YRange);
   const std::string title = ChartCellToODS(ASeries.TitleAddr);
-  const std::string_view word =
-      dynamic_cast<const TsPieSeries*>(&ASeries) ? "circle" : ODSChartClassWords[ASeries.ChartType];
+  const std::string_view word = OdsChartKindOf(ASeries.GetChartType()).SeriesWord;
 
   FBody.StartElement("chart:series");
   FBody.AttributeRaw("chart:style-name", StyleName(seriesID));
@@ -91,7 +86,7 @@ void TOdsChartBuilder::WriteSeries(const TsChartSeries& ASeries) {
   if (!title.empty()) FBody.Attribute("chart:label-cell-address", title);
 
   std::vector<std::string> domains;
-  if (bubble) domains.push_back(ChartRangeToODS(ASeries.YRange));
+  if (sizes) domains.push_back(ChartRangeToODS(ASeries.YRange));
   if (scatter) domains.push_back(ChartRangeToODS(ASeries.XRange));
   for (const std::string& domain : domains) {
     if (domain.empty()) continue;
@@ -177,7 +172,7 @@ void TOdsChartBuilder::WriteSeries(const TsChartSeries& ASeries) {
 void TOdsChartBuilder::WriteSeriesStyle(int32_t AStyleID, const TsChartSeries& ASeries) {
   const std::string dataStyle = NumFormatStyleName(ASeries.LabelFormat);
   const auto* line = dynamic_cast<const TsCustomLineSeries*>(&ASeries);
-  const bool asLine = DrawnAsLine(ASeries);
+  const bool asLine = line && line->DrawnAsLine();
   StartStyle(AStyleID, dataStyle);
 
   FStyles.StartElement("style:chart-properties");

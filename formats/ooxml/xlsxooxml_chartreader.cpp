@@ -92,7 +92,8 @@ void TsSpreadOOXMLChartReader::SetAxisDefaults(TsChartAxis& AAxis) {
 void TsSpreadOOXMLChartReader::ReadChartPlotArea(TDOMNode ANode, TsChart* AChart) {
   bool xy = false;
   for (TDOMNode node = ANode.first_child(); node; node = node.next_sibling())
-    if (Is(node, "c:scatterChart") || Is(node, "c:bubbleChart")) xy = true;
+    if (const TsOOXMLChartKind* kind = OOXMLChartKindOfGroup(node); kind && kind->Parts.Contains(ckpXYValues))
+      xy = true;
 
   TsChartFillElement& plot = AChart->PlotArea;
   if (!plot.Background) plot.Background = std::make_unique<TsChartFill>();
@@ -154,34 +155,17 @@ void TsSpreadOOXMLChartReader::ReadChartPlotArea(TDOMNode ANode, TsChart* AChart
   }
 
   for (TDOMNode node = ANode.first_child(); node; node = node.next_sibling()) {
-    // The model has no 3-D view: such a group is read as the flat one of its kind.
-    const bool flat3D = Is(node, "c:area3DChart") || Is(node, "c:bar3DChart") || Is(node, "c:line3DChart") ||
-                        Is(node, "c:pie3DChart");
-    if (flat3D && !FReported3D) {
-      FReported3D = true;
-      FOOXMLReader.Workbook()->AddErrorMsg(
-          "3-D charts are read as flat charts of the same kind; their 3-D view is not kept.");
-    }
-    if (Is(node, "c:areaChart") || Is(node, "c:area3DChart"))
-      ReadChartAreaSeries(node, AChart);
-    else if (Is(node, "c:barChart") || Is(node, "c:bar3DChart"))
-      ReadChartBarSeries(node, AChart);
-    else if (Is(node, "c:bubbleChart"))
-      ReadChartBubbleSeries(node, AChart);
-    else if (Is(node, "c:lineChart") || Is(node, "c:line3DChart"))
-      ReadChartLineSeries(node, AChart);
-    else if (Is(node, "c:pieChart") || Is(node, "c:pie3DChart"))
-      ReadChartPieSeries(node, AChart, false);
-    else if (Is(node, "c:doughnutChart"))
-      ReadChartPieSeries(node, AChart, true);
-    else if (Is(node, "c:radarChart"))
-      ReadChartRadarSeries(node, AChart);
-    else if (Is(node, "c:scatterChart"))
-      ReadChartScatterSeries(node, AChart);
-    else if (Is(node, "c:stockChart"))
-      ReadChartStockSeries(node, AChart);
-    else if (Is(node, "c:spPr"))
+    if (const TsOOXMLChartKind* kind = OOXMLChartKindOfGroup(node)) {
+      // The model has no 3-D view: such a group is read as the flat one of its kind.
+      if (!kind->Flat3DElement.empty() && Is(node, kind->Flat3DElement) && !FReported3D) {
+        FReported3D = true;
+        FOOXMLReader.Workbook()->AddErrorMsg(
+            "3-D charts are read as flat charts of the same kind; their 3-D view is not kept.");
+      }
+      (this->*kind->ReadGroup)(node, AChart, *kind);
+    } else if (Is(node, "c:spPr")) {
       ReadChartFillAndLine(node, AChart, plot.Background.get(), plot.Border.get());
+    }
   }
 }
 
@@ -217,12 +201,14 @@ void TsSpreadOOXMLChartReader::ReadChartGrouping(TDOMNode ANode, TsChart* AChart
   }
 }
 
-void TsSpreadOOXMLChartReader::ReadChartAreaSeries(TDOMNode ANode, TsChart* AChart) {
+void TsSpreadOOXMLChartReader::ReadChartAreaSeries(TDOMNode ANode, TsChart* AChart,
+                                                   const TsOOXMLChartKind& AKind) {
   ReadChartGrouping(ANode, AChart);
-  ReadChartGroupSeries(ANode, AChart, CreateChartSeries<TsAreaSeries>, true);
+  ReadChartGroupSeries(ANode, AChart, AKind.CreateSeries, true);
 }
 
-void TsSpreadOOXMLChartReader::ReadChartBarSeries(TDOMNode ANode, TsChart* AChart) {
+void TsSpreadOOXMLChartReader::ReadChartBarSeries(TDOMNode ANode, TsChart* AChart,
+                                                  const TsOOXMLChartKind& AKind) {
   ReadChartGrouping(ANode, AChart);
   for (TDOMNode node = ANode.first_child(); node; node = node.next_sibling()) {
     if (!Is(node, "c:barDir")) continue;
@@ -232,7 +218,7 @@ void TsSpreadOOXMLChartReader::ReadChartBarSeries(TDOMNode ANode, TsChart* AChar
     else if (val == "bar")
       AChart->RotatedAxes = true;
   }
-  if (!ReadChartGroupSeries(ANode, AChart, CreateChartSeries<TsBarSeries>, true)) return;
+  if (!ReadChartGroupSeries(ANode, AChart, AKind.CreateSeries, true)) return;
   for (TDOMNode node = ANode.first_child(); node; node = node.next_sibling()) {
     if (Is(node, "c:gapWidth"))
       TryRoundedInt(Val(node), AChart->BarGapWidthPercent);
@@ -241,7 +227,8 @@ void TsSpreadOOXMLChartReader::ReadChartBarSeries(TDOMNode ANode, TsChart* AChar
   }
 }
 
-void TsSpreadOOXMLChartReader::ReadChartBubbleSeries(TDOMNode ANode, TsChart* AChart) {
+void TsSpreadOOXMLChartReader::ReadChartBubbleSeries(TDOMNode ANode, TsChart* AChart,
+                                                     const TsOOXMLChartKind& AKind) {
   int32_t scale = 100;
   bool width = false;
   for (TDOMNode node = ANode.first_child(); node; node = node.next_sibling()) {
@@ -251,59 +238,65 @@ void TsSpreadOOXMLChartReader::ReadChartBubbleSeries(TDOMNode ANode, TsChart* AC
       width = Val(node) == "w";
     }
   }
-  auto* last = dynamic_cast<TsBubbleSeries*>(
-      ReadChartGroupSeries(ANode, AChart, CreateChartSeries<TsBubbleSeries>, true));
+  // The bubble row's CreateSeries makes TsBubbleSeries.
+  auto* last = static_cast<TsBubbleSeries*>(ReadChartGroupSeries(ANode, AChart, AKind.CreateSeries, true));
   if (!last) return;
   last->BubbleScale = scale / 100.0;
   last->BubbleSizeMode = width ? 0 : 1;
 }
 
-void TsSpreadOOXMLChartReader::ReadChartLineSeries(TDOMNode ANode, TsChart* AChart) {
+void TsSpreadOOXMLChartReader::ReadChartLineSeries(TDOMNode ANode, TsChart* AChart,
+                                                   const TsOOXMLChartKind& AKind) {
   ReadChartGrouping(ANode, AChart);
   // The group's own smoothing is the chart's; each series may have one of its own.
   for (TDOMNode node = ANode.first_child(); node; node = node.next_sibling())
     if (Is(node, "c:smooth") && Val(node) != "0") AChart->Interpolation = ciCubicSpline;
-  ReadChartGroupSeries(ANode, AChart, CreateChartSeries<TsLineSeries>, true);
+  ReadChartGroupSeries(ANode, AChart, AKind.CreateSeries, true);
 }
 
-void TsSpreadOOXMLChartReader::ReadChartPieSeries(TDOMNode ANode, TsChart* AChart, bool ADoughnut) {
+void TsSpreadOOXMLChartReader::ReadChartPieSeries(TDOMNode ANode, TsChart* AChart,
+                                                  const TsOOXMLChartKind& AKind) {
+  const bool doughnut = AKind.Kind == ctRing;
   double startAngle = 90;
   int32_t holeSize = 50;
   TsPieSeries* last = nullptr;
   for (TDOMNode node = ANode.first_child(); node; node = node.next_sibling()) {
     if (Is(node, "c:ser")) {
-      last = new TsPieSeries(AChart);
+      // The pie and ring rows' CreateSeries make TsPieSeries.
+      last = static_cast<TsPieSeries*>(AKind.CreateSeries(AChart));
       ReadChartSeriesProps(node, last);
     } else if (Is(node, "c:firstSliceAng")) {
       int32_t angle = 0;
       if (TryRoundedInt(Val(node), angle)) startAngle = 90 - angle;
-    } else if (Is(node, "c:holeSize") && ADoughnut) {
+    } else if (Is(node, "c:holeSize") && doughnut) {
       TryRoundedInt(Val(node), holeSize);
     }
   }
   if (!last) return;
   // Clockwise from the top in the file, counter-clockwise from 3 o'clock in the model.
   last->StartAngle = static_cast<int32_t>(NormalizeAngle(startAngle));
-  if (ADoughnut) last->InnerRadiusPercent = holeSize;
+  if (doughnut) last->InnerRadiusPercent = holeSize;
 }
 
-void TsSpreadOOXMLChartReader::ReadChartRadarSeries(TDOMNode ANode, TsChart* AChart) {
+void TsSpreadOOXMLChartReader::ReadChartRadarSeries(TDOMNode ANode, TsChart* AChart,
+                                                    const TsOOXMLChartKind& /*AKind*/) {
   bool filled = false;
   for (TDOMNode node = ANode.first_child(); node; node = node.next_sibling())
     if (Is(node, "c:radarStyle") && Val(node) == "filled") filled = true;
-  ReadChartGroupSeries(ANode, AChart,
-                       filled ? CreateChartSeries<TsFilledRadarSeries> : CreateChartSeries<TsRadarSeries>,
-                       true);
+  ReadChartGroupSeries(ANode, AChart, OOXMLChartKindOf(filled ? ctFilledRadar : ctRadar)->CreateSeries, true);
 }
 
-void TsSpreadOOXMLChartReader::ReadChartScatterSeries(TDOMNode ANode, TsChart* AChart) {
+void TsSpreadOOXMLChartReader::ReadChartScatterSeries(TDOMNode ANode, TsChart* AChart,
+                                                      const TsOOXMLChartKind& AKind) {
   for (TDOMNode node = ANode.first_child(); node; node = node.next_sibling())
     if (Is(node, "c:scatterStyle") && Val(node).starts_with("smooth")) AChart->Interpolation = ciCubicSpline;
-  ReadChartGroupSeries(ANode, AChart, CreateChartSeries<TsScatterSeries>, true);
+  ReadChartGroupSeries(ANode, AChart, AKind.CreateSeries, true);
 }
 
-void TsSpreadOOXMLChartReader::ReadChartStockSeries(TDOMNode ANode, TsChart* AChart) {
-  auto* series = new TsStockSeries(AChart);
+void TsSpreadOOXMLChartReader::ReadChartStockSeries(TDOMNode ANode, TsChart* AChart,
+                                                    const TsOOXMLChartKind& AKind) {
+  // The stock row's CreateSeries makes TsStockSeries.
+  auto* series = static_cast<TsStockSeries*>(AKind.CreateSeries(AChart));
 
   std::vector<TDOMNode> sers;
   for (TDOMNode node = ANode.first_child(); node; node = node.next_sibling())

@@ -14,6 +14,7 @@
 #include <unordered_set>
 
 #include "formats/ooxml/xlsxooxml.h"
+#include "formats/ooxml/xlsxooxml_chartkinds.h"
 #include "formats/package/dozXMLCommon.h"
 #include "model/chart/dozChart.h"
 #include "model/dozReaderWriter.h"
@@ -36,16 +37,20 @@ class TsSpreadOOXMLChartReader : public TsBasicSpreadChartReader {
   // ---------------------------------------------------------------- chart and plot area
   void ReadChartElement(TDOMNode ANode, TsChart* AChart);
   void ReadChartPlotArea(TDOMNode ANode, TsChart* AChart);
-  void ReadChartAreaSeries(TDOMNode ANode, TsChart* AChart);
-  void ReadChartBarSeries(TDOMNode ANode, TsChart* AChart);
-  void ReadChartBubbleSeries(TDOMNode ANode, TsChart* AChart);
-  void ReadChartLineSeries(TDOMNode ANode, TsChart* AChart);
-  void ReadChartPieSeries(TDOMNode ANode, TsChart* AChart, bool ADoughnut);
-  void ReadChartRadarSeries(TDOMNode ANode, TsChart* AChart);
-  void ReadChartScatterSeries(TDOMNode ANode, TsChart* AChart);
+  // The group readers of the kinds' rows (xlsxooxml_chartkinds.h): each makes
+  // the series of a group element with its row's CreateSeries.
+  void ReadChartAreaSeries(TDOMNode ANode, TsChart* AChart, const TsOOXMLChartKind& AKind);
+  void ReadChartBarSeries(TDOMNode ANode, TsChart* AChart, const TsOOXMLChartKind& AKind);
+  void ReadChartBubbleSeries(TDOMNode ANode, TsChart* AChart, const TsOOXMLChartKind& AKind);
+  void ReadChartLineSeries(TDOMNode ANode, TsChart* AChart, const TsOOXMLChartKind& AKind);
+  // Pie and doughnut (ctRing) groups.
+  void ReadChartPieSeries(TDOMNode ANode, TsChart* AChart, const TsOOXMLChartKind& AKind);
+  // Radar or filled radar series, as the group's c:radarStyle says.
+  void ReadChartRadarSeries(TDOMNode ANode, TsChart* AChart, const TsOOXMLChartKind& AKind);
+  void ReadChartScatterSeries(TDOMNode ANode, TsChart* AChart, const TsOOXMLChartKind& AKind);
   // One stock series for the whole group: with four c:ser the first gives the
   // open values, and the series is a candlestick.
-  void ReadChartStockSeries(TDOMNode ANode, TsChart* AChart);
+  void ReadChartStockSeries(TDOMNode ANode, TsChart* AChart, const TsOOXMLChartKind& AKind);
   void ReadChartStockUpDownBars(TDOMNode ANode, TsStockSeries* ASeries);
   // A c:axId: links ASeries to the axis of that id and shows the axis.
   void ReadChartSeriesAxis(TDOMNode ANode, TsChartSeries* ASeries);

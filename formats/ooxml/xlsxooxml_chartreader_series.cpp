@@ -113,9 +113,9 @@ void TsSpreadOOXMLChartReader::ReadChartSeriesProps(TDOMNode ANode, TsChartSerie
       if (!ASeries->YRange.IsEmpty()) continue;
       ReadChartSeriesRange(node, ASeries->YRange, valueFormat);
     } else if (Is(node, "c:bubbleSize")) {
-      if (auto* bubble = dynamic_cast<TsBubbleSeries*>(ASeries)) {
+      if (TsChartRange* sizes = ASeries->SizeRange()) {
         std::string formatCode;
-        ReadChartSeriesRange(node, bubble->BubbleRange, formatCode);
+        ReadChartSeriesRange(node, *sizes, formatCode);
       }
     } else if (Is(node, "c:spPr")) {
       ReadChartFillAndLine(node, chart, &ASeries->Fill, &ASeries->Line);
@@ -136,9 +136,8 @@ void TsSpreadOOXMLChartReader::ReadChartSeriesProps(TDOMNode ANode, TsChartSerie
   }
   if (lineSeries && smooth) lineSeries->Interpolation = ciCubicSpline;
   if (ASeries->LabelFormat.empty()) ASeries->LabelFormat = valueFormat;
-  // Lines and radar lines whose line the file hides show only their symbols.
-  const TsChartType type = ASeries->GetChartType();
-  if (lineSeries && lineHidden && type != ctBubble && type != ctFilledRadar) lineSeries->ShowLines = false;
+  // Lines whose line the file hides show only their symbols.
+  if (lineSeries && lineHidden && lineSeries->DrawnAsLine()) lineSeries->ShowLines = false;
 }
 
 void TsSpreadOOXMLChartReader::ReadChartSeriesRange(TDOMNode ANode, TsChartRange& ARange,

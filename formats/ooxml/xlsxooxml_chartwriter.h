@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "formats/ooxml/xlsxooxml_chartkinds.h"
 #include "formats/package/dozXMLCommon.h"
 #include "model/chart/dozChart.h"
 #include "model/dozReaderWriter.h"
@@ -62,6 +63,26 @@ class TsSpreadOOXMLChartWriter : public TsBasicSpreadChartWriter {
   void WriteChartContentTypes(TXMLTextWriter& AOut);
   void AddChartsToZip(TStreamZipper& AZipper);
 
+  // ---------------------------------------------------------------- chart-type groups
+  // The group writers of the kinds' rows (xlsxooxml_chartkinds.h): ARun is a
+  // run of series of AKind on one y axis.
+  void WriteChartAreaSeries(TsChartXMLWriter& AOut, TsChart& AChart, const std::vector<TsChartSeries*>& ARun,
+                            const TsOOXMLChartKind& AKind);
+  void WriteChartBarSeries(TsChartXMLWriter& AOut, TsChart& AChart, const std::vector<TsChartSeries*>& ARun,
+                           const TsOOXMLChartKind& AKind);
+  void WriteChartLineSeries(TsChartXMLWriter& AOut, TsChart& AChart, const std::vector<TsChartSeries*>& ARun,
+                            const TsOOXMLChartKind& AKind);
+  void WriteChartScatterSeries(TsChartXMLWriter& AOut, TsChart& AChart,
+                               const std::vector<TsChartSeries*>& ARun, const TsOOXMLChartKind& AKind);
+  void WriteChartBubbleSeries(TsChartXMLWriter& AOut, TsChart& AChart,
+                              const std::vector<TsChartSeries*>& ARun, const TsOOXMLChartKind& AKind);
+  void WriteChartRadarSeries(TsChartXMLWriter& AOut, TsChart& AChart, const std::vector<TsChartSeries*>& ARun,
+                             const TsOOXMLChartKind& AKind);
+  void WriteChartPieSeries(TsChartXMLWriter& AOut, TsChart& AChart, const std::vector<TsChartSeries*>& ARun,
+                           const TsOOXMLChartKind& AKind);
+  void WriteChartStockSeries(TsChartXMLWriter& AOut, TsChart& AChart, const std::vector<TsChartSeries*>& ARun,
+                             const TsOOXMLChartKind& AKind);
+
  protected:
   TsWorkbook& Book() const;
   void WriteChartRels(TStream& AStream, int32_t AChartIndex);
@@ -75,17 +96,19 @@ class TsSpreadOOXMLChartWriter : public TsBasicSpreadChartWriter {
   // ---------------------------------------------------------------- plot area and groups
   void WriteChartPlotArea(TsChartXMLWriter& AOut, TsChart& AChart);
   // The series on the primary (0) or secondary (1) y axis, each run of series
-  // of one type in a group element of its own; AXAxisElement is the element
-  // their x axis is written as. False when the axis has no series.
+  // of one kind in a group element of its own (each series, for a kind of
+  // ckpOwnGroup), written by its kind's row (xlsxooxml_chartkinds.h);
+  // AXAxisElement is the element their x axis is written as. False when the
+  // axis has no series.
   bool WriteChartSeriesGroups(TsChartXMLWriter& AOut, TsChart& AChart, int32_t AYAxis,
                               std::string& AXAxisElement);
-  void WriteChartSeriesGroup(TsChartXMLWriter& AOut, TsChart& AChart,
-                             const std::vector<TsChartSeries*>& ARun);
-  // The element of one group around the series of ARun: AHead writes what
-  // stands before c:varyColors, ATail what follows the series; either may be empty.
-  void WriteChartGroup(TsChartXMLWriter& AOut, std::string_view AElement,
+  // AKind's group element around the series of ARun: AHead writes what stands
+  // before c:varyColors, ATail what follows the series; either may be empty.
+  void WriteChartGroup(TsChartXMLWriter& AOut, const TsOOXMLChartKind& AKind,
                        const std::vector<TsChartSeries*>& ARun, bool AVaryColors,
                        const std::function<void()>& AHead, const std::function<void()>& ATail, bool AAxisIDs);
+  // c:grouping from the chart's stack mode; ABar: of a bar group.
+  void WriteChartGrouping(TsChartXMLWriter& AOut, const TsChart& AChart, bool ABar);
   // The two c:axId of a group, from its last series.
   void WriteGroupAxisIDs(TsChartXMLWriter& AOut, const TsChartSeries& ASeries);
   void WriteEmptyGroup(TsChartXMLWriter& AOut, TsChart& AChart);
@@ -94,7 +117,8 @@ class TsSpreadOOXMLChartWriter : public TsBasicSpreadChartWriter {
   int32_t AxisID(const TsChart& AChart, const TsChartAxis& AAxis) const;
 
   // ---------------------------------------------------------------- series
-  void WriteChartSeriesProps(TsChartXMLWriter& AOut, TsChartSeries& ASeries);
+  // One c:ser with what its kind's series hold (AKind.Parts).
+  void WriteChartSeriesProps(TsChartXMLWriter& AOut, TsChartSeries& ASeries, const TsOOXMLChartKind& AKind);
   // APart: 0 open, 1 high, 2 low, 3 close.
   void WriteChartStockSeriesPart(TsChartXMLWriter& AOut, TsStockSeries& ASeries, int32_t ANumber,
                                  int32_t APart);

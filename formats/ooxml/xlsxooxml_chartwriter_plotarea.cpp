@@ -12,37 +12,9 @@ namespace celvane {
 
 namespace {
 
-// The group element a series goes into. Series of one kind in a row share
-// one group; radar, pie and stock series have a group each.
-enum class TGroupKind : uint8_t { None, Area, Bar, Line, Scatter, Bubble, Radar, Pie, Stock };
-
-TGroupKind GroupKindOf(const TsChartSeries& ASeries) {
-  switch (ASeries.GetChartType()) {
-    case ctBar:
-      return TGroupKind::Bar;
-    case ctLine:
-      return TGroupKind::Line;
-    case ctArea:
-      return TGroupKind::Area;
-    case ctScatter:
-      return TGroupKind::Scatter;
-    case ctBubble:
-      return TGroupKind::Bubble;
-    case ctRadar:
-    case ctFilledRadar:
-      return TGroupKind::Radar;
-    case ctPie:
-    case ctRing:
-      return TGroupKind::Pie;
-    case ctStock:
-      return TGroupKind::Stock;
-    default:
-      return TGroupKind::None;
-  }
-}
-
-bool HasGroupOfItsOwn(TGroupKind AKind) {
-  return AKind == TGroupKind::Radar || AKind == TGroupKind::Pie || AKind == TGroupKind::Stock;
+// Line and scatter charts are smoothed as a whole; DrawingML has no other interpolation.
+bool IsSmoothed(const TsChart& AChart) {
+  return AChart.Interpolation == ciCubicSpline || AChart.Interpolation == ciBSpline;
 }
 
 const char* GroupingWord(TsChartStackMode AMode, bool ABar) {
@@ -82,8 +54,8 @@ void TsSpreadOOXMLChartWriter::WriteChartPlotArea(TsChartXMLWriter& AOut, TsChar
     WriteEmptyGroup(AOut, AChart);
     primaryX = "c:catAx";
   }
-  const TsChartType type = AChart.GetChartType();
-  if (type != ctPie && type != ctRing) {
+  const TsOOXMLChartKind* kind = OOXMLChartKindOf(AChart.GetChartType());
+  if (!kind || !kind->Parts.Contains(ckpNoAxes)) {
     const std::string& xElement = primary || !secondary ? primaryX : secondaryX;
     WriteChartAxis(AOut, AChart, AChart.XAxis, xElement);
     WriteChartAxis(AOut, AChart, AChart.YAxis, "c:valAx");
@@ -107,14 +79,20 @@ bool TsSpreadOOXMLChartWriter::WriteChartSeriesGroups(TsChartXMLWriter& AOut, Ts
   const TsChartAxis& xAxis = AYAxis == 1 ? AChart.X2Axis : AChart.XAxis;
   AXAxisElement = xAxis.DateTimeAxis ? "c:dateAx" : "c:catAx";
   for (size_t first = 0; first < series.size();) {
-    const TGroupKind kind = GroupKindOf(*series[first]);
+    const TsOOXMLChartKind* kind = OOXMLChartKindOf(series[first]->GetChartType());
     size_t last = first + 1;
-    if (!HasGroupOfItsOwn(kind))
-      while (last < series.size() && GroupKindOf(*series[last]) == kind) ++last;
-    if (kind == TGroupKind::Scatter || kind == TGroupKind::Bubble) AXAxisElement = "c:valAx";
-    WriteChartSeriesGroup(AOut, AChart,
-                          std::vector<TsChartSeries*>(series.begin() + static_cast<ptrdiff_t>(first),
-                                                      series.begin() + static_cast<ptrdiff_t>(last)));
+    if (!kind || !kind->Parts.Contains(ckpOwnGroup))
+      while (last < series.size() && OOXMLChartKindOf(series[last]->GetChartType()) == kind) ++last;
+    if (!kind) {
+      // No group holds them.
+      FSeriesIndex += static_cast<int32_t>(last - first);
+    } else {
+      if (kind->Parts.Contains(ckpXYValues)) AXAxisElement = "c:valAx";
+      (this->*kind->WriteGroup)(AOut, AChart,
+                                std::vector<TsChartSeries*>(series.begin() + static_cast<ptrdiff_t>(first),
+                                                            series.begin() + static_cast<ptrdiff_t>(last)),
+                                *kind);
+    }
     first = last;
   }
   return true;
@@ -137,15 +115,15 @@ void TsSpreadOOXMLChartWriter::WriteEmptyGroup(TsChartXMLWriter& AOut, TsChart& 
   AOut.End();
 }
 
-void TsSpreadOOXMLChartWriter::WriteChartGroup(TsChartXMLWriter& AOut, std::string_view AElement,
+void TsSpreadOOXMLChartWriter::WriteChartGroup(TsChartXMLWriter& AOut, const TsOOXMLChartKind& AKind,
                                                const std::vector<TsChartSeries*>& ARun, bool AVaryColors,
                                                const std::function<void()>& AHead,
                                                const std::function<void()>& ATail, bool AAxisIDs) {
-  AOut.Start(AElement);
+  AOut.Start(AKind.GroupElement);
   if (AHead) AHead();
   AOut.ValInt("c:varyColors", AVaryColors);
   for (TsChartSeries* series : ARun) {
-    WriteChartSeriesProps(AOut, *series);
+    WriteChartSeriesProps(AOut, *series, AKind);
     ++FSeriesIndex;
   }
   if (ATail) ATail();
@@ -153,108 +131,120 @@ void TsSpreadOOXMLChartWriter::WriteChartGroup(TsChartXMLWriter& AOut, std::stri
   AOut.End();
 }
 
-void TsSpreadOOXMLChartWriter::WriteChartSeriesGroup(TsChartXMLWriter& AOut, TsChart& AChart,
-                                                     const std::vector<TsChartSeries*>& ARun) {
-  TsChartSeries& first = *ARun.front();
-  TsChartSeries& last = *ARun.back();
-  // Line and scatter charts are smoothed as a whole; DrawingML has no other interpolation.
-  const bool smooth = AChart.Interpolation == ciCubicSpline || AChart.Interpolation == ciBSpline;
-  const auto grouping = [&](bool ABar) {
-    return [&AOut, &AChart, ABar] { AOut.Val("c:grouping", GroupingWord(AChart.StackMode, ABar)); };
-  };
-  switch (GroupKindOf(first)) {
-    case TGroupKind::None:
-      FSeriesIndex += static_cast<int32_t>(ARun.size());
-      break;
-    case TGroupKind::Area:
-      WriteChartGroup(AOut, "c:areaChart", ARun, false, grouping(false), nullptr, true);
-      break;
-    case TGroupKind::Line:
-      WriteChartGroup(
-          AOut, "c:lineChart", ARun, false, grouping(false),
-          [&] {
-            if (smooth) AOut.ValInt("c:smooth", 1);
-          },
-          true);
-      break;
-    case TGroupKind::Bar:
-      WriteChartGroup(
-          AOut, "c:barChart", ARun, false,
-          [&] {
-            AOut.Val("c:barDir", AChart.RotatedAxes ? "bar" : "col");
-            grouping(true)();
-          },
-          [&] {
-            AOut.ValInt("c:gapWidth", AChart.BarGapWidthPercent);
-            AOut.ValInt("c:overlap",
-                        AChart.StackMode != csmNone && last.GroupIndex >= 0 ? 100 : AChart.BarOverlapPercent);
-          },
-          true);
-      break;
-    case TGroupKind::Scatter:
-      WriteChartGroup(
-          AOut, "c:scatterChart", ARun, false,
-          [&] { AOut.Val("c:scatterStyle", smooth ? "smoothMarker" : "lineMarker"); }, nullptr, true);
-      break;
-    case TGroupKind::Bubble: {
-      const auto& bubble = static_cast<const TsBubbleSeries&>(last);
-      WriteChartGroup(
-          AOut, "c:bubbleChart", ARun, false, nullptr,
-          [&] {
-            AOut.ValInt("c:bubbleScale", RoundToInt(bubble.BubbleScale * 100));
-            if (bubble.BubbleSizeMode == 0) AOut.Val("c:sizeRepresents", "w");
-          },
-          true);
-      break;
-    }
-    case TGroupKind::Radar:
-      WriteChartGroup(
-          AOut, "c:radarChart", ARun, false,
-          [&] { AOut.Val("c:radarStyle", first.GetChartType() == ctFilledRadar ? "filled" : "marker"); },
-          nullptr, true);
-      break;
-    case TGroupKind::Pie: {
-      const auto& pie = static_cast<const TsPieSeries&>(first);
-      const bool doughnut = pie.InnerRadiusPercent >= 1;
-      WriteChartGroup(
-          AOut, doughnut ? "c:doughnutChart" : "c:pieChart", ARun, true, nullptr,
-          [&] {
-            AOut.ValInt("c:firstSliceAng", ((90 - int64_t{pie.StartAngle}) % 360 + 360) % 360);
-            if (doughnut) AOut.ValInt("c:holeSize", pie.InnerRadiusPercent);
-          },
-          false);
-      break;
-    }
-    case TGroupKind::Stock: {
-      auto& stock = static_cast<TsStockSeries&>(first);
-      AOut.Start("c:stockChart");
-      const int32_t firstPart = stock.CandleStick ? 0 : 1;
-      for (int32_t part = firstPart; part <= 3; ++part)
-        WriteChartStockSeriesPart(AOut, stock, FSeriesIndex + part - firstPart, part);
-      FSeriesIndex += 4 - firstPart;
-      AOut.Start("c:hiLowLines");
-      AOut.Start("c:spPr");
-      WriteChartLine(AOut, AChart, &stock.RangeLine, false);
-      AOut.End();
-      AOut.End();
-      if (stock.CandleStick) {
-        AOut.Start("c:upDownBars");
-        // The gap between candles in percent of a candle's width.
-        const double width = std::clamp(stock.TickWidthPercent, 1, 100);
-        AOut.ValInt("c:gapWidth", std::clamp<int64_t>(RoundToInt((100 / width - 1) * 100), 0, 500));
-        AOut.Start("c:upBars");
-        WriteChartShapeProps(AOut, AChart, &stock.CandleStickUpFill, &stock.CandleStickUpBorder);
-        AOut.End();
-        AOut.Start("c:downBars");
-        WriteChartShapeProps(AOut, AChart, &stock.CandleStickDownFill, &stock.CandleStickDownBorder);
-        AOut.End();
-        AOut.End();
-      }
-      WriteGroupAxisIDs(AOut, stock);
-      AOut.End();
-      break;
-    }
+void TsSpreadOOXMLChartWriter::WriteChartGrouping(TsChartXMLWriter& AOut, const TsChart& AChart, bool ABar) {
+  AOut.Val("c:grouping", GroupingWord(AChart.StackMode, ABar));
+}
+
+void TsSpreadOOXMLChartWriter::WriteChartAreaSeries(TsChartXMLWriter& AOut, TsChart& AChart,
+                                                    const std::vector<TsChartSeries*>& ARun,
+                                                    const TsOOXMLChartKind& AKind) {
+  WriteChartGroup(
+      AOut, AKind, ARun, false, [&] { WriteChartGrouping(AOut, AChart, false); }, nullptr, true);
+}
+
+void TsSpreadOOXMLChartWriter::WriteChartLineSeries(TsChartXMLWriter& AOut, TsChart& AChart,
+                                                    const std::vector<TsChartSeries*>& ARun,
+                                                    const TsOOXMLChartKind& AKind) {
+  WriteChartGroup(
+      AOut, AKind, ARun, false, [&] { WriteChartGrouping(AOut, AChart, false); },
+      [&] {
+        if (IsSmoothed(AChart)) AOut.ValInt("c:smooth", 1);
+      },
+      true);
+}
+
+void TsSpreadOOXMLChartWriter::WriteChartBarSeries(TsChartXMLWriter& AOut, TsChart& AChart,
+                                                   const std::vector<TsChartSeries*>& ARun,
+                                                   const TsOOXMLChartKind& AKind) {
+  const TsChartSeries& last = *ARun.back();
+  WriteChartGroup(
+      AOut, AKind, ARun, false,
+      [&] {
+        AOut.Val("c:barDir", AChart.RotatedAxes ? "bar" : "col");
+        WriteChartGrouping(AOut, AChart, true);
+      },
+      [&] {
+        AOut.ValInt("c:gapWidth", AChart.BarGapWidthPercent);
+        AOut.ValInt("c:overlap",
+                    AChart.StackMode != csmNone && last.GroupIndex >= 0 ? 100 : AChart.BarOverlapPercent);
+      },
+      true);
+}
+
+void TsSpreadOOXMLChartWriter::WriteChartScatterSeries(TsChartXMLWriter& AOut, TsChart& AChart,
+                                                       const std::vector<TsChartSeries*>& ARun,
+                                                       const TsOOXMLChartKind& AKind) {
+  WriteChartGroup(
+      AOut, AKind, ARun, false,
+      [&] { AOut.Val("c:scatterStyle", IsSmoothed(AChart) ? "smoothMarker" : "lineMarker"); }, nullptr, true);
+}
+
+void TsSpreadOOXMLChartWriter::WriteChartBubbleSeries(TsChartXMLWriter& AOut, TsChart& /*AChart*/,
+                                                      const std::vector<TsChartSeries*>& ARun,
+                                                      const TsOOXMLChartKind& AKind) {
+  // The bubble row is the kind of TsBubbleSeries alone.
+  const auto& bubble = static_cast<const TsBubbleSeries&>(*ARun.back());
+  WriteChartGroup(
+      AOut, AKind, ARun, false, nullptr,
+      [&] {
+        AOut.ValInt("c:bubbleScale", RoundToInt(bubble.BubbleScale * 100));
+        if (bubble.BubbleSizeMode == 0) AOut.Val("c:sizeRepresents", "w");
+      },
+      true);
+}
+
+void TsSpreadOOXMLChartWriter::WriteChartRadarSeries(TsChartXMLWriter& AOut, TsChart& /*AChart*/,
+                                                     const std::vector<TsChartSeries*>& ARun,
+                                                     const TsOOXMLChartKind& AKind) {
+  WriteChartGroup(
+      AOut, AKind, ARun, false,
+      [&] { AOut.Val("c:radarStyle", AKind.Kind == ctFilledRadar ? "filled" : "marker"); }, nullptr, true);
+}
+
+void TsSpreadOOXMLChartWriter::WriteChartPieSeries(TsChartXMLWriter& AOut, TsChart& /*AChart*/,
+                                                   const std::vector<TsChartSeries*>& ARun,
+                                                   const TsOOXMLChartKind& AKind) {
+  // The pie and ring rows are the kinds of TsPieSeries alone.
+  const auto& pie = static_cast<const TsPieSeries&>(*ARun.front());
+  WriteChartGroup(
+      AOut, AKind, ARun, true, nullptr,
+      [&] {
+        AOut.ValInt("c:firstSliceAng", ((90 - int64_t{pie.StartAngle}) % 360 + 360) % 360);
+        if (AKind.Kind == ctRing) AOut.ValInt("c:holeSize", pie.InnerRadiusPercent);
+      },
+      false);
+}
+
+void TsSpreadOOXMLChartWriter::WriteChartStockSeries(TsChartXMLWriter& AOut, TsChart& AChart,
+                                                     const std::vector<TsChartSeries*>& ARun,
+                                                     const TsOOXMLChartKind& AKind) {
+  // The stock row is the kind of TsStockSeries alone.
+  auto& stock = static_cast<TsStockSeries&>(*ARun.front());
+  AOut.Start(AKind.GroupElement);
+  const int32_t firstPart = stock.CandleStick ? 0 : 1;
+  for (int32_t part = firstPart; part <= 3; ++part)
+    WriteChartStockSeriesPart(AOut, stock, FSeriesIndex + part - firstPart, part);
+  FSeriesIndex += 4 - firstPart;
+  AOut.Start("c:hiLowLines");
+  AOut.Start("c:spPr");
+  WriteChartLine(AOut, AChart, &stock.RangeLine, false);
+  AOut.End();
+  AOut.End();
+  if (stock.CandleStick) {
+    AOut.Start("c:upDownBars");
+    // The gap between candles in percent of a candle's width.
+    const double width = std::clamp(stock.TickWidthPercent, 1, 100);
+    AOut.ValInt("c:gapWidth", std::clamp<int64_t>(RoundToInt((100 / width - 1) * 100), 0, 500));
+    AOut.Start("c:upBars");
+    WriteChartShapeProps(AOut, AChart, &stock.CandleStickUpFill, &stock.CandleStickUpBorder);
+    AOut.End();
+    AOut.Start("c:downBars");
+    WriteChartShapeProps(AOut, AChart, &stock.CandleStickDownFill, &stock.CandleStickDownBorder);
+    AOut.End();
+    AOut.End();
   }
+  WriteGroupAxisIDs(AOut, stock);
+  AOut.End();
 }
 
 }  // namespace celvane

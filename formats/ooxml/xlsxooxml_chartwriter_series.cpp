@@ -48,12 +48,11 @@ const TsChartRange& TsSpreadOOXMLChartWriter::CategoryRange(TsChartSeries& ASeri
   return ASeries.Chart()->GetCategoryLabelRange();
 }
 
-void TsSpreadOOXMLChartWriter::WriteChartSeriesProps(TsChartXMLWriter& AOut, TsChartSeries& ASeries) {
+void TsSpreadOOXMLChartWriter::WriteChartSeriesProps(TsChartXMLWriter& AOut, TsChartSeries& ASeries,
+                                                     const TsOOXMLChartKind& AKind) {
   const TsChart& chart = *ASeries.Chart();
-  const TsChartType type = ASeries.GetChartType();
+  const TsOOXMLChartKindParts parts = AKind.Parts;
   const auto* lineSeries = dynamic_cast<const TsCustomLineSeries*>(&ASeries);
-  auto* bubble = dynamic_cast<TsBubbleSeries*>(&ASeries);
-  const bool radar = type == ctRadar || type == ctFilledRadar;
 
   AOut.Start("c:ser");
   AOut.ValInt("c:idx", FSeriesIndex);
@@ -61,8 +60,8 @@ void TsSpreadOOXMLChartWriter::WriteChartSeriesProps(TsChartXMLWriter& AOut, TsC
   WriteChartSeriesTitle(AOut, ASeries);
   // Lines and radar lines draw no fill, but it is the series' all the same.
   WriteChartShapeProps(AOut, chart, &ASeries.Fill, &ASeries.Line,
-                       lineSeries && !bubble && type != ctFilledRadar && !lineSeries->ShowLines);
-  if (lineSeries && !bubble) {
+                       lineSeries && lineSeries->DrawnAsLine() && !lineSeries->ShowLines);
+  if (lineSeries && parts.Contains(ckpMarker)) {
     AOut.Start("c:marker");
     WriteChartMarker(AOut, chart, lineSeries->ShowSymbols, lineSeries->Symbol, lineSeries->SymbolWidth,
                      lineSeries->SymbolWidth, &lineSeries->SymbolFill, &lineSeries->SymbolBorder);
@@ -70,22 +69,21 @@ void TsSpreadOOXMLChartWriter::WriteChartSeriesProps(TsChartXMLWriter& AOut, TsC
   }
   WriteChartDataPointStyles(AOut, ASeries);
   WriteChartSeriesLabels(AOut, ASeries);
-  // Radar series have no trend lines in the schema.
-  if (ASeries.TrendlineAllowed && !radar) WriteChartTrendline(AOut, ASeries);
-  if (type == ctBar || type == ctLine || type == ctArea || type == ctScatter) {
+  if (ASeries.TrendlineAllowed && parts.Contains(ckpTrendline)) WriteChartTrendline(AOut, ASeries);
+  if (parts.Contains(ckpErrorBars)) {
     WriteChartErrorBars(AOut, ASeries, 0);
     WriteChartErrorBars(AOut, ASeries, 1);
   }
-  if (type == ctScatter || bubble) {
+  if (parts.Contains(ckpXYValues)) {
     WriteChartRange(AOut, ASeries.XRange, "c:xVal", "c:numRef", false);
     WriteChartRange(AOut, ASeries.YRange, "c:yVal", "c:numRef", false);
-    if (bubble) WriteChartRange(AOut, bubble->BubbleRange, "c:bubbleSize", "c:numRef", false);
+    if (const TsChartRange* sizes = ASeries.SizeRange())
+      WriteChartRange(AOut, *sizes, "c:bubbleSize", "c:numRef", false);
   } else {
     WriteChartRange(AOut, CategoryRange(ASeries), "c:cat", "c:strRef", false);
     WriteChartRange(AOut, ASeries.YRange, "c:val", "c:numRef", false);
   }
-  // Of the line kinds only line and scatter series are smoothed.
-  if (lineSeries && (type == ctLine || type == ctScatter)) AOut.ValInt("c:smooth", IsSmoothed(*lineSeries));
+  if (lineSeries && parts.Contains(ckpSmooth)) AOut.ValInt("c:smooth", IsSmoothed(*lineSeries));
   AOut.End();
 }
 

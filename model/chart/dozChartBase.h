@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "model/chart/dozPatterns.h"
 #include "model/dozTypes.h"
 #include "runtime/TsSet.h"
 

@@ -208,6 +208,9 @@ class TsChartSeries : public TsChartElement {
   explicit TsChartSeries(TsChart* AChart);
 
   virtual TsChartType GetChartType() const { return ChartType; }
+  // The cells that give each point its size (a bubble's); nil for kinds whose points have none.
+  virtual TsChartRange* SizeRange() { return nullptr; }
+  virtual const TsChartRange* SizeRange() const { return nullptr; }
   // Opaque; cycles through eight colours with Index.
   TsChartColor GetDefaultColor() const;
   TsChartAxis* GetXAxis() const;
@@ -266,6 +269,10 @@ class TsCustomLineSeries : public TsChartSeries {
  public:
   explicit TsCustomLineSeries(TsChart* AChart);
 
+  // Drawn as a line through its points, which ShowLines may hide: line, radar
+  // and scatter series. Filled radars and bubbles draw areas.
+  virtual bool DrawnAsLine() const { return false; }
+
   TsChartInterpolation Interpolation = ciStraight;
   TsChartSeriesSymbol Symbol = cssRect;
   double SymbolHeight = 2.5;  // mm
@@ -279,6 +286,8 @@ class TsCustomLineSeries : public TsChartSeries {
 class TsLineSeries : public TsCustomLineSeries {
  public:
   explicit TsLineSeries(TsChart* AChart);
+
+  bool DrawnAsLine() const override { return true; }
 };
 
 class TsRadarSeries : public TsLineSeries {
@@ -289,6 +298,8 @@ class TsRadarSeries : public TsLineSeries {
 class TsFilledRadarSeries : public TsRadarSeries {
  public:
   explicit TsFilledRadarSeries(TsChart* AChart);
+
+  bool DrawnAsLine() const override { return false; }
 };
 
 class TsCustomScatterSeries : public TsCustomLineSeries {
@@ -299,11 +310,16 @@ class TsCustomScatterSeries : public TsCustomLineSeries {
 class TsScatterSeries : public TsCustomScatterSeries {
  public:
   using TsCustomScatterSeries::TsCustomScatterSeries;
+
+  bool DrawnAsLine() const override { return true; }
 };
 
 class TsBubbleSeries : public TsCustomScatterSeries {
  public:
   explicit TsBubbleSeries(TsChart* AChart);
+
+  TsChartRange* SizeRange() override { return &BubbleRange; }
+  const TsChartRange* SizeRange() const override { return &BubbleRange; }
 
   TsChartRange BubbleRange;    // the bubble sizes
   double BubbleScale = 1.0;    // 1.0 = 100 percent

@@ -14,6 +14,75 @@
 
 namespace celvane {
 
+// The built-in line styles: style n is position n of the raw line pattern list.
+enum TsChartLinePatternStyle : uint8_t {
+  clsSolid,
+  clsNoLine,
+  clsFineDot,
+  clsDot,
+  clsDash,
+  clsDashDot,
+  clsLongDash,
+  clsLongDashDot,
+  clsLongDashDotDot,
+  clsCustom
+};
+
+// The preset fill patterns: pattern n is position n of the raw fill pattern list.
+enum TsChartFillPatternStyle : uint8_t {
+  dozGray05,
+  dozGray10,
+  dozGray20,
+  dozGray25,
+  dozGray30,
+  dozGray40,
+  dozGray50,
+  dozGray60,
+  dozGray70,
+  dozGray75,
+  dozGray80,
+  dozGray90,
+  dozHorThick,
+  dozVertThick,
+  dozDiagUpThick,
+  dozDiagDownThick,
+  dozHatchThick,
+  dozCrossThick,
+  dozHorThin,
+  dozVertThin,
+  dozDiagUpThin,
+  dozDiagDownThin,
+  dozHatchThin,
+  dozCrossThin,
+  dozHorNarrow,
+  dozVertNarrow,
+  dozDiagUpNarrow,
+  dozDiagDownNarrow,
+  dozHatchNarrow,
+  dozCrossNarrow,
+  dozHorDash,
+  dozVertDash,
+  dozDiagUpDash,
+  dozDiagDownDash,
+  dozHatchDot,
+  dozCrossDot,
+  dozBrickDiag,
+  dozBrickHor,
+  dozCheckerBoardLarge,
+  dozCheckerBoardSmall,
+  dozConfettiLarge,
+  dozConfettiSmall,
+  dozDiamond,
+  dozDivot,
+  dozPlaid,
+  dozShingle,
+  dozSphere,
+  dozTrellis,
+  dozWave,
+  dozWeave,
+  dozZigZag
+};
+
 enum TsLineFillPatternMultiplier : uint8_t { lfpmSingle, lfpmDouble, lfpmTriple };
 
 // One byte per row from top to bottom; bit 0 is the leftmost pixel.

@@ -421,5 +421,14 @@ TEST_F(RichTextHTML, BrokenRunsLoseNoText) {
   }
 }
 
+TEST(IntegerStack, PushAndPop) {
+  TsIntegerStack stack;
+  stack.Push(1);
+  stack.Push(2);
+  EXPECT_EQ(stack.Pop(), 2);
+  EXPECT_EQ(stack.Pop(), 1);
+  EXPECT_EQ(stack.Pop(), -1);
+}
+
 }  // namespace
 }  // namespace celvane

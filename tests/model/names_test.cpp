@@ -164,14 +164,5 @@ TEST(DefinedNameText, ExcelAndOpenDocumentNotation) {
   }
 }
 
-TEST(IntegerStack, PushAndPop) {
-  TsIntegerStack stack;
-  stack.Push(1);
-  stack.Push(2);
-  EXPECT_EQ(stack.Pop(), 2);
-  EXPECT_EQ(stack.Pop(), 1);
-  EXPECT_EQ(stack.Pop(), -1);
-}
-
 }  // namespace
 }  // namespace celvane

@@ -146,7 +146,6 @@ TEST(MetaData, IsEmptyLooksAtEveryField) {
 TEST(CoreTypes, StoredOrdinalsAndNames) {
   // Ordinals end up in files: a missing or moved member shifts the last one.
   EXPECT_EQ(nfCustom, 19);
-  EXPECT_EQ(dozZigZag, 50);
   EXPECT_EQ(fsThinHatchHor, 18);
   EXPECT_EQ(lsSlantDashDot, 12);
   EXPECT_EQ(caWHIRLPOOL, 11);

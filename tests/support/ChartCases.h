@@ -2,7 +2,8 @@
 // One small workbook per kind of chart the model holds, each with settings a
 // user changes (titles, legend, axis limits and titles, fills, lines,
 // gradients, hatches, fonts, and the settings of the kind), for the round trips
-// of the chart formats:
+// of the chart formats (a new kind adds its case; the tests of the formats'
+// kind tables refuse a kind without one):
 //   for (const TChartCase& c : ChartCases()) { TsWorkbook book; c.Fill(book); ... }
 // Every builder adds the sheets with the data cells and one chart on the first
 // sheet. Ranges name their sheet, as a reader gives them back. Charts lie

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 #include "model/chart/dozChart.h"
 
@@ -31,7 +32,7 @@ TEST_F(ChartSeries, DefaultColoursCycleWithTheCreationOrder) {
   }
 }
 
-TEST_F(ChartSeries, EachKindSetsItsTypeGroupAndFill) {
+TEST_F(ChartSeries, EachKindSetsItsTypeGroupFillAndDrawing) {
   const struct {
     const char* Name;
     TsChartSeriesClass Class;
@@ -39,16 +40,19 @@ TEST_F(ChartSeries, EachKindSetsItsTypeGroupAndFill) {
     int32_t Group;
     bool Trendline;
     TsChartFillStyle Fill;
+    bool Line;   // drawn as a line through its points
+    bool Sizes;  // has a range of point sizes
   } cases[] = {
-      {"bar", CreateChartSeries<TsBarSeries>, ctBar, 0, true, cfsSolid},
-      {"area", CreateChartSeries<TsAreaSeries>, ctArea, 0, true, cfsSolid},
-      {"line", CreateChartSeries<TsLineSeries>, ctLine, 0, true, cfsSolid},
-      {"radar", CreateChartSeries<TsRadarSeries>, ctRadar, 0, true, cfsNoFill},
-      {"filled radar", CreateChartSeries<TsFilledRadarSeries>, ctFilledRadar, 0, true, cfsSolid},
-      {"scatter", CreateChartSeries<TsScatterSeries>, ctScatter, -1, true, cfsSolid},
-      {"bubble", CreateChartSeries<TsBubbleSeries>, ctBubble, -1, true, cfsSolid},
-      {"pie", CreateChartSeries<TsPieSeries>, ctPie, -1, false, cfsSolid},
-      {"stock", CreateChartSeries<TsStockSeries>, ctStock, -1, false, cfsSolid},
+      {"bar", CreateChartSeries<TsBarSeries>, ctBar, 0, true, cfsSolid, false, false},
+      {"area", CreateChartSeries<TsAreaSeries>, ctArea, 0, true, cfsSolid, false, false},
+      {"line", CreateChartSeries<TsLineSeries>, ctLine, 0, true, cfsSolid, true, false},
+      {"radar", CreateChartSeries<TsRadarSeries>, ctRadar, 0, true, cfsNoFill, true, false},
+      {"filled radar", CreateChartSeries<TsFilledRadarSeries>, ctFilledRadar, 0, true, cfsSolid, false,
+       false},
+      {"scatter", CreateChartSeries<TsScatterSeries>, ctScatter, -1, true, cfsSolid, true, false},
+      {"bubble", CreateChartSeries<TsBubbleSeries>, ctBubble, -1, true, cfsSolid, false, true},
+      {"pie", CreateChartSeries<TsPieSeries>, ctPie, -1, false, cfsSolid, false, false},
+      {"stock", CreateChartSeries<TsStockSeries>, ctStock, -1, false, cfsSolid, false, false},
   };
   for (const auto& c : cases) {
     TsChart chart;
@@ -58,6 +62,10 @@ TEST_F(ChartSeries, EachKindSetsItsTypeGroupAndFill) {
     EXPECT_EQ(s->GroupIndex, c.Group) << c.Name;
     EXPECT_EQ(s->TrendlineAllowed, c.Trendline) << c.Name;
     EXPECT_EQ(s->Fill.Style, c.Fill) << c.Name;
+    const auto* line = dynamic_cast<const TsCustomLineSeries*>(s);
+    EXPECT_EQ(line && line->DrawnAsLine(), c.Line) << c.Name;
+    EXPECT_EQ(s->SizeRange() != nullptr, c.Sizes) << c.Name;
+    EXPECT_EQ(std::as_const(*s).SizeRange(), s->SizeRange()) << c.Name;
     EXPECT_EQ(s->Chart(), &chart);
   }
 }
@@ -114,6 +122,7 @@ TEST_F(ChartSeries, LineFamilyAndSpecialKindsDefaults) {
 
   const auto& bubble = *new TsBubbleSeries(&chart);
   EXPECT_TRUE(bubble.BubbleRange.IsEmpty());
+  EXPECT_EQ(bubble.SizeRange(), &bubble.BubbleRange);
   EXPECT_DOUBLE_EQ(bubble.BubbleScale, 1.0);
   EXPECT_EQ(bubble.BubbleSizeMode, 1);
 

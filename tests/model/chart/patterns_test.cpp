@@ -88,6 +88,8 @@ TEST_F(RawPatterns, FillPresetsFollowTheStyleEnumeration) {
     EXPECT_EQ(p->PresetName, c.Preset);
   }
   EXPECT_THROW(GetRawFillPattern(51), EListError);
+  // Ordinals end up in files: a missing or moved member shifts the last one.
+  EXPECT_EQ(dozZigZag, 50);
 
   EXPECT_EQ(GetRawFillPattern(dozHorThick)->Pattern, (TsPatternBitmap{0xFF, 0xFF, 0, 0, 0, 0, 0, 0}));
   const TsLineFillPattern* hatch = GetRawFillPattern(dozDiagDownThick)->LineFillPattern.get();
