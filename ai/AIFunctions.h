@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <variant>
 #include <vector>
 
 #include "ai/AIHttp.h"
@@ -39,16 +40,17 @@ inline constexpr int32_t RateLimitPauseMS = 5000;
 // Everything one request needs, as values: a worker thread reads nothing else.
 struct TAIBackendRow;
 
+// The settings of one back-end, in the order of TAIBackend.
+using TAIBackendSettings = std::variant<TPerplexitySettings, TAskLocalSettings, TAskRemoteSettings>;
+
 struct TAIRequest {
-  // The back-end's row of the table (ai/AIFunctions.cpp): the settings below that it reads,
-  // its limits, retries, input length, key and call.
+  // The back-end's row of the table (ai/AIFunctions.cpp): how it reads the settings below, its
+  // limits, retries, input length, key and call.
   const TAIBackendRow* Backend = nullptr;
   std::string Input;
   std::string Instruction;
-  // The back-end's own settings are read; the others stay at their defaults.
-  TPerplexitySettings Perplexity;
-  TAskLocalSettings AskLocal;
-  TAskRemoteSettings AskRemote;
+  // Its own back-end's settings alone.
+  TAIBackendSettings Settings;
 };
 
 // How far the requests of the current run have come; both 0 when none is outstanding.
@@ -186,6 +188,39 @@ class TAIFunctions {
     uint32_t Col = 0;
     std::vector<TCall> Calls;
   };
+
+  // One call of an AI function as it is evaluated: where it stands, and what it is known by.
+  struct TCallSite {
+    TsWorkbook* Book = nullptr;
+    TsWorksheet* Sheet = nullptr;
+    TsExpressionParser* Parser = nullptr;
+    // Its formula's id and its number there; 0 and nullptr outside a formula.
+    uint32_t Id = 0;
+    int32_t Index = 0;
+    TCall* Call = nullptr;
+    // An earlier call of the same formula waits for its answer.
+    bool EarlierWaits = false;
+  };
+  // How a call is answered once its request is built.
+  enum TAnswerWay : uint8_t { awFromFile, awWaiting, awDelivering, awQueueing };
+
+  // The steps of Evaluate: the call noted among its formula's calls, its request built, the way
+  // it is answered, and each way's answer.
+  TCallSite NoteCall(TsExpressionResult& AResult, const TsExprParameterArray& AArgs);
+  TAIRequest BuildRequest(TAIBackend ABackend, int32_t ANumInputs, const TsExprParameterArray& AArgs) const;
+  TAnswerWay WayOf(const TCallSite& ASite) const;
+  // While a file is read: what it holds for the cell.
+  std::string AnswerFromFile(TCallSite& ASite, const std::string& AKey);
+  // The formula reads an answer not there yet: it keeps what it shows.
+  std::string AnswerWaiting(const TCallSite& ASite);
+  // While answers are written: a request that has one, or is being asked.
+  std::string AnswerWhileDelivering(TCallSite& ASite, const std::string& AKey);
+  // Otherwise: the request's answer, queued first when it has none and may be sent.
+  std::string AnswerQueued(TCallSite& ASite, const TAIRequest& ARequest, const std::string& AKey);
+  // What the call shows once it is one of ARequest's askers (nullptr: it stays as it is).
+  std::string ShowFor(TCallSite& ASite, TRequestState* ARequest);
+  // Sending is allowed: not deferred, or a recalculation command, or a formula that waited asks.
+  bool MaySend() const;
 
   void Queue(TRequestState& ARequest, const TAIRequest& ASend);
   static void Join(TCall* ACall, TRequestState& ARequest, uint32_t AFormulaId, int32_t AIndex);
