@@ -188,6 +188,12 @@ TPerplexityResponse RunAIRequest(const TAIRequest& ARequest, THttpClient& AClien
   const int32_t max = ARequest.Backend->MaxRetries(ARequest);
   TPerplexityResponse response;
   for (int32_t attempt = 1;; ++attempt) {
+    // A wait a server asked for holds every request of its back-end; stopped meanwhile, nothing of
+    // this request is on its way.
+    if (!AControl.WaitForLane() || (attempt > 1 && AControl.Stopped())) {
+      if (!AControl.Cancelled()) AControl.Abandon();
+      break;
+    }
     try {
       response = ACall ? ACall(ARequest.Backend->Id, ARequest.Input, ARequest.Instruction)
                        : ARequest.Backend->Call(AClient, ARequest, AControl.Cancel());
@@ -195,17 +201,16 @@ TPerplexityResponse RunAIRequest(const TAIRequest& ARequest, THttpClient& AClien
       // Nothing a back-end raises may end the other requests.
       response = {std::string(APIErrorPrefix) + e.what(), e.what()};
     }
-    if (response.Error.empty() || attempt >= max || AControl.Cancelled()) break;
-    int32_t pause = 0;
-    if (response.RetryAfterMS >= 0)
-      pause = std::min(response.RetryAfterMS, MaxRetryAfterMS);
-    else if (LowerCase(response.Error).find("rate limit") != std::string::npos)
-      pause = RateLimitPauseMS;
-    if (pause > 0) {
-      if (ASleep)
-        ASleep(pause);
-      else if (!AControl.Pause(pause))
+    if (!response.Error.empty() && response.RetryAfterMS >= 0)
+      AControl.HoldLane(std::min(response.RetryAfterMS, MaxRetryAfterMS));
+    if (response.Error.empty() || attempt >= max || AControl.Cancelled() || AControl.Stopped()) break;
+    if (response.RetryAfterMS < 0 && LowerCase(response.Error).find("rate limit") != std::string::npos) {
+      if (ASleep) {
+        ASleep(RateLimitPauseMS);
+      } else if (!AControl.Pause(RateLimitPauseMS)) {
+        if (!AControl.Cancelled()) AControl.Abandon();
         break;
+      }
     }
   }
   return response;
@@ -249,6 +254,12 @@ void TAIFunctions::Join(TCall* ACall, TRequestState& ARequest, uint32_t AFormula
     ACall->Job = ARequest.Job;
   }
   if (ARequest.Job == 0 && ARequest.Answer) ACall->Shown = &ARequest;
+}
+
+std::string TAIFunctions::Kept(const TCall& ACall) {
+  std::string shown = Shown(ACall);
+  if (!IsAIPlaceholder(shown)) return shown;
+  return ACall.Shown ? *ACall.Shown->Answer : std::string();
 }
 
 std::string TAIFunctions::Shown(const TCall& ACall) {
@@ -422,9 +433,10 @@ void TAIFunctions::Evaluate(TAIBackend ABackend, int32_t ANumInputs, TsExpressio
     return;
   }
   TCallSite site = NoteCall(AResult, AArgs);
-  // An answer that arrived is written as it is: the inputs are not read again.
-  if (site.Call && FWriting == site.Id) {
-    AResult = StringResult(Shown(*site.Call));
+  // An answer that arrived is written as it is, and a save takes what the cell is to keep: the inputs
+  // are not read again.
+  if (site.Call && (FWriting == site.Id || FSaving)) {
+    AResult = StringResult(FSaving ? Kept(*site.Call) : Shown(*site.Call));
     return;
   }
   TAIRequest request;
@@ -455,6 +467,14 @@ void TAIFunctions::Evaluate(TAIBackend ABackend, int32_t ANumInputs, TsExpressio
   }
 }
 
+void TAIFunctions::Abandon(TRequestState& ARequest, std::vector<uint32_t>& AChanged) {
+  ARequest.Job = 0;
+  ARequest.Cancelled = true;
+  ++FRunCancelled;
+  for (const auto& asker : ARequest.Askers) AChanged.push_back(asker.first);
+  ARequest.Askers.clear();
+}
+
 std::vector<uint32_t> TAIFunctions::TakeArrivals() {
   std::vector<uint32_t> changed;
   for (TAIRequestPool::TFinished& done : FPool.TakeFinished()) {
@@ -462,6 +482,10 @@ std::vector<uint32_t> TAIFunctions::TakeArrivals() {
     if (job == FJobs.end()) continue;
     TRequestState& request = *job->second;
     FJobs.erase(job);
+    if (done.Abandoned) {
+      Abandon(request, changed);
+      continue;
+    }
     request.Answer = AnswerText(done.Response);
     request.AnswerRound = request.AskRound;
     request.Job = 0;
@@ -607,23 +631,21 @@ bool TAIFunctions::WaitForAnswers(TsWorkbook* ABook, int32_t ATimeoutMS) {
 }
 
 int32_t TAIFunctions::CancelRequests(TsWorkbook* ABook) {
-  // Nothing more starts; what arrived already is an answer, and is kept.
-  FPool.CancelAll();
+  // Nothing more is sent; what arrived already is an answer, and is kept, and so is what is on its way.
+  const std::vector<uint64_t> dropped = FPool.StopUnsent();
   std::vector<uint32_t> changed = TakeArrivals();
-  int32_t cancelled = 0;
-  for (const auto& [job, request] : FJobs) {
-    request->Job = 0;
-    request->Cancelled = true;
-    ++cancelled;
-    for (const auto& asker : request->Askers) changed.push_back(asker.first);
-    request->Askers.clear();
+  const int32_t before = FRunCancelled;
+  for (const uint64_t id : dropped) {
+    const auto job = FJobs.find(id);
+    if (job == FJobs.end()) continue;
+    Abandon(*job->second, changed);
+    FJobs.erase(job);
   }
-  FJobs.clear();
   for (const auto& [id, round] : FWaiting) changed.push_back(id);
   FWaiting.clear();
-  FRunCancelled += cancelled;
   // Cells that showed they were being asked show what they have now.
   if (ABook) WriteShown(ABook, changed);
+  const int32_t cancelled = FRunCancelled - before;
   if (!changed.empty() || cancelled > 0) EndRunIfDone();
   return cancelled;
 }
@@ -631,6 +653,27 @@ int32_t TAIFunctions::CancelRequests(TsWorkbook* ABook) {
 void TAIFunctions::ForgetWorkbook(const TsWorkbook* ABook) {
   CancelRequests();
   std::erase_if(FAsking, [ABook](const auto& AEntry) { return AEntry.second.Book == ABook; });
+}
+
+TAIFunctions::TSaveScope::TSaveScope(TAIFunctions& AAI, TsWorkbook* ABook) : FAI(AAI), FBook(ABook) {
+  if (!ABook) return;
+  for (const auto& [id, asking] : FAI.FAsking)
+    if (asking.Book == ABook && FAI.Waiting(id)) FIds.push_back(id);
+  if (FIds.empty()) return;
+  const TsNotificationLockScope quiet(ABook);
+  const TValueScope saving(FAI.FSaving, true);
+  FAI.Recalculate(ABook, FAI.Locate(ABook, FIds),
+                  [](TsWorksheet& ASheet, TsFormula& AFormula) { ASheet.CalcFormula(&AFormula); });
+}
+
+TAIFunctions::TSaveScope::~TSaveScope() {
+  if (FIds.empty()) return;
+  try {
+    const TsNotificationLockScope quiet(FBook);
+    FAI.WriteShown(FBook, FIds);
+  } catch (const std::exception&) {
+    // The cells keep what the file has; the next answer or edit shows the rest.
+  }
 }
 
 void TAIFunctions::Connect(const void* AOwner, std::function<void()> AOnAnswersReady,
@@ -645,7 +688,13 @@ void TAIFunctions::Disconnect(const void* AOwner) {
   FPool.SetOnFinished({});
   FOnProgress = nullptr;
   FOwner = nullptr;
-  CancelRequests();
+  // Nobody is left to see what is on its way: the exchanges end too. What arrived is kept.
+  FPool.CancelAll();
+  std::vector<uint32_t> changed = TakeArrivals();
+  for (const auto& [job, request] : FJobs) Abandon(*request, changed);
+  FJobs.clear();
+  FWaiting.clear();
+  EndRunIfDone();
 }
 
 void TAIFunctions::WhenAnswered(std::function<void(const TAIRunEnd&)> ACallback) {
