@@ -54,6 +54,32 @@ std::string HttpStatusError(int32_t AStatus, std::string_view ABody) {
   return "HTTP " + std::to_string(AStatus) + ": " + (excerpt.empty() ? "(no text)" : excerpt);
 }
 
+// A reply of success whose body is a service's error instead of an answer ({"error": {"message":
+// "quota exceeded"}}, or {"error": "..."}): its message in one line, cut short; empty for any other.
+std::string ServiceError(const std::string& ARaw) {
+  try {
+    const json reply = ParseJson(ARaw);
+    const auto error = reply.is_object() ? reply.find("error") : reply.end();
+    if (error == reply.end()) return {};
+    const json* message = error->is_object() ? FindJsonPath(*error, "message") : &*error;
+    return message && message->is_string() ? ErrorExcerpt(message->get<std::string>()) : std::string();
+  } catch (const std::exception&) {
+    return {};
+  }
+}
+
+// The answer of the text a reply gave (AComposite), or the service's error when it gave none.
+void FinishAnswer(const std::string& ARaw, std::string_view AComposite, bool AStripQuotes,
+                  TPerplexityResponse& AResponse) {
+  if (Trim(AComposite).empty()) {
+    if (std::string error = ServiceError(ARaw); !error.empty()) {
+      AResponse.Error = std::move(error);
+      return;
+    }
+  }
+  ExtractFinalAnswer(AComposite, AStripQuotes, AResponse);
+}
+
 constexpr std::string_view KeyRefused =
     "The API key is sent only over HTTPS or to this computer; the request was not sent to ";
 
@@ -143,7 +169,7 @@ TPerplexityResponse OllamaExchange(THttpClient& AClient, THttpRequest ARequest, 
     if (PostRequest(AClient, ARequest, APostErrorPrefix, raw, response)) {
       if (!ExtractOllamaAnswer(raw, composite) || Trim(composite).empty())
         composite = ReadAnswerLines(raw, alrOllama);
-      ExtractFinalAnswer(composite, false, response);
+      FinishAnswer(raw, composite, false, response);
     }
   }
   Finish(response, AKey);
@@ -287,7 +313,7 @@ TPerplexityResponse CallPerplexityAI(THttpClient& AClient, const TPerplexitySett
         found = false;
       }
       if (!found || Trim(composite).empty()) composite = ReadAnswerLines(raw, alrPerplexity);
-      ExtractFinalAnswer(composite, true, response);
+      FinishAnswer(raw, composite, true, response);
     }
   }
   Finish(response, ASettings.APIKey);

@@ -103,7 +103,10 @@ std::string RemoveThinkingTagsIterative(std::string_view AText) {
   return Trim(rebuilt);
 }
 
-void ExtractFinalAnswer(std::string_view AComposite, bool AStripQuotes, TPerplexityResponse& AResponse) {
+namespace {
+
+// The answer of the cleaned text, or what went wrong.
+void ExtractAnswerText(std::string_view AComposite, bool AStripQuotes, TPerplexityResponse& AResponse) {
   std::string cleaned = RemoveThinkingTagsIterative(RemoveAllThinkingTags(AComposite));
   if (AStripQuotes && cleaned.size() >= 2 && cleaned.front() == '"' && cleaned.back() == '"')
     cleaned = cleaned.substr(1, cleaned.size() - 2);
@@ -129,6 +132,24 @@ void ExtractFinalAnswer(std::string_view AComposite, bool AStripQuotes, TPerplex
   } catch (const std::exception& e) {
     AResponse.Error = std::string("Error parsing final JSON: ") + e.what() + " | Raw JSON: " + json;
   }
+}
+
+}  // namespace
+
+std::string RemoveControlCharacters(std::string_view AText) {
+  std::string text;
+  text.reserve(AText.size());
+  for (const char c : AText)
+    if (static_cast<unsigned char>(c) >= 0x20 || c == '\t' || c == '\n' || c == '\r') text += c;
+  return text;
+}
+
+void ExtractFinalAnswer(std::string_view AComposite, bool AStripQuotes, TPerplexityResponse& AResponse) {
+  ExtractAnswerText(AComposite, AStripQuotes, AResponse);
+  // The text goes into a cell: the XML formats hold no other control character, and other programs
+  // show them as garbage.
+  AResponse.Content = RemoveControlCharacters(AResponse.Content);
+  AResponse.Error = RemoveControlCharacters(AResponse.Error);
 }
 
 }  // namespace celvane

@@ -18,8 +18,12 @@ std::string RemoveAllThinkingTags(std::string_view AText);
 // </think> in any letter case; every run of CR and LF becomes one CR LF; trimmed.
 std::string RemoveThinkingTagsIterative(std::string_view AText);
 
+// AText without the C0 control characters but tab, line feed and carriage return.
+std::string RemoveControlCharacters(std::string_view AText);
+
 // The final-answer step: sets AResponse.Content to the answer or
-// AResponse.Error to what went wrong. AStripQuotes removes one pair of double
+// AResponse.Error to what went wrong, either without the control characters
+// RemoveControlCharacters removes. AStripQuotes removes one pair of double
 // quotes around the whole cleaned text first (Perplexity's habit).
 void ExtractFinalAnswer(std::string_view AComposite, bool AStripQuotes, TPerplexityResponse& AResponse);
 

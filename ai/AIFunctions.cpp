@@ -98,47 +98,61 @@ struct TAIBackendRow {
 
 namespace {
 
+template <typename TSettings>
+const TSettings& SettingsOf(const TAIRequest& ARequest) {
+  return std::get<TSettings>(ARequest.Settings);
+}
+
 // In the order of TAIBackend.
 constexpr TAIBackendRow AIBackendTable[] = {
     {aibPerplexity,
-     [](const TAIFunctions& AAI, TAIRequest& ARequest) { ARequest.Perplexity = AAI.PerplexitySettings; },
-     [](const TAIRequest& ARequest) -> const TAIRequestLimits& { return ARequest.Perplexity.Limits; },
-     [](const TAIRequest& ARequest) { return ARequest.Perplexity.MaxRetries; },
-     [](const TAIRequest& ARequest) { return ARequest.Perplexity.MaxInputLen; },
+     [](const TAIFunctions& AAI, TAIRequest& ARequest) { ARequest.Settings = AAI.PerplexitySettings; },
+     [](const TAIRequest& ARequest) -> const TAIRequestLimits& {
+       return SettingsOf<TPerplexitySettings>(ARequest).Limits;
+     },
+     [](const TAIRequest& ARequest) { return SettingsOf<TPerplexitySettings>(ARequest).MaxRetries; },
+     [](const TAIRequest& ARequest) { return SettingsOf<TPerplexitySettings>(ARequest).MaxInputLen; },
      [](const TAIRequest& ARequest, std::string& AKey) {
-       const TPerplexitySettings& s = ARequest.Perplexity;
+       const TPerplexitySettings& s = SettingsOf<TPerplexitySettings>(ARequest);
        AddKeyPart(AKey, s.APIURL);
        AddKeyPart(AKey, s.APIModel);
        AddKeyPart(AKey, SearchContextSizeName(s.SearchContextSize));
      },
      [](THttpClient& AClient, const TAIRequest& ARequest, const TCancelFlag& ACancel) {
-       return CallPerplexityAI(AClient, ARequest.Perplexity, ARequest.Input, ARequest.Instruction, ACancel);
+       return CallPerplexityAI(AClient, SettingsOf<TPerplexitySettings>(ARequest), ARequest.Input,
+                               ARequest.Instruction, ACancel);
      }},
     {aibAskLocal,
-     [](const TAIFunctions& AAI, TAIRequest& ARequest) { ARequest.AskLocal = AAI.AskLocalSettings; },
-     [](const TAIRequest& ARequest) -> const TAIRequestLimits& { return ARequest.AskLocal.Limits; },
-     [](const TAIRequest& ARequest) { return ARequest.AskLocal.MaxRetries; },
-     [](const TAIRequest& ARequest) { return ARequest.AskLocal.MaxInputLen; },
+     [](const TAIFunctions& AAI, TAIRequest& ARequest) { ARequest.Settings = AAI.AskLocalSettings; },
+     [](const TAIRequest& ARequest) -> const TAIRequestLimits& {
+       return SettingsOf<TAskLocalSettings>(ARequest).Limits;
+     },
+     [](const TAIRequest& ARequest) { return SettingsOf<TAskLocalSettings>(ARequest).MaxRetries; },
+     [](const TAIRequest& ARequest) { return SettingsOf<TAskLocalSettings>(ARequest).MaxInputLen; },
      [](const TAIRequest& ARequest, std::string& AKey) {
-       const TAskLocalSettings& s = ARequest.AskLocal;
+       const TAskLocalSettings& s = SettingsOf<TAskLocalSettings>(ARequest);
        AddKeyPart(AKey, s.APIURL);
        AddKeyPart(AKey, s.APIModel);
        for (const std::string& tool : ParseToolIds(s.APITools)) AddKeyPart(AKey, tool);
      },
      [](THttpClient& AClient, const TAIRequest& ARequest, const TCancelFlag& ACancel) {
-       return CallAskLocalAI(AClient, ARequest.AskLocal, ARequest.Input, ARequest.Instruction, ACancel);
+       return CallAskLocalAI(AClient, SettingsOf<TAskLocalSettings>(ARequest), ARequest.Input,
+                             ARequest.Instruction, ACancel);
      }},
     // The remote server has a fixed model, one attempt and the default input length.
     {aibAskRemote,
-     [](const TAIFunctions& AAI, TAIRequest& ARequest) { ARequest.AskRemote = AAI.AskRemoteSettings; },
-     [](const TAIRequest& ARequest) -> const TAIRequestLimits& { return ARequest.AskRemote.Limits; },
+     [](const TAIFunctions& AAI, TAIRequest& ARequest) { ARequest.Settings = AAI.AskRemoteSettings; },
+     [](const TAIRequest& ARequest) -> const TAIRequestLimits& {
+       return SettingsOf<TAskRemoteSettings>(ARequest).Limits;
+     },
      [](const TAIRequest&) { return 1; }, [](const TAIRequest&) { return DefaultMaxInputLen; },
      [](const TAIRequest& ARequest, std::string& AKey) {
-       AddKeyPart(AKey, ARequest.AskRemote.APIURL);
+       AddKeyPart(AKey, SettingsOf<TAskRemoteSettings>(ARequest).APIURL);
        AddKeyPart(AKey, AskRemoteModel);
      },
      [](THttpClient& AClient, const TAIRequest& ARequest, const TCancelFlag& ACancel) {
-       return CallAskRemoteAI(AClient, ARequest.AskRemote, ARequest.Input, ARequest.Instruction, ACancel);
+       return CallAskRemoteAI(AClient, SettingsOf<TAskRemoteSettings>(ARequest), ARequest.Input,
+                              ARequest.Instruction, ACancel);
      }},
 };
 static_assert(AIBackendTable[aibPerplexity].Id == aibPerplexity &&
@@ -174,6 +188,12 @@ TPerplexityResponse RunAIRequest(const TAIRequest& ARequest, THttpClient& AClien
   const int32_t max = ARequest.Backend->MaxRetries(ARequest);
   TPerplexityResponse response;
   for (int32_t attempt = 1;; ++attempt) {
+    // A wait a server asked for holds every request of its back-end; stopped meanwhile, nothing of
+    // this request is on its way.
+    if (!AControl.WaitForLane() || (attempt > 1 && AControl.Stopped())) {
+      if (!AControl.Cancelled()) AControl.Abandon();
+      break;
+    }
     try {
       response = ACall ? ACall(ARequest.Backend->Id, ARequest.Input, ARequest.Instruction)
                        : ARequest.Backend->Call(AClient, ARequest, AControl.Cancel());
@@ -181,17 +201,16 @@ TPerplexityResponse RunAIRequest(const TAIRequest& ARequest, THttpClient& AClien
       // Nothing a back-end raises may end the other requests.
       response = {std::string(APIErrorPrefix) + e.what(), e.what()};
     }
-    if (response.Error.empty() || attempt >= max || AControl.Cancelled()) break;
-    int32_t pause = 0;
-    if (response.RetryAfterMS >= 0)
-      pause = std::min(response.RetryAfterMS, MaxRetryAfterMS);
-    else if (LowerCase(response.Error).find("rate limit") != std::string::npos)
-      pause = RateLimitPauseMS;
-    if (pause > 0) {
-      if (ASleep)
-        ASleep(pause);
-      else if (!AControl.Pause(pause))
+    if (!response.Error.empty() && response.RetryAfterMS >= 0)
+      AControl.HoldLane(std::min(response.RetryAfterMS, MaxRetryAfterMS));
+    if (response.Error.empty() || attempt >= max || AControl.Cancelled() || AControl.Stopped()) break;
+    if (response.RetryAfterMS < 0 && LowerCase(response.Error).find("rate limit") != std::string::npos) {
+      if (ASleep) {
+        ASleep(RateLimitPauseMS);
+      } else if (!AControl.Pause(RateLimitPauseMS)) {
+        if (!AControl.Cancelled()) AControl.Abandon();
         break;
+      }
     }
   }
   return response;
@@ -235,6 +254,12 @@ void TAIFunctions::Join(TCall* ACall, TRequestState& ARequest, uint32_t AFormula
     ACall->Job = ARequest.Job;
   }
   if (ARequest.Job == 0 && ARequest.Answer) ACall->Shown = &ARequest;
+}
+
+std::string TAIFunctions::Kept(const TCall& ACall) {
+  std::string shown = Shown(ACall);
+  if (!IsAIPlaceholder(shown)) return shown;
+  return ACall.Shown ? *ACall.Shown->Answer : std::string();
 }
 
 std::string TAIFunctions::Shown(const TCall& ACall) {
@@ -289,131 +314,165 @@ bool TAIFunctions::ReadsUnanswered(TsWorksheet* ASheet, uint32_t AFormulaId,
   return false;
 }
 
+bool TAIFunctions::MaySend() const {
+  return !DeferFormulaCalculation || FAskAgainRound != 0 || FSendAnyway;
+}
+
+TAIFunctions::TCallSite TAIFunctions::NoteCall(TsExpressionResult& AResult,
+                                               const TsExprParameterArray& AArgs) {
+  TCallSite site;
+  site.Parser = AResult.Parser;
+  site.Sheet = site.Parser ? site.Parser->Worksheet() : nullptr;
+  site.Book = site.Sheet ? site.Sheet->Workbook() : nullptr;
+  const TsFormula* formula = AArgs.Context && site.Book ? AArgs.Context->CurrentFormula() : nullptr;
+  if (!formula || formula->Id() == 0) return site;
+  site.Id = formula->Id();
+  TAskingFormula& asking = FAsking[site.Id];
+  asking.Book = site.Book;
+  asking.Sheet = site.Sheet;
+  asking.Row = formula->Row;
+  asking.Col = formula->Col;
+  site.Index = AArgs.Context->NextCallIndex();
+  const auto index = static_cast<size_t>(site.Index);
+  if (asking.Calls.size() <= index) asking.Calls.resize(index + 1);
+  site.Call = &asking.Calls[index];
+  // A call whose argument is an earlier call of the same formula waits for it as for a cell.
+  for (size_t i = 0; i < index && !site.EarlierWaits; ++i) {
+    const TCall& earlier = asking.Calls[i];
+    site.EarlierWaits = (earlier.Current && earlier.Current->Job != 0) || IsAIPlaceholder(Shown(earlier));
+  }
+  return site;
+}
+
+TAIRequest TAIFunctions::BuildRequest(TAIBackend ABackend, int32_t ANumInputs,
+                                      const TsExprParameterArray& AArgs) const {
+  TAIRequest request = MakeRequest(ABackend, {}, {});
+  if (ANumInputs == 0) {
+    request.Instruction = "Prompt: " + ArgToString(AArgs[0]);
+    return request;
+  }
+  const size_t limit = static_cast<size_t>(std::max(request.Backend->MaxInputLen(request), 0));
+  for (int32_t k = 0; k < ANumInputs; ++k) {
+    if (k > 0) request.Input += "; ";
+    request.Input += (ANumInputs == 1 ? std::string("Input") : "Input" + std::to_string(k + 1)) + ": " +
+                     GetInput(AArgs[static_cast<size_t>(k)], limit);
+  }
+  request.Instruction = "Instruction: " + ArgToString(AArgs.back());
+  return request;
+}
+
+std::string TAIFunctions::ShowFor(TCallSite& ASite, TRequestState* ARequest) {
+  if (ARequest) Join(ASite.Call, *ARequest, ASite.Id, ASite.Index);
+  if (ASite.Call) return Shown(*ASite.Call);
+  TCall alone;
+  alone.Current = ARequest;
+  return Shown(alone);
+}
+
+std::string TAIFunctions::AnswerFromFile(TCallSite& ASite, const std::string& AKey) {
+  // Opening a file never sends requests, whatever the deferral setting says: what the file
+  // holds is this request's answer, unless it is a placeholder.
+  TRequestState& stored = FRequests[AKey];
+  const TCell* cell = ASite.Parser->Row() >= 0 && ASite.Parser->Col() >= 0
+                          ? ASite.Sheet->FindCell(static_cast<uint32_t>(ASite.Parser->Row()),
+                                                  static_cast<uint32_t>(ASite.Parser->Col()))
+                          : nullptr;
+  if (cell && (cell->ContentType != cctUTF8String || !IsAIPlaceholder(cell->UTF8StringValue.View()))) {
+    stored.Answer = ASite.Sheet->ReadAsText(cell);
+    stored.AnswerRound = FRound;
+  }
+  return ShowFor(ASite, &stored);
+}
+
+std::string TAIFunctions::AnswerWaiting(const TCallSite& ASite) {
+  // A placeholder is never sent as an input: the cell waits for the answers it reads.
+  if (MaySend() && !FDelivering) FWaiting[ASite.Id] = FAskAgainRound;
+  return ASite.Call->Shown ? *ASite.Call->Shown->Answer : DeferredAnswer;
+}
+
+std::string TAIFunctions::AnswerWhileDelivering(TCallSite& ASite, const std::string& AKey) {
+  // What reads an answer that arrived takes a request that has an answer, or is being asked,
+  // and asks for nothing: it keeps what it showed.
+  const auto known = FRequests.find(AKey);
+  const bool usable = known != FRequests.end() && (known->second.Job != 0 || known->second.Answer);
+  return ShowFor(ASite, usable ? &known->second : nullptr);
+}
+
+std::string TAIFunctions::AnswerQueued(TCallSite& ASite, const TAIRequest& ARequest,
+                                       const std::string& AKey) {
+  if (ASite.Id != 0) FWaiting.erase(ASite.Id);
+  TRequestState& state = FRequests[AKey];
+  const bool answered = state.Answer && (FAskAgainRound == 0 || state.AnswerRound >= FAskAgainRound);
+  // A cancelled request is asked again by a recalculation command only.
+  const bool cancelled = state.Cancelled && FAskAgainRound == 0;
+  if (state.Job == 0 && !answered && MaySend() && !cancelled) {
+    Queue(state, ARequest);
+    if (FOnProgress) FOnProgress();
+  }
+  return ShowFor(ASite, &state);
+}
+
+TAIFunctions::TAnswerWay TAIFunctions::WayOf(const TCallSite& ASite) const {
+  if (ASite.Book && ASite.Book->IOState() == iosReading) return awFromFile;
+  if (ASite.Id != 0 && (ASite.EarlierWaits || ReadsUnanswered(ASite.Sheet, ASite.Id, ASite.Parser)))
+    return awWaiting;
+  return FDelivering ? awDelivering : awQueueing;
+}
+
 void TAIFunctions::Evaluate(TAIBackend ABackend, int32_t ANumInputs, TsExpressionResult& AResult,
                             const TsExprParameterArray& AArgs, std::string_view AName) {
-  TsWorksheet* sheet = AResult.Parser ? AResult.Parser->Worksheet() : nullptr;
-  TsWorkbook* book = sheet ? sheet->Workbook() : nullptr;
   // An argument left out (=ASK_LOCAL0(), =PERPLEXITY1(A1,)) counts as missing, not as an empty text.
   const bool missing = std::any_of(AArgs.begin(), AArgs.end(), [](const TsExpressionResult& AArg) {
     return AArg.ResultType == rtMissingArg;
   });
   if (missing || AArgs.size() != static_cast<size_t>(ANumInputs) + 1) {
-    if (book) book->AddErrorMsgFmt(rsInvalidArgumentCount, std::string(AName));
+    TsWorksheet* sheet = AResult.Parser ? AResult.Parser->Worksheet() : nullptr;
+    if (TsWorkbook* book = sheet ? sheet->Workbook() : nullptr)
+      book->AddErrorMsgFmt(rsInvalidArgumentCount, std::string(AName));
     AResult = ErrorResult(errArgError);
     return;
   }
-  // The call: the formula it stands in, and its number there.
-  const TsFormula* formula = AArgs.Context && book ? AArgs.Context->CurrentFormula() : nullptr;
-  const uint32_t id = formula ? formula->Id() : 0;
-  TCall* call = nullptr;
-  int32_t index = 0;
-  bool earlierWaits = false;
-  if (id != 0) {
-    TAskingFormula& asking = FAsking[id];
-    asking.Book = book;
-    asking.Sheet = sheet;
-    asking.Row = formula->Row;
-    asking.Col = formula->Col;
-    index = AArgs.Context->NextCallIndex();
-    if (asking.Calls.size() <= static_cast<size_t>(index))
-      asking.Calls.resize(static_cast<size_t>(index) + 1);
-    call = &asking.Calls[static_cast<size_t>(index)];
-    // An answer that arrived is written as it is: the inputs are not read again.
-    if (FWriting == id) {
-      AResult = StringResult(Shown(*call));
-      return;
-    }
-    // A call whose argument is an earlier call of the same formula waits for it as for a cell.
-    for (int32_t i = 0; i < index && !earlierWaits; ++i) {
-      const TCall& earlier = asking.Calls[static_cast<size_t>(i)];
-      earlierWaits = (earlier.Current && earlier.Current->Job != 0) || IsAIPlaceholder(Shown(earlier));
-    }
+  TCallSite site = NoteCall(AResult, AArgs);
+  // An answer that arrived is written as it is, and a save takes what the cell is to keep: the inputs
+  // are not read again.
+  if (site.Call && (FWriting == site.Id || FSaving)) {
+    AResult = StringResult(FSaving ? Kept(*site.Call) : Shown(*site.Call));
+    return;
   }
-  TCall scratch;
-  const auto show = [&](TRequestState* ARequest) {
-    if (!call) {
-      scratch.Current = ARequest;
-      call = &scratch;
-    }
-    AResult = StringResult(Shown(*call));
-  };
-
-  std::string key;
   TAIRequest request;
+  std::string key;
   try {
-    request = MakeRequest(ABackend, {}, {});
-    const size_t limit = static_cast<size_t>(std::max(request.Backend->MaxInputLen(request), 0));
-    std::string input, instruction;
-    if (ANumInputs == 0) {
-      instruction = "Prompt: " + ArgToString(AArgs[0]);
-    } else {
-      if (ANumInputs == 1) {
-        input = "Input: " + GetInput(AArgs[0], limit);
-      } else {
-        for (int32_t k = 0; k < ANumInputs; ++k) {
-          if (k > 0) input += "; ";
-          input += "Input" + std::to_string(k + 1) + ": " + GetInput(AArgs[static_cast<size_t>(k)], limit);
-        }
-      }
-      instruction = "Instruction: " + ArgToString(AArgs.back());
-    }
-    request.Input = std::move(input);
-    request.Instruction = std::move(instruction);
+    request = BuildRequest(ABackend, ANumInputs, AArgs);
     key = AIRequestKey(request);
   } catch (const std::exception& e) {
     // The failure is the answer of a request of its own, which no back-end is asked.
     TRequestState& failed = FRequests["\n" + std::string(e.what())];
     failed.Answer = APIErrorPrefix + std::string(e.what());
-    Join(call, failed, id, index);
-    show(&failed);
+    AResult = StringResult(ShowFor(site, &failed));
     return;
   }
+  switch (WayOf(site)) {
+    case awFromFile:
+      AResult = StringResult(AnswerFromFile(site, key));
+      break;
+    case awWaiting:
+      AResult = StringResult(AnswerWaiting(site));
+      break;
+    case awDelivering:
+      AResult = StringResult(AnswerWhileDelivering(site, key));
+      break;
+    case awQueueing:
+      AResult = StringResult(AnswerQueued(site, request, key));
+      break;
+  }
+}
 
-  // Opening a file never sends requests, whatever the deferral setting says: what the file
-  // holds is this request's answer, unless it is a placeholder.
-  if (book && book->IOState() == iosReading) {
-    TRequestState& stored = FRequests[key];
-    const TCell* cell = AResult.Parser->Row() >= 0 && AResult.Parser->Col() >= 0
-                            ? sheet->FindCell(static_cast<uint32_t>(AResult.Parser->Row()),
-                                              static_cast<uint32_t>(AResult.Parser->Col()))
-                            : nullptr;
-    if (cell && (cell->ContentType != cctUTF8String || !IsAIPlaceholder(cell->UTF8StringValue.View()))) {
-      stored.Answer = sheet->ReadAsText(cell);
-      stored.AnswerRound = FRound;
-    }
-    Join(call, stored, id, index);
-    show(&stored);
-    return;
-  }
-  const bool maySend = !DeferFormulaCalculation || FAskAgainRound != 0 || FSendAnyway;
-  // A placeholder is never sent as an input: the cell waits for the answers it reads.
-  if (id != 0 && (earlierWaits || ReadsUnanswered(sheet, id, AResult.Parser))) {
-    if (maySend && !FDelivering) FWaiting[id] = FAskAgainRound;
-    AResult = StringResult(call->Shown ? *call->Shown->Answer : DeferredAnswer);
-    return;
-  }
-  if (FDelivering) {
-    // What reads an answer that arrived takes a request that has an answer, or is being asked,
-    // and asks for nothing: it keeps what it showed.
-    const auto known = FRequests.find(key);
-    TRequestState* state = known != FRequests.end() && (known->second.Job != 0 || known->second.Answer)
-                               ? &known->second
-                               : nullptr;
-    if (state) Join(call, *state, id, index);
-    show(state);
-    return;
-  }
-  if (id != 0) FWaiting.erase(id);
-  TRequestState& state = FRequests[key];
-  if (state.Job == 0 && (!state.Answer || (FAskAgainRound != 0 && state.AnswerRound < FAskAgainRound))) {
-    const bool cancelled = state.Cancelled && FAskAgainRound == 0;
-    if (maySend && !cancelled) {
-      Queue(state, request);
-      if (FOnProgress) FOnProgress();
-    }
-  }
-  Join(call, state, id, index);
-  show(&state);
+void TAIFunctions::Abandon(TRequestState& ARequest, std::vector<uint32_t>& AChanged) {
+  ARequest.Job = 0;
+  ARequest.Cancelled = true;
+  ++FRunCancelled;
+  for (const auto& asker : ARequest.Askers) AChanged.push_back(asker.first);
+  ARequest.Askers.clear();
 }
 
 std::vector<uint32_t> TAIFunctions::TakeArrivals() {
@@ -423,6 +482,10 @@ std::vector<uint32_t> TAIFunctions::TakeArrivals() {
     if (job == FJobs.end()) continue;
     TRequestState& request = *job->second;
     FJobs.erase(job);
+    if (done.Abandoned) {
+      Abandon(request, changed);
+      continue;
+    }
     request.Answer = AnswerText(done.Response);
     request.AnswerRound = request.AskRound;
     request.Job = 0;
@@ -568,23 +631,21 @@ bool TAIFunctions::WaitForAnswers(TsWorkbook* ABook, int32_t ATimeoutMS) {
 }
 
 int32_t TAIFunctions::CancelRequests(TsWorkbook* ABook) {
-  // Nothing more starts; what arrived already is an answer, and is kept.
-  FPool.CancelAll();
+  // Nothing more is sent; what arrived already is an answer, and is kept, and so is what is on its way.
+  const std::vector<uint64_t> dropped = FPool.StopUnsent();
   std::vector<uint32_t> changed = TakeArrivals();
-  int32_t cancelled = 0;
-  for (const auto& [job, request] : FJobs) {
-    request->Job = 0;
-    request->Cancelled = true;
-    ++cancelled;
-    for (const auto& asker : request->Askers) changed.push_back(asker.first);
-    request->Askers.clear();
+  const int32_t before = FRunCancelled;
+  for (const uint64_t id : dropped) {
+    const auto job = FJobs.find(id);
+    if (job == FJobs.end()) continue;
+    Abandon(*job->second, changed);
+    FJobs.erase(job);
   }
-  FJobs.clear();
   for (const auto& [id, round] : FWaiting) changed.push_back(id);
   FWaiting.clear();
-  FRunCancelled += cancelled;
   // Cells that showed they were being asked show what they have now.
   if (ABook) WriteShown(ABook, changed);
+  const int32_t cancelled = FRunCancelled - before;
   if (!changed.empty() || cancelled > 0) EndRunIfDone();
   return cancelled;
 }
@@ -592,6 +653,27 @@ int32_t TAIFunctions::CancelRequests(TsWorkbook* ABook) {
 void TAIFunctions::ForgetWorkbook(const TsWorkbook* ABook) {
   CancelRequests();
   std::erase_if(FAsking, [ABook](const auto& AEntry) { return AEntry.second.Book == ABook; });
+}
+
+TAIFunctions::TSaveScope::TSaveScope(TAIFunctions& AAI, TsWorkbook* ABook) : FAI(AAI), FBook(ABook) {
+  if (!ABook) return;
+  for (const auto& [id, asking] : FAI.FAsking)
+    if (asking.Book == ABook && FAI.Waiting(id)) FIds.push_back(id);
+  if (FIds.empty()) return;
+  const TsNotificationLockScope quiet(ABook);
+  const TValueScope saving(FAI.FSaving, true);
+  FAI.Recalculate(ABook, FAI.Locate(ABook, FIds),
+                  [](TsWorksheet& ASheet, TsFormula& AFormula) { ASheet.CalcFormula(&AFormula); });
+}
+
+TAIFunctions::TSaveScope::~TSaveScope() {
+  if (FIds.empty()) return;
+  try {
+    const TsNotificationLockScope quiet(FBook);
+    FAI.WriteShown(FBook, FIds);
+  } catch (const std::exception&) {
+    // The cells keep what the file has; the next answer or edit shows the rest.
+  }
 }
 
 void TAIFunctions::Connect(const void* AOwner, std::function<void()> AOnAnswersReady,
@@ -606,7 +688,13 @@ void TAIFunctions::Disconnect(const void* AOwner) {
   FPool.SetOnFinished({});
   FOnProgress = nullptr;
   FOwner = nullptr;
-  CancelRequests();
+  // Nobody is left to see what is on its way: the exchanges end too. What arrived is kept.
+  FPool.CancelAll();
+  std::vector<uint32_t> changed = TakeArrivals();
+  for (const auto& [job, request] : FJobs) Abandon(*request, changed);
+  FJobs.clear();
+  FWaiting.clear();
+  EndRunIfDone();
 }
 
 void TAIFunctions::WhenAnswered(std::function<void(const TAIRunEnd&)> ACallback) {

@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <variant>
 #include <vector>
 
 #include "ai/AIHttp.h"
@@ -39,16 +40,17 @@ inline constexpr int32_t RateLimitPauseMS = 5000;
 // Everything one request needs, as values: a worker thread reads nothing else.
 struct TAIBackendRow;
 
+// The settings of one back-end, in the order of TAIBackend.
+using TAIBackendSettings = std::variant<TPerplexitySettings, TAskLocalSettings, TAskRemoteSettings>;
+
 struct TAIRequest {
-  // The back-end's row of the table (ai/AIFunctions.cpp): the settings below that it reads,
-  // its limits, retries, input length, key and call.
+  // The back-end's row of the table (ai/AIFunctions.cpp): how it reads the settings below, its
+  // limits, retries, input length, key and call.
   const TAIBackendRow* Backend = nullptr;
   std::string Input;
   std::string Instruction;
-  // The back-end's own settings are read; the others stay at their defaults.
-  TPerplexitySettings Perplexity;
-  TAskLocalSettings AskLocal;
-  TAskRemoteSettings AskRemote;
+  // Its own back-end's settings alone.
+  TAIBackendSettings Settings;
 };
 
 // How far the requests of the current run have come; both 0 when none is outstanding.
@@ -92,6 +94,9 @@ class TAIFunctions {
   void SetBackendCall(TBackendCall ACall) { FBackendCall = std::move(ACall); }
   void SetHttpClient(std::unique_ptr<THttpClient> AClient) { FHttp = std::move(AClient); }
   void SetSleep(TSleep ASleep) { FSleep = std::move(ASleep); }
+  // The time a back-end is held by when a server asks to wait (Retry-After); the steady clock until
+  // set. The sleeper does not move it: a test that gives one moves it itself.
+  void SetClock(TAIRequestPool::TClock AClock) { FPool.SetClock(std::move(AClock)); }
 
   // Adds the twenty functions to the process-wide function registry (once per
   // object). The registrations call back into this object, which must
@@ -130,19 +135,42 @@ class TAIFunctions {
   void DeliverAnswers(TsWorkbook* ABook);
   // DeliverAnswers until nothing is outstanding; false when ATimeoutMS passed first.
   bool WaitForAnswers(TsWorkbook* ABook, int32_t ATimeoutMS = 60000);
-  // Abandons every outstanding request; answers that arrived are kept. The
-  // cells of ABook that asked show the answer they had, else "Deferred";
-  // nothing more is sent for them until a recalculation command asks.
-  // Returns how many requests were abandoned.
+  // Abandons every request not sent yet (queued, or waiting to be sent
+  // again); an answer already on its way is delivered when it arrives, and
+  // answers that arrived are kept. The cells of ABook whose requests were
+  // abandoned show the answer they had, else "Deferred"; nothing more is
+  // sent for them until a recalculation command asks. Returns how many
+  // requests were abandoned.
   int32_t CancelRequests(TsWorkbook* ABook = nullptr);
-  // Cancels, and forgets the cells of ABook (a workbook that is replaced).
+  // Cancels, and forgets the cells of ABook (a workbook that is closed): an
+  // answer on its way is kept for its request alone.
   void ForgetWorkbook(const TsWorkbook* ABook);
   bool RequestsOutstanding() const { return !FJobs.empty(); }
-  TAIProgress Progress() const { return {FRunAnswered, FRunTotal}; }
+  // The requests abandoned in the run count in neither.
+  TAIProgress Progress() const { return {FRunAnswered, FRunTotal - FRunCancelled}; }
   // Runs ACallback once nothing is outstanding (at once when nothing is).
   void WhenAnswered(std::function<void(const TAIRunEnd& AEnd)> ACallback);
   // The network requests queued so far (identical requests count once).
   int64_t RequestsSent() const { return FRequestsSent; }
+
+  // While it lives, the formulas of ABook whose cells show "Asking..." or
+  // "Deferred" (or what is made of them) hold what a file is to keep
+  // instead: each such call gives the answer its cell had before, else an
+  // empty text, and what reads them follows. Its end puts back what they
+  // showed. Nothing is sent, and the window hears of neither change. A save
+  // of the workbook, or of a copy of its sheets, goes inside it.
+  class TSaveScope {
+   public:
+    TSaveScope(TAIFunctions& AAI, TsWorkbook* ABook);
+    ~TSaveScope();
+    TSaveScope(const TSaveScope&) = delete;
+    TSaveScope& operator=(const TSaveScope&) = delete;
+
+   private:
+    TAIFunctions& FAI;
+    TsWorkbook* FBook;
+    std::vector<uint32_t> FIds;
+  };
 
   // While it lives, the AI formulas that are calculated ask again even when
   // their request has an answer (the recalculation commands).
@@ -187,10 +215,47 @@ class TAIFunctions {
     std::vector<TCall> Calls;
   };
 
+  // One call of an AI function as it is evaluated: where it stands, and what it is known by.
+  struct TCallSite {
+    TsWorkbook* Book = nullptr;
+    TsWorksheet* Sheet = nullptr;
+    TsExpressionParser* Parser = nullptr;
+    // Its formula's id and its number there; 0 and nullptr outside a formula.
+    uint32_t Id = 0;
+    int32_t Index = 0;
+    TCall* Call = nullptr;
+    // An earlier call of the same formula waits for its answer.
+    bool EarlierWaits = false;
+  };
+  // How a call is answered once its request is built.
+  enum TAnswerWay : uint8_t { awFromFile, awWaiting, awDelivering, awQueueing };
+
+  // The steps of Evaluate: the call noted among its formula's calls, its request built, the way
+  // it is answered, and each way's answer.
+  TCallSite NoteCall(TsExpressionResult& AResult, const TsExprParameterArray& AArgs);
+  TAIRequest BuildRequest(TAIBackend ABackend, int32_t ANumInputs, const TsExprParameterArray& AArgs) const;
+  TAnswerWay WayOf(const TCallSite& ASite) const;
+  // While a file is read: what it holds for the cell.
+  std::string AnswerFromFile(TCallSite& ASite, const std::string& AKey);
+  // The formula reads an answer not there yet: it keeps what it shows.
+  std::string AnswerWaiting(const TCallSite& ASite);
+  // While answers are written: a request that has one, or is being asked.
+  std::string AnswerWhileDelivering(TCallSite& ASite, const std::string& AKey);
+  // Otherwise: the request's answer, queued first when it has none and may be sent.
+  std::string AnswerQueued(TCallSite& ASite, const TAIRequest& ARequest, const std::string& AKey);
+  // What the call shows once it is one of ARequest's askers (nullptr: it stays as it is).
+  std::string ShowFor(TCallSite& ASite, TRequestState* ARequest);
+  // Sending is allowed: not deferred, or a recalculation command, or a formula that waited asks.
+  bool MaySend() const;
+
   void Queue(TRequestState& ARequest, const TAIRequest& ASend);
   static void Join(TCall* ACall, TRequestState& ARequest, uint32_t AFormulaId, int32_t AIndex);
   // The text a call shows, from what it asked and what arrived.
   static std::string Shown(const TCall& ACall);
+  // What a file keeps for a call: what it shows, but for a placeholder the answer it had, else nothing.
+  static std::string Kept(const TCall& ACall);
+  // The request is abandoned: its askers show what they had.
+  void Abandon(TRequestState& ARequest, std::vector<uint32_t>& AChanged);
   // Whether the formula's cell shows no answer yet, or will show another: one of its calls is
   // being asked, waits to ask, or has no answer.
   bool Waiting(uint32_t AFormulaId) const;
@@ -232,6 +297,8 @@ class TAIFunctions {
   bool FSendAnyway = false;
   // Set while answers are written and what reads them is recalculated: nothing is sent.
   bool FDelivering = false;
+  // Set while the cells take what a save is to write (TSaveScope).
+  bool FSaving = false;
   // The formula whose cell is being given what its calls show.
   uint32_t FWriting = 0;
   int32_t FRunAnswered = 0;
@@ -243,8 +310,10 @@ class TAIFunctions {
 };
 
 // The retry loop of one request on a worker: the back-end up to its
-// MaxRetries, a pause of Retry-After (or 5000 ms for a rate limit) between
-// attempts, none for other errors; ends early when cancelled.
+// MaxRetries; a Retry-After holds every request of the back-end for that
+// long, a rate limit without one pauses this request 5000 ms, other errors
+// are tried again at once; ends early when cancelled, and sends nothing more
+// once stopped.
 TPerplexityResponse RunAIRequest(const TAIRequest& ARequest, THttpClient& AClient,
                                  const TAIFunctions::TBackendCall& ACall, const TAIFunctions::TSleep& ASleep,
                                  const TAIRequestPool::TControl& AControl);

@@ -7,9 +7,29 @@ namespace celvane {
 
 bool TAIRequestPool::TControl::Pause(int32_t AMilliseconds) const {
   std::unique_lock lock(FPool.FMutex);
-  FPool.FWake.wait_for(lock, std::chrono::milliseconds(std::max(AMilliseconds, 0)),
-                       [this] { return FCancel->load() || FPool.FStop; });
-  return !FCancel->load() && !FPool.FStop;
+  const auto over = [this] { return Cancelled() || Stopped() || FPool.FStop; };
+  FPool.FWake.wait_for(lock, std::chrono::milliseconds(std::max(AMilliseconds, 0)), over);
+  return !over();
+}
+
+void TAIRequestPool::TControl::HoldLane(int32_t AMilliseconds) const {
+  {
+    const std::lock_guard lock(FPool.FMutex);
+    auto& until = FPool.FHeldUntil[FJob.Lane];
+    until = std::max(until, FPool.FClock() + std::chrono::milliseconds(std::max(AMilliseconds, 0)));
+  }
+  FPool.FWake.notify_all();
+}
+
+bool TAIRequestPool::TControl::WaitForLane() const {
+  std::unique_lock lock(FPool.FMutex);
+  const auto over = [this] { return Cancelled() || Stopped() || FPool.FStop; };
+  for (;;) {
+    if (over()) return false;
+    const std::chrono::milliseconds held = FPool.HeldFor(FJob.Lane);
+    if (held.count() <= 0) return true;
+    FPool.FWake.wait_for(lock, std::min(held, HoldWatchInterval), over);
+  }
 }
 
 TAIRequestPool::~TAIRequestPool() {
@@ -18,7 +38,7 @@ TAIRequestPool::~TAIRequestPool() {
     const std::lock_guard lock(FMutex);
     FStop = true;
     for (auto& queue : FQueues) queue.clear();
-    for (const auto& cancel : FRunningCancels) cancel->store(true);
+    for (const auto& flags : FRunningFlags) flags.Cancel->store(true);
   }
   FWake.notify_all();
   for (std::thread& thread : FThreads) thread.join();
@@ -36,19 +56,34 @@ uint64_t TAIRequestPool::Submit(uint8_t ALane, int32_t ALimit, TWork AWork) {
     id = FNextId++;
     const size_t lane = ALane % LaneCount;
     FLimits[lane] = std::max(ALimit, 1);
-    FQueues[lane].push_back({id, static_cast<uint8_t>(lane), FLimits[lane], std::move(AWork),
-                             std::make_shared<std::atomic<bool>>(false)});
+    const auto flag = [] { return std::make_shared<std::atomic<bool>>(false); };
+    FQueues[lane].push_back(
+        {id, FLimits[lane], std::move(AWork), {static_cast<uint8_t>(lane), flag(), flag(), flag()}});
     while (WantsThread() && FThreads.size() < MaxThreads) FThreads.emplace_back([this] { Run(); });
   }
   FWake.notify_all();
   return id;
 }
 
+std::chrono::milliseconds TAIRequestPool::HeldFor(size_t ALane) const {
+  const auto until = FHeldUntil[ALane];
+  if (until == std::chrono::steady_clock::time_point{}) return std::chrono::milliseconds(0);
+  const auto left = until - FClock();
+  // Rounded up: a hold is waited out, not a millisecond short of it.
+  return std::max(std::chrono::ceil<std::chrono::milliseconds>(left), std::chrono::milliseconds(0));
+}
+
+bool TAIRequestPool::AnyQueueHeld() const {
+  for (size_t lane = 0; lane < LaneCount; ++lane)
+    if (!FQueues[lane].empty() && HeldFor(lane).count() > 0) return true;
+  return false;
+}
+
 size_t TAIRequestPool::RunnableLane() const {
   size_t best = LaneCount;
   for (size_t lane = 0; lane < LaneCount; ++lane) {
     const std::deque<TJob>& queue = FQueues[lane];
-    if (queue.empty() || FRunning[lane] >= queue.front().Limit) continue;
+    if (queue.empty() || FRunning[lane] >= queue.front().Limit || HeldFor(lane).count() > 0) continue;
     if (best == LaneCount || queue.front().Id < FQueues[best].front().Id) best = lane;
   }
   return best;
@@ -72,18 +107,25 @@ void TAIRequestPool::Run() {
   std::unique_lock lock(FMutex);
   for (;;) {
     size_t lane = LaneCount;
-    FWake.wait(lock, [&] { return FStop || (lane = RunnableLane()) != LaneCount; });
+    const auto ready = [&] { return FStop || (lane = RunnableLane()) != LaneCount; };
+    while (!ready()) {
+      if (AnyQueueHeld())
+        FWake.wait_for(lock, HoldWatchInterval);
+      else
+        FWake.wait(lock);
+    }
     if (FStop) return;
     TJob taken = std::move(FQueues[lane].front());
     FQueues[lane].pop_front();
-    ++FRunning[taken.Lane];
+    const uint8_t takenLane = taken.Flags.Lane;
+    ++FRunning[takenLane];
     ++FBusy;
-    FRunningCancels.push_back(taken.Cancel);
+    FRunningFlags.push_back(taken.Flags);
     lock.unlock();
 
     TPerplexityResponse response;
     try {
-      response = taken.Work(TControl(*this, taken.Cancel));
+      response = taken.Work(TControl(*this, taken.Flags));
     } catch (const std::exception& e) {
       // Nothing a request raises may end its worker.
       response.Error = e.what();
@@ -95,11 +137,12 @@ void TAIRequestPool::Run() {
     taken.Work = nullptr;
 
     lock.lock();
-    --FRunning[taken.Lane];
+    --FRunning[takenLane];
     --FBusy;
-    std::erase(FRunningCancels, taken.Cancel);
-    const bool keep = !taken.Cancel->load();
-    if (keep) FFinished.push_back({taken.Id, std::move(response)});
+    std::erase_if(FRunningFlags,
+                  [&](const TControl::TJobFlags& AFlags) { return AFlags.Cancel == taken.Flags.Cancel; });
+    const bool keep = !taken.Flags.Cancel->load();
+    if (keep) FFinished.push_back({taken.Id, std::move(response), taken.Flags.Abandoned->load()});
     lock.unlock();
     // A lane has room again, and a waiting owner may have its result.
     FWake.notify_all();
@@ -128,9 +171,23 @@ void TAIRequestPool::CancelAll() {
   {
     const std::lock_guard lock(FMutex);
     for (auto& queue : FQueues) queue.clear();
-    for (const auto& cancel : FRunningCancels) cancel->store(true);
+    for (const auto& flags : FRunningFlags) flags.Cancel->store(true);
   }
   FWake.notify_all();
+}
+
+std::vector<uint64_t> TAIRequestPool::StopUnsent() {
+  std::vector<uint64_t> dropped;
+  {
+    const std::lock_guard lock(FMutex);
+    for (auto& queue : FQueues) {
+      for (const TJob& job : queue) dropped.push_back(job.Id);
+      queue.clear();
+    }
+    for (const auto& flags : FRunningFlags) flags.Stop->store(true);
+  }
+  FWake.notify_all();
+  return dropped;
 }
 
 size_t TAIRequestPool::Outstanding() const {

@@ -65,10 +65,13 @@ void TMainForm::ShowAIRunEnd(const std::string& AText) {
 
 void TMainForm::CancelAIRequests() {
   FAIRunEnd.clear();
-  const int32_t cancelled = FAI.CancelRequests(FWorkbookSource->Workbook());
-  // A command that sent them has said how it ended.
-  if (FAIRunEnd.empty() && cancelled > 0)
-    FAIRunEnd = CountOf(cancelled, "AI request", "AI requests") + " cancelled.";
+  // What is on its way still arrives; then the run ends, and a command that sent the requests says
+  // how, else the count of those cancelled stands.
+  if (FAI.CancelRequests(FWorkbookSource->Workbook()) > 0)
+    FAI.WhenAnswered([this](const TAIRunEnd& AEnd) {
+      if (FAIRunEnd.empty())
+        ShowAIRunEnd(CountOf(AEnd.Cancelled, "AI request", "AI requests") + " cancelled.");
+    });
   UpdateAIStatus();
 }
 

@@ -119,7 +119,11 @@ void TMainForm::AcFileOpenAccept(const std::string& AFileName, int32_t AFilterIn
 
 void TMainForm::SaveToFile(const std::string& AFileName, TsSpreadFormatID AFormatID) {
   const TBusyCursor busy;
-  FWorkbookSource->SaveToSpreadsheetFile(AFileName, AFormatID, true);
+  {
+    // The cells whose answers are on their way are saved with what they had.
+    const TAIFunctions::TSaveScope saving(FAI, FWorkbookSource->Workbook());
+    FWorkbookSource->SaveToSpreadsheetFile(AFileName, AFormatID, true);
+  }
   // What the file held and the read passed over is not in the saved file either.
   if (!FUnreadNote.empty()) ShowMessage(FUnreadNote);
   FMRUMenuManager->AddToRecent(AFileName);
@@ -182,6 +186,7 @@ void TMainForm::AcFileExportAccept(const std::string& AFileName, int32_t AFilter
   {
     const TBusyCursor busy;
     TsWorkbook* book = FWorkbookSource->Workbook();
+    const TAIFunctions::TSaveScope saving(FAI, book);
     if (format == sfCSV) {
       // The active sheet alone, with the values of the last calculation.
       TsWorkbook sheetOnly;

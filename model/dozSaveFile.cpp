@@ -1,12 +1,17 @@
 #include "model/dozSaveFile.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
+#include <string_view>
 
 #include "model/dozstrings_io.h"
 #include "runtime/Format.h"
@@ -30,6 +35,43 @@ std::string FollowLinks(const std::string& AFileName) {
   return path.string();
 }
 
+constexpr size_t MaxPrefixName = 200;
+
+bool IsTempNameChar(char AChar) {
+  return (AChar >= 'a' && AChar <= 'z') || (AChar >= 'A' && AChar <= 'Z') || (AChar >= '0' && AChar <= '9');
+}
+
+// Removes the temporary files that saves of the file named by APrefix left in AFolder when they were
+// killed mid-write: the name mkstemp made for it (APrefix and six letters or digits), a regular file
+// of this user, unchanged for a minute and locked by no save (a live save holds its lock, which the
+// system drops with the process). Anything else is left, and so is a file that cannot be removed.
+void RemoveLeftoverTempFiles(const std::string& AFolder, const std::string& APrefix) {
+  constexpr size_t TempChars = 6;
+  constexpr time_t MinAgeSeconds = 60;
+  DIR* dir = ::opendir(AFolder.c_str());
+  if (!dir) return;
+  const time_t now = ::time(nullptr);
+  while (const dirent* entry = ::readdir(dir)) {
+    const std::string_view name(entry->d_name);
+    if (name.size() != APrefix.size() + TempChars || !name.starts_with(APrefix) ||
+        !std::all_of(name.begin() + static_cast<std::ptrdiff_t>(APrefix.size()), name.end(), IsTempNameChar))
+      continue;
+    const std::string path = AFolder + "/" + std::string(name);
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != ::geteuid() ||
+        now - info.st_mtime < MinAgeSeconds)
+      continue;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) continue;
+    struct stat opened {};
+    if (::fstat(fd, &opened) == 0 && opened.st_dev == info.st_dev && opened.st_ino == info.st_ino &&
+        ::flock(fd, LOCK_EX | LOCK_NB) == 0)
+      ::unlink(path.c_str());
+    ::close(fd);
+  }
+  ::closedir(dir);
+}
+
 }  // namespace
 
 TsSaveFile::TsSaveFile(const std::string& AFileName, bool AOverwriteExisting)
@@ -43,20 +85,27 @@ TsSaveFile::TsSaveFile(const std::string& AFileName, bool AOverwriteExisting)
     throw EFOpenError(Format(rsReadOnlyFile, AFileName));
   const std::filesystem::path target(FTarget);
   const std::string folder = target.has_parent_path() ? target.parent_path().string() : std::string(".");
+  const std::string name = target.filename().string();
   std::string prefix(1, '.');
-  prefix.append(target.filename().string(), 0, 200);
+  prefix.append(name, 0, MaxPrefixName);
   prefix.push_back('.');
+  // A cut name may be another file's too: only a name of its own says whose a leftover is.
+  if (name.size() <= MaxPrefixName) RemoveLeftoverTempFiles(folder, prefix);
   try {
     FStream = CreateTempFileStream(folder, prefix);
   } catch (const EStreamError& e) {
     RaiseSaveError(e);
   }
   FTempName = FStream->FileName();
+  // Held while the save runs, so that another save of the file does not take it for a leftover.
+  FLock = ::open(FTempName.c_str(), O_RDONLY | O_CLOEXEC);
+  if (FLock >= 0) ::flock(FLock, LOCK_EX | LOCK_NB);
 }
 
 TsSaveFile::~TsSaveFile() {
   FStream.reset();
   if (!FCommitted) ::unlink(FTempName.c_str());
+  if (FLock >= 0) ::close(FLock);
 }
 
 void TsSaveFile::Save(const std::function<void()>& AWrite) {

@@ -3,7 +3,8 @@
 // folder of the file (of the file a symbolic link leads to, so that the link
 // stays a link), which takes the file's place, with its mode, only when it is
 // complete. A file marked read-only is refused. A failure of the system names
-// the file and the reason, and the temporary file never outlives a failure.
+// the file and the reason, and the temporary file never outlives a failure;
+// one that a killed save left is removed by the next save of the same file.
 #include <functional>
 #include <memory>
 #include <string>
@@ -38,6 +39,8 @@ class TsSaveFile {
   std::string FTarget;    // the file that is replaced, after symbolic links
   std::string FTempName;
   std::unique_ptr<TFileStream> FStream;
+  // A descriptor of the temporary file holding its lock; -1 without one.
+  int FLock = -1;
   bool FOverwrite = false;
   bool FCommitted = false;
 };

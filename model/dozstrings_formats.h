@@ -10,5 +10,7 @@ inline constexpr const char* rsWriteDateTimeFormatNoDate =
 inline constexpr const char* rsBuildNumberFormatForDateTime =
     "BuildNumberFormatString: Use BuildDateTimeFormatSstring to create a format string for date/time "
     "values.";
+inline constexpr const char* rsNumFormatSectionsIgnored =
+    "The number format \"%s\" has more than four sections; the sections after the fourth are ignored.";
 
 }  // namespace celvane

@@ -1,9 +1,11 @@
 #include "model/dozColors.h"
 #include "model/dozEnumNames.h"
 #include "model/dozUtils.h"
+#include "model/dozstrings_formats.h"
 #include "model/dozstrings_structure.h"
 #include "model/roDadovedirad.h"
 #include "runtime/Format.h"
+#include "runtime/Utf8.h"
 
 namespace celvane {
 
@@ -148,7 +150,17 @@ std::string TsWorkbook::GetCellFormatAsString(int32_t AIndex) const {
 
 int32_t TsWorkbook::AddNumberFormat(std::string_view AFormatStr) {
   if (AFormatStr.empty()) return -1;
-  return FNumFormatList->AddFormat(AFormatStr);
+  const TsNumFormatParser parser(AFormatStr, FNumFormatList->FormatSettings());
+  const int32_t count = FNumFormatList->Count();
+  const int32_t index = FNumFormatList->AddFormat(parser.Sections());
+  // Once per format of the workbook, its start alone: the text may be as long as a file likes.
+  if (parser.SectionsIgnored() && FNumFormatList->Count() > count) {
+    constexpr int64_t MaxShown = 40;
+    const std::string shown(AFormatStr);
+    AddErrorMsgFmt(rsNumFormatSectionsIgnored,
+                   UTF8Length(shown) > MaxShown ? UTF8Copy(shown, 1, MaxShown) + "..." : shown);
+  }
+  return index;
 }
 
 int32_t MapFontIndex(int32_t AFontIndex, const TsWorkbook* AFromBook, TsWorkbook* AToBook) {

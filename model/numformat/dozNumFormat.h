@@ -116,6 +116,7 @@ struct TsNumFormatSection {
 };
 // Section 0 positive values, 1 negative, 2 zero, 3 text.
 using TsNumFormatSections = std::vector<TsNumFormatSection>;
+inline constexpr int32_t MaxNumFormatSections = 4;
 
 // Status codes of the parser.
 inline constexpr int32_t psOK = 0;
@@ -145,6 +146,9 @@ class TsNumFormatParser {
   TsNumFormatParser& operator=(const TsNumFormatParser&) = delete;
 
   int32_t Status() const { return FStatus; }
+  // Whether the text has more than MaxNumFormatSections sections: the ones after the fourth are not
+  // read, and the format is the first four.
+  bool SectionsIgnored() const { return FSectionsIgnored; }
   int32_t SectionCount() const { return static_cast<int32_t>(FSections.size()); }
   // A copy of section AIndex; an empty section outside the list.
   TsNumFormatSection GetSection(int32_t AIndex) const;
@@ -178,6 +182,7 @@ class TsNumFormatParser {
   void AppendElement(TsNumFormatElementKind AKind, std::string_view AText = {});
   void AppendElement(TsNumFormatElementKind AKind, int32_t AValue, std::string_view AText = {});
   void AppendElement(TsNumFormatElementKind AKind, double AValue);
+  void PushElement(TsNumFormatElement AElement);
 
   // Readers.
   void ParseFormatText();
@@ -208,6 +213,10 @@ class TsNumFormatParser {
   int64_t FEndPos = 0;
   int32_t FSectionIndex = 0;
   int32_t FStatus = 0;
+  bool FSectionsIgnored = false;
+  // Of the current section: the integer runs no fraction slash has taken yet, and the last hour.
+  std::vector<size_t> FOpenIntegers;
+  int64_t FLastHour = -1;
   TFormatSettings FFormatSettings;
   TsNumFormatSections FSections;
 };

@@ -201,42 +201,30 @@ void TsNumFormatParser::ClassifySection(int32_t AIndex) {
 
 void TsNumFormatParser::ResolveMonthMinute(TsNumFormatSection& ASection) {
   auto& elements = ASection.Elements;
-  const auto n = static_cast<int64_t>(elements.size());
-  for (int64_t j = 0; j < n; ++j) {
+  const size_t n = elements.size();
+  // One walk from the end finds the first date or time element after each place (an element still
+  // to resolve is none), one from the start the nearest before it, resolved ones included: a format
+  // of many sections or elements is classified in time linear in its length.
+  std::vector<TsNumFormatElementKind> next(n + 1, nekMonthOrMinute);
+  for (size_t j = n; j-- > 0;)
+    next[j] = IsDateTimeElement(elements[j].Token) ? elements[j].Token : next[j + 1];
+  TsNumFormatElementKind previous = nekMonthOrMinute;
+  for (size_t j = 0; j < n; ++j) {
     auto& e = elements[j];
-    if (e.Token != nekMonthOrMinute) continue;
-
-    bool resolved = false;
-    for (int64_t f = j + 1; f < n; ++f) {
-      const auto k = elements[f].Token;
-      if (!IsDateTimeElement(k)) continue;
-      if (k == nekYear || k == nekDay) {
+    if (e.Token == nekMonthOrMinute) {
+      const TsNumFormatElementKind after = next[j + 1];
+      // A year, a day or a second after it decides; else the element before it.
+      const bool decided = after == nekYear || after == nekDay || after == nekSecond;
+      if (decided ? after != nekSecond : previous == nekYear || previous == nekDay) {
         e.Token = nekMonth;
-        resolved = true;
-      } else if (k == nekSecond) {
+      } else if (decided || previous == nekHour) {
         e.Token = nekMinute;
-        resolved = true;
-      }
-      break;
-    }
-    if (resolved) continue;
-
-    for (int64_t b = j - 1; b >= 0; --b) {
-      const auto k = elements[b].Token;
-      if (!IsDateTimeElement(k)) continue;
-      if (k == nekYear || k == nekDay) {
+      } else {
         e.Token = nekMonth;
-        resolved = true;
-      } else if (k == nekHour) {
-        e.Token = nekMinute;
-        resolved = true;
+        ASection.Kind += nsfDate;
       }
-      break;
     }
-    if (resolved) continue;
-
-    e.Token = nekMonth;
-    ASection.Kind += nsfDate;
+    if (IsDateTimeElement(e.Token)) previous = e.Token;
   }
 }
 

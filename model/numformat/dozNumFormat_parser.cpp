@@ -125,8 +125,17 @@ std::string TsNumFormatParser::ReadUTF8Char() {
 // ------------------------------------------------------------------- appending
 
 void TsNumFormatParser::AppendSection() {
+  // The formats define four sections at most: what follows the fourth is not read.
+  if (SectionCount() == MaxNumFormatSections) {
+    FSectionsIgnored = true;
+    FCurrentPos = FEndPos;
+    FCurrentChar = 0;
+    return;
+  }
   FSectionIndex = SectionCount();
   FSections.emplace_back();
+  FOpenIntegers.clear();
+  FLastHour = -1;
 }
 
 void TsNumFormatParser::AppendElement(TsNumFormatElementKind AKind, std::string_view AText) {
@@ -138,14 +147,25 @@ void TsNumFormatParser::AppendElement(TsNumFormatElementKind AKind, int32_t AVal
   e.Token = AKind;
   e.IntValue = AValue;
   e.TextValue = AText;
-  FSections[FSectionIndex].Elements.push_back(std::move(e));
+  PushElement(std::move(e));
 }
 
 void TsNumFormatParser::AppendElement(TsNumFormatElementKind AKind, double AValue) {
   TsNumFormatElement e;
   e.Token = AKind;
   e.FloatValue = AValue;
-  FSections[FSectionIndex].Elements.push_back(std::move(e));
+  PushElement(std::move(e));
+}
+
+void TsNumFormatParser::PushElement(TsNumFormatElement AElement) {
+  auto& elements = FSections[FSectionIndex].Elements;
+  // Where a fraction slash and an AM/PM marker look back to, kept as they come, so that a text of
+  // any length is read in one pass.
+  if (AElement.Token == nekIntOptional || AElement.Token == nekIntZero || AElement.Token == nekIntSpace)
+    FOpenIntegers.push_back(elements.size());
+  else if (AElement.Token == nekHour)
+    FLastHour = static_cast<int64_t>(elements.size());
+  elements.push_back(std::move(AElement));
 }
 
 // --------------------------------------------------------------------- readers
@@ -354,21 +374,13 @@ void TsNumFormatParser::ReadNumberPart() {
       case '/': {
         afterSlash = true;
         AppendElement(nekFractionSlash, "/");
-        auto& elements = FSections[FSectionIndex].Elements;
-        for (auto j = static_cast<int64_t>(elements.size()) - 2; j >= 0; --j) {
-          auto& e = elements[j];
-          if (e.Token == nekIntOptional) {
-            e.Token = nekNumOptional;
-            break;
-          }
-          if (e.Token == nekIntZero) {
-            e.Token = nekNumZero;
-            break;
-          }
-          if (e.Token == nekIntSpace) {
-            e.Token = nekNumSpace;
-            break;
-          }
+        // The nearest integer run before the slash is its numerator.
+        if (!FOpenIntegers.empty()) {
+          auto& e = FSections[FSectionIndex].Elements[FOpenIntegers.back()];
+          FOpenIntegers.pop_back();
+          e.Token = e.Token == nekIntOptional ? nekNumOptional
+                    : e.Token == nekIntZero   ? nekNumZero
+                                              : nekNumSpace;
         }
         break;
       }
@@ -460,13 +472,7 @@ void TsNumFormatParser::ReadAMPM() {
   }
   if (run.empty()) return;
   AppendElement(nekAMPM, run);
-  auto& elements = FSections[FSectionIndex].Elements;
-  for (auto j = static_cast<int64_t>(elements.size()) - 2; j >= 0; --j) {
-    if (elements[j].Token == nekHour) {
-      elements[j].TextValue = "AM";
-      break;
-    }
-  }
+  if (FLastHour >= 0) FSections[FSectionIndex].Elements[static_cast<size_t>(FLastHour)].TextValue = "AM";
 }
 
 bool TsNumFormatParser::IsRegisteredCurrencyText(const std::string& AText) const {

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -28,6 +30,7 @@ class AIFixture : public ::testing::Test {
         [this](TAIBackend ABackend, const std::string& AInput, const std::string& AInstruction) {
           const std::lock_guard lock(mutex);
           calls.push_back({ABackend, AInput, AInstruction});
+          called.notify_all();
           return reply(calls.back());
         });
     ai.SetSleep([this](int32_t AMilliseconds) {
@@ -48,6 +51,15 @@ class AIFixture : public ::testing::Test {
     return sheet->ReadAsTextAt(ARow, ACol);
   }
   void Wait() { EXPECT_TRUE(ai.WaitForAnswers(&book, 20000)); }
+  // Whether the back-end was called ACount times within ten seconds.
+  bool CallsReach(size_t ACount) {
+    std::unique_lock lock(mutex);
+    return called.wait_for(lock, std::chrono::seconds(10), [&] { return calls.size() >= ACount; });
+  }
+  size_t CallCount() {
+    const std::lock_guard lock(mutex);
+    return calls.size();
+  }
   // The instructions asked so far, sorted (requests run side by side).
   std::vector<std::string> Instructions() {
     const std::lock_guard lock(mutex);
@@ -60,6 +72,7 @@ class AIFixture : public ::testing::Test {
   // Declared first, so the registry with the AI functions goes last.
   TsBuiltInExpressionManagerScope registry;
   std::mutex mutex;
+  std::condition_variable called;
   TAIFunctions ai;
   std::vector<TAICall> calls;
   std::vector<int32_t> sleeps;

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "ai/AIErrors.h"
@@ -38,6 +39,38 @@ inline THttpClock SteppingClock(std::chrono::milliseconds AStep) {
   const auto origin = std::chrono::steady_clock::now();
   return [readings, origin, AStep] { return origin + AStep * readings->fetch_add(1); };
 }
+
+// Time that moves only when the test moves it, for the pauses a server asks for.
+class TManualClock {
+ public:
+  THttpClock Clock() const {
+    return [ms = FMS, readings = FReadings] {
+      const auto now = Origin() + std::chrono::milliseconds(ms->load());
+      readings->fetch_add(1);
+      return now;
+    };
+  }
+  void Advance(std::chrono::milliseconds AStep) { *FMS += AStep.count(); }
+  int64_t MS() const { return FMS->load(); }
+  // Whether the clock was read ACount times within ten seconds: a pause asked for was taken from
+  // the time as it stood, not from a later one.
+  bool ReadingsReach(int64_t ACount) const {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (FReadings->load() < ACount) {
+      if (std::chrono::steady_clock::now() > end) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+  }
+
+ private:
+  // Well after the clock's epoch, which a hold takes for none.
+  static std::chrono::steady_clock::time_point Origin() {
+    return std::chrono::steady_clock::time_point{} + std::chrono::hours(1);
+  }
+  std::shared_ptr<std::atomic<int64_t>> FMS = std::make_shared<std::atomic<int64_t>>(0);
+  std::shared_ptr<std::atomic<int64_t>> FReadings = std::make_shared<std::atomic<int64_t>>(0);
+};
 
 // The real client, with every time-out cut to at most AMaxMS and measured on a
 // clock that steps a tenth of it at each reading, so that a silent server

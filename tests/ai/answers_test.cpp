@@ -239,9 +239,13 @@ TEST_F(AIAnswers, CancellingKeepsEveryAnswerThatWasPaidFor) {
   // While asked, a cell shows the answer it had, or that it is being asked.
   EXPECT_EQ("re Prompt: q19 (1)", sheet->ReadAsTextAt(19, 0));
   EXPECT_EQ("Asking...", sheet->ReadAsTextAt(20, 0));
-  EXPECT_EQ(17, ai.CancelRequests(&book));
-  // Which four answered first is the workers' race; each of them shows its new answer, every other
-  // cell the answer it had.
+  // Esc stops the thirteen not sent; the four on their way are paid for and arrive.
+  EXPECT_EQ(13, ai.CancelRequests(&book));
+  EXPECT_TRUE(ends.empty());
+  AllowMore(INT_MAX / 2);
+  ASSERT_TRUE(ai.WaitForAnswers(&book, 5000));
+  // Which eight answered is the workers' race; each of them shows its new answer, every other cell
+  // the answer it had.
   int renewed = 0;
   for (uint32_t r = 0; r < 20; ++r) {
     const std::string second = "re Prompt: q" + std::to_string(r) + " (2)";
@@ -250,15 +254,13 @@ TEST_F(AIAnswers, CancellingKeepsEveryAnswerThatWasPaidFor) {
     EXPECT_EQ(answered ? second : "re Prompt: q" + std::to_string(r) + " (1)", sheet->ReadAsTextAt(r, 0))
         << r;
   }
-  EXPECT_EQ(4, renewed);
+  EXPECT_EQ(8, renewed);
   EXPECT_EQ("Deferred", sheet->ReadAsTextAt(20, 0));
   EXPECT_EQ(
       (std::vector<std::string>{
-          "(Re)calculation cancelled after 0 seconds. 4 AI answers received, 17 AI requests cancelled."}),
+          "(Re)calculation cancelled after 0 seconds. 8 AI answers received, 13 AI requests cancelled."}),
       ends);
-  // What was on its way ends and is dropped; nothing more is asked.
-  AllowMore(INT_MAX / 2);
-  ai.DeliverAnswers(&book);
+  // Nothing more is asked.
   book.CalcFormulas();
   EXPECT_FALSE(ai.RequestsOutstanding());
   EXPECT_EQ(28u, Calls());

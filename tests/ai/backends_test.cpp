@@ -311,6 +311,40 @@ TEST(ChatTransport, FailuresBecomeErrorTexts) {
   }
 }
 
+// Several services answer a request they refuse with status 200 and an error object: the cell shows
+// the service's own message, from every back-end.
+TEST(ChatTransport, AnErrorInAReplyOfSuccessIsTheServicesMessage) {
+  const std::pair<std::string, std::string> cases[] = {
+      {R"({"error": {"message": "quota exceeded", "type": "insufficient_quota"}})", "quota exceeded"},
+      {R"({"error": "model is loading"})", "model is loading"},
+      {"{\"error\": {\"message\": \"line\\none\\u0000\"}}", "line one"},
+  };
+  for (const auto& [body, message] : cases) {
+    TLoopbackServer server(TServerReply::Http(200, body));
+    TCurlHttpClient client;
+    TPerplexitySettings perplexity;
+    perplexity.APIURL = server.URL();
+    perplexity.APIKey = FakeKey;
+    TAskLocalSettings local;
+    local.APIURL = server.URL();
+    TAskRemoteSettings remote;
+    remote.APIURL = server.URL();
+    for (const TPerplexityResponse& response :
+         {CallPerplexityAI(client, perplexity, "", "x"), CallAskLocalAI(client, local, "", "x"),
+          CallAskRemoteAI(client, remote, "", "x")}) {
+      EXPECT_EQ(message, response.Error) << body;
+      EXPECT_EQ("#APIERR: " + message, response.Content) << body;
+    }
+  }
+  // An answer beside it stands.
+  TRecordingClient client([](const THttpRequest&) {
+    return THttpResponse{200, R"({"error": null, "message": {"content": "{\"result\": \"42\"}"}})"};
+  });
+  TAskLocalSettings local;
+  local.APIURL = "http://127.0.0.1:1/api/chat";
+  EXPECT_EQ("42", CallAskLocalAI(client, local, "", "x").Content);
+}
+
 TEST(ChatTransport, TheRemoteBackEndGivesUpOnASilentServer) {
   TLoopbackServer server(TServerReply::Never());
   TQuickCurlClient client;

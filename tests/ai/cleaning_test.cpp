@@ -79,6 +79,26 @@ TEST(AICleaning, FinalAnswerTakesResultOrSaysWhatWentWrong) {
   }
 }
 
+// A cell of an XML format cannot hold them, and other programs show them as garbage: NUL, an escape
+// sequence's ESC, a form feed go; tab, line feed and carriage return stay.
+TEST(AICleaning, FinalAnswerHoldsNoControlCharactersButTabAndLineBreaks) {
+  const TTextCase cases[] = {
+      {"{\"result\": \"a\\u0000b\\u001b[31mred\\u000c\"}", "ab[31mred"},
+      {"one\ttwo\x01\x1f\x7f three", "one\ttwo\x7f three"},
+      {"{\"result\": \"line\\r\\nnext\\tcell\"}", "line\r\nnext\tcell"},
+  };
+  for (const TTextCase& c : cases) {
+    TPerplexityResponse response;
+    ExtractFinalAnswer(c.Text, false, response);
+    EXPECT_EQ(c.Expected, response.Content) << c.Text;
+  }
+  TPerplexityResponse broken;
+  ExtractFinalAnswer(std::string("{\"x\": \"\x07\"}"), false, broken);
+  // The message quotes the text it could not read, without the control character.
+  EXPECT_TRUE(broken.Error.ends_with("Raw JSON: {\"x\": \"\"}")) << broken.Error;
+  EXPECT_EQ(std::string::npos, broken.Error.find('\x07'));
+}
+
 TEST(AICleaning, UnreadableJsonNamesTheParserMessageAndTheText) {
   const std::string deep = "{\"result\": " + std::string(2000, '[') + std::string(2000, ']') + "}";
   for (const std::string& json : {std::string("{not json}"), deep}) {

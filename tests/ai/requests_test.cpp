@@ -8,6 +8,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "ai/AIRecalc.h"
@@ -102,67 +103,157 @@ TEST_F(AIRequests, AFormulaThatReadsAnUnansweredCellWaitsForItsAnswer) {
   EXPECT_TRUE(ai.DeferFormulaCalculation);
 }
 
-TEST_F(AIRequests, CancellingLeavesTheRestDeferredAndSendsNothingMore) {
-  std::mutex gateMutex;
-  std::condition_variable gate;
-  bool open = false;
-  size_t started = 0;
+// Requests held at the back-end until the test opens the gate; each answer names its instruction.
+class TGate {
+ public:
+  TAIFunctions::TBackendCall Call() {
+    return [this](TAIBackend, const std::string&, const std::string& AInstruction) {
+      std::unique_lock lock(FMutex);
+      ++FStarted;
+      FChanged.notify_all();
+      FChanged.wait(lock, [&] { return FOpen; });
+      return TPerplexityResponse{"late " + AInstruction, ""};
+    };
+  }
+  bool StartedReach(size_t ACount) {
+    std::unique_lock lock(FMutex);
+    return FChanged.wait_for(lock, std::chrono::seconds(10), [&] { return FStarted >= ACount; });
+  }
+  size_t Started() {
+    const std::lock_guard lock(FMutex);
+    return FStarted;
+  }
+  void Open() {
+    {
+      const std::lock_guard lock(FMutex);
+      FOpen = true;
+    }
+    FChanged.notify_all();
+  }
+
+ private:
+  std::mutex FMutex;
+  std::condition_variable FChanged;
+  size_t FStarted = 0;
+  bool FOpen = false;
+};
+
+// Esc stops what was not sent; what was on its way is paid for, and reaches its cell.
+TEST_F(AIRequests, CancellingStopsWhatWasNotSentAndDeliversWhatWasOnItsWay) {
+  TGate gate;
+  ai.SetBackendCall(gate.Call());
   ai.AskLocalSettings.Limits.MaxConcurrentRequests = 2;
-  size_t finished = 0;
-  ai.SetBackendCall([&](TAIBackend, const std::string&, const std::string& AInstruction) {
-    std::unique_lock lock(gateMutex);
-    ++started;
-    gate.notify_all();
-    gate.wait(lock, [&] { return open; });
-    ++finished;
-    gate.notify_all();
-    return TPerplexityResponse{"late " + AInstruction, ""};
-  });
+  std::vector<TAIRunEnd> ends;
   book.SetOptions(book.Options() + boAutoCalc);
   for (uint32_t r = 0; r < 10; ++r) sheet->WriteFormulaAt(r, 0, "ASK_LOCAL0(\"q" + std::to_string(r) + "\")");
-  {
-    std::unique_lock lock(gateMutex);
-    ASSERT_TRUE(gate.wait_for(lock, std::chrono::seconds(10), [&] { return started == 2; }));
-  }
+  ASSERT_TRUE(gate.StartedReach(2));
   EXPECT_EQ((TAIProgress{0, 10}), ai.Progress());
-  ai.CancelRequests(&book);
-  {
-    const std::lock_guard lock(gateMutex);
-    open = true;
-  }
-  gate.notify_all();
-  {
-    std::unique_lock lock(gateMutex);
-    ASSERT_TRUE(gate.wait_for(lock, std::chrono::seconds(10), [&] { return finished == 2; }));
-  }
-  ai.DeliverAnswers(&book);
+  EXPECT_EQ(8, ai.CancelRequests(&book));
+  ai.WhenAnswered([&](const TAIRunEnd& AEnd) { ends.push_back(AEnd); });
+  // The two on their way count on; the eight others show they were not asked.
+  EXPECT_TRUE(ai.RequestsOutstanding());
+  EXPECT_EQ((TAIProgress{0, 2}), ai.Progress());
+  EXPECT_EQ("Deferred", sheet->ReadAsTextAt(9, 0));
+  gate.Open();
+  Wait();
+  EXPECT_EQ((std::vector<TAIRunEnd>{{2, 8}}), ends);
   EXPECT_EQ((TAIProgress{0, 0}), ai.Progress());
+  int answered = 0;
+  for (uint32_t r = 0; r < 10; ++r) {
+    const std::string text = sheet->ReadAsTextAt(r, 0);
+    if (text == "Deferred") continue;
+    EXPECT_EQ("late Prompt: q" + std::to_string(r), text);
+    ++answered;
+  }
+  EXPECT_EQ(2, answered);
   // An edit elsewhere and a whole recalculation send nothing for the cancelled cells.
   sheet->WriteNumber(sheet->GetCell(0, 5), 1);
   book.CalcFormulas();
-  for (uint32_t r = 0; r < 10; ++r) EXPECT_EQ("Deferred", sheet->ReadAsTextAt(r, 0)) << r;
   EXPECT_FALSE(ai.RequestsOutstanding());
-  EXPECT_EQ(2u, started);
+  EXPECT_EQ(2u, gate.Started());
   // The command asks again.
   RecalculateAllFormulas(&book, ai, TRecalcHooks{});
   Wait();
-  EXPECT_EQ(12u, started);
+  EXPECT_EQ(12u, gate.Started());
   EXPECT_EQ("late Prompt: q9", sheet->ReadAsTextAt(9, 0));
 }
 
+// A workbook closed while its requests are on their way: their answers are kept for the requests,
+// and the same request of the next workbook takes its answer without paying again.
+TEST_F(AIRequests, AnAnswerOnItsWayWhenItsWorkbookClosesIsKeptForItsRequest) {
+  TGate gate;
+  ai.SetBackendCall(gate.Call());
+  ai.AskLocalSettings.Limits.MaxConcurrentRequests = 1;
+  sheet->WriteFormulaAt(0, 0, "ASK_LOCAL0(\"sent\")");
+  sheet->WriteFormulaAt(1, 0, "ASK_LOCAL0(\"queued\")");
+  book.CalcFormulas();
+  ASSERT_TRUE(gate.StartedReach(1));
+  ai.ForgetWorkbook(&book);
+  gate.Open();
+  TsWorkbook next;
+  TsWorksheet* again = next.AddWorksheet("Sheet1");
+  EXPECT_TRUE(ai.WaitForAnswers(&next, 20000));
+  again->WriteFormulaAt(0, 0, "ASK_LOCAL0(\"sent\")");
+  next.CalcFormulas();
+  EXPECT_EQ("late Prompt: sent", again->ReadAsTextAt(0, 0));
+  EXPECT_FALSE(ai.RequestsOutstanding());
+  EXPECT_EQ(1u, gate.Started());
+}
+
+// A 429 with Retry-After holds every request of the back-end, not only the one that met it: the
+// others wait in the queue, in their order, until the time the server named.
+TEST_F(AIRequests, ARetryAfterHoldsEveryRequestOfItsBackEndUntilTheTimeItNames) {
+  testing::TManualClock clock;
+  ai.SetClock(clock.Clock());
+  ai.AskLocalSettings.MaxRetries = 3;
+  std::vector<int64_t> at;
+  reply = [&](const testing::TAICall&) -> TPerplexityResponse {
+    at.push_back(clock.MS());
+    if (clock.MS() < 10000) return {"", "HTTP 429: Rate limit reached.", 10000};
+    return {"fine", ""};
+  };
+  for (uint32_t r = 0; r < 20; ++r) sheet->WriteFormulaAt(r, 0, "ASK_LOCAL0(\"q" + std::to_string(r) + "\")");
+  book.CalcFormulas();
+  ASSERT_TRUE(CallsReach(1));
+  ASSERT_TRUE(clock.ReadingsReach(1));
+  // Time for a request that does not wait to be sent. Those already on their way when the first
+  // answer came meet the limit too; no other is sent.
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  const size_t held = CallCount();
+  EXPECT_LE(held, static_cast<size_t>(ai.AskLocalSettings.Limits.MaxConcurrentRequests));
+  clock.Advance(std::chrono::milliseconds(9999));
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_EQ(held, CallCount());
+  clock.Advance(std::chrono::milliseconds(1));
+  Wait();
+  // Those that met the limit once more, then each of the others once.
+  EXPECT_EQ(20u + held, CallCount());
+  EXPECT_EQ(held, static_cast<size_t>(
+                      std::count_if(at.begin(), at.end(), [](int64_t AMS) { return AMS < 10000; })));
+  EXPECT_TRUE(sleeps.empty());
+  for (uint32_t r = 0; r < 20; ++r) EXPECT_EQ("fine", sheet->ReadAsTextAt(r, 0)) << r;
+}
+
 TEST_F(AIRequests, TheServersWaitIsWaitedOnTheWorker) {
+  testing::TManualClock clock;
+  ai.SetClock(clock.Clock());
   reply = [this](const testing::TAICall&) -> TPerplexityResponse {
     if (calls.size() == 1) return {"", "HTTP 503: busy", 1000};
     return {"ok", ""};
   };
-  ai.SetSleep(nullptr);
   ai.AskLocalSettings.MaxRetries = 2;
-  const auto start = std::chrono::steady_clock::now();
   sheet->WriteFormulaAt(0, 0, "ASK_LOCAL0(\"q\")");
   book.CalcFormulas();
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
+  // The calculation only queued the request; the worker waits for the time the server named.
+  EXPECT_EQ("Asking...", sheet->ReadAsTextAt(0, 0));
+  ASSERT_TRUE(CallsReach(1));
+  // The worker took the pause from the time when the answer came.
+  ASSERT_TRUE(clock.ReadingsReach(1));
+  clock.Advance(std::chrono::milliseconds(999));
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  EXPECT_EQ(1u, CallCount());
+  clock.Advance(std::chrono::milliseconds(1));
   Wait();
-  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1000));
   EXPECT_EQ("ok", sheet->ReadAsTextAt(0, 0));
   EXPECT_EQ(2u, calls.size());
 }
@@ -173,16 +264,52 @@ TEST_F(AIRequests, ASilentServerEndsInItsTimeOutTextWithinTheSetting) {
   ai.SetHttpClient(std::make_unique<TCurlHttpClient>(testing::SteppingClock(std::chrono::milliseconds(250))));
   ai.AskLocalSettings.APIURL = server.URL();
   ai.AskLocalSettings.Limits.IOTimeoutMS = 1000;
-  const auto start = std::chrono::steady_clock::now();
   sheet->WriteFormulaAt(0, 0, "ASK_LOCAL0(\"q\")");
   book.CalcFormulas();
-  // The calculation only queued the request.
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
+  // The calculation only queued the request: the server never answers.
   EXPECT_EQ("Asking...", sheet->ReadAsTextAt(0, 0));
   Wait();
   EXPECT_EQ("#APIERR: API Error: Timed out: the server sent no data for 1 second.",
             sheet->ReadAsTextAt(0, 0));
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(3500));
+}
+
+// What a save writes while requests run: the answer a cell had before, else nothing, and what reads
+// it follows; never "Asking..." or "Deferred". Afterwards the cells show what they showed, and
+// nothing of it reaches the window or the back-end.
+TEST_F(AIRequests, ASaveScopeGivesTheCellsWhatTheyHadInsteadOfThePlaceholders) {
+  testing::PutText(sheet, 0, 1, "cat");
+  sheet->WriteFormulaAt(0, 0, "ASK_LOCAL1(B1,\"translate\")");
+  book.CalcFormulas();
+  Wait();
+  ASSERT_EQ("answer to Instruction: translate", sheet->ReadAsTextAt(0, 0));
+  TGate gate;
+  ai.SetBackendCall(gate.Call());
+  // Deferred: A1 asks anew and is not sent, A2 is asked by the command, A3 reads A2.
+  ai.DeferFormulaCalculation = true;
+  sheet->WriteTextAt(0, 1, "dog");
+  sheet->WriteFormulaAt(1, 0, "ASK_LOCAL0(\"new\")");
+  sheet->WriteFormulaAt(2, 0, "LEN(A2)&\" letters\"");
+  RecalculateRangeFormulas(sheet, TsCellRange{1, 0, 1, 0}, ai, TRecalcHooks{});
+  book.CalcFormulas();
+  ASSERT_TRUE(gate.StartedReach(1));
+  const auto shown = [&] {
+    return std::vector<std::string>{sheet->ReadAsTextAt(0, 0), sheet->ReadAsTextAt(1, 0),
+                                    sheet->ReadAsTextAt(2, 0)};
+  };
+  const std::vector<std::string> before = shown();
+  ASSERT_EQ((std::vector<std::string>{"Deferred", "Asking...", "9 letters"}), before);
+  int changes = 0;
+  sheet->OnChangeCell = [&](TsWorksheet*, uint32_t, uint32_t) { ++changes; };
+  {
+    const TAIFunctions::TSaveScope saving(ai, &book);
+    EXPECT_EQ((std::vector<std::string>{"answer to Instruction: translate", "", "0 letters"}), shown());
+  }
+  EXPECT_EQ(before, shown());
+  EXPECT_EQ(0, changes);
+  gate.Open();
+  Wait();
+  EXPECT_EQ(1u, gate.Started());
+  EXPECT_EQ("late Prompt: new", sheet->ReadAsTextAt(1, 0));
 }
 
 }  // namespace

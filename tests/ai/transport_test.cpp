@@ -2,8 +2,10 @@
 // hosted back-end without a key, time-outs and proxies.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <memory>
 #include <string>
 
 #include "ai/AIBackends.h"
@@ -45,10 +47,6 @@ class TEnvScope {
   bool FHad = false;
   std::string FOld;
 };
-
-double SecondsSince(std::chrono::steady_clock::time_point AStart) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - AStart).count();
-}
 
 TEST(APIKeys, AKeyThatCouldAddHeaderLinesIsRefusedBeforeAnyRequest) {
   const std::string keys[] = {"pplx-1\r\nX-Injected: yes", "pplx 1", std::string("pplx\0x", 6), "pplx\t1",
@@ -135,27 +133,30 @@ TEST(TimeOuts, SilentAndDrippingServersEndWithinTheirLimits) {
     settings.APIURL = server.URL();
     settings.Limits.IOTimeoutMS = c.IOTimeoutMS;
     settings.Limits.TotalTimeoutMS = c.TotalTimeoutMS;
-    const auto start = std::chrono::steady_clock::now();
     const TPerplexityResponse response = CallAskLocalAI(client, settings, "", "x");
+    // The server's own pauses are longer, and its reply complete: the error names the limit that
+    // ended the exchange.
     EXPECT_EQ(c.Error, response.Error) << c.What;
-    // The server's own pauses are longer: the exchange ended on its limit.
-    EXPECT_LT(SecondsSince(start), 4) << c.What;
     if (c.Error.empty()) {
       EXPECT_EQ("42", response.Content) << c.What;
     }
   }
 }
 
+// At once: within the first turns of the transfer's watch, each of which reads its clock once.
 TEST(TimeOuts, ACancelledExchangeEndsAtOnce) {
   TLoopbackServer server(TServerReply::Never());
-  TCurlHttpClient client;
+  auto readings = std::make_shared<std::atomic<int>>(0);
+  TCurlHttpClient client([readings] {
+    ++*readings;
+    return std::chrono::steady_clock::now();
+  });
   TAskLocalSettings settings;
   settings.APIURL = server.URL();
   auto cancel = std::make_shared<std::atomic<bool>>(true);
-  const auto start = std::chrono::steady_clock::now();
   const TPerplexityResponse response = CallAskLocalAI(client, settings, "", "x", cancel);
   EXPECT_EQ("API Error: Cancelled.", response.Error);
-  EXPECT_LT(SecondsSince(start), 3);
+  EXPECT_LE(readings->load(), 5);
 }
 
 TEST(Proxies, RequestsToThisMachineNeverGoThroughAProxy) {

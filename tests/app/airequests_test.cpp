@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QTest>
 #include <QTimer>
+#include <chrono>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -20,9 +21,9 @@
 #include "controls/roDadovediradCtrls.h"
 #include "controls/roDadovediradGrid.h"
 #include "formula/dozFuncRegistry.h"
-#include "runtime/Sanitizers.h"
 #include "tests/ai/LoopbackServer.h"
 #include "tests/app/WindowFixture.h"
+#include "tests/support/ProcessorTime.h"
 #include "tests/support/ScratchDir.h"
 
 namespace celvane {
@@ -31,14 +32,10 @@ namespace {
 using testing::TLoopbackServer;
 using testing::TServerReply;
 
-// 25 rounds of 200 ms take 5 s: a build without sanitizers finishes within 6 s and lets a 50 ms
-// timer tick at most 200 ms late; the sanitizers' builds, on a machine shared with other builds,
-// are given a third more.
-#if CELVANE_ADDRESS_SANITIZER || CELVANE_THREAD_SANITIZER
-constexpr qint64 MaxTookMS = 8000, MaxLateMS = 300;
-#else
-constexpr qint64 MaxTookMS = 6000, MaxLateMS = 200;
-#endif
+// The window's own work for a hundred answers (delivering each, recalculating, painting), in
+// processor time of its thread: what the user would wait for between two keys. The exchanges
+// themselves (25 rounds of 200 ms) take none of it.
+constexpr auto MaxWindowWork = std::chrono::seconds(3);
 
 // Answers "re: <instruction>" after ADelayMS.
 TLoopbackServer::THandler LateAnswers(int ADelayMS) {
@@ -80,46 +77,23 @@ TEST_F(AIRequestsInTheWindow, AHundredAnswersArriveFourAtATimeWhileTheWindowStay
   AskColumn(100);
   ASSERT_EQ("Deferred", Sheet()->ReadAsTextAt(99, 0));
 
-  // One run of the command, timed, with a ticker that notes how late the event loop let it tick.
+  // The command, with a watcher that notes what the status bar says while the answers come in.
   std::set<std::string> statuses;
-  const auto run = [&](qint64& ATook, qint64& ALatest) {
-    QElapsedTimer clock;
-    qint64 lastTick = 0;
-    ALatest = 0;
-    QTimer ticker;
-    ticker.setInterval(50);
-    QObject::connect(&ticker, &QTimer::timeout, [&] {
-      const qint64 now = clock.elapsed();
-      ALatest = std::max(ALatest, now - lastTick - 50);
-      lastTick = now;
-    });
-    QTimer watcher;
-    watcher.setInterval(100);
-    QObject::connect(&watcher, &QTimer::timeout, [&] { statuses.insert(form->AIStatusText()); });
-    clock.start();
-    ticker.start();
-    watcher.start();
-    messages.clear();
-    form->Action("AcRecalculateFormulas")->trigger();
-    EXPECT_EQ(AIProgressText(0, 100), form->AIStatusText());
-    // The command returned at once; the timing message waits for the answers.
-    EXPECT_TRUE(messages.empty());
-    EXPECT_TRUE(WaitForAnswers());
-    ATook = clock.elapsed();
-  };
-  // A second command asks again; it is also a second chance for a machine that was busy elsewhere
-  // during the first.
-  qint64 took = 0, latest = 0;
-  size_t runs = 0;
-  while (runs < 2) {
-    run(took, latest);
-    ++runs;
-    if (took < MaxTookMS && latest <= MaxLateMS) break;
-  }
-  EXPECT_LT(took, MaxTookMS);
-  EXPECT_LE(latest, MaxLateMS) << "the event loop was held up for " << latest << " ms";
+  QTimer watcher;
+  watcher.setInterval(100);
+  QObject::connect(&watcher, &QTimer::timeout, [&] { statuses.insert(form->AIStatusText()); });
+  watcher.start();
+  messages.clear();
+  const testing::TProcessorTime windowWork;
+  form->Action("AcRecalculateFormulas")->trigger();
+  EXPECT_EQ(AIProgressText(0, 100), form->AIStatusText());
+  // The command returned at once; the timing message waits for the answers.
+  EXPECT_TRUE(messages.empty());
+  EXPECT_TRUE(WaitForAnswers());
+  EXPECT_LT(windowWork.Elapsed(), MaxWindowWork);
+  watcher.stop();
   EXPECT_EQ(4, server.MostAtOnce());
-  EXPECT_EQ(100 * runs, server.Requests().size());
+  EXPECT_EQ(100u, server.Requests().size());
   for (uint32_t r = 0; r < 100; ++r)
     EXPECT_EQ("re: Prompt: q" + std::to_string(r), Sheet()->ReadAsTextAt(r, 0)) << r;
   // Counted as they came, painted in the grid; then the status bar says how the command ended, and
@@ -138,12 +112,14 @@ TEST_F(AIRequestsInTheWindow, AHundredAnswersArriveFourAtATimeWhileTheWindowStay
   for (int i = 0; i < 3; ++i) Sheet()->WriteNumber(Sheet()->GetCell(0, 3), i);
   Sheet()->InsertRow(0);
   EXPECT_TRUE(WaitForAnswers());
-  EXPECT_EQ(100 * runs, server.Requests().size());
+  EXPECT_EQ(100u, server.Requests().size());
   EXPECT_EQ("re: Prompt: q0", Sheet()->ReadAsTextAt(1, 0));
   EXPECT_EQ(before, Sheet()->Workbook()->Options());
 }
 
-TEST_F(AIRequestsInTheWindow, EscCancelsTheOutstandingRequestsAndTheirCellsStayDeferred) {
+// Esc stops what was not sent; what was on its way when it came is paid for and reaches its cell,
+// and the status bar counts both.
+TEST_F(AIRequestsInTheWindow, EscStopsWhatWasNotSentAndWhatWasOnItsWayArrives) {
   TLoopbackServer server(LateAnswers(300));
   Open(server.URL());
   ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
@@ -156,32 +132,30 @@ TEST_F(AIRequestsInTheWindow, EscCancelsTheOutstandingRequestsAndTheirCellsStayD
   form->WorksheetGrid()->setFocus();
   const int answeredBefore = ai.Progress().Answered;
   QTest::keyClick(form->WorksheetGrid(), Qt::Key_Escape);
-  EXPECT_FALSE(ai.RequestsOutstanding());
-  const std::string end = form->AIStatusText();
-  EXPECT_TRUE(end.starts_with("(Re)calculation cancelled after ")) << end;
-  EXPECT_NE(std::string::npos, end.find(" received, ")) << end;
-  EXPECT_TRUE(end.ends_with(" cancelled.")) << end;
-  EXPECT_TRUE(messages.empty());
-  // What was on its way when Esc came (four running, four answered but not yet delivered) may still
-  // reach the server; nothing after it.
+  // What was on its way (four running, four answered but not yet delivered) still arrives; nothing after it.
+  EXPECT_LT(ai.Progress().Total, 20);
+  ASSERT_TRUE(WaitForAnswers());
   QTest::qWait(300);
   const size_t sent = server.Requests().size();
   EXPECT_LE(sent, static_cast<size_t>(answeredBefore) + 8);
   EXPECT_LT(sent, 20u);
-  QTest::qWait(500);
+  const std::string end = form->AIStatusText();
+  EXPECT_TRUE(end.starts_with("(Re)calculation cancelled after ")) << end;
+  EXPECT_NE(std::string::npos, end.find(" " + std::to_string(sent) + " AI answers received, ")) << end;
+  EXPECT_TRUE(end.ends_with(" " + std::to_string(20 - sent) + " AI requests cancelled.")) << end;
+  EXPECT_TRUE(messages.empty());
   ai.DeferFormulaCalculation = false;
   Sheet()->WriteNumber(Sheet()->GetCell(0, 3), 1);
   QTest::qWait(200);
   EXPECT_EQ(sent, server.Requests().size());
-  int answered = 0;
+  size_t answered = 0;
   for (uint32_t r = 0; r < 20; ++r) {
     const std::string text = Sheet()->ReadAsTextAt(r, 0);
     if (text == "Deferred") continue;
     EXPECT_EQ("re: Prompt: q" + std::to_string(r), text);
     ++answered;
   }
-  EXPECT_GE(answered, 6);
-  EXPECT_LT(answered, 20);
+  EXPECT_EQ(sent, answered);
 }
 
 // Answers "re: <instruction> (<how often it was asked>)" after ADelayMS.
@@ -272,7 +246,7 @@ TEST_F(AIRequestsInTheWindow, EscDuringARecalculationKeepsTheAnswersThatWerePaid
   while (ai.Progress().Answered < 4 && clock.elapsed() < 10000) QTest::qWait(5);
   form->WorksheetGrid()->setFocus();
   QTest::keyClick(form->WorksheetGrid(), Qt::Key_Escape);
-  ASSERT_FALSE(ai.RequestsOutstanding());
+  ASSERT_TRUE(WaitForAnswers());
   int again = 0;
   for (uint32_t r = 0; r < 20; ++r) {
     const std::string text = Sheet()->ReadAsTextAt(r, 0);
@@ -282,6 +256,8 @@ TEST_F(AIRequestsInTheWindow, EscDuringARecalculationKeepsTheAnswersThatWerePaid
   }
   EXPECT_GE(again, 4);
   EXPECT_LT(again, 20);
+  // Every request sent again was answered into its cell.
+  EXPECT_EQ(static_cast<size_t>(again), server.Requests().size() - 20);
   const std::string end = form->AIStatusText();
   EXPECT_TRUE(end.starts_with("(Re)calculation cancelled after ")) << end;
   EXPECT_NE(std::string::npos, end.find(std::to_string(again) + " AI answers received, ")) << end;
@@ -315,9 +291,33 @@ TEST_F(AIRequestsInTheWindow, EscWhileEditingAbandonsTheEditAndKeepsTheRequests)
   QTest::keyClick(edit, Qt::Key_Escape);
   EXPECT_EQ("kept", edit->toPlainText().toStdString());
   EXPECT_TRUE(ai.RequestsOutstanding());
-  // With nothing left to abandon, Esc is the window's.
+  // With nothing left to abandon, Esc is the window's: what was not sent is dropped.
   QTest::keyClick(edit, Qt::Key_Escape);
-  EXPECT_FALSE(ai.RequestsOutstanding());
+  EXPECT_LT(ai.Progress().Total, 20);
+  EXPECT_TRUE(WaitForAnswers());
+  EXPECT_LT(server.Requests().size(), 20u);
+}
+
+// A save, or an export of the sheet, while an answer is on its way writes what the cell had before
+// it was asked (here nothing), never "Asking...".
+TEST_F(AIRequestsInTheWindow, ASaveWhileAnAnswerIsOnItsWayWritesNoPlaceholder) {
+  TLoopbackServer server(LateAnswers(1000));
+  Open(server.URL());
+  Sheet()->WriteFormulaAt(0, 0, "ASK_LOCAL0(\"slow\")");
+  Sheet()->WriteTextAt(0, 1, "kept");
+  form->Action("AcRecalculateFormulas")->trigger();
+  ASSERT_EQ("Asking...", Sheet()->ReadAsTextAt(0, 0));
+  const std::string saved = dir.File("asking.csv"), exported = dir.File("exported.csv");
+  form->AcFileSaveAsAccept(saved, form->SaveFilter().EntryOfFormat(sfCSV));
+  form->AcFileExportAccept(exported, form->SaveFilter().EntryOfFormat(sfCSV));
+  EXPECT_EQ("Asking...", Sheet()->ReadAsTextAt(0, 0));
+  for (const std::string& file : {saved, exported}) {
+    const std::string text = testing::FileContent(file);
+    EXPECT_EQ(std::string::npos, text.find("Asking")) << text;
+    EXPECT_NE(std::string::npos, text.find("kept")) << text;
+  }
+  ASSERT_TRUE(WaitForAnswers());
+  EXPECT_EQ("re: Prompt: slow", Sheet()->ReadAsTextAt(0, 0));
 }
 
 TEST_F(AIRequestsInTheWindow, AnEmptyAnswerStaysEmptyAfterSavingAndOpeningAgain) {

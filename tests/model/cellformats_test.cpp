@@ -165,6 +165,21 @@ TEST(WorkbookCellFormats, DescriptionText) {
   EXPECT_EQ(book.GetCellFormatAsString(99), "nfGeneral");
 }
 
+// A format of more sections than the formats define keeps the first four and says so once, with the
+// start of its text alone.
+TEST(WorkbookNumberFormats, AFormatOfMoreThanFourSectionsIsNotedOnce) {
+  TsWorkbook book;
+  std::string many;
+  for (int i = 0; i < 30; ++i) many += "0.0;";
+  const int32_t index = book.AddNumberFormat(many);
+  EXPECT_EQ(book.AddNumberFormat(many), index);
+  EXPECT_EQ(book.AddNumberFormat("0.0;0.0;0.0;0.0"), index);
+  EXPECT_EQ(book.GetNumberFormat(index)->GetNumFormatStr(), "0.0;0.0;0.0;0.0");
+  EXPECT_EQ(book.GetErrorMsg(),
+            "The number format \"0.0;0.0;0.0;0.0;0.0;0.0;0.0;0.0;0.0;0.0;...\" has more than four sections; "
+            "the sections after the fourth are ignored.");
+}
+
 TEST(WorkbookFonts, FindFontComparesNameWithoutCaseAndSizeWithinATolerance) {
   TsWorkbook book;
   const int32_t courier = book.AddFont("Courier New", 12.001f, {fssBold}, 0x00FF00);

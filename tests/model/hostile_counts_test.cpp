@@ -13,14 +13,14 @@
 #include "model/roDadovedirad.h"
 #include "runtime/ReadBudget.h"
 #include "runtime/Streams.h"
+#include "tests/support/ProcessorTime.h"
 #include "tests/support/TinyPNG.h"
 
 namespace celvane {
 namespace {
 
-using Clock = std::chrono::steady_clock;
-// A hostile file must end within the time a user waits (10 s); what was quadratic took far
-// longer, so the bound catches it back even on a loaded machine under the sanitizers.
+// A hostile file must end within the time a user waits (10 s of processor time); what was quadratic
+// took far longer, so the bound catches it back under the sanitizers, however loaded the machine.
 constexpr auto kQuick = std::chrono::seconds(10);
 
 alignas(8) char gSheetStorage[2];
@@ -30,10 +30,10 @@ TsWorksheet* const kSheet2 = reinterpret_cast<TsWorksheet*>(&gSheetStorage[1]);
 TEST(HostileCounts, ManyOneCellConditionalFormatsAreFoundWithoutASearch) {
   constexpr uint32_t kFormats = 100000;
   TsConditionalFormatList list;
-  const auto started = Clock::now();
+  const testing::TProcessorTime started;
   for (uint32_t i = 0; i < kFormats; ++i)
     ASSERT_EQ(list.AddCellRule(kSheet1, {i, 0, i, 0}, cfcEqual, 0), static_cast<int32_t>(i));
-  EXPECT_LT(Clock::now() - started, kQuick);
+  EXPECT_LT(started.Elapsed(), kQuick);
   // A second rule joins its format; the same range on another sheet does not.
   EXPECT_EQ(list.AddCellRule(kSheet1, {77777, 0, 77777, 0}, cfcNotEqual, 1), 77777);
   EXPECT_EQ(list.GetItem(77777)->RulesCount(), 2);
@@ -57,9 +57,9 @@ TEST(HostileCounts, ConditionalFormatsAreFoundAtTheirMovedRanges) {
 TEST(HostileCounts, ManyCustomPropertiesAreFoundWithoutASearch) {
   constexpr int32_t kProperties = 100000;
   TsMetaData meta;
-  const auto started = Clock::now();
+  const testing::TProcessorTime started;
   for (int32_t i = 0; i < kProperties; ++i) ASSERT_EQ(meta.AddCustom("P" + std::to_string(i), "v"), i);
-  EXPECT_LT(Clock::now() - started, kQuick);
+  EXPECT_LT(started.Elapsed(), kQuick);
   // A name is matched without regard to case, and its value replaced.
   EXPECT_EQ(meta.AddCustom("p4711", "new"), 4711);
   EXPECT_EQ(meta.Custom().Count(), kProperties);
@@ -71,9 +71,9 @@ TEST(HostileCounts, ManySeriesTakeTheirIndexWithoutASearch) {
   FreeRawPatternLists();
   {
     TsChart chart;
-    const auto started = Clock::now();
+    const testing::TProcessorTime started;
     for (int32_t i = 0; i < kSeries; ++i) ASSERT_EQ((new TsLineSeries(&chart))->Index, i);
-    EXPECT_LT(Clock::now() - started, kQuick);
+    EXPECT_LT(started.Elapsed(), kQuick);
     EXPECT_EQ(chart.AddSeries(chart.Series.GetItem(4711)), 4711);
     EXPECT_EQ(chart.Series.Count(), kSeries);
   }

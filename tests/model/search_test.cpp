@@ -6,6 +6,7 @@
 #include "model/dozSearch.h"
 #include "model/roDadovedirad.h"
 #include "tests/support/CellValues.h"
+#include "tests/support/ProcessorTime.h"
 
 namespace celvane {
 namespace {
@@ -162,9 +163,9 @@ TEST_F(SearchFixture, BadOrRunawayRegularExpressions) {
   uint32_t row = 0, col = 0;
   EXPECT_THROW(engine.FindFirst(Params("(unclosed", {soRegularExpression}), found, row, col), ERoDadovedirad);
   // Catastrophic backtracking runs into the match limit: no match, quickly.
-  const auto started = std::chrono::steady_clock::now();
+  const testing::TProcessorTime started;
   EXPECT_FALSE(engine.FindFirst(Params("^(a|aa)+$", {soRegularExpression}), found, row, col));
-  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(20));
+  EXPECT_LT(started.Elapsed(), std::chrono::seconds(20));
 }
 
 class ReplaceFixture : public SearchFixture {

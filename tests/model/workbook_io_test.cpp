@@ -1,4 +1,6 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -332,6 +334,44 @@ TEST_F(WorkbookIO, SavingRespectsReadOnlyFilesAndLinks) {
   ASSERT_EQ(::symlink(fresh.c_str(), dangling.c_str()), 0);
   book.WriteToFile(dangling, good, true);
   EXPECT_EQ(testing::FileContent(fresh), expected);
+}
+
+// A save killed mid-write leaves its temporary file: the next save of the same file removes it, and
+// nothing else of the folder, neither what another save holds now nor what merely looks alike.
+TEST_F(WorkbookIO, ASaveRemovesTheTemporaryFilesThatKilledSavesOfItsFileLeft) {
+  const TsSpreadFormatID good = RegisterLineFormat<TagA>(sfCSV, "A", {".lna"});
+  TsWorkbook book;
+  book.AddWorksheet("S")->WriteNumber(0, 0, 1);
+  const std::string file = FDir.File("book.lna");
+  WriteFile(file, "old content");
+  const auto make = [&](const std::string& AName, bool AOld) {
+    WriteFile(FDir.File(AName), "half");
+    if (!AOld) return;
+    const timespec hourAgo[2] = {{::time(nullptr) - 3600, 0}, {::time(nullptr) - 3600, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, FDir.File(AName).c_str(), hourAgo, 0), 0);
+  };
+  for (const char* leftover : {".book.lna.Ab12Cd", ".book.lna.zzzzzz"}) make(leftover, true);
+  const std::vector<std::string> kept = {
+      ".book.lna.Ab12C",  ".book.lna.Ab12Cde", ".book.lna.Ab_2Cd", ".other.lna.Ab12Cd", "book.lna.Ab12Cd",
+      ".book.lna.Fresh1", ".book.lna.Held12",  ".book.lna.Link12", ".book.lna.Folder",  "book.lna"};
+  for (const std::string& name : kept)
+    if (name != "book.lna" && name != ".book.lna.Link12" && name != ".book.lna.Folder")
+      make(name, name != ".book.lna.Fresh1");
+  // A save running meanwhile holds its lock; a link and a folder are no leftovers.
+  const int held = ::open(FDir.File(".book.lna.Held12").c_str(), O_RDONLY);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(::flock(held, LOCK_EX), 0);
+  ASSERT_EQ(::symlink(FDir.File(".other.lna.Ab12Cd").c_str(), FDir.File(".book.lna.Link12").c_str()), 0);
+  ASSERT_EQ(::mkdir(FDir.File(".book.lna.Folder").c_str(), 0700), 0);
+
+  book.WriteToFile(file, good, true);
+  ::close(held);
+  std::vector<std::string> entries = FDir.Entries();
+  std::sort(entries.begin(), entries.end());
+  std::vector<std::string> expected = kept;
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(entries, expected);
+  EXPECT_EQ(testing::FileContent(file), "LINES-A\nsheet\tS\nactive\t0\t0\nn\t0\t0\t1\n");
 }
 
 // A failed write names the file the user chose and the system's reason, not a

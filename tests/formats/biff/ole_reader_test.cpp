@@ -13,6 +13,7 @@
 #include "formats/biff/dozOLEBasic.h"
 #include "tests/formats/biff/ole_fixtures.h"
 #include "tests/fuzz/ole_fuzz.cpp"
+#include "tests/support/ProcessorTime.h"
 #include "tests/support/TestData.h"
 
 namespace celvane {
@@ -79,7 +80,7 @@ TEST(OLEReader, StoragesAreFolders) {
 TEST(OLEReader, HostileFilesEndInAnExceptionThatNamesTheDamage) {
   for (const THostile& c : HostileFiles()) {
     SCOPED_TRACE(c.Name);
-    const auto start = std::chrono::steady_clock::now();
+    const testing::TProcessorTime took;
     try {
       ReadWorkbook(c.Bytes);
       ADD_FAILURE() << "no exception";
@@ -87,7 +88,7 @@ TEST(OLEReader, HostileFilesEndInAnExceptionThatNamesTheDamage) {
       EXPECT_NE(std::string(e.what()).find(c.Message), std::string::npos) << e.what();
     }
     EXPECT_EQ(LLVMFuzzerTestOneInput(reinterpret_cast<const uint8_t*>(c.Bytes.data()), c.Bytes.size()), 0);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    EXPECT_LT(took.Elapsed(), std::chrono::seconds(2));
   }
 }
 

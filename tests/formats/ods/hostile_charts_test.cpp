@@ -10,13 +10,13 @@
 #include "tests/formats/ods/chart_fixture.h"
 #include "tests/formats/ooxml/ooxml_fixture.h"
 #include "tests/support/HeapBytes.h"
+#include "tests/support/ProcessorTime.h"
 
 namespace celvane {
 namespace {
 
-using Clock = std::chrono::steady_clock;
-// A hostile file must end within the time a user waits (10 s); what was quadratic took far
-// longer, so the bound catches it back even on a loaded machine under the sanitizers.
+// A hostile file must end within the time a user waits (10 s of processor time); what was quadratic
+// took far longer, so the bound catches it back under the sanitizers, however loaded the machine.
 constexpr auto kQuick = std::chrono::seconds(10);
 
 class OdsHostileCharts : public testing::OdsChartTest {
@@ -41,7 +41,7 @@ class OdsHostileCharts : public testing::OdsChartTest {
 TEST_F(OdsHostileCharts, RepeatedStyledPointsKeepTheirStyleOnce) {
   const std::string styles = ChartStyle("p1", "<style:graphic-properties draw:fill-color=\"#FF0000\"/>");
   const size_t heapBefore = testing::HeapBytesInUse();
-  const auto started = Clock::now();
+  const testing::TProcessorTime started(true);
   auto book = ReadChartBody(
       "<chart:plot-area>" +
           SeriesOf(100, "<chart:data-point chart:repeated=\"1048576\" chart:style-name=\"p1\"/>") +
@@ -63,7 +63,7 @@ TEST_F(OdsHostileCharts, RepeatedStyledPointsKeepTheirStyleOnce) {
   // The other format has no runs: one element per point the series has.
   const std::string xlsx = WriteXlsx(*book);
   EXPECT_EQ(testing::CountOf(testing::ZipEntry(xlsx, "xl/charts/chart1.xml"), "<c:dPt>"), 300u);
-  EXPECT_LT(Clock::now() - started, kQuick);
+  EXPECT_LT(started.Elapsed(), kQuick);
 }
 
 // Series over the sheet's last row: the points are counted, never walked.
@@ -81,12 +81,12 @@ TEST_F(OdsHostileCharts, SeriesToTheLastRowAreWrittenWithoutWalkingTheirPoints) 
     series->YRange.Col2 = 0;
     if (i == 1) series->DataPointStyles.AddStyle(5, &fill, nullptr, 0, 2147483647);
   }
-  const auto started = Clock::now();
+  const testing::TProcessorTime started(true);
   const std::string content = Part(Write(book), "Object 1/content.xml");
   // 2^31 points: counted in 64 bits, not wrapped to none.
   EXPECT_EQ(testing::CountOf(content, "chart:repeated=\"2147483648\""), 2u);
   EXPECT_EQ(testing::CountOf(content, "chart:repeated=\"2147483643\""), 1u);
-  EXPECT_LT(Clock::now() - started, kQuick);
+  EXPECT_LT(started.Elapsed(), kQuick);
 }
 
 // A stock series writes its low, high and close ranges with one run of points each.
@@ -109,14 +109,14 @@ TEST_F(OdsHostileCharts, StockSeriesToTheLastRowKeepTheirPointCount) {
 // Thousands of series, each asking whether any series is on the secondary axis.
 TEST_F(OdsHostileCharts, ManySeriesAreReadAndWrittenInMoments) {
   const std::string styles = ChartStyle("s1", "<style:graphic-properties draw:fill-color=\"#00FF00\"/>");
-  const auto started = Clock::now();
+  const testing::TProcessorTime started(true);
   auto book = ReadChartBody(
       "<chart:plot-area>" + SeriesOf(20000, "", "chart:style-name=\"s1\"") + "</chart:plot-area>", styles);
   ASSERT_EQ(OnlyChart(*book).Series.Count(), 20000);
   EXPECT_EQ(OnlyChart(*book).Series.GetItem(19999)->Fill.Color.Color, 0x00FF00u);
   const std::string content = Part(Write(*book), "Object 1/content.xml");
   EXPECT_EQ(testing::CountOf(content, "<chart:series "), 20000u);
-  EXPECT_LT(Clock::now() - started, kQuick);
+  EXPECT_LT(started.Elapsed(), kQuick);
 }
 
 // Frames and manifest entries of 20,000 objects: each is matched by its name.
@@ -138,9 +138,9 @@ TEST_F(OdsHostileCharts, ManyChartObjectsAreMatchedByName) {
       StylesXML(),
       {{"META-INF/manifest.xml", "<manifest:manifest>" + manifest + "</manifest:manifest>"},
        {folder + "content.xml", ChartContent("<chart:plot-area>" + SeriesOf(1, "") + "</chart:plot-area>")}});
-  const auto started = Clock::now();
+  const testing::TProcessorTime started(true);
   auto book = Read(package);
-  EXPECT_LT(Clock::now() - started, kQuick);
+  EXPECT_LT(started.Elapsed(), kQuick);
   ASSERT_EQ(book->GetChartCount(), 1);
   EXPECT_EQ(book->GetChartByIndex(0)->Name, folder);
   EXPECT_EQ(book->GetChartByIndex(0)->Series.Count(), 1);
@@ -157,7 +157,7 @@ TEST_F(OdsHostileCharts, AnObjectShownByManyFramesIsOneChartWithAllTheFrames) {
     frames += Frame(1, "svg:x=\"5mm\" svg:y=\"" + std::to_string(i * 10) + "mm\"");
   const std::string package = ChartPackage(
       {{ChartContent("<chart:plot-area>" + SeriesOf(100, "") + "</chart:plot-area>")}}, "", &frames);
-  const auto started = Clock::now();
+  const testing::TProcessorTime started(true);
   std::unique_ptr<TsWorkbook> book;
   {
     struct TLimit {
@@ -166,7 +166,7 @@ TEST_F(OdsHostileCharts, AnObjectShownByManyFramesIsOneChartWithAllTheFrames) {
     } limit;
     book = Read(package);
   }
-  EXPECT_LT(Clock::now() - started, kQuick);
+  EXPECT_LT(started.Elapsed(), kQuick);
   const auto expectFrames = [&](const TsWorkbook& ABook) {
     ASSERT_EQ(ABook.GetChartCount(), 1) << ABook.GetErrorMsg();
     const TsChart& chart = *ABook.GetChartByIndex(0);
@@ -188,7 +188,7 @@ TEST_F(OdsHostileCharts, AnObjectShownByManyFramesIsOneChartWithAllTheFrames) {
   TMemoryStream xlsx(WriteXlsx(*book));
   back.ReadFromStream(xlsx, OOXMLFormatID());
   expectFrames(back);
-  EXPECT_LT(Clock::now() - started, std::chrono::seconds(30));
+  EXPECT_LT(started.Elapsed(), std::chrono::seconds(30));
 }
 
 // An object shown on two tables: the second table's frames are a copy of the

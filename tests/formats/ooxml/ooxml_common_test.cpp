@@ -5,6 +5,7 @@
 
 #include "formats/ooxml/xlsxooxml.h"
 #include "formats/package/dozXMLCommon.h"
+#include "tests/support/ProcessorTime.h"
 
 namespace celvane {
 namespace {
@@ -108,10 +109,10 @@ TEST(OoxmlRelationships, ManyRelationshipsAreFoundWithoutASearch) {
   TXlsxRelationshipList list;
   for (int i = 0; i < kRels; ++i) list.Add("rId" + std::to_string(i), "t", "image" + std::to_string(i));
   list.Add("rId5", "t", "second.png");
-  const auto started = std::chrono::steady_clock::now();
+  const testing::TProcessorTime started;
   for (int i = 0; i < kRels; ++i)
     ASSERT_EQ(list.FindTarget("rId" + std::to_string(i)), "image" + std::to_string(i));
-  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
+  EXPECT_LT(started.Elapsed(), std::chrono::seconds(5));
 }
 
 TEST(OoxmlLimits, SheetLimitsOfTheFormat) {

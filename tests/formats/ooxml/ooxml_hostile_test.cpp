@@ -13,13 +13,13 @@
 #include "tests/formats/ooxml/ooxml_fixture.h"
 #include "tests/formats/ooxml/ooxml_images.h"
 #include "tests/formats/package/DocumentBoundScope.h"
+#include "tests/support/ProcessorTime.h"
 
 namespace celvane::testing {
 namespace {
 
-using Clock = std::chrono::steady_clock;
-// A hostile file must end within the time a user waits (10 s); what was quadratic took far
-// longer, so the bound catches it back even on a loaded machine under the sanitizers.
+// A hostile file must end within the time a user waits (10 s of processor time); what was quadratic
+// took far longer, so the bound catches it back under the sanitizers, however loaded the machine.
 constexpr auto kQuick = std::chrono::seconds(10);
 
 const std::string kRelNs = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
@@ -105,10 +105,10 @@ TEST_F(OoxmlHostileTest, AnchorsBeyondTheSheetAreHeldToItsEdge) {
   std::string anchors;
   for (int i = 0; i < 4; ++i) anchors += PictureAnchor("3", "2147483647");
   anchors += PictureAnchor("99999", "4294967297", "4294967296");
-  const auto started = Clock::now();
+  const TProcessorTime started(true);
   Read(DrawingPackage(anchors, "image", "../media/image1.png",
                       {{"xl/media/image1.png", PNGOfMillimetres(10, 10)}}));
-  EXPECT_LT(Clock::now() - started, kQuick);
+  EXPECT_LT(started.Elapsed(), kQuick);
   ASSERT_EQ(Sheet().GetImageCount(), 5);
   // Row 4294967296 is no row 0: it is the last row.
   EXPECT_EQ(Sheet().GetImage(4).Row, MaxSheetRow);
@@ -145,9 +145,9 @@ TEST_F(OoxmlHostileTest, AChartPartShownByManyFramesIsOneChartWithAllTheFrames) 
   constexpr int kFrames = 400;
   std::string anchors;
   for (int i = 0; i < kFrames; ++i) anchors += ChartAnchor(i + 2, i * 20);
-  const auto started = Clock::now();
+  const TProcessorTime started(true);
   Read(DrawingPackage(anchors, "chart", "../charts/chart1.xml", ChartPart(100)));
-  EXPECT_LT(Clock::now() - started, kQuick);
+  EXPECT_LT(started.Elapsed(), kQuick);
   const auto expectFrames = [&](const TsWorkbook& ABook) {
     ASSERT_EQ(ABook.GetChartCount(), 1) << ABook.GetErrorMsg();
     const TsChart& chart = *ABook.GetChartByIndex(0);
@@ -324,10 +324,10 @@ TEST_F(OoxmlHostileTest, ConditionalFormatsOfManyBlocksMakeNoCells) {
     if (!sqref.empty()) sqref += ' ';
     sqref += GetCellRangeString(row - 1, col, row + 62, col + 63, rfAllRel);
   }
-  const auto started = Clock::now();
+  const TProcessorTime started(true);
   ReadSheet(SheetXml("<sheetData/><conditionalFormatting sqref=\"" + sqref +
                      "\"><cfRule type=\"duplicateValues\" priority=\"1\"/></conditionalFormatting>"));
-  EXPECT_LT(Clock::now() - started, kQuick);
+  EXPECT_LT(started.Elapsed(), kQuick);
   EXPECT_EQ(Sheet().GetCellCount(), 0u);
   EXPECT_EQ(FBook.GetNumConditionalFormats(), 1);
   EXPECT_EQ(FBook.GetConditionalFormat(0)->CellRanges().size(), 16000u);
@@ -348,9 +348,9 @@ TEST_F(OoxmlHostileTest, ChartCachesHoldOnlyTheCellsThatExist) {
     range->Row2 = 2147483647;
     range->Col2 = 0;
   }
-  const auto started = Clock::now();
+  const TProcessorTime started(true);
   const std::string part = ZipEntry(Write(book), "xl/charts/chart1.xml");
-  EXPECT_LT(Clock::now() - started, kQuick);
+  EXPECT_LT(started.Elapsed(), kQuick);
   EXPECT_EQ(CountOf(part, "<c:pt "), 2u);
   EXPECT_NE(part.find("<c:pt idx=\"500000\""), std::string::npos) << part;
 }

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <string>
+
 #include "model/numformat/dozNumFormat.h"
+#include "tests/support/ProcessorTime.h"
 
 namespace celvane {
 namespace {
@@ -149,6 +153,56 @@ TEST(NumFormatClassify, ApplyDecimals) {
     TsNumFormatParser p(c.format, EuropeanSettings());
     p.ApplyDecimals(c.decimals);
     EXPECT_EQ(p.GetFormatString(), c.expected) << c.format << " with " << int(c.decimals);
+  }
+}
+
+// A format the user types or a file holds may be as long as it likes: reading and classifying it
+// walk it a bounded number of times (rebuilding the whole text per section, or looking back or
+// ahead through every element for each "m", "/" or AM/PM, took minutes at these sizes).
+TEST(NumFormatClassify, LongFormatsAreReadAndClassifiedInLinearTime) {
+  const auto repeated = [](std::string AText, const char* APiece) {
+    for (int i = 0; i < 50000; ++i) AText += APiece;
+    return AText;
+  };
+  const testing::TProcessorTime took;
+  const TsNumFormatParser many(repeated("", "0;"), EuropeanSettings());
+  const TsNumFormatParser hours(repeated("h", " m") + " s", EuropeanSettings());
+  const TsNumFormatParser days(repeated("d", " m"), EuropeanSettings());
+  const TsNumFormatParser slashes(repeated("0", "/"), EuropeanSettings());
+  const TsNumFormatParser markers(repeated("h", " a"), EuropeanSettings());
+  EXPECT_LT(took.Elapsed(), std::chrono::seconds(2));
+
+  EXPECT_EQ(many.Status(), psOK);
+  EXPECT_EQ(many.SectionCount(), MaxNumFormatSections);
+  EXPECT_TRUE(many.SectionsIgnored());
+  EXPECT_EQ(many.GetFormatString(), "0;0;0;0");
+  // A second after them makes every "m" a minute; a day before them, a month.
+  for (const TsNumFormatElement& e : hours.GetSection(0).Elements) EXPECT_NE(e.Token, nekMonth);
+  EXPECT_EQ(hours.GetSection(0).Elements.at(2).Token, nekMinute);
+  EXPECT_EQ(hours.GetSection(0).Elements.at(100000).Token, nekMinute);
+  EXPECT_EQ(days.GetSection(0).Elements.at(100000).Token, nekMonth);
+  // The first slash takes the zeros before it; the hour is read on a 12-hour clock.
+  EXPECT_EQ(slashes.GetSection(0).Elements.at(0).Token, nekNumZero);
+  EXPECT_EQ(markers.GetSection(0).Elements.at(0).TextValue, "AM");
+}
+
+// The formats define four sections; what follows the fourth is not read, not even a quote left open.
+TEST(NumFormatClassify, SectionsAfterTheFourthAreIgnored) {
+  const struct {
+    const char* format;
+    bool ignored;
+    const char* read;
+  } cases[] = {
+      {"0.00;-0.00;\"zero\";@", false, "0.00;-0.00;\"zero\";@"},
+      {"0.00;-0.00;\"zero\";@;0", true, "0.00;-0.00;\"zero\";@"},
+      {"0;0;0;0;", true, "0;0;0;0"},
+      {"0;[red]0;0;@;\"open", true, "0;[red]0;0;@"},
+  };
+  for (const auto& c : cases) {
+    const TsNumFormatParser p(c.format, EuropeanSettings());
+    EXPECT_EQ(p.Status(), psOK) << c.format;
+    EXPECT_EQ(p.SectionsIgnored(), c.ignored) << c.format;
+    EXPECT_EQ(p.GetFormatString(), c.read) << c.format;
   }
 }
 
