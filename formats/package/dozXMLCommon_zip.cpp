@@ -145,6 +145,19 @@ std::string DamagedDataReason() {
   return reason;
 }
 
+// The bytes of an entry unpacked so far stay within what its header declares and within
+// the compression ratio that only a ZIP bomb exceeds.
+void CheckUnpackedSoFar(const std::string& AName, int64_t ATotal, int64_t ADeclared, int64_t APacked,
+                        const TsZipLimits& ALimits) {
+  if (ATotal > ADeclared)
+    throw ERoDadovediradReader(Format("ZIP entry \"%s\" holds more data than its header declares.", AName));
+  if (ATotal >= ALimits.RatioCheckSize && ATotal / ALimits.MaxCompressionRatio > APacked)
+    throw ERoDadovediradReader(
+        Format("ZIP entry \"%s\" unpacks to %d bytes or more and is compressed more than %d to 1, as "
+               "only a ZIP bomb is; the package is refused.",
+               AName, ALimits.RatioCheckSize, ALimits.MaxCompressionRatio));
+}
+
 // A deflated entry that is not encrypted, inflated by TsEntryInflater from
 // its raw data, with the checks of the ZIP library's inflate below. False,
 // with nothing written, leaves the entry to the ZIP library: also when the data
@@ -183,13 +196,7 @@ bool ExtractDeflated(zip_t* AArchive, zip_uint64_t AIndex, const zip_stat_t& ASt
     }
     if (count == 0) continue;
     total += static_cast<int64_t>(count);
-    if (total > declared)
-      throw ERoDadovediradReader(Format("ZIP entry \"%s\" holds more data than its header declares.", name));
-    if (total >= ALimits.RatioCheckSize && total / ALimits.MaxCompressionRatio > APacked)
-      throw ERoDadovediradReader(
-          Format("ZIP entry \"%s\" unpacks to %d bytes or more and is compressed more than %d to 1, as "
-                 "only a ZIP bomb is; the package is refused.",
-                 name, ALimits.RatioCheckSize, ALimits.MaxCompressionRatio));
+    CheckUnpackedSoFar(name, total, declared, APacked, ALimits);
     ADest.WriteBuffer(output.data(), static_cast<int64_t>(count));
   }
   if (total != declared) RaiseZipError(Format("entry \"%s\" is shorter than its header declares", name));
@@ -229,13 +236,7 @@ void ExtractEntry(zip_t* AArchive, zip_uint64_t AIndex, int64_t AArchiveSize, co
     if (read < 0) RaiseZipError(Format("entry \"%s\": %s", name, zip_file_strerror(file.get())));
     if (read == 0) break;
     total += read;
-    if (total > declared)
-      throw ERoDadovediradReader(Format("ZIP entry \"%s\" holds more data than its header declares.", name));
-    if (total >= ALimits.RatioCheckSize && total / ALimits.MaxCompressionRatio > packed)
-      throw ERoDadovediradReader(
-          Format("ZIP entry \"%s\" unpacks to %d bytes or more and is compressed more than %d to 1, as "
-                 "only a ZIP bomb is; the package is refused.",
-                 name, ALimits.RatioCheckSize, ALimits.MaxCompressionRatio));
+    CheckUnpackedSoFar(name, total, declared, packed, ALimits);
     ADest.WriteBuffer(buffer.data(), read);
   }
   if (total != declared) RaiseZipError(Format("entry \"%s\" is shorter than its header declares", name));
