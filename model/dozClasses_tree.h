@@ -16,11 +16,12 @@
 #include <vector>
 
 #include "runtime/PageReserve.h"
+#include "runtime/ReadBudget.h"
 
 namespace celvane {
 
 // Node-stable storage: records are constructed in chunks that never move and
-// freed slots are reused. Chunks grow from a few records to 2 MiB; those are
+// freed slots are reused. Chunks double from a few records to 2 MiB; those are
 // asked to be backed by huge pages, since a large sheet otherwise spends most
 // of its loading time in page faults and its lookups in page-table walks.
 template <typename T>
@@ -65,12 +66,14 @@ class TsRecordPool {
   static_assert(alignof(Slot) <= alignof(std::max_align_t));
   static constexpr size_t kSmallChunkLimit = size_t{128} << 10;
 
-  // Small pools stay small; past kSmallChunkLimit the pool goes straight to
-  // huge pages, since every 4 KB page of a chunk costs a page fault of its own.
+  // Chunks double up to the huge size, so that a pool holds at most about
+  // twice what it uses: one that jumped from its small chunks to a huge one
+  // would keep 2 MiB resident for its first few hundred kilobytes (an index of
+  // 1 M cells had two such chunks, 4 bytes a cell). Chunks past
+  // kSmallChunkLimit count against the read in progress like the huge ones.
   void AddChunk() {
     const size_t maxRecords = std::max<size_t>(1, kHugeChunkSize / sizeof(Slot));
-    const size_t doubled = FChunks.empty() ? 8 : FChunkSize * 2;
-    FChunkSize = doubled * sizeof(Slot) > kSmallChunkLimit ? maxRecords : std::min(doubled, maxRecords);
+    FChunkSize = std::min(FChunks.empty() ? size_t{8} : FChunkSize * 2, maxRecords);
     void* chunk;
     if (FChunkSize == maxRecords) {
       chunk = AcquireHugeChunk();
@@ -78,6 +81,7 @@ class TsRecordPool {
     } else {
       chunk = std::malloc(FChunkSize * sizeof(Slot));
       if (!chunk) throw std::bad_alloc();
+      if (FChunkSize * sizeof(Slot) > kSmallChunkLimit) ChargeReadMemory(FChunkSize * sizeof(Slot));
     }
     FChunks.push_back(chunk);
     FCurrent = static_cast<Slot*>(chunk);

@@ -307,6 +307,18 @@ TEST(RowColStoreMemory, CellsWrittenInOrderNeedLittleIndex) {
   EXPECT_TRUE(cells.VerifyIndex());
 }
 
+// A store past its first small chunks grows by doubling instead of taking a
+// whole 2 MiB chunk for its next few hundred kilobytes.
+TEST(RowColStoreMemory, StoresHoldAtMostAboutTwiceWhatTheirCellsTake) {
+  for (const size_t cellCount : {size_t{6000}, size_t{20000}}) {
+    const size_t before = testing::HeapBytesInUse();
+    TsCells cells(nullptr);
+    for (uint32_t i = 0; i < cellCount; ++i) cells.AddCell(i / 5, i % 5);
+    EXPECT_LT(testing::HeapBytesInUse() - before, 2 * cellCount * sizeof(TCell) + (size_t{256} << 10))
+        << cellCount << " cells";
+  }
+}
+
 TEST_F(RowColStore, RangeAndReverseEnumerators) {
   Fill({{2, 0}, {2, 1}, {3, 5}, {4, 2}, {5, 1}});
   EXPECT_EQ(Collect(cells.GetRangeEnumerator(2, 1, 4, 2)), (Positions{{2, 1}, {4, 2}}));
