@@ -21,10 +21,15 @@
 namespace celvane {
 
 // Node-stable storage: records are constructed in chunks that never move and
-// freed slots are reused. Chunks double from a few records to 2 MiB; those are
+// freed slots are reused. Chunks grow from a few records to 2 MiB; those are
 // asked to be backed by huge pages, since a large sheet otherwise spends most
 // of its loading time in page faults and its lookups in page-table walks.
-template <typename T>
+// A pool of records that fill chunks fast (cells, index slabs) goes straight
+// from its small chunks to huge ones; one of records that a sheet needs few of
+// (index leaves and inner nodes, about one byte a cell) doubles its chunks up
+// to the huge size (kDoubling), so that its first huge chunk does not stand
+// mostly empty: an index of 1 M cells once held two, 4 bytes a cell.
+template <typename T, bool kDoubling = false>
 class TsRecordPool {
  public:
   TsRecordPool() = default;
@@ -66,14 +71,15 @@ class TsRecordPool {
   static_assert(alignof(Slot) <= alignof(std::max_align_t));
   static constexpr size_t kSmallChunkLimit = size_t{128} << 10;
 
-  // Chunks double up to the huge size, so that a pool holds at most about
-  // twice what it uses: one that jumped from its small chunks to a huge one
-  // would keep 2 MiB resident for its first few hundred kilobytes (an index of
-  // 1 M cells had two such chunks, 4 bytes a cell). Chunks past
-  // kSmallChunkLimit count against the read in progress like the huge ones.
+  // Small pools stay small; past kSmallChunkLimit the pool goes straight to
+  // huge pages, since every 4 KB page of a chunk costs a page fault of its own
+  // (on a virtual machine, one of its host too). A doubling pool's chunks past
+  // the limit count against the read in progress like the huge ones.
   void AddChunk() {
     const size_t maxRecords = std::max<size_t>(1, kHugeChunkSize / sizeof(Slot));
-    FChunkSize = std::min(FChunks.empty() ? size_t{8} : FChunkSize * 2, maxRecords);
+    const size_t doubled = FChunks.empty() ? 8 : FChunkSize * 2;
+    const bool jump = !kDoubling && doubled * sizeof(Slot) > kSmallChunkLimit;
+    FChunkSize = jump ? maxRecords : std::min(doubled, maxRecords);
     void* chunk;
     if (FChunkSize == maxRecords) {
       chunk = AcquireHugeChunk();
@@ -941,9 +947,9 @@ class TsOrderedIndex {
     return true;
   }
 
-  TsRecordPool<Leaf> FLeaves;
+  TsRecordPool<Leaf, true> FLeaves;
   TsRecordPool<TSlab> FSlabs;
-  TsRecordPool<Inner> FInners;
+  TsRecordPool<Inner, true> FInners;
   Node* FRoot = nullptr;
   Leaf* FFirst = nullptr;
   Leaf* FLast = nullptr;

@@ -307,15 +307,18 @@ TEST(RowColStoreMemory, CellsWrittenInOrderNeedLittleIndex) {
   EXPECT_TRUE(cells.VerifyIndex());
 }
 
-// A store past its first small chunks grows by doubling instead of taking a
-// whole 2 MiB chunk for its next few hundred kilobytes.
-TEST(RowColStoreMemory, StoresHoldAtMostAboutTwiceWhatTheirCellsTake) {
-  for (const size_t cellCount : {size_t{6000}, size_t{20000}}) {
+// The index of records appended in key order costs about one byte a record,
+// and its pools hold no 2 MiB chunk that stands mostly empty (each once took
+// one past its first 128 KiB: 4 bytes a cell at 1 M cells).
+TEST(RowColStoreMemory, IndexOfRecordsInOrderHoldsAboutWhatItUses) {
+  for (const size_t count : {size_t{300000}, size_t{1000000}}) {
+    std::vector<TsCellRange> records(count);
+    for (size_t i = 0; i < count; ++i) records[i] = {uint32_t(i / 10), uint32_t(i % 10), 0, 0};
     const size_t before = testing::HeapBytesInUse();
-    TsCells cells(nullptr);
-    for (uint32_t i = 0; i < cellCount; ++i) cells.AddCell(i / 5, i % 5);
-    EXPECT_LT(testing::HeapBytesInUse() - before, 2 * cellCount * sizeof(TCell) + (size_t{256} << 10))
-        << cellCount << " cells";
+    TsOrderedIndex<TsCellRange*, TsRowColKeyOf<TsCellRange>> index;
+    for (TsCellRange& r : records) index.Insert(RowColKey(r.Row1, r.Col1), &r);
+    EXPECT_LT(testing::HeapBytesInUse() - before, 3 * count) << count << " records";
+    EXPECT_EQ(index.Size(), count);
   }
 }
 
