@@ -16,7 +16,6 @@
 #include <vector>
 
 #include "runtime/PageReserve.h"
-#include "runtime/ReadBudget.h"
 
 namespace celvane {
 
@@ -24,12 +23,7 @@ namespace celvane {
 // freed slots are reused. Chunks grow from a few records to 2 MiB; those are
 // asked to be backed by huge pages, since a large sheet otherwise spends most
 // of its loading time in page faults and its lookups in page-table walks.
-// A pool of records that fill chunks fast (cells, index slabs) goes straight
-// from its small chunks to huge ones; one of records that a sheet needs few of
-// (index leaves and inner nodes, about one byte a cell) doubles its chunks up
-// to the huge size (kDoubling), so that its first huge chunk does not stand
-// mostly empty: an index of 1 M cells once held two, 4 bytes a cell.
-template <typename T, bool kDoubling = false>
+template <typename T>
 class TsRecordPool {
  public:
   TsRecordPool() = default;
@@ -72,14 +66,11 @@ class TsRecordPool {
   static constexpr size_t kSmallChunkLimit = size_t{128} << 10;
 
   // Small pools stay small; past kSmallChunkLimit the pool goes straight to
-  // huge pages, since every 4 KB page of a chunk costs a page fault of its own
-  // (on a virtual machine, one of its host too). A doubling pool's chunks past
-  // the limit count against the read in progress like the huge ones.
+  // huge pages, since every 4 KB page of a chunk costs a page fault of its own.
   void AddChunk() {
     const size_t maxRecords = std::max<size_t>(1, kHugeChunkSize / sizeof(Slot));
     const size_t doubled = FChunks.empty() ? 8 : FChunkSize * 2;
-    const bool jump = !kDoubling && doubled * sizeof(Slot) > kSmallChunkLimit;
-    FChunkSize = jump ? maxRecords : std::min(doubled, maxRecords);
+    FChunkSize = doubled * sizeof(Slot) > kSmallChunkLimit ? maxRecords : std::min(doubled, maxRecords);
     void* chunk;
     if (FChunkSize == maxRecords) {
       chunk = AcquireHugeChunk();
@@ -87,7 +78,6 @@ class TsRecordPool {
     } else {
       chunk = std::malloc(FChunkSize * sizeof(Slot));
       if (!chunk) throw std::bad_alloc();
-      if (FChunkSize * sizeof(Slot) > kSmallChunkLimit) ChargeReadMemory(FChunkSize * sizeof(Slot));
     }
     FChunks.push_back(chunk);
     FCurrent = static_cast<Slot*>(chunk);
@@ -947,9 +937,9 @@ class TsOrderedIndex {
     return true;
   }
 
-  TsRecordPool<Leaf, true> FLeaves;
+  TsRecordPool<Leaf> FLeaves;
   TsRecordPool<TSlab> FSlabs;
-  TsRecordPool<Inner, true> FInners;
+  TsRecordPool<Inner> FInners;
   Node* FRoot = nullptr;
   Leaf* FFirst = nullptr;
   Leaf* FLast = nullptr;

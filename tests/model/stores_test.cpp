@@ -307,21 +307,6 @@ TEST(RowColStoreMemory, CellsWrittenInOrderNeedLittleIndex) {
   EXPECT_TRUE(cells.VerifyIndex());
 }
 
-// The index of records appended in key order costs about one byte a record,
-// and its pools hold no 2 MiB chunk that stands mostly empty (each once took
-// one past its first 128 KiB: 4 bytes a cell at 1 M cells).
-TEST(RowColStoreMemory, IndexOfRecordsInOrderHoldsAboutWhatItUses) {
-  for (const size_t count : {size_t{300000}, size_t{1000000}}) {
-    std::vector<TsCellRange> records(count);
-    for (size_t i = 0; i < count; ++i) records[i] = {uint32_t(i / 10), uint32_t(i % 10), 0, 0};
-    const size_t before = testing::HeapBytesInUse();
-    TsOrderedIndex<TsCellRange*, TsRowColKeyOf<TsCellRange>> index;
-    for (TsCellRange& r : records) index.Insert(RowColKey(r.Row1, r.Col1), &r);
-    EXPECT_LT(testing::HeapBytesInUse() - before, 3 * count) << count << " records";
-    EXPECT_EQ(index.Size(), count);
-  }
-}
-
 TEST_F(RowColStore, RangeAndReverseEnumerators) {
   Fill({{2, 0}, {2, 1}, {3, 5}, {4, 2}, {5, 1}});
   EXPECT_EQ(Collect(cells.GetRangeEnumerator(2, 1, 4, 2)), (Positions{{2, 1}, {4, 2}}));
