@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "model/roDadovedirad.h"
+#include "runtime/PageReserve.h"
 
 namespace celvane {
 namespace {
@@ -95,6 +96,12 @@ void BM_IterateAllCells(benchmark::State& state) {
 }
 BENCHMARK(BM_IterateAllCells)->Unit(benchmark::kMillisecond);
 
+// What the allocator hands out, its own mappings of large blocks included.
+size_t HeapBytes() {
+  const struct mallinfo2 info = mallinfo2();
+  return info.uordblks + info.hblkhd;
+}
+
 size_t ResidentBytes() {
   long pages = 0, resident = 0;
   if (FILE* f = std::fopen("/proc/self/statm", "r")) {
@@ -105,22 +112,26 @@ size_t ResidentBytes() {
 }
 
 // Heap and resident growth per cell; sizeof(TCell) shows how much of it the
-// record itself takes and how much the store adds.
+// record itself takes and how much the store adds, and the 2 MiB chunks
+// (records and index nodes of large pools) are counted apart from the heap.
 void BM_MemoryPerCell(benchmark::State& state) {
-  double heapPerCell = 0, rssPerCell = 0;
+  double heapPerCell = 0, rssPerCell = 0, chunksPerCell = 0;
   for (auto _ : state) {
     malloc_trim(0);
-    const size_t heap0 = mallinfo2().uordblks;
+    const size_t heap0 = HeapBytes();
     const size_t rss0 = ResidentBytes();
+    const size_t chunks0 = HugeChunkBytesOutsideAllocator();
     auto book = FilledBook();
-    heapPerCell = static_cast<double>(mallinfo2().uordblks - heap0) / kCells;
+    heapPerCell = static_cast<double>(HeapBytes() - heap0) / kCells;
     rssPerCell = static_cast<double>(ResidentBytes() - rss0) / kCells;
+    chunksPerCell = static_cast<double>(HugeChunkBytesOutsideAllocator() - chunks0) / kCells;
     state.PauseTiming();
     book.reset();
     state.ResumeTiming();
   }
   state.counters["heap_bytes_per_cell"] = heapPerCell;
   state.counters["rss_bytes_per_cell"] = rssPerCell;
+  state.counters["huge_chunk_bytes_per_cell"] = chunksPerCell;
   state.counters["sizeof_TCell"] = sizeof(TCell);
 }
 BENCHMARK(BM_MemoryPerCell)->Unit(benchmark::kMillisecond)->Iterations(1);
