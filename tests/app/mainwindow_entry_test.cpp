@@ -29,12 +29,14 @@ namespace {
 
 class MainWindowEntry : public testing::TWindowFixture {
  public:
-  void Start() {
+  // The window as it comes up, active; AFocusGrid puts the keyboard into the grid, as a click would.
+  void Start(bool AFocusGrid = true) {
     Open();
     form->BeforeRun();
     Show(1000, 700);
     form->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    if (AFocusGrid) Grid()->setFocus();
   }
   // Keys as the user presses them: each goes to the widget that has the keyboard at that moment.
   static void Press(Qt::Key AKey, Qt::KeyboardModifiers AModifiers = {}) {
@@ -128,7 +130,7 @@ TEST_F(MainWindowEntry, TheGridHasTheKeyboardAfterStartNewAndEveryOpen) {
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.What);
     options.Arguments = c.Arguments;
-    Start();
+    Start(false);
     if (HasFatalFailure()) return;
     if (c.Run) {
       form->CellIndicator()->setFocus();
