@@ -10,9 +10,12 @@
 #include "formula/dozExprParser.h"
 #include "formula/dozFuncRegistry.h"
 #include "formula/exprstrings.h"
+#include "model/dozAddress.h"
+#include "model/dozstrings_writers.h"
 #include "model/roDadovedirad.h"
 #include "runtime/CounterScope.h"
 #include "runtime/StrUtils.h"
+#include "runtime/Utf8.h"
 
 namespace celvane {
 
@@ -178,6 +181,16 @@ constexpr int32_t MaxRetryAfterMS = 300000;
 
 std::string AnswerText(const TPerplexityResponse& AResponse) {
   return AResponse.Error.empty() ? AResponse.Content : APIErrorPrefix + AResponse.Error;
+}
+
+// What an .xlsx or .xls cell holds: a longer answer is cut there, as those writers would cut it, before
+// the window lays it out.
+constexpr int64_t MaxAnswerChars = 32767;
+
+bool CutToCellLimit(std::string& AText) {
+  if (AText.size() <= size_t(MaxAnswerChars) || UTF8Length(AText) <= MaxAnswerChars) return false;
+  AText.resize(UTF8CharToByteIndex(AText, MaxAnswerChars + 1));
+  return true;
 }
 
 }  // namespace
@@ -487,12 +500,16 @@ std::vector<uint32_t> TAIFunctions::TakeArrivals() {
       continue;
     }
     request.Answer = AnswerText(done.Response);
+    const bool cut = CutToCellLimit(*request.Answer);
     request.AnswerRound = request.AskRound;
     request.Job = 0;
     ++FRunAnswered;
     for (const auto& [id, index] : request.Askers) {
       const auto asking = FAsking.find(id);
       if (asking == FAsking.end() || asking->second.Calls.size() <= static_cast<size_t>(index)) continue;
+      if (cut && asking->second.Book)
+        asking->second.Book->AddErrorMsgFmt(rsTruncatedInCell, MaxAnswerChars,
+                                            GetCellString(asking->second.Row, asking->second.Col));
       TCall& call = asking->second.Calls[static_cast<size_t>(index)];
       if (call.Job == done.Id) call.Job = 0;
       if (call.Current == &request || (call.Current && call.Current->Job != 0)) {

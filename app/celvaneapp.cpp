@@ -5,8 +5,9 @@
 namespace celvane {
 
 TCelvaneApplication::TCelvaneApplication(int& AArgc, char** AArgv) : QApplication(AArgc, AArgv) {
+  // No display name: the desktop would add it to the title of every window and box ("Save as — Quorvel
+  // Celvane"), and a window's title names the window.
   setApplicationName("Quorvel Celvane");
-  setApplicationDisplayName("Quorvel Celvane");
   ShowException = [](const std::string& AMessage) {
     QMessageBox::critical(activeWindow(), "Quorvel Celvane", QString::fromStdString(AMessage));
   };

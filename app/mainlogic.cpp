@@ -1,5 +1,6 @@
 #include "app/mainlogic.h"
 
+#include <algorithm>
 #include <filesystem>
 
 #include "runtime/Format.h"
@@ -103,6 +104,20 @@ std::string MainCaption(const std::string& AFileName, TsSpreadFormatID AFormatID
 std::string ExportFileName(const std::string& ASourceFileName) {
   if (ASourceFileName.empty()) return ".csv";
   return std::filesystem::path(ASourceFileName).replace_extension(".csv").string();
+}
+
+TSaveTarget SaveTargetFor(const std::string& AFileName, TsSpreadFormatID AChosen,
+                          const TsSpreadFormatIDArray& AOrder) {
+  const TsSpreadFormatIDArray byName = GetSpreadFormatsFromFileName(faWrite, AFileName, AChosen);
+  const auto named = [&](TsSpreadFormatID AID) {
+    return std::find(byName.begin(), byName.end(), AID) != byName.end();
+  };
+  if (AChosen != -1 && named(AChosen)) return {AFileName, AChosen};
+  for (const TsSpreadFormatID id : AOrder)
+    if (named(id)) return {AFileName, id};
+  if (!byName.empty()) return {AFileName, byName.front()};
+  if (AChosen == -1) return {AFileName, -1};
+  return {AFileName + GetSpreadFormatExt(AChosen), AChosen};
 }
 
 TsSpreadFormatID SaveFormatFor(const std::string& AFileName, TsSpreadFormatID AWorkbookFormat) {

@@ -44,6 +44,14 @@ std::vector<std::string> QtNameFilters(std::string_view ARegistryFilter);
 std::string MainCaption(const std::string& AFileName, TsSpreadFormatID AFormatID);
 // The file name with ".csv" for its extension; ".csv" alone without a name.
 std::string ExportFileName(const std::string& ASourceFileName);
+// Where Save as and Export write and in which format: a typed extension that a writable format has decides
+// (AChosen when it is one of them, else the first of AOrder); a name whose extension none has gets AChosen's.
+struct TSaveTarget {
+  std::string FileName;
+  TsSpreadFormatID FormatID = -1;
+};
+TSaveTarget SaveTargetFor(const std::string& AFileName, TsSpreadFormatID AChosen,
+                          const TsSpreadFormatIDArray& AOrder);
 // The format Save writes into AFileName: the workbook's own when it can be
 // written, else the first the extension names; -1 when none fits.
 TsSpreadFormatID SaveFormatFor(const std::string& AFileName, TsSpreadFormatID AWorkbookFormat);

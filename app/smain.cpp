@@ -28,6 +28,7 @@
 #include "controls/longmessage.h"
 #include "controls/roDadovediradCtrls.h"
 #include "controls/roDadovediradGrid.h"
+#include "runtime/CounterScope.h"
 #include "runtime/FloatText.h"
 #include "runtime/Format.h"
 #include "runtime/ReadBudget.h"
@@ -49,14 +50,17 @@ TMainForm::TMainForm(TAIFunctions& AAI, TMainFormOptions AOptions)
                                                           : FOptions.SettingsFileName) {
   // A read's error log may hold thousands of lines: long texts get a box that fits the screen.
   ShowMessage = [this](const std::string& AMessage) {
-    ShowMessageBox(BoxParent(), windowTitle().toStdString(), AMessage, false);
+    ShowMessageBox(BoxParent(), BoxTitle(), AMessage, mkInformation);
+  };
+  ShowWarning = [this](const std::string& AMessage) {
+    ShowMessageBox(BoxParent(), BoxTitle(), AMessage, mkWarning);
   };
   ShowError = [this](const std::string& AMessage) {
-    ShowMessageBox(BoxParent(), windowTitle().toStdString(), AMessage, true);
+    ShowMessageBox(BoxParent(), BoxTitle(), AMessage, mkError);
   };
   AskSaveChanges = [this](const std::string& AQuestion) {
     const QMessageBox::StandardButton answer = QMessageBox::question(
-        BoxParent(), windowTitle(), QString::fromStdString(AQuestion),
+        BoxParent(), QString::fromStdString(BoxTitle()), QString::fromStdString(AQuestion),
         QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, QMessageBox::Save);
     return answer == QMessageBox::Save ? scaSave : answer == QMessageBox::Discard ? scaDiscard : scaCancel;
   };
@@ -64,7 +68,7 @@ TMainForm::TMainForm(TAIFunctions& AAI, TMainFormOptions AOptions)
                           const TSaveAsPreset& APreset, TFileChoice& AChoice) {
     return RunFileDialog(this, AKind, AFilter, APreset, AChoice);
   };
-  setWindowTitle("Quorvel Celvane");
+  setWindowTitle("Quorvel Celvane[*]");
   setGeometry(401, 242, 1120, 709);
   setAcceptDrops(true);
 
@@ -77,7 +81,9 @@ TMainForm::TMainForm(TAIFunctions& AAI, TMainFormOptions AOptions)
   // A load that keeps the file's values (deferred calculation) takes the AI formulas' values as their
   // answers.
   FWorkbookSource->LoadCalculates = &TAIFunctions::MayCallAIFunction;
-  FWorkbookSource->OnError = [this](TsWorkbookSource*, const std::string& AMessage) { ShowError(AMessage); };
+  FWorkbookSource->OnMessage = [this](const std::string& AMessage, TMessageKind AKind) {
+    (AKind == mkError ? ShowError : AKind == mkWarning ? ShowWarning : ShowMessage)(AMessage);
+  };
   // Passing notes (why a key did nothing) stand in the status bar for a while.
   FWorkbookSource->OnNote = [this](const std::string& AMessage) {
     statusBar()->showMessage(QString::fromStdString(AMessage), kNoteMilliseconds);
@@ -113,6 +119,8 @@ TMainForm::TMainForm(TAIFunctions& AAI, TMainFormOptions AOptions)
   if (FOptions.ConnectDialogs) FOptions.ConnectDialogs(*this);
   RunCommand([this] { ReadCSVParams(); });
   ProcessCommandLine();
+  // What is typed first goes into the cells, not into the address box.
+  FWorksheetGrid->setFocus(Qt::OtherFocusReason);
   if (FOptions.ShowAboutOnStart) QTimer::singleShot(0, this, [this] { ShowAboutOnStart(); });
 }
 
@@ -166,8 +174,8 @@ QAction* TMainForm::AddAction(const std::string& AName, const QString& ACaption,
   action->setObjectName(QString::fromStdString(AName));
   action->setToolTip(AHint.isEmpty() ? QString(ACaption).remove('&') : AHint);
   action->setStatusTip(action->toolTip());
-  connect(action, &QAction::triggered, this, [this, handler = std::move(AHandler)] {
-    RunCommand(handler);
+  connect(action, &QAction::triggered, this, [this, action, handler = std::move(AHandler)] {
+    RunAction(*action, handler);
     UpdateActions();
   });
   FActions.push_back({AName, action, nullptr, nullptr, nullptr});
@@ -400,6 +408,23 @@ void TMainForm::RunCommand(const std::function<void()>& ACommand) {
   } catch (const std::exception& e) {
     ShowError(e.what());
   }
+}
+
+void TMainForm::RunAction(const QAction& AAction, const std::function<void()>& ACommand) {
+  // The hint when it is a short name ("Rename worksheet"), else the caption without its accelerator
+  // and dots ("Save as").
+  QString title = AAction.toolTip().size() <= 32 ? AAction.toolTip() : AAction.text();
+  title.remove('&');
+  while (title.endsWith('.') || title.endsWith(' ')) title.chop(1);
+  const TValueScope<std::string> command(FCommandTitle, title.toStdString());
+  RunCommand(ACommand);
+}
+
+std::string TMainForm::BoxTitle() const {
+  if (!FCommandTitle.empty()) return FCommandTitle;
+  // A dialog that reports through the window's boxes (the search dialog) names them.
+  if (FBoxOwner && !FBoxOwner->windowTitle().isEmpty()) return FBoxOwner->windowTitle().toStdString();
+  return "Quorvel Celvane";
 }
 
 // ---------------------------------------------------------------- settings

@@ -220,9 +220,15 @@ class TMainForm : public QMainWindow {
   // unless replaced (tests).
   enum TSaveChangesAnswer : uint8_t { scaSave, scaDiscard, scaCancel };
   std::function<TSaveChangesAnswer(const std::string& AQuestion)> AskSaveChanges;
-  // Every message and every error of a command goes here; message boxes unless replaced (tests).
+  // Every message of a command goes to one of these: a notice, what is lost (what a read passed over,
+  // what a save leaves out), a failure. Message boxes with the icon of each unless replaced (tests).
   std::function<void(const std::string& AMessage)> ShowMessage;
+  std::function<void(const std::string& AMessage)> ShowWarning;
   std::function<void(const std::string& AMessage)> ShowError;
+  // The title of the window's boxes: the command that raised them ("Rename worksheet", "Save as"), else
+  // the dialog they belong to (TBoxOwnerScope), else the program's name. A box's title names the box,
+  // not the workbook the window shows.
+  std::string BoxTitle() const;
   // The questions and small editors of the commands; Qt dialogs unless replaced (tests).
   std::function<bool(const std::string& AQuestion)> AskQuestion;
   std::function<bool(const std::string& ACaption, const std::string& APrompt, std::string& AText)> InputText;
@@ -277,6 +283,8 @@ class TMainForm : public QMainWindow {
   void ProcessCommandLine();
   // Runs a command: the hourglass while it works, its messages and errors shown afterwards.
   void RunCommand(const std::function<void()>& ACommand);
+  // The command behind AAction, run with its name as the title of the boxes it shows.
+  void RunAction(const QAction& AAction, const std::function<void()>& ACommand);
   QAction* AddAction(const std::string& AName, const QString& ACaption, const QString& AHint,
                      std::function<void()> AHandler);
   // A spreadsheet action joins the same table: its QAction runs the action's execute cycle.
@@ -350,6 +358,8 @@ class TMainForm : public QMainWindow {
   std::atomic<bool> FAIDeliveryPosted{false};
   bool FClosing = false;
   QPointer<QWidget> FBoxOwner;
+  // The command that runs (BoxTitle); empty between commands.
+  std::string FCommandTitle;
 };
 
 // "3 of 20 AI answers received. Press Esc to cancel."

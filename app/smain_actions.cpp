@@ -116,8 +116,8 @@ QAction* TMainForm::AddAction(const std::string& AName, std::unique_ptr<TsSpread
       core->AutoCheck() || core->GroupIndex() != 0 || dynamic_cast<TsWorksheetZoomAction*>(core) ||
       (dynamic_cast<TsCopyAction*>(core) && static_cast<TsCopyAction*>(core)->CopyMode() == cmBrush);
   action->setCheckable(checkable);
-  connect(action, &QAction::triggered, this, [this, core] {
-    RunCommand([&] { ExecuteSpreadsheetAction(core); });
+  connect(action, &QAction::triggered, this, [this, action, core] {
+    RunAction(*action, [&] { ExecuteSpreadsheetAction(core); });
     UpdateActions();
   });
   FActions.push_back({AName, action, std::move(AAction), nullptr, nullptr});
@@ -143,6 +143,7 @@ TsSpreadsheetAction* TMainForm::SpreadsheetAction(const std::string& AName) cons
 
 void TMainForm::UpdateActions() {
   if (FActionTimer) FActionTimer->stop();
+  setWindowModified(FWorkbookSource->Modified());
   for (TActionEntry& entry : FActions) {
     try {
       if (entry.Core) {
@@ -166,8 +167,8 @@ void TMainForm::ScheduleActionUpdate() {
 // The spreadsheet actions of the window's design: caption, hint and the property that sets each apart.
 void TMainForm::CreateSpreadsheetActions() {
   AskQuestion = [this](const std::string& AQuestion) {
-    return QMessageBox::question(BoxParent(), windowTitle(), QString::fromStdString(AQuestion)) ==
-           QMessageBox::Yes;
+    return QMessageBox::question(BoxParent(), QString::fromStdString(BoxTitle()),
+                                 QString::fromStdString(AQuestion)) == QMessageBox::Yes;
   };
   InputText = [this](const std::string& ACaption, const std::string& APrompt, std::string& AText) {
     bool ok = false;

@@ -8,7 +8,9 @@
 #include "ai/AIFunctions.h"
 #include "app/smain.h"
 #include "controls/roDadovediradCtrls.h"
+#include "model/roDadovedirad.h"
 #include "runtime/CountText.h"
+#include "runtime/StringList.h"
 
 namespace celvane {
 
@@ -43,7 +45,14 @@ void TMainForm::DisconnectAIRequests() {
 
 void TMainForm::DeliverAIAnswers() {
   FAIDeliveryPosted = false;
-  FAI.DeliverAnswers(FWorkbookSource->Workbook());
+  // What the answers added to the workbook's log (one cut to what a cell holds) is a passing note.
+  TsWorkbook* book = FWorkbookSource->Workbook();
+  const TStringList& log = book->ErrorMsgList();
+  const int32_t logged = log.Count();
+  FAI.DeliverAnswers(book);
+  std::string added;
+  for (int32_t i = logged; i < log.Count(); ++i) added += (added.empty() ? "" : " ") + log[i];
+  if (!added.empty()) FWorkbookSource->ShowNote(added);
   UpdateAIStatus();
 }
 

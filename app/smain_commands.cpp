@@ -123,7 +123,12 @@ void TMainForm::CreateCommandActions() {
         if (Action("AcWorksheetRTL")->isChecked()) mode = FWorksheetGrid->isRightToLeft() ? bdLTR : bdRTL;
         sheet()->SetBiDiMode(mode);
       },
-      hasSheet, [sheet] { return sheet() && sheet()->BiDiMode() != bdDefault; });
+      // Checked while the sheet runs against the desktop's direction: a sheet that a file says is left to
+      // right, as every .xlsx does, is not inverted.
+      hasSheet,
+      [sheet] {
+        return sheet() && sheet()->BiDiMode() == (QGuiApplication::isRightToLeft() ? bdLTR : bdRTL);
+      });
   add(
       "AcWorksheetShowGrid", "Show grid lines", nullptr,
       [this] { FWorksheetGrid->SetShowGridLines(Action("AcWorksheetShowGrid")->isChecked()); }, hasSheet,

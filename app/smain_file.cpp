@@ -1,6 +1,8 @@
 // The File commands of the main window.
 #include <QFileDialog>
+#include <QLineEdit>
 #include <filesystem>
+#include <memory>
 
 #include "ai/AIFunctions.h"
 #include "app/busycursor.h"
@@ -40,10 +42,17 @@ std::string Absolute(const std::string& AFileName) {
   return ec ? AFileName : path.lexically_normal().string();
 }
 
-// A name typed without an extension gets the chosen format's.
-std::string WithExtension(const std::string& AFileName, TsSpreadFormatID AFormat) {
-  if (std::filesystem::path(AFileName).has_extension() || AFormat == -1) return AFileName;
-  return AFileName + GetSpreadFormatExt(AFormat);
+// A name the user typed keeps its extension when the type is changed: the extension decides the format
+// (SaveTargetFor), and rewriting it would write another format than the one typed. The name the
+// dialog was preset with takes the new type's extension, as the dialog gives it.
+void KeepTypedName(QFileDialog& ADialog) {
+  auto* edit = ADialog.findChild<QLineEdit*>("fileNameEdit");
+  if (!edit) return;
+  auto typed = std::make_shared<QString>();
+  QObject::connect(edit, &QLineEdit::textEdited, &ADialog, [typed](const QString& AText) { *typed = AText; });
+  QObject::connect(&ADialog, &QFileDialog::filterSelected, &ADialog, [edit, typed] {
+    if (!typed->isEmpty() && edit->text() != *typed) edit->setText(*typed);
+  });
 }
 
 }  // namespace
@@ -63,6 +72,7 @@ bool RunFileDialog(QWidget* AParent, TMainForm::TFileDialogKind AKind, const TFi
   if (!APreset.Folder.empty()) dialog.setDirectory(QString::fromStdString(APreset.Folder));
   if (!APreset.Name.empty()) dialog.selectFile(QString::fromStdString(APreset.Name));
   SelectEntry(dialog, AFilter.NameFilters, APreset.FilterIndex);
+  if (AKind != TMainForm::fdkOpen) KeepTypedName(dialog);
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
   AChoice.FileName = dialog.selectedFiles().first().toStdString();
   AChoice.FilterIndex = ChosenEntry(dialog, AFilter.NameFilters);
@@ -72,11 +82,17 @@ bool RunFileDialog(QWidget* AParent, TMainForm::TFileDialogKind AKind, const TFi
 void TMainForm::UpdateCaption() {
   const TsWorkbook* book = FWorkbookSource->Workbook();
   const std::string& name = FWorkbookSource->FileName();
-  setWindowTitle(QString::fromStdString(MainCaption(name, book ? book->FileFormatID() : -1)));
+  // The desktop marks a workbook with unsaved changes where the placeholder stands; edits set the mark
+  // in UpdateActions.
+  setWindowTitle(QString::fromStdString(MainCaption(name, book ? book->FileFormatID() : -1)) + "[*]");
+  setWindowModified(FWorkbookSource->Modified());
 }
 
 void TMainForm::LoadFile(const std::string& AFileName) {
   if (!SaveChangesBefore("opening another workbook")) return;
+  // What the user types next goes into the new workbook's cells; a box shown while reading gives the
+  // focus back to the grid.
+  FWorksheetGrid->setFocus(Qt::OtherFocusReason);
   const TBusyCursor busy;
   const std::string name = Absolute(AFileName);
   OfferCSVParams(name);
@@ -103,6 +119,7 @@ void TMainForm::AcFileNewExecute() {
   FUnreadNote.clear();
   FWorkbookSource->SelectCell(0, 0);
   UpdateCaption();
+  FWorksheetGrid->setFocus(Qt::OtherFocusReason);
 }
 
 void TMainForm::AcFileOpenExecute() {
@@ -125,7 +142,7 @@ void TMainForm::SaveToFile(const std::string& AFileName, TsSpreadFormatID AForma
     FWorkbookSource->SaveToSpreadsheetFile(AFileName, AFormatID, true);
   }
   // What the file held and the read passed over is not in the saved file either.
-  if (!FUnreadNote.empty()) ShowMessage(FUnreadNote);
+  if (!FUnreadNote.empty()) ShowWarning(FUnreadNote);
   FMRUMenuManager->AddToRecent(AFileName);
   UpdateCaption();
 }
@@ -163,9 +180,10 @@ void TMainForm::AcFileSaveAsExecute() {
 }
 
 void TMainForm::AcFileSaveAsAccept(const std::string& AFileName, int32_t AFilterIndex) {
-  const TsSpreadFormatID format = FSaveFilter.FormatOfEntry(AFilterIndex);
-  if (format == -1) throw Exception("No file format is chosen.");
-  SaveToFile(Absolute(WithExtension(AFileName, format)), format);
+  const TsSpreadFormatID chosen = FSaveFilter.FormatOfEntry(AFilterIndex);
+  if (chosen == -1) throw Exception("No file format is chosen.");
+  const TSaveTarget target = SaveTargetFor(AFileName, chosen, FSaveFilter.FormatIDs);
+  SaveToFile(Absolute(target.FileName), target.FormatID);
 }
 
 void TMainForm::AcFileExportExecute() {
@@ -180,9 +198,11 @@ void TMainForm::AcFileExportExecute() {
 }
 
 void TMainForm::AcFileExportAccept(const std::string& AFileName, int32_t AFilterIndex) {
-  const TsSpreadFormatID format = FSaveFilter.FormatOfEntry(AFilterIndex);
-  if (format == -1) throw Exception("No file format is chosen.");
-  const std::string name = WithExtension(AFileName, format);
+  const TsSpreadFormatID chosen = FSaveFilter.FormatOfEntry(AFilterIndex);
+  if (chosen == -1) throw Exception("No file format is chosen.");
+  const TSaveTarget target = SaveTargetFor(AFileName, chosen, FSaveFilter.FormatIDs);
+  const std::string& name = target.FileName;
+  const TsSpreadFormatID format = target.FormatID;
   {
     const TBusyCursor busy;
     TsWorkbook* book = FWorkbookSource->Workbook();

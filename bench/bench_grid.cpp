@@ -138,6 +138,32 @@ void BM_AdoptSheetOfAMillionRowsWithFewHeights(benchmark::State& state) {
 }
 BENCHMARK(BM_AdoptSheetOfAMillionRowsWithFewHeights)->Unit(benchmark::kMillisecond);
 
+// One cell gets a text of Arg MiB in lines of 1 MiB (a word every 81 characters), word-wrapped: the
+// grid fits the cell's row to it and paints the screen, as after a paste or a read. The time includes
+// the cell's own copy of the text.
+void BM_FitAndPaintAHugeText(benchmark::State& state) {
+  std::string line(size_t(1) << 20, 'x');
+  for (size_t i = 80; i < line.size(); i += 81) line[i] = ' ';
+  std::string text;
+  for (int64_t i = 0; i < state.range(0); ++i) text += (i ? "\n" : "") + line;
+  TsWorkbookSource source;
+  TsWorksheetGrid grid;
+  grid.resize(1200, 800);
+  grid.SetWorkbookSource(&source);
+  grid.show();
+  QApplication::processEvents();
+  QImage image(1200, 800, QImage::Format_RGB32);
+  TsWorksheet* sheet = source.Worksheet();
+  sheet->WriteWordwrap(sheet->GetCell(0, 0), true);
+  for (auto _ : state) {
+    sheet->WriteTextAt(0, 0, text);
+    grid.UpdateRowHeights();
+    QPainter painter(&image);
+    grid.PaintTo(painter);
+  }
+}
+BENCHMARK(BM_FitAndPaintAHugeText)->Arg(1)->Arg(20)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 }  // namespace celvane
 

@@ -210,8 +210,14 @@ void TsCellCombobox::SelectColor(TsColor AColor, bool AFirstWhenNone) {
   int index = -1;
   for (int i = 0; i < count() && index < 0; ++i)
     if (ItemColor(i) == AColor) index = i;
-  if (index < 0 && AFirstWhenNone && count() > 0) index = 0;
+  // No colour at all is the first item; a colour outside the list shows its own swatch.
+  if (index < 0 && AFirstWhenNone && count() > 0 && !HasSwatch(AColor)) index = 0;
+  FShownColor = AColor;
   setCurrentIndex(index);
+}
+
+bool TsCellCombobox::HasSwatch(TsColor AColor) {
+  return AColor != scNotDefined && AColor != scTransparent;
 }
 
 void TsCellCombobox::UpdateCombo() {
@@ -269,7 +275,7 @@ void TsCellCombobox::ShowFormat(const TsFont* AFont, TsColor AFill, bool AFirstW
       break;
     case cfiFontColor:
       SelectColor(AFont->Color, false);
-      // A colour outside the list is named instead.
+      // A colour outside the list shows its swatch, with its name where the box has room for text.
       setPlaceholderText(currentIndex() < 0 ? QString::fromStdString(GetColorName(AFont->Color)) : QString());
       break;
     case cfiBackgroundColor:
@@ -514,11 +520,16 @@ void TsCellCombobox::ApplyFormatToDefault() {
 void TsCellCombobox::DrawColorItem(QPainter& APainter, const QRect& ARect, int32_t AIndex,
                                    bool ARightToLeft) const {
   if (AIndex < 0 || AIndex >= count()) return;
+  DrawColor(APainter, ARect, ItemColor(AIndex), itemText(AIndex), ARightToLeft);
+}
+
+void TsCellCombobox::DrawColor(QPainter& APainter, const QRect& ARect, TsColor AColor, const QString& AText,
+                               bool ARightToLeft) const {
   QRect swatch(ARect.left() + FColorRectOffset, ARect.top() + FColorRectOffset, 0, 0);
   swatch.setBottom(ARect.bottom() - FColorRectOffset);
   swatch.setRight(FColorRectWidth == -1 ? ARect.right() - FColorRectOffset : swatch.left() + FColorRectWidth);
   if (ARightToLeft) swatch.moveRight(ARect.right() - (swatch.left() - ARect.left()));
-  const TsColor color = ItemColor(AIndex);
+  const TsColor color = AColor;
   const QPen pen = APainter.pen();
   const QBrush brush = APainter.brush();
   APainter.setPen(Qt::black);
@@ -540,8 +551,7 @@ void TsCellCombobox::DrawColorItem(QPainter& APainter, const QRect& ARect, int32
     text.setRight(text.right() - indent);
   else
     text.setLeft(text.left() + indent);
-  APainter.drawText(text, Qt::AlignVCenter | (ARightToLeft ? Qt::AlignRight : Qt::AlignLeft),
-                    itemText(AIndex));
+  APainter.drawText(text, Qt::AlignVCenter | (ARightToLeft ? Qt::AlignRight : Qt::AlignLeft), AText);
 }
 
 void TsCellCombobox::paintEvent(QPaintEvent* AEvent) {
@@ -558,8 +568,11 @@ void TsCellCombobox::paintEvent(QPaintEvent* AEvent) {
   const QRect field =
       style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this);
   painter.setPen(palette().color(QPalette::Text));
+  const bool rightToLeft = layoutDirection() == Qt::RightToLeft;
   if (currentIndex() >= 0)
-    DrawColorItem(painter, field, currentIndex(), layoutDirection() == Qt::RightToLeft);
+    DrawColorItem(painter, field, currentIndex(), rightToLeft);
+  else if (HasSwatch(FShownColor))
+    DrawColor(painter, field, FShownColor, placeholderText(), rightToLeft);
   else
     painter.drawText(field, Qt::AlignVCenter | Qt::AlignLeft, placeholderText());
 }

@@ -87,12 +87,16 @@ class TsCellCombobox : public QComboBox, public IsSpreadsheetListener {
   friend class TsColorItemDelegate;
   // The swatch and text of item AIndex in ARect (the list's rows and the closed box alike).
   void DrawColorItem(QPainter& APainter, const QRect& ARect, int32_t AIndex, bool ARightToLeft) const;
+  void DrawColor(QPainter& APainter, const QRect& ARect, TsColor AColor, const QString& AText,
+                 bool ARightToLeft) const;
+  // A colour that a swatch shows: neither transparent nor undefined.
+  static bool HasSwatch(TsColor AColor);
   // Selects the first item whose text is AText; -1 when none.
   bool SelectText(const std::string& AText);
   void SelectColor(TsColor AColor, bool AFirstWhenNone);
   // Shows a font and a fill (the cell's, a row's or column's record's, or the defaults). A font name
-  // or size outside the list stands in the edit text, a font colour outside it is named; a fill outside
-  // it shows item 0 when AFirstWhenNone, else no item.
+  // or size outside the list stands in the edit text; a colour outside it shows its own swatch, and no
+  // fill at all shows item 0 when AFirstWhenNone, else no item.
   void ShowFormat(const TsFont* AFont, TsColor AFill, bool AFirstWhenNone);
   // Puts the box's value into AFont; false when the box holds none to apply.
   bool ChangeFont(TsFont& AFont);
@@ -119,6 +123,8 @@ class TsCellCombobox : public QComboBox, public IsSpreadsheetListener {
   int32_t FUpdating = 0;
   bool FEdited = false;
   QPointer<QLineEdit> FConnectedEdit;
+  // The colour the box shows, in its list or not.
+  TsColor FShownColor = scNotDefined;
 };
 
 }  // namespace celvane

@@ -326,6 +326,10 @@ class TCustomDrawGrid : public QAbstractScrollArea {
   void UpdateScrollBars();
   // Moves by whole cells from the current cell; the keyboard's path.
   void MoveRelative(int32_t ADeltaCol, int32_t ADeltaRow, bool AExtend);
+  // Tab and Shift+Tab: a run of them remembers the column it began in.
+  void TabMove(bool ABack);
+  // Return and Enter as AutoAdvance says; after a run of Tabs, down goes to the column the run began in.
+  void EnterMove(bool ABack);
   // The border of a header under the viewport point: the column (row) before
   // (above) it, or -1.
   int32_t ColBorderAt(const QPoint& APoint) const;
@@ -356,6 +360,8 @@ class TCustomDrawGrid : public QAbstractScrollArea {
   std::vector<TGridRect> FRanges;
   TGridOptions FOptions;
   TAutoAdvance FAutoAdvance = aaNone;
+  // The column a run of Tabs began in; -1 when none runs (any other move ends it).
+  int32_t FTabRunCol = -1;
   QColor FColor = Qt::white;
   QColor FFixedColor = QColor(240, 240, 240);
   QColor FGridLineColor = QColor(192, 192, 192);

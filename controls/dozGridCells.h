@@ -29,6 +29,15 @@ using TsMeasureText = std::function<int32_t(std::string_view)>;
 std::string FitCellText(const TsWorksheet* ASheet, const TCell* ACell, const std::string& AText,
                         int32_t AAvailable, const TsMeasureText& AMeasure);
 
+// What painting a cell and fitting its row and column measure of its text: the first ShownTextLines
+// lines, each cut after ShownLineChars characters, more than a screen shows at any size it is read at.
+// A text of several megabytes then costs what a screenful costs. With AKeepPositions (a text with
+// rich-text runs, which count characters from its start) the text is cut once, at the first place
+// where a line or the count of lines would be cut.
+inline constexpr size_t ShownTextLines = 200;
+inline constexpr size_t ShownLineChars = 1000;
+std::string ShownPartOfText(std::string_view AText, bool AKeepPositions);
+
 // Whether the text of a cell may run into its neighbours: a text cell without
 // word wrap, written horizontally.
 bool CanOverflow(const TsWorksheet* ASheet, const TCell* ACell);

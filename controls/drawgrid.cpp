@@ -452,6 +452,7 @@ bool TCustomDrawGrid::SelectCell(int32_t ACol, int32_t ARow) {
 }
 
 void TCustomDrawGrid::NotifySelectionChanged() {
+  FTabRunCol = -1;
   SelectionChanged();
   if (OnSelection) OnSelection(this, FCol, FRow);
 }
@@ -463,6 +464,25 @@ void TCustomDrawGrid::MoveRelative(int32_t ADeltaCol, int32_t ADeltaRow, bool AE
   int32_t row = FRow + ADeltaRow;
   AdjustRelativeMove(ADeltaCol, ADeltaRow, col, row);
   MoveTo(col, row, AExtend);
+}
+
+void TCustomDrawGrid::TabMove(bool ABack) {
+  const int32_t start = FTabRunCol >= 0 ? FTabRunCol : FCol;
+  MoveRelative(ABack ? -1 : 1, 0, false);
+  FTabRunCol = start;
+}
+
+void TCustomDrawGrid::EnterMove(bool ABack) {
+  if (FAutoAdvance == aaRight) {
+    MoveRelative(ABack ? -1 : 1, 0, false);
+  } else if (FAutoAdvance == aaDown && FTabRunCol >= 0 && !ABack) {
+    int32_t col = FTabRunCol;
+    int32_t row = FRow + 1;
+    AdjustRelativeMove(0, 1, col, row);
+    MoveTo(col, row);
+  } else if (FAutoAdvance == aaDown) {
+    MoveRelative(0, ABack ? -1 : 1, false);
+  }
 }
 
 // ---------------------------------------------------------------- painting
@@ -622,10 +642,7 @@ void TCustomDrawGrid::keyPressEvent(QKeyEvent* AEvent) {
       break;
     case Qt::Key_Return:
     case Qt::Key_Enter:
-      if (FAutoAdvance == aaDown)
-        MoveRelative(0, shift ? -1 : 1, false);
-      else if (FAutoAdvance == aaRight)
-        MoveRelative(shift ? -1 : 1, 0, false);
+      EnterMove(shift);
       break;
     case Qt::Key_Left:
       MoveRelative(leftStep, 0, extend);
@@ -657,7 +674,7 @@ void TCustomDrawGrid::keyPressEvent(QKeyEvent* AEvent) {
         AEvent->ignore();
         return;
       }
-      MoveRelative(AEvent->key() == Qt::Key_Backtab || shift ? -1 : 1, 0, false);
+      TabMove(AEvent->key() == Qt::Key_Backtab || shift);
       break;
     case Qt::Key_A:
       if (!ctrl || !FOptions.Contains(goRangeSelect)) return QAbstractScrollArea::keyPressEvent(AEvent);
@@ -1046,10 +1063,9 @@ bool TCustomDrawGrid::EditorKey(QKeyEvent* AEvent) {
       EditorHide(true);
       if (EditorMode()) return true;  // the text was refused
       if (key == Qt::Key_Return || key == Qt::Key_Enter)
-        MoveRelative(FAutoAdvance == aaRight ? (shift ? -1 : 1) : 0,
-                     FAutoAdvance == aaDown ? (shift ? -1 : 1) : 0, false);
+        EnterMove(shift);
       else if (key == Qt::Key_Tab || key == Qt::Key_Backtab)
-        MoveRelative(key == Qt::Key_Backtab || shift ? -1 : 1, 0, false);
+        TabMove(key == Qt::Key_Backtab || shift);
       else if (key == Qt::Key_Up || key == Qt::Key_Down)
         MoveRelative(0, key == Qt::Key_Up ? -1 : 1, false);
       else

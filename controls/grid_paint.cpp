@@ -234,7 +234,7 @@ void TsCustomWorksheetGrid::PaintRowSegment(int32_t ARow, int32_t AFirst, int32_
       if (FTextOverflow && sheet && CanOverflow(sheet, cell)) {
         const TsCellFormat* fmt = sheet->GetPointerToEffectiveCellFormat(cell->Row, cell->Col);
         SelectCellFont(cell, fmt);
-        const int32_t width = Canvas().TextWidth(DataDisplayText(cell)) + 2 * CellPadding;
+        const int32_t width = Canvas().TextWidth(ShownText(cell)) + 2 * CellPadding;
         TsOverflowColumns cols{FHeaderLines + FFrozenCols, ColCount() - 1,
                                [&](int32_t AGridCol) {
                                  const TCell* other = sheet->FindCell(row, SheetColOf(AGridCol));
@@ -308,6 +308,14 @@ std::string TsCustomWorksheetGrid::DataDisplayText(const TCell* ACell) {
   return sheet->ReadAsText(ACell);
 }
 
+std::string TsCustomWorksheetGrid::ShownText(const TCell* ACell) {
+  const bool keepPositions = ACell && !ACell->RichTextParams().empty();
+  // A text cell's text is cut where it stands, without copying all of it first.
+  if (ACell && ACell->ContentType == cctUTF8String && !(FShowFormulas && HasFormula(ACell)))
+    return ShownPartOfText(ACell->UTF8StringValue.View(), keepPositions);
+  return ShownPartOfText(DataDisplayText(ACell), keepPositions);
+}
+
 std::string TsCustomWorksheetGrid::TrimmedText(const TCell* ACell, const std::string& AText) {
   const TsWorksheet* sheet = Worksheet();
   if (!sheet || !ACell || ACell->ContentType == cctUTF8String || AText.empty()) return AText;
@@ -356,7 +364,7 @@ void TsCustomWorksheetGrid::DrawTextInCell(int32_t ACol, int32_t ARow, const QRe
   const TsWorkbook* book = Workbook();
   const TCell* cell = FPaintCell;
   if (!sheet || !book || !cell) return;
-  const std::string raw = DataDisplayText(cell);
+  const std::string raw = ShownText(cell);
   const std::string text = FPaintingOverflow ? raw : TrimmedText(cell, raw);
   if (text.empty()) return;
   const TsCellFormat* fmt = sheet->GetPointerToEffectiveCellFormat(cell->Row, cell->Col);

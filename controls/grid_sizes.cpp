@@ -172,21 +172,32 @@ void TsCustomWorksheetGrid::UpdateRowHeights(int32_t AFirstGridRow, bool AEnforc
     const TCounterScope lock(FSizeLock);
     ResetAxisSizes(false, first);
     if (sheet) {
-      // Rows with records, and when asked rows with cells: the others keep the default height.
+      // Rows with records, and when asked rows with cells: the others keep the default height. A row
+      // without a record has an automatic height: one that holds a text of several lines (a file
+      // without row heights, as CSV is) is fitted to it, as it would be after typing.
       std::vector<uint32_t> rows;
+      std::vector<uint32_t> multiLine;
       for (const TRow* rec : sheet->Rows())
         if (int64_t(rec->Row) + FHeaderLines >= first) rows.push_back(rec->Row);
-      if (AEnforceCalcRowHeight) {
-        uint32_t last = NoRowCol;
-        for (const TCell* cell : sheet->Cells().GetEnumerator())
-          if (cell->Row != last && int64_t(cell->Row) + FHeaderLines >= first)
-            rows.push_back(last = cell->Row);
-        std::sort(rows.begin(), rows.end());
-        rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+      uint32_t last = NoRowCol;
+      for (const TCell* cell : sheet->Cells().GetEnumerator()) {
+        if (cell->Row == last || int64_t(cell->Row) + FHeaderLines < first) continue;
+        if (AEnforceCalcRowHeight)
+          rows.push_back(last = cell->Row);
+        else if (cell->ContentType == cctUTF8String &&
+                 cell->UTF8StringValue.View().find('\n') != std::string_view::npos &&
+                 !sheet->FindRow(cell->Row))
+          multiLine.push_back(last = cell->Row);
       }
+      std::sort(rows.begin(), rows.end());
+      rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
       for (uint32_t row : rows) {
         const int64_t gridRow = int64_t(row) + FHeaderLines;
         if (gridRow < RowCount()) UpdateRowHeight(int32_t(gridRow), AEnforceCalcRowHeight);
+      }
+      for (uint32_t row : multiLine) {
+        const int64_t gridRow = int64_t(row) + FHeaderLines;
+        if (gridRow < RowCount()) UpdateRowHeight(int32_t(gridRow), true);
       }
     }
   }
@@ -233,7 +244,7 @@ int32_t TsCustomWorksheetGrid::CellContentHeight(const TCell* ACell) {
       rect = SpanRect(int32_t(GridColOf(c1)), gridRow, int32_t(GridColOf(c2)), gridRow);
     }
   }
-  const std::string text = DataDisplayText(ACell);
+  const std::string text = ShownText(ACell);
   if (text.empty()) return 0;
   const TsCellFormat* fmt = sheet->GetPointerToEffectiveCellFormat(ACell->Row, ACell->Col);
   const TsUsedFormattingFields used = fmt ? fmt->UsedFormattingFields : TsUsedFormattingFields{};
@@ -256,7 +267,7 @@ int32_t TsCustomWorksheetGrid::CellContentWidth(const TCell* ACell) {
   const TsWorksheet* sheet = Worksheet();
   const TsWorkbook* book = Workbook();
   if (!sheet || !book || !ACell || TsWorksheet::IsMerged(ACell)) return 0;
-  const std::string text = DataDisplayText(ACell);
+  const std::string text = ShownText(ACell);
   if (text.empty()) return 0;
   const TsCellFormat* fmt = sheet->GetPointerToEffectiveCellFormat(ACell->Row, ACell->Col);
   const TsUsedFormattingFields used = fmt ? fmt->UsedFormattingFields : TsUsedFormattingFields{};

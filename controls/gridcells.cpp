@@ -6,6 +6,7 @@
 #include "model/dozUtils.h"
 #include "model/numformat/dozNumFormat.h"
 #include "runtime/FloatText.h"
+#include "runtime/Utf8.h"
 
 namespace celvane {
 
@@ -42,8 +43,9 @@ std::string FitCellText(const TsWorksheet* ASheet, const TCell* ACell, const std
           if (AMeasure(s) <= AAvailable) return s;
         }
       }
+      // The scientific form of General, with the exponent's sign always: "1.2E+08", "1.2E-08".
       for (int n = 12; n >= 0; --n) {
-        const std::string pattern = n > 0 ? "0." + std::string(n, '0') + "E-00" : "0E-00";
+        const std::string pattern = n > 0 ? "0." + std::string(n, '0') + "E+00" : "0E+00";
         std::string s = FormatFloat(pattern, value, fs);
         if (AMeasure(s) <= AAvailable) return s;
       }
@@ -52,6 +54,28 @@ std::string FitCellText(const TsWorksheet* ASheet, const TCell* ACell, const std
   std::string hashes;
   while (AMeasure(hashes + '#') < AAvailable) hashes += '#';
   return hashes;
+}
+
+std::string ShownPartOfText(std::string_view AText, bool AKeepPositions) {
+  std::string shown;
+  size_t start = 0;
+  for (size_t line = 0; line < ShownTextLines; ++line) {
+    const size_t end = std::min(AText.find('\n', start), AText.size());
+    std::string_view part = AText.substr(start, end - start);
+    if (part.size() > ShownLineChars) {
+      const size_t cut = UTF8CharToByteIndex(part, int64_t(ShownLineChars) + 1);
+      if (cut < part.size()) {
+        shown.append(part.substr(0, cut));
+        if (AKeepPositions) return shown;
+        part = {};
+      }
+    }
+    shown.append(part);
+    if (end >= AText.size()) return shown;
+    if (line + 1 < ShownTextLines) shown += '\n';
+    start = end + 1;
+  }
+  return shown;
 }
 
 bool CanOverflow(const TsWorksheet* ASheet, const TCell* ACell) {

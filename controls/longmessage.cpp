@@ -48,7 +48,8 @@ std::string ShortenMessageLines(std::string_view AText, int32_t AMaxLines) {
   return shown + Format("and %d more", int64_t(rest));
 }
 
-void ShowLongMessage(QWidget* AParent, const std::string& ATitle, const std::string& AText, bool AError) {
+void ShowLongMessage(QWidget* AParent, const std::string& ATitle, const std::string& AText,
+                     TMessageKind AKind) {
   QDialog box(AParent);
   box.setWindowTitle(QString::fromStdString(ATitle));
   box.setObjectName("LongMessage");
@@ -73,10 +74,11 @@ void ShowLongMessage(QWidget* AParent, const std::string& ATitle, const std::str
 
   auto* icon = new QLabel(&box);
   const int iconSize = box.style()->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, &box);
-  icon->setPixmap(
-      box.style()
-          ->standardIcon(AError ? QStyle::SP_MessageBoxCritical : QStyle::SP_MessageBoxInformation)
-          .pixmap(iconSize, iconSize));
+  icon->setPixmap(box.style()
+                      ->standardIcon(AKind == mkError     ? QStyle::SP_MessageBoxCritical
+                                     : AKind == mkWarning ? QStyle::SP_MessageBoxWarning
+                                                          : QStyle::SP_MessageBoxInformation)
+                      .pixmap(iconSize, iconSize));
   icon->setAlignment(Qt::AlignTop);
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, &box);
   QObject::connect(buttons, &QDialogButtonBox::accepted, &box, &QDialog::accept);
@@ -103,16 +105,20 @@ void ShowLongMessage(QWidget* AParent, const std::string& ATitle, const std::str
   box.exec();
 }
 
-void ShowMessageBox(QWidget* AParent, const std::string& ATitle, const std::string& AText, bool AError) {
+void ShowMessageBox(QWidget* AParent, const std::string& ATitle, const std::string& AText,
+                    TMessageKind AKind) {
   // What the platform's box shows well: a few lines of moderate length.
   constexpr size_t kShortText = 1000;
   constexpr size_t kShortLines = 12;
   if (AText.size() > kShortText || size_t(std::count(AText.begin(), AText.end(), '\n')) > kShortLines) {
-    ShowLongMessage(AParent, ATitle, AText, AError);
+    ShowLongMessage(AParent, ATitle, AText, AKind);
     return;
   }
-  QMessageBox box(AError ? QMessageBox::Critical : QMessageBox::Information, QString::fromStdString(ATitle),
-                  QString::fromStdString(AText), QMessageBox::Ok, AParent);
+  const QMessageBox::Icon icon = AKind == mkError     ? QMessageBox::Critical
+                                 : AKind == mkWarning ? QMessageBox::Warning
+                                                      : QMessageBox::Information;
+  QMessageBox box(icon, QString::fromStdString(ATitle), QString::fromStdString(AText), QMessageBox::Ok,
+                  AParent);
   KeepAboveOwner(box, AParent);
   box.exec();
 }

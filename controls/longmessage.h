@@ -10,14 +10,20 @@ class QWidget;
 
 namespace celvane {
 
+// What a box tells: a notice, something that is lost (a read that passed over parts of a file, a save
+// that leaves things out), or a failure. Each has the platform's icon of its own.
+enum TMessageKind : uint8_t { mkInformation, mkWarning, mkError };
+
 // AText cut to its first AMaxLines lines, followed by "and N more" when lines
 // were left out; the text as it is when it has no more.
 std::string ShortenMessageLines(std::string_view AText, int32_t AMaxLines);
 
 // A modal box with AText (shortened to what the screen holds) in a scrolling
-// view, an icon for an error or a notice, and OK.
-void ShowLongMessage(QWidget* AParent, const std::string& ATitle, const std::string& AText, bool AError);
+// view, the icon of AKind, and OK.
+void ShowLongMessage(QWidget* AParent, const std::string& ATitle, const std::string& AText,
+                     TMessageKind AKind);
 // The platform's message box for a short text, ShowLongMessage for a long one.
-void ShowMessageBox(QWidget* AParent, const std::string& ATitle, const std::string& AText, bool AError);
+void ShowMessageBox(QWidget* AParent, const std::string& ATitle, const std::string& AText,
+                    TMessageKind AKind);
 
 }  // namespace celvane

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "controls/longmessage.h"
 #include "model/roDadovedirad.h"
 
 namespace celvane {
@@ -123,10 +124,12 @@ class TsWorkbookSource : public QObject {
   void CutCellsToClipboard();
   void PasteCellsFromClipboard(TsCopyOperation AOperation);
 
-  // OnError when assigned, else a message box; every message the controls
-  // show goes through here (ShowInfo for notices).
-  void ShowError(const std::string& AMsg) { ShowMessage(AMsg, true); }
-  void ShowInfo(const std::string& AMsg) { ShowMessage(AMsg, false); }
+  // Every message the controls show goes through here: to OnMessage when assigned, else to OnError,
+  // else into a message box. ShowInfo for notices, ShowWarning for what a read passed over or a save
+  // left out (the workbook's error log), ShowError for failures.
+  void ShowError(const std::string& AMsg) { ShowMessage(AMsg, mkError); }
+  void ShowWarning(const std::string& AMsg) { ShowMessage(AMsg, mkWarning); }
+  void ShowInfo(const std::string& AMsg) { ShowMessage(AMsg, mkInformation); }
   // A passing note that needs no answer (why a key did nothing): OnNote when assigned, else nothing,
   // so that no box interrupts the user.
   void ShowNote(const std::string& AMsg) {
@@ -137,11 +140,12 @@ class TsWorkbookSource : public QObject {
   void CellsChanged(const TsCellRangeArray& ARanges);
 
   TsWorkbookSourceErrorEvent OnError;
+  std::function<void(const std::string& AMsg, TMessageKind AKind)> OnMessage;
   std::function<void(const std::string& AMsg)> OnNote;
   TsOnQueryPassword OnQueryPassword;
 
  private:
-  void ShowMessage(const std::string& AMsg, bool AError);
+  void ShowMessage(const std::string& AMsg, TMessageKind AKind);
   void InternalCreateNewWorkbook(std::unique_ptr<TsWorkbook> AWorkbook);
   void InternalLoadWorkbook(const std::string& AFileName, bool AAutoDetect, TsSpreadFormatID AFormatID,
                             int32_t AWorksheetIndex, const std::string& APassword);
@@ -244,6 +248,10 @@ class TsWorkbookTabControl : public QTabBar, public IsSpreadsheetListener {
 // user types back into that cell once it parses.
 class TsCellEdit : public QPlainTextEdit, public IsSpreadsheetListener {
  public:
+  // A longer text (more than a cell of the Excel formats holds) is shown up to here and cannot be edited
+  // in the bar: laying out megabytes would hold the window, and writing the part back would cut the cell.
+  static constexpr int64_t MaxShownChars = 32767;
+
   explicit TsCellEdit(QWidget* AParent = nullptr);
   ~TsCellEdit() override;
 
@@ -321,6 +329,7 @@ class TsCellIndicator : public QLineEdit, public IsSpreadsheetListener {
 
  private:
   void UpdateText();
+  void FitToText();
   void EditingDone();
 
   TsSourceLink FLink;
@@ -328,5 +337,10 @@ class TsCellIndicator : public QLineEdit, public IsSpreadsheetListener {
 
 // True when the clipboard holds cells in any format a paste can read.
 bool SpreadsheetFormatInClipboard();
+// The list separator of the desktop's locale: ';' where the decimal separator is ',', else ','.
+char DesktopListSeparator();
+// The shown values of ARanges as plain text: cells separated by tabs, rows by line breaks, one range
+// after another; a value with a tab, a line break or a quote is quoted.
+std::string ShownValuesAsText(TsWorksheet& ASheet, const TsCellRangeArray& ARanges);
 
 }  // namespace celvane

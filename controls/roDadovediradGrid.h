@@ -244,6 +244,8 @@ class TsCustomWorksheetGrid : public TCustomDrawGrid, public IsSpreadsheetListen
   int32_t CellContentWidth(const TCell* ACell);
   std::string TrimmedText(const TCell* ACell, const std::string& AText);
   std::string DataDisplayText(const TCell* ACell);
+  // What painting and fitting measure of the cell's display text (ShownPartOfText).
+  std::string ShownText(const TCell* ACell);
   // Row drawing helpers.
   void PaintRowSegment(int32_t ARow, int32_t AFirst, int32_t ALast, const QRect& ASegment);
   void PaintCellClipped(int32_t ACol, int32_t ARow, const QRect& ARect, const QRect& AClip);

@@ -3,6 +3,7 @@
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QStyle>
+#include <QStyleOptionFrame>
 #include <QStyleOptionTab>
 #include <QTimer>
 #include <algorithm>
@@ -18,6 +19,7 @@
 #include "runtime/CounterScope.h"
 #include "runtime/DateTime.h"
 #include "runtime/FloatText.h"
+#include "runtime/Utf8.h"
 
 namespace celvane {
 
@@ -164,7 +166,9 @@ void TsCellEdit::ListenerNotification(TsNotificationItems AChangedItems, void* A
   if (!WorkbookSource() || FRefocusPending) return;
   const PCell active = SelectedCell();
   const bool selection = AChangedItems.Contains(niSelection) || AChangedItems.Contains(niWorksheet);
-  if (!selection && !(AChangedItems.Contains(niCell) && AData && AData == active)) return;
+  // A deleted cell is reported without a cell: the box drops the text of an active cell that is gone.
+  const bool changed = AChangedItems.Contains(niCell) && (AData ? AData == active : !active);
+  if (!selection && !changed) return;
   const TsWorksheet* sheet = WorkbookSource()->Worksheet();
   const TCell* cell = active;
   if (sheet && TsWorksheet::IsMerged(cell))
@@ -209,9 +213,11 @@ void TsCellEdit::ShowCell(const TCell* ACell) {
       }
     }
   }
+  const bool cut = text.size() > size_t(MaxShownChars) && UTF8Length(text) > MaxShownChars;
+  if (cut) text.resize(UTF8CharToByteIndex(text, MaxShownChars + 1));
   setPlainText(QString::fromStdString(text));
   FSavedText = text;
-  setReadOnly(!CanEditCell(ACell));
+  setReadOnly(cut || !CanEditCell(ACell));
 }
 
 void TsCellEdit::ShowEditorText(const QString& AText) {
@@ -435,12 +441,29 @@ void TsCellIndicator::UpdateText() {
   std::string text = GetCellString(row, col, {rfRelRow, rfRelCol});
   const TsCellRangeArray selection = sheet->GetSelection();
   if (!selection.empty()) {
+    // The range selected last, whichever of its corners is active: "B11:C14 (4 R x 2 C)".
     const TsCellRange& last = selection.back();
     const int64_t rows = int64_t(last.Row2) - last.Row1 + 1;
     const int64_t cols = int64_t(last.Col2) - last.Col1 + 1;
-    if (rows != 1 || cols != 1) text = Format("%s (%d R x %d C)", text, rows, cols);
+    if (rows != 1 || cols != 1)
+      text =
+          Format("%s (%d R x %d C)",
+                 GetCellRangeString(last.Row1, last.Col1, last.Row2, last.Col2, rfAllRel, true), rows, cols);
   }
   setText(QString::fromStdString(text));
+  FitToText();
+}
+
+// The box grows to show the whole text (the whole sheet selected is "A1:XFD1048576 (1048576 R x 16384 C)");
+// it keeps its width when the text gets shorter.
+void TsCellIndicator::FitToText() {
+  QStyleOptionFrame option;
+  initStyleOption(&option);
+  const QMargins margins = textMargins();
+  const QSize content(fontMetrics().horizontalAdvance(text()) + margins.left() + margins.right() + 8,
+                      fontMetrics().height());
+  const int32_t needed = style()->sizeFromContents(QStyle::CT_LineEdit, &option, content, this).width();
+  if (needed > minimumWidth()) setMinimumWidth(needed);
 }
 
 // A cell ("D10") or a range ("B2:D5") selects it; any other text is left in the box.

@@ -340,7 +340,7 @@ void TsSpreadsheetInspector::UpdateFormatProperties(int32_t AFormatIndex, TsInsp
     AStrings.push_back("NumberFormat=(default)");
     AStrings.push_back("NumberFormatStr=(none)");
   }
-  AStrings.push_back(used(uffBiDi) ? "BiDiMode=" + EnumName(format.BiDiMode) : "BiDi=(bdDefault)");
+  AStrings.push_back(used(uffBiDi) ? "BiDiMode=" + EnumName(format.BiDiMode) : "BiDi=(default)");
   if (real) {
     std::string names;
     if (sheet && sheet->IsProtected() && sheet->Protection().Contains(spCells))
@@ -419,9 +419,10 @@ void TsSpreadsheetInspector::UpdateWorkbook(TsWorkbook* AWorkbook, TsInspectorLi
   }
   TsWorkbook& book = *AWorkbook;
   AStrings.push_back("FileName=" + book.FileName());
-  AStrings.push_back(book.FileFormatID() == -1 ? std::string("FileFormat=(unknown)")
-                                               : Format("FileFormat=%d [%s]", book.FileFormatID(),
-                                                        GetSpreadTechnicalName(book.FileFormatID())));
+  // The format by its name as the file dialogs list it ("Excel 2007+ XML").
+  const TsSpreadFormatData* format = FormatRegistry().GetFormatData(book.FileFormatID());
+  AStrings.push_back(book.FileFormatID() == -1 || !format ? std::string("FileFormat=(unknown)")
+                                                          : "FileFormat=" + format->FormatName());
   AStrings.push_back("ActiveWorksheet=" +
                      (book.ActiveWorksheet() ? book.ActiveWorksheet()->Name() : std::string()));
   AStrings.push_back("Options=" + SetNames(book.Options()));

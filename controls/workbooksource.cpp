@@ -183,7 +183,7 @@ void TsWorkbookSource::AdoptWorkbook(std::unique_ptr<TsWorkbook> AWorkbook, int3
   }
   FModified = false;
   const std::string errors = book->GetErrorMsg();
-  if (!errors.empty()) ShowError(errors);
+  if (!errors.empty()) ShowWarning(errors);
 }
 
 void TsWorkbookSource::SaveToSpreadsheetFile(const std::string& AFileName, TsSpreadFormatID AFormatID,
@@ -197,7 +197,7 @@ void TsWorkbookSource::SaveToSpreadsheetFile(const std::string& AFileName, TsSpr
   if (FFromEncryptedFile) FWorkbook->AddErrorMsg(rsSavedWithoutPassword);
   FFromEncryptedFile = false;
   const std::string errors = FWorkbook->GetErrorMsg();
-  if (!errors.empty()) ShowError(errors);
+  if (!errors.empty()) ShowWarning(errors);
 }
 
 void TsWorkbookSource::CellsChanged(const TsCellRangeArray& ARanges) {
@@ -209,12 +209,16 @@ void TsWorkbookSource::CellsChanged(const TsCellRangeArray& ARanges) {
 
 // ---------------------------------------------------------------- messages
 
-void TsWorkbookSource::ShowMessage(const std::string& AMsg, bool AError) {
+void TsWorkbookSource::ShowMessage(const std::string& AMsg, TMessageKind AKind) {
+  if (OnMessage) {
+    OnMessage(AMsg, AKind);
+    return;
+  }
   if (OnError) {
     OnError(this, AMsg);
     return;
   }
-  ShowMessageBox(nullptr, QApplication::applicationName().toStdString(), AMsg, AError);
+  ShowMessageBox(nullptr, QApplication::applicationName().toStdString(), AMsg, AKind);
 }
 
 std::string TsWorkbookSource::QueryPassword() {

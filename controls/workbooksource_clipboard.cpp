@@ -2,6 +2,7 @@
 // reader is registered, most faithful first.
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QLocale>
 #include <QMimeData>
 #include <algorithm>
 
@@ -65,7 +66,65 @@ QByteArray WithoutTrailingNul(QByteArray ABytes) {
   return ABytes;
 }
 
+// A field of the plain text: one with a tab, a line break or a quote is quoted, as the paste reads it.
+void AppendTextField(std::string& AText, const std::string& AField) {
+  if (AField.find_first_of("\t\r\n\"") == std::string::npos) {
+    AText += AField;
+    return;
+  }
+  AText += '"';
+  for (const char c : AField) {
+    if (c == '"') AText += '"';
+    AText += c;
+  }
+  AText += '"';
+}
+
 }  // namespace
+
+char DesktopListSeparator() {
+  return QLocale().decimalPoint() == QStringLiteral(",") ? ';' : ',';
+}
+
+std::string ShownValuesAsText(TsWorksheet& ASheet, const TsCellRangeArray& ARanges) {
+  // Past the last used row and column a range holds nothing: a whole column is as long as its data.
+  const uint32_t lastRow = ASheet.GetLastRowIndex(true);
+  const uint32_t lastCol = ASheet.GetLastColIndex(true);
+  std::string text;
+  bool firstRange = true;
+  for (const TsCellRange& range : ARanges) {
+    const uint32_t row2 =
+        lastRow == NoRowCol ? range.Row1 : std::max(range.Row1, std::min(range.Row2, lastRow));
+    const uint32_t col2 =
+        lastCol == NoRowCol ? range.Col1 : std::max(range.Col1, std::min(range.Col2, lastCol));
+    // The next field to write; every field but the first of its row has a tab before it.
+    uint64_t row = range.Row1;
+    uint64_t col = range.Col1;
+    const auto emptyFieldsTo = [&](uint64_t AEndCol) {
+      for (; col < AEndCol; ++col)
+        if (col > range.Col1) text += '\t';
+    };
+    const auto rowsTo = [&](uint64_t ARow) {
+      for (; row < ARow; ++row, col = range.Col1) {
+        emptyFieldsTo(uint64_t(col2) + 1);
+        text += '\n';
+      }
+    };
+    if (!firstRange) text += '\n';
+    firstRange = false;
+    ASheet.Cells().VisitRect(range.Row1, range.Col1, row2, col2, [&](const TCell* ACell) {
+      rowsTo(ACell->Row);
+      emptyFieldsTo(ACell->Col);
+      if (col > range.Col1) text += '\t';
+      AppendTextField(text, ASheet.ReadAsText(ACell));
+      ++col;
+      return true;
+    });
+    rowsTo(row2);
+    emptyFieldsTo(uint64_t(col2) + 1);
+  }
+  return text;
+}
 
 bool SpreadsheetFormatInClipboard() {
   const QMimeData* mime = QGuiApplication::clipboard()->mimeData();
@@ -94,21 +153,14 @@ void TsWorkbookSource::CopyCellsToClipboard() {
   // The CSV parameters as they were, whatever happens while the copy changes them.
   const TValueScope<TsCSVParams> savedParams(CSVParams());
   if (CanWrite(FWorkbook.get(), sfCSV, selection)) {
-    CSVParams().Delimiter = ';';
+    CSVParams().Delimiter = DesktopListSeparator();
     CSVParams().AutoDetectNumberFormat = false;
     CSVParams().SheetIndex = FWorkbook->GetWorksheetIndex(FWorkbook->ActiveWorksheet());
     put("CSV", sfCSV, {});
-    if (selection.size() != 1) {
-      CSVParams().Delimiter = '\t';
-      FWorkbook->CopyToClipboardStream(&stream, sfCSV, {});
-      mime->setText(QString::fromUtf8(WithoutTrailingNul(TakeBytes(stream))));
-    }
   }
-  if (selection.size() == 1) {
-    const std::string text =
-        FWorksheet->ReadAsTextAt(FWorksheet->ActiveCellRow(), FWorksheet->ActiveCellCol());
-    if (!text.empty()) mime->setText(QString::fromStdString(text));
-  }
+  // What a text editor, a terminal or a mail takes: the cells as they are shown; none for empty cells.
+  const std::string text = ShownValuesAsText(*FWorksheet, selection);
+  if (text.find_first_not_of("\t\n") != std::string::npos) mime->setText(QString::fromStdString(text));
   clipboard->setMimeData(mime.release());
 }
 

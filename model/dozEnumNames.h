@@ -1,8 +1,9 @@
 #pragma once
-// The names of the model's enumeration members as diagnostics show them
-// ("haCenter", "cctNumber"); a value outside its enumeration (a record copied
-// from a file may carry any byte) shows its number. Sets are their members'
-// names joined by ASeparator.
+// The model's enumeration members in words, as the user reads them where the
+// program shows a format or an option ("centered", "number", "automatic
+// calculation"), never the members' own names; a value outside its enumeration
+// (a record copied from a file may carry any byte) shows its number. Sets are
+// their members' words joined by ASeparator.
 #include <string>
 #include <string_view>
 

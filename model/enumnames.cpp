@@ -6,55 +6,107 @@ namespace celvane {
 
 namespace {
 
-constexpr std::array<const char*, 7> HorAlignmentNames = {
-    "haDefault", "haLeft", "haCenter", "haRight", "haJustified", "haDistributed", "haFilled"};
-constexpr std::array<const char*, 4> VertAlignmentNames = {"vaDefault", "vaTop", "vaCenter", "vaBottom"};
-constexpr std::array<const char*, 6> CellBorderNames = {"cbNorth", "cbWest",   "cbEast",
-                                                        "cbSouth", "cbDiagUp", "cbDiagDown"};
-constexpr std::array<const char*, 3> BiDiModeNames = {"bdDefault", "bdLTR", "bdRTL"};
-constexpr std::array<const char*, 19> FillStyleNames = {
-    "fsNoFill",         "fsSolidFill",     "fsGray75",         "fsGray50",           "fsGray25",
-    "fsGray12",         "fsGray6",         "fsStripeHor",      "fsStripeVert",       "fsStripeDiagUp",
-    "fsStripeDiagDown", "fsThinStripeHor", "fsThinStripeVert", "fsThinStripeDiagUp", "fsThinStripeDiagDown",
-    "fsHatchDiag",      "fsThinHatchDiag", "fsThickHatchDiag", "fsThinHatchHor"};
-constexpr std::array<const char*, 20> NumberFormatNames = {
-    "nfGeneral",  "nfFixed",     "nfFixedTh",      "nfExp",           "nfPercentage",
-    "nfFraction", "nfCurrency",  "nfCurrencyRed",  "nfShortDateTime", "nfShortDate",
-    "nfLongDate", "nfShortTime", "nfLongTime",     "nfShortTimeAM",   "nfLongTimeAM",
-    "nfDayMonth", "nfMonthYear", "nfTimeInterval", "nfText",          "nfCustom"};
-constexpr std::array<const char*, 4> TextRotationNames = {"trHorizontal", "rt90DegreeClockwiseRotation",
-                                                          "rt90DegreeCounterClockwiseRotation", "rtStacked"};
-constexpr std::array<const char*, 13> LineStyleNames = {
-    "lsThin",        "lsMedium",     "lsDashed",  "lsDotted",        "lsThick",      "lsDouble",
-    "lsHair",        "lsMediumDash", "lsDashDot", "lsMediumDashDot", "lsDashDotDot", "lsMediumDashDotDot",
-    "lsSlantDashDot"};
-constexpr std::array<const char*, 7> ContentTypeNames = {
-    "cctEmpty", "cctFormula", "cctNumber", "cctUTF8String", "cctDateTime", "cctBool", "cctError"};
-constexpr std::array<const char*, 9> ErrorValueNames = {
-    "errOK",        "errEmptyIntersection", "errDivideByZero", "errWrongType",          "errIllegalRef",
-    "errWrongName", "errOverflow",          "errArgError",     "errFormulaNotSupported"};
-constexpr std::array<const char*, 2> PageOrientationNames = {"spoPortrait", "spoLandscape"};
-constexpr std::array<const char*, 5> CellFlagNames = {"cfHasComment", "cfHyperlink", "cfMerged",
-                                                      "cfHasFormula", "cf3dFormula"};
-constexpr std::array<const char*, 2> CellProtectionNames = {"cpLockCell", "cpHideFormulas"};
+// Each table is in the enumeration's order.
+constexpr std::array<const char*, 7> HorAlignmentNames = {"default",   "left",        "centered", "right",
+                                                          "justified", "distributed", "filled"};
+constexpr std::array<const char*, 4> VertAlignmentNames = {"default", "top", "centered", "bottom"};
+constexpr std::array<const char*, 6> CellBorderNames = {"top",    "left",        "right",
+                                                        "bottom", "diagonal up", "diagonal down"};
+constexpr std::array<const char*, 3> BiDiModeNames = {"default", "left to right", "right to left"};
+constexpr std::array<const char*, 19> FillStyleNames = {"no fill",
+                                                        "solid",
+                                                        "75% gray",
+                                                        "50% gray",
+                                                        "25% gray",
+                                                        "12.5% gray",
+                                                        "6.25% gray",
+                                                        "horizontal stripes",
+                                                        "vertical stripes",
+                                                        "diagonal stripes up",
+                                                        "diagonal stripes down",
+                                                        "thin horizontal stripes",
+                                                        "thin vertical stripes",
+                                                        "thin diagonal stripes up",
+                                                        "thin diagonal stripes down",
+                                                        "diagonal crosshatch",
+                                                        "thin diagonal crosshatch",
+                                                        "thick diagonal crosshatch",
+                                                        "thin horizontal crosshatch"};
+constexpr std::array<const char*, 20> NumberFormatNames = {"General",
+                                                           "Fixed",
+                                                           "Fixed with thousands separator",
+                                                           "Exponential",
+                                                           "Percentage",
+                                                           "Fraction",
+                                                           "Currency",
+                                                           "Currency, negative in red",
+                                                           "Short date and time",
+                                                           "Short date",
+                                                           "Long date",
+                                                           "Short time",
+                                                           "Long time",
+                                                           "Short time with AM/PM",
+                                                           "Long time with AM/PM",
+                                                           "Day and month",
+                                                           "Month and year",
+                                                           "Time interval",
+                                                           "Text",
+                                                           "Custom"};
+constexpr std::array<const char*, 4> TextRotationNames = {"horizontal", "90\u00b0 clockwise",
+                                                          "90\u00b0 counter-clockwise", "stacked"};
+constexpr std::array<const char*, 13> LineStyleNames = {"thin",
+                                                        "medium",
+                                                        "dashed",
+                                                        "dotted",
+                                                        "thick",
+                                                        "double",
+                                                        "hair",
+                                                        "medium dashed",
+                                                        "dash-dot",
+                                                        "medium dash-dot",
+                                                        "dash-dot-dot",
+                                                        "medium dash-dot-dot",
+                                                        "slanted dash-dot"};
+constexpr std::array<const char*, 7> ContentTypeNames = {"empty",     "formula", "number", "text",
+                                                         "date/time", "Boolean", "error"};
+constexpr std::array<const char*, 9> ErrorValueNames = {"none",   "#NULL!", "#DIV/0!", "#VALUE!",  "#REF!",
+                                                        "#NAME?", "#NUM!",  "#N/A",    "#FORMULA?"};
+constexpr std::array<const char*, 2> PageOrientationNames = {"portrait", "landscape"};
+constexpr std::array<const char*, 5> CellFlagNames = {"comment", "hyperlink", "merged", "formula",
+                                                      "formula on several sheets"};
+constexpr std::array<const char*, 2> CellProtectionNames = {"locked", "formula hidden"};
 constexpr std::array<const char*, 7> SheetOptionNames = {
-    "soShowGridLines", "soShowHeaders",     "soHasFrozenPanes",    "soHidden",
-    "soProtected",     "soPanesProtection", "soAutoDetectCellType"};
-constexpr std::array<const char*, 9> WorkbookOptionNames = {
-    "boVirtualMode",      "boBufStream",    "boFileStream",      "boAutoCalc",
-    "boCalcBeforeSaving", "boReadFormulas", "boWriteZoomFactor", "boAbortReadOnFormulaError",
-    "boIgnoreFormulas"};
-constexpr std::array<const char*, 3> WorkbookProtectionNames = {"bpLockRevision", "bpLockStructure",
-                                                                "bpLockWindows"};
-constexpr std::array<const char*, 13> WorksheetProtectionNames = {
-    "spFormatCells",   "spFormatColumns",     "spFormatRows",         "spDeleteColumns", "spDeleteRows",
-    "spInsertColumns", "spInsertRows",        "spInsertHyperlinks",   "spCells",         "spSort",
-    "spObjects",       "spSelectLockedCells", "spSelectUnlockedCells"};
+    "grid lines shown", "headers shown",   "frozen panes",       "hidden",
+    "protected",        "panes protected", "cell types detected"};
+constexpr std::array<const char*, 9> WorkbookOptionNames = {"virtual mode",
+                                                            "buffered stream",
+                                                            "file stream",
+                                                            "automatic calculation",
+                                                            "calculation before saving",
+                                                            "formulas read",
+                                                            "zoom factor written",
+                                                            "reading stops at a formula error",
+                                                            "formulas ignored"};
+constexpr std::array<const char*, 3> WorkbookProtectionNames = {"revisions locked", "structure locked",
+                                                                "windows locked"};
+constexpr std::array<const char*, 13> WorksheetProtectionNames = {"formatting cells",
+                                                                  "formatting columns",
+                                                                  "formatting rows",
+                                                                  "deleting columns",
+                                                                  "deleting rows",
+                                                                  "inserting columns",
+                                                                  "inserting rows",
+                                                                  "inserting hyperlinks",
+                                                                  "cells",
+                                                                  "sorting",
+                                                                  "objects",
+                                                                  "selecting locked cells",
+                                                                  "selecting unlocked cells"};
 constexpr std::array<const char*, 14> PrintOptionNames = {
-    "poPrintGridLines", "poPrintHeaders",      "poPrintPagesByRows",   "poMonochrome",
-    "poDraftQuality",   "poPrintCellComments", "poDefaultOrientation", "poUseStartPageNumber",
-    "poCommentsAtEnd",  "poHorCentered",       "poVertCentered",       "poDifferentOddEven",
-    "poDifferentFirst", "poFitPages"};
+    "grid lines printed",   "headers printed",       "pages by rows",       "monochrome",
+    "draft quality",        "cell comments printed", "default orientation", "own start page number",
+    "comments at the end",  "centered horizontally", "centered vertically", "different odd and even pages",
+    "different first page", "fitted to pages"};
 
 template <size_t N>
 std::string Name(const std::array<const char*, N>& ANames, size_t AOrdinal) {

@@ -130,17 +130,17 @@ std::string TsWorkbook::GetCellFormatAsString(int32_t AIndex) const {
     part(Format("Fg %s", GetColorName(fmt.Background.FgColor)));
     part(Format("Pattern %s", EnumName(fmt.Background.Style)));
   }
-  if (used.Contains(uffHorAlign)) part(EnumName(fmt.HorAlignment));
-  if (used.Contains(uffVertAlign)) part(EnumName(fmt.VertAlignment));
+  if (used.Contains(uffHorAlign)) part("Horizontal " + EnumName(fmt.HorAlignment));
+  if (used.Contains(uffVertAlign)) part("Vertical " + EnumName(fmt.VertAlignment));
   if (used.Contains(uffWordWrap)) part("Word-wrap");
   const TsNumFormatParams* params =
       used.Contains(uffNumberFormat) ? GetNumberFormat(fmt.NumberFormatIndex) : nullptr;
   if (params)
     part(Format("%s (%s)", EnumName(params->GetNumFormat()), params->GetNumFormatStr()));
   else
-    part("nfGeneral");
+    part(EnumName(nfGeneral));
   if (used.Contains(uffBorder)) {
-    part(SetNames(fmt.Border, "+"));
+    part("Borders " + SetNames(fmt.Border, "+"));
   }
   if (used.Contains(uffBiDi)) part(EnumName(fmt.BiDiMode));
   return s.substr(2);

@@ -25,6 +25,8 @@ tools/check_layers.sh
 tools/check_format.sh
 # One form for each job: scope classes, XML element calls, the ISO 8601 writer.
 tools/check_idioms.sh
+# The messages the model, the formats and the controls show name things in words.
+tools/check_messages.sh
 
 # GCC's warnings and errors: the objects' targets alone, as no object is written. The
 # test programs are left to clang's pass, which compiles and runs them with -Werror:

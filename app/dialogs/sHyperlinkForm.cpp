@@ -132,7 +132,7 @@ THyperlinkForm::THyperlinkForm(QWidget* AParent) : QDialog(AParent) {
   setWindowTitle("Hyperlink");
   resize(498, 386);
   ShowError = [this](const std::string& AMessage) {
-    ShowMessageBox(this, windowTitle().toStdString(), AMessage, true);
+    ShowMessageBox(this, windowTitle().toStdString(), AMessage, mkError);
   };
   ChooseFile = [this](const std::string& AFolder, std::string& AFileName) {
     const QString name = QFileDialog::getOpenFileName(

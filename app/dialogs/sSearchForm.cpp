@@ -296,9 +296,12 @@ TsReplaceConfirmation TSearchForm::AskReplace() {
                   QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, this);
   // Over the dialog, which itself stays on top of the window.
   box.setWindowFlag(Qt::WindowStaysOnTopHint);
+  // Placed by its content, not its frame: the frame's size is known only once the box shows, and a
+  // box moved by its frame's corner would stand a title bar higher with every question.
   QPoint& place = ReplaceQuestionPosition();
   if (place.x() >= 0 && place.y() >= 0) {
-    box.move(place);
+    box.adjustSize();
+    box.setGeometry(QRect(place, box.size()));
   } else if (QWidget* owner = parentWidget()) {
     box.adjustSize();
     box.move(owner->geometry().center() - box.rect().center());
@@ -307,7 +310,7 @@ TsReplaceConfirmation TSearchForm::AskReplace() {
   QApplication::setOverrideCursor(Qt::ArrowCursor);
   const int answer = box.exec();
   QApplication::restoreOverrideCursor();
-  place = box.pos();
+  place = box.geometry().topLeft();
   return answer == QMessageBox::Yes ? rcReplace : answer == QMessageBox::No ? rcSkip : rcStop;
 }
 
@@ -321,12 +324,14 @@ void TSearchForm::ExecuteClick(bool ABackward) {
   if (replacing) AddToHistory(FCbReplaceText, QString::fromStdString(replace.ReplaceText));
 
   bool found = false;
+  FQuestionsAsked = 0;
   TBusyCursor busy;
   if (!FEngine) {
     FEngine = std::make_unique<TsSearchEngine>(FWorkbook);
     FEngine->OnConfirmReplacement = [this](TsSearchEngine*, TsWorksheet* ASheet, uint32_t ARow, uint32_t ACol,
                                            const std::string&, const std::string&,
                                            TsReplaceConfirmation& AResult) {
+      ++FQuestionsAsked;
       AResult = ConfirmReplace ? ConfirmReplace(ASheet, ARow, ACol) : rcReplace;
     };
     found = replacing ? FEngine->Replace(search, replace, FFoundSheet, FFoundRow, FFoundCol)
@@ -382,7 +387,9 @@ void ConnectSearchDialog(TMainForm& AForm) {
           sheet->ChangedCell(sheet->ActiveCellRow(), sheet->ActiveCellCol());
         AForm.WorksheetGrid()->InvalidateGrid();
       }
-      if (replaced && engine->ReplaceParams().Options.Contains(roReplaceAll) && engine->ReplacedCount() > 0) {
+      // Replace all ends with its count once it met a match, also when every question was answered No.
+      if (replaced && engine->ReplaceParams().Options.Contains(roReplaceAll) &&
+          (engine->ReplacedCount() > 0 || ASender->QuestionsAsked() > 0)) {
         const TMainForm::TBoxOwnerScope owner(AForm, ASender);
         AForm.ShowMessage(Format(rsCellsReplaced, CountOf(engine->ReplacedCount(), "cell", "cells")));
         return;

@@ -74,6 +74,8 @@ class TSearchForm : public QDialog, public IsSpreadsheetListener {
   uint32_t FoundCol() const { return FFoundCol; }
   // The engine of the current run; null before the first search.
   TsSearchEngine* SearchEngine() const { return FEngine.get(); }
+  // The "Replace?" questions of the last step: matches met, whatever the answers.
+  int64_t QuestionsAsked() const { return FQuestionsAsked; }
 
   // After every search or replace step.
   std::function<void(TSearchForm* ASender, bool AFound, TsWorksheet* ASheet, uint32_t ARow, uint32_t ACol)>
@@ -105,6 +107,7 @@ class TSearchForm : public QDialog, public IsSpreadsheetListener {
   TsSearchParams FSearchParams;
   TsReplaceParams FReplaceParams;
   int32_t FTabIndex = tabSearch;
+  int64_t FQuestionsAsked = 0;
 
   QTabBar* FTabControl = nullptr;
   QComboBox* FCbSearchText = nullptr;

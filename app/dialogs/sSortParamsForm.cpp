@@ -61,7 +61,7 @@ TSortParamsForm::TSortParamsForm(QWidget* AParent) : QDialog(AParent) {
   setWindowTitle("Sorting criteria");
   resize(540, 314);
   ShowError = [this](const std::string& AMessage) {
-    ShowMessageBox(this, windowTitle().toStdString(), AMessage, true);
+    ShowMessageBox(this, windowTitle().toStdString(), AMessage, mkError);
   };
 
   auto* top = new QHBoxLayout;

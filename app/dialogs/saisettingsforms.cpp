@@ -44,7 +44,7 @@ void SetInt(QLineEdit* AEdit, int32_t AValue) {
 TAISettingsFormBase::TAISettingsFormBase(QWidget* AParent, const char* ACheckedMessage)
     : QDialog(AParent), FCheckedMessage(ACheckedMessage) {
   ShowMessage = [this](const std::string& AMessage) {
-    ShowMessageBox(this, windowTitle().toStdString(), AMessage, true);
+    ShowMessageBox(this, windowTitle().toStdString(), AMessage, mkError);
   };
 }
 

@@ -81,7 +81,7 @@ TFormatSettingsForm::TFormatSettingsForm(QWidget* AParent) : QDialog(AParent) {
   setObjectName("TFORMATSETTINGSFORM");
   setWindowTitle("Workbook format settings");
   ShowError = [this](const std::string& AMessage) {
-    ShowMessageBox(this, windowTitle().toStdString(), AMessage, true);
+    ShowMessageBox(this, windowTitle().toStdString(), AMessage, mkError);
   };
   auto* layout = new QVBoxLayout(this);
   FPageControl = new QTabWidget(this);

@@ -53,7 +53,7 @@ TZoomForm::TZoomForm(QWidget* AParent) : QDialog(AParent) {
   setObjectName("TZOOMFORM");
   setWindowTitle("Worksheet zoom factor");
   ShowMessage = [this](const std::string& AMessage) {
-    ShowMessageBox(this, windowTitle().toStdString(), AMessage, true);
+    ShowMessageBox(this, windowTitle().toStdString(), AMessage, mkError);
   };
   auto* layout = new QGridLayout(this);
   FTrackBar = new QSlider(Qt::Horizontal, this);

@@ -47,23 +47,24 @@ std::string CFOperandToR1C1(const TVariant& AOperand, TsWorksheet* AWorksheet, c
   return UTF8TextToXMLText(EnsureQuoted(text));
 }
 
-std::string_view RuleClassName(const TsCFRule* ARule) {
-  if (dynamic_cast<const TsCFColorRangeRule*>(ARule)) return "TsCFColorRangeRule";
-  if (dynamic_cast<const TsCFDatabarRule*>(ARule)) return "TsCFDatabarRule";
-  if (dynamic_cast<const TsCFIconSetRule*>(ARule)) return "TsCFIconSetRule";
-  return "TsCFRule";
+// What the error log calls a rule or a condition that Excel 2003 XML cannot hold.
+std::string_view RuleKindWords(const TsCFRule* ARule) {
+  if (dynamic_cast<const TsCFColorRangeRule*>(ARule)) return "with a color range";
+  if (dynamic_cast<const TsCFDatabarRule*>(ARule)) return "with data bars";
+  if (dynamic_cast<const TsCFIconSetRule*>(ARule)) return "with icons";
+  return "of this kind";
 }
 
 std::string_view UnsupportedConditionName(TsCFCondition ACondition) {
   switch (ACondition) {
     case cfcTop:
-      return "cfcTop";
+      return "top values";
     case cfcBottom:
-      return "cfcBottom";
+      return "bottom values";
     case cfcTopPercent:
-      return "cfcTopPercent";
+      return "top percent";
     default:
-      return "cfcBottomPercent";
+      return "bottom percent";
   }
 }
 
@@ -215,8 +216,8 @@ void TsSpreadExcelXMLWriter::WriteConditionalFormat(TStream&, TsWorksheet* AWork
   for (int32_t i = 0; i < AFormat.RulesCount(); ++i) {
     const TsCFRule* rule = AFormat.GetRule(i);
     if (dynamic_cast<const TsCFCellRule*>(rule)) continue;
-    FWorkbook->AddErrorMsg("Conditional formatting rule " + std::string(RuleClassName(rule)) +
-                           " not supported by Excel-XML.");
+    FWorkbook->AddErrorMsg("Conditional formatting rule " + std::string(RuleKindWords(rule)) +
+                           " not supported by Excel 2003 XML.");
     supported = false;
   }
   if (!supported) return;
@@ -259,7 +260,7 @@ void TsSpreadExcelXMLWriter::WriteConditionalFormatElement(TsWorksheet* AWorkshe
     if (entry.empty()) {
       FWorkbook->AddErrorMsg("Conditional formatting rule \"" +
                              std::string(UnsupportedConditionName(rule->Condition)) +
-                             "\" not supported by ExcelXML.");
+                             "\" not supported by Excel 2003 XML.");
       continue;
     }
     std::string op1, op2;

@@ -40,6 +40,7 @@ class TWindowFixture : public ::testing::Test {
   }
   void Hook(TMainForm& AForm) {
     AForm.ShowMessage = [this](const std::string& AMessage) { messages.push_back(AMessage); };
+    AForm.ShowWarning = [this](const std::string& AMessage) { messages.push_back(AMessage); };
     AForm.ShowError = [this](const std::string& AMessage) { messages.push_back(AMessage); };
     AForm.AskSaveChanges = [](const std::string&) { return TMainForm::scaDiscard; };
   }

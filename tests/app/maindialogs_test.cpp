@@ -182,6 +182,70 @@ TEST_F(MainDialogs, ReplaceAllRepaintsTheGridOnceAfterTheCellsChanged) {
   DefaultReplaceParams() = {"", {roConfirmReplacement}};
 }
 
+// Replace all with confirmation, the dialog's button and the questions clicked: it ends with the count
+// of cells replaced whatever the answers, and says "not found" only when nothing matched; every
+// question stands where the first one was.
+TEST_F(MainDialogs, ReplaceAllWithConfirmationEndsWithTheCountOfTheCellsReplaced) {
+  form->resize(1000, 700);
+  form->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+  struct TCase {
+    std::vector<QMessageBox::StandardButton> Answers;
+    const char* Says;
+    const char* A3;
+  };
+  const std::vector<TCase> cases = {
+      {{QMessageBox::Yes, QMessageBox::Yes, QMessageBox::Yes}, "3 cells replaced.", "bAAa"},
+      {{QMessageBox::No, QMessageBox::No, QMessageBox::No}, "0 cells replaced.", "banana"},
+      {{QMessageBox::Cancel}, "0 cells replaced.", "banana"},
+      {{QMessageBox::Yes, QMessageBox::Cancel}, "1 cell replaced.", "bAAa"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Says);
+    Sheet()->WriteText(2, 0, "banana");
+    Sheet()->WriteText(7, 5, "Banana");
+    Sheet()->WriteText(8, 5, "Canal");
+    Select(1, 0, 1, 0);
+    form->Action("AcSearch")->trigger();
+    auto* search = form->findChild<TSearchForm*>();
+    ASSERT_NE(nullptr, search);
+    search->SetTabIndex(TSearchForm::tabReplace);
+    search->SetSearchParams({"an", {}, swWorksheet});
+    search->SetReplaceParams({"A", {roReplaceAll, roConfirmReplacement}});
+    size_t answered = 0;
+    std::vector<QPoint> places;
+    QTimer timer;
+    timer.setInterval(10);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (!box || box->text() != "Replace?" || answered >= c.Answers.size()) return;
+      places.push_back(box->geometry().topLeft());
+      QTest::mouseClick(box->button(c.Answers[answered++]), Qt::LeftButton);
+    });
+    timer.start();
+    messages.clear();
+    QTest::mouseClick(search->BtnSearch(), Qt::LeftButton);
+    timer.stop();
+    EXPECT_EQ(c.Answers.size(), answered);
+    EXPECT_EQ(std::vector<std::string>{c.Says}, messages);
+    EXPECT_EQ(c.A3, Sheet()->ReadAsTextAt(2, 0));
+    for (const QPoint& place : places) EXPECT_EQ(places.front(), place);
+    search->done(QDialog::Rejected);
+  }
+  // Nothing left to match: the text is not found.
+  form->Action("AcSearch")->trigger();
+  auto* search = form->findChild<TSearchForm*>();
+  search->SetTabIndex(TSearchForm::tabReplace);
+  search->SetSearchParams({"xyz", {}, swWorksheet});
+  search->SetReplaceParams({"A", {roReplaceAll, roConfirmReplacement}});
+  messages.clear();
+  QTest::mouseClick(search->BtnSearch(), Qt::LeftButton);
+  EXPECT_EQ(std::vector<std::string>{"The search text \"xyz\" could not be found."}, messages);
+  search->done(QDialog::Rejected);
+  DefaultSearchParams() = {"", {}, swWorksheet};
+  DefaultReplaceParams() = {"", {roConfirmReplacement}};
+}
+
 TEST_F(MainDialogs, AHyperlinkAddedInTheDialogIsFollowedWithinTheWorkbook) {
   TsWorkbook* book = form->WorkbookSource()->Workbook();
   TsWorksheet* main = Sheet();

@@ -85,7 +85,10 @@ class MainForm : public TAskedInstructions, public testing::TWindowFixture {
     while (ai.RequestsOutstanding() && clock.elapsed() < 20000) QTest::qWait(2);
     ASSERT_FALSE(ai.RequestsOutstanding());
   }
-  std::string Caption() const { return form->windowTitle().toStdString(); }
+  // The title as the desktop shows it: the placeholder becomes the mark of unsaved changes.
+  std::string Caption() const {
+    return form->windowTitle().replace("[*]", form->isWindowModified() ? "*" : "").toStdString();
+  }
   // An .ods whose A1 holds PERPLEXITY0("q") with the answer "stored answer".
   std::string StoredAnswerFile() {
     const std::string file = dir.File("answers.ods");
@@ -481,9 +484,12 @@ TEST_F(MainForm, PasswordProtectedWorkbookOpensAndItsFirstSaveWarns) {
   choice = {dir.File("copy.ods"), form->SaveFilter().EntryOfFormat(sfOpenDocument)};
   form->AcFileExportExecute();
   EXPECT_TRUE(errors.empty());
+  messages.clear();
   form->acFileSaveExecute();
   form->acFileSaveExecute();
-  EXPECT_EQ(std::vector<std::string>{rsSavedWithoutPassword}, errors);
+  // A warning: the save went through, without what the file had.
+  EXPECT_EQ(std::vector<std::string>{rsSavedWithoutPassword}, messages);
+  EXPECT_TRUE(errors.empty());
   TsWorkbook saved;
   saved.ReadFromFile(locked, sfOOXML);
   EXPECT_EQ("Apple & Pear", saved.GetFirstWorksheet()->ReadAsTextAt(1, 0));
@@ -498,21 +504,26 @@ TEST_F(MainForm, WhatAReadPassesOverIsSaidAfterOpeningAndAtEverySave) {
       "This workbook holds 2 pivot tables and a VBA project that are not read; saving will not keep them.";
   Open();
   choice = {file, form->OpenFilter().EntryOfFormat(sfOOXML)};
+  // Nothing failed: what is lost is a warning, not an error.
+  std::vector<std::string> warnings;
+  form->ShowWarning = [&](const std::string& AMessage) { warnings.push_back(AMessage); };
   form->Action("AcFileOpen")->trigger();
   EXPECT_EQ("1", Sheet()->ReadAsTextAt(0, 0));
-  ASSERT_EQ(1u, errors.size());
-  EXPECT_NE(errors[0].find(note), std::string::npos) << errors[0];
-  EXPECT_TRUE(messages.empty());
+  ASSERT_EQ(1u, warnings.size());
+  EXPECT_NE(warnings[0].find(note), std::string::npos) << warnings[0];
   form->Action("acFileSave")->trigger();
-  EXPECT_EQ(std::vector<std::string>{note}, messages);
+  ASSERT_EQ(2u, warnings.size());
+  EXPECT_EQ(note, warnings[1]);
   choice = {dir.File("copy.ods"), form->SaveFilter().EntryOfFormat(sfOpenDocument)};
   form->Action("AcFileSaveAs")->trigger();
-  EXPECT_EQ((std::vector<std::string>{note, note}), messages);
-  EXPECT_EQ(1u, errors.size());
+  ASSERT_EQ(3u, warnings.size());
+  EXPECT_EQ(note, warnings[2]);
   form->Action("AcFileNew")->trigger();
   choice = {dir.File("new.ods"), form->SaveFilter().EntryOfFormat(sfOpenDocument)};
   form->Action("acFileSave")->trigger();
-  EXPECT_EQ(2u, messages.size());
+  EXPECT_EQ(3u, warnings.size());
+  EXPECT_TRUE(errors.empty());
+  EXPECT_TRUE(messages.empty());
 }
 
 TEST_F(MainForm, SaveAfterNewAsksForAName) {

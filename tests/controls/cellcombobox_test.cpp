@@ -213,10 +213,17 @@ TEST(CellCombobox, BackgroundBoxPicksAndRemovesFills) {
   EXPECT_EQ(0x00FFFFu, sheet->ReadBackgroundColor(sheet->FindCell(0, 1)));
   f.Pick("(none)");
   EXPECT_FALSE(sheet->ReadUsedFormatting(sheet->FindCell(0, 0)).Contains(uffBackground));
-  // A colour outside the list shows item 0.
+  // A fill outside the list shows its own swatch, no item; no fill at all shows item 0.
   sheet->WriteBackgroundColor(sheet->GetCell(3, 3), 0x123456);
   f.source.SelectCell(3, 3);
-  EXPECT_EQ(0, f.box.currentIndex());
+  EXPECT_EQ(-1, f.box.currentIndex());
+  f.box.resize(120, 24);
+  const QImage shot = f.box.grab().toImage();
+  int found = 0;
+  for (int y = 0; y < shot.height(); ++y)
+    for (int x = 0; x < shot.width(); ++x)
+      found += (shot.pixel(x, y) & 0xFFFFFF) == (ToQColor(0x123456).rgb() & 0xFFFFFF);
+  EXPECT_GE(found, 20);
   f.source.SelectCell(0, 1);
   EXPECT_EQ(0, f.box.currentIndex());
 }

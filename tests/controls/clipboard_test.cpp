@@ -2,6 +2,7 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QLocale>
 #include <QMimeData>
 
 #include "controls/ctrlstrings.h"
@@ -17,13 +18,19 @@ struct ClipboardTest : ::testing::Test {
   std::vector<std::string> errors;
   TsWorksheet* sheet = nullptr;
   TsCSVParams savedParams = CSVParams();
+  QLocale savedLocale;
 
   void SetUp() override {
     source.OnError = [this](TsWorkbookSource*, const std::string& AMsg) { errors.push_back(AMsg); };
     sheet = source.Worksheet();
     QGuiApplication::clipboard()->clear();
+    // A desktop whose list separator is ",".
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
   }
-  void TearDown() override { CSVParams() = savedParams; }
+  void TearDown() override {
+    CSVParams() = savedParams;
+    QLocale::setDefault(savedLocale);
+  }
 
   void Fill3x3() {
     for (uint32_t r = 0; r < 3; ++r)
@@ -40,7 +47,7 @@ struct ClipboardTest : ::testing::Test {
   }
 };
 
-TEST_F(ClipboardTest, CopyOffersEveryWritableFormatAndTheActiveCellAsText) {
+TEST_F(ClipboardTest, CopyOffersEveryWritableFormatAndTheShownValuesAsText) {
   Fill3x3();
   sheet->SetSelection({{0, 0, 2, 2}});
   sheet->SelectCell(0, 0);
@@ -58,11 +65,15 @@ TEST_F(ClipboardTest, CopyOffersEveryWritableFormatAndTheActiveCellAsText) {
   for (const auto& f : formats)
     EXPECT_EQ(mime->hasFormat(f.Name), bool(FormatRegistry().GetWriterClass(f.Format))) << f.Name;
   const QByteArray csv = mime->data("CSV");
-  EXPECT_TRUE(csv.startsWith("top;1;2"));
+  EXPECT_TRUE(csv.startsWith("top,1,2"));
   EXPECT_FALSE(csv.endsWith('\0'));
-  // Only the active cell, and no 0 byte that another program would show.
-  EXPECT_EQ(mime->text(), "top");
+  // Every cell as it is shown, and no 0 byte that another program would show.
+  EXPECT_EQ(mime->text(), "top\t1\t2\n10\t11\t12\n20\t21\t22");
   EXPECT_FALSE(mime->data("text/plain").contains('\0'));
+  // The CSV target follows the desktop: where the decimal separator is ",", the list separator is ";".
+  QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+  source.CopyCellsToClipboard();
+  EXPECT_TRUE(Clip()->data("CSV").startsWith("top;1;2"));
 }
 
 TEST_F(ClipboardTest, CopyOfSeveralRangesGivesTabDelimitedText) {
@@ -85,13 +96,13 @@ TEST_F(ClipboardTest, CopyLeavesTheCsvParametersAsTheyWere) {
   EXPECT_EQ(CSVParams().Delimiter, ',');
   EXPECT_TRUE(CSVParams().AutoDetectNumberFormat);
   EXPECT_EQ(CSVParams().SheetIndex, 5);
-  // The copy used its own delimiter regardless.
-  EXPECT_TRUE(Clip()->data("CSV").startsWith("top;1"));
+  // The copy used the desktop's list separator regardless.
+  EXPECT_TRUE(Clip()->data("CSV").startsWith("top,1"));
 }
 
-TEST_F(ClipboardTest, EmptyActiveCellOffersNoText) {
+TEST_F(ClipboardTest, EmptyCellsOfferNoText) {
   Fill3x3();
-  sheet->SetSelection({{0, 0, 4, 4}});
+  sheet->SetSelection({{4, 4, 6, 6}});
   sheet->SelectCell(4, 4);
   source.CopyCellsToClipboard();
   EXPECT_TRUE(Clip()->hasFormat("CSV"));
@@ -189,7 +200,7 @@ TEST_F(ClipboardTest, CutRemovesTheCellsOnceTheClipboardHoldsThem) {
   sheet->SetSelection({{0, 0, 1, 1}});
   sheet->SelectCell(0, 0);
   source.CutCellsToClipboard();
-  EXPECT_TRUE(Clip()->data("CSV").startsWith("top;1"));
+  EXPECT_TRUE(Clip()->data("CSV").startsWith("top,1"));
   EXPECT_EQ(sheet->FindCell(0, 0), nullptr);
   EXPECT_EQ(sheet->FindCell(1, 1), nullptr);
   EXPECT_NE(sheet->FindCell(2, 2), nullptr);

@@ -27,10 +27,11 @@ TEST_F(CellsTest, GeneralNumbersLoseDecimalsThenTurnToExponentsThenHashes) {
 
   const PCell big = sheet->WriteNumber(1, 0, 123456789.25);
   EXPECT_EQ(Fit(big, 63), "123456789");
-  EXPECT_EQ(Fit(big, 49), "1.23E08");
-  EXPECT_EQ(Fit(big, 28), "1E08");
+  EXPECT_EQ(Fit(big, 56), "1.23E+08");
+  EXPECT_EQ(Fit(big, 49), "1.2E+08");
+  EXPECT_EQ(Fit(big, 35), "1E+08");
   book.FormatSettings().DecimalSeparator = ',';
-  EXPECT_EQ(Fit(big, 49), "1,23E08");
+  EXPECT_EQ(Fit(big, 56), "1,23E+08");
 }
 
 TEST_F(CellsTest, FormattedNumbersDatesAndTexts) {

@@ -64,8 +64,8 @@ TEST_F(InspectorTest, CellValuesOfAnEmptyANumberABooleanAndALinkedCell) {
   source.SelectCell(1, 1);
   const TsInspectorLines number = inspector.Lines();
   EXPECT_TRUE(Has(number, "Row=1")) << Joined(number);
-  EXPECT_TRUE(Has(number, "Flags=[cfHyperlink]")) << Joined(number);
-  EXPECT_TRUE(Has(number, "ContentType=cctNumber"));
+  EXPECT_TRUE(Has(number, "Flags=[hyperlink]")) << Joined(number);
+  EXPECT_TRUE(Has(number, "ContentType=number"));
   EXPECT_TRUE(Has(number, "NumberValue=1.5"));
   EXPECT_TRUE(Has(number, "FormulaValue="));
   EXPECT_TRUE(Has(number, "Hyperlink=#Data!D2 (tooltip: go to D2)"));
@@ -87,10 +87,10 @@ TEST_F(InspectorTest, TheExamplesRowAndColOfAnEmptyC3) {
 TEST_F(InspectorTest, CellPropertiesOfTheDefaultFormatAndOfAMergedCell) {
   source.SelectCell(1, 2);
   const TsInspectorLines lines = In(imCellProperties);
-  for (const char* line : {"FormatIndex=0", "FontIndex=(default)", "HorAlignment=(default)", "Borders=(none)",
-                           "BorderStyles[cbNorth]=lsThin, black", "Style=(default)", "NumberFormatIndex=-1",
-                           "NumberFormatStr=(none)", "BiDi=(bdDefault)", "Protection=(not protected)",
-                           "Rich-text parameters=(none)", "Merged range=(none)"})
+  for (const char* line :
+       {"FormatIndex=0", "FontIndex=(default)", "HorAlignment=(default)", "Borders=(none)",
+        "BorderStyles[top]=thin, black", "Style=(default)", "NumberFormatIndex=-1", "NumberFormatStr=(none)",
+        "BiDi=(default)", "Protection=(not protected)", "Rich-text parameters=(none)", "Merged range=(none)"})
     EXPECT_TRUE(Has(lines, line)) << line << "\n" << Joined(lines);
   source.SelectCell(2, 1);
   EXPECT_TRUE(Has(inspector.Lines(), "Merged range=B3:C4")) << Joined(inspector.Lines());

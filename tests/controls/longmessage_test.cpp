@@ -49,7 +49,7 @@ TEST(LongMessage, TheBoxFitsTheScreenAndShowsTheCount) {
         box->accept();
       }
   });
-  ShowLongMessage(nullptr, "Celvane", Lines(1598), true);
+  ShowLongMessage(nullptr, "Celvane", Lines(1598), mkWarning);
   ASSERT_FALSE(geometry.isEmpty());
   EXPECT_LE(geometry.height(), area.height());
   EXPECT_LE(geometry.width(), area.width());

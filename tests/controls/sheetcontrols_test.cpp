@@ -276,7 +276,7 @@ TEST(CellIndicator, ShowsTheAddressAndSelectsWhatIsTyped) {
   source.SelectCell(0, 0);
   sheet->SetSelection({{9, 9, 9, 9}, {0, 0, 3, 2}});
   source.NotifyListeners({niSelection});
-  EXPECT_EQ(box.text(), "A1 (4 R x 3 C)");
+  EXPECT_EQ(box.text(), "A1:C4 (4 R x 3 C)");
   sheet->MergeCells(1, 1, 2, 2);
   sheet->SetSelection({{2, 2, 2, 2}});
   source.SelectCell(2, 2);
@@ -324,7 +324,7 @@ TEST(CellIndicator, TypedRangesSelectAndJumpsScrollFromTheStart) {
   QTest::keyClick(&box, Qt::Key_Return);
   EXPECT_EQ(3, done);
   QTest::keyClick(&box, Qt::Key_Escape);
-  EXPECT_EQ("B2 (4 R x 3 C)", box.text().toStdString());
+  EXPECT_EQ("B2:D5 (4 R x 3 C)", box.text().toStdString());
   EXPECT_EQ(4, done);
   box.SetWorkbookSource(nullptr);
 }

@@ -145,7 +145,7 @@ TEST(WorkbookCellFormats, RemoveAllKeepsOrDropsTheDefault) {
 
 TEST(WorkbookCellFormats, DescriptionText) {
   TsWorkbook book;
-  EXPECT_EQ(book.GetCellFormatAsString(0), "nfGeneral");
+  EXPECT_EQ(book.GetCellFormatAsString(0), "General");
   TsCellFormat fmt = DefaultFormat();
   fmt.SetFont(2);
   fmt.SetBackground(fsGray50, 0x0000FF, 0xFF0000);
@@ -159,10 +159,10 @@ TEST(WorkbookCellFormats, DescriptionText) {
   fmt.NumberFormatIndex = book.AddNumberFormat("0.00%");
   const int32_t index = book.AddCellFormat(fmt);
   EXPECT_EQ(book.GetCellFormatAsString(index),
-            "Font2; Bg blue; Fg red; Pattern fsGray50; haCenter; vaTop; Word-wrap; nfPercentage (0.00%); "
-            "cbNorth+cbSouth+cbDiagDown; bdRTL");
+            "Font2; Bg blue; Fg red; Pattern 50% gray; Horizontal centered; Vertical top; Word-wrap; "
+            "Percentage (0.00%); Borders top+bottom+diagonal down; right to left");
   // Out of range is format 0.
-  EXPECT_EQ(book.GetCellFormatAsString(99), "nfGeneral");
+  EXPECT_EQ(book.GetCellFormatAsString(99), "General");
 }
 
 // A format of more sections than the formats define keeps the first four and says so once, with the

@@ -4,9 +4,9 @@
 # when C1 is typed over, the answers fill column B four at a time, the status
 # bar counts them; Esc then cancels the rest, which show "Deferred" again.
 # Keys go in as real X events (xdotool). Run under a virtual display:
-#   xvfb-run -a -s "-screen 0 1400x900x24" tests/screenshots/ai_answers_screenshot.sh build/asan /tmp/shots
+#   xvfb-run -a -s "-screen 0 1400x900x24" tests/screenshots/ai_answers_screenshot.sh build/ci-clang /tmp/shots
 set -euo pipefail
-build=${1:-build/asan}
+build=${1:-build/ci-clang}
 out=${2:-screenshots}
 mkdir -p "$out"
 work=$(mktemp -d)

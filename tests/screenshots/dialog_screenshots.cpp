@@ -1,7 +1,7 @@
 // Screenshots of the sort, search (both tabs), hyperlink and number-format dialogs, each open over
 // the main window with a small workbook; prints each dialog's tab order. Run under a virtual display
 // so the real platform plug-in paints:
-//   xvfb-run -a -s "-screen 0 1600x1000x24" build/asan/tests/dialog_screenshots /tmp/shots
+//   xvfb-run -a -s "-screen 0 1600x1000x24" build/ci-clang/tests/dialog_screenshots /tmp/shots
 
 #include "app/dialogs/sHyperlinkForm.h"
 #include "app/dialogs/sNumFormatForm.h"

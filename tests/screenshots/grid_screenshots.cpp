@@ -3,7 +3,7 @@
 // number formats, frozen panes, a comment mark, a hyperlink and a picture; the
 // sheets again right to left.
 // Run under a virtual display so the real platform plug-in paints:
-//   xvfb-run -s "-screen 0 1600x1000x24" build/asan/tests/grid_screenshots /tmp/shots
+//   xvfb-run -s "-screen 0 1600x1000x24" build/ci-clang/tests/grid_screenshots /tmp/shots
 #include <QApplication>
 #include <QBuffer>
 #include <QDir>

@@ -8,7 +8,7 @@
 //   soffice --headless --convert-to pdf tests/data/biff8/builtin_formats.xls
 //   pdftoppm -png -r 96 builtin_formats.pdf lo_builtin_formats
 // Run under a virtual display so the real platform plug-in paints:
-//   xvfb-run -a -s "-screen 0 1600x1000x24" build/asan/tests/mainform_screenshot /tmp/shots
+//   xvfb-run -a -s "-screen 0 1600x1000x24" build/ci-clang/tests/mainform_screenshot /tmp/shots
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>

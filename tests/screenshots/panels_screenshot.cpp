@@ -1,7 +1,7 @@
 // Screenshots of the AI settings dialogs open over the main window, of the inspector beside a
 // workbook in each of its modes, and of the format boxes in the tool bar; prints each dialog's tab
 // order. Run under a virtual display so the real platform plug-in paints:
-//   xvfb-run -a -s "-screen 0 1600x1000x24" build/asan/tests/panels_screenshot /tmp/shots
+//   xvfb-run -a -s "-screen 0 1600x1000x24" build/ci-clang/tests/panels_screenshot /tmp/shots
 #include <QAction>
 #include <QLineEdit>
 #include <QToolBar>

@@ -2,7 +2,7 @@
 // settings dialogs and of the names editor, each open over the main window and
 // opened by its command, with each dialog's tab order printed. Run under a
 // virtual display so the real platform plug-in paints:
-//   xvfb-run -a -s "-screen 0 1600x1000x24" build/asan/tests/viewdialogs_screenshot /tmp/shots
+//   xvfb-run -a -s "-screen 0 1600x1000x24" build/ci-clang/tests/viewdialogs_screenshot /tmp/shots
 #include <QAction>
 #include <QDialog>
 #include <QTabWidget>

@@ -192,6 +192,7 @@ TEST_F(ViewDialogs, ACommaFileOpensInColumnsWithTheDelimiterChosenInTheDialog) {
   options.ConnectDialogs = [this](TMainForm& AForm) {
     AForm.ShowError = [this](const std::string& AMessage) { messages.push_back(AMessage); };
     AForm.ShowMessage = AForm.ShowError;
+    AForm.ShowWarning = AForm.ShowError;
     AForm.AskSaveChanges = [](const std::string&) { return TMainForm::scaDiscard; };
     ConnectViewDialogs(AForm, [](QDialog& ADialog) {
       PressOK(dynamic_cast<TCSVParamsForm&>(ADialog).ButtonPanel());

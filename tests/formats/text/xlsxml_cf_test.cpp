@@ -125,8 +125,10 @@ TEST_F(XmlCFTest, RulesAreWrittenAndReadBack) {
                        "<Format Style=\"background:#FFFF00;border:0.5pt dashed #000000;font-weight:700;"
                        "color:#FF0000\"/>"));
   EXPECT_TRUE(Contains(xml, "<Range>R2C2</Range>"));
-  EXPECT_TRUE(Contains(Errors(), "Conditional formatting rule \"cfcTop\" not supported by ExcelXML."));
-  EXPECT_TRUE(Contains(Errors(), "Conditional formatting rule TsCFDatabarRule not supported by Excel-XML."));
+  EXPECT_TRUE(
+      Contains(Errors(), "Conditional formatting rule \"top values\" not supported by Excel 2003 XML."));
+  EXPECT_TRUE(
+      Contains(Errors(), "Conditional formatting rule with data bars not supported by Excel 2003 XML."));
   EXPECT_EQ(xml.find("<Qualifier>Equal</Qualifier>"), std::string::npos);
 
   TsWorkbook back;
