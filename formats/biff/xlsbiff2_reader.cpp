@@ -271,11 +271,8 @@ TsCellFormat TsSpreadBIFF2Reader::FormatOfAttributes(uint32_t AFontIndex, uint32
   fmt.FontIndex = font < 0 ? 0 : font;
   if (font > 0) fmt.UsedFormattingFields.Include(uffFont);
   ApplyXFNumberFormat(fmt, AFormatIndex);
-  static constexpr TsHorAlignment kHor[] = {haDefault, haLeft, haCenter, haRight, haFilled};
-  if ((AAlignment & 0x07) >= 1 && (AAlignment & 0x07) <= 4) {
-    fmt.HorAlignment = kHor[AAlignment & 0x07];
+  if (HorAlignmentOfCode(AAlignment & 0x07, 2, fmt.HorAlignment))
     fmt.UsedFormattingFields.Include(uffHorAlign);
-  }
   const std::pair<uint8_t, TsCellBorder> borders[] = {
       {0x08, cbWest}, {0x10, cbEast}, {0x20, cbNorth}, {0x40, cbSouth}};
   for (const auto& [bit, border] : borders) {

@@ -37,25 +37,7 @@ constexpr uint16_t rid2FontColor = 0x0045;
 
 uint8_t AlignmentByte(const TsCellFormat& AFormat) {
   const TsUsedFormattingFields used = AFormat.UsedFormattingFields;
-  uint8_t b = 0;
-  if (used.Contains(uffHorAlign)) {
-    switch (AFormat.HorAlignment) {
-      case haLeft:
-        b = 1;
-        break;
-      case haCenter:
-        b = 2;
-        break;
-      case haRight:
-        b = 3;
-        break;
-      case haFilled:
-        b = 4;
-        break;
-      default:
-        break;
-    }
-  }
+  uint8_t b = used.Contains(uffHorAlign) ? HorAlignmentCode(AFormat.HorAlignment, 2) : 0;
   if (used.Contains(uffBorder)) {
     if (AFormat.Border.Contains(cbWest)) b |= 0x08;
     if (AFormat.Border.Contains(cbEast)) b |= 0x10;
