@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "formats/biff/xlsbiff2.h"
+#include "formats/biff/xlsstrings.h"
 #include "model/dozColors.h"
 #include "model/dozUtils.h"
 #include "runtime/Format.h"
@@ -82,7 +83,7 @@ void TsSpreadBIFF2Reader::ReadFromStream(TStream& AStream, const std::string&, T
     if (first) {
       first = false;
       if (id == ridBOF8)
-        FWorkbook->AddErrorMsg("Incorrect file header.");
+        FWorkbook->AddErrorMsg(rsIncorrectFileHeader);
       else if (id != rid2BOF)
         throw ERoDadovediradReader("BOF record not found.");
       continue;

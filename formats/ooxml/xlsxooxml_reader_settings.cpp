@@ -3,6 +3,7 @@
 #include "formats/biff/xlscommon.h"
 #include "formats/ooxml/xlsxooxml_dom.h"
 #include "formats/ooxml/xlsxooxml_reader.h"
+#include "formats/ooxml/xlsxstrings.h"
 #include "model/dozAddress.h"
 #include "model/dozColors.h"
 #include "model/dozCrypto.h"
@@ -34,7 +35,7 @@ TsCryptoInfo ReadCryptoInfo(TDOMNode ANode, const char* APassword, const char* A
     const std::string algorithm = GetAttrValue(ANode, AAlgorithm);
     info.Algorithm = StrToHashAlgorithm(algorithm);
     if (info.Algorithm == caNone && !algorithm.empty())
-      ABook->AddErrorMsgFmt("Found unknown encryption algorithm \"%s\" for %s protection", algorithm, AWhat);
+      ABook->AddErrorMsgFmt(rsUnknownEncryptionAlgorithm, algorithm, AWhat);
     info.SaltValue = GetAttrValue(ANode, ASalt);
     if (!TryStrToInt(GetAttrValue(ANode, ASpinCount), info.SpinCount)) info.SpinCount = 0;
   }
