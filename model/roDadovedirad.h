@@ -18,6 +18,7 @@
 #include "model/dozImages.h"
 #include "model/dozPageLayout.h"
 #include "model/dozTypes.h"
+#include "model/dozUnreadParts.h"
 #include "model/numformat/dozNumFormat.h"
 #include "runtime/Utf8.h"
 #include "runtime/Variant.h"
@@ -733,6 +734,9 @@ class TsWorkbook : public TsBasicWorkbook, public IsHTMLFontSource {
   const TsCryptoInfo& CryptoInfo() const { return FCryptoInfo; }
   TsMetaData& MetaData() { return *FMetaData; }
   const TsMetaData& MetaData() const { return *FMetaData; }
+  // What the last read passed over; the error log names it too, but a save empties the log.
+  const TsUnreadParts& UnreadParts() const { return FUnreadParts; }
+  void SetUnreadParts(const TsUnreadParts& AParts) { FUnreadParts = AParts; }
   TsNumFormatList& NumFormatList() { return *FNumFormatList; }
   TsCellFormatList& CellFormatList() { return *FCellFormatList; }
   TsConditionalFormatList& ConditionalFormats() { return *FConditionalFormats; }
@@ -833,6 +837,7 @@ class TsWorkbook : public TsBasicWorkbook, public IsHTMLFontSource {
   TsWorksheet* FActiveWorksheet = nullptr;
   TsCryptoInfo FCryptoInfo;
   std::unique_ptr<TsMetaData> FMetaData;
+  TsUnreadParts FUnreadParts;
   std::vector<std::unique_ptr<TsFont>> FFontList;
   // FindFont's index over FFontList: fonts change in place only through ReplaceFont and SetDefaultFont.
   TsFontLookup FFontLookup;
