@@ -174,7 +174,8 @@ void TsWorkbookSource::AdoptWorkbook(std::unique_ptr<TsWorkbook> AWorkbook, int3
       InternalCreateNewWorkbook(std::move(AWorkbook));
     else
       SetOptions(FOptions);
-    WorkbookOpenedHandler(book);
+    // The listeners hear of the new workbook, then of the one sheet chosen.
+    NotifyListeners({niWorkbook});
     const int32_t count = book->GetWorksheetCount();
     int32_t index = AWorksheetIndex;
     if (index < 0) index = std::max(book->GetWorksheetIndex(book->ActiveWorksheet()), 0);

@@ -111,8 +111,7 @@ TEST_F(SourceTest, LoadReportsTheNewWorkbookAndKeepsTheName) {
   source.SetFileName(file);
   EXPECT_EQ(source.FileName(), file);
   EXPECT_EQ(source.Worksheet()->ReadAsNumberAt(1, 1), 4.0);
-  EXPECT_EQ(listener.Names(),
-            (Names{"Workbook", "Worksheet", "Selection(nil)", "Worksheet", "Selection(nil)"}));
+  EXPECT_EQ(listener.Names(), (Names{"Workbook", "Worksheet", "Selection(nil)"}));
   // Once adopted, the new workbook's changes reach the listeners.
   listener.Notices.clear();
   source.Worksheet()->WriteNumber(0, 0, 5.0);
@@ -139,10 +138,13 @@ TEST_F(SourceTest, AdoptionChoosesTheRequestedSheet) {
   for (const Case& c : cases) {
     auto book = BookWithSheets({"A", "B", "C"});
     book->SelectSheet(book->GetWorksheetByName(c.Active));
+    listener.Notices.clear();
     source.AdoptWorkbook(std::move(book), c.Index);
     ASSERT_NE(source.Worksheet(), nullptr) << c.Index;
     EXPECT_EQ(source.Worksheet()->Name(), c.Expected) << c.Index;
     EXPECT_EQ(source.Workbook()->ActiveWorksheet(), source.Worksheet());
+    // The sheet is chosen once, not first the active one and then the asked one.
+    EXPECT_EQ(listener.Names(), (Names{"Workbook", "Worksheet", "Selection(nil)"})) << c.Index;
   }
 }
 
