@@ -14,6 +14,7 @@
 #include "controls/dozActions.h"
 #include "controls/longmessage.h"
 #include "controls/roDadovediradCtrls.h"
+#include "model/dozReaderWriter.h"
 #include "model/dozstrings_io.h"
 #include "model/workbook_storedresults.h"
 #include "runtime/CounterScope.h"
@@ -83,12 +84,12 @@ void TsWorkbookSource::SetFileName(const std::string& AFileName) {
     CreateNewWorkbook();
     return;
   }
-  if (!std::filesystem::exists(AFileName))
+  try {
+    LoadFromSpreadsheetFile(AFileName, FAutoDetectFormat ? -1 : FFileFormatID, -1);
+  } catch (const ERoDadovediradFileNotFound&) {
+    // The user hears where the file was looked for.
     throw Exception(Format(rsFileNotFound, std::filesystem::absolute(AFileName).string()));
-  if (FAutoDetectFormat)
-    LoadFromSpreadsheetFile(AFileName, -1, -1);
-  else
-    LoadFromSpreadsheetFile(AFileName, FFileFormatID, -1);
+  }
   FFileName = AFileName;
 }
 

@@ -811,6 +811,11 @@ class TsWorkbook : public TsBasicWorkbook, public IsHTMLFontSource {
 
   // Not empty and none of the characters * / : ? [ \ ].
   static bool IsLegalWorksheetName(std::string_view AName);
+  // The reads of a file whose existence the caller has checked.
+  void ReadFoundFile(const std::string& AFileName, TsSpreadFormatID AFormatID, const std::string& APassword,
+                     TsStreamParams AParams);
+  void ReadFoundFileAutoDetect(const std::string& AFileName, const std::string& APassword,
+                               TsStreamParams AParams);
   // The rename's part on the workbook side, called by TsWorksheet::SetName.
   void RenamedWorksheet(TsWorksheet* ASheet);
   // TsWorksheet::ParseFormulaTexts on every sheet, before references or sheet names change.

@@ -51,18 +51,21 @@ TEST_F(SourceTest, NewWorkbookReportsAddSheetAndSelectionTwice) {
   EXPECT_EQ(source.Worksheet()->Name(), "Sheet1");
 }
 
+// A folder is no file either; both are named with their full path.
 TEST_F(SourceTest, MissingFileRaisesAndKeepsEverything) {
   TsWorkbook* before = source.Workbook();
-  try {
-    source.SetFileName("no-such-file.csv");
-    FAIL() << "no exception";
-  } catch (const Exception& e) {
-    const std::string full = std::filesystem::absolute("no-such-file.csv").string();
-    EXPECT_EQ(e.Message(), "File \"" + full + "\" not found.");
+  for (const char* name : {"no-such-file.csv", "."}) {
+    try {
+      source.SetFileName(name);
+      ADD_FAILURE() << "no exception: " << name;
+    } catch (const Exception& e) {
+      const std::string full = std::filesystem::absolute(name).string();
+      EXPECT_EQ(e.Message(), "File \"" + full + "\" not found.");
+    }
+    EXPECT_EQ(source.Workbook(), before);
+    EXPECT_EQ(source.FileName(), "");
+    EXPECT_TRUE(listener.Notices.empty());
   }
-  EXPECT_EQ(source.Workbook(), before);
-  EXPECT_EQ(source.FileName(), "");
-  EXPECT_TRUE(listener.Notices.empty());
 }
 
 TEST_F(SourceTest, FailedReadKeepsTheOldWorkbookAndSaysNothing) {
