@@ -1,6 +1,8 @@
 #include "app/mainsettings.h"
 
 #include <algorithm>
+#include <string>
+#include <variant>
 
 namespace celvane {
 
@@ -13,84 +15,104 @@ constexpr const char* SecPerplexity = "PerplexityAPI";
 constexpr const char* SecAskLocal = "AskLocalAPI";
 constexpr const char* SecAskRemote = "AskRemoteAPI";
 
-TAIRequestLimits ReadRequestLimits(const TIniDocument& AIni, const char* ASection,
-                                   const TAIRequestLimits& ADefault) {
-  TAIRequestLimits l;
-  l.ConnectTimeoutMS = AIni.ReadInteger(ASection, "CONNECT_TIMEOUT_MS", ADefault.ConnectTimeoutMS);
-  l.IOTimeoutMS = AIni.ReadInteger(ASection, "IO_TIMEOUT_MS", ADefault.IOTimeoutMS);
-  l.TotalTimeoutMS = AIni.ReadInteger(ASection, "TOTAL_TIMEOUT_MS", ADefault.TotalTimeoutMS);
-  l.MaxConcurrentRequests =
-      AIni.ReadInteger(ASection, "MAX_CONCURRENT_REQUESTS", ADefault.MaxConcurrentRequests);
-  return l;
+// One key of a back-end's section and the field of its settings record that
+// holds it. Each table lists its keys in the order they are written.
+template <typename TRecord>
+using TSettingsField = std::variant<std::string TRecord::*, int32_t TRecord::*>;
+template <typename TRecord>
+struct TSettingsKey {
+  const char* Name;
+  TSettingsField<TRecord> Field;
+};
+
+constexpr TSettingsKey<TAIRequestLimits> kLimitKeys[] = {
+    {"CONNECT_TIMEOUT_MS", &TAIRequestLimits::ConnectTimeoutMS},
+    {"IO_TIMEOUT_MS", &TAIRequestLimits::IOTimeoutMS},
+    {"TOTAL_TIMEOUT_MS", &TAIRequestLimits::TotalTimeoutMS},
+    {"MAX_CONCURRENT_REQUESTS", &TAIRequestLimits::MaxConcurrentRequests},
+};
+constexpr TSettingsKey<TPerplexitySettings> kPerplexityKeys[] = {
+    {"API_URL", &TPerplexitySettings::APIURL},
+    {"API_MODEL", &TPerplexitySettings::APIModel},
+    {"MAX_INPUT_LEN", &TPerplexitySettings::MaxInputLen},
+    {"API_DELAY_MS", &TPerplexitySettings::APIDelayMS},
+    {"MAX_RETRIES", &TPerplexitySettings::MaxRetries},
+    {"API_SEARCH_CONTEXT_SIZE", &TPerplexitySettings::SearchContextSize},
+};
+constexpr TSettingsKey<TAskLocalSettings> kAskLocalKeys[] = {
+    {"API_URL", &TAskLocalSettings::APIURL},
+    {"API_MODEL", &TAskLocalSettings::APIModel},
+    {"MAX_INPUT_LEN", &TAskLocalSettings::MaxInputLen},
+    {"MAX_RETRIES", &TAskLocalSettings::MaxRetries},
+    {"API_TOOLS", &TAskLocalSettings::APITools},
+};
+constexpr TSettingsKey<TAskRemoteSettings> kAskRemoteKeys[] = {
+    {"API_URL", &TAskRemoteSettings::APIURL},
+};
+
+// Reads every key into ARecord, whose values are the defaults of the keys the
+// file lacks; or writes every key from it.
+template <typename TRecord, size_t N>
+void ExchangeKeys(const TIniDocument* AReadFrom, TIniDocument* AWriteTo, const char* ASection,
+                  const TSettingsKey<TRecord> (&AKeys)[N], TRecord& ARecord) {
+  for (const TSettingsKey<TRecord>& key : AKeys) {
+    if (const auto* text = std::get_if<std::string TRecord::*>(&key.Field)) {
+      std::string& value = ARecord.**text;
+      if (AReadFrom) value = AReadFrom->ReadString(ASection, key.Name, value);
+      if (AWriteTo) AWriteTo->WriteString(ASection, key.Name, value);
+    } else {
+      int32_t& value = ARecord.*std::get<int32_t TRecord::*>(key.Field);
+      if (AReadFrom) value = AReadFrom->ReadInteger(ASection, key.Name, value);
+      if (AWriteTo) AWriteTo->WriteInteger(ASection, key.Name, value);
+    }
+  }
 }
 
-void WriteRequestLimits(TIniDocument& AIni, const char* ASection, const TAIRequestLimits& ALimits) {
-  AIni.WriteInteger(ASection, "CONNECT_TIMEOUT_MS", ALimits.ConnectTimeoutMS);
-  AIni.WriteInteger(ASection, "IO_TIMEOUT_MS", ALimits.IOTimeoutMS);
-  AIni.WriteInteger(ASection, "TOTAL_TIMEOUT_MS", ALimits.TotalTimeoutMS);
-  AIni.WriteInteger(ASection, "MAX_CONCURRENT_REQUESTS", ALimits.MaxConcurrentRequests);
+// A back-end's section: its key, when it has one, then its own keys, then its request limits.
+template <typename TRecord, size_t N>
+TRecord ReadBackEnd(const TIniDocument& AIni, const char* ASection, const TSettingsKey<TRecord> (&AKeys)[N],
+                    TApiKeyStore* AStore) {
+  TRecord record;
+  if constexpr (requires { record.APIKey; })
+    if (AStore) record.APIKey = ReadProtectedKey(AIni, ASection, *AStore);
+  ExchangeKeys(&AIni, nullptr, ASection, AKeys, record);
+  ExchangeKeys(&AIni, nullptr, ASection, kLimitKeys, record.Limits);
+  return record;
+}
+
+template <typename TRecord, size_t N>
+void SaveBackEnd(TIniDocument& AIni, const char* ASection, const TSettingsKey<TRecord> (&AKeys)[N],
+                 TRecord ARecord, TApiKeyStore* AStore) {
+  if constexpr (requires { ARecord.APIKey; })
+    if (AStore) WriteProtectedKey(AIni, ASection, ARecord.APIKey, *AStore);
+  ExchangeKeys(nullptr, &AIni, ASection, AKeys, ARecord);
+  ExchangeKeys(nullptr, &AIni, ASection, kLimitKeys, ARecord.Limits);
 }
 
 }  // namespace
 
 TPerplexitySettings ReadPerplexitySettings(const TIniDocument& AIni, TApiKeyStore& AStore) {
-  const TPerplexitySettings d;
-  TPerplexitySettings s;
-  s.APIKey = ReadProtectedKey(AIni, SecPerplexity, AStore);
-  s.APIURL = AIni.ReadString(SecPerplexity, "API_URL", d.APIURL);
-  s.APIModel = AIni.ReadString(SecPerplexity, "API_MODEL", d.APIModel);
-  s.MaxInputLen = AIni.ReadInteger(SecPerplexity, "MAX_INPUT_LEN", d.MaxInputLen);
-  s.APIDelayMS = AIni.ReadInteger(SecPerplexity, "API_DELAY_MS", d.APIDelayMS);
-  s.MaxRetries = AIni.ReadInteger(SecPerplexity, "MAX_RETRIES", d.MaxRetries);
-  s.SearchContextSize = AIni.ReadInteger(SecPerplexity, "API_SEARCH_CONTEXT_SIZE", d.SearchContextSize);
-  s.Limits = ReadRequestLimits(AIni, SecPerplexity, d.Limits);
-  return s;
+  return ReadBackEnd(AIni, SecPerplexity, kPerplexityKeys, &AStore);
 }
 
 void SavePerplexitySettings(TIniDocument& AIni, const TPerplexitySettings& ASettings, TApiKeyStore& AStore) {
-  WriteProtectedKey(AIni, SecPerplexity, ASettings.APIKey, AStore);
-  AIni.WriteString(SecPerplexity, "API_URL", ASettings.APIURL);
-  AIni.WriteString(SecPerplexity, "API_MODEL", ASettings.APIModel);
-  AIni.WriteInteger(SecPerplexity, "MAX_INPUT_LEN", ASettings.MaxInputLen);
-  AIni.WriteInteger(SecPerplexity, "API_DELAY_MS", ASettings.APIDelayMS);
-  AIni.WriteInteger(SecPerplexity, "MAX_RETRIES", ASettings.MaxRetries);
-  AIni.WriteInteger(SecPerplexity, "API_SEARCH_CONTEXT_SIZE", ASettings.SearchContextSize);
-  WriteRequestLimits(AIni, SecPerplexity, ASettings.Limits);
+  SaveBackEnd(AIni, SecPerplexity, kPerplexityKeys, ASettings, &AStore);
 }
 
 TAskLocalSettings ReadAskLocalSettings(const TIniDocument& AIni, TApiKeyStore& AStore) {
-  const TAskLocalSettings d;
-  TAskLocalSettings s;
-  s.APIKey = ReadProtectedKey(AIni, SecAskLocal, AStore);
-  s.APIURL = AIni.ReadString(SecAskLocal, "API_URL", d.APIURL);
-  s.APIModel = AIni.ReadString(SecAskLocal, "API_MODEL", d.APIModel);
-  s.MaxInputLen = AIni.ReadInteger(SecAskLocal, "MAX_INPUT_LEN", d.MaxInputLen);
-  s.MaxRetries = AIni.ReadInteger(SecAskLocal, "MAX_RETRIES", d.MaxRetries);
-  s.APITools = AIni.ReadString(SecAskLocal, "API_TOOLS", d.APITools);
-  s.Limits = ReadRequestLimits(AIni, SecAskLocal, d.Limits);
-  return s;
+  return ReadBackEnd(AIni, SecAskLocal, kAskLocalKeys, &AStore);
 }
 
 void SaveAskLocalSettings(TIniDocument& AIni, const TAskLocalSettings& ASettings, TApiKeyStore& AStore) {
-  WriteProtectedKey(AIni, SecAskLocal, ASettings.APIKey, AStore);
-  AIni.WriteString(SecAskLocal, "API_URL", ASettings.APIURL);
-  AIni.WriteString(SecAskLocal, "API_MODEL", ASettings.APIModel);
-  AIni.WriteInteger(SecAskLocal, "MAX_INPUT_LEN", ASettings.MaxInputLen);
-  AIni.WriteInteger(SecAskLocal, "MAX_RETRIES", ASettings.MaxRetries);
-  AIni.WriteString(SecAskLocal, "API_TOOLS", ASettings.APITools);
-  WriteRequestLimits(AIni, SecAskLocal, ASettings.Limits);
+  SaveBackEnd(AIni, SecAskLocal, kAskLocalKeys, ASettings, &AStore);
 }
 
 TAskRemoteSettings ReadAskRemoteSettings(const TIniDocument& AIni) {
-  TAskRemoteSettings s;
-  s.APIURL = AIni.ReadString(SecAskRemote, "API_URL", s.APIURL);
-  s.Limits = ReadRequestLimits(AIni, SecAskRemote, s.Limits);
-  return s;
+  return ReadBackEnd(AIni, SecAskRemote, kAskRemoteKeys, nullptr);
 }
 
 void SaveAskRemoteSettings(TIniDocument& AIni, const TAskRemoteSettings& ASettings) {
-  AIni.WriteString(SecAskRemote, "API_URL", ASettings.APIURL);
-  WriteRequestLimits(AIni, SecAskRemote, ASettings.Limits);
+  SaveBackEnd(AIni, SecAskRemote, kAskRemoteKeys, ASettings, nullptr);
 }
 
 TMainFormSettings ReadMainFormSettings(const TIniDocument& AIni, const TMainFormSettings& ACurrent,

@@ -327,8 +327,6 @@ class TMainForm : public QMainWindow {
   TMRUMenuManager* FMRUMenuManager = nullptr;
   TFileDialogFilter FOpenFilter;
   TFileDialogFilter FSaveFilter;
-  // What the read of the open file passed over; said again at every save.
-  std::string FUnreadNote;
   // The save dialog's entry when Save as last closed (the first until then).
   int32_t FSaveFilterIndex = 0;
   struct TActionEntry {

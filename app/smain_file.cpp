@@ -10,7 +10,6 @@
 #include "app/smain.h"
 #include "controls/roDadovediradCtrls.h"
 #include "controls/roDadovediradGrid.h"
-#include "model/dozUnreadParts.h"
 #include "runtime/Format.h"
 
 namespace celvane {
@@ -101,7 +100,6 @@ void TMainForm::LoadFile(const std::string& AFileName) {
   // Deferred, the file's values stand until the user recalculates or edits what they depend on.
   FWorkbookSource->SetCalcOnLoad(!FAI.DeferFormulaCalculation);
   FWorkbookSource->SetFileName(name);
-  FUnreadNote = FindUnreadPartsMessage(FWorkbookSource->Workbook()->GetErrorMsg());
   FMRUMenuManager->AddToRecent(name);
   UpdateCaption();
   if (Action("AcSettingsAutoUpdateRowheights")->isChecked()) UpdateRowHeights();
@@ -116,7 +114,6 @@ void TMainForm::AcFileNewExecute() {
   if (!SaveChangesBefore("starting a new workbook")) return;
   FAI.ForgetWorkbook(FWorkbookSource->Workbook());
   FWorkbookSource->CreateNewWorkbook();
-  FUnreadNote.clear();
   FWorkbookSource->SelectCell(0, 0);
   UpdateCaption();
   FWorksheetGrid->setFocus(Qt::OtherFocusReason);
@@ -142,7 +139,8 @@ void TMainForm::SaveToFile(const std::string& AFileName, TsSpreadFormatID AForma
     FWorkbookSource->SaveToSpreadsheetFile(AFileName, AFormatID, true);
   }
   // What the file held and the read passed over is not in the saved file either.
-  if (!FUnreadNote.empty()) ShowWarning(FUnreadNote);
+  if (const std::string note = FWorkbookSource->Workbook()->UnreadParts().Message(); !note.empty())
+    ShowWarning(note);
   FMRUMenuManager->AddToRecent(AFileName);
   UpdateCaption();
 }

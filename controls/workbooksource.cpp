@@ -14,6 +14,7 @@
 #include "controls/dozActions.h"
 #include "controls/longmessage.h"
 #include "controls/roDadovediradCtrls.h"
+#include "model/dozReaderWriter.h"
 #include "model/dozstrings_io.h"
 #include "model/workbook_storedresults.h"
 #include "runtime/CounterScope.h"
@@ -83,12 +84,12 @@ void TsWorkbookSource::SetFileName(const std::string& AFileName) {
     CreateNewWorkbook();
     return;
   }
-  if (!std::filesystem::exists(AFileName))
+  try {
+    LoadFromSpreadsheetFile(AFileName, FAutoDetectFormat ? -1 : FFileFormatID, -1);
+  } catch (const ERoDadovediradFileNotFound&) {
+    // The user hears where the file was looked for.
     throw Exception(Format(rsFileNotFound, std::filesystem::absolute(AFileName).string()));
-  if (FAutoDetectFormat)
-    LoadFromSpreadsheetFile(AFileName, -1, -1);
-  else
-    LoadFromSpreadsheetFile(AFileName, FFileFormatID, -1);
+  }
   FFileName = AFileName;
 }
 
@@ -174,7 +175,8 @@ void TsWorkbookSource::AdoptWorkbook(std::unique_ptr<TsWorkbook> AWorkbook, int3
       InternalCreateNewWorkbook(std::move(AWorkbook));
     else
       SetOptions(FOptions);
-    WorkbookOpenedHandler(book);
+    // The listeners hear of the new workbook, then of the one sheet chosen.
+    NotifyListeners({niWorkbook});
     const int32_t count = book->GetWorksheetCount();
     int32_t index = AWorksheetIndex;
     if (index < 0) index = std::max(book->GetWorksheetIndex(book->ActiveWorksheet()), 0);

@@ -37,6 +37,11 @@ class ERoDadovediradPasswordError : public ERoDadovediradReader {
   using ERoDadovediradReader::ERoDadovediradReader;
 };
 
+// The file to read does not exist (or is no regular file).
+class ERoDadovediradFileNotFound : public ERoDadovediradReader {
+  using ERoDadovediradReader::ERoDadovediradReader;
+};
+
 // A worksheet name from a file name for the formats that name their one sheet
 // after the file: the characters a sheet name cannot hold become "_", so that
 // "report[1].csv" still opens.

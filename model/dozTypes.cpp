@@ -1,4 +1,5 @@
 #include "model/dozTypes.h"
+#include "model/dozstrings_io.h"
 
 #include <algorithm>
 
@@ -154,11 +155,11 @@ void TsBasicWorkbook::FlushCellProblems() {
     std::string cells;
     for (const std::string& c : p.FirstCells) cells += (cells.empty() ? "" : ", ") + c;
     if (p.Count == 1)
-      AddErrorMsgFmt("%s (cell %s)", p.Text, cells);
+      AddErrorMsgFmt(rsCellProblemInCell, p.Text, cells);
     else if (p.Count == p.FirstCells.size())
-      AddErrorMsgFmt("%s (%d cells: %s)", p.Text, static_cast<int64_t>(p.Count), cells);
+      AddErrorMsgFmt(rsCellProblemInCells, p.Text, static_cast<int64_t>(p.Count), cells);
     else
-      AddErrorMsgFmt("%s (%d cells: %s and %d more)", p.Text, static_cast<int64_t>(p.Count), cells,
+      AddErrorMsgFmt(rsCellProblemInMoreCells, p.Text, static_cast<int64_t>(p.Count), cells,
                      static_cast<int64_t>(p.Count - p.FirstCells.size()));
   }
   FCellProblems.clear();

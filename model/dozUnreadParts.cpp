@@ -1,6 +1,5 @@
 #include "model/dozUnreadParts.h"
 
-#include <string_view>
 #include <vector>
 
 #include "model/roDadovedirad.h"
@@ -28,20 +27,6 @@ constexpr TKindWords kKindWords[ukUnreadKinds] = {
 
 }  // namespace
 
-std::string FindUnreadPartsMessage(const std::string& AErrorLog) {
-  static constexpr std::string_view kStart = "This workbook holds ";
-  for (size_t start = 0; start < AErrorLog.size();) {
-    size_t end = AErrorLog.find('\n', start);
-    if (end == std::string::npos) end = AErrorLog.size();
-    const std::string_view line = std::string_view(AErrorLog).substr(start, end - start);
-    if (line.starts_with(kStart) &&
-        (line.ends_with("saving will not keep them.") || line.ends_with("saving will not keep it.")))
-      return std::string(line);
-    start = end + 1;
-  }
-  return {};
-}
-
 void TsUnreadParts::Count(TsUnreadKind AKind, int64_t AHowMany) {
   if (AKind < ukUnreadKinds && AHowMany > 0) FCounts[AKind] += AHowMany;
 }
@@ -64,6 +49,7 @@ std::string TsUnreadParts::Message() const {
 }
 
 void TsUnreadParts::Log(TsWorkbook& AWorkbook) const {
+  AWorkbook.SetUnreadParts(*this);
   if (const std::string message = Message(); !message.empty()) AWorkbook.AddErrorMsg(message);
 }
 

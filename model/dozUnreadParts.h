@@ -24,15 +24,13 @@ enum TsUnreadKind : uint8_t {
   ukUnreadKinds
 };
 
-// The line of TsUnreadParts in a workbook's error log; "" when there is none.
-std::string FindUnreadPartsMessage(const std::string& AErrorLog);
-
 class TsUnreadParts {
  public:
   void Count(TsUnreadKind AKind, int64_t AHowMany = 1);
   // The line for the error log; "" when nothing was passed over.
   std::string Message() const;
-  // Adds the line to the workbook's error log, if there is one to add.
+  // Hands the counts to the workbook and adds the line to its error log, if
+  // there is one to add.
   void Log(TsWorkbook& AWorkbook) const;
 
  private:

@@ -63,4 +63,9 @@ inline constexpr const char* rsNameNotWritten =
 inline constexpr const char* rsFormulaNamesNotWritten =
     "Names that stand for a constant or a formula are not saved in this file format (%d names: %s)";
 
+// The lines FlushCellProblems logs: a problem and its cells.
+inline constexpr const char* rsCellProblemInCell = "%s (cell %s)";
+inline constexpr const char* rsCellProblemInCells = "%s (%d cells: %s)";
+inline constexpr const char* rsCellProblemInMoreCells = "%s (%d cells: %s and %d more)";
+
 }  // namespace celvane

@@ -18,6 +18,7 @@
 #include "model/dozImages.h"
 #include "model/dozPageLayout.h"
 #include "model/dozTypes.h"
+#include "model/dozUnreadParts.h"
 #include "model/numformat/dozNumFormat.h"
 #include "runtime/Utf8.h"
 #include "runtime/Variant.h"
@@ -733,6 +734,9 @@ class TsWorkbook : public TsBasicWorkbook, public IsHTMLFontSource {
   const TsCryptoInfo& CryptoInfo() const { return FCryptoInfo; }
   TsMetaData& MetaData() { return *FMetaData; }
   const TsMetaData& MetaData() const { return *FMetaData; }
+  // What the last read passed over; the error log names it too, but a save empties the log.
+  const TsUnreadParts& UnreadParts() const { return FUnreadParts; }
+  void SetUnreadParts(const TsUnreadParts& AParts) { FUnreadParts = AParts; }
   TsNumFormatList& NumFormatList() { return *FNumFormatList; }
   TsCellFormatList& CellFormatList() { return *FCellFormatList; }
   TsConditionalFormatList& ConditionalFormats() { return *FConditionalFormats; }
@@ -807,6 +811,11 @@ class TsWorkbook : public TsBasicWorkbook, public IsHTMLFontSource {
 
   // Not empty and none of the characters * / : ? [ \ ].
   static bool IsLegalWorksheetName(std::string_view AName);
+  // The reads of a file whose existence the caller has checked.
+  void ReadFoundFile(const std::string& AFileName, TsSpreadFormatID AFormatID, const std::string& APassword,
+                     TsStreamParams AParams);
+  void ReadFoundFileAutoDetect(const std::string& AFileName, const std::string& APassword,
+                               TsStreamParams AParams);
   // The rename's part on the workbook side, called by TsWorksheet::SetName.
   void RenamedWorksheet(TsWorksheet* ASheet);
   // TsWorksheet::ParseFormulaTexts on every sheet, before references or sheet names change.
@@ -833,6 +842,7 @@ class TsWorkbook : public TsBasicWorkbook, public IsHTMLFontSource {
   TsWorksheet* FActiveWorksheet = nullptr;
   TsCryptoInfo FCryptoInfo;
   std::unique_ptr<TsMetaData> FMetaData;
+  TsUnreadParts FUnreadParts;
   std::vector<std::unique_ptr<TsFont>> FFontList;
   // FindFont's index over FFontList: fonts change in place only through ReplaceFont and SetDefaultFont.
   TsFontLookup FFontLookup;

@@ -117,11 +117,21 @@ void RunReader(TsWorkbook& ABook, TRead ARead, bool AGuardRecalc) {
 
 void TsWorkbook::ReadFromFile(const std::string& AFileName, TsSpreadFormatID AFormatID,
                               const std::string& APassword, TsStreamParams AParams) {
-  if (!FileExists(AFileName)) throw ERoDadovediradReader(Format(rsFileNotFound, AFileName));
-  if (AFormatID == -1) {
-    ReadFromFileAutoDetect(AFileName, APassword, AParams);
-    return;
-  }
+  if (!FileExists(AFileName)) throw ERoDadovediradFileNotFound(Format(rsFileNotFound, AFileName));
+  if (AFormatID == -1)
+    ReadFoundFileAutoDetect(AFileName, APassword, AParams);
+  else
+    ReadFoundFile(AFileName, AFormatID, APassword, AParams);
+}
+
+void TsWorkbook::ReadFromFileAutoDetect(const std::string& AFileName, const std::string& APassword,
+                                        TsStreamParams AParams) {
+  if (!FileExists(AFileName)) throw ERoDadovediradFileNotFound(Format(rsFileNotFound, AFileName));
+  ReadFoundFileAutoDetect(AFileName, APassword, AParams);
+}
+
+void TsWorkbook::ReadFoundFile(const std::string& AFileName, TsSpreadFormatID AFormatID,
+                               const std::string& APassword, TsStreamParams AParams) {
   auto reader = CreateSpreadReader(this, AFormatID);
   FFileName = AFileName;
   PrepareBeforeReading();
@@ -130,9 +140,8 @@ void TsWorkbook::ReadFromFile(const std::string& AFileName, TsSpreadFormatID AFo
   FFileFormatID = AFormatID;
 }
 
-void TsWorkbook::ReadFromFileAutoDetect(const std::string& AFileName, const std::string& APassword,
-                                        TsStreamParams AParams) {
-  if (!FileExists(AFileName)) throw ERoDadovediradReader(Format(rsFileNotFound, AFileName));
+void TsWorkbook::ReadFoundFileAutoDetect(const std::string& AFileName, const std::string& APassword,
+                                         TsStreamParams AParams) {
   TsFileContentKind kind;
   TContentMatch match;
   bool empty = false;
@@ -185,7 +194,7 @@ void TsWorkbook::ReadFromFileAutoDetect(const std::string& AFileName, const std:
   std::exception_ptr relevant;
   for (size_t i = 0; i < candidates.size(); ++i) {
     try {
-      ReadFromFile(AFileName, candidates[i], APassword, AParams);
+      ReadFoundFile(AFileName, candidates[i], APassword, AParams);
       return;
     } catch (const ERoDadovediradPasswordError&) {
       RemoveAllData();

@@ -57,6 +57,7 @@ void TsWorkbook::RemoveAllData() {
   FErrorMsgList.Clear();
   FCellProblems.clear();
   FMetaData->Clear();
+  FUnreadParts = {};
 }
 
 // ---------------------------------------------------------------- sheets

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "formats/biff/xlsbiff2.h"
+#include "formats/biff/xlsstrings.h"
 #include "model/dozColors.h"
 #include "model/dozUtils.h"
 #include "runtime/Format.h"
@@ -82,7 +83,7 @@ void TsSpreadBIFF2Reader::ReadFromStream(TStream& AStream, const std::string&, T
     if (first) {
       first = false;
       if (id == ridBOF8)
-        FWorkbook->AddErrorMsg("Incorrect file header.");
+        FWorkbook->AddErrorMsg(rsIncorrectFileHeader);
       else if (id != rid2BOF)
         throw ERoDadovediradReader("BOF record not found.");
       continue;
@@ -271,11 +272,8 @@ TsCellFormat TsSpreadBIFF2Reader::FormatOfAttributes(uint32_t AFontIndex, uint32
   fmt.FontIndex = font < 0 ? 0 : font;
   if (font > 0) fmt.UsedFormattingFields.Include(uffFont);
   ApplyXFNumberFormat(fmt, AFormatIndex);
-  static constexpr TsHorAlignment kHor[] = {haDefault, haLeft, haCenter, haRight, haFilled};
-  if ((AAlignment & 0x07) >= 1 && (AAlignment & 0x07) <= 4) {
-    fmt.HorAlignment = kHor[AAlignment & 0x07];
+  if (HorAlignmentOfCode(AAlignment & 0x07, 2, fmt.HorAlignment))
     fmt.UsedFormattingFields.Include(uffHorAlign);
-  }
   const std::pair<uint8_t, TsCellBorder> borders[] = {
       {0x08, cbWest}, {0x10, cbEast}, {0x20, cbNorth}, {0x40, cbSouth}};
   for (const auto& [bit, border] : borders) {

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "formats/biff/xlsbiff2.h"
+#include "formats/biff/xlsstrings.h"
 #include "model/dozAddress.h"
 #include "model/dozClasses.h"
 #include "model/dozLeftOut.h"
@@ -37,25 +38,7 @@ constexpr uint16_t rid2FontColor = 0x0045;
 
 uint8_t AlignmentByte(const TsCellFormat& AFormat) {
   const TsUsedFormattingFields used = AFormat.UsedFormattingFields;
-  uint8_t b = 0;
-  if (used.Contains(uffHorAlign)) {
-    switch (AFormat.HorAlignment) {
-      case haLeft:
-        b = 1;
-        break;
-      case haCenter:
-        b = 2;
-        break;
-      case haRight:
-        b = 3;
-        break;
-      case haFilled:
-        b = 4;
-        break;
-      default:
-        break;
-    }
-  }
+  uint8_t b = used.Contains(uffHorAlign) ? HorAlignmentCode(AFormat.HorAlignment, 2) : 0;
   if (used.Contains(uffBorder)) {
     if (AFormat.Border.Contains(cbWest)) b |= 0x08;
     if (AFormat.Border.Contains(cbEast)) b |= 0x10;
@@ -116,7 +99,7 @@ void TsSpreadBIFF2Writer::WriteToStream(TStream& AStream, TsStreamParams) {
     for (int32_t i = 0; i < FWorkbook->GetWorksheetCount(); ++i)
       if (i != FSheetIndex)
         others += (others.empty() ? "" : ", ") + FWorkbook->GetWorksheetByIndex(i)->Name();
-    FWorkbook->AddErrorMsgFmt("An Excel 2.1 file holds one worksheet; these were not written: %s.", others);
+    FWorkbook->AddErrorMsgFmt(rsBIFF2OneWorksheet, others);
   }
   LogLeftOut(*FWorkbook, {lokPictures, lokCharts, lokConditionalFormats, lokNames, lokMergedCells,
                           lokDocumentProperties});
@@ -201,8 +184,7 @@ uint8_t TsSpreadBIFF2Writer::NumFormatIndexOf(const TsCellFormat& AFormat) {
   if (index <= 63) return static_cast<uint8_t>(index);
   if (!FClampLogged) {
     FClampLogged = true;
-    FWorkbook->AddErrorMsg(
-        "Excel 2.1 files hold 64 number formats; cells with a later format show the general one.");
+    FWorkbook->AddErrorMsg(rsBIFF2NumFormatLimit);
   }
   return 0;
 }
@@ -388,18 +370,18 @@ void TsSpreadBIFF2Writer::WritePASSWORD2(TStream& AStream, TsWorksheet* ASheet) 
   int64_t bookValue = 0, sheetValue = 0;
   if ((!book.PasswordHash.empty() && !TryStrToInt64("$" + book.PasswordHash, bookValue)) ||
       (!sheet.PasswordHash.empty() && !TryStrToInt64("$" + sheet.PasswordHash, sheetValue))) {
-    FWorkbook->AddErrorMsg("Password removed (Not valid).");
+    FWorkbook->AddErrorMsg(rsPasswordRemovedNotValid);
     return;
   }
   if (bookValue == 0 && sheetValue == 0) return;
   if (bookValue != 0 && sheetValue != 0 && bookValue != sheetValue) {
-    FWorkbook->AddErrorMsg("Password removed (BIFF2 requires matching workbook and worksheet passwords)");
+    FWorkbook->AddErrorMsg(rsPasswordRemovedNotMatching);
     return;
   }
   const bool excel =
       (bookValue == 0 || book.Algorithm == caExcel) && (sheetValue == 0 || sheet.Algorithm == caExcel);
   if (!excel) {
-    FWorkbook->AddErrorMsg("Password removed (Hashing algorithm not compatible with Excel)");
+    FWorkbook->AddErrorMsg(rsPasswordRemovedHashing);
     return;
   }
   WriteWordRecord(AStream, ridPassword,

@@ -171,17 +171,9 @@ void TsSpreadBIFF5Reader::ReadXF(TsBIFFRecordReader& R) {
   InitFormatRecord(fmt);
   ApplyXFNumberFormat(fmt, formatIndex);
 
-  const uint8_t hor = align & 0x07;
-  if (hor >= 1 && hor <= 5) {
-    static constexpr TsHorAlignment kHor[] = {haDefault, haLeft, haCenter, haRight, haFilled, haJustified};
-    fmt.HorAlignment = kHor[hor];
-    fmt.UsedFormattingFields.Include(uffHorAlign);
-  }
-  const uint8_t vert = (align >> 4) & 0x07;
-  if (vert == 0 || vert == 1) {
-    fmt.VertAlignment = vert == 0 ? vaTop : vaCenter;
-    fmt.UsedFormattingFields.Include(uffVertAlign);
-  }
+  if (HorAlignmentOfCode(align & 0x07, 5, fmt.HorAlignment)) fmt.UsedFormattingFields.Include(uffHorAlign);
+  fmt.VertAlignment = VertAlignmentOfCode((align >> 4) & 0x07);
+  if (fmt.VertAlignment != vaDefault) fmt.UsedFormattingFields.Include(uffVertAlign);
   if (align & 0x08) fmt.UsedFormattingFields.Include(uffWordWrap);
   static constexpr TsTextRotation kRotation[] = {trHorizontal, rtStacked, rt90DegreeCounterClockwiseRotation,
                                                  rt90DegreeClockwiseRotation};

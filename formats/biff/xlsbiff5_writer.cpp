@@ -34,24 +34,6 @@ uint32_t LineCode(TsLineStyle AStyle) {
   }
 }
 
-uint8_t HorAlignmentCode(TsHorAlignment AAlignment) {
-  switch (AAlignment) {
-    case haLeft:
-      return 1;
-    case haCenter:
-      return 2;
-    case haRight:
-      return 3;
-    case haFilled:
-      return 4;
-    case haJustified:
-    case haDistributed:
-      return 5;
-    default:
-      return 0;
-  }
-}
-
 uint8_t RotationCode(TsTextRotation ARotation) {
   switch (ARotation) {
     case rtStacked:
@@ -225,8 +207,8 @@ void TsSpreadBIFF5Writer::WriteXF(TStream& AStream, const TsCellFormat* AFormat,
     const TsUsedFormattingFields used = AFormat->UsedFormattingFields;
     fontIndex = XFFontIndex(*AFormat);
     formatIndex = XFNumFormatIndex(*AFormat);
-    align = used.Contains(uffHorAlign) ? HorAlignmentCode(AFormat->HorAlignment) : 0;
-    align |= AFormat->VertAlignment == vaTop ? 0x00 : AFormat->VertAlignment == vaCenter ? 0x10 : 0x20;
+    align = used.Contains(uffHorAlign) ? HorAlignmentCode(AFormat->HorAlignment, 5) : 0;
+    align |= VertAlignmentCode(AFormat->VertAlignment) << 4;
     if (used.Contains(uffWordWrap)) align |= 0x08;
     if (used.Contains(uffTextRotation)) orientation = RotationCode(AFormat->TextRotation);
     if (used.Contains(uffBackground) && AFormat->Background.Style < FillPatternCodes.size()) {

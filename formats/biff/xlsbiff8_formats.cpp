@@ -12,18 +12,6 @@ namespace celvane {
 
 namespace {
 
-// File code of each TsHorAlignment (haDefault writes 0).
-constexpr uint8_t HorAlignmentCodes[] = {0, 1, 2, 3, 5, 7, 4};
-
-bool HorAlignmentOfCode(uint8_t ACode, TsHorAlignment& AAlignment) {
-  for (uint8_t i = 1; i < sizeof(HorAlignmentCodes); ++i) {
-    if (HorAlignmentCodes[i] != ACode) continue;
-    AAlignment = static_cast<TsHorAlignment>(i);
-    return true;
-  }
-  return false;
-}
-
 uint8_t RotationCode(TsTextRotation ARotation) {
   switch (ARotation) {
     case rt90DegreeClockwiseRotation:
@@ -95,13 +83,8 @@ void TsSpreadBIFF8Reader::ReadXF(TsBIFFRecordReader& R) {
 
   ApplyXFNumberFormat(fmt, formatIndex);
 
-  TsHorAlignment hor;
-  if (HorAlignmentOfCode(align & 0x07, hor)) {
-    fmt.HorAlignment = hor;
-    fmt.UsedFormattingFields.Include(uffHorAlign);
-  }
-  const uint8_t vert = (align >> 4) & 0x07;
-  fmt.VertAlignment = vert == 0 ? vaTop : vert == 1 ? vaCenter : vaDefault;
+  if (HorAlignmentOfCode(align & 0x07, 8, fmt.HorAlignment)) fmt.UsedFormattingFields.Include(uffHorAlign);
+  fmt.VertAlignment = VertAlignmentOfCode((align >> 4) & 0x07);
   if (fmt.VertAlignment != vaDefault) fmt.UsedFormattingFields.Include(uffVertAlign);
   if (align & 0x08) fmt.UsedFormattingFields.Include(uffWordWrap);
 
@@ -197,13 +180,8 @@ void TsSpreadBIFF8Writer::WriteXF(TStream& AStream, const TsCellFormat* AFormat,
     const TsUsedFormattingFields used = AFormat->UsedFormattingFields;
     fontIndex = XFFontIndex(*AFormat);
     formatIndex = XFNumFormatIndex(*AFormat);
-    align = used.Contains(uffHorAlign) && AFormat->HorAlignment < sizeof(HorAlignmentCodes)
-                ? HorAlignmentCodes[AFormat->HorAlignment]
-                : 0;
-    if (AFormat->VertAlignment == vaCenter)
-      align |= 0x10;
-    else if (AFormat->VertAlignment != vaTop)
-      align |= 0x20;
+    align = used.Contains(uffHorAlign) ? HorAlignmentCode(AFormat->HorAlignment, 8) : 0;
+    align |= VertAlignmentCode(AFormat->VertAlignment) << 4;
     if (used.Contains(uffWordWrap)) align |= 0x08;
     if (used.Contains(uffTextRotation)) rotation = RotationCode(AFormat->TextRotation);
     if (used.Contains(uffBiDi)) order = static_cast<uint8_t>(AFormat->BiDiMode << 6);

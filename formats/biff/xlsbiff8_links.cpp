@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "formats/biff/xlsbiff8.h"
+#include "formats/biff/xlsstrings.h"
 #include "model/dozClasses.h"
 #include "model/dozUtils.h"
 #include "model/worksheet_hyperlinktext.h"
@@ -157,7 +158,7 @@ void TsSpreadBIFF8Reader::ReadOBJ(TsBIFFRecordReader& R) {
       CountUnreadObject(objectType);
     }
     if (position + size >= R.RecordSize()) {
-      FWorkbook->AddErrorMsgFmt("File structure error in %s record, position %d.", "OBJ",
+      FWorkbook->AddErrorMsgFmt(rsRecordStructureError, "OBJ",
                                 static_cast<int64_t>(R.BodyStart() + position));
       return;
     }
@@ -230,8 +231,7 @@ void TsSpreadBIFF8Reader::ReadHLINK(TsBIFFRecordReader& R) {
       if (flags & kAbsolute) target = FileNameToURI(target);
     } else {
       // The data of another moniker has a layout of its own; what follows it cannot be found.
-      FWorkbook->AddErrorMsgFmt("The hyperlink of %s uses a kind of link that is not read.",
-                                GetCellString(row1, col1, rfAllRel));
+      FWorkbook->AddErrorMsgFmt(rsHyperlinkKindNotRead, GetCellString(row1, col1, rfAllRel));
       return;
     }
   }
@@ -280,8 +280,7 @@ void TsSpreadBIFF8Writer::WriteHyperlinks(TStream& AStream, TsWorksheet* ASheet)
     bool written = false;
     if (cell && targetPart.empty() && bookmark.empty()) {
       // A lone "#" (or a tooltip alone) names nothing: the record has no part that could hold it.
-      FWorkbook->AddErrorMsgFmt("The hyperlink of cell %s has no target and was not written.",
-                                GetCellString(link->Row, link->Col, rfAllRel));
+      FWorkbook->AddErrorMsgFmt(rsHyperlinkNoTarget, GetCellString(link->Row, link->Col, rfAllRel));
     } else if (cell) {
       const std::string display = ASheet->ReadAsText(cell);
       std::string scheme = URIScheme(link->Target);
@@ -342,9 +341,7 @@ void TsSpreadBIFF8Writer::WriteHyperlinks(TStream& AStream, TsWorksheet* ASheet)
       if (written)
         rec.WriteTo(AStream);
       else
-        FWorkbook->AddErrorMsgFmt(
-            "The hyperlink of cell %s is too long for this file format and was not written.",
-            GetCellString(link->Row, link->Col, rfAllRel));
+        FWorkbook->AddErrorMsgFmt(rsHyperlinkTooLong, GetCellString(link->Row, link->Col, rfAllRel));
     }
     if (written && !link->Tooltip.empty()) {
       const std::u16string tip = UTF8ToUTF16(link->Tooltip).substr(0, (MaxBIFFRecordBody - 12) / 2);

@@ -5,6 +5,7 @@
 
 #include "formats/biff/dozOLEBasic.h"
 #include "formats/biff/xlsbiff8.h"
+#include "formats/biff/xlsstrings.h"
 #include "model/dozUtils.h"
 #include "runtime/Format.h"
 #include "runtime/Utf8.h"
@@ -340,8 +341,7 @@ void TsSpreadBIFF8Reader::ReadLABELSST(TsBIFFRecordReader& R) {
   const uint32_t index = R.DWord();
   StoreCell(row, col, xf, [&](PCell ACell) {
     if (index >= FSST.size()) {
-      FWorkbook->AddErrorMsgFmt("Index %d in SST out of range (0-%d).", index,
-                                static_cast<int64_t>(FSST.size()) - 1);
+      FWorkbook->AddErrorMsgFmt(rsSSTIndexOutOfRange, index, static_cast<int64_t>(FSST.size()) - 1);
       FWorksheet->WriteBlank(ACell);
       return;
     }

@@ -8,6 +8,7 @@
 
 #include "formats/biff/dozOLEBasic.h"
 #include "formats/biff/xlscommon_docprops.h"
+#include "formats/biff/xlsstrings.h"
 #include "formula/dozExprErrors.h"
 #include "formula/dozExprParser.h"
 #include "model/dozAddress.h"
@@ -27,9 +28,6 @@ namespace {
 
 constexpr const char* rsReadingOLEFailed =
     "[TsSpreadBIFFReader.InternalReadFromStream] Reading of OLE document failed";
-constexpr const char* rsFormulaKeptAsValue =
-    "Formulas that could not be read keep the values stored in the file";
-constexpr const char* rsFormulaNotRead = "The formula in cell %s!%s could not be read.";
 
 // All of a memory stream; empty for any other stream.
 std::string_view MemoryStreamBytes(TStream& AStream) {
@@ -265,10 +263,7 @@ void TsSpreadBIFFReader::ReadDocumentPropertyStreams(TStream& AStream) {
   const std::string documentSummary = streamBytes(kDocumentSummaryInformationStream);
   const std::string found = ReadDocumentProperties(summary, documentSummary, FWorkbook->MetaData());
   if (damage.empty()) damage = found;
-  if (!damage.empty())
-    FWorkbook->AddErrorMsgFmt(
-        "The document properties of the file are damaged (%s); only those before the damage are read.",
-        damage);
+  if (!damage.empty()) FWorkbook->AddErrorMsgFmt(rsDocPropertiesDamaged, damage);
 }
 
 void TsSpreadBIFFReader::SkipSubstream(TsBIFFRecordReader& R) {
@@ -501,9 +496,7 @@ void TsSpreadBIFFReader::ReportUndefinedIndex(TUndefinedIndex AKind, uint32_t AI
   if (FUndefinedReported & bit) return;
   FUndefinedReported |= bit;
   static constexpr const char* kinds[] = {"cell format", "font", "number format"};
-  FWorkbook->AddErrorMsgFmt(
-      "The file refers to the %s %d, which it does not define; the default is used instead.", kinds[AKind],
-      AIndex);
+  FWorkbook->AddErrorMsgFmt(rsUndefinedRecordIndex, kinds[AKind], AIndex);
 }
 
 void TsSpreadBIFFReader::ApplyXFNumberFormat(TsCellFormat& AFormat, uint32_t AFormatIndex) {
@@ -928,7 +921,7 @@ void TsSpreadBIFFReader::FormulaNotSupported(PCell ACell) {
   if (!FFormulaProblem.empty()) problem += ": " + FFormulaProblem;
   FFormulaProblem.clear();
   if (FWorkbook->Options().Contains(boAbortReadOnFormulaError))
-    throw Exception(Format(rsFormulaNotRead, FWorksheet->Name(), cell));
+    throw Exception(Format(rsFormulaReadAborted, FWorksheet->Name(), cell));
   // The cell keeps the result the file stores (its STRING record may still follow).
   FWorkbook->AddCellProblem(problem, FWorksheet->Name() + "!" + cell);
 }

@@ -53,6 +53,44 @@ uint8_t ConvertToExcelError(TsErrorValue AValue) {
 const std::array<uint8_t, 19> FillPatternCodes = {0, 1,  3,  2,  4,  17, 18, 5,  6, 8,
                                                   7, 11, 12, 14, 13, 9,  16, 10, 15};
 
+namespace {
+
+struct TAlignmentCode {
+  TsHorAlignment Alignment;
+  uint8_t Code;
+  uint8_t FirstVersion;  // the first BIFF version with the code
+};
+constexpr TAlignmentCode kHorAlignmentCodes[] = {
+    {haLeft, 1, 2},   {haCenter, 2, 2},    {haRight, 3, 2},
+    {haFilled, 4, 2}, {haJustified, 5, 5}, {haDistributed, 7, 8},
+};
+
+}  // namespace
+
+uint8_t HorAlignmentCode(TsHorAlignment AAlignment, uint8_t ABIFFVersion) {
+  if (AAlignment == haDistributed && ABIFFVersion < 8) AAlignment = haJustified;
+  for (const TAlignmentCode& entry : kHorAlignmentCodes)
+    if (entry.Alignment == AAlignment && entry.FirstVersion <= ABIFFVersion) return entry.Code;
+  return 0;
+}
+
+bool HorAlignmentOfCode(uint8_t ACode, uint8_t ABIFFVersion, TsHorAlignment& AAlignment) {
+  for (const TAlignmentCode& entry : kHorAlignmentCodes) {
+    if (entry.Code != ACode || entry.FirstVersion > ABIFFVersion) continue;
+    AAlignment = entry.Alignment;
+    return true;
+  }
+  return false;
+}
+
+uint8_t VertAlignmentCode(TsVertAlignment AAlignment) {
+  return AAlignment == vaTop ? 0 : AAlignment == vaCenter ? 1 : 2;
+}
+
+TsVertAlignment VertAlignmentOfCode(uint8_t ACode) {
+  return ACode == 0 ? vaTop : ACode == 1 ? vaCenter : vaDefault;
+}
+
 bool FillStyleOfPatternCode(uint8_t ACode, TsFillStyle& AStyle) {
   if (ACode == 0) return false;
   for (size_t i = 1; i < FillPatternCodes.size(); ++i) {

@@ -127,6 +127,16 @@ void IncludeIf(TSet& ASet, TMember AMember, bool AInclude) {
 TsErrorValue ConvertFromExcelError(uint8_t AValue);
 uint8_t ConvertToExcelError(TsErrorValue AValue);
 
+// The alignment codes of the XF records. ABIFFVersion is 2, 5 or 8; an
+// alignment the version has no code for is written as the default (0), but
+// distributed text as justified where there is that. A code the version does
+// not know reads as no alignment (false).
+uint8_t HorAlignmentCode(TsHorAlignment AAlignment, uint8_t ABIFFVersion);
+bool HorAlignmentOfCode(uint8_t ACode, uint8_t ABIFFVersion, TsHorAlignment& AAlignment);
+// BIFF5 and BIFF8: 0 top, 1 centre, 2 bottom, which is also the default.
+uint8_t VertAlignmentCode(TsVertAlignment AAlignment);
+TsVertAlignment VertAlignmentOfCode(uint8_t ACode);
+
 // By TsFillStyle.
 extern const std::array<uint8_t, 19> FillPatternCodes;
 // The fill style of a BIFF pattern code; false for 0 and for codes not in the table.

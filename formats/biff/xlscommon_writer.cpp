@@ -9,6 +9,7 @@
 
 #include "formats/biff/dozOLEBasic.h"
 #include "formats/biff/xlscommon_docprops.h"
+#include "formats/biff/xlsstrings.h"
 #include "model/dozAddress.h"
 #include "model/dozClasses.h"
 #include "model/dozUtils.h"
@@ -108,10 +109,7 @@ void TsSpreadBIFFWriter::ListFileSheetNames() {
     // What the file will hold, read back: a letter the code page lacks is a "?".
     const std::string held = FBackConverter.Convert(ConvertToCodePage(name), CodePageOrDefault(FCodePage));
     std::string repaired = RepairedSheetName(held, i, FLimitations.MaxSheetNameLength, taken);
-    if (repaired != name)
-      FWorkbook->AddErrorMsgFmt(
-          "This file format cannot hold the sheet name \"%s\"; the sheet is saved as \"%s\".", name,
-          repaired);
+    if (repaired != name) FWorkbook->AddErrorMsgFmt(rsSheetNameReplaced, name, repaired);
     FFileSheetNames.push_back(ConvertToCodePage(repaired));
     names.push_back(std::move(repaired));
   }
@@ -174,12 +172,12 @@ void TsSpreadBIFFWriter::WriteOBJECTPROTECT(TStream& AStream, TsWorksheet* AShee
 void TsSpreadBIFFWriter::WritePASSWORD(TStream& AStream, const TsCryptoInfo& ACryptoInfo) {
   if (ACryptoInfo.PasswordHash.empty()) return;
   if (ACryptoInfo.Algorithm != caExcel) {
-    FWorkbook->AddErrorMsg("Password removed (Hashing algorithm not compatible with Excel)");
+    FWorkbook->AddErrorMsg(rsPasswordRemovedHashing);
     return;
   }
   int64_t value = 0;
   if (!TryStrToInt64("$" + ACryptoInfo.PasswordHash, value)) {
-    FWorkbook->AddErrorMsg("Password removed (Not valid).");
+    FWorkbook->AddErrorMsg(rsPasswordRemovedNotValid);
     return;
   }
   WriteWordRecord(AStream, ridPassword, static_cast<uint16_t>(value & 0xFFFF));

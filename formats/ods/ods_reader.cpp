@@ -4,6 +4,7 @@
 #include "formats/ods/ods_dom.h"
 #include "formats/ods/ods_reader.h"
 #include "formats/ods/ods_reader_cellattrs.h"
+#include "formats/ods/odsstrings.h"
 #include "model/dozStreams.h"
 #include "model/dozUtils.h"
 #include "model/dozstrings_io.h"
@@ -105,7 +106,7 @@ std::unique_ptr<TXMLDocument> TsSpreadOpenDocReader::ReadPart(TStream& AStream, 
   } catch (const ERoDadovediradReader& e) {
     if (ARequired) throw ERoDadovediradReader(Format("%s: %s", AName, e.what()));
     // A part the workbook can do without costs only what it holds.
-    FWorkbook->AddErrorMsgFmt("%s: %s; what it holds is left out.", AName, e.what());
+    FWorkbook->AddErrorMsgFmt(rsPartLeftOut, AName, e.what());
   }
   return doc;
 }
@@ -191,7 +192,7 @@ void TsSpreadOpenDocReader::ReadFromStream(TStream& AStream, const std::string& 
       try {
         ReadXMLStream(doc, manifest);
       } catch (const ERoDadovediradReader& e) {
-        FWorkbook->AddErrorMsgFmt("META-INF/manifest.xml: %s; the manifest is passed over.", e.what());
+        FWorkbook->AddErrorMsgFmt(rsManifestPassedOver, e.what());
       }
       if (doc) {
         ReadManifest(ChildNamed(doc->document_element(), "manifest:file-entry"));

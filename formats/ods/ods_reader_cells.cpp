@@ -12,6 +12,7 @@
 #include "formula/dozKeptFormulas.h"
 #include "model/dozAddress.h"
 #include "model/dozUtils.h"
+#include "model/dozstrings_worksheet.h"
 #include "runtime/DateTimeISO.h"
 #include "runtime/FloatText.h"
 #include "runtime/StrUtils.h"
@@ -30,8 +31,6 @@ constexpr std::string_view rsNotANumber = "Cell %s of sheet \"%s\": \"%s\" is no
 constexpr std::string_view rsNotADate = "Cell %s of sheet \"%s\": \"%s\" is not a date or time.";
 constexpr std::string_view rsOtherFileFormulas =
     "Formulas that refer to the file \"%s\" keep the values stored in this one until they are recalculated";
-constexpr std::string_view rsFormulaNotRead =
-    "Formulas that could not be read keep the values stored in the file: %s";
 constexpr std::string_view rsColsDropped =
     "Cells beyond column %s of sheet \"%s\" exceed the OpenDocument limits and have been dropped.";
 

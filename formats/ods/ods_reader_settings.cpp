@@ -3,6 +3,7 @@
 
 #include "formats/ods/ods_dom.h"
 #include "formats/ods/ods_reader.h"
+#include "formats/ods/odsstrings.h"
 #include "formula/dozExprParser.h"
 #include "formula/dozKeptFormulas.h"
 #include "model/dozAddress.h"
@@ -279,7 +280,7 @@ void TsSpreadOpenDocReader::ReadMetaData(TDOMNode AMetaNode) {
     try {
       (meta.*ASetter)(ISO8601StrToDateTime(AText));
     } catch (const EConvertError&) {
-      FWorkbook->AddErrorMsgFmt("The document date \"%s\" is not a valid date and has been dropped.", AText);
+      FWorkbook->AddErrorMsgFmt(rsDocumentDateDropped, AText);
     }
   };
   for (TDOMNode node = AMetaNode.first_child(); node; node = node.next_sibling()) {

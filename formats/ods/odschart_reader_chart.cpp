@@ -8,6 +8,7 @@
 #include "formats/ods/ods_reader.h"
 #include "formats/ods/odschart_kinds.h"
 #include "formats/ods/odschart_reader_util.h"
+#include "model/chart/dozstrings_chart.h"
 #include "model/numformat/dozNumFormat.h"
 #include "runtime/FloatText.h"
 
@@ -112,8 +113,7 @@ void TsSpreadOpenDocChartReader::ReadChartPlotAreaStyle(TDOMNode AStyleNode, TsC
     if (IsTrue(props, "chart:vertical")) AChart.RotatedAxes = true;
     if (IsTrue(props, "chart:three-dimensional") && !FReported3D) {
       FReported3D = true;
-      FODSReader->Workbook()->AddErrorMsg(
-          "3-D charts are read as flat charts of the same kind; their 3-D view is not kept.");
+      FODSReader->Workbook()->AddErrorMsg(rs3DChartsReadFlat);
     }
     if (const pugi::xml_attribute angle = props.attribute("chart:angle-offset"))
       FPieStartAngle = StrToInt(angle.value());

@@ -201,6 +201,30 @@ extern const std::array<const char*, 16> CFFormulaTemplates;
 // By TsCFIconSet.
 extern const std::array<const char*, 22> CFIconSetNames;
 
+// The attributes of sheetProtection besides "sheet", in the order they are
+// written. A lock is set by "1" (absent or "0" leaves the action open), any
+// other is cleared by "0" (absent or "1" locks the action), as the format's
+// defaults have it.
+struct TXlsxProtectionAttribute {
+  const char* Name;
+  TsWorksheetProtection Member;
+  bool IsLock;
+};
+inline constexpr TXlsxProtectionAttribute SheetProtectionAttributes[] = {
+    {"objects", spObjects, true},
+    {"selectLockedCells", spSelectLockedCells, true},
+    {"selectUnlockedCells", spSelectUnlockedCells, true},
+    {"deleteColumns", spDeleteColumns, false},
+    {"deleteRows", spDeleteRows, false},
+    {"formatCells", spFormatCells, false},
+    {"formatColumns", spFormatColumns, false},
+    {"formatRows", spFormatRows, false},
+    {"insertColumns", spInsertColumns, false},
+    {"insertHyperlinks", spInsertHyperlinks, false},
+    {"insertRows", spInsertRows, false},
+    {"sort", spSort, false},
+};
+
 // ------------------------------------------------------------ registration
 
 // Registers the reader and writer of .xlsx and .xlsm packages; called once from

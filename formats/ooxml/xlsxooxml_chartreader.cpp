@@ -9,7 +9,9 @@
 
 #include "formats/ooxml/xlsxooxml_chartreader_values.h"
 #include "formats/ooxml/xlsxooxml_reader.h"
+#include "formats/ooxml/xlsxstrings.h"
 #include "model/chart/dozChartUtils.h"
+#include "model/chart/dozstrings_chart.h"
 #include "model/roDadovedirad.h"
 #include "runtime/ReadBudget.h"
 
@@ -37,11 +39,11 @@ bool TsSpreadOOXMLChartReader::ReadChartPart(TStream& APackage, const std::funct
     doc = FOOXMLReader.ReadPart(APartName);
     if (doc) FOOXMLReader.ReadRels(MakeRelsPath(APartName), FChartRels);
   } catch (const ERoDadovediradReader& e) {
-    book->AddErrorMsgFmt("%s; that chart is left out.", e.what());
+    book->AddErrorMsgFmt(rsChartPartLeftOut, e.what());
     return false;
   }
   if (!doc) {
-    book->AddErrorMsgFmt("The package has no chart part %s; that chart is left out.", APartName);
+    book->AddErrorMsgFmt(rsNoChartPart, APartName);
     return false;
   }
   TsChart* chart = AMakeChart();
@@ -59,8 +61,7 @@ bool TsSpreadOOXMLChartReader::ReadChartPart(TStream& APackage, const std::funct
     throw;
   } catch (const std::exception& e) {
     chart->Series.Clear();
-    book->AddErrorMsgFmt("The chart part %s cannot be read: %s; that chart is left empty.", APartName,
-                         e.what());
+    book->AddErrorMsgFmt(rsChartPartUnreadable, APartName, e.what());
     FChartRels.Clear();
     return false;
   }
@@ -159,8 +160,7 @@ void TsSpreadOOXMLChartReader::ReadChartPlotArea(TDOMNode ANode, TsChart* AChart
       // The model has no 3-D view: such a group is read as the flat one of its kind.
       if (!kind->Flat3DElement.empty() && Is(node, kind->Flat3DElement) && !FReported3D) {
         FReported3D = true;
-        FOOXMLReader.Workbook()->AddErrorMsg(
-            "3-D charts are read as flat charts of the same kind; their 3-D view is not kept.");
+        FOOXMLReader.Workbook()->AddErrorMsg(rs3DChartsReadFlat);
       }
       (this->*kind->ReadGroup)(node, AChart, *kind);
     } else if (Is(node, "c:spPr")) {

@@ -7,6 +7,7 @@
 #include "formats/ooxml/xlsxooxml_chartreader.h"
 #include "formats/ooxml/xlsxooxml_chartreader_values.h"
 #include "formats/ooxml/xlsxooxml_reader.h"
+#include "formats/ooxml/xlsxstrings.h"
 #include "model/chart/dozChartUtils.h"
 #include "model/dozColors.h"
 #include "model/numformat/dozNumFormat.h"
@@ -318,10 +319,10 @@ void TsSpreadOOXMLChartReader::ReadChartSeriesErrorBars(TDOMNode ANode, TsChartS
         bars->SetKind(cebkCellRange);
       } else if (val == "stdDev") {
         bars->SetVisible(false);
-        book->AddErrorMsg("Error bar kind \"stdDev\" not supported");
+        book->AddErrorMsg(rsErrorBarStdDevNotSupported);
       } else if (val == "stdErr") {
         bars->SetVisible(false);
-        book->AddErrorMsg("Error bar kind \"stdErr\" not supported.");
+        book->AddErrorMsg(rsErrorBarStdErrNotSupported);
       }
     } else if (Is(node, "c:val")) {
       double value = 0;

@@ -8,6 +8,7 @@
 
 #include "formats/ooxml/xlsxooxml.h"
 #include "formats/ooxml/xlsxooxml_writer.h"
+#include "formats/ooxml/xlsxstrings.h"
 #include "model/dozImages.h"
 #include "runtime/CounterScope.h"
 #include "runtime/Format.h"
@@ -173,7 +174,7 @@ void TsSpreadOOXMLChartWriter::WriteChart(TsChartXMLWriter& AOut, TsChart& AChar
   // Only bar charts can be written with rotated axes; the model keeps its setting.
   const TValueScope<bool> rotation(AChart.RotatedAxes);
   if (AChart.RotatedAxes && AChart.GetChartType() != ctBar) {
-    Book().AddErrorMsg("Axes can be rotated only in bar charts.");
+    Book().AddErrorMsg(rsAxesRotatedOnlyInBarCharts);
     AChart.RotatedAxes = false;
   }
   AOut.Start("c:chart");

@@ -8,6 +8,7 @@
 #include "formats/ooxml/xlsxooxml_reader_features.h"
 #include "formats/ooxml/xlsxooxml_sharedstrings.h"
 #include "formats/ooxml/xlsxooxml_sheetdata.h"
+#include "formats/ooxml/xlsxstrings.h"
 #include "formula/dozExprParser.h"
 #include "formula/dozKeptFormulas.h"
 #include "model/dozAddress.h"
@@ -219,18 +220,14 @@ void TsSpreadOOXMLReader::ReadWorkbook() {
   for (const auto& sheet : FSheetList)
     if (!sheet->ChartSheetPart.empty())
       chartSheets += (chartSheets.empty() ? "\"" : ", \"") + sheet->Worksheet->Name() + "\"";
-  if (!chartSheets.empty())
-    FWorkbook->AddErrorMsgFmt(
-        "Chart sheets are read as empty worksheets with their charts over them; that they are chart sheets, "
-        "and their own page setup and view, are not kept: %s.",
-        chartSheets);
+  if (!chartSheets.empty()) FWorkbook->AddErrorMsgFmt(rsChartSheetsReadAsWorksheets, chartSheets);
   FFeatures->ReadEmbeddedObjects();
   for (const std::string part : {kPartCoreProperties, kPartCustomProperties}) {
     // Properties that cannot be read cost only themselves.
     try {
       if (const auto doc = ReadPart(part)) FFeatures->ReadMetaData(doc->document_element());
     } catch (const ERoDadovediradReader& e) {
-      FWorkbook->AddErrorMsgFmt("%s; the document properties in it are left out.", e.what());
+      FWorkbook->AddErrorMsgFmt(rsDocPropertiesLeftOut, e.what());
     }
   }
   FUnread.Log(*FWorkbook);
@@ -298,7 +295,7 @@ void TsSpreadOOXMLReader::ReadDefinedNames(TDOMNode ANode) {
     if (local) {
       int32_t index = 0;
       if (!TryStrToInt(GetAttrValue(node, "localSheetId"), index)) {
-        FWorkbook->AddErrorMsg("Invalid localSheetID in \"definedName\" node");
+        FWorkbook->AddErrorMsg(rsInvalidLocalSheetID);
         continue;
       }
       sheet = FWorkbook->GetWorksheetByIndex(index);
@@ -307,14 +304,14 @@ void TsSpreadOOXMLReader::ReadDefinedNames(TDOMNode ANode) {
     const std::string text = GetNodeValue(node);
     if (name == "_xlnm.Print_Area") {
       if (!sheet) {
-        FWorkbook->AddErrorMsg("No localSheetID found for defined name \"_xlnm.Print_Area\"");
+        FWorkbook->AddErrorMsg(rsPrintAreaWithoutSheet);
         continue;
       }
       for (std::string item : SplitStr(text, ',')) {
         item.erase(std::remove(item.begin(), item.end(), '\''), item.end());
         const size_t colon = item.find(':');
         if (colon == std::string::npos) {
-          FWorkbook->AddErrorMsg("invalid cell range reference in \"definedName\" node");
+          FWorkbook->AddErrorMsg(rsInvalidDefinedNameRange);
           break;
         }
         std::string sheetName;
@@ -325,7 +322,7 @@ void TsSpreadOOXMLReader::ReadDefinedNames(TDOMNode ANode) {
       }
     } else if (name == "_xlnm.Print_Titles") {
       if (!sheet) {
-        FWorkbook->AddErrorMsg("No localSheetID found for defined name \"_xlnm.Print_Titles\"");
+        FWorkbook->AddErrorMsg(rsPrintTitlesWithoutSheet);
         continue;
       }
       for (std::string item : SplitStr(text, ',')) {
@@ -432,8 +429,7 @@ void TsSpreadOOXMLReader::ReadWorksheet(TSheetData& ASheet, int32_t) {
     RaisePartError(ASheet.PartName, e);
   }
   if (!found) {
-    FWorkbook->AddErrorMsgFmt("The package has no part %s for sheet \"%s\"; the sheet is empty.",
-                              ASheet.PartName, sheet->Name());
+    FWorkbook->AddErrorMsgFmt(rsNoSheetPart, ASheet.PartName, sheet->Name());
     return;
   }
   FFeatures->ReadComments(ASheet, sheet);
@@ -447,12 +443,11 @@ void TsSpreadOOXMLReader::ReadChartSheet(TSheetData& ASheet) {
     throw;
   } catch (const ERoDadovediradReader& e) {
     // A chart sheet that does not parse costs its chart, never the cells of the others.
-    FWorkbook->AddErrorMsgFmt("%s; chart sheet \"%s\" is left empty.", e.what(), ASheet.Worksheet->Name());
+    FWorkbook->AddErrorMsgFmt(rsChartSheetLeftEmpty, e.what(), ASheet.Worksheet->Name());
     return;
   }
   if (!doc) {
-    FWorkbook->AddErrorMsgFmt("The package has no part %s for chart sheet \"%s\"; the sheet is empty.",
-                              ASheet.ChartSheetPart, ASheet.Worksheet->Name());
+    FWorkbook->AddErrorMsgFmt(rsNoChartSheetPart, ASheet.ChartSheetPart, ASheet.Worksheet->Name());
     return;
   }
   const TDOMNode drawing = ChildNode(doc->document_element(), "drawing");

@@ -5,6 +5,7 @@
 #include "formats/ooxml/xlsxooxml_dom.h"
 #include "formats/ooxml/xlsxooxml_reader.h"
 #include "formats/ooxml/xlsxooxml_sheetdata.h"
+#include "formats/ooxml/xlsxstrings.h"
 #include "formula/dozExprParser.h"
 #include "model/dozAddress.h"
 #include "model/dozUtils.h"
@@ -560,13 +561,11 @@ void TsOOXMLSheetDataReader::StoreValue(TCell* ACell) {
     case TCellType::SharedString: {
       int32_t index = 0;
       if (!TryStrToInt(FValue, index)) {
-        book->AddErrorMsgFmt("Error reading cell %s: Failure to extract SST index from value \"%s\"",
-                             CellRef(), FValue);
+        book->AddErrorMsgFmt(rsNoSSTIndex, CellRef(), FValue);
         return;
       }
       if (index < 0 || index >= FReader.FSharedStrings.Count()) {
-        book->AddErrorMsgFmt("Error reading cell %s: there is no shared string %d.", CellRef(),
-                             static_cast<int64_t>(index));
+        book->AddErrorMsgFmt(rsNoSharedString, CellRef(), static_cast<int64_t>(index));
         return;
       }
       if (const TsRichTextParams* runs = FReader.FSharedStrings.Runs(index))
@@ -594,7 +593,7 @@ void TsOOXMLSheetDataReader::StoreValue(TCell* ACell) {
       }
       TsErrorValue error = errOK;
       if (!TryStrToErrorValue(FValue, error) || error == errOK) {
-        book->AddErrorMsgFmt("Unknown error value \"%s\" in cell %s was read as #N/A.", FValue, CellRef());
+        book->AddErrorMsgFmt(rsUnknownErrorValue, FValue, CellRef());
         error = errArgError;
       }
       FWorksheet->WriteErrorValue(ACell, error);
@@ -605,8 +604,7 @@ void TsOOXMLSheetDataReader::StoreValue(TCell* ACell) {
       try {
         FWorksheet->WriteDateTime(ACell, ISO8601StrToDateTime(FValue));
       } catch (const EConvertError&) {
-        book->AddErrorMsgFmt("Error reading cell %s: Failure to convert \"%s\" to a date.", CellRef(),
-                             FValue);
+        book->AddErrorMsgFmt(rsCellNoDate, CellRef(), FValue);
       }
       return;
     }
@@ -628,7 +626,7 @@ void TsOOXMLSheetDataReader::StoreValue(TCell* ACell) {
 
   double number = 0;
   if (!TryStrToFloat(FValue, number, '.')) {
-    book->AddErrorMsgFmt("Error reading cell %s: Failure to convert \"%s\" to number.", CellRef(), FValue);
+    book->AddErrorMsgFmt(rsCellNoNumber, CellRef(), FValue);
     return;
   }
   const TsXfUse& use = FHasStyle ? FReader.XfUse(FStyle) : FReader.XfUse(-1);
@@ -651,10 +649,8 @@ const TsXfUse& TsSpreadOOXMLReader::XfUse(int32_t AXfIndex) {
   if (AXfIndex >= count) {
     if (!FReportedBadStyle) {
       FReportedBadStyle = true;
-      FWorkbook->AddErrorMsgFmt(
-          "The file refers to the cell format %d, but its styles define %d; the default format is used "
-          "instead.",
-          static_cast<int64_t>(AXfIndex), static_cast<int64_t>(count));
+      FWorkbook->AddErrorMsgFmt(rsUndefinedCellFormat, static_cast<int64_t>(AXfIndex),
+                                static_cast<int64_t>(count));
     }
     return kDefault;
   }
@@ -689,8 +685,7 @@ void TsSpreadOOXMLReader::ReadMergedCells(TDOMNode ANode, TsWorksheet* AWorkshee
     if (ref.empty()) continue;
     uint32_t r1, c1, r2, c2;
     if (!ParseCellRangeString(ref, r1, c1, r2, c2)) {
-      FWorkbook->AddErrorMsgFmt("The merged range \"%s\" of sheet \"%s\" is not a cell range.", ref,
-                                AWorksheet->Name());
+      FWorkbook->AddErrorMsgFmt(rsMergedRangeInvalid, ref, AWorksheet->Name());
       continue;
     }
     AWorksheet->MergeCells(std::min(r1, kMaxRow), std::min(c1, kMaxCol), std::min(r2, kMaxRow),

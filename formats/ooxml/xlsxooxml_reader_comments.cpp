@@ -7,6 +7,7 @@
 #include "formats/ooxml/xlsxooxml_dom.h"
 #include "formats/ooxml/xlsxooxml_reader.h"
 #include "formats/ooxml/xlsxooxml_reader_features.h"
+#include "formats/ooxml/xlsxstrings.h"
 #include "model/dozAddress.h"
 #include "model/dozUtils.h"
 #include "runtime/Exceptions.h"
@@ -51,13 +52,11 @@ void TsOOXMLFeatureReader::ReadComments(TSheetData& ASheet, TsWorksheet* AWorksh
     throw;
   } catch (const ERoDadovediradReader& e) {
     // Comments that cannot be read cost only themselves.
-    FReader.Workbook()->AddErrorMsgFmt("%s; the comments of sheet \"%s\" are left out.", e.what(),
-                                       AWorksheet->Name());
+    FReader.Workbook()->AddErrorMsgFmt(rsCommentsLeftOut, e.what(), AWorksheet->Name());
     return;
   }
   if (!doc) {
-    FReader.Workbook()->AddErrorMsgFmt("The package has no part %s for the comments of sheet \"%s\".",
-                                       ASheet.CommentsFile, AWorksheet->Name());
+    FReader.Workbook()->AddErrorMsgFmt(rsNoCommentsPart, ASheet.CommentsFile, AWorksheet->Name());
     return;
   }
   std::vector<std::string> authors;
@@ -117,8 +116,7 @@ void TsOOXMLFeatureReader::ReadMetaData(TDOMNode ARoot) {
       try {
         date = ISO8601StrToDateTime(value);
       } catch (const EConvertError&) {
-        FReader.Workbook()->AddErrorMsgFmt("The document property %s \"%s\" is not a date and is not read.",
-                                           std::string(name), value);
+        FReader.Workbook()->AddErrorMsgFmt(rsPropertyNoDate, std::string(name), value);
         continue;
       }
       if (name == "dcterms:created")

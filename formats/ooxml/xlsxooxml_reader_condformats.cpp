@@ -10,6 +10,7 @@
 #include "formats/ooxml/xlsxooxml_dom.h"
 #include "formats/ooxml/xlsxooxml_reader.h"
 #include "formats/ooxml/xlsxooxml_reader_features.h"
+#include "formats/ooxml/xlsxstrings.h"
 #include "model/dozAddress.h"
 #include "model/dozUtils.h"
 #include "model/worksheet_bulk.h"
@@ -241,7 +242,7 @@ void TsOOXMLFeatureReader::ColorRange(TDOMNode ARule, TsWorksheet* AWorksheet, c
   while (colorCount < 3 && colors[colorCount] != scNotDefined) ++colorCount;
   while (levelCount < 3 && kinds[levelCount] != vkNone) ++levelCount;
   if (colorCount != levelCount) {
-    FReader.Workbook()->AddErrorMsg("ColorRange: colors-levels mismatch");
+    FReader.Workbook()->AddErrorMsg(rsColorRangeLevelsMismatch);
     return;
   }
   if (colorCount == 2)
@@ -276,7 +277,7 @@ void TsOOXMLFeatureReader::DataBars(TDOMNode ARule, TsWorksheet* AWorksheet, con
     return AKind == vkPercent || AKind == vkPercentile || AKind == vkValue;
   };
   if ((needsValue(kinds[0]) && std::isnan(values[0])) || (needsValue(kinds[1]) && std::isnan(values[1]))) {
-    FReader.Workbook()->AddErrorMsg("DataBars: value needed.");
+    FReader.Workbook()->AddErrorMsg(rsDataBarsValueNeeded);
     kinds = {vkMin, vkMax};
   }
   for (double& value : values)

@@ -11,6 +11,7 @@
 #include "formats/ooxml/xlsxooxml_dom.h"
 #include "formats/ooxml/xlsxooxml_reader.h"
 #include "formats/ooxml/xlsxooxml_reader_features.h"
+#include "formats/ooxml/xlsxstrings.h"
 #include "model/chart/dozChartCopy.h"
 #include "model/dozAddress.h"
 #include "model/dozUtils.h"
@@ -153,13 +154,11 @@ void TsOOXMLFeatureReader::ReadEmbeddedObjects() {
         throw;
       } catch (const ERoDadovediradReader& e) {
         // A drawing that does not parse costs its objects, never the cells.
-        FReader.Workbook()->AddErrorMsgFmt("%s; the objects of that drawing are left out.", e.what());
+        FReader.Workbook()->AddErrorMsgFmt(rsDrawingLeftOut, e.what());
         continue;
       }
       if (!doc) {
-        FReader.Workbook()->AddErrorMsgFmt(
-            "The package has no part %s for the drawing of sheet \"%s\"; its objects are left out.", part,
-            sheet->Worksheet->Name());
+        FReader.Workbook()->AddErrorMsgFmt(rsNoDrawingPart, part, sheet->Worksheet->Name());
         continue;
       }
       if (headerFooter)
@@ -290,7 +289,7 @@ void TsOOXMLFeatureReader::ReadVMLHeaderFooterDrawing(TDOMNode ARoot, TSheetData
     const TsVMLLengthResult height = VMLStyleLength(style, "height", obj->HFHeight);
     if (width != vlrOK || height != vlrOK) {
       FReader.Workbook()->AddErrorMsgFmt(
-          "The header/footer image %s of sheet \"%s\" is left out: %s", id, ASheet.Worksheet->Name(),
+          rsHeaderFooterImageLeftOut, id, ASheet.Worksheet->Name(),
           width == vlrUnknownUnit || height == vlrUnknownUnit ? "Unit not supported." : "it has no size.");
       continue;
     }
@@ -314,8 +313,7 @@ void TsOOXMLFeatureReader::ReadMedia() {
     TMemoryStream stream;
     int32_t index = -1;
     if (!FReader.UnzipPart(*FReader.Package(), obj->FileName, stream) || stream.GetSize() == 0) {
-      FReader.Workbook()->AddErrorMsgFmt("The package has no image part %s; its picture is left out.",
-                                         obj->FileName);
+      FReader.Workbook()->AddErrorMsgFmt(rsNoImagePart, obj->FileName);
     } else {
       index = FReader.Workbook()->AddEmbeddedObj(stream, name);
     }

@@ -3,6 +3,7 @@
 #include "formats/biff/xlscommon.h"
 #include "formats/ooxml/xlsxooxml_dom.h"
 #include "formats/ooxml/xlsxooxml_reader.h"
+#include "formats/ooxml/xlsxstrings.h"
 #include "model/dozAddress.h"
 #include "model/dozColors.h"
 #include "model/dozCrypto.h"
@@ -34,7 +35,7 @@ TsCryptoInfo ReadCryptoInfo(TDOMNode ANode, const char* APassword, const char* A
     const std::string algorithm = GetAttrValue(ANode, AAlgorithm);
     info.Algorithm = StrToHashAlgorithm(algorithm);
     if (info.Algorithm == caNone && !algorithm.empty())
-      ABook->AddErrorMsgFmt("Found unknown encryption algorithm \"%s\" for %s protection", algorithm, AWhat);
+      ABook->AddErrorMsgFmt(rsUnknownEncryptionAlgorithm, algorithm, AWhat);
     info.SaltValue = GetAttrValue(ANode, ASalt);
     if (!TryStrToInt(GetAttrValue(ANode, ASpinCount), info.SpinCount)) info.SpinCount = 0;
   }
@@ -154,36 +155,16 @@ void TsSpreadOOXMLReader::ReadSheetProtection(TDOMNode ANode, TsWorksheet* AWork
 
   TsWorksheetProtections protection;
   for (int i = spFormatCells; i <= spObjects; ++i) protection.Include(static_cast<TsWorksheetProtection>(i));
-  // Set by "1": absent or "0" leaves the action open.
-  const std::pair<const char*, TsWorksheetProtection> locks[] = {
-      {"sheet", spCells},
-      {"selectLockedCells", spSelectLockedCells},
-      {"selectUnlockedCells", spSelectUnlockedCells},
-      {"objects", spObjects}};
-  for (const auto& [name, member] : locks) {
-    const std::string text = GetAttrValue(ANode, name);
-    if (StrIsTrue(text))
-      protection.Include(member);
-    else if (text.empty() || StrIsFalse(text))
-      protection.Exclude(member);
-  }
-  // Cleared by "0": absent or "1" locks the action.
-  const std::pair<const char*, TsWorksheetProtection> allows[] = {{"deleteColumns", spDeleteColumns},
-                                                                  {"deleteRows", spDeleteRows},
-                                                                  {"formatCells", spFormatCells},
-                                                                  {"formatColumns", spFormatColumns},
-                                                                  {"formatRows", spFormatRows},
-                                                                  {"insertColumns", spInsertColumns},
-                                                                  {"insertHyperlinks", spInsertHyperlinks},
-                                                                  {"insertRows", spInsertRows},
-                                                                  {"sort", spSort}};
-  for (const auto& [name, member] : allows) {
-    const std::string text = GetAttrValue(ANode, name);
-    if (StrIsFalse(text))
-      protection.Exclude(member);
-    else if (text.empty() || StrIsTrue(text))
-      protection.Include(member);
-  }
+  const auto read = [&](const char* AName, TsWorksheetProtection AMember, bool AIsLock) {
+    const std::string text = GetAttrValue(ANode, AName);
+    if (StrIsTrue(text) || (text.empty() && !AIsLock))
+      protection.Include(AMember);
+    else if (StrIsFalse(text) || text.empty())
+      protection.Exclude(AMember);
+  };
+  read("sheet", spCells, true);
+  for (const TXlsxProtectionAttribute& attribute : SheetProtectionAttributes)
+    read(attribute.Name, attribute.Member, attribute.IsLock);
   AWorksheet->SetProtection(protection);
   // The element alone protects nothing: some writers give it to every sheet, with sheet="1" only where it
   // counts.

@@ -4,6 +4,7 @@
 #include "formats/biff/xlscommon.h"
 #include "formats/ooxml/xlsxooxml_dom.h"
 #include "formats/ooxml/xlsxooxml_reader.h"
+#include "formats/ooxml/xlsxstrings.h"
 #include "model/dozColors.h"
 #include "model/dozUtils.h"
 #include "runtime/FloatText.h"
@@ -193,7 +194,7 @@ void TsSpreadOOXMLReader::ReadFills(TDOMNode ANode) {
         data.FgColor = data.BgColor = ReadColor(ChildNode(ChildNode(node, "stop"), "color"));
       } else {
         data.PatternName = "non";
-        FWorkbook->AddErrorMsg("ReadFills: Unsupported pattern node " + std::string(node.name()));
+        FWorkbook->AddErrorMsgFmt(rsUnsupportedPatternNode, node.name());
       }
       FFillList.push_back(data);
     }
@@ -273,9 +274,7 @@ bool TsSpreadOOXMLReader::StyleIndexFits(int32_t AIndex, size_t ACount, TsStyleI
   const auto bit = static_cast<uint8_t>(1u << AKind);
   if (!(FReportedStyleIndexes & bit)) {
     FReportedStyleIndexes |= bit;
-    FWorkbook->AddErrorMsgFmt(
-        "The styles refer to the %s %d, which they do not define; the default is used instead.",
-        kKinds[AKind], static_cast<int64_t>(AIndex));
+    FWorkbook->AddErrorMsgFmt(rsStylesUndefinedIndex, kKinds[AKind], static_cast<int64_t>(AIndex));
   }
   return false;
 }

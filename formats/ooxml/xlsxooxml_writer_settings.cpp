@@ -170,20 +170,10 @@ void TsSpreadOOXMLWriter::WriteSheetProtection(TXMLTextWriter& AOut, TsWorksheet
   AOut.AttributeRaw("scenarios", "1");
   WriteCryptoAttributes(AOut, AWorksheet->CryptoInfo(), "password", "hashValue", "algorithmName", "saltValue",
                         "spinCount");
-  if (protection.Contains(spObjects)) AOut.AttributeRaw("objects", "1");
-  if (protection.Contains(spSelectLockedCells)) AOut.AttributeRaw("selectLockedCells", "1");
-  if (protection.Contains(spSelectUnlockedCells)) AOut.AttributeRaw("selectUnlockedCells", "1");
-  const std::pair<const char*, TsWorksheetProtection> allows[] = {{"deleteColumns", spDeleteColumns},
-                                                                  {"deleteRows", spDeleteRows},
-                                                                  {"formatCells", spFormatCells},
-                                                                  {"formatColumns", spFormatColumns},
-                                                                  {"formatRows", spFormatRows},
-                                                                  {"insertColumns", spInsertColumns},
-                                                                  {"insertHyperlinks", spInsertHyperlinks},
-                                                                  {"insertRows", spInsertRows},
-                                                                  {"sort", spSort}};
-  for (const auto& [name, member] : allows)
-    if (!protection.Contains(member)) AOut.AttributeRaw(name, "0");
+  // Only what differs from the absent attribute.
+  for (const TXlsxProtectionAttribute& attribute : SheetProtectionAttributes)
+    if (protection.Contains(attribute.Member) == attribute.IsLock)
+      AOut.AttributeRaw(attribute.Name, attribute.IsLock ? "1" : "0");
   AOut.EndElement();
 }
 

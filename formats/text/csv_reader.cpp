@@ -1,4 +1,5 @@
 #include "formats/text/dozcsv.h"
+#include "formats/text/textstrings.h"
 #include "model/dozCurrency.h"
 #include "model/dozUtils.h"
 #include "model/numformat/dozNumFormat.h"
@@ -185,8 +186,7 @@ void TsCSVReader::ParseFields(const TsFieldSource& ASource) {
     for (const TsCSVField& field : ABatch.Fields)
       ReadCellValue(field, ABatch.RowBase + field.Row, ABatch.Text(field));
   });
-  if (limit)
-    FWorkbook->AddErrorMsgFmt("The file has more %s than a sheet can take; the rest was not read.", limit);
+  if (limit) FWorkbook->AddErrorMsgFmt(rsMoreThanASheetTakes, limit);
 }
 
 void TsCSVReader::ReadCellValue(const TsCSVField& AField, uint32_t ARow, std::string_view AText) {

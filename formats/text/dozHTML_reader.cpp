@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "formats/text/dozHTML.h"
+#include "formats/text/textstrings.h"
 #include "model/dozAddress.h"
 #include "model/dozColors.h"
 #include "model/dozUtils.h"
@@ -116,7 +117,7 @@ void TsHTMLReader::ReadFromStream(TStream& AStream, const std::string&, TsStream
   AStream.SetPosition(0);
   ReadDocument(PrepareDocument(ReadStreamRest(AStream), FEncoding));
   if (FWorkbook->GetWorksheetCount() == 0) {
-    FWorkbook->AddErrorMsg("Requested table not found, or no tables in html file");
+    FWorkbook->AddErrorMsg(rsHTMLTableNotFound);
     FWorkbook->AddWorksheet("Dummy");
   }
 }
@@ -240,8 +241,7 @@ void TsHTMLReader::EndCell() {
     }
   } else if (!FCutOffNoted) {
     FCutOffNoted = true;
-    FWorkbook->AddErrorMsgFmt("Cells beyond row %d or column %d were not read.", kHTMLMaxRowCount,
-                              kHTMLMaxColCount);
+    FWorkbook->AddErrorMsgFmt(rsCellsBeyondRowOrColumn, kHTMLMaxRowCount, kHTMLMaxColCount);
   }
   FCurrCol += FColSpan;
   FColSpan = 0;
@@ -426,7 +426,7 @@ void TsHTMLReader::ReadSpans() {
     if (!v) return 0;
     int64_t n;
     if (!TryStrToInt64(*v, n)) {
-      FWorkbook->AddErrorMsgFmt("The %s \"%s\" is no whole number; 1 is taken.", std::string(AName), *v);
+      FWorkbook->AddErrorMsgFmt(rsHTMLSpanNotWhole, std::string(AName), *v);
       return 0;
     }
     return static_cast<uint32_t>(std::clamp<int64_t>(n - 1, 0, AMax));
@@ -676,7 +676,7 @@ void TsHTMLReader::StoreCell(uint32_t ARow, uint32_t ACol, std::string AText) {
       else
         FWorksheet->WriteNumberWithFormat(cell, number, format,
                                           static_cast<uint8_t>(std::clamp(decimals, 0, 255)));
-      if (!warning.empty()) FWorkbook->AddErrorMsgFmt("Cell %s: %s", GetCellString(ARow, ACol), warning);
+      if (!warning.empty()) FWorkbook->AddErrorMsgFmt(rsHTMLCellProblem, GetCellString(ARow, ACol), warning);
       return;
     }
     TDateTime date;

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "formats/biff/xlscommon.h"
+#include "formats/text/textstrings.h"
 #include "formula/dozExprParser.h"
 #include "model/dozLeftOut.h"
 #include "model/dozUtils.h"
@@ -169,16 +170,16 @@ bool TsSYLKReader::ReadPosition(const TsSYLKFields& AFields, bool AFormatRecord)
   };
   if (outside(FCurrRow, FNumRows, kSYLKMaxRowCount)) {
     if (AFormatRecord)
-      FWorkbook->AddErrorMsgFmt("line %d, %s\": row %d  is outside range.", FLineIndex, FLine, FCurrRow);
+      FWorkbook->AddErrorMsgFmt(rsSYLKFormatRowOutside, FLineIndex, FLine, FCurrRow);
     else
-      FWorkbook->AddErrorMsgFmt("line%d, \"%s\": row is outside range.", FLineIndex, FLine);
+      FWorkbook->AddErrorMsgFmt(rsSYLKRowOutside, FLineIndex, FLine);
     return false;
   }
   if (outside(FCurrCol, FNumCols, kSYLKMaxColCount)) {
     if (AFormatRecord)
-      FWorkbook->AddErrorMsgFmt("line%d, \"%s\": column %d is outside range.", FLineIndex, FLine, FCurrCol);
+      FWorkbook->AddErrorMsgFmt(rsSYLKFormatColOutside, FLineIndex, FLine, FCurrCol);
     else
-      FWorkbook->AddErrorMsgFmt("line %d, %s\": column is outside range.", FLineIndex, FLine);
+      FWorkbook->AddErrorMsgFmt(rsSYLKColOutside, FLineIndex, FLine);
     return false;
   }
   return true;
@@ -256,9 +257,7 @@ void TsSYLKReader::ProcessFormat(const TsSYLKFields& AFields) {
     } else if (!FReportedNumFormat) {
       // The cell keeps the general format, as every other cell of such an index.
       FReportedNumFormat = true;
-      FWorkbook->AddErrorMsgFmt(
-          "line %d, \"%s\": number format %s does not exist; the general format is used.", FLineIndex, FLine,
-          value);
+      FWorkbook->AddErrorMsgFmt(rsSYLKUnknownNumFormat, FLineIndex, FLine, value);
     }
   }
   TsNumberFormat kind = nfGeneral;

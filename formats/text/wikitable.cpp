@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "formats/package/dozXMLCommon.h"
+#include "formats/text/textstrings.h"
 #include "model/dozAddress.h"
 #include "model/dozColors.h"
 #include "model/dozUtils.h"
@@ -130,9 +131,7 @@ void TsWikiTableReader::ReadFromStrings_Pipes(TStringList& AStrings) {
     }
     if (row >= kWikiMaxRowCount) break;
   }
-  if (cutOff)
-    FWorkbook->AddErrorMsgFmt("Cells beyond row %d or column %d were not read.", kWikiMaxRowCount,
-                              kWikiMaxColCount);
+  if (cutOff) FWorkbook->AddErrorMsgFmt(rsCellsBeyondRowOrColumn, kWikiMaxRowCount, kWikiMaxColCount);
 }
 
 // ------------------------------------------------------------------ writer

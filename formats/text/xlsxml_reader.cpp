@@ -1,6 +1,7 @@
 #include <algorithm>
 
 #include "formats/biff/xlscommon.h"
+#include "formats/text/textstrings.h"
 #include "formats/text/xlsxml.h"
 #include "model/dozUtils.h"
 #include "runtime/DateTimeISO.h"
@@ -221,7 +222,7 @@ void TsSpreadExcelXMLReader::ReadDocumentProperties(TDOMNode ANode) {
       try {
         date = ISO8601StrToDateTime(value);
       } catch (const EConvertError&) {
-        FWorkbook->AddErrorMsgFmt("Document property %s \"%s\" is no date.", std::string(name), value);
+        FWorkbook->AddErrorMsgFmt(rsXMLPropertyNoDate, std::string(name), value);
         continue;
       }
       if (IsExcelXMLElement(name, "Created"))

@@ -1,3 +1,4 @@
+#include "formats/text/textstrings.h"
 #include "formats/text/xlsxml.h"
 #include "formula/dozExprParser.h"
 #include "model/dozAddress.h"
@@ -45,7 +46,7 @@ void TsSpreadExcelXMLReader::ReadConditionalFormatting(TDOMNode ANode, TsWorkshe
       std::string sheet1, sheet2;
       if (!ParseCellRangeString3d_R1C1(Trim(item), 0, 0, sheet1, sheet2, r1, c1, r2, c2, flags) ||
           r1 == NoRowCol || c1 == NoRowCol) {
-        FWorkbook->AddErrorMsgFmt("Conditional format range %s not readable", text);
+        FWorkbook->AddErrorMsgFmt(rsXMLCFRangeUnreadable, text);
         return;
       }
       if (r2 == NoRowCol || c2 == NoRowCol) {
@@ -56,7 +57,7 @@ void TsSpreadExcelXMLReader::ReadConditionalFormatting(TDOMNode ANode, TsWorkshe
     }
   }
   if (ranges.empty()) {
-    FWorkbook->AddErrorMsg("Missing cell range for conditional formatting.");
+    FWorkbook->AddErrorMsg(rsXMLCFNoRange);
     return;
   }
   const TsCFRanges target(std::move(ranges));
@@ -67,7 +68,7 @@ void TsSpreadExcelXMLReader::ReadConditionalFormatting(TDOMNode ANode, TsWorkshe
     anyCondition = true;
     ReadCFCondition(child, AWorksheet, target);
   }
-  if (!anyCondition) FWorkbook->AddErrorMsg("No condition given in conditional format.");
+  if (!anyCondition) FWorkbook->AddErrorMsg(rsXMLCFNoCondition);
 }
 
 void TsSpreadExcelXMLReader::ReadCFCondition(TDOMNode ANode, TsWorksheet* AWorksheet,
@@ -161,7 +162,7 @@ void TsSpreadExcelXMLReader::ReadCFCondition(TDOMNode ANode, TsWorksheet* AWorks
     }
   }
   if (!hasCondition) {
-    FWorkbook->AddErrorMsg("No condition given in conditional format.");
+    FWorkbook->AddErrorMsg(rsXMLCFNoCondition);
     return;
   }
 

@@ -1,4 +1,5 @@
 #include "formats/biff/xlscommon.h"
+#include "formats/text/textstrings.h"
 #include "formats/text/xlsxml.h"
 #include "model/dozAddress.h"
 #include "model/dozUtils.h"
@@ -207,7 +208,7 @@ void TsSpreadExcelXMLReader::ReadNames(TDOMNode ANode, TsWorksheet* AWorksheet) 
         uint32_t r1, c1, r2, c2;
         TsRelFlags flags;
         if (!ParseCellRangeString3d_R1C1(part, 0, 0, sheet1, sheet2, r1, c1, r2, c2, flags)) {
-          FWorkbook->AddErrorMsg("Invalid print range.");
+          FWorkbook->AddErrorMsg(rsInvalidPrintRange);
           break;
         }
         if (r2 == NoRowCol || c2 == NoRowCol) {

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "formats/text/textstrings.h"
 #include "formats/text/xlsxml.h"
 #include "formula/dozExprParser.h"
 #include "model/dozAddress.h"
@@ -135,10 +136,9 @@ int32_t TsSpreadExcelXMLReader::StyleFormatIndex(std::string_view AStyleID) {
 void TsSpreadExcelXMLReader::NoteCutOff(uint32_t ARow, uint32_t ACol) {
   if (FCutOffNoted) return;
   FCutOffNoted = true;
-  FWorkbook->AddErrorMsgFmt(
-      "Sheet \"%s\": cells beyond row %d or column %d were not read (cell in row %d, column %d).",
-      FWorksheet ? FWorksheet->Name() : std::string(), kExcelXMLMaxRowCount, kExcelXMLMaxColCount,
-      static_cast<uint64_t>(ARow) + 1, static_cast<uint64_t>(ACol) + 1);
+  FWorkbook->AddErrorMsgFmt(rsXMLCellsBeyondSheet, FWorksheet ? FWorksheet->Name() : std::string(),
+                            kExcelXMLMaxRowCount, kExcelXMLMaxColCount, static_cast<uint64_t>(ARow) + 1,
+                            static_cast<uint64_t>(ACol) + 1);
 }
 
 void TsSpreadExcelXMLReader::ReadWorksheet(TsXMLScanner& AScanner, TsWorksheet* AWorksheet) {
@@ -419,8 +419,8 @@ void TsSpreadExcelXMLReader::ReadCellChildren(TDOMNode ACellNode, TsWorksheet* A
       if (TryHTMLToRichText(FWorkbook, font, SerializeNodesAsHTML(child), plain, runs, "html:"))
         ACell->SetRichTextParams(std::move(runs));
       else
-        FWorkbook->AddErrorMsgFmt("Cell %s!%s: the rich-text formatting could not be read.",
-                                  AWorksheet->Name(), GetCellString(ACell->Row, ACell->Col));
+        FWorkbook->AddErrorMsgFmt(rsXMLRichTextUnreadable, AWorksheet->Name(),
+                                  GetCellString(ACell->Row, ACell->Col));
     }
   }
 }

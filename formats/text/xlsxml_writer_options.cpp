@@ -1,4 +1,5 @@
 #include "formats/biff/xlscommon.h"
+#include "formats/text/textstrings.h"
 #include "formats/text/xlsxml.h"
 #include "formula/dozExprParser.h"
 #include "model/dozAddress.h"
@@ -38,7 +39,7 @@ std::string CFOperandToR1C1(const TVariant& AOperand, TsWorksheet* AWorksheet, c
       InitCellAt(AWorksheet, ARange.Row1, ARange.Col1, base);
       return UTF8TextToXMLText(parser.GetR1C1Expression(&base));
     } catch (const std::exception&) {
-      AWorksheet->Workbook()->AddErrorMsg("Error in CF Expression " + text);
+      AWorksheet->Workbook()->AddErrorMsgFmt(rsXMLCFExpressionError, text);
       return UTF8TextToXMLText(text);
     }
   }
@@ -216,8 +217,7 @@ void TsSpreadExcelXMLWriter::WriteConditionalFormat(TStream&, TsWorksheet* AWork
   for (int32_t i = 0; i < AFormat.RulesCount(); ++i) {
     const TsCFRule* rule = AFormat.GetRule(i);
     if (dynamic_cast<const TsCFCellRule*>(rule)) continue;
-    FWorkbook->AddErrorMsg("Conditional formatting rule " + std::string(RuleKindWords(rule)) +
-                           " not supported by Excel 2003 XML.");
+    FWorkbook->AddErrorMsgFmt(rsXMLCFRuleNotSupported, RuleKindWords(rule));
     supported = false;
   }
   if (!supported) return;
@@ -258,9 +258,7 @@ void TsSpreadExcelXMLWriter::WriteConditionalFormatElement(TsWorksheet* AWorkshe
     const auto* rule = static_cast<const TsCFCellRule*>(AFormat.GetRule(i));
     const std::string_view entry = ExcelXMLConditionTemplates[rule->Condition];
     if (entry.empty()) {
-      FWorkbook->AddErrorMsg("Conditional formatting rule \"" +
-                             std::string(UnsupportedConditionName(rule->Condition)) +
-                             "\" not supported by Excel 2003 XML.");
+      FWorkbook->AddErrorMsgFmt(rsXMLCFConditionNotSupported, UnsupportedConditionName(rule->Condition));
       continue;
     }
     std::string op1, op2;

@@ -8,4 +8,7 @@ inline constexpr const char* rsRawFillPatternNotDefined = "Raw fill pattern not 
 inline constexpr const char* rsInsertChartAsChartSheet = "To do: Insert chart as new ChartSheet";
 inline constexpr const char* rsSeriesKindNotCopied = "A series of this kind cannot be copied.";
 
+inline constexpr const char* rs3DChartsReadFlat =
+    "3-D charts are read as flat charts of the same kind; their 3-D view is not kept.";
+
 }  // namespace celvane

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
+#include <utility>
 
 #include "app/mainsettings.h"
 #include "app/settingsfile.h"
@@ -95,6 +97,65 @@ TEST(SettingsFile, EachBackEndWritesItsOwnSectionInKeyOrder) {
       "MAX_INPUT_LEN=100000\nAPI_DELAY_MS=1200\nMAX_RETRIES=1\nAPI_SEARCH_CONTEXT_SIZE=0\n"
       "CONNECT_TIMEOUT_MS=10000\nIO_TIMEOUT_MS=120000\nTOTAL_TIMEOUT_MS=600000\nMAX_CONCURRENT_REQUESTS=4\n",
       ini.Text());
+}
+
+// Every key of the three back-ends with a value of its own: the file holds
+// them in this order and reads back to the same records.
+TEST(SettingsFile, TheBackEndSettingsGoThroughTheFileAndBack) {
+  TPerplexitySettings perplexity;
+  perplexity.APIKey = "pplx-test-key";
+  perplexity.APIURL = "https://p.example/chat";
+  perplexity.APIModel = "sonar";
+  perplexity.MaxInputLen = 11;
+  perplexity.APIDelayMS = 12;
+  perplexity.MaxRetries = 13;
+  perplexity.SearchContextSize = 2;
+  perplexity.Limits = {14, 15, 16, 17};
+  TAskLocalSettings local;
+  local.APIKey = "local-test-key";
+  local.APIURL = "http://l.example/api/chat";
+  local.APIModel = "llama3";
+  local.MaxInputLen = 21;
+  local.MaxRetries = 22;
+  local.APITools = "web,calc";
+  local.Limits = {23, 24, 25, 26};
+  TAskRemoteSettings remote;
+  remote.APIURL = "http://r.example/api/chat";
+  remote.Limits = {31, 32, 33, 34};
+  TIniDocument ini;
+  TMemoryKeyStore store;
+  SavePerplexitySettings(ini, perplexity, store);
+  SaveAskLocalSettings(ini, local, store);
+  SaveAskRemoteSettings(ini, remote);
+  EXPECT_EQ("[PerplexityAPI]\nAPI_KEY=" + std::string(KeyStoreMarker) +
+                "\nAPI_URL=https://p.example/chat\nAPI_MODEL=sonar\nMAX_INPUT_LEN=11\nAPI_DELAY_MS=12\n"
+                "MAX_RETRIES=13\nAPI_SEARCH_CONTEXT_SIZE=2\n"
+                "CONNECT_TIMEOUT_MS=14\nIO_TIMEOUT_MS=15\nTOTAL_TIMEOUT_MS=16\nMAX_CONCURRENT_REQUESTS=17\n\n"
+                "[AskLocalAPI]\nAPI_KEY=" +
+                std::string(KeyStoreMarker) +
+                "\nAPI_URL=http://l.example/api/chat\nAPI_MODEL=llama3\nMAX_INPUT_LEN=21\nMAX_RETRIES=22\n"
+                "API_TOOLS=web,calc\n"
+                "CONNECT_TIMEOUT_MS=23\nIO_TIMEOUT_MS=24\nTOTAL_TIMEOUT_MS=25\nMAX_CONCURRENT_REQUESTS=26\n\n"
+                "[AskRemoteAPI]\nAPI_URL=http://r.example/api/chat\n"
+                "CONNECT_TIMEOUT_MS=31\nIO_TIMEOUT_MS=32\nTOTAL_TIMEOUT_MS=33\nMAX_CONCURRENT_REQUESTS=34\n",
+            ini.Text());
+  const TIniDocument read(ini.Text());
+  const TPerplexitySettings p = ReadPerplexitySettings(read, store);
+  EXPECT_EQ(std::tie(p.APIKey, p.APIURL, p.APIModel, p.MaxInputLen, p.APIDelayMS, p.MaxRetries,
+                     p.SearchContextSize),
+            std::tie(perplexity.APIKey, perplexity.APIURL, perplexity.APIModel, perplexity.MaxInputLen,
+                     perplexity.APIDelayMS, perplexity.MaxRetries, perplexity.SearchContextSize));
+  const TAskLocalSettings l = ReadAskLocalSettings(read, store);
+  EXPECT_EQ(std::tie(l.APIKey, l.APIURL, l.APIModel, l.MaxInputLen, l.MaxRetries, l.APITools),
+            std::tie(local.APIKey, local.APIURL, local.APIModel, local.MaxInputLen, local.MaxRetries,
+                     local.APITools));
+  const TAskRemoteSettings r = ReadAskRemoteSettings(read);
+  EXPECT_EQ(r.APIURL, remote.APIURL);
+  for (const auto& [got, wrote] : {std::pair{p.Limits, perplexity.Limits}, std::pair{l.Limits, local.Limits},
+                                   std::pair{r.Limits, remote.Limits}})
+    EXPECT_EQ(std::tie(got.ConnectTimeoutMS, got.IOTimeoutMS, got.TotalTimeoutMS, got.MaxConcurrentRequests),
+              std::tie(wrote.ConnectTimeoutMS, wrote.IOTimeoutMS, wrote.TotalTimeoutMS,
+                       wrote.MaxConcurrentRequests));
 }
 
 TEST(SettingsFile, KeysMoveIntoTheStoreWhenThereIsOne) {

@@ -51,18 +51,21 @@ TEST_F(SourceTest, NewWorkbookReportsAddSheetAndSelectionTwice) {
   EXPECT_EQ(source.Worksheet()->Name(), "Sheet1");
 }
 
+// A folder is no file either; both are named with their full path.
 TEST_F(SourceTest, MissingFileRaisesAndKeepsEverything) {
   TsWorkbook* before = source.Workbook();
-  try {
-    source.SetFileName("no-such-file.csv");
-    FAIL() << "no exception";
-  } catch (const Exception& e) {
-    const std::string full = std::filesystem::absolute("no-such-file.csv").string();
-    EXPECT_EQ(e.Message(), "File \"" + full + "\" not found.");
+  for (const char* name : {"no-such-file.csv", "."}) {
+    try {
+      source.SetFileName(name);
+      ADD_FAILURE() << "no exception: " << name;
+    } catch (const Exception& e) {
+      const std::string full = std::filesystem::absolute(name).string();
+      EXPECT_EQ(e.Message(), "File \"" + full + "\" not found.");
+    }
+    EXPECT_EQ(source.Workbook(), before);
+    EXPECT_EQ(source.FileName(), "");
+    EXPECT_TRUE(listener.Notices.empty());
   }
-  EXPECT_EQ(source.Workbook(), before);
-  EXPECT_EQ(source.FileName(), "");
-  EXPECT_TRUE(listener.Notices.empty());
 }
 
 TEST_F(SourceTest, FailedReadKeepsTheOldWorkbookAndSaysNothing) {
@@ -111,8 +114,7 @@ TEST_F(SourceTest, LoadReportsTheNewWorkbookAndKeepsTheName) {
   source.SetFileName(file);
   EXPECT_EQ(source.FileName(), file);
   EXPECT_EQ(source.Worksheet()->ReadAsNumberAt(1, 1), 4.0);
-  EXPECT_EQ(listener.Names(),
-            (Names{"Workbook", "Worksheet", "Selection(nil)", "Worksheet", "Selection(nil)"}));
+  EXPECT_EQ(listener.Names(), (Names{"Workbook", "Worksheet", "Selection(nil)"}));
   // Once adopted, the new workbook's changes reach the listeners.
   listener.Notices.clear();
   source.Worksheet()->WriteNumber(0, 0, 5.0);
@@ -139,10 +141,13 @@ TEST_F(SourceTest, AdoptionChoosesTheRequestedSheet) {
   for (const Case& c : cases) {
     auto book = BookWithSheets({"A", "B", "C"});
     book->SelectSheet(book->GetWorksheetByName(c.Active));
+    listener.Notices.clear();
     source.AdoptWorkbook(std::move(book), c.Index);
     ASSERT_NE(source.Worksheet(), nullptr) << c.Index;
     EXPECT_EQ(source.Worksheet()->Name(), c.Expected) << c.Index;
     EXPECT_EQ(source.Workbook()->ActiveWorksheet(), source.Worksheet());
+    // The sheet is chosen once, not first the active one and then the asked one.
+    EXPECT_EQ(listener.Names(), (Names{"Workbook", "Worksheet", "Selection(nil)"})) << c.Index;
   }
 }
 

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "model/dozUnreadParts.h"
+#include "model/roDadovedirad.h"
 
 namespace celvane::testing {
 namespace {
@@ -28,9 +29,24 @@ TEST(UnreadParts, OneLineNamesEveryKindWithItsCount) {
     TsUnreadParts parts;
     for (const auto& [kind, count] : c.Counts) parts.Count(kind, count);
     EXPECT_EQ(parts.Message(), c.Message);
-    const std::string log = "first\n" + parts.Message() + "\nlast";
-    EXPECT_EQ(FindUnreadPartsMessage(log), c.Message);
   }
+}
+
+// The workbook keeps the counts of its last read after a save has emptied the
+// log, and a new read starts without them.
+TEST(UnreadParts, TheWorkbookKeepsThemUntilTheNextRead) {
+  TsWorkbook book;
+  book.AddWorksheet("S");
+  TsUnreadParts parts;
+  parts.Count(ukVBAProject);
+  parts.Log(book);
+  const std::string note = "This workbook holds a VBA project that is not read; saving will not keep it.";
+  EXPECT_EQ(book.GetErrorMsg(), note);
+  book.PrepareBeforeWriting();
+  EXPECT_EQ(book.GetErrorMsg(), "");
+  EXPECT_EQ(book.UnreadParts().Message(), note);
+  book.PrepareBeforeReading();
+  EXPECT_EQ(book.UnreadParts().Message(), "");
 }
 
 }  // namespace

@@ -41,7 +41,7 @@ TEST(Biff8Unread, WhatTheReadPassesOverIsNamedOnce) {
   ASSERT_EQ(book.GetWorksheetCount(), 2);
   EXPECT_EQ(book.GetWorksheetByIndex(0)->GetCellCount(), 0u);
   EXPECT_EQ(book.GetWorksheetByIndex(1)->ReadAsTextAt(0, 0), "1");
-  EXPECT_EQ(FindUnreadPartsMessage(book.GetErrorMsg()),
+  EXPECT_EQ(book.UnreadParts().Message(),
             "This workbook holds 2 charts, 2 pictures, a shape and 2 conditional formats that are not read; "
             "saving will not keep them.");
 }

@@ -49,6 +49,38 @@ TEST(BiffTables, FillPatternsBothWays) {
   EXPECT_EQ(style, fsSolidFill);
 }
 
+// The code each alignment gets in BIFF2, BIFF5 and BIFF8 (0: none), and what
+// each code reads as in that version.
+TEST(BiffTables, AlignmentCodesBothWays) {
+  const struct {
+    TsHorAlignment Alignment;
+    uint8_t Codes[3];
+  } cases[] = {
+      {haDefault, {0, 0, 0}}, {haLeft, {1, 1, 1}},      {haCenter, {2, 2, 2}},      {haRight, {3, 3, 3}},
+      {haFilled, {4, 4, 4}},  {haJustified, {0, 5, 5}}, {haDistributed, {0, 5, 7}},
+  };
+  const uint8_t versions[] = {2, 5, 8};
+  for (const auto& c : cases)
+    for (size_t v = 0; v < 3; ++v) {
+      EXPECT_EQ(HorAlignmentCode(c.Alignment, versions[v]), c.Codes[v]) << c.Alignment << " " << +versions[v];
+      TsHorAlignment read = haDefault;
+      const bool known = HorAlignmentOfCode(c.Codes[v], versions[v], read);
+      EXPECT_EQ(known, c.Codes[v] != 0);
+      // Distributed text written justified reads back justified.
+      if (known) EXPECT_EQ(read, c.Alignment == haDistributed && versions[v] < 8 ? haJustified : c.Alignment);
+    }
+  TsHorAlignment read = haLeft;
+  for (const uint8_t code : {0, 6}) EXPECT_FALSE(HorAlignmentOfCode(code, 8, read)) << +code;
+  EXPECT_FALSE(HorAlignmentOfCode(7, 5, read));
+  EXPECT_FALSE(HorAlignmentOfCode(5, 2, read));
+  EXPECT_EQ(read, haLeft);
+  for (const TsVertAlignment vert : {vaTop, vaCenter})
+    EXPECT_EQ(VertAlignmentOfCode(VertAlignmentCode(vert)), vert);
+  EXPECT_EQ(VertAlignmentCode(vaBottom), 2);
+  EXPECT_EQ(VertAlignmentCode(vaDefault), 2);
+  EXPECT_EQ(VertAlignmentOfCode(2), vaDefault);
+}
+
 TEST(BiffRecordReader, FieldsStayInsideTheirRecord) {
   const std::string stream = Rec(0x0203, W(7) + W(8)) + Rec(0x000A, "");
   TsBIFFRecordReader R(reinterpret_cast<const uint8_t*>(stream.data()), stream.size());

@@ -44,7 +44,7 @@ class OoxmlPeerFeaturesTest : public OoxmlTest {
     EXPECT_EQ(cell->Operand1, TVariant(4));
     const TsCellFormat* format = FBook.GetPointerToCellFormat(cell->FormatIndex);
     EXPECT_TRUE(FBook.GetFont(format->FontIndex)->Style.Contains(fssBold));
-    EXPECT_EQ(FindUnreadPartsMessage(Log()), "");
+    EXPECT_EQ(FBook.UnreadParts().Message(), "");
   }
 };
 

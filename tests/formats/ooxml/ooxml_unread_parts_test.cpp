@@ -64,7 +64,7 @@ TEST_F(OoxmlTest, WhatTheReadPassesOverIsNamedOnceWithItsCounts) {
   Read(PackageWithUnreadParts().Zip());
   EXPECT_EQ(Sheet().ReadAsTextAt(0, 0), "1");
   EXPECT_EQ(
-      FindUnreadPartsMessage(Log()),
+      FBook.UnreadParts().Message(),
       "This workbook holds 2 shapes, an embedded object, 2 tables, 2 pivot tables, 2 conditional formats "
       "and a VBA project that are not read; saving will not keep them.");
   EXPECT_EQ(CountOf(Log(), "This workbook holds"), 1u);
@@ -77,7 +77,7 @@ TEST_F(OoxmlTest, OurOwnPackageHoldsNothingUnread) {
   sheet->WriteCommentAt(0, 0, "note");
   sheet->WriteConditionalCellFormat({0, 0, 3, 0}, cfcAboveAverage, 0);
   Read(Write(book));
-  EXPECT_EQ(FindUnreadPartsMessage(Log()), "");
+  EXPECT_EQ(FBook.UnreadParts().Message(), "");
 }
 
 }  // namespace

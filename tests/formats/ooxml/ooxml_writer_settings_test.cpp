@@ -83,6 +83,26 @@ TEST_F(OoxmlTest, SheetProtectionAttributes) {
       "insertRows=\"0\" sort=\"0\" />");
 }
 
+// Each protection alone, and all but it, reads back as written: the reader and
+// the writer take the attributes from one table.
+TEST_F(OoxmlTest, EverySheetProtectionReadsBackAsWritten) {
+  TsWorksheetProtections all;
+  for (int i = spFormatCells; i <= spSelectUnlockedCells; ++i)
+    all.Include(static_cast<TsWorksheetProtection>(i));
+  for (int i = spFormatCells; i <= spSelectUnlockedCells; ++i) {
+    const auto member = static_cast<TsWorksheetProtection>(i);
+    for (const TsWorksheetProtections& protection :
+         {TsWorksheetProtections{member}, all - TsWorksheetProtections{member}}) {
+      TsWorkbook book;
+      TsWorksheet* sheet = book.AddWorksheet("S");
+      sheet->SetProtection(protection + TsWorksheetProtections{spCells});
+      sheet->Protect(true);
+      Read(Write(book));
+      EXPECT_EQ(Sheet().Protection(), protection + TsWorksheetProtections{spCells}) << i;
+    }
+  }
+}
+
 TEST_F(OoxmlTest, HyperlinksAndTheirRelationships) {
   TsWorkbook book;
   TsWorksheet* sheet = book.AddWorksheet("S");

@@ -1,0 +1,58 @@
+#pragma once
+// Messages of the xlsx reader and writer.
+
+namespace celvane {
+
+inline constexpr const char* rsChartPartLeftOut = "%s; that chart is left out.";
+inline constexpr const char* rsNoChartPart = "The package has no chart part %s; that chart is left out.";
+inline constexpr const char* rsChartPartUnreadable =
+    "The chart part %s cannot be read: %s; that chart is left empty.";
+inline constexpr const char* rsErrorBarStdDevNotSupported = "Error bar kind \"stdDev\" not supported";
+inline constexpr const char* rsErrorBarStdErrNotSupported = "Error bar kind \"stdErr\" not supported.";
+inline constexpr const char* rsAxesRotatedOnlyInBarCharts = "Axes can be rotated only in bar charts.";
+inline constexpr const char* rsChartSheetsReadAsWorksheets =
+    "Chart sheets are read as empty worksheets with their charts over them; that they are chart sheets, and "
+    "their own page setup and view, are not kept: %s.";
+inline constexpr const char* rsDocPropertiesLeftOut = "%s; the document properties in it are left out.";
+inline constexpr const char* rsInvalidLocalSheetID = "Invalid localSheetID in \"definedName\" node";
+inline constexpr const char* rsPrintAreaWithoutSheet =
+    "No localSheetID found for defined name \"_xlnm.Print_Area\"";
+inline constexpr const char* rsInvalidDefinedNameRange =
+    "invalid cell range reference in \"definedName\" node";
+inline constexpr const char* rsPrintTitlesWithoutSheet =
+    "No localSheetID found for defined name \"_xlnm.Print_Titles\"";
+inline constexpr const char* rsNoSheetPart =
+    "The package has no part %s for sheet \"%s\"; the sheet is empty.";
+inline constexpr const char* rsChartSheetLeftEmpty = "%s; chart sheet \"%s\" is left empty.";
+inline constexpr const char* rsNoChartSheetPart =
+    "The package has no part %s for chart sheet \"%s\"; the sheet is empty.";
+inline constexpr const char* rsNoSSTIndex =
+    "Error reading cell %s: Failure to extract SST index from value \"%s\"";
+inline constexpr const char* rsNoSharedString = "Error reading cell %s: there is no shared string %d.";
+inline constexpr const char* rsUnknownErrorValue = "Unknown error value \"%s\" in cell %s was read as #N/A.";
+inline constexpr const char* rsCellNoDate = "Error reading cell %s: Failure to convert \"%s\" to a date.";
+inline constexpr const char* rsCellNoNumber = "Error reading cell %s: Failure to convert \"%s\" to number.";
+inline constexpr const char* rsUndefinedCellFormat =
+    "The file refers to the cell format %d, but its styles define %d; the default format is used instead.";
+inline constexpr const char* rsMergedRangeInvalid =
+    "The merged range \"%s\" of sheet \"%s\" is not a cell range.";
+inline constexpr const char* rsCommentsLeftOut = "%s; the comments of sheet \"%s\" are left out.";
+inline constexpr const char* rsNoCommentsPart =
+    "The package has no part %s for the comments of sheet \"%s\".";
+inline constexpr const char* rsPropertyNoDate =
+    "The document property %s \"%s\" is not a date and is not read.";
+inline constexpr const char* rsColorRangeLevelsMismatch = "ColorRange: colors-levels mismatch";
+inline constexpr const char* rsDataBarsValueNeeded = "DataBars: value needed.";
+inline constexpr const char* rsDrawingLeftOut = "%s; the objects of that drawing are left out.";
+inline constexpr const char* rsNoDrawingPart =
+    "The package has no part %s for the drawing of sheet \"%s\"; its objects are left out.";
+inline constexpr const char* rsHeaderFooterImageLeftOut =
+    "The header/footer image %s of sheet \"%s\" is left out: %s";
+inline constexpr const char* rsNoImagePart = "The package has no image part %s; its picture is left out.";
+inline constexpr const char* rsUnknownEncryptionAlgorithm =
+    "Found unknown encryption algorithm \"%s\" for %s protection";
+inline constexpr const char* rsUnsupportedPatternNode = "ReadFills: Unsupported pattern node %s";
+inline constexpr const char* rsStylesUndefinedIndex =
+    "The styles refer to the %s %d, which they do not define; the default is used instead.";
+
+}  // namespace celvane

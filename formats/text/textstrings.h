@@ -1,0 +1,34 @@
+#pragma once
+// Messages of the text format readers and writers (CSV, HTML, SYLK, wiki
+// tables, Excel 2003 XML).
+
+namespace celvane {
+
+inline constexpr const char* rsMoreThanASheetTakes =
+    "The file has more %s than a sheet can take; the rest was not read.";
+inline constexpr const char* rsHTMLTableNotFound = "Requested table not found, or no tables in html file";
+inline constexpr const char* rsCellsBeyondRowOrColumn = "Cells beyond row %d or column %d were not read.";
+inline constexpr const char* rsHTMLSpanNotWhole = "The %s \"%s\" is no whole number; 1 is taken.";
+inline constexpr const char* rsHTMLCellProblem = "Cell %s: %s";
+inline constexpr const char* rsSYLKFormatRowOutside = "line %d, %s\": row %d  is outside range.";
+inline constexpr const char* rsSYLKRowOutside = "line%d, \"%s\": row is outside range.";
+inline constexpr const char* rsSYLKFormatColOutside = "line%d, \"%s\": column %d is outside range.";
+inline constexpr const char* rsSYLKColOutside = "line %d, %s\": column is outside range.";
+inline constexpr const char* rsSYLKUnknownNumFormat =
+    "line %d, \"%s\": number format %s does not exist; the general format is used.";
+inline constexpr const char* rsXMLPropertyNoDate = "Document property %s \"%s\" is no date.";
+inline constexpr const char* rsXMLCFRangeUnreadable = "Conditional format range %s not readable";
+inline constexpr const char* rsXMLCFNoRange = "Missing cell range for conditional formatting.";
+inline constexpr const char* rsXMLCFNoCondition = "No condition given in conditional format.";
+inline constexpr const char* rsInvalidPrintRange = "Invalid print range.";
+inline constexpr const char* rsXMLCellsBeyondSheet =
+    "Sheet \"%s\": cells beyond row %d or column %d were not read (cell in row %d, column %d).";
+inline constexpr const char* rsXMLRichTextUnreadable =
+    "Cell %s!%s: the rich-text formatting could not be read.";
+inline constexpr const char* rsXMLCFExpressionError = "Error in CF Expression %s";
+inline constexpr const char* rsXMLCFRuleNotSupported =
+    "Conditional formatting rule %s not supported by Excel 2003 XML.";
+inline constexpr const char* rsXMLCFConditionNotSupported =
+    "Conditional formatting rule \"%s\" not supported by Excel 2003 XML.";
+
+}  // namespace celvane
