@@ -124,7 +124,7 @@ class TSectionElementWriter {
   void WriteDay(const TsNumFormatElement& AElement) const;
   void WriteTimePart(const char* AName, int32_t ACount) const;
   void WriteSeconds(size_t AIndex) const;
-  void WriteEmptyElement(std::string_view AName, std::string_view AStyle = {}, bool ATextual = false) const;
+  void WriteEmptyElement(std::string_view AName, TsWriterText AStyle = "", bool ATextual = false) const;
   size_t WriteDigits(size_t AIndex) const;
   size_t WriteLeadingDecimals(size_t AIndex) const;
   // The decimal places of a number, with the minimum where some are optional.
@@ -220,10 +220,10 @@ size_t TSectionElementWriter::WriteElement(size_t AIndex) const {
   return 1;
 }
 
-void TSectionElementWriter::WriteEmptyElement(std::string_view AName, std::string_view AStyle,
+void TSectionElementWriter::WriteEmptyElement(std::string_view AName, TsWriterText AStyle,
                                               bool ATextual) const {
   FOut.StartElement(AName);
-  if (!AStyle.empty()) FOut.AttributeRaw("number:style", AStyle);
+  if (!AStyle.Text().empty()) FOut.AttributeRaw("number:style", AStyle);
   if (ATextual) FOut.AttributeBool("number:textual", true);
   FOut.EndElement();
 }
@@ -285,7 +285,8 @@ void TSectionElementWriter::WriteSeconds(size_t AIndex) const {
 
 void TSectionElementWriter::WriteDisplayFactor() const {
   if (!FSection.Kind.Contains(nsfFactor) || FSection.Factor == 0) return;
-  FOut.AttributeRaw("number:display-factor", FloatToStrF(1.0 / FSection.Factor, ffFixed, 15, 0));
+  FOut.AttributeRaw("number:display-factor",
+                    TsWriterText(FloatToStrF(1.0 / FSection.Factor, ffFixed, 15, 0)));
 }
 
 void TSectionElementWriter::WriteDecimalPlaces(const TDecimals& ADecimals) const {
@@ -475,7 +476,8 @@ void TSectionElementWriter::WriteCurrencySymbol(const TsNumFormatElement& AEleme
 
 void TSectionElementWriter::WriteColor(const TsNumFormatElement& AElement) const {
   FOut.StartElement("style:text-properties");
-  FOut.AttributeRaw("fo:color", LowerCase(ColorToHTMLColorStr(static_cast<TsColor>(AElement.IntValue))));
+  FOut.AttributeRaw("fo:color",
+                    TsWriterText(LowerCase(ColorToHTMLColorStr(static_cast<TsColor>(AElement.IntValue)))));
   FOut.EndElement();
 }
 

@@ -70,8 +70,8 @@ constexpr std::string_view kStylesNamespaces =
 void WriteConfigItem(TXMLTextWriter& AOut, std::string_view AName, std::string_view AType,
                      std::string_view AValue) {
   AOut.StartElement("config:config-item");
-  AOut.AttributeRaw("config:name", AName);
-  AOut.AttributeRaw("config:type", AType);
+  AOut.AttributeRaw("config:name", TsWriterText(AName));
+  AOut.AttributeRaw("config:type", TsWriterText(AType));
   AOut.CloseStartTag();
   AOut.Text(AValue);
   AOut.EndElement();

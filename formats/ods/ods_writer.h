@@ -177,10 +177,14 @@ class TsSpreadOpenDocWriter : public TsCustomSpreadWriter {
   std::string PrintRanges(const TsWorksheet* ASheet) const;
   void ListAllHeaderFooterFonts();
   TsHeaderFooterFont DefaultHeaderFooterFont() const;
+
+ protected:
   // The elements of styles.xml's page layouts and master pages, in schema order.
   void WritePageLayout(const TsPageLayout& ALayout, std::string_view AName);
   void WritePageLayoutProperties(const TsPageLayout& ALayout);
   void WriteHeaderFooterStyle(const TsPageLayout& ALayout, bool AHeader);
+
+ private:
   // The picture of a header or footer, nothing when it has none.
   void WriteHeaderFooterImage(const TsPageLayout& ALayout, bool AHeader);
   void WriteHeaderFooterTextProperties(const TsHeaderFooterFont& AFont);
@@ -236,8 +240,11 @@ class TsSpreadOpenDocWriter : public TsCustomSpreadWriter {
   TTempStream FSMimetype;
   TTempStream FSManifest;
 
-  // The text of the part being written.
+ protected:
+  // The text of the part being written; the element writers write there.
   std::unique_ptr<TXMLTextWriter> FOut;
+
+ private:
   // Per sheet: the columns whose record carries a format above 0 (column, format), in order.
   std::vector<std::pair<uint32_t, int32_t>> FFormattedCols;
   // Per sheet: the rows that have a record, in order.

@@ -193,7 +193,7 @@ void TsSpreadOpenDocWriter::WriteConditionalStyleMaps(int32_t ACFIndex) {
     const std::string operand2 = expression ? std::string() : CFOperandText(*format, rule->Operand2);
     out.StartElement("style:map");
     out.Attribute("style:condition", FillPlaces(pattern, operand1, operand2));
-    out.AttributeRaw("style:apply-style-name", ConditionalStyleName(rule->FormatIndex));
+    out.AttributeRaw("style:apply-style-name", TsWriterText(ConditionalStyleName(rule->FormatIndex)));
     out.Attribute("style:base-cell-address", base);
     out.EndElement();
   }
@@ -208,11 +208,11 @@ void TsSpreadOpenDocWriter::WriteCFCellRule(const TsConditionalFormat& AFormat, 
                  expression ? std::string() : CFOperandText(AFormat, ARule.Operand2));
   if (IsDateCondition(ARule.Condition)) {
     out.StartElement("calcext:date-is");
-    out.AttributeRaw("calcext:style", ConditionalStyleName(ARule.FormatIndex));
+    out.AttributeRaw("calcext:style", TsWriterText(ConditionalStyleName(ARule.FormatIndex)));
     out.Attribute("calcext:date", text);
   } else {
     out.StartElement("calcext:condition");
-    out.AttributeRaw("calcext:apply-style-name", ConditionalStyleName(ARule.FormatIndex));
+    out.AttributeRaw("calcext:apply-style-name", TsWriterText(ConditionalStyleName(ARule.FormatIndex)));
     out.Attribute("calcext:value", text);
     out.Attribute("calcext:base-cell-address", CFRangeStart(AFormat));
   }
@@ -222,8 +222,8 @@ void TsSpreadOpenDocWriter::WriteCFCellRule(const TsConditionalFormat& AFormat, 
 void TsSpreadOpenDocWriter::WriteCFFormattingEntry(double AValue, TsCFValueKind AKind) {
   TXMLTextWriter& out = *FOut;
   out.StartElement("calcext:formatting-entry");
-  out.AttributeRaw("calcext:value", FloatToStr(AValue, FPointSettings));
-  out.AttributeRaw("calcext:type", ValueKindName(AKind));
+  out.AttributeRaw("calcext:value", TsWriterText(FloatToStr(AValue, FPointSettings)));
+  out.AttributeRaw("calcext:type", TsWriterText(ValueKindName(AKind)));
   out.EndElement();
 }
 
@@ -232,8 +232,8 @@ void TsSpreadOpenDocWriter::WriteCFDataBar(const TsCFDatabarRule& ARule) {
   const std::string color = ColorToHTMLColorStr(ARule.BarColor);
   out.StartElement("calcext:data-bar");
   out.AttributeRaw("calcext:max-length", "100");
-  out.AttributeRaw("calcext:negative-color", color);
-  out.AttributeRaw("calcext:positive-color", color);
+  out.AttributeRaw("calcext:negative-color", TsWriterText(color));
+  out.AttributeRaw("calcext:positive-color", TsWriterText(color));
   out.AttributeRaw("calcext:axis-color", "#000000");
   WriteCFFormattingEntry(ARule.StartValue, ARule.StartValueKind);
   WriteCFFormattingEntry(ARule.EndValue, ARule.EndValueKind);
@@ -244,9 +244,9 @@ void TsSpreadOpenDocWriter::WriteCFColorScale(const TsCFColorRangeRule& ARule) {
   TXMLTextWriter& out = *FOut;
   const auto entry = [&](double AValue, TsCFValueKind AKind, TsColor AColor) {
     out.StartElement("calcext:color-scale-entry");
-    out.AttributeRaw("calcext:value", FloatToStr(AValue, FPointSettings));
-    out.AttributeRaw("calcext:type", ValueKindName(AKind));
-    out.AttributeRaw("calcext:color", ColorToHTMLColorStr(AColor));
+    out.AttributeRaw("calcext:value", TsWriterText(FloatToStr(AValue, FPointSettings)));
+    out.AttributeRaw("calcext:type", TsWriterText(ValueKindName(AKind)));
+    out.AttributeRaw("calcext:color", TsWriterText(ColorToHTMLColorStr(AColor)));
     out.EndElement();
   };
   out.StartElement("calcext:color-scale");

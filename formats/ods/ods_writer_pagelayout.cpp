@@ -51,7 +51,8 @@ void TsSpreadOpenDocWriter::WriteHeaderFooterTextProperties(const TsHeaderFooter
   out.StartElement("style:text-properties");
   out.Attribute("style:font-name", AFont.FontName);
   if (!AFont.FontStyleName.empty()) out.Attribute("style:font-style-name", AFont.FontStyleName);
-  out.AttributeRaw("fo:font-size", IntToStr(static_cast<int64_t>(std::lround(AFont.FontSize))) + "pt");
+  out.AttributeRaw("fo:font-size",
+                   TsWriterText(IntToStr(static_cast<int64_t>(std::lround(AFont.FontSize))) + "pt"));
   const TsHeaderFooterFontStyles& style = AFont.Style;
   if (style.Contains(hffsBold)) out.AttributeRaw("fo:font-weight", "bold");
   if (style.Contains(hffsItalic)) out.AttributeRaw("fo:font-style", "italic");
@@ -71,7 +72,8 @@ void TsSpreadOpenDocWriter::WriteHeaderFooterTextProperties(const TsHeaderFooter
   }
   if (style.Contains(hffsSubscript)) out.AttributeRaw("style:text-position", "sub 58%");
   if (style.Contains(hffsSuperscript)) out.AttributeRaw("style:text-position", "super 58%");
-  if (AFont.Color != 0) out.AttributeRaw("fo:color", LowerCase(ColorToHTMLColorStr(AFont.Color)));
+  if (AFont.Color != 0)
+    out.AttributeRaw("fo:color", TsWriterText(LowerCase(ColorToHTMLColorStr(AFont.Color))));
   out.EndElement();
 }
 
@@ -102,7 +104,7 @@ void TsSpreadOpenDocWriter::WriteHeaderFooterImage(const TsPageLayout& ALayout, 
   out.Attribute("xlink:href", "Pictures/" + FileNamePart(object->FileName()));
   out.AttributeRaw("xlink:type", "simple");
   out.AttributeRaw("xlink:actuate", "onLoad");
-  out.AttributeRaw("style:position", position);
+  out.AttributeRaw("style:position", TsWriterText(position));
   out.AttributeRaw("style:repeat", "no-repeat");
   out.EndElement();
 }
@@ -113,13 +115,15 @@ void TsSpreadOpenDocWriter::WritePageLayoutProperties(const TsPageLayout& ALayou
   const double bottom = AnyText(ALayout, false) ? ALayout.FooterMargin() : ALayout.BottomMargin();
   const TsPrintOptions options = ALayout.Options();
   out.StartElement("style:page-layout-properties");
-  out.AttributeRaw("fo:margin-top", Millimetres(top));
-  out.AttributeRaw("fo:margin-bottom", Millimetres(bottom));
-  out.AttributeRaw("fo:margin-left", Millimetres(ALayout.LeftMargin()));
-  out.AttributeRaw("fo:margin-right", Millimetres(ALayout.RightMargin()));
+  out.AttributeRaw("fo:margin-top", TsWriterText(Millimetres(top)));
+  out.AttributeRaw("fo:margin-bottom", TsWriterText(Millimetres(bottom)));
+  out.AttributeRaw("fo:margin-left", TsWriterText(Millimetres(ALayout.LeftMargin())));
+  out.AttributeRaw("fo:margin-right", TsWriterText(Millimetres(ALayout.RightMargin())));
   const bool landscape = ALayout.Orientation() == spoLandscape;
-  out.AttributeRaw("fo:page-width", Millimetres(landscape ? ALayout.PageHeight() : ALayout.PageWidth()));
-  out.AttributeRaw("fo:page-height", Millimetres(landscape ? ALayout.PageWidth() : ALayout.PageHeight()));
+  out.AttributeRaw("fo:page-width",
+                   TsWriterText(Millimetres(landscape ? ALayout.PageHeight() : ALayout.PageWidth())));
+  out.AttributeRaw("fo:page-height",
+                   TsWriterText(Millimetres(landscape ? ALayout.PageWidth() : ALayout.PageHeight())));
   if (landscape) out.AttributeRaw("style:print-orientation", "landscape");
   if (options.Contains(poPrintPagesByRows)) out.AttributeRaw("style:print-page-order", "ltr");
   if (options.Contains(poUseStartPageNumber))
@@ -136,13 +140,13 @@ void TsSpreadOpenDocWriter::WritePageLayoutProperties(const TsPageLayout& ALayou
     if (ALayout.FitWidthToPages() > 0) out.AttributeInt("style:scale-to-X", ALayout.FitWidthToPages());
     if (ALayout.FitHeightToPages() > 0) out.AttributeInt("style:scale-to-Y", ALayout.FitHeightToPages());
   } else {
-    out.AttributeRaw("style:scale-to", IntToStr(ALayout.ScalingFactor()) + "%");
+    out.AttributeRaw("style:scale-to", TsWriterText(IntToStr(ALayout.ScalingFactor()) + "%"));
   }
   std::string print = "charts drawings objects zero-values";
   if (options.Contains(poPrintGridLines)) print += " grid";
   if (options.Contains(poPrintHeaders)) print += " headers";
   if (options.Contains(poPrintCellComments)) print += " annotations";
-  out.AttributeRaw("style:print", print);
+  out.AttributeRaw("style:print", TsWriterText(print));
   out.EndElement();
 }
 
@@ -154,7 +158,7 @@ void TsSpreadOpenDocWriter::WriteHeaderFooterStyle(const TsPageLayout& ALayout, 
   out.StartElement("style:header-footer-properties");
   out.AttributeRaw("fo:margin-left", "0mm");
   out.AttributeRaw("fo:margin-right", "0mm");
-  out.AttributeRaw("svg:height", Millimetres(height));
+  out.AttributeRaw("svg:height", TsWriterText(Millimetres(height)));
   out.AttributeRaw(AHeader ? "fo:margin-bottom" : "fo:margin-top", "0.00mm");
   out.AttributeRaw("fo:background-color", "transparent");
   // Written with an end tag also without a picture.
@@ -167,7 +171,7 @@ void TsSpreadOpenDocWriter::WriteHeaderFooterStyle(const TsPageLayout& ALayout, 
 void TsSpreadOpenDocWriter::WritePageLayout(const TsPageLayout& ALayout, std::string_view AName) {
   TXMLTextWriter& out = *FOut;
   out.StartElement("style:page-layout");
-  out.AttributeRaw("style:name", AName);
+  out.AttributeRaw("style:name", TsWriterText(AName));
   WritePageLayoutProperties(ALayout);
   WriteHeaderFooterStyle(ALayout, true);
   WriteHeaderFooterStyle(ALayout, false);
@@ -211,7 +215,7 @@ void TsSpreadOpenDocWriter::WriteStylesXMLAutomaticStyles() {
     if (auto* font = dynamic_cast<TXMLHeaderFooterFont*>(FHeaderFooterFontList[i].get()))
       font->StyleName = name;
     out.StartElement("style:style");
-    out.AttributeRaw("style:name", name);
+    out.AttributeRaw("style:name", TsWriterText(name));
     out.AttributeRaw("style:family", "text");
     WriteHeaderFooterTextProperties(*FHeaderFooterFontList[i]);
     out.EndElement();
@@ -238,7 +242,7 @@ void TsSpreadOpenDocWriter::WriteMasterPage(int32_t ASheetIndex) {
   out.StartElement("style:master-page");
   out.Attribute("style:name", "PageStyle_5f_" + sheet->Name());
   out.Attribute("style:display-name", "PageStyle_" + sheet->Name());
-  out.AttributeRaw("style:page-layout-name", "Mpm" + IntToStr(ASheetIndex + 3));
+  out.AttributeRaw("style:page-layout-name", TsWriterText("Mpm" + IntToStr(ASheetIndex + 3)));
   // In the order the schema gives: each even-page element after its odd-page one.
   const bool oddEven = layout.Options().Contains(poDifferentOddEven);
   WriteHeaderFooterRegion("style:header", layout.GetHeaders(1));

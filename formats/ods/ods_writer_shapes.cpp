@@ -104,15 +104,15 @@ void TsSpreadOpenDocWriter::WriteShapes(const TsWorksheet* ASheet) {
     }
     out.StartElement("draw:frame");
     out.AttributeInt("draw:z-index", NextZIndex());
-    out.AttributeRaw("draw:name", "Image " + IntToStr(j + 1));
+    out.AttributeRaw("draw:name", TsWriterText("Image " + IntToStr(j + 1)));
     out.AttributeRaw("draw:style-name", "gr1");
     out.AttributeRaw("draw:text-style-name", "P1");
-    out.AttributeRaw("svg:width", Length(width));
-    out.AttributeRaw("svg:height", Length(height));
-    out.AttributeRaw("svg:x", Length(x));
-    out.AttributeRaw("svg:y", Length(y));
+    out.AttributeRaw("svg:width", TsWriterText(Length(width)));
+    out.AttributeRaw("svg:height", TsWriterText(Length(height)));
+    out.AttributeRaw("svg:x", TsWriterText(Length(x)));
+    out.AttributeRaw("svg:y", TsWriterText(Length(y)));
     if (const std::string turn = DrawTransform(image->Rotation, x, y, width, height); !turn.empty())
-      out.AttributeRaw("draw:transform", turn);
+      out.AttributeRaw("draw:transform", TsWriterText(turn));
     out.StartElement("draw:image");
     out.Attribute("xlink:href", "Pictures/" + FileNamePart(obj->FileName()));
     out.AttributeRaw("xlink:type", "simple");
@@ -151,12 +151,12 @@ void TsSpreadOpenDocWriter::WriteChartFrames(const TsDrawingGrid& AGrid, const T
                             rowOffset2, colOffset2, x, y);
     out.StartElement("draw:frame");
     out.AttributeInt("draw:z-index", NextZIndex());
-    out.AttributeRaw("draw:style-name", kChartFrameStyle);
-    out.AttributeRaw("draw:text-style-name", kChartParagraphStyle);
-    out.AttributeRaw("svg:width", Length(frame.Width));
-    out.AttributeRaw("svg:height", Length(frame.Height));
-    out.AttributeRaw("svg:x", Length(x));
-    out.AttributeRaw("svg:y", Length(y));
+    out.AttributeRaw("draw:style-name", TsWriterText(kChartFrameStyle));
+    out.AttributeRaw("draw:text-style-name", TsWriterText(kChartParagraphStyle));
+    out.AttributeRaw("svg:width", TsWriterText(Length(frame.Width)));
+    out.AttributeRaw("svg:height", TsWriterText(Length(frame.Height)));
+    out.AttributeRaw("svg:x", TsWriterText(Length(x)));
+    out.AttributeRaw("svg:y", TsWriterText(Length(y)));
     out.StartElement("draw:object");
     out.Attribute("draw:notify-on-update-of-ranges", ranges);
     out.Attribute("xlink:href", object);
@@ -180,7 +180,7 @@ void TsSpreadOpenDocWriter::WriteGraphicStyles() {
   if (!HasChartFrames()) return;
   TXMLTextWriter& out = *FOut;
   out.StartElement("style:style");
-  out.AttributeRaw("style:name", kChartFrameStyle);
+  out.AttributeRaw("style:name", TsWriterText(kChartFrameStyle));
   out.AttributeRaw("style:family", "graphic");
   out.StartElement("style:graphic-properties");
   out.AttributeRaw("draw:stroke", "none");
@@ -199,7 +199,7 @@ void TsSpreadOpenDocWriter::WriteParagraphStyles() {
   if (!HasChartFrames()) return;
   TXMLTextWriter& out = *FOut;
   out.StartElement("style:style");
-  out.AttributeRaw("style:name", kChartParagraphStyle);
+  out.AttributeRaw("style:name", TsWriterText(kChartParagraphStyle));
   out.AttributeRaw("style:family", "paragraph");
   out.StartElement("loext:graphic-properties");
   out.AttributeRaw("draw:fill", "none");

@@ -62,7 +62,7 @@ void TsSpreadOpenDocWriter::WriteOfficeStyles() {
   out << "<office:styles><style:style style:name=\"Default\" style:family=\"table-cell\">";
   out.StartElement("style:text-properties");
   out.Attribute("style:font-name", font ? font->FontName : "");
-  out.AttributeRaw("fo:font-size", PointSize(font ? font->Size : 10, FPointSettings));
+  out.AttributeRaw("fo:font-size", TsWriterText(PointSize(font ? font->Size : 10, FPointSettings)));
   out.EndElement();
   out << "</style:style>";
   WriteConditionalStyles();
@@ -133,10 +133,10 @@ void TsSpreadOpenDocWriter::WriteCellStyle(const std::string& AName, const TsCel
   TXMLTextWriter& out = *FOut;
   const std::string dataStyle = FindDataStyleName(AFormat);
   out.StartElement("style:style");
-  out.AttributeRaw("style:name", AName);
+  out.AttributeRaw("style:name", TsWriterText(AName));
   out.AttributeRaw("style:family", "table-cell");
   out.AttributeRaw("style:parent-style-name", "Default");
-  if (!dataStyle.empty()) out.AttributeRaw("style:data-style-name", dataStyle);
+  if (!dataStyle.empty()) out.AttributeRaw("style:data-style-name", TsWriterText(dataStyle));
   out.CloseStartTag();
   if (AFormat.UsedFormattingFields.Contains(uffFont)) {
     const std::string props = GetFontProperties(FWorkbook->GetFont(AFormat.FontIndex));
@@ -171,13 +171,13 @@ void TsSpreadOpenDocWriter::WriteTableCellProperties(const TsCellFormat& AFormat
         out.AttributeRaw(side.Border, "none");
         continue;
       }
-      out.AttributeRaw(side.Border, borderLine(side.Side));
+      out.AttributeRaw(side.Border, TsWriterText(borderLine(side.Side)));
       if (AFormat.BorderStyles[side.Side].LineStyle == lsDouble)
         out.AttributeRaw(side.LineWidth, "0.002cm 0.035cm 0.002cm");
     }
     for (const auto& [border, name] :
          {std::pair{cbDiagUp, "style:diagonal-bl-tr"}, {cbDiagDown, "style:diagonal-tl-br"}})
-      if (AFormat.Border.Contains(border)) out.AttributeRaw(name, borderLine(border));
+      if (AFormat.Border.Contains(border)) out.AttributeRaw(name, TsWriterText(borderLine(border)));
   }
   if (used.Contains(uffBackground)) {
     const double c =
@@ -191,7 +191,7 @@ void TsSpreadOpenDocWriter::WriteTableCellProperties(const TsCellFormat& AFormat
       const auto v = static_cast<uint32_t>(std::min<int64_t>(255, RoundToInt(b * (1 - c) + p * c)));
       mixed |= v << shift;
     }
-    out.AttributeRaw("fo:background-color", HexColor(mixed));
+    out.AttributeRaw("fo:background-color", TsWriterText(HexColor(mixed)));
   }
   if (used.Contains(uffWordWrap)) out.AttributeRaw("fo:wrap-option", "wrap");
   if (used.Contains(uffTextRotation)) {
@@ -273,9 +273,9 @@ void TsSpreadOpenDocWriter::WriteFontAttributes(TXMLTextWriter& AOut, const TsFo
   if (!AFont->FontName.empty()) AOut.Attribute("style:font-name", AFont->FontName);
   if (AFont->Size > 0) {
     const std::string size = PointSize(AFont->Size, FPointSettings);
-    AOut.AttributeRaw("fo:font-size", size);
-    AOut.AttributeRaw("style:font-size-asian", size);
-    AOut.AttributeRaw("style:font-size-complex", size);
+    AOut.AttributeRaw("fo:font-size", TsWriterText(size));
+    AOut.AttributeRaw("style:font-size-asian", TsWriterText(size));
+    AOut.AttributeRaw("style:font-size-complex", TsWriterText(size));
   }
   if (AFont->Style.Contains(fssBold)) {
     AOut.AttributeRaw("fo:font-weight", "bold");
@@ -296,7 +296,7 @@ void TsSpreadOpenDocWriter::WriteFontAttributes(TXMLTextWriter& AOut, const TsFo
   if (AFont->Position == fpSubscript) AOut.AttributeRaw("style:text-position", "sub 58%");
   if (AFont->Position == fpSuperscript) AOut.AttributeRaw("style:text-position", "super 58%");
   if (AFont->Color != scNotDefined && (!defaultFont || AFont->Color != defaultFont->Color))
-    AOut.AttributeRaw("fo:color", HexColor(AFont->Color));
+    AOut.AttributeRaw("fo:color", TsWriterText(HexColor(AFont->Color)));
 }
 
 }  // namespace celvane

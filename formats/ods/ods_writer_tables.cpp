@@ -36,8 +36,8 @@ std::string_view ColumnStyleName(const std::vector<TColumnStyleData>& AStyles, d
 
 void StartStyle(TXMLTextWriter& AOut, std::string_view AName, std::string_view AFamily) {
   AOut.StartElement("style:style");
-  AOut.AttributeRaw("style:name", AName);
-  AOut.AttributeRaw("style:family", AFamily);
+  AOut.AttributeRaw("style:name", TsWriterText(AName));
+  AOut.AttributeRaw("style:family", TsWriterText(AFamily));
 }
 
 // The name of the style of cell format AFormat ("ce" and its number) as an
@@ -46,13 +46,13 @@ void CellStyleAttribute(TXMLTextWriter& AOut, std::string_view AName, int32_t AF
   char text[16] = {'c', 'e'};
   const auto [end, ec] = std::to_chars(text + 2, text + sizeof(text), AFormat);
   (void)ec;
-  AOut.AttributeRaw(AName, std::string_view(text, static_cast<size_t>(end - text)));
+  AOut.AttributeRaw(AName, TsWriterText(std::string_view(text, static_cast<size_t>(end - text))));
 }
 
 void WriteTableColumn(TXMLTextWriter& AOut, std::string_view AStyle, int64_t ACount, int32_t AFormat,
                       bool AHidden) {
   AOut.StartElement("table:table-column");
-  AOut.AttributeRaw("table:style-name", AStyle);
+  AOut.AttributeRaw("table:style-name", TsWriterText(AStyle));
   if (ACount > 1) AOut.AttributeInt("table:number-columns-repeated", ACount);
   // A formatted column's format is the default style of its cells.
   if (AFormat > 0)
@@ -66,7 +66,7 @@ void WriteTableColumn(TXMLTextWriter& AOut, std::string_view AStyle, int64_t ACo
 // The start of a table row, closed: its cells follow as text.
 void StartTableRow(TXMLTextWriter& AOut, std::string_view AStyle, int64_t ACount, bool AHidden) {
   AOut.StartElement("table:table-row");
-  AOut.AttributeRaw("table:style-name", AStyle);
+  AOut.AttributeRaw("table:style-name", TsWriterText(AStyle));
   if (ACount > 1) AOut.AttributeInt("table:number-rows-repeated", ACount);
   if (AHidden) AOut.AttributeRaw("table:visibility", "collapse");
   AOut.CloseStartTag();
@@ -160,7 +160,7 @@ void TsSpreadOpenDocWriter::WriteColStyles() {
     const double mm = FWorkbook->ConvertUnits(s.ColWidth, FWorkbook->Units(), suMillimeters);
     StartStyle(out, s.Name, "table-column");
     out.StartElement("style:table-column-properties");
-    out.AttributeRaw("style:column-width", Length(mm));
+    out.AttributeRaw("style:column-width", TsWriterText(Length(mm)));
     out.AttributeRaw("fo:break-before", s.PageBreak ? "page" : "auto");
     out.EndTightElement();
     out.EndElement();
@@ -173,7 +173,7 @@ void TsSpreadOpenDocWriter::WriteRowStyles() {
     const double mm = FWorkbook->ConvertUnits(s.RowHeight, FWorkbook->Units(), suMillimeters);
     StartStyle(out, s.Name, "table-row");
     out.StartElement("style:table-row-properties");
-    out.AttributeRaw("style:row-height", Length(mm));
+    out.AttributeRaw("style:row-height", TsWriterText(Length(mm)));
     out.AttributeBool("style:use-optimal-row-height", s.RowHeightType != rhtCustom);
     out.AttributeRaw("fo:break-before", s.PageBreak ? "page" : "auto");
     out.EndTightElement();
@@ -192,7 +192,7 @@ void TsSpreadOpenDocWriter::WriteTableStyles() {
     if (sheet->BiDiMode() == bdLTR) out.AttributeRaw("style:writing-mode", "lr-tb");
     if (sheet->BiDiMode() == bdRTL) out.AttributeRaw("style:writing-mode", "rl-tb");
     if (sheet->TabColor() != scNotDefined)
-      out.AttributeRaw("tableooo:tab-color", LowerCase(ColorToHTMLColorStr(sheet->TabColor())));
+      out.AttributeRaw("tableooo:tab-color", TsWriterText(LowerCase(ColorToHTMLColorStr(sheet->TabColor()))));
     out.EndElement();
     out.EndElement();
   }
@@ -220,7 +220,7 @@ void TsSpreadOpenDocWriter::WriteWorksheet(int32_t ASheetIndex) {
   TXMLTextWriter& out = *FOut;
   out.StartElement("table:table");
   out.Attribute("table:name", sheet->Name());
-  out.AttributeRaw("table:style-name", "ta" + IntToStr(ASheetIndex + 1));
+  out.AttributeRaw("table:style-name", TsWriterText("ta" + IntToStr(ASheetIndex + 1)));
   WriteSheetProtection(sheet);
   const std::string ranges = PrintRanges(sheet);
   if (!ranges.empty()) out.Attribute("table:print-ranges", ranges);

@@ -77,7 +77,7 @@ template <size_t N>
 void WriteNamespaces(TXMLTextWriter& AOut, const std::string_view (&APrefixes)[N]) {
   for (const std::string_view prefix : APrefixes)
     for (const TNamespace& ns : kNamespaces)
-      if (ns.Prefix == prefix) AOut.AttributeRaw(std::string("xmlns:").append(prefix), ns.Name);
+      if (ns.Prefix == prefix) AOut.AttributeRaw(std::string("xmlns:").append(prefix), TsWriterText(ns.Name));
   AOut.AttributeRaw("office:version", "1.3");
 }
 
@@ -230,7 +230,7 @@ std::string TOdsChartBuilder::StyleName(int32_t AStyleID) {
 
 void TOdsChartBuilder::StartStyle(int32_t AStyleID, std::string_view ADataStyle) {
   FStyles.StartElement("style:style");
-  FStyles.AttributeRaw("style:name", StyleName(AStyleID));
+  FStyles.AttributeRaw("style:name", TsWriterText(StyleName(AStyleID)));
   FStyles.AttributeRaw("style:family", "chart");
   if (!ADataStyle.empty()) FStyles.Attribute("style:data-style-name", ADataStyle);
 }
@@ -323,7 +323,7 @@ void TOdsChartBuilder::WriteMeta(TStream& AStream) {
   out.StartElement("office:document-meta");
   for (const TNamespace& ns : kNamespaces)
     if (ns.Prefix == "office" || ns.Prefix == "meta")
-      out.AttributeRaw("xmlns:" + std::string(ns.Prefix), ns.Name);
+      out.AttributeRaw("xmlns:" + std::string(ns.Prefix), TsWriterText(ns.Name));
   out.AttributeRaw("office:version", "1.3");
   out.StartElement("office:meta");
   out.TextElement("meta:generator", "RODadovedirad Library");

@@ -29,11 +29,11 @@ bool HasSecondarySeries(const TsChart& AChart) {
 void TOdsChartBuilder::WriteChartElement() {
   const int32_t id = TakeStyleID();
   FBody.StartElement("chart:chart");
-  FBody.AttributeRaw("chart:style-name", StyleName(id));
+  FBody.AttributeRaw("chart:style-name", TsWriterText(StyleName(id)));
   const std::string_view word = OdsChartKindOf(FChart.GetChartType()).ClassWord;
-  if (!word.empty()) FBody.AttributeRaw("chart:class", "chart:" + std::string(word));
-  FBody.AttributeRaw("svg:width", Length(FChart.Width));
-  FBody.AttributeRaw("svg:height", Length(FChart.Height));
+  if (!word.empty()) FBody.AttributeRaw("chart:class", TsWriterText("chart:" + std::string(word)));
+  FBody.AttributeRaw("svg:width", TsWriterText(Length(FChart.Width)));
+  FBody.AttributeRaw("svg:height", TsWriterText(Length(FChart.Height)));
   FBody.AttributeRaw("xlink:type", "simple");
   FBody.AttributeRaw("xlink:href", "..");
   WriteFillElementStyle(id, FChart);
@@ -44,7 +44,7 @@ void TOdsChartBuilder::WriteTitle(bool ASubtitle) {
   if (!text.GetVisible() || text.Caption.empty()) return;
   const int32_t id = TakeStyleID();
   FBody.StartElement(ASubtitle ? "chart:subtitle" : "chart:title");
-  FBody.AttributeRaw("chart:style-name", StyleName(id));
+  FBody.AttributeRaw("chart:style-name", TsWriterText(StyleName(id)));
   FBody.TextElement("text:p", text.Caption);
   FBody.EndElement();
   WriteCaptionStyle(id, text, false, nullptr);
@@ -64,7 +64,7 @@ void TOdsChartBuilder::WriteCaptionStyle(int32_t AStyleID, const TsChartText& AT
       else if (angle == 90)
         angle = 0;
     }
-    FStyles.AttributeRaw("style:rotation-angle", Number(angle));
+    FStyles.AttributeRaw("style:rotation-angle", TsWriterText(Number(angle)));
   }
   FStyles.EndElement();
   FStyles.StartElement("style:text-properties");
@@ -78,8 +78,8 @@ void TOdsChartBuilder::WriteLegend() {
   if (!legend.GetVisible()) return;
   const int32_t id = TakeStyleID();
   FBody.StartElement("chart:legend");
-  FBody.AttributeRaw("chart:style-name", StyleName(id));
-  FBody.AttributeRaw("chart:legend-position", ODSLegendPositionWords[legend.Position]);
+  FBody.AttributeRaw("chart:style-name", TsWriterText(StyleName(id)));
+  FBody.AttributeRaw("chart:legend-position", TsWriterText(ODSLegendPositionWords[legend.Position]));
   FBody.AttributeRaw("style:legend-expansion", "wide");
   if (legend.CanOverlapPlotArea) FBody.AttributeRaw("loext:overlay", "true");
   FBody.EndElement();
@@ -100,18 +100,18 @@ void TOdsChartBuilder::WriteLegend() {
 void TOdsChartBuilder::WritePlotArea() {
   int32_t id = TakeStyleID();
   FBody.StartElement("chart:plot-area");
-  FBody.AttributeRaw("chart:style-name", StyleName(id));
+  FBody.AttributeRaw("chart:style-name", TsWriterText(StyleName(id)));
   FBody.AttributeRaw("chart:data-source-has-labels", "both");
   WritePlotAreaStyle(id);
 
   id = TakeStyleID();
   FBody.StartElement("chart:wall");
-  FBody.AttributeRaw("chart:style-name", StyleName(id));
+  FBody.AttributeRaw("chart:style-name", TsWriterText(StyleName(id)));
   FBody.EndTightElement();
   WriteFillElementStyle(id, FChart.PlotArea);
   id = TakeStyleID();
   FBody.StartElement("chart:floor");
-  FBody.AttributeRaw("chart:style-name", StyleName(id));
+  FBody.AttributeRaw("chart:style-name", TsWriterText(StyleName(id)));
   FBody.EndTightElement();
   WriteFillElementStyle(id, FChart.Floor);
 
@@ -136,7 +136,7 @@ void TOdsChartBuilder::WritePlotAreaStyle(int32_t AStyleID) {
   for (int32_t i = 0; i < FChart.Series.Count(); ++i) {
     const auto* line = dynamic_cast<const TsCustomLineSeries*>(FChart.Series.GetItem(i));
     if (!line || line->Interpolation == ciStraight || line->Interpolation > ciStepCenterY) continue;
-    FStyles.AttributeRaw("chart:interpolation", kInterpolationWords[line->Interpolation]);
+    FStyles.AttributeRaw("chart:interpolation", TsWriterText(kInterpolationWords[line->Interpolation]));
     break;
   }
   if (FChart.RotatedAxes) FStyles.AttributeRaw("chart:vertical", "true");
@@ -172,10 +172,10 @@ void TOdsChartBuilder::WriteAxis(const TsChartAxis& AAxis, int32_t AKind) {
   const std::string dimension(ODSAxisDimensionWords[static_cast<size_t>(AKind)]);
   int32_t id = TakeStyleID();
   FBody.StartElement("chart:axis");
-  FBody.AttributeRaw("chart:style-name", StyleName(id));
-  FBody.AttributeRaw("chart:dimension", dimension);
-  FBody.AttributeRaw("chart:name",
-                     std::string(ODSAxisNamePrefixes[static_cast<size_t>(AKind)]) + "-" + dimension);
+  FBody.AttributeRaw("chart:style-name", TsWriterText(StyleName(id)));
+  FBody.AttributeRaw("chart:dimension", TsWriterText(dimension));
+  FBody.AttributeRaw("chart:name", TsWriterText(std::string(ODSAxisNamePrefixes[static_cast<size_t>(AKind)]) +
+                                                "-" + dimension));
   FBody.AttributeRaw("chartooo:axis-type", "auto");
   if (AAxis.DateTimeAxis) {
     FBody.StartElement("chartooo:date-scale");
@@ -199,7 +199,7 @@ void TOdsChartBuilder::WriteAxis(const TsChartAxis& AAxis, int32_t AKind) {
   if (AAxis.Title.GetVisible() && !AAxis.Title.Caption.empty()) {
     id = TakeStyleID();
     FBody.StartElement("chart:title");
-    FBody.AttributeRaw("chart:style-name", StyleName(id));
+    FBody.AttributeRaw("chart:style-name", TsWriterText(StyleName(id)));
     FBody.TextElement("text:p", AAxis.Title.Caption);
     FBody.EndElement();
     WriteCaptionStyle(id, AAxis.Title, true, &AAxis);
@@ -210,7 +210,7 @@ void TOdsChartBuilder::WriteAxis(const TsChartAxis& AAxis, int32_t AKind) {
     if (line->IsNoLine()) continue;
     id = TakeStyleID();
     FBody.StartElement("chart:grid");
-    FBody.AttributeRaw("chart:style-name", StyleName(id));
+    FBody.AttributeRaw("chart:style-name", TsWriterText(StyleName(id)));
     FBody.AttributeRaw("chart:class", cls);
     FBody.EndTightElement();
     WriteLineStyle(id, *line);
@@ -227,10 +227,10 @@ void TOdsChartBuilder::WriteAxisStyle(int32_t AStyleID, const TsChartAxis& AAxis
   if (dataStyle != "N0") FStyles.AttributeRaw("chart:link-data-style-to-source", "false");
   FStyles.AttributeBool("chart:display-label", AAxis.ShowLabels);
   if (AAxis.Logarithmic) FStyles.AttributeRaw("chart:logarithmic", "true");
-  if (!AAxis.AutomaticMin) FStyles.AttributeRaw("chart:minimum", Number(AAxis.Min));
-  if (!AAxis.AutomaticMax) FStyles.AttributeRaw("chart:maximum", Number(AAxis.Max));
+  if (!AAxis.AutomaticMin) FStyles.AttributeRaw("chart:minimum", TsWriterText(Number(AAxis.Min)));
+  if (!AAxis.AutomaticMax) FStyles.AttributeRaw("chart:maximum", TsWriterText(Number(AAxis.Max)));
   if (!AAxis.AutomaticMajorInterval)
-    FStyles.AttributeRaw("chart:interval-major", Number(AAxis.MajorInterval));
+    FStyles.AttributeRaw("chart:interval-major", TsWriterText(Number(AAxis.MajorInterval)));
   if (!AAxis.AutomaticMinorCount) FStyles.AttributeInt("chart:interval-minor-divisor", AAxis.MinorCount);
   switch (AAxis.Position) {
     case capStart:
@@ -240,7 +240,7 @@ void TOdsChartBuilder::WriteAxisStyle(int32_t AStyleID, const TsChartAxis& AAxis
       FStyles.AttributeRaw("chart:axis-position", "end");
       break;
     case capValue:
-      FStyles.AttributeRaw("chart:axis-position", Number(AAxis.PositionValue));
+      FStyles.AttributeRaw("chart:axis-position", TsWriterText(Number(AAxis.PositionValue)));
       break;
   }
   const TsChartType type = FChart.GetChartType();
@@ -256,7 +256,7 @@ void TOdsChartBuilder::WriteAxisStyle(int32_t AStyleID, const TsChartAxis& AAxis
     if (AAxis.MinorTicks.Contains(catOutside)) FStyles.AttributeRaw("chart:tick-marks-minor-outer", "true");
   }
   if (AAxis.Inverted) FStyles.AttributeRaw("chart:reverse-direction", "true");
-  FStyles.AttributeRaw("style:rotation-angle", Number(AAxis.LabelRotation));
+  FStyles.AttributeRaw("style:rotation-angle", TsWriterText(Number(AAxis.LabelRotation)));
   if (isY && type == ctBar) {
     FStyles.AttributeInt("chart:gap-width", FChart.BarGapWidthPercent);
     FStyles.AttributeInt("chart:overlap", FChart.BarOverlapPercent);

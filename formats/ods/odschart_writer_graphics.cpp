@@ -29,7 +29,7 @@ std::string ColorText(const TsChartColor& AColor) {
 
 void OpacityAttribute(TXMLTextWriter& AOut, std::string_view AName, const TsChartColor& AColor) {
   const int32_t opacity = ChartOpacityPercent(AColor);
-  if (opacity >= 0) AOut.AttributeRaw(AName, IntToStr(opacity) + "%");
+  if (opacity >= 0) AOut.AttributeRaw(AName, TsWriterText(IntToStr(opacity) + "%"));
 }
 
 std::string Percent(double AFraction) {
@@ -116,7 +116,7 @@ void TOdsChartBuilder::WriteFillAttributes(TXMLTextWriter& AOut, const TsChartFi
       break;
     case cfsSolid:
       AOut.AttributeRaw("draw:fill", "solid");
-      AOut.AttributeRaw("draw:fill-color", ColorText(AFill.Color));
+      AOut.AttributeRaw("draw:fill-color", TsWriterText(ColorText(AFill.Color)));
       if (!AOpaque) OpacityAttribute(AOut, "draw:opacity", AFill.Color);
       break;
     case cfsGradient: {
@@ -133,12 +133,12 @@ void TOdsChartBuilder::WriteFillAttributes(TXMLTextWriter& AOut, const TsChartFi
       const TsChartFillPattern& pattern = *FChart.FillPatterns.GetItem(AFill.Hatch);
       if (IsHatch(pattern)) {
         AOut.AttributeRaw("draw:fill", "hatch");
-        AOut.AttributeRaw("draw:fill-color", ColorText(pattern.BgColor));
+        AOut.AttributeRaw("draw:fill-color", TsWriterText(ColorText(pattern.BgColor)));
         AOut.Attribute("draw:fill-hatch-name", EncodeStyleName(pattern.Name));
         if (!pattern.IsTransparentBg()) AOut.AttributeRaw("draw:fill-hatch-solid", "true");
       } else {
         AOut.AttributeRaw("draw:fill", "bitmap");
-        AOut.AttributeRaw("draw:fill-color", ColorText(pattern.BgColor));
+        AOut.AttributeRaw("draw:fill-color", TsWriterText(ColorText(pattern.BgColor)));
         AOut.Attribute("draw:fill-image-name",
                        EncodeStyleName(FPatternImageNames[static_cast<size_t>(AFill.Hatch)]));
       }
@@ -150,8 +150,8 @@ void TOdsChartBuilder::WriteFillAttributes(TXMLTextWriter& AOut, const TsChartFi
       AOut.AttributeRaw("draw:fill", "bitmap");
       AOut.Attribute("draw:fill-image-name",
                      EncodeStyleName(FImageFillNames[static_cast<size_t>(AFill.Image)]));
-      if (image.Width > 0) AOut.AttributeRaw("draw:fill-image-width", Length(image.Width));
-      if (image.Height > 0) AOut.AttributeRaw("draw:fill-image-height", Length(image.Height));
+      if (image.Width > 0) AOut.AttributeRaw("draw:fill-image-width", TsWriterText(Length(image.Width)));
+      if (image.Height > 0) AOut.AttributeRaw("draw:fill-image-height", TsWriterText(Length(image.Height)));
       break;
     }
   }
@@ -172,8 +172,8 @@ void TOdsChartBuilder::WriteStrokeAttributes(TXMLTextWriter& AOut, const TsChart
   } else {
     AOut.AttributeRaw("draw:stroke", "solid");
   }
-  if (ALine->Width > 0) AOut.AttributeRaw("svg:stroke-width", Length(ALine->Width));
-  AOut.AttributeRaw("svg:stroke-color", ColorText(ALine->Color));
+  if (ALine->Width > 0) AOut.AttributeRaw("svg:stroke-width", TsWriterText(Length(ALine->Width)));
+  AOut.AttributeRaw("svg:stroke-color", TsWriterText(ColorText(ALine->Color)));
   OpacityAttribute(AOut, "svg:stroke-opacity", ALine->Color);
 }
 
@@ -215,14 +215,14 @@ void TOdsChartBuilder::WriteStrokeDashes(TXMLTextWriter& AOut) const {
     AOut.Attribute("draw:name", EncodeStyleName(pattern.Name));
     AOut.Attribute("draw:display-name", pattern.Name);
     AOut.AttributeRaw("draw:style", "round");
-    AOut.AttributeRaw("draw:distance", Number(pattern.Distance) + unit);
+    AOut.AttributeRaw("draw:distance", TsWriterText(Number(pattern.Distance) + unit));
     if (pattern.Dash1Count >= 1) {
       AOut.AttributeInt("draw:dots1", pattern.Dash1Count);
-      AOut.AttributeRaw("draw:dots1-length", Number(pattern.Dash1Length) + unit);
+      AOut.AttributeRaw("draw:dots1-length", TsWriterText(Number(pattern.Dash1Length) + unit));
     }
     if (pattern.Dash2Count >= 1) {
       AOut.AttributeInt("draw:dots2", pattern.Dash2Count);
-      AOut.AttributeRaw("draw:dots2-length", Number(pattern.Dash2Length) + unit);
+      AOut.AttributeRaw("draw:dots2-length", TsWriterText(Number(pattern.Dash2Length) + unit));
     }
     AOut.EndElement();
   }
@@ -238,31 +238,31 @@ void TOdsChartBuilder::WriteGradients(TXMLTextWriter& AOut) const {
     AOut.StartElement("draw:gradient");
     AOut.Attribute("draw:name", EncodeStyleName(gradient.Name));
     AOut.Attribute("draw:display-name", gradient.Name);
-    AOut.AttributeRaw("draw:style", ODSGradientStyleWords[gradient.Style]);
-    AOut.AttributeRaw("draw:start-color", ColorText(start));
-    AOut.AttributeRaw("draw:end-color", ColorText(end));
+    AOut.AttributeRaw("draw:style", TsWriterText(ODSGradientStyleWords[gradient.Style]));
+    AOut.AttributeRaw("draw:start-color", TsWriterText(ColorText(start)));
+    AOut.AttributeRaw("draw:end-color", TsWriterText(ColorText(end)));
     AOut.AttributeRaw("draw:start-intensity", "100%");
     AOut.AttributeRaw("draw:end-intensity", "100%");
-    AOut.AttributeRaw("draw:border", Percent(gradient.GetEndValue(0)));
+    AOut.AttributeRaw("draw:border", TsWriterText(Percent(gradient.GetEndValue(0))));
     // ODF turns a gradient by its angle from the vertical; the reader adds the
     // quarter turn back for every style but the axial one.
     const double turned = AngleInCircle(gradient.Angle - 90);
     switch (gradient.Style) {
       case cgsAxial:
-        AOut.AttributeRaw("draw:angle", Number(std::fmod(gradient.Angle, 360)) + "deg");
+        AOut.AttributeRaw("draw:angle", TsWriterText(Number(std::fmod(gradient.Angle, 360)) + "deg"));
         break;
       case cgsLinear:
-        AOut.AttributeRaw("draw:angle", Number(turned) + "deg");
+        AOut.AttributeRaw("draw:angle", TsWriterText(Number(turned) + "deg"));
         break;
       case cgsRadial:
       case cgsShape:
-        AOut.AttributeRaw("draw:cx", Percent(gradient.CenterX));
-        AOut.AttributeRaw("draw:cy", Percent(gradient.CenterY));
+        AOut.AttributeRaw("draw:cx", TsWriterText(Percent(gradient.CenterX)));
+        AOut.AttributeRaw("draw:cy", TsWriterText(Percent(gradient.CenterY)));
         break;
       default:
-        AOut.AttributeRaw("draw:cx", Percent(gradient.CenterX));
-        AOut.AttributeRaw("draw:cy", Percent(gradient.CenterY));
-        AOut.AttributeRaw("draw:angle", Number(turned) + "deg");
+        AOut.AttributeRaw("draw:cx", TsWriterText(Percent(gradient.CenterX)));
+        AOut.AttributeRaw("draw:cy", TsWriterText(Percent(gradient.CenterY)));
+        AOut.AttributeRaw("draw:angle", TsWriterText(Number(turned) + "deg"));
         break;
     }
     AOut.EndElement();
@@ -279,9 +279,9 @@ void TOdsChartBuilder::WriteHatchesAndImages(TXMLTextWriter& AOut) {
       AOut.StartElement("draw:hatch");
       AOut.Attribute("draw:name", EncodeStyleName(pattern.Name));
       AOut.Attribute("draw:display-name", pattern.Name);
-      AOut.AttributeRaw("draw:style", ODSHatchStyleWords[hatch->Multiplier]);
-      AOut.AttributeRaw("draw:color", ColorText(pattern.Color));
-      AOut.AttributeRaw("draw:distance", Length(hatch->Distance));
+      AOut.AttributeRaw("draw:style", TsWriterText(ODSHatchStyleWords[hatch->Multiplier]));
+      AOut.AttributeRaw("draw:color", TsWriterText(ColorText(pattern.Color)));
+      AOut.AttributeRaw("draw:distance", TsWriterText(Length(hatch->Distance)));
       AOut.AttributeInt("draw:rotation", std::lround(hatch->Angle * 10));
       AOut.EndElement();
       continue;

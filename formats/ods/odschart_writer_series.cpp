@@ -79,8 +79,8 @@ void TOdsChartBuilder::WriteSeries(const TsChartSeries& ASeries) {
   const std::string_view word = OdsChartKindOf(ASeries.GetChartType()).SeriesWord;
 
   FBody.StartElement("chart:series");
-  FBody.AttributeRaw("chart:style-name", StyleName(seriesID));
-  FBody.AttributeRaw("chart:class", "chart:" + std::string(word));
+  FBody.AttributeRaw("chart:style-name", TsWriterText(StyleName(seriesID)));
+  FBody.AttributeRaw("chart:class", TsWriterText("chart:" + std::string(word)));
   if (FSecondaryYVisible) FBody.AttributeRaw("chart:attached-axis", AxisText(ASeries));
   if (!values.empty()) FBody.Attribute("chart:values-cell-range-address", values);
   if (!title.empty()) FBody.Attribute("chart:label-cell-address", title);
@@ -110,7 +110,7 @@ void TOdsChartBuilder::WriteSeries(const TsChartSeries& ASeries) {
   if (dynamic_cast<const TsScatterSeries*>(&ASeries) && trend.TrendlineType != tltNone) {
     const int32_t trendID = TakeStyleID();
     FBody.StartElement("chart:regression-curve");
-    FBody.AttributeRaw("chart:style-name", StyleName(trendID));
+    FBody.AttributeRaw("chart:style-name", TsWriterText(StyleName(trendID)));
     WriteTrendlineStyle(trendID, trend);
     const TsTrendlineEquation& eq = trend.Equation;
     if (trend.DisplayEquation || trend.DisplayRSquare) {
@@ -120,14 +120,14 @@ void TOdsChartBuilder::WriteSeries(const TsChartSeries& ASeries) {
                          eq.IsDefaultPosition();
       if (!plain) {
         const int32_t eqID = TakeStyleID();
-        FBody.AttributeRaw("chart:style-name", StyleName(eqID));
+        FBody.AttributeRaw("chart:style-name", TsWriterText(StyleName(eqID)));
         WriteEquationStyle(eqID, eq);
       }
       if (trend.DisplayEquation) FBody.AttributeRaw("chart:display-equation", "true");
       if (trend.DisplayRSquare) FBody.AttributeRaw("chart:display-r-square", "true");
       if (!eq.IsDefaultPosition()) {
-        FBody.AttributeRaw("svg:x", Length(eq.Left));
-        FBody.AttributeRaw("svg:y", Length(eq.Top));
+        FBody.AttributeRaw("svg:x", TsWriterText(Length(eq.Left)));
+        FBody.AttributeRaw("svg:y", TsWriterText(Length(eq.Top)));
       }
       FBody.EndElement();
     }
@@ -140,7 +140,7 @@ void TOdsChartBuilder::WriteSeries(const TsChartSeries& ASeries) {
     if (!errorBars->GetVisible()) continue;
     const int32_t id = TakeStyleID();
     FBody.StartElement("chart:error-indicator");
-    FBody.AttributeRaw("chart:style-name", StyleName(id));
+    FBody.AttributeRaw("chart:style-name", TsWriterText(StyleName(id)));
     FBody.AttributeRaw("chart:dimension", dimension);
     FBody.EndElement();
     WriteErrorBarStyle(id, *errorBars);
@@ -160,7 +160,7 @@ void TOdsChartBuilder::WriteSeries(const TsChartSeries& ASeries) {
     const int32_t id = TakeStyleID();
     FBody.StartElement("chart:data-point");
     if (end - first > 1) FBody.AttributeInt("chart:repeated", end - first);
-    FBody.AttributeRaw("chart:style-name", StyleName(id));
+    FBody.AttributeRaw("chart:style-name", TsWriterText(StyleName(id)));
     FBody.EndTightElement();
     WriteDataPointStyle(id, style);
     next = end;
@@ -182,10 +182,10 @@ void TOdsChartBuilder::WriteSeriesStyle(int32_t AStyleID, const TsChartSeries& A
       FStyles.AttributeRaw("chart:symbol-type", "automatic");
     } else {
       FStyles.AttributeRaw("chart:symbol-type", "named-symbol");
-      FStyles.AttributeRaw("chart:symbol-name", symbol);
+      FStyles.AttributeRaw("chart:symbol-name", TsWriterText(symbol));
     }
-    FStyles.AttributeRaw("chart:symbol-width", Length(line->SymbolWidth));
-    FStyles.AttributeRaw("chart:symbol-height", Length(line->SymbolHeight));
+    FStyles.AttributeRaw("chart:symbol-width", TsWriterText(Length(line->SymbolWidth)));
+    FStyles.AttributeRaw("chart:symbol-height", TsWriterText(Length(line->SymbolHeight)));
   } else {
     FStyles.AttributeRaw("chart:symbol-type", "none");
   }
@@ -201,12 +201,14 @@ void TOdsChartBuilder::WriteSeriesStyle(int32_t AStyleID, const TsChartSeries& A
   if (labels.Contains(cdlSeriesName)) FStyles.AttributeRaw("chart:data-label-series", "true");
   if (labels.Contains(cdlSymbol)) FStyles.AttributeRaw("chart:data-label-symbol", "true");
   if (ASeries.LabelPosition != lpDefault && ASeries.LabelPosition <= lpAvoidOverlap)
-    FStyles.AttributeRaw("chart:label-position", ODSLabelPositionWords[ASeries.LabelPosition]);
+    FStyles.AttributeRaw("chart:label-position", TsWriterText(ODSLabelPositionWords[ASeries.LabelPosition]));
   if (!ASeries.LabelBorder.IsNoLine()) {
     FStyles.AttributeRaw("loext:label-stroke", "solid");
-    FStyles.AttributeRaw("loext:label-stroke-color", ColorToHTMLColorStr(ASeries.LabelBorder.Color.Color));
+    FStyles.AttributeRaw("loext:label-stroke-color",
+                         TsWriterText(ColorToHTMLColorStr(ASeries.LabelBorder.Color.Color)));
     const int32_t opacity = ChartOpacityPercent(ASeries.LabelBorder.Color);
-    if (opacity >= 0) FStyles.AttributeRaw("loext:label-stroke-opacity", IntToStr(opacity) + "%");
+    if (opacity >= 0)
+      FStyles.AttributeRaw("loext:label-stroke-opacity", TsWriterText(IntToStr(opacity) + "%"));
   }
   if (ASeries.LabelSeparator != " ") WriteLabelSeparator(FStyles, ASeries.LabelSeparator);
   FStyles.EndElement();
@@ -230,7 +232,7 @@ void TOdsChartBuilder::WriteTrendlineStyle(int32_t AStyleID, const TsChartTrendl
   StartStyle(AStyleID);
   FStyles.StartElement("style:chart-properties");
   FStyles.Attribute("chart:regression-name", ATrendline.Title);
-  FStyles.AttributeRaw("chart:regression-type", ODSRegressionWords[ATrendline.TrendlineType]);
+  FStyles.AttributeRaw("chart:regression-type", TsWriterText(ODSRegressionWords[ATrendline.TrendlineType]));
   FStyles.AttributeNumber("chart:regression-extrapolate-forward", ATrendline.ExtrapolateForward);
   FStyles.AttributeNumber("chart:regression-extrapolate-backward", ATrendline.ExtrapolateBackward);
   FStyles.AttributeBool("chart:regression-force-intercept", ATrendline.ForceYIntercept);
@@ -325,7 +327,7 @@ void TOdsChartBuilder::WriteStockSeries(const TsStockSeries& ASeries) {
                                                "chart:stock-range-line"};
     const int32_t id = TakeStyleID();
     FBody.StartElement(kMarkers[kind]);
-    FBody.AttributeRaw("chart:style-name", StyleName(id));
+    FBody.AttributeRaw("chart:style-name", TsWriterText(StyleName(id)));
     FBody.EndElement();
     WriteStockMarkerStyle(id, ASeries, kind);
   }

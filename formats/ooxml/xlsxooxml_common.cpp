@@ -212,7 +212,7 @@ std::string ColorToExcelStr(TsColor AColor) {
 
 void WriteColorElement(TXMLTextWriter& AOut, TsColor AColor) {
   AOut.StartElement("color");
-  AOut.AttributeRaw("rgb", ColorToExcelStr(AColor));
+  AOut.AttributeRaw("rgb", TsWriterText(ColorToExcelStr(AColor)));
   AOut.EndElement();
 }
 
@@ -221,7 +221,7 @@ void WriteCFValueObject(TXMLTextWriter& AOut, TsCFValueKind AKind, double AValue
   static constexpr std::string_view kTypes[] = {"", "min", "max", "percent", "percentile", "num"};
   AOut.StartElement("cfvo");
   if (AKind != vkNone && AKind < std::size(kTypes)) {
-    AOut.AttributeRaw("type", kTypes[AKind]);
+    AOut.AttributeRaw("type", TsWriterText(kTypes[AKind]));
     if (AKind >= vkPercent) AOut.AttributeNumber("val", AValue);
   }
   AOut.EndElement();

@@ -157,9 +157,9 @@ void TsSpreadOOXMLWriter::WriteGlobalFiles() {
 void WriteRelationship(TXMLTextWriter& AOut, std::string_view AId, std::string_view ATarget,
                        std::string_view AType) {
   AOut.StartElement("Relationship");
-  AOut.AttributeRaw("Id", AId);
+  AOut.AttributeRaw("Id", TsWriterText(AId));
   AOut.AttributeURI("Target", ATarget);
-  AOut.AttributeRaw("Type", AType);
+  AOut.AttributeRaw("Type", TsWriterText(AType));
   AOut.EndElement();
 }
 
@@ -170,7 +170,7 @@ void WriteContentType(TXMLTextWriter& AOut, std::string_view AElement, std::stri
                       std::string_view AKey, std::string_view AContentType) {
   AOut.StartElement(AElement);
   AOut.Attribute(AKeyName, AKey);
-  AOut.AttributeRaw("ContentType", AContentType);
+  AOut.AttributeRaw("ContentType", TsWriterText(AContentType));
   AOut.EndElement();
 }
 
@@ -330,7 +330,7 @@ void TsSpreadOOXMLWriter::WriteSheets(TXMLTextWriter& AOut) {
     AOut.StartElement("sheet");
     AOut.Attribute("name", sheet->Name());
     AOut.AttributeInt("sheetId", i + 1);
-    AOut.AttributeRaw("r:id", "rId" + std::to_string(i + 1));
+    AOut.AttributeRaw("r:id", TsWriterText("rId" + std::to_string(i + 1)));
     if (sheet->Options().Contains(soHidden)) AOut.AttributeRaw("state", "hidden");
     AOut.EndElement();
   }

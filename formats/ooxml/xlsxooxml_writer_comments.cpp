@@ -38,7 +38,7 @@ void WriteVmlNamespaces(TXMLTextWriter& AOut) {
   AOut.Attribute("xmlns:x", kNsVMLExcel);
 }
 
-using TAttributes = std::initializer_list<std::pair<std::string_view, std::string_view>>;
+using TAttributes = std::initializer_list<std::pair<std::string_view, TsWriterText>>;
 
 // Attributes whose values are this writer's own words and numbers, fit for an
 // attribute as they are: they skip the escaping pass, which the dozen of them
@@ -71,7 +71,8 @@ std::string FixedRun(F AWrite) {
 void StartShapeType(TXMLTextWriter& AOut, std::string_view AId, std::string_view AKind,
                     TAttributes AAttributes) {
   AOut.StartElement("v:shapetype");
-  FixedAttributes(AOut, {{"id", AId}, {"coordsize", "21600,21600"}, {"o:spt", AKind}});
+  FixedAttributes(AOut,
+                  {{"id", TsWriterText(AId)}, {"coordsize", "21600,21600"}, {"o:spt", TsWriterText(AKind)}});
   FixedAttributes(AOut, AAttributes);
   FixedElement(AOut, "v:stroke", {{"joinstyle", "miter"}});
 }
@@ -131,7 +132,7 @@ void TsOOXMLFeatureWriter::WriteComments(TsWorksheet* AWorksheet) {
   for (size_t i = 0; i < comments.size(); ++i) {
     const TsComment* comment = comments[i];
     out.StartElement("comment");
-    out.AttributeRaw("ref", GetCellString(comment->Row, comment->Col));
+    out.AttributeRaw("ref", TsWriterText(GetCellString(comment->Row, comment->Col)));
     out.AttributeInt("authorId", authorIds[i]);
     out.StartElement("text");
     out.StartElement("r");
@@ -164,7 +165,7 @@ void TsOOXMLFeatureWriter::WriteVmlHead(TXMLTextWriter& AOut, int32_t AShapeCoun
   WriteVmlNamespaces(AOut);
   AOut.StartElement("o:shapelayout");
   AOut.Attribute("v:ext", "edit");
-  FixedElement(AOut, "o:idmap", {{"v:ext", "edit"}, {"data", data}});
+  FixedElement(AOut, "o:idmap", {{"v:ext", "edit"}, {"data", TsWriterText(data)}});
   AOut.EndElement();
 }
 
@@ -209,9 +210,9 @@ void TsOOXMLFeatureWriter::WriteCommentsVmlDrawing(TsWorksheet* AWorksheet) {
     const std::string style =
         "position:absolute; width:108pt; height:52.5pt; z-index:" + std::to_string(++z) +
         "; visibility:hidden";
-    FixedAttributes(out, {{"id", id},
+    FixedAttributes(out, {{"id", TsWriterText(id)},
                           {"type", "#_x0000_t202"},
-                          {"style", style},
+                          {"style", TsWriterText(style)},
                           {"fillcolor", "#ffffe1"},
                           {"o:insetmode", "auto"}});
     out.CloseStartTag();
@@ -315,14 +316,14 @@ void TsOOXMLFeatureWriter::WriteHeaderFooterVmlDrawing(TsWorksheet* AWorksheet) 
         "position:absolute;margin-left:0;margin-top:0;width:" + points(object->ImageWidth() * shape.ScaleX) +
             "pt;height:" + points(object->ImageHeight() * shape.ScaleY) + "pt;z-index:" + std::to_string(z));
     out.StartElement("v:imagedata");
-    out.AttributeRaw("o:relid", relID);
+    out.AttributeRaw("o:relid", TsWriterText(relID));
     out.Attribute("o:title", title);
     out.EndElement();
     FixedElement(out, "o:lock", {{"v:ext", "edit"}, {"rotation", "t"}});
     out.EndElement();
 
     rels.StartElement("Relationship");
-    rels.AttributeRaw("Id", relID);
+    rels.AttributeRaw("Id", TsWriterText(relID));
     rels.AttributeURI("Target", Format("../media/image%d.%s", static_cast<int64_t>(shape.ImageIndex) + 1,
                                        GetImageTypeExt(object->ImageType())));
     rels.AttributeRaw("Type", kRelTypeImage);

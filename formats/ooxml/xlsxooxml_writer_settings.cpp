@@ -38,7 +38,7 @@ void TsSpreadOOXMLWriter::WriteSheetPr(TXMLTextWriter& AOut, TsWorksheet* AWorks
   AOut.StartElement("sheetPr");
   if (tabColor) {
     AOut.StartElement("tabColor");
-    AOut.AttributeRaw("rgb", ColorToExcelStr(AWorksheet->TabColor()));
+    AOut.AttributeRaw("rgb", TsWriterText(ColorToExcelStr(AWorksheet->TabColor())));
     AOut.EndElement();
   }
   if (fitToPage) {
@@ -53,7 +53,8 @@ void TsSpreadOOXMLWriter::WriteDimension(TXMLTextWriter& AOut, TsWorksheet* AWor
   uint32_t r1, r2, c1, c2;
   GetSheetDimensions(AWorksheet, r1, r2, c1, c2);
   AOut.StartElement("dimension");
-  AOut.AttributeRaw("ref", r1 == r2 && c1 == c2 ? GetCellString(r1, c1) : GetCellRangeString(r1, c1, r2, c2));
+  AOut.AttributeRaw(
+      "ref", TsWriterText(r1 == r2 && c1 == c2 ? GetCellString(r1, c1) : GetCellRangeString(r1, c1, r2, c2)));
   AOut.EndElement();
 }
 
@@ -61,9 +62,9 @@ namespace {
 
 void WriteSelection(TXMLTextWriter& AOut, std::string_view APane, const std::string& ACell) {
   AOut.StartElement("selection");
-  if (!APane.empty()) AOut.AttributeRaw("pane", APane);
-  AOut.AttributeRaw("activeCell", ACell);
-  AOut.AttributeRaw("sqref", ACell);
+  if (!APane.empty()) AOut.AttributeRaw("pane", TsWriterText(APane));
+  AOut.AttributeRaw("activeCell", TsWriterText(ACell));
+  AOut.AttributeRaw("sqref", TsWriterText(ACell));
   AOut.EndElement();
 }
 
@@ -80,8 +81,8 @@ void TsSpreadOOXMLWriter::WriteSheetViews(TXMLTextWriter& AOut, TsWorksheet* AWo
   if (!options.Contains(soShowHeaders)) AOut.AttributeRaw("showRowColHeaders", "0");
   if (FWorkbook->ActiveWorksheet() == AWorksheet) AOut.AttributeRaw("tabSelected", "1");
   if (FWorkbook->Options().Contains(boWriteZoomFactor) && std::abs(AWorksheet->ZoomFactor() - 1) > 0.001)
-    AOut.AttributeRaw("zoomScale",
-                      FloatToStrF(AWorksheet->ZoomFactor() * 100, ffFixed, 15, 0, FPointSeparatorSettings));
+    AOut.AttributeRaw("zoomScale", TsWriterText(FloatToStrF(AWorksheet->ZoomFactor() * 100, ffFixed, 15, 0,
+                                                            FPointSeparatorSettings)));
   if (AWorksheet->BiDiMode() == bdLTR) AOut.AttributeRaw("rightToLeft", "0");
   if (AWorksheet->BiDiMode() == bdRTL) AOut.AttributeRaw("rightToLeft", "1");
   AOut.CloseStartTag();
@@ -100,8 +101,8 @@ void TsSpreadOOXMLWriter::WriteSheetViews(TXMLTextWriter& AOut, TsWorksheet* AWo
     AOut.StartElement("pane");
     if (left > 0) AOut.AttributeInt("xSplit", left);
     if (top > 0) AOut.AttributeInt("ySplit", top);
-    AOut.AttributeRaw("topLeftCell", topLeft);
-    AOut.AttributeRaw("activePane", activePane);
+    AOut.AttributeRaw("topLeftCell", TsWriterText(topLeft));
+    AOut.AttributeRaw("activePane", TsWriterText(activePane));
     AOut.AttributeRaw("state", "frozen");
     AOut.EndElement();
     if (left > 0 && top > 0) {
@@ -122,9 +123,10 @@ void TsSpreadOOXMLWriter::WriteSheetFormatPr(TXMLTextWriter& AOut, TsWorksheet* 
   const double base = std::max(0.0, std::round(ExcelColWidthToChars(*FWorkbook, width)));
   AOut.StartElement("sheetFormatPr");
   AOut.AttributeInt("baseColWidth", static_cast<int64_t>(base));
-  AOut.AttributeRaw("defaultColWidth", FloatToStrF(width, ffFixed, 15, 4, FPointSeparatorSettings));
-  AOut.AttributeRaw("defaultRowHeight", FloatToStrF(AWorksheet->ReadDefaultRowHeight(suPoints), ffFixed, 15,
-                                                    2, FPointSeparatorSettings));
+  AOut.AttributeRaw("defaultColWidth",
+                    TsWriterText(FloatToStrF(width, ffFixed, 15, 4, FPointSeparatorSettings)));
+  AOut.AttributeRaw("defaultRowHeight", TsWriterText(FloatToStrF(AWorksheet->ReadDefaultRowHeight(suPoints),
+                                                                 ffFixed, 15, 2, FPointSeparatorSettings)));
   AOut.AttributeRaw("customHeight", "true");
   AOut.EndElement();
 }
@@ -149,11 +151,12 @@ void TsSpreadOOXMLWriter::WriteCols(TXMLTextWriter& AOut, TsWorksheet* AWorkshee
     if (col->ColWidthType == cwtCustom)
       AOut.AttributeRaw(
           "width",
-          FloatToStrF(MillimetresToExcelColWidth(
-                          *FWorkbook, FWorkbook->ConvertUnits(col->Width, FWorkbook->Units(), suMillimeters)),
-                      ffFixed, 15, 4, FPointSeparatorSettings));
+          TsWriterText(FloatToStrF(
+              MillimetresToExcelColWidth(
+                  *FWorkbook, FWorkbook->ConvertUnits(col->Width, FWorkbook->Units(), suMillimeters)),
+              ffFixed, 15, 4, FPointSeparatorSettings)));
     else
-      AOut.AttributeRaw("width", defaultWidth);
+      AOut.AttributeRaw("width", TsWriterText(defaultWidth));
     if (col->ColWidthType == cwtCustom) AOut.AttributeRaw("customWidth", "1");
     if (col->FormatIndex > 0) AOut.AttributeInt("style", col->FormatIndex);
     if (col->Options.Contains(croHidden)) AOut.AttributeRaw("hidden", "1");
@@ -199,7 +202,8 @@ void TsSpreadOOXMLWriter::WriteMergedCells(TXMLTextWriter& AOut, TsWorksheet* AW
   AOut.AttributeInt("count", merged.Count());
   for (const TsCellRange* range : merged.GetEnumerator()) {
     AOut.StartElement("mergeCell");
-    AOut.AttributeRaw("ref", GetCellRangeString(range->Row1, range->Col1, range->Row2, range->Col2));
+    AOut.AttributeRaw("ref",
+                      TsWriterText(GetCellRangeString(range->Row1, range->Col1, range->Row2, range->Col2)));
     AOut.EndElement();
   }
   AOut.EndElement();
@@ -215,8 +219,8 @@ void TsSpreadOOXMLWriter::WriteHyperlinks(TXMLTextWriter& AOut, TsWorksheet* AWo
     std::string target, location;
     SplitHyperlink(link->Target, target, location);
     AOut.StartElement("hyperlink");
-    AOut.AttributeRaw("ref", GetCellString(link->Row, link->Col));
-    if (!target.empty()) AOut.AttributeRaw("r:id", "rId" + std::to_string(n++));
+    AOut.AttributeRaw("ref", TsWriterText(GetCellString(link->Row, link->Col)));
+    if (!target.empty()) AOut.AttributeRaw("r:id", TsWriterText("rId" + std::to_string(n++)));
     if (!location.empty()) AOut.Attribute("location", location);
     const std::string display = AWorksheet->ReadAsTextAt(link->Row, link->Col);
     if (!display.empty() && display != link->Target) AOut.Attribute("display", display);
@@ -244,12 +248,12 @@ void TsSpreadOOXMLWriter::WritePageMargins(TXMLTextWriter& AOut, TsWorksheet* AW
     return FloatToStr(AMillimetres / 25.4, FPointSeparatorSettings);
   };
   AOut.StartElement("pageMargins");
-  AOut.AttributeRaw("left", inches(layout.LeftMargin()));
-  AOut.AttributeRaw("right", inches(layout.RightMargin()));
-  AOut.AttributeRaw("top", inches(layout.TopMargin()));
-  AOut.AttributeRaw("bottom", inches(layout.BottomMargin()));
-  AOut.AttributeRaw("header", inches(layout.HeaderMargin()));
-  AOut.AttributeRaw("footer", inches(layout.FooterMargin()));
+  AOut.AttributeRaw("left", TsWriterText(inches(layout.LeftMargin())));
+  AOut.AttributeRaw("right", TsWriterText(inches(layout.RightMargin())));
+  AOut.AttributeRaw("top", TsWriterText(inches(layout.TopMargin())));
+  AOut.AttributeRaw("bottom", TsWriterText(inches(layout.BottomMargin())));
+  AOut.AttributeRaw("header", TsWriterText(inches(layout.HeaderMargin())));
+  AOut.AttributeRaw("footer", TsWriterText(inches(layout.FooterMargin())));
   AOut.EndElement();
 }
 
@@ -313,7 +317,7 @@ void WriteBreaks(TXMLTextWriter& AOut, std::string_view AName, const std::vector
   for (const uint32_t index : AIndexes) {
     AOut.StartElement("brk");
     AOut.AttributeInt("id", index);
-    AOut.AttributeRaw("max", AMax);
+    AOut.AttributeRaw("max", TsWriterText(AMax));
     AOut.AttributeRaw("man", "1");
     AOut.EndElement();
   }

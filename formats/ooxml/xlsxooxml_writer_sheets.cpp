@@ -110,7 +110,7 @@ void TsSpreadOOXMLWriter::WriteWorksheetRels(TsWorksheet* AWorksheet) {
   const auto relationship = [&](int32_t AId, const std::string& ATarget, const char* AType, bool AExternal) {
     out << "  ";
     out.StartElement("Relationship");
-    out.AttributeRaw("Id", "rId" + std::to_string(AId));
+    out.AttributeRaw("Id", TsWriterText("rId" + std::to_string(AId)));
     out.AttributeURI("Target", ATarget);
     if (AExternal) out.AttributeRaw("TargetMode", "External");
     out.AttributeRaw("Type", AType);

@@ -15,7 +15,7 @@ void WriteFillColor(TXMLTextWriter& AOut, std::string_view AName, TsColor AColor
   if (AColor == scTransparent)
     AOut.AttributeRaw("auto", "1");
   else
-    AOut.AttributeRaw("rgb", ColorToExcelStr(AColor));
+    AOut.AttributeRaw("rgb", TsWriterText(ColorToExcelStr(AColor)));
   AOut.EndElement();
 }
 
@@ -93,7 +93,7 @@ void WriteEmptyElement(TXMLTextWriter& AOut, std::string_view AName) {
 
 void WriteValElement(TXMLTextWriter& AOut, std::string_view AName, std::string_view AValue) {
   AOut.StartElement(AName);
-  AOut.AttributeRaw("val", AValue);
+  AOut.AttributeRaw("val", TsWriterText(AValue));
   AOut.EndElement();
 }
 
@@ -291,14 +291,14 @@ void TsSpreadOOXMLWriter::WriteStyleAlignment(TXMLTextWriter& AOut, const TsCell
   const TsUsedFormattingFields used = AFormat.UsedFormattingFields;
   AOut.StartElement("alignment");
   if (const std::string_view rotation = TextRotationValue(AFormat); !rotation.empty())
-    AOut.AttributeRaw("textRotation", rotation);
+    AOut.AttributeRaw("textRotation", TsWriterText(rotation));
   static constexpr std::string_view kHorizontal[] = {"",        "left",        "center", "right",
                                                      "justify", "distributed", "fill"};
   if (used.Contains(uffHorAlign) && AFormat.HorAlignment != haDefault)
-    AOut.AttributeRaw("horizontal", kHorizontal[AFormat.HorAlignment]);
+    AOut.AttributeRaw("horizontal", TsWriterText(kHorizontal[AFormat.HorAlignment]));
   static constexpr std::string_view kVertical[] = {"", "top", "center", "bottom"};
   if (used.Contains(uffVertAlign) && AFormat.VertAlignment != vaDefault)
-    AOut.AttributeRaw("vertical", kVertical[AFormat.VertAlignment]);
+    AOut.AttributeRaw("vertical", TsWriterText(kVertical[AFormat.VertAlignment]));
   if (used.Contains(uffWordWrap)) AOut.AttributeRaw("wrapText", "1");
   if (used.Contains(uffBiDi) && AFormat.BiDiMode != bdDefault)
     AOut.AttributeRaw("readingOrder", AFormat.BiDiMode == bdLTR ? "1" : "2");

@@ -151,6 +151,21 @@ bool NeedsUnderscoreHexEscape(std::string_view AText);
 // What is still held when the object goes away is dropped: a writer calls
 // Flush when its part is complete, and an exception on the way loses nothing
 // that matters.
+// A text that goes into an attribute value as it stands, with no escaping:
+// a literal or a word from a table of literals (which convert), or a text the
+// writer made itself (a style or part name it numbered, a length or colour it
+// formatted), wrapped by name: TsWriterText(StyleName(id)). A text from the
+// model is never one; it goes through Attribute, which escapes it.
+class TsWriterText {
+ public:
+  constexpr TsWriterText(const char* AText) : FText(AText) {}
+  constexpr explicit TsWriterText(std::string_view AText) : FText(AText) {}
+  constexpr std::string_view Text() const { return FText; }
+
+ private:
+  std::string_view FText;
+};
+
 class TXMLTextWriter {
  public:
   explicit TXMLTextWriter(TStream& AStream);
@@ -220,7 +235,7 @@ class TXMLTextWriter {
   // "true" or "false"; formats with another spelling use AttributeRaw.
   void AttributeBool(std::string_view AName, bool AValue);
   // AText already fit for an attribute value, written as it is.
-  void AttributeRaw(std::string_view AName, std::string_view AText);
+  void AttributeRaw(std::string_view AName, TsWriterText AText);
   void CloseStartTag();
   // Element content: escaped as Attribute escapes it, except that TAB and
   // line ends stay characters.

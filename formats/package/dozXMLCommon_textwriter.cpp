@@ -147,9 +147,9 @@ void TXMLTextWriter::AttributeBool(std::string_view AName, bool AValue) {
   AttributeRaw(AName, AValue ? "true" : "false");
 }
 
-void TXMLTextWriter::AttributeRaw(std::string_view AName, std::string_view AText) {
+void TXMLTextWriter::AttributeRaw(std::string_view AName, TsWriterText AText) {
   AttributeStart(AName);
-  Append(AText);
+  Append(AText.Text());
   *this << '"';
 }
 

@@ -218,7 +218,7 @@ void TsSpreadExcelXMLWriter::WriteNames(TStream&, TsWorksheet* AWorksheet) {
   const auto namedRange = [&](std::string_view AName, std::string_view ARefersTo) {
     *FOut << "      ";
     FOut->StartElement("NamedRange");
-    FOut->AttributeRaw("ss:Name", AName);
+    FOut->AttributeRaw("ss:Name", TsWriterText(AName));
     FOut->Attribute("ss:RefersTo", ARefersTo);
     FOut->EndTightElement();
     *FOut << "\r\n";
@@ -237,10 +237,12 @@ void TsSpreadExcelXMLWriter::WriteTable(TStream& AStream, TsWorksheet* AWorkshee
   FOut->AttributeInt("ss:ExpandedRowCount", int64_t(FLastRow) + 1);
   FOut->AttributeRaw("x:FullColumns", "1");
   FOut->AttributeRaw("x:FullRows", "1");
-  FOut->AttributeRaw("ss:DefaultColumnWidth",
-                     FormatWith(FPointSeparatorSettings, "%.2f", AWorksheet->ReadDefaultColWidth(suPoints)));
-  FOut->AttributeRaw("ss:DefaultRowHeight",
-                     FormatWith(FPointSeparatorSettings, "%.2f", AWorksheet->ReadDefaultRowHeight(suPoints)));
+  FOut->AttributeRaw(
+      "ss:DefaultColumnWidth",
+      TsWriterText(FormatWith(FPointSeparatorSettings, "%.2f", AWorksheet->ReadDefaultColWidth(suPoints))));
+  FOut->AttributeRaw(
+      "ss:DefaultRowHeight",
+      TsWriterText(FormatWith(FPointSeparatorSettings, "%.2f", AWorksheet->ReadDefaultRowHeight(suPoints))));
   FOut->CloseStartTag();
   *FOut << "\r\n";
   WriteColumns(AStream, AWorksheet);
@@ -267,7 +269,7 @@ void TsSpreadExcelXMLWriter::WriteColumns(TStream&, TsWorksheet* AWorksheet) {
     AppendIndexStr(col->Col, FPrevCol);
     if (custom) {
       const double width = FWorkbook->ConvertUnits(col->Width, FWorkbook->Units(), suPoints);
-      FOut->AttributeRaw("ss:Width", FormatWith(FPointSeparatorSettings, "%0.2f", width));
+      FOut->AttributeRaw("ss:Width", TsWriterText(FormatWith(FPointSeparatorSettings, "%0.2f", width)));
       FOut->AttributeRaw("ss:AutoFitWidth", "0");
     }
     AppendStyleStr(col->FormatIndex);
@@ -284,8 +286,8 @@ void TsSpreadExcelXMLWriter::StartRow(TsWorksheet* AWorksheet, uint32_t ARow, bo
   if (const TRow* record = AWorksheet->FindRow(ARow)) {
     // A row of the default height has no height of its own: its record's 0 is none.
     if (record->RowHeightType != rhtDefault)
-      FOut->AttributeRaw(
-          "ss:Height", FormatWith(FPointSeparatorSettings, "%.2f", AWorksheet->GetRowHeight(ARow, suPoints)));
+      FOut->AttributeRaw("ss:Height", TsWriterText(FormatWith(FPointSeparatorSettings, "%.2f",
+                                                              AWorksheet->GetRowHeight(ARow, suPoints))));
     FOut->AttributeRaw("ss:AutoFitHeight", record->RowHeightType == rhtCustom ? "0" : "1");
     AppendStyleStr(record->FormatIndex);
     if (record->Options.Contains(croHidden)) FOut->AttributeRaw("ss:Hidden", "1");
@@ -383,7 +385,7 @@ void TsSpreadExcelXMLWriter::AppendStyleStr(int32_t AFormatIndex) {
 void TsSpreadExcelXMLWriter::WriteStyleID(std::string_view AName, int32_t AFormatIndex) {
   char id[24] = {'s'};
   const char* end = std::to_chars(id + 1, std::end(id), int64_t(AFormatIndex) + 61).ptr;
-  FOut->AttributeRaw(AName, std::string_view(id, static_cast<size_t>(end - id)));
+  FOut->AttributeRaw(AName, TsWriterText(std::string_view(id, static_cast<size_t>(end - id))));
 }
 
 void TsSpreadExcelXMLWriter::AppendFormulaStr(PCell ACell) {

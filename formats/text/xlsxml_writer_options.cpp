@@ -139,7 +139,7 @@ void TsSpreadExcelXMLWriter::WriteHeaderFooter(std::string_view AElement, double
                                                const std::string& AText) {
   *FOut << "        ";
   FOut->StartElement(AElement);
-  FOut->AttributeRaw("x:Margin", FormatWith(FPointSeparatorSettings, "%g", MMToIn(AMargin)));
+  FOut->AttributeRaw("x:Margin", TsWriterText(FormatWith(FPointSeparatorSettings, "%g", MMToIn(AMargin))));
   if (!AText.empty()) FOut->Attribute("x:Data", AText);
   FOut->EndTightElement();
   *FOut << "\r\n";
@@ -152,10 +152,10 @@ void TsSpreadExcelXMLWriter::WritePageMargins(TsWorksheet* AWorksheet) {
   };
   *FOut << "        ";
   FOut->StartElement("PageMargins");
-  FOut->AttributeRaw("x:Bottom", inches(layout.BottomMargin()));
-  FOut->AttributeRaw("x:Left", inches(layout.LeftMargin()));
-  FOut->AttributeRaw("x:Right", inches(layout.RightMargin()));
-  FOut->AttributeRaw("x:Top", inches(layout.TopMargin()));
+  FOut->AttributeRaw("x:Bottom", TsWriterText(inches(layout.BottomMargin())));
+  FOut->AttributeRaw("x:Left", TsWriterText(inches(layout.LeftMargin())));
+  FOut->AttributeRaw("x:Right", TsWriterText(inches(layout.RightMargin())));
+  FOut->AttributeRaw("x:Top", TsWriterText(inches(layout.TopMargin())));
   FOut->EndTightElement();
   *FOut << "\r\n";
 }

@@ -43,7 +43,7 @@ void TsSpreadExcelXMLWriter::WriteDefaultStyle() {
   FOut->Attribute("ss:FontName", font ? font->FontName : std::string());
   FOut->AttributeRaw("x:Family", "Swiss");
   FOut->AttributeInt("ss:Size", font ? RoundToInt(font->Size) : 10);
-  FOut->AttributeRaw("ss:Color", ColorToHTMLColorStr(font ? font->Color : 0));
+  FOut->AttributeRaw("ss:Color", TsWriterText(ColorToHTMLColorStr(font ? font->Color : 0)));
   FOut->EndElement();
   *FOut << "\r\n"
            "      <Interior />\r\n"
@@ -62,13 +62,15 @@ void TsSpreadExcelXMLWriter::WriteStyleAlignment(const TsCellFormat& AFormat) {
                                                 "Justify", "Distributed", "Filled"};
     if (AFormat.HorAlignment >= std::size(kHor))
       throw ERoDadovediradWriter("[TsSpreadXMLWriter.WriteStyle] Horizontal alignment cannot be handled.");
-    if (AFormat.HorAlignment != haDefault) FOut->AttributeRaw("ss:Horizontal", kHor[AFormat.HorAlignment]);
+    if (AFormat.HorAlignment != haDefault)
+      FOut->AttributeRaw("ss:Horizontal", TsWriterText(kHor[AFormat.HorAlignment]));
   }
   if (used.Contains(uffVertAlign)) {
     static constexpr std::string_view kVert[] = {"", "Top", "Center", "Bottom"};
     if (AFormat.VertAlignment >= std::size(kVert))
       throw ERoDadovediradWriter("[TsSpreadXMLWriter.WriteStyle] Vertical alignment cannot be handled.");
-    if (AFormat.VertAlignment != vaDefault) FOut->AttributeRaw("ss:Vertical", kVert[AFormat.VertAlignment]);
+    if (AFormat.VertAlignment != vaDefault)
+      FOut->AttributeRaw("ss:Vertical", TsWriterText(kVert[AFormat.VertAlignment]));
   }
   if (used.Contains(uffWordWrap)) FOut->AttributeRaw("ss:WrapText", "1");
   if (used.Contains(uffTextRotation)) {
@@ -97,8 +99,9 @@ void TsSpreadExcelXMLWriter::WriteStyleFont(const TsCellFormat& AFormat) {
   *FOut << "      ";
   FOut->StartElement("Font");
   if (otherName) FOut->Attribute("ss:FontName", font->FontName);
-  if (otherSize) FOut->AttributeRaw("ss:Size", FormatWith(FPointSeparatorSettings, "%g", font->Size));
-  if (otherColor) FOut->AttributeRaw("ss:Color", ColorToHTMLColorStr(font->Color));
+  if (otherSize)
+    FOut->AttributeRaw("ss:Size", TsWriterText(FormatWith(FPointSeparatorSettings, "%g", font->Size)));
+  if (otherColor) FOut->AttributeRaw("ss:Color", TsWriterText(ColorToHTMLColorStr(font->Color)));
   if (styles.Contains(fssBold)) FOut->AttributeRaw("ss:Bold", "1");
   if (styles.Contains(fssItalic)) FOut->AttributeRaw("ss:Italic", "1");
   if (styles.Contains(fssUnderline)) FOut->AttributeRaw("ss:Underline", "Single");
@@ -126,12 +129,13 @@ void TsSpreadExcelXMLWriter::WriteStyleInterior(const TsCellFormat& AFormat) {
   *FOut << "      ";
   FOut->StartElement("Interior");
   if (fill.Style == fsSolidFill) {
-    FOut->AttributeRaw("ss:Color", ColorToHTMLColorStr(fill.FgColor));
+    FOut->AttributeRaw("ss:Color", TsWriterText(ColorToHTMLColorStr(fill.FgColor)));
   } else if (fill.Style != fsNoFill) {
-    FOut->AttributeRaw("ss:Color", ColorToHTMLColorStr(fill.BgColor));
-    FOut->AttributeRaw("ss:PatternColor", ColorToHTMLColorStr(fill.FgColor));
+    FOut->AttributeRaw("ss:Color", TsWriterText(ColorToHTMLColorStr(fill.BgColor)));
+    FOut->AttributeRaw("ss:PatternColor", TsWriterText(ColorToHTMLColorStr(fill.FgColor)));
   }
-  if (fill.Style != fsNoFill) FOut->AttributeRaw("ss:Pattern", ExcelXMLFillPatternNames[fill.Style]);
+  if (fill.Style != fsNoFill)
+    FOut->AttributeRaw("ss:Pattern", TsWriterText(ExcelXMLFillPatternNames[fill.Style]));
   FOut->EndElement();
   *FOut << "\r\n";
 }
@@ -152,10 +156,10 @@ void TsSpreadExcelXMLWriter::WriteStyleBorders(const TsCellFormat& AFormat) {
     const TsExcelXMLLineStyle& names = ExcelXMLLineStyleNames[style.LineStyle];
     *FOut << "        ";
     FOut->StartElement("Border");
-    FOut->AttributeRaw("ss:Position", ExcelXMLBorderPositionNames[side]);
-    FOut->AttributeRaw("ss:LineStyle", names.LineStyle);
-    if (style.LineStyle != lsHair) FOut->AttributeRaw("ss:Weight", names.Weight);
-    FOut->AttributeRaw("ss:Color", ColorToHTMLColorStr(style.Color));
+    FOut->AttributeRaw("ss:Position", TsWriterText(ExcelXMLBorderPositionNames[side]));
+    FOut->AttributeRaw("ss:LineStyle", TsWriterText(names.LineStyle));
+    if (style.LineStyle != lsHair) FOut->AttributeRaw("ss:Weight", TsWriterText(names.Weight));
+    FOut->AttributeRaw("ss:Color", TsWriterText(ColorToHTMLColorStr(style.Color)));
     FOut->EndTightElement();
     *FOut << "\r\n";
   }

@@ -3,11 +3,20 @@
 #include <functional>
 #include <limits>
 #include <string>
+#include <string_view>
+#include <type_traits>
 
 #include "formats/package/dozXMLCommon.h"
 
 namespace celvane {
 namespace {
+
+// AttributeRaw writes its text unescaped, so it takes a literal, a word of a
+// table of literals or a text wrapped as the writer's own; a text of the model
+// (a std::string or a view of one) does not convert and goes through Attribute.
+static_assert(std::is_convertible_v<const char*, TsWriterText>);
+static_assert(!std::is_convertible_v<std::string, TsWriterText>);
+static_assert(!std::is_convertible_v<std::string_view, TsWriterText>);
 
 std::string Written(const std::function<void(TXMLTextWriter&)>& AWrite) {
   TMemoryStream stream;
