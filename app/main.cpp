@@ -5,13 +5,8 @@
 
 #include "ai/AIFunctions.h"
 #include "app/celvaneapp.h"
-#include "app/dialogs/sHyperlinkForm.h"
-#include "app/dialogs/sNumFormatForm.h"
-#include "app/dialogs/sSearchForm.h"
-#include "app/dialogs/sSortParamsForm.h"
-#include "app/dialogs/saisettingsforms.h"
-#include "app/dialogs/viewdialogs.h"
 #include "app/smain.h"
+#include "app/smain_dialogs.h"
 #include "formats/all/SpreadFormats.h"
 #include "formula/dozFuncRegistry.h"
 

@@ -188,55 +188,6 @@ QAction* TMainForm::Action(const std::string& AName) const {
   return nullptr;
 }
 
-void TMainForm::CreateActions() {
-  FActionHost = std::make_unique<TMainActionHost>(*this);
-  AddAction("AcFileNew", "New...", "New workbook", [this] { AcFileNewExecute(); });
-  QAction* open = AddAction("AcFileOpen", "&Open ...", "Open a workbook", [this] { AcFileOpenExecute(); });
-  open->setShortcut(QKeySequence("Ctrl+O"));
-  QAction* save = AddAction("acFileSave", "Save", "Save the workbook", [this] { acFileSaveExecute(); });
-  save->setShortcut(QKeySequence::Save);
-  AddAction("AcFileSaveAs", "Save &as ...", "Save the workbook under another name",
-            [this] { AcFileSaveAsExecute(); });
-  AddAction("AcFileExport", "Export as", "Export the workbook", [this] { AcFileExportExecute(); });
-  QAction* exit = AddAction("AcFileExit", "E&xit", "Exit", [this] { close(); });
-  exit->setShortcut(QKeySequence("Alt+X"));
-  AddAction("AcAbout", "About Quorvel Celvane...", "", [this] { AcAboutExecute(); });
-  // Reached by their keys alone; a cell being edited keeps its sheet.
-  for (const bool forward : {false, true}) {
-    QAction* step = AddAction(forward ? "AcWorksheetNext" : "AcWorksheetPrevious",
-                              forward ? "Next worksheet" : "Previous worksheet", "", [this, forward] {
-                                if (!FWorksheetGrid->EditorMode())
-                                  FWorkbookTabControl->SelectNeighbourSheet(forward);
-                              });
-    step->setShortcut(QKeySequence(forward ? Qt::CTRL | Qt::Key_PageDown : Qt::CTRL | Qt::Key_PageUp));
-    addAction(step);
-  }
-  CreateEditActions();
-  CreateSpreadsheetActions();
-  CreateCommandActions();
-
-  AddAction("AcRecalculateFormulas", "Recalculate Formulas",
-            "Recalculate all formulas.\nBe careful if you have PERPLEXITY formula,\nbecause it will resend "
-            "queries via "
-            "API\nand increase your costs!",
-            [this] { AcRecalculateFormulasExecute(); });
-  AddAction("AcRecalculateSelectedCell", "Recalculate Selected Cell", "Recalculate formula in selected cell",
-            [this] { AcRecalculateSelectedCellExecute(); });
-  AddAction("AcRecalculateSelectedRange", "Recalculate Selected Range",
-            "Recalculate formulas in selected range", [this] { AcRecalculateSelectedRangeExecute(); });
-  AddAction("AcSettingsReadFormulas", "Read formulas", "", [this] {
-    AcSettingsReadFormulasExecute();
-  })->setCheckable(true);
-  AddAction("AcSettingsAutoUpdateRowheights", "Update row heights after loading", "", [this] {
-    AcSettingsAutoUpdateRowheightsExecute();
-  })->setCheckable(true);
-  Action("AcSettingsReadFormulas")->setChecked(true);
-  QAction* defer = AddAction("AcSettingsDeferCalculation", "Defer Formula Calculation", "",
-                             [this] { AcSettingsDeferCalculationExecute(); });
-  defer->setCheckable(true);
-  defer->setChecked(FAI.DeferFormulaCalculation);
-}
-
 void TMainForm::CreateControls() {
   auto* central = new QWidget(this);
   auto* layout = new QVBoxLayout(central);

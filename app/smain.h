@@ -267,10 +267,10 @@ class TMainForm : public QMainWindow {
 
  private:
   friend class TMainActionHost;
+  // The actions of the table of commands (smain_actiontable.cpp) and their updates.
   void CreateActions();
-  void CreateEditActions();
-  void CreateSpreadsheetActions();
-  void CreateCommandActions();
+  // The Qt boxes behind AskQuestion, InputText, InputCheckedText, EditComment, ChooseFont and ChooseColor.
+  void CreateDialogHooks();
   bool CellsEditable() const;
   void CreateMenus();
   void CreateToolBars();

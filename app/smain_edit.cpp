@@ -34,29 +34,10 @@ bool RunInTextBox(TsCopyMode AMode) {
 
 }  // namespace
 
-void TMainForm::CreateEditActions() {
-  const auto add = [this](const char* AName, const char* ACaption, TsCopyMode AMode, TsCopyItem AItem,
-                          const char* AShortcut) {
-    auto action = std::make_unique<TsCopyAction>(FActionHost.get());
-    action->SetCaption(ACaption);
-    action->SetHint(ACaption);
-    action->SetCopyMode(AMode);
-    action->SetCopyItem(AItem);
-    if (AShortcut) action->SetShortCut(AShortcut);
-    return AddAction(AName, std::move(action));
-  };
-  add("AcCopyFormat", "Copy format", cmBrush, ciFormat, nullptr);
-  add("AcCopyToClipboard", "Copy", cmCopy, ciFormat, "Ctrl+C");
-  add("AcCutToClipboard", "Cut", cmCut, ciFormat, "Ctrl+X");
-  add("AcPasteAllFromClipboard", "Paste all", cmPaste, ciAll, "Ctrl+V");
-  add("AcPasteValueFromClipboard", "Paste value", cmPaste, ciValue, nullptr);
-  add("AcPasteFormulaFromClipboard", "Paste formula", cmPaste, ciFormula, nullptr);
-  add("AcPasteFormatFromClipboard", "Paste format", cmPaste, ciFormat, nullptr);
-}
-
 void TMainForm::ExecuteSpreadsheetAction(TsSpreadsheetAction* AAction) {
-  if (auto* copy = dynamic_cast<TsCopyAction*>(AAction))
-    if (copy->CopyMode() != cmBrush && RunInTextBox(copy->CopyMode())) return;
+  if (const std::optional<TsCopyMode> command = AAction->ClipboardCommand();
+      command && RunInTextBox(*command))
+    return;
   AAction->Execute();
 }
 

@@ -1,4 +1,4 @@
-// The main window's main menu, its two tool bars and their pop-up menus.
+// The main window's main menu, its two tool bars and their pop-up menus, as tables of entries.
 #include <QAction>
 #include <QMenuBar>
 #include <QStandardPaths>
@@ -6,6 +6,7 @@
 #include <QToolButton>
 
 #include "app/smain.h"
+#include "app/smain_actiontable.h"
 
 namespace celvane {
 
@@ -19,11 +20,264 @@ void AttachDropDown(QToolBar* AToolBar, QAction* AAction, QMenu* AMenu) {
   }
 }
 
+// A menu or tool bar of entries by action name: "-" is a separator, "<Title" opens a sub-menu and ">"
+// closes it; a name no action has is left out.
+using TEntries = std::initializer_list<const char*>;
+
+// The menu bar's menus: their names, titles and entries; "*Name" is the place of an entry the window
+// makes itself (CreateMenus).
+struct TMenuLayout {
+  const char* Name;
+  const char* Title;
+  TEntries Entries;
+};
+
+const TMenuLayout kMenuBar[] = {
+    {"MnuFile",
+     "&File",
+     {"AcFileNew", "AcFileOpen", "*MnuFileReopen", "-", "acFileSave", "AcFileSaveAs", "AcFileExport", "-",
+      "AcFileExit"}},
+    {"MnuEdit",
+     "&Edit",
+     {"AcCopyToClipboard", "AcCutToClipboard", "AcPasteAllFromClipboard", "AcPasteValueFromClipboard",
+      "AcPasteFormulaFromClipboard", "AcPasteFormatFromClipboard", "-", "AcSearch", "-", "AcSort",
+      "AcSortColAsc", "-", "AcCopyCustom", "AcPasteCustom"}},
+    {"MnuWorksheet",
+     "&Worksheet",
+     {"AcAddWorksheet",
+      "AcDeleteWorksheet",
+      "-",
+      "acRenameWorksheet",
+      "AcWorksheetProtection",
+      "-",
+      "<Zoom",
+      "AcZoom30",
+      "AcZoom50",
+      "AcZoom75",
+      "AcZoom90",
+      "-",
+      "AcZoom100",
+      "-",
+      "AcZoom150",
+      "AcZoom200",
+      "AcZoom300",
+      "-",
+      "AcZoomMore",
+      ">",
+      "AcWorksheetShowGrid",
+      "AcWorksheetShowHeaders",
+      "AcShowPageBreaks",
+      "AcWorksheetRTL",
+      "-",
+      "AcRecalculateFormulas",
+      "AcRecalculateSelectedCell",
+      "AcRecalculateSelectedRange"}},
+    {"MnuRow",
+     "&Row",
+     {"AcRowAdd", "AcRowDelete", "-", "AcHideRows", "AcShowRows", "-", "AcAddPageBreakRow",
+      "AcRemovePageBreakRow", "-", "AcFrozenRows", "-", "AcRowHeight", "AcAutoRowHeights"}},
+    {"MnuColumn",
+     "C&olumn",
+     {"AcColAdd", "AcColDelete", "-", "AcHideCols", "*MnuShowCols", "-", "AcAddPageBreakCol",
+      "AcRemovePageBreakCol", "-", "AcFrozenCols", "-", "AcColWidth"}},
+    {"MnuCell",
+     "&Cell",
+     {"AcBackgroundColorDialog",
+      "<Font",
+      "AcCellFontDialog",
+      "-",
+      "AcFontBold",
+      "AcFontItalic",
+      "AcFontUnderline",
+      "AcFontStrikeout",
+      ">",
+      "<Text rotation",
+      "AcTextRotHor",
+      "-",
+      "AcTextRot90CW",
+      "AcTextRot90CCW",
+      "AcTextRotStacked",
+      ">",
+      "<Horizontal text alignment",
+      "AcHorAlignLeft",
+      "AcHorAlignCenter",
+      "AcHorAlignRight",
+      ">",
+      "<Vertical text alignment",
+      "AcVertAlignTop",
+      "AcVertAlignCenter",
+      "AcVertAlignBottom",
+      ">",
+      "<Number format",
+      "AcNumFormatCustom",
+      "-",
+      "AcNumFormatGeneral",
+      "-",
+      "AcNumFormatFixed",
+      "AcNumFormatFixedTh",
+      "-",
+      "AcNumFormatFraction1",
+      "AcNumFormatFraction2",
+      "AcNumFormatFraction3",
+      "-",
+      "AcNumFormatExp",
+      "AcNumFormatPercentage",
+      "-",
+      "AcNumFormatCurrency",
+      "AcNumFormatCurrencyRed",
+      "-",
+      "AcNumFormatDateTime",
+      "-",
+      "AcNumFormatLongDate",
+      "AcNumFormatShortDate",
+      "-",
+      "AcNumFormatLongTime",
+      "AcNumFormatShortTime",
+      "AcNumFormatLongTimeAM",
+      "AcNumFormatShortTimeAM",
+      "-",
+      "AcNumFormatTimeInterval",
+      "-",
+      "AcNumFormatText",
+      ">",
+      "-",
+      "<Comments",
+      "AcCommentNew",
+      "AcCommentEdit",
+      "AcCommentDelete",
+      ">",
+      "<Hyperlinks",
+      "AcHyperlinkNew",
+      "AcHyperlinkEdit",
+      "AcHyperlinkDelete",
+      ">"}},
+    {"MnuView",
+     "&View",
+     {"AcShowGridLines", "AcShowHeaders", "AcShowPageBreaks", "-", "<Zoom", "AcZoom30", "AcZoom50",
+      "AcZoom75", "AcZoom90", "-", "AcZoom100", "-", "AcZoom150", "AcZoom200", "AcZoom300", "AcZoom500", ">",
+      "-", "AcViewInspector"}},
+    {"MnuSettings",
+     "&Settings",
+     {"AcSettingsFormatSettings", "AcSettingsCSVParams", "AcSettingsCurrency", "-", "AcSettingsReadFormulas",
+      "AcSettingsAutoUpdateRowheights", "AcSettingsAutoDetectCellType", "-", "AcPerplexitySettings", "-",
+      "AcAskLocalSettings", "-", "AcSettingsDeferCalculation"}},
+    {"MnuHelp", "&Help", {"AcAbout"}},
+};
+
+// The tool bars' entries; "|" is a separator.
+constexpr TEntries kToolBar2 = {"AcFileNew",
+                                "AcFileOpen",
+                                "acFileSave",
+                                "AcFileSaveAs",
+                                "AcFileExport",
+                                "|",
+                                "AcCopyToClipboard",
+                                "AcCutToClipboard",
+                                "AcPasteAllFromClipboard",
+                                "|",
+                                "AcAddWorksheet",
+                                "AcDeleteWorksheet",
+                                "acRenameWorksheet",
+                                "|",
+                                "AcColAdd",
+                                "AcColDelete",
+                                "|",
+                                "AcRowAdd",
+                                "AcRowDelete",
+                                "|",
+                                "AcCommentNew",
+                                "AcCommentEdit",
+                                "AcCommentDelete",
+                                "|",
+                                "AcHyperlinkNew",
+                                "AcHyperlinkEdit",
+                                "AcHyperlinkDelete",
+                                "|",
+                                "AcSearch",
+                                "AcFileExit",
+                                "|",
+                                "AcRecalculateFormulas",
+                                "AcRecalculateSelectedCell",
+                                "AcRecalculateSelectedRange",
+                                "AcCalcNotYetCalculated",
+                                "|",
+                                "AcCopyCustom",
+                                "AcPasteCustom",
+                                "|",
+                                "AcPerplexitySettings",
+                                "AcAskLocalSettings"};
+constexpr TEntries kBorderMenu = {"AcBorderNone",
+                                  "-",
+                                  "AcBorderTop",
+                                  "AcBorderHCenter",
+                                  "AcBorderBottom",
+                                  "AcBorderBottomThick",
+                                  "AcBorderBottomDbl",
+                                  "AcBorderAllHor",
+                                  "-",
+                                  "AcBorderLeft",
+                                  "AcBorderVCenter",
+                                  "AcBorderRight",
+                                  "AcBorderAllVert",
+                                  "-",
+                                  "AcBorderDiagUp",
+                                  "AcBorderDiagDown",
+                                  "-",
+                                  "AcBorderOuter",
+                                  "AcBorderOuterMedium",
+                                  "-",
+                                  "AcBorderAll"};
+
 // A command's picture: the desktop's icon of that freedesktop name, else (or for a command no theme
 // names) ours of the same name from the resources.
 QIcon CommandIcon(const char* AName) {
   if (QIcon::hasThemeIcon(AName)) return QIcon::fromTheme(AName);
   return QIcon(QStringLiteral(":/icons/%1.svg").arg(AName));
+}
+
+// A bare X server names no icon theme, and a desktop's theme may lack a name: the theme the program is
+// installed with stands in.
+void UseIconTheme() {
+  if (!QIcon::hasThemeIcon("document-new")) {
+    QStringList paths = QIcon::themeSearchPaths();
+    for (const QString& folder : QStandardPaths::locateAll(QStandardPaths::GenericDataLocation, "icons",
+                                                           QStandardPaths::LocateDirectory))
+      if (!paths.contains(folder)) paths.append(folder);
+    QIcon::setThemeSearchPaths(paths);
+    QIcon::setThemeName("Adwaita");
+  }
+  if (QIcon::fallbackThemeName().isEmpty() || QIcon::fallbackThemeName() == "hicolor")
+    QIcon::setFallbackThemeName("Adwaita");
+}
+
+// A tool button that runs ADefault and opens AMenu from its arrow.
+void AddMenuButton(QToolBar* ABar, const char* AObjectName, QAction* ADefault, QMenu* AMenu) {
+  auto* button = new QToolButton(ABar);
+  button->setObjectName(AObjectName);
+  button->setDefaultAction(ADefault);
+  button->setMenu(AMenu);
+  button->setPopupMode(QToolButton::MenuButtonPopup);
+  ABar->addWidget(button);
+}
+
+// The four drop-down buttons of number formats all show the "Custom..." action (ACustom); their
+// lists stay open to the user while that action waits for its dialog.
+void AddNumFormatButton(QToolBar* ABar, QAction* ACustom, const char* AObjectName, const char* APicture,
+                        QMenu* AMenu) {
+  auto* button = new QToolButton(ABar);
+  button->setObjectName(AObjectName);
+  button->setIcon(CommandIcon(APicture));
+  button->setText(ACustom->text());
+  button->setToolTip(ACustom->toolTip());
+  button->setMenu(AMenu);
+  button->setPopupMode(QToolButton::MenuButtonPopup);
+  QObject::connect(button, &QToolButton::clicked, button, [ACustom, button] {
+    if (ACustom->isEnabled())
+      ACustom->trigger();
+    else
+      button->showMenu();
+  });
+  ABar->addWidget(button);
 }
 
 }  // namespace
@@ -41,8 +295,7 @@ QToolBar* TMainForm::ToolBar(const std::string& AName) const {
 }
 
 void TMainForm::CreateMenus() {
-  // A menu of entries by action name; "-" is a separator, "<Title" opens a sub-menu and ">" closes it.
-  const auto fill = [this](QMenu* AMenu, std::initializer_list<const char*> AEntries) {
+  const auto fill = [this](QMenu* AMenu, TEntries AEntries) {
     std::vector<QMenu*> stack{AMenu};
     for (const char* entry : AEntries) {
       const std::string e = entry;
@@ -53,169 +306,34 @@ void TMainForm::CreateMenus() {
         stack.push_back(sub);
       } else if (e == ">") {
         stack.pop_back();
+      } else if (e == "*MnuFileReopen") {
+        FMnuFileReopen = stack.back()->addMenu("Recently opened files");
+        FMnuFileReopen->setObjectName("MnuFileReopen");
+      } else if (e == "*MnuShowCols") {
+        // The entry's own caption and hint, over those of the action it shows.
+        QAction* showCols = stack.back()->addAction("Show column(s)");
+        showCols->setObjectName("MnuShowCols");
+        showCols->setToolTip("Show hidden column(s) within selection");
+        showCols->setStatusTip(showCols->toolTip());
+        connect(showCols, &QAction::triggered, Action("AcShowCols"), &QAction::trigger);
+        connect(Action("AcShowCols"), &QAction::enabledChanged, showCols, &QAction::setEnabled);
       } else if (QAction* action = Action(e)) {
         stack.back()->addAction(action);
       }
     }
   };
-  const auto menu = [this](const char* AName, const char* ATitle) {
-    QMenu* m = menuBar()->addMenu(ATitle);
-    m->setObjectName(AName);
-    FMenus.emplace_back(AName, m);
-    return m;
-  };
-
-  QMenu* file = menu("MnuFile", "&File");
-  fill(file, {"AcFileNew", "AcFileOpen"});
-  FMnuFileReopen = file->addMenu("Recently opened files");
-  FMnuFileReopen->setObjectName("MnuFileReopen");
-  fill(file, {"-", "acFileSave", "AcFileSaveAs", "AcFileExport", "-", "AcFileExit"});
-
-  fill(menu("MnuEdit", "&Edit"),
-       {"AcCopyToClipboard", "AcCutToClipboard", "AcPasteAllFromClipboard", "AcPasteValueFromClipboard",
-        "AcPasteFormulaFromClipboard", "AcPasteFormatFromClipboard", "-", "AcSearch", "-", "AcSort",
-        "AcSortColAsc", "-", "AcCopyCustom", "AcPasteCustom"});
-
-  fill(menu("MnuWorksheet", "&Worksheet"), {"AcAddWorksheet",
-                                            "AcDeleteWorksheet",
-                                            "-",
-                                            "acRenameWorksheet",
-                                            "AcWorksheetProtection",
-                                            "-",
-                                            "<Zoom",
-                                            "AcZoom30",
-                                            "AcZoom50",
-                                            "AcZoom75",
-                                            "AcZoom90",
-                                            "-",
-                                            "AcZoom100",
-                                            "-",
-                                            "AcZoom150",
-                                            "AcZoom200",
-                                            "AcZoom300",
-                                            "-",
-                                            "AcZoomMore",
-                                            ">",
-                                            "AcWorksheetShowGrid",
-                                            "AcWorksheetShowHeaders",
-                                            "AcShowPageBreaks",
-                                            "AcWorksheetRTL",
-                                            "-",
-                                            "AcRecalculateFormulas",
-                                            "AcRecalculateSelectedCell",
-                                            "AcRecalculateSelectedRange"});
-
-  fill(menu("MnuRow", "&Row"),
-       {"AcRowAdd", "AcRowDelete", "-", "AcHideRows", "AcShowRows", "-", "AcAddPageBreakRow",
-        "AcRemovePageBreakRow", "-", "AcFrozenRows", "-", "AcRowHeight", "AcAutoRowHeights"});
-
-  QMenu* column = menu("MnuColumn", "C&olumn");
-  fill(column, {"AcColAdd", "AcColDelete", "-", "AcHideCols"});
-  // The entry's own caption and hint, over those of the action it shows.
-  QAction* showCols = column->addAction("Show column(s)");
-  showCols->setObjectName("MnuShowCols");
-  showCols->setToolTip("Show hidden column(s) within selection");
-  showCols->setStatusTip(showCols->toolTip());
-  connect(showCols, &QAction::triggered, Action("AcShowCols"), &QAction::trigger);
-  connect(Action("AcShowCols"), &QAction::enabledChanged, showCols, &QAction::setEnabled);
-  fill(column, {"-", "AcAddPageBreakCol", "AcRemovePageBreakCol", "-", "AcFrozenCols", "-", "AcColWidth"});
-
-  fill(menu("MnuCell", "&Cell"), {"AcBackgroundColorDialog",
-                                  "<Font",
-                                  "AcCellFontDialog",
-                                  "-",
-                                  "AcFontBold",
-                                  "AcFontItalic",
-                                  "AcFontUnderline",
-                                  "AcFontStrikeout",
-                                  ">",
-                                  "<Text rotation",
-                                  "AcTextRotHor",
-                                  "-",
-                                  "AcTextRot90CW",
-                                  "AcTextRot90CCW",
-                                  "AcTextRotStacked",
-                                  ">",
-                                  "<Horizontal text alignment",
-                                  "AcHorAlignLeft",
-                                  "AcHorAlignCenter",
-                                  "AcHorAlignRight",
-                                  ">",
-                                  "<Vertical text alignment",
-                                  "AcVertAlignTop",
-                                  "AcVertAlignCenter",
-                                  "AcVertAlignBottom",
-                                  ">",
-                                  "<Number format",
-                                  "AcNumFormatCustom",
-                                  "-",
-                                  "AcNumFormatGeneral",
-                                  "-",
-                                  "AcNumFormatFixed",
-                                  "AcNumFormatFixedTh",
-                                  "-",
-                                  "AcNumFormatFraction1",
-                                  "AcNumFormatFraction2",
-                                  "AcNumFormatFraction3",
-                                  "-",
-                                  "AcNumFormatExp",
-                                  "AcNumFormatPercentage",
-                                  "-",
-                                  "AcNumFormatCurrency",
-                                  "AcNumFormatCurrencyRed",
-                                  "-",
-                                  "AcNumFormatDateTime",
-                                  "-",
-                                  "AcNumFormatLongDate",
-                                  "AcNumFormatShortDate",
-                                  "-",
-                                  "AcNumFormatLongTime",
-                                  "AcNumFormatShortTime",
-                                  "AcNumFormatLongTimeAM",
-                                  "AcNumFormatShortTimeAM",
-                                  "-",
-                                  "AcNumFormatTimeInterval",
-                                  "-",
-                                  "AcNumFormatText",
-                                  ">",
-                                  "-",
-                                  "<Comments",
-                                  "AcCommentNew",
-                                  "AcCommentEdit",
-                                  "AcCommentDelete",
-                                  ">",
-                                  "<Hyperlinks",
-                                  "AcHyperlinkNew",
-                                  "AcHyperlinkEdit",
-                                  "AcHyperlinkDelete",
-                                  ">"});
-
-  fill(menu("MnuView", "&View"),
-       {"AcShowGridLines", "AcShowHeaders", "AcShowPageBreaks", "-", "<Zoom", "AcZoom30", "AcZoom50",
-        "AcZoom75", "AcZoom90", "-", "AcZoom100", "-", "AcZoom150", "AcZoom200", "AcZoom300", "AcZoom500",
-        ">", "-", "AcViewInspector"});
-
-  fill(menu("MnuSettings", "&Settings"),
-       {"AcSettingsFormatSettings", "AcSettingsCSVParams", "AcSettingsCurrency", "-",
-        "AcSettingsReadFormulas", "AcSettingsAutoUpdateRowheights", "AcSettingsAutoDetectCellType", "-",
-        "AcPerplexitySettings", "-", "AcAskLocalSettings", "-", "AcSettingsDeferCalculation"});
-
-  fill(menu("MnuHelp", "&Help"), {"AcAbout"});
+  for (const TMenuLayout& layout : kMenuBar) {
+    QMenu* m = menuBar()->addMenu(layout.Title);
+    m->setObjectName(layout.Name);
+    FMenus.emplace_back(layout.Name, m);
+    fill(m, layout.Entries);
+  }
 }
 
 void TMainForm::CreateToolBars() {
-  // A bare X server names no icon theme, and a desktop's theme may lack a name: the theme the program
-  // is installed with stands in.
-  if (!QIcon::hasThemeIcon("document-new")) {
-    QStringList paths = QIcon::themeSearchPaths();
-    for (const QString& folder : QStandardPaths::locateAll(QStandardPaths::GenericDataLocation, "icons",
-                                                           QStandardPaths::LocateDirectory))
-      if (!paths.contains(folder)) paths.append(folder);
-    QIcon::setThemeSearchPaths(paths);
-    QIcon::setThemeName("Adwaita");
-  }
-  if (QIcon::fallbackThemeName().isEmpty() || QIcon::fallbackThemeName() == "hicolor")
-    QIcon::setFallbackThemeName("Adwaita");
+  UseIconTheme();
+  for (const TMainActionRow& row : MainActionTable())
+    if (row.Icon) Action(row.Name)->setIcon(CommandIcon(row.Icon));
   const auto bar = [this](const char* AName, int ASize) {
     QToolBar* b = addToolBar(AName);
     b->setObjectName(AName);
@@ -224,7 +342,7 @@ void TMainForm::CreateToolBars() {
     FToolBars.emplace_back(AName, b);
     return b;
   };
-  const auto popup = [this](const char* AName, std::initializer_list<const char*> AEntries) {
+  const auto popup = [this](const char* AName, TEntries AEntries) {
     auto* m = new QMenu(this);
     m->setObjectName(AName);
     for (const char* e : AEntries) {
@@ -236,7 +354,7 @@ void TMainForm::CreateToolBars() {
     FMenus.emplace_back(AName, m);
     return m;
   };
-  const auto put = [this](QToolBar* ABar, std::initializer_list<const char*> AEntries) {
+  const auto put = [this](QToolBar* ABar, TEntries AEntries) {
     for (const char* e : AEntries) {
       if (std::string(e) == "|")
         ABar->addSeparator();
@@ -244,126 +362,9 @@ void TMainForm::CreateToolBars() {
         ABar->addAction(a);
     }
   };
-  for (const auto& [name, picture] : std::initializer_list<std::pair<const char*, const char*>>{
-           {"AcFileNew", "document-new"},
-           {"AcFileOpen", "document-open"},
-           {"acFileSave", "document-save"},
-           {"AcFileSaveAs", "document-save-as"},
-           {"AcFileExport", "document-send"},
-           {"AcFileExit", "application-exit"},
-           {"AcCopyToClipboard", "edit-copy"},
-           {"AcCutToClipboard", "edit-cut"},
-           {"AcPasteAllFromClipboard", "edit-paste"},
-           {"AcSearch", "edit-find"},
-           {"AcAddWorksheet", "sheet-add"},
-           {"AcDeleteWorksheet", "sheet-delete"},
-           {"acRenameWorksheet", "sheet-rename"},
-           {"AcColAdd", "column-add"},
-           {"AcColDelete", "column-delete"},
-           {"AcRowAdd", "row-add"},
-           {"AcRowDelete", "row-delete"},
-           {"AcCommentNew", "comment-new"},
-           {"AcCommentEdit", "comment-edit"},
-           {"AcCommentDelete", "comment-delete"},
-           {"AcHyperlinkNew", "insert-link"},
-           {"AcHyperlinkEdit", "link-edit"},
-           {"AcHyperlinkDelete", "link-delete"},
-           {"AcRecalculateFormulas", "recalc-all"},
-           {"AcRecalculateSelectedCell", "recalc-cell"},
-           {"AcRecalculateSelectedRange", "recalc-range"},
-           {"AcCalcNotYetCalculated", "recalc-pending"},
-           {"AcCopyCustom", "copy-custom"},
-           {"AcPasteCustom", "paste-custom"},
-           {"AcPerplexitySettings", "ai-remote"},
-           {"AcAskLocalSettings", "ai-local"},
-           {"AcCopyFormat", "format-brush"},
-           {"AcCellFontDialog", "preferences-desktop-font"},
-           {"AcFontBold", "format-text-bold"},
-           {"AcFontItalic", "format-text-italic"},
-           {"AcFontUnderline", "format-text-underline"},
-           {"AcFontStrikeout", "format-text-strikethrough"},
-           {"AcHorAlignLeft", "format-justify-left"},
-           {"AcHorAlignCenter", "format-justify-center"},
-           {"AcHorAlignRight", "format-justify-right"},
-           {"AcVertAlignTop", "align-top"},
-           {"AcVertAlignCenter", "align-middle"},
-           {"AcVertAlignBottom", "align-bottom"},
-           {"AcWordWrap", "word-wrap"},
-           {"AcNumFormatCustom", "numfmt-custom"},
-           {"AcNumFormatPercentage", "numfmt-percent"},
-           {"AcNumFormatCurrency", "numfmt-currency"},
-           {"AcNumFormatLongDate", "numfmt-date"},
-           {"AcNumFormatLongTime", "numfmt-time"},
-           {"AcIncDecimals", "decimals-more"},
-           {"AcDecDecimals", "decimals-less"},
-           {"AcBackgroundColorDialog", "fill-color"},
-           {"AcMergeCells", "merge-cells"},
-           {"AcCellProtection_Cell", "changes-prevent"},
-           {"AcClearFormat", "edit-clear"},
-           {"AcAbout", "help-about"},
-           {"AcBorderNone", "border-none"},
-           {"AcBorderTop", "border-top"},
-           {"AcBorderHCenter", "border-inner-horizontal"},
-           {"AcBorderBottom", "border-bottom"},
-           {"AcBorderBottomThick", "border-bottom-thick"},
-           {"AcBorderBottomDbl", "border-bottom-double"},
-           {"AcBorderTopBottomThick", "border-top-bottom-thick"},
-           {"AcBorderTopBottomDbl", "border-top-double-bottom"},
-           {"AcBorderAllHor", "border-all-horizontal"},
-           {"AcBorderLeft", "border-left"},
-           {"AcBorderRight", "border-right"},
-           {"AcBorderVCenter", "border-inner-vertical"},
-           {"AcBorderAllVert", "border-all-vertical"},
-           {"AcBorderDiagUp", "border-diagonal-up"},
-           {"AcBorderDiagDown", "border-diagonal-down"},
-           {"AcBorderOuter", "border-outer"},
-           {"AcBorderOuterMedium", "border-outer-thick"},
-           {"AcBorderAll", "border-all"},
-       })
-    if (QAction* a = Action(name)) a->setIcon(CommandIcon(picture));
 
   QToolBar* bar2 = bar("ToolBar2", 24);
-  put(bar2, {"AcFileNew",
-             "AcFileOpen",
-             "acFileSave",
-             "AcFileSaveAs",
-             "AcFileExport",
-             "|",
-             "AcCopyToClipboard",
-             "AcCutToClipboard",
-             "AcPasteAllFromClipboard",
-             "|",
-             "AcAddWorksheet",
-             "AcDeleteWorksheet",
-             "acRenameWorksheet",
-             "|",
-             "AcColAdd",
-             "AcColDelete",
-             "|",
-             "AcRowAdd",
-             "AcRowDelete",
-             "|",
-             "AcCommentNew",
-             "AcCommentEdit",
-             "AcCommentDelete",
-             "|",
-             "AcHyperlinkNew",
-             "AcHyperlinkEdit",
-             "AcHyperlinkDelete",
-             "|",
-             "AcSearch",
-             "AcFileExit",
-             "|",
-             "AcRecalculateFormulas",
-             "AcRecalculateSelectedCell",
-             "AcRecalculateSelectedRange",
-             "AcCalcNotYetCalculated",
-             "|",
-             "AcCopyCustom",
-             "AcPasteCustom",
-             "|",
-             "AcPerplexitySettings",
-             "AcAskLocalSettings"});
+  put(bar2, kToolBar2);
   FPuRecentFiles = new QMenu(this);
   FPuRecentFiles->setObjectName("PuRecentFiles");
   FMenus.emplace_back("PuRecentFiles", FPuRecentFiles);
@@ -381,24 +382,8 @@ void TMainForm::CreateToolBars() {
   put(bar1, {"AcFontBold", "AcFontItalic", "AcFontUnderline", "AcFontStrikeout", "|", "AcHorAlignLeft",
              "AcHorAlignCenter", "AcHorAlignRight", "|", "AcVertAlignTop", "AcVertAlignCenter",
              "AcVertAlignBottom", "|", "AcWordWrap", "|"});
-  // The four drop-down buttons of number formats all show the "Custom..." action; their
-  // lists stay open to the user while that action waits for its dialog.
   const auto dropDown = [&](const char* AObjectName, const char* APicture, QMenu* AMenu) {
-    QAction* custom = Action("AcNumFormatCustom");
-    auto* button = new QToolButton(bar1);
-    button->setObjectName(AObjectName);
-    button->setIcon(CommandIcon(APicture));
-    button->setText(custom->text());
-    button->setToolTip(custom->toolTip());
-    button->setMenu(AMenu);
-    button->setPopupMode(QToolButton::MenuButtonPopup);
-    connect(button, &QToolButton::clicked, button, [custom, button] {
-      if (custom->isEnabled())
-        custom->trigger();
-      else
-        button->showMenu();
-    });
-    bar1->addWidget(button);
+    AddNumFormatButton(bar1, Action("AcNumFormatCustom"), AObjectName, APicture, AMenu);
   };
   dropDown("TbNumFormat", "numfmt-custom",
            popup("PuNumFormat", {"AcNumFormatGeneral", "-", "AcNumFormatFixed", "AcNumFormatFixedTh", "-",
@@ -420,41 +405,10 @@ void TMainForm::CreateToolBars() {
   QAction* colourBox = bar1->addSeparator();
   colourBox->setObjectName("BackgroundBoxPlace");
 
-  QMenu* borders = popup("PuBorders", {"AcBorderNone",
-                                       "-",
-                                       "AcBorderTop",
-                                       "AcBorderHCenter",
-                                       "AcBorderBottom",
-                                       "AcBorderBottomThick",
-                                       "AcBorderBottomDbl",
-                                       "AcBorderAllHor",
-                                       "-",
-                                       "AcBorderLeft",
-                                       "AcBorderVCenter",
-                                       "AcBorderRight",
-                                       "AcBorderAllVert",
-                                       "-",
-                                       "AcBorderDiagUp",
-                                       "AcBorderDiagDown",
-                                       "-",
-                                       "AcBorderOuter",
-                                       "AcBorderOuterMedium",
-                                       "-",
-                                       "AcBorderAll"});
-  auto* tbBorders = new QToolButton(bar1);
-  tbBorders->setObjectName("TbBorders");
-  tbBorders->setDefaultAction(Action("AcBorderTop"));
-  tbBorders->setMenu(borders);
-  tbBorders->setPopupMode(QToolButton::MenuButtonPopup);
-  bar1->addWidget(tbBorders);
+  AddMenuButton(bar1, "TbBorders", Action("AcBorderTop"), popup("PuBorders", kBorderMenu));
   put(bar1, {"AcMergeCells", "|"});
-  auto* tbProtection = new QToolButton(bar1);
-  tbProtection->setObjectName("TbCellProtection");
-  tbProtection->setDefaultAction(Action("AcCellProtection_Cell"));
-  tbProtection->setMenu(
-      popup("PuCellProtection", {"AcCellProtection_Cell", "AcCellProtection_HideFormulas"}));
-  tbProtection->setPopupMode(QToolButton::MenuButtonPopup);
-  bar1->addWidget(tbProtection);
+  AddMenuButton(bar1, "TbCellProtection", Action("AcCellProtection_Cell"),
+                popup("PuCellProtection", {"AcCellProtection_Cell", "AcCellProtection_HideFormulas"}));
   put(bar1, {"AcClearFormat"});
 }
 

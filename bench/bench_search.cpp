@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/dialogs/sSearchForm.h"
+#include "app/smain_dialogs.h"
 #include "bench/bench_window.h"
 #include "model/dozSearch.h"
 #include "model/roDadovedirad.h"

@@ -339,6 +339,11 @@ TsCopyOperation CopyOperationOf(TsCopyItem AItem) {
   return coNone;
 }
 
+std::optional<TsCopyMode> TsCopyAction::ClipboardCommand() const {
+  if (FCopyMode == cmBrush) return std::nullopt;
+  return FCopyMode;
+}
+
 void TsCopyAction::UpdateTarget() {
   const TsWorksheet* sheet = Worksheet();
   switch (FCopyMode) {

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 
@@ -57,6 +58,8 @@ bool CellLockedByProtection(const TsWorksheet* ASheet, const TCell* ACell);
 // True when a position of ARanges is locked on a protected sheet.
 bool RangesLockedByProtection(const TsWorksheet* ASheet, const TsCellRangeArray& ARanges);
 
+enum TsCopyMode : uint8_t;
+
 class TsSpreadsheetAction {
  public:
   explicit TsSpreadsheetAction(TsActionHost* ASource = nullptr) : FSource(ASource) {}
@@ -83,6 +86,11 @@ class TsSpreadsheetAction {
   // Actions of one non-zero group show as one radio group.
   uint32_t GroupIndex() const { return FGroupIndex; }
   void SetGroupIndex(uint32_t AValue) { FGroupIndex = AValue; }
+  // Whether the action shows a check (a menu entry with a tick, a tool button that stays down).
+  virtual bool Checkable() const { return FAutoCheck || FGroupIndex != 0; }
+  // The clipboard command the action is (copy, cut or paste), which a text box with the focus takes
+  // over from the cells; none for the others.
+  virtual std::optional<TsCopyMode> ClipboardCommand() const { return std::nullopt; }
 
   // Replaces the built-in behaviour (and keeps the action enabled without a target).
   std::function<void(TsSpreadsheetAction* ASender)> OnExecute;
@@ -183,6 +191,8 @@ class TsWorksheetZoomAction : public TsWorksheetAction {
   int32_t Zoom() const { return FZoom; }
   // Raises for 0.
   void SetZoom(int32_t AValue);
+  // Checked while the sheet shows the action's zoom.
+  bool Checkable() const override { return true; }
   void UpdateTarget() override;
   void ExecuteTarget() override;
 
@@ -203,6 +213,9 @@ class TsCopyAction : public TsSpreadsheetAction {
   void SetCopyItem(TsCopyItem AValue) { FCopyItem = AValue; }
   TsCopyMode CopyMode() const { return FCopyMode; }
   void SetCopyMode(TsCopyMode AValue) { FCopyMode = AValue; }
+  // The format brush stays checked until the format is pasted.
+  bool Checkable() const override { return FCopyMode == cmBrush; }
+  std::optional<TsCopyMode> ClipboardCommand() const override;
   void UpdateTarget() override;
   void ExecuteTarget() override;
 

@@ -2,7 +2,8 @@
 # Fails when a source file includes a header of a layer above its own:
 #   runtime < model+formula < formats (biff, package < text < ooxml, ods < all)
 #   model+formula < ai < controls < app
-# Tests and benchmarks may include every layer.
+# Tests and benchmarks may include every layer. The dialogs in app/dialogs/ do not know the main
+# window: they include neither app/smain.h nor app/mainactions.h (app/smain_dialogs.cpp wires them).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -41,6 +42,10 @@ grep -rn --include='*.h' --include='*.cpp' '^[[:space:]]*#[[:space:]]*include "'
     header = $0
     sub(/^[^"]*"/, "", header)
     sub(/".*$/, "", header)
+    if (file ~ /^app\/dialogs\// && (header == "app/smain.h" || header == "app/mainactions.h")) {
+      printf "%s:%s: a dialog must not include the main window (%s)\n", file, line, header
+      failed = 1
+    }
     target = layer(header)
     if (target == "" || !(target in allowed)) next
     if (index(" " allowed[own] " ", " " target " ") == 0) {

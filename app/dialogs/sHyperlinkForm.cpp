@@ -9,7 +9,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStackedWidget>
@@ -17,9 +16,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <filesystem>
-#include <memory>
 
-#include "app/smain.h"
 #include "controls/longmessage.h"
 #include "model/dozAddress.h"
 #include "model/roDadovedirad.h"
@@ -555,20 +552,6 @@ void THyperlinkForm::CbFileBookmarkDropDown() {
   book.ReadFromFileAutoDetect(name);
   for (int32_t i = 0; i < book.GetWorksheetCount(); ++i)
     FCbFileBookmark->addItem(QString::fromStdString(book.GetWorksheetByIndex(i)->Name()));
-}
-
-void ConnectHyperlinkDialog(TMainForm& AForm) {
-  auto form = std::make_shared<QPointer<THyperlinkForm>>();
-  AForm.Dialogs.Hyperlink = [&AForm, form](const std::string& ACaption, TsWorksheet* ASheet,
-                                           TsHyperlink& AHyperlink) {
-    if (!*form) *form = new THyperlinkForm(&AForm);
-    THyperlinkForm* dialog = *form;
-    dialog->setWindowTitle(QString::fromStdString(ACaption));
-    dialog->SetHyperlink(ASheet, AHyperlink);
-    if (dialog->exec() != QDialog::Accepted) return false;
-    dialog->GetHyperlink(AHyperlink);
-    return true;
-  };
 }
 
 }  // namespace celvane

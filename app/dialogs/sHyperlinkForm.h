@@ -19,7 +19,6 @@ class QToolButton;
 
 namespace celvane {
 
-class TMainForm;
 class TsWorkbook;
 class TsWorksheet;
 
@@ -100,8 +99,5 @@ class THyperlinkForm : public QDialog {
   QLineEdit* FEdTooltip = nullptr;
   QLabel* FHyperlinkInfo = nullptr;
 };
-
-// The window's hyperlink commands show the dialog from now on (one instance, kept).
-void ConnectHyperlinkDialog(TMainForm& AForm);
 
 }  // namespace celvane

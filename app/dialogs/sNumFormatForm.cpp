@@ -16,7 +16,6 @@
 #include <memory>
 
 #include "app/dialogs/scurrencyform.h"
-#include "app/smain.h"
 #include "model/dozCurrency.h"
 #include "model/numformat/dozNumFormat.h"
 #include "model/roDadovedirad.h"
@@ -244,6 +243,7 @@ TNumFormatForm::TNumFormatForm(QWidget* AParent) : QDialog(AParent) {
 void TNumFormatForm::BtnAddCurrSymbolClick() {
   const std::string current = CurrencySymbol();
   TCurrencyForm dialog(this);
+  if (InputText) dialog.InputText = InputText;
   dialog.SetCurrencySymbol(current);
   if (!RunDialog(dialog)) return;
   const std::string chosen = dialog.GetCurrencySymbol();
@@ -547,25 +547,6 @@ void TNumFormatForm::BtnDeleteFormatClick() {
   NumFormats().erase(NumFormats().begin() + entry);
   ShowCategory(category);
   SelectItem(std::min(position, FLbFormat->count() - 1));
-}
-
-void ConnectNumFormatDialog(TMainForm& AForm) {
-  AForm.Dialogs.NumberFormat = [&AForm](TsWorkbook* ABook, double ASample, std::string& AFormatString) {
-    TNumFormatForm form(AForm.BoxParent());
-    form.RunDialog = [&AForm](QDialog& ADialog) {
-      if (auto* currency = dynamic_cast<TCurrencyForm*>(&ADialog))
-        currency->InputText = [&AForm](const std::string& ACaption, const std::string& APrompt,
-                                       std::string& AText) {
-          return AForm.InputText(ACaption, APrompt, AText);
-        };
-      return RunModal(ADialog);
-    };
-    form.SetData(AFormatString, ABook, TVariant(ASample));
-    form.move(AForm.geometry().center() - form.rect().center());
-    if (form.exec() != QDialog::Accepted) return false;
-    AFormatString = form.GetNumFormatStr();
-    return true;
-  };
 }
 
 }  // namespace celvane

@@ -24,7 +24,6 @@ class QWidget;
 
 namespace celvane {
 
-class TMainForm;
 class TsNumFormatParams;
 class TsWorkbook;
 struct TFormatSettings;
@@ -101,6 +100,8 @@ class TNumFormatForm : public QDialog {
 
   // Shows the dialogs this one opens (the currency symbols).
   TModalRunner RunDialog = RunModal;
+  // The currency dialog's question for a new symbol; its own input box while empty.
+  std::function<bool(const std::string& ACaption, const std::string& APrompt, std::string& AText)> InputText;
 
  private:
   const TFormatSettings& Settings() const;
@@ -140,8 +141,5 @@ class TNumFormatForm : public QDialog {
   QPushButton* FBtnAddFormat = nullptr;
   QPushButton* FBtnDeleteFormat = nullptr;
 };
-
-// The window's "Custom..." number format shows the dialog from now on.
-void ConnectNumFormatDialog(TMainForm& AForm);
 
 }  // namespace celvane

@@ -9,7 +9,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
-#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
@@ -18,19 +17,12 @@
 #include <QVBoxLayout>
 
 #include "app/busycursor.h"
-#include "app/smain.h"
 #include "controls/roDadovediradCtrls.h"
-#include "controls/roDadovediradGrid.h"
 #include "model/roDadovedirad.h"
-#include "runtime/CountText.h"
-#include "runtime/Format.h"
 
 namespace celvane {
 
 namespace {
-
-constexpr const char* rsSearchTextNotFound = "The search text \"%s\" could not be found.";
-constexpr const char* rsCellsReplaced = "%s replaced.";
 
 constexpr std::array<const char*, 8> OptionTexts = {
     "Compare entire cell",   "Match case",          "Regular expression", "Search along rows",
@@ -357,59 +349,6 @@ void TSearchForm::ExecuteClick(bool ABackward) {
   if (OnSearch) OnSearch(this, found, FFoundSheet, FFoundRow, FFoundCol);
   FBtnSearchBack->show();
   FBtnSearch->setText("Next");
-}
-
-void ConnectSearchDialog(TMainForm& AForm) {
-  struct TState {
-    QPointer<TSearchForm> Form;
-    QPoint Place{-1, -1};
-  };
-  auto state = std::make_shared<TState>();
-  AForm.Dialogs.Search = [&AForm, state](TsWorkbookSource* ASource) {
-    if (!state->Form) {
-      state->Form = new TSearchForm(&AForm);
-      // The first time it stands centred on the window.
-      state->Form->adjustSize();
-      state->Form->move(AForm.geometry().center() - state->Form->rect().center());
-    } else if (state->Form->isVisible()) {
-      state->Form->raise();
-    } else if (state->Place.x() >= 0) {
-      state->Form->move(state->Place);
-    }
-    TSearchForm* form = state->Form;
-    form->OnSearch = [&AForm, ASource](TSearchForm* ASender, bool AFound, TsWorksheet*, uint32_t, uint32_t) {
-      TsSearchEngine* engine = ASender->SearchEngine();
-      const bool replaced = ASender->TabIndex() == TSearchForm::tabReplace && engine;
-      if (replaced && engine->ReplacedCount() > 0) {
-        // A replacement of many cells ran with the workbook's notifications held: the
-        // grid learns of it once, and the window counts as changed.
-        if (TsWorksheet* sheet = ASource->Worksheet())
-          sheet->ChangedCell(sheet->ActiveCellRow(), sheet->ActiveCellCol());
-        AForm.WorksheetGrid()->InvalidateGrid();
-      }
-      // Replace all ends with its count once it met a match, also when every question was answered No.
-      if (replaced && engine->ReplaceParams().Options.Contains(roReplaceAll) &&
-          (engine->ReplacedCount() > 0 || ASender->QuestionsAsked() > 0)) {
-        const TMainForm::TBoxOwnerScope owner(AForm, ASender);
-        AForm.ShowMessage(Format(rsCellsReplaced, CountOf(engine->ReplacedCount(), "cell", "cells")));
-        return;
-      }
-      if (!AFound) {
-        DefaultSearchParams() = ASender->GetSearchParams();
-        const TMainForm::TBoxOwnerScope owner(AForm, ASender);
-        AForm.ShowMessage(Format(rsSearchTextNotFound, ASender->GetSearchParams().SearchText));
-      }
-    };
-    form->OnClose = [state](TSearchForm* ASender) {
-      DefaultSearchParams() = ASender->GetSearchParams();
-      DefaultReplaceParams() = ASender->GetReplaceParams();
-      state->Place = ASender->pos();
-    };
-    form->SetWorkbookSource(ASource);
-    form->SetSearchParams(DefaultSearchParams());
-    form->SetReplaceParams(DefaultReplaceParams());
-    form->Execute(ASource->Workbook());
-  };
 }
 
 }  // namespace celvane

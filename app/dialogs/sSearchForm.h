@@ -22,7 +22,6 @@ class QWidget;
 
 namespace celvane {
 
-class TMainForm;
 class TsWorkbook;
 class TsWorksheet;
 
@@ -121,9 +120,5 @@ class TSearchForm : public QDialog, public IsSpreadsheetListener {
   QPushButton* FBtnSearch = nullptr;
   QPushButton* FBtnClose = nullptr;
 };
-
-// The window's search command shows the dialog from now on: one instance, kept, with the remembered
-// parameters and place; a search that finds nothing says so, a replacement repaints the grid once.
-void ConnectSearchDialog(TMainForm& AForm);
 
 }  // namespace celvane

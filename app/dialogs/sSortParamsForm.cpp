@@ -12,7 +12,6 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "app/smain.h"
 #include "controls/longmessage.h"
 #include "controls/roDadovediradGrid.h"
 #include "model/dozAddress.h"
@@ -327,16 +326,6 @@ void TSortParamsForm::OKButtonClick() {
     return;
   }
   accept();
-}
-
-void ConnectSortDialog(TMainForm& AForm) {
-  AForm.Dialogs.Sort = [&AForm](TsWorksheetGrid* AGrid, TsSortParams& AParams) {
-    TSortParamsForm form(&AForm);
-    form.SetWorksheetGrid(AGrid);
-    if (form.exec() != QDialog::Accepted) return false;
-    form.GetSortParams(AParams);
-    return true;
-  };
 }
 
 }  // namespace celvane

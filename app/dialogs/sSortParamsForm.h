@@ -17,7 +17,6 @@ class QTableWidget;
 
 namespace celvane {
 
-class TMainForm;
 class TsWorksheetGrid;
 
 class TSortParamsForm : public QDialog {
@@ -81,8 +80,5 @@ class TSortParamsForm : public QDialog {
   TsCellRange FSelection{0, 0, 0, 0};
   std::vector<std::string> FPickList;
 };
-
-// The window's sort command shows the dialog from now on.
-void ConnectSortDialog(TMainForm& AForm);
 
 }  // namespace celvane

@@ -13,7 +13,6 @@
 #include <QVBoxLayout>
 
 #include "ai/AIHttp.h"
-#include "app/smain.h"
 #include "controls/longmessage.h"
 #include "runtime/FloatText.h"
 
@@ -277,27 +276,6 @@ void TAskLocalSettingsForm::SaveToSettings(TAskLocalSettings& ASettings) const {
   ASettings.MaxInputLen = IntOr(FEdtMaxInputLen, DefaultMaxInputLen);
   ASettings.MaxRetries = IntOr(FEdtMaxRetries, DefaultMaxRetries);
   ASettings.APITools = FEdtAPITools->text().toStdString();
-}
-
-// ---------------------------------------------------------------- the window's hooks
-
-void ConnectAISettingsDialogs(TMainForm& AForm, TModalRunner ARun) {
-  AForm.Dialogs.PerplexitySettings = [&AForm, ARun](TPerplexitySettings& ASettings) {
-    TPerplexitySettingsForm form(&AForm);
-    form.ShowMessage = [&AForm](const std::string& AMessage) { AForm.ShowError(AMessage); };
-    form.LoadFromSettings(ASettings);
-    if (!ARun(form)) return false;
-    form.SaveToSettings(ASettings);
-    return true;
-  };
-  AForm.Dialogs.AskLocalSettings = [&AForm, ARun](TAskLocalSettings& ASettings) {
-    TAskLocalSettingsForm form(&AForm);
-    form.ShowMessage = [&AForm](const std::string& AMessage) { AForm.ShowError(AMessage); };
-    form.LoadFromSettings(ASettings);
-    if (!ARun(form)) return false;
-    form.SaveToSettings(ASettings);
-    return true;
-  };
 }
 
 }  // namespace celvane

@@ -18,8 +18,6 @@ class QGroupBox;
 
 namespace celvane {
 
-class TMainForm;
-
 // What both dialogs share: the picture, the key and URL edits, the warning about plain HTTP, the
 // buttons and the check made on OK.
 class TAISettingsFormBase : public QDialog {
@@ -95,8 +93,5 @@ class TAskLocalSettingsForm : public TAISettingsFormBase {
  private:
   QLineEdit* FEdtAPITools = nullptr;
 };
-
-// Sets the window's hooks of the two dialogs; ARun shows each one modally (tests drive them instead).
-void ConnectAISettingsDialogs(TMainForm& AForm, TModalRunner ARun = RunModal);
 
 }  // namespace celvane

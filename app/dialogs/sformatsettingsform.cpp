@@ -241,6 +241,7 @@ void TFormatSettingsForm::EdCurrencySymbolChange() {
 
 void TFormatSettingsForm::BtnCurrencyClick() {
   TCurrencyForm form(this);
+  if (InputText) form.InputText = InputText;
   form.SetCurrencySymbol(FEdCurrencySymbol->text().toStdString());
   if (!RunDialog(form)) return;
   const std::string symbol = form.GetCurrencySymbol();

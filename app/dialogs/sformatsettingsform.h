@@ -63,6 +63,8 @@ class TFormatSettingsForm : public QDialog {
   std::function<void(const std::string& AMessage)> ShowError;
   // Shows the currency dialog of the "..." button.
   TModalRunner RunDialog = RunModal;
+  // The currency dialog's question for a new symbol; its own input box while empty.
+  std::function<bool(const std::string& ACaption, const std::string& APrompt, std::string& AText)> InputText;
 
   // The sample of the date and time formats, for the control that changed or took the focus.
   void DateTimeFormatChange(QWidget* ASender);

@@ -11,11 +11,13 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "ai/AIFunctions.h"
 #include "app/smain.h"
+#include "app/smain_actiontable.h"
 #include "controls/ctrlstrings.h"
 #include "controls/roDadovediradCtrls.h"
 #include "controls/roDadovediradGrid.h"
@@ -535,6 +537,30 @@ TEST_F(MainActions, MenusAndToolBarsHoldTheirEntries) {
   EXPECT_EQ("Top border", borders->defaultAction()->toolTip().toStdString());
   EXPECT_EQ(nullptr,
             form->menuBar()->findChild<QAction*>("AcCalcNotYetCalculated", Qt::FindDirectChildrenOnly));
+}
+
+// The table of commands: each row one QAction of its own name with a text, an action or a command of
+// the window's own; a spreadsheet action's check is the QAction's, and the rows' icons are set.
+TEST_F(MainActions, EveryRowOfTheTableIsACommandOfItsOwn) {
+  std::set<std::string> names;
+  for (const TMainActionRow& row : MainActionTable()) {
+    SCOPED_TRACE(row.Name);
+    EXPECT_TRUE(names.insert(row.Name).second) << "a second row of the name";
+    EXPECT_NE(row.Make == nullptr, row.Run == nullptr) << "an action or a command of the window";
+    const QAction* action = form->Action(row.Name);
+    ASSERT_NE(nullptr, action);
+    EXPECT_FALSE(action->text().isEmpty());
+    if (row.Icon) EXPECT_FALSE(action->icon().isNull());
+    if (const TsSpreadsheetAction* core = form->SpreadsheetAction(row.Name))
+      EXPECT_EQ(core->Checkable(), action->isCheckable());
+    else
+      EXPECT_EQ(nullptr, row.Make);
+  }
+  // What shows a check and what does not, as the actions say.
+  for (const char* name : {"AcZoom100", "AcCopyFormat", "AcFontBold", "AcHorAlignCenter", "AcWordWrap"})
+    EXPECT_TRUE(form->Action(name)->isCheckable()) << name;
+  for (const char* name : {"AcCopyToClipboard", "AcPasteAllFromClipboard", "AcBorderTop", "AcClearFormat"})
+    EXPECT_FALSE(form->Action(name)->isCheckable()) << name;
 }
 
 TEST_F(MainActions, StatesFollowTheActiveCellTheClipboardAndTheDialogs) {

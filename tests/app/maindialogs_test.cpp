@@ -25,6 +25,7 @@
 #include "app/dialogs/sSortParamsForm.h"
 #include "app/dialogs/scurrencyform.h"
 #include "app/smain.h"
+#include "app/smain_dialogs.h"
 #include "controls/roDadovediradCtrls.h"
 #include "controls/roDadovediradGrid.h"
 #include "formula/dozFuncRegistry.h"

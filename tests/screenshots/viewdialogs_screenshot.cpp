@@ -9,7 +9,7 @@
 #include <string>
 
 #include "app/dialogs/sformatsettingsform.h"
-#include "app/dialogs/viewdialogs.h"
+#include "app/smain_dialogs.h"
 #include "controls/roDadovediradCtrls.h"
 #include "tests/screenshots/ShotSupport.h"
 

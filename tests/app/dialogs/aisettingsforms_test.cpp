@@ -18,6 +18,7 @@
 #include "ai/AIFunctions.h"
 #include "app/dialogs/saisettingsforms.h"
 #include "app/smain.h"
+#include "app/smain_dialogs.h"
 #include "controls/roDadovediradCtrls.h"
 #include "formula/dozFuncRegistry.h"
 #include "model/roDadovedirad.h"

@@ -14,6 +14,7 @@
 #include "app/csvsettings.h"
 #include "app/dialogs/scsvparamsform.h"
 #include "app/dialogs/scurrencyform.h"
+#include "app/smain_dialogs.h"
 #include "formats/text/dozcsv.h"
 #include "model/numformat/dozNumFormat.h"
 #include "runtime/IniDocument.h"

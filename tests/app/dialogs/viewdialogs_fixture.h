@@ -14,8 +14,8 @@
 
 #include "ai/AIFunctions.h"
 #include "app/dialogs/sformatsettingsform.h"
-#include "app/dialogs/viewdialogs.h"
 #include "app/smain.h"
+#include "app/smain_dialogs.h"
 #include "controls/roDadovediradCtrls.h"
 #include "formula/dozFuncRegistry.h"
 #include "model/dozCurrency.h"
