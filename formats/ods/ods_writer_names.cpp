@@ -53,6 +53,8 @@ void TsSpreadOpenDocWriter::WriteFormulaName(const TsDefinedName& AName, const T
   std::string text;
   try {
     TsSpreadsheetParser parser(const_cast<TsWorksheet*>(sheet));
+    // Names and functions that the engine does not know go over as they read.
+    parser.SetCarryUnknownNames(true);
     parser.SetExpression(fdExcelA1, AName.Formula);
     text = parser.GetExpression(fdOpenDocument);
   } catch (const std::exception&) {

@@ -352,12 +352,14 @@ void TsSpreadOOXMLWriter::WriteLabel(TStream&, uint32_t ARow, uint32_t ACol, std
 }
 
 void TsSpreadOOXMLWriter::WriteFormula(TStream& AStream, uint32_t ARow, uint32_t ACol, PCell ACell) {
-  if (WriteKeptFormulaAsValue(AStream, ACell, {fdExcelA1})) return;
-  std::string formula = FWorksheet->ReadFormula(ACell);
+  std::string formula;
+  if (WriteKeptFormulaAsValue(AStream, ACell, {fdExcelA1}, fdExcelA1, &formula)) return;
+  if (formula.empty()) formula = FWorksheet->ReadFormula(ACell);
   if (!formula.empty() && formula.front() == '=') formula.erase(0, 1);
   TXMLTextWriter& out = *FOut;
   out.Commit(BeginCell(out.Reserve(kCellRoom), ARow, ACol, ACell));
-  switch (ACell->ContentType) {
+  const TCellContentType shown = HasNoStoredValue(ACell) ? cctEmpty : ACell->ContentType;
+  switch (shown) {
     case cctUTF8String:
       out << " t=\"str\"";
       break;
@@ -373,7 +375,7 @@ void TsSpreadOOXMLWriter::WriteFormula(TStream& AStream, uint32_t ARow, uint32_t
   out << "><f>";
   out.AppendXMLText(formula);
   out << "</f>";
-  switch (ACell->ContentType) {
+  switch (shown) {
     case cctNumber:
     case cctDateTime:
       if (std::isfinite(ACell->NumberValue)) {

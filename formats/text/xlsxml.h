@@ -268,6 +268,8 @@ class TsSpreadExcelXMLWriter : public TsCustomSpreadWriter {
   // A style's id ("s" and a number) as the attribute AName.
   void WriteStyleID(std::string_view AName, int32_t AFormatIndex);
   void AppendFormulaStr(PCell ACell);
+  // The formula with an empty Data element, for a formula that has no value yet.
+  void WriteFormulaWithoutValue(PCell ACell);
   void AppendHyperlinkStr(PCell ACell);
   void AppendMergeStr(PCell ACell);
   std::string GetCommentStr(PCell ACell);
@@ -286,6 +288,8 @@ class TsSpreadExcelXMLWriter : public TsCustomSpreadWriter {
   uint32_t FLastCol = 0;
   int64_t FPrevRow = -1;
   int64_t FPrevCol = -1;
+  // The text of the kept formula of the cell being written (see TsFormula::Kept).
+  std::string FKeptText;
 
  private:
   // The document being written, for the time WriteToStream runs.

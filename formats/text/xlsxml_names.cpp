@@ -39,6 +39,7 @@ bool TsSpreadExcelXMLWriter::NameRefersTo(const TsDefinedName& AName, const TsWo
     try {
       TsSpreadsheetParser parser(sheet);
       parser.AddDefinedNames();
+      parser.SetCarryUnknownNames(true);
       parser.SetExpression(fdExcelA1, AName.Formula);
       TCell origin = OriginCell(sheet);
       AText = "=" + parser.GetR1C1Expression(&origin);

@@ -154,6 +154,22 @@ void MergedValueFormulas(TsWorkbook& ABook) {
   sheet->MergeCells(5, 0, 6, 0);
 }
 
+// Formulas of functions that the engine does not have, kept as the text they
+// were read in with the values their file stored; the text formats carry them.
+void KeptFunctionFormulas(TsWorkbook& ABook) {
+  TsWorksheet* sheet = ABook.AddWorksheet("Lookups");
+  for (uint32_t row = 0; row < 3; ++row) {
+    sheet->WriteNumber(row, 0, row + 1.0);
+    sheet->WriteNumber(row, 1, (row + 1) * 10.0);
+  }
+  sheet->KeepFormula(sheet->WriteNumber(0, 2, 20), "VLOOKUP(2,A1:B3,2,FALSE)", fdExcelA1);
+  sheet->KeepFormula(sheet->WriteNumber(1, 2, 140), "SUMPRODUCT(A1:A3,B1:B3)", fdExcelA1);
+  sheet->KeepFormula(sheet->WriteErrorValue(2, 2, errArgError), "NA()", fdExcelA1);
+  sheet->KeepFormula(sheet->WriteNumber(3, 2, 2), "HLOOKUP(2,R1C1:R3C2,2)", fdExcelR1C1);
+  sheet->KeepFormula(sheet->WriteNumber(4, 2, 45292), "EDATE([.C6];-1)", fdOpenDocument);
+  sheet->WriteNumber(5, 2, 45323);
+}
+
 // Rows of the features of other changes ("#" links, multi-range rules) join
 // this table as they land.
 const TFeature kFeatures[] = {
@@ -178,6 +194,7 @@ const TFeature kFeatures[] = {
      MergedValueFormulas,
      {{"BIFF5", "This file format cannot hold 3 merged cell ranges; the save leaves them out."}},
      "Formulas that use tables, other files or array ranges are saved as their values"},
+    {"kept_function_formulas", KeptFunctionFormulas, {}},
 };
 
 const TFormat kFormats[] = {
