@@ -68,8 +68,15 @@ void TsDefinedName::RangeAsString(std::string& AText, const TsWorkbook* AWorkboo
     return;
   }
   const TsWorksheet* sheet2 = SheetAt(AWorkbook, Range.Sheet2);
-  AText = GetCellRangeString3d(name1, sheet2 ? FormulaSheetName(sheet2->Name(), fdExcelA1) : name1,
-                               Range.Row1, Range.Col1, Range.Row2, Range.Col2, TsRelFlags{}, true);
+  const std::string name2 = sheet2 ? FormulaSheetName(sheet2->Name(), fdExcelA1) : name1;
+  if (IsWholeColumnRange(Range.Row1, Range.Row2) || IsWholeRowRange(Range.Col1, Range.Col2)) {
+    // Whole columns or rows ($A:$B, $1:$1), which keep their meaning in a sheet of any size.
+    AText = (name1 == name2 ? name1 : SheetSpanText(name1, name2)) + "!" +
+            GetWholeRangeString(Range.Row1, Range.Col1, Range.Row2, Range.Col2, TsRelFlags{});
+    return;
+  }
+  AText =
+      GetCellRangeString3d(name1, name2, Range.Row1, Range.Col1, Range.Row2, Range.Col2, TsRelFlags{}, true);
 }
 
 void TsDefinedName::RangeAsStringODS(std::string& AText, const TsWorkbook* AWorkbook) const {

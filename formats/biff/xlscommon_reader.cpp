@@ -600,13 +600,10 @@ void TsSpreadBIFFReader::AddUserNamesToWorkbook() {
       continue;
     }
     const bool range = e->Kind == fekCellRange3d;
-    // Whole rows and columns are open-ended in a name; the list ends them at the sheet's edge.
-    const auto edge = [](int32_t AValue, uint32_t AMax) {
-      return AValue < 0 ? AMax : static_cast<uint32_t>(AValue);
-    };
     names.Add(name->Name, e->Sheet, range && e->Sheet2 >= 0 ? e->Sheet2 : e->Sheet,
               static_cast<uint32_t>(e->Row), static_cast<uint32_t>(e->Col),
-              range ? edge(e->Row2, BIFFMaxRow) : UINT32_MAX, range ? edge(e->Col2, BIFFMaxCol) : UINT32_MAX);
+              range ? static_cast<uint32_t>(e->Row2) : UINT32_MAX,
+              range ? static_cast<uint32_t>(e->Col2) : UINT32_MAX);
   }
 }
 
@@ -735,9 +732,10 @@ void TsSpreadBIFFReader::ApplyPrintTitles(TsWorksheet* AWorksheet) {
   for (const auto& name : FDefinedNames) {
     if (name->ValidOnSheet != index || name->Name != std::string(1, '\x07')) continue;
     for (const TsCellRange3d& r : name->GetRanges()) {
-      if (r.Col2 == UINT32_MAX && r.Row2 != UINT32_MAX)
+      if (r.Row2 == UINT32_MAX) continue;
+      if (IsWholeRowRange(r.Col1, r.Col2))
         AWorksheet->PageLayout().SetRepeatedRows(r.Row1, r.Row2);
-      else if (r.Col2 != UINT32_MAX)
+      else if (IsWholeColumnRange(r.Row1, r.Row2))
         AWorksheet->PageLayout().SetRepeatedCols(r.Col1, r.Col2);
     }
     return;

@@ -159,6 +159,12 @@ class TsSpreadBIFFReader : public TsCustomSpreadReader {
   virtual uint32_t ReadRPNTokenArraySize(TsBIFFRecordReader& R);
   // The 1-based index into the NAME records of a tName token.
   virtual uint32_t ReadRPNNameIndex(TsBIFFRecordReader& R);
+  // The last row a token can name (BIFF5 and BIFF2 keep 14 bits of it).
+  virtual uint32_t RPNLastRow() const { return 0x3FFF; }
+  // An area over every row the tokens can name is a whole column (over every
+  // column a whole row): it spans the model's sheet, so that SUM(A:A) stays
+  // A:A in a format of more rows.
+  void WidenWholeLines(uint32_t& ARow1, uint32_t& ACol1, uint32_t& ARow2, uint32_t& ACol2) const;
   virtual std::string ReadRPNString(TsBIFFRecordReader& R);
 
   virtual void ReadSTRING(TsBIFFRecordReader& R);

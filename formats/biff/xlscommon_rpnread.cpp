@@ -176,6 +176,12 @@ std::string TsSpreadBIFFReader::ReadRPNString(TsBIFFRecordReader& R) {
 
 // ---------------------------------------------------------------- the token array
 
+void TsSpreadBIFFReader::WidenWholeLines(uint32_t& ARow1, uint32_t& ACol1, uint32_t& ARow2,
+                                         uint32_t& ACol2) const {
+  if (ARow1 == 0 && ARow2 == RPNLastRow()) ARow2 = MaxSheetRow;
+  if (ACol1 == 0 && ACol2 == BIFFMaxCol) ACol2 = MaxSheetCol;
+}
+
 bool TsSpreadBIFFReader::ReadRPNTokenArray(TsBIFFRecordReader& R, PCell ACell) {
   const uint32_t size = ReadRPNTokenArraySize(R);
   if (size == 0) return false;
@@ -275,13 +281,10 @@ bool TsSpreadBIFFReader::ReadRPNTokens(TsBIFFRecordReader& R, uint32_t ASize, Ts
           break;
         }
         const TsRelFlags flags = e->RefFlags;
-        const auto edge = [](int32_t AValue, uint32_t AMax) {
-          return AValue < 0 ? AMax : std::min(static_cast<uint32_t>(AValue), AMax);
-        };
         const uint32_t row = static_cast<uint32_t>(e->Row), col = static_cast<uint32_t>(e->Col);
         if (e->Kind == fekCellRange3d)
           head = RPNCellRange3D(e->Sheet, row, col, e->Sheet2 >= 0 ? e->Sheet2 : e->Sheet,
-                                edge(e->Row2, BIFFMaxRow), edge(e->Col2, BIFFMaxCol), flags, head);
+                                static_cast<uint32_t>(e->Row2), static_cast<uint32_t>(e->Col2), flags, head);
         else if (token == 0x43)
           head = RPNCellValue3D(e->Sheet, row, col, flags, head);
         else
@@ -301,6 +304,7 @@ bool TsSpreadBIFFReader::ReadRPNTokens(TsBIFFRecordReader& R, uint32_t ASize, Ts
         uint32_t row1, col1, row2, col2;
         TsRelFlags flags;
         ReadRPNCellRangeAddress(R, row1, col1, row2, col2, flags);
+        WidenWholeLines(row1, col1, row2, col2);
         head = RPNCellRange(row1, col1, row2, col2, flags, head);
         break;
       }
@@ -338,10 +342,12 @@ bool TsSpreadBIFFReader::ReadRPNTokens(TsBIFFRecordReader& R, uint32_t ASize, Ts
         int32_t r1, c1, r2, c2;
         TsRelFlags flags;
         ReadRPNCellRangeOffset(R, r1, c1, r2, c2, flags);
-        head = RPNCellRange(Resolve(flags.Contains(rfRelRow), cellRow, r1, BIFFMaxRow),
-                            Resolve(flags.Contains(rfRelCol), cellCol, c1, BIFFMaxCol),
-                            Resolve(flags.Contains(rfRelRow2), cellRow, r2, BIFFMaxRow),
-                            Resolve(flags.Contains(rfRelCol2), cellCol, c2, BIFFMaxCol), flags, head);
+        uint32_t row1 = Resolve(flags.Contains(rfRelRow), cellRow, r1, BIFFMaxRow);
+        uint32_t col1 = Resolve(flags.Contains(rfRelCol), cellCol, c1, BIFFMaxCol);
+        uint32_t row2 = Resolve(flags.Contains(rfRelRow2), cellRow, r2, BIFFMaxRow);
+        uint32_t col2 = Resolve(flags.Contains(rfRelCol2), cellCol, c2, BIFFMaxCol);
+        WidenWholeLines(row1, col1, row2, col2);
+        head = RPNCellRange(row1, col1, row2, col2, flags, head);
         break;
       }
       case 0x3A:
@@ -372,12 +378,7 @@ bool TsSpreadBIFFReader::ReadRPNTokens(TsBIFFRecordReader& R, uint32_t ASize, Ts
           return false;
         }
         if (sheet1 == -1 && sheet2 == -1) return false;
-        // In a defined name a whole row or column is open-ended; a cell
-        // formula keeps the sheet's last row and column.
-        if (!ACell) {
-          if (row2 == 0xFFFF) row2 = UINT32_MAX;
-          if (col2 == 0xFF) col2 = UINT32_MAX;
-        }
+        WidenWholeLines(row1, col1, row2, col2);
         head = RPNCellRange3D(sheet1, row1, col1, sheet2, row2, col2, flags, head);
         break;
       }

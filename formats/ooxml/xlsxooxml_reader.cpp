@@ -369,7 +369,8 @@ void TsSpreadOOXMLReader::ReadDefinedNames(TDOMNode ANode) {
     } else {
       std::string name1, name2;
       TsRelFlags flags;
-      if (!ParseCellRangeString3d(text, name1, name2, r1, c1, r2, c2, flags)) {
+      if (!ParseCellRangeString3d(text, name1, name2, r1, c1, r2, c2, flags) &&
+          !ParseWholeRangeString3d(text, name1, name2, r1, c1, r2, c2, flags)) {
         // A constant or a formula, kept as the file writes it.
         TsDefinedNames& names = sheet ? sheet->DefinedNames() : FWorkbook->DefinedNames();
         names.AddFormula(name, text);

@@ -56,7 +56,10 @@ bool TsSpreadExcelXMLWriter::NameRefersTo(const TsDefinedName& AName, const TsWo
     AText = "=" + sheet1 + "!#REF!";
   } else {
     const std::string sheet2 = r.Sheet2 != r.Sheet1 ? SheetText(FWorkbook, r.Sheet2) : sheet1;
-    if (r.Row1 == r.Row2 && r.Col1 == r.Col2 && sheet2 == sheet1)
+    if (IsWholeColumnRange(r.Row1, r.Row2) || IsWholeRowRange(r.Col1, r.Col2))
+      AText = "=" + (sheet2 == sheet1 ? sheet1 : SheetSpanText(sheet1, sheet2)) + "!" +
+              GetWholeRangeString_R1C1(r.Row1, r.Col1, r.Row2, r.Col2, {}, 0, 0);
+    else if (r.Row1 == r.Row2 && r.Col1 == r.Col2 && sheet2 == sheet1)
       AText = "=" + sheet1 + "!" + GetCellString_R1C1(r.Row1, r.Col1, {}, 0, 0);
     else
       AText = "=" + GetCellRangeString3d_R1C1(sheet1, sheet2, r.Row1, r.Col1, r.Row2, r.Col2, {}, 0, 0);
@@ -125,8 +128,9 @@ void TsSpreadExcelXMLReader::AddUserName(const TPendingName& AName, bool AFormul
   uint32_t r1, c1, r2, c2;
   TsRelFlags flags;
   TsErrorValue error = errOK;
-  const bool range =
-      ParseCellRangeString3d_R1C1(text, 0, 0, sheet1, sheet2, r1, c1, r2, c2, flags) && !sheet1.empty();
+  const bool range = (ParseCellRangeString3d_R1C1(text, 0, 0, sheet1, sheet2, r1, c1, r2, c2, flags) ||
+                      ParseWholeRangeString3d_R1C1(text, 0, 0, sheet1, sheet2, r1, c1, r2, c2, flags)) &&
+                     !sheet1.empty();
   const bool refError =
       !range && TryPrefixedStrToErrorValue(text, '!', prefix, error) && error == errIllegalRef;
   if ((!range && !refError) != AFormulas || names.Exists(AName.Name)) return;

@@ -154,6 +154,18 @@ void MergedValueFormulas(TsWorkbook& ABook) {
   sheet->MergeCells(5, 0, 6, 0);
 }
 
+// Whole columns and rows, in formulas and in names.
+void WholeLines(TsWorkbook& ABook) {
+  TsWorksheet* sheet = ABook.AddWorksheet("Whole Lines");
+  for (uint32_t row = 0; row < 3; ++row) sheet->WriteNumber(row, 0, row + 1.0);
+  ABook.DefinedNames().Add("Column_A", 0, 0, 0, 0, MaxSheetRow, 0);
+  ABook.DefinedNames().Add("Rows_5_6", 0, 0, 4, 0, 5, MaxSheetCol);
+  sheet->WriteFormulaAt(0, 2, "SUM(A:A)");
+  sheet->WriteFormulaAt(1, 2, "SUM(Column_A)*2");
+  sheet->WriteFormulaAt(2, 2, "COLUMN(1:2)+SUM(Rows_5_6)");
+  ABook.CalcFormulas();
+}
+
 // Formulas of functions that the engine does not have, kept as the text they
 // were read in with the values their file stored; the text formats carry them.
 void KeptFunctionFormulas(TsWorkbook& ABook) {
@@ -194,6 +206,9 @@ const TFeature kFeatures[] = {
      MergedValueFormulas,
      {{"BIFF5", "This file format cannot hold 3 merged cell ranges; the save leaves them out."}},
      "Formulas that use tables, other files or array ranges are saved as their values"},
+    {"whole_lines",
+     WholeLines,
+     {{"BIFF5", "This file format cannot hold 2 defined names; the save leaves them out."}}},
     {"kept_function_formulas", KeptFunctionFormulas, {}},
 };
 
