@@ -99,7 +99,8 @@ void TsDefinedName::RangeAsStringODS(std::string& AText, const TsWorkbook* AWork
 
 bool TsDefinedName::ValidName(std::string_view AName) {
   if (AName.empty() || AName.size() > 255) return false;
-  if (AName.find_first_of(" .,;:") != std::string_view::npos) return false;
+  // A dot may stand inside a name (Z_1A2B.wvu.PrintTitles, _xlnm.Print_Area), as in Excel and OpenDocument.
+  if (AName.find_first_of(" ,;:") != std::string_view::npos) return false;
   const char first = AName[0];
   // A letter of another script than Latin begins a name as well as A to Z do.
   if (!IsAsciiLetter(first) && first != '\\' && first != '_' && static_cast<unsigned char>(first) < 0x80)

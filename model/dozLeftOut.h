@@ -32,4 +32,10 @@ void LogLeftOut(TsWorkbook& AWorkbook, TsLeftOutKinds AKinds);
 // this file format keeps each as a line break."
 void LogLoneCarriageReturns(TsWorkbook& AWorkbook);
 
+// For a writer whose format cannot hide a defined name: adds to the error log,
+// when the workbook or a sheet holds a hidden name, "2 hidden names (the first
+// _xlnm._FilterDatabase) are saved as names that show, since this file format
+// cannot hide a name."
+void LogHiddenNames(TsWorkbook& AWorkbook);
+
 }  // namespace celvane

@@ -196,6 +196,7 @@ bool TsSpreadBIFFReader::ReadRPNTokens(TsBIFFRecordReader& R, uint32_t ASize, Ts
   AFormula.clear();
   FFormulaProblem.clear();
   FSharedFormulaRef.reset();
+  FRefErrorSheet = -1;
   if (static_cast<int64_t>(ASize) > R.BytesLeft()) return false;
   const size_t end = R.Position() + ASize;
   const uint32_t cellRow = ACell ? ACell->Row : 0;
@@ -272,6 +273,11 @@ bool TsSpreadBIFFReader::ReadRPNTokens(TsBIFFRecordReader& R, uint32_t ASize, Ts
         const TsBIFFDefinedName* name =
             index >= 1 && index <= FDefinedNames.size() ? FDefinedNames[index - 1].get() : nullptr;
         const TsFormulaElement* e = name && !name->BuiltIn ? name->SingleReference() : nullptr;
+        if (!e && name && !name->BuiltIn && name->IsRefError()) {
+          // A name whose cells were deleted: the name where the sheet sees it, else its #REF!.
+          head = SeesDefinedName(*name) ? RPNFunc(name->Name, 0, head) : RPNErr(errIllegalRef, head);
+          break;
+        }
         if (!e) {
           FFormulaProblem = rsNameNoRange;
           return false;
@@ -300,12 +306,29 @@ bool TsSpreadBIFFReader::ReadRPNTokens(TsBIFFRecordReader& R, uint32_t ASize, Ts
         break;
       }
       case 0x25:
-      case 0x45: {
+      case 0x45:
+      case 0x65: {
         uint32_t row1, col1, row2, col2;
         TsRelFlags flags;
         ReadRPNCellRangeAddress(R, row1, col1, row2, col2, flags);
         WidenWholeLines(row1, col1, row2, col2);
         head = RPNCellRange(row1, col1, row2, col2, flags, head);
+        break;
+      }
+      case 0x2A:
+      case 0x4A:
+      case 0x6A:
+      case 0x2B:
+      case 0x4B:
+      case 0x6B: {
+        // tRefErr, tAreaErr: a reference to cells that were deleted.
+        uint32_t row1, col1, row2, col2;
+        TsRelFlags flags;
+        if ((token & 0x1F) == 0x0A)
+          ReadRPNCellAddress(R, row1, col1, flags);
+        else
+          ReadRPNCellRangeAddress(R, row1, col1, row2, col2, flags);
+        head = RPNErr(errIllegalRef, head);
         break;
       }
       case 0x26:
@@ -351,7 +374,8 @@ bool TsSpreadBIFFReader::ReadRPNTokens(TsBIFFRecordReader& R, uint32_t ASize, Ts
         break;
       }
       case 0x3A:
-      case 0x5A: {
+      case 0x5A:
+      case 0x7A: {
         std::string document;
         int32_t sheet1, sheet2;
         ReadRPNSheetIndex(R, document, sheet1, sheet2);
@@ -366,7 +390,9 @@ bool TsSpreadBIFFReader::ReadRPNTokens(TsBIFFRecordReader& R, uint32_t ASize, Ts
                              : RPNCellValue3D(sheet1, row, col, flags, head);
         break;
       }
-      case 0x3B: {
+      case 0x3B:
+      case 0x5B:
+      case 0x7B: {
         std::string document;
         int32_t sheet1, sheet2;
         ReadRPNSheetIndex(R, document, sheet1, sheet2);
@@ -380,6 +406,26 @@ bool TsSpreadBIFFReader::ReadRPNTokens(TsBIFFRecordReader& R, uint32_t ASize, Ts
         if (sheet1 == -1 && sheet2 == -1) return false;
         WidenWholeLines(row1, col1, row2, col2);
         head = RPNCellRange3D(sheet1, row1, col1, sheet2, row2, col2, flags, head);
+        break;
+      }
+      case 0x3C:
+      case 0x5C:
+      case 0x7C:
+      case 0x3D:
+      case 0x5D:
+      case 0x7D: {
+        // tRefErr3d, tAreaErr3d: deleted cells of a sheet, which a name keeps (Sheet1!#REF!).
+        std::string document;
+        int32_t sheet1, sheet2;
+        ReadRPNSheetIndex(R, document, sheet1, sheet2);
+        uint32_t row1, col1, row2, col2;
+        TsRelFlags flags;
+        if ((token & 0x1F) == 0x1C)
+          ReadRPNCellAddress(R, row1, col1, flags);
+        else
+          ReadRPNCellRangeAddress(R, row1, col1, row2, col2, flags);
+        if (document.empty()) FRefErrorSheet = sheet1;
+        head = RPNErr(errIllegalRef, head);
         break;
       }
       default: {

@@ -151,6 +151,7 @@ void TsSpreadOpenDocWriter::ResetStreams() {
 void TsSpreadOpenDocWriter::WritePackage(TStream& AStream) {
   // A paragraph ends at every line break: a carriage return alone reads back as one.
   LogLoneCarriageReturns(*FWorkbook);
+  LogHiddenNames(*FWorkbook);
   FFormatInfo.clear();
   FHasCondFormats = FWorkbook->GetNumConditionalFormats() > 0;
   ListAllNumFormats();

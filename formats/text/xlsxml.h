@@ -124,8 +124,9 @@ class TsSpreadExcelXMLReader : public TsSpreadXMLReader {
   void ReadPageSetup(TDOMNode ANode, TsWorksheet* AWorksheet);
   void ReadPrint(TDOMNode ANode, TsWorksheet* AWorksheet);
   void ReadNames(TDOMNode ANode, TsWorksheet* AWorksheet);
-  void ReadPrintTitles(std::string_view AText, TsWorksheet* AWorksheet);
-  void ReadPrintTitleRef(std::string_view AText, uint32_t& ARow, uint32_t& ACol, bool& AIsRow);
+  // False, and the layout as it was, for a text that names no rows or columns.
+  bool ReadPrintTitles(std::string_view AText, TsWorksheet* AWorksheet);
+  bool ReadPrintTitleRef(std::string_view AText, uint32_t& AIndex, bool& AIsRow);
   // The user's names (xlsxml_names.cpp): noted where they stand, added once
   // every sheet exists and before the formulas that use them.
   void ReadWorkbookNames(TDOMNode ANode);
@@ -155,8 +156,10 @@ class TsSpreadExcelXMLReader : public TsSpreadXMLReader {
   // A NamedRange of the user's, of the workbook (null sheet) or of a sheet.
   struct TPendingName {
     TsWorksheet* Worksheet;
+    // The model's spelling: the names Excel keeps for itself take their prefix (_xlnm._FilterDatabase).
     std::string Name;
     std::string RefersTo;
+    bool Hidden;
   };
   // Ranges first, so that a formula may use any of them.
   void AddPendingNames();
@@ -223,7 +226,8 @@ class TsSpreadExcelXMLWriter : public TsCustomSpreadWriter {
   void WriteWorkbookNames(TStream& AStream);
   void WriteUserNames(const TsDefinedNames& ANames, const TsWorksheet* ASheet, std::string_view AIndent);
   bool NameRefersTo(const TsDefinedName& AName, const TsWorksheet* ASheet, std::string& AText);
-  static bool HasUserNames(const TsDefinedNames& ANames);
+  // Whether a list holds a name to write beside the print names of ASheet (null for the workbook's).
+  static bool HasUserNames(const TsDefinedNames& ANames, const TsWorksheet* ASheet);
   void WriteTable(TStream& AStream, TsWorksheet* AWorksheet);
   void WriteColumns(TStream& AStream, TsWorksheet* AWorksheet);
   void WriteRows(TStream& AStream, TsWorksheet* AWorksheet);

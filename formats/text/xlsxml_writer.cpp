@@ -212,7 +212,7 @@ void TsSpreadExcelXMLWriter::WriteNames(TStream&, TsWorksheet* AWorksheet) {
     titles += sheet + "!R" + std::to_string(uint64_t(r.FirstIndex) + 1);
     if (r.LastIndex != r.FirstIndex) titles += ":R" + std::to_string(uint64_t(r.LastIndex) + 1);
   }
-  const bool own = HasUserNames(AWorksheet->DefinedNames());
+  const bool own = HasUserNames(AWorksheet->DefinedNames(), AWorksheet);
   if (area.empty() && titles.empty() && !own) return;
   const auto namedRange = [&](std::string_view AName, std::string_view ARefersTo) {
     *FOut << "      ";

@@ -154,6 +154,34 @@ void MergedValueFormulas(TsWorkbook& ABook) {
   sheet->MergeCells(5, 0, 6, 0);
 }
 
+// Names as a workbook gathers them in use: broken by a deleted sheet and by
+// deleted rows, print titles whose rows were deleted, the print titles of a
+// custom view, and a name with a dot that a formula uses.
+void KeptNames(TsWorkbook& ABook) {
+  TsWorksheet* sheet = ABook.AddWorksheet("Kept Names");
+  for (uint32_t row = 0; row < 3; ++row) sheet->WriteNumber(row, 0, row + 1.0);
+  TsDefinedNames& names = ABook.DefinedNames();
+  names.Add("Gone", -1, -1, UINT32_MAX, UINT32_MAX);
+  names.Add("Gone_Rows", 0, 0, UINT32_MAX, UINT32_MAX);
+  names.Add("My.Name", 0, 0, 2, 0);
+  sheet->DefinedNames().Add("_xlnm.Print_Titles", 0, 0, UINT32_MAX, UINT32_MAX);
+  sheet->DefinedNames().Add("Z_1A2B3C4D_5E6F_4A1B_9C2D_0E1F2A3B4C5D_.wvu.PrintTitles", 0, 0, 0, 0, 0,
+                            MaxSheetCol);
+  sheet->PageLayout().AddPrintRange(0, 0, 2, 1);
+  sheet->WriteFormulaAt(0, 1, "My.Name*2");
+  ABook.CalcFormulas();
+}
+
+// A name that the lists of names do not show.
+void HiddenNames(TsWorkbook& ABook) {
+  TsWorksheet* sheet = ABook.AddWorksheet("Hidden Names");
+  sheet->WriteNumber(0, 0, 5);
+  const int32_t i = ABook.DefinedNames().Add("Secret", 0, 0, 0, 0);
+  ABook.DefinedNames().GetItem(i)->Hidden = true;
+  sheet->WriteFormulaAt(0, 1, "Secret+1");
+  ABook.CalcFormulas();
+}
+
 // Whole columns and rows, in formulas and in names.
 void WholeLines(TsWorkbook& ABook) {
   TsWorksheet* sheet = ABook.AddWorksheet("Whole Lines");
@@ -206,6 +234,14 @@ const TFeature kFeatures[] = {
      MergedValueFormulas,
      {{"BIFF5", "This file format cannot hold 3 merged cell ranges; the save leaves them out."}},
      "Formulas that use tables, other files or array ranges are saved as their values"},
+    {"kept_names",
+     KeptNames,
+     {{"BIFF5", "This file format cannot hold 5 defined names; the save leaves them out."}}},
+    {"hidden_names",
+     HiddenNames,
+     {{"ods",
+       "The hidden name Secret is saved as a name that shows, since this file format cannot hide a name."},
+      {"BIFF5", "This file format cannot hold a defined name; the save leaves it out."}}},
     {"whole_lines",
      WholeLines,
      {{"BIFF5", "This file format cannot hold 2 defined names; the save leaves them out."}}},
