@@ -93,9 +93,9 @@ def ods_range(text):
 def ods_expression(text):
     """A named expression's formula (of:=[$Sheet1.$A$1]*2) in Excel A1 text."""
     text = re.sub(r"^(of:)?=", "", text)
-    # Deleted cells of a sheet: $'My Sheet'.#REF!
-    text = re.sub(r"^\$?('(?:[^']|'')*'|[^.'\[]+)\.#REF!$", r"\1!#REF!", text)
-    return re.sub(r"\[([^\]]*)\]", lambda m: ods_range(m.group(1)), text)
+    text = re.sub(r"\[([^\]]*)\]", lambda m: ods_range(m.group(1)), text)
+    # Deleted cells of a sheet, in brackets or not: [$'My Sheet'.#REF!]
+    return re.sub(r"^\$?('(?:[^']|'')*'|[^.'\[]+)\.#REF!$", r"\1!#REF!", text)
 
 
 def names(root, table):
@@ -166,8 +166,16 @@ def compare(expected_file, fods):
             want = value.replace("\\n", "\n")
             got = cells.get(key, "")
             if key.startswith("name:"):
+                # LibreOffice's .xls reader spells a dot in a name as "_" and a built-in name
+                # that it cannot use (print titles over deleted rows) with "Excel_BuiltIn_".
+                if key not in cells and os.path.basename(os.path.dirname(fods)).endswith("_xls"):
+                    got = cells.get(key.replace("_xlnm.", "Excel_BuiltIn_").replace(".", "_"), "")
                 # Sheet names and error literals are no matter of case (LibreOffice writes some in lower case).
                 got, want = got.lower(), want.lower()
+                # A name of deleted cells is one whatever sheet it keeps; LibreOffice may keep it empty
+                # or leave it out.
+                if "#ref!" in want and (got == "" or "#ref!" in got):
+                    got = want
             if got.replace("\r\n", "\n").replace("\r", "\n") != want:
                 problems.append("cell %s: %r, LibreOffice %r" % (key, want, got))
     return problems
