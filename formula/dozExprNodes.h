@@ -505,6 +505,29 @@ class TFPFunctionEventHandlerExprNode : public TsFunctionExprNode {
   TsExprFunctionEvent FCallBack;
 };
 
+// A name or a function call that the engine does not know, read by a parser
+// that carries such names (TsExpressionParser::SetCarryUnknownNames): it is
+// rendered again in the parser's dialect, and calculates to #NAME?.
+class TsCarriedNameExprNode : public TsExprNode {
+ public:
+  // ACall: a call with AArgs (a name has none); AName as the dialect of the
+  // text it was read from spells it.
+  TsCarriedNameExprNode(TsExpressionParser* AParser, std::string AName, bool ACall,
+                        TsExprArgumentArray AArgs);
+  void Evaluate(TsEvaluationContext& AContext, TsExpressionResult& AResult) override;
+  // A token formula cannot hold it: raises EExprParser "Unknown identifier: %s".
+  PRPNItem AsRPN(PRPNItem ANext) override;
+  void WriteString(std::string& AText) override;
+  bool Has3DLink() override;
+  void IterateNodes(TsExprNodeProc AProc, void* AData1, void* AData2, bool& MustRebuildFormulas) override;
+  TsResultType NodeType() override { return rtError; }
+
+ private:
+  std::string FName;
+  bool FCall;
+  TsExprArgumentArray FArgumentNodes;
+};
+
 // Calculates every formula inside ARange on the sheets ASheet1 to ASheet2
 // that is not calculated yet, as a reference to the range must before it is
 // read; false when one of the sheets does not exist.

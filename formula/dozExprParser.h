@@ -205,6 +205,14 @@ class TsExpressionParser {
 
   TsExpressionScanner& Scanner() { return FScanner; }
 
+  // Carry mode: a name or a function that the engine does not know is read as
+  // it stands and rendered again in any dialect, never calculated, so that a
+  // formula kept as a file's text moves between the dialects.
+  void SetCarryUnknownNames(bool AValue) { FCarryUnknownNames = AValue; }
+  // Whether the last parse carried a name (no call) that no defined name of the
+  // sheet or the workbook has.
+  bool CarriedUndefinedName() const { return FCarriedUndefinedName; }
+
  protected:
   void ParseExpression(TsFormulaDialect ADialect, std::string_view AText);
 
@@ -220,6 +228,7 @@ class TsExpressionParser {
   TNodePtr ParseParenthesis(int32_t& ADepth);
   TNodePtr ParsePrimary(int32_t& ADepth);
   TNodePtr ParseIdentifier(int32_t& ADepth);
+  TNodePtr ParseCarriedName(int32_t& ADepth);
   TsTokenType NextToken() { return FScanner.GetToken(); }
   TsTokenType CurrentToken() const { return FScanner.TokenType(); }
   std::string CurrentTokenText() const;
@@ -240,6 +249,8 @@ class TsExpressionParser {
   PCell FSourceCell = nullptr;
   PCell FDestCell = nullptr;
   char FListSeparator = ',';
+  bool FCarryUnknownNames = false;
+  bool FCarriedUndefinedName = false;
   const TFormatSettings* FFormatSettings;
 };
 
@@ -267,6 +278,12 @@ class TsSpreadsheetParser : public TsExpressionParser {
 // fdExcelR1C1 raises Exception "ConvertFormulaDialect cannot be used for Excel R1C1 syntax.".
 std::string ConvertFormulaDialect(const std::string& AFormula, TsFormulaDialect ASrcDialect,
                                   TsFormulaDialect ADestDialect, TsWorksheet* AWorksheet);
+
+// A function name as ADialect spells it: OpenDocument writes the names that
+// the A1 dialect marks "_xlfn." with "COM.MICROSOFT." instead.
+std::string FormulaFunctionName(std::string_view AName, TsFormulaDialect ADialect);
+// The name of the A1 dialect for a function name read in ADialect.
+std::string FunctionNameOfDialect(std::string_view AName, TsFormulaDialect ADialect);
 
 // A sheet name as formula text in ADialect: quoted (inner quotes doubled) unless
 // it is a plain name that the scanner reads back whole; OpenDocument puts "$"

@@ -73,6 +73,27 @@ std::string FormulaSheetName(std::string_view ASheetName, TsFormulaDialect ADial
   return s;
 }
 
+namespace {
+
+constexpr std::string_view kNewFunctionPrefix = "_xlfn.";
+constexpr std::string_view kNewFunctionPrefixODS = "COM.MICROSOFT.";
+
+bool StartsWithText(std::string_view AText, std::string_view APrefix) {
+  return AText.size() > APrefix.size() && SameText(AText.substr(0, APrefix.size()), APrefix);
+}
+
+}  // namespace
+
+std::string FormulaFunctionName(std::string_view AName, TsFormulaDialect ADialect) {
+  if (ADialect != fdOpenDocument || !StartsWithText(AName, kNewFunctionPrefix)) return std::string(AName);
+  return std::string(kNewFunctionPrefixODS).append(AName.substr(kNewFunctionPrefix.size()));
+}
+
+std::string FunctionNameOfDialect(std::string_view AName, TsFormulaDialect ADialect) {
+  if (ADialect != fdOpenDocument || !StartsWithText(AName, kNewFunctionPrefixODS)) return std::string(AName);
+  return std::string(kNewFunctionPrefix).append(AName.substr(kNewFunctionPrefixODS.size()));
+}
+
 std::string AbsoluteSheetNameODS(std::string_view ASheetName) {
   std::string s = FormulaSheetName(ASheetName, fdOpenDocument);
   return s.front() == '$' ? s : "$" + s;

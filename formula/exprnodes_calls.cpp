@@ -152,7 +152,7 @@ PRPNItem TsFunctionExprNode::AsRPN(PRPNItem ANext) {
 }
 
 void TsFunctionExprNode::WriteString(std::string& AText) {
-  AText += FID->Name();
+  AText += FormulaFunctionName(FID->Name(), FParser->Dialect());
   AText += '(';
   for (size_t i = 0; i < FArgumentNodes.size(); ++i) {
     if (i > 0) AText += FParser->ListSeparator();
@@ -194,6 +194,50 @@ TFPFunctionEventHandlerExprNode::TFPFunctionEventHandlerExprNode(TsExpressionPar
 
 void TFPFunctionEventHandlerExprNode::CallFunction(TsExpressionResult& AResult) {
   if (FCallBack) FCallBack(AResult, FArgumentParams);
+}
+
+// ------------------------------------------------------------ carried names
+
+TsCarriedNameExprNode::TsCarriedNameExprNode(TsExpressionParser* AParser, std::string AName, bool ACall,
+                                             TsExprArgumentArray AArgs)
+    : TsExprNode(AParser), FName(std::move(AName)), FCall(ACall), FArgumentNodes(std::move(AArgs)) {}
+
+void TsCarriedNameExprNode::Evaluate(TsEvaluationContext&, TsExpressionResult& AResult) {
+  ClearResult(AResult, FParser->Worksheet());
+  AResult.Parser = FParser;
+  AResult.ResultType = rtError;
+  AResult.ErrorValue = errWrongName;
+}
+
+PRPNItem TsCarriedNameExprNode::AsRPN(PRPNItem ANext) {
+  DestroyRPNFormula(ANext);
+  throw EExprParser(Format(rsUnknownIdentifier, FName));
+}
+
+void TsCarriedNameExprNode::WriteString(std::string& AText) {
+  if (!FCall) {
+    AText += FName;
+    return;
+  }
+  AText += FormulaFunctionName(FName, FParser->Dialect());
+  AText += '(';
+  for (size_t i = 0; i < FArgumentNodes.size(); ++i) {
+    if (i > 0) AText += FParser->ListSeparator();
+    FArgumentNodes[i]->WriteString(AText);
+  }
+  AText += ')';
+}
+
+bool TsCarriedNameExprNode::Has3DLink() {
+  for (const TsExprNodePtr& arg : FArgumentNodes)
+    if (arg->Has3DLink()) return true;
+  return false;
+}
+
+void TsCarriedNameExprNode::IterateNodes(TsExprNodeProc AProc, void* AData1, void* AData2,
+                                         bool& MustRebuildFormulas) {
+  for (const TsExprNodePtr& arg : FArgumentNodes)
+    arg->IterateNodes(AProc, AData1, AData2, MustRebuildFormulas);
 }
 
 TsExprNodePtr CreateIdentifierNode(TsExpressionParser* AParser, TsExprIdentifierDef* AID,

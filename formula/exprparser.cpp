@@ -109,6 +109,7 @@ void TsExpressionParser::ParseExpression(TsFormulaDialect ADialect, std::string_
   FScanner.SetSource(FExpression);
   if (FExpression.empty()) return;
   FParseLevel = 0;
+  FCarriedUndefinedName = false;
   try {
     NextToken();
     int32_t depth = 0;
@@ -267,8 +268,9 @@ TsExpressionParser::TNodePtr TsExpressionParser::ParsePrimary(int32_t& ADepth) {
 }
 
 TsExpressionParser::TNodePtr TsExpressionParser::ParseIdentifier(int32_t& ADepth) {
-  const std::string name = UpperCase(FScanner.Token());
+  const std::string name = UpperCase(FunctionNameOfDialect(FScanner.Token(), FDialect));
   TsExprIdentifierDef* def = IdentifierByName(name);
+  if (!def && FCarryUnknownNames) return ParseCarriedName(ADepth);
   if (!def) throw EExprParser(Format(rsUnknownIdentifier, name));
   if (def->IdentifierType() == itVariable) return CreateIdentifierNode(this, def, {});
 
@@ -312,6 +314,39 @@ TsExpressionParser::TNodePtr TsExpressionParser::ParseIdentifier(int32_t& ADepth
   if (i < places) args.resize(i);
   ADepth = Deeper(std::max(ADepth, depth));
   return CreateIdentifierNode(this, def, std::move(args));
+}
+
+TsExpressionParser::TNodePtr TsExpressionParser::ParseCarriedName(int32_t& ADepth) {
+  std::string name = FunctionNameOfDialect(FScanner.Token(), FDialect);
+  // The scanner leaves its index right behind the name, where a call's "(" stands.
+  const size_t behind = static_cast<size_t>(FScanner.Pos()) - 1;
+  if (behind >= FScanner.Source().size() || FScanner.Source()[behind] != '(') {
+    const TsWorksheet* sheet = Worksheet();
+    const TsWorkbook* book = Workbook();
+    if ((!sheet || !sheet->DefinedNames().Exists(name)) && (!book || !book->DefinedNames().Exists(name)))
+      FCarriedUndefinedName = true;
+    return std::make_unique<TsCarriedNameExprNode>(this, std::move(name), false, TsExprArgumentArray{});
+  }
+  NextToken();
+  TsExprArgumentArray args;
+  int32_t depth = 0;
+  if (NextToken() != ttRight) {
+    for (;;) {
+      if (CurrentToken() == ttListSep || CurrentToken() == ttRight) {
+        args.push_back(std::make_unique<TsMissingArgExprNode>(this));
+      } else {
+        int32_t argDepth = 0;
+        args.push_back(ParseComparison(argDepth));
+        depth = std::max(depth, argDepth);
+      }
+      if (CurrentToken() == ttRight) break;
+      if (CurrentToken() != ttListSep)
+        throw EExprParser(Format(rsExpectedRightBracket, FScanner.Pos(), CurrentTokenText()));
+      NextToken();
+    }
+  }
+  ADepth = Deeper(std::max(ADepth, depth));
+  return std::make_unique<TsCarriedNameExprNode>(this, std::move(name), true, std::move(args));
 }
 
 // -------------------------------------------------------------- evaluation

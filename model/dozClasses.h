@@ -95,6 +95,7 @@ struct TsFormula {
  private:
   bool FKept = false;
   TsFormulaDialect FKeptDialect{};
+  bool FWithoutStoredValue = false;
   uint32_t FId = 0;
 
  public:
@@ -106,6 +107,10 @@ struct TsFormula {
   // writers of that dialect write it as a formula.
   bool Kept() const { return FKept; }
   TsFormulaDialect KeptDialect() const { return FKeptDialect; }
+  // A kept formula whose file stored no value: its cell shows #NAME? for
+  // want of one, and saves write the formula without a value.
+  bool WithoutStoredValue() const { return FWithoutStoredValue; }
+  void SetWithoutStoredValue() { FWithoutStoredValue = true; }
   // Who the formula is, whatever row and column it moves to: a formula written
   // (or written again) gets a number no other formula of the process has, and
   // a move (rows or columns inserted, deleted or moved, a sort, a cell dragged)

@@ -68,8 +68,15 @@ void TsDefinedName::RangeAsString(std::string& AText, const TsWorkbook* AWorkboo
     return;
   }
   const TsWorksheet* sheet2 = SheetAt(AWorkbook, Range.Sheet2);
-  AText = GetCellRangeString3d(name1, sheet2 ? FormulaSheetName(sheet2->Name(), fdExcelA1) : name1,
-                               Range.Row1, Range.Col1, Range.Row2, Range.Col2, TsRelFlags{}, true);
+  const std::string name2 = sheet2 ? FormulaSheetName(sheet2->Name(), fdExcelA1) : name1;
+  if (IsWholeColumnRange(Range.Row1, Range.Row2) || IsWholeRowRange(Range.Col1, Range.Col2)) {
+    // Whole columns or rows ($A:$B, $1:$1), which keep their meaning in a sheet of any size.
+    AText = (name1 == name2 ? name1 : SheetSpanText(name1, name2)) + "!" +
+            GetWholeRangeString(Range.Row1, Range.Col1, Range.Row2, Range.Col2, TsRelFlags{});
+    return;
+  }
+  AText =
+      GetCellRangeString3d(name1, name2, Range.Row1, Range.Col1, Range.Row2, Range.Col2, TsRelFlags{}, true);
 }
 
 void TsDefinedName::RangeAsStringODS(std::string& AText, const TsWorkbook* AWorkbook) const {
@@ -92,7 +99,8 @@ void TsDefinedName::RangeAsStringODS(std::string& AText, const TsWorkbook* AWork
 
 bool TsDefinedName::ValidName(std::string_view AName) {
   if (AName.empty() || AName.size() > 255) return false;
-  if (AName.find_first_of(" .,;:") != std::string_view::npos) return false;
+  // A dot may stand inside a name (Z_1A2B.wvu.PrintTitles, _xlnm.Print_Area), as in Excel and OpenDocument.
+  if (AName.find_first_of(" ,;:") != std::string_view::npos) return false;
   const char first = AName[0];
   // A letter of another script than Latin begins a name as well as A to Z do.
   if (!IsAsciiLetter(first) && first != '\\' && first != '_' && static_cast<unsigned char>(first) < 0x80)

@@ -39,6 +39,9 @@ class TsDefinedName {
   // than for a range (0.05, Sheet1!$A$1*2): Excel A1 text without "=". The
   // engine calculates no formula that uses such a name; the files keep it.
   std::string Formula;
+  // Not shown in the lists of names (the autofilter's _xlnm._FilterDatabase,
+  // the names of custom views); the formats that can hide a name keep it hidden.
+  bool Hidden = false;
 };
 
 // Names are unique without regard to ASCII case. They keep the order they were

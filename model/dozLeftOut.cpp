@@ -164,4 +164,25 @@ void LogLoneCarriageReturns(TsWorkbook& AWorkbook) {
                           CountOf(count, "cell text", "cell texts"), first));
 }
 
+void LogHiddenNames(TsWorkbook& AWorkbook) {
+  int64_t count = 0;
+  std::string first;
+  const auto visit = [&](const TsDefinedNames& ANames) {
+    for (int32_t i = 0; i < ANames.Count(); ++i)
+      if (ANames.GetItem(i)->Hidden && count++ == 0) first = ANames.GetItem(i)->Name;
+  };
+  visit(AWorkbook.DefinedNames());
+  for (int32_t i = 0; i < AWorkbook.GetWorksheetCount(); ++i)
+    visit(AWorkbook.GetWorksheetByIndex(i)->DefinedNames());
+  if (count == 0) return;
+  AWorkbook.AddErrorMsg(
+      count == 1
+          ? Format("The hidden name %s is saved as a name that shows, since this file format cannot hide a "
+                   "name.",
+                   first)
+          : Format("%s (the first %s) are saved as names that show, since this file format cannot hide a "
+                   "name.",
+                   CountOf(count, "hidden name", "hidden names"), first));
+}
+
 }  // namespace celvane

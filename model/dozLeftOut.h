@@ -41,4 +41,10 @@ void LogLoneCarriageReturns(TsWorkbook& AWorkbook);
 // file format keeps its line breaks as line feeds."
 void LogCarriageReturnLineFeeds(TsWorkbook& AWorkbook);
 
+// For a writer whose format cannot hide a defined name: adds to the error log,
+// when the workbook or a sheet holds a hidden name, "2 hidden names (the first
+// _xlnm._FilterDatabase) are saved as names that show, since this file format
+// cannot hide a name."
+void LogHiddenNames(TsWorkbook& AWorkbook);
+
 }  // namespace celvane

@@ -6,6 +6,7 @@
 #include "model/dozColors.h"
 #include "model/dozHeaderFooterParser.h"
 #include "model/dozstrings_layout.h"
+#include "runtime/StrUtils.h"
 
 namespace celvane {
 
@@ -210,6 +211,16 @@ std::string TsPageLayout::JoinHeaderFooterText(std::string_view ALeft, std::stri
   if (!ACenter.empty()) result.append("&C").append(ACenter);
   if (!ARight.empty()) result.append("&R").append(ARight);
   return result;
+}
+
+bool IsPrintLayoutName(std::string_view AName) {
+  return SameText(AName, "_xlnm.Print_Area") || SameText(AName, "_xlnm.Print_Titles");
+}
+
+bool PageLayoutHoldsName(const TsPageLayout& ALayout, std::string_view AName) {
+  if (SameText(AName, "_xlnm.Print_Area")) return ALayout.NumPrintRanges() > 0;
+  if (SameText(AName, "_xlnm.Print_Titles")) return ALayout.HasRepeatedRows() || ALayout.HasRepeatedCols();
+  return false;
 }
 
 }  // namespace celvane

@@ -142,4 +142,13 @@ class TsPageLayout {
   std::vector<TsCellRange> FPrintRanges;
 };
 
+// The print area and print titles as the Excel formats hold them among a
+// sheet's names (_xlnm.Print_Area, _xlnm.Print_Titles). The readers put them
+// into the page layout; a sheet's list of names holds one only where the
+// layout could not take its text (Sheet1!#REF!).
+bool IsPrintLayoutName(std::string_view AName);
+// Whether ALayout gives the name AName (one of the two above), so that a
+// writer writes it from the layout and not from the list of names.
+bool PageLayoutHoldsName(const TsPageLayout& ALayout, std::string_view AName);
+
 }  // namespace celvane

@@ -6,6 +6,7 @@
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -183,11 +184,19 @@ class TsCustomSpreadWriter : public TsBasicSpreadWriter {
   // The writer of the cell's content type, cctFormula (a formula not yet
   // calculated) to WriteFormula; the formula flag is not looked at.
   void WriteCellByContentType(TStream& AStream, PCell ACell);
-  // A cell whose formula is kept as a file's text in a dialect that this
-  // writer does not write (AWritten) gets its value written instead, with one
-  // line in the log for the save; false for any other cell.
+  // A cell whose formula is kept as a file's text (see TsFormula::Kept) gets
+  // its value written instead, with one line in the log for the save, unless
+  // the writer writes the text's dialect as it stands (AWritten) or takes the
+  // text carried into its dialect ACarriedTo, and the formula uses no name that
+  // the workbook lacks; then AText (when given) receives the text to write.
+  // False for any cell that is not written here.
   bool WriteKeptFormulaAsValue(TStream& AStream, PCell ACell,
-                               std::initializer_list<TsFormulaDialect> AWritten);
+                               std::initializer_list<TsFormulaDialect> AWritten,
+                               std::optional<TsFormulaDialect> ACarriedTo = std::nullopt,
+                               std::string* AText = nullptr);
+  // Whether the cell's kept formula had no value in its file (its cell shows
+  // #NAME? for want of one): a save writes the formula without a value.
+  static bool HasNoStoredValue(const TCell* ACell);
   // A cell of a sheet in virtual mode: asks the sheet's OnWriteCellData for (ARow, ACol) and
   // fills ACell from the answer, the style cell's format and the value's content (a null,
   // empty or unknown value makes an empty cell). Returns the value; AHasStyle says whether a

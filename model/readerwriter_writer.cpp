@@ -190,19 +190,38 @@ void TsCustomSpreadWriter::WriteCellByContentType(TStream& AStream, PCell ACell)
 }
 
 bool TsCustomSpreadWriter::WriteKeptFormulaAsValue(TStream& AStream, PCell ACell,
-                                                   std::initializer_list<TsFormulaDialect> AWritten) {
+                                                   std::initializer_list<TsFormulaDialect> AWritten,
+                                                   std::optional<TsFormulaDialect> ACarriedTo,
+                                                   std::string* AText) {
   const TsWorksheet* sheet = ACell ? ACell->Worksheet : nullptr;
   const TsFormula* kept = sheet ? sheet->KeptFormula(ACell) : nullptr;
   if (!kept) return false;
   const bool written = std::find(AWritten.begin(), AWritten.end(), kept->KeptDialect()) != AWritten.end();
-  const bool needsMore = KeptTextNeedsWhatIsNotKept(kept->Text(), kept->KeptDialect());
-  if (written && !needsMore) return false;
+  bool needsMore = KeptTextNeedsWhatIsNotKept(kept->Text(), kept->KeptDialect());
+  std::string text;
+  if (!needsMore && (written || ACarriedTo)) {
+    bool undefinedName = false;
+    text = sheet->KeptFormulaInDialect(ACell, written ? kept->KeptDialect() : *ACarriedTo, &undefinedName);
+    // A name that the save does not hold would show #NAME? where the value stood.
+    needsMore = undefinedName;
+  }
+  if (!needsMore && !text.empty()) {
+    if (AText) *AText = std::move(text);
+    return false;
+  }
   FWorkbook->AddCellProblem(needsMore ? rsKeptFormulaNeedsWhatIsNotKept : rsKeptFormulaAsValue,
                             sheet->Name() + "!" + GetCellString(ACell->Row, ACell->Col));
   TCell value = *ACell;
   value.Flags.Exclude(cfHasFormula);
+  if (HasNoStoredValue(ACell)) value.ContentType = cctEmpty;
   WriteCellByContentType(AStream, &value);
   return true;
+}
+
+bool TsCustomSpreadWriter::HasNoStoredValue(const TCell* ACell) {
+  const TsFormula* kept = ACell && ACell->Worksheet ? ACell->Worksheet->KeptFormula(ACell) : nullptr;
+  return kept && kept->WithoutStoredValue() && ACell->ContentType == cctError &&
+         ACell->ErrorValue == errWrongName;
 }
 
 void TsCustomSpreadWriter::WriteComment(TStream&, PCell) {}

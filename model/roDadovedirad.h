@@ -232,6 +232,13 @@ class TsWorksheet : public TsBasicWorksheet {
   void KeepFormula(PCell ACell, std::string_view AText, TsFormulaDialect ADialect);
   // The cell's formula when it is kept as a file's text, else nullptr.
   const TsFormula* KeptFormula(const TCell* ACell) const;
+  // The text of the cell's kept formula in ADialect: its own text in its own
+  // dialect, else the text carried over with the references, separators and
+  // function names of ADialect, without a calculation; empty when there is no
+  // kept formula or it does not parse. AUndefinedName (when given) tells
+  // whether it uses a name that the sheet and the workbook do not define.
+  std::string KeptFormulaInDialect(const TCell* ACell, TsFormulaDialect ADialect,
+                                   bool* AUndefinedName = nullptr) const;
 
   // ------------------------------------------------------------ cell format attributes
   // Readers take a nil cell and give the default; writers do nothing for nil.

@@ -122,7 +122,9 @@ void TsWorkbook::ShowKeptFormulasWithoutValue() {
     for (PsFormula f : sheet->Formulas().GetEnumerator()) {
       if (!f->Kept()) continue;
       const PCell cell = sheet->FindCell(f->Row, f->Col);
-      if (cell && cell->ContentType == cctEmpty) sheet->WriteErrorValue(cell, errWrongName);
+      if (!cell || cell->ContentType != cctEmpty) continue;
+      sheet->WriteErrorValue(cell, errWrongName);
+      f->SetWithoutStoredValue();
     }
 }
 

@@ -167,6 +167,30 @@ const TsFormula* TsWorksheet::KeptFormula(const TCell* ACell) const {
   return formula && formula->Kept() ? formula : nullptr;
 }
 
+std::string TsWorksheet::KeptFormulaInDialect(const TCell* ACell, TsFormulaDialect ADialect,
+                                              bool* AUndefinedName) const {
+  if (AUndefinedName) *AUndefinedName = false;
+  const TsFormula* kept = KeptFormula(ACell);
+  if (!kept) return {};
+  std::string text = kept->Text();
+  const TsFormulaDialect own = kept->KeptDialect();
+  const PCell cell = const_cast<PCell>(ACell);
+  try {
+    TsFormulaParserPtr parser = NewParser(const_cast<TsWorksheet*>(this), ACell->Row, ACell->Col);
+    parser->SetCarryUnknownNames(true);
+    if (own == fdExcelR1C1)
+      parser->SetR1C1Expression(cell, text);
+    else
+      parser->SetExpression(own, text);
+    if (AUndefinedName) *AUndefinedName = parser->CarriedUndefinedName();
+    if (ADialect == own) return text;
+    return ADialect == fdExcelR1C1 ? parser->GetR1C1Expression(cell) : parser->GetExpression(ADialect);
+  } catch (const Exception&) {
+    // What the parser cannot read goes back only to its own dialect.
+    return ADialect == own ? text : std::string();
+  }
+}
+
 TsFormulaParserPtr TsWorksheet::ParseStoredFormula(uint32_t ARow, uint32_t ACol, const std::string& AText) {
   if (AText.empty() || !FWorkbook) return nullptr;
   try {
@@ -218,8 +242,7 @@ std::string TsWorksheet::ReadFormulaInDialect(const TCell* ACell, TsFormulaDiale
   if (!HasFormula(ACell)) return {};
   TsFormula* formula = FFormulas->FindFormulaOfCell(ACell);
   if (!formula) return {};
-  // A kept text cannot be rendered in another dialect.
-  if (formula->Kept()) return formula->KeptDialect() == ADialect ? formula->Text() : std::string();
+  if (formula->Kept()) return KeptFormulaInDialect(ACell, ADialect);
   try {
     // The tree is made on first use, as for a calculation.
     EnsureParser(const_cast<TsWorksheet*>(this), *formula);

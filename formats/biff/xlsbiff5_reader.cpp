@@ -220,7 +220,7 @@ void TsSpreadBIFF5Reader::ReadNAME(TsBIFFRecordReader& R) {
   const uint16_t sheetWord = R.Word();
   R.Skip(4);
   const std::string name = ReadCodePageText(R, nameLength);
-  AddDefinedName(R, name, formulaSize, sheetWord, options & 0x0020);
+  AddDefinedName(R, name, formulaSize, sheetWord, options);
 }
 
 void TsSpreadBIFF5Reader::ReadLabel(TsBIFFRecordReader& R) {

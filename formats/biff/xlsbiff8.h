@@ -98,6 +98,7 @@ class TsSpreadBIFF8Reader : public TsSpreadBIFFReader {
                          int32_t& ASheet2) override;
   std::string ReadRPNString(TsBIFFRecordReader& R) override;
   uint32_t ReadRPNNameIndex(TsBIFFRecordReader& R) override;
+  uint32_t RPNLastRow() const override { return BIFFMaxRow; }
   void ReadSTRING(TsBIFFRecordReader& R) override;
   void ReadWorkbookGlobals(TsBIFFRecordReader& R) override;
   void ReadWorksheet(TsBIFFRecordReader& R) override;

@@ -148,7 +148,7 @@ void TsSpreadBIFF8Reader::ReadNAME(TsBIFFRecordReader& R) {
   R.Skip(4);
   TsRichTextParams runs;
   const std::string name = UTF16ToUTF8(ReadWideStringWithRuns(R, nameLength, runs));
-  AddDefinedName(R, name, formulaSize, sheetWord, options & 0x0020);
+  AddDefinedName(R, name, formulaSize, sheetWord, options);
 }
 
 uint32_t TsSpreadBIFF8Reader::ReadRPNNameIndex(TsBIFFRecordReader& R) {
@@ -252,12 +252,18 @@ void CollectSheetRef(TsExprNode* ANode, void* AData1, void*, bool&) {
       if (r->Sheet2 >= r->Sheet1) sheets->AddSheets(r->Sheet1, r->Sheet2);
 }
 
-// A name of the user's that a NAME record holds: a range that still exists
-// on sheets of the workbook.
-bool WritableUserName(const TsDefinedName& AName, int32_t ASheetCount) {
+// How a NAME record holds a name of the lists: as a range on sheets of the
+// workbook, as the deleted cells of a sheet (tRefErr3d) or of none (tErr), or
+// not at all (a name of a formula, or one that the sheet's page layout gives).
+enum TNameRecordKind : uint8_t { nrkNone, nrkRange, nrkSheetRefError, nrkRefError };
+
+TNameRecordKind NameRecordKind(const TsDefinedName& AName, const TsWorkbook* ABook, int32_t ASheet) {
+  const int32_t sheetCount = ABook->GetWorksheetCount();
+  const TsWorksheet* owner = ABook->GetWorksheetByIndex(ASheet);
+  if (AName.IsFormula() || (owner && PageLayoutHoldsName(owner->PageLayout(), AName.Name))) return nrkNone;
   const TsCellRange3d& r = AName.Range;
-  return !IsPrintLayoutName(AName.Name) && !AName.IsRefError() && r.Sheet1 >= 0 && r.Sheet2 >= r.Sheet1 &&
-         r.Sheet2 < ASheetCount;
+  if (AName.IsRefError()) return r.Sheet1 >= 0 && r.Sheet1 < sheetCount ? nrkSheetRefError : nrkRefError;
+  return r.Sheet1 >= 0 && r.Sheet2 >= r.Sheet1 && r.Sheet2 < sheetCount ? nrkRange : nrkNone;
 }
 
 // The workbook's names, then each sheet's.
@@ -285,12 +291,23 @@ void TsSpreadBIFF8Writer::CollectExternData() {
     VisitFormulaTrees(FWorkbook->GetWorksheetByIndex(i), [&](TsExpressionParser& AParser) {
       AParser.IterateNodes(CollectSheetRef, &collector, nullptr);
     });
-  const int32_t sheetCount = FWorkbook->GetWorksheetCount();
-  ForEachNameList(FWorkbook, [&](const TsDefinedNames& ANames, int32_t) {
+  ForEachNameList(FWorkbook, [&](const TsDefinedNames& ANames, int32_t ASheet) {
     for (int32_t i = 0; i < ANames.Count(); ++i) {
       const TsDefinedName* name = ANames.GetItem(i);
-      if (WritableUserName(*name, sheetCount))
-        FExternSheets->AddSheets(name->Range.Sheet1, name->Range.Sheet2);
+      switch (NameRecordKind(*name, FWorkbook, ASheet)) {
+        case nrkRange:
+          FExternSheets->AddSheets(name->Range.Sheet1, name->Range.Sheet2);
+          break;
+        case nrkSheetRefError:
+          FExternSheets->AddSheets(name->Range.Sheet1, name->Range.Sheet1);
+          break;
+        case nrkRefError:
+          // The NAME records are written beside the sheet table, which needs an entry.
+          FExternSheets->AddSheets(0, 0);
+          break;
+        case nrkNone:
+          break;
+      }
     }
   });
   if (FExternSheets->Count() == 0) {
@@ -320,11 +337,10 @@ void TsSpreadBIFF8Writer::NumberDefinedNames() {
     if (layout.NumPrintRanges() > 0) ++next;
     if (layout.HasRepeatedRows() || layout.HasRepeatedCols()) ++next;
   }
-  const int32_t sheetCount = FWorkbook->GetWorksheetCount();
-  ForEachNameList(FWorkbook, [&](const TsDefinedNames& ANames, int32_t) {
+  ForEachNameList(FWorkbook, [&](const TsDefinedNames& ANames, int32_t ASheet) {
     std::vector<uint16_t>& numbers = FNameRecords.emplace_back();
     for (int32_t i = 0; i < ANames.Count(); ++i) {
-      const bool written = next <= 0xFFFF && WritableUserName(*ANames.GetItem(i), sheetCount);
+      const bool written = next <= 0xFFFF && NameRecordKind(*ANames.GetItem(i), FWorkbook, ASheet) != nrkNone;
       numbers.push_back(written ? static_cast<uint16_t>(next++) : 0);
     }
   });
@@ -386,21 +402,41 @@ void TsSpreadBIFF8Writer::WriteDefinedNames8(TStream& AStream) {
 
 void TsSpreadBIFF8Writer::WriteUserName8(TStream& AStream, const TsDefinedName& AName, int32_t ASheetIndex) {
   const TsCellRange3d& r = AName.Range;
-  const int32_t ixti = FExternSheets->IndexOf("", r.Sheet1, r.Sheet2);
-  if (ixti < 0) return;
+  const TNameRecordKind kind = NameRecordKind(AName, FWorkbook, ASheetIndex);
+  const int32_t ixti = kind == nrkRange           ? FExternSheets->IndexOf("", r.Sheet1, r.Sheet2)
+                       : kind == nrkSheetRefError ? FExternSheets->IndexOf("", r.Sheet1, r.Sheet1)
+                                                  : 0;
+  if (kind == nrkNone || ixti < 0) return;
   const auto row = [](uint32_t ARow) { return static_cast<uint16_t>(std::min<uint32_t>(ARow, 0xFFFF)); };
   const auto col = [](uint32_t ACol) { return static_cast<uint16_t>(std::min<uint32_t>(ACol, 0xFF)); };
-  // A 3-D reference (tRef3d) or area (tArea3d) of the reference class, all parts absolute.
+  // A 3-D reference (tRef3d) or area (tArea3d) of the reference class, all
+  // parts absolute; the deleted cells of a sheet as tRefErr3d, of none as tErr.
   TsBIFFRecordBuffer tokens(0);
   const bool cell = r.Sheet1 == r.Sheet2 && r.Row1 == r.Row2 && r.Col1 == r.Col2;
-  tokens.Byte(cell ? 0x3A : 0x3B).Word(static_cast<uint16_t>(ixti));
-  if (cell)
-    tokens.Word(row(r.Row1)).Word(col(r.Col1));
+  if (kind == nrkRefError)
+    tokens.Byte(0x1C).Byte(ConvertToExcelError(errIllegalRef));
+  else if (kind == nrkSheetRefError)
+    tokens.Byte(0x3C).Word(static_cast<uint16_t>(ixti)).Word(0).Word(0);
+  else if (cell)
+    tokens.Byte(0x3A).Word(static_cast<uint16_t>(ixti)).Word(row(r.Row1)).Word(col(r.Col1));
   else
-    tokens.Word(row(r.Row1)).Word(row(r.Row2)).Word(col(r.Col1)).Word(col(r.Col2));
-  const std::u16string name = UTF8ToUTF16(AName.Name).substr(0, 255);
+    tokens.Byte(0x3B)
+        .Word(static_cast<uint16_t>(ixti))
+        .Word(row(r.Row1))
+        .Word(row(r.Row2))
+        .Word(col(r.Col1))
+        .Word(col(r.Col2));
+  // A name Excel keeps for itself is stored as its code.
+  uint8_t code = 0;
+  const bool builtIn = BuiltInNameCode(AName.Name, code);
+  const std::u16string name =
+      builtIn ? std::u16string(1, char16_t(code)) : UTF8ToUTF16(AName.Name).substr(0, 255);
+  const uint16_t options = (builtIn ? 0x0020 : 0) | (AName.Hidden ? 0x0001 : 0);
   TsBIFFRecordBuffer rec(ridName);
-  rec.Word(0).Byte(0).Byte(static_cast<uint8_t>(name.size())).Word(static_cast<uint16_t>(tokens.BodySize()));
+  rec.Word(options)
+      .Byte(0)
+      .Byte(static_cast<uint8_t>(name.size()))
+      .Word(static_cast<uint16_t>(tokens.BodySize()));
   rec.Word(0).Word(static_cast<uint16_t>(ASheetIndex + 1)).Zeros(4).Byte(1).UTF16(name);
   tokens.AppendBodyTo(rec);
   rec.WriteTo(AStream);

@@ -87,10 +87,18 @@ class TsExcelNumFormatParser : public TsNumFormatParser {
 
 // ----------------------------------------------------------- defined names
 
-// The print area and print titles as an Excel file holds them among its names
-// (_xlnm.Print_Area, _xlnm.Print_Titles); the writers write them from the page
-// layout, so the sheets' lists of names may hold them after a file was read.
-bool IsPrintLayoutName(std::string_view AName);
+// The names Excel keeps for itself, which a BIFF NAME record stores as a
+// one-character code: the model spells them as Office Open XML does
+// (_xlnm._FilterDatabase, _xlnm.Print_Area; those of macros as Auto_Open).
+// False for a code without a name.
+bool BuiltInNameOfCode(uint8_t ACode, std::string& AName);
+// The code of a name spelled so (any ASCII case); false for any other name.
+bool BuiltInNameCode(std::string_view AName, uint8_t& ACode);
+// Excel 2003 XML spells the names of the _xlnm. family without the prefix
+// (Print_Titles, _FilterDatabase): the model's name of a NamedRange, and the
+// NamedRange's name of a model name.
+std::string BuiltInNameFromExcelXML(std::string_view AName);
+std::string BuiltInNameToExcelXML(std::string_view AName);
 
 // ------------------------------------------------------------- code pages
 

@@ -64,6 +64,10 @@ const TsFormulaElement* TsBIFFDefinedName::SingleReference() const {
   return e.Sheet >= 0 ? &e : nullptr;
 }
 
+bool TsBIFFDefinedName::IsRefError() const {
+  return Formula.size() == 1 && Formula[0].Kind == fekErr && Formula[0].IntData == errIllegalRef;
+}
+
 std::vector<TsCellRange3d> TsBIFFDefinedName::GetRanges() const {
   std::vector<TsCellRange3d> result;
   for (const TsFormulaElement& e : Formula) {
@@ -562,7 +566,7 @@ void TsSpreadBIFFReader::AddFileFont(std::unique_ptr<TsFont> AFont) {
 }
 
 void TsSpreadBIFFReader::AddDefinedName(TsBIFFRecordReader& R, const std::string& AName,
-                                        uint32_t AFormulaSize, uint16_t ASheetWord, bool ABuiltIn) {
+                                        uint32_t AFormulaSize, uint16_t ASheetWord, uint16_t AOptions) {
   TsRPNFormula formula;
   bool ok = false;
   try {
@@ -574,44 +578,73 @@ void TsSpreadBIFFReader::AddDefinedName(TsBIFFRecordReader& R, const std::string
   auto defined = std::make_unique<TsBIFFDefinedName>();
   defined->Name = AName;
   if (ok) defined->Formula = std::move(formula);
+  if (ok && defined->Formula.size() == 1) defined->RefErrorSheet = FRefErrorSheet;
   defined->ValidOnSheet = ASheetWord == 0 ? -1 : WorkbookSheetIndex(ASheetWord - 1);
-  defined->BuiltIn = ABuiltIn;
+  defined->BuiltIn = AOptions & 0x0020;
+  defined->Hidden = AOptions & 0x0001;
+  defined->Unread = !ok && AFormulaSize > 0;
   FDefinedNames.push_back(std::move(defined));
 }
 
+namespace {
+
+// Whether the page layout takes a print area's or print titles' formula: areas
+// and cells of the file's sheets, and no deleted ones.
+bool FitsPageLayout(const TsBIFFDefinedName& AName) {
+  for (const TsFormulaElement& e : AName.Formula)
+    if (e.Kind == fekErr) return false;
+  return !AName.GetRanges().empty();
+}
+
+}  // namespace
+
 void TsSpreadBIFFReader::AddUserNamesToWorkbook() {
   for (const auto& name : FDefinedNames) {
-    if (name->BuiltIn || !TsDefinedName::ValidName(name->Name)) continue;
-    const TsFormulaElement* e = name->SingleReference();
     TsWorksheet* owner =
         name->ValidOnSheet >= 0 ? FWorkbook->GetWorksheetByIndex(name->ValidOnSheet) : nullptr;
     if (name->ValidOnSheet >= 0 && !owner) continue;
-    TsDefinedNames& names = owner ? owner->DefinedNames() : FWorkbook->DefinedNames();
-    if (!e) {
-      AddFormulaName(names, *name, owner);
+    std::string spelling = name->Name;
+    if (name->BuiltIn) {
+      const bool known =
+          name->Name.size() == 1 && BuiltInNameOfCode(static_cast<uint8_t>(name->Name[0]), spelling);
+      if (!known) continue;
+      // ApplyPrintRanges and ApplyPrintTitles put it into the sheet's layout.
+      if (owner && IsPrintLayoutName(spelling) && FitsPageLayout(*name)) continue;
+    }
+    if (name->Unread) {
+      FWorkbook->AddErrorMsgFmt(rsNameNotRead, spelling);
       continue;
     }
-    const bool range = e->Kind == fekCellRange3d;
-    // Whole rows and columns are open-ended in a name; the list ends them at the sheet's edge.
-    const auto edge = [](int32_t AValue, uint32_t AMax) {
-      return AValue < 0 ? AMax : static_cast<uint32_t>(AValue);
-    };
-    names.Add(name->Name, e->Sheet, range && e->Sheet2 >= 0 ? e->Sheet2 : e->Sheet,
-              static_cast<uint32_t>(e->Row), static_cast<uint32_t>(e->Col),
-              range ? edge(e->Row2, BIFFMaxRow) : UINT32_MAX, range ? edge(e->Col2, BIFFMaxCol) : UINT32_MAX);
+    TsDefinedNames& names = owner ? owner->DefinedNames() : FWorkbook->DefinedNames();
+    int32_t added = -1;
+    const TsFormulaElement* e = name->SingleReference();
+    if (name->IsRefError()) {
+      const int32_t sheet = name->RefErrorSheet;
+      added = names.Add(spelling, sheet, sheet, UINT32_MAX, UINT32_MAX);
+    } else if (!e) {
+      added = AddFormulaName(names, spelling, *name, owner);
+    } else {
+      const bool range = e->Kind == fekCellRange3d;
+      added = names.Add(spelling, e->Sheet, range && e->Sheet2 >= 0 ? e->Sheet2 : e->Sheet,
+                        static_cast<uint32_t>(e->Row), static_cast<uint32_t>(e->Col),
+                        range ? static_cast<uint32_t>(e->Row2) : UINT32_MAX,
+                        range ? static_cast<uint32_t>(e->Col2) : UINT32_MAX);
+    }
+    if (added >= 0) names.GetItem(added)->Hidden = name->Hidden;
   }
 }
 
-void TsSpreadBIFFReader::AddFormulaName(TsDefinedNames& ANames, const TsBIFFDefinedName& AName,
-                                        TsWorksheet* AOwner) {
+int32_t TsSpreadBIFFReader::AddFormulaName(TsDefinedNames& ANames, const std::string& ASpelling,
+                                           const TsBIFFDefinedName& AName, TsWorksheet* AOwner) {
   TsWorksheet* sheet = AOwner ? AOwner : FWorkbook->GetFirstWorksheet();
-  if (AName.Formula.empty() || !sheet) return;
+  if (AName.Formula.empty() || !sheet) return -1;
   try {
     TsSpreadsheetParser parser(sheet);
     parser.SetRPNFormula(AName.Formula);
-    ANames.AddFormula(AName.Name, parser.GetExpression(fdExcelA1));
+    return ANames.AddFormula(ASpelling, parser.GetExpression(fdExcelA1));
   } catch (const std::exception&) {
-    FWorkbook->AddErrorMsgFmt(rsNameNotRead, AName.Name);
+    FWorkbook->AddErrorMsgFmt(rsNameNotRead, ASpelling);
+    return -1;
   }
 }
 
@@ -713,10 +746,13 @@ void TsSpreadBIFFReader::FixPaletteColors() {
 void TsSpreadBIFFReader::ApplyPrintRanges(TsWorksheet* AWorksheet) {
   const int32_t index = FWorkbook->GetWorksheetIndex(AWorksheet);
   for (const auto& name : FDefinedNames) {
-    if (name->ValidOnSheet != index || name->Name != std::string(1, '\x06')) continue;
+    if (name->ValidOnSheet != index || name->Name != std::string(1, '\x06') || !FitsPageLayout(*name))
+      continue;
     for (const TsCellRange3d& r : name->GetRanges()) {
-      if (r.Row2 == UINT32_MAX || r.Col2 == UINT32_MAX) continue;
-      AWorksheet->PageLayout().AddPrintRange(r.Row1, r.Col1, r.Row2, r.Col2);
+      // A single cell has no second corner.
+      const uint32_t row2 = r.Row2 == UINT32_MAX ? r.Row1 : r.Row2;
+      const uint32_t col2 = r.Col2 == UINT32_MAX ? r.Col1 : r.Col2;
+      AWorksheet->PageLayout().AddPrintRange(r.Row1, r.Col1, row2, col2);
     }
     return;
   }
@@ -725,11 +761,13 @@ void TsSpreadBIFFReader::ApplyPrintRanges(TsWorksheet* AWorksheet) {
 void TsSpreadBIFFReader::ApplyPrintTitles(TsWorksheet* AWorksheet) {
   const int32_t index = FWorkbook->GetWorksheetIndex(AWorksheet);
   for (const auto& name : FDefinedNames) {
-    if (name->ValidOnSheet != index || name->Name != std::string(1, '\x07')) continue;
+    if (name->ValidOnSheet != index || name->Name != std::string(1, '\x07') || !FitsPageLayout(*name))
+      continue;
     for (const TsCellRange3d& r : name->GetRanges()) {
-      if (r.Col2 == UINT32_MAX && r.Row2 != UINT32_MAX)
+      if (r.Row2 == UINT32_MAX) continue;
+      if (IsWholeRowRange(r.Col1, r.Col2))
         AWorksheet->PageLayout().SetRepeatedRows(r.Row1, r.Row2);
-      else if (r.Col2 != UINT32_MAX)
+      else if (IsWholeColumnRange(r.Row1, r.Row2))
         AWorksheet->PageLayout().SetRepeatedCols(r.Col1, r.Col2);
     }
     return;

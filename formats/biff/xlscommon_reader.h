@@ -37,9 +37,16 @@ struct TsBIFFDefinedName {
   TsRPNFormula Formula;
   int32_t ValidOnSheet = -1;
   bool BuiltIn = true;
+  bool Hidden = false;
+  // For a formula of one tRefErr3d or tAreaErr3d (Sheet1!#REF!): the sheet it names, else -1.
+  int32_t RefErrorSheet = -1;
+  // Tokens that make no formula (a function this program does not know).
+  bool Unread = false;
 
   // The one 3-D reference or range the formula is; null for any other formula.
   const TsFormulaElement* SingleReference() const;
+  // Whether the formula is #REF! alone: the name's cells or sheet were deleted.
+  bool IsRefError() const;
 
   // The 3-D references and areas of the formula; a single cell has -1 as
   // second row and column.
@@ -159,6 +166,12 @@ class TsSpreadBIFFReader : public TsCustomSpreadReader {
   virtual uint32_t ReadRPNTokenArraySize(TsBIFFRecordReader& R);
   // The 1-based index into the NAME records of a tName token.
   virtual uint32_t ReadRPNNameIndex(TsBIFFRecordReader& R);
+  // The last row a token can name (BIFF5 and BIFF2 keep 14 bits of it).
+  virtual uint32_t RPNLastRow() const { return 0x3FFF; }
+  // An area over every row the tokens can name is a whole column (over every
+  // column a whole row): it spans the model's sheet, so that SUM(A:A) stays
+  // A:A in a format of more rows.
+  void WidenWholeLines(uint32_t& ARow1, uint32_t& ACol1, uint32_t& ARow2, uint32_t& ACol2) const;
   virtual std::string ReadRPNString(TsBIFFRecordReader& R);
 
   virtual void ReadSTRING(TsBIFFRecordReader& R);
@@ -278,13 +291,17 @@ class TsSpreadBIFFReader : public TsCustomSpreadReader {
   // Appends a font of the file: index 4 stays empty, the first becomes the
   // workbook's default font.
   void AddFileFont(std::unique_ptr<TsFont> AFont);
-  // A NAME record (ABuiltIn: a built-in one): its formula of AFormulaSize token bytes follows in R.
+  // A NAME record with its option word: its formula of AFormulaSize token bytes follows in R.
   void AddDefinedName(TsBIFFRecordReader& R, const std::string& AName, uint32_t AFormulaSize,
-                      uint16_t ASheetWord, bool ABuiltIn);
-  // The names of the file that are cell ranges become the workbook's and the sheets' defined names.
+                      uint16_t ASheetWord, uint16_t AOptions);
+  // The names of the file become the workbook's and the sheets' defined names,
+  // the built-in ones under the model's spelling (_xlnm._FilterDatabase); the
+  // print area and titles go to the page layouts instead where they can.
   void AddUserNamesToWorkbook();
-  // A name of a constant or a formula into ANames, as Excel A1 text.
-  void AddFormulaName(TsDefinedNames& ANames, const TsBIFFDefinedName& AName, TsWorksheet* AOwner);
+  // A name of a constant or a formula into ANames under ASpelling, as Excel A1
+  // text; its index there, -1 when it was not added.
+  int32_t AddFormulaName(TsDefinedNames& ANames, const std::string& ASpelling, const TsBIFFDefinedName& AName,
+                         TsWorksheet* AOwner);
   // The text of a STRING record for the formula cell that waits for it.
   void StorePendingText(const std::string& AText);
   // 0 for an empty font list, -1 for an empty slot, else a workbook font (added when new).
@@ -375,6 +392,8 @@ class TsSpreadBIFFReader : public TsCustomSpreadReader {
   uint16_t FRecordSize = 0;
   // Why the token reader gave up on the formula last read, when it knows.
   std::string FFormulaProblem;
+  // The sheet of the last tRefErr3d or tAreaErr3d that ReadRPNTokens met, -1 for none.
+  int32_t FRefErrorSheet = -1;
   // Set by a tExp token: the base cell of the shared formula the cell uses.
   std::optional<TsBIFFFormulaBase> FSharedFormulaRef;
 

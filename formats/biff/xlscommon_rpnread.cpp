@@ -176,6 +176,12 @@ std::string TsSpreadBIFFReader::ReadRPNString(TsBIFFRecordReader& R) {
 
 // ---------------------------------------------------------------- the token array
 
+void TsSpreadBIFFReader::WidenWholeLines(uint32_t& ARow1, uint32_t& ACol1, uint32_t& ARow2,
+                                         uint32_t& ACol2) const {
+  if (ARow1 == 0 && ARow2 == RPNLastRow()) ARow2 = MaxSheetRow;
+  if (ACol1 == 0 && ACol2 == BIFFMaxCol) ACol2 = MaxSheetCol;
+}
+
 bool TsSpreadBIFFReader::ReadRPNTokenArray(TsBIFFRecordReader& R, PCell ACell) {
   const uint32_t size = ReadRPNTokenArraySize(R);
   if (size == 0) return false;
@@ -190,6 +196,7 @@ bool TsSpreadBIFFReader::ReadRPNTokens(TsBIFFRecordReader& R, uint32_t ASize, Ts
   AFormula.clear();
   FFormulaProblem.clear();
   FSharedFormulaRef.reset();
+  FRefErrorSheet = -1;
   if (static_cast<int64_t>(ASize) > R.BytesLeft()) return false;
   const size_t end = R.Position() + ASize;
   const uint32_t cellRow = ACell ? ACell->Row : 0;
@@ -266,6 +273,11 @@ bool TsSpreadBIFFReader::ReadRPNTokens(TsBIFFRecordReader& R, uint32_t ASize, Ts
         const TsBIFFDefinedName* name =
             index >= 1 && index <= FDefinedNames.size() ? FDefinedNames[index - 1].get() : nullptr;
         const TsFormulaElement* e = name && !name->BuiltIn ? name->SingleReference() : nullptr;
+        if (!e && name && !name->BuiltIn && name->IsRefError()) {
+          // A name whose cells were deleted: the name where the sheet sees it, else its #REF!.
+          head = SeesDefinedName(*name) ? RPNFunc(name->Name, 0, head) : RPNErr(errIllegalRef, head);
+          break;
+        }
         if (!e) {
           FFormulaProblem = rsNameNoRange;
           return false;
@@ -275,13 +287,10 @@ bool TsSpreadBIFFReader::ReadRPNTokens(TsBIFFRecordReader& R, uint32_t ASize, Ts
           break;
         }
         const TsRelFlags flags = e->RefFlags;
-        const auto edge = [](int32_t AValue, uint32_t AMax) {
-          return AValue < 0 ? AMax : std::min(static_cast<uint32_t>(AValue), AMax);
-        };
         const uint32_t row = static_cast<uint32_t>(e->Row), col = static_cast<uint32_t>(e->Col);
         if (e->Kind == fekCellRange3d)
           head = RPNCellRange3D(e->Sheet, row, col, e->Sheet2 >= 0 ? e->Sheet2 : e->Sheet,
-                                edge(e->Row2, BIFFMaxRow), edge(e->Col2, BIFFMaxCol), flags, head);
+                                static_cast<uint32_t>(e->Row2), static_cast<uint32_t>(e->Col2), flags, head);
         else if (token == 0x43)
           head = RPNCellValue3D(e->Sheet, row, col, flags, head);
         else
@@ -297,11 +306,29 @@ bool TsSpreadBIFFReader::ReadRPNTokens(TsBIFFRecordReader& R, uint32_t ASize, Ts
         break;
       }
       case 0x25:
-      case 0x45: {
+      case 0x45:
+      case 0x65: {
         uint32_t row1, col1, row2, col2;
         TsRelFlags flags;
         ReadRPNCellRangeAddress(R, row1, col1, row2, col2, flags);
+        WidenWholeLines(row1, col1, row2, col2);
         head = RPNCellRange(row1, col1, row2, col2, flags, head);
+        break;
+      }
+      case 0x2A:
+      case 0x4A:
+      case 0x6A:
+      case 0x2B:
+      case 0x4B:
+      case 0x6B: {
+        // tRefErr, tAreaErr: a reference to cells that were deleted.
+        uint32_t row1, col1, row2, col2;
+        TsRelFlags flags;
+        if ((token & 0x1F) == 0x0A)
+          ReadRPNCellAddress(R, row1, col1, flags);
+        else
+          ReadRPNCellRangeAddress(R, row1, col1, row2, col2, flags);
+        head = RPNErr(errIllegalRef, head);
         break;
       }
       case 0x26:
@@ -338,14 +365,17 @@ bool TsSpreadBIFFReader::ReadRPNTokens(TsBIFFRecordReader& R, uint32_t ASize, Ts
         int32_t r1, c1, r2, c2;
         TsRelFlags flags;
         ReadRPNCellRangeOffset(R, r1, c1, r2, c2, flags);
-        head = RPNCellRange(Resolve(flags.Contains(rfRelRow), cellRow, r1, BIFFMaxRow),
-                            Resolve(flags.Contains(rfRelCol), cellCol, c1, BIFFMaxCol),
-                            Resolve(flags.Contains(rfRelRow2), cellRow, r2, BIFFMaxRow),
-                            Resolve(flags.Contains(rfRelCol2), cellCol, c2, BIFFMaxCol), flags, head);
+        uint32_t row1 = Resolve(flags.Contains(rfRelRow), cellRow, r1, BIFFMaxRow);
+        uint32_t col1 = Resolve(flags.Contains(rfRelCol), cellCol, c1, BIFFMaxCol);
+        uint32_t row2 = Resolve(flags.Contains(rfRelRow2), cellRow, r2, BIFFMaxRow);
+        uint32_t col2 = Resolve(flags.Contains(rfRelCol2), cellCol, c2, BIFFMaxCol);
+        WidenWholeLines(row1, col1, row2, col2);
+        head = RPNCellRange(row1, col1, row2, col2, flags, head);
         break;
       }
       case 0x3A:
-      case 0x5A: {
+      case 0x5A:
+      case 0x7A: {
         std::string document;
         int32_t sheet1, sheet2;
         ReadRPNSheetIndex(R, document, sheet1, sheet2);
@@ -360,7 +390,9 @@ bool TsSpreadBIFFReader::ReadRPNTokens(TsBIFFRecordReader& R, uint32_t ASize, Ts
                              : RPNCellValue3D(sheet1, row, col, flags, head);
         break;
       }
-      case 0x3B: {
+      case 0x3B:
+      case 0x5B:
+      case 0x7B: {
         std::string document;
         int32_t sheet1, sheet2;
         ReadRPNSheetIndex(R, document, sheet1, sheet2);
@@ -372,13 +404,28 @@ bool TsSpreadBIFFReader::ReadRPNTokens(TsBIFFRecordReader& R, uint32_t ASize, Ts
           return false;
         }
         if (sheet1 == -1 && sheet2 == -1) return false;
-        // In a defined name a whole row or column is open-ended; a cell
-        // formula keeps the sheet's last row and column.
-        if (!ACell) {
-          if (row2 == 0xFFFF) row2 = UINT32_MAX;
-          if (col2 == 0xFF) col2 = UINT32_MAX;
-        }
+        WidenWholeLines(row1, col1, row2, col2);
         head = RPNCellRange3D(sheet1, row1, col1, sheet2, row2, col2, flags, head);
+        break;
+      }
+      case 0x3C:
+      case 0x5C:
+      case 0x7C:
+      case 0x3D:
+      case 0x5D:
+      case 0x7D: {
+        // tRefErr3d, tAreaErr3d: deleted cells of a sheet, which a name keeps (Sheet1!#REF!).
+        std::string document;
+        int32_t sheet1, sheet2;
+        ReadRPNSheetIndex(R, document, sheet1, sheet2);
+        uint32_t row1, col1, row2, col2;
+        TsRelFlags flags;
+        if ((token & 0x1F) == 0x1C)
+          ReadRPNCellAddress(R, row1, col1, flags);
+        else
+          ReadRPNCellRangeAddress(R, row1, col1, row2, col2, flags);
+        if (document.empty()) FRefErrorSheet = sheet1;
+        head = RPNErr(errIllegalRef, head);
         break;
       }
       default: {

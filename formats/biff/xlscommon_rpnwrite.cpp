@@ -203,6 +203,16 @@ bool TsSpreadBIFFWriter::NamesAsRanges(TsRPNFormula& AFormula, const TsWorksheet
   return changed;
 }
 
+void TsSpreadBIFFWriter::NarrowWholeLines(TsRPNFormula& AFormula) const {
+  const int32_t lastRow = std::min(FLimitations.MaxRowCount, static_cast<int32_t>(RPNRowCount())) - 1;
+  const int32_t lastCol = FLimitations.MaxColCount - 1;
+  for (TsFormulaElement& e : AFormula) {
+    if (!IsCellRangeKind(e.Kind)) continue;
+    if (IsWholeColumnRange(static_cast<uint32_t>(e.Row), static_cast<uint32_t>(e.Row2))) e.Row2 = lastRow;
+    if (IsWholeRowRange(static_cast<uint32_t>(e.Col), static_cast<uint32_t>(e.Col2))) e.Col2 = lastCol;
+  }
+}
+
 void TsSpreadBIFFWriter::WriteRPNFormula(TStream& AStream, uint32_t ARow, uint32_t ACol,
                                          const TsRPNFormula& AFormula, PCell ACell) {
   if (!InsideLimits(ARow, ACol) || AFormula.empty() || !ACell) return;
@@ -214,6 +224,16 @@ void TsSpreadBIFFWriter::WriteRPNFormula(TStream& AStream, uint32_t ARow, uint32
   if (names) {
     withRanges = AFormula;
     if (!NamesAsRanges(withRanges, ACell->Worksheet)) withRanges.clear();
+  }
+  const auto whole = [](const TsFormulaElement& e) {
+    return IsCellRangeKind(e.Kind) &&
+           (IsWholeColumnRange(static_cast<uint32_t>(e.Row), static_cast<uint32_t>(e.Row2)) ||
+            IsWholeRowRange(static_cast<uint32_t>(e.Col), static_cast<uint32_t>(e.Col2)));
+  };
+  if (std::any_of(AFormula.begin(), AFormula.end(), whole) ||
+      std::any_of(withRanges.begin(), withRanges.end(), whole)) {
+    if (withRanges.empty()) withRanges = AFormula;
+    NarrowWholeLines(withRanges);
   }
   const TsRPNFormula& formula = withRanges.empty() ? AFormula : withRanges;
   std::string problem;

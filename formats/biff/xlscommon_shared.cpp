@@ -319,8 +319,59 @@ int32_t FindPaperSizeCode(double AWidth, double AHeight) {
   return 0;
 }
 
-bool IsPrintLayoutName(std::string_view AName) {
-  return SameText(AName, "_xlnm.Print_Area") || SameText(AName, "_xlnm.Print_Titles");
+namespace {
+
+constexpr std::string_view kBuiltInPrefix = "_xlnm.";
+
+// By code; the names of macros have no prefix in Office Open XML.
+constexpr struct {
+  std::string_view Name;
+  bool Prefixed;
+} kBuiltInNames[] = {
+    {"Consolidate_Area", true}, {"Auto_Open", false},      {"Auto_Close", false},
+    {"Extract", true},          {"Database", true},        {"Criteria", true},
+    {"Print_Area", true},       {"Print_Titles", true},    {"Recorder", false},
+    {"Data_Form", false},       {"Auto_Activate", false},  {"Auto_Deactivate", false},
+    {"Sheet_Title", true},      {"_FilterDatabase", true},
+};
+
+}  // namespace
+
+bool BuiltInNameOfCode(uint8_t ACode, std::string& AName) {
+  if (ACode >= std::size(kBuiltInNames)) return false;
+  const auto& entry = kBuiltInNames[ACode];
+  AName = std::string(entry.Prefixed ? kBuiltInPrefix : std::string_view()) + std::string(entry.Name);
+  return true;
+}
+
+bool BuiltInNameCode(std::string_view AName, uint8_t& ACode) {
+  for (size_t i = 0; i < std::size(kBuiltInNames); ++i) {
+    std::string_view name = AName;
+    if (kBuiltInNames[i].Prefixed) {
+      if (name.size() < kBuiltInPrefix.size() ||
+          !SameText(name.substr(0, kBuiltInPrefix.size()), kBuiltInPrefix))
+        continue;
+      name.remove_prefix(kBuiltInPrefix.size());
+    }
+    if (!SameText(name, kBuiltInNames[i].Name)) continue;
+    ACode = static_cast<uint8_t>(i);
+    return true;
+  }
+  return false;
+}
+
+std::string BuiltInNameFromExcelXML(std::string_view AName) {
+  for (const auto& entry : kBuiltInNames)
+    if (entry.Prefixed && SameText(AName, entry.Name))
+      return std::string(kBuiltInPrefix) + std::string(entry.Name);
+  return std::string(AName);
+}
+
+std::string BuiltInNameToExcelXML(std::string_view AName) {
+  uint8_t code;
+  if (BuiltInNameCode(AName, code) && kBuiltInNames[code].Prefixed)
+    return std::string(kBuiltInNames[code].Name);
+  return std::string(AName);
 }
 
 }  // namespace celvane

@@ -220,6 +220,9 @@ class TsSpreadBIFFWriter : public TsCustomSpreadWriter {
   // without arguments) and that has no NAME record in place of the name; true
   // when it replaced one.
   bool NamesAsRanges(TsRPNFormula& AFormula, const TsWorksheet* ASheet);
+  // Whole columns and rows, which span the model's sheet, end at the last row
+  // and column the format's tokens name, so that they read back whole.
+  void NarrowWholeLines(TsRPNFormula& AFormula) const;
   void WriteFormulaResult(uint8_t* AResult, const TCell* ACell);
   // The size field and the tokens; false when an element cannot be written
   // (the buffer then holds an incomplete array, which the caller drops).

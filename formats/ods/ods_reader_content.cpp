@@ -158,6 +158,11 @@ class TsSpreadOpenDocReader::TContentReader : public IsOdsContentHandler {
       layout.SetRepeatedRows(static_cast<uint32_t>(R.FRepeatedRows[0]),
                              static_cast<uint32_t>(R.FRepeatedRows[1]));
     R.ReadPrintRanges(FTableNode);
+    // A print area or titles that the layout took is no name of the sheet besides.
+    for (const char* held : {"_xlnm.Print_Area", "_xlnm.Print_Titles"}) {
+      const int32_t i = sheet->DefinedNames().IndexOfName(held);
+      if (i >= 0 && PageLayoutHoldsName(layout, held)) sheet->DefinedNames().Delete(i);
+    }
     R.ApplyTableStyle(sheet, tableStyle);
     R.ApplyColWidths();
     R.UnifyColWidths(sheet);

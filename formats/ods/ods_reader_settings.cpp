@@ -103,6 +103,8 @@ void ReadFormulaName(TsWorkbook* ABook, TsDefinedNames& ANames, const std::strin
   }
   try {
     TsSpreadsheetParser parser(sheet);
+    // Names and functions that the engine does not know go over as they read.
+    parser.SetCarryUnknownNames(true);
     parser.SetExpression(fdOpenDocument, AExpression);
     ANames.AddFormula(AName, parser.GetExpression(fdExcelA1));
   } catch (const std::exception&) {

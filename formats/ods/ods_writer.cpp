@@ -152,6 +152,7 @@ void TsSpreadOpenDocWriter::WritePackage(TStream& AStream) {
   // A paragraph ends at every line feed, which reads back without the carriage
   // return beside it.
   LogCarriageReturnLineFeeds(*FWorkbook);
+  LogHiddenNames(*FWorkbook);
   FFormatInfo.clear();
   FHasCondFormats = FWorkbook->GetNumConditionalFormats() > 0;
   ListAllNumFormats();

@@ -458,7 +458,8 @@ void TsSpreadOpenDocWriter::WriteError(TStream&, uint32_t, uint32_t, TsErrorValu
 }
 
 void TsSpreadOpenDocWriter::WriteFormula(TStream& AStream, uint32_t, uint32_t, PCell ACell) {
-  if (WriteKeptFormulaAsValue(AStream, ACell, {fdOpenDocument})) return;
+  std::string kept;
+  if (WriteKeptFormulaAsValue(AStream, ACell, {fdOpenDocument}, fdOpenDocument, &kept)) return;
   LogHyperlinkOnNonText(ACell);
   TXMLTextWriter& out = *FOut;
   TsFormula* formula = FWorksheet->Formulas().FindFormulaOfCell(ACell);
@@ -479,7 +480,7 @@ void TsSpreadOpenDocWriter::WriteFormula(TStream& AStream, uint32_t, uint32_t, P
   }
   std::string text;
   if (formula->Kept()) {
-    text = formula->Text();
+    text = kept;
   } else {
     if (!formula->Parser && (!FFormulaParser || FFormulaParser->Worksheet() != FWorksheet)) {
       FFormulaParser.reset(new TsSpreadsheetParser(FWorksheet));
@@ -497,7 +498,7 @@ void TsSpreadOpenDocWriter::WriteFormula(TStream& AStream, uint32_t, uint32_t, P
   std::string valueType;
   std::string value;
   std::string paragraph;
-  switch (ACell->ContentType) {
+  switch (HasNoStoredValue(ACell) ? cctEmpty : ACell->ContentType) {
     case cctNumber:
       if (std::isnan(ACell->NumberValue)) {
         valueType = "string";

@@ -32,6 +32,7 @@ void TsSpreadOpenDocWriter::WriteNamedExpressions(int32_t ASheetIndex) {
   std::string address, base;
   for (int32_t i = 0; i < names->Count(); ++i) {
     const TsDefinedName* name = names->GetItem(i);
+    if (sheet && PageLayoutHoldsName(sheet->PageLayout(), name->Name)) continue;
     if (name->IsFormula()) {
       WriteFormulaName(*name, sheet);
       continue;
@@ -42,7 +43,12 @@ void TsSpreadOpenDocWriter::WriteNamedExpressions(int32_t ASheetIndex) {
     out.StartElement(range ? "table:named-range" : "table:named-expression");
     out.Attribute("table:name", name->Name);
     out.Attribute(range ? "table:cell-range-address" : "table:expression", address);
-    if (range) out.Attribute("table:base-cell-address", base);
+    // A name of deleted cells counts from a cell too, or LibreOffice drops it.
+    const TsWorksheet* origin = sheet ? sheet : FWorkbook->GetFirstWorksheet();
+    if (range)
+      out.Attribute("table:base-cell-address", base);
+    else if (origin)
+      out.Attribute("table:base-cell-address", AbsoluteSheetNameODS(origin->Name()) + ".$A$1");
     out.EndElement();
   }
   out.EndElement();
@@ -53,6 +59,8 @@ void TsSpreadOpenDocWriter::WriteFormulaName(const TsDefinedName& AName, const T
   std::string text;
   try {
     TsSpreadsheetParser parser(const_cast<TsWorksheet*>(sheet));
+    // Names and functions that the engine does not know go over as they read.
+    parser.SetCarryUnknownNames(true);
     parser.SetExpression(fdExcelA1, AName.Formula);
     text = parser.GetExpression(fdOpenDocument);
   } catch (const std::exception&) {

@@ -287,6 +287,67 @@ void TsSpreadOOXMLReader::CountUnreadSheetParts(const TXlsxRelationshipList& ARe
   }
 }
 
+namespace {
+
+// The parts of a name's text joined by commas, each with the quotes of its sheet name removed.
+std::vector<std::string> PrintNameItems(std::string_view AText) {
+  std::vector<std::string> items = SplitStr(AText, ',');
+  for (std::string& item : items) item.erase(std::remove(item.begin(), item.end(), '\''), item.end());
+  return items;
+}
+
+// A print area's text ('My Sheet'!$A$1:$C$5,'My Sheet'!$E$1:$F$2) into ALayout;
+// false, and the layout as it was, for a text of another form (Sheet1!#REF!).
+bool ReadPrintAreaText(std::string_view AText, TsPageLayout& ALayout) {
+  std::vector<TsCellRange> ranges;
+  for (const std::string& item : PrintNameItems(AText)) {
+    const size_t colon = item.find(':');
+    std::string sheetName;
+    TsCellRange r;
+    if (colon == std::string::npos ||
+        !ParseSheetCellString(item.substr(0, colon), sheetName, r.Row1, r.Col1) ||
+        !ParseSheetCellString(item.substr(colon + 1), sheetName, r.Row2, r.Col2))
+      return false;
+    ranges.push_back(r);
+  }
+  for (const TsCellRange& r : ranges) ALayout.AddPrintRange(r.Row1, r.Col1, r.Row2, r.Col2);
+  return !ranges.empty();
+}
+
+// Print titles (Other!$A:$B,Other!$1:$2) into ALayout; false, and the layout
+// as it was, for a text of another form.
+bool ReadPrintTitlesText(std::string_view AText, TsPageLayout& ALayout) {
+  struct TLines {
+    bool Rows;
+    uint32_t First, Last;
+  };
+  std::vector<TLines> lines;
+  for (std::string item : PrintNameItems(AText)) {
+    const size_t bang = item.find('!');
+    if (bang != std::string::npos) item.erase(0, bang + 1);
+    const size_t colon = item.find(':');
+    const std::string first = item.substr(0, colon);
+    const std::string last = colon == std::string::npos ? first : item.substr(colon + 1);
+    TLines l{};
+    if (ParseCellColString(first, l.First) && ParseCellColString(last, l.Last))
+      l.Rows = false;
+    else if (ParseCellRowString(first, l.First) && ParseCellRowString(last, l.Last))
+      l.Rows = true;
+    else
+      return false;
+    lines.push_back(l);
+  }
+  for (const TLines& l : lines) {
+    if (l.Rows)
+      ALayout.SetRepeatedRows(l.First, l.Last);
+    else
+      ALayout.SetRepeatedCols(l.First, l.Last);
+  }
+  return !lines.empty();
+}
+
+}  // namespace
+
 void TsSpreadOOXMLReader::ReadDefinedNames(TDOMNode ANode) {
   for (TDOMNode node = ANode.first_child(); node; node = node.next_sibling()) {
     if (!NodeNameIs(node, "definedName")) continue;
@@ -301,46 +362,16 @@ void TsSpreadOOXMLReader::ReadDefinedNames(TDOMNode ANode) {
       sheet = FWorkbook->GetWorksheetByIndex(index);
     }
     const std::string name = GetAttrValue(node, "name");
-    const std::string text = GetNodeValue(node);
-    if (name == "_xlnm.Print_Area") {
-      if (!sheet) {
-        FWorkbook->AddErrorMsg(rsPrintAreaWithoutSheet);
-        continue;
-      }
-      for (std::string item : SplitStr(text, ',')) {
-        item.erase(std::remove(item.begin(), item.end(), '\''), item.end());
-        const size_t colon = item.find(':');
-        if (colon == std::string::npos) {
-          FWorkbook->AddErrorMsg(rsInvalidDefinedNameRange);
-          break;
-        }
-        std::string sheetName;
-        uint32_t r1, c1, r2, c2;
-        if (ParseSheetCellString(item.substr(0, colon), sheetName, r1, c1) &&
-            ParseSheetCellString(item.substr(colon + 1), sheetName, r2, c2))
-          sheet->PageLayout().AddPrintRange(r1, c1, r2, c2);
-      }
-    } else if (name == "_xlnm.Print_Titles") {
-      if (!sheet) {
-        FWorkbook->AddErrorMsg(rsPrintTitlesWithoutSheet);
-        continue;
-      }
-      for (std::string item : SplitStr(text, ',')) {
-        item.erase(std::remove(item.begin(), item.end(), '\''), item.end());
-        const size_t bang = item.find('!');
-        if (bang != std::string::npos) item.erase(0, bang + 1);
-        const size_t colon = item.find(':');
-        const std::string first = item.substr(0, colon);
-        const std::string last = colon == std::string::npos ? first : item.substr(colon + 1);
-        uint32_t row1, row2, col1, col2;
-        const bool hasCol1 = ParseCellColString(first, col1);
-        const bool hasRow1 = ParseCellRowString(first, row1);
-        if (hasCol1)
-          sheet->PageLayout().SetRepeatedCols(col1, ParseCellColString(last, col2) ? col2 : UINT32_MAX);
-        if (hasRow1)
-          sheet->PageLayout().SetRepeatedRows(row1, ParseCellRowString(last, row2) ? row2 : UINT32_MAX);
-      }
+    // Blanks and line breaks around the text are no part of it, as around a formula's.
+    const std::string text = Trim(GetNodeValue(node));
+    // The print area and titles go into the page layout; a text that it cannot
+    // take (Sheet1!#REF!) stays the sheet's name.
+    if (IsPrintLayoutName(name) && !sheet) {
+      FWorkbook->AddErrorMsgFmt(rsPrintLayoutNameWithoutSheet, name);
+      continue;
     }
+    if (SameText(name, "_xlnm.Print_Area") && ReadPrintAreaText(text, sheet->PageLayout())) continue;
+    if (SameText(name, "_xlnm.Print_Titles") && ReadPrintTitlesText(text, sheet->PageLayout())) continue;
     if (local && !sheet) continue;
 
     std::string prefix;
@@ -352,30 +383,36 @@ void TsSpreadOOXMLReader::ReadDefinedNames(TDOMNode ANode) {
       if (TsDefinedName::ValidName(name)) FWorkbook->AddErrorMsgFmt(rsNameOverWhatIsNotKept, name);
       continue;
     }
-    if (TryPrefixedStrToErrorValue(text, '!', prefix, error) && error != errOK) {
-      sheet1 = sheet2 = FWorkbook->GetWorksheetIndexByName(UnquoteStr(prefix));
+    TsDefinedNames& names = sheet ? sheet->DefinedNames() : FWorkbook->DefinedNames();
+    int32_t added = -1;
+    if (TryStrToErrorValue(text, error) && error == errIllegalRef) {
+      // #REF! of no sheet: a name whose sheet is gone.
+      added = names.Add(name, -1, -1, UINT32_MAX, UINT32_MAX);
+    } else if (TryPrefixedStrToErrorValue(text, '!', prefix, error) && error != errOK) {
+      sheet1 = FWorkbook->GetWorksheetIndexByName(StringReplaceAll(UnquoteStr(prefix), "''", "'"));
+      added = names.Add(name, sheet1, sheet1, r1, c1, r2, c2);
     } else {
       std::string name1, name2;
       TsRelFlags flags;
-      if (!ParseCellRangeString3d(text, name1, name2, r1, c1, r2, c2, flags)) {
+      if (!ParseCellRangeString3d(text, name1, name2, r1, c1, r2, c2, flags) &&
+          !ParseWholeRangeString3d(text, name1, name2, r1, c1, r2, c2, flags)) {
         // A constant or a formula, kept as the file writes it.
-        TsDefinedNames& names = sheet ? sheet->DefinedNames() : FWorkbook->DefinedNames();
-        names.AddFormula(name, text);
-        continue;
+        added = names.AddFormula(name, text);
+      } else {
+        if (r2 == UINT32_MAX) r2 = r1;
+        if (c2 == UINT32_MAX) c2 = c1;
+        if (name2.empty()) name2 = name1;
+        // A quote inside a quoted sheet name stands doubled.
+        if (text.front() == '\'') {
+          name1 = StringReplaceAll(name1, "''", "'");
+          name2 = StringReplaceAll(name2, "''", "'");
+        }
+        sheet1 = FWorkbook->GetWorksheetIndexByName(name1);
+        sheet2 = FWorkbook->GetWorksheetIndexByName(name2);
+        added = names.Add(name, sheet1, sheet2, r1, c1, r2, c2);
       }
-      if (r2 == UINT32_MAX) r2 = r1;
-      if (c2 == UINT32_MAX) c2 = c1;
-      if (name2.empty()) name2 = name1;
-      // A quote inside a quoted sheet name stands doubled.
-      if (text.front() == '\'') {
-        name1 = StringReplaceAll(name1, "''", "'");
-        name2 = StringReplaceAll(name2, "''", "'");
-      }
-      sheet1 = FWorkbook->GetWorksheetIndexByName(name1);
-      sheet2 = FWorkbook->GetWorksheetIndexByName(name2);
     }
-    TsDefinedNames& names = sheet ? sheet->DefinedNames() : FWorkbook->DefinedNames();
-    names.Add(name, sheet1, sheet2, r1, c1, r2, c2);
+    if (added >= 0) names.GetItem(added)->Hidden = StrIsTrue(GetAttrValue(node, "hidden"));
   }
 }
 

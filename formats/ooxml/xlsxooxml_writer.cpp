@@ -340,12 +340,14 @@ void TsSpreadOOXMLWriter::WriteSheets(TXMLTextWriter& AOut) {
 void TsSpreadOOXMLWriter::WriteDefinedNames(TXMLTextWriter& AOut) {
   bool open = false;
   // A definedName element; the definedNames element around them comes with the first.
-  const auto definedName = [&](std::string_view AName, int64_t ASheetIndex, std::string_view ARange) {
+  const auto definedName = [&](std::string_view AName, int64_t ASheetIndex, std::string_view ARange,
+                               bool AHidden = false) {
     if (!open) AOut << "<definedNames>";
     open = true;
     AOut.StartElement("definedName");
     AOut.Attribute("name", AName);
     if (ASheetIndex >= 0) AOut.AttributeInt("localSheetId", ASheetIndex);
+    if (AHidden) AOut.AttributeRaw("hidden", "1");
     AOut.Text(ARange);
     AOut.EndElement();
   };
@@ -353,20 +355,19 @@ void TsSpreadOOXMLWriter::WriteDefinedNames(TXMLTextWriter& AOut) {
   const TsDefinedNames& names = FWorkbook->DefinedNames();
   for (int32_t i = 0; i < names.Count(); ++i) {
     const TsDefinedName* name = names.GetItem(i);
-    if (IsPrintLayoutName(name->Name)) continue;
     name->RangeAsString(range, FWorkbook);
-    definedName(name->Name, -1, range);
+    definedName(name->Name, -1, range, name->Hidden);
   }
   for (int32_t s = 0; s < FWorkbook->GetWorksheetCount(); ++s) {
     const TsWorksheet* sheet = FWorkbook->GetWorksheetByIndex(s);
+    const TsPageLayout& layout = sheet->PageLayout();
     const TsDefinedNames& own = sheet->DefinedNames();
     for (int32_t i = 0; i < own.Count(); ++i) {
       const TsDefinedName* name = own.GetItem(i);
-      if (IsPrintLayoutName(name->Name)) continue;
+      if (PageLayoutHoldsName(layout, name->Name)) continue;
       name->RangeAsString(range, FWorkbook);
-      definedName(name->Name, s, range);
+      definedName(name->Name, s, range, name->Hidden);
     }
-    const TsPageLayout& layout = sheet->PageLayout();
     const std::string q = FormulaSheetName(sheet->Name(), fdExcelA1);
     std::string area;
     for (int32_t i = 0; i < layout.NumPrintRanges(); ++i) {

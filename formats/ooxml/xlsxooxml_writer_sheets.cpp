@@ -358,52 +358,60 @@ void TsSpreadOOXMLWriter::WriteLabel(TStream&, uint32_t ARow, uint32_t ACol, std
 }
 
 void TsSpreadOOXMLWriter::WriteFormula(TStream& AStream, uint32_t ARow, uint32_t ACol, PCell ACell) {
-  if (WriteKeptFormulaAsValue(AStream, ACell, {fdExcelA1})) return;
-  std::string formula = FWorksheet->ReadFormula(ACell);
+  std::string formula;
+  if (WriteKeptFormulaAsValue(AStream, ACell, {fdExcelA1}, fdExcelA1, &formula)) return;
+  if (formula.empty()) formula = FWorksheet->ReadFormula(ACell);
   if (!formula.empty() && formula.front() == '=') formula.erase(0, 1);
   TXMLTextWriter& out = *FOut;
   out.Commit(BeginCell(out.Reserve(kCellRoom), ARow, ACol, ACell));
-  switch (ACell->ContentType) {
-    case cctEmpty:  // a formula cell that shows nothing: its result is the empty text
-    case cctUTF8String:
-      out << " t=\"str\"";
-      break;
-    case cctBool:
-      out << " t=\"b\"";
-      break;
-    case cctError:
-      out << " t=\"e\"";
-      break;
-    default:
-      break;
+  // A kept formula whose file stored no value is written without one; a formula cell that
+  // shows nothing holds the empty text as its result.
+  const bool stored = !HasNoStoredValue(ACell);
+  if (stored) {
+    switch (ACell->ContentType) {
+      case cctEmpty:
+      case cctUTF8String:
+        out << " t=\"str\"";
+        break;
+      case cctBool:
+        out << " t=\"b\"";
+        break;
+      case cctError:
+        out << " t=\"e\"";
+        break;
+      default:
+        break;
+    }
   }
   out << "><f>";
   out.AppendXMLText(formula);
   out << "</f>";
-  switch (ACell->ContentType) {
-    case cctNumber:
-    case cctDateTime:
-      if (std::isfinite(ACell->NumberValue)) {
-        char* p = FloatToShortestChars(Put(out.Reserve(kCellRoom), "<v>"), ACell->NumberValue);
-        out.Commit(Put(p, "</v>"));
-      }
-      break;
-    case cctUTF8String:
-      out << "<v>";
-      out.AppendValidXMLText(EscapeUnderscoreHex(ACell->UTF8StringValue.View()));
-      out << "</v>";
-      break;
-    case cctBool:
-      out << (ACell->BoolValue ? "<v>1</v>" : "<v>0</v>");
-      break;
-    case cctError:
-      out << "<v>" << ExcelErrorText(ACell->ErrorValue) << "</v>";
-      break;
-    case cctEmpty:
-      out << "<v></v>";
-      break;
-    default:
-      break;
+  if (stored) {
+    switch (ACell->ContentType) {
+      case cctNumber:
+      case cctDateTime:
+        if (std::isfinite(ACell->NumberValue)) {
+          char* p = FloatToShortestChars(Put(out.Reserve(kCellRoom), "<v>"), ACell->NumberValue);
+          out.Commit(Put(p, "</v>"));
+        }
+        break;
+      case cctUTF8String:
+        out << "<v>";
+        out.AppendValidXMLText(EscapeUnderscoreHex(ACell->UTF8StringValue.View()));
+        out << "</v>";
+        break;
+      case cctBool:
+        out << (ACell->BoolValue ? "<v>1</v>" : "<v>0</v>");
+        break;
+      case cctError:
+        out << "<v>" << ExcelErrorText(ACell->ErrorValue) << "</v>";
+        break;
+      case cctEmpty:
+        out << "<v></v>";
+        break;
+      default:
+        break;
+    }
   }
   out << "</c>";
 }

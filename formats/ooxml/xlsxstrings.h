@@ -15,12 +15,7 @@ inline constexpr const char* rsChartSheetsReadAsWorksheets =
     "their own page setup and view, are not kept: %s.";
 inline constexpr const char* rsDocPropertiesLeftOut = "%s; the document properties in it are left out.";
 inline constexpr const char* rsInvalidLocalSheetID = "Invalid localSheetID in \"definedName\" node";
-inline constexpr const char* rsPrintAreaWithoutSheet =
-    "No localSheetID found for defined name \"_xlnm.Print_Area\"";
-inline constexpr const char* rsInvalidDefinedNameRange =
-    "invalid cell range reference in \"definedName\" node";
-inline constexpr const char* rsPrintTitlesWithoutSheet =
-    "No localSheetID found for defined name \"_xlnm.Print_Titles\"";
+inline constexpr const char* rsPrintLayoutNameWithoutSheet = "No localSheetID found for defined name \"%s\"";
 inline constexpr const char* rsNoSheetPart =
     "The package has no part %s for sheet \"%s\"; the sheet is empty.";
 inline constexpr const char* rsChartSheetLeftEmpty = "%s; chart sheet \"%s\" is left empty.";

@@ -125,8 +125,9 @@ class TsSpreadExcelXMLReader : public TsSpreadXMLReader {
   void ReadPageSetup(TDOMNode ANode, TsWorksheet* AWorksheet);
   void ReadPrint(TDOMNode ANode, TsWorksheet* AWorksheet);
   void ReadNames(TDOMNode ANode, TsWorksheet* AWorksheet);
-  void ReadPrintTitles(std::string_view AText, TsWorksheet* AWorksheet);
-  void ReadPrintTitleRef(std::string_view AText, uint32_t& ARow, uint32_t& ACol, bool& AIsRow);
+  // False, and the layout as it was, for a text that names no rows or columns.
+  bool ReadPrintTitles(std::string_view AText, TsWorksheet* AWorksheet);
+  bool ReadPrintTitleRef(std::string_view AText, uint32_t& AIndex, bool& AIsRow);
   // The user's names (xlsxml_names.cpp): noted where they stand, added once
   // every sheet exists and before the formulas that use them.
   void ReadWorkbookNames(TDOMNode ANode);
@@ -160,8 +161,10 @@ class TsSpreadExcelXMLReader : public TsSpreadXMLReader {
   // A NamedRange of the user's, of the workbook (null sheet) or of a sheet.
   struct TPendingName {
     TsWorksheet* Worksheet;
+    // The model's spelling: the names Excel keeps for itself take their prefix (_xlnm._FilterDatabase).
     std::string Name;
     std::string RefersTo;
+    bool Hidden;
   };
   // Ranges first, so that a formula may use any of them.
   void AddPendingNames();
@@ -230,7 +233,8 @@ class TsSpreadExcelXMLWriter : public TsCustomSpreadWriter {
   void WriteWorkbookNames(TStream& AStream);
   void WriteUserNames(const TsDefinedNames& ANames, const TsWorksheet* ASheet, std::string_view AIndent);
   bool NameRefersTo(const TsDefinedName& AName, const TsWorksheet* ASheet, std::string& AText);
-  static bool HasUserNames(const TsDefinedNames& ANames);
+  // Whether a list holds a name to write beside the print names of ASheet (null for the workbook's).
+  static bool HasUserNames(const TsDefinedNames& ANames, const TsWorksheet* ASheet);
   void WriteTable(TStream& AStream, TsWorksheet* AWorksheet);
   void WriteColumns(TStream& AStream, TsWorksheet* AWorksheet);
   void WriteRows(TStream& AStream, TsWorksheet* AWorksheet);
@@ -275,6 +279,8 @@ class TsSpreadExcelXMLWriter : public TsCustomSpreadWriter {
   // A style's id ("s" and a number) as the attribute AName.
   void WriteStyleID(std::string_view AName, int32_t AFormatIndex);
   void AppendFormulaStr(PCell ACell);
+  // The formula with an empty Data element, for a formula that has no value yet.
+  void WriteFormulaWithoutValue(PCell ACell);
   void AppendHyperlinkStr(PCell ACell);
   void AppendMergeStr(PCell ACell);
   std::string GetCommentStr(PCell ACell);
@@ -293,6 +299,8 @@ class TsSpreadExcelXMLWriter : public TsCustomSpreadWriter {
   uint32_t FLastCol = 0;
   int64_t FPrevRow = -1;
   int64_t FPrevCol = -1;
+  // The text of the kept formula of the cell being written (see TsFormula::Kept).
+  std::string FKeptText;
 
  private:
   // The document being written, for the time WriteToStream runs.

@@ -39,6 +39,7 @@ bool TsSpreadExcelXMLWriter::NameRefersTo(const TsDefinedName& AName, const TsWo
     try {
       TsSpreadsheetParser parser(sheet);
       parser.AddDefinedNames();
+      parser.SetCarryUnknownNames(true);
       parser.SetExpression(fdExcelA1, AName.Formula);
       TCell origin = OriginCell(sheet);
       AText = "=" + parser.GetR1C1Expression(&origin);
@@ -55,7 +56,10 @@ bool TsSpreadExcelXMLWriter::NameRefersTo(const TsDefinedName& AName, const TsWo
     AText = "=" + sheet1 + "!#REF!";
   } else {
     const std::string sheet2 = r.Sheet2 != r.Sheet1 ? SheetText(FWorkbook, r.Sheet2) : sheet1;
-    if (r.Row1 == r.Row2 && r.Col1 == r.Col2 && sheet2 == sheet1)
+    if (IsWholeColumnRange(r.Row1, r.Row2) || IsWholeRowRange(r.Col1, r.Col2))
+      AText = "=" + (sheet2 == sheet1 ? sheet1 : SheetSpanText(sheet1, sheet2)) + "!" +
+              GetWholeRangeString_R1C1(r.Row1, r.Col1, r.Row2, r.Col2, {}, 0, 0);
+    else if (r.Row1 == r.Row2 && r.Col1 == r.Col2 && sheet2 == sheet1)
       AText = "=" + sheet1 + "!" + GetCellString_R1C1(r.Row1, r.Col1, {}, 0, 0);
     else
       AText = "=" + GetCellRangeString3d_R1C1(sheet1, sheet2, r.Row1, r.Col1, r.Row2, r.Col2, {}, 0, 0);
@@ -68,28 +72,29 @@ void TsSpreadExcelXMLWriter::WriteUserNames(const TsDefinedNames& ANames, const 
   std::string refersTo;
   for (int32_t i = 0; i < ANames.Count(); ++i) {
     const TsDefinedName& name = *ANames.GetItem(i);
-    if (IsPrintLayoutName(name.Name)) continue;
+    if (ASheet && PageLayoutHoldsName(ASheet->PageLayout(), name.Name)) continue;
     if (!NameRefersTo(name, ASheet, refersTo)) {
       FWorkbook->AddErrorMsgFmt(rsNameNotWritten, name.Name);
       continue;
     }
     *FOut << AIndent;
     FOut->StartElement("NamedRange");
-    FOut->Attribute("ss:Name", name.Name);
+    FOut->Attribute("ss:Name", BuiltInNameToExcelXML(name.Name));
     FOut->Attribute("ss:RefersTo", refersTo);
+    if (name.Hidden) FOut->AttributeRaw("ss:Hidden", "1");
     FOut->EndTightElement();
     *FOut << "\r\n";
   }
 }
 
-bool TsSpreadExcelXMLWriter::HasUserNames(const TsDefinedNames& ANames) {
+bool TsSpreadExcelXMLWriter::HasUserNames(const TsDefinedNames& ANames, const TsWorksheet* ASheet) {
   for (int32_t i = 0; i < ANames.Count(); ++i)
-    if (!IsPrintLayoutName(ANames.GetItem(i)->Name)) return true;
+    if (!ASheet || !PageLayoutHoldsName(ASheet->PageLayout(), ANames.GetItem(i)->Name)) return true;
   return false;
 }
 
 void TsSpreadExcelXMLWriter::WriteWorkbookNames(TStream&) {
-  if (!HasUserNames(FWorkbook->DefinedNames())) return;
+  if (!HasUserNames(FWorkbook->DefinedNames(), nullptr)) return;
   *FOut << "  <Names>\r\n";
   WriteUserNames(FWorkbook->DefinedNames(), nullptr, "    ");
   *FOut << "  </Names>\r\n";
@@ -98,7 +103,10 @@ void TsSpreadExcelXMLWriter::WriteWorkbookNames(TStream&) {
 // ------------------------------------------------------------------- reading
 
 void TsSpreadExcelXMLReader::NoteUserName(TDOMNode ANode, TsWorksheet* AWorksheet) {
-  FPendingNames.push_back({AWorksheet, GetAttrValue(ANode, "ss:Name"), GetAttrValue(ANode, "ss:RefersTo")});
+  const std::string hidden = GetAttrValue(ANode, "ss:Hidden");
+  FPendingNames.push_back({AWorksheet, BuiltInNameFromExcelXML(GetAttrValue(ANode, "ss:Name")),
+                           Trim(GetAttrValue(ANode, "ss:RefersTo")),
+                           hidden == "1" || SameText(hidden, "true")});
 }
 
 void TsSpreadExcelXMLReader::ReadWorkbookNames(TDOMNode ANode) {
@@ -116,7 +124,7 @@ void TsSpreadExcelXMLReader::AddPendingNames() {
 
 void TsSpreadExcelXMLReader::AddUserName(const TPendingName& AName, bool AFormulas) {
   TsDefinedNames& names = AName.Worksheet ? AName.Worksheet->DefinedNames() : FWorkbook->DefinedNames();
-  if (!TsDefinedName::ValidName(AName.Name) || IsPrintLayoutName(AName.Name)) return;
+  if (!TsDefinedName::ValidName(AName.Name)) return;
   std::string_view text = AName.RefersTo;
   if (text.starts_with('=')) text.remove_prefix(1);
   if (text.empty()) return;
@@ -124,17 +132,21 @@ void TsSpreadExcelXMLReader::AddUserName(const TPendingName& AName, bool AFormul
   uint32_t r1, c1, r2, c2;
   TsRelFlags flags;
   TsErrorValue error = errOK;
-  const bool range =
-      ParseCellRangeString3d_R1C1(text, 0, 0, sheet1, sheet2, r1, c1, r2, c2, flags) && !sheet1.empty();
+  const bool range = (ParseCellRangeString3d_R1C1(text, 0, 0, sheet1, sheet2, r1, c1, r2, c2, flags) ||
+                      ParseWholeRangeString3d_R1C1(text, 0, 0, sheet1, sheet2, r1, c1, r2, c2, flags)) &&
+                     !sheet1.empty();
+  // #REF! alone names no sheet; Sheet1!#REF! the sheet whose cells were deleted.
   const bool refError =
-      !range && TryPrefixedStrToErrorValue(text, '!', prefix, error) && error == errIllegalRef;
+      !range && ((TryStrToErrorValue(text, error) && error == errIllegalRef) ||
+                 (TryPrefixedStrToErrorValue(text, '!', prefix, error) && error == errIllegalRef));
   if ((!range && !refError) != AFormulas || names.Exists(AName.Name)) return;
+  int32_t added = -1;
   if (refError) {
-    const int32_t sheet = FWorkbook->GetWorksheetIndexByName(StringReplaceAll(UnquoteStr(prefix), "''", "'"));
-    names.Add(AName.Name, sheet, sheet, UINT32_MAX, UINT32_MAX);
-    return;
-  }
-  if (range) {
+    const int32_t sheet =
+        prefix.empty() ? -1
+                       : FWorkbook->GetWorksheetIndexByName(StringReplaceAll(UnquoteStr(prefix), "''", "'"));
+    added = names.Add(AName.Name, sheet, sheet, UINT32_MAX, UINT32_MAX);
+  } else if (range) {
     if (sheet2.empty()) sheet2 = sheet1;
     const int32_t first = FWorkbook->GetWorksheetIndexByName(StringReplaceAll(sheet1, "''", "'"));
     const int32_t last = FWorkbook->GetWorksheetIndexByName(StringReplaceAll(sheet2, "''", "'"));
@@ -142,20 +154,22 @@ void TsSpreadExcelXMLReader::AddUserName(const TPendingName& AName, bool AFormul
       FWorkbook->AddErrorMsgFmt(rsNameNotRead, AName.Name);
       return;
     }
-    names.Add(AName.Name, first, last, r1, c1, r2, c2);
-    return;
+    added = names.Add(AName.Name, first, last, r1, c1, r2, c2);
+  } else {
+    TsWorksheet* sheet = AName.Worksheet ? AName.Worksheet : FWorkbook->GetFirstWorksheet();
+    if (!sheet) return;
+    try {
+      TsSpreadsheetParser parser(sheet);
+      parser.AddDefinedNames();
+      parser.SetCarryUnknownNames(true);
+      TCell origin = OriginCell(sheet);
+      parser.SetR1C1Expression(&origin, text);
+      added = names.AddFormula(AName.Name, parser.GetExpression(fdExcelA1));
+    } catch (const std::exception&) {
+      FWorkbook->AddErrorMsgFmt(rsNameNotRead, AName.Name);
+    }
   }
-  TsWorksheet* sheet = AName.Worksheet ? AName.Worksheet : FWorkbook->GetFirstWorksheet();
-  if (!sheet) return;
-  try {
-    TsSpreadsheetParser parser(sheet);
-    parser.AddDefinedNames();
-    TCell origin = OriginCell(sheet);
-    parser.SetR1C1Expression(&origin, text);
-    names.AddFormula(AName.Name, parser.GetExpression(fdExcelA1));
-  } catch (const std::exception&) {
-    FWorkbook->AddErrorMsgFmt(rsNameNotRead, AName.Name);
-  }
+  if (added >= 0) names.GetItem(added)->Hidden = AName.Hidden;
 }
 
 }  // namespace celvane

@@ -199,10 +199,14 @@ void TsSpreadExcelXMLReader::ReadNames(TDOMNode ANode, TsWorksheet* AWorksheet) 
   for (TDOMNode child = ANode.first_child(); child; child = child.next_sibling()) {
     if (!IsElement(child) || !IsExcelXMLElement(child.name(), "NamedRange")) continue;
     const std::string name = GetAttrValue(child, "ss:Name");
-    const std::string refersTo = GetAttrValue(child, "ss:RefersTo");
+    const std::string refersTo = Trim(GetAttrValue(child, "ss:RefersTo"));
     const std::string_view text = RefersTo(refersTo);
     if (text.empty()) continue;
-    if (IsExcelXMLElement(name, "Print_Area")) {
+    std::string prefix;
+    TsErrorValue error = errOK;
+    // Deleted cells (='S'!#REF!) are no print range; the sheet keeps the name as it reads.
+    const bool deleted = TryPrefixedStrToErrorValue(text, '!', prefix, error) && error != errOK;
+    if (IsExcelXMLElement(name, "Print_Area") && !deleted) {
       for (const std::string& part : SplitStr(text, ',')) {
         std::string sheet1, sheet2;
         uint32_t r1, c1, r2, c2;
@@ -217,45 +221,55 @@ void TsSpreadExcelXMLReader::ReadNames(TDOMNode ANode, TsWorksheet* AWorksheet) 
         }
         AWorksheet->PageLayout().AddPrintRange(r1, c1, r2, c2);
       }
-    } else if (IsExcelXMLElement(name, "Print_Titles")) {
-      const size_t comma = text.find(',');
-      ReadPrintTitles(text.substr(0, comma), AWorksheet);
-      if (comma != std::string_view::npos) ReadPrintTitles(RefersTo(text.substr(comma + 1)), AWorksheet);
-    } else {
+    } else if (!IsExcelXMLElement(name, "Print_Titles") || !ReadPrintTitles(text, AWorksheet)) {
       NoteUserName(child, AWorksheet);
     }
   }
 }
 
-void TsSpreadExcelXMLReader::ReadPrintTitles(std::string_view AText, TsWorksheet* AWorksheet) {
-  uint32_t row1 = NoRowCol, col1 = NoRowCol, row2 = NoRowCol, col2 = NoRowCol;
-  bool isRow = false;
-  const size_t colon = AText.find(':');
-  if (colon == std::string_view::npos) {
-    ReadPrintTitleRef(AText, row1, col1, isRow);
-    row2 = row1;
-    col2 = col1;
-  } else {
-    ReadPrintTitleRef(AText.substr(0, colon), row1, col1, isRow);
-    ReadPrintTitleRef(AText.substr(colon + 1), row2, col2, isRow);
+bool TsSpreadExcelXMLReader::ReadPrintTitles(std::string_view AText, TsWorksheet* AWorksheet) {
+  // Columns, rows, or both joined by a comma (=S!C3:C4,S!R1:R3); the layout
+  // changes only when every part reads.
+  struct TLines {
+    bool Rows;
+    uint32_t First, Last;
+  };
+  std::vector<TLines> parts;
+  for (std::string_view rest = AText; !rest.empty() && parts.size() < 2;) {
+    const size_t comma = rest.find(',');
+    const std::string_view part = rest.substr(0, comma);
+    rest = comma == std::string_view::npos ? std::string_view() : RefersTo(rest.substr(comma + 1));
+    const size_t colon = part.find(':');
+    TLines lines{};
+    bool lastIsRow = false;
+    if (!ReadPrintTitleRef(part.substr(0, colon), lines.First, lines.Rows) ||
+        !ReadPrintTitleRef(colon == std::string_view::npos ? part : part.substr(colon + 1), lines.Last,
+                           lastIsRow) ||
+        lastIsRow != lines.Rows)
+      return false;
+    parts.push_back(lines);
   }
-  if (isRow)
-    AWorksheet->PageLayout().SetRepeatedRows(row1, row2);
-  else
-    AWorksheet->PageLayout().SetRepeatedCols(col1, col2);
+  if (parts.empty()) return false;
+  for (const TLines& lines : parts) {
+    if (lines.Rows)
+      AWorksheet->PageLayout().SetRepeatedRows(lines.First, lines.Last);
+    else
+      AWorksheet->PageLayout().SetRepeatedCols(lines.First, lines.Last);
+  }
+  return true;
 }
 
-void TsSpreadExcelXMLReader::ReadPrintTitleRef(std::string_view AText, uint32_t& ARow, uint32_t& ACol,
-                                               bool& AIsRow) {
+bool TsSpreadExcelXMLReader::ReadPrintTitleRef(std::string_view AText, uint32_t& AIndex, bool& AIsRow) {
   const size_t bang = AText.find('!');
   if (bang != std::string_view::npos) AText.remove_prefix(bang + 1);
   AIsRow = !AText.empty() && (AText[0] == 'R' || AText[0] == 'r');
-  const std::string_view digits = AText.empty() ? AText : AText.substr(1);
-  const int32_t n = StrToInt(digits);
+  const bool isCol = !AText.empty() && (AText[0] == 'C' || AText[0] == 'c');
+  int32_t n = 0;
   const uint32_t limit = AIsRow ? kExcelXMLMaxRowCount : kExcelXMLMaxColCount;
-  if (n < 1 || static_cast<uint32_t>(n) > limit)
-    throw EConvertError(Format("\"%s\" is no row or column of a sheet", std::string(AText)));
-  (AIsRow ? ARow : ACol) = static_cast<uint32_t>(n - 1);
+  if ((!AIsRow && !isCol) || !TryStrToInt(AText.substr(1), n) || n < 1 || static_cast<uint32_t>(n) > limit)
+    return false;
+  AIndex = static_cast<uint32_t>(n - 1);
+  return true;
 }
 
 void TsSpreadExcelXMLReader::ReadPageBreaks(TDOMNode ANode, TsWorksheet* AWorksheet) {

@@ -213,7 +213,7 @@ void TsSpreadExcelXMLWriter::WriteNames(TStream&, TsWorksheet* AWorksheet) {
     titles += sheet + "!R" + std::to_string(uint64_t(r.FirstIndex) + 1);
     if (r.LastIndex != r.FirstIndex) titles += ":R" + std::to_string(uint64_t(r.LastIndex) + 1);
   }
-  const bool own = HasUserNames(AWorksheet->DefinedNames());
+  const bool own = HasUserNames(AWorksheet->DefinedNames(), AWorksheet);
   if (area.empty() && titles.empty() && !own) return;
   const auto namedRange = [&](std::string_view AName, std::string_view ARefersTo) {
     *FOut << "      ";
@@ -364,7 +364,12 @@ void TsSpreadExcelXMLWriter::WriteCellsOfRow(TStream& AStream, TsWorksheet* AWor
 
 void TsSpreadExcelXMLWriter::WriteCellToStream(TStream& AStream, PCell ACell) {
   // Comments are written inside the Cell element by the writers themselves.
-  if (WriteKeptFormulaAsValue(AStream, ACell, {fdExcelR1C1, fdOpenDocument})) return;
+  FKeptText.clear();
+  if (WriteKeptFormulaAsValue(AStream, ACell, {fdExcelR1C1, fdOpenDocument}, fdExcelR1C1, &FKeptText)) return;
+  if (HasNoStoredValue(ACell)) {
+    WriteFormulaWithoutValue(ACell);
+    return;
+  }
   WriteCellByContentType(AStream, ACell);
 }
 
@@ -393,7 +398,8 @@ void TsSpreadExcelXMLWriter::AppendFormulaStr(PCell ACell) {
   // An OpenDocument text kept from the file goes back as LibreOffice writes it.
   const TsFormula* kept = FWorksheet->KeptFormula(ACell);
   const bool odf = kept && kept->KeptDialect() == fdOpenDocument;
-  const std::string text = odf ? kept->Text() : FWorksheet->ReadFormulaInDialect(ACell, fdExcelR1C1);
+  std::string text = kept ? FKeptText : std::string();
+  if (text.empty()) text = odf ? kept->Text() : FWorksheet->ReadFormulaInDialect(ACell, fdExcelR1C1);
   if (!text.empty()) FOut->Attribute("ss:Formula", std::string(odf ? "of:=" : "=") + text);
 }
 
@@ -492,6 +498,10 @@ void TsSpreadExcelXMLWriter::WriteError(TStream&, uint32_t, uint32_t, TsErrorVal
 
 void TsSpreadExcelXMLWriter::WriteFormula(TStream&, uint32_t, uint32_t, PCell ACell) {
   if (ACell->ContentType != cctFormula) throw Exception("WriteFormula called for calculated cell.");
+  WriteFormulaWithoutValue(ACell);
+}
+
+void TsSpreadExcelXMLWriter::WriteFormulaWithoutValue(PCell ACell) {
   StartCell(ACell, true);
   *FOut << ">\r\n          <Data xmlns=\"";
   *FOut << kHTMLNamespace;

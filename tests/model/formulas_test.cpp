@@ -158,6 +158,54 @@ TEST_F(FormulaTest, FormulaTextInEveryDialect) {
   EXPECT_EQ(sheet->ReadFormulaInDialect(stored, fdExcelR1C1), "R[-4]C*2");
 }
 
+// A formula kept as a file's text (here with functions that the engine lacks)
+// is carried into every text dialect, references, separators and function
+// names translated; nothing is calculated.
+TEST_F(FormulaTest, KeptFormulasAreCarriedIntoEveryTextDialect) {
+  book.DefinedNames().AddFormula("Rate", "0.05");
+  struct Case {
+    TsFormulaDialect Dialect;
+    const char* Kept;
+    const char* A1;
+    const char* R1C1;
+    const char* OpenDocument;
+    bool UndefinedName;
+  };
+  // Each formula stands in C5.
+  const Case cases[] = {
+      {fdExcelA1, "VLOOKUP(A1,$D$1:$E$3,2,FALSE)+SUM(B4:B5)", "VLOOKUP(A1,$D$1:$E$3,2,FALSE)+SUM(B4:B5)",
+       "VLOOKUP(R[-4]C[-2],R1C4:R3C5,2,FALSE)+SUM(R[-1]C[-1]:RC[-1])",
+       "VLOOKUP([.A1];[.$D$1:.$E$3];2;FALSE)+SUM([.B4:.B5])", false},
+      {fdExcelA1, "_xlfn.XLOOKUP(A1,Sheet2!B:B,'My Sheet'!C1:C3,,1)*Rate",
+       "_xlfn.XLOOKUP(A1,Sheet2!B:B,'My Sheet'!C1:C3,,1)*Rate",
+       "_xlfn.XLOOKUP(R[-4]C[-2],Sheet2!C[-1],'My Sheet'!R[-4]C:R[-2]C,,1)*Rate",
+       "COM.MICROSOFT.XLOOKUP([.A1];[Sheet2.B:.B];[$'My Sheet'.C1:.C3];;1)*Rate", false},
+      {fdExcelR1C1, "NA()+HLOOKUP(R1C1,R[-1]C:R[1]C[2],2)", "NA()+HLOOKUP($A$1,C4:E6,2)",
+       "NA()+HLOOKUP(R1C1,R[-1]C:R[1]C[2],2)", "NA()+HLOOKUP([.$A$1];[.C4:.E6];2)", false},
+      {fdOpenDocument, "SUMPRODUCT([.A1:.A3];[.B1:.B3])+COM.MICROSOFT.IFS([.A1]>1;1)",
+       "SUMPRODUCT(A1:A3,B1:B3)+_xlfn.IFS(A1>1,1)",
+       "SUMPRODUCT(R[-4]C[-2]:R[-2]C[-2],R[-4]C[-1]:R[-2]C[-1])+_xlfn.IFS(R[-4]C[-2]>1,1)",
+       "SUMPRODUCT([.A1:.A3];[.B1:.B3])+COM.MICROSOFT.IFS([.A1]>1;1)", false},
+      // A name that nothing defines is carried, and told.
+      {fdExcelA1, "EDATE(A1,-1)+Nowhere", "EDATE(A1,-1)+Nowhere", "EDATE(R[-4]C[-2],-1)+Nowhere",
+       "EDATE([.A1];-1)+Nowhere", true},
+      // What the parser cannot read goes back only to its own dialect.
+      {fdExcelA1, "SUM({1,2;3,4})", "SUM({1,2;3,4})", "", "", false},
+  };
+  PCell cell = sheet->GetCell(4, 2);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Kept);
+    sheet->KeepFormula(cell, c.Kept, c.Dialect);
+    bool undefined = !c.UndefinedName;
+    EXPECT_EQ(sheet->KeptFormulaInDialect(cell, fdExcelA1, &undefined), c.A1);
+    EXPECT_EQ(undefined, c.UndefinedName);
+    EXPECT_EQ(sheet->KeptFormulaInDialect(cell, fdExcelR1C1), c.R1C1);
+    EXPECT_EQ(sheet->ReadFormulaInDialect(cell, fdOpenDocument), c.OpenDocument);
+    EXPECT_NE(sheet->KeptFormula(cell), nullptr);
+  }
+  EXPECT_EQ(book.ErrorMsgList().Count(), 0);
+}
+
 TEST_F(FormulaTest, IgnoredFormulasAreStoredUnparsedAndNeverCalculated) {
   book.SetOptions(TsWorkbookOptions{book.Options()}.Include(boIgnoreFormulas));
   PCell cell = sheet->WriteFormulaAt(0, 0, "= A1 +  foo(");

@@ -11,9 +11,10 @@ namespace celvane {
 namespace {
 
 TEST(DefinedNameRules, ValidName) {
-  for (const char* good : {"Total", "_x", "\\y", "RC", "a1b", "Tax_Rate2", "日本語", "État_Pilote"})
+  for (const char* good :
+       {"Total", "_x", "\\y", "RC", "a1b", "Tax_Rate2", "日本語", "État_Pilote", "x.y", "_xlnm.Print_Area"})
     EXPECT_TRUE(TsDefinedName::ValidName(good)) << good;
-  for (const char* bad : {"", "1abc", "a b", "A1", "ABC1", "R", "c", "x.y", "x,y", "x;y", "x:y", "$A"})
+  for (const char* bad : {"", "1abc", "a b", "A1", "ABC1", "R", "c", ".x", "x,y", "x;y", "x:y", "$A"})
     EXPECT_FALSE(TsDefinedName::ValidName(bad)) << bad;
   EXPECT_TRUE(TsDefinedName::ValidName(std::string(255, 'n')));
   EXPECT_FALSE(TsDefinedName::ValidName(std::string(256, 'n')));

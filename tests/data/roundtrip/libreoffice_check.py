@@ -79,7 +79,8 @@ def ods_range(text):
     """An OpenDocument reference ($'My Sheet'.$A$1:.$B$2) in Excel A1 text ('My Sheet'!$A$1:$B$2)."""
     sheets, cells = [], []
     for part in text.split(":"):
-        m = re.fullmatch(r"\$?('(?:[^']|'')*'|[^.']*)\.(\$?[A-Z]+\$?[0-9]+)", part)
+        # A cell, or a whole column or row ($A, $5).
+        m = re.fullmatch(r"\$?('(?:[^']|'')*'|[^.']*)\.(\$?[A-Z]+\$?[0-9]+|\$?[A-Z]+|\$?[0-9]+)", part)
         if not m:
             return text
         sheets.append(m.group(1))
@@ -91,7 +92,8 @@ def ods_range(text):
         # A span with a quoted name is quoted as one: 'Sheet 1:Sheet 3'.
         quoted = first.startswith("'") or last.startswith("'")
         sheet = "'%s:%s'" % (first.strip("'"), last.strip("'")) if quoted else first + ":" + last
-    if len(cells) == 2 and cells[0] == cells[1] and last == first:
+    if len(cells) == 2 and cells[0] == cells[1] and last == first and re.search("[A-Z]", cells[0]) and \
+            re.search("[0-9]", cells[0]):
         cells = cells[:1]
     return sheet + "!" + ":".join(cells)
 
@@ -99,7 +101,9 @@ def ods_range(text):
 def ods_expression(text):
     """A named expression's formula (of:=[$Sheet1.$A$1]*2) in Excel A1 text."""
     text = re.sub(r"^(of:)?=", "", text)
-    return re.sub(r"\[([^\]]*)\]", lambda m: ods_range(m.group(1)), text)
+    text = re.sub(r"\[([^\]]*)\]", lambda m: ods_range(m.group(1)), text)
+    # Deleted cells of a sheet, in brackets or not: [$'My Sheet'.#REF!]
+    return re.sub(r"^\$?('(?:[^']|'')*'|[^.'\[]+)\.#REF!$", r"\1!#REF!", text)
 
 
 def names(root, table):
@@ -184,6 +188,17 @@ def compare(expected_file, ods):
         else:
             want = value.replace("\\n", "\n")
             got = cells.get(key, "")
+            if key.startswith("name:"):
+                # LibreOffice's .xls reader spells a dot in a name as "_" and a built-in name
+                # that it cannot use (print titles over deleted rows) with "Excel_BuiltIn_".
+                if key not in cells and os.path.basename(os.path.dirname(fods)).endswith("_xls"):
+                    got = cells.get(key.replace("_xlnm.", "Excel_BuiltIn_").replace(".", "_"), "")
+                # Sheet names and error literals are no matter of case (LibreOffice writes some in lower case).
+                got, want = got.lower(), want.lower()
+                # A name of deleted cells is one whatever sheet it keeps; LibreOffice may keep it empty
+                # or leave it out.
+                if "#ref!" in want and (got == "" or "#ref!" in got):
+                    got = want
             if got.replace("\r\n", "\n").replace("\r", "\n") != want:
                 problems.append("cell %s: %r, LibreOffice %r" % (key, want, got))
     return problems

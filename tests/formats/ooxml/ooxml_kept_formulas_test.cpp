@@ -2,6 +2,8 @@
 
 #include "formats/biff/xlsbiff8.h"
 #include "formats/ods/dozOpenDocument.h"
+#include "formats/text/xlsxml.h"
+#include "formula/dozExprParser.h"
 #include "model/dozAddress.h"
 #include "model/dozUtils.h"
 #include "tests/formats/ooxml/ooxml_fixture.h"
@@ -70,35 +72,64 @@ TEST_F(OoxmlKeptFormulas, KeepTheirTextsAndValuesThroughRecalculation) {
   EXPECT_EQ(Log().find("<FMLA?>"), std::string::npos);
 }
 
-TEST_F(OoxmlKeptFormulas, SaveTheirTextsInXlsxAndTheirValuesElsewhere) {
+TEST_F(OoxmlKeptFormulas, SaveTheirTextsInXlsx) {
   const std::string sheet = ZipEntry(Write(FBook), "xl/worksheets/sheet1.xml");
   EXPECT_NE(sheet.find("<f>VLOOKUP(A3,$D$1:$E$3,2,0)+&quot;A2&quot;</f><v>20</v>"), std::string::npos)
       << sheet;
   EXPECT_NE(sheet.find("t=\"str\"><f>OFFSET(A1,0,1)&amp;&quot;x&quot;</f><v>30x</v>"), std::string::npos);
-  EXPECT_NE(sheet.find("t=\"e\"><f>MYMACRO(1)</f><v>#NAME?</v>"), std::string::npos);
+  // The file stored no value: none is written, and certainly not the #NAME? shown for want of one.
+  EXPECT_NE(sheet.find("<c r=\"C1\" s=\"0\"><f>MYMACRO(1)</f></c>"), std::string::npos) << sheet;
 
   // Read back, they are the same again.
   TMemoryStream xlsx(Write(FBook));
   FBook.ReadFromStream(xlsx, OOXMLFormatID());
   ExpectKept();
+}
 
-  // OpenDocument cannot hold an Excel text: the values are saved, and the log says so once.
+// The other text formats take the formulas carried into their dialects and
+// read back the same; the binary one keeps the values, and the log says so.
+TEST_F(OoxmlKeptFormulas, AreCarriedIntoTheOtherTextFormatsAndSavedAsValuesInXls) {
   RegisterOpenDocumentFormat();
-  TMemoryStream ods;
-  FBook.WriteToStream(ods, OpenDocumentFormatID());
-  EXPECT_EQ(Log(),
-            "Formulas kept as the text of the file they were read from are saved as their values, since this "
-            "file format cannot hold that text (6 cells: Sheet1!B1, Sheet1!C1, Sheet1!D1, Sheet1!F1, "
-            "Sheet1!B2 and 1 more)");
-  TsWorkbook back;
-  back.SetOptions({boReadFormulas});
-  ods.SetPosition(0);
-  back.ReadFromStream(ods, OpenDocumentFormatID());
-  TsWorksheet* s = back.GetFirstWorksheet();
-  EXPECT_FALSE(HasFormula(s->FindCell(0, 1)));
-  EXPECT_EQ(s->ReadAsTextAt(0, 1), "30");
-  EXPECT_EQ(s->ReadAsTextAt(0, 2), "#NAME?");
-  EXPECT_EQ(s->ReadFormula(s->FindCell(0, 6)), "B1*2");
+  RegisterExcelXMLFormat();
+  RegisterBiff8Format();
+  const std::string oneAsValue =
+      "Formulas kept as the text of the file they were read from are saved as their values, since this file "
+      "format cannot hold that text (cell Sheet1!D1)";
+  const struct {
+    TsSpreadFormatID Format;
+    bool Carried;
+    std::string Log;
+  } formats[] = {
+      {OpenDocumentFormatID(), true, oneAsValue},
+      {ExcelXMLFormatID(), true, oneAsValue},
+      {sfidExcel8(), false,
+       "Formulas kept as the text of the file they were read from are saved as their values, since this file "
+       "format cannot hold that text (6 cells: Sheet1!B1, Sheet1!C1, Sheet1!D1, Sheet1!F1, Sheet1!B2 and 1 "
+       "more)"},
+  };
+  for (const auto& f : formats) {
+    TMemoryStream file;
+    FBook.WriteToStream(file, f.Format);
+    EXPECT_EQ(Log(), f.Log) << f.Format;
+    TsWorkbook back;
+    back.SetOptions({boReadFormulas, boAutoCalc});
+    file.SetPosition(0);
+    back.ReadFromStream(file, f.Format);
+    TsWorksheet* s = back.GetFirstWorksheet();
+    for (const TKeptCase& c : kKept) {
+      uint32_t row = 0, col = 0;
+      ASSERT_TRUE(ParseCellString(c.Cell, row, col));
+      const TCell* cell = s->FindCell(row, col);
+      const bool carried = f.Carried && std::string(c.Cell) != "D1";
+      EXPECT_EQ(s->KeptFormula(cell) != nullptr, carried) << f.Format << " " << c.Cell;
+      EXPECT_EQ(s->ReadFormulaInDialect(cell, fdExcelA1), carried ? c.Formula : "")
+          << f.Format << " " << c.Cell;
+      // A formula that had no value has none in the binary file either.
+      EXPECT_EQ(s->ReadAsText(cell), !f.Carried && std::string(c.Cell) == "C1" ? "" : c.Shown)
+          << f.Format << " " << c.Cell;
+    }
+    EXPECT_EQ(s->ReadFormula(s->FindCell(0, 6)), "B1*2") << f.Format;
+  }
 }
 
 // An empty text stored as the result of a formula that cannot be read is its

@@ -93,21 +93,19 @@ TEST_F(OoxmlPeerChartsTest, LibreOfficeCharts) {
 }
 
 // Gnumeric reads no stock chart and writes the filled radar as a plain one;
-// its print area of #REF! is the workbook reader's to report.
+// its print area of #REF! stays a name of the sheet, without a word.
 TEST_F(OoxmlPeerChartsTest, GnumericCharts) {
-  ReadPeer("peer_charts_gnumeric.xlsx",
-           {{"Column chart", ctBar, 2, 1},
-            {"Bar chart", ctBar, 2, 1},
-            {"Line chart", ctLine, 2, 1},
-            {"Area chart", ctArea, 2, 1},
-            {"Pie chart", ctPie, 1, 1},
-            {"Ring chart", ctRing, 1, 1},
-            {"Scatter chart", ctScatter, 1, 2},
-            {"Bubble chart", ctBubble, 1, 2, 3},
-            {"Radar chart", ctRadar, 2, 1},
-            {"Filled radar chart", ctRadar, 2, 1},
-            {"Stock chart", ctEmpty, 0, -1}},
-           "invalid cell range reference in \"definedName\" node");
+  ReadPeer("peer_charts_gnumeric.xlsx", {{"Column chart", ctBar, 2, 1},
+                                         {"Bar chart", ctBar, 2, 1},
+                                         {"Line chart", ctLine, 2, 1},
+                                         {"Area chart", ctArea, 2, 1},
+                                         {"Pie chart", ctPie, 1, 1},
+                                         {"Ring chart", ctRing, 1, 1},
+                                         {"Scatter chart", ctScatter, 1, 2},
+                                         {"Bubble chart", ctBubble, 1, 2, 3},
+                                         {"Radar chart", ctRadar, 2, 1},
+                                         {"Filled radar chart", ctRadar, 2, 1},
+                                         {"Stock chart", ctEmpty, 0, -1}});
 }
 
 }  // namespace

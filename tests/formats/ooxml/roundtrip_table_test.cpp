@@ -230,6 +230,62 @@ void Links(TsWorkbook& ABook) {
   sheet->WriteHyperlink(sheet->FindCell(2, 0), "#", "only a tip");
 }
 
+// Names as a workbook gathers them in use: broken by a deleted sheet and by
+// deleted rows, print titles whose rows were deleted, the print titles of a
+// custom view, and a name with a dot that a formula uses.
+void KeptNames(TsWorkbook& ABook) {
+  TsWorksheet* sheet = ABook.AddWorksheet("Kept Names");
+  for (uint32_t row = 0; row < 3; ++row) sheet->WriteNumber(row, 0, row + 1.0);
+  TsDefinedNames& names = ABook.DefinedNames();
+  names.Add("Gone", -1, -1, UINT32_MAX, UINT32_MAX);
+  names.Add("Gone_Rows", 0, 0, UINT32_MAX, UINT32_MAX);
+  names.Add("My.Name", 0, 0, 2, 0);
+  sheet->DefinedNames().Add("_xlnm.Print_Titles", 0, 0, UINT32_MAX, UINT32_MAX);
+  sheet->DefinedNames().Add("Z_1A2B3C4D_5E6F_4A1B_9C2D_0E1F2A3B4C5D_.wvu.PrintTitles", 0, 0, 0, 0, 0,
+                            MaxSheetCol);
+  sheet->PageLayout().AddPrintRange(0, 0, 2, 1);
+  sheet->WriteFormulaAt(0, 1, "My.Name*2");
+  ABook.CalcFormulas();
+}
+
+// A name that the lists of names do not show.
+void HiddenNames(TsWorkbook& ABook) {
+  TsWorksheet* sheet = ABook.AddWorksheet("Hidden Names");
+  sheet->WriteNumber(0, 0, 5);
+  const int32_t i = ABook.DefinedNames().Add("Secret", 0, 0, 0, 0);
+  ABook.DefinedNames().GetItem(i)->Hidden = true;
+  sheet->WriteFormulaAt(0, 1, "Secret+1");
+  ABook.CalcFormulas();
+}
+
+// Whole columns and rows, in formulas and in names.
+void WholeLines(TsWorkbook& ABook) {
+  TsWorksheet* sheet = ABook.AddWorksheet("Whole Lines");
+  for (uint32_t row = 0; row < 3; ++row) sheet->WriteNumber(row, 0, row + 1.0);
+  ABook.DefinedNames().Add("Column_A", 0, 0, 0, 0, MaxSheetRow, 0);
+  ABook.DefinedNames().Add("Rows_5_6", 0, 0, 4, 0, 5, MaxSheetCol);
+  sheet->WriteFormulaAt(0, 2, "SUM(A:A)");
+  sheet->WriteFormulaAt(1, 2, "SUM(Column_A)*2");
+  sheet->WriteFormulaAt(2, 2, "COLUMN(1:2)+SUM(Rows_5_6)");
+  ABook.CalcFormulas();
+}
+
+// Formulas of functions that the engine does not have, kept as the text they
+// were read in with the values their file stored; the text formats carry them.
+void KeptFunctionFormulas(TsWorkbook& ABook) {
+  TsWorksheet* sheet = ABook.AddWorksheet("Lookups");
+  for (uint32_t row = 0; row < 3; ++row) {
+    sheet->WriteNumber(row, 0, row + 1.0);
+    sheet->WriteNumber(row, 1, (row + 1) * 10.0);
+  }
+  sheet->KeepFormula(sheet->WriteNumber(0, 2, 20), "VLOOKUP(2,A1:B3,2,FALSE)", fdExcelA1);
+  sheet->KeepFormula(sheet->WriteNumber(1, 2, 140), "SUMPRODUCT(A1:A3,B1:B3)", fdExcelA1);
+  sheet->KeepFormula(sheet->WriteErrorValue(2, 2, errArgError), "NA()", fdExcelA1);
+  sheet->KeepFormula(sheet->WriteNumber(3, 2, 2), "HLOOKUP(2,R1C1:R3C2,2)", fdExcelR1C1);
+  sheet->KeepFormula(sheet->WriteNumber(4, 2, 45292), "EDATE([.C6];-1)", fdOpenDocument);
+  sheet->WriteNumber(5, 2, 45323);
+}
+
 // Rows of the features of other changes ("#" links, multi-range rules) join
 // this table as they land.
 const TFeature kFeatures[] = {
@@ -267,6 +323,18 @@ const TFeature kFeatures[] = {
      {{"BIFF5", "This file format cannot hold the sheet name \"表1\"; the sheet is saved as \"_1\"."}}},
     {"column_formats", ColumnFormats, {}},
     {"links", Links, {}},
+    {"kept_names",
+     KeptNames,
+     {{"BIFF5", "This file format cannot hold 5 defined names; the save leaves them out."}}},
+    {"hidden_names",
+     HiddenNames,
+     {{"ods",
+       "The hidden name Secret is saved as a name that shows, since this file format cannot hide a name."},
+      {"BIFF5", "This file format cannot hold a defined name; the save leaves it out."}}},
+    {"whole_lines",
+     WholeLines,
+     {{"BIFF5", "This file format cannot hold 2 defined names; the save leaves them out."}}},
+    {"kept_function_formulas", KeptFunctionFormulas, {}},
 };
 
 // The rows that BIFF2, of one sheet and no names, holds as well.

@@ -90,5 +90,51 @@ TEST_F(XmlNamesTest, NamesAreWrittenWhereExcelPutsThemAndOneWithoutFormulaTextIs
   EXPECT_EQ(own.GetItem(1)->Formula, "'It''s Data'!$A$1*2");
 }
 
+// Names as Excel leaves them after title rows, cells and sheets were deleted,
+// hidden ones and its own: none refuses the workbook, and each is written back
+// as it was read.
+TEST_F(XmlNamesTest, BrokenHiddenAndBuiltInNamesAreKeptAndWrittenBack) {
+  const std::string kNames[] = {
+      "<NamedRange ss:Name=\"Gone\" ss:RefersTo=\"=#REF!\"/>",
+      "<NamedRange ss:Name=\"Secret\" ss:RefersTo=\"=S!R2C1\" ss:Hidden=\"1\"/>",
+      "<NamedRange ss:Name=\"Whole\" ss:RefersTo=\"=S!C1\"/>",
+      "<NamedRange ss:Name=\"_FilterDatabase\" ss:RefersTo=\"=S!R1C1:R3C2\" ss:Hidden=\"1\"/>",
+      "<NamedRange ss:Name=\"Print_Titles\" ss:RefersTo=\"=S!#REF!\"/>",
+      "<NamedRange ss:Name=\"Print_Area\" ss:RefersTo=\"S!R1C1:R3C2\"/>",
+  };
+  Read(XmlDoc(
+      "<Names>" + kNames[0] + kNames[1] + kNames[2] + "</Names><Worksheet ss:Name=\"S\"><Names>" + kNames[3] +
+      "<NamedRange ss:Name=\"Print_Titles\" ss:RefersTo=\"=&apos;S&apos;!#REF!\"/>" + kNames[5] +
+      "</Names><Table><Row><Cell><Data ss:Type=\"Number\">1</Data></Cell></Row></Table></Worksheet>"));
+  EXPECT_EQ(Errors(), "");
+  const TsDefinedNames& names = FBook.DefinedNames();
+  ASSERT_EQ(names.Count(), 3);
+  EXPECT_EQ(Definition(names, "Gone"), "#REF!");
+  EXPECT_EQ(Definition(names, "Secret"), "S!$A$2");
+  EXPECT_TRUE(names.GetItem(names.IndexOfName("Secret"))->Hidden);
+  EXPECT_EQ(Definition(names, "Whole"), "S!$A:$A");
+  const TsDefinedNames& own = std::as_const(Sheet()).DefinedNames();
+  ASSERT_EQ(own.Count(), 2);
+  EXPECT_EQ(Definition(own, "_xlnm._FilterDatabase"), "S!$A$1:$B$3");
+  EXPECT_TRUE(own.GetItem(own.IndexOfName("_xlnm._FilterDatabase"))->Hidden);
+  EXPECT_EQ(Definition(own, "_xlnm.Print_Titles"), "S!#REF!");
+  EXPECT_EQ(Sheet().PageLayout().NumPrintRanges(), 1);
+  EXPECT_FALSE(Sheet().PageLayout().HasRepeatedRows());
+
+  const std::string xml = Write(FBook);
+  for (const std::string& name : kNames) EXPECT_TRUE(Contains(xml, name)) << name << "\n" << xml;
+  EXPECT_EQ(Errors(), "");
+}
+
+// Print titles that name no rows or columns are no refusal either: the name
+// is kept with the text it has.
+TEST_F(XmlNamesTest, PrintTitlesThatNameNoLinesAreNoRefusal) {
+  Read(XmlSheet("", "<Names><NamedRange ss:Name=\"Print_Titles\" ss:RefersTo=\"S!Rx\"/></Names>"));
+  EXPECT_EQ(Errors(), "");
+  EXPECT_FALSE(Sheet().PageLayout().HasRepeatedRows());
+  EXPECT_FALSE(Sheet().PageLayout().HasRepeatedCols());
+  EXPECT_EQ(Definition(std::as_const(Sheet()).DefinedNames(), "_xlnm.Print_Titles"), "S!Rx");
+}
+
 }  // namespace
 }  // namespace celvane::testing

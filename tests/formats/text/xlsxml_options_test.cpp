@@ -110,11 +110,6 @@ TEST_F(XmlOptionsTest, PrintNamesAndPageBreaks) {
   EXPECT_TRUE(s.IsPageBreakRow(5));
   EXPECT_FALSE(s.IsPageBreakRow(4));
   EXPECT_TRUE(s.IsPageBreakCol(2));
-
-  TsWorkbook book;
-  EXPECT_THROW(
-      Read(book, XmlSheet("", "<Names><NamedRange ss:Name=\"Print_Titles\" ss:RefersTo=\"S!Rx\"/></Names>")),
-      EConvertError);
 }
 
 // A column reference "C1" is R1C1 column 1, not the A1 cell C1.
