@@ -11,7 +11,6 @@
 #include "model/dozDependents.h"
 #include "model/roDadovedirad.h"
 #include "runtime/Exceptions.h"
-#include "runtime/StrUtils.h"
 
 namespace celvane {
 
@@ -23,15 +22,6 @@ constexpr uint32_t kBlocksPerArea = 16;
 // Changes noted beyond this many make the next recalculation a whole one.
 constexpr size_t kMaxPending = size_t{1} << 16;
 
-// Functions whose result changes without a change of what their arguments
-// name: the time, random numbers, and references made from text.
-bool IsVolatileCall(const TsFunctionExprNode& ACall) {
-  if (!ACall.Identifier()) return false;
-  const std::string& name = ACall.Identifier()->Name();
-  return SameText(name, "RAND") || SameText(name, "NOW") || SameText(name, "TODAY") ||
-         SameText(name, "INDIRECT");
-}
-
 // Walks the tree with a stack of its own (trees are as deep as the formula's nesting).
 bool HasVolatileCall(TsExprNode* ARoot) {
   std::vector<TsExprNode*> stack;
@@ -40,7 +30,7 @@ bool HasVolatileCall(TsExprNode* ARoot) {
     TsExprNode* node = stack.back();
     stack.pop_back();
     if (auto* call = dynamic_cast<TsFunctionExprNode*>(node)) {
-      if (IsVolatileCall(*call)) return true;
+      if (call->Identifier() && call->Identifier()->Volatile()) return true;
       for (int32_t i = 0; i < call->ArgumentCount(); ++i) stack.push_back(call->Argument(i));
     } else if (auto* unary = dynamic_cast<TsUnaryOperationExprNode*>(node)) {
       stack.push_back(unary->Operand());

@@ -178,6 +178,25 @@ TEST_F(DependentsTest, VolatileFunctionsAndWhatReadsThemFollowEveryChange) {
   EXPECT_EQ(Number(s1, 0, 2), 9);
 }
 
+// Volatility is the function's own, said where it is registered, not its name.
+TEST_F(DependentsTest, AFunctionRegisteredVolatileFollowsEveryChange) {
+  int tocks = 0;
+  GetBuiltInExpressionManager()->AddFunction(
+      bcMath, "TOCK", 'F', "F", -1,
+      TsExprFunctionEvent([&tocks](TsExpressionResult& AResult, const TsExprParameterArray& AArgs) {
+        ++tocks;
+        AResult = FloatResult(ArgToFloat(AArgs[0]));
+      }),
+      true);
+  s1->WriteFormulaAt(0, 0, "=TOCK(1)");
+  s1->WriteFormulaAt(0, 1, "=TICK(1)");
+  const int tocksBefore = tocks, ticksBefore = ticks;
+  s1->WriteNumber(5, 5, 1);  // read by neither
+  s1->WriteNumber(6, 5, 2);
+  EXPECT_EQ(tocks, tocksBefore + 2);
+  EXPECT_EQ(ticks, ticksBefore);
+}
+
 TEST_F(DependentsTest, ARecalculationThatChangesNothingTellsNobody) {
   for (uint32_t r = 0; r < 10; ++r) {
     s1->WriteNumber(r, 0, r);
