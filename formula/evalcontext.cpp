@@ -3,6 +3,7 @@
 #include "formula/dozEvalContext.h"
 
 #include <algorithm>
+#include <optional>
 #include <unordered_set>
 
 #include "formula/dozExprNodes.h"
@@ -50,9 +51,10 @@ void CollectDependency(void* AData, TsWorksheet* ASheet, const TsCellRange& AAre
     AddIfPending(scan, ASheet, ASheet->Formulas().FindFormula(AArea.Row1, AArea.Col1));
     return;
   }
-  for (TsFormula* f :
-       TsFormulaEnumerator(&ASheet->Formulas(), AArea.Row1, AArea.Col1, AArea.Row2, AArea.Col2, false))
-    AddIfPending(scan, ASheet, f);
+  ASheet->Formulas().VisitFormulasIn(AArea, std::nullopt, [&](TsFormula* AFormula) {
+    AddIfPending(scan, ASheet, AFormula);
+    return true;
+  });
 }
 
 struct TPrecedentScan {

@@ -1,6 +1,7 @@
 // Cell and range reference nodes: copy-mode shifting, text in every dialect,
 // token items, and the calculation of the formulas they depend on.
 #include <algorithm>
+#include <optional>
 
 #include "formula/dozEvalContext.h"
 #include "formula/dozExprNodes.h"
@@ -291,26 +292,16 @@ bool EffectiveRange(const TsExpressionParser* AParser, const TsCellRange& AStore
 // Every pending formula inside the rectangle, in the formula store's order. The
 // walk starts again behind each calculated formula, since calculating may change the store.
 void CalcPendingInRange(TsEvaluationContext& AContext, TsWorksheet* ASheet, const TsCellRange& ARange) {
-  const TsFormulas& formulas = ASheet->Formulas();
-  uint32_t fromRow = ARange.Row1;
-  uint64_t after = 0;
-  bool restarted = false;
+  std::optional<uint64_t> after;
   for (;;) {
-    if (formulas.Count() == 0) return;
-    TsFormulaEnumerator walk(&formulas, fromRow, ARange.Col1, ARange.Row2, ARange.Col2, false);
     TsFormula* pending = nullptr;
-    while (walk.MoveNext()) {
-      TsFormula* f = walk.GetCurrent();
-      if (restarted && RowColKey(f->Row, f->Col) <= after) continue;
-      if (f->CalcState != csCalculated) {
-        pending = f;
-        break;
-      }
-    }
+    ASheet->Formulas().VisitFormulasIn(ARange, after, [&](TsFormula* AFormula) {
+      if (AFormula->CalcState == csCalculated) return true;
+      pending = AFormula;
+      return false;
+    });
     if (!pending) return;
     after = RowColKey(pending->Row, pending->Col);
-    fromRow = pending->Row;
-    restarted = true;
     CalcIfPending(AContext, ASheet, pending);
   }
 }
