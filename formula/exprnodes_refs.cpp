@@ -37,8 +37,9 @@ struct TCopyOffset {
 };
 
 TCopyOffset CopyOffset(const TsExpressionParser* AParser) {
-  if (!AParser->CopyMode()) return {};
-  return {static_cast<int64_t>(AParser->CopyDestCell()->Row) - AParser->CopySourceCell()->Row,
+  if (!AParser->CopyMode()) return {AParser->RowShift(), 0};
+  return {static_cast<int64_t>(AParser->CopyDestCell()->Row) - AParser->CopySourceCell()->Row +
+              AParser->RowShift(),
           static_cast<int64_t>(AParser->CopyDestCell()->Col) - AParser->CopySourceCell()->Col};
 }
 
@@ -131,6 +132,12 @@ PCell TsCellExprNode::EvaluateCell(TsEvaluationContext& AContext, TsExpressionRe
   AResult.CellSheetIndex = GetSheetIndex();
   AResult.CellSheetName = sheet->Name();
   return cell;
+}
+
+bool TsCellExprNode::Target(uint32_t& ARow, uint32_t& ACol) const {
+  const TCopyOffset offset = CopyOffset(FParser);
+  return Shift(FRow, FFlags.Contains(rfRelRow), offset.Rows, ARow) &&
+         Shift(FCol, FFlags.Contains(rfRelCol), offset.Cols, ACol);
 }
 
 PCell TsCellExprNode::FindStoredCell(TsWorksheet* ASheet) {
@@ -307,6 +314,10 @@ void CalcPendingInRange(TsEvaluationContext& AContext, TsWorksheet* ASheet, cons
 }
 
 }  // namespace
+
+bool TsCellRangeExprNode::TargetRange(TsCellRange& ARange) const {
+  return EffectiveRange(FParser, GetRange(), FFlags, ARange);
+}
 
 bool CalcPendingFormulas(TsEvaluationContext& AContext, TsWorkbook& AWorkbook, int32_t ASheet1,
                          int32_t ASheet2, const TsCellRange& ARange) {

@@ -29,6 +29,12 @@ struct TsFormulaParserDeleter {
   void operator()(TsSpreadsheetParser* AParser) const;
 };
 using TsFormulaParserPtr = std::unique_ptr<TsSpreadsheetParser, TsFormulaParserDeleter>;
+// The tree the formulas of one text block share (formula/dozSharedTree.h).
+class TsSharedTree;
+struct TsSharedTreeDeleter {
+  void operator()(TsSharedTree* ATree) const;
+};
+using TsSharedTreePtr = std::unique_ptr<TsSharedTree, TsSharedTreeDeleter>;
 
 // A formula's text as one counted, immutable block that formulas filled down a
 // column share: a row number in a reference that equals the formula's own row
@@ -67,7 +73,7 @@ class TsFormulaText {
   // The same for every copy of one block: texts with equal ids are equal.
   const void* Id() const { return FBlock; }
   // Whether others hold the block too: formulas further down, or the store,
-  // which keeps the text it stored last in a column.
+  // which keeps the two texts it stored last in a column.
   bool HeldByOthers() const { return FBlock && FBlock->Refs > 1; }
   // Whether every mark stands for the row number of a cell reference, so that
   // the formulas sharing the block differ in those rows alone: not inside a
@@ -75,11 +81,17 @@ class TsFormulaText {
   bool MarksOnlyReferenceRows() const;
   // How many row marks the block holds.
   size_t MarkCount() const;
+  // The parse tree that the formulas holding this block share, made by the
+  // first of them to need one and freed with the block; nullptr before that.
+  // It belongs to the text, not to one of its holders, hence const.
+  TsSharedTree* SharedTree() const { return FBlock ? FBlock->Tree : nullptr; }
+  void SetSharedTree(TsSharedTreePtr ATree) const;
 
  private:
   struct TBlock {
     uint32_t Refs;
     uint32_t Size;
+    TsSharedTree* Tree;
     bool Marked;
     char Data[1];
   };
@@ -781,6 +793,9 @@ class TsFormulas : public TsRowColAVLTree<TsFormula> {
   PsFormula AddKeptFormula(uint32_t ARow, uint32_t ACol, std::string_view AText, TsFormulaDialect ADialect);
   // Shares the text with the formula last stored in the column when they read the same there.
   void SetFormulaText(TsFormula& AFormula, std::string_view AText);
+  // The text last stored in column ACol (or the one before it) when AText, read at ARow, is that text; else
+  // nullptr.
+  const TsFormulaText* LastTextOfColumn(uint32_t ARow, uint32_t ACol, std::string_view AText);
   // AFormula takes over the identity of the formula it replaces when a cell moves.
   static void KeepId(TsFormula& AFormula, uint32_t AId) { AFormula.FId = AId; }
   void DeleteFormula(uint32_t ARow, uint32_t ACol);
@@ -827,11 +842,14 @@ class TsFormulas : public TsRowColAVLTree<TsFormula> {
   mutable uint64_t FColumnsStamp = UINT64_MAX;
   mutable uint64_t FRectWalkSteps = 0;
 
-  // The text last stored in a few columns (by column modulo the count), for sharing.
+  // The texts last stored in a few columns (by column modulo the count), for
+  // sharing: the last one, and the one before it for texts that take turns
+  // down a column (TRUE and FALSE).
   static constexpr size_t kSharedColumns = 16;
   struct TLastText {
     uint32_t Col = UINT32_MAX;
     TsFormulaText Text;
+    TsFormulaText Before;
   };
   TLastText FLastTexts[kSharedColumns];
   std::string FEncoded;

@@ -2,12 +2,14 @@
 // needed, kept up to date by the change reports of single cells, and dropped
 // for a whole recalculation after changes it does not follow.
 #include <algorithm>
+#include <optional>
 #include <unordered_set>
 
 #include "formula/dozEvalContext.h"
 #include "formula/dozExprNodes.h"
 #include "formula/dozExprParser.h"
 #include "formula/dozFuncRegistry.h"
+#include "formula/dozSharedTree.h"
 #include "model/dozDependents.h"
 #include "model/roDadovedirad.h"
 #include "runtime/Exceptions.h"
@@ -83,25 +85,25 @@ void TsDependencyIndex::AddArea(TsWorksheet* AOn, const TsCellRange& AArea, cons
 }
 
 void TsDependencyIndex::AddFormula(TsWorksheet* ASheet, TsFormula& AFormula) {
+  std::optional<TsFormulaTreeScope> tree;
   try {
-    ASheet->EnsureFormulaParser(AFormula);
+    tree.emplace(*ASheet, AFormula);
   } catch (const Exception&) {
     // A text that does not parse reads nothing; its calculation reports it.
     return;
   }
-  if (!AFormula.Parser) return;
   struct TAdd {
     TsDependencyIndex* Index;
     TRef Dependent;
   } add{this, {ASheet, AFormula.Row, AFormula.Col}};
   VisitPrecedents(
-      *AFormula.Parser,
+      tree->Parser(),
       [](void* AData, TsWorksheet* AOn, const TsCellRange& AArea) {
         auto* a = static_cast<TAdd*>(AData);
         a->Index->AddArea(AOn, AArea, a->Dependent);
       },
       &add);
-  if (HasVolatileCall(AFormula.Parser->ExprRoot())) FVolatile.push_back(add.Dependent);
+  if (HasVolatileCall(tree->Parser().ExprRoot())) FVolatile.push_back(add.Dependent);
 }
 
 void TsDependencyIndex::Build() {
