@@ -25,6 +25,8 @@ struct TAIFunctionDef {
   const char* Name;
   TAIBackend Backend;
   int32_t Inputs;
+  // An answer changes only when it arrives, and its arrival recalculates the cell.
+  bool Volatile = false;
 };
 
 // Registration order.
@@ -64,7 +66,8 @@ void TAIFunctions::RegisterCustomFunctions() {
         def.Name, 'S', "S+", -1,
         [this, backend, inputs, name](TsExpressionResult& AResult, const TsExprParameterArray& AArgs) {
           Evaluate(backend, inputs, AResult, AArgs, name);
-        });
+        },
+        def.Volatile);
   }
 }
 

@@ -184,6 +184,42 @@ void BM_FirstEditUnderWholeColumnSum(benchmark::State& AState) {
 }
 BENCHMARK(BM_FirstEditUnderWholeColumnSum)->Unit(benchmark::kMillisecond);
 
+// An edit in the reference workbook's shape (bench/make_reference_xlsx.py):
+// 100,000 rows of numbers in A and B with E = A*2 and F = SUM(A:B) of each
+// row, and L1 = SUM(A:A). The edit recalculates its row's E and F and the sum,
+// beside 200,000 formulas that the sum's column does not hold.
+void BM_EditUnderWholeColumnSumBesideRowFormulas(benchmark::State& AState) {
+  constexpr uint32_t kRows = 100000;
+  TsWorkbook book;
+  TsWorksheet* sheet = book.AddWorksheet("Data");
+  double expected = 0;
+  for (uint32_t r = 0; r < kRows; ++r) {
+    const std::string row = std::to_string(r + 1);
+    SetNumber(sheet, r, 0, r + 1);
+    SetNumber(sheet, r, 1, (r + 1) * 1.25 + 0.1);
+    sheet->WriteFormulaAt(r, 4, "=A" + row + "*2");
+    sheet->WriteFormulaAt(r, 5, "=SUM(A" + row + ":B" + row + ")");
+    expected += r + 1;
+  }
+  sheet->WriteFormulaAt(0, 11, "=SUM(A:A)");
+  book.CalcFormulas();
+  book.SetOptions(book.Options() + TsWorkbookOptions{boAutoCalc});
+  sheet->WriteNumber(0, 0, 1);  // the first edit builds the dependency index
+  uint32_t row = 1;
+  for (auto _ : AState) {
+    const TCell* cell = sheet->FindCell(row, 0);
+    sheet->WriteNumber(row, 0, cell->NumberValue + 1);
+    expected += 1;
+    row = (row + 7919) % kRows;
+  }
+  const TCell* last = sheet->FindCell((row + kRows - 7919) % kRows, 4);
+  if (sheet->FindCell(0, 11)->NumberValue != expected || !last ||
+      last->NumberValue != 2 * sheet->FindCell(last->Row, 0)->NumberValue)
+    AState.SkipWithError("wrong results");
+  AState.SetItemsProcessed(AState.iterations());
+}
+BENCHMARK(BM_EditUnderWholeColumnSumBesideRowFormulas)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 }  // namespace celvane
 

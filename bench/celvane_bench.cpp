@@ -6,6 +6,15 @@
 //                                  write's CPU time of every thread and of the writing thread
 //   celvane_bench write IN OUT formulas   the same with the formulas read
 //   celvane_bench recalc FILE N    reads FILE, recalculates N times
+//   celvane_bench firstcalc FILE   reads FILE with its formulas (kept as text, not calculated),
+//                                  then calculates twice: the first calculation (which makes
+//                                  the trees) and the second in milliseconds, and the resident
+//                                  memory before and after the read and after the first one
+//   celvane_bench enter N OUT [calc]   writes N formulas =A<r>*<c>+1 through WriteFormulaAt into
+//                                  columns B to K, as typing, pasting and filling do (with calc:
+//                                  each calculated at once, as with automatic calculation); the
+//                                  milliseconds and the resident memory before and after; then
+//                                  saves them to OUT (read that with "read OUT formulas")
 //   celvane_bench sample OUT N     writes a sheet of N cells (numbers, short and long texts,
 //                                  formulas) in the format of OUT's extension
 //   celvane_bench decorate IN OUT WHAT...   reads IN, adds to its first sheet what WHAT names and
@@ -21,6 +30,7 @@
 //                                     instead of the one of the extension
 //   celvane_bench --password TEXT ...   reads with that password
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <time.h>
 
@@ -85,6 +95,16 @@ long PeakResidentKB() {
   return usage.ru_maxrss;
 }
 
+// The resident memory now, not the peak: what a step added to the process.
+long ResidentKB() {
+  long pages = 0, resident = 0;
+  if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+    if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+    std::fclose(f);
+  }
+  return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
 uint64_t CellCount(const TsWorkbook& ABook) {
   uint64_t count = 0;
   for (int32_t i = 0; i < ABook.GetWorksheetCount(); ++i)
@@ -122,9 +142,11 @@ int CmdRead(const std::string& AFileName, bool AFormulas) {
   if (AFormulas) book.SetOptions({boReadFormulas});
   double cpuMs = 0;
   const double ms = Read(book, AFileName, &cpuMs);
-  std::printf("sheets: %d\ncells: %llu\nread ms: %.1f\nreading thread cpu ms: %.1f\npeak rss KB: %ld\n",
-              book.GetWorksheetCount(), static_cast<unsigned long long>(CellCount(book)), ms, cpuMs,
-              PeakResidentKB());
+  std::printf(
+      "sheets: %d\ncells: %llu\nread ms: %.1f\nreading thread cpu ms: %.1f\npeak rss KB: %ld\n"
+      "resident KB: %ld\n",
+      book.GetWorksheetCount(), static_cast<unsigned long long>(CellCount(book)), ms, cpuMs, PeakResidentKB(),
+      ResidentKB());
   return 0;
 }
 
@@ -158,6 +180,66 @@ int CmdRecalc(const std::string& AFileName, const std::string& ACount) {
   for (long i = 0; i < count; ++i) book.CalcFormulas();
   std::printf("cells: %llu\nread ms: %.1f\nrecalc ms: %.1f (%ld times)\n",
               static_cast<unsigned long long>(CellCount(book)), readMs, watch.Milliseconds(), count);
+  return 0;
+}
+
+int CmdFirstCalc(const std::string& AFileName) {
+  TsWorkbook book;
+  book.SetOptions({boReadFormulas});
+  const long startKB = ResidentKB();
+  const double readMs = Read(book, AFileName);
+  const long readKB = ResidentKB();
+  uint64_t formulas = 0;
+  for (int32_t i = 0; i < book.GetWorksheetCount(); ++i)
+    formulas += static_cast<uint64_t>(book.GetWorksheetByIndex(i)->Formulas().Count());
+  const TStopwatch first;
+  book.CalcFormulas();
+  const double firstMs = first.Milliseconds();
+  const long calcKB = ResidentKB();
+  const TStopwatch second;
+  book.CalcFormulas();
+  const double secondMs = second.Milliseconds();
+  uint64_t ownTrees = 0;
+  for (int32_t i = 0; i < book.GetWorksheetCount(); ++i)
+    for (PsFormula f : book.GetWorksheetByIndex(i)->Formulas().GetEnumerator())
+      ownTrees += f->Parser != nullptr;
+  std::printf(
+      "formulas: %llu\nread ms: %.1f\nfirst calc ms: %.1f\nsecond calc ms: %.1f\n"
+      "resident KB: %ld before the read, %ld after it, %ld after the first calc\n"
+      "formulas with a tree of their own: %llu\n",
+      static_cast<unsigned long long>(formulas), readMs, firstMs, secondMs, startKB, readKB, calcKB,
+      static_cast<unsigned long long>(ownTrees));
+  return 0;
+}
+
+int CmdEnter(const std::string& ACount, const std::string& AOut, bool ACalc) {
+  char* end = nullptr;
+  const long count = std::strtol(ACount.c_str(), &end, 10);
+  if (ACount.empty() || *end != '\0' || count < 10) {
+    std::fprintf(stderr, "N must be a count of at least 10, not \"%s\"\n", ACount.c_str());
+    return 2;
+  }
+  TsWorkbook book;
+  if (ACalc) book.SetOptions({boAutoCalc});
+  TsWorksheet* sheet = book.AddWorksheet("Entered");
+  std::vector<std::string> texts;
+  texts.reserve(static_cast<size_t>(count));
+  for (long i = 0; i < count; ++i)
+    texts.push_back("=A" + std::to_string(i / 10 + 1) + "*" + std::to_string(i % 10 + 1) + "+1");
+  const long beforeKB = ResidentKB();
+  const double cpu = ThreadCPUMilliseconds();
+  const TStopwatch watch;
+  for (long i = 0; i < count; ++i)
+    sheet->WriteFormulaAt(static_cast<uint32_t>(i / 10), static_cast<uint32_t>(i % 10 + 1),
+                          texts[static_cast<size_t>(i)]);
+  const double ms = watch.Milliseconds();
+  const double cpuMs = ThreadCPUMilliseconds() - cpu;
+  const long afterKB = ResidentKB();
+  std::printf(
+      "formulas: %ld\nenter ms: %.1f (%.2f us each)\nentering thread cpu ms: %.1f\n"
+      "resident KB: %ld before, %ld after (%.0f bytes each)\n",
+      count, ms, ms * 1000 / count, cpuMs, beforeKB, afterKB, (afterKB - beforeKB) * 1024.0 / count);
+  WriteBook(book, AOut);
   return 0;
 }
 
@@ -376,6 +458,9 @@ int main(int argc, char** argv) {
     if (cmd == "write" && argc == 5 && std::string(argv[4]) == "formulas")
       return CmdWrite(argv[2], argv[3], true);
     if (cmd == "recalc" && argc == 4) return CmdRecalc(argv[2], argv[3]);
+    if (cmd == "firstcalc" && argc == 3) return CmdFirstCalc(argv[2]);
+    if (cmd == "enter" && (argc == 4 || (argc == 5 && std::string(argv[4]) == "calc")))
+      return CmdEnter(argv[2], argv[3], argc == 5);
     if (cmd == "sample" && argc == 4) return CmdSample(argv[2], argv[3]);
     if (cmd == "open") return CmdOpen(argv[2], {argv + 3, argv + argc});
     if (cmd == "decorate" && argc >= 5) return CmdDecorate(argv[2], argv[3], {argv + 4, argv + argc});

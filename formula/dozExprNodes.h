@@ -353,6 +353,9 @@ class TsCellExprNode : public TsExprNode {
   TsWorkbook* GetWorkbook() const;
   bool HasSheet() const { return FHasSheet; }
 
+  // The cell it refers to now, with the copy-mode and row shifts applied;
+  // false when that lies outside the sheet.
+  bool Target(uint32_t& ARow, uint32_t& ACol) const;
   // Stored values, without any copy-mode shift.
   uint32_t Row() const { return FRow; }
   void SetRow(uint32_t AValue) {
@@ -404,6 +407,9 @@ class TsCellRangeExprNode : public TsExprNode {
   TsResultType NodeType() override { return rtCellRange; }
 
   TsCellRange GetRange() const { return {FRow1, FCol1, FRow2, FCol2}; }
+  // The corners it refers to now, with the copy-mode and row shifts applied;
+  // false when one lies outside the sheet.
+  bool TargetRange(TsCellRange& ARange) const;
   void SetRange(const TsCellRange& ARange);
   // AIndex 1 or 2: the first or last sheet.
   int32_t GetSheetIndex(int AIndex) const { return AIndex == 2 ? FSheet2 : FSheet1; }

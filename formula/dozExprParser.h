@@ -202,6 +202,11 @@ class TsExpressionParser {
   bool CopyMode() const { return FSourceCell && FDestCell; }
   PCell CopySourceCell() const { return FSourceCell; }
   PCell CopyDestCell() const { return FDestCell; }
+  // A tree that the formulas of one text block share (formula/dozSharedTree.h)
+  // serves a formula ARows below the row it was parsed at: its relative row
+  // references evaluate and render that many rows lower, as in copy mode.
+  void SetRowShift(int64_t ARows) { FRowShift = ARows; }
+  int64_t RowShift() const { return FRowShift; }
 
   TsExpressionScanner& Scanner() { return FScanner; }
 
@@ -248,6 +253,7 @@ class TsExpressionParser {
   TsFormulaDialect FDialect = fdExcelA1;
   PCell FSourceCell = nullptr;
   PCell FDestCell = nullptr;
+  int64_t FRowShift = 0;
   char FListSeparator = ',';
   bool FCarryUnknownNames = false;
   bool FCarriedUndefinedName = false;

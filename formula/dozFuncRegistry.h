@@ -72,6 +72,11 @@ class TsExprIdentifierDef {
   void SetExcelCode(int32_t AValue);
   bool VariableArgumentCount() const { return FVariableArgumentCount; }
   void SetVariableArgumentCount(bool AValue);
+  // A function whose result changes without a change of what its arguments
+  // name (the time, random numbers, references made from text): every
+  // recalculation of changes calculates the formulas that call it.
+  bool Volatile() const { return FVolatile; }
+  void SetVolatile(bool AValue);
 
   // A variable's value as text, read and written with the owning parser's
   // format settings (the default settings when there is no parser).
@@ -107,6 +112,7 @@ class TsExprIdentifierDef {
   std::string FName;
   int32_t FExcelCode = -1;
   bool FVariableArgumentCount = false;
+  bool FVolatile = false;
   TsExprFunctionEvent FOnGetFunctionValue;
   TsExprFunctionCallBack FOnGetFunctionValueCallBack = nullptr;
 };
@@ -206,10 +212,12 @@ class TsBuiltInExpressionManager {
 
   TsBuiltInExprIdentifierDef* AddFunction(TsBuiltInExprCategory ACategory, const std::string& AName,
                                           char AResultLetter, const std::string& AParamLetters,
-                                          int32_t AExcelCode, TsExprFunctionCallBack ACallback);
+                                          int32_t AExcelCode, TsExprFunctionCallBack ACallback,
+                                          bool AVolatile = false);
   TsBuiltInExprIdentifierDef* AddFunction(TsBuiltInExprCategory ACategory, const std::string& AName,
                                           char AResultLetter, const std::string& AParamLetters,
-                                          int32_t AExcelCode, TsExprFunctionEvent ACallback);
+                                          int32_t AExcelCode, TsExprFunctionEvent ACallback,
+                                          bool AVolatile = false);
 
   int32_t IdentifierCount() const { return FDefs->Count(); }
   TsBuiltInExprIdentifierDef* Identifiers(int32_t AIndex) const;
@@ -244,7 +252,7 @@ std::unique_ptr<TsBuiltInExpressionManager> ExchangeBuiltInExpressionManager(
 // An application function: category bcUser, method callback.
 TsExprIdentifierDef* RegisterFunction(const std::string& AName, char AResultLetter,
                                       const std::string& AParamLetters, int32_t AExcelCode,
-                                      TsExprFunctionEvent ACallback);
+                                      TsExprFunctionEvent ACallback, bool AVolatile);
 
 // For tests: works on a copy of the registry (or, with AStartEmpty, on a
 // registry without any function) and restores the original at the end.

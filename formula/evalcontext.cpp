@@ -3,9 +3,11 @@
 #include "formula/dozEvalContext.h"
 
 #include <algorithm>
+#include <optional>
 #include <unordered_set>
 
 #include "formula/dozExprNodes.h"
+#include "formula/dozSharedTree.h"
 #include "formula/exprstrings.h"
 #include "model/roDadovedirad.h"
 #include "runtime/CounterScope.h"
@@ -50,9 +52,10 @@ void CollectDependency(void* AData, TsWorksheet* ASheet, const TsCellRange& AAre
     AddIfPending(scan, ASheet, ASheet->Formulas().FindFormula(AArea.Row1, AArea.Col1));
     return;
   }
-  for (TsFormula* f :
-       TsFormulaEnumerator(&ASheet->Formulas(), AArea.Row1, AArea.Col1, AArea.Row2, AArea.Col2, false))
-    AddIfPending(scan, ASheet, f);
+  ASheet->Formulas().VisitFormulasIn(AArea, std::nullopt, [&](TsFormula* AFormula) {
+    AddIfPending(scan, ASheet, AFormula);
+    return true;
+  });
 }
 
 struct TPrecedentScan {
@@ -63,17 +66,19 @@ struct TPrecedentScan {
 void VisitNodeAreas(TsExprNode* ANode, void* AData1, void*, bool&) {
   const TPrecedentScan& scan = *static_cast<TPrecedentScan*>(AData1);
   if (auto* cell = dynamic_cast<TsCellExprNode*>(ANode)) {
-    if (cell->Error() != errOK) return;
+    uint32_t row, col;
+    if (cell->Error() != errOK || !cell->Target(row, col)) return;
     if (TsWorksheet* sheet = cell->GetWorksheet())
-      scan.Visit(scan.Data, sheet, TsCellRange{cell->Row(), cell->Col(), cell->Row(), cell->Col()});
+      scan.Visit(scan.Data, sheet, TsCellRange{row, col, row, col});
     return;
   }
   TsCellRange r;
   const TsWorkbook* book = nullptr;
   int32_t s1 = -1, s2 = -1;
   if (auto* range = dynamic_cast<TsCellRangeExprNode*>(ANode)) {
-    if (range->Error() != errOK) return;
-    r = range->GetRange();
+    if (range->Error() != errOK || !range->TargetRange(r)) return;
+    if (r.Row1 > r.Row2) std::swap(r.Row1, r.Row2);
+    if (r.Col1 > r.Col2) std::swap(r.Col1, r.Col2);
     book = range->GetWorkbook();
     if (!book) return;
     s1 = range->GetSheetIndex(1);
@@ -148,15 +153,17 @@ void TsEvaluationContext::CalcDependencies(TsWorksheet* ASheet, TsFormula* AForm
     }
     if (!top.Expanded) {
       top.Expanded = true;
+      std::optional<TsFormulaTreeScope> tree;
       try {
-        dep.Sheet->EnsureFormulaParser(*dep.Formula);
+        tree.emplace(*dep.Sheet, *dep.Formula);
       } catch (const Exception&) {
         // The formula's own calculation reports the broken text.
         continue;
       }
       found.clear();
       TDependencyScan scan{&found, &seen};
-      VisitPrecedents(*dep.Formula->Parser, &CollectDependency, &scan);
+      VisitPrecedents(tree->Parser(), &CollectDependency, &scan);
+      tree.reset();
       // Pushed in reverse, so that they are calculated in the order the tree names them.
       for (auto it = found.rbegin(); it != found.rend(); ++it)
         if (seen.insert(it->Formula).second) stack.push_back({*it, false});

@@ -680,10 +680,11 @@ void TsMissingArgExprNode::Evaluate(TsEvaluationContext& AContext, TsExpressionR
   TsWorksheet* sheet = FParser->Worksheet();
   AResult.ResultType = rtMissingArg;
   AResult.Worksheet = sheet;
-  // Where the formula stands now: rows or columns may have moved it since it was parsed.
+  // Where the formula stands now: rows or columns may have moved it since it was parsed. A
+  // shared tree serves the formula its row shift leads to.
   const TsFormula* formula = AContext.CurrentFormula();
   const bool own = formula && formula->Parser.get() == FParser;
-  AResult.CellRow = own ? formula->Row : static_cast<uint32_t>(FParser->Row());
+  AResult.CellRow = own ? formula->Row : static_cast<uint32_t>(FParser->Row() + FParser->RowShift());
   AResult.CellCol = own ? formula->Col : static_cast<uint32_t>(FParser->Col());
   AResult.CellSheetIndex = sheet ? sheet->GetIndex() : -1;
   AResult.CellSheetName = sheet ? sheet->Name() : std::string();

@@ -1,6 +1,7 @@
 // Cell and range reference nodes: copy-mode shifting, text in every dialect,
 // token items, and the calculation of the formulas they depend on.
 #include <algorithm>
+#include <optional>
 
 #include "formula/dozEvalContext.h"
 #include "formula/dozExprNodes.h"
@@ -36,8 +37,9 @@ struct TCopyOffset {
 };
 
 TCopyOffset CopyOffset(const TsExpressionParser* AParser) {
-  if (!AParser->CopyMode()) return {};
-  return {static_cast<int64_t>(AParser->CopyDestCell()->Row) - AParser->CopySourceCell()->Row,
+  if (!AParser->CopyMode()) return {AParser->RowShift(), 0};
+  return {static_cast<int64_t>(AParser->CopyDestCell()->Row) - AParser->CopySourceCell()->Row +
+              AParser->RowShift(),
           static_cast<int64_t>(AParser->CopyDestCell()->Col) - AParser->CopySourceCell()->Col};
 }
 
@@ -130,6 +132,12 @@ PCell TsCellExprNode::EvaluateCell(TsEvaluationContext& AContext, TsExpressionRe
   AResult.CellSheetIndex = GetSheetIndex();
   AResult.CellSheetName = sheet->Name();
   return cell;
+}
+
+bool TsCellExprNode::Target(uint32_t& ARow, uint32_t& ACol) const {
+  const TCopyOffset offset = CopyOffset(FParser);
+  return Shift(FRow, FFlags.Contains(rfRelRow), offset.Rows, ARow) &&
+         Shift(FCol, FFlags.Contains(rfRelCol), offset.Cols, ACol);
 }
 
 PCell TsCellExprNode::FindStoredCell(TsWorksheet* ASheet) {
@@ -291,31 +299,25 @@ bool EffectiveRange(const TsExpressionParser* AParser, const TsCellRange& AStore
 // Every pending formula inside the rectangle, in the formula store's order. The
 // walk starts again behind each calculated formula, since calculating may change the store.
 void CalcPendingInRange(TsEvaluationContext& AContext, TsWorksheet* ASheet, const TsCellRange& ARange) {
-  const TsFormulas& formulas = ASheet->Formulas();
-  uint32_t fromRow = ARange.Row1;
-  uint64_t after = 0;
-  bool restarted = false;
+  std::optional<uint64_t> after;
   for (;;) {
-    if (formulas.Count() == 0) return;
-    TsFormulaEnumerator walk(&formulas, fromRow, ARange.Col1, ARange.Row2, ARange.Col2, false);
     TsFormula* pending = nullptr;
-    while (walk.MoveNext()) {
-      TsFormula* f = walk.GetCurrent();
-      if (restarted && RowColKey(f->Row, f->Col) <= after) continue;
-      if (f->CalcState != csCalculated) {
-        pending = f;
-        break;
-      }
-    }
+    ASheet->Formulas().VisitFormulasIn(ARange, after, [&](TsFormula* AFormula) {
+      if (AFormula->CalcState == csCalculated) return true;
+      pending = AFormula;
+      return false;
+    });
     if (!pending) return;
     after = RowColKey(pending->Row, pending->Col);
-    fromRow = pending->Row;
-    restarted = true;
     CalcIfPending(AContext, ASheet, pending);
   }
 }
 
 }  // namespace
+
+bool TsCellRangeExprNode::TargetRange(TsCellRange& ARange) const {
+  return EffectiveRange(FParser, GetRange(), FFlags, ARange);
+}
 
 bool CalcPendingFormulas(TsEvaluationContext& AContext, TsWorkbook& AWorkbook, int32_t ASheet1,
                          int32_t ASheet2, const TsCellRange& ARange) {

@@ -101,6 +101,11 @@ void TsExprIdentifierDef::SetVariableArgumentCount(bool AValue) {
   Changed();
 }
 
+void TsExprIdentifierDef::SetVolatile(bool AValue) {
+  FVolatile = AValue;
+  Changed();
+}
+
 std::string TsExprIdentifierDef::Value() const {
   switch (FValue.ResultType) {
     case rtBoolean:
@@ -202,6 +207,7 @@ void TsExprIdentifierDef::Assign(const TsExprIdentifierDef& ASource) {
   FValue = ASource.FValue;
   FParameterTypes = ASource.FParameterTypes;
   FVariableArgumentCount = ASource.FVariableArgumentCount;
+  FVolatile = ASource.FVolatile;
   FExcelCode = ASource.FExcelCode;
   FIdentifierType = ASource.FIdentifierType;
   FName = ASource.FName;

@@ -47,19 +47,21 @@ TsBuiltInExpressionManager::~TsBuiltInExpressionManager() = default;
 
 TsBuiltInExprIdentifierDef* TsBuiltInExpressionManager::AddFunction(
     TsBuiltInExprCategory ACategory, const std::string& AName, char AResultLetter,
-    const std::string& AParamLetters, int32_t AExcelCode, TsExprFunctionCallBack ACallback) {
+    const std::string& AParamLetters, int32_t AExcelCode, TsExprFunctionCallBack ACallback, bool AVolatile) {
   TsBuiltInExprIdentifierDef* def =
       AsBuiltIn(FDefs->AddFunction(AName, AResultLetter, AParamLetters, AExcelCode, ACallback));
   def->SetCategory(ACategory);
+  def->SetVolatile(AVolatile);
   return def;
 }
 
 TsBuiltInExprIdentifierDef* TsBuiltInExpressionManager::AddFunction(
     TsBuiltInExprCategory ACategory, const std::string& AName, char AResultLetter,
-    const std::string& AParamLetters, int32_t AExcelCode, TsExprFunctionEvent ACallback) {
+    const std::string& AParamLetters, int32_t AExcelCode, TsExprFunctionEvent ACallback, bool AVolatile) {
   TsBuiltInExprIdentifierDef* def =
       AsBuiltIn(FDefs->AddFunction(AName, AResultLetter, AParamLetters, AExcelCode, std::move(ACallback)));
   def->SetCategory(ACategory);
+  def->SetVolatile(AVolatile);
   return def;
 }
 
@@ -129,9 +131,9 @@ std::unique_ptr<TsBuiltInExpressionManager> ExchangeBuiltInExpressionManager(
 
 TsExprIdentifierDef* RegisterFunction(const std::string& AName, char AResultLetter,
                                       const std::string& AParamLetters, int32_t AExcelCode,
-                                      TsExprFunctionEvent ACallback) {
+                                      TsExprFunctionEvent ACallback, bool AVolatile) {
   return GetBuiltInExpressionManager()->AddFunction(bcUser, AName, AResultLetter, AParamLetters, AExcelCode,
-                                                    std::move(ACallback));
+                                                    std::move(ACallback), AVolatile);
 }
 
 TsBuiltInExpressionManagerScope::TsBuiltInExpressionManagerScope(bool AStartEmpty)

@@ -8,6 +8,7 @@
 #include <iterator>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -28,6 +29,12 @@ struct TsFormulaParserDeleter {
   void operator()(TsSpreadsheetParser* AParser) const;
 };
 using TsFormulaParserPtr = std::unique_ptr<TsSpreadsheetParser, TsFormulaParserDeleter>;
+// The tree the formulas of one text block share (formula/dozSharedTree.h).
+class TsSharedTree;
+struct TsSharedTreeDeleter {
+  void operator()(TsSharedTree* ATree) const;
+};
+using TsSharedTreePtr = std::unique_ptr<TsSharedTree, TsSharedTreeDeleter>;
 
 // A formula's text as one counted, immutable block that formulas filled down a
 // column share: a row number in a reference that equals the formula's own row
@@ -66,7 +73,7 @@ class TsFormulaText {
   // The same for every copy of one block: texts with equal ids are equal.
   const void* Id() const { return FBlock; }
   // Whether others hold the block too: formulas further down, or the store,
-  // which keeps the text it stored last in a column.
+  // which keeps the two texts it stored last in a column.
   bool HeldByOthers() const { return FBlock && FBlock->Refs > 1; }
   // Whether every mark stands for the row number of a cell reference, so that
   // the formulas sharing the block differ in those rows alone: not inside a
@@ -74,11 +81,17 @@ class TsFormulaText {
   bool MarksOnlyReferenceRows() const;
   // How many row marks the block holds.
   size_t MarkCount() const;
+  // The parse tree that the formulas holding this block share, made by the
+  // first of them to need one and freed with the block; nullptr before that.
+  // It belongs to the text, not to one of its holders, hence const.
+  TsSharedTree* SharedTree() const { return FBlock ? FBlock->Tree : nullptr; }
+  void SetSharedTree(TsSharedTreePtr ATree) const;
 
  private:
   struct TBlock {
     uint32_t Refs;
     uint32_t Size;
+    TsSharedTree* Tree;
     bool Marked;
     char Data[1];
   };
@@ -526,6 +539,7 @@ class TsRowColEnumerator {
     TNode n;
     if (!FStarted) {
       FStarted = true;
+      ++FSearches;
       n = Reverse ? FTree->FindNearestBefore(EndRow, EndCol) : FTree->FindNearest(StartRow, StartCol);
     } else {
       n = Reverse ? TTree::Predecessor(FCurrentNode) : TTree::Successor(FCurrentNode);
@@ -538,6 +552,8 @@ class TsRowColEnumerator {
 
   T* GetCurrent() const { return FCurrentNode ? FCurrentNode.value() : nullptr; }
   TsRowColEnumerator& GetEnumerator() { return *this; }
+  // The searches of the index so far: one to start and one per stretch skipped.
+  uint64_t Searches() const { return FSearches; }
 
   struct Sentinel {};
   class Iterator {
@@ -566,10 +582,11 @@ class TsRowColEnumerator {
   bool Reverse;
 
  private:
-  TNode SeekForward(TNode n) const {
+  TNode SeekForward(TNode n) {
     while (n) {
       const uint32_t r = TTree::NodeRow(n), c = TTree::NodeCol(n);
       if (r > EndRow) return {};
+      if (c > EndCol || c < StartCol || r < StartRow) ++FSearches;
       if (c > EndCol) {
         if (r == UINT32_MAX) return {};
         n = FTree->FindNearest(r + 1, StartCol);
@@ -583,10 +600,11 @@ class TsRowColEnumerator {
     }
     return {};
   }
-  TNode SeekBackward(TNode n) const {
+  TNode SeekBackward(TNode n) {
     while (n) {
       const uint32_t r = TTree::NodeRow(n), c = TTree::NodeCol(n);
       if (r < StartRow) return {};
+      if (c < StartCol || c > EndCol || r > EndRow) ++FSearches;
       if (c < StartCol) {
         if (r == 0) return {};
         n = FTree->FindNearestBefore(r - 1, EndCol);
@@ -603,6 +621,7 @@ class TsRowColEnumerator {
 
   const TTree* FTree;
   TNode FCurrentNode;
+  uint64_t FSearches = 0;
   bool FStarted = false;
   bool FDone = false;
 };
@@ -779,11 +798,14 @@ class TsFormulas : public TsRowColAVLTree<TsFormula> {
   PsFormula AddKeptFormula(uint32_t ARow, uint32_t ACol, std::string_view AText, TsFormulaDialect ADialect);
   // Shares the text with the formula last stored in the column when they read the same there.
   void SetFormulaText(TsFormula& AFormula, std::string_view AText);
+  // The text last stored in column ACol (or the one before it) when AText, read at ARow, is that text; else
+  // nullptr.
+  const TsFormulaText* LastTextOfColumn(uint32_t ARow, uint32_t ACol, std::string_view AText);
   // AFormula takes over the identity of the formula it replaces when a cell moves.
   static void KeepId(TsFormula& AFormula, uint32_t AId) { AFormula.FId = AId; }
-  void DeleteFormula(uint32_t ARow, uint32_t ACol) { Delete(ARow, ACol); }
+  void DeleteFormula(uint32_t ARow, uint32_t ACol);
   void DeleteFormulaOfCell(const TCell* ACell) {
-    if (ACell) Delete(ACell->Row, ACell->Col);
+    if (ACell) DeleteFormula(ACell->Row, ACell->Col);
   }
   PsFormula FindFormula(uint32_t ARow, uint32_t ACol) const { return Find(ARow, ACol); }
   PsFormula FindFormulaOfCell(const TCell* ACell) const {
@@ -795,12 +817,44 @@ class TsFormulas : public TsRowColAVLTree<TsFormula> {
   void FixReferenceToMovedCell(const TCell* ACell, uint32_t ANewRow, uint32_t ANewCol);
   TsFormulaEnumerator GetEnumerator() const { return {this, 0, 0, RowColEnumAll, RowColEnumAll, false}; }
 
+  // Whether a formula stands in any of the columns ACol1 to ACol2, in any row.
+  bool HasFormulasInColumns(uint32_t ACol1, uint32_t ACol2) const;
+  // Calls AVisit(TsFormula*) for the formulas inside ARange in key order,
+  // after the key AAfter when one is given, until it returns false. A range
+  // over columns without formulas (a whole column of numbers beside a column
+  // of formulas) is known empty without a walk.
+  template <typename F>
+  void VisitFormulasIn(const TsCellRange& ARange, std::optional<uint64_t> AAfter, F AVisit) const {
+    if (Count() == 0 || !HasFormulasInColumns(ARange.Col1, ARange.Col2)) return;
+    const uint32_t from = AAfter ? std::max(ARange.Row1, KeyRow(*AAfter)) : ARange.Row1;
+    TsFormulaEnumerator walk(this, from, ARange.Col1, ARange.Row2, ARange.Col2, false);
+    while (walk.MoveNext()) {
+      TsFormula* f = walk.GetCurrent();
+      ++FRectWalkSteps;
+      if (AAfter && RowColKey(f->Row, f->Col) <= *AAfter) continue;
+      if (!AVisit(f)) break;
+    }
+    FRectWalkSteps += walk.Searches();
+  }
+  // The entries and index searches of those walks so far (tests).
+  uint64_t RectWalkSteps() const { return FRectWalkSteps; }
+
  private:
-  // The text last stored in a few columns (by column modulo the count), for sharing.
+  // The formulas per column, valid while the store's ChangeCount is FColumnsStamp: kept up by
+  // adding and deleting formulas, counted afresh after anything else that changed the keys.
+  void ColumnAdded(uint32_t ACol, int32_t ACountBefore, uint64_t AStampBefore);
+  mutable std::unordered_map<uint32_t, uint32_t> FColumnCounts;
+  mutable uint64_t FColumnsStamp = UINT64_MAX;
+  mutable uint64_t FRectWalkSteps = 0;
+
+  // The texts last stored in a few columns (by column modulo the count), for
+  // sharing: the last one, and the one before it for texts that take turns
+  // down a column (TRUE and FALSE).
   static constexpr size_t kSharedColumns = 16;
   struct TLastText {
     uint32_t Col = UINT32_MAX;
     TsFormulaText Text;
+    TsFormulaText Before;
   };
   TLastText FLastTexts[kSharedColumns];
   std::string FEncoded;

@@ -169,23 +169,21 @@ bool TsFormulaText::Encode(std::string_view AText, uint32_t ARow, std::string& A
   }
   const std::string row = RowNumberText(ARow);
   bool marked = false;
-  size_t i = 0;
-  while (i < AText.size()) {
-    if (!IsDigit(AText[i]) || i == 0 || !EndsReferenceColumn(AText[i - 1])) {
-      AEncoded.push_back(AText[i++]);
-      continue;
-    }
+  // AText up to `copied` is in AEncoded; what follows is appended at the next mark or the end.
+  size_t copied = 0;
+  for (size_t i = 1; i < AText.size(); ++i) {
+    if (!IsDigit(AText[i]) || !EndsReferenceColumn(AText[i - 1])) continue;
     size_t end = i;
     while (end < AText.size() && IsDigit(AText[end])) ++end;
-    const std::string_view digits = AText.substr(i, end - i);
-    if (digits == row) {
+    if (AText.substr(i, end - i) == row) {
+      AEncoded.append(AText.substr(copied, i - copied));
       AEncoded.push_back(kRowMark);
+      copied = end;
       marked = true;
-    } else {
-      AEncoded.append(digits);
     }
-    i = end;
+    i = end - 1;
   }
+  AEncoded.append(AText.substr(copied));
   return marked;
 }
 
@@ -195,6 +193,7 @@ TsFormulaText TsFormulaText::FromEncoded(std::string_view AEncoded, bool AMarked
   auto* block = static_cast<TBlock*>(::operator new(offsetof(TBlock, Data) + AEncoded.size() + 1));
   block->Refs = 1;
   block->Size = static_cast<uint32_t>(AEncoded.size());
+  block->Tree = nullptr;
   block->Marked = AMarked;
   std::char_traits<char>::copy(block->Data, AEncoded.data(), AEncoded.size());
   block->Data[AEncoded.size()] = '\0';
@@ -298,20 +297,47 @@ TsFormulaText TsFormulaText::Rebased(uint32_t AFrom, uint32_t ATo) const {
 }
 
 void TsFormulaText::Release() {
-  if (FBlock && --FBlock->Refs == 0) ::operator delete(FBlock);
+  if (FBlock && --FBlock->Refs == 0) {
+    TsSharedTreeDeleter()(FBlock->Tree);
+    ::operator delete(FBlock);
+  }
   FBlock = nullptr;
+}
+
+void TsFormulaText::SetSharedTree(TsSharedTreePtr ATree) const {
+  if (!FBlock) return;
+  TsSharedTreeDeleter()(FBlock->Tree);
+  FBlock->Tree = ATree.release();
 }
 
 void TsFormulas::SetFormulaText(TsFormula& AFormula, std::string_view AText) {
   const bool marked = TsFormulaText::Encode(AText, AFormula.Row, FEncoded);
   TLastText& last = FLastTexts[AFormula.Col % kSharedColumns];
-  if (last.Col == AFormula.Col && last.Text.Holds(FEncoded, marked)) {
-    AFormula.FText = last.Text;
-    return;
+  if (last.Col == AFormula.Col) {
+    if (last.Text.Holds(FEncoded, marked)) {
+      AFormula.FText = last.Text;
+      return;
+    }
+    if (last.Before.Holds(FEncoded, marked)) {
+      std::swap(last.Text, last.Before);
+      AFormula.FText = last.Text;
+      return;
+    }
+    last.Before = std::move(last.Text);
+  } else {
+    last.Before = TsFormulaText();
   }
   AFormula.FText = TsFormulaText::FromEncoded(FEncoded, marked);
   last.Col = AFormula.Col;
   last.Text = AFormula.FText;
+}
+
+const TsFormulaText* TsFormulas::LastTextOfColumn(uint32_t ARow, uint32_t ACol, std::string_view AText) {
+  const TLastText& last = FLastTexts[ACol % kSharedColumns];
+  if (last.Col != ACol || last.Text.empty()) return nullptr;
+  const bool marked = TsFormulaText::Encode(AText, ARow, FEncoded);
+  if (last.Text.Holds(FEncoded, marked)) return &last.Text;
+  return last.Before.Holds(FEncoded, marked) ? &last.Before : nullptr;
 }
 
 void TsFormulas::FixReferences(uint32_t AIndex, bool AIsRow, bool AIsDelete, TsWorksheet* ASheet) {

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <atomic>
 #include <vector>
 
@@ -111,9 +112,47 @@ uint32_t NewFormulaId() {
 
 }  // namespace
 
+void TsFormulas::ColumnAdded(uint32_t ACol, int32_t ACountBefore, uint64_t AStampBefore) {
+  if (AStampBefore != FColumnsStamp) return;
+  if (Count() > ACountBefore) ++FColumnCounts[ACol];
+  FColumnsStamp = ChangeCount();
+}
+
+bool TsFormulas::HasFormulasInColumns(uint32_t ACol1, uint32_t ACol2) const {
+  if (FColumnsStamp != ChangeCount()) {
+    FColumnCounts.clear();
+    VisitKeys([this](const auto& ARun) {
+      for (int i = 0; i < ARun.Count; ++i) ++FColumnCounts[KeyCol(ARun.KeyAt(i))];
+    });
+    FColumnsStamp = ChangeCount();
+  }
+  if (ACol2 - ACol1 < FColumnCounts.size()) {
+    for (uint64_t c = ACol1; c <= ACol2; ++c)
+      if (FColumnCounts.count(static_cast<uint32_t>(c))) return true;
+    return false;
+  }
+  return std::any_of(FColumnCounts.begin(), FColumnCounts.end(),
+                     [&](const auto& AEntry) { return AEntry.first >= ACol1 && AEntry.first <= ACol2; });
+}
+
+void TsFormulas::DeleteFormula(uint32_t ARow, uint32_t ACol) {
+  const uint64_t stamp = ChangeCount();
+  const int32_t before = Count();
+  Delete(ARow, ACol);
+  if (stamp != FColumnsStamp) return;
+  if (Count() < before) {
+    const auto it = FColumnCounts.find(ACol);
+    if (it != FColumnCounts.end() && --it->second == 0) FColumnCounts.erase(it);
+  }
+  FColumnsStamp = ChangeCount();
+}
+
 PsFormula TsFormulas::AddFormula(uint32_t ARow, uint32_t ACol, std::string_view AText,
                                  TsFormulaParserPtr AParser) {
+  const uint64_t stamp = ChangeCount();
+  const int32_t before = Count();
   PsFormula formula = Add(ARow, ACol);
+  ColumnAdded(ACol, before, stamp);
   formula->FId = NewFormulaId();
   SetFormulaText(*formula, AText);
   formula->Parser = std::move(AParser);
@@ -131,7 +170,10 @@ PsFormula TsFormulas::AddKeptFormula(uint32_t ARow, uint32_t ACol, std::string_v
 }
 
 PsFormula TsFormulas::AddFormula(uint32_t ARow, uint32_t ACol, const TsFormulaText& AText) {
+  const uint64_t stamp = ChangeCount();
+  const int32_t before = Count();
   PsFormula formula = Add(ARow, ACol);
+  ColumnAdded(ACol, before, stamp);
   formula->FId = NewFormulaId();
   formula->FText = AText;
   formula->Parser = nullptr;

@@ -567,6 +567,8 @@ class TsWorksheet : public TsBasicWorksheet {
   bool ParseFormulaForWrite(uint32_t ARow, uint32_t ACol, std::string_view AFormula, bool ALocalized,
                             bool AR1C1, TsFormulaParserPtr& AParser, std::string& AText);
   void StoreFormula(PCell ACell, std::string AText, TsFormulaParserPtr AParser);
+  // A formula whose text is AText, the text last stored in its column, whose shared tree serves it.
+  void StoreServedFormula(PCell ACell, const TsFormulaText& AText);
   // Runs AChange on the formula store and counts what it changed there as accounted for.
   template <typename F>
   void AccountFormulaChange(F AChange) {

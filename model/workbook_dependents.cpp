@@ -2,16 +2,17 @@
 // needed, kept up to date by the change reports of single cells, and dropped
 // for a whole recalculation after changes it does not follow.
 #include <algorithm>
+#include <optional>
 #include <unordered_set>
 
 #include "formula/dozEvalContext.h"
 #include "formula/dozExprNodes.h"
 #include "formula/dozExprParser.h"
 #include "formula/dozFuncRegistry.h"
+#include "formula/dozSharedTree.h"
 #include "model/dozDependents.h"
 #include "model/roDadovedirad.h"
 #include "runtime/Exceptions.h"
-#include "runtime/StrUtils.h"
 
 namespace celvane {
 
@@ -23,15 +24,6 @@ constexpr uint32_t kBlocksPerArea = 16;
 // Changes noted beyond this many make the next recalculation a whole one.
 constexpr size_t kMaxPending = size_t{1} << 16;
 
-// Functions whose result changes without a change of what their arguments
-// name: the time, random numbers, and references made from text.
-bool IsVolatileCall(const TsFunctionExprNode& ACall) {
-  if (!ACall.Identifier()) return false;
-  const std::string& name = ACall.Identifier()->Name();
-  return SameText(name, "RAND") || SameText(name, "NOW") || SameText(name, "TODAY") ||
-         SameText(name, "INDIRECT");
-}
-
 // Walks the tree with a stack of its own (trees are as deep as the formula's nesting).
 bool HasVolatileCall(TsExprNode* ARoot) {
   std::vector<TsExprNode*> stack;
@@ -40,7 +32,7 @@ bool HasVolatileCall(TsExprNode* ARoot) {
     TsExprNode* node = stack.back();
     stack.pop_back();
     if (auto* call = dynamic_cast<TsFunctionExprNode*>(node)) {
-      if (IsVolatileCall(*call)) return true;
+      if (call->Identifier() && call->Identifier()->Volatile()) return true;
       for (int32_t i = 0; i < call->ArgumentCount(); ++i) stack.push_back(call->Argument(i));
     } else if (auto* unary = dynamic_cast<TsUnaryOperationExprNode*>(node)) {
       stack.push_back(unary->Operand());
@@ -93,25 +85,25 @@ void TsDependencyIndex::AddArea(TsWorksheet* AOn, const TsCellRange& AArea, cons
 }
 
 void TsDependencyIndex::AddFormula(TsWorksheet* ASheet, TsFormula& AFormula) {
+  std::optional<TsFormulaTreeScope> tree;
   try {
-    ASheet->EnsureFormulaParser(AFormula);
+    tree.emplace(*ASheet, AFormula);
   } catch (const Exception&) {
     // A text that does not parse reads nothing; its calculation reports it.
     return;
   }
-  if (!AFormula.Parser) return;
   struct TAdd {
     TsDependencyIndex* Index;
     TRef Dependent;
   } add{this, {ASheet, AFormula.Row, AFormula.Col}};
   VisitPrecedents(
-      *AFormula.Parser,
+      tree->Parser(),
       [](void* AData, TsWorksheet* AOn, const TsCellRange& AArea) {
         auto* a = static_cast<TAdd*>(AData);
         a->Index->AddArea(AOn, AArea, a->Dependent);
       },
       &add);
-  if (HasVolatileCall(AFormula.Parser->ExprRoot())) FVolatile.push_back(add.Dependent);
+  if (HasVolatileCall(tree->Parser().ExprRoot())) FVolatile.push_back(add.Dependent);
 }
 
 void TsDependencyIndex::Build() {

@@ -9,6 +9,7 @@
 #include "formula/dozExprNodes.h"
 #include "formula/dozExprParser.h"
 #include "formula/dozKeptFormulas.h"
+#include "formula/dozSharedTree.h"
 #include "model/dozDependents.h"
 #include "model/dozUtils.h"
 #include "model/dozstrings_worksheet.h"
@@ -123,10 +124,22 @@ void TsWorksheet::StoreFormula(PCell ACell, std::string AText, TsFormulaParserPt
     else
       ACell->Flags.Exclude(cf3dFormula);
   }
-  // A file's formulas keep only their text: a tree costs several hundred bytes
-  // and is made again when the formula is first calculated or rendered.
-  if (Reading()) AParser.reset();
-  AccountFormulaChange([&] { FFormulas->AddFormula(ACell->Row, ACell->Col, AText, std::move(AParser)); });
+  PsFormula formula = nullptr;
+  AccountFormulaChange([&] { formula = FFormulas->AddFormula(ACell->Row, ACell->Col, AText); });
+  // A tree costs several hundred bytes: a formula keeps one of its own only
+  // when its text's shared tree cannot serve it, and a file's formula not even
+  // then (its tree is made again when it is first calculated or rendered).
+  AParser = TsSharedTree::Offer(*this, *formula, std::move(AParser));
+  if (!Reading()) formula->Parser = std::move(AParser);
+  ACell->Flags.Include(cfHasFormula);
+  ChangedCell(ACell->Row, ACell->Col);
+}
+
+void TsWorksheet::StoreServedFormula(PCell ACell, const TsFormulaText& AText) {
+  // The text is held by the store too; the copy keeps it while the store changes.
+  const TsFormulaText text = AText;
+  AccountFormulaChange([&] { FFormulas->AddFormula(ACell->Row, ACell->Col, text); });
+  ACell->Flags.Exclude(cf3dFormula);
   ACell->Flags.Include(cfHasFormula);
   ChangedCell(ACell->Row, ACell->Col);
 }
@@ -142,6 +155,13 @@ void TsWorksheet::WriteFormula(PCell ACell, std::string_view AFormula, bool ALoc
   if (!FWorkbook || FWorkbook->Options().Contains(boIgnoreFormulas)) {
     StoreFormula(ACell, std::string(AFormula), nullptr);
     return;
+  }
+  // The text of the formula above it in the column, read at its own row, needs no parse.
+  if (!ALocalized && !AR1C1) {
+    if (const TsFormulaText* served = TsSharedTree::ServingText(*this, ACell->Row, ACell->Col, AFormula)) {
+      StoreServedFormula(ACell, *served);
+      return;
+    }
   }
   TsFormulaParserPtr parser;
   std::string text;
@@ -219,6 +239,13 @@ PCell TsWorksheet::WriteFormulaAt(uint32_t ARow, uint32_t ACol, std::string_view
   }
   // The text is parsed before the cell is made, so a text that raises leaves no cell behind.
   if (AFormula.front() == '=') AFormula.remove_prefix(1);
+  if (!ALocalized && !AR1C1) {
+    if (const TsFormulaText* served = TsSharedTree::ServingText(*this, ARow, ACol, AFormula)) {
+      cell = AddCell(ARow, ACol);
+      StoreServedFormula(cell, *served);
+      return cell;
+    }
+  }
   TsFormulaParserPtr parser;
   std::string text;
   const bool parsed = ParseFormulaForWrite(ARow, ACol, AFormula, ALocalized, AR1C1, parser, text);
@@ -304,6 +331,14 @@ void TsWorksheet::CopyFormula(PCell AFromCell, PCell AToCell) {
         dest->AccountFormulaChange(
             [&] { to = dest->Formulas().AddFormula(AToCell->Row, AToCell->Col, from->Text()); });
         dest->AttachFormula(AToCell, to);
+      } else if (AFromCell->Col == AToCell->Col && TsSharedTree::MovesAsText(*source, *from)) {
+        // Down or up its column, the formula is its text read at the new row: no tree to move.
+        PsFormula to = nullptr;
+        dest->AccountFormulaChange([&] {
+          to = dest->Formulas().AddFormula(AToCell->Row, AToCell->Col, from->SharedText().Str(AToCell->Row));
+        });
+        dest->AttachFormula(AToCell, to);
+        AToCell->Flags.Exclude(cf3dFormula);
       } else {
         EnsureParser(source, *from);
         TsFormula* to = nullptr;
@@ -324,6 +359,7 @@ void TsWorksheet::CopyFormula(PCell AFromCell, PCell AToCell) {
           throw;
         }
         dest->AttachFormula(AToCell, to);
+        to->Parser = TsSharedTree::Offer(*dest, *to, std::move(to->Parser));
         if (dest->Reading()) to->Parser.reset();
       }
     }
@@ -396,8 +432,8 @@ void TsWorksheet::CalcFormula(PsFormula AFormula, TsEvaluationContext& AContext)
     if (keptTree) {
       res = keptTree->Evaluate(AContext);
     } else {
-      EnsureParser(this, *AFormula);
-      res = AFormula->Parser->Evaluate(AContext);
+      const TsFormulaTreeScope tree(*this, *AFormula);
+      res = tree.Parser().Evaluate(AContext);
     }
     if (!AFormula->HasText())
       FFormulas->SetFormulaText(*AFormula, AFormula->Parser->GetExpression(fdExcelA1));

@@ -325,11 +325,19 @@ class TsSpreadOpenDocReader : public TsSpreadXMLReader {
   bool FDroppedCellsLogged = false;
   // Formulas are parsed once the whole part is read, when every sheet and
   // name they may refer to is known; repeated formula cells are copied then.
+  // A formula's text is kept with its own row as a mark (TsFormulaText), so
+  // that the formulas of consecutive rows of a column whose texts differ only
+  // by their own row (a formula filled down, "[.A5]*2" in row 5) wait as one
+  // run, and the runs of one text share its block. Each block is parsed once
+  // (twice with marks: a parse of the text read one row lower shows that the
+  // A1 text read at any row is the parse of the text read there), not each
+  // formula.
   struct TPendingFormula {
     TsWorksheet* Sheet;
     uint32_t Row;
+    uint32_t LastRow;
     uint32_t Col;
-    std::string Text;
+    TsFormulaText Text;
   };
   struct TPendingCopy {
     TsWorksheet* Sheet;
@@ -340,8 +348,28 @@ class TsSpreadOpenDocReader : public TsSpreadXMLReader {
   };
   std::vector<TPendingFormula> FPendingFormulas;
   std::vector<TPendingCopy> FPendingCopies;
-  // The cells of the table being read that wait for their formula.
+  // The last run of each column of the table being read, by index into
+  // FPendingFormulas, and the text before it (TRUE() and FALSE() take turns).
+  struct TColumnRuns {
+    size_t Last;
+    TsFormulaText Before;
+  };
+  std::unordered_map<uint32_t, TColumnRuns> FPendingRuns;
+  // The copies of the table being read that wait for their formula.
   std::unordered_set<uint64_t> FPendingFormulaCells;
+  std::string FEncodedFormula;
+  bool PendingFormulaAt(uint32_t ARow, uint32_t ACol) const;
+  // Parses one formula's text and stores it, or keeps it when it cannot be calculated here.
+  void StorePendingFormula(TsSpreadsheetParser& AParser, TsWorksheet* ASheet, uint32_t ARow, uint32_t ACol,
+                           const std::string& AText);
+  // The A1 text of a block's formulas, as a block read at their rows; empty
+  // when they are to be parsed one by one.
+  struct TConvertedText {
+    TsFormulaText Excel;
+    bool Is3D = false;
+  };
+  TConvertedText ConvertPendingText(TsSpreadsheetParser& AParser, const TPendingFormula& ARun);
+  void StoreConvertedFormula(TsWorksheet* ASheet, uint32_t ARow, uint32_t ACol, const TConvertedText& AText);
 };
 
 }  // namespace celvane

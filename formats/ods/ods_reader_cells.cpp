@@ -412,8 +412,26 @@ void TsSpreadOpenDocReader::ReadFormula(uint32_t ARow, uint32_t ACol, int32_t AS
     std::string_view text = AAttrs.Formula;
     const size_t equals = text.find('=');
     if (equals != std::string_view::npos) text.remove_prefix(equals + 1);
-    FPendingFormulas.push_back({FWorksheet, ARow, ACol, std::string(text)});
-    FPendingFormulaCells.insert(RowColKey(ARow, ACol));
+    const bool marked = TsFormulaText::Encode(text, ARow, FEncodedFormula);
+    const auto [runs, first] = FPendingRuns.try_emplace(ACol, TColumnRuns{0, {}});
+    TPendingFormula* last = first ? nullptr : &FPendingFormulas[runs->second.Last];
+    TsFormulaText& before = runs->second.Before;
+    if (last && last->Text.Holds(FEncodedFormula, marked) && last->LastRow + 1 == ARow) {
+      last->LastRow = ARow;
+    } else {
+      TsFormulaText block;
+      if (last && last->Text.Holds(FEncodedFormula, marked)) {
+        block = last->Text;
+      } else if (before.Holds(FEncodedFormula, marked)) {
+        block = before;
+        if (last) before = last->Text;
+      } else {
+        block = TsFormulaText::FromEncoded(FEncodedFormula, marked);
+        if (last) before = last->Text;
+      }
+      runs->second.Last = FPendingFormulas.size();
+      FPendingFormulas.push_back({FWorksheet, ARow, ARow, ACol, std::move(block)});
+    }
   }
 
   const TsFormulaLockScope lock(FWorkbook);
@@ -468,43 +486,149 @@ void TsSpreadOpenDocReader::ReadFormula(uint32_t ARow, uint32_t ACol, int32_t AS
   CellDone(cell);
 }
 
+bool TsSpreadOpenDocReader::PendingFormulaAt(uint32_t ARow, uint32_t ACol) const {
+  const auto run = FPendingRuns.find(ACol);
+  if (run != FPendingRuns.end()) {
+    const TPendingFormula& pending = FPendingFormulas[run->second.Last];
+    if (pending.Sheet == FWorksheet && ARow >= pending.Row && ARow <= pending.LastRow) return true;
+  }
+  return FPendingFormulaCells.count(RowColKey(ARow, ACol)) > 0;
+}
+
+void TsSpreadOpenDocReader::StorePendingFormula(TsSpreadsheetParser& AParser, TsWorksheet* ASheet,
+                                                uint32_t ARow, uint32_t ACol, const std::string& AText) {
+  const PCell cell = ASheet->FindCell(ARow, ACol);
+  if (!cell) return;
+  const auto where = [&] { return ASheet->Name() + "!" + GetCellString(ARow, ACol); };
+  // A reference into another file ("['file:///x.ods'#$Sheet1.A1]") cannot be
+  // read here; the formula keeps its text and the value the file stores.
+  if (AText.find("'#") != std::string::npos) {
+    const TsOtherFileReferences refs = FindOtherFileReferences(AText);
+    if (!refs.Files.empty()) {
+      for (const std::string& file : refs.Files)
+        FWorkbook->AddCellProblem(Format(rsOtherFileFormulas, file), where());
+      ASheet->KeepFormula(cell, AText, fdOpenDocument);
+      return;
+    }
+  }
+  try {
+    AParser.SetExpression(fdOpenDocument, AText);
+    const std::string excel = AParser.GetExpression(fdExcelA1);
+    if (AParser.Has3DLinks())
+      cell->Flags.Include(cf3dFormula);
+    else
+      cell->Flags.Exclude(cf3dFormula);
+    // As for the other formats, a file's formula keeps its text until it is first used.
+    ASheet->Formulas().AddFormula(ARow, ACol, excel);
+    cell->Flags.Include(cfHasFormula);
+  } catch (const std::exception& e) {
+    FWorkbook->AddCellProblem(Format(rsFormulaNotRead, e.what()), where());
+    ASheet->KeepFormula(cell, AText, fdOpenDocument);
+  }
+}
+
+void TsSpreadOpenDocReader::StoreConvertedFormula(TsWorksheet* ASheet, uint32_t ARow, uint32_t ACol,
+                                                  const TConvertedText& AText) {
+  const PCell cell = ASheet->FindCell(ARow, ACol);
+  if (!cell) return;
+  // As for the other formats, a file's formula keeps its text until it is first used.
+  ASheet->Formulas().AddFormula(ARow, ACol, AText.Excel);
+  cell->Flags.Include(cfHasFormula);
+  if (AText.Is3D)
+    cell->Flags.Include(cf3dFormula);
+  else
+    cell->Flags.Exclude(cf3dFormula);
+}
+
+TsSpreadOpenDocReader::TConvertedText TsSpreadOpenDocReader::ConvertPendingText(TsSpreadsheetParser& AParser,
+                                                                                const TPendingFormula& ARun) {
+  const TsFormulaText& ods = ARun.Text;
+  const std::string text = ods.Str(ARun.Row);
+  if (text.find("'#") != std::string::npos) return {};
+  TConvertedText converted;
+  try {
+    AParser.SetExpression(fdOpenDocument, text);
+    const std::string excel = AParser.GetExpression(fdExcelA1);
+    converted.Is3D = AParser.Has3DLinks();
+    if (!ods.Marked()) {
+      // The same text at every row.
+      converted.Excel = TsFormulaText::FromEncoded(excel, false);
+      return converted;
+    }
+    // When the text read one row lower parses as the A1 text read there, so does the text read at any row.
+    converted.Excel = TsFormulaText::Make(excel, ARun.Row);
+    AParser.SetExpression(fdOpenDocument, ods.Str(ARun.Row + 1));
+    if (AParser.GetExpression(fdExcelA1) != converted.Excel.Str(ARun.Row + 1)) return {};
+  } catch (const std::exception&) {
+    return {};
+  }
+  return converted;
+}
+
 void TsSpreadOpenDocReader::ReadPendingFormulas() {
   // One parser per sheet: it only checks the texts and gives their A1 form,
   // which does not depend on the formula's own cell.
   std::unique_ptr<TsSpreadsheetParser> parser;
-  for (const TPendingFormula& pending : FPendingFormulas) {
-    const PCell cell = pending.Sheet->FindCell(pending.Row, pending.Col);
-    if (!cell) continue;
-    const std::string where = pending.Sheet->Name() + "!" + GetCellString(pending.Row, pending.Col);
-    // A reference into another file ("['file:///x.ods'#$Sheet1.A1]") cannot be
-    // read here; the formula keeps its text and the value the file stores.
-    if (pending.Text.find("'#") != std::string::npos) {
-      const TsOtherFileReferences refs = FindOtherFileReferences(pending.Text);
-      if (!refs.Files.empty()) {
-        for (const std::string& file : refs.Files)
-          FWorkbook->AddCellProblem(Format(rsOtherFileFormulas, file), where);
-        pending.Sheet->KeepFormula(cell, pending.Text, fdOpenDocument);
+  const auto parserOf = [&](TsWorksheet* ASheet) -> TsSpreadsheetParser& {
+    if (!parser || parser->Worksheet() != ASheet) {
+      parser = std::make_unique<TsSpreadsheetParser>(ASheet);
+      parser->AddDefinedNames();
+    }
+    return *parser;
+  };
+  // The runs alone hold their texts now: a text held once is one formula's, parsed as that formula.
+  FPendingRuns.clear();
+  std::unordered_map<const void*, TConvertedText> converted;
+  const auto convertedOf = [&](const TPendingFormula& ARun) -> const TConvertedText* {
+    if (ARun.Row == ARun.LastRow && !ARun.Text.HeldByOthers()) return nullptr;
+    auto [it, added] = converted.try_emplace(ARun.Text.Id());
+    if (added) it->second = ConvertPendingText(parserOf(ARun.Sheet), ARun);
+    return it->second.Excel.empty() ? nullptr : &it->second;
+  };
+  // The formulas are stored cell by cell in the order they were read, row by
+  // row (the order the store's index grows cheapest in, and the order the
+  // problems of those parsed alone are logged in): the runs of each sheet,
+  // ordered by their first cell, are merged.
+  struct TActive {
+    uint32_t Row;
+    uint32_t Col;
+    const TPendingFormula* Run;
+    const TConvertedText* Converted;
+  };
+  const auto after = [](const TActive& A, const TActive& B) {
+    return A.Row != B.Row ? A.Row > B.Row : A.Col > B.Col;
+  };
+  std::vector<TActive> active;
+  for (auto first = FPendingFormulas.begin(); first != FPendingFormulas.end();) {
+    TsWorksheet* sheet = first->Sheet;
+    const auto end = std::find_if(first, FPendingFormulas.end(),
+                                  [&](const TPendingFormula& ARun) { return ARun.Sheet != sheet; });
+    const auto byFirstCell = [](const TPendingFormula& A, const TPendingFormula& B) {
+      return A.Row != B.Row ? A.Row < B.Row : A.Col < B.Col;
+    };
+    if (!std::is_sorted(first, end, byFirstCell)) std::sort(first, end, byFirstCell);
+    for (auto next = first; next != end || !active.empty();) {
+      if (next != end &&
+          (active.empty() || after(active.front(), TActive{next->Row, next->Col, nullptr, nullptr}))) {
+        active.push_back({next->Row, next->Col, &*next, convertedOf(*next)});
+        std::push_heap(active.begin(), active.end(), after);
+        ++next;
         continue;
       }
-    }
-    try {
-      if (!parser || parser->Worksheet() != pending.Sheet) {
-        parser = std::make_unique<TsSpreadsheetParser>(pending.Sheet);
-        parser->AddDefinedNames();
-      }
-      parser->SetExpression(fdOpenDocument, pending.Text);
-      const std::string excel = parser->GetExpression(fdExcelA1);
-      if (parser->Has3DLinks())
-        cell->Flags.Include(cf3dFormula);
+      std::pop_heap(active.begin(), active.end(), after);
+      TActive& cell = active.back();
+      if (cell.Converted)
+        StoreConvertedFormula(sheet, cell.Row, cell.Col, *cell.Converted);
       else
-        cell->Flags.Exclude(cf3dFormula);
-      // As for the other formats, a file's formula keeps its text until it is first used.
-      pending.Sheet->Formulas().AddFormula(pending.Row, pending.Col, excel);
-      cell->Flags.Include(cfHasFormula);
-    } catch (const std::exception& e) {
-      FWorkbook->AddCellProblem(Format(rsFormulaNotRead, e.what()), where);
-      pending.Sheet->KeepFormula(cell, pending.Text, fdOpenDocument);
+        StorePendingFormula(parserOf(sheet), sheet, cell.Row, cell.Col, cell.Run->Text.Str(cell.Row));
+      if (cell.Row < cell.Run->LastRow) {
+        ++cell.Row;
+        std::push_heap(active.begin(), active.end(), after);
+      } else {
+        active.pop_back();
+      }
     }
+    first = end;
   }
   const TsFormulaLockScope lock(FWorkbook);
   for (const TPendingCopy& copy : FPendingCopies) {

@@ -99,6 +99,7 @@ class TsSpreadOpenDocReader::TContentReader : public IsOdsContentHandler {
     R.FRepeatedRows[0] = R.FRepeatedRows[1] = -1;
     R.FRepeatedCols[0] = R.FRepeatedCols[1] = -1;
     R.FPendingFormulaCells.clear();
+    R.FPendingRuns.clear();
     R.BeginColumns();
     R.BeginRows();
   }

@@ -135,7 +135,7 @@ void TsSpreadOpenDocReader::ApplyColWidths() {
 
 PCell TsSpreadOpenDocReader::CopyRepeatedCell(const TCell& AFrom, uint32_t ARow, uint32_t ACol) {
   // A formula is copied when it has been parsed, after the whole part.
-  if (FPendingFormulaCells.count(RowColKey(AFrom.Row, AFrom.Col))) {
+  if (PendingFormulaAt(AFrom.Row, AFrom.Col)) {
     FPendingCopies.push_back({FWorksheet, AFrom.Row, AFrom.Col, ARow, ACol});
     FPendingFormulaCells.insert(RowColKey(ARow, ACol));
   }

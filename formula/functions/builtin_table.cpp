@@ -1,4 +1,4 @@
-// The built-in function table: registration order, letters and Excel codes.
+// The built-in function table: registration order, letters, Excel codes and volatility.
 #include "formula/dozFunc.h"
 
 namespace celvane {
@@ -12,7 +12,11 @@ struct TBuiltInEntry {
   const char* ParamLetters;
   int32_t ExcelCode;
   TsExprFunctionCallBack CallBack;
+  bool Volatile = false;
 };
+
+// The result changes without a change of what the arguments name.
+constexpr bool kVolatile = true;
 
 // IFS shares IFERROR's Excel code 255; IFERROR comes later so that a
 // binary formula with code 255 reads as IFERROR.
@@ -41,7 +45,7 @@ constexpr TBuiltInEntry BuiltInTable[] = {
     {bcMath, "PI", 'F', "", 19, &FuncPI},
     {bcMath, "POWER", 'F', "FF", 337, &FuncPOWER},
     {bcMath, "RADIANS", 'F', "F", 342, &FuncRADIANS},
-    {bcMath, "RAND", 'F', "", 63, &FuncRAND},
+    {bcMath, "RAND", 'F', "", 63, &FuncRAND, kVolatile},
     {bcMath, "ROUND", 'F', "FF", 27, &FuncROUND},
     {bcMath, "ROUNDDOWN", 'F', "FF", 213, &FuncROUNDDOWN},
     {bcMath, "ROUNDUP", 'F', "FF", 212, &FuncROUNDUP},
@@ -58,11 +62,11 @@ constexpr TBuiltInEntry BuiltInTable[] = {
     {bcDateTime, "HOUR", 'I', "?", 71, &FuncHOUR},
     {bcDateTime, "MINUTE", 'I', "?", 72, &FuncMINUTE},
     {bcDateTime, "MONTH", 'I', "?", 68, &FuncMONTH},
-    {bcDateTime, "NOW", 'D', "", 74, &FuncNOW},
+    {bcDateTime, "NOW", 'D', "", 74, &FuncNOW, kVolatile},
     {bcDateTime, "SECOND", 'I', "?", 73, &FuncSECOND},
     {bcDateTime, "TIME", 'D', "III", 66, &FuncTIME},
     {bcDateTime, "TIMEVALUE", 'D', "S", 141, &FuncTIMEVALUE},
-    {bcDateTime, "TODAY", 'D', "", 221, &FuncTODAY},
+    {bcDateTime, "TODAY", 'D', "", 221, &FuncTODAY, kVolatile},
     {bcDateTime, "WEEKDAY", 'I', "?i", 70, &FuncWEEKDAY},
     {bcDateTime, "YEAR", 'I', "?", 69, &FuncYEAR},
     {bcStrings, "CHAR", 'S', "I", 111, &FuncCHAR},
@@ -123,7 +127,7 @@ constexpr TBuiltInEntry BuiltInTable[] = {
     {bcLookup, "COLUMN", 'I', "r", 9, &FuncCOLUMN},
     {bcLookup, "HYPERLINK", 'S', "Ss", 359, &FuncHYPERLINK},
     {bcLookup, "INDEX", 'C', "RIi", 29, &FuncINDEX},
-    {bcLookup, "INDIRECT", 'C', "Sb", 148, &FuncINDIRECT},
+    {bcLookup, "INDIRECT", 'C', "Sb", 148, &FuncINDIRECT, kVolatile},
     {bcLookup, "MATCH", 'I', "SRi", 64, &FuncMATCH},
     {bcLookup, "ROW", 'I', "r", 8, &FuncROW},
 };
@@ -133,7 +137,7 @@ constexpr TBuiltInEntry BuiltInTable[] = {
 void RegisterBuiltInFunctions(TsBuiltInExpressionManager& ARegistry) {
   for (const TBuiltInEntry& entry : BuiltInTable)
     ARegistry.AddFunction(entry.Category, entry.Name, entry.ResultLetter, entry.ParamLetters, entry.ExcelCode,
-                          entry.CallBack);
+                          entry.CallBack, entry.Volatile);
 }
 
 }  // namespace celvane

@@ -72,7 +72,7 @@ TEST_F(RegistryFixture, InvalidLettersRaiseAndRegisterNothing) {
                     "\"X\" is not a valid return type indicator");
   ExpectParserError([&] { registry->AddFunction(bcMath, "BAD", 'F', "F+F", -1, Nothing); },
                     "\"+\" is not a valid return type indicator");
-  ExpectParserError([&] { RegisterFunction("BAD", 'F', "F++", 77, {}); },
+  ExpectParserError([&] { RegisterFunction("BAD", 'F', "F++", 77, {}, false); },
                     "\"+\" is not a valid return type indicator");
   EXPECT_EQ(count, registry->IdentifierCount());
   EXPECT_EQ(nullptr, registry->FindIdentifier("BAD"));
@@ -84,7 +84,7 @@ TEST_F(RegistryFixture, InvalidLettersRaiseAndRegisterNothing) {
 TEST_F(RegistryFixture, DuplicateNamesAreRefusedInAnyCase) {
   registry->AddFunction(bcMath, "SUM", 'F', "F+", 4, Nothing);
   const int32_t count = registry->IdentifierCount();
-  ExpectParserError([] { RegisterFunction("sum", 'F', "F", -1, {}); },
+  ExpectParserError([] { RegisterFunction("sum", 'F', "F", -1, {}, false); },
                     "An identifier with name \"sum\" already exists.");
   ExpectParserError([&] { registry->AddFunction(bcMath, "Sum", 'F', "F", -1, Nothing); },
                     "An identifier with name \"Sum\" already exists.");
@@ -109,8 +109,8 @@ TEST_F(RegistryFixture, LookupByNameAndExcelCode) {
   TsBuiltInExprIdentifierDef* sum = registry->AddFunction(bcMath, "SUM", 'F', "F+", 4, Nothing);
   TsBuiltInExprIdentifierDef* first = registry->AddFunction(bcLogical, "FIRST255", 'F', "F", 255, Nothing);
   TsBuiltInExprIdentifierDef* last = registry->AddFunction(bcLogical, "LAST255", 'F', "F", 255, Nothing);
-  TsExprIdentifierDef* user =
-      RegisterFunction("ASK", 'S', "S", -1, [](TsExpressionResult&, const TsExprParameterArray&) {});
+  TsExprIdentifierDef* user = RegisterFunction(
+      "ASK", 'S', "S", -1, [](TsExpressionResult&, const TsExprParameterArray&) {}, false);
   EXPECT_EQ(sum, registry->FindByName("sum"));
   EXPECT_EQ(sum, registry->FindByExcelCode(4));
   EXPECT_EQ(last, registry->FindByExcelCode(255));
@@ -130,10 +130,12 @@ TEST_F(RegistryFixture, LookupByNameAndExcelCode) {
 TEST_F(RegistryFixture, ApplicationCallbackIsStoredAndCalled) {
   int calls = 0;
   TsExprIdentifierDef* def = RegisterFunction(
-      "TWICE", 'F', "F", -1, [&calls](TsExpressionResult& AResult, const TsExprParameterArray& AArgs) {
+      "TWICE", 'F', "F", -1,
+      [&calls](TsExpressionResult& AResult, const TsExprParameterArray& AArgs) {
         ++calls;
         AResult = FloatResult(2 * ArgToFloat(AArgs[0]));
-      });
+      },
+      false);
   TsExpressionResult result;
   def->OnGetFunctionValue()(result, {IntegerResult(21)});
   EXPECT_EQ(1, calls);
@@ -148,7 +150,8 @@ TEST_F(RegistryFixture, NameTableIsSharedUntilTheNextRegistration) {
   EXPECT_EQ(before->Find("SUM"), before->FindUpper("SUM"));
   EXPECT_EQ(nullptr, before->FindUpper("sum"));
 
-  RegisterFunction("PERPLEXITY", 'S', "S", -1, [](TsExpressionResult&, const TsExprParameterArray&) {});
+  RegisterFunction(
+      "PERPLEXITY", 'S', "S", -1, [](TsExpressionResult&, const TsExprParameterArray&) {}, false);
   const auto after = registry->NameTable();
   EXPECT_NE(before, after);
   EXPECT_EQ(nullptr, before->Find("PERPLEXITY"));  // a table built earlier does not see it
@@ -161,7 +164,7 @@ TEST(Registry, NameTableOutlivesItsRegistry) {
   std::shared_ptr<const TsExprNameTable> table;
   {
     TsBuiltInExpressionManagerScope scope;
-    RegisterFunction("KEPT", 'F', "F", 12, {});
+    RegisterFunction("KEPT", 'F', "F", 12, {}, false);
     table = GetBuiltInExpressionManager()->NameTable();
   }
   EXPECT_EQ(nullptr, GetBuiltInExpressionManager()->FindIdentifier("KEPT"));
@@ -171,7 +174,7 @@ TEST(Registry, NameTableOutlivesItsRegistry) {
 
   // Freeing the process registry is the same: it is made anew on next use.
   std::unique_ptr<TsBuiltInExpressionManager> saved = ExchangeBuiltInExpressionManager(nullptr);
-  RegisterFunction("FRESH", 'F', "", -1, {});
+  RegisterFunction("FRESH", 'F', "", -1, {}, false);
   EXPECT_NE(nullptr, GetBuiltInExpressionManager()->FindIdentifier("FRESH"));
   // Made anew, it holds the built-in functions again, and only those.
   FreeBuiltInExpressionManager();

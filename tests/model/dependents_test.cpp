@@ -178,6 +178,25 @@ TEST_F(DependentsTest, VolatileFunctionsAndWhatReadsThemFollowEveryChange) {
   EXPECT_EQ(Number(s1, 0, 2), 9);
 }
 
+// Volatility is the function's own, said where it is registered, not its name.
+TEST_F(DependentsTest, AFunctionRegisteredVolatileFollowsEveryChange) {
+  int tocks = 0;
+  GetBuiltInExpressionManager()->AddFunction(
+      bcMath, "TOCK", 'F', "F", -1,
+      TsExprFunctionEvent([&tocks](TsExpressionResult& AResult, const TsExprParameterArray& AArgs) {
+        ++tocks;
+        AResult = FloatResult(ArgToFloat(AArgs[0]));
+      }),
+      true);
+  s1->WriteFormulaAt(0, 0, "=TOCK(1)");
+  s1->WriteFormulaAt(0, 1, "=TICK(1)");
+  const int tocksBefore = tocks, ticksBefore = ticks;
+  s1->WriteNumber(5, 5, 1);  // read by neither
+  s1->WriteNumber(6, 5, 2);
+  EXPECT_EQ(tocks, tocksBefore + 2);
+  EXPECT_EQ(ticks, ticksBefore);
+}
+
 TEST_F(DependentsTest, ARecalculationThatChangesNothingTellsNobody) {
   for (uint32_t r = 0; r < 10; ++r) {
     s1->WriteNumber(r, 0, r);
@@ -192,6 +211,36 @@ TEST_F(DependentsTest, ARecalculationThatChangesNothingTellsNobody) {
   s1->WriteNumber(3, 0, 30);
   EXPECT_EQ(changes, 3);  // the cell and its two formulas
   EXPECT_EQ(s1->ReadAsTextAt(3, 2), "n30");
+}
+
+// The reference workbook's shape: per-row formulas over columns A and B, and a
+// SUM of the whole of column A. An edit of a number recalculates its row and
+// the sum without walking, or searching row by row, the formulas of the other
+// columns to find those inside A:A that are not calculated yet.
+TEST_F(DependentsTest, AnEditUnderAWholeColumnSumLeavesTheFormulasBesideItAlone) {
+  constexpr uint32_t kRows = 3000;
+  book.SetOptions({});
+  for (uint32_t r = 0; r < kRows; ++r) {
+    const std::string row = std::to_string(r + 1);
+    s1->WriteNumber(r, 0, r);
+    s1->WriteNumber(r, 1, r * 0.5);
+    s1->WriteFormulaAt(r, 4, "=A" + row + "*2");
+    s1->WriteFormulaAt(r, 5, "=SUM(A" + row + ":B" + row + ")");
+  }
+  s1->WriteFormulaAt(0, 11, "=SUM(A:A)");
+  book.CalcFormulas();
+  book.SetOptions({boAutoCalc});
+  s1->WriteNumber(10, 0, 7);  // the first edit builds the dependency index
+  const uint64_t steps = s1->Formulas().RectWalkSteps();
+  s1->WriteNumber(20, 0, 8);
+  s1->WriteNumber(2000, 1, 9);
+  EXPECT_LE(s1->Formulas().RectWalkSteps() - steps, 8u);
+  EXPECT_EQ(Number(s1, 20, 4), 16);
+  ExpectAsFullRecalculation("edits under SUM(A:A)");
+  // A sum over a column of formulas still finds them.
+  s1->WriteFormulaAt(1, 11, "=SUM(E:E)");
+  s1->WriteNumber(30, 0, 1000);
+  ExpectAsFullRecalculation("an edit under SUM(E:E)");
 }
 
 // SUM over long ranges keeps its sum between edits: after each edit the

@@ -634,10 +634,15 @@ TEST(FormulaStore, SharedTextsTellWhetherTheirMarksAreReferenceRows) {
   for (uint32_t r = 0; r < 3; ++r) formulas.AddFormula(r, 40, "B" + std::to_string(r + 1) + "*2");
   formulas.AddFormula(3, 40, "C4*2");
   formulas.AddFormula(4, 40, "D1");
+  formulas.AddFormula(5, 40, "D2");
   EXPECT_EQ(formulas.FindFormula(0, 40)->SharedText().Id(), formulas.FindFormula(2, 40)->SharedText().Id());
   EXPECT_NE(formulas.FindFormula(2, 40)->SharedText().Id(), formulas.FindFormula(3, 40)->SharedText().Id());
   EXPECT_TRUE(formulas.FindFormula(0, 40)->SharedText().HeldByOthers());
   EXPECT_FALSE(formulas.FindFormula(3, 40)->SharedText().HeldByOthers());
+  // Two texts that take turns down a column share theirs too.
+  for (uint32_t r = 10; r < 16; ++r) formulas.AddFormula(r, 40, r % 2 ? "TRUE()" : "FALSE()");
+  EXPECT_EQ(formulas.FindFormula(10, 40)->SharedText().Id(), formulas.FindFormula(14, 40)->SharedText().Id());
+  EXPECT_EQ(formulas.FindFormula(11, 40)->SharedText().Id(), formulas.FindFormula(15, 40)->SharedText().Id());
 }
 
 TEST(ColRowRecordStore, IndexAccessAndShifts) {

@@ -1,5 +1,6 @@
 #include <limits>
 
+#include "formula/dozExprParser.h"
 #include "model/dozAddress.h"
 #include "model/dozUtils.h"
 #include "tests/formats/ods/ods_fixture.h"
@@ -198,6 +199,70 @@ TEST_F(OdsReaderCells, AnEmptyTextResultOfAFormulaThatIsNotReadStaysEmptyText) {
     EXPECT_EQ(sheet->ReadAsText(cell), "") << col;
     EXPECT_TRUE(HasFormula(cell)) << col;
   }
+}
+
+// Formulas filled down a column are read as a few texts, not one by one: each
+// still gets the A1 text its own text gives, whatever breaks a run.
+TEST_F(OdsReaderCells, FormulasFilledDownGetTheirOwnTexts) {
+  constexpr uint32_t kRows = 6;
+  // Per column: the formula at 1-based row "#", and its A1 text there.
+  const struct {
+    const char* Ods;
+    const char* Excel;
+  } columns[] = {
+      {"[.A#]*2", "A#*2"},
+      {"TRUE()", "TRUE()"},              // FALSE() in every other row
+      {"[.A$3]+[.A#]", "A$3+A#"},        // row 3's text marks its $3 too
+      {"SUM([.A1:.A#])", "SUM(A1:A#)"},  // row 1's text marks both
+      {"[.A#]*1E#", "A#*1E#"},           // a number that is no reference row
+      {"NOSUCH([.A#]", "NOSUCH([.A#]"},  // kept as read, each logged
+  };
+  const auto atRow = [](std::string AText, uint32_t ARow) {
+    for (size_t at; (at = AText.find('#')) != std::string::npos;)
+      AText.replace(at, 1, std::to_string(ARow + 1));
+    return AText;
+  };
+  std::string rows;
+  for (uint32_t r = 0; r < kRows; ++r) {
+    rows += "<table:table-row><table:table-cell office:value-type=\"float\" office:value=\"" +
+            std::to_string(r + 1) + "\"/>";
+    for (const auto& c : columns) {
+      std::string ods = atRow(c.Ods, r);
+      if (ods == "TRUE()" && r % 2) ods = "FALSE()";
+      // Row 4 of the first column breaks its run.
+      if (ods == "[.A4]*2") ods = "[.A4]+100";
+      rows += "<table:table-cell table:formula=\"of:=" + ods +
+              "\" office:value-type=\"float\" office:value=\"0\"/>";
+    }
+    rows += "</table:table-row>";
+  }
+  FBook = ReadTable(rows);
+  TsWorksheet* sheet = FBook->GetFirstWorksheet();
+  for (uint32_t r = 0; r < kRows; ++r) {
+    for (uint32_t c = 0; c < std::size(columns); ++c) {
+      std::string excel = atRow(columns[c].Excel, r);
+      if (excel == "TRUE()" && r % 2) excel = "FALSE()";
+      if (excel == "A4*2") excel = "A4+100";
+      if (c == 4) {
+        // What the text of the row alone gives.
+        TsSpreadsheetParser parser(sheet);
+        parser.SetExpression(fdOpenDocument, atRow(columns[c].Ods, r));
+        excel = parser.GetExpression(fdExcelA1);
+        EXPECT_NE(excel, atRow(columns[c].Excel, r));
+      }
+      EXPECT_EQ(sheet->ReadFormula(sheet->FindCell(r, c + 1)), excel) << GetCellString(r, c + 1);
+    }
+  }
+  // The broken formulas are logged in the order they were read.
+  const std::string log = FBook->GetErrorMsg();
+  EXPECT_LT(log.find("G1"), log.find("G2"));
+  EXPECT_LT(log.find("G5"), log.find("G6"));
+  FBook->CalcFormulas();
+  EXPECT_EQ(sheet->ReadAsNumberAt(3, 1), 104);
+  EXPECT_EQ(sheet->ReadAsNumberAt(4, 1), 10);
+  EXPECT_EQ(sheet->ReadAsNumberAt(4, 3), 3 + 5);
+  EXPECT_EQ(sheet->ReadAsNumberAt(5, 4), 21);
+  EXPECT_EQ(sheet->ReadAsNumberAt(2, 5), 3 * 1000);
 }
 
 TEST_F(OdsReaderCells, CommentsMergesAndTheLastColumns) {
