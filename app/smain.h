@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "app/apikeys.h"
 #include "app/mainlogic.h"
-#include "app/mainsettings.h"
+#include "app/settings/apikeys.h"
+#include "app/settings/mainsettings.h"
 #include "controls/dozActions.h"
 
 class QAction;

@@ -1,7 +1,7 @@
 // The CSV parameters of the main window: kept in the settings file, and
 // offered before a delimited file that seems to use another delimiter is read.
-#include "app/csvsettings.h"
-#include "app/settingsfile.h"
+#include "app/settings/csvsettings.h"
+#include "app/settings/settingsfile.h"
 #include "app/smain.h"
 #include "controls/roDadovediradCtrls.h"
 #include "formats/text/dozcsv.h"

@@ -6,7 +6,7 @@
 
 #include "ai/AIFunctions.h"
 #include "app/busycursor.h"
-#include "app/mrumanager.h"
+#include "app/settings/mrumanager.h"
 #include "app/smain.h"
 #include "controls/roDadovediradCtrls.h"
 #include "controls/roDadovediradGrid.h"

@@ -6,7 +6,7 @@
 #include "controls/ctrlstrings.h"
 #include "controls/dozActions.h"
 #include "model/dozAddress.h"
-#include "model/dozstrings_structure.h"
+#include "model/strings/dozstrings_structure.h"
 #include "model/worksheet_bulk.h"
 #include "runtime/Exceptions.h"
 #include "runtime/Format.h"

@@ -15,7 +15,7 @@
 #include "controls/longmessage.h"
 #include "controls/roDadovediradCtrls.h"
 #include "model/dozReaderWriter.h"
-#include "model/dozstrings_io.h"
+#include "model/strings/dozstrings_io.h"
 #include "model/workbook_storedresults.h"
 #include "runtime/CounterScope.h"
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "model/dozUtils.h"
-#include "model/dozstrings_values.h"
+#include "model/strings/dozstrings_values.h"
 #include "runtime/FloatText.h"
 #include "runtime/Format.h"
 #include "runtime/StrUtils.h"

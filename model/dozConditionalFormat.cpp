@@ -5,7 +5,7 @@
 #include <limits>
 
 #include "model/dozAddress.h"
-#include "model/dozstrings_layout.h"
+#include "model/strings/dozstrings_layout.h"
 #include "model/worksheet_bulk.h"
 #include "runtime/ReadBudget.h"
 

@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "model/dozColors.h"
-#include "model/dozstrings_layout.h"
+#include "model/strings/dozstrings_layout.h"
 #include "runtime/FloatText.h"
 #include "runtime/StrUtils.h"
 

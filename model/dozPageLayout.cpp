@@ -5,7 +5,7 @@
 
 #include "model/dozColors.h"
 #include "model/dozHeaderFooterParser.h"
-#include "model/dozstrings_layout.h"
+#include "model/strings/dozstrings_layout.h"
 #include "runtime/StrUtils.h"
 
 namespace celvane {

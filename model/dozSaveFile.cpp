@@ -13,7 +13,7 @@
 #include <filesystem>
 #include <string_view>
 
-#include "model/dozstrings_io.h"
+#include "model/strings/dozstrings_io.h"
 #include "runtime/Format.h"
 #include "runtime/SystemError.h"
 

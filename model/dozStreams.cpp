@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <limits>
 
-#include "model/dozstrings_io.h"
+#include "model/strings/dozstrings_io.h"
 
 namespace celvane {
 

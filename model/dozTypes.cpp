@@ -1,5 +1,5 @@
 #include "model/dozTypes.h"
-#include "model/dozstrings_io.h"
+#include "model/strings/dozstrings_io.h"
 
 #include <algorithm>
 

@@ -2,7 +2,7 @@
 #include <cmath>
 
 #include "model/dozUtils.h"
-#include "model/dozstrings_values.h"
+#include "model/strings/dozstrings_values.h"
 #include "runtime/FloatText.h"
 #include "runtime/Format.h"
 #include "runtime/StrUtils.h"

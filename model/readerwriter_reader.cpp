@@ -7,8 +7,8 @@
 #include "model/dozReaderWriter.h"
 #include "model/dozStreams.h"
 #include "model/dozUtils.h"
-#include "model/dozstrings_io.h"
 #include "model/roDadovedirad.h"
+#include "model/strings/dozstrings_io.h"
 #include "runtime/Format.h"
 #include "runtime/Utf8.h"
 

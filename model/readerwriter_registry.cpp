@@ -2,7 +2,7 @@
 #include <utility>
 
 #include "model/dozReaderWriter.h"
-#include "model/dozstrings_io.h"
+#include "model/strings/dozstrings_io.h"
 #include "runtime/Format.h"
 #include "runtime/StrUtils.h"
 

@@ -7,9 +7,9 @@
 #include "model/dozSaveFile.h"
 #include "model/dozStreams.h"
 #include "model/dozUtils.h"
-#include "model/dozstrings_io.h"
-#include "model/dozstrings_writers.h"
 #include "model/roDadovedirad.h"
+#include "model/strings/dozstrings_io.h"
+#include "model/strings/dozstrings_writers.h"
 #include "runtime/StrUtils.h"
 #include "runtime/Utf8.h"
 

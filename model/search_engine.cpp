@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "model/dozSearch.h"
-#include "model/dozstrings_worksheet.h"
 #include "model/roDadovedirad.h"
+#include "model/strings/dozstrings_worksheet.h"
 #include "runtime/Format.h"
 #include "runtime/Utf8.h"
 

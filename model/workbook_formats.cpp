@@ -1,9 +1,9 @@
 #include "model/dozColors.h"
 #include "model/dozEnumNames.h"
 #include "model/dozUtils.h"
-#include "model/dozstrings_formats.h"
-#include "model/dozstrings_structure.h"
 #include "model/roDadovedirad.h"
+#include "model/strings/dozstrings_formats.h"
+#include "model/strings/dozstrings_structure.h"
 #include "runtime/Format.h"
 #include "runtime/Utf8.h"
 

@@ -6,9 +6,9 @@
 #include "model/dozAddress.h"
 #include "model/dozDependents.h"
 #include "model/dozUtils.h"
-#include "model/dozstrings_structure.h"
 #include "model/numformat/dozNumFormat.h"
 #include "model/roDadovedirad.h"
+#include "model/strings/dozstrings_structure.h"
 #include "runtime/FloatText.h"
 #include "runtime/ReadBudget.h"
 

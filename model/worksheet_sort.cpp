@@ -10,7 +10,7 @@
 
 #include "formula/dozExprParser.h"
 #include "formula/dozKeptFormulas.h"
-#include "model/dozstrings_worksheet.h"
+#include "model/strings/dozstrings_worksheet.h"
 #include "model/worksheet_bulk.h"
 #include "runtime/Utf8.h"
 

@@ -1,9 +1,9 @@
 #include <cmath>
 
 #include "model/dozCurrency.h"
-#include "model/dozstrings_writers.h"
 #include "model/numformat/dozNumFormat.h"
 #include "model/roDadovedirad.h"
+#include "model/strings/dozstrings_writers.h"
 #include "model/worksheet_hyperlinktext.h"
 #include "runtime/Format.h"
 #include "runtime/ReadBudget.h"

@@ -9,8 +9,8 @@
 #include "model/dozClasses.h"
 #include "model/dozLeftOut.h"
 #include "model/dozUtils.h"
-#include "model/dozstrings_writers.h"
 #include "model/numformat/dozNumFormat.h"
+#include "model/strings/dozstrings_writers.h"
 #include "runtime/FloatText.h"
 #include "runtime/Format.h"
 

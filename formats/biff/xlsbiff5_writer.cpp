@@ -9,7 +9,7 @@
 #include "model/dozClasses.h"
 #include "model/dozLeftOut.h"
 #include "model/dozUtils.h"
-#include "model/dozstrings_writers.h"
+#include "model/strings/dozstrings_writers.h"
 #include "runtime/Format.h"
 
 namespace celvane {

@@ -6,7 +6,7 @@
 #include "formula/dozExprNodes.h"
 #include "formula/dozExprParser.h"
 #include "model/dozClasses.h"
-#include "model/dozstrings_io.h"
+#include "model/strings/dozstrings_io.h"
 #include "runtime/Format.h"
 #include "runtime/Utf8.h"
 

@@ -15,7 +15,7 @@
 #include "model/dozClasses.h"
 #include "model/dozColors.h"
 #include "model/dozUtils.h"
-#include "model/dozstrings_io.h"
+#include "model/strings/dozstrings_io.h"
 #include "runtime/CounterScope.h"
 #include "runtime/FloatText.h"
 #include "runtime/Format.h"

@@ -7,7 +7,7 @@
 #include "formats/ods/odsstrings.h"
 #include "model/dozStreams.h"
 #include "model/dozUtils.h"
-#include "model/dozstrings_io.h"
+#include "model/strings/dozstrings_io.h"
 #include "runtime/FloatText.h"
 #include "runtime/Format.h"
 

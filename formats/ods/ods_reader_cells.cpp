@@ -12,7 +12,7 @@
 #include "formula/dozKeptFormulas.h"
 #include "model/dozAddress.h"
 #include "model/dozUtils.h"
-#include "model/dozstrings_worksheet.h"
+#include "model/strings/dozstrings_worksheet.h"
 #include "runtime/DateTimeISO.h"
 #include "runtime/FloatText.h"
 #include "runtime/StrUtils.h"

@@ -10,7 +10,7 @@
 #include "formats/ods/ods_reader.h"
 #include "model/dozAddress.h"
 #include "model/dozColors.h"
-#include "model/dozstrings_layout.h"
+#include "model/strings/dozstrings_layout.h"
 #include "runtime/FloatText.h"
 
 namespace celvane {

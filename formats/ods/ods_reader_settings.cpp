@@ -9,7 +9,7 @@
 #include "model/dozAddress.h"
 #include "model/dozCrypto.h"
 #include "model/dozUtils.h"
-#include "model/dozstrings_io.h"
+#include "model/strings/dozstrings_io.h"
 #include "runtime/FloatText.h"
 #include "runtime/StrUtils.h"
 

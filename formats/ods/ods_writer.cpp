@@ -2,9 +2,9 @@
 #include <string>
 
 #include "formats/ods/ods_writer.h"
-#include "model/dozImages.h"
 #include "model/dozLeftOut.h"
 #include "model/dozUtils.h"
+#include "model/images/dozImages.h"
 #include "runtime/DateTimeISO.h"
 #include "runtime/FloatText.h"
 #include "runtime/StrUtils.h"

@@ -9,7 +9,7 @@
 #include "formula/dozExprParser.h"
 #include "model/dozAddress.h"
 #include "model/dozUtils.h"
-#include "model/dozstrings_writers.h"
+#include "model/strings/dozstrings_writers.h"
 #include "runtime/DateTimeISO.h"
 #include "runtime/FloatText.h"
 #include "runtime/Utf8.h"

@@ -3,7 +3,7 @@
 #include "formula/dozSheetNameText.h"
 #include "model/dozAddress.h"
 #include "model/dozCrypto.h"
-#include "model/dozstrings_io.h"
+#include "model/strings/dozstrings_io.h"
 
 namespace celvane {
 

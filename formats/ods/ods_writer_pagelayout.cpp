@@ -9,7 +9,7 @@
 #include "formula/dozSheetNameText.h"
 #include "model/dozAddress.h"
 #include "model/dozColors.h"
-#include "model/dozImages.h"
+#include "model/images/dozImages.h"
 #include "runtime/FloatText.h"
 #include "runtime/StrUtils.h"
 

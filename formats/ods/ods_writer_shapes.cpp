@@ -7,7 +7,7 @@
 
 #include "formats/ods/ods_writer.h"
 #include "model/chart/dozChartRefs.h"
-#include "model/dozImages.h"
+#include "model/images/dozImages.h"
 #include "runtime/FloatText.h"
 
 namespace celvane {

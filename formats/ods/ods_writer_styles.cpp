@@ -4,7 +4,7 @@
 #include "formats/ods/ods_writer.h"
 #include "model/dozColors.h"
 #include "model/dozUtils.h"
-#include "model/dozstrings_writers.h"
+#include "model/strings/dozstrings_writers.h"
 #include "runtime/FloatText.h"
 #include "runtime/Format.h"
 #include "runtime/StrUtils.h"

@@ -15,7 +15,7 @@
 #include "model/chart/dozChartUtils.h"
 #include "model/chart/dozPatterns.h"
 #include "model/dozColors.h"
-#include "model/dozImages.h"
+#include "model/images/dozImages.h"
 #include "runtime/FloatText.h"
 #include "runtime/StrUtils.h"
 

@@ -9,7 +9,7 @@
 #include "formats/ooxml/xlsxooxml.h"
 #include "formats/ooxml/xlsxooxml_writer.h"
 #include "formats/ooxml/xlsxstrings.h"
-#include "model/dozImages.h"
+#include "model/images/dozImages.h"
 #include "runtime/CounterScope.h"
 #include "runtime/Format.h"
 

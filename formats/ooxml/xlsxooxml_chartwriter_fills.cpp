@@ -5,8 +5,8 @@
 #include "formats/ooxml/xlsxooxml_chartwriter.h"
 #include "model/chart/dozChartRefs.h"
 #include "model/chart/dozChartUtils.h"
-#include "model/dozImages.h"
 #include "model/dozUtils.h"
+#include "model/images/dozImages.h"
 #include "model/roDadovedirad.h"
 #include "runtime/StrUtils.h"
 

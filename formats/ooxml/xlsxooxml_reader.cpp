@@ -14,7 +14,7 @@
 #include "model/dozAddress.h"
 #include "model/dozStreams.h"
 #include "model/dozUtils.h"
-#include "model/dozstrings_io.h"
+#include "model/strings/dozstrings_io.h"
 #include "runtime/FloatText.h"
 #include "runtime/Format.h"
 #include "runtime/ReadBudget.h"

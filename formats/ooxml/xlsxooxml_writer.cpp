@@ -6,7 +6,7 @@
 #include "formats/ooxml/xlsxooxml_writer_features.h"
 #include "formula/dozExprParser.h"
 #include "model/dozAddress.h"
-#include "model/dozImages.h"
+#include "model/images/dozImages.h"
 #include "runtime/Format.h"
 #include "runtime/StrUtils.h"
 

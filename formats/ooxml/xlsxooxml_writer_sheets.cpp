@@ -8,7 +8,7 @@
 #include "formula/dozExprParser.h"
 #include "model/dozAddress.h"
 #include "model/dozUtils.h"
-#include "model/dozstrings_writers.h"
+#include "model/strings/dozstrings_writers.h"
 #include "model/worksheet_hyperlinktext.h"
 #include "runtime/FloatText.h"
 #include "runtime/Format.h"

@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "model/dozHTMLUtils.h"
 #include "model/dozReaderWriter.h"
+#include "model/html/dozHTMLUtils.h"
 #include "model/roDadovedirad.h"
 #include "runtime/TextEncoding.h"
 

@@ -7,7 +7,7 @@
 #include "model/dozAddress.h"
 #include "model/dozColors.h"
 #include "model/dozUtils.h"
-#include "model/dozstrings_writers.h"
+#include "model/strings/dozstrings_writers.h"
 #include "runtime/Format.h"
 #include "runtime/StrUtils.h"
 

@@ -8,7 +8,7 @@
 #include "formula/dozSheetNameText.h"
 #include "model/dozAddress.h"
 #include "model/dozUtils.h"
-#include "model/dozstrings_io.h"
+#include "model/strings/dozstrings_io.h"
 #include "runtime/StrUtils.h"
 
 namespace celvane {

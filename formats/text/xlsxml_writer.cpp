@@ -7,7 +7,7 @@
 #include "model/dozAddress.h"
 #include "model/dozLeftOut.h"
 #include "model/dozUtils.h"
-#include "model/dozstrings_writers.h"
+#include "model/strings/dozstrings_writers.h"
 #include "runtime/CounterScope.h"
 #include "runtime/DateTimeISO.h"
 #include "runtime/FloatText.h"

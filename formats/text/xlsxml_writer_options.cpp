@@ -5,7 +5,7 @@
 #include "model/dozAddress.h"
 #include "model/dozColors.h"
 #include "model/dozUtils.h"
-#include "model/dozstrings_layout.h"
+#include "model/strings/dozstrings_layout.h"
 #include "runtime/FloatText.h"
 #include "runtime/StrUtils.h"
 

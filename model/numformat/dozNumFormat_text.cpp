@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <charconv>
 
-#include "model/dozstrings_formats.h"
 #include "model/numformat/dozNumFormat.h"
 #include "model/numformat/dozNumFormatKinds.h"
+#include "model/strings/dozstrings_formats.h"
 #include "runtime/FloatText.h"
 #include "runtime/Format.h"
 #include "runtime/StrUtils.h"

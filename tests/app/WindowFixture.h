@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "ai/AIFunctions.h"
-#include "app/apikeys.h"
+#include "app/settings/apikeys.h"
 #include "app/smain.h"
 #include "controls/roDadovediradCtrls.h"
 #include "controls/roDadovediradGrid.h"

@@ -15,7 +15,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/apikeys.h"
+#include "app/settings/apikeys.h"
 #include "tests/support/ScratchDir.h"
 
 extern char** environ;

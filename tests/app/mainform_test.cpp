@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "ai/AIFunctions.h"
-#include "app/mrumanager.h"
 #include "app/multirowtabbar.h"
+#include "app/settings/mrumanager.h"
 #include "app/smain.h"
 #include "controls/ctrlstrings.h"
 #include "controls/roDadovediradCtrls.h"

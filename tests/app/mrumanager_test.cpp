@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/mrumanager.h"
+#include "app/settings/mrumanager.h"
 #include "tests/support/ScratchDir.h"
 
 namespace celvane {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "app/recentfiles.h"
+#include "app/settings/recentfiles.h"
 
 namespace celvane {
 namespace {

@@ -4,8 +4,8 @@
 #include <tuple>
 #include <utility>
 
-#include "app/mainsettings.h"
-#include "app/settingsfile.h"
+#include "app/settings/mainsettings.h"
+#include "app/settings/settingsfile.h"
 #include "tests/support/ScratchDir.h"
 
 namespace celvane {

@@ -9,7 +9,7 @@
 
 #include "controls/ctrlstrings.h"
 #include "controls/roDadovediradCtrls.h"
-#include "model/dozstrings_io.h"
+#include "model/strings/dozstrings_io.h"
 #include "tests/support/ScratchDir.h"
 #include "tests/support/TestData.h"
 

@@ -1,4 +1,4 @@
-#include "model/dozHTMLTokenizer.h"
+#include "model/html/dozHTMLTokenizer.h"
 
 #include <gtest/gtest.h>
 

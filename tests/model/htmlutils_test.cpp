@@ -1,4 +1,4 @@
-#include "model/dozHTMLUtils.h"
+#include "model/html/dozHTMLUtils.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "model/dozImages.h"
+#include "model/images/dozImages.h"
 
 namespace celvane {
 namespace {

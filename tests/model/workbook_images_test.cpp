@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "model/dozHTMLUtils.h"
+#include "model/html/dozHTMLUtils.h"
 #include "model/roDadovedirad.h"
 #include "tests/support/TinyPNG.h"
 

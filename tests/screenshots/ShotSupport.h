@@ -9,7 +9,7 @@
 #include <string>
 
 #include "ai/AIFunctions.h"
-#include "app/apikeys.h"
+#include "app/settings/apikeys.h"
 #include "app/smain.h"
 
 class QDialog;

@@ -11,9 +11,9 @@
 #include <QTest>
 #include <fstream>
 
-#include "app/csvsettings.h"
 #include "app/dialogs/scsvparamsform.h"
 #include "app/dialogs/scurrencyform.h"
+#include "app/settings/csvsettings.h"
 #include "app/smain_dialogs.h"
 #include "formats/text/dozcsv.h"
 #include "model/numformat/dozNumFormat.h"

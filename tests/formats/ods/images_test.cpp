@@ -1,7 +1,7 @@
 #include <cmath>
 
-#include "model/dozImages.h"
 #include "model/dozPageLayout.h"
+#include "model/images/dozImages.h"
 #include "tests/formats/ods/ods_fixture.h"
 #include "tests/support/PicturesOverRows.h"
 #include "tests/support/TinyPNG.h"

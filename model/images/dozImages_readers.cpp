@@ -3,8 +3,8 @@
 #include <limits>
 
 #include "model/dozColors.h"
-#include "model/dozImages.h"
 #include "model/dozUtils.h"
+#include "model/images/dozImages.h"
 #include "runtime/FloatText.h"
 #include "runtime/StrUtils.h"
 

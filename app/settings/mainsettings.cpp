@@ -1,4 +1,4 @@
-#include "app/mainsettings.h"
+#include "app/settings/mainsettings.h"
 
 #include <algorithm>
 #include <string>

@@ -1,7 +1,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "model/dozImages.h"
+#include "model/images/dozImages.h"
 
 namespace celvane {
 

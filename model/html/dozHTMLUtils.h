@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "model/dozHTMLTokenizer.h"
 #include "model/dozTypes.h"
+#include "model/html/dozHTMLTokenizer.h"
 
 namespace celvane {
 

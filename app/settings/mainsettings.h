@@ -7,7 +7,7 @@
 #include <string>
 
 #include "ai/AISettings.h"
-#include "app/apikeys.h"
+#include "app/settings/apikeys.h"
 #include "runtime/IniDocument.h"
 
 namespace celvane {

@@ -2,7 +2,7 @@
 
 #include "model/chart/dozChartListIndex.h"
 #include "model/chart/dozstrings_chart.h"
-#include "model/dozImages.h"
+#include "model/images/dozImages.h"
 
 namespace celvane {
 

@@ -1,6 +1,6 @@
 #include <algorithm>
 
-#include "model/dozHTMLUtils.h"
+#include "model/html/dozHTMLUtils.h"
 #include "runtime/Utf8.h"
 
 namespace celvane {

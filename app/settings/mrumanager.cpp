@@ -1,9 +1,9 @@
-#include "app/mrumanager.h"
+#include "app/settings/mrumanager.h"
 
 #include <QMenu>
 #include <filesystem>
 
-#include "app/settingsfile.h"
+#include "app/settings/settingsfile.h"
 #include "runtime/Format.h"
 
 namespace celvane {

@@ -1,4 +1,4 @@
-#include "app/recentfiles.h"
+#include "app/settings/recentfiles.h"
 
 #include <filesystem>
 

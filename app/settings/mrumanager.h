@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "app/recentfiles.h"
+#include "app/settings/recentfiles.h"
 #include "runtime/Exceptions.h"
 
 namespace celvane {

@@ -1,4 +1,4 @@
-#include "app/apikeys.h"
+#include "app/settings/apikeys.h"
 
 #include <libsecret/secret.h>
 

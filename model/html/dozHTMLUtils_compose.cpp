@@ -2,8 +2,8 @@
 #include <cmath>
 
 #include "model/dozColors.h"
-#include "model/dozHTMLUtils.h"
 #include "model/dozUtils.h"
+#include "model/html/dozHTMLUtils.h"
 #include "runtime/StrUtils.h"
 #include "runtime/Utf8.h"
 

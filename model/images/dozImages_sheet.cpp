@@ -2,8 +2,8 @@
 #include <cmath>
 
 #include "model/chart/dozChartListIndex.h"
-#include "model/dozImages.h"
 #include "model/dozUtils.h"
+#include "model/images/dozImages.h"
 
 namespace celvane {
 

@@ -1,4 +1,4 @@
-#include "app/csvsettings.h"
+#include "app/settings/csvsettings.h"
 
 #include <algorithm>
 #include <array>

@@ -1,11 +1,11 @@
-#include "model/dozHTMLUtils.h"
+#include "model/html/dozHTMLUtils.h"
 
 #include <algorithm>
 #include <cmath>
 
 #include "model/dozColors.h"
 #include "model/dozUtils.h"
-#include "model/dozstrings_values.h"
+#include "model/strings/dozstrings_values.h"
 #include "runtime/FloatText.h"
 #include "runtime/StrUtils.h"
 #include "runtime/Utf8.h"
