@@ -4,6 +4,7 @@
 // belongs to one parser, which gives the nodes their dialect, separators,
 // worksheet and copy-mode cells.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -544,5 +545,10 @@ bool CalcPendingFormulas(TsEvaluationContext& AContext, TsWorkbook& AWorkbook, i
 // unused), a call-back node or an event-handler node.
 TsExprNodePtr CreateIdentifierNode(TsExpressionParser* AParser, TsExprIdentifierDef* AID,
                                    TsExprArgumentArray AArgs);
+
+// Whether APredicate holds for a node of the tree under ARoot: its calls' arguments and its
+// operations' operands included. Walks with a stack of its own, as trees are as deep as a
+// formula's nesting.
+bool AnyNodeOfTree(TsExprNode* ARoot, const std::function<bool(TsExprNode*)>& APredicate);
 
 }  // namespace celvane

@@ -695,4 +695,23 @@ PRPNItem TsMissingArgExprNode::AsRPN(PRPNItem ANext) {
   return RPNMissingArg(ANext);
 }
 
+bool AnyNodeOfTree(TsExprNode* ARoot, const std::function<bool(TsExprNode*)>& APredicate) {
+  std::vector<TsExprNode*> stack;
+  if (ARoot) stack.push_back(ARoot);
+  while (!stack.empty()) {
+    TsExprNode* node = stack.back();
+    stack.pop_back();
+    if (APredicate(node)) return true;
+    if (auto* call = dynamic_cast<TsFunctionExprNode*>(node)) {
+      for (int32_t i = 0; i < call->ArgumentCount(); ++i) stack.push_back(call->Argument(i));
+    } else if (auto* unary = dynamic_cast<TsUnaryOperationExprNode*>(node)) {
+      stack.push_back(unary->Operand());
+    } else if (auto* binary = dynamic_cast<TsBinaryOperationExprNode*>(node)) {
+      stack.push_back(binary->Left());
+      stack.push_back(binary->Right());
+    }
+  }
+  return false;
+}
+
 }  // namespace celvane

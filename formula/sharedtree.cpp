@@ -15,25 +15,11 @@ namespace {
 
 // Whether the tree reads only what its text says wherever it stands: no
 // defined name (its range is looked up by name) and no application function
-// (which finds its cell by its parser). Walks with a stack of its own.
+// (which finds its cell by its parser).
 bool ReadsOnlyItsText(TsExprNode* ARoot) {
-  std::vector<TsExprNode*> stack;
-  if (ARoot) stack.push_back(ARoot);
-  while (!stack.empty()) {
-    TsExprNode* node = stack.back();
-    stack.pop_back();
-    if (dynamic_cast<TsVariableExprNode*>(node) || dynamic_cast<TFPFunctionEventHandlerExprNode*>(node))
-      return false;
-    if (auto* call = dynamic_cast<TsFunctionExprNode*>(node)) {
-      for (int32_t i = 0; i < call->ArgumentCount(); ++i) stack.push_back(call->Argument(i));
-    } else if (auto* unary = dynamic_cast<TsUnaryOperationExprNode*>(node)) {
-      stack.push_back(unary->Operand());
-    } else if (auto* binary = dynamic_cast<TsBinaryOperationExprNode*>(node)) {
-      stack.push_back(binary->Left());
-      stack.push_back(binary->Right());
-    }
-  }
-  return true;
+  return !AnyNodeOfTree(ARoot, [](TsExprNode* ANode) {
+    return dynamic_cast<TsVariableExprNode*>(ANode) || dynamic_cast<TFPFunctionEventHandlerExprNode*>(ANode);
+  });
 }
 
 // Whether the tree of AText read at ARow, moved by one row, is AText read one

@@ -24,24 +24,11 @@ constexpr uint32_t kBlocksPerArea = 16;
 // Changes noted beyond this many make the next recalculation a whole one.
 constexpr size_t kMaxPending = size_t{1} << 16;
 
-// Walks the tree with a stack of its own (trees are as deep as the formula's nesting).
 bool HasVolatileCall(TsExprNode* ARoot) {
-  std::vector<TsExprNode*> stack;
-  if (ARoot) stack.push_back(ARoot);
-  while (!stack.empty()) {
-    TsExprNode* node = stack.back();
-    stack.pop_back();
-    if (auto* call = dynamic_cast<TsFunctionExprNode*>(node)) {
-      if (call->Identifier() && call->Identifier()->Volatile()) return true;
-      for (int32_t i = 0; i < call->ArgumentCount(); ++i) stack.push_back(call->Argument(i));
-    } else if (auto* unary = dynamic_cast<TsUnaryOperationExprNode*>(node)) {
-      stack.push_back(unary->Operand());
-    } else if (auto* binary = dynamic_cast<TsBinaryOperationExprNode*>(node)) {
-      stack.push_back(binary->Left());
-      stack.push_back(binary->Right());
-    }
-  }
-  return false;
+  return AnyNodeOfTree(ARoot, [](TsExprNode* ANode) {
+    auto* call = dynamic_cast<TsFunctionExprNode*>(ANode);
+    return call && call->Identifier() && call->Identifier()->Volatile();
+  });
 }
 
 }  // namespace
