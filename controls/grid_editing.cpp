@@ -10,6 +10,7 @@
 #include <cmath>
 
 #include "controls/ctrlstrings.h"
+#include "controls/editedtext.h"
 #include "controls/roDadovediradGrid.h"
 #include "formula/dozExprParser.h"
 #include "model/dozUtils.h"
@@ -189,15 +190,8 @@ void TsCustomWorksheetGrid::EditingDone() {
   FEditorText.clear();
   FEditStartText.clear();
   if (!sheet || !changed) return;
-  PCell cell = sheet->GetCell(SheetRowOf(Row()), SheetColOf(Col()));
-  if (TsWorksheet::IsMerged(cell))
-    if (const PCell base = sheet->FindMergeBase(cell)) cell = base;
-  if (sheet->IsProtected() && sheet->ReadCellProtection(cell).Contains(cpLockCell)) return;
   try {
-    if (!text.empty() && text[0] == '=')
-      sheet->WriteFormula(cell, std::string_view(text).substr(1), true, false);
-    else
-      sheet->WriteCellValueAsString(cell, text);
+    WriteEditedText(*sheet, SheetRowOf(Row()), SheetColOf(Col()), text);
   } catch (const std::exception& e) {
     ShowEditorError(e.what());
   }

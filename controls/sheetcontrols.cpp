@@ -11,6 +11,7 @@
 
 #include "controls/ctrlstrings.h"
 #include "controls/dozDrawGrid.h"
+#include "controls/editedtext.h"
 #include "controls/roDadovediradCtrls.h"
 #include "formula/dozExprParser.h"
 #include "model/dozAddress.h"
@@ -242,12 +243,7 @@ void TsCellEdit::FollowGridEditor(TCustomDrawGrid* AGrid) {
 
 bool TsCellEdit::CanEditCell(const TCell* ACell) const {
   const TsWorksheet* sheet = WorkbookSource() ? WorkbookSource()->Worksheet() : nullptr;
-  if (!sheet) return true;
-  if (TsWorksheet::IsMerged(ACell))
-    if (const TCell* base = sheet->FindMergeBase(ACell)) ACell = base;
-  if (sheet->IsProtected() && sheet->Protection().Contains(spCells))
-    return ACell && !sheet->ReadCellProtection(ACell).Contains(cpLockCell);
-  return true;
+  return !sheet || CellTakesEdits(*sheet, ACell);
 }
 
 bool TsCellEdit::ValidFormula(const std::string& AText, std::string& AErrMsg) {
@@ -266,18 +262,8 @@ bool TsCellEdit::ValidFormula(const std::string& AText, std::string& AErrMsg) {
 
 void TsCellEdit::WriteTextToCell(TsWorksheet* ASheet, uint32_t ARow, uint32_t ACol,
                                  const std::string& AText) {
-  if (!ASheet || ARow == NoRowCol || ACol == NoRowCol) return;
-  PCell cell = ASheet->GetCell(ARow, ACol);
-  if (TsWorksheet::IsMerged(cell))
-    if (const PCell base = ASheet->FindMergeBase(cell)) cell = base;
   // The protection holds for every write, whatever the editor showed.
-  if (ASheet->IsProtected() && ASheet->Protection().Contains(spCells) &&
-      ASheet->ReadCellProtection(cell).Contains(cpLockCell))
-    return;
-  if (!AText.empty() && AText[0] == '=')
-    ASheet->WriteFormula(cell, std::string_view(AText).substr(1), true);
-  else
-    ASheet->WriteCellValueAsString(cell, AText);
+  if (ASheet && ARow != NoRowCol && ACol != NoRowCol) WriteEditedText(*ASheet, ARow, ACol, AText);
 }
 
 void TsCellEdit::WriteToCell() {

@@ -38,8 +38,6 @@ class TsDependencyIndex {
   // them; false (and nothing done) when only a whole recalculation can tell.
   bool RecalcChanges(TsRangeSumsContext& AContext);
 
-  // Held by a formula's calculation while it writes its result.
-  int32_t& ResultWriteDepth() { return FResultWriteDepth; }
   // The long ranges' sums kept between the recalculations of changes, for
   // the context RecalcChanges is given (TsRangeSumsContext).
   TsRangeSums& RangeSums() { return FSums; }
@@ -89,7 +87,6 @@ class TsDependencyIndex {
   bool FBuilt = false;
   // A whole recalculation is due: the changes are more than the index follows.
   bool FStale = false;
-  int32_t FResultWriteDepth = 0;
   size_t FEntryCount = 0;
   // Entries added to the built index; past its size it is built anew.
   size_t FAddedCount = 0;

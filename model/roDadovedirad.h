@@ -30,6 +30,7 @@ class TsEvaluationContext;
 class TsNumberArrayPool;
 class TsRandomSource;
 class TsDependencyIndex;
+struct TsExpressionResult;
 
 enum TsWorkbookIOState : uint8_t { iosIdle, iosReading, iosWriting };
 
@@ -198,6 +199,10 @@ class TsWorksheet : public TsBasicWorksheet {
   // calculation of its own or as part of AContext's.
   void CalcFormula(PsFormula AFormula);
   void CalcFormula(PsFormula AFormula, TsEvaluationContext& AContext);
+  // Writes a formula's result into its cell: sets the content, keeps the
+  // formula and tells the cell's listeners once; nothing when the cell shows
+  // that result already. What depends on the cell is left to the calculation.
+  void WriteResult(PCell ACell, const TsExpressionResult& AResult);
   // The formula's tree, parsed from its text on first use; raises what the parser raises.
   void EnsureFormulaParser(TsFormula& AFormula);
   void CalcFormulas();
@@ -549,6 +554,13 @@ class TsWorksheet : public TsBasicWorksheet {
   // Both WriteText forms: AShared, when given, is the cell text AText views.
   void StoreText(PCell ACell, std::string_view AText, const TsRichTextParams& ARichTextParams,
                  const TsCellText* AShared);
+  // The text content StoreText and WriteResult give a cell, without a formula change or a report.
+  void SetTextContent(PCell ACell, std::string_view AText, const TsRichTextParams& ARichTextParams,
+                      const TsCellText* AShared);
+  // The link of WriteHyperlink, without the report; false when the empty target removed the link.
+  bool StoreHyperlink(PCell ACell, const std::string& ATarget, const std::string& ATooltip);
+  // The cell-change event, raised unless the workbook reads a file or notifications are off.
+  void TellCellListeners(uint32_t ARow, uint32_t ACol);
   // The font of a cell format, the default font for -1 or a font outside the list.
   TsFont* FontOfFormat(int32_t AFormatIndex) const;
   // A row's height in workbook units as its largest font of APoints makes it

@@ -115,7 +115,7 @@ bool TsDependencyIndex::StillValid() const {
 }
 
 void TsDependencyIndex::NoteChange(TsWorksheet* ASheet, uint32_t ARow, uint32_t ACol) {
-  if (FStale || FResultWriteDepth > 0) return;
+  if (FStale) return;
   if (FPending.size() >= kMaxPending) {
     Invalidate();
     return;

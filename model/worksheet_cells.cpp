@@ -448,7 +448,11 @@ void TsWorksheet::ChangedCell(uint32_t ARow, uint32_t ACol) {
     if (FWorkbook->CalculationLock() == 0 && FWorkbook->Options().Contains(boAutoCalc))
       FWorkbook->RecalcChangedFormulas();
   }
-  if (NotifyEnabled() && OnChangeCell) OnChangeCell(this, ARow, ACol);
+  TellCellListeners(ARow, ACol);
+}
+
+void TsWorksheet::TellCellListeners(uint32_t ARow, uint32_t ACol) {
+  if (!Reading() && NotifyEnabled() && OnChangeCell) OnChangeCell(this, ARow, ACol);
 }
 
 void TsWorksheet::ChangedFont(uint32_t ARow, uint32_t ACol) {

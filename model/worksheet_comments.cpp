@@ -136,12 +136,15 @@ TsHyperlink TsWorksheet::ReadHyperlink(const TCell* ACell) const {
 }
 
 void TsWorksheet::WriteHyperlink(PCell ACell, const std::string& ATarget, const std::string& ATooltip) {
-  if (!ACell) return;
+  if (ACell && StoreHyperlink(ACell, ATarget, ATooltip)) ChangedCell(ACell->Row, ACell->Col);
+}
+
+bool TsWorksheet::StoreHyperlink(PCell ACell, const std::string& ATarget, const std::string& ATooltip) {
   TsCellFormat fmt = FWorkbook ? *FWorkbook->GetPointerToCellFormat(ACell->FormatIndex) : TsCellFormat{};
   if (ATarget.empty()) {
     RemoveHyperlink(ACell);
     if (fmt.FontIndex == 1) WriteFontIndex(ACell, 0);
-    return;
+    return false;
   }
   bool showsOld = false;
   if (const TsHyperlink* old = FindHyperlink(ACell); old && ACell->ContentType == cctUTF8String)
@@ -159,7 +162,7 @@ void TsWorksheet::WriteHyperlink(PCell ACell, const std::string& ATarget, const 
     fmt.UsedFormattingFields.Include(uffFont);
     ACell->FormatIndex = FWorkbook->AddCellFormat(fmt);
   }
-  ChangedCell(ACell->Row, ACell->Col);
+  return true;
 }
 
 PCell TsWorksheet::WriteHyperlinkAt(uint32_t ARow, uint32_t ACol, const std::string& ATarget,

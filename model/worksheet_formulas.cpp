@@ -10,11 +10,9 @@
 #include "formula/dozExprParser.h"
 #include "formula/dozKeptFormulas.h"
 #include "formula/dozSharedTree.h"
-#include "model/dozDependents.h"
 #include "model/dozUtils.h"
 #include "model/roDadovedirad.h"
 #include "model/strings/dozstrings_worksheet.h"
-#include "runtime/CounterScope.h"
 #include "runtime/Exceptions.h"
 #include "runtime/Format.h"
 
@@ -60,29 +58,6 @@ void RemapSheets(TsRPNFormula& AFormula, const TsWorkbook* AFrom, const TsWorkbo
     }
     if (e.Sheet2 != -1) e.Sheet2 = s2;
     e.Sheet = s1;
-  }
-}
-
-// A result that the cell shows already is not written again: a recalculation
-// that changes nothing then tells no listener of every formula cell.
-bool ShowsAlready(const TCell* ACell, TCellContentType AType, double AValue, std::string_view AText = {}) {
-  if (ACell->ContentType != AType || !ACell->RichTextParams().empty() || TsWorksheet::HasHyperlink(ACell))
-    return false;
-  switch (AType) {
-    case cctNumber:
-      return ACell->NumberValue == AValue;
-    case cctDateTime:
-      return ACell->DateTimeValue == AValue;
-    case cctBool:
-      return ACell->BoolValue == (AValue != 0);
-    case cctError:
-      return ACell->ErrorValue == static_cast<TsErrorValue>(AValue);
-    case cctUTF8String:
-      return ACell->UTF8StringValue.View() == AText;
-    case cctEmpty:
-      return true;
-    default:
-      return false;
   }
 }
 
@@ -461,81 +436,8 @@ void TsWorksheet::CalcFormula(PsFormula AFormula, TsEvaluationContext& AContext)
       parser->ResultCellStamp = FCells->ChangeCount();
     }
   }
-  // A result write must neither drop the formula nor start a sweep of its own,
-  // and it is no change for the dependency index: what depends on it is being calculated.
-  const TsFormulaLockScope lock(FWorkbook);
-  const TCounterScope writing(FWorkbook->Dependencies().ResultWriteDepth());
   try {
-    const TsCalculationLockScope calculating(FWorkbook);
-    switch (res.ResultType) {
-      case rtEmpty:
-        if (!ShowsAlready(cell, cctEmpty, 0)) WriteBlank(cell, true);
-        break;
-      case rtBoolean:
-        if (!ShowsAlready(cell, cctBool, res.BooleanValue ? 1 : 0)) WriteBoolValue(cell, res.BooleanValue);
-        break;
-      case rtInteger:
-        if (!ShowsAlready(cell, cctNumber, static_cast<double>(res.IntegerValue)))
-          WriteNumber(cell, static_cast<double>(res.IntegerValue));
-        break;
-      case rtFloat:
-        if (!ShowsAlready(cell, cctNumber, res.FloatValue)) WriteNumber(cell, res.FloatValue);
-        break;
-      case rtDateTime:
-        if (!ShowsAlready(cell, cctDateTime, res.DateTimeValue)) WriteDateTime(cell, res.DateTimeValue);
-        break;
-      case rtString:
-        if (!ShowsAlready(cell, cctUTF8String, 0, res.StringValue)) WriteText(cell, res.StringValue);
-        break;
-      case rtHyperlink: {
-        const size_t p = res.StringValue.find(HyperlinkSeparator);
-        const std::string target = p == std::string::npos ? res.StringValue : res.StringValue.substr(0, p);
-        const std::string text =
-            p == std::string::npos ? res.StringValue : res.StringValue.substr(p + HyperlinkSeparator.size());
-        WriteHyperlink(cell, target, std::string());
-        WriteText(cell, text);
-        break;
-      }
-      case rtError:
-        if (!ShowsAlready(cell, cctError, res.ErrorValue)) WriteErrorValue(cell, res.ErrorValue);
-        break;
-      case rtCell: {
-        TsWorksheet* sheet = !res.CellSheetName.empty() ? FWorkbook->GetWorksheetByName(res.CellSheetName)
-                             : res.Worksheet            ? res.Worksheet
-                                                        : this;
-        if (!sheet) {
-          WriteErrorValue(cell, errIllegalRef);
-          break;
-        }
-        const TCell* source = sheet->FindCell(res.CellRow, res.CellCol);
-        switch (source ? source->ContentType : cctEmpty) {
-          case cctNumber:
-            if (!ShowsAlready(cell, cctNumber, source->NumberValue)) WriteNumber(cell, source->NumberValue);
-            break;
-          case cctUTF8String:
-            if (!ShowsAlready(cell, cctUTF8String, 0, source->UTF8StringValue.View()))
-              WriteText(cell, source->UTF8StringValue.Str());
-            break;
-          case cctDateTime:
-            if (!ShowsAlready(cell, cctDateTime, source->DateTimeValue))
-              WriteDateTime(cell, source->DateTimeValue);
-            break;
-          case cctBool:
-            if (!ShowsAlready(cell, cctBool, source->BoolValue ? 1 : 0))
-              WriteBoolValue(cell, source->BoolValue);
-            break;
-          case cctError:
-            if (!ShowsAlready(cell, cctError, source->ErrorValue)) WriteErrorValue(cell, source->ErrorValue);
-            break;
-          default:
-            if (!ShowsAlready(cell, cctEmpty, 0)) WriteBlank(cell, true);
-            break;
-        }
-        break;
-      }
-      default:
-        break;
-    }
+    WriteResult(cell, res);
   } catch (...) {
     AFormula->CalcState = csCalculated;
     throw;

@@ -56,6 +56,13 @@ void TsWorksheet::WriteText(PCell ACell, const TsCellText& AText) {
 void TsWorksheet::StoreText(PCell ACell, std::string_view AText, const TsRichTextParams& ARichTextParams,
                             const TsCellText* AShared) {
   if (!ACell) return;
+  DeleteFormula(ACell);
+  SetTextContent(ACell, AText, ARichTextParams, AShared);
+  ChangedCell(ACell->Row, ACell->Col);
+}
+
+void TsWorksheet::SetTextContent(PCell ACell, std::string_view AText, const TsRichTextParams& ARichTextParams,
+                                 const TsCellText* AShared) {
   CheckReadMemory();
   // An empty text shows the cell's link; the text is stored without a copy of its own.
   std::string linkText;
@@ -65,7 +72,6 @@ void TsWorksheet::StoreText(PCell ACell, std::string_view AText, const TsRichTex
       linkText = IsFileHyperlink(link->Target) ? FileHyperlinkDisplayText(link->Target) : link->Target;
     text = linkText;
   }
-  DeleteFormula(ACell);
   const bool empty = text.empty();
   const bool lineBreak = text.find('\n') != std::string_view::npos;
   if (AShared && text.data() == AShared->data())
@@ -79,9 +85,12 @@ void TsWorksheet::StoreText(PCell ACell, std::string_view AText, const TsRichTex
     // Most sheets hold no runs at all: then plain texts have none to drop.
     if (!ARichTextParams.empty() || (ACell->Worksheet && ACell->Worksheet->Cells().RichTextCount() != 0))
       ACell->SetRichTextParams(ARichTextParams);
-    if (lineBreak) WriteWordwrap(ACell, true);
+    if (lineBreak && FWorkbook) {
+      TsCellFormat fmt = FormatCopy(FWorkbook, ACell);
+      fmt.UsedFormattingFields.Include(uffWordWrap);
+      CommitFormat(FWorkbook, ACell, fmt);
+    }
   }
-  ChangedCell(ACell->Row, ACell->Col);
 }
 
 void TsWorksheet::WriteEmptyTextResult(PCell ACell) {

@@ -6,6 +6,7 @@
 #include <QScrollBar>
 #include <QTest>
 
+#include "controls/roDadovediradCtrls.h"
 #include "tests/controls/GridFixture.h"
 #include "tests/controls/RecordingListener.h"
 
@@ -321,6 +322,56 @@ TEST_F(EditingTest, LockedCellsOfAProtectedSheetStayUntouched) {
   Key(Qt::Key_Delete);
   EXPECT_EQ(sheet->ReadAsNumberAt(2, 2), 5.0);
   EXPECT_EQ(sheet->ReadAsNumberAt(3, 3), 7.0);
+}
+
+TEST_F(EditingTest, TheGridAndTheCellEditorTakeTheSameCells) {
+  // The sheet is protected once the text is typed, so that the write alone decides.
+  struct Case {
+    const char* Name;
+    bool Protected;
+    TsWorksheetProtections Protection;
+    bool Locked;
+    bool Written;
+  };
+  const Case cases[] = {
+      {"sheet not protected", false, {}, true, true},
+      {"locked cell", true, {spCells}, true, false},
+      {"unlocked cell", true, {spCells}, false, true},
+      {"protection that leaves the cells open", true, {spSort}, true, true},
+  };
+  TsCellEdit edit;
+  edit.SetWorkbookSource(&f.source);
+  TsWorksheet* sheet = f.Sheet();
+  uint32_t row = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const auto protect = [&](bool AOn) {
+      TsSheetOptions options = sheet->Options();
+      if (AOn && c.Protected)
+        options.Include(soProtected);
+      else
+        options.Exclude(soProtected);
+      sheet->SetOptions(options);
+      sheet->SetProtection(AOn ? c.Protection : TsWorksheetProtections{});
+    };
+    for (uint32_t col = 0; col < 2; ++col)
+      sheet->WriteCellProtection(sheet->GetCell(row, col),
+                                 c.Locked ? TsCellProtections{cpLockCell} : TsCellProtections{});
+    f.source.SelectCell(row, 0);
+    Type("5");
+    ASSERT_TRUE(f.grid.EditorMode());
+    protect(true);
+    Key(Qt::Key_Return);
+    protect(false);
+    f.source.SelectCell(row, 1);
+    edit.setPlainText("6");
+    protect(true);
+    edit.WriteToCell();
+    protect(false);
+    EXPECT_EQ(sheet->ReadAsTextAt(row, 0) == "5", c.Written);
+    EXPECT_EQ(sheet->ReadAsTextAt(row, 1) == "6", c.Written);
+    row += 2;
+  }
 }
 
 TEST_F(EditingTest, MovingPastTheLastRowGrowsTheGridOnlyWhenAllowed) {

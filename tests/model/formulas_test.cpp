@@ -246,10 +246,18 @@ TEST_F(FormulaTest, ResultsAreWrittenByTheirType) {
       {"=Sheet2!A1", cctUTF8String, 0, "there"},
       {"=Z99", cctEmpty, 0, ""},
   };
+  // Each calculation tells the cell's listeners once.
+  int events = 0;
+  sheet->OnChangeCell = [&](TsWorksheet*, uint32_t, uint32_t) { ++events; };
+  const auto calculate = [&](PCell ACell) {
+    events = 0;
+    sheet->CalcFormula(FormulaAt(sheet, ACell->Row, ACell->Col));
+    EXPECT_EQ(events, 1);
+  };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Formula);
     PCell cell = sheet->WriteFormulaAt(3, 3, c.Formula);
-    sheet->CalcFormula(FormulaAt(sheet, 3, 3));
+    calculate(cell);
     EXPECT_EQ(cell->ContentType, c.Type);
     EXPECT_TRUE(cell->Flags.Contains(cfHasFormula));
     EXPECT_EQ(FormulaAt(sheet, 3, 3)->CalcState, csCalculated);
@@ -270,14 +278,22 @@ TEST_F(FormulaTest, ResultsAreWrittenByTheirType) {
   sheet->CalcFormula(FormulaAt(sheet, 4, 4));
   EXPECT_EQ(cell->ContentType, cctEmpty);
 
+  // A text of two lines wraps.
+  Text(sheet2, 1, 0, "one\ntwo");
+  cell = sheet->WriteFormulaAt(5, 1, "=Sheet2!A2");
+  calculate(cell);
+  EXPECT_EQ(cell->UTF8StringValue.Str(), "one\ntwo");
+  EXPECT_TRUE(book.GetPointerToCellFormat(cell->FormatIndex)->UsedFormattingFields.Contains(uffWordWrap));
+  EXPECT_TRUE(cell->Flags.Contains(cfHasFormula));
+
   cell = sheet->WriteFormulaAt(5, 0, "=LINK(\"http://x.org|#@#|Click\")");
-  sheet->CalcFormula(FormulaAt(sheet, 5, 0));
+  calculate(cell);
   ASSERT_NE(sheet->FindHyperlink(cell), nullptr);
   EXPECT_EQ(sheet->FindHyperlink(cell)->Target, "http://x.org");
   EXPECT_EQ(cell->UTF8StringValue.Str(), "Click");
 
   cell = sheet->WriteFormulaAt(6, 0, "=LINK(\"http://y.org\")");
-  sheet->CalcFormula(FormulaAt(sheet, 6, 0));
+  calculate(cell);
   ASSERT_NE(sheet->FindHyperlink(cell), nullptr);
   EXPECT_EQ(sheet->FindHyperlink(cell)->Target, "http://y.org");
   EXPECT_EQ(cell->UTF8StringValue.Str(), "http://y.org");
