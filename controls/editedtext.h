@@ -13,10 +13,31 @@ namespace celvane {
 // protection covers the cells and the cell is locked.
 bool CellTakesEdits(const TsWorksheet& ASheet, const TCell* ACell);
 
-// Writes AText into the cell at (ARow, ACol), created when missing, or into
-// its merge base: a text starting with "=" as a formula in the localized
-// dialect, any other as typed input. Nothing for a cell that takes no edits;
-// raises what the writers raise.
+// A text typed for the cell at (ARow, ACol), or for its merge base. A text
+// starting with "=" is a formula in the localized dialect: it is parsed here,
+// for that cell, and the write stores the tree, so that the check that keeps a
+// broken formula in its editor and the write read it alike and only once.
+class TsEditedText {
+ public:
+  // Raises the parser's message for a formula that does not parse.
+  TsEditedText(TsWorksheet& ASheet, uint32_t ARow, uint32_t ACol, std::string AText);
+
+  // True when this is AText typed for that cell of ASheet.
+  bool Holds(const TsWorksheet& ASheet, uint32_t ARow, uint32_t ACol, const std::string& AText) const;
+  // Writes the text into its cell, created when missing; nothing for a cell
+  // that takes no edits. Raises what the writers raise. Once only: the
+  // formula's tree goes to the cell.
+  void Write();
+
+ private:
+  TsWorksheet* FSheet;
+  uint32_t FRow, FCol;          // where it was typed
+  uint32_t FBaseRow, FBaseCol;  // where it goes
+  std::string FText;
+  TsFormulaParserPtr FParser;
+};
+
+// TsEditedText(ASheet, ARow, ACol, AText).Write().
 void WriteEditedText(TsWorksheet& ASheet, uint32_t ARow, uint32_t ACol, const std::string& AText);
 
 }  // namespace celvane

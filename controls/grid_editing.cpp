@@ -12,7 +12,6 @@
 #include "controls/ctrlstrings.h"
 #include "controls/editedtext.h"
 #include "controls/roDadovediradGrid.h"
-#include "formula/dozExprParser.h"
 #include "model/dozUtils.h"
 #include "runtime/CounterScope.h"
 #include "runtime/DateTime.h"
@@ -58,11 +57,11 @@ class TsMultilineStringCellEditor : public QPlainTextEdit {
 
 bool TsCustomWorksheetGrid::CheckFormulaText(const std::string& AText, std::string& AErrMsg) {
   AErrMsg.clear();
+  FCheckedText.reset();
   TsWorksheet* sheet = Worksheet();
   if (!sheet || AText.empty() || AText[0] != '=') return true;
   try {
-    TsSpreadsheetParser parser(sheet, int32_t(SheetRowOf(Row())), int32_t(SheetColOf(Col())));
-    parser.SetExpression(fdLocalized, AText);
+    FCheckedText.emplace(*sheet, SheetRowOf(Row()), SheetColOf(Col()), AText);
   } catch (const std::exception& e) {
     AErrMsg = e.what();
     return false;
@@ -141,6 +140,7 @@ void TsCustomWorksheetGrid::PlaceEditor(QWidget* AEditor) {
   FEditStartText = FRawEditMode && sheet ? RawEditText(sheet->FindCell(SheetRowOf(Row()), SheetColOf(Col())))
                                          : CellDisplayText(Col(), Row(), true);
   FEditorText = EditorText().toStdString();
+  FCheckedText.reset();
   if (!sheet) {
     TCustomDrawGrid::PlaceEditor(AEditor);
     return;
@@ -189,9 +189,16 @@ void TsCustomWorksheetGrid::EditingDone() {
   const bool changed = text != FEditStartText;
   FEditorText.clear();
   FEditStartText.clear();
+  std::optional<TsEditedText> checked = std::move(FCheckedText);
+  FCheckedText.reset();
   if (!sheet || !changed) return;
+  const uint32_t row = SheetRowOf(Row());
+  const uint32_t col = SheetColOf(Col());
   try {
-    WriteEditedText(*sheet, SheetRowOf(Row()), SheetColOf(Col()), text);
+    if (checked && checked->Holds(*sheet, row, col, text))
+      checked->Write();
+    else
+      WriteEditedText(*sheet, row, col, text);
   } catch (const std::exception& e) {
     ShowEditorError(e.what());
   }

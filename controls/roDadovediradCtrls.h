@@ -275,7 +275,8 @@ class TsCellEdit : public QPlainTextEdit, public IsSpreadsheetListener {
   // again once that editor closes. Handlers already on the grid's OnSetEditText
   // and OnEditorHidden keep running first.
   void FollowGridEditor(TCustomDrawGrid* AGrid);
-  bool ValidFormula(const std::string& AText, std::string& AErrMsg);
+  // Writes the editor's text into the active cell unless it is the cell's own; raises the
+  // parser's message for a formula that does not parse, writing nothing.
   void WriteToCell();
   bool CanEditCell(const TCell* ACell) const;
   PCell SelectedCell() const;

@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <tuple>
@@ -15,6 +16,7 @@
 
 #include "controls/dozDrawGrid.h"
 #include "controls/dozGridCells.h"
+#include "controls/editedtext.h"
 #include "controls/roDadovediradCtrls.h"
 
 namespace celvane {
@@ -145,7 +147,8 @@ class TsCustomWorksheetGrid : public TCustomDrawGrid, public IsSpreadsheetListen
   bool ActiveCellLocked() const { return FActiveCellLocked; }
 
   // ---- editing, links, hints
-  // True when AText is no formula or a formula that parses; else the parser's message.
+  // True when AText is no formula or a formula that parses for the current cell; else the
+  // parser's message. The checked text is kept for the write of the editor's text.
   bool CheckFormulaText(const std::string& AText, std::string& AErrMsg);
   std::string CellHint(int32_t ACol, int32_t ARow);
   bool RawEditMode() const { return FRawEditMode; }
@@ -318,6 +321,8 @@ class TsCustomWorksheetGrid : public TCustomDrawGrid, public IsSpreadsheetListen
   // Editing.
   std::string FEditorText;
   std::string FEditStartText;
+  // The editor's text as CheckFormulaText last parsed it, for the write.
+  std::optional<TsEditedText> FCheckedText;
   bool FRawEditMode = false;
   bool FKeySwallowed = false;
   // Between leaving the grid with a formula that does not parse and taking the focus back.

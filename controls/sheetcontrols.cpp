@@ -8,12 +8,12 @@
 #include <QTimer>
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "controls/ctrlstrings.h"
 #include "controls/dozDrawGrid.h"
 #include "controls/editedtext.h"
 #include "controls/roDadovediradCtrls.h"
-#include "formula/dozExprParser.h"
 #include "model/dozAddress.h"
 #include "model/dozUtils.h"
 #include "model/html/dozHTMLUtils.h"
@@ -246,20 +246,6 @@ bool TsCellEdit::CanEditCell(const TCell* ACell) const {
   return !sheet || CellTakesEdits(*sheet, ACell);
 }
 
-bool TsCellEdit::ValidFormula(const std::string& AText, std::string& AErrMsg) {
-  AErrMsg.clear();
-  TsWorksheet* sheet = WorkbookSource() ? WorkbookSource()->Worksheet() : nullptr;
-  if (!sheet || AText.empty() || AText[0] != '=') return true;
-  try {
-    TsSpreadsheetParser parser(sheet, int32_t(sheet->ActiveCellRow()), int32_t(sheet->ActiveCellCol()));
-    parser.SetExpression(fdLocalized, AText);
-  } catch (const std::exception& e) {
-    AErrMsg = e.what();
-    return false;
-  }
-  return true;
-}
-
 void TsCellEdit::WriteTextToCell(TsWorksheet* ASheet, uint32_t ARow, uint32_t ACol,
                                  const std::string& AText) {
   // The protection holds for every write, whatever the editor showed.
@@ -285,22 +271,27 @@ void TsCellEdit::SetCaret(int32_t APosition) {
 bool TsCellEdit::CommitExitedText(const std::string& AText) {
   TsWorkbookSource* source = WorkbookSource();
   if (!source || AText == FSavedText) return true;
-  std::string message;
-  const bool valid = ValidFormula(AText, message);
   // The text belongs to the sheet and cell it was typed for.
   TsWorkbook* book = source->Workbook();
   TsWorksheet* sheet = FExitSheet && book && book->GetWorksheetIndex(FExitSheet) >= 0 ? FExitSheet : nullptr;
-  if (!sheet) return true;
+  if (!sheet || FExitRow == NoRowCol || FExitCol == NoRowCol) return true;
+  std::optional<TsEditedText> checked;
+  std::string message;
+  try {
+    checked.emplace(*sheet, FExitRow, FExitCol, AText);
+  } catch (const std::exception& e) {
+    message = e.what();
+  }
   const TValueScope pending(FRefocusPending, true);
   if (sheet == source->Worksheet()) sheet->SelectCell(FExitRow, FExitCol);
   setPlainText(QString::fromStdString(AText));
   SetCaret(FExitCaret);
-  if (!valid) {
+  if (!checked) {
     source->ShowError(message);
     return false;
   }
   try {
-    WriteTextToCell(sheet, FExitRow, FExitCol, AText);
+    checked->Write();
   } catch (const std::exception& e) {
     source->ShowError(e.what());
   }
@@ -318,13 +309,7 @@ void TsCellEdit::ShowErrorKeepingFocus(const std::string& AMessage) {
 
 void TsCellEdit::keyPressEvent(QKeyEvent* AEvent) {
   if (AEvent->key() == Qt::Key_Return || AEvent->key() == Qt::Key_Enter) {
-    const std::string text = toPlainText().toStdString();
-    std::string message;
-    if (!ValidFormula(text, message)) {
-      ShowErrorKeepingFocus(message);
-      AEvent->accept();
-      return;
-    }
+    // A formula that does not parse raises before anything is written, and stays here.
     try {
       WriteToCell();
     } catch (const std::exception& e) {

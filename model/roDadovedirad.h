@@ -217,6 +217,12 @@ class TsWorksheet : public TsBasicWorksheet {
   void WriteFormula(PCell ACell, std::string_view AFormula, bool ALocalized = false, bool AR1C1 = false);
   PCell WriteFormulaAt(uint32_t ARow, uint32_t ACol, std::string_view AFormula, bool ALocalized = false,
                        bool AR1C1 = false);
+  // A formula typed for the cell at (ARow, ACol): the localized text as typed, starting with
+  // "=", parsed with the workbook's names. Raises the parser's message; the editors show it and keep
+  // the text, and WriteParsedFormula stores the tree without a second parse.
+  TsFormulaParserPtr ParseTypedFormula(uint32_t ARow, uint32_t ACol, std::string_view AFormula);
+  // Stores a tree ParseTypedFormula made for ACell's position.
+  void WriteParsedFormula(PCell ACell, TsFormulaParserPtr AParser);
   // Without "="; empty for a cell without formula entry.
   std::string ReadFormula(const TCell* ACell) const;
   // The formula rendered in ADialect, R1C1 relative to the cell; empty
@@ -561,6 +567,13 @@ class TsWorksheet : public TsBasicWorksheet {
   bool StoreHyperlink(PCell ACell, const std::string& ATarget, const std::string& ATooltip);
   // The cell-change event, raised unless the workbook reads a file or notifications are off.
   void TellCellListeners(uint32_t ARow, uint32_t ACol);
+  // The cell ChangedCell reports, while the recalculation it starts runs: a result written
+  // there tells the listeners already, and ChangedCell then does not tell them again.
+  struct TsReportedCell {
+    uint32_t Row;
+    uint32_t Col;
+    bool Told = false;
+  };
   // The font of a cell format, the default font for -1 or a font outside the list.
   TsFont* FontOfFormat(int32_t AFormatIndex) const;
   // A row's height in workbook units as its largest font of APoints makes it
@@ -569,13 +582,13 @@ class TsWorksheet : public TsBasicWorksheet {
   float RowHeightWithAuto(uint32_t ARow, float AAutoHeight) const;
   void UpdateRowCaches(uint32_t ARow);
   void UpdateColCaches(uint32_t ACol);
-  // The tree and canonical text of a formula written at (ARow, ACol). A text
-  // that does not parse raises, or while a file is read or written is logged
-  // and gives false.
   // The tree a kept formula is calculated with, apart from the stored formula:
   // that of an OpenDocument text whose references into other files read #REF!;
   // nullptr for the others, which keep their values.
   TsFormulaParserPtr KeptFormulaTree(const TsFormula& AFormula);
+  // The tree and canonical text of a formula written at (ARow, ACol). A text
+  // that does not parse raises, or while a file is read or written is logged
+  // and gives false.
   bool ParseFormulaForWrite(uint32_t ARow, uint32_t ACol, std::string_view AFormula, bool ALocalized,
                             bool AR1C1, TsFormulaParserPtr& AParser, std::string& AText);
   void StoreFormula(PCell ACell, std::string AText, TsFormulaParserPtr AParser);
@@ -632,6 +645,7 @@ class TsWorksheet : public TsBasicWorksheet {
   // sheets skip the lookup in InheritCoveringRanges.
   bool FHasLargeRanges = false;
   uint64_t FAccountedFormulaChanges = 0;
+  TsReportedCell* FReportedCell = nullptr;
   // The sheet's conditional formats by position, built again when the workbook's list changed.
   mutable TsCFRangeIndex FCFIndex;
   mutable uint64_t FCFIndexStamp = UINT64_MAX;

@@ -9,6 +9,7 @@
 #include "model/numformat/dozNumFormat.h"
 #include "model/roDadovedirad.h"
 #include "model/strings/dozstrings_structure.h"
+#include "runtime/CounterScope.h"
 #include "runtime/FloatText.h"
 #include "runtime/ReadBudget.h"
 
@@ -442,16 +443,21 @@ void TsWorksheet::UpdateColCaches(uint32_t ACol) {
 
 void TsWorksheet::ChangedCell(uint32_t ARow, uint32_t ACol) {
   if (Reading()) return;
+  TsReportedCell reported{ARow, ACol};
   if (FWorkbook && !FWorkbook->Options().Contains(boIgnoreFormulas)) {
     // Also under the calculation lock of a bulk edit, whose end recalculates what its changes reach.
     FWorkbook->Dependencies().NoteChange(this, ARow, ACol);
-    if (FWorkbook->CalculationLock() == 0 && FWorkbook->Options().Contains(boAutoCalc))
+    if (FWorkbook->CalculationLock() == 0 && FWorkbook->Options().Contains(boAutoCalc)) {
+      // A formula written here gets its result now, and that write reports the cell.
+      const TValueScope watch(FReportedCell, &reported);
       FWorkbook->RecalcChangedFormulas();
+    }
   }
-  TellCellListeners(ARow, ACol);
+  if (!reported.Told) TellCellListeners(ARow, ACol);
 }
 
 void TsWorksheet::TellCellListeners(uint32_t ARow, uint32_t ACol) {
+  if (FReportedCell && FReportedCell->Row == ARow && FReportedCell->Col == ACol) FReportedCell->Told = true;
   if (!Reading() && NotifyEnabled() && OnChangeCell) OnChangeCell(this, ARow, ACol);
 }
 

@@ -146,6 +146,23 @@ void TsWorksheet::WriteFormula(PCell ACell, std::string_view AFormula, bool ALoc
     KeepFormula(ACell, AFormula, AR1C1 ? fdExcelR1C1 : fdExcelA1);
 }
 
+TsFormulaParserPtr TsWorksheet::ParseTypedFormula(uint32_t ARow, uint32_t ACol, std::string_view AFormula) {
+  TsFormulaParserPtr parser = NewParser(this, ARow, ACol);
+  parser->SetExpression(fdLocalized, AFormula);
+  return parser;
+}
+
+void TsWorksheet::WriteParsedFormula(PCell ACell, TsFormulaParserPtr AParser) {
+  if (!ACell || !AParser) return;
+  std::string text = AParser->GetExpression(fdExcelA1);
+  // A tree made for another cell would render its references from there.
+  if (AParser->Worksheet() != this || AParser->Row() != static_cast<int32_t>(ACell->Row) ||
+      AParser->Col() != static_cast<int32_t>(ACell->Col))
+    WriteFormula(ACell, text);
+  else
+    StoreFormula(ACell, std::move(text), std::move(AParser));
+}
+
 void TsWorksheet::KeepFormula(PCell ACell, std::string_view AText, TsFormulaDialect ADialect) {
   if (!ACell) return;
   if (!AText.empty() && AText.front() == '=') AText.remove_prefix(1);

@@ -374,6 +374,42 @@ TEST_F(EditingTest, TheGridAndTheCellEditorTakeTheSameCells) {
   }
 }
 
+// The check that keeps a broken formula in its editor and the write read the text alike:
+// one parse, made for the cell it is typed into, which knows the workbook's names.
+TEST_F(EditingTest, TheGridAndTheCellEditorTakeFormulasOverNames) {
+  f.source.SetOptions({boAutoCalc, boReadFormulas});
+  TsWorksheet* sheet = f.Sheet();
+  sheet->WriteNumber(0, 2, 4);
+  f.source.Workbook()->DefinedNames().Add("Rate", 0, 0, 0, 2, 0, 2);  // C1
+  f.source.SelectCell(1, 0);
+  Type("=Rate*2");
+  Key(Qt::Key_Return);
+  TsCellEdit edit;
+  edit.SetWorkbookSource(&f.source);
+  f.source.SelectCell(1, 1);
+  edit.setPlainText("=Rate+1");
+  QTest::keyClick(&edit, Qt::Key_Return);
+  EXPECT_TRUE(errors.empty()) << errors.front();
+  EXPECT_EQ(sheet->ReadFormula(sheet->FindCell(1, 0)), "Rate*2");
+  EXPECT_EQ(sheet->ReadAsNumberAt(1, 0), 8.0);
+  EXPECT_EQ(sheet->ReadFormula(sheet->FindCell(1, 1)), "Rate+1");
+  EXPECT_EQ(sheet->ReadAsNumberAt(1, 1), 5.0);
+  // A name the workbook lacks is refused by both, with the same message, and writes nothing.
+  f.source.SelectCell(3, 0);
+  Type("=Nowhere*2");
+  Key(Qt::Key_Return);
+  EXPECT_TRUE(f.grid.EditorMode());
+  Key(Qt::Key_Escape);
+  f.source.SelectCell(3, 1);
+  edit.setPlainText("=Nowhere*2");
+  QTest::keyClick(&edit, Qt::Key_Return);
+  ASSERT_EQ(errors.size(), 2u);
+  EXPECT_EQ(errors[0], errors[1]);
+  EXPECT_EQ(sheet->FindCell(3, 0), nullptr);
+  EXPECT_EQ(sheet->FindCell(3, 1), nullptr);
+  edit.SetWorkbookSource(nullptr);
+}
+
 TEST_F(EditingTest, MovingPastTheLastRowGrowsTheGridOnlyWhenAllowed) {
   f.grid.MoveTo(1, f.grid.RowCount() - 1);
   const int32_t rows = f.grid.RowCount();

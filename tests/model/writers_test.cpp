@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <utility>
@@ -73,6 +74,30 @@ TEST_F(WritersFixture, EveryWriterSignalsTheChangedCell) {
   sheet->WriteBlank(c);
   ASSERT_EQ(changes.size(), 5u);
   for (const auto& p : changes) EXPECT_EQ(p, std::make_pair(3u, 4u));
+}
+
+// With automatic calculation a written formula is calculated at once; its cell is
+// reported once, with its result, whether the result changed what the cell showed or not.
+TEST_F(WritersFixture, AFormulaWrittenUnderAutomaticCalculationIsReportedOnce) {
+  book.SetOptions(book.Options() + TsWorkbookOptions{boAutoCalc});
+  sheet->WriteNumber(0, 0, 2);
+  sheet->WriteFormulaAt(0, 2, "A1*10");
+  std::vector<std::pair<uint32_t, uint32_t>> changes;
+  sheet->OnChangeCell = [&](TsWorksheet*, uint32_t ARow, uint32_t ACol) { changes.emplace_back(ARow, ACol); };
+  const auto reports = [&](uint32_t ARow, uint32_t ACol) {
+    return std::count(changes.begin(), changes.end(), std::make_pair(ARow, ACol));
+  };
+  sheet->WriteFormula(sheet->GetCell(1, 1), "A1+1");  // a new result
+  EXPECT_EQ(sheet->ReadAsNumberAt(1, 1), 3.0);
+  EXPECT_EQ(reports(1, 1), 1);
+  sheet->WriteFormula(sheet->GetCell(1, 1), "A1*1.5");  // the same result, another formula
+  EXPECT_EQ(sheet->ReadFormula(sheet->FindCell(1, 1)), "A1*1.5");
+  EXPECT_EQ(reports(1, 1), 2);
+  changes.clear();
+  sheet->WriteNumber(0, 0, 3);  // the value and the formula that reads it, once each
+  EXPECT_EQ(sheet->ReadAsNumberAt(0, 2), 30.0);
+  EXPECT_EQ(reports(0, 0), 1);
+  EXPECT_EQ(reports(0, 2), 1);
 }
 
 TEST_F(WritersFixture, WritersOnANilCellDoNothing) {
