@@ -35,13 +35,6 @@ constexpr int AsciiHexValue(char AChar) {
   return -1;
 }
 
-// True when every byte of AText is below 0x80.
-constexpr bool IsAsciiText(std::string_view AText) {
-  for (const char c : AText)
-    if (static_cast<unsigned char>(c) >= 0x80) return false;
-  return true;
-}
-
 // AText without the blanks at its ends.
 constexpr std::string_view TrimAsciiBlanks(std::string_view AText) {
   while (!AText.empty() && IsAsciiBlank(AText.front())) AText.remove_prefix(1);
