@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "formula/dozExprParser.h"
+#include "runtime/AsciiChars.h"
 
 namespace celvane {
 
@@ -12,15 +13,9 @@ namespace {
 constexpr int64_t kRows = 1048576;
 constexpr int64_t kCols = 16384;
 
-bool IsLetter(char C) {
-  return (C >= 'A' && C <= 'Z') || (C >= 'a' && C <= 'z');
-}
-bool IsDigit(char C) {
-  return C >= '0' && C <= '9';
-}
 // Characters of a name, a number or a reference of the A1 dialect.
 bool IsWordChar(char C) {
-  return IsLetter(C) || IsDigit(C) || C == '_' || C == '.' || C == '$' || C == '\\' ||
+  return IsAsciiLetter(C) || IsAsciiDigit(C) || C == '_' || C == '.' || C == '$' || C == '\\' ||
          static_cast<unsigned char>(C) >= 0x80;
 }
 
@@ -119,8 +114,6 @@ TsOtherFileReferences FindOtherFileReferences(std::string_view AText) {
 
 namespace {
 
-constexpr size_t npos = std::string_view::npos;
-
 // Without the quotes, a doubled quote as one ('It''s' is It's).
 std::string Unquoted(std::string_view AQuoted) {
   std::string name;
@@ -135,9 +128,9 @@ std::string Unquoted(std::string_view AQuoted) {
 bool ReadNumber(std::string_view AText, size_t& APos, int64_t& AValue) {
   const size_t start = APos;
   AValue = 0;
-  while (APos < AText.size() && IsDigit(AText[APos]) && APos - start < 8)
+  while (APos < AText.size() && IsAsciiDigit(AText[APos]) && APos - start < 8)
     AValue = AValue * 10 + (AText[APos++] - '0');
-  return APos > start && !(APos < AText.size() && IsDigit(AText[APos]));
+  return APos > start && !(APos < AText.size() && IsAsciiDigit(AText[APos]));
 }
 
 // Whether a reference may end before AText[APos].
@@ -147,7 +140,7 @@ bool EndsReference(std::string_view AText, size_t APos) {
   return !IsWordChar(c) && c != '(' && c != '!' && c != '[';
 }
 
-// An A1 end ("$B$7", "B", "$7") at AText[APos]; the position behind it, or npos.
+// An A1 end ("$B$7", "B", "$7") at AText[APos]; the position behind it, or std::string_view::npos.
 size_t ParseA1End(std::string_view AText, size_t APos, TsKeptRefEnd& AEnd) {
   AEnd = {};
   size_t i = APos;
@@ -155,25 +148,25 @@ size_t ParseA1End(std::string_view AText, size_t APos, TsKeptRefEnd& AEnd) {
   if (dollar) ++i;
   const size_t letters = i;
   int64_t col = 0;
-  while (i < AText.size() && IsLetter(AText[i]) && i - letters < 4) col = col * 26 + (AText[i++] & 0x1F);
+  while (i < AText.size() && IsAsciiLetter(AText[i]) && i - letters < 4) col = col * 26 + (AText[i++] & 0x1F);
   AEnd.HasCol = i > letters;
   if (AEnd.HasCol) {
-    if (col > kCols) return npos;
+    if (col > kCols) return std::string_view::npos;
     AEnd.ColAbsolute = dollar;
     AEnd.Col = col - 1;
     dollar = i < AText.size() && AText[i] == '$';
     if (dollar) ++i;
   }
   int64_t row = 0;
-  AEnd.HasRow = i < AText.size() && IsDigit(AText[i]);
+  AEnd.HasRow = i < AText.size() && IsAsciiDigit(AText[i]);
   if (AEnd.HasRow) {
-    if (!ReadNumber(AText, i, row) || row < 1 || row > kRows) return npos;
+    if (!ReadNumber(AText, i, row) || row < 1 || row > kRows) return std::string_view::npos;
     AEnd.RowAbsolute = dollar;
     AEnd.Row = row - 1;
   } else if (dollar || !AEnd.HasCol) {
-    return npos;
+    return std::string_view::npos;
   }
-  return EndsReference(AText, i) ? i : npos;
+  return EndsReference(AText, i) ? i : std::string_view::npos;
 }
 
 // One part of an R1C1 end ("R", "R5", "R[-2]") whose letter stands at AText[APos].
@@ -185,17 +178,17 @@ size_t ParseR1C1Part(std::string_view AText, size_t APos, int64_t AOwn, int64_t 
     ++i;
     const bool negative = i < AText.size() && AText[i] == '-';
     if (i < AText.size() && (AText[i] == '-' || AText[i] == '+')) ++i;
-    if (!ReadNumber(AText, i, n) || i >= AText.size() || AText[i] != ']') return npos;
+    if (!ReadNumber(AText, i, n) || i >= AText.size() || AText[i] != ']') return std::string_view::npos;
     AAbsolute = false;
     AValue = AOwn + (negative ? -n : n);
     return i + 1;
   }
-  if (i >= AText.size() || !IsDigit(AText[i])) {
+  if (i >= AText.size() || !IsAsciiDigit(AText[i])) {
     AAbsolute = false;
     AValue = AOwn;
     return i;
   }
-  if (!ReadNumber(AText, i, n) || n < 1 || n > ALimit) return npos;
+  if (!ReadNumber(AText, i, n) || n < 1 || n > ALimit) return std::string_view::npos;
   AAbsolute = true;
   AValue = n - 1;
   return i;
@@ -206,13 +199,15 @@ size_t ParseR1C1End(std::string_view AText, size_t APos, int64_t AOwnRow, int64_
   AEnd = {};
   size_t i = APos;
   AEnd.HasRow = i < AText.size() && (AText[i] == 'R' || AText[i] == 'r');
-  if (AEnd.HasRow && (i = ParseR1C1Part(AText, i, AOwnRow, kRows, AEnd.RowAbsolute, AEnd.Row)) == npos)
-    return npos;
+  if (AEnd.HasRow &&
+      (i = ParseR1C1Part(AText, i, AOwnRow, kRows, AEnd.RowAbsolute, AEnd.Row)) == std::string_view::npos)
+    return std::string_view::npos;
   AEnd.HasCol = i < AText.size() && (AText[i] == 'C' || AText[i] == 'c');
-  if (AEnd.HasCol && (i = ParseR1C1Part(AText, i, AOwnCol, kCols, AEnd.ColAbsolute, AEnd.Col)) == npos)
-    return npos;
-  if (!AEnd.HasRow && !AEnd.HasCol) return npos;
-  return EndsReference(AText, i) ? i : npos;
+  if (AEnd.HasCol &&
+      (i = ParseR1C1Part(AText, i, AOwnCol, kCols, AEnd.ColAbsolute, AEnd.Col)) == std::string_view::npos)
+    return std::string_view::npos;
+  if (!AEnd.HasRow && !AEnd.HasCol) return std::string_view::npos;
+  return EndsReference(AText, i) ? i : std::string_view::npos;
 }
 
 bool SameEnd(const TsKeptRefEnd& A, const TsKeptRefEnd& B) {
@@ -287,11 +282,12 @@ class TKeptTextFixer {
   // A reference at FText[ARef], after a sheet part from APrefix; false when none stands there.
   bool Reference(size_t APrefix, size_t ARef, TsKeptReference& ARefInfo, size_t& APos) {
     size_t end = ParseEnd(ARef, ARefInfo.First);
-    if (end == npos) return false;
+    if (end == std::string_view::npos) return false;
     if (end < FText.size() && FText[end] == ':') {
       TsKeptRefEnd last;
       const size_t lastEnd = ParseEnd(end + 1, last);
-      if (lastEnd != npos && last.HasRow == ARefInfo.First.HasRow && last.HasCol == ARefInfo.First.HasCol) {
+      if (lastEnd != std::string_view::npos && last.HasRow == ARefInfo.First.HasRow &&
+          last.HasCol == ARefInfo.First.HasCol) {
         ARefInfo.IsRange = true;
         ARefInfo.Last = last;
         end = lastEnd;
@@ -327,7 +323,7 @@ class TKeptTextFixer {
   void RunExcel() {
     const size_t n = FText.size();
     size_t i = 0;
-    size_t bracketEnd = npos;  // a bracket just behind names another file ("[1]Sheet1!A1")
+    size_t bracketEnd = std::string_view::npos;  // a bracket just behind names another file ("[1]Sheet1!A1")
     while (i < n) {
       const char c = FText[i];
       if (c == '"') {
@@ -415,7 +411,7 @@ class TKeptTextFixer {
       ++i;
       name();
     }
-    if (i >= AText.size() || AText[i] != '.') return npos;
+    if (i >= AText.size() || AText[i] != '.') return std::string_view::npos;
     ACell = ++i;
     return ParseA1End(AText, i, AEnd);
   }
@@ -426,12 +422,13 @@ class TKeptTextFixer {
     std::string lastSheet;
     size_t cell1 = 0, cell2 = 0;
     size_t end = ParseOdsEnd(body, 0, ref.First, ref.Sheet, ref.OtherFile, cell1);
-    if (end == npos) return false;
-    size_t second = npos;
+    if (end == std::string_view::npos) return false;
+    size_t second = std::string_view::npos;
     if (end < body.size() && body[end] == ':') {
       second = end + 1;
       end = ParseOdsEnd(body, second, ref.Last, lastSheet, ref.OtherFile, cell2);
-      if (end == npos || ref.Last.HasRow != ref.First.HasRow || ref.Last.HasCol != ref.First.HasCol)
+      if (end == std::string_view::npos || ref.Last.HasRow != ref.First.HasRow ||
+          ref.Last.HasCol != ref.First.HasCol)
         return false;
       ref.IsRange = true;
       if (!lastSheet.empty() && lastSheet != ref.Sheet) ref.LastSheet = lastSheet;

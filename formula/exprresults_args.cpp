@@ -18,8 +18,6 @@ namespace celvane {
 
 namespace {
 
-constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
-
 const TFormatSettings& CellFormatSettings(const TCell* ACell) {
   if (ACell->Worksheet && ACell->Worksheet->Workbook()) return ACell->Worksheet->Workbook()->FormatSettings();
   return DefaultFormatSettings();
@@ -27,7 +25,7 @@ const TFormatSettings& CellFormatSettings(const TCell* ACell) {
 
 double TextToFloatOrNaN(std::string_view AText, const TFormatSettings& ASettings) {
   double value;
-  return TryStrToFloat(AText, value, ASettings) ? value : NaN;
+  return TryStrToFloat(AText, value, ASettings) ? value : QuietNaN;
 }
 
 // Trunc into a 32-bit integer keeps the low 32 bits of the 64-bit truncation,
@@ -66,7 +64,7 @@ double CellNumberOrNaN(const TCell* ACell) {
     case cctUTF8String:
       return TextToFloatOrNaN(ACell->UTF8StringValue, CellFormatSettings(ACell));
     default:
-      return NaN;
+      return QuietNaN;
   }
 }
 
@@ -235,10 +233,10 @@ double ArgToFloatOrNaN(const TsExpressionResult& AArg) {
       return TextToFloatOrNaN(ArgToString(AArg), DefaultFormatSettings());
     case rtCell: {
       const PCell cell = ArgToCell(AArg);
-      return cell ? CellNumberOrNaN(cell) : NaN;
+      return cell ? CellNumberOrNaN(cell) : QuietNaN;
     }
     default:
-      return NaN;
+      return QuietNaN;
   }
 }
 
@@ -289,7 +287,7 @@ TDateTime ArgToDateTime(const TsExpressionResult& AArg, const TFormatSettings& A
     case rtString:
     case rtHyperlink: {
       TDateTime value;
-      return TryStrToDateTime(ArgToString(AArg), value, ASettings) ? value : NaN;
+      return TryStrToDateTime(ArgToString(AArg), value, ASettings) ? value : QuietNaN;
     }
     case rtCell: {
       const PCell cell = ArgToCell(AArg);

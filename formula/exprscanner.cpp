@@ -6,6 +6,7 @@
 #include "formula/dozExprParser.h"
 #include "formula/exprstrings.h"
 #include "model/dozAddress.h"
+#include "runtime/AsciiChars.h"
 #include "runtime/FloatText.h"
 #include "runtime/Format.h"
 #include "runtime/StrUtils.h"
@@ -37,13 +38,6 @@ bool IsOperatorChar(char c) {
     default:
       return false;
   }
-}
-
-bool IsAsciiDigit(char c) {
-  return c >= '0' && c <= '9';
-}
-bool IsAsciiLetter(char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
 
 bool IsErrorChar(char c) {

@@ -3,18 +3,14 @@
 #include <limits>
 
 #include "model/dozUtils.h"
+#include "runtime/AsciiChars.h"
 
 namespace celvane {
 
 namespace {
 
-constexpr uint32_t kNone = 0xFFFFFFFF;
 // Column letters whose 1-based value reaches this are no A1 cell.
 constexpr uint32_t kMaxColValue = 65535;
-
-bool IsDigit(char c) {
-  return c >= '0' && c <= '9';
-}
 
 uint32_t LetterValue(char c) {
   if (c >= 'a' && c <= 'z') return static_cast<uint32_t>(c - 'a' + 1);
@@ -161,7 +157,7 @@ std::string Bracketed(std::string AText, bool AIncludeBrackets) {
 }
 
 bool AllNone(uint32_t ARow1, uint32_t ACol1, uint32_t ARow2, uint32_t ACol2) {
-  return ARow1 == kNone && ACol1 == kNone && ARow2 == kNone && ACol2 == kNone;
+  return ARow1 == NoRowCol && ACol1 == NoRowCol && ARow2 == NoRowCol && ACol2 == NoRowCol;
 }
 
 // Sheet.Cell of the OpenDocument form; the sheet name loses one leading "$".
@@ -195,7 +191,7 @@ bool ParseCellStringWithFlags(std::string_view AStr, uint32_t& ARow, uint32_t& A
     if (col >= kMaxColValue) return false;
   }
   if (i == AStr.size()) return false;
-  if (!IsDigit(AStr[i]) && AStr[i] != '$') return false;
+  if (!IsAsciiDigit(AStr[i]) && AStr[i] != '$') return false;
   if (!absCol) AFlags.Include(rfRelCol);
 
   const bool absRow = AStr[i] == '$';
@@ -205,7 +201,7 @@ bool ParseCellStringWithFlags(std::string_view AStr, uint32_t& ARow, uint32_t& A
   }
   uint64_t row = 0;
   for (; i < AStr.size(); ++i) {
-    if (!IsDigit(AStr[i])) return false;
+    if (!IsAsciiDigit(AStr[i])) return false;
     row = row * 10 + static_cast<uint64_t>(AStr[i] - '0');
     if (row > std::numeric_limits<uint32_t>::max()) return false;
   }
@@ -254,7 +250,7 @@ bool ParseCellRowString(std::string_view AStr, uint32_t& ARow) {
   if (AStr.empty()) return false;
   uint64_t row = 0;
   for (char c : AStr) {
-    if (!IsDigit(c)) return false;
+    if (!IsAsciiDigit(c)) return false;
     row = row * 10 + static_cast<uint64_t>(c - '0');
     if (row > std::numeric_limits<uint32_t>::max()) return false;
   }
@@ -298,8 +294,8 @@ bool ParseCellRangeString3d(std::string_view AStr, std::string& ASheet1, std::st
   const std::string_view cellPart = SplitSheets(AStr, ASheet1, ASheet2);
   if (cellPart.find(':') != std::string_view::npos)
     return ParseCellRangeStringWithFlags(cellPart, ARow1, ACol1, ARow2, ACol2, AFlags);
-  ARow2 = kNone;
-  ACol2 = kNone;
+  ARow2 = NoRowCol;
+  ACol2 = NoRowCol;
   return ParseCellStringWithFlags(cellPart, ARow1, ACol1, AFlags);
 }
 
@@ -313,7 +309,8 @@ bool ParseWholeLine(std::string_view APart, bool& AIsColumn, uint32_t& AIndex, b
   AIsColumn = LetterValue(APart.front()) != 0;
   uint64_t value = 0;
   for (char c : APart) {
-    const uint32_t digit = AIsColumn ? LetterValue(c) : (IsDigit(c) ? static_cast<uint32_t>(c - '0') + 1 : 0);
+    const uint32_t digit =
+        AIsColumn ? LetterValue(c) : (IsAsciiDigit(c) ? static_cast<uint32_t>(c - '0') + 1 : 0);
     if (digit == 0) return false;
     value = AIsColumn ? value * 26 + digit : value * 10 + (digit - 1);
     if (value > uint64_t{AIsColumn ? MaxSheetCol : MaxSheetRow} + 1) return false;
@@ -358,7 +355,7 @@ bool ParseR1C1Line(std::string_view APart, char ALetter, uint32_t ABase, uint32_
     if (APart.empty()) return false;
   }
   for (char c : APart) {
-    if (c != '-' && !IsDigit(c)) return false;
+    if (c != '-' && !IsAsciiDigit(c)) return false;
     number.Add(c);
   }
   if (!SettleR1C1(number, ABase, rfRelRow, AIndex, flags) || AIndex > ALimit) return false;
@@ -436,7 +433,7 @@ bool ParseCellString_R1C1(std::string_view AStr, uint32_t ABaseRow, uint32_t ABa
         bracketOpen = false;
         break;
       default:
-        if (c != '-' && !IsDigit(c)) return false;
+        if (c != '-' && !IsAsciiDigit(c)) return false;
         number.Add(c);
     }
   }
@@ -461,8 +458,8 @@ bool ParseCellRangeString3d_R1C1(std::string_view AStr, uint32_t ABaseRow, uint3
   const std::string_view cellPart = SplitSheets(AStr, ASheet1, ASheet2);
   if (cellPart.find(':') != std::string_view::npos)
     return ParseCellRangeString_R1C1(cellPart, ABaseRow, ABaseCol, ARow1, ACol1, ARow2, ACol2, AFlags);
-  ARow2 = kNone;
-  ACol2 = kNone;
+  ARow2 = NoRowCol;
+  ACol2 = NoRowCol;
   return ParseCellString_R1C1(cellPart, ABaseRow, ABaseCol, ARow1, ACol1, AFlags);
 }
 
@@ -662,7 +659,7 @@ bool SheetNameNeedsQuotes(std::string_view ASheetName) {
   constexpr std::string_view kBadFirst = "*+-./^";
   constexpr std::string_view kBadAnywhere = " *+-/<=>^";
   const char first = ASheetName.front();
-  if (IsDigit(first) || kBadFirst.find(first) != std::string_view::npos) return true;
+  if (IsAsciiDigit(first) || kBadFirst.find(first) != std::string_view::npos) return true;
   return ASheetName.find_first_of(kBadAnywhere) != std::string_view::npos;
 }
 

@@ -9,6 +9,7 @@
 #include "formula/dozExprParser.h"
 #include "model/dozClasses.h"
 #include "model/roDadovedirad.h"
+#include "runtime/AsciiChars.h"
 
 namespace celvane {
 
@@ -146,10 +147,6 @@ namespace {
 
 constexpr char kRowMark = '\x01';
 
-bool IsDigit(char AChar) {
-  return AChar >= '0' && AChar <= '9';
-}
-
 // A row number in a reference follows a column letter or a "$".
 bool EndsReferenceColumn(char AChar) {
   return (AChar >= 'A' && AChar <= 'Z') || (AChar >= 'a' && AChar <= 'z') || AChar == '$';
@@ -172,9 +169,9 @@ bool TsFormulaText::Encode(std::string_view AText, uint32_t ARow, std::string& A
   // AText up to `copied` is in AEncoded; what follows is appended at the next mark or the end.
   size_t copied = 0;
   for (size_t i = 1; i < AText.size(); ++i) {
-    if (!IsDigit(AText[i]) || !EndsReferenceColumn(AText[i - 1])) continue;
+    if (!IsAsciiDigit(AText[i]) || !EndsReferenceColumn(AText[i - 1])) continue;
     size_t end = i;
-    while (end < AText.size() && IsDigit(AText[end])) ++end;
+    while (end < AText.size() && IsAsciiDigit(AText[end])) ++end;
     if (AText.substr(i, end - i) == row) {
       AEncoded.append(AText.substr(copied, i - copied));
       AEncoded.push_back(kRowMark);
@@ -224,14 +221,10 @@ std::string TsFormulaText::Str(uint32_t ARow) const {
 
 namespace {
 
-bool IsLetter(char AChar) {
-  return (AChar >= 'A' && AChar <= 'Z') || (AChar >= 'a' && AChar <= 'z');
-}
-
 // A character that continues a name, a number or a function's name.
 bool ContinuesName(char AChar) {
-  return IsLetter(AChar) || IsDigit(AChar) || AChar == '_' || AChar == '.' || AChar == '\\' || AChar == '?' ||
-         AChar == kRowMark || static_cast<unsigned char>(AChar) >= 0x80;
+  return IsAsciiLetter(AChar) || IsAsciiDigit(AChar) || AChar == '_' || AChar == '.' || AChar == '\\' ||
+         AChar == '?' || AChar == kRowMark || static_cast<unsigned char>(AChar) >= 0x80;
 }
 
 // Whether the mark at AData[AIndex] ends a cell reference: one to three column
@@ -241,7 +234,7 @@ bool MarkEndsCellReference(std::string_view AData, size_t AIndex) {
   if (i > 0 && AData[i - 1] == '$') --i;
   uint32_t col = 0;
   size_t letters = 0;
-  while (i > 0 && IsLetter(AData[i - 1]) && letters < 4) {
+  while (i > 0 && IsAsciiLetter(AData[i - 1]) && letters < 4) {
     --i;
     ++letters;
   }

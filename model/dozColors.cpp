@@ -4,6 +4,7 @@
 
 #include "model/dozUtils.h"
 #include "model/strings/dozstrings_values.h"
+#include "runtime/AsciiChars.h"
 #include "runtime/FloatText.h"
 #include "runtime/Format.h"
 #include "runtime/StrUtils.h"
@@ -44,13 +45,6 @@ const TColorName kHTMLColors[] = {
     {0x808080, "gray"},   {0x808080, "grey"},  {0xC0C0C0, "silver"}, {0x000080, "maroon"},
     {0x008000, "green"},  {0x008080, "olive"},
 };
-
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
 
 uint8_t ClampByte(int64_t AValue) {
   return static_cast<uint8_t>(std::clamp<int64_t>(AValue, 0, 255));
@@ -111,8 +105,8 @@ bool TryHTMLHexColorToColor(std::string_view AText, TsColor& AColor) {
   TsColor value = 0;
   // Byte pairs in reverse: the text is rrggbb, the colour $00BBGGRR.
   for (int pair = 2; pair >= 0; --pair) {
-    const int hi = HexDigit(rrggbb[pair * 2]);
-    const int lo = HexDigit(rrggbb[pair * 2 + 1]);
+    const int hi = AsciiHexValue(rrggbb[pair * 2]);
+    const int lo = AsciiHexValue(rrggbb[pair * 2 + 1]);
     if (hi < 0 || lo < 0) return false;
     value = (value << 8) | static_cast<TsColor>(hi * 16 + lo);
   }

@@ -6,6 +6,7 @@
 #include "formula/dozSheetNameText.h"
 #include "model/dozAddress.h"
 #include "model/roDadovedirad.h"
+#include "runtime/AsciiChars.h"
 #include "runtime/Format.h"
 #include "runtime/StrUtils.h"
 
@@ -21,10 +22,6 @@ const TsWorksheet* SheetAt(const TsWorkbook* AWorkbook, int32_t AIndex) {
 
 std::string OdsSheetRef(const TsWorksheet* ASheet) {
   return AbsoluteSheetNameODS(ASheet->Name());
-}
-
-bool IsAsciiLetter(char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
 
 // One bound pair (rows or columns) of a name after line K was deleted; false

@@ -27,6 +27,9 @@ using TsRPNFormula = std::vector<TsFormulaElement>;
 struct TsSearchParams;
 struct TsReplaceParams;
 
+// A row or column index that names none.
+inline constexpr uint32_t NoRowCol = UINT32_MAX;
+
 using TsSpreadFormatID = int32_t;
 using TsSpreadFormatIDArray = std::vector<TsSpreadFormatID>;
 

@@ -3,6 +3,7 @@
 
 #include "model/dozUtils.h"
 #include "model/strings/dozstrings_values.h"
+#include "runtime/AsciiChars.h"
 #include "runtime/FloatText.h"
 #include "runtime/Format.h"
 #include "runtime/StrUtils.h"
@@ -15,15 +16,9 @@ namespace {
 constexpr std::string_view kErrorTexts[] = {"#NULL!", "#DIV/0!", "#VALUE!", "#REF!",
                                             "#NAME?", "#NUM!",   "#N/A",    "<FMLA?>"};
 
-bool IsDigit(char c) {
-  return c >= '0' && c <= '9';
-}
-
 char OtherSeparator(char c) {
   return c == '.' ? ',' : '.';
 }
-
-constexpr double kTwoPow63 = 9223372036854775808.0;
 
 }  // namespace
 
@@ -84,14 +79,14 @@ bool TryStrToFloatAuto(std::string_view AText, double& ANumber, char& ADecimalSe
       while (i >= 0 && AText[i] == ' ') --i;
     } else if (c == '+' || c == '-' || c == 'E' || c == 'e') {
       --i;
-    } else if (IsDigit(c)) {
+    } else if (IsAsciiDigit(c)) {
       if (lastDigit < 0) lastDigit = i;
       --i;
     } else if (c == ',' || c == '.') {
       sepPos = i;
       for (ptrdiff_t j = i - 1; j >= 0; --j) {
         const char d = AText[j];
-        if (IsDigit(d) || d == '+' || d == '-') continue;
+        if (IsAsciiDigit(d) || d == '+' || d == '-') continue;
         if (d != ',' && d != '.') return false;
         if (sepPos - j != 4) return false;
         secondSep = true;
@@ -148,7 +143,7 @@ bool TryFractionStrToFloat(std::string_view AText, double& ANumber, bool& AIsMix
       haveSlash = true;
       numPart = AText.substr(pieceStart, i - pieceStart);
       pieceStart = i + 1;
-    } else if (!IsDigit(c)) {
+    } else if (!IsAsciiDigit(c)) {
       return false;
     }
   }

@@ -37,8 +37,6 @@ enum TsWorkbookIOState : uint8_t { iosIdle, iosReading, iosWriting };
 // The one fixing operation of the formulas: AParam1 is the sheet being deleted.
 enum TsFormulaFixOperation : uint8_t { ffoDeletedSheet };
 
-inline constexpr uint32_t NoRowCol = UINT32_MAX;
-
 using TsCellEvent = std::function<void(TsWorksheet* ASender, uint32_t ARow, uint32_t ACol)>;
 using TsColEvent = std::function<void(TsWorksheet* ASender, uint32_t ACol)>;
 using TsRowEvent = std::function<void(TsWorksheet* ASender, uint32_t ARow)>;

@@ -9,6 +9,7 @@
 #include "model/dozSearch.h"
 #include "model/roDadovedirad.h"
 #include "model/strings/dozstrings_worksheet.h"
+#include "runtime/AsciiChars.h"
 #include "runtime/Format.h"
 #include "runtime/Utf8.h"
 
@@ -20,14 +21,6 @@ namespace {
 // fails that cell instead of hanging the dialog.
 constexpr uint32_t RegExMatchLimit = 1'000'000;
 constexpr uint32_t RegExDepthLimit = 10'000;
-
-bool IsAscii(std::string_view AText) {
-  return std::all_of(AText.begin(), AText.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-}
-
-char AsciiLower(char c) {
-  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
-}
 
 // Byte offset of ALowerNeedle in AText compared without case, npos when absent;
 // ALowerNeedle is already lower-cased. AText must be ASCII.
@@ -307,7 +300,7 @@ bool TsSearchEngine::MatchItem(TsWorksheet* ASheet, const void* AItem) const {
   const bool entire = FSearchParams.Options.Contains(soCompareEntireCell);
   if (FSearchParams.Options.Contains(soMatchCase))
     return entire ? text == FPreparedText : text.find(FPreparedText) != std::string::npos;
-  if (IsAscii(text) && IsAscii(FPreparedText)) {
+  if (IsASCII(text) && IsASCII(FPreparedText)) {
     if (entire) return text.size() == FPreparedText.size() && FindAsciiNoCase(text, FPreparedText) == 0;
     return FindAsciiNoCase(text, FPreparedText) != std::string_view::npos;
   }

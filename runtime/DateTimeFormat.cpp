@@ -1,19 +1,16 @@
 #include <charconv>
 
+#include "runtime/AsciiChars.h"
 #include "runtime/DateTime.h"
 
 namespace celvane {
 
 namespace {
 
-char UpperAscii(char AChar) {
-  return AChar >= 'a' && AChar <= 'z' ? static_cast<char>(AChar - 'a' + 'A') : AChar;
-}
-
 bool SameAsciiText(std::string_view AText, size_t AStart, std::string_view AWord) {
   if (AText.size() - AStart < AWord.size()) return false;
   for (size_t I = 0; I < AWord.size(); ++I)
-    if (UpperAscii(AText[AStart + I]) != UpperAscii(AWord[I])) return false;
+    if (AsciiUpper(AText[AStart + I]) != AsciiUpper(AWord[I])) return false;
   return true;
 }
 
@@ -37,11 +34,6 @@ size_t AmPmCode(std::string_view AFormat, size_t AStart, TAmPmKind& AKind) {
   return 0;
 }
 
-size_t SkipQuoted(std::string_view AText, size_t AStart) {
-  const size_t Close = AText.find(AText[AStart], AStart + 1);
-  return Close == std::string_view::npos ? AText.size() : Close + 1;
-}
-
 bool HasAmPmCode(std::string_view AFormat) {
   TAmPmKind Kind;
   for (size_t I = 0; I < AFormat.size();) {
@@ -57,9 +49,9 @@ bool HasAmPmCode(std::string_view AFormat) {
 }
 
 size_t RunLength(std::string_view AFormat, size_t AStart) {
-  const char U = UpperAscii(AFormat[AStart]);
+  const char U = AsciiUpper(AFormat[AStart]);
   size_t Len = 1;
-  while (AStart + Len < AFormat.size() && UpperAscii(AFormat[AStart + Len]) == U) ++Len;
+  while (AStart + Len < AFormat.size() && AsciiUpper(AFormat[AStart + Len]) == U) ++Len;
   return Len;
 }
 
@@ -79,7 +71,7 @@ class TDateTimeWriter {
     size_t I = 0;
     while (I < AFormat.size()) {
       const char C = AFormat[I];
-      const char U = UpperAscii(C);
+      const char U = AsciiUpper(C);
       if (C == '"' || C == '\'') {
         const size_t End = SkipQuoted(AFormat, I);
         const size_t TextEnd = End > I + 1 && AFormat[End - 1] == C ? End - 1 : End;

@@ -1,5 +1,6 @@
 #include <cmath>
 
+#include "runtime/AsciiChars.h"
 #include "runtime/DateTime.h"
 #include "runtime/Exceptions.h"
 
@@ -7,28 +8,11 @@ namespace celvane {
 
 namespace {
 
-bool IsBlank(char AChar) {
-  return static_cast<unsigned char>(AChar) <= ' ';
-}
-bool IsDigit(char AChar) {
-  return AChar >= '0' && AChar <= '9';
-}
-
-std::string_view TrimBlanks(std::string_view AText) {
-  while (!AText.empty() && IsBlank(AText.front())) AText.remove_prefix(1);
-  while (!AText.empty() && IsBlank(AText.back())) AText.remove_suffix(1);
-  return AText;
-}
-
-char UpperAscii(char AChar) {
-  return AChar >= 'a' && AChar <= 'z' ? static_cast<char>(AChar - 'a' + 'A') : AChar;
-}
-
 bool EndsWithText(std::string_view AText, std::string_view ASuffix) {
   if (ASuffix.empty() || AText.size() < ASuffix.size()) return false;
   const std::string_view Tail = AText.substr(AText.size() - ASuffix.size());
   for (size_t I = 0; I < Tail.size(); ++I)
-    if (UpperAscii(Tail[I]) != UpperAscii(ASuffix[I])) return false;
+    if (AsciiUpper(Tail[I]) != AsciiUpper(ASuffix[I])) return false;
   return true;
 }
 
@@ -36,7 +20,7 @@ bool EndsWithText(std::string_view AText, std::string_view ASuffix) {
 bool ReadNumber(std::string_view AText, size_t& APos, int32_t& AValue, int32_t& ADigits) {
   const size_t Start = APos;
   AValue = 0;
-  while (APos < AText.size() && IsDigit(AText[APos])) {
+  while (APos < AText.size() && IsAsciiDigit(AText[APos])) {
     if (APos - Start == 9) return false;
     AValue = AValue * 10 + (AText[APos++] - '0');
   }
@@ -77,7 +61,7 @@ void DatePartOrder(std::string_view AFormat, char (&AOrder)[3]) {
       I = Close;
       continue;
     }
-    const char U = UpperAscii(C);
+    const char U = AsciiUpper(C);
     if (U == 'D' || U == 'M' || U == 'Y') Add(U);
   }
   Add('M');
@@ -92,7 +76,7 @@ void DatePartOrder(std::string_view AFormat, char (&AOrder)[3]) {
 }  // namespace
 
 bool TryStrToDate(std::string_view AText, TDateTime& AValue, const TFormatSettings& ASettings) {
-  const std::string_view T = TrimBlanks(AText);
+  const std::string_view T = TrimAsciiBlanks(AText);
   if (ASettings.DateSeparator == 0) return false;
   int32_t Values[3], Digits[3];
   int Count = 0;
@@ -131,7 +115,7 @@ bool TryStrToDate(std::string_view AText, TDateTime& AValue, const TFormatSettin
 }
 
 bool TryStrToTime(std::string_view AText, TDateTime& AValue, const TFormatSettings& ASettings) {
-  std::string_view T = TrimBlanks(AText);
+  std::string_view T = TrimAsciiBlanks(AText);
   // 0: none, 1: AM, 2: PM. The settings' texts first, then the English ones,
   // longer before shorter so that "pm" is not taken for "m" after a "p".
   int Half = 0;
@@ -139,7 +123,7 @@ bool TryStrToTime(std::string_view AText, TDateTime& AValue, const TFormatSettin
   for (int I = 0; I < 6 && Half == 0; ++I) {
     if (EndsWithText(T, Markers[I])) {
       Half = I % 2 == 0 ? 1 : 2;
-      T = TrimBlanks(T.substr(0, T.size() - Markers[I].size()));
+      T = TrimAsciiBlanks(T.substr(0, T.size() - Markers[I].size()));
     }
   }
 
@@ -159,7 +143,7 @@ bool TryStrToTime(std::string_view AText, TDateTime& AValue, const TFormatSettin
       // A decimal fraction of the second, rounded to milliseconds.
       const size_t Start = ++Pos;
       double Fraction = 0, Scale = 0.1;
-      while (Pos < T.size() && IsDigit(T[Pos])) {
+      while (Pos < T.size() && IsAsciiDigit(T[Pos])) {
         Fraction += (T[Pos++] - '0') * Scale;
         Scale /= 10;
       }
@@ -183,9 +167,9 @@ bool TryStrToTime(std::string_view AText, TDateTime& AValue, const TFormatSettin
 }
 
 bool TryStrToDateTime(std::string_view AText, TDateTime& AValue, const TFormatSettings& ASettings) {
-  const std::string_view T = TrimBlanks(AText);
+  const std::string_view T = TrimAsciiBlanks(AText);
   size_t Blank = 0;
-  while (Blank < T.size() && !IsBlank(T[Blank])) ++Blank;
+  while (Blank < T.size() && !IsAsciiBlank(T[Blank])) ++Blank;
   TDateTime Day, Time;
   if (Blank < T.size()) {
     if (TryStrToDate(T.substr(0, Blank), Day, ASettings) && TryStrToTime(T.substr(Blank), Time, ASettings)) {

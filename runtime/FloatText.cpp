@@ -6,6 +6,7 @@
 #include <cstring>
 #include <limits>
 
+#include "runtime/AsciiChars.h"
 #include "runtime/Exceptions.h"
 #include "runtime/FloatDecimal.h"
 
@@ -290,27 +291,6 @@ std::string CurrencyText(const std::string& ANumber, bool ANegative, const TForm
   }
 }
 
-bool IsBlank(char AChar) {
-  return static_cast<unsigned char>(AChar) <= ' ';
-}
-
-std::string_view TrimBlanks(std::string_view AText) {
-  while (!AText.empty() && IsBlank(AText.front())) AText.remove_prefix(1);
-  while (!AText.empty() && IsBlank(AText.back())) AText.remove_suffix(1);
-  return AText;
-}
-
-bool IsDigit(char AChar) {
-  return AChar >= '0' && AChar <= '9';
-}
-
-int HexValue(char AChar) {
-  if (IsDigit(AChar)) return AChar - '0';
-  if (AChar >= 'A' && AChar <= 'F') return AChar - 'A' + 10;
-  if (AChar >= 'a' && AChar <= 'f') return AChar - 'a' + 10;
-  return -1;
-}
-
 struct TIntText {
   uint64_t Magnitude = 0;
   bool Negative = false;
@@ -320,7 +300,7 @@ struct TIntText {
 // Sign, then decimal digits, "$hex" or "0xhex"; blanks around. False on
 // anything else or when the magnitude exceeds 64 bits.
 bool ReadIntText(std::string_view AText, TIntText& AResult) {
-  AText = TrimBlanks(AText);
+  AText = TrimAsciiBlanks(AText);
   size_t I = 0;
   if (I < AText.size() && (AText[I] == '+' || AText[I] == '-')) {
     AResult.Negative = AText[I] == '-';
@@ -337,7 +317,7 @@ bool ReadIntText(std::string_view AText, TIntText& AResult) {
   const uint64_t Base = AResult.Hex ? 16 : 10;
   constexpr uint64_t Max = std::numeric_limits<uint64_t>::max();
   for (; I < AText.size(); ++I) {
-    const int Digit = AResult.Hex ? HexValue(AText[I]) : (IsDigit(AText[I]) ? AText[I] - '0' : -1);
+    const int Digit = AResult.Hex ? AsciiHexValue(AText[I]) : (IsAsciiDigit(AText[I]) ? AText[I] - '0' : -1);
     if (Digit < 0) return false;
     if (AResult.Magnitude > (Max - Digit) / Base) return false;
     AResult.Magnitude = AResult.Magnitude * Base + Digit;
@@ -572,7 +552,7 @@ bool TryPlainDecimalToFloat(std::string_view AText, double& AValue, char ADecima
 }
 
 bool TryStrToFloat(std::string_view AText, double& AValue, char ADecimalSeparator) {
-  const std::string_view T = TrimBlanks(AText);
+  const std::string_view T = TrimAsciiBlanks(AText);
   size_t I = 0;
   const size_t N = T.size();
   bool Negative = false;
@@ -582,10 +562,10 @@ bool TryStrToFloat(std::string_view AText, double& AValue, char ADecimalSeparato
   }
   const size_t MantStart = I;
   size_t IntDigits = 0, FracDigits = 0, SepPos = std::string_view::npos;
-  while (I < N && IsDigit(T[I])) ++I, ++IntDigits;
+  while (I < N && IsAsciiDigit(T[I])) ++I, ++IntDigits;
   if (I < N && T[I] == ADecimalSeparator) {
     SepPos = I++;
-    while (I < N && IsDigit(T[I])) ++I, ++FracDigits;
+    while (I < N && IsAsciiDigit(T[I])) ++I, ++FracDigits;
   }
   if (IntDigits + FracDigits == 0) return false;
   const size_t MantEnd = I;
@@ -594,8 +574,8 @@ bool TryStrToFloat(std::string_view AText, double& AValue, char ADecimalSeparato
     ++I;
     bool NegExp = false;
     if (I < N && (T[I] == '+' || T[I] == '-')) NegExp = T[I++] == '-';
-    if (I >= N || !IsDigit(T[I])) return false;
-    for (; I < N && IsDigit(T[I]); ++I) Exp = std::min<int64_t>(Exp * 10 + (T[I] - '0'), 1'000'000'000);
+    if (I >= N || !IsAsciiDigit(T[I])) return false;
+    for (; I < N && IsAsciiDigit(T[I]); ++I) Exp = std::min<int64_t>(Exp * 10 + (T[I] - '0'), 1'000'000'000);
     if (NegExp) Exp = -Exp;
   }
   if (I != N) return false;

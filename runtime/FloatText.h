@@ -3,12 +3,18 @@
 // process locale.
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <string_view>
 
 #include "runtime/FormatSettings.h"
 
 namespace celvane {
+
+// 2^63: a double below it and at least its negative fits an int64_t once truncated.
+inline constexpr double kTwoPow63 = 9223372036854775808.0;
+// The quiet NaN, the "no value" of the formula engine's numbers.
+inline constexpr double QuietNaN = std::numeric_limits<double>::quiet_NaN();
 
 enum TFloatFormat : uint8_t { ffGeneral, ffExponent, ffFixed, ffNumber, ffCurrency };
 

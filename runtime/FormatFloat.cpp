@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "runtime/AsciiChars.h"
 #include "runtime/FloatDecimal.h"
 #include "runtime/FloatText.h"
 
@@ -16,11 +17,6 @@ bool IsQuote(char AChar) {
 
 // Index just past the quoted text that starts at AStart (the end when the
 // closing quote is missing).
-size_t SkipQuoted(std::string_view AText, size_t AStart) {
-  const size_t Close = AText.find(AText[AStart], AStart + 1);
-  return Close == std::string_view::npos ? AText.size() : Close + 1;
-}
-
 bool IsExponentAt(std::string_view AText, size_t AIndex) {
   return (AText[AIndex] == 'E' || AText[AIndex] == 'e') && AIndex + 1 < AText.size() &&
          (AText[AIndex + 1] == '+' || AText[AIndex + 1] == '-');

@@ -1,4 +1,5 @@
 #include "runtime/StrUtils.h"
+#include "runtime/AsciiChars.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -8,20 +9,9 @@ namespace celvane {
 
 namespace {
 
-char ToUpperASCII(char c) {
-  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
-}
-char ToLowerASCII(char c) {
-  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
-}
-
-bool IsBlank(char c) {
-  return static_cast<unsigned char>(c) <= ' ';
-}
-
 bool SameTextAt(std::string_view AText, size_t AOffset, std::string_view APattern) {
   for (size_t i = 0; i < APattern.size(); ++i)
-    if (ToLowerASCII(AText[AOffset + i]) != ToLowerASCII(APattern[i])) return false;
+    if (AsciiLower(AText[AOffset + i]) != AsciiLower(APattern[i])) return false;
   return true;
 }
 
@@ -38,21 +28,21 @@ size_t FindFrom(std::string_view AText, std::string_view ASub, size_t AFrom, boo
 
 std::string UpperCase(std::string_view AText) {
   std::string result(AText);
-  for (char& c : result) c = ToUpperASCII(c);
+  for (char& c : result) c = AsciiUpper(c);
   return result;
 }
 
 std::string LowerCase(std::string_view AText) {
   std::string result(AText);
-  for (char& c : result) c = ToLowerASCII(c);
+  for (char& c : result) c = AsciiLower(c);
   return result;
 }
 
 int CompareText(std::string_view A, std::string_view B) {
   const size_t n = std::min(A.size(), B.size());
   for (size_t i = 0; i < n; ++i) {
-    const auto a = static_cast<unsigned char>(ToLowerASCII(A[i]));
-    const auto b = static_cast<unsigned char>(ToLowerASCII(B[i]));
+    const auto a = static_cast<unsigned char>(AsciiLower(A[i]));
+    const auto b = static_cast<unsigned char>(AsciiLower(B[i]));
     if (a != b) return a < b ? -1 : 1;
   }
   if (A.size() == B.size()) return 0;
@@ -67,7 +57,7 @@ size_t TsAsciiCaseHash::operator()(std::string_view AText) const noexcept {
   // FNV-1a over the folded bytes.
   uint64_t h = 14695981039346656037ull;
   for (const char c : AText) {
-    h ^= static_cast<unsigned char>(ToLowerASCII(c));
+    h ^= static_cast<unsigned char>(AsciiLower(c));
     h *= 1099511628211ull;
   }
   return static_cast<size_t>(h);
@@ -87,13 +77,13 @@ std::string Trim(std::string_view AText) {
 
 std::string TrimLeft(std::string_view AText) {
   size_t i = 0;
-  while (i < AText.size() && IsBlank(AText[i])) ++i;
+  while (i < AText.size() && IsAsciiBlank(AText[i])) ++i;
   return std::string(AText.substr(i));
 }
 
 std::string TrimRight(std::string_view AText) {
   size_t n = AText.size();
-  while (n > 0 && IsBlank(AText[n - 1])) --n;
+  while (n > 0 && IsAsciiBlank(AText[n - 1])) --n;
   return std::string(AText.substr(0, n));
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <numeric>
 
+#include "runtime/AsciiChars.h"
 #include "runtime/Exceptions.h"
 #include "runtime/Format.h"
 #include "runtime/StrUtils.h"
@@ -11,10 +12,6 @@
 namespace celvane {
 
 namespace {
-
-bool IsBlank(char c) {
-  return static_cast<unsigned char>(c) <= ' ';
-}
 
 std::string QuotePiece(const std::string& APiece, char AQuote) {
   std::string result(1, AQuote);
@@ -28,7 +25,7 @@ std::string QuotePiece(const std::string& APiece, char AQuote) {
 
 bool NeedsQuotes(const std::string& APiece, char ADelimiter, char AQuote, bool AStrict) {
   for (char c : APiece)
-    if (c == '\0' || c == AQuote || c == ADelimiter || (!AStrict && IsBlank(c))) return true;
+    if (c == '\0' || c == AQuote || c == ADelimiter || (!AStrict && IsAsciiBlank(c))) return true;
   return false;
 }
 
@@ -57,7 +54,7 @@ std::vector<std::string> SplitDelimited(const std::string& AText, char ADelimite
   const size_t len = AText.size();
   auto skipBlanks = [&](size_t& i) {
     if (!AStrict)
-      while (i < len && IsBlank(AText[i])) ++i;
+      while (i < len && IsAsciiBlank(AText[i])) ++i;
   };
   size_t i = 0;
   bool notFirst = false;
@@ -83,7 +80,7 @@ std::vector<std::string> SplitDelimited(const std::string& AText, char ADelimite
         i = j + 1;
       } else {
         size_t j = i;
-        while (j < len && AText[j] != ADelimiter && (AStrict || !IsBlank(AText[j]))) ++j;
+        while (j < len && AText[j] != ADelimiter && (AStrict || !IsAsciiBlank(AText[j]))) ++j;
         result.push_back(AText.substr(i, j - i));
         i = j;
       }

@@ -73,12 +73,6 @@ void AppendUTF8(std::string& AOut, uint32_t cp) {
   }
 }
 
-bool IsASCII(std::string_view AText) {
-  for (char c : AText)
-    if (static_cast<unsigned char>(c) >= 0x80) return false;
-  return true;
-}
-
 // Created once, never freed: the tables live as long as the process.
 locale_t CaseLocale() {
   static const locale_t loc = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr));
@@ -142,6 +136,12 @@ size_t StepSize(std::string_view AText, size_t APos) {
 }
 
 }  // namespace
+
+bool IsASCII(std::string_view AText) {
+  for (char c : AText)
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  return true;
+}
 
 int32_t UTF8CodepointSize(std::string_view AText) {
   if (AText.empty()) return 0;

@@ -53,6 +53,8 @@ bool IsValidUTF8(std::string_view AText);
 bool IsValidUTF8Start(std::string_view AText);
 // Every byte that starts no valid sequence becomes "?"; True when none did.
 bool ReplaceInvalidUTF8(std::string& AText);
+// No byte of the text is 0x80 or above.
+bool IsASCII(std::string_view AText);
 
 // UTF-16 (native order) for the formats that store it.
 std::u16string UTF8ToUTF16(std::string_view AText);

@@ -6,8 +6,8 @@
 # Exits non-zero on any failure.
 #
 # One build carries both sanitizer families: clang's hold every check of GCC's. GCC
-# compiles each unit once more with -fsyntax-only, writing no code (tools/syntax_only.sh),
-# so that its warnings and errors stay in the run. Both take precompiled headers
+# compiles each library once more with -fsyntax-only, writing no code (tools/syntax_only.sh),
+# so that its warnings and errors stay in the run. clang's build takes precompiled headers
 # (CELVANE_PCH); a developer's build has none and shows a unit that includes less than it
 # uses.
 # One process per case (CELVANE_TEST_EACH_CASE, a developer's default) costs more
@@ -31,10 +31,14 @@ tools/check_messages.sh
 # GCC's warnings and errors: the objects' targets alone, as no object is written. The
 # test programs are left to clang's pass, which compiles and runs them with -Werror:
 # they are half of all units, and a developer's GCC build compiles them with -Werror too.
+# Each library is checked as one unit (a unity build of all its files): parsing the
+# headers they share once instead of once a file costs a tenth of the processor time,
+# and two files of a library that define file-local helpers of the same name fail here
+# at once, whatever the order of the files.
 GCC_DIR=${GCC_DIR:-build/ci-gcc-check}
 cmake -S . -B "$GCC_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCELVANE_SANITIZE=ON -DCELVANE_BENCH=OFF \
-  -DCELVANE_TESTS=OFF -DCELVANE_WERROR=ON -DCELVANE_TEST_EACH_CASE=OFF -DCELVANE_PCH=ON -DCMAKE_C_COMPILER=gcc -DCMAKE_CXX_COMPILER=g++ \
-  -DCMAKE_CXX_COMPILER_LAUNCHER="$PWD/tools/syntax_only.sh"
+  -DCELVANE_TESTS=OFF -DCELVANE_WERROR=ON -DCELVANE_TEST_EACH_CASE=OFF -DCELVANE_PCH=OFF -DCMAKE_C_COMPILER=gcc -DCMAKE_CXX_COMPILER=g++ \
+  -DCMAKE_UNITY_BUILD=ON -DCMAKE_UNITY_BUILD_BATCH_SIZE=0 -DCMAKE_CXX_COMPILER_LAUNCHER="$PWD/tools/syntax_only.sh"
 mapfile -t objects < <(ninja -C "$GCC_DIR" -t targets all | sed -n 's/\.o: .*/.o/p')
 ninja -C "$GCC_DIR" "${objects[@]}"
 

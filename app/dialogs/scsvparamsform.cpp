@@ -25,7 +25,7 @@ namespace celvane {
 
 namespace {
 
-int32_t& ActivePage() {
+int32_t& LastCSVParamsPage() {
   static int32_t page = 0;
   return page;
 }
@@ -266,14 +266,14 @@ TCSVParamsForm::TCSVParamsForm(QWidget* AParent) : QDialog(AParent) {
   for (QComboBox* box : FDateTime.Lists) new TFocusWatch(box, [this, box] { DateTimeFormatChange(box); });
   new TFocusWatch(FEdCurrencySymbol, [this] { DateTimeFormatChange(FEdCurrencySymbol); });
 
-  FPageControl->setCurrentIndex(std::clamp(ActivePage(), 0, FPageControl->count() - 1));
+  FPageControl->setCurrentIndex(std::clamp(LastCSVParamsPage(), 0, FPageControl->count() - 1));
   FDateTime.DateFormat = saved.LongDateFormat;
   FDateTime.TimeFormat = saved.LongTimeFormat;
   FDateTime.SampleMoment = Now();
 }
 
 TCSVParamsForm::~TCSVParamsForm() {
-  ActivePage() = FPageControl->currentIndex();
+  LastCSVParamsPage() = FPageControl->currentIndex();
 }
 
 void TCSVParamsForm::SetParams(const TsCSVParams& AParams) {

@@ -25,7 +25,7 @@ namespace {
 
 constexpr const char* rsSameSeparators = "Decimal and thousand separators cannot be the same.";
 
-int32_t& ActivePage() {
+int32_t& LastFormatSettingsPage() {
   static int32_t page = 0;
   return page;
 }
@@ -56,7 +56,7 @@ void SelectFormat(QComboBox* ABox, const std::string& AFormat) {
   ABox->setCurrentIndex(index);
 }
 
-std::string Text(const QComboBox* ABox) {
+std::string ChosenFormat(const QComboBox* ABox) {
   return ABox->currentText().toStdString();
 }
 
@@ -160,13 +160,13 @@ TFormatSettingsForm::TFormatSettingsForm(QWidget* AParent) : QDialog(AParent) {
   for (TFormatSeparatorCombo* box : {DateSeparatorCombo(), TimeSeparatorCombo()})
     box->OnEnter = [this, box] { DateTimeFormatChange(box); };
 
-  FPageControl->setCurrentIndex(std::clamp(ActivePage(), 0, FPageControl->count() - 1));
+  FPageControl->setCurrentIndex(std::clamp(LastFormatSettingsPage(), 0, FPageControl->count() - 1));
   FDateTime.SampleMoment = Now();
   EdCurrencySymbolChange();
 }
 
 TFormatSettingsForm::~TFormatSettingsForm() {
-  ActivePage() = FPageControl->currentIndex();
+  LastFormatSettingsPage() = FPageControl->currentIndex();
 }
 
 void TFormatSettingsForm::SetFormatSettings(const TFormatSettings& AValue) {
@@ -198,12 +198,12 @@ void TFormatSettingsForm::GetFormatSettings(TFormatSettings& AValue) const {
   AValue.CurrencyDecimals = uint8_t(FEdCurrencyDecimals->value());
   AValue.CurrencyFormat = uint8_t(std::max(0, FCbPosCurrencyFormat->currentIndex()));
   AValue.NegCurrFormat = uint8_t(std::max(0, FCbNegCurrencyFormat->currentIndex()));
-  AValue.LongDateFormat = Text(FDateTime.List(dtlLongDate));
-  AValue.ShortDateFormat = Text(FDateTime.List(dtlShortDate));
+  AValue.LongDateFormat = ChosenFormat(FDateTime.List(dtlLongDate));
+  AValue.ShortDateFormat = ChosenFormat(FDateTime.List(dtlShortDate));
   AValue.DateSeparator = DateSeparatorCombo()->GetSeparator();
   FDateTime.GetNames(AValue);
-  AValue.LongTimeFormat = Text(FDateTime.List(dtlLongTime));
-  AValue.ShortTimeFormat = Text(FDateTime.List(dtlShortTime));
+  AValue.LongTimeFormat = ChosenFormat(FDateTime.List(dtlLongTime));
+  AValue.ShortTimeFormat = ChosenFormat(FDateTime.List(dtlShortTime));
   AValue.TimeSeparator = TimeSeparatorCombo()->GetSeparator();
 }
 

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "formats/biff/xlsbiff2.h"
+#include "formats/biff/xlsbiff2_records.h"
 #include "formats/biff/xlsstrings.h"
 #include "model/dozAddress.h"
 #include "model/dozClasses.h"
@@ -17,24 +18,6 @@
 namespace celvane {
 
 namespace {
-
-constexpr uint16_t rid2Dimensions = 0x0000;
-constexpr uint16_t rid2Blank = 0x0001;
-constexpr uint16_t rid2Number = 0x0003;
-constexpr uint16_t rid2Label = 0x0004;
-constexpr uint16_t rid2BoolErr = 0x0005;
-constexpr uint16_t rid2Row = 0x0008;
-constexpr uint16_t rid2String = 0x0007;
-constexpr uint16_t rid2BOF = 0x0009;
-constexpr uint16_t rid2Format = 0x001E;
-constexpr uint16_t rid2BuiltinFmtCount = 0x001F;
-constexpr uint16_t rid2ColumnDefault = 0x0020;
-constexpr uint16_t rid2ColWidth = 0x0024;
-constexpr uint16_t rid2DefaultRowHeight = 0x0025;
-constexpr uint16_t rid2Window2 = 0x003E;
-constexpr uint16_t rid2XF = 0x0043;
-constexpr uint16_t rid2IXFE = 0x0044;
-constexpr uint16_t rid2FontColor = 0x0045;
 
 uint8_t AlignmentByte(const TsCellFormat& AFormat) {
   const TsUsedFormattingFields used = AFormat.UsedFormattingFields;

@@ -34,7 +34,8 @@ uint32_t LineCode(TsLineStyle AStyle) {
   }
 }
 
-uint8_t RotationCode(TsTextRotation ARotation) {
+// The orientation field of a BIFF5 XF: 0 horizontal, 1 stacked, 2 and 3 turned.
+uint8_t OrientationCode(TsTextRotation ARotation) {
   switch (ARotation) {
     case rtStacked:
       return 1;
@@ -210,7 +211,7 @@ void TsSpreadBIFF5Writer::WriteXF(TStream& AStream, const TsCellFormat* AFormat,
     align = used.Contains(uffHorAlign) ? HorAlignmentCode(AFormat->HorAlignment, 5) : 0;
     align |= VertAlignmentCode(AFormat->VertAlignment) << 4;
     if (used.Contains(uffWordWrap)) align |= 0x08;
-    if (used.Contains(uffTextRotation)) orientation = RotationCode(AFormat->TextRotation);
+    if (used.Contains(uffTextRotation)) orientation = OrientationCode(AFormat->TextRotation);
     if (used.Contains(uffBackground) && AFormat->Background.Style < FillPatternCodes.size()) {
       const TsColor fg = AFormat->Background.FgColor;
       const TsColor bg = AFormat->Background.BgColor;

@@ -19,10 +19,6 @@ namespace {
 constexpr uint32_t kMaxChars = 32000;
 constexpr const char* rsTruncated = "Text value exceeds the %d character limit and has been truncated.";
 
-bool IsASCII(std::string_view AText) {
-  return std::all_of(AText.begin(), AText.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-}
-
 // A run as the file stores it: the first UTF-16 unit and the file's font index.
 struct TFileRun {
   uint16_t First;

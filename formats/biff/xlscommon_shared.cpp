@@ -11,6 +11,7 @@
 #include "runtime/DateTimeISO.h"
 #include "runtime/Format.h"
 #include "runtime/StrUtils.h"
+#include "runtime/Utf8.h"
 
 namespace celvane {
 
@@ -219,16 +220,6 @@ bool CodePageValueOfName(std::string_view AName, uint16_t& AValue) {
   }
   return false;
 }
-
-namespace {
-
-bool IsASCII(std::string_view AText) {
-  for (const char c : AText)
-    if (static_cast<unsigned char>(c) >= 0x80) return false;
-  return true;
-}
-
-}  // namespace
 
 TsCodePageConverter::TsCodePageConverter(bool AToUTF8, std::string AFallback)
     : FToUTF8(AToUTF8), FFallback(std::move(AFallback)) {}

@@ -26,6 +26,8 @@ namespace celvane {
 inline constexpr int32_t kODSMaxRowCount = 1048576;
 inline constexpr int32_t kODSMaxColCount = 1024;
 inline constexpr int32_t kODSMaxCharsInTextCell = 65535;
+// The rotate() of a draw:transform turns by radians.
+inline constexpr double kDegreesPerRadian = 57.29577951308232;
 
 void InitODSLimitations(TsSpreadsheetFormatLimitations& ALimitations);
 

@@ -25,6 +25,9 @@ namespace celvane {
 
 class TsSpreadOpenDocReader;
 
+// The media type the manifest gives a chart object.
+inline constexpr std::string_view kChartMediaType = "application/vnd.oasis.opendocument.chart";
+
 // The number styles of a chart object as "name:format" entries.
 class TsChartNumberFormatList : public TStringList {
  public:

@@ -16,7 +16,6 @@ namespace celvane {
 namespace {
 
 constexpr std::string_view rsNullDate = "Spreadsheet file corrupt: cannot handle null-date format %s";
-constexpr const char* kChartMediaType = "application/vnd.oasis.opendocument.chart";
 
 std::string AfterHash(const std::string& AText) {
   const size_t p = AText.find('#');

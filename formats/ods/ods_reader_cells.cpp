@@ -22,8 +22,6 @@ namespace celvane {
 
 namespace {
 
-constexpr int32_t kMaxRows = kODSMaxRowCount;
-constexpr int32_t kMaxCols = kODSMaxColCount;
 constexpr size_t kMaxTextDepth = 32;
 constexpr int64_t kMaxSpaces = 65535;
 
@@ -93,7 +91,7 @@ int32_t TsSpreadOpenDocReader::FindCellStyleIndex(std::string_view AStyleName, i
     const int32_t index = CellStyleIndexOfName(AStyleName);
     if (index >= 0) return index;
   }
-  const int32_t record = ACol < kMaxCols ? FindColumnByCol(static_cast<int32_t>(ACol)) : -1;
+  const int32_t record = ACol < kODSMaxColCount ? FindColumnByCol(static_cast<int32_t>(ACol)) : -1;
   if (record >= 0) {
     const int32_t style = FColumnList[static_cast<size_t>(record)].DefaultCellStyleIndex;
     if (style >= 0) return style;
@@ -166,9 +164,9 @@ void TsSpreadOpenDocReader::CellDone(PCell ACell) {
 
 void TsSpreadOpenDocReader::ReadCell(const TCellAttrs& AAttrs, uint32_t ARow, uint32_t ACol,
                                      int32_t AStyleIndex) {
-  if (ARow >= static_cast<uint32_t>(kMaxRows) || ACol >= static_cast<uint32_t>(kMaxCols)) {
+  if (ARow >= static_cast<uint32_t>(kODSMaxRowCount) || ACol >= static_cast<uint32_t>(kODSMaxColCount)) {
     if (!FDroppedCellsLogged && (AAttrs.ValueType || *AAttrs.Formula)) {
-      FWorkbook->AddErrorMsgFmt(rsColsDropped, GetColString(kMaxCols - 1), FWorksheet->Name());
+      FWorkbook->AddErrorMsgFmt(rsColsDropped, GetColString(kODSMaxColCount - 1), FWorksheet->Name());
       FDroppedCellsLogged = true;
     }
     return;
@@ -187,7 +185,8 @@ void TsSpreadOpenDocReader::ReadCell(const TCellAttrs& AAttrs, uint32_t ARow, ui
     ReadDateTime(ARow, ACol, AStyleIndex, AAttrs);
   } else if (type == "boolean") {
     ReadBoolean(ARow, ACol, AStyleIndex, AAttrs);
-  } else if (!AAttrs.ValueType && *AAttrs.StyleName && ARow < kMaxRows - 10 && ACol < kMaxCols - 10) {
+  } else if (!AAttrs.ValueType && *AAttrs.StyleName && ARow < kODSMaxRowCount - 10 &&
+             ACol < kODSMaxColCount - 10) {
     // Only a style of the cell's own: the column's default style is the column's format.
     ReadBlank(ARow, ACol, AStyleIndex);
   }
@@ -197,8 +196,8 @@ void TsSpreadOpenDocReader::ReadCell(const TCellAttrs& AAttrs, uint32_t ARow, ui
     ReadCellImages(AAttrs.Node, ARow, ACol);
   }
   if ((AAttrs.ColsSpanned > 1 || AAttrs.RowsSpanned > 1) && !FIsVirtualMode) {
-    const int64_t row2 = std::min<int64_t>(int64_t{ARow} + AAttrs.RowsSpanned - 1, kMaxRows - 1);
-    const int64_t col2 = std::min<int64_t>(int64_t{ACol} + AAttrs.ColsSpanned - 1, kMaxCols - 1);
+    const int64_t row2 = std::min<int64_t>(int64_t{ARow} + AAttrs.RowsSpanned - 1, kODSMaxRowCount - 1);
+    const int64_t col2 = std::min<int64_t>(int64_t{ACol} + AAttrs.ColsSpanned - 1, kODSMaxColCount - 1);
     FWorksheet->MergeCells(ARow, ACol, static_cast<uint32_t>(row2), static_cast<uint32_t>(col2));
   }
 }

@@ -19,7 +19,6 @@ namespace celvane {
 
 namespace {
 
-constexpr double kDegreesPerRadian = 57.29577951308232;
 constexpr const char* rsPictureNotInPackage = "The picture \"%s\" is not in the package and is left out.";
 constexpr const char* rsObjectNotInPackage = "The chart object \"%s\" is not in the package and is left out.";
 

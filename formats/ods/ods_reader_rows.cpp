@@ -13,8 +13,6 @@ namespace celvane {
 
 namespace {
 
-constexpr int32_t kMaxRows = kODSMaxRowCount;
-constexpr int32_t kMaxCols = kODSMaxColCount;
 constexpr size_t kMaxGroupDepth = 64;
 
 constexpr std::string_view rsRowsDropped =
@@ -47,7 +45,7 @@ int32_t TsSpreadOpenDocReader::FindColumnByCol(int32_t ACol) const {
 
 void TsSpreadOpenDocReader::BeginColumns() {
   FColumnList.clear();
-  FColumnRecordOf.assign(kMaxCols, -1);
+  FColumnRecordOf.assign(kODSMaxColCount, -1);
   FColumnCounter = 0;
 }
 
@@ -72,9 +70,9 @@ void TsSpreadOpenDocReader::ReadColumnElement(TDOMNode AElement) {
 void TsSpreadOpenDocReader::ReadColumn(TDOMNode AColumnNode, int64_t& ACol) {
   const int64_t repeat = ReadRepeatCount(AColumnNode.attribute("table:number-columns-repeated"));
   const int64_t first = ACol;
-  ACol = std::min<int64_t>(ACol + repeat, kMaxCols + int64_t{1});
+  ACol = std::min<int64_t>(ACol + repeat, kODSMaxColCount + int64_t{1});
   const int32_t styleIndex = FindColStyleByName(GetAttrValue(AColumnNode, "table:style-name"));
-  if (styleIndex < 0 || first >= kMaxCols) return;
+  if (styleIndex < 0 || first >= kODSMaxColCount) return;
   TColumnData data;
   data.ColStyleIndex = styleIndex;
   data.Hidden = GetAttrValue(AColumnNode, "table:visibility") == "collapse";
@@ -82,7 +80,7 @@ void TsSpreadOpenDocReader::ReadColumn(TDOMNode AColumnNode, int64_t& ACol) {
   if (const pugi::xml_attribute cellStyle = AColumnNode.attribute("table:default-cell-style-name"))
     data.DefaultCellStyleIndex = CellStyleIndexOfName(cellStyle.value());
   // Every styled column gets a record, so that its width is kept.
-  const int64_t last = std::min<int64_t>(first + repeat, kMaxCols);
+  const int64_t last = std::min<int64_t>(first + repeat, kODSMaxColCount);
   for (int64_t c = first; c < last; ++c) {
     data.Col = static_cast<int32_t>(c);
     FColumnRecordOf[static_cast<size_t>(c)] = static_cast<int32_t>(FColumnList.size());
@@ -265,7 +263,7 @@ void TsSpreadOpenDocReader::ApplyRowHeights() {
 
 void TsSpreadOpenDocReader::EndRows() {
   ApplyRowHeights();
-  if (!FHeaderRowsSeen && FRowCounter > kMaxRows - 10)
+  if (!FHeaderRowsSeen && FRowCounter > kODSMaxRowCount - 10)
     for (size_t c = 0; c < FColumnFormats.size(); ++c)
       if (FColumnFormats[c] > 0) FWorksheet->WriteColFormatIndex(static_cast<uint32_t>(c), FColumnFormats[c]);
 }
@@ -285,13 +283,13 @@ void TsSpreadOpenDocReader::ReadRow(const TRowAttrs& ARow, const std::vector<TCe
   }
   const int64_t rows = ARow.RowsRepeated;
   const int64_t firstRow = FRowCounter;
-  const bool inSheet = firstRow < kMaxRows;
+  const bool inSheet = firstRow < kODSMaxRowCount;
   if (!inSheet) {
     if (!FDroppedCellsLogged && CellsHaveValue(ACells)) {
-      FWorkbook->AddErrorMsgFmt(rsRowsDropped, kMaxRows, FWorksheet->Name());
+      FWorkbook->AddErrorMsgFmt(rsRowsDropped, kODSMaxRowCount, FWorksheet->Name());
       FDroppedCellsLogged = true;
     }
-    FRowCounter = std::min<int64_t>(FRowCounter + rows, kMaxRows + int64_t{1});
+    FRowCounter = std::min<int64_t>(FRowCounter + rows, kODSMaxRowCount + int64_t{1});
     FFirstRow = false;
     return;
   }
@@ -312,27 +310,28 @@ void TsSpreadOpenDocReader::ReadRow(const TRowAttrs& ARow, const std::vector<TCe
         if (*attrs.StyleName || repeat <= 1)
           NoteStyleMapCells(styleIndex, firstRow, rows, col, repeat);
         else
-          for (int64_t c = col; c < std::min<int64_t>(col + repeat, kMaxCols); ++c)
+          for (int64_t c = col; c < std::min<int64_t>(col + repeat, kODSMaxColCount); ++c)
             NoteStyleMapCells(FindCellStyleIndex(attrs.StyleName, c), firstRow, rows, c, 1);
       }
-      ReadCell(attrs, row, static_cast<uint32_t>(std::min<int64_t>(col, kMaxCols)), styleIndex);
+      ReadCell(attrs, row, static_cast<uint32_t>(std::min<int64_t>(col, kODSMaxColCount)), styleIndex);
       if (commonStyle == -1 && sameStyle)
         commonStyle = styleIndex;
       else if (styleIndex != commonStyle && std::strcmp(attrs.StyleName, "Default") != 0)
         sameStyle = false;
       // A run of one style to the end of the row is the row's format.
-      if (AIsBodyRow && sameStyle && repeat + col >= kMaxCols - 10 && firstRow < kMaxRows - 10) {
+      if (AIsBodyRow && sameStyle && repeat + col >= kODSMaxColCount - 10 &&
+          firstRow < kODSMaxRowCount - 10) {
         const PCell next = FWorksheet->FindNextCellInRow(row, 0);
         const int32_t format = next ? next->FormatIndex : FormatIndexOfStyle(styleIndex);
         if (format > 0) FWorksheet->GetRow(row)->FormatIndex = format;
       }
-      if (repeat >= 2 && col < kMaxCols && !FIsVirtualMode) {
+      if (repeat >= 2 && col < kODSMaxColCount && !FIsVirtualMode) {
         if (const PCell cell = FWorksheet->FindCell(row, static_cast<uint32_t>(col))) {
           // Values repeat to the end of the sheet; a styled empty run only
           // while it does not reach the last columns, where it is the row's format.
           const bool holdsValue = cell->ContentType != cctEmpty || cell->Flags.Contains(cfHasFormula);
-          if (holdsValue || repeat + col < kMaxCols - 10) {
-            const int64_t last = std::min<int64_t>(col + repeat, kMaxCols);
+          if (holdsValue || repeat + col < kODSMaxColCount - 10) {
+            const int64_t last = std::min<int64_t>(col + repeat, kODSMaxColCount);
             for (int64_t c = col + 1; c < last; ++c) {
               if (--FRepeatedCellBudget < 0) {
                 if (!FRepeatBudgetLogged)
@@ -351,10 +350,10 @@ void TsSpreadOpenDocReader::ReadRow(const TRowAttrs& ARow, const std::vector<TCe
   }
 
   const bool hidden = ARow.Hidden;
-  const int64_t lastRow = std::min<int64_t>(firstRow + rows, kMaxRows);
+  const int64_t lastRow = std::min<int64_t>(firstRow + rows, kODSMaxRowCount);
   if (hidden)
     for (int64_t r = firstRow; r < lastRow; ++r) FWorksheet->HideRow(static_cast<uint32_t>(r));
-  if (rowStyle >= 0 && firstRow + rows < kMaxRows - 10)
+  if (rowStyle >= 0 && firstRow + rows < kODSMaxRowCount - 10)
     AddRowHeights(firstRow, lastRow - 1, height, heightType);
 
   // A repeated row repeats its cells and its format, within the sheet and the
@@ -363,7 +362,8 @@ void TsSpreadOpenDocReader::ReadRow(const TRowAttrs& ARow, const std::vector<TCe
   const TRow* record = FWorksheet->FindRow(row);
   const int32_t rowFormat = record ? record->FormatIndex : 0;
   const bool hasCells = !FWorksheet->IsEmptyRow(row);
-  if (rows > 1 && !FIsVirtualMode && (hasCells || (rowFormat > 0 && firstRow + rows < kMaxRows - 10))) {
+  if (rows > 1 && !FIsVirtualMode &&
+      (hasCells || (rowFormat > 0 && firstRow + rows < kODSMaxRowCount - 10))) {
     std::vector<uint32_t> cols;
     for (PCell cell : FWorksheet->Cells().GetRowEnumerator(row)) cols.push_back(cell->Col);
     for (int64_t r = firstRow + 1; r < lastRow; ++r) {
@@ -382,7 +382,7 @@ void TsSpreadOpenDocReader::ReadRow(const TRowAttrs& ARow, const std::vector<TCe
 
   if (AIsBodyRow) {
     if (FFirstRow) {
-      FColumnFormats.assign(static_cast<size_t>(std::clamp<int64_t>(col, 0, kMaxCols)), -1);
+      FColumnFormats.assign(static_cast<size_t>(std::clamp<int64_t>(col, 0, kODSMaxColCount)), -1);
       const int32_t fallback = FormatIndexOfStyle(lastStyle);
       for (size_t c = 0; c < FColumnFormats.size(); ++c) {
         const PCell cell = FWorksheet->FindCell(row, static_cast<uint32_t>(c));
@@ -396,7 +396,7 @@ void TsSpreadOpenDocReader::ReadRow(const TRowAttrs& ARow, const std::vector<TCe
       }
     }
   }
-  FRowCounter = std::min<int64_t>(firstRow + rows, kMaxRows + int64_t{1});
+  FRowCounter = std::min<int64_t>(firstRow + rows, kODSMaxRowCount + int64_t{1});
   FFirstRow = false;
 }
 

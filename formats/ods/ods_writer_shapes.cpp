@@ -14,8 +14,6 @@ namespace celvane {
 
 namespace {
 
-constexpr double kDegreesPerRadian = 57.29577951308232;
-
 bool HasPictures(const TsWorksheet& ASheet, const TsWorkbook& ABook) {
   for (int32_t j = 0; j < ASheet.GetImageCount(); ++j) {
     const TsEmbeddedObj* obj = ABook.GetEmbeddedObj(ASheet.GetPointerToImage(j)->Index);

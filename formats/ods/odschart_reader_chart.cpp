@@ -28,10 +28,6 @@ TsChartInterpolation InterpolationOf(std::string_view AWord) {
   return ciStraight;
 }
 
-bool IsTrue(TDOMNode ANode, const char* AAttr) {
-  return GetAttrValue(ANode, AAttr) == "true";
-}
-
 }  // namespace
 
 void TsSpreadOpenDocChartReader::ReadChart(TDOMNode ABodyNode, TDOMNode AStylesNode, TsChart& AChart) {

@@ -21,10 +21,6 @@ constexpr const char* rsUnknownSeriesType = "Unknown/unsupported series type.";
 // Data points beyond the rows of a sheet get no style of their own.
 constexpr int64_t kMaxDataPoints = 1048576;
 
-bool IsTrue(TDOMNode ANode, const char* AAttr) {
-  return GetAttrValue(ANode, AAttr) == "true";
-}
-
 // A range that is set; an empty attribute gives an empty range.
 bool ReadRange(TDOMNode ANode, const char* AAttr, TsChartRange& ARange) {
   return ChartRangeFromODS(FirstReference(GetAttrValue(ANode, AAttr)), ARange);

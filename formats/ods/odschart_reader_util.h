@@ -11,6 +11,11 @@
 
 namespace celvane {
 
+// An attribute that says "true".
+inline bool IsTrue(TDOMNode ANode, const char* AAttr) {
+  return GetAttrValue(ANode, AAttr) == "true";
+}
+
 // The first of several references separated by blanks ("Data.A1:Data.A3 Data.C1:Data.C3").
 inline std::string_view FirstReference(std::string_view AText) {
   bool quoted = false;

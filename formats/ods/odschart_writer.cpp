@@ -15,9 +15,9 @@ namespace celvane {
 
 namespace {
 
-constexpr std::string_view kXMLHeader = "<?xml version=\"1.0\" encoding=\"utf-8\" ?>\r\n";
-constexpr std::string_view kChartMediaType = "application/vnd.oasis.opendocument.chart";
-constexpr const char* rsChartLeftOut = "The chart %d could not be written and is left out: %s";
+// The XML declaration and its line end, the first line of every chart part.
+constexpr std::string_view kXMLHeaderLine = "<?xml version=\"1.0\" encoding=\"utf-8\" ?>\r\n";
+constexpr const char* rsChartNotWritten = "The chart %d could not be written and is left out: %s";
 
 struct TNamespace {
   std::string_view Prefix;
@@ -137,7 +137,7 @@ void TsSpreadOpenDocChartWriter::WriteCharts() {
     } catch (const std::exception& e) {
       // The package goes on without the object: no frame, entry or part names it.
       object.Pictures.clear();
-      book.AddErrorMsgFmt(rsChartLeftOut, index + 1, std::string(e.what()));
+      book.AddErrorMsgFmt(rsChartNotWritten, index + 1, std::string(e.what()));
     }
   }
 }
@@ -286,7 +286,7 @@ void TOdsChartBuilder::WriteContent(TStream& AStream) {
   FStyles.Flush();
 
   TXMLTextWriter out(AStream);
-  out << kXMLHeader;
+  out << kXMLHeaderLine;
   out.StartElement("office:document-content");
   WriteNamespaces(out, kContentPrefixes);
   out.StartElement("office:automatic-styles");
@@ -305,7 +305,7 @@ void TOdsChartBuilder::WriteContent(TStream& AStream) {
 
 void TOdsChartBuilder::WriteStyles(TStream& AStream) {
   TXMLTextWriter out(AStream);
-  out << kXMLHeader;
+  out << kXMLHeaderLine;
   out.StartElement("office:document-styles");
   WriteNamespaces(out, kStylesPrefixes);
   out.StartElement("office:styles");
@@ -319,7 +319,7 @@ void TOdsChartBuilder::WriteStyles(TStream& AStream) {
 
 void TOdsChartBuilder::WriteMeta(TStream& AStream) {
   TXMLTextWriter out(AStream);
-  out << kXMLHeader;
+  out << kXMLHeaderLine;
   out.StartElement("office:document-meta");
   for (const TNamespace& ns : kNamespaces)
     if (ns.Prefix == "office" || ns.Prefix == "meta")

@@ -156,6 +156,8 @@ std::string MakeRelsPath(std::string_view APartPath);
 // part that holds the relationship ("" for the package's own), or from the
 // package root when it starts with "/"; "." and ".." steps are resolved.
 std::string ResolvePartTarget(std::string_view ASourcePart, std::string_view ATarget);
+// The last step of a path ("xl/media/image1.png" gives "image1.png").
+std::string FileNameOf(const std::string& APath);
 
 // ------------------------------------------------------------ attribute values
 
@@ -183,6 +185,11 @@ std::string CFOperandToStr(const TVariant& AOperand, const TFormatSettings& AFor
 // ("http://...", "file:...", "mailto:..."). Such targets are never fetched.
 bool HasURIScheme(std::string_view ATarget);
 
+// Drawing lengths are English Metric Units.
+inline constexpr double kEMUPerMillimetre = 36000.0;
+// The last row and column index of a sheet.
+inline constexpr uint32_t kOOXMLMaxRow = 1048575;
+inline constexpr uint32_t kOOXMLMaxCol = 16383;
 void InitOOXMLLimitations(TsSpreadsheetFormatLimitations& ALimits);
 
 // ------------------------------------------------------------ name tables

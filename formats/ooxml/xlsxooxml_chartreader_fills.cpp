@@ -1,7 +1,6 @@
 // Fills, lines and colours of chart elements (c:spPr), and the pictures that
 // image fills show.
 #include <cstdint>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -20,10 +19,6 @@ namespace celvane {
 using namespace chartxml;
 
 namespace {
-
-std::string FileNameOf(const std::string& APath) {
-  return std::filesystem::path(APath).filename().string();
-}
 
 // The words of a:pattFill's prst.
 bool HatchStyleOf(std::string_view AName, TsChartFillPatternStyle& AStyle) {

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <vector>
 
 #include "formats/ooxml/xlsxooxml.h"
@@ -136,6 +137,10 @@ std::string MakeRelsPath(std::string_view APartPath) {
   const size_t slash = APartPath.rfind('/');
   const size_t p = slash == std::string_view::npos ? 0 : slash + 1;
   return std::string(APartPath.substr(0, p)) + "_rels/" + std::string(APartPath.substr(p)) + ".rels";
+}
+
+std::string FileNameOf(const std::string& APath) {
+  return std::filesystem::path(APath).filename().string();
 }
 
 std::string ResolvePartTarget(std::string_view ASourcePart, std::string_view ATarget) {

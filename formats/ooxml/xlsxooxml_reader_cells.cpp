@@ -17,8 +17,6 @@ namespace celvane {
 
 namespace {
 
-constexpr uint32_t kMaxRow = 1048575;
-constexpr uint32_t kMaxCol = 16383;
 // Deeper nesting inside sheetData has no meaning and is refused.
 constexpr size_t kMaxSheetDataDepth = 64;
 // A hyperlink over more cells than this links the cells that exist and the first one.
@@ -276,10 +274,10 @@ std::string TsOOXMLSheetDataReader::CellRef() const {
 void TsOOXMLSheetDataReader::BeginRow() {
   uint32_t r = 0;
   const std::string_view rText = FScanner.Attribute("r");
-  FRowIndex = (ParseCount(rText, r) && r >= 1) ? r - 1 : AllDigits(rText) ? kMaxRow + 1 : FRunningRow;
+  FRowIndex = (ParseCount(rText, r) && r >= 1) ? r - 1 : AllDigits(rText) ? kOOXMLMaxRow + 1 : FRunningRow;
   FRunningRow = FRowIndex + 1;
   FRunningCol = 0;
-  if (FRowIndex > kMaxRow) {
+  if (FRowIndex > kOOXMLMaxRow) {
     ReportOnce(FReportedLimits, CellsBeyondSheetMessage(FWorksheet->Name()));
     return;
   }
@@ -416,14 +414,14 @@ void TsOOXMLSheetDataReader::StartCell(std::string_view ARef, bool AHasStyle, st
     FCellRow = row;
     FCellCol = col;
   } else if (HasCellReferenceForm(ARef)) {
-    FCellRow = kMaxRow + 1;
+    FCellRow = kOOXMLMaxRow + 1;
     FCellCol = 0;
   } else {
     FCellRow = FRowIndex;
     FCellCol = FRunningCol;
   }
   FRunningCol = FCellCol + 1;
-  if (FCellRow > kMaxRow || FCellCol > kMaxCol) {
+  if (FCellRow > kOOXMLMaxRow || FCellCol > kOOXMLMaxCol) {
     FSkipCell = true;
     ReportOnce(FReportedLimits, CellsBeyondSheetMessage(FWorksheet->Name()));
   }
@@ -688,8 +686,8 @@ void TsSpreadOOXMLReader::ReadMergedCells(TDOMNode ANode, TsWorksheet* AWorkshee
       FWorkbook->AddErrorMsgFmt(rsMergedRangeInvalid, ref, AWorksheet->Name());
       continue;
     }
-    AWorksheet->MergeCells(std::min(r1, kMaxRow), std::min(c1, kMaxCol), std::min(r2, kMaxRow),
-                           std::min(c2, kMaxCol));
+    AWorksheet->MergeCells(std::min(r1, kOOXMLMaxRow), std::min(c1, kOOXMLMaxCol), std::min(r2, kOOXMLMaxRow),
+                           std::min(c2, kOOXMLMaxCol));
   }
 }
 
@@ -724,10 +722,10 @@ void TsSpreadOOXMLReader::ApplyHyperlinks(TsWorksheet* AWorksheet) {
       c2 = c1;
     }
     if (!valid) continue;
-    r1 = std::min(r1, kMaxRow);
-    r2 = std::min(r2, kMaxRow);
-    c1 = std::min(c1, kMaxCol);
-    c2 = std::min(c2, kMaxCol);
+    r1 = std::min(r1, kOOXMLMaxRow);
+    r2 = std::min(r2, kOOXMLMaxRow);
+    c1 = std::min(c1, kOOXMLMaxCol);
+    c2 = std::min(c2, kOOXMLMaxCol);
     std::string target;
     if (link.Target.empty())
       target = "#" + link.TextMark;

@@ -25,7 +25,6 @@ namespace celvane {
 
 namespace {
 
-constexpr double kEMUPerMillimetre = 36000.0;
 constexpr double kMillimetresPerPoint = 25.4 / 72;
 
 TDOMNode Child(TDOMNode AParent, std::string_view ALocalName) {
@@ -70,10 +69,6 @@ bool ReadMarker(TDOMNode ANode, int32_t& ACol, int32_t& ARow, double& AColOffset
   AColOffset = EMUToMillimetres(GetNodeTextContent(Child(ANode, "colOff")));
   ARowOffset = EMUToMillimetres(GetNodeTextContent(Child(ANode, "rowOff")));
   return clamped;
-}
-
-std::string FileNameOf(const std::string& APath) {
-  return std::filesystem::path(APath).filename().string();
 }
 
 std::string ExtensionOf(const std::string& APath) {

@@ -15,11 +15,9 @@ namespace celvane {
 
 namespace {
 
-constexpr uint32_t kMaxRow = 1048575;
-constexpr uint32_t kMaxCol = 16383;
 // Column records the col elements of one sheet may write before ranges are cut
 // at the used columns: four times every column of a sheet.
-constexpr int64_t kColRecordBudget = 4 * (int64_t{kMaxCol} + 1);
+constexpr int64_t kColRecordBudget = 4 * (int64_t{kOOXMLMaxCol} + 1);
 
 // The hash of a protection element: the plain Excel password hash, else a
 // hash with its algorithm, salt and spin count.
@@ -82,14 +80,15 @@ void TsSpreadOOXMLReader::ReadSheetViews(TDOMNode ANode, TsWorksheet* AWorksheet
         AWorksheet->SetOptions(AWorksheet->Options() + TsSheetOptions{soHasFrozenPanes});
         const auto split = [&](const char* AName) {
           return static_cast<int32_t>(
-              std::clamp(std::round(AttrToFloat(child, AName)), 0.0, double{kMaxRow}));
+              std::clamp(std::round(AttrToFloat(child, AName)), 0.0, double{kOOXMLMaxRow}));
         };
-        if (HasAttr(child, "xSplit")) AWorksheet->SetFrozenCols(std::min<int32_t>(split("xSplit"), kMaxCol));
+        if (HasAttr(child, "xSplit"))
+          AWorksheet->SetFrozenCols(std::min<int32_t>(split("xSplit"), kOOXMLMaxCol));
         if (HasAttr(child, "ySplit")) AWorksheet->SetFrozenRows(split("ySplit"));
       } else if (NodeNameIs(child, "selection")) {
         uint32_t row, col;
         if (HasAttr(child, "activeCell") && ParseCellString(GetAttrValue(child, "activeCell"), row, col))
-          AWorksheet->SelectCell(std::min(row, kMaxRow), std::min(col, kMaxCol));
+          AWorksheet->SelectCell(std::min(row, kOOXMLMaxRow), std::min(col, kOOXMLMaxCol));
       }
     }
   }
@@ -117,9 +116,9 @@ void TsSpreadOOXMLReader::ReadCols(TDOMNode ANode, TsWorksheet* AWorksheet) {
   for (TDOMNode node = ANode.first_child(); node; node = node.next_sibling()) {
     if (!NodeNameIs(node, "col")) continue;
     const int64_t min = HasAttr(node, "min") ? AttrToInt(node, "min") : 0;
-    const int64_t first = std::clamp<int64_t>(min - 1, 0, kMaxCol);
+    const int64_t first = std::clamp<int64_t>(min - 1, 0, kOOXMLMaxCol);
     const int64_t last = HasAttr(node, "max")
-                             ? std::clamp<int64_t>(int64_t{AttrToInt(node, "max")} - 1, first, kMaxCol)
+                             ? std::clamp<int64_t>(int64_t{AttrToInt(node, "max")} - 1, first, kOOXMLMaxCol)
                              : first;
 
     TCol col;
@@ -255,8 +254,8 @@ void TsSpreadOOXMLReader::ReadPageBreaks(TDOMNode ANode, TsWorksheet* AWorksheet
     int32_t id = 0;
     if (!TryStrToInt(GetAttrValue(node, "id"), id) || id < 0) continue;
     if (columns) {
-      if (static_cast<uint32_t>(id) <= kMaxCol) AWorksheet->AddPageBreakToCol(static_cast<uint32_t>(id));
-    } else if (static_cast<uint32_t>(id) <= kMaxRow) {
+      if (static_cast<uint32_t>(id) <= kOOXMLMaxCol) AWorksheet->AddPageBreakToCol(static_cast<uint32_t>(id));
+    } else if (static_cast<uint32_t>(id) <= kOOXMLMaxRow) {
       AWorksheet->AddPageBreakToRow(static_cast<uint32_t>(id));
     }
   }

@@ -13,8 +13,6 @@ namespace celvane {
 
 namespace {
 
-constexpr double kEMUPerMillimetre = 36000.0;
-
 // A length in the workbook's units as English Metric Units.
 int64_t ToEMU(const TsWorkbook& ABook, double AUnits) {
   return std::llround(ABook.ConvertUnits(AUnits, ABook.Units(), suMillimeters) * kEMUPerMillimetre);

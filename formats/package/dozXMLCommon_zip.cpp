@@ -82,11 +82,26 @@ struct TZipStreamSource {
   }
 };
 
-namespace {
+// What TStreamUnzipper's open archive holds: outside the anonymous namespace,
+// as the fields of a class with linkage must be.
+namespace unzipdetail {
 
 struct TZipDiscard {
   void operator()(zip_t* AArchive) const { zip_discard(AArchive); }
 };
+
+struct TZipEntry {
+  std::string FoldedName;
+  zip_uint64_t Index;
+};
+
+}  // namespace unzipdetail
+
+namespace {
+
+using unzipdetail::TZipDiscard;
+using unzipdetail::TZipEntry;
+
 struct TZipFileClose {
   void operator()(zip_file_t* AFile) const { zip_fclose(AFile); }
 };
@@ -94,11 +109,6 @@ struct TZipFileClose {
 [[noreturn]] void RaiseZipError(const std::string& AReason) {
   throw ERoDadovediradReader(Format("The ZIP package cannot be read: %s", AReason));
 }
-
-struct TZipEntry {
-  std::string FoldedName;
-  zip_uint64_t Index;
-};
 
 // Checks the whole central directory against the package's declared size.
 // Returns the entries sorted by folded name, entries of one name in directory order.

@@ -10,6 +10,7 @@
 #include "formats/package/dozXMLCommon_deflate.h"
 #include "runtime/DateTime.h"
 #include "runtime/Format.h"
+#include "runtime/Utf8.h"
 
 namespace celvane {
 
@@ -61,10 +62,6 @@ std::vector<uint8_t> Zip64Extra(std::initializer_list<int64_t> AValues) {
   PutWord(field, static_cast<uint16_t>(extra.size()));
   field.insert(field.end(), extra.begin(), extra.end());
   return field;
-}
-
-bool IsAscii(const std::string& AText) {
-  return std::all_of(AText.begin(), AText.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
 }  // namespace
@@ -153,7 +150,7 @@ void TStreamZipper::SaveToStream(TStream& ADest) {
     header.clear();
     PutDWord(header, kLocalHeaderSignature);
     PutWord(header, local64 ? kVersionZip64 : kVersionNeeded);
-    PutWord(header, IsAscii(entry.Name) ? 0 : kFlagUTF8Name);
+    PutWord(header, IsASCII(entry.Name) ? 0 : kFlagUTF8Name);
     PutWord(header, method);
     PutWord(header, FDosTime);
     PutWord(header, FDosDate);
@@ -190,7 +187,7 @@ void TStreamZipper::SaveToStream(TStream& ADest) {
     PutDWord(header, kCentralHeaderSignature);
     PutWord(header, version);
     PutWord(header, version);
-    PutWord(header, IsAscii(entry.Name) ? 0 : kFlagUTF8Name);
+    PutWord(header, IsASCII(entry.Name) ? 0 : kFlagUTF8Name);
     PutWord(header, w.Method);
     PutWord(header, FDosTime);
     PutWord(header, FDosDate);

@@ -54,6 +54,10 @@ void CFExpressionToCondition(std::string_view AExpression, TsCFCondition& ACondi
 bool IsExcelXMLElement(std::string_view AName, std::string_view ALocal);
 // The first child element that IsExcelXMLElement calls ALocal; empty when none.
 TDOMNode ExcelXMLChild(TDOMNode ANode, std::string_view ALocal);
+// Whether the element has an attribute named exactly AName.
+inline bool HasAttr(TDOMNode ANode, const char* AName) {
+  return static_cast<bool>(ANode.attribute(AName));
+}
 
 // A sheet read from a file holds at most this many rows and columns; cells
 // and merges beyond are cut off with a note in the error log.

@@ -14,10 +14,6 @@ bool IsElement(TDOMNode ANode) {
   return ANode.type() == pugi::node_element;
 }
 
-bool HasAttr(TDOMNode ANode, const char* AName) {
-  return static_cast<bool>(ANode.attribute(AName));
-}
-
 // The element's text content as an integer in [AMin, AMax].
 bool IntText(TDOMNode ANode, int32_t& AValue, int64_t AMin, int64_t AMax) {
   int64_t v;

@@ -6,14 +6,6 @@
 
 namespace celvane {
 
-namespace {
-
-bool HasAttr(TDOMNode ANode, const char* AName) {
-  return static_cast<bool>(ANode.attribute(AName));
-}
-
-}  // namespace
-
 void TsSpreadExcelXMLReader::ReadStyles(TDOMNode ANode) {
   for (TDOMNode child = ANode.first_child(); child; child = child.next_sibling())
     if (child.type() == pugi::node_element && IsExcelXMLElement(child.name(), "Style")) ReadStyle(child);

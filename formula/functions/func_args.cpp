@@ -10,8 +10,6 @@ namespace celvane {
 
 namespace {
 
-constexpr double kTwoPow63 = 9223372036854775808.0;
-
 // A text that reads as no whole number counts 0, as for ArgToInt; a run of
 // digits too long for 64 bits is out of range rather than 0.
 bool TextToInt64(std::string_view AText, int64_t& AValue) {

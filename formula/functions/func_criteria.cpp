@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "model/roDadovedirad.h"
+#include "runtime/AsciiChars.h"
 #include "runtime/DateTime.h"
 #include "runtime/FloatText.h"
 #include "runtime/Utf8.h"
@@ -13,16 +14,6 @@
 namespace celvane {
 
 namespace {
-
-constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
-
-bool IsAscii(std::string_view AText) {
-  return std::all_of(AText.begin(), AText.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-}
-
-char AsciiLower(char c) {
-  return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c;
-}
 
 size_t CharSize(std::string_view AText, size_t APos) {
   if (static_cast<unsigned char>(AText[APos]) < 0x80) return 1;
@@ -71,13 +62,13 @@ bool MatchFoldedText(std::string_view APattern, std::string_view AText) {
 }
 
 bool MatchLoweredPattern(std::string_view ALowerPattern, std::string_view AText) {
-  if (IsAscii(AText)) return MatchFoldedText(ALowerPattern, AText);
+  if (IsASCII(AText)) return MatchFoldedText(ALowerPattern, AText);
   return MatchFoldedText(ALowerPattern, UTF8LowerCase(AText));
 }
 
 // Byte order of the lower-cased AText against the lower-cased ALower.
 int CompareLowered(std::string_view AText, std::string_view ALower) {
-  if (!IsAscii(AText)) return UTF8CompareStr(UTF8LowerCase(AText), ALower);
+  if (!IsASCII(AText)) return UTF8CompareStr(UTF8LowerCase(AText), ALower);
   const size_t n = std::min(AText.size(), ALower.size());
   for (size_t i = 0; i < n; ++i) {
     const auto a = static_cast<unsigned char>(AsciiLower(AText[i]));
@@ -481,13 +472,13 @@ double TsFuncComparer::GetCellValue(const TCell* ACell) {
       return ACell->DateTimeValue;
     case cctUTF8String: {
       double value;
-      return TryStrToFloat(ACell->UTF8StringValue.View(), value, DefaultFormatSettings()) ? value : NaN;
+      return TryStrToFloat(ACell->UTF8StringValue.View(), value, DefaultFormatSettings()) ? value : QuietNaN;
     }
     case cctBool:
-      return NaN;
+      return QuietNaN;
     case cctError:
       FError = ACell->ErrorValue;
-      return NaN;
+      return QuietNaN;
     default:
       return 0;
   }

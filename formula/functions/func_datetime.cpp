@@ -9,12 +9,11 @@
 #include "formula/functions/func_args.h"
 #include "model/roDadovedirad.h"
 #include "runtime/DateTime.h"
+#include "runtime/FloatText.h"
 
 namespace celvane {
 
 namespace {
-
-constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
 
 // Serial of 0001-01-01: at or before it there are no date fields to show.
 constexpr double FirstDaySerial = 1.0 - DateDelta;
@@ -33,7 +32,7 @@ TDateTime DateValue(const TsExpressionResult& AArg, const TFormatSettings& ASett
       return cell->DateTimeValue;
     case cctUTF8String: {
       TDateTime value;
-      return TryStrToDateTime(cell->UTF8StringValue, value, ASettings) ? value : NaN;
+      return TryStrToDateTime(cell->UTF8StringValue, value, ASettings) ? value : QuietNaN;
     }
     case cctBool:
       return cell->BoolValue ? 1 : 0;
@@ -42,7 +41,7 @@ TDateTime DateValue(const TsExpressionResult& AArg, const TFormatSettings& ASett
   }
 }
 
-// The date value of the kinds the calendar-field functions read; NaN for the others.
+// The date value of the kinds the calendar-field functions read; QuietNaN for the others.
 TDateTime FieldSource(const TsExpressionResult& AArg, const TFormatSettings& ASettings) {
   switch (AArg.ResultType) {
     case rtInteger:
@@ -52,7 +51,7 @@ TDateTime FieldSource(const TsExpressionResult& AArg, const TFormatSettings& ASe
     case rtCell:
       return DateValue(AArg, ASettings);
     default:
-      return NaN;
+      return QuietNaN;
   }
 }
 
@@ -60,7 +59,7 @@ enum TCalendarField : uint8_t { cfYear, cfMonth, cfDay, cfHour, cfMinute, cfSeco
 
 void CalendarField(TsExpressionResult& AResult, const TsExprParameterArray& AArgs, TCalendarField AField) {
   if (ArgsHaveError(AArgs, AResult)) return;
-  const TDateTime value = AArgs.empty() ? NaN : FieldSource(AArgs[0], DateTimeSettings(AArgs));
+  const TDateTime value = AArgs.empty() ? QuietNaN : FieldSource(AArgs[0], DateTimeSettings(AArgs));
   if (!std::isfinite(value)) {
     AResult = ErrorResult(errWrongType);
     return;

@@ -12,6 +12,8 @@
 #include "model/dozAddress.h"
 #include "model/dozUtils.h"
 #include "model/roDadovedirad.h"
+#include "runtime/AsciiChars.h"
+#include "runtime/Utf8.h"
 #include "runtime/Wildcard.h"
 
 namespace celvane {
@@ -42,16 +44,6 @@ bool PositionIn(uint32_t AFirst, uint32_t ALast, int64_t APosition, uint32_t& AI
   return true;
 }
 
-bool IsAscii(std::string_view AText) {
-  for (const char c : AText)
-    if (static_cast<unsigned char>(c) >= 0x80) return false;
-  return true;
-}
-
-char AsciiLower(char c) {
-  return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c;
-}
-
 // MATCH's text test, MatchesWildcard, with the pattern lower-cased once per
 // call: ASCII texts (the common case over large columns) are matched in place
 // without the folded copies the general routine makes, and a pattern without
@@ -60,14 +52,14 @@ class TTextMatcher {
  public:
   explicit TTextMatcher(std::string_view APattern)
       : FPattern(APattern),
-        FAscii(IsAscii(APattern)),
+        FAscii(IsASCII(APattern)),
         FPlain(APattern.find_first_of("*?") == std::string_view::npos) {
     if (FAscii)
       for (const char c : APattern) FLower += AsciiLower(c);
   }
 
   bool Matches(std::string_view AText) const {
-    if (!FAscii || !IsAscii(AText)) return MatchesWildcard(AText, FPattern);
+    if (!FAscii || !IsASCII(AText)) return MatchesWildcard(AText, FPattern);
     if (FPlain) return AText.size() == FLower.size() && EqualsLower(AText);
     return MatchesLowerAsciiMask(AText, FLower);
   }

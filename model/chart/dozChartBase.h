@@ -30,6 +30,8 @@ struct TsChartColor {
 };
 
 TsChartColor ChartColor(TsColor AColor, float ATransparency = 0);
+inline constexpr TsChartColor ChartBlack{0, 0x000000};
+inline constexpr TsChartColor ChartWhite{0, 0xFFFFFF};
 
 enum TsChartFillStyle : uint8_t { cfsNoFill, cfsSolid, cfsGradient, cfsPattern, cfsImage };
 

@@ -9,9 +9,6 @@ namespace celvane {
 
 namespace {
 
-constexpr TsChartColor kBlack{0, 0x000000};
-constexpr TsChartColor kWhite{0, 0xFFFFFF};
-
 // An empty name stands for the chart's worksheet.
 std::string ChartSheetName(const TsChart* AChart, const std::string& AName) {
   std::string name = AName;
@@ -68,8 +65,8 @@ void TsChartElement::CopyFrom(const TsChartElement* ASource) {
 
 TsChartFillElement::TsChartFillElement(TsChart* AChart)
     : TsChartElement(AChart),
-      Background(std::make_unique<TsChartFill>(kWhite)),
-      Border(std::make_unique<TsChartLine>(kBlack, DefaultChartLineWidth)) {}
+      Background(std::make_unique<TsChartFill>(ChartWhite)),
+      Border(std::make_unique<TsChartLine>(ChartBlack, DefaultChartLineWidth)) {}
 
 void TsChartFillElement::CopyFrom(const TsChartElement* ASource) {
   TsChartElement::CopyFrom(ASource);

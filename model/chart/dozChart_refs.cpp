@@ -3,15 +3,14 @@
 
 #include "model/chart/dozChartRefs.h"
 #include "model/dozAddress.h"
+#include "model/dozTypes.h"
 
 namespace celvane {
 
 namespace {
 
-constexpr uint32_t kNone = 0xFFFFFFFF;
-
 uint32_t Coord(int32_t AValue) {
-  return AValue < 0 ? kNone : static_cast<uint32_t>(AValue);
+  return AValue < 0 ? NoRowCol : static_cast<uint32_t>(AValue);
 }
 
 std::string Sheet2Name(const TsChartRange& ARange) {

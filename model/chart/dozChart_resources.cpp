@@ -12,9 +12,6 @@ namespace celvane {
 
 namespace {
 
-constexpr TsChartColor kBlack{0, 0x000000};
-constexpr TsChartColor kWhite{0, 0xFFFFFF};
-
 template <typename T>
 int32_t IndexOfResource(const std::vector<std::unique_ptr<T>>& AItems, std::string_view AName) {
   for (size_t i = 0; i < AItems.size(); ++i)
@@ -92,7 +89,7 @@ void TsChartFill::CopyFrom(const TsChartFill* ASource) {
 
 // ---------------------------------------------------------------- gradients
 
-TsChartGradient::TsChartGradient() : Steps{{0, kBlack}, {1, kWhite}} {}
+TsChartGradient::TsChartGradient() : Steps{{0, ChartBlack}, {1, ChartWhite}} {}
 
 void TsChartGradient::AddStep(float AValue, TsChartColor AColor) {
   const float value = std::clamp(AValue, 0.0f, 1.0f);

@@ -9,9 +9,6 @@ namespace celvane {
 
 namespace {
 
-constexpr TsChartColor kBlack{0, 0x000000};
-constexpr TsChartColor kWhite{0, 0xFFFFFF};
-
 constexpr std::array<TsColor, 8> kSeriesColors = {0x0000FF, 0xFF0000, 0x00FF00, 0xFF00FF,
                                                   0x800080, 0x808000, 0x000000, 0x808080};
 
@@ -116,7 +113,7 @@ void TsChartErrorBars::SetValue(int32_t AIndex, double AValue) {
 
 // ---------------------------------------------------------------- trendline
 
-TsTrendlineEquation::TsTrendlineEquation() : Fill(kWhite) {
+TsTrendlineEquation::TsTrendlineEquation() : Fill(ChartWhite) {
   Font.Size = 9;
   Border.SetNoLine();
 }
@@ -144,7 +141,7 @@ TsChartSeries::TsChartSeries(TsChart* AChart)
   Line.SetSolid(GetDefaultColor(), DefaultChartLineWidth);
   LabelFont.Size = 9;
   LabelBorder.SetNoLine();
-  LabelBackground.Color = kWhite;
+  LabelBackground.Color = ChartWhite;
   LabelBackground.SetNoFill();
 }
 
@@ -215,7 +212,7 @@ TsBubbleSeries::TsBubbleSeries(TsChart* AChart) : TsCustomScatterSeries(AChart),
 
 TsPieSeries::TsPieSeries(TsChart* AChart) : TsChartSeries(AChart) {
   ChartType = ctPie;
-  Line.Color = kBlack;
+  Line.Color = ChartBlack;
 }
 
 TsStockSeries::TsStockSeries(TsChart* AChart)
@@ -223,8 +220,8 @@ TsStockSeries::TsStockSeries(TsChart* AChart)
       OpenRange(AChart),
       HighRange(AChart),
       LowRange(AChart),
-      CandleStickDownFill(kBlack),
-      CandleStickUpFill(kWhite) {
+      CandleStickDownFill(ChartBlack),
+      CandleStickUpFill(ChartWhite) {
   ChartType = ctStock;
 }
 

@@ -1,6 +1,7 @@
 #include <algorithm>
 
 #include "model/html/dozHTMLUtils.h"
+#include "runtime/AsciiChars.h"
 #include "runtime/Utf8.h"
 
 namespace celvane {
@@ -273,13 +274,6 @@ bool IsAsciiAlnum(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
 }
 
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 // The order the table is sorted in.
 bool EntityNameLess(std::string_view A, std::string_view B) {
   const auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; };
@@ -300,7 +294,7 @@ bool ParseNumericReference(std::string_view AText, uint32_t& ACode, size_t& ALen
   const size_t firstDigit = p;
   uint32_t code = 0;
   for (; p < AText.size(); ++p) {
-    const int d = hex ? HexDigit(AText[p]) : (AText[p] >= '0' && AText[p] <= '9' ? AText[p] - '0' : -1);
+    const int d = hex ? AsciiHexValue(AText[p]) : (AText[p] >= '0' && AText[p] <= '9' ? AText[p] - '0' : -1);
     if (d < 0) break;
     code = std::min<uint32_t>(code * base + static_cast<uint32_t>(d), kNoCodePoint);
   }

@@ -1,4 +1,5 @@
 #include "model/html/dozHTMLTokenizer.h"
+#include "runtime/AsciiChars.h"
 
 #include <utility>
 
@@ -6,18 +7,8 @@ namespace celvane {
 
 namespace {
 
-constexpr size_t npos = std::string::npos;
-
-bool IsAsciiLetter(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
-
 bool IsHTMLSpace(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
-}
-
-char AsciiLower(char c) {
-  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + ('a' - 'A')) : c;
 }
 
 bool SameAsciiText(std::string_view A, std::string_view B) {
@@ -42,19 +33,19 @@ THTMLTokenizer::THTMLTokenizer(std::string AText) : FText(std::move(AText)) {
   FLastSQuote = FText.rfind('\'');
 }
 
-// One past the end of the tag that starts at the "<" at AStart; npos when no
+// One past the end of the tag that starts at the "<" at AStart; std::string::npos when no
 // tag starts there.
 size_t THTMLTokenizer::TagEnd(size_t AStart) const {
   const size_t n = FText.size();
-  if (AStart + 1 >= n) return npos;
+  if (AStart + 1 >= n) return std::string::npos;
   const char c1 = FText[AStart + 1];
   if (c1 == '!' && FText.compare(AStart + 2, 2, "--") == 0) {
     const size_t close = FText.find("-->", AStart + 2);
-    return close == npos ? n : close + 3;
+    return close == std::string::npos ? n : close + 3;
   }
   const bool markup = c1 == '!' || c1 == '?';
   const bool element = IsAsciiLetter(c1) || (c1 == '/' && AStart + 2 < n && IsAsciiLetter(FText[AStart + 2]));
-  if ((!markup && !element) || FLastGt == npos || FLastGt < AStart) return npos;
+  if ((!markup && !element) || FLastGt == std::string::npos || FLastGt < AStart) return std::string::npos;
   if (markup) return FText.find('>', AStart + 2) + 1;
 
   size_t p = AStart + 1;
@@ -80,7 +71,7 @@ size_t THTMLTokenizer::TagEnd(size_t AStart) const {
 // Start of the end tag "</AName" that closes a raw-text element, or the end.
 size_t THTMLTokenizer::RawTextEnd(size_t AFrom, std::string_view AName) const {
   const size_t n = FText.size();
-  for (size_t p = FText.find("</", AFrom); p != npos; p = FText.find("</", p + 2)) {
+  for (size_t p = FText.find("</", AFrom); p != std::string::npos; p = FText.find("</", p + 2)) {
     const size_t after = p + 2 + AName.size();
     if (after > n || !SameAsciiText(std::string_view(FText).substr(p + 2, AName.size()), AName)) continue;
     if (after == n || IsHTMLSpace(FText[after]) || FText[after] == '/' || FText[after] == '>') return p;
@@ -104,9 +95,9 @@ void THTMLTokenizer::FoundText(size_t AStart, size_t AEnd) {
 void THTMLTokenizer::Exec() {
   size_t textStart = 0;
   size_t from = 0;
-  for (size_t lt = FText.find('<'); lt != npos; lt = FText.find('<', from)) {
+  for (size_t lt = FText.find('<'); lt != std::string::npos; lt = FText.find('<', from)) {
     const size_t end = TagEnd(lt);
-    if (end == npos) {
+    if (end == std::string::npos) {
       from = lt + 1;
       continue;
     }
