@@ -15,12 +15,12 @@
 #include <unordered_map>
 #include <vector>
 
-#include "formats/biff/dozPalette.h"
-#include "formats/biff/xlscommon.h"
 #include "formats/biff/xlscommon_records.h"
 #include "formula/dozRPN.h"
 #include "model/dozReaderWriter.h"
 #include "model/dozUnreadParts.h"
+#include "model/excel/dozPalette.h"
+#include "model/excel/xlscommon.h"
 #include "model/roDadovedirad.h"
 #include "runtime/TextEncoding.h"
 
