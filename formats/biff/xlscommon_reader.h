@@ -258,6 +258,9 @@ class TsSpreadBIFFReader : public TsCustomSpreadReader {
   // The records BIFF5 and BIFF8 dispatch alike; false for any other id.
   bool ReadSharedGlobalsRecord(TsBIFFRecordReader& R);
   bool ReadSharedSheetRecord(TsBIFFRecordReader& R);
+  // Its two halves: the cells and rows, and the sheet's protection, page layout and view.
+  bool ReadSharedCellRecord(TsBIFFRecordReader& R);
+  bool ReadSharedLayoutRecord(TsBIFFRecordReader& R);
   // A text of ALength code-page bytes, in UTF-8.
   std::string ReadCodePageText(TsBIFFRecordReader& R, size_t ALength);
   static bool IsBOFRecord(uint16_t AId) {
