@@ -28,7 +28,6 @@ TsSpreadBIFFWriter::WriteRPNTokenArray|issue 77
 TsWorksheet::Sort|issue 79
 TsHTMLWriter::WriteWorksheet|issue 78
 TsSpreadOOXMLReader::ReadCellXfs|issue 75
-TsCustomWorksheetGrid::PaintRowSegment|issue 75
 TsTextPainter::ScanLine|issue 75
 TsSYLKReader::ProcessFormat|issue 78
 TsNumFormatParser::ClassifySection|issue 77
