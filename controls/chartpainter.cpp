@@ -11,6 +11,7 @@
 
 #include "controls/chartpainter_drawing.h"
 #include "controls/dozCanvas.h"
+#include "model/chart/dozChartUtils.h"
 #include "model/numformat/dozNumFormat.h"
 #include "model/roDadovedirad.h"
 #include "runtime/FloatText.h"
@@ -334,7 +335,14 @@ const TsChartDataPointStyle* TsChartDrawing::PointStyle(const TsChartSeries& ASe
 
 QBrush TsChartDrawing::PointBrush(const TsChartSeries& ASeries, int32_t APoint, const QRectF& ABounds) const {
   const TsChartDataPointStyle* style = PointStyle(ASeries, APoint);
-  return Brush(style && style->Background ? *style->Background : ASeries.Fill, ABounds);
+  if (style && style->Background) return Brush(*style->Background, ABounds);
+  // The slices of a pie or ring whose series keeps its default fill take a colour each, as in
+  // the peers' charts.
+  const TsChartType kind = ASeries.GetChartType();
+  if ((kind == ctPie || kind == ctRing) && APoint >= 0 && ASeries.Fill.Style == cfsSolid &&
+      ASeries.Fill.Color == ASeries.GetDefaultColor())
+    return QBrush(Color(DefaultSeriesChartColor(APoint)));
+  return Brush(ASeries.Fill, ABounds);
 }
 
 QPen TsChartDrawing::PointPen(const TsChartSeries& ASeries, int32_t APoint) const {

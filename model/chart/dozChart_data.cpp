@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "model/chart/dozChartData.h"
+#include "model/chart/dozstrings_chart.h"
 #include "model/roDadovedirad.h"
 #include "runtime/Format.h"
 
@@ -99,7 +100,7 @@ std::string ChartSeriesTitle(const TsChartSeries& ASeries) {
       if (!text.empty()) return text;
     }
   }
-  return Format("Series %d", ASeries.Index + 1);
+  return Format(rsDefaultSeriesTitle, ASeries.Index + 1);
 }
 
 TsChartSeriesValues ReadChartSeriesValues(const TsChartSeries& ASeries) {

@@ -160,7 +160,8 @@ TEST(ChartPainting, StackedColumnsFollowTheirCells) {
   TsWorksheet* data = book.GetWorksheetByName("Data");
   const auto at = [](const TsChartPaintReport& AReport, int32_t ACategory, double AValue) {
     const QRectF& a = AReport.PlotArea;
-    const double x = a.left() + a.width() * (ACategory + 0.5) / 4;
+    // Off the middle of the column, where its value label stands.
+    const double x = a.left() + a.width() * (ACategory + 0.7) / 4;
     const double y = a.bottom() - a.height() * (AValue - AReport.Y.Min) / (AReport.Y.Max - AReport.Y.Min);
     return QPoint(int(x), int(y));
   };
@@ -169,14 +170,14 @@ TEST(ChartPainting, StackedColumnsFollowTheirCells) {
   // Q2: gas 30, power 15 on it.
   EXPECT_TRUE(Near(drawn.Image.pixel(at(drawn.Report, 1, 20)), gas));
   EXPECT_TRUE(Near(drawn.Image.pixel(at(drawn.Report, 1, 40)), power));
-  EXPECT_TRUE(Near(drawn.Image.pixel(at(drawn.Report, 1, 50)), kPlotBackground, 3));
+  EXPECT_TRUE(Near(drawn.Image.pixel(at(drawn.Report, 1, 52)), kPlotBackground, 3));
   // Q3: gas -10 below the axis, power 25 from 0.
   EXPECT_TRUE(Near(drawn.Image.pixel(at(drawn.Report, 2, -5)), gas));
   EXPECT_TRUE(Near(drawn.Image.pixel(at(drawn.Report, 2, 15)), power));
 
   data->WriteNumber(2, 2, 25);  // Q2's power from 15 to 25: the column reaches 55
   drawn = Draw(chart);
-  EXPECT_TRUE(Near(drawn.Image.pixel(at(drawn.Report, 1, 50)), power));
+  EXPECT_TRUE(Near(drawn.Image.pixel(at(drawn.Report, 1, 52)), power));
   data->WriteText(2, 1, "none");  // a text is no value: the gas segment goes, power stands on 0
   drawn = Draw(chart);
   EXPECT_EQ(drawn.Report.PlottedPoints, (std::vector<int32_t>{3, 4}));

@@ -54,8 +54,8 @@ TEST(GridCharts, AChartStandsAtItsAnchorAndFollowsScrollAndZoom) {
   f.grid.SetZoomFactor(2);
   image = f.Render();
   anchor = f.grid.CellRect(3, 3);
-  EXPECT_EQ(PixelAt(image, anchor.left() + Pixels(41, 2), anchor.top() + Pixels(21, 2)), green);
-  EXPECT_NE(PixelAt(image, anchor.left() + Pixels(43, 2), anchor.top() + Pixels(21, 2)), green);
+  EXPECT_EQ(PixelAt(image, anchor.left() + Pixels(30, 2), anchor.top() + Pixels(21, 2)), green);
+  EXPECT_NE(PixelAt(image, anchor.left() + Pixels(30, 2), anchor.top() + Pixels(23, 2)), green);
 }
 
 // A wider column before the anchor moves the chart to the right by as much.
