@@ -233,6 +233,7 @@ inline void ColumnStackedChart(TsWorkbook& ABook) {
   DecorateAxes(chart, "Quarter", "Cost");
   chart.StackMode = csmStacked;
   chart.BarGapWidthPercent = 60;
+  chart.BarOverlapPercent = 100;  // as stacked columns are written
   auto* gas = AddSeries<TsBarSeries>(chart, "Data", 1, 4);
   gas->Fill.SetSolid(ChartColor(0x2080E0));
   gas->Line = Line(0x104070, 0.3f);
