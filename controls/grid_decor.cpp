@@ -1,7 +1,7 @@
 // What the worksheet grid paints over the finished rows: cell borders in the
 // model's line styles, the lines between frozen and scrolling panes, page
-// breaks, the selection frame and the sheet's pictures, each pane clipped on
-// its own.
+// breaks, the selection frame and the sheet's pictures and charts, each pane
+// clipped on its own.
 #include <QImage>
 #include <cmath>
 
@@ -46,6 +46,7 @@ void TsCustomWorksheetGrid::PaintDecorations() {
   PaintSelectionFrame();
   PaintDragFrame();
   PaintPictures(0, clip);
+  PaintCharts(0, clip);
   p->restore();
 }
 
@@ -62,6 +63,7 @@ void TsCustomWorksheetGrid::PaintFrozenPanes() {
     p->setClipRect(ToViewport(band));
     PaintCellBorders(1);
     PaintPictures(1, band);
+    PaintCharts(1, band);
     if (FFrozenRows > 0 && frozenLine) {
       p->setClipping(false);
       p->setPen(FFrozenBorderPen);
@@ -73,6 +75,7 @@ void TsCustomWorksheetGrid::PaintFrozenPanes() {
     p->setClipRect(ToViewport(band));
     PaintCellBorders(2);
     PaintPictures(2, band);
+    PaintCharts(2, band);
     if (FFrozenCols > 0 && frozenLine) {
       p->setClipping(false);
       p->setPen(FFrozenBorderPen);
@@ -84,6 +87,7 @@ void TsCustomWorksheetGrid::PaintFrozenPanes() {
     p->setClipRect(ToViewport(corner));
     PaintCellBorders(3);
     PaintPictures(3, corner);
+    PaintCharts(3, corner);
   }
   p->restore();
 }
@@ -215,32 +219,30 @@ QRect TsCustomWorksheetGrid::SelectionArea(const TGridRect& ARange) const {
 
 // ---------------------------------------------------------------- pictures
 
+QRect TsCustomWorksheetGrid::PaneArea(int32_t APane) const {
+  const int32_t headerRight = ColLeft(FHeaderLines);
+  const int32_t headerBottom = RowTop(FHeaderLines);
+  switch (APane) {
+    case 0:
+      return QRect(FPaneSplit, viewport()->rect().bottomRight());
+    case 1:
+      return QRect(QPoint(FPaneSplit.x(), headerBottom),
+                   QPoint(viewport()->rect().right(), FPaneSplit.y() - 1));
+    case 2:
+      return QRect(QPoint(headerRight, FPaneSplit.y()),
+                   QPoint(FPaneSplit.x() - 1, viewport()->rect().bottom()));
+    default:
+      return QRect(QPoint(headerRight, headerBottom), QPoint(FPaneSplit.x() - 1, FPaneSplit.y() - 1));
+  }
+}
+
 void TsCustomWorksheetGrid::PaintPictures(int32_t APane, const QRect& AClip) {
   TsWorksheet* sheet = Worksheet();
   const TsWorkbook* book = Workbook();
   QPainter* p = Canvas().Painter();
   if (!sheet || !book || !p || sheet->GetImageCount() == 0) return;
   const double zoom = ZoomFactor();
-  const int32_t headerRight = ColLeft(FHeaderLines);
-  const int32_t headerBottom = RowTop(FHeaderLines);
-  QRect pane;
-  switch (APane) {
-    case 0:
-      pane = QRect(FPaneSplit, viewport()->rect().bottomRight());
-      break;
-    case 1:
-      pane =
-          QRect(QPoint(FPaneSplit.x(), headerBottom), QPoint(viewport()->rect().right(), FPaneSplit.y() - 1));
-      break;
-    case 2:
-      pane =
-          QRect(QPoint(headerRight, FPaneSplit.y()), QPoint(FPaneSplit.x() - 1, viewport()->rect().bottom()));
-      break;
-    default:
-      pane = QRect(QPoint(headerRight, headerBottom), QPoint(FPaneSplit.x() - 1, FPaneSplit.y() - 1));
-      break;
-  }
-  pane = pane.intersected(AClip);
+  const QRect pane = PaneArea(APane).intersected(AClip);
   if (pane.isEmpty()) return;
   for (const auto& item : sheet->Images().Items()) {
     TsImage& image = *item;

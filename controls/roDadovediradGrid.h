@@ -261,6 +261,13 @@ class TsCustomWorksheetGrid : public TCustomDrawGrid,
   void PaintCellBorders(int32_t APane);
   void PaintSelectionFrame();
   void PaintPictures(int32_t APane, const QRect& AClip);
+  // The part of the viewport that pane APane (0 scrolling, 1 frozen rows, 2 frozen columns, 3 both) shows.
+  QRect PaneArea(int32_t APane) const;
+  // Charts over the cells like pictures (grid_charts.cpp); a chart sheet's fills the cells' area.
+  void PaintCharts(int32_t APane, const QRect& AClip);
+  QRect ChartFrameRect(const TsChart& AChart, const TsChartFrame& AFrame) const;
+  // The charts of the sheet read their cells when painted: a cell change repaints them.
+  void InvalidateCharts();
   void PaintDragFrame();
   // Editing and mouse helpers.
   std::string RawEditText(const TCell* ACell);
