@@ -23,17 +23,10 @@ EOF
 # name|issue
 being_split=$(
   cat <<'EOF'
-TsSpreadBIFFReader::ReadRPNTokens|issue 77
 TsSpreadBIFFWriter::WriteRPNTokenArray|issue 77
 TsWorksheet::Sort|issue 79
 TsHTMLWriter::WriteWorksheet|issue 78
 TsSpreadOOXMLReader::ReadCellXfs|issue 75
-TsTextPainter::ScanLine|issue 75
-TsSYLKReader::ProcessFormat|issue 78
-TsNumFormatParser::ClassifySection|issue 77
-GetSectionFormatString|issue 77
-TsNumFormatParser::ReadNumberPart|issue 77
-ConvertFloatToStr|issue 77
 EOF
 )
 

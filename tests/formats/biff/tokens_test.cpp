@@ -234,5 +234,40 @@ TEST_F(TokensTest, ReadsAttributesSharedFormulasAndOpenAreas) {
   EXPECT_EQ(s->ReadFormula(s->FindCell(4, 1)), "C5*2");
 }
 
+// Every class of an operand token reads as its kind, the operands it takes passed by in full: a
+// token read with the layout of another leaves the next token misread.
+TEST_F(TokensTest, ReadsEachClassOfAnOperandToken) {
+  struct Case {
+    std::string Tokens;
+    const char* Formula;
+  };
+  const std::string five = std::string("\x1E\x05\x00", 3);
+  const std::string plusFive = five + std::string("\x03", 1);
+  const Case cases[] = {
+      {std::string("\x24", 1) + W(1) + W(0xC002) + plusFive, "C2+5"},
+      {std::string("\x44", 1) + W(1) + W(0xC002) + plusFive, "C2+5"},
+      {std::string("\x65", 1) + W(0) + W(1) + W(0xC000) + W(0xC001), "A1:B2"},
+      {std::string("\x2A", 1) + W(0) + W(0) + plusFive, "#REF!+5"},
+      {std::string("\x4B", 1) + W(0) + W(1) + W(0) + W(1) + plusFive, "#REF!+5"},
+      {std::string("\x6D", 1) + W(0) + W(1) + W(0xC000) + W(0xC001), "G3:H4"},
+      {std::string("\x46", 1) + W(0) + W(0) + W(0) + five, "5"},
+      {std::string("\x69", 1) + W(3) + five, "5"},
+      {std::string("\x1E\x02\x00\x61\x18\x00", 6), "ABS(2)"},
+      {std::string("\x1E\x01\x00\x1E\x02\x00\x62\x02\x04\x00", 10), "SUM(1,2)"},
+  };
+  std::string sheet;
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const std::string& tokens = cases[i].Tokens;
+    sheet += Rec(ridFormula, RowColXF(2, static_cast<uint16_t>(i + 1)) + Dbl(0) + W(0) + DW(0) +
+                                 W(static_cast<uint16_t>(tokens.size())) + tokens);
+  }
+  TsWorkbook book;
+  book.SetOptions(book.Options() + TsWorkbookOptions{boReadFormulas});
+  ReadFromString(book, CompoundFile(Biff8Stream({sheet}), "Workbook"), sfidExcel8());
+  TsWorksheet* s = book.GetFirstWorksheet();
+  for (size_t i = 0; i < std::size(cases); ++i)
+    EXPECT_EQ(s->ReadFormula(s->FindCell(2, static_cast<uint32_t>(i + 1))), cases[i].Formula) << i;
+}
+
 }  // namespace
 }  // namespace celvane
