@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "formats/biff/xlsbiff8.h"
+#include "formats/biff/xlsstrings.h"
 #include "model/dozAddress.h"
 #include "model/dozClasses.h"
 #include "model/dozLeftOut.h"
@@ -313,8 +314,7 @@ void TsSpreadBIFF8Writer::WriteLabel(TStream& AStream, uint32_t ARow, uint32_t A
   std::u16string wide = UTF8ToUTF16(text);
   if (wide.empty()) {
     if (!AValue.empty())
-      throw ERoDadovediradWriter(Format("Expected UTF8 text, but probably ANSI text found in cell %s.",
-                                        GetCellString(ARow, ACol, rfAllRel)));
+      throw ERoDadovediradWriter(Format(rsTextNotUTF8, GetCellString(ARow, ACol, rfAllRel)));
     return;
   }
   std::vector<TFileRun> runs = FileRuns(params, wide);

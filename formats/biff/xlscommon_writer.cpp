@@ -231,8 +231,8 @@ TsFont TsSpreadBIFFWriter::WritableFont(const TsFont& AFont) const {
 }
 
 void TsSpreadBIFFWriter::AppendFontFields(TsBIFFRecordBuffer& ABuffer, const TsFont& AFont) {
-  if (AFont.FontName.empty()) throw ERoDadovediradWriter("Font name not specified.");
-  if (!(AFont.Size > 0)) throw ERoDadovediradWriter("Font size not specified.");
+  if (AFont.FontName.empty()) throw ERoDadovediradWriter(rsFontNameMissing);
+  if (!(AFont.Size > 0)) throw ERoDadovediradWriter(rsFontSizeMissing);
   uint16_t options = 0;
   if (AFont.Style.Contains(fssBold)) options |= 0x0001;
   if (AFont.Style.Contains(fssItalic)) options |= 0x0002;

@@ -31,4 +31,47 @@ inline constexpr const char* rsFormulaKeptAsValue =
     "Formulas that could not be read keep the values stored in the file";
 inline constexpr const char* rsFormulaReadAborted = "The formula in cell %s!%s could not be read.";
 
+// The compound file that holds an Excel 97-2003 workbook.
+inline constexpr const char* rsOLEDamaged = "Damaged %s: %s";
+inline constexpr const char* rsOLEVersionNotSupported = "OLE file version %d not supported.";
+inline constexpr const char* rsOLESectorShiftNotSupported = "OLE file sector shift %d not supported.";
+inline constexpr const char* rsOLEMiniSectorShiftNotSupported =
+    "OLE file mini sector shift %d not supported.";
+inline constexpr const char* rsOLEMiniStreamCutoffNotSupported =
+    "OLE file mini stream cutoff %d not supported.";
+inline constexpr const char* rsOLEFileTooLarge = "OLE file too large";
+inline constexpr const char* rsOLEStreamWriteOnly = "Stream can not be read, open for write only";
+inline constexpr const char* rsOLEStreamReadOnly = "Stream can not be written, open for read only";
+inline constexpr const char* rsOLEStreamTooLarge = "OLE stream too large";
+inline constexpr const char* rsOLEInvalidSeekMode = "Invalid Seek mode";
+inline constexpr const char* rsOLESeekBeforeStart = "Trying to move to before beginning of stream.";
+inline constexpr const char* rsOLEMiniFATDamaged = "MiniFAT internal structure damaged";
+inline constexpr const char* rsOLEUnableToOpen = "Unable to open %s";
+inline constexpr const char* rsOLEUnableToOpenBecause = "Unable to open %s: %s";
+inline constexpr const char* rsOLENotPossible = "Not implemented or not possible to be done.";
+inline constexpr const char* rsOLEDirectoryEntryBeyond =
+    "Damaged directory: entry %d lies beyond the directory";
+inline constexpr const char* rsOLEDirectoryLoops = "Damaged directory: its tree loops";
+
+// The records of the workbook stream.
+inline constexpr const char* rsBOFNotFound = "BOF record not found.";
+inline constexpr const char* rsBIFF2Encrypted =
+    "The workbook is protected by a password (encrypted); encrypted Excel 2.1 files cannot be read.";
+inline constexpr const char* rsWorksheetNotFound = "Worksheet not found.";
+inline constexpr const char* rsTextNotUTF8 = "Expected UTF8 text, but probably ANSI text found in cell %s.";
+inline constexpr const char* rsExternDataCollectedTwice =
+    "[TsSpreadBIFF8Writer.CollectExternData] Can be entered only once.";
+inline constexpr const char* rsCompoundFileDamaged = "The compound file of the workbook is damaged: %s";
+inline constexpr const char* rsZipNotExcel97 =
+    "The file is no Excel 97-2003 workbook but a ZIP package, as .xlsx and .ods files are.";
+inline constexpr const char* rsNoWorkbookStream =
+    "The file is no Excel workbook: its compound file holds no \"%s\" stream.";
+inline constexpr const char* rsStreamEndsInRecordHeader =
+    "The workbook stream ends inside a record header at position %d.";
+inline constexpr const char* rsStreamEndsInRecord =
+    "The workbook stream ends inside record $%.4x at position %d.";
+inline constexpr const char* rsRecordTooShort = "Record $%.4x at position %d is too short.";
+inline constexpr const char* rsFontNameMissing = "Font name not specified.";
+inline constexpr const char* rsFontSizeMissing = "Font size not specified.";
+
 }  // namespace celvane

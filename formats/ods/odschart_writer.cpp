@@ -8,6 +8,7 @@
 #include "formats/ods/dozOpenDocumentChart.h"
 #include "formats/ods/ods_writer.h"
 #include "formats/ods/odschart_writer.h"
+#include "formats/ods/odsstrings.h"
 #include "runtime/FloatText.h"
 #include "runtime/StrUtils.h"
 
@@ -144,7 +145,7 @@ void TsSpreadOpenDocChartWriter::WriteCharts() {
 
 void TsSpreadOpenDocChartWriter::WriteChartObject(int32_t AIndex, TChartObject& AObject) {
   TsChart* chart = FOdsWriter->Workbook()->GetChartByIndex(AIndex);
-  if (!chart) throw Exception("no such chart");
+  if (!chart) throw Exception(rsNoSuchChart);
   TOdsChartBuilder builder(*FOdsWriter, *chart);
   builder.WriteContent(*AObject.Content);
   builder.WriteStyles(*AObject.Styles);

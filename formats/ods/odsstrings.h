@@ -7,5 +7,11 @@ inline constexpr const char* rsPartLeftOut = "%s: %s; what it holds is left out.
 inline constexpr const char* rsManifestPassedOver = "META-INF/manifest.xml: %s; the manifest is passed over.";
 inline constexpr const char* rsDocumentDateDropped =
     "The document date \"%s\" is not a valid date and has been dropped.";
+inline constexpr const char* rsOneNumFormatLeaves = "A number format leaves";
+inline constexpr const char* rsNumFormatsLeave = "%d number formats leave";
+inline constexpr const char* rsRowStyleNotFound = "Row style not found.";
+inline constexpr const char* rsNoSuchChart = "no such chart";
+inline constexpr const char* rsUnknownChartAxis = "[WriteChartAxis] Unknown axis";
+inline constexpr const char* rsUnsupportedGradientStyle = "Unsupported gradient style";
 
 }  // namespace celvane

@@ -286,7 +286,7 @@ void TsSYLKReader::ProcessCell(const TsSYLKFields& AFields) {
   }
   double number;
   if (!TryStrToFloat(value, number, FPointSettings))
-    throw EConvertError(Format("line %d, \"%s\": \"%s\" is an invalid float", FLineIndex, FLine, value));
+    throw EConvertError(Format(rsSYLKInvalidNumber, FLineIndex, FLine, value));
   FWorksheet->WriteNumber(cell, number);
 }
 
@@ -390,7 +390,7 @@ TsSYLKWriter::TsSYLKWriter(TsWorkbook* AWorkbook) : TsCustomSpreadWriter(AWorkbo
 
 void TsSYLKWriter::WriteToStream(TStream& AStream, TsStreamParams) {
   if (FSheetIndex < 0 || FSheetIndex >= FWorkbook->GetWorksheetCount())
-    throw ERoDadovediradWriter("[TsSYLKWriter.WriteToStream] Non-existing worksheet.");
+    throw ERoDadovediradWriter(rsSYLKNoWorksheet);
   FWorksheet = FWorkbook->GetWorksheetByIndex(FSheetIndex);
   LogLeftOut(*FWorkbook, {lokPictures, lokCharts, lokConditionalFormats});
   const auto put = [&](const std::string& ALine) { AStream.WriteString(ALine + std::string(kLineEnd)); };

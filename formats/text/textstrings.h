@@ -30,5 +30,13 @@ inline constexpr const char* rsXMLCFRuleNotSupported =
     "Conditional formatting rule %s not supported by Excel 2003 XML.";
 inline constexpr const char* rsXMLCFConditionNotSupported =
     "Conditional formatting rule \"%s\" not supported by Excel 2003 XML.";
+inline constexpr const char* rsCSVNotUTF8 = "The text is not UTF-8: it is read again in another encoding.";
+inline constexpr const char* rsConvertedTextReadFromStart =
+    "A converted text can only be read from its start";
+inline constexpr const char* rsConvertedTextWrittenInOrder = "A converted text can only be written in order";
+inline constexpr const char* rsCSVFieldTooLong = "A field of the file is too long for a cell.";
+inline constexpr const char* rsSYLKInvalidNumber = "line %d, \"%s\": \"%s\" is an invalid float";
+inline constexpr const char* rsSYLKNoWorksheet = "[TsSYLKWriter.WriteToStream] Non-existing worksheet.";
+inline constexpr const char* rsWikiTableWrongChar = "[TWikiTableTokenizer.TokenizeString] Wrong char!";
 
 }  // namespace celvane
