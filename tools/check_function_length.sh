@@ -23,8 +23,6 @@ EOF
 # name|issue
 being_split=$(
   cat <<'EOF'
-TsSpreadBIFFWriter::WriteRPNTokenArray|issue 77
-TsWorksheet::Sort|issue 79
 TsHTMLWriter::WriteWorksheet|issue 78
 TsSpreadOOXMLReader::ReadCellXfs|issue 75
 EOF

@@ -188,6 +188,11 @@ constexpr uint8_t TokenOfClass(TsBIFFToken AToken, uint8_t AClass) {
                                                                      : 0));
 }
 
+// The id of the reference class for an operand token of any class; another token's own id.
+constexpr uint8_t TokenOfReferenceClass(uint8_t AToken) {
+  return AToken >= 0x20 ? static_cast<uint8_t>((AToken & 0x1F) | 0x20) : AToken;
+}
+
 // ---------------------------------------------------------------- reading
 
 inline uint16_t LoadWordLE(const uint8_t* P) {

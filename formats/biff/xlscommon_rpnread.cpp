@@ -257,8 +257,6 @@ class TsRPNTokenReader {
     }();
     return readers[AToken];
   }
-  // The token id of the reference class for an operand token of any class.
-  static uint8_t ReferenceId(uint8_t AToken) { return static_cast<uint8_t>((AToken & 0x1F) | 0x20); }
   static bool IsValueClass(uint8_t AToken) { return (AToken & 0x60) == 0x40; }
 
   bool Fail(const char* AProblem) {
@@ -318,7 +316,7 @@ class TsRPNTokenReader {
   }
 
   bool ReadFunction(uint8_t AToken) {
-    const bool varArgs = ReferenceId(AToken) == btFunctionVarArgs;
+    const bool varArgs = TokenOfReferenceClass(AToken) == btFunctionVarArgs;
     const uint8_t count = varArgs ? FRecord.Byte() : 0;
     const uint16_t code = FReader.ReadRPNFunc(FRecord);
     const TsBuiltInExprIdentifierDef* def = FRegistry->FindByExcelCode(varArgs ? code & 0x7FFF : code);
@@ -377,7 +375,7 @@ class TsRPNTokenReader {
 
   // The sub-expression follows as ordinary tokens: only the size before it is passed by.
   bool ReadSubExpression(uint8_t AToken) {
-    FRecord.Skip(ReferenceId(AToken) == btSubExprFunction ? 2 : 6);
+    FRecord.Skip(TokenOfReferenceClass(AToken) == btSubExprFunction ? 2 : 6);
     return true;
   }
 

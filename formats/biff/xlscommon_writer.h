@@ -230,6 +230,16 @@ class TsSpreadBIFFWriter : public TsCustomSpreadWriter {
   // range address starts, counted from the first token (npos for none).
   bool WriteRPNTokenArray(TsBIFFRecordBuffer& ABuffer, const TsRPNFormula& AFormula, std::string& AProblem,
                           std::vector<size_t>* AAddressOffsets = nullptr);
+  // One element's token and its operands; AAddress receives where its cell or range address
+  // starts in the buffer, if it has one.
+  bool WriteRPNToken(TsBIFFRecordBuffer& ABuffer, const TsFormulaElement& AElement, std::string& AProblem,
+                     size_t& AAddress);
+  // The sheet index and the address of a cell or range of cells on a sheet named by its index.
+  bool WriteRPNSheetOperands(TsBIFFRecordBuffer& ABuffer, const TsFormulaElement& AElement, bool ARange,
+                             std::string& AProblem, size_t& AAddress);
+  // The size field at AOffset; false when the tokens are more than it can count.
+  bool PatchRPNTokenArraySize(TsBIFFRecordBuffer& ABuffer, size_t AOffset, size_t ASize,
+                              std::string& AProblem);
   // A FORMULA record up to its token array, and what follows that array.
   void StartFormulaRecord(TStream& AStream, TsBIFFRecordBuffer& ABuffer, uint32_t ARow, uint32_t ACol,
                           PCell ACell);

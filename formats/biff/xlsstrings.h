@@ -55,6 +55,9 @@ inline constexpr const char* rsOLEDirectoryLoops = "Damaged directory: its tree 
 
 // The records of the workbook stream.
 inline constexpr const char* rsBOFNotFound = "BOF record not found.";
+inline constexpr const char* rsXLSEncrypted =
+    "The workbook is protected by a password (encrypted); encrypted .xls files cannot be read.";
+inline constexpr const char* rsUnknownDateMode = "Error reading file. Got unknown date mode number %d.";
 inline constexpr const char* rsBIFF2Encrypted =
     "The workbook is protected by a password (encrypted); encrypted Excel 2.1 files cannot be read.";
 inline constexpr const char* rsWorksheetNotFound = "Worksheet not found.";
@@ -73,5 +76,16 @@ inline constexpr const char* rsStreamEndsInRecord =
 inline constexpr const char* rsRecordTooShort = "Record $%.4x at position %d is too short.";
 inline constexpr const char* rsFontNameMissing = "Font name not specified.";
 inline constexpr const char* rsFontSizeMissing = "Font size not specified.";
+
+// Token formulas that cannot be written.
+inline constexpr const char* rsRPNSheetsNotFound =
+    "[TsSpreadBIFFWriter.WriteRPNTokenArray] Worksheet(s) not found.";
+inline constexpr const char* rs3DRangesNotSupported = "3D cell address ranges are not supported.";
+inline constexpr const char* rs3DCellsNotSupported = "3D cell addresses are not supported.";
+// What a formula saved as its value holds that the format cannot.
+inline constexpr const char* rs3DRangesProblem = "3D cell address ranges";
+inline constexpr const char* rs3DCellsProblem = "3D cell addresses";
+inline constexpr const char* rsRPNElementWithoutToken = "an element without a token";
+inline constexpr const char* rsRPNFormulaTooLong = "the formula is too long";
 
 }  // namespace celvane
