@@ -67,16 +67,11 @@ exit $failed;
 
 # No message text is written where the message is raised or logged: each is a constant (rs...) of
 # its library's strings header, where the check above reads it. A literal with a word in it counts;
-# the values put into a message (the nouns CountOf counts, a part's file name) do not. Files that
-# another change is rewriting now are listed in tools/check_messages_inline.txt until it lands.
+# the values put into a message (the nouns CountOf counts, a part's file name) do not.
 mapfile -t sources < <(find model formats formula controls -name '*.h' -o -name '*.cpp' | sort)
 perl -e '
 use strict; use warnings;
-my ($allowed_file, @files) = @ARGV;
-open my $a, "<", $allowed_file or die "$allowed_file: $!";
-my %allowed;
-while (<$a>) { chomp; next if /^#/ || /^$/; $allowed{$_} = 0; }
-close $a;
+my @files = @ARGV;
 my $paren = qr/(?<p>\((?:[^()"\x27]++|"(?:[^"\\]|\\.)*+"|\x27(?:[^\x27\\]|\\.)*+\x27|(?&p))*+\))/;
 my $failed = 0;
 for my $file (@files) {
@@ -97,16 +92,12 @@ for my $file (@files) {
     my @words = grep { (s/%(?:\d+:)?[-.\d]*[a-z]//gr) =~ /[A-Za-z]{2,}[ ,:;!?]|[A-Za-z]{2,}\.$|[A-Za-z]\S*\s+\S*[A-Za-z]/ }
       map { $literals[$_] } ($inner =~ /\x01(\d+)\x01/g);
     next unless @words;
-    if (exists $allowed{$file}) { $allowed{$file}++; next; }
     print "$file:$at: the message \"$words[0]\" is written inline\n";
     $failed = 1;
   }
 }
-for my $file (sort keys %allowed) {
-  print "tools/check_messages_inline.txt: $file writes no message inline now; take it out of the list\n" unless $allowed{$file};
-}
 exit $failed;
-' tools/check_messages_inline.txt "${sources[@]}" || {
+' "${sources[@]}" || {
   echo "Give the message a name (rs...) in the strings header of its library and raise or log it by that name."
   exit 1
 }

@@ -286,7 +286,7 @@ void TsOOXMLFeatureReader::ReadVMLHeaderFooterDrawing(TDOMNode ARoot, TSheetData
     if (width != vlrOK || height != vlrOK) {
       FReader.Workbook()->AddErrorMsgFmt(
           rsHeaderFooterImageLeftOut, id, ASheet.Worksheet->Name(),
-          width == vlrUnknownUnit || height == vlrUnknownUnit ? "Unit not supported." : "it has no size.");
+          width == vlrUnknownUnit || height == vlrUnknownUnit ? rsUnitNotSupported : rsImageHasNoSize);
       continue;
     }
     obj->FileName = InternalTarget(ASheet.HFDrawingFile, ASheet.HFDrawingRels, relID);

@@ -39,4 +39,21 @@ inline constexpr const char* rsSYLKInvalidNumber = "line %d, \"%s\": \"%s\" is a
 inline constexpr const char* rsSYLKNoWorksheet = "[TsSYLKWriter.WriteToStream] Non-existing worksheet.";
 inline constexpr const char* rsWikiTableWrongChar = "[TWikiTableTokenizer.TokenizeString] Wrong char!";
 
+// Excel 2003 XML workbooks.
+inline constexpr const char* rsExcelXMLName = "Excel XML";
+inline constexpr const char* rsXMLUnknownEncoding =
+    "The XML document is in an unknown text encoding (\"%s\").";
+inline constexpr const char* rsXMLNoWorkbookRoot =
+    "This is no Excel 2003 XML workbook: its root element is <%s>.";
+inline constexpr const char* rsXMLInvalidIndex = "Invalid %s index \"%s\".";
+inline constexpr const char* rsXMLCellNoNumber = "Cell %s!%s: \"%s\" is no number.";
+inline constexpr const char* rsXMLFormulaKeptAsValue =
+    "Formulas that could not be read keep the values stored in the file: %s";
+inline constexpr const char* rsXMLContentTypeError = "Content type error in cell %s";
+inline constexpr const char* rsXMLWriteFormulaCalculated = "WriteFormula called for calculated cell.";
+inline constexpr const char* rsXMLHorAlignmentUnknown =
+    "[TsSpreadXMLWriter.WriteStyle] Horizontal alignment cannot be handled.";
+inline constexpr const char* rsXMLVertAlignmentUnknown =
+    "[TsSpreadXMLWriter.WriteStyle] Vertical alignment cannot be handled.";
+
 }  // namespace celvane
