@@ -49,4 +49,10 @@ inline constexpr const char* rsLineStyleNotSupported = "[TsActionBorders] Linety
 inline constexpr const char* rsSheetProtected = "This worksheet is protected.";
 inline constexpr const char* rsWorkbookStructureProtected = "The structure of this workbook is protected.";
 
+inline constexpr const char* rsFontSizeRefused =
+    "\"%s\" is no font size: type a number from %g to %g points.";
+
+// The inspector's mark of a line that opens a list of its own.
+inline constexpr const char* rsMore = "(dblclick for more...)";
+
 }  // namespace celvane

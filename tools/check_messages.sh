@@ -65,8 +65,8 @@ exit $failed;
   exit 1
 }
 
-# No message text is written where the message is raised or logged: each is a constant (rs...) of
-# its library's strings header, where the check above reads it. A literal with a word in it counts;
+# No message text is written where the message is raised or logged, nor named beside its code:
+# each is a constant (rs...) of its library's strings header, where the check above reads it. A literal with a word in it counts;
 # the values put into a message (the nouns CountOf counts, a part's file name) do not.
 mapfile -t sources < <(find model formats formula controls -name '*.h' -o -name '*.cpp' | sort)
 perl -e '
@@ -80,6 +80,13 @@ for my $file (@files) {
   my $src = <$fh>;
   close $fh;
   $src =~ s{//[^\n]*}{}g;
+  if ($file !~ m{strings[^/]*\.h$}) {
+    while ($src =~ /constexpr\s+const\s+char\s*\*\s*(rs\w+)\s*=/g) {
+      my $at = 1 + (() = substr($src, 0, pos($src)) =~ /\n/g);
+      print "$file:$at: the message $1 stands beside its code, not in a strings header\n";
+      $failed = 1;
+    }
+  }
   while ($src =~ /\b(?:AddErrorMsg(?:Fmt)?|AddCellProblem|throw\s+E\w+)\s*$paren/g) {
     my $args = $+{p};
     my $at = 1 + (() = substr($src, 0, pos($src)) =~ /\n/g);

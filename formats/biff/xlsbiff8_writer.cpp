@@ -18,7 +18,6 @@ namespace celvane {
 namespace {
 
 constexpr uint32_t kMaxChars = 32000;
-constexpr const char* rsTruncated = "Text value exceeds the %d character limit and has been truncated.";
 
 // A run as the file stores it: the first UTF-16 unit and the file's font index.
 struct TFileRun {

@@ -26,9 +26,6 @@ namespace celvane {
 
 namespace {
 
-constexpr const char* rsReadingOLEFailed =
-    "[TsSpreadBIFFReader.InternalReadFromStream] Reading of OLE document failed";
-
 // All of a memory stream; empty for any other stream.
 std::string_view MemoryStreamBytes(TStream& AStream) {
   auto* memory = dynamic_cast<TMemoryStream*>(&AStream);

@@ -2,6 +2,7 @@
 // token lists: the token dispatch, the BIFF5 operand layouts, shared formulas
 // and attaching the formula to its cell.
 #include "formats/biff/xlscommon_reader.h"
+#include "formats/biff/xlsstrings.h"
 
 #include <algorithm>
 #include <array>
@@ -15,10 +16,6 @@
 namespace celvane {
 
 namespace {
-
-constexpr const char* rsRefersToOtherFiles = "they refer to other files";
-constexpr const char* rsUnknownFunction = "they call functions this program does not know";
-constexpr const char* rsNameNoRange = "they use names that stand for no cell range";
 
 bool OperatorKindOfToken(uint8_t AToken, TsFEKind& AKind) {
   for (int kind = fekAdd; kind <= fekParen; ++kind) {

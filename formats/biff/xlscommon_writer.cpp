@@ -23,13 +23,6 @@ namespace celvane {
 
 namespace {
 
-constexpr const char* rsTooManyPaletteColors =
-    "This workbook contains more colors (%d) than supported by the file format (%d). The additional colors "
-    "are "
-    "replaced by the best-matching palette colors.";
-constexpr const char* rsCodePageNotSupported =
-    "Code page \"%s\" is not supported. Using \"cp1252\" (Latin 1) instead.";
-
 // Splits at CR, LF and CR LF and joins with LF.
 std::string JoinLinesWithLF(std::string_view AText) {
   std::string result;

@@ -35,8 +35,6 @@ uint16_t RoundWord(double AValue);
 inline constexpr int32_t RPNSheetIndexNotSupported = -1;  // the version has no 3-D references
 inline constexpr int32_t RPNSheetIndexNotFound = -2;      // no external-sheet entry for the sheets
 // Why a formula with an address that its tokens cannot hold is written as its value.
-inline constexpr const char* rsRPNReferencesBeyond =
-    "references beyond the last row or column its tokens can name";
 
 class TsSpreadBIFFWriter : public TsCustomSpreadWriter {
  public:

@@ -88,4 +88,27 @@ inline constexpr const char* rs3DCellsProblem = "3D cell addresses";
 inline constexpr const char* rsRPNElementWithoutToken = "an element without a token";
 inline constexpr const char* rsRPNFormulaTooLong = "the formula is too long";
 
+// Reading and writing the workbook stream.
+inline constexpr const char* rsContinueExpected =
+    "[TsSpreadBIFF8Reader.ReadWideString] CONTINUE record expected, but not found.";
+inline constexpr const char* rsContinueNotFound =
+    "[TsSpreadBIFF8Reader.ReadWideString] Expected CONTINUE record not found.";
+inline constexpr const char* rsTruncated =
+    "Text value exceeds the %d character limit and has been truncated.";
+inline constexpr const char* rsReadingOLEFailed =
+    "[TsSpreadBIFFReader.InternalReadFromStream] Reading of OLE document failed";
+inline constexpr const char* rsTooManyPaletteColors =
+    "This workbook contains more colors (%d) than supported by the file format (%d). The additional colors "
+    "are "
+    "replaced by the best-matching palette colors.";
+inline constexpr const char* rsCodePageNotSupported =
+    "Code page \"%s\" is not supported. Using \"cp1252\" (Latin 1) instead.";
+
+// Why formulas are read or saved as their values.
+inline constexpr const char* rsRefersToOtherFiles = "they refer to other files";
+inline constexpr const char* rsUnknownFunction = "they call functions this program does not know";
+inline constexpr const char* rsNameNoRange = "they use names that stand for no cell range";
+inline constexpr const char* rsRPNReferencesBeyond =
+    "references beyond the last row or column its tokens can name";
+
 }  // namespace celvane

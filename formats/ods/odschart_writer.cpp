@@ -18,7 +18,6 @@ namespace {
 
 // The XML declaration and its line end, the first line of every chart part.
 constexpr std::string_view kXMLHeaderLine = "<?xml version=\"1.0\" encoding=\"utf-8\" ?>\r\n";
-constexpr const char* rsChartNotWritten = "The chart %d could not be written and is left out: %s";
 
 struct TNamespace {
   std::string_view Prefix;

@@ -81,7 +81,14 @@ inline constexpr const char* rsPageMarginUnreadable = "The page margin %s=\"%s\"
 inline constexpr const char* rsUnitNotSupported = "Unit not supported.";
 inline constexpr const char* rsImageHasNoSize = "it has no size.";
 // The charts as they are written.
-inline constexpr const char* rsChartNotWritten = "Chart %d is not written: %s";
+inline constexpr const char* rsChartPartNotWritten = "Chart %d is not written: %s";
 inline constexpr const char* rsUnsupportedErrorBarKind = "Unsupported %s error bar kind";
+
+// Why an encrypted workbook cannot be opened; rsEncryptionInfoError comes before the reason
+// when the EncryptionInfo stream cannot be used.
+inline constexpr const char* rsEncryptionInfoError = "Error when initializing Encryption Info: ";
+inline constexpr const char* rsAgileEncryption =
+    "This workbook uses agile encryption, which is not supported.";
+inline constexpr const char* rsWrongPassword = "Wrong password";
 
 }  // namespace celvane
