@@ -5,8 +5,8 @@
 # step a function whose name says what it does.
 # Two lists below hold the functions that may stay long for now:
 #   - tables: a function whose body is rows of data, not statements, with the reason;
-#   - being split: functions that another change is rewriting now, with its issue; the list
-#     empties as those changes land.
+#   - being split: functions that another change is rewriting now, with what that change does;
+#     the list empties as those changes land.
 # A listed function that has become short is noted, so that its line can go.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -20,11 +20,11 @@ tables=$(
 EOF
 )
 
-# name|issue
+# name|change
 being_split=$(
   cat <<'EOF'
-TsHTMLWriter::WriteWorksheet|issue 78
-TsSpreadOOXMLReader::ReadCellXfs|issue 75
+TsHTMLWriter::WriteWorksheet|the text saves at the edges of a sheet
+TsSpreadOOXMLReader::ReadCellXfs|cell formats that take their parts from their cell style
 EOF
 )
 
