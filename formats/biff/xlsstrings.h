@@ -60,7 +60,7 @@ inline constexpr const char* rsXLSEncrypted =
 inline constexpr const char* rsUnknownDateMode = "Error reading file. Got unknown date mode number %d.";
 inline constexpr const char* rsBIFF2Encrypted =
     "The workbook is protected by a password (encrypted); encrypted Excel 2.1 files cannot be read.";
-inline constexpr const char* rsWorksheetNotFound = "Worksheet not found.";
+inline constexpr const char* rsSheetToWriteNotFound = "Worksheet not found.";
 inline constexpr const char* rsTextNotUTF8 = "Expected UTF8 text, but probably ANSI text found in cell %s.";
 inline constexpr const char* rsExternDataCollectedTwice =
     "[TsSpreadBIFF8Writer.CollectExternData] Can be entered only once.";

@@ -16,6 +16,7 @@
 #include "model/dozAddress.h"
 #include "model/dozUtils.h"
 #include "model/roDadovedirad.h"
+#include "model/strings/dozstrings_structure.h"
 #include "runtime/Exceptions.h"
 #include "runtime/FloatText.h"
 #include "runtime/Format.h"

@@ -77,8 +77,7 @@ inline constexpr const char* rsSharedFormulaIndexNotWholeNumber =
     "The shared formula index \"%s\" of cell %s is not a whole number.";
 inline constexpr const char* rsStyleNotWholeNumber = "The style \"%s\" is not a whole number.";
 inline constexpr const char* rsPageMarginUnreadable = "The page margin %s=\"%s\": %s";
-// Why a header or footer image is left out (rsHeaderFooterImageLeftOut).
-inline constexpr const char* rsUnitNotSupported = "Unit not supported.";
+// Why a header or footer image is left out (rsHeaderFooterImageLeftOut), besides rsUnitNotSupported.
 inline constexpr const char* rsImageHasNoSize = "it has no size.";
 // The charts as they are written.
 inline constexpr const char* rsChartPartNotWritten = "Chart %d is not written: %s";

@@ -28,6 +28,15 @@ class TBiff5LayoutWriter : public TsSpreadBIFFWriter {
     buffer.WriteTo(stream);
     return stream.DataString().substr(4);
   }
+  // False with the problem when the formula cannot be written as tokens.
+  bool TryTokens(const TsRPNFormula& AFormula, std::string& AProblem) {
+    TsBIFFRecordBuffer buffer(0);
+    return WriteRPNTokenArray(buffer, AFormula, AProblem);
+  }
+  size_t SizeBytes = 2;
+
+ protected:
+  size_t RPNTokenArraySizeBytes() const override { return SizeBytes; }
 };
 
 class TokensTest : public ::testing::Test {
@@ -61,6 +70,35 @@ TEST_F(TokensTest, Biff5LayoutBytes) {
       {"ABS(-2)", std::string("\x07\x00\x1E\x02\x00\x13\x41\x18\x00", 9)},
   };
   for (const Case& c : cases) EXPECT_EQ(writer.Tokens(RPN(c.Formula)), c.Bytes) << c.Formula;
+}
+
+// What the common writer cannot write as tokens, and the problem it names: references to other
+// sheets, which its version has no tokens for, and more token bytes than the size field counts.
+TEST_F(TokensTest, TokenArraysTheWriterRefuses) {
+  FBook.AddWorksheet("Two");
+  std::string sum = "1";
+  for (int i = 0; i < 70; ++i) sum += "+1";  // 71 integers of 3 bytes and 70 operators: 283 bytes
+  struct Case {
+    std::string Formula;
+    size_t SizeBytes;
+    std::string Problem;  // empty: written
+    std::string Logged;
+  };
+  const Case cases[] = {
+      {"Two!A1", 2, "3D cell addresses", "3D cell addresses are not supported."},
+      {"SUM(Two!A1:B2)", 2, "3D cell address ranges", "3D cell address ranges are not supported."},
+      {sum, 1, "the formula is too long", ""},
+      {sum, 2, "", ""},
+  };
+  for (const Case& c : cases) {
+    FBook.ErrorMsgList().Clear();
+    TBiff5LayoutWriter writer(&FBook);
+    writer.SizeBytes = c.SizeBytes;
+    std::string problem;
+    EXPECT_EQ(writer.TryTokens(RPN(c.Formula), problem), c.Problem.empty()) << c.Formula;
+    EXPECT_EQ(problem, c.Problem) << c.Formula;
+    EXPECT_EQ(FBook.GetErrorMsg(), c.Logged) << c.Formula;
+  }
 }
 
 TEST_F(TokensTest, Biff8OperandLayouts) {
