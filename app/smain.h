@@ -179,6 +179,9 @@ class TMainForm : public QMainWindow {
   void AcColAddExecute();
   void AcColDeleteExecute();
   void HideOrShowSelection(bool ARows, bool AHide);
+  // Frozen rows (columns) up to AGridIndex, 0 for none, as an undoable edit of the sheet's view.
+  void SetFrozenPanes(bool ARows, int32_t AGridIndex);
+  void SetPageBreak(bool ARow, uint32_t AIndex, bool AOn);
   void AcRowHeightExecute();
   void AcColWidthExecute();
   void AcSortExecute();

@@ -16,6 +16,7 @@ class BenchHost : public TsActionHost {
     for (uint32_t r = 0; r < 1000000; ++r) FSheet->WriteNumber(r, 0, r * 0.5);
     FSheet->SelectCell(0, 0);
     FSheet->SetSelection({{0, 0, MaxSheetRow, 0}});
+    FBook.OnEdited = [this](TsWorksheet*, const TsCellRangeArray&, TsEditKind) { ++Reports; };
   }
   TsWorkbook* Workbook() const override { return const_cast<TsWorkbook*>(&FBook); }
   TsWorksheet* Worksheet() const override { return FSheet; }
@@ -25,7 +26,6 @@ class BenchHost : public TsActionHost {
   void PasteCells(TsCopyOperation) override {}
   void SetPendingOperation(TsCopyOperation, const TsCellRangeArray&) override {}
   TsCopyOperation PendingOperation() const override { return coNone; }
-  void CellsChanged(const TsCellRangeArray&) override { ++Reports; }
   void ShowError(const std::string&) override {}
   void ShowInfo(const std::string&) override {}
   bool Confirm(const std::string&) override { return true; }

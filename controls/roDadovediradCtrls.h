@@ -97,9 +97,12 @@ class TsWorkbookSource : public QObject {
                                int32_t AWorksheetIndex = -1);
   void SaveToSpreadsheetFile(const std::string& AFileName, TsSpreadFormatID AFormatID,
                              bool AOverwriteExisting);
-  // True once the workbook changed after it was made, loaded or saved (any change reported to the
-  // source: cells, rows, columns, sheets).
-  bool Modified() const { return FModified; }
+  // True while the workbook differs from what was made, loaded or saved: its undo stack stands
+  // elsewhere than at the last save, or something outside the edits (an AI answer) changed it.
+  bool Modified() const;
+  // The last edit undone (redone): its sheet and selection come back; false when there was none.
+  bool Undo();
+  bool Redo();
   // Makes AWorkbook (read elsewhere) the source's workbook, or, for the current
   // workbook itself, reports it afresh; an index beyond the list takes the last sheet.
   void AdoptWorkbook(std::unique_ptr<TsWorkbook> AWorkbook, int32_t AWorksheetIndex = -1);
@@ -166,6 +169,10 @@ class TsWorkbookSource : public QObject {
   void ColChangedHandler(TsWorksheet* ASender, uint32_t ACol);
   void CellSelectedHandler(TsWorksheet* ASender, uint32_t ARow, uint32_t ACol);
   void WorksheetZoomHandler(TsWorksheet* ASender);
+  void EditedHandler(TsWorksheet* ASheet, const TsCellRangeArray& ARanges, TsEditKind AKind);
+  // A change reached the source: it counts unless an edit or an undo is running, whose
+  // changes the undo stack counts.
+  void MarkModified();
 
   std::unique_ptr<TsWorkbook> FWorkbook;
   uint64_t FWorkbookNumber = 0;
@@ -278,7 +285,8 @@ class TsCellEdit : public QPlainTextEdit, public IsSpreadsheetListener {
   // Writes the editor's text into the active cell unless it is the cell's own; raises the
   // parser's message for a formula that does not parse, writing nothing.
   void WriteToCell();
-  bool CanEditCell(const TCell* ACell) const;
+  // The protection rule for the sheet's active cell.
+  bool CanEditActiveCell() const;
   PCell SelectedCell() const;
 
   // Runs after a confirmed text was written (Return).

@@ -3,6 +3,7 @@
 // touched, and for a structural edit what the edit moved or cut elsewhere in the workbook. Images
 // cost what exists in their ranges: a format over whole empty columns keeps the column records.
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -99,6 +100,11 @@ class TsRegionImage {
 class TsStructureImage {
  public:
   void Capture(const TsWorksheet& ASheet);
+  // The formula texts of every sheet alone, for an edit that re-points references elsewhere (a move).
+  void CaptureFormulas(const TsWorkbook& ABook);
+  // The texts now at the positions of the formulas kept: the forward image of the same change.
+  std::shared_ptr<TsStructureImage> CurrentTexts(const TsWorkbook& ABook) const;
+  bool HoldsFormulas() const { return !FFormulas.empty(); }
   // After the edit: keeps only the formulas whose text the edit changed. Lines of sheet ASheetIndex
   // from AIndex on moved by ADelta; those of a deleted block come back with the block's own image.
   void KeepChanged(const TsWorkbook& ABook, int32_t ASheetIndex, uint32_t AIndex, int64_t ADelta,

@@ -28,15 +28,33 @@ void RestoreNameRanges(TsDefinedNames& ANames, const std::vector<TsCellRange3d>&
 
 }  // namespace
 
+void TsStructureImage::CaptureFormulas(const TsWorkbook& ABook) {
+  for (int32_t s = 0; s < ABook.GetWorksheetCount(); ++s) {
+    const TsWorksheet* sheet = ABook.GetWorksheetByIndex(s);
+    for (const TsFormula* f : sheet->Formulas().GetEnumerator())
+      FFormulas.push_back({s, f->Row, f->Col, FormulaText(*f), f->Kept(), f->KeptDialect()});
+  }
+}
+
+std::shared_ptr<TsStructureImage> TsStructureImage::CurrentTexts(const TsWorkbook& ABook) const {
+  auto image = std::make_shared<TsStructureImage>();
+  for (const TFormula& f : FFormulas) {
+    const TsWorksheet* sheet = ABook.GetWorksheetByIndex(f.Sheet);
+    const TsFormula* now = sheet ? sheet->Formulas().FindFormula(f.Row, f.Col) : nullptr;
+    if (now)
+      image->FFormulas.push_back({f.Sheet, f.Row, f.Col, FormulaText(*now), now->Kept(), now->KeptDialect()});
+    else
+      image->FFormulas.push_back({f.Sheet, f.Row, f.Col, {}, false, fdExcelA1});
+  }
+  return image;
+}
+
 void TsStructureImage::Capture(const TsWorksheet& ASheet) {
   const TsWorkbook* book = ASheet.Workbook();
   if (!book) return;
-  for (int32_t s = 0; s < book->GetWorksheetCount(); ++s) {
-    const TsWorksheet* sheet = book->GetWorksheetByIndex(s);
-    for (const TsFormula* f : sheet->Formulas().GetEnumerator())
-      FFormulas.push_back({s, f->Row, f->Col, FormulaText(*f), f->Kept(), f->KeptDialect()});
-    FSheetNames.push_back(NameRanges(sheet->DefinedNames()));
-  }
+  CaptureFormulas(*book);
+  for (int32_t s = 0; s < book->GetWorksheetCount(); ++s)
+    FSheetNames.push_back(NameRanges(book->GetWorksheetByIndex(s)->DefinedNames()));
   for (const TsCellRange* merge : ASheet.MergedCells().GetEnumerator()) FMerges.push_back(*merge);
   for (const TRow* row : ASheet.Rows()) FRows.push_back(*row);
   for (const TCol* col : ASheet.Cols()) FCols.push_back(*col);
@@ -76,7 +94,13 @@ void TsStructureImage::KeepChangedAfterSheetGone(const TsWorkbook& ABook, int32_
 void TsStructureImage::RestoreFormulasAndNames(TsWorkbook& ABook) const {
   for (const TFormula& f : FFormulas) {
     TsWorksheet* owner = ABook.GetWorksheetByIndex(f.Sheet);
-    if (owner) WriteFormulaBack(*owner, owner->GetCell(f.Row, f.Col), f.Text, f.Kept, f.Dialect);
+    if (!owner) continue;
+    // A formula that went with its cell in the other direction goes again.
+    if (f.Text.empty()) {
+      if (PCell cell = owner->FindCell(f.Row, f.Col)) owner->DeleteFormula(cell);
+    } else {
+      WriteFormulaBack(*owner, owner->GetCell(f.Row, f.Col), f.Text, f.Kept, f.Dialect);
+    }
   }
   RestoreNameRanges(ABook.DefinedNames(), FNames);
   for (int32_t s = 0; s < ABook.GetWorksheetCount() && size_t(s) < FSheetNames.size(); ++s)

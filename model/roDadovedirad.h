@@ -835,8 +835,8 @@ class TsWorkbook : public TsBasicWorkbook, public IsHTMLFontSource {
 
   // ------------------------------------------------------------ clipboard
   void CopyToClipboardStream(TStream* AStream, TsSpreadsheetFormat AFormat, TsStreamParams AParams = {});
-  // ACanWrite sees the cells a paste would write before any changes (a protected sheet
-  // refuses them there); false when it refuses or the clipboard holds no sheet.
+  // ACanWrite sees the cells a paste would write before any changes; false when it refuses, when
+  // the protection rule keeps a target, or when the clipboard holds no sheet. One undo step.
   using TsPasteTargetCheck = std::function<bool(const TsCellRangeArray& ATargets)>;
   bool PasteFromClipboardStream(TStream* AStream, TsSpreadsheetFormat AFormat, TsCopyOperation AOperation,
                                 TsStreamParams AParams = {}, const TsPasteTargetCheck& ACanWrite = {});

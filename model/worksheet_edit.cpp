@@ -198,6 +198,13 @@ void TsSheetEdit::AddView() {
   root.FReport.push_back(WholeSheet());
 }
 
+void TsSheetEdit::AddFormulasElsewhere() {
+  TsSheetEdit& root = Root();
+  if (!FAllowed || !root.FStep || root.FFormulasBefore) return;
+  root.FFormulasBefore = std::make_shared<TsStructureImage>();
+  root.FFormulasBefore->CaptureFormulas(*FBook);
+}
+
 void TsSheetEdit::AddOperation(std::function<void(TsWorkbook&)> AUndo, std::function<void(TsWorkbook&)> ARedo,
                                size_t ABytes) {
   TsSheetEdit& root = Root();
@@ -256,6 +263,16 @@ void TsSheetEdit::DeleteCols(uint32_t AFirst, uint32_t ACount) {
 void TsSheetEdit::Sort(const TsSortParams& AParams, const TsCellRange& ARange) {
   if (!AddTargets({ARange})) return;
   FSheet->Sort(AParams, ARange.Row1, ARange.Col1, ARange.Row2, ARange.Col2);
+}
+
+void TsSheetEdit::MoveCol(uint32_t AFromCol, uint32_t AToCol) {
+  if (!FAllowed || !FSheet || AFromCol == AToCol) return;
+  FSheet->MoveCol(AFromCol, AToCol);
+  Root().FReport.push_back(WholeSheet());
+  if (!Root().FStep) return;
+  const int32_t index = FBook->GetWorksheetIndex(FSheet);
+  AddOperation([=](TsWorkbook& ABook) { ABook.GetWorksheetByIndex(index)->MoveCol(AToCol, AFromCol); },
+               [=](TsWorkbook& ABook) { ABook.GetWorksheetByIndex(index)->MoveCol(AFromCol, AToCol); }, 0);
 }
 
 // ---------------------------------------------------------------- sheets
@@ -336,18 +353,29 @@ void TsSheetEdit::RecordStep() {
       after = std::move(now);
     }
   }
-  if (!before && FOperations.empty()) return;
+  std::shared_ptr<const TsStructureImage> textsBefore, textsAfter;
+  if (FFormulasBefore) {
+    FFormulasBefore->KeepChanged(*FBook, -1, 0, 0, true);
+    if (FFormulasBefore->HoldsFormulas()) {
+      textsAfter = FFormulasBefore->CurrentTexts(*FBook);
+      textsBefore = std::move(FFormulasBefore);
+    }
+  }
+  if (!before && !textsBefore && FOperations.empty()) return;
   const int32_t index = FStep->SheetIndex;
   FStep->Ranges = FReport;
-  FStep->Bytes = sizeof(TsEditStep) + FOperationBytes + (before ? before->Bytes() + after->Bytes() : 0);
+  FStep->Bytes = sizeof(TsEditStep) + FOperationBytes + (before ? before->Bytes() + after->Bytes() : 0) +
+                 (textsBefore ? textsBefore->Bytes() + textsAfter->Bytes() : 0);
   auto ops = std::make_shared<std::vector<TOperation>>(std::move(FOperations));
-  FStep->Undo = [before, ops, index](TsWorkbook& ABook) {
+  FStep->Undo = [before, textsBefore, ops, index](TsWorkbook& ABook) {
     if (before) before->Restore(*ABook.GetWorksheetByIndex(index));
+    if (textsBefore) textsBefore->RestoreFormulasAndNames(ABook);
     for (size_t i = ops->size(); i-- > 0;) (*ops)[i].first(ABook);
   };
-  FStep->Redo = [after, ops, index](TsWorkbook& ABook) {
+  FStep->Redo = [after, textsAfter, ops, index](TsWorkbook& ABook) {
     for (const TOperation& op : *ops) op.second(ABook);
     if (after) after->Restore(*ABook.GetWorksheetByIndex(index));
+    if (textsAfter) textsAfter->RestoreFormulasAndNames(ABook);
   };
   FBook->UndoStack().Push(std::move(FStep));
 }

@@ -48,6 +48,8 @@ class TsSheetEdit {
   void AddCols(uint32_t AFirst, uint32_t ALast);
   // The frozen panes.
   void AddView();
+  // The formulas of every sheet, for an edit that re-points references to the cells it moves.
+  void AddFormulasElsewhere();
 
   // The structural edits: the only callers of the sheet's row and column functions.
   void InsertRows(uint32_t AFirst, uint32_t ACount);
@@ -55,6 +57,8 @@ class TsSheetEdit {
   void InsertCols(uint32_t AFirst, uint32_t ACount);
   void DeleteCols(uint32_t AFirst, uint32_t ACount);
   void Sort(const TsSortParams& AParams, const TsCellRange& ARange);
+  // Column AFromCol dragged to AToCol; its undo drags it back.
+  void MoveCol(uint32_t AFromCol, uint32_t AToCol);
 
   // Sheet edits; their inverse is recorded.
   TsWorksheet* AddSheet(const std::string& AName);
@@ -91,6 +95,7 @@ class TsSheetEdit {
   TsCellRangeArray FReport;
   // The before-image of the ranges and records the edit touches.
   std::shared_ptr<TsRegionImage> FBefore;
+  std::shared_ptr<TsStructureImage> FFormulasBefore;
   std::vector<TOperation> FOperations;
   size_t FOperationBytes = 0;
   std::unique_ptr<TsEditStep> FStep;
