@@ -169,6 +169,8 @@ class TMainForm : public QMainWindow {
   // at once, while changes of the model ask for one coalesced run (ScheduleActionUpdate).
   void UpdateActions();
   void ScheduleActionUpdate();
+  // The captions of Undo and Redo, naming the steps they take.
+  void UpdateUndoTexts();
   // The menu bar's menus, the tool bars and the pop-up menus by their names.
   QMenu* Menu(const std::string& AName) const;
   QToolBar* ToolBar(const std::string& AName) const;
@@ -179,6 +181,9 @@ class TMainForm : public QMainWindow {
   void AcColAddExecute();
   void AcColDeleteExecute();
   void HideOrShowSelection(bool ARows, bool AHide);
+  // Undo (redo) in the focused text box, else of the workbook's last step.
+  void AcUndoRedoExecute(bool AUndo);
+  bool UndoRedoEnabled(bool AUndo) const;
   // Frozen rows (columns) up to AGridIndex, 0 for none, as an undoable edit of the sheet's view.
   void SetFrozenPanes(bool ARows, int32_t AGridIndex);
   void SetPageBreak(bool ARow, uint32_t AIndex, bool AOn);
