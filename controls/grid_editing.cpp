@@ -399,6 +399,14 @@ void TsCustomWorksheetGrid::keyPressEvent(QKeyEvent* AEvent) {
     case Qt::Key_F2:
       FRawEditMode = true;
       break;
+    case Qt::Key_Space:
+      // Selection keys, never a space typed over the cell.
+      if ((mods == Qt::ShiftModifier || ctrlOnly) && GridOptions().Contains(goRangeSelect)) {
+        SelectLinesOfSelection(ctrlOnly);
+        AEvent->accept();
+        return;
+      }
+      break;
     default:
       break;
   }
