@@ -103,6 +103,9 @@ class TsWorkbookSource : public QObject {
   // The last edit undone (redone): its sheet and selection come back; false when there was none.
   bool Undo();
   bool Redo();
+  // The bytes the undo steps of each workbook the source holds may keep.
+  size_t UndoByteLimit() const { return FUndoByteLimit; }
+  void SetUndoByteLimit(size_t AValue);
   // Makes AWorkbook (read elsewhere) the source's workbook, or, for the current
   // workbook itself, reports it afresh; an index beyond the list takes the last sheet.
   void AdoptWorkbook(std::unique_ptr<TsWorkbook> AWorkbook, int32_t AWorksheetIndex = -1);
@@ -193,6 +196,7 @@ class TsWorkbookSource : public QObject {
   TsCopyOperation FPendingOperation = coNone;
   TsWorkbookOptions FOptions;
   bool FModified = false;
+  size_t FUndoByteLimit = TsUndoStack::kDefaultByteLimit;
 };
 
 // The link of a listening control to its source. Attach stores the new source

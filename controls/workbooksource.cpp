@@ -131,6 +131,7 @@ void TsWorkbookSource::InternalCreateNewWorkbook(std::unique_ptr<TsWorkbook> AWo
   book->OnSelectWorksheet = [this](TsWorkbook* ASender, TsWorksheet* ASheet) {
     WorksheetSelectedHandler(ASender, ASheet);
   };
+  book->UndoStack().SetByteLimit(FUndoByteLimit);
   book->OnEdited = [this](TsWorksheet* ASheet, const TsCellRangeArray& ARanges, TsEditKind AKind) {
     EditedHandler(ASheet, ARanges, AKind);
   };
@@ -214,6 +215,11 @@ bool TsWorkbookSource::Modified() const {
 
 void TsWorkbookSource::MarkModified() {
   if (!FWorkbook || !FWorkbook->UndoStack().Busy()) FModified = true;
+}
+
+void TsWorkbookSource::SetUndoByteLimit(size_t AValue) {
+  FUndoByteLimit = AValue;
+  if (FWorkbook) FWorkbook->UndoStack().SetByteLimit(AValue);
 }
 
 bool TsWorkbookSource::Undo() {
