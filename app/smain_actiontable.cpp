@@ -203,10 +203,12 @@ constexpr TMainActionRow kFileRows[] = {
 
 // Edit: undo, redo and the clipboard. The undo and redo captions name their step (UpdateUndoTexts).
 constexpr TMainActionRow kClipboardRows[] = {
-    {"AcUndo", nullptr, "Undo", nullptr, "Ctrl+Z", "edit-undo", [](TMainForm& F) { F.AcUndoRedoExecute(true); },
+    {"AcUndo", nullptr, "Undo", nullptr, "Ctrl+Z", "edit-undo",
+     [](TMainForm& F) { F.AcUndoRedoExecute(true); },
      [](const TMainForm& F) { return F.UndoRedoEnabled(true); }},
     {"AcRedo", nullptr, "Redo", nullptr, "Ctrl+Y; Ctrl+Shift+Z", "edit-redo",
-     [](TMainForm& F) { F.AcUndoRedoExecute(false); }, [](const TMainForm& F) { return F.UndoRedoEnabled(false); }},
+     [](TMainForm& F) { F.AcUndoRedoExecute(false); },
+     [](const TMainForm& F) { return F.UndoRedoEnabled(false); }},
     {"AcCopyFormat", Copy<cmBrush, ciFormat>, "Copy format", "Copy format", nullptr, "format-brush"},
     {"AcCopyToClipboard", Copy<cmCopy, ciFormat>, "Copy", "Copy", "Ctrl+C", "edit-copy"},
     {"AcCutToClipboard", Copy<cmCut, ciFormat>, "Cut", "Cut", "Ctrl+X", "edit-cut"},

@@ -40,7 +40,8 @@ QWidget* FocusedTextBox() {
 }
 
 bool TextBoxCan(QWidget* ABox, bool AUndo) {
-  if (auto* line = qobject_cast<QLineEdit*>(ABox)) return AUndo ? line->isUndoAvailable() : line->isRedoAvailable();
+  if (auto* line = qobject_cast<QLineEdit*>(ABox))
+    return AUndo ? line->isUndoAvailable() : line->isRedoAvailable();
   if (auto* text = qobject_cast<QPlainTextEdit*>(ABox))
     return AUndo ? text->document()->isUndoAvailable() : text->document()->isRedoAvailable();
   return false;
@@ -70,7 +71,9 @@ void TMainForm::UpdateUndoTexts() {
   for (const bool undo : {true, false}) {
     QAction* action = Action(undo ? "AcUndo" : "AcRedo");
     if (!action) continue;
-    const std::string step = !cells ? std::string() : undo ? book->UndoStack().UndoName() : book->UndoStack().RedoName();
+    const std::string step = !cells ? std::string()
+                             : undo ? book->UndoStack().UndoName()
+                                    : book->UndoStack().RedoName();
     const QString word = undo ? QStringLiteral("Undo") : QStringLiteral("Redo");
     const QString text = step.empty() ? word : word + ' ' + QString::fromStdString(step);
     action->setText(text);
