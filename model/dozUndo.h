@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "model/dozTypes.h"
@@ -66,6 +67,11 @@ class TsUndoStack {
   void MarkSaved() { FSavedAt = static_cast<int64_t>(FPosition); }
   bool AtSavePoint() const { return FSavedAt == static_cast<int64_t>(FPosition); }
 
+  // Steps pushed between BeginGroup and the matching EndGroup become one step named AName (edits of
+  // several sheets that the user made as one, such as a replace over the workbook).
+  void BeginGroup(std::string AName);
+  void EndGroup();
+
   // True while an edit or an undo runs: the changes it makes are the stack's to count.
   bool Busy() const { return FEditDepth > 0 || FReplaying; }
   bool Replaying() const { return FReplaying; }
@@ -84,6 +90,23 @@ class TsUndoStack {
   int64_t FSavedAt = 0;
   int32_t FEditDepth = 0;
   bool FReplaying = false;
+  int32_t FGroupDepth = 0;
+  std::string FGroupName;
+  std::vector<std::unique_ptr<TsEditStep>> FGroup;
+};
+
+// A group of the stack's steps for as long as the scope lives.
+class TsUndoGroupScope {
+ public:
+  TsUndoGroupScope(TsUndoStack& AStack, std::string AName) : FStack(AStack) {
+    FStack.BeginGroup(std::move(AName));
+  }
+  ~TsUndoGroupScope() { FStack.EndGroup(); }
+  TsUndoGroupScope(const TsUndoGroupScope&) = delete;
+  TsUndoGroupScope& operator=(const TsUndoGroupScope&) = delete;
+
+ private:
+  TsUndoStack& FStack;
 };
 
 }  // namespace celvane

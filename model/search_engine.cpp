@@ -476,8 +476,10 @@ bool TsSearchEngine::Replace(const TsSearchParams& ASearchParams, const TsReplac
   FReplaceParams = AReplaceParams;
   const bool all = AReplaceParams.Options.Contains(roReplaceAll);
   const bool silent = all && !AReplaceParams.Options.Contains(roConfirmReplacement);
-  // A silent run is one undo step per sheet and recalculates once, when the last of them closes
-  // (in the reverse order of their opening); a confirmed one shows and records each replacement.
+  // A run is one undo step, however many sheets and replacements it takes. A silent run opens one
+  // edit per sheet and recalculates once, when the last of them closes (in the reverse order of
+  // their opening); a confirmed one shows each replacement as it is made.
+  const TsUndoGroupScope group(FWorkbook->UndoStack(), rsStepReplaceAll);
   std::vector<std::unique_ptr<TsSheetEdit>> edits;
   struct TClose {
     std::vector<std::unique_ptr<TsSheetEdit>>& Edits;

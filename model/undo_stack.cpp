@@ -1,4 +1,5 @@
 // The undo stack of a workbook and the replay of its steps.
+#include <memory>
 #include <utility>
 
 #include "model/dozUndo.h"
@@ -9,6 +10,10 @@ namespace celvane {
 
 void TsUndoStack::Push(std::unique_ptr<TsEditStep> AStep) {
   if (!AStep) return;
+  if (FGroupDepth > 0) {
+    FGroup.push_back(std::move(AStep));
+    return;
+  }
   // A new edit after an undo: the steps that could be redone are gone, and so is a save among them.
   while (FSteps.size() > FPosition) {
     FBytes -= FSteps.back()->Bytes;
@@ -19,6 +24,40 @@ void TsUndoStack::Push(std::unique_ptr<TsEditStep> AStep) {
   FSteps.push_back(std::move(AStep));
   FPosition = FSteps.size();
   Trim();
+}
+
+void TsUndoStack::BeginGroup(std::string AName) {
+  if (FGroupDepth++ == 0) FGroupName = std::move(AName);
+}
+
+void TsUndoStack::EndGroup() {
+  if (FGroupDepth == 0 || --FGroupDepth > 0) return;
+  std::vector<std::unique_ptr<TsEditStep>> parts = std::move(FGroup);
+  FGroup.clear();
+  if (parts.size() <= 1) {
+    if (!parts.empty()) Push(std::move(parts.front()));
+    return;
+  }
+  // The first part's sheet and selection are shown again; undo goes back through the parts in
+  // the reverse order of their recording.
+  auto step = std::make_unique<TsEditStep>();
+  const TsEditStep& first = *parts.front();
+  step->Name = FGroupName;
+  step->SheetIndex = first.SheetIndex;
+  step->Kind = first.Kind;
+  step->Ranges = first.Ranges;
+  step->Selection = first.Selection;
+  step->ActiveRow = first.ActiveRow;
+  step->ActiveCol = first.ActiveCol;
+  for (const auto& part : parts) step->Bytes += part->Bytes;
+  auto shared = std::make_shared<std::vector<std::unique_ptr<TsEditStep>>>(std::move(parts));
+  step->Undo = [shared](TsWorkbook& ABook) {
+    for (size_t i = shared->size(); i-- > 0;) (*shared)[i]->Undo(ABook);
+  };
+  step->Redo = [shared](TsWorkbook& ABook) {
+    for (const auto& part : *shared) part->Redo(ABook);
+  };
+  Push(std::move(step));
 }
 
 void TsUndoStack::Trim() {

@@ -1,7 +1,7 @@
 #pragma once
 // A workbook printed as text, for tests that compare a state before and after an edit and its undo:
-// every sheet's cells (value, formula, format with its font, comment, link, rich-text runs), merges,
-// row and column records, frozen panes, names and conditional-format ranges.
+// every sheet's cells (value, formula, format with its font, rotation, lock and border lines, comment, link,
+// rich-text runs), merges, row and column records, frozen panes, names and conditional-format ranges.
 #include <sstream>
 #include <string>
 
@@ -12,7 +12,13 @@ namespace celvane::testing {
 
 inline std::string PrintFormat(const TsWorkbook& ABook, int32_t AIndex) {
   const TsCellFormat& fmt = *ABook.GetPointerToCellFormat(AIndex);
-  return ABook.GetCellFormatAsString(AIndex) + " font " + ABook.GetFontAsString(fmt.FontIndex);
+  std::ostringstream out;
+  out << ABook.GetCellFormatAsString(AIndex) << " font " << ABook.GetFontAsString(fmt.FontIndex) << " rot "
+      << int(fmt.TextRotation) << " lock " << uint64_t(fmt.Protection.ToOrdinal());
+  if (fmt.UsedFormattingFields.Contains(uffBorder))
+    for (const TsCellBorderStyle& line : fmt.BorderStyles)
+      out << " line " << int(line.LineStyle) << ":" << line.Color;
+  return out.str();
 }
 
 inline std::string PrintSheet(const TsWorksheet& ASheet) {
