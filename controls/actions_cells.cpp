@@ -3,6 +3,7 @@
 #include "controls/ctrlstrings.h"
 #include "controls/dozActions.h"
 #include "model/dozAddress.h"
+#include "model/strings/dozstrings_edit.h"
 #include "runtime/Exceptions.h"
 #include "runtime/Format.h"
 
@@ -218,9 +219,17 @@ void TsCellBorderAction::ApplyFormatToRange(const TsCellRange& ARange) {
     }
 }
 
+std::string TsCellBorderAction::StepName() const {
+  return rsStepBorders;
+}
+
 TsNoCellBordersAction::TsNoCellBordersAction(TsActionHost* ASource) : TsCellAction(ASource) {
   SetCaption("No borders");
   SetHint("No borders");
+}
+
+std::string TsNoCellBordersAction::StepName() const {
+  return rsStepBorders;
 }
 
 void TsNoCellBordersAction::ApplyFormatToCell(PCell ACell) {

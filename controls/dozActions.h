@@ -441,6 +441,8 @@ class TsCellBorderAction : public TsCellAction {
   TsActionBorders& Borders() { return *FBorders; }
   void ExecuteTarget() override { ApplyFormatToSelection(); }
   void ApplyFormatToRange(const TsCellRange& ARange) override;
+  // "Borders", whatever lines the caption names.
+  std::string StepName() const override;
 
  private:
   void ApplyLine(bool AAlongRow, uint32_t AFixed, uint32_t AFrom, uint32_t ATo, TsCellBorder ABorder,
@@ -454,6 +456,7 @@ class TsNoCellBordersAction : public TsCellAction {
   explicit TsNoCellBordersAction(TsActionHost* ASource = nullptr);
   void ExecuteTarget() override { ApplyFormatToSelection(); }
   void ApplyFormatToCell(PCell ACell) override;
+  std::string StepName() const override;
 
  protected:
   bool FormatOnly() const override { return true; }

@@ -34,5 +34,6 @@ inline constexpr const char* rsStepComment = "Comment";
 inline constexpr const char* rsStepHyperlink = "Hyperlink";
 inline constexpr const char* rsStepPasteCustom = "Paste (Custom)";
 inline constexpr const char* rsStepFormat = "Format";
+inline constexpr const char* rsStepBorders = "Borders";
 
 }  // namespace celvane
