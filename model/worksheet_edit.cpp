@@ -296,6 +296,15 @@ void TsSheetEdit::RenameSheet(TsWorksheet* ASheet, const std::string& AName) {
                old.size() + AName.size());
 }
 
+void TsSheetEdit::MoveSheet(TsWorksheet* ASheet, int32_t AToIndex) {
+  if (!FAllowed || !ASheet) return;
+  const int32_t from = FBook->GetWorksheetIndex(ASheet);
+  if (from < 0 || from == AToIndex || AToIndex < 0 || AToIndex >= FBook->GetWorksheetCount()) return;
+  FBook->MoveWorksheet(from, AToIndex);
+  AddOperation([from, AToIndex](TsWorkbook& ABook) { ABook.MoveWorksheet(AToIndex, from); },
+               [from, AToIndex](TsWorkbook& ABook) { ABook.MoveWorksheet(from, AToIndex); }, 0);
+}
+
 void TsSheetEdit::DeleteSheet(TsWorksheet* ASheet) {
   if (!FAllowed || !ASheet) return;
   const int32_t index = FBook->GetWorksheetIndex(ASheet);

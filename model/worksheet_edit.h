@@ -64,6 +64,8 @@ class TsSheetEdit {
   TsWorksheet* AddSheet(const std::string& AName);
   void DeleteSheet(TsWorksheet* ASheet);
   void RenameSheet(TsWorksheet* ASheet, const std::string& AName);
+  // ASheet moved to AToIndex of the sheet list; its undo moves it back to where it was.
+  void MoveSheet(TsWorksheet* ASheet, int32_t AToIndex);
 
   // Nothing of this edit becomes a step (what it changed stays, as after a failed write).
   void Discard() { FDiscarded = true; }

@@ -110,6 +110,7 @@ const TCommandCase kCommands[] = {
     {"AcHideRows", {1, 0, 3, 0}, "Hide or show", nullptr},
     {"AcHideCols", {0, 2, 0, 2}, "Hide or show", nullptr},
     {"AcFrozenRows", {2, 0, 2, 0}, "Freeze panes", nullptr},
+    {"AcFrozenCols", {0, 2, 0, 2}, "Freeze panes", nullptr},
     {"AcAddPageBreakRow", {3, 0, 3, 0}, "Add page break", nullptr},
     {"AcSortColAsc", {0, 0, 0, 0}, "Sort", nullptr},
     {"AcSort",

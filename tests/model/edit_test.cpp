@@ -233,6 +233,11 @@ const TEditCase kEditCases[] = {
        TsSheetEdit edit(*S.Workbook(), &S, "Add sheet");
        edit.AddSheet("Third");
      }},
+    {"Move sheet",
+     [](TsWorksheet& S) {
+       TsSheetEdit edit(*S.Workbook(), &S, "Move sheet");
+       edit.MoveSheet(&S, 1);
+     }},
     {"Delete sheet",
      [](TsWorksheet& S) {
        TsSheetEdit edit(*S.Workbook(), &S, "Delete sheet");
