@@ -49,4 +49,9 @@ inline constexpr const char* rsLineStyleNotSupported = "[TsActionBorders] Linety
 inline constexpr const char* rsSheetProtected = "This worksheet is protected.";
 inline constexpr const char* rsWorkbookStructureProtected = "The structure of this workbook is protected.";
 
+// Printed pages.
+inline constexpr const char* rsPrintedCommentCell = "Cell: %s";
+inline constexpr const char* rsPrintedCommentText = "Comment: %s";
+inline constexpr const char* rsPdfNotWritten = "The PDF file \"%s\" could not be written.";
+
 }  // namespace celvane

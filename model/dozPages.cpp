@@ -271,13 +271,14 @@ TsPrintPage TsSheetPages::Page(uint32_t AIndex) const {
 
 // ---------------------------------------------------------------- job
 
-void TsPrintJobPages::AddSheet(const TsWorksheet& ASheet, const TsPageSplitOptions& AOptions) {
-  TsSheetPages pages(ASheet, AOptions);
+void TsPrintJobPages::AddSheet(const TsWorksheet& ASheet, TsSheetPages APages, uint32_t AAddedPages) {
+  TsSheetPages& pages = APages;
   if (pages.PageCount() == 0) return;
   const TsPageLayout& layout = ASheet.PageLayout();
   const int32_t first =
       layout.Options().Contains(poUseStartPageNumber) ? layout.StartPageNumber() : FNextNumber;
-  const uint32_t count = std::min(pages.PageCount(), UINT32_MAX - FPageCount);
+  const uint32_t count =
+      std::min<uint64_t>(uint64_t(pages.PageCount()) + AAddedPages, UINT32_MAX - FPageCount);
   FSheets.push_back({&ASheet, std::move(pages), FPageCount, first});
   FPageCount += count;
   FNextNumber = static_cast<int32_t>(std::min<int64_t>(int64_t(first) + count, INT32_MAX));
@@ -292,6 +293,7 @@ TsPrintJobPages::TLocated TsPrintJobPages::Locate(uint32_t AJobPage) const {
   TLocated located;
   located.Sheet = index;
   located.Page = AJobPage - sheet.FirstJobPage;
+  located.Added = located.Page >= sheet.Pages.PageCount();
   located.Number =
       static_cast<int32_t>(std::min<int64_t>(int64_t(sheet.FirstNumber) + located.Page, INT32_MAX));
   return located;
@@ -302,8 +304,10 @@ TsPrintJobPages::TLocated TsPrintJobPages::Locate(uint32_t AJobPage) const {
 TsCellRange TsSheetPages::PrintedRange(const TsWorksheet& ASheet) {
   TsCellRange range{0, 0, UINT32_MAX, UINT32_MAX};
   const TsWorkbook* book = ASheet.Workbook();
+  const bool comments = ASheet.PageLayout().Options().Contains(poPrintCellComments);
   for (const TCell* cell : ASheet.Cells().GetEnumerator())
-    if (PrintsSomething(*cell, book)) Extend(range, cell->Row, cell->Col);
+    if (PrintsSomething(*cell, book) || (comments && ASheet.HasComment(cell)))
+      Extend(range, cell->Row, cell->Col);
   for (const TsCellRange* merged : ASheet.MergedCells().GetEnumerator())
     Extend(range, merged->Row2, merged->Col2);
   ExtendByDrawings(ASheet, range);

@@ -90,8 +90,9 @@ class TsSheetPages {
   // the row numbers' digits and one more, the height of a default row.
   static void DefaultHeadingSizes(const TsWorksheet& ASheet, double& AWidth, double& AHeight);
   // The rows and columns a sheet prints without print ranges: from A1 to the
-  // last cell with content, a fill or a border, a merged range, a picture or a
-  // chart. Row2 is UINT32_MAX on a sheet that prints nothing.
+  // last cell with content, a fill or a border (or a comment, when the layout
+  // prints them), a merged range, a picture or a chart. Row2 is UINT32_MAX on
+  // a sheet that prints nothing.
   static TsCellRange PrintedRange(const TsWorksheet& ASheet);
 
   uint32_t PageCount() const { return FPageCount; }
@@ -157,16 +158,23 @@ class TsSheetPages {
 };
 
 // The pages of several sheets printed as one job, numbered on from sheet to
-// sheet unless a sheet's layout sets the number of its first page.
+// sheet unless a sheet's layout sets the number of its first page. A sheet may
+// add pages of its own after its cells (its comments).
 class TsPrintJobPages {
  public:
   struct TLocated {
     size_t Sheet = 0;
     uint32_t Page = 0;  // within the sheet
     int32_t Number = 1;
+    // The page is one of the sheet's added pages: Page - the sheet's page count of them.
+    bool Added = false;
   };
 
-  void AddSheet(const TsWorksheet& ASheet, const TsPageSplitOptions& AOptions = {});
+  void AddSheet(const TsWorksheet& ASheet, const TsPageSplitOptions& AOptions = {}) {
+    AddSheet(ASheet, TsSheetPages(ASheet, AOptions));
+  }
+  // Nothing for a sheet without pages.
+  void AddSheet(const TsWorksheet& ASheet, TsSheetPages APages, uint32_t AAddedPages = 0);
   size_t SheetCount() const { return FSheets.size(); }
   const TsWorksheet& Sheet(size_t AIndex) const { return *FSheets[AIndex].Sheet; }
   const TsSheetPages& SheetPages(size_t AIndex) const { return FSheets[AIndex].Pages; }
