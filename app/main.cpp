@@ -65,6 +65,7 @@ int RunWindow(int& AArgc, char** AArgv, celvane::TAIFunctions& AAI) {
   ConnectHyperlinkDialog(form);
   ConnectNumFormatDialog(form);
   ConnectAISettingsDialogs(form);
+  ConnectPrintDialogs(form);
   form.UpdateActions();
   form.BeforeRun();
   form.show();

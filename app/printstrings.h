@@ -38,4 +38,20 @@ inline constexpr const char* rsNoSuchSheet = "it has no sheet \"%s\"";
 inline constexpr const char* rsOutDirMissing = "The folder \"%s\" does not exist.";
 inline constexpr const char* rsPasswordPromptText = "Password: ";
 
+// Printing and the PDF file.
+inline constexpr const char* rsNothingToPrint = "There is nothing to print: the pages chosen hold no cells.";
+inline constexpr const char* rsPrintingPages = "Printing pages";
+inline constexpr const char* rsPrinterNotStarted = "The printer could not be started.";
+inline constexpr const char* rsPrintingCancelled = "Printing cancelled.";
+inline constexpr const char* rsExportingPdf = "Writing the PDF file";
+inline constexpr const char* rsPdfExported = "Document exported successfully to: %s";
+inline constexpr const char* rsPdfExportCancelled = "The PDF file was not written: cancelled.";
+inline constexpr const char* rsPdfFilter = "PDF files (*.pdf)";
+
+// The page setup.
+inline constexpr const char* rsNoPrintArea = "\"%s\" is no print area: give ranges such as A1:D20;F1:G9.";
+inline constexpr const char* rsNoRepeatedRows = "\"%s\" are no rows to repeat: give rows such as 1:2.";
+inline constexpr const char* rsNoRepeatedCols = "\"%s\" are no columns to repeat: give columns such as A:B.";
+inline constexpr const char* rsCustomPaper = "%1 x %2 mm";
+
 }  // namespace celvane

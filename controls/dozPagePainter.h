@@ -71,9 +71,11 @@ enum TsPrintResult : uint8_t { prDone, prCancelled, prFailed };
 
 // Paints AJobPages (in the order given) onto ADevice, each on a new sheet of
 // paper laid out as its page asks; prFailed when the device takes no painter.
+// AOnCancel runs before the painter ends when AProgress stops the job (a
+// printer's job is then aborted rather than sent).
 TsPrintResult PaintPagesTo(QPagedPaintDevice& ADevice, const TsPagePainter& APages,
-                           const std::vector<uint32_t>& AJobPages,
-                           const TsPrintProgress& AProgress = nullptr);
+                           const std::vector<uint32_t>& AJobPages, const TsPrintProgress& AProgress = nullptr,
+                           const std::function<void()>& AOnCancel = nullptr);
 // Every page of the job, in order.
 std::vector<uint32_t> AllPages(const TsPagePainter& APages);
 

@@ -230,7 +230,8 @@ std::vector<uint32_t> AllPages(const TsPagePainter& APages) {
 }
 
 TsPrintResult PaintPagesTo(QPagedPaintDevice& ADevice, const TsPagePainter& APages,
-                           const std::vector<uint32_t>& AJobPages, const TsPrintProgress& AProgress) {
+                           const std::vector<uint32_t>& AJobPages, const TsPrintProgress& AProgress,
+                           const std::function<void()>& AOnCancel) {
   if (AJobPages.empty()) return prDone;
   ADevice.setPageLayout(APages.PageLayoutOf(AJobPages.front()));
   QPainter painter;
@@ -244,6 +245,7 @@ TsPrintResult PaintPagesTo(QPagedPaintDevice& ADevice, const TsPagePainter& APag
     }
     APages.PaintPage(painter, AJobPages[i], dpi);
     if (AProgress && !AProgress(i + 1, total)) {
+      if (AOnCancel) AOnCancel();
       painter.end();
       return prCancelled;
     }
