@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "controls/dozCanvas.h"
+#include "controls/dozChartPainter.h"
 #include "controls/dozPagePainter.h"
 #include "controls/dozPictures.h"
 #include "controls/pagepainter_parts.h"
@@ -47,47 +48,6 @@ struct TBlock {
   const TPageSegment* Cols;
   QRectF Rect;  // device pixels
 };
-
-// Grid lines between the block's cells, none across the inside of a merged range.
-void PaintBlockGridLines(QPainter& APainter, const TsWorksheet& ASheet, const TsSheetPages& APages,
-                         const TBlock& ABlock, double APxPerMm) {
-  const TsPageAxis& rows = APages.Rows();
-  const TsPageAxis& cols = APages.Cols();
-  const double s = APages.Scale();
-  const TPageSegment& rs = *ABlock.Rows;
-  const TPageSegment& cs = *ABlock.Cols;
-  const auto merged = ASheet.MergedCells().FindOverlapping({rs.First, cs.First, rs.Last, cs.Last});
-  const auto inside = [&](uint32_t ARow1, uint32_t ACol1, uint32_t ARow2, uint32_t ACol2) {
-    for (const TsCellRange* range : merged)
-      if (ARow1 >= range->Row1 && ARow2 <= range->Row2 && ACol1 >= range->Col1 && ACol2 <= range->Col2)
-        return true;
-    return false;
-  };
-  QPen pen(QColor(0xC0, 0xC0, 0xC0));
-  pen.setWidthF(std::max(1.0, APxPerMm * 0.1));
-  APainter.setPen(pen);
-  // A line at the top of each shown row and below the last, in stretches of one column each.
-  for (uint32_t r = rs.First; r <= rs.Last + 1; ++r) {
-    const bool edge = r > rs.Last;
-    if (!edge && rows.Size(r) <= 0) continue;
-    const double y = edge ? ABlock.Rect.bottom() : LineStart(rows, rs, r, s, APxPerMm);
-    for (uint32_t c = cs.First; c <= cs.Last; ++c) {
-      if (cols.Size(c) <= 0 || (!edge && r > rs.First && inside(r - 1, c, r, c))) continue;
-      const double x = LineStart(cols, cs, c, s, APxPerMm);
-      APainter.drawLine(QPointF(x, y), QPointF(x + cols.Size(c) * s * APxPerMm, y));
-    }
-  }
-  for (uint32_t c = cs.First; c <= cs.Last + 1; ++c) {
-    const bool edge = c > cs.Last;
-    if (!edge && cols.Size(c) <= 0) continue;
-    const double x = edge ? ABlock.Rect.right() : LineStart(cols, cs, c, s, APxPerMm);
-    for (uint32_t r = rs.First; r <= rs.Last; ++r) {
-      if (rows.Size(r) <= 0 || (!edge && c > cs.First && inside(r, c - 1, r, c))) continue;
-      const double y = LineStart(rows, rs, r, s, APxPerMm);
-      APainter.drawLine(QPointF(x, y), QPointF(x, y + rows.Size(r) * s * APxPerMm));
-    }
-  }
-}
 
 void PaintHeadingBox(QPainter& APainter, const QRectF& ARect, const QString& AText) {
   APainter.drawRect(ARect);
@@ -150,6 +110,46 @@ void PaintBlockPictures(QPainter& APainter, const TsWorksheet& ASheet, const TsS
   APainter.restore();
 }
 
+// The charts anchored in or reaching into the block, clipped to it, at the page's scale.
+void PaintBlockCharts(QPainter& APainter, const TsWorksheet& ASheet, const TsSheetPages& APages,
+                      const TBlock& ABlock, double APxPerMm) {
+  const TsWorkbook* book = ASheet.Workbook();
+  if (!book || book->GetChartCount() == 0) return;
+  const double s = APages.Scale();
+  const TsSizeUnits units = book->Units();
+  const auto px = [&](double AValue) { return book->ConvertUnits(AValue, units, suMillimeters) * s * APxPerMm; };
+  for (int32_t i = 0; i < book->GetChartCount(); ++i) {
+    const TsChart& chart = *book->GetChartByIndex(i);
+    if (chart.Worksheet != &ASheet || chart.ChartSheet) continue;
+    for (int32_t f = 0; f < chart.FrameCount(); ++f) {
+      const TsChartFrame frame = chart.Frame(f);
+      const QRectF target(LineStart(APages.Cols(), *ABlock.Cols, frame.Col, s, APxPerMm) + px(frame.OffsetX),
+                          LineStart(APages.Rows(), *ABlock.Rows, frame.Row, s, APxPerMm) + px(frame.OffsetY),
+                          px(frame.Width), px(frame.Height));
+      if (!target.intersects(ABlock.Rect)) continue;
+      APainter.save();
+      APainter.setClipRect(ABlock.Rect, Qt::IntersectClip);
+      PaintChart(APainter, chart, target, s * APxPerMm);
+      APainter.restore();
+    }
+  }
+}
+
+// A chart sheet's chart fills the printed area, as it fills the view.
+void PaintChartSheet(QPainter& APainter, const TsWorksheet& ASheet, const TsSheetPages& APages,
+                     double APxPerMm) {
+  const TsWorkbook* book = ASheet.Workbook();
+  if (!book) return;
+  for (int32_t i = 0; i < book->GetChartCount(); ++i) {
+    const TsChart& chart = *book->GetChartByIndex(i);
+    if (chart.Worksheet != &ASheet || !chart.ChartSheet) continue;
+    const QRectF area(APages.PrintLeft() * APxPerMm, APages.PrintTop() * APxPerMm,
+                      APages.PrintWidth() * APxPerMm, APages.PrintHeight() * APxPerMm);
+    PaintChart(APainter, chart, area, APxPerMm);
+    return;
+  }
+}
+
 }  // namespace
 
 void TsPagePainter::PaintSheetPart(QPainter& APainter, const TSheetPrint& ASheet, uint32_t APage,
@@ -165,18 +165,18 @@ void TsPagePainter::PaintSheetPart(QPainter& APainter, const TSheetPrint& ASheet
   const std::vector<TPageSegment> cols =
       Segments(pages.Cols(), page.TitleCols, pages.TitleCols(), page.Cells.Col1, page.Cells.Col2,
                page.Left + pages.HeadingWidth() * s, s);
-  const bool gridLines = sheet.PageLayout().Options().Contains(poPrintGridLines);
   for (const TPageSegment& r : rows)
     for (const TPageSegment& c : cols) {
       const TBlock block{&r, &c, QRectF(c.Start * px, r.Start * px, c.Length * px, r.Length * px)};
       if (block.Rect.isEmpty()) continue;
       APainter.save();
       APainter.setClipRect(block.Rect);
-      if (gridLines) PaintBlockGridLines(APainter, sheet, pages, block, px);
       PaintPageCells(APainter, sheet, pages, {r.First, c.First, r.Last, c.Last}, block.Rect, AFrame.Dpi);
       APainter.restore();
       PaintBlockPictures(APainter, sheet, pages, block, px);
+      PaintBlockCharts(APainter, sheet, pages, block, px);
     }
+  PaintChartSheet(APainter, sheet, pages, px);
   if (pages.Headings()) PaintHeadings(APainter, pages, page, rows, cols, ASheet.HeadingFont(s), px);
 }
 
