@@ -6,6 +6,12 @@
 
 namespace celvane {
 
+void ChangePageLayout(TsWorksheet& ASheet, const TsPageLayout& ALayout) {
+  if (&ASheet.PageLayout() == &ALayout) return;
+  ASheet.PageLayout().Assign(ALayout);
+  if (TsWorkbook* book = ASheet.Workbook()) book->ChangedWorksheet(&ASheet);
+}
+
 TsPrintSelection SelectionFor(const TPrintChoice& AChoice, TsWorkbook& ABook, TsWorksheet* AActiveSheet) {
   if (AChoice.What == TPrintChoice::pwWorkbook || !AActiveSheet) return WholeWorkbook(ABook);
   TsPrintSelection selection;

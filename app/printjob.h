@@ -18,6 +18,10 @@ struct TPrintChoice {
   uint32_t PageCount = 0;
 };
 
+// The one place where a page setup changes a sheet: ALayout replaces the sheet's page layout and
+// the workbook hears of the change (the window marks it modified, saving keeps it).
+void ChangePageLayout(TsWorksheet& ASheet, const TsPageLayout& ALayout);
+
 // The active sheet, the workbook's sheets, or the active sheet's selected ranges.
 TsPrintSelection SelectionFor(const TPrintChoice& AChoice, TsWorkbook& ABook, TsWorksheet* AActiveSheet);
 // The chosen pages of a job of APageCount pages, ACopies times: each page's

@@ -42,9 +42,7 @@ void TMainForm::AcFilePageSetupExecute() {
   TsPageLayout layout(sheet);
   layout.Assign(sheet->PageLayout());
   if (!Dialogs.PageSetup(sheet, layout)) return;
-  sheet->PageLayout().Assign(layout);
-  // The window marks the change and the inspector shows the new layout.
-  FWorkbookSource->Workbook()->ChangedWorksheet(sheet);
+  ChangePageLayout(*sheet, layout);
 }
 
 void TMainForm::AcFilePrintExecute() {
