@@ -62,7 +62,8 @@ void TMainForm::PrintPages(QPrinter& APrinter, const TPrintChoice& AChoice) {
   const TsPagePainter pages(SelectionFor(AChoice, *book, FWorkbookSource->Worksheet()), Now());
   // A printer that cannot make copies itself gets each page as often as asked.
   const int32_t copies = APrinter.supportsMultipleCopies() ? 1 : APrinter.copyCount();
-  const std::vector<uint32_t> order = JobPagesFor(AChoice, pages.PageCount(), copies, APrinter.collateCopies());
+  const std::vector<uint32_t> order =
+      JobPagesFor(AChoice, pages.PageCount(), copies, APrinter.collateCopies());
   if (order.empty()) {
     ShowMessage(rsNothingToPrint);
     return;
@@ -87,7 +88,8 @@ void TMainForm::AcFilePrintPreviewExecute() {
   Dialogs.PrintPreview(printer, [&pages](QPrinter* APrinter) {
     // The preview is modal, so its progress and its button stand in a box over it.
     QProgressDialog box(QString::fromStdString(rsPrintingPages), "Cancel", 0,
-                        static_cast<int>(std::min<uint32_t>(pages.PageCount(), INT32_MAX)), QApplication::activeWindow());
+                        static_cast<int>(std::min<uint32_t>(pages.PageCount(), INT32_MAX)),
+                        QApplication::activeWindow());
     box.setWindowModality(Qt::WindowModal);
     box.setMinimumDuration(pages.PageCount() > kPreviewProgressPages ? 0 : INT32_MAX);
     PaintPagesTo(*APrinter, pages, AllPages(pages), [&box](uint32_t ADone, uint32_t) {

@@ -60,13 +60,14 @@ void ConnectPrintDialogs(TMainForm& AForm, TModalRunner ARun) {
     dialog.setOptions(QAbstractPrintDialog::PrintSelection | QAbstractPrintDialog::PrintPageRange |
                       QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintCollateCopies |
                       QAbstractPrintDialog::PrintShowPageSize);
-    if (AChoice.PageCount > 0) dialog.setMinMax(1, static_cast<int>(std::min<uint32_t>(AChoice.PageCount, INT32_MAX)));
+    if (AChoice.PageCount > 0)
+      dialog.setMinMax(1, static_cast<int>(std::min<uint32_t>(AChoice.PageCount, INT32_MAX)));
     auto* what = new TPrintWhatPage(&dialog);
     dialog.setOptionTabs({what});
     if (dialog.exec() != QDialog::Accepted) return false;
     AChoice.What = dialog.printRange() == QAbstractPrintDialog::Selection ? TPrintChoice::pwSelection
-                   : what->Workbook()                                      ? TPrintChoice::pwWorkbook
-                                                                           : TPrintChoice::pwActiveSheet;
+                   : what->Workbook()                                     ? TPrintChoice::pwWorkbook
+                                                                          : TPrintChoice::pwActiveSheet;
     if (dialog.printRange() == QAbstractPrintDialog::PageRange) {
       AChoice.FromPage = static_cast<uint32_t>(std::max(dialog.fromPage(), 0));
       AChoice.ToPage = static_cast<uint32_t>(std::max(dialog.toPage(), 0));

@@ -91,7 +91,8 @@ void TsCanvas::UseFont(const std::string& AName, TsFontStyles AStyle, int32_t AS
       font.setPointSize(std::max(ASize, 1));
     else
       font.setPointSizeF(std::max(ASize, 1) * FFontScale);
-    it = FFonts.emplace(key, std::make_unique<TCachedFont>(TCachedFont{font, MetricsOf(font, FFontDevice), {}}))
+    it = FFonts
+             .emplace(key, std::make_unique<TCachedFont>(TCachedFont{font, MetricsOf(font, FFontDevice), {}}))
              .first;
   }
   FCurrent = it->second.get();

@@ -117,7 +117,9 @@ void PaintBlockCharts(QPainter& APainter, const TsWorksheet& ASheet, const TsShe
   if (!book || book->GetChartCount() == 0) return;
   const double s = APages.Scale();
   const TsSizeUnits units = book->Units();
-  const auto px = [&](double AValue) { return book->ConvertUnits(AValue, units, suMillimeters) * s * APxPerMm; };
+  const auto px = [&](double AValue) {
+    return book->ConvertUnits(AValue, units, suMillimeters) * s * APxPerMm;
+  };
   for (int32_t i = 0; i < book->GetChartCount(); ++i) {
     const TsChart& chart = *book->GetChartByIndex(i);
     if (chart.Worksheet != &ASheet || chart.ChartSheet) continue;

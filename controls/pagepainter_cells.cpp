@@ -16,7 +16,10 @@ constexpr double kLayoutDpi = 96;
 class TPageGeometry : public TsCellGeometry {
  public:
   TPageGeometry(const TsPageAxis& ACols, const TsPageAxis& ARows, const TsCellRange& ABlock, double APxPerMm)
-      : FCols(ACols), FRows(ARows), FColBase(ACols.Start(ABlock.Col1)), FRowBase(ARows.Start(ABlock.Row1)),
+      : FCols(ACols),
+        FRows(ARows),
+        FColBase(ACols.Start(ABlock.Col1)),
+        FRowBase(ARows.Start(ABlock.Row1)),
         FPxPerMm(APxPerMm) {}
   int32_t ColLeft(uint32_t ACol) const override { return Pos(FCols, ACol, FColBase); }
   int32_t ColWidth(uint32_t ACol) const override { return Length(FCols, ACol, FColBase); }

@@ -29,9 +29,9 @@ namespace celvane {
 namespace {
 
 // The papers offered, as the page layout keeps them: upright, in millimetres.
-constexpr QPageSize::PageSizeId kPapers[] = {QPageSize::A3,     QPageSize::A4,     QPageSize::A5,
-                                             QPageSize::B4,     QPageSize::B5,     QPageSize::Letter,
-                                             QPageSize::Legal,  QPageSize::Executive, QPageSize::Tabloid};
+constexpr QPageSize::PageSizeId kPapers[] = {QPageSize::A3,    QPageSize::A4,        QPageSize::A5,
+                                             QPageSize::B4,    QPageSize::B5,        QPageSize::Letter,
+                                             QPageSize::Legal, QPageSize::Executive, QPageSize::Tabloid};
 // A paper this close to a listed one in both sizes is that one.
 constexpr double kPaperToleranceMm = 0.5;
 
@@ -211,7 +211,7 @@ QWidget* TPageSetupForm::MakeMarginsPage() {
   auto* page = new QWidget(this);
   auto* layout = new QVBoxLayout(page);
   auto* form = new QFormLayout;
-  static constexpr const char* kNames[] = {"EdTopMargin",  "EdBottomMargin", "EdLeftMargin",
+  static constexpr const char* kNames[] = {"EdTopMargin",   "EdBottomMargin", "EdLeftMargin",
                                            "EdRightMargin", "EdHeaderMargin", "EdFooterMargin"};
   static constexpr const char* kLabels[] = {"Top:", "Bottom:", "Left:", "Right:", "Header:", "Footer:"};
   for (size_t i = 0; i < FMargins.size(); ++i) {
@@ -272,8 +272,8 @@ QWidget* TPageSetupForm::MakeHeaderFooterPage() {
   // Buttons that put a field's code where the caret was.
   auto* fields = new QHBoxLayout;
   static constexpr std::pair<const char*, const char*> kFields[] = {
-      {"Page", "&P"}, {"Pages", "&N"}, {"Date", "&D"}, {"Time", "&T"},
-      {"Sheet", "&A"}, {"File", "&F"}, {"Path", "&Z"}};
+      {"Page", "&P"},  {"Pages", "&N"}, {"Date", "&D"}, {"Time", "&T"},
+      {"Sheet", "&A"}, {"File", "&F"},  {"Path", "&Z"}};
   fields->addWidget(new QLabel("Insert:", page));
   for (const auto& [caption, code] : kFields) {
     auto* button = new QPushButton(caption, page);
@@ -376,7 +376,7 @@ void TPageSetupForm::SetPageLayout(const TsPageLayout& ALayout) {
   FFirstNumber->setValue(ALayout.StartPageNumber());
   FFirstNumber->setEnabled(FUseFirstNumber->isChecked());
   (options.Contains(poPrintPagesByRows) ? FOverThenDown : FDownThenOver)->setChecked(true);
-  const double margins[] = {ALayout.TopMargin(),  ALayout.BottomMargin(), ALayout.LeftMargin(),
+  const double margins[] = {ALayout.TopMargin(),   ALayout.BottomMargin(), ALayout.LeftMargin(),
                             ALayout.RightMargin(), ALayout.HeaderMargin(), ALayout.FooterMargin()};
   for (size_t i = 0; i < FMargins.size(); ++i) FMargins[i]->setValue(margins[i]);
   FCenterHor->setChecked(options.Contains(poHorCentered));
@@ -395,7 +395,9 @@ void TPageSetupForm::SetPageLayout(const TsPageLayout& ALayout) {
   FRepeatCols->setText(QString::fromStdString(RepeatedColsText(ALayout)));
   FGridLines->setChecked(options.Contains(poPrintGridLines));
   FHeadings->setChecked(options.Contains(poPrintHeaders));
-  FComments->setCurrentIndex(!options.Contains(poPrintCellComments) ? 0 : options.Contains(poCommentsAtEnd) ? 1 : 2);
+  FComments->setCurrentIndex(!options.Contains(poPrintCellComments) ? 0
+                             : options.Contains(poCommentsAtEnd)    ? 1
+                                                                    : 2);
 }
 
 bool TPageSetupForm::GetPageLayout(TsPageLayout& ALayout, std::string& AError) const {
@@ -424,11 +426,11 @@ bool TPageSetupForm::GetPageLayout(TsPageLayout& ALayout, std::string& AError) c
   ALayout.SetRightMargin(FMargins[mgRight]->value());
   ALayout.SetHeaderMargin(FMargins[mgHeader]->value());
   ALayout.SetFooterMargin(FMargins[mgFooter]->value());
-  TsPrintOptions options = ALayout.Options() - TsPrintOptions{poPrintGridLines,  poPrintHeaders,
-                                                              poPrintPagesByRows, poPrintCellComments,
-                                                              poUseStartPageNumber, poCommentsAtEnd,
-                                                              poHorCentered,     poVertCentered,
-                                                              poDifferentOddEven, poDifferentFirst};
+  TsPrintOptions options =
+      ALayout.Options() - TsPrintOptions{poPrintGridLines,    poPrintHeaders,       poPrintPagesByRows,
+                                         poPrintCellComments, poUseStartPageNumber, poCommentsAtEnd,
+                                         poHorCentered,       poVertCentered,       poDifferentOddEven,
+                                         poDifferentFirst};
   const auto set = [&options](bool AOn, TsPrintOption AOption) {
     if (AOn) options.Include(AOption);
   };
