@@ -1,4 +1,5 @@
 // The window's printing commands: page setup, print, print preview and the PDF file.
+#include <QApplication>
 #include <QPrinter>
 #include <QProgressDialog>
 #include <QStatusBar>
