@@ -1,12 +1,15 @@
 // Screenshots of the print preview of a small workbook (the real pages, with
 // their header and footer) and of the page setup dialog, each over the main
-// window. Run under a virtual display so the real platform plug-in paints:
+// window, and the PDF file of the same pages. Run under a virtual display so the real platform plug-in paints:
 //   xvfb-run -a -s "-screen 0 1600x1000x24" build/ci-clang/tests/print_screenshots /tmp/shots
 #include <QApplication>
 #include <QTimer>
+#include <cstdio>
 
 #include "app/dialogs/sPageSetupForm.h"
 #include "app/smain_dialogs.h"
+#include "controls/dozPagePainter.h"
+#include "controls/roDadovediradCtrls.h"
 #include "model/roDadovedirad.h"
 #include "tests/screenshots/ShotSupport.h"
 
@@ -29,6 +32,12 @@ bool TakeShots(shots::TShotWindow& AWindow, const QString& AFolder) {
   TPageSetupForm setup(&form);
   setup.SetPageLayout(layout);
   ok &= shots::ShootDialog(&setup, AFolder + "/print_pagesetup.png", "page setup");
+
+  // The same pages as a PDF file beside the shots, to look at closely.
+  const QString pdf = AFolder + "/print_preview.pdf";
+  WritePdfFile(pdf.toStdString(), *form.WorkbookSource()->Workbook(),
+               WholeWorkbook(*form.WorkbookSource()->Workbook()));
+  std::printf("wrote %s\n", qPrintable(pdf));
 
   // The preview is modal: it is grabbed and closed from the event loop it runs.
   QTimer::singleShot(1500, &form, [&] {
