@@ -108,8 +108,9 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& AArguments) {
 bool RunsWithoutWindow(const std::vector<std::string>& AArguments) {
   for (const std::string& argument : AArguments) {
     if (argument == "--") break;
+    // An option of conversions alone without --convert-to is an error, told without a window too.
     if (argument == "--help" || argument == "-h" || argument == "--version" ||
-        Named(argument, "--convert-to"))
+        Named(argument, "--convert-to") || Named(argument, "--outdir") || Named(argument, "--password"))
       return true;
   }
   return false;
