@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -144,7 +145,7 @@ TEST_F(PrintWindow, PageSetupChangesTheSheetAndSavingKeepsIt) {
   };
   check(Sheet()->PageLayout(), "window");
   // Every format that keeps a page layout reads back what the dialog set.
-  for (const char* extension : {".xlsx", ".ods", ".xls"}) {
+  for (const char* extension : {".xlsx", ".ods", ".xls", ".xml"}) {
     const std::string name = dir.File(std::string("setup") + extension);
     form->WorkbookSource()->Workbook()->WriteToFileByExtension(name, true);
     TsWorkbook book;
@@ -198,6 +199,48 @@ TEST_F(PrintWindow, ExportAsPdfWritesThePagesWithTheirCellsHeadersAndTitle) {
     EXPECT_NE(std::string::npos, last.find(text)) << text << "\n" << last;
   ASSERT_FALSE(messages.empty());
   EXPECT_NE(std::string::npos, messages.back().find(pdf));
+}
+
+TEST_F(PrintWindow, PrintSendsTheChosenPagesOrTheSelectionToThePrinter) {
+  TsWorksheet* first = Sheet();
+  FillThreePages(*first);
+  form->WorkbookSource()->Workbook()->AddWorksheet("Second")->WriteText(0, 0, "second sheet");
+  form->WorkbookSource()->SelectWorksheet(first);
+  struct TCase {
+    TPrintChoice::TWhat What;
+    uint32_t From, To;
+    const char* Pages;
+    std::vector<std::string> Shown, Hidden;  // on the first page printed
+  };
+  const TCase cases[] = {
+      {TPrintChoice::pwActiveSheet, 2, 3, "2", {"line11", "Page 2 of 3"}, {"line1 ", "second sheet"}},
+      {TPrintChoice::pwWorkbook, 4, 0, "1", {"second sheet"}, {"line"}},
+      {TPrintChoice::pwSelection, 0, 0, "1", {"line2", "1234.5"}, {"line1 ", "line4"}},
+  };
+  Select(1, 0, 2, 1);
+  int n = 0;
+  for (const TCase& c : cases) {
+    const std::string pdf = dir.File("printed" + std::to_string(++n) + ".pdf");
+    uint32_t offered = 0;
+    form->Dialogs.Print = [&](QPrinter& APrinter, TPrintChoice& AChoice) {
+      offered = AChoice.PageCount;
+      APrinter.setOutputFormat(QPrinter::PdfFormat);
+      APrinter.setOutputFileName(QString::fromStdString(pdf));
+      AChoice.What = c.What;
+      AChoice.FromPage = c.From;
+      AChoice.ToPage = c.To;
+      return true;
+    };
+    Run("AcFilePrint");
+    EXPECT_EQ(4u, offered) << n;  // the whole workbook's pages
+    EXPECT_EQ(c.Pages, PdfInfo(pdf, "Pages")) << n;
+    const std::string text = PdfText(pdf, 1);
+    for (const std::string& shown : c.Shown)
+      EXPECT_NE(std::string::npos, text.find(shown)) << n << " " << shown;
+    for (const std::string& hidden : c.Hidden)
+      EXPECT_EQ(std::string::npos, text.find(hidden)) << n << " " << hidden;
+  }
+  EXPECT_TRUE(messages.empty()) << messages.front();
 }
 
 TEST_F(PrintWindow, APrintedPageShowsTheFillGridLinesAndTextWhereTheCellsAre) {

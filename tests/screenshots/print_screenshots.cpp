@@ -1,6 +1,7 @@
 // Screenshots of the print preview of a small workbook (the real pages, with
 // their header and footer) and of the page setup dialog, each over the main
-// window, and the PDF file of the same pages. Run under a virtual display so the real platform plug-in paints:
+// window, and the PDF file of the same pages. Run under a virtual display so the real platform plug-in
+// paints:
 //   xvfb-run -a -s "-screen 0 1600x1000x24" build/ci-clang/tests/print_screenshots /tmp/shots
 #include <QApplication>
 #include <QTimer>

@@ -159,8 +159,9 @@ TEST_F(OoxmlTest, PageLayoutFromMarginsSetupBreaksAndHeaders) {
 TEST_F(OoxmlTest, PaperSizeZeroKeepsTheDefaultPaper) {
   TsWorkbook fresh;
   const TsPageLayout& defaults = fresh.AddWorksheet("x")->PageLayout();
-  ReadSheet(SheetXml("<sheetPr><pageSetUpPr fitToPage=\"1\"/></sheetPr>"
-                     "<pageSetup paperSize=\"0\" fitToWidth=\"1\" fitToHeight=\"2\"/>"));
+  ReadSheet(
+      SheetXml("<sheetPr><pageSetUpPr fitToPage=\"1\"/></sheetPr>"
+               "<pageSetup paperSize=\"0\" fitToWidth=\"1\" fitToHeight=\"2\"/>"));
   EXPECT_DOUBLE_EQ(Sheet().PageLayout().PageWidth(), defaults.PageWidth());
   EXPECT_DOUBLE_EQ(Sheet().PageLayout().PageHeight(), defaults.PageHeight());
   EXPECT_TRUE(Sheet().PageLayout().Options().Contains(poFitPages));
