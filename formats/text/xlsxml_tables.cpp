@@ -44,10 +44,10 @@ const std::array<TsExcelXMLLineStyle, 13> ExcelXMLLineStyleNames = {{{"Continuou
                                                                      {"SlantDashDot", "2"}}};
 
 const std::array<TsExcelXMLPrintFlag, 5> ExcelXMLPrintFlags = {{{"Gridlines", poPrintGridLines},
-                                                               {"BlackAndWhite", poMonochrome},
-                                                               {"DraftQuality", poDraftQuality},
-                                                               {"LeftToRight", poPrintPagesByRows},
-                                                               {"RowColHeadings", poPrintHeaders}}};
+                                                                {"BlackAndWhite", poMonochrome},
+                                                                {"DraftQuality", poDraftQuality},
+                                                                {"LeftToRight", poPrintPagesByRows},
+                                                                {"RowColHeadings", poPrintHeaders}}};
 
 namespace {
 
