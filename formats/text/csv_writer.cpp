@@ -1,6 +1,7 @@
 #include <cmath>
 
 #include "formats/text/dozcsv.h"
+#include "formats/text/textstrings.h"
 #include "model/dozUtils.h"
 #include "model/numformat/dozNumFormat.h"
 #include "runtime/FloatText.h"
@@ -35,7 +36,10 @@ void TsCSVWriter::WriteToStream(TStream& AStream, TsStreamParams AParams) {
   const int32_t index = CSVParams().SheetIndex;
   TsWorksheet* sheet =
       FWorkbook->GetWorksheetByIndex(index >= 0 && index < FWorkbook->GetWorksheetCount() ? index : 0);
-  if (sheet) WriteSheet(AStream, sheet);
+  if (!sheet) return;
+  if (!FClipboardMode && FWorkbook->GetWorksheetCount() > 1)
+    FWorkbook->AddErrorMsgFmt(rsCSVOneSheetWritten, sheet->Name(), FWorkbook->GetWorksheetCount() - 1);
+  WriteSheet(AStream, sheet);
 }
 
 void TsCSVWriter::WriteToStrings(TStringList& AStrings, TsStreamParams AParams) {
@@ -63,6 +67,8 @@ void TsCSVWriter::WriteSheet(TStream& AStream, TsWorksheet* AWorksheet) {
   FCSVBuilder->SetQuoteChar(params.QuoteChar);
   FCSVBuilder->SetQuoteOuterWhitespace(params.QuoteOuterWhitespace);
   FCSVBuilder->SetOutput(encoded ? static_cast<TStream*>(encoded.get()) : &AStream);
+  // A copy keeps the rectangle of its selection; a file ends each row at its last value.
+  FCSVBuilder->SetTrimEmptyEnds(!FClipboardMode);
   FPlainNumberTexts = true;
   for (const char c : std::string_view(kGeneralNumberChars))
     if (FCSVBuilder->AsksForQuotes(c)) FPlainNumberTexts = false;
@@ -94,16 +100,18 @@ void TsCSVWriter::WriteCells(TStream& AStream, TsWorksheet* AWorksheet) {
   if (lastCol == NoRowCol || lastCol < firstCol) lastCol = firstCol;
 
   // One walk over the cells in row order; the gaps between them are empty
-  // fields. The position to fill next is kept wide: the last column may be the
-  // sheet's last.
+  // fields, which a save leaves out at the ends of rows (the builder holds
+  // them back), so a gap costs one step, not one per position. The position
+  // to fill next is kept wide: the last column may be the sheet's last.
   uint64_t row = firstRow;
   uint64_t col = firstCol;
   const auto fillTo = [&](uint64_t ARow, uint64_t ACol) {
     for (; row < ARow; ++row, col = firstCol) {
-      for (; col <= lastCol; ++col) FCSVBuilder->AppendCell("");
+      FCSVBuilder->AppendEmptyCells(uint64_t(lastCol) + 1 - col);
       FCSVBuilder->AppendRow();
     }
-    for (; col < ACol; ++col) FCSVBuilder->AppendCell("");
+    FCSVBuilder->AppendEmptyCells(ACol - col);
+    col = ACol;
   };
   cells.VisitRect(firstRow, firstCol, lastRow, lastCol, [&](const TCell* ACell) {
     fillTo(ACell->Row, ACell->Col);

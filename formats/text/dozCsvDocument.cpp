@@ -265,6 +265,7 @@ void TCSVBuilder::ResetBuilder() {
   Flush();
   if (FOutputStream == FDefaultOutput.get()) FDefaultOutput->Clear();
   FNeedsDelimiter = false;
+  FHeldFields = FHeldRows = 0;
 }
 
 void TCSVBuilder::Flush() {
@@ -354,9 +355,29 @@ bool TCSVBuilder::AsksForQuotes(char AChar) const {
          IsOuterWhitespace(AChar);
 }
 
+void TCSVBuilder::AppendEmptyCells(uint64_t ACount) {
+  if (FTrimEmptyEnds) {
+    FHeldFields += ACount;
+    return;
+  }
+  for (uint64_t i = 0; i < ACount; ++i) AppendCell({});
+}
+
+void TCSVBuilder::PutHeldBack() {
+  for (; FHeldRows > 0; --FHeldRows) Put(FLineEnding);
+  // The first field of a row has no delimiter before it, whether it was written or held back.
+  for (; FHeldFields > 0; --FHeldFields) {
+    if (FNeedsDelimiter) Put(FDelimiter);
+    FNeedsDelimiter = true;
+  }
+}
+
 void TCSVBuilder::AppendCell(std::string_view AValue) {
-  if (FNeedsDelimiter) Put(FDelimiter);
-  FNeedsDelimiter = true;
+  if (AValue.empty() && FTrimEmptyEnds) {
+    ++FHeldFields;
+    return;
+  }
+  StartField();
   if (const uint8_t kinds = SpecialKinds(AValue))
     AppendSpecialCell(AValue, kinds);
   else
@@ -397,7 +418,11 @@ void TCSVBuilder::AppendSpecialCell(std::string_view AValue, uint8_t AKinds) {
 }
 
 void TCSVBuilder::AppendRow() {
-  Put(FLineEnding);
+  FHeldFields = 0;
+  if (FTrimEmptyEnds && !FNeedsDelimiter)
+    ++FHeldRows;
+  else
+    Put(FLineEnding);
   FNeedsDelimiter = false;
 }
 

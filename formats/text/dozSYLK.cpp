@@ -4,8 +4,10 @@
 #include <cmath>
 
 #include "formats/biff/xlscommon.h"
+#include "formats/text/dozSYLKReferences.h"
 #include "formats/text/textstrings.h"
 #include "formula/dozExprParser.h"
+#include "model/dozAddress.h"
 #include "model/dozLeftOut.h"
 #include "model/dozUtils.h"
 #include "model/numformat/dozNumFormat.h"
@@ -192,6 +194,10 @@ void TsSYLKReader::ProcessCell(const TsSYLKFields& AFields) {
   PCell cell = FWorksheet->GetCell(row, col);
   std::string value;
   if (GetFieldValue(AFields, 'E', value)) {
+    bool far = false;
+    value = FarReferencesAsRefErrors(value, row, col, far);
+    if (far)
+      FWorkbook->AddCellProblem(rsSYLKReferencePastSheet, FWorksheet->Name() + "!" + GetCellString(row, col));
     // SYLK formulas are R1C1; some programs write A1 references instead.
     // A text that reads in neither stays R1C1, the format's own, for its kept text.
     bool r1c1 = true;

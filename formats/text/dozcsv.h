@@ -165,6 +165,8 @@ class TsCSVWriter : public TsCustomSpreadWriter {
 
   void WriteToStream(TStream& AStream, TsStreamParams AParams) override;
   void WriteToStrings(TStringList& AStrings, TsStreamParams AParams) override;
+  // Rows go to the file as they are made: a save takes the builder's buffer, not the whole text.
+  bool WritesInLargePieces() const override { return true; }
 
  protected:
   void WriteBlank(TStream& AStream, uint32_t ARow, uint32_t ACol, PCell ACell) override;
