@@ -395,7 +395,7 @@ void PrintContents(const TsWorkbook& ABook) {
   }
 }
 
-// The log's lines from AFrom on, as "log: ..." lines, the first few of them.
+// The log's lines as "log: ..." lines, the first few of them.
 void PrintLog(const TsWorkbook& ABook) {
   constexpr int32_t kShown = 8;
   const TStringList& log = ABook.ErrorMsgList();

@@ -11,7 +11,7 @@ namespace celvane {
 
 namespace {
 
-// What FloatToStrBuffer writes besides the decimal separator: digits, signs,
+// What FloatToStrChars writes besides the decimal separator: digits, signs,
 // the exponent and the texts of infinities and of not-a-number.
 constexpr const char* kGeneralNumberChars = "0123456789+-EInfNa";
 
@@ -110,7 +110,8 @@ void TsCSVWriter::WriteCells(TStream& AStream, TsWorksheet* AWorksheet) {
       FCSVBuilder->AppendEmptyCells(uint64_t(lastCol) + 1 - col);
       FCSVBuilder->AppendRow();
     }
-    FCSVBuilder->AppendEmptyCells(ACol - col);
+    // Most cells follow the one before: no gap to fill.
+    if (ACol != col) FCSVBuilder->AppendEmptyCells(ACol - col);
     col = ACol;
   };
   cells.VisitRect(firstRow, firstCol, lastRow, lastCol, [&](const TCell* ACell) {
@@ -199,12 +200,16 @@ void TsCSVWriter::WriteNumber(TStream&, uint32_t, uint32_t, double AValue, PCell
       FPlainFormat = FWorksheet->ShowsNumbersAsFloatToStr(FPlainFormatIndex);
     }
     if (FPlainFormat) {
+      const char separator = FFormatSettings.DecimalSeparator;
+      if (FPlainNumberTexts) {
+        FCSVBuilder->AppendPlainCellWith(kFloatTextBufferSize, [&](char* AAt) {
+          return FloatToStrChars(AAt, ACell->NumberValue, separator);
+        });
+        return;
+      }
       char text[kFloatTextBufferSize];
-      const std::string_view view(text, FloatToStrBuffer(ACell->NumberValue, text, FFormatSettings));
-      if (FPlainNumberTexts)
-        FCSVBuilder->AppendPlainCell(view);
-      else
-        FCSVBuilder->AppendCell(view);
+      FCSVBuilder->AppendCell(
+          std::string_view(text, FloatToStrChars(text, ACell->NumberValue, separator) - text));
       return;
     }
   }

@@ -123,6 +123,15 @@ class TCSVBuilder : public TCSVHandler {
     StartField();
     Put(AValue);
   }
+  // Such a field of at most AMaxSize bytes, which AWrite(char* AAt) writes at AAt and whose end
+  // it returns: the text is made in the buffer itself, without a copy.
+  template <class TWrite>
+  void AppendPlainCellWith(size_t AMaxSize, TWrite AWrite) {
+    StartField();
+    if (kBufferSize - FUsed < AMaxSize) Flush();
+    char* start = FBuffer.get() + FUsed;
+    FUsed += static_cast<size_t>(AWrite(start) - start);
+  }
   // Whether AChar is one of those characters: a line break, the delimiter,
   // the quote character, or a space or TAB (which ask for quotes at an end).
   bool AsksForQuotes(char AChar) const;

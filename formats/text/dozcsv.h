@@ -194,7 +194,7 @@ class TsCSVWriter : public TsCustomSpreadWriter {
   bool FGeneralNumbers = false;
   int32_t FPlainFormatIndex = -1;  // the format FPlainFormat is known for; -1 for none yet
   bool FPlainFormat = false;
-  // No number text of FloatToStrBuffer asks for quotes with this delimiter and quote character.
+  // No number text of FloatToStrChars asks for quotes with this delimiter and quote character.
   bool FPlainNumberTexts = false;
 };
 

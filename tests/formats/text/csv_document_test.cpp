@@ -184,10 +184,10 @@ TEST(CSVBuilder, QuotesWhereNeeded) {
 }
 
 // The scan for special bytes looks at several bytes at once; a special byte at
-// each place of texts from one byte to past two words must still be found, and
+// each place of texts from one byte to past two blocks of sixteen must still be found, and
 // bytes next to the special ones (or above 0x7F) must not be taken for them.
 TEST(CSVBuilder, SpecialBytesAreFoundAtEveryPlace) {
-  for (size_t len = 1; len <= 19; ++len) {
+  for (size_t len = 1; len <= 40; ++len) {
     for (size_t pos = 0; pos < len; ++pos) {
       for (const char special : {',', '"', '\n', '\r'}) {
         std::string text(len, 'a');
