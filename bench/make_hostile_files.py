@@ -626,7 +626,8 @@ def _(path):
         f.write(data)
 
 
-@case(21, "21_a1_and_xfd1048576.xlsx", "csv html", "A1 and XFD1048576: a used range of 17 G positions, two cells")
+@case(21, "21_a1_and_xfd1048576.xlsx", "csv slk html ods xls",
+      "A1 and XFD1048576: a used range of 17 G positions, two cells")
 def _(path):
     xlsx(path, "", sheet_data='<sheetData><row r="1"><c r="A1"><v>1</v></c></row>'
          '<row r="1048576"><c r="XFD1048576"><v>2</v></c></row></sheetData>')

@@ -96,6 +96,7 @@ TEST_F(HostileSaves, EachSaveEndsQuicklyAndSaysWhatItLeftOut) {
        }),
        xlsx,
        {{".csv", CSVFormatID, ""},
+        {".slk", SYLKFormatID, ""},
         {".ods", ods, kColumnsLeftOut.c_str()},
         {".xls", xls, kRowsLeftOut.c_str()},
         {".xls", xls, kColumnsLeftOut.c_str()}}},
