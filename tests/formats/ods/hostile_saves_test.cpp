@@ -35,7 +35,7 @@ constexpr auto kQuick = std::chrono::seconds(10);
 struct TSave {
   const char* Extension;
   std::function<TsSpreadFormatID()> Format;
-  // A part of a line the save's log must hold; empty when the save has nothing to say.
+  // A part of a line the save's log must hold; empty where the log is not looked at.
   const char* Logged;
 };
 

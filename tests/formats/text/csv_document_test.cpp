@@ -212,6 +212,29 @@ TEST(CSVBuilder, FieldsLargerThanTheBufferKeepTheirPlace) {
   EXPECT_EQ(Build({{"a", big, "b"}, {quoted}}), "a," + big + ",b\r\n\"" + quoted + "\"\r\n");
 }
 
+// Fields made in the buffer itself, each asking for up to 48 bytes of room, land in their place
+// however close to the buffer's end each one starts: 600,000 of them fill it more than twice.
+TEST(CSVBuilder, FieldsMadeInTheBufferKeepTheirPlaceAcrossItsEnd) {
+  TMemoryStream out;
+  TCSVBuilder builder;
+  builder.SetOutput(&out);
+  std::string expected;
+  for (int i = 0; i < 600000; ++i) {
+    const std::string text = std::to_string(i * 37 % 1000003) + (i % 3 == 0 ? ".5" : "");
+    builder.AppendPlainCellWith(48, [&](char* AAt) { return std::copy(text.begin(), text.end(), AAt); });
+    expected += text;
+    if (i % 4 == 3) {
+      builder.AppendRow();
+      expected += "\r\n";
+    } else {
+      expected += ',';
+    }
+  }
+  builder.Flush();
+  ASSERT_GT(expected.size(), 2u * (2u << 20));
+  EXPECT_EQ(out.DataString(), expected);
+}
+
 TEST(CSVBuilder, DefaultOutputIsClearedAndCallerStreamContinues) {
   TMemoryStream caller(std::string_view("head\r\n"));
   TCSVBuilder builder;
