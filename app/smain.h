@@ -172,6 +172,9 @@ class TMainForm : public QMainWindow {
   // The menu bar's menus, the tool bars and the pop-up menus by their names.
   QMenu* Menu(const std::string& AName) const;
   QToolBar* ToolBar(const std::string& AName) const;
+  // The names in the lists of the menus, tool bars and pop-ups that no command has: left out of
+  // them, so none in a sound build.
+  const std::vector<std::string>& UnknownMenuEntries() const { return FUnknownMenuEntries; }
 
   // ---- Row, column, view and settings commands
   void AcRowAddExecute();
@@ -274,6 +277,8 @@ class TMainForm : public QMainWindow {
   bool CellsEditable() const;
   void CreateMenus();
   void CreateToolBars();
+  // The command of a menu or tool-bar list's entry; nil, and noted, for a name no command has.
+  QAction* ListedAction(const std::string& AName);
   void CreateControls();
   void CreateInspector();
   void CreateFormatBoxes();
@@ -342,6 +347,7 @@ class TMainForm : public QMainWindow {
   QObject* FActionListener = nullptr;
   std::vector<std::pair<std::string, QMenu*>> FMenus;
   std::vector<std::pair<std::string, QToolBar*>> FToolBars;
+  std::vector<std::string> FUnknownMenuEntries;
   QMenu* FMnuFileReopen = nullptr;
   QMenu* FPuRecentFiles = nullptr;
   // The rectangle of the last Copy (Custom), worksheet indexes; none until then.

@@ -252,6 +252,7 @@ class TCustomDrawGrid : public QAbstractScrollArea {
   QRect LayoutClipRect() const { return ToViewport(FClipRect); }
   // Whether a viewport rectangle meets the region the paint in progress covers.
   bool InClipRegion(const QRect& ARect) const { return FClipRegion.intersects(ARect); }
+  const QRegion& ClipRegion() const { return FClipRegion; }
   // The viewport area whose look shows the range as selected: its cells, and
   // whatever is drawn over or around them. The rectangles of the old and the
   // new selection are repainted when it changes.

@@ -232,6 +232,7 @@ void TsCustomWorksheetGrid::ListenerNotification(TsNotificationItems AChangedIte
   }
   if (AChangedItems.Contains(niCellRanges) && sheet && AData)
     CellRangesChanged(*static_cast<const TsCellRangeArray*>(AData));
+  if ((AChangedItems.Contains(niCell) || AChangedItems.Contains(niCellRanges)) && sheet) InvalidateCharts();
   if (AChangedItems.Contains(niCol) && sheet) UpdateColWidth(int32_t(GridColOf(DataToIndex(AData))));
   if (AChangedItems.Contains(niWorksheetZoom) && sheet) ZoomChanged();
 }

@@ -3,13 +3,13 @@
 #include <charconv>
 #include <cmath>
 
-#include "formats/biff/xlscommon.h"
 #include "formats/text/dozSYLKReferences.h"
 #include "formats/text/textstrings.h"
 #include "formula/dozExprParser.h"
 #include "model/dozAddress.h"
 #include "model/dozLeftOut.h"
 #include "model/dozUtils.h"
+#include "model/excel/xlscommon.h"
 #include "model/numformat/dozNumFormat.h"
 #include "runtime/FloatText.h"
 #include "runtime/StrUtils.h"

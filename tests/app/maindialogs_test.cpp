@@ -16,6 +16,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ai/AIFunctions.h"
@@ -74,6 +75,31 @@ class MainDialogs : public testing::TWindowFixture {
   // The window's own message boxes, before the fixture records the messages instead.
   std::function<void(const std::string&)> windowShowMessage;
 };
+
+// The program's one wiring of the dialogs: a dialog whose Connect function it leaves out has
+// a command that stays disabled.
+class ProgramDialogs : public testing::TWindowFixture {};
+
+TEST_F(ProgramDialogs, ConnectAllDialogsSetsEveryHookOfTheWindow) {
+  options.ConnectDialogs = ConnectAllDialogs;
+  const TMainDialogs& d = Open().Dialogs;
+  const std::pair<const char*, bool> hooks[] = {
+      {"Sort", bool(d.Sort)},
+      {"Search", bool(d.Search)},
+      {"Hyperlink", bool(d.Hyperlink)},
+      {"NumberFormat", bool(d.NumberFormat)},
+      {"RowHeight", bool(d.RowHeight)},
+      {"ColWidth", bool(d.ColWidth)},
+      {"Zoom", bool(d.Zoom)},
+      {"Protection", bool(d.Protection)},
+      {"CSVParams", bool(d.CSVParams)},
+      {"CurrencySymbols", bool(d.CurrencySymbols)},
+      {"FormatSettings", bool(d.FormatSettings)},
+      {"PerplexitySettings", bool(d.PerplexitySettings)},
+      {"AskLocalSettings", bool(d.AskLocalSettings)},
+  };
+  for (const auto& [name, set] : hooks) EXPECT_TRUE(set) << name;
+}
 
 TEST_F(MainDialogs, SortingB2ToD100ByColumnCDescending) {
   // Column C holds a permutation of 1..99; B and D belong to their row.
