@@ -24,6 +24,9 @@ struct TsBuilderScope {
 }  // namespace
 
 TsCSVWriter::TsCSVWriter(TsWorkbook* AWorkbook) : TsCustomSpreadWriter(AWorkbook) {
+  // A CSV file holds every cell of a sheet: a save leaves none out, and its log says none.
+  FLimitations.MaxRowCount = static_cast<int32_t>(kCSVMaxRowCount);
+  FLimitations.MaxColCount = static_cast<int32_t>(kCSVMaxColCount);
   FEncoding = CSVParams().Encoding.empty() ? std::string("utf8") : CSVParams().Encoding;
   FFormatSettings = CSVParams().FormatSettings;
   if (AWorkbook) ReplaceUnsetFormatSettings(FFormatSettings, AWorkbook->FormatSettings());

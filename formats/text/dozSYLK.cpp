@@ -372,6 +372,9 @@ void TsSYLKReader::ProcessFormat(const TsSYLKFields& AFields) {
 // ------------------------------------------------------------------ writer
 
 TsSYLKWriter::TsSYLKWriter(TsWorkbook* AWorkbook) : TsCustomSpreadWriter(AWorkbook) {
+  // The places a SYLK read takes back are those of a sheet: a save leaves no cell out.
+  FLimitations.MaxRowCount = static_cast<int32_t>(kSYLKMaxRowCount);
+  FLimitations.MaxColCount = static_cast<int32_t>(kSYLKMaxColCount);
   FDateMode = SYLKSettings().DateMode;
   FSheetIndex = SYLKSettings().SheetIndex;
   FPointSettings = DefaultFormatSettings();

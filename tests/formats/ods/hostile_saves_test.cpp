@@ -1,6 +1,7 @@
 // Files whose places or names lie at the edges of what a sheet or a format takes, each read from a
 // file and saved in the formats that meet those edges: every save ends within a bound of processor
-// time, writes a file, and says in its log what it left out or changed, however often it is made.
+// time, writes a file, and says in its log what it left out or changed, however often it is made, and
+// a save that leaves nothing out says of nothing.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -35,7 +36,8 @@ constexpr auto kQuick = std::chrono::seconds(10);
 struct TSave {
   const char* Extension;
   std::function<TsSpreadFormatID()> Format;
-  // A part of a line the save's log must hold; empty where the log is not looked at.
+  // A part of a line the save's log must hold; empty where the save leaves no row or column out,
+  // and its log says of none.
   const char* Logged;
 };
 
@@ -81,6 +83,7 @@ class HostileSaves : public ::testing::Test {
 
 const std::string kColumnsLeftOut = "columns, but the selected file format does not support more than";
 const std::string kRowsLeftOut = "rows, but the selected file format does not support more than";
+const std::string kLeftOut = "but the selected file format does not support more than";
 
 TEST_F(HostileSaves, EachSaveEndsQuicklyAndSaysWhatItLeftOut) {
   const auto xls = [] { return sfidExcel8(); };
@@ -161,6 +164,8 @@ TEST_F(HostileSaves, EachSaveEndsQuicklyAndSaysWhatItLeftOut) {
       EXPECT_GT(std::filesystem::file_size(target), 0u);
       if (*save.Logged)
         EXPECT_NE(book.GetErrorMsg().find(save.Logged), std::string::npos) << book.GetErrorMsg();
+      else
+        EXPECT_EQ(book.GetErrorMsg().find(kLeftOut), std::string::npos) << book.GetErrorMsg();
     }
   }
 }
