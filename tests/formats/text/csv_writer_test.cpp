@@ -235,12 +235,16 @@ TEST_F(CsvWriterTest, UTF16IsWrittenWholeAfterItsByteOrderMark) {
   }
 }
 
-TEST_F(CsvWriterTest, SheetBeyondTheLimitsIsLoggedAndWrittenWhole) {
+// A CSV file takes every place of a sheet: past the 65536 rows and 256 columns of old formats the
+// sheet is written whole, and the log claims nothing was left out.
+TEST_F(CsvWriterTest, SheetPastOldFormatsLimitsIsWrittenWholeWithoutALogLine) {
   FSheet->WriteText(65536, 1, "far");
+  FSheet->WriteText(0, 299, "wide");
   const std::string text = Write(FOut);
   EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 65537);
   EXPECT_EQ(text.substr(text.size() - 5), ";far\n");
-  EXPECT_NE(FOut.GetErrorMsg(), "");
+  EXPECT_TRUE(text.starts_with(std::string(299, ';') + "wide\n"));
+  EXPECT_EQ(FOut.GetErrorMsg(), "");
 }
 
 TEST_F(CsvWriterTest, RoundTripKeepsValuesAndTexts) {
