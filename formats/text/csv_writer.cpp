@@ -40,7 +40,9 @@ void TsCSVWriter::WriteToStream(TStream& AStream, TsStreamParams AParams) {
   TsWorksheet* sheet =
       FWorkbook->GetWorksheetByIndex(index >= 0 && index < FWorkbook->GetWorksheetCount() ? index : 0);
   if (!sheet) return;
-  if (!FClipboardMode && FWorkbook->GetWorksheetCount() > 1)
+  if (!FClipboardMode && FWorkbook->GetWorksheetCount() == 2)
+    FWorkbook->AddErrorMsgFmt(rsCSVOneOfTwoSheetsWritten, sheet->Name());
+  else if (!FClipboardMode && FWorkbook->GetWorksheetCount() > 2)
     FWorkbook->AddErrorMsgFmt(rsCSVOneSheetWritten, sheet->Name(), FWorkbook->GetWorksheetCount() - 1);
   WriteSheet(AStream, sheet);
 }

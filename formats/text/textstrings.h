@@ -8,6 +8,8 @@ inline constexpr const char* rsMoreThanASheetTakes =
     "The file has more %s than a sheet can take; the rest was not read.";
 inline constexpr const char* rsCSVOneSheetWritten =
     "A CSV file holds one sheet: only the sheet \"%s\" was saved, the other %d were not.";
+inline constexpr const char* rsCSVOneOfTwoSheetsWritten =
+    "A CSV file holds one sheet: only the sheet \"%s\" was saved, the other one was not.";
 inline constexpr const char* rsHTMLTableNotFound = "Requested table not found, or no tables in html file";
 inline constexpr const char* rsCellsBeyondRowOrColumn = "Cells beyond row %d or column %d were not read.";
 inline constexpr const char* rsHTMLSpanNotWhole = "The %s \"%s\" is no whole number; 1 is taken.";

@@ -98,6 +98,11 @@ TEST_F(CsvWriterTest, ASaveOfManySheetsSaysWhichOneWasWritten) {
   FOut.ErrorMsgList().Clear();
   Write(FOut, {spClipboard});
   EXPECT_EQ(FOut.GetErrorMsg(), "");
+
+  FOut.RemoveWorksheet(FOut.GetWorksheetByIndex(2));
+  Write(FOut);
+  EXPECT_NE(FOut.GetErrorMsg().find("\"Second\" was saved, the other one was not."), std::string::npos)
+      << FOut.GetErrorMsg();
 }
 
 TEST_F(CsvWriterTest, EmptySheetIsAnEmptyFile) {
