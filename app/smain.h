@@ -387,6 +387,8 @@ class TMainForm : public QMainWindow {
   QLabel* FAIStatus = nullptr;
   std::string FAIRunEnd;
   QShortcut* FAICancel = nullptr;
+  // Esc was pressed once in this run: nothing more is sent, and the next Esc ends what is on its way.
+  bool FAIStopped = false;
   std::atomic<bool> FAIDeliveryPosted{false};
   bool FClosing = false;
   QPointer<QWidget> FBoxOwner;
@@ -396,8 +398,10 @@ class TMainForm : public QMainWindow {
   TStatusProgress* FPrintProgress = nullptr;
 };
 
-// "3 of 20 AI answers received. Press Esc to cancel."
-std::string AIProgressText(int32_t AAnswered, int32_t ATotal);
+// "3 of 20 AI answers received. Press Esc to send no more, twice to end the requests on their way
+// too.", or after the first Esc (AStopped) "3 of 8 AI answers received, nothing more is sent. Press
+// Esc again to end the 5 requests on their way."
+std::string AIProgressText(int32_t AAnswered, int32_t ATotal, bool AStopped = false);
 
 // The Qt file dialog behind TMainForm::ChooseFileName.
 bool RunFileDialog(QWidget* AParent, TMainForm::TFileDialogKind AKind, const TFileDialogFilter& AFilter,
