@@ -35,6 +35,7 @@
 #include "tests/app/WindowFixture.h"
 #include "tests/support/PaintCounter.h"
 #include "tests/support/ScratchDir.h"
+#include "tests/support/SheetPrint.h"
 
 namespace celvane {
 namespace {
@@ -205,6 +206,35 @@ TEST_F(MainDialogs, ReplaceAllRepaintsTheGridOnceAfterTheCellsChanged) {
   EXPECT_EQ("new 39", Sheet()->ReadAsTextAt(39, 1));
   EXPECT_EQ("new 0!", Sheet()->ReadAsTextAt(0, 2));
   search->done(QDialog::Rejected);
+  DefaultSearchParams() = {"", {}, swWorksheet};
+  DefaultReplaceParams() = {"", {roConfirmReplacement}};
+}
+
+// Replace all over two sheets is one step: Undo brings back both, with their formulas' results.
+TEST_F(MainDialogs, UndoTakesBackAReplaceAllAtOnce) {
+  TsWorkbook* book = form->WorkbookSource()->Workbook();
+  book->SetOptions(book->Options() + boAutoCalc);
+  for (uint32_t r = 0; r < 5; ++r) Sheet()->WriteText(r, 1, "old " + std::to_string(r));
+  Sheet()->WriteFormulaAt(0, 2, "B1&\"!\"");
+  book->AddWorksheet("Other")->WriteText(3, 3, "old there");
+  form->WorkbookSource()->SelectWorksheet(book->GetWorksheetByIndex(0));
+  book->UndoStack().Clear();
+  const std::string before = testing::PrintWorkbook(*book);
+  form->Action("AcSearch")->trigger();
+  auto* search = form->findChild<TSearchForm*>();
+  ASSERT_NE(nullptr, search);
+  search->SetTabIndex(TSearchForm::tabReplace);
+  search->SetSearchParams({"old", {soStartAtBeginningEnd}, swWorkbook});
+  search->SetReplaceParams({"new", {roReplaceAll}});
+  search->ExecuteClick(false);
+  search->done(QDialog::Rejected);
+  ASSERT_EQ("new there", book->GetWorksheetByIndex(1)->ReadAsTextAt(3, 3));
+  const std::string after = testing::PrintWorkbook(*book);
+  Run("AcUndo");
+  EXPECT_EQ(before, testing::PrintWorkbook(*book));
+  EXPECT_EQ("old 0!", book->GetWorksheetByIndex(0)->ReadAsTextAt(0, 2));
+  Run("AcRedo");
+  EXPECT_EQ(after, testing::PrintWorkbook(*book));
   DefaultSearchParams() = {"", {}, swWorksheet};
   DefaultReplaceParams() = {"", {roConfirmReplacement}};
 }
