@@ -430,8 +430,8 @@ class TsOrderedIndex {
   // splitting, merging or rebuilding a node: inserting or deleting a row of a
   // large sheet touches each key once. AMap must be non-decreasing, keep the
   // stored keys distinct and map no key below a key under AFrom. AVisit(AKey,
-  // AValue) sees each stored entry with its new key (a record that carries its
-  // key has it stored already).
+  // AValue) sees each stored entry with its new key and stores it into a
+  // record that carries its key.
   template <typename F, typename G>
   void MapKeysFrom(Key AFrom, F AMap, G AVisit) {
     if (!FRoot) return;
@@ -445,7 +445,6 @@ class TsOrderedIndex {
           if (!leaf->Slab) {
             const V v = leaf->Base + i;
             const Key k = AMap(TKeyOf::Of(v));
-            TKeyOf::Set(v, k);
             AVisit(k, v);
             continue;
           }

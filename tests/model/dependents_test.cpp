@@ -312,7 +312,7 @@ TEST_F(DependentsTest, EditsUnderLongSumsGiveTheBitsOfAWalk) {
       {"what the formula reads", [&] { s1->WriteNumber(0, 1, 6e-3); }, true},
       {"the formula replaced by a number", [&] { s1->WriteNumber(40, 0, 0.2); }, true},
       {"a number once more", [&] { s1->WriteNumber(41, 0, 0.9); }, false},
-      {"a row inserted: a whole recalculation", [&] { s1->InsertRow(50); }, false},
+      {"a row inserted: the sums see only empty cells more", [&] { s1->InsertRow(50); }, false},
       {"the first edit after it", [&] { s1->WriteNumber(60, 0, 0.4); }, true},
       {"and the next", [&] { s1->WriteNumber(61, 0, 0.6); }, false},
   };
