@@ -95,7 +95,7 @@ void TMainForm::AcRowAddExecute() {
   const int32_t col = FWorksheetGrid->Col();
   const int32_t row = FWorksheetGrid->Row();
   const bool wholeRows = FWorksheetGrid->Selection().AllCols;
-  for (int32_t i = 0; i < count; ++i) FWorksheetGrid->InsertRow(first);
+  FWorksheetGrid->InsertRow(first, count);
   // The selection stays on the same content, moved down.
   if (wholeRows) {
     FWorksheetGrid->SelectHeaders(false, first + count, false);
@@ -110,7 +110,7 @@ void TMainForm::AcRowDeleteExecute() {
   if (!StructureEditable(*this, FWorkbookSource->Worksheet())) return;
   const auto [first, last] = SelectedLines(FWorksheetGrid, true);
   const int32_t col = FWorksheetGrid->Col();
-  for (int32_t row = last; row >= first; --row) FWorksheetGrid->DeleteRow(row);
+  FWorksheetGrid->DeleteRow(first, last - first + 1);
   FWorksheetGrid->MoveTo(col, first);
 }
 
@@ -121,7 +121,7 @@ void TMainForm::AcColAddExecute() {
   const int32_t col = FWorksheetGrid->Col();
   const int32_t row = FWorksheetGrid->Row();
   const bool wholeCols = FWorksheetGrid->Selection().AllRows;
-  for (int32_t i = 0; i < count; ++i) FWorksheetGrid->InsertCol(first);
+  FWorksheetGrid->InsertCol(first, count);
   if (wholeCols) {
     FWorksheetGrid->SelectHeaders(true, first + count, false);
     FWorksheetGrid->SelectHeaders(true, last + count, true);
@@ -135,7 +135,7 @@ void TMainForm::AcColDeleteExecute() {
   if (!StructureEditable(*this, FWorkbookSource->Worksheet())) return;
   const auto [first, last] = SelectedLines(FWorksheetGrid, false);
   const int32_t row = FWorksheetGrid->Row();
-  for (int32_t col = last; col >= first; --col) FWorksheetGrid->DeleteCol(col);
+  FWorksheetGrid->DeleteCol(first, last - first + 1);
   FWorksheetGrid->MoveTo(first, row);
 }
 

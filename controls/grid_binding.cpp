@@ -429,39 +429,41 @@ void TsCustomWorksheetGrid::TopLeftChanged() {
 
 // ---------------------------------------------------------------- structure
 
-void TsCustomWorksheetGrid::InsertCol(int32_t AGridCol) {
+void TsCustomWorksheetGrid::InsertCol(int32_t AGridCol, int32_t ACount) {
   TsWorksheet* sheet = Worksheet();
-  if (!sheet || AGridCol < FHeaderLines) return;
-  if (FHeaderLines + int64_t(sheet->GetLastColIndex()) + 1 >= ColCount()) SetColCount(ColCount() + 1);
-  sheet->InsertCol(SheetColOf(AGridCol));
+  if (!sheet || AGridCol < FHeaderLines || ACount < 1) return;
+  if (FHeaderLines + int64_t(sheet->GetLastColIndex()) + ACount >= ColCount())
+    SetColCount(ColCount() + ACount);
+  sheet->InsertCols(SheetColOf(AGridCol), uint32_t(ACount));
   UpdateColWidths(AGridCol);
-  if (OnColRowInserted) OnColRowInserted(this, true, AGridCol, AGridCol);
+  if (OnColRowInserted) OnColRowInserted(this, true, AGridCol, AGridCol + ACount - 1);
 }
 
-void TsCustomWorksheetGrid::InsertRow(int32_t AGridRow) {
+void TsCustomWorksheetGrid::InsertRow(int32_t AGridRow, int32_t ACount) {
   TsWorksheet* sheet = Worksheet();
-  if (!sheet || AGridRow < FHeaderLines) return;
-  if (FHeaderLines + int64_t(sheet->GetLastRowIndex()) + 1 >= RowCount()) SetRowCount(RowCount() + 1);
-  sheet->InsertRow(SheetRowOf(AGridRow));
-  UpdateRowHeight(AGridRow, true);
+  if (!sheet || AGridRow < FHeaderLines || ACount < 1) return;
+  if (FHeaderLines + int64_t(sheet->GetLastRowIndex()) + ACount >= RowCount())
+    SetRowCount(RowCount() + ACount);
+  sheet->InsertRows(SheetRowOf(AGridRow), uint32_t(ACount));
+  for (int32_t i = 0; i < ACount; ++i) UpdateRowHeight(AGridRow + i, true);
   UpdateRowHeights(AGridRow, false);
-  if (OnColRowInserted) OnColRowInserted(this, false, AGridRow, AGridRow);
+  if (OnColRowInserted) OnColRowInserted(this, false, AGridRow, AGridRow + ACount - 1);
 }
 
-void TsCustomWorksheetGrid::DeleteCol(int32_t AGridCol) {
+void TsCustomWorksheetGrid::DeleteCol(int32_t AGridCol, int32_t ACount) {
   TsWorksheet* sheet = Worksheet();
-  if (!sheet || AGridCol < FHeaderLines) return;
-  sheet->DeleteCol(SheetColOf(AGridCol));
+  if (!sheet || AGridCol < FHeaderLines || ACount < 1) return;
+  sheet->DeleteCols(SheetColOf(AGridCol), uint32_t(ACount));
   UpdateColWidths(AGridCol);
-  if (OnColRowDeleted) OnColRowDeleted(this, true, AGridCol, AGridCol);
+  if (OnColRowDeleted) OnColRowDeleted(this, true, AGridCol, AGridCol + ACount - 1);
 }
 
-void TsCustomWorksheetGrid::DeleteRow(int32_t AGridRow) {
+void TsCustomWorksheetGrid::DeleteRow(int32_t AGridRow, int32_t ACount) {
   TsWorksheet* sheet = Worksheet();
-  if (!sheet || AGridRow < FHeaderLines) return;
-  sheet->DeleteRow(SheetRowOf(AGridRow));
+  if (!sheet || AGridRow < FHeaderLines || ACount < 1) return;
+  sheet->DeleteRows(SheetRowOf(AGridRow), uint32_t(ACount));
   UpdateRowHeights(AGridRow, false);
-  if (OnColRowDeleted) OnColRowDeleted(this, false, AGridRow, AGridRow);
+  if (OnColRowDeleted) OnColRowDeleted(this, false, AGridRow, AGridRow + ACount - 1);
 }
 
 void TsCustomWorksheetGrid::ShowCol(int32_t AGridCol) {

@@ -65,10 +65,11 @@ class TsCustomWorksheetGrid : public TCustomDrawGrid, public IsSpreadsheetListen
   // $FFFFFFFF for the header column (row).
   uint32_t SheetColOf(int32_t AGridCol) const;
   uint32_t SheetRowOf(int32_t AGridRow) const;
-  void InsertCol(int32_t AGridCol);
-  void InsertRow(int32_t AGridRow);
-  void DeleteCol(int32_t AGridCol);
-  void DeleteRow(int32_t AGridRow);
+  // ACount lines at AGridCol (AGridRow) in one step of the sheet.
+  void InsertCol(int32_t AGridCol, int32_t ACount = 1);
+  void InsertRow(int32_t AGridRow, int32_t ACount = 1);
+  void DeleteCol(int32_t AGridCol, int32_t ACount = 1);
+  void DeleteRow(int32_t AGridRow, int32_t ACount = 1);
   void ShowCol(int32_t AGridCol);
   void HideCol(int32_t AGridCol);
   void ShowRow(int32_t AGridRow);

@@ -243,6 +243,10 @@ class TsRowColAVLTree {
   void Delete(uint32_t ARow, uint32_t ACol) { DeleteNode(FIndex.Find(RowColKey(ARow, ACol))); }
 
   T* Find(uint32_t ARow, uint32_t ACol) const { return FIndex.FindValue(RowColKey(ARow, ACol)); }
+  // Find for a caller that looks up nearby keys in turn (TsOrderedIndex::FindValueNear).
+  T* FindNear(uint32_t ARow, uint32_t ACol, TsIndexFinger& AFinger) const {
+    return FIndex.FindValueNear(RowColKey(ARow, ACol), AFinger);
+  }
   static T* GetData(TNode ANode) { return ANode ? ANode.value() : nullptr; }
   T* GetFirst() const { return GetData(FIndex.First()); }
   T* GetLast() const { return GetData(FIndex.Last()); }

@@ -230,12 +230,7 @@ bool TsDependencyIndex::RecalcChanges(TsRangeSumsContext& AContext) {
   if (FPending.empty() && FVolatile.empty()) return true;
 
   // Every formula the changes reach, found from the changed positions outwards.
-  struct TDirty {
-    int32_t SheetIndex;
-    TsWorksheet* Sheet;
-    TsFormula* Formula;
-  };
-  std::vector<TDirty> dirty;
+  std::vector<TsDirtyFormula> dirty;
   std::unordered_set<const TsFormula*> seen;
   std::vector<TRef> queue = std::move(FPending);
   FPending.clear();
@@ -255,13 +250,14 @@ bool TsDependencyIndex::RecalcChanges(TsRangeSumsContext& AContext) {
     });
   }
 
-  std::sort(dirty.begin(), dirty.end(), [](const TDirty& A, const TDirty& B) {
+  std::sort(dirty.begin(), dirty.end(), [](const TsDirtyFormula& A, const TsDirtyFormula& B) {
     if (A.SheetIndex != B.SheetIndex) return A.SheetIndex < B.SheetIndex;
     if (A.Formula->Row != B.Formula->Row) return A.Formula->Row < B.Formula->Row;
     return A.Formula->Col < B.Formula->Col;
   });
-  for (const TDirty& d : dirty) d.Formula->CalcState = csNotCalculated;
-  for (const TDirty& d : dirty) {
+  for (const TsDirtyFormula& d : dirty) d.Formula->CalcState = csNotCalculated;
+  AContext.SetDirty(&dirty);
+  for (const TsDirtyFormula& d : dirty) {
     if (d.Formula->CalcState == csCalculated) continue;
     try {
       d.Sheet->CalcFormula(d.Formula, AContext);
@@ -269,6 +265,7 @@ bool TsDependencyIndex::RecalcChanges(TsRangeSumsContext& AContext) {
       FWorkbook.AddErrorMsg(e.what());
     }
   }
+  AContext.SetDirty(nullptr);
   return true;
 }
 

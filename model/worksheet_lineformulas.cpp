@@ -126,7 +126,7 @@ bool TextChanges(const TTreeLines& ALines, const TsLineEdit& AEdit, uint32_t ALi
     if (ref.AllLines) continue;
     const bool hideFirst = ref.OwnFirst && AOnEditedSheet, hideLast = ref.OwnLast && AOnEditedSheet;
     uint32_t first = ref.OwnFirst ? ALine : ref.First, last = ref.OwnLast ? ALine : ref.Last;
-    const uint32_t oldFirst = first, oldLast = last;
+    const uint32_t oldFirst = first;
     if (!ref.IsRange) {
       if (hideFirst) continue;
       if (!AEdit.MapLine(first) || first != oldFirst) return true;
@@ -204,6 +204,9 @@ class TsLineFormulaPass {
       sheet->Formulas().SetFormulaText(*f, f->Parser->GetExpression(fdExcelA1));
       if (FReport) FReport->Rewritten.push_back({sheet, f->Row, f->Col, std::move(FOldTexts[i])});
     }
+    // A tree parsed for the edit alone goes again: the new texts of a column
+    // filled down share one block, and with it one tree again when next needed.
+    for (TsFormula* f : FLent) f->Parser.reset();
     for (int32_t i = 0; i < FBook.GetWorksheetCount(); ++i) {
       TsWorksheet* sheet = FBook.GetWorksheetByIndex(i);
       std::vector<TsFormula*> kept;
@@ -239,6 +242,7 @@ class TsLineFormulaPass {
       }
       AFormula.Parser = ASheet.ParseStoredFormula(AFormula.Row, AFormula.Col, AFormula.Text());
       if (!AFormula.Parser) return;
+      FLent.push_back(&AFormula);
     }
     LookAtOwnTree(ASheet, AFormula, onEdited, line);
   }
@@ -285,6 +289,8 @@ class TsLineFormulaPass {
   std::vector<std::string> FOldTexts;
   std::vector<std::pair<TsFormula*, uint32_t>> FRebase;
   std::vector<std::pair<TsFormula*, TsFormulaText>> FCopies;
+  // The formulas given a tree for the edit only.
+  std::vector<TsFormula*> FLent;
 };
 
 }  // namespace
