@@ -30,7 +30,8 @@
 //                                  them (automatic calculation on, as in the window), then
 //                                  ROUNDS times inserts COUNT rows at row FIRST (1-based) and
 //                                  deletes them again: the median, least and greatest
-//                                  milliseconds of each, the recalculation included
+//                                  milliseconds of each, the recalculation included; then
+//                                  the same through the edit path that records undo steps
 //   celvane_bench --format NAME ...   writes in the format of that technical name (BIFF5, BIFF2, ...)
 //                                     instead of the one of the extension
 //   celvane_bench --password TEXT ...   reads with that password
@@ -55,6 +56,7 @@
 #include "model/dozReaderWriter.h"
 #include "model/dozUtils.h"
 #include "model/roDadovedirad.h"
+#include "model/worksheet_edit.h"
 
 namespace celvane {
 namespace {
@@ -209,7 +211,7 @@ int CmdLines(const std::string& AFileName, const std::vector<std::string>& AArgs
   TsWorksheet* sheet = book.GetFirstWorksheet();
   const uint32_t first = uint32_t(values[0] - 1), count = uint32_t(values[1]);
   const double before = sheet->ReadAsNumberAt(first + 5, 5);
-  std::vector<double> inserts, deletes;
+  std::vector<double> inserts, deletes, editInserts, editDeletes;
   for (long i = 0; i < values[2]; ++i) {
     const TStopwatch insert;
     sheet->InsertRows(first, count);
@@ -218,13 +220,25 @@ int CmdLines(const std::string& AFileName, const std::vector<std::string>& AArgs
     sheet->DeleteRows(first, count);
     deletes.push_back(remove.Milliseconds());
   }
+  // The window's path: one edit that records its undo step, recalculating as it ends.
+  for (long i = 0; i < values[2]; ++i) {
+    const TStopwatch insert;
+    TsSheetEdit(*sheet, {}, ekStructure, "Insert rows").InsertRows(first, count);
+    editInserts.push_back(insert.Milliseconds());
+    const TStopwatch remove;
+    TsSheetEdit(*sheet, {}, ekStructure, "Delete rows").DeleteRows(first, count);
+    editDeletes.push_back(remove.Milliseconds());
+  }
   if (sheet->ReadAsNumberAt(first + 5, 5) != before) {
     std::fprintf(stderr, "the sheet does not read as before\n");
     return 1;
   }
   std::printf("cells: %llu\n", static_cast<unsigned long long>(CellCount(book)));
-  PrintSpread(("insert " + std::to_string(count) + " rows").c_str(), inserts);
-  PrintSpread(("delete " + std::to_string(count) + " rows").c_str(), deletes);
+  const std::string rows = std::to_string(count) + " rows";
+  PrintSpread(("insert " + rows).c_str(), inserts);
+  PrintSpread(("delete " + rows).c_str(), deletes);
+  PrintSpread(("insert " + rows + " as an undoable edit").c_str(), editInserts);
+  PrintSpread(("delete " + rows + " as an undoable edit").c_str(), editDeletes);
   return 0;
 }
 
@@ -440,13 +454,12 @@ void PrintContents(const TsWorkbook& ABook) {
   }
 }
 
-// The log's lines from AFrom on, as "log: ..." lines, the first few of them.
-void PrintLog(const TsWorkbook& ABook, int32_t AFrom) {
+// The log's lines as "log: ..." lines, the first few of them.
+void PrintLog(const TsWorkbook& ABook) {
   constexpr int32_t kShown = 8;
   const TStringList& log = ABook.ErrorMsgList();
-  for (int32_t i = AFrom; i < log.Count() && i < AFrom + kShown; ++i)
-    std::printf("log: %s\n", log[i].c_str());
-  if (log.Count() > AFrom + kShown) std::printf("log: (%d more lines)\n", log.Count() - AFrom - kShown);
+  for (int32_t i = 0; i < log.Count() && i < kShown; ++i) std::printf("log: %s\n", log[i].c_str());
+  if (log.Count() > kShown) std::printf("log: (%d more lines)\n", log.Count() - kShown);
 }
 
 int CmdOpen(const std::string& AFileName, const std::vector<std::string>& AOutputs) {
@@ -455,13 +468,12 @@ int CmdOpen(const std::string& AFileName, const std::vector<std::string>& AOutpu
     std::printf("read ms: %.1f\n", Read(book, AFileName));
   } catch (const std::exception& e) {
     std::printf("refused: %s\n", e.what());
-    PrintLog(book, 0);
+    PrintLog(book);
     return 0;
   }
   PrintContents(book);
-  PrintLog(book, 0);
+  PrintLog(book);
   for (const std::string& out : AOutputs) {
-    const int32_t logged = book.ErrorMsgList().Count();
     const TStopwatch watch;
     try {
       WriteBook(book, out);
@@ -469,7 +481,8 @@ int CmdOpen(const std::string& AFileName, const std::vector<std::string>& AOutpu
     } catch (const std::exception& e) {
       std::printf("save refused %s: %s\n", out.c_str(), e.what());
     }
-    PrintLog(book, logged);
+    // Each save starts the log anew: what it left out is all of it, however long the log was before.
+    PrintLog(book);
   }
   std::printf("peak rss KB: %ld\n", PeakResidentKB());
   return 0;

@@ -112,6 +112,7 @@ class TsPageLayout {
   // The print ranges and titles after a block of rows or columns was inserted
   // or deleted: they move, grow or shrink; those whose lines all went go.
   void ShiftLines(const TsLineEdit& AEdit);
+  void ClearPrintRanges() { FPrintRanges.clear(); }
 
   // Text before any section code belongs to the centre. A section code that
   // comes again continues that section, so no text is lost whatever the order.

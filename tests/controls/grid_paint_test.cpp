@@ -50,6 +50,16 @@ TEST(GridPaint, NumbersNarrowStepByStep) {
   EXPECT_EQ(f.grid.CellDisplayText(1, 2), "a text is never shortened");
 }
 
+TEST(GridPaint, HeadersShowTheirLettersAndNumbers) {
+  TGridFixture f;
+  f.source.SelectCell(5, 5);
+  const QImage image = f.Render();
+  for (const QRect& header : {f.grid.CellRect(2, 0), f.grid.CellRect(0, 2)}) {
+    EXPECT_GT(DarkPixels(image, header.adjusted(2, 2, -2, -2)), 5);
+    EXPECT_EQ(PixelAt(image, header.left() + 3, header.top() + 3), f.grid.FixedColor());
+  }
+}
+
 TEST(GridPaint, SelectedCellsAreTinted) {
   TGridFixture f;
   f.grid.MoveTo(2, 2);
