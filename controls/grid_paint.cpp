@@ -231,6 +231,7 @@ void TsCustomWorksheetGrid::PaintRowSegment(int32_t ARow, int32_t AFirst, int32_
     } else {
       FPaintCell = cell;
       if (sheet && sheet->HasComment(cell)) marker = LayoutCellRect(c, ARow);
+      if (PaintCentredAcross(c, ARow, top, bottom, ASegment, marker)) continue;
       if (FTextOverflow && sheet && CanOverflow(sheet, cell)) {
         const TsCellFormat* fmt = sheet->GetPointerToEffectiveCellFormat(cell->Row, cell->Col);
         SelectCellFont(cell, fmt);
@@ -374,7 +375,8 @@ void TsCustomWorksheetGrid::DrawTextInCell(int32_t ACol, int32_t ARow, const QRe
   const bool rtl = CellRightToLeft(fmt);
   TsVertAlignment vert = used.Contains(uffVertAlign) ? fmt->VertAlignment : vaBottom;
   if (vert == vaDefault) vert = vaBottom;
-  const TsHorAlignment hor = ResolvedAlignment(cell, fmt, rtl);
+  TsHorAlignment hor = ResolvedAlignment(cell, fmt, rtl);
+  if (hor == haCenterAcross) hor = haCenter;  // over the run PaintCentredAcross gives
   const int32_t fontIndex = CellFontIndex(cell, fmt);
   TsColor color = NoTextColorOverride;
   NumberFormatColor(sheet, cell, color);

@@ -252,6 +252,10 @@ class TsCustomWorksheetGrid : public TCustomDrawGrid, public IsSpreadsheetListen
   // Row drawing helpers.
   void PaintRowSegment(int32_t ARow, int32_t AFirst, int32_t ALast, const QRect& ASegment);
   void PaintCellClipped(int32_t ACol, int32_t ARow, const QRect& ARect, const QRect& AClip);
+  // Paints FPaintCell at ACol centred across the empty cells to its right, and
+  // moves ACol to the last of them; false when the cell is not centred across.
+  bool PaintCentredAcross(int32_t& ACol, int32_t ARow, int32_t ATop, int32_t ABottom, const QRect& ASegment,
+                          const QRect& AMarker);
   void DrawCommentMarker(const QRect& ARect);
   QBrush PatternBrush(TsFillStyle AStyle, TsColor AFg, TsColor ABg);
   // Decorations. Lines are given in layout coordinates and mirrored in right-to-left mode.

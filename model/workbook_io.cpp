@@ -2,6 +2,7 @@
 #include <exception>
 #include <filesystem>
 #include <utility>
+#include <vector>
 
 #include "formula/dozExprErrors.h"
 #include "model/dozReaderWriter.h"
@@ -11,6 +12,7 @@
 #include "runtime/CounterScope.h"
 #include "runtime/ReadBudget.h"
 #include "runtime/StrUtils.h"
+#include "runtime/Utf8.h"
 
 namespace celvane {
 
@@ -249,6 +251,47 @@ void TsWorkbook::PrepareBeforeReading() {
 
 // ---------------------------------------------------------------- writing
 
+namespace {
+
+// A name of thousands of characters is shown by its start.
+std::string ShownSheetName(const std::string& AName) {
+  constexpr int64_t kShown = 64;
+  return UTF8Length(AName) > kShown ? UTF8Copy(AName, 1, kShown) + "..." : AName;
+}
+
+// For the time of a save into a format that limits the length of sheet names,
+// a longer name is the one the shared repair rule gives it (a line in the
+// log says so), so that formulas and names refer to the name the file holds;
+// then the workbook has its own names again.
+class TShortSheetNamesScope {
+ public:
+  TShortSheetNamesScope(TsWorkbook& ABook, int32_t AMaxLength) : FBook(ABook) {
+    for (int32_t i = 0; i < ABook.GetWorksheetCount(); ++i) {
+      TsWorksheet* sheet = ABook.GetWorksheetByIndex(i);
+      if (UTF8Length(sheet->Name()) <= AMaxLength) continue;
+      const std::string shorter = RepairedSheetName(
+          sheet->Name(), i, AMaxLength,
+          [&](std::string_view AName) { return ABook.GetWorksheetByName(AName) != nullptr; });
+      ABook.AddErrorMsgFmt(rsSheetNameReplaced, ShownSheetName(sheet->Name()), shorter);
+      FRenamed.emplace_back(sheet, sheet->Name());
+      const TsNotificationLockScope quiet(&ABook);
+      sheet->SetName(shorter);
+    }
+  }
+  ~TShortSheetNamesScope() {
+    const TsNotificationLockScope quiet(&FBook);
+    for (auto it = FRenamed.rbegin(); it != FRenamed.rend(); ++it) it->first->SetName(it->second);
+  }
+  TShortSheetNamesScope(const TShortSheetNamesScope&) = delete;
+  TShortSheetNamesScope& operator=(const TShortSheetNamesScope&) = delete;
+
+ private:
+  TsWorkbook& FBook;
+  std::vector<std::pair<TsWorksheet*, std::string>> FRenamed;
+};
+
+}  // namespace
+
 void TsWorkbook::WriteToFile(const std::string& AFileName, TsSpreadFormatID AFormatID,
                              bool AOverwriteExisting, TsStreamParams AParams) {
   auto writer = CreateSpreadWriter(this, AFormatID);
@@ -256,6 +299,7 @@ void TsWorkbook::WriteToFile(const std::string& AFileName, TsSpreadFormatID AFor
     // The state is kept, not yet set: the preparation still changes the workbook.
     const TValueScope<TsWorkbookIOState> state(FIOState);
     PrepareBeforeWriting();
+    const TShortSheetNamesScope names(*this, writer->Limitations().MaxSheetNameLength);
     writer->CheckLimitations();
     FIOState = iosWriting;
     writer->WriteToFile(AFileName, AOverwriteExisting, AParams);
@@ -280,6 +324,7 @@ void TsWorkbook::WriteToStream(TStream& AStream, TsSpreadFormatID AFormatID, TsS
     // The state is kept, not yet set: the preparation still changes the workbook.
     const TValueScope<TsWorkbookIOState> state(FIOState);
     PrepareBeforeWriting();
+    const TShortSheetNamesScope names(*this, writer->Limitations().MaxSheetNameLength);
     writer->CheckLimitations();
     FIOState = iosWriting;
     writer->WriteToStream(AStream, AParams);

@@ -293,7 +293,9 @@ bool TsSpreadBIFFWriter::WriteRPNTokenArray(TsBIFFRecordBuffer& ABuffer, const T
       (*AAddressOffsets)[static_cast<size_t>(&AElement - AFormula.data())] = ABuffer.BodySize() - start;
   };
 
-  for (const TsFormulaElement& e : AFormula) {
+  for (size_t i = 0; i < AFormula.size(); ++i) {
+    const TsFormulaElement& e = AFormula[i];
+    if (e.Kind == fekMissingArg && IsCallWithoutArguments(AFormula, i + 1)) continue;
     uint16_t token;
     uint16_t code = 0;
     if (e.Kind == fekFunc) {
@@ -338,7 +340,7 @@ bool TsSpreadBIFFWriter::WriteRPNTokenArray(TsBIFFRecordBuffer& ABuffer, const T
         WriteRPNFunc(ABuffer, code);
         break;
       case 0x42:
-        ABuffer.Byte(e.ArgCount);
+        ABuffer.Byte(IsCallWithoutArguments(AFormula, i) ? 0 : e.ArgCount);
         WriteRPNFunc(ABuffer, code);
         break;
       case 0x24:
@@ -379,21 +381,30 @@ bool TsSpreadBIFFWriter::WriteRPNTokenArray(TsBIFFRecordBuffer& ABuffer, const T
         break;  // operators, parentheses and missing arguments have no operand
     }
   }
-  const size_t size = ABuffer.BodySize() - start;
-  if (size > 0xFFFF) {
+  return PatchRPNTokenArraySize(ABuffer, sizeOffset, ABuffer.BodySize() - start, AProblem);
+}
+
+bool TsSpreadBIFFWriter::PatchRPNTokenArraySize(TsBIFFRecordBuffer& ABuffer, size_t AOffset, size_t ASize,
+                                                std::string& AProblem) {
+  if (ASize > (RPNTokenArraySizeBytes() == 1 ? 0xFFu : 0xFFFFu)) {
     AProblem = "the formula is too long";
     return false;
   }
-  if (RPNTokenArraySizeBytes() == 1) {
-    if (size > 0xFF) {
-      AProblem = "the formula is too long";
-      return false;
-    }
-    ABuffer.PatchByte(sizeOffset, static_cast<uint8_t>(size));
-  } else {
-    ABuffer.PatchWord(sizeOffset, static_cast<uint16_t>(size));
-  }
+  if (RPNTokenArraySizeBytes() == 1)
+    ABuffer.PatchByte(AOffset, static_cast<uint8_t>(ASize));
+  else
+    ABuffer.PatchWord(AOffset, static_cast<uint16_t>(ASize));
   return true;
+}
+
+// COLUMN() and ROW() come from the parser with one missing argument; Excel
+// holds them as calls without any, and peers refuse the missing one.
+bool TsSpreadBIFFWriter::IsCallWithoutArguments(const TsRPNFormula& AFormula, size_t AIndex) {
+  if (AIndex == 0 || AIndex >= AFormula.size()) return false;
+  const TsFormulaElement& e = AFormula[AIndex];
+  if (e.Kind != fekFunc || e.ArgCount != 1 || AFormula[AIndex - 1].Kind != fekMissingArg) return false;
+  const TsBuiltInExprIdentifierDef* def = FunctionDef(e.FunctionName);
+  return def && !def->HasFixedArgumentCount() && def->IsOptionalArgument(1);
 }
 
 }  // namespace celvane

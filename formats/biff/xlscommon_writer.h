@@ -230,6 +230,9 @@ class TsSpreadBIFFWriter : public TsCustomSpreadWriter {
   // range address starts, counted from the first token (npos for none).
   bool WriteRPNTokenArray(TsBIFFRecordBuffer& ABuffer, const TsRPNFormula& AFormula, std::string& AProblem,
                           std::vector<size_t>* AAddressOffsets = nullptr);
+  bool PatchRPNTokenArraySize(TsBIFFRecordBuffer& ABuffer, size_t AOffset, size_t ASize,
+                              std::string& AProblem);
+  bool IsCallWithoutArguments(const TsRPNFormula& AFormula, size_t AIndex);
   // A FORMULA record up to its token array, and what follows that array.
   void StartFormulaRecord(TStream& AStream, TsBIFFRecordBuffer& ABuffer, uint32_t ARow, uint32_t ACol,
                           PCell ACell);

@@ -496,7 +496,6 @@ void TsSpreadOOXMLReader::ReadChartSheet(TSheetData& ASheet) {
 
 void TsSpreadOOXMLReader::ReadSheetHead(TDOMNode ARoot, TsWorksheet* AWorksheet) {
   ReadSheetPr(ChildNode(ARoot, "sheetPr"), AWorksheet);
-  ReadDimension(ChildNode(ARoot, "dimension"), AWorksheet);
   ReadSheetViews(ChildNode(ARoot, "sheetViews"), AWorksheet);
   ReadSheetFormatPr(ChildNode(ARoot, "sheetFormatPr"), AWorksheet);
   ReadCols(ChildNode(ARoot, "cols"), AWorksheet);

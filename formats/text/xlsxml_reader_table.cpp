@@ -318,7 +318,7 @@ void TsSpreadExcelXMLReader::ReadCell(TsXMLScanner& AScanner, TsWorksheet* AWork
   if (across > 0 || down > 0)
     AWorksheet->MergeCells(ARow, col, static_cast<uint32_t>(ARow + down),
                            static_cast<uint32_t>(col + across));
-  if (!href.empty()) AWorksheet->WriteHyperlink(cell, std::string(href), std::string(tooltip));
+  if (!href.empty()) AWorksheet->WriteFileHyperlinkAt(ARow, col, std::string(href), std::string(tooltip));
 
   bool hasChildren = false;
   if (!AScanner.IsEmptyElement()) {

@@ -13,6 +13,7 @@
 #include "model/numformat/dozNumFormatKinds.h"
 #include "runtime/FloatText.h"
 #include "runtime/StrUtils.h"
+#include "runtime/Utf8.h"
 
 namespace celvane {
 
@@ -788,7 +789,9 @@ std::string ConvertFloatToStr(double AValue, const TsNumFormatParams* AParams,
           AppendInt(result, m, e.IntValue);
         else if (e.IntValue == 3)
           result += fs.ShortMonthNames[m - 1];
-        else if (e.IntValue == 4)
+        else if (e.IntValue == 5)
+          result += UTF8Copy(fs.LongMonthNames[m - 1], 1, 1);
+        else if (e.IntValue >= 4)
           result += fs.LongMonthNames[m - 1];
         break;
       }

@@ -11,6 +11,8 @@ inline constexpr const char* rsFileNotFound = "File \"%s\" not found.";
 inline constexpr const char* rsFileIsEmpty = "The file \"%s\" is empty.";
 inline constexpr const char* rsSheetRenamedOnRead =
     "The sheet name \"%s\" cannot be used here; the sheet is named \"%s\".";
+inline constexpr const char* rsSheetNameReplaced =
+    "This file format cannot hold the sheet name \"%s\"; the sheet is saved as \"%s\".";
 inline constexpr const char* rsFileAlreadyExists = "File \"%s\" already exists.";
 inline constexpr const char* rsReaderNotFound = "Reader not found for file \"%s\"";
 inline constexpr const char* rsInvalidSpreadsheetFile = "\"%s\" is not a valid spreadsheet file";

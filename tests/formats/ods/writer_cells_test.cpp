@@ -219,9 +219,17 @@ TEST_F(OdsWriterCells, FormulasAreWrittenInTheOpenDocumentDialectWithTheirResult
   FSheet->WriteFormulaAt(0, 1, "A1+1");
   FSheet->WriteFormulaAt(0, 2, "\"a&b%\"");
   FSheet->WriteFormulaAt(0, 3, "1/0");
+  FSheet->WriteNumberFormat(FSheet->WriteFormulaAt(0, 4, "A1/8"), nfCustom, "0.0%");
+  FSheet->WriteFormulaAt(0, 5, "A1>0");
   FBook.CalcFormulas();
+  // Each result also as shown, for the readers that do not calculate.
   EXPECT_TRUE(
-      Has("<table:table-cell table:formula=\"=[.A1]+1\" office:value-type=\"float\" office:value=\"2\">"));
+      Has("<table:table-cell table:formula=\"=[.A1]+1\" office:value-type=\"float\" office:value=\"2\">"
+          "<text:p>2</text:p>"));
+  EXPECT_TRUE(Has("office:value=\"0.125\"") && Has("<text:p>12.5&#37;</text:p>"));
+  EXPECT_TRUE(
+      Has("office:boolean-value=\"true\">"
+          "<text:p>TRUE</text:p>"));
   EXPECT_TRUE(
       Has("office:value-type=\"string\" office:string-value=\"a&amp;b&#37;\"><text:p>a&amp;b&#37;</text:p>"));
   EXPECT_TRUE(

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <string>
+
 #include "tests/formats/ooxml/ooxml_fixture.h"
+#include "tests/support/ProcessorTime.h"
 
 namespace celvane::testing {
 namespace {
@@ -50,9 +54,11 @@ TEST_F(OoxmlTest, ColumnRecordsAndDefaultSizes) {
     ASSERT_NE(sheet.FindCol(c), nullptr) << c;
     EXPECT_NEAR(sheet.GetColWidth(c, suMillimeters), 20 * digit, 1e-3);
   }
-  // A width equal to the default and a width without customWidth make no record.
+  // A width equal to the default makes no record; one without customWidth
+  // counts, as LibreOffice writes every width.
   EXPECT_EQ(sheet.FindCol(5), nullptr);
-  EXPECT_EQ(sheet.FindCol(8), nullptr);
+  ASSERT_NE(sheet.FindCol(8), nullptr);
+  EXPECT_NEAR(sheet.GetColWidth(8, suMillimeters), 30 * digit, 1e-3);
   EXPECT_TRUE(sheet.ColHidden(6));
 }
 
@@ -76,14 +82,32 @@ TEST_F(OoxmlTest, TheDefaultColumnWidthFollowsTheBaseWidth) {
   }
 }
 
-TEST_F(OoxmlTest, ColumnRangesOverTheWholeSheetStayBounded) {
+// Records over the whole sheet, each moved one column on: a later record
+// replaces an earlier one where they overlap, and reading them costs their
+// count, not their count times their span.
+TEST_F(OoxmlTest, OverlappingColumnRangesAreLaidOverOneAnotherAsRuns) {
   std::string cols;
-  for (int i = 0; i < 50; ++i)
-    cols += "<col min=\"1\" max=\"16384\" width=\"30\" customWidth=\"1\" hidden=\"1\"/>";
-  ReadSheet(SheetXml("<dimension ref=\"A1:B2\"/><cols>" + cols + "</cols>"));
-  // The first ranges are taken whole; the later ones stop at the used columns.
-  EXPECT_LE(Sheet().Cols().Count(), 16384);
-  EXPECT_TRUE(Sheet().ColHidden(1));
+  const int count = 20000;
+  for (int i = 0; i < count; ++i)
+    cols += "<col min=\"" + std::to_string(1 + i % 1000) + "\" max=\"16384\" width=\"" +
+            std::to_string(10 + i % 7) + "\" customWidth=\"1\"" + (i == count - 1 ? " hidden=\"1\"" : "") +
+            "/>";
+  cols += "<col min=\"3\" max=\"4\" style=\"0\" width=\"40\"/>";
+  const TProcessorTime time;
+  ReadSheet(SheetXml("<cols>" + cols + "</cols><sheetData/>"));
+  EXPECT_LT(time.Elapsed(), std::chrono::seconds(5));
+  TsWorksheet& sheet = Sheet();
+  EXPECT_EQ(sheet.Cols().Count(), 16384);
+  const double digit = 10 * 1139.0 / 2048 * 25.4 / 72;
+  // Column 1000 onwards last came from record 19999 (width 10 + 19999 % 7 = 10, hidden); column 1 from
+  // record 19000 (width 10 + 19000 % 7 = 12); columns 3 and 4 from the last record.
+  EXPECT_NEAR(sheet.GetColWidth(0, suMillimeters), 12 * digit, 1e-3);
+  EXPECT_FALSE(sheet.ColHidden(0));
+  EXPECT_NEAR(sheet.GetColWidth(2, suMillimeters), 40 * digit, 1e-3);
+  EXPECT_NEAR(sheet.GetColWidth(16383, suMillimeters), 10 * digit, 1e-3);
+  EXPECT_TRUE(sheet.ColHidden(999));
+  EXPECT_TRUE(sheet.ColHidden(16383));
+  EXPECT_FALSE(sheet.ColHidden(998));
 }
 
 TEST_F(OoxmlTest, SheetProtectionSets) {

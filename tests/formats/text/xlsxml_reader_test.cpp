@@ -206,7 +206,9 @@ TEST_F(XmlTest, EmptyCellKeepsStyleAndLinkButNoFormula) {
   const PCell styled = s.FindCell(0, 0);
   ASSERT_NE(styled, nullptr);
   EXPECT_TRUE(s.ReadCellFont(styled)->Style.Contains(fssBold));
-  EXPECT_EQ(s.ReadAsText(s.FindCell(0, 1)), "https://example.com/");
+  // A link on a cell without data is a link on an empty cell, as Excel shows it.
+  EXPECT_EQ(s.ReadAsText(s.FindCell(0, 1)), "");
+  EXPECT_EQ(s.ReadHyperlink(s.FindCell(0, 1)).Target, "https://example.com/");
   EXPECT_FALSE(HasFormula(s.FindCell(0, 2)));
 }
 
