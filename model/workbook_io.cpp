@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <exception>
 #include <filesystem>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -295,11 +296,13 @@ class TShortSheetNamesScope {
 void TsWorkbook::WriteToFile(const std::string& AFileName, TsSpreadFormatID AFormatID,
                              bool AOverwriteExisting, TsStreamParams AParams) {
   auto writer = CreateSpreadWriter(this, AFormatID);
+  // Ends after the state, so that the names come back with the formulas over them.
+  std::optional<TShortSheetNamesScope> names;
   {
     // The state is kept, not yet set: the preparation still changes the workbook.
     const TValueScope<TsWorkbookIOState> state(FIOState);
     PrepareBeforeWriting();
-    const TShortSheetNamesScope names(*this, writer->Limitations().MaxSheetNameLength);
+    names.emplace(*this, writer->Limitations().MaxSheetNameLength);
     writer->CheckLimitations();
     FIOState = iosWriting;
     writer->WriteToFile(AFileName, AOverwriteExisting, AParams);
@@ -320,11 +323,13 @@ void TsWorkbook::WriteToFileByExtension(const std::string& AFileName, bool AOver
 
 void TsWorkbook::WriteToStream(TStream& AStream, TsSpreadFormatID AFormatID, TsStreamParams AParams) {
   auto writer = CreateSpreadWriter(this, AFormatID);
+  // Ends after the state, so that the names come back with the formulas over them.
+  std::optional<TShortSheetNamesScope> names;
   {
     // The state is kept, not yet set: the preparation still changes the workbook.
     const TValueScope<TsWorkbookIOState> state(FIOState);
     PrepareBeforeWriting();
-    const TShortSheetNamesScope names(*this, writer->Limitations().MaxSheetNameLength);
+    names.emplace(*this, writer->Limitations().MaxSheetNameLength);
     writer->CheckLimitations();
     FIOState = iosWriting;
     writer->WriteToStream(AStream, AParams);

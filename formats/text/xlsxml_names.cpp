@@ -124,7 +124,10 @@ void TsSpreadExcelXMLReader::AddPendingNames() {
 
 void TsSpreadExcelXMLReader::AddUserName(const TPendingName& AName, bool AFormulas) {
   TsDefinedNames& names = AName.Worksheet ? AName.Worksheet->DefinedNames() : FWorkbook->DefinedNames();
-  if (!TsDefinedName::ValidName(AName.Name)) return;
+  if (!TsDefinedName::ValidName(AName.Name)) {
+    if (AFormulas) FWorkbook->AddErrorMsgFmt(rsInvalidNameNotRead, AName.Name);
+    return;
+  }
   std::string_view text = AName.RefersTo;
   if (text.starts_with('=')) text.remove_prefix(1);
   if (text.empty()) return;

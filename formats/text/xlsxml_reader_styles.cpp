@@ -187,7 +187,7 @@ bool NamedExcelXMLFormat(std::string_view AName, const TFormatSettings& AFormatS
   };
   static constexpr TNamed kNamed[] = {
       {"General", nfGeneral, ""},
-      {"General Number", nfGeneral, ""},
+      {"General Number", nfGeneral, "General"},  // a date under it shows its serial
       {"General Date", nfShortDateTime, nullptr},
       {"Long Date", nfLongDate, nullptr},
       {"Medium Date", nfCustom, "dd-mmm-yy"},

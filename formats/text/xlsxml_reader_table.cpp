@@ -348,8 +348,9 @@ void TsSpreadExcelXMLReader::ReadCell(TsXMLScanner& AScanner, TsWorksheet* AWork
     }
   }
   if (!hasChildren) {
-    // An empty cell keeps its style and link; a formula of it is dropped.
-    AWorksheet->WriteBlank(cell, false);
+    // An empty cell keeps its style and link (and stays empty: a blank written
+    // over a link shows its target); a formula of it is dropped.
+    if (!TsWorksheet::HasHyperlink(cell)) AWorksheet->WriteBlank(cell, false);
     return;
   }
   if (!formula.empty()) WriteFormula(AWorksheet, cell, std::string(formula));

@@ -60,6 +60,8 @@ inline constexpr const char* rsNameOverWhatIsNotKept =
     "The name \"%s\" refers to tables or other files, which this program does not keep; it was left out.";
 inline constexpr const char* rsNameNotRead =
     "The name \"%s\" stands for a formula that this program cannot read; it was left out.";
+inline constexpr const char* rsInvalidNameNotRead =
+    "The name \"%s\" holds characters that no name of this program may hold; it was left out.";
 inline constexpr const char* rsNameNotWritten =
     "The name \"%s\" stands for a formula that this file format cannot hold; it was left out.";
 inline constexpr const char* rsFormulaNamesNotWritten =

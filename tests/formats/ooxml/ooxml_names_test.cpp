@@ -216,11 +216,18 @@ TEST_F(OoxmlTest, NamesTheModelCannotEvaluateAreKeptOrSaidToBeLeftOut) {
       "<definedName name=\"Plain\">Data!$A$1</definedName>"
       "</definedNames>";
   Read(fixture.Zip());
-  const char* const kept[] = {"Deleted", "Outside", "With Blank", "Plain"};
+  // A name with a blank is none of the program's, and a range of another
+  // workbook would lose its link: each is left out with a line.
+  EXPECT_NE(Log().find("The name \"With Blank\""), std::string::npos) << Log();
+  EXPECT_NE(Log().find("The name \"Outside\" refers to tables or other files"), std::string::npos) << Log();
+  const char* const kept[] = {"Deleted", "Plain"};
   for (const char* name : kept) EXPECT_GE(FBook.DefinedNames().IndexOfName(name), 0) << name << "\n" << Log();
 
   const std::string workbook = ZipEntry(Write(FBook), "xl/workbook.xml");
   EXPECT_EQ(workbook.find("#REF!"), std::string::npos) << workbook;
+  EXPECT_NE(workbook.find("<definedName name=\"_xlfn.IFERROR\" hidden=\"1\">#NAME?</definedName>"),
+            std::string::npos)
+      << workbook;
   for (const TsSpreadFormatID format :
        {OOXMLFormatID(), sfidExcel8(), OpenDocumentFormatID(), ExcelXMLFormatID()}) {
     TMemoryStream file;

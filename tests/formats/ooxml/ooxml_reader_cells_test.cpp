@@ -257,6 +257,10 @@ TEST_F(OoxmlCellsTest, MergedRangesAndHyperlinks) {
   const TsHyperlink link = Sheet().ReadHyperlink(Sheet().FindCell(3, 3));
   EXPECT_EQ(link.Target, "http://example.com/");
   EXPECT_EQ(link.Tooltip, "tip");
+  // A link where the file has no cell is one on an empty cell: its target is
+  // no text that a save would write into it.
+  EXPECT_EQ(Sheet().FindCell(3, 3)->ContentType, cctEmpty);
+  EXPECT_EQ(Sheet().FindCell(1, 1)->ContentType, cctEmpty);
   // The huge range links its first cell and the cell that exists, nothing in between.
   EXPECT_EQ(Sheet().ReadHyperlink(Sheet().FindCell(99, 2)).Target, "http://example.com/#x");
   EXPECT_EQ(Sheet().Hyperlinks().Count(), 7);

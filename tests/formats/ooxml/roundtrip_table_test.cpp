@@ -424,7 +424,9 @@ const TFeature kFeatures[] = {
      WholeLines,
      {{"BIFF5", "This file format cannot hold 2 defined names; the save leaves them out."}}},
     {"kept_function_formulas", KeptFunctionFormulas, {}},
-    {"named_formats", NamedFormats, {}},
+    {"named_formats",
+     NamedFormats,
+     {{"ods", "2 number formats leave the room of a character (\"_)\") or of a digit (\"?\") blank"}}},
     {"long_sheet_names",
      LongSheetNames,
      {{"xlsx",
@@ -507,9 +509,10 @@ std::string RulesText(const TsWorkbook& ABook, const TsWorksheet& ASheet) {
 }
 
 // What a reader must see: one line per filled cell, "address<TAB>text" with
-// each line break as "\n", then one per column up to the last, "column<TAB>width in mm",
-// one per name of the workbook and of the sheet, "name:Name<TAB>definition" in
-// Excel A1 text, and one per merged range, "merge:first cell<TAB>last cell".
+// each line break as "\n", one per comment, "note:address<TAB>comment", then
+// one per column up to the last, "column<TAB>width in mm", one per name of the
+// workbook and of the sheet, "name:Name<TAB>definition" in Excel A1 text, and
+// one per merged range, "merge:first cell<TAB>last cell".
 std::string Shown(TsWorksheet& ASheet) {
   std::string result;
   for (const TCell* cell : ASheet.Cells().GetEnumerator()) {
@@ -518,6 +521,10 @@ std::string Shown(TsWorksheet& ASheet) {
     text = StringReplaceAll(StringReplaceAll(text, "\r", "\n"), "\n", "\\n");
     result += GetCellString(cell->Row, cell->Col) + "\t" + text + "\n";
   }
+  for (const TCell* cell : ASheet.Cells().GetEnumerator())
+    if (const std::string note = ASheet.ReadComment(cell); !note.empty())
+      result +=
+          "note:" + GetCellString(cell->Row, cell->Col) + "\t" + StringReplaceAll(note, "\n", "\\n") + "\n";
   for (uint32_t c = 0; c <= ASheet.GetLastColIndex(); ++c) {
     char width[32];
     std::snprintf(width, sizeof(width), "%.2f", ASheet.GetColWidth(c, suMillimeters));

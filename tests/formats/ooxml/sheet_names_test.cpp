@@ -135,8 +135,9 @@ TEST_F(SheetNamesTest, EveryReaderRepairsANameItCannotTakeAndTheWorkbookCanBeSav
 TEST_F(SheetNamesTest, FormulasFollowANameTheSaveShortens) {
   const std::string longName = "Quarterly figures of the northern region";
   TsWorkbook book;
-  book.AddWorksheet("Sum")->WriteFormulaAt(0, 0, "'" + longName + "'!A1*2");
+  TsWorksheet* sum = book.AddWorksheet("Sum");
   book.AddWorksheet(longName)->WriteNumber(0, 0, 21);
+  sum->WriteFormulaAt(0, 0, "'" + longName + "'!A1*2");
   book.CalcFormulas();
   for (const TsSpreadFormatID format : {OOXMLFormatID(), sfidExcel8()}) {
     TMemoryStream saved;

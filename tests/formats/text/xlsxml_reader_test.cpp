@@ -206,8 +206,9 @@ TEST_F(XmlTest, EmptyCellKeepsStyleAndLinkButNoFormula) {
   const PCell styled = s.FindCell(0, 0);
   ASSERT_NE(styled, nullptr);
   EXPECT_TRUE(s.ReadCellFont(styled)->Style.Contains(fssBold));
-  // A link on a cell without data is a link on an empty cell, as Excel shows it.
-  EXPECT_EQ(s.ReadAsText(s.FindCell(0, 1)), "");
+  // A link on a cell without data is a link on an empty cell: no text of the
+  // target goes into it, so that a save writes none.
+  EXPECT_EQ(s.FindCell(0, 1)->ContentType, cctEmpty);
   EXPECT_EQ(s.ReadHyperlink(s.FindCell(0, 1)).Target, "https://example.com/");
   EXPECT_FALSE(HasFormula(s.FindCell(0, 2)));
 }
