@@ -46,7 +46,8 @@ bool TsSpreadExcelXMLWriter::NameRefersTo(const TsDefinedName& AName, const TsWo
     } catch (const std::exception&) {
       return false;
     }
-    return true;
+    // A range on a sheet the workbook lacks has no R1C1 text; #REF! would lose it.
+    return !HasLostReference(AName.Formula, AText);
   }
   const TsCellRange3d& r = AName.Range;
   const std::string sheet1 = SheetText(FWorkbook, r.Sheet1);

@@ -191,7 +191,7 @@ def compare(expected_file, ods):
             if key.startswith("name:"):
                 # LibreOffice's .xls reader spells a dot in a name as "_" and a built-in name
                 # that it cannot use (print titles over deleted rows) with "Excel_BuiltIn_".
-                if key not in cells and os.path.basename(os.path.dirname(fods)).endswith("_xls"):
+                if key not in cells and os.path.basename(os.path.dirname(ods)).endswith("_xls"):
                     got = cells.get(key.replace("_xlnm.", "Excel_BuiltIn_").replace(".", "_"), "")
                 # Sheet names and error literals are no matter of case (LibreOffice writes some in lower case).
                 got, want = got.lower(), want.lower()

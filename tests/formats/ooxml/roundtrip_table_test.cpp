@@ -74,7 +74,7 @@ void Comments(TsWorkbook& ABook) {
   TsWorksheet* sheet = ABook.AddWorksheet("Notes");
   sheet->WriteNumber(0, 0, 1);
   sheet->WriteCommentAt(0, 0, "typed\nlines");
-  sheet->WriteCommentAt(1, 1, "plain");
+  sheet->WriteCommentAt(1, 1, "plain", "Ann");
 }
 
 void DateFormats(TsWorkbook& ABook) {
@@ -375,6 +375,24 @@ void ShownFormulaResults(TsWorkbook& ABook) {
   ABook.CalcFormulas();
 }
 
+// Names that a file holds and the model cannot evaluate: over a sheet that was
+// deleted, and the marker of a newer function, which stands for #NAME?.
+void UnevaluatedNames(TsWorkbook& ABook) {
+  TsWorksheet* sheet = ABook.AddWorksheet("Unevaluated");
+  sheet->WriteNumber(0, 0, 1);
+  ABook.DefinedNames().AddFormula("Deleted", "'internal; deleted sheet'!$A$1:$B$2");
+  const int32_t marker = ABook.DefinedNames().AddFormula("_xlfn.IFERROR", "#NAME?");
+  ABook.DefinedNames().GetItem(marker)->Hidden = true;
+}
+
+// The first days of Excel's 1900 system as the calendar shows them.
+void FirstDaysOf1900(TsWorkbook& ABook) {
+  TsWorksheet* sheet = ABook.AddWorksheet("First Days");
+  const double values[] = {2, 3, 32.5, 60};
+  for (uint32_t row = 0; row < std::size(values); ++row)
+    sheet->WriteDateTimeWithFormat(row, 0, values[row], nfCustom, "yyyy-mm-dd hh:mm");
+}
+
 // Rows of the features of other changes ("#" links, multi-range rules) join
 // this table as they land.
 const TFeature kFeatures[] = {
@@ -450,6 +468,15 @@ const TFeature kFeatures[] = {
      LinkOnEmptyCell,
      {{"ods", "OpenDocument supports hyperlinks for text cells only."}}},
     {"shown_formula_results", ShownFormulaResults, {}},
+    {"unevaluated_names",
+     UnevaluatedNames,
+     {{"ods",
+       "The name \"Deleted\" stands for a formula that this file format cannot hold; it was left out."},
+      {"BIFF8", "Names that stand for a constant or a formula are not saved in this file format (2 names"},
+      {"BIFF5", "This file format cannot hold 2 defined names; the save leaves them out."},
+      {"Excel 2003 XML",
+       "The name \"Deleted\" stands for a formula that this file format cannot hold; it was left out."}}},
+    {"first_days_of_1900", FirstDaysOf1900, {}},
 };
 
 // The rows that BIFF2, of one sheet and no names, holds as well.
@@ -546,7 +573,7 @@ std::string Escaped(const std::string& AText) {
 
 // What a reader must hold: one line per filled cell, "address<TAB>kind<TAB>value"
 // with kind n, s, b or e (a formula's by its result; a text escaped as by Escaped), then one per link with a
-// target, "link:address<TAB>target".
+// target, "link:address<TAB>target", and one per comment, "note:address<TAB>text" (escaped).
 std::string Values(const TsWorksheet& ASheet) {
   std::string result;
   for (const TCell* cell : ASheet.Cells().GetEnumerator()) {
@@ -577,6 +604,8 @@ std::string Values(const TsWorksheet& ASheet) {
     if (!link.Target.empty() && link.Target != "#")
       result += "link:" + GetCellString(cell->Row, cell->Col) + "\t" + link.Target + "\n";
   }
+  for (const TsComment* comment : ASheet.Comments().GetEnumerator())
+    result += "note:" + GetCellString(comment->Row, comment->Col) + "\t" + Escaped(comment->Text) + "\n";
   return result;
 }
 
