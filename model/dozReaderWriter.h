@@ -94,6 +94,10 @@ class TsBasicSpreadWriter : public TsBasicSpreadReaderWriter {
   virtual void WriteToFile(const std::string& AFileName, bool AOverwriteExisting, TsStreamParams AParams) = 0;
   virtual void WriteToStream(TStream& AStream, TsStreamParams AParams) = 0;
   virtual void WriteToStrings(TStringList& AStrings, TsStreamParams AParams) = 0;
+
+ protected:
+  // The last column that a cell of the workbook lies in (0 for none).
+  uint32_t LastCellCol() const;
 };
 
 // Up to ACount bytes from the start of the stream (fewer when it is shorter),

@@ -24,15 +24,31 @@ void TsBasicSpreadWriter::CheckLimitations() {
   if (lastRow >= static_cast<uint32_t>(FLimitations.MaxRowCount))
     FWorkbook->AddErrorMsgFmt(rsMaxRowsExceeded, static_cast<uint64_t>(lastRow) + 1,
                               FLimitations.MaxRowCount);
-  if (lastCol >= static_cast<uint32_t>(FLimitations.MaxColCount))
-    FWorkbook->AddErrorMsgFmt(rsMaxColsExceeded, static_cast<uint64_t>(lastCol) + 1,
-                              FLimitations.MaxColCount);
+  if (lastCol >= static_cast<uint32_t>(FLimitations.MaxColCount)) {
+    // Columns past the format's last that only have a format or a width
+    // (a column format to the sheet's end) lose no cell.
+    if (LastCellCol() >= static_cast<uint32_t>(FLimitations.MaxColCount))
+      FWorkbook->AddErrorMsgFmt(rsMaxColsExceeded, static_cast<uint64_t>(lastCol) + 1,
+                                FLimitations.MaxColCount);
+    else
+      FWorkbook->AddErrorMsgFmt(rsColFormatsPastLastCol, FLimitations.MaxColCount);
+  }
   for (int32_t i = 0; i < FWorkbook->GetWorksheetCount(); ++i) {
     const std::string& name = FWorkbook->GetWorksheetByIndex(i)->Name();
     if (UTF8Length(name) > FLimitations.MaxSheetNameLength)
       throw ERoDadovediradWriter(
           Format(rsWriteError_WorksheetNameTooLong, name, FLimitations.MaxSheetNameLength));
   }
+}
+
+uint32_t TsBasicSpreadWriter::LastCellCol() const {
+  uint32_t last = 0;
+  if (FWorkbook->Options().Contains(boVirtualMode)) return UINT32_MAX;
+  for (int32_t i = 0; i < FWorkbook->GetWorksheetCount(); ++i) {
+    const TsWorksheet* sheet = FWorkbook->GetWorksheetByIndex(i);
+    if (sheet->Cells().Count() > 0) last = std::max(last, sheet->GetLastOccupiedColIndex());
+  }
+  return last;
 }
 
 // ---------------------------------------------------------------- custom writer

@@ -30,6 +30,9 @@ inline constexpr const char* rsMaxRowsExceeded =
     "This workbook contains %d rows, but the selected file format does not support more than %d rows.";
 inline constexpr const char* rsMaxColsExceeded =
     "This workbook contains %d columns, but the selected file format does not support more than %d columns.";
+inline constexpr const char* rsColFormatsPastLastCol =
+    "The formats and widths of the columns past the %d columns that this file format holds are left out; "
+    "no cell lies there.";
 inline constexpr const char* rsWriteError_WorksheetNameTooLong =
     "File cannot be written because the name of worksheet \"%0:s\" is too long (max %1:d characters).";
 inline constexpr const char* rsUserFormatReadFromFile =

@@ -131,9 +131,10 @@ def shown(ods):
             widths[st.get(q("style:name"))] = length(props.get(q("style:column-width")))
     table = next(root.iter(q("table:table")))
     cells, columns = {}, []
+    # Columns up to the last of a sheet (16384); a trailing run of the rest repeats past it.
     for col in table.iter(q("table:table-column")):
-        repeat = min(int(col.get(q("table:number-columns-repeated"), "1")), 64)
-        columns += [widths.get(col.get(q("table:style-name")))] * repeat
+        repeat = min(int(col.get(q("table:number-columns-repeated"), "1")), 16384 - len(columns))
+        columns += [widths.get(col.get(q("table:style-name")))] * max(repeat, 0)
     row_index = 0
     for row in table.iter(q("table:table-row")):
         col_index = 0

@@ -237,6 +237,22 @@ TEST_F(OdsWriterCells, FormulasAreWrittenInTheOpenDocumentDialectWithTheirResult
           "calcext:value-type=\"error\"><text:p>#DIV/0!</text:p>"));
 }
 
+// A title centred across the empty cells to its right is saved merged with
+// them and centred, as LibreOffice shows it; the sheet keeps no merge.
+TEST_F(OdsWriterCells, CentringAcrossIsSavedAsACentredMerge) {
+  FSheet->WriteHorAlignment(FSheet->WriteText(0, 0, "Title"), haCenterAcross);
+  for (uint32_t c = 1; c <= 2; ++c) FSheet->WriteHorAlignment(FSheet->GetCell(0, c), haCenterAcross);
+  FSheet->WriteHorAlignment(FSheet->WriteText(0, 3, "own"), haCenterAcross);
+  FSheet->WriteHorAlignment(FSheet->WriteText(1, 0, "alone"), haCenterAcross);
+  const std::string& content = Saved();
+  EXPECT_TRUE(Has("table:number-columns-spanned=\"3\" table:number-rows-spanned=\"1\""));
+  EXPECT_EQ(content.find("table:number-columns-spanned"), content.rfind("table:number-columns-spanned"));
+  EXPECT_TRUE(Has("fo:text-align=\"center\""));
+  EXPECT_EQ(FSheet->MergedCells().FindRangeWithCell(0, 0), nullptr);
+  EXPECT_FALSE(TsWorksheet::IsMerged(FSheet->FindCell(0, 1)));
+  EXPECT_NE(FBook.GetErrorMsg().find("saved merged with the empty cells"), std::string::npos);
+}
+
 TEST_F(OdsWriterCells, ErrorConstantsBooleansBlanksAndComments) {
   FSheet->WriteErrorValue(0, 0, errDivideByZero);
   FSheet->WriteBoolValue(0, 1, true);

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <string>
 
+#include "formats/biff/xlsbiff8.h"
 #include "tests/formats/ooxml/ooxml_fixture.h"
 #include "tests/support/ProcessorTime.h"
 
@@ -108,6 +109,45 @@ TEST_F(OoxmlTest, OverlappingColumnRangesAreLaidOverOneAnotherAsRuns) {
   EXPECT_TRUE(sheet.ColHidden(999));
   EXPECT_TRUE(sheet.ColHidden(16383));
   EXPECT_FALSE(sheet.ColHidden(998));
+}
+
+// A column format to the sheet's last column, as LibreOffice writes one, stays
+// one record in the save, which names no column past the format's last.
+TEST_F(OoxmlTest, ATrailingColumnFormatIsSavedAsOneRecord) {
+  TXlsxFixture fixture;
+  fixture.Sheets = {
+      {"Sheet1", SheetXml("<cols><col min=\"3\" max=\"16384\" width=\"9.14\" style=\"1\"/></cols>"
+                          "<sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></c></row></sheetData>")}};
+  fixture.Parts["xl/styles.xml"] =
+      "<styleSheet " + kMainNs +
+      "><fonts count=\"2\"><font><sz val=\"10\"/></font><font><b/><sz val=\"10\"/>"
+      "</font></fonts><cellXfs count=\"2\"><xf fontId=\"0\"/>"
+      "<xf fontId=\"1\" applyFont=\"1\"/></cellXfs></styleSheet>";
+  Read(fixture.Zip());
+  ASSERT_NE(Sheet().FindCol(16383), nullptr);
+  EXPECT_GT(Sheet().FindCol(16383)->FormatIndex, 0);
+  const std::string part = ZipEntry(Write(FBook), "xl/worksheets/sheet1.xml");
+  EXPECT_EQ(CountOf(part, "<col "), 1u) << part;
+  EXPECT_NE(part.find("<col min=\"3\" max=\"16384\""), std::string::npos) << part;
+  TsWorkbook back;
+  TMemoryStream stream(Write(FBook));
+  back.ReadFromStream(stream, OOXMLFormatID());
+  for (const uint32_t c : {2u, 16383u}) {
+    const TCol* col = back.GetFirstWorksheet()->FindCol(c);
+    ASSERT_NE(col, nullptr) << c;
+    EXPECT_TRUE(
+        back.GetFont(back.GetPointerToCellFormat(col->FormatIndex)->FontIndex)->Style.Contains(fssBold))
+        << c;
+  }
+  EXPECT_EQ(back.GetFirstWorksheet()->FindCol(1), nullptr);
+  // The .xls save keeps the columns it has, and says that it leaves out the
+  // formats of the others, not that it leaves out columns of cells.
+  RegisterBiff8Format();
+  TMemoryStream xls;
+  FBook.WriteToStream(xls, sfidExcel8());
+  EXPECT_EQ(Log(),
+            "The formats and widths of the columns past the 256 columns that this file format holds are left "
+            "out; no cell lies there.");
 }
 
 TEST_F(OoxmlTest, SheetProtectionSets) {
