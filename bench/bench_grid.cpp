@@ -138,6 +138,28 @@ void BM_AdoptSheetOfAMillionRowsWithFewHeights(benchmark::State& state) {
 }
 BENCHMARK(BM_AdoptSheetOfAMillionRowsWithFewHeights)->Unit(benchmark::kMillisecond);
 
+// The screen of the million cells with Arg charts over it, each a line chart of four series of
+// 1,000 points read from the sheet's cells at every paint: Arg 0 is the cost of a sheet
+// without charts, which the paint tells by one count.
+void BM_PaintScreenWithCharts(benchmark::State& state) {
+  TPaintFixture& f = Fixture();
+  f.source.SelectCell(0, 0);
+  TsWorksheet* sheet = f.source.Worksheet();
+  for (int64_t i = 0; i < state.range(0); ++i) {
+    TsChart* chart = sheet->WriteChart(120, 70, uint32_t(2 + 16 * (i / 2)), uint32_t(1 + 8 * (i % 2)), 0, 0);
+    for (uint32_t c = 1; c <= 4; ++c) {
+      auto* series = new TsLineSeries(chart);
+      series->YRange.Row1 = 0;
+      series->YRange.Row2 = 999;
+      series->YRange.Col1 = series->YRange.Col2 = int32_t(c);
+    }
+  }
+  f.Paint();
+  for (auto _ : state) f.Paint();
+  sheet->RemoveCharts();
+}
+BENCHMARK(BM_PaintScreenWithCharts)->Arg(0)->Arg(4)->Unit(benchmark::kMillisecond);
+
 // One cell gets a text of Arg MiB in lines of 1 MiB (a word every 81 characters), word-wrapped: the
 // grid fits the cell's row to it and paints the screen, as after a paste or a read. The time includes
 // the cell's own copy of the text.

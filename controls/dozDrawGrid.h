@@ -136,6 +136,8 @@ class TCustomDrawGrid : public QAbstractScrollArea {
   void ClearSelections();
   // As a click on the headers does: whole columns (rows) from the anchor's to AIndex, or every cell.
   void SelectHeaders(bool AColumns, int32_t AIndex, bool AExtend);
+  // The rows (AColumns: the columns) of the selected block, whole: Shift+Space and Ctrl+Space.
+  void SelectLinesOfSelection(bool AColumns);
   void SelectAll();
   bool IsCellSelected(int32_t ACol, int32_t ARow) const;
 
@@ -252,6 +254,7 @@ class TCustomDrawGrid : public QAbstractScrollArea {
   QRect LayoutClipRect() const { return ToViewport(FClipRect); }
   // Whether a viewport rectangle meets the region the paint in progress covers.
   bool InClipRegion(const QRect& ARect) const { return FClipRegion.intersects(ARect); }
+  const QRegion& ClipRegion() const { return FClipRegion; }
   // The viewport area whose look shows the range as selected: its cells, and
   // whatever is drawn over or around them. The rectangles of the old and the
   // new selection are repainted when it changes.

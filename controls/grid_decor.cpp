@@ -1,77 +1,18 @@
 // What the worksheet grid paints over the finished rows: cell borders in the
 // model's line styles, the lines between frozen and scrolling panes, page
-// breaks, the selection frame and the sheet's pictures, each pane clipped on
-// its own.
+// breaks, the selection frame and the sheet's pictures and charts, each pane
+// clipped on its own.
 #include <QImage>
 #include <cmath>
 
+#include "controls/dozPictures.h"
 #include "controls/roDadovediradGrid.h"
 #include "model/dozUtils.h"
 
 namespace celvane {
 
-namespace {
-
-enum TLineDirection { ldHorizontal, ldVertical, ldDiagUp, ldDiagDown };
-
-Qt::PenStyle QtPenStyle(TsPenStyle AStyle) {
-  switch (AStyle) {
-    case TsPenStyle::Solid:
-      return Qt::SolidLine;
-    case TsPenStyle::Dash:
-      return Qt::DashLine;
-    case TsPenStyle::Dot:
-      return Qt::DotLine;
-    case TsPenStyle::DashDot:
-      return Qt::DashDotLine;
-    case TsPenStyle::DashDotDot:
-      return Qt::DashDotDotLine;
-    case TsPenStyle::Clear:
-      return Qt::NoPen;
-  }
-  return Qt::SolidLine;
-}
-
-// The picture made from an image's embedded object, kept with the image record.
-const QImage* PictureOf(TsImage& AImage, const TsEmbeddedObj& AObject) {
-  if (!AImage.Picture) {
-    auto* picture = new QImage;
-    if (const TMemoryStream* stream = AObject.Stream())
-      picture->loadFromData(stream->Memory(),
-                            static_cast<int>(const_cast<TMemoryStream*>(stream)->GetSize()));
-    AImage.Picture =
-        std::shared_ptr<void>(picture, [](void* APicture) { delete static_cast<QImage*>(APicture); });
-  }
-  return static_cast<const QImage*>(AImage.Picture.get());
-}
-
-}  // namespace
-
 void TsCustomWorksheetGrid::DrawLayoutLine(int32_t AX1, int32_t AY1, int32_t AX2, int32_t AY2) {
-  QPainter* p = Canvas().Painter();
-  const TsMirror mirror = Mirror();
-  const QPen pen = p->pen();
-  const int32_t width = std::max(pen.width(), 1);
-  if (pen.style() != Qt::SolidLine || pen.capStyle() != Qt::SquareCap || (AX1 != AX2 && AY1 != AY2)) {
-    p->drawLine(mirror.LineX(AX1, width), AY1, mirror.LineX(AX2, width), AY2);
-    return;
-  }
-  // A square cap reaches half the width past each end, onto a pixel edge for
-  // odd widths, and the rasteriser settles such ties by the line's length and
-  // direction. With the ends made explicit a mirrored line stays the mirror image.
-  QPen flat = pen;
-  flat.setCapStyle(Qt::FlatCap);
-  p->setPen(flat);
-  if (AY1 == AY2) {
-    const int32_t first = std::min(AX1, AX2) - width / 2;
-    const int32_t last = std::max(AX1, AX2) + (width - 1) / 2;
-    const TsRect shown = mirror.Rect({first, AY1, last + 1, AY1 + 1});
-    p->drawLine(shown.Left, AY1, shown.Right, AY1);
-  } else {
-    const int32_t x = mirror.LineX(AX1, width);
-    p->drawLine(x, std::min(AY1, AY2) - width / 2, x, std::max(AY1, AY2) + (width - 1) / 2 + 1);
-  }
-  p->setPen(pen);
+  DrawMirroredLine(*Canvas().Painter(), Mirror(), AX1, AY1, AX2, AY2);
 }
 
 void TsCustomWorksheetGrid::PaintDecorations() {
@@ -89,6 +30,7 @@ void TsCustomWorksheetGrid::PaintDecorations() {
   PaintSelectionFrame();
   PaintDragFrame();
   PaintPictures(0, clip);
+  PaintCharts(0, clip);
   p->restore();
 }
 
@@ -105,6 +47,7 @@ void TsCustomWorksheetGrid::PaintFrozenPanes() {
     p->setClipRect(ToViewport(band));
     PaintCellBorders(1);
     PaintPictures(1, band);
+    PaintCharts(1, band);
     if (FFrozenRows > 0 && frozenLine) {
       p->setClipping(false);
       p->setPen(FFrozenBorderPen);
@@ -116,6 +59,7 @@ void TsCustomWorksheetGrid::PaintFrozenPanes() {
     p->setClipRect(ToViewport(band));
     PaintCellBorders(2);
     PaintPictures(2, band);
+    PaintCharts(2, band);
     if (FFrozenCols > 0 && frozenLine) {
       p->setClipping(false);
       p->setPen(FFrozenBorderPen);
@@ -127,6 +71,7 @@ void TsCustomWorksheetGrid::PaintFrozenPanes() {
     p->setClipRect(ToViewport(corner));
     PaintCellBorders(3);
     PaintPictures(3, corner);
+    PaintCharts(3, corner);
   }
   p->restore();
 }
@@ -162,94 +107,8 @@ void TsCustomWorksheetGrid::PaintCellBorders(int32_t APane) {
       r1 = 0, r2 = frozenRow, c1 = 0, c2 = frozenCol;
       break;
   }
-  if (r2 < r1 || c2 < c1) return;
-  for (const TCell* cell : sheet->Cells().GetRangeEnumerator(r1, c1, r2, c2)) {
-    const TCell* owner = cell;
-    if (TsWorksheet::IsMerged(cell))
-      if (const TCell* base = sheet->FindMergeBase(cell)) owner = base;
-    if (!sheet->ReadUsedFormatting(owner).Contains(uffBorder)) continue;
-    const int32_t col = int32_t(GridColOf(cell->Col));
-    const int32_t row = int32_t(GridRowOf(cell->Row));
-    DrawCellBorders(col, row, GridRect(col, row), cell);
-  }
-}
-
-void TsCustomWorksheetGrid::DrawCellBorders(int32_t ACol, int32_t ARow, TsRect ARect, const TCell* ACell) {
-  const TsWorksheet* sheet = Worksheet();
-  const TCell* owner = ACell;
-  if (TsWorksheet::IsMerged(ACell)) {
-    if (const TCell* base = sheet->FindMergeBase(ACell)) owner = base;
-    uint32_t r1 = 0, c1 = 0, r2 = 0, c2 = 0;
-    if (owner == ACell && sheet->FindMergedRange(ACell, r1, c1, r2, c2))
-      ARect = SpanRect(int32_t(GridColOf(c1)), int32_t(GridRowOf(r1)), int32_t(GridColOf(c2)),
-                       int32_t(GridRowOf(r2)));
-  }
-  TsCellBorderStyle style;
-  if (ACol != LeftCol() && GetBorderStyle(ACol, ARow, -1, 0, style))
-    DrawBorderLine(ARect.Left - 1, ARect, ldVertical, style);
-  if (ACol + 1 != LeftCol() && GetBorderStyle(ACol, ARow, 1, 0, style))
-    DrawBorderLine(ARect.Right - 1, ARect, ldVertical, style);
-  if (GetBorderStyle(ACol, ARow, 0, -1, style)) DrawBorderLine(ARect.Top - 1, ARect, ldHorizontal, style);
-  if (GetBorderStyle(ACol, ARow, 0, 1, style)) DrawBorderLine(ARect.Bottom - 1, ARect, ldHorizontal, style);
-  const TsCellBorders borders = sheet->ReadCellBorders(owner);
-  if (borders.Contains(cbDiagUp))
-    DrawBorderLine(0, ARect, ldDiagUp, sheet->ReadCellBorderStyle(owner, cbDiagUp));
-  if (borders.Contains(cbDiagDown))
-    DrawBorderLine(0, ARect, ldDiagDown, sheet->ReadCellBorderStyle(owner, cbDiagDown));
-}
-
-void TsCustomWorksheetGrid::DrawBorderLine(int32_t ACoord, const TsRect& ARect, int32_t ADirection,
-                                           const TsCellBorderStyle& AStyle) {
-  QPainter* p = Canvas().Painter();
-  const TsBorderPen pen = BorderPenOf(AStyle.LineStyle);
-  QPen qpen(ToQColor(AStyle.Color & 0xFFFFFF), pen.Width, QtPenStyle(pen.Style), Qt::SquareCap);
-  qpen.setCosmetic(AStyle.LineStyle != lsHair);
-  p->setPen(qpen);
-  const int32_t l = ARect.Left, t = ARect.Top, r = ARect.Right, b = ARect.Bottom;
-  if (!pen.Double) {
-    switch (ADirection) {
-      case ldHorizontal:
-        DrawLayoutLine(l, ACoord, r - 1, ACoord);
-        break;
-      case ldVertical:
-        DrawLayoutLine(ACoord, t, ACoord, b - 1);
-        break;
-      case ldDiagUp:
-        DrawLayoutLine(l, b, r, t);
-        break;
-      default:
-        DrawLayoutLine(l, t, r, b);
-        break;
-    }
-    return;
-  }
-  // Two thin lines with the cell colour between them, over the grid line.
-  switch (ADirection) {
-    case ldHorizontal:
-      DrawLayoutLine(l, ACoord - 1, r - 1, ACoord - 1);
-      DrawLayoutLine(l, ACoord + 1, r - 1, ACoord + 1);
-      p->setPen(QPen(Color(), 1));
-      DrawLayoutLine(l, ACoord, r - 1, ACoord);
-      break;
-    case ldVertical:
-      DrawLayoutLine(ACoord - 1, t, ACoord - 1, b - 1);
-      DrawLayoutLine(ACoord + 1, t, ACoord + 1, b - 1);
-      p->setPen(QPen(Color(), 1));
-      DrawLayoutLine(ACoord, t, ACoord, b - 1);
-      break;
-    default: {
-      int32_t dx = 1, dy = 1;
-      DoubleDiagonalOffsets(r - l, b - t, dx, dy);
-      if (ADirection == ldDiagUp) {
-        DrawLayoutLine(l, b - dy - 1, r - dx, t - 1);
-        DrawLayoutLine(l + dx, b - 1, r, t + dy - 1);
-      } else {
-        DrawLayoutLine(l, t + dy - 1, r - dx, b - 1);
-        DrawLayoutLine(l + dx, t - 1, r, b - dy - 1);
-      }
-      break;
-    }
-  }
+  if (r2 < r1 || c2 < c1 || !FPainter) return;
+  FPainter->PaintBorders({r1, c1, r2, c2}, SheetColOf(LeftCol()));
 }
 
 // ---------------------------------------------------------------- page breaks and selection
@@ -344,32 +203,30 @@ QRect TsCustomWorksheetGrid::SelectionArea(const TGridRect& ARange) const {
 
 // ---------------------------------------------------------------- pictures
 
+QRect TsCustomWorksheetGrid::PaneArea(int32_t APane) const {
+  const int32_t headerRight = ColLeft(FHeaderLines);
+  const int32_t headerBottom = RowTop(FHeaderLines);
+  switch (APane) {
+    case 0:
+      return QRect(FPaneSplit, viewport()->rect().bottomRight());
+    case 1:
+      return QRect(QPoint(FPaneSplit.x(), headerBottom),
+                   QPoint(viewport()->rect().right(), FPaneSplit.y() - 1));
+    case 2:
+      return QRect(QPoint(headerRight, FPaneSplit.y()),
+                   QPoint(FPaneSplit.x() - 1, viewport()->rect().bottom()));
+    default:
+      return QRect(QPoint(headerRight, headerBottom), QPoint(FPaneSplit.x() - 1, FPaneSplit.y() - 1));
+  }
+}
+
 void TsCustomWorksheetGrid::PaintPictures(int32_t APane, const QRect& AClip) {
   TsWorksheet* sheet = Worksheet();
   const TsWorkbook* book = Workbook();
   QPainter* p = Canvas().Painter();
   if (!sheet || !book || !p || sheet->GetImageCount() == 0) return;
   const double zoom = ZoomFactor();
-  const int32_t headerRight = ColLeft(FHeaderLines);
-  const int32_t headerBottom = RowTop(FHeaderLines);
-  QRect pane;
-  switch (APane) {
-    case 0:
-      pane = QRect(FPaneSplit, viewport()->rect().bottomRight());
-      break;
-    case 1:
-      pane =
-          QRect(QPoint(FPaneSplit.x(), headerBottom), QPoint(viewport()->rect().right(), FPaneSplit.y() - 1));
-      break;
-    case 2:
-      pane =
-          QRect(QPoint(headerRight, FPaneSplit.y()), QPoint(FPaneSplit.x() - 1, viewport()->rect().bottom()));
-      break;
-    default:
-      pane = QRect(QPoint(headerRight, headerBottom), QPoint(FPaneSplit.x() - 1, FPaneSplit.y() - 1));
-      break;
-  }
-  pane = pane.intersected(AClip);
+  const QRect pane = PaneArea(APane).intersected(AClip);
   if (pane.isEmpty()) return;
   for (const auto& item : sheet->Images().Items()) {
     TsImage& image = *item;
@@ -389,7 +246,7 @@ void TsCustomWorksheetGrid::PaintPictures(int32_t APane, const QRect& AClip) {
     const int32_t h = SheetLengthToPixels(book, object->ImageHeight() * image.ScaleY * zoom, FPPI);
     const QRect target(x, y, w, h);
     if (!target.intersects(pane)) continue;
-    const QImage* picture = PictureOf(image, *object);
+    const QImage* picture = SheetPicture(image, *object);
     if (!picture || picture->isNull()) continue;
     // The picture's place is mirrored, not the picture.
     const QRect shown = ToViewport(target);

@@ -88,15 +88,7 @@ void TsCustomWorksheetGrid::UpdateColWidth(int32_t AGridCol) {
   int32_t width = DefaultColWidth();
   const TsWorksheet* sheet = Worksheet();
   const TsWorkbook* book = Workbook();
-  if (sheet && book) {
-    const TCol* rec = sheet->FindCol(SheetColOf(AGridCol));
-    if (rec && rec->Options.Contains(croHidden))
-      width = 0;
-    else if (rec && rec->ColWidthType == cwtCustom)
-      width = SheetSizeToPixels(book, rec->Width, ZoomFactor(), FPPI);
-    else
-      width = SheetSizeToPixels(book, sheet->ReadDefaultColWidth(book->Units()), ZoomFactor(), FPPI);
-  }
+  if (sheet && book) width = SheetColPixels(*sheet, SheetColOf(AGridCol), ZoomFactor(), FPPI);
   const TCounterScope lock(FSizeLock);
   SetColWidths(AGridCol, width);
 }
@@ -251,9 +243,7 @@ int32_t TsCustomWorksheetGrid::CellContentHeight(const TCell* ACell) {
   const TsTextRotation rotation = used.Contains(uffTextRotation) ? fmt->TextRotation : trHorizontal;
   const bool wrap = used.Contains(uffWordWrap) || rotation == rtStacked;
   const bool rtl = CellRightToLeft(fmt);
-  const int32_t fontIndex = used.Contains(uffFont)             ? fmt->FontIndex
-                            : TsWorksheet::HasHyperlink(ACell) ? 1
-                                                               : 0;
+  const int32_t fontIndex = CellFontIndex(book, ACell, fmt);
   rect = {rect.Left + CellPadding, rect.Top + CellPadding, rect.Right - CellPadding,
           rect.Bottom - CellPadding};
   if (rotation != trHorizontal) rect = {0, 0, INT_MAX / 2, INT_MAX / 2};
@@ -273,9 +263,7 @@ int32_t TsCustomWorksheetGrid::CellContentWidth(const TCell* ACell) {
   const TsUsedFormattingFields used = fmt ? fmt->UsedFormattingFields : TsUsedFormattingFields{};
   const TsTextRotation rotation = used.Contains(uffTextRotation) ? fmt->TextRotation : trHorizontal;
   const bool rtl = CellRightToLeft(fmt);
-  const int32_t fontIndex = used.Contains(uffFont)             ? fmt->FontIndex
-                            : TsWorksheet::HasHyperlink(ACell) ? 1
-                                                               : 0;
+  const int32_t fontIndex = CellFontIndex(book, ACell, fmt);
   TsCanvas measure;
   return MeasureRichTextWidth(measure, book, {0, 0, INT_MAX / 2, INT_MAX / 2}, text, ACell->RichTextParams(),
                               fontIndex, rotation, false, rtl, ZoomFactor()) +

@@ -14,6 +14,7 @@
 #include <tuple>
 #include <vector>
 
+#include "controls/dozCellPainter.h"
 #include "controls/dozDrawGrid.h"
 #include "controls/dozGridCells.h"
 #include "controls/editedtext.h"
@@ -36,7 +37,9 @@ using TsGetCellHintEvent =
 // The dragged selection is over grid cell (ACol, ARow); clearing AAccept refuses the drop there.
 using TsGridDragOverEvent = std::function<void(QObject* ASender, int32_t ACol, int32_t ARow, bool& AAccept)>;
 
-class TsCustomWorksheetGrid : public TCustomDrawGrid, public IsSpreadsheetListener {
+class TsCustomWorksheetGrid : public TCustomDrawGrid,
+                              public IsSpreadsheetListener,
+                              protected TsCellPaintHost {
  public:
   explicit TsCustomWorksheetGrid(QWidget* AParent = nullptr);
   ~TsCustomWorksheetGrid() override;
@@ -65,10 +68,11 @@ class TsCustomWorksheetGrid : public TCustomDrawGrid, public IsSpreadsheetListen
   // $FFFFFFFF for the header column (row).
   uint32_t SheetColOf(int32_t AGridCol) const;
   uint32_t SheetRowOf(int32_t AGridRow) const;
-  void InsertCol(int32_t AGridCol);
-  void InsertRow(int32_t AGridRow);
-  void DeleteCol(int32_t AGridCol);
-  void DeleteRow(int32_t AGridRow);
+  // ACount lines from AGridCol (AGridRow) on, as one undoable edit; nothing on a protected sheet.
+  void InsertCol(int32_t AGridCol, int32_t ACount = 1);
+  void InsertRow(int32_t AGridRow, int32_t ACount = 1);
+  void DeleteCol(int32_t AGridCol, int32_t ACount = 1);
+  void DeleteRow(int32_t AGridRow, int32_t ACount = 1);
   void ShowCol(int32_t AGridCol);
   void HideCol(int32_t AGridCol);
   void ShowRow(int32_t AGridRow);
@@ -177,6 +181,8 @@ class TsCustomWorksheetGrid : public TCustomDrawGrid, public IsSpreadsheetListen
   void DrawCell(int32_t ACol, int32_t ARow, const QRect& ARect, TGridDrawState AState) override;
   void PrepareCanvas(int32_t ACol, int32_t ARow, TGridDrawState AState) override;
   void DrawTextInCell(int32_t ACol, int32_t ARow, const QRect& ARect, TGridDrawState AState) override;
+  // The cell painter hands each cell to the grid, which draws it through its hooks and events.
+  void PaintCell(const TsCellPaint& ACell) override;
   virtual void PaintPageBreaks(const QRect& AClip);
   QRect SelectionArea(const TGridRect& ARange) const override;
 
@@ -226,48 +232,44 @@ class TsCustomWorksheetGrid : public TCustomDrawGrid, public IsSpreadsheetListen
   void SetSheetOption(TsSheetOption AOption, bool AValue);
   void WriteFrozenPanes();
   void UpdateActiveCellLock();
+  bool ShiftLines(int32_t AGridIndex, int32_t ACount, bool AIsRow, bool AInsert);
   // The sheet's selection, when it is one range around the active cell that a command set (a paste,
   // the address box), shown as the grid's.
   void ShowSheetSelection();
   void ZoomChanged();
   void UpdateHeaderSizes();
-  // The font of a cell (its format's, else the hyperlink or default font) at the zoom in the canvas.
-  // The one rule for the font of a cell's text, for painting, measuring and the editor: its
-  // format's font, else the hyperlink font for a link, else the default font.
-  int32_t CellFontIndex(const TCell* ACell, const TsCellFormat* AFormat) const;
+  // The font of a cell's text (CellFontIndex).
   const TsFont* CellTextFont(const TCell* ACell, const TsCellFormat* AFormat) const;
-  void SelectCellFont(const TCell* ACell, const TsCellFormat* AFormat);
   // The writing direction of a cell: the grid's, unless the cell's format names one.
   bool CellRightToLeft(const TsCellFormat* AFormat) const;
+  // How the cell painter paints this grid's cells.
+  TsCellPaintOptions PaintOptions() const;
   TsRect GridRect(int32_t ACol, int32_t ARow) const;
   TsRect SpanRect(int32_t ACol1, int32_t ARow1, int32_t ACol2, int32_t ARow2) const;
   int32_t ContentRowHeight(int32_t AGridRow);
   int32_t SingleLineHeight();
   int32_t CellContentHeight(const TCell* ACell);
   int32_t CellContentWidth(const TCell* ACell);
-  std::string TrimmedText(const TCell* ACell, const std::string& AText);
-  std::string DataDisplayText(const TCell* ACell);
-  // What painting and fitting measure of the cell's display text (ShownPartOfText).
+  // What painting and fitting measure of the cell's display text (ShownCellText).
   std::string ShownText(const TCell* ACell);
   // Row drawing helpers.
   void PaintRowSegment(int32_t ARow, int32_t AFirst, int32_t ALast, const QRect& ASegment);
   void PaintCellClipped(int32_t ACol, int32_t ARow, const QRect& ARect, const QRect& AClip);
-  // Paints FPaintCell at ACol centred across the empty cells to its right, and
-  // moves ACol to the last of them; false when the cell is not centred across.
-  bool PaintCentredAcross(int32_t& ACol, int32_t ARow, int32_t ATop, int32_t ABottom, const QRect& ASegment,
-                          const QRect& AMarker);
-  void DrawCommentMarker(const QRect& ARect);
   QBrush PatternBrush(TsFillStyle AStyle, TsColor AFg, TsColor ABg);
   // Decorations. Lines are given in layout coordinates and mirrored in right-to-left mode.
   void DrawLayoutLine(int32_t AX1, int32_t AY1, int32_t AX2, int32_t AY2);
   void PaintDecorations();
   void PaintFrozenPanes();
   void PaintCellBorders(int32_t APane);
-  void DrawCellBorders(int32_t ACol, int32_t ARow, TsRect ARect, const TCell* ACell);
-  void DrawBorderLine(int32_t ACoord, const TsRect& ARect, int32_t ADirection,
-                      const TsCellBorderStyle& AStyle);
   void PaintSelectionFrame();
   void PaintPictures(int32_t APane, const QRect& AClip);
+  // The part of the viewport that pane APane (0 scrolling, 1 frozen rows, 2 frozen columns, 3 both) shows.
+  QRect PaneArea(int32_t APane) const;
+  // Charts over the cells like pictures (grid_charts.cpp); a chart sheet's fills the cells' area.
+  void PaintCharts(int32_t APane, const QRect& AClip);
+  QRect ChartFrameRect(const TsChart& AChart, const TsChartFrame& AFrame) const;
+  // The charts of the sheet read their cells when painted: a cell change repaints them.
+  void InvalidateCharts();
   void PaintDragFrame();
   // Editing and mouse helpers.
   std::string RawEditText(const TCell* ACell);
@@ -313,10 +315,10 @@ class TsCustomWorksheetGrid : public TCustomDrawGrid, public IsSpreadsheetListen
   QPen FFrozenBorderPen;
   QPen FPageBreakPen;
   double FPPI = 96;
-  // Painting state, valid during one row.
-  const TCell* FPaintCell = nullptr;
-  bool FPaintingOverflow = false;
-  std::map<std::tuple<int, TsColor, TsColor>, QBrush> FPatternBrushes;
+  // Painting state: the painter of the paint in progress and the cell it handed over.
+  TsCellPainter* FPainter = nullptr;
+  const TsCellPaint* FPaint = nullptr;
+  TsPatternBrushes FPatternBrushes;
   // Rows whose height changes asked to be fitted, and the timer that fits them after the command.
   std::set<uint32_t> FPendingRows;
   QTimer FPendingTimer;

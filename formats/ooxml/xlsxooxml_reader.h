@@ -10,10 +10,10 @@
 #include <unordered_map>
 #include <vector>
 
-#include "formats/biff/dozPalette.h"
 #include "formats/ooxml/xlsxooxml.h"
 #include "formats/package/dozXMLCommon.h"
 #include "model/dozUnreadParts.h"
+#include "model/excel/dozPalette.h"
 #include "model/roDadovedirad.h"
 
 namespace celvane {
@@ -257,6 +257,8 @@ class TsSpreadOOXMLReader : public TsSpreadXMLReader {
   std::vector<TsXfUse> FXfUses;
   // numFmt elements by id: a file may redefine a built-in id or use any number.
   std::unordered_map<int32_t, std::string> FNumFormatsById;
+  // The sheet's properties ask to fit its print to pages.
+  bool FFitToPage = false;
   int32_t FFirstNumFormatIndexInFile = 164;
   bool FAddedFont = false;
   // An index beyond its list is reported once per kind and part, then replaced.

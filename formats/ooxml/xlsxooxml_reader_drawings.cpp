@@ -176,6 +176,7 @@ void TsOOXMLFeatureReader::ReadDrawing(TDOMNode ARoot, TSheetData& ASheet) {
     if (!absolute && !oneCell && !IsNamed(anchor, "twoCellAnchor")) continue;
     auto obj = std::make_unique<TEmbeddedObjData>();
     obj->Worksheet = ASheet.Worksheet;
+    obj->InChartSheet = !ASheet.ChartSheetPart.empty();
     std::string descr;
     double extWidth = -1, extHeight = -1;
     bool clamped = false;
@@ -374,8 +375,10 @@ void TsOOXMLFeatureReader::PlaceChart(TEmbeddedObjData& AObj) {
                            units(width),
                            units(height)};
   const auto makeChart = [&] {
-    return AObj.Worksheet->WriteChart(frame.Width, frame.Height, frame.Row, frame.Col, frame.OffsetX,
-                                      frame.OffsetY);
+    TsChart* chart = AObj.Worksheet->WriteChart(frame.Width, frame.Height, frame.Row, frame.Col,
+                                                frame.OffsetX, frame.OffsetY);
+    if (chart) chart->ChartSheet = AObj.InChartSheet;
+    return chart;
   };
   // Frames that show one part share its reading: the part and its pictures
   // are read for the first frame; a further frame on the same sheet is one

@@ -35,6 +35,7 @@ class TEmbeddedObjData {
   int32_t ImageIndex = -1;
   TsWorksheet* Worksheet = nullptr;
   bool IsChart = false;
+  bool InChartSheet = false;
   bool IsHeaderFooter = false;
   double X = 0;
   double Y = 0;

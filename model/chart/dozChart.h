@@ -91,6 +91,8 @@ class TsChart : public TsChartFillElement {
   // The further frames on the same sheet that show this chart, as many anchors
   // of one chart part do: the chart is held once however often it shows.
   std::vector<TsChartFrame> MoreFrames;
+  // A chart sheet's chart: its sheet shows nothing else, so the chart fills the view, not its anchor.
+  bool ChartSheet = false;
   TsChartFillElement PlotArea;
   TsChartFillElement Floor;
   TsChartAxis XAxis;

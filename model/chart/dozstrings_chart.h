@@ -5,6 +5,8 @@ namespace celvane {
 
 inline constexpr const char* rsImageFormatNotSupported = "Image format not supported.";
 inline constexpr const char* rsRawFillPatternNotDefined = "Raw fill pattern not defined.";
+// The legend's name of a series without a title cell, with its position from 1.
+inline constexpr const char* rsDefaultSeriesTitle = "Series %d";
 inline constexpr const char* rsInsertChartAsChartSheet = "To do: Insert chart as new ChartSheet";
 inline constexpr const char* rsSeriesKindNotCopied = "A series of this kind cannot be copied.";
 

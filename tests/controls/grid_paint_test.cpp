@@ -50,6 +50,16 @@ TEST(GridPaint, NumbersNarrowStepByStep) {
   EXPECT_EQ(f.grid.CellDisplayText(1, 2), "a text is never shortened");
 }
 
+TEST(GridPaint, HeadersShowTheirLettersAndNumbers) {
+  TGridFixture f;
+  f.source.SelectCell(5, 5);
+  const QImage image = f.Render();
+  for (const QRect& header : {f.grid.CellRect(2, 0), f.grid.CellRect(0, 2)}) {
+    EXPECT_GT(DarkPixels(image, header.adjusted(2, 2, -2, -2)), 5);
+    EXPECT_EQ(PixelAt(image, header.left() + 3, header.top() + 3), f.grid.FixedColor());
+  }
+}
+
 TEST(GridPaint, SelectedCellsAreTinted) {
   TGridFixture f;
   f.grid.MoveTo(2, 2);
@@ -147,6 +157,15 @@ TEST(GridPaint, CentredAcrossTextStandsInTheMiddleOfItsRun) {
   EXPECT_GT(DarkPixels(shorter, QRect(a1.center().x(), a1.top(), a1.right() - a1.center().x(), a1.height())),
             0);
   EXPECT_GT(DarkPixels(shorter, QRect(b1.left(), b1.top(), b1.width() / 2, b1.height())), 0);
+
+  // A selected first cell tints itself alone; the cells of the run keep their own look.
+  sheet->WriteBackgroundColor(sheet->GetCell(0, 1), 0x00FFFF);
+  f.grid.MoveTo(1, 2);
+  f.grid.MoveTo(1, 1, true);
+  const QImage selected = f.Render();
+  EXPECT_EQ(PixelAt(selected, a1.left() + 1, a1.top() + 1), QColor(239, 239, 239));
+  EXPECT_EQ(PixelAt(selected, b1.left() + 1, b1.top() + 1), QColor(255, 255, 0));
+  EXPECT_GT(DarkPixels(selected, QRect(b1.left(), b1.top(), b1.width() / 2, b1.height())), 0);
 }
 
 // 11 or 12 pt text in a row of 15 pt: the padding does not fit; the text shares the room that is

@@ -338,5 +338,20 @@ TEST(GridRepaint, NothingIsLeftStale) {
   }
 }
 
+// A chart over rows 2 to 8 reads its values from rows 21 to 24: an edit there repaints the chart too.
+TEST_F(RepaintTest, AnEditToAChartsCellRepaintsTheChart) {
+  TsChart* chart = f.Sheet()->WriteChart(60, 30, 1, 8, 0, 0);
+  auto* series = new TsBarSeries(chart);
+  series->YRange.Row1 = 20;
+  series->YRange.Row2 = 23;
+  series->YRange.Col1 = series->YRange.Col2 = 0;
+  TPaintWatch watch(f);
+  watch.Restart();
+  f.Sheet()->WriteNumber(21, 0, 99999);
+  watch.Settle();
+  EXPECT_TRUE(watch.Stale().isEmpty());
+  EXPECT_FALSE(watch.Painted.intersects(RowStrip(f.grid, 12, 19)));
+}
+
 }  // namespace
 }  // namespace celvane

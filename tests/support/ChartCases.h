@@ -224,6 +224,27 @@ inline void BarLineSecondaryAxis(TsWorkbook& ABook) {
   margin->SymbolFill.SetSolid(ChartColor(0xC03030));
 }
 
+// Columns stacked on each other, one value below 0, with value labels inside.
+inline void ColumnStackedChart(TsWorkbook& ABook) {
+  TsWorksheet* sheet = DataSheet(ABook, "Data", {"Quarter", "Gas", "Power"}, kQuarters,
+                                 {{20, 10}, {30, 15}, {-10, 25}, {40, 20}});
+  TsChart& chart = *sheet->WriteChart(130, 90, 1, 4, 2, 2);
+  Decorate(chart, "Costs", legRight);
+  DecorateAxes(chart, "Quarter", "Cost");
+  chart.StackMode = csmStacked;
+  chart.BarGapWidthPercent = 60;
+  chart.BarOverlapPercent = 100;  // as stacked columns are written
+  auto* gas = AddSeries<TsBarSeries>(chart, "Data", 1, 4);
+  gas->Fill.SetSolid(ChartColor(0x2080E0));
+  gas->Line = Line(0x104070, 0.3f);
+  gas->DataLabels = {cdlValue};
+  gas->LabelPosition = lpCenter;
+  gas->LabelFont = TsFont("DejaVu Sans", 7, {}, 0xFFFFFF);
+  auto* power = AddSeries<TsBarSeries>(chart, "Data", 2, 4);
+  power->Fill.SetSolid(ChartColor(0xE0A020));
+  power->Line = Line(0x705010, 0.3f);
+}
+
 // Dashed smooth lines with symbols, a logarithmic value axis and turned labels.
 inline void LineChart(TsWorkbook& ABook) {
   TsWorksheet* sheet =
@@ -305,6 +326,27 @@ inline void ScatterChart(TsWorkbook& ABook) {
   xBars.ShowPos = xBars.ShowNeg = true;
   xBars.ValuePos = xBars.ValueNeg = 5;
   xBars.Line = Line(0x808080, 0.25f);
+}
+
+// Two measured curves as straight lines through their points, with markers.
+inline void ScatterLinesChart(TsWorkbook& ABook) {
+  TsWorksheet* sheet = DataSheet(ABook, "Data", {"Label", "t", "Up", "Down"}, {"a", "b", "c", "d", "e"},
+                                 {{0, 1, 9}, {1, 3, 7}, {2, 4, 6}, {3, 7, 4}, {4, 8, 1}});
+  TsChart& chart = *sheet->WriteChart(120, 90, 1, 5, 2, 2);
+  Decorate(chart, "Crossing", legTop);
+  DecorateAxes(chart, "t", "Level");
+  chart.XAxis.MajorGridLines = Line(0xD0D0D0, 0.2f);
+  const TsColor colors[] = {0x2050C0, 0xC02050};
+  for (int32_t col = 2; col <= 3; ++col) {
+    auto* curve = new TsScatterSeries(&chart);
+    Cells(curve->XRange, "Data", 1, 1, 5, 1);
+    Cells(curve->YRange, "Data", 1, col, 5, col);
+    curve->SetTitleAddr("Data", 0, col);
+    curve->Line = Line(colors[col - 2], 0.5f);
+    curve->ShowSymbols = true;
+    curve->Symbol = col == 2 ? cssCircle : cssRect;
+    curve->SymbolFill.SetSolid(ChartColor(colors[col - 2]));
+  }
 }
 
 // Bubbles whose sizes stand in a column of their own, half transparent.
@@ -443,8 +485,10 @@ inline const std::vector<TChartCase>& ChartCases() {
   static const std::vector<TChartCase> cases = {{"Area", AreaChart},
                                                 {"Bar", BarChart},
                                                 {"BarLineSecondaryAxis", BarLineSecondaryAxis},
+                                                {"ColumnStacked", ColumnStackedChart},
                                                 {"Line", LineChart},
                                                 {"Scatter", ScatterChart},
+                                                {"ScatterLines", ScatterLinesChart},
                                                 {"Bubble", BubbleChart},
                                                 {"Pie", PieChart},
                                                 {"Doughnut", DoughnutChart},

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "formats/biff/xlscommon.h"
 #include "formats/ooxml/xlsxooxml_reader_features.h"
+#include "model/excel/xlscommon.h"
 #include "runtime/DateTime.h"
 #include "tests/formats/ooxml/ooxml_fixture.h"
 #include "tests/formats/ooxml/ooxml_images.h"
@@ -235,6 +235,8 @@ TEST_F(OoxmlTest, AChartSheetStaysInItsPlaceWithItsChart) {
   EXPECT_EQ(chart->Col, 0u);
   EXPECT_NEAR(chart->Width, 100, 1e-3);
   EXPECT_EQ(chart->Series.Count(), 1);
+  // The sheet shows its chart over its whole view.
+  EXPECT_TRUE(chart->ChartSheet);
   EXPECT_TRUE(Sheet(2).DefinedNames().Exists("Here"));
   EXPECT_EQ(Sheet(0).ReadAsTextAt(0, 1), "5");
   EXPECT_EQ(

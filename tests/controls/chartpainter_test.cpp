@@ -1,0 +1,214 @@
+// Every kind of chart the model holds, drawn by the painter the grid uses:
+// what each drawing shows (series, points, axis limits, legend entries), a
+// few of its pixels, and the values read anew from the cells at each drawing.
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QPainter>
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "controls/dozCanvas.h"
+#include "controls/dozChartPainter.h"
+#include "tests/support/ChartCases.h"
+
+namespace celvane {
+namespace {
+
+using testing::ChartCases;
+using testing::TChartCase;
+
+constexpr double kScreenPixelsPerMillimetre = 96 / 25.4;
+constexpr TsColor kPlotBackground = 0xFAFAFA;  // every case's plot area
+
+struct TDrawn {
+  QImage Image;
+  TsChartPaintReport Report;
+};
+
+TDrawn Draw(const TsChart& AChart, int AWidth = 640, int AHeight = 480) {
+  TDrawn drawn{QImage(AWidth, AHeight, QImage::Format_RGB32), {}};
+  drawn.Image.fill(Qt::white);
+  QPainter painter(&drawn.Image);
+  drawn.Report = PaintChart(painter, AChart, QRectF(0, 0, AWidth, AHeight), kScreenPixelsPerMillimetre);
+  return drawn;
+}
+
+// AOver seen through AColor of the opacity AAlpha.
+TsColor Blend(TsColor AColor, TsColor AOver, double AAlpha) {
+  TsColor result = 0;
+  for (int shift = 0; shift < 24; shift += 8) {
+    const double c = ((AColor >> shift) & 0xFF) * AAlpha + ((AOver >> shift) & 0xFF) * (1 - AAlpha);
+    result |= TsColor(std::lround(c)) << shift;
+  }
+  return result;
+}
+
+bool Near(QRgb APixel, TsColor AColor, int ATolerance = 12) {
+  const QColor want = ToQColor(AColor);
+  return std::abs(qRed(APixel) - want.red()) <= ATolerance &&
+         std::abs(qGreen(APixel) - want.green()) <= ATolerance &&
+         std::abs(qBlue(APixel) - want.blue()) <= ATolerance;
+}
+
+int PixelsNear(const QImage& AImage, const QRectF& AArea, TsColor AColor) {
+  int count = 0;
+  const QRect area = AArea.toAlignedRect().intersected(AImage.rect());
+  for (int y = area.top(); y <= area.bottom(); ++y)
+    for (int x = area.left(); x <= area.right(); ++x) count += Near(AImage.pixel(x, y), AColor);
+  return count;
+}
+
+// What each case's data and settings make the drawing show, worked out from the case by hand.
+struct TExpectedChart {
+  const char* Case;
+  std::vector<int32_t> Points;
+  std::vector<std::string> Legend;
+  // The value axis reaches at least from Low to High; where the case fixes its limits, exactly.
+  double Low, High;
+  bool Fixed;
+  TsColor Probe;  // a colour of the first series, as drawn over the plot area
+};
+
+const TExpectedChart kExpected[] = {
+    {"Area", {4, 4}, {"North", "South"}, 0, 1, true, Blend(0x3060C0, kPlotBackground, 0.75)},
+    {"Bar", {4, 4}, {"Plan", "Actual"}, 0, 70, true, 0x206020},
+    {"BarLineSecondaryAxis", {4, 4}, {"Revenue", "Margin"}, 0, 160, true, 0x4080C0},
+    {"ColumnStacked", {4, 4}, {"Gas", "Power"}, -10, 60, false, 0x2080E0},
+    {"Line", {5, 5}, {"Visits", "Orders"}, 10, 100000, true, 0x2050A0},
+    {"Scatter", {6}, {"y"}, 0, 40, true, 0x208040},
+    {"ScatterLines", {5, 5}, {"Up", "Down"}, 1, 9, false, 0x2050C0},
+    {"Bubble", {4}, {"size"}, 0, 40, true, Blend(0xC06020, kPlotBackground, 0.5)},
+    {"Pie", {4}, {"Apples", "Pears", "Plums", "Cherries"}, 0, 0, true, 0xC02020},
+    {"Doughnut", {3}, {"Shop", "Web", "Phone"}, 0, 0, true, 0x208080},
+    {"Radar", {5, 5}, {"Anna", "Ben"}, 0, 5, true, 0x2060C0},
+    {"FilledRadar", {4, 4}, {"2023", "2024"}, 0, 10, true, 0x806000},
+    {"Stock", {5}, {"Close"}, 8, 16, true, 0xC04040},
+};
+
+const TExpectedChart& ExpectedFor(const std::string& AName) {
+  for (const TExpectedChart& e : kExpected)
+    if (AName == e.Case) return e;
+  ADD_FAILURE() << "no expectation for the chart case " << AName;
+  return kExpected[0];
+}
+
+class ChartPainting : public ::testing::TestWithParam<TChartCase> {};
+
+TEST_P(ChartPainting, ShowsItsSeriesAxisAndLegend) {
+  TsWorkbook book;
+  GetParam().Fill(book);
+  const TExpectedChart& want = ExpectedFor(GetParam().Name);
+  const TDrawn drawn = Draw(*book.GetChartByIndex(0));
+  const TsChartPaintReport& report = drawn.Report;
+  EXPECT_EQ(report.PlottedPoints, want.Points);
+  EXPECT_EQ(report.LegendEntries, want.Legend);
+  EXPECT_FALSE(report.Legend.isEmpty());
+  const bool round = want.High == 0;
+  EXPECT_EQ(report.Y.Shown, !round);
+  if (!round && want.Fixed) {
+    EXPECT_DOUBLE_EQ(report.Y.Min, want.Low);
+    EXPECT_DOUBLE_EQ(report.Y.Max, want.High);
+  } else if (!round) {
+    EXPECT_LE(report.Y.Min, want.Low);
+    EXPECT_GE(report.Y.Max, want.High);
+    EXPECT_LT(report.Y.Max - report.Y.Min, 2 * (want.High - want.Low));
+  }
+  ASSERT_FALSE(report.PlotArea.isEmpty());
+  EXPECT_TRUE(drawn.Image.rect().contains(report.PlotArea.toAlignedRect()));
+  EXPECT_GT(PixelsNear(drawn.Image, report.PlotArea, want.Probe), 20) << "probe colour missing";
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryKind, ChartPainting, ::testing::ValuesIn(ChartCases()),
+                         [](const ::testing::TestParamInfo<TChartCase>& AInfo) { return AInfo.param.Name; });
+
+TEST(ChartPainting, EveryCaseHasAnExpectation) {
+  for (const TChartCase& c : ChartCases()) ExpectedFor(c.Name);
+}
+
+// The sides the axes stand on: turned bars have their categories up the left, a secondary
+// value axis stands on the right, scatter charts have a value axis for x with its own limits.
+TEST(ChartPainting, AxesStandWhereTheChartPutsThem) {
+  const auto drawCase = [](const char* AName) {
+    TsWorkbook book;
+    for (const TChartCase& c : ChartCases())
+      if (std::string(c.Name) == AName) c.Fill(book);
+    return Draw(*book.GetChartByIndex(0)).Report;
+  };
+  const TsChartPaintReport bars = drawCase("Bar");
+  EXPECT_DOUBLE_EQ(bars.X.Line.dx(), 0);
+  EXPECT_DOUBLE_EQ(bars.Y.Line.dy(), 0);
+  const TsChartPaintReport twoAxes = drawCase("BarLineSecondaryAxis");
+  ASSERT_TRUE(twoAxes.Y2.Shown);
+  EXPECT_DOUBLE_EQ(twoAxes.Y2.Min, 0);
+  EXPECT_DOUBLE_EQ(twoAxes.Y2.Max, 0.3);
+  EXPECT_NEAR(twoAxes.Y2.Line.x1(), twoAxes.PlotArea.right(), 0.5);
+  EXPECT_NEAR(twoAxes.Y.Line.x1(), twoAxes.PlotArea.left(), 0.5);
+  const TsChartPaintReport scatter = drawCase("Scatter");
+  EXPECT_DOUBLE_EQ(scatter.X.Min, 0);
+  EXPECT_DOUBLE_EQ(scatter.X.Max, 7);
+  EXPECT_FALSE(drawCase("Pie").X.Shown);
+}
+
+// Stacked columns: each segment from the top of the one below, a negative value below 0; the
+// chart reads its cells at each drawing, so a changed cell shows at once.
+TEST(ChartPainting, StackedColumnsFollowTheirCells) {
+  TsWorkbook book;
+  testing::chartcases::ColumnStackedChart(book);
+  const TsChart& chart = *book.GetChartByIndex(0);
+  TsWorksheet* data = book.GetWorksheetByName("Data");
+  const auto at = [](const TsChartPaintReport& AReport, int32_t ACategory, double AValue) {
+    const QRectF& a = AReport.PlotArea;
+    // Off the middle of the column, where its value label stands.
+    const double x = a.left() + a.width() * (ACategory + 0.7) / 4;
+    const double y = a.bottom() - a.height() * (AValue - AReport.Y.Min) / (AReport.Y.Max - AReport.Y.Min);
+    return QPoint(int(x), int(y));
+  };
+  constexpr TsColor gas = 0x2080E0, power = 0xE0A020;
+  TDrawn drawn = Draw(chart);
+  // Q2: gas 30, power 15 on it.
+  EXPECT_TRUE(Near(drawn.Image.pixel(at(drawn.Report, 1, 20)), gas));
+  EXPECT_TRUE(Near(drawn.Image.pixel(at(drawn.Report, 1, 40)), power));
+  EXPECT_TRUE(Near(drawn.Image.pixel(at(drawn.Report, 1, 52)), kPlotBackground, 3));
+  // Q3: gas -10 below the axis, power 25 from 0.
+  EXPECT_TRUE(Near(drawn.Image.pixel(at(drawn.Report, 2, -5)), gas));
+  EXPECT_TRUE(Near(drawn.Image.pixel(at(drawn.Report, 2, 15)), power));
+
+  data->WriteNumber(2, 2, 25);  // Q2's power from 15 to 25: the column reaches 55
+  drawn = Draw(chart);
+  EXPECT_TRUE(Near(drawn.Image.pixel(at(drawn.Report, 1, 52)), power));
+  data->WriteText(2, 1, "none");  // a text is no value: the gas segment goes, power stands on 0
+  drawn = Draw(chart);
+  EXPECT_EQ(drawn.Report.PlottedPoints, (std::vector<int32_t>{3, 4}));
+  EXPECT_TRUE(Near(drawn.Image.pixel(at(drawn.Report, 1, 20)), power));
+}
+
+// An exploded slice leaves the pie's centre: the centre shows the slices that stay.
+TEST(ChartPainting, APulledSliceLeavesTheCentre) {
+  TsWorkbook book;
+  testing::chartcases::PieChart(book);
+  const TDrawn drawn = Draw(*book.GetChartByIndex(0));
+  const QPointF centre = drawn.Report.PlotArea.center();
+  EXPECT_EQ(drawn.Report.PlottedPoints, std::vector<int32_t>{4});
+  EXPECT_FALSE(Near(drawn.Image.pixel(centre.toPoint()), 0xC02020));
+  EXPECT_GT(PixelsNear(drawn.Image, drawn.Report.PlotArea, 0xC02020), 200);
+}
+
+// A range over a whole column reads the cells it holds, not a million positions.
+TEST(ChartPainting, AWholeColumnRangeReadsItsCells) {
+  TsWorkbook book;
+  TsWorksheet* sheet = book.AddWorksheet("Sheet1");
+  for (uint32_t r = 0; r < 3; ++r) sheet->WriteNumber(r, 0, r + 1);
+  TsChart* chart = sheet->WriteChart(100, 60, 0, 2, 0, 0);
+  auto* series = new TsLineSeries(chart);
+  series->YRange.Row1 = 0;
+  series->YRange.Col1 = series->YRange.Col2 = 0;
+  series->YRange.Row2 = 1048575;
+  const TDrawn drawn = Draw(*chart);
+  EXPECT_EQ(drawn.Report.PlottedPoints, std::vector<int32_t>{3});
+  EXPECT_EQ(drawn.Report.LegendEntries, std::vector<std::string>{"Series 1"});
+}
+
+}  // namespace
+}  // namespace celvane
