@@ -47,6 +47,9 @@ class ERoDadovediradFileNotFound : public ERoDadovediradReader {
 // after the file: the characters a sheet name cannot hold become "_", so that
 // "report[1].csv" still opens.
 std::string SheetNameFromFileName(const std::string& AFileName);
+// Whether AName is the one sheet's name that the workbook took from its file's name, which the
+// user never chose as a sheet name.
+bool IsSheetNamedAfterFile(const TsWorkbook& AWorkbook, const std::string& AName);
 
 // AName made a name a sheet can take: the characters a sheet name cannot hold
 // become "_", an empty name "Sheet" and AIndex + 1, a name past AMaxLength

@@ -34,6 +34,11 @@ std::string SheetNameFromFileName(const std::string& AFileName) {
   return name.empty() ? "Sheet1" : name;
 }
 
+bool IsSheetNamedAfterFile(const TsWorkbook& AWorkbook, const std::string& AName) {
+  return AWorkbook.GetWorksheetCount() == 1 && !AWorkbook.FileName().empty() &&
+         AName == SheetNameFromFileName(AWorkbook.FileName());
+}
+
 std::string RepairedSheetName(std::string_view AName, int32_t AIndex, int32_t AMaxLength,
                               const std::function<bool(std::string_view)>& ATaken) {
   std::string name(AName);

@@ -39,8 +39,7 @@ void TsBasicSpreadWriter::CheckLimitations() {
     if (UTF8Length(name) <= FLimitations.MaxSheetNameLength) continue;
     // The one sheet of a text file is named after the file, which the user never chose as a
     // sheet name: it is shortened rather than the save refused.
-    if (FWorkbook->GetWorksheetCount() != 1 || FWorkbook->FileName().empty() ||
-        name != SheetNameFromFileName(FWorkbook->FileName()))
+    if (!IsSheetNamedAfterFile(*FWorkbook, name))
       throw ERoDadovediradWriter(
           Format(rsWriteError_WorksheetNameTooLong, name, FLimitations.MaxSheetNameLength));
     const std::string shortened =

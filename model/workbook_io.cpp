@@ -269,7 +269,8 @@ class TShortSheetNamesScope {
   TShortSheetNamesScope(TsWorkbook& ABook, int32_t AMaxLength) : FBook(ABook) {
     for (int32_t i = 0; i < ABook.GetWorksheetCount(); ++i) {
       TsWorksheet* sheet = ABook.GetWorksheetByIndex(i);
-      if (UTF8Length(sheet->Name()) <= AMaxLength) continue;
+      // The sheet named after a text file is shortened for good by the writer's check.
+      if (UTF8Length(sheet->Name()) <= AMaxLength || IsSheetNamedAfterFile(ABook, sheet->Name())) continue;
       const std::string shorter = RepairedSheetName(
           sheet->Name(), i, AMaxLength,
           [&](std::string_view AName) { return ABook.GetWorksheetByName(AName) != nullptr; });
