@@ -13,10 +13,6 @@ namespace celvane {
 
 namespace {
 
-constexpr uint16_t ridMsoDrawingGroup = 0x00EB;
-constexpr uint16_t ridMsoDrawing = 0x00EC;
-constexpr uint16_t ridTxo = 0x01B6;
-
 // Shape ids come in clusters of 1024; a drawing's first id starts its first cluster.
 constexpr uint32_t kShapesPerCluster = 1024;
 // The text a TXO counts in one word; a CONTINUE holds its characters after a flag byte.
