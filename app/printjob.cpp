@@ -3,12 +3,18 @@
 #include <algorithm>
 
 #include "model/roDadovedirad.h"
+#include "model/strings/dozstrings_edit.h"
+#include "model/worksheet_edit.h"
 
 namespace celvane {
 
 void ChangePageLayout(TsWorksheet& ASheet, const TsPageLayout& ALayout) {
   if (&ASheet.PageLayout() == &ALayout) return;
-  ASheet.PageLayout().Assign(ALayout);
+  {
+    // The page setup is no cell of the sheet: its protection leaves it open, as for the frozen panes.
+    TsSheetEdit edit(ASheet, {}, ekFormats, rsStepPageSetup);
+    edit.SetPageLayout(ALayout);
+  }
   if (TsWorkbook* book = ASheet.Workbook()) book->ChangedWorksheet(&ASheet);
 }
 

@@ -19,7 +19,7 @@ struct TPrintChoice {
 };
 
 // The one place where a page setup changes a sheet: ALayout replaces the sheet's page layout and
-// the workbook hears of the change (the window marks it modified, saving keeps it).
+// the workbook hears of the change (the window marks it modified, saving keeps it); one undo step.
 void ChangePageLayout(TsWorksheet& ASheet, const TsPageLayout& ALayout);
 
 // The active sheet, the workbook's sheets, or the active sheet's selected ranges.
