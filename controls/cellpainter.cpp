@@ -286,6 +286,7 @@ uint32_t TsCellPainter::PaintSegmentCell(uint32_t ARow, uint32_t ACol, const QRe
     if (FSheet.HasComment(shown)) marker = SpanRect(r1, c2, r1, c2);
   } else {
     if (FSheet.HasComment(cell)) marker = SpanRect(ARow, ACol, ARow, ACol);
+    if (PaintCentredAcross(cell, ACol, ASegment, AOverflow, marker, last)) return last;
     if (FOptions.TextOverflow && CanOverflow(&FSheet, cell) &&
         PaintOverflow(cell, ACol, top, bottom, ASegment, AOverflow, marker, last))
       return last;
@@ -354,7 +355,7 @@ void TsCellPainter::PaintCell(const TsCellPaint& ACell) {
   FCanvas.TextStyle() = TsTextStyle{};
   PrepareCell(ACell);
   FCanvas.FillRect(rect);
-  if (FOptions.GridLines) PaintGridLines(rect);
+  if (FOptions.GridLines && !ACell.TextOnly) PaintGridLines(rect);
   PaintCellText(ACell, rect);
   p->restore();
 }
@@ -363,7 +364,7 @@ void TsCellPainter::PrepareCell(const TsCellPaint& ACell) {
   const uint32_t row = ACell.Cell ? ACell.Cell->Row : ACell.Row;
   const uint32_t col = ACell.Cell ? ACell.Cell->Col : ACell.Col;
   const TsCellFormat* fmt = FSheet.GetPointerToEffectiveCellFormat(row, col);
-  FCanvas.Brush() = FillBrush(fmt);
+  FCanvas.Brush() = ACell.TextOnly ? QBrush(Qt::NoBrush) : FillBrush(fmt);
   SelectCellFont(ACell.Cell, fmt);
 }
 
@@ -435,7 +436,8 @@ void TsCellPainter::PaintCellText(const TsCellPaint& ACell, const QRect& ADevice
   const bool rtl = CellIsRightToLeft(fmt, FOptions.Mirror.Active());
   TsVertAlignment vert = used.Contains(uffVertAlign) ? fmt->VertAlignment : vaBottom;
   if (vert == vaDefault) vert = vaBottom;
-  const TsHorAlignment hor = ResolvedAlignment(cell, fmt, rtl);
+  TsHorAlignment hor = ResolvedAlignment(cell, fmt, rtl);
+  if (hor == haCenterAcross) hor = haCenter;  // over the run PaintCentredAcross gives it
   TsColor color = NoTextColorOverride;
   NumberFormatColor(&FSheet, cell, color);
   const QRect& r = ADeviceRect;

@@ -88,6 +88,9 @@ struct TsCellPaint {
   QRect Clip;
   // The text runs over empty neighbours: it is drawn whole, not fitted to its column.
   bool Overflowing = false;
+  // Only the text, over cells already painted with their own fills and selection look (a text
+  // centred across the selection).
+  bool TextOnly = false;
 };
 
 // Who paints each cell: the painter's own PaintCell unless a host takes over (the grid adds its
@@ -172,6 +175,10 @@ class TsCellPainter {
                             const TsOverflowBounds& AOverflow);
   bool PaintOverflow(const TCell* ACell, uint32_t ACol, int32_t ATop, int32_t ABottom, const QRect& ASegment,
                      const TsOverflowBounds& AOverflow, const QRect& AMarker, uint32_t& ALast);
+  // A cell centred across the selection: each cell of its run as itself, then its text centred
+  // over them all (controls/cellpainter_across.cpp). False when the cell has no such run.
+  bool PaintCentredAcross(const TCell* ACell, uint32_t ACol, const QRect& ASegment,
+                          const TsOverflowBounds& AOverflow, const QRect& AMarker, uint32_t& ALast);
   void HandCell(const TsCellPaint& ACell);
   void SelectCellFont(const TCell* ACell, const TsCellFormat* AFormat);
   QBrush FillBrush(const TsCellFormat* AFormat);

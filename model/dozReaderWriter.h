@@ -47,6 +47,9 @@ class ERoDadovediradFileNotFound : public ERoDadovediradReader {
 // after the file: the characters a sheet name cannot hold become "_", so that
 // "report[1].csv" still opens.
 std::string SheetNameFromFileName(const std::string& AFileName);
+// Whether AName is the one sheet's name that the workbook took from its file's name, which the
+// user never chose as a sheet name.
+bool IsSheetNamedAfterFile(const TsWorkbook& AWorkbook, const std::string& AName);
 
 // AName made a name a sheet can take: the characters a sheet name cannot hold
 // become "_", an empty name "Sheet" and AIndex + 1, a name past AMaxLength
@@ -94,6 +97,10 @@ class TsBasicSpreadWriter : public TsBasicSpreadReaderWriter {
   virtual void WriteToFile(const std::string& AFileName, bool AOverwriteExisting, TsStreamParams AParams) = 0;
   virtual void WriteToStream(TStream& AStream, TsStreamParams AParams) = 0;
   virtual void WriteToStrings(TStringList& AStrings, TsStreamParams AParams) = 0;
+
+ protected:
+  // The last column that a cell of the workbook lies in (0 for none).
+  uint32_t LastCellCol() const;
 };
 
 // Up to ACount bytes from the start of the stream (fewer when it is shorter),

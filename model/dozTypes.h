@@ -94,7 +94,19 @@ enum TsTextRotation : uint8_t {
   rtStacked
 };
 
-enum TsHorAlignment : uint8_t { haDefault, haLeft, haCenter, haRight, haJustified, haDistributed, haFilled };
+// haCenterAcross centres a cell's content over the empty cells to its right
+// that are centred across too (Excel's "Center Across Selection"); it comes
+// last so that stored ordinals stay.
+enum TsHorAlignment : uint8_t {
+  haDefault,
+  haLeft,
+  haCenter,
+  haRight,
+  haJustified,
+  haDistributed,
+  haFilled,
+  haCenterAcross
+};
 
 enum TsVertAlignment : uint8_t { vaDefault, vaTop, vaCenter, vaBottom };
 

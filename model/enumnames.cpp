@@ -7,8 +7,8 @@ namespace celvane {
 namespace {
 
 // Each table is in the enumeration's order.
-constexpr std::array<const char*, 7> HorAlignmentNames = {"default",   "left",        "centered", "right",
-                                                          "justified", "distributed", "filled"};
+constexpr std::array<const char*, 8> HorAlignmentNames = {
+    "default", "left", "centered", "right", "justified", "distributed", "filled", "centered across"};
 constexpr std::array<const char*, 4> VertAlignmentNames = {"default", "top", "centered", "bottom"};
 constexpr std::array<const char*, 6> CellBorderNames = {"top",    "left",        "right",
                                                         "bottom", "diagonal up", "diagonal down"};

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,11 @@ std::string SheetNameFromFileName(const std::string& AFileName) {
   for (char& c : name)
     if (std::string_view("*/:?[\\]").find(c) != std::string_view::npos) c = '_';
   return name.empty() ? "Sheet1" : name;
+}
+
+bool IsSheetNamedAfterFile(const TsWorkbook& AWorkbook, const std::string& AName) {
+  return AWorkbook.GetWorksheetCount() == 1 && !AWorkbook.FileName().empty() &&
+         AName == SheetNameFromFileName(AWorkbook.FileName());
 }
 
 std::string RepairedSheetName(std::string_view AName, int32_t AIndex, int32_t AMaxLength,
@@ -120,8 +126,10 @@ void TsCustomSpreadReader::ReadFromStrings(TStringList&, TsStreamParams) {
 }
 
 TsWorksheet* TsCustomSpreadReader::AddWorksheetOfFile(std::string_view AName) {
+  // A name longer than the format's limit stays as the file holds it; only a
+  // save into a format that limits names shortens it.
   const std::string name = RepairedSheetName(
-      AName, FWorkbook->GetWorksheetCount(), FLimitations.MaxSheetNameLength,
+      AName, FWorkbook->GetWorksheetCount(), std::numeric_limits<int32_t>::max(),
       [this](std::string_view ACandidate) { return FWorkbook->GetWorksheetByName(ACandidate) != nullptr; });
   if (name != AName) {
     // A name of thousands of characters is shown by its start.

@@ -24,17 +24,22 @@ void TsBasicSpreadWriter::CheckLimitations() {
   if (lastRow >= static_cast<uint32_t>(FLimitations.MaxRowCount))
     FWorkbook->AddErrorMsgFmt(rsMaxRowsExceeded, static_cast<uint64_t>(lastRow) + 1,
                               FLimitations.MaxRowCount);
-  if (lastCol >= static_cast<uint32_t>(FLimitations.MaxColCount))
-    FWorkbook->AddErrorMsgFmt(rsMaxColsExceeded, static_cast<uint64_t>(lastCol) + 1,
-                              FLimitations.MaxColCount);
+  if (lastCol >= static_cast<uint32_t>(FLimitations.MaxColCount)) {
+    // Columns past the format's last that only have a format or a width
+    // (a column format to the sheet's end) lose no cell.
+    if (LastCellCol() >= static_cast<uint32_t>(FLimitations.MaxColCount))
+      FWorkbook->AddErrorMsgFmt(rsMaxColsExceeded, static_cast<uint64_t>(lastCol) + 1,
+                                FLimitations.MaxColCount);
+    else
+      FWorkbook->AddErrorMsgFmt(rsColFormatsPastLastCol, FLimitations.MaxColCount);
+  }
   for (int32_t i = 0; i < FWorkbook->GetWorksheetCount(); ++i) {
     TsWorksheet* sheet = FWorkbook->GetWorksheetByIndex(i);
     const std::string name = sheet->Name();
     if (UTF8Length(name) <= FLimitations.MaxSheetNameLength) continue;
     // The one sheet of a text file is named after the file, which the user never chose as a
     // sheet name: it is shortened rather than the save refused.
-    if (FWorkbook->GetWorksheetCount() != 1 || FWorkbook->FileName().empty() ||
-        name != SheetNameFromFileName(FWorkbook->FileName()))
+    if (!IsSheetNamedAfterFile(*FWorkbook, name))
       throw ERoDadovediradWriter(
           Format(rsWriteError_WorksheetNameTooLong, name, FLimitations.MaxSheetNameLength));
     const std::string shortened =
@@ -42,6 +47,16 @@ void TsBasicSpreadWriter::CheckLimitations() {
     sheet->SetName(shortened);
     FWorkbook->AddErrorMsgFmt(rsSheetNameFromFileShortened, name, FLimitations.MaxSheetNameLength, shortened);
   }
+}
+
+uint32_t TsBasicSpreadWriter::LastCellCol() const {
+  uint32_t last = 0;
+  if (FWorkbook->Options().Contains(boVirtualMode)) return UINT32_MAX;
+  for (int32_t i = 0; i < FWorkbook->GetWorksheetCount(); ++i) {
+    const TsWorksheet* sheet = FWorkbook->GetWorksheetByIndex(i);
+    if (sheet->Cells().Count() > 0) last = std::max(last, sheet->GetLastOccupiedColIndex());
+  }
+  return last;
 }
 
 // ---------------------------------------------------------------- custom writer

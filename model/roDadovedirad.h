@@ -195,6 +195,10 @@ class TsWorksheet : public TsBasicWorksheet {
   void WriteHyperlink(PCell ACell, const std::string& ATarget, const std::string& ATooltip = "");
   PCell WriteHyperlinkAt(uint32_t ARow, uint32_t ACol, const std::string& ATarget,
                          const std::string& ATooltip = "");
+  // A link that a file holds on a position: unlike a link the user adds, it
+  // puts no text into a cell that holds none.
+  PCell WriteFileHyperlinkAt(uint32_t ARow, uint32_t ACol, const std::string& ATarget,
+                             const std::string& ATooltip = "");
   // Nothing under the workbook's formula lock; the cell's content stays.
   void DeleteFormula(PCell ACell);
   // Evaluates one formula and writes its result into its cell, in a
@@ -583,7 +587,8 @@ class TsWorksheet : public TsBasicWorksheet {
   void SetTextContent(PCell ACell, std::string_view AText, const TsRichTextParams& ARichTextParams,
                       const TsCellText* AShared);
   // The link of WriteHyperlink, without the report; false when the empty target removed the link.
-  bool StoreHyperlink(PCell ACell, const std::string& ATarget, const std::string& ATooltip);
+  bool StoreHyperlink(PCell ACell, const std::string& ATarget, const std::string& ATooltip,
+                      bool AShowTarget = true);
   // The cell-change event, raised unless the workbook reads a file or notifications are off.
   void TellCellListeners(uint32_t ARow, uint32_t ACol);
   // The formulas of the workbook after AEdit of this sheet (worksheet_lineformulas.cpp); those whose

@@ -1,7 +1,9 @@
 #include <algorithm>
 #include <exception>
 #include <filesystem>
+#include <optional>
 #include <utility>
+#include <vector>
 
 #include "formula/dozExprErrors.h"
 #include "model/dozReaderWriter.h"
@@ -11,6 +13,7 @@
 #include "runtime/CounterScope.h"
 #include "runtime/ReadBudget.h"
 #include "runtime/StrUtils.h"
+#include "runtime/Utf8.h"
 
 namespace celvane {
 
@@ -249,13 +252,58 @@ void TsWorkbook::PrepareBeforeReading() {
 
 // ---------------------------------------------------------------- writing
 
+namespace {
+
+// A name of thousands of characters is shown by its start.
+std::string ShownSheetName(const std::string& AName) {
+  constexpr int64_t kShown = 64;
+  return UTF8Length(AName) > kShown ? UTF8Copy(AName, 1, kShown) + "..." : AName;
+}
+
+// For the time of a save into a format that limits the length of sheet names,
+// a longer name is the one the shared repair rule gives it (a line in the
+// log says so), so that formulas and names refer to the name the file holds;
+// then the workbook has its own names again.
+class TShortSheetNamesScope {
+ public:
+  TShortSheetNamesScope(TsWorkbook& ABook, int32_t AMaxLength) : FBook(ABook) {
+    for (int32_t i = 0; i < ABook.GetWorksheetCount(); ++i) {
+      TsWorksheet* sheet = ABook.GetWorksheetByIndex(i);
+      // The sheet named after a text file is shortened for good by the writer's check.
+      if (UTF8Length(sheet->Name()) <= AMaxLength || IsSheetNamedAfterFile(ABook, sheet->Name())) continue;
+      const std::string shorter = RepairedSheetName(
+          sheet->Name(), i, AMaxLength,
+          [&](std::string_view AName) { return ABook.GetWorksheetByName(AName) != nullptr; });
+      ABook.AddErrorMsgFmt(rsSheetNameReplaced, ShownSheetName(sheet->Name()), shorter);
+      FRenamed.emplace_back(sheet, sheet->Name());
+      const TsNotificationLockScope quiet(&ABook);
+      sheet->SetName(shorter);
+    }
+  }
+  ~TShortSheetNamesScope() {
+    const TsNotificationLockScope quiet(&FBook);
+    for (auto it = FRenamed.rbegin(); it != FRenamed.rend(); ++it) it->first->SetName(it->second);
+  }
+  TShortSheetNamesScope(const TShortSheetNamesScope&) = delete;
+  TShortSheetNamesScope& operator=(const TShortSheetNamesScope&) = delete;
+
+ private:
+  TsWorkbook& FBook;
+  std::vector<std::pair<TsWorksheet*, std::string>> FRenamed;
+};
+
+}  // namespace
+
 void TsWorkbook::WriteToFile(const std::string& AFileName, TsSpreadFormatID AFormatID,
                              bool AOverwriteExisting, TsStreamParams AParams) {
   auto writer = CreateSpreadWriter(this, AFormatID);
+  // Ends after the state, so that the names come back with the formulas over them.
+  std::optional<TShortSheetNamesScope> names;
   {
     // The state is kept, not yet set: the preparation still changes the workbook.
     const TValueScope<TsWorkbookIOState> state(FIOState);
     PrepareBeforeWriting();
+    names.emplace(*this, writer->Limitations().MaxSheetNameLength);
     writer->CheckLimitations();
     FIOState = iosWriting;
     writer->WriteToFile(AFileName, AOverwriteExisting, AParams);
@@ -276,10 +324,13 @@ void TsWorkbook::WriteToFileByExtension(const std::string& AFileName, bool AOver
 
 void TsWorkbook::WriteToStream(TStream& AStream, TsSpreadFormatID AFormatID, TsStreamParams AParams) {
   auto writer = CreateSpreadWriter(this, AFormatID);
+  // Ends after the state, so that the names come back with the formulas over them.
+  std::optional<TShortSheetNamesScope> names;
   {
     // The state is kept, not yet set: the preparation still changes the workbook.
     const TValueScope<TsWorkbookIOState> state(FIOState);
     PrepareBeforeWriting();
+    names.emplace(*this, writer->Limitations().MaxSheetNameLength);
     writer->CheckLimitations();
     FIOState = iosWriting;
     writer->WriteToStream(AStream, AParams);

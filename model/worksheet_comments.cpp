@@ -139,7 +139,8 @@ void TsWorksheet::WriteHyperlink(PCell ACell, const std::string& ATarget, const 
   if (ACell && StoreHyperlink(ACell, ATarget, ATooltip)) ChangedCell(ACell->Row, ACell->Col);
 }
 
-bool TsWorksheet::StoreHyperlink(PCell ACell, const std::string& ATarget, const std::string& ATooltip) {
+bool TsWorksheet::StoreHyperlink(PCell ACell, const std::string& ATarget, const std::string& ATooltip,
+                                 bool AShowTarget) {
   TsCellFormat fmt = FWorkbook ? *FWorkbook->GetPointerToCellFormat(ACell->FormatIndex) : TsCellFormat{};
   if (ATarget.empty()) {
     RemoveHyperlink(ACell);
@@ -152,7 +153,7 @@ bool TsWorksheet::StoreHyperlink(PCell ACell, const std::string& ATarget, const 
 
   FHyperlinks->AddHyperlink(ACell->Row, ACell->Col, QuoteInternalSheetName(ATarget), ATooltip);
   ACell->Flags.Include(cfHyperlink);
-  if (ACell->ContentType == cctEmpty || showsOld) {
+  if ((ACell->ContentType == cctEmpty && AShowTarget) || showsOld) {
     ACell->SetText(HyperlinkDisplayText(ATarget));
     ACell->ContentType = cctUTF8String;
     ACell->SetRichTextParams({});
@@ -169,6 +170,13 @@ PCell TsWorksheet::WriteHyperlinkAt(uint32_t ARow, uint32_t ACol, const std::str
                                     const std::string& ATooltip) {
   PCell cell = GetCell(ARow, ACol);
   WriteHyperlink(cell, ATarget, ATooltip);
+  return cell;
+}
+
+PCell TsWorksheet::WriteFileHyperlinkAt(uint32_t ARow, uint32_t ACol, const std::string& ATarget,
+                                        const std::string& ATooltip) {
+  PCell cell = GetCell(ARow, ACol);
+  if (StoreHyperlink(cell, ATarget, ATooltip, false)) ChangedCell(ARow, ACol);
   return cell;
 }
 

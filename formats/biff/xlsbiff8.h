@@ -213,8 +213,21 @@ class TsSpreadBIFF8Writer : public TsSpreadBIFFWriter {
   void WriteStyle(TStream& AStream);
   void WriteWINDOW2(TStream& AStream, TsWorksheet* ASheet);
   void WriteWorkbookStream(TStream& AStream) override;
+  // Comments: the drawing of each sheet that has some, numbered before the
+  // globals are written; the drawing group there; each sheet's notes.
+  std::vector<const TsComment*> NotesOf(const TsWorksheet* ASheet) const;
+  void CollectDrawings();
+  void WriteMsoDrawingGroup(TStream& AStream);
+  void WriteNotes(TStream& AStream, TsWorksheet* ASheet);
 
  private:
+  struct TDrawing {
+    int32_t Sheet = 0;
+    uint32_t Id = 0;
+    uint32_t FirstShapeId = 0;
+    uint32_t Shapes = 0;
+  };
+  std::vector<TDrawing> FDrawings;
   // Looks a key up as a view, so a text without runs, whose key is the text, needs no copy.
   struct TKeyHash {
     using is_transparent = void;

@@ -185,7 +185,9 @@ void TsSpreadBIFF8Reader::ReadNOTE8(TsBIFFRecordReader& R) {
   R.Word();  // flags
   const uint32_t id = R.Word();
   const auto it = FComments.find(id);
-  if (it != FComments.end()) FWorksheet->WriteCommentAt(row, col, it->second);
+  if (it == FComments.end()) return;
+  const std::string author = R.BytesLeft() >= 3 ? ReadWideStringWithLength(R, false) : std::string();
+  FWorksheet->WriteCommentAt(row, col, it->second, author);
 }
 
 // ---------------------------------------------------------------- hyperlinks
@@ -251,8 +253,8 @@ void TsSpreadBIFF8Reader::ReadHLINK(TsBIFFRecordReader& R) {
   for (const TCell* cell : FWorksheet->Cells().GetRangeEnumerator(row1, col1, row2, col2))
     if (cell->ContentType != cctEmpty && (cell->Row != row1 || cell->Col != col1))
       shown.emplace_back(cell->Row, cell->Col);
-  FWorksheet->WriteHyperlinkAt(row1, col1, target);
-  for (const auto& [row, col] : shown) FWorksheet->WriteHyperlinkAt(row, col, target);
+  FWorksheet->WriteFileHyperlinkAt(row1, col1, target);
+  for (const auto& [row, col] : shown) FWorksheet->WriteFileHyperlinkAt(row, col, target);
 }
 
 void TsSpreadBIFF8Reader::ReadHLINKTOOLTIP(TsBIFFRecordReader& R) {

@@ -127,8 +127,9 @@ void TsSpreadBIFF8Writer::WriteToStream(TStream& AStream, TsStreamParams) {
 }
 
 void TsSpreadBIFF8Writer::WriteWorkbookStream(TStream& AStream) {
-  LogLeftOut(*FWorkbook, {lokComments, lokPictures, lokCharts, lokConditionalFormats});
+  LogLeftOut(*FWorkbook, {lokPictures, lokCharts, lokConditionalFormats});
   LogLoneCarriageReturns(*FWorkbook);
+  CollectDrawings();
   CollectExternData();
   CollectSharedStrings();
 
@@ -150,6 +151,7 @@ void TsSpreadBIFF8Writer::WriteWorkbookStream(TStream& AStream) {
   WriteEXTERNBOOK(AStream);
   WriteEXTERNSHEET8(AStream);
   WriteDefinedNames8(AStream);
+  WriteMsoDrawingGroup(AStream);
   WriteSST(AStream);
   WriteEOF(AStream);
 
@@ -168,6 +170,7 @@ void TsSpreadBIFF8Writer::WriteWorkbookStream(TStream& AStream) {
     WriteColInfos(AStream, sheet);
     WriteDimensions(AStream, sheet);
     WriteCells(AStream, sheet);
+    WriteNotes(AStream, sheet);
     WriteWINDOW2(AStream, sheet);
     WriteSCL(AStream, sheet);
     WriteSELECTION(AStream, sheet, WritePANE(AStream, sheet, true));
@@ -265,8 +268,7 @@ void TsSpreadBIFF8Writer::WriteHeaderFooter(TStream& AStream, bool AIsHeader) {
   rec.Word(static_cast<uint16_t>(written.size())).Byte(1).UTF16(written).WriteTo(AStream);
 }
 
-// A BIFF8 note needs drawing records, which are not written; the save's
-// left-out line names the comments.
+// The notes go after the cells, with their drawing (WriteNotes).
 void TsSpreadBIFF8Writer::WriteComment(TStream&, PCell) {}
 
 // ---------------------------------------------------------------- text cells

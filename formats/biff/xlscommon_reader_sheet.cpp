@@ -262,7 +262,9 @@ void TsSpreadBIFFReader::ReadHORIZONTALPAGEBREAKS(TsBIFFRecordReader& R) {
   for (uint32_t i = 0; i < count; ++i) {
     const uint32_t row = R.Word();
     R.Skip(4);
-    FWorksheet->AddPageBreakToRow(row);
+    // A break past the format's last row or column stands for none, and a
+    // record there would reach past what other formats hold.
+    if (row <= BIFFMaxRow) FWorksheet->AddPageBreakToRow(row);
   }
 }
 
@@ -271,7 +273,7 @@ void TsSpreadBIFFReader::ReadVERTICALPAGEBREAKS(TsBIFFRecordReader& R) {
   for (uint32_t i = 0; i < count; ++i) {
     const uint32_t col = R.Word();
     R.Skip(4);
-    FWorksheet->AddPageBreakToCol(col);
+    if (col <= BIFFMaxCol) FWorksheet->AddPageBreakToCol(col);
   }
 }
 

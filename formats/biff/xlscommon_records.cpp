@@ -62,14 +62,15 @@ struct TAlignmentCode {
   uint8_t FirstVersion;  // the first BIFF version with the code
 };
 constexpr TAlignmentCode kHorAlignmentCodes[] = {
-    {haLeft, 1, 2},   {haCenter, 2, 2},    {haRight, 3, 2},
-    {haFilled, 4, 2}, {haJustified, 5, 5}, {haDistributed, 7, 8},
+    {haLeft, 1, 2},      {haCenter, 2, 2},       {haRight, 3, 2},       {haFilled, 4, 2},
+    {haJustified, 5, 5}, {haCenterAcross, 6, 5}, {haDistributed, 7, 8},
 };
 
 }  // namespace
 
 uint8_t HorAlignmentCode(TsHorAlignment AAlignment, uint8_t ABIFFVersion) {
   if (AAlignment == haDistributed && ABIFFVersion < 8) AAlignment = haJustified;
+  if (AAlignment == haCenterAcross && ABIFFVersion < 5) AAlignment = haCenter;
   for (const TAlignmentCode& entry : kHorAlignmentCodes)
     if (entry.Alignment == AAlignment && entry.FirstVersion <= ABIFFVersion) return entry.Code;
   return 0;

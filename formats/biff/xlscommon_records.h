@@ -69,6 +69,8 @@ enum TsBIFFRecordId : uint16_t {
   ridRString = 0x00D6,
   ridXF = 0x00E0,
   ridMergedCells = 0x00E5,
+  ridMsoDrawingGroup = 0x00EB,
+  ridMsoDrawing = 0x00EC,
   ridSST = 0x00FC,
   ridLabelSST = 0x00FD,
   ridSupBook = 0x01AE,

@@ -290,8 +290,17 @@ bool TsSpreadBIFFWriter::WriteRPNTokenArray(TsBIFFRecordBuffer& ABuffer, const T
   const size_t start = ABuffer.BodySize();
   if (AAddressOffsets) AAddressOffsets->assign(AFormula.size(), std::string::npos);
   for (size_t i = 0; i < AFormula.size(); ++i) {
+    if (AFormula[i].Kind == fekMissingArg && IsCallWithoutArguments(AFormula, i + 1)) continue;
     size_t address = std::string::npos;
-    if (!WriteRPNToken(ABuffer, AFormula[i], AProblem, address)) return false;
+    bool written = false;
+    if (IsCallWithoutArguments(AFormula, i)) {
+      TsFormulaElement call = AFormula[i];
+      call.ArgCount = 0;
+      written = WriteRPNToken(ABuffer, call, AProblem, address);
+    } else {
+      written = WriteRPNToken(ABuffer, AFormula[i], AProblem, address);
+    }
+    if (!written) return false;
     if (AAddressOffsets && address != std::string::npos) (*AAddressOffsets)[i] = address - start;
   }
   return PatchRPNTokenArraySize(ABuffer, sizeOffset, ABuffer.BodySize() - start, AProblem);
@@ -398,6 +407,16 @@ bool TsSpreadBIFFWriter::PatchRPNTokenArraySize(TsBIFFRecordBuffer& ABuffer, siz
   else
     ABuffer.PatchWord(AOffset, static_cast<uint16_t>(ASize));
   return true;
+}
+
+// COLUMN() and ROW() come from the parser with one missing argument; Excel
+// holds them as calls without any, and peers refuse the missing one.
+bool TsSpreadBIFFWriter::IsCallWithoutArguments(const TsRPNFormula& AFormula, size_t AIndex) {
+  if (AIndex == 0 || AIndex >= AFormula.size()) return false;
+  const TsFormulaElement& e = AFormula[AIndex];
+  if (e.Kind != fekFunc || e.ArgCount != 1 || AFormula[AIndex - 1].Kind != fekMissingArg) return false;
+  const TsBuiltInExprIdentifierDef* def = FunctionDef(e.FunctionName);
+  return def && !def->HasFixedArgumentCount() && def->IsOptionalArgument(1);
 }
 
 }  // namespace celvane

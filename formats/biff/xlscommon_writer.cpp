@@ -14,6 +14,7 @@
 #include "model/dozClasses.h"
 #include "model/dozUtils.h"
 #include "model/numformat/dozNumFormat.h"
+#include "model/strings/dozstrings_io.h"
 #include "runtime/FloatText.h"
 #include "runtime/Format.h"
 #include "runtime/StrUtils.h"

@@ -238,6 +238,8 @@ class TsSpreadBIFFWriter : public TsCustomSpreadWriter {
   // The size field at AOffset; false when the tokens are more than it can count.
   bool PatchRPNTokenArraySize(TsBIFFRecordBuffer& ABuffer, size_t AOffset, size_t ASize,
                               std::string& AProblem);
+  // COLUMN() or ROW() at AIndex, which the parser gives one missing argument: written without any.
+  bool IsCallWithoutArguments(const TsRPNFormula& AFormula, size_t AIndex);
   // A FORMULA record up to its token array, and what follows that array.
   void StartFormulaRecord(TStream& AStream, TsBIFFRecordBuffer& ABuffer, uint32_t ARow, uint32_t ACol,
                           PCell ACell);

@@ -16,8 +16,6 @@ inline constexpr const char* rsDocPropertiesDamaged =
     "The document properties of the file are damaged (%s); only those before the damage are read.";
 inline constexpr const char* rsUndefinedRecordIndex =
     "The file refers to the %s %d, which it does not define; the default is used instead.";
-inline constexpr const char* rsSheetNameReplaced =
-    "This file format cannot hold the sheet name \"%s\"; the sheet is saved as \"%s\".";
 inline constexpr const char* rsPasswordRemovedHashing =
     "Password removed (Hashing algorithm not compatible with Excel)";
 inline constexpr const char* rsPasswordRemovedNotValid = "Password removed (Not valid).";

@@ -73,11 +73,15 @@ void TsSpreadOpenDocHeaderFooterParser::Parse() {
   FCurrText.clear();
   int paragraphs = 0;
   const auto readParagraph = [&](TDOMNode AParagraph) {
+    // What stands outside a span has the paragraph's font, never that of the
+    // span before it.
+    FSpanFontIndex = -1;
     if (paragraphs++ > 0) AddElement(hftNewLine);
     for (TDOMNode child = AParagraph.first_child(); child; child = child.next_sibling()) {
       if (IsNamed(child, "text:span")) {
         FSpanFontIndex = FindStyleFont(child.attribute("text:style-name").value());
         for (TDOMNode inner = child.first_child(); inner; inner = inner.next_sibling()) AddNodeElement(inner);
+        FSpanFontIndex = -1;
       } else {
         AddNodeElement(child);
       }
@@ -137,11 +141,62 @@ void TsSpreadOpenDocHeaderFooterParser::AddNodeElement(TDOMNode ANode) {
   }
 }
 
+namespace {
+
+// The style name of an element's font; empty for none.
+std::string FontStyleOf(const TsHeaderFooterFontList* AFonts, const TsHeaderFooterElement& AElement) {
+  return AFonts && AElement.FontIndex >= 0 && static_cast<size_t>(AElement.FontIndex) < AFonts->size()
+             ? StyleNameOf(*(*AFonts)[static_cast<size_t>(AElement.FontIndex)])
+             : std::string();
+}
+
+void WriteHeaderFooterField(TXMLTextWriter& AOut, TsHeaderFooterToken AToken) {
+  switch (AToken) {
+    case hftSheetName:
+      AOut.TextElement("text:sheet-name", "???");
+      break;
+    case hftPath:
+    case hftFileName:
+      AOut.StartElement("text:file-name");
+      AOut.AttributeRaw("text:display", AToken == hftPath ? "path" : "name-and-extension");
+      AOut.Text("???");
+      AOut.EndElement();
+      break;
+    case hftDate: {
+      const TDateTime today = Date();
+      AOut.StartElement("text:date");
+      AOut.AttributeRaw("style:data-style-name", "N2");
+      AOut.AttributeDateTime("text:date-value", today, idfDateOrDateTime);
+      AOut.Text(DateToStr(today));
+      AOut.EndElement();
+      break;
+    }
+    case hftTime:
+      AOut.TextElement("text:time", FormatDateTime("hh:nn:ss", Now()));
+      break;
+    case hftPage:
+      AOut.TextElement("text:page-number", "1");
+      break;
+    case hftPageCount:
+      AOut.TextElement("text:page-count", "1");
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace
+
 void TsSpreadOpenDocHeaderFooterParser::WriteHeaderFooterRegions(TXMLTextWriter& AOut) const {
   static constexpr std::string_view kRegions[3] = {"style:region-left", "style:region-center",
                                                    "style:region-right"};
   const auto startParagraph = [&] {
     AOut.StartElement("text:p");
+    AOut.CloseStartTag();
+  };
+  const auto startSpan = [&](const std::string& AStyle) {
+    AOut.StartElement("text:span");
+    AOut.Attribute("text:style-name", AStyle);
     AOut.CloseStartTag();
   };
   std::string piece;
@@ -157,55 +212,25 @@ void TsSpreadOpenDocHeaderFooterParser::WriteHeaderFooterRegions(TXMLTextWriter&
     for (size_t e = 0; e < section.size(); ++e) {
       const TsHeaderFooterElement& element = section[e];
       const bool atParagraphEnd = e + 1 == section.size() || section[e + 1].Token == hftNewLine;
-      switch (element.Token) {
-        case hftText:
-          AOut.StartElement("text:span");
-          AOut.Attribute("text:style-name",
-                         FFontList && element.FontIndex >= 0 &&
-                                 static_cast<size_t>(element.FontIndex) < FFontList->size()
-                             ? StyleNameOf(*(*FFontList)[static_cast<size_t>(element.FontIndex)])
-                             : std::string());
-          AOut.CloseStartTag();
-          piece.clear();
-          AppendSpacedText(piece, element.TextValue, atParagraphStart, atParagraphEnd);
-          AOut << piece;
-          AOut.EndElement();
-          break;
-        case hftNewLine:
-          AOut.EndElement();
-          startParagraph();
-          atParagraphStart = true;
-          continue;
-        case hftSheetName:
-          AOut.TextElement("text:sheet-name", "???");
-          break;
-        case hftPath:
-        case hftFileName:
-          AOut.StartElement("text:file-name");
-          AOut.AttributeRaw("text:display", element.Token == hftPath ? "path" : "name-and-extension");
-          AOut.Text("???");
-          AOut.EndElement();
-          break;
-        case hftDate: {
-          const TDateTime today = Date();
-          AOut.StartElement("text:date");
-          AOut.AttributeRaw("style:data-style-name", "N2");
-          AOut.AttributeDateTime("text:date-value", today, idfDateOrDateTime);
-          AOut.Text(DateToStr(today));
-          AOut.EndElement();
-          break;
-        }
-        case hftTime:
-          AOut.TextElement("text:time", FormatDateTime("hh:nn:ss", Now()));
-          break;
-        case hftPage:
-          AOut.TextElement("text:page-number", "1");
-          break;
-        case hftPageCount:
-          AOut.TextElement("text:page-count", "1");
-          break;
-        case hftImage:
-          break;
+      if (element.Token == hftNewLine) {
+        AOut.EndElement();
+        startParagraph();
+        atParagraphStart = true;
+        continue;
+      }
+      if (element.Token == hftImage) continue;
+      const std::string style = FontStyleOf(FFontList, element);
+      if (element.Token == hftText) {
+        startSpan(style);
+        piece.clear();
+        AppendSpacedText(piece, element.TextValue, atParagraphStart, atParagraphEnd);
+        AOut << piece;
+        AOut.EndElement();
+      } else {
+        // A field in a span of its font, so that its size and colour come back.
+        if (!style.empty()) startSpan(style);
+        WriteHeaderFooterField(AOut, element.Token);
+        if (!style.empty()) AOut.EndElement();
       }
       atParagraphStart = false;
     }

@@ -244,9 +244,15 @@ void TSectionElementWriter::WriteYear(const TsNumFormatElement& AElement) const 
 }
 
 void TSectionElementWriter::WriteMonth(const TsNumFormatElement& AElement) const {
-  if (AElement.IntValue >= 1 && AElement.IntValue <= 4)
+  // The format has no first letter of the month ("mmmmm"): its short name
+  // stands for it, as LibreOffice writes it (the save says so).
+  if (AElement.IntValue == 5) {
+    WriteEmptyElement("number:month", "", true);
+    return;
+  }
+  if (AElement.IntValue >= 1)
     WriteEmptyElement("number:month",
-                      AElement.IntValue == 4 || (AElement.IntValue == 2 && !FLocaleDate) ? "long" : "",
+                      AElement.IntValue >= 4 || (AElement.IntValue == 2 && !FLocaleDate) ? "long" : "",
                       AElement.IntValue >= 3);
 }
 

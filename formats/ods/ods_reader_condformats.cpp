@@ -85,6 +85,21 @@ bool TakesNoOperands(TsCFCondition ACondition) {
   }
 }
 
+// The ranges of a target range address, which blanks part, as they do not
+// inside a quoted sheet name ("$'A B'.D10:$'A B'.F26").
+std::vector<std::string> SplitRangeList(std::string_view AText) {
+  std::vector<std::string> result(1);
+  bool quoted = false;
+  for (const char c : AText) {
+    if (c == '\'') quoted = !quoted;
+    if (c == ' ' && !quoted)
+      result.emplace_back();
+    else
+      result.back() += c;
+  }
+  return result;
+}
+
 // A cell or range of a target range address or a base cell address ("Sheet1.A1:Sheet1.B4");
 // a single cell is a range of one cell.
 bool ParseODSCFRange(std::string_view AText, TsCellRange& ARange) {
@@ -182,7 +197,7 @@ void TsSpreadOpenDocReader::ReadConditionalFormats(TDOMNode ATableNode) {
     const std::string address = GetAttrValue(format, "calcext:target-range-address");
     // Several ranges, separated by blanks, share one format and its rules.
     TsCellRangeArray ranges;
-    for (const std::string& item : SplitStr(address, ' ')) {
+    for (const std::string& item : SplitRangeList(address)) {
       TsCellRange range{};
       if (!item.empty() && ParseODSCFRange(item, range)) ranges.push_back(range);
     }

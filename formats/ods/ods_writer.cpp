@@ -1,7 +1,10 @@
 #include <cmath>
 #include <string>
+#include <tuple>
+#include <vector>
 
 #include "formats/ods/ods_writer.h"
+#include "model/dozAddress.h"
 #include "model/dozLeftOut.h"
 #include "model/dozUtils.h"
 #include "model/images/dozImages.h"
@@ -116,7 +119,53 @@ void TsSpreadOpenDocWriter::ListAllNumFormats() {
   }
 }
 
+namespace {
+
+// For the time of a save, a text centred across the empty cells to its right
+// is merged with them, which LibreOffice shows as the same (it reads a title
+// centred across cells of another format so); then the sheets have their own
+// merges again.
+class TCentredAcrossMergesScope {
+ public:
+  explicit TCentredAcrossMergesScope(TsWorkbook& ABook) : FQuiet(&ABook) {
+    for (int32_t i = 0; i < ABook.GetWorksheetCount(); ++i) MergeRuns(*ABook.GetWorksheetByIndex(i));
+  }
+  ~TCentredAcrossMergesScope() {
+    for (const auto& [sheet, row, col] : FMerged) sheet->UnmergeCells(row, col);
+  }
+  TCentredAcrossMergesScope(const TCentredAcrossMergesScope&) = delete;
+  TCentredAcrossMergesScope& operator=(const TCentredAcrossMergesScope&) = delete;
+
+ private:
+  static bool Across(const TsWorksheet& ASheet, const TCell* ACell) {
+    return ACell && !TsWorksheet::IsMerged(ACell) && ASheet.ReadHorAlignment(ACell) == haCenterAcross;
+  }
+  void MergeRuns(TsWorksheet& ASheet) {
+    std::vector<std::tuple<uint32_t, uint32_t, uint32_t>> runs;  // row, first and last column
+    for (const TCell* cell : ASheet.Cells().GetEnumerator()) {
+      if (cell->ContentType == cctEmpty || !Across(ASheet, cell)) continue;
+      uint32_t last = cell->Col;
+      while (last < MaxSheetCol) {
+        const TCell* next = ASheet.FindCell(cell->Row, last + 1);
+        if (!next || next->ContentType != cctEmpty || !Across(ASheet, next)) break;
+        ++last;
+      }
+      if (last > cell->Col) runs.emplace_back(cell->Row, cell->Col, last);
+    }
+    for (const auto& [row, first, last] : runs) {
+      ASheet.MergeCells(row, first, row, last);
+      FMerged.emplace_back(&ASheet, row, first);
+    }
+  }
+
+  TsNotificationLockScope FQuiet;
+  std::vector<std::tuple<TsWorksheet*, uint32_t, uint32_t>> FMerged;
+};
+
+}  // namespace
+
 void TsSpreadOpenDocWriter::WriteToStream(TStream& AStream, TsStreamParams) {
+  const TCentredAcrossMergesScope across(*FWorkbook);
   WritePackage(AStream);
 }
 

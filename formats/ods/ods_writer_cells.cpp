@@ -561,6 +561,10 @@ void TsSpreadOpenDocWriter::WriteFormula(TStream& AStream, uint32_t, uint32_t, P
     default:
       break;
   }
+  // The result as shown, as the office suites write it, for the readers that
+  // do not calculate.
+  if (paragraph.empty() && !valueType.empty())
+    paragraph = "<text:p>" + UTF8TextToXMLText(FWorksheet->ReadAsText(ACell)) + "</text:p>";
   out << "<table:table-cell table:formula=\"";
   out.AppendXMLText(text);
   out << "\"";

@@ -64,6 +64,10 @@ void TsSpreadOpenDocWriter::WriteFormulaName(const TsDefinedName& AName, const T
     parser.SetExpression(fdExcelA1, AName.Formula);
     text = parser.GetExpression(fdOpenDocument);
   } catch (const std::exception&) {
+    text.clear();
+  }
+  // A range on a sheet the workbook lacks has no text here; #REF! would lose it.
+  if (text.empty() || HasLostReference(AName.Formula, text)) {
     FWorkbook->AddErrorMsgFmt(rsNameNotWritten, AName.Name);
     return;
   }

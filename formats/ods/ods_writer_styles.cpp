@@ -97,10 +97,18 @@ bool HasBlankRoom(const TsNumFormatSections& ASections) {
   return false;
 }
 
+bool HasFirstLetterOfMonth(const TsNumFormatSections& ASections) {
+  for (const TsNumFormatSection& section : ASections)
+    for (const TsNumFormatElement& e : section.Elements)
+      if (e.Token == nekMonth && e.IntValue == 5) return true;
+  return false;
+}
+
 }  // namespace
 
 void TsSpreadOpenDocWriter::WriteNumFormats() {
   int64_t blankRooms = 0;
+  bool firstLetters = false;
   for (int32_t i = 0; i < FNumFormatList.Count(); ++i) {
     const std::string& entry = FNumFormatList[i];
     const size_t colon = entry.find(':');
@@ -108,15 +116,23 @@ void TsSpreadOpenDocWriter::WriteNumFormats() {
                                           FWorkbook->FormatSettings());
     parser.WriteNumberStyle(*FOut, entry.substr(0, colon));
     if (HasBlankRoom(parser.Sections())) ++blankRooms;
+    firstLetters = firstLetters || HasFirstLetterOfMonth(parser.Sections());
   }
+  if (firstLetters) FWorkbook->AddErrorMsg(rsFirstLetterOfMonthNotKept);
   if (blankRooms > 0)
     FWorkbook->AddErrorMsgFmt(rsBlankRoomsNotKept, blankRooms == 1 ? std::string(rsOneNumFormatLeaves)
                                                                    : Format(rsNumFormatsLeave, blankRooms));
 }
 
 void TsSpreadOpenDocWriter::WriteCellStyles() {
-  for (int32_t i = 0; i < FWorkbook->GetNumCellFormats(); ++i)
-    WriteCellStyle("ce" + IntToStr(i), *FWorkbook->GetPointerToCellFormat(i), -1);
+  bool across = false;
+  for (int32_t i = 0; i < FWorkbook->GetNumCellFormats(); ++i) {
+    const TsCellFormat& format = *FWorkbook->GetPointerToCellFormat(i);
+    WriteCellStyle("ce" + IntToStr(i), format, -1);
+    across = across ||
+             (format.UsedFormattingFields.Contains(uffHorAlign) && format.HorAlignment == haCenterAcross);
+  }
+  if (across) FWorkbook->AddErrorMsg(rsCentredAcrossNotKept);
   WriteConditionalCellStyles();
 }
 
@@ -229,6 +245,7 @@ void TsSpreadOpenDocWriter::WriteParagraphProperties(const TsCellFormat& AFormat
         out.AttributeRaw("fo:text-align", "start");
         break;
       case haCenter:
+      case haCenterAcross:
         out.AttributeRaw("fo:text-align", "center");
         break;
       case haRight:

@@ -380,14 +380,20 @@ void TsSpreadOOXMLReader::ReadDefinedNames(TDOMNode ANode) {
     uint32_t r1 = UINT32_MAX, c1 = UINT32_MAX, r2 = UINT32_MAX, c2 = UINT32_MAX;
     // A name that uses tables or other workbooks would refer to nothing once saved.
     if (KeptTextNeedsWhatIsNotKept(text, fdExcelA1)) {
-      if (TsDefinedName::ValidName(name)) FWorkbook->AddErrorMsgFmt(rsNameOverWhatIsNotKept, name);
+      FWorkbook->AddErrorMsgFmt(rsNameOverWhatIsNotKept, name);
+      continue;
+    }
+    if (!TsDefinedName::ValidName(name)) {
+      FWorkbook->AddErrorMsgFmt(rsInvalidNameNotRead, name);
       continue;
     }
     TsDefinedNames& names = sheet ? sheet->DefinedNames() : FWorkbook->DefinedNames();
     int32_t added = -1;
-    if (TryStrToErrorValue(text, error) && error == errIllegalRef) {
-      // #REF! of no sheet: a name whose sheet is gone.
-      added = names.Add(name, -1, -1, UINT32_MAX, UINT32_MAX);
+    if (TryStrToErrorValue(text, error)) {
+      // #REF! of no sheet: a name whose sheet is gone; another error (#NAME? of
+      // the _xlfn. markers of newer functions) is kept as it stands.
+      added = error == errIllegalRef ? names.Add(name, -1, -1, UINT32_MAX, UINT32_MAX)
+                                     : names.AddFormula(name, text);
     } else if (TryPrefixedStrToErrorValue(text, '!', prefix, error) && error != errOK) {
       sheet1 = FWorkbook->GetWorksheetIndexByName(StringReplaceAll(UnquoteStr(prefix), "''", "'"));
       added = names.Add(name, sheet1, sheet1, r1, c1, r2, c2);
@@ -407,9 +413,17 @@ void TsSpreadOOXMLReader::ReadDefinedNames(TDOMNode ANode) {
           name1 = StringReplaceAll(name1, "''", "'");
           name2 = StringReplaceAll(name2, "''", "'");
         }
+        // '[1]Sheet'!$A$53 is a range of another workbook, whose link the program does not keep.
+        if (name1.starts_with('[')) {
+          FWorkbook->AddErrorMsgFmt(rsNameOverWhatIsNotKept, name);
+          continue;
+        }
         sheet1 = FWorkbook->GetWorksheetIndexByName(name1);
         sheet2 = FWorkbook->GetWorksheetIndexByName(name2);
-        added = names.Add(name, sheet1, sheet2, r1, c1, r2, c2);
+        // A range on a sheet the workbook lacks (one that was deleted) is kept as the text it is.
+        added = !name1.empty() && (sheet1 < 0 || sheet2 < 0)
+                    ? names.AddFormula(name, text)
+                    : names.Add(name, sheet1, sheet2, r1, c1, r2, c2);
       }
     }
     if (added >= 0) names.GetItem(added)->Hidden = StrIsTrue(GetAttrValue(node, "hidden"));
@@ -496,7 +510,6 @@ void TsSpreadOOXMLReader::ReadChartSheet(TSheetData& ASheet) {
 
 void TsSpreadOOXMLReader::ReadSheetHead(TDOMNode ARoot, TsWorksheet* AWorksheet) {
   ReadSheetPr(ChildNode(ARoot, "sheetPr"), AWorksheet);
-  ReadDimension(ChildNode(ARoot, "dimension"), AWorksheet);
   ReadSheetViews(ChildNode(ARoot, "sheetViews"), AWorksheet);
   ReadSheetFormatPr(ChildNode(ARoot, "sheetFormatPr"), AWorksheet);
   ReadCols(ChildNode(ARoot, "cols"), AWorksheet);

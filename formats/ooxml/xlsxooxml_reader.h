@@ -219,7 +219,6 @@ class TsSpreadOOXMLReader : public TsSpreadXMLReader {
   // What a sheet's relationships hold that the reader passes over.
   void CountUnreadSheetParts(const TXlsxRelationshipList& ARels);
   void ReadSheetPr(TDOMNode ANode, TsWorksheet* AWorksheet);
-  void ReadDimension(TDOMNode ANode, TsWorksheet* AWorksheet);
   void ReadSheetViews(TDOMNode ANode, TsWorksheet* AWorksheet);
   void ReadSheetFormatPr(TDOMNode ANode, TsWorksheet* AWorksheet);
   void ReadCols(TDOMNode ANode, TsWorksheet* AWorksheet);
@@ -258,12 +257,8 @@ class TsSpreadOOXMLReader : public TsSpreadXMLReader {
   std::vector<TsXfUse> FXfUses;
   // numFmt elements by id: a file may redefine a built-in id or use any number.
   std::unordered_map<int32_t, std::string> FNumFormatsById;
-  uint32_t FLastCol = 0x7FFFFFFF;
   // The sheet's properties ask to fit its print to pages.
   bool FFitToPage = false;
-  // Column records a sheet's col elements may still write; a file cannot make
-  // the reader expand huge column ranges again and again.
-  int64_t FColRecordBudget = 0;
   int32_t FFirstNumFormatIndexInFile = 164;
   bool FAddedFont = false;
   // An index beyond its list is reported once per kind and part, then replaced.

@@ -1,4 +1,5 @@
 #include <cmath>
+#include <map>
 
 #include "formats/ooxml/xlsxooxml_dom.h"
 #include "formats/ooxml/xlsxooxml_reader.h"
@@ -15,9 +16,45 @@ namespace celvane {
 
 namespace {
 
-// Column records the col elements of one sheet may write before ranges are cut
-// at the used columns: four times every column of a sheet.
-constexpr int64_t kColRecordBudget = 4 * (int64_t{kOOXMLMaxCol} + 1);
+// The column records of a sheet's col elements as runs of columns: a record
+// that overlaps earlier ones replaces them where it lies, as if each were
+// written in turn, but each takes the time of its own count and not of its
+// span, and the runs hold each column once however many records name it.
+class TColRuns {
+ public:
+  void Assign(int64_t AFirst, int64_t ALast, const TCol& ACol) {
+    SplitAt(AFirst);
+    SplitAt(ALast + 1);
+    FRuns.erase(FRuns.lower_bound(AFirst), FRuns.upper_bound(ALast));
+    FRuns.emplace(AFirst, TRun{ALast, ACol});
+  }
+  void WriteTo(TsWorksheet& AWorksheet) const {
+    for (const auto& [first, run] : FRuns) {
+      TCol col = run.Col;
+      for (int64_t c = first; c <= run.Last; ++c) {
+        col.Col = static_cast<uint32_t>(c);
+        AWorksheet.WriteColInfo(col.Col, col);
+      }
+    }
+  }
+
+ private:
+  struct TRun {
+    int64_t Last;
+    TCol Col;
+  };
+  // The run that holds AAt and starts before it ends right before it.
+  void SplitAt(int64_t AAt) {
+    auto it = FRuns.upper_bound(AAt);
+    if (it == FRuns.begin()) return;
+    --it;
+    if (it->first == AAt || it->second.Last < AAt) return;
+    TRun tail = it->second;
+    it->second.Last = AAt - 1;
+    FRuns.emplace_hint(std::next(it), AAt, tail);
+  }
+  std::map<int64_t, TRun> FRuns;
+};
 
 // The hash of a protection element: the plain Excel password hash, else a
 // hash with its algorithm, salt and spin count.
@@ -49,18 +86,6 @@ void TsSpreadOOXMLReader::ReadSheetPr(TDOMNode ANode, TsWorksheet* AWorksheet) {
     if (name == "tabColor") AWorksheet->SetTabColor(ReadColor(node));
     if (name == "pageSetUpPr") FFitToPage = StrIsTrue(GetAttrValue(node, "fitToPage"));
   }
-}
-
-void TsSpreadOOXMLReader::ReadDimension(TDOMNode ANode, TsWorksheet*) {
-  FLastCol = 0x7FFFFFFF;
-  FColRecordBudget = kColRecordBudget;
-  const std::string ref = GetAttrValue(ANode, "ref");
-  if (ref.empty()) return;
-  uint32_t r1, c1, r2, c2;
-  if (ParseCellRangeString(ref, r1, c1, r2, c2))
-    FLastCol = c2;
-  else if (ParseCellString(ref, r1, c1))
-    FLastCol = c1;
 }
 
 void TsSpreadOOXMLReader::ReadSheetViews(TDOMNode ANode, TsWorksheet* AWorksheet) {
@@ -117,6 +142,7 @@ void TsSpreadOOXMLReader::ReadSheetFormatPr(TDOMNode ANode, TsWorksheet* AWorksh
 void TsSpreadOOXMLReader::ReadCols(TDOMNode ANode, TsWorksheet* AWorksheet) {
   const TsSizeUnits units = FWorkbook->Units();
   const double defaultWidth = AWorksheet->ReadDefaultColWidth(units);
+  TColRuns runs;
   for (TDOMNode node = ANode.first_child(); node; node = node.next_sibling()) {
     if (!NodeNameIs(node, "col")) continue;
     const int64_t min = HasAttr(node, "min") ? AttrToInt(node, "min") : 0;
@@ -128,9 +154,10 @@ void TsSpreadOOXMLReader::ReadCols(TDOMNode ANode, TsWorksheet* AWorksheet) {
     TCol col;
     col.ColWidthType = cwtDefault;
     col.Width = static_cast<float>(defaultWidth);
+    // customWidth only says that the user set the width; LibreOffice writes
+    // widths without it, and Excel shows them all the same.
     double width = 0;
-    if (StrIsTrue(GetAttrValue(node, "customWidth")) &&
-        TryStrToFloat(GetAttrValue(node, "width"), width, '.') && width >= 0) {
+    if (TryStrToFloat(GetAttrValue(node, "width"), width, '.') && width >= 0) {
       col.Width = static_cast<float>(
           FWorkbook->ConvertUnits(ExcelColWidthToMillimetres(*FWorkbook, width), suMillimeters, units));
       if (std::fabs(col.Width - defaultWidth) > 0.001) col.ColWidthType = cwtCustom;
@@ -138,17 +165,9 @@ void TsSpreadOOXMLReader::ReadCols(TDOMNode ANode, TsWorksheet* AWorksheet) {
     if (HasAttr(node, "style")) col.FormatIndex = FormatIndexOfStyle(GetAttrValue(node, "style"));
     if (StrIsTrue(GetAttrValue(node, "hidden"))) col.Options.Include(croHidden);
     if (col.ColWidthType != cwtCustom && col.FormatIndex < 1 && !col.Options.Contains(croHidden)) continue;
-
-    // Widths right of the used columns are kept; once a file has spent the
-    // budget, its ranges stop at the used columns.
-    int64_t end = last;
-    if (end - first + 1 > FColRecordBudget) end = std::min<int64_t>(last, FLastCol);
-    for (int64_t c = first; c <= end; ++c) {
-      col.Col = static_cast<uint32_t>(c);
-      AWorksheet->WriteColInfo(col.Col, col);
-    }
-    FColRecordBudget = std::max<int64_t>(0, FColRecordBudget - std::max<int64_t>(0, end - first + 1));
+    runs.Assign(first, last, col);
   }
+  runs.WriteTo(*AWorksheet);
 }
 
 void TsSpreadOOXMLReader::ReadSheetProtection(TDOMNode ANode, TsWorksheet* AWorksheet) {

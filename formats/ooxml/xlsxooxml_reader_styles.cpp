@@ -349,13 +349,14 @@ void TsSpreadOOXMLReader::ReadCellXfs(TDOMNode ANode) {
     if (StrIsTrue(LowerCase(GetAttrValue(xf, "applyAlignment")))) {
       const TDOMNode alignment = ChildNode(xf, "alignment");
       const std::string horizontal = GetAttrValue(alignment, "horizontal");
-      fmt.HorAlignment = horizontal == "left"          ? haLeft
-                         : horizontal == "center"      ? haCenter
-                         : horizontal == "right"       ? haRight
-                         : horizontal == "justify"     ? haJustified
-                         : horizontal == "distributed" ? haDistributed
-                         : horizontal == "fill"        ? haFilled
-                                                       : haDefault;
+      fmt.HorAlignment = horizontal == "left"               ? haLeft
+                         : horizontal == "center"           ? haCenter
+                         : horizontal == "right"            ? haRight
+                         : horizontal == "justify"          ? haJustified
+                         : horizontal == "distributed"      ? haDistributed
+                         : horizontal == "fill"             ? haFilled
+                         : horizontal == "centerContinuous" ? haCenterAcross
+                                                            : haDefault;
       const std::string vertical = GetAttrValue(alignment, "vertical");
       fmt.VertAlignment = vertical == "top"      ? vaTop
                           : vertical == "center" ? vaCenter

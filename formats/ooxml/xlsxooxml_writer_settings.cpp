@@ -135,19 +135,37 @@ double TsSpreadOOXMLWriter::DefaultColWidthInFile(const TsWorksheet* AWorksheet)
   return MillimetresToExcelColWidth(*FWorkbook, AWorksheet->ReadDefaultColWidth(suMillimeters));
 }
 
+namespace {
+
+// Neighbouring columns whose records say the same go into one col element, as
+// a trailing record over the rest of the sheet came in.
+bool SameColRecord(const TCol& A, const TCol& B) {
+  return B.Col == A.Col + 1 && A.ColWidthType == B.ColWidthType && A.FormatIndex == B.FormatIndex &&
+         A.Options.Contains(croHidden) == B.Options.Contains(croHidden) &&
+         (A.ColWidthType != cwtCustom || A.Width == B.Width);
+}
+
+}  // namespace
+
 void TsSpreadOOXMLWriter::WriteCols(TXMLTextWriter& AOut, TsWorksheet* AWorksheet) {
   // Only the columns that have a record: the others take the sheet's default.
-  // An empty cols element is refused by other programs.
+  // An empty cols element is refused by other programs, and so is a column
+  // past the format's last.
   const TsColRecords& cols = AWorksheet->Cols();
-  if (cols.Count() == 0) return;
+  if (cols.Count() == 0 || cols.First()->Col > kOOXMLMaxCol) return;
   const std::string defaultWidth =
       FloatToStrF(DefaultColWidthInFile(AWorksheet), ffFixed, 15, 4, FPointSeparatorSettings);
   AOut.StartElement("cols");
-  for (int32_t i = 0; i < cols.Count(); ++i) {
+  for (int32_t i = 0; i < cols.Count();) {
     const TCol* col = cols.Items(i);
+    if (col->Col > kOOXMLMaxCol) break;
+    int32_t last = i;
+    while (last + 1 < cols.Count() && cols.Items(last + 1)->Col <= kOOXMLMaxCol &&
+           SameColRecord(*cols.Items(last), *cols.Items(last + 1)))
+      ++last;
     AOut.StartElement("col");
     AOut.AttributeInt("min", int64_t{col->Col} + 1);
-    AOut.AttributeInt("max", int64_t{col->Col} + 1);
+    AOut.AttributeInt("max", int64_t{cols.Items(last)->Col} + 1);
     if (col->ColWidthType == cwtCustom)
       AOut.AttributeRaw(
           "width",
@@ -161,6 +179,7 @@ void TsSpreadOOXMLWriter::WriteCols(TXMLTextWriter& AOut, TsWorksheet* AWorkshee
     if (col->FormatIndex > 0) AOut.AttributeInt("style", col->FormatIndex);
     if (col->Options.Contains(croHidden)) AOut.AttributeRaw("hidden", "1");
     AOut.EndElement();
+    i = last + 1;
   }
   AOut.EndElement();
 }

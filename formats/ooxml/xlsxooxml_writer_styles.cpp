@@ -293,7 +293,7 @@ void TsSpreadOOXMLWriter::WriteStyleAlignment(TXMLTextWriter& AOut, const TsCell
   if (const std::string_view rotation = TextRotationValue(AFormat); !rotation.empty())
     AOut.AttributeRaw("textRotation", TsWriterText(rotation));
   static constexpr std::string_view kHorizontal[] = {"",        "left",        "center", "right",
-                                                     "justify", "distributed", "fill"};
+                                                     "justify", "distributed", "fill",   "centerContinuous"};
   if (used.Contains(uffHorAlign) && AFormat.HorAlignment != haDefault)
     AOut.AttributeRaw("horizontal", TsWriterText(kHorizontal[AFormat.HorAlignment]));
   static constexpr std::string_view kVertical[] = {"", "top", "center", "bottom"};

@@ -136,6 +136,7 @@ std::string TsHTMLWriter::CellFormatAsStyle(const TsCellFormat& AFormat) const {
         result += "text-align:left;";
         break;
       case haCenter:
+      case haCenterAcross:
         result += "text-align:center;";
         break;
       case haRight:

@@ -470,7 +470,7 @@ std::string TsSYLKWriter::GetFormatRecord(PCell ACell) const {
   char align = 'D';
   if (used.Contains(uffHorAlign)) {
     if (fmt->HorAlignment == haLeft) align = 'L';
-    if (fmt->HorAlignment == haCenter) align = 'C';
+    if (fmt->HorAlignment == haCenter || fmt->HorAlignment == haCenterAcross) align = 'C';
     if (fmt->HorAlignment == haRight) align = 'R';
   }
   result += Format(";F%s%d%s", std::string(1, kind), decimals, std::string(1, align));

@@ -254,7 +254,7 @@ std::string TsWikiTableWriter::CellStyle(const TsCellFormat& AFormat, PCell ACel
       align = type == cctNumber || type == cctDateTime ? haRight : type == cctBool ? haCenter : haLeft;
     }
     if (align == haLeft) style += "text-align:left;";
-    if (align == haCenter) style += "text-align:center;";
+    if (align == haCenter || align == haCenterAcross) style += "text-align:center;";
     if (align == haRight) style += "text-align:right;";
   }
   if (used.Contains(uffVertAlign)) {

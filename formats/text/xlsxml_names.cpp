@@ -46,7 +46,8 @@ bool TsSpreadExcelXMLWriter::NameRefersTo(const TsDefinedName& AName, const TsWo
     } catch (const std::exception&) {
       return false;
     }
-    return true;
+    // A range on a sheet the workbook lacks has no R1C1 text; #REF! would lose it.
+    return !HasLostReference(AName.Formula, AText);
   }
   const TsCellRange3d& r = AName.Range;
   const std::string sheet1 = SheetText(FWorkbook, r.Sheet1);
@@ -124,7 +125,10 @@ void TsSpreadExcelXMLReader::AddPendingNames() {
 
 void TsSpreadExcelXMLReader::AddUserName(const TPendingName& AName, bool AFormulas) {
   TsDefinedNames& names = AName.Worksheet ? AName.Worksheet->DefinedNames() : FWorkbook->DefinedNames();
-  if (!TsDefinedName::ValidName(AName.Name)) return;
+  if (!TsDefinedName::ValidName(AName.Name)) {
+    if (AFormulas) FWorkbook->AddErrorMsgFmt(rsInvalidNameNotRead, AName.Name);
+    return;
+  }
   std::string_view text = AName.RefersTo;
   if (text.starts_with('=')) text.remove_prefix(1);
   if (text.empty()) return;

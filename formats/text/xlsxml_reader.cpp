@@ -69,8 +69,6 @@ TsSpreadExcelXMLReader::TsSpreadExcelXMLReader(TsWorkbook* AWorkbook) : TsSpread
   FCellFormatList = std::make_unique<TsCellFormatList>(true);
   FPointSeparatorSettings = DefaultFormatSettings();
   FPointSeparatorSettings.DecimalSeparator = '.';
-  // The sheet names of Excel, which writes the format: 31 characters at most.
-  FLimitations.MaxSheetNameLength = 31;
 }
 
 TsSpreadExcelXMLReader::~TsSpreadExcelXMLReader() = default;

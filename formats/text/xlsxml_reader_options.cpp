@@ -199,7 +199,9 @@ void TsSpreadExcelXMLReader::ReadNames(TDOMNode ANode, TsWorksheet* AWorksheet) 
         std::string sheet1, sheet2;
         uint32_t r1, c1, r2, c2;
         TsRelFlags flags;
-        if (!ParseCellRangeString3d_R1C1(part, 0, 0, sheet1, sheet2, r1, c1, r2, c2, flags)) {
+        // Whole rows or columns too (=S!R1:R1048576, as Excel writes a print area of all columns).
+        if (!ParseCellRangeString3d_R1C1(part, 0, 0, sheet1, sheet2, r1, c1, r2, c2, flags) &&
+            !ParseWholeRangeString3d_R1C1(part, 0, 0, sheet1, sheet2, r1, c1, r2, c2, flags)) {
           FWorkbook->AddErrorMsg(rsInvalidPrintRange);
           break;
         }

@@ -57,8 +57,13 @@ void TsSpreadExcelXMLReader::ReadAlignment(TDOMNode ANode, TsCellFormat& AFormat
     static constexpr struct {
       std::string_view Name;
       TsHorAlignment Value;
-    } kNames[] = {{"Left", haLeft},         {"Center", haCenter},           {"Right", haRight},
-                  {"Justify", haJustified}, {"Distributed", haDistributed}, {"Filled", haFilled}};
+    } kNames[] = {{"Left", haLeft},
+                  {"Center", haCenter},
+                  {"Right", haRight},
+                  {"Justify", haJustified},
+                  {"Distributed", haDistributed},
+                  {"Filled", haFilled},
+                  {"CenterAcrossSelection", haCenterAcross}};
     const std::string h = GetAttrValue(ANode, "ss:Horizontal");
     AFormat.UsedFormattingFields.Exclude(uffHorAlign);
     for (const auto& n : kNames) {
@@ -168,39 +173,59 @@ void TsSpreadExcelXMLReader::ReadFont(TDOMNode ANode, TsCellFormat& AFormat) {
   AFormat.UsedFormattingFields.Include(uffFont);
 }
 
+namespace {
+
+// A format that Excel 2003 XML names instead of giving its code, as Excel
+// means it; the dates and times follow the workbook's format settings. False
+// for a name that is a format code itself ("0.00").
+bool NamedExcelXMLFormat(std::string_view AName, const TFormatSettings& AFormatSettings,
+                         TsNumberFormat& AKind, std::string& AText) {
+  struct TNamed {
+    std::string_view Name;
+    TsNumberFormat Kind;
+    const char* Code;  // nullptr: the kind's code in the format settings
+  };
+  static constexpr TNamed kNamed[] = {
+      {"General", nfGeneral, ""},
+      {"General Number", nfGeneral, "General"},  // a date under it shows its serial
+      {"General Date", nfShortDateTime, nullptr},
+      {"Long Date", nfLongDate, nullptr},
+      {"Medium Date", nfCustom, "dd-mmm-yy"},
+      {"Short Date", nfShortDate, nullptr},
+      {"Long Time", nfLongTimeAM, nullptr},
+      {"Medium Time", nfShortTimeAM, nullptr},
+      {"Short Time", nfShortTime, nullptr},
+      {"Fixed", nfFixed, "0.00"},
+      {"Standard", nfFixedTh, "#,##0.00"},
+      {"Percent", nfPercentage, "0.00%"},
+      {"Scientific", nfExp, "0.00E+00"},
+      {"Euro Currency", nfCustom, "[$\u20ac-2]\\ #,##0.00_);[Red]\\([$\u20ac-2]\\ #,##0.00\\)"},
+      {"Yes/No", nfCustom, "\"Yes\";\"Yes\";\"No\""},
+      {"True/False", nfCustom, "\"True\";\"True\";\"False\""},
+      {"On/Off", nfCustom, "\"On\";\"On\";\"Off\""},
+  };
+  if (AName == "Currency") {
+    const std::string symbol = "\"" + AFormatSettings.CurrencyString + "\"";
+    AKind = nfCurrencyRed;
+    AText = symbol + "#,##0.00_);[Red]\\(" + symbol + "#,##0.00\\)";
+    return true;
+  }
+  for (const TNamed& named : kNamed) {
+    if (named.Name != AName) continue;
+    AKind = named.Kind;
+    AText = named.Code ? named.Code : BuildDateTimeFormatString(named.Kind, AFormatSettings);
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 void TsSpreadExcelXMLReader::ReadNumFormat(TDOMNode ANode, TsCellFormat& AFormat) {
   const std::string format = GetAttrValue(ANode, "ss:Format");
-  const TFormatSettings& fs = FWorkbook->FormatSettings();
   TsNumberFormat kind = nfGeneral;
   std::string text;
-  if (format.empty() || format == "General") {
-    return;
-  } else if (format == "Standard") {
-    kind = nfFixedTh;
-    text = BuildNumberFormatString(kind, fs, 2);
-  } else if (format == "Fixed") {
-    kind = nfFixed;
-    text = BuildNumberFormatString(kind, fs, 2);
-  } else if (format == "Percent") {
-    kind = nfPercentage;
-    text = BuildNumberFormatString(kind, fs, 2);
-  } else if (format == "Scientific") {
-    kind = nfExp;
-    text = BuildNumberFormatString(kind, fs, fs.CurrencyDecimals);
-  } else if (format == "General Number") {
-    return;
-  } else if (format == "General Date") {
-    kind = nfShortDateTime;
-    text = BuildDateTimeFormatString(kind, fs);
-  } else if (format == "Long Date" || format == "Long Time") {
-    kind = format == "Long Date" ? nfLongDate : nfLongTime;
-    text = BuildDateTimeFormatString(kind, fs);
-  } else if (format == "Short Date" || format == "Short Time") {
-    kind = format == "Short Date" ? nfShortDate : nfShortTime;
-    text = BuildDateTimeFormatString(kind, fs);
-  } else {
-    text = format;
-  }
+  if (!NamedExcelXMLFormat(format, FWorkbook->FormatSettings(), kind, text)) text = format;
   if (text.empty()) return;
   AFormat.NumberFormatIndex = FWorkbook->AddNumberFormat(text);
   AFormat.NumberFormatStr = text;

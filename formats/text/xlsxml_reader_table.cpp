@@ -317,7 +317,7 @@ void TsSpreadExcelXMLReader::ReadCell(TsXMLScanner& AScanner, TsWorksheet* AWork
   if (across > 0 || down > 0)
     AWorksheet->MergeCells(ARow, col, static_cast<uint32_t>(ARow + down),
                            static_cast<uint32_t>(col + across));
-  if (!href.empty()) AWorksheet->WriteHyperlink(cell, std::string(href), std::string(tooltip));
+  if (!href.empty()) AWorksheet->WriteFileHyperlinkAt(ARow, col, std::string(href), std::string(tooltip));
 
   bool hasChildren = false;
   if (!AScanner.IsEmptyElement()) {
@@ -347,8 +347,9 @@ void TsSpreadExcelXMLReader::ReadCell(TsXMLScanner& AScanner, TsWorksheet* AWork
     }
   }
   if (!hasChildren) {
-    // An empty cell keeps its style and link; a formula of it is dropped.
-    AWorksheet->WriteBlank(cell, false);
+    // An empty cell keeps its style and link (and stays empty: a blank written
+    // over a link shows its target); a formula of it is dropped.
+    if (!TsWorksheet::HasHyperlink(cell)) AWorksheet->WriteBlank(cell, false);
     return;
   }
   if (!formula.empty()) WriteFormula(AWorksheet, cell, std::string(formula));

@@ -485,7 +485,13 @@ void TsSpreadExcelXMLWriter::WriteBool(TStream&, uint32_t, uint32_t, bool AValue
   EndCell(ACell);
 }
 
-void TsSpreadExcelXMLWriter::WriteDateTime(TStream&, uint32_t, uint32_t, double AValue, PCell ACell) {
+void TsSpreadExcelXMLWriter::WriteDateTime(TStream& AStream, uint32_t ARow, uint32_t ACol, double AValue,
+                                           PCell ACell) {
+  // A day the format has no text for is its serial, which the cell's date format shows.
+  if (!ExcelDateTimeHasISO8601Text(AValue)) {
+    WriteNumber(AStream, ARow, ACol, AValue, ACell);
+    return;
+  }
   StartCell(ACell, true);
   char text[kISODateTimeChars];
   const char* end = ExcelDateTimeToISO8601Chars(text, AValue);

@@ -60,7 +60,7 @@ void TsSpreadExcelXMLWriter::WriteStyleAlignment(const TsCellFormat& AFormat) {
   FOut->StartElement("Alignment");
   if (used.Contains(uffHorAlign)) {
     static constexpr std::string_view kHor[] = {"",        "Left",        "Center", "Right",
-                                                "Justify", "Distributed", "Filled"};
+                                                "Justify", "Distributed", "Filled", "CenterAcrossSelection"};
     if (AFormat.HorAlignment >= std::size(kHor)) throw ERoDadovediradWriter(rsXMLHorAlignmentUnknown);
     if (AFormat.HorAlignment != haDefault)
       FOut->AttributeRaw("ss:Horizontal", TsWriterText(kHor[AFormat.HorAlignment]));

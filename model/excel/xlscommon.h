@@ -25,13 +25,18 @@ class TsWorkbook;
 // are the same in both. Another mode raises ERoDadovedirad.
 TDateTime ConvertExcelDateTimeToDateTime(double AExcelDateNum, int32_t ADateMode);
 double ConvertDateTimeToExcelDateTime(TDateTime ADateTime, int32_t ADateMode);
-// A serial of the 1900 system as the date text the XML formats hold: that
-// system counts a 29 February 1900 (serial 60), so the serials from 0 below 61
-// name the day after the one the calendar gives them (0 is 1899-12-31, a pure
-// time of day on it); the others are the calendar's. Written to the millisecond.
+// A serial of the 1900 system as the date text the XML formats hold: the
+// calendar's day, as the cell shows it, except that a time of day alone (a
+// serial from 0 below 1) is written on day 0 of the system, 1899-12-31. A
+// serial from 1 below 2, a day that the system lacks, has no text of its own
+// (ExcelDateTimeHasISO8601Text). Written to the millisecond.
 char* ExcelDateTimeToISO8601Chars(char* AOut, double ASerial);
-// The serial of such a text; "1899-12-30" with a time, which no program of the
-// system writes, is that time. False for a text that is no date.
+bool ExcelDateTimeHasISO8601Text(double ASerial);
+// The serial of such a text: the calendar's day, so that 1900-01-01 shows as
+// itself; a time on 1899-12-31 is that time alone, and 1900-02-29, the day the
+// system counts and the calendar lacks, is serial 60 as in the binary files.
+// "1899-12-30" with a time, which older saves wrote, is that time. False for a
+// text that is no date.
 bool TryISO8601ToExcelDateTime(std::string_view AText, double& ASerial);
 
 // --------------------------------------------------------- number formats

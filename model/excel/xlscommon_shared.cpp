@@ -101,17 +101,23 @@ constexpr double kMSecsPerDay = 86400000.0;
 constexpr std::string_view kLeapDay1900 = "1900-02-29";
 constexpr std::string_view kDayBeforeLeapDay1900 = "1900-02-28";
 
+// Rounded to the millisecond, so that the day chosen is the day the text shows.
+double SerialToTheMillisecond(double ASerial) {
+  return std::isfinite(ASerial) ? std::round(ASerial * kMSecsPerDay) / kMSecsPerDay : ASerial;
+}
+
 }  // namespace
 
+bool ExcelDateTimeHasISO8601Text(double ASerial) {
+  const double serial = SerialToTheMillisecond(ASerial);
+  return !(serial >= 1 && serial < 2);
+}
+
 char* ExcelDateTimeToISO8601Chars(char* AOut, double ASerial) {
-  // Rounded first, so that the day chosen is the day the text shows.
-  const double serial = std::isfinite(ASerial) ? std::round(ASerial * kMSecsPerDay) / kMSecsPerDay : ASerial;
-  if (!(serial >= 0 && serial < 61)) return DateTimeToISO8601Chars(AOut, serial, idfDateTimeMSec);
-  if (serial < 60) return DateTimeToISO8601Chars(AOut, serial + 1, idfDateTimeMSec);
-  // Serial 60 is the 28th of the calendar, its text with the day of the system.
-  char* end = DateTimeToISO8601Chars(AOut, serial, idfDateTimeMSec);
-  std::copy(kLeapDay1900.begin(), kLeapDay1900.end(), AOut);
-  return end;
+  const double serial = SerialToTheMillisecond(ASerial);
+  // A time of day alone belongs to day 0 of the system, 1899-12-31.
+  if (serial >= 0 && serial < 1) return DateTimeToISO8601Chars(AOut, serial + 1, idfDateTimeMSec);
+  return DateTimeToISO8601Chars(AOut, serial, idfDateTimeMSec);
 }
 
 bool TryISO8601ToExcelDateTime(std::string_view AText, double& ASerial) {
@@ -124,7 +130,7 @@ bool TryISO8601ToExcelDateTime(std::string_view AText, double& ASerial) {
     return true;
   }
   if (!TryISO8601ToDateTime(AText, read)) return false;
-  ASerial = read.Value >= 1 && read.Value < 61 ? read.Value - 1 : read.Value;
+  ASerial = read.Value >= 1 && read.Value < 2 ? read.Value - 1 : read.Value;
   return true;
 }
 

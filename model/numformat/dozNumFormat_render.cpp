@@ -14,6 +14,7 @@
 #include "model/numformat/dozNumFormatKinds.h"
 #include "runtime/FloatText.h"
 #include "runtime/StrUtils.h"
+#include "runtime/Utf8.h"
 
 namespace celvane {
 
@@ -702,7 +703,9 @@ void AppendDatePart(std::string& AText, const TsNumFormatElement& AElement, cons
         AppendInt(AText, m, AElement.IntValue);
       else if (AElement.IntValue == 3)
         AText += AFormatSettings.ShortMonthNames[m - 1];
-      else if (AElement.IntValue == 4)
+      else if (AElement.IntValue == 5)
+        AText += UTF8Copy(AFormatSettings.LongMonthNames[m - 1], 1, 1);
+      else if (AElement.IntValue >= 4)
         AText += AFormatSettings.LongMonthNames[m - 1];
       break;
     }

@@ -11,6 +11,8 @@ inline constexpr const char* rsFileNotFound = "File \"%s\" not found.";
 inline constexpr const char* rsFileIsEmpty = "The file \"%s\" is empty.";
 inline constexpr const char* rsSheetRenamedOnRead =
     "The sheet name \"%s\" cannot be used here; the sheet is named \"%s\".";
+inline constexpr const char* rsSheetNameReplaced =
+    "This file format cannot hold the sheet name \"%s\"; the sheet is saved as \"%s\".";
 inline constexpr const char* rsFileAlreadyExists = "File \"%s\" already exists.";
 inline constexpr const char* rsReaderNotFound = "Reader not found for file \"%s\"";
 inline constexpr const char* rsInvalidSpreadsheetFile = "\"%s\" is not a valid spreadsheet file";
@@ -28,6 +30,9 @@ inline constexpr const char* rsMaxRowsExceeded =
     "This workbook contains %d rows, but the selected file format does not support more than %d rows.";
 inline constexpr const char* rsMaxColsExceeded =
     "This workbook contains %d columns, but the selected file format does not support more than %d columns.";
+inline constexpr const char* rsColFormatsPastLastCol =
+    "The formats and widths of the columns past the %d columns that this file format holds are left out; "
+    "no cell lies there.";
 inline constexpr const char* rsWriteError_WorksheetNameTooLong =
     "File cannot be written because the name of worksheet \"%0:s\" is too long (max %1:d characters).";
 inline constexpr const char* rsSheetNameFromFileShortened =
@@ -61,6 +66,8 @@ inline constexpr const char* rsNameOverWhatIsNotKept =
     "The name \"%s\" refers to tables or other files, which this program does not keep; it was left out.";
 inline constexpr const char* rsNameNotRead =
     "The name \"%s\" stands for a formula that this program cannot read; it was left out.";
+inline constexpr const char* rsInvalidNameNotRead =
+    "The name \"%s\" holds characters that no name of this program may hold; it was left out.";
 inline constexpr const char* rsNameNotWritten =
     "The name \"%s\" stands for a formula that this file format cannot hold; it was left out.";
 inline constexpr const char* rsFormulaNamesNotWritten =

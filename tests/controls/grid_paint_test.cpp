@@ -136,6 +136,38 @@ TEST(GridPaint, LongTextRunsIntoEmptyNeighbours) {
   EXPECT_EQ(DarkPixels(left, f.Inner(6, 4)), 0);
 }
 
+// Centred across the selection: a short text stands in the middle of its
+// cell and the empty cells to its right that are centred across too.
+TEST(GridPaint, CentredAcrossTextStandsInTheMiddleOfItsRun) {
+  TGridFixture f;
+  TsWorksheet* sheet = f.Sheet();
+  sheet->WriteHorAlignment(sheet->WriteTextAt(0, 0, "Title"), haCenterAcross);
+  for (uint32_t c = 1; c <= 2; ++c) sheet->WriteHorAlignment(sheet->GetCell(0, c), haCenterAcross);
+  f.source.SelectCell(5, 5);
+  const QImage image = f.Render();
+  EXPECT_EQ(DarkPixels(image, f.Inner(1, 1)), 0);
+  EXPECT_GT(DarkPixels(image, f.Inner(2, 1)), 10);
+  EXPECT_EQ(DarkPixels(image, f.Inner(3, 1)), 0);
+
+  // A filled cell ends the run: the text is centred over A1:B1.
+  sheet->WriteNumber(0, 2, 5);
+  const QImage shorter = f.Render();
+  const QRect a1 = f.Inner(1, 1);
+  const QRect b1 = f.Inner(2, 1);
+  EXPECT_GT(DarkPixels(shorter, QRect(a1.center().x(), a1.top(), a1.right() - a1.center().x(), a1.height())),
+            0);
+  EXPECT_GT(DarkPixels(shorter, QRect(b1.left(), b1.top(), b1.width() / 2, b1.height())), 0);
+
+  // A selected first cell tints itself alone; the cells of the run keep their own look.
+  sheet->WriteBackgroundColor(sheet->GetCell(0, 1), 0x00FFFF);
+  f.grid.MoveTo(1, 2);
+  f.grid.MoveTo(1, 1, true);
+  const QImage selected = f.Render();
+  EXPECT_EQ(PixelAt(selected, a1.left() + 1, a1.top() + 1), QColor(239, 239, 239));
+  EXPECT_EQ(PixelAt(selected, b1.left() + 1, b1.top() + 1), QColor(255, 255, 0));
+  EXPECT_GT(DarkPixels(selected, QRect(b1.left(), b1.top(), b1.width() / 2, b1.height())), 0);
+}
+
 // 11 or 12 pt text in a row of 15 pt: the padding does not fit; the text shares the room that is
 // left above and below instead of starting above the cell and being cut off at the row's top line.
 TEST(GridPaint, TextTallerThanThePaddedRowKeepsOffTheTopLine) {

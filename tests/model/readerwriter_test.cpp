@@ -133,6 +133,19 @@ TEST(ReaderWriterBase, LimitsCheckLogsRowsAndColumnsAndStopsAtLongSheetNames) {
     writer.CheckLimitations();
     EXPECT_EQ(book.GetErrorMsg(), c.Log);
   }
+  // A column past the last that has a width alone loses no cell, and the line says so.
+  {
+    TsWorkbook book;
+    TsWorksheet* sheet = book.AddWorksheet("S");
+    sheet->WriteNumber(0, 255, 1);
+    sheet->WriteColWidth(300, 30, suMillimeters);
+    TProbeWriter writer(&book);
+    writer.CheckLimitations();
+    EXPECT_EQ(
+        book.GetErrorMsg(),
+        "The formats and widths of the columns past the 256 columns that this file format holds are left "
+        "out; no cell lies there.");
+  }
 
   TsSpreadsheetFormatLimitations limits;
   limits.MaxSheetNameLength = 31;

@@ -38,6 +38,23 @@ NS = {
     "xlink": "http://www.w3.org/1999/xlink",
 }
 UNITS = {"mm": 1.0, "cm": 10.0, "in": 25.4, "pt": 25.4 / 72, "pc": 25.4 / 6}
+# What LibreOffice does not read as Excel does, by a pattern of the file, one of
+# the report and the reason; reported as known, not as a disagreement. Files of
+# the same kind that Excel writes give the same reports.
+KNOWN = [
+    (r"\.xml$", r"column [A-Z]+: .* LibreOffice (22\.58|None) mm",
+     "LibreOffice's Excel 2003 XML reader takes no default column width (ss:DefaultColumnWidth)"),
+    (r"_biff2\.xls$", r"column [A-Z]+: .* LibreOffice 22\.58 mm",
+     "LibreOffice's BIFF2 reader takes no default column width (DEFCOLWIDTH)"),
+    (r"\.xml$", r"cell note:", "LibreOffice's Excel 2003 XML reader reads no comments"),
+    (r"\.xml$", r"cell A[0-9]+: '1899-12-30 .*', LibreOffice '1899-12-31 |cell A[0-9]+: '12/30/1899 .*', "
+     r"LibreOffice '12/31/1899 ",
+     "LibreOffice reads the day 0 of Excel's system (1899-12-31), on which Excel writes a time alone, as a day"),
+    (r"\.xml$", r"cell name:Both_Sheets: .* LibreOffice .*r1c1",
+     "LibreOffice's Excel 2003 XML reader keeps a name over a block of sheets as its R1C1 text"),
+    (r"^shown_formula_results_.*\.(xls|xml)$", r"cell E1: 'TRUE', LibreOffice '1'",
+     "LibreOffice shows the TRUE a formula stored in .xls or 2003 XML as 1 until it calculates"),
+]
 
 
 def q(name):
@@ -131,9 +148,10 @@ def shown(ods):
             widths[st.get(q("style:name"))] = length(props.get(q("style:column-width")))
     table = next(root.iter(q("table:table")))
     cells, columns = {}, []
+    # Columns up to the last of a sheet (16384); a trailing run of the rest repeats past it.
     for col in table.iter(q("table:table-column")):
-        repeat = min(int(col.get(q("table:number-columns-repeated"), "1")), 64)
-        columns += [widths.get(col.get(q("table:style-name")))] * repeat
+        repeat = min(int(col.get(q("table:number-columns-repeated"), "1")), 16384 - len(columns))
+        columns += [widths.get(col.get(q("table:style-name")))] * max(repeat, 0)
     row_index = 0
     for row in table.iter(q("table:table-row")):
         col_index = 0
@@ -191,7 +209,7 @@ def compare(expected_file, ods):
             if key.startswith("name:"):
                 # LibreOffice's .xls reader spells a dot in a name as "_" and a built-in name
                 # that it cannot use (print titles over deleted rows) with "Excel_BuiltIn_".
-                if key not in cells and os.path.basename(os.path.dirname(fods)).endswith("_xls"):
+                if key not in cells and os.path.basename(os.path.dirname(ods)).endswith("_xls"):
                     got = cells.get(key.replace("_xlnm.", "Excel_BuiltIn_").replace(".", "_"), "")
                 # Sheet names and error literals are no matter of case (LibreOffice writes some in lower case).
                 got, want = got.lower(), want.lower()
@@ -226,8 +244,17 @@ def main():
                 print("%s: LibreOffice did not open it" % f)
                 failed += 1
                 continue
-            problems = compare(os.path.join(out, f + ".expected"), result[0])
+            problems, known = [], []
+            for problem in compare(os.path.join(out, f + ".expected"), result[0]):
+                reason = next((why for name, pattern, why in KNOWN
+                               if re.search(name, f) and re.search(pattern, problem)), None)
+                if reason:
+                    known.append("%s (%s)" % (problem, reason))
+                else:
+                    problems.append(problem)
             print("%s: %s" % (f, "same" if not problems else "; ".join(problems)))
+            for line in known:
+                print("    known: " + line)
             failed += bool(problems)
         return 1 if failed else 0
 

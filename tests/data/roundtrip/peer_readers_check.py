@@ -6,12 +6,14 @@ The tests RoundTripTable.* (in test_formats_ooxml) write each feature's
 workbook in every format it keeps there, beside a .values file: one line per
 filled cell, "address<TAB>kind<TAB>value" (kind n, s, b or e; a formula's
 cell by its result; a line break in a text as "\\n", a carriage return as
-"\\r"), and one per link, "link:address<TAB>target". This script runs those
+"\\r"), one per link, "link:address<TAB>target", and one per comment,
+"note:address<TAB>text" (escaped as a text). This script runs those
 tests with CELVANE_ROUNDTRIP_OUT set and reads the first sheet of every .xls
 file (BIFF2, BIFF5, BIFF8) with xlrd, of every .xlsx file with openpyxl and of
 both with Gnumeric (ssconvert to .xlsx, whose values are read as they stand).
 A reader that refuses a file, a value of another kind or another value, a link
-with another target, a cell that the program leaves empty but a reader fills,
+with another target, a comment with another text or none, a cell that the
+program leaves empty but a reader fills,
 and every warning ssconvert prints are reported.
 
     tests/data/roundtrip/peer_readers_check.py [build/ci/tests/test_formats_ooxml]
@@ -43,6 +45,10 @@ KNOWN = [
     ("carriage_returns_.xlsx", "openpyxl", "cell A1:", "openpyxl leaves the escape _x000D_ in its text"),
     ("carriage_returns_.xls", "Gnumeric", "cell B1:", "Gnumeric saves the text _x000D_ to .xlsx unescaped"),
     ("carriage_returns_biff5.xls", "Gnumeric", "cell B1:", "Gnumeric saves the text _x000D_ to .xlsx unescaped"),
+    ("link_on_empty_cell_.xlsx", "openpyxl", "cell E1: empty",
+     "openpyxl gives a link on an empty cell its target as the cell's text"),
+    ("unevaluated_names_.xlsx", "Gnumeric", "Unknown sheet 'internal; deleted sheet'",
+     "Gnumeric warns of a name over a sheet that was deleted, as in the files Excel writes"),
 ]
 # Formats that hold no links: their files are checked for values only.
 LINKLESS = ("_biff2.xls", "_biff5.xls")
@@ -75,17 +81,20 @@ def lines(text):
 
 
 def expected(values_file):
-    cells, links = {}, {}
+    cells, links, notes = {}, {}, {}
     for line in open(values_file, encoding="utf-8", newline="").read().split("\n"):
         if not line:
             continue
         if line.startswith("link:"):
             key, target = line[5:].split("\t", 1)
             links[key] = target
+        elif line.startswith("note:"):
+            key, text = line[5:].split("\t", 1)
+            notes[key] = unescape(text)
         else:
             key, kind, value = line.split("\t", 2)
             cells[key] = (kind, unescape(value))
-    return cells, links
+    return cells, links, notes
 
 
 def same(want, got):
@@ -123,13 +132,14 @@ def xlrd_read(path):
                 cells[address(row, col)] = ("e", xlrd.error_text_from_code.get(cell.value, "?"))
     for (row, col), link in getattr(sheet, "hyperlink_map", {}).items():
         links[address(row, col)] = link.url_or_path or ""
-    return cells, links, []
+    notes = {address(row, col): note.text for (row, col), note in getattr(sheet, "cell_note_map", {}).items()}
+    return cells, links, notes, []
 
 
 def openpyxl_read(path):
     book = openpyxl.load_workbook(path, data_only=True)
     sheet = book.worksheets[0]
-    cells, links = {}, {}
+    cells, links, notes = {}, {}, {}
     for row in sheet.iter_rows():
         for cell in row:
             value = cell.value
@@ -150,7 +160,9 @@ def openpyxl_read(path):
                 cells[at] = ("s", str(value))
             if cell.hyperlink is not None:
                 links[at] = cell.hyperlink.target or ("#" + cell.hyperlink.location if cell.hyperlink.location else "")
-    return cells, links, []
+            if cell.comment is not None:
+                notes[at] = cell.comment.text
+    return cells, links, notes, []
 
 
 def xlsx_read(path):
@@ -197,7 +209,14 @@ def xlsx_read(path):
         if link.get("location"):
             target += "#" + link.get("location")
         links[link.get("ref").split(":")[0]] = target
-    return cells, links
+    notes = {}
+    for target in sheet_rels.values():
+        if "comments" not in os.path.basename(target):
+            continue
+        comments = ET.fromstring(package.read(os.path.normpath(os.path.join(os.path.dirname(part), target))))
+        for comment in comments.iter(main + "comment"):
+            notes[comment.get("ref")] = unescaped_xlsx("".join(t.text or "" for t in comment.iter(main + "t")))
+    return cells, links, notes
 
 
 def gnumeric_read(path, folder):
@@ -207,13 +226,13 @@ def gnumeric_read(path, folder):
     warnings = [line for line in (run.stdout + run.stderr).splitlines() if line.strip()]
     if run.returncode != 0 or not os.path.exists(target):
         raise RuntimeError("; ".join(warnings) or "ssconvert failed")
-    cells, links = xlsx_read(target)
-    return cells, links, warnings
+    cells, links, notes = xlsx_read(target)
+    return cells, links, notes, warnings
 
 
 def compare(values_file, got):
-    want_cells, want_links = expected(values_file)
-    cells, links, warnings = got
+    want_cells, want_links, want_notes = expected(values_file)
+    cells, links, notes, warnings = got
     problems = ["warning: " + w for w in warnings]
     for key, want in want_cells.items():
         if not same(want, cells.get(key)):
@@ -225,6 +244,9 @@ def compare(values_file, got):
         for key, target in want_links.items():
             if links.get(key) != target:
                 problems.append("link %s: %r, reader %r" % (key, target, links.get(key)))
+    for key in sorted(set(want_notes) | set(notes)):
+        if lines(want_notes.get(key, "")) != lines(notes.get(key, "")):
+            problems.append("note %s: %r, reader %r" % (key, want_notes.get(key), notes.get(key)))
     return problems
 
 

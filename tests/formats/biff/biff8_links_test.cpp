@@ -99,7 +99,7 @@ TEST_F(Biff8LinksTest, ReadTargetsRangesAndTooltips) {
   EXPECT_EQ(s->ReadHyperlink(s->FindCell(4, 0)).Target, "file:../../f.xls");
 }
 
-TEST_F(Biff8LinksTest, LinksRoundTripAndCommentsAreLeftOut) {
+TEST_F(Biff8LinksTest, LinksAndCommentsRoundTrip) {
   TsWorkbook book;
   TsWorksheet* s = book.AddWorksheet("S");
   const char* targets[] = {"#S!B5", "https://a.example/x?y=1#part", "C:\\a b\\c.xls", "docs\\readme.txt",
@@ -107,9 +107,7 @@ TEST_F(Biff8LinksTest, LinksRoundTripAndCommentsAreLeftOut) {
   for (uint32_t i = 0; i < 5; ++i) s->WriteHyperlinkAt(i, 0, targets[i], i == 1 ? "hint" : "");
   s->WriteCommentAt(0, 1, "a note");
   const std::string file = WriteToString(book, sfidExcel8());
-  EXPECT_NE(book.GetErrorMsg().find("This file format cannot hold a comment; the save leaves it out."),
-            std::string::npos)
-      << book.GetErrorMsg();
+  EXPECT_EQ(book.GetErrorMsg(), "");
   ReadFromString(FBook, file, sfidExcel8());
   TsWorksheet* b = FBook.GetFirstWorksheet();
   EXPECT_EQ(b->ReadHyperlink(b->FindCell(0, 0)).Target, "#S!B5");
@@ -118,7 +116,7 @@ TEST_F(Biff8LinksTest, LinksRoundTripAndCommentsAreLeftOut) {
   EXPECT_EQ(b->ReadHyperlink(b->FindCell(2, 0)).Target, "file:///C:/a%20b/c.xls");
   EXPECT_EQ(b->ReadHyperlink(b->FindCell(3, 0)).Target, "docs\\readme.txt");
   EXPECT_EQ(b->ReadHyperlink(b->FindCell(4, 0)).Target, "mailto:x@y.z");
-  EXPECT_EQ(b->Comments().Count(), 0);
+  EXPECT_EQ(b->ReadComment(b->FindCell(0, 1)), "a note");
 }
 
 TEST_F(Biff8LinksTest, LinksWithATargetFrame) {

@@ -359,6 +359,55 @@ TEST_F(Biff8Test, LabelRecords) {
   EXPECT_FALSE(text(7).IsShared());
 }
 
+// Each comment is a note with its shape, its object and its text; the
+// drawing group numbers the shapes of both sheets.
+TEST_F(Biff8Test, CommentsAreWrittenAsNotesWithTheirDrawing) {
+  TsWorksheet* sheet = FBook.AddWorksheet("Notes");
+  sheet->WriteNumber(0, 0, 1);
+  sheet->WriteCommentAt(0, 0, "typed\nlines", "Ann");
+  const std::string longText = std::string(5000, 'x') + "\xE2\x82\xAC";
+  sheet->WriteCommentAt(4, 2, longText);
+  FBook.AddWorksheet("Plain")->WriteNumber(0, 0, 2);
+  FBook.AddWorksheet("More")->WriteCommentAt(2, 1, "third");
+  const std::string file = Write(FBook);
+  EXPECT_EQ(FBook.GetErrorMsg(), "");
+  const auto records = SplitRecords(StreamOf(file, "Workbook"));
+  ASSERT_EQ(RecordsWithId(records, 0x00EB).size(), 1u);
+  // Drawings 1 and 2, each a cluster of shape ids: 1024.. and 2048.., the group shape first.
+  const std::string group = RecordsWithId(records, 0x00EB)[0].Body;
+  EXPECT_EQ(group.substr(16, 16), DW(2050) + DW(3) + DW(5) + DW(2));
+  EXPECT_EQ(group.substr(32), DW(1) + DW(3) + DW(2) + DW(2));
+  EXPECT_EQ(RecordsWithId(records, ridNote).size(), 3u);
+  EXPECT_EQ(RecordsWithId(records, 0x01B6).size(), 3u);
+  EXPECT_EQ(RecordsWithId(records, 0x00EC).size(), 6u);
+  const std::string note = RecordsWithId(records, ridNote)[0].Body;
+  EXPECT_EQ(note, W(0) + W(0) + W(0) + W(1) + W(3) + U16Body(u"Ann") + std::string(1, '\0'));
+
+  ReadBack(file);
+  EXPECT_EQ(FBack.GetErrorMsg(), "");
+  TsWorksheet* notes = FBack.GetWorksheetByIndex(0);
+  EXPECT_EQ(notes->ReadComment(notes->FindCell(0, 0)), "typed\nlines");
+  EXPECT_EQ(notes->Comments().Find(0, 0)->Author, "Ann");
+  EXPECT_EQ(notes->ReadComment(notes->FindCell(4, 2)), longText);
+  TsWorksheet* more = FBack.GetWorksheetByIndex(2);
+  EXPECT_EQ(more->ReadComment(more->FindCell(2, 1)), "third");
+}
+
+// A COLINFO up to column 256, as Excel writes one, ends at the last column;
+// page breaks past the last column or row make no record.
+TEST_F(Biff8Test, ColumnRecordsStopAtTheLastColumn) {
+  const std::string sheet =
+      Rec(ridColInfo, W(250) + W(256) + W(20 * 256) + W(15) + W(0) + W(0)) +
+      Rec(ridVerticalPageBreaks, W(2) + W(3) + W(0) + W(65535) + W(65535) + W(0) + W(65535)) +
+      Rec(ridNumber, RowColXF(0, 0) + Dbl(1));
+  ReadBack(CompoundFile(Biff8Stream({sheet}), "Workbook"));
+  const TsWorksheet* back = FBack.GetFirstWorksheet();
+  ASSERT_NE(back->Cols().Last(), nullptr);
+  EXPECT_EQ(back->Cols().Last()->Col, 255u);
+  EXPECT_NE(back->FindCol(250), nullptr);
+  EXPECT_TRUE(back->IsPageBreakCol(3));
+}
+
 // Shared strings in the forms files hold them, each shown by a LABELSST cell.
 TEST_F(Biff8Test, SharedStringForms) {
   const struct {

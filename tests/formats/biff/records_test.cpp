@@ -56,8 +56,9 @@ TEST(BiffTables, AlignmentCodesBothWays) {
     TsHorAlignment Alignment;
     uint8_t Codes[3];
   } cases[] = {
-      {haDefault, {0, 0, 0}}, {haLeft, {1, 1, 1}},      {haCenter, {2, 2, 2}},      {haRight, {3, 3, 3}},
-      {haFilled, {4, 4, 4}},  {haJustified, {0, 5, 5}}, {haDistributed, {0, 5, 7}},
+      {haDefault, {0, 0, 0}},     {haLeft, {1, 1, 1}},         {haCenter, {2, 2, 2}},
+      {haRight, {3, 3, 3}},       {haFilled, {4, 4, 4}},       {haJustified, {0, 5, 5}},
+      {haDistributed, {0, 5, 7}}, {haCenterAcross, {2, 6, 6}},
   };
   const uint8_t versions[] = {2, 5, 8};
   for (const auto& c : cases)
@@ -66,11 +67,15 @@ TEST(BiffTables, AlignmentCodesBothWays) {
       TsHorAlignment read = haDefault;
       const bool known = HorAlignmentOfCode(c.Codes[v], versions[v], read);
       EXPECT_EQ(known, c.Codes[v] != 0);
-      // Distributed text written justified reads back justified.
-      if (known) EXPECT_EQ(read, c.Alignment == haDistributed && versions[v] < 8 ? haJustified : c.Alignment);
+      // Distributed text written justified reads back justified, centred across centred.
+      const TsHorAlignment back = c.Alignment == haDistributed && versions[v] < 8    ? haJustified
+                                  : c.Alignment == haCenterAcross && versions[v] < 5 ? haCenter
+                                                                                     : c.Alignment;
+      if (known) EXPECT_EQ(read, back);
     }
   TsHorAlignment read = haLeft;
-  for (const uint8_t code : {0, 6}) EXPECT_FALSE(HorAlignmentOfCode(code, 8, read)) << +code;
+  EXPECT_FALSE(HorAlignmentOfCode(0, 8, read));
+  EXPECT_FALSE(HorAlignmentOfCode(6, 2, read));
   EXPECT_FALSE(HorAlignmentOfCode(7, 5, read));
   EXPECT_FALSE(HorAlignmentOfCode(5, 2, read));
   EXPECT_EQ(read, haLeft);

@@ -68,6 +68,9 @@ TEST_F(TokensTest, Biff5LayoutBytes) {
       {"TRUE", std::string("\x02\x00\x1D\x01", 4)},
       {"#DIV/0!", std::string("\x02\x00\x1C\x07", 4)},
       {"ABS(-2)", std::string("\x07\x00\x1E\x02\x00\x13\x41\x18\x00", 9)},
+      // Without an argument: the call of none, never one missing argument (tMissArg).
+      {"COLUMN()", std::string("\x04\x00\x42\x00\x09\x00", 6)},
+      {"ROW()+1", std::string("\x08\x00\x42\x00\x08\x00\x1E\x01\x00\x03", 10)},
   };
   for (const Case& c : cases) EXPECT_EQ(writer.Tokens(RPN(c.Formula)), c.Bytes) << c.Formula;
 }

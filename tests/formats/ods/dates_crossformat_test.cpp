@@ -20,13 +20,15 @@ constexpr double kMSec = 1.0 / 86400000;
 // Serials around and before the epoch, with the calendar text every other
 // program writes and reads for them: the serials run on through 1899-12-30,
 // so a time of day before it still counts forward from its day's start.
-// Excel 2003 XML names the days of the 1900 system, which counts a 29
-// February 1900: the serials from 0 below 61 name the next day there.
+// Excel 2003 XML writes a time of day alone on day 0 of the 1900 system,
+// 1899-12-31, and has no text for the day of serial 1, which that system
+// lacks: the serial stands there as a number.
 struct TDateCase {
   double Value;
   const char* Text;
-  const char* ExcelXMLText = nullptr;  // where it differs
+  const char* ExcelXMLText = nullptr;  // where it differs; empty: a number
   const char* XMLText() const { return ExcelXMLText ? ExcelXMLText : Text; }
+  bool XMLNumber() const { return ExcelXMLText && !*ExcelXMLText; }
 };
 const TDateCase kDates[] = {
     {0, "1899-12-30T00:00:00.000", "1899-12-31T00:00:00.000"},
@@ -36,7 +38,8 @@ const TDateCase kDates[] = {
     {-1.2, "1899-12-28T19:12:00.000"},
     {-12344.6789, "1866-03-13T07:42:23.040"},
     {-36521.75, "1800-01-01T06:00:00.000"},
-    {1.25, "1899-12-31T06:00:00.000", "1900-01-01T06:00:00.000"},
+    {1.25, "1899-12-31T06:00:00.000", ""},
+    {2.25, "1900-01-01T06:00:00.000"},
     {45352.75, "2024-03-01T18:00:00.000"},
 };
 
@@ -66,13 +69,14 @@ class DatesAcrossFormats : public testing::OdsTest {
     for (uint32_t row = 0; row < std::size(kDates); ++row)
       sheet->WriteDateTimeWithFormat(row, 0, kDates[row].Value, nfCustom, "mm/dd/yyyy hh:mm:ss.000");
   }
-  static void ExpectDates(TsWorkbook& ABook, const std::string& AWhat) {
+  static void ExpectDates(TsWorkbook& ABook, const std::string& AWhat, bool AExcelXML = false) {
     TsWorksheet* sheet = ABook.GetFirstWorksheet();
     ASSERT_NE(sheet, nullptr) << AWhat;
     for (uint32_t row = 0; row < std::size(kDates); ++row) {
       const PCell cell = sheet->FindCell(row, 0);
       ASSERT_NE(cell, nullptr) << AWhat << " " << kDates[row].Text;
-      EXPECT_EQ(cell->ContentType, cctDateTime) << AWhat << " " << kDates[row].Text;
+      EXPECT_EQ(cell->ContentType, AExcelXML && kDates[row].XMLNumber() ? cctNumber : cctDateTime)
+          << AWhat << " " << kDates[row].Text;
       EXPECT_NEAR(cell->DateTimeValue, kDates[row].Value, kMSec / 2) << AWhat << " " << kDates[row].Text;
     }
   }
@@ -88,9 +92,10 @@ TEST_F(DatesAcrossFormats, WriteTheCalendarTextAndReadBackTheSerial) {
   const std::string xml = WriteAs(book, ExcelXMLFormatID());
   const std::string content = Part(WriteAs(book, OpenDocumentFormatID()), "content.xml");
   for (const TDateCase& c : kDates) {
-    EXPECT_NE(xml.find(std::string("<Data ss:Type=\"DateTime\">") + c.XMLText() + "</Data>"),
-              std::string::npos)
-        << c.XMLText();
+    const std::string data = c.XMLNumber()
+                                 ? "<Data ss:Type=\"Number\">" + std::to_string(c.Value).substr(0, 4)
+                                 : "<Data ss:Type=\"DateTime\">" + std::string(c.XMLText());
+    EXPECT_NE(xml.find(data + "</Data>"), std::string::npos) << data;
     // The .ods text leaves out milliseconds of nought.
     std::string text = c.Text;
     if (text.ends_with(".000")) text.resize(text.size() - 4);
@@ -101,7 +106,8 @@ TEST_F(DatesAcrossFormats, WriteTheCalendarTextAndReadBackTheSerial) {
   EXPECT_NE(csv.find("03/13/1866 07:42:23.040"), std::string::npos) << csv;
 
   for (const TsSpreadFormatID format : {ExcelXMLFormatID(), OpenDocumentFormatID(), OOXMLFormatID()})
-    ExpectDates(*ReadAs(WriteAs(book, format), format), "format " + std::to_string(format));
+    ExpectDates(*ReadAs(WriteAs(book, format), format), "format " + std::to_string(format),
+                format == ExcelXMLFormatID());
   ExpectDates(*ReadAs(csv, CSVFormatID()), "csv");
 }
 
@@ -115,8 +121,10 @@ TEST_F(DatesAcrossFormats, ReadTheCalendarTextsOfOtherPrograms) {
   std::string rows;
   std::string content = "<table:table table:name=\"Dates\">";
   for (const TDateCase& c : kDates) {
-    xml += std::string("<Row><Cell ss:StyleID=\"d\"><Data ss:Type=\"DateTime\">") + c.XMLText() +
-           "</Data></Cell></Row>";
+    xml += c.XMLNumber() ? "<Row><Cell ss:StyleID=\"d\"><Data ss:Type=\"Number\">" + std::to_string(c.Value) +
+                               "</Data></Cell></Row>"
+                         : std::string("<Row><Cell ss:StyleID=\"d\"><Data ss:Type=\"DateTime\">") +
+                               c.XMLText() + "</Data></Cell></Row>";
     rows += std::string("<row><c t=\"d\"><v>") + c.Text + "</v></c></row>";
     content +=
         std::string("<table:table-row><table:table-cell office:value-type=\"date\" office:date-value=\"") +
@@ -124,7 +132,7 @@ TEST_F(DatesAcrossFormats, ReadTheCalendarTextsOfOtherPrograms) {
   }
   xml += "</Table></Worksheet></Workbook>";
   content += "</table:table>";
-  ExpectDates(*ReadAs(xml, ExcelXMLFormatID()), "Excel 2003 XML");
+  ExpectDates(*ReadAs(xml, ExcelXMLFormatID()), "Excel 2003 XML", true);
 
   testing::TXlsxFixture xlsx;
   xlsx.Sheets = {{"Dates", testing::SheetDataXml(rows)}};

@@ -68,6 +68,17 @@ TEST_F(OdsReaderCondFormats, SeveralRangesShareOneFormat) {
   }
 }
 
+// A blank inside a quoted sheet name parts no ranges.
+TEST_F(OdsReaderCondFormats, RangesOnAQuotedSheetNameWithABlankAreWhole) {
+  auto book = ReadRules(Format("$'A B'.D10:$'A B'.F26 $'It''s 2'.B2",
+                               "<calcext:condition calcext:value=\"formula-is([.A1]&gt;5)\"/>"));
+  ASSERT_EQ(book->GetNumConditionalFormats(), 1);
+  std::string ranges;
+  for (const TsCellRange& r : book->GetConditionalFormat(0)->CellRanges())
+    ranges += GetCellRangeString(r.Row1, r.Col1, r.Row2, r.Col2, rfAllRel, true) + " ";
+  EXPECT_EQ(ranges, "D10:F26 B2 ");
+}
+
 TEST_F(OdsReaderCondFormats, CellRulesTakeTheirConditionAndOperands) {
   const struct {
     const char* Value;

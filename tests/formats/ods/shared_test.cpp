@@ -75,8 +75,10 @@ TEST_F(OdsHeaderFooter, CodeTextBecomesThreeRegions) {
       Regions(parser),
       "<style:region-left><text:p><text:span text:style-name=\"MT1\">Left</text:span></text:p>"
       "</style:region-left><style:region-center><text:p><text:span text:style-name=\"MT1\">Page </text:span>"
-      "<text:page-number>1</text:page-number><text:span text:style-name=\"MT1\"> of </text:span>"
-      "<text:page-count>1</text:page-count></text:p></style:region-center><style:region-right><text:p>"
+      "<text:span text:style-name=\"MT1\"><text:page-number>1</text:page-number></text:span>"
+      "<text:span text:style-name=\"MT1\"> of </text:span>"
+      "<text:span text:style-name=\"MT1\"><text:page-count>1</text:page-count></text:span></text:p>"
+      "</style:region-center><style:region-right><text:p>"
       "<text:span text:style-name=\"MT1\">Right</text:span></text:p></style:region-right>");
 
   TsSpreadOpenDocHeaderFooterParser empty("", &FFonts, &FDefault);
@@ -87,22 +89,42 @@ TEST_F(OdsHeaderFooter, FieldsLineBreaksAndPictureOnlyRegions) {
   TsSpreadOpenDocHeaderFooterParser parser("&L&A\nline 2&C&Z&F&R&G", &FFonts, &FDefault);
   ASSERT_EQ(FFonts.size(), 1u);
   dynamic_cast<TXMLHeaderFooterFont&>(*FFonts[0]).StyleName = "MT1";
-  EXPECT_EQ(Regions(parser),
-            "<style:region-left><text:p><text:sheet-name>??\?</text:sheet-name></text:p><text:p>"
-            "<text:span text:style-name=\"MT1\">line 2</text:span></text:p></style:region-left>"
-            "<style:region-center><text:p><text:file-name text:display=\"path\">??\?</text:file-name>"
-            "<text:file-name text:display=\"name-and-extension\">??\?</text:file-name></text:p>"
-            "</style:region-center><style:region-right />");
+  EXPECT_EQ(
+      Regions(parser),
+      "<style:region-left><text:p><text:span text:style-name=\"MT1\"><text:sheet-name>??\?</text:sheet-name>"
+      "</text:span></text:p><text:p>"
+      "<text:span text:style-name=\"MT1\">line 2</text:span></text:p></style:region-left>"
+      "<style:region-center><text:p><text:span text:style-name=\"MT1\"><text:file-name "
+      "text:display=\"path\">??\?</text:file-name></text:span><text:span text:style-name=\"MT1\">"
+      "<text:file-name text:display=\"name-and-extension\">??\?</text:file-name></text:span></text:p>"
+      "</style:region-center><style:region-right />");
 
   // The date field holds today's date as its value and as its text; a code
   // without a region goes to the centre one.
   const std::string dated = Regions(TsSpreadOpenDocHeaderFooterParser("&D", &FFonts, &FDefault));
   const TDateTime today = Date();
   EXPECT_EQ(dated,
-            "<style:region-left /><style:region-center><text:p><text:date style:data-style-name=\"N2\" "
-            "text:date-value=\"" +
+            "<style:region-left /><style:region-center><text:p><text:span text:style-name=\"MT1\">"
+            "<text:date style:data-style-name=\"N2\" text:date-value=\"" +
                 DateTimeToISO8601(today, idfDateOrDateTime) + "\">" + DateToStr(today) +
-                "</text:date></text:p></style:region-center><style:region-right />");
+                "</text:date></text:span></text:p></style:region-center><style:region-right />");
+}
+
+// The underline and colour of the centre's last text stay there: a field of
+// the right region keeps the font it has.
+TEST_F(OdsHeaderFooter, EachRegionKeepsItsOwnFonts) {
+  const std::string code = "&C&U&K0070C0Title&R&8&P/&N";
+  TsSpreadOpenDocHeaderFooterParser written(code, &FFonts, &FDefault);
+  for (size_t i = 0; i < FFonts.size(); ++i)
+    dynamic_cast<TXMLHeaderFooterFont&>(*FFonts[i]).StyleName = "MT" + std::to_string(i + 1);
+  pugi::xml_document doc;
+  ASSERT_TRUE(doc.load_string(("<style:header>" + Regions(written) + "</style:header>").c_str(),
+                              pugi::parse_default | pugi::parse_ws_pcdata));
+  auto back =
+      TsSpreadOpenDocHeaderFooterParser::CreateFromNode(doc.first_child().first_child(), &FFonts, &FDefault);
+  std::string text;
+  back->BuildHeaderFooter(text);
+  EXPECT_EQ(text, code);
 }
 
 TEST_F(OdsHeaderFooter, RegionXMLBecomesSectionsWithTheFontsOfTheirSpans) {

@@ -219,14 +219,38 @@ TEST_F(OdsWriterCells, FormulasAreWrittenInTheOpenDocumentDialectWithTheirResult
   FSheet->WriteFormulaAt(0, 1, "A1+1");
   FSheet->WriteFormulaAt(0, 2, "\"a&b%\"");
   FSheet->WriteFormulaAt(0, 3, "1/0");
+  FSheet->WriteNumberFormat(FSheet->WriteFormulaAt(0, 4, "A1/8"), nfCustom, "0.0%");
+  FSheet->WriteFormulaAt(0, 5, "A1>0");
   FBook.CalcFormulas();
+  // Each result also as shown, for the readers that do not calculate.
   EXPECT_TRUE(
-      Has("<table:table-cell table:formula=\"=[.A1]+1\" office:value-type=\"float\" office:value=\"2\">"));
+      Has("<table:table-cell table:formula=\"=[.A1]+1\" office:value-type=\"float\" office:value=\"2\">"
+          "<text:p>2</text:p>"));
+  EXPECT_TRUE(Has("office:value=\"0.125\"") && Has("<text:p>12.5&#37;</text:p>"));
+  EXPECT_TRUE(
+      Has("office:boolean-value=\"true\">"
+          "<text:p>TRUE</text:p>"));
   EXPECT_TRUE(
       Has("office:value-type=\"string\" office:string-value=\"a&amp;b&#37;\"><text:p>a&amp;b&#37;</text:p>"));
   EXPECT_TRUE(
       Has("table:formula=\"=1/0\" office:value-type=\"string\" office:string-value=\"\" "
           "calcext:value-type=\"error\"><text:p>#DIV/0!</text:p>"));
+}
+
+// A title centred across the empty cells to its right is saved merged with
+// them and centred, as LibreOffice shows it; the sheet keeps no merge.
+TEST_F(OdsWriterCells, CentringAcrossIsSavedAsACentredMerge) {
+  FSheet->WriteHorAlignment(FSheet->WriteText(0, 0, "Title"), haCenterAcross);
+  for (uint32_t c = 1; c <= 2; ++c) FSheet->WriteHorAlignment(FSheet->GetCell(0, c), haCenterAcross);
+  FSheet->WriteHorAlignment(FSheet->WriteText(0, 3, "own"), haCenterAcross);
+  FSheet->WriteHorAlignment(FSheet->WriteText(1, 0, "alone"), haCenterAcross);
+  const std::string& content = Saved();
+  EXPECT_TRUE(Has("table:number-columns-spanned=\"3\" table:number-rows-spanned=\"1\""));
+  EXPECT_EQ(content.find("table:number-columns-spanned"), content.rfind("table:number-columns-spanned"));
+  EXPECT_TRUE(Has("fo:text-align=\"center\""));
+  EXPECT_EQ(FSheet->MergedCells().FindRangeWithCell(0, 0), nullptr);
+  EXPECT_FALSE(TsWorksheet::IsMerged(FSheet->FindCell(0, 1)));
+  EXPECT_NE(FBook.GetErrorMsg().find("saved merged with the empty cells"), std::string::npos);
 }
 
 // A formula whose text does not read again (a reference far past the sheet, as an old read of a

@@ -198,6 +198,53 @@ TEST_F(OoxmlNames, BuiltInNamesAreWrittenToXlsWithTheirCodes) {
   EXPECT_EQ(builtIns, "6 sheet 1; 7 sheet 1; 13 sheet 1 hidden; 6 sheet 2; ");
 }
 
+// Names that the model cannot evaluate: over a sheet the workbook lacks, over
+// another workbook, with a blank. Each save keeps them or says it leaves them
+// out; the markers of newer functions (_xlfn.) are never written as #REF!.
+TEST_F(OoxmlTest, NamesTheModelCannotEvaluateAreKeptOrSaidToBeLeftOut) {
+  RegisterBiff8Format();
+  RegisterOpenDocumentFormat();
+  RegisterExcelXMLFormat();
+  TXlsxFixture fixture;
+  fixture.Sheets = {{"Data", SheetDataXml("<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>")}};
+  fixture.WorkbookChildren =
+      "<definedNames>"
+      "<definedName name=\"Deleted\">'internal; deleted sheet'!$A$1:$B$2</definedName>"
+      "<definedName name=\"Outside\">'[1]Sheet'!$A$53</definedName>"
+      "<definedName name=\"With Blank\">Data!$A$1</definedName>"
+      "<definedName name=\"_xlfn.IFERROR\" hidden=\"1\">#NAME?</definedName>"
+      "<definedName name=\"Plain\">Data!$A$1</definedName>"
+      "</definedNames>";
+  Read(fixture.Zip());
+  // A name with a blank is none of the program's, and a range of another
+  // workbook would lose its link: each is left out with a line.
+  EXPECT_NE(Log().find("The name \"With Blank\""), std::string::npos) << Log();
+  EXPECT_NE(Log().find("The name \"Outside\" refers to tables or other files"), std::string::npos) << Log();
+  const char* const kept[] = {"Deleted", "Plain"};
+  for (const char* name : kept) EXPECT_GE(FBook.DefinedNames().IndexOfName(name), 0) << name << "\n" << Log();
+
+  const std::string workbook = ZipEntry(Write(FBook), "xl/workbook.xml");
+  EXPECT_EQ(workbook.find("#REF!"), std::string::npos) << workbook;
+  EXPECT_NE(workbook.find("<definedName name=\"_xlfn.IFERROR\" hidden=\"1\">#NAME?</definedName>"),
+            std::string::npos)
+      << workbook;
+  for (const TsSpreadFormatID format :
+       {OOXMLFormatID(), sfidExcel8(), OpenDocumentFormatID(), ExcelXMLFormatID()}) {
+    TMemoryStream file;
+    FBook.WriteToStream(file, format);
+    const std::string log = Log();
+    TsWorkbook back;
+    file.SetPosition(0);
+    back.ReadFromStream(file, format);
+    for (const char* name : kept)
+      EXPECT_TRUE(back.DefinedNames().IndexOfName(name) >= 0 || log.find(name) != std::string::npos)
+          << format << " " << name << ": " << log;
+    EXPECT_GE(back.DefinedNames().IndexOfName("Plain"), 0) << format;
+    if (format == OOXMLFormatID())
+      for (const char* name : kept) EXPECT_GE(back.DefinedNames().IndexOfName(name), 0) << name;
+  }
+}
+
 // Areas over all 65,536 rows or all 256 columns of an .xls file are whole
 // columns and rows, which stay so in a sheet of 1,048,576 rows.
 TEST_F(OoxmlTest, WholeColumnsAndRowsOfXlsGoToXlsxAsSuch) {

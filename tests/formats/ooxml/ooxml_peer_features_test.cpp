@@ -18,7 +18,11 @@ namespace {
 // the cell rule only).
 class OoxmlPeerFeaturesTest : public OoxmlTest {
  protected:
-  void ReadPeer(const char* AFile) {
+  // APictureWidth and its slack in mm: Gnumeric writes every column 2.2
+  // characters wide (without customWidth, which LibreOffice and we take as
+  // it stands), so that its anchor makes the picture as narrow as
+  // LibreOffice shows it, 2.3 mm.
+  void ReadPeer(const char* AFile, double APictureWidth = 20, double ASlack = 0.3) {
     Read(FileContent(celvane::testing::TestDataDir() + "/ooxml/" + AFile));
     TsWorksheet& sheet = Sheet();
     EXPECT_EQ(sheet.ReadAsNumberAt(2, 0), 9);
@@ -31,7 +35,7 @@ class OoxmlPeerFeaturesTest : public OoxmlTest {
     // 20 x 10 mm on the sheet, 30 mm from the left and 10 mm from the top; the
     // size comes from the anchor cells, whose width in characters the peers
     // turn into millimetres a little differently.
-    EXPECT_NEAR(object->ImageWidth() * image.ScaleX, 20, 0.3);
+    EXPECT_NEAR(object->ImageWidth() * image.ScaleX, APictureWidth, ASlack);
     EXPECT_NEAR(object->ImageHeight() * image.ScaleY, 10, 0.3);
     EXPECT_EQ(image.Col, 1u);
     EXPECT_EQ(image.Row, 2u);
@@ -63,7 +67,7 @@ TEST_F(OoxmlPeerFeaturesTest, LibreOffice) {
 }
 
 TEST_F(OoxmlPeerFeaturesTest, Gnumeric) {
-  ReadPeer("peer_features_gnumeric.xlsx");
+  ReadPeer("peer_features_gnumeric.xlsx", 2.3, 1);
   EXPECT_EQ(FBook.ConditionalFormats().Count(), 1);
 }
 

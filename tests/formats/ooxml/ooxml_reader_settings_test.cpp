@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <string>
+
+#include "formats/biff/xlsbiff8.h"
 #include "tests/formats/ooxml/ooxml_fixture.h"
+#include "tests/support/ProcessorTime.h"
 
 namespace celvane::testing {
 namespace {
@@ -50,9 +55,11 @@ TEST_F(OoxmlTest, ColumnRecordsAndDefaultSizes) {
     ASSERT_NE(sheet.FindCol(c), nullptr) << c;
     EXPECT_NEAR(sheet.GetColWidth(c, suMillimeters), 20 * digit, 1e-3);
   }
-  // A width equal to the default and a width without customWidth make no record.
+  // A width equal to the default makes no record; one without customWidth
+  // counts, as LibreOffice writes every width.
   EXPECT_EQ(sheet.FindCol(5), nullptr);
-  EXPECT_EQ(sheet.FindCol(8), nullptr);
+  ASSERT_NE(sheet.FindCol(8), nullptr);
+  EXPECT_NEAR(sheet.GetColWidth(8, suMillimeters), 30 * digit, 1e-3);
   EXPECT_TRUE(sheet.ColHidden(6));
 }
 
@@ -76,14 +83,71 @@ TEST_F(OoxmlTest, TheDefaultColumnWidthFollowsTheBaseWidth) {
   }
 }
 
-TEST_F(OoxmlTest, ColumnRangesOverTheWholeSheetStayBounded) {
+// Records over the whole sheet, each moved one column on: a later record
+// replaces an earlier one where they overlap, and reading them costs their
+// count, not their count times their span.
+TEST_F(OoxmlTest, OverlappingColumnRangesAreLaidOverOneAnotherAsRuns) {
   std::string cols;
-  for (int i = 0; i < 50; ++i)
-    cols += "<col min=\"1\" max=\"16384\" width=\"30\" customWidth=\"1\" hidden=\"1\"/>";
-  ReadSheet(SheetXml("<dimension ref=\"A1:B2\"/><cols>" + cols + "</cols>"));
-  // The first ranges are taken whole; the later ones stop at the used columns.
-  EXPECT_LE(Sheet().Cols().Count(), 16384);
-  EXPECT_TRUE(Sheet().ColHidden(1));
+  const int count = 20000;
+  for (int i = 0; i < count; ++i)
+    cols += "<col min=\"" + std::to_string(1 + i % 1000) + "\" max=\"16384\" width=\"" +
+            std::to_string(10 + i % 7) + "\" customWidth=\"1\"" + (i == count - 1 ? " hidden=\"1\"" : "") +
+            "/>";
+  cols += "<col min=\"3\" max=\"4\" style=\"0\" width=\"40\"/>";
+  const TProcessorTime time;
+  ReadSheet(SheetXml("<cols>" + cols + "</cols><sheetData/>"));
+  EXPECT_LT(time.Elapsed(), std::chrono::seconds(5));
+  TsWorksheet& sheet = Sheet();
+  EXPECT_EQ(sheet.Cols().Count(), 16384);
+  const double digit = 10 * 1139.0 / 2048 * 25.4 / 72;
+  // Column 1000 onwards last came from record 19999 (width 10 + 19999 % 7 = 10, hidden); column 1 from
+  // record 19000 (width 10 + 19000 % 7 = 12); columns 3 and 4 from the last record.
+  EXPECT_NEAR(sheet.GetColWidth(0, suMillimeters), 12 * digit, 1e-3);
+  EXPECT_FALSE(sheet.ColHidden(0));
+  EXPECT_NEAR(sheet.GetColWidth(2, suMillimeters), 40 * digit, 1e-3);
+  EXPECT_NEAR(sheet.GetColWidth(16383, suMillimeters), 10 * digit, 1e-3);
+  EXPECT_TRUE(sheet.ColHidden(999));
+  EXPECT_TRUE(sheet.ColHidden(16383));
+  EXPECT_FALSE(sheet.ColHidden(998));
+}
+
+// A column format to the sheet's last column, as LibreOffice writes one, stays
+// one record in the save, which names no column past the format's last.
+TEST_F(OoxmlTest, ATrailingColumnFormatIsSavedAsOneRecord) {
+  TXlsxFixture fixture;
+  fixture.Sheets = {
+      {"Sheet1", SheetXml("<cols><col min=\"3\" max=\"16384\" width=\"9.14\" style=\"1\"/></cols>"
+                          "<sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></c></row></sheetData>")}};
+  fixture.Parts["xl/styles.xml"] =
+      "<styleSheet " + kMainNs +
+      "><fonts count=\"2\"><font><sz val=\"10\"/></font><font><b/><sz val=\"10\"/>"
+      "</font></fonts><cellXfs count=\"2\"><xf fontId=\"0\"/>"
+      "<xf fontId=\"1\" applyFont=\"1\"/></cellXfs></styleSheet>";
+  Read(fixture.Zip());
+  ASSERT_NE(Sheet().FindCol(16383), nullptr);
+  EXPECT_GT(Sheet().FindCol(16383)->FormatIndex, 0);
+  const std::string part = ZipEntry(Write(FBook), "xl/worksheets/sheet1.xml");
+  EXPECT_EQ(CountOf(part, "<col "), 1u) << part;
+  EXPECT_NE(part.find("<col min=\"3\" max=\"16384\""), std::string::npos) << part;
+  TsWorkbook back;
+  TMemoryStream stream(Write(FBook));
+  back.ReadFromStream(stream, OOXMLFormatID());
+  for (const uint32_t c : {2u, 16383u}) {
+    const TCol* col = back.GetFirstWorksheet()->FindCol(c);
+    ASSERT_NE(col, nullptr) << c;
+    EXPECT_TRUE(
+        back.GetFont(back.GetPointerToCellFormat(col->FormatIndex)->FontIndex)->Style.Contains(fssBold))
+        << c;
+  }
+  EXPECT_EQ(back.GetFirstWorksheet()->FindCol(1), nullptr);
+  // The .xls save keeps the columns it has, and says that it leaves out the
+  // formats of the others, not that it leaves out columns of cells.
+  RegisterBiff8Format();
+  TMemoryStream xls;
+  FBook.WriteToStream(xls, sfidExcel8());
+  EXPECT_EQ(Log(),
+            "The formats and widths of the columns past the 256 columns that this file format holds are left "
+            "out; no cell lies there.");
 }
 
 TEST_F(OoxmlTest, SheetProtectionSets) {

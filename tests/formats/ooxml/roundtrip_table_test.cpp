@@ -23,6 +23,7 @@
 #include "formats/text/xlsxml.h"
 #include "formula/dozExprParser.h"
 #include "model/dozAddress.h"
+#include "model/dozConditionalFormat.h"
 #include "model/dozUtils.h"
 #include "model/numformat/dozNumFormat.h"
 #include "model/roDadovedirad.h"
@@ -73,7 +74,7 @@ void Comments(TsWorkbook& ABook) {
   TsWorksheet* sheet = ABook.AddWorksheet("Notes");
   sheet->WriteNumber(0, 0, 1);
   sheet->WriteCommentAt(0, 0, "typed\nlines");
-  sheet->WriteCommentAt(1, 1, "plain");
+  sheet->WriteCommentAt(1, 1, "plain", "Ann");
 }
 
 void DateFormats(TsWorkbook& ABook) {
@@ -286,6 +287,112 @@ void KeptFunctionFormulas(TsWorkbook& ABook) {
   sheet->WriteNumber(5, 2, 45323);
 }
 
+// The formats that Excel 2003 XML names ("Currency", "Medium Date", "Yes/No")
+// as they are read: codes that every format holds.
+void NamedFormats(TsWorkbook& ABook) {
+  TsWorksheet* sheet = ABook.AddWorksheet("Named Formats");
+  sheet->WriteNumberWithFormatString(0, 0, 1234.5678, nfCurrencyRed,
+                                     "\"$\"#,##0.00_);[Red]\\(\"$\"#,##0.00\\)");
+  sheet->WriteNumberWithFormatString(1, 0, -2.5, nfCustom,
+                                     "[$\u20ac-2]\\ #,##0.00_);[Red]\\([$\u20ac-2]\\ #,##0.00\\)");
+  sheet->WriteDateTimeWithFormat(2, 0, EncodeDate(2024, 3, 5), nfCustom, "dd-mmm-yy");
+  sheet->WriteNumberWithFormatString(3, 0, 0, nfCustom, "\"Yes\";\"Yes\";\"No\"");
+  sheet->WriteNumberWithFormatString(4, 0, 1234.5678, nfExp, "0.00E+00");
+}
+
+// A sheet name longer than the 31 characters that Excel's formats hold.
+void LongSheetNames(TsWorkbook& ABook) {
+  ABook.AddWorksheet("Quarterly figures of the northern region")->WriteNumber(0, 0, 1);
+}
+
+// A column format from a column to the last one of the binary formats.
+void TrailingColumnFormat(TsWorkbook& ABook) {
+  TsWorksheet* sheet = ABook.AddWorksheet("Trailing Columns");
+  PCell bold = sheet->WriteText(0, 0, "bold");
+  sheet->WriteFont(bold, "Arial", 10, {fssBold}, 0);
+  for (uint32_t c = 4; c <= 255; ++c) sheet->WriteColFormatIndex(c, bold->FormatIndex);
+  sheet->WriteColWidth(255, 30, suMillimeters);
+}
+
+// Conditional formats over a range of a sheet whose name needs quotes.
+void QuotedSheetRules(TsWorkbook& ABook) {
+  TsWorksheet* sheet = ABook.AddWorksheet("A B");
+  for (uint32_t row = 9; row <= 11; ++row) sheet->WriteNumber(row, 3, row);
+  TsCellFormat red;
+  red.Background.Style = fsSolidFill;
+  red.Background.FgColor = 0x0000FF;
+  red.UsedFormattingFields.Include(uffBackground);
+  sheet->WriteConditionalCellFormatOperand({9, 3, 25, 5}, cfcGreaterThan, TVariant(10.0),
+                                           ABook.AddCellFormat(red));
+}
+
+// Header and footer sections, each of its own fonts.
+void HeaderSections(TsWorkbook& ABook) {
+  TsWorksheet* sheet = ABook.AddWorksheet("Header");
+  sheet->WriteNumber(0, 0, 1);
+  sheet->PageLayout().SetHeaders(1, "&C&U&K0070C0Title&R&8&P/&N");
+}
+
+// The first letter of the month.
+void FirstLetterMonths(TsWorkbook& ABook) {
+  TsWorksheet* sheet = ABook.AddWorksheet("Month Letters");
+  sheet->WriteDateTimeWithFormat(0, 0, EncodeDate(2024, 3, 5), nfCustom, "mmmmm");
+  sheet->WriteDateTimeWithFormat(1, 0, EncodeDate(2024, 10, 5), nfCustom, "mmmmm yyyy");
+}
+
+// A title centred across the empty cells to its right.
+void CentredAcross(TsWorkbook& ABook) {
+  TsWorksheet* sheet = ABook.AddWorksheet("Across");
+  sheet->WriteHorAlignment(sheet->WriteText(0, 0, "Title across"), haCenterAcross);
+  for (uint32_t c = 1; c <= 2; ++c) sheet->WriteHorAlignment(sheet->GetCell(0, c), haCenterAcross);
+  sheet->WriteNumber(1, 0, 1);
+}
+
+// COLUMN() and ROW() without an argument.
+void ColumnRowCalls(TsWorkbook& ABook) {
+  TsWorksheet* sheet = ABook.AddWorksheet("Positions");
+  sheet->WriteFormulaAt(1, 2, "COLUMN()");
+  sheet->WriteFormulaAt(2, 3, "ROW()*10+COLUMN()");
+  ABook.CalcFormulas();
+}
+
+// A link on a position that holds no value: the cell stays empty.
+void LinkOnEmptyCell(TsWorkbook& ABook) {
+  TsWorksheet* sheet = ABook.AddWorksheet("Empty Link");
+  sheet->WriteText(0, 0, "web");
+  sheet->WriteHyperlink(sheet->FindCell(0, 0), "https://example.org/a");
+  sheet->WriteFileHyperlinkAt(0, 4, "https://example.org/empty");
+}
+
+// Formula results of every kind, each shown as the cell shows it.
+void ShownFormulaResults(TsWorkbook& ABook) {
+  TsWorksheet* sheet = ABook.AddWorksheet("Results");
+  sheet->WriteNumber(0, 0, 0.125);
+  sheet->WriteNumberFormat(sheet->WriteFormulaAt(0, 1, "A1*2"), nfCustom, "0.0%");
+  sheet->WriteDateTimeWithFormat(0, 2, EncodeDate(2024, 3, 5), nfCustom, "yyyy-mm-dd");
+  sheet->WriteNumberFormat(sheet->WriteFormulaAt(0, 3, "C1+1"), nfCustom, "yyyy-mm-dd");
+  sheet->WriteFormulaAt(0, 4, "A1>0");
+  ABook.CalcFormulas();
+}
+
+// Names that a file holds and the model cannot evaluate: over a sheet that was
+// deleted, and the marker of a newer function, which stands for #NAME?.
+void UnevaluatedNames(TsWorkbook& ABook) {
+  TsWorksheet* sheet = ABook.AddWorksheet("Unevaluated");
+  sheet->WriteNumber(0, 0, 1);
+  ABook.DefinedNames().AddFormula("Deleted", "'internal; deleted sheet'!$A$1:$B$2");
+  const int32_t marker = ABook.DefinedNames().AddFormula("_xlfn.IFERROR", "#NAME?");
+  ABook.DefinedNames().GetItem(marker)->Hidden = true;
+}
+
+// The first days of Excel's 1900 system as the calendar shows them.
+void FirstDaysOf1900(TsWorkbook& ABook) {
+  TsWorksheet* sheet = ABook.AddWorksheet("First Days");
+  const double values[] = {2, 3, 32.5, 60};
+  for (uint32_t row = 0; row < std::size(values); ++row)
+    sheet->WriteDateTimeWithFormat(row, 0, values[row], nfCustom, "yyyy-mm-dd hh:mm");
+}
+
 // Rows of the features of other changes ("#" links, multi-range rules) join
 // this table as they land.
 const TFeature kFeatures[] = {
@@ -295,7 +402,7 @@ const TFeature kFeatures[] = {
      {{"ods",
        "A cell text holds a line break of a carriage return and a line feed (in Texts!A1); this file format "
        "keeps it as a line feed."}}},
-    {"comments", Comments, {{"BIFF8", "This file format cannot hold 2 comments; the save leaves them out."}}},
+    {"comments", Comments, {}},
     {"date_formats", DateFormats, {}},
     {"negative_dates", NegativeDates, {}},
     {"document_properties", DocumentProperties, {}},
@@ -335,6 +442,42 @@ const TFeature kFeatures[] = {
      WholeLines,
      {{"BIFF5", "This file format cannot hold 2 defined names; the save leaves them out."}}},
     {"kept_function_formulas", KeptFunctionFormulas, {}},
+    {"named_formats",
+     NamedFormats,
+     {{"ods", "2 number formats leave the room of a character (\"_)\") or of a digit (\"?\") blank"}}},
+    {"long_sheet_names",
+     LongSheetNames,
+     {{"xlsx",
+       "This file format cannot hold the sheet name \"Quarterly figures of the northern region\"; "
+       "the sheet is saved as \"Quarterly figures of the northe\"."},
+      {"BIFF8", "This file format cannot hold the sheet name \"Quarterly figures of the northern region\""},
+      {"BIFF5", "This file format cannot hold the sheet name \"Quarterly figures of the northern region\""}}},
+    {"trailing_column_format", TrailingColumnFormat, {}},
+    {"quoted_sheet_rules",
+     QuotedSheetRules,
+     {{"BIFF8", "conditional format"}, {"BIFF5", "conditional format"}}},
+    {"header_sections", HeaderSections, {}},
+    {"first_letter_months",
+     FirstLetterMonths,
+     {{"ods", "Formats that show the first letter of the month (\"mmmmm\") are saved with its short name"}}},
+    {"centred_across",
+     CentredAcross,
+     {{"ods",
+       "Cells centred across the selection are saved merged with the empty cells they are centred across"}}},
+    {"column_row_calls", ColumnRowCalls, {}},
+    {"link_on_empty_cell",
+     LinkOnEmptyCell,
+     {{"ods", "OpenDocument supports hyperlinks for text cells only."}}},
+    {"shown_formula_results", ShownFormulaResults, {}},
+    {"unevaluated_names",
+     UnevaluatedNames,
+     {{"ods",
+       "The name \"Deleted\" stands for a formula that this file format cannot hold; it was left out."},
+      {"BIFF8", "Names that stand for a constant or a formula are not saved in this file format (2 names"},
+      {"BIFF5", "This file format cannot hold 2 defined names; the save leaves them out."},
+      {"Excel 2003 XML",
+       "The name \"Deleted\" stands for a formula that this file format cannot hold; it was left out."}}},
+    {"first_days_of_1900", FirstDaysOf1900, {}},
 };
 
 // The rows that BIFF2, of one sheet and no names, holds as well.
@@ -380,10 +523,24 @@ std::string MergesText(const TsWorksheet& ASheet) {
   return result;
 }
 
+// The ranges of the sheet's conditional formats, one format a line.
+std::string RulesText(const TsWorkbook& ABook, const TsWorksheet& ASheet) {
+  std::string result;
+  for (int32_t i = 0; i < ABook.GetNumConditionalFormats(); ++i) {
+    const TsConditionalFormat* format = ABook.GetConditionalFormat(i);
+    if (format->Worksheet() != &ASheet) continue;
+    for (const TsCellRange& r : format->CellRanges())
+      result += GetCellRangeString(r.Row1, r.Col1, r.Row2, r.Col2, rfAllRel, true) + " ";
+    result += "\n";
+  }
+  return result;
+}
+
 // What a reader must see: one line per filled cell, "address<TAB>text" with
-// each line break as "\n", then one per column up to the last, "column<TAB>width in mm",
-// one per name of the workbook and of the sheet, "name:Name<TAB>definition" in
-// Excel A1 text, and one per merged range, "merge:first cell<TAB>last cell".
+// each line break as "\n", one per comment, "note:address<TAB>comment", then
+// one per column up to the last, "column<TAB>width in mm", one per name of the
+// workbook and of the sheet, "name:Name<TAB>definition" in Excel A1 text, and
+// one per merged range, "merge:first cell<TAB>last cell".
 std::string Shown(TsWorksheet& ASheet) {
   std::string result;
   for (const TCell* cell : ASheet.Cells().GetEnumerator()) {
@@ -392,6 +549,10 @@ std::string Shown(TsWorksheet& ASheet) {
     text = StringReplaceAll(StringReplaceAll(text, "\r", "\n"), "\n", "\\n");
     result += GetCellString(cell->Row, cell->Col) + "\t" + text + "\n";
   }
+  for (const TCell* cell : ASheet.Cells().GetEnumerator())
+    if (const std::string note = ASheet.ReadComment(cell); !note.empty())
+      result +=
+          "note:" + GetCellString(cell->Row, cell->Col) + "\t" + StringReplaceAll(note, "\n", "\\n") + "\n";
   for (uint32_t c = 0; c <= ASheet.GetLastColIndex(); ++c) {
     char width[32];
     std::snprintf(width, sizeof(width), "%.2f", ASheet.GetColWidth(c, suMillimeters));
@@ -413,7 +574,7 @@ std::string Escaped(const std::string& AText) {
 
 // What a reader must hold: one line per filled cell, "address<TAB>kind<TAB>value"
 // with kind n, s, b or e (a formula's by its result; a text escaped as by Escaped), then one per link with a
-// target, "link:address<TAB>target".
+// target, "link:address<TAB>target", and one per comment, "note:address<TAB>text" (escaped).
 std::string Values(const TsWorksheet& ASheet) {
   std::string result;
   for (const TCell* cell : ASheet.Cells().GetEnumerator()) {
@@ -444,6 +605,8 @@ std::string Values(const TsWorksheet& ASheet) {
     if (!link.Target.empty() && link.Target != "#")
       result += "link:" + GetCellString(cell->Row, cell->Col) + "\t" + link.Target + "\n";
   }
+  for (const TsComment* comment : ASheet.Comments().GetEnumerator())
+    result += "note:" + GetCellString(comment->Row, comment->Col) + "\t" + Escaped(comment->Text) + "\n";
   return result;
 }
 
@@ -493,10 +656,13 @@ void ExpectEqual(TsWorkbook& AOriginal, TsWorkbook& ABack, const std::string& AW
         EXPECT_EQ(b.ReadAsText(other), a.ReadAsText(cell)) << at;
         EXPECT_EQ(FormatText(b, other), FormatText(a, cell)) << at;
       }
+      if (other) EXPECT_EQ(b.ReadHorAlignment(other), a.ReadHorAlignment(cell)) << at;
       EXPECT_EQ(b.ReadComment(other), a.ReadComment(cell)) << at;
     }
     EXPECT_EQ(NamesText(b.DefinedNames(), ABack), NamesText(a.DefinedNames(), AOriginal)) << AWhere;
     EXPECT_EQ(MergesText(b), MergesText(a)) << AWhere;
+    EXPECT_EQ(RulesText(ABack, b), RulesText(AOriginal, a)) << AWhere;
+    EXPECT_EQ(b.PageLayout().GetHeaders(1), a.PageLayout().GetHeaders(1)) << AWhere;
     for (uint32_t c = 0; c <= a.GetLastColIndex(); ++c) {
       const double width = a.GetColWidth(c, suMillimeters);
       const double slack = a.FindCol(c) ? 0 : AFormat.DefaultWidthSlack;

@@ -140,7 +140,7 @@ TEST_F(SaveLossesTest, WritersNameWhatTheirFormatCannotHold) {
     const char* Line;
   } cases[] = {
       {"BIFF8", sfidExcel8(),
-       "This file format cannot hold a comment and 2 conditional formats; the save leaves them out."},
+       "This file format cannot hold 2 conditional formats; the save leaves them out."},
       {"BIFF5", sfidExcel5(),
        "This file format cannot hold 2 conditional formats; the save leaves them out."},
       {"SYLK", SYLKFormatID(),

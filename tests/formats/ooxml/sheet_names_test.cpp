@@ -76,6 +76,9 @@ class SheetNamesTest : public ::testing::Test {
   TDefaultFormatSettingsScope FSettings;
 };
 
+// A name longer than a format's limit is kept as the file holds it; a save
+// into a format that limits names shortens it by the same rule, says so, and
+// leaves the workbook its names.
 TEST_F(SheetNamesTest, EveryReaderRepairsANameItCannotTakeAndTheWorkbookCanBeSaved) {
   const std::string forty(40, 'x');
   const std::string long35(35, 'x');
@@ -84,13 +87,12 @@ TEST_F(SheetNamesTest, EveryReaderRepairsANameItCannotTakeAndTheWorkbookCanBeSav
     const char* Name;
     TsSpreadFormatID (*Format)();
     std::string (*File)(const std::vector<std::string>&);
-    bool Limited;  // the format holds names of 31 characters at most
-    bool Huge;     // the format can store a name of 10,000 characters
+    bool Huge;  // the format can store a name of 10,000 characters
   } formats[] = {
-      {"xlsx", OOXMLFormatID, XlsxOf, true, true},
-      {"Excel 2003 XML", ExcelXMLFormatID, ExcelXMLOf, true, true},
-      {"BIFF8", [] { return sfidExcel8(); }, Biff8Of, true, false},
-      {"ods", OpenDocumentFormatID, OdsOf, false, true},
+      {"xlsx", OOXMLFormatID, XlsxOf, true},
+      {"Excel 2003 XML", ExcelXMLFormatID, ExcelXMLOf, true},
+      {"BIFF8", [] { return sfidExcel8(); }, Biff8Of, false},
+      {"ods", OpenDocumentFormatID, OdsOf, true},
   };
   for (const auto& f : formats) {
     std::vector<std::string> names = {"a/b", "ok", forty, long35, "a_b"};
@@ -100,11 +102,7 @@ TEST_F(SheetNamesTest, EveryReaderRepairsANameItCannotTakeAndTheWorkbookCanBeSav
     book.ReadFromStream(stream, f.Format());
     ASSERT_EQ(book.GetWorksheetCount(), static_cast<int32_t>(names.size())) << f.Name;
     std::vector<std::string> expected = {"a_b", "ok", forty, long35, "a_b1"};
-    if (f.Limited) {
-      expected[2] = std::string(31, 'x');
-      expected[3] = std::string(30, 'x') + "1";
-    }
-    if (f.Huge) expected.push_back(f.Limited ? std::string(31, 'y') : huge);
+    if (f.Huge) expected.push_back(huge);
     size_t renamed = 0;
     for (size_t i = 0; i < names.size(); ++i) {
       EXPECT_EQ(book.GetWorksheetByIndex(static_cast<int32_t>(i))->Name(), expected[i]) << f.Name << " " << i;
@@ -116,9 +114,44 @@ TEST_F(SheetNamesTest, EveryReaderRepairsANameItCannotTakeAndTheWorkbookCanBeSav
         book.GetErrorMsg().find("The sheet name \"a/b\" cannot be used here; the sheet is named \"a_b\"."),
         std::string::npos)
         << f.Name;
-    if (!f.Limited) continue;
+
     TMemoryStream saved;
-    EXPECT_NO_THROW(book.WriteToStream(saved, OOXMLFormatID())) << f.Name;
+    ASSERT_NO_THROW(book.WriteToStream(saved, OOXMLFormatID())) << f.Name;
+    EXPECT_EQ(CountOf(book.GetErrorMsg(), "This file format cannot hold the sheet name"), f.Huge ? 3u : 2u)
+        << f.Name << ": " << book.GetErrorMsg();
+    EXPECT_EQ(book.GetWorksheetByIndex(2)->Name(), forty) << f.Name;
+    TsWorkbook back;
+    saved.SetPosition(0);
+    back.ReadFromStream(saved, OOXMLFormatID());
+    ASSERT_EQ(back.GetWorksheetCount(), static_cast<int32_t>(names.size())) << f.Name;
+    EXPECT_EQ(back.GetWorksheetByIndex(2)->Name(), std::string(31, 'x')) << f.Name;
+    EXPECT_EQ(back.GetWorksheetByIndex(3)->Name(), std::string(30, 'x') + "1") << f.Name;
+    if (f.Huge) EXPECT_EQ(back.GetWorksheetByIndex(5)->Name(), std::string(31, 'y')) << f.Name;
+  }
+}
+
+// A formula over a sheet whose name is shortened by the save refers to the
+// name the file holds.
+TEST_F(SheetNamesTest, FormulasFollowANameTheSaveShortens) {
+  const std::string longName = "Quarterly figures of the northern region";
+  TsWorkbook book;
+  TsWorksheet* sum = book.AddWorksheet("Sum");
+  book.AddWorksheet(longName)->WriteNumber(0, 0, 21);
+  sum->WriteFormulaAt(0, 0, "'" + longName + "'!A1*2");
+  book.CalcFormulas();
+  for (const TsSpreadFormatID format : {OOXMLFormatID(), sfidExcel8()}) {
+    TMemoryStream saved;
+    book.WriteToStream(saved, format);
+    EXPECT_EQ(book.GetWorksheetByIndex(1)->Name(), longName);
+    EXPECT_EQ(book.GetFirstWorksheet()->ReadFormula(book.GetFirstWorksheet()->FindCell(0, 0)),
+              "'" + longName + "'!A1*2");
+    TsWorkbook back;
+    back.SetOptions(back.Options() + TsWorkbookOptions{boReadFormulas});
+    saved.SetPosition(0);
+    back.ReadFromStream(saved, format);
+    EXPECT_EQ(back.GetWorksheetByIndex(1)->Name(), "Quarterly figures of the northe");
+    back.CalcFormulas();
+    EXPECT_EQ(back.GetFirstWorksheet()->ReadAsTextAt(0, 0), "42") << format;
   }
 }
 

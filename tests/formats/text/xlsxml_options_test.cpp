@@ -21,6 +21,25 @@ class XmlOptionsTest : public XmlTest {
   }
 };
 
+// Excel writes a print area of all columns as whole rows; a name it cannot
+// take is said to be left out.
+TEST_F(XmlOptionsTest, APrintAreaOverWholeRowsIsKept) {
+  const TsPageLayout& layout =
+      ReadOptions(
+          "<Names><NamedRange ss:Name=\"Print_Area\" ss:RefersTo=\"=S!R2:R1048576\"/>"
+          "<NamedRange ss:Name=\"With Blank\" ss:RefersTo=\"=S!R1C1\"/></Names>")
+          .PageLayout();
+  ASSERT_EQ(layout.NumPrintRanges(), 1) << Errors();
+  const TsCellRange area = layout.GetPrintRange(0);
+  EXPECT_EQ(area.Row1, 1u);
+  EXPECT_EQ(area.Row2, 1048575u);
+  EXPECT_EQ(area.Col1, 0u);
+  EXPECT_EQ(area.Col2, 16383u);
+  EXPECT_EQ(
+      Errors(),
+      "The name \"With Blank\" holds characters that no name of this program may hold; it was left out.");
+}
+
 TEST_F(XmlOptionsTest, FitToPageWinsOverScale) {
   TsPageLayout& alone = ReadOptions(Options("<FitToPage/>")).PageLayout();
   EXPECT_TRUE(alone.Options().Contains(poFitPages));

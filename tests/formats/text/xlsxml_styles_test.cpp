@@ -95,6 +95,58 @@ TEST_F(XmlStyleTest, BorderLineStylesFollowStyleAndWeight) {
   EXPECT_EQ(kept.BorderStyles[cbWest].LineStyle, lsDotted);
 }
 
+// The formats the format names instead of giving a code, as LibreOffice shows
+// them (those of dates and times in the workbook's settings, en-US here), and
+// a code given as such.
+TEST_F(XmlStyleTest, NamedNumberFormatsShowWhatTheyName) {
+  const struct {
+    const char* Name;
+    const char* Number;  // 1234.5678
+    const char* Date;    // 2024-03-05 14:07:09
+    const char* Zero;
+  } cases[] = {
+      {"Currency", "$1,234.57 ", "$45,356.59 ", "$0.00 "},
+      {"Euro Currency", "\u20ac 1,234.57 ", "\u20ac 45,356.59 ", "\u20ac 0.00 "},
+      {"Fixed", "1234.57", "45356.59", "0.00"},
+      {"Standard", "1,234.57", "45,356.59", "0.00"},
+      {"Percent", "123456.78%", "4535658.83%", "0.00%"},
+      {"Scientific", "1.23E+03", "4.54E+04", "0.00E+00"},
+      {"General Number", "1234.5678", "45356.5882986111", "0"},
+      {"General Date", "05/18/1903 13:37", "03/05/2024 14:07", "12/30/1899 00:00"},
+      {"Long Date", "Monday, May 18, 1903", "Tuesday, March 05, 2024", "Saturday, December 30, 1899"},
+      {"Medium Date", "18-May-03", "05-Mar-24", "30-Dec-99"},
+      {"Short Date", "05/18/1903", "03/05/2024", "12/30/1899"},
+      {"Long Time", "01:37:37 PM", "02:07:09 PM", "12:00:00 AM"},
+      {"Medium Time", "01:37 PM", "02:07 PM", "12:00 AM"},
+      {"Short Time", "13:37", "14:07", "00:00"},
+      {"Yes/No", "Yes", "Yes", "No"},
+      {"True/False", "True", "True", "False"},
+      {"On/Off", "On", "On", "Off"},
+      {"0", "1235", "45357", "0"},
+      {"0.00", "1234.57", "45356.59", "0.00"},
+      {"#,##0", "1,235", "45,357", "0"},
+  };
+  std::string styles, rows;
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const std::string id = "s" + std::to_string(i);
+    styles += "<Style ss:ID=\"" + id + "\"><NumberFormat ss:Format=\"" + cases[i].Name + "\"/></Style>";
+    const std::string cell = "<Cell ss:StyleID=\"" + id + "\">";
+    rows += "<Row>" + cell + "<Data ss:Type=\"Number\">1234.5678</Data></Cell>" + cell +
+            "<Data ss:Type=\"DateTime\">2024-03-05T14:07:09.000</Data></Cell>" + cell +
+            "<Data ss:Type=\"Number\">0</Data></Cell></Row>";
+  }
+  TsWorkbook book;
+  Read(book, XmlDoc("<Styles>" + styles + "</Styles><Worksheet ss:Name=\"S\"><Table>" + rows +
+                    "</Table></Worksheet>"));
+  TsWorksheet& sheet = *book.GetFirstWorksheet();
+  for (uint32_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(cases[i].Name);
+    EXPECT_EQ(sheet.ReadAsTextAt(i, 0), cases[i].Number);
+    EXPECT_EQ(sheet.ReadAsTextAt(i, 1), cases[i].Date);
+    EXPECT_EQ(sheet.ReadAsTextAt(i, 2), cases[i].Zero);
+  }
+}
+
 TEST_F(XmlStyleTest, AlignmentFontNumberFormatAndProtection) {
   TsCellFormat fmt = StyleOf(
       "<Style ss:ID=\"c\"><Alignment ss:Rotate=\"45\" ss:WrapText=\"1\" "

@@ -116,25 +116,28 @@ TEST_F(XmlTest, RowsWithoutCellsAndCellsBeyondTheLimitsAreWrittenAsRowsAlone) {
   EXPECT_EQ(Count(table, "<Cell"), 1u);
 }
 
-// The serials are those of Excel's 1900 system, which counts a 29 February
-// 1900: below 61 each names the day after the one of the calendar, a time of
-// day alone belongs to day 0, 1899-12-31.
+// A date is written as the calendar's day the cell shows; a time of day alone
+// belongs to day 0 of Excel's 1900 system, 1899-12-31, and the day of serial 1,
+// which that system lacks, is written as its serial.
 TEST_F(XmlTest, DatesAreWrittenToTheMillisecond) {
   const struct {
     TDateTime Value;
-    std::string Text;
+    std::string Text;  // empty: a number
   } cases[] = {
       {EncodeDateTime(2024, 3, 1, 13, 5, 0, 0), "2024-03-01T13:05:00.000"},
       {EncodeDateTime(1999, 12, 31, 23, 59, 59, 7), "1999-12-31T23:59:59.007"},
       {0.5, "1899-12-31T12:00:00.000"},
       {0.52, "1899-12-31T12:28:48.000"},
-      {1, "1900-01-01T00:00:00.000"},
-      {59, "1900-02-28T00:00:00.000"},
-      {60, "1900-02-29T00:00:00.000"},
-      {60.75, "1900-02-29T18:00:00.000"},
+      {1, ""},
+      {1.75, ""},
+      {2, "1900-01-01T00:00:00.000"},
+      {59, "1900-02-27T00:00:00.000"},
+      {60, "1900-02-28T00:00:00.000"},
+      {60.75, "1900-02-28T18:00:00.000"},
       {61, "1900-03-01T00:00:00.000"},
-      // Within half a millisecond of the next day: that day, of the system too.
-      {59.9999999999, "1900-02-29T00:00:00.000"},
+      // Within half a millisecond of the next day: that day.
+      {59.9999999999, "1900-02-28T00:00:00.000"},
+      {0.9999999999, ""},
       // Within half a millisecond of midnight: the next day.
       {EncodeDateTime(2000, 2, 28, 0, 0, 0, 0) + 0.9999999999, "2000-02-29T00:00:00.000"},
       {EncodeDateTime(812, 7, 4, 1, 2, 3, 450), "0812-07-04T01:02:03.450"},
@@ -146,13 +149,15 @@ TEST_F(XmlTest, DatesAreWrittenToTheMillisecond) {
   for (uint32_t i = 0; i < std::size(cases); ++i) s->WriteDateTime(i, 0, cases[i].Value);
   const std::string xml = Write(FBook);
   for (const auto& c : cases)
-    EXPECT_TRUE(Contains(xml, "<Data ss:Type=\"DateTime\">" + c.Text + "</Data>")) << c.Text;
+    if (!c.Text.empty())
+      EXPECT_TRUE(Contains(xml, "<Data ss:Type=\"DateTime\">" + c.Text + "</Data>")) << c.Text;
+  EXPECT_TRUE(Contains(xml, "<Data ss:Type=\"Number\">1.75</Data>"));
   TsWorkbook back;
   Read(back, xml);
   for (uint32_t i = 0; i < std::size(cases); ++i) {
     const TCell* cell = back.GetFirstWorksheet()->FindCell(i, 0);
-    ASSERT_NE(cell, nullptr) << cases[i].Text;
-    EXPECT_NEAR(cell->DateTimeValue, cases[i].Value, 0.5 / 86400000) << cases[i].Text;
+    ASSERT_NE(cell, nullptr) << cases[i].Value;
+    EXPECT_NEAR(cell->DateTimeValue, cases[i].Value, 0.5 / 86400000) << cases[i].Value;
   }
 }
 
