@@ -544,12 +544,12 @@ void TsOOXMLSheetDataReader::StoreValue(TCell* ACell) {
   TsWorkbook* book = FReader.Workbook();
   switch (FType) {
     case TCellType::None:
+    case TCellType::Number:
+      // A number cell without a value is a blank cell of its style, as openpyxl writes them.
       if (FValue.empty()) {
         FWorksheet->WriteBlank(ACell, true);
         return;
       }
-      break;
-    case TCellType::Number:
       break;
     case TCellType::SharedString: {
       int32_t index = 0;
@@ -731,15 +731,15 @@ void TsSpreadOOXMLReader::ApplyHyperlinks(TsWorksheet* AWorksheet) {
     const uint64_t cells = (uint64_t{r2} - r1 + 1) * (uint64_t{c2} - c1 + 1);
     if (cells <= kMaxExpandedHyperlinkCells) {
       for (uint32_t r = r1; r <= r2; ++r)
-        for (uint32_t c = c1; c <= c2; ++c) AWorksheet->WriteHyperlinkAt(r, c, target, link.Tooltip);
+        for (uint32_t c = c1; c <= c2; ++c) AWorksheet->WriteFileHyperlinkAt(r, c, target, link.Tooltip);
       continue;
     }
     // A link over whole rows or columns goes to the cells that exist, not to every position.
     std::vector<std::pair<uint32_t, uint32_t>> existing;
     for (const TCell* cell : AWorksheet->Cells().GetRangeEnumerator(r1, c1, r2, c2))
       existing.emplace_back(cell->Row, cell->Col);
-    AWorksheet->WriteHyperlinkAt(r1, c1, target, link.Tooltip);
-    for (const auto& [row, col] : existing) AWorksheet->WriteHyperlinkAt(row, col, target, link.Tooltip);
+    AWorksheet->WriteFileHyperlinkAt(r1, c1, target, link.Tooltip);
+    for (const auto& [row, col] : existing) AWorksheet->WriteFileHyperlinkAt(row, col, target, link.Tooltip);
   }
 }
 

@@ -53,6 +53,8 @@ TEST_F(OoxmlCellsTest, EveryCellTypeReadsIntoItsContent) {
       // The text format shapes what is typed later, not a number the file stores.
       {"<c s=\"3\"><v>007</v></c>", cctNumber, "7"},
       {"<c/>", cctEmpty, ""},
+      {"<c s=\"1\" t=\"n\"></c>", cctEmpty, ""},
+      {"<c t=\"n\"><v></v></c>", cctEmpty, ""},
   };
   std::string rows;
   for (size_t i = 0; i < std::size(cases); ++i)
@@ -88,9 +90,9 @@ TEST_F(OoxmlCellsTest, CellsOfOneSharedStringShareItsText) {
 
 TEST_F(OoxmlCellsTest, ValuesThatDoNotConvertAreLoggedAndReadingGoesOn) {
   ReadRows(
-      "<row><c r=\"A1\" t=\"n\"/><c r=\"B1\" t=\"s\"><v>x</v></c><c r=\"C1\" t=\"s\"><v>9</v></c>"
-      "<c r=\"D1\"><v>2</v></c></row>");
-  EXPECT_NE(Log().find("Error reading cell A1: Failure to convert \"\" to number."), std::string::npos)
+      "<row><c r=\"A1\" t=\"n\"><v>1,5</v></c><c r=\"B1\" t=\"s\"><v>x</v></c>"
+      "<c r=\"C1\" t=\"s\"><v>9</v></c><c r=\"D1\"><v>2</v></c></row>");
+  EXPECT_NE(Log().find("Error reading cell A1: Failure to convert \"1,5\" to number."), std::string::npos)
       << Log();
   EXPECT_NE(Log().find("Error reading cell B1: Failure to extract SST index from value \"x\""),
             std::string::npos);
@@ -257,6 +259,10 @@ TEST_F(OoxmlCellsTest, MergedRangesAndHyperlinks) {
   const TsHyperlink link = Sheet().ReadHyperlink(Sheet().FindCell(3, 3));
   EXPECT_EQ(link.Target, "http://example.com/");
   EXPECT_EQ(link.Tooltip, "tip");
+  // A link where the file has no cell is one on an empty cell: its target is
+  // no text that a save would write into it.
+  EXPECT_EQ(Sheet().FindCell(3, 3)->ContentType, cctEmpty);
+  EXPECT_EQ(Sheet().FindCell(1, 1)->ContentType, cctEmpty);
   // The huge range links its first cell and the cell that exists, nothing in between.
   EXPECT_EQ(Sheet().ReadHyperlink(Sheet().FindCell(99, 2)).Target, "http://example.com/#x");
   EXPECT_EQ(Sheet().Hyperlinks().Count(), 7);
