@@ -3,7 +3,8 @@
 // from the command line, a number typed into a cell of the grid, and the time
 // from the Return key until the window has recalculated, fitted the rows and
 // repainted, in the middle of the window and in its last row, where the Return
-// scrolls; then the "Recalculate Formulas" command after its first run.
+// scrolls; then the "Recalculate Formulas" command after its first run, and a copy and paste of a
+// tenth of the sheet.
 //   CELVANE_REFERENCE_XLSX=FILE bench/bench_edit   (made in the temp folder when not given)
 #include <benchmark/benchmark.h>
 
@@ -143,6 +144,27 @@ void BM_RecalculateFormulasCommand(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_RecalculateFormulasCommand)->Unit(benchmark::kMillisecond);
+
+// A tenth of the sheet (A1:J10000, 100,000 cells with 20,000 formulas) copied and pasted at L1 as
+// the Copy and Paste commands do it, until the window has repainted.
+void BM_CopyPasteTenthOfTheSheet(benchmark::State& state) {
+  TBenchWindow& w = Window();
+  TsWorkbookSource* source = w.Form->WorkbookSource();
+  TsWorksheet* sheet = w.Sheet();
+  for (auto _ : state) {
+    sheet->SetSelection({{0, 0, 9999, 9}});
+    sheet->SelectCell(0, 0);
+    source->CopyCellsToClipboard();
+    source->SelectCell(0, 11);
+    source->PasteCellsFromClipboard(coCopyCell);
+    QApplication::processEvents();
+    w.Grid()->UpdatePendingRowHeights();
+  }
+  const TCell* e = sheet->FindCell(9999, 15);
+  if (!e || e->NumberValue != 2.0 * sheet->ReadAsNumberAt(9999, 11))
+    state.SkipWithError("the pasted formulas were not moved");
+}
+BENCHMARK(BM_CopyPasteTenthOfTheSheet)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace celvane
