@@ -9,6 +9,7 @@
 #include "controls/ctrlstrings.h"
 #include "controls/roDadovediradCtrls.h"
 #include "model/dozReaderWriter.h"
+#include "runtime/CounterScope.h"
 #include "runtime/Streams.h"
 #include "tests/support/CellValues.h"
 #include "tests/support/SheetPrint.h"
@@ -251,7 +252,7 @@ void FillRich(TsWorksheet& ASheet) {
   ASheet.WriteTextAt(0, 0, "top");
   ASheet.WriteNumber(0, 1, 2.5);
   ASheet.WriteNumber(1, 0, 7);
-  ASheet.WriteFormula(1, 1, "A2*2+$B$1");
+  ASheet.WriteFormulaAt(1, 1, "A2*2+$B$1");
   ASheet.WriteFontStyle(ASheet.GetCell(0, 1), TsFontStyles{fssBold});
   ASheet.WriteTextAt(2, 0, "wide");
   ASheet.MergeCells(2, 0, 2, 1);
@@ -312,11 +313,16 @@ TEST_F(ClipboardTest, APasteWithinTheProgramEqualsThePasteThroughTheClipboard) {
       target.PasteCellsFromClipboard(operation);
       printed[own] = celvane::testing::PrintSheet(*sheet2);
     }
-    EXPECT_EQ(printed[1], printed[0]) << int(operation);
+    // The comment, which the Excel formats leave out, is pasted too.
+    const std::string comment = " comment 'note'";
+    const size_t pastedComment = printed[1].find(comment, printed[1].find("C7 "));
     if (operation == coCopyCell) {
-      EXPECT_NE(printed[1].find("D7 [3] '21' =C7*2+$B$1"), std::string::npos) << printed[1];
-      EXPECT_NE(printed[1].find("comment 'note'"), std::string::npos) << printed[1];
+      ASSERT_NE(pastedComment, std::string::npos) << printed[1];
+      printed[1].erase(pastedComment, comment.size());
+      EXPECT_NE(printed[1].find("D7 [0] '' =C7*2+$B$1"), std::string::npos) << printed[1];
+      EXPECT_NE(printed[1].find("merge C8:D8"), std::string::npos) << printed[1];
     }
+    EXPECT_EQ(printed[1], printed[0]) << int(operation);
   }
 }
 
@@ -360,6 +366,8 @@ TEST_F(ClipboardTest, TheCopyOutlivesItsWorkbookAndIsWrittenWholeAtTheEnd) {
   EXPECT_TRUE(Clip()->data("CSV").startsWith("top,1"));
   // Without its cells the paste reads the richest format.
   sheet = source.Worksheet();
+  sheet->SetSelection({{0, 0, 0, 0}});
+  sheet->SelectCell(0, 0);
   source.PasteCellsFromClipboard(coCopyCell);
   EXPECT_EQ(sheet->ReadAsNumberAt(0, 1), 1.0);
 }

@@ -139,11 +139,11 @@ TEST(GridSizes, APasteMeasuresOnlyTheRowsThatMayNeedAnotherHeight) {
     for (uint32_t c = 0; c < 3; ++c) sheet->WriteNumber(r, c, r + c);
   sheet->WriteTextAt(10, 1, "two\nlines");
   sheet->WriteWordwrap(sheet->WriteTextAt(20, 0, "one two three four five six seven eight nine ten"), true);
-  sheet->WriteFont(sheet->GetCell(30, 2), "Arial", 28, {}, scBlack);
+  sheet->WriteFont(sheet->GetCell(30, 2), "Arial", 28, {}, 0);
   sheet->WriteTextAt(40, 0, "fixed\nheight");
-  sheet->WriteRowHeight(40, 5, suMillimeters);
   sheet->WriteTextAt(50, 6, "was\nthree\nlines");
   f.Settle();
+  sheet->WriteRowHeight(40, 5, suMillimeters);
   ASSERT_GT(f.grid.RowHeights(51), normal);
   const int32_t fixed = f.grid.RowHeights(41);
 
@@ -155,7 +155,8 @@ TEST(GridSizes, APasteMeasuresOnlyTheRowsThatMayNeedAnotherHeight) {
   const uint64_t before = f.grid.RowsMeasured();
   f.source.PasteCellsFromClipboard(coCopyCell);
   f.Settle();
-  EXPECT_EQ(f.grid.RowsMeasured() - before, 4u);  // rows 11, 21, 31 and 51
+  // Rows 11, 21, 31 and 51, and the row of the cell the paste made active, 3000.
+  EXPECT_EQ(f.grid.RowsMeasured() - before, 5u);
   EXPECT_EQ(sheet->ReadAsNumberAt(2999, 6), 3001.0);
   EXPECT_GT(f.grid.RowHeights(11), normal);
   EXPECT_GT(f.grid.RowHeights(21), normal);
