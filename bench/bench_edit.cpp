@@ -151,9 +151,10 @@ void BM_CopyPasteTenthOfTheSheet(benchmark::State& state) {
   TBenchWindow& w = Window();
   TsWorkbookSource* source = w.Form->WorkbookSource();
   TsWorksheet* sheet = w.Sheet();
+  uint64_t copied = 0;
   for (auto _ : state) {
-    sheet->SetSelection({{0, 0, 9999, 9}});
-    sheet->SelectCell(0, 0);
+    source->SelectRange({0, 0, 9999, 9});
+    copied = sheet->GetSelection().empty() ? 0 : sheet->GetSelection()[0].Row2;
     source->CopyCellsToClipboard();
     source->SelectCell(0, 11);
     source->PasteCellsFromClipboard(coCopyCell);
@@ -161,7 +162,7 @@ void BM_CopyPasteTenthOfTheSheet(benchmark::State& state) {
     w.Grid()->UpdatePendingRowHeights();
   }
   const TCell* e = sheet->FindCell(9999, 15);
-  if (!e || e->NumberValue != 2.0 * sheet->ReadAsNumberAt(9999, 11))
+  if (copied != 9999 || !e || e->NumberValue != 2.0 * sheet->ReadAsNumberAt(9999, 11))
     state.SkipWithError("the pasted formulas were not moved");
 }
 BENCHMARK(BM_CopyPasteTenthOfTheSheet)->Unit(benchmark::kMillisecond);

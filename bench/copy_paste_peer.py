@@ -16,8 +16,9 @@ import statistics
 import sys
 import time
 
-from com.sun.star.table import CellAddress, CellRangeAddress
-from office_peer import hidden, running_office, url
+from office_peer import hidden, running_office, url  # imports uno first
+
+from com.sun.star.table import CellAddress, CellRangeAddress  # noqa: E402
 
 
 def main():

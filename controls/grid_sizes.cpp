@@ -216,7 +216,8 @@ bool TsCustomWorksheetGrid::CellMayNeedLines(const TCell* ACell) {
   const TsWorksheet* sheet = Worksheet();
   const TsWorkbook* book = Workbook();
   if (!sheet || !book || ACell->ContentType == cctEmpty) return false;
-  if (ACell->ContentType == cctUTF8String && ACell->UTF8StringValue.View().find('\n') != std::string_view::npos)
+  if (ACell->ContentType == cctUTF8String &&
+      ACell->UTF8StringValue.View().find('\n') != std::string_view::npos)
     return true;
   // Rich text runs may set larger fonts.
   if (!ACell->RichTextParams().empty()) return true;

@@ -96,8 +96,8 @@ void TsWorkbookSource::CopyCellsToClipboard() {
   QClipboard* clipboard = QGuiApplication::clipboard();
   clipboard->clear();
   // The cells are kept now; each format is written when a program asks for it.
-  clipboard->setMimeData(new TsCellsMimeData(FWorkbook->CopySelectionToWorkbook(), FWorkbook->FormatSettings(),
-                                             DesktopListSeparator()));
+  clipboard->setMimeData(new TsCellsMimeData(FWorkbook->CopySelectionToWorkbook(),
+                                             FWorkbook->FormatSettings(), DesktopListSeparator()));
 }
 
 void TsWorkbookSource::CutCellsToClipboard() {

@@ -120,11 +120,9 @@ std::unique_ptr<TsWorkbook> TsWorkbook::CopySelectionToWorkbook() {
   TsWorksheet* target = clip->AddWorksheet(FActiveWorksheet->Name());
   const TsCellRangeArray selection = FActiveWorksheet->GetSelection();
   const auto selected = [&selection](const TCell* ACell) {
-    return std::any_of(selection.begin(), selection.end(),
-                       [ACell](const TsCellRange& r) {
-                         return ACell->Row >= r.Row1 && ACell->Row <= r.Row2 && ACell->Col >= r.Col1 &&
-                                ACell->Col <= r.Col2;
-                       });
+    return std::any_of(selection.begin(), selection.end(), [ACell](const TsCellRange& r) {
+      return ACell->Row >= r.Row1 && ACell->Row <= r.Row2 && ACell->Col >= r.Col1 && ACell->Col <= r.Col2;
+    });
   };
   // Only the cells that exist are visited, so a large sparse selection costs what it holds.
   for (const TsCellRange& r : selection) {
