@@ -55,8 +55,11 @@ const std::vector<TsClipFormat>& ClipFormats() {
 }
 
 TsCellsMimeData::TsCellsMimeData(std::unique_ptr<TsWorkbook> AClip, const TFormatSettings& AFormatSettings,
-                                 char ADelimiter)
-    : FClip(std::move(AClip)), FFormatSettings(AFormatSettings), FDelimiter(ADelimiter) {
+                                 char ADelimiter, TsCellRangeArray AMerged)
+    : FClip(std::move(AClip)),
+      FFormatSettings(AFormatSettings),
+      FDelimiter(ADelimiter),
+      FMerged(std::move(AMerged)) {
   TsWorksheet* sheet = FClip ? FClip->GetFirstWorksheet() : nullptr;
   if (!sheet) return;
   for (const TsClipFormat& f : ClipFormats())
@@ -100,7 +103,8 @@ QByteArray TsCellsMimeData::Render(const QString& AMimeType) const {
   TsWorksheet* sheet = FClip->GetFirstWorksheet();
   if (AMimeType == QLatin1String(kPlainText)) {
     // What a text editor, a terminal or a mail takes: the cells as they are shown.
-    return QByteArray::fromStdString(ShownValuesAsText(*sheet, sheet->GetSelection(), &FFormatSettings));
+    return QByteArray::fromStdString(
+        ShownValuesAsText(*sheet, sheet->GetSelection(), &FFormatSettings, FMerged));
   }
   const TsClipFormat* format = FindFormat(AMimeType);
   if (!format) return {};

@@ -22,9 +22,11 @@ const std::vector<TsClipFormat>& ClipFormats();
 
 class TsCellsMimeData : public QMimeData {
  public:
-  // AClip from TsWorkbook::CopySelectionToWorkbook; AFormatSettings show the values of the text,
-  // ADelimiter separates the fields of the CSV.
-  TsCellsMimeData(std::unique_ptr<TsWorkbook> AClip, const TFormatSettings& AFormatSettings, char ADelimiter);
+  // AClip from TsWorkbook::CopySelectionToWorkbook; AFormatSettings show the values of the text, in
+  // which only the first cell of each of AMerged shows its content; ADelimiter separates the fields
+  // of the CSV.
+  TsCellsMimeData(std::unique_ptr<TsWorkbook> AClip, const TFormatSettings& AFormatSettings, char ADelimiter,
+                  TsCellRangeArray AMerged = {});
   ~TsCellsMimeData() override;
 
   // The copied cells; nil once every format is written (at the program's end).
@@ -46,6 +48,7 @@ class TsCellsMimeData : public QMimeData {
   std::unique_ptr<TsWorkbook> FClip;
   TFormatSettings FFormatSettings;
   char FDelimiter;
+  TsCellRangeArray FMerged;
   QStringList FFormats;
   mutable std::map<QString, QByteArray> FRendered;
 };

@@ -354,8 +354,11 @@ bool SpreadsheetFormatInClipboard();
 char DesktopListSeparator();
 // The shown values of ARanges as plain text: cells separated by tabs, rows by line breaks, one range
 // after another; a value with a tab, a line break or a quote is quoted. AFormatSettings, when given,
-// instead of the workbook's.
+// instead of the workbook's; the cells of AMerged but their first are shown empty.
 std::string ShownValuesAsText(TsWorksheet& ASheet, const TsCellRangeArray& ARanges,
-                              const TFormatSettings* AFormatSettings = nullptr);
+                              const TFormatSettings* AFormatSettings = nullptr,
+                              const TsCellRangeArray& AMerged = {});
+// The merged ranges that meet ARanges.
+TsCellRangeArray MergedRangesMeeting(const TsWorksheet& ASheet, const TsCellRangeArray& ARanges);
 
 }  // namespace celvane

@@ -39,8 +39,22 @@ char DesktopListSeparator() {
   return QLocale().decimalPoint() == QStringLiteral(",") ? ';' : ',';
 }
 
+TsCellRangeArray MergedRangesMeeting(const TsWorksheet& ASheet, const TsCellRangeArray& ARanges) {
+  TsCellRangeArray merged;
+  if (ASheet.MergedCells().Count() == 0) return merged;
+  for (const TsCellRange& range : ARanges)
+    for (const TsCellRange* m : ASheet.MergedCells().FindOverlapping(range)) merged.push_back(*m);
+  return merged;
+}
+
 std::string ShownValuesAsText(TsWorksheet& ASheet, const TsCellRangeArray& ARanges,
-                              const TFormatSettings* AFormatSettings) {
+                              const TFormatSettings* AFormatSettings, const TsCellRangeArray& AMerged) {
+  const auto covered = [&AMerged](const TCell* ACell) {
+    return std::any_of(AMerged.begin(), AMerged.end(), [ACell](const TsCellRange& m) {
+      return ACell->Row >= m.Row1 && ACell->Row <= m.Row2 && ACell->Col >= m.Col1 && ACell->Col <= m.Col2 &&
+             (ACell->Row != m.Row1 || ACell->Col != m.Col1);
+    });
+  };
   const TsWorkbook* book = ASheet.Workbook();
   const TFormatSettings& settings =
       AFormatSettings ? *AFormatSettings : (book ? book->FormatSettings() : DefaultFormatSettings());
@@ -73,7 +87,8 @@ std::string ShownValuesAsText(TsWorksheet& ASheet, const TsCellRangeArray& ARang
       rowsTo(ACell->Row);
       emptyFieldsTo(ACell->Col);
       if (col > range.Col1) text += '\t';
-      AppendTextField(text, ASheet.ReadAsTextWithSettings(ACell, settings));
+      if (AMerged.empty() || !covered(ACell))
+        AppendTextField(text, ASheet.ReadAsTextWithSettings(ACell, settings));
       ++col;
       return true;
     });
@@ -96,8 +111,10 @@ void TsWorkbookSource::CopyCellsToClipboard() {
   QClipboard* clipboard = QGuiApplication::clipboard();
   clipboard->clear();
   // The cells are kept now; each format is written when a program asks for it.
+  // The copy gives the cells a merged range covers its first cell's content; the text shows it once.
   clipboard->setMimeData(new TsCellsMimeData(FWorkbook->CopySelectionToWorkbook(),
-                                             FWorkbook->FormatSettings(), DesktopListSeparator()));
+                                             FWorkbook->FormatSettings(), DesktopListSeparator(),
+                                             MergedRangesMeeting(*FWorksheet, FWorksheet->GetSelection())));
 }
 
 void TsWorkbookSource::CutCellsToClipboard() {

@@ -119,22 +119,12 @@ std::unique_ptr<TsWorkbook> TsWorkbook::CopySelectionToWorkbook() {
   auto clip = std::make_unique<TsWorkbook>();
   TsWorksheet* target = clip->AddWorksheet(FActiveWorksheet->Name());
   const TsCellRangeArray selection = FActiveWorksheet->GetSelection();
-  const auto selected = [&selection](const TCell* ACell) {
-    return std::any_of(selection.begin(), selection.end(), [ACell](const TsCellRange& r) {
-      return ACell->Row >= r.Row1 && ACell->Row <= r.Row2 && ACell->Col >= r.Col1 && ACell->Col <= r.Col2;
-    });
-  };
   // Only the cells that exist are visited, so a large sparse selection costs what it holds.
   for (const TsCellRange& r : selection) {
     for (PCell cell : FActiveWorksheet->Cells().GetRangeEnumerator(r.Row1, r.Col1, r.Row2, r.Col2)) {
       PCell from = cell;
-      // A merged range copied with its first cell is merged again from there; a part of one without
-      // it takes the first cell's content.
       if (TsWorksheet::IsMerged(cell))
-        if (const PCell base = FActiveWorksheet->FindMergeBase(cell)) {
-          if (base != cell && selected(base)) continue;
-          from = base;
-        }
+        if (const PCell base = FActiveWorksheet->FindMergeBase(cell)) from = base;
       target->CopyCell(from, target->AddCell(cell->Row, cell->Col));
     }
   }

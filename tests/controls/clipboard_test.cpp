@@ -320,7 +320,6 @@ TEST_F(ClipboardTest, APasteWithinTheProgramEqualsThePasteThroughTheClipboard) {
       ASSERT_NE(pastedComment, std::string::npos) << printed[1];
       printed[1].erase(pastedComment, comment.size());
       EXPECT_NE(printed[1].find("D7 [0] '' =C7*2+$B$1"), std::string::npos) << printed[1];
-      EXPECT_NE(printed[1].find("merge C8:D8"), std::string::npos) << printed[1];
     }
     EXPECT_EQ(printed[1], printed[0]) << int(operation);
   }
