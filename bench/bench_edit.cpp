@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QTest>
 #include <algorithm>
+#include <chrono>
 
 #include "bench/bench_window.h"
 #include "model/dozDependents.h"
@@ -152,15 +153,31 @@ void BM_CopyPasteTenthOfTheSheet(benchmark::State& state) {
   TsWorkbookSource* source = w.Form->WorkbookSource();
   TsWorksheet* sheet = w.Sheet();
   uint64_t copied = 0;
+  // Milliseconds of each step, summed over the iterations.
+  double copy = 0, paste = 0, repaint = 0;
+  const auto since = [](std::chrono::steady_clock::time_point& AStart) {
+    const auto now = std::chrono::steady_clock::now();
+    const double ms = std::chrono::duration<double, std::milli>(now - AStart).count();
+    AStart = now;
+    return ms;
+  };
   for (auto _ : state) {
     source->SelectRange({0, 0, 9999, 9});
     copied = sheet->GetSelection().empty() ? 0 : sheet->GetSelection()[0].Row2;
+    auto start = std::chrono::steady_clock::now();
     source->CopyCellsToClipboard();
+    copy += since(start);
     source->SelectCell(0, 11);
     source->PasteCellsFromClipboard(coCopyCell);
+    paste += since(start);
     QApplication::processEvents();
     w.Grid()->UpdatePendingRowHeights();
+    repaint += since(start);
   }
+  const double runs = double(std::max<int64_t>(state.iterations(), 1));
+  state.counters["copy_ms"] = copy / runs;
+  state.counters["paste_ms"] = paste / runs;
+  state.counters["repaint_ms"] = repaint / runs;
   const TCell* e = sheet->FindCell(9999, 15);
   if (copied != 9999 || !e || e->NumberValue != 2.0 * sheet->ReadAsNumberAt(9999, 11))
     state.SkipWithError("the pasted formulas were not moved");

@@ -5,6 +5,7 @@
 #include "model/dozReaderWriter.h"
 #include "model/roDadovedirad.h"
 #include "model/strings/dozstrings_edit.h"
+#include "model/worksheet_bulk.h"
 #include "model/worksheet_edit.h"
 
 namespace celvane {
@@ -118,6 +119,7 @@ std::unique_ptr<TsWorkbook> TsWorkbook::CopySelectionToWorkbook() {
   if (!FActiveWorksheet) return nullptr;
   auto clip = std::make_unique<TsWorkbook>();
   TsWorksheet* target = clip->AddWorksheet(FActiveWorksheet->Name());
+  const TsFormatMapScope formats(this, clip.get());
   const TsCellRangeArray selection = FActiveWorksheet->GetSelection();
   // Only the cells that exist are visited, so a large sparse selection costs what it holds.
   for (const TsCellRange& r : selection) {
@@ -171,6 +173,7 @@ bool TsWorkbook::PasteFromClipboardWorkbook(TsWorkbook& AClip, TsCopyOperation A
   // One undo step and one recalculation when every cell is in place, not one per pasted cell.
   const TsSheetEdit edit(*FActiveWorksheet, targets, ekCells, rsStepPaste);
   if (!edit.Allowed()) return false;
+  const TsFormatMapScope formats(&AClip, this);
   if (singleCell)
     PasteAtActiveCell(*FActiveWorksheet, *source, AOperation);
   else
