@@ -291,6 +291,10 @@ std::vector<uint32_t> TsCustomWorksheetGrid::RowsToFit(const TsCellRangeArray& A
     const TRow* rec = sheet->FindRow(ARow);
     return rec && rec->RowHeightType == rhtCustom;
   });
+  // Measuring takes about a tenth of a millisecond a row: a change that would measure more rows than
+  // a second allows (wrapped text over whole columns) keeps the heights.
+  constexpr size_t kFittedRows = 10000;
+  if (rows.size() > kFittedRows) rows.clear();
   return rows;
 }
 
