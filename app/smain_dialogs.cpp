@@ -221,6 +221,7 @@ void ConnectAllDialogs(TMainForm& AForm) {
   ConnectHyperlinkDialog(AForm);
   ConnectNumFormatDialog(AForm);
   ConnectAISettingsDialogs(AForm);
+  ConnectPrintDialogs(AForm);
 }
 
 }  // namespace celvane
