@@ -217,22 +217,36 @@ void TsWorksheet::Sort(const TsSortParams& ASortParams, uint32_t ARowFrom, uint3
   if (HasMergedCellsInRange(ARowFrom, AColFrom, ARowTo, AColTo)) throw ERoDadovedirad(rsCannotSortMerged);
   FSortParams = ASortParams;
   const bool byRows = FSortParams.SortByCols;
-
   // Items behind the last entry of every store are wholly empty: they would
   // stay behind the others, so they need not take part.
   uint32_t last = 0;
+  const uint32_t from = byRows ? ARowFrom : AColFrom;
+  if (LastSortItem(byRows, last) && last >= from) {
+    TsSortSpan span;
+    span.ByRows = byRows;
+    span.From = from;
+    span.To = std::min(byRows ? ARowTo : AColTo, last);
+    span.CrossFrom = byRows ? AColFrom : ARowFrom;
+    span.CrossTo = byRows ? AColTo : ARowTo;
+    const std::vector<uint32_t> order = SortOrder(span);
+    MoveSortedItems(span, order);
+  }
+  ChangedCell(ARowFrom, AColFrom);
+}
+
+bool TsWorksheet::LastSortItem(bool AByRows, uint32_t& ALast) const {
   bool any = false;
   auto extent = [&](const auto& AStore) {
     using TStore = std::decay_t<decltype(AStore)>;
-    if (byRows) {
+    if (AByRows) {
       if (const auto n = AStore.LastNode()) {
-        last = std::max(last, KeyRow(n.key()));
+        ALast = std::max(ALast, KeyRow(n.key()));
         any = true;
       }
       return;
     }
     for (auto n = AStore.FirstNode(); n; n = TStore::Successor(n)) {
-      last = std::max(last, KeyCol(n.key()));
+      ALast = std::max(ALast, KeyCol(n.key()));
       any = true;
     }
   };
@@ -240,17 +254,11 @@ void TsWorksheet::Sort(const TsSortParams& ASortParams, uint32_t ARowFrom, uint3
   extent(*FComments);
   extent(*FHyperlinks);
   extent(*FFormulas);
-  const uint32_t from = byRows ? ARowFrom : AColFrom;
-  uint32_t to = byRows ? ARowTo : AColTo;
-  if (!any || last < from) {
-    ChangedCell(ARowFrom, AColFrom);
-    return;
-  }
-  to = std::min(to, last);
-  const uint32_t crossFrom = byRows ? AColFrom : ARowFrom;
-  const uint32_t crossTo = byRows ? AColTo : ARowTo;
+  return any;
+}
 
-  const size_t count = size_t{to} - from + 1;
+std::vector<uint32_t> TsWorksheet::SortOrder(const TsSortSpan& ASpan) {
+  const size_t count = size_t{ASpan.To} - ASpan.From + 1;
   const size_t keyCount = FSortParams.Keys.size();
   // The key cells of every item, looked up once instead of at every comparison;
   // without events only their sort values are needed.
@@ -258,12 +266,12 @@ void TsWorksheet::Sort(const TsSortParams& ASortParams, uint32_t ARowFrom, uint3
   std::vector<PCell> keyCells(events ? count * keyCount : 0, nullptr);
   std::vector<TSortValue> keyValues(events ? 0 : count * keyCount);
   for (size_t i = 0; i < count; ++i) {
-    const uint32_t item = static_cast<uint32_t>(from + i);
+    const uint32_t item = static_cast<uint32_t>(ASpan.From + i);
     for (size_t k = 0; k < keyCount; ++k) {
       const TsSortKey& key = FSortParams.Keys[k];
       if (key.ColRowIndex < 0) continue;
       const uint32_t other = static_cast<uint32_t>(key.ColRowIndex);
-      PCell cell = byRows ? FindCell(item, other) : FindCell(other, item);
+      PCell cell = ASpan.ByRows ? FindCell(item, other) : FindCell(other, item);
       if (events)
         keyCells[i * keyCount + k] = cell;
       else
@@ -291,63 +299,68 @@ void TsWorksheet::Sort(const TsSortParams& ASortParams, uint32_t ARowFrom, uint3
   std::vector<uint32_t> order(count);
   for (size_t i = 0; i < count; ++i) order[i] = static_cast<uint32_t>(i);
   MergeSortIndex(order, less);
+  return order;
+}
 
-  // Item order[k] goes to position k.
+void TsWorksheet::MoveSortedItems(const TsSortSpan& ASpan, const std::vector<uint32_t>& AOrder) {
+  const size_t count = AOrder.size();
+  const uint32_t from = ASpan.From;
+  const bool byRows = ASpan.ByRows;
+  // Item AOrder[k] goes to position k.
   std::vector<uint32_t> target(count);
   bool moved = false;
   for (size_t k = 0; k < count; ++k) {
-    target[order[k]] = static_cast<uint32_t>(from + k);
-    moved = moved || order[k] != k;
+    target[AOrder[k]] = static_cast<uint32_t>(from + k);
+    moved = moved || AOrder[k] != k;
   }
-  if (moved) {
-    const uint32_t r1 = byRows ? from : crossFrom, r2 = byRows ? to : crossTo;
-    const uint32_t c1 = byRows ? crossFrom : from, c2 = byRows ? crossTo : to;
-    auto newKey = [&](uint32_t ARow, uint32_t ACol) {
-      return byRows ? RowColKey(target[ARow - from], ACol) : RowColKey(ARow, target[ACol - from]);
+  if (!moved) return;
+  const uint32_t r1 = byRows ? from : ASpan.CrossFrom, r2 = byRows ? ASpan.To : ASpan.CrossTo;
+  const uint32_t c1 = byRows ? ASpan.CrossFrom : from, c2 = byRows ? ASpan.CrossTo : ASpan.To;
+  auto newKey = [&](uint32_t ARow, uint32_t ACol) {
+    return byRows ? RowColKey(target[ARow - from], ACol) : RowColKey(ARow, target[ACol - from]);
+  };
+  auto apply = [&](auto& AStore) {
+    using TRec = std::remove_pointer_t<decltype(AStore.GetFirst())>;
+    std::vector<std::pair<TRec*, uint64_t>> moves;
+    auto add = [&](TRec* ARec) {
+      const uint32_t row = TsRowColKey<TRec>::Row(*ARec), col = TsRowColKey<TRec>::Col(*ARec);
+      const uint64_t key = newKey(row, col);
+      if (key != RowColKey(row, col)) moves.emplace_back(ARec, key);
     };
-    auto apply = [&](auto& AStore) {
-      using TRec = std::remove_pointer_t<decltype(AStore.GetFirst())>;
-      std::vector<std::pair<TRec*, uint64_t>> moves;
-      auto add = [&](TRec* ARec) {
-        const uint32_t row = TsRowColKey<TRec>::Row(*ARec), col = TsRowColKey<TRec>::Col(*ARec);
-        const uint64_t key = newKey(row, col);
-        if (key != RowColKey(row, col)) moves.emplace_back(ARec, key);
-      };
-      if (byRows) {
-        // Row by row in the new order: the moves come out ordered by their new keys.
-        for (size_t k = 0; k < count; ++k) {
-          const uint32_t row = static_cast<uint32_t>(from + order[k]);
-          for (TRec* rec : TsRowColEnumerator<TRec>(&AStore, row, c1, row, c2, false)) add(rec);
-        }
-      } else {
-        for (TRec* rec : TsRowColEnumerator<TRec>(&AStore, r1, c1, r2, c2, false)) add(rec);
+    if (byRows) {
+      // Row by row in the new order: the moves come out ordered by their new keys.
+      for (size_t k = 0; k < count; ++k) {
+        const uint32_t row = static_cast<uint32_t>(from + AOrder[k]);
+        for (TRec* rec : TsRowColEnumerator<TRec>(&AStore, row, c1, row, c2, false)) add(rec);
       }
-      return moves;
-    };
-    // Formulas move like copies: their relative references follow them to the new place.
-    auto formulaMoves = apply(*FFormulas);
-    for (auto& [formula, key] : formulaMoves) {
-      if (formula->Kept()) {
-        // Without a tree, moved by the text; the value stays the file's.
-        FFormulas->SetFormulaText(
-            *formula, RebaseKeptFormula(formula->Text(), formula->KeptDialect(), formula->Row, formula->Col,
-                                        KeyRow(key), KeyCol(key)));
-        continue;
-      }
-      std::string text = formula->Text();
-      if (text.empty() && formula->Parser) text = formula->Parser->GetExpression(fdExcelA1);
-      text = RebaseFormulaText(this, text, formula->Row, formula->Col, KeyRow(key), KeyCol(key));
-      FFormulas->SetFormulaText(*formula, text);
-      // A tree for the new place, so that later reference fixes reach this formula too.
-      formula->Parser = ParseStoredFormula(KeyRow(key), KeyCol(key), text);
-      formula->CalcState = csNotCalculated;
+    } else {
+      for (TRec* rec : TsRowColEnumerator<TRec>(&AStore, r1, c1, r2, c2, false)) add(rec);
     }
-    FFormulas->Rekey(std::move(formulaMoves));
-    FCells->Rekey(apply(*FCells));
-    FComments->Rekey(apply(*FComments));
-    FHyperlinks->Rekey(apply(*FHyperlinks));
+    return moves;
+  };
+  // Formulas move like copies: their relative references follow them to the new place.
+  auto formulaMoves = apply(*FFormulas);
+  for (auto& [formula, key] : formulaMoves) RebaseSortedFormula(*formula, KeyRow(key), KeyCol(key));
+  FFormulas->Rekey(std::move(formulaMoves));
+  FCells->Rekey(apply(*FCells));
+  FComments->Rekey(apply(*FComments));
+  FHyperlinks->Rekey(apply(*FHyperlinks));
+}
+
+void TsWorksheet::RebaseSortedFormula(TsFormula& AFormula, uint32_t AToRow, uint32_t AToCol) {
+  if (AFormula.Kept()) {
+    // Without a tree, moved by the text; the value stays the file's.
+    FFormulas->SetFormulaText(AFormula, RebaseKeptFormula(AFormula.Text(), AFormula.KeptDialect(),
+                                                          AFormula.Row, AFormula.Col, AToRow, AToCol));
+    return;
   }
-  ChangedCell(ARowFrom, AColFrom);
+  std::string text = AFormula.Text();
+  if (text.empty() && AFormula.Parser) text = AFormula.Parser->GetExpression(fdExcelA1);
+  text = RebaseFormulaText(this, text, AFormula.Row, AFormula.Col, AToRow, AToCol);
+  FFormulas->SetFormulaText(AFormula, text);
+  // A tree for the new place, so that later reference fixes reach this formula too.
+  AFormula.Parser = ParseStoredFormula(AToRow, AToCol, text);
+  AFormula.CalcState = csNotCalculated;
 }
 
 }  // namespace celvane
