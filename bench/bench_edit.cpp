@@ -3,7 +3,8 @@
 // from the command line, a number typed into a cell of the grid, and the time
 // from the Return key until the window has recalculated, fitted the rows and
 // repainted, in the middle of the window and in its last row, where the Return
-// scrolls; then the "Recalculate Formulas" command after its first run.
+// scrolls; then the "Recalculate Formulas" command after its first run, and a copy and paste of a
+// tenth of the sheet.
 //   CELVANE_REFERENCE_XLSX=FILE bench/bench_edit   (made in the temp folder when not given)
 #include <benchmark/benchmark.h>
 
@@ -11,6 +12,7 @@
 #include <QApplication>
 #include <QTest>
 #include <algorithm>
+#include <chrono>
 
 #include "bench/bench_window.h"
 #include "model/dozDependents.h"
@@ -143,6 +145,44 @@ void BM_RecalculateFormulasCommand(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_RecalculateFormulasCommand)->Unit(benchmark::kMillisecond);
+
+// A tenth of the sheet (A1:J10000, 100,000 cells with 20,000 formulas) copied and pasted at L1 as
+// the Copy and Paste commands do it, until the window has repainted.
+void BM_CopyPasteTenthOfTheSheet(benchmark::State& state) {
+  TBenchWindow& w = Window();
+  TsWorkbookSource* source = w.Form->WorkbookSource();
+  TsWorksheet* sheet = w.Sheet();
+  uint64_t copied = 0;
+  // Milliseconds of each step, summed over the iterations.
+  double copy = 0, paste = 0, repaint = 0;
+  const auto since = [](std::chrono::steady_clock::time_point& AStart) {
+    const auto now = std::chrono::steady_clock::now();
+    const double ms = std::chrono::duration<double, std::milli>(now - AStart).count();
+    AStart = now;
+    return ms;
+  };
+  for (auto _ : state) {
+    source->SelectRange({0, 0, 9999, 9});
+    copied = sheet->GetSelection().empty() ? 0 : sheet->GetSelection()[0].Row2;
+    auto start = std::chrono::steady_clock::now();
+    source->CopyCellsToClipboard();
+    copy += since(start);
+    source->SelectCell(0, 11);
+    source->PasteCellsFromClipboard(coCopyCell);
+    paste += since(start);
+    QApplication::processEvents();
+    w.Grid()->UpdatePendingRowHeights();
+    repaint += since(start);
+  }
+  const double runs = double(std::max<int64_t>(state.iterations(), 1));
+  state.counters["copy_ms"] = copy / runs;
+  state.counters["paste_ms"] = paste / runs;
+  state.counters["repaint_ms"] = repaint / runs;
+  const TCell* e = sheet->FindCell(9999, 15);
+  if (copied != 9999 || !e || e->NumberValue != 2.0 * sheet->ReadAsNumberAt(9999, 11))
+    state.SkipWithError("the pasted formulas were not moved");
+}
+BENCHMARK(BM_CopyPasteTenthOfTheSheet)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace celvane

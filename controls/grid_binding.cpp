@@ -253,10 +253,6 @@ void TsCustomWorksheetGrid::FitChangedRow(uint32_t ARow) {
 
 void TsCustomWorksheetGrid::CellRangesChanged(const TsCellRangeArray& ARanges) {
   const TsWorksheet* sheet = Worksheet();
-  // The rows of a small change are fitted to their new content; a larger one keeps its heights.
-  constexpr uint64_t kFittedRows = 1000;
-  uint64_t count = 0;
-  for (const TsCellRange& r : ARanges) count += uint64_t(r.Row2) - r.Row1 + 1;
   const int64_t lastRow = int64_t(RowCount()) - 1;
   for (const TsCellRange& range : ARanges) {
     uint32_t first = range.Row1, last = range.Row2;
@@ -266,11 +262,40 @@ void TsCustomWorksheetGrid::CellRangesChanged(const TsCellRangeArray& ARanges) {
         first = std::min(first, merged->Row1);
         last = std::max(last, merged->Row2);
       }
-    if (count <= kFittedRows)
-      for (uint32_t row = range.Row1; row <= range.Row2; ++row) FitChangedRow(row);
     InvalidateRows(int32_t(std::min<int64_t>(int64_t(first) + FHeaderLines, lastRow)),
                    int32_t(std::min<int64_t>(int64_t(last) + FHeaderLines, lastRow)));
   }
+  for (uint32_t row : RowsToFit(ARanges)) FitChangedRow(row);
+}
+
+// Of the rows of ARanges, those of automatic height whose new content may need more than one line,
+// and those fitted taller before, which may shrink: the others keep the default height unmeasured.
+std::vector<uint32_t> TsCustomWorksheetGrid::RowsToFit(const TsCellRangeArray& ARanges) {
+  TsWorksheet* sheet = Worksheet();
+  std::vector<uint32_t> rows;
+  for (const TsCellRange& range : ARanges) {
+    uint32_t lastCellRow = NoRowCol;
+    sheet->Cells().VisitRect(range.Row1, range.Col1, range.Row2, range.Col2, [&](const TCell* ACell) {
+      if (ACell->Row != lastCellRow && CellMayNeedLines(ACell)) rows.push_back(lastCellRow = ACell->Row);
+      return true;
+    });
+  }
+  for (const TRow* rec : sheet->Rows())
+    if (rec->RowHeightType == rhtAuto)
+      for (const TsCellRange& range : ARanges)
+        if (rec->Row >= range.Row1 && rec->Row <= range.Row2) rows.push_back(rec->Row);
+  std::sort(rows.begin(), rows.end());
+  rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+  // A row of fixed height keeps it.
+  std::erase_if(rows, [sheet](uint32_t ARow) {
+    const TRow* rec = sheet->FindRow(ARow);
+    return rec && rec->RowHeightType == rhtCustom;
+  });
+  // Measuring takes about a tenth of a millisecond a row: a change that would measure more rows than
+  // a second allows (wrapped text over whole columns) keeps the heights.
+  constexpr size_t kFittedRows = 10000;
+  if (rows.size() > kFittedRows) rows.clear();
+  return rows;
 }
 
 void TsCustomWorksheetGrid::UpdatePendingRowHeights() {

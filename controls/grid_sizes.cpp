@@ -212,9 +212,30 @@ int32_t TsCustomWorksheetGrid::SingleLineHeight() {
   return std::max(line, DefaultRowHeight());
 }
 
+bool TsCustomWorksheetGrid::CellMayNeedLines(const TCell* ACell) {
+  const TsWorksheet* sheet = Worksheet();
+  const TsWorkbook* book = Workbook();
+  if (!sheet || !book || ACell->ContentType == cctEmpty) return false;
+  if (ACell->ContentType == cctUTF8String &&
+      ACell->UTF8StringValue.View().find('\n') != std::string_view::npos)
+    return true;
+  // Rich text runs may set larger fonts.
+  if (!ACell->RichTextParams().empty()) return true;
+  const TsCellFormat* fmt = sheet->GetPointerToEffectiveCellFormat(ACell->Row, ACell->Col);
+  if (fmt) {
+    const TsUsedFormattingFields used = fmt->UsedFormattingFields;
+    if (used.Contains(uffWordWrap)) return true;
+    if (used.Contains(uffTextRotation) && fmt->TextRotation != trHorizontal) return true;
+  }
+  const TsFont* font = CellTextFont(ACell, fmt);
+  const TsFont* normal = book->GetDefaultFont();
+  return font && normal && font->Size > normal->Size;
+}
+
 int32_t TsCustomWorksheetGrid::ContentRowHeight(int32_t AGridRow) {
   const TsWorksheet* sheet = Worksheet();
   int32_t height = 0;
+  ++FRowsMeasured;
   if (sheet && AGridRow >= FHeaderLines)
     for (const TCell* cell : sheet->Cells().GetRowEnumerator(SheetRowOf(AGridRow)))
       height = std::max(height, CellContentHeight(cell));

@@ -353,7 +353,12 @@ bool SpreadsheetFormatInClipboard();
 // The list separator of the desktop's locale: ';' where the decimal separator is ',', else ','.
 char DesktopListSeparator();
 // The shown values of ARanges as plain text: cells separated by tabs, rows by line breaks, one range
-// after another; a value with a tab, a line break or a quote is quoted.
-std::string ShownValuesAsText(TsWorksheet& ASheet, const TsCellRangeArray& ARanges);
+// after another; a value with a tab, a line break or a quote is quoted. AFormatSettings, when given,
+// instead of the workbook's; the cells of AMerged but their first are shown empty.
+std::string ShownValuesAsText(TsWorksheet& ASheet, const TsCellRangeArray& ARanges,
+                              const TFormatSettings* AFormatSettings = nullptr,
+                              const TsCellRangeArray& AMerged = {});
+// The merged ranges that meet ARanges.
+TsCellRangeArray MergedRangesMeeting(const TsWorksheet& ASheet, const TsCellRangeArray& ARanges);
 
 }  // namespace celvane

@@ -91,8 +91,14 @@ class TsCustomWorksheetGrid : public TCustomDrawGrid,
   // command that changed them; this runs that pass now.
   void UpdatePendingRowHeights();
   // A command changed these ranges at once: their rows (and the merged ranges they meet) repaint,
-  // and the rows of a small change are fitted to their content.
+  // and the rows that may need another height are fitted to their content.
   void CellRangesChanged(const TsCellRangeArray& ARanges);
+  std::vector<uint32_t> RowsToFit(const TsCellRangeArray& ARanges);
+  // Whether a cell's content may need more than one line: a line break, wrapped or turned text, a
+  // font larger than the default.
+  bool CellMayNeedLines(const TCell* ACell);
+  // The rows whose content height was measured so far, for the tests.
+  uint64_t RowsMeasured() const { return FRowsMeasured; }
   void FitChangedRow(uint32_t ARow);
   virtual void FitRowToContent(int32_t AGridRow);
   int32_t DefaultColWidth() const;
@@ -321,6 +327,7 @@ class TsCustomWorksheetGrid : public TCustomDrawGrid,
   TsPatternBrushes FPatternBrushes;
   // Rows whose height changes asked to be fitted, and the timer that fits them after the command.
   std::set<uint32_t> FPendingRows;
+  uint64_t FRowsMeasured = 0;
   QTimer FPendingTimer;
   // While the grid copies a sheet's state into itself, moves are not written back.
   int32_t FSelectionWriteLock = 0;

@@ -6,6 +6,7 @@
 #include <QMimeData>
 #include <algorithm>
 
+#include "controls/cells_mimedata.h"
 #include "controls/ctrlstrings.h"
 #include "controls/dozActions.h"
 #include "controls/roDadovediradCtrls.h"
@@ -17,55 +18,6 @@
 namespace celvane {
 
 namespace {
-
-struct TClipFormat {
-  const char* Name;
-  TsSpreadsheetFormat Format;
-  TsStreamParams Params;
-};
-
-// In the order a copy offers them and a paste looks for them; plain text comes last.
-const TClipFormat kClipFormats[] = {
-    {"Biff8", sfExcel8, {}},   {"Biff5", sfExcel5, {}}, {"HTML Format", sfHTML, {spWindowsClipboardHTML}},
-    {"text/html", sfHTML, {}}, {"CSV", sfCSV, {}},
-};
-
-// The furthest row and column any range reaches.
-void SelectionExtent(const TsCellRangeArray& ASelection, uint32_t& ALastRow, uint32_t& ALastCol) {
-  ALastRow = 0;
-  ALastCol = 0;
-  for (const TsCellRange& r : ASelection) {
-    ALastRow = std::max({ALastRow, r.Row1, r.Row2});
-    ALastCol = std::max({ALastCol, r.Col1, r.Col2});
-  }
-}
-
-// A format is offered when its writer exists and, for the binary Excel formats,
-// when the cells fit into their sheet.
-bool CanWrite(TsWorkbook* AWorkbook, TsSpreadsheetFormat AFormat, const TsCellRangeArray& ASelection) {
-  const TsSpreadWriterClass writerClass = FormatRegistry().GetWriterClass(AFormat);
-  if (!writerClass) return false;
-  if (AFormat != sfExcel2 && AFormat != sfExcel5 && AFormat != sfExcel8) return true;
-  const TsSpreadsheetFormatLimitations limits = writerClass.Create(AWorkbook)->Limitations();
-  uint32_t lastRow = 0;
-  uint32_t lastCol = 0;
-  SelectionExtent(ASelection, lastRow, lastCol);
-  return lastRow < static_cast<uint32_t>(limits.MaxRowCount) &&
-         lastCol < static_cast<uint32_t>(limits.MaxColCount);
-}
-
-QByteArray TakeBytes(TMemoryStream& AStream) {
-  QByteArray bytes(reinterpret_cast<const char*>(AStream.Memory()),
-                   static_cast<qsizetype>(AStream.GetSize()));
-  AStream.Clear();
-  return bytes;
-}
-
-// Text for other programs: the model ends its CSV with a 0 byte, which they would show.
-QByteArray WithoutTrailingNul(QByteArray ABytes) {
-  while (!ABytes.isEmpty() && ABytes.back() == '\0') ABytes.chop(1);
-  return ABytes;
-}
 
 // A field of the plain text: one with a tab, a line break or a quote is quoted, as the paste reads it.
 void AppendTextField(std::string& AText, const std::string& AField) {
@@ -87,7 +39,25 @@ char DesktopListSeparator() {
   return QLocale().decimalPoint() == QStringLiteral(",") ? ';' : ',';
 }
 
-std::string ShownValuesAsText(TsWorksheet& ASheet, const TsCellRangeArray& ARanges) {
+TsCellRangeArray MergedRangesMeeting(const TsWorksheet& ASheet, const TsCellRangeArray& ARanges) {
+  TsCellRangeArray merged;
+  if (ASheet.MergedCells().Count() == 0) return merged;
+  for (const TsCellRange& range : ARanges)
+    for (const TsCellRange* m : ASheet.MergedCells().FindOverlapping(range)) merged.push_back(*m);
+  return merged;
+}
+
+std::string ShownValuesAsText(TsWorksheet& ASheet, const TsCellRangeArray& ARanges,
+                              const TFormatSettings* AFormatSettings, const TsCellRangeArray& AMerged) {
+  const auto covered = [&AMerged](const TCell* ACell) {
+    return std::any_of(AMerged.begin(), AMerged.end(), [ACell](const TsCellRange& m) {
+      return ACell->Row >= m.Row1 && ACell->Row <= m.Row2 && ACell->Col >= m.Col1 && ACell->Col <= m.Col2 &&
+             (ACell->Row != m.Row1 || ACell->Col != m.Col1);
+    });
+  };
+  const TsWorkbook* book = ASheet.Workbook();
+  const TFormatSettings& settings =
+      AFormatSettings ? *AFormatSettings : (book ? book->FormatSettings() : DefaultFormatSettings());
   // Past the last used row and column a range holds nothing: a whole column is as long as its data.
   const uint32_t lastRow = ASheet.GetLastRowIndex(true);
   const uint32_t lastCol = ASheet.GetLastColIndex(true);
@@ -117,7 +87,8 @@ std::string ShownValuesAsText(TsWorksheet& ASheet, const TsCellRangeArray& ARang
       rowsTo(ACell->Row);
       emptyFieldsTo(ACell->Col);
       if (col > range.Col1) text += '\t';
-      AppendTextField(text, ASheet.ReadAsText(ACell));
+      if (AMerged.empty() || !covered(ACell))
+        AppendTextField(text, ASheet.ReadAsTextWithSettings(ACell, settings));
       ++col;
       return true;
     });
@@ -130,39 +101,20 @@ std::string ShownValuesAsText(TsWorksheet& ASheet, const TsCellRangeArray& ARang
 bool SpreadsheetFormatInClipboard() {
   const QMimeData* mime = QGuiApplication::clipboard()->mimeData();
   if (!mime) return false;
-  for (const TClipFormat& f : kClipFormats)
+  for (const TsClipFormat& f : ClipFormats())
     if (mime->hasFormat(f.Name)) return true;
   return mime->hasText();
 }
 
 void TsWorkbookSource::CopyCellsToClipboard() {
-  if (!FWorksheet) return;
-  const TsCellRangeArray selection = FWorksheet->GetSelection();
-  if (selection.empty()) return;
+  if (!FWorksheet || FWorksheet->GetSelection().empty()) return;
   QClipboard* clipboard = QGuiApplication::clipboard();
   clipboard->clear();
-  auto mime = std::make_unique<QMimeData>();
-  TMemoryStream stream;
-  const auto put = [&](const char* AName, TsSpreadsheetFormat AFormat, TsStreamParams AParams) {
-    FWorkbook->CopyToClipboardStream(&stream, AFormat, AParams);
-    QByteArray bytes = TakeBytes(stream);
-    mime->setData(AName, AFormat == sfCSV ? WithoutTrailingNul(bytes) : bytes);
-  };
-  for (const TClipFormat& f : kClipFormats)
-    if (f.Format != sfCSV && CanWrite(FWorkbook.get(), f.Format, selection)) put(f.Name, f.Format, f.Params);
-
-  // The CSV parameters as they were, whatever happens while the copy changes them.
-  const TValueScope<TsCSVParams> savedParams(CSVParams());
-  if (CanWrite(FWorkbook.get(), sfCSV, selection)) {
-    CSVParams().Delimiter = DesktopListSeparator();
-    CSVParams().AutoDetectNumberFormat = false;
-    CSVParams().SheetIndex = FWorkbook->GetWorksheetIndex(FWorkbook->ActiveWorksheet());
-    put("CSV", sfCSV, {});
-  }
-  // What a text editor, a terminal or a mail takes: the cells as they are shown; none for empty cells.
-  const std::string text = ShownValuesAsText(*FWorksheet, selection);
-  if (text.find_first_not_of("\t\n") != std::string::npos) mime->setText(QString::fromStdString(text));
-  clipboard->setMimeData(mime.release());
+  // The cells are kept now; each format is written when a program asks for it.
+  // The copy gives the cells a merged range covers its first cell's content; the text shows it once.
+  clipboard->setMimeData(new TsCellsMimeData(FWorkbook->CopySelectionToWorkbook(),
+                                             FWorkbook->FormatSettings(), DesktopListSeparator(),
+                                             MergedRangesMeeting(*FWorksheet, FWorksheet->GetSelection())));
 }
 
 void TsWorkbookSource::CutCellsToClipboard() {
@@ -178,12 +130,29 @@ void TsWorkbookSource::CutCellsToClipboard() {
 
 void TsWorkbookSource::PasteCellsFromClipboard(TsCopyOperation AOperation) {
   const QMimeData* mime = QGuiApplication::clipboard()->mimeData();
+  TsCellRangeArray pasted;
+  // Every cell the pasted block reaches is checked, not just the one it starts at.
+  const auto canWrite = [this, &pasted](const TsCellRangeArray& ATargets) {
+    if (FWorksheet && RangesLocked(*FWorksheet, ATargets)) {
+      ShowInfo(rsCellProtected);
+      return false;
+    }
+    pasted = ATargets;
+    return true;
+  };
+  // A copy of this program: its cells as they were copied, not read back from a format.
+  const auto* own = dynamic_cast<const TsCellsMimeData*>(mime);
+  if (own && own->Clip()) {
+    FWorkbook->PasteFromClipboardWorkbook(*own->Clip(), AOperation, canWrite);
+    if (pasted.size() == 1) SelectRange(pasted.front());
+    return;
+  }
   QByteArray bytes;
   TsSpreadsheetFormat format = sfCSV;
   TsStreamParams params{spClipboard};
   bool plainText = false;
   if (mime) {
-    for (const TClipFormat& f : kClipFormats) {
+    for (const TsClipFormat& f : ClipFormats()) {
       if (!mime->hasFormat(f.Name)) continue;
       bytes = mime->data(f.Name);
       if (bytes.isEmpty()) continue;
@@ -206,17 +175,7 @@ void TsWorkbookSource::PasteCellsFromClipboard(TsCopyOperation AOperation) {
   // The CSV parameters as they were, whatever happens while the copy changes them.
   const TValueScope<TsCSVParams> savedParams(CSVParams());
   if (plainText && bytes.contains('\t')) CSVParams().Delimiter = '\t';
-  TsCellRangeArray pasted;
-  // Every cell the pasted block reaches is checked, not just the one it starts at.
-  FWorkbook->PasteFromClipboardStream(&stream, format, AOperation, params,
-                                      [this, &pasted](const TsCellRangeArray& ATargets) {
-                                        if (FWorksheet && RangesLocked(*FWorksheet, ATargets)) {
-                                          ShowInfo(rsCellProtected);
-                                          return false;
-                                        }
-                                        pasted = ATargets;
-                                        return true;
-                                      });
+  FWorkbook->PasteFromClipboardStream(&stream, format, AOperation, params, canWrite);
   // The pasted block becomes the selection, its first cell active.
   if (pasted.size() == 1) SelectRange(pasted.front());
 }

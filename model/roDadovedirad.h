@@ -876,11 +876,21 @@ class TsWorkbook : public TsBasicWorkbook, public IsHTMLFontSource {
 
   // ------------------------------------------------------------ clipboard
   void CopyToClipboardStream(TStream* AStream, TsSpreadsheetFormat AFormat, TsStreamParams AParams = {});
+  // The selection of the active sheet as a workbook of its own (the cells at their places, the
+  // selection and its first cell active): what a copy keeps whatever the source does next. Nil
+  // without an active sheet.
+  std::unique_ptr<TsWorkbook> CopySelectionToWorkbook();
+  // A workbook made by CopySelectionToWorkbook in a clipboard format, the stream rewound.
+  static void WriteClipboardStream(TsWorkbook& AClip, TStream* AStream, TsSpreadsheetFormat AFormat,
+                                   TsStreamParams AParams = {});
   // ACanWrite sees the cells a paste would write before any changes; false when it refuses, when
   // the protection rule keeps a target, or when the clipboard holds no sheet. One undo step.
   using TsPasteTargetCheck = std::function<bool(const TsCellRangeArray& ATargets)>;
   bool PasteFromClipboardStream(TStream* AStream, TsSpreadsheetFormat AFormat, TsCopyOperation AOperation,
                                 TsStreamParams AParams = {}, const TsPasteTargetCheck& ACanWrite = {});
+  // The same paste from a clipboard workbook held in memory (its first sheet), which stays as it is.
+  bool PasteFromClipboardWorkbook(TsWorkbook& AClip, TsCopyOperation AOperation,
+                                  const TsPasteTargetCheck& ACanWrite = {});
 
   int32_t GetNumConditionalFormats() const { return FConditionalFormats->Count(); }
   TsConditionalFormat* GetConditionalFormat(int32_t AIndex) const {

@@ -1,9 +1,11 @@
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 
 #include "model/dozReaderWriter.h"
 #include "model/roDadovedirad.h"
 #include "model/strings/dozstrings_edit.h"
+#include "model/worksheet_bulk.h"
 #include "model/worksheet_edit.h"
 
 namespace celvane {
@@ -113,12 +115,11 @@ void PasteTiled(TsWorksheet& ATarget, TsWorksheet& ASource, TsCopyOperation AOpe
 
 }  // namespace
 
-void TsWorkbook::CopyToClipboardStream(TStream* AStream, TsSpreadsheetFormat AFormat,
-                                       TsStreamParams AParams) {
-  if (!AStream || !FActiveWorksheet) return;
-  TRewind rewind{*AStream};
-  TsWorkbook clip;
-  TsWorksheet* target = clip.AddWorksheet(FActiveWorksheet->Name());
+std::unique_ptr<TsWorkbook> TsWorkbook::CopySelectionToWorkbook() {
+  if (!FActiveWorksheet) return nullptr;
+  auto clip = std::make_unique<TsWorkbook>();
+  TsWorksheet* target = clip->AddWorksheet(FActiveWorksheet->Name());
+  const TsFormatMapScope formats(this, clip.get());
   const TsCellRangeArray selection = FActiveWorksheet->GetSelection();
   // Only the cells that exist are visited, so a large sparse selection costs what it holds.
   for (const TsCellRange& r : selection) {
@@ -131,8 +132,21 @@ void TsWorkbook::CopyToClipboardStream(TStream* AStream, TsSpreadsheetFormat AFo
   }
   target->SetSelection(selection);
   if (!selection.empty()) target->SelectCell(selection.front().Row1, selection.front().Col1);
-  clip.WriteToStreamByFormat(*AStream, AFormat, AParams + TsStreamParams{spClipboard});
+  return clip;
+}
+
+void TsWorkbook::WriteClipboardStream(TsWorkbook& AClip, TStream* AStream, TsSpreadsheetFormat AFormat,
+                                      TsStreamParams AParams) {
+  if (!AStream) return;
+  TRewind rewind{*AStream};
+  AClip.WriteToStreamByFormat(*AStream, AFormat, AParams + TsStreamParams{spClipboard});
   if (AFormat == sfCSV) AStream->WriteByte(0);
+}
+
+void TsWorkbook::CopyToClipboardStream(TStream* AStream, TsSpreadsheetFormat AFormat,
+                                       TsStreamParams AParams) {
+  if (!AStream || !FActiveWorksheet) return;
+  WriteClipboardStream(*CopySelectionToWorkbook(), AStream, AFormat, AParams);
 }
 
 bool TsWorkbook::PasteFromClipboardStream(TStream* AStream, TsSpreadsheetFormat AFormat,
@@ -142,7 +156,13 @@ bool TsWorkbook::PasteFromClipboardStream(TStream* AStream, TsSpreadsheetFormat 
   TsWorkbook clip;
   clip.SetOptions(clip.Options() + TsWorkbookOptions{boReadFormulas});
   clip.ReadFromStreamByFormat(*AStream, AFormat, AParams + TsStreamParams{spClipboard});
-  TsWorksheet* source = clip.GetFirstWorksheet();
+  return PasteFromClipboardWorkbook(clip, AOperation, ACanWrite);
+}
+
+bool TsWorkbook::PasteFromClipboardWorkbook(TsWorkbook& AClip, TsCopyOperation AOperation,
+                                            const TsPasteTargetCheck& ACanWrite) {
+  if (!FActiveWorksheet || AOperation == coNone) return false;
+  TsWorksheet* source = AClip.GetFirstWorksheet();
   if (!source) return false;
   const TsCellRangeArray selection = FActiveWorksheet->GetSelection();
   const bool singleCell = selection.size() == 1 && selection[0].Row1 == selection[0].Row2 &&
@@ -153,6 +173,7 @@ bool TsWorkbook::PasteFromClipboardStream(TStream* AStream, TsSpreadsheetFormat 
   // One undo step and one recalculation when every cell is in place, not one per pasted cell.
   const TsSheetEdit edit(*FActiveWorksheet, targets, ekCells, rsStepPaste);
   if (!edit.Allowed()) return false;
+  const TsFormatMapScope formats(&AClip, this);
   if (singleCell)
     PasteAtActiveCell(*FActiveWorksheet, *source, AOperation);
   else

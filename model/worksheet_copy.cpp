@@ -41,12 +41,39 @@ void CopyContent(const TCell& AFrom, TCell& ATo) {
 
 }  // namespace
 
+namespace {
+thread_local TsFormatMapScope* GFormatMapScope = nullptr;
+}  // namespace
+
+TsFormatMapScope::TsFormatMapScope(const TsWorkbook* AFrom, TsWorkbook* ATo)
+    : FFrom(AFrom), FTo(ATo), FOuter(GFormatMapScope) {
+  GFormatMapScope = this;
+}
+
+TsFormatMapScope::~TsFormatMapScope() {
+  GFormatMapScope = FOuter;
+}
+
+int32_t TsFormatMapScope::Mapped(const TsWorkbook* AFrom, TsWorkbook* ATo, int32_t AIndex) {
+  TsFormatMapScope* scope = GFormatMapScope;
+  if (!scope || scope->FFrom != AFrom || scope->FTo != ATo) return -1;
+  const auto [it, added] = scope->FMap.try_emplace(AIndex, -1);
+  if (added)
+    it->second = ATo->AddCellFormat(MapCellFormat(*AFrom->GetPointerToCellFormat(AIndex), AFrom, ATo));
+  return it->second;
+}
+
 void CopyCellFormat(PCell AFromCell, PCell AToCell) {
   if (!AFromCell || !AToCell) return;
   TsWorkbook* fromBook = BookOf(AFromCell);
   TsWorkbook* toBook = BookOf(AToCell);
   if (!fromBook || !toBook || fromBook == toBook) {
     AToCell->FormatIndex = AFromCell->FormatIndex;
+    return;
+  }
+  if (const int32_t mapped = TsFormatMapScope::Mapped(fromBook, toBook, AFromCell->FormatIndex);
+      mapped >= 0) {
+    AToCell->Worksheet->WriteCellFormat(AToCell, mapped);
     return;
   }
   AToCell->Worksheet->WriteCellFormatRecord(

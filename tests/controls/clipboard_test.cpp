@@ -5,10 +5,14 @@
 #include <QLocale>
 #include <QMimeData>
 
+#include "controls/cells_mimedata.h"
 #include "controls/ctrlstrings.h"
 #include "controls/roDadovediradCtrls.h"
 #include "model/dozReaderWriter.h"
+#include "runtime/CounterScope.h"
+#include "runtime/Streams.h"
 #include "tests/support/CellValues.h"
+#include "tests/support/SheetPrint.h"
 
 namespace celvane {
 namespace {
@@ -241,6 +245,130 @@ TEST_F(ClipboardTest, ProtectedSheetRefusesAPasteWhoseBlockReachesALockedCell) {
   EXPECT_EQ(sheet->ReadAsNumberAt(20, 0), 7.0);
   EXPECT_EQ(Clip()->data("CSV"), QByteArray("1;2\n3;4\n"));
   EXPECT_EQ(errors.size(), 2u);
+}
+
+// Values, a formula with a relative and an absolute reference, a format, a merge, a comment and a link.
+void FillRich(TsWorksheet& ASheet) {
+  ASheet.WriteTextAt(0, 0, "top");
+  ASheet.WriteNumber(0, 1, 2.5);
+  ASheet.WriteNumber(1, 0, 7);
+  ASheet.WriteFormulaAt(1, 1, "A2*2+$B$1");
+  ASheet.WriteFontStyle(ASheet.GetCell(0, 1), TsFontStyles{fssBold});
+  ASheet.WriteTextAt(2, 0, "wide");
+  ASheet.MergeCells(2, 0, 2, 1);
+  ASheet.WriteComment(ASheet.GetCell(1, 0), "note", "me");
+  ASheet.WriteHyperlink(ASheet.GetCell(0, 0), "https://example.org", "");
+  ASheet.SetSelection({{0, 0, 2, 1}});
+  ASheet.SelectCell(0, 0);
+}
+
+// The bytes a copy wrote into every format when it wrote them all at once.
+QByteArray BytesAllAtOnce(TsWorkbook& ABook, const TsClipFormat& AFormat) {
+  const TValueScope<TsCSVParams> saved(CSVParams());
+  if (AFormat.Format == sfCSV) {
+    CSVParams().Delimiter = DesktopListSeparator();
+    CSVParams().AutoDetectNumberFormat = false;
+    CSVParams().SheetIndex = ABook.GetWorksheetIndex(ABook.ActiveWorksheet());
+  }
+  TMemoryStream stream;
+  ABook.CopyToClipboardStream(&stream, AFormat.Format, AFormat.Params);
+  QByteArray bytes(reinterpret_cast<const char*>(stream.Memory()), qsizetype(stream.GetSize()));
+  while (AFormat.Format == sfCSV && bytes.endsWith('\0')) bytes.chop(1);
+  return bytes;
+}
+
+TEST_F(ClipboardTest, EachFormatIsWrittenWhenAskedForWithTheBytesOfACopyThatWroteThemAll) {
+  // On a second sheet, so that the copy's sheet is not the workbook's first.
+  sheet = source.Workbook()->AddWorksheet("Data");
+  source.SelectWorksheet(sheet);
+  FillRich(*sheet);
+  source.CopyCellsToClipboard();
+  const auto* mime = dynamic_cast<const TsCellsMimeData*>(Clip());
+  ASSERT_NE(mime, nullptr);
+  EXPECT_EQ(mime->RenderedCount(), 0);
+  int32_t asked = 0;
+  for (const TsClipFormat& f : ClipFormats()) {
+    if (!FormatRegistry().GetWriterClass(f.Format)) continue;
+    const QByteArray bytes = mime->data(f.Name);
+    EXPECT_EQ(mime->RenderedCount(), ++asked) << f.Name;
+    EXPECT_FALSE(bytes.isEmpty()) << f.Name;
+    EXPECT_EQ(bytes, BytesAllAtOnce(*source.Workbook(), f)) << f.Name;
+  }
+  EXPECT_EQ(mime->text().toStdString(), ShownValuesAsText(*sheet, sheet->GetSelection()));
+}
+
+// A paste of each kind from a copy of this program equals the paste of the same copy read back
+// from the clipboard's richest format.
+TEST_F(ClipboardTest, APasteWithinTheProgramEqualsThePasteThroughTheClipboard) {
+  for (const TsCopyOperation operation : {coCopyCell, coCopyValue, coCopyFormula, coCopyFormat}) {
+    std::string printed[2];
+    for (const bool own : {true, false}) {
+      TsWorkbookSource target;
+      TsWorksheet* sheet2 = target.Worksheet();
+      FillRich(*sheet2);
+      target.CopyCellsToClipboard();
+      if (!own) Offer({{"Biff8", Clip()->data("Biff8")}}, nullptr);
+      sheet2->SetSelection({{5, 2, 5, 2}});
+      sheet2->SelectCell(5, 2);
+      target.PasteCellsFromClipboard(operation);
+      printed[own] = celvane::testing::PrintSheet(*sheet2);
+    }
+    // The comment, which the Excel formats leave out, is pasted too.
+    const std::string comment = " comment 'note'";
+    const size_t pastedComment = printed[1].find(comment, printed[1].find("C7 "));
+    if (operation == coCopyCell) {
+      ASSERT_NE(pastedComment, std::string::npos) << printed[1];
+      printed[1].erase(pastedComment, comment.size());
+      EXPECT_NE(printed[1].find("D7 [0] '' =C7*2+$B$1"), std::string::npos) << printed[1];
+    }
+    EXPECT_EQ(printed[1], printed[0]) << int(operation);
+  }
+}
+
+TEST_F(ClipboardTest, AnEditAfterTheCopyChangesNeitherThePasteNorTheFormats) {
+  Fill3x3();
+  sheet->SetSelection({{0, 0, 1, 1}});
+  sheet->SelectCell(0, 0);
+  source.CopyCellsToClipboard();
+  sheet->WriteTextAt(0, 0, "changed");
+  sheet->WriteNumber(1, 1, 99);
+  EXPECT_TRUE(Clip()->data("CSV").startsWith("top,1\n10,11"));
+  sheet->SetSelection({{5, 5, 5, 5}});
+  sheet->SelectCell(5, 5);
+  source.PasteCellsFromClipboard(coCopyCell);
+  EXPECT_EQ(sheet->ReadAsTextAt(5, 5), "top");
+  EXPECT_EQ(sheet->ReadAsNumberAt(6, 6), 11.0);
+  // A cut: the cells go from the sheet, the copy still holds them.
+  sheet->SetSelection({{5, 5, 6, 6}});
+  sheet->SelectCell(5, 5);
+  source.CutCellsToClipboard();
+  EXPECT_EQ(sheet->FindCell(5, 5), nullptr);
+  sheet->SetSelection({{8, 0, 8, 0}});
+  sheet->SelectCell(8, 0);
+  source.PasteCellsFromClipboard(coCopyCell);
+  EXPECT_EQ(sheet->ReadAsTextAt(8, 0), "top");
+}
+
+// Other programs read the clipboard after this one ends or its workbook closes.
+TEST_F(ClipboardTest, TheCopyOutlivesItsWorkbookAndIsWrittenWholeAtTheEnd) {
+  Fill3x3();
+  sheet->SetSelection({{0, 0, 0, 1}});
+  sheet->SelectCell(0, 0);
+  source.CopyCellsToClipboard();
+  source.CreateNewWorkbook();
+  auto* mime = dynamic_cast<TsCellsMimeData*>(const_cast<QMimeData*>(Clip()));
+  ASSERT_NE(mime, nullptr);
+  mime->RenderAll();
+  EXPECT_EQ(mime->Clip(), nullptr);
+  EXPECT_EQ(mime->RenderedCount(), mime->formats().size());
+  EXPECT_EQ(Clip()->text(), "top\t1");
+  EXPECT_TRUE(Clip()->data("CSV").startsWith("top,1"));
+  // Without its cells the paste reads the richest format.
+  sheet = source.Worksheet();
+  sheet->SetSelection({{0, 0, 0, 0}});
+  sheet->SelectCell(0, 0);
+  source.PasteCellsFromClipboard(coCopyCell);
+  EXPECT_EQ(sheet->ReadAsNumberAt(0, 1), 1.0);
 }
 
 }  // namespace

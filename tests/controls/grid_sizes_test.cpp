@@ -129,5 +129,42 @@ TEST(GridSizes, ColumnAutoFitTakesTheWidestText) {
   EXPECT_EQ(f.Sheet()->GetColWidthType(2), cwtCustom);
 }
 
+// After a paste of thousands of rows only the rows that may need another height are measured: line
+// breaks, wrapped text, a larger font, and a row fitted taller before; not a row of fixed height.
+TEST(GridSizes, APasteMeasuresOnlyTheRowsThatMayNeedAnotherHeight) {
+  TGridFixture f;
+  TsWorksheet* sheet = f.Sheet();
+  const int32_t normal = f.grid.DefaultRowHeight();
+  for (uint32_t r = 0; r < 3000; ++r)
+    for (uint32_t c = 0; c < 3; ++c) sheet->WriteNumber(r, c, r + c);
+  sheet->WriteTextAt(10, 1, "two\nlines");
+  sheet->WriteWordwrap(sheet->WriteTextAt(20, 0, "one two three four five six seven eight nine ten"), true);
+  sheet->WriteFont(sheet->GetCell(30, 2), "Arial", 28, {}, 0);
+  sheet->WriteTextAt(40, 0, "fixed\nheight");
+  sheet->WriteTextAt(50, 6, "was\nthree\nlines");
+  f.Settle();
+  sheet->WriteRowHeight(40, 5, suMillimeters);
+  ASSERT_GT(f.grid.RowHeights(51), normal);
+  const int32_t fixed = f.grid.RowHeights(41);
+
+  sheet->SetSelection({{0, 0, 2999, 2}});
+  sheet->SelectCell(0, 0);
+  f.source.CopyCellsToClipboard();
+  sheet->SetSelection({{0, 4, 0, 4}});
+  sheet->SelectCell(0, 4);
+  const uint64_t before = f.grid.RowsMeasured();
+  f.source.PasteCellsFromClipboard(coCopyCell);
+  f.Settle();
+  // Rows 11, 21, 31 and 51, and the row of the cell the paste made active, 3000.
+  EXPECT_EQ(f.grid.RowsMeasured() - before, 5u);
+  EXPECT_EQ(sheet->ReadAsNumberAt(2999, 6), 3001.0);
+  EXPECT_GT(f.grid.RowHeights(11), normal);
+  EXPECT_GT(f.grid.RowHeights(21), normal);
+  EXPECT_GT(f.grid.RowHeights(31), normal);
+  EXPECT_EQ(f.grid.RowHeights(41), fixed);
+  EXPECT_EQ(f.grid.RowHeights(51), normal);  // a number replaced the three lines
+  EXPECT_EQ(f.grid.RowHeights(2001), normal);
+}
+
 }  // namespace
 }  // namespace celvane
