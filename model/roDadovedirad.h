@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "model/chart/dozChart.h"
+#include "model/dozCFLook.h"
 #include "model/dozClasses.h"
 #include "model/dozConditionalFormat.h"
 #include "model/dozDefinedNames.h"
@@ -388,6 +389,12 @@ class TsWorksheet : public TsBasicWorksheet {
   // The indexes into the workbook's list of the conditional formats covering
   // the position, ascending, each once per rule (TCell::ConditionalFormatIndex).
   std::vector<int32_t> ConditionalFormatIndexAt(uint32_t ARow, uint32_t ACol) const;
+  // What the conditional formats that hold for the position make of its look, and which of the
+  // rules covering it hold there (model/dozCFLook.h): worked out once, kept until an edit reaches
+  // what the rules read.
+  TsCFLook ReadConditionalLook(uint32_t ARow, uint32_t ACol);
+  std::vector<TsCFRuleAt> ConditionalRulesAt(uint32_t ARow, uint32_t ACol);
+  TsCFLookCache& ConditionalLooks();
   // Called by AddCell for every new cell: a cell born inside a large merged
   // range gets the merge flag the range's existing cells carry.
   void InheritCoveringRanges(PCell ACell);
@@ -647,6 +654,10 @@ class TsWorksheet : public TsBasicWorksheet {
   // The sheet's conditional formats by position, built again when the workbook's list changed.
   mutable TsCFRangeIndex FCFIndex;
   mutable uint64_t FCFIndexStamp = UINT64_MAX;
+  // Made when a look is first asked for.
+  std::unique_ptr<TsCFLookCache> FCFLooks;
+  // A value changed: the looks that read it here or on another sheet go.
+  void NoteLookChange(uint32_t ARow, uint32_t ACol);
 };
 
 class TsWorkbook : public TsBasicWorkbook, public IsHTMLFontSource {

@@ -60,6 +60,20 @@ TEST(GridPaint, HeadersShowTheirLettersAndNumbers) {
   }
 }
 
+TEST(GridPaint, ConditionalFillsAreTintedWhenSelected) {
+  TGridFixture f;
+  f.Sheet()->WriteNumber(1, 1, 7);
+  TsCellFormat rule;
+  rule.SetBackgroundColor(0x000000);
+  f.Sheet()->WriteConditionalCellFormatOperand({1, 1, 1, 1}, cfcEqual, 7,
+                                               f.source.Workbook()->AddCellFormat(rule));
+  f.source.SelectCell(5, 5);
+  EXPECT_EQ(PixelAt(f.Render(), f.Inner(2, 2).left() + 1, f.Inner(2, 2).top() + 1), QColor(0, 0, 0));
+  f.grid.MoveTo(1, 1);
+  f.grid.MoveTo(3, 3, true);
+  EXPECT_EQ(PixelAt(f.Render(), f.Inner(2, 2).center().x(), f.Inner(2, 2).center().y()), QColor(16, 16, 16));
+}
+
 TEST(GridPaint, SelectedCellsAreTinted) {
   TGridFixture f;
   f.grid.MoveTo(2, 2);
