@@ -45,6 +45,14 @@ bool ParseSqrefRange(std::string_view AText, TsCellRange& ARange) {
                                  flags);
 }
 
+// The ranges as a user writes them: "A1:A9 C1:C9".
+std::string RangesText(const TsCFRanges& ARanges) {
+  std::string text;
+  for (const TsCellRange& r : ARanges.Ranges())
+    text += (text.empty() ? "" : " ") + GetCellRangeString(r.Row1, r.Col1, r.Row2, r.Col2, rfAllRel, true);
+  return text;
+}
+
 // The ranges of a sqref that parse, in their order.
 TsCellRangeArray SqrefRanges(std::string_view AText) {
   TsCellRangeArray ranges;
@@ -242,7 +250,8 @@ void TsOOXMLFeatureReader::ColorRange(TDOMNode ARule, TsWorksheet* AWorksheet, c
   while (colorCount < 3 && colors[colorCount] != scNotDefined) ++colorCount;
   while (levelCount < 3 && kinds[levelCount] != vkNone) ++levelCount;
   if (colorCount != levelCount) {
-    FReader.Workbook()->AddErrorMsg(rsColorRangeLevelsMismatch);
+    FReader.Workbook()->AddErrorMsgFmt(rsColorRangeLevelsMismatch, RangesText(ARanges),
+                                       static_cast<int64_t>(colorCount), static_cast<int64_t>(levelCount));
     return;
   }
   if (colorCount == 2)
@@ -276,8 +285,10 @@ void TsOOXMLFeatureReader::DataBars(TDOMNode ARule, TsWorksheet* AWorksheet, con
   const auto needsValue = [](TsCFValueKind AKind) {
     return AKind == vkPercent || AKind == vkPercentile || AKind == vkValue;
   };
-  if ((needsValue(kinds[0]) && std::isnan(values[0])) || (needsValue(kinds[1]) && std::isnan(values[1]))) {
-    FReader.Workbook()->AddErrorMsg(rsDataBarsValueNeeded);
+  const bool startLacks = needsValue(kinds[0]) && std::isnan(values[0]);
+  if (startLacks || (needsValue(kinds[1]) && std::isnan(values[1]))) {
+    FReader.Workbook()->AddErrorMsgFmt(rsDataBarsValueNeeded, RangesText(ARanges),
+                                       startLacks ? "minimum" : "maximum");
     kinds = {vkMin, vkMax};
   }
   for (double& value : values)

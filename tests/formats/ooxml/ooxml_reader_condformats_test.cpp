@@ -192,7 +192,9 @@ TEST_F(OoxmlCFReadTest, ColourScales) {
                             R"(<color rgb="FFF8696B"/><color rgb="FFFFEB84"/><color rgb="FF63BE7B"/>)"
                             R"(</colorScale></cfRule>)"));
   EXPECT_EQ(Formats().Count(), 0);
-  EXPECT_NE(Log().find("ColorRange: colors-levels mismatch"), std::string::npos) << Log();
+  EXPECT_NE(Log().find("The colour scale of A1:A9 has 3 colours for 2 points; it is left out."),
+            std::string::npos)
+      << Log();
 }
 
 TEST_F(OoxmlCFReadTest, DataBars) {
@@ -214,7 +216,10 @@ TEST_F(OoxmlCFReadTest, DataBars) {
   EXPECT_EQ(fallback->StartValueKind, vkMin);
   EXPECT_EQ(fallback->EndValueKind, vkMax);
   EXPECT_EQ(fallback->BarColor, 0xFF0000u);
-  EXPECT_NE(Log().find("DataBars: value needed."), std::string::npos) << Log();
+  EXPECT_NE(
+      Log().find("The data bar of A1:A9 has a minimum of a number, percent or percentile without a value"),
+      std::string::npos)
+      << Log();
 }
 
 TEST_F(OoxmlCFReadTest, IconSets) {
