@@ -197,7 +197,14 @@ class TsSpreadOOXMLReader : public TsSpreadXMLReader {
   void ReadNumFormats(TDOMNode ANode);
   // The format text of a numFmtId: the file's own, else the built-in one, else "".
   std::string NumFormatText(int32_t AID) const;
-  void ReadCellXfs(TDOMNode ANode);
+  void ReadCellXfs(TDOMNode AStyleXfs, TDOMNode ANode);
+  // An xf of cellXfs over its cell style's format AParent, or of cellStyleXfs (AParent null).
+  TsCellFormat ReadXf(TDOMNode AXf, const TsCellFormat* AParent);
+  void ReadXfLayout(TDOMNode AXf, const TsCellFormat* AParent, TsCellFormat& AFormat);
+  void ReadXfNumberFormat(TDOMNode AXf, TsCellFormat& AFormat);
+  void ReadXfFont(TDOMNode AXf, TsCellFormat& AFormat);
+  void ReadXfFill(TDOMNode AXf, TsCellFormat& AFormat);
+  void ReadXfBorder(TDOMNode AXf, TsCellFormat& AFormat);
   // A font, fill, border or number-format index of a style: one of too many
   // digits counts as beyond every list.
   int32_t StyleIndexAttr(TDOMNode ANode, std::string_view AName);
