@@ -191,6 +191,7 @@ class TsSpreadOOXMLReader : public TsSpreadXMLReader {
   void ReadStyles();
   void ReadPalette(TDOMNode ANode);
   void ReadFonts(TDOMNode ANode);
+  void ReadUnderline(TDOMNode ANode, TsFont& AFont);
   void ReadFills(TDOMNode ANode);
   void ReadBorders(TDOMNode ANode);
   bool ReadBorderStyle(TDOMNode ANode, TsCellBorderStyle& AStyle) const;
@@ -246,6 +247,8 @@ class TsSpreadOOXMLReader : public TsSpreadXMLReader {
   // The workbook format of a row's, column's or cell's style attribute.
   int32_t FormatIndexOfStyle(std::string_view AStyle);
 
+  // The workbook's fonts of the file's fonts with a line other than a single one, by file index.
+  std::unordered_map<int32_t, int32_t> FUnderlinedFonts;
   TStream* FPackage = nullptr;
   // The parts of a decrypted package never go to a temporary file.
   bool FPartsInMemory = false;

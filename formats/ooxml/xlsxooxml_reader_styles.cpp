@@ -145,8 +145,7 @@ int32_t TsSpreadOOXMLReader::ReadFont(TDOMNode ANode) {
     } else if (NodeNameIs(child, "i")) {
       if (!HasAttr(child, "val") || StrIsTrue(val)) font->Style.Include(fssItalic);
     } else if (NodeNameIs(child, "u")) {
-      // val="none" is the one way of saying no underline besides a false value.
-      if (!StrIsFalse(val) && val != "none") font->Style.Include(fssUnderline);
+      ReadUnderline(child, *font);
     } else if (NodeNameIs(child, "strike")) {
       if (!StrIsFalse(val)) font->Style.Include(fssStrikeOut);
     } else if (NodeNameIs(child, "vertAlign")) {
@@ -159,7 +158,7 @@ int32_t TsSpreadOOXMLReader::ReadFont(TDOMNode ANode) {
     for (size_t i = 0; i < FFontList.size(); ++i) {
       const TsFont* f = FFontList[i].get();
       if (f && SameText(f->FontName, font->FontName) && f->Size == font->Size && f->Style == font->Style &&
-          f->Color == font->Color && f->Position == font->Position)
+          f->Color == font->Color && f->Position == font->Position && f->Underline == font->Underline)
         return static_cast<int32_t>(i);
     }
   }
@@ -169,6 +168,17 @@ int32_t TsSpreadOOXMLReader::ReadFont(TDOMNode ANode) {
   }
   FFontList.push_back(std::move(font));
   return static_cast<int32_t>(FFontList.size() - 1);
+}
+
+// val="none" is the one way of saying no underline besides a false value.
+void TsSpreadOOXMLReader::ReadUnderline(TDOMNode ANode, TsFont& AFont) {
+  const std::string val = GetAttrValue(ANode, "val");
+  if (StrIsFalse(val) || val == "none") return;
+  AFont.Style.Include(fssUnderline);
+  AFont.Underline = val == "double"             ? ukDouble
+                    : val == "singleAccounting" ? ukSingleAccounting
+                    : val == "doubleAccounting" ? ukDoubleAccounting
+                                                : ukSingle;
 }
 
 void TsSpreadOOXMLReader::ReadFills(TDOMNode ANode) {
@@ -437,9 +447,21 @@ void TsSpreadOOXMLReader::ReadXfFont(TDOMNode AXf, TsCellFormat& AFormat) {
   const int32_t id = StyleIndexAttr(AXf, "fontId");
   if (!StyleIndexFits(id, FFontList.size(), sikFont) || !FFontList[static_cast<size_t>(id)]) return;
   const TsFont* font = FFontList[static_cast<size_t>(id)].get();
-  int32_t index = FWorkbook->FindFont(font->FontName, font->Size, font->Style, font->Color, font->Position);
-  if (index < 0)
-    index = FWorkbook->AddFont(font->FontName, font->Size, font->Style, font->Color, font->Position);
+  int32_t index = -1;
+  if (font->Style.Contains(fssUnderline) && font->Underline != ukSingle) {
+    // The workbook's search does not tell underlines apart: such a font is added once per file font.
+    auto [it, added] = FUnderlinedFonts.try_emplace(id, -1);
+    if (added) {
+      auto copy = std::make_unique<TsFont>();
+      copy->CopyOf(*font);
+      it->second = FWorkbook->AddFontObject(std::move(copy));
+    }
+    index = it->second;
+  } else {
+    index = FWorkbook->FindFont(font->FontName, font->Size, font->Style, font->Color, font->Position);
+    if (index < 0)
+      index = FWorkbook->AddFont(font->FontName, font->Size, font->Style, font->Color, font->Position);
+  }
   AFormat.FontIndex = index;
   if (index >= 1) AFormat.UsedFormattingFields.Include(uffFont);
 }
@@ -476,9 +498,9 @@ void TsSpreadOOXMLReader::ReadDifferentialFormats(TDOMNode ANode) {
       if (PlainChildNode(font, "b")) data.FontStyle.Include(fssBold);
       if (PlainChildNode(font, "i")) data.FontStyle.Include(fssItalic);
       if (PlainChildNode(font, "strike")) data.FontStyle.Include(fssStrikeOut);
-      if (const TDOMNode u = PlainChildNode(font, "u"))
-        if (!StrIsFalse(GetAttrValue(u, "val")) && GetAttrValue(u, "val") != "none")
-          data.FontStyle.Include(fssUnderline);
+      TsFont underline;
+      if (const TDOMNode u = PlainChildNode(font, "u")) ReadUnderline(u, underline);
+      data.FontStyle = data.FontStyle + underline.Style;
       if (const TDOMNode color = PlainChildNode(font, "color")) data.FontColor = ReadColor(color);
       fmt.FontIndex = FWorkbook->AddFont("", -1, data.FontStyle, data.FontColor, fpNormal);
     }

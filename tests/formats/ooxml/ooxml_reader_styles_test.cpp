@@ -64,6 +64,24 @@ TEST_F(OoxmlStylesTest, FontsWithTheirColours) {
   EXPECT_FALSE(Font(9).Style.Contains(fssUnderline));
 }
 
+TEST_F(OoxmlStylesTest, UnderlinesOfEveryKind) {
+  ReadStyles(
+      "<fonts><font><sz val=\"11\"/><name val=\"Calibri\"/></font><font><u/></font>"
+      "<font><u val=\"double\"/></font><font><u val=\"singleAccounting\"/></font>"
+      "<font><u val=\"doubleAccounting\"/></font><font><u val=\"none\"/></font></fonts>"
+      "<cellXfs><xf fontId=\"1\"/><xf fontId=\"2\"/><xf fontId=\"3\"/><xf fontId=\"4\"/><xf fontId=\"5\"/>"
+      "<xf fontId=\"2\" borderId=\"0\"/></cellXfs>",
+      6);
+  const TsUnderlineKind kinds[] = {ukSingle, ukDouble, ukSingleAccounting, ukDoubleAccounting};
+  for (uint32_t col = 0; col < 4; ++col) {
+    EXPECT_TRUE(Font(col).Style.Contains(fssUnderline)) << col;
+    EXPECT_EQ(Font(col).Underline, kinds[col]) << col;
+  }
+  EXPECT_FALSE(Font(4).Style.Contains(fssUnderline));
+  // Two formats of one double-underlined font share the workbook's font.
+  EXPECT_EQ(Format(5).FontIndex, Format(1).FontIndex);
+}
+
 TEST_F(OoxmlStylesTest, FillsBordersAlignmentAndProtection) {
   ReadStyles(
       "<fills><fill><patternFill patternType=\"none\"/></fill><fill><patternFill "
