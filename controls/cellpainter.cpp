@@ -296,7 +296,8 @@ uint32_t TsCellPainter::PaintSegmentCell(uint32_t ARow, uint32_t ACol, const QRe
   const int32_t right = FGeometry.ColLeft(last) + FGeometry.ColWidth(last);
   const QRect rect(left, top, right - left, bottom - top);
   if (!rect.isEmpty() && rect.intersects(FLayoutBounds)) {
-    HandCell({ARow, first, shown, rect, ASegment, false});
+    // A text that does not run into its neighbours stops at the cell's (or merged range's) edges.
+    HandCell({ARow, first, shown, rect, rect.intersected(ASegment), false});
     if (!marker.isNull() && !marker.intersected(ASegment).isEmpty()) PaintCommentMarker(marker);
   }
   return last;
