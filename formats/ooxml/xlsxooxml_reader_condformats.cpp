@@ -45,6 +45,25 @@ bool ParseSqrefRange(std::string_view AText, TsCellRange& ARange) {
                                  flags);
 }
 
+// An icon set of the thresholds read (the first, the lowest icon's, is not one), showing or hiding
+// the value and reversed as the set's element says.
+void WriteIconSet(TsWorksheet* ASheet, const TsCFRanges& ARanges, TsCFIconSet ASet,
+                  const std::array<TsCFValueKind, 5>& AKinds, const std::array<double, 5>& AValues,
+                  TDOMNode ANode) {
+  const bool hide = StrIsFalse(GetAttrValue(ANode, "showValue"));
+  const bool reverse = StrIsTrue(GetAttrValue(ANode, "reverse"));
+  const int32_t n = GetCFIconCount(ASet);
+  if (n == 3)
+    ASheet->WriteIconSetTwoThresholds(ARanges, ASet, AKinds[1], AValues[1], AKinds[2], AValues[2], hide,
+                                      reverse);
+  else if (n == 4)
+    ASheet->WriteIconSetThreeThresholds(ARanges, ASet, AKinds[1], AValues[1], AKinds[2], AValues[2],
+                                        AKinds[3], AValues[3], hide, reverse);
+  else if (n == 5)
+    ASheet->WriteIconSetFourThresholds(ARanges, ASet, AKinds[1], AValues[1], AKinds[2], AValues[2], AKinds[3],
+                                       AValues[3], AKinds[4], AValues[4], hide, reverse);
+}
+
 // The ranges as a user writes them: "A1:A9 C1:C9".
 std::string RangesText(const TsCFRanges& ARanges) {
   std::string text;
@@ -318,14 +337,7 @@ void TsOOXMLFeatureReader::ReadCFIconSet(TDOMNode ARule, TsWorksheet* AWorksheet
       kinds[count] = StrToCFValueKind(GetAttrValue(cfvo, "type"));
       values[count++] = NumberOr(GetAttrValue(cfvo, "val"), 0);
     }
-  if (n == 3)
-    AWorksheet->WriteIconSetTwoThresholds(ARanges, set, kinds[1], values[1], kinds[2], values[2]);
-  else if (n == 4)
-    AWorksheet->WriteIconSetThreeThresholds(ARanges, set, kinds[1], values[1], kinds[2], values[2], kinds[3],
-                                            values[3]);
-  else if (n == 5)
-    AWorksheet->WriteIconSetFourThresholds(ARanges, set, kinds[1], values[1], kinds[2], values[2], kinds[3],
-                                           values[3], kinds[4], values[4]);
+  WriteIconSet(AWorksheet, ARanges, set, kinds, values, node);
 }
 
 // ------------------------------------------------------------ the 2009 extension
@@ -384,14 +396,7 @@ bool TsOOXMLFeatureReader::ReadX14Rule(TDOMNode ARule, TsWorksheet* AWorksheet, 
   const auto set = static_cast<TsCFIconSet>(member);
   const size_t n = static_cast<size_t>(GetCFIconCount(set));
   if (count < n) return false;
-  if (n == 3)
-    AWorksheet->WriteIconSetTwoThresholds(ARanges, set, kinds[1], values[1], kinds[2], values[2]);
-  else if (n == 4)
-    AWorksheet->WriteIconSetThreeThresholds(ARanges, set, kinds[1], values[1], kinds[2], values[2], kinds[3],
-                                            values[3]);
-  else
-    AWorksheet->WriteIconSetFourThresholds(ARanges, set, kinds[1], values[1], kinds[2], values[2], kinds[3],
-                                           values[3], kinds[4], values[4]);
+  WriteIconSet(AWorksheet, ARanges, set, kinds, values, node);
   return true;
 }
 

@@ -518,8 +518,13 @@ void TsSpreadOOXMLReader::ReadDifferentialFormats(TDOMNode ANode) {
     if (const TDOMNode fill = PlainChildNode(dxf, "fill")) {
       const TDOMNode pattern = PlainChildNode(fill, "patternFill");
       data.FillPatternType = StrToFillStyle(GetAttrValue(pattern, "patternType"));
-      if (const TDOMNode fg = PlainChildNode(pattern, "fgColor")) data.FillFgColor = ReadColor(fg);
-      if (const TDOMNode bg = PlainChildNode(pattern, "bgColor")) data.FillBgColor = ReadColor(bg);
+      const TDOMNode fg = PlainChildNode(pattern, "fgColor");
+      const TDOMNode bg = PlainChildNode(pattern, "bgColor");
+      if (fg) data.FillFgColor = ReadColor(fg);
+      if (bg) data.FillBgColor = ReadColor(bg);
+      // A rule's solid fill without a pattern type is its bgColor, as the spreadsheets write it.
+      if (data.FillPatternType == fsSolidFill && bg && (!fg || !HasAttr(pattern, "patternType")))
+        data.FillFgColor = data.FillBgColor;
       fmt.SetBackground(data.FillPatternType, data.FillFgColor, data.FillBgColor);
     }
     if (const TDOMNode numFmt = PlainChildNode(dxf, "numFmt")) {

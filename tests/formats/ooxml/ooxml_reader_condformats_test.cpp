@@ -227,7 +227,7 @@ TEST_F(OoxmlCFReadTest, IconSets) {
                    R"(<cfRule type="iconSet"><iconSet iconSet="5Quarters"><cfvo type="percent" val="0"/>)"
                    R"(<cfvo type="percent" val="20"/><cfvo type="num" val="40"/>)"
                    R"(<cfvo type="percentile" val="60"/><cfvo type="percent" val="80"/></iconSet>)"
-                   R"(</cfRule><cfRule type="iconSet"><iconSet iconSet="3Stars" reverse="1">)"
+                   R"(</cfRule><cfRule type="iconSet"><iconSet iconSet="3Stars" reverse="1" showValue="0">)"
                    R"(<cfvo type="percent" val="0"/><cfvo type="percent" val="33"/>)"
                    R"(<cfvo type="percent" val="67"/></iconSet></cfRule>)"
                    // Without its attribute the set is the schema's three traffic lights.
@@ -246,7 +246,10 @@ TEST_F(OoxmlCFReadTest, IconSets) {
   const auto* stars = dynamic_cast<const TsCFIconSetRule*>(Formats().GetItem(0)->GetRule(1));
   ASSERT_NE(stars, nullptr);
   EXPECT_EQ(stars->IconSet(), is3Stars);
-  EXPECT_FALSE(stars->Reverse);
+  EXPECT_TRUE(stars->Reverse);
+  EXPECT_FALSE(stars->ShowValue);
+  EXPECT_FALSE(quarters->Reverse);
+  EXPECT_TRUE(quarters->ShowValue);
   EXPECT_EQ(stars->Values(1), 67);
   const auto* lights = dynamic_cast<const TsCFIconSetRule*>(Formats().GetItem(0)->GetRule(2));
   ASSERT_NE(lights, nullptr);

@@ -203,6 +203,8 @@ TEST_F(OoxmlStylesTest, DifferentialFormatsKeepTheirPositions) {
   EXPECT_TRUE(book.GetFont(first.FontIndex)->Style.Contains(fssBold));
   EXPECT_EQ(first.Background.Style, fsSolidFill);
   EXPECT_EQ(first.Background.BgColor, 0x00FF00u);
+  // Without a pattern type a rule's fill is its bgColor.
+  EXPECT_EQ(first.Background.FgColor, 0x00FF00u);
   EXPECT_EQ(list[1].CellFormatIndex, 0);
   EXPECT_TRUE(
       book.GetPointerToCellFormat(list[2].CellFormatIndex)->UsedFormattingFields.Contains(uffNumberFormat));
