@@ -193,4 +193,22 @@ std::vector<TsCFRuleAt> TsCFLookCache::RulesAt(uint32_t ARow, uint32_t ACol) {
   return rules;
 }
 
+bool CFChangeReachesOthers(const TsWorksheet& ASheet, uint32_t ARow, uint32_t ACol) {
+  const TsWorkbook* book = ASheet.Workbook();
+  if (!book || book->ConditionalFormats().Count() == 0) return false;
+  const TsConditionalFormatList& list = book->ConditionalFormats();
+  const auto anyRule = [](const TsConditionalFormat& AFormat, bool (*ATest)(const TsCFRule&)) {
+    for (int32_t i = 0; i < AFormat.RulesCount(); ++i)
+      if (ATest(*AFormat.GetRule(i))) return true;
+    return false;
+  };
+  for (int32_t f = 0; f < list.Count(); ++f) {
+    const TsConditionalFormat& format = *list.GetItem(f);
+    if (format.Worksheet() != &ASheet) continue;
+    if (anyRule(format, CFRuleReadsFormulas)) return true;
+    if (format.Contains(ARow, ACol) && anyRule(format, CFRuleNeedsSummary)) return true;
+  }
+  return false;
+}
+
 }  // namespace celvane

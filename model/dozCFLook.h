@@ -89,6 +89,10 @@ class TsCFLookCache {
   uint64_t FEvaluations = 0;
 };
 
+// Whether a value written at ARow, ACol of ASheet may change the look of other cells: a rule
+// reads formulas, or a rule of a format covering the cell compares with its range's numbers.
+bool CFChangeReachesOthers(const TsWorksheet& ASheet, uint32_t ARow, uint32_t ACol);
+
 // A rule in words: "cell value greater than 15", "a data bar from the lowest number to the
 // highest number", "an icon set of 3 arrows, reversed".
 std::string CFRuleInWords(const TsCFRule& ARule);
