@@ -160,10 +160,11 @@ void BM_PaintScreenWithCharts(benchmark::State& state) {
 }
 BENCHMARK(BM_PaintScreenWithCharts)->Arg(0)->Arg(4)->Unit(benchmark::kMillisecond);
 
-// The screen of the million cells with 100,000 rule cells under it (Arg 1) or none (Arg 0): rows
-// 1 to 5,000 of columns A to T hold, five columns each, a comparison with a fill and a bold font,
-// a three-colour scale, data bars and an icon set. The rules are worked out once for what the
-// screen shows; each paint then asks the sheet for the looks it keeps.
+// The screen of the million cells with 100,000 rule cells under it (Arg 1 and 2) or none (Arg 0):
+// rows 1 to 5,000 of columns A to T hold, five columns each, a comparison with a fill and a bold
+// font, a three-colour scale, data bars and an icon set. The rules are worked out once for what
+// the screen shows; each paint then asks the sheet for the looks it keeps. Arg 2 drops the kept
+// looks and summaries before each paint, as an edit inside every range does.
 void BM_PaintScreenWithConditionalFormats(benchmark::State& state) {
   TPaintFixture& f = Fixture();
   f.source.SelectCell(0, 0);
@@ -181,10 +182,13 @@ void BM_PaintScreenWithConditionalFormats(benchmark::State& state) {
     sheet->WriteIconSetTwoThresholds({0, 15, 4999, 19}, is3TrafficLights1, vkPercent, 33, vkPercent, 67);
   }
   f.Paint();
-  for (auto _ : state) f.Paint();
+  for (auto _ : state) {
+    if (state.range(0) == 2) sheet->ConditionalLooks().Clear();
+    f.Paint();
+  }
   book->ConditionalFormats().DeleteFormatsOfSheet(sheet);
 }
-BENCHMARK(BM_PaintScreenWithConditionalFormats)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PaintScreenWithConditionalFormats)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 // One cell gets a text of Arg MiB in lines of 1 MiB (a word every 81 characters), word-wrapped: the
 // grid fits the cell's row to it and paints the screen, as after a paste or a read. The time includes

@@ -14,6 +14,9 @@ namespace celvane {
 
 namespace {
 
+// The bars of negative numbers: the red that the spreadsheets give them by default.
+constexpr TsColor NegativeBarColor = 0x0000FF;
+
 // An empty position for the overflow scans: no cell, no content or an empty text.
 bool IsBlankForOverflowScan(const TCell* ACell) {
   return !ACell || ACell->ContentType == cctEmpty ||
@@ -493,25 +496,37 @@ void TsCellPainter::PaintCellText(const TsCellPaint& ACell, const QRect& ADevice
   painter.Draw();
 }
 
-// A bar from the cell's leading side, its colour fading towards its end, as the spreadsheets draw
-// data bars.
+// A bar from the cell's leading side, or from the axis where the range holds negative numbers, its
+// colour fading towards its far end, as the spreadsheets draw data bars; the axis is a dotted line.
 void TsCellPainter::PaintDataBar(const QRect& ADeviceRect, const TsCFLook& ALook, bool ARightToLeft) {
   QPainter* p = FCanvas.Painter();
   const QRect inner = ADeviceRect.adjusted(1, 2, -2, -3);
-  const int32_t length = int32_t(std::lround(ALook.BarLength * inner.width()));
-  if (!p || length <= 0 || inner.height() <= 0) return;
-  const QRect bar = ARightToLeft ? QRect(inner.right() + 1 - length, inner.top(), length, inner.height())
-                                 : QRect(inner.left(), inner.top(), length, inner.height());
-  const QColor color = ToQColor(ALook.BarColor & 0xFFFFFF);
-  const auto fade = [](int AChannel) { return 255 - (255 - AChannel) / 6; };
-  const QColor light(fade(color.red()), fade(color.green()), fade(color.blue()));
-  QLinearGradient gradient(bar.topLeft(), bar.topRight());
-  gradient.setColorAt(ARightToLeft ? 1 : 0, color);
-  gradient.setColorAt(ARightToLeft ? 0 : 1, light);
-  p->fillRect(bar, gradient);
-  p->setPen(QPen(color, 1));
-  p->setBrush(Qt::NoBrush);
-  p->drawRect(bar.adjusted(0, 0, -1, -1));
+  if (!p || inner.width() <= 0 || inner.height() <= 0) return;
+  // A place 0 to 1 from the leading side, in device pixels.
+  const auto xAt = [&](double APlace) {
+    const int32_t offset = int32_t(std::lround(APlace * inner.width()));
+    return ARightToLeft ? inner.right() + 1 - offset : inner.left() + offset;
+  };
+  const int32_t from = xAt(ALook.BarFrom), to = xAt(ALook.BarTo);
+  const QRect bar(std::min(from, to), inner.top(), std::abs(to - from), inner.height());
+  if (bar.width() > 0) {
+    const QColor color = ToQColor(ALook.BarNegative ? NegativeBarColor : ALook.BarColor & 0xFFFFFF);
+    const auto fade = [](int AChannel) { return 255 - (255 - AChannel) / 6; };
+    const QColor light(fade(color.red()), fade(color.green()), fade(color.blue()));
+    // Full colour at the bar's start: its leading end, or the axis for a negative number.
+    const QPointF start(ALook.BarNegative ? to : from, 0), end(ALook.BarNegative ? from : to, 0);
+    QLinearGradient gradient(start, end);
+    gradient.setColorAt(0, color);
+    gradient.setColorAt(1, light);
+    p->fillRect(bar, gradient);
+    p->setPen(QPen(color, 1));
+    p->setBrush(Qt::NoBrush);
+    p->drawRect(bar.adjusted(0, 0, -1, -1));
+  }
+  if (ALook.BarAxis < 0) return;
+  const int32_t axis = std::clamp(xAt(ALook.BarAxis), inner.left(), inner.right());
+  p->setPen(QPen(Qt::black, 1, Qt::DotLine));
+  p->drawLine(axis, ADeviceRect.top(), axis, ADeviceRect.bottom() - 1);
 }
 
 QRect TsCellPainter::IconBox(const QRect& ADeviceRect, bool ARightToLeft) const {

@@ -9,8 +9,8 @@
 
 #include "controls/ctrlstrings.h"
 #include "controls/roDadovediradGrid.h"
-#include "model/dozCFLook.h"
 #include "model/dozAddress.h"
+#include "model/dozCFLook.h"
 #include "model/dozUtils.h"
 #include "runtime/CounterScope.h"
 

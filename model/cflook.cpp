@@ -155,7 +155,7 @@ TsCFLook TsCFLookCache::Look(uint32_t ARow, uint32_t ACol) {
         } else if (const auto* bar = dynamic_cast<const TsCFDatabarRule*>(rule)) {
           if (look.HasBar) continue;
           look.HasBar = true;
-          look.BarLength = CFBarLength(*bar, summary, number);
+          CFBar(*bar, summary, number, look);
           look.BarColor = bar->BarColor;
         } else if (const auto* icons = dynamic_cast<const TsCFIconSetRule*>(rule)) {
           if (look.HasIcon) continue;

@@ -451,11 +451,24 @@ TsColor CFScaleColor(const TsCFColorRangeRule& ARule, const TsCFSummary& ASummar
   return MixColors(ARule.CenterColor, ARule.EndColor, Fraction(AValue, center, end));
 }
 
-double CFBarLength(const TsCFDatabarRule& ARule, const TsCFSummary& ASummary, double AValue) {
-  if (ASummary.Numbers.empty()) return 0;
+void CFBar(const TsCFDatabarRule& ARule, const TsCFSummary& ASummary, double AValue, TsCFLook& ALook) {
+  ALook.BarFrom = ALook.BarTo = 0;
+  ALook.BarAxis = -1;
+  ALook.BarNegative = false;
+  if (ASummary.Numbers.empty()) return;
   const double start = PointValue(ARule.StartValueKind, ARule.StartValue, ASummary);
   const double end = PointValue(ARule.EndValueKind, ARule.EndValue, ASummary);
-  return Fraction(AValue, start, end);
+  const double at = Fraction(AValue, start, end);
+  if (!(start < 0)) {
+    ALook.BarTo = at;
+    return;
+  }
+  // Zero's place, or the trailing side when the whole range lies below zero.
+  const double axis = end > 0 ? Fraction(0, start, end) : 1;
+  ALook.BarAxis = axis;
+  ALook.BarNegative = AValue < 0;
+  ALook.BarFrom = ALook.BarNegative ? std::min(at, axis) : axis;
+  ALook.BarTo = ALook.BarNegative ? axis : std::max(at, axis);
 }
 
 int32_t CFIconIndex(const TsCFIconSetRule& ARule, const TsCFSummary& ASummary, double AValue) {

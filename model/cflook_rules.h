@@ -6,6 +6,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "model/dozCFLook.h"
 #include "model/dozConditionalFormat.h"
 
 namespace celvane {
@@ -33,7 +34,8 @@ bool CFCellRuleHolds(TsWorksheet& ASheet, const TsConditionalFormat& AFormat, co
 // The number a cell shows to scales, bars and icons; false for any other content.
 bool CFCellNumber(const TCell* ACell, double& AValue);
 TsColor CFScaleColor(const TsCFColorRangeRule& ARule, const TsCFSummary& ASummary, double AValue);
-double CFBarLength(const TsCFDatabarRule& ARule, const TsCFSummary& ASummary, double AValue);
+// Sets the bar's ends, axis and sign in ALook.
+void CFBar(const TsCFDatabarRule& ARule, const TsCFSummary& ASummary, double AValue, TsCFLook& ALook);
 int32_t CFIconIndex(const TsCFIconSetRule& ARule, const TsCFSummary& ASummary, double AValue);
 
 }  // namespace celvane

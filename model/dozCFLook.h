@@ -28,9 +28,14 @@ struct TsCFLook {
   // The sides the rules give a line, in these styles.
   TsCellBorders Borders;
   TsCellBorderStyles BorderStyles{};
-  // A bar over the part Length (0 to 1) of the cell's width, from its leading side.
+  // A bar over the part BarFrom to BarTo (0 to 1) of the cell's width, counted from its leading
+  // side. When the bar's range reaches below zero, an axis stands at zero's place BarAxis (-1: no
+  // axis) and a negative number's bar runs from it back towards the leading side, in red.
   bool HasBar = false;
-  double BarLength = 0;
+  double BarFrom = 0;
+  double BarTo = 0;
+  double BarAxis = -1;
+  bool BarNegative = false;
   TsColor BarColor = scNotDefined;
   // Icon Icon of the set, 0 the lowest.
   bool HasIcon = false;

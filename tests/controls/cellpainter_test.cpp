@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <QPainter>
+#include <vector>
 
 #include "controls/dozCellPainter.h"
 #include "tests/controls/GridFixture.h"
@@ -151,6 +152,46 @@ TEST(CellPainter, DrawsWhatTheConditionalFormatsGive) {
   EXPECT_LT(iconColor(2).red(), 100);
   const QRect c3 = cell(2, 2);
   EXPECT_EQ(DarkPixels(t.image, QRect(c3.left() + 24, c3.top() + 1, c3.width() - 26, c3.height() - 2)), 0);
+}
+
+TEST(CellPainter, NegativeBarsRunBackFromAnAxisInRed) {
+  TBlockPaint t;
+  t.sheet->WriteNumber(0, 0, -100);
+  t.sheet->WriteNumber(1, 0, 100);
+  t.sheet->WriteDataBars({0, 0, 1, 0}, 0xFF0000, vkMin, 0, vkMax, 0);
+  // Wide enough that the digits keep to the right of the middle.
+  t.sheet->WriteColWidth(0, 40, suChars);
+  const TsCellRange block{0, 0, 1, 0};
+  t.Paint(block, QPoint(0, 0), TsCellPaintOptions{});
+  // The columns of the cell where a pixel is mostly red, or mostly blue.
+  const auto columns = [&](uint32_t ARow, bool ARed) {
+    const QRect r = t.Cell(ARow, 0, block, QPoint(0, 0));
+    std::vector<int> xs;
+    for (int x = r.left(); x <= r.right(); ++x)
+      for (int y = r.top(); y <= r.bottom(); ++y) {
+        const QRgb c = t.image.pixel(x, y);
+        if ((ARed ? qRed(c) - qBlue(c) : qBlue(c) - qRed(c)) > 30) {
+          xs.push_back(x - r.left());
+          break;
+        }
+      }
+    return xs;
+  };
+  const int middle = t.Cell(0, 0, block, QPoint(0, 0)).width() / 2;
+  const std::vector<int> red = columns(0, true), blue = columns(1, false);
+  ASSERT_FALSE(red.empty());
+  ASSERT_FALSE(blue.empty());
+  EXPECT_LE(red.back(), middle + 1);
+  EXPECT_GT(int(red.size()), middle - 6);
+  EXPECT_GE(blue.front(), middle - 1);
+  EXPECT_TRUE(columns(1, true).empty());
+  EXPECT_TRUE(columns(0, false).empty());
+  // The dotted axis crosses both cells at the middle.
+  int axis = 0;
+  for (int y = 0; y < t.Cell(1, 0, block, QPoint(0, 0)).bottom(); ++y)
+    axis += qGray(t.image.pixel(middle, y)) < 60 || qGray(t.image.pixel(middle + 1, y)) < 60 ||
+            qGray(t.image.pixel(middle - 1, y)) < 60;
+  EXPECT_GT(axis, 6);
 }
 
 TEST(CellPainter, EveryIconOfEverySetIsAPictureOfItsOwn) {

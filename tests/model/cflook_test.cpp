@@ -143,7 +143,8 @@ TEST_F(CFLookFixture, ScalesBarsAndIconsFollowTheRangesNumbers) {
   EXPECT_EQ(low.Fill.FgColor, kRed);
   EXPECT_EQ(middle.Fill.FgColor, TsColor(0x800080));
   EXPECT_EQ(high.Fill.FgColor, kBlue);
-  EXPECT_DOUBLE_EQ(middle.BarLength, 0.25);
+  EXPECT_DOUBLE_EQ(middle.BarTo, 0.25);
+  EXPECT_EQ(middle.BarAxis, -1);
   EXPECT_EQ(middle.BarColor, kYellow);
   // Reversed: the highest value has the lowest icon; the values are hidden.
   EXPECT_EQ(low.Icon, 2);
@@ -158,6 +159,64 @@ TEST_F(CFLookFixture, ScalesBarsAndIconsFollowTheRangesNumbers) {
   sheet->WriteThreeColorRange({0, 0, 3, 0}, kRed, vkMin, 0, kYellow, vkPercentile, 50, kBlue, vkMax, 0);
   // 50 lies two thirds of the way from 0 to the median 75: red to yellow.
   EXPECT_EQ(sheet->ReadConditionalLook(1, 0).Fill.FgColor, TsColor(0x00AAFF));
+}
+
+// A2:A12 hold 0, 10, ..., 100; the colour of 30 on a scale from red at the start stop to blue at the
+// end stop, as its blue part: where 30 lies between the stops.
+struct ScaleStopCase {
+  TsCFValueKind StartKind;
+  double Start;
+  TsCFValueKind EndKind;
+  double End;
+  int Blue;
+};
+
+class ScaleStops : public CFLookFixture, public ::testing::WithParamInterface<ScaleStopCase> {};
+
+TEST_P(ScaleStops, PlaceEachValueBetweenThem) {
+  for (uint32_t r = 0; r < 11; ++r) sheet->WriteNumber(r, 0, 10.0 * r);
+  const ScaleStopCase& c = GetParam();
+  sheet->WriteTwoColorRange({0, 0, 10, 0}, kRed, c.StartKind, c.Start, kBlue, c.EndKind, c.End);
+  EXPECT_EQ(int(sheet->ReadConditionalLook(3, 0).Fill.FgColor >> 16), c.Blue);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CFLook, ScaleStops,
+    ::testing::Values(ScaleStopCase{vkMin, 0, vkMax, 0, 77},  // 30 of 0 to 100
+                      ScaleStopCase{vkValue, 20, vkValue, 40, 128},
+                      ScaleStopCase{vkPercent, 10, vkPercent, 50, 128},
+                      // The 25th percentile of the eleven numbers is 25.
+                      ScaleStopCase{vkPercentile, 25, vkMax, 0, 17},
+                      // Below the start stop the start colour, beyond the end the end colour.
+                      ScaleStopCase{vkValue, 40, vkMax, 0, 0}, ScaleStopCase{vkMin, 0, vkValue, 20, 255}));
+
+TEST_F(CFLookFixture, BarsOfARangeBelowZeroStandOnAnAxis) {
+  const double numbers[] = {-50, 0, 25, 150};
+  for (uint32_t r = 0; r < 4; ++r) sheet->WriteNumber(r, 0, numbers[r]);
+  sheet->WriteDataBars({0, 0, 3, 0}, kBlue, vkMin, 0, vkMax, 0);
+  // Zero lies a quarter of the way from -50 to 150.
+  const TsCFLook negative = sheet->ReadConditionalLook(0, 0);
+  EXPECT_DOUBLE_EQ(negative.BarAxis, 0.25);
+  EXPECT_TRUE(negative.BarNegative);
+  EXPECT_DOUBLE_EQ(negative.BarFrom, 0);
+  EXPECT_DOUBLE_EQ(negative.BarTo, 0.25);
+  const TsCFLook zero = sheet->ReadConditionalLook(1, 0);
+  EXPECT_FALSE(zero.BarNegative);
+  EXPECT_DOUBLE_EQ(zero.BarTo - zero.BarFrom, 0);
+  const TsCFLook positive = sheet->ReadConditionalLook(2, 0);
+  EXPECT_DOUBLE_EQ(positive.BarFrom, 0.25);
+  EXPECT_DOUBLE_EQ(positive.BarTo, 0.375);
+  // A range all below zero has its axis at the trailing side: the lowest number the longest bar.
+  book.ConditionalFormats().Clear();
+  sheet->WriteNumber(1, 0, -10);
+  sheet->WriteNumber(2, 0, -30);
+  sheet->WriteNumber(3, 0, -20);
+  sheet->WriteDataBars({0, 0, 3, 0}, kBlue, vkMin, 0, vkValue, -10);
+  const TsCFLook lowest = sheet->ReadConditionalLook(0, 0);
+  EXPECT_DOUBLE_EQ(lowest.BarAxis, 1);
+  EXPECT_DOUBLE_EQ(lowest.BarFrom, 0);
+  EXPECT_DOUBLE_EQ(lowest.BarTo, 1);
+  EXPECT_DOUBLE_EQ(sheet->ReadConditionalLook(2, 0).BarFrom, 0.5);
 }
 
 TEST_F(CFLookFixture, TheFirstRuleThatGivesAPartDecidesIt) {

@@ -1,9 +1,11 @@
 #!/usr/bin/env python3
 """Writes two small hand-made xlsx packages for screenshots beside a peer's rendering:
-conditional_formats.xlsx (cell rules, both colour scales, data bars, icon sets) and
+conditional_formats.xlsx (cell rules, date and formula rules, both colour scales with several kinds
+of stops, data bars over negative numbers, icon sets, reversed or without their values) and
 cell_formats.xlsx (alignment without applyAlignment, every underline, numbers too wide, texts that
 run into or stop at their neighbours, a merged cell beside a text).
   python3 tests/screenshots/make_format_fixtures.py /tmp/shots"""
+import datetime
 import os
 import sys
 import zipfile
@@ -62,7 +64,7 @@ BASE_STYLES = ('<fonts count="1"><font><sz val="10"/><name val="Liberation Sans"
 
 
 def conditional_formats(path):
-    styles = (BASE_STYLES + '<cellXfs count="1"><xf/></cellXfs>'
+    styles = (BASE_STYLES + '<cellXfs count="2"><xf/><xf numFmtId="14" applyNumberFormat="1"/></cellXfs>'
               '<dxfs count="5">'
               '<dxf><font><b/><color rgb="FFFFFFFF"/></font><fill><patternFill><bgColor rgb="FFC00000"/>'
               '</patternFill></fill><border><bottom style="thick"><color rgb="FF00B050"/></bottom></border></dxf>'
@@ -74,11 +76,14 @@ def conditional_formats(path):
     words = ['banana', 'apple', 'cherry', 'mango', 'grape', 'plum', 'orange', 'pear', 'lime', 'kiwi']
     dupes = [3, 7, 3, 1, 9, 7, 2, 5, 3, 8]
     heads = ['> 5', '2 colours', '3 colours', 'bars', 'arrows', 'ratings only', 'contains an',
-             'duplicates', 'top 3', 'above avg']
+             'duplicates', 'top 3', 'above avg', 'num/% stops', 'lights rev.', 'even', 'last 7 days']
+    today = (datetime.date.today() - datetime.date(1899, 12, 30)).days
     rows = ['<row r="1">' + ''.join(cell(0, c, h) for c, h in enumerate(heads)) + '</row>']
     for r in range(1, 11):
-        values = [r, r, r, r * 10 - 40, r, r, words[r - 1], dupes[r - 1], r * 7 % 11, r * 3 % 7]
-        rows.append(f'<row r="{r + 1}">' + ''.join(cell(r, c, v) for c, v in enumerate(values)) + '</row>')
+        values = [r, r, r, r * 10 - 40, r, r, words[r - 1], dupes[r - 1], r * 7 % 11, r * 3 % 7, r, r, r,
+                  today - 10 + 2 * r]
+        rows.append(f'<row r="{r + 1}">' +
+                    ''.join(cell(r, c, v, 1 if c == 13 else 0) for c, v in enumerate(values)) + '</row>')
     rules = (
         '<conditionalFormatting sqref="A2:A11"><cfRule type="cellIs" dxfId="0" priority="1" operator="greaterThan">'
         '<formula>5</formula></cfRule></conditionalFormatting>'
@@ -106,8 +111,19 @@ def conditional_formats(path):
         '<conditionalFormatting sqref="I2:I11"><cfRule type="top10" dxfId="3" priority="9" rank="3"/>'
         '</conditionalFormatting>'
         '<conditionalFormatting sqref="J2:J11"><cfRule type="aboveAverage" dxfId="4" priority="10"/>'
-        '</conditionalFormatting>')
-    cols = '<cols><col min="1" max="10" width="12" customWidth="1"/></cols>'
+        '</conditionalFormatting>'
+        '<conditionalFormatting sqref="K2:K11"><cfRule type="colorScale" priority="11"><colorScale>'
+        '<cfvo type="num" val="3"/><cfvo type="percent" val="70"/><color rgb="FFFFEF9C"/><color rgb="FFFF7128"/>'
+        '</colorScale></cfRule></conditionalFormatting>'
+        '<conditionalFormatting sqref="L2:L11"><cfRule type="iconSet" priority="12">'
+        '<iconSet iconSet="3TrafficLights1" reverse="1"><cfvo type="percent" val="0"/>'
+        '<cfvo type="percentile" val="33"/><cfvo type="num" val="8"/></iconSet></cfRule></conditionalFormatting>'
+        '<conditionalFormatting sqref="M2:M11"><cfRule type="expression" dxfId="3" priority="13">'
+        '<formula>MOD(M2,2)=0</formula></cfRule></conditionalFormatting>'
+        '<conditionalFormatting sqref="N2:N11"><cfRule type="timePeriod" dxfId="0" priority="14" '
+        'timePeriod="last7Days"><formula>AND(TODAY()-FLOOR(N2,1)&lt;=6,FLOOR(N2,1)&lt;=TODAY())</formula>'
+        '</cfRule></conditionalFormatting>')
+    cols = '<cols><col min="1" max="14" width="11" customWidth="1"/></cols>'
     package(path, styles, ''.join(rows), rules, cols)
 
 
