@@ -461,7 +461,7 @@ void TsCellPainter::PaintCellText(const TsCellPaint& ACell, const QRect& ADevice
   if (look.HasBar) PaintDataBar(r, look, rtl);
   const QRect icon = look.HasIcon ? IconBox(r, rtl) : QRect();
   if (!icon.isEmpty()) {
-    if (QPainter* p = FCanvas.Painter()) PaintCFIcon(*p, icon, look.IconSet, look.Icon);
+    if (QPainter* p = FCanvas.Painter()) PaintCFIconKept(*p, icon, look.IconSet, look.Icon);
     // The value stands beside the icon.
     const int32_t taken = icon.width() + CellPadding;
     r = rtl ? r.adjusted(0, 0, -taken, 0) : r.adjusted(taken, 0, 0, 0);

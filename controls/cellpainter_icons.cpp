@@ -1,9 +1,12 @@
 // The icons of the conditional formats' icon sets: small vector pictures of our own, drawn in a
 // unit box scaled to the cell's icon box, the lowest icon first.
+#include <QImage>
 #include <QPainterPath>
 #include <QPolygonF>
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <unordered_map>
 
 #include "controls/dozCellPainter.h"
 
@@ -251,6 +254,35 @@ void PaintCFIcon(QPainter& APainter, const QRectF& ABox, TsCFIconSet ASet, int32
   APainter.scale(ABox.width(), ABox.height());
   DrawIcon(APainter, ASet, AIcon);
   APainter.restore();
+}
+
+void PaintCFIconKept(QPainter& APainter, const QRect& ABox, TsCFIconSet ASet, int32_t AIcon) {
+  // A scaled or turned painter (a printed page) gets the vector picture at its own resolution.
+  if (APainter.transform().type() > QTransform::TxTranslate || ABox.width() > 256 || ABox.height() > 256) {
+    PaintCFIcon(APainter, ABox, ASet, AIcon);
+    return;
+  }
+  if (ABox.isEmpty() || AIcon < 0 || AIcon >= GetCFIconCount(ASet)) return;
+  // Pictures by set, icon and size: a few dozen for a sheet's zoom levels; the cache starts
+  // afresh past that.
+  // Drawn at the device's own pixels on a high-density screen.
+  const int32_t ratio =
+      APainter.device() ? std::clamp(int32_t(std::ceil(APainter.device()->devicePixelRatioF())), 1, 4) : 1;
+  thread_local std::unordered_map<uint64_t, QImage> kept;
+  const uint64_t key = uint64_t(ASet) << 48 | uint64_t(ratio) << 40 | uint64_t(uint32_t(AIcon)) << 32 |
+                       uint64_t(ABox.width()) << 16 | uint64_t(ABox.height());
+  auto it = kept.find(key);
+  if (it == kept.end()) {
+    if (kept.size() >= 512) kept.clear();
+    QImage image(ABox.size() * ratio, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    PaintCFIcon(painter, QRectF(QPointF(0, 0), ABox.size()), ASet, AIcon);
+    painter.end();
+    it = kept.emplace(key, std::move(image)).first;
+  }
+  APainter.drawImage(ABox.topLeft(), it->second);
 }
 
 }  // namespace celvane

@@ -212,6 +212,9 @@ bool CellIsRightToLeft(const TsCellFormat* AFormat, bool ADefault);
 std::string ShownCellText(const TsWorksheet& ASheet, const TCell* ACell, bool AShowFormulas);
 // An icon of a conditional format's icon set (0 the lowest), drawn into the box.
 void PaintCFIcon(QPainter& APainter, const QRectF& ABox, TsCFIconSet ASet, int32_t AIcon);
+// The same from a picture drawn once per set, icon and size and kept: what a screen of icons
+// costs is then a copy of each.
+void PaintCFIconKept(QPainter& APainter, const QRect& ABox, TsCFIconSet ASet, int32_t AIcon);
 // A line in layout coordinates in the painter's pen, mirrored so that it stays the exact mirror image.
 void DrawMirroredLine(QPainter& APainter, const TsMirror& AMirror, int32_t AX1, int32_t AY1, int32_t AX2,
                       int32_t AY2);

@@ -2,6 +2,8 @@
 
 #include <QImage>
 #include <QPainter>
+#include <algorithm>
+#include <cstdlib>
 #include <vector>
 
 #include "controls/dozCellPainter.h"
@@ -213,6 +215,20 @@ TEST(CellPainter, EveryIconOfEverySetIsAPictureOfItsOwn) {
         }
       EXPECT_GT(drawn, 20) << set << "/" << icon;
       EXPECT_EQ(outside, 0) << set << "/" << icon;
+      // The kept picture the grid copies is the same icon, whatever was drawn before it.
+      QImage kept(24, 24, QImage::Format_RGB32);
+      kept.fill(Qt::white);
+      QPainter keptPainter(&kept);
+      PaintCFIconKept(keptPainter, QRect(4, 4, 16, 16), TsCFIconSet(set), icon);
+      keptPainter.end();
+      int worst = 0;
+      for (int y = 0; y < 24; ++y)
+        for (int x = 0; x < 24; ++x) {
+          const QRgb a = image.pixel(x, y), b = kept.pixel(x, y);
+          worst = std::max({worst, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                            std::abs(qBlue(a) - qBlue(b))});
+        }
+      EXPECT_LE(worst, 3) << set << "/" << icon;
       for (const QImage& other : icons) EXPECT_NE(other, image) << set << "/" << icon;
       icons.push_back(image);
     }

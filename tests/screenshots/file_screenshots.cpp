@@ -24,7 +24,7 @@ int main(int argc, char** argv) {
   RegisterSpreadsheetFormats();
   TsWorkbookSource source;
   TsWorksheetGrid grid;
-  grid.resize(1000, 600);
+  grid.resize(1500, 600);
   grid.SetTextOverflow(true);
   grid.SetWorkbookSource(&source);
   grid.show();
