@@ -157,6 +157,7 @@ TsCFLook TsCFLookCache::Look(uint32_t ARow, uint32_t ACol) {
           look.HasBar = true;
           CFBar(*bar, summary, number, look);
           look.BarColor = bar->BarColor;
+          look.HideValue = look.HideValue || !bar->ShowValue;
         } else if (const auto* icons = dynamic_cast<const TsCFIconSetRule*>(rule)) {
           if (look.HasIcon) continue;
           look.HasIcon = true;

@@ -373,7 +373,8 @@ class TsWorksheet : public TsBasicWorksheet {
                                double ACenterValue, TsColor AEndColor, TsCFValueKind AEndKind,
                                double AEndValue);
   int32_t WriteDataBars(const TsCFRanges& ARanges, TsColor ABarColor, TsCFValueKind AStartKind,
-                        double AStartValue, TsCFValueKind AEndKind, double AEndValue);
+                        double AStartValue, TsCFValueKind AEndKind, double AEndValue,
+                        bool AHideValue = false);
   int32_t WriteIconSetTwoThresholds(const TsCFRanges& ARanges, TsCFIconSet AIconSet,
                                     TsCFValueKind AValueKind1, double AValue1, TsCFValueKind AValueKind2,
                                     double AValue2, bool AHideValue = false, bool AReverse = false);

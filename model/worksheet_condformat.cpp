@@ -125,9 +125,11 @@ int32_t TsWorksheet::WriteThreeColorRange(const TsCFRanges& ARanges, TsColor ASt
 }
 
 int32_t TsWorksheet::WriteDataBars(const TsCFRanges& ARanges, TsColor ABarColor, TsCFValueKind AStartKind,
-                                   double AStartValue, TsCFValueKind AEndKind, double AEndValue) {
+                                   double AStartValue, TsCFValueKind AEndKind, double AEndValue,
+                                   bool AHideValue) {
   return AddRuleAndStore(*this, [&](TsConditionalFormatList& AList) {
-    return AList.AddDataBarRule(this, ARanges, ABarColor, AStartKind, AStartValue, AEndKind, AEndValue);
+    return AList.AddDataBarRule(this, ARanges, ABarColor, AStartKind, AStartValue, AEndKind, AEndValue,
+                                AHideValue);
   });
 }
 

@@ -312,7 +312,8 @@ void TsOOXMLFeatureReader::DataBars(TDOMNode ARule, TsWorksheet* AWorksheet, con
   }
   for (double& value : values)
     if (std::isnan(value)) value = 0;
-  AWorksheet->WriteDataBars(ARanges, color, kinds[0], values[0], kinds[1], values[1]);
+  AWorksheet->WriteDataBars(ARanges, color, kinds[0], values[0], kinds[1], values[1],
+                            StrIsFalse(GetAttrValue(parent, "showValue")));
   for (TDOMNode ext = ChildNode(ChildNode(ARule, "extLst"), "ext"); ext; ext = ext.next_sibling())
     if (const TDOMNode id = PlainChildNode(ext, "x14:id")) FExtendedRuleIDs.push_back(GetNodeValue(id));
 }

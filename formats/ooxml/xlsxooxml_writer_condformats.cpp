@@ -51,12 +51,14 @@ std::string OperandText(const TVariant& AOperand) {
 
 // A rule of a kind whose one child element has the kind's name and holds
 // value objects and colours: the rule and that child are started, and the
-// caller writes the children and ends both.
-void StartValueObjectRule(TXMLTextWriter& AOut, const char* AKind, int32_t APriority) {
+// caller writes the children and ends both. AHideValue: the cells show no value.
+void StartValueObjectRule(TXMLTextWriter& AOut, const char* AKind, int32_t APriority,
+                          bool AHideValue = false) {
   AOut.StartElement("cfRule");
   AOut.Attribute("type", AKind);
   AOut.AttributeInt("priority", APriority);
   AOut.StartElement(AKind);
+  if (AHideValue) AOut.AttributeRaw("showValue", "0");
   AOut.CloseStartTag();
 }
 
@@ -157,7 +159,7 @@ void TsOOXMLFeatureWriter::WriteConditionalFormatColorRangeRule(TXMLTextWriter& 
 void TsOOXMLFeatureWriter::WriteConditionalFormatDataBarRule(TXMLTextWriter& AOut,
                                                              const TsCFDatabarRule& ARule,
                                                              int32_t APriority) {
-  StartValueObjectRule(AOut, "dataBar", APriority);
+  StartValueObjectRule(AOut, "dataBar", APriority, !ARule.ShowValue);
   WriteCFValueObject(AOut, ARule.StartValueKind, ARule.StartValue);
   WriteCFValueObject(AOut, ARule.EndValueKind, ARule.EndValue);
   WriteColorElement(AOut, ARule.BarColor);

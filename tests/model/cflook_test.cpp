@@ -136,6 +136,8 @@ TEST_F(CFLookFixture, ScalesBarsAndIconsFollowTheRangesNumbers) {
   sheet->WriteText(3, 0, "no number");
   sheet->WriteTwoColorRange({0, 0, 3, 0}, kRed, vkMin, 0, kBlue, vkMax, 0);
   sheet->WriteDataBars({0, 0, 3, 0}, kYellow, vkValue, 0, vkValue, 200);
+  sheet->WriteDataBars({0, 1, 3, 1}, kYellow, vkValue, 0, vkValue, 200, true);
+  for (uint32_t r = 0; r < 3; ++r) sheet->WriteNumber(r, 1, 1);
   sheet->WriteIconSetTwoThresholds({0, 0, 3, 0}, is3Arrows, vkPercent, 33, vkPercent, 67, true, true);
   const TsCFLook low = sheet->ReadConditionalLook(0, 0);
   const TsCFLook middle = sheet->ReadConditionalLook(1, 0);
@@ -151,6 +153,9 @@ TEST_F(CFLookFixture, ScalesBarsAndIconsFollowTheRangesNumbers) {
   EXPECT_EQ(middle.Icon, 1);
   EXPECT_EQ(high.Icon, 0);
   EXPECT_TRUE(high.HideValue);
+  // A data bar that hides the value: the bar alone.
+  EXPECT_TRUE(sheet->ReadConditionalLook(0, 1).HideValue);
+  EXPECT_TRUE(sheet->ReadConditionalLook(0, 1).HasBar);
   EXPECT_TRUE(sheet->ReadConditionalLook(3, 0).Empty());
 
   // A three-colour scale around the median; the percentile stop lies between the numbers.

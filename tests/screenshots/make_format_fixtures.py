@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Writes two small hand-made xlsx packages for screenshots beside a peer's rendering:
 conditional_formats.xlsx (cell rules, date and formula rules, both colour scales with several kinds
-of stops, data bars over negative numbers, icon sets, reversed or without their values) and
+of stops, data bars over negative numbers or without their values, icon sets, reversed or without their values) and
 cell_formats.xlsx (alignment without applyAlignment, every underline, numbers too wide, texts that
 run into or stop at their neighbours, a merged cell beside a text).
   python3 tests/screenshots/make_format_fixtures.py /tmp/shots"""
@@ -76,12 +76,12 @@ def conditional_formats(path):
     words = ['banana', 'apple', 'cherry', 'mango', 'grape', 'plum', 'orange', 'pear', 'lime', 'kiwi']
     dupes = [3, 7, 3, 1, 9, 7, 2, 5, 3, 8]
     heads = ['> 5', '2 colours', '3 colours', 'bars', 'arrows', 'ratings only', 'contains an',
-             'duplicates', 'top 3', 'above avg', 'num/% stops', 'lights rev.', 'even', 'last 7 days']
+             'duplicates', 'top 3', 'above avg', 'num/% stops', 'lights rev.', 'even', 'last 7 days', 'bars only']
     today = (datetime.date.today() - datetime.date(1899, 12, 30)).days
     rows = ['<row r="1">' + ''.join(cell(0, c, h) for c, h in enumerate(heads)) + '</row>']
     for r in range(1, 11):
         values = [r, r, r, r * 10 - 40, r, r, words[r - 1], dupes[r - 1], r * 7 % 11, r * 3 % 7, r, r, r,
-                  today - 10 + 2 * r]
+                  today - 10 + 2 * r, r]
         rows.append(f'<row r="{r + 1}">' +
                     ''.join(cell(r, c, v, 1 if c == 13 else 0) for c, v in enumerate(values)) + '</row>')
     rules = (
@@ -122,8 +122,10 @@ def conditional_formats(path):
         '<formula>MOD(M2,2)=0</formula></cfRule></conditionalFormatting>'
         '<conditionalFormatting sqref="N2:N11"><cfRule type="timePeriod" dxfId="0" priority="14" '
         'timePeriod="last7Days"><formula>AND(TODAY()-FLOOR(N2,1)&lt;=6,FLOOR(N2,1)&lt;=TODAY())</formula>'
-        '</cfRule></conditionalFormatting>')
-    cols = '<cols><col min="1" max="14" width="11" customWidth="1"/></cols>'
+        '</cfRule></conditionalFormatting>'
+        '<conditionalFormatting sqref="O2:O11"><cfRule type="dataBar" priority="15"><dataBar showValue="0">'
+        '<cfvo type="min"/><cfvo type="max"/><color rgb="FF63BE7B"/></dataBar></cfRule></conditionalFormatting>')
+    cols = '<cols><col min="1" max="15" width="11" customWidth="1"/></cols>'
     package(path, styles, ''.join(rows), rules, cols)
 
 

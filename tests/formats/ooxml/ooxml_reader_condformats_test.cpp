@@ -201,8 +201,8 @@ TEST_F(OoxmlCFReadTest, DataBars) {
   ReadFormats(Rule("A1:A9",
                    R"(<cfRule type="dataBar"><dataBar><cfvo type="percent" val="10"/>)"
                    R"(<cfvo type="num" val="90"/><color rgb="FF638EC6"/></dataBar></cfRule>)"
-                   R"(<cfRule type="dataBar"><dataBar><cfvo type="num"/><cfvo type="num"/></dataBar>)"
-                   R"(</cfRule>)"));
+                   R"(<cfRule type="dataBar"><dataBar showValue="0"><cfvo type="num"/><cfvo type="num"/>)"
+                   R"(</dataBar></cfRule>)"));
   ASSERT_EQ(Formats().Count(), 1);
   const auto* bar = dynamic_cast<const TsCFDatabarRule*>(Formats().GetItem(0)->GetRule(0));
   ASSERT_NE(bar, nullptr);
@@ -211,11 +211,13 @@ TEST_F(OoxmlCFReadTest, DataBars) {
   EXPECT_EQ(bar->StartValue, 10);
   EXPECT_EQ(bar->EndValueKind, vkValue);
   EXPECT_EQ(bar->EndValue, 90);
+  EXPECT_TRUE(bar->ShowValue);
   const auto* fallback = dynamic_cast<const TsCFDatabarRule*>(Formats().GetItem(0)->GetRule(1));
   ASSERT_NE(fallback, nullptr);
   EXPECT_EQ(fallback->StartValueKind, vkMin);
   EXPECT_EQ(fallback->EndValueKind, vkMax);
   EXPECT_EQ(fallback->BarColor, 0xFF0000u);
+  EXPECT_FALSE(fallback->ShowValue);
   EXPECT_NE(
       Log().find("The data bar of A1:A9 has a minimum of a number, percent or percentile without a value"),
       std::string::npos)
