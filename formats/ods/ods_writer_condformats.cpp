@@ -231,6 +231,7 @@ void TsSpreadOpenDocWriter::WriteCFDataBar(const TsCFDatabarRule& ARule) {
   TXMLTextWriter& out = *FOut;
   const std::string color = ColorToHTMLColorStr(ARule.BarColor);
   out.StartElement("calcext:data-bar");
+  if (!ARule.ShowValue) out.AttributeRaw("calcext:show-value", "false");
   out.AttributeRaw("calcext:max-length", "100");
   out.AttributeRaw("calcext:negative-color", TsWriterText(color));
   out.AttributeRaw("calcext:positive-color", TsWriterText(color));
