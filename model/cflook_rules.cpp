@@ -460,7 +460,8 @@ void CFBar(const TsCFDatabarRule& ARule, const TsCFSummary& ASummary, double AVa
   const double end = PointValue(ARule.EndValueKind, ARule.EndValue, ASummary);
   const double at = Fraction(AValue, start, end);
   if (!(start < 0)) {
-    ALook.BarTo = at;
+    // As the spreadsheets draw them: the lowest number a tenth of the cell, the highest nine tenths.
+    ALook.BarTo = 0.1 + 0.8 * at;
     return;
   }
   // Zero's place, or the trailing side when the whole range lies below zero.

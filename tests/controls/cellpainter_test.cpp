@@ -128,7 +128,7 @@ TEST(CellPainter, DrawsWhatTheConditionalFormatsGive) {
   EXPECT_GT(ColorPixels(t.image, cell(1, 0), QColor(Qt::white)), 5);
   EXPECT_EQ(t.At(QPoint(cell(1, 0).center().x(), cell(1, 0).bottom())), QColor(0, 255, 0));
   EXPECT_NE(t.At(QPoint(cell(0, 0).center().x(), cell(0, 0).bottom())), QColor(0, 255, 0));
-  // Bars in the bar colour: none for the minimum, half the cell for 50, the whole for 100.
+  // Bars in the bar colour: a tenth of the cell for the minimum, half for 50, nine tenths for 100.
   const auto barPixels = [&](uint32_t ARow) {
     const QRect r = cell(ARow, 1);
     int count = 0;
@@ -141,9 +141,9 @@ TEST(CellPainter, DrawsWhatTheConditionalFormatsGive) {
     }
     return count;
   };
-  EXPECT_EQ(barPixels(0), 0);
+  EXPECT_NEAR(barPixels(0), cell(0, 1).width() / 10, 3);
   EXPECT_NEAR(barPixels(1), cell(1, 1).width() / 2, 4);
-  EXPECT_NEAR(barPixels(2), cell(2, 1).width(), 6);
+  EXPECT_NEAR(barPixels(2), cell(2, 1).width() * 9 / 10, 4);
   // Lights from red to green at the leading side; the values are hidden.
   const auto iconColor = [&](uint32_t ARow) {
     return t.At(QPoint(cell(ARow, 2).left() + 3 + 8, cell(ARow, 2).center().y()));

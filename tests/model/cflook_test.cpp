@@ -145,7 +145,9 @@ TEST_F(CFLookFixture, ScalesBarsAndIconsFollowTheRangesNumbers) {
   EXPECT_EQ(low.Fill.FgColor, kRed);
   EXPECT_EQ(middle.Fill.FgColor, TsColor(0x800080));
   EXPECT_EQ(high.Fill.FgColor, kBlue);
-  EXPECT_DOUBLE_EQ(middle.BarTo, 0.25);
+  // A quarter of the way from 0 to 200, between a bar of a tenth and one of nine tenths.
+  EXPECT_DOUBLE_EQ(middle.BarTo, 0.3);
+  EXPECT_DOUBLE_EQ(low.BarTo, 0.1);
   EXPECT_EQ(middle.BarAxis, -1);
   EXPECT_EQ(middle.BarColor, kYellow);
   // Reversed: the highest value has the lowest icon; the values are hidden.
