@@ -103,6 +103,33 @@ double NumberOr(const std::string& AText, double ADefault) {
   return TryStrToFloat(AText, d, '.') ? d : ADefault;
 }
 
+// A point of a scale, bar or icon set whose formula is no number: the model keeps no formula there,
+// and the point stands at another kind of point.
+struct TFormulaPoint {
+  TsCFValueKind Kind;
+  double Value;
+  const char* Words;
+};
+
+// The kind of a value object and its number (ADefault without one). A formula that is a number
+// stands for that number; another formula is left for AInstead, and the reader says so.
+TsCFValueKind ReadValueObject(TsWorkbook* ABook, TDOMNode ACfvo, const char* AWhat, const TsCFRanges& ARanges,
+                              const TFormulaPoint& AInstead, double ADefault, double& AValue) {
+  const std::string type = GetAttrValue(ACfvo, "type");
+  const std::string text = GetAttrValue(ACfvo, "val");
+  AValue = NumberOr(text, ADefault);
+  if (type != "formula") return StrToCFValueKind(type);
+  const std::string formula = !text.empty() && text.front() == '=' ? text.substr(1) : text;
+  if (TryStrToFloat(formula, AValue, '.')) return vkValue;
+  ABook->AddErrorMsgFmt(rsCFFormulaPoint, AWhat, RangesText(ARanges), formula, AInstead.Words);
+  AValue = AInstead.Value;
+  return AInstead.Kind;
+}
+
+constexpr TFormulaPoint kAtLowest{vkMin, 0, "the lowest number"};
+constexpr TFormulaPoint kAtHighest{vkMax, 0, "the highest number"};
+constexpr TFormulaPoint kAtMedian{vkPercentile, 50, "the median"};
+
 }  // namespace
 
 void TsOOXMLFeatureReader::ReadConditionalFormatting(TDOMNode ANode, TsWorksheet* AWorksheet) {
@@ -256,13 +283,17 @@ void TsOOXMLFeatureReader::ColorRange(TDOMNode ARule, TsWorksheet* AWorksheet, c
   std::array<TsColor, 3> colors{scNotDefined, scNotDefined, scNotDefined};
   std::array<TsCFValueKind, 3> kinds{vkNone, vkNone, vkNone};
   std::array<double, 3> values{0, 0, 0};
-  size_t nColors = 0, nKinds = 0;
+  size_t nColors = 0, nKinds = 0, points = 0;
+  for (TDOMNode node = parent.first_child(); node; node = node.next_sibling())
+    points += NodeNameIs(node, "cfvo");
   for (TDOMNode node = parent.first_child(); node; node = node.next_sibling()) {
     if (NodeNameIs(node, "color") && nColors < 3) {
       colors[nColors++] = FReader.ReadColor(node);
     } else if (NodeNameIs(node, "cfvo") && nKinds < 3) {
-      kinds[nKinds] = StrToCFValueKind(GetAttrValue(node, "type"));
-      values[nKinds++] = NumberOr(GetAttrValue(node, "val"), 0);
+      const TFormulaPoint& instead = nKinds == 0 ? kAtLowest : nKinds + 1 >= points ? kAtHighest : kAtMedian;
+      kinds[nKinds] =
+          ReadValueObject(FReader.Workbook(), node, "colour scale", ARanges, instead, 0, values[nKinds]);
+      ++nKinds;
     }
   }
   size_t colorCount = 0, levelCount = 0;
@@ -297,8 +328,10 @@ void TsOOXMLFeatureReader::DataBars(TDOMNode ARule, TsWorksheet* AWorksheet, con
       color = FReader.ReadColor(node);
       hasColor = true;
     } else if (NodeNameIs(node, "cfvo") && n < 2) {
-      kinds[n] = StrToCFValueKind(GetAttrValue(node, "type"));
-      values[n++] = NumberOr(GetAttrValue(node, "val"), std::numeric_limits<double>::quiet_NaN());
+      kinds[n] =
+          ReadValueObject(FReader.Workbook(), node, "data bar", ARanges, n == 0 ? kAtLowest : kAtHighest,
+                          std::numeric_limits<double>::quiet_NaN(), values[n]);
+      ++n;
     }
   }
   const auto needsValue = [](TsCFValueKind AKind) {
@@ -335,8 +368,11 @@ void TsOOXMLFeatureReader::ReadCFIconSet(TDOMNode ARule, TsWorksheet* AWorksheet
   size_t count = 0;
   for (TDOMNode cfvo = node.first_child(); cfvo && count < n; cfvo = cfvo.next_sibling())
     if (NodeNameIs(cfvo, "cfvo")) {
-      kinds[count] = StrToCFValueKind(GetAttrValue(cfvo, "type"));
-      values[count++] = NumberOr(GetAttrValue(cfvo, "val"), 0);
+      // The set's own even step: 33 and 67 percent of three icons.
+      const TFormulaPoint even{vkPercent, std::round(100.0 * double(count) / double(n)),
+                               "an even step of the range"};
+      kinds[count] = ReadValueObject(FReader.Workbook(), cfvo, "icon set", ARanges, even, 0, values[count]);
+      ++count;
     }
   WriteIconSet(AWorksheet, ARanges, set, kinds, values, node);
 }

@@ -197,6 +197,56 @@ TEST_F(OoxmlCFReadTest, ColourScales) {
       << Log();
 }
 
+// A point given by a formula: a number stands for itself; any other formula is not kept, and the
+// point takes the place that fits it, which the reader says in words.
+TEST_F(OoxmlCFReadTest, PointsGivenByFormulas) {
+  ReadFormats(Rule("A1:A9",
+                   R"(<cfRule type="colorScale"><colorScale><cfvo type="formula" val="=5"/>)"
+                   R"x(<cfvo type="formula" val="$B$1*2"/><cfvo type="formula" val="MAX($C:$C)"/>)x"
+                   R"(<color rgb="FF000000"/><color rgb="FF808080"/><color rgb="FFFFFFFF"/></colorScale></cfRule>)"
+                   R"(<cfRule type="colorScale"><colorScale><cfvo type="min"/><cfvo type="formula" val="$B$1"/>)"
+                   R"(<color rgb="FF000000"/><color rgb="FFFFFFFF"/></colorScale></cfRule>)"
+                   R"(<cfRule type="dataBar"><dataBar><cfvo type="formula" val="B1"/><cfvo type="formula" val="90"/>)"
+                   R"(<color rgb="FF638EC6"/></dataBar></cfRule>)"
+                   R"(<cfRule type="iconSet"><iconSet><cfvo type="percent" val="0"/><cfvo type="formula" val="B1"/>)"
+                   R"(<cfvo type="formula" val="7.5"/></iconSet></cfRule>)"));
+  ASSERT_EQ(Formats().Count(), 1);
+  ASSERT_EQ(Formats().GetItem(0)->RulesCount(), 4);
+  const auto* three = dynamic_cast<const TsCFColorRangeRule*>(Formats().GetItem(0)->GetRule(0));
+  ASSERT_NE(three, nullptr);
+  EXPECT_EQ(three->StartValueKind, vkValue);
+  EXPECT_EQ(three->StartValue, 5);
+  EXPECT_EQ(three->CenterValueKind, vkPercentile);
+  EXPECT_EQ(three->CenterValue, 50);
+  EXPECT_EQ(three->EndValueKind, vkMax);
+  const auto* two = dynamic_cast<const TsCFColorRangeRule*>(Formats().GetItem(0)->GetRule(1));
+  ASSERT_NE(two, nullptr);
+  EXPECT_EQ(two->EndValueKind, vkMax);
+  const auto* bar = dynamic_cast<const TsCFDatabarRule*>(Formats().GetItem(0)->GetRule(2));
+  ASSERT_NE(bar, nullptr);
+  EXPECT_EQ(bar->StartValueKind, vkMin);
+  EXPECT_EQ(bar->EndValueKind, vkValue);
+  EXPECT_EQ(bar->EndValue, 90);
+  const auto* icons = dynamic_cast<const TsCFIconSetRule*>(Formats().GetItem(0)->GetRule(3));
+  ASSERT_NE(icons, nullptr);
+  EXPECT_EQ(icons->ValueKinds(0), vkPercent);
+  EXPECT_EQ(icons->Values(0), 33);
+  EXPECT_EQ(icons->ValueKinds(1), vkValue);
+  EXPECT_EQ(icons->Values(1), 7.5);
+  for (const char* said : {"The colour scale of A1:A9 has a point given by the formula $B$1*2, which is not "
+                           "kept; it stands at the "
+                           "median instead.",
+                           "formula MAX($C:$C), which is not kept; it stands at the highest number instead.",
+                           "formula $B$1, which is not kept; it stands at the highest number instead.",
+                           "The data bar of A1:A9 has a point given by the formula B1, which is not kept; it "
+                           "stands at the lowest "
+                           "number instead.",
+                           "The icon set of A1:A9 has a point given by the formula B1, which is not kept; it "
+                           "stands at an even step "
+                           "of the range instead."})
+    EXPECT_NE(Log().find(said), std::string::npos) << said << "\n" << Log();
+}
+
 TEST_F(OoxmlCFReadTest, DataBars) {
   ReadFormats(Rule("A1:A9",
                    R"(<cfRule type="dataBar"><dataBar><cfvo type="percent" val="10"/>)"
