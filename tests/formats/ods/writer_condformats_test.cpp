@@ -37,6 +37,16 @@ class OdsWriterCondFormats : public testing::OdsTest {
   TsWorksheet* FSheet;
 };
 
+// The bars of negative numbers are red, as the grid draws them; a bar alone hides the value.
+TEST_F(OdsWriterCondFormats, DataBarsNameTheirNegativeColourAndHiddenValue) {
+  FSheet->WriteDataBars({0, 0, 9, 0}, 0xFF8000, vkMin, 0, vkMax, 0, true);
+  const std::string content = Part(Write(FBook), "content.xml");
+  EXPECT_NE(content.find(R"(<calcext:data-bar calcext:show-value="false" calcext:max-length="100" )"
+                         R"(calcext:negative-color="#ff0000" calcext:positive-color="#0080FF")"),
+            std::string::npos)
+      << content;
+}
+
 TEST_F(OdsWriterCondFormats, CellRulesBecomeConditionsStylesAndStyleMaps) {
   while (FBook.GetNumCellFormats() < 7) Format(0x0000FF + FBook.GetNumCellFormats());
   const int32_t f = Format(0x00FF00);
