@@ -23,6 +23,7 @@
 #include "app/busycursor.h"
 #include "app/dialogs/sAbout.h"
 #include "app/mainactions.h"
+#include "app/printprogress.h"
 #include "app/settings/mrumanager.h"
 #include "app/settings/settingsfile.h"
 #include "controls/longmessage.h"
@@ -320,6 +321,12 @@ bool TMainForm::SaveChangesBefore(const char* AWhat) {
 }
 
 void TMainForm::closeEvent(QCloseEvent* AEvent) {
+  // Long printing work stops first; the window closes when asked again.
+  if (FPrintProgress) {
+    FPrintProgress->Cancel();
+    AEvent->ignore();
+    return;
+  }
   if (!SaveChangesBefore("closing")) {
     AEvent->ignore();
     return;
@@ -354,6 +361,8 @@ void TMainForm::FormDropFiles(const std::vector<std::string>& AFileNames) {
 }
 
 void TMainForm::RunCommand(const std::function<void()>& ACommand) {
+  // Nothing changes the workbook while its pages are painted.
+  if (FPrintProgress) return;
   try {
     ACommand();
   } catch (const std::exception& e) {
@@ -417,6 +426,7 @@ void TMainForm::ReadSettings() {
   FAI.DeferFormulaCalculation = s.DeferFormulaCalculation;
   Action("AcSettingsDeferCalculation")->setChecked(s.DeferFormulaCalculation);
   SetReadMemoryLimit(static_cast<uint64_t>(s.ReadMemoryLimitMB) << 20);
+  FWorkbookSource->SetUndoByteLimit(static_cast<size_t>(s.UndoMemoryMB) << 20);
 }
 
 void TMainForm::WriteSettings() {

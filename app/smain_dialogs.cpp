@@ -214,4 +214,14 @@ void ConnectViewDialogs(TMainForm& AForm, TModalRunner ARun) {
   };
 }
 
+void ConnectAllDialogs(TMainForm& AForm) {
+  ConnectViewDialogs(AForm);
+  ConnectSortDialog(AForm);
+  ConnectSearchDialog(AForm);
+  ConnectHyperlinkDialog(AForm);
+  ConnectNumFormatDialog(AForm);
+  ConnectAISettingsDialogs(AForm);
+  ConnectPrintDialogs(AForm);
+}
+
 }  // namespace celvane
