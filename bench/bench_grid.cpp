@@ -160,6 +160,36 @@ void BM_PaintScreenWithCharts(benchmark::State& state) {
 }
 BENCHMARK(BM_PaintScreenWithCharts)->Arg(0)->Arg(4)->Unit(benchmark::kMillisecond);
 
+// The screen of the million cells with 100,000 rule cells under it (Arg 1 and 2) or none (Arg 0):
+// rows 1 to 5,000 of columns A to T hold, five columns each, a comparison with a fill and a bold
+// font, a three-colour scale, data bars and an icon set. The rules are worked out once for what
+// the screen shows; each paint then asks the sheet for the looks it keeps. Arg 2 drops the kept
+// looks and summaries before each paint, as an edit inside every range does.
+void BM_PaintScreenWithConditionalFormats(benchmark::State& state) {
+  TPaintFixture& f = Fixture();
+  f.source.SelectCell(0, 0);
+  TsWorksheet* sheet = f.source.Worksheet();
+  TsWorkbook* book = f.source.Workbook();
+  if (state.range(0) > 0) {
+    TsCellFormat rule;
+    rule.SetBackgroundColor(0x9999FF);
+    rule.SetFont(book->AddFont("", -1, {fssBold}, 0x000080, fpNormal));
+    sheet->WriteConditionalCellFormatOperand({0, 0, 4999, 4}, cfcGreaterThan, 1000,
+                                             book->AddCellFormat(rule));
+    sheet->WriteThreeColorRange({0, 5, 4999, 9}, 0x6B69F8, vkMin, 0, 0x84EBFF, vkPercentile, 50, 0x7BBE63,
+                                vkMax, 0);
+    sheet->WriteDataBars({0, 10, 4999, 14}, 0xC68E63, vkMin, 0, vkMax, 0);
+    sheet->WriteIconSetTwoThresholds({0, 15, 4999, 19}, is3TrafficLights1, vkPercent, 33, vkPercent, 67);
+  }
+  f.Paint();
+  for (auto _ : state) {
+    if (state.range(0) == 2) sheet->ConditionalLooks().Clear();
+    f.Paint();
+  }
+  book->ConditionalFormats().DeleteFormatsOfSheet(sheet);
+}
+BENCHMARK(BM_PaintScreenWithConditionalFormats)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+
 // One cell gets a text of Arg MiB in lines of 1 MiB (a word every 81 characters), word-wrapped: the
 // grid fits the cell's row to it and paints the screen, as after a paste or a read. The time includes
 // the cell's own copy of the text.

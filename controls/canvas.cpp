@@ -1,4 +1,7 @@
 #include "controls/dozCanvas.h"
+
+#include <algorithm>
+
 #include "model/dozUtils.h"
 
 namespace celvane {
@@ -64,6 +67,7 @@ void TsCanvas::SetFontDevice(const QPaintDevice* ADevice, double AFontScale) {
 
 void TsCanvas::SetQFont(const QFont& AFont) {
   FFont = AFont;
+  FLine = ukSingle;
   FCurrent = nullptr;
   FMetrics.reset();
 }
@@ -102,7 +106,9 @@ void TsCanvas::UseFont(const std::string& AName, TsFontStyles AStyle, int32_t AS
 
 void TsCanvas::SetFont(const TsFont& AFont, int32_t ASize) {
   FFontColor = ToQColor(AFont.Color);
-  UseFont(AFont.FontName, AFont.Style, ASize);
+  // Qt draws a single underline; TextOut draws the others.
+  FLine = AFont.Style.Contains(fssUnderline) ? AFont.Underline : ukSingle;
+  UseFont(AFont.FontName, FLine == ukSingle ? AFont.Style : AFont.Style - TsFontStyles{fssUnderline}, ASize);
 }
 
 void TsCanvas::SetFontSize(int32_t ASize) {
@@ -143,13 +149,30 @@ void TsCanvas::TextOut(int32_t AX, int32_t AY, std::string_view AText) {
   const int ascent = Metrics().ascent();
   if (FOrientation == 0) {
     FPainter->drawText(AX, AY + ascent, text);
+    DrawUnderlines(AX, AY + ascent, text);
     return;
   }
   FPainter->save();
   FPainter->translate(AX, AY);
   FPainter->rotate(-FOrientation / 10.0);
   FPainter->drawText(0, ascent, text);
+  DrawUnderlines(0, ascent, text);
   FPainter->restore();
+}
+
+// Two lines where a single underline lies, or one or two lower, at the foot of the descenders, as
+// accounting underlines are drawn.
+void TsCanvas::DrawUnderlines(int32_t AX, int32_t ABaseline, const QString& AText) {
+  if (FLine == ukSingle) return;
+  const QFontMetrics& metrics = Metrics();
+  const int32_t width = metrics.horizontalAdvance(AText);
+  const int32_t thick = std::max(1, metrics.lineWidth());
+  const bool low = FLine == ukSingleAccounting || FLine == ukDoubleAccounting;
+  const int32_t first = low ? ABaseline + metrics.descent() - thick : ABaseline + metrics.underlinePos();
+  const auto line = [&](int32_t ATop) { FPainter->fillRect(QRect(AX, ATop, width, thick), FFontColor); };
+  line(first);
+  if (FLine == ukDouble) line(first + 2 * thick);
+  if (FLine == ukDoubleAccounting) line(first - 2 * thick);
 }
 
 void TsCanvas::FillRect(const QRect& ARect) {

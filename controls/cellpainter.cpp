@@ -1,8 +1,10 @@
 // The cell painter's rows and cells: where a block lies, the texts that run into neighbours,
 // fills, fonts and the texts of the cells.
 #include <QImage>
+#include <QLinearGradient>
 #include <algorithm>
 #include <climits>
+#include <cmath>
 
 #include "controls/dozCellPainter.h"
 #include "model/dozUtils.h"
@@ -11,6 +13,9 @@
 namespace celvane {
 
 namespace {
+
+// The bars of negative numbers: the red that the spreadsheets give them by default.
+constexpr TsColor NegativeBarColor = 0x0000FF;
 
 // An empty position for the overflow scans: no cell, no content or an empty text.
 bool IsBlankForOverflowScan(const TCell* ACell) {
@@ -295,7 +300,8 @@ uint32_t TsCellPainter::PaintSegmentCell(uint32_t ARow, uint32_t ACol, const QRe
   const int32_t right = FGeometry.ColLeft(last) + FGeometry.ColWidth(last);
   const QRect rect(left, top, right - left, bottom - top);
   if (!rect.isEmpty() && rect.intersects(FLayoutBounds)) {
-    HandCell({ARow, first, shown, rect, ASegment, false});
+    // A text that does not run into its neighbours stops at the cell's (or merged range's) edges.
+    HandCell({ARow, first, shown, rect, rect.intersected(ASegment), false});
     if (!marker.isNull() && !marker.intersected(ASegment).isEmpty()) PaintCommentMarker(marker);
   }
   return last;
@@ -306,7 +312,7 @@ bool TsCellPainter::PaintOverflow(const TCell* ACell, uint32_t ACol, int32_t ATo
                                   const QRect& AMarker, uint32_t& ALast) {
   const uint32_t row = ACell->Row;
   const TsCellFormat* fmt = FSheet.GetPointerToEffectiveCellFormat(row, ACell->Col);
-  SelectCellFont(ACell, fmt);
+  SelectCellFont(ACell, fmt, CellLook(row, ACell->Col));
   const int32_t width = FCanvas.TextWidth(ShownText(ACell)) + 2 * CellPadding;
   const TsOverflowColumns cols{int32_t(AOverflow.First), int32_t(AOverflow.Last),
                                [&](int32_t ACol) {
@@ -360,32 +366,57 @@ void TsCellPainter::PaintCell(const TsCellPaint& ACell) {
   p->restore();
 }
 
+const TsCFLook& TsCellPainter::CellLook(uint32_t ARow, uint32_t ACol) {
+  if (ARow != FLookRow || ACol != FLookCol) {
+    FLook = FSheet.ReadConditionalLook(ARow, ACol);
+    FLookRow = ARow;
+    FLookCol = ACol;
+  }
+  return FLook;
+}
+
 void TsCellPainter::PrepareCell(const TsCellPaint& ACell) {
   const uint32_t row = ACell.Cell ? ACell.Cell->Row : ACell.Row;
   const uint32_t col = ACell.Cell ? ACell.Cell->Col : ACell.Col;
   const TsCellFormat* fmt = FSheet.GetPointerToEffectiveCellFormat(row, col);
-  FCanvas.Brush() = ACell.TextOnly ? QBrush(Qt::NoBrush) : FillBrush(fmt);
-  SelectCellFont(ACell.Cell, fmt);
+  const TsCFLook& look = CellLook(row, col);
+  FCanvas.Brush() = ACell.TextOnly ? QBrush(Qt::NoBrush)
+                    : look.HasFill ? PatternBrush(look.Fill)
+                                   : FillBrush(fmt);
+  SelectCellFont(ACell.Cell, fmt, look);
 }
 
 QBrush TsCellPainter::FillBrush(const TsCellFormat* AFormat) {
   if (!AFormat || !AFormat->UsedFormattingFields.Contains(uffBackground)) return QBrush(FOptions.Background);
   if (FBook && FBook->FileFormatID() == sfExcel2)
     return FBrushes->Brush(fsGray12, 0, scTransparent, FOptions.Background);
-  const TsFillPattern& fill = AFormat->Background;
-  switch (fill.Style) {
+  return PatternBrush(AFormat->Background);
+}
+
+QBrush TsCellPainter::PatternBrush(const TsFillPattern& AFill) {
+  switch (AFill.Style) {
     case fsNoFill:
       return QBrush(Qt::NoBrush);
     case fsSolidFill:
-      return QBrush(fill.FgColor == scTransparent ? FOptions.Background : ToQColor(fill.FgColor));
+      return QBrush(AFill.FgColor == scTransparent ? FOptions.Background : ToQColor(AFill.FgColor));
     default:
-      return FBrushes->Brush(fill.Style, fill.FgColor, fill.BgColor, FOptions.Background);
+      return FBrushes->Brush(AFill.Style, AFill.FgColor, AFill.BgColor, FOptions.Background);
   }
 }
 
-void TsCellPainter::SelectCellFont(const TCell* ACell, const TsCellFormat* AFormat) {
-  if (const TsFont* font = FBook ? FBook->GetFont(CellFontIndex(FBook, ACell, AFormat)) : nullptr)
-    FCanvas.SetFont(*font, int32_t(RoundToInt(font->Size * FOptions.Zoom)));
+void TsCellPainter::SelectCellFont(const TCell* ACell, const TsCellFormat* AFormat, const TsCFLook& ALook) {
+  const TsFont* font = FBook ? FBook->GetFont(CellFontIndex(FBook, ACell, AFormat)) : nullptr;
+  if (!font) return;
+  const int32_t size = int32_t(RoundToInt(font->Size * FOptions.Zoom));
+  if (ALook.FontColor == scNotDefined && ALook.FontStyles.Empty()) {
+    FCanvas.SetFont(*font, size);
+    return;
+  }
+  TsFont shown;
+  shown.CopyOf(*font);
+  if (ALook.FontColor != scNotDefined) shown.Color = ALook.FontColor;
+  shown.Style = shown.Style + ALook.FontStyles;
+  FCanvas.SetFont(shown, size);
 }
 
 void TsCellPainter::PaintGridLines(const QRect& ADeviceRect) {
@@ -409,14 +440,14 @@ std::string TsCellPainter::DisplayText(const TCell* ACell, bool ATrim) {
   return ATrim ? TrimmedText(ACell, text) : text;
 }
 
-std::string TsCellPainter::TrimmedText(const TCell* ACell, const std::string& AText) {
+std::string TsCellPainter::TrimmedText(const TCell* ACell, const std::string& AText, int32_t AReserved) {
   if (!ACell || ACell->ContentType == cctUTF8String || AText.empty()) return AText;
   const TsCellFormat* fmt = FSheet.GetPointerToEffectiveCellFormat(ACell->Row, ACell->Col);
   const bool rotated = IsRotatedText(fmt);
   const bool stacked = rotated && fmt->TextRotation == rtStacked;
   const QRect span = CellRect(ACell, ACell->Row, ACell->Col);
-  const int32_t available = (rotated ? span.height() : span.width()) - 2 * CellPadding;
-  SelectCellFont(ACell, fmt);
+  const int32_t available = (rotated ? span.height() : span.width() - AReserved) - 2 * CellPadding;
+  SelectCellFont(ACell, fmt, CellLook(ACell->Row, ACell->Col));
   const TsMeasureText measure = [&](std::string_view AText) {
     return stacked ? int32_t(UTF8Length(AText)) * FCanvas.TextHeight("A") : FCanvas.TextWidth(AText);
   };
@@ -426,26 +457,39 @@ std::string TsCellPainter::TrimmedText(const TCell* ACell, const std::string& AT
 void TsCellPainter::PaintCellText(const TsCellPaint& ACell, const QRect& ADeviceRect) {
   const TCell* cell = ACell.Cell;
   if (!cell || !FBook) return;
-  const std::string raw = ShownText(cell);
-  const std::string text = ACell.Overflowing ? raw : TrimmedText(cell, raw);
-  if (text.empty()) return;
   const TsCellFormat* fmt = FSheet.GetPointerToEffectiveCellFormat(cell->Row, cell->Col);
+  const bool rtl = CellIsRightToLeft(fmt, FOptions.Mirror.Active());
+  const TsCFLook look = CellLook(cell->Row, cell->Col);
+  QRect r = ADeviceRect;
+  if (look.HasBar) PaintDataBar(r, look, rtl);
+  const QRect icon = look.HasIcon ? IconBox(r, rtl) : QRect();
+  if (!icon.isEmpty()) {
+    if (QPainter* p = FCanvas.Painter()) PaintCFIconKept(*p, icon, look.IconSet, look.Icon);
+    // The value stands beside the icon.
+    const int32_t taken = icon.width() + CellPadding;
+    r = rtl ? r.adjusted(0, 0, -taken, 0) : r.adjusted(taken, 0, 0, 0);
+  }
+  if (look.HideValue) return;
+  const std::string raw = ShownText(cell);
+  const std::string text = ACell.Overflowing ? raw : TrimmedText(cell, raw, ADeviceRect.width() - r.width());
+  if (text.empty()) return;
   const TsUsedFormattingFields used = fmt ? fmt->UsedFormattingFields : TsUsedFormattingFields{};
   const TsTextRotation rotation = used.Contains(uffTextRotation) ? fmt->TextRotation : trHorizontal;
   const bool wrap = used.Contains(uffWordWrap) || rotation == rtStacked;
-  const bool rtl = CellIsRightToLeft(fmt, FOptions.Mirror.Active());
   TsVertAlignment vert = used.Contains(uffVertAlign) ? fmt->VertAlignment : vaBottom;
   if (vert == vaDefault) vert = vaBottom;
   TsHorAlignment hor = ResolvedAlignment(cell, fmt, rtl);
   if (hor == haCenterAcross) hor = haCenter;  // over the run PaintCentredAcross gives it
   TsColor color = NoTextColorOverride;
-  NumberFormatColor(&FSheet, cell, color);
-  const QRect& r = ADeviceRect;
+  if (look.FontColor != scNotDefined)
+    color = look.FontColor & 0xFFFFFF;
+  else
+    NumberFormatColor(&FSheet, cell, color);
   const TsRect rect{r.left() + CellPadding, r.top() + CellPadding, r.left() + r.width() - CellPadding,
                     r.top() + r.height() - CellPadding};
-  if (rect.Width() == 0 || rect.Height() == 0) return;
+  if (rect.Width() <= 0 || rect.Height() <= 0) return;
   TsTextPainter painter(FCanvas, FBook, rect, text, cell->RichTextParams(), CellFontIndex(FBook, cell, fmt),
-                        rotation, hor, vert, wrap, rtl, FOptions.Zoom, color);
+                        rotation, hor, vert, wrap, rtl, FOptions.Zoom, color, look.FontStyles);
   // A line taller than the row less its padding (11 or 12 pt in a row of 15 pt) shares what room
   // there is above and below, instead of starting above the cell and touching its top line.
   const int32_t room = r.height() - painter.GetHeight();
@@ -454,6 +498,48 @@ void TsCellPainter::PaintCellText(const TsCellPaint& ACell, const QRect& ADevice
     painter.SetVerticalRange(r.top() + pad, r.top() + r.height() - pad);
   }
   painter.Draw();
+}
+
+// A bar from the cell's leading side, or from the axis where the range holds negative numbers, its
+// colour fading towards its far end, as the spreadsheets draw data bars; the axis is a dotted line.
+void TsCellPainter::PaintDataBar(const QRect& ADeviceRect, const TsCFLook& ALook, bool ARightToLeft) {
+  QPainter* p = FCanvas.Painter();
+  const QRect inner = ADeviceRect.adjusted(1, 2, -2, -3);
+  if (!p || inner.width() <= 0 || inner.height() <= 0) return;
+  // A place 0 to 1 from the leading side, in device pixels.
+  const auto xAt = [&](double APlace) {
+    const int32_t offset = int32_t(std::lround(APlace * inner.width()));
+    return ARightToLeft ? inner.right() + 1 - offset : inner.left() + offset;
+  };
+  const int32_t from = xAt(ALook.BarFrom), to = xAt(ALook.BarTo);
+  const QRect bar(std::min(from, to), inner.top(), std::abs(to - from), inner.height());
+  if (bar.width() > 0) {
+    const QColor color = ToQColor(ALook.BarNegative ? NegativeBarColor : ALook.BarColor & 0xFFFFFF);
+    const auto fade = [](int AChannel) { return 255 - (255 - AChannel) / 6; };
+    const QColor light(fade(color.red()), fade(color.green()), fade(color.blue()));
+    // Full colour at the bar's start: its leading end, or the axis for a negative number.
+    const QPointF start(ALook.BarNegative ? to : from, 0), end(ALook.BarNegative ? from : to, 0);
+    QLinearGradient gradient(start, end);
+    gradient.setColorAt(0, color);
+    gradient.setColorAt(1, light);
+    p->fillRect(bar, gradient);
+    p->setPen(QPen(color, 1));
+    p->setBrush(Qt::NoBrush);
+    p->drawRect(bar.adjusted(0, 0, -1, -1));
+  }
+  if (ALook.BarAxis < 0) return;
+  const int32_t axis = std::clamp(xAt(ALook.BarAxis), inner.left(), inner.right());
+  p->setPen(QPen(Qt::black, 1, Qt::DotLine));
+  p->drawLine(axis, ADeviceRect.top(), axis, ADeviceRect.bottom() - 1);
+}
+
+QRect TsCellPainter::IconBox(const QRect& ADeviceRect, bool ARightToLeft) const {
+  const int32_t side = std::min(ADeviceRect.height() - 4, int32_t(std::lround(16 * FOptions.Zoom)));
+  if (side <= 2) return {};
+  const int32_t top = ADeviceRect.top() + (ADeviceRect.height() - side) / 2;
+  const int32_t left =
+      ARightToLeft ? ADeviceRect.right() + 1 - CellPadding - side : ADeviceRect.left() + CellPadding;
+  return QRect(left, top, side, side);
 }
 
 // The marker sits in the cell's top corner on the trailing side: top-right, or top-left in

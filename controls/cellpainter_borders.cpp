@@ -32,6 +32,14 @@ TsRect ToTsRect(const QRect& ARect) {
   return {ARect.left(), ARect.top(), ARect.left() + ARect.width(), ARect.top() + ARect.height()};
 }
 
+bool GivesBorders(const TsWorkbook& ABook, const TsConditionalFormat& AFormat) {
+  for (int32_t i = 0; i < AFormat.RulesCount(); ++i)
+    if (const auto* rule = dynamic_cast<const TsCFCellRule*>(AFormat.GetRule(i)))
+      if (const TsCellFormat* fmt = ABook.GetPointerToCellFormat(rule->FormatIndex))
+        if (fmt->UsedFormattingFields.Contains(uffBorder) && !fmt->Border.Empty()) return true;
+  return false;
+}
+
 }  // namespace
 
 void DrawMirroredLine(QPainter& APainter, const TsMirror& AMirror, int32_t AX1, int32_t AY1, int32_t AX2,
@@ -68,6 +76,36 @@ void TsCellPainter::PaintBorders(const TsCellRange& ARange, uint32_t AEdgeCol) {
     if (TsWorksheet::IsMerged(cell))
       if (const TCell* base = FSheet.FindMergeBase(cell)) owner = base;
     if (FSheet.ReadUsedFormatting(owner).Contains(uffBorder)) PaintCellBorders(cell, AEdgeCol);
+  }
+  PaintConditionalBorders(ARange, AEdgeCol);
+}
+
+// The sides conditional formats give a line, over the cells' own: only formats whose rules carry
+// borders are visited, position by position where they meet the range (cells or not).
+void TsCellPainter::PaintConditionalBorders(const TsCellRange& ARange, uint32_t AEdgeCol) {
+  if (!FBook) return;
+  const TsConditionalFormatList& list = FBook->ConditionalFormats();
+  for (int32_t f = 0; f < list.Count(); ++f) {
+    const TsConditionalFormat* format = list.GetItem(f);
+    if (format->Worksheet() != &FSheet || !GivesBorders(*FBook, *format)) continue;
+    for (const TsCellRange& range : format->CellRanges()) {
+      const uint32_t r1 = std::max(range.Row1, ARange.Row1), r2 = std::min(range.Row2, ARange.Row2);
+      const uint32_t c1 = std::max(range.Col1, ARange.Col1), c2 = std::min(range.Col2, ARange.Col2);
+      for (uint32_t r = r1; r <= r2 && c1 <= c2; ++r)
+        for (uint32_t c = c1; c <= c2; ++c) {
+          const TsCFLook& look = CellLook(r, c);
+          const TsRect rect = ToTsRect(SpanRect(r, c, r, c));
+          if (look.Borders.Empty() || rect.IsEmpty()) continue;
+          if (look.Borders.Contains(cbWest) && c != AEdgeCol)
+            DrawBorderLine(rect.Left - 1, rect, blVertical, look.BorderStyles[cbWest]);
+          if (look.Borders.Contains(cbEast) && c + 1 != AEdgeCol)
+            DrawBorderLine(rect.Right - 1, rect, blVertical, look.BorderStyles[cbEast]);
+          if (look.Borders.Contains(cbNorth))
+            DrawBorderLine(rect.Top - 1, rect, blHorizontal, look.BorderStyles[cbNorth]);
+          if (look.Borders.Contains(cbSouth))
+            DrawBorderLine(rect.Bottom - 1, rect, blHorizontal, look.BorderStyles[cbSouth]);
+        }
+    }
   }
 }
 

@@ -83,6 +83,7 @@ class TsCanvas : public TsTextCanvas {
     std::unordered_map<std::string, int32_t, TTextHash, std::equal_to<>> Widths;
   };
   void UseFont(const std::string& AName, TsFontStyles AStyle, int32_t ASize);
+  void DrawUnderlines(int32_t AX, int32_t ABaseline, const QString& AText);
 
   QPainter* FPainter = nullptr;
   const QPaintDevice* FFontDevice = nullptr;
@@ -98,6 +99,8 @@ class TsCanvas : public TsTextCanvas {
   TCachedFont* FCurrent = nullptr;
   std::string FName;
   TsFontStyles FStyle;
+  // The underline of the font set through SetFont.
+  TsUnderlineKind FLine = ukSingle;
   std::optional<QFontMetrics> FMetrics;  // for a font set through SetQFont
 };
 

@@ -180,10 +180,18 @@ class TsCellPainter {
   bool PaintCentredAcross(const TCell* ACell, uint32_t ACol, const QRect& ASegment,
                           const TsOverflowBounds& AOverflow, const QRect& AMarker, uint32_t& ALast);
   void HandCell(const TsCellPaint& ACell);
-  void SelectCellFont(const TCell* ACell, const TsCellFormat* AFormat);
+  // What the conditional formats make of the position, asked of the sheet once per cell painted.
+  const TsCFLook& CellLook(uint32_t ARow, uint32_t ACol);
+  void SelectCellFont(const TCell* ACell, const TsCellFormat* AFormat, const TsCFLook& ALook);
   QBrush FillBrush(const TsCellFormat* AFormat);
-  std::string TrimmedText(const TCell* ACell, const std::string& AText);
+  QBrush PatternBrush(const TsFillPattern& AFill);
+  // AReserved pixels of the cell's width hold something else (an icon).
+  std::string TrimmedText(const TCell* ACell, const std::string& AText, int32_t AReserved = 0);
+  void PaintDataBar(const QRect& ADeviceRect, const TsCFLook& ALook, bool ARightToLeft);
+  // The icon's box at the cell's leading side; empty without an icon.
+  QRect IconBox(const QRect& ADeviceRect, bool ARightToLeft) const;
   void PaintCellBorders(const TCell* ACell, uint32_t AEdgeCol);
+  void PaintConditionalBorders(const TsCellRange& ARange, uint32_t AEdgeCol);
   void DrawBorderLine(int32_t ACoord, const TsRect& ARect, int ADirection, const TsCellBorderStyle& AStyle);
 
   TsCanvas& FCanvas;
@@ -197,6 +205,9 @@ class TsCellPainter {
   bool FLimited = false;
   QRegion FRegion;
   QRect FLayoutBounds;
+  uint32_t FLookRow = NoRowCol;
+  uint32_t FLookCol = NoRowCol;
+  TsCFLook FLook;
 };
 
 // The one rule for the font of a cell's text, for painting, measuring and the editor: its
@@ -206,6 +217,11 @@ int32_t CellFontIndex(const TsWorkbook* ABook, const TCell* ACell, const TsCellF
 bool CellIsRightToLeft(const TsCellFormat* AFormat, bool ADefault);
 // What painting a cell and fitting its row or column measure of its display text (ShownPartOfText).
 std::string ShownCellText(const TsWorksheet& ASheet, const TCell* ACell, bool AShowFormulas);
+// An icon of a conditional format's icon set (0 the lowest), drawn into the box.
+void PaintCFIcon(QPainter& APainter, const QRectF& ABox, TsCFIconSet ASet, int32_t AIcon);
+// The same from a picture drawn once per set, icon and size and kept: what a screen of icons
+// costs is then a copy of each.
+void PaintCFIconKept(QPainter& APainter, const QRect& ABox, TsCFIconSet ASet, int32_t AIcon);
 // A line in layout coordinates in the painter's pen, mirrored so that it stays the exact mirror image.
 void DrawMirroredLine(QPainter& APainter, const TsMirror& AMirror, int32_t AX1, int32_t AY1, int32_t AX2,
                       int32_t AY2);

@@ -54,7 +54,7 @@ class TsTextPainter {
                 std::string_view AText, const TsRichTextParams& ARichTextParams, int32_t AFontIndex,
                 TsTextRotation ATextRotation, TsHorAlignment AHorAlignment, TsVertAlignment AVertAlignment,
                 bool AWordWrap, bool ARightToLeft, double AZoomFactor,
-                TsColor AOverrideTextColor = NoTextColorOverride);
+                TsColor AOverrideTextColor = NoTextColorOverride, TsFontStyles AAddedStyles = {});
 
   void Draw();
   // The top and bottom between which the lines are aligned vertically (the
@@ -127,6 +127,8 @@ class TsTextPainter {
   bool FRightToLeft;
   double FZoomFactor;
   TsColor FOverrideTextColor;
+  // Styles every run's font takes on besides its own (a conditional format's bold or underline).
+  TsFontStyles FAddedStyles;
 
   std::vector<TsLineInfo> FLines;
   int32_t FLinesHeight = 0;

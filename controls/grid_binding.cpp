@@ -10,6 +10,7 @@
 #include "controls/ctrlstrings.h"
 #include "controls/roDadovediradGrid.h"
 #include "model/dozAddress.h"
+#include "model/dozCFLook.h"
 #include "model/dozUtils.h"
 #include "model/worksheet_edit.h"
 #include "runtime/CounterScope.h"
@@ -201,6 +202,8 @@ void TsCustomWorksheetGrid::ListenerNotification(TsNotificationItems AChangedIte
       uint32_t r1 = cell->Row, c1 = 0, r2 = cell->Row, c2 = 0;
       if (TsWorksheet::IsMerged(cell)) sheet->FindMergedRange(cell, r1, c1, r2, c2);
       InvalidateRows(int32_t(GridRowOf(r1)), int32_t(GridRowOf(r2)));
+      // The rules may draw other cells anew: bars and scales compare with their range's numbers.
+      if (CFChangeReachesOthers(*sheet, cell->Row, cell->Col)) InvalidateGrid();
     } else {
       InvalidateGrid();
     }

@@ -38,7 +38,7 @@ TsTextPainter::TsTextPainter(TsTextCanvas& ACanvas, const TsWorkbook* AWorkbook,
                              std::string_view AText, const TsRichTextParams& ARichTextParams,
                              int32_t AFontIndex, TsTextRotation ATextRotation, TsHorAlignment AHorAlignment,
                              TsVertAlignment AVertAlignment, bool AWordWrap, bool ARightToLeft,
-                             double AZoomFactor, TsColor AOverrideTextColor)
+                             double AZoomFactor, TsColor AOverrideTextColor, TsFontStyles AAddedStyles)
     : FCanvas(ACanvas),
       FWorkbook(AWorkbook),
       FRect(ARect),
@@ -51,7 +51,8 @@ TsTextPainter::TsTextPainter(TsTextCanvas& ACanvas, const TsWorkbook* AWorkbook,
       FWordWrap(AWordWrap),
       FRightToLeft(ARightToLeft),
       FZoomFactor(AZoomFactor),
-      FOverrideTextColor(AOverrideTextColor) {
+      FOverrideTextColor(AOverrideTextColor),
+      FAddedStyles(AAddedStyles) {
   if (FText.empty()) return;
   FCanvas.SetRightToLeft(FRightToLeft);
   InitRuns();
@@ -84,6 +85,12 @@ void TsTextPainter::SelectFont(int32_t AFontIndex) {
   if (!font && FWorkbook) font = FWorkbook->GetDefaultFont();
   static const TsFont fallback("Arial", 10, {}, 0);
   if (!font) font = &fallback;
+  TsFont styled;
+  if (!(FAddedStyles - font->Style).Empty()) {
+    styled.CopyOf(*font);
+    styled.Style = styled.Style + FAddedStyles;
+    font = &styled;
+  }
   FCanvas.SetFont(*font, static_cast<int32_t>(RoundToInt(font->Size * FZoomFactor)));
   if (FOverrideTextColor != NoTextColorOverride) FCanvas.SetFontColor(FOverrideTextColor);
   FFontHeight = FCanvas.TextHeight("Tg");

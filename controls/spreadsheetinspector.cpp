@@ -8,6 +8,7 @@
 
 #include "controls/ctrlstrings.h"
 #include "model/dozAddress.h"
+#include "model/dozCFLook.h"
 #include "model/dozColors.h"
 #include "model/dozCrypto.h"
 #include "model/dozEnumNames.h"
@@ -285,6 +286,26 @@ void TsSpreadsheetInspector::UpdateCellProperties(const TCell* ACell, TsInspecto
                        GetCellRangeString(r1, c1, r2, c2, {rfRelRow, rfRelCol, rfRelRow2, rfRelCol2}));
   else
     AStrings.push_back("Merged range=(none)");
+  if (sheet && FCurrRow != NoRowCol && FCurrCol != NoRowCol) AddConditionalRules(*sheet, AStrings);
+}
+
+// The rules that cover the active cell, in the order they are applied, each saying whether it
+// holds there.
+void TsSpreadsheetInspector::AddConditionalRules(TsWorksheet& ASheet, TsInspectorLines& AStrings) const {
+  const std::vector<TsCFRuleAt> rules = ASheet.ConditionalRulesAt(FCurrRow, FCurrCol);
+  AStrings.push_back("Conditional formats=" + (rules.empty()
+                                                   ? std::string("(none)")
+                                                   : CountOf(int64_t(rules.size()), "rule", "rules")));
+  const TsConditionalFormatList& list = ASheet.Workbook()->ConditionalFormats();
+  for (const TsCFRuleAt& at : rules) {
+    const TsConditionalFormat* format = list.GetItem(at.Format);
+    std::string ranges;
+    for (const TsCellRange& r : format->CellRanges())
+      ranges +=
+          (ranges.empty() ? "" : " ") + GetCellRangeString(r.Row1, r.Col1, r.Row2, r.Col2, rfAllRel, true);
+    AStrings.push_back(Format("  %s=%s (%s)", ranges, CFRuleInWords(*format->GetRule(at.Rule)),
+                              at.Holds ? "holds" : "does not hold"));
+  }
 }
 
 void TsSpreadsheetInspector::UpdateFormatProperties(int32_t AFormatIndex, TsInspectorLines& AStrings) {

@@ -64,6 +64,7 @@ class TsSpreadsheetInspector : public QTableWidget, public IsSpreadsheetListener
  private:
   void AddCryptoInfo(const TsCryptoInfo& AInfo, TsInspectorLines& AStrings) const;
   void AddPageLayout(TsWorksheet* ASheet, TsInspectorLines& AStrings) const;
+  void AddConditionalRules(TsWorksheet& ASheet, TsInspectorLines& AStrings) const;
 
   TsSourceLink FLink;
   TsInspectorMode FMode = imWorkbook;

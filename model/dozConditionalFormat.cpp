@@ -264,10 +264,11 @@ int32_t TsConditionalFormatList::AddThreeColorRangeRule(TsWorksheet* ASheet, con
 
 int32_t TsConditionalFormatList::AddDataBarRule(TsWorksheet* ASheet, const TsCFRanges& ARanges,
                                                 TsColor ABarColor, TsCFValueKind AStartKind,
-                                                double AStartValue, TsCFValueKind AEndKind,
-                                                double AEndValue) {
+                                                double AStartValue, TsCFValueKind AEndKind, double AEndValue,
+                                                bool AHideValue) {
   auto rule = std::make_unique<TsCFDatabarRule>();
   rule->BarColor = ABarColor;
+  rule->ShowValue = !AHideValue;
   rule->StartValueKind = AStartKind;
   rule->StartValue = AStartValue;
   rule->EndValueKind = AEndKind;

@@ -131,6 +131,8 @@ class TsCFDatabarRule : public TsCFRule {
   double StartValue = 0;
   double EndValue = 0;
   TsColor BarColor = 0xFF0000;
+  // False: the cells show the bar alone.
+  bool ShowValue = true;
 };
 
 class TsCFIconSetRule : public TsCFRule {
@@ -257,7 +259,7 @@ class TsConditionalFormatList {
                                  TsCFValueKind AEndKind, double AEndValue);
   int32_t AddDataBarRule(TsWorksheet* ASheet, const TsCFRanges& ARanges, TsColor ABarColor,
                          TsCFValueKind AStartKind, double AStartValue, TsCFValueKind AEndKind,
-                         double AEndValue);
+                         double AEndValue, bool AHideValue = false);
   // -1 and nothing added when AIconSet does not have 3 (4, 5) icons.
   int32_t AddIconSetRule3(TsWorksheet* ASheet, const TsCFRanges& ARanges, TsCFIconSet AIconSet,
                           TsCFValueKind AValueKind1, double AValue1, TsCFValueKind AValueKind2,

@@ -75,6 +75,7 @@ void TsFont::CopyOf(const TsFont& AFont) {
   Style = AFont.Style;
   Color = AFont.Color;
   Position = AFont.Position;
+  Underline = AFont.Underline;
 }
 
 TsMetaData::TsMetaData() {

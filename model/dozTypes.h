@@ -113,6 +113,9 @@ enum TsVertAlignment : uint8_t { vaDefault, vaTop, vaCenter, vaBottom };
 enum TsFontStyle : uint8_t { fssBold, fssItalic, fssStrikeOut, fssUnderline };
 
 enum TsFontPosition : uint8_t { fpNormal, fpSuperscript, fpSubscript };
+// The line of an underlined font: one or two, close under the text or lower, as accounting
+// sheets underline their sums.
+enum TsUnderlineKind : uint8_t { ukSingle, ukDouble, ukSingleAccounting, ukDoubleAccounting };
 
 enum TsCellBorder : uint8_t { cbNorth, cbWest, cbEast, cbSouth, cbDiagUp, cbDiagDown };
 
@@ -667,6 +670,8 @@ class TsFont {
   TsFontStyles Style;
   TsColor Color = 0;
   TsFontPosition Position = fpNormal;
+  // How the line is drawn when Style holds fssUnderline.
+  TsUnderlineKind Underline = ukSingle;
 };
 // Non-owning references to fonts.
 using TsFontArray = std::vector<TsFont*>;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "model/chart/dozChart.h"
+#include "model/dozCFLook.h"
 #include "model/dozClasses.h"
 #include "model/dozConditionalFormat.h"
 #include "model/dozDefinedNames.h"
@@ -380,7 +381,8 @@ class TsWorksheet : public TsBasicWorksheet {
                                double ACenterValue, TsColor AEndColor, TsCFValueKind AEndKind,
                                double AEndValue);
   int32_t WriteDataBars(const TsCFRanges& ARanges, TsColor ABarColor, TsCFValueKind AStartKind,
-                        double AStartValue, TsCFValueKind AEndKind, double AEndValue);
+                        double AStartValue, TsCFValueKind AEndKind, double AEndValue,
+                        bool AHideValue = false);
   int32_t WriteIconSetTwoThresholds(const TsCFRanges& ARanges, TsCFIconSet AIconSet,
                                     TsCFValueKind AValueKind1, double AValue1, TsCFValueKind AValueKind2,
                                     double AValue2, bool AHideValue = false, bool AReverse = false);
@@ -396,6 +398,12 @@ class TsWorksheet : public TsBasicWorksheet {
   // The indexes into the workbook's list of the conditional formats covering
   // the position, ascending, each once per rule (TCell::ConditionalFormatIndex).
   std::vector<int32_t> ConditionalFormatIndexAt(uint32_t ARow, uint32_t ACol) const;
+  // What the conditional formats that hold for the position make of its look, and which of the
+  // rules covering it hold there (model/dozCFLook.h): worked out once, kept until an edit reaches
+  // what the rules read.
+  TsCFLook ReadConditionalLook(uint32_t ARow, uint32_t ACol);
+  std::vector<TsCFRuleAt> ConditionalRulesAt(uint32_t ARow, uint32_t ACol);
+  TsCFLookCache& ConditionalLooks();
   // Called by AddCell for every new cell: a cell born inside a large merged
   // range gets the merge flag the range's existing cells carry.
   void InheritCoveringRanges(PCell ACell);
@@ -692,6 +700,10 @@ class TsWorksheet : public TsBasicWorksheet {
   // The sheet's conditional formats by position, built again when the workbook's list changed.
   mutable TsCFRangeIndex FCFIndex;
   mutable uint64_t FCFIndexStamp = UINT64_MAX;
+  // Made when a look is first asked for.
+  std::unique_ptr<TsCFLookCache> FCFLooks;
+  // A value changed: the looks that read it here or on another sheet go.
+  void NoteLookChange(uint32_t ARow, uint32_t ACol);
 };
 
 class TsWorkbook : public TsBasicWorkbook, public IsHTMLFontSource {

@@ -412,6 +412,8 @@ void TsWorksheet::GetUsedRange(uint32_t& AFirstRow, uint32_t& AFirstCol, uint32_
 }
 
 void TsWorksheet::UpdateCaches() {
+  // Cells moved: what the conditional formats found belongs to other cells now.
+  if (FCFLooks) FCFLooks->Clear();
   GetFirstRowIndex(true);
   GetLastRowIndex(true);
   UsedColSpan(*FCells, *FCols, FFirstColIndex, FLastColIndex);
@@ -457,6 +459,7 @@ void TsWorksheet::ChangedCell(uint32_t ARow, uint32_t ACol) {
 }
 
 void TsWorksheet::TellCellListeners(uint32_t ARow, uint32_t ACol) {
+  NoteLookChange(ARow, ACol);
   if (FReportedCell && FReportedCell->Row == ARow && FReportedCell->Col == ACol) FReportedCell->Told = true;
   if (!Reading() && NotifyEnabled() && OnChangeCell) OnChangeCell(this, ARow, ACol);
 }

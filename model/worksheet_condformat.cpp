@@ -37,6 +37,33 @@ std::vector<int32_t> TsWorksheet::ConditionalFormatIndexAt(uint32_t ARow, uint32
   return FCFIndex.FormatsAt(list, ARow, ACol);
 }
 
+TsCFLookCache& TsWorksheet::ConditionalLooks() {
+  if (!FCFLooks) FCFLooks = std::make_unique<TsCFLookCache>(*this);
+  return *FCFLooks;
+}
+
+TsCFLook TsWorksheet::ReadConditionalLook(uint32_t ARow, uint32_t ACol) {
+  if (!FWorkbook || FWorkbook->ConditionalFormats().Count() == 0) return {};
+  return ConditionalLooks().Look(ARow, ACol);
+}
+
+std::vector<TsCFRuleAt> TsWorksheet::ConditionalRulesAt(uint32_t ARow, uint32_t ACol) {
+  if (!FWorkbook || FWorkbook->ConditionalFormats().Count() == 0) return {};
+  return ConditionalLooks().RulesAt(ARow, ACol);
+}
+
+void TsWorksheet::NoteLookChange(uint32_t ARow, uint32_t ACol) {
+  if (!FWorkbook || FWorkbook->ConditionalFormats().Count() == 0) return;
+  for (int32_t i = 0; i < FWorkbook->GetWorksheetCount(); ++i) {
+    TsWorksheet* sheet = FWorkbook->GetWorksheetByIndex(i);
+    if (!sheet->FCFLooks) continue;
+    if (sheet == this)
+      sheet->FCFLooks->CellChanged(ARow, ACol);
+    else
+      sheet->FCFLooks->OutsideChanged();
+  }
+}
+
 std::vector<int32_t> TCell::ConditionalFormatIndex() const {
   return Worksheet ? Worksheet->ConditionalFormatIndexAt(Row, Col) : std::vector<int32_t>();
 }
@@ -98,9 +125,11 @@ int32_t TsWorksheet::WriteThreeColorRange(const TsCFRanges& ARanges, TsColor ASt
 }
 
 int32_t TsWorksheet::WriteDataBars(const TsCFRanges& ARanges, TsColor ABarColor, TsCFValueKind AStartKind,
-                                   double AStartValue, TsCFValueKind AEndKind, double AEndValue) {
+                                   double AStartValue, TsCFValueKind AEndKind, double AEndValue,
+                                   bool AHideValue) {
   return AddRuleAndStore(*this, [&](TsConditionalFormatList& AList) {
-    return AList.AddDataBarRule(this, ARanges, ABarColor, AStartKind, AStartValue, AEndKind, AEndValue);
+    return AList.AddDataBarRule(this, ARanges, ABarColor, AStartKind, AStartValue, AEndKind, AEndValue,
+                                AHideValue);
   });
 }
 

@@ -150,6 +150,7 @@ int32_t TsWorksheet::CompareRowsOrCols(uint32_t AIndex1, uint32_t AIndex2) {
 }
 
 void TsWorksheet::ExchangeCells(uint32_t ARow1, uint32_t ACol1, uint32_t ARow2, uint32_t ACol2) {
+  if (FCFLooks) FCFLooks->Clear();
   FCells->Exchange(ARow1, ACol1, ARow2, ACol2);
   FComments->Exchange(ARow1, ACol1, ARow2, ACol2);
   FHyperlinks->Exchange(ARow1, ACol1, ARow2, ACol2);

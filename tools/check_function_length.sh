@@ -23,7 +23,6 @@ EOF
 # name|change
 being_split=$(
   cat <<'EOF'
-TsSpreadOOXMLReader::ReadCellXfs|cell formats that take their parts from their cell style
 EOF
 )
 

@@ -411,7 +411,9 @@ void TsSpreadOpenDocReader::ReadCFDataBars(TDOMNode ANode, const TsCFRanges& ARa
   std::vector<TsCFValueKind> kinds;
   std::vector<double> values;
   ReadCFEntries(ANode, kinds, values);
-  if (kinds.size() >= 2) FWorksheet->WriteDataBars(ARanges, color, kinds[0], values[0], kinds[1], values[1]);
+  const bool hide = GetAttrValue(ANode, "calcext:show-value") == "false";
+  if (kinds.size() >= 2)
+    FWorksheet->WriteDataBars(ARanges, color, kinds[0], values[0], kinds[1], values[1], hide);
 }
 
 void TsSpreadOpenDocReader::ReadCFIconSet(TDOMNode ANode, const TsCFRanges& ARanges) {

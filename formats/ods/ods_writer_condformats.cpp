@@ -231,8 +231,10 @@ void TsSpreadOpenDocWriter::WriteCFDataBar(const TsCFDatabarRule& ARule) {
   TXMLTextWriter& out = *FOut;
   const std::string color = ColorToHTMLColorStr(ARule.BarColor);
   out.StartElement("calcext:data-bar");
+  if (!ARule.ShowValue) out.AttributeRaw("calcext:show-value", "false");
   out.AttributeRaw("calcext:max-length", "100");
-  out.AttributeRaw("calcext:negative-color", TsWriterText(color));
+  // Negative numbers' bars in red, as the grid draws them.
+  out.AttributeRaw("calcext:negative-color", "#ff0000");
   out.AttributeRaw("calcext:positive-color", TsWriterText(color));
   out.AttributeRaw("calcext:axis-color", "#000000");
   WriteCFFormattingEntry(ARule.StartValue, ARule.StartValueKind);

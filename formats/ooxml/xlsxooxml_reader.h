@@ -191,13 +191,21 @@ class TsSpreadOOXMLReader : public TsSpreadXMLReader {
   void ReadStyles();
   void ReadPalette(TDOMNode ANode);
   void ReadFonts(TDOMNode ANode);
+  void ReadUnderline(TDOMNode ANode, TsFont& AFont);
   void ReadFills(TDOMNode ANode);
   void ReadBorders(TDOMNode ANode);
   bool ReadBorderStyle(TDOMNode ANode, TsCellBorderStyle& AStyle) const;
   void ReadNumFormats(TDOMNode ANode);
   // The format text of a numFmtId: the file's own, else the built-in one, else "".
   std::string NumFormatText(int32_t AID) const;
-  void ReadCellXfs(TDOMNode ANode);
+  void ReadCellXfs(TDOMNode AStyleXfs, TDOMNode ANode);
+  // An xf of cellXfs over its cell style's format AParent, or of cellStyleXfs (AParent null).
+  TsCellFormat ReadXf(TDOMNode AXf, const TsCellFormat* AParent);
+  void ReadXfLayout(TDOMNode AXf, const TsCellFormat* AParent, TsCellFormat& AFormat);
+  void ReadXfNumberFormat(TDOMNode AXf, TsCellFormat& AFormat);
+  void ReadXfFont(TDOMNode AXf, TsCellFormat& AFormat);
+  void ReadXfFill(TDOMNode AXf, TsCellFormat& AFormat);
+  void ReadXfBorder(TDOMNode AXf, TsCellFormat& AFormat);
   // A font, fill, border or number-format index of a style: one of too many
   // digits counts as beyond every list.
   int32_t StyleIndexAttr(TDOMNode ANode, std::string_view AName);
@@ -238,6 +246,8 @@ class TsSpreadOOXMLReader : public TsSpreadXMLReader {
   // The workbook format of a row's, column's or cell's style attribute.
   int32_t FormatIndexOfStyle(std::string_view AStyle);
 
+  // The workbook's fonts of the file's fonts with a line other than a single one, by file index.
+  std::unordered_map<int32_t, int32_t> FUnderlinedFonts;
   TStream* FPackage = nullptr;
   // The parts of a decrypted package never go to a temporary file.
   bool FPartsInMemory = false;

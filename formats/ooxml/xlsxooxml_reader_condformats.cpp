@@ -45,6 +45,33 @@ bool ParseSqrefRange(std::string_view AText, TsCellRange& ARange) {
                                  flags);
 }
 
+// An icon set of the thresholds read (the first, the lowest icon's, is not one), showing or hiding
+// the value and reversed as the set's element says.
+void WriteIconSet(TsWorksheet* ASheet, const TsCFRanges& ARanges, TsCFIconSet ASet,
+                  const std::array<TsCFValueKind, 5>& AKinds, const std::array<double, 5>& AValues,
+                  TDOMNode ANode) {
+  const bool hide = StrIsFalse(GetAttrValue(ANode, "showValue"));
+  const bool reverse = StrIsTrue(GetAttrValue(ANode, "reverse"));
+  const int32_t n = GetCFIconCount(ASet);
+  if (n == 3)
+    ASheet->WriteIconSetTwoThresholds(ARanges, ASet, AKinds[1], AValues[1], AKinds[2], AValues[2], hide,
+                                      reverse);
+  else if (n == 4)
+    ASheet->WriteIconSetThreeThresholds(ARanges, ASet, AKinds[1], AValues[1], AKinds[2], AValues[2],
+                                        AKinds[3], AValues[3], hide, reverse);
+  else if (n == 5)
+    ASheet->WriteIconSetFourThresholds(ARanges, ASet, AKinds[1], AValues[1], AKinds[2], AValues[2], AKinds[3],
+                                       AValues[3], AKinds[4], AValues[4], hide, reverse);
+}
+
+// The ranges as a user writes them: "A1:A9 C1:C9".
+std::string RangesText(const TsCFRanges& ARanges) {
+  std::string text;
+  for (const TsCellRange& r : ARanges.Ranges())
+    text += (text.empty() ? "" : " ") + GetCellRangeString(r.Row1, r.Col1, r.Row2, r.Col2, rfAllRel, true);
+  return text;
+}
+
 // The ranges of a sqref that parse, in their order.
 TsCellRangeArray SqrefRanges(std::string_view AText) {
   TsCellRangeArray ranges;
@@ -75,6 +102,33 @@ double NumberOr(const std::string& AText, double ADefault) {
   double d = 0;
   return TryStrToFloat(AText, d, '.') ? d : ADefault;
 }
+
+// A point of a scale, bar or icon set whose formula is no number: the model keeps no formula there,
+// and the point stands at another kind of point.
+struct TFormulaPoint {
+  TsCFValueKind Kind;
+  double Value;
+  const char* Words;
+};
+
+// The kind of a value object and its number (ADefault without one). A formula that is a number
+// stands for that number; another formula is left for AInstead, and the reader says so.
+TsCFValueKind ReadValueObject(TsWorkbook* ABook, TDOMNode ACfvo, const char* AWhat, const TsCFRanges& ARanges,
+                              const TFormulaPoint& AInstead, double ADefault, double& AValue) {
+  const std::string type = GetAttrValue(ACfvo, "type");
+  const std::string text = GetAttrValue(ACfvo, "val");
+  AValue = NumberOr(text, ADefault);
+  if (type != "formula") return StrToCFValueKind(type);
+  const std::string formula = !text.empty() && text.front() == '=' ? text.substr(1) : text;
+  if (TryStrToFloat(formula, AValue, '.')) return vkValue;
+  ABook->AddErrorMsgFmt(rsCFFormulaPoint, AWhat, RangesText(ARanges), formula, AInstead.Words);
+  AValue = AInstead.Value;
+  return AInstead.Kind;
+}
+
+constexpr TFormulaPoint kAtLowest{vkMin, 0, "the lowest number"};
+constexpr TFormulaPoint kAtHighest{vkMax, 0, "the highest number"};
+constexpr TFormulaPoint kAtMedian{vkPercentile, 50, "the median"};
 
 }  // namespace
 
@@ -229,20 +283,25 @@ void TsOOXMLFeatureReader::ColorRange(TDOMNode ARule, TsWorksheet* AWorksheet, c
   std::array<TsColor, 3> colors{scNotDefined, scNotDefined, scNotDefined};
   std::array<TsCFValueKind, 3> kinds{vkNone, vkNone, vkNone};
   std::array<double, 3> values{0, 0, 0};
-  size_t nColors = 0, nKinds = 0;
+  size_t nColors = 0, nKinds = 0, points = 0;
+  for (TDOMNode node = parent.first_child(); node; node = node.next_sibling())
+    points += NodeNameIs(node, "cfvo");
   for (TDOMNode node = parent.first_child(); node; node = node.next_sibling()) {
     if (NodeNameIs(node, "color") && nColors < 3) {
       colors[nColors++] = FReader.ReadColor(node);
     } else if (NodeNameIs(node, "cfvo") && nKinds < 3) {
-      kinds[nKinds] = StrToCFValueKind(GetAttrValue(node, "type"));
-      values[nKinds++] = NumberOr(GetAttrValue(node, "val"), 0);
+      const TFormulaPoint& instead = nKinds == 0 ? kAtLowest : nKinds + 1 >= points ? kAtHighest : kAtMedian;
+      kinds[nKinds] =
+          ReadValueObject(FReader.Workbook(), node, "colour scale", ARanges, instead, 0, values[nKinds]);
+      ++nKinds;
     }
   }
   size_t colorCount = 0, levelCount = 0;
   while (colorCount < 3 && colors[colorCount] != scNotDefined) ++colorCount;
   while (levelCount < 3 && kinds[levelCount] != vkNone) ++levelCount;
   if (colorCount != levelCount) {
-    FReader.Workbook()->AddErrorMsg(rsColorRangeLevelsMismatch);
+    FReader.Workbook()->AddErrorMsgFmt(rsColorRangeLevelsMismatch, RangesText(ARanges),
+                                       static_cast<int64_t>(colorCount), static_cast<int64_t>(levelCount));
     return;
   }
   if (colorCount == 2)
@@ -269,20 +328,25 @@ void TsOOXMLFeatureReader::DataBars(TDOMNode ARule, TsWorksheet* AWorksheet, con
       color = FReader.ReadColor(node);
       hasColor = true;
     } else if (NodeNameIs(node, "cfvo") && n < 2) {
-      kinds[n] = StrToCFValueKind(GetAttrValue(node, "type"));
-      values[n++] = NumberOr(GetAttrValue(node, "val"), std::numeric_limits<double>::quiet_NaN());
+      kinds[n] =
+          ReadValueObject(FReader.Workbook(), node, "data bar", ARanges, n == 0 ? kAtLowest : kAtHighest,
+                          std::numeric_limits<double>::quiet_NaN(), values[n]);
+      ++n;
     }
   }
   const auto needsValue = [](TsCFValueKind AKind) {
     return AKind == vkPercent || AKind == vkPercentile || AKind == vkValue;
   };
-  if ((needsValue(kinds[0]) && std::isnan(values[0])) || (needsValue(kinds[1]) && std::isnan(values[1]))) {
-    FReader.Workbook()->AddErrorMsg(rsDataBarsValueNeeded);
+  const bool startLacks = needsValue(kinds[0]) && std::isnan(values[0]);
+  if (startLacks || (needsValue(kinds[1]) && std::isnan(values[1]))) {
+    FReader.Workbook()->AddErrorMsgFmt(rsDataBarsValueNeeded, RangesText(ARanges),
+                                       startLacks ? "minimum" : "maximum");
     kinds = {vkMin, vkMax};
   }
   for (double& value : values)
     if (std::isnan(value)) value = 0;
-  AWorksheet->WriteDataBars(ARanges, color, kinds[0], values[0], kinds[1], values[1]);
+  AWorksheet->WriteDataBars(ARanges, color, kinds[0], values[0], kinds[1], values[1],
+                            StrIsFalse(GetAttrValue(parent, "showValue")));
   for (TDOMNode ext = ChildNode(ChildNode(ARule, "extLst"), "ext"); ext; ext = ext.next_sibling())
     if (const TDOMNode id = PlainChildNode(ext, "x14:id")) FExtendedRuleIDs.push_back(GetNodeValue(id));
 }
@@ -304,17 +368,13 @@ void TsOOXMLFeatureReader::ReadCFIconSet(TDOMNode ARule, TsWorksheet* AWorksheet
   size_t count = 0;
   for (TDOMNode cfvo = node.first_child(); cfvo && count < n; cfvo = cfvo.next_sibling())
     if (NodeNameIs(cfvo, "cfvo")) {
-      kinds[count] = StrToCFValueKind(GetAttrValue(cfvo, "type"));
-      values[count++] = NumberOr(GetAttrValue(cfvo, "val"), 0);
+      // The set's own even step: 33 and 67 percent of three icons.
+      const TFormulaPoint even{vkPercent, std::round(100.0 * double(count) / double(n)),
+                               "an even step of the range"};
+      kinds[count] = ReadValueObject(FReader.Workbook(), cfvo, "icon set", ARanges, even, 0, values[count]);
+      ++count;
     }
-  if (n == 3)
-    AWorksheet->WriteIconSetTwoThresholds(ARanges, set, kinds[1], values[1], kinds[2], values[2]);
-  else if (n == 4)
-    AWorksheet->WriteIconSetThreeThresholds(ARanges, set, kinds[1], values[1], kinds[2], values[2], kinds[3],
-                                            values[3]);
-  else if (n == 5)
-    AWorksheet->WriteIconSetFourThresholds(ARanges, set, kinds[1], values[1], kinds[2], values[2], kinds[3],
-                                           values[3], kinds[4], values[4]);
+  WriteIconSet(AWorksheet, ARanges, set, kinds, values, node);
 }
 
 // ------------------------------------------------------------ the 2009 extension
@@ -373,14 +433,7 @@ bool TsOOXMLFeatureReader::ReadX14Rule(TDOMNode ARule, TsWorksheet* AWorksheet, 
   const auto set = static_cast<TsCFIconSet>(member);
   const size_t n = static_cast<size_t>(GetCFIconCount(set));
   if (count < n) return false;
-  if (n == 3)
-    AWorksheet->WriteIconSetTwoThresholds(ARanges, set, kinds[1], values[1], kinds[2], values[2]);
-  else if (n == 4)
-    AWorksheet->WriteIconSetThreeThresholds(ARanges, set, kinds[1], values[1], kinds[2], values[2], kinds[3],
-                                            values[3]);
-  else
-    AWorksheet->WriteIconSetFourThresholds(ARanges, set, kinds[1], values[1], kinds[2], values[2], kinds[3],
-                                           values[3], kinds[4], values[4]);
+  WriteIconSet(AWorksheet, ARanges, set, kinds, values, node);
   return true;
 }
 

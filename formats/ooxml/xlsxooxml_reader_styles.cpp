@@ -1,5 +1,7 @@
 #include <algorithm>
 #include <cstdint>
+#include <initializer_list>
+#include <vector>
 
 #include "formats/ooxml/xlsxooxml_dom.h"
 #include "formats/ooxml/xlsxooxml_reader.h"
@@ -23,11 +25,6 @@ std::string HashColorText(const std::string& AText) {
   if (AText.starts_with('#')) return AText;
   std::string text(1, '#');
   return text.append(AText);
-}
-
-// The attribute flags of an xf: absent counts as "not false".
-bool AppliesUnlessFalse(TDOMNode ANode, const char* AName) {
-  return !StrIsFalse(GetAttrValue(ANode, AName));
 }
 
 }  // namespace
@@ -103,7 +100,7 @@ void TsSpreadOOXMLReader::ReadStyles() {
   ReadFills(ChildNode(root, "fills"));
   ReadBorders(ChildNode(root, "borders"));
   ReadNumFormats(ChildNode(root, "numFmts"));
-  ReadCellXfs(ChildNode(root, "cellXfs"));
+  ReadCellXfs(ChildNode(root, "cellStyleXfs"), ChildNode(root, "cellXfs"));
   ReadDifferentialFormats(ChildNode(root, "dxfs"));
 }
 
@@ -148,7 +145,7 @@ int32_t TsSpreadOOXMLReader::ReadFont(TDOMNode ANode) {
     } else if (NodeNameIs(child, "i")) {
       if (!HasAttr(child, "val") || StrIsTrue(val)) font->Style.Include(fssItalic);
     } else if (NodeNameIs(child, "u")) {
-      if (!StrIsFalse(val)) font->Style.Include(fssUnderline);
+      ReadUnderline(child, *font);
     } else if (NodeNameIs(child, "strike")) {
       if (!StrIsFalse(val)) font->Style.Include(fssStrikeOut);
     } else if (NodeNameIs(child, "vertAlign")) {
@@ -161,7 +158,7 @@ int32_t TsSpreadOOXMLReader::ReadFont(TDOMNode ANode) {
     for (size_t i = 0; i < FFontList.size(); ++i) {
       const TsFont* f = FFontList[i].get();
       if (f && SameText(f->FontName, font->FontName) && f->Size == font->Size && f->Style == font->Style &&
-          f->Color == font->Color && f->Position == font->Position)
+          f->Color == font->Color && f->Position == font->Position && f->Underline == font->Underline)
         return static_cast<int32_t>(i);
     }
   }
@@ -171,6 +168,17 @@ int32_t TsSpreadOOXMLReader::ReadFont(TDOMNode ANode) {
   }
   FFontList.push_back(std::move(font));
   return static_cast<int32_t>(FFontList.size() - 1);
+}
+
+// val="none" is the one way of saying no underline besides a false value.
+void TsSpreadOOXMLReader::ReadUnderline(TDOMNode ANode, TsFont& AFont) {
+  const std::string val = GetAttrValue(ANode, "val");
+  if (StrIsFalse(val) || val == "none") return;
+  AFont.Style.Include(fssUnderline);
+  AFont.Underline = val == "double"             ? ukDouble
+                    : val == "singleAccounting" ? ukSingleAccounting
+                    : val == "doubleAccounting" ? ukDoubleAccounting
+                                                : ukSingle;
 }
 
 void TsSpreadOOXMLReader::ReadFills(TDOMNode ANode) {
@@ -279,77 +287,45 @@ bool TsSpreadOOXMLReader::StyleIndexFits(int32_t AIndex, size_t ACount, TsStyleI
   return false;
 }
 
-void TsSpreadOOXMLReader::ReadCellXfs(TDOMNode ANode) {
+void TsSpreadOOXMLReader::ReadCellXfs(TDOMNode AStyleXfs, TDOMNode ANode) {
+  // The cell styles' formats, which a cell's xf takes what it does not give itself from.
+  std::vector<TsCellFormat> styles;
+  for (TDOMNode xf = AStyleXfs.first_child(); xf; xf = xf.next_sibling())
+    if (NodeNameIs(xf, "xf")) styles.push_back(ReadXf(xf, nullptr));
+  // Without a style of its own an xf takes nothing but the defaults.
+  TsCellFormat plain;
+  InitFormatRecord(plain);
   for (TDOMNode xf = ANode.first_child(); xf; xf = xf.next_sibling()) {
     if (!NodeNameIs(xf, "xf")) continue;
-    TsCellFormat fmt;
-    InitFormatRecord(fmt);
+    int32_t parent = -1;
+    const bool hasParent = TryStrToInt(GetAttrValue(xf, "xfId"), parent) && parent >= 0 &&
+                           static_cast<size_t>(parent) < styles.size();
+    TsCellFormat fmt = ReadXf(xf, hasParent ? &styles[static_cast<size_t>(parent)] : &plain);
     fmt.ID = FCellFormatList->Count();
+    FCellFormatList->Add(fmt);
+  }
+}
 
-    if (HasAttr(xf, "numFmtId") && AppliesUnlessFalse(xf, "applyNumberFormat")) {
-      const int32_t id = StyleIndexAttr(xf, "numFmtId");
-      const bool known =
-          FNumFormatsById.contains(id) ||
-          StyleIndexFits(id, static_cast<size_t>(std::max(FNumFormatList.Count(), 0)), sikNumberFormat);
-      const std::string text = known ? NumFormatText(id) : std::string("General");
-      const int32_t index = SameText(text, "General") ? -1 : FWorkbook->AddNumberFormat(text);
-      if (index < 0) {
-        fmt.UsedFormattingFields.Exclude(uffNumberFormat);
-        fmt.NumberFormat = nfGeneral;
-        fmt.NumberFormatStr.clear();
-      } else {
-        const TsNumFormatParams* params = FWorkbook->GetNumberFormat(index);
-        fmt.NumberFormatIndex = index;
-        fmt.NumberFormat =
-            params ? FileNumFormatKind(params->GetNumFormat(),
-                                       id == BuiltinShortDateFormatIndex && !FNumFormatsById.contains(id))
-                   : nfCustom;
-        fmt.NumberFormatStr = params ? params->GetNumFormatStr() : text;
-        fmt.UsedFormattingFields.Include(uffNumberFormat);
-      }
-    }
+namespace {
 
-    if (HasAttr(xf, "fontId") && !StrIsFalse(LowerCase(GetAttrValue(xf, "applyFont")))) {
-      const int32_t id = StyleIndexAttr(xf, "fontId");
-      if (StyleIndexFits(id, FFontList.size(), sikFont) && FFontList[static_cast<size_t>(id)]) {
-        const TsFont* font = FFontList[static_cast<size_t>(id)].get();
-        int32_t index =
-            FWorkbook->FindFont(font->FontName, font->Size, font->Style, font->Color, font->Position);
-        if (index < 0)
-          index = FWorkbook->AddFont(font->FontName, font->Size, font->Style, font->Color, font->Position);
-        fmt.FontIndex = index;
-        if (index >= 1) fmt.UsedFormattingFields.Include(uffFont);
-      }
-    }
+// Whether a cell xf gives the part itself: its flag is not "0", and it names the part (an index
+// attribute or a child element). Files of many writers leave the flags out; the part applies then.
+bool GivesPart(TDOMNode AXf, const char* AFlag, bool ANamed) {
+  return ANamed && !StrIsFalse(LowerCase(GetAttrValue(AXf, AFlag)));
+}
 
-    if (HasAttr(xf, "fillId") && AppliesUnlessFalse(xf, "applyFill")) {
-      const int32_t id = StyleIndexAttr(xf, "fillId");
-      if (StyleIndexFits(id, FFillList.size(), sikFill)) {
-        const TFillListData& fill = FFillList[static_cast<size_t>(id)];
-        if (fill.PatternName != "none") {
-          for (size_t i = 0; i < FillPatternNames.size(); ++i) {
-            if (!SameText(fill.PatternName, FillPatternNames[i])) continue;
-            fmt.SetBackground(static_cast<TsFillStyle>(i), fill.FgColor, fill.BgColor);
-            break;
-          }
-        }
-      }
-    }
+void CopyPart(const TsCellFormat& AFrom, TsCellFormat& ATo,
+              std::initializer_list<TsUsedFormattingField> AFields) {
+  for (const TsUsedFormattingField field : AFields)
+    if (AFrom.UsedFormattingFields.Contains(field))
+      ATo.UsedFormattingFields.Include(field);
+    else
+      ATo.UsedFormattingFields.Exclude(field);
+}
 
-    if (HasAttr(xf, "borderId") && AppliesUnlessFalse(xf, "applyBorder")) {
-      const int32_t id = StyleIndexAttr(xf, "borderId");
-      if (StyleIndexFits(id, FBorderList.size(), sikBorder)) {
-        const TBorderListData& border = FBorderList[static_cast<size_t>(id)];
-        fmt.Border = border.Borders;
-        fmt.BorderStyles = border.BorderStyles;
-        if (!fmt.Border.Empty()) fmt.UsedFormattingFields.Include(uffBorder);
-      }
-    }
-
-    if (StrIsTrue(LowerCase(GetAttrValue(xf, "applyAlignment")))) {
-      const TDOMNode alignment = ChildNode(xf, "alignment");
-      const std::string horizontal = GetAttrValue(alignment, "horizontal");
-      fmt.HorAlignment = horizontal == "left"               ? haLeft
+void ReadXfAlignment(TDOMNode AAlignment, TsCellFormat& AFormat) {
+  const std::string horizontal = GetAttrValue(AAlignment, "horizontal");
+  AFormat.HorAlignment = horizontal == "left"               ? haLeft
                          : horizontal == "center"           ? haCenter
                          : horizontal == "right"            ? haRight
                          : horizontal == "justify"          ? haJustified
@@ -357,36 +333,159 @@ void TsSpreadOOXMLReader::ReadCellXfs(TDOMNode ANode) {
                          : horizontal == "fill"             ? haFilled
                          : horizontal == "centerContinuous" ? haCenterAcross
                                                             : haDefault;
-      const std::string vertical = GetAttrValue(alignment, "vertical");
-      fmt.VertAlignment = vertical == "top"      ? vaTop
+  const std::string vertical = GetAttrValue(AAlignment, "vertical");
+  AFormat.VertAlignment = vertical == "top"      ? vaTop
                           : vertical == "center" ? vaCenter
                           : vertical == "bottom" ? vaBottom
                                                  : vaDefault;
-      const std::string order = GetAttrValue(alignment, "readingOrder");
-      if (order == "1") fmt.BiDiMode = bdLTR;
-      if (order == "2") fmt.BiDiMode = bdRTL;
-      if (StrIsTrue(GetAttrValue(alignment, "wrapText"))) fmt.UsedFormattingFields.Include(uffWordWrap);
-      const std::string rotation = GetAttrValue(alignment, "textRotation");
-      fmt.TextRotation = rotation == "90"    ? rt90DegreeCounterClockwiseRotation
+  const std::string order = GetAttrValue(AAlignment, "readingOrder");
+  if (order == "1") AFormat.BiDiMode = bdLTR;
+  if (order == "2") AFormat.BiDiMode = bdRTL;
+  if (StrIsTrue(GetAttrValue(AAlignment, "wrapText"))) AFormat.UsedFormattingFields.Include(uffWordWrap);
+  const std::string rotation = GetAttrValue(AAlignment, "textRotation");
+  AFormat.TextRotation = rotation == "90"    ? rt90DegreeCounterClockwiseRotation
                          : rotation == "180" ? rt90DegreeClockwiseRotation
                          : rotation == "255" ? rtStacked
                                              : trHorizontal;
-    }
+}
 
-    if (StrIsTrue(LowerCase(GetAttrValue(xf, "applyProtection")))) {
-      const TDOMNode protection = ChildNode(xf, "protection");
-      fmt.Protection = {cpLockCell};
-      if (StrIsFalse(GetAttrValue(protection, "locked"))) fmt.Protection.Exclude(cpLockCell);
-      if (StrIsTrue(GetAttrValue(protection, "hidden"))) fmt.Protection.Include(cpHideFormulas);
-    }
+void ReadXfProtection(TDOMNode AProtection, TsCellFormat& AFormat) {
+  AFormat.Protection = {cpLockCell};
+  if (StrIsFalse(GetAttrValue(AProtection, "locked"))) AFormat.Protection.Exclude(cpLockCell);
+  if (StrIsTrue(GetAttrValue(AProtection, "hidden"))) AFormat.Protection.Include(cpHideFormulas);
+}
 
-    if (fmt.HorAlignment != haDefault) fmt.UsedFormattingFields.Include(uffHorAlign);
-    if (fmt.VertAlignment != vaDefault) fmt.UsedFormattingFields.Include(uffVertAlign);
-    if (fmt.TextRotation != trHorizontal) fmt.UsedFormattingFields.Include(uffTextRotation);
-    if (fmt.BiDiMode != bdDefault) fmt.UsedFormattingFields.Include(uffBiDi);
-    if (fmt.Protection != TsCellProtections{cpLockCell}) fmt.UsedFormattingFields.Include(uffProtection);
-    FCellFormatList->Add(fmt);
+}  // namespace
+
+TsCellFormat TsSpreadOOXMLReader::ReadXf(TDOMNode AXf, const TsCellFormat* AParent) {
+  TsCellFormat fmt;
+  InitFormatRecord(fmt);
+  // A style's xf gives every part it names; its flags say something else.
+  const auto gives = [&](const char* AFlag, bool ANamed) {
+    return AParent ? GivesPart(AXf, AFlag, ANamed) : ANamed;
+  };
+  if (gives("applyNumberFormat", HasAttr(AXf, "numFmtId"))) {
+    ReadXfNumberFormat(AXf, fmt);
+  } else if (AParent) {
+    fmt.NumberFormatIndex = AParent->NumberFormatIndex;
+    fmt.NumberFormat = AParent->NumberFormat;
+    fmt.NumberFormatStr = AParent->NumberFormatStr;
+    CopyPart(*AParent, fmt, {uffNumberFormat});
   }
+  if (gives("applyFont", HasAttr(AXf, "fontId"))) {
+    ReadXfFont(AXf, fmt);
+  } else if (AParent) {
+    fmt.FontIndex = AParent->FontIndex;
+    CopyPart(*AParent, fmt, {uffFont});
+  }
+  if (gives("applyFill", HasAttr(AXf, "fillId"))) {
+    ReadXfFill(AXf, fmt);
+  } else if (AParent) {
+    fmt.Background = AParent->Background;
+    CopyPart(*AParent, fmt, {uffBackground});
+  }
+  if (gives("applyBorder", HasAttr(AXf, "borderId"))) {
+    ReadXfBorder(AXf, fmt);
+  } else if (AParent) {
+    fmt.Border = AParent->Border;
+    fmt.BorderStyles = AParent->BorderStyles;
+    CopyPart(*AParent, fmt, {uffBorder});
+  }
+  ReadXfLayout(AXf, AParent, fmt);
+  return fmt;
+}
+
+// Alignment and protection, which an xf gives in child elements.
+void TsSpreadOOXMLReader::ReadXfLayout(TDOMNode AXf, const TsCellFormat* AParent, TsCellFormat& AFormat) {
+  const TDOMNode alignment = ChildNode(AXf, "alignment");
+  const bool ownAlignment = AParent ? GivesPart(AXf, "applyAlignment", bool(alignment)) : bool(alignment);
+  if (ownAlignment) {
+    ReadXfAlignment(alignment, AFormat);
+  } else if (AParent) {
+    AFormat.HorAlignment = AParent->HorAlignment;
+    AFormat.VertAlignment = AParent->VertAlignment;
+    AFormat.BiDiMode = AParent->BiDiMode;
+    AFormat.TextRotation = AParent->TextRotation;
+    CopyPart(*AParent, AFormat, {uffWordWrap});
+  }
+  const TDOMNode protection = ChildNode(AXf, "protection");
+  if (AParent ? GivesPart(AXf, "applyProtection", bool(protection)) : bool(protection))
+    ReadXfProtection(protection, AFormat);
+  else if (AParent)
+    AFormat.Protection = AParent->Protection;
+  if (AFormat.HorAlignment != haDefault) AFormat.UsedFormattingFields.Include(uffHorAlign);
+  if (AFormat.VertAlignment != vaDefault) AFormat.UsedFormattingFields.Include(uffVertAlign);
+  if (AFormat.TextRotation != trHorizontal) AFormat.UsedFormattingFields.Include(uffTextRotation);
+  if (AFormat.BiDiMode != bdDefault) AFormat.UsedFormattingFields.Include(uffBiDi);
+  if (AFormat.Protection != TsCellProtections{cpLockCell})
+    AFormat.UsedFormattingFields.Include(uffProtection);
+}
+
+void TsSpreadOOXMLReader::ReadXfNumberFormat(TDOMNode AXf, TsCellFormat& AFormat) {
+  const int32_t id = StyleIndexAttr(AXf, "numFmtId");
+  const bool known =
+      FNumFormatsById.contains(id) ||
+      StyleIndexFits(id, static_cast<size_t>(std::max(FNumFormatList.Count(), 0)), sikNumberFormat);
+  const std::string text = known ? NumFormatText(id) : std::string("General");
+  const int32_t index = SameText(text, "General") ? -1 : FWorkbook->AddNumberFormat(text);
+  if (index < 0) {
+    AFormat.UsedFormattingFields.Exclude(uffNumberFormat);
+    AFormat.NumberFormat = nfGeneral;
+    AFormat.NumberFormatStr.clear();
+    return;
+  }
+  const TsNumFormatParams* params = FWorkbook->GetNumberFormat(index);
+  AFormat.NumberFormatIndex = index;
+  AFormat.NumberFormat = params
+                             ? FileNumFormatKind(params->GetNumFormat(), id == BuiltinShortDateFormatIndex &&
+                                                                             !FNumFormatsById.contains(id))
+                             : nfCustom;
+  AFormat.NumberFormatStr = params ? params->GetNumFormatStr() : text;
+  AFormat.UsedFormattingFields.Include(uffNumberFormat);
+}
+
+void TsSpreadOOXMLReader::ReadXfFont(TDOMNode AXf, TsCellFormat& AFormat) {
+  const int32_t id = StyleIndexAttr(AXf, "fontId");
+  if (!StyleIndexFits(id, FFontList.size(), sikFont) || !FFontList[static_cast<size_t>(id)]) return;
+  const TsFont* font = FFontList[static_cast<size_t>(id)].get();
+  int32_t index = -1;
+  if (font->Style.Contains(fssUnderline) && font->Underline != ukSingle) {
+    // The workbook's search does not tell underlines apart: such a font is added once per file font.
+    auto [it, added] = FUnderlinedFonts.try_emplace(id, -1);
+    if (added) {
+      auto copy = std::make_unique<TsFont>();
+      copy->CopyOf(*font);
+      it->second = FWorkbook->AddFontObject(std::move(copy));
+    }
+    index = it->second;
+  } else {
+    index = FWorkbook->FindFont(font->FontName, font->Size, font->Style, font->Color, font->Position);
+    if (index < 0)
+      index = FWorkbook->AddFont(font->FontName, font->Size, font->Style, font->Color, font->Position);
+  }
+  AFormat.FontIndex = index;
+  if (index >= 1) AFormat.UsedFormattingFields.Include(uffFont);
+}
+
+void TsSpreadOOXMLReader::ReadXfFill(TDOMNode AXf, TsCellFormat& AFormat) {
+  const int32_t id = StyleIndexAttr(AXf, "fillId");
+  if (!StyleIndexFits(id, FFillList.size(), sikFill)) return;
+  const TFillListData& fill = FFillList[static_cast<size_t>(id)];
+  if (fill.PatternName == "none") return;
+  for (size_t i = 0; i < FillPatternNames.size(); ++i) {
+    if (!SameText(fill.PatternName, FillPatternNames[i])) continue;
+    AFormat.SetBackground(static_cast<TsFillStyle>(i), fill.FgColor, fill.BgColor);
+    break;
+  }
+}
+
+void TsSpreadOOXMLReader::ReadXfBorder(TDOMNode AXf, TsCellFormat& AFormat) {
+  const int32_t id = StyleIndexAttr(AXf, "borderId");
+  if (!StyleIndexFits(id, FBorderList.size(), sikBorder)) return;
+  const TBorderListData& border = FBorderList[static_cast<size_t>(id)];
+  AFormat.Border = border.Borders;
+  AFormat.BorderStyles = border.BorderStyles;
+  if (!AFormat.Border.Empty()) AFormat.UsedFormattingFields.Include(uffBorder);
 }
 
 void TsSpreadOOXMLReader::ReadDifferentialFormats(TDOMNode ANode) {
@@ -400,6 +499,9 @@ void TsSpreadOOXMLReader::ReadDifferentialFormats(TDOMNode ANode) {
       if (PlainChildNode(font, "b")) data.FontStyle.Include(fssBold);
       if (PlainChildNode(font, "i")) data.FontStyle.Include(fssItalic);
       if (PlainChildNode(font, "strike")) data.FontStyle.Include(fssStrikeOut);
+      TsFont underline;
+      if (const TDOMNode u = PlainChildNode(font, "u")) ReadUnderline(u, underline);
+      data.FontStyle = data.FontStyle + underline.Style;
       if (const TDOMNode color = PlainChildNode(font, "color")) data.FontColor = ReadColor(color);
       fmt.FontIndex = FWorkbook->AddFont("", -1, data.FontStyle, data.FontColor, fpNormal);
     }
@@ -417,8 +519,13 @@ void TsSpreadOOXMLReader::ReadDifferentialFormats(TDOMNode ANode) {
     if (const TDOMNode fill = PlainChildNode(dxf, "fill")) {
       const TDOMNode pattern = PlainChildNode(fill, "patternFill");
       data.FillPatternType = StrToFillStyle(GetAttrValue(pattern, "patternType"));
-      if (const TDOMNode fg = PlainChildNode(pattern, "fgColor")) data.FillFgColor = ReadColor(fg);
-      if (const TDOMNode bg = PlainChildNode(pattern, "bgColor")) data.FillBgColor = ReadColor(bg);
+      const TDOMNode fg = PlainChildNode(pattern, "fgColor");
+      const TDOMNode bg = PlainChildNode(pattern, "bgColor");
+      if (fg) data.FillFgColor = ReadColor(fg);
+      if (bg) data.FillBgColor = ReadColor(bg);
+      // A rule's solid fill without a pattern type is its bgColor, as the spreadsheets write it.
+      if (data.FillPatternType == fsSolidFill && bg && (!fg || !HasAttr(pattern, "patternType")))
+        data.FillFgColor = data.FillBgColor;
       fmt.SetBackground(data.FillPatternType, data.FillFgColor, data.FillBgColor);
     }
     if (const TDOMNode numFmt = PlainChildNode(dxf, "numFmt")) {

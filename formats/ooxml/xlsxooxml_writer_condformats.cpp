@@ -51,14 +51,14 @@ std::string OperandText(const TVariant& AOperand) {
 
 // A rule of a kind whose one child element has the kind's name and holds
 // value objects and colours: the rule and that child are started, and the
-// caller writes the children and ends both.
+// caller writes the children and ends both. AHideValue: the cells show no value.
 void StartValueObjectRule(TXMLTextWriter& AOut, const char* AKind, int32_t APriority,
-                          std::string_view AIconSet = {}) {
+                          bool AHideValue = false) {
   AOut.StartElement("cfRule");
   AOut.Attribute("type", AKind);
   AOut.AttributeInt("priority", APriority);
   AOut.StartElement(AKind);
-  if (!AIconSet.empty()) AOut.Attribute("iconSet", AIconSet);
+  if (AHideValue) AOut.AttributeRaw("showValue", "0");
   AOut.CloseStartTag();
 }
 
@@ -159,7 +159,7 @@ void TsOOXMLFeatureWriter::WriteConditionalFormatColorRangeRule(TXMLTextWriter& 
 void TsOOXMLFeatureWriter::WriteConditionalFormatDataBarRule(TXMLTextWriter& AOut,
                                                              const TsCFDatabarRule& ARule,
                                                              int32_t APriority) {
-  StartValueObjectRule(AOut, "dataBar", APriority);
+  StartValueObjectRule(AOut, "dataBar", APriority, !ARule.ShowValue);
   WriteCFValueObject(AOut, ARule.StartValueKind, ARule.StartValue);
   WriteCFValueObject(AOut, ARule.EndValueKind, ARule.EndValue);
   WriteColorElement(AOut, ARule.BarColor);
@@ -170,7 +170,14 @@ void TsOOXMLFeatureWriter::WriteConditionalFormatDataBarRule(TXMLTextWriter& AOu
 void TsOOXMLFeatureWriter::WriteConditionalFormatIconSetRule(TXMLTextWriter& AOut,
                                                              const TsCFIconSetRule& ARule,
                                                              int32_t APriority) {
-  StartValueObjectRule(AOut, "iconSet", APriority, CFIconSetNames[ARule.IconSet()]);
+  AOut.StartElement("cfRule");
+  AOut.Attribute("type", "iconSet");
+  AOut.AttributeInt("priority", APriority);
+  AOut.StartElement("iconSet");
+  AOut.Attribute("iconSet", CFIconSetNames[ARule.IconSet()]);
+  if (!ARule.ShowValue) AOut.AttributeRaw("showValue", "0");
+  if (ARule.Reverse) AOut.AttributeRaw("reverse", "1");
+  AOut.CloseStartTag();
   WriteCFValueObject(AOut, vkPercent, 0);
   for (int32_t i = 0; i < ARule.GetIconCount() - 1; ++i)
     WriteCFValueObject(AOut, ARule.ValueKinds(i), ARule.Values(i));

@@ -154,7 +154,13 @@ void TsSpreadOOXMLWriter::WriteFont(TXMLTextWriter& AOut, const TsFont* AFont, b
     }
     if (AFont->Style.Contains(fssBold)) WriteEmptyElement(AOut, "b");
     if (AFont->Style.Contains(fssItalic)) WriteEmptyElement(AOut, "i");
-    if (AFont->Style.Contains(fssUnderline)) WriteEmptyElement(AOut, "u");
+    if (AFont->Style.Contains(fssUnderline)) {
+      static constexpr const char* kLines[] = {nullptr, "double", "singleAccounting", "doubleAccounting"};
+      if (const char* line = kLines[AFont->Underline])
+        WriteValElement(AOut, "u", line);
+      else
+        WriteEmptyElement(AOut, "u");
+    }
     if (AFont->Style.Contains(fssStrikeOut)) WriteEmptyElement(AOut, "strike");
     if (AFont->Color != 0) WriteColorElement(AOut, AFont->Color);
     if (AFont->Position == fpSuperscript) WriteValElement(AOut, "vertAlign", "superscript");

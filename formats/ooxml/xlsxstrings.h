@@ -36,8 +36,13 @@ inline constexpr const char* rsNoCommentsPart =
     "The package has no part %s for the comments of sheet \"%s\".";
 inline constexpr const char* rsPropertyNoDate =
     "The document property %s \"%s\" is not a date and is not read.";
-inline constexpr const char* rsColorRangeLevelsMismatch = "ColorRange: colors-levels mismatch";
-inline constexpr const char* rsDataBarsValueNeeded = "DataBars: value needed.";
+inline constexpr const char* rsColorRangeLevelsMismatch =
+    "The colour scale of %s has %d colours for %d points; it is left out.";
+inline constexpr const char* rsCFFormulaPoint =
+    "The %s of %s has a point given by the formula %s, which is not kept; it stands at %s instead.";
+inline constexpr const char* rsDataBarsValueNeeded =
+    "The data bar of %s has a %s of a number, percent or percentile without a value; it runs from the "
+    "lowest number to the highest instead.";
 inline constexpr const char* rsDrawingLeftOut = "%s; the objects of that drawing are left out.";
 inline constexpr const char* rsNoDrawingPart =
     "The package has no part %s for the drawing of sheet \"%s\"; its objects are left out.";

@@ -60,6 +60,20 @@ TEST(GridPaint, HeadersShowTheirLettersAndNumbers) {
   }
 }
 
+TEST(GridPaint, ConditionalFillsAreTintedWhenSelected) {
+  TGridFixture f;
+  f.Sheet()->WriteNumber(1, 1, 7);
+  TsCellFormat rule;
+  rule.SetBackgroundColor(0x000000);
+  f.Sheet()->WriteConditionalCellFormatOperand({1, 1, 1, 1}, cfcEqual, 7,
+                                               f.source.Workbook()->AddCellFormat(rule));
+  f.source.SelectCell(5, 5);
+  EXPECT_EQ(PixelAt(f.Render(), f.Inner(2, 2).left() + 1, f.Inner(2, 2).top() + 1), QColor(0, 0, 0));
+  f.grid.MoveTo(1, 1);
+  f.grid.MoveTo(3, 3, true);
+  EXPECT_EQ(PixelAt(f.Render(), f.Inner(2, 2).center().x(), f.Inner(2, 2).center().y()), QColor(16, 16, 16));
+}
+
 TEST(GridPaint, SelectedCellsAreTinted) {
   TGridFixture f;
   f.grid.MoveTo(2, 2);
@@ -166,6 +180,31 @@ TEST(GridPaint, CentredAcrossTextStandsInTheMiddleOfItsRun) {
   EXPECT_EQ(PixelAt(selected, a1.left() + 1, a1.top() + 1), QColor(239, 239, 239));
   EXPECT_EQ(PixelAt(selected, b1.left() + 1, b1.top() + 1), QColor(255, 255, 0));
   EXPECT_GT(DarkPixels(selected, QRect(b1.left(), b1.top(), b1.width() / 2, b1.height())), 0);
+}
+
+// A text that cannot run into its neighbours, right-aligned, centred or merged, is cut at its
+// cell's edges instead of being written over the texts beside it.
+TEST(GridPaint, TextsThatCannotRunIntoNeighboursStopAtTheirEdges) {
+  TGridFixture f;
+  f.grid.SetTextOverflow(true);
+  TsWorksheet* sheet = f.Sheet();
+  sheet->WriteTextAt(0, 0, "x");
+  sheet->WriteHorAlignment(sheet->WriteTextAt(0, 1, "a right-aligned text that is far too long"), haRight);
+  sheet->WriteTextAt(2, 0, "y");
+  sheet->WriteHorAlignment(sheet->WriteTextAt(2, 1, "a centred text in merged cells, far too long for them"),
+                           haCenter);
+  sheet->MergeCells(2, 1, 2, 2);
+  sheet->WriteTextAt(2, 3, "z");
+  f.source.SelectCell(5, 5);
+  const QImage image = f.Render();
+  const auto rightPart = [](const QRect& ACell) {
+    return QRect(ACell.left() + ACell.width() / 3, ACell.top(), ACell.width() - ACell.width() / 3,
+                 ACell.height());
+  };
+  EXPECT_EQ(DarkPixels(image, rightPart(f.Inner(1, 1))), 0);  // A1 beside the right-aligned B1
+  EXPECT_EQ(DarkPixels(image, rightPart(f.Inner(1, 3))), 0);  // A3 beside the merged B3:C3
+  EXPECT_EQ(DarkPixels(image, rightPart(f.Inner(4, 3))), 0);  // D3 on the merge's other side
+  EXPECT_GT(DarkPixels(image, f.Inner(2, 3)), 10);
 }
 
 // 11 or 12 pt text in a row of 15 pt: the padding does not fit; the text shares the room that is

@@ -353,5 +353,30 @@ TEST_F(RepaintTest, AnEditToAChartsCellRepaintsTheChart) {
   EXPECT_FALSE(watch.Painted.intersects(RowStrip(f.grid, 12, 19)));
 }
 
+// A value that the rules of a whole range compare with (a bar's length, a rule reading another
+// cell) changes the look of cells in other rows: they are repainted too.
+TEST_F(RepaintTest, AnEditThatChangesTheLooksOfOtherCellsRepaintsThem) {
+  f.Sheet()->WriteDataBars({0, 0, 29, 0}, 0xFF0000, vkMin, 0, vkMax, 0);
+  TPaintWatch watch(f);
+  // A cell no rule reads repaints its own row only.
+  watch.Restart();
+  f.Sheet()->WriteNumber(25, 4, 7);
+  watch.Settle();
+  EXPECT_FALSE(watch.Painted.intersects(RowStrip(f.grid, 2, 20)));
+  watch.Restart();
+  f.Sheet()->WriteNumber(28, 0, 99999);
+  watch.Settle();
+  EXPECT_TRUE(watch.Stale().isEmpty());
+
+  TsCellFormat fill;
+  fill.SetBackgroundColor(0x0000FF);
+  const int32_t red = f.source.Workbook()->AddCellFormat(fill);
+  f.Sheet()->WriteConditionalCellFormatOperand({0, 6, 9, 6}, cfcGreaterThan, std::string("$C$21"), red);
+  watch.Restart();
+  f.Sheet()->WriteNumber(20, 2, 5);
+  watch.Settle();
+  EXPECT_TRUE(watch.Stale().isEmpty());
+}
+
 }  // namespace
 }  // namespace celvane

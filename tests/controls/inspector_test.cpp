@@ -98,6 +98,23 @@ TEST_F(InspectorTest, CellPropertiesOfTheDefaultFormatAndOfAMergedCell) {
   EXPECT_TRUE(Has(inspector.Lines(), "FormatIndex=(default)"));
 }
 
+TEST_F(InspectorTest, CellPropertiesNameTheRulesThatCoverTheCellAndWhetherTheyHold) {
+  TsWorksheet* sheet = Sheet();
+  sheet->WriteConditionalCellFormatOperand({1, 1, 5, 1}, cfcGreaterThan, 2, 0);
+  sheet->WriteDataBars({0, 1, 9, 1}, 0xFF0000, vkMin, 0, vkPercent, 80);
+  sheet->WriteIconSetTwoThresholds({1, 0, 1, 0}, is3Arrows, vkPercent, 33, vkPercent, 67, true, true);
+  source.SelectCell(1, 1);  // B2: 1.5
+  const TsInspectorLines lines = In(imCellProperties);
+  EXPECT_TRUE(Has(lines, "Conditional formats=2 rules")) << Joined(lines);
+  EXPECT_TRUE(Has(lines, "  B2:B6=cell value greater than 2 (does not hold)")) << Joined(lines);
+  EXPECT_TRUE(Has(lines, "  B1:B10=a data bar from the lowest number to 80% (holds)")) << Joined(lines);
+  source.SelectCell(1, 0);  // A2: empty
+  EXPECT_TRUE(Has(inspector.Lines(), "  A2=an icon set of 3 arrows, reversed, icons only (does not hold)"))
+      << Joined(inspector.Lines());
+  source.SelectCell(8, 8);
+  EXPECT_TRUE(Has(inspector.Lines(), "Conditional formats=(none)"));
+}
+
 TEST_F(InspectorTest, RowAndColumnWithAndWithoutRecords) {
   source.SelectCell(4, 0);
   TsInspectorLines row = In(imRow);

@@ -184,7 +184,8 @@ TEST_F(OdsReaderCondFormats, DatesScalesBarsAndIconSets) {
              "calcext:color=\"#00ff00\"/><calcext:color-scale-entry calcext:value=\"0\" "
              "calcext:type=\"maximum\"/></calcext:color-scale>") +
       Format("Sheet1.C1:Sheet1.C9",
-             "<calcext:data-bar calcext:negative-color=\"#0000ff\"><calcext:formatting-entry "
+             "<calcext:data-bar calcext:show-value=\"false\" calcext:negative-color=\"#0000ff\">"
+             "<calcext:formatting-entry "
              "calcext:value=\"0\" "
              "calcext:type=\"minimum\"/><calcext:formatting-entry calcext:value=\"90\" "
              "calcext:type=\"percent\"/></calcext:data-bar>") +
@@ -219,6 +220,7 @@ TEST_F(OdsReaderCondFormats, DatesScalesBarsAndIconSets) {
   EXPECT_EQ(bar->BarColor, 0xFF0000u);
   EXPECT_EQ(bar->EndValueKind, vkPercent);
   EXPECT_EQ(bar->EndValue, 90);
+  EXPECT_FALSE(bar->ShowValue);
 
   const auto* icons = dynamic_cast<const TsCFIconSetRule*>(book->GetConditionalFormat(3)->GetRule(0));
   ASSERT_NE(icons, nullptr);

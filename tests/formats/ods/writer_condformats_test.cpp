@@ -37,6 +37,16 @@ class OdsWriterCondFormats : public testing::OdsTest {
   TsWorksheet* FSheet;
 };
 
+// The bars of negative numbers are red, as the grid draws them; a bar alone hides the value.
+TEST_F(OdsWriterCondFormats, DataBarsNameTheirNegativeColourAndHiddenValue) {
+  FSheet->WriteDataBars({0, 0, 9, 0}, 0xFF8000, vkMin, 0, vkMax, 0, true);
+  const std::string content = Part(Write(FBook), "content.xml");
+  EXPECT_NE(content.find(R"(<calcext:data-bar calcext:show-value="false" calcext:max-length="100" )"
+                         R"(calcext:negative-color="#ff0000" calcext:positive-color="#0080FF")"),
+            std::string::npos)
+      << content;
+}
+
 TEST_F(OdsWriterCondFormats, CellRulesBecomeConditionsStylesAndStyleMaps) {
   while (FBook.GetNumCellFormats() < 7) Format(0x0000FF + FBook.GetNumCellFormats());
   const int32_t f = Format(0x00FF00);
@@ -93,6 +103,7 @@ TEST_F(OdsWriterCondFormats, EveryKindComesBackFromOurReader) {
   FSheet->WriteThreeColorRange({0, 3, 9, 3}, 0x0000FF, vkMin, 0, 0xFFFFFF, vkPercentile, 50, 0x00FF00, vkMax,
                                0);
   FSheet->WriteDataBars({0, 4, 9, 4}, 0xFF8000, vkPercent, 10, vkValue, 0.125);
+  FSheet->WriteDataBars({0, 4, 9, 4}, 0x00FF00, vkMin, 0, vkMax, 0, true);
   FSheet->WriteIconSetThreeThresholds({0, 5, 9, 5}, is4Arrows, vkPercent, 25, vkPercent, 50, vkValue, 75);
 
   auto book = Read(Write(FBook));
@@ -128,6 +139,7 @@ TEST_F(OdsWriterCondFormats, EveryKindComesBackFromOurReader) {
         EXPECT_EQ(db->BarColor, da->BarColor);
         EXPECT_EQ(db->EndValueKind, da->EndValueKind);
         EXPECT_EQ(db->EndValue, da->EndValue);
+        EXPECT_EQ(db->ShowValue, da->ShowValue);
       } else if (const auto* ia = dynamic_cast<const TsCFIconSetRule*>(a)) {
         const auto* ib = dynamic_cast<const TsCFIconSetRule*>(b);
         ASSERT_NE(ib, nullptr);

@@ -192,15 +192,68 @@ TEST_F(OoxmlCFReadTest, ColourScales) {
                             R"(<color rgb="FFF8696B"/><color rgb="FFFFEB84"/><color rgb="FF63BE7B"/>)"
                             R"(</colorScale></cfRule>)"));
   EXPECT_EQ(Formats().Count(), 0);
-  EXPECT_NE(Log().find("ColorRange: colors-levels mismatch"), std::string::npos) << Log();
+  EXPECT_NE(Log().find("The colour scale of A1:A9 has 3 colours for 2 points; it is left out."),
+            std::string::npos)
+      << Log();
+}
+
+// A point given by a formula: a number stands for itself; any other formula is not kept, and the
+// point takes the place that fits it, which the reader says in words.
+TEST_F(OoxmlCFReadTest, PointsGivenByFormulas) {
+  ReadFormats(
+      Rule("A1:A9",
+           R"(<cfRule type="colorScale"><colorScale><cfvo type="formula" val="=5"/>)"
+           R"x(<cfvo type="formula" val="$B$1*2"/><cfvo type="formula" val="MAX($C:$C)"/>)x"
+           R"(<color rgb="FF000000"/><color rgb="FF808080"/><color rgb="FFFFFFFF"/></colorScale></cfRule>)"
+           R"(<cfRule type="colorScale"><colorScale><cfvo type="min"/><cfvo type="formula" val="$B$1"/>)"
+           R"(<color rgb="FF000000"/><color rgb="FFFFFFFF"/></colorScale></cfRule>)"
+           R"(<cfRule type="dataBar"><dataBar><cfvo type="formula" val="B1"/><cfvo type="formula" val="90"/>)"
+           R"(<color rgb="FF638EC6"/></dataBar></cfRule>)"
+           R"(<cfRule type="iconSet"><iconSet><cfvo type="percent" val="0"/><cfvo type="formula" val="B1"/>)"
+           R"(<cfvo type="formula" val="7.5"/></iconSet></cfRule>)"));
+  ASSERT_EQ(Formats().Count(), 1);
+  ASSERT_EQ(Formats().GetItem(0)->RulesCount(), 4);
+  const auto* three = dynamic_cast<const TsCFColorRangeRule*>(Formats().GetItem(0)->GetRule(0));
+  ASSERT_NE(three, nullptr);
+  EXPECT_EQ(three->StartValueKind, vkValue);
+  EXPECT_EQ(three->StartValue, 5);
+  EXPECT_EQ(three->CenterValueKind, vkPercentile);
+  EXPECT_EQ(three->CenterValue, 50);
+  EXPECT_EQ(three->EndValueKind, vkMax);
+  const auto* two = dynamic_cast<const TsCFColorRangeRule*>(Formats().GetItem(0)->GetRule(1));
+  ASSERT_NE(two, nullptr);
+  EXPECT_EQ(two->EndValueKind, vkMax);
+  const auto* bar = dynamic_cast<const TsCFDatabarRule*>(Formats().GetItem(0)->GetRule(2));
+  ASSERT_NE(bar, nullptr);
+  EXPECT_EQ(bar->StartValueKind, vkMin);
+  EXPECT_EQ(bar->EndValueKind, vkValue);
+  EXPECT_EQ(bar->EndValue, 90);
+  const auto* icons = dynamic_cast<const TsCFIconSetRule*>(Formats().GetItem(0)->GetRule(3));
+  ASSERT_NE(icons, nullptr);
+  EXPECT_EQ(icons->ValueKinds(0), vkPercent);
+  EXPECT_EQ(icons->Values(0), 33);
+  EXPECT_EQ(icons->ValueKinds(1), vkValue);
+  EXPECT_EQ(icons->Values(1), 7.5);
+  for (const char* said : {"The colour scale of A1:A9 has a point given by the formula $B$1*2, which is not "
+                           "kept; it stands at the "
+                           "median instead.",
+                           "formula MAX($C:$C), which is not kept; it stands at the highest number instead.",
+                           "formula $B$1, which is not kept; it stands at the highest number instead.",
+                           "The data bar of A1:A9 has a point given by the formula B1, which is not kept; it "
+                           "stands at the lowest "
+                           "number instead.",
+                           "The icon set of A1:A9 has a point given by the formula B1, which is not kept; it "
+                           "stands at an even step "
+                           "of the range instead."})
+    EXPECT_NE(Log().find(said), std::string::npos) << said << "\n" << Log();
 }
 
 TEST_F(OoxmlCFReadTest, DataBars) {
   ReadFormats(Rule("A1:A9",
                    R"(<cfRule type="dataBar"><dataBar><cfvo type="percent" val="10"/>)"
                    R"(<cfvo type="num" val="90"/><color rgb="FF638EC6"/></dataBar></cfRule>)"
-                   R"(<cfRule type="dataBar"><dataBar><cfvo type="num"/><cfvo type="num"/></dataBar>)"
-                   R"(</cfRule>)"));
+                   R"(<cfRule type="dataBar"><dataBar showValue="0"><cfvo type="num"/><cfvo type="num"/>)"
+                   R"(</dataBar></cfRule>)"));
   ASSERT_EQ(Formats().Count(), 1);
   const auto* bar = dynamic_cast<const TsCFDatabarRule*>(Formats().GetItem(0)->GetRule(0));
   ASSERT_NE(bar, nullptr);
@@ -209,12 +262,17 @@ TEST_F(OoxmlCFReadTest, DataBars) {
   EXPECT_EQ(bar->StartValue, 10);
   EXPECT_EQ(bar->EndValueKind, vkValue);
   EXPECT_EQ(bar->EndValue, 90);
+  EXPECT_TRUE(bar->ShowValue);
   const auto* fallback = dynamic_cast<const TsCFDatabarRule*>(Formats().GetItem(0)->GetRule(1));
   ASSERT_NE(fallback, nullptr);
   EXPECT_EQ(fallback->StartValueKind, vkMin);
   EXPECT_EQ(fallback->EndValueKind, vkMax);
   EXPECT_EQ(fallback->BarColor, 0xFF0000u);
-  EXPECT_NE(Log().find("DataBars: value needed."), std::string::npos) << Log();
+  EXPECT_FALSE(fallback->ShowValue);
+  EXPECT_NE(
+      Log().find("The data bar of A1:A9 has a minimum of a number, percent or percentile without a value"),
+      std::string::npos)
+      << Log();
 }
 
 TEST_F(OoxmlCFReadTest, IconSets) {
@@ -222,7 +280,7 @@ TEST_F(OoxmlCFReadTest, IconSets) {
                    R"(<cfRule type="iconSet"><iconSet iconSet="5Quarters"><cfvo type="percent" val="0"/>)"
                    R"(<cfvo type="percent" val="20"/><cfvo type="num" val="40"/>)"
                    R"(<cfvo type="percentile" val="60"/><cfvo type="percent" val="80"/></iconSet>)"
-                   R"(</cfRule><cfRule type="iconSet"><iconSet iconSet="3Stars" reverse="1">)"
+                   R"(</cfRule><cfRule type="iconSet"><iconSet iconSet="3Stars" reverse="1" showValue="0">)"
                    R"(<cfvo type="percent" val="0"/><cfvo type="percent" val="33"/>)"
                    R"(<cfvo type="percent" val="67"/></iconSet></cfRule>)"
                    // Without its attribute the set is the schema's three traffic lights.
@@ -241,7 +299,10 @@ TEST_F(OoxmlCFReadTest, IconSets) {
   const auto* stars = dynamic_cast<const TsCFIconSetRule*>(Formats().GetItem(0)->GetRule(1));
   ASSERT_NE(stars, nullptr);
   EXPECT_EQ(stars->IconSet(), is3Stars);
-  EXPECT_FALSE(stars->Reverse);
+  EXPECT_TRUE(stars->Reverse);
+  EXPECT_FALSE(stars->ShowValue);
+  EXPECT_FALSE(quarters->Reverse);
+  EXPECT_TRUE(quarters->ShowValue);
   EXPECT_EQ(stars->Values(1), 67);
   const auto* lights = dynamic_cast<const TsCFIconSetRule*>(Formats().GetItem(0)->GetRule(2));
   ASSERT_NE(lights, nullptr);

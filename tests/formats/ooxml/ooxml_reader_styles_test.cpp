@@ -42,12 +42,12 @@ TEST_F(OoxmlStylesTest, FontsWithTheirColours) {
       "<font><b/><vertAlign val=\"superscript\"/><color theme=\"1\" tint=\"0.5\"/></font>"
       "<font><color indexed=\"64\"/></font><font><color indexed=\"65\"/></font>"
       "<font><color theme=\"0\"/></font><font><color theme=\"3\"/></font><font><color "
-      "rgb=\"FF00FF00\"/></font></fonts>"
+      "rgb=\"FF00FF00\"/></font><font><u val=\"none\"/></font></fonts>"
       "<cellXfs><xf fontId=\"0\"/><xf fontId=\"1\" applyFont=\"1\"/><xf fontId=\"2\"/><xf fontId=\"3\"/>"
       "<xf fontId=\"4\"/><xf fontId=\"5\"/><xf fontId=\"6\"/><xf fontId=\"7\"/><xf fontId=\"1\" "
-      "applyFont=\"0\"/>"
+      "applyFont=\"0\"/><xf fontId=\"8\"/>"
       "</cellXfs>",
-      9, kTheme);
+      10, kTheme);
   EXPECT_EQ(FBook.GetDefaultFont()->FontName, "Calibri");
   EXPECT_EQ(FBook.GetDefaultFont()->Size, 11);
   EXPECT_EQ(Font(1).Style, (TsFontStyles{fssItalic, fssUnderline}));
@@ -61,6 +61,25 @@ TEST_F(OoxmlStylesTest, FontsWithTheirColours) {
   EXPECT_EQ(Font(6).Color, 0x7D491Fu);  // theme 3 is dk2
   EXPECT_EQ(Font(7).Color, 0x00FF00u);
   EXPECT_FALSE(Format(8).UsedFormattingFields.Contains(uffFont));
+  EXPECT_FALSE(Font(9).Style.Contains(fssUnderline));
+}
+
+TEST_F(OoxmlStylesTest, UnderlinesOfEveryKind) {
+  ReadStyles(
+      "<fonts><font><sz val=\"11\"/><name val=\"Calibri\"/></font><font><u/></font>"
+      "<font><u val=\"double\"/></font><font><u val=\"singleAccounting\"/></font>"
+      "<font><u val=\"doubleAccounting\"/></font><font><u val=\"none\"/></font></fonts>"
+      "<cellXfs><xf fontId=\"1\"/><xf fontId=\"2\"/><xf fontId=\"3\"/><xf fontId=\"4\"/><xf fontId=\"5\"/>"
+      "<xf fontId=\"2\" borderId=\"0\"/></cellXfs>",
+      6);
+  const TsUnderlineKind kinds[] = {ukSingle, ukDouble, ukSingleAccounting, ukDoubleAccounting};
+  for (uint32_t col = 0; col < 4; ++col) {
+    EXPECT_TRUE(Font(col).Style.Contains(fssUnderline)) << col;
+    EXPECT_EQ(Font(col).Underline, kinds[col]) << col;
+  }
+  EXPECT_FALSE(Font(4).Style.Contains(fssUnderline));
+  // Two formats of one double-underlined font share the workbook's font.
+  EXPECT_EQ(Format(5).FontIndex, Format(1).FontIndex);
 }
 
 TEST_F(OoxmlStylesTest, FillsBordersAlignmentAndProtection) {
@@ -97,8 +116,55 @@ TEST_F(OoxmlStylesTest, FillsBordersAlignmentAndProtection) {
   EXPECT_TRUE(aligned.UsedFormattingFields.Contains(uffWordWrap));
   EXPECT_EQ(aligned.Protection, TsCellProtections{cpHideFormulas});
   EXPECT_TRUE(aligned.UsedFormattingFields.Contains(uffProtection));
-  EXPECT_EQ(Format(5).HorAlignment, haDefault);
+  // An alignment without applyAlignment still aligns.
+  EXPECT_EQ(Format(5).HorAlignment, haCenter);
   EXPECT_EQ(Sheet().FindCell(0, 6)->FormatIndex, 0);
+}
+
+// A cell's xf gives the parts it names unless its flag says "0"; the others come from its cell
+// style in cellStyleXfs.
+TEST_F(OoxmlStylesTest, CellXfsTakeWhatTheyDoNotGiveFromTheirStyle) {
+  ReadStyles(
+      "<fonts><font><sz val=\"11\"/><name val=\"Calibri\"/></font><font><b/><sz val=\"11\"/>"
+      "<name val=\"Calibri\"/></font></fonts>"
+      "<fills><fill><patternFill patternType=\"none\"/></fill><fill><patternFill patternType=\"gray125\"/>"
+      "</fill><fill><patternFill patternType=\"solid\"><fgColor "
+      "rgb=\"FFFF0000\"/></patternFill></fill></fills>"
+      "<borders><border/><border><left style=\"thin\"/></border></borders>"
+      "<cellStyleXfs><xf/><xf fontId=\"1\" fillId=\"2\" borderId=\"1\"><alignment horizontal=\"center\" "
+      "wrapText=\"1\"/><protection locked=\"0\"/></xf></cellStyleXfs>"
+      "<cellXfs><xf xfId=\"1\"/>"
+      "<xf xfId=\"1\" fontId=\"0\" fillId=\"0\" borderId=\"0\" applyFont=\"0\" applyFill=\"0\" "
+      "applyBorder=\"0\" applyAlignment=\"0\"><alignment horizontal=\"right\"/></xf>"
+      "<xf xfId=\"1\" fontId=\"0\" fillId=\"0\" borderId=\"0\"><alignment horizontal=\"right\"/></xf>"
+      "<xf numFmtId=\"10\"><alignment vertical=\"center\" wrapText=\"1\" textRotation=\"90\"/>"
+      "<protection hidden=\"1\"/></xf></cellXfs>",
+      4);
+  struct Case {
+    bool Bold, Filled, Bordered;
+    TsHorAlignment Hor;
+    bool Wrapped;
+    TsCellProtections Protection;
+  };
+  const Case cases[] = {
+      {true, true, true, haCenter, true, {}},     // names nothing: all the style's
+      {true, true, true, haCenter, true, {}},     // says "0" to each part
+      {false, false, false, haRight, false, {}},  // its own parts, the style's protection
+      {false, false, false, haDefault, true, {cpLockCell, cpHideFormulas}},  // no style
+  };
+  for (uint32_t col = 0; col < 4; ++col) {
+    const Case& c = cases[col];
+    const TsCellFormat& fmt = Format(col);
+    EXPECT_EQ(Font(col).Style.Contains(fssBold), c.Bold) << col;
+    EXPECT_EQ(fmt.UsedFormattingFields.Contains(uffBackground), c.Filled) << col;
+    EXPECT_EQ(fmt.Border.Contains(cbWest), c.Bordered) << col;
+    EXPECT_EQ(fmt.HorAlignment, c.Hor) << col;
+    EXPECT_EQ(fmt.UsedFormattingFields.Contains(uffWordWrap), c.Wrapped) << col;
+    EXPECT_EQ(fmt.Protection, c.Protection) << col;
+  }
+  EXPECT_EQ(Format(3).VertAlignment, vaCenter);
+  EXPECT_EQ(Format(3).TextRotation, rt90DegreeCounterClockwiseRotation);
+  EXPECT_EQ(Format(3).NumberFormatStr, "0.00%");
 }
 
 TEST_F(OoxmlStylesTest, NumberFormatsByIdAndTheirDates) {
@@ -137,6 +203,8 @@ TEST_F(OoxmlStylesTest, DifferentialFormatsKeepTheirPositions) {
   EXPECT_TRUE(book.GetFont(first.FontIndex)->Style.Contains(fssBold));
   EXPECT_EQ(first.Background.Style, fsSolidFill);
   EXPECT_EQ(first.Background.BgColor, 0x00FF00u);
+  // Without a pattern type a rule's fill is its bgColor.
+  EXPECT_EQ(first.Background.FgColor, 0x00FF00u);
   EXPECT_EQ(list[1].CellFormatIndex, 0);
   EXPECT_TRUE(
       book.GetPointerToCellFormat(list[2].CellFormatIndex)->UsedFormattingFields.Contains(uffNumberFormat));

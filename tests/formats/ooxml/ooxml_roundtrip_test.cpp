@@ -140,4 +140,24 @@ TEST_F(OoxmlTest, WorkbookComesBackAsItWasWritten) {
 }
 
 }  // namespace
+// Each kind of underline is written as its own val and comes back as it was.
+TEST_F(OoxmlTest, UnderlinesComeBackOfTheirKind) {
+  TsWorkbook original;
+  TsWorksheet* sheet = original.AddWorksheet("S");
+  const TsUnderlineKind kinds[] = {ukSingle, ukDouble, ukSingleAccounting, ukDoubleAccounting};
+  for (uint32_t col = 0; col < 4; ++col) {
+    auto font = std::make_unique<TsFont>("Arial", 10, TsFontStyles{fssUnderline}, 0);
+    font->Underline = kinds[col];
+    TsCellFormat fmt;
+    fmt.SetFont(original.AddFontObject(std::move(font)));
+    sheet->WriteTextAt(0, col, "line")->FormatIndex = original.AddCellFormat(fmt);
+  }
+  Read(WriteXlsx(original));
+  for (uint32_t col = 0; col < 4; ++col) {
+    const TsCellFormat* fmt = FBook.GetPointerToCellFormat(Sheet(0).FindCell(0, col)->FormatIndex);
+    EXPECT_TRUE(FBook.GetFont(fmt->FontIndex)->Style.Contains(fssUnderline)) << col;
+    EXPECT_EQ(FBook.GetFont(fmt->FontIndex)->Underline, kinds[col]) << col;
+  }
+}
+
 }  // namespace celvane::testing

@@ -95,6 +95,12 @@ TEST_F(OoxmlFeatureWriteTest, ConditionalFormatRules) {
        },
        {R"(<cfRule type="iconSet" priority="1"><iconSet iconSet="3Arrows"><cfvo type="percent" val="0" />)"
         R"(<cfvo type="percent" val="33" /><cfvo type="num" val="67" /></iconSet></cfRule>)"}},
+      {[](TsWorksheet& S, int32_t) {
+         S.WriteIconSetTwoThresholds(kB2B10, is3Flags, vkPercent, 33, vkPercent, 67, true, true);
+       },
+       {R"(<iconSet iconSet="3Flags" showValue="0" reverse="1"><cfvo type="percent" val="0" />)"}},
+      {[](TsWorksheet& S, int32_t) { S.WriteDataBars(kB2B10, 0xFF0000, vkMin, 0, vkMax, 0, true); },
+       {R"(<cfRule type="dataBar" priority="1"><dataBar showValue="0"><cfvo type="min" />)"}},
   };
   for (const auto& c : cases) {
     TsWorkbook book;
