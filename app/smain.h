@@ -325,6 +325,8 @@ class TMainForm : public QMainWindow {
   TsCellCombobox* FFontColorCombobox = nullptr;
   TsCellCombobox* FBackgroundColorCombobox = nullptr;
   TMRUMenuManager* FMRUMenuManager = nullptr;
+  // The number in the title of the window's latest new workbook.
+  int32_t FUntitledNumber = 1;
   TFileDialogFilter FOpenFilter;
   TFileDialogFilter FSaveFilter;
   // The save dialog's entry when Save as last closed (the first until then).
