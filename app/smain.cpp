@@ -25,6 +25,7 @@
 #include "app/mainactions.h"
 #include "app/settings/mrumanager.h"
 #include "app/settings/settingsfile.h"
+#include "app/windowhabits.h"
 #include "controls/longmessage.h"
 #include "controls/roDadovediradCtrls.h"
 #include "controls/roDadovediradGrid.h"
@@ -101,6 +102,7 @@ TMainForm::TMainForm(TAIFunctions& AAI, TMainFormOptions AOptions)
   for (QMenu* menu : findChildren<QMenu*>())
     connect(menu, &QMenu::aboutToHide, statusBar(), &QStatusBar::clearMessage);
   FitToolBars();
+  InstallWindowHabits(*this);
 
   FMRUMenuManager = new TMRUMenuManager(this);
   FMRUMenuManager->setObjectName("MRUMenuManager");
@@ -118,6 +120,7 @@ TMainForm::TMainForm(TAIFunctions& AAI, TMainFormOptions AOptions)
   FSaveFilter = BuildSaveFilter();
   if (FOptions.ConnectDialogs) FOptions.ConnectDialogs(*this);
   RunCommand([this] { ReadCSVParams(); });
+  UpdateCaption();
   ProcessCommandLine();
   // What is typed first goes into the cells, not into the address box.
   FWorksheetGrid->setFocus(Qt::OtherFocusReason);

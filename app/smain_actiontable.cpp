@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/smain.h"
+#include "app/windowhabits.h"
 #include "controls/roDadovediradCtrls.h"
 #include "controls/roDadovediradGrid.h"
 
@@ -177,7 +178,7 @@ bool HyperlinkDialog(const TMainForm& AForm) {
 // on a border action keeps the hint its lines give.
 // File and Help
 constexpr TMainActionRow kFileRows[] = {
-    {"AcFileNew", nullptr, "New...", "New workbook", nullptr, "document-new",
+    {"AcFileNew", nullptr, "New...", "New workbook", "Ctrl+N", "document-new",
      [](TMainForm& F) { F.AcFileNewExecute(); }},
     {"AcFileOpen", nullptr, "&Open ...", "Open a workbook", "Ctrl+O", "document-open",
      [](TMainForm& F) { F.AcFileOpenExecute(); }},
@@ -215,7 +216,7 @@ constexpr TMainActionRow kClipboardRows[] = {
 
 // Worksheets
 constexpr TMainActionRow kSheetRows[] = {
-    {"AcAddWorksheet", Plain<TsWorksheetAddAction>, "Add...", "Add worksheet", nullptr, "sheet-add"},
+    {"AcAddWorksheet", Plain<TsWorksheetAddAction>, "Add", "Add worksheet", nullptr, "sheet-add"},
     {"AcDeleteWorksheet", Plain<TsWorksheetDeleteAction>, "Delete", "Delete worksheet", nullptr,
      "sheet-delete"},
     {"acRenameWorksheet", Plain<TsWorksheetRenameAction>, "Rename...", "Rename worksheet", nullptr,
@@ -294,7 +295,7 @@ constexpr TMainActionRow kProtectionRows[] = {
 
 // Number formats
 constexpr TMainActionRow kNumFormatRows[] = {
-    {"AcNumFormatCustom", NumFormatCustom, "Custom...", "Custom...", nullptr, "numfmt-custom", nullptr,
+    {"AcNumFormatCustom", NumFormatCustom, "Custom...", "Custom...", "Ctrl+1", "numfmt-custom", nullptr,
      [](const TMainForm& F) { return static_cast<bool>(F.Dialogs.NumberFormat); }},
     {"AcNumFormatGeneral", NumFormat<nfGeneral>, "General", "General format", nullptr, nullptr},
     {"AcNumFormatFixed", NumFormat<nfFixed>, "Fixed", "Fixed", nullptr, nullptr},
@@ -434,6 +435,12 @@ constexpr TMainActionRow kRowColRows[] = {
      [](TMainForm& F) { F.AcColAddExecute(); }, HasSheet},
     {"AcColDelete", nullptr, "Delete column", nullptr, nullptr, "column-delete",
      [](TMainForm& F) { F.AcColDeleteExecute(); }, HasSheet},
+    // The keys of both: whole columns selected are columns, anything else rows.
+    {"AcInsertLines", nullptr, "Insert rows or columns", nullptr, "Ctrl++", nullptr,
+     [](TMainForm& F) { WholeColumnsSelected(F) ? F.AcColAddExecute() : F.AcRowAddExecute(); }, HasSheet},
+    {"AcDeleteLines", nullptr, "Delete rows or columns", nullptr, "Ctrl+-", nullptr,
+     [](TMainForm& F) { WholeColumnsSelected(F) ? F.AcColDeleteExecute() : F.AcRowDeleteExecute(); },
+     HasSheet},
     {"AcHideRows", nullptr, "Hide row(s)", nullptr, nullptr, nullptr,
      [](TMainForm& F) { F.HideOrShowSelection(true, true); }, HasSheet},
     {"AcShowRows", nullptr, "Show row(s)", nullptr, nullptr, nullptr,
@@ -531,6 +538,9 @@ constexpr TMainActionRow kDialogRows[] = {
      [](const TMainForm& F) { return F.InspectorPanel() && !F.InspectorPanel()->isHidden(); }},
     {"AcSearch", nullptr, "Search...", nullptr, "Ctrl+F", "edit-find",
      [](TMainForm& F) { F.Dialogs.Search(F.WorkbookSource()); },
+     [](const TMainForm& F) { return static_cast<bool>(F.Dialogs.Search); }},
+    {"AcReplace", nullptr, "Replace...", nullptr, "Ctrl+H", "edit-find-replace",
+     [](TMainForm& F) { OpenReplacePage(F); },
      [](const TMainForm& F) { return static_cast<bool>(F.Dialogs.Search); }},
     {"AcSort", nullptr, "Sort...", nullptr, nullptr, nullptr, [](TMainForm& F) { F.AcSortExecute(); },
      [](const TMainForm& F) { return HasSheet(F) && F.Dialogs.Sort; }},

@@ -11,7 +11,9 @@
 
 #include "controls/ctrlstrings.h"
 #include "controls/editedtext.h"
+#include "controls/refcycle.h"
 #include "controls/roDadovediradGrid.h"
+#include "model/dozAddress.h"
 #include "model/dozUtils.h"
 #include "runtime/CounterScope.h"
 #include "runtime/DateTime.h"
@@ -230,6 +232,9 @@ bool TsCustomWorksheetGrid::EditorKey(QKeyEvent* AEvent) {
         return true;
       }
       break;
+    case Qt::Key_F4:
+      if (CycleReferenceInEditor(Editor())) return true;
+      break;
     case Qt::Key_Escape:
       if (FMemoEditor && Editor() == FMemoEditor)
         FMemoEditor->setPlainText(QString::fromStdString(FEditStartText));
@@ -308,7 +313,10 @@ bool TsCustomWorksheetGrid::DataKey(QKeyEvent* AEvent) {
   uint32_t row = SheetRowOf(Row());
   uint32_t col = SheetColOf(Col());
   const uint32_t firstRow = 0, firstCol = 0;
-  const uint32_t lastRow = SheetRowOf(RowCount() - 1), lastCol = SheetColOf(ColCount() - 1);
+  // Where the grid grows on the way, the keys go on to the sheet's edge.
+  const bool grows = FAutoExpand.Contains(aeNavigation);
+  const uint32_t lastRow = grows ? MaxSheetRow : SheetRowOf(RowCount() - 1);
+  const uint32_t lastCol = grows ? MaxSheetCol : SheetColOf(ColCount() - 1);
   if (row > lastRow || col > lastCol) return false;
   const TsCells& cells = sheet->Cells();
   const bool rightToLeft = IsRightToLeft();
@@ -339,6 +347,8 @@ bool TsCustomWorksheetGrid::DataKey(QKeyEvent* AEvent) {
     default:
       return false;
   }
+  if (int64_t(GridRowOf(row)) >= RowCount()) SetRowCount(int32_t(GridRowOf(row)) + 1);
+  if (int64_t(GridColOf(col)) >= ColCount()) SetColCount(int32_t(GridColOf(col)) + 1);
   MoveTo(int32_t(GridColOf(col)), int32_t(GridRowOf(row)), extend);
   AEvent->accept();
   return true;

@@ -283,6 +283,8 @@ class TsCellEdit : public QPlainTextEdit, public IsSpreadsheetListener {
 
   // Runs after a confirmed text was written (Return).
   std::function<void(TsCellEdit* ASender)> OnEditingDone;
+  // Runs after Esc gave the cell's text back.
+  std::function<void(TsCellEdit* ASender)> OnEditingCancelled;
 
  protected:
   // Esc that abandons an edit is the edit's, not a window shortcut's.

@@ -13,6 +13,7 @@
 #include "controls/ctrlstrings.h"
 #include "controls/dozDrawGrid.h"
 #include "controls/editedtext.h"
+#include "controls/refcycle.h"
 #include "controls/roDadovediradCtrls.h"
 #include "model/dozAddress.h"
 #include "model/dozUtils.h"
@@ -321,11 +322,16 @@ void TsCellEdit::keyPressEvent(QKeyEvent* AEvent) {
     AEvent->accept();
     return;
   }
+  if (AEvent->key() == Qt::Key_F4 && CycleReferenceInEditor(this)) {
+    AEvent->accept();
+    return;
+  }
   if (AEvent->key() == Qt::Key_Escape) {
     const int32_t caret = textCursor().position();
     setPlainText(QString::fromStdString(FSavedText));
     SetCaret(caret);
     AEvent->accept();
+    if (OnEditingCancelled) OnEditingCancelled(this);
     return;
   }
   QPlainTextEdit::keyPressEvent(AEvent);
