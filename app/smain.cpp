@@ -390,6 +390,7 @@ TMainFormSettings TMainForm::CurrentSettings() const {
   s.Maximized = isMaximized();
   s.ReadFormulas = Action("AcSettingsReadFormulas")->isChecked();
   s.AutoUpdateRowHeights = Action("AcSettingsAutoUpdateRowheights")->isChecked();
+  s.AutoComplete = ColumnAutoCompleteOn(*this);
   s.PerplexitySettings = FAI.PerplexitySettings;
   s.AskLocalSettings = FAI.AskLocalSettings;
   s.AskRemoteSettings = FAI.AskRemoteSettings;
@@ -414,6 +415,7 @@ void TMainForm::ReadSettings() {
   Action("AcSettingsReadFormulas")->setChecked(s.ReadFormulas);
   AcSettingsReadFormulasExecute();
   Action("AcSettingsAutoUpdateRowheights")->setChecked(s.AutoUpdateRowHeights);
+  SetColumnAutoComplete(*this, s.AutoComplete);
   FAI.PerplexitySettings = s.PerplexitySettings;
   FAI.AskLocalSettings = s.AskLocalSettings;
   FAI.AskRemoteSettings = s.AskRemoteSettings;

@@ -558,6 +558,9 @@ constexpr TMainActionRow kDialogRows[] = {
        F.WorksheetGrid()->SetAutoDetectCellType(IsChecked(F, "AcSettingsAutoDetectCellType"));
      },
      Always, [](const TMainForm& F) { return F.WorksheetGrid()->AutoDetectCellType(); }},
+    {"AcSettingsAutoComplete", nullptr, "Complete typed text from the column", nullptr, nullptr, nullptr,
+     [](TMainForm& F) { SetColumnAutoComplete(F, IsChecked(F, "AcSettingsAutoComplete")); }, Always,
+     ColumnAutoCompleteOn},
     {"AcSettingsCSVParams", nullptr, "CSV parameters...", nullptr, nullptr, nullptr,
      [](TMainForm& F) { F.AcSettingsCSVParamsExecute(); },
      [](const TMainForm& F) { return static_cast<bool>(F.Dialogs.CSVParams); }},

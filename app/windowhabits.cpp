@@ -18,6 +18,7 @@
 #include "app/dialogs/szoomform.h"
 #include "app/smain.h"
 #include "app/statussums.h"
+#include "controls/autocomplete.h"
 #include "controls/roDadovediradCtrls.h"
 #include "controls/roDadovediradGrid.h"
 
@@ -116,11 +117,35 @@ void InstallWindowHabits(TMainForm& AForm) {
   EnableTabRenameInPlace(AForm);
   ReturnFromFormulaBar(AForm);
   FaceCurrencyButton(AForm);
+  (new TsColumnAutoComplete(AForm.WorksheetGrid()))->setObjectName("ColumnAutoComplete");
+  if (QMenu* settings = AForm.Menu("MnuSettings")) {
+    const QList<QAction*> entries = settings->actions();
+    const qsizetype detect = entries.indexOf(AForm.Action("AcSettingsAutoDetectCellType"));
+    if (detect >= 0 && detect + 1 < entries.size())
+      settings->insertAction(entries[detect + 1], AForm.Action("AcSettingsAutoComplete"));
+  }
   auto* habits = new TWindowHabits(AForm);
   AForm.WorksheetGrid()->viewport()->installEventFilter(habits);
   for (QMenu* menu : AForm.findChildren<QMenu*>()) menu->installEventFilter(habits);
   for (QToolBar* bar : AForm.findChildren<QToolBar*>())
     for (QToolButton* button : bar->findChildren<QToolButton*>()) button->installEventFilter(habits);
+}
+
+namespace {
+
+TsColumnAutoComplete* AutoCompleteOf(const TMainForm& AForm) {
+  return static_cast<TsColumnAutoComplete*>(AForm.WorksheetGrid()->findChild<QObject*>("ColumnAutoComplete"));
+}
+
+}  // namespace
+
+bool ColumnAutoCompleteOn(const TMainForm& AForm) {
+  const TsColumnAutoComplete* complete = AutoCompleteOf(AForm);
+  return complete && complete->Enabled();
+}
+
+void SetColumnAutoComplete(TMainForm& AForm, bool AOn) {
+  if (TsColumnAutoComplete* complete = AutoCompleteOf(AForm)) complete->SetEnabled(AOn);
 }
 
 bool WholeColumnsSelected(const TMainForm& AForm) {
@@ -130,7 +155,9 @@ bool WholeColumnsSelected(const TMainForm& AForm) {
 void OpenReplacePage(TMainForm& AForm) {
   if (!AForm.Dialogs.Search) return;
   AForm.Dialogs.Search(AForm.WorkbookSource());
-  if (auto* form = AForm.findChild<TSearchForm*>()) form->SetTabIndex(TSearchForm::tabReplace);
+  // The classes have no meta-objects of their own: findChild would take any dialog.
+  for (QWidget* child : AForm.findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+    if (auto* form = dynamic_cast<TSearchForm*>(child)) form->SetTabIndex(TSearchForm::tabReplace);
 }
 
 }  // namespace celvane

@@ -20,6 +20,10 @@ void EnableTabRenameInPlace(TMainForm& AForm);
 // The grid's selection spans whole columns (all rows).
 bool WholeColumnsSelected(const TMainForm& AForm);
 
+// Typing into a cell completes texts of its column (controls/autocomplete.h) unless this is off.
+bool ColumnAutoCompleteOn(const TMainForm& AForm);
+void SetColumnAutoComplete(TMainForm& AForm, bool AOn);
+
 // Find & Replace, open on its Replace page.
 void OpenReplacePage(TMainForm& AForm);
 

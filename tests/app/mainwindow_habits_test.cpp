@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTest>
@@ -35,7 +36,7 @@ class MainWindowHabits : public testing::TWindowFixture {
     QApplication::processEvents();
     form->UpdateActions();
   }
-  TStatusSums* Sums() const { return form->findChild<TStatusSums*>("StatusSums"); }
+  TStatusSums* Sums() const { return dynamic_cast<TStatusSums*>(form->findChild<QLabel*>("StatusSums")); }
   std::string SumsText() const {
     QApplication::processEvents();
     return Sums()->text().toStdString();
@@ -102,7 +103,9 @@ TEST_F(MainWindowHabits, CtrlWheelZoomsAndAPlainWheelDoesNot) {
 
 TEST_F(MainWindowHabits, CtrlHOpensFindAndReplaceOnItsReplacePage) {
   Key(Qt::Key_H, Qt::ControlModifier);
-  auto* search = form->findChild<TSearchForm*>();
+  TSearchForm* search = nullptr;
+  for (QWidget* child : form->findChildren<QWidget*>())
+    search = search ? search : dynamic_cast<TSearchForm*>(child);
   ASSERT_TRUE(search);
   EXPECT_TRUE(search->isVisible());
   EXPECT_EQ(TSearchForm::tabReplace, search->TabIndex());
@@ -158,6 +161,47 @@ TEST_F(MainWindowHabits, TheCurrencyAndPercentButtonsApplyTheirFormats) {
   ASSERT_TRUE(percent);
   QTest::mouseClick(percent, Qt::LeftButton, {}, percent->rect().center());
   EXPECT_EQ("200.00%", Sheet()->ReadAsTextAt(0, 0));
+}
+
+// Typing the start of a text of the column's block offers the rest, selected: Enter takes it, a
+// further key replaces it, Backspace takes it away; two candidates, numbers and a gap offer nothing;
+// the Settings switch turns it off.
+TEST_F(MainWindowHabits, TypingCompletesATextOfTheColumn) {
+  for (const char* typed : {"Apple", "Banana", "Apricot", "12 apples"}) Type(typed);
+  const auto typeInto = [&](uint32_t ARow, const std::string& AText) {
+    Select(ARow, 0, ARow, 0);
+    for (const char c : AText) QTest::keyClick(QApplication::focusWidget(), c);
+    if (auto* line = qobject_cast<QLineEdit*>(Grid()->Editor()))
+      return line->text().toStdString() + "|" + line->selectedText().toStdString();
+    auto* memo = qobject_cast<QPlainTextEdit*>(Grid()->Editor());
+    return memo ? memo->toPlainText().toStdString() + "|" + memo->textCursor().selectedText().toStdString()
+                : "";
+  };
+  EXPECT_EQ("Banana|ana", typeInto(4, "ban"));
+  Key(Qt::Key_Return);
+  EXPECT_EQ("Banana", Sheet()->ReadAsTextAt(4, 0));
+  EXPECT_EQ("Ap|", typeInto(5, "Ap"));
+  Key(Qt::Key_Escape);
+  EXPECT_EQ("Apricot|icot", typeInto(5, "Apr"));
+  QTest::keyClick(QApplication::focusWidget(), 'x');
+  Key(Qt::Key_Return);
+  EXPECT_EQ("Aprx", Sheet()->ReadAsTextAt(5, 0));
+  EXPECT_EQ("Banana|anana", typeInto(6, "B"));
+  Key(Qt::Key_Backspace);
+  Key(Qt::Key_Return);
+  EXPECT_EQ("B", Sheet()->ReadAsTextAt(6, 0));
+  EXPECT_EQ("1|", typeInto(7, "1"));
+  Key(Qt::Key_Escape);
+  // Below a gap the block is another one.
+  EXPECT_EQ("Ban|", typeInto(9, "Ban"));
+  Key(Qt::Key_Escape);
+
+  form->Action("AcSettingsAutoComplete")->trigger();
+  EXPECT_FALSE(form->Action("AcSettingsAutoComplete")->isChecked());
+  EXPECT_EQ("Ban|", typeInto(8, "Ban"));
+  Key(Qt::Key_Escape);
+  const QList<QAction*> settings = form->Menu("MnuSettings")->actions();
+  EXPECT_TRUE(settings.contains(form->Action("AcSettingsAutoComplete")));
 }
 
 // A tool button's hint goes when the pointer leaves the button.
