@@ -117,6 +117,9 @@ void InstallWindowHabits(TMainForm& AForm) {
   EnableTabRenameInPlace(AForm);
   ReturnFromFormulaBar(AForm);
   FaceCurrencyButton(AForm);
+  AForm.WorksheetGrid()->OnOfferCorrection = [&AForm](const std::string& AQuestion) {
+    return AForm.AskQuestion && AForm.AskQuestion(AQuestion);
+  };
   (new TsColumnAutoComplete(AForm.WorksheetGrid()))->setObjectName("ColumnAutoComplete");
   if (QMenu* settings = AForm.Menu("MnuSettings")) {
     const QList<QAction*> entries = settings->actions();

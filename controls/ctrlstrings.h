@@ -28,6 +28,8 @@ inline constexpr const char* rsStdHyperlinkTooltip =
 inline constexpr const char* rsHyperlinkHint = "Hyperlink: %s\r\n";
 inline constexpr const char* rsOpenOtherTarget = "Open \"%s\"?";
 inline constexpr const char* rsCellProtected = "This cell is protected from editing.";
+inline constexpr const char* rsOfferCorrectedFormula =
+    "%s\n\nThe formula would read with a closing character added:\n%s\n\nTake this correction?";
 inline constexpr const char* rsFormulaHidden = "(Formula hidden)";
 inline constexpr const char* rsCellEditProtected =
     "This cell is protected from editing. Unlock worksheet protection before continuing.";

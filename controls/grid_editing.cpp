@@ -11,6 +11,7 @@
 
 #include "controls/ctrlstrings.h"
 #include "controls/editedtext.h"
+#include "controls/formulafix.h"
 #include "controls/refcycle.h"
 #include "controls/roDadovediradGrid.h"
 #include "model/dozAddress.h"
@@ -18,6 +19,7 @@
 #include "runtime/CounterScope.h"
 #include "runtime/DateTime.h"
 #include "runtime/FloatText.h"
+#include "runtime/Format.h"
 
 namespace celvane {
 
@@ -76,8 +78,22 @@ bool TsCustomWorksheetGrid::FormulaRefused() {
   if (!EditorMode()) return false;
   std::string message;
   if (CheckFormulaText(FEditorText, message)) return false;
-  ShowEditorError(message);
-  return true;
+  const std::string corrected =
+      OnOfferCorrection ? CorrectedFormula(*Worksheet(), SheetRowOf(Row()), SheetColOf(Col()), FEditorText) : "";
+  if (corrected.empty()) {
+    ShowEditorError(message);
+    return true;
+  }
+  bool taken = false;
+  {
+    const TValueScope pending(FRefocusPending, true);
+    taken = OnOfferCorrection(Format(rsOfferCorrectedFormula, message, corrected));
+  }
+  Editor()->setFocus(Qt::OtherFocusReason);
+  if (!taken) return true;
+  SetEditorText(Editor(), QString::fromStdString(corrected));
+  FEditorText = corrected;
+  return false;
 }
 
 // A message box takes the focus from the editor while it is open; that focus

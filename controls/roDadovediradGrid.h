@@ -165,6 +165,9 @@ class TsCustomWorksheetGrid : public TCustomDrawGrid,
   std::function<bool(const std::string& AUrl)> OnOpenUrl;
   // Asks before any other target is opened; a question box unless replaced.
   std::function<bool(const std::string& ATarget)> OnConfirmTarget;
+  // A formula typed without one closing bracket or quote: the question with the parser's message and
+  // the corrected formula; true takes the correction. Unset, the message alone is shown.
+  std::function<bool(const std::string& AQuestion)> OnOfferCorrection;
   TsGetCellTextEvent OnGetColHeaderText;
   TsGetCellTextEvent OnGetRowHeaderText;
   // The hint of an existing cell may be changed by the handler.

@@ -204,6 +204,54 @@ TEST_F(MainWindowHabits, TypingCompletesATextOfTheColumn) {
   EXPECT_TRUE(settings.contains(form->Action("AcSettingsAutoComplete")));
 }
 
+// A formula that does not parse keeps the editor open with the parser's message (and the position);
+// one closing bracket or quote short, the message offers the corrected formula and Yes takes it.
+TEST_F(MainWindowHabits, ABrokenFormulaOffersItsCorrection) {
+  std::vector<std::string> questions;
+  bool answer = false;
+  form->AskQuestion = [&](const std::string& AQuestion) {
+    questions.push_back(AQuestion);
+    return answer;
+  };
+  const auto editorText = [&] {
+    if (auto* line = qobject_cast<QLineEdit*>(Grid()->Editor())) return line->text().toStdString();
+    auto* memo = qobject_cast<QPlainTextEdit*>(Grid()->Editor());
+    return memo ? memo->toPlainText().toStdString() : std::string();
+  };
+  for (const char c : std::string("=SUM(1,2")) QTest::keyClick(QApplication::focusWidget(), c);
+  Key(Qt::Key_Return);
+  ASSERT_EQ(1u, questions.size());
+  EXPECT_NE(std::string::npos, questions[0].find("position")) << questions[0];
+  EXPECT_NE(std::string::npos, questions[0].find("\n=SUM(1,2)\n")) << questions[0];
+  EXPECT_TRUE(Grid()->EditorMode());
+  EXPECT_EQ("=SUM(1,2", editorText());
+  answer = true;
+  Key(Qt::Key_Return);
+  EXPECT_FALSE(Grid()->EditorMode());
+  EXPECT_EQ("3", Sheet()->ReadAsTextAt(0, 0));
+
+  // Two characters short ("ab" then the bracket): nothing to offer, the message alone.
+  Select(1, 0, 1, 0);
+  for (const char c : std::string("=LEN(\"ab")) QTest::keyClick(QApplication::focusWidget(), c);
+  Key(Qt::Key_Return);
+  EXPECT_EQ(2u, questions.size());
+  ASSERT_EQ(1u, messages.size());
+  EXPECT_TRUE(Grid()->EditorMode());
+  EXPECT_EQ("=LEN(\"ab", editorText());
+  Key(Qt::Key_Escape);
+
+  // No closing character mends an operator without its operand.
+  Select(2, 0, 2, 0);
+  for (const char c : std::string("=1+*2")) QTest::keyClick(QApplication::focusWidget(), c);
+  Key(Qt::Key_Return);
+  EXPECT_EQ(2u, questions.size());
+  ASSERT_EQ(2u, messages.size());
+  EXPECT_TRUE(Grid()->EditorMode());
+  EXPECT_EQ("=1+*2", editorText());
+  Key(Qt::Key_Escape);
+  EXPECT_TRUE(Sheet()->FindCell(2, 0) == nullptr);
+}
+
 // A tool button's hint goes when the pointer leaves the button.
 TEST_F(MainWindowHabits, AButtonsHintGoesWhenThePointerLeaves) {
   QToolButton* button = nullptr;
