@@ -27,14 +27,9 @@ int main(int argc, char** argv) {
     const char* noAbout = std::getenv("CELVANE_NO_ABOUT");
     options.ShowAboutOnStart = !(noAbout && *noAbout && *noAbout != '0');
     // Before the window opens the workbook of the command line, which may offer the CSV dialog.
-    options.ConnectDialogs = [](TMainForm& AForm) { ConnectViewDialogs(AForm); };
+    options.ConnectDialogs = ConnectAllDialogs;
     {
       TMainForm form(ai, options);
-      ConnectSortDialog(form);
-      ConnectSearchDialog(form);
-      ConnectHyperlinkDialog(form);
-      ConnectNumFormatDialog(form);
-      ConnectAISettingsDialogs(form);
       form.UpdateActions();
       form.BeforeRun();
       form.show();

@@ -422,6 +422,7 @@ void TMainForm::ReadSettings() {
   FAI.DeferFormulaCalculation = s.DeferFormulaCalculation;
   Action("AcSettingsDeferCalculation")->setChecked(s.DeferFormulaCalculation);
   SetReadMemoryLimit(static_cast<uint64_t>(s.ReadMemoryLimitMB) << 20);
+  FWorkbookSource->SetUndoByteLimit(static_cast<size_t>(s.UndoMemoryMB) << 20);
 }
 
 void TMainForm::WriteSettings() {

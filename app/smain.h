@@ -169,9 +169,14 @@ class TMainForm : public QMainWindow {
   // at once, while changes of the model ask for one coalesced run (ScheduleActionUpdate).
   void UpdateActions();
   void ScheduleActionUpdate();
+  // The captions of Undo and Redo, naming the steps they take.
+  void UpdateUndoTexts();
   // The menu bar's menus, the tool bars and the pop-up menus by their names.
   QMenu* Menu(const std::string& AName) const;
   QToolBar* ToolBar(const std::string& AName) const;
+  // The names in the lists of the menus, tool bars and pop-ups that no command has: left out of
+  // them, so none in a sound build.
+  const std::vector<std::string>& UnknownMenuEntries() const { return FUnknownMenuEntries; }
 
   // ---- Row, column, view and settings commands
   void AcRowAddExecute();
@@ -179,6 +184,12 @@ class TMainForm : public QMainWindow {
   void AcColAddExecute();
   void AcColDeleteExecute();
   void HideOrShowSelection(bool ARows, bool AHide);
+  // Undo (redo) in the focused text box, else of the workbook's last step.
+  void AcUndoRedoExecute(bool AUndo);
+  bool UndoRedoEnabled(bool AUndo) const;
+  // Frozen rows (columns) up to AGridIndex, 0 for none, as an undoable edit of the sheet's view.
+  void SetFrozenPanes(bool ARows, int32_t AGridIndex);
+  void SetPageBreak(bool ARow, uint32_t AIndex, bool AOn);
   void AcRowHeightExecute();
   void AcColWidthExecute();
   void AcSortExecute();
@@ -274,6 +285,8 @@ class TMainForm : public QMainWindow {
   bool CellsEditable() const;
   void CreateMenus();
   void CreateToolBars();
+  // The command of a menu or tool-bar list's entry; nil, and noted, for a name no command has.
+  QAction* ListedAction(const std::string& AName);
   void CreateControls();
   void CreateInspector();
   void CreateFormatBoxes();
@@ -344,6 +357,7 @@ class TMainForm : public QMainWindow {
   QObject* FActionListener = nullptr;
   std::vector<std::pair<std::string, QMenu*>> FMenus;
   std::vector<std::pair<std::string, QToolBar*>> FToolBars;
+  std::vector<std::string> FUnknownMenuEntries;
   QMenu* FMnuFileReopen = nullptr;
   QMenu* FPuRecentFiles = nullptr;
   // The rectangle of the last Copy (Custom), worksheet indexes; none until then.

@@ -92,6 +92,7 @@ void TMainForm::UpdateActions() {
       // A state that cannot be worked out leaves the action as it was; running it reports the error.
     }
   }
+  UpdateUndoTexts();
 }
 
 void TMainForm::ScheduleActionUpdate() {
@@ -117,7 +118,7 @@ void TMainForm::CreateActions() {
     } else {
       QAction* action =
           AddAction(row.Name, row.Caption, row.Hint ? row.Hint : "", [this, run = row.Run] { run(*this); });
-      if (row.ShortCut) action->setShortcut(QKeySequence(QString::fromUtf8(row.ShortCut)));
+      if (row.ShortCut) action->setShortcuts(QKeySequence::listFromString(QString::fromUtf8(row.ShortCut)));
     }
     if (row.Enabled || row.Checked) SetActionState(row.Name, state(row.Enabled), state(row.Checked));
   }

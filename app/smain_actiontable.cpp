@@ -202,8 +202,14 @@ constexpr TMainActionRow kFileRows[] = {
      }},
 };
 
-// Edit: the clipboard
+// Edit: undo, redo and the clipboard. The undo and redo captions name their step (UpdateUndoTexts).
 constexpr TMainActionRow kClipboardRows[] = {
+    {"AcUndo", nullptr, "Undo", nullptr, "Ctrl+Z", "edit-undo",
+     [](TMainForm& F) { F.AcUndoRedoExecute(true); },
+     [](const TMainForm& F) { return F.UndoRedoEnabled(true); }},
+    {"AcRedo", nullptr, "Redo", nullptr, "Ctrl+Y; Ctrl+Shift+Z", "edit-redo",
+     [](TMainForm& F) { F.AcUndoRedoExecute(false); },
+     [](const TMainForm& F) { return F.UndoRedoEnabled(false); }},
     {"AcCopyFormat", Copy<cmBrush, ciFormat>, "Copy format", "Copy format", nullptr, "format-brush"},
     {"AcCopyToClipboard", Copy<cmCopy, ciFormat>, "Copy", "Copy", "Ctrl+C", "edit-copy"},
     {"AcCutToClipboard", Copy<cmCut, ciFormat>, "Cut", "Cut", "Ctrl+X", "edit-cut"},
@@ -450,38 +456,22 @@ constexpr TMainActionRow kRowColRows[] = {
     {"AcShowCols", nullptr, "Show columns", nullptr, nullptr, nullptr,
      [](TMainForm& F) { F.HideOrShowSelection(false, false); }, HasSheet},
     {"AcAddPageBreakRow", nullptr, "Add page break", nullptr, nullptr, nullptr,
-     [](TMainForm& F) {
-       SheetOf(F)->AddPageBreakToRow(GridRow(F));
-       F.WorksheetGrid()->InvalidateGrid();
-     },
+     [](TMainForm& F) { F.SetPageBreak(true, GridRow(F), true); },
      [](const TMainForm& F) { return HasSheet(F) && !SheetOf(F)->IsPageBreakRow(GridRow(F)); }},
     {"AcRemovePageBreakRow", nullptr, "Remove page break", nullptr, nullptr, nullptr,
-     [](TMainForm& F) {
-       SheetOf(F)->RemovePageBreakFromRow(GridRow(F));
-       F.WorksheetGrid()->InvalidateGrid();
-     },
+     [](TMainForm& F) { F.SetPageBreak(true, GridRow(F), false); },
      [](const TMainForm& F) { return HasSheet(F) && SheetOf(F)->IsPageBreakRow(GridRow(F)); }},
     {"AcAddPageBreakCol", nullptr, "Add page break", nullptr, nullptr, nullptr,
-     [](TMainForm& F) {
-       SheetOf(F)->AddPageBreakToCol(GridCol(F));
-       F.WorksheetGrid()->InvalidateGrid();
-     },
+     [](TMainForm& F) { F.SetPageBreak(false, GridCol(F), true); },
      [](const TMainForm& F) { return HasSheet(F) && !SheetOf(F)->IsPageBreakCol(GridCol(F)); }},
     {"AcRemovePageBreakCol", nullptr, "Remove page break", nullptr, nullptr, nullptr,
-     [](TMainForm& F) {
-       SheetOf(F)->RemovePageBreakFromCol(GridCol(F));
-       F.WorksheetGrid()->InvalidateGrid();
-     },
+     [](TMainForm& F) { F.SetPageBreak(false, GridCol(F), false); },
      [](const TMainForm& F) { return HasSheet(F) && SheetOf(F)->IsPageBreakCol(GridCol(F)); }},
     {"AcFrozenRows", nullptr, "Frozen rows", nullptr, nullptr, nullptr,
-     [](TMainForm& F) {
-       F.WorksheetGrid()->SetFrozenRows(IsChecked(F, "AcFrozenRows") ? int32_t(GridRow(F)) : 0);
-     },
+     [](TMainForm& F) { F.SetFrozenPanes(true, IsChecked(F, "AcFrozenRows") ? int32_t(GridRow(F)) : 0); },
      HasSheet, [](const TMainForm& F) { return F.WorksheetGrid()->FrozenRows() > 0; }},
     {"AcFrozenCols", nullptr, "Frozen columns", nullptr, nullptr, nullptr,
-     [](TMainForm& F) {
-       F.WorksheetGrid()->SetFrozenCols(IsChecked(F, "AcFrozenCols") ? int32_t(GridCol(F)) : 0);
-     },
+     [](TMainForm& F) { F.SetFrozenPanes(false, IsChecked(F, "AcFrozenCols") ? int32_t(GridCol(F)) : 0); },
      HasSheet, [](const TMainForm& F) { return F.WorksheetGrid()->FrozenCols() > 0; }},
     {"AcRowHeight", nullptr, "Row height...", nullptr, nullptr, nullptr,
      [](TMainForm& F) { F.AcRowHeightExecute(); },

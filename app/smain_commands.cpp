@@ -15,7 +15,8 @@
 #include "controls/roDadovediradGrid.h"
 #include "model/dozAddress.h"
 #include "model/dozUtils.h"
-#include "model/worksheet_bulk.h"
+#include "model/strings/dozstrings_edit.h"
+#include "model/worksheet_edit.h"
 #include "runtime/Format.h"
 
 namespace celvane {
@@ -95,7 +96,7 @@ void TMainForm::AcRowAddExecute() {
   const int32_t col = FWorksheetGrid->Col();
   const int32_t row = FWorksheetGrid->Row();
   const bool wholeRows = FWorksheetGrid->Selection().AllCols;
-  for (int32_t i = 0; i < count; ++i) FWorksheetGrid->InsertRow(first);
+  FWorksheetGrid->InsertRow(first, count);
   // The selection stays on the same content, moved down.
   if (wholeRows) {
     FWorksheetGrid->SelectHeaders(false, first + count, false);
@@ -110,7 +111,7 @@ void TMainForm::AcRowDeleteExecute() {
   if (!StructureEditable(*this, FWorkbookSource->Worksheet())) return;
   const auto [first, last] = SelectedLines(FWorksheetGrid, true);
   const int32_t col = FWorksheetGrid->Col();
-  for (int32_t row = last; row >= first; --row) FWorksheetGrid->DeleteRow(row);
+  FWorksheetGrid->DeleteRow(first, last - first + 1);
   FWorksheetGrid->MoveTo(col, first);
 }
 
@@ -121,7 +122,7 @@ void TMainForm::AcColAddExecute() {
   const int32_t col = FWorksheetGrid->Col();
   const int32_t row = FWorksheetGrid->Row();
   const bool wholeCols = FWorksheetGrid->Selection().AllRows;
-  for (int32_t i = 0; i < count; ++i) FWorksheetGrid->InsertCol(first);
+  FWorksheetGrid->InsertCol(first, count);
   if (wholeCols) {
     FWorksheetGrid->SelectHeaders(true, first + count, false);
     FWorksheetGrid->SelectHeaders(true, last + count, true);
@@ -135,7 +136,7 @@ void TMainForm::AcColDeleteExecute() {
   if (!StructureEditable(*this, FWorkbookSource->Worksheet())) return;
   const auto [first, last] = SelectedLines(FWorksheetGrid, false);
   const int32_t row = FWorksheetGrid->Row();
-  for (int32_t col = last; col >= first; --col) FWorksheetGrid->DeleteCol(col);
+  FWorksheetGrid->DeleteCol(first, last - first + 1);
   FWorksheetGrid->MoveTo(first, row);
 }
 
@@ -143,6 +144,8 @@ void TMainForm::HideOrShowSelection(bool ARows, bool AHide) {
   TsWorksheet* sheet = FWorksheetGrid->Worksheet();
   if (!StructureEditable(*this, sheet)) return;
   const int32_t h = FWorksheetGrid->HeaderLines();
+  // The grid's hide and show of each line join this one step.
+  const TsSheetEdit edit(*sheet, {}, ekStructure, rsStepHideShow);
   for (const TsCellRange& r : sheet->GetSelection()) {
     const uint32_t first = ARows ? r.Row1 : r.Col1;
     const uint32_t last = std::min(ARows ? r.Row2 : r.Col2, ARows ? MaxSheetRow : MaxSheetCol);
@@ -168,7 +171,11 @@ void TMainForm::AcRowHeightExecute() {
   TsRowHeightType type = sheet->GetRowHeightType(row);
   if (!Dialogs.RowHeight(Format("Height of row %d", FWorksheetGrid->Row()), book, height, units, type))
     return;
-  sheet->WriteRowHeight(row, height, units, type);
+  {
+    TsSheetEdit edit(*sheet, {}, ekStructure, rsStepRowHeight);
+    edit.AddRows(row, row);
+    sheet->WriteRowHeight(row, height, units, type);
+  }
   FWorksheetGrid->UpdateRowHeight(FWorksheetGrid->Row(), type == rhtAuto);
 }
 
@@ -181,7 +188,11 @@ void TMainForm::AcColWidthExecute() {
   float width = sheet->GetColWidth(col, units);
   TsColWidthtype type = sheet->GetColWidthType(col);
   if (!Dialogs.ColWidth("Width of column " + GetColString(col), book, width, units, type)) return;
-  sheet->WriteColWidth(col, width, units, type);
+  {
+    TsSheetEdit edit(*sheet, {}, ekStructure, rsStepColWidth);
+    edit.AddCols(col, col);
+    sheet->WriteColWidth(col, width, units, type);
+  }
   FWorksheetGrid->UpdateColWidth(FWorksheetGrid->Col());
 }
 
@@ -194,12 +205,13 @@ void TMainForm::AcSortExecute() {
   InitSortParams(params, true, 1, 0);
   if (!Dialogs.Sort(FWorksheetGrid, params)) return;
   const TsCellRange r = SheetSelection(FWorksheetGrid);
-  if (RangesLockedByProtection(sheet, {r})) {
-    ShowMessage(rsCellProtected);
+  const TsGridUpdateScope update(FWorksheetGrid);
+  TsSheetEdit edit(*sheet, {r}, ekCells, rsStepSort);
+  if (!edit.Allowed()) {
+    ShowMessage(edit.Refusal());
     return;
   }
-  const TsGridUpdateScope update(FWorksheetGrid);
-  sheet->Sort(params, r.Row1, r.Col1, r.Row2, r.Col2);
+  edit.Sort(params, r);
 }
 
 // Only the current column's cells move, ordered by their own values with numbers first.
@@ -208,16 +220,40 @@ void TMainForm::AcSortColAscExecute() {
   if (!sheet) return;
   const uint32_t col = FWorksheetGrid->SheetColOf(FWorksheetGrid->Col());
   if (col == NoRowCol) return;
-  const uint32_t last = sheet->GetLastOccupiedRowIndex();
-  if (RangesLockedByProtection(sheet, {{0, col, last, col}})) {
-    ShowMessage(rsCellProtected);
-    return;
-  }
+  const TsCellRange range{0, col, sheet->GetLastOccupiedRowIndex(), col};
   TsSortParams params;
   InitSortParams(params, true, 1, 0);
   params.Keys[0].ColRowIndex = int32_t(col);
   const TsGridUpdateScope update(FWorksheetGrid);
-  sheet->Sort(params, 0, col, last, col);
+  TsSheetEdit edit(*sheet, {range}, ekCells, rsStepSort);
+  if (!edit.Allowed()) {
+    ShowMessage(edit.Refusal());
+    return;
+  }
+  edit.Sort(params, range);
+}
+
+void TMainForm::SetFrozenPanes(bool ARows, int32_t AGridIndex) {
+  TsWorksheet* sheet = FWorkbookSource->Worksheet();
+  if (!sheet) return;
+  // A view of the sheet, which its protection leaves open.
+  TsSheetEdit edit(*sheet, {}, ekFormats, rsStepFreeze);
+  edit.AddView();
+  ARows ? FWorksheetGrid->SetFrozenRows(AGridIndex) : FWorksheetGrid->SetFrozenCols(AGridIndex);
+}
+
+void TMainForm::SetPageBreak(bool ARow, uint32_t AIndex, bool AOn) {
+  TsWorksheet* sheet = FWorkbookSource->Worksheet();
+  if (!sheet) return;
+  {
+    TsSheetEdit edit(*sheet, {}, ekFormats, AOn ? rsStepAddPageBreak : rsStepRemovePageBreak);
+    ARow ? edit.AddRows(AIndex, AIndex) : edit.AddCols(AIndex, AIndex);
+    if (ARow)
+      AOn ? sheet->AddPageBreakToRow(AIndex) : sheet->RemovePageBreakFromRow(AIndex);
+    else
+      AOn ? sheet->AddPageBreakToCol(AIndex) : sheet->RemovePageBreakFromCol(AIndex);
+  }
+  FWorksheetGrid->InvalidateGrid();
 }
 
 void TMainForm::AcWorksheetProtectionExecute() {
@@ -304,16 +340,14 @@ void TMainForm::AcPasteCustomExecute() {
   }
   const TsCellRange dest = SheetSelection(FWorksheetGrid);
   const std::string text = mime->text().toStdString();
-  if (RangesLockedByProtection(sheet, {PasteCustomExtent(text, dest)})) {
-    ShowMessage(rsCellProtected);
-    return;
-  }
   {
-    const TsDeferredRecalculation recalc(sheet->Workbook());
-    const TsBulkChange bulk(sheet->Workbook());
+    const TsSheetEdit edit(*sheet, {PasteCustomExtent(text, dest)}, ekCells, rsStepPasteCustom);
+    if (!edit.Allowed()) {
+      ShowMessage(edit.Refusal());
+      return;
+    }
     PasteCustomText(sheet, text, FCustomCopyRange, dest);
   }
-  FWorkbookSource->CellsChanged({dest});
   FWorksheetGrid->InvalidateGrid();
 }
 

@@ -214,4 +214,13 @@ void ConnectViewDialogs(TMainForm& AForm, TModalRunner ARun) {
   };
 }
 
+void ConnectAllDialogs(TMainForm& AForm) {
+  ConnectViewDialogs(AForm);
+  ConnectSortDialog(AForm);
+  ConnectSearchDialog(AForm);
+  ConnectHyperlinkDialog(AForm);
+  ConnectNumFormatDialog(AForm);
+  ConnectAISettingsDialogs(AForm);
+}
+
 }  // namespace celvane

@@ -21,7 +21,7 @@ void AttachDropDown(QToolBar* AToolBar, QAction* AAction, QMenu* AMenu) {
 }
 
 // A menu or tool bar of entries by action name: "-" is a separator, "<Title" opens a sub-menu and ">"
-// closes it; a name no action has is left out.
+// closes it; a name no action has is left out and noted (UnknownMenuEntries).
 using TEntries = std::initializer_list<const char*>;
 
 // The menu bar's menus: their names, titles and entries; "*Name" is the place of an entry the window
@@ -39,9 +39,9 @@ const TMenuLayout kMenuBar[] = {
       "AcFileExit"}},
     {"MnuEdit",
      "&Edit",
-     {"AcCopyToClipboard", "AcCutToClipboard", "AcPasteAllFromClipboard", "AcPasteValueFromClipboard",
-      "AcPasteFormulaFromClipboard", "AcPasteFormatFromClipboard", "-", "AcSearch", "-", "AcSort",
-      "AcSortColAsc", "-", "AcCopyCustom", "AcPasteCustom"}},
+     {"AcUndo", "AcRedo", "-", "AcCopyToClipboard", "AcCutToClipboard", "AcPasteAllFromClipboard",
+      "AcPasteValueFromClipboard", "AcPasteFormulaFromClipboard", "AcPasteFormatFromClipboard", "-",
+      "AcSearch", "-", "AcSort", "AcSortColAsc", "-", "AcCopyCustom", "AcPasteCustom"}},
     {"MnuWorksheet",
      "&Worksheet",
      {"AcAddWorksheet",
@@ -171,6 +171,9 @@ constexpr TEntries kToolBar2 = {"AcFileNew",
                                 "AcFileSaveAs",
                                 "AcFileExport",
                                 "|",
+                                "AcUndo",
+                                "AcRedo",
+                                "|",
                                 "AcCopyToClipboard",
                                 "AcCutToClipboard",
                                 "AcPasteAllFromClipboard",
@@ -282,6 +285,12 @@ void AddNumFormatButton(QToolBar* ABar, QAction* ACustom, const char* AObjectNam
 
 }  // namespace
 
+QAction* TMainForm::ListedAction(const std::string& AName) {
+  QAction* action = Action(AName);
+  if (!action) FUnknownMenuEntries.push_back(AName);
+  return action;
+}
+
 QMenu* TMainForm::Menu(const std::string& AName) const {
   for (const auto& [name, menu] : FMenus)
     if (name == AName) return menu;
@@ -317,7 +326,7 @@ void TMainForm::CreateMenus() {
         showCols->setStatusTip(showCols->toolTip());
         connect(showCols, &QAction::triggered, Action("AcShowCols"), &QAction::trigger);
         connect(Action("AcShowCols"), &QAction::enabledChanged, showCols, &QAction::setEnabled);
-      } else if (QAction* action = Action(e)) {
+      } else if (QAction* action = ListedAction(e)) {
         stack.back()->addAction(action);
       }
     }
@@ -348,7 +357,7 @@ void TMainForm::CreateToolBars() {
     for (const char* e : AEntries) {
       if (std::string(e) == "-")
         m->addSeparator();
-      else if (QAction* a = Action(e))
+      else if (QAction* a = ListedAction(e))
         m->addAction(a);
     }
     FMenus.emplace_back(AName, m);
@@ -358,7 +367,7 @@ void TMainForm::CreateToolBars() {
     for (const char* e : AEntries) {
       if (std::string(e) == "|")
         ABar->addSeparator();
-      else if (QAction* a = Action(e))
+      else if (QAction* a = ListedAction(e))
         ABar->addAction(a);
     }
   };

@@ -7,7 +7,7 @@
 #include "controls/dozActions.h"
 #include "model/dozAddress.h"
 #include "model/strings/dozstrings_structure.h"
-#include "model/worksheet_bulk.h"
+#include "model/worksheet_edit.h"
 #include "runtime/Exceptions.h"
 #include "runtime/Format.h"
 
@@ -24,29 +24,6 @@ bool TsActionHost::InputCheckedText(const std::string& ACaption, const std::stri
     }
     ShowError(fault);
   }
-}
-
-// ---------------------------------------------------------------- protection
-
-bool CellLockedByProtection(const TsWorksheet* ASheet, const TCell* ACell) {
-  if (!ASheet || !ASheet->IsProtected()) return false;
-  return !ACell || ASheet->ReadCellProtection(ACell).Contains(cpLockCell);
-}
-
-bool RangesLockedByProtection(const TsWorksheet* ASheet, const TsCellRangeArray& ARanges) {
-  if (!ASheet || !ASheet->IsProtected()) return false;
-  for (const TsCellRange& r : ARanges) {
-    const uint64_t positions = uint64_t(r.Row2 - r.Row1 + 1) * (r.Col2 - r.Col1 + 1);
-    uint64_t cells = 0;
-    // A position without a cell record counts as locked, so a range with fewer
-    // records than positions is locked without looking further.
-    for (const TCell* cell : ASheet->Cells().GetRangeEnumerator(r.Row1, r.Col1, r.Row2, r.Col2)) {
-      if (CellLockedByProtection(ASheet, cell)) return true;
-      ++cells;
-    }
-    if (cells < positions) return true;
-  }
-  return false;
 }
 
 bool IsLargeActionRange(const TsCellRange& ARange) {
@@ -92,9 +69,28 @@ PCell TsSpreadsheetAction::ActiveCell() const {
 }
 
 bool TsSpreadsheetAction::CheckUnprotected(const TsCellRangeArray& ARanges) const {
-  if (!RangesLockedByProtection(Worksheet(), ARanges)) return true;
+  const TsWorksheet* sheet = Worksheet();
+  if (!sheet || !RangesLocked(*sheet, ARanges)) return true;
   FSource->ShowInfo(rsCellProtected);
   return false;
+}
+
+std::string TsSpreadsheetAction::StepName() const {
+  std::string name;
+  for (char ch : FCaption)
+    if (ch != '&') name += ch;
+  while (!name.empty() && (name.back() == '.' || name.back() == ' ')) name.pop_back();
+  return name;
+}
+
+std::unique_ptr<TsSheetEdit> TsSpreadsheetAction::BeginEdit(const TsCellRangeArray& ARanges,
+                                                            TsEditKind AKind) const {
+  TsWorksheet* sheet = Worksheet();
+  if (!sheet) return nullptr;
+  auto edit = std::make_unique<TsSheetEdit>(*sheet, ARanges, AKind, StepName());
+  if (edit->Allowed()) return edit;
+  FSource->ShowInfo(edit->Refusal());
+  return nullptr;
 }
 
 void TsSpreadsheetAction::ApplyFormatToCell(PCell) {}
@@ -178,17 +174,11 @@ void TsSpreadsheetAction::ApplyToLargeRange(const TsCellRange& ARange) {
 }
 
 void TsSpreadsheetAction::ApplyFormatToSelection() {
-  if (!Worksheet()) return;
   const TsCellRangeArray ranges = Selection();
-  if (ranges.empty() || !CheckUnprotected(ranges)) return;
+  if (ranges.empty()) return;
   // The controls hear of the change once, also when a writer raises half-way.
-  struct TReport {
-    TsActionHost* Host;
-    const TsCellRangeArray& Ranges;
-    ~TReport() { Host->CellsChanged(Ranges); }
-  } report{FSource, ranges};
-  const TsDeferredRecalculation recalc(Workbook());
-  const TsBulkChange bulk(Workbook());
+  const auto edit = BeginEdit(ranges, FormatOnly() ? ekFormats : ekCells);
+  if (!edit) return;
   for (const TsCellRange& r : ranges) ApplyFormatToRange(r);
 }
 
@@ -204,8 +194,14 @@ void TsWorksheetAction::UpdateTarget() {
 
 namespace {
 
-bool StructureLocked(const TsWorkbook* ABook) {
-  return ABook && ABook->Protection().Contains(bpLockStructure);
+// The edit of the workbook's sheets; nil, with the message shown, while the workbook locks them.
+std::unique_ptr<TsSheetEdit> BeginSheetEdit(TsActionHost* AHost, const std::string& AName) {
+  TsWorkbook* book = AHost->Workbook();
+  if (!book) return nullptr;
+  auto edit = std::make_unique<TsSheetEdit>(*book, AHost->Worksheet(), AName);
+  if (edit->Allowed()) return edit;
+  AHost->ShowInfo(edit->Refusal());
+  return nullptr;
 }
 
 }  // namespace
@@ -234,15 +230,13 @@ std::string TsWorksheetAddAction::GetUniqueSheetName() const {
 void TsWorksheetAddAction::ExecuteTarget() {
   TsWorkbook* book = Workbook();
   if (!book) return;
-  if (StructureLocked(book)) {
-    WorkbookSource()->ShowInfo(rsWorkbookStructureProtected);
-    return;
-  }
+  const auto edit = BeginSheetEdit(WorkbookSource(), rsStepAddSheet);
+  if (!edit) return;
   std::string name = GetUniqueSheetName();
   if (OnGetWorksheetName) OnGetWorksheetName(this, Worksheet(), name);
   std::string checked = name;
   if (book->ValidWorksheetName(checked, false))
-    book->AddWorksheet(checked, false);
+    edit->AddSheet(checked);
   else
     WorkbookSource()->ShowError(Format(rsInvalidWorksheetName, name));
 }
@@ -256,7 +250,7 @@ void TsWorksheetDeleteAction::ExecuteTarget() {
   TsWorkbook* book = Workbook();
   TsWorksheet* sheet = Worksheet();
   if (!book || !sheet) return;
-  if (StructureLocked(book)) {
+  if (book->Protection().Contains(bpLockStructure)) {
     WorkbookSource()->ShowInfo(rsWorkbookStructureProtected);
     return;
   }
@@ -264,7 +258,8 @@ void TsWorksheetDeleteAction::ExecuteTarget() {
     WorkbookSource()->ShowError(rsOneWorksheetAtLeast);
     return;
   }
-  if (WorkbookSource()->Confirm(Format(rsDeleteWorksheetQuery, sheet->Name()))) book->RemoveWorksheet(sheet);
+  if (!WorkbookSource()->Confirm(Format(rsDeleteWorksheetQuery, sheet->Name()))) return;
+  if (const auto edit = BeginSheetEdit(WorkbookSource(), rsStepDeleteSheet)) edit->DeleteSheet(sheet);
 }
 
 TsWorksheetRenameAction::TsWorksheetRenameAction(TsActionHost* ASource) : TsWorksheetAction(ASource) {
@@ -276,7 +271,7 @@ void TsWorksheetRenameAction::ExecuteTarget() {
   TsWorkbook* book = Workbook();
   TsWorksheet* sheet = Worksheet();
   if (!book || !sheet) return;
-  if (StructureLocked(book)) {
+  if (book->Protection().Contains(bpLockStructure)) {
     WorkbookSource()->ShowInfo(rsWorkbookStructureProtected);
     return;
   }
@@ -299,7 +294,8 @@ void TsWorksheetRenameAction::ExecuteTarget() {
   } else if (!WorkbookSource()->InputCheckedText(rsRenameWorksheet, rsNewWorksheetName, name, fault)) {
     return;
   }
-  if (name != sheet->Name()) sheet->SetName(name);
+  if (name == sheet->Name()) return;
+  if (const auto edit = BeginSheetEdit(WorkbookSource(), rsStepRenameSheet)) edit->RenameSheet(sheet, name);
 }
 
 TsWorksheetZoomAction::TsWorksheetZoomAction(TsActionHost* ASource) : TsWorksheetAction(ASource) {

@@ -3,6 +3,7 @@
 #include "controls/ctrlstrings.h"
 #include "controls/dozActions.h"
 #include "model/dozAddress.h"
+#include "model/strings/dozstrings_edit.h"
 #include "runtime/Exceptions.h"
 #include "runtime/Format.h"
 
@@ -218,9 +219,17 @@ void TsCellBorderAction::ApplyFormatToRange(const TsCellRange& ARange) {
     }
 }
 
+std::string TsCellBorderAction::StepName() const {
+  return rsStepBorders;
+}
+
 TsNoCellBordersAction::TsNoCellBordersAction(TsActionHost* ASource) : TsCellAction(ASource) {
   SetCaption("No borders");
   SetHint("No borders");
+}
+
+std::string TsNoCellBordersAction::StepName() const {
+  return rsStepBorders;
 }
 
 void TsNoCellBordersAction::ApplyFormatToCell(PCell ACell) {
@@ -273,18 +282,22 @@ void TsCellCommentAction::ExecuteTarget() {
   std::string text;
   switch (FMode) {
     case ccmNew:
-      if (EditComment(Format(rsNewCommentFor, address), text)) sheet->WriteCommentAt(row, col, text);
+      if (!EditComment(Format(rsNewCommentFor, address), text)) return;
       break;
     case ccmEdit:
       text = sheet->ReadComment(ActiveCell());
-      if (EditComment(Format(rsEditCommentFor, address), text)) sheet->WriteCommentAt(row, col, text);
+      if (!EditComment(Format(rsEditCommentFor, address), text)) return;
       break;
     case ccmDelete:
-      sheet->WriteComment(ActiveCell(), "");
       break;
   }
-  // A removed comment or link reports nothing by itself: the cell's marker and the counts follow now.
-  WorkbookSource()->CellsChanged({{row, col, row, col}});
+  // A removed comment reports nothing by itself: the edit reports the cell, whose marker follows.
+  const auto edit = BeginEdit({{row, col, row, col}}, ekCells);
+  if (!edit) return;
+  if (FMode == ccmDelete)
+    sheet->WriteComment(ActiveCell(), "");
+  else
+    sheet->WriteCommentAt(row, col, text);
 }
 
 bool TsCellCommentAction::EditComment(const std::string& ACaption, std::string& AText) {
@@ -328,19 +341,23 @@ void TsCellHyperlinkAction::ExecuteTarget() {
   link.Col = col;
   switch (FMode) {
     case chmNew:
-      if (EditHyperlink(Format(rsNewHyperlinkFor, address), link))
-        sheet->WriteHyperlinkAt(row, col, link.Target, link.Tooltip);
+      if (!EditHyperlink(Format(rsNewHyperlinkFor, address), link)) return;
       break;
     case chmEdit:
       if (const TCell* cell = ActiveCell()) link = sheet->ReadHyperlink(cell);
-      if (EditHyperlink(Format(rsEditHyperlinkFor, address), link))
-        sheet->WriteHyperlinkAt(row, col, link.Target, link.Tooltip);
+      if (!EditHyperlink(Format(rsEditHyperlinkFor, address), link)) return;
       break;
     case chmDelete:
-      sheet->WriteHyperlink(ActiveCell(), "", "");
+      link.Target.clear();
+      link.Tooltip.clear();
       break;
   }
-  WorkbookSource()->CellsChanged({{row, col, row, col}});
+  const auto edit = BeginEdit({{row, col, row, col}}, ekCells);
+  if (!edit) return;
+  if (FMode == chmDelete)
+    sheet->WriteHyperlink(ActiveCell(), "", "");
+  else
+    sheet->WriteHyperlinkAt(row, col, link.Target, link.Tooltip);
 }
 
 bool TsCellHyperlinkAction::EditHyperlink(const std::string& ACaption, TsHyperlink& AHyperlink) {

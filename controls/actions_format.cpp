@@ -4,6 +4,7 @@
 
 #include "controls/dozActions.h"
 #include "model/numformat/dozNumFormat.h"
+#include "model/worksheet_edit.h"
 #include "runtime/Format.h"
 
 namespace celvane {
@@ -363,7 +364,7 @@ TsCellProtectionAction::TsCellProtectionAction(TsActionHost* ASource) : TsAutoFo
 
 bool TsCellProtectionAction::CellsProtected() const {
   const TsWorksheet* sheet = Worksheet();
-  return sheet && sheet->IsProtected() && sheet->Protection().Contains(spCells);
+  return sheet && SheetLocksCells(*sheet);
 }
 
 void TsCellProtectionAction::UpdateTarget() {

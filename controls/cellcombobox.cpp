@@ -50,7 +50,9 @@ class TBoxActionHost : public TsSourceActionHost {
 class TBoxAction : public TsSpreadsheetAction {
  public:
   TBoxAction(TsActionHost* AHost, std::function<void(PCell)> AWrite)
-      : TsSpreadsheetAction(AHost), FWrite(std::move(AWrite)) {}
+      : TsSpreadsheetAction(AHost), FWrite(std::move(AWrite)) {
+    SetCaption(rsStepFormat);
+  }
   void ApplyFormatToCell(PCell ACell) override {
     if (ACell) FWrite(ACell);
   }
@@ -396,8 +398,9 @@ void TsCellCombobox::ApplyFormatToSelection() {
     ApplyToCells(sheet);
     return;
   }
-  if (RangesLockedByProtection(sheet, ranges)) {
-    WorkbookSource()->ShowInfo(rsCellProtected);
+  const TsSheetEdit edit(*sheet, ranges, ekFormats, rsStepFormat);
+  if (!edit.Allowed()) {
+    WorkbookSource()->ShowInfo(edit.Refusal());
     return;
   }
   for (const TsCellRange& r : ranges)

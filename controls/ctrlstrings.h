@@ -1,5 +1,6 @@
 #pragma once
 // Messages of the spreadsheet controls.
+#include "model/strings/dozstrings_edit.h"
 
 namespace celvane {
 
@@ -27,7 +28,6 @@ inline constexpr const char* rsStdHyperlinkTooltip =
     "Hold the left mouse button down for a short time to activate the hyperlink.";
 inline constexpr const char* rsHyperlinkHint = "Hyperlink: %s\r\n";
 inline constexpr const char* rsOpenOtherTarget = "Open \"%s\"?";
-inline constexpr const char* rsCellProtected = "This cell is protected from editing.";
 inline constexpr const char* rsOfferCorrectedFormula =
     "%s\n\nThe formula would read with a closing character added:\n%s\n\nTake this correction?";
 inline constexpr const char* rsFormulaHidden = "(Formula hidden)";
@@ -48,7 +48,5 @@ inline constexpr const char* rsNewHyperlinkFor = "New hyperlink for cell %s";
 inline constexpr const char* rsEditHyperlinkFor = "Edit hyperlink for cell %s";
 inline constexpr const char* rsHyperlinkTarget = "Target";
 inline constexpr const char* rsLineStyleNotSupported = "[TsActionBorders] Linetype not supported.";
-inline constexpr const char* rsSheetProtected = "This worksheet is protected.";
-inline constexpr const char* rsWorkbookStructureProtected = "The structure of this workbook is protected.";
 
 }  // namespace celvane

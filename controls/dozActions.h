@@ -13,6 +13,7 @@
 #include <unordered_map>
 
 #include "model/roDadovedirad.h"
+#include "model/worksheet_edit.h"
 
 namespace celvane {
 
@@ -35,10 +36,6 @@ class TsActionHost {
   virtual void SetPendingOperation(TsCopyOperation AOperation, const TsCellRangeArray& ASelection) = 0;
   virtual TsCopyOperation PendingOperation() const = 0;
 
-  // A command changed the cells of ARanges while their notifications were held:
-  // the controls repaint once.
-  virtual void CellsChanged(const TsCellRangeArray& ARanges) = 0;
-
   virtual void ShowError(const std::string& AMessage) = 0;
   virtual void ShowInfo(const std::string& AMessage) = 0;
   // A question with Yes and No.
@@ -52,11 +49,6 @@ class TsActionHost {
   // The comment window: false when cancelled.
   virtual bool EditCommentText(const std::string& ACaption, std::string& AText) = 0;
 };
-
-// True when the sheet's protection keeps ACell (nil: a position without record) from changing.
-bool CellLockedByProtection(const TsWorksheet* ASheet, const TCell* ACell);
-// True when a position of ARanges is locked on a protected sheet.
-bool RangesLockedByProtection(const TsWorksheet* ASheet, const TsCellRangeArray& ARanges);
 
 enum TsCopyMode : uint8_t;
 
@@ -124,6 +116,11 @@ class TsSpreadsheetAction {
   PCell ActiveCell() const;
   // False, with the message shown, when the sheet's protection keeps a position of ARanges.
   bool CheckUnprotected(const TsCellRangeArray& ARanges) const;
+  // What the Edit menu calls the action's step: its caption without accelerator and dots.
+  virtual std::string StepName() const;
+  // The edit of ARanges through the model's one edit path, which also makes it undoable; nil, with
+  // the reason shown, when the protection rule refuses it. The change is reported when it goes.
+  std::unique_ptr<TsSheetEdit> BeginEdit(const TsCellRangeArray& ARanges, TsEditKind AKind) const;
   // Whether ApplyFormatToCell's result depends on the cell's format alone, so that a
   // large range may map each format once (and whole rows and columns take their records).
   virtual bool FormatOnly() const { return false; }
@@ -444,6 +441,8 @@ class TsCellBorderAction : public TsCellAction {
   TsActionBorders& Borders() { return *FBorders; }
   void ExecuteTarget() override { ApplyFormatToSelection(); }
   void ApplyFormatToRange(const TsCellRange& ARange) override;
+  // "Borders", whatever lines the caption names.
+  std::string StepName() const override;
 
  private:
   void ApplyLine(bool AAlongRow, uint32_t AFixed, uint32_t AFrom, uint32_t ATo, TsCellBorder ABorder,
@@ -457,6 +456,7 @@ class TsNoCellBordersAction : public TsCellAction {
   explicit TsNoCellBordersAction(TsActionHost* ASource = nullptr);
   void ExecuteTarget() override { ApplyFormatToSelection(); }
   void ApplyFormatToCell(PCell ACell) override;
+  std::string StepName() const override;
 
  protected:
   bool FormatOnly() const override { return true; }

@@ -136,6 +136,8 @@ class TCustomDrawGrid : public QAbstractScrollArea {
   void ClearSelections();
   // As a click on the headers does: whole columns (rows) from the anchor's to AIndex, or every cell.
   void SelectHeaders(bool AColumns, int32_t AIndex, bool AExtend);
+  // The rows (AColumns: the columns) of the selected block, whole: Shift+Space and Ctrl+Space.
+  void SelectLinesOfSelection(bool AColumns);
   void SelectAll();
   bool IsCellSelected(int32_t ACol, int32_t ARow) const;
 

@@ -420,6 +420,25 @@ void TCustomDrawGrid::SelectAll() {
   InvalidateSelection(before);
 }
 
+void TCustomDrawGrid::SelectLinesOfSelection(bool AColumns) {
+  if (ColCount() <= FTitleCols || RowCount() <= FTitleRows) return;
+  const QRegion before = SelectionRegion();
+  // The block that holds the current cell grows to whole rows (columns); the current cell stays.
+  TGridRect r = Selection();
+  if (AColumns) {
+    r.Top = FTitleRows;
+    r.Bottom = RowCount() - 1;
+    r.AllRows = true;
+  } else {
+    r.Left = FTitleCols;
+    r.Right = ColCount() - 1;
+    r.AllCols = true;
+  }
+  FRanges.assign(1, r);
+  NotifySelectionChanged();
+  InvalidateSelection(before);
+}
+
 void TCustomDrawGrid::ClearSelections() {
   const QRegion before = SelectionRegion();
   FRanges.assign(1, TGridRect{FCol, FRow, FCol, FRow});

@@ -3,14 +3,12 @@
 #include <string_view>
 #include <utility>
 
-namespace celvane {
+#include "model/dozAddress.h"
+#include "model/strings/dozstrings_edit.h"
+#include "model/worksheet_edit.h"
+#include "runtime/Format.h"
 
-bool CellTakesEdits(const TsWorksheet& ASheet, const TCell* ACell) {
-  if (TsWorksheet::IsMerged(ACell))
-    if (const TCell* base = ASheet.FindMergeBase(ACell)) ACell = base;
-  return !(ASheet.IsProtected() && ASheet.Protection().Contains(spCells) &&
-           ASheet.ReadCellProtection(ACell).Contains(cpLockCell));
-}
+namespace celvane {
 
 TsEditedText::TsEditedText(TsWorksheet& ASheet, uint32_t ARow, uint32_t ACol, std::string AText)
     : FSheet(&ASheet), FRow(ARow), FCol(ACol), FBaseRow(ARow), FBaseCol(ACol), FText(std::move(AText)) {
@@ -32,8 +30,10 @@ bool TsEditedText::Holds(const TsWorksheet& ASheet, uint32_t ARow, uint32_t ACol
 }
 
 void TsEditedText::Write() {
+  const TsSheetEdit edit(*FSheet, {{FBaseRow, FBaseCol, FBaseRow, FBaseCol}}, ekCells,
+                         Format(rsStepTyping, GetCellString(FBaseRow, FBaseCol)));
+  if (!edit.Allowed()) return;
   PCell cell = FSheet->GetCell(FBaseRow, FBaseCol);
-  if (!CellTakesEdits(*FSheet, cell)) return;
   if (FParser)
     FSheet->WriteParsedFormula(cell, std::move(FParser));
   else if (!FText.empty() && FText[0] == '=')

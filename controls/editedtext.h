@@ -8,11 +8,6 @@
 
 namespace celvane {
 
-// False when the sheet's protection keeps the cell (its merge base when it
-// is merged; nil for a missing cell) from edits: the sheet is protected, its
-// protection covers the cells and the cell is locked.
-bool CellTakesEdits(const TsWorksheet& ASheet, const TCell* ACell);
-
 // A text typed for the cell at (ARow, ACol), or for its merge base. A text
 // starting with "=" is a formula in the localized dialect: it is parsed here,
 // for that cell, and the write stores the tree, so that the check that keeps a
@@ -24,8 +19,8 @@ class TsEditedText {
 
   // True when this is AText typed for that cell of ASheet.
   bool Holds(const TsWorksheet& ASheet, uint32_t ARow, uint32_t ACol, const std::string& AText) const;
-  // Writes the text into its cell, created when missing; nothing for a cell
-  // that takes no edits. Raises what the writers raise. Once only: the
+  // Writes the text into its cell, created when missing, as one undoable edit ("Typing in B3");
+  // nothing for a cell the protection rule locks. Raises what the writers raise. Once only: the
   // formula's tree goes to the cell.
   void Write();
 

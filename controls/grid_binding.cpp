@@ -11,6 +11,7 @@
 #include "controls/roDadovediradGrid.h"
 #include "model/dozAddress.h"
 #include "model/dozUtils.h"
+#include "model/worksheet_edit.h"
 #include "runtime/CounterScope.h"
 
 namespace celvane {
@@ -318,11 +319,8 @@ void TsCustomWorksheetGrid::ShowSheetSelection() {
 
 void TsCustomWorksheetGrid::UpdateActiveCellLock() {
   const TsWorksheet* sheet = Worksheet();
-  FActiveCellLocked = false;
   FLockNoted = false;
-  if (!sheet || !sheet->IsProtected()) return;
-  const TCell* cell = sheet->FindCell(SheetRowOf(Row()), SheetColOf(Col()));
-  FActiveCellLocked = !cell || sheet->ReadCellProtection(cell).Contains(cpLockCell);
+  FActiveCellLocked = sheet && PositionLocked(*sheet, SheetRowOf(Row()), SheetColOf(Col()));
 }
 
 void TsCustomWorksheetGrid::ApplySheetSettings() {
@@ -430,37 +428,53 @@ void TsCustomWorksheetGrid::TopLeftChanged() {
 
 // ---------------------------------------------------------------- structure
 
-void TsCustomWorksheetGrid::InsertCol(int32_t AGridCol) {
+// Rows and columns go through the model's edit path, one undo step for the block; the edit reports
+// the new layout when it ends, and the grid fits what moved.
+bool TsCustomWorksheetGrid::ShiftLines(int32_t AGridIndex, int32_t ACount, bool AIsRow, bool AInsert) {
   TsWorksheet* sheet = Worksheet();
-  if (!sheet || AGridCol < FHeaderLines) return;
-  if (FHeaderLines + int64_t(sheet->GetLastColIndex()) + 1 >= ColCount()) SetColCount(ColCount() + 1);
-  sheet->InsertCol(SheetColOf(AGridCol));
+  if (!sheet || AGridIndex < FHeaderLines || ACount < 1) return false;
+  const char* name = AIsRow ? (AInsert ? rsStepInsertRows : rsStepDeleteRows)
+                            : (AInsert ? rsStepInsertCols : rsStepDeleteCols);
+  TsSheetEdit edit(*sheet, {}, ekStructure, name);
+  if (!edit.Allowed()) {
+    EffectiveSource()->ShowInfo(edit.Refusal());
+    return false;
+  }
+  const uint32_t first = AIsRow ? SheetRowOf(AGridIndex) : SheetColOf(AGridIndex);
+  const uint32_t count = uint32_t(ACount);
+  if (AIsRow) {
+    if (AInsert && FHeaderLines + int64_t(sheet->GetLastRowIndex()) + ACount >= RowCount())
+      SetRowCount(RowCount() + ACount);
+    AInsert ? edit.InsertRows(first, count) : edit.DeleteRows(first, count);
+  } else {
+    if (AInsert && FHeaderLines + int64_t(sheet->GetLastColIndex()) + ACount >= ColCount())
+      SetColCount(ColCount() + ACount);
+    AInsert ? edit.InsertCols(first, count) : edit.DeleteCols(first, count);
+  }
+  return true;
+}
+
+void TsCustomWorksheetGrid::InsertCol(int32_t AGridCol, int32_t ACount) {
+  if (!ShiftLines(AGridCol, ACount, false, true)) return;
   UpdateColWidths(AGridCol);
   if (OnColRowInserted) OnColRowInserted(this, true, AGridCol, AGridCol);
 }
 
-void TsCustomWorksheetGrid::InsertRow(int32_t AGridRow) {
-  TsWorksheet* sheet = Worksheet();
-  if (!sheet || AGridRow < FHeaderLines) return;
-  if (FHeaderLines + int64_t(sheet->GetLastRowIndex()) + 1 >= RowCount()) SetRowCount(RowCount() + 1);
-  sheet->InsertRow(SheetRowOf(AGridRow));
-  UpdateRowHeight(AGridRow, true);
+void TsCustomWorksheetGrid::InsertRow(int32_t AGridRow, int32_t ACount) {
+  if (!ShiftLines(AGridRow, ACount, true, true)) return;
+  for (int32_t i = 0; i < ACount; ++i) UpdateRowHeight(AGridRow + i, true);
   UpdateRowHeights(AGridRow, false);
   if (OnColRowInserted) OnColRowInserted(this, false, AGridRow, AGridRow);
 }
 
-void TsCustomWorksheetGrid::DeleteCol(int32_t AGridCol) {
-  TsWorksheet* sheet = Worksheet();
-  if (!sheet || AGridCol < FHeaderLines) return;
-  sheet->DeleteCol(SheetColOf(AGridCol));
+void TsCustomWorksheetGrid::DeleteCol(int32_t AGridCol, int32_t ACount) {
+  if (!ShiftLines(AGridCol, ACount, false, false)) return;
   UpdateColWidths(AGridCol);
   if (OnColRowDeleted) OnColRowDeleted(this, true, AGridCol, AGridCol);
 }
 
-void TsCustomWorksheetGrid::DeleteRow(int32_t AGridRow) {
-  TsWorksheet* sheet = Worksheet();
-  if (!sheet || AGridRow < FHeaderLines) return;
-  sheet->DeleteRow(SheetRowOf(AGridRow));
+void TsCustomWorksheetGrid::DeleteRow(int32_t AGridRow, int32_t ACount) {
+  if (!ShiftLines(AGridRow, ACount, true, false)) return;
   UpdateRowHeights(AGridRow, false);
   if (OnColRowDeleted) OnColRowDeleted(this, false, AGridRow, AGridRow);
 }
@@ -468,7 +482,12 @@ void TsCustomWorksheetGrid::DeleteRow(int32_t AGridRow) {
 void TsCustomWorksheetGrid::ShowCol(int32_t AGridCol) {
   TsWorksheet* sheet = Worksheet();
   if (!sheet || AGridCol < FHeaderLines || !sheet->ColHidden(SheetColOf(AGridCol))) return;
-  sheet->ShowCol(SheetColOf(AGridCol));
+  {
+    TsSheetEdit edit(*sheet, {}, ekStructure, rsStepHideShow);
+    if (!edit.Allowed()) return;
+    edit.AddCols(SheetColOf(AGridCol), SheetColOf(AGridCol));
+    sheet->ShowCol(SheetColOf(AGridCol));
+  }
   UpdateColWidth(AGridCol);
   InvalidateGrid();
 }
@@ -476,7 +495,12 @@ void TsCustomWorksheetGrid::ShowCol(int32_t AGridCol) {
 void TsCustomWorksheetGrid::HideCol(int32_t AGridCol) {
   TsWorksheet* sheet = Worksheet();
   if (!sheet || AGridCol < FHeaderLines || sheet->ColHidden(SheetColOf(AGridCol))) return;
-  sheet->HideCol(SheetColOf(AGridCol));
+  {
+    TsSheetEdit edit(*sheet, {}, ekStructure, rsStepHideShow);
+    if (!edit.Allowed()) return;
+    edit.AddCols(SheetColOf(AGridCol), SheetColOf(AGridCol));
+    sheet->HideCol(SheetColOf(AGridCol));
+  }
   UpdateColWidth(AGridCol);
   InvalidateGrid();
 }
@@ -484,7 +508,12 @@ void TsCustomWorksheetGrid::HideCol(int32_t AGridCol) {
 void TsCustomWorksheetGrid::ShowRow(int32_t AGridRow) {
   TsWorksheet* sheet = Worksheet();
   if (!sheet || AGridRow < FHeaderLines || !sheet->RowHidden(SheetRowOf(AGridRow))) return;
-  sheet->ShowRow(SheetRowOf(AGridRow));
+  {
+    TsSheetEdit edit(*sheet, {}, ekStructure, rsStepHideShow);
+    if (!edit.Allowed()) return;
+    edit.AddRows(SheetRowOf(AGridRow), SheetRowOf(AGridRow));
+    sheet->ShowRow(SheetRowOf(AGridRow));
+  }
   UpdateRowHeight(AGridRow, false);
   InvalidateGrid();
 }
@@ -492,7 +521,12 @@ void TsCustomWorksheetGrid::ShowRow(int32_t AGridRow) {
 void TsCustomWorksheetGrid::HideRow(int32_t AGridRow) {
   TsWorksheet* sheet = Worksheet();
   if (!sheet || AGridRow < FHeaderLines || sheet->RowHidden(SheetRowOf(AGridRow))) return;
-  sheet->HideRow(SheetRowOf(AGridRow));
+  {
+    TsSheetEdit edit(*sheet, {}, ekStructure, rsStepHideShow);
+    if (!edit.Allowed()) return;
+    edit.AddRows(SheetRowOf(AGridRow), SheetRowOf(AGridRow));
+    sheet->HideRow(SheetRowOf(AGridRow));
+  }
   UpdateRowHeight(AGridRow, false);
   InvalidateGrid();
 }
@@ -505,10 +539,17 @@ void TsCustomWorksheetGrid::Sort(bool AColumns, int32_t AIndex, int32_t AIndxFro
   InitSortParams(params, AColumns, 1, 0);
   params.Keys[0].ColRowIndex = AIndex - FHeaderLines;
   if (ADescending) params.Keys[0].Options.Include(skoDescending);
-  if (AColumns)
-    sheet->Sort(params, SheetRowOf(AIndxFrom), 0, SheetRowOf(AIndxTo), sheet->GetLastColIndex());
-  else
-    sheet->Sort(params, 0, SheetColOf(AIndxFrom), sheet->GetLastRowIndex(), SheetColOf(AIndxTo));
+  const TsCellRange range =
+      AColumns ? TsCellRange{SheetRowOf(AIndxFrom), 0, SheetRowOf(AIndxTo), sheet->GetLastColIndex()}
+               : TsCellRange{0, SheetColOf(AIndxFrom), sheet->GetLastRowIndex(), SheetColOf(AIndxTo)};
+  {
+    TsSheetEdit edit(*sheet, {range}, ekCells, rsStepSort);
+    if (!edit.Allowed()) {
+      EffectiveSource()->ShowInfo(edit.Refusal());
+      return;
+    }
+    edit.Sort(params, range);
+  }
   InvalidateGrid();
 }
 
@@ -516,7 +557,11 @@ void TsCustomWorksheetGrid::ColRowMoved(bool AIsColumn, int32_t AFrom, int32_t A
   TsWorksheet* sheet = Worksheet();
   // Rows dragged by their headers are not passed on to the sheet.
   if (!sheet || !AIsColumn || AFrom < FHeaderLines || ATo < FHeaderLines) return;
-  sheet->MoveCol(SheetColOf(AFrom), SheetColOf(ATo));
+  {
+    TsSheetEdit edit(*sheet, {}, ekStructure, rsStepMove);
+    if (!edit.Allowed()) return;
+    edit.MoveCol(SheetColOf(AFrom), SheetColOf(ATo));
+  }
   UpdateColWidths(std::min(AFrom, ATo));
   InvalidateGrid();
 }

@@ -16,6 +16,7 @@
 #include "controls/roDadovediradGrid.h"
 #include "model/dozAddress.h"
 #include "model/dozUtils.h"
+#include "model/worksheet_edit.h"
 #include "runtime/CounterScope.h"
 #include "runtime/DateTime.h"
 #include "runtime/FloatText.h"
@@ -373,17 +374,14 @@ bool TsCustomWorksheetGrid::DataKey(QKeyEvent* AEvent) {
 void TsCustomWorksheetGrid::ChangeSelectionContent(bool ADelete) {
   TsWorksheet* sheet = Worksheet();
   if (!sheet) return;
-  // Every cell the command changes must be open to changes.
-  if (sheet->IsProtected())
-    for (const TsCellRange& r : sheet->GetSelection())
-      for (const TCell* cell : sheet->Cells().GetRangeEnumerator(r.Row1, r.Col1, r.Row2, r.Col2))
-        if (sheet->ReadCellProtection(cell).Contains(cpLockCell)) {
-          EffectiveSource()->ShowInfo(rsCellProtected);
-          return;
-        }
   const TsCellRangeArray selection = sheet->GetSelection();
   {
-    TsDeferredRecalculation recalc(Workbook());
+    // Every position the command changes must be open to changes.
+    const TsSheetEdit edit(*sheet, selection, ekCells, rsStepDelete);
+    if (!edit.Allowed()) {
+      EffectiveSource()->ShowInfo(edit.Refusal());
+      return;
+    }
     if (ADelete)
       sheet->DeleteSelection();
     else
@@ -426,6 +424,14 @@ void TsCustomWorksheetGrid::keyPressEvent(QKeyEvent* AEvent) {
       break;
     case Qt::Key_F2:
       FRawEditMode = true;
+      break;
+    case Qt::Key_Space:
+      // Selection keys, never a space typed over the cell.
+      if ((mods == Qt::ShiftModifier || ctrlOnly) && GridOptions().Contains(goRangeSelect)) {
+        SelectLinesOfSelection(ctrlOnly);
+        AEvent->accept();
+        return;
+      }
       break;
     default:
       break;

@@ -15,6 +15,7 @@
 #include "controls/roDadovediradGrid.h"
 #include "model/dozAddress.h"
 #include "model/dozUtils.h"
+#include "model/worksheet_edit.h"
 
 namespace celvane {
 
@@ -284,25 +285,17 @@ void TsCustomWorksheetGrid::OpenExternalTarget(const TsHyperlink& ALink) {
 bool TsCustomWorksheetGrid::DropAllowed(int32_t ADeltaCol, int32_t ADeltaRow, bool ACopy) const {
   const TsWorksheet* sheet = Worksheet();
   if (!sheet || !GridOptions().Contains(goEditing) || !FAllowDragAndDrop) return false;
-  const bool isProtected = sheet->IsProtected();
-  const auto locked = [&](int64_t ARow, int64_t ACol) {
-    const TCell* cell = sheet->FindCell(uint32_t(ARow), uint32_t(ACol));
-    return !cell || sheet->ReadCellProtection(cell).Contains(cpLockCell);
-  };
+  TsCellRangeArray targets;
   for (const TsCellRange& r : sheet->GetSelection()) {
     const int64_t r1 = int64_t(r.Row1) + ADeltaRow, r2 = int64_t(r.Row2) + ADeltaRow;
     const int64_t c1 = int64_t(r.Col1) + ADeltaCol, c2 = int64_t(r.Col2) + ADeltaCol;
     // Nothing lands outside the sheet.
-    if (r1 < 0 || c1 < 0 || r2 >= 1048576 || c2 >= 16384) return false;
-    if (!isProtected) continue;
-    for (int64_t row = r1; row <= r2; ++row)
-      for (int64_t col = c1; col <= c2; ++col)
-        if (locked(row, col)) return false;
-    if (!ACopy)
-      for (const TCell* cell : sheet->Cells().GetRangeEnumerator(r.Row1, r.Col1, r.Row2, r.Col2))
-        if (sheet->ReadCellProtection(cell).Contains(cpLockCell)) return false;
+    if (r1 < 0 || c1 < 0 || r2 > MaxSheetRow || c2 > MaxSheetCol) return false;
+    targets.push_back({uint32_t(r1), uint32_t(c1), uint32_t(r2), uint32_t(c2)});
+    // A move empties its source too.
+    if (!ACopy) targets.push_back(r);
   }
-  return true;
+  return !RangesLocked(*sheet, targets);
 }
 
 // Every position is read before anything lands on it: the cells are taken in
@@ -325,8 +318,17 @@ void TsCustomWorksheetGrid::DropCells(int32_t ADeltaCol, int32_t ADeltaRow, bool
     return ADeltaCol > 0 ? A.second > B.second : A.second < B.second;
   });
   cells.erase(std::unique(cells.begin(), cells.end()), cells.end());
+  TsCellRangeArray moved;
+  for (const TsCellRange& r : selection)
+    moved.push_back({uint32_t(int64_t(r.Row1) + ADeltaRow), uint32_t(int64_t(r.Col1) + ADeltaCol),
+                     uint32_t(int64_t(r.Row2) + ADeltaRow), uint32_t(int64_t(r.Col2) + ADeltaCol)});
   {
-    TsDeferredRecalculation recalc(Workbook());
+    TsCellRangeArray touched = moved;
+    touched.insert(touched.end(), selection.begin(), selection.end());
+    TsSheetEdit edit(*sheet, touched, ekCells, ACopy ? rsStepCopy : rsStepMove);
+    if (!edit.Allowed()) return;
+    // A moved cell takes the references to it along, wherever they are.
+    if (!ACopy) edit.AddFormulasElsewhere();
     for (const auto& [row, col] : cells) {
       const PCell source = sheet->FindCell(row, col);
       if (!source) continue;
@@ -339,10 +341,6 @@ void TsCustomWorksheetGrid::DropCells(int32_t ADeltaCol, int32_t ADeltaRow, bool
     }
   }
   // The selection follows the cells.
-  TsCellRangeArray moved;
-  for (const TsCellRange& r : selection)
-    moved.push_back({uint32_t(int64_t(r.Row1) + ADeltaRow), uint32_t(int64_t(r.Col1) + ADeltaCol),
-                     uint32_t(int64_t(r.Row2) + ADeltaRow), uint32_t(int64_t(r.Col2) + ADeltaCol)});
   const uint32_t activeRow = uint32_t(int64_t(SheetRowOf(Row())) + ADeltaRow);
   const uint32_t activeCol = uint32_t(int64_t(SheetColOf(Col())) + ADeltaCol);
   EffectiveSource()->SelectCell(activeRow, activeCol);

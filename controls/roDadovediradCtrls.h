@@ -97,9 +97,15 @@ class TsWorkbookSource : public QObject {
                                int32_t AWorksheetIndex = -1);
   void SaveToSpreadsheetFile(const std::string& AFileName, TsSpreadFormatID AFormatID,
                              bool AOverwriteExisting);
-  // True once the workbook changed after it was made, loaded or saved (any change reported to the
-  // source: cells, rows, columns, sheets).
-  bool Modified() const { return FModified; }
+  // True while the workbook differs from what was made, loaded or saved: its undo stack stands
+  // elsewhere than at the last save, or something outside the edits (an AI answer) changed it.
+  bool Modified() const;
+  // The last edit undone (redone): its sheet and selection come back; false when there was none.
+  bool Undo();
+  bool Redo();
+  // The bytes the undo steps of each workbook the source holds may keep.
+  size_t UndoByteLimit() const { return FUndoByteLimit; }
+  void SetUndoByteLimit(size_t AValue);
   // Makes AWorkbook (read elsewhere) the source's workbook, or, for the current
   // workbook itself, reports it afresh; an index beyond the list takes the last sheet.
   void AdoptWorkbook(std::unique_ptr<TsWorkbook> AWorkbook, int32_t AWorksheetIndex = -1);
@@ -166,6 +172,10 @@ class TsWorkbookSource : public QObject {
   void ColChangedHandler(TsWorksheet* ASender, uint32_t ACol);
   void CellSelectedHandler(TsWorksheet* ASender, uint32_t ARow, uint32_t ACol);
   void WorksheetZoomHandler(TsWorksheet* ASender);
+  void EditedHandler(TsWorksheet* ASheet, const TsCellRangeArray& ARanges, TsEditKind AKind);
+  // A change reached the source: it counts unless an edit or an undo is running, whose
+  // changes the undo stack counts.
+  void MarkModified();
 
   std::unique_ptr<TsWorkbook> FWorkbook;
   uint64_t FWorkbookNumber = 0;
@@ -186,6 +196,7 @@ class TsWorkbookSource : public QObject {
   TsCopyOperation FPendingOperation = coNone;
   TsWorkbookOptions FOptions;
   bool FModified = false;
+  size_t FUndoByteLimit = TsUndoStack::kDefaultByteLimit;
 };
 
 // The link of a listening control to its source. Attach stores the new source
@@ -278,7 +289,8 @@ class TsCellEdit : public QPlainTextEdit, public IsSpreadsheetListener {
   // Writes the editor's text into the active cell unless it is the cell's own; raises the
   // parser's message for a formula that does not parse, writing nothing.
   void WriteToCell();
-  bool CanEditCell(const TCell* ACell) const;
+  // The protection rule for the sheet's active cell.
+  bool CanEditActiveCell() const;
   PCell SelectedCell() const;
 
   // Runs after a confirmed text was written (Return).

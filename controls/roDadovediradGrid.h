@@ -68,10 +68,11 @@ class TsCustomWorksheetGrid : public TCustomDrawGrid,
   // $FFFFFFFF for the header column (row).
   uint32_t SheetColOf(int32_t AGridCol) const;
   uint32_t SheetRowOf(int32_t AGridRow) const;
-  void InsertCol(int32_t AGridCol);
-  void InsertRow(int32_t AGridRow);
-  void DeleteCol(int32_t AGridCol);
-  void DeleteRow(int32_t AGridRow);
+  // ACount lines from AGridCol (AGridRow) on, as one undoable edit; nothing on a protected sheet.
+  void InsertCol(int32_t AGridCol, int32_t ACount = 1);
+  void InsertRow(int32_t AGridRow, int32_t ACount = 1);
+  void DeleteCol(int32_t AGridCol, int32_t ACount = 1);
+  void DeleteRow(int32_t AGridRow, int32_t ACount = 1);
   void ShowCol(int32_t AGridCol);
   void HideCol(int32_t AGridCol);
   void ShowRow(int32_t AGridRow);
@@ -234,6 +235,7 @@ class TsCustomWorksheetGrid : public TCustomDrawGrid,
   void SetSheetOption(TsSheetOption AOption, bool AValue);
   void WriteFrozenPanes();
   void UpdateActiveCellLock();
+  bool ShiftLines(int32_t AGridIndex, int32_t ACount, bool AIsRow, bool AInsert);
   // The sheet's selection, when it is one range around the active cell that a command set (a paste,
   // the address box), shown as the grid's.
   void ShowSheetSelection();

@@ -18,6 +18,7 @@
 #include "model/dozAddress.h"
 #include "model/dozUtils.h"
 #include "model/html/dozHTMLUtils.h"
+#include "model/worksheet_edit.h"
 #include "runtime/CounterScope.h"
 #include "runtime/DateTime.h"
 #include "runtime/FloatText.h"
@@ -219,7 +220,7 @@ void TsCellEdit::ShowCell(const TCell* ACell) {
   if (cut) text.resize(UTF8CharToByteIndex(text, MaxShownChars + 1));
   setPlainText(QString::fromStdString(text));
   FSavedText = text;
-  setReadOnly(cut || !CanEditCell(ACell));
+  setReadOnly(cut || !CanEditActiveCell());
 }
 
 void TsCellEdit::ShowEditorText(const QString& AText) {
@@ -242,9 +243,9 @@ void TsCellEdit::FollowGridEditor(TCustomDrawGrid* AGrid) {
   };
 }
 
-bool TsCellEdit::CanEditCell(const TCell* ACell) const {
+bool TsCellEdit::CanEditActiveCell() const {
   const TsWorksheet* sheet = WorkbookSource() ? WorkbookSource()->Worksheet() : nullptr;
-  return !sheet || CellTakesEdits(*sheet, ACell);
+  return !sheet || !PositionLocked(*sheet, sheet->ActiveCellRow(), sheet->ActiveCellCol());
 }
 
 void TsCellEdit::WriteTextToCell(TsWorksheet* ASheet, uint32_t ARow, uint32_t ACol,
@@ -349,9 +350,7 @@ bool TsCellEdit::event(QEvent* AEvent) {
 void TsCellEdit::focusInEvent(QFocusEvent* AEvent) {
   TsWorkbookSource* source = WorkbookSource();
   if (source && source->Worksheet() && !FRefocusPending) {
-    const TsWorksheet* sheet = source->Worksheet();
-    const TCell* cell = sheet->FindCell(sheet->ActiveCellRow(), sheet->ActiveCellCol());
-    if (!CanEditCell(cell)) {
+    if (!CanEditActiveCell()) {
       source->ShowInfo(rsCellEditProtected);
       QPlainTextEdit::focusInEvent(AEvent);
       clearFocus();

@@ -36,10 +36,6 @@ TsCopyOperation TsSourceActionHost::PendingOperation() const {
   return FSource->PendingOperation();
 }
 
-void TsSourceActionHost::CellsChanged(const TsCellRangeArray& ARanges) {
-  FSource->CellsChanged(ARanges);
-}
-
 void TsSourceActionHost::ShowError(const std::string& AMessage) {
   FSource->ShowError(AMessage);
 }

@@ -24,7 +24,6 @@ class TsSourceActionHost : public TsActionHost {
   void PasteCells(TsCopyOperation AOperation) override;
   void SetPendingOperation(TsCopyOperation AOperation, const TsCellRangeArray& ASelection) override;
   TsCopyOperation PendingOperation() const override;
-  void CellsChanged(const TsCellRangeArray& ARanges) final;
   void ShowError(const std::string& AMessage) override;
   void ShowInfo(const std::string& AMessage) override;
   // Without a window there is nobody to ask: every question is declined.

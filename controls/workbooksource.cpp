@@ -14,9 +14,11 @@
 #include "controls/dozActions.h"
 #include "controls/longmessage.h"
 #include "controls/roDadovediradCtrls.h"
+#include "model/dozAddress.h"
 #include "model/dozReaderWriter.h"
 #include "model/strings/dozstrings_io.h"
 #include "model/workbook_storedresults.h"
+#include "model/worksheet_edit.h"
 #include "runtime/CounterScope.h"
 
 namespace celvane {
@@ -129,6 +131,10 @@ void TsWorkbookSource::InternalCreateNewWorkbook(std::unique_ptr<TsWorkbook> AWo
   book->OnSelectWorksheet = [this](TsWorkbook* ASender, TsWorksheet* ASheet) {
     WorksheetSelectedHandler(ASender, ASheet);
   };
+  book->UndoStack().SetByteLimit(FUndoByteLimit);
+  book->OnEdited = [this](TsWorksheet* ASheet, const TsCellRangeArray& ARanges, TsEditKind AKind) {
+    EditedHandler(ASheet, ARanges, AKind);
+  };
   SetOptions(FOptions);
 }
 
@@ -195,11 +201,50 @@ void TsWorkbookSource::SaveToSpreadsheetFile(const std::string& AFileName, TsSpr
   FFileName = AFileName;
   FFileFormatID = AFormatID;
   FModified = false;
+  FWorkbook->UndoStack().MarkSaved();
   // No writer encrypts: the protection is lost, which the user hears once.
   if (FFromEncryptedFile) FWorkbook->AddErrorMsg(rsSavedWithoutPassword);
   FFromEncryptedFile = false;
   const std::string errors = FWorkbook->GetErrorMsg();
   if (!errors.empty()) ShowWarning(errors);
+}
+
+bool TsWorkbookSource::Modified() const {
+  return FModified || (FWorkbook && !FWorkbook->UndoStack().AtSavePoint());
+}
+
+void TsWorkbookSource::MarkModified() {
+  if (!FWorkbook || !FWorkbook->UndoStack().Busy()) FModified = true;
+}
+
+void TsWorkbookSource::SetUndoByteLimit(size_t AValue) {
+  FUndoByteLimit = AValue;
+  if (FWorkbook) FWorkbook->UndoStack().SetByteLimit(AValue);
+}
+
+bool TsWorkbookSource::Undo() {
+  if (!FWorkbook || !FWorkbook->Undo()) return false;
+  NotifyListeners({niSelection});
+  return true;
+}
+
+bool TsWorkbookSource::Redo() {
+  if (!FWorkbook || !FWorkbook->Redo()) return false;
+  NotifyListeners({niSelection});
+  return true;
+}
+
+void TsWorkbookSource::EditedHandler(TsWorksheet* ASheet, const TsCellRangeArray& ARanges, TsEditKind AKind) {
+  if (!ASheet || ASheet != FWorksheet) return;
+  // Rows and columns moved or resized, panes frozen: the grid lays the sheet out afresh.
+  const auto wholeSheet = [](const TsCellRange& R) {
+    return R.Row1 == 0 && R.Col1 == 0 && R.Row2 >= MaxSheetRow && R.Col2 >= MaxSheetCol;
+  };
+  if (AKind == ekStructure || std::any_of(ARanges.begin(), ARanges.end(), wholeSheet)) {
+    NotifyListeners({niWorksheet});
+    return;
+  }
+  CellsChanged(ARanges);
 }
 
 void TsWorkbookSource::CellsChanged(const TsCellRangeArray& ARanges) {
@@ -261,13 +306,13 @@ void TsWorkbookSource::WorkbookOpenedHandler(TsWorkbook* ASender) {
 }
 
 void TsWorkbookSource::WorksheetAddedHandler(TsWorkbook*, TsWorksheet* ASheet) {
-  FModified = true;
+  MarkModified();
   NotifyListeners({niWorksheetAdd});
   SelectWorksheet(ASheet);
 }
 
 void TsWorkbookSource::WorksheetChangedHandler(TsWorkbook*, TsWorksheet*) {
-  FModified = true;
+  MarkModified();
   NotifyListeners({niWorkbook, niWorksheet});
 }
 
@@ -285,13 +330,13 @@ void TsWorkbookSource::WorksheetRemovedHandler(TsWorkbook* ASender, int32_t AShe
   }
   // The old sheet may be freed already; nobody may see it from here on.
   FWorksheet = next;
-  FModified = true;
+  MarkModified();
   NotifyListeners({niWorksheetRemove});
   SelectWorksheet(next);
 }
 
 void TsWorkbookSource::WorksheetRenamedHandler(TsWorkbook*, TsWorksheet* ASheet) {
-  FModified = true;
+  MarkModified();
   NotifyListeners({niWorksheetRename}, ASheet);
 }
 
@@ -325,26 +370,26 @@ void TsWorkbookSource::WorksheetSelectedHandler(TsWorkbook*, TsWorksheet* ASheet
 
 void TsWorkbookSource::CellChangedHandler(TsWorksheet*, uint32_t ARow, uint32_t ACol) {
   if (!FWorksheet) return;
-  FModified = true;
+  MarkModified();
   NotifyListeners({niCell}, FWorksheet->FindCell(ARow, ACol));
 }
 
 void TsWorkbookSource::CellFontChangedHandler(TsWorksheet*, uint32_t ARow, uint32_t ACol) {
   if (!FWorksheet) return;
-  FModified = true;
+  MarkModified();
   NotifyListeners({niCell}, FWorksheet->FindCell(ARow, ACol));
   NotifyListeners({niRow}, IndexToData(ARow));
 }
 
 void TsWorkbookSource::RowChangedHandler(TsWorksheet*, uint32_t ARow) {
   if (!FWorksheet) return;
-  FModified = true;
+  MarkModified();
   NotifyListeners({niRow}, IndexToData(ARow));
 }
 
 void TsWorkbookSource::ColChangedHandler(TsWorksheet*, uint32_t ACol) {
   if (!FWorksheet) return;
-  FModified = true;
+  MarkModified();
   NotifyListeners({niCol}, IndexToData(ACol));
 }
 
@@ -428,19 +473,18 @@ void TsWorkbookSource::ExecutePendingOperation() {
         return;
       }
   // A brush stroke onto a locked cell of a protected sheet changes nothing.
-  if (sheet->IsProtected()) {
-    TsCellRangeArray targets;
-    for (const TArea& d : dest)
-      targets.push_back({uint32_t(std::max<int64_t>(d.Row1, 0)), uint32_t(std::max<int64_t>(d.Col1, 0)),
-                         uint32_t(std::clamp<int64_t>(d.Row2, 0, NoRowCol - 1)),
-                         uint32_t(std::clamp<int64_t>(d.Col2, 0, NoRowCol - 1))});
-    if (RangesLockedByProtection(sheet, targets)) {
-      ShowInfo(rsCellProtected);
-      AbortSelection();
-      return;
-    }
+  TsCellRangeArray targets;
+  for (const TArea& d : dest)
+    targets.push_back({uint32_t(std::max<int64_t>(d.Row1, 0)), uint32_t(std::max<int64_t>(d.Col1, 0)),
+                       uint32_t(std::clamp<int64_t>(d.Row2, 0, NoRowCol - 1)),
+                       uint32_t(std::clamp<int64_t>(d.Col2, 0, NoRowCol - 1))});
+  const TsSheetEdit edit(*sheet, targets, FPendingOperation == coCopyFormat ? ekFormats : ekCells,
+                         FPendingOperation == coCopyFormat ? rsStepFormat : rsStepPaste);
+  if (!edit.Allowed()) {
+    ShowInfo(edit.Refusal());
+    AbortSelection();
+    return;
   }
-  TsDeferredRecalculation recalc(FWorkbook.get());
   for (size_t i = 0; i < src.size(); ++i) {
     for (int64_t r = 0; r <= src[i].Row2 - src[i].Row1; ++r) {
       for (int64_t c = 0; c <= src[i].Col2 - src[i].Col1; ++c) {

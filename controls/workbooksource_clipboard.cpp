@@ -10,6 +10,7 @@
 #include "controls/dozActions.h"
 #include "controls/roDadovediradCtrls.h"
 #include "model/dozReaderWriter.h"
+#include "model/worksheet_edit.h"
 #include "runtime/CounterScope.h"
 #include "runtime/Streams.h"
 
@@ -165,12 +166,14 @@ void TsWorkbookSource::CopyCellsToClipboard() {
 }
 
 void TsWorkbookSource::CutCellsToClipboard() {
-  if (FWorksheet && RangesLockedByProtection(FWorksheet, FWorksheet->GetSelection())) {
-    ShowInfo(rsCellProtected);
+  if (!FWorksheet) return;
+  const TsSheetEdit edit(*FWorksheet, FWorksheet->GetSelection(), ekCells, rsStepCut);
+  if (!edit.Allowed()) {
+    ShowInfo(edit.Refusal());
     return;
   }
   CopyCellsToClipboard();
-  if (FWorksheet) FWorksheet->DeleteSelection();
+  FWorksheet->DeleteSelection();
 }
 
 void TsWorkbookSource::PasteCellsFromClipboard(TsCopyOperation AOperation) {
@@ -204,19 +207,16 @@ void TsWorkbookSource::PasteCellsFromClipboard(TsCopyOperation AOperation) {
   const TValueScope<TsCSVParams> savedParams(CSVParams());
   if (plainText && bytes.contains('\t')) CSVParams().Delimiter = '\t';
   TsCellRangeArray pasted;
-  {
-    TsDeferredRecalculation recalc(FWorkbook.get());
-    // Every cell the pasted block reaches is checked, not just the one it starts at.
-    FWorkbook->PasteFromClipboardStream(&stream, format, AOperation, params,
-                                        [this, &pasted](const TsCellRangeArray& ATargets) {
-                                          if (RangesLockedByProtection(FWorksheet, ATargets)) {
-                                            ShowInfo(rsCellProtected);
-                                            return false;
-                                          }
-                                          pasted = ATargets;
-                                          return true;
-                                        });
-  }
+  // Every cell the pasted block reaches is checked, not just the one it starts at.
+  FWorkbook->PasteFromClipboardStream(&stream, format, AOperation, params,
+                                      [this, &pasted](const TsCellRangeArray& ATargets) {
+                                        if (FWorksheet && RangesLocked(*FWorksheet, ATargets)) {
+                                          ShowInfo(rsCellProtected);
+                                          return false;
+                                        }
+                                        pasted = ATargets;
+                                        return true;
+                                      });
   // The pasted block becomes the selection, its first cell active.
   if (pasted.size() == 1) SelectRange(pasted.front());
 }

@@ -125,6 +125,12 @@ class TsExpressionScanner {
   TsTokenType DoIdentifier(const TDialectChars& AChars, size_t AStart);
   TsTokenType DoSheetNamePrefix(const TDialectChars& AChars);
   TsTokenType DoBracketedReference();
+  // The quoted sheet name of a bracketed reference, its doubled quotes made single; FIndex
+  // stops on the closing quote or at the end.
+  void ReadBracketedSheetName(std::string& AName);
+  // The whole columns or rows, the last corner and the checks of a bracketed reference whose
+  // walk ended in AState with the letters or digits AAcc not yet stored.
+  void FinishBracketedReference(int AState, int64_t AAcc, bool AWholeColumns);
   bool DecodeReference(const TDialectChars& AChars, bool AQuoted);
 
   TsExpressionParser* FParser;

@@ -8,6 +8,8 @@ namespace celvane {
 // Registers the built-in functions into ARegistry in table order (the order
 // matters: FindByExcelCode returns the last registration of a number).
 void RegisterBuiltInFunctions(TsBuiltInExpressionManager& ARegistry);
+// The rows of that table, the one place that counts them.
+inline constexpr int32_t kBuiltInFunctionCount = 109;
 
 // Mathematics (func_math.cpp)
 void FuncABS(TsExpressionResult& AResult, const TsExprParameterArray& AArgs);

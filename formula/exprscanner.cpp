@@ -100,6 +100,13 @@ void UndoubleQuotes(std::string& AName) {
   throw EExprScanner(std::string(rsIllegalODSRange));
 }
 
+// The accumulator of a bracketed reference is an index plus one; beyond the signed range no
+// index fits.
+int32_t OdsAccumulatorIndex(int64_t AValue) {
+  if (AValue > std::numeric_limits<int32_t>::max()) FailIllegalODSRange();
+  return static_cast<int32_t>(AValue - 1);
+}
+
 }  // namespace
 
 void TsExpressionScanner::SetSource(std::string_view AText) {
@@ -332,11 +339,6 @@ TsTokenType TsExpressionScanner::DoBracketedReference() {
   char prev = '\0';
   bool first = true;
   bool wholeColumns = false;
-  // The accumulator is an index plus one; beyond the signed range no index fits.
-  const auto fitIndex = [](int64_t AValue) {
-    if (AValue > std::numeric_limits<int32_t>::max()) FailIllegalODSRange();
-    return static_cast<int32_t>(AValue - 1);
-  };
   while (!AtEnd() && FSource[FIndex] != ']') {
     const char c = FSource[FIndex];
     const bool afterColon = prev == ':';
@@ -355,10 +357,10 @@ TsTokenType TsExpressionScanner::DoBracketedReference() {
     } else if (c == ':') {
       if (state == 1 && acc >= 1) {
         // [.A:.C]: whole columns.
-        FCol1 = fitIndex(acc);
+        FCol1 = OdsAccumulatorIndex(acc);
         wholeColumns = true;
       } else if (state == 2 && acc >= 1) {
-        FRow1 = fitIndex(acc);
+        FRow1 = OdsAccumulatorIndex(acc);
       } else {
         FailIllegalODSRange();
       }
@@ -374,19 +376,7 @@ TsTokenType TsExpressionScanner::DoBracketedReference() {
       }
     } else if (c == '\'') {
       if (absSheet || first || afterColon) {
-        collected.clear();
-        ++FIndex;
-        while (!AtEnd()) {
-          if (FSource[FIndex] == '\'') {
-            if (FIndex + 1 < FSource.size() && FSource[FIndex + 1] == '\'') {
-              collected += '\'';
-              FIndex += 2;
-              continue;
-            }
-            break;
-          }
-          collected += FSource[FIndex++];
-        }
+        ReadBracketedSheetName(collected);
         if (AtEnd()) break;
         absSheet = false;
       }
@@ -395,11 +385,11 @@ TsTokenType TsExpressionScanner::DoBracketedReference() {
     } else if (IsAsciiDigit(c)) {
       const int digit = c - '0';
       if (state == 1) {
-        FCol1 = fitIndex(acc);
+        FCol1 = OdsAccumulatorIndex(acc);
         acc = digit;
         state = 2;
       } else if (state == 4) {
-        FCol2 = fitIndex(acc);
+        FCol2 = OdsAccumulatorIndex(acc);
         acc = digit;
         state = 5;
       } else {
@@ -413,24 +403,47 @@ TsTokenType TsExpressionScanner::DoBracketedReference() {
     first = false;
     ++FIndex;
   }
-  if (AtEnd()) throw EExprScanner(Format(rsRightSquareBracketExpected, Pos(), std::string(rsEndOfFormula)));
-  if (wholeColumns) {
-    if (state != 4 || acc < 1) FailIllegalODSRange();
-    FCol2 = fitIndex(acc);
-  } else if (state == 2) {
-    if (acc < 1) FailIllegalODSRange();
-    FRow1 = fitIndex(acc);
-  } else if (state == 5) {
-    if (acc < 1) FailIllegalODSRange();
-    FRow2 = fitIndex(acc);
+  FinishBracketedReference(state, acc, wholeColumns);
+  ++FIndex;
+  FToken.assign(FSource, start, FIndex - start);
+  return ttCell;
+}
+
+void TsExpressionScanner::ReadBracketedSheetName(std::string& AName) {
+  AName.clear();
+  ++FIndex;
+  while (!AtEnd()) {
+    if (FSource[FIndex] == '\'') {
+      if (FIndex + 1 < FSource.size() && FSource[FIndex + 1] == '\'') {
+        AName += '\'';
+        FIndex += 2;
+        continue;
+      }
+      break;
+    }
+    AName += FSource[FIndex++];
   }
-  if (wholeColumns) {
+}
+
+void TsExpressionScanner::FinishBracketedReference(int AState, int64_t AAcc, bool AWholeColumns) {
+  if (AtEnd()) throw EExprScanner(Format(rsRightSquareBracketExpected, Pos(), std::string(rsEndOfFormula)));
+  if (AWholeColumns) {
+    if (AState != 4 || AAcc < 1) FailIllegalODSRange();
+    FCol2 = OdsAccumulatorIndex(AAcc);
+  } else if (AState == 2) {
+    if (AAcc < 1) FailIllegalODSRange();
+    FRow1 = OdsAccumulatorIndex(AAcc);
+  } else if (AState == 5) {
+    if (AAcc < 1) FailIllegalODSRange();
+    FRow2 = OdsAccumulatorIndex(AAcc);
+  }
+  if (AWholeColumns) {
     if (FCol1 > static_cast<int32_t>(MaxSheetCol) || FCol2 > static_cast<int32_t>(MaxSheetCol))
       FailIllegalODSRange();
     FRow1 = 0;
     FRow2 = static_cast<int32_t>(MaxSheetRow);
     FRelFlags.Exclude(rfRelRow).Exclude(rfRelRow2);
-  } else if (state == 5 && FCol1 < 0 && FCol2 < 0 && FRow1 >= 0) {
+  } else if (AState == 5 && FCol1 < 0 && FCol2 < 0 && FRow1 >= 0) {
     // [.1:.3]: whole rows; a "$" after the dot marked the row, not a column.
     if (FRow1 > static_cast<int32_t>(MaxSheetRow) || FRow2 > static_cast<int32_t>(MaxSheetRow))
       FailIllegalODSRange();
@@ -442,12 +455,9 @@ TsTokenType TsExpressionScanner::DoBracketedReference() {
     FCol2 = static_cast<int32_t>(MaxSheetCol);
   }
   // A corner without a column or a row has no position; [.A] is refused.
-  if (FRow1 < 0 || FCol1 < 0 || (state == 5 && FCol2 < 0)) FailIllegalODSRange();
+  if (FRow1 < 0 || FCol1 < 0 || (AState == 5 && FCol2 < 0)) FailIllegalODSRange();
   if (FCol2 == -1) FRelFlags.Exclude(rfRelCol2);
   if (FRow2 == -1) FRelFlags.Exclude(rfRelRow2);
-  ++FIndex;
-  FToken.assign(FSource, start, FIndex - start);
-  return ttCell;
 }
 
 }  // namespace celvane

@@ -279,6 +279,11 @@ class TsConditionalFormatList {
   void InsertRowOrCol(const TsWorksheet* ASheet, uint32_t AIndex, bool AIsRow);
   // Removes every format of ASheet (the sheet is leaving the workbook).
   TsCFIndexMap DeleteFormatsOfSheet(const TsWorksheet* ASheet);
+  // Puts back the ranges format AIndex had (an undo).
+  void SetRanges(int32_t AIndex, TsCellRangeArray ARanges) {
+    GetItem(AIndex)->CellRanges() = std::move(ARanges);
+    ++FChangeCount;
+  }
 
  private:
   int32_t AddIconSetRule(TsWorksheet* ASheet, const TsCFRanges& ARanges, TsCFIconSet AIconSet,

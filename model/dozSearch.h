@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "runtime/TsSet.h"
 
@@ -18,6 +19,7 @@ namespace celvane {
 class TsWorkbook;
 class TsWorksheet;
 class TsSearchEngine;
+class TsSheetEdit;
 
 enum TsSearchOption : uint8_t {
   soCompareEntireCell,
@@ -99,6 +101,10 @@ class TsSearchEngine {
                      uint32_t& ACol);
   void SelectMatch(TsWorksheet* ASheet, uint32_t ARow, uint32_t ACol);
   std::string ReplacedText(const std::string& AText) const;
+  // The edit a replacement at (ARow, ACol) of ASheet writes through; nil when the protection rule
+  // keeps the cell. A silent replace-all keeps one per sheet open until it ends.
+  TsSheetEdit* EditFor(TsWorksheet* ASheet, uint32_t ARow, uint32_t ACol,
+                       std::unique_ptr<TsSheetEdit>& AOwnEdit);
 
   TsWorkbook* FWorkbook;
   std::string FPreparedText;
@@ -107,6 +113,7 @@ class TsSearchEngine {
   std::unique_ptr<TRegEx> FRegEx;
   bool FStopRequested = false;
   int64_t FReplacedCount = 0;
+  std::vector<std::unique_ptr<TsSheetEdit>>* FOpenEdits = nullptr;
 };
 
 }  // namespace celvane

@@ -16,6 +16,7 @@
 #include "model/dozDefinedNames.h"
 #include "model/dozPageLayout.h"
 #include "model/dozTypes.h"
+#include "model/dozUndo.h"
 #include "model/dozUnreadParts.h"
 #include "model/html/dozHTMLUtils.h"
 #include "model/images/dozImages.h"
@@ -24,6 +25,8 @@
 #include "runtime/Variant.h"
 
 namespace celvane {
+
+class TsSheetEdit;
 
 enum TsFormulaDialect : uint8_t;
 class TsEvaluationContext;
@@ -674,6 +677,21 @@ class TsWorkbook : public TsBasicWorkbook, public IsHTMLFontSource {
   void ChangedWorksheet(TsWorksheet* ASheet);
   // A copy of ASheet (of this or another workbook) added under its name; nil for nil.
   TsWorksheet* CopyWorksheetFrom(TsWorksheet* ASheet, bool AReplaceDupName = false);
+  // The sheet at AFromIndex goes to AToIndex; the names' sheet indexes follow.
+  void MoveWorksheet(int32_t AFromIndex, int32_t AToIndex);
+
+  // ------------------------------------------------------------ edits and their undo
+  // The steps of the edits made through TsSheetEdit (model/worksheet_edit.h); a workbook read from a
+  // file starts with none.
+  TsUndoStack& UndoStack() { return FUndoStack; }
+  const TsUndoStack& UndoStack() const { return FUndoStack; }
+  // The edit that is open, which an edit of the same sheet begun inside it joins.
+  TsSheetEdit* CurrentEdit() const { return FCurrentEdit; }
+  void SetCurrentEdit(TsSheetEdit* AEdit) { FCurrentEdit = AEdit; }
+  // Undoes (redoes) the last step: its sheet becomes the active one with the selection it had, the
+  // workbook recalculates once and OnEdited reports the step's ranges. False when there was none.
+  bool Undo();
+  bool Redo();
 
   // ------------------------------------------------------------ locks and state
   void DisableNotifications() { ++FNotificationLock; }
@@ -817,8 +835,8 @@ class TsWorkbook : public TsBasicWorkbook, public IsHTMLFontSource {
 
   // ------------------------------------------------------------ clipboard
   void CopyToClipboardStream(TStream* AStream, TsSpreadsheetFormat AFormat, TsStreamParams AParams = {});
-  // ACanWrite sees the cells a paste would write before any changes (a protected sheet
-  // refuses them there); false when it refuses or the clipboard holds no sheet.
+  // ACanWrite sees the cells a paste would write before any changes; false when it refuses, when
+  // the protection rule keeps a target, or when the clipboard holds no sheet. One undo step.
   using TsPasteTargetCheck = std::function<bool(const TsCellRangeArray& ATargets)>;
   bool PasteFromClipboardStream(TStream* AStream, TsSpreadsheetFormat AFormat, TsCopyOperation AOperation,
                                 TsStreamParams AParams = {}, const TsPasteTargetCheck& ACanWrite = {});
@@ -838,6 +856,8 @@ class TsWorkbook : public TsBasicWorkbook, public IsHTMLFontSource {
   TsSheetEvent OnRemovingWorksheet;
   TsSheetEvent OnSelectWorksheet;
   TsReadCellDataEvent OnReadCellData;
+  // An edit (or its undo) ended: the ranges of ASheet it changed, once, after the recalculation.
+  std::function<void(TsWorksheet* ASheet, const TsCellRangeArray& ARanges, TsEditKind AKind)> OnEdited;
 
  private:
   friend class TsWorksheet;
@@ -855,6 +875,8 @@ class TsWorkbook : public TsBasicWorkbook, public IsHTMLFontSource {
   void ParseFormulaTexts();
   // Drops the sheet's conditional formats.
   void RemoveConditionalFormatsOfSheet(const TsWorksheet* ASheet);
+  // The sheet and selection of a step undone or redone, and its report.
+  bool ShowReplayed(const TsEditStep* AStep);
 
   // Declared before the sheets, which take their charts out of FCharts when they go.
   TsEmbeddedObjList FEmbeddedObjList;
@@ -886,6 +908,8 @@ class TsWorkbook : public TsBasicWorkbook, public IsHTMLFontSource {
   std::unique_ptr<TsNumberArrayPool> FNumberArrays;
   std::unique_ptr<TsRandomSource> FRandomSource;
   std::unique_ptr<TsDependencyIndex> FDependencies;
+  TsUndoStack FUndoStack;
+  TsSheetEdit* FCurrentEdit = nullptr;
 };
 
 // Holds the workbook's calculation lock for a bulk edit; at the end, when no

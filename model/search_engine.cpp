@@ -8,7 +8,9 @@
 
 #include "model/dozSearch.h"
 #include "model/roDadovedirad.h"
+#include "model/strings/dozstrings_edit.h"
 #include "model/strings/dozstrings_worksheet.h"
+#include "model/worksheet_edit.h"
 #include "runtime/AsciiChars.h"
 #include "runtime/Format.h"
 #include "runtime/Utf8.h"
@@ -436,6 +438,8 @@ bool TsSearchEngine::ExecReplace(TsWorksheet* ASheet, uint32_t ARow, uint32_t AC
       return false;
     }
   }
+  std::unique_ptr<TsSheetEdit> own;
+  if (!EditFor(ASheet, ARow, ACol, own)) return false;
   if (FReplaceParams.Options.Contains(roReplaceEntireCell) ||
       FSearchParams.Options.Contains(soCompareEntireCell)) {
     ASheet->WriteCellValueAsStringAt(ARow, ACol, FReplaceParams.ReplaceText);
@@ -451,6 +455,20 @@ bool TsSearchEngine::ExecReplace(TsWorksheet* ASheet, uint32_t ARow, uint32_t AC
   return true;
 }
 
+TsSheetEdit* TsSearchEngine::EditFor(TsWorksheet* ASheet, uint32_t ARow, uint32_t ACol,
+                                     std::unique_ptr<TsSheetEdit>& AOwnEdit) {
+  const TsCellRangeArray target{{ARow, ACol, ARow, ACol}};
+  if (FOpenEdits) {
+    for (const auto& edit : *FOpenEdits)
+      if (&edit->Sheet() == ASheet) return edit->AddTargets(target) ? edit.get() : nullptr;
+    FOpenEdits->push_back(
+        std::make_unique<TsSheetEdit>(*ASheet, TsCellRangeArray{}, ekCells, rsStepReplaceAll));
+    return FOpenEdits->back()->AddTargets(target) ? FOpenEdits->back().get() : nullptr;
+  }
+  AOwnEdit = std::make_unique<TsSheetEdit>(*ASheet, target, ekCells, rsStepReplace);
+  return AOwnEdit->Allowed() ? AOwnEdit.get() : nullptr;
+}
+
 bool TsSearchEngine::Replace(const TsSearchParams& ASearchParams, const TsReplaceParams& AReplaceParams,
                              TsWorksheet*& ASheet, uint32_t& ARow, uint32_t& ACol) {
   FStopRequested = false;
@@ -458,8 +476,21 @@ bool TsSearchEngine::Replace(const TsSearchParams& ASearchParams, const TsReplac
   FReplaceParams = AReplaceParams;
   const bool all = AReplaceParams.Options.Contains(roReplaceAll);
   const bool silent = all && !AReplaceParams.Options.Contains(roConfirmReplacement);
-  // Every replaced cell would recalculate the workbook; once at the end is enough.
-  TsDeferredRecalculation recalculation(FWorkbook);
+  // A run is one undo step, however many sheets and replacements it takes. A silent run opens one
+  // edit per sheet and recalculates once, when the last of them closes (in the reverse order of
+  // their opening); a confirmed one shows each replacement as it is made.
+  const TsUndoGroupScope group(FWorkbook->UndoStack(), rsStepReplaceAll);
+  std::vector<std::unique_ptr<TsSheetEdit>> edits;
+  struct TClose {
+    std::vector<std::unique_ptr<TsSheetEdit>>& Edits;
+    std::vector<std::unique_ptr<TsSheetEdit>>*& Open;
+    void Close() {
+      Open = nullptr;
+      while (!Edits.empty()) Edits.pop_back();
+    }
+    ~TClose() { Close(); }
+  } close{edits, FOpenEdits};
+  if (silent) FOpenEdits = &edits;
   bool result = false;
   {
     const TsNotificationLockScope quiet(silent ? FWorkbook : nullptr);
@@ -495,6 +526,7 @@ bool TsSearchEngine::Replace(const TsSearchParams& ASearchParams, const TsReplac
       }
     }
   }
+  close.Close();
   if (silent && ASheet) SelectMatch(ASheet, ARow, ACol);
   return result;
 }

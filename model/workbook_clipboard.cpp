@@ -3,6 +3,8 @@
 
 #include "model/dozReaderWriter.h"
 #include "model/roDadovedirad.h"
+#include "model/strings/dozstrings_edit.h"
+#include "model/worksheet_edit.h"
 
 namespace celvane {
 
@@ -145,10 +147,12 @@ bool TsWorkbook::PasteFromClipboardStream(TStream* AStream, TsSpreadsheetFormat 
   const TsCellRangeArray selection = FActiveWorksheet->GetSelection();
   const bool singleCell = selection.size() == 1 && selection[0].Row1 == selection[0].Row2 &&
                           selection[0].Col1 == selection[0].Col2;
-  if (ACanWrite && !ACanWrite(singleCell ? ActiveCellPasteTargets(*FActiveWorksheet, *source) : selection))
-    return false;
-  // One recalculation when every cell is in place, not one per pasted cell.
-  const TsDeferredRecalculation recalculation(this);
+  const TsCellRangeArray targets =
+      singleCell ? ActiveCellPasteTargets(*FActiveWorksheet, *source) : selection;
+  if (ACanWrite && !ACanWrite(targets)) return false;
+  // One undo step and one recalculation when every cell is in place, not one per pasted cell.
+  const TsSheetEdit edit(*FActiveWorksheet, targets, ekCells, rsStepPaste);
+  if (!edit.Allowed()) return false;
   if (singleCell)
     PasteAtActiveCell(*FActiveWorksheet, *source, AOperation);
   else

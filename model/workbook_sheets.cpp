@@ -182,6 +182,35 @@ void TsWorkbook::RemoveWorksheet(TsWorksheet* ASheet) {
   if (OnRemoveWorksheet) OnRemoveWorksheet(this, index);
 }
 
+void TsWorkbook::MoveWorksheet(int32_t AFromIndex, int32_t AToIndex) {
+  const int32_t count = GetWorksheetCount();
+  if (AFromIndex < 0 || AToIndex < 0 || AFromIndex >= count || AToIndex >= count || AFromIndex == AToIndex)
+    return;
+  const auto moved = [&](int32_t AIndex) {
+    if (AIndex == AFromIndex) return AToIndex;
+    if (AFromIndex < AIndex && AIndex <= AToIndex) return AIndex - 1;
+    if (AToIndex <= AIndex && AIndex < AFromIndex) return AIndex + 1;
+    return AIndex;
+  };
+  const auto follow = [&](TsDefinedNames& ANames) {
+    for (int32_t i = 0; i < ANames.Count(); ++i) {
+      TsCellRange3d& r = ANames.GetItem(i)->Range;
+      if (r.Sheet1 < 0) continue;
+      r.Sheet1 = moved(r.Sheet1);
+      r.Sheet2 = moved(r.Sheet2);
+      if (r.Sheet1 > r.Sheet2) std::swap(r.Sheet1, r.Sheet2);
+    }
+  };
+  follow(*FDefinedNames);
+  for (const auto& sheet : FWorksheets) follow(sheet->DefinedNames());
+  auto sheet = std::move(FWorksheets[AFromIndex]);
+  FWorksheets.erase(FWorksheets.begin() + AFromIndex);
+  FWorksheets.insert(FWorksheets.begin() + AToIndex, std::move(sheet));
+  FSheetIndexStale = true;
+  FDependencies->Invalidate();
+  ChangedWorksheet(FWorksheets[AToIndex].get());
+}
+
 void TsWorkbook::RemoveAllWorksheets() {
   FActiveWorksheet = nullptr;
   FWorksheets.clear();

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Fails when a source file includes a header of a layer above its own:
-#   runtime < model+formula < formats (biff, package < text < ooxml, ods < all)
+#   runtime < model+formula < formats (biff; package < text < ods; biff, text < ooxml; all)
 #   model+formula < ai < controls < app
 # Tests and benchmarks may include every layer. The dialogs in app/dialogs/ do not know the main
 # window: they include neither app/smain.h nor app/mainactions.h (app/smain_dialogs.cpp wires them).
@@ -25,9 +25,9 @@ grep -rn --include='*.h' --include='*.cpp' '^[[:space:]]*#[[:space:]]*include "'
     allowed["formula"] = core
     allowed["formats/biff"] = core " formats/biff"
     allowed["formats/package"] = core " formats/package"
-    allowed["formats/text"] = core " formats/biff formats/package formats/text"
+    allowed["formats/text"] = core " formats/package formats/text"
     allowed["formats/ooxml"] = core " formats/biff formats/package formats/text formats/ooxml"
-    allowed["formats/ods"] = core " formats/biff formats/package formats/text formats/ods"
+    allowed["formats/ods"] = core " formats/package formats/text formats/ods"
     allowed["formats/all"] = core " " fmt
     allowed["ai"] = core " ai"
     allowed["controls"] = core " ai controls"

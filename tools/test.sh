@@ -27,6 +27,8 @@ tools/check_format.sh
 tools/check_idioms.sh
 # The messages the model, the formats and the controls show name things in words.
 tools/check_messages.sh
+# No product function of 100 lines or more, but the tables and those being split.
+tools/check_function_length.sh
 
 # GCC's warnings and errors: the objects' targets alone, as no object is written. The
 # test programs are left to clang's pass, which compiles and runs them with -Werror:

@@ -139,7 +139,36 @@ THyperlinkForm::THyperlinkForm(QWidget* AParent) : QDialog(AParent) {
     return true;
   };
 
-  // The kinds' buttons, top to bottom at the left.
+  // The widgets are made in the order the Tab key walks them.
+  QLayout* kinds = CreateKindButtons();
+  FNotebook = new QStackedWidget(this);
+  FNotebook->addWidget(CreateInternalPage());
+  FNotebook->addWidget(CreateFilePage());
+  FNotebook->addWidget(CreateInternetPage());
+  FNotebook->addWidget(CreateMailPage());
+  QWidget* tooltipGroup = CreateTooltipGroup();
+
+  auto* buttonBox = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+  connect(buttonBox, &QDialogButtonBox::accepted, this, [this] { OKButtonClick(); });
+  connect(buttonBox, &QDialogButtonBox::rejected, this, &QDialog::reject);
+
+  auto* right = new QVBoxLayout;
+  right->addWidget(FNotebook, 1);
+  right->addWidget(tooltipGroup);
+  auto* body = new QHBoxLayout;
+  body->addLayout(kinds);
+  body->addLayout(right, 1);
+  auto* layout = new QVBoxLayout(this);
+  layout->addLayout(body, 1);
+  layout->addWidget(buttonBox);
+
+  ConnectInfoUpdates();
+  HTTP_FTP_Change();
+  SetKind(lkInternal);
+}
+
+// The kinds' buttons, top to bottom at the left.
+QLayout* THyperlinkForm::CreateKindButtons() {
   auto* kinds = new QVBoxLayout;
   const std::array<std::pair<const char*, QStyle::StandardPixmap>, 4> buttons = {
       std::pair{"internal", QStyle::SP_FileDialogDetailedView}, std::pair{"File", QStyle::SP_FileIcon},
@@ -157,105 +186,111 @@ THyperlinkForm::THyperlinkForm(QWidget* AParent) : QDialog(AParent) {
     kinds->addWidget(button);
   }
   kinds->addStretch();
+  return kinds;
+}
 
-  FNotebook = new QStackedWidget(this);
-  // Page 0: a cell of this workbook.
-  {
-    auto* page = new QWidget(FNotebook);
-    auto* group = new QGroupBox("Target within current workbook", page);
-    auto* form = new QFormLayout(group);
-    form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
-    FCbWorksheets = new QComboBox(group);
-    FCbCellAddress = NewEditCombo(group);
-    form->addRow("Worksheet:", FCbWorksheets);
-    form->addRow("Cell address:", FCbCellAddress);
-    auto* layout = new QVBoxLayout(page);
-    layout->addWidget(group);
-    layout->addStretch();
-    FNotebook->addWidget(page);
-  }
-  // Page 1: a file and a bookmark within it.
-  {
-    auto* page = new QWidget(FNotebook);
-    auto* fileGroup = new QGroupBox("File / Document", page);
-    auto* fileLayout = new QHBoxLayout(fileGroup);
-    FCbFileName = NewEditCombo(fileGroup);
-    auto* browse = new QPushButton("Browse...", fileGroup);
-    fileLayout->addWidget(FCbFileName, 1);
-    fileLayout->addWidget(browse);
-    connect(browse, &QPushButton::clicked, this, [this] { BtnBrowseFileClick(); });
-    auto* bookmarkGroup = new QGroupBox("Bookmark within document", page);
-    auto* bookmarkLayout = new QHBoxLayout(bookmarkGroup);
-    auto* bookmark = new TDropDownCombo(bookmarkGroup);
-    bookmark->setEditable(true);
-    bookmark->setInsertPolicy(QComboBox::NoInsert);
-    bookmark->OnDropDown = [this] { CbFileBookmarkDropDown(); };
-    FCbFileBookmark = bookmark;
-    bookmarkLayout->addWidget(FCbFileBookmark);
-    auto* layout = new QVBoxLayout(page);
-    layout->addWidget(fileGroup);
-    layout->addWidget(bookmarkGroup);
-    layout->addStretch();
-    FNotebook->addWidget(page);
-  }
-  // Page 2: a web or an ftp address.
-  {
-    auto* page = new QWidget(FNotebook);
-    auto* typeGroup = new QGroupBox("Type of link", page);
-    auto* typeLayout = new QHBoxLayout(typeGroup);
-    FRbHttp = new QRadioButton("http", typeGroup);
-    FRbFtp = new QRadioButton("ftp", typeGroup);
-    FRbHttp->setChecked(true);
-    typeLayout->addWidget(FRbHttp);
-    typeLayout->addWidget(FRbFtp);
-    typeLayout->addStretch();
-    FInternetNotebook = new QStackedWidget(page);
-    auto* httpGroup = new QGroupBox("Bookmark within document", FInternetNotebook);
-    auto* httpForm = new QFormLayout(httpGroup);
-    httpForm->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
-    // Web addresses are long: each box gets the group's whole width under its label.
-    httpForm->setRowWrapPolicy(QFormLayout::WrapAllRows);
-    FCbHttpAddress = NewEditCombo(httpGroup);
-    FEdHttpBookmark = new QLineEdit(httpGroup);
-    httpForm->addRow("URL of web document;", FCbHttpAddress);
-    httpForm->addRow("Bookmark within document:", FEdHttpBookmark);
-    FInternetNotebook->addWidget(httpGroup);
-    auto* ftpGroup = new QGroupBox("ftp server", FInternetNotebook);
-    auto* ftpForm = new QFormLayout(ftpGroup);
-    ftpForm->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
-    FCbFtpServer = NewEditCombo(ftpGroup);
-    FCbFtpUsername = NewEditCombo(ftpGroup);
-    FCbFtpPassword = new QLineEdit(ftpGroup);
-    FCbFtpPassword->setEchoMode(QLineEdit::Password);
-    ftpForm->addRow("Server:", FCbFtpServer);
-    ftpForm->addRow("User name:", FCbFtpUsername);
-    ftpForm->addRow("Password:", FCbFtpPassword);
-    FInternetNotebook->addWidget(ftpGroup);
-    auto* layout = new QVBoxLayout(page);
-    layout->addWidget(typeGroup);
-    layout->addWidget(FInternetNotebook);
-    layout->addStretch();
-    FNotebook->addWidget(page);
-    connect(FRbHttp, &QRadioButton::toggled, this, [this] { HTTP_FTP_Change(); });
-  }
-  // Page 3: a mail address and a subject.
-  {
-    auto* page = new QWidget(FNotebook);
-    auto* recipientGroup = new QGroupBox("Mail address of recipient", page);
-    auto* recipientLayout = new QHBoxLayout(recipientGroup);
-    FCbMailRecipient = NewEditCombo(recipientGroup);
-    recipientLayout->addWidget(FCbMailRecipient);
-    auto* subjectGroup = new QGroupBox("Subject", page);
-    auto* subjectLayout = new QHBoxLayout(subjectGroup);
-    FEdMailSubject = new QLineEdit(subjectGroup);
-    subjectLayout->addWidget(FEdMailSubject);
-    auto* layout = new QVBoxLayout(page);
-    layout->addWidget(recipientGroup);
-    layout->addWidget(subjectGroup);
-    layout->addStretch();
-    FNotebook->addWidget(page);
-  }
+// Page 0: a cell of this workbook.
+QWidget* THyperlinkForm::CreateInternalPage() {
+  auto* page = new QWidget(FNotebook);
+  auto* group = new QGroupBox("Target within current workbook", page);
+  auto* form = new QFormLayout(group);
+  form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
+  FCbWorksheets = new QComboBox(group);
+  FCbCellAddress = NewEditCombo(group);
+  form->addRow("Worksheet:", FCbWorksheets);
+  form->addRow("Cell address:", FCbCellAddress);
+  auto* layout = new QVBoxLayout(page);
+  layout->addWidget(group);
+  layout->addStretch();
+  return page;
+}
 
+// Page 1: a file and a bookmark within it.
+QWidget* THyperlinkForm::CreateFilePage() {
+  auto* page = new QWidget(FNotebook);
+  auto* fileGroup = new QGroupBox("File / Document", page);
+  auto* fileLayout = new QHBoxLayout(fileGroup);
+  FCbFileName = NewEditCombo(fileGroup);
+  auto* browse = new QPushButton("Browse...", fileGroup);
+  fileLayout->addWidget(FCbFileName, 1);
+  fileLayout->addWidget(browse);
+  connect(browse, &QPushButton::clicked, this, [this] { BtnBrowseFileClick(); });
+  auto* bookmarkGroup = new QGroupBox("Bookmark within document", page);
+  auto* bookmarkLayout = new QHBoxLayout(bookmarkGroup);
+  auto* bookmark = new TDropDownCombo(bookmarkGroup);
+  bookmark->setEditable(true);
+  bookmark->setInsertPolicy(QComboBox::NoInsert);
+  bookmark->OnDropDown = [this] { CbFileBookmarkDropDown(); };
+  FCbFileBookmark = bookmark;
+  bookmarkLayout->addWidget(FCbFileBookmark);
+  auto* layout = new QVBoxLayout(page);
+  layout->addWidget(fileGroup);
+  layout->addWidget(bookmarkGroup);
+  layout->addStretch();
+  return page;
+}
+
+// Page 2: a web or an ftp address.
+QWidget* THyperlinkForm::CreateInternetPage() {
+  auto* page = new QWidget(FNotebook);
+  auto* typeGroup = new QGroupBox("Type of link", page);
+  auto* typeLayout = new QHBoxLayout(typeGroup);
+  FRbHttp = new QRadioButton("http", typeGroup);
+  FRbFtp = new QRadioButton("ftp", typeGroup);
+  FRbHttp->setChecked(true);
+  typeLayout->addWidget(FRbHttp);
+  typeLayout->addWidget(FRbFtp);
+  typeLayout->addStretch();
+  FInternetNotebook = new QStackedWidget(page);
+  auto* httpGroup = new QGroupBox("Bookmark within document", FInternetNotebook);
+  auto* httpForm = new QFormLayout(httpGroup);
+  httpForm->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
+  // Web addresses are long: each box gets the group's whole width under its label.
+  httpForm->setRowWrapPolicy(QFormLayout::WrapAllRows);
+  FCbHttpAddress = NewEditCombo(httpGroup);
+  FEdHttpBookmark = new QLineEdit(httpGroup);
+  httpForm->addRow("URL of web document;", FCbHttpAddress);
+  httpForm->addRow("Bookmark within document:", FEdHttpBookmark);
+  FInternetNotebook->addWidget(httpGroup);
+  auto* ftpGroup = new QGroupBox("ftp server", FInternetNotebook);
+  auto* ftpForm = new QFormLayout(ftpGroup);
+  ftpForm->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
+  FCbFtpServer = NewEditCombo(ftpGroup);
+  FCbFtpUsername = NewEditCombo(ftpGroup);
+  FCbFtpPassword = new QLineEdit(ftpGroup);
+  FCbFtpPassword->setEchoMode(QLineEdit::Password);
+  ftpForm->addRow("Server:", FCbFtpServer);
+  ftpForm->addRow("User name:", FCbFtpUsername);
+  ftpForm->addRow("Password:", FCbFtpPassword);
+  FInternetNotebook->addWidget(ftpGroup);
+  auto* layout = new QVBoxLayout(page);
+  layout->addWidget(typeGroup);
+  layout->addWidget(FInternetNotebook);
+  layout->addStretch();
+  connect(FRbHttp, &QRadioButton::toggled, this, [this] { HTTP_FTP_Change(); });
+  return page;
+}
+
+// Page 3: a mail address and a subject.
+QWidget* THyperlinkForm::CreateMailPage() {
+  auto* page = new QWidget(FNotebook);
+  auto* recipientGroup = new QGroupBox("Mail address of recipient", page);
+  auto* recipientLayout = new QHBoxLayout(recipientGroup);
+  FCbMailRecipient = NewEditCombo(recipientGroup);
+  recipientLayout->addWidget(FCbMailRecipient);
+  auto* subjectGroup = new QGroupBox("Subject", page);
+  auto* subjectLayout = new QHBoxLayout(subjectGroup);
+  FEdMailSubject = new QLineEdit(subjectGroup);
+  subjectLayout->addWidget(FEdMailSubject);
+  auto* layout = new QVBoxLayout(page);
+  layout->addWidget(recipientGroup);
+  layout->addWidget(subjectGroup);
+  layout->addStretch();
+  return page;
+}
+
+// The tooltip's box and the line that shows the whole link.
+QWidget* THyperlinkForm::CreateTooltipGroup() {
   auto* tooltipGroup = new QGroupBox("Cell tooltip", this);
   auto* tooltipLayout = new QVBoxLayout(tooltipGroup);
   FEdTooltip = new QLineEdit(tooltipGroup);
@@ -267,22 +302,11 @@ THyperlinkForm::THyperlinkForm(QWidget* AParent) : QDialog(AParent) {
   tooltipLayout->addWidget(FEdTooltip);
   tooltipLayout->addWidget(line);
   tooltipLayout->addWidget(FHyperlinkInfo);
+  return tooltipGroup;
+}
 
-  auto* buttonBox = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-  connect(buttonBox, &QDialogButtonBox::accepted, this, [this] { OKButtonClick(); });
-  connect(buttonBox, &QDialogButtonBox::rejected, this, &QDialog::reject);
-
-  auto* right = new QVBoxLayout;
-  right->addWidget(FNotebook, 1);
-  right->addWidget(tooltipGroup);
-  auto* body = new QHBoxLayout;
-  body->addLayout(kinds);
-  body->addLayout(right, 1);
-  auto* layout = new QVBoxLayout(this);
-  layout->addLayout(body, 1);
-  layout->addWidget(buttonBox);
-
-  // The info line follows every edit.
+// The info line follows every edit.
+void THyperlinkForm::ConnectInfoUpdates() {
   for (QComboBox* box : {FCbWorksheets, FCbCellAddress, FCbFileName, FCbFileBookmark, FCbHttpAddress,
                          FCbFtpServer, FCbFtpUsername, FCbMailRecipient}) {
     connect(box, &QComboBox::currentTextChanged, this, [this] { UpdateHyperlinkInfo(); });
@@ -294,9 +318,6 @@ THyperlinkForm::THyperlinkForm(QWidget* AParent) : QDialog(AParent) {
           [this] { SetText(FCbCellAddress, UpperCase(Text(FCbCellAddress))); });
   for (QComboBox* box : {FCbFileName, FCbHttpAddress, FCbFtpServer, FCbMailRecipient})
     connect(box->lineEdit(), &QLineEdit::editingFinished, this, [box] { AddToHistory(box); });
-
-  HTTP_FTP_Change();
-  SetKind(lkInternal);
 }
 
 void THyperlinkForm::SetWorksheet(TsWorksheet* AWorksheet) {

@@ -12,6 +12,7 @@
 
 class QComboBox;
 class QLabel;
+class QLayout;
 class QLineEdit;
 class QRadioButton;
 class QStackedWidget;
@@ -70,6 +71,13 @@ class THyperlinkForm : public QDialog {
   std::function<bool(const std::string& AFolder, std::string& AFileName)> ChooseFile;
 
  private:
+  QLayout* CreateKindButtons();
+  QWidget* CreateInternalPage();
+  QWidget* CreateFilePage();
+  QWidget* CreateInternetPage();
+  QWidget* CreateMailPage();
+  QWidget* CreateTooltipGroup();
+  void ConnectInfoUpdates();
   void SetHyperlinkTarget(const std::string& ATarget);
   void SetKind(TLinkKind AKind);
   void UpdateHyperlinkInfo();

@@ -146,55 +146,10 @@ TNumFormatForm::TNumFormatForm(QWidget* AParent) : QDialog(AParent) {
   FLbFormat = new QListWidget(this);
   FLbFormat->setUniformItemSizes(true);
 
-  FCurrSymbolPanel = new QWidget(this);
-  auto* currLayout = new QHBoxLayout(FCurrSymbolPanel);
-  currLayout->setContentsMargins(0, 0, 0, 0);
-  auto* currLabel = new QLabel("Currency string", FCurrSymbolPanel);
-  currLabel->setFont(bold);
-  FCbCurrSymbol = new QComboBox(FCurrSymbolPanel);
-  FCbCurrSymbol->setToolTip("List of registered currency symbols");
-  FBtnAddCurrSymbol = new QPushButton("...", FCurrSymbolPanel);
-  FBtnAddCurrSymbol->setToolTip("Add new currency symbol");
-  FBtnAddCurrSymbol->setFixedWidth(32);
-  currLayout->addWidget(currLabel);
-  currLayout->addWidget(FCbCurrSymbol, 1);
-  currLayout->addWidget(FBtnAddCurrSymbol);
-  FCurrSymbolPanel->hide();
-
-  FGbOptions = new QGroupBox("Options", this);
-  auto* optionLayout = new QGridLayout(FGbOptions);
-  FEdDecimals = new QSpinBox(FGbOptions);
-  FEdDecimals->setRange(0, 16);
-  auto* decimalsLabel = new QLabel("Decimal places", FGbOptions);
-  decimalsLabel->setBuddy(FEdDecimals);
-  FCbThousandSep = new QCheckBox("Thousand separator", FGbOptions);
-  FCbNegRed = new QCheckBox("Negative in red", FGbOptions);
-  optionLayout->addWidget(decimalsLabel, 0, 0);
-  optionLayout->addWidget(FEdDecimals, 0, 1);
-  optionLayout->addWidget(FCbThousandSep, 1, 0, 1, 2);
-  optionLayout->addWidget(FCbNegRed, 2, 0, 1, 2);
-
-  auto* sampleGroup = new QGroupBox("Sample", this);
-  auto* sampleLayout = new QVBoxLayout(sampleGroup);
-  FSample = new QLabel(sampleGroup);
-  FSample->setAlignment(Qt::AlignCenter);
-  FSample->setMinimumHeight(32);
-  FSample->setTextFormat(Qt::PlainText);
-  sampleLayout->addWidget(FSample);
-
-  auto* formatGroup = new QGroupBox("Format string", this);
-  auto* formatLayout = new QHBoxLayout(formatGroup);
-  FEdNumFormatStr = new QLineEdit(formatGroup);
-  FEdNumFormatStr->setToolTip("Number format string");
-  FBtnAddFormat = new QPushButton("+", formatGroup);
-  FBtnAddFormat->setToolTip("Add this format string to list");
-  FBtnDeleteFormat = new QPushButton("-", formatGroup);
-  FBtnDeleteFormat->setToolTip("Remove this format string from list");
-  for (QPushButton* button : {FBtnAddFormat, FBtnDeleteFormat}) button->setFixedWidth(32);
-  formatLayout->addWidget(FEdNumFormatStr, 1);
-  formatLayout->addWidget(FBtnAddFormat);
-  formatLayout->addWidget(FBtnDeleteFormat);
-
+  CreateCurrencyPanel(bold);
+  CreateOptionsGroup();
+  QWidget* sampleGroup = CreateSampleGroup();
+  QWidget* formatGroup = CreateFormatStringGroup();
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
   buttons->button(QDialogButtonBox::Ok)->setToolTip("Accept changes and close");
   buttons->button(QDialogButtonBox::Cancel)->setToolTip("Discard changes and close");
@@ -221,6 +176,72 @@ TNumFormatForm::TNumFormatForm(QWidget* AParent) : QDialog(AParent) {
   layout->addWidget(formatGroup);
   layout->addWidget(buttons);
 
+  ConnectControls();
+  FillCurrencySymbols();
+}
+
+// The currency symbols' box under the formats, shown for the currency category alone.
+void TNumFormatForm::CreateCurrencyPanel(const QFont& ABold) {
+  FCurrSymbolPanel = new QWidget(this);
+  auto* currLayout = new QHBoxLayout(FCurrSymbolPanel);
+  currLayout->setContentsMargins(0, 0, 0, 0);
+  auto* currLabel = new QLabel("Currency string", FCurrSymbolPanel);
+  currLabel->setFont(ABold);
+  FCbCurrSymbol = new QComboBox(FCurrSymbolPanel);
+  FCbCurrSymbol->setToolTip("List of registered currency symbols");
+  FBtnAddCurrSymbol = new QPushButton("...", FCurrSymbolPanel);
+  FBtnAddCurrSymbol->setToolTip("Add new currency symbol");
+  FBtnAddCurrSymbol->setFixedWidth(32);
+  currLayout->addWidget(currLabel);
+  currLayout->addWidget(FCbCurrSymbol, 1);
+  currLayout->addWidget(FBtnAddCurrSymbol);
+  FCurrSymbolPanel->hide();
+}
+
+void TNumFormatForm::CreateOptionsGroup() {
+  FGbOptions = new QGroupBox("Options", this);
+  auto* optionLayout = new QGridLayout(FGbOptions);
+  FEdDecimals = new QSpinBox(FGbOptions);
+  FEdDecimals->setRange(0, 16);
+  auto* decimalsLabel = new QLabel("Decimal places", FGbOptions);
+  decimalsLabel->setBuddy(FEdDecimals);
+  FCbThousandSep = new QCheckBox("Thousand separator", FGbOptions);
+  FCbNegRed = new QCheckBox("Negative in red", FGbOptions);
+  optionLayout->addWidget(decimalsLabel, 0, 0);
+  optionLayout->addWidget(FEdDecimals, 0, 1);
+  optionLayout->addWidget(FCbThousandSep, 1, 0, 1, 2);
+  optionLayout->addWidget(FCbNegRed, 2, 0, 1, 2);
+}
+
+QWidget* TNumFormatForm::CreateSampleGroup() {
+  auto* sampleGroup = new QGroupBox("Sample", this);
+  auto* sampleLayout = new QVBoxLayout(sampleGroup);
+  FSample = new QLabel(sampleGroup);
+  FSample->setAlignment(Qt::AlignCenter);
+  FSample->setMinimumHeight(32);
+  FSample->setTextFormat(Qt::PlainText);
+  sampleLayout->addWidget(FSample);
+  return sampleGroup;
+}
+
+// The format's code with the buttons that add it to the list and remove it.
+QWidget* TNumFormatForm::CreateFormatStringGroup() {
+  auto* formatGroup = new QGroupBox("Format string", this);
+  auto* formatLayout = new QHBoxLayout(formatGroup);
+  FEdNumFormatStr = new QLineEdit(formatGroup);
+  FEdNumFormatStr->setToolTip("Number format string");
+  FBtnAddFormat = new QPushButton("+", formatGroup);
+  FBtnAddFormat->setToolTip("Add this format string to list");
+  FBtnDeleteFormat = new QPushButton("-", formatGroup);
+  FBtnDeleteFormat->setToolTip("Remove this format string from list");
+  for (QPushButton* button : {FBtnAddFormat, FBtnDeleteFormat}) button->setFixedWidth(32);
+  formatLayout->addWidget(FEdNumFormatStr, 1);
+  formatLayout->addWidget(FBtnAddFormat);
+  formatLayout->addWidget(FBtnDeleteFormat);
+  return formatGroup;
+}
+
+void TNumFormatForm::ConnectControls() {
   connect(FLbCategory, &QListWidget::itemClicked, this,
           [this](QListWidgetItem* AItem) { LbCategoryClick(FLbCategory->row(AItem)); });
   connect(FLbFormat, &QListWidget::itemClicked, this,
@@ -237,7 +258,6 @@ TNumFormatForm::TNumFormatForm(QWidget* AParent) : QDialog(AParent) {
   connect(FBtnAddFormat, &QPushButton::clicked, this, [this] { BtnAddFormatClick(); });
   connect(FBtnDeleteFormat, &QPushButton::clicked, this, [this] { BtnDeleteFormatClick(); });
   connect(FBtnAddCurrSymbol, &QPushButton::clicked, this, [this] { BtnAddCurrSymbolClick(); });
-  FillCurrencySymbols();
 }
 
 void TNumFormatForm::BtnAddCurrSymbolClick() {

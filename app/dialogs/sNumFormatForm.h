@@ -14,6 +14,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QFont;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -104,6 +105,11 @@ class TNumFormatForm : public QDialog {
   std::function<bool(const std::string& ACaption, const std::string& APrompt, std::string& AText)> InputText;
 
  private:
+  void CreateCurrencyPanel(const QFont& ABold);
+  void CreateOptionsGroup();
+  QWidget* CreateSampleGroup();
+  QWidget* CreateFormatStringGroup();
+  void ConnectControls();
   const TFormatSettings& Settings() const;
   std::unique_ptr<TsNumFormatParams> Parse(const std::string& AText) const;
   void ShowCategory(int32_t ACategory);

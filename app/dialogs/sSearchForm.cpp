@@ -68,6 +68,32 @@ TSearchForm::TSearchForm(QWidget* AParent) : QDialog(AParent) {
   FTabControl->addTab("Replace");
   FTabControl->setExpanding(false);
 
+  QWidget* searchPanel = CreateTextPanels();
+  QLayout* middle = CreateOptionGroups();
+  QLayout* bottom = CreateButtons();
+
+  auto* layout = new QVBoxLayout(this);
+  layout->addWidget(FTabControl);
+  layout->addWidget(searchPanel);
+  layout->addWidget(FReplaceTextPanel);
+  layout->addLayout(middle, 1);
+  layout->addLayout(bottom);
+
+  connect(FBtnSearch, &QPushButton::clicked, this, [this] { ExecuteClick(false); });
+  connect(FBtnSearchBack, &QPushButton::clicked, this, [this] { ExecuteClick(true); });
+  connect(FBtnClose, &QPushButton::clicked, this, &QDialog::reject);
+  connect(FTabControl, &QTabBar::currentChanged, this, [this](int AIndex) { TabControlChange(AIndex); });
+
+  ConfirmReplace = [this](TsWorksheet*, uint32_t, uint32_t) { return AskReplace(); };
+  FSearchParams = DefaultSearchParams();
+  FReplaceParams = DefaultReplaceParams();
+  FillOptions();
+  SetSearchParams(FSearchParams);
+  FReplaceTextPanel->hide();
+}
+
+// The boxes of the searched and the replacing text, each under its label; the search panel.
+QWidget* TSearchForm::CreateTextPanels() {
   auto* searchPanel = new QWidget(this);
   auto* searchLayout = new QHBoxLayout(searchPanel);
   searchLayout->setContentsMargins(0, 0, 0, 0);
@@ -93,7 +119,11 @@ TSearchForm::TSearchForm(QWidget* AParent) : QDialog(AParent) {
   const int labelWidth = std::max(searchLabel->sizeHint().width(), replaceLabel->sizeHint().width());
   searchLabel->setFixedWidth(labelWidth);
   replaceLabel->setFixedWidth(labelWidth);
+  return searchPanel;
+}
 
+// The options at the left, where to search and where to start at the right.
+QLayout* TSearchForm::CreateOptionGroups() {
   FCgOptions = new QGroupBox("Options", this);
   auto* optionLayout = new QVBoxLayout(FCgOptions);
   for (size_t i = 0; i < FOptions.size(); ++i) {
@@ -130,7 +160,10 @@ TSearchForm::TSearchForm(QWidget* AParent) : QDialog(AParent) {
   auto* middle = new QHBoxLayout;
   middle->addWidget(FCgOptions, 1);
   middle->addLayout(right, 1);
+  return middle;
+}
 
+QLayout* TSearchForm::CreateButtons() {
   FBtnSearchBack = new QPushButton(style()->standardIcon(QStyle::SP_ArrowBack), "Previous", this);
   FBtnSearch = new QPushButton(style()->standardIcon(QStyle::SP_ArrowForward), "Search", this);
   FBtnSearch->setDefault(true);
@@ -141,25 +174,7 @@ TSearchForm::TSearchForm(QWidget* AParent) : QDialog(AParent) {
   bottom->addWidget(FBtnSearchBack);
   bottom->addWidget(FBtnSearch);
   bottom->addWidget(FBtnClose);
-
-  auto* layout = new QVBoxLayout(this);
-  layout->addWidget(FTabControl);
-  layout->addWidget(searchPanel);
-  layout->addWidget(FReplaceTextPanel);
-  layout->addLayout(middle, 1);
-  layout->addLayout(bottom);
-
-  connect(FBtnSearch, &QPushButton::clicked, this, [this] { ExecuteClick(false); });
-  connect(FBtnSearchBack, &QPushButton::clicked, this, [this] { ExecuteClick(true); });
-  connect(FBtnClose, &QPushButton::clicked, this, &QDialog::reject);
-  connect(FTabControl, &QTabBar::currentChanged, this, [this](int AIndex) { TabControlChange(AIndex); });
-
-  ConfirmReplace = [this](TsWorksheet*, uint32_t, uint32_t) { return AskReplace(); };
-  FSearchParams = DefaultSearchParams();
-  FReplaceParams = DefaultReplaceParams();
-  FillOptions();
-  SetSearchParams(FSearchParams);
-  FReplaceTextPanel->hide();
+  return bottom;
 }
 
 TSearchForm::~TSearchForm() {

@@ -16,6 +16,7 @@ class QButtonGroup;
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
+class QLayout;
 class QPushButton;
 class QTabBar;
 class QWidget;
@@ -90,6 +91,9 @@ class TSearchForm : public QDialog, public IsSpreadsheetListener {
   void showEvent(QShowEvent* AEvent) override;
 
  private:
+  QWidget* CreateTextPanels();
+  QLayout* CreateOptionGroups();
+  QLayout* CreateButtons();
   void FillOptions();
   void TabControlChange(int32_t AIndex);
   void ResetFoundPosition();

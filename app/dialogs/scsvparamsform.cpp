@@ -169,8 +169,29 @@ TCSVParamsForm::TCSVParamsForm(QWidget* AParent) : QDialog(AParent) {
   FPageControl->setObjectName("PageControl");
   FPageControl->setUsesScrollButtons(false);
   layout->addWidget(FPageControl, 1);
+  FPageControl->addTab(CreateGeneralPage(), "General");
+  FPageControl->addTab(CreateNumbersPage(), "Number cells");
+  FPageControl->addTab(CreateCurrencyPage(), "Currency cells");
+  FPageControl->addTab(CreateDateTimePage(), "Date/time cells");
+  FPageControl->addTab(CreateBooleansPage(), "Boolean cells");
 
-  // General
+  FButtons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+  FButtons->setObjectName("ButtonPanel");
+  connect(FButtons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+  connect(FButtons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+  layout->addWidget(FButtons);
+
+  for (QComboBox* box : FDateTime.Lists) new TFocusWatch(box, [this, box] { DateTimeFormatChange(box); });
+  new TFocusWatch(FEdCurrencySymbol, [this] { DateTimeFormatChange(FEdCurrencySymbol); });
+
+  FPageControl->setCurrentIndex(std::clamp(LastCSVParamsPage(), 0, FPageControl->count() - 1));
+  const TFormatSettings& saved = SavedFormatSettings();
+  FDateTime.DateFormat = saved.LongDateFormat;
+  FDateTime.TimeFormat = saved.LongTimeFormat;
+  FDateTime.SampleMoment = Now();
+}
+
+QWidget* TCSVParamsForm::CreateGeneralPage() {
   auto* general = new QWidget;
   auto* generalLayout = new QFormLayout(general);
   FCbQuoteChar = List(general, "CbQuoteChar", false, {"none", "double ( \" )", "single ( ' )"});
@@ -193,9 +214,10 @@ TCSVParamsForm::TCSVParamsForm(QWidget* AParent) : QDialog(AParent) {
   generalLayout->addRow("Line ending:", FCbLineEnding);
   generalLayout->addRow(detect);
   generalLayout->addRow("String encoding:", FCbEncoding);
-  FPageControl->addTab(general, "General");
+  return general;
+}
 
-  // Number cells
+QWidget* TCSVParamsForm::CreateNumbersPage() {
   auto* numbers = new QWidget;
   auto* numbersLayout = new QFormLayout(numbers);
   FCbAutoDetectNumberFormat = new QCheckBox("Try to auto-detect number format", numbers);
@@ -213,17 +235,19 @@ TCSVParamsForm::TCSVParamsForm(QWidget* AParent) : QDialog(AParent) {
   numbersLayout->addRow(note);
   numbersLayout->addRow("Decimal separator:", FCbDecimalSeparator);
   numbersLayout->addRow("Thousand separator:", FCbThousandSeparator);
-  FPageControl->addTab(numbers, "Number cells");
+  return numbers;
+}
 
-  // Currency cells
+QWidget* TCSVParamsForm::CreateCurrencyPage() {
   auto* currency = new QWidget;
   auto* currencyLayout = new QFormLayout(currency);
   FEdCurrencySymbol = new QLineEdit(rsLikeSpreadsheet, currency);
   FEdCurrencySymbol->setObjectName("EdCurrencySymbol");
   currencyLayout->addRow("Currency symbol:", FEdCurrencySymbol);
-  FPageControl->addTab(currency, "Currency cells");
+  return currency;
+}
 
-  // Date/time cells
+QWidget* TCSVParamsForm::CreateDateTimePage() {
   auto* dates = new QWidget;
   auto* datesLayout = new QFormLayout(dates);
   FDateTime.Build(
@@ -244,9 +268,10 @@ TCSVParamsForm::TCSVParamsForm(QWidget* AParent) : QDialog(AParent) {
   FLblDateTimeSample->setObjectName("LblDateTimeSample");
   sampleLayout->addWidget(FLblDateTimeSample);
   datesLayout->addRow(sample);
-  FPageControl->addTab(dates, "Date/time cells");
+  return dates;
+}
 
-  // Boolean cells
+QWidget* TCSVParamsForm::CreateBooleansPage() {
   auto* booleans = new QWidget;
   auto* booleansLayout = new QFormLayout(booleans);
   FEdTRUE = new QLineEdit(booleans);
@@ -255,21 +280,7 @@ TCSVParamsForm::TCSVParamsForm(QWidget* AParent) : QDialog(AParent) {
   FEdFALSE->setObjectName("EdFALSE");
   booleansLayout->addRow("Text for \"TRUE\"", FEdTRUE);
   booleansLayout->addRow("Text for \"FALSE\"", FEdFALSE);
-  FPageControl->addTab(booleans, "Boolean cells");
-
-  FButtons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-  FButtons->setObjectName("ButtonPanel");
-  connect(FButtons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-  connect(FButtons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-  layout->addWidget(FButtons);
-
-  for (QComboBox* box : FDateTime.Lists) new TFocusWatch(box, [this, box] { DateTimeFormatChange(box); });
-  new TFocusWatch(FEdCurrencySymbol, [this] { DateTimeFormatChange(FEdCurrencySymbol); });
-
-  FPageControl->setCurrentIndex(std::clamp(LastCSVParamsPage(), 0, FPageControl->count() - 1));
-  FDateTime.DateFormat = saved.LongDateFormat;
-  FDateTime.TimeFormat = saved.LongTimeFormat;
-  FDateTime.SampleMoment = Now();
+  return booleans;
 }
 
 TCSVParamsForm::~TCSVParamsForm() {

@@ -58,6 +58,12 @@ class TCSVParamsForm : public QDialog {
   QDialogButtonBox* ButtonPanel() const { return FButtons; }
 
  private:
+  QWidget* CreateGeneralPage();
+  QWidget* CreateNumbersPage();
+  QWidget* CreateCurrencyPage();
+  QWidget* CreateDateTimePage();
+  QWidget* CreateBooleansPage();
+
   QTabWidget* FPageControl = nullptr;
   QComboBox* FCbQuoteChar = nullptr;
   QComboBox* FCbDelimiter = nullptr;

@@ -134,6 +134,7 @@ TMainFormSettings ReadMainFormSettings(const TIniDocument& AIni, const TMainForm
   s.AskRemoteSettings = ReadAskRemoteSettings(AIni);
   s.DeferFormulaCalculation = AIni.ReadBool(SecSettings, "DeferFormulaCalculation", true);
   s.ReadMemoryLimitMB = std::max(0, AIni.ReadInteger(SecSettings, "ReadMemoryLimitMB", 0));
+  s.UndoMemoryMB = std::max(0, AIni.ReadInteger(SecSettings, "UndoMemoryMB", s.UndoMemoryMB));
   return s;
 }
 
@@ -157,6 +158,7 @@ void WriteMainFormSettings(TIniDocument& AIni, const TMainFormSettings& ASetting
   SaveAskRemoteSettings(AIni, ASettings.AskRemoteSettings);
   AIni.WriteBool(SecSettings, "DeferFormulaCalculation", ASettings.DeferFormulaCalculation);
   AIni.WriteInteger(SecSettings, "ReadMemoryLimitMB", ASettings.ReadMemoryLimitMB);
+  AIni.WriteInteger(SecSettings, "UndoMemoryMB", ASettings.UndoMemoryMB);
 }
 
 TWindowBounds FitIntoWorkArea(TWindowBounds ABounds, const TWindowBounds& AWorkArea) {

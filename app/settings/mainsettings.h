@@ -33,6 +33,8 @@ struct TMainFormSettings {
   bool DeferFormulaCalculation = true;
   // The memory one read may take for its cells and texts, in MB; 0 is half the machine's memory.
   int32_t ReadMemoryLimitMB = 0;
+  // The memory a workbook's undo steps may keep, in MB; the oldest steps go first past it.
+  int32_t UndoMemoryMB = 256;
   TPerplexitySettings PerplexitySettings;
   TAskLocalSettings AskLocalSettings;
   TAskRemoteSettings AskRemoteSettings;

@@ -45,6 +45,10 @@ class TsSpreadBIFF2Reader : public TsSpreadBIFFReader {
   void ReadSTRING(TsBIFFRecordReader& R) override;
   void ReadWINDOW2(TsBIFFRecordReader& R) override;
 
+  // Each reads the record AId when it is of its group, and says whether it was.
+  bool ReadCellRecord(TsBIFFRecordReader& R, uint16_t AId);
+  bool ReadSheetRecord(TsBIFFRecordReader& R, uint16_t AId);
+  bool ReadWorkbookRecord(TsBIFFRecordReader& R, uint16_t AId);
   void ReadCOLUMNDEFAULT(TsBIFFRecordReader& R);
   void ReadCOLWIDTH(TsBIFFRecordReader& R);
   void ReadDEFAULTROWHEIGHT(TsBIFFRecordReader& R);

@@ -66,123 +66,144 @@ void TsSpreadBIFF2Reader::ReadFromStream(TStream& AStream, const std::string&, T
       continue;
     }
     if (id == ridEOF) break;
-    switch (id) {
-      case rid2Blank:
-        ReadBlank(R);
-        break;
-      case rid2Integer:
-        ReadINTEGER(R);
-        break;
-      case rid2Number:
-        ReadNumber(R);
-        break;
-      case rid2Label:
-        ReadLabel(R);
-        break;
-      case rid2BoolErr:
-        ReadBool(R);
-        break;
-      case ridFormula:
-        ReadFormula(R);
-        break;
-      case rid2Row:
-        ReadROW(R);
-        break;
-      case ridProtect:
-        ReadPROTECT2(R);
-        break;
-      case ridPassword:
-        ReadPASSWORD2(R);
-        break;
-      case ridHeader:
-        ReadHeaderFooter(R, true);
-        break;
-      case ridFooter:
-        ReadHeaderFooter(R, false);
-        break;
-      case ridWindowProtect:
-        ReadWINDOWPROTECT(R);
-        break;
-      case ridVerticalPageBreaks:
-        ReadVERTICALPAGEBREAKS(R);
-        break;
-      case ridHorizontalPageBreaks:
-        ReadHORIZONTALPAGEBREAKS(R);
-        break;
-      case ridNote:
-        ReadNOTE(R);
-        break;
-      case ridSelection:
-        ReadSELECTION(R);
-        break;
-      case rid2Format:
-        ReadFORMAT(R);
-        break;
-      case rid2ColumnDefault:
-        ReadCOLUMNDEFAULT(R);
-        break;
-      case ridDateMode:
-        ReadDATEMODE(R);
-        break;
-      case rid2ColWidth:
-        ReadCOLWIDTH(R);
-        break;
-      case rid2DefaultRowHeight:
-        ReadDEFAULTROWHEIGHT(R);
-        break;
-      case ridLeftMargin:
-      case ridRightMargin:
-      case ridTopMargin:
-      case ridBottomMargin:
-        ReadMargin(R, id - ridLeftMargin);
-        break;
-      case ridPrintHeaders:
-        ReadPRINTHEADERS(R);
-        break;
-      case ridPrintGridLines:
-        ReadPRINTGRIDLINES(R);
-        break;
-      case ridFont:
-        ReadFONT(R);
-        break;
-      case rid2Window2:
-        ReadWINDOW2(R);
-        break;
-      case ridPane:
-        ReadPANE(R);
-        break;
-      case ridCodePage:
-        ReadCODEPAGE(R);
-        break;
-      case rid2XF:
-        ReadXF(R);
-        break;
-      case rid2IXFE:
-        FLastIXFE = R.Word();
-        break;
-      case rid2FontColor:
-        ReadFONTCOLOR(R);
-        break;
-      case ridDefColWidth:
-        ReadDEFCOLWIDTH(R);
-        break;
-      case ridObjectProtect:
-        ReadOBJECTPROTECT(R);
-        break;
-      case rid2String:
-      case ridString:  // the id of the later versions, which older saves of ours carry
-        ReadSTRING(R);
-        break;
-      case ridFilePass:
-        throw ERoDadovediradReader(
-            "The workbook is protected by a password (encrypted); encrypted Excel 2.1 files cannot be read.");
-      default:
-        break;
-    }
+    if (!ReadCellRecord(R, id) && !ReadSheetRecord(R, id)) ReadWorkbookRecord(R, id);
   }
   if (first) throw ERoDadovediradReader("BOF record not found.");
   UnifyColWidths(FWorksheet);
   UnifyRowHeights(FWorksheet);
+}
+
+// The cells, rows and columns.
+bool TsSpreadBIFF2Reader::ReadCellRecord(TsBIFFRecordReader& R, uint16_t AId) {
+  switch (AId) {
+    case rid2Blank:
+      ReadBlank(R);
+      return true;
+    case rid2Integer:
+      ReadINTEGER(R);
+      return true;
+    case rid2Number:
+      ReadNumber(R);
+      return true;
+    case rid2Label:
+      ReadLabel(R);
+      return true;
+    case rid2BoolErr:
+      ReadBool(R);
+      return true;
+    case ridFormula:
+      ReadFormula(R);
+      return true;
+    case rid2Row:
+      ReadROW(R);
+      return true;
+    case ridNote:
+      ReadNOTE(R);
+      return true;
+    case rid2ColumnDefault:
+      ReadCOLUMNDEFAULT(R);
+      return true;
+    case rid2ColWidth:
+      ReadCOLWIDTH(R);
+      return true;
+    case rid2DefaultRowHeight:
+      ReadDEFAULTROWHEIGHT(R);
+      return true;
+    case ridDefColWidth:
+      ReadDEFCOLWIDTH(R);
+      return true;
+    case rid2String:
+    case ridString:  // the id of the later versions, which older saves of ours carry
+      ReadSTRING(R);
+      return true;
+    default:
+      return false;
+  }
+}
+
+// The sheet's protection, page layout and view.
+bool TsSpreadBIFF2Reader::ReadSheetRecord(TsBIFFRecordReader& R, uint16_t AId) {
+  switch (AId) {
+    case ridProtect:
+      ReadPROTECT2(R);
+      return true;
+    case ridPassword:
+      ReadPASSWORD2(R);
+      return true;
+    case ridHeader:
+      ReadHeaderFooter(R, true);
+      return true;
+    case ridFooter:
+      ReadHeaderFooter(R, false);
+      return true;
+    case ridWindowProtect:
+      ReadWINDOWPROTECT(R);
+      return true;
+    case ridVerticalPageBreaks:
+      ReadVERTICALPAGEBREAKS(R);
+      return true;
+    case ridHorizontalPageBreaks:
+      ReadHORIZONTALPAGEBREAKS(R);
+      return true;
+    case ridSelection:
+      ReadSELECTION(R);
+      return true;
+    case ridLeftMargin:
+    case ridRightMargin:
+    case ridTopMargin:
+    case ridBottomMargin:
+      ReadMargin(R, AId - ridLeftMargin);
+      return true;
+    case ridPrintHeaders:
+      ReadPRINTHEADERS(R);
+      return true;
+    case ridPrintGridLines:
+      ReadPRINTGRIDLINES(R);
+      return true;
+    case rid2Window2:
+      ReadWINDOW2(R);
+      return true;
+    case ridPane:
+      ReadPANE(R);
+      return true;
+    case ridObjectProtect:
+      ReadOBJECTPROTECT(R);
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Fonts, formats, the code page, the date system and the password.
+bool TsSpreadBIFF2Reader::ReadWorkbookRecord(TsBIFFRecordReader& R, uint16_t AId) {
+  switch (AId) {
+    case rid2Format:
+      ReadFORMAT(R);
+      return true;
+    case ridDateMode:
+      ReadDATEMODE(R);
+      return true;
+    case ridFont:
+      ReadFONT(R);
+      return true;
+    case ridCodePage:
+      ReadCODEPAGE(R);
+      return true;
+    case rid2XF:
+      ReadXF(R);
+      return true;
+    case rid2IXFE:
+      FLastIXFE = R.Word();
+      return true;
+    case rid2FontColor:
+      ReadFONTCOLOR(R);
+      return true;
+    case ridFilePass:
+      throw ERoDadovediradReader(
+          "The workbook is protected by a password (encrypted); encrypted Excel 2.1 files cannot be read.");
+    default:
+      return false;
+  }
 }
 
 // ---------------------------------------------------------------- cells

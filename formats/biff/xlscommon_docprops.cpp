@@ -11,8 +11,8 @@
 #include <utility>
 #include <vector>
 
-#include "formats/biff/xlscommon.h"
 #include "model/dozTypes.h"
+#include "model/excel/xlscommon.h"
 #include "runtime/DateTimeISO.h"
 #include "runtime/FloatText.h"
 #include "runtime/Format.h"

@@ -15,12 +15,12 @@
 #include <unordered_map>
 #include <vector>
 
-#include "formats/biff/dozPalette.h"
-#include "formats/biff/xlscommon.h"
 #include "formats/biff/xlscommon_records.h"
 #include "formula/dozRPN.h"
 #include "model/dozReaderWriter.h"
 #include "model/dozUnreadParts.h"
+#include "model/excel/dozPalette.h"
+#include "model/excel/xlscommon.h"
 #include "model/roDadovedirad.h"
 #include "runtime/TextEncoding.h"
 
@@ -258,6 +258,9 @@ class TsSpreadBIFFReader : public TsCustomSpreadReader {
   // The records BIFF5 and BIFF8 dispatch alike; false for any other id.
   bool ReadSharedGlobalsRecord(TsBIFFRecordReader& R);
   bool ReadSharedSheetRecord(TsBIFFRecordReader& R);
+  // Its two halves: the cells and rows, and the sheet's protection, page layout and view.
+  bool ReadSharedCellRecord(TsBIFFRecordReader& R);
+  bool ReadSharedLayoutRecord(TsBIFFRecordReader& R);
   // A text of ALength code-page bytes, in UTF-8.
   std::string ReadCodePageText(TsBIFFRecordReader& R, size_t ALength);
   static bool IsBOFRecord(uint16_t AId) {

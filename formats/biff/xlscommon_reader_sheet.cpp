@@ -65,10 +65,51 @@ bool TsSpreadBIFFReader::ReadSharedGlobalsRecord(TsBIFFRecordReader& R) {
 }
 
 bool TsSpreadBIFFReader::ReadSharedSheetRecord(TsBIFFRecordReader& R) {
+  return ReadSharedCellRecord(R) || ReadSharedLayoutRecord(R);
+}
+
+bool TsSpreadBIFFReader::ReadSharedCellRecord(TsBIFFRecordReader& R) {
   switch (R.RecordId()) {
     case ridFormula:
       ReadFormula(R);
       return true;
+    case ridMulRK:
+      ReadMULRK(R);
+      return true;
+    case ridMulBlank:
+      ReadMULBLANK(R);
+      return true;
+    case ridBlank:
+      ReadBlank(R);
+      return true;
+    case ridNumber:
+      ReadNumber(R);
+      return true;
+    case ridLabel:
+      ReadLabel(R);
+      return true;
+    case ridBoolErr:
+      ReadBool(R);
+      return true;
+    case ridString:
+      ReadSTRING(R);
+      return true;
+    case ridRow:
+      ReadROW(R);
+      return true;
+    case ridRK:
+      ReadRK(R);
+      return true;
+    case ridSharedFormula:
+      ReadSHRFMLA(R);
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool TsSpreadBIFFReader::ReadSharedLayoutRecord(TsBIFFRecordReader& R) {
+  switch (R.RecordId()) {
     case ridProtect:
       ReadPROTECT(R);
       return true;
@@ -132,38 +173,8 @@ bool TsSpreadBIFFReader::ReadSharedSheetRecord(TsBIFFRecordReader& R) {
     case ridPageSetup:
       ReadPAGESETUP(R);
       return true;
-    case ridMulRK:
-      ReadMULRK(R);
-      return true;
-    case ridMulBlank:
-      ReadMULBLANK(R);
-      return true;
-    case ridBlank:
-      ReadBlank(R);
-      return true;
-    case ridNumber:
-      ReadNumber(R);
-      return true;
-    case ridLabel:
-      ReadLabel(R);
-      return true;
-    case ridBoolErr:
-      ReadBool(R);
-      return true;
-    case ridString:
-      ReadSTRING(R);
-      return true;
-    case ridRow:
-      ReadROW(R);
-      return true;
     case ridWindow2:
       ReadWINDOW2(R);
-      return true;
-    case ridRK:
-      ReadRK(R);
-      return true;
-    case ridSharedFormula:
-      ReadSHRFMLA(R);
       return true;
     default:
       return false;

@@ -13,12 +13,12 @@
 #include <unordered_map>
 #include <vector>
 
-#include "formats/biff/dozPalette.h"
-#include "formats/biff/xlscommon.h"
 #include "formats/biff/xlscommon_reader.h"
 #include "formats/biff/xlscommon_records.h"
 #include "formula/dozRPN.h"
 #include "model/dozReaderWriter.h"
+#include "model/excel/dozPalette.h"
+#include "model/excel/xlscommon.h"
 #include "model/roDadovedirad.h"
 #include "runtime/TextEncoding.h"
 

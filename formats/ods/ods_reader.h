@@ -128,6 +128,12 @@ class TsSpreadOpenDocReader : public TsSpreadXMLReader {
   void BeginRows();
   // A row's cells in document order (ods_reader_content.cpp gathers them).
   void ReadRow(const TRowAttrs& ARow, const std::vector<TCellAttrs>& ACells, bool AIsBodyRow);
+  // The steps of ReadRow: a run of repeated cells copied across its row, a repeated row copied
+  // down, and the column formats that the body's rows agree on.
+  void RepeatCellAcross(const TCellAttrs& AAttrs, uint32_t ARow, int64_t ACol, int64_t ARepeat,
+                        int64_t AFirstRow);
+  void RepeatRowDown(uint32_t ARow, int64_t AFirstRow, int64_t ARows, int64_t ALastRow);
+  void NoteBodyRowFormats(uint32_t ARow, int64_t ACols, int32_t ALastStyle);
   void EndRows();
   // Row heights are kept as runs while a table is read and given to the rows at its end.
   void AddRowHeights(int64_t AFirst, int64_t ALast, double AHeight, TsRowHeightType AType);

@@ -325,26 +325,7 @@ void TsSpreadOpenDocReader::ReadRow(const TRowAttrs& ARow, const std::vector<TCe
         const int32_t format = next ? next->FormatIndex : FormatIndexOfStyle(styleIndex);
         if (format > 0) FWorksheet->GetRow(row)->FormatIndex = format;
       }
-      if (repeat >= 2 && col < kODSMaxColCount && !FIsVirtualMode) {
-        if (const PCell cell = FWorksheet->FindCell(row, static_cast<uint32_t>(col))) {
-          // Values repeat to the end of the sheet; a styled empty run only
-          // while it does not reach the last columns, where it is the row's format.
-          const bool holdsValue = cell->ContentType != cctEmpty || cell->Flags.Contains(cfHasFormula);
-          if (holdsValue || repeat + col < kODSMaxColCount - 10) {
-            const int64_t last = std::min<int64_t>(col + repeat, kODSMaxColCount);
-            for (int64_t c = col + 1; c < last; ++c) {
-              if (--FRepeatedCellBudget < 0) {
-                if (!FRepeatBudgetLogged)
-                  FWorkbook->AddErrorMsgFmt(rsRepeatedDropped, FWorksheet->Name(), firstRow + 1);
-                FRepeatBudgetLogged = true;
-                break;
-              }
-              const PCell copy = CopyRepeatedCell(*cell, row, static_cast<uint32_t>(c));
-              ApplyStyleToCell(copy, FindCellStyleIndex(attrs.StyleName, c));
-            }
-          }
-        }
-      }
+      RepeatCellAcross(attrs, row, col, repeat, firstRow);
     }
     col = std::min<int64_t>(col + repeat, int64_t{1} << 40);
   }
@@ -356,17 +337,47 @@ void TsSpreadOpenDocReader::ReadRow(const TRowAttrs& ARow, const std::vector<TCe
   if (rowStyle >= 0 && firstRow + rows < kODSMaxRowCount - 10)
     AddRowHeights(firstRow, lastRow - 1, height, heightType);
 
-  // A repeated row repeats its cells and its format, within the sheet and the
-  // budget. A format alone, which counts as a cell, repeats while it does not
-  // reach the last rows.
-  const TRow* record = FWorksheet->FindRow(row);
+  RepeatRowDown(row, firstRow, rows, lastRow);
+
+  if (AIsBodyRow) NoteBodyRowFormats(row, col, lastStyle);
+  FRowCounter = std::min<int64_t>(firstRow + rows, kODSMaxRowCount + int64_t{1});
+  FFirstRow = false;
+}
+
+void TsSpreadOpenDocReader::RepeatCellAcross(const TCellAttrs& AAttrs, uint32_t ARow, int64_t ACol,
+                                             int64_t ARepeat, int64_t AFirstRow) {
+  if (ARepeat < 2 || ACol >= kODSMaxColCount || FIsVirtualMode) return;
+  const PCell cell = FWorksheet->FindCell(ARow, static_cast<uint32_t>(ACol));
+  if (!cell) return;
+  // Values repeat to the end of the sheet; a styled empty run only
+  // while it does not reach the last columns, where it is the row's format.
+  const bool holdsValue = cell->ContentType != cctEmpty || cell->Flags.Contains(cfHasFormula);
+  if (!holdsValue && ARepeat + ACol >= kODSMaxColCount - 10) return;
+  const int64_t last = std::min<int64_t>(ACol + ARepeat, kODSMaxColCount);
+  for (int64_t c = ACol + 1; c < last; ++c) {
+    if (--FRepeatedCellBudget < 0) {
+      if (!FRepeatBudgetLogged)
+        FWorkbook->AddErrorMsgFmt(rsRepeatedDropped, FWorksheet->Name(), AFirstRow + 1);
+      FRepeatBudgetLogged = true;
+      break;
+    }
+    const PCell copy = CopyRepeatedCell(*cell, ARow, static_cast<uint32_t>(c));
+    ApplyStyleToCell(copy, FindCellStyleIndex(AAttrs.StyleName, c));
+  }
+}
+
+// A repeated row repeats its cells and its format, within the sheet and the
+// budget. A format alone, which counts as a cell, repeats while it does not
+// reach the last rows.
+void TsSpreadOpenDocReader::RepeatRowDown(uint32_t ARow, int64_t AFirstRow, int64_t ARows, int64_t ALastRow) {
+  const TRow* record = FWorksheet->FindRow(ARow);
   const int32_t rowFormat = record ? record->FormatIndex : 0;
-  const bool hasCells = !FWorksheet->IsEmptyRow(row);
-  if (rows > 1 && !FIsVirtualMode &&
-      (hasCells || (rowFormat > 0 && firstRow + rows < kODSMaxRowCount - 10))) {
+  const bool hasCells = !FWorksheet->IsEmptyRow(ARow);
+  if (ARows > 1 && !FIsVirtualMode &&
+      (hasCells || (rowFormat > 0 && AFirstRow + ARows < kODSMaxRowCount - 10))) {
     std::vector<uint32_t> cols;
-    for (PCell cell : FWorksheet->Cells().GetRowEnumerator(row)) cols.push_back(cell->Col);
-    for (int64_t r = firstRow + 1; r < lastRow; ++r) {
+    for (PCell cell : FWorksheet->Cells().GetRowEnumerator(ARow)) cols.push_back(cell->Col);
+    for (int64_t r = AFirstRow + 1; r < ALastRow; ++r) {
       FRepeatedCellBudget -= std::max<int64_t>(static_cast<int64_t>(cols.size()), 1);
       if (FRepeatedCellBudget < 0) {
         if (!FRepeatBudgetLogged) FWorkbook->AddErrorMsgFmt(rsRepeatedDropped, FWorksheet->Name(), r + 1);
@@ -374,30 +385,28 @@ void TsSpreadOpenDocReader::ReadRow(const TRowAttrs& ARow, const std::vector<TCe
         break;
       }
       for (const uint32_t c : cols)
-        if (const PCell source = FWorksheet->FindCell(row, c))
+        if (const PCell source = FWorksheet->FindCell(ARow, c))
           CopyRepeatedCell(*source, static_cast<uint32_t>(r), c);
       if (rowFormat > 0) FWorksheet->GetRow(static_cast<uint32_t>(r))->FormatIndex = rowFormat;
     }
   }
+}
 
-  if (AIsBodyRow) {
-    if (FFirstRow) {
-      FColumnFormats.assign(static_cast<size_t>(std::clamp<int64_t>(col, 0, kODSMaxColCount)), -1);
-      const int32_t fallback = FormatIndexOfStyle(lastStyle);
-      for (size_t c = 0; c < FColumnFormats.size(); ++c) {
-        const PCell cell = FWorksheet->FindCell(row, static_cast<uint32_t>(c));
-        FColumnFormats[c] = cell ? cell->FormatIndex : fallback;
-      }
-    } else {
-      for (PCell cell : FWorksheet->Cells().GetRowEnumerator(row)) {
-        if (cell->Col >= FColumnFormats.size()) break;
-        int32_t& entry = FColumnFormats[cell->Col];
-        if (entry >= 0 && entry != cell->FormatIndex) entry = -1;
-      }
+void TsSpreadOpenDocReader::NoteBodyRowFormats(uint32_t ARow, int64_t ACols, int32_t ALastStyle) {
+  if (FFirstRow) {
+    FColumnFormats.assign(static_cast<size_t>(std::clamp<int64_t>(ACols, 0, kODSMaxColCount)), -1);
+    const int32_t fallback = FormatIndexOfStyle(ALastStyle);
+    for (size_t c = 0; c < FColumnFormats.size(); ++c) {
+      const PCell cell = FWorksheet->FindCell(ARow, static_cast<uint32_t>(c));
+      FColumnFormats[c] = cell ? cell->FormatIndex : fallback;
+    }
+  } else {
+    for (PCell cell : FWorksheet->Cells().GetRowEnumerator(ARow)) {
+      if (cell->Col >= FColumnFormats.size()) break;
+      int32_t& entry = FColumnFormats[cell->Col];
+      if (entry >= 0 && entry != cell->FormatIndex) entry = -1;
     }
   }
-  FRowCounter = std::min<int64_t>(firstRow + rows, kODSMaxRowCount + int64_t{1});
-  FFirstRow = false;
 }
 
 }  // namespace celvane

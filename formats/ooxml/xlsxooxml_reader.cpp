@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <string>
 
-#include "formats/biff/xlscommon.h"
 #include "formats/ooxml/xlsxooxml_dom.h"
 #include "formats/ooxml/xlsxooxml_reader_features.h"
 #include "formats/ooxml/xlsxooxml_sharedstrings.h"
@@ -14,6 +13,7 @@
 #include "model/dozAddress.h"
 #include "model/dozStreams.h"
 #include "model/dozUtils.h"
+#include "model/excel/xlscommon.h"
 #include "model/strings/dozstrings_io.h"
 #include "runtime/FloatText.h"
 #include "runtime/Format.h"

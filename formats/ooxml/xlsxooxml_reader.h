@@ -10,10 +10,10 @@
 #include <unordered_map>
 #include <vector>
 
-#include "formats/biff/dozPalette.h"
 #include "formats/ooxml/xlsxooxml.h"
 #include "formats/package/dozXMLCommon.h"
 #include "model/dozUnreadParts.h"
+#include "model/excel/dozPalette.h"
 #include "model/roDadovedirad.h"
 
 namespace celvane {

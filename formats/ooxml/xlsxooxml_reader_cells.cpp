@@ -1,7 +1,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "formats/biff/xlscommon.h"
 #include "formats/ooxml/xlsxooxml_dom.h"
 #include "formats/ooxml/xlsxooxml_reader.h"
 #include "formats/ooxml/xlsxooxml_sheetdata.h"
@@ -9,6 +8,7 @@
 #include "formula/dozExprParser.h"
 #include "model/dozAddress.h"
 #include "model/dozUtils.h"
+#include "model/excel/xlscommon.h"
 #include "runtime/FloatText.h"
 #include "runtime/Format.h"
 #include "runtime/Utf8.h"

@@ -1,6 +1,5 @@
 #include <cmath>
 
-#include "formats/biff/xlscommon.h"
 #include "formats/ooxml/xlsxooxml_dom.h"
 #include "formats/ooxml/xlsxooxml_reader.h"
 #include "formats/ooxml/xlsxstrings.h"
@@ -8,6 +7,7 @@
 #include "model/dozColors.h"
 #include "model/dozCrypto.h"
 #include "model/dozUtils.h"
+#include "model/excel/xlscommon.h"
 #include "runtime/FloatText.h"
 #include "runtime/StrUtils.h"
 

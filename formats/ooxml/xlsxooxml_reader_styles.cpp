@@ -1,12 +1,12 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "formats/biff/xlscommon.h"
 #include "formats/ooxml/xlsxooxml_dom.h"
 #include "formats/ooxml/xlsxooxml_reader.h"
 #include "formats/ooxml/xlsxstrings.h"
 #include "model/dozColors.h"
 #include "model/dozUtils.h"
+#include "model/excel/xlscommon.h"
 #include "runtime/FloatText.h"
 #include "runtime/StrUtils.h"
 

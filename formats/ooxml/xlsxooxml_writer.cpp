@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "formats/biff/xlscommon.h"
 #include "formats/ooxml/xlsxooxml_writer_features.h"
 #include "formula/dozExprParser.h"
 #include "model/dozAddress.h"
+#include "model/excel/xlscommon.h"
 #include "model/images/dozImages.h"
 #include "runtime/Format.h"
 #include "runtime/StrUtils.h"

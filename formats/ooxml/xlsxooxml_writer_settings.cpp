@@ -1,11 +1,11 @@
 #include <algorithm>
 #include <cmath>
 
-#include "formats/biff/xlscommon.h"
 #include "formats/ooxml/xlsxooxml_writer.h"
 #include "model/dozAddress.h"
 #include "model/dozCrypto.h"
 #include "model/dozUtils.h"
+#include "model/excel/xlscommon.h"
 #include "runtime/FloatText.h"
 
 namespace celvane {

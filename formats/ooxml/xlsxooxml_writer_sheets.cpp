@@ -2,12 +2,12 @@
 #include <cmath>
 #include <cstring>
 
-#include "formats/biff/xlscommon.h"
 #include "formats/ooxml/xlsxooxml_writer.h"
 #include "formats/ooxml/xlsxooxml_writer_features.h"
 #include "formula/dozExprParser.h"
 #include "model/dozAddress.h"
 #include "model/dozUtils.h"
+#include "model/excel/xlscommon.h"
 #include "model/strings/dozstrings_writers.h"
 #include "model/worksheet_hyperlinktext.h"
 #include "runtime/FloatText.h"

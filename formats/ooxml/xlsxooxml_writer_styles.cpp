@@ -1,8 +1,8 @@
 #include <algorithm>
 
-#include "formats/biff/xlscommon.h"
 #include "formats/ooxml/xlsxooxml_writer.h"
 #include "model/dozUtils.h"
+#include "model/excel/xlscommon.h"
 #include "runtime/FloatText.h"
 
 namespace celvane {

@@ -3,11 +3,11 @@
 #include <charconv>
 #include <cmath>
 
-#include "formats/biff/xlscommon.h"
 #include "formats/text/textstrings.h"
 #include "formula/dozExprParser.h"
 #include "model/dozLeftOut.h"
 #include "model/dozUtils.h"
+#include "model/excel/xlscommon.h"
 #include "model/numformat/dozNumFormat.h"
 #include "runtime/FloatText.h"
 #include "runtime/StrUtils.h"

@@ -82,6 +82,10 @@ class TsWikiTableWriter : public TsCustomSpreadWriter {
   void WriteNumber(TStream&, uint32_t, uint32_t, double, PCell) override {}
 
   void WriteToStrings_WikiMedia(TStringList& AStrings);
+  // The line that opens the table, with the sheet's grid lines and the default font.
+  std::string TableStart(const TsWorksheet& ASheet) const;
+  // The style attribute's text of a cell's format; ACellText takes the font's styles as tags.
+  std::string CellStyle(const TsCellFormat& AFormat, PCell ACell, std::string& ACellText) const;
   std::string BorderAsStyle(TsCellBorder ASide, const TsCellBorderStyle& AStyle) const;
 };
 

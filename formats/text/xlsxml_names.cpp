@@ -2,12 +2,12 @@
 // RefersTo holds a range or a formula in R1C1 notation, in a Names element of
 // the workbook (workbook names) or of a worksheet (the sheet's own names,
 // beside its print names).
-#include "formats/biff/xlscommon.h"
 #include "formats/text/xlsxml.h"
 #include "formula/dozExprParser.h"
 #include "formula/dozSheetNameText.h"
 #include "model/dozAddress.h"
 #include "model/dozUtils.h"
+#include "model/excel/xlscommon.h"
 #include "model/strings/dozstrings_io.h"
 #include "runtime/StrUtils.h"
 

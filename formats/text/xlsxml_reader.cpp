@@ -1,9 +1,9 @@
 #include <algorithm>
 
-#include "formats/biff/xlscommon.h"
 #include "formats/text/textstrings.h"
 #include "formats/text/xlsxml.h"
 #include "model/dozUtils.h"
+#include "model/excel/xlscommon.h"
 #include "runtime/DateTimeISO.h"
 #include "runtime/FloatText.h"
 #include "runtime/MappedFile.h"

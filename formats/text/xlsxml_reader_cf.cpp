@@ -31,6 +31,87 @@ TsCellBorderStyle ReadCSSBorder(std::string_view AValue) {
   return style;
 }
 
+// A border side that a declaration did not name.
+constexpr TsCellBorderStyle kXMLCFThinBorder{lsThin, scNotDefined};
+
+// What the CSS declarations of a condition's Format element set.
+struct TXMLCFStyle {
+  TsColor BgColor = scNotDefined;
+  TsColor PatternColor = scNotDefined;
+  TsColor FontColor = scNotDefined;
+  TsFillStyle Fill = fsNoFill;
+  TsFontStyles FontStyle;
+  TsCellBorders Borders;
+  std::array<TsCellBorderStyle, 6> SideStyles{kXMLCFThinBorder, kXMLCFThinBorder, kXMLCFThinBorder,
+                                              kXMLCFThinBorder, kXMLCFThinBorder, kXMLCFThinBorder};
+  TsCellBorderStyle Shorthand = kXMLCFThinBorder;
+};
+
+void ReadXMLCFDeclaration(const std::string& AKey, const std::string& AValue, TXMLCFStyle& AStyle) {
+  TsCellBorder side;
+  if (AKey == "background") {
+    AStyle.BgColor = HTMLColorStrToColor(AValue);
+  } else if (AKey == "mso-pattern") {
+    std::string rest;
+    for (const std::string& word : SplitStr(AValue, ' ')) {
+      size_t i = 1;
+      while (i < CSSFillPatternNames.size() && CSSFillPatternNames[i] != word) ++i;
+      if (i < CSSFillPatternNames.size()) {
+        AStyle.Fill = static_cast<TsFillStyle>(i);
+      } else {
+        if (!rest.empty()) rest += ' ';
+        rest += word;
+      }
+    }
+    AStyle.PatternColor = HTMLColorStrToColor(Trim(rest));
+  } else if (AKey == "font-style") {
+    if (AValue == "italic") AStyle.FontStyle.Include(fssItalic);
+  } else if (AKey == "font-weight") {
+    if (StrToInt(AValue) > 500) AStyle.FontStyle.Include(fssBold);
+  } else if (AKey == "text-line-through") {
+    AStyle.FontStyle.Include(fssStrikeOut);
+  } else if (AKey == "color") {
+    AStyle.FontColor = HTMLColorStrToColor(AValue);
+  } else if (AKey == "border") {
+    AStyle.Borders = TsCellBorders{cbNorth, cbWest, cbEast, cbSouth};
+    AStyle.Shorthand = ReadCSSBorder(AValue);
+  } else if (AKey != "border-diagonal-right" && AKey != "border-diagonal-left" &&
+             CSSBorderNameToCellBorder(AKey, side)) {
+    if (AValue == "none") return;
+    AStyle.Borders.Include(side);
+    AStyle.SideStyles[side] = ReadCSSBorder(AValue);
+  }
+}
+
+// The cell format of a rule, with a font of its own when the style sets one.
+TsCellFormat XMLCFStyleFormat(const TXMLCFStyle& AStyle, TsWorkbook& AWorkbook) {
+  TsCellFormat fmt;
+  InitFormatRecord(fmt);
+  if (AStyle.BgColor != scNotDefined || AStyle.PatternColor != scNotDefined || AStyle.Fill != fsNoFill) {
+    if (AStyle.PatternColor != scNotDefined)
+      fmt.SetBackground(AStyle.Fill, AStyle.PatternColor, AStyle.BgColor);
+    else
+      fmt.SetBackgroundColor(AStyle.BgColor);
+  }
+  if (!AStyle.FontStyle.Empty() || AStyle.FontColor != scNotDefined) {
+    std::unique_ptr<TsFont> font = AWorkbook.CloneFont(fmt.FontIndex);
+    if (!font) font = std::make_unique<TsFont>();
+    if (!AStyle.FontStyle.Empty()) font->Style = AStyle.FontStyle;
+    if (AStyle.FontColor != scNotDefined) font->Color = AStyle.FontColor;
+    fmt.SetFont(AWorkbook.AddFontObject(std::move(font)));
+  }
+  if (AStyle.Shorthand.Color == scNotDefined) {
+    for (int32_t i = cbNorth; i <= cbDiagDown; ++i) {
+      const auto side = static_cast<TsCellBorder>(i);
+      if (AStyle.Borders.Contains(side))
+        fmt.SetBorders({side}, AStyle.SideStyles[i].Color, AStyle.SideStyles[i].LineStyle);
+    }
+  } else {
+    fmt.SetBorders({cbNorth, cbWest, cbEast, cbSouth}, AStyle.Shorthand.Color, AStyle.Shorthand.LineStyle);
+  }
+  return fmt;
+}
+
 }  // namespace
 
 void TsSpreadExcelXMLReader::ReadConditionalFormatting(TDOMNode ANode, TsWorksheet* AWorksheet) {
@@ -77,13 +158,7 @@ void TsSpreadExcelXMLReader::ReadCFCondition(TDOMNode ANode, TsWorksheet* AWorks
   bool qualified = false;
   TsCFCondition condition = cfcEqual;
   TVariant operand1, operand2;
-  TsColor bgColor = scNotDefined, patternColor = scNotDefined, fontColor = scNotDefined;
-  TsFillStyle fill = fsNoFill;
-  TsFontStyles fontStyle;
-  TsCellBorders borders;
-  std::array<TsCellBorderStyle, 6> sideStyles;
-  sideStyles.fill({lsThin, scNotDefined});
-  TsCellBorderStyle shorthand{lsThin, scNotDefined};
+  TXMLCFStyle style;
 
   for (TDOMNode item = ANode.first_child(); item; item = item.next_sibling()) {
     if (item.type() != pugi::node_element) continue;
@@ -102,41 +177,7 @@ void TsSpreadExcelXMLReader::ReadCFCondition(TDOMNode ANode, TsWorksheet* AWorks
       for (const std::string& decl : SplitStr(GetAttrValue(item, "Style"), ';')) {
         const size_t colon = decl.find(':');
         if (colon == std::string::npos) continue;
-        const std::string key = Trim(decl.substr(0, colon));
-        const std::string value = Trim(decl.substr(colon + 1));
-        TsCellBorder side;
-        if (key == "background") {
-          bgColor = HTMLColorStrToColor(value);
-        } else if (key == "mso-pattern") {
-          std::string rest;
-          for (const std::string& word : SplitStr(value, ' ')) {
-            size_t i = 1;
-            while (i < CSSFillPatternNames.size() && CSSFillPatternNames[i] != word) ++i;
-            if (i < CSSFillPatternNames.size()) {
-              fill = static_cast<TsFillStyle>(i);
-            } else {
-              if (!rest.empty()) rest += ' ';
-              rest += word;
-            }
-          }
-          patternColor = HTMLColorStrToColor(Trim(rest));
-        } else if (key == "font-style") {
-          if (value == "italic") fontStyle.Include(fssItalic);
-        } else if (key == "font-weight") {
-          if (StrToInt(value) > 500) fontStyle.Include(fssBold);
-        } else if (key == "text-line-through") {
-          fontStyle.Include(fssStrikeOut);
-        } else if (key == "color") {
-          fontColor = HTMLColorStrToColor(value);
-        } else if (key == "border") {
-          borders = TsCellBorders{cbNorth, cbWest, cbEast, cbSouth};
-          shorthand = ReadCSSBorder(value);
-        } else if (key != "border-diagonal-right" && key != "border-diagonal-left" &&
-                   CSSBorderNameToCellBorder(key, side)) {
-          if (value == "none") continue;
-          borders.Include(side);
-          sideStyles[side] = ReadCSSBorder(value);
-        }
+        ReadXMLCFDeclaration(Trim(decl.substr(0, colon)), Trim(decl.substr(colon + 1)), style);
       }
     }
   }
@@ -165,32 +206,8 @@ void TsSpreadExcelXMLReader::ReadCFCondition(TDOMNode ANode, TsWorksheet* AWorks
     FWorkbook->AddErrorMsg(rsXMLCFNoCondition);
     return;
   }
-
-  TsCellFormat fmt;
-  InitFormatRecord(fmt);
-  if (bgColor != scNotDefined || patternColor != scNotDefined || fill != fsNoFill) {
-    if (patternColor != scNotDefined)
-      fmt.SetBackground(fill, patternColor, bgColor);
-    else
-      fmt.SetBackgroundColor(bgColor);
-  }
-  if (!fontStyle.Empty() || fontColor != scNotDefined) {
-    std::unique_ptr<TsFont> font = FWorkbook->CloneFont(fmt.FontIndex);
-    if (!font) font = std::make_unique<TsFont>();
-    if (!fontStyle.Empty()) font->Style = fontStyle;
-    if (fontColor != scNotDefined) font->Color = fontColor;
-    fmt.SetFont(FWorkbook->AddFontObject(std::move(font)));
-  }
-  if (shorthand.Color == scNotDefined) {
-    for (int32_t i = cbNorth; i <= cbDiagDown; ++i) {
-      const auto side = static_cast<TsCellBorder>(i);
-      if (borders.Contains(side)) fmt.SetBorders({side}, sideStyles[i].Color, sideStyles[i].LineStyle);
-    }
-  } else {
-    fmt.SetBorders({cbNorth, cbWest, cbEast, cbSouth}, shorthand.Color, shorthand.LineStyle);
-  }
-  AWorksheet->WriteConditionalCellFormatOperands(ARanges, condition, operand1, operand2,
-                                                 FWorkbook->AddCellFormat(fmt));
+  AWorksheet->WriteConditionalCellFormatOperands(
+      ARanges, condition, operand1, operand2, FWorkbook->AddCellFormat(XMLCFStyleFormat(style, *FWorkbook)));
 }
 
 }  // namespace celvane

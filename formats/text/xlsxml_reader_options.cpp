@@ -1,8 +1,8 @@
-#include "formats/biff/xlscommon.h"
 #include "formats/text/textstrings.h"
 #include "formats/text/xlsxml.h"
 #include "model/dozAddress.h"
 #include "model/dozUtils.h"
+#include "model/excel/xlscommon.h"
 #include "runtime/FloatText.h"
 #include "runtime/StrUtils.h"
 

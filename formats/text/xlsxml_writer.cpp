@@ -1,12 +1,12 @@
 #include <charconv>
 #include <cmath>
 
-#include "formats/biff/xlscommon.h"
 #include "formats/text/xlsxml.h"
 #include "formula/dozExprParser.h"
 #include "model/dozAddress.h"
 #include "model/dozLeftOut.h"
 #include "model/dozUtils.h"
+#include "model/excel/xlscommon.h"
 #include "model/strings/dozstrings_writers.h"
 #include "runtime/CounterScope.h"
 #include "runtime/DateTimeISO.h"

@@ -1,4 +1,6 @@
 // The built-in function table: registration order, letters, Excel codes and volatility.
+#include <iterator>
+
 #include "formula/dozFunc.h"
 
 namespace celvane {
@@ -133,6 +135,8 @@ constexpr TBuiltInEntry BuiltInTable[] = {
 };
 
 }  // namespace
+
+static_assert(std::size(BuiltInTable) == kBuiltInFunctionCount, "a built-in function added or removed");
 
 void RegisterBuiltInFunctions(TsBuiltInExpressionManager& ARegistry) {
   for (const TBuiltInEntry& entry : BuiltInTable)

@@ -539,6 +539,12 @@ TEST_F(MainActions, MenusAndToolBarsHoldTheirEntries) {
             form->menuBar()->findChild<QAction*>("AcCalcNotYetCalculated", Qt::FindDirectChildrenOnly));
 }
 
+// A name in a menu, tool-bar or pop-up list that no row of the table has would leave its entry out
+// without a word.
+TEST_F(MainActions, EveryNameInTheMenuAndToolBarListsIsARowOfTheTable) {
+  EXPECT_EQ(std::vector<std::string>{}, form->UnknownMenuEntries());
+}
+
 // The table of commands: each row one QAction of its own name with a text, an action or a command of
 // the window's own; a spreadsheet action's check is the QAction's, and the rows' icons are set.
 TEST_F(MainActions, EveryRowOfTheTableIsACommandOfItsOwn) {

@@ -16,6 +16,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ai/AIFunctions.h"
@@ -34,6 +35,7 @@
 #include "tests/app/WindowFixture.h"
 #include "tests/support/PaintCounter.h"
 #include "tests/support/ScratchDir.h"
+#include "tests/support/SheetPrint.h"
 
 namespace celvane {
 namespace {
@@ -74,6 +76,31 @@ class MainDialogs : public testing::TWindowFixture {
   // The window's own message boxes, before the fixture records the messages instead.
   std::function<void(const std::string&)> windowShowMessage;
 };
+
+// The program's one wiring of the dialogs: a dialog whose Connect function it leaves out has
+// a command that stays disabled.
+class ProgramDialogs : public testing::TWindowFixture {};
+
+TEST_F(ProgramDialogs, ConnectAllDialogsSetsEveryHookOfTheWindow) {
+  options.ConnectDialogs = ConnectAllDialogs;
+  const TMainDialogs& d = Open().Dialogs;
+  const std::pair<const char*, bool> hooks[] = {
+      {"Sort", bool(d.Sort)},
+      {"Search", bool(d.Search)},
+      {"Hyperlink", bool(d.Hyperlink)},
+      {"NumberFormat", bool(d.NumberFormat)},
+      {"RowHeight", bool(d.RowHeight)},
+      {"ColWidth", bool(d.ColWidth)},
+      {"Zoom", bool(d.Zoom)},
+      {"Protection", bool(d.Protection)},
+      {"CSVParams", bool(d.CSVParams)},
+      {"CurrencySymbols", bool(d.CurrencySymbols)},
+      {"FormatSettings", bool(d.FormatSettings)},
+      {"PerplexitySettings", bool(d.PerplexitySettings)},
+      {"AskLocalSettings", bool(d.AskLocalSettings)},
+  };
+  for (const auto& [name, set] : hooks) EXPECT_TRUE(set) << name;
+}
 
 TEST_F(MainDialogs, SortingB2ToD100ByColumnCDescending) {
   // Column C holds a permutation of 1..99; B and D belong to their row.
@@ -179,6 +206,35 @@ TEST_F(MainDialogs, ReplaceAllRepaintsTheGridOnceAfterTheCellsChanged) {
   EXPECT_EQ("new 39", Sheet()->ReadAsTextAt(39, 1));
   EXPECT_EQ("new 0!", Sheet()->ReadAsTextAt(0, 2));
   search->done(QDialog::Rejected);
+  DefaultSearchParams() = {"", {}, swWorksheet};
+  DefaultReplaceParams() = {"", {roConfirmReplacement}};
+}
+
+// Replace all over two sheets is one step: Undo brings back both, with their formulas' results.
+TEST_F(MainDialogs, UndoTakesBackAReplaceAllAtOnce) {
+  TsWorkbook* book = form->WorkbookSource()->Workbook();
+  book->SetOptions(book->Options() + boAutoCalc);
+  for (uint32_t r = 0; r < 5; ++r) Sheet()->WriteText(r, 1, "old " + std::to_string(r));
+  Sheet()->WriteFormulaAt(0, 2, "B1&\"!\"");
+  book->AddWorksheet("Other")->WriteText(3, 3, "old there");
+  form->WorkbookSource()->SelectWorksheet(book->GetWorksheetByIndex(0));
+  book->UndoStack().Clear();
+  const std::string before = testing::PrintWorkbook(*book);
+  form->Action("AcSearch")->trigger();
+  auto* search = form->findChild<TSearchForm*>();
+  ASSERT_NE(nullptr, search);
+  search->SetTabIndex(TSearchForm::tabReplace);
+  search->SetSearchParams({"old", {soStartAtBeginningEnd}, swWorkbook});
+  search->SetReplaceParams({"new", {roReplaceAll}});
+  search->ExecuteClick(false);
+  search->done(QDialog::Rejected);
+  ASSERT_EQ("new there", book->GetWorksheetByIndex(1)->ReadAsTextAt(3, 3));
+  const std::string after = testing::PrintWorkbook(*book);
+  Run("AcUndo");
+  EXPECT_EQ(before, testing::PrintWorkbook(*book));
+  EXPECT_EQ("old 0!", book->GetWorksheetByIndex(0)->ReadAsTextAt(0, 2));
+  Run("AcRedo");
+  EXPECT_EQ(after, testing::PrintWorkbook(*book));
   DefaultSearchParams() = {"", {}, swWorksheet};
   DefaultReplaceParams() = {"", {roConfirmReplacement}};
 }

@@ -17,6 +17,8 @@ class FakeActionHost : public TsActionHost {
     // As the workbook source: a new sheet becomes current, a removed one gives way to the first.
     Book.OnAddWorksheet = [this](TsWorkbook*, TsWorksheet* ASheet) { Current = ASheet; };
     Book.OnRemoveWorksheet = [this](TsWorkbook*, int32_t) { Current = Book.GetWorksheetByIndex(0); };
+    // The reports of the edit path, which the source turns into one repaint.
+    Book.OnEdited = [this](TsWorksheet*, const TsCellRangeArray&, TsEditKind) { ++Reports; };
   }
   TsWorkbook* Workbook() const override { return const_cast<TsWorkbook*>(&Book); }
   TsWorksheet* Worksheet() const override { return Current; }
@@ -39,7 +41,6 @@ class FakeActionHost : public TsActionHost {
     Pending = AOperation;
   }
   TsCopyOperation PendingOperation() const override { return Pending; }
-  void CellsChanged(const TsCellRangeArray&) override { ++Reports; }
 
   void ShowError(const std::string& AMessage) override { Errors.push_back(AMessage); }
   void ShowInfo(const std::string& AMessage) override { Infos.push_back(AMessage); }

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "formula/dozExprErrors.h"
+#include "formula/dozFunc.h"
 #include "formula/dozFuncRegistry.h"
 #include "runtime/Exceptions.h"
 
@@ -178,7 +179,7 @@ TEST(Registry, NameTableOutlivesItsRegistry) {
   EXPECT_NE(nullptr, GetBuiltInExpressionManager()->FindIdentifier("FRESH"));
   // Made anew, it holds the built-in functions again, and only those.
   FreeBuiltInExpressionManager();
-  EXPECT_EQ(109, GetBuiltInExpressionManager()->IdentifierCount());
+  EXPECT_EQ(kBuiltInFunctionCount, GetBuiltInExpressionManager()->IdentifierCount());
   EXPECT_EQ(nullptr, GetBuiltInExpressionManager()->FindIdentifier("FRESH"));
   ExchangeBuiltInExpressionManager(std::move(saved));
 }

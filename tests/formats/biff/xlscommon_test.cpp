@@ -8,9 +8,9 @@
 #include <optional>
 
 #include "formats/biff/xlsbiff8.h"
-#include "formats/biff/xlscommon.h"
 #include "formats/biff/xlscommon_records.h"
 #include "model/dozTypes.h"
+#include "model/excel/xlscommon.h"
 #include "runtime/Exceptions.h"
 #include "runtime/Streams.h"
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "formats/biff/xlscommon.h"
 #include "model/dozUtils.h"
+#include "model/excel/xlscommon.h"
 #include "tests/formats/ooxml/ooxml_fixture.h"
 #include "tests/support/ScratchDir.h"
 #include "tests/support/TestData.h"

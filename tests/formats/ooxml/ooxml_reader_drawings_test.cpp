@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "formats/biff/xlscommon.h"
 #include "formats/ooxml/xlsxooxml_reader_features.h"
+#include "model/excel/xlscommon.h"
 #include "runtime/DateTime.h"
 #include "tests/formats/ooxml/ooxml_fixture.h"
 #include "tests/formats/ooxml/ooxml_images.h"

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "formats/biff/xlscommon.h"
+#include "model/excel/xlscommon.h"
 #include "xlsxml_fixture.h"
 
 namespace celvane::testing {

@@ -156,9 +156,9 @@ INSTANTIATE_TEST_SUITE_P(Table, BuiltInFunctionCases, ::testing::ValuesIn(CaseSe
 TEST(BuiltInFunctionTable, RegistersAllFunctionsInTableOrder) {
   TsBuiltInExpressionManager registry;
   RegisterBuiltInFunctions(registry);
-  ASSERT_EQ(registry.IdentifierCount(), 109);
+  ASSERT_EQ(registry.IdentifierCount(), kBuiltInFunctionCount);
   EXPECT_EQ(registry.Identifiers(0)->Name(), "ABS");
-  EXPECT_EQ(registry.Identifiers(108)->Name(), "ROW");
+  EXPECT_EQ(registry.Identifiers(kBuiltInFunctionCount - 1)->Name(), "ROW");
   EXPECT_EQ(registry.FindByExcelCode(1)->Name(), "IF");
   // IFS and IFERROR share 255; the later registration, IFERROR, wins.
   EXPECT_EQ(registry.FindByExcelCode(255)->Name(), "IFERROR");

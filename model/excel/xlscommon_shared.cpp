@@ -6,8 +6,8 @@
 #include <string>
 #include <utility>
 
-#include "formats/biff/xlscommon.h"
 #include "model/dozTypes.h"
+#include "model/excel/xlscommon.h"
 #include "runtime/DateTimeISO.h"
 #include "runtime/Format.h"
 #include "runtime/StrUtils.h"

@@ -1,4 +1,4 @@
-#include "formats/biff/dozPalette.h"
+#include "model/excel/dozPalette.h"
 
 #include <algorithm>
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "formats/biff/xlscommon.h"
+#include "model/excel/xlscommon.h"
 #include "model/roDadovedirad.h"
 #include "runtime/StrUtils.h"
 

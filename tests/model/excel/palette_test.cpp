@@ -3,7 +3,7 @@
 
 #include <array>
 
-#include "formats/biff/dozPalette.h"
+#include "model/excel/dozPalette.h"
 #include "model/roDadovedirad.h"
 
 namespace celvane {

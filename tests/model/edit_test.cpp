@@ -1,0 +1,402 @@
+#include "model/worksheet_edit.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "model/dozUtils.h"
+#include "model/strings/dozstrings_edit.h"
+#include "tests/formula/expr_test_fixture.h"
+#include "tests/support/SheetPrint.h"
+
+namespace celvane {
+namespace {
+
+using testing::PrintWorkbook;
+
+// ---------------------------------------------------------------- the protection rule
+
+struct TProtectionCase {
+  bool SheetProtected;
+  bool CellsProtected;
+  bool CellLocked;
+  bool Merged;
+  bool Locked;
+};
+
+class ProtectionRuleTest : public ::testing::TestWithParam<TProtectionCase> {};
+
+// B2 holds a value (its lock as the case says), C2 and D2 have no record; with Merged, B2:D2 is one
+// merge whose base is B2, so C2 and D2 read B2's lock instead of the default format's.
+TEST_P(ProtectionRuleTest, LockedWhereSheetAndCellsAreProtectedAndThePositionsFormatLocks) {
+  const TProtectionCase& c = GetParam();
+  TsWorkbook book;
+  TsWorksheet* sheet = book.AddWorksheet("S");
+  PCell cell = sheet->WriteNumber(1, 1, 5);
+  sheet->WriteCellProtection(cell, c.CellLocked ? TsCellProtections{cpLockCell} : TsCellProtections{});
+  if (c.Merged) sheet->MergeCells(1, 1, 1, 3);
+  sheet->SetProtection(c.CellsProtected ? TsWorksheetProtections{spCells} : TsWorksheetProtections{});
+  sheet->Protect(c.SheetProtected);
+
+  EXPECT_EQ(PositionLocked(*sheet, 1, 1), c.Locked);
+  EXPECT_EQ(RangesLocked(*sheet, {{1, 1, 1, 1}}), c.Locked);
+  // A merged position is its base; an unmerged one without a record reads the default (locked).
+  const bool emptyLocked = c.SheetProtected && c.CellsProtected && (c.Merged ? c.CellLocked : true);
+  EXPECT_EQ(PositionLocked(*sheet, 1, 3), emptyLocked);
+  EXPECT_EQ(TsSheetEdit(*sheet, {{1, 1, 1, 1}}, ekCells, "x").Allowed(), !c.Locked);
+}
+
+const TProtectionCase kProtectionCases[] = {
+    {false, false, false, false, false}, {false, false, true, false, false},
+    {false, true, true, false, false},   {false, true, true, true, false},
+    {true, false, true, false, false},   {true, false, true, true, false},
+    {true, false, false, false, false},  {true, true, true, false, true},
+    {true, true, false, false, false},   {true, true, true, true, true},
+    {true, true, false, true, false},    {false, false, false, true, false},
+};
+INSTANTIATE_TEST_SUITE_P(Cases, ProtectionRuleTest, ::testing::ValuesIn(kProtectionCases));
+
+TEST(ProtectionRule, AColumnUnlockedWholeLetsItsEmptyPositionsBeEdited) {
+  TsWorkbook book;
+  TsWorksheet* sheet = book.AddWorksheet("S");
+  TsCellFormat open = book.GetCellFormat(0);
+  open.Protection = {};
+  sheet->WriteColFormatIndex(2, book.AddCellFormat(open));
+  sheet->SetProtection({spCells});
+  sheet->Protect(true);
+  EXPECT_FALSE(PositionLocked(*sheet, 100, 2));
+  EXPECT_FALSE(RangesLocked(*sheet, {{0, 2, MaxSheetRow, 2}}));
+  EXPECT_TRUE(RangesLocked(*sheet, {{0, 1, MaxSheetRow, 2}}));
+}
+
+TEST(ProtectionRule, StructureIsRefusedOnAProtectedSheetAndSheetsWhileTheWorkbookLocksThem) {
+  TsWorkbook book;
+  TsWorksheet* sheet = book.AddWorksheet("S");
+  sheet->Protect(true);
+  TsSheetEdit rows(*sheet, {}, ekStructure, "x");
+  EXPECT_FALSE(rows.Allowed());
+  EXPECT_STREQ(rows.Refusal(), rsSheetProtected);
+  book.SetProtection({bpLockStructure});
+  TsSheetEdit sheets(book, sheet, "x");
+  EXPECT_FALSE(sheets.Allowed());
+  EXPECT_EQ(sheets.AddSheet("T"), nullptr);
+  EXPECT_EQ(book.GetWorksheetCount(), 1);
+}
+
+// ---------------------------------------------------------------- undo and redo of each kind
+
+class EditUndoFixture : public ::testing::Test {
+ protected:
+  EditUndoFixture() {
+    sheet = book.AddWorksheet("Data");
+    other = book.AddWorksheet("Other");
+    sheet->WriteNumber(0, 0, 1);
+    sheet->WriteText(1, 0, "two");
+    sheet->WriteFormulaAt(2, 0, "A1*10");
+    sheet->WriteNumber(3, 0, 4);
+    sheet->WriteNumber(4, 0, 3);
+    sheet->WriteCommentAt(1, 1, "note");
+    sheet->WriteHyperlinkAt(2, 1, "https://example.org/");
+    sheet->MergeCells(5, 0, 6, 1);
+    sheet->WriteRowHeight(3, 30, suPoints);
+    sheet->WriteColWidth(1, 20, suChars);
+    sheet->WriteFontStyleAt(0, 0, {fssBold});
+    other->WriteFormulaAt(0, 0, "SUM(Data!A1:A5)");
+    other->WriteFormulaAt(1, 0, "Data!A4");
+  }
+
+  TsBuiltInExpressionManagerScope registryScope;
+  TsWorkbook book;
+  TsWorksheet* sheet;
+  TsWorksheet* other;
+};
+
+struct TEditCase {
+  const char* Name;
+  std::function<void(TsWorksheet& ASheet)> Edit;
+};
+
+class EditUndoTest : public EditUndoFixture, public ::testing::WithParamInterface<TEditCase> {};
+
+// Print, edit, undo: the print from before; redo: the print from after.
+TEST_P(EditUndoTest, UndoRestoresTheWorkbookAndRedoTheEdit) {
+  book.CalcFormulas();
+  const std::string before = PrintWorkbook(book);
+  GetParam().Edit(*sheet);
+  const std::string after = PrintWorkbook(book);
+  ASSERT_NE(after, before) << "the edit changed nothing";
+  ASSERT_TRUE(book.UndoStack().CanUndo());
+  EXPECT_EQ(book.UndoStack().UndoName(), GetParam().Name);
+  ASSERT_TRUE(book.Undo());
+  EXPECT_EQ(PrintWorkbook(book), before);
+  ASSERT_TRUE(book.Redo());
+  EXPECT_EQ(PrintWorkbook(book), after);
+  ASSERT_TRUE(book.Undo());
+  EXPECT_EQ(PrintWorkbook(book), before);
+}
+
+const TEditCase kEditCases[] = {
+    {"Typing",
+     [](TsWorksheet& S) {
+       TsSheetEdit edit(S, {{0, 0, 0, 0}}, ekCells, "Typing");
+       S.WriteNumber(0, 0, 99);
+     }},
+    {"Delete",
+     [](TsWorksheet& S) {
+       TsSheetEdit edit(S, {{0, 0, 6, 1}}, ekCells, "Delete");
+       for (uint32_t r = 0; r <= 6; ++r)
+         for (uint32_t c = 0; c <= 1; ++c) S.DeleteCell(S.FindCell(r, c));
+     }},
+    {"Bold",
+     [](TsWorksheet& S) {
+       TsSheetEdit edit(S, {{0, 0, 9, 3}}, ekFormats, "Bold");
+       for (uint32_t r = 0; r <= 9; ++r)
+         for (uint32_t c = 0; c <= 3; ++c) S.WriteFontStyleAt(r, c, {fssItalic});
+     }},
+    {"Whole columns",
+     [](TsWorksheet& S) {
+       TsSheetEdit edit(S, {{0, 0, MaxSheetRow, 2}}, ekFormats, "Whole columns");
+       for (uint32_t c = 0; c <= 2; ++c) S.WriteColFormatIndex(c, S.Workbook()->GetNumCellFormats() - 1);
+       S.WriteFontStyleAt(0, 0, {fssItalic});
+     }},
+    {"Merge",
+     [](TsWorksheet& S) {
+       TsSheetEdit edit(S, {{0, 0, 2, 1}}, ekCells, "Merge");
+       S.MergeCells(0, 0, 2, 1);
+     }},
+    {"Unmerge",
+     [](TsWorksheet& S) {
+       TsSheetEdit edit(S, {{5, 0, 6, 1}}, ekCells, "Unmerge");
+       S.UnmergeCells(5, 0);
+     }},
+    {"Comment",
+     [](TsWorksheet& S) {
+       TsSheetEdit edit(S, {{1, 1, 1, 1}}, ekCells, "Comment");
+       S.WriteComment(S.GetCell(1, 1), "changed");
+     }},
+    {"Row height",
+     [](TsWorksheet& S) {
+       TsSheetEdit edit(S, {}, ekStructure, "Row height");
+       edit.AddRows(3, 4);
+       S.WriteRowHeight(3, 12, suPoints);
+       S.WriteRowHeight(4, 40, suPoints);
+     }},
+    {"Column width",
+     [](TsWorksheet& S) {
+       TsSheetEdit edit(S, {}, ekStructure, "Column width");
+       edit.AddCols(1, 1);
+       S.WriteColWidth(1, 5, suChars);
+     }},
+    {"Freeze panes",
+     [](TsWorksheet& S) {
+       TsSheetEdit edit(S, {}, ekStructure, "Freeze panes");
+       edit.AddView();
+       S.SetFrozenRows(2);
+       TsSheetOptions options = S.Options();
+       S.SetOptions(options.Include(soHasFrozenPanes));
+     }},
+    {"Sort",
+     [](TsWorksheet& S) {
+       TsSheetEdit edit(S, {{0, 0, 4, 2}}, ekCells, "Sort");
+       TsSortParams params;
+       InitSortParams(params, true, 1, 0);
+       edit.Sort(params, {0, 0, 4, 2});
+     }},
+    {"Insert rows",
+     [](TsWorksheet& S) {
+       TsSheetEdit edit(S, {}, ekStructure, "Insert rows");
+       edit.InsertRows(1, 2);
+     }},
+    {"Insert columns",
+     [](TsWorksheet& S) {
+       TsSheetEdit edit(S, {}, ekStructure, "Insert columns");
+       edit.InsertCols(0, 1);
+     }},
+    {"Delete rows",
+     [](TsWorksheet& S) {
+       TsSheetEdit edit(S, {}, ekStructure, "Delete rows");
+       edit.DeleteRows(1, 3);
+     }},
+    {"Delete columns",
+     [](TsWorksheet& S) {
+       TsSheetEdit edit(S, {}, ekStructure, "Delete columns");
+       edit.DeleteCols(0, 1);
+     }},
+    {"Rename sheet",
+     [](TsWorksheet& S) {
+       TsSheetEdit edit(*S.Workbook(), &S, "Rename sheet");
+       edit.RenameSheet(&S, "Renamed");
+     }},
+    {"Add sheet",
+     [](TsWorksheet& S) {
+       TsSheetEdit edit(*S.Workbook(), &S, "Add sheet");
+       edit.AddSheet("Third");
+     }},
+    {"Move sheet",
+     [](TsWorksheet& S) {
+       TsSheetEdit edit(*S.Workbook(), &S, "Move sheet");
+       edit.MoveSheet(&S, 1);
+     }},
+    {"Delete sheet",
+     [](TsWorksheet& S) {
+       TsSheetEdit edit(*S.Workbook(), &S, "Delete sheet");
+       edit.DeleteSheet(&S);
+     }},
+};
+INSTANTIATE_TEST_SUITE_P(Cases, EditUndoTest, ::testing::ValuesIn(kEditCases), [](const auto& AInfo) {
+  std::string name = AInfo.param.Name;
+  for (char& ch : name)
+    if (ch == ' ') ch = '_';
+  return name;
+});
+
+// ---------------------------------------------------------------- a row delete exactly
+
+// The delete cuts a merge, turns references into #REF!, shrinks a range, a name and a conditional
+// range, takes a comment, a link and a row record with it and moves everything below.
+TEST_F(EditUndoFixture, UndoOfARowDeleteBringsBackWhatItCutElsewhere) {
+  sheet->MergeCells(8, 0, 10, 0);
+  sheet->WriteCommentAt(2, 2, "in the block");
+  sheet->WriteRowHeight(2, 25, suPoints);
+  other->WriteFormulaAt(2, 0, "Data!A3+Data!A2");
+  other->WriteFormulaAt(3, 0, "Data!A20");
+  book.DefinedNames().Add("Block", 0, 0, 1, 0, 3, 0);
+  sheet->WriteConditionalCellFormat(TsCFRanges(TsCellRange{1, 0, 9, 0}), cfcEqual, 0);
+  book.CalcFormulas();
+  const std::string before = PrintWorkbook(book);
+  {
+    TsSheetEdit edit(*sheet, {}, ekStructure, "Delete rows");
+    edit.DeleteRows(1, 2);
+  }
+  const std::string after = PrintWorkbook(book);
+  EXPECT_NE(after.find("#REF!"), std::string::npos) << after;
+  ASSERT_TRUE(book.Undo());
+  EXPECT_EQ(PrintWorkbook(book), before);
+  ASSERT_TRUE(book.Redo());
+  EXPECT_EQ(PrintWorkbook(book), after);
+}
+
+// ---------------------------------------------------------------- the stack
+
+TEST_F(EditUndoFixture, StepsGoBackInOrderAndANewEditDropsTheRedoSteps) {
+  const std::string s0 = PrintWorkbook(book);
+  {
+    TsSheetEdit edit(*sheet, {{0, 0, 0, 0}}, ekCells, "first");
+    sheet->WriteNumber(0, 0, 7);
+  }
+  const std::string s1 = PrintWorkbook(book);
+  {
+    TsSheetEdit edit(*sheet, {{0, 0, 0, 0}}, ekCells, "second");
+    sheet->WriteNumber(0, 0, 8);
+  }
+  ASSERT_TRUE(book.Undo());
+  EXPECT_EQ(PrintWorkbook(book), s1);
+  EXPECT_EQ(book.UndoStack().RedoName(), "second");
+  ASSERT_TRUE(book.Undo());
+  EXPECT_EQ(PrintWorkbook(book), s0);
+  EXPECT_FALSE(book.Undo());
+  ASSERT_TRUE(book.Redo());
+  {
+    TsSheetEdit edit(*sheet, {{1, 0, 1, 0}}, ekCells, "third");
+    sheet->WriteNumber(1, 0, 9);
+  }
+  EXPECT_FALSE(book.UndoStack().CanRedo());
+  EXPECT_EQ(book.UndoStack().UndoName(), "third");
+}
+
+TEST_F(EditUndoFixture, AnEditThatChangesNothingOrIsRefusedRecordsNothing) {
+  {
+    TsSheetEdit edit(*sheet, {{0, 0, 0, 0}}, ekCells, "same");
+    sheet->WriteNumber(0, 0, 1);
+  }
+  { TsSheetEdit edit(*sheet, {{20, 0, 20, 5}}, ekFormats, "nothing"); }
+  sheet->Protect(true);
+  sheet->SetProtection({spCells});
+  {
+    TsSheetEdit edit(*sheet, {{0, 0, 0, 0}}, ekCells, "refused");
+    EXPECT_FALSE(edit.Allowed());
+  }
+  EXPECT_FALSE(book.UndoStack().CanUndo());
+}
+
+TEST_F(EditUndoFixture, TheSavePointFollowsTheStack) {
+  book.UndoStack().MarkSaved();
+  {
+    TsSheetEdit edit(*sheet, {{0, 0, 0, 0}}, ekCells, "typing");
+    sheet->WriteNumber(0, 0, 2);
+  }
+  EXPECT_FALSE(book.UndoStack().AtSavePoint());
+  book.Undo();
+  EXPECT_TRUE(book.UndoStack().AtSavePoint());
+  book.Redo();
+  book.UndoStack().MarkSaved();
+  book.Undo();
+  {
+    TsSheetEdit edit(*sheet, {{0, 0, 0, 0}}, ekCells, "other");
+    sheet->WriteNumber(0, 0, 3);
+  }
+  // The saved state was in the redo steps that the new edit dropped: it cannot come back.
+  book.Undo();
+  EXPECT_FALSE(book.UndoStack().AtSavePoint());
+}
+
+TEST_F(EditUndoFixture, TheByteLimitDropsTheOldestStepsButKeepsTheLast) {
+  for (uint32_t i = 0; i < 5; ++i) {
+    TsSheetEdit edit(*sheet, {{10 + i, 0, 10 + i, 0}}, ekCells, "step");
+    sheet->WriteNumber(10 + i, 0, i);
+  }
+  const size_t all = book.UndoStack().Bytes();
+  book.UndoStack().SetByteLimit(all / 2);
+  EXPECT_LT(book.UndoStack().Count(), 5u);
+  EXPECT_LE(book.UndoStack().Bytes(), all / 2);
+  book.UndoStack().SetByteLimit(1);
+  EXPECT_EQ(book.UndoStack().Count(), 1u);
+  EXPECT_TRUE(book.Undo());
+}
+
+TEST_F(EditUndoFixture, UndoSelectsTheSheetAndTheRangeOfTheStep) {
+  sheet->SelectCell(3, 0);
+  sheet->SetSelection({{3, 0, 4, 0}});
+  {
+    TsSheetEdit edit(*sheet, {{3, 0, 4, 0}}, ekCells, "Delete");
+    sheet->DeleteCell(sheet->FindCell(3, 0));
+  }
+  book.SelectSheet(other);
+  sheet->SelectCell(0, 0);
+  TsCellRangeArray reported;
+  book.OnEdited = [&](TsWorksheet*, const TsCellRangeArray& ARanges, TsEditKind) { reported = ARanges; };
+  ASSERT_TRUE(book.Undo());
+  EXPECT_EQ(book.ActiveWorksheet(), sheet);
+  EXPECT_EQ(sheet->ActiveCellRow(), 3u);
+  ASSERT_EQ(sheet->GetSelection().size(), 1u);
+  EXPECT_EQ(sheet->GetSelection()[0].Row2, 4u);
+  ASSERT_EQ(reported.size(), 1u);
+  EXPECT_EQ(reported[0].Row1, 3u);
+}
+
+TEST_F(EditUndoFixture, AnEditReportsOnceAfterItsRecalculation) {
+  book.SetOptions(book.Options() + TsWorkbookOptions{boAutoCalc});
+  int reports = 0;
+  double seen = 0;
+  book.OnEdited = [&](TsWorksheet*, const TsCellRangeArray&, TsEditKind) {
+    ++reports;
+    seen = sheet->ReadAsNumberAt(2, 0);
+  };
+  {
+    TsSheetEdit edit(*sheet, {{0, 0, 0, 0}}, ekCells, "Typing");
+    {
+      TsSheetEdit inner(*sheet, {{0, 1, 0, 1}}, ekCells, "inner");
+      sheet->WriteNumber(0, 1, 5);
+    }
+    sheet->WriteNumber(0, 0, 3);
+  }
+  EXPECT_EQ(reports, 1);
+  EXPECT_DOUBLE_EQ(seen, 30);
+  EXPECT_EQ(book.UndoStack().Count(), 1u);
+  book.Undo();
+  EXPECT_EQ(sheet->FindCell(0, 1), nullptr);
+}
+
+}  // namespace
+}  // namespace celvane
