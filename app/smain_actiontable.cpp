@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <vector>
 
+#include "app/editcommands.h"
 #include "app/smain.h"
 #include "app/windowhabits.h"
 #include "controls/roDadovediradCtrls.h"
@@ -602,7 +603,8 @@ std::span<const TMainActionRow> MainActionTable() {
     std::vector<TMainActionRow> rows;
     for (std::span<const TMainActionRow> part : std::initializer_list<std::span<const TMainActionRow>>{
              kFileRows, kClipboardRows, kSheetRows, kFormatRows, kCommentRows, kZoomRows, kProtectionRows,
-             kNumFormatRows, kBorderRows, kRowColRows, kViewRows, kDialogRows, kCustomCopyRows, kRecalcRows})
+             kNumFormatRows, kBorderRows, kRowColRows, kViewRows, kDialogRows, kCustomCopyRows, kRecalcRows,
+             EditingActionRows()})
       rows.insert(rows.end(), part.begin(), part.end());
     return rows;
   }();

@@ -14,6 +14,7 @@
 #include "app/dialogs/saisettingsforms.h"
 #include "app/dialogs/scsvparamsform.h"
 #include "app/dialogs/scurrencyform.h"
+#include "app/dialogs/sfillseriesform.h"
 #include "app/dialogs/sformatsettingsform.h"
 #include "app/dialogs/sprotectionform.h"
 #include "app/dialogs/srowcolsize.h"
@@ -170,6 +171,11 @@ void ConnectViewDialogs(TMainForm& AForm, TModalRunner ARun) {
     AUnits = form.GetUnits();
     AType = form.GetColWidthType();
     return true;
+  };
+  d.FillSeries = [&AForm, ARun](TsSeriesParams& AParams, TsFillDirection& ADirection) {
+    TFillSeriesForm form(&AForm);
+    form.SetData(AParams, ADirection);
+    return ARun(form) && form.GetData(AParams, ADirection);
   };
   d.Zoom = [&AForm, ARun](TsWorksheet* ASheet, int32_t& APercent) {
     TZoomForm form(&AForm);

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/contextmenus.h"
 #include "app/dialogs/sSearchForm.h"
 #include "app/dialogs/szoomform.h"
 #include "app/smain.h"
@@ -110,7 +111,11 @@ void InstallWindowHabits(TMainForm& AForm) {
       edit->insertAction(entries[search + 1], AForm.Action("AcReplace"));
   }
   // Keys without a menu entry.
-  for (const char* name : {"AcInsertLines", "AcDeleteLines"}) AForm.addAction(AForm.Action(name));
+  for (const char* name : {"AcInsertLines", "AcDeleteLines", "AcInsertDate", "AcInsertTime"})
+    AForm.addAction(AForm.Action(name));
+  // Shift+; reads as ':' on many keyboards.
+  AForm.Action("AcInsertTime")->setShortcuts({QKeySequence("Ctrl+Shift+;"), QKeySequence("Ctrl+:")});
+  InstallContextMenus(AForm);
   auto* sums = new TStatusSums(AForm.statusBar());
   AForm.statusBar()->addPermanentWidget(sums);
   sums->SetWorkbookSource(AForm.WorkbookSource());

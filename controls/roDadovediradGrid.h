@@ -77,6 +77,8 @@ class TsCustomWorksheetGrid : public TCustomDrawGrid,
   void HideCol(int32_t AGridCol);
   void ShowRow(int32_t AGridRow);
   void HideRow(int32_t AGridRow);
+  // Delete's command: the selection's contents go, their formats stay; one undoable edit.
+  void ClearSelectionContent() { ChangeSelectionContent(false); }
   // Sorts the sheet by one key: rows (AColumns) or columns between the two grid indexes.
   void Sort(bool AColumns, int32_t AIndex, int32_t AIndxFrom, int32_t AIndxTo, bool ADescending = false);
 

@@ -305,6 +305,16 @@ void TsSheetEdit::MoveSheet(TsWorksheet* ASheet, int32_t AToIndex) {
                [from, AToIndex](TsWorkbook& ABook) { ABook.MoveWorksheet(from, AToIndex); }, 0);
 }
 
+void TsSheetEdit::SetTabColor(TsWorksheet* ASheet, TsColor AColor) {
+  if (!FAllowed || !ASheet || ASheet->TabColor() == AColor) return;
+  const int32_t index = FBook->GetWorksheetIndex(ASheet);
+  const TsColor old = ASheet->TabColor();
+  ASheet->SetTabColor(AColor);
+  AddOperation([index, old](TsWorkbook& ABook) { ABook.GetWorksheetByIndex(index)->SetTabColor(old); },
+               [index, AColor](TsWorkbook& ABook) { ABook.GetWorksheetByIndex(index)->SetTabColor(AColor); },
+               0);
+}
+
 void TsSheetEdit::DeleteSheet(TsWorksheet* ASheet) {
   if (!FAllowed || !ASheet) return;
   const int32_t index = FBook->GetWorksheetIndex(ASheet);

@@ -66,6 +66,7 @@ class TsSheetEdit {
   void RenameSheet(TsWorksheet* ASheet, const std::string& AName);
   // ASheet moved to AToIndex of the sheet list; its undo moves it back to where it was.
   void MoveSheet(TsWorksheet* ASheet, int32_t AToIndex);
+  void SetTabColor(TsWorksheet* ASheet, TsColor AColor);
 
   // Nothing of this edit becomes a step (what it changed stays, as after a failed write).
   void Discard() { FDiscarded = true; }

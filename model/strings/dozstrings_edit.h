@@ -35,5 +35,7 @@ inline constexpr const char* rsStepHyperlink = "Hyperlink";
 inline constexpr const char* rsStepPasteCustom = "Paste (Custom)";
 inline constexpr const char* rsStepFormat = "Format";
 inline constexpr const char* rsStepBorders = "Borders";
+inline constexpr const char* rsStepFill = "Fill";
+inline constexpr const char* rsStepTabColor = "Tab colour";
 
 }  // namespace celvane
