@@ -41,7 +41,8 @@ constexpr TMenuEntries kRowHeadingEntries = {
     "AcRowInsertAbove", "AcRowInsertBelow", "AcRowDelete", "-", "AcHideRows", "AcShowRows", "-",
     "AcRowHeight",      "AcAutoRowHeights"};
 constexpr TMenuEntries kColHeadingEntries = {
-    "AcColInsertLeft", "AcColInsertRight", "AcColDelete", "-", "AcHideCols", "AcShowCols", "-", "AcColWidth"};
+    "AcColInsertLeft", "AcColInsertRight", "AcColDelete", "-", "AcHideCols", "AcShowCols", "-",
+    "AcColWidth",      "AcColOptimalWidth"};
 constexpr TMenuEntries kTabEntries = {"AcAddWorksheet", "AcDeleteWorksheet",    "acRenameWorksheet", "-",
                                       "AcTabColor",     "AcWorksheetProtection"};
 

@@ -176,6 +176,13 @@ constexpr TMainActionRow kEditingRows[] = {
      [](TMainForm& F) { F.AcColAddExecute(); }, SheetOpen},
     {"AcColInsertRight", nullptr, "Insert columns right", nullptr, nullptr, nullptr,
      [](TMainForm& F) { F.AcColAddExecute(true); }, SheetOpen},
+    {"AcColOptimalWidth", nullptr, "Optimal width", "Fit the columns' widths to their contents", nullptr,
+     nullptr,
+     [](TMainForm& F) {
+       const TGridRect sel = F.WorksheetGrid()->Selection();
+       F.WorksheetGrid()->FitColsToContent(sel.Left, sel.Right);
+     },
+     SheetOpen},
     {"AcTabColor", nullptr, "Tab colour...", "Colour of the sheet's tab", nullptr, nullptr, TabColorExecute,
      [](const TMainForm& F) { return SheetOpen(F) && F.ChooseColor; }},
 };

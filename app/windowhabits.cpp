@@ -114,7 +114,8 @@ void InstallWindowHabits(TMainForm& AForm) {
   for (const char* name : {"AcInsertLines", "AcDeleteLines", "AcInsertDate", "AcInsertTime"})
     AForm.addAction(AForm.Action(name));
   // Shift+; reads as ':' on many keyboards.
-  AForm.Action("AcInsertTime")->setShortcuts({QKeySequence("Ctrl+Shift+;"), QKeySequence("Ctrl+:")});
+  AForm.Action("AcInsertTime")
+      ->setShortcuts({QKeySequence("Ctrl+Shift+;"), QKeySequence("Ctrl+Shift+:"), QKeySequence("Ctrl+:")});
   InstallContextMenus(AForm);
   auto* sums = new TStatusSums(AForm.statusBar());
   AForm.statusBar()->addPermanentWidget(sums);

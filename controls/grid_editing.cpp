@@ -80,7 +80,8 @@ bool TsCustomWorksheetGrid::FormulaRefused() {
   std::string message;
   if (CheckFormulaText(FEditorText, message)) return false;
   const std::string corrected =
-      OnOfferCorrection ? CorrectedFormula(*Worksheet(), SheetRowOf(Row()), SheetColOf(Col()), FEditorText) : "";
+      OnOfferCorrection ? CorrectedFormula(*Worksheet(), SheetRowOf(Row()), SheetColOf(Col()), FEditorText)
+                        : "";
   if (corrected.empty()) {
     ShowEditorError(message);
     return true;

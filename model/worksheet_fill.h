@@ -22,8 +22,8 @@ TsCellRange FillTarget(const TsCellRange& ASeed, TsFillDirection ADirection, uin
 // Fills FillTarget(ASeed, ADirection, ACount) line by line (a column for up and down, a row for left
 // and right) from the seed cells of that line, their formats carried along. Returns the protection
 // rule's refusal, or nil once filled.
-const char* FillCells(TsWorksheet& ASheet, const TsCellRange& ASeed, TsFillDirection ADirection, uint32_t ACount,
-                      TsFillMode AMode);
+const char* FillCells(TsWorksheet& ASheet, const TsCellRange& ASeed, TsFillDirection ADirection,
+                      uint32_t ACount, TsFillMode AMode);
 
 // The series dialog's choices.
 enum TsSeriesKind : uint8_t { skLinear, skGrowth, skDate };

@@ -25,7 +25,8 @@ inline std::string PrintSheet(const TsWorksheet& ASheet) {
   const TsWorkbook& book = *ASheet.Workbook();
   std::ostringstream out;
   out << "sheet " << ASheet.Name() << " frozen " << ASheet.FrozenRows() << "/" << ASheet.FrozenCols()
-      << (ASheet.Options().Contains(soHasFrozenPanes) ? " on" : " off") << "\n";
+      << (ASheet.Options().Contains(soHasFrozenPanes) ? " on" : " off") << " tab " << ASheet.TabColor()
+      << "\n";
   for (const TCell* cell : ASheet.Cells().GetEnumerator()) {
     out << GetCellString(cell->Row, cell->Col) << " [" << int(cell->ContentType) << "] '"
         << ASheet.ReadAsText(cell) << "'";
