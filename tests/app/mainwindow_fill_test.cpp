@@ -10,6 +10,7 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QTabBar>
 #include <QTest>
 #include <set>
@@ -17,6 +18,7 @@
 #include "app/dialogs/sfillseriesform.h"
 #include "app/smain_actiontable.h"
 #include "app/smain_dialogs.h"
+#include "model/dozAddress.h"
 #include "model/dozUtils.h"
 #include "runtime/DateTime.h"
 #include "tests/app/WindowFixture.h"
@@ -109,6 +111,8 @@ TEST_P(MainWindowFillHandle, DraggingTheHandleFillsTowardThePointer) {
   EXPECT_EQ(c.Selected.Col1, selection[0].Col1);
   EXPECT_EQ(c.Selected.Row2, selection[0].Row2);
   EXPECT_EQ(c.Selected.Col2, selection[0].Col2);
+  ASSERT_TRUE(form->WorkbookSource()->Workbook()->UndoStack().CanUndo());
+  form->UpdateActions();
   Key(Qt::Key_Z, Qt::ControlModifier);
   for (const auto& [row, col, text] : c.Expected) EXPECT_EQ(nullptr, Sheet()->FindCell(row, col));
 }
@@ -299,9 +303,11 @@ TEST_F(MainWindowFill, CtrlSemicolonEntersTodaysDateAndTheTime) {
   QTest::keyClick(QApplication::focusWidget(), 'x');
   ASSERT_TRUE(Grid()->EditorMode());
   Key(Qt::Key_Semicolon, Qt::ControlModifier);
-  auto* editor = qobject_cast<QLineEdit*>(Grid()->Editor());
-  ASSERT_TRUE(editor);
-  EXPECT_EQ("x" + DateToStr(Date(), Sheet()->GetFormatSettings()), editor->text().toStdString());
+  const auto* line = qobject_cast<QLineEdit*>(Grid()->Editor());
+  const auto* memo = qobject_cast<QPlainTextEdit*>(Grid()->Editor());
+  ASSERT_TRUE(line || memo);
+  EXPECT_EQ("x" + DateToStr(Date(), Sheet()->GetFormatSettings()),
+            (line ? line->text() : memo->toPlainText()).toStdString());
 }
 
 }  // namespace
