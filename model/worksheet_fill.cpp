@@ -240,10 +240,9 @@ void FillLine(TsWorksheet& ASheet, const TFillLines& ALines, uint32_t ALine, TsF
     const auto seed = const_cast<PCell>(seeds[size_t((index % length + length) % length)]);
     const uint32_t row = ALines.Row(ALine, index);
     const uint32_t col = ALines.Col(ALine, index);
-    if (!seed) {
-      if (PCell old = ASheet.FindCell(row, col)) ASheet.DeleteCell(old);
-      continue;
-    }
+    // What stood there goes whole, its formula with it.
+    if (PCell old = ASheet.FindCell(row, col)) ASheet.DeleteCell(old);
+    if (!seed) continue;
     const PCell target = ASheet.GetCell(row, col);
     ASheet.CopyCell(seed, target);
     if (series.Kind != fkRepeat) WriteSeriesValue(ASheet, target, series, index);
@@ -344,6 +343,7 @@ const char* FillSeries(TsWorksheet& ASheet, const TsCellRange& ARange, TsFillDir
       const double next = SeriesValue(value, AParams, n);
       if (AParams.Stop && (rising ? next > *AParams.Stop : next < *AParams.Stop)) break;
       const int64_t index = first + toward * n;
+      if (PCell old = ASheet.FindCell(lines.Row(line, index), lines.Col(line, index))) ASheet.DeleteCell(old);
       const PCell target = ASheet.GetCell(lines.Row(line, index), lines.Col(line, index));
       ASheet.CopyCell(start, target);
       if (isDate)

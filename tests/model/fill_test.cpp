@@ -133,15 +133,20 @@ TEST(FillCells, CarriesFormatsIsOneUndoStepAndStopsAtTheEdge) {
   TsWorksheet& sheet = *book.AddWorksheet("S");
   sheet.WriteNumberWithFormat(sheet.GetCell(0, 0), 0.25, nfPercentage, 1);
   sheet.WriteText(sheet.GetCell(2, 0), "old");
+  book.SetOptions(book.Options() + TsWorkbookOptions{boAutoCalc});
+  sheet.WriteFormulaAt(3, 0, "A2*2");
   ASSERT_EQ(nullptr, FillCells(sheet, {0, 0, 0, 0}, fdDown, 3, fmSeriesCounting));
   EXPECT_EQ("125.0%", sheet.ReadAsTextAt(1, 0));
   EXPECT_EQ("225.0%", sheet.ReadAsTextAt(2, 0));
+  // The formula that stood in the way is gone with its cell.
+  EXPECT_FALSE(HasFormula(sheet.FindCell(3, 0)));
+  EXPECT_EQ("325.0%", sheet.ReadAsTextAt(3, 0));
   ASSERT_TRUE(book.UndoStack().CanUndo());
   EXPECT_EQ(rsStepFill, book.UndoStack().UndoName());
   ASSERT_TRUE(book.Undo());
   EXPECT_EQ(nullptr, sheet.FindCell(1, 0));
   EXPECT_EQ("old", sheet.ReadAsTextAt(2, 0));
-  EXPECT_EQ(nullptr, sheet.FindCell(3, 0));
+  EXPECT_EQ("A2*2", sheet.ReadFormula(sheet.FindCell(3, 0)));
 
   // Up from the first row and left from the first column there is nothing to fill.
   ASSERT_EQ(nullptr, FillCells(sheet, {0, 0, 0, 0}, fdUp, 5, fmSeries));
