@@ -71,7 +71,6 @@ void FillSelection(TMainForm& AForm, TsFillDirection ADirection) {
       count = seed.Col1 - r.Col1;
       break;
   }
-  const TsGridUpdateScope update(AForm.WorksheetGrid());
   if (const char* refusal = FillCells(*sheet, seed, ADirection, count, fmCopy)) AForm.ShowMessage(refusal);
 }
 
@@ -82,7 +81,6 @@ void FillSeriesExecute(TMainForm& AForm) {
   TsSeriesParams params;
   TsFillDirection direction = r.Row1 == r.Row2 && r.Col1 != r.Col2 ? fdRight : fdDown;
   if (!AForm.Dialogs.FillSeries(params, direction)) return;
-  const TsGridUpdateScope update(AForm.WorksheetGrid());
   const TsCellRange block{r.Row1, r.Col1, std::min(r.Row2, MaxSheetRow), std::min(r.Col2, MaxSheetCol)};
   if (const char* refusal = FillSeries(*sheet, block, direction, params)) AForm.ShowMessage(refusal);
 }

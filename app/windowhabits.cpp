@@ -113,9 +113,6 @@ void InstallWindowHabits(TMainForm& AForm) {
   // Keys without a menu entry.
   for (const char* name : {"AcInsertLines", "AcDeleteLines", "AcInsertDate", "AcInsertTime"})
     AForm.addAction(AForm.Action(name));
-  // Shift+; reads as ':' on many keyboards (both forms at once would make the key ambiguous).
-  AForm.Action("AcInsertTime")
-      ->setShortcuts({QKeySequence("Ctrl+Shift+;"), QKeySequence("Ctrl+:")});
   InstallContextMenus(AForm);
   auto* sums = new TStatusSums(AForm.statusBar());
   AForm.statusBar()->addPermanentWidget(sums);

@@ -90,11 +90,9 @@ void TsCustomWorksheetGrid::FillFromSelection(int32_t ADirection, uint32_t ACoun
                          SheetColOf(sel.Right)};
   const auto direction = TsFillDirection(ADirection);
   const TsCellRange filled = FillTarget(seed, direction, ACount);
-  const char* refusal = nullptr;
-  {
-    const TsGridUpdateScope update(this);
-    refusal = FillCells(*sheet, seed, direction, ACount, ACounting ? fmSeriesCounting : fmSeries);
-  }
+  // The fill is one edit that holds the workbook's events itself; the grid's update bracket would
+  // also hold the formula lock, under which the formulas of replaced cells stay.
+  const char* refusal = FillCells(*sheet, seed, direction, ACount, ACounting ? fmSeriesCounting : fmSeries);
   if (refusal) return EffectiveSource()->ShowInfo(refusal);
   const TsCellRange all{std::min(seed.Row1, filled.Row1), std::min(seed.Col1, filled.Col1),
                         std::max(seed.Row2, filled.Row2), std::max(seed.Col2, filled.Col2)};

@@ -166,9 +166,12 @@ TEST_F(MainWindowFill, ADoubleClickOnTheHandleFillsDownToTheNeighboursEnd) {
 TEST_F(MainWindowFill, CtrlDAndCtrlRCopyTheFirstRowAndColumn) {
   Sheet()->WriteNumber(0, 0, 1);
   Sheet()->WriteFormulaAt(0, 1, "A1+1");
+  Sheet()->WriteFormulaAt(2, 0, "B1*10");
   Select(0, 0, 2, 1);
   Key(Qt::Key_D, Qt::ControlModifier);
+  // The formula that stood in A3 is replaced, not recalculated.
   EXPECT_EQ("1", Text(2, 0));
+  EXPECT_FALSE(HasFormula(Sheet()->FindCell(2, 0)));
   EXPECT_EQ("A3+1", Sheet()->ReadFormula(Sheet()->FindCell(2, 1)));
   Select(3, 1, 3, 1);
   Key(Qt::Key_D, Qt::ControlModifier);
