@@ -241,6 +241,8 @@ class TsWorkbookTabControl : public QTabBar, public IsSpreadsheetListener {
 
  protected:
   void initStyleOption(QStyleOptionTab* AOption, int ATabIndex) const override;
+  // A sheet's tab colour is a stripe along its tab's lower edge.
+  void paintEvent(QPaintEvent* AEvent) override;
 
  private:
   int32_t TabOfSheet(const std::string& AName) const;

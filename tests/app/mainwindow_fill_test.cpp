@@ -281,8 +281,12 @@ TEST_F(MainWindowFill, TheTabMenuActsOnTheTabClicked) {
   EXPECT_EQ("Sheet2", Sheet()->Name());
   Choose(menu, "AcTabColor");
   EXPECT_EQ(TsColor(0x00FF00), book->GetWorksheetByIndex(1)->TabColor());
+  // The colour shows as a stripe along the tab's lower edge.
+  const QPoint stripe(tabs->tabRect(1).center().x(), tabs->tabRect(1).bottom() - 2);
+  EXPECT_EQ(QColor(0, 255, 0), tabs->grab().toImage().pixelColor(stripe));
   Run("AcUndo");
   EXPECT_EQ(scNotDefined, book->GetWorksheetByIndex(1)->TabColor());
+  EXPECT_NE(QColor(0, 255, 0), tabs->grab().toImage().pixelColor(stripe));
 }
 
 // Ctrl+; gives today's date, Ctrl+Shift+; the time: into the cell as a value, into an open editor
