@@ -6,6 +6,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "app/smain.h"
 #include "controls/roDadovediradGrid.h"
@@ -138,6 +140,30 @@ void TabColorExecute(TMainForm& AForm) {
   edit.SetTabColor(sheet, color);
 }
 
+// The active sheet moved before another (or to the end), or a copy of it put there and shown.
+void MoveOrCopySheet(TMainForm& AForm) {
+  TsWorksheet* sheet = ActiveSheet(AForm);
+  TsWorkbook* book = AForm.WorkbookSource()->Workbook();
+  if (!sheet || !AForm.Dialogs.MoveSheet) return;
+  std::vector<std::string> names;
+  for (int32_t i = 0; i < book->GetWorksheetCount(); ++i)
+    names.push_back(book->GetWorksheetByIndex(i)->Name());
+  const int32_t index = book->GetWorksheetIndex(sheet);
+  int32_t before = index + 1;
+  bool copy = false;
+  if (!AForm.Dialogs.MoveSheet(names, before, copy)) return;
+  TsWorksheet* shown = sheet;
+  {
+    TsSheetEdit edit(*book, sheet, copy ? rsStepCopySheet : rsStepMoveSheet);
+    if (!edit.Allowed()) return AForm.ShowMessage(edit.Refusal());
+    if (copy)
+      shown = edit.CopySheet(sheet, before);
+    else
+      edit.MoveSheet(sheet, std::min(before > index ? before - 1 : before, book->GetWorksheetCount() - 1));
+  }
+  if (shown) AForm.WorkbookSource()->SelectWorksheet(shown);
+}
+
 bool HasSeriesDialog(const TMainForm& AForm) {
   return SheetOpen(AForm) && AForm.Dialogs.FillSeries;
 }
@@ -181,6 +207,8 @@ constexpr TMainActionRow kEditingRows[] = {
        F.WorksheetGrid()->FitColsToContent(sel.Left, sel.Right);
      },
      SheetOpen},
+    {"AcMoveOrCopySheet", nullptr, "Move or copy...", "Move or copy the worksheet", nullptr, nullptr,
+     MoveOrCopySheet, [](const TMainForm& F) { return SheetOpen(F) && F.Dialogs.MoveSheet; }},
     {"AcTabColor", nullptr, "Tab colour...", "Colour of the sheet's tab", nullptr, nullptr, TabColorExecute,
      [](const TMainForm& F) { return SheetOpen(F) && F.ChooseColor; }},
 };

@@ -63,6 +63,9 @@ struct TMainDialogs {
       ColWidth;
   // Fill series: the kind, unit, step and stop of the series, and the direction it runs in.
   std::function<bool(TsSeriesParams& AParams, TsFillDirection& ADirection)> FillSeries;
+  // Move or copy sheet: the sheets' names, the index of the one to go before (their count: the end)
+  // and whether to copy.
+  std::function<bool(const std::vector<std::string>& ANames, int32_t& ABefore, bool& ACopy)> MoveSheet;
   // "More..." zoom: the sheet to preview on, the percentage.
   std::function<bool(TsWorksheet* ASheet, int32_t& APercent)> Zoom;
   // Worksheet protection: whether to protect (starts as the opposite of the sheet's state) and the items.

@@ -18,7 +18,7 @@ void ConnectHyperlinkDialog(TMainForm& AForm);
 void ConnectNumFormatDialog(TMainForm& AForm);
 // The two AI back-ends' settings; ARun shows each one modally (tests drive them instead).
 void ConnectAISettingsDialogs(TMainForm& AForm, TModalRunner ARun = RunModal);
-// Row height, column width, fill series, zoom, worksheet protection, the CSV parameters, the currency symbols
+// Row height, column width, fill series, move or copy sheet, zoom, worksheet protection, the CSV parameters, the currency symbols
 // and the format settings; ARun as above.
 void ConnectViewDialogs(TMainForm& AForm, TModalRunner ARun = RunModal);
 // Every dialog above, as the program shows them; the window's TMainFormOptions::ConnectDialogs, so

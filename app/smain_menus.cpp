@@ -49,6 +49,7 @@ const TMenuLayout kMenuBar[] = {
       "AcDeleteWorksheet",
       "-",
       "acRenameWorksheet",
+      "AcMoveOrCopySheet",
       "AcTabColor",
       "AcWorksheetProtection",
       "-",

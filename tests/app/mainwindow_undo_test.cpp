@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QTest>
+#include <cctype>
 #include <functional>
 #include <string>
 #include <vector>
@@ -188,6 +189,25 @@ const TCommandCase kCommands[] = {
      {0, 0, 0, 0},
      "Column width",
      [](MainWindowUndo& t) { t.Sheet()->WriteText(7, 0, "a text much wider than the column"); }},
+    {"AcMoveOrCopySheet",
+     {0, 0, 0, 0},
+     "Move sheet",
+     [](MainWindowUndo& t) {
+       t.form->Dialogs.MoveSheet = [](const std::vector<std::string>& ANames, int32_t& ABefore, bool&) {
+         ABefore = int32_t(ANames.size());
+         return true;
+       };
+     }},
+    {"AcMoveOrCopySheet",
+     {0, 0, 0, 0},
+     "Copy sheet",
+     [](MainWindowUndo& t) {
+       t.form->Dialogs.MoveSheet = [](const std::vector<std::string>&, int32_t& ABefore, bool& ACopy) {
+         ABefore = 0;
+         ACopy = true;
+         return true;
+       };
+     }},
     {"AcTabColor",
      {0, 0, 0, 0},
      "Tab colour",
@@ -226,8 +246,15 @@ TEST_P(MainWindowUndoCommand, UndoRestoresTheSheetAndRedoDoesTheCommandAgain) {
   EXPECT_EQ(before, PrintWorkbook(*Book()));
 }
 
+// A command that makes different steps by its dialog's answer appears once per step.
 INSTANTIATE_TEST_SUITE_P(Commands, MainWindowUndoCommand, ::testing::ValuesIn(kCommands),
-                         [](const auto& AInfo) { return std::string(AInfo.param.Action); });
+                         [](const auto& AInfo) {
+                           std::string name = AInfo.param.Action;
+                           if (name == "AcMoveOrCopySheet")
+                             for (const char* c = AInfo.param.Step; *c; ++c)
+                               if (std::isalnum(static_cast<unsigned char>(*c))) name += *c;
+                           return name;
+                         });
 
 TEST_F(MainWindowUndo, TwoStepsGoBackInOrderAndANewCommandDropsTheRedoStep) {
   EXPECT_FALSE(Enabled("AcUndo"));
