@@ -43,8 +43,9 @@ constexpr TMenuEntries kRowHeadingEntries = {
 constexpr TMenuEntries kColHeadingEntries = {
     "AcColInsertLeft", "AcColInsertRight", "AcColDelete", "-", "AcHideCols", "AcShowCols", "-",
     "AcColWidth",      "AcColOptimalWidth"};
-constexpr TMenuEntries kTabEntries = {"AcAddWorksheet", "AcDeleteWorksheet",    "acRenameWorksheet", "-",
-                                      "AcTabColor",     "AcWorksheetProtection"};
+constexpr TMenuEntries kTabEntries = {
+    "AcAddWorksheet", "AcDeleteWorksheet",    "acRenameWorksheet", "AcMoveOrCopySheet", "-",
+    "AcTabColor",     "AcWorksheetProtection"};
 
 QMenu* MakeMenu(TMainForm& AForm, const char* AName, TMenuEntries AEntries) {
   auto* menu = new QMenu(&AForm);

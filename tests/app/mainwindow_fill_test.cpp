@@ -279,6 +279,7 @@ TEST_F(MainWindowFill, TheTabMenuActsOnTheTabClicked) {
   QMenu* menu = OpenMenu("PuSheetTabs");
   ASSERT_TRUE(menu);
   EXPECT_EQ("Sheet2", Sheet()->Name());
+  EXPECT_TRUE(menu->actions().contains(form->Action("AcMoveOrCopySheet")));
   Choose(menu, "AcTabColor");
   EXPECT_EQ(TsColor(0x00FF00), book->GetWorksheetByIndex(1)->TabColor());
   // The colour shows as a stripe along the tab's lower edge.
