@@ -6,6 +6,7 @@
 
 #include "controls/roDadovediradGrid.h"
 #include "model/dozAddress.h"
+#include "model/dozUtils.h"
 #include "model/roDadovedirad.h"
 #include "runtime/Utf8.h"
 
@@ -15,10 +16,6 @@ namespace {
 
 // A block longer than this is searched this far each way: a key press stays quick.
 constexpr uint32_t kMaxBlockRows = 10000;
-
-bool HasContent(const TCell* ACell) {
-  return ACell && ACell->ContentType != cctEmpty;
-}
 
 // The caret stands at the end of the editor's text, nothing selected.
 bool CaretAtEnd(const QWidget* AEditor) {

@@ -286,10 +286,6 @@ void TsCustomWorksheetGrid::EditorFocusLost() {
 
 namespace {
 
-bool HasContent(const TCell* ACell) {
-  return ACell && ACell->ContentType != cctEmpty;
-}
-
 // Where Ctrl with an arrow goes from AFrom along one row or column of ACells
 // (AFixed is that row or column): the last cell with content of the block
 // AFrom lies in, or the next cell with content behind a gap, or ALimit (the
