@@ -18,8 +18,8 @@ void ConnectHyperlinkDialog(TMainForm& AForm);
 void ConnectNumFormatDialog(TMainForm& AForm);
 // The two AI back-ends' settings; ARun shows each one modally (tests drive them instead).
 void ConnectAISettingsDialogs(TMainForm& AForm, TModalRunner ARun = RunModal);
-// Row height, column width, fill series, move or copy sheet, zoom, worksheet protection, the CSV parameters, the currency symbols
-// and the format settings; ARun as above.
+// Row height, column width, fill series, move or copy sheet, zoom, worksheet protection, the CSV parameters,
+// the currency symbols and the format settings; ARun as above.
 void ConnectViewDialogs(TMainForm& AForm, TModalRunner ARun = RunModal);
 // Every dialog above, as the program shows them; the window's TMainFormOptions::ConnectDialogs, so
 // that they are there before the workbook of the command line is opened.
