@@ -149,6 +149,16 @@ TEST_F(MainWindowFill, TheHandleIsDrawnApartFromTheFrameThatStillMovesTheCells) 
   EXPECT_EQ("9", Text(1, 3));
 }
 
+// The cells a drag fills over are replaced whole: a formula standing there does not come back.
+TEST_F(MainWindowFill, TheHandleReplacesAFormulaInItsWay) {
+  Sheet()->WriteText(Sheet()->GetCell(0, 0), "Item 1");
+  Sheet()->WriteFormulaAt(2, 0, "LEN(\"abc\")");
+  Select(0, 0, 0, 0);
+  DragHandleTo(2, 0);
+  EXPECT_EQ("Item 3", Text(2, 0));
+  EXPECT_FALSE(HasFormula(Sheet()->FindCell(2, 0)));
+}
+
 // A double-click on the handle fills down as far as the column on the left reaches, formulas moved.
 TEST_F(MainWindowFill, ADoubleClickOnTheHandleFillsDownToTheNeighboursEnd) {
   for (uint32_t r = 0; r < 5; ++r) Sheet()->WriteNumber(r, 0, r + 1);
