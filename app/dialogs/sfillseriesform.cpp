@@ -9,6 +9,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include "runtime/DateTime.h"
 #include "runtime/FloatText.h"
 
 namespace celvane {
@@ -33,6 +34,15 @@ QButtonGroup* RadioGroup(QWidget* AParent, QBoxLayout* ALayout, const char* ATit
 
 bool NumberIn(const QLineEdit* AEdit, double& AValue) {
   return TryStrToFloat(AEdit->text().trimmed().toStdString(), AValue);
+}
+
+// The end value of a date series may be typed as a date.
+bool EndValueIn(const QLineEdit* AEdit, bool ADate, double& AValue) {
+  if (NumberIn(AEdit, AValue)) return true;
+  TDateTime date = 0;
+  if (!ADate || !TryStrToDateTime(AEdit->text().trimmed().toStdString(), date)) return false;
+  AValue = date;
+  return true;
 }
 
 }  // namespace
@@ -77,7 +87,7 @@ bool TFillSeriesForm::GetData(TsSeriesParams& AParams, TsFillDirection& ADirecti
   double step = 0, stop = 0;
   if (!NumberIn(FEdStep, step)) return false;
   const bool hasStop = !FEdStop->text().trimmed().isEmpty();
-  if (hasStop && !NumberIn(FEdStop, stop)) return false;
+  if (hasStop && !EndValueIn(FEdStop, FKinds->checkedId() == skDate, stop)) return false;
   ADirection = TsFillDirection(FDirections->checkedId());
   AParams.Kind = TsSeriesKind(FKinds->checkedId());
   AParams.Unit = TsDateUnit(FUnits->checkedId());

@@ -221,6 +221,22 @@ TEST_F(MainWindowFill, TheFillMenuAndItsSeriesDialog) {
   EXPECT_EQ("6", Text(0, 1));
   EXPECT_EQ("18", Text(0, 2));
   EXPECT_EQ(nullptr, Sheet()->FindCell(0, 3)) << "54 is past the end value";
+
+  // A date series by month, its end value typed as a date.
+  ConnectViewDialogs(*form, [](QDialog& ADialog) {
+    auto& series = dynamic_cast<TFillSeriesForm&>(ADialog);
+    series.Kinds()->button(skDate)->click();
+    series.Units()->button(duMonth)->click();
+    series.EdStep()->setText("1");
+    series.EdStop()->setText("03/31/2024");
+    return true;
+  });
+  Sheet()->WriteDateTimeWithFormat(Sheet()->GetCell(2, 0), EncodeDate(2024, 1, 31), nfShortDate);
+  Select(2, 0, 6, 0);
+  Run("AcFillSeries");
+  EXPECT_EQ("02/29/2024", Text(3, 0));
+  EXPECT_EQ("03/31/2024", Text(4, 0));
+  EXPECT_EQ(nullptr, Sheet()->FindCell(5, 0));
 }
 
 // Every entry of the four right-click menus is a command of the window's table.
