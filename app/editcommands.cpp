@@ -40,15 +40,23 @@ TsCellRange SelectedBlock(const TsWorksheet& ASheet) {
   return {row, col, row, col};
 }
 
+// The selected block of the active cell; whole columns (rows) end at the sheet's last used row
+// (column), so that a fill or series over them does not write a million empty lines.
+TsCellRange SelectedFillBlock(const TsWorksheet& ASheet) {
+  TsCellRange r = SelectedBlock(ASheet);
+  const uint32_t lastRow = ASheet.GetLastOccupiedRowIndex(), lastCol = ASheet.GetLastOccupiedColIndex();
+  if (r.Row2 >= MaxSheetRow && r.Row1 == 0) r.Row2 = lastRow == NoRowCol ? 1 : std::max<uint32_t>(lastRow, 1);
+  if (r.Col2 >= MaxSheetCol && r.Col1 == 0) r.Col2 = lastCol == NoRowCol ? 1 : std::max<uint32_t>(lastCol, 1);
+  return r;
+}
+
 // Fill Down (Right, Up, Left) copies the block's first row (column; last for up and left) over the
 // rest of it; a block of one row (column) takes the row above it (column left of it, below it,
 // right of it).
 void FillSelection(TMainForm& AForm, TsFillDirection ADirection) {
   TsWorksheet* sheet = ActiveSheet(AForm);
   if (!sheet) return;
-  TsCellRange r = SelectedBlock(*sheet);
-  r.Row2 = std::min(r.Row2, MaxSheetRow);
-  r.Col2 = std::min(r.Col2, MaxSheetCol);
+  const TsCellRange r = SelectedFillBlock(*sheet);
   TsCellRange seed = r;
   uint32_t count = 0;
   switch (ADirection) {
@@ -79,12 +87,11 @@ void FillSelection(TMainForm& AForm, TsFillDirection ADirection) {
 void FillSeriesExecute(TMainForm& AForm) {
   TsWorksheet* sheet = ActiveSheet(AForm);
   if (!sheet || !AForm.Dialogs.FillSeries) return;
-  const TsCellRange r = SelectedBlock(*sheet);
+  const TsCellRange r = SelectedFillBlock(*sheet);
   TsSeriesParams params;
   TsFillDirection direction = r.Row1 == r.Row2 && r.Col1 != r.Col2 ? fdRight : fdDown;
   if (!AForm.Dialogs.FillSeries(params, direction)) return;
-  const TsCellRange block{r.Row1, r.Col1, std::min(r.Row2, MaxSheetRow), std::min(r.Col2, MaxSheetCol)};
-  if (const char* refusal = FillSeries(*sheet, block, direction, params)) AForm.ShowMessage(refusal);
+  if (const char* refusal = FillSeries(*sheet, r, direction, params)) AForm.ShowMessage(refusal);
 }
 
 // Today's date (ATime: the time of day) goes into the text box being edited at its caret, else into

@@ -190,6 +190,13 @@ TEST_F(MainWindowFill, CtrlDAndCtrlRCopyTheFirstRowAndColumn) {
   Key(Qt::Key_R, Qt::ControlModifier);
   EXPECT_EQ("C1+1", Sheet()->ReadFormula(Sheet()->FindCell(0, 3)));
   EXPECT_EQ("C2+1", Sheet()->ReadFormula(Sheet()->FindCell(1, 3)));
+
+  // A whole column fills as far as the sheet's data reaches, not a million rows.
+  Sheet()->WriteNumber(0, 5, 7);
+  Grid()->SelectHeaders(true, 6, false);
+  Key(Qt::Key_D, Qt::ControlModifier);
+  EXPECT_EQ("7", Text(3, 5));
+  EXPECT_EQ(nullptr, Sheet()->FindCell(4, 5));
 }
 
 // Worksheet > Fill holds the four directions and Series..., whose dialog fills the selection.
