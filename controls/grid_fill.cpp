@@ -129,7 +129,8 @@ void TsCustomWorksheetGrid::FillDownToNeighbour() {
 
 bool TsCustomWorksheetGrid::FillMousePress(QMouseEvent* AEvent) {
   const QPoint pos = AEvent->position().toPoint();
-  if (AEvent->button() != Qt::LeftButton || !OverFillHandle(pos)) return false;
+  // While a cell is edited a click ends the edit first, as anywhere else.
+  if (AEvent->button() != Qt::LeftButton || EditorMode() || !OverFillHandle(pos)) return false;
   if (AEvent->type() == QEvent::MouseButtonDblClick) {
     FFillDirection = -1;
     FillDownToNeighbour();
