@@ -109,6 +109,15 @@ bool PostRequest(THttpClient& AClient, const THttpRequest& ARequest, std::string
       AResponse.RetryAfterMS = reply.RetryAfterMS;
       return false;
     }
+    // A JSON reader would take a broken byte for no answer at all; the user hears what is wrong.
+    if (!IsValidUTF8(reply.Body)) {
+      AResponse.Error = std::string(AnswerNotUTF8Text);
+      return false;
+    }
+    if (IsCutStream(reply.Body)) {
+      AResponse.Error = std::string(AnswerCutOffText);
+      return false;
+    }
     ARaw = std::move(reply.Body);
     return true;
   } catch (const EHttpError& e) {
@@ -280,6 +289,36 @@ std::string ReadAnswerLines(std::string_view ARaw, TAnswerLineRule ARule) {
     }
   }
   return text;
+}
+
+bool IsCutStream(std::string_view ARaw) {
+  bool streamed = false;
+  size_t pos = 0;
+  for (int32_t line = 1; line <= MaxAnswerLines && pos < ARaw.size(); ++line) {
+    const size_t feed = ARaw.find('\n', pos);
+    std::string piece =
+        Trim(ARaw.substr(pos, feed == std::string_view::npos ? std::string_view::npos : feed - pos));
+    pos = feed == std::string_view::npos ? ARaw.size() : feed + 1;
+    if (piece.starts_with("data:")) {
+      streamed = true;
+      piece = Trim(std::string_view(piece).substr(5));
+      if (piece == "[DONE]") return false;
+    }
+    if (!piece.starts_with('{')) continue;
+    try {
+      const json value = ParseJson(piece);
+      if (!value.is_object()) continue;
+      if (const auto done = value.find("done"); done != value.end()) {
+        streamed = true;
+        if (done->is_boolean() && done->get<bool>()) return false;
+      }
+      if (const json* reason = FindJsonPath(value, "choices[0].finish_reason"); reason && reason->is_string())
+        return false;
+    } catch (const std::exception&) {
+      // A line that is no JSON says nothing about the stream's end.
+    }
+  }
+  return streamed;
 }
 
 TPerplexityResponse CallPerplexityAI(THttpClient& AClient, const TPerplexitySettings& ASettings,

@@ -51,6 +51,14 @@ enum TAnswerLineRule : uint8_t { alrPerplexity, alrOllama };
 // A reply read as JSON lines (NDJSON, or "data:" lines of a server-sent
 // stream): the answer pieces of at most 10000 lines joined in order.
 std::string ReadAnswerLines(std::string_view ARaw, TAnswerLineRule ARule);
+// Whether ARaw is a streamed reply ("data:" lines of a server-sent stream, or JSON lines that say
+// whether they are "done") that stops before its end marker ("data: [DONE]", a piece with a
+// "finish_reason", a line with "done": true): the rest of the answer never came.
+bool IsCutStream(std::string_view ARaw);
+
+// The errors of a reply that is no whole answer.
+inline constexpr std::string_view AnswerCutOffText = "the answer was cut off";
+inline constexpr std::string_view AnswerNotUTF8Text = "the answer is not valid UTF-8";
 
 // The first AMaxLen bytes of AText, shortened to the last whole character;
 // empty for AMaxLen <= 0.

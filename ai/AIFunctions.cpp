@@ -1,6 +1,7 @@
 #include "ai/AIFunctions.h"
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <set>
 
@@ -93,6 +94,8 @@ void AddKeyPart(std::string& AKey, std::string_view AText) {
 // an input may be, what makes two of its requests the same, and how one is sent.
 struct TAIBackendRow {
   TAIBackend Id;
+  // As the status bar and an error name it.
+  const char* Name;
   void (*TakeSettings)(const TAIFunctions& AAI, TAIRequest& ARequest);
   const TAIRequestLimits& (*Limits)(const TAIRequest& ARequest);
   int32_t (*MaxRetries)(const TAIRequest& ARequest);
@@ -111,7 +114,7 @@ const TSettings& SettingsOf(const TAIRequest& ARequest) {
 
 // In the order of TAIBackend.
 constexpr TAIBackendRow AIBackendTable[] = {
-    {aibPerplexity,
+    {aibPerplexity, "the Perplexity service",
      [](const TAIFunctions& AAI, TAIRequest& ARequest) { ARequest.Settings = AAI.PerplexitySettings; },
      [](const TAIRequest& ARequest) -> const TAIRequestLimits& {
        return SettingsOf<TPerplexitySettings>(ARequest).Limits;
@@ -128,7 +131,7 @@ constexpr TAIBackendRow AIBackendTable[] = {
        return CallPerplexityAI(AClient, SettingsOf<TPerplexitySettings>(ARequest), ARequest.Input,
                                ARequest.Instruction, ACancel);
      }},
-    {aibAskLocal,
+    {aibAskLocal, "the local AI server",
      [](const TAIFunctions& AAI, TAIRequest& ARequest) { ARequest.Settings = AAI.AskLocalSettings; },
      [](const TAIRequest& ARequest) -> const TAIRequestLimits& {
        return SettingsOf<TAskLocalSettings>(ARequest).Limits;
@@ -146,7 +149,7 @@ constexpr TAIBackendRow AIBackendTable[] = {
                              ARequest.Instruction, ACancel);
      }},
     // The remote server has a fixed model, one attempt and the default input length.
-    {aibAskRemote,
+    {aibAskRemote, "the remote AI server",
      [](const TAIFunctions& AAI, TAIRequest& ARequest) { ARequest.Settings = AAI.AskRemoteSettings; },
      [](const TAIRequest& ARequest) -> const TAIRequestLimits& {
        return SettingsOf<TAskRemoteSettings>(ARequest).Limits;
@@ -210,6 +213,12 @@ TPerplexityResponse RunAIRequest(const TAIRequest& ARequest, THttpClient& AClien
       if (!AControl.Cancelled()) AControl.Abandon();
       break;
     }
+    // A server that timed out several times in a row would only make each of the rest wait as long.
+    if (AControl.LaneHalted()) {
+      response.Error = HaltedBackendText(ARequest.Backend->Id);
+      response.Content = APIErrorPrefix + response.Error;
+      break;
+    }
     try {
       response = ACall ? ACall(ARequest.Backend->Id, ARequest.Input, ARequest.Instruction)
                        : ARequest.Backend->Call(AClient, ARequest, AControl.Cancel());
@@ -217,6 +226,8 @@ TPerplexityResponse RunAIRequest(const TAIRequest& ARequest, THttpClient& AClien
       // Nothing a back-end raises may end the other requests.
       response = {std::string(APIErrorPrefix) + e.what(), e.what()};
     }
+    if (!AControl.Cancelled())
+      AControl.NoteExchange(response.Error.find(HttpTimedOutText) != std::string::npos);
     if (!response.Error.empty() && response.RetryAfterMS >= 0)
       AControl.HoldLane(std::min(response.RetryAfterMS, MaxRetryAfterMS));
     if (response.Error.empty() || attempt >= max || AControl.Cancelled() || AControl.Stopped()) break;
@@ -230,6 +241,12 @@ TPerplexityResponse RunAIRequest(const TAIRequest& ARequest, THttpClient& AClien
     }
   }
   return response;
+}
+
+std::string HaltedBackendText(TAIBackend ABackend) {
+  return std::string(AIBackendTable[ABackend].Name) + " timed out " +
+         std::to_string(TAIRequestPool::TimeoutsToHalt) +
+         " times in a row: nothing more is sent to it in this recalculation";
 }
 
 std::string AIRequestKey(const TAIRequest& ARequest) {
@@ -670,8 +687,24 @@ int32_t TAIFunctions::CancelRequests(TsWorkbook* ABook) {
   return cancelled;
 }
 
+int32_t TAIFunctions::EndRequests(TsWorkbook* ABook) {
+  FPool.CancelAll();
+  // What arrived before is an answer all the same.
+  std::vector<uint32_t> changed = TakeArrivals();
+  const int32_t before = FRunCancelled;
+  for (const auto& [job, request] : FJobs) Abandon(*request, changed);
+  FJobs.clear();
+  for (const auto& [id, round] : FWaiting) changed.push_back(id);
+  FWaiting.clear();
+  if (ABook) WriteShown(ABook, changed);
+  const int32_t ended = FRunCancelled - before;
+  EndRunIfDone();
+  return ended;
+}
+
 void TAIFunctions::ForgetWorkbook(const TsWorkbook* ABook) {
-  CancelRequests();
+  // Nobody will see the answers on their way: their exchanges end at once.
+  EndRequests();
   std::erase_if(FAsking, [ABook](const auto& AEntry) { return AEntry.second.Book == ABook; });
 }
 
@@ -709,12 +742,7 @@ void TAIFunctions::Disconnect(const void* AOwner) {
   FOnProgress = nullptr;
   FOwner = nullptr;
   // Nobody is left to see what is on its way: the exchanges end too. What arrived is kept.
-  FPool.CancelAll();
-  std::vector<uint32_t> changed = TakeArrivals();
-  for (const auto& [job, request] : FJobs) Abandon(*request, changed);
-  FJobs.clear();
-  FWaiting.clear();
-  EndRunIfDone();
+  EndRequests();
 }
 
 void TAIFunctions::WhenAnswered(std::function<void(const TAIRunEnd&)> ACallback) {
@@ -726,6 +754,16 @@ void TAIFunctions::WhenAnswered(std::function<void(const TAIRunEnd&)> ACallback)
   FWhenAnswered.push_back(std::move(ACallback));
 }
 
+std::string TAIFunctions::HaltedNote() const {
+  std::string note;
+  for (const uint8_t lane : FPool.HaltedLanes()) {
+    std::string text = HaltedBackendText(static_cast<TAIBackend>(lane)) + ".";
+    text[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])));
+    note += (note.empty() ? "" : " ") + text;
+  }
+  return note;
+}
+
 void TAIFunctions::EndRunIfDone() {
   if (FJobs.empty()) {
     const TAIRunEnd end{FRunAnswered, FRunCancelled};
@@ -733,6 +771,8 @@ void TAIFunctions::EndRunIfDone() {
     std::vector<std::function<void(const TAIRunEnd&)>> callbacks;
     callbacks.swap(FWhenAnswered);
     for (const auto& callback : callbacks) callback(end);
+    // A halted back-end is asked again by the next recalculation.
+    FPool.ResumeLanes();
   }
   if (FOnProgress) FOnProgress();
 }

@@ -142,12 +142,19 @@ class TAIFunctions {
   // sent for them until a recalculation command asks. Returns how many
   // requests were abandoned.
   int32_t CancelRequests(TsWorkbook* ABook = nullptr);
-  // Cancels, and forgets the cells of ABook (a workbook that is closed): an
-  // answer on its way is kept for its request alone.
+  // Ends every request at once, those on their way too (their answers are
+  // not waited for); the cells of ABook show the answer they had, else
+  // "Deferred", and only a recalculation command asks again. Returns how many
+  // requests were ended.
+  int32_t EndRequests(TsWorkbook* ABook = nullptr);
+  // Ends the requests (EndRequests), and forgets the cells of ABook (a workbook that is closed).
   void ForgetWorkbook(const TsWorkbook* ABook);
   bool RequestsOutstanding() const { return !FJobs.empty(); }
   // The requests abandoned in the run count in neither.
   TAIProgress Progress() const { return {FRunAnswered, FRunTotal - FRunCancelled}; }
+  // One sentence for each back-end halted in this run by time-outs in a row (it is sent nothing more
+  // until the run ends); empty when none was. The callbacks of WhenAnswered still see it.
+  std::string HaltedNote() const;
   // Runs ACallback once nothing is outstanding (at once when nothing is).
   void WhenAnswered(std::function<void(const TAIRunEnd& AEnd)> ACallback);
   // The network requests queued so far (identical requests count once).
@@ -320,5 +327,8 @@ TPerplexityResponse RunAIRequest(const TAIRequest& ARequest, THttpClient& AClien
 // The text that identifies a request: back-end, URL, model, its other
 // settings, and the input and instruction as they would be sent.
 std::string AIRequestKey(const TAIRequest& ARequest);
+// The error of a request that was not sent because its back-end timed out
+// TAIRequestPool::TimeoutsToHalt times in a row in this recalculation.
+std::string HaltedBackendText(TAIBackend ABackend);
 
 }  // namespace celvane

@@ -221,9 +221,11 @@ THttpResponse TCurlHttpClient::Post(const THttpRequest& ARequest) {
   if (sink.TooLarge) throw EHttpError("The reply is larger than 32 MiB.");
   switch (watch.Stop) {
     case srSilence:
-      throw EHttpError("Timed out: the server sent no data for " + Duration(ARequest.IOTimeoutMS) + ".");
+      throw EHttpError(std::string(HttpTimedOutText) + "the server sent no data for " +
+                       Duration(ARequest.IOTimeoutMS) + ".");
     case srTotal:
-      throw EHttpError("Timed out: the reply took longer than " + Duration(ARequest.TotalTimeoutMS) + ".");
+      throw EHttpError(std::string(HttpTimedOutText) + "the reply took longer than " +
+                       Duration(ARequest.TotalTimeoutMS) + ".");
     case srCancelled:
       throw EHttpError(HttpCancelledText);
     case srNone:
@@ -231,8 +233,8 @@ THttpResponse TCurlHttpClient::Post(const THttpRequest& ARequest) {
   }
   // Only the connect time-out is curl's own.
   if (rc == CURLE_OPERATION_TIMEDOUT)
-    throw EHttpError("Timed out: no connection to the server within " + Duration(ARequest.ConnectTimeoutMS) +
-                     ".");
+    throw EHttpError(std::string(HttpTimedOutText) + "no connection to the server within " +
+                     Duration(ARequest.ConnectTimeoutMS) + ".");
   if (rc != CURLE_OK) throw EHttpError(errors[0] ? std::string(errors) : std::string(curl_easy_strerror(rc)));
   long status = 0;
   curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);

@@ -72,6 +72,9 @@ bool IsSafeForSecrets(std::string_view AURL);
 bool IsLoopbackURL(std::string_view AURL);
 bool IsLoopbackHost(std::string_view AHost);
 
+// How the message of each time-out of an exchange begins.
+inline constexpr std::string_view HttpTimedOutText = "Timed out: ";
+
 // "Cancelled.", the message of an exchange abandoned through THttpRequest::Cancel.
 inline constexpr const char* HttpCancelledText = "Cancelled.";
 

@@ -35,8 +35,9 @@ void Show(const TRecalcHooks& AHooks, const std::string& AMessage) {
 
 // The end of the command once the answers are in.
 void ShowEnd(TAIFunctions& AAI, const TRecalcHooks& AHooks, const char* AWhat, int64_t AStart) {
-  AAI.WhenAnswered([AHooks, AWhat, AStart](const TAIRunEnd& AEnd) {
-    if (AHooks.ShowStatus) AHooks.ShowStatus(RecalcEndText(AWhat, AHooks.Clock() - AStart, AEnd));
+  AAI.WhenAnswered([&AAI, AHooks, AWhat, AStart](const TAIRunEnd& AEnd) {
+    if (AHooks.ShowStatus)
+      AHooks.ShowStatus(RecalcEndText(AWhat, AHooks.Clock() - AStart, AEnd, AAI.HaltedNote()));
   });
 }
 
@@ -63,7 +64,8 @@ std::string FormatElapsedTime(int64_t AMicroseconds) {
   return CountOf(rest, "second", "seconds");
 }
 
-std::string RecalcEndText(std::string_view AWhat, int64_t AMicroseconds, const TAIRunEnd& AEnd) {
+std::string RecalcEndText(std::string_view AWhat, int64_t AMicroseconds, const TAIRunEnd& AEnd,
+                          std::string_view AHalted) {
   std::string text(AWhat);
   if (AEnd.Cancelled > 0) {
     text += " cancelled after " + FormatElapsedTime(AMicroseconds) + ". " +
@@ -73,6 +75,7 @@ std::string RecalcEndText(std::string_view AWhat, int64_t AMicroseconds, const T
     text += " completed in " + FormatElapsedTime(AMicroseconds) + ".";
     if (AEnd.Answered > 0) text += " " + CountOf(AEnd.Answered, "AI answer", "AI answers") + " received.";
   }
+  if (!AHalted.empty()) text.append(" ").append(AHalted);
   return text;
 }
 

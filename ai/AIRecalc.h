@@ -23,8 +23,10 @@ int64_t MicrosecondCounter();
 std::string FormatElapsedTime(int64_t AMicroseconds);
 // How a command (AWhat: "(Re)calculation") ended after AMicroseconds, with what became of the AI
 // requests that were outstanding: "(Re)calculation completed in 2 seconds. 20 AI answers received."
-// or "... cancelled after 2 seconds. 4 AI answers received, 16 AI requests cancelled."
-std::string RecalcEndText(std::string_view AWhat, int64_t AMicroseconds, const TAIRunEnd& AEnd);
+// or "... cancelled after 2 seconds. 4 AI answers received, 16 AI requests cancelled.", then AHalted
+// (TAIFunctions::HaltedNote) when a back-end was halted by its time-outs.
+std::string RecalcEndText(std::string_view AWhat, int64_t AMicroseconds, const TAIRunEnd& AEnd,
+                          std::string_view AHalted = {});
 
 struct TRecalcHooks {
   // The messages of the command while it runs (its errors), in order.

@@ -32,6 +32,18 @@ bool TAIRequestPool::TControl::WaitForLane() const {
   }
 }
 
+void TAIRequestPool::TControl::NoteExchange(bool ATimedOut) const {
+  const std::lock_guard lock(FPool.FMutex);
+  int32_t& count = FPool.FTimeoutsInARow[FJob.Lane];
+  count = ATimedOut ? count + 1 : 0;
+  if (count >= TimeoutsToHalt) FPool.FHalted[FJob.Lane] = true;
+}
+
+bool TAIRequestPool::TControl::LaneHalted() const {
+  const std::lock_guard lock(FPool.FMutex);
+  return FPool.FHalted[FJob.Lane];
+}
+
 TAIRequestPool::~TAIRequestPool() {
   SetOnFinished({});
   {
@@ -188,6 +200,22 @@ std::vector<uint64_t> TAIRequestPool::StopUnsent() {
   }
   FWake.notify_all();
   return dropped;
+}
+
+std::vector<uint8_t> TAIRequestPool::HaltedLanes() const {
+  const std::lock_guard lock(FMutex);
+  std::vector<uint8_t> halted;
+  for (size_t lane = 0; lane < LaneCount; ++lane)
+    if (FHalted[lane]) halted.push_back(static_cast<uint8_t>(lane));
+  return halted;
+}
+
+void TAIRequestPool::ResumeLanes() {
+  const std::lock_guard lock(FMutex);
+  for (size_t lane = 0; lane < LaneCount; ++lane) {
+    FHalted[lane] = false;
+    FTimeoutsInARow[lane] = 0;
+  }
 }
 
 size_t TAIRequestPool::Outstanding() const {

@@ -41,6 +41,10 @@ class TAIRequestPool {
     bool WaitForLane() const;
     // The work ends without a result: nothing of it was on its way when it was stopped.
     void Abandon() const { FJob.Abandoned->store(true); }
+    // Notes how an exchange of this lane ended: TimeoutsToHalt time-outs in a row halt the lane.
+    void NoteExchange(bool ATimedOut) const;
+    // Whether the lane was halted: its server has stopped answering, and asking it more would only wait.
+    bool LaneHalted() const;
 
    private:
     friend class TAIRequestPool;
@@ -64,6 +68,8 @@ class TAIRequestPool {
 
   // The most threads the pool starts, whatever the lanes' limits add up to.
   static constexpr size_t MaxThreads = 32;
+  // Time-outs in a row after which a lane is halted until ResumeLanes.
+  static constexpr int32_t TimeoutsToHalt = 3;
 
   TAIRequestPool() = default;
   // Cancels everything and joins the workers.
@@ -92,6 +98,10 @@ class TAIRequestPool {
   std::vector<uint64_t> StopUnsent();
   // Work queued or running, results not yet taken included.
   size_t Outstanding() const;
+  // The lanes halted by time-outs in a row, in their order.
+  std::vector<uint8_t> HaltedLanes() const;
+  // Every lane takes work again, its count of time-outs back at zero.
+  void ResumeLanes();
 
  private:
   struct TJob {
@@ -124,6 +134,8 @@ class TAIRequestPool {
   std::vector<TControl::TJobFlags> FRunningFlags;
   int32_t FRunning[LaneCount] = {};
   std::chrono::steady_clock::time_point FHeldUntil[LaneCount] = {};
+  int32_t FTimeoutsInARow[LaneCount] = {};
+  bool FHalted[LaneCount] = {};
   TClock FClock = std::chrono::steady_clock::now;
   size_t FBusy = 0;
   uint64_t FNextId = 1;

@@ -23,6 +23,7 @@
 #include "app/busycursor.h"
 #include "app/dialogs/sAbout.h"
 #include "app/mainactions.h"
+#include "app/printprogress.h"
 #include "app/settings/mrumanager.h"
 #include "app/settings/settingsfile.h"
 #include "app/windowhabits.h"
@@ -323,6 +324,12 @@ bool TMainForm::SaveChangesBefore(const char* AWhat) {
 }
 
 void TMainForm::closeEvent(QCloseEvent* AEvent) {
+  // Long printing work stops first; the window closes when asked again.
+  if (FPrintProgress) {
+    FPrintProgress->Cancel();
+    AEvent->ignore();
+    return;
+  }
   if (!SaveChangesBefore("closing")) {
     AEvent->ignore();
     return;
@@ -357,6 +364,8 @@ void TMainForm::FormDropFiles(const std::vector<std::string>& AFileNames) {
 }
 
 void TMainForm::RunCommand(const std::function<void()>& ACommand) {
+  // Nothing changes the workbook while its pages are painted.
+  if (FPrintProgress) return;
   try {
     ACommand();
   } catch (const std::exception& e) {

@@ -18,6 +18,7 @@
 class QAction;
 class QLabel;
 class QMenu;
+class QPrinter;
 class QShortcut;
 class QToolBar;
 class QTimer;
@@ -38,6 +39,9 @@ class TsWorksheet;
 struct TsCellRange;
 class TMainActionHost;
 class TMainForm;
+class TStatusProgress;
+class TsPageLayout;
+struct TPrintChoice;
 
 // The dialogs of the main window's commands that another part of the program
 // supplies. Each hook is empty until its dialog is connected, and its command
@@ -77,6 +81,12 @@ struct TMainDialogs {
   // The AI back-ends' settings dialogs: the record to change.
   std::function<bool(TPerplexitySettings& ASettings)> PerplexitySettings;
   std::function<bool(TAskLocalSettings& ASettings)> AskLocalSettings;
+  // Page setup: the sheet, and a copy of its page layout to change.
+  std::function<bool(TsWorksheet* ASheet, TsPageLayout& ALayout)> PageSetup;
+  // The system's print dialog: the printer to set up, what to print.
+  std::function<bool(QPrinter& APrinter, TPrintChoice& AChoice)> Print;
+  // The print preview of APrinter's pages, which APaint paints whenever the preview asks.
+  std::function<void(QPrinter& APrinter, const std::function<void(QPrinter* APrinter)>& APaint)> PrintPreview;
 };
 
 struct TMainFormOptions {
@@ -126,6 +136,16 @@ class TMainForm : public QMainWindow {
   void AcFileSaveAsAccept(const std::string& AFileName, int32_t AFilterIndex);
   void AcFileExportExecute();
   void AcFileExportAccept(const std::string& AFileName, int32_t AFilterIndex);
+  // Printing (app/smain_print.cpp): page setup, the print dialog, the preview and the PDF file.
+  void AcFilePageSetupExecute();
+  void AcFilePrintExecute();
+  void AcFilePrintPreviewExecute();
+  void AcFileExportPdfExecute();
+  void AcFileExportPdfAccept(const std::string& AFileName);
+  // Paints what AChoice names onto APrinter, with the progress in the status bar.
+  void PrintPages(QPrinter& APrinter, const TPrintChoice& AChoice);
+  // The long work in progress while it runs, else nil.
+  TStatusProgress* PrintProgress() const { return FPrintProgress; }
   void AcAboutExecute();
   // The folder, name and entry the save dialog starts with (entry -1: leave it).
   struct TSaveAsPreset {
@@ -225,7 +245,7 @@ class TMainForm : public QMainWindow {
   // The file dialogs: AFilter's entries, the folder, name and entry to start
   // with (entry -1: the dialog's last); the chosen file and entry, or false
   // when the user cancelled. A Qt file dialog unless replaced (tests).
-  enum TFileDialogKind : uint8_t { fdkOpen, fdkSaveAs, fdkExport };
+  enum TFileDialogKind : uint8_t { fdkOpen, fdkSaveAs, fdkExport, fdkExportPdf };
   struct TFileChoice {
     std::string FileName;
     int32_t FilterIndex = 0;
@@ -376,15 +396,21 @@ class TMainForm : public QMainWindow {
   QLabel* FAIStatus = nullptr;
   std::string FAIRunEnd;
   QShortcut* FAICancel = nullptr;
+  // Esc was pressed once in this run: nothing more is sent, and the next Esc ends what is on its way.
+  bool FAIStopped = false;
   std::atomic<bool> FAIDeliveryPosted{false};
   bool FClosing = false;
   QPointer<QWidget> FBoxOwner;
   // The command that runs (BoxTitle); empty between commands.
   std::string FCommandTitle;
+  // The printing or PDF export in progress; nil between them.
+  TStatusProgress* FPrintProgress = nullptr;
 };
 
-// "3 of 20 AI answers received. Press Esc to cancel."
-std::string AIProgressText(int32_t AAnswered, int32_t ATotal);
+// "3 of 20 AI answers received. Press Esc to send no more, twice to end the requests on their way
+// too.", or after the first Esc (AStopped) "3 of 8 AI answers received, nothing more is sent. Press
+// Esc again to end the 5 requests on their way."
+std::string AIProgressText(int32_t AAnswered, int32_t ATotal, bool AStopped = false);
 
 // The Qt file dialog behind TMainForm::ChooseFileName.
 bool RunFileDialog(QWidget* AParent, TMainForm::TFileDialogKind AKind, const TFileDialogFilter& AFilter,

@@ -173,6 +173,16 @@ bool HyperlinkDialog(const TMainForm& AForm) {
   return static_cast<bool>(AForm.Dialogs.Hyperlink);
 }
 
+bool PageSetupDialog(const TMainForm& AForm) {
+  return HasSheet(AForm) && static_cast<bool>(AForm.Dialogs.PageSetup);
+}
+bool PrintDialog(const TMainForm& AForm) {
+  return static_cast<bool>(AForm.Dialogs.Print);
+}
+bool PreviewDialog(const TMainForm& AForm) {
+  return static_cast<bool>(AForm.Dialogs.PrintPreview);
+}
+
 // ---------------------------------------------------------------- the table
 
 // The rows by the menus they mostly stand in, in the order of the window's table. A row without a hint
@@ -189,6 +199,14 @@ constexpr TMainActionRow kFileRows[] = {
      "document-save-as", [](TMainForm& F) { F.AcFileSaveAsExecute(); }},
     {"AcFileExport", nullptr, "Export as", "Export the workbook", nullptr, "document-send",
      [](TMainForm& F) { F.AcFileExportExecute(); }},
+    {"AcFileExportPdf", nullptr, "Export as P&DF...", "Export the workbook as a PDF file", nullptr,
+     "export-pdf", [](TMainForm& F) { F.AcFileExportPdfExecute(); }, HasSheet},
+    {"AcFilePageSetup", nullptr, "Page set&up...", "Page setup of the worksheet", nullptr,
+     "document-page-setup", [](TMainForm& F) { F.AcFilePageSetupExecute(); }, PageSetupDialog},
+    {"AcFilePrintPreview", nullptr, "Print pre&view", "Print preview", nullptr, "document-print-preview",
+     [](TMainForm& F) { F.AcFilePrintPreviewExecute(); }, PreviewDialog},
+    {"AcFilePrint", nullptr, "&Print...", "Print", "Ctrl+P", "document-print",
+     [](TMainForm& F) { F.AcFilePrintExecute(); }, PrintDialog},
     {"AcFileExit", nullptr, "E&xit", "Exit", "Alt+X", "application-exit", [](TMainForm& F) { F.close(); }},
     {"AcAbout", nullptr, "About Quorvel Celvane...", nullptr, nullptr, "help-about",
      [](TMainForm& F) { F.AcAboutExecute(); }},

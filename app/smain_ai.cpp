@@ -1,6 +1,7 @@
 // The AI requests in the window: answers written into their cells on the GUI
 // thread as they arrive, the count in the status bar and how the last command
-// ended, Esc to cancel. Nothing that runs in the background opens a box.
+// ended, Esc to send no more and a second Esc to end what is on its way. Nothing that runs in the
+// background opens a box.
 #include <QLabel>
 #include <QShortcut>
 #include <QStatusBar>
@@ -14,9 +15,12 @@
 
 namespace celvane {
 
-std::string AIProgressText(int32_t AAnswered, int32_t ATotal) {
-  return std::to_string(AAnswered) + " of " + CountOf(ATotal, "AI answer", "AI answers") +
-         " received. Press Esc to cancel.";
+std::string AIProgressText(int32_t AAnswered, int32_t ATotal, bool AStopped) {
+  const std::string count = std::to_string(AAnswered) + " of " + CountOf(ATotal, "AI answer", "AI answers");
+  if (!AStopped)
+    return count + " received. Press Esc to send no more, twice to end the requests on their way too.";
+  return count + " received, nothing more is sent. Press Esc again to end the " +
+         CountOf(ATotal - AAnswered, "request", "requests") + " on their way.";
 }
 
 void TMainForm::ConnectAIRequests() {
@@ -61,8 +65,11 @@ void TMainForm::UpdateAIStatus() {
   const bool busy = progress.Total > 0;
   // A new run hides how the last one ended.
   if (busy) FAIRunEnd.clear();
-  FAIStatus->setText(
-      QString::fromStdString(busy ? AIProgressText(progress.Answered, progress.Total) : FAIRunEnd));
+  if (!busy) FAIStopped = false;
+  std::string text = busy ? AIProgressText(progress.Answered, progress.Total, FAIStopped) : FAIRunEnd;
+  if (const std::string halted = busy ? FAI.HaltedNote() : std::string(); !halted.empty())
+    text += " " + halted;
+  FAIStatus->setText(QString::fromStdString(text));
   FAICancel->setEnabled(busy);
 }
 
@@ -74,6 +81,13 @@ void TMainForm::ShowAIRunEnd(const std::string& AText) {
 
 void TMainForm::CancelAIRequests() {
   FAIRunEnd.clear();
+  // The second Esc does not wait for what is on its way: the run ends now.
+  if (FAIStopped) {
+    FAI.EndRequests(FWorkbookSource->Workbook());
+    UpdateAIStatus();
+    return;
+  }
+  FAIStopped = true;
   // What is on its way still arrives; then the run ends, and a command that sent the requests says
   // how, else the count of those cancelled stands.
   if (FAI.CancelRequests(FWorkbookSource->Workbook()) > 0)

@@ -236,6 +236,7 @@ void ConnectAllDialogs(TMainForm& AForm) {
   ConnectHyperlinkDialog(AForm);
   ConnectNumFormatDialog(AForm);
   ConnectAISettingsDialogs(AForm);
+  ConnectPrintDialogs(AForm);
 }
 
 }  // namespace celvane

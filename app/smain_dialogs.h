@@ -21,6 +21,8 @@ void ConnectAISettingsDialogs(TMainForm& AForm, TModalRunner ARun = RunModal);
 // Row height, column width, fill series, move or copy sheet, zoom, worksheet protection, the CSV parameters,
 // the currency symbols and the format settings; ARun as above.
 void ConnectViewDialogs(TMainForm& AForm, TModalRunner ARun = RunModal);
+// Page setup (ARun as above), the system's print dialog and the print preview (app/smain_printdialogs.cpp).
+void ConnectPrintDialogs(TMainForm& AForm, TModalRunner ARun = RunModal);
 // Every dialog above, as the program shows them; the window's TMainFormOptions::ConnectDialogs, so
 // that they are there before the workbook of the command line is opened.
 void ConnectAllDialogs(TMainForm& AForm);

@@ -58,7 +58,7 @@ void KeepTypedName(QFileDialog& ADialog) {
 
 bool RunFileDialog(QWidget* AParent, TMainForm::TFileDialogKind AKind, const TFileDialogFilter& AFilter,
                    const TMainForm::TSaveAsPreset& APreset, TMainForm::TFileChoice& AChoice) {
-  static const char* const Titles[] = {"Open", "Save as", "Export as"};
+  static const char* const Titles[] = {"Open", "Save as", "Export as", "Export as PDF"};
   QFileDialog dialog(AParent, Titles[AKind]);
   if (AKind == TMainForm::fdkOpen) {
     dialog.setFileMode(QFileDialog::ExistingFile);
@@ -66,6 +66,7 @@ bool RunFileDialog(QWidget* AParent, TMainForm::TFileDialogKind AKind, const TFi
     // Asks before it replaces an existing file.
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     if (AKind == TMainForm::fdkExport) dialog.setDefaultSuffix("csv");
+    if (AKind == TMainForm::fdkExportPdf) dialog.setDefaultSuffix("pdf");
   }
   dialog.setNameFilters(ToQt(AFilter.NameFilters));
   if (!APreset.Folder.empty()) dialog.setDirectory(QString::fromStdString(APreset.Folder));

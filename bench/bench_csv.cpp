@@ -114,6 +114,18 @@ void BM_CSVWriteBackToFile(benchmark::State& AState) {
 }
 BENCHMARK(BM_CSVWriteBackToFile)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The same write as a save of the window makes it: through the temporary file and its rename.
+void BM_CSVSaveFile(benchmark::State& AState) {
+  UseCommas();
+  const TBenchFile& file = BenchFile();
+  TsWorkbook book;
+  book.ReadFromFile(file.Name(), CSVFormatID());
+  const std::string name = file.Name() + ".saved.csv";
+  for (auto _ : AState) book.WriteToFile(name, CSVFormatID(), true);
+  ::unlink(name.c_str());
+}
+BENCHMARK(BM_CSVSaveFile)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 }  // namespace
 }  // namespace celvane
 

@@ -395,13 +395,12 @@ void PrintContents(const TsWorkbook& ABook) {
   }
 }
 
-// The log's lines from AFrom on, as "log: ..." lines, the first few of them.
-void PrintLog(const TsWorkbook& ABook, int32_t AFrom) {
+// The log's lines as "log: ..." lines, the first few of them.
+void PrintLog(const TsWorkbook& ABook) {
   constexpr int32_t kShown = 8;
   const TStringList& log = ABook.ErrorMsgList();
-  for (int32_t i = AFrom; i < log.Count() && i < AFrom + kShown; ++i)
-    std::printf("log: %s\n", log[i].c_str());
-  if (log.Count() > AFrom + kShown) std::printf("log: (%d more lines)\n", log.Count() - AFrom - kShown);
+  for (int32_t i = 0; i < log.Count() && i < kShown; ++i) std::printf("log: %s\n", log[i].c_str());
+  if (log.Count() > kShown) std::printf("log: (%d more lines)\n", log.Count() - kShown);
 }
 
 int CmdOpen(const std::string& AFileName, const std::vector<std::string>& AOutputs) {
@@ -410,13 +409,12 @@ int CmdOpen(const std::string& AFileName, const std::vector<std::string>& AOutpu
     std::printf("read ms: %.1f\n", Read(book, AFileName));
   } catch (const std::exception& e) {
     std::printf("refused: %s\n", e.what());
-    PrintLog(book, 0);
+    PrintLog(book);
     return 0;
   }
   PrintContents(book);
-  PrintLog(book, 0);
+  PrintLog(book);
   for (const std::string& out : AOutputs) {
-    const int32_t logged = book.ErrorMsgList().Count();
     const TStopwatch watch;
     try {
       WriteBook(book, out);
@@ -424,7 +422,8 @@ int CmdOpen(const std::string& AFileName, const std::vector<std::string>& AOutpu
     } catch (const std::exception& e) {
       std::printf("save refused %s: %s\n", out.c_str(), e.what());
     }
-    PrintLog(book, logged);
+    // Each save starts the log anew: what it left out is all of it, however long the log was before.
+    PrintLog(book);
   }
   std::printf("peak rss KB: %ld\n", PeakResidentKB());
   return 0;

@@ -2,8 +2,9 @@
 # Our CSV read and write of the sample (bench/bench_csv.cpp) against polars'
 # (bench/csv_polars_peer.js), interleaved round by round on the same cores:
 # the read on two cores (polars with two threads) and on one (polars with one),
-# the write on one core (polars with one thread). With OLD_BUILD_DIR the same
-# runs of an older build go between ours.
+# the write on one core (polars with one thread), to an open file and as a
+# save does it (BM_CSVSaveFile, through the temporary file). With OLD_BUILD_DIR
+# the same runs of an older build go between ours.
 #
 #   NODE_PATH=DIR/node_modules bench/compare_csv_polars.sh BUILD_DIR [OLD_BUILD_DIR] [ROUNDS] [CORES]
 #
@@ -34,7 +35,7 @@ fi
 ours() {  # CORES BUILD FILTER LABEL
   local line
   line=$(taskset -c "$1" "$2/bench/bench_csv" --benchmark_filter="$3" --benchmark_repetitions=3 \
-    --benchmark_report_aggregates_only=true 2>/dev/null | grep '_median')
+    --benchmark_report_aggregates_only=true 2>/dev/null | grep '_median' || true)
   echo "$4 $2 $(echo "$line" | awk '{print $2, $4}')"
 }
 
@@ -51,5 +52,6 @@ for ((r = 1; r <= rounds; ++r)); do
   polars "$cores" 2 | grep read
   for b in $new $old; do ours "$one" "$b" BM_CSVReadDetectTypes read-1; done
   for b in $new $old; do ours "$one" "$b" BM_CSVWriteBackToFile write-1; done
+  for b in $new $old; do ours "$one" "$b" BM_CSVSaveFile save-1; done
   polars "$one" 1
 done

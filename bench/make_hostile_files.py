@@ -626,6 +626,32 @@ def _(path):
         f.write(data)
 
 
+@case(21, "21_a1_and_xfd1048576.xlsx", "csv slk html ods xls",
+      "A1 and XFD1048576: a used range of 17 G positions, two cells")
+def _(path):
+    xlsx(path, "", sheet_data='<sheetData><row r="1"><c r="A1"><v>1</v></c></row>'
+         '<row r="1048576"><c r="XFD1048576"><v>2</v></c></row></sheetData>')
+
+
+@case(22, "22_sylk_reference_far_past_the_sheet.slk", "ods", "a SYLK formula of R2147483647C2147483647")
+def _(path):
+    with open(path, "w", newline="") as f:
+        f.write("ID;PXYZ\r\nC;Y1;X1;K1\r\nC;Y1;X2;K0;ER2147483647C2147483647\r\nC;Y2;X1;K2;ER1C1*2\r\nE\r\n")
+
+
+@case(23, "23_a_report_of_the_first_quarter_of_2026_by_region.csv", "xlsx xls",
+      "a CSV file whose name without extension is 48 characters long")
+def _(path):
+    with open(path, "w", newline="") as f:
+        f.write("a,b\r\n1,2\r\n")
+
+
+@case(24, "24_cells_in_column_2000.xlsx", "ods xls", "cells in A1 and BXX1 (column 2,000), past .ods and .xls")
+def _(path):
+    xlsx(path, "", sheet_data=f'<sheetData><row r="1"><c r="A1"><v>1</v></c><c r="{column_letters(1999)}1"><v>2</v></c>'
+         "</row></sheetData>")
+
+
 def main():
     if len(sys.argv) < 2:
         sys.exit(__doc__)

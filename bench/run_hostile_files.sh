@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Opens (and saves where the case says) every file bench/make_hostile_files.py
 # wrote into DIR with celvane_bench of BUILD_DIR (a Release build with
-# CELVANE_BENCH=ON) and prints one markdown row per case: wall time and peak
-# resident memory of the whole run (/usr/bin/time -v), and what was read, the
-# log's lines and the saves, or the message that refused the file.
+# CELVANE_BENCH=ON) and prints one markdown row per case: wall time, processor
+# time (user and system) and peak resident memory of the whole run
+# (/usr/bin/time -v), and what was read, the log's lines and the saves, or the
+# message that refused the file.
 #
 #   bench/run_hostile_files.sh DIR BUILD_DIR [CASE...]
 #
@@ -56,6 +57,8 @@ run() {
   local wall rss
   wall=$(awk -F': ' '/Elapsed \(wall clock\)/ {n = split($2, t, ":"); s = 0; for (i = 1; i <= n; i++) s = s * 60 + t[i]; printf "%.2f", s}' "$work/time" 2>/dev/null)
   rss=$(awk -F': ' '/Maximum resident set size/ {printf "%.0f", $2 / 1024}' "$work/time" 2>/dev/null)
+  local cpu
+  cpu=$(awk -F': ' '/(User|System) time \(seconds\)/ {s += $2} END {printf "%.2f", s}' "$work/time" 2>/dev/null)
   local outcome
   outcome=$(grep -v -e '^read ms:' -e '^peak rss KB:' "$work/out" | sed -E 's/^saved (.*): ([0-9.]+) ms$/saved \1 in \2 ms/' | sed "s|$work/||g" | awk 'NR > 1 {printf "; "} {printf "%s", $0}')
   for out in "$@"; do
@@ -71,12 +74,12 @@ run() {
     verdict=OVER
   fi
   outcome=${outcome//|/\\|}
-  printf '| %s | %s (%s KB) | %s | %s | %s | %s | %s |\n' "$id" "$(basename "$file")" \
-    "$(($(stat -c %s "$file") / 1024))" "$what" "${wall:-?}" "${rss:-?}" "$verdict" "$outcome"
+  printf '| %s | %s (%s KB) | %s | %s | %s | %s | %s | %s |\n' "$id" "$(basename "$file")" \
+    "$(($(stat -c %s "$file") / 1024))" "$what" "${wall:-?}" "${cpu:-?}" "${rss:-?}" "$verdict" "$outcome"
 }
 
-echo "| case | file | what | wall s | peak RSS MB | | outcome |"
-echo "|---|---|---|---|---|---|---|"
+echo "| case | file | what | wall s | CPU s | peak RSS MB | | outcome |"
+echo "|---|---|---|---|---|---|---|---|"
 while IFS=$'\t' read -r id name saves what; do
   [[ $wanted == "  " || $wanted == *" $id "* ]] || continue
   outs=()

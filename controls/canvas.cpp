@@ -8,6 +8,10 @@ namespace {
 // Widths one font remembers; past that it starts afresh, so that scrolling through many texts stays bounded.
 constexpr size_t kRememberedWidths = 4096;
 
+QFontMetrics MetricsOf(const QFont& AFont, const QPaintDevice* ADevice) {
+  return ADevice ? QFontMetrics(AFont, ADevice) : QFontMetrics(AFont);
+}
+
 }  // namespace
 
 QColor ToQColor(TsColor AColor) {
@@ -50,6 +54,14 @@ void TsCanvas::SetPainter(QPainter* APainter) {
   FPainter = APainter;
 }
 
+void TsCanvas::SetFontDevice(const QPaintDevice* ADevice, double AFontScale) {
+  FFontDevice = ADevice;
+  FFontScale = AFontScale;
+  FFonts.clear();
+  FCurrent = nullptr;
+  FMetrics.reset();
+}
+
 void TsCanvas::SetQFont(const QFont& AFont) {
   FFont = AFont;
   FCurrent = nullptr;
@@ -58,7 +70,7 @@ void TsCanvas::SetQFont(const QFont& AFont) {
 
 const QFontMetrics& TsCanvas::Metrics() {
   if (FCurrent) return FCurrent->Metrics;
-  if (!FMetrics) FMetrics.emplace(FFont);
+  if (!FMetrics) FMetrics.emplace(MetricsOf(FFont, FFontDevice));
   return *FMetrics;
 }
 
@@ -75,8 +87,13 @@ void TsCanvas::UseFont(const std::string& AName, TsFontStyles AStyle, int32_t AS
     QFont font;
     TsFont model(AName, static_cast<float>(ASize), AStyle, 0);
     FontToGuiFont(&model, font);
-    font.setPointSize(std::max(ASize, 1));
-    it = FFonts.emplace(key, std::make_unique<TCachedFont>(TCachedFont{font, QFontMetrics(font), {}})).first;
+    if (FFontScale == 1.0)
+      font.setPointSize(std::max(ASize, 1));
+    else
+      font.setPointSizeF(std::max(ASize, 1) * FFontScale);
+    it = FFonts
+             .emplace(key, std::make_unique<TCachedFont>(TCachedFont{font, MetricsOf(font, FFontDevice), {}}))
+             .first;
   }
   FCurrent = it->second.get();
   FFont = FCurrent->Font;

@@ -49,4 +49,9 @@ inline constexpr const char* rsEditHyperlinkFor = "Edit hyperlink for cell %s";
 inline constexpr const char* rsHyperlinkTarget = "Target";
 inline constexpr const char* rsLineStyleNotSupported = "[TsActionBorders] Linetype not supported.";
 
+// Printed pages.
+inline constexpr const char* rsPrintedCommentCell = "Cell: %s";
+inline constexpr const char* rsPrintedCommentText = "Comment: %s";
+inline constexpr const char* rsPdfNotWritten = "The PDF file \"%s\" could not be written.";
+
 }  // namespace celvane

@@ -42,6 +42,9 @@ class TsCanvas : public TsTextCanvas {
   // The painter of the paint in progress; without one the canvas only measures.
   void SetPainter(QPainter* APainter);
   QPainter* Painter() const { return FPainter; }
+  // Fonts measured for ADevice (a printer's resolution), their point sizes times AFontScale: a
+  // painter scaled by 1 / AFontScale then draws them at their size in the painter's units.
+  void SetFontDevice(const QPaintDevice* ADevice, double AFontScale);
 
   QFont& Font() { return FFont; }
   void SetQFont(const QFont& AFont);
@@ -82,6 +85,8 @@ class TsCanvas : public TsTextCanvas {
   void UseFont(const std::string& AName, TsFontStyles AStyle, int32_t ASize);
 
   QPainter* FPainter = nullptr;
+  const QPaintDevice* FFontDevice = nullptr;
+  double FFontScale = 1.0;
   QFont FFont;
   QColor FFontColor = Qt::black;
   QBrush FBrush;

@@ -5,27 +5,11 @@
 #include <QImage>
 #include <cmath>
 
+#include "controls/dozPictures.h"
 #include "controls/roDadovediradGrid.h"
 #include "model/dozUtils.h"
 
 namespace celvane {
-
-namespace {
-
-// The picture made from an image's embedded object, kept with the image record.
-const QImage* PictureOf(TsImage& AImage, const TsEmbeddedObj& AObject) {
-  if (!AImage.Picture) {
-    auto* picture = new QImage;
-    if (const TMemoryStream* stream = AObject.Stream())
-      picture->loadFromData(stream->Memory(),
-                            static_cast<int>(const_cast<TMemoryStream*>(stream)->GetSize()));
-    AImage.Picture =
-        std::shared_ptr<void>(picture, [](void* APicture) { delete static_cast<QImage*>(APicture); });
-  }
-  return static_cast<const QImage*>(AImage.Picture.get());
-}
-
-}  // namespace
 
 void TsCustomWorksheetGrid::DrawLayoutLine(int32_t AX1, int32_t AY1, int32_t AX2, int32_t AY2) {
   DrawMirroredLine(*Canvas().Painter(), Mirror(), AX1, AY1, AX2, AY2);
@@ -263,7 +247,7 @@ void TsCustomWorksheetGrid::PaintPictures(int32_t APane, const QRect& AClip) {
     const int32_t h = SheetLengthToPixels(book, object->ImageHeight() * image.ScaleY * zoom, FPPI);
     const QRect target(x, y, w, h);
     if (!target.intersects(pane)) continue;
-    const QImage* picture = PictureOf(image, *object);
+    const QImage* picture = SheetPicture(image, *object);
     if (!picture || picture->isNull()) continue;
     // The picture's place is mirrored, not the picture.
     const QRect shown = ToViewport(target);

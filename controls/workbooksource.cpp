@@ -197,7 +197,14 @@ void TsWorkbookSource::AdoptWorkbook(std::unique_ptr<TsWorkbook> AWorkbook, int3
 void TsWorkbookSource::SaveToSpreadsheetFile(const std::string& AFileName, TsSpreadFormatID AFormatID,
                                              bool AOverwriteExisting) {
   if (!FWorkbook) return;
-  FWorkbook->WriteToFile(AFileName, AFormatID, AOverwriteExisting);
+  {
+    // A CSV file holds the sheet the user is looking at.
+    const TValueScope<int32_t> sheet(CSVParams().SheetIndex,
+                                     AFormatID == sfCSV
+                                         ? FWorkbook->GetWorksheetIndex(FWorkbook->ActiveWorksheet())
+                                         : CSVParams().SheetIndex);
+    FWorkbook->WriteToFile(AFileName, AFormatID, AOverwriteExisting);
+  }
   FFileName = AFileName;
   FFileFormatID = AFormatID;
   FModified = false;

@@ -108,6 +108,7 @@ class TsPageLayout {
   // Raises ERoDadovedirad for an index outside the list.
   const TsCellRange& GetPrintRange(int32_t AIndex) const;
   int32_t NumPrintRanges() const { return static_cast<int32_t>(FPrintRanges.size()); }
+  void ClearPrintRanges() { FPrintRanges.clear(); }
 
   // Text before any section code belongs to the centre. A section code that
   // comes again continues that section, so no text is lost whatever the order.

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <ctime>
@@ -72,7 +73,24 @@ void RemoveLeftoverTempFiles(const std::string& AFolder, const std::string& APre
   ::closedir(dir);
 }
 
+std::atomic<uint64_t> GFolderSyncs{0};
+
+// The new name is an entry of the folder: until the folder reaches the disk, a power cut may bring
+// the old file back. A file system that cannot sync a folder (EINVAL) keeps its own order.
+void SyncFolder(const std::string& AFileName) {
+  const std::filesystem::path path(AFileName);
+  const std::string folder = path.has_parent_path() ? path.parent_path().string() : std::string(".");
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  if (::fsync(fd) == 0) GFolderSyncs.fetch_add(1, std::memory_order_relaxed);
+  ::close(fd);
+}
+
 }  // namespace
+
+uint64_t SavedFolderSyncs() {
+  return GFolderSyncs.load(std::memory_order_relaxed);
+}
 
 TsSaveFile::TsSaveFile(const std::string& AFileName, bool AOverwriteExisting)
     : FFileName(AFileName), FTarget(FollowLinks(AFileName)), FOverwrite(AOverwriteExisting) {
@@ -142,6 +160,7 @@ void TsSaveFile::Commit() {
     if (::link(FTempName.c_str(), FTarget.c_str()) == 0) {
       ::unlink(FTempName.c_str());
       FCommitted = true;
+      SyncFolder(FTarget);
       return;
     }
     if (errno == EEXIST) throw EStreamError(Format(rsFileAlreadyExists, FFileName));
@@ -149,6 +168,7 @@ void TsSaveFile::Commit() {
   }
   if (std::rename(FTempName.c_str(), FTarget.c_str()) != 0) throw ESystemWriteError("rename", errno);
   FCommitted = true;
+  SyncFolder(FTarget);
 }
 
 void TsSaveFile::RaiseSaveError(const std::exception& AError) const {

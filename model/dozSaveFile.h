@@ -5,6 +5,7 @@
 // complete. A file marked read-only is refused. A failure of the system names
 // the file and the reason, and the temporary file never outlives a failure;
 // one that a killed save left is removed by the next save of the same file.
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -44,5 +45,9 @@ class TsSaveFile {
   bool FOverwrite = false;
   bool FCommitted = false;
 };
+
+// How many saves have synced their folder after putting the file in place since the program
+// started: the sync leaves nothing on the disk that a test could see.
+uint64_t SavedFolderSyncs();
 
 }  // namespace celvane

@@ -28,10 +28,19 @@ void TsBasicSpreadWriter::CheckLimitations() {
     FWorkbook->AddErrorMsgFmt(rsMaxColsExceeded, static_cast<uint64_t>(lastCol) + 1,
                               FLimitations.MaxColCount);
   for (int32_t i = 0; i < FWorkbook->GetWorksheetCount(); ++i) {
-    const std::string& name = FWorkbook->GetWorksheetByIndex(i)->Name();
-    if (UTF8Length(name) > FLimitations.MaxSheetNameLength)
+    TsWorksheet* sheet = FWorkbook->GetWorksheetByIndex(i);
+    const std::string name = sheet->Name();
+    if (UTF8Length(name) <= FLimitations.MaxSheetNameLength) continue;
+    // The one sheet of a text file is named after the file, which the user never chose as a
+    // sheet name: it is shortened rather than the save refused.
+    if (FWorkbook->GetWorksheetCount() != 1 || FWorkbook->FileName().empty() ||
+        name != SheetNameFromFileName(FWorkbook->FileName()))
       throw ERoDadovediradWriter(
           Format(rsWriteError_WorksheetNameTooLong, name, FLimitations.MaxSheetNameLength));
+    const std::string shortened =
+        RepairedSheetName(name, i, FLimitations.MaxSheetNameLength, [](std::string_view) { return false; });
+    sheet->SetName(shortened);
+    FWorkbook->AddErrorMsgFmt(rsSheetNameFromFileShortened, name, FLimitations.MaxSheetNameLength, shortened);
   }
 }
 

@@ -276,6 +276,24 @@ void TsSheetEdit::MoveCol(uint32_t AFromCol, uint32_t AToCol) {
                [=](TsWorkbook& ABook) { ABook.GetWorksheetByIndex(index)->MoveCol(AFromCol, AToCol); }, 0);
 }
 
+void TsSheetEdit::SetPageLayout(const TsPageLayout& ALayout) {
+  if (!FAllowed || !FSheet || &FSheet->PageLayout() == &ALayout) return;
+  const auto layoutOf = [this](const TsPageLayout& ASource) {
+    auto copy = std::make_shared<TsPageLayout>(FSheet);
+    copy->Assign(ASource);
+    return copy;
+  };
+  const std::shared_ptr<const TsPageLayout> before = layoutOf(FSheet->PageLayout());
+  const std::shared_ptr<const TsPageLayout> after = layoutOf(ALayout);
+  FSheet->PageLayout().Assign(ALayout);
+  Root().FReport.push_back(WholeSheet());
+  if (!Root().FStep) return;
+  const int32_t index = FBook->GetWorksheetIndex(FSheet);
+  AddOperation([=](TsWorkbook& ABook) { ABook.GetWorksheetByIndex(index)->PageLayout().Assign(*before); },
+               [=](TsWorkbook& ABook) { ABook.GetWorksheetByIndex(index)->PageLayout().Assign(*after); },
+               2 * sizeof(TsPageLayout));
+}
+
 // ---------------------------------------------------------------- sheets
 
 TsWorksheet* TsSheetEdit::AddSheet(const std::string& AName) {

@@ -59,6 +59,8 @@ class TsSheetEdit {
   void Sort(const TsSortParams& AParams, const TsCellRange& ARange);
   // Column AFromCol dragged to AToCol; its undo drags it back.
   void MoveCol(uint32_t AFromCol, uint32_t AToCol);
+  // ALayout replaces the sheet's page setup; its undo puts the old one back.
+  void SetPageLayout(const TsPageLayout& ALayout);
 
   // Sheet edits; their inverse is recorded.
   TsWorksheet* AddSheet(const std::string& AName);

@@ -130,9 +130,9 @@ int EffectivePrecision(int APrecision) {
 // (m an integer below 10^15) gives the value back, at most one such m lies
 // within the value's rounding interval and the multiplication errs by far less
 // than half a unit, so m with its trailing zeros dropped is the shortest
-// round-trip text, and it is fixed-point. False where the value needs the
-// general search.
-bool AppendShortDecimal(TShortText& AText, double AValue, char ADecimalSep) {
+// round-trip text, and it is fixed-point. Writes it at AOut (room for 24 bytes)
+// and returns its end; nullptr where the value needs the general search.
+char* ShortDecimalChars(char* AOut, double AValue, char ADecimalSep) {
   const double a = std::fabs(AValue);
   uint64_t whole;
   uint64_t frac = 0;
@@ -142,25 +142,36 @@ bool AppendShortDecimal(TShortText& AText, double AValue, char ADecimalSep) {
     whole = static_cast<uint64_t>(a);
   } else if (a >= 1e-5 && a < 1e10) {
     const uint64_t digits = static_cast<uint64_t>(a * 1e5 + 0.5);
-    if (static_cast<double>(digits) / 1e5 != a) return false;
+    if (static_cast<double>(digits) / 1e5 != a) return nullptr;
     whole = digits / 100000;
     frac = digits % 100000;
     if (frac != 0) {
       decimals = 5;
       for (; frac % 10 == 0; frac /= 10) --decimals;
     }
+  } else if (a == 0) {
+    // -0 too: its general text has no sign.
+    *AOut = '0';
+    return AOut + 1;
   } else {
-    return false;
+    return nullptr;
   }
-  if (AValue < 0) AText.Add('-');
-  char Buf[24];
-  const auto Conv = std::to_chars(Buf, Buf + sizeof(Buf), whole);
-  AText.Add(Buf, static_cast<int>(Conv.ptr - Buf));
+  char* p = AOut;
+  if (AValue < 0) *p++ = '-';
+  p = std::to_chars(p, p + 16, whole).ptr;
   if (decimals > 0) {
-    AText.Add(ADecimalSep);
-    for (int i = decimals - 1; i >= 0; --i, frac /= 10) Buf[i] = static_cast<char>('0' + frac % 10);
-    AText.Add(Buf, decimals);
+    *p++ = ADecimalSep;
+    for (int i = decimals - 1; i >= 0; --i, frac /= 10) p[i] = static_cast<char>('0' + frac % 10);
+    p += decimals;
   }
+  return p;
+}
+
+bool AppendShortDecimal(TShortText& AText, double AValue, char ADecimalSep) {
+  char text[24];
+  const char* end = ShortDecimalChars(text, AValue, ADecimalSep);
+  if (!end) return false;
+  AText.Add(text, static_cast<int>(end - text));
   return true;
 }
 
@@ -357,16 +368,32 @@ std::string FloatToStr(double AValue, const TFormatSettings& ASettings) {
   return GeneralText(AValue, 15, 0, ASettings.DecimalSeparator);
 }
 
-size_t FloatToStrBuffer(double AValue, char (&ABuffer)[kFloatTextBufferSize],
-                        const TFormatSettings& ASettings) {
+namespace {
+
+size_t GeneralTextBuffer(double AValue, char (&ABuffer)[kFloatTextBufferSize], char ADecimalSeparator) {
   TShortText T;
   if (std::isfinite(AValue)) {
-    GeneralTextTo(T, AValue, 15, 0, ASettings.DecimalSeparator);
+    GeneralTextTo(T, AValue, 15, 0, ADecimalSeparator);
   } else {
     const std::string special = floatdecimal::SpecialFloatText(AValue);
     T.Add(special.data(), static_cast<int>(special.size()));
   }
   return T.CopyTo(ABuffer);
+}
+
+}  // namespace
+
+size_t FloatToStrBuffer(double AValue, char (&ABuffer)[kFloatTextBufferSize],
+                        const TFormatSettings& ASettings) {
+  return GeneralTextBuffer(AValue, ABuffer, ASettings.DecimalSeparator);
+}
+
+char* FloatToStrChars(char* AOut, double AValue, char ADecimalSeparator) {
+  if (char* end = ShortDecimalChars(AOut, AValue, ADecimalSeparator)) return end;
+  char text[kFloatTextBufferSize];
+  const size_t n = GeneralTextBuffer(AValue, text, ADecimalSeparator);
+  std::memcpy(AOut, text, n);
+  return AOut + n;
 }
 
 std::string FloatToShortestStr(double AValue, char ADecimalSeparator) {

@@ -27,6 +27,11 @@ std::string FloatToStr(double AValue, const TFormatSettings& ASettings = Default
 inline constexpr size_t kFloatTextBufferSize = 48;
 size_t FloatToStrBuffer(double AValue, char (&ABuffer)[kFloatTextBufferSize],
                         const TFormatSettings& ASettings = DefaultFormatSettings());
+// The same text written at AOut, which has room for kFloatTextBufferSize bytes;
+// returns its end. Whole numbers and decimals of up to five places, which
+// spreadsheets mostly hold, are written straight from their digits, without the
+// general conversion and without a copy: for writers that put out a number per cell.
+char* FloatToStrChars(char* AOut, double AValue, char ADecimalSeparator);
 // The shortest text that reads back to the same double, "." as decimal separator
 // unless ASettings says otherwise; "Inf", "-Inf", "Nan" for the specials.
 std::string FloatToShortestStr(double AValue, char ADecimalSeparator = '.');

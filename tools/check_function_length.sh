@@ -26,7 +26,6 @@ being_split=$(
 TsSpreadBIFFReader::ReadRPNTokens|issue 77
 TsSpreadBIFFWriter::WriteRPNTokenArray|issue 77
 TsWorksheet::Sort|issue 79
-TsHTMLWriter::WriteWorksheet|issue 78
 TsSpreadOOXMLReader::ReadCellXfs|issue 75
 TsTextPainter::ScanLine|issue 75
 TsSYLKReader::ProcessFormat|issue 78

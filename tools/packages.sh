@@ -6,7 +6,7 @@ CELVANE_PACKAGES=(
   libcurl4-openssl-dev nlohmann-json3-dev libpcre2-dev
   qt6-base-dev qt6-svg-dev adwaita-icon-theme libgl-dev fonts-liberation2 xvfb xauth
   libsecret-1-dev gnome-keyring dbus-daemon
-  desktop-file-utils universal-ctags
+  desktop-file-utils universal-ctags poppler-utils
 )
 
 celvane_install_packages() {

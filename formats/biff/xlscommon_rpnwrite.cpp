@@ -6,6 +6,7 @@
 #include "formats/biff/xlscommon_writer.h"
 #include "formula/dozFuncRegistry.h"
 #include "model/dozAddress.h"
+#include "model/strings/dozstrings_writers.h"
 #include "runtime/Format.h"
 
 namespace celvane {
@@ -258,9 +259,8 @@ void TsSpreadBIFFWriter::WriteFormulaAsValue(TStream& AStream, uint32_t ARow, ui
                                              const std::string& AProblem) {
   // What cannot be written as tokens keeps at least its value.
   const std::string cell = GetCellString(ARow, ACol, rfAllRel);
-  FWorkbook->AddCellProblem(
-      Format("Formulas saved as their values, since this file format cannot hold them: %s", AProblem),
-      FWorksheet ? FWorksheet->Name() + "!" + cell : cell);
+  FWorkbook->AddCellProblem(Format(rsFormulaSavedAsValue, AProblem),
+                            FWorksheet ? FWorksheet->Name() + "!" + cell : cell);
   WriteCellValue(AStream, ACell);
 }
 

@@ -43,6 +43,8 @@ class TsSpreadOpenDocWriter : public TsCustomSpreadWriter {
   void WriteDateTime(TStream& AStream, uint32_t ARow, uint32_t ACol, double AValue, PCell ACell) override;
   void WriteError(TStream& AStream, uint32_t ARow, uint32_t ACol, TsErrorValue AValue, PCell ACell) override;
   void WriteFormula(TStream& AStream, uint32_t ARow, uint32_t ACol, PCell ACell) override;
+  // The formula's text in the OpenDocument dialect; false, with a line in the log, when it has none.
+  bool OpenDocumentFormulaText(TsFormula& AFormula, std::string& AText);
   void WriteLabel(TStream& AStream, uint32_t ARow, uint32_t ACol, std::string_view AValue,
                   PCell ACell) override;
   void WriteNumber(TStream& AStream, uint32_t ARow, uint32_t ACol, double AValue, PCell ACell) override;

@@ -12,6 +12,7 @@
 #include "model/strings/dozstrings_writers.h"
 #include "runtime/DateTimeISO.h"
 #include "runtime/FloatText.h"
+#include "runtime/Format.h"
 #include "runtime/Utf8.h"
 
 namespace celvane {
@@ -457,6 +458,26 @@ void TsSpreadOpenDocWriter::WriteError(TStream&, uint32_t, uint32_t, TsErrorValu
   out << "</text:p></table:table-cell>";
 }
 
+bool TsSpreadOpenDocWriter::OpenDocumentFormulaText(TsFormula& AFormula, std::string& AText) {
+  try {
+    if (!AFormula.Parser && (!FFormulaParser || FFormulaParser->Worksheet() != FWorksheet)) {
+      FFormulaParser.reset(new TsSpreadsheetParser(FWorksheet));
+      FFormulaParser->AddDefinedNames();
+    }
+    TsSpreadsheetParser* parser = AFormula.Parser.get();
+    if (!parser) {
+      parser = FFormulaParser.get();
+      parser->SetExpression(fdExcelA1, AFormula.Text());
+    }
+    AText = parser->GetExpression(fdOpenDocument);
+    return true;
+  } catch (const std::exception& e) {
+    FWorkbook->AddCellProblem(Format(rsFormulaSavedAsValue, e.what()),
+                              FWorksheet->Name() + "!" + GetCellString(AFormula.Row, AFormula.Col));
+    return false;
+  }
+}
+
 void TsSpreadOpenDocWriter::WriteFormula(TStream& AStream, uint32_t, uint32_t, PCell ACell) {
   std::string kept;
   if (WriteKeptFormulaAsValue(AStream, ACell, {fdOpenDocument}, fdOpenDocument, &kept)) return;
@@ -481,17 +502,12 @@ void TsSpreadOpenDocWriter::WriteFormula(TStream& AStream, uint32_t, uint32_t, P
   std::string text;
   if (formula->Kept()) {
     text = kept;
-  } else {
-    if (!formula->Parser && (!FFormulaParser || FFormulaParser->Worksheet() != FWorksheet)) {
-      FFormulaParser.reset(new TsSpreadsheetParser(FWorksheet));
-      FFormulaParser->AddDefinedNames();
-    }
-    TsSpreadsheetParser* parser = formula->Parser.get();
-    if (!parser) {
-      parser = FFormulaParser.get();
-      parser->SetExpression(fdExcelA1, formula->Text());
-    }
-    text = parser->GetExpression(fdOpenDocument);
+  } else if (!OpenDocumentFormulaText(*formula, text)) {
+    // One formula that cannot be written never costs the file: its value stands, and the log says so.
+    TCell value = *ACell;
+    value.Flags.Exclude(cfHasFormula);
+    WriteCellByContentType(AStream, &value);
+    return;
   }
   if (text.rfind('=', 0) != 0) text = "=" + text;
 

@@ -259,6 +259,8 @@ class TsSpreadOOXMLReader : public TsSpreadXMLReader {
   // numFmt elements by id: a file may redefine a built-in id or use any number.
   std::unordered_map<int32_t, std::string> FNumFormatsById;
   uint32_t FLastCol = 0x7FFFFFFF;
+  // The sheet's properties ask to fit its print to pages.
+  bool FFitToPage = false;
   // Column records a sheet's col elements may still write; a file cannot make
   // the reader expand huge column ranges again and again.
   int64_t FColRecordBudget = 0;

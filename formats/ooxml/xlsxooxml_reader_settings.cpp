@@ -43,8 +43,12 @@ TsCryptoInfo ReadCryptoInfo(TDOMNode ANode, const char* APassword, const char* A
 }  // namespace
 
 void TsSpreadOOXMLReader::ReadSheetPr(TDOMNode ANode, TsWorksheet* AWorksheet) {
-  for (TDOMNode node = ANode.first_child(); node; node = node.next_sibling())
-    if (std::string_view(node.name()) == "tabColor") AWorksheet->SetTabColor(ReadColor(node));
+  FFitToPage = false;
+  for (TDOMNode node = ANode.first_child(); node; node = node.next_sibling()) {
+    const std::string_view name = node.name();
+    if (name == "tabColor") AWorksheet->SetTabColor(ReadColor(node));
+    if (name == "pageSetUpPr") FFitToPage = StrIsTrue(GetAttrValue(node, "fitToPage"));
+  }
 }
 
 void TsSpreadOOXMLReader::ReadDimension(TDOMNode ANode, TsWorksheet*) {
@@ -214,8 +218,15 @@ void TsSpreadOOXMLReader::ReadPageMargins(TDOMNode ANode, TsWorksheet* AWorkshee
 }
 
 void TsSpreadOOXMLReader::ReadPageSetup(TDOMNode ANode, TsWorksheet* AWorksheet) {
-  if (!ANode) return;
   TsPageLayout& layout = AWorksheet->PageLayout();
+  // The sheet fits to pages only when its properties say so, one page by one unless
+  // the page setup gives the counts; the counts alone (LibreOffice writes them for
+  // every sheet) leave the scale in force.
+  if (FFitToPage) {
+    if (!HasAttr(ANode, "fitToWidth")) layout.SetFitWidthToPages(1);
+    if (!HasAttr(ANode, "fitToHeight")) layout.SetFitHeightToPages(1);
+  }
+  if (!ANode) return;
   if (HasAttr(ANode, "paperSize")) {
     const int32_t code = AttrToInt(ANode, "paperSize");
     // Code 0 and the codes without a size say nothing about the paper: the default stays.
@@ -243,6 +254,7 @@ void TsSpreadOOXMLReader::ReadPageSetup(TDOMNode ANode, TsWorksheet* AWorksheet)
   if (GetAttrValue(ANode, "pageOrder") == "overThenDown") options.Include(poPrintPagesByRows);
   if (StrIsTrue(GetAttrValue(ANode, "blackAndWhite"))) options.Include(poMonochrome);
   if (StrIsTrue(GetAttrValue(ANode, "draft"))) options.Include(poDraftQuality);
+  if (!FFitToPage) options.Exclude(poFitPages);
   layout.SetOptions(options);
 }
 

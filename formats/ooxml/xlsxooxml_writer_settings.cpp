@@ -33,7 +33,7 @@ void WriteCryptoAttributes(TXMLTextWriter& AOut, const TsCryptoInfo& AInfo, cons
 void TsSpreadOOXMLWriter::WriteSheetPr(TXMLTextWriter& AOut, TsWorksheet* AWorksheet) {
   const bool tabColor = AWorksheet->TabColor() != scNotDefined;
   const TsPageLayout& layout = AWorksheet->PageLayout();
-  const bool fitToPage = layout.FitWidthToPages() > 0 || layout.FitHeightToPages() > 0;
+  const bool fitToPage = layout.Options().Contains(poFitPages);
   if (!tabColor && !fitToPage) return;
   AOut.StartElement("sheetPr");
   if (tabColor) {

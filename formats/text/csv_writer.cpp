@@ -1,6 +1,7 @@
 #include <cmath>
 
 #include "formats/text/dozcsv.h"
+#include "formats/text/textstrings.h"
 #include "model/dozUtils.h"
 #include "model/numformat/dozNumFormat.h"
 #include "runtime/FloatText.h"
@@ -10,7 +11,7 @@ namespace celvane {
 
 namespace {
 
-// What FloatToStrBuffer writes besides the decimal separator: digits, signs,
+// What FloatToStrChars writes besides the decimal separator: digits, signs,
 // the exponent and the texts of infinities and of not-a-number.
 constexpr const char* kGeneralNumberChars = "0123456789+-EInfNa";
 
@@ -23,6 +24,9 @@ struct TsBuilderScope {
 }  // namespace
 
 TsCSVWriter::TsCSVWriter(TsWorkbook* AWorkbook) : TsCustomSpreadWriter(AWorkbook) {
+  // A CSV file holds every cell of a sheet: a save leaves none out, and its log says none.
+  FLimitations.MaxRowCount = static_cast<int32_t>(kCSVMaxRowCount);
+  FLimitations.MaxColCount = static_cast<int32_t>(kCSVMaxColCount);
   FEncoding = CSVParams().Encoding.empty() ? std::string("utf8") : CSVParams().Encoding;
   FFormatSettings = CSVParams().FormatSettings;
   if (AWorkbook) ReplaceUnsetFormatSettings(FFormatSettings, AWorkbook->FormatSettings());
@@ -35,7 +39,12 @@ void TsCSVWriter::WriteToStream(TStream& AStream, TsStreamParams AParams) {
   const int32_t index = CSVParams().SheetIndex;
   TsWorksheet* sheet =
       FWorkbook->GetWorksheetByIndex(index >= 0 && index < FWorkbook->GetWorksheetCount() ? index : 0);
-  if (sheet) WriteSheet(AStream, sheet);
+  if (!sheet) return;
+  if (!FClipboardMode && FWorkbook->GetWorksheetCount() == 2)
+    FWorkbook->AddErrorMsgFmt(rsCSVOneOfTwoSheetsWritten, sheet->Name());
+  else if (!FClipboardMode && FWorkbook->GetWorksheetCount() > 2)
+    FWorkbook->AddErrorMsgFmt(rsCSVOneSheetWritten, sheet->Name(), FWorkbook->GetWorksheetCount() - 1);
+  WriteSheet(AStream, sheet);
 }
 
 void TsCSVWriter::WriteToStrings(TStringList& AStrings, TsStreamParams AParams) {
@@ -63,6 +72,8 @@ void TsCSVWriter::WriteSheet(TStream& AStream, TsWorksheet* AWorksheet) {
   FCSVBuilder->SetQuoteChar(params.QuoteChar);
   FCSVBuilder->SetQuoteOuterWhitespace(params.QuoteOuterWhitespace);
   FCSVBuilder->SetOutput(encoded ? static_cast<TStream*>(encoded.get()) : &AStream);
+  // A copy keeps the rectangle of its selection; a file ends each row at its last value.
+  FCSVBuilder->SetTrimEmptyEnds(!FClipboardMode);
   FPlainNumberTexts = true;
   for (const char c : std::string_view(kGeneralNumberChars))
     if (FCSVBuilder->AsksForQuotes(c)) FPlainNumberTexts = false;
@@ -94,16 +105,19 @@ void TsCSVWriter::WriteCells(TStream& AStream, TsWorksheet* AWorksheet) {
   if (lastCol == NoRowCol || lastCol < firstCol) lastCol = firstCol;
 
   // One walk over the cells in row order; the gaps between them are empty
-  // fields. The position to fill next is kept wide: the last column may be the
-  // sheet's last.
+  // fields, which a save leaves out at the ends of rows (the builder holds
+  // them back), so a gap costs one step, not one per position. The position
+  // to fill next is kept wide: the last column may be the sheet's last.
   uint64_t row = firstRow;
   uint64_t col = firstCol;
   const auto fillTo = [&](uint64_t ARow, uint64_t ACol) {
     for (; row < ARow; ++row, col = firstCol) {
-      for (; col <= lastCol; ++col) FCSVBuilder->AppendCell("");
+      FCSVBuilder->AppendEmptyCells(uint64_t(lastCol) + 1 - col);
       FCSVBuilder->AppendRow();
     }
-    for (; col < ACol; ++col) FCSVBuilder->AppendCell("");
+    // Most cells follow the one before: no gap to fill.
+    if (ACol != col) FCSVBuilder->AppendEmptyCells(ACol - col);
+    col = ACol;
   };
   cells.VisitRect(firstRow, firstCol, lastRow, lastCol, [&](const TCell* ACell) {
     fillTo(ACell->Row, ACell->Col);
@@ -191,12 +205,16 @@ void TsCSVWriter::WriteNumber(TStream&, uint32_t, uint32_t, double AValue, PCell
       FPlainFormat = FWorksheet->ShowsNumbersAsFloatToStr(FPlainFormatIndex);
     }
     if (FPlainFormat) {
+      const char separator = FFormatSettings.DecimalSeparator;
+      if (FPlainNumberTexts) {
+        FCSVBuilder->AppendPlainCellWith(kFloatTextBufferSize, [&](char* AAt) {
+          return FloatToStrChars(AAt, ACell->NumberValue, separator);
+        });
+        return;
+      }
       char text[kFloatTextBufferSize];
-      const std::string_view view(text, FloatToStrBuffer(ACell->NumberValue, text, FFormatSettings));
-      if (FPlainNumberTexts)
-        FCSVBuilder->AppendPlainCell(view);
-      else
-        FCSVBuilder->AppendCell(view);
+      FCSVBuilder->AppendCell(
+          std::string_view(text, FloatToStrChars(text, ACell->NumberValue, separator) - text));
       return;
     }
   }

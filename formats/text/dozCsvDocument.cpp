@@ -265,6 +265,7 @@ void TCSVBuilder::ResetBuilder() {
   Flush();
   if (FOutputStream == FDefaultOutput.get()) FDefaultOutput->Clear();
   FNeedsDelimiter = false;
+  FHeldFields = FHeldRows = 0;
 }
 
 void TCSVBuilder::Flush() {
@@ -327,6 +328,30 @@ uint8_t TCSVBuilder::SpecialKinds(std::string_view AValue) const {
     }
     return kinds;
   }
+#if defined(__SSE2__)
+  // Sixteen bytes at a time; an overlapping last block covers the end.
+  if (n >= 16) {
+    const __m128i cr = _mm_set1_epi8('\r');
+    const __m128i lf = _mm_set1_epi8('\n');
+    const __m128i delimiter = _mm_set1_epi8(FDelimiter);
+    const __m128i quote = _mm_set1_epi8(FQuoteChar);
+    __m128i breaks = _mm_setzero_si128();
+    __m128i others = _mm_setzero_si128();
+    __m128i quotes = _mm_setzero_si128();
+    const auto scan = [&](const char* AAt) {
+      const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(AAt));
+      breaks = _mm_or_si128(breaks, _mm_or_si128(_mm_cmpeq_epi8(chunk, cr), _mm_cmpeq_epi8(chunk, lf)));
+      others = _mm_or_si128(others, _mm_cmpeq_epi8(chunk, delimiter));
+      quotes = _mm_or_si128(quotes, _mm_cmpeq_epi8(chunk, quote));
+    };
+    for (size_t i = 0; i + 16 <= n; i += 16) scan(p + i);
+    if (n % 16 != 0) scan(p + n - 16);
+    if (_mm_movemask_epi8(breaks)) kinds |= kHasBreak;
+    if (_mm_movemask_epi8(others)) kinds |= kHasOther;
+    if (_mm_movemask_epi8(quotes)) kinds |= kHasQuote;
+    return kinds;
+  }
+#endif
   // A byte equal to a special character leaves a zero byte after the XOR; the
   // classic test finds whether a word holds one. Overlapping words cover the end.
   uint64_t hits[4] = {};
@@ -354,9 +379,29 @@ bool TCSVBuilder::AsksForQuotes(char AChar) const {
          IsOuterWhitespace(AChar);
 }
 
+void TCSVBuilder::AppendEmptyCells(uint64_t ACount) {
+  if (FTrimEmptyEnds) {
+    FHeldFields += ACount;
+    return;
+  }
+  for (uint64_t i = 0; i < ACount; ++i) AppendCell({});
+}
+
+void TCSVBuilder::PutHeldBack() {
+  for (; FHeldRows > 0; --FHeldRows) Put(FLineEnding);
+  // The first field of a row has no delimiter before it, whether it was written or held back.
+  for (; FHeldFields > 0; --FHeldFields) {
+    if (FNeedsDelimiter) Put(FDelimiter);
+    FNeedsDelimiter = true;
+  }
+}
+
 void TCSVBuilder::AppendCell(std::string_view AValue) {
-  if (FNeedsDelimiter) Put(FDelimiter);
-  FNeedsDelimiter = true;
+  if (AValue.empty() && FTrimEmptyEnds) {
+    ++FHeldFields;
+    return;
+  }
+  StartField();
   if (const uint8_t kinds = SpecialKinds(AValue))
     AppendSpecialCell(AValue, kinds);
   else
@@ -397,7 +442,11 @@ void TCSVBuilder::AppendSpecialCell(std::string_view AValue, uint8_t AKinds) {
 }
 
 void TCSVBuilder::AppendRow() {
-  Put(FLineEnding);
+  FHeldFields = 0;
+  if (FTrimEmptyEnds && !FNeedsDelimiter)
+    ++FHeldRows;
+  else
+    Put(FLineEnding);
   FNeedsDelimiter = false;
 }
 

@@ -110,13 +110,27 @@ class TCSVBuilder : public TCSVHandler {
     return FOutputStream;
   }
   void ResetBuilder();
+  // With trimming on, empty fields at the end of a row and empty rows at the
+  // end of the text are left out: a file whose one far cell widens the used
+  // range costs its cells, not rows times columns. Off, every field is written.
+  void SetTrimEmptyEnds(bool AValue) { FTrimEmptyEnds = AValue; }
   void AppendCell(std::string_view AValue);
+  // ACount empty fields, in one step when trimming holds them back.
+  void AppendEmptyCells(uint64_t ACount);
   // A field that holds none of the characters that ask for quotes (the
   // caller made it, a number's text for one), written without looking.
   void AppendPlainCell(std::string_view AValue) {
-    if (FNeedsDelimiter) Put(FDelimiter);
-    FNeedsDelimiter = true;
+    StartField();
     Put(AValue);
+  }
+  // Such a field of at most AMaxSize bytes, which AWrite(char* AAt) writes at AAt and whose end
+  // it returns: the text is made in the buffer itself, without a copy.
+  template <class TWrite>
+  void AppendPlainCellWith(size_t AMaxSize, TWrite AWrite) {
+    StartField();
+    if (kBufferSize - FUsed < AMaxSize) Flush();
+    char* start = FBuffer.get() + FUsed;
+    FUsed += static_cast<size_t>(AWrite(start) - start);
   }
   // Whether AChar is one of those characters: a line break, the delimiter,
   // the quote character, or a space or TAB (which ask for quotes at an end).
@@ -125,7 +139,8 @@ class TCSVBuilder : public TCSVHandler {
   void Flush();
 
  private:
-  static constexpr size_t kBufferSize = 65536;
+  // A few MiB: the file gets few large writes, and the buffer is the only memory a save takes.
+  static constexpr size_t kBufferSize = 2u << 20;
 
   // What a field holds that needs care: a line break, the quote character,
   // or anything else that asks for quotes (delimiter, white space at an end).
@@ -133,6 +148,13 @@ class TCSVBuilder : public TCSVHandler {
   static constexpr uint8_t kHasQuote = 2;
   static constexpr uint8_t kHasOther = 4;
 
+  // What goes before a field: the row ends and empty fields held back, then its delimiter.
+  void StartField() {
+    if (FHeldFields | FHeldRows) PutHeldBack();
+    if (FNeedsDelimiter) Put(FDelimiter);
+    FNeedsDelimiter = true;
+  }
+  void PutHeldBack();
   uint8_t SpecialKinds(std::string_view AValue) const;
   void AppendSpecialCell(std::string_view AValue, uint8_t AKinds);
   void Put(char AChar) {
@@ -151,6 +173,10 @@ class TCSVBuilder : public TCSVHandler {
   std::unique_ptr<TMemoryStream> FDefaultOutput;
   TStream* FOutputStream = nullptr;
   bool FNeedsDelimiter = false;
+  bool FTrimEmptyEnds = false;
+  // Held back while trimming: empty fields of this row, and ends of rows that wrote nothing.
+  uint64_t FHeldFields = 0;
+  uint64_t FHeldRows = 0;
   std::unique_ptr<char[]> FBuffer;
   size_t FUsed = 0;
 };

@@ -126,6 +126,8 @@ class TsHTMLWriter : public TsCustomSpreadWriter {
 
   void WriteToStream(TStream& AStream, TsStreamParams AParams) override;
   void WriteToStrings(TStringList& AStrings, TsStreamParams AParams) override;
+  // The rows go to the file as they are made, through a buffer of its own.
+  bool WritesInLargePieces() const override { return true; }
 
  protected:
   void WriteBlank(TStream& AStream, uint32_t ARow, uint32_t ACol, PCell ACell) override;
@@ -141,6 +143,13 @@ class TsHTMLWriter : public TsCustomSpreadWriter {
   void WriteStyles(TStream& AStream);
   void WriteBody(TStream& AStream);
   void WriteWorksheet(TStream& AStream, TsWorksheet* AWorksheet);
+  void WriteColumnHeadings(TStream& AStream, TsWorksheet* AWorksheet);
+  void WriteRow(TStream& AStream, TsWorksheet* AWorksheet, uint32_t ARow);
+  void WriteEmptyRun(TStream& AStream, uint32_t ARow, int32_t ARowFormat, uint64_t AFrom, uint64_t ATo);
+  void WriteCellElement(TStream& AStream, TsWorksheet* AWorksheet, PCell ACell);
+  std::string PositionAttrs(int32_t AFormatIndex, PCell ACell, const std::string& AWidth) const;
+  void CollectAnchors(TsWorksheet* AWorksheet);
+  void CollectColumnRuns(TsWorksheet* AWorksheet);
   std::string CellFormatAsStyle(const TsCellFormat& AFormat) const;
   std::string FontAsStyle(int32_t AFontIndex) const;
   std::string BorderAsStyle(TsCellBorders ABorders, const TsCellBorderStyles& AStyles) const;
@@ -159,8 +168,36 @@ class TsHTMLWriter : public TsCustomSpreadWriter {
  private:
   // The cells of the sheet being written that links point at, with the bookmark they use.
   std::map<std::pair<uint32_t, uint32_t>, std::string> FAnchors;
+  // What the sheet being written spans, and how its positions look.
+  struct {
+    uint32_t FirstRow = 0, FirstCol = 0, LastRow = 0, LastCol = 0;
+    bool Empty = true, Fixed = false, Headers = false;
+    std::string GridStyle;
+  } FLayout;
+  struct TColumnRun {
+    uint32_t First, Last;
+    int32_t FormatIndex;  // of the columns' records; -1 for none
+    double Width;         // of one column, in points
+  };
+  std::vector<TColumnRun> FColumnRuns;
+  // The merged ranges that meet the row being written, by their first column.
+  std::vector<PsCellRange> FRowMerged;
+  std::string FRowHeightAttr;
+  // The text collects here and goes to the stream in large pieces: a cell's few bytes are no
+  // write of their own.
+  static constexpr size_t kOutputPiece = 1u << 20;
+  std::string FOutput;
   void Put(TStream& AStream, std::string_view AText) {
-    AStream.WriteBuffer(AText.data(), static_cast<int64_t>(AText.size()));
+    FOutput.append(AText);
+    if (FOutput.size() >= kOutputPiece) FlushOutput(AStream);
+  }
+  void FlushOutput(TStream& AStream) {
+    AStream.WriteBuffer(FOutput.data(), static_cast<int64_t>(FOutput.size()));
+    FOutput.clear();
+  }
+  int64_t WrittenPosition(TStream& AStream) {
+    FlushOutput(AStream);
+    return AStream.Position();
   }
 };
 

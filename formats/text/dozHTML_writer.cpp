@@ -77,6 +77,7 @@ void TsHTMLWriter::WriteToStream(TStream& AStream, TsStreamParams AParams) {
   FWindowsClipboardMode = AParams.Contains(spWindowsClipboardHTML);
   if (!FWindowsClipboardMode) {
     WriteDocument(AStream);
+    FlushOutput(AStream);
     return;
   }
   const auto header = [&] {
@@ -87,9 +88,10 @@ void TsHTMLWriter::WriteToStream(TStream& AStream, TsStreamParams AParams) {
   FStartHTML = FEndHTML = FStartFragment = FEndFragment = 0;
   Put(AStream, header());
   WriteDocument(AStream);
-  const int64_t end = AStream.Position();
+  const int64_t end = WrittenPosition(AStream);
   AStream.SetPosition(0);
   Put(AStream, header());
+  FlushOutput(AStream);
   AStream.SetPosition(end);
 }
 
@@ -103,13 +105,13 @@ void TsHTMLWriter::WriteToStrings(TStringList& AStrings, TsStreamParams AParams)
 void TsHTMLWriter::WriteDocument(TStream& AStream) {
   FWorkbook->UpdateCaches();
   Put(AStream, "<!DOCTYPE html>");
-  FStartHTML = AStream.Position();
+  FStartHTML = WrittenPosition(AStream);
   Put(AStream, "<html><head><meta charset=\"utf-8\">");
   WriteStyles(AStream);
   Put(AStream, "</head>");
   WriteBody(AStream);
   Put(AStream, "</html>");
-  FEndHTML = AStream.Position();
+  FEndHTML = WrittenPosition(AStream);
 }
 
 void TsHTMLWriter::WriteStyles(TStream& AStream) {
@@ -245,21 +247,7 @@ std::string TsHTMLWriter::MergedRangeAsAttrs(TsWorksheet* AWorksheet, PCell ACel
   return result;
 }
 
-void TsHTMLWriter::WriteWorksheet(TStream& AStream, TsWorksheet* AWorksheet) {
-  FWorksheet = AWorksheet;
-  const uint32_t firstRow = AWorksheet->GetFirstRowIndex();
-  const uint32_t firstCol = AWorksheet->GetFirstColIndex();
-  const uint32_t lastRow = AWorksheet->GetLastOccupiedRowIndex();
-  const uint32_t lastCol = AWorksheet->GetLastOccupiedColIndex();
-  const bool empty = firstRow == NoRowCol || firstCol == NoRowCol || AWorksheet->GetCellCount() == 0;
-  bool fixed = false;
-  for (uint64_t c = firstCol; !empty && c <= lastCol && !fixed; ++c)
-    fixed = AWorksheet->FindCol(static_cast<uint32_t>(c)) != nullptr;
-  const bool grid = AWorksheet->Options().Contains(soShowGridLines);
-  const std::string gridStyle = grid ? std::string(kGridLines) : std::string();
-  const bool headers = HTMLParams().ShowRowColHeaders;
-
-  // The cells that the links of the workbook point at get an anchor.
+void TsHTMLWriter::CollectAnchors(TsWorksheet* AWorksheet) {
   FAnchors.clear();
   for (int32_t i = 0; i < FWorkbook->GetWorksheetCount(); ++i) {
     TsWorksheet* sheet = FWorkbook->GetWorksheetByIndex(i);
@@ -276,94 +264,183 @@ void TsHTMLWriter::WriteWorksheet(TStream& AStream, TsWorksheet* AWorksheet) {
       }
     }
   }
+}
+
+// Adjacent columns that look the same (no record, or records of one format and width) form one
+// run, so that an empty stretch of a row is one element whatever its width.
+void TsHTMLWriter::CollectColumnRuns(TsWorksheet* AWorksheet) {
+  FColumnRuns.clear();
+  const double defaultWidth = AWorksheet->ReadDefaultColWidth(suPoints);
+  const auto add = [&](uint32_t AFirst, uint32_t ALast, int32_t AFormat, double AWidth) {
+    if (!FColumnRuns.empty() && FColumnRuns.back().FormatIndex == AFormat &&
+        FColumnRuns.back().Width == AWidth && uint64_t(FColumnRuns.back().Last) + 1 == AFirst)
+      FColumnRuns.back().Last = ALast;
+    else
+      FColumnRuns.push_back({AFirst, ALast, AFormat, AWidth});
+  };
+  uint64_t next = FLayout.FirstCol;
+  for (auto it = AWorksheet->Cols().From(FLayout.FirstCol); it != AWorksheet->Cols().end(); ++it) {
+    const TCol* record = *it;
+    if (record->Col > FLayout.LastCol) break;
+    if (record->Col > next) add(static_cast<uint32_t>(next), record->Col - 1, -1, defaultWidth);
+    const double width = record->Width > 0
+                             ? FWorkbook->ConvertUnits(record->Width, FWorkbook->Units(), suPoints)
+                             : defaultWidth;
+    add(record->Col, record->Col, record->FormatIndex > 0 ? record->FormatIndex : -1, width);
+    next = uint64_t(record->Col) + 1;
+  }
+  if (next <= FLayout.LastCol) add(static_cast<uint32_t>(next), FLayout.LastCol, -1, defaultWidth);
+}
+
+void TsHTMLWriter::WriteWorksheet(TStream& AStream, TsWorksheet* AWorksheet) {
+  FWorksheet = AWorksheet;
+  FLayout.FirstRow = AWorksheet->GetFirstRowIndex();
+  FLayout.FirstCol = AWorksheet->GetFirstColIndex();
+  FLayout.LastRow = AWorksheet->GetLastOccupiedRowIndex();
+  FLayout.LastCol = AWorksheet->GetLastOccupiedColIndex();
+  FLayout.Empty =
+      FLayout.FirstRow == NoRowCol || FLayout.FirstCol == NoRowCol || AWorksheet->GetCellCount() == 0;
+  const auto record = FLayout.Empty ? AWorksheet->Cols().end() : AWorksheet->Cols().From(FLayout.FirstCol);
+  FLayout.Fixed = record != AWorksheet->Cols().end() && (*record)->Col <= FLayout.LastCol;
+  const bool grid = AWorksheet->Options().Contains(soShowGridLines);
+  FLayout.GridStyle = grid ? std::string(kGridLines) : std::string();
+  FLayout.Headers = HTMLParams().ShowRowColHeaders;
+  CollectAnchors(AWorksheet);
+  if (!FLayout.Empty) CollectColumnRuns(AWorksheet);
 
   std::string out = "<div>\r\n<table";
-  out += Attr("style", FontAsStyle(0) + "border-collapse:collapse; " + gridStyle +
-                           (fixed ? "table-layout:fixed; " : "table-layout:auto; width:100%; "));
+  out += Attr("style", FontAsStyle(0) + "border-collapse:collapse; " + FLayout.GridStyle +
+                           (FLayout.Fixed ? "table-layout:fixed; " : "table-layout:auto; width:100%; "));
   out += ">\r\n";
   Put(AStream, out);
   if (FWindowsClipboardMode) {
     Put(AStream, "<!--StartFragment-->");
-    FStartFragment = AStream.Position();
+    FStartFragment = WrittenPosition(AStream);
   }
-  if (headers && !empty) {
-    out = "<tr>\r\n  <th" + (grid ? Attr("style", gridStyle) : std::string()) +
-          ColWidthAsAttr(AWorksheet, -1) + "/>\r\n";
-    for (uint64_t c = firstCol; c <= lastCol; ++c) {
-      const uint32_t col = static_cast<uint32_t>(c);
-      out += "  <th" + (grid ? Attr("style", gridStyle) : std::string());
-      if (fixed) out += ColWidthAsAttr(AWorksheet, col);
-      if (const TCol* record = AWorksheet->FindCol(col); record && record->FormatIndex > 0)
-        out += Attr("class", "style" + std::to_string(record->FormatIndex + 1));
-      out += ">" + GetColString(col) + "</th>\r\n";
-    }
-    Put(AStream, out + "</tr>\r\n");
-  }
-  for (uint64_t r = firstRow; !empty && r <= lastRow; ++r) {
-    const uint32_t row = static_cast<uint32_t>(r);
-    out = "<tr>\r\n";
-    if (headers)
-      out += "  <th" + (grid ? Attr("style", gridStyle) : std::string()) + RowHeightAsAttr(AWorksheet, row) +
-             ">" + std::to_string(r + 1) + "</th>\r\n";
-    Put(AStream, out);
-    for (uint64_t c = firstCol; c <= lastCol; ++c) {
-      const uint32_t col = static_cast<uint32_t>(c);
-      const PCell cell = AWorksheet->FindCell(row, col);
-      // Positions a merged range covers, other than its first cell, have no td at all.
-      if (const TsCellRange* merged = AWorksheet->MergedCells().FindRangeWithCell(row, col);
-          merged && (merged->Row1 != row || merged->Col1 != col))
-        continue;
-      const TsCellFormat* fmt = nullptr;
-      int32_t formatIndex = -1;
-      if (cell) {
-        formatIndex = cell->FormatIndex;
-      } else if (const TRow* rec = AWorksheet->FindRow(row); rec && rec->FormatIndex > 0) {
-        formatIndex = rec->FormatIndex;
-      } else if (const TCol* rec = AWorksheet->FindCol(col); rec && rec->FormatIndex > 0) {
-        formatIndex = rec->FormatIndex;
-      }
-      std::string attrs;
-      if (!headers) {
-        attrs += RowHeightAsAttr(AWorksheet, row);
-        if (fixed) attrs += ColWidthAsAttr(AWorksheet, col);
-      }
-      std::string style;
-      if (formatIndex >= 0) {
-        attrs += Attr("class", "style" + std::to_string(formatIndex + 1));
-        fmt = FWorkbook->GetPointerToCellFormat(formatIndex);
-        const TsUsedFormattingFields used = fmt->UsedFormattingFields;
-        if (!used.Contains(uffBorder) || fmt->Border.Empty()) style += gridStyle;
-        if (!used.Contains(uffHorAlign) || fmt->HorAlignment == haDefault) {
-          const TCellContentType type = cell ? cell->ContentType : cctEmpty;
-          if (type == cctNumber || type == cctDateTime)
-            style += "text-align:right;";
-          else if (type == cctBool)
-            style += "text-align:center;";
-        }
-        if (!used.Contains(uffVertAlign) || fmt->VertAlignment == vaDefault)
-          style += "vertical-align:bottom;";
-      } else {
-        style += gridStyle;
-      }
-      if (!style.empty()) attrs += Attr("style", style);
-      if (cell) attrs += MergedRangeAsAttrs(AWorksheet, cell);
-      const bool hasContent = cell && cell->ContentType != cctEmpty &&
-                              !(cell->ContentType == cctUTF8String && cell->UTF8StringValue.empty());
-      if (hasContent) {
-        Put(AStream, "  <td" + attrs + ">");
-        WriteCellToStream(AStream, cell);
-        Put(AStream, "</td>\r\n");
-      } else {
-        Put(AStream, "  <td" + attrs + " />\r\n");
-      }
-    }
-    Put(AStream, "</tr>\r\n");
-  }
+  if (FLayout.Headers && !FLayout.Empty) WriteColumnHeadings(AStream, AWorksheet);
+  for (uint64_t r = FLayout.FirstRow; !FLayout.Empty && r <= FLayout.LastRow; ++r)
+    WriteRow(AStream, AWorksheet, static_cast<uint32_t>(r));
   if (FWindowsClipboardMode) {
     Put(AStream, "<!--EndFragment-->");
-    FEndFragment = AStream.Position();
+    FEndFragment = WrittenPosition(AStream);
   }
   Put(AStream, "</table>\r\n</div>");
+}
+
+void TsHTMLWriter::WriteColumnHeadings(TStream& AStream, TsWorksheet* AWorksheet) {
+  const std::string grid = FLayout.GridStyle.empty() ? std::string() : Attr("style", FLayout.GridStyle);
+  std::string out = "<tr>\r\n  <th" + grid + ColWidthAsAttr(AWorksheet, -1) + "/>\r\n";
+  for (uint64_t c = FLayout.FirstCol; c <= FLayout.LastCol; ++c) {
+    const uint32_t col = static_cast<uint32_t>(c);
+    out += "  <th" + grid;
+    if (FLayout.Fixed) out += ColWidthAsAttr(AWorksheet, col);
+    if (const TCol* record = AWorksheet->FindCol(col); record && record->FormatIndex > 0)
+      out += Attr("class", "style" + std::to_string(record->FormatIndex + 1));
+    out += ">" + GetColString(col) + "</th>\r\n";
+  }
+  Put(AStream, out + "</tr>\r\n");
+}
+
+// The cells of the row in order; the stretches between them are written by WriteEmptyRun.
+void TsHTMLWriter::WriteRow(TStream& AStream, TsWorksheet* AWorksheet, uint32_t ARow) {
+  FRowHeightAttr = RowHeightAsAttr(AWorksheet, ARow);
+  std::string out = "<tr>\r\n";
+  if (FLayout.Headers)
+    out += "  <th" + (FLayout.GridStyle.empty() ? std::string() : Attr("style", FLayout.GridStyle)) +
+           FRowHeightAttr + ">" + std::to_string(uint64_t(ARow) + 1) + "</th>\r\n";
+  Put(AStream, out);
+  FRowMerged = AWorksheet->MergedCells().FindOverlapping({ARow, FLayout.FirstCol, ARow, FLayout.LastCol});
+  std::sort(FRowMerged.begin(), FRowMerged.end(),
+            [](PsCellRange A, PsCellRange B) { return A->Col1 < B->Col1; });
+  const TRow* rowRecord = AWorksheet->FindRow(ARow);
+  const int32_t rowFormat = rowRecord && rowRecord->FormatIndex > 0 ? rowRecord->FormatIndex : -1;
+  uint64_t col = FLayout.FirstCol;
+  AWorksheet->Cells().VisitRect(ARow, FLayout.FirstCol, ARow, FLayout.LastCol, [&](const TCell* ACell) {
+    WriteEmptyRun(AStream, ARow, rowFormat, col, ACell->Col);
+    col = uint64_t(ACell->Col) + 1;
+    // Positions a merged range covers, other than its first cell, have no td at all.
+    if (const TsCellRange* merged = AWorksheet->MergedCells().FindRangeWithCell(ARow, ACell->Col);
+        merged && (merged->Row1 != ARow || merged->Col1 != ACell->Col))
+      return true;
+    // The walk hands out the sheet's own cells, which this writer may use as such.
+    WriteCellElement(AStream, AWorksheet, const_cast<PCell>(ACell));
+    return true;
+  });
+  WriteEmptyRun(AStream, ARow, rowFormat, col, uint64_t(FLayout.LastCol) + 1);
+  Put(AStream, "</tr>\r\n");
+}
+
+// The positions [AFrom, ATo) of a row hold no cell: one element for each stretch of columns that
+// look the same, none for the places a merged range covers.
+void TsHTMLWriter::WriteEmptyRun(TStream& AStream, uint32_t ARow, int32_t ARowFormat, uint64_t AFrom,
+                                 uint64_t ATo) {
+  if (AFrom >= ATo) return;
+  auto run = std::lower_bound(FColumnRuns.begin(), FColumnRuns.end(), AFrom,
+                              [](const TColumnRun& ARun, uint64_t ACol) { return ARun.Last < ACol; });
+  auto merged = FRowMerged.begin();
+  for (uint64_t c = AFrom; c < ATo && run != FColumnRuns.end();) {
+    while (merged != FRowMerged.end() && (*merged)->Col2 < c) ++merged;
+    uint64_t stop = std::min<uint64_t>(ATo, uint64_t(run->Last) + 1);
+    if (merged != FRowMerged.end() && (*merged)->Col1 <= c) {
+      const bool first = (*merged)->Row1 == ARow && (*merged)->Col1 == c;
+      if (!first) {
+        c = std::min<uint64_t>(ATo, uint64_t((*merged)->Col2) + 1);
+        while (run != FColumnRuns.end() && run->Last < c) ++run;
+        continue;
+      }
+      stop = c + 1;
+    } else if (merged != FRowMerged.end()) {
+      stop = std::min<uint64_t>(stop, (*merged)->Col1);
+    }
+    const int32_t format = ARowFormat >= 0 ? ARowFormat : run->FormatIndex;
+    const std::string width =
+        FLayout.Fixed
+            ? Attr("width", FormatWith(FPointSettings, "%.1fpt", run->Width * static_cast<double>(stop - c)))
+            : std::string();
+    std::string attrs = PositionAttrs(format, nullptr, width);
+    if (stop - c > 1) attrs += Attr("colspan", std::to_string(stop - c));
+    Put(AStream, "  <td" + attrs + " />\r\n");
+    c = stop;
+    if (c > run->Last) ++run;
+  }
+}
+
+// The attributes every position of the row being written has: height (without headings), width,
+// format class and style.
+std::string TsHTMLWriter::PositionAttrs(int32_t AFormatIndex, PCell ACell, const std::string& AWidth) const {
+  std::string attrs;
+  if (!FLayout.Headers) attrs += FRowHeightAttr;
+  attrs += AWidth;
+  if (AFormatIndex < 0) return FLayout.GridStyle.empty() ? attrs : attrs + Attr("style", FLayout.GridStyle);
+  std::string style;
+  attrs += Attr("class", "style" + std::to_string(AFormatIndex + 1));
+  const TsCellFormat* fmt = FWorkbook->GetPointerToCellFormat(AFormatIndex);
+  const TsUsedFormattingFields used = fmt->UsedFormattingFields;
+  if (!used.Contains(uffBorder) || fmt->Border.Empty()) style += FLayout.GridStyle;
+  if (!used.Contains(uffHorAlign) || fmt->HorAlignment == haDefault) {
+    const TCellContentType type = ACell ? ACell->ContentType : cctEmpty;
+    if (type == cctNumber || type == cctDateTime)
+      style += "text-align:right;";
+    else if (type == cctBool)
+      style += "text-align:center;";
+  }
+  if (!used.Contains(uffVertAlign) || fmt->VertAlignment == vaDefault) style += "vertical-align:bottom;";
+  return style.empty() ? attrs : attrs + Attr("style", style);
+}
+
+void TsHTMLWriter::WriteCellElement(TStream& AStream, TsWorksheet* AWorksheet, PCell ACell) {
+  std::string attrs = PositionAttrs(ACell->FormatIndex, ACell,
+                                    FLayout.Fixed ? ColWidthAsAttr(AWorksheet, ACell->Col) : std::string());
+  attrs += MergedRangeAsAttrs(AWorksheet, ACell);
+  const bool hasContent = ACell->ContentType != cctEmpty &&
+                          !(ACell->ContentType == cctUTF8String && ACell->UTF8StringValue.empty());
+  if (!hasContent) {
+    Put(AStream, "  <td" + attrs + " />\r\n");
+    return;
+  }
+  Put(AStream, "  <td" + attrs + ">");
+  WriteCellToStream(AStream, ACell);
+  Put(AStream, "</td>\r\n");
 }
 
 bool TsHTMLWriter::IsHyperlinkTarget(PCell ACell, std::string& ABookmark) const {

@@ -3,8 +3,10 @@
 #include <charconv>
 #include <cmath>
 
+#include "formats/text/dozSYLKReferences.h"
 #include "formats/text/textstrings.h"
 #include "formula/dozExprParser.h"
+#include "model/dozAddress.h"
 #include "model/dozLeftOut.h"
 #include "model/dozUtils.h"
 #include "model/excel/xlscommon.h"
@@ -192,6 +194,10 @@ void TsSYLKReader::ProcessCell(const TsSYLKFields& AFields) {
   PCell cell = FWorksheet->GetCell(row, col);
   std::string value;
   if (GetFieldValue(AFields, 'E', value)) {
+    bool far = false;
+    value = FarReferencesAsRefErrors(value, row, col, far);
+    if (far)
+      FWorkbook->AddCellProblem(rsSYLKReferencePastSheet, FWorksheet->Name() + "!" + GetCellString(row, col));
     // SYLK formulas are R1C1; some programs write A1 references instead.
     // A text that reads in neither stays R1C1, the format's own, for its kept text.
     bool r1c1 = true;
@@ -366,6 +372,9 @@ void TsSYLKReader::ProcessFormat(const TsSYLKFields& AFields) {
 // ------------------------------------------------------------------ writer
 
 TsSYLKWriter::TsSYLKWriter(TsWorkbook* AWorkbook) : TsCustomSpreadWriter(AWorkbook) {
+  // The places a SYLK read takes back are those of a sheet: a save leaves no cell out.
+  FLimitations.MaxRowCount = static_cast<int32_t>(kSYLKMaxRowCount);
+  FLimitations.MaxColCount = static_cast<int32_t>(kSYLKMaxColCount);
   FDateMode = SYLKSettings().DateMode;
   FSheetIndex = SYLKSettings().SheetIndex;
   FPointSettings = DefaultFormatSettings();

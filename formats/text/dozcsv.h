@@ -165,6 +165,8 @@ class TsCSVWriter : public TsCustomSpreadWriter {
 
   void WriteToStream(TStream& AStream, TsStreamParams AParams) override;
   void WriteToStrings(TStringList& AStrings, TsStreamParams AParams) override;
+  // Rows go to the file as they are made: a save takes the builder's buffer, not the whole text.
+  bool WritesInLargePieces() const override { return true; }
 
  protected:
   void WriteBlank(TStream& AStream, uint32_t ARow, uint32_t ACol, PCell ACell) override;
@@ -192,7 +194,7 @@ class TsCSVWriter : public TsCustomSpreadWriter {
   bool FGeneralNumbers = false;
   int32_t FPlainFormatIndex = -1;  // the format FPlainFormat is known for; -1 for none yet
   bool FPlainFormat = false;
-  // No number text of FloatToStrBuffer asks for quotes with this delimiter and quote character.
+  // No number text of FloatToStrChars asks for quotes with this delimiter and quote character.
   bool FPlainNumberTexts = false;
 };
 

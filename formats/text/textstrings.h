@@ -6,6 +6,10 @@ namespace celvane {
 
 inline constexpr const char* rsMoreThanASheetTakes =
     "The file has more %s than a sheet can take; the rest was not read.";
+inline constexpr const char* rsCSVOneSheetWritten =
+    "A CSV file holds one sheet: only the sheet \"%s\" was saved, the other %d were not.";
+inline constexpr const char* rsCSVOneOfTwoSheetsWritten =
+    "A CSV file holds one sheet: only the sheet \"%s\" was saved, the other one was not.";
 inline constexpr const char* rsHTMLTableNotFound = "Requested table not found, or no tables in html file";
 inline constexpr const char* rsCellsBeyondRowOrColumn = "Cells beyond row %d or column %d were not read.";
 inline constexpr const char* rsHTMLSpanNotWhole = "The %s \"%s\" is no whole number; 1 is taken.";
@@ -14,6 +18,8 @@ inline constexpr const char* rsSYLKFormatRowOutside = "line %d, %s\": row %d  is
 inline constexpr const char* rsSYLKRowOutside = "line%d, \"%s\": row is outside range.";
 inline constexpr const char* rsSYLKFormatColOutside = "line%d, \"%s\": column %d is outside range.";
 inline constexpr const char* rsSYLKColOutside = "line %d, %s\": column is outside range.";
+inline constexpr const char* rsSYLKReferencePastSheet =
+    "Formulas whose references lie past the sheet's last row or column read them as #REF!";
 inline constexpr const char* rsSYLKUnknownNumFormat =
     "line %d, \"%s\": number format %s does not exist; the general format is used.";
 inline constexpr const char* rsXMLPropertyNoDate = "Document property %s \"%s\" is no date.";

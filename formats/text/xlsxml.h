@@ -31,6 +31,12 @@ struct TsExcelXMLLineStyle {
 };
 // "ss:LineStyle" and "ss:Weight" by TsLineStyle.
 extern const std::array<TsExcelXMLLineStyle, 13> ExcelXMLLineStyleNames;
+struct TsExcelXMLPrintFlag {
+  std::string_view Name;
+  TsPrintOption Option;
+};
+// The empty elements of <Print> that each switch on one print option.
+extern const std::array<TsExcelXMLPrintFlag, 5> ExcelXMLPrintFlags;
 
 // By TsCFCondition: the eight Qualifier names, then expression templates marked
 // by a leading "@" (XML text with "%0:s" operand 1, "%1:s" operand 2, "%2:s" the
@@ -269,6 +275,7 @@ class TsSpreadExcelXMLWriter : public TsCustomSpreadWriter {
   void WriteHeaderFooter(std::string_view AElement, double AMargin, const std::string& AText);
   void WritePageMargins(TsWorksheet* AWorksheet);
   void WritePrint(TsWorksheet* AWorksheet);
+  void WritePrintFlags(TsPrintOptions AOptions);
   void WriteFrozenPanes(TsWorksheet* AWorksheet);
   std::string GetCFBackgroundStyle(const TsCellFormat& AFormat) const;
   std::string GetCFBorderStyle(const TsCellFormat& AFormat) const;

@@ -170,16 +170,8 @@ void TsSpreadExcelXMLReader::ReadPrint(TDOMNode ANode, TsWorksheet* AWorksheet) 
     } else if (IsExcelXMLElement(name, "Scale")) {
       if (IntText(child, n, 0, INT32_MAX)) layout.SetScalingFactor(n);
     } else {
-      static constexpr struct {
-        std::string_view Name;
-        TsPrintOption Option;
-      } kFlags[] = {{"Gridlines", poPrintGridLines},
-                    {"BlackAndWhite", poMonochrome},
-                    {"DraftQuality", poDraftQuality},
-                    {"LeftToRight", poPrintPagesByRows},
-                    {"RowColHeadings", poPrintHeaders}};
       TsPrintOptions options = layout.Options();
-      for (const auto& f : kFlags)
+      for (const TsExcelXMLPrintFlag& f : ExcelXMLPrintFlags)
         if (IsExcelXMLElement(name, f.Name)) options.Include(f.Option);
       if (IsExcelXMLElement(name, "CommentsLayout")) {
         const std::string text = GetNodeTextContent(child);

@@ -43,6 +43,12 @@ const std::array<TsExcelXMLLineStyle, 13> ExcelXMLLineStyleNames = {{{"Continuou
                                                                      {"DashDotDot", "2"},
                                                                      {"SlantDashDot", "2"}}};
 
+const std::array<TsExcelXMLPrintFlag, 5> ExcelXMLPrintFlags = {{{"Gridlines", poPrintGridLines},
+                                                                {"BlackAndWhite", poMonochrome},
+                                                                {"DraftQuality", poDraftQuality},
+                                                                {"LeftToRight", poPrintPagesByRows},
+                                                                {"RowColHeadings", poPrintHeaders}}};
+
 namespace {
 
 #define CF_AVERAGE_RANGE "AVERAGE( IF(ISERROR(%2:s), &quot;&quot;, IF(ISBLANK(%2:s), &quot;&quot;, %2:s)))"

@@ -163,7 +163,10 @@ void TsSpreadExcelXMLWriter::WritePageMargins(TsWorksheet* AWorksheet) {
 void TsSpreadExcelXMLWriter::WritePrint(TsWorksheet* AWorksheet) {
   const TsPageLayout& layout = AWorksheet->PageLayout();
   const int32_t paper = FindPaperSizeCode(layout.PageWidth(), layout.PageHeight());
-  if (paper <= 0) return;
+  if (paper <= 0) {
+    WritePrintFlags(layout.Options());
+    return;
+  }
   TXMLTextWriter& out = *FOut;
   out << "        <ValidPrinterInfo/>\r\n        ";
   out.TextElement("PaperSizeIndex", IntToStr(paper));
@@ -179,6 +182,18 @@ void TsSpreadExcelXMLWriter::WritePrint(TsWorksheet* AWorksheet) {
   if (layout.FitWidthToPages() > 1) {
     out << "\r\n        ";
     out.TextElement("FitWidth", IntToStr(layout.FitWidthToPages()));
+  }
+  WritePrintFlags(layout.Options());
+}
+
+// The switches of the page setup, as the reader takes them back.
+void TsSpreadExcelXMLWriter::WritePrintFlags(TsPrintOptions AOptions) {
+  TXMLTextWriter& out = *FOut;
+  for (const TsExcelXMLPrintFlag& f : ExcelXMLPrintFlags)
+    if (AOptions.Contains(f.Option)) out << "\r\n        <" << f.Name << "/>";
+  if (AOptions.Contains(poCommentsAtEnd) || AOptions.Contains(poPrintCellComments)) {
+    out << "\r\n        ";
+    out.TextElement("CommentsLayout", AOptions.Contains(poCommentsAtEnd) ? "SheetEnd" : "InPlace");
   }
 }
 

@@ -27,6 +27,7 @@ inline constexpr const char* rsStepHideShow = "Hide or show";
 inline constexpr const char* rsStepFreeze = "Freeze panes";
 inline constexpr const char* rsStepAddPageBreak = "Add page break";
 inline constexpr const char* rsStepRemovePageBreak = "Remove page break";
+inline constexpr const char* rsStepPageSetup = "Page setup";
 inline constexpr const char* rsStepAddSheet = "Add sheet";
 inline constexpr const char* rsStepDeleteSheet = "Delete sheet";
 inline constexpr const char* rsStepRenameSheet = "Rename sheet";

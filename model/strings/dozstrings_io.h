@@ -30,6 +30,9 @@ inline constexpr const char* rsMaxColsExceeded =
     "This workbook contains %d columns, but the selected file format does not support more than %d columns.";
 inline constexpr const char* rsWriteError_WorksheetNameTooLong =
     "File cannot be written because the name of worksheet \"%0:s\" is too long (max %1:d characters).";
+inline constexpr const char* rsSheetNameFromFileShortened =
+    "The sheet named after the file, \"%s\", is longer than the %d characters this format allows; "
+    "it is now named \"%s\".";
 inline constexpr const char* rsUserFormatReadFromFile =
     "[TsWorkbook.ReadFromFile] Don't call this method for user-provided file formats.";
 inline constexpr const char* rsUserFormatWriteToFile =

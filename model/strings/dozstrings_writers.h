@@ -9,6 +9,8 @@ inline constexpr const char* rsInvalidDateTimeFormat = "Trying to use an incompa
 inline constexpr const char* rsInvalidCurrencyFormat =
     "[TsWorksheet.WriteCurrency] ANumFormat can only be nfCurrency or nfCurrencyRed";
 // A save logs it once for all the cells it meets (TsBasicWorkbook::AddCellProblem).
+inline constexpr const char* rsFormulaSavedAsValue =
+    "Formulas saved as their values, since this file format cannot hold them: %s";
 inline constexpr const char* rsKeptFormulaAsValue =
     "Formulas kept as the text of the file they were read from are saved as their values, since this "
     "file format cannot hold that text";

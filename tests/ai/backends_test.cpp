@@ -438,6 +438,67 @@ TEST(ChatTransport, RedirectsAreNotFollowed) {
   EXPECT_EQ("/chat/completions", server.Requests()[0].Path);
 }
 
+// A stream that stops before its end marker is no answer, whatever its pieces spell so far; one that
+// ends, or a reply that is no stream, is read as before.
+TEST(StreamedReplies, OneCutBeforeItsEndIsAnErrorNotAnAnswer) {
+  std::string sse, sseDone, ndjson, ndjsonDone;
+  for (const std::string& piece : {std::string("{\"result\": \"pplx|"), std::string("Pro")}) {
+    sse += "data: " + DeltaLine(piece) + "\r\n\r\n";
+    ndjson += OllamaLine(piece) + "\n";
+  }
+  sseDone = sse + "data: " + DeltaLine("\"}") + "\r\n\r\ndata: [DONE]\r\n\r\n";
+  nlohmann::json last = nlohmann::json::parse(DeltaLine("\"}"));
+  last["choices"][0]["finish_reason"] = "stop";
+  const std::string sseFinished = sse + "data: " + last.dump() + "\r\n\r\n";
+  ndjsonDone = ndjson + OllamaLine("\"}", true) + "\n";
+  struct TCase {
+    const char* What;
+    TServerReply Reply;
+    bool Local;
+    const char* Content;
+  } cases[] = {
+      {"server-sent events without [DONE]", TServerReply::Chunked({sse}, "text/event-stream"), false,
+       "#APIERR: the answer was cut off"},
+      {"JSON lines without done", TServerReply::Http(200, ndjson, "application/x-ndjson"), true,
+       "#APIERR: the answer was cut off"},
+      {"one JSON line not done", TServerReply::Http(200, OllamaLine("Fifty-")), true,
+       "#APIERR: the answer was cut off"},
+      {"server-sent events with [DONE]", TServerReply::Chunked({sseDone}, "text/event-stream"), false,
+       "pplx|Pro"},
+      {"the last piece's finish reason", TServerReply::Http(200, sseFinished, "text/event-stream"), false,
+       "pplx|Pro"},
+      {"JSON lines done", TServerReply::Http(200, ndjsonDone, "application/x-ndjson"), true, "pplx|Pro"},
+  };
+  for (const TCase& c : cases) {
+    TLoopbackServer server(c.Reply);
+    TCurlHttpClient client;
+    TPerplexityResponse response;
+    if (c.Local) {
+      TAskLocalSettings settings;
+      settings.APIURL = server.URL();
+      response = CallAskLocalAI(client, settings, "", "Prompt: x");
+    } else {
+      TPerplexitySettings settings;
+      settings.APIKey = FakeKey;
+      settings.APIURL = server.URL("/chat/completions");
+      response = CallPerplexityAI(client, settings, "", "Prompt: x");
+    }
+    EXPECT_EQ(c.Content, response.Content) << c.What;
+    EXPECT_EQ(1u, server.Requests().size()) << c.What;
+  }
+}
+
+TEST(StreamedReplies, AReplyThatIsNoUTF8SaysSo) {
+  // A byte that starts a character and nothing after it; no JSON writer would make it.
+  TLoopbackServer server(TServerReply::Http(
+      200, "{\"choices\": [{\"message\": {\"content\": \"{\\\"result\\\": \\\"caf\xC3\\\"}\"}}]}"));
+  TCurlHttpClient client;
+  TAskLocalSettings settings;
+  settings.APIURL = server.URL();
+  EXPECT_EQ("#APIERR: the answer is not valid UTF-8",
+            CallAskLocalAI(client, settings, "", "Prompt: x").Content);
+}
+
 TEST(AnswerLines, ReadingStopsAtTheLineLimitAndAtTheEndOfTheStream) {
   std::string longStream;
   for (int i = 0; i < 10005; ++i) longStream += DeltaLine("x") + "\n";

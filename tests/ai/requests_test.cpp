@@ -178,26 +178,88 @@ TEST_F(AIRequests, CancellingStopsWhatWasNotSentAndDeliversWhatWasOnItsWay) {
   EXPECT_EQ("late Prompt: q9", sheet->ReadAsTextAt(9, 0));
 }
 
-// A workbook closed while its requests are on their way: their answers are kept for the requests,
-// and the same request of the next workbook takes its answer without paying again.
-TEST_F(AIRequests, AnAnswerOnItsWayWhenItsWorkbookClosesIsKeptForItsRequest) {
-  TGate gate;
-  ai.SetBackendCall(gate.Call());
+// A second Esc, or a workbook closed, does not wait for the exchanges on their way: the run ends at
+// once, what arrived before stays, and what arrives later is no answer of any cell. Only a
+// recalculation command asks again: a paid answer is never bought again by itself.
+TEST_F(AIRequests, EndingTheRequestsEndsTheExchangesOnTheirWayAtOnce) {
+  ai.AskLocalSettings.Limits.MaxConcurrentRequests = 2;
+  for (const bool closing : {false, true}) {
+    SCOPED_TRACE(closing ? "the workbook closes" : "a second Esc");
+    // Kept alive by the requests that call it, which may still be leaving it when the test ends.
+    const auto gate = std::make_shared<TGate>();
+    ai.SetBackendCall([gate, call = gate->Call()](TAIBackend ABackend, const std::string& AInput,
+                                                  const std::string& AInstruction) {
+      return call(ABackend, AInput, AInstruction);
+    });
+    const std::string tag = closing ? "c" : "e";
+    TsWorkbook one;
+    TsWorksheet* s = one.AddWorksheet("Sheet1");
+    std::vector<TAIRunEnd> ends;
+    for (uint32_t r = 0; r < 5; ++r)
+      s->WriteFormulaAt(r, 0, "ASK_LOCAL0(\"" + tag + std::to_string(r) + "\")");
+    one.CalcFormulas();
+    ASSERT_TRUE(gate->StartedReach(2));
+    ai.WhenAnswered([&](const TAIRunEnd& AEnd) { ends.push_back(AEnd); });
+    if (closing) {
+      ai.ForgetWorkbook(&one);
+    } else {
+      EXPECT_EQ(3, ai.CancelRequests(&one));
+      EXPECT_TRUE(ai.RequestsOutstanding());
+      EXPECT_EQ(2, ai.EndRequests(&one));
+      EXPECT_EQ("Deferred", s->ReadAsTextAt(0, 0));
+    }
+    EXPECT_FALSE(ai.RequestsOutstanding());
+    EXPECT_EQ((std::vector<TAIRunEnd>{{0, 5}}), ends);
+    gate->Open();
+    TsWorkbook next;
+    TsWorksheet* again = next.AddWorksheet("Sheet1");
+    again->WriteFormulaAt(0, 0, "ASK_LOCAL0(\"" + tag + "0\")");
+    next.CalcFormulas();
+    EXPECT_TRUE(ai.WaitForAnswers(&next, 20000));
+    EXPECT_EQ("Deferred", again->ReadAsTextAt(0, 0));
+    EXPECT_EQ(2u, gate->Started());
+    RecalculateAllFormulas(&next, ai, TRecalcHooks{});
+    EXPECT_TRUE(ai.WaitForAnswers(&next, 20000));
+    EXPECT_EQ("late Prompt: " + tag + "0", again->ReadAsTextAt(0, 0));
+    EXPECT_EQ(3u, gate->Started());
+  }
+}
+
+// A back-end that times out every time is asked three times in a row, not once per cell: the rest
+// of the recalculation gets one clear error, the end of the run says so, and the next command asks
+// the back-end again.
+TEST_F(AIRequests, TimeOutsInARowHaltABackEndForTheRestOfTheRecalculation) {
   ai.AskLocalSettings.Limits.MaxConcurrentRequests = 1;
-  sheet->WriteFormulaAt(0, 0, "ASK_LOCAL0(\"sent\")");
-  sheet->WriteFormulaAt(1, 0, "ASK_LOCAL0(\"queued\")");
-  book.CalcFormulas();
-  ASSERT_TRUE(gate.StartedReach(1));
-  ai.ForgetWorkbook(&book);
-  gate.Open();
-  TsWorkbook next;
-  TsWorksheet* again = next.AddWorksheet("Sheet1");
-  EXPECT_TRUE(ai.WaitForAnswers(&next, 20000));
-  again->WriteFormulaAt(0, 0, "ASK_LOCAL0(\"sent\")");
-  next.CalcFormulas();
-  EXPECT_EQ("late Prompt: sent", again->ReadAsTextAt(0, 0));
-  EXPECT_FALSE(ai.RequestsOutstanding());
-  EXPECT_EQ(1u, gate.Started());
+  ai.AskLocalSettings.MaxRetries = 2;
+  reply = [](const testing::TAICall& ACall) -> TPerplexityResponse {
+    if (ACall.Backend == aibAskRemote) return {"fine", ""};
+    return {"", "API Error: Timed out: the server sent no data for 2 minutes."};
+  };
+  for (uint32_t r = 0; r < 50; ++r) sheet->WriteFormulaAt(r, 0, "ASK_LOCAL0(\"q" + std::to_string(r) + "\")");
+  sheet->WriteFormulaAt(0, 1, "ASK_REMOTE0(\"other\")");
+  std::vector<std::string> statuses;
+  TRecalcHooks hooks;
+  hooks.ShowStatus = [&](const std::string& AText) { statuses.push_back(AText); };
+  RecalculateAllFormulas(&book, ai, hooks);
+  Wait();
+  // Three exchanges with the local server (the first request and its retry, the second request), one
+  // with the remote one.
+  EXPECT_EQ(4u, CallCount());
+  EXPECT_EQ("fine", sheet->ReadAsTextAt(0, 1));
+  const std::string halted =
+      "#APIERR: the local AI server timed out 3 times in a row: nothing more is sent to it in this "
+      "recalculation";
+  EXPECT_EQ(halted, sheet->ReadAsTextAt(49, 0));
+  EXPECT_TRUE(sheet->ReadAsTextAt(0, 0).find("Timed out") != std::string::npos) << sheet->ReadAsTextAt(0, 0);
+  ASSERT_EQ(1u, statuses.size());
+  EXPECT_TRUE(
+      statuses[0].ends_with(" The local AI server timed out 3 times in a row: nothing more is sent to "
+                            "it in this recalculation."))
+      << statuses[0];
+
+  RecalculateAllFormulas(&book, ai, hooks);
+  Wait();
+  EXPECT_EQ(8u, CallCount());
 }
 
 // A 429 with Retry-After holds every request of the back-end, not only the one that met it: the

@@ -158,6 +158,37 @@ TEST_F(AIRequestsInTheWindow, EscStopsWhatWasNotSentAndWhatWasOnItsWayArrives) {
   EXPECT_EQ(sent, answered);
 }
 
+// A server that never answers: the first Esc sends no more and says what the next one does; the
+// second ends the requests on their way at once instead of after their time-out.
+TEST_F(AIRequestsInTheWindow, ASecondEscEndsTheRequestsOnTheirWayAtOnce) {
+  TLoopbackServer server(TServerReply::Never());
+  Open(server.URL());
+  ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+  AskColumn(10);
+  form->Action("AcRecalculateFormulas")->trigger();
+  EXPECT_EQ(
+      "0 of 10 AI answers received. Press Esc to send no more, twice to end the requests on their way too.",
+      form->AIStatusText());
+  QElapsedTimer clock;
+  clock.start();
+  while (server.MostAtOnce() < 4 && clock.elapsed() < 10000) QTest::qWait(5);
+  ASSERT_EQ(4, server.MostAtOnce());
+  form->WorksheetGrid()->setFocus();
+  QTest::keyClick(form->WorksheetGrid(), Qt::Key_Escape);
+  EXPECT_TRUE(ai.RequestsOutstanding());
+  EXPECT_EQ(
+      "0 of 4 AI answers received, nothing more is sent. Press Esc again to end the 4 requests on their way.",
+      form->AIStatusText());
+  QTest::keyClick(form->WorksheetGrid(), Qt::Key_Escape);
+  EXPECT_FALSE(ai.RequestsOutstanding());
+  const std::string end = form->AIStatusText();
+  EXPECT_TRUE(end.starts_with("(Re)calculation cancelled after ")) << end;
+  EXPECT_TRUE(end.ends_with(" 0 AI answers received, 10 AI requests cancelled.")) << end;
+  EXPECT_EQ("Deferred", Sheet()->ReadAsTextAt(0, 0));
+  EXPECT_EQ(4u, server.Requests().size());
+  EXPECT_TRUE(messages.empty());
+}
+
 // Answers "re: <instruction> (<how often it was asked>)" after ADelayMS.
 TLoopbackServer::THandler CountedAnswers(int ADelayMS) {
   auto asked = std::make_shared<std::pair<std::mutex, std::map<std::string, int>>>();

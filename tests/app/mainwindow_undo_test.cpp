@@ -163,6 +163,16 @@ const TCommandCase kCommands[] = {
        t.Run("AcFontBold");
        t.Run("AcCopyToClipboard");
      }},
+    {"AcFilePageSetup",
+     {0, 0, 0, 0},
+     "Page setup",
+     [](MainWindowUndo& t) {
+       t.form->Dialogs.PageSetup = [](TsWorksheet*, TsPageLayout& ALayout) {
+         ALayout.SetOrientation(spoLandscape);
+         ALayout.SetLeftMargin(ALayout.LeftMargin() + 10);
+         return true;
+       };
+     }},
     {"AcAddWorksheet", {0, 0, 0, 0}, "Add sheet", nullptr},
     {"AcDeleteWorksheet", {0, 0, 0, 0}, "Delete sheet", nullptr},
     {"acRenameWorksheet", {0, 0, 0, 0}, "Rename sheet", nullptr},

@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "controls/roDadovediradCtrls.h"
+#include "formats/text/dozcsv.h"
 #include "tests/controls/RecordingListener.h"
 #include "tests/formats/ooxml/ooxml_fixture.h"
 #include "tests/formats/package/DocumentBoundScope.h"
@@ -159,6 +160,31 @@ TEST_F(SourceTest, AdoptionShowsTheErrorLog) {
   ASSERT_EQ(errors.size(), 1u);
   EXPECT_NE(errors[0].find("first"), std::string::npos);
   EXPECT_NE(errors[0].find("second"), std::string::npos);
+}
+
+// A CSV file holds one sheet: the save writes the one the user looks at, says in the save's warning
+// that the others were not written, and ends each row at its last value, however far one cell lies.
+TEST_F(SourceTest, ACsvSaveWritesTheSheetInViewAndSaysTheOthersWereNot) {
+  testing::ScratchDir dir;
+  const TsCSVParams saved = CSVParams();
+  CSVParams().Delimiter = ',';
+  CSVParams().LineEnding = leLF;
+  auto book = BookWithSheets({"A", "B", "C"});
+  book->GetWorksheetByName("A")->WriteText(0, 0, "first");
+  TsWorksheet* b = book->GetWorksheetByName("B");
+  b->WriteText(0, 0, "near");
+  b->WriteText(2, 3, "far");
+  source.AdoptWorkbook(std::move(book), 1);
+  errors.clear();
+  const std::string file = dir.File("b.csv");
+  source.SaveToSpreadsheetFile(file, sfCSV, true);
+  CSVParams() = saved;
+  EXPECT_EQ(testing::FileContent(file), "near\n\n,,,far\n");
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_NE(errors[0].find("only the sheet \"B\" was saved, the other 2 were not"), std::string::npos)
+      << errors[0];
+  // The process-wide parameters name the sheet they named before.
+  EXPECT_EQ(CSVParams().SheetIndex, saved.SheetIndex);
 }
 
 TEST_F(SourceTest, SwitchingAutoCalcOnRecalculatesAtOnce) {

@@ -10,6 +10,7 @@
 #include <fstream>
 
 #include "model/dozReaderWriter.h"
+#include "model/dozSaveFile.h"
 #include "tests/model/line_format.h"
 #include "tests/support/ScratchDir.h"
 
@@ -372,6 +373,20 @@ TEST_F(WorkbookIO, ASaveRemovesTheTemporaryFilesThatKilledSavesOfItsFileLeft) {
   std::sort(expected.begin(), expected.end());
   EXPECT_EQ(entries, expected);
   EXPECT_EQ(testing::FileContent(file), "LINES-A\nsheet\tS\nactive\t0\t0\nn\t0\t0\t1\n");
+}
+
+// The rename is an entry of the folder: each way a save puts its file in place (over an old one,
+// or claiming a new name) syncs the folder, or a power cut could bring the old file back.
+TEST_F(WorkbookIO, ASaveSyncsTheFolderAfterPuttingItsFileInPlace) {
+  const TsSpreadFormatID good = RegisterLineFormat<TagA>(sfCSV, "A", {".lna"});
+  TsWorkbook book;
+  book.AddWorksheet("S")->WriteNumber(0, 0, 1);
+  const std::string file = FDir.File("synced.lna");
+  for (const bool overwrite : {false, true}) {
+    const uint64_t before = SavedFolderSyncs();
+    book.WriteToFile(file, good, overwrite);
+    EXPECT_EQ(SavedFolderSyncs(), before + 1) << "overwrite " << overwrite;
+  }
 }
 
 // A failed write names the file the user chose and the system's reason, not a

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <random>
 #include <string>
@@ -33,6 +34,15 @@ struct TFloatCase {
 std::string ViaBuffer(double AValue, const TFormatSettings& ASettings = DefaultFormatSettings()) {
   char Text[kFloatTextBufferSize];
   return std::string(Text, FloatToStrBuffer(AValue, Text, ASettings));
+}
+
+// FloatToStrChars writes the same text in the writer's room, the bytes after it untouched.
+std::string ViaChars(double AValue, const TFormatSettings& ASettings = DefaultFormatSettings()) {
+  char Room[kFloatTextBufferSize + 1];
+  std::memset(Room, '#', sizeof(Room));
+  const char* End = FloatToStrChars(Room, AValue, ASettings.DecimalSeparator);
+  EXPECT_EQ(Room[kFloatTextBufferSize], '#');
+  return std::string(static_cast<const char*>(Room), End);
 }
 
 TEST(FloatToStr, GeneralFormWithFifteenDigits) {
@@ -84,6 +94,7 @@ TEST(FloatToStr, GeneralFormWithFifteenDigits) {
   for (const auto& C : Cases) {
     EXPECT_EQ(FloatToStr(C.Value), C.Expected) << C.Value;
     EXPECT_EQ(ViaBuffer(C.Value), C.Expected) << C.Value;
+    EXPECT_EQ(ViaChars(C.Value), C.Expected) << C.Value;
   }
 }
 
@@ -131,6 +142,7 @@ TEST(FloatToStr, ShortDecimalsAndTheirNeighboursFollowTheRule) {
       if (std::fabs(V) < 1e-5 || std::fabs(V) >= 1e15) continue;
       ASSERT_EQ(FloatToStr(V), GeneralByRule(V)) << std::hexfloat << V;
       ASSERT_EQ(ViaBuffer(V), GeneralByRule(V)) << std::hexfloat << V;
+      ASSERT_EQ(ViaChars(V), GeneralByRule(V)) << std::hexfloat << V;
     }
   }
 }
@@ -147,6 +159,10 @@ TEST(FloatToStr, UsesTheSettingsDecimalSeparatorAndNamesSpecials) {
   EXPECT_EQ(ViaBuffer(1234567.5, S), "1234567,5");
   EXPECT_EQ(ViaBuffer(NaN), "Nan");
   EXPECT_EQ(ViaBuffer(-Inf), "-Inf");
+  EXPECT_EQ(ViaChars(-1234567.25, S), "-1234567,25");
+  EXPECT_EQ(ViaChars(0.00005, S), "0,00005");
+  EXPECT_EQ(ViaChars(1.5e-10, S), "1,5E-10");
+  EXPECT_EQ(ViaChars(NaN), "Nan");
 }
 
 struct TFloatFCase {

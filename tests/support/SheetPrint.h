@@ -1,7 +1,8 @@
 #pragma once
 // A workbook printed as text, for tests that compare a state before and after an edit and its undo:
 // every sheet's cells (value, formula, format with its font, rotation, lock and border lines, comment, link,
-// rich-text runs), merges, row and column records, frozen panes, names and conditional-format ranges.
+// rich-text runs), merges, row and column records, frozen panes, page orientation and margins, names and
+// conditional-format ranges.
 #include <sstream>
 #include <string>
 
@@ -27,6 +28,9 @@ inline std::string PrintSheet(const TsWorksheet& ASheet) {
   out << "sheet " << ASheet.Name() << " frozen " << ASheet.FrozenRows() << "/" << ASheet.FrozenCols()
       << (ASheet.Options().Contains(soHasFrozenPanes) ? " on" : " off") << " tab " << ASheet.TabColor()
       << "\n";
+  const TsPageLayout& page = ASheet.PageLayout();
+  out << "page " << int(page.Orientation()) << " margins " << page.LeftMargin() << "/" << page.RightMargin()
+      << "/" << page.TopMargin() << "/" << page.BottomMargin() << "\n";
   for (const TCell* cell : ASheet.Cells().GetEnumerator()) {
     out << GetCellString(cell->Row, cell->Col) << " [" << int(cell->ContentType) << "] '"
         << ASheet.ReadAsText(cell) << "'";

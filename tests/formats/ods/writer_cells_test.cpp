@@ -229,6 +229,20 @@ TEST_F(OdsWriterCells, FormulasAreWrittenInTheOpenDocumentDialectWithTheirResult
           "calcext:value-type=\"error\"><text:p>#DIV/0!</text:p>"));
 }
 
+// A formula whose text does not read again (a reference far past the sheet, as an old read of a
+// SYLK file made it) keeps its value; the rest of the file is saved, and the log names the cell.
+TEST_F(OdsWriterCells, AFormulaThatCannotBeWrittenKeepsItsValueAndTheFileIsSaved) {
+  FSheet->WriteNumber(0, 0, 1);
+  FSheet->WriteFormula(FSheet->GetCell(0, 1), "R2147483647C2147483647", false, true);
+  FSheet->WriteFormulaAt(0, 2, "A1+1");
+  FBook.CalcFormulas();
+  EXPECT_TRUE(Has("table:formula=\"=[.A1]+1\""));
+  EXPECT_EQ(Saved().find("2147483647"), std::string::npos);
+  EXPECT_NE(FBook.GetErrorMsg().find("Formulas saved as their values"), std::string::npos)
+      << FBook.GetErrorMsg();
+  EXPECT_NE(FBook.GetErrorMsg().find("Sheet1!B1"), std::string::npos) << FBook.GetErrorMsg();
+}
+
 TEST_F(OdsWriterCells, ErrorConstantsBooleansBlanksAndComments) {
   FSheet->WriteErrorValue(0, 0, errDivideByZero);
   FSheet->WriteBoolValue(0, 1, true);

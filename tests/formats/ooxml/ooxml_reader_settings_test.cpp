@@ -159,11 +159,38 @@ TEST_F(OoxmlTest, PageLayoutFromMarginsSetupBreaksAndHeaders) {
 TEST_F(OoxmlTest, PaperSizeZeroKeepsTheDefaultPaper) {
   TsWorkbook fresh;
   const TsPageLayout& defaults = fresh.AddWorksheet("x")->PageLayout();
-  ReadSheet(SheetXml("<pageSetup paperSize=\"0\" fitToWidth=\"1\" fitToHeight=\"2\"/>"));
+  ReadSheet(
+      SheetXml("<sheetPr><pageSetUpPr fitToPage=\"1\"/></sheetPr>"
+               "<pageSetup paperSize=\"0\" fitToWidth=\"1\" fitToHeight=\"2\"/>"));
   EXPECT_DOUBLE_EQ(Sheet().PageLayout().PageWidth(), defaults.PageWidth());
   EXPECT_DOUBLE_EQ(Sheet().PageLayout().PageHeight(), defaults.PageHeight());
   EXPECT_TRUE(Sheet().PageLayout().Options().Contains(poFitPages));
   EXPECT_EQ(Sheet().PageLayout().FitHeightToPages(), 2);
+}
+
+// The page counts fit the print only when the sheet's properties ask for it, as
+// LibreOffice writes counts of 1 by 1 beside a scale of 100 for every sheet.
+TEST_F(OoxmlTest, TheSheetFitsToPagesOnlyWhenItsPropertiesSaySo) {
+  const struct {
+    const char* Xml;
+    bool Fit;
+    int32_t Wide, Tall, Scale;
+  } cases[] = {
+      {"<sheetPr><pageSetUpPr fitToPage=\"false\"/></sheetPr>"
+       "<pageSetup scale=\"90\" fitToWidth=\"1\" fitToHeight=\"1\"/>",
+       false, 1, 1, 90},
+      {"<pageSetup fitToWidth=\"2\" fitToHeight=\"3\"/>", false, 2, 3, 100},
+      {"<sheetPr><pageSetUpPr fitToPage=\"1\"/></sheetPr><pageSetup fitToHeight=\"0\"/>", true, 1, 0, 100},
+      {"<sheetPr><pageSetUpPr fitToPage=\"true\"/></sheetPr>", true, 1, 1, 100},
+  };
+  for (const auto& c : cases) {
+    ReadSheet(SheetXml(c.Xml));
+    const TsPageLayout& layout = Sheet().PageLayout();
+    EXPECT_EQ(c.Fit, layout.Options().Contains(poFitPages)) << c.Xml;
+    EXPECT_EQ(c.Wide, layout.FitWidthToPages()) << c.Xml;
+    EXPECT_EQ(c.Tall, layout.FitHeightToPages()) << c.Xml;
+    EXPECT_EQ(c.Scale, layout.ScalingFactor()) << c.Xml;
+  }
 }
 
 TEST_F(OoxmlTest, MalformedSettingsEndTheReadWithTheAttributeNamed) {

@@ -184,10 +184,10 @@ TEST(CSVBuilder, QuotesWhereNeeded) {
 }
 
 // The scan for special bytes looks at several bytes at once; a special byte at
-// each place of texts from one byte to past two words must still be found, and
+// each place of texts from one byte to past two blocks of sixteen must still be found, and
 // bytes next to the special ones (or above 0x7F) must not be taken for them.
 TEST(CSVBuilder, SpecialBytesAreFoundAtEveryPlace) {
-  for (size_t len = 1; len <= 19; ++len) {
+  for (size_t len = 1; len <= 40; ++len) {
     for (size_t pos = 0; pos < len; ++pos) {
       for (const char special : {',', '"', '\n', '\r'}) {
         std::string text(len, 'a');
@@ -210,6 +210,29 @@ TEST(CSVBuilder, FieldsLargerThanTheBufferKeepTheirPlace) {
   std::string quoted(70000, 'y');
   quoted[35000] = ',';
   EXPECT_EQ(Build({{"a", big, "b"}, {quoted}}), "a," + big + ",b\r\n\"" + quoted + "\"\r\n");
+}
+
+// Fields made in the buffer itself, each asking for up to 48 bytes of room, land in their place
+// however close to the buffer's end each one starts: 600,000 of them fill it more than twice.
+TEST(CSVBuilder, FieldsMadeInTheBufferKeepTheirPlaceAcrossItsEnd) {
+  TMemoryStream out;
+  TCSVBuilder builder;
+  builder.SetOutput(&out);
+  std::string expected;
+  for (int i = 0; i < 600000; ++i) {
+    const std::string text = std::to_string(i * 37 % 1000003) + (i % 3 == 0 ? ".5" : "");
+    builder.AppendPlainCellWith(48, [&](char* AAt) { return std::copy(text.begin(), text.end(), AAt); });
+    expected += text;
+    if (i % 4 == 3) {
+      builder.AppendRow();
+      expected += "\r\n";
+    } else {
+      expected += ',';
+    }
+  }
+  builder.Flush();
+  ASSERT_GT(expected.size(), 2u * (2u << 20));
+  EXPECT_EQ(out.DataString(), expected);
 }
 
 TEST(CSVBuilder, DefaultOutputIsClearedAndCallerStreamContinues) {

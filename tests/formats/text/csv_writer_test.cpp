@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <functional>
 #include <string>
 
 #include "csv_fixture.h"
 #include "model/numformat/dozNumFormat.h"
+#include "tests/support/ProcessorTime.h"
 
 namespace celvane::testing {
 namespace {
@@ -16,20 +19,95 @@ class CsvWriterTest : public CsvTest {
   TsWorksheet* FSheet;
 };
 
-TEST_F(CsvWriterTest, FillsTheRectangleFromA1AndTheClipboardFromTheFirstCell) {
+TEST_F(CsvWriterTest, RowsEndAtTheirLastValueAndTheClipboardKeepsItsRectangle) {
   FSheet->WriteText(1, 1, "x");
-  EXPECT_EQ(Write(FOut), ";\n;x\n");
+  EXPECT_EQ(Write(FOut), "\n;x\n");
   EXPECT_EQ(Write(FOut, {spClipboard}), "x");
 
   FSheet->WriteText(2, 2, "y");
   EXPECT_EQ(Write(FOut, {spClipboard}), "x;\n;y\n");
   CSVParams().LineEnding = leCRLF;
-  EXPECT_EQ(Write(FOut), ";;\r\n;x;\r\n;;y\r\n");
+  EXPECT_EQ(Write(FOut), "\r\n;x\r\n;;y\r\n");
 }
 
-TEST_F(CsvWriterTest, EmptySheetIsOneEmptyLine) {
+// What widens the used range without a value (a formatted blank, an empty text) adds no field and
+// no row at the ends; between values it keeps the places.
+TEST_F(CsvWriterTest, EmptyFieldsAndRowsAtTheEndsAreLeftOut) {
+  struct TCase {
+    const char* Name;
+    std::function<void(TsWorksheet&)> Fill;
+    const char* Expected;
+  };
+  const TCase cases[] = {
+      {"a formatted blank far right",
+       [](TsWorksheet& S) {
+         S.WriteText(0, 0, "a");
+         S.WriteBlank(0u, 9u);
+       },
+       "a\n"},
+      {"an empty text between values",
+       [](TsWorksheet& S) {
+         S.WriteText(0, 0, "a");
+         S.WriteText(0, 1, "");
+         S.WriteText(0, 2, "c");
+         S.WriteText(0, 3, "");
+       },
+       "a;;c\n"},
+      {"a formatted blank far below",
+       [](TsWorksheet& S) {
+         S.WriteText(0, 1, "b");
+         S.WriteBlank(50u, 3u);
+       },
+       ";b\n"},
+      {"empty rows between values",
+       [](TsWorksheet& S) {
+         S.WriteNumber(0, 0, 1);
+         S.WriteBlank(1u, 2u);
+         S.WriteNumber(3, 1, 2);
+       },
+       "1\n\n\n;2\n"},
+      {"only blanks", [](TsWorksheet& S) { S.WriteBlank(4u, 4u); }, ""},
+  };
+  for (const TCase& c : cases) {
+    TsWorkbook book;
+    c.Fill(*book.AddWorksheet("S"));
+    EXPECT_EQ(Write(book), c.Expected) << c.Name;
+  }
+}
+
+// A1 and one far cell: the save costs the rows and the far row's fields, not rows times columns.
+TEST_F(CsvWriterTest, OneFarCellCostsItsRowNotTheRectangle) {
+  FSheet->WriteText(0, 0, "near");
+  FSheet->WriteText(199999, 999, "far");
+  const TProcessorTime time;
+  const std::string text = Write(FOut);
+  EXPECT_LT(time.Elapsed(), std::chrono::seconds(1));
+  EXPECT_EQ(text.size(), std::string("near\n").size() + 199998 + 999 + std::string("far\n").size());
+  EXPECT_TRUE(text.ends_with(";;far\n"));
+}
+
+// A file holds one sheet: the others are not lost without a word, a copy to the clipboard says nothing.
+TEST_F(CsvWriterTest, ASaveOfManySheetsSaysWhichOneWasWritten) {
+  FSheet->WriteText(0, 0, "first");
+  FOut.AddWorksheet("Second")->WriteText(0, 0, "second");
+  FOut.AddWorksheet("Third");
+  CSVParams().SheetIndex = 1;
+  EXPECT_EQ(Write(FOut), "second\n");
+  EXPECT_NE(FOut.GetErrorMsg().find("\"Second\" was saved, the other 2"), std::string::npos)
+      << FOut.GetErrorMsg();
+  FOut.ErrorMsgList().Clear();
+  Write(FOut, {spClipboard});
+  EXPECT_EQ(FOut.GetErrorMsg(), "");
+
+  FOut.RemoveWorksheet(FOut.GetWorksheetByIndex(2));
+  Write(FOut);
+  EXPECT_NE(FOut.GetErrorMsg().find("\"Second\" was saved, the other one was not."), std::string::npos)
+      << FOut.GetErrorMsg();
+}
+
+TEST_F(CsvWriterTest, EmptySheetIsAnEmptyFile) {
   CSVParams().LineEnding = leCR;
-  EXPECT_EQ(Write(FOut), "\r");
+  EXPECT_EQ(Write(FOut), "");
 }
 
 TEST_F(CsvWriterTest, SheetIndexOutsideTheBookMeansSheetZero) {
@@ -70,7 +148,7 @@ TEST_F(CsvWriterTest, EachNumberIsShownByItsOwnCellFormat) {
   FSheet->WriteNumber(0, 5, -1234567.5);
   FSheet->WriteNumberWithFormatString(1, 0, 3, nfCustom, "General");
   FSheet->WriteNumberWithFormatString(1, 1, 3, nfCustom, "0%");
-  EXPECT_EQ(Write(FOut), "0.25;25%;0.25;1.50;1.50;-1234567.5\n3;300%;;;;\n");
+  EXPECT_EQ(Write(FOut), "0.25;25%;0.25;1.50;1.50;-1234567.5\n3;300%\n");
 }
 
 TEST_F(CsvWriterTest, FormulaCellsWriteTheirResult) {
@@ -140,7 +218,7 @@ TEST_F(CsvWriterTest, UTF16IsWrittenWholeAfterItsByteOrderMark) {
   FSheet->WriteNumber(0, 1, 1.5);
   FSheet->WriteText(1, 0, "\xF0\x9F\x98\x80");
   CSVParams().LineEnding = leCRLF;
-  const std::u16string expected = u"\xFEFF\"caf\u00E9;x\";1.5\r\n\U0001F600;\r\n";
+  const std::u16string expected = u"\xFEFF\"caf\u00E9;x\";1.5\r\n\U0001F600\r\n";
   for (const bool little : {true, false}) {
     SCOPED_TRACE(little ? "ucs2le" : "ucs2be");
     CSVParams().Encoding = little ? "ucs2le" : "ucs2be";
@@ -162,12 +240,16 @@ TEST_F(CsvWriterTest, UTF16IsWrittenWholeAfterItsByteOrderMark) {
   }
 }
 
-TEST_F(CsvWriterTest, SheetBeyondTheLimitsIsLoggedAndWrittenWhole) {
+// A CSV file takes every place of a sheet: past the 65536 rows and 256 columns of old formats the
+// sheet is written whole, and the log claims nothing was left out.
+TEST_F(CsvWriterTest, SheetPastOldFormatsLimitsIsWrittenWholeWithoutALogLine) {
   FSheet->WriteText(65536, 1, "far");
+  FSheet->WriteText(0, 299, "wide");
   const std::string text = Write(FOut);
   EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 65537);
   EXPECT_EQ(text.substr(text.size() - 5), ";far\n");
-  EXPECT_NE(FOut.GetErrorMsg(), "");
+  EXPECT_TRUE(text.starts_with(std::string(299, ';') + "wide\n"));
+  EXPECT_EQ(FOut.GetErrorMsg(), "");
 }
 
 TEST_F(CsvWriterTest, RoundTripKeepsValuesAndTexts) {
@@ -194,7 +276,7 @@ TEST_F(CsvWriterTest, StringListHoldsTheLines) {
   TStringList lines;
   writer.WriteToStrings(lines, {});
   ASSERT_EQ(lines.Count(), 2);
-  EXPECT_EQ(lines[0], "a;");
+  EXPECT_EQ(lines[0], "a");
   EXPECT_EQ(lines[1], ";b");
 }
 

@@ -1,12 +1,20 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 
 #include "../../support/CellValues.h"
 #include "html_fixture.h"
+#include "tests/support/ProcessorTime.h"
 
 namespace celvane::testing {
 namespace {
+
+size_t Count(const std::string& AText, const std::string& APart) {
+  size_t n = 0;
+  for (size_t at = AText.find(APart); at != std::string::npos; at = AText.find(APart, at + 1)) ++n;
+  return n;
+}
 
 TEST_F(HtmlTest, TextAndNumberCellsAndTheirStyles) {
   TsWorksheet* s = FBook.AddWorksheet("S");
@@ -123,6 +131,46 @@ TEST_F(HtmlTest, HeadersAndSheetChoice) {
   EXPECT_TRUE(Has(html, "second"));
   HTMLParams().SheetIndex = 7;
   EXPECT_FALSE(Has(Write(FBook), "<table"));
+}
+
+// A1 and one far cell: each row is its cells plus one element per empty stretch, so the save costs
+// the rows, not rows times columns; the stretch spans the columns it stands for.
+TEST_F(HtmlTest, EmptyStretchesOfARowAreOneElement) {
+  TsWorksheet* s = FBook.AddWorksheet("S");
+  s->WriteText(0, 0, "near");
+  s->WriteText(4999, 999, "far");
+  const TProcessorTime time;
+  const std::string html = Write(FBook);
+  EXPECT_LT(time.Elapsed(), std::chrono::seconds(2));
+  EXPECT_LT(html.size(), 5000u * 120u);
+  EXPECT_TRUE(Has(html,
+                  "<div>near</div></td>\r\n  <td height=\"15.0pt\" style=\"border:1px solid lightgrey;\" "
+                  "colspan=\"999\" />\r\n</tr>"));
+  EXPECT_TRUE(Has(html, "colspan=\"1000\" />\r\n</tr>\r\n<tr>"));
+  TsWorkbook back;
+  Read(back, html);
+  EXPECT_EQ(back.GetFirstWorksheet()->ReadAsTextAt(4999, 999), "far");
+}
+
+// Columns of one look (a record's format and width) share an element; a merged range in an empty
+// stretch still takes its places.
+TEST_F(HtmlTest, ColumnRecordsAndMergedRangesCutTheEmptyStretches) {
+  TsWorksheet* s = FBook.AddWorksheet("S");
+  s->WriteText(0, 0, "a");
+  s->WriteText(0, 9, "j");
+  for (uint32_t c = 2; c <= 4; ++c) s->WriteColWidth(c, 20, suChars);
+  s->WriteText(1, 9, "j2");
+  s->MergeCells(1, 5, 1, 7);
+  const std::string html = Write(FBook);
+  const size_t row2 = html.find("<tr>", html.find("<tr>") + 1);
+  const std::string first = html.substr(0, row2);
+  const std::string second = html.substr(row2);
+  // B, C:E (the records), F:I.
+  EXPECT_EQ(Count(first, "<td"), 5u) << first;
+  EXPECT_TRUE(Has(first, "colspan=\"3\" />")) << first;
+  EXPECT_TRUE(Has(first, "colspan=\"4\" />")) << first;
+  // A:B, C:E, F (the merged range's first place, which has no cell), I, J.
+  EXPECT_EQ(Count(second.substr(0, second.find("</tr>")), "<td"), 5u) << second;
 }
 
 }  // namespace

@@ -6,12 +6,21 @@
 
 #include "../../support/ScratchDir.h"
 #include "formats/text/dozSYLK.h"
+#include "formats/text/dozSYLKReferences.h"
 #include "runtime/DateTime.h"
 #include "runtime/FormatSettings.h"
 #include "tests/support/TestData.h"
 
 namespace celvane::testing {
 namespace {
+
+// The SYLK writer with the sheet names of Excel's formats, for the check every save makes first.
+class TsLimitedWriter : public TsSYLKWriter {
+ public:
+  explicit TsLimitedWriter(TsWorkbook* AWorkbook) : TsSYLKWriter(AWorkbook) {
+    FLimitations.MaxSheetNameLength = 31;
+  }
+};
 
 class SylkTest : public ::testing::Test {
  protected:
@@ -175,6 +184,66 @@ TEST_F(SylkTest, EscapeSequencesAreNoRawBytes) {
   EXPECT_EQ(s.ReadAsTextAt(1, 0), "cNd");
   EXPECT_EQ(s.ReadAsTextAt(2, 0), "e");
   EXPECT_EQ(s.ReadComment(s.FindCell(3, 0)), "n\no");
+}
+
+// A SYLK file may name any row or column; one past the sheet is no place of it.
+TEST(SylkReferences, ThosePastTheSheetBecomeRefErrors) {
+  const struct {
+    const char* Formula;
+    uint32_t Row, Col;
+    const char* Expected;
+  } cases[] = {
+      {"R2147483647C2147483647", 0, 0, "#REF!"},
+      {"R1C1+R[1048576]C", 0, 0, "R1C1+#REF!"},
+      {"R1C1+R[1048575]C", 0, 0, "R1C1+R[1048575]C"},
+      {"SUM(R1C1:R1048577C1)*2", 4, 4, "SUM(#REF!)*2"},
+      {"R[-1]C+RC[-1]", 0, 3, "#REF!+RC[-1]"},
+      {"C16385+C16384+R99999999999999999999C1", 0, 0, "#REF!+C16384+#REF!"},
+      {"Sheet2!R0C1", 0, 0, "Sheet2!#REF!"},
+      // Functions, names and texts that merely start like a reference stay.
+      {"ROUND(R1C1,2)&\"R5000000C1\"\"R9999999C\"&Rate", 0, 0,
+       "ROUND(R1C1,2)&\"R5000000C1\"\"R9999999C\"&Rate"},
+  };
+  for (const auto& c : cases) {
+    bool replaced = false;
+    EXPECT_EQ(FarReferencesAsRefErrors(c.Formula, c.Row, c.Col, replaced), c.Expected) << c.Formula;
+    EXPECT_EQ(replaced, std::string(c.Formula) != c.Expected) << c.Formula;
+  }
+}
+
+TEST_F(SylkTest, AReferencePastTheSheetReadsAsRefErrorWithALogLine) {
+  Read({"ID;PXYZ", "C;Y1;X1;K1", "C;Y1;X2;K0;ER2147483647C2147483647", "C;Y2;X1;K2;ER1C1*2", "E"});
+  TsWorksheet& s = Sheet();
+  EXPECT_EQ(s.ReadFormula(s.FindCell(0, 1)), "#REF!");
+  EXPECT_EQ(s.ReadFormula(s.FindCell(1, 0)), "$A$1*2");
+  EXPECT_NE(FBook.GetErrorMsg().find("past the sheet's last row or column read them as #REF!"),
+            std::string::npos)
+      << FBook.GetErrorMsg();
+  EXPECT_NE(FBook.GetErrorMsg().find("Sheet1!B1"), std::string::npos) << FBook.GetErrorMsg();
+}
+
+// The one sheet of a text file is named after the file; a format that holds shorter names shortens it
+// by the readers' rule and says so, where it refused the save before.
+TEST_F(SylkTest, ASheetNamedAfterALongFileNameIsShortenedWhereAFormatLimitsNames) {
+  ScratchDir dir;
+  const std::string name = "a_report_of_the_first_quarter_of_2026_by_region";
+  const std::string file = dir.File(name + ".slk");
+  {
+    TsWorkbook book;
+    book.AddWorksheet("S")->WriteNumber(0, 0, 7);
+    book.WriteToFile(file, SYLKFormatID(), true);
+  }
+  FBook.ReadFromFile(file, SYLKFormatID());
+  ASSERT_EQ(Sheet().Name(), name);
+  TsLimitedWriter writer(&FBook);
+  writer.CheckLimitations();
+  EXPECT_EQ(Sheet().Name(), name.substr(0, 31));
+  EXPECT_NE(FBook.GetErrorMsg().find("\"" + name + "\", is longer than the 31 characters"), std::string::npos)
+      << FBook.GetErrorMsg();
+
+  // A name the user gave stays the user's: the save refuses it as before.
+  Sheet().SetName(name + "_mine");
+  EXPECT_THROW(writer.CheckLimitations(), ERoDadovediradWriter);
 }
 
 }  // namespace

@@ -196,5 +196,33 @@ TEST_F(XmlOptionsTest, WriterPutsOutTheSettingsItReadsBack) {
   EXPECT_EQ(back.ActiveWorksheet(), &b);
 }
 
+// The print switches come back as they were written, on a paper of Excel's list and
+// on one the format has no number for (no paper element written).
+TEST_F(XmlOptionsTest, PrintSwitchesComeBackOnAnyPaper) {
+  const TsPrintOptions cases[] = {
+      {poPrintGridLines, poPrintHeaders, poPrintPagesByRows},
+      {poMonochrome, poDraftQuality, poCommentsAtEnd},
+      {poPrintCellComments},
+  };
+  for (const bool listed : {true, false}) {
+    for (const TsPrintOptions& options : cases) {
+      TsWorkbook book;
+      TsWorksheet* s = book.AddWorksheet("S");
+      s->WriteNumber(0, 0, 1);
+      TsPageLayout& p = s->PageLayout();
+      if (!listed) {
+        p.SetPageWidth(123);
+        p.SetPageHeight(234);
+      }
+      p.SetOptions(options);
+      const std::string xml = Write(book);
+      EXPECT_EQ(listed, Contains(xml, "<PaperSizeIndex>")) << listed;
+      TsWorkbook back;
+      Read(back, xml);
+      EXPECT_EQ(options, back.GetFirstWorksheet()->PageLayout().Options()) << xml;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace celvane::testing
