@@ -96,9 +96,9 @@ TFileDialogFilter BuildSaveFilter() {
   return BuildFilter(faWrite, false);
 }
 
-std::string MainCaption(const std::string& AFileName, TsSpreadFormatID AFormatID) {
-  if (AFileName.empty()) return "celvane";
-  return Format("celvane - \"%s\" [%s]", AFileName, GetSpreadTechnicalName(AFormatID));
+std::string MainCaption(const std::string& AFileName, int32_t AUntitledNumber) {
+  if (AFileName.empty()) return Format("Untitled %d - Quorvel Celvane", AUntitledNumber);
+  return Format("%s - Quorvel Celvane", std::filesystem::path(AFileName).filename().string());
 }
 
 std::string ExportFileName(const std::string& ASourceFileName) {

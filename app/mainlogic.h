@@ -40,8 +40,9 @@ TFileDialogFilter BuildSaveFilter();
 // The registry's "Name|mask|Name|mask" as Qt name filters.
 std::vector<std::string> QtNameFilters(std::string_view ARegistryFilter);
 
-// celvane - "<file>" [<technical name>], or "celvane" without a file.
-std::string MainCaption(const std::string& AFileName, TsSpreadFormatID AFormatID);
+// "<file name> - Quorvel Celvane", without the folder; "Untitled <n> - Quorvel
+// Celvane" for the window's n-th new workbook.
+std::string MainCaption(const std::string& AFileName, int32_t AUntitledNumber);
 // The file name with ".csv" for its extension; ".csv" alone without a name.
 std::string ExportFileName(const std::string& ASourceFileName);
 // Where Save as and Export write and in which format: a typed extension that a writable format has decides

@@ -26,6 +26,7 @@
 #include "app/printprogress.h"
 #include "app/settings/mrumanager.h"
 #include "app/settings/settingsfile.h"
+#include "app/windowhabits.h"
 #include "controls/longmessage.h"
 #include "controls/roDadovediradCtrls.h"
 #include "controls/roDadovediradGrid.h"
@@ -102,6 +103,7 @@ TMainForm::TMainForm(TAIFunctions& AAI, TMainFormOptions AOptions)
   for (QMenu* menu : findChildren<QMenu*>())
     connect(menu, &QMenu::aboutToHide, statusBar(), &QStatusBar::clearMessage);
   FitToolBars();
+  InstallWindowHabits(*this);
 
   FMRUMenuManager = new TMRUMenuManager(this);
   FMRUMenuManager->setObjectName("MRUMenuManager");
@@ -119,6 +121,7 @@ TMainForm::TMainForm(TAIFunctions& AAI, TMainFormOptions AOptions)
   FSaveFilter = BuildSaveFilter();
   if (FOptions.ConnectDialogs) FOptions.ConnectDialogs(*this);
   RunCommand([this] { ReadCSVParams(); });
+  UpdateCaption();
   ProcessCommandLine();
   // What is typed first goes into the cells, not into the address box.
   FWorksheetGrid->setFocus(Qt::OtherFocusReason);
@@ -396,6 +399,7 @@ TMainFormSettings TMainForm::CurrentSettings() const {
   s.Maximized = isMaximized();
   s.ReadFormulas = Action("AcSettingsReadFormulas")->isChecked();
   s.AutoUpdateRowHeights = Action("AcSettingsAutoUpdateRowheights")->isChecked();
+  s.AutoComplete = ColumnAutoCompleteOn(*this);
   s.PerplexitySettings = FAI.PerplexitySettings;
   s.AskLocalSettings = FAI.AskLocalSettings;
   s.AskRemoteSettings = FAI.AskRemoteSettings;
@@ -420,6 +424,7 @@ void TMainForm::ReadSettings() {
   Action("AcSettingsReadFormulas")->setChecked(s.ReadFormulas);
   AcSettingsReadFormulasExecute();
   Action("AcSettingsAutoUpdateRowheights")->setChecked(s.AutoUpdateRowHeights);
+  SetColumnAutoComplete(*this, s.AutoComplete);
   FAI.PerplexitySettings = s.PerplexitySettings;
   FAI.AskLocalSettings = s.AskLocalSettings;
   FAI.AskRemoteSettings = s.AskRemoteSettings;

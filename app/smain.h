@@ -13,6 +13,7 @@
 #include "app/settings/apikeys.h"
 #include "app/settings/mainsettings.h"
 #include "controls/dozActions.h"
+#include "model/worksheet_fill.h"
 
 class QAction;
 class QLabel;
@@ -64,6 +65,11 @@ struct TMainDialogs {
   std::function<bool(const std::string& ACaption, TsWorkbook* ABook, float& AWidth, TsSizeUnits& AUnits,
                      TsColWidthtype& AType)>
       ColWidth;
+  // Fill series: the kind, unit, step and stop of the series, and the direction it runs in.
+  std::function<bool(TsSeriesParams& AParams, TsFillDirection& ADirection)> FillSeries;
+  // Move or copy sheet: the sheets' names, the index of the one to go before (their count: the end)
+  // and whether to copy.
+  std::function<bool(const std::vector<std::string>& ANames, int32_t& ABefore, bool& ACopy)> MoveSheet;
   // "More..." zoom: the sheet to preview on, the percentage.
   std::function<bool(TsWorksheet* ASheet, int32_t& APercent)> Zoom;
   // Worksheet protection: whether to protect (starts as the opposite of the sheet's state) and the items.
@@ -199,9 +205,10 @@ class TMainForm : public QMainWindow {
   const std::vector<std::string>& UnknownMenuEntries() const { return FUnknownMenuEntries; }
 
   // ---- Row, column, view and settings commands
-  void AcRowAddExecute();
+  // Rows (columns) as many as the selected ones, before them or, with AAfter, after them.
+  void AcRowAddExecute(bool AAfter = false);
   void AcRowDeleteExecute();
-  void AcColAddExecute();
+  void AcColAddExecute(bool AAfter = false);
   void AcColDeleteExecute();
   void HideOrShowSelection(bool ARows, bool AHide);
   // Undo (redo) in the focused text box, else of the workbook's last step.
@@ -358,6 +365,8 @@ class TMainForm : public QMainWindow {
   TsCellCombobox* FFontColorCombobox = nullptr;
   TsCellCombobox* FBackgroundColorCombobox = nullptr;
   TMRUMenuManager* FMRUMenuManager = nullptr;
+  // The number in the title of the window's latest new workbook.
+  int32_t FUntitledNumber = 1;
   TFileDialogFilter FOpenFilter;
   TFileDialogFilter FSaveFilter;
   // The save dialog's entry when Save as last closed (the first until then).

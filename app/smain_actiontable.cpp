@@ -5,7 +5,9 @@
 #include <QGuiApplication>
 #include <vector>
 
+#include "app/editcommands.h"
 #include "app/smain.h"
+#include "app/windowhabits.h"
 #include "controls/roDadovediradCtrls.h"
 #include "controls/roDadovediradGrid.h"
 
@@ -187,7 +189,7 @@ bool PreviewDialog(const TMainForm& AForm) {
 // on a border action keeps the hint its lines give.
 // File and Help
 constexpr TMainActionRow kFileRows[] = {
-    {"AcFileNew", nullptr, "New...", "New workbook", nullptr, "document-new",
+    {"AcFileNew", nullptr, "New...", "New workbook", "Ctrl+N", "document-new",
      [](TMainForm& F) { F.AcFileNewExecute(); }},
     {"AcFileOpen", nullptr, "&Open ...", "Open a workbook", "Ctrl+O", "document-open",
      [](TMainForm& F) { F.AcFileOpenExecute(); }},
@@ -239,7 +241,7 @@ constexpr TMainActionRow kClipboardRows[] = {
 
 // Worksheets
 constexpr TMainActionRow kSheetRows[] = {
-    {"AcAddWorksheet", Plain<TsWorksheetAddAction>, "Add...", "Add worksheet", nullptr, "sheet-add"},
+    {"AcAddWorksheet", Plain<TsWorksheetAddAction>, "Add", "Add worksheet", nullptr, "sheet-add"},
     {"AcDeleteWorksheet", Plain<TsWorksheetDeleteAction>, "Delete", "Delete worksheet", nullptr,
      "sheet-delete"},
     {"acRenameWorksheet", Plain<TsWorksheetRenameAction>, "Rename...", "Rename worksheet", nullptr,
@@ -318,7 +320,7 @@ constexpr TMainActionRow kProtectionRows[] = {
 
 // Number formats
 constexpr TMainActionRow kNumFormatRows[] = {
-    {"AcNumFormatCustom", NumFormatCustom, "Custom...", "Custom...", nullptr, "numfmt-custom", nullptr,
+    {"AcNumFormatCustom", NumFormatCustom, "Custom...", "Custom...", "Ctrl+1", "numfmt-custom", nullptr,
      [](const TMainForm& F) { return static_cast<bool>(F.Dialogs.NumberFormat); }},
     {"AcNumFormatGeneral", NumFormat<nfGeneral>, "General", "General format", nullptr, nullptr},
     {"AcNumFormatFixed", NumFormat<nfFixed>, "Fixed", "Fixed", nullptr, nullptr},
@@ -458,6 +460,12 @@ constexpr TMainActionRow kRowColRows[] = {
      [](TMainForm& F) { F.AcColAddExecute(); }, HasSheet},
     {"AcColDelete", nullptr, "Delete column", nullptr, nullptr, "column-delete",
      [](TMainForm& F) { F.AcColDeleteExecute(); }, HasSheet},
+    // The keys of both: whole columns selected are columns, anything else rows.
+    {"AcInsertLines", nullptr, "Insert rows or columns", nullptr, "Ctrl++", nullptr,
+     [](TMainForm& F) { WholeColumnsSelected(F) ? F.AcColAddExecute() : F.AcRowAddExecute(); }, HasSheet},
+    {"AcDeleteLines", nullptr, "Delete rows or columns", nullptr, "Ctrl+-", nullptr,
+     [](TMainForm& F) { WholeColumnsSelected(F) ? F.AcColDeleteExecute() : F.AcRowDeleteExecute(); },
+     HasSheet},
     {"AcHideRows", nullptr, "Hide row(s)", nullptr, nullptr, nullptr,
      [](TMainForm& F) { F.HideOrShowSelection(true, true); }, HasSheet},
     {"AcShowRows", nullptr, "Show row(s)", nullptr, nullptr, nullptr,
@@ -540,6 +548,9 @@ constexpr TMainActionRow kDialogRows[] = {
     {"AcSearch", nullptr, "Search...", nullptr, "Ctrl+F", "edit-find",
      [](TMainForm& F) { F.Dialogs.Search(F.WorkbookSource()); },
      [](const TMainForm& F) { return static_cast<bool>(F.Dialogs.Search); }},
+    {"AcReplace", nullptr, "Replace...", nullptr, "Ctrl+H", "edit-find-replace",
+     [](TMainForm& F) { OpenReplacePage(F); },
+     [](const TMainForm& F) { return static_cast<bool>(F.Dialogs.Search); }},
     {"AcSort", nullptr, "Sort...", nullptr, nullptr, nullptr, [](TMainForm& F) { F.AcSortExecute(); },
      [](const TMainForm& F) { return HasSheet(F) && F.Dialogs.Sort; }},
     {"AcSortColAsc", nullptr, "Sort column only (ascending)", nullptr, nullptr, nullptr,
@@ -556,6 +567,9 @@ constexpr TMainActionRow kDialogRows[] = {
        F.WorksheetGrid()->SetAutoDetectCellType(IsChecked(F, "AcSettingsAutoDetectCellType"));
      },
      Always, [](const TMainForm& F) { return F.WorksheetGrid()->AutoDetectCellType(); }},
+    {"AcSettingsAutoComplete", nullptr, "Complete typed text from the column", nullptr, nullptr, nullptr,
+     [](TMainForm& F) { SetColumnAutoComplete(F, IsChecked(F, "AcSettingsAutoComplete")); }, Always,
+     ColumnAutoCompleteOn},
     {"AcSettingsCSVParams", nullptr, "CSV parameters...", nullptr, nullptr, nullptr,
      [](TMainForm& F) { F.AcSettingsCSVParamsExecute(); },
      [](const TMainForm& F) { return static_cast<bool>(F.Dialogs.CSVParams); }},
@@ -607,7 +621,8 @@ std::span<const TMainActionRow> MainActionTable() {
     std::vector<TMainActionRow> rows;
     for (std::span<const TMainActionRow> part : std::initializer_list<std::span<const TMainActionRow>>{
              kFileRows, kClipboardRows, kSheetRows, kFormatRows, kCommentRows, kZoomRows, kProtectionRows,
-             kNumFormatRows, kBorderRows, kRowColRows, kViewRows, kDialogRows, kCustomCopyRows, kRecalcRows})
+             kNumFormatRows, kBorderRows, kRowColRows, kViewRows, kDialogRows, kCustomCopyRows, kRecalcRows,
+             EditingActionRows()})
       rows.insert(rows.end(), part.begin(), part.end());
     return rows;
   }();

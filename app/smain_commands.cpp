@@ -89,14 +89,16 @@ std::pair<int32_t, int32_t> SelectedLines(const TsWorksheetGrid* AGrid, bool AFo
 
 }  // namespace
 
-void TMainForm::AcRowAddExecute() {
+void TMainForm::AcRowAddExecute(bool AAfter) {
   if (!StructureEditable(*this, FWorkbookSource->Worksheet())) return;
   const auto [first, last] = SelectedLines(FWorksheetGrid, true);
   const int32_t count = last - first + 1;
   const int32_t col = FWorksheetGrid->Col();
   const int32_t row = FWorksheetGrid->Row();
   const bool wholeRows = FWorksheetGrid->Selection().AllCols;
-  FWorksheetGrid->InsertRow(first, count);
+  // After the selection, its content stays where it is.
+  FWorksheetGrid->InsertRow(AAfter ? last + 1 : first, count);
+  if (AAfter) return;
   // The selection stays on the same content, moved down.
   if (wholeRows) {
     FWorksheetGrid->SelectHeaders(false, first + count, false);
@@ -115,14 +117,16 @@ void TMainForm::AcRowDeleteExecute() {
   FWorksheetGrid->MoveTo(col, first);
 }
 
-void TMainForm::AcColAddExecute() {
+void TMainForm::AcColAddExecute(bool AAfter) {
   if (!StructureEditable(*this, FWorkbookSource->Worksheet())) return;
   const auto [first, last] = SelectedLines(FWorksheetGrid, false);
   const int32_t count = last - first + 1;
   const int32_t col = FWorksheetGrid->Col();
   const int32_t row = FWorksheetGrid->Row();
   const bool wholeCols = FWorksheetGrid->Selection().AllRows;
-  FWorksheetGrid->InsertCol(first, count);
+  // After the selection, its content stays where it is.
+  FWorksheetGrid->InsertCol(AAfter ? last + 1 : first, count);
+  if (AAfter) return;
   if (wholeCols) {
     FWorksheetGrid->SelectHeaders(true, first + count, false);
     FWorksheetGrid->SelectHeaders(true, last + count, true);

@@ -14,7 +14,9 @@
 #include "app/dialogs/saisettingsforms.h"
 #include "app/dialogs/scsvparamsform.h"
 #include "app/dialogs/scurrencyform.h"
+#include "app/dialogs/sfillseriesform.h"
 #include "app/dialogs/sformatsettingsform.h"
+#include "app/dialogs/smovesheetform.h"
 #include "app/dialogs/sprotectionform.h"
 #include "app/dialogs/srowcolsize.h"
 #include "app/dialogs/szoomform.h"
@@ -169,6 +171,19 @@ void ConnectViewDialogs(TMainForm& AForm, TModalRunner ARun) {
     AWidth = form.GetColWidth();
     AUnits = form.GetUnits();
     AType = form.GetColWidthType();
+    return true;
+  };
+  d.FillSeries = [&AForm, ARun](TsSeriesParams& AParams, TsFillDirection& ADirection) {
+    TFillSeriesForm form(&AForm);
+    form.SetData(AParams, ADirection);
+    return ARun(form) && form.GetData(AParams, ADirection);
+  };
+  d.MoveSheet = [&AForm, ARun](const std::vector<std::string>& ANames, int32_t& ABefore, bool& ACopy) {
+    TMoveSheetForm form(&AForm);
+    form.SetData(ANames, ABefore, ACopy);
+    if (!ARun(form) || form.Before() < 0) return false;
+    ABefore = form.Before();
+    ACopy = form.Copy();
     return true;
   };
   d.Zoom = [&AForm, ARun](TsWorksheet* ASheet, int32_t& APercent) {

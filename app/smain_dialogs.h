@@ -18,8 +18,8 @@ void ConnectHyperlinkDialog(TMainForm& AForm);
 void ConnectNumFormatDialog(TMainForm& AForm);
 // The two AI back-ends' settings; ARun shows each one modally (tests drive them instead).
 void ConnectAISettingsDialogs(TMainForm& AForm, TModalRunner ARun = RunModal);
-// Row height, column width, zoom, worksheet protection, the CSV parameters, the currency symbols and the
-// format settings; ARun as above.
+// Row height, column width, fill series, move or copy sheet, zoom, worksheet protection, the CSV parameters,
+// the currency symbols and the format settings; ARun as above.
 void ConnectViewDialogs(TMainForm& AForm, TModalRunner ARun = RunModal);
 // Page setup (ARun as above), the system's print dialog and the print preview (app/smain_printdialogs.cpp).
 void ConnectPrintDialogs(TMainForm& AForm, TModalRunner ARun = RunModal);

@@ -80,11 +80,11 @@ bool RunFileDialog(QWidget* AParent, TMainForm::TFileDialogKind AKind, const TFi
 }
 
 void TMainForm::UpdateCaption() {
-  const TsWorkbook* book = FWorkbookSource->Workbook();
   const std::string& name = FWorkbookSource->FileName();
-  // The desktop marks a workbook with unsaved changes where the placeholder stands; edits set the mark
-  // in UpdateActions.
-  setWindowTitle(QString::fromStdString(MainCaption(name, book ? book->FileFormatID() : -1)) + "[*]");
+  // The desktop marks a workbook with unsaved changes where the placeholder stands ("day.xlsx* - ...");
+  // edits set the mark in UpdateActions.
+  QString title = QString::fromStdString(MainCaption(name, FUntitledNumber));
+  setWindowTitle(title.insert(title.lastIndexOf(" - Quorvel Celvane"), "[*]"));
   setWindowModified(FWorkbookSource->Modified());
 }
 
@@ -116,6 +116,7 @@ void TMainForm::AcFileNewExecute() {
   FAI.ForgetWorkbook(FWorkbookSource->Workbook());
   FWorkbookSource->CreateNewWorkbook();
   FWorkbookSource->SelectCell(0, 0);
+  ++FUntitledNumber;
   UpdateCaption();
   FWorksheetGrid->setFocus(Qt::OtherFocusReason);
 }

@@ -28,6 +28,8 @@ inline constexpr const char* rsStdHyperlinkTooltip =
     "Hold the left mouse button down for a short time to activate the hyperlink.";
 inline constexpr const char* rsHyperlinkHint = "Hyperlink: %s\r\n";
 inline constexpr const char* rsOpenOtherTarget = "Open \"%s\"?";
+inline constexpr const char* rsOfferCorrectedFormula =
+    "%s\n\nThe formula would read with a closing character added:\n%s\n\nTake this correction?";
 inline constexpr const char* rsFormulaHidden = "(Formula hidden)";
 inline constexpr const char* rsCellEditProtected =
     "This cell is protected from editing. Unlock worksheet protection before continuing.";

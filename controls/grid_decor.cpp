@@ -29,6 +29,7 @@ void TsCustomWorksheetGrid::PaintDecorations() {
   PaintCellBorders(0);
   PaintSelectionFrame();
   PaintDragFrame();
+  PaintFillHandle();
   PaintPictures(0, clip);
   PaintCharts(0, clip);
   p->restore();

@@ -11,12 +11,16 @@
 
 #include "controls/ctrlstrings.h"
 #include "controls/editedtext.h"
+#include "controls/formulafix.h"
+#include "controls/refcycle.h"
 #include "controls/roDadovediradGrid.h"
+#include "model/dozAddress.h"
 #include "model/dozUtils.h"
 #include "model/worksheet_edit.h"
 #include "runtime/CounterScope.h"
 #include "runtime/DateTime.h"
 #include "runtime/FloatText.h"
+#include "runtime/Format.h"
 
 namespace celvane {
 
@@ -75,8 +79,23 @@ bool TsCustomWorksheetGrid::FormulaRefused() {
   if (!EditorMode()) return false;
   std::string message;
   if (CheckFormulaText(FEditorText, message)) return false;
-  ShowEditorError(message);
-  return true;
+  const std::string corrected =
+      OnOfferCorrection ? CorrectedFormula(*Worksheet(), SheetRowOf(Row()), SheetColOf(Col()), FEditorText)
+                        : "";
+  if (corrected.empty()) {
+    ShowEditorError(message);
+    return true;
+  }
+  bool taken = false;
+  {
+    const TValueScope pending(FRefocusPending, true);
+    taken = OnOfferCorrection(Format(rsOfferCorrectedFormula, message, corrected));
+  }
+  Editor()->setFocus(Qt::OtherFocusReason);
+  if (!taken) return true;
+  SetEditorText(Editor(), QString::fromStdString(corrected));
+  FEditorText = corrected;
+  return false;
 }
 
 // A message box takes the focus from the editor while it is open; that focus
@@ -231,6 +250,9 @@ bool TsCustomWorksheetGrid::EditorKey(QKeyEvent* AEvent) {
         return true;
       }
       break;
+    case Qt::Key_F4:
+      if (CycleReferenceInEditor(Editor())) return true;
+      break;
     case Qt::Key_Escape:
       if (FMemoEditor && Editor() == FMemoEditor)
         FMemoEditor->setPlainText(QString::fromStdString(FEditStartText));
@@ -263,10 +285,6 @@ void TsCustomWorksheetGrid::EditorFocusLost() {
 // ---------------------------------------------------------------- keys of the grid
 
 namespace {
-
-bool HasContent(const TCell* ACell) {
-  return ACell && ACell->ContentType != cctEmpty;
-}
 
 // Where Ctrl with an arrow goes from AFrom along one row or column of ACells
 // (AFixed is that row or column): the last cell with content of the block
@@ -309,7 +327,10 @@ bool TsCustomWorksheetGrid::DataKey(QKeyEvent* AEvent) {
   uint32_t row = SheetRowOf(Row());
   uint32_t col = SheetColOf(Col());
   const uint32_t firstRow = 0, firstCol = 0;
-  const uint32_t lastRow = SheetRowOf(RowCount() - 1), lastCol = SheetColOf(ColCount() - 1);
+  // Where the grid grows on the way, the keys go on to the sheet's edge.
+  const bool grows = FAutoExpand.Contains(aeNavigation);
+  const uint32_t lastRow = grows ? MaxSheetRow : SheetRowOf(RowCount() - 1);
+  const uint32_t lastCol = grows ? MaxSheetCol : SheetColOf(ColCount() - 1);
   if (row > lastRow || col > lastCol) return false;
   const TsCells& cells = sheet->Cells();
   const bool rightToLeft = IsRightToLeft();
@@ -340,6 +361,8 @@ bool TsCustomWorksheetGrid::DataKey(QKeyEvent* AEvent) {
     default:
       return false;
   }
+  if (int64_t(GridRowOf(row)) >= RowCount()) SetRowCount(int32_t(GridRowOf(row)) + 1);
+  if (int64_t(GridColOf(col)) >= ColCount()) SetColCount(int32_t(GridColOf(col)) + 1);
   MoveTo(int32_t(GridColOf(col)), int32_t(GridRowOf(row)), extend);
   AEvent->accept();
   return true;

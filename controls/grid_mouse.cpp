@@ -60,6 +60,7 @@ void TsCustomWorksheetGrid::mousePressEvent(QMouseEvent* AEvent) {
     AEvent->accept();
     return;
   }
+  if (FillMousePress(AEvent)) return;
   if (AEvent->button() == Qt::LeftButton) FLeftDown = true;
   if (FAllowDragAndDrop && FDragState == dsNone && AEvent->button() == Qt::LeftButton && !OverHeaders(pos) &&
       NearSelectionBorder(pos)) {
@@ -95,6 +96,7 @@ void TsCustomWorksheetGrid::mousePressEvent(QMouseEvent* AEvent) {
 void TsCustomWorksheetGrid::mouseMoveEvent(QMouseEvent* AEvent) {
   const QPoint pos = AEvent->position().toPoint();
   FLastMouse = pos;
+  if (FillMouseMove(AEvent)) return;
   if (FDragState != dsNone && (AEvent->buttons() & Qt::LeftButton)) {
     if (FDragState == dsPending &&
         (pos - FDragStartPos).manhattanLength() < QApplication::startDragDistance())
@@ -140,6 +142,7 @@ void TsCustomWorksheetGrid::mouseMoveEvent(QMouseEvent* AEvent) {
 
 void TsCustomWorksheetGrid::mouseReleaseEvent(QMouseEvent* AEvent) {
   if (AEvent->button() == Qt::LeftButton) FLeftDown = false;
+  if (FillMouseRelease(AEvent)) return;
   FLinkTimer.stop();
   FLinkSheet = nullptr;
   if (FDragState != dsNone) {
@@ -160,6 +163,7 @@ void TsCustomWorksheetGrid::mouseReleaseEvent(QMouseEvent* AEvent) {
 
 void TsCustomWorksheetGrid::mouseDoubleClickEvent(QMouseEvent* AEvent) {
   const QPoint pos = AEvent->position().toPoint();
+  if (Worksheet() && FillMousePress(AEvent)) return;
   // A double click on a row border in the row headers fits that row.
   if (GridOptions().Contains(goRowSizing) && ShowHeaders()) {
     const int32_t row = RowBorderAt(pos);

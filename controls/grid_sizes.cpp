@@ -8,6 +8,8 @@
 #include "controls/dozRichTextPainter.h"
 #include "controls/roDadovediradGrid.h"
 #include "model/dozUtils.h"
+#include "model/strings/dozstrings_edit.h"
+#include "model/worksheet_edit.h"
 #include "runtime/CounterScope.h"
 
 namespace celvane {
@@ -306,6 +308,16 @@ void TsCustomWorksheetGrid::AutoAdjustColumn(int32_t ACol) {
     width = std::max(width, CellContentWidth(cell));
   SetColWidths(ACol, width > 0 ? width : DefaultColWidth());
   HeaderSized(true, ACol);
+}
+
+void TsCustomWorksheetGrid::FitColsToContent(int32_t AFirstGridCol, int32_t ALastGridCol) {
+  TsWorksheet* sheet = Worksheet();
+  if (!sheet || AFirstGridCol < FHeaderLines || ALastGridCol < AFirstGridCol) return;
+  const int32_t last = std::min(ALastGridCol, ColCount() - 1);
+  TsSheetEdit edit(*sheet, {}, ekStructure, rsStepColWidth);
+  if (!edit.Allowed()) return EffectiveSource()->ShowInfo(edit.Refusal());
+  edit.AddCols(SheetColOf(AFirstGridCol), SheetColOf(last));
+  for (int32_t col = AFirstGridCol; col <= last; ++col) AutoAdjustColumn(col);
 }
 
 // ---------------------------------------------------------------- write-back

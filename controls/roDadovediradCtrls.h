@@ -241,6 +241,8 @@ class TsWorkbookTabControl : public QTabBar, public IsSpreadsheetListener {
 
  protected:
   void initStyleOption(QStyleOptionTab* AOption, int ATabIndex) const override;
+  // A sheet's tab colour is a stripe along its tab's lower edge.
+  void paintEvent(QPaintEvent* AEvent) override;
 
  private:
   int32_t TabOfSheet(const std::string& AName) const;
@@ -295,6 +297,8 @@ class TsCellEdit : public QPlainTextEdit, public IsSpreadsheetListener {
 
   // Runs after a confirmed text was written (Return).
   std::function<void(TsCellEdit* ASender)> OnEditingDone;
+  // Runs after Esc gave the cell's text back.
+  std::function<void(TsCellEdit* ASender)> OnEditingCancelled;
 
  protected:
   // Esc that abandons an edit is the edit's, not a window shortcut's.

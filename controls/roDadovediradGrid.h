@@ -77,6 +77,8 @@ class TsCustomWorksheetGrid : public TCustomDrawGrid,
   void HideCol(int32_t AGridCol);
   void ShowRow(int32_t AGridRow);
   void HideRow(int32_t AGridRow);
+  // Delete's command: the selection's contents go, their formats stay; one undoable edit.
+  void ClearSelectionContent() { ChangeSelectionContent(false); }
   // Sorts the sheet by one key: rows (AColumns) or columns between the two grid indexes.
   void Sort(bool AColumns, int32_t AIndex, int32_t AIndxFrom, int32_t AIndxTo, bool ADescending = false);
 
@@ -84,6 +86,8 @@ class TsCustomWorksheetGrid : public TCustomDrawGrid,
   void ApplySheetLayout();
   void UpdateColWidth(int32_t AGridCol);
   void UpdateColWidths(int32_t AFirstGridCol = 0);
+  // The columns' widths fitted to their contents, as one undoable edit.
+  void FitColsToContent(int32_t AFirstGridCol, int32_t ALastGridCol);
   void UpdateRowHeight(int32_t AGridRow, bool AEnforceCalcRowHeight = false);
   // -1: from the first sheet row.
   void UpdateRowHeights(int32_t AFirstGridRow = -1, bool AEnforceCalcRowHeight = false);
@@ -166,12 +170,17 @@ class TsCustomWorksheetGrid : public TCustomDrawGrid,
   // or the desktop's handler).
   void FollowHyperlink(uint32_t ARow, uint32_t ACol);
   bool Dragging() const { return FDragState == dsDragging; }
+  // The fill handle's square, in viewport pixels; empty while the selection has none.
+  QRect FillHandle() const { return FillHandleRect(); }
 
   TsHyperlinkClickEvent OnClickHyperlink;
   // Opens web and mail addresses; the desktop's URL handler unless replaced (tests).
   std::function<bool(const std::string& AUrl)> OnOpenUrl;
   // Asks before any other target is opened; a question box unless replaced.
   std::function<bool(const std::string& ATarget)> OnConfirmTarget;
+  // A formula typed without one closing bracket or quote: the question with the parser's message and
+  // the corrected formula; true takes the correction. Unset, the message alone is shown.
+  std::function<bool(const std::string& AQuestion)> OnOfferCorrection;
   TsGetCellTextEvent OnGetColHeaderText;
   TsGetCellTextEvent OnGetRowHeaderText;
   // The hint of an existing cell may be changed by the handler.
@@ -277,6 +286,17 @@ class TsCustomWorksheetGrid : public TCustomDrawGrid,
   // The charts of the sheet read their cells when painted: a cell change repaints them.
   void InvalidateCharts();
   void PaintDragFrame();
+  // The fill handle (grid_fill.cpp): its square in viewport pixels (empty when the selection has
+  // none), the pointer over it, and the mouse events it takes (true: taken).
+  QRect FillHandleRect() const;
+  bool OverFillHandle(const QPoint& APoint) const;
+  void PaintFillHandle();
+  void TrackFill(const QPoint& APoint);
+  void FillFromSelection(int32_t ADirection, uint32_t ACount, bool ACounting);
+  void FillDownToNeighbour();
+  bool FillMousePress(QMouseEvent* AEvent);
+  bool FillMouseMove(QMouseEvent* AEvent);
+  bool FillMouseRelease(QMouseEvent* AEvent);
   // Editing and mouse helpers.
   std::string RawEditText(const TCell* ACell);
   bool FormulaRefused();
@@ -362,6 +382,12 @@ class TsCustomWorksheetGrid : public TCustomDrawGrid,
   int32_t FDragAtRow = 0;
   TGridRect FDropRect;
   bool FDropAccepted = false;
+  // Dragging the fill handle: the direction (a TsFillDirection, -1 none yet), the lines past the
+  // selection and the block the drag reaches.
+  bool FFillDragging = false;
+  int32_t FFillDirection = -1;
+  int32_t FFillCount = 0;
+  TGridRect FFillRect;
 };
 
 // Holds a grid's update bracket (BeginUpdate / EndUpdate) for a scope: no workbook events,

@@ -2,6 +2,7 @@
 // bar) and the cell-address indicator, each a listener of a workbook source.
 #include <QFocusEvent>
 #include <QKeyEvent>
+#include <QPainter>
 #include <QStyle>
 #include <QStyleOptionFrame>
 #include <QStyleOptionTab>
@@ -11,8 +12,10 @@
 #include <optional>
 
 #include "controls/ctrlstrings.h"
+#include "controls/dozCanvas.h"
 #include "controls/dozDrawGrid.h"
 #include "controls/editedtext.h"
+#include "controls/refcycle.h"
 #include "controls/roDadovediradCtrls.h"
 #include "model/dozAddress.h"
 #include "model/dozUtils.h"
@@ -92,6 +95,8 @@ void TsWorkbookTabControl::ListenerNotification(TsNotificationItems AChangedItem
     SetNoTabSelected(tab < 0);
     if (tab >= 0 && tab != currentIndex()) setCurrentIndex(tab);
   }
+  // A tab colour may have changed.
+  update();
 }
 
 void TsWorkbookTabControl::SelectNeighbourSheet(bool AForward) {
@@ -127,6 +132,21 @@ void TsWorkbookTabControl::initStyleOption(QStyleOptionTab* AOption, int ATabInd
   if (FNoTabSelected) {
     AOption->state &= ~QStyle::State_Selected;
     AOption->selectedPosition = QStyleOptionTab::NotAdjacent;
+  }
+}
+
+void TsWorkbookTabControl::paintEvent(QPaintEvent* AEvent) {
+  QTabBar::paintEvent(AEvent);
+  const TsWorkbookSource* source = WorkbookSource();
+  const TsWorkbook* book = source ? source->Workbook() : nullptr;
+  if (!book) return;
+  QPainter painter(this);
+  for (int i = 0; i < count(); ++i) {
+    const TsWorksheet* sheet = book->GetWorksheetByName(tabText(i).toStdString());
+    if (!sheet || sheet->TabColor() == scNotDefined) continue;
+    const QRect tab = tabRect(i);
+    painter.fillRect(QRect(tab.left() + 3, tab.bottom() - 4, tab.width() - 6, 4),
+                     ToQColor(sheet->TabColor()));
   }
 }
 
@@ -322,11 +342,16 @@ void TsCellEdit::keyPressEvent(QKeyEvent* AEvent) {
     AEvent->accept();
     return;
   }
+  if (AEvent->key() == Qt::Key_F4 && CycleReferenceInEditor(this)) {
+    AEvent->accept();
+    return;
+  }
   if (AEvent->key() == Qt::Key_Escape) {
     const int32_t caret = textCursor().position();
     setPlainText(QString::fromStdString(FSavedText));
     SetCaret(caret);
     AEvent->accept();
+    if (OnEditingCancelled) OnEditingCancelled(this);
     return;
   }
   QPlainTextEdit::keyPressEvent(AEvent);

@@ -115,6 +115,8 @@ void ClipCellRange(const TsCellRange3d& ARange, uint32_t& ARow1, uint32_t& ACol1
 // ------------------------------------------------------------ equality, tests
 
 bool HasFormula(const TCell* ACell);
+// A cell that holds a value (an empty record, with only a format, holds none).
+bool HasContent(const TCell* ACell);
 bool SameFontAttr(const TsFont* AFont, std::string_view AFontName, float ASize, TsFontStyles AStyle,
                   TsColor AColor, TsFontPosition APosition);
 bool SameFont(const TsFont* AFont1, const TsFont* AFont2);

@@ -95,6 +95,10 @@ void ClipCellRange(const TsCellRange3d& ARange, uint32_t& ARow1, uint32_t& ACol1
   ACol2 = std::min(ACol2, ARange.Col2);
 }
 
+bool HasContent(const TCell* ACell) {
+  return ACell && ACell->ContentType != cctEmpty;
+}
+
 bool HasFormula(const TCell* ACell) {
   return ACell && ACell->Flags.Contains(cfHasFormula);
 }

@@ -1,6 +1,7 @@
 // The one edit path: the protection rule, the scope of an edit, its undo step and its report.
 #include "model/worksheet_edit.h"
 
+#include <algorithm>
 #include <exception>
 #include <utility>
 
@@ -321,6 +322,30 @@ void TsSheetEdit::MoveSheet(TsWorksheet* ASheet, int32_t AToIndex) {
   FBook->MoveWorksheet(from, AToIndex);
   AddOperation([from, AToIndex](TsWorkbook& ABook) { ABook.MoveWorksheet(AToIndex, from); },
                [from, AToIndex](TsWorkbook& ABook) { ABook.MoveWorksheet(from, AToIndex); }, 0);
+}
+
+TsWorksheet* TsSheetEdit::CopySheet(TsWorksheet* ASheet, int32_t AToIndex) {
+  if (!FAllowed || !ASheet) return nullptr;
+  // The copy comes last, then moves: its undo moves it back and removes the last sheet, which no
+  // formula reads yet.
+  const int32_t from = FBook->GetWorksheetIndex(ASheet);
+  TsWorksheet* copy = FBook->CopyWorksheetFrom(ASheet, true);
+  const int32_t last = FBook->GetWorksheetIndex(copy);
+  AddOperation([last](TsWorkbook& ABook) { ABook.RemoveWorksheet(ABook.GetWorksheetByIndex(last)); },
+               [from](TsWorkbook& ABook) { ABook.CopyWorksheetFrom(ABook.GetWorksheetByIndex(from), true); },
+               0);
+  MoveSheet(copy, std::clamp(AToIndex, 0, last));
+  return copy;
+}
+
+void TsSheetEdit::SetTabColor(TsWorksheet* ASheet, TsColor AColor) {
+  if (!FAllowed || !ASheet || ASheet->TabColor() == AColor) return;
+  const int32_t index = FBook->GetWorksheetIndex(ASheet);
+  const TsColor old = ASheet->TabColor();
+  ASheet->SetTabColor(AColor);
+  AddOperation([index, old](TsWorkbook& ABook) { ABook.GetWorksheetByIndex(index)->SetTabColor(old); },
+               [index, AColor](TsWorkbook& ABook) { ABook.GetWorksheetByIndex(index)->SetTabColor(AColor); },
+               0);
 }
 
 void TsSheetEdit::DeleteSheet(TsWorksheet* ASheet) {

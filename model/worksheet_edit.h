@@ -68,6 +68,9 @@ class TsSheetEdit {
   void RenameSheet(TsWorksheet* ASheet, const std::string& AName);
   // ASheet moved to AToIndex of the sheet list; its undo moves it back to where it was.
   void MoveSheet(TsWorksheet* ASheet, int32_t AToIndex);
+  void SetTabColor(TsWorksheet* ASheet, TsColor AColor);
+  // A copy of ASheet under a name of its own, put at AToIndex of the sheet list; its undo removes it.
+  TsWorksheet* CopySheet(TsWorksheet* ASheet, int32_t AToIndex);
 
   // Nothing of this edit becomes a step (what it changed stays, as after a failed write).
   void Discard() { FDiscarded = true; }

@@ -4,6 +4,7 @@
 #include "model/dozUtils.h"
 #include "model/numformat/dozNumFormat.h"
 #include "model/roDadovedirad.h"
+#include "model/worksheet_typedinput.h"
 #include "runtime/DateTime.h"
 #include "runtime/FloatText.h"
 #include "runtime/StrUtils.h"
@@ -70,6 +71,7 @@ void TsWorksheet::WriteCellValueAsStringWithSettings(PCell ACell, std::string_vi
   const size_t percentPos = value.find('%');
   const bool isPercent = percentPos != std::string::npos && percentPos + 1 == value.size();
   if (isPercent) value.remove_suffix(1);
+  if (!isPercent && WriteEverydayInput(*this, ACell, value, autoDetect, AFormatSettings)) return;
 
   double number = 0;
   std::string symbol;

@@ -5,7 +5,9 @@
 #include "model/dozCurrency.h"
 #include "model/numformat/dozNumFormat.h"
 #include "model/roDadovedirad.h"
+#include "model/worksheet_typedinput.h"
 #include "runtime/FloatText.h"
+#include "runtime/StrUtils.h"
 
 namespace celvane {
 
@@ -39,17 +41,19 @@ uint8_t WordByteKinds(std::string_view AText) {
 // Without markup, entities and odd white space the typed input stores a text as
 // it is, unless it reads it as a value. Text without a digit is no number,
 // currency amount, fraction, date or time. Neither is text that starts with a
-// letter and holds no currency symbol: numbers, fractions, dates and times all
-// begin with a digit, a sign or the decimal separator.
+// letter and holds no currency symbol, unless its first word is a month or day
+// name: numbers, fractions, dates and times all begin with a digit, a sign or
+// the decimal separator, long dates with such a word.
 bool IsPlainWord(std::string_view AText, const TsPlainInputRules& ARules) {
   if (AText.empty() || AText.front() == '\'' || AText.front() == ' ' || AText.back() == ' ') return false;
   const uint8_t seen = WordByteKinds(AText);
   if (seen & kMarkupByte) return false;
   const bool digits = seen & kDigitByte;
-  if (!digits) return true;
+  if (!digits) return !IsBooleanWord(AText);
   const char first = AText.front();
   const char lower = static_cast<char>(first | 0x20);
   if (lower < 'a' || lower > 'z' || first == ARules.DecimalSeparator) return false;
+  if (StartsWithDateWord(AText, ARules.DateNames)) return false;
   for (const std::string& symbol : ARules.CurrencySymbols)
     if (AText.find(symbol) != std::string_view::npos) return false;
   return true;
@@ -57,9 +61,14 @@ bool IsPlainWord(std::string_view AText, const TsPlainInputRules& ARules) {
 
 }  // namespace
 
+bool IsBooleanWord(std::string_view AText) {
+  return (AText.size() == 4 || AText.size() == 5) && (SameText(AText, "TRUE") || SameText(AText, "FALSE"));
+}
+
 TsPlainInputRules PlainInputRules(const TsWorkbook& AWorkbook, char ADecimalSeparator) {
   TsPlainInputRules rules;
   rules.DecimalSeparator = ADecimalSeparator;
+  rules.DateNames = AWorkbook.FormatSettings();
   const TStringList& symbols = CurrencyList();
   for (int32_t i = 0; i < symbols.Count(); ++i) rules.CurrencySymbols.push_back(symbols[i]);
   for (const std::string& s : rules.CurrencySymbols)

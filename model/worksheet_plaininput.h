@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "runtime/FormatSettings.h"
+
 namespace celvane {
 
 class TsWorkbook;
@@ -26,6 +28,8 @@ struct TsPlainInputRules {
   bool PlainWords = false;
   // The registered currency symbols: a text holding one may be an amount.
   std::vector<std::string> CurrencySymbols;
+  // Their month and day names: a word of them with a number may be a long date.
+  TFormatSettings DateNames;
 };
 
 // The rules for new cells of a sheet of AWorkbook (in its default format) whose
@@ -33,6 +37,9 @@ struct TsPlainInputRules {
 // inside a plain number, or a default format that turns numbers into texts or
 // dates, turns the shortcuts off.
 TsPlainInputRules PlainInputRules(const TsWorkbook& AWorkbook, char ADecimalSeparator);
+
+// "TRUE" or "FALSE" in any case: the typed input reads them as booleans.
+bool IsBooleanWord(std::string_view AText);
 
 // The kind of a non-empty UTF-8 text; ANumber gets a plain number's value.
 TsPlainInputKind ClassifyPlainInput(std::string_view AText, const TsPlainInputRules& ARules, double& ANumber);

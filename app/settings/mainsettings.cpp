@@ -128,6 +128,7 @@ TMainFormSettings ReadMainFormSettings(const TIniDocument& AIni, const TMainForm
   s.InspectorVisible = AIni.ReadBool(SecInspector, "Visible", false);
   s.ReadFormulas = AIni.ReadBool(SecSettings, "ReadFormulas", true);
   s.AutoUpdateRowHeights = AIni.ReadBool(SecSettings, "AutoUpdateRowHeights", false);
+  s.AutoComplete = AIni.ReadBool(SecSettings, "AutoComplete", true);
   s.PerplexitySettings = ReadPerplexitySettings(AIni, AStore);
   s.AskLocalSettings = ReadAskLocalSettings(AIni, AStore);
   s.AskRemoteSettings = ReadAskRemoteSettings(AIni);
@@ -151,6 +152,7 @@ void WriteMainFormSettings(TIniDocument& AIni, const TMainFormSettings& ASetting
   AIni.WriteBool(SecInspector, "Visible", ASettings.InspectorVisible);
   AIni.WriteBool(SecSettings, "ReadFormulas", ASettings.ReadFormulas);
   AIni.WriteBool(SecSettings, "AutoUpdateRowHeights", ASettings.AutoUpdateRowHeights);
+  AIni.WriteBool(SecSettings, "AutoComplete", ASettings.AutoComplete);
   SavePerplexitySettings(AIni, ASettings.PerplexitySettings, AStore);
   SaveAskLocalSettings(AIni, ASettings.AskLocalSettings, AStore);
   SaveAskRemoteSettings(AIni, ASettings.AskRemoteSettings);

@@ -28,6 +28,8 @@ struct TMainFormSettings {
   bool InspectorVisible = false;
   bool ReadFormulas = true;
   bool AutoUpdateRowHeights = false;
+  // Typing into a cell completes the texts of its column.
+  bool AutoComplete = true;
   bool DeferFormulaCalculation = true;
   // The memory one read may take for its cells and texts, in MB; 0 is half the machine's memory.
   int32_t ReadMemoryLimitMB = 0;

@@ -98,7 +98,9 @@ std::string TMRUMenuManager::CreateMenuCaption(int32_t AIndex, const std::string
     name += c;
     if (c == '&') name += c;
   }
-  return celvane::CreateMenuCaption(FMenuCaptionMask, AIndex, name, 0);
+  // The keys 1 to 9 and then 0 choose the first ten entries; the rest have no number.
+  if (AIndex >= 10) return name;
+  return celvane::CreateMenuCaption(FMenuCaptionMask, AIndex == 9 ? -1 : AIndex, name, 0);
 }
 
 void TMRUMenuManager::FillMenu(QMenu* AMenu) {

@@ -268,7 +268,8 @@ TsCSVFieldKind ClassifyCSVText(std::string_view AText, const TsCSVFieldRules& AR
     ANumber = value ? 1 : 0;
     return fkBool;
   }
-  return kind == pikText ? fkText : fkTyped;
+  // The parameters' texts alone are booleans in a file, not the typed input's.
+  return kind == pikText || IsBooleanWord(AText) ? fkText : fkTyped;
 }
 
 const char* ReadCSVFields(TStream& AStream, const std::string& AEncoding, const TsCSVFieldRules& ARules,

@@ -31,10 +31,14 @@ inline constexpr const char* rsStepPageSetup = "Page setup";
 inline constexpr const char* rsStepAddSheet = "Add sheet";
 inline constexpr const char* rsStepDeleteSheet = "Delete sheet";
 inline constexpr const char* rsStepRenameSheet = "Rename sheet";
+inline constexpr const char* rsStepMoveSheet = "Move sheet";
+inline constexpr const char* rsStepCopySheet = "Copy sheet";
 inline constexpr const char* rsStepComment = "Comment";
 inline constexpr const char* rsStepHyperlink = "Hyperlink";
 inline constexpr const char* rsStepPasteCustom = "Paste (Custom)";
 inline constexpr const char* rsStepFormat = "Format";
 inline constexpr const char* rsStepBorders = "Borders";
+inline constexpr const char* rsStepFill = "Fill";
+inline constexpr const char* rsStepTabColor = "Tab colour";
 
 }  // namespace celvane

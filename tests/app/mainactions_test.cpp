@@ -339,7 +339,7 @@ std::vector<TActionCase> ActionCases() {
          t.Run("AcClearFormat");
          EXPECT_EQ(0, t.Sheet()->FindCell(2, 2)->FormatIndex);
        }},
-      {"AcAddWorksheet", "Add...", "Add worksheet", "",
+      {"AcAddWorksheet", "Add", "Add worksheet", "",
        [](M& t) {
          t.form->WorkbookSource()->Workbook()->AddWorksheet("Sheet2");
          t.Run("AcAddWorksheet");
@@ -664,7 +664,7 @@ TEST_F(MainActions, AWholeColumnIsFormattedAsOneChangeWithOneReport) {
   EXPECT_TRUE(Sheet()->ReadCellFont(Sheet()->FindCell(4999, 0))->Style.Contains(fssBold));
 }
 
-TEST_F(MainActions, CtrlShiftAndTheWheelZoomByFivePercentANotch) {
+TEST_F(MainActions, CtrlShiftAndTheWheelZoomByFivePercentANotchAndCtrlByTen) {
   const auto wheel = [this](int ADelta, Qt::KeyboardModifiers AModifiers) {
     QWheelEvent event(QPointF(50, 50), QPointF(50, 50), QPoint(), QPoint(0, ADelta), Qt::NoButton, AModifiers,
                       Qt::NoScrollPhase, false);
@@ -675,8 +675,9 @@ TEST_F(MainActions, CtrlShiftAndTheWheelZoomByFivePercentANotch) {
   EXPECT_NEAR(start * 1.157625, Grid()->ZoomFactor(), 1e-6);
   wheel(-120, Qt::ControlModifier | Qt::ShiftModifier);
   EXPECT_NEAR(start * 1.1025, Grid()->ZoomFactor(), 1e-6);
+  // Ctrl alone zooms by ten percent points from the whole percent.
   wheel(120, Qt::ControlModifier);
-  EXPECT_NEAR(start * 1.1025, Grid()->ZoomFactor(), 1e-6) << "Ctrl alone scrolls";
+  EXPECT_NEAR(std::round(start * 110.25 + 10) / 100, Grid()->ZoomFactor(), 1e-6);
 }
 
 }  // namespace

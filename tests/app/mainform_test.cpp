@@ -85,6 +85,10 @@ class MainForm : public TAskedInstructions, public testing::TWindowFixture {
     while (ai.RequestsOutstanding() && clock.elapsed() < 20000) QTest::qWait(2);
     ASSERT_FALSE(ai.RequestsOutstanding());
   }
+  // The title of a window showing AFile (without unsaved changes).
+  static std::string TitleOf(const std::string& AFile) {
+    return std::filesystem::path(AFile).filename().string() + " - Quorvel Celvane";
+  }
   // The title as the desktop shows it: the placeholder becomes the mark of unsaved changes.
   std::string Caption() const {
     return form->windowTitle().replace("[*]", form->isWindowModified() ? "*" : "").toStdString();
@@ -114,7 +118,7 @@ class MainForm : public TAskedInstructions, public testing::TWindowFixture {
 
 TEST_F(MainForm, StartsWithItsCaptionAndTheRegistrysFilters) {
   Open();
-  EXPECT_EQ("Quorvel Celvane", Caption());
+  EXPECT_EQ("Untitled 1 - Quorvel Celvane", Caption());
   EXPECT_EQ(1, Sheet()->Workbook()->GetWorksheetCount());
   const TFileDialogFilter& open = form->OpenFilter();
   ASSERT_EQ(2, open.DetectEntries);
@@ -139,7 +143,7 @@ TEST_F(MainForm, TheCaptionNamesTheFileAndItsFormat) {
     book.AddWorksheet("Sheet1")->WriteTextAt(0, 0, "x");
     book.WriteToFile(name, id);
     form->AcFileOpenAccept(name, form->OpenFilter().EntryOfFormat(id));
-    EXPECT_EQ("celvane - \"" + name + "\" [" + GetSpreadTechnicalName(id) + "]", Caption()) << name;
+    EXPECT_EQ(TitleOf(name), Caption()) << name;
   }
   EXPECT_GE(checked, 2);
   EXPECT_TRUE(errors.empty());
@@ -149,7 +153,7 @@ TEST_F(MainForm, AFileOnTheCommandLineIsOpenedOrMadeFirst) {
   const std::string made = dir.File("new.ods");
   Open({made, "1"});
   ASSERT_TRUE(std::filesystem::exists(made));
-  EXPECT_EQ("celvane - \"" + made + "\" [ODS]", Caption());
+  EXPECT_EQ(TitleOf(made), Caption());
   EXPECT_EQ("Sheet1", Sheet()->Name());
 
   // Two sheets: the second argument selects by index from 0; one that is no number is ignored.
@@ -378,7 +382,7 @@ TEST_F(MainForm, LoadingUpdatesCaptionAndRecentFilesAndAFailedLoadLeavesThemBe) 
   const std::string csv = CsvFile("a.csv");
   Open();
   form->RecentFileSelected(csv);
-  EXPECT_EQ("celvane - \"" + csv + "\" [CSV]", Caption());
+  EXPECT_EQ(TitleOf(csv), Caption());
   EXPECT_EQ(csv, form->MRUMenuManager()->Recent().at(0));
   EXPECT_EQ("a", Sheet()->ReadAsTextAt(0, 0));
 
@@ -390,7 +394,7 @@ TEST_F(MainForm, LoadingUpdatesCaptionAndRecentFilesAndAFailedLoadLeavesThemBe) 
   form->MRUMenuManager()->OnRecentFile(form->MRUMenuManager(), gone);
   ASSERT_EQ(1u, errors.size());
   EXPECT_EQ("File \"" + gone + "\" not found.", errors[0]);
-  EXPECT_EQ("celvane - \"" + csv + "\" [CSV]", Caption());
+  EXPECT_EQ(TitleOf(csv), Caption());
   EXPECT_EQ(csv, form->WorkbookSource()->FileName());
   form->MRUMenuManager()->OnRecentFile(form->MRUMenuManager(), csv);
   EXPECT_EQ(1u, errors.size());
@@ -423,7 +427,7 @@ TEST_F(MainForm, SaveKeepsTheFormatSaveAsAndExportWriteWhatIsChosen) {
   EXPECT_EQ(dir.Path(), dialogs[0].Preset.Folder);
   EXPECT_EQ("book.csv", dialogs[0].Preset.Name);
   EXPECT_EQ(form->SaveFilter().EntryOfFormat(sfCSV), dialogs[0].Preset.FilterIndex);
-  EXPECT_EQ("celvane - \"" + dir.File("copy.ods") + "\" [ODS]", Caption());
+  EXPECT_EQ(TitleOf(dir.File("copy.ods")), Caption());
 
   // Export: the active sheet as CSV; the workbook keeps its name and format.
   choice = {dir.File("export.csv"), form->SaveFilter().EntryOfFormat(sfCSV)};
@@ -431,10 +435,10 @@ TEST_F(MainForm, SaveKeepsTheFormatSaveAsAndExportWriteWhatIsChosen) {
   EXPECT_EQ("copy.csv", dialogs.back().Preset.Name);
   EXPECT_EQ(std::vector<std::string>{"Document exported successfully to: " + dir.File("export.csv")},
             messages);
-  EXPECT_EQ("celvane - \"" + dir.File("copy.ods") + "\" [ODS]", Caption());
+  EXPECT_EQ(TitleOf(dir.File("copy.ods")), Caption());
   EXPECT_EQ(dir.File("copy.ods"), form->MRUMenuManager()->Recent().at(0));
   form->acFileSaveExecute();
-  EXPECT_EQ("celvane - \"" + dir.File("copy.ods") + "\" [ODS]", Caption());
+  EXPECT_EQ(TitleOf(dir.File("copy.ods")), Caption());
 
   // Reopened, the saved file holds the same values.
   form->RecentFileSelected(dir.File("copy.ods"));
@@ -455,7 +459,7 @@ TEST_F(MainForm, ExportToAnotherFormatWritesEverySheetAndLeavesTheWorkbookAsItWa
   exported.ReadFromFile(dir.File("two.xlsx"), sfOOXML);
   ASSERT_EQ(2, exported.GetWorksheetCount());
   EXPECT_EQ("b", exported.GetWorksheetByIndex(1)->ReadAsTextAt(0, 0));
-  EXPECT_EQ("celvane - \"" + dir.File("two.ods") + "\" [ODS]", Caption());
+  EXPECT_EQ(TitleOf(dir.File("two.ods")), Caption());
   EXPECT_EQ(std::vector<std::string>{dir.File("two.ods")}, form->MRUMenuManager()->Recent());
   // Save still writes the file and format the workbook came from.
   Sheet()->WriteTextAt(1, 0, "c");
@@ -479,7 +483,7 @@ TEST_F(MainForm, PasswordProtectedWorkbookOpensAndItsFirstSaveWarns) {
   form->AcFileOpenAccept(locked, form->OpenFilter().EntryOfFormat(OOXMLCryptoFormatID()));
   EXPECT_EQ(1, asked);
   EXPECT_EQ("Apple & Pear", Sheet()->ReadAsTextAt(1, 0));
-  EXPECT_EQ("celvane - \"" + locked + "\" [OOXML]", Caption());
+  EXPECT_EQ(TitleOf(locked), Caption());
   // Exporting does not use up the warning that Save gives once.
   choice = {dir.File("copy.ods"), form->SaveFilter().EntryOfFormat(sfOpenDocument)};
   form->AcFileExportExecute();
@@ -529,17 +533,17 @@ TEST_F(MainForm, WhatAReadPassesOverIsSaidAfterOpeningAndAtEverySave) {
 TEST_F(MainForm, SaveAfterNewAsksForAName) {
   Open();
   form->AcFileNewExecute();
-  EXPECT_EQ("celvane", Caption());
+  EXPECT_EQ("Untitled 2 - Quorvel Celvane", Caption());
   form->acFileSaveExecute();
   ASSERT_EQ(1u, dialogs.size());
   EXPECT_EQ(TMainForm::fdkSaveAs, dialogs[0].Kind);
   EXPECT_TRUE(dialogs[0].Preset.Name.empty());
-  EXPECT_EQ("celvane", Caption());
+  EXPECT_EQ("Untitled 2 - Quorvel Celvane", Caption());
   // A command that fails shows its error and the window goes on.
   choice = {dir.File("nowhere/x.ods"), form->SaveFilter().EntryOfFormat(sfOpenDocument)};
   form->Action("acFileSave")->trigger();
   ASSERT_EQ(1u, errors.size());
-  EXPECT_EQ("celvane", Caption());
+  EXPECT_EQ("Untitled 2 - Quorvel Celvane", Caption());
 }
 
 TEST_F(MainForm, RecalculatingSendsTheDeferredRequestsAndKeepsDeferralOn) {
@@ -660,7 +664,7 @@ TEST_F(MainForm, AWorkbookEditedThroughTheWindowComesBackFromAnotherFormat) {
   form->AcFileNewExecute();
   EXPECT_EQ("", Sheet()->ReadAsTextAt(0, 2));
   form->RecentFileSelected(dir.File("copy.ods"));
-  EXPECT_EQ("celvane - \"" + dir.File("copy.ods") + "\" [ODS]", Caption());
+  EXPECT_EQ(TitleOf(dir.File("copy.ods")), Caption());
   EXPECT_EQ("2", Sheet()->ReadAsTextAt(0, 2));
   EXPECT_EQ("3", Sheet()->ReadAsTextAt(1, 2));
   EXPECT_EQ("B1*2", Sheet()->ReadFormula(Sheet()->FindCell(0, 2)));
@@ -751,7 +755,7 @@ TEST_F(MainForm, AnAIAnswerAskedForThroughTheWindowIsSavedAndComesBackWithoutAsk
   form->Action("AcFileSaveAs")->trigger();
   form->close();
   Open({dir.File("answered.xlsx")});
-  EXPECT_EQ("celvane - \"" + dir.File("answered.xlsx") + "\" [OOXML]", Caption());
+  EXPECT_EQ(TitleOf(dir.File("answered.xlsx")), Caption());
   EXPECT_EQ("hello", Sheet()->ReadAsTextAt(0, 0));
   EXPECT_EQ("answer to Instruction: shout", Sheet()->ReadAsTextAt(0, 1));
   EXPECT_EQ("ASK_LOCAL1(A1,\"shout\")", Sheet()->ReadFormula(Sheet()->FindCell(0, 1)));

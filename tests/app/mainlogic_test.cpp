@@ -17,8 +17,9 @@ TEST(MainLogic, RegistryFiltersBecomeQtNameFilters) {
 }
 
 TEST(MainLogic, CaptionAndExportNames) {
-  EXPECT_EQ("celvane", MainCaption("", sfCSV));
-  EXPECT_EQ("celvane - \"/tmp/a.csv\" [CSV]", MainCaption("/tmp/a.csv", sfCSV));
+  EXPECT_EQ("Untitled 1 - Quorvel Celvane", MainCaption("", 1));
+  EXPECT_EQ("Untitled 12 - Quorvel Celvane", MainCaption("", 12));
+  EXPECT_EQ("day.xlsx - Quorvel Celvane", MainCaption("/tmp/work/day.xlsx", 3));
   EXPECT_EQ("/tmp/book.csv", ExportFileName("/tmp/book.xlsx"));
   EXPECT_EQ("book.csv", ExportFileName("book"));
   EXPECT_EQ(".csv", ExportFileName(""));

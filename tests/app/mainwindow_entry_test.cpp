@@ -254,8 +254,7 @@ TEST_F(MainWindowEntry, SaveAsWritesTheFormatOfATypedExtension) {
     ASSERT_TRUE(answered);
     const std::string written = dir.File(c.Written);
     ASSERT_TRUE(std::filesystem::exists(written)) << form->windowTitle().toStdString();
-    EXPECT_EQ("celvane - \"" + written + "\" [" + GetSpreadTechnicalName(c.Format) + "][*]",
-              form->windowTitle().toStdString());
+    EXPECT_EQ(std::string(c.Written) + "[*] - Quorvel Celvane", form->windowTitle().toStdString());
     TsWorkbook back;
     back.ReadFromFile(written, c.Format);
     EXPECT_EQ("1", back.GetFirstWorksheet()->ReadAsTextAt(0, 0));

@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QTest>
+#include <cctype>
 #include <functional>
 #include <string>
 #include <vector>
@@ -175,6 +176,57 @@ const TCommandCase kCommands[] = {
     {"AcAddWorksheet", {0, 0, 0, 0}, "Add sheet", nullptr},
     {"AcDeleteWorksheet", {0, 0, 0, 0}, "Delete sheet", nullptr},
     {"acRenameWorksheet", {0, 0, 0, 0}, "Rename sheet", nullptr},
+    {"AcFillDown", {0, 0, 4, 1}, "Fill", nullptr},
+    {"AcFillRight", {1, 0, 1, 2}, "Fill", nullptr},
+    {"AcFillUp", {0, 0, 3, 0}, "Fill", nullptr},
+    {"AcFillLeft", {2, 0, 2, 2}, "Fill", nullptr},
+    {"AcFillSeries",
+     {0, 1, 4, 1},
+     "Fill",
+     [](MainWindowUndo& t) {
+       t.form->Dialogs.FillSeries = [](TsSeriesParams& AParams, TsFillDirection&) {
+         AParams.Step = 5;
+         return true;
+       };
+     }},
+    {"AcClearContents", {0, 0, 2, 2}, "Delete", nullptr},
+    {"AcSortAscending", {0, 0, 4, 2}, "Sort", nullptr},
+    {"AcSortDescending", {0, 1, 4, 2}, "Sort", nullptr},
+    {"AcRowInsertBelow", {1, 0, 2, 0}, "Insert rows", nullptr},
+    {"AcColInsertRight", {0, 1, 0, 1}, "Insert columns", nullptr},
+    {"AcInsertDate", {6, 1, 6, 1}, "Typing in B7", nullptr},
+    {"AcColOptimalWidth",
+     {0, 0, 0, 0},
+     "Column width",
+     [](MainWindowUndo& t) { t.Sheet()->WriteText(7, 0, "a text much wider than the column"); }},
+    {"AcMoveOrCopySheet",
+     {0, 0, 0, 0},
+     "Move sheet",
+     [](MainWindowUndo& t) {
+       t.form->Dialogs.MoveSheet = [](const std::vector<std::string>& ANames, int32_t& ABefore, bool&) {
+         ABefore = int32_t(ANames.size());
+         return true;
+       };
+     }},
+    {"AcMoveOrCopySheet",
+     {0, 0, 0, 0},
+     "Copy sheet",
+     [](MainWindowUndo& t) {
+       t.form->Dialogs.MoveSheet = [](const std::vector<std::string>&, int32_t& ABefore, bool& ACopy) {
+         ABefore = 0;
+         ACopy = true;
+         return true;
+       };
+     }},
+    {"AcTabColor",
+     {0, 0, 0, 0},
+     "Tab colour",
+     [](MainWindowUndo& t) {
+       t.form->ChooseColor = [](TsColor& AColor) {
+         AColor = 0x0000FF;
+         return true;
+       };
+     }},
 };
 
 class MainWindowUndoCommand : public MainWindowUndo, public ::testing::WithParamInterface<TCommandCase> {};
@@ -204,8 +256,15 @@ TEST_P(MainWindowUndoCommand, UndoRestoresTheSheetAndRedoDoesTheCommandAgain) {
   EXPECT_EQ(before, PrintWorkbook(*Book()));
 }
 
+// A command that makes different steps by its dialog's answer appears once per step.
 INSTANTIATE_TEST_SUITE_P(Commands, MainWindowUndoCommand, ::testing::ValuesIn(kCommands),
-                         [](const auto& AInfo) { return std::string(AInfo.param.Action); });
+                         [](const auto& AInfo) {
+                           std::string name = AInfo.param.Action;
+                           if (name == "AcMoveOrCopySheet")
+                             for (const char* c = AInfo.param.Step; *c; ++c)
+                               if (std::isalnum(static_cast<unsigned char>(*c))) name += *c;
+                           return name;
+                         });
 
 TEST_F(MainWindowUndo, TwoStepsGoBackInOrderAndANewCommandDropsTheRedoStep) {
   EXPECT_FALSE(Enabled("AcUndo"));

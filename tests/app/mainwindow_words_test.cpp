@@ -180,8 +180,9 @@ TEST_F(MainWindowWords, ANumberThatDoesNotFitShowsItsExponentWithItsSign) {
   EXPECT_TRUE(shown.starts_with("5") && shown.ends_with("E+08")) << shown;
 }
 
-// The title marks a workbook with unsaved changes until it is saved.
-TEST_F(MainWindowWords, TheTitleMarksUnsavedChanges) {
+// The title names the file, then the program, and marks a workbook with unsaved changes until it is
+// saved; Ctrl+N starts the next untitled workbook.
+TEST_F(MainWindowWords, TheTitleNamesTheFileAndMarksUnsavedChanges) {
   Start();
   form->ChooseFileName = [&](TMainForm::TFileDialogKind, const TFileDialogFilter&,
                              const TMainForm::TSaveAsPreset&, TMainForm::TFileChoice& AChoice) {
@@ -189,6 +190,7 @@ TEST_F(MainWindowWords, TheTitleMarksUnsavedChanges) {
     return true;
   };
   EXPECT_FALSE(form->isWindowModified());
+  EXPECT_EQ("Untitled 1[*] - Quorvel Celvane", form->windowTitle().toStdString());
   Grid()->setFocus();
   QTest::keyClicks(Grid(), "5");
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
@@ -197,8 +199,12 @@ TEST_F(MainWindowWords, TheTitleMarksUnsavedChanges) {
   EXPECT_NE(-1, form->windowTitle().indexOf("[*]")) << form->windowTitle().toStdString();
   form->Action("acFileSave")->trigger();
   EXPECT_FALSE(form->isWindowModified());
-  EXPECT_EQ("celvane - \"" + dir.File("saved.ods") + "\" [ODS][*]", form->windowTitle().toStdString());
+  EXPECT_EQ("saved.ods[*] - Quorvel Celvane", form->windowTitle().toStdString());
   EXPECT_TRUE(messages.empty());
+
+  QTest::keyClick(Grid(), Qt::Key_N, Qt::ControlModifier);
+  EXPECT_EQ("Untitled 2[*] - Quorvel Celvane", form->windowTitle().toStdString());
+  EXPECT_EQ("", form->WorkbookSource()->Workbook()->GetFirstWorksheet()->ReadAsTextAt(0, 0));
 }
 
 }  // namespace

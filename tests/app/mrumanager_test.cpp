@@ -17,7 +17,7 @@ std::vector<std::string> Captions(const QMenu& AMenu) {
   return captions;
 }
 
-TEST(RecentFilesMenu, EntriesAreNumberedInHexInBothMenusAndReportTheirFile) {
+TEST(RecentFilesMenu, TenEntriesAreNumberedOneToNineThenZeroInBothMenusAndReportTheirFile) {
   QMenu host, popup;
   TMRUMenuManager manager;
   manager.SetMaxRecent(16);
@@ -29,8 +29,10 @@ TEST(RecentFilesMenu, EntriesAreNumberedInHexInBothMenusAndReportTheirFile) {
   const std::vector<std::string> captions = Captions(host);
   ASSERT_EQ(16u, captions.size());
   EXPECT_EQ("&1 - /files/R&&D.xlsx", captions[0]);
-  EXPECT_EQ("&A - /files/f9.xlsx", captions[9]);
-  EXPECT_EQ("&10 - /files/f15.xlsx", captions[15]);
+  EXPECT_EQ("&9 - /files/f8.xlsx", captions[8]);
+  EXPECT_EQ("&0 - /files/f9.xlsx", captions[9]);
+  EXPECT_EQ("/files/f10.xlsx", captions[10]);
+  EXPECT_EQ("/files/f15.xlsx", captions[15]);
   EXPECT_EQ(captions, Captions(popup));
 
   std::string chosen;

@@ -7,6 +7,7 @@
 #include <QTest>
 
 #include "controls/roDadovediradCtrls.h"
+#include "model/dozAddress.h"
 #include "tests/controls/GridFixture.h"
 #include "tests/controls/RecordingListener.h"
 
@@ -187,13 +188,12 @@ TEST_F(EditingTest, CtrlKeysGoToTheEdgesOfTheData) {
   for (uint32_t c : {1u, 2u, 3u, 7u}) sheet->WriteNumber(0, c, c);
   sheet->GetCell(6, 0);  // a cell without content counts as empty
   f.Settle();
-  const uint32_t lastGridRow = uint32_t(f.grid.RowCount() - 2);
   const struct {
     uint32_t Row, Col;
     Qt::Key Key;
     uint32_t ToRow, ToCol;
   } cases[] = {
-      {0, 0, Qt::Key_Down, 4, 0},  {4, 0, Qt::Key_Down, 10, 0}, {12, 0, Qt::Key_Down, lastGridRow, 0},
+      {0, 0, Qt::Key_Down, 4, 0},  {4, 0, Qt::Key_Down, 10, 0}, {12, 0, Qt::Key_Down, MaxSheetRow, 0},
       {12, 0, Qt::Key_Up, 10, 0},  {7, 0, Qt::Key_Up, 4, 0},    {2, 0, Qt::Key_Up, 0, 0},
       {0, 0, Qt::Key_Right, 0, 3}, {0, 3, Qt::Key_Right, 0, 7}, {0, 7, Qt::Key_Left, 0, 3},
       {5, 5, Qt::Key_Left, 5, 0},  {3, 2, Qt::Key_End, 12, 7},  {0, 0, Qt::Key_Home, 0, 0},

@@ -35,9 +35,10 @@ TEST_F(GridEventsTest, HandlersRestyleAndDrawOverCells) {
     if (ACol == 2 && ARow == 2) f.grid.Canvas().Painter()->fillRect(ARect, QColor(0, 255, 0));
   };
   const QImage image = f.Render();
-  // The brush set by the handler fills the cell, and the cell's own text is still drawn on it.
+  // The brush set by the handler fills the cell, and the cell's own text is still drawn on it (the
+  // bottom corner holds the selection's fill handle).
   const QRect a1 = f.Inner(1, 1);
-  EXPECT_EQ(QColor(image.pixel(a1.right() - 1, a1.bottom() - 1)), QColor(255, 0, 0));
+  EXPECT_EQ(QColor(image.pixel(a1.right() - 1, a1.top() + 1)), QColor(255, 0, 0));
   EXPECT_GT(testing::DarkPixels(image, a1, 60), 0);
   // What the handler draws lies over the finished cell.
   const QRect b2 = f.Inner(2, 2);

@@ -244,6 +244,16 @@ const TEditCase kEditCases[] = {
        TsSheetEdit edit(*S.Workbook(), &S, "Delete sheet");
        edit.DeleteSheet(&S);
      }},
+    {"Copy sheet",
+     [](TsWorksheet& S) {
+       TsSheetEdit edit(*S.Workbook(), &S, "Copy sheet");
+       edit.CopySheet(&S, 0);
+     }},
+    {"Tab colour",
+     [](TsWorksheet& S) {
+       TsSheetEdit edit(*S.Workbook(), &S, "Tab colour");
+       edit.SetTabColor(&S, 0x123456);
+     }},
 };
 INSTANTIATE_TEST_SUITE_P(Cases, EditUndoTest, ::testing::ValuesIn(kEditCases), [](const auto& AInfo) {
   std::string name = AInfo.param.Name;

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "model/roDadovedirad.h"
+#include "runtime/DateTime.h"
 
 namespace celvane {
 namespace {
@@ -52,10 +53,9 @@ const TypedCase kAutoDetectCases[] = {
     {"50%", cctNumber, 0.5, "", nfPercentage},
     {"'0042", cctUTF8String, 0, "0042", nfGeneral},
     {"'", cctEmpty, 0, "", nfGeneral},
-    {"1/4", cctNumber, 0.25, "", nfFraction},
-    {"3/12", cctNumber, 0.25, "", nfFraction},
+    {"1/40", cctNumber, 0.025, "", nfFraction},
+    {"3/45", cctNumber, 3.0 / 45, "", nfFraction},
     {"1 1/2", cctNumber, 1.5, "", nfFraction},
-    {"TRUE", cctUTF8String, 0, "TRUE", nfGeneral},
     {"E5", cctUTF8String, 0, "E5", nfGeneral},
     {"e5", cctUTF8String, 0, "e5", nfGeneral},
     {"12:30", cctDateTime, 750 * kMinute, "", nfShortTime},
@@ -94,8 +94,8 @@ TEST_F(TypedInputFixture, DetectedFormatsShowAsTyped) {
   EXPECT_EQ(sheet->ReadAsTextAt(0, 0), "50.00%");
   sheet->WriteCellValueAsStringAt(1, 0, "$12.50");
   EXPECT_EQ(sheet->ReadAsTextAt(1, 0), "$12.50");
-  sheet->WriteCellValueAsStringAt(2, 0, "1/4");
-  EXPECT_EQ(sheet->ReadAsTextAt(2, 0), "1/4");
+  sheet->WriteCellValueAsStringAt(2, 0, "1 1/2");
+  EXPECT_EQ(sheet->ReadAsTextAt(2, 0), "1 1/2");
   sheet->WriteCellValueAsStringAt(3, 0, "12:30");
   EXPECT_EQ(sheet->ReadAsTextAt(3, 0), "12:30");
 }
@@ -105,13 +105,17 @@ TEST_F(TypedInputFixture, WithoutAutoDetectNoFormatChanges) {
   PCell p = sheet->WriteCellValueAsStringAt(0, 0, "50%");
   EXPECT_EQ(p->ContentType, cctNumber);
   EXPECT_EQ(p->NumberValue, 50);
-  PCell f = sheet->WriteCellValueAsStringAt(1, 0, "1/4");
-  EXPECT_EQ(f->NumberValue, 0.25);
+  PCell f = sheet->WriteCellValueAsStringAt(1, 0, "1/40");
+  EXPECT_EQ(f->NumberValue, 0.025);
   PCell t = sheet->WriteCellValueAsStringAt(2, 0, "12:30");
   EXPECT_EQ(t->ContentType, cctDateTime);
   PCell m = sheet->WriteCellValueAsStringAt(3, 0, "$5");
   EXPECT_EQ(m->NumberValue, 5);
-  for (const TCell* c : {p, f, t, m}) {
+  PCell g = sheet->WriteCellValueAsStringAt(4, 0, "1,234.5");
+  EXPECT_EQ(g->NumberValue, 1234.5);
+  PCell i = sheet->WriteCellValueAsStringAt(5, 0, "2024-03-16");
+  EXPECT_EQ(i->ContentType, cctDateTime);
+  for (const TCell* c : {p, f, t, m, g, i}) {
     EXPECT_EQ(c->FormatIndex, 0);
     EXPECT_FALSE(sheet->ReadUsedFormatting(c).Contains(uffNumberFormat));
   }
@@ -174,6 +178,85 @@ TEST_F(TypedInputFixture, TypedInputDropsTheFormula) {
   sheet->WriteCellValueAsString(c, "7");
   EXPECT_EQ(sheet->Formulas().FindFormula(0, 0), nullptr);
   EXPECT_EQ(c->NumberValue, 7);
+}
+
+// What users type every day, read in the locale of the workbook.
+enum TypedLocale { tlUS, tlGerman };
+
+void UseLocale(TsWorkbook& ABook, TypedLocale ALocale) {
+  if (ALocale == tlUS) return;
+  TFormatSettings& fs = ABook.FormatSettings();
+  fs.DecimalSeparator = ',';
+  fs.ThousandSeparator = '.';
+  fs.DateSeparator = '.';
+  fs.ShortDateFormat = "dd.mm.yyyy";
+  fs.LongDateFormat = "dddd, d. mmmm yyyy";
+  fs.LongMonthNames = {"Januar", "Februar", "März",      "April",   "Mai",      "Juni",
+                       "Juli",   "August",  "September", "Oktober", "November", "Dezember"};
+  fs.ShortMonthNames = {"Jan", "Feb", "Mär", "Apr", "Mai", "Jun", "Jul", "Aug", "Sep", "Okt", "Nov", "Dez"};
+  fs.LongDayNames = {"Sonntag", "Montag", "Dienstag", "Mittwoch", "Donnerstag", "Freitag", "Samstag"};
+  fs.ShortDayNames = {"So", "Mo", "Di", "Mi", "Do", "Fr", "Sa"};
+}
+
+struct EverydayCase {
+  const char* Input;
+  TypedLocale Locale;
+  TCellContentType Content;
+  // A date of the current year when Month is set, else this value.
+  double Value;
+  int32_t Month, Day;
+  const char* Shown;  // as the cell shows it; empty: not checked
+};
+
+// 2024-03-16 is day 45367, 2024-03-17 day 45368.
+const EverydayCase kEverydayCases[] = {
+    {"2024-03-16", tlUS, cctDateTime, 45367, 0, 0, "2024-03-16"},
+    {"2024-03-16 14:30", tlUS, cctDateTime, 45367 + 870 * kMinute, 0, 0, "2024-03-16 14:30"},
+    {"2024-03-16T14:30:15", tlUS, cctDateTime, 45367 + (870 * 60 + 15) / 86400.0, 0, 0,
+     "2024-03-16 14:30:15"},
+    {"2024-02-30", tlUS, cctUTF8String, 0, 0, 0, "2024-02-30"},
+    {"2024-03-16", tlGerman, cctDateTime, 45367, 0, 0, "2024-03-16"},
+    {"March 17, 2024", tlUS, cctDateTime, 45368, 0, 0, ""},
+    {"Sunday, March 17, 2024", tlUS, cctDateTime, 45368, 0, 0, ""},
+    {"17 mar 2024", tlUS, cctDateTime, 45368, 0, 0, ""},
+    {"17. März 2024", tlGerman, cctDateTime, 45368, 0, 0, ""},
+    {"March 17", tlUS, cctDateTime, 0, 3, 17, ""},
+    {"Item 17", tlUS, cctUTF8String, 0, 0, 0, "Item 17"},
+    {"Jan1", tlUS, cctUTF8String, 0, 0, 0, "Jan1"},
+    {"March 17 apples", tlUS, cctUTF8String, 0, 0, 0, "March 17 apples"},
+    {"TRUE", tlUS, cctBool, 1, 0, 0, "TRUE"},
+    {"false", tlUS, cctBool, 0, 0, 0, "FALSE"},
+    {"TRUEST", tlUS, cctUTF8String, 0, 0, 0, "TRUEST"},
+    {"1,234.5", tlUS, cctNumber, 1234.5, 0, 0, "1,234.5"},
+    {"-1,234,567", tlUS, cctNumber, -1234567, 0, 0, "-1,234,567"},
+    {"1.234,5", tlGerman, cctNumber, 1234.5, 0, 0, "1.234,5"},
+    {"12,34", tlUS, cctUTF8String, 0, 0, 0, "12,34"},
+    {"1,2345", tlUS, cctUTF8String, 0, 0, 0, "1,2345"},
+    {",234", tlUS, cctUTF8String, 0, 0, 0, ",234"},
+    {"10/2", tlUS, cctDateTime, 0, 10, 2, ""},
+    {"10.2", tlGerman, cctDateTime, 0, 2, 10, ""},
+    {"1/4", tlUS, cctDateTime, 0, 1, 4, ""},
+    {"13/2", tlUS, cctNumber, 6.5, 0, 0, ""},
+    {"3/45", tlUS, cctNumber, 3.0 / 45, 0, 0, ""},
+    {"1 1/2", tlUS, cctNumber, 1.5, 0, 0, "1 1/2"},
+};
+
+TEST(TypedEverydayInput, ReadsWhatUsersTypeInTheirLocale) {
+  int32_t year, month, day;
+  DecodeDate(Date(), year, month, day);
+  for (const EverydayCase& k : kEverydayCases) {
+    SCOPED_TRACE(k.Input);
+    TsWorkbook book;
+    UseLocale(book, k.Locale);
+    TsWorksheet* sheet = book.AddWorksheet("Sheet1");
+    PCell c = sheet->WriteCellValueAsStringAt(0, 0, k.Input);
+    ASSERT_EQ(c->ContentType, k.Content);
+    const double expected = k.Month ? EncodeDate(year, k.Month, k.Day) : k.Value;
+    if (k.Content == cctNumber) EXPECT_NEAR(c->NumberValue, expected, 1e-9);
+    if (k.Content == cctDateTime) EXPECT_NEAR(c->DateTimeValue, expected, 1e-9);
+    if (k.Content == cctBool) EXPECT_EQ(c->BoolValue, expected != 0);
+    if (*k.Shown) EXPECT_EQ(sheet->ReadAsText(c), k.Shown);
+  }
 }
 
 }  // namespace

@@ -26,7 +26,8 @@ inline std::string PrintSheet(const TsWorksheet& ASheet) {
   const TsWorkbook& book = *ASheet.Workbook();
   std::ostringstream out;
   out << "sheet " << ASheet.Name() << " frozen " << ASheet.FrozenRows() << "/" << ASheet.FrozenCols()
-      << (ASheet.Options().Contains(soHasFrozenPanes) ? " on" : " off") << "\n";
+      << (ASheet.Options().Contains(soHasFrozenPanes) ? " on" : " off") << " tab " << ASheet.TabColor()
+      << "\n";
   const TsPageLayout& page = ASheet.PageLayout();
   out << "page " << int(page.Orientation()) << " margins " << page.LeftMargin() << "/" << page.RightMargin()
       << "/" << page.TopMargin() << "/" << page.BottomMargin() << "\n";
