@@ -186,9 +186,10 @@ BENCHMARK(BM_FirstEditUnderWholeColumnSum)->Unit(benchmark::kMillisecond);
 
 // An edit in the reference workbook's shape (bench/make_reference_xlsx.py):
 // 100,000 rows of numbers in A and B with E = A*2 and F = SUM(A:B) of each
-// row, and L1 = SUM(A:A). The edit recalculates its row's E and F and the sum,
-// beside 200,000 formulas that the sum's column does not hold.
-void BM_EditUnderWholeColumnSumBesideRowFormulas(benchmark::State& AState) {
+// row, and L1 = SUM(A:A); with ASumOfFormulas also M1 = SUM(E:E), a sum over
+// a formula in every row. The edit recalculates its row's E and F and the
+// sums, beside 200,000 formulas that the first sum's column does not hold.
+void EditBesideRowFormulas(benchmark::State& AState, bool ASumOfFormulas) {
   constexpr uint32_t kRows = 100000;
   TsWorkbook book;
   TsWorksheet* sheet = book.AddWorksheet("Data");
@@ -202,6 +203,7 @@ void BM_EditUnderWholeColumnSumBesideRowFormulas(benchmark::State& AState) {
     expected += r + 1;
   }
   sheet->WriteFormulaAt(0, 11, "=SUM(A:A)");
+  if (ASumOfFormulas) sheet->WriteFormulaAt(0, 12, "=SUM(E:E)");
   book.CalcFormulas();
   book.SetOptions(book.Options() + TsWorkbookOptions{boAutoCalc});
   sheet->WriteNumber(0, 0, 1);  // the first edit builds the dependency index
@@ -214,11 +216,22 @@ void BM_EditUnderWholeColumnSumBesideRowFormulas(benchmark::State& AState) {
   }
   const TCell* last = sheet->FindCell((row + kRows - 7919) % kRows, 4);
   if (sheet->FindCell(0, 11)->NumberValue != expected || !last ||
-      last->NumberValue != 2 * sheet->FindCell(last->Row, 0)->NumberValue)
+      last->NumberValue != 2 * sheet->FindCell(last->Row, 0)->NumberValue ||
+      (ASumOfFormulas && sheet->FindCell(0, 12)->NumberValue != 2 * expected))
     AState.SkipWithError("wrong results");
   AState.SetItemsProcessed(AState.iterations());
 }
+
+void BM_EditUnderWholeColumnSumBesideRowFormulas(benchmark::State& AState) {
+  EditBesideRowFormulas(AState, false);
+}
 BENCHMARK(BM_EditUnderWholeColumnSumBesideRowFormulas)->Unit(benchmark::kMillisecond);
+
+// The same edit under SUM(A:A) and SUM(E:E).
+void BM_EditUnderSumsOfNumbersAndFormulas(benchmark::State& AState) {
+  EditBesideRowFormulas(AState, true);
+}
+BENCHMARK(BM_EditUnderSumsOfNumbersAndFormulas)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace celvane

@@ -26,6 +26,12 @@
 //                                  and their series, pictures, conditional formats, comments,
 //                                  properties) and the first lines of the log, or the message that
 //                                  refused it; then saves it to each OUT by its extension
+//   celvane_bench lines FILE FIRST COUNT ROUNDS   reads FILE with its formulas and calculates
+//                                  them (automatic calculation on, as in the window), then
+//                                  ROUNDS times inserts COUNT rows at row FIRST (1-based) and
+//                                  deletes them again: the median, least and greatest
+//                                  milliseconds of each, the recalculation included; then
+//                                  the same through the edit path that records undo steps
 //   celvane_bench --format NAME ...   writes in the format of that technical name (BIFF5, BIFF2, ...)
 //                                     instead of the one of the extension
 //   celvane_bench --password TEXT ...   reads with that password
@@ -50,6 +56,7 @@
 #include "model/dozReaderWriter.h"
 #include "model/dozUtils.h"
 #include "model/roDadovedirad.h"
+#include "model/worksheet_edit.h"
 
 namespace celvane {
 namespace {
@@ -180,6 +187,58 @@ int CmdRecalc(const std::string& AFileName, const std::string& ACount) {
   for (long i = 0; i < count; ++i) book.CalcFormulas();
   std::printf("cells: %llu\nread ms: %.1f\nrecalc ms: %.1f (%ld times)\n",
               static_cast<unsigned long long>(CellCount(book)), readMs, watch.Milliseconds(), count);
+  return 0;
+}
+
+void PrintSpread(const char* AWhat, std::vector<double> AMs) {
+  std::sort(AMs.begin(), AMs.end());
+  std::printf("%s: median %.2f ms, %.2f to %.2f\n", AWhat, AMs[AMs.size() / 2], AMs.front(), AMs.back());
+}
+
+int CmdLines(const std::string& AFileName, const std::vector<std::string>& AArgs) {
+  long values[3] = {};
+  for (size_t i = 0; i < 3; ++i) {
+    char* end = nullptr;
+    values[i] = std::strtol(AArgs[i].c_str(), &end, 10);
+    if (AArgs[i].empty() || *end != '\0' || values[i] < 1) {
+      std::fprintf(stderr, "FIRST, COUNT and ROUNDS must be positive counts, not \"%s\"\n", AArgs[i].c_str());
+      return 2;
+    }
+  }
+  TsWorkbook book;
+  book.SetOptions({boReadFormulas, boAutoCalc});
+  Read(book, AFileName);
+  TsWorksheet* sheet = book.GetFirstWorksheet();
+  const uint32_t first = uint32_t(values[0] - 1), count = uint32_t(values[1]);
+  const double before = sheet->ReadAsNumberAt(first + 5, 5);
+  std::vector<double> inserts, deletes, editInserts, editDeletes;
+  for (long i = 0; i < values[2]; ++i) {
+    const TStopwatch insert;
+    sheet->InsertRows(first, count);
+    inserts.push_back(insert.Milliseconds());
+    const TStopwatch remove;
+    sheet->DeleteRows(first, count);
+    deletes.push_back(remove.Milliseconds());
+  }
+  // The window's path: one edit that records its undo step, recalculating as it ends.
+  for (long i = 0; i < values[2]; ++i) {
+    const TStopwatch insert;
+    TsSheetEdit(*sheet, {}, ekStructure, "Insert rows").InsertRows(first, count);
+    editInserts.push_back(insert.Milliseconds());
+    const TStopwatch remove;
+    TsSheetEdit(*sheet, {}, ekStructure, "Delete rows").DeleteRows(first, count);
+    editDeletes.push_back(remove.Milliseconds());
+  }
+  if (sheet->ReadAsNumberAt(first + 5, 5) != before) {
+    std::fprintf(stderr, "the sheet does not read as before\n");
+    return 1;
+  }
+  std::printf("cells: %llu\n", static_cast<unsigned long long>(CellCount(book)));
+  const std::string rows = std::to_string(count) + " rows";
+  PrintSpread(("insert " + rows).c_str(), inserts);
+  PrintSpread(("delete " + rows).c_str(), deletes);
+  PrintSpread(("insert " + rows + " as an undoable edit").c_str(), editInserts);
+  PrintSpread(("delete " + rows + " as an undoable edit").c_str(), editDeletes);
   return 0;
 }
 
@@ -430,10 +489,11 @@ int CmdOpen(const std::string& AFileName, const std::vector<std::string>& AOutpu
 }
 
 int Usage() {
-  std::fprintf(stderr,
-               "usage: celvane_bench [--format NAME] [--password TEXT] read FILE [formulas] | write IN OUT "
-               "[formulas] | recalc FILE N |"
-               " sample OUT N | decorate IN OUT WHAT... | open FILE [OUT...]\n");
+  std::fprintf(
+      stderr,
+      "usage: celvane_bench [--format NAME] [--password TEXT] read FILE [formulas] | write IN OUT "
+      "[formulas] | recalc FILE N |"
+      " sample OUT N | decorate IN OUT WHAT... | open FILE [OUT...] | lines FILE FIRST COUNT ROUNDS\n");
   return 2;
 }
 
@@ -462,6 +522,7 @@ int main(int argc, char** argv) {
       return CmdEnter(argv[2], argv[3], argc == 5);
     if (cmd == "sample" && argc == 4) return CmdSample(argv[2], argv[3]);
     if (cmd == "open") return CmdOpen(argv[2], {argv + 3, argv + argc});
+    if (cmd == "lines" && argc == 6) return CmdLines(argv[2], {argv + 3, argv + argc});
     if (cmd == "decorate" && argc >= 5) return CmdDecorate(argv[2], argv[3], {argv + 4, argv + argc});
   } catch (const std::exception& e) {
     std::fprintf(stderr, "%s\n", e.what());

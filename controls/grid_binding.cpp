@@ -457,26 +457,26 @@ bool TsCustomWorksheetGrid::ShiftLines(int32_t AGridIndex, int32_t ACount, bool 
 void TsCustomWorksheetGrid::InsertCol(int32_t AGridCol, int32_t ACount) {
   if (!ShiftLines(AGridCol, ACount, false, true)) return;
   UpdateColWidths(AGridCol);
-  if (OnColRowInserted) OnColRowInserted(this, true, AGridCol, AGridCol);
+  if (OnColRowInserted) OnColRowInserted(this, true, AGridCol, AGridCol + ACount - 1);
 }
 
 void TsCustomWorksheetGrid::InsertRow(int32_t AGridRow, int32_t ACount) {
   if (!ShiftLines(AGridRow, ACount, true, true)) return;
   for (int32_t i = 0; i < ACount; ++i) UpdateRowHeight(AGridRow + i, true);
   UpdateRowHeights(AGridRow, false);
-  if (OnColRowInserted) OnColRowInserted(this, false, AGridRow, AGridRow);
+  if (OnColRowInserted) OnColRowInserted(this, false, AGridRow, AGridRow + ACount - 1);
 }
 
 void TsCustomWorksheetGrid::DeleteCol(int32_t AGridCol, int32_t ACount) {
   if (!ShiftLines(AGridCol, ACount, false, false)) return;
   UpdateColWidths(AGridCol);
-  if (OnColRowDeleted) OnColRowDeleted(this, true, AGridCol, AGridCol);
+  if (OnColRowDeleted) OnColRowDeleted(this, true, AGridCol, AGridCol + ACount - 1);
 }
 
 void TsCustomWorksheetGrid::DeleteRow(int32_t AGridRow, int32_t ACount) {
   if (!ShiftLines(AGridRow, ACount, true, false)) return;
   UpdateRowHeights(AGridRow, false);
-  if (OnColRowDeleted) OnColRowDeleted(this, false, AGridRow, AGridRow);
+  if (OnColRowDeleted) OnColRowDeleted(this, false, AGridRow, AGridRow + ACount - 1);
 }
 
 void TsCustomWorksheetGrid::ShowCol(int32_t AGridCol) {

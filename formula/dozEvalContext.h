@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "formula/dozExprResults.h"
+#include "model/dozIndexFinger.h"
 #include "runtime/CounterScope.h"
 #include "runtime/FormatSettings.h"
 
@@ -70,6 +71,10 @@ class TsEvaluationContext {
   // or through others, deepest first; AFormula itself stays pending. Only
   // references that no tree shows are left to CalcPending.
   void CalcDependencies(TsWorksheet* ASheet, TsFormula* AFormula);
+  // Brings the formulas inside ARange of ASheet up to date, where the context
+  // knows which of them can be pending; false when the range's formulas are
+  // to be looked at one by one.
+  virtual bool CalcPendingKnown(TsWorksheet* ASheet, const TsCellRange& ARange);
 
   // The formula whose tree is being evaluated: an omitted argument stands for
   // its cell. Set by TsFormulaScope; nullptr outside a formula.
@@ -84,6 +89,8 @@ class TsEvaluationContext {
   TsNumberArrayPool& NumberArrays() { return *FNumberArrays; }
   // The workbook's random numbers, or the context's own outside a workbook.
   TsRandomSource& RandomSource() { return *FRandomSource; }
+  // Where the search for the last result cell ended in its sheet's store.
+  TsIndexFinger& ResultCellFinger() { return FResultCellFinger; }
 
  private:
   friend class TsFormulaScope;
@@ -97,6 +104,7 @@ class TsEvaluationContext {
   TsNumberArrayPool* FNumberArrays;
   std::unique_ptr<TsRandomSource> FOwnRandomSource;
   TsRandomSource* FRandomSource;
+  TsIndexFinger FResultCellFinger;
 };
 
 // Marks AFormula as the one being evaluated while it lives.

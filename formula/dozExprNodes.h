@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "formula/dozExprParser.h"
+#include "model/dozIndexFinger.h"
 
 namespace celvane {
 
@@ -382,6 +383,8 @@ class TsCellExprNode : public TsExprNode {
   const TsWorksheet* FCacheSheet = nullptr;
   uint64_t FCacheStamp = 0;
   PCell FCacheCell = nullptr;
+  // A tree shared down a column reads its moved cells one row after the other.
+  TsIndexFinger FFinger;
 
   TsWorksheet* FWorksheet;
   uint32_t FRow;

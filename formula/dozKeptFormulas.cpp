@@ -502,40 +502,48 @@ std::string RebaseKeptFormula(std::string_view AText, TsFormulaDialect ADialect,
   });
 }
 
-void MoveKeptReferenceLines(TsKeptReference& ARef, uint32_t AIndex, bool AIsRow, bool AIsDelete) {
-  const auto line = [&](TsKeptRefEnd& AEnd) -> int64_t& { return AIsRow ? AEnd.Row : AEnd.Col; };
+void MoveKeptReferenceLines(TsKeptReference& ARef, const TsLineEdit& AEdit) {
+  const auto line = [&](TsKeptRefEnd& AEnd) -> int64_t& { return AEdit.IsRow ? AEnd.Row : AEnd.Col; };
   // A whole column has no rows to move, a whole row no columns.
-  if (!(AIsRow ? ARef.First.HasRow : ARef.First.HasCol)) return;
-  const int64_t index = AIndex, limit = AIsRow ? kRows : kCols;
-  // A reference already on the last line stays there.
+  if (!(AEdit.IsRow ? ARef.First.HasRow : ARef.First.HasCol)) return;
+  const int64_t first = AEdit.First, end = int64_t{AEdit.First} + AEdit.Count;
+  const int64_t limit = AEdit.IsRow ? kRows : kCols;
+  // A reference already on the last line stays there; others go at most that far.
   const auto insert = [&](int64_t& AValue) {
-    if (AValue >= index && AValue < limit - 1) ++AValue;
+    if (AValue >= first && AValue < limit - 1) AValue = std::min(AValue + AEdit.Count, limit - 1);
   };
+  const auto deleted = [&](int64_t AValue) { return AValue >= first && AValue < end; };
   if (!ARef.IsRange) {
     int64_t& v = line(ARef.First);
-    if (!AIsDelete)
+    if (!AEdit.IsDelete)
       insert(v);
-    else if (v == index)
+    else if (deleted(v))
       ARef.Broken = true;
-    else if (v > index)
-      --v;
+    else if (v >= end)
+      v -= AEdit.Count;
     return;
   }
   int64_t* lo = &line(ARef.First);
   int64_t* hi = &line(ARef.Last);
   if (*hi < *lo) std::swap(lo, hi);
   if (*lo == 0 && *hi == limit - 1) return;
-  if (!AIsDelete) {
+  if (!AEdit.IsDelete) {
     insert(*lo);
     insert(*hi);
     return;
   }
-  if (*lo == index && *hi == index) {
+  if (deleted(*lo) && deleted(*hi)) {
     ARef.Broken = true;
     return;
   }
-  if (*lo > index) --*lo;
-  if (*hi >= index) --*hi;
+  if (deleted(*lo))
+    *lo = first;
+  else if (*lo >= end)
+    *lo -= AEdit.Count;
+  if (deleted(*hi))
+    *hi = first - 1;
+  else if (*hi >= end)
+    *hi -= AEdit.Count;
 }
 
 }  // namespace celvane

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "model/dozLineEdit.h"
+
 namespace celvane {
 
 enum TsFormulaDialect : uint8_t;
@@ -71,9 +73,12 @@ std::string FixKeptReferences(std::string_view AText, TsFormulaDialect ADialect,
 std::string RebaseKeptFormula(std::string_view AText, TsFormulaDialect ADialect, uint32_t AFromRow,
                               uint32_t AFromCol, uint32_t AToRow, uint32_t AToCol);
 
-// ARef after row (AIsRow) or column AIndex of its sheet was inserted or deleted:
-// the lines behind it move, a reference to the deleted line alone breaks, and
+// ARef after a block of rows or columns of its sheet was inserted or deleted:
+// the lines behind it move, a reference to deleted lines alone breaks, and
 // ranges over every row (column) stay.
-void MoveKeptReferenceLines(TsKeptReference& ARef, uint32_t AIndex, bool AIsRow, bool AIsDelete);
+void MoveKeptReferenceLines(TsKeptReference& ARef, const TsLineEdit& AEdit);
+inline void MoveKeptReferenceLines(TsKeptReference& ARef, uint32_t AIndex, bool AIsRow, bool AIsDelete) {
+  MoveKeptReferenceLines(ARef, {AIndex, 1, AIsRow, AIsDelete});
+}
 
 }  // namespace celvane

@@ -67,6 +67,11 @@ class TsSharedTree {
   int32_t FInUse = 0;
 };
 
+// Whether AParser's tree of AText read at ARow, moved by one row, is AText read
+// one row further: then every relative row is the formula's own row and every
+// own row is relative, and so for any distance.
+bool TreeMovesAsItsText(TsSpreadsheetParser& AParser, const TsFormulaText& AText, uint32_t ARow);
+
 // The tree AFormula is evaluated with, and its precedents visited with, while
 // the scope lives: its own when it has one, else its block's shared tree moved
 // to its row, else one of its own parsed now (raising what the parser raises).

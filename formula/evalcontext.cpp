@@ -174,6 +174,10 @@ void TsEvaluationContext::CalcDependencies(TsWorksheet* ASheet, TsFormula* AForm
   }
 }
 
+bool TsEvaluationContext::CalcPendingKnown(TsWorksheet*, const TsCellRange&) {
+  return false;
+}
+
 std::unique_ptr<TsExprFloatArray> TsNumberArrayPool::Take() {
   if (FFree.empty()) return std::make_unique<TsExprFloatArray>();
   std::unique_ptr<TsExprFloatArray> data = std::move(FFree.back());

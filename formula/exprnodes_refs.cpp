@@ -117,12 +117,15 @@ PCell TsCellExprNode::EvaluateCell(TsEvaluationContext& AContext, TsExpressionRe
   }
   const bool stored = row == FRow && col == FCol;
   // A formula entry may exist without its cell: it creates the cell when calculated.
-  PCell cell = stored ? FindStoredCell(sheet) : sheet->FindCell(row, col);
+  const auto find = [&] {
+    return stored ? FindStoredCell(sheet) : sheet->Cells().FindNear(row, col, FFinger);
+  };
+  PCell cell = find();
   if (!cell || cell->Flags.Contains(cfHasFormula)) {
     TsFormula* formula = sheet->Formulas().FindFormula(row, col);
     if (formula && formula->CalcState != csCalculated) {
       CalcIfPending(AContext, sheet, formula);
-      cell = stored ? FindStoredCell(sheet) : sheet->FindCell(row, col);
+      cell = find();
     }
   }
   AResult.ResultType = rtCell;
@@ -326,7 +329,7 @@ bool CalcPendingFormulas(TsEvaluationContext& AContext, TsWorkbook& AWorkbook, i
   for (int32_t s = ASheet1; s <= ASheet2; ++s) {
     TsWorksheet* sheet = AWorkbook.GetWorksheetByIndex(s);
     if (!sheet) return false;
-    CalcPendingInRange(AContext, sheet, r);
+    if (!AContext.CalcPendingKnown(sheet, r)) CalcPendingInRange(AContext, sheet, r);
   }
   return true;
 }

@@ -41,10 +41,14 @@ double BuildNode(std::vector<double>& ANodes, const double* AValues, size_t AInd
 bool TsRangeSums::Walk(const TsWorksheet& ASheet, const TsCellRange& ARange, TEntry& AEntry) {
   bool usable = true;
   ASheet.Cells().VisitRect(ARange.Row1, ARange.Col1, ARange.Row2, ARange.Col2, [&](const TCell* ACell) {
-    // A formula's result changes without a change report of its cell.
+    // A formula gives its result, which its sheet reports as it changes
+    // (ResultChanged); one not calculated yet has none to give.
     if (ACell->Flags.Contains(cfHasFormula)) {
-      usable = false;
-      return false;
+      const TsFormula* f = ASheet.Formulas().FindFormula(ACell->Row, ACell->Col);
+      if (!f || f->CalcState != csCalculated) {
+        usable = false;
+        return false;
+      }
     }
     double value;
     if (ACell->ContentType == cctNumber) {
@@ -120,22 +124,40 @@ bool TsRangeSums::Sum(const TsWorksheet& ASheet, const TsCellRange& ARange, doub
   return true;
 }
 
+bool TsRangeSums::Keeps(const TsWorksheet& ASheet, const TsCellRange& ARange) const {
+  for (const TEntry& e : FEntries)
+    if (e.Sheet == &ASheet && SameRange(e.Range, ARange)) return e.Usable;
+  return false;
+}
+
 void TsRangeSums::CellChanged(const TsWorksheet* ASheet, uint32_t ARow, uint32_t ACol) {
+  Changed(ASheet, ARow, ACol, false);
+}
+
+void TsRangeSums::ResultChanged(const TsWorksheet* ASheet, uint32_t ARow, uint32_t ACol) {
+  Changed(ASheet, ARow, ACol, true);
+}
+
+void TsRangeSums::Changed(const TsWorksheet* ASheet, uint32_t ARow, uint32_t ACol, bool AResult) {
   for (size_t i = FEntries.size(); i-- > 0;) {
     TEntry& e = FEntries[i];
     if (e.Sheet != ASheet || !Inside(e.Range, ARow, ACol)) continue;
+    const TCell* cell = ASheet->FindCell(ARow, ACol);
+    double value = 0;
+    // A formula just written has no result yet: the next sum walks.
+    const TsRangeCellNumber kind = !cell ? rcnNothing
+                                   : !AResult && cell->Flags.Contains(cfHasFormula)
+                                       ? rcnError
+                                       : RangeCellNumber(cell, value);
     if (!e.Usable) {
-      Drop(i);
+      // A range that gave no sum is walked again once a cell's content
+      // changes or a formula gives a number (its error may have gone).
+      if (!AResult || kind == rcnNumber) Drop(i);
       continue;
     }
     const uint64_t key = RowColKey(ARow, ACol);
     const auto at = std::lower_bound(e.Keys.begin(), e.Keys.end(), key);
     const bool wasNumber = at != e.Keys.end() && *at == key;
-    const TCell* cell = ASheet->FindCell(ARow, ACol);
-    double value = 0;
-    const TsRangeCellNumber kind = !cell                                ? rcnNothing
-                                   : cell->Flags.Contains(cfHasFormula) ? rcnError
-                                                                        : RangeCellNumber(cell, value);
     if (wasNumber && kind == rcnNumber) {
       const size_t index = static_cast<size_t>(at - e.Keys.begin());
       e.Values[index] = value;
@@ -150,6 +172,22 @@ void TsRangeSums::CellChanged(const TsWorksheet* ASheet, uint32_t ARow, uint32_t
 void TsRangeSums::Clear() {
   FEntries.clear();
   FNumbers = 0;
+}
+
+bool TsRangeSumsContext::CalcPendingKnown(TsWorksheet* ASheet, const TsCellRange& ARange) {
+  if (!FDirty || !FSums.Keeps(*ASheet, ARange)) return false;
+  const int32_t index = ASheet->GetIndex();
+  auto it = std::lower_bound(FDirty->begin(), FDirty->end(), std::pair{index, ARange.Row1},
+                             [](const TsDirtyFormula& A, const std::pair<int32_t, uint32_t>& AAt) {
+                               return A.SheetIndex != AAt.first ? A.SheetIndex < AAt.first
+                                                                : A.Formula->Row < AAt.second;
+                             });
+  for (; it != FDirty->end() && it->SheetIndex == index && it->Formula->Row <= ARange.Row2; ++it) {
+    TsFormula* f = it->Formula;
+    if (f->Col >= ARange.Col1 && f->Col <= ARange.Col2 && f->CalcState != csCalculated)
+      CalcPending(ASheet, f);
+  }
+  return true;
 }
 
 size_t TsRangeSums::KeptCount() const {

@@ -22,10 +22,9 @@ bool ReadsOnlyItsText(TsExprNode* ARoot) {
   });
 }
 
-// Whether the tree of AText read at ARow, moved by one row, is AText read one
-// row further: then every relative row is the own row and every own row is
-// relative, and so for any distance.
-bool MovesAsItsText(TsSpreadsheetParser& AParser, const TsFormulaText& AText, uint32_t ARow) {
+}  // namespace
+
+bool TreeMovesAsItsText(TsSpreadsheetParser& AParser, const TsFormulaText& AText, uint32_t ARow) {
   const bool down = ARow < UINT32_MAX - 2;
   const uint32_t probe = down ? ARow + 1 : ARow - 1;
   AParser.SetRowShift(down ? 1 : -1);
@@ -39,8 +38,6 @@ bool MovesAsItsText(TsSpreadsheetParser& AParser, const TsFormulaText& AText, ui
   AParser.SetRowShift(0);
   return moved == AText.Str(probe);
 }
-
-}  // namespace
 
 TsSharedTree::~TsSharedTree() = default;
 
@@ -58,7 +55,7 @@ TsSharedTreePtr TsSharedTree::Make(TsWorksheet& ASheet, const TsFormula& AFormul
   if (AParser && AParser->ExprRoot() && AParser->Row() == static_cast<int32_t>(AFormula.Row) &&
       AParser->Col() == static_cast<int32_t>(AFormula.Col) && !AParser->CopyMode() &&
       !AParser->Has3DLinks() && ReadsOnlyItsText(AParser->ExprRoot()) &&
-      MovesAsItsText(*AParser, AFormula.SharedText(), AFormula.Row))
+      TreeMovesAsItsText(*AParser, AFormula.SharedText(), AFormula.Row))
     tree->FParser = std::move(AParser);
   return tree;
 }

@@ -68,15 +68,10 @@ void TsCells::Exchange(uint32_t ARow1, uint32_t ACol1, uint32_t ARow2, uint32_t 
   if (FRichTexts.Count() > 0) FRichTexts.Exchange(ARow1, ACol1, ARow2, ACol2);
 }
 
-void TsCells::InsertRowOrColInPlace(uint32_t AIndex, bool AIsRow) {
-  TsRowColAVLTree<TCell>::InsertRowOrColInPlace(AIndex, AIsRow);
-  if (FRichTexts.Count() > 0) FRichTexts.InsertRowOrColInPlace(AIndex, AIsRow);
-}
-
-void TsCells::DeleteRowOrColInPlace(uint32_t AIndex, bool AIsRow) {
-  // The cells on the line go first, their runs with them; then both keys shift.
-  TsRowColAVLTree<TCell>::DeleteRowOrColInPlace(AIndex, AIsRow);
-  if (FRichTexts.Count() > 0) FRichTexts.DeleteRowOrColInPlace(AIndex, AIsRow);
+void TsCells::ShiftLinesInPlace(const TsLineEdit& AEdit) {
+  // The cells on deleted lines go first, their runs with them; then both keys shift.
+  TsRowColAVLTree<TCell>::ShiftLinesInPlace(AEdit);
+  if (FRichTexts.Count() > 0) FRichTexts.ShiftLinesInPlace(AEdit);
 }
 
 void TsCells::Rekey(std::vector<std::pair<TCell*, uint64_t>> AMoves) {

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "model/dozClasses_tree.h"
+#include "model/dozLineEdit.h"
 #include "model/dozTypes.h"
 
 namespace celvane {
@@ -69,6 +70,8 @@ class TsFormulaText {
   }
   // The same text, read at ATo instead of AFrom.
   TsFormulaText Rebased(uint32_t AFrom, uint32_t ATo) const;
+  // The same text in a block of its own, without the block's tree.
+  TsFormulaText Detached() const;
   bool Marked() const { return FBlock && FBlock->Marked; }
   // The same for every copy of one block: texts with equal ids are equal.
   const void* Id() const { return FBlock; }
@@ -240,6 +243,10 @@ class TsRowColAVLTree {
   void Delete(uint32_t ARow, uint32_t ACol) { DeleteNode(FIndex.Find(RowColKey(ARow, ACol))); }
 
   T* Find(uint32_t ARow, uint32_t ACol) const { return FIndex.FindValue(RowColKey(ARow, ACol)); }
+  // Find for a caller that looks up nearby keys in turn (TsOrderedIndex::FindValueNear).
+  T* FindNear(uint32_t ARow, uint32_t ACol, TsIndexFinger& AFinger) const {
+    return FIndex.FindValueNear(RowColKey(ARow, ACol), AFinger);
+  }
   static T* GetData(TNode ANode) { return ANode ? ANode.value() : nullptr; }
   T* GetFirst() const { return GetData(FIndex.First()); }
   T* GetLast() const { return GetData(FIndex.Last()); }
@@ -382,40 +389,54 @@ class TsRowColAVLTree {
     });
   }
 
-  // InsertRowOrCol with the keys shifted in place instead of a rewrite of the
-  // index, so one row inserted in a large sheet costs one pass over the keys behind it.
-  void InsertRowOrColInPlace(uint32_t AIndex, bool AIsRow) {
-    if (AIsRow) {
-      EraseWhere(UINT32_MAX, true);
-      FIndex.MapKeysFrom(
-          RowColKey(AIndex, 0),
-          [](uint64_t AKey) {
-            return KeyRow(AKey) == UINT32_MAX ? ~uint64_t{0} : AKey + (uint64_t{1} << 32);
-          },
-          SetKeyOf);
-    } else {
-      EraseWhere(UINT32_MAX, false);
-      FIndex.MapKeysFrom(
-          0, [AIndex](uint64_t AKey) { return KeyCol(AKey) >= AIndex ? AKey + 1 : AKey; }, SetKeyOf);
+  // The keys moved by a block of lines inserted or deleted, in place instead
+  // of a rewrite of the index: one pass over the keys behind the edit,
+  // whatever its size. The entries on deleted lines go, and so do those an
+  // insert would push past the last line. ASetKey(uint64_t AKey, T* AData)
+  // stores a record's new key into it.
+  void ShiftLinesInPlace(const TsLineEdit& AEdit) { ShiftLinesInPlace(AEdit, SetKeyOf); }
+  template <typename G>
+  void ShiftLinesInPlace(const TsLineEdit& AEdit, G ASetKey) {
+    if (AEdit.Count == 0) return;
+    const uint32_t first = AEdit.First, count = AEdit.Count, end = AEdit.End();
+    if (AEdit.IsDelete)
+      EraseLines(first, end, AEdit.IsRow);
+    else
+      EraseLines(UINT32_MAX - (count - 1), uint64_t{UINT32_MAX} + 1, AEdit.IsRow);
+    if (AEdit.IsRow) {
+      const uint64_t shift = uint64_t{count} << 32;
+      // Separators left on deleted (or dropped) rows must stay between the keys around them.
+      if (AEdit.IsDelete)
+        FIndex.MapKeysFrom(
+            RowColKey(first, 0),
+            [=](uint64_t AKey) { return KeyRow(AKey) < end ? RowColKey(first, 0) : AKey - shift; }, ASetKey);
+      else
+        FIndex.MapKeysFrom(
+            RowColKey(first, 0),
+            [=](uint64_t AKey) { return KeyRow(AKey) > UINT32_MAX - count ? ~uint64_t{0} : AKey + shift; },
+            ASetKey);
+      return;
     }
-  }
-
-  // DeleteRowOrCol the same way; not for merged ranges, whose extent changes too.
-  void DeleteRowOrColInPlace(uint32_t AIndex, bool AIsRow) {
-    EraseWhere(AIndex, AIsRow);
-    if (AIsRow) {
-      // A separator left on the deleted row must not end up above the keys moving onto it.
+    if (AEdit.IsDelete)
       FIndex.MapKeysFrom(
-          RowColKey(AIndex, 0),
-          [AIndex](uint64_t AKey) {
-            return KeyRow(AKey) == AIndex ? RowColKey(AIndex, 0) : AKey - (uint64_t{1} << 32);
+          0,
+          [=](uint64_t AKey) {
+            const uint32_t col = KeyCol(AKey);
+            return col < first ? AKey : col < end ? RowColKey(KeyRow(AKey), first) : AKey - count;
           },
-          SetKeyOf);
-    } else {
+          ASetKey);
+    else
       FIndex.MapKeysFrom(
-          0, [AIndex](uint64_t AKey) { return KeyCol(AKey) > AIndex ? AKey - 1 : AKey; }, SetKeyOf);
-    }
+          0,
+          [=](uint64_t AKey) {
+            const uint32_t col = KeyCol(AKey);
+            if (col < first) return AKey;
+            return col > UINT32_MAX - count ? RowColKey(KeyRow(AKey), UINT32_MAX) : AKey + count;
+          },
+          ASetKey);
   }
+  void InsertRowOrColInPlace(uint32_t AIndex, bool AIsRow) { ShiftLinesInPlace({AIndex, 1, AIsRow, false}); }
+  void DeleteRowOrColInPlace(uint32_t AIndex, bool AIsRow) { ShiftLinesInPlace({AIndex, 1, AIsRow, true}); }
 
   // Gives every listed record its new key at once, so records may trade places;
   // the others keep theirs. A listed record must be in the store.
@@ -478,17 +499,20 @@ class TsRowColAVLTree {
  private:
   static void SetKeyOf(uint64_t AKey, T* AData) { TsRowColKey<T>::Set(*AData, KeyRow(AKey), KeyCol(AKey)); }
 
-  // Deletes the entries on row (column) AIndex.
-  void EraseWhere(uint32_t AIndex, bool AIsRow) {
+  // Deletes the entries on the rows (columns) AFrom up to, not including, ATo.
+  void EraseLines(uint32_t AFrom, uint64_t ATo, bool AIsRow) {
     if (AIsRow) {
-      for (TNode n = FIndex.LowerBound(RowColKey(AIndex, 0)); n && KeyRow(n.key()) == AIndex;
-           n = FIndex.LowerBound(RowColKey(AIndex, 0)))
+      for (TNode n = FIndex.LowerBound(RowColKey(AFrom, 0)); n && KeyRow(n.key()) < ATo;
+           n = FIndex.LowerBound(RowColKey(AFrom, 0)))
         DeleteNode(n);
       return;
     }
     for (TNode n = FIndex.First(); n;) {
       const uint32_t row = KeyRow(n.key());
-      if (const TNode hit = FIndex.Find(RowColKey(row, AIndex))) DeleteNode(hit);
+      for (TNode hit = FIndex.LowerBound(RowColKey(row, AFrom));
+           hit && KeyRow(hit.key()) == row && KeyCol(hit.key()) < ATo;
+           hit = FIndex.LowerBound(RowColKey(row, AFrom)))
+        DeleteNode(hit);
       if (row == UINT32_MAX) break;
       n = FIndex.LowerBound(RowColKey(row + 1, 0));
     }
@@ -661,8 +685,9 @@ class TsCells : public TsRowColAVLTree<TCell> {
   void DeleteRowOrCol(uint32_t AIndex, bool AIsRow) override;
   void InsertRowOrCol(uint32_t AIndex, bool AIsRow);
   void Exchange(uint32_t ARow1, uint32_t ACol1, uint32_t ARow2, uint32_t ACol2) override;
-  void InsertRowOrColInPlace(uint32_t AIndex, bool AIsRow);
-  void DeleteRowOrColInPlace(uint32_t AIndex, bool AIsRow);
+  void ShiftLinesInPlace(const TsLineEdit& AEdit);
+  void InsertRowOrColInPlace(uint32_t AIndex, bool AIsRow) { ShiftLinesInPlace({AIndex, 1, AIsRow, false}); }
+  void DeleteRowOrColInPlace(uint32_t AIndex, bool AIsRow) { ShiftLinesInPlace({AIndex, 1, AIsRow, true}); }
   void Rekey(std::vector<std::pair<TCell*, uint64_t>> AMoves);
 
   TsWorksheet* Worksheet() const { return FWorksheet; }
@@ -758,7 +783,11 @@ class TsMergedCells : public TsRowColAVLTree<TsCellRange> {
   PsCellRange FindRangeWithCell(uint32_t ARow, uint32_t ACol) const;
   // Every range that shares a position with the rectangle, in no particular order.
   std::vector<PsCellRange> FindOverlapping(const TsCellRange& ARect) const;
-  void DeleteRowOrCol(uint32_t AIndex, bool AIsRow) override;
+  void DeleteRowOrCol(uint32_t AIndex, bool AIsRow) override { ShiftLines({AIndex, 1, AIsRow, true}); }
+  // The ranges after a block of lines was inserted or deleted: they move, grow
+  // by the lines inserted inside them (listed in AGrown when given), shrink by
+  // the lines deleted from them, and go with their last line.
+  void ShiftLines(const TsLineEdit& AEdit, std::vector<TsCellRange>* AGrown = nullptr);
   // Moves a range's top-left corner to the other position and its bottom-right corner with it.
   void Exchange(uint32_t ARow1, uint32_t ACol1, uint32_t ARow2, uint32_t ACol2) override;
   TsCellRangeEnumerator GetEnumerator() const { return {this, 0, 0, RowColEnumAll, RowColEnumAll, false}; }
@@ -811,8 +840,12 @@ class TsFormulas : public TsRowColAVLTree<TsFormula> {
   PsFormula FindFormulaOfCell(const TCell* ACell) const {
     return ACell ? Find(ACell->Row, ACell->Col) : nullptr;
   }
-  // References inside the parse trees after a row or column of ASheet was inserted or deleted.
-  void FixReferences(uint32_t AIndex, bool AIsRow, bool AIsDelete, TsWorksheet* ASheet);
+  // The references to ASheet inside AFormula's own tree after a block of its
+  // rows or columns was inserted or deleted; true when any changed.
+  static bool FixLineReferences(TsFormula& AFormula, const TsLineEdit& AEdit, const TsWorksheet* ASheet);
+  // AFormula was moved from row AFromRow without its text: the text as it read there.
+  static void RebaseText(TsFormula& AFormula, uint32_t AFromRow);
+  static void ReplaceText(TsFormula& AFormula, const TsFormulaText& AText) { AFormula.FText = AText; }
   // Re-points references to ACell (at its old position) to (ANewRow, ANewCol).
   void FixReferenceToMovedCell(const TCell* ACell, uint32_t ANewRow, uint32_t ANewCol);
   TsFormulaEnumerator GetEnumerator() const { return {this, 0, 0, RowColEnumAll, RowColEnumAll, false}; }
@@ -943,17 +976,28 @@ class TsColRowRecords {
       return true;
     });
   }
-  // InsertIndex and DeleteIndex with the keys shifted in place, without rebuilding the index.
-  void InsertIndexInPlace(uint32_t AIndex) {
-    Remove(UINT32_MAX);
-    FIndex.MapKeysFrom(
-        AIndex, [](uint64_t AKey) { return AKey + 1; }, SetIndexOf);
+  // The records moved by a block of lines inserted or deleted, the keys shifted
+  // in place without rebuilding the index: those of deleted lines go, and so
+  // do those an insert would push past the last index.
+  void ShiftLinesInPlace(const TsLineEdit& AEdit) {
+    if (AEdit.Count == 0) return;
+    const uint64_t first = AEdit.First, count = AEdit.Count, end = AEdit.End();
+    const uint64_t from = AEdit.IsDelete ? first : uint64_t{UINT32_MAX} - (count - 1);
+    const uint64_t to = AEdit.IsDelete ? end : uint64_t{UINT32_MAX} + 1;
+    for (auto p = FIndex.LowerBound(from); p && p.key() < to; p = FIndex.LowerBound(from)) {
+      T* rec = p.value();
+      FIndex.Erase(p);
+      FPool.Delete(rec);
+    }
+    if (AEdit.IsDelete)
+      FIndex.MapKeysFrom(
+          first, [=](uint64_t AKey) { return AKey < end ? first : AKey - count; }, SetIndexOf);
+    else
+      FIndex.MapKeysFrom(
+          first, [=](uint64_t AKey) { return AKey + count; }, SetIndexOf);
   }
-  void DeleteIndexInPlace(uint32_t AIndex) {
-    Remove(AIndex);
-    FIndex.MapKeysFrom(
-        AIndex, [AIndex](uint64_t AKey) { return AKey == AIndex ? AKey : AKey - 1; }, SetIndexOf);
-  }
+  void InsertIndexInPlace(uint32_t AIndex) { ShiftLinesInPlace({AIndex, 1, true, false}); }
+  void DeleteIndexInPlace(uint32_t AIndex) { ShiftLinesInPlace({AIndex, 1, true, true}); }
 
   class Iterator {
    public:

@@ -15,8 +15,8 @@ namespace celvane {
 
 namespace {
 
-struct TFixParams {
-  uint32_t Index;
+struct TLineFixParams {
+  const TsLineEdit* Edit;
   const TsWorksheet* Sheet;
 };
 
@@ -41,82 +41,38 @@ bool SpansAllLines(const TsCellRange& ARange, bool AIsRow) {
   return AIsRow ? IsWholeColumnRange(ARange.Row1, ARange.Row2) : IsWholeRowRange(ARange.Col1, ARange.Col2);
 }
 
-// Index of the line, or UINT32_MAX - 1 at most: a reference already on the last line stays there.
-bool MoveDown(uint32_t& AValue, uint32_t AIndex) {
-  if (AValue < AIndex || AValue >= UINT32_MAX - 1) return false;
-  ++AValue;
-  return true;
-}
-
-void FixCellRefOnDelete(TsExprNode* ANode, const TFixParams& AParams, bool AIsRow, bool& AChanged) {
-  if (TsCellExprNode* cell = AffectedCell(ANode, AParams.Sheet)) {
-    const uint32_t v = AIsRow ? cell->Row() : cell->Col();
-    if (v < AParams.Index) return;
-    if (v == AParams.Index)
+// A reference to deleted lines alone becomes #REF!; ranges shrink or grow.
+void FixCellRefOnLines(TsExprNode* ANode, void* AData1, void*, bool& AChanged) {
+  const auto& params = *static_cast<const TLineFixParams*>(AData1);
+  const TsLineEdit& edit = *params.Edit;
+  if (TsCellExprNode* cell = AffectedCell(ANode, params.Sheet)) {
+    uint32_t v = edit.IsRow ? cell->Row() : cell->Col();
+    const uint32_t old = v;
+    if (!edit.MapLine(v))
       cell->SetError(errIllegalRef);
-    else if (AIsRow)
-      cell->SetRow(v - 1);
-    else
-      cell->SetCol(v - 1);
-    AChanged = true;
-    return;
-  }
-  TsCellRangeExprNode* range = AffectedRange(ANode, AParams.Sheet);
-  if (!range || SpansAllLines(range->GetRange(), AIsRow)) return;
-  TsCellRange r = range->GetRange();
-  uint32_t& first = AIsRow ? r.Row1 : r.Col1;
-  uint32_t& last = AIsRow ? r.Row2 : r.Col2;
-  if (first == AParams.Index && last == AParams.Index) {
-    range->SetError(errIllegalRef);
-    AChanged = true;
-    return;
-  }
-  bool changed = false;
-  if (first > AParams.Index) {
-    --first;
-    changed = true;
-  }
-  if (last >= AParams.Index) {
-    --last;
-    changed = true;
-  }
-  if (!changed) return;
-  range->SetRange(r);
-  AChanged = true;
-}
-
-void FixCellRefOnInsert(TsExprNode* ANode, const TFixParams& AParams, bool AIsRow, bool& AChanged) {
-  if (TsCellExprNode* cell = AffectedCell(ANode, AParams.Sheet)) {
-    uint32_t v = AIsRow ? cell->Row() : cell->Col();
-    if (!MoveDown(v, AParams.Index)) return;
-    if (AIsRow)
+    else if (v == old)
+      return;
+    else if (edit.IsRow)
       cell->SetRow(v);
     else
       cell->SetCol(v);
     AChanged = true;
     return;
   }
-  TsCellRangeExprNode* range = AffectedRange(ANode, AParams.Sheet);
-  if (!range || SpansAllLines(range->GetRange(), AIsRow)) return;
+  TsCellRangeExprNode* range = AffectedRange(ANode, params.Sheet);
+  if (!range || SpansAllLines(range->GetRange(), edit.IsRow)) return;
   TsCellRange r = range->GetRange();
-  const bool first = MoveDown(AIsRow ? r.Row1 : r.Col1, AParams.Index);
-  const bool last = MoveDown(AIsRow ? r.Row2 : r.Col2, AParams.Index);
-  if (!first && !last) return;
+  uint32_t& first = edit.IsRow ? r.Row1 : r.Col1;
+  uint32_t& last = edit.IsRow ? r.Row2 : r.Col2;
+  const uint32_t oldFirst = first, oldLast = last;
+  if (!edit.MapSpan(first, last)) {
+    range->SetError(errIllegalRef);
+    AChanged = true;
+    return;
+  }
+  if (first == oldFirst && last == oldLast) return;
   range->SetRange(r);
   AChanged = true;
-}
-
-void FixCellRefOnDeleteRow(TsExprNode* ANode, void* AData1, void*, bool& AChanged) {
-  FixCellRefOnDelete(ANode, *static_cast<const TFixParams*>(AData1), true, AChanged);
-}
-void FixCellRefOnDeleteCol(TsExprNode* ANode, void* AData1, void*, bool& AChanged) {
-  FixCellRefOnDelete(ANode, *static_cast<const TFixParams*>(AData1), false, AChanged);
-}
-void FixCellRefOnInsertRow(TsExprNode* ANode, void* AData1, void*, bool& AChanged) {
-  FixCellRefOnInsert(ANode, *static_cast<const TFixParams*>(AData1), true, AChanged);
-}
-void FixCellRefOnInsertCol(TsExprNode* ANode, void* AData1, void*, bool& AChanged) {
-  FixCellRefOnInsert(ANode, *static_cast<const TFixParams*>(AData1), false, AChanged);
 }
 
 void FixCellRefOnMove(TsExprNode* ANode, void* AData1, void* AData2, bool& AChanged) {
@@ -285,6 +241,10 @@ size_t TsFormulaText::MarkCount() const {
   return static_cast<size_t>(std::count(FBlock->Data, FBlock->Data + FBlock->Size, kRowMark));
 }
 
+TsFormulaText TsFormulaText::Detached() const {
+  return FBlock ? FromEncoded(std::string_view(FBlock->Data, FBlock->Size), FBlock->Marked) : TsFormulaText();
+}
+
 TsFormulaText TsFormulaText::Rebased(uint32_t AFrom, uint32_t ATo) const {
   return Make(Str(AFrom), ATo);
 }
@@ -333,12 +293,15 @@ const TsFormulaText* TsFormulas::LastTextOfColumn(uint32_t ARow, uint32_t ACol, 
   return last.Before.Holds(FEncoded, marked) ? &last.Before : nullptr;
 }
 
-void TsFormulas::FixReferences(uint32_t AIndex, bool AIsRow, bool AIsDelete, TsWorksheet* ASheet) {
-  if (!ASheet) return;
-  TFixParams params{AIndex, ASheet};
-  TsExprNodeProc proc = AIsDelete ? (AIsRow ? &FixCellRefOnDeleteRow : &FixCellRefOnDeleteCol)
-                                  : (AIsRow ? &FixCellRefOnInsertRow : &FixCellRefOnInsertCol);
-  IterateAndRebuild(*this, proc, &params, nullptr);
+bool TsFormulas::FixLineReferences(TsFormula& AFormula, const TsLineEdit& AEdit, const TsWorksheet* ASheet) {
+  if (!AFormula.Parser || !ASheet) return false;
+  TLineFixParams params{&AEdit, ASheet};
+  return AFormula.Parser->IterateNodes(&FixCellRefOnLines, &params, nullptr);
+}
+
+void TsFormulas::RebaseText(TsFormula& AFormula, uint32_t AFromRow) {
+  if (AFromRow != AFormula.Row && AFormula.FText.Marked())
+    AFormula.FText = AFormula.FText.Rebased(AFromRow, AFormula.Row);
 }
 
 void TsFormulas::FixReferenceToMovedCell(const TCell* ACell, uint32_t ANewRow, uint32_t ANewCol) {

@@ -64,24 +64,19 @@ PsHyperlink TsHyperlinks::AddHyperlink(uint32_t ARow, uint32_t ACol, const std::
   return link;
 }
 
-void TsMergedCells::DeleteRowOrCol(uint32_t AIndex, bool AIsRow) {
+void TsMergedCells::ShiftLines(const TsLineEdit& AEdit, std::vector<TsCellRange>* AGrown) {
   // Ranges are taken out first and put back in key order: a moved range is
   // deleted and added again, so it never meets a range still waiting to move.
   std::vector<TsCellRange> ranges;
   for (TNode n = FirstNode(); n; n = Successor(n)) ranges.push_back(*n.value());
   Clear();
   for (TsCellRange r : ranges) {
-    uint32_t& first = AIsRow ? r.Row1 : r.Col1;
-    uint32_t& last = AIsRow ? r.Row2 : r.Col2;
-    if (AIndex < first) {
-      --first;
-      --last;
-    } else if (AIndex == first && AIndex == last) {
-      continue;
-    } else if (AIndex <= last) {
-      --last;
-    }
+    uint32_t& first = AEdit.IsRow ? r.Row1 : r.Col1;
+    uint32_t& last = AEdit.IsRow ? r.Row2 : r.Col2;
+    const bool grows = !AEdit.IsDelete && AEdit.Reshapes(first, last);
+    if (!AEdit.MapSpan(first, last)) continue;
     AddRange(r.Row1, r.Col1, r.Row2, r.Col2);
+    if (grows && AGrown) AGrown->push_back(r);
   }
 }
 

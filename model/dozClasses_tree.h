@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "model/dozIndexFinger.h"
 #include "runtime/PageReserve.h"
 
 namespace celvane {
@@ -215,6 +216,31 @@ class TsOrderedIndex {
   Position Find(Key AKey) const {
     const Position p = LowerBound(AKey);
     return (p && p.key() == AKey) ? p : Position{};
+  }
+
+  // FindValue, starting from AFinger and leaving it where this search ended:
+  // in the finger's leaf or the one after it while the index is unchanged.
+  V FindValueNear(Key AKey, TsIndexFinger& AFinger) const {
+    if (AFinger.Index == this && AFinger.Stamp == FChangeCount) {
+      const Leaf* leaf = static_cast<const Leaf*>(AFinger.At);
+      if (AKey >= KeyAt(leaf, 0)) {
+        if (AKey > KeyAt(leaf, leaf->Count - 1)) {
+          // Between this leaf and the next there is no entry.
+          if (!leaf->Next || leaf->Next->Count == 0 || AKey < KeyAt(leaf->Next, 0)) return V{};
+          leaf = leaf->Next;
+        }
+        if (AKey <= KeyAt(leaf, leaf->Count - 1)) {
+          const int i = LeafSearchFrom(leaf, leaf == AFinger.At ? AFinger.Pos : 0, AKey);
+          AFinger.At = leaf;
+          AFinger.Pos = i;
+          return KeyAt(leaf, i) == AKey ? ValueAt(leaf, i) : V{};
+        }
+      }
+    }
+    const Position p = LowerBound(AKey);
+    if (!p) return V{};
+    AFinger = {this, p.leaf, FChangeCount, p.index};
+    return p.key() == AKey ? p.value() : V{};
   }
 
   // The first entry with a key >= AKey.
@@ -430,8 +456,8 @@ class TsOrderedIndex {
   // splitting, merging or rebuilding a node: inserting or deleting a row of a
   // large sheet touches each key once. AMap must be non-decreasing, keep the
   // stored keys distinct and map no key below a key under AFrom. AVisit(AKey,
-  // AValue) sees each stored entry with its new key (a record that carries its
-  // key has it stored already).
+  // AValue) sees each stored entry with its new key and stores it into a
+  // record that carries its key.
   template <typename F, typename G>
   void MapKeysFrom(Key AFrom, F AMap, G AVisit) {
     if (!FRoot) return;
@@ -445,7 +471,6 @@ class TsOrderedIndex {
           if (!leaf->Slab) {
             const V v = leaf->Base + i;
             const Key k = AMap(TKeyOf::Of(v));
-            TKeyOf::Set(v, k);
             AVisit(k, v);
             continue;
           }
@@ -640,6 +665,15 @@ class TsOrderedIndex {
     return lo;
   }
 
+  // LeafLowerBound for a key at or a few entries after AStart, where the last
+  // search ended: a short walk forward from there, else a binary search.
+  static int LeafSearchFrom(const Leaf* ALeaf, int AStart, Key AKey) {
+    if (AStart >= ALeaf->Count || KeyAt(ALeaf, AStart) > AKey) return LeafLowerBound(ALeaf, 0, AKey);
+    const int end = std::min(AStart + 8, ALeaf->Count);
+    for (int i = AStart; i < end; ++i)
+      if (KeyAt(ALeaf, i) >= AKey) return i;
+    return LeafLowerBound(ALeaf, end, AKey);
+  }
   // The child whose key range holds AKey.
   static int ChildIndex(const Inner* AIn, Key AKey) {
     return static_cast<int>(std::upper_bound(AIn->Keys, AIn->Keys + (AIn->Count - 1), AKey) - AIn->Keys);

@@ -335,8 +335,7 @@ TsCFIndexMap TsConditionalFormatList::RemoveFormatsIf(Pred APred) {
   return map;
 }
 
-TsCFIndexMap TsConditionalFormatList::DeleteRowOrCol(const TsWorksheet* ASheet, uint32_t AIndex,
-                                                     bool AIsRow) {
+TsCFIndexMap TsConditionalFormatList::ShiftLines(const TsWorksheet* ASheet, const TsLineEdit& AEdit) {
   ++FChangeCount;
   std::vector<bool> gone(FItems.size(), false);
   bool anyGone = false;
@@ -348,16 +347,12 @@ TsCFIndexMap TsConditionalFormatList::DeleteRowOrCol(const TsWorksheet* ASheet, 
     bool firstGone = false;
     for (size_t j = 0; j < ranges.size(); ++j) {
       TsCellRange r = ranges[j];
-      uint32_t& first = AIsRow ? r.Row1 : r.Col1;
-      uint32_t& last = AIsRow ? r.Row2 : r.Col2;
-      // A range starting on the deleted line keeps its start (the next line
-      // moves up into it); one lying wholly on it goes with the line.
-      if (first == AIndex && last == AIndex) {
+      // A range starting on a deleted line keeps its start (the next line
+      // moves up into it); one lying wholly on deleted lines goes with them.
+      if (!AEdit.MapSpan(AEdit.IsRow ? r.Row1 : r.Col1, AEdit.IsRow ? r.Row2 : r.Col2)) {
         firstGone = firstGone || j == 0;
         continue;
       }
-      if (first > AIndex) --first;
-      if (last >= AIndex) --last;
       ranges[kept++] = r;
     }
     ranges.resize(kept);
@@ -368,21 +363,6 @@ TsCFIndexMap TsConditionalFormatList::DeleteRowOrCol(const TsWorksheet* ASheet, 
   }
   if (!anyGone) return {};
   return RemoveFormatsIf([&](size_t AItem) { return gone[AItem]; });
-}
-
-void TsConditionalFormatList::InsertRowOrCol(const TsWorksheet* ASheet, uint32_t AIndex, bool AIsRow) {
-  constexpr uint32_t kLast = std::numeric_limits<uint32_t>::max();
-  ++FChangeCount;
-  for (auto& item : FItems) {
-    if (item->Worksheet() != ASheet) continue;
-    for (TsCellRange& r : item->CellRanges()) {
-      uint32_t& first = AIsRow ? r.Row1 : r.Col1;
-      uint32_t& last = AIsRow ? r.Row2 : r.Col2;
-      // The highest index has no successor; growing it would wrap to row 0.
-      if (first >= AIndex && first != kLast) ++first;
-      if (last >= AIndex && last != kLast) ++last;
-    }
-  }
 }
 
 TsCFIndexMap TsConditionalFormatList::DeleteFormatsOfSheet(const TsWorksheet* ASheet) {

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "model/dozLineEdit.h"
 #include "model/dozTypes.h"
 #include "runtime/Variant.h"
 
@@ -270,13 +271,17 @@ class TsConditionalFormatList {
                           double AValue2, TsCFValueKind AValueKind3, double AValue3,
                           TsCFValueKind AValueKind4, double AValue4, bool AHideValue, bool AReverse);
 
-  // Called after row or column AIndex of ASheet was deleted. A range lying
-  // wholly on that row (column) leaves its format, and a format without ranges
-  // is removed; the map says how the indexes of the others moved (empty when
-  // none was removed).
-  TsCFIndexMap DeleteRowOrCol(const TsWorksheet* ASheet, uint32_t AIndex, bool AIsRow);
-  // Called after a row or column was inserted at AIndex of ASheet.
-  void InsertRowOrCol(const TsWorksheet* ASheet, uint32_t AIndex, bool AIsRow);
+  // Called after a block of rows or columns of ASheet was inserted or deleted.
+  // A range lying wholly on deleted lines leaves its format, and a format
+  // without ranges is removed; the map says how the indexes of the others
+  // moved (empty when none was removed).
+  TsCFIndexMap ShiftLines(const TsWorksheet* ASheet, const TsLineEdit& AEdit);
+  TsCFIndexMap DeleteRowOrCol(const TsWorksheet* ASheet, uint32_t AIndex, bool AIsRow) {
+    return ShiftLines(ASheet, {AIndex, 1, AIsRow, true});
+  }
+  void InsertRowOrCol(const TsWorksheet* ASheet, uint32_t AIndex, bool AIsRow) {
+    ShiftLines(ASheet, {AIndex, 1, AIsRow, false});
+  }
   // Removes every format of ASheet (the sheet is leaving the workbook).
   TsCFIndexMap DeleteFormatsOfSheet(const TsWorksheet* ASheet);
   // Puts back the ranges format AIndex had (an undo).

@@ -24,28 +24,6 @@ std::string OdsSheetRef(const TsWorksheet* ASheet) {
   return AbsoluteSheetNameODS(ASheet->Name());
 }
 
-// One bound pair (rows or columns) of a name after line K was deleted; false
-// when the pair vanished.
-bool BoundsAfterDelete(uint32_t& AFirst, uint32_t& ALast, uint32_t K) {
-  if (AFirst == K && ALast == K) return false;
-  if (AFirst > K) {
-    --AFirst;
-    --ALast;
-  } else if (K <= ALast) {
-    --ALast;
-  }
-  return true;
-}
-
-void BoundsAfterInsert(uint32_t& AFirst, uint32_t& ALast, uint32_t K) {
-  if (AFirst >= K) {
-    ++AFirst;
-    ++ALast;
-  } else if (K <= ALast) {
-    ++ALast;
-  }
-}
-
 }  // namespace
 
 // Sheet names are quoted where a formula needs it ('My Sheet'!$A$1, $'My Sheet'.$A$1).
@@ -159,28 +137,13 @@ void TsDefinedNames::Delete(int32_t AIndex) {
   RebuildIndex();
 }
 
-void TsDefinedNames::DeleteRowOrCol(int32_t ASheetIndex, int32_t AIndex, bool AIsRow) {
-  const uint32_t k = static_cast<uint32_t>(AIndex);
+void TsDefinedNames::ShiftLines(int32_t ASheetIndex, const TsLineEdit& AEdit) {
   for (auto& name : FItems) {
     TsCellRange3d& r = name->Range;
     if (name->IsRefError() || r.Sheet1 > ASheetIndex || ASheetIndex > r.Sheet2) continue;
-    // A name of whole columns stays whole when rows go, one of whole rows when columns go.
-    if (AIsRow ? IsWholeColumnRange(r.Row1, r.Row2) : IsWholeRowRange(r.Col1, r.Col2)) continue;
-    if (!(AIsRow ? BoundsAfterDelete(r.Row1, r.Row2, k) : BoundsAfterDelete(r.Col1, r.Col2, k)))
-      name->SetRefError();
-  }
-}
-
-void TsDefinedNames::InsertRowOrCol(int32_t ASheetIndex, int32_t AIndex, bool AIsRow) {
-  const uint32_t k = static_cast<uint32_t>(AIndex);
-  for (auto& name : FItems) {
-    TsCellRange3d& r = name->Range;
-    if (name->IsRefError() || r.Sheet1 > ASheetIndex || ASheetIndex > r.Sheet2) continue;
-    if (AIsRow ? IsWholeColumnRange(r.Row1, r.Row2) : IsWholeRowRange(r.Col1, r.Col2)) continue;
-    if (AIsRow)
-      BoundsAfterInsert(r.Row1, r.Row2, k);
-    else
-      BoundsAfterInsert(r.Col1, r.Col2, k);
+    // A name of whole columns stays whole when rows come or go, one of whole rows when columns do.
+    if (AEdit.IsRow ? IsWholeColumnRange(r.Row1, r.Row2) : IsWholeRowRange(r.Col1, r.Col2)) continue;
+    if (!(AEdit.IsRow ? AEdit.MapSpan(r.Row1, r.Row2) : AEdit.MapSpan(r.Col1, r.Col2))) name->SetRefError();
   }
 }
 

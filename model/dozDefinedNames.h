@@ -8,6 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "model/dozLineEdit.h"
 #include "model/dozTypes.h"
 #include "runtime/StrUtils.h"
 
@@ -69,8 +70,15 @@ class TsDefinedNames {
 
   // Keep the ranges in step after row (column) AIndex of sheet ASheetIndex was
   // deleted or inserted. An invalid name stays invalid.
-  void DeleteRowOrCol(int32_t ASheetIndex, int32_t AIndex, bool AIsRow);
-  void InsertRowOrCol(int32_t ASheetIndex, int32_t AIndex, bool AIsRow);
+  // The ranges on sheet ASheetIndex after a block of its lines was inserted or
+  // deleted; a range whose lines were all deleted becomes #REF!.
+  void ShiftLines(int32_t ASheetIndex, const TsLineEdit& AEdit);
+  void DeleteRowOrCol(int32_t ASheetIndex, int32_t AIndex, bool AIsRow) {
+    ShiftLines(ASheetIndex, {static_cast<uint32_t>(AIndex), 1, AIsRow, true});
+  }
+  void InsertRowOrCol(int32_t ASheetIndex, int32_t AIndex, bool AIsRow) {
+    ShiftLines(ASheetIndex, {static_cast<uint32_t>(AIndex), 1, AIsRow, false});
+  }
   // After sheet ASheetIndex left the workbook: names on later sheets keep their
   // sheet, a block of sheets loses that one, and a name on it alone becomes invalid.
   void DeleteSheet(int32_t ASheetIndex);

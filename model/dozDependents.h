@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "formula/dozRangeSums.h"
+#include "model/dozLineEdit.h"
 #include "model/dozTypes.h"
 
 namespace celvane {
@@ -28,6 +29,12 @@ class TsDependencyIndex {
   // next recalculation of the changes is a whole one, and the index is built
   // anew when it is needed after that.
   void Invalidate();
+  // A block of rows or columns of ASheet was inserted or deleted: the areas and
+  // formulas the index holds move with it (those on deleted lines go), and
+  // ADirty, the formulas whose values the edit may have changed, are noted as
+  // changed. The kept sums go: they are held by position.
+  void NoteLineEdit(const TsWorksheet* ASheet, const TsLineEdit& AEdit,
+                    const std::vector<TsShiftedFormula>& ADirty);
   // The content of a cell changed (a value, or a new formula, which the index
   // takes in). Recalculations' own result writes are not changes.
   void NoteChange(TsWorksheet* ASheet, uint32_t ARow, uint32_t ACol);
@@ -74,6 +81,8 @@ class TsDependencyIndex {
   // Takes in the areas that the formula at (ARow, ACol) of ASheet reads.
   void AddFormula(TsWorksheet* ASheet, TsFormula& AFormula);
   void AddArea(TsWorksheet* AOn, const TsCellRange& AArea, const TRef& ADependent);
+  // The areas and formulas of the built index moved by the edit.
+  void MoveAreas(const TsWorksheet* ASheet, const TsLineEdit& AEdit);
   template <typename F>
   void ForEachDependent(const TsWorksheet* ASheet, uint32_t ARow, uint32_t ACol, F AVisit) const;
 

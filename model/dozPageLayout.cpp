@@ -141,6 +141,14 @@ void TsPageLayout::GetImageSections(std::string& AHeaderTags, std::string& AFoot
   TagImageSections(FFooters, AFooterTags);
 }
 
+void TsPageLayout::ShiftLines(const TsLineEdit& AEdit) {
+  std::erase_if(FPrintRanges, [&](TsCellRange& ARange) {
+    return !(AEdit.IsRow ? AEdit.MapSpan(ARange.Row1, ARange.Row2) : AEdit.MapSpan(ARange.Col1, ARange.Col2));
+  });
+  TsRowColRange& titles = AEdit.IsRow ? FRepeatedRows : FRepeatedCols;
+  if (titles.FirstIndex != UINT32_MAX && !AEdit.MapSpan(titles.FirstIndex, titles.LastIndex)) titles = {};
+}
+
 void TsPageLayout::SetRepeatedRows(uint32_t AFirst, uint32_t ALast) {
   Order(AFirst, ALast);
   FRepeatedRows = {AFirst, ALast};

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "model/dozLineEdit.h"
 #include "model/dozTypes.h"
 
 namespace celvane {
@@ -108,6 +109,9 @@ class TsPageLayout {
   // Raises ERoDadovedirad for an index outside the list.
   const TsCellRange& GetPrintRange(int32_t AIndex) const;
   int32_t NumPrintRanges() const { return static_cast<int32_t>(FPrintRanges.size()); }
+  // The print ranges and titles after a block of rows or columns was inserted
+  // or deleted: they move, grow or shrink; those whose lines all went go.
+  void ShiftLines(const TsLineEdit& AEdit);
   void ClearPrintRanges() { FPrintRanges.clear(); }
 
   // Text before any section code belongs to the centre. A section code that

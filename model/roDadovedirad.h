@@ -14,6 +14,7 @@
 #include "model/dozClasses.h"
 #include "model/dozConditionalFormat.h"
 #include "model/dozDefinedNames.h"
+#include "model/dozLineEdit.h"
 #include "model/dozPageLayout.h"
 #include "model/dozTypes.h"
 #include "model/dozUndo.h"
@@ -488,10 +489,27 @@ class TsWorksheet : public TsBasicWorksheet {
   void MoveCell(PCell ACell, uint32_t AToRow, uint32_t AToCol);
 
   // ------------------------------------------------------------ insert and delete
-  void InsertRow(uint32_t ARow) { InsertRowOrCol(ARow, true); }
-  void InsertCol(uint32_t ACol) { InsertRowOrCol(ACol, false); }
-  void DeleteRow(uint32_t ARow) { DeleteRowOrCol(ARow, true); }
-  void DeleteCol(uint32_t ACol) { DeleteRowOrCol(ACol, false); }
+  // ACount rows or columns inserted or deleted at AFirst in one step: every key
+  // and reference moves once, and only the formulas whose ranges the edit
+  // changed are recalculated. AReport, when given, learns which formula texts
+  // were rewritten (TsLineEditReport).
+  void InsertRows(uint32_t AFirst, uint32_t ACount, TsLineEditReport* AReport = nullptr) {
+    ShiftLines({AFirst, ACount, true, false}, AReport);
+  }
+  void DeleteRows(uint32_t AFirst, uint32_t ACount, TsLineEditReport* AReport = nullptr) {
+    ShiftLines({AFirst, ACount, true, true}, AReport);
+  }
+  void InsertCols(uint32_t AFirst, uint32_t ACount, TsLineEditReport* AReport = nullptr) {
+    ShiftLines({AFirst, ACount, false, false}, AReport);
+  }
+  void DeleteCols(uint32_t AFirst, uint32_t ACount, TsLineEditReport* AReport = nullptr) {
+    ShiftLines({AFirst, ACount, false, true}, AReport);
+  }
+  void ShiftLines(const TsLineEdit& AEdit, TsLineEditReport* AReport = nullptr);
+  void InsertRow(uint32_t ARow) { InsertRows(ARow, 1); }
+  void InsertCol(uint32_t ACol) { InsertCols(ACol, 1); }
+  void DeleteRow(uint32_t ARow) { DeleteRows(ARow, 1); }
+  void DeleteCol(uint32_t ACol) { DeleteCols(ACol, 1); }
   void InsertRowOrCol(uint32_t AIndex, bool AIsRow);
   void DeleteRowOrCol(uint32_t AIndex, bool AIsRow);
   void MoveCol(uint32_t AFromCol, uint32_t AToCol);
@@ -568,6 +586,11 @@ class TsWorksheet : public TsBasicWorksheet {
   bool StoreHyperlink(PCell ACell, const std::string& ATarget, const std::string& ATooltip);
   // The cell-change event, raised unless the workbook reads a file or notifications are off.
   void TellCellListeners(uint32_t ARow, uint32_t ACol);
+  // The formulas of the workbook after AEdit of this sheet (worksheet_lineformulas.cpp); those whose
+  // values may have changed go to ADirty.
+  void ShiftFormulaLines(const TsLineEdit& AEdit, bool AWithFormulas, TsLineEditReport* AReport,
+                         std::vector<TsShiftedFormula>& ADirty);
+  void FormatInsertedLines(const TsLineEdit& AEdit);
   // The cell ChangedCell reports, while the recalculation it starts runs: a result written
   // there tells the listeners already, and ChangedCell then does not tell them again.
   struct TsReportedCell {
@@ -728,7 +751,6 @@ class TsWorkbook : public TsBasicWorkbook, public IsHTMLFontSource {
   // After a read: a kept formula whose file stored no value shows #NAME?.
   void ShowKeptFormulasWithoutValue();
   // The formulas of every sheet after row or column AIndex of ASheet was inserted or deleted.
-  void FixFormulaReferences(uint32_t AIndex, bool AIsRow, bool AIsDelete, TsWorksheet* ASheet);
   // The formulas of every sheet that refer to ACell (still at its old position) follow it to (ANewRow,
   // ANewCol).
   void FixReferencesToMovedCell(const TCell* ACell, uint32_t ANewRow, uint32_t ANewCol);

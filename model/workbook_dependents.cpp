@@ -10,6 +10,7 @@
 #include "formula/dozExprParser.h"
 #include "formula/dozFuncRegistry.h"
 #include "formula/dozSharedTree.h"
+#include "model/dozAddress.h"
 #include "model/dozDependents.h"
 #include "model/roDadovedirad.h"
 #include "runtime/Exceptions.h"
@@ -136,6 +137,73 @@ void TsDependencyIndex::NoteChange(TsWorksheet* ASheet, uint32_t ARow, uint32_t 
   }
 }
 
+void TsDependencyIndex::NoteLineEdit(const TsWorksheet* ASheet, const TsLineEdit& AEdit,
+                                     const std::vector<TsShiftedFormula>& ADirty) {
+  FSums.Clear();
+  if (FStale) return;
+  const auto moved = [&](TRef& ARef) {
+    if (ARef.Sheet != ASheet) return true;
+    return AEdit.MapLine(AEdit.IsRow ? ARef.Row : ARef.Col);
+  };
+  std::erase_if(FPending, [&](TRef& ARef) { return !moved(ARef); });
+  std::erase_if(FVolatile, [&](TRef& ARef) { return !moved(ARef); });
+  if (FBuilt && StillValid()) {
+    MoveAreas(ASheet, AEdit);
+  } else if (FBuilt) {
+    Invalidate();
+    return;
+  }
+  for (const TsShiftedFormula& m : ADirty) {
+    if (m.Recalc) FPending.push_back({m.Sheet, m.Row, m.Col});
+    // The areas moved with the lines already, but a 3-D range reads other sheets as well.
+    if (!FBuilt || !m.TreeChanged) continue;
+    if (PsFormula f = m.Sheet->Formulas().FindFormula(m.Row, m.Col)) {
+      const size_t before = FEntryCount;
+      AddFormula(m.Sheet, *f);
+      FAddedCount += FEntryCount - before;
+    }
+  }
+}
+
+void TsDependencyIndex::MoveAreas(const TsWorksheet* ASheet, const TsLineEdit& AEdit) {
+  const auto keep = [&](TArea& AArea, bool AOnSheet) {
+    TRef& d = AArea.Dependent;
+    if (d.Sheet == ASheet && !AEdit.MapLine(AEdit.IsRow ? d.Row : d.Col)) return false;
+    if (!AOnSheet) return true;
+    TsCellRange& r = AArea.Range;
+    const bool all = AEdit.IsRow ? IsWholeColumnRange(r.Row1, r.Row2) : IsWholeRowRange(r.Col1, r.Col2);
+    return all || (AEdit.IsRow ? AEdit.MapSpan(r.Row1, r.Row2) : AEdit.MapSpan(r.Col1, r.Col2));
+  };
+  for (auto& [sheet, areas] : FAreas) {
+    const bool onSheet = sheet == ASheet;
+    std::erase_if(areas.Tall, [&](TArea& A) { return !keep(A, onSheet); });
+    if (!(onSheet && AEdit.IsRow)) {
+      for (auto& [block, list] : areas.Blocks)
+        std::erase_if(list, [&](TArea& A) { return !keep(A, onSheet); });
+      continue;
+    }
+    // The blocks of rows are taken apart and filled again: each area once, from its first block.
+    std::vector<TArea> all;
+    for (auto& [block, list] : areas.Blocks)
+      for (const TArea& a : list)
+        if (a.Range.Row1 >> kBlockShift == block) all.push_back(a);
+    areas.Blocks.clear();
+    for (TArea& a : all) {
+      if (!keep(a, true)) continue;
+      const uint32_t first = a.Range.Row1 >> kBlockShift, last = a.Range.Row2 >> kBlockShift;
+      if (last - first >= kBlocksPerArea)
+        areas.Tall.push_back(a);
+      else
+        for (uint32_t b = first; b <= last; ++b) areas.Blocks[b].push_back(a);
+    }
+  }
+  FStamps.clear();
+  for (int32_t i = 0; i < FWorkbook.GetWorksheetCount(); ++i) {
+    const TsWorksheet* sheet = FWorkbook.GetWorksheetByIndex(i);
+    FStamps.push_back({sheet, sheet->Formulas().ChangeCount() - sheet->AccountedFormulaChanges()});
+  }
+}
+
 template <typename F>
 void TsDependencyIndex::ForEachDependent(const TsWorksheet* ASheet, uint32_t ARow, uint32_t ACol,
                                          F AVisit) const {
@@ -162,12 +230,7 @@ bool TsDependencyIndex::RecalcChanges(TsRangeSumsContext& AContext) {
   if (FPending.empty() && FVolatile.empty()) return true;
 
   // Every formula the changes reach, found from the changed positions outwards.
-  struct TDirty {
-    int32_t SheetIndex;
-    TsWorksheet* Sheet;
-    TsFormula* Formula;
-  };
-  std::vector<TDirty> dirty;
+  std::vector<TsDirtyFormula> dirty;
   std::unordered_set<const TsFormula*> seen;
   std::vector<TRef> queue = std::move(FPending);
   FPending.clear();
@@ -187,13 +250,14 @@ bool TsDependencyIndex::RecalcChanges(TsRangeSumsContext& AContext) {
     });
   }
 
-  std::sort(dirty.begin(), dirty.end(), [](const TDirty& A, const TDirty& B) {
+  std::sort(dirty.begin(), dirty.end(), [](const TsDirtyFormula& A, const TsDirtyFormula& B) {
     if (A.SheetIndex != B.SheetIndex) return A.SheetIndex < B.SheetIndex;
     if (A.Formula->Row != B.Formula->Row) return A.Formula->Row < B.Formula->Row;
     return A.Formula->Col < B.Formula->Col;
   });
-  for (const TDirty& d : dirty) d.Formula->CalcState = csNotCalculated;
-  for (const TDirty& d : dirty) {
+  for (const TsDirtyFormula& d : dirty) d.Formula->CalcState = csNotCalculated;
+  AContext.SetDirty(&dirty);
+  for (const TsDirtyFormula& d : dirty) {
     if (d.Formula->CalcState == csCalculated) continue;
     try {
       d.Sheet->CalcFormula(d.Formula, AContext);
@@ -201,6 +265,7 @@ bool TsDependencyIndex::RecalcChanges(TsRangeSumsContext& AContext) {
       FWorkbook.AddErrorMsg(e.what());
     }
   }
+  AContext.SetDirty(nullptr);
   return true;
 }
 

@@ -128,16 +128,6 @@ void TsWorkbook::ShowKeptFormulasWithoutValue() {
     }
 }
 
-void TsWorkbook::FixFormulaReferences(uint32_t AIndex, bool AIsRow, bool AIsDelete, TsWorksheet* ASheet) {
-  FDependencies->Invalidate();
-  if (FOptions.Contains(boIgnoreFormulas)) return;
-  ParseFormulaTexts();
-  for (const auto& sheet : FWorksheets) {
-    sheet->Formulas().FixReferences(AIndex, AIsRow, AIsDelete, ASheet);
-    FixKeptFormulaLines(*sheet, AIndex, AIsRow, AIsDelete, ASheet);
-  }
-}
-
 void TsWorkbook::FixReferencesToMovedCell(const TCell* ACell, uint32_t ANewRow, uint32_t ANewCol) {
   if (!ACell || FOptions.Contains(boIgnoreFormulas)) return;
   FDependencies->Invalidate();

@@ -89,14 +89,13 @@ bool RangesLocked(const TsWorksheet& ASheet, const TsCellRangeArray& ARanges) {
 
 namespace {
 
-// The one place that calls the sheet's row and column functions: one call per line until the
-// sheet takes a block at once.
+// The one place that calls the sheet's row and column functions: the block in one step.
 void ShiftInsert(TsWorksheet& ASheet, uint32_t AFirst, uint32_t ACount, bool AIsRow) {
-  for (uint32_t i = 0; i < ACount; ++i) ASheet.InsertRowOrCol(AFirst, AIsRow);
+  ASheet.ShiftLines({AFirst, ACount, AIsRow, false});
 }
 
 void ShiftDelete(TsWorksheet& ASheet, uint32_t AFirst, uint32_t ACount, bool AIsRow) {
-  for (uint32_t i = 0; i < ACount; ++i) ASheet.DeleteRowOrCol(AFirst, AIsRow);
+  ASheet.ShiftLines({AFirst, ACount, AIsRow, true});
 }
 
 TsCellRange WholeSheet() {

@@ -447,7 +447,9 @@ void TsWorksheet::CalcFormula(PsFormula AFormula, TsEvaluationContext& AContext)
   PCell cell = parser ? parser->ResultCell : nullptr;
   if (!cell || parser->ResultCellStamp != FCells->ChangeCount() || cell->Row != AFormula->Row ||
       cell->Col != AFormula->Col) {
-    cell = GetCell(AFormula->Row, AFormula->Col);
+    // Formulas are calculated in the order of their cells: the search starts where the last one ended.
+    cell = FCells->FindNear(AFormula->Row, AFormula->Col, AContext.ResultCellFinger());
+    if (!cell) cell = AddCell(AFormula->Row, AFormula->Col);
     if (parser) {
       parser->ResultCell = cell;
       parser->ResultCellStamp = FCells->ChangeCount();

@@ -1,10 +1,13 @@
-// Inserting, deleting and moving rows and columns. Every store shifts its keys
-// in place, so one row in a large sheet costs a pass over the keys behind it and
-// no rebuild; the workbook recalculates once, at the closing change report.
+// Inserting, deleting and moving rows and columns. A block of lines moves in
+// one step: every store shifts its keys in place, so the edit costs a pass over
+// the keys behind it, whatever the number of lines, and no rebuild; only the
+// formulas whose values the edit may have changed are recalculated.
 #include <algorithm>
 #include <utility>
 #include <vector>
 
+#include "model/chart/dozChart.h"
+#include "model/dozDependents.h"
 #include "model/worksheet_bulk.h"
 #include "model/worksheet_keptformulas.h"
 
@@ -20,112 +23,139 @@ uint32_t MovedColumn(uint32_t AColumn, uint32_t AFrom, uint32_t ATo) {
   return AColumn;
 }
 
-void FixDefinedNames(TsWorkbook* AWorkbook, int32_t ASheetIndex, uint32_t AIndex, bool AIsRow,
-                     bool AIsDelete) {
-  // Names keep i32 indexes; a row beyond their reach cannot touch them.
-  if (AIndex > static_cast<uint32_t>(INT32_MAX)) return;
-  auto fix = [&](TsDefinedNames& ANames) {
-    if (AIsDelete)
-      ANames.DeleteRowOrCol(ASheetIndex, static_cast<int32_t>(AIndex), AIsRow);
-    else
-      ANames.InsertRowOrCol(ASheetIndex, static_cast<int32_t>(AIndex), AIsRow);
-  };
-  fix(AWorkbook->DefinedNames());
+void FixDefinedNames(TsWorkbook* AWorkbook, int32_t ASheetIndex, const TsLineEdit& AEdit) {
+  AWorkbook->DefinedNames().ShiftLines(ASheetIndex, AEdit);
   for (int32_t i = 0; i < AWorkbook->GetWorksheetCount(); ++i)
-    fix(AWorkbook->GetWorksheetByIndex(i)->DefinedNames());
+    AWorkbook->GetWorksheetByIndex(i)->DefinedNames().ShiftLines(ASheetIndex, AEdit);
+}
+
+// A picture or chart anchored on a deleted line moves to the first line after them.
+void MoveAnchor(uint32_t& ARow, uint32_t& ACol, const TsLineEdit& AEdit) {
+  uint32_t& line = AEdit.IsRow ? ARow : ACol;
+  if (!AEdit.MapLine(line)) line = AEdit.First;
+}
+
+void MoveChartRange(TsChartRange& ARange, const TsChart& AChart, const TsWorksheet* ASheet,
+                    const TsLineEdit& AEdit) {
+  if (ARange.IsEmpty() || ARange.Row1 < 0 || ARange.Col1 < 0 || ARange.Row2 < 0 || ARange.Col2 < 0) return;
+  const TsWorkbook* book = ASheet->Workbook();
+  const TsWorksheet* on = ARange.Sheet1.empty() ? AChart.Worksheet : book->GetWorksheetByName(ARange.Sheet1);
+  if (on != ASheet) return;
+  uint32_t first = uint32_t(AEdit.IsRow ? ARange.Row1 : ARange.Col1);
+  uint32_t last = uint32_t(AEdit.IsRow ? ARange.Row2 : ARange.Col2);
+  // A range whose cells all went keeps nothing to show.
+  if (!AEdit.MapSpan(first, last)) first = last = AEdit.First;
+  (AEdit.IsRow ? ARange.Row1 : ARange.Col1) = int32_t(std::min<uint32_t>(first, INT32_MAX));
+  (AEdit.IsRow ? ARange.Row2 : ARange.Col2) = int32_t(std::min<uint32_t>(last, INT32_MAX));
+}
+
+void MoveCharts(TsWorkbook* AWorkbook, const TsWorksheet* ASheet, const TsLineEdit& AEdit) {
+  for (int32_t i = 0; i < AWorkbook->GetChartCount(); ++i) {
+    TsChart& chart = *AWorkbook->GetChartByIndex(i);
+    if (chart.Worksheet == ASheet) {
+      MoveAnchor(chart.Row, chart.Col, AEdit);
+      for (TsChartFrame& frame : chart.MoreFrames) MoveAnchor(frame.Row, frame.Col, AEdit);
+    }
+    const auto move = [&](TsChartRange& ARange) { MoveChartRange(ARange, chart, ASheet, AEdit); };
+    for (TsChartAxis* axis : {&chart.XAxis, &chart.X2Axis, &chart.YAxis, &chart.Y2Axis})
+      move(axis->CategoryRange);
+    for (int32_t k = 0; k < chart.Series.Count(); ++k) {
+      TsChartSeries& series = *chart.Series.GetItem(k);
+      for (TsChartRange* r : {&series.XRange, &series.YRange, &series.FillColorRange, &series.LineColorRange,
+                              &series.LabelRange, &series.XErrorBars.RangePos, &series.XErrorBars.RangeNeg,
+                              &series.YErrorBars.RangePos, &series.YErrorBars.RangeNeg})
+        move(*r);
+      if (TsChartRange* size = series.SizeRange()) move(*size);
+    }
+  }
 }
 
 }  // namespace
 
 void TsWorksheet::InsertRowOrCol(uint32_t AIndex, bool AIsRow) {
-  {
-    TsBulkChange bulk(FWorkbook);
-    FComments->InsertRowOrColInPlace(AIndex, AIsRow);
-    FHyperlinks->InsertRowOrColInPlace(AIndex, AIsRow);
-    ConditionalFormatsInsertedRowOrCol(AIndex, AIsRow);
-    if (FWorkbook) FixDefinedNames(FWorkbook, GetIndex(), AIndex, AIsRow, false);
-    FFormulas->InsertRowOrColInPlace(AIndex, AIsRow);
-    if (FWorkbook)
-      FWorkbook->FixFormulaReferences(AIndex, AIsRow, false, this);
-    else {
-      FFormulas->FixReferences(AIndex, AIsRow, false, this);
-      FixKeptFormulaLines(*this, AIndex, AIsRow, false, this);
-    }
-    FCells->InsertRowOrColInPlace(AIndex, AIsRow);
-    if (AIsRow)
-      FRows->InsertIndexInPlace(AIndex);
-    else
-      FCols->InsertIndexInPlace(AIndex);
-    UpdateCaches();
-
-    // The cells (with their merge flags) have moved already; the ranges follow.
-    std::vector<TsCellRange> ranges;
-    for (auto n = FMergedCells->FirstNode(); n; n = TsMergedCells::Successor(n)) ranges.push_back(*n.value());
-    std::vector<TsCellRange> grown;
-    FMergedCells->Clear();
-    for (TsCellRange r : ranges) {
-      uint32_t& first = AIsRow ? r.Row1 : r.Col1;
-      uint32_t& last = AIsRow ? r.Row2 : r.Col2;
-      if (last < UINT32_MAX) {
-        if (first >= AIndex) {
-          ++first;
-          ++last;
-        } else if (AIndex <= last) {
-          ++last;
-          grown.push_back(r);
-        }
-      }
-      FMergedCells->AddRange(r.Row1, r.Col1, r.Row2, r.Col2);
-    }
-    // MergeCells flags the cells of the new row or column, creating them.
-    for (const TsCellRange& r : grown) MergeCells(r.Row1, r.Col1, r.Row2, r.Col2);
-  }
-  if (AIsRow)
-    ChangedCell(AIndex, 0);
-  else
-    ChangedCell(0, AIndex);
+  ShiftLines({AIndex, 1, AIsRow, false});
 }
 
 void TsWorksheet::DeleteRowOrCol(uint32_t AIndex, bool AIsRow) {
+  ShiftLines({AIndex, 1, AIsRow, true});
+}
+
+void TsWorksheet::ShiftLines(const TsLineEdit& AEdit, TsLineEditReport* AReport) {
+  if (AEdit.Count == 0) return;
+  std::vector<TsShiftedFormula> dirty;
+  const bool formulas = FWorkbook && !FWorkbook->Options().Contains(boIgnoreFormulas);
   {
     TsBulkChange bulk(FWorkbook);
-    FMergedCells->DeleteRowOrCol(AIndex, AIsRow);
-    FComments->DeleteRowOrColInPlace(AIndex, AIsRow);
-    FHyperlinks->DeleteRowOrColInPlace(AIndex, AIsRow);
-    ConditionalFormatsDeletedRowOrCol(AIndex, AIsRow);
-    if (FWorkbook) FixDefinedNames(FWorkbook, GetIndex(), AIndex, AIsRow, true);
-    FFormulas->DeleteRowOrColInPlace(AIndex, AIsRow);
-    if (FWorkbook)
-      FWorkbook->FixFormulaReferences(AIndex, AIsRow, true, this);
-    else {
-      FFormulas->FixReferences(AIndex, AIsRow, true, this);
-      FixKeptFormulaLines(*this, AIndex, AIsRow, true, this);
+    std::vector<TsCellRange> grown;
+    FMergedCells->ShiftLines(AEdit, &grown);
+    FComments->ShiftLinesInPlace(AEdit);
+    FHyperlinks->ShiftLinesInPlace(AEdit);
+    if (FWorkbook) {
+      FWorkbook->ConditionalFormats().ShiftLines(this, AEdit);
+      FixDefinedNames(FWorkbook, GetIndex(), AEdit);
+      MoveCharts(FWorkbook, this, AEdit);
     }
-    FCells->DeleteRowOrColInPlace(AIndex, AIsRow);
-
-    // Cells and formula entries must agree again, whatever they were before.
-    for (auto n = FCells->FirstNode(); n; n = TsCells::Successor(n)) {
-      TCell* cell = n.value();
-      if (cell->Flags.Contains(cfHasFormula) && !FFormulas->FindFormula(cell->Row, cell->Col)) {
-        cell->Flags.Exclude(cfHasFormula);
-        cell->Flags.Exclude(cf3dFormula);
-      }
-    }
-    std::vector<std::pair<uint32_t, uint32_t>> orphans;
-    for (PsFormula f : FFormulas->GetEnumerator())
-      if (!FCells->FindCell(f->Row, f->Col)) orphans.emplace_back(f->Row, static_cast<uint32_t>(f->Col));
-    for (const auto& [row, col] : orphans) FFormulas->DeleteFormula(row, col);
-
-    if (AIsRow)
-      FRows->DeleteIndexInPlace(AIndex);
+    ShiftFormulaLines(AEdit, formulas, AReport, dirty);
+    FCells->ShiftLinesInPlace(AEdit);
+    if (AEdit.IsRow)
+      FRows->ShiftLinesInPlace(AEdit);
     else
-      FCols->DeleteIndexInPlace(AIndex);
+      FCols->ShiftLinesInPlace(AEdit);
+    for (const auto& image : FImages.Items()) MoveAnchor(image->Row, image->Col, AEdit);
+    FPageLayout->ShiftLines(AEdit);
     UpdateCaches();
+    // MergeCells flags the cells of the new lines inside a merged range, creating them.
+    for (const TsCellRange& r : grown) MergeCells(r.Row1, r.Col1, r.Row2, r.Col2);
+    if (!AEdit.IsDelete) FormatInsertedLines(AEdit);
   }
-  if (AIsRow)
-    ChangedCell(AIndex, 0);
+  if (formulas) {
+    FWorkbook->Dependencies().NoteLineEdit(this, AEdit, dirty);
+    if (!dirty.empty() && FWorkbook->CalculationLock() == 0 && FWorkbook->Options().Contains(boAutoCalc))
+      FWorkbook->RecalcChangedFormulas();
+  }
+  if (AEdit.IsRow)
+    TellCellListeners(AEdit.First, 0);
   else
-    ChangedCell(0, AIndex);
+    TellCellListeners(0, AEdit.First);
+}
+
+// New lines inside a formatted block take the format of the line before them:
+// each cell (and the row or column record) whose neighbours on both sides of
+// the new lines share a format.
+void TsWorksheet::FormatInsertedLines(const TsLineEdit& AEdit) {
+  if (AEdit.First == 0) return;
+  const uint32_t before = AEdit.First - 1, after = AEdit.End();
+  const auto fill = [&](uint32_t AAcross, int32_t AFormat) {
+    for (uint32_t k = AEdit.First; k < after; ++k) {
+      PCell cell = AEdit.IsRow ? GetCell(k, AAcross) : GetCell(AAcross, k);
+      if (cell->FormatIndex == 0) cell->FormatIndex = AFormat;
+    }
+  };
+  if (AEdit.IsRow) {
+    const TRow* above = FRows->Find(before);
+    const TRow* below = FRows->Find(after);
+    if (above && below && above->FormatIndex != 0 && above->FormatIndex == below->FormatIndex)
+      for (uint32_t k = AEdit.First; k < after; ++k) FRows->Add(k)->FormatIndex = above->FormatIndex;
+    std::vector<std::pair<uint32_t, int32_t>> formatted;
+    for (PCell cell : FCells->GetRowEnumerator(before))
+      if (cell->FormatIndex != 0) formatted.emplace_back(cell->Col, cell->FormatIndex);
+    for (const auto& [col, format] : formatted) {
+      const TCell* next = FCells->FindCell(after, col);
+      if (next && next->FormatIndex == format) fill(col, format);
+    }
+    return;
+  }
+  const TCol* left = FCols->Find(before);
+  const TCol* right = FCols->Find(after);
+  if (left && right && left->FormatIndex != 0 && left->FormatIndex == right->FormatIndex)
+    for (uint32_t k = AEdit.First; k < after; ++k) FCols->Add(k)->FormatIndex = left->FormatIndex;
+  std::vector<std::pair<uint32_t, int32_t>> formatted;
+  for (PCell cell : FCells->GetColEnumerator(before))
+    if (cell->FormatIndex != 0) formatted.emplace_back(cell->Row, cell->FormatIndex);
+  for (const auto& [row, format] : formatted) {
+    const TCell* next = FCells->FindCell(row, after);
+    if (next && next->FormatIndex == format) fill(row, format);
+  }
 }
 
 void TsWorksheet::MoveCol(uint32_t AFromCol, uint32_t AToCol) {

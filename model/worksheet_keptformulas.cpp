@@ -7,8 +7,8 @@
 
 namespace celvane {
 
-void FixKeptFormulaLines(TsWorksheet& ASheet, uint32_t AIndex, bool AIsRow, bool AIsDelete,
-                         const TsWorksheet* AChanged) {
+void FixKeptFormulaLines(TsWorksheet& ASheet, const TsLineEdit& AEdit, const TsWorksheet* AChanged,
+                         std::vector<TsFormula*>* ARewritten) {
   const bool own = AChanged == &ASheet;
   const TsWorkbook* book = ASheet.Workbook();
   const auto names = [&](const std::string& AName) {
@@ -17,21 +17,23 @@ void FixKeptFormulaLines(TsWorksheet& ASheet, uint32_t AIndex, bool AIsRow, bool
   const TsKeptReferenceFix fix = [&](TsKeptReference& ARef) {
     if (ARef.OtherFile) return;
     if (ARef.Sheet.empty() ? own : names(ARef.Sheet) || names(ARef.LastSheet))
-      MoveKeptReferenceLines(ARef, AIndex, AIsRow, AIsDelete);
+      MoveKeptReferenceLines(ARef, AEdit);
   };
   TsFormulas& formulas = ASheet.Formulas();
   for (PsFormula f : formulas.GetEnumerator()) {
     if (!f->Kept()) continue;
     // Where the formula stood before, for the relative parts of R1C1 texts.
     uint32_t row = f->Row, col = f->Col;
-    uint32_t& line = AIsRow ? row : col;
-    if (own && AIsDelete && line >= AIndex)
-      ++line;
-    else if (own && !AIsDelete && line > AIndex)
-      --line;
+    uint32_t& line = AEdit.IsRow ? row : col;
+    if (own && AEdit.IsDelete && line >= AEdit.First)
+      line += AEdit.Count;
+    else if (own && !AEdit.IsDelete && line >= AEdit.First + AEdit.Count)
+      line -= AEdit.Count;
     const std::string text = f->Text();
     std::string fixed = FixKeptReferences(text, f->KeptDialect(), row, col, f->Row, f->Col, fix);
-    if (fixed != text) formulas.SetFormulaText(*f, fixed);
+    if (fixed == text) continue;
+    formulas.SetFormulaText(*f, fixed);
+    if (ARewritten) ARewritten->push_back(f);
   }
 }
 

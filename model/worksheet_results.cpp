@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "formula/dozExprResults.h"
+#include "model/dozDependents.h"
 #include "model/roDadovedirad.h"
 
 namespace celvane {
@@ -157,6 +158,7 @@ void TsWorksheet::WriteResult(PCell ACell, const TsExpressionResult& AResult) {
     default:
       break;
   }
+  if (FWorkbook) FWorkbook->Dependencies().RangeSums().ResultChanged(this, ACell->Row, ACell->Col);
   TellCellListeners(ACell->Row, ACell->Col);
 }
 

@@ -237,10 +237,18 @@ TEST_F(DependentsTest, AnEditUnderAWholeColumnSumLeavesTheFormulasBesideItAlone)
   EXPECT_LE(s1->Formulas().RectWalkSteps() - steps, 8u);
   EXPECT_EQ(Number(s1, 20, 4), 16);
   ExpectAsFullRecalculation("edits under SUM(A:A)");
-  // A sum over a column of formulas still finds them.
+  // A sum over a column of formulas still finds them, and after its first
+  // edit it takes the changed formula's result without visiting the others.
   s1->WriteFormulaAt(1, 11, "=SUM(E:E)");
   s1->WriteNumber(30, 0, 1000);
   ExpectAsFullRecalculation("an edit under SUM(E:E)");
+  s1->WriteNumber(31, 0, 1001);
+  const uint64_t keptSteps = s1->Formulas().RectWalkSteps();
+  s1->WriteNumber(40, 0, 5);
+  s1->WriteNumber(2500, 0, -3);
+  EXPECT_LE(s1->Formulas().RectWalkSteps() - keptSteps, 8u);
+  EXPECT_EQ(Number(s1, 2500, 4), -6);
+  ExpectAsFullRecalculation("edits under SUM(E:E)");
 }
 
 // SUM over long ranges keeps its sum between edits: after each edit the
@@ -309,10 +317,14 @@ TEST_F(DependentsTest, EditsUnderLongSumsGiveTheBitsOfAWalk) {
       {"the error replaced by a number", [&] { s1->WriteNumber(33, 0, 2.5); }, true},
       {"an edit after the error went", [&] { s1->WriteNumber(35, 0, 3.5); }, false},
       {"a formula in the range", [&] { s1->WriteFormulaAt(40, 0, "=B1/3"); }, true},
-      {"what the formula reads", [&] { s1->WriteNumber(0, 1, 6e-3); }, true},
-      {"the formula replaced by a number", [&] { s1->WriteNumber(40, 0, 0.2); }, true},
+      // The formula's new results are taken into the kept sums as numbers are.
+      {"what the formula reads", [&] { s1->WriteNumber(0, 1, 6e-3); }, false},
+      {"the formula gives an error", [&] { s1->WriteText(s1->GetCell(0, 1), "x"); }, true},
+      {"an edit beside the error", [&] { s1->WriteNumber(42, 0, 0.8); }, true},
+      {"the formula gives a number again", [&] { s1->WriteNumber(0, 1, 7e-3); }, true},
+      {"the formula replaced by a number", [&] { s1->WriteNumber(40, 0, 0.2); }, false},
       {"a number once more", [&] { s1->WriteNumber(41, 0, 0.9); }, false},
-      {"a row inserted: a whole recalculation", [&] { s1->InsertRow(50); }, false},
+      {"a row inserted: the sums see only empty cells more", [&] { s1->InsertRow(50); }, false},
       {"the first edit after it", [&] { s1->WriteNumber(60, 0, 0.4); }, true},
       {"and the next", [&] { s1->WriteNumber(61, 0, 0.6); }, false},
   };

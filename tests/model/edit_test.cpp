@@ -277,6 +277,23 @@ TEST_F(EditUndoFixture, UndoOfARowDeleteBringsBackWhatItCutElsewhere) {
   EXPECT_EQ(PrintWorkbook(book), after);
 }
 
+// A deleted row that broke a formatted block comes back unformatted: the undo's insert would give
+// the new row its neighbours' format, and the block's image puts the row back as it was.
+TEST_F(EditUndoFixture, UndoOfADeleteInsideAFormattedBlockBringsTheRowBackAsItWas) {
+  for (uint32_t r : {10u, 11u, 13u, 14u}) sheet->WriteFontStyleAt(r, 3, {fssBold});
+  sheet->WriteNumber(12, 3, 5);
+  const std::string before = PrintWorkbook(book);
+  {
+    TsSheetEdit edit(*sheet, {}, ekStructure, "Delete rows");
+    edit.DeleteRows(12, 1);
+  }
+  const std::string after = PrintWorkbook(book);
+  ASSERT_TRUE(book.Undo());
+  EXPECT_EQ(PrintWorkbook(book), before);
+  ASSERT_TRUE(book.Redo());
+  EXPECT_EQ(PrintWorkbook(book), after);
+}
+
 // ---------------------------------------------------------------- the stack
 
 TEST_F(EditUndoFixture, StepsGoBackInOrderAndANewEditDropsTheRedoSteps) {

@@ -70,63 +70,77 @@ TEST_F(FormulaFixTest, DeletedSheetFixReportsChangesOnlyWhereIndexesMove) {
 
 struct RowColCase {
   const char* Formula;
-  uint32_t Index;
+  uint32_t First;
+  uint32_t Count;
   bool IsRow;
   bool IsDelete;
   const char* After;
 };
 
-TEST_F(FormulaFixTest, RowsAndColumnsShiftTheReferencesOfTheirSheet) {
+// The formula stands at (20, 20) of the edited sheet and moves with it.
+TEST(FormulaLineFixTest, RowsAndColumnsShiftTheReferencesOfTheirSheet) {
   const RowColCase cases[] = {
-      {"SUM(A1:A10)", 5, true, true, "SUM(A1:A9)"},
-      {"SUM(A1:A10)", 3, true, false, "SUM(A1:A11)"},
-      {"SUM(A5:A5)", 4, true, true, "SUM(#REF!)"},
-      {"SUM(A6:A9)", 2, true, true, "SUM(A5:A8)"},
-      {"SUM(A1:A4)", 4, true, true, "SUM(A1:A4)"},
-      {"A5", 4, true, true, "#REF!"},
-      {"A7", 4, true, true, "A6"},
-      {"A3", 4, true, true, "A3"},
-      {"$A$7", 2, true, false, "$A$8"},
-      {"A2", 2, true, false, "A2"},
-      {"D1+B1", 2, false, true, "C1+B1"},
-      {"C1", 2, false, true, "#REF!"},
-      {"SUM(B1:E1)", 2, false, true, "SUM(B1:D1)"},
-      {"SUM(B1:E1)", 1, false, false, "SUM(C1:F1)"},
-      {"SUM(B1:E1)", 3, false, false, "SUM(B1:F1)"},
-      {"Beta!A7+Alpha!A7", 4, true, true, "Beta!A7+Alpha!A6"},
-      {"SUM(Alpha:Beta!A7:A9)", 4, true, true, "SUM(Alpha:Beta!A6:A8)"},
+      {"SUM(A1:A10)", 5, 1, true, true, "SUM(A1:A9)"},
+      {"SUM(A1:A10)", 3, 1, true, false, "SUM(A1:A11)"},
+      {"SUM(A5:A5)", 4, 1, true, true, "SUM(#REF!)"},
+      {"SUM(A6:A9)", 2, 1, true, true, "SUM(A5:A8)"},
+      {"SUM(A1:A4)", 4, 1, true, true, "SUM(A1:A4)"},
+      {"A5", 4, 1, true, true, "#REF!"},
+      {"A7", 4, 1, true, true, "A6"},
+      {"A3", 4, 1, true, true, "A3"},
+      {"$A$7", 2, 1, true, false, "$A$8"},
+      {"A2", 2, 1, true, false, "A2"},
+      {"D1+B1", 2, 1, false, true, "C1+B1"},
+      {"C1", 2, 1, false, true, "#REF!"},
+      {"SUM(B1:E1)", 2, 1, false, true, "SUM(B1:D1)"},
+      {"SUM(B1:E1)", 1, 1, false, false, "SUM(C1:F1)"},
+      {"SUM(B1:E1)", 3, 1, false, false, "SUM(B1:F1)"},
+      {"Beta!A7+Alpha!A7", 4, 1, true, true, "Beta!A7+Alpha!A6"},
+      {"SUM(Alpha:Beta!A7:A9)", 4, 1, true, true, "SUM(Alpha:Beta!A6:A8)"},
       // Whole columns stay whole when rows come or go, and whole rows when columns do.
-      {"SUM(A:A)", 4, true, true, "SUM(A:A)"},
-      {"SUM($A:$A)", 0, true, false, "SUM($A:$A)"},
-      {"SUM(B:D)", 2, false, true, "SUM(B:C)"},
-      {"SUM(B:D)", 0, false, false, "SUM(C:E)"},
-      {"SUM(C:C)", 2, false, true, "SUM(#REF!)"},
-      {"SUM(2:3)", 0, true, false, "SUM(3:4)"},
-      {"SUM(2:3)", 5, false, true, "SUM(2:3)"},
-      {"SUM(Alpha!1:1)", 3, false, false, "SUM(Alpha!1:1)"},
+      {"SUM(A:A)", 4, 1, true, true, "SUM(A:A)"},
+      {"SUM($A:$A)", 0, 1, true, false, "SUM($A:$A)"},
+      {"SUM(B:D)", 2, 1, false, true, "SUM(B:C)"},
+      {"SUM(B:D)", 0, 1, false, false, "SUM(C:E)"},
+      {"SUM(C:C)", 2, 1, false, true, "SUM(#REF!)"},
+      {"SUM(2:3)", 0, 1, true, false, "SUM(3:4)"},
+      {"SUM(2:3)", 5, 1, false, true, "SUM(2:3)"},
+      {"SUM(Alpha!1:1)", 3, 1, false, false, "SUM(Alpha!1:1)"},
+      // Blocks of lines: ends inside the block go to its edge, references into it alone break.
+      {"SUM(A1:A10)", 4, 3, true, true, "SUM(A1:A7)"},
+      {"SUM(A5:A10)", 2, 5, true, true, "SUM(A3:A5)"},
+      {"A5+A9", 3, 2, true, true, "#REF!+A7"},
+      {"SUM(A1:A10)", 3, 100, true, false, "SUM(A1:A110)"},
+      {"$B$2*C2", 1, 3, false, false, "$E$2*F2"},
+      {"SUM(B1:D1)", 1, 3, false, true, "SUM(#REF!)"},
   };
-  GetBuiltInExpressionManager()->AddFunction(bcMath, "SUM", 'F', "?+", 4, &exprtest::SumCallBack);
   for (const RowColCase& k : cases) {
     SCOPED_TRACE(k.Formula);
+    TsBuiltInExpressionManagerScope registryScope{true};
+    GetBuiltInExpressionManager()->AddFunction(bcMath, "SUM", 'F', "?+", 4, &exprtest::SumCallBack);
+    TsWorkbook book;
+    TsWorksheet* a = book.AddWorksheet("Alpha");
+    TsWorksheet* b = book.AddWorksheet("Beta");
     b->WriteFormulaAt(0, 0, std::string("=") + k.Formula);
-    for (int32_t i = 0; i < book.GetWorksheetCount(); ++i)
-      book.GetWorksheetByIndex(i)->Formulas().FixReferences(k.Index, k.IsRow, k.IsDelete, a);
+    a->WriteFormulaAt(20, 20, std::string("=") + k.Formula);
+    const TsLineEdit edit{k.First, k.Count, k.IsRow, k.IsDelete};
+    a->ShiftLines(edit);
     // On another sheet, references without a sheet name are not those of the changed sheet.
     if (std::string(k.Formula).find('!') == std::string::npos) {
-      EXPECT_EQ(Text(b, 0, 0), k.Formula);
+      EXPECT_EQ(b->ReadFormula(b->FindCell(0, 0)), k.Formula);
     }
-    a->WriteFormulaAt(20, 20, std::string("=") + k.Formula);
-    book.FixFormulaReferences(k.Index, k.IsRow, k.IsDelete, a);
-    EXPECT_EQ(Text(a, 20, 20), k.After);
+    uint32_t row = 20, col = 20;
+    edit.MapLine(k.IsRow ? row : col);
+    EXPECT_EQ(a->ReadFormula(a->FindCell(row, col)), k.After);
   }
 }
 
 TEST_F(FormulaFixTest, SheetOnlyInTheMiddleOfA3DRangeIsNotItsEdge) {
   GetBuiltInExpressionManager()->AddFunction(bcMath, "SUM", 'F', "?+", 4, &exprtest::SumCallBack);
   a->WriteFormulaAt(0, 0, "=SUM(Alpha:Gamma!A5:A9)");
-  book.FixFormulaReferences(2, true, true, b);
+  b->DeleteRows(2, 1);
   EXPECT_EQ(Text(a, 0, 0), "SUM(Alpha:Gamma!A5:A9)");
-  book.FixFormulaReferences(2, true, true, c);
+  c->DeleteRows(2, 1);
   EXPECT_EQ(Text(a, 0, 0), "SUM(Alpha:Gamma!A4:A8)");
 }
 

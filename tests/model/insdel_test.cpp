@@ -182,24 +182,23 @@ TEST_F(InsDelFixture, InPlaceShiftsKeepTheStoresConsistent) {
   }
   struct Step {
     bool isRow, isDelete;
-    uint32_t index;
+    uint32_t index, count;
   };
-  const Step steps[] = {{true, false, 0},  {true, true, 200}, {false, false, 30}, {false, true, 0},
-                        {true, true, 399}, {false, true, 59}, {true, false, 123}};
+  const Step steps[] = {{true, false, 0, 1},   {true, true, 200, 1},  {false, false, 30, 1},
+                        {false, true, 0, 1},   {true, true, 399, 1},  {false, true, 59, 1},
+                        {true, false, 123, 1}, {true, false, 5, 70},  {true, true, 40, 150},
+                        {false, false, 3, 9},  {false, true, 20, 25}, {true, true, 0, 2}};
   for (const Step& s : steps) {
     std::set<std::pair<uint32_t, uint32_t>> next;
     for (auto [r, c] : model) {
       uint32_t& k = s.isRow ? r : c;
-      if (s.isDelete && k == s.index) continue;
-      if (s.isDelete && k > s.index) --k;
-      if (!s.isDelete && k >= s.index) ++k;
+      if (s.isDelete && k >= s.index && k < s.index + s.count) continue;
+      if (s.isDelete && k >= s.index + s.count) k -= s.count;
+      if (!s.isDelete && k >= s.index) k += s.count;
       next.emplace(r, c);
     }
     model.swap(next);
-    if (s.isDelete)
-      sheet->DeleteRowOrCol(s.index, s.isRow);
-    else
-      sheet->InsertRowOrCol(s.index, s.isRow);
+    sheet->ShiftLines({s.index, s.count, s.isRow, s.isDelete});
     ASSERT_TRUE(sheet->Cells().VerifyIndex());
     std::set<std::pair<uint32_t, uint32_t>> stored;
     for (const TCell* cell : sheet->Cells().GetEnumerator()) {

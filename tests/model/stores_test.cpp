@@ -296,6 +296,34 @@ TEST_F(RowColStore, RecordsFilledInOrderKeepTheirKeysThroughEveryChange) {
   check("row moved");
 }
 
+// A search that starts from where the last one ended finds what a fresh one
+// does: walking down, skipping over leaves, stepping back, past either end,
+// at keys between two leaves, and after changes that move the entries.
+TEST_F(RowColStore, SearchesFromAFingerFindWhatAFreshSearchFinds) {
+  // Three cells a row on every other row: the rows between hold no key.
+  for (uint32_t r = 0; r < 2000; r += 2)
+    for (uint32_t c : {0u, 1u, 4u}) cells.AddCell(r, c);
+  TsIndexFinger finger;
+  const auto walk = [&](const char* AWhat, const Positions& ALookups) {
+    for (const auto& [r, c] : ALookups)
+      EXPECT_EQ(cells.FindNear(r, c, finger), cells.FindCell(r, c)) << AWhat << " at " << r << "," << c;
+  };
+  Positions down, back, far;
+  for (uint32_t r = 0; r < 2010; ++r)
+    for (uint32_t c : {0u, 2u, 4u, 5u}) down.emplace_back(r, c);
+  for (uint32_t r = 2010; r-- > 0;) back.emplace_back(r, 1);
+  for (uint32_t r : {0u, 1999u, 3u, 1000u, 1001u, 5000u, 0u}) far.emplace_back(r, 4);
+  walk("down the rows", down);
+  walk("back up", back);
+  walk("far jumps", far);
+  cells.AddCell(41, 3);  // a record inserted: every leaf may have changed
+  walk("after an insertion", down);
+  cells.DeleteCell(100, 0);  // a dense leaf keeps its keys of its own from now on
+  walk("after a deletion", down);
+  cells.ShiftLinesInPlace({10, 5, true, false});
+  walk("after rows were inserted", down);
+}
+
 // Written row by row, cells cost their records and little more: an index
 // holding a key and a pointer for each would add 16 bytes a cell.
 TEST(RowColStoreMemory, CellsWrittenInOrderNeedLittleIndex) {
