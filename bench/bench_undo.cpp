@@ -53,7 +53,7 @@ void BM_SortMillionRows(benchmark::State& state) {
   InitSortParams(params, true, 1, 0);
   const TsCellRange range{0, 0, 999999, 1};
   EditAndUndo(state, *book, [&] {
-    TsSheetEdit edit(*sheet, {range}, ekCells, "Sort");
+    TsSheetEdit edit(*sheet, {}, ekCells, "Sort");
     edit.Sort(params, range);
   });
 }

@@ -15,6 +15,7 @@
 #include "model/dozConditionalFormat.h"
 #include "model/dozDefinedNames.h"
 #include "model/dozLineEdit.h"
+#include "model/dozLineOrder.h"
 #include "model/dozPageLayout.h"
 #include "model/dozTypes.h"
 #include "model/dozUndo.h"
@@ -515,8 +516,15 @@ class TsWorksheet : public TsBasicWorksheet {
   void MoveCol(uint32_t AFromCol, uint32_t AToCol);
 
   // ------------------------------------------------------------ sorting
-  void Sort(const TsSortParams& ASortParams, uint32_t ARowFrom, uint32_t AColFrom, uint32_t ARowTo,
-            uint32_t AColTo);
+  // Returns the order it gave the rows (columns), empty when none moved; AMoved, when given, learns
+  // the formulas it moved with their places and texts before.
+  TsLineOrder Sort(const TsSortParams& ASortParams, uint32_t ARowFrom, uint32_t AColFrom, uint32_t ARowTo,
+                   uint32_t AColTo, std::vector<TsMovedFormula>* AMoved = nullptr);
+  // Moves the items of a rectangle as AOrder says. Formulas move like copies, their relative
+  // references following them, and AMoved learns their texts before; ATexts instead gives each
+  // moved formula the text it is to have at its new place (the one it had before a sort).
+  void ApplyLineOrder(const TsLineOrder& AOrder, std::vector<TsMovedFormula>* AMoved = nullptr,
+                      const std::vector<TsMovedFormula>* ATexts = nullptr);
   int32_t CompareRowsOrCols(uint32_t AIndex1, uint32_t AIndex2);
   int32_t CompareCells(PCell ACell1, PCell ACell2, const TsSortKey& ASortKey) const;
   void ExchangeRowsOrCols(bool AColumns, uint32_t AIndex1, uint32_t AIndex2, uint32_t AFrom, uint32_t ATo);

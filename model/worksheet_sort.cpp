@@ -210,8 +210,8 @@ std::string RebaseFormulaText(TsWorksheet* ASheet, const std::string& AText, uin
   }
 }
 
-void TsWorksheet::Sort(const TsSortParams& ASortParams, uint32_t ARowFrom, uint32_t AColFrom, uint32_t ARowTo,
-                       uint32_t AColTo) {
+TsLineOrder TsWorksheet::Sort(const TsSortParams& ASortParams, uint32_t ARowFrom, uint32_t AColFrom,
+                              uint32_t ARowTo, uint32_t AColTo, std::vector<TsMovedFormula>* AMoved) {
   if (ARowFrom > ARowTo) std::swap(ARowFrom, ARowTo);
   if (AColFrom > AColTo) std::swap(AColFrom, AColTo);
   if (HasMergedCellsInRange(ARowFrom, AColFrom, ARowTo, AColTo)) throw ERoDadovedirad(rsCannotSortMerged);
@@ -244,7 +244,7 @@ void TsWorksheet::Sort(const TsSortParams& ASortParams, uint32_t ARowFrom, uint3
   uint32_t to = byRows ? ARowTo : AColTo;
   if (!any || last < from) {
     ChangedCell(ARowFrom, AColFrom);
-    return;
+    return {};
   }
   to = std::min(to, last);
   const uint32_t crossFrom = byRows ? AColFrom : ARowFrom;
@@ -293,61 +293,103 @@ void TsWorksheet::Sort(const TsSortParams& ASortParams, uint32_t ARowFrom, uint3
   MergeSortIndex(order, less);
 
   // Item order[k] goes to position k.
-  std::vector<uint32_t> target(count);
+  TsLineOrder result{byRows, from, crossFrom, crossTo, std::vector<uint32_t>(count)};
   bool moved = false;
   for (size_t k = 0; k < count; ++k) {
-    target[order[k]] = static_cast<uint32_t>(from + k);
+    result.Target[order[k]] = static_cast<uint32_t>(from + k);
     moved = moved || order[k] != k;
   }
-  if (moved) {
-    const uint32_t r1 = byRows ? from : crossFrom, r2 = byRows ? to : crossTo;
-    const uint32_t c1 = byRows ? crossFrom : from, c2 = byRows ? crossTo : to;
-    auto newKey = [&](uint32_t ARow, uint32_t ACol) {
-      return byRows ? RowColKey(target[ARow - from], ACol) : RowColKey(ARow, target[ACol - from]);
-    };
-    auto apply = [&](auto& AStore) {
-      using TRec = std::remove_pointer_t<decltype(AStore.GetFirst())>;
-      std::vector<std::pair<TRec*, uint64_t>> moves;
-      auto add = [&](TRec* ARec) {
-        const uint32_t row = TsRowColKey<TRec>::Row(*ARec), col = TsRowColKey<TRec>::Col(*ARec);
-        const uint64_t key = newKey(row, col);
-        if (key != RowColKey(row, col)) moves.emplace_back(ARec, key);
-      };
-      if (byRows) {
-        // Row by row in the new order: the moves come out ordered by their new keys.
-        for (size_t k = 0; k < count; ++k) {
-          const uint32_t row = static_cast<uint32_t>(from + order[k]);
-          for (TRec* rec : TsRowColEnumerator<TRec>(&AStore, row, c1, row, c2, false)) add(rec);
-        }
-      } else {
-        for (TRec* rec : TsRowColEnumerator<TRec>(&AStore, r1, c1, r2, c2, false)) add(rec);
-      }
-      return moves;
-    };
-    // Formulas move like copies: their relative references follow them to the new place.
-    auto formulaMoves = apply(*FFormulas);
-    for (auto& [formula, key] : formulaMoves) {
-      if (formula->Kept()) {
-        // Without a tree, moved by the text; the value stays the file's.
-        FFormulas->SetFormulaText(
-            *formula, RebaseKeptFormula(formula->Text(), formula->KeptDialect(), formula->Row, formula->Col,
-                                        KeyRow(key), KeyCol(key)));
-        continue;
-      }
-      std::string text = formula->Text();
-      if (text.empty() && formula->Parser) text = formula->Parser->GetExpression(fdExcelA1);
-      text = RebaseFormulaText(this, text, formula->Row, formula->Col, KeyRow(key), KeyCol(key));
-      FFormulas->SetFormulaText(*formula, text);
-      // A tree for the new place, so that later reference fixes reach this formula too.
-      formula->Parser = ParseStoredFormula(KeyRow(key), KeyCol(key), text);
-      formula->CalcState = csNotCalculated;
-    }
-    FFormulas->Rekey(std::move(formulaMoves));
-    FCells->Rekey(apply(*FCells));
-    FComments->Rekey(apply(*FComments));
-    FHyperlinks->Rekey(apply(*FHyperlinks));
+  if (!moved) {
+    ChangedCell(ARowFrom, AColFrom);
+    return {};
   }
-  ChangedCell(ARowFrom, AColFrom);
+  ApplyLineOrder(result, AMoved);
+  return result;
+}
+
+namespace {
+
+// The text a moved formula is given, looked up by its new place in a list of texts.
+class TGivenTexts {
+ public:
+  explicit TGivenTexts(const std::vector<TsMovedFormula>* ATexts) : FTexts(ATexts) {
+    if (!ATexts) return;
+    for (size_t i = 0; i < ATexts->size(); ++i) FByKey.emplace_back(RowColKey((*ATexts)[i].Row, (*ATexts)[i].Col), i);
+    std::sort(FByKey.begin(), FByKey.end());
+  }
+  bool Given() const { return FTexts != nullptr; }
+  const TsMovedFormula* Find(uint64_t AKey) const {
+    const auto it = std::lower_bound(FByKey.begin(), FByKey.end(), std::pair<uint64_t, size_t>(AKey, 0));
+    return it != FByKey.end() && it->first == AKey ? &(*FTexts)[it->second] : nullptr;
+  }
+
+ private:
+  const std::vector<TsMovedFormula>* FTexts;
+  std::vector<std::pair<uint64_t, size_t>> FByKey;
+};
+
+}  // namespace
+
+void TsWorksheet::ApplyLineOrder(const TsLineOrder& AOrder, std::vector<TsMovedFormula>* AMoved,
+                                 const std::vector<TsMovedFormula>* ATexts) {
+  const bool byRows = AOrder.ByRows;
+  const uint32_t from = AOrder.From;
+  const size_t count = AOrder.Target.size();
+  if (count == 0) return;
+  const uint32_t to = static_cast<uint32_t>(from + count - 1);
+  // The items in their new order: the one that lands at position from + k.
+  std::vector<uint32_t> order(count);
+  for (size_t i = 0; i < count; ++i) order[AOrder.Target[i] - from] = static_cast<uint32_t>(i);
+  const uint32_t r1 = byRows ? from : AOrder.CrossFrom, r2 = byRows ? to : AOrder.CrossTo;
+  const uint32_t c1 = byRows ? AOrder.CrossFrom : from, c2 = byRows ? AOrder.CrossTo : to;
+  auto newKey = [&](uint32_t ARow, uint32_t ACol) {
+    return byRows ? RowColKey(AOrder.Target[ARow - from], ACol) : RowColKey(ARow, AOrder.Target[ACol - from]);
+  };
+  auto apply = [&](auto& AStore) {
+    using TRec = std::remove_pointer_t<decltype(AStore.GetFirst())>;
+    std::vector<std::pair<TRec*, uint64_t>> moves;
+    auto add = [&](TRec* ARec) {
+      const uint32_t row = TsRowColKey<TRec>::Row(*ARec), col = TsRowColKey<TRec>::Col(*ARec);
+      const uint64_t key = newKey(row, col);
+      if (key != RowColKey(row, col)) moves.emplace_back(ARec, key);
+    };
+    if (byRows) {
+      // Row by row in the new order: the moves come out ordered by their new keys.
+      for (size_t k = 0; k < count; ++k) {
+        const uint32_t row = static_cast<uint32_t>(from + order[k]);
+        for (TRec* rec : TsRowColEnumerator<TRec>(&AStore, row, c1, row, c2, false)) add(rec);
+      }
+    } else {
+      for (TRec* rec : TsRowColEnumerator<TRec>(&AStore, r1, c1, r2, c2, false)) add(rec);
+    }
+    return moves;
+  };
+  const TGivenTexts given(ATexts);
+  // Formulas move like copies: their relative references follow them to the new place.
+  auto formulaMoves = apply(*FFormulas);
+  for (auto& [formula, key] : formulaMoves) {
+    const TsMovedFormula* back = given.Given() ? given.Find(key) : nullptr;
+    std::string text = formula->Text();
+    if (text.empty() && formula->Parser) text = formula->Parser->GetExpression(fdExcelA1);
+    if (AMoved) AMoved->push_back({formula->Row, formula->Col, text, formula->Kept(), formula->KeptDialect()});
+    if (formula->Kept()) {
+      // Without a tree, moved by the text; the value stays the file's.
+      FFormulas->SetFormulaText(*formula, back ? back->Text
+                                               : RebaseKeptFormula(text, formula->KeptDialect(), formula->Row,
+                                                                   formula->Col, KeyRow(key), KeyCol(key)));
+      continue;
+    }
+    text = back ? back->Text : RebaseFormulaText(this, text, formula->Row, formula->Col, KeyRow(key), KeyCol(key));
+    FFormulas->SetFormulaText(*formula, text);
+    // A tree for the new place, so that later reference fixes reach this formula too.
+    formula->Parser = ParseStoredFormula(KeyRow(key), KeyCol(key), text);
+    formula->CalcState = csNotCalculated;
+  }
+  FFormulas->Rekey(std::move(formulaMoves));
+  FCells->Rekey(apply(*FCells));
+  FComments->Rekey(apply(*FComments));
+  FHyperlinks->Rekey(apply(*FHyperlinks));
+  ChangedCell(r1, c1);
 }
 
 }  // namespace celvane
