@@ -26,7 +26,8 @@ struct TsLineOrder {
   // The order that puts every item back.
   TsLineOrder Inverse() const {
     TsLineOrder back = *this;
-    for (size_t i = 0; i < Target.size(); ++i) back.Target[Target[i] - From] = static_cast<uint32_t>(From + i);
+    for (size_t i = 0; i < Target.size(); ++i)
+      back.Target[Target[i] - From] = static_cast<uint32_t>(From + i);
     return back;
   }
   size_t Bytes() const { return sizeof(*this) + Target.capacity() * sizeof(uint32_t); }

@@ -265,14 +265,16 @@ bool TsSheetEdit::Sort(const TsSortParams& AParams, const TsCellRange& ARange) {
   root.FReport.push_back(ARange);
   const bool recording = root.FStep != nullptr;
   auto moved = std::make_shared<std::vector<TsMovedFormula>>();
-  auto order = std::make_shared<const TsLineOrder>(FSheet->Sort(AParams, ARange.Row1, ARange.Col1, ARange.Row2,
-                                                                ARange.Col2, recording ? moved.get() : nullptr));
+  auto order = std::make_shared<const TsLineOrder>(FSheet->Sort(
+      AParams, ARange.Row1, ARange.Col1, ARange.Row2, ARange.Col2, recording ? moved.get() : nullptr));
   if (!recording || !order->Moves()) return true;
   size_t bytes = order->Bytes() + moved->capacity() * sizeof(TsMovedFormula);
   for (const TsMovedFormula& f : *moved) bytes += f.Text.capacity();
   const int32_t index = FBook->GetWorksheetIndex(FSheet);
   AddOperation(
-      [=](TsWorkbook& ABook) { ABook.GetWorksheetByIndex(index)->ApplyLineOrder(order->Inverse(), nullptr, moved.get()); },
+      [=](TsWorkbook& ABook) {
+        ABook.GetWorksheetByIndex(index)->ApplyLineOrder(order->Inverse(), nullptr, moved.get());
+      },
       [=](TsWorkbook& ABook) { ABook.GetWorksheetByIndex(index)->ApplyLineOrder(*order); }, bytes);
   return true;
 }

@@ -314,7 +314,8 @@ class TGivenTexts {
  public:
   explicit TGivenTexts(const std::vector<TsMovedFormula>* ATexts) : FTexts(ATexts) {
     if (!ATexts) return;
-    for (size_t i = 0; i < ATexts->size(); ++i) FByKey.emplace_back(RowColKey((*ATexts)[i].Row, (*ATexts)[i].Col), i);
+    for (size_t i = 0; i < ATexts->size(); ++i)
+      FByKey.emplace_back(RowColKey((*ATexts)[i].Row, (*ATexts)[i].Col), i);
     std::sort(FByKey.begin(), FByKey.end());
   }
   bool Given() const { return FTexts != nullptr; }
@@ -371,7 +372,8 @@ void TsWorksheet::ApplyLineOrder(const TsLineOrder& AOrder, std::vector<TsMovedF
     const TsMovedFormula* back = given.Given() ? given.Find(key) : nullptr;
     std::string text = formula->Text();
     if (text.empty() && formula->Parser) text = formula->Parser->GetExpression(fdExcelA1);
-    if (AMoved) AMoved->push_back({formula->Row, formula->Col, text, formula->Kept(), formula->KeptDialect()});
+    if (AMoved)
+      AMoved->push_back({formula->Row, formula->Col, text, formula->Kept(), formula->KeptDialect()});
     if (formula->Kept()) {
       // Without a tree, moved by the text; the value stays the file's.
       FFormulas->SetFormulaText(*formula, back ? back->Text
@@ -379,7 +381,8 @@ void TsWorksheet::ApplyLineOrder(const TsLineOrder& AOrder, std::vector<TsMovedF
                                                                    formula->Col, KeyRow(key), KeyCol(key)));
       continue;
     }
-    text = back ? back->Text : RebaseFormulaText(this, text, formula->Row, formula->Col, KeyRow(key), KeyCol(key));
+    text = back ? back->Text
+                : RebaseFormulaText(this, text, formula->Row, formula->Col, KeyRow(key), KeyCol(key));
     FFormulas->SetFormulaText(*formula, text);
     // A tree for the new place, so that later reference fixes reach this formula too.
     formula->Parser = ParseStoredFormula(KeyRow(key), KeyCol(key), text);

@@ -25,7 +25,6 @@ being_split=$(
   cat <<'EOF'
 TsSpreadBIFFReader::ReadRPNTokens|issue 77
 TsSpreadBIFFWriter::WriteRPNTokenArray|issue 77
-TsWorksheet::Sort|issue 79
 TsSpreadOOXMLReader::ReadCellXfs|issue 75
 TsTextPainter::ScanLine|issue 75
 TsSYLKReader::ProcessFormat|issue 78

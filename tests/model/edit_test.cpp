@@ -386,12 +386,25 @@ TEST_F(EditUndoFixture, AnEditThatChangesNothingOrIsRefusedRecordsNothing) {
     sheet->WriteNumber(0, 0, 1);
   }
   { TsSheetEdit edit(*sheet, {{20, 0, 20, 5}}, ekFormats, "nothing"); }
+  TsSortParams params;
+  InitSortParams(params, true, 1, 0);
+  {
+    // Rows already in order.
+    TsSheetEdit edit(*sheet, {}, ekCells, "sorted");
+    EXPECT_TRUE(edit.Sort(params, {3, 0, 3, 1}));
+  }
   sheet->Protect(true);
   sheet->SetProtection({spCells});
   {
     TsSheetEdit edit(*sheet, {{0, 0, 0, 0}}, ekCells, "refused");
     EXPECT_FALSE(edit.Allowed());
   }
+  const std::string locked = PrintWorkbook(book);
+  {
+    TsSheetEdit edit(*sheet, {}, ekCells, "refused sort");
+    EXPECT_FALSE(edit.Sort(params, {0, 0, 4, 0}));
+  }
+  EXPECT_EQ(PrintWorkbook(book), locked);
   EXPECT_FALSE(book.UndoStack().CanUndo());
 }
 
