@@ -10,6 +10,7 @@
 
 #include "formula/dozExprParser.h"
 #include "formula/dozKeptFormulas.h"
+#include "model/dozDependents.h"
 #include "model/strings/dozstrings_worksheet.h"
 #include "model/worksheet_bulk.h"
 #include "runtime/Utf8.h"
@@ -392,6 +393,9 @@ void TsWorksheet::ApplyLineOrder(const TsLineOrder& AOrder, std::vector<TsMovedF
   FCells->Rekey(apply(*FCells));
   FComments->Rekey(apply(*FComments));
   FHyperlinks->Rekey(apply(*FHyperlinks));
+  // The formulas that read the moved cells are not followed one by one: the next recalculation
+  // is a whole one.
+  if (FWorkbook) FWorkbook->Dependencies().Invalidate();
   ChangedCell(r1, c1);
 }
 

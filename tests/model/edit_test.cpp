@@ -203,6 +203,16 @@ const TEditCase kEditCases[] = {
        InitSortParams(params, true, 1, 0);
        edit.Sort(params, {0, 0, 4, 2});
      }},
+    {"Sort columns",
+     [](TsWorksheet& S) {
+       // Row 3's link text goes before its formula: columns A and B trade places.
+       TsSheetEdit edit(S, {}, ekCells, "Sort columns");
+       TsSortParams params;
+       InitSortParams(params, false, 1, 0);
+       params.Keys[0].ColRowIndex = 2;
+       params.Keys[0].Options.Include(skoDescending);
+       edit.Sort(params, {0, 0, 4, 2});
+     }},
     {"Insert rows",
      [](TsWorksheet& S) {
        TsSheetEdit edit(S, {}, ekStructure, "Insert rows");
@@ -326,6 +336,29 @@ TEST_F(EditUndoFixture, UndoOfASortPutsEveryCellBackAndRedoSortsAgain) {
     ASSERT_TRUE(book.Redo());
     EXPECT_EQ(PrintWorkbook(book), after);
   }
+}
+
+// Numbers alone move: the formulas of the other sheet that read them learn it from the sort, its
+// undo and its redo.
+TEST_F(EditUndoFixture, FormulasReadingSortedNumbersFollowTheSortItsUndoAndRedo) {
+  for (uint32_t r = 10; r < 14; ++r) sheet->WriteNumber(r, 3, double(20 - r));
+  other->WriteFormulaAt(7, 0, "Data!D12*10+Data!D14");
+  book.SetOptions(book.Options() + TsWorkbookOptions{boAutoCalc});
+  book.CalcFormulas();
+  const auto value = [&] { return other->ReadAsTextAt(7, 0); };
+  EXPECT_EQ(value(), "97");
+  {
+    TsSheetEdit edit(*sheet, {}, ekCells, "Sort");
+    TsSortParams params;
+    InitSortParams(params, true, 1, 0);
+    params.Keys[0].ColRowIndex = 3;
+    ASSERT_TRUE(edit.Sort(params, {10, 3, 13, 3}));
+  }
+  EXPECT_EQ(value(), "90");
+  ASSERT_TRUE(book.Undo());
+  EXPECT_EQ(value(), "97");
+  ASSERT_TRUE(book.Redo());
+  EXPECT_EQ(value(), "90");
 }
 
 // The step keeps about four bytes a row, whatever the rows hold beside their key.
