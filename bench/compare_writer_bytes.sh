@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Saves the round-trip fixtures of tests/data (and a generated sample sheet)
-# with two builds of celvane_bench in xlsx, ods and Excel 2003 XML, with and
-# without formulas, unpacks what both wrote and compares every part byte for
+# with two builds of celvane_bench in xlsx, ods, Excel 2003 XML and Excel 97-2003 (.xls),
+# with and without formulas, unpacks what both wrote and compares every part byte for
 # byte. Prints one line per differing part with the first lines that differ;
 # parts that differ only in blanks inside tags are named as such.
 #   bench/compare_writer_bytes.sh OLD_CELVANE_BENCH NEW_CELVANE_BENCH [FIXTURE...]
@@ -14,7 +14,7 @@ cd "$(dirname "$0")/.."
 if [ $# -gt 0 ]; then
   fixtures=("$@")
 else
-  mapfile -t fixtures < <(ls tests/data/ods/*.ods tests/data/ooxml/*.xlsx tests/data/xlsxml/*.xml)
+  mapfile -t fixtures < <(ls tests/data/ods/*.ods tests/data/ooxml/*.xlsx tests/data/xlsxml/*.xml tests/data/biff*/*.xls)
 fi
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -22,7 +22,7 @@ trap 'rm -rf "$work"' EXIT
 status=0
 for fixture in "${fixtures[@]}"; do
   for mode in values formulas; do
-    for ext in xlsx ods xml; do
+    for ext in xlsx ods xml xls; do
       name="$(basename "$fixture").$mode.$ext"
       extra=()
       [ "$mode" = formulas ] && extra=(formulas)

@@ -25,7 +25,6 @@ namespace celvane {
 
 namespace {
 
-constexpr const char* rsFontSizeRefused = "\"%s\" is no font size: type a number from %g to %g points.";
 constexpr const char* FontSizes = "8,9,10,11,12,13,14,16,18,20,22,24,26,28,32,36,48,72";
 
 // A size as the box shows it: whole sizes as "11", others as they are ("10.5").

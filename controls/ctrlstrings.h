@@ -52,4 +52,10 @@ inline constexpr const char* rsPrintedCommentCell = "Cell: %s";
 inline constexpr const char* rsPrintedCommentText = "Comment: %s";
 inline constexpr const char* rsPdfNotWritten = "The PDF file \"%s\" could not be written.";
 
+inline constexpr const char* rsFontSizeRefused =
+    "\"%s\" is no font size: type a number from %g to %g points.";
+
+// The inspector's mark of a line that opens a list of its own.
+inline constexpr const char* rsMore = "(dblclick for more...)";
+
 }  // namespace celvane

@@ -86,7 +86,23 @@ class TsTextPainter {
   void SetRunState(const TRunState& AState);
   // The run state and font at a line's first character, for drawing it.
   void StartLine(const TsLineInfo& ALine);
+  // What ScanLine has put on a line so far.
+  struct TLineScan {
+    int64_t Available = 0;  // the width the line may take, INT64_MAX without word wrap
+    int64_t Width = 0;
+    int64_t TrailingSpaces = 0;
+    bool SawSpace = false;
+    std::string_view LastWord;
+  };
   void ScanLine(TsLineInfo& ALine);
+  // The spaces at the cursor onto the line; false when they make it too wide and end it.
+  bool ScanSpaces(TsLineInfo& ALine, TLineScan& AScan);
+  // The word at the cursor onto the line, measured as it grows when the line can wrap, in one
+  // piece otherwise; false when the line ends before it or inside it.
+  bool ScanWord(TsLineInfo& ALine, TLineScan& AScan);
+  // The height a line takes at least in the run font: its height, or an "M"'s width when stacked.
+  int32_t MinLineHeight();
+  void ConsumeChar();
   // Width of a piece in the current font: its text width, or the sum of the
   // character heights for stacked text.
   int32_t PieceLength(std::string_view APiece);

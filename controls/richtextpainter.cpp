@@ -153,108 +153,105 @@ int32_t TsTextPainter::PieceLength(std::string_view APiece) {
 
 // ---------------------------------------------------------------- line breaking
 
-void TsTextPainter::ScanLine(TsLineInfo& ALine) {
-  const bool stacked = FTextRotation == rtStacked;
-  const int64_t available =
-      FWordWrap ? (FTextRotation == trHorizontal ? FRect.Width() : FRect.Height()) : INT64_MAX;
-  const auto minHeight = [&] { return stacked ? FCanvas.TextWidth("M") : FFontHeight; };
-  const auto consume = [&] {
-    FState.Pos += CharSize(FText, FState.Pos);
-    ++FState.CharIndex;
-  };
-  ALine.Height = minHeight();
-  ALine.Ascent = FFontAscent;
-  int64_t width = 0;
-  int64_t trailingSpaces = 0;
-  bool sawSpace = false;
-  std::string_view lastWord;
+int32_t TsTextPainter::MinLineHeight() {
+  return FTextRotation == rtStacked ? FCanvas.TextWidth("M") : FFontHeight;
+}
 
+void TsTextPainter::ConsumeChar() {
+  FState.Pos += CharSize(FText, FState.Pos);
+  ++FState.CharIndex;
+}
+
+void TsTextPainter::ScanLine(TsLineInfo& ALine) {
+  TLineScan scan;
+  scan.Available = FWordWrap ? (FTextRotation == trHorizontal ? FRect.Width() : FRect.Height()) : INT64_MAX;
+  ALine.Height = MinLineHeight();
+  ALine.Ascent = FFontAscent;
   while (FState.Pos < FText.size()) {
     const char c = FText[FState.Pos];
     if (c == '\n') {
-      consume();
+      ConsumeChar();
       break;
     }
     if (c == '\r') {
-      consume();
-      if (FState.Pos < FText.size() && FText[FState.Pos] == '\n') consume();
+      ConsumeChar();
+      if (FState.Pos < FText.size() && FText[FState.Pos] == '\n') ConsumeChar();
       break;
     }
-    if (c == ' ') {
-      const int64_t savedWidth = width;
-      const int64_t savedTrailing = trailingSpaces;
-      const int32_t savedHeight = ALine.Height;
-      const int32_t savedAscent = ALine.Ascent;
-      const int32_t savedSpaces = ALine.SpaceCount;
-      while (FState.Pos < FText.size() && FText[FState.Pos] == ' ') {
-        AdvanceRun();
-        const int32_t w = stacked ? FFontHeight : FCanvas.TextWidth(" ");
-        ALine.Height = std::max(ALine.Height, minHeight());
-        ALine.Ascent = std::max(ALine.Ascent, FFontAscent);
-        width += w;
-        trailingSpaces += w;
-        ++ALine.SpaceCount;
-        consume();
-      }
-      sawSpace = true;
-      if (width > available) {
-        // The line ends with these spaces, which count neither here nor at the next line's start.
-        width = savedWidth - savedTrailing;
-        ALine.Height = savedHeight;
-        ALine.Ascent = savedAscent;
-        ALine.SpaceCount = savedSpaces;
-        break;
-      }
-      continue;
-    }
-
-    // A word, measured as it grows when the line can wrap, in one piece otherwise.
-    const TRunState wordStart = FState;
-    const int32_t heightBefore = ALine.Height;
-    const int32_t ascentBefore = ALine.Ascent;
-    int64_t done = 0;
-    size_t pieceStart = FState.Pos;
-    int64_t pending = 0;
-    bool wrapped = false;
-    while (FState.Pos < FText.size() && FText[FState.Pos] != ' ' && !IsLineBreak(FText[FState.Pos])) {
-      if (FState.CharIndex >= FState.NextRunStart) {
-        done += PieceLength(FText.substr(pieceStart, FState.Pos - pieceStart));
-        AdvanceRun();
-        pieceStart = FState.Pos;
-      }
-      ALine.Height = std::max(ALine.Height, minHeight());
-      ALine.Ascent = std::max(ALine.Ascent, FFontAscent);
-      const TRunState beforeChar = FState;
-      const int64_t pendingBefore = pending;
-      consume();
-      if (available == INT64_MAX) continue;
-      pending = done + PieceLength(FText.substr(pieceStart, FState.Pos - pieceStart));
-      if (width + pending <= available) continue;
-      wrapped = true;
-      if (sawSpace) {
-        SetRunState(wordStart);
-        ALine.Height = heightBefore;
-        ALine.Ascent = ascentBefore;
-        width -= trailingSpaces;
-      } else if (beforeChar.Pos == wordStart.Pos) {
-        width += pending;  // a single character wider than the line keeps it to itself
-        lastWord = FText.substr(wordStart.Pos, FState.Pos - wordStart.Pos);
-      } else {
-        SetRunState(beforeChar);
-        width += pendingBefore;
-        lastWord = FText.substr(wordStart.Pos, FState.Pos - wordStart.Pos);
-      }
-      break;
-    }
-    if (wrapped) break;
-    if (available == INT64_MAX)
-      pending = done + PieceLength(FText.substr(pieceStart, FState.Pos - pieceStart));
-    width += pending;
-    trailingSpaces = 0;
-    lastWord = FText.substr(wordStart.Pos, FState.Pos - wordStart.Pos);
+    if (!(c == ' ' ? ScanSpaces(ALine, scan) : ScanWord(ALine, scan))) break;
   }
-  if (!lastWord.empty()) ALine.LastWords.emplace_back(lastWord);
-  ALine.Width = static_cast<int32_t>(std::min<int64_t>(width, INT32_MAX));
+  if (!scan.LastWord.empty()) ALine.LastWords.emplace_back(scan.LastWord);
+  ALine.Width = static_cast<int32_t>(std::min<int64_t>(scan.Width, INT32_MAX));
+}
+
+bool TsTextPainter::ScanSpaces(TsLineInfo& ALine, TLineScan& AScan) {
+  const int64_t savedWidth = AScan.Width;
+  const int64_t savedTrailing = AScan.TrailingSpaces;
+  const int32_t savedHeight = ALine.Height;
+  const int32_t savedAscent = ALine.Ascent;
+  const int32_t savedSpaces = ALine.SpaceCount;
+  while (FState.Pos < FText.size() && FText[FState.Pos] == ' ') {
+    AdvanceRun();
+    const int32_t w = FTextRotation == rtStacked ? FFontHeight : FCanvas.TextWidth(" ");
+    ALine.Height = std::max(ALine.Height, MinLineHeight());
+    ALine.Ascent = std::max(ALine.Ascent, FFontAscent);
+    AScan.Width += w;
+    AScan.TrailingSpaces += w;
+    ++ALine.SpaceCount;
+    ConsumeChar();
+  }
+  AScan.SawSpace = true;
+  if (AScan.Width <= AScan.Available) return true;
+  // The line ends with these spaces, which count neither here nor at the next line's start.
+  AScan.Width = savedWidth - savedTrailing;
+  ALine.Height = savedHeight;
+  ALine.Ascent = savedAscent;
+  ALine.SpaceCount = savedSpaces;
+  return false;
+}
+
+bool TsTextPainter::ScanWord(TsLineInfo& ALine, TLineScan& AScan) {
+  const TRunState wordStart = FState;
+  const int32_t heightBefore = ALine.Height;
+  const int32_t ascentBefore = ALine.Ascent;
+  const bool wraps = AScan.Available != INT64_MAX;
+  int64_t done = 0;
+  size_t pieceStart = FState.Pos;
+  int64_t pending = 0;
+  while (FState.Pos < FText.size() && FText[FState.Pos] != ' ' && !IsLineBreak(FText[FState.Pos])) {
+    if (FState.CharIndex >= FState.NextRunStart) {
+      done += PieceLength(FText.substr(pieceStart, FState.Pos - pieceStart));
+      AdvanceRun();
+      pieceStart = FState.Pos;
+    }
+    ALine.Height = std::max(ALine.Height, MinLineHeight());
+    ALine.Ascent = std::max(ALine.Ascent, FFontAscent);
+    const TRunState beforeChar = FState;
+    const int64_t pendingBefore = pending;
+    ConsumeChar();
+    if (!wraps) continue;
+    pending = done + PieceLength(FText.substr(pieceStart, FState.Pos - pieceStart));
+    if (AScan.Width + pending <= AScan.Available) continue;
+    if (AScan.SawSpace) {
+      SetRunState(wordStart);
+      ALine.Height = heightBefore;
+      ALine.Ascent = ascentBefore;
+      AScan.Width -= AScan.TrailingSpaces;
+    } else if (beforeChar.Pos == wordStart.Pos) {
+      AScan.Width += pending;  // a single character wider than the line keeps it to itself
+      AScan.LastWord = FText.substr(wordStart.Pos, FState.Pos - wordStart.Pos);
+    } else {
+      SetRunState(beforeChar);
+      AScan.Width += pendingBefore;
+      AScan.LastWord = FText.substr(wordStart.Pos, FState.Pos - wordStart.Pos);
+    }
+    return false;
+  }
+  if (!wraps) pending = done + PieceLength(FText.substr(pieceStart, FState.Pos - pieceStart));
+  AScan.Width += pending;
+  AScan.TrailingSpaces = 0;
+  AScan.LastWord = FText.substr(wordStart.Pos, FState.Pos - wordStart.Pos);
+  return true;
 }
 
 // ---------------------------------------------------------------- drawing

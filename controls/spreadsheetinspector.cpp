@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 
+#include "controls/ctrlstrings.h"
 #include "model/dozAddress.h"
 #include "model/dozColors.h"
 #include "model/dozCrypto.h"
@@ -18,8 +19,6 @@
 namespace celvane {
 
 namespace {
-
-constexpr const char* rsMore = "(dblclick for more...)";
 
 const char* TrueFalse(bool AValue) {
   return AValue ? "True" : "False";

@@ -69,9 +69,12 @@ void TsCells::Exchange(uint32_t ARow1, uint32_t ACol1, uint32_t ARow2, uint32_t 
 }
 
 void TsCells::ShiftLinesInPlace(const TsLineEdit& AEdit) {
+  // Rows inserted leave the columns the cells occupy as they were.
+  const bool sameCols = AEdit.IsRow && !AEdit.IsDelete && FColSpan.Stamp == ReshapeCount();
   // The cells on deleted lines go first, their runs with them; then both keys shift.
   TsRowColAVLTree<TCell>::ShiftLinesInPlace(AEdit);
   if (FRichTexts.Count() > 0) FRichTexts.ShiftLinesInPlace(AEdit);
+  if (sameCols) FColSpan.Stamp = ReshapeCount();
 }
 
 void TsCells::Rekey(std::vector<std::pair<TCell*, uint64_t>> AMoves) {

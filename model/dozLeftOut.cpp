@@ -5,6 +5,7 @@
 
 #include "model/dozAddress.h"
 #include "model/roDadovedirad.h"
+#include "model/strings/dozstrings_writers.h"
 #include "runtime/CountText.h"
 #include "runtime/Format.h"
 
@@ -83,9 +84,7 @@ void LogLeftOut(TsWorkbook& AWorkbook, TsLeftOutKinds AKinds) {
   if (parts.empty()) return;
   std::string list = parts[0];
   for (size_t i = 1; i < parts.size(); ++i) list += (i + 1 == parts.size() ? " and " : ", ") + parts[i];
-  AWorkbook.AddErrorMsg(Format(one ? "This file format cannot hold %s; the save leaves it out."
-                                   : "This file format cannot hold %s; the save leaves them out.",
-                               list));
+  AWorkbook.AddErrorMsg(Format(one ? rsLeftOutOne : rsLeftOutMany, list));
 }
 
 namespace {
@@ -103,25 +102,15 @@ bool HoldsCarriageReturnLineFeed(std::string_view AText) {
 void LogCellCarriageReturnLineFeeds(TsWorkbook& AWorkbook, int64_t ACount, const std::string& AFirst) {
   if (ACount == 0) return;
   AWorkbook.AddErrorMsg(
-      ACount == 1
-          ? Format("A cell text holds a line break of a carriage return and a line feed (in %s); this file "
-                   "format keeps it as a line feed.",
-                   AFirst)
-          : Format("%s hold a line break of a carriage return and a line feed (the first in %s); this "
-                   "file format keeps each as a line feed.",
-                   CountOf(ACount, "cell text", "cell texts"), AFirst));
+      ACount == 1 ? Format(rsCellLineBreakCRLFOne, AFirst)
+                  : Format(rsCellLineBreakCRLFMany, CountOf(ACount, "cell text", "cell texts"), AFirst));
 }
 
 void LogCommentCarriageReturns(TsWorkbook& AWorkbook, int64_t ACount, const std::string& AFirst) {
   if (ACount == 0) return;
   AWorkbook.AddErrorMsg(
-      ACount == 1
-          ? Format("A comment holds a carriage return (in %s); this file format keeps its line breaks "
-                   "as line feeds.",
-                   AFirst)
-          : Format("%s hold carriage returns (the first in %s); this file format keeps their line "
-                   "breaks as line feeds.",
-                   CountOf(ACount, "comment", "comments"), AFirst));
+      ACount == 1 ? Format(rsCommentCarriageReturnOne, AFirst)
+                  : Format(rsCommentCarriageReturnMany, CountOf(ACount, "comment", "comments"), AFirst));
 }
 
 }  // namespace
@@ -156,12 +145,8 @@ void LogLoneCarriageReturns(TsWorkbook& AWorkbook) {
   }
   if (count == 0) return;
   AWorkbook.AddErrorMsg(
-      count == 1 ? Format("A cell text holds a carriage return without a line feed (in %s); this file format "
-                          "keeps it as a line break.",
-                          first)
-                 : Format("%s hold a carriage return without a line feed (the first in %s); this file format "
-                          "keeps each as a line break.",
-                          CountOf(count, "cell text", "cell texts"), first));
+      count == 1 ? Format(rsLoneCarriageReturnOne, first)
+                 : Format(rsLoneCarriageReturnMany, CountOf(count, "cell text", "cell texts"), first));
 }
 
 void LogHiddenNames(TsWorkbook& AWorkbook) {
@@ -176,13 +161,8 @@ void LogHiddenNames(TsWorkbook& AWorkbook) {
     visit(AWorkbook.GetWorksheetByIndex(i)->DefinedNames());
   if (count == 0) return;
   AWorkbook.AddErrorMsg(
-      count == 1
-          ? Format("The hidden name %s is saved as a name that shows, since this file format cannot hide a "
-                   "name.",
-                   first)
-          : Format("%s (the first %s) are saved as names that show, since this file format cannot hide a "
-                   "name.",
-                   CountOf(count, "hidden name", "hidden names"), first));
+      count == 1 ? Format(rsHiddenNameShownOne, first)
+                 : Format(rsHiddenNameShownMany, CountOf(count, "hidden name", "hidden names"), first));
 }
 
 }  // namespace celvane

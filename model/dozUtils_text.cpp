@@ -4,6 +4,7 @@
 
 #include "model/dozColors.h"
 #include "model/dozUtils.h"
+#include "model/strings/dozstrings_values.h"
 #include "runtime/DateTimeISO.h"
 #include "runtime/Exceptions.h"
 #include "runtime/FloatText.h"
@@ -187,12 +188,11 @@ TDateTime ISO8601StrToDateTime(std::string_view AText) {
   if (utc) AText.remove_suffix(1);
   TDateTime result;
   if (AText.starts_with("PT")) {
-    if (!TryISO8601ToDuration(AText, result))
-      throw EConvertError("\"" + std::string(AText) + "\" is not a valid duration");
+    if (!TryISO8601ToDuration(AText, result)) throw EConvertError(Format(rsInvalidDuration, AText));
   } else {
     TsISODateTime read;
     if (!TryISO8601ToDateTime(AText, read) || read.Zone == itzUTC)
-      throw EConvertError("\"" + std::string(AText) + "\" is not a valid date and time");
+      throw EConvertError(Format(rsInvalidDateTime, AText));
     result = read.Value;
   }
   if (utc) result -= GetLocalTimeOffset() / 1440.0;

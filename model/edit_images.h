@@ -100,6 +100,13 @@ class TsRegionImage {
 class TsStructureImage {
  public:
   void Capture(const TsWorksheet& ASheet);
+  // Capture for a block of lines that the sheet reports the rewritten formula texts of
+  // (AddRewritten): every kept formula's text, and the rest as Capture takes it.
+  void CaptureForLineEdit(const TsWorksheet& ASheet);
+  // The old texts of the formulas the line edit AEdit of sheet ASheetIndex rewrote (AReport), at
+  // the places they held before it.
+  void AddRewritten(const TsWorkbook& ABook, int32_t ASheetIndex, const TsLineEdit& AEdit,
+                    TsLineEditReport& AReport);
   // The formula texts of every sheet alone, for an edit that re-points references elsewhere (a move).
   void CaptureFormulas(const TsWorkbook& ABook);
   // The texts now at the positions of the formulas kept: the forward image of the same change.
@@ -126,6 +133,11 @@ class TsStructureImage {
     bool Kept;
     TsFormulaDialect Dialect;
   };
+  // Every formula's text, or the kept ones' alone (CaptureForLineEdit).
+  void CaptureFormulasWhere(const TsWorkbook& ABook, bool AKeptOnly);
+  // The sheet's merges and records, the names and the conditional ranges.
+  void CaptureLayout(const TsWorksheet& ASheet);
+
   std::vector<TFormula> FFormulas;
   std::vector<TsCellRange> FMerges;
   std::vector<TRow> FRows;

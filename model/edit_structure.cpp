@@ -29,10 +29,28 @@ void RestoreNameRanges(TsDefinedNames& ANames, const std::vector<TsCellRange3d>&
 }  // namespace
 
 void TsStructureImage::CaptureFormulas(const TsWorkbook& ABook) {
+  CaptureFormulasWhere(ABook, false);
+}
+
+void TsStructureImage::CaptureFormulasWhere(const TsWorkbook& ABook, bool AKeptOnly) {
   for (int32_t s = 0; s < ABook.GetWorksheetCount(); ++s) {
     const TsWorksheet* sheet = ABook.GetWorksheetByIndex(s);
     for (const TsFormula* f : sheet->Formulas().GetEnumerator())
-      FFormulas.push_back({s, f->Row, f->Col, FormulaText(*f), f->Kept(), f->KeptDialect()});
+      if (!AKeptOnly || f->Kept())
+        FFormulas.push_back({s, f->Row, f->Col, FormulaText(*f), f->Kept(), f->KeptDialect()});
+  }
+}
+
+void TsStructureImage::AddRewritten(const TsWorkbook& ABook, int32_t ASheetIndex, const TsLineEdit& AEdit,
+                                    TsLineEditReport& AReport) {
+  for (TsLineEditReport::TRewritten& r : AReport.Rewritten) {
+    const int32_t s = ABook.GetWorksheetIndex(r.Sheet);
+    uint32_t row = r.Row, col = r.Col;
+    // A formula of the edited sheet after the lines stood where the edit moved it from.
+    uint32_t& line = AEdit.IsRow ? row : col;
+    if (s == ASheetIndex && line >= AEdit.First)
+      line = AEdit.IsDelete ? line + AEdit.Count : line - AEdit.Count;
+    FFormulas.push_back({s, row, col, std::move(r.OldText), false, fdExcelA1});
   }
 }
 
@@ -50,9 +68,19 @@ std::shared_ptr<TsStructureImage> TsStructureImage::CurrentTexts(const TsWorkboo
 }
 
 void TsStructureImage::Capture(const TsWorksheet& ASheet) {
+  if (!ASheet.Workbook()) return;
+  CaptureFormulas(*ASheet.Workbook());
+  CaptureLayout(ASheet);
+}
+
+void TsStructureImage::CaptureForLineEdit(const TsWorksheet& ASheet) {
+  if (!ASheet.Workbook()) return;
+  CaptureFormulasWhere(*ASheet.Workbook(), true);
+  CaptureLayout(ASheet);
+}
+
+void TsStructureImage::CaptureLayout(const TsWorksheet& ASheet) {
   const TsWorkbook* book = ASheet.Workbook();
-  if (!book) return;
-  CaptureFormulas(*book);
   for (int32_t s = 0; s < book->GetWorksheetCount(); ++s)
     FSheetNames.push_back(NameRanges(book->GetWorksheetByIndex(s)->DefinedNames()));
   for (const TsCellRange* merge : ASheet.MergedCells().GetEnumerator()) FMerges.push_back(*merge);

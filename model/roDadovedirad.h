@@ -637,6 +637,20 @@ class TsWorksheet : public TsBasicWorksheet {
   // references or sheet names reaches it; a text that does not parse keeps none.
   void ParseFormulaTexts();
   void SetMergedFlags(const TsCellRange& ARange, bool AMerged);
+  // The steps of Sort. The items (rows, or columns) From .. To are sorted, each across
+  // CrossFrom .. CrossTo.
+  struct TsSortSpan {
+    bool ByRows = true;
+    uint32_t From = 0, To = 0, CrossFrom = 0, CrossTo = 0;
+  };
+  // The last row (or column) where any store has an entry; false when none has one.
+  bool LastSortItem(bool AByRows, uint32_t& ALast) const;
+  // The items in their sorted order, each counted from From: item AOrder[k] goes to From + k.
+  std::vector<uint32_t> SortOrder(const TsSortSpan& ASpan);
+  // A formula moved to AToKey gets the text (and tree) of its new place: AText's when given, or
+  // its own re-pointed there; AMoved learns its place and text before.
+  void MoveSortedFormula(TsFormula& AFormula, uint64_t AToKey, const TsMovedFormula* AText,
+                         std::vector<TsMovedFormula>* AMoved);
   // More positions than it is sensible to create cells for.
   static bool IsLargeRange(const TsCellRange& ARange);
   // The workbook's objects; an empty list for a sheet outside a workbook.

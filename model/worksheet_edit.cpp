@@ -89,7 +89,7 @@ bool RangesLocked(const TsWorksheet& ASheet, const TsCellRangeArray& ARanges) {
 
 namespace {
 
-// The one place that calls the sheet's row and column functions: the block in one step.
+// The sheet's row and column functions as the undo and redo call them: the block in one step.
 void ShiftInsert(TsWorksheet& ASheet, uint32_t AFirst, uint32_t ACount, bool AIsRow) {
   ASheet.ShiftLines({AFirst, ACount, AIsRow, false});
 }
@@ -219,16 +219,17 @@ void TsSheetEdit::ShiftLines(uint32_t AFirst, uint32_t ACount, bool AIsRow, bool
   auto elsewhere = std::make_shared<TsStructureImage>();
   if (recording) {
     if (!AInsert) block->Capture(*FSheet, {LineBlock(AFirst, ACount, AIsRow)}, false);
-    elsewhere->Capture(*FSheet);
+    elsewhere->CaptureForLineEdit(*FSheet);
   }
-  if (AInsert)
-    ShiftInsert(*FSheet, AFirst, ACount, AIsRow);
-  else
-    ShiftDelete(*FSheet, AFirst, ACount, AIsRow);
+  // The sheet reports the formula texts it rewrote, so that the others need no image.
+  const TsLineEdit lines{AFirst, ACount, AIsRow, !AInsert};
+  TsLineEditReport rewritten;
+  FSheet->ShiftLines(lines, recording ? &rewritten : nullptr);
   Root().FReport.push_back(WholeSheet());
   if (!recording) return;
   const int32_t index = FBook->GetWorksheetIndex(FSheet);
   elsewhere->KeepChanged(*FBook, index, AFirst, AInsert ? int64_t(ACount) : -int64_t(ACount), AIsRow);
+  elsewhere->AddRewritten(*FBook, index, lines, rewritten);
   auto undo = [=](TsWorkbook& ABook) {
     TsWorksheet& sheet = *ABook.GetWorksheetByIndex(index);
     if (AInsert) {

@@ -250,7 +250,8 @@ class TsLineFormulaPass {
   void LookAtOwnTree(TsWorksheet& ASheet, TsFormula& AFormula, bool AOnEdited, uint32_t ALine) {
     const TTreeLines lines = TreeLines(AFormula.Parser->ExprRoot(), &FEdited, FEdit, false);
     const bool dirty = ValueMayChange(lines, FEdit, ALine);
-    std::string old = FReport ? AFormula.Text() : std::string();
+    std::string old;
+    if (FReport) old = AFormula.HasText() ? AFormula.Text() : AFormula.Parser->GetExpression(fdExcelA1);
     if (TsFormulas::FixLineReferences(AFormula, FEdit, &FEdited)) {
       FRewrite.push_back({&ASheet, &AFormula});
       FRewriteDirty.push_back(dirty);

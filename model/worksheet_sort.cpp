@@ -218,22 +218,48 @@ TsLineOrder TsWorksheet::Sort(const TsSortParams& ASortParams, uint32_t ARowFrom
   if (HasMergedCellsInRange(ARowFrom, AColFrom, ARowTo, AColTo)) throw ERoDadovedirad(rsCannotSortMerged);
   FSortParams = ASortParams;
   const bool byRows = FSortParams.SortByCols;
-
   // Items behind the last entry of every store are wholly empty: they would
   // stay behind the others, so they need not take part.
   uint32_t last = 0;
+  const uint32_t from = byRows ? ARowFrom : AColFrom;
+  TsLineOrder result;
+  if (LastSortItem(byRows, last) && last >= from) {
+    TsSortSpan span;
+    span.ByRows = byRows;
+    span.From = from;
+    span.To = std::min(byRows ? ARowTo : AColTo, last);
+    span.CrossFrom = byRows ? AColFrom : ARowFrom;
+    span.CrossTo = byRows ? AColTo : ARowTo;
+    const std::vector<uint32_t> order = SortOrder(span);
+    // Item order[k] goes to position k.
+    result = {byRows, from, span.CrossFrom, span.CrossTo, std::vector<uint32_t>(order.size())};
+    bool moved = false;
+    for (size_t k = 0; k < order.size(); ++k) {
+      result.Target[order[k]] = static_cast<uint32_t>(from + k);
+      moved = moved || order[k] != k;
+    }
+    if (!moved) result.Target.clear();
+  }
+  if (result.Moves())
+    ApplyLineOrder(result, AMoved);
+  else
+    ChangedCell(ARowFrom, AColFrom);
+  return result;
+}
+
+bool TsWorksheet::LastSortItem(bool AByRows, uint32_t& ALast) const {
   bool any = false;
   auto extent = [&](const auto& AStore) {
     using TStore = std::decay_t<decltype(AStore)>;
-    if (byRows) {
+    if (AByRows) {
       if (const auto n = AStore.LastNode()) {
-        last = std::max(last, KeyRow(n.key()));
+        ALast = std::max(ALast, KeyRow(n.key()));
         any = true;
       }
       return;
     }
     for (auto n = AStore.FirstNode(); n; n = TStore::Successor(n)) {
-      last = std::max(last, KeyCol(n.key()));
+      ALast = std::max(ALast, KeyCol(n.key()));
       any = true;
     }
   };
@@ -241,17 +267,11 @@ TsLineOrder TsWorksheet::Sort(const TsSortParams& ASortParams, uint32_t ARowFrom
   extent(*FComments);
   extent(*FHyperlinks);
   extent(*FFormulas);
-  const uint32_t from = byRows ? ARowFrom : AColFrom;
-  uint32_t to = byRows ? ARowTo : AColTo;
-  if (!any || last < from) {
-    ChangedCell(ARowFrom, AColFrom);
-    return {};
-  }
-  to = std::min(to, last);
-  const uint32_t crossFrom = byRows ? AColFrom : ARowFrom;
-  const uint32_t crossTo = byRows ? AColTo : ARowTo;
+  return any;
+}
 
-  const size_t count = size_t{to} - from + 1;
+std::vector<uint32_t> TsWorksheet::SortOrder(const TsSortSpan& ASpan) {
+  const size_t count = size_t{ASpan.To} - ASpan.From + 1;
   const size_t keyCount = FSortParams.Keys.size();
   // The key cells of every item, looked up once instead of at every comparison;
   // without events only their sort values are needed.
@@ -259,12 +279,12 @@ TsLineOrder TsWorksheet::Sort(const TsSortParams& ASortParams, uint32_t ARowFrom
   std::vector<PCell> keyCells(events ? count * keyCount : 0, nullptr);
   std::vector<TSortValue> keyValues(events ? 0 : count * keyCount);
   for (size_t i = 0; i < count; ++i) {
-    const uint32_t item = static_cast<uint32_t>(from + i);
+    const uint32_t item = static_cast<uint32_t>(ASpan.From + i);
     for (size_t k = 0; k < keyCount; ++k) {
       const TsSortKey& key = FSortParams.Keys[k];
       if (key.ColRowIndex < 0) continue;
       const uint32_t other = static_cast<uint32_t>(key.ColRowIndex);
-      PCell cell = byRows ? FindCell(item, other) : FindCell(other, item);
+      PCell cell = ASpan.ByRows ? FindCell(item, other) : FindCell(other, item);
       if (events)
         keyCells[i * keyCount + k] = cell;
       else
@@ -292,20 +312,7 @@ TsLineOrder TsWorksheet::Sort(const TsSortParams& ASortParams, uint32_t ARowFrom
   std::vector<uint32_t> order(count);
   for (size_t i = 0; i < count; ++i) order[i] = static_cast<uint32_t>(i);
   MergeSortIndex(order, less);
-
-  // Item order[k] goes to position k.
-  TsLineOrder result{byRows, from, crossFrom, crossTo, std::vector<uint32_t>(count)};
-  bool moved = false;
-  for (size_t k = 0; k < count; ++k) {
-    result.Target[order[k]] = static_cast<uint32_t>(from + k);
-    moved = moved || order[k] != k;
-  }
-  if (!moved) {
-    ChangedCell(ARowFrom, AColFrom);
-    return {};
-  }
-  ApplyLineOrder(result, AMoved);
-  return result;
+  return order;
 }
 
 namespace {
@@ -319,8 +326,8 @@ class TGivenTexts {
       FByKey.emplace_back(RowColKey((*ATexts)[i].Row, (*ATexts)[i].Col), i);
     std::sort(FByKey.begin(), FByKey.end());
   }
-  bool Given() const { return FTexts != nullptr; }
   const TsMovedFormula* Find(uint64_t AKey) const {
+    if (!FTexts) return nullptr;
     const auto it = std::lower_bound(FByKey.begin(), FByKey.end(), std::pair<uint64_t, size_t>(AKey, 0));
     return it != FByKey.end() && it->first == AKey ? &(*FTexts)[it->second] : nullptr;
   }
@@ -369,26 +376,7 @@ void TsWorksheet::ApplyLineOrder(const TsLineOrder& AOrder, std::vector<TsMovedF
   const TGivenTexts given(ATexts);
   // Formulas move like copies: their relative references follow them to the new place.
   auto formulaMoves = apply(*FFormulas);
-  for (auto& [formula, key] : formulaMoves) {
-    const TsMovedFormula* back = given.Given() ? given.Find(key) : nullptr;
-    std::string text = formula->Text();
-    if (text.empty() && formula->Parser) text = formula->Parser->GetExpression(fdExcelA1);
-    if (AMoved)
-      AMoved->push_back({formula->Row, formula->Col, text, formula->Kept(), formula->KeptDialect()});
-    if (formula->Kept()) {
-      // Without a tree, moved by the text; the value stays the file's.
-      FFormulas->SetFormulaText(*formula, back ? back->Text
-                                               : RebaseKeptFormula(text, formula->KeptDialect(), formula->Row,
-                                                                   formula->Col, KeyRow(key), KeyCol(key)));
-      continue;
-    }
-    text = back ? back->Text
-                : RebaseFormulaText(this, text, formula->Row, formula->Col, KeyRow(key), KeyCol(key));
-    FFormulas->SetFormulaText(*formula, text);
-    // A tree for the new place, so that later reference fixes reach this formula too.
-    formula->Parser = ParseStoredFormula(KeyRow(key), KeyCol(key), text);
-    formula->CalcState = csNotCalculated;
-  }
+  for (auto& [formula, key] : formulaMoves) MoveSortedFormula(*formula, key, given.Find(key), AMoved);
   FFormulas->Rekey(std::move(formulaMoves));
   FCells->Rekey(apply(*FCells));
   FComments->Rekey(apply(*FComments));
@@ -397,6 +385,26 @@ void TsWorksheet::ApplyLineOrder(const TsLineOrder& AOrder, std::vector<TsMovedF
   // is a whole one.
   if (FWorkbook) FWorkbook->Dependencies().Invalidate();
   ChangedCell(r1, c1);
+}
+
+void TsWorksheet::MoveSortedFormula(TsFormula& AFormula, uint64_t AToKey, const TsMovedFormula* AText,
+                                    std::vector<TsMovedFormula>* AMoved) {
+  const uint32_t toRow = KeyRow(AToKey), toCol = KeyCol(AToKey);
+  std::string text = AFormula.Text();
+  if (text.empty() && AFormula.Parser) text = AFormula.Parser->GetExpression(fdExcelA1);
+  if (AMoved) AMoved->push_back({AFormula.Row, AFormula.Col, text, AFormula.Kept(), AFormula.KeptDialect()});
+  if (AFormula.Kept()) {
+    // Without a tree, moved by the text; the value stays the file's.
+    FFormulas->SetFormulaText(AFormula, AText ? AText->Text
+                                              : RebaseKeptFormula(text, AFormula.KeptDialect(), AFormula.Row,
+                                                                  AFormula.Col, toRow, toCol));
+    return;
+  }
+  text = AText ? AText->Text : RebaseFormulaText(this, text, AFormula.Row, AFormula.Col, toRow, toCol);
+  FFormulas->SetFormulaText(AFormula, text);
+  // A tree for the new place, so that later reference fixes reach this formula too.
+  AFormula.Parser = ParseStoredFormula(toRow, toCol, text);
+  AFormula.CalcState = csNotCalculated;
 }
 
 }  // namespace celvane

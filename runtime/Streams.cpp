@@ -24,10 +24,10 @@ constexpr int64_t kCopyChunk = 65536;
 constexpr int64_t kMaxIo = 0x40000000;
 
 [[noreturn]] void RaiseReadError() {
-  throw EReadError("Stream read error");
+  throw EReadError(rsStreamReadError);
 }
 [[noreturn]] void RaiseWriteError() {
-  throw ESystemWriteError("Stream write error", errno);
+  throw ESystemWriteError(rsStreamWriteError, errno);
 }
 
 // Repeats a read(2) or write(2) until ACount bytes are moved or the file ends;

@@ -11,6 +11,10 @@
 
 namespace celvane {
 
+// The messages of a stream that cannot read or write.
+inline constexpr const char* rsStreamReadError = "Stream read error";
+inline constexpr const char* rsStreamWriteError = "Stream write error";
+
 enum TSeekOrigin : uint8_t { soBeginning, soCurrent, soEnd };
 
 // File modes: the low bits choose the access, fmCreate creates or truncates.

@@ -5,8 +5,8 @@
 # step a function whose name says what it does.
 # Two lists below hold the functions that may stay long for now:
 #   - tables: a function whose body is rows of data, not statements, with the reason;
-#   - being split: functions that another change is rewriting now, with its issue; the list
-#     empties as those changes land.
+#   - being split: functions that another change is rewriting now, with what that change does;
+#     the list empties as those changes land.
 # A listed function that has become short is noted, so that its line can go.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -20,18 +20,10 @@ tables=$(
 EOF
 )
 
-# name|issue
+# name|change
 being_split=$(
   cat <<'EOF'
-TsSpreadBIFFReader::ReadRPNTokens|issue 77
-TsSpreadBIFFWriter::WriteRPNTokenArray|issue 77
-TsSpreadOOXMLReader::ReadCellXfs|issue 75
-TsTextPainter::ScanLine|issue 75
-TsSYLKReader::ProcessFormat|issue 78
-TsNumFormatParser::ClassifySection|issue 77
-GetSectionFormatString|issue 77
-TsNumFormatParser::ReadNumberPart|issue 77
-ConvertFloatToStr|issue 77
+TsSpreadOOXMLReader::ReadCellXfs|cell formats that take their parts from their cell style
 EOF
 )
 

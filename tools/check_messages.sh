@@ -7,6 +7,7 @@
 # the calls that raise or log a message (AddErrorMsg, AddErrorMsgFmt, AddCellProblem, throw E...).
 # Texts that keep an established wording word for word are listed in tools/check_messages_kept.txt;
 # the check notes a listed text that is no longer found.
+# Then it fails on a message text written inline in such a call instead of named in a strings header.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -63,4 +64,48 @@ exit $failed;
   echo "Say it in words (\"data bar rule\", \"automatic calculation\", \"General\"), or, for a text whose wording is fixed, list it in tools/check_messages_kept.txt."
   exit 1
 }
-echo "message texts: no internal identifiers"
+
+# No message text is written where the message is raised or logged, nor named beside its code:
+# each is a constant (rs...) of its library's strings header, where the check above reads it. A literal with a word in it counts;
+# the values put into a message (the nouns CountOf counts, a part's file name) do not.
+mapfile -t sources < <(find model formats formula controls -name '*.h' -o -name '*.cpp' | sort)
+perl -e '
+use strict; use warnings;
+my @files = @ARGV;
+my $paren = qr/(?<p>\((?:[^()"\x27]++|"(?:[^"\\]|\\.)*+"|\x27(?:[^\x27\\]|\\.)*+\x27|(?&p))*+\))/;
+my $failed = 0;
+for my $file (@files) {
+  open my $fh, "<", $file or die "$file: $!";
+  local $/;
+  my $src = <$fh>;
+  close $fh;
+  $src =~ s{//[^\n]*}{}g;
+  if ($file !~ m{strings[^/]*\.h$}) {
+    while ($src =~ /constexpr\s+const\s+char\s*\*\s*(rs\w+)\s*=/g) {
+      my $at = 1 + (() = substr($src, 0, pos($src)) =~ /\n/g);
+      print "$file:$at: the message $1 stands beside its code, not in a strings header\n";
+      $failed = 1;
+    }
+  }
+  while ($src =~ /\b(?:AddErrorMsg(?:Fmt)?|AddCellProblem|throw\s+E\w+)\s*$paren/g) {
+    my $args = $+{p};
+    my $at = 1 + (() = substr($src, 0, pos($src)) =~ /\n/g);
+    my $inner = substr($args, 1, -1);
+    my @literals;
+    $inner =~ s/"(?:[^"\\]|\\.)*"/push @literals, substr($&, 1, -1); "\x01$#literals\x01"/ge;
+    # The arguments of a call inside the message, but for Format and std::string, are values.
+    1 while $inner =~ s/\b(?!Format\b|string\b)([A-Za-z_]\w*)\s*(?<q>\((?:[^()]++|(?&q))*\))/$1/g;
+    # A text with a word in it, its conversions (%s, %d) taken out.
+    my @words = grep { (s/%(?:\d+:)?[-.\d]*[a-z]//gr) =~ /[A-Za-z]{2,}[ ,:;!?]|[A-Za-z]{2,}\.$|[A-Za-z]\S*\s+\S*[A-Za-z]/ }
+      map { $literals[$_] } ($inner =~ /\x01(\d+)\x01/g);
+    next unless @words;
+    print "$file:$at: the message \"$words[0]\" is written inline\n";
+    $failed = 1;
+  }
+}
+exit $failed;
+' "${sources[@]}" || {
+  echo "Give the message a name (rs...) in the strings header of its library and raise or log it by that name."
+  exit 1
+}
+echo "message texts: no internal identifiers, none written inline"

@@ -25,7 +25,8 @@ tools/check_layers.sh
 tools/check_format.sh
 # One form for each job: scope classes, XML element calls, the ISO 8601 writer.
 tools/check_idioms.sh
-# The messages the model, the formats and the controls show name things in words.
+# The messages the model, the formats and the controls show name things in words and stand in
+# their strings headers.
 tools/check_messages.sh
 # No product function of 100 lines or more, but the tables and those being split.
 tools/check_function_length.sh

@@ -5,7 +5,9 @@
 #include <limits>
 #include <unordered_set>
 
+#include "formats/biff/xlsstrings.h"
 #include "runtime/Format.h"
+#include "runtime/Streams.h"
 
 namespace celvane {
 
@@ -42,10 +44,10 @@ void Put64(uint8_t* P, uint64_t V) {
 constexpr uint32_t kLostFatEntry = 0xFFFFFFF5;
 
 [[noreturn]] void RaiseWriteError() {
-  throw EWriteError("Stream write error");
+  throw EWriteError(rsStreamWriteError);
 }
 [[noreturn]] void RaiseDamaged(const std::string& ALabel, const std::string& ADamage) {
-  throw Exception("Damaged " + ALabel + ": " + ADamage);
+  throw Exception(celvane::Format(rsOLEDamaged, ALabel, ADamage));
 }
 
 std::vector<uint32_t> DecodeEntries(const uint8_t* ABytes, size_t ACount) {
@@ -208,17 +210,13 @@ bool TFATIndirect::Open() {
   if (ReadAt(0, FHeader.data(), OLE_HEADER_SIZE) != OLE_HEADER_SIZE) return false;
   if (std::memcmp(FHeader.data(), kSignature, sizeof(kSignature)) != 0) return false;
   const uint16_t major = Header16(26);
-  if (major != 3 && major != 4)
-    throw Exception(celvane::Format("OLE file version %d not supported.", int{major}));
+  if (major != 3 && major != 4) throw Exception(celvane::Format(rsOLEVersionNotSupported, int{major}));
   const uint16_t shift = Header16(30);
-  if (shift != 9 && shift != 12)
-    throw Exception(celvane::Format("OLE file sector shift %d not supported.", int{shift}));
+  if (shift != 9 && shift != 12) throw Exception(celvane::Format(rsOLESectorShiftNotSupported, int{shift}));
   const uint16_t miniShift = Header16(32);
-  if (miniShift != 6)
-    throw Exception(celvane::Format("OLE file mini sector shift %d not supported.", int{miniShift}));
+  if (miniShift != 6) throw Exception(celvane::Format(rsOLEMiniSectorShiftNotSupported, int{miniShift}));
   const uint32_t cutoff = Header32(56);
-  if (cutoff != 4096)
-    throw Exception(celvane::Format("OLE file mini stream cutoff %d not supported.", int64_t{cutoff}));
+  if (cutoff != 4096) throw Exception(celvane::Format(rsOLEMiniStreamCutoffNotSupported, int64_t{cutoff}));
   SetGeometry(shift);
   FFileSectors = FStreamEnd > FHeaderSize ? (FStreamEnd - FHeaderSize + FSectorSize - 1) / FSectorSize : 0;
   FProblems.clear();
@@ -376,7 +374,7 @@ void TFATIndirect::SetNext(uint32_t ASector, uint32_t AValue) {
 void TFATIndirect::AddFatSlot() {
   const uint64_t slot = FFat.size() / FEPS;
   uint64_t fatSector = slot * FEPS;
-  if (fatSector + 2 * FEPS >= FIRSTSPECIALSECT) throw EWriteError("OLE file too large");
+  if (fatSector + 2 * FEPS >= FIRSTSPECIALSECT) throw EWriteError(rsOLEFileTooLarge);
   const bool newBlock = slot >= FDifat.size();
   FFat.resize(FFat.size() + FEPS, FREESECT);
   FFatDirty.push_back(1);
@@ -708,7 +706,7 @@ void TFATIndirect::CloseStreamRecord(TWCBFStreamRecord& ARecord) {
 
 int64_t TFATIndirect::ReadStream(TWCBFStreamRecord& ARecord, void* ABuffer, int64_t ACount) {
   if (ACount <= 0) return 0;
-  if (OLEModeIsWriteOnly(ARecord.Mode)) throw EStreamError("Stream can not be read, open for write only");
+  if (OLEModeIsWriteOnly(ARecord.Mode)) throw EStreamError(rsOLEStreamWriteOnly);
   if (ARecord.SizeFromChain) EnsureWhole(ARecord);
   if (ARecord.Position >= ARecord.Size) return 0;
   const int64_t count = std::min(ACount, ARecord.Size - ARecord.Position);
@@ -722,9 +720,9 @@ int64_t TFATIndirect::ReadStream(TWCBFStreamRecord& ARecord, void* ABuffer, int6
 
 int64_t TFATIndirect::WriteStream(TWCBFStreamRecord& ARecord, const void* ABuffer, int64_t ACount) {
   if (ACount <= 0) return 0;
-  if (OLEModeIsReadOnly(ARecord.Mode)) throw EStreamError("Stream can not be written, open for read only");
+  if (OLEModeIsReadOnly(ARecord.Mode)) throw EStreamError(rsOLEStreamReadOnly);
   if (ARecord.Position > kMaxStreamSize || ACount > kMaxStreamSize - ARecord.Position)
-    throw EWriteError("OLE stream too large");
+    throw EWriteError(rsOLEStreamTooLarge);
   if (ARecord.SizeFromChain) EnsureWhole(ARecord);
   ARecord.Modified = true;
   const auto* src = static_cast<const uint8_t*>(ABuffer);
@@ -774,10 +772,10 @@ int64_t TFATIndirect::SeekStream(TWCBFStreamRecord& ARecord, int64_t AOffset, TS
       base = ARecord.Size;
       break;
     default:
-      throw Exception("Invalid Seek mode");
+      throw Exception(rsOLEInvalidSeekMode);
   }
   // A negative position from the beginning is refused too: nothing could be read there.
-  if (AOffset < -base) throw EStreamError("Trying to move to before beginning of stream.");
+  if (AOffset < -base) throw EStreamError(rsOLESeekBeforeStart);
   ARecord.Position = AOffset > std::numeric_limits<int64_t>::max() - base
                          ? std::numeric_limits<int64_t>::max()
                          : base + AOffset;
@@ -825,7 +823,7 @@ void TFATIndirect::FreeMiniChain(uint32_t AStart) {
   uint32_t mini = AStart;
   // Freed entries read FREESECT, so even a looping chain ends here.
   while (mini < FIRSTSPECIALSECT) {
-    if (mini >= table.size()) throw Exception("MiniFAT internal structure damaged");
+    if (mini >= table.size()) throw Exception(rsOLEMiniFATDamaged);
     const uint32_t next = table[mini];
     table[mini] = FREESECT;
     mini = next;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "formats/biff/xlsstrings.h"
+#include "runtime/Format.h"
 #include "runtime/Utf8.h"
 
 namespace celvane {
@@ -184,7 +186,8 @@ TVirtualLayer_Stream::TVirtualLayer_Stream(TVirtualLayer* ALayer, const std::str
   FHandle = FLayer->LayerOpenFile(AFileName, AMode);
   if (FHandle == 0) {
     const std::string reason = FLayer->OpenFailureReason(AFileName, AMode);
-    throw EStreamError("Unable to open " + AFileName + (reason.empty() ? "" : ": " + reason));
+    throw EStreamError(reason.empty() ? Format(rsOLEUnableToOpen, AFileName)
+                                      : Format(rsOLEUnableToOpenBecause, AFileName, reason));
   }
 }
 

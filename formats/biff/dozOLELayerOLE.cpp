@@ -1,8 +1,10 @@
 #include <algorithm>
 
 #include "formats/biff/dozOLELayer.h"
+#include "formats/biff/xlsstrings.h"
 #include "model/dozUtils.h"
 #include "runtime/Format.h"
+#include "runtime/Streams.h"
 #include "runtime/Utf8.h"
 
 namespace celvane {
@@ -44,7 +46,7 @@ std::string NotCompoundFileReason(TStream* AStream) {
 }
 
 [[noreturn]] void RaiseRefused() {
-  throw Exception("Not implemented or not possible to be done.");
+  throw Exception(rsOLENotPossible);
 }
 
 }  // namespace
@@ -86,7 +88,7 @@ void TVirtualLayer_OLE::Close() {
   FFAT->SeekStream(directory, 0, soBeginning);
   if (FFAT->WriteStream(directory, bytes.data(), static_cast<int64_t>(bytes.size())) !=
       static_cast<int64_t>(bytes.size()))
-    throw EWriteError("Stream write error");
+    throw EWriteError(rsStreamWriteError);
   FFAT->Flush();
 }
 
@@ -129,7 +131,7 @@ void TVirtualLayer_OLE::NoteProblem(const std::string& AProblem) {
 // For the links a writer follows; a reader passes bad links over (WalkTree).
 uint32_t TVirtualLayer_OLE::CheckedLink(uint32_t ALink) const {
   if (ALink != NOSTREAM && ALink >= FDirectory.size())
-    throw Exception(celvane::Format("Damaged directory: entry %d lies beyond the directory", int64_t{ALink}));
+    throw Exception(celvane::Format(rsOLEDirectoryEntryBeyond, int64_t{ALink}));
   return ALink;
 }
 
@@ -217,7 +219,7 @@ void TVirtualLayer_OLE::InsertEntry(uint32_t ANew, uint32_t ANode) {
   const std::u16string name = FDirectory[ANew].NameText();
   uint32_t node = CheckedLink(ANode);
   for (size_t steps = 0; node != NOSTREAM; ++steps) {
-    if (steps > FDirectory.size()) throw Exception("Damaged directory: its tree loops");
+    if (steps > FDirectory.size()) throw Exception(rsOLEDirectoryLoops);
     TWCBFStructuredStorageDirectoryEntry& entry = FDirectory[node];
     uint32_t& link = CompareNames(name, entry.NameText()) < 0 ? entry.LeftSibling : entry.RightSibling;
     if (link == NOSTREAM) {

@@ -62,13 +62,13 @@ void TsSpreadBIFF2Reader::ReadFromStream(TStream& AStream, const std::string&, T
       if (id == ridBOF8)
         FWorkbook->AddErrorMsg(rsIncorrectFileHeader);
       else if (id != rid2BOF)
-        throw ERoDadovediradReader("BOF record not found.");
+        throw ERoDadovediradReader(rsBOFNotFound);
       continue;
     }
     if (id == ridEOF) break;
     if (!ReadCellRecord(R, id) && !ReadSheetRecord(R, id)) ReadWorkbookRecord(R, id);
   }
-  if (first) throw ERoDadovediradReader("BOF record not found.");
+  if (first) throw ERoDadovediradReader(rsBOFNotFound);
   UnifyColWidths(FWorksheet);
   UnifyRowHeights(FWorksheet);
 }
@@ -199,8 +199,7 @@ bool TsSpreadBIFF2Reader::ReadWorkbookRecord(TsBIFFRecordReader& R, uint16_t AId
       ReadFONTCOLOR(R);
       return true;
     case ridFilePass:
-      throw ERoDadovediradReader(
-          "The workbook is protected by a password (encrypted); encrypted Excel 2.1 files cannot be read.");
+      throw ERoDadovediradReader(rsBIFF2Encrypted);
     default:
       return false;
   }

@@ -75,7 +75,7 @@ uint16_t TsSpreadBIFF2Writer::CodePageRecordValue(const std::string& AName, uint
 
 void TsSpreadBIFF2Writer::WriteToStream(TStream& AStream, TsStreamParams) {
   TsWorksheet* sheet = FWorkbook->GetWorksheetByIndex(FSheetIndex);
-  if (!sheet) throw ERoDadovediradWriter("Worksheet not found.");
+  if (!sheet) throw ERoDadovediradWriter(rsSheetToWriteNotFound);
   FWorksheet = sheet;
   if (FWorkbook->GetWorksheetCount() > 1) {
     std::string others;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "formats/biff/xlsbiff5.h"
+#include "formats/biff/xlsstrings.h"
 #include "formula/dozExprNodes.h"
 #include "formula/dozExprParser.h"
 #include "model/dozAddress.h"
@@ -279,8 +280,7 @@ void TsSpreadBIFF5Writer::WriteLabel(TStream& AStream, uint32_t ARow, uint32_t A
   std::string text = ConvertToCodePage(fixed);
   if (text.empty()) {
     if (!AValue.empty())
-      throw ERoDadovediradWriter(Format("Expected UTF8 text, but probably ANSI text found in cell %s.",
-                                        GetCellString(ARow, ACol, rfAllRel)));
+      throw ERoDadovediradWriter(Format(rsTextNotUTF8, GetCellString(ARow, ACol, rfAllRel)));
     return;
   }
   if (text.size() > 255) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "formats/biff/xlsbiff8.h"
+#include "formats/biff/xlsstrings.h"
 #include "formula/dozExprNodes.h"
 #include "formula/dozExprParser.h"
 #include "model/dozClasses.h"
@@ -277,7 +278,7 @@ void ForEachNameList(const TsWorkbook* ABook, F AVisit) {
 }  // namespace
 
 void TsSpreadBIFF8Writer::CollectExternData() {
-  if (FExternCollected) throw Exception("[TsSpreadBIFF8Writer.CollectExternData] Can be entered only once.");
+  if (FExternCollected) throw Exception(rsExternDataCollectedTwice);
   FExternCollected = true;
   FExternBooks = std::make_unique<TsBIFF8ExternBookList>();
   FExternSheets = std::make_unique<TsBIFF8ExternSheetList>(FExternBooks.get());

@@ -14,10 +14,6 @@ namespace celvane {
 
 namespace {
 
-constexpr const char* rsContinueExpected =
-    "[TsSpreadBIFF8Reader.ReadWideString] CONTINUE record expected, but not found.";
-constexpr const char* rsContinueNotFound =
-    "[TsSpreadBIFF8Reader.ReadWideString] Expected CONTINUE record not found.";
 void AppendChars(std::u16string& AText, const uint8_t* AData, uint32_t ACount, bool AWide) {
   if (AWide)
     for (uint32_t i = 0; i < ACount; ++i) AText.push_back(static_cast<char16_t>(LoadWordLE(AData + 2 * i)));

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "formats/biff/xlsbiff8.h"
+#include "formats/biff/xlsstrings.h"
 #include "model/dozAddress.h"
 #include "model/dozClasses.h"
 #include "model/dozLeftOut.h"
@@ -17,7 +18,6 @@ namespace celvane {
 namespace {
 
 constexpr uint32_t kMaxChars = 32000;
-constexpr const char* rsTruncated = "Text value exceeds the %d character limit and has been truncated.";
 
 // A run as the file stores it: the first UTF-16 unit and the file's font index.
 struct TFileRun {
@@ -313,8 +313,7 @@ void TsSpreadBIFF8Writer::WriteLabel(TStream& AStream, uint32_t ARow, uint32_t A
   std::u16string wide = UTF8ToUTF16(text);
   if (wide.empty()) {
     if (!AValue.empty())
-      throw ERoDadovediradWriter(Format("Expected UTF8 text, but probably ANSI text found in cell %s.",
-                                        GetCellString(ARow, ACol, rfAllRel)));
+      throw ERoDadovediradWriter(Format(rsTextNotUTF8, GetCellString(ARow, ACol, rfAllRel)));
     return;
   }
   std::vector<TFileRun> runs = FileRuns(params, wide);

@@ -26,9 +26,6 @@ namespace celvane {
 
 namespace {
 
-constexpr const char* rsReadingOLEFailed =
-    "[TsSpreadBIFFReader.InternalReadFromStream] Reading of OLE document failed";
-
 // All of a memory stream; empty for any other stream.
 std::string_view MemoryStreamBytes(TStream& AStream) {
   auto* memory = dynamic_cast<TMemoryStream*>(&AStream);
@@ -192,7 +189,7 @@ int32_t TsSpreadBIFFReader::WorkbookStreamVersion(TStream& AStream, std::string&
     // a compound file whose own structures are damaged is refused with what is wrong with them.
     if (AName.empty()) {
       AStream.SetPosition(pos);
-      throw ERoDadovediradReader(Format("The compound file of the workbook is damaged: %s", e.what()));
+      throw ERoDadovediradReader(Format(rsCompoundFileDamaged, e.what()));
     }
   }
   AStream.SetPosition(pos);
@@ -204,11 +201,8 @@ std::vector<std::string_view> TsSpreadBIFFReader::ReadCompoundFileStream(TStream
                                                                          const std::string& AName) {
   if (!CompoundFileHasStream(AStream, AName)) {
     // An .xlsx or .ods renamed .xls is common enough to be named as such.
-    if (HasZipSignature(AStream))
-      throw ERoDadovediradReader(
-          "The file is no Excel 97-2003 workbook but a ZIP package, as .xlsx and .ods files are.");
-    throw ERoDadovediradReader(
-        Format("The file is no Excel workbook: its compound file holds no \"%s\" stream.", AName));
+    if (HasZipSignature(AStream)) throw ERoDadovediradReader(rsZipNotExcel97);
+    throw ERoDadovediradReader(Format(rsNoWorkbookStream, AName));
   }
   try {
     const std::string_view file = FMappedFile.empty() ? MemoryStreamBytes(AStream) : FMappedFile;
@@ -217,7 +211,7 @@ std::vector<std::string_view> TsSpreadBIFFReader::ReadCompoundFileStream(TStream
   } catch (const ERoDadovediradReader&) {
     throw;
   } catch (const Exception& e) {
-    throw ERoDadovediradReader(Format("The compound file of the workbook is damaged: %s", e.what()));
+    throw ERoDadovediradReader(Format(rsCompoundFileDamaged, e.what()));
   }
 }
 

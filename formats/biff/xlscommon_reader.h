@@ -345,6 +345,8 @@ class TsSpreadBIFFReader : public TsCustomSpreadReader {
   // shared formulas count from ACell.
   bool ReadRPNTokenArray(TsBIFFRecordReader& R, PCell ACell);
   bool ReadRPNTokens(TsBIFFRecordReader& R, uint32_t ASize, TsRPNFormula& AFormula, const TCell* ACell);
+  // Reads the tokens of one array, a reader for each kind of token (xlscommon_rpnread.cpp).
+  friend class TsRPNTokenReader;
   void AttachRPNFormula(PCell ACell, const TsRPNFormula& AFormula);
 
   // 8-bit text of the file in UTF-8.

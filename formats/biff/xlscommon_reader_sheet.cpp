@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "formats/biff/xlscommon_reader.h"
+#include "formats/biff/xlsstrings.h"
 #include "model/dozUtils.h"
 #include "runtime/Format.h"
 #include "runtime/StrUtils.h"
@@ -51,8 +52,7 @@ bool TsSpreadBIFFReader::ReadSharedGlobalsRecord(TsBIFFRecordReader& R) {
       ReadDATEMODE(R);
       return true;
     case ridFilePass:
-      throw ERoDadovediradReader(
-          "The workbook is protected by a password (encrypted); encrypted .xls files cannot be read.");
+      throw ERoDadovediradReader(rsXLSEncrypted);
     case ridCodePage:
       ReadCODEPAGE(R);
       return true;
@@ -485,8 +485,7 @@ void TsSpreadBIFFReader::ReadPASSWORD(TsBIFFRecordReader& R) {
 
 void TsSpreadBIFFReader::ReadDATEMODE(TsBIFFRecordReader& R) {
   const uint16_t mode = R.Word();
-  if (mode > 1)
-    throw ERoDadovediradReader(Format("Error reading file. Got unknown date mode number %d.", mode));
+  if (mode > 1) throw ERoDadovediradReader(Format(rsUnknownDateMode, mode));
   FDateMode = mode;
 }
 

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "formats/biff/xlsstrings.h"
 #include "runtime/Format.h"
 #include "runtime/Streams.h"
 
@@ -174,8 +175,7 @@ void TsBIFFRecordReader::ReachOtherPiece(size_t AStart, size_t ACount) {
 bool TsBIFFRecordReader::NextRecord() {
   if (FNext >= FSize) return false;
   if (FNext + 4 > FSize)
-    throw ERoDadovediradReader(Format("The workbook stream ends inside a record header at position %d.",
-                                      static_cast<int64_t>(FNext)));
+    throw ERoDadovediradReader(Format(rsStreamEndsInRecordHeader, static_cast<int64_t>(FNext)));
   uint8_t copy[4];
   const uint8_t* header = FData + FNext;
   if (FNext < FWindowStart || FNext + 4 > FWindowEnd) {
@@ -186,8 +186,7 @@ bool TsBIFFRecordReader::NextRecord() {
   const size_t size = LoadWordLE(header + 2);
   FBodyStart = FNext + 4;
   if (size > FSize - FBodyStart)
-    throw ERoDadovediradReader(Format("The workbook stream ends inside record $%.4x at position %d.", FId,
-                                      static_cast<int64_t>(FNext)));
+    throw ERoDadovediradReader(Format(rsStreamEndsInRecord, FId, static_cast<int64_t>(FNext)));
   Reach(FNext, 4 + size);
   FBodyEnd = FBodyStart + size;
   FPos = FBodyStart;
@@ -213,8 +212,7 @@ void TsBIFFRecordReader::EnterContinue(const char* AMessage) {
 }
 
 void TsBIFFRecordReader::RaiseTooShort() const {
-  throw ERoDadovediradReader(
-      Format("Record $%.4x at position %d is too short.", FId, static_cast<int64_t>(FBodyStart - 4)));
+  throw ERoDadovediradReader(Format(rsRecordTooShort, FId, static_cast<int64_t>(FBodyStart - 4)));
 }
 
 // ---------------------------------------------------------------- writing

@@ -148,6 +148,51 @@ double DecodeRKValue(uint32_t ARKValue);
 // writer chooses; 0 for none). The reader finds its operators among kinds 13 .. 29.
 extern const std::array<uint16_t, 32> TokenOfElementKind;
 
+// The formula tokens by id. An operand token has three ids, one for each class of its result: its
+// id here (0x20 .. 0x3F) for a reference, 0x20 more for a value and 0x40 more for an array.
+enum TsBIFFToken : uint8_t {
+  btSharedFormula = 0x01,  // the formula of a SHRFMLA record, by its base cell
+  btParenthesis = 0x15,
+  btMissingArg = 0x16,
+  btString = 0x17,
+  btAttribute = 0x19,
+  btError = 0x1C,
+  btBool = 0x1D,
+  btInteger = 0x1E,
+  btNumber = 0x1F,
+  btFunction = 0x21,
+  btFunctionVarArgs = 0x22,
+  btName = 0x23,
+  btCell = 0x24,
+  btRange = 0x25,
+  btSubExprRange = 0x26,  // a sub-expression (its tokens follow as ordinary ones) and its size
+  btSubExprError = 0x27,
+  btSubExprNoMemory = 0x28,
+  btSubExprFunction = 0x29,
+  btDeletedCell = 0x2A,
+  btDeletedRange = 0x2B,
+  btCellOffset = 0x2C,  // relative to the cell of a shared formula
+  btRangeOffset = 0x2D,
+  btSheetCell = 0x3A,
+  btSheetRange = 0x3B,
+  btDeletedSheetCell = 0x3C,
+  btDeletedSheetRange = 0x3D,
+};
+// The classes of an operand token, as bits.
+constexpr uint8_t kTokenReferenceClass = 1, kTokenValueClass = 2, kTokenArrayClass = 4;
+constexpr uint8_t kTokenAnyClass = kTokenReferenceClass | kTokenValueClass | kTokenArrayClass;
+// The id of an operand token of the class (one of the bits above).
+constexpr uint8_t TokenOfClass(TsBIFFToken AToken, uint8_t AClass) {
+  return static_cast<uint8_t>(AToken + (AClass == kTokenValueClass   ? 0x20
+                                        : AClass == kTokenArrayClass ? 0x40
+                                                                     : 0));
+}
+
+// The id of the reference class for an operand token of any class; another token's own id.
+constexpr uint8_t TokenOfReferenceClass(uint8_t AToken) {
+  return AToken >= 0x20 ? static_cast<uint8_t>((AToken & 0x1F) | 0x20) : AToken;
+}
+
 // ---------------------------------------------------------------- reading
 
 inline uint16_t LoadWordLE(const uint8_t* P) {

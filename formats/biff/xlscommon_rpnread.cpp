@@ -2,8 +2,10 @@
 // token lists: the token dispatch, the BIFF5 operand layouts, shared formulas
 // and attaching the formula to its cell.
 #include "formats/biff/xlscommon_reader.h"
+#include "formats/biff/xlsstrings.h"
 
 #include <algorithm>
+#include <array>
 
 #include "formula/dozExprErrors.h"
 #include "formula/dozExprParser.h"
@@ -14,25 +16,6 @@
 namespace celvane {
 
 namespace {
-
-constexpr const char* rsRefersToOtherFiles = "they refer to other files";
-constexpr const char* rsUnknownFunction = "they call functions this program does not know";
-constexpr const char* rsNameNoRange = "they use names that stand for no cell range";
-
-// Owns a token-item list while it grows, so that an error frees it.
-class TItemList {
- public:
-  ~TItemList() { DestroyRPNFormula(FHead); }
-  PRPNItem& Head() { return FHead; }
-  TsRPNFormula Release() {
-    PRPNItem head = FHead;
-    FHead = nullptr;
-    return CreateRPNFormula(head, true);
-  }
-
- private:
-  PRPNItem FHead = nullptr;
-};
 
 bool OperatorKindOfToken(uint8_t AToken, TsFEKind& AKind) {
   for (int kind = fekAdd; kind <= fekParen; ++kind) {
@@ -191,6 +174,297 @@ bool TsSpreadBIFFReader::ReadRPNTokenArray(TsBIFFRecordReader& R, PCell ACell) {
   return true;
 }
 
+// One token array read into a token list: a reader for each kind of token, found by its id in a
+// table of the kinds, the classes each is read in and its reader. A reader returns false for tokens
+// that make no formula, FFormulaProblem saying why where it can.
+class TsRPNTokenReader {
+ public:
+  TsRPNTokenReader(TsSpreadBIFFReader& AReader, TsBIFFRecordReader& ARecord, const TCell* ACell)
+      : FReader(AReader),
+        FRecord(ARecord),
+        FCellRow(ACell ? ACell->Row : 0),
+        FCellCol(ACell ? ACell->Col : 0),
+        FRegistry(GetBuiltInExpressionManager()) {}
+
+  bool ReadTokens(size_t AEnd) {
+    while (FRecord.Position() < AEnd) {
+      const uint8_t token = FRecord.Byte();
+      if (!(this->*ReaderOf(token))(token)) return false;
+    }
+    return true;
+  }
+  ~TsRPNTokenReader() { DestroyRPNFormula(FHead); }
+  TsRPNTokenReader(const TsRPNTokenReader&) = delete;
+  TsRPNTokenReader& operator=(const TsRPNTokenReader&) = delete;
+
+  // The token list read; an error before frees it.
+  TsRPNFormula Release() {
+    PRPNItem head = FHead;
+    FHead = nullptr;
+    return CreateRPNFormula(head, true);
+  }
+
+ private:
+  using TRead = bool (TsRPNTokenReader::*)(uint8_t);
+  // The reader of each token id; operators for the ids of no kind.
+  static TRead ReaderOf(uint8_t AToken) {
+    struct TKind {
+      TsBIFFToken Token;
+      uint8_t Classes;  // kTokenAnyClass, ...; 0 for a token without classes
+      TRead Read;
+    };
+    static constexpr TKind kinds[] = {
+        {btSharedFormula, 0, &TsRPNTokenReader::ReadSharedFormula},
+        {btParenthesis, 0, &TsRPNTokenReader::ReadParenthesis},
+        {btMissingArg, 0, &TsRPNTokenReader::ReadConstant},
+        {btString, 0, &TsRPNTokenReader::ReadConstant},
+        {btAttribute, 0, &TsRPNTokenReader::ReadAttribute},
+        {btError, 0, &TsRPNTokenReader::ReadConstant},
+        {btBool, 0, &TsRPNTokenReader::ReadConstant},
+        {btInteger, 0, &TsRPNTokenReader::ReadConstant},
+        {btNumber, 0, &TsRPNTokenReader::ReadConstant},
+        {btFunction, kTokenAnyClass, &TsRPNTokenReader::ReadFunction},
+        {btFunctionVarArgs, kTokenAnyClass, &TsRPNTokenReader::ReadFunction},
+        {btName, kTokenAnyClass, &TsRPNTokenReader::ReadName},
+        // An array of one cell is not read.
+        {btCell, kTokenReferenceClass | kTokenValueClass, &TsRPNTokenReader::ReadCell},
+        {btRange, kTokenAnyClass, &TsRPNTokenReader::ReadRange},
+        {btSubExprRange, kTokenAnyClass, &TsRPNTokenReader::ReadSubExpression},
+        {btSubExprError, kTokenAnyClass, &TsRPNTokenReader::ReadSubExpression},
+        {btSubExprNoMemory, kTokenAnyClass, &TsRPNTokenReader::ReadSubExpression},
+        {btSubExprFunction, kTokenAnyClass, &TsRPNTokenReader::ReadSubExpression},
+        {btDeletedCell, kTokenAnyClass, &TsRPNTokenReader::ReadDeleted},
+        {btDeletedRange, kTokenAnyClass, &TsRPNTokenReader::ReadDeleted},
+        {btCellOffset, kTokenAnyClass, &TsRPNTokenReader::ReadCellOffset},
+        {btRangeOffset, kTokenAnyClass, &TsRPNTokenReader::ReadRangeOffset},
+        {btSheetCell, kTokenAnyClass, &TsRPNTokenReader::ReadSheetCell},
+        {btSheetRange, kTokenAnyClass, &TsRPNTokenReader::ReadSheetRange},
+        {btDeletedSheetCell, kTokenAnyClass, &TsRPNTokenReader::ReadDeletedOnSheet},
+        {btDeletedSheetRange, kTokenAnyClass, &TsRPNTokenReader::ReadDeletedOnSheet},
+    };
+    static const std::array<TRead, 256> readers = [] {
+      std::array<TRead, 256> all;
+      all.fill(&TsRPNTokenReader::ReadOperator);
+      for (const TKind& kind : kinds) {
+        if (kind.Classes == 0) all[kind.Token] = kind.Read;
+        for (const uint8_t c : {kTokenReferenceClass, kTokenValueClass, kTokenArrayClass})
+          if (kind.Classes & c) all[TokenOfClass(kind.Token, c)] = kind.Read;
+      }
+      return all;
+    }();
+    return readers[AToken];
+  }
+  static bool IsValueClass(uint8_t AToken) { return (AToken & 0x60) == 0x40; }
+
+  bool Fail(const char* AProblem) {
+    FReader.FFormulaProblem = AProblem;
+    return false;
+  }
+
+  bool ReadOperator(uint8_t AToken) {
+    TsFEKind kind;
+    if (!OperatorKindOfToken(AToken, kind)) return false;
+    Head() = RPNOperator(kind, Head());
+    return true;
+  }
+
+  bool ReadSharedFormula(uint8_t) {
+    uint32_t row, col;
+    FReader.ReadRPNSharedFormulaBase(FRecord, row, col);
+    FReader.FSharedFormulaRef = TsBIFFFormulaBase{row, col};
+    return true;
+  }
+
+  bool ReadParenthesis(uint8_t) {
+    Head() = RPNParenthesis(Head());
+    return true;
+  }
+
+  bool ReadConstant(uint8_t AToken) {
+    PRPNItem& head = Head();
+    switch (AToken) {
+      case btMissingArg:
+        head = RPNMissingArg(head);
+        break;
+      case btString:
+        head = RPNString(FReader.ReadRPNString(FRecord), head);
+        break;
+      case btError:
+        head = RPNErr(ConvertFromExcelError(FRecord.Byte()), head);
+        break;
+      case btBool:
+        head = RPNBool(FRecord.Byte() == 1, head);
+        break;
+      case btInteger:
+        head = RPNInteger(FRecord.Word(), head);
+        break;
+      default:
+        head = RPNNumber(FRecord.Double(), head);
+        break;
+    }
+    return true;
+  }
+
+  bool ReadAttribute(uint8_t) {
+    const uint8_t attribute = FRecord.Byte();
+    FReader.ReadRPNAttr(FRecord, attribute);
+    if (attribute == 0x10) Head() = RPNFunc("SUM", 1, Head());
+    return true;
+  }
+
+  bool ReadFunction(uint8_t AToken) {
+    const bool varArgs = TokenOfReferenceClass(AToken) == btFunctionVarArgs;
+    const uint8_t count = varArgs ? FRecord.Byte() : 0;
+    const uint16_t code = FReader.ReadRPNFunc(FRecord);
+    const TsBuiltInExprIdentifierDef* def = FRegistry->FindByExcelCode(varArgs ? code & 0x7FFF : code);
+    if (!def) return Fail(rsUnknownFunction);
+    Head() = varArgs ? RPNFunc(def->Name(), count, Head()) : RPNFunc(def->Name(), Head());
+    return true;
+  }
+
+  // A name of the file that the formula's sheet sees stays a name; another sheet's own name
+  // stands for the cell range it names. The model keeps no other names.
+  bool ReadName(uint8_t AToken) {
+    PRPNItem& head = Head();
+    const uint32_t index = FReader.ReadRPNNameIndex(FRecord);
+    const auto& names = FReader.FDefinedNames;
+    const TsBIFFDefinedName* name = index >= 1 && index <= names.size() ? names[index - 1].get() : nullptr;
+    const TsFormulaElement* e = name && !name->BuiltIn ? name->SingleReference() : nullptr;
+    if (!e && name && !name->BuiltIn && name->IsRefError()) {
+      // A name whose cells were deleted: the name where the sheet sees it, else its #REF!.
+      head = FReader.SeesDefinedName(*name) ? RPNFunc(name->Name, 0, head) : RPNErr(errIllegalRef, head);
+      return true;
+    }
+    if (!e) return Fail(rsNameNoRange);
+    if (FReader.SeesDefinedName(*name)) {
+      head = RPNFunc(name->Name, 0, head);
+      return true;
+    }
+    const TsRelFlags flags = e->RefFlags;
+    const uint32_t row = static_cast<uint32_t>(e->Row), col = static_cast<uint32_t>(e->Col);
+    if (e->Kind == fekCellRange3d)
+      head = RPNCellRange3D(e->Sheet, row, col, e->Sheet2 >= 0 ? e->Sheet2 : e->Sheet,
+                            static_cast<uint32_t>(e->Row2), static_cast<uint32_t>(e->Col2), flags, head);
+    else if (IsValueClass(AToken))
+      head = RPNCellValue3D(e->Sheet, row, col, flags, head);
+    else
+      head = RPNCellRef3D(e->Sheet, row, col, flags, head);
+    return true;
+  }
+
+  bool ReadCell(uint8_t AToken) {
+    uint32_t row, col;
+    TsRelFlags flags;
+    FReader.ReadRPNCellAddress(FRecord, row, col, flags);
+    Head() =
+        IsValueClass(AToken) ? RPNCellValue(row, col, flags, Head()) : RPNCellRef(row, col, flags, Head());
+    return true;
+  }
+
+  bool ReadRange(uint8_t) {
+    uint32_t row1, col1, row2, col2;
+    TsRelFlags flags;
+    FReader.ReadRPNCellRangeAddress(FRecord, row1, col1, row2, col2, flags);
+    FReader.WidenWholeLines(row1, col1, row2, col2);
+    Head() = RPNCellRange(row1, col1, row2, col2, flags, Head());
+    return true;
+  }
+
+  // The sub-expression follows as ordinary tokens: only the size before it is passed by.
+  bool ReadSubExpression(uint8_t AToken) {
+    FRecord.Skip(TokenOfReferenceClass(AToken) == btSubExprFunction ? 2 : 6);
+    return true;
+  }
+
+  // The operands of a cell or a range of cells, as the token id says, read and let go.
+  void SkipCellOrRange(uint8_t AToken) {
+    uint32_t row1, col1, row2, col2;
+    TsRelFlags flags;
+    if ((AToken & 0x01) == 0)
+      FReader.ReadRPNCellAddress(FRecord, row1, col1, flags);
+    else
+      FReader.ReadRPNCellRangeAddress(FRecord, row1, col1, row2, col2, flags);
+  }
+
+  // A reference to cells that were deleted.
+  bool ReadDeleted(uint8_t AToken) {
+    SkipCellOrRange(AToken);
+    Head() = RPNErr(errIllegalRef, Head());
+    return true;
+  }
+
+  bool ReadCellOffset(uint8_t AToken) {
+    int32_t rowOffset, colOffset;
+    TsRelFlags flags;
+    FReader.ReadRPNCellAddressOffset(FRecord, rowOffset, colOffset, flags);
+    const uint32_t row = Resolve(flags.Contains(rfRelRow), FCellRow, rowOffset, BIFFMaxRow);
+    const uint32_t col = Resolve(flags.Contains(rfRelCol), FCellCol, colOffset, BIFFMaxCol);
+    Head() =
+        IsValueClass(AToken) ? RPNCellValue(row, col, flags, Head()) : RPNCellRef(row, col, flags, Head());
+    return true;
+  }
+
+  bool ReadRangeOffset(uint8_t) {
+    int32_t r1, c1, r2, c2;
+    TsRelFlags flags;
+    FReader.ReadRPNCellRangeOffset(FRecord, r1, c1, r2, c2, flags);
+    uint32_t row1 = Resolve(flags.Contains(rfRelRow), FCellRow, r1, BIFFMaxRow);
+    uint32_t col1 = Resolve(flags.Contains(rfRelCol), FCellCol, c1, BIFFMaxCol);
+    uint32_t row2 = Resolve(flags.Contains(rfRelRow2), FCellRow, r2, BIFFMaxRow);
+    uint32_t col2 = Resolve(flags.Contains(rfRelCol2), FCellCol, c2, BIFFMaxCol);
+    FReader.WidenWholeLines(row1, col1, row2, col2);
+    Head() = RPNCellRange(row1, col1, row2, col2, flags, Head());
+    return true;
+  }
+
+  bool ReadSheetCell(uint8_t AToken) {
+    std::string document;
+    int32_t sheet1, sheet2;
+    FReader.ReadRPNSheetIndex(FRecord, document, sheet1, sheet2);
+    uint32_t row, col;
+    TsRelFlags flags;
+    FReader.ReadRPNCellAddress(FRecord, row, col, flags);
+    if (!document.empty()) return Fail(rsRefersToOtherFiles);
+    Head() = AToken == btSheetCell ? RPNCellRef3D(sheet1, row, col, flags, Head())
+                                   : RPNCellValue3D(sheet1, row, col, flags, Head());
+    return true;
+  }
+
+  bool ReadSheetRange(uint8_t) {
+    std::string document;
+    int32_t sheet1, sheet2;
+    FReader.ReadRPNSheetIndex(FRecord, document, sheet1, sheet2);
+    uint32_t row1, col1, row2, col2;
+    TsRelFlags flags;
+    FReader.ReadRPNCellRangeAddress(FRecord, row1, col1, row2, col2, flags);
+    if (!document.empty()) return Fail(rsRefersToOtherFiles);
+    if (sheet1 == -1 && sheet2 == -1) return false;
+    FReader.WidenWholeLines(row1, col1, row2, col2);
+    Head() = RPNCellRange3D(sheet1, row1, col1, sheet2, row2, col2, flags, Head());
+    return true;
+  }
+
+  // Deleted cells of a sheet, which a name keeps (Sheet1!#REF!).
+  bool ReadDeletedOnSheet(uint8_t AToken) {
+    std::string document;
+    int32_t sheet1, sheet2;
+    FReader.ReadRPNSheetIndex(FRecord, document, sheet1, sheet2);
+    SkipCellOrRange(AToken);
+    if (document.empty()) FReader.FRefErrorSheet = sheet1;
+    Head() = RPNErr(errIllegalRef, Head());
+    return true;
+  }
+
+  PRPNItem& Head() { return FHead; }
+
+  TsSpreadBIFFReader& FReader;
+  TsBIFFRecordReader& FRecord;
+  const uint32_t FCellRow;
+  const uint32_t FCellCol;
+  TsBuiltInExpressionManager* FRegistry;
+  PRPNItem FHead = nullptr;
+};
+
 bool TsSpreadBIFFReader::ReadRPNTokens(TsBIFFRecordReader& R, uint32_t ASize, TsRPNFormula& AFormula,
                                        const TCell* ACell) {
   AFormula.clear();
@@ -198,245 +472,9 @@ bool TsSpreadBIFFReader::ReadRPNTokens(TsBIFFRecordReader& R, uint32_t ASize, Ts
   FSharedFormulaRef.reset();
   FRefErrorSheet = -1;
   if (static_cast<int64_t>(ASize) > R.BytesLeft()) return false;
-  const size_t end = R.Position() + ASize;
-  const uint32_t cellRow = ACell ? ACell->Row : 0;
-  const uint32_t cellCol = ACell ? ACell->Col : 0;
-  TItemList items;
-  PRPNItem& head = items.Head();
-  TsBuiltInExpressionManager* registry = GetBuiltInExpressionManager();
-
-  while (R.Position() < end) {
-    const uint8_t token = R.Byte();
-    switch (token) {
-      case 0x01: {  // tExp: the formula is a shared one, given by its base cell's SHRFMLA
-        uint32_t row, col;
-        ReadRPNSharedFormulaBase(R, row, col);
-        FSharedFormulaRef = TsBIFFFormulaBase{row, col};
-        break;
-      }
-      case 0x15:
-        head = RPNParenthesis(head);
-        break;
-      case 0x16:
-        head = RPNMissingArg(head);
-        break;
-      case 0x17:
-        head = RPNString(ReadRPNString(R), head);
-        break;
-      case 0x19: {
-        const uint8_t attribute = R.Byte();
-        ReadRPNAttr(R, attribute);
-        if (attribute == 0x10) head = RPNFunc("SUM", 1, head);
-        break;
-      }
-      case 0x1C:
-        head = RPNErr(ConvertFromExcelError(R.Byte()), head);
-        break;
-      case 0x1D:
-        head = RPNBool(R.Byte() == 1, head);
-        break;
-      case 0x1E:
-        head = RPNInteger(R.Word(), head);
-        break;
-      case 0x1F:
-        head = RPNNumber(R.Double(), head);
-        break;
-      case 0x21:
-      case 0x41:
-      case 0x61: {
-        const TsBuiltInExprIdentifierDef* def = registry->FindByExcelCode(ReadRPNFunc(R));
-        if (!def) {
-          FFormulaProblem = rsUnknownFunction;
-          return false;
-        }
-        head = RPNFunc(def->Name(), head);
-        break;
-      }
-      case 0x22:
-      case 0x42:
-      case 0x62: {
-        const uint8_t count = R.Byte();
-        const TsBuiltInExprIdentifierDef* def = registry->FindByExcelCode(ReadRPNFunc(R) & 0x7FFF);
-        if (!def) {
-          FFormulaProblem = rsUnknownFunction;
-          return false;
-        }
-        head = RPNFunc(def->Name(), count, head);
-        break;
-      }
-      case 0x23:
-      case 0x43:
-      case 0x63: {
-        // A name of the file that the formula's sheet sees stays a name; another
-        // sheet's own name stands for the cell range it names. The model keeps no other names.
-        const uint32_t index = ReadRPNNameIndex(R);
-        const TsBIFFDefinedName* name =
-            index >= 1 && index <= FDefinedNames.size() ? FDefinedNames[index - 1].get() : nullptr;
-        const TsFormulaElement* e = name && !name->BuiltIn ? name->SingleReference() : nullptr;
-        if (!e && name && !name->BuiltIn && name->IsRefError()) {
-          // A name whose cells were deleted: the name where the sheet sees it, else its #REF!.
-          head = SeesDefinedName(*name) ? RPNFunc(name->Name, 0, head) : RPNErr(errIllegalRef, head);
-          break;
-        }
-        if (!e) {
-          FFormulaProblem = rsNameNoRange;
-          return false;
-        }
-        if (SeesDefinedName(*name)) {
-          head = RPNFunc(name->Name, 0, head);
-          break;
-        }
-        const TsRelFlags flags = e->RefFlags;
-        const uint32_t row = static_cast<uint32_t>(e->Row), col = static_cast<uint32_t>(e->Col);
-        if (e->Kind == fekCellRange3d)
-          head = RPNCellRange3D(e->Sheet, row, col, e->Sheet2 >= 0 ? e->Sheet2 : e->Sheet,
-                                static_cast<uint32_t>(e->Row2), static_cast<uint32_t>(e->Col2), flags, head);
-        else if (token == 0x43)
-          head = RPNCellValue3D(e->Sheet, row, col, flags, head);
-        else
-          head = RPNCellRef3D(e->Sheet, row, col, flags, head);
-        break;
-      }
-      case 0x24:
-      case 0x44: {
-        uint32_t row, col;
-        TsRelFlags flags;
-        ReadRPNCellAddress(R, row, col, flags);
-        head = token == 0x24 ? RPNCellRef(row, col, flags, head) : RPNCellValue(row, col, flags, head);
-        break;
-      }
-      case 0x25:
-      case 0x45:
-      case 0x65: {
-        uint32_t row1, col1, row2, col2;
-        TsRelFlags flags;
-        ReadRPNCellRangeAddress(R, row1, col1, row2, col2, flags);
-        WidenWholeLines(row1, col1, row2, col2);
-        head = RPNCellRange(row1, col1, row2, col2, flags, head);
-        break;
-      }
-      case 0x2A:
-      case 0x4A:
-      case 0x6A:
-      case 0x2B:
-      case 0x4B:
-      case 0x6B: {
-        // tRefErr, tAreaErr: a reference to cells that were deleted.
-        uint32_t row1, col1, row2, col2;
-        TsRelFlags flags;
-        if ((token & 0x1F) == 0x0A)
-          ReadRPNCellAddress(R, row1, col1, flags);
-        else
-          ReadRPNCellRangeAddress(R, row1, col1, row2, col2, flags);
-        head = RPNErr(errIllegalRef, head);
-        break;
-      }
-      case 0x26:
-      case 0x46:
-      case 0x66:
-      case 0x27:
-      case 0x47:
-      case 0x67:
-      case 0x28:
-      case 0x48:
-      case 0x68:
-        // tMemArea, tMemErr, tMemNoMem: the sub-expression follows as ordinary tokens.
-        R.Skip(6);
-        break;
-      case 0x29:
-      case 0x49:
-      case 0x69:
-        R.Skip(2);  // tMemFunc: likewise
-        break;
-      case 0x2C:
-      case 0x4C:
-      case 0x6C: {
-        int32_t rowOffset, colOffset;
-        TsRelFlags flags;
-        ReadRPNCellAddressOffset(R, rowOffset, colOffset, flags);
-        const uint32_t row = Resolve(flags.Contains(rfRelRow), cellRow, rowOffset, BIFFMaxRow);
-        const uint32_t col = Resolve(flags.Contains(rfRelCol), cellCol, colOffset, BIFFMaxCol);
-        head = token == 0x4C ? RPNCellValue(row, col, flags, head) : RPNCellRef(row, col, flags, head);
-        break;
-      }
-      case 0x2D:
-      case 0x4D:
-      case 0x6D: {
-        int32_t r1, c1, r2, c2;
-        TsRelFlags flags;
-        ReadRPNCellRangeOffset(R, r1, c1, r2, c2, flags);
-        uint32_t row1 = Resolve(flags.Contains(rfRelRow), cellRow, r1, BIFFMaxRow);
-        uint32_t col1 = Resolve(flags.Contains(rfRelCol), cellCol, c1, BIFFMaxCol);
-        uint32_t row2 = Resolve(flags.Contains(rfRelRow2), cellRow, r2, BIFFMaxRow);
-        uint32_t col2 = Resolve(flags.Contains(rfRelCol2), cellCol, c2, BIFFMaxCol);
-        WidenWholeLines(row1, col1, row2, col2);
-        head = RPNCellRange(row1, col1, row2, col2, flags, head);
-        break;
-      }
-      case 0x3A:
-      case 0x5A:
-      case 0x7A: {
-        std::string document;
-        int32_t sheet1, sheet2;
-        ReadRPNSheetIndex(R, document, sheet1, sheet2);
-        uint32_t row, col;
-        TsRelFlags flags;
-        ReadRPNCellAddress(R, row, col, flags);
-        if (!document.empty()) {
-          FFormulaProblem = rsRefersToOtherFiles;
-          return false;
-        }
-        head = token == 0x3A ? RPNCellRef3D(sheet1, row, col, flags, head)
-                             : RPNCellValue3D(sheet1, row, col, flags, head);
-        break;
-      }
-      case 0x3B:
-      case 0x5B:
-      case 0x7B: {
-        std::string document;
-        int32_t sheet1, sheet2;
-        ReadRPNSheetIndex(R, document, sheet1, sheet2);
-        uint32_t row1, col1, row2, col2;
-        TsRelFlags flags;
-        ReadRPNCellRangeAddress(R, row1, col1, row2, col2, flags);
-        if (!document.empty()) {
-          FFormulaProblem = rsRefersToOtherFiles;
-          return false;
-        }
-        if (sheet1 == -1 && sheet2 == -1) return false;
-        WidenWholeLines(row1, col1, row2, col2);
-        head = RPNCellRange3D(sheet1, row1, col1, sheet2, row2, col2, flags, head);
-        break;
-      }
-      case 0x3C:
-      case 0x5C:
-      case 0x7C:
-      case 0x3D:
-      case 0x5D:
-      case 0x7D: {
-        // tRefErr3d, tAreaErr3d: deleted cells of a sheet, which a name keeps (Sheet1!#REF!).
-        std::string document;
-        int32_t sheet1, sheet2;
-        ReadRPNSheetIndex(R, document, sheet1, sheet2);
-        uint32_t row1, col1, row2, col2;
-        TsRelFlags flags;
-        if ((token & 0x1F) == 0x1C)
-          ReadRPNCellAddress(R, row1, col1, flags);
-        else
-          ReadRPNCellRangeAddress(R, row1, col1, row2, col2, flags);
-        if (document.empty()) FRefErrorSheet = sheet1;
-        head = RPNErr(errIllegalRef, head);
-        break;
-      }
-      default: {
-        TsFEKind kind;
-        if (!OperatorKindOfToken(token, kind)) return false;
-        head = RPNOperator(kind, head);
-        break;
-      }
-    }
-  }
-  AFormula = items.Release();
+  TsRPNTokenReader tokens(*this, R, ACell);
+  if (!tokens.ReadTokens(R.Position() + ASize)) return false;
+  AFormula = tokens.Release();
   return true;
 }
 

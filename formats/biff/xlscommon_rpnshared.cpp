@@ -6,6 +6,7 @@
 #include <unordered_set>
 
 #include "formats/biff/xlscommon_writer.h"
+#include "formats/biff/xlsstrings.h"
 #include "formula/dozExprParser.h"
 #include "model/dozClasses.h"
 #include "model/dozUtils.h"

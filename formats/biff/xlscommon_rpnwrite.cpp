@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "formats/biff/xlscommon_writer.h"
+#include "formats/biff/xlsstrings.h"
 #include "formula/dozFuncRegistry.h"
 #include "model/dozAddress.h"
 #include "model/strings/dozstrings_writers.h"
@@ -245,7 +246,7 @@ void TsSpreadBIFFWriter::WriteRPNFormula(TStream& AStream, uint32_t ARow, uint32
     ok = WriteRPNTokenArray(rec, formula, problem);
     if (ok && rec.BodySize() > MaxBIFFRecordBody) {
       ok = false;
-      problem = "the formula is too long";
+      problem = rsRPNFormulaTooLong;
     }
   }
   if (!ok) {
@@ -288,111 +289,114 @@ bool TsSpreadBIFFWriter::WriteRPNTokenArray(TsBIFFRecordBuffer& ABuffer, const T
   ABuffer.Zeros(RPNTokenArraySizeBytes());
   const size_t start = ABuffer.BodySize();
   if (AAddressOffsets) AAddressOffsets->assign(AFormula.size(), std::string::npos);
-  const auto addressHere = [&](const TsFormulaElement& AElement) {
-    if (AAddressOffsets)
-      (*AAddressOffsets)[static_cast<size_t>(&AElement - AFormula.data())] = ABuffer.BodySize() - start;
-  };
+  for (size_t i = 0; i < AFormula.size(); ++i) {
+    size_t address = std::string::npos;
+    if (!WriteRPNToken(ABuffer, AFormula[i], AProblem, address)) return false;
+    if (AAddressOffsets && address != std::string::npos) (*AAddressOffsets)[i] = address - start;
+  }
+  return PatchRPNTokenArraySize(ABuffer, sizeOffset, ABuffer.BodySize() - start, AProblem);
+}
 
-  for (const TsFormulaElement& e : AFormula) {
-    uint16_t token;
-    uint16_t code = 0;
-    if (e.Kind == fekFunc) {
-      const TsBuiltInExprIdentifierDef* def = FunctionDef(e.FunctionName);
-      const uint16_t name = def || e.ArgCount != 0 ? 0 : DefinedNameIndex(e.FunctionName, FWorksheet);
-      if (name != 0) {
-        ABuffer.Byte(0x23).Word(name).Word(0);  // tName, reference class
-        continue;
-      }
-      if (!def) {
-        AProblem = e.FunctionName + "()";
-        return false;
-      }
-      token = def->HasFixedArgumentCount() ? 0x41 : 0x42;
-      code = static_cast<uint16_t>(def->ExcelCode());
-    } else {
-      token = TokenOfElementKind[e.Kind];
+bool TsSpreadBIFFWriter::WriteRPNToken(TsBIFFRecordBuffer& ABuffer, const TsFormulaElement& AElement,
+                                       std::string& AProblem, size_t& AAddress) {
+  const TsFormulaElement& e = AElement;
+  uint16_t token;
+  uint16_t code = 0;
+  if (e.Kind == fekFunc) {
+    const TsBuiltInExprIdentifierDef* def = FunctionDef(e.FunctionName);
+    const uint16_t name = def || e.ArgCount != 0 ? 0 : DefinedNameIndex(e.FunctionName, FWorksheet);
+    if (name != 0) {
+      ABuffer.Byte(btName).Word(name).Word(0);
+      return true;
     }
-    if (e.Kind == fekInteger && (e.IntData > 65535 || e.IntData < 0)) token = 0x1F;
-    if (token == 0) {
-      AProblem = "an element without a token";
+    if (!def) {
+      AProblem = e.FunctionName + "()";
       return false;
     }
-    ABuffer.Byte(static_cast<uint8_t>(token));
-    switch (token) {
-      case 0x17:
-        WriteRPNString(ABuffer, e.TextData);
-        break;
-      case 0x1C:
-        ABuffer.Byte(ConvertToExcelError(static_cast<TsErrorValue>(e.IntData)));
-        break;
-      case 0x1D:
-        ABuffer.Byte(e.FloatData != 0 ? 1 : 0);
-        break;
-      case 0x1E:
-        ABuffer.Word(static_cast<uint16_t>(e.IntData));
-        break;
-      case 0x1F:
-        ABuffer.Double(e.Kind == fekInteger ? static_cast<double>(e.IntData) : e.FloatData);
-        break;
-      case 0x41:
-        WriteRPNFunc(ABuffer, code);
-        break;
-      case 0x42:
-        ABuffer.Byte(e.ArgCount);
-        WriteRPNFunc(ABuffer, code);
-        break;
-      case 0x24:
-      case 0x44:
-        addressHere(e);
-        WriteRPNCellAddress(ABuffer, static_cast<uint32_t>(e.Row), static_cast<uint32_t>(e.Col), e.RefFlags);
-        break;
-      case 0x4C:
-        WriteRPNCellOffset(ABuffer, e.Row, e.Col, e.RefFlags);
-        break;
-      case 0x25:
-        addressHere(e);
-        WriteRPNCellRangeAddress(ABuffer, static_cast<uint32_t>(e.Row), static_cast<uint32_t>(e.Col),
-                                 static_cast<uint32_t>(e.Row2), static_cast<uint32_t>(e.Col2), e.RefFlags);
-        break;
-      case 0x3A:
-      case 0x5A:
-      case 0x3B: {
-        const int32_t s = WriteRPNSheetIndex(ABuffer, "", e.Sheet, e.Sheet2);
-        if (s == RPNSheetIndexNotFound)
-          throw Exception("[TsSpreadBIFFWriter.WriteRPNTokenArray] Worksheet(s) not found.");
-        if (s == RPNSheetIndexNotSupported) {
-          FWorkbook->AddErrorMsg(token == 0x3B ? "3D cell address ranges are not supported."
-                                               : "3D cell addresses are not supported.");
-          AProblem = token == 0x3B ? "3D cell address ranges" : "3D cell addresses";
-          return false;
-        }
-        addressHere(e);
-        if (token == 0x3B)
-          WriteRPNCellRangeAddress(ABuffer, static_cast<uint32_t>(e.Row), static_cast<uint32_t>(e.Col),
-                                   static_cast<uint32_t>(e.Row2), static_cast<uint32_t>(e.Col2), e.RefFlags);
-        else
-          WriteRPNCellAddress(ABuffer, static_cast<uint32_t>(e.Row), static_cast<uint32_t>(e.Col),
-                              e.RefFlags);
-        break;
-      }
-      default:
-        break;  // operators, parentheses and missing arguments have no operand
-    }
+    token = TokenOfClass(def->HasFixedArgumentCount() ? btFunction : btFunctionVarArgs, kTokenValueClass);
+    code = static_cast<uint16_t>(def->ExcelCode());
+  } else {
+    token = TokenOfElementKind[e.Kind];
   }
-  const size_t size = ABuffer.BodySize() - start;
-  if (size > 0xFFFF) {
-    AProblem = "the formula is too long";
+  if (e.Kind == fekInteger && (e.IntData > 65535 || e.IntData < 0)) token = btNumber;
+  if (token == 0) {
+    AProblem = rsRPNElementWithoutToken;
     return false;
   }
-  if (RPNTokenArraySizeBytes() == 1) {
-    if (size > 0xFF) {
-      AProblem = "the formula is too long";
-      return false;
-    }
-    ABuffer.PatchByte(sizeOffset, static_cast<uint8_t>(size));
-  } else {
-    ABuffer.PatchWord(sizeOffset, static_cast<uint16_t>(size));
+  ABuffer.Byte(static_cast<uint8_t>(token));
+  switch (TokenOfReferenceClass(static_cast<uint8_t>(token))) {
+    case btString:
+      WriteRPNString(ABuffer, e.TextData);
+      break;
+    case btError:
+      ABuffer.Byte(ConvertToExcelError(static_cast<TsErrorValue>(e.IntData)));
+      break;
+    case btBool:
+      ABuffer.Byte(e.FloatData != 0 ? 1 : 0);
+      break;
+    case btInteger:
+      ABuffer.Word(static_cast<uint16_t>(e.IntData));
+      break;
+    case btNumber:
+      ABuffer.Double(e.Kind == fekInteger ? static_cast<double>(e.IntData) : e.FloatData);
+      break;
+    case btFunction:
+      WriteRPNFunc(ABuffer, code);
+      break;
+    case btFunctionVarArgs:
+      ABuffer.Byte(e.ArgCount);
+      WriteRPNFunc(ABuffer, code);
+      break;
+    case btCell:
+      AAddress = ABuffer.BodySize();
+      WriteRPNCellAddress(ABuffer, static_cast<uint32_t>(e.Row), static_cast<uint32_t>(e.Col), e.RefFlags);
+      break;
+    case btCellOffset:
+      WriteRPNCellOffset(ABuffer, e.Row, e.Col, e.RefFlags);
+      break;
+    case btRange:
+      AAddress = ABuffer.BodySize();
+      WriteRPNCellRangeAddress(ABuffer, static_cast<uint32_t>(e.Row), static_cast<uint32_t>(e.Col),
+                               static_cast<uint32_t>(e.Row2), static_cast<uint32_t>(e.Col2), e.RefFlags);
+      break;
+    case btSheetCell:
+    case btSheetRange:
+      return WriteRPNSheetOperands(ABuffer, e, token == btSheetRange, AProblem, AAddress);
+    default:
+      break;  // operators, parentheses and missing arguments have no operand
   }
+  return true;
+}
+
+bool TsSpreadBIFFWriter::WriteRPNSheetOperands(TsBIFFRecordBuffer& ABuffer, const TsFormulaElement& AElement,
+                                               bool ARange, std::string& AProblem, size_t& AAddress) {
+  const TsFormulaElement& e = AElement;
+  const int32_t s = WriteRPNSheetIndex(ABuffer, "", e.Sheet, e.Sheet2);
+  if (s == RPNSheetIndexNotFound) throw Exception(rsRPNSheetsNotFound);
+  if (s == RPNSheetIndexNotSupported) {
+    FWorkbook->AddErrorMsg(ARange ? rs3DRangesNotSupported : rs3DCellsNotSupported);
+    AProblem = ARange ? rs3DRangesProblem : rs3DCellsProblem;
+    return false;
+  }
+  AAddress = ABuffer.BodySize();
+  if (ARange)
+    WriteRPNCellRangeAddress(ABuffer, static_cast<uint32_t>(e.Row), static_cast<uint32_t>(e.Col),
+                             static_cast<uint32_t>(e.Row2), static_cast<uint32_t>(e.Col2), e.RefFlags);
+  else
+    WriteRPNCellAddress(ABuffer, static_cast<uint32_t>(e.Row), static_cast<uint32_t>(e.Col), e.RefFlags);
+  return true;
+}
+
+bool TsSpreadBIFFWriter::PatchRPNTokenArraySize(TsBIFFRecordBuffer& ABuffer, size_t AOffset, size_t ASize,
+                                                std::string& AProblem) {
+  if (ASize > (RPNTokenArraySizeBytes() == 1 ? 0xFFu : 0xFFFFu)) {
+    AProblem = rsRPNFormulaTooLong;
+    return false;
+  }
+  if (RPNTokenArraySizeBytes() == 1)
+    ABuffer.PatchByte(AOffset, static_cast<uint8_t>(ASize));
+  else
+    ABuffer.PatchWord(AOffset, static_cast<uint16_t>(ASize));
   return true;
 }
 

@@ -23,13 +23,6 @@ namespace celvane {
 
 namespace {
 
-constexpr const char* rsTooManyPaletteColors =
-    "This workbook contains more colors (%d) than supported by the file format (%d). The additional colors "
-    "are "
-    "replaced by the best-matching palette colors.";
-constexpr const char* rsCodePageNotSupported =
-    "Code page \"%s\" is not supported. Using \"cp1252\" (Latin 1) instead.";
-
 // Splits at CR, LF and CR LF and joins with LF.
 std::string JoinLinesWithLF(std::string_view AText) {
   std::string result;
@@ -231,8 +224,8 @@ TsFont TsSpreadBIFFWriter::WritableFont(const TsFont& AFont) const {
 }
 
 void TsSpreadBIFFWriter::AppendFontFields(TsBIFFRecordBuffer& ABuffer, const TsFont& AFont) {
-  if (AFont.FontName.empty()) throw ERoDadovediradWriter("Font name not specified.");
-  if (!(AFont.Size > 0)) throw ERoDadovediradWriter("Font size not specified.");
+  if (AFont.FontName.empty()) throw ERoDadovediradWriter(rsFontNameMissing);
+  if (!(AFont.Size > 0)) throw ERoDadovediradWriter(rsFontSizeMissing);
   uint16_t options = 0;
   if (AFont.Style.Contains(fssBold)) options |= 0x0001;
   if (AFont.Style.Contains(fssItalic)) options |= 0x0002;

@@ -35,8 +35,6 @@ uint16_t RoundWord(double AValue);
 inline constexpr int32_t RPNSheetIndexNotSupported = -1;  // the version has no 3-D references
 inline constexpr int32_t RPNSheetIndexNotFound = -2;      // no external-sheet entry for the sheets
 // Why a formula with an address that its tokens cannot hold is written as its value.
-inline constexpr const char* rsRPNReferencesBeyond =
-    "references beyond the last row or column its tokens can name";
 
 class TsSpreadBIFFWriter : public TsCustomSpreadWriter {
  public:
@@ -230,6 +228,16 @@ class TsSpreadBIFFWriter : public TsCustomSpreadWriter {
   // range address starts, counted from the first token (npos for none).
   bool WriteRPNTokenArray(TsBIFFRecordBuffer& ABuffer, const TsRPNFormula& AFormula, std::string& AProblem,
                           std::vector<size_t>* AAddressOffsets = nullptr);
+  // One element's token and its operands; AAddress receives where its cell or range address
+  // starts in the buffer, if it has one.
+  bool WriteRPNToken(TsBIFFRecordBuffer& ABuffer, const TsFormulaElement& AElement, std::string& AProblem,
+                     size_t& AAddress);
+  // The sheet index and the address of a cell or range of cells on a sheet named by its index.
+  bool WriteRPNSheetOperands(TsBIFFRecordBuffer& ABuffer, const TsFormulaElement& AElement, bool ARange,
+                             std::string& AProblem, size_t& AAddress);
+  // The size field at AOffset; false when the tokens are more than it can count.
+  bool PatchRPNTokenArraySize(TsBIFFRecordBuffer& ABuffer, size_t AOffset, size_t ASize,
+                              std::string& AProblem);
   // A FORMULA record up to its token array, and what follows that array.
   void StartFormulaRecord(TStream& AStream, TsBIFFRecordBuffer& ABuffer, uint32_t ARow, uint32_t ACol,
                           PCell ACell);

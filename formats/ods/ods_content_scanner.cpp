@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "formats/package/packagestrings.h"
 #include "model/dozTypes.h"
 #include "runtime/Format.h"
 
@@ -35,7 +36,7 @@ int64_t TsOdsContentScanner::Seek(int64_t AOffset, TSeekOrigin AOrigin) {
 
 void TsOdsContentScanner::Malformed(const std::string& AReason) const {
   throw ERoDadovediradReader(
-      Format("Malformed XML document at byte %d: %s", FDiscarded + static_cast<int64_t>(FPos), AReason));
+      Format(rsMalformedXMLDocument, FDiscarded + static_cast<int64_t>(FPos), AReason));
 }
 
 // A row holds no row, comment or CDATA section in the files office suites

@@ -8,6 +8,7 @@
 
 #include "formats/ods/ods_dom.h"
 #include "formats/ods/ods_reader.h"
+#include "formats/ods/odsstrings.h"
 #include "formula/dozExprParser.h"
 #include "model/dozAddress.h"
 #include "model/dozColors.h"
@@ -21,8 +22,6 @@ namespace celvane {
 namespace {
 
 constexpr std::string_view rsEmptyOperand = "Empty string not allowed";
-constexpr const char* rsCFRuleSkipped =
-    "Conditional format of %s: the rule \"%s\" cannot be read and is left out.";
 
 struct TConditionPrefix {
   const char* Text;

@@ -9,6 +9,7 @@
 
 #include "formats/ods/ods_dom.h"
 #include "formats/ods/ods_reader.h"
+#include "formats/ods/odsstrings.h"
 #include "model/dozColors.h"
 #include "model/dozUtils.h"
 #include "runtime/FloatText.h"
@@ -18,9 +19,6 @@
 namespace celvane {
 
 namespace {
-
-constexpr const char* rsPictureNotInPackage = "The picture \"%s\" is not in the package and is left out.";
-constexpr const char* rsObjectNotInPackage = "The chart object \"%s\" is not in the package and is left out.";
 
 bool InPicturesFolder(std::string_view APath) {
   const size_t slash = APath.find_last_of('/');

@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "formats/ods/ods_writer.h"
+#include "formats/ods/odsstrings.h"
 #include "model/dozColors.h"
 #include "model/dozUtils.h"
 #include "model/strings/dozstrings_writers.h"
@@ -109,9 +110,8 @@ void TsSpreadOpenDocWriter::WriteNumFormats() {
     if (HasBlankRoom(parser.Sections())) ++blankRooms;
   }
   if (blankRooms > 0)
-    FWorkbook->AddErrorMsgFmt(rsBlankRoomsNotKept, blankRooms == 1
-                                                       ? std::string("A number format leaves")
-                                                       : Format("%d number formats leave", blankRooms));
+    FWorkbook->AddErrorMsgFmt(rsBlankRoomsNotKept, blankRooms == 1 ? std::string(rsOneNumFormatLeaves)
+                                                                   : Format(rsNumFormatsLeave, blankRooms));
 }
 
 void TsSpreadOpenDocWriter::WriteCellStyles() {

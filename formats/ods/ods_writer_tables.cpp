@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "formats/ods/ods_writer.h"
+#include "formats/ods/odsstrings.h"
 #include "model/dozColors.h"
 #include "model/dozUtils.h"
 #include "runtime/FloatText.h"
@@ -509,7 +510,7 @@ void TsSpreadOpenDocWriter::WriteVirtualCells() {
       const double height = sheet->GetRowHeight(r, units);
       const auto it = std::find_if(FRowStyleList.begin(), FRowStyleList.end(),
                                    [&](const TRowStyleData& s) { return SameSize(s.RowHeight, height); });
-      if (it == FRowStyleList.end()) throw ERoDadovediradWriter("Row style not found.");
+      if (it == FRowStyleList.end()) throw ERoDadovediradWriter(rsRowStyleNotFound);
       style = it->Name;
     }
     StartTableRow(out, style, 1, false);

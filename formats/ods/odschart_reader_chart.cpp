@@ -8,6 +8,7 @@
 #include "formats/ods/ods_reader.h"
 #include "formats/ods/odschart_kinds.h"
 #include "formats/ods/odschart_reader_util.h"
+#include "formats/ods/odsstrings.h"
 #include "model/chart/dozstrings_chart.h"
 #include "model/numformat/dozNumFormat.h"
 #include "runtime/FloatText.h"
@@ -16,7 +17,6 @@ namespace celvane {
 
 namespace {
 
-constexpr const char* rsUnknownChartAxis = "Unknown chart axis.";
 constexpr TsColor kGridColor = 0xC0C0C0;
 
 TsChartInterpolation InterpolationOf(std::string_view AWord) {
@@ -131,7 +131,7 @@ void TsSpreadOpenDocChartReader::ReadChartAxis(TDOMNode ANode, TDOMNode AStylesN
       axis = axes[i];
   // The depth axis of a 3-D chart: the chart is read flat, without it.
   if (!axis && GetAttrValue(ANode, "chart:dimension") == "z") return;
-  if (!axis) throw Exception(rsUnknownChartAxis);
+  if (!axis) throw Exception(rsChartAxisUnknown);
 
   axis->SetVisible(true);
   axis->Title.Caption.clear();

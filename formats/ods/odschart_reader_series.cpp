@@ -9,6 +9,7 @@
 #include "formats/ods/ods_reader.h"
 #include "formats/ods/odschart_kinds.h"
 #include "formats/ods/odschart_reader_util.h"
+#include "formats/ods/odsstrings.h"
 #include "model/chart/dozChartRefs.h"
 #include "model/dozColors.h"
 #include "runtime/FloatText.h"
@@ -17,7 +18,6 @@ namespace celvane {
 
 namespace {
 
-constexpr const char* rsUnknownSeriesType = "Unknown/unsupported series type.";
 // Data points beyond the rows of a sheet get no style of their own.
 constexpr int64_t kMaxDataPoints = 1048576;
 

@@ -8,6 +8,7 @@
 #include "formats/ods/dozOpenDocumentChart.h"
 #include "formats/ods/ods_writer.h"
 #include "formats/ods/odschart_writer.h"
+#include "formats/ods/odsstrings.h"
 #include "runtime/FloatText.h"
 #include "runtime/StrUtils.h"
 
@@ -17,7 +18,6 @@ namespace {
 
 // The XML declaration and its line end, the first line of every chart part.
 constexpr std::string_view kXMLHeaderLine = "<?xml version=\"1.0\" encoding=\"utf-8\" ?>\r\n";
-constexpr const char* rsChartNotWritten = "The chart %d could not be written and is left out: %s";
 
 struct TNamespace {
   std::string_view Prefix;
@@ -144,7 +144,7 @@ void TsSpreadOpenDocChartWriter::WriteCharts() {
 
 void TsSpreadOpenDocChartWriter::WriteChartObject(int32_t AIndex, TChartObject& AObject) {
   TsChart* chart = FOdsWriter->Workbook()->GetChartByIndex(AIndex);
-  if (!chart) throw Exception("no such chart");
+  if (!chart) throw Exception(rsNoSuchChart);
   TOdsChartBuilder builder(*FOdsWriter, *chart);
   builder.WriteContent(*AObject.Content);
   builder.WriteStyles(*AObject.Styles);

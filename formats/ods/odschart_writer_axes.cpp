@@ -6,6 +6,7 @@
 #include "formats/ods/odschart_kinds.h"
 #include "formats/ods/odschart_words.h"
 #include "formats/ods/odschart_writer.h"
+#include "formats/ods/odsstrings.h"
 #include "model/chart/dozChartRefs.h"
 #include "model/dozColors.h"
 #include "runtime/FloatText.h"
@@ -165,7 +166,7 @@ void TOdsChartBuilder::WritePlotAreaStyle(int32_t AStyleID) {
 }
 
 void TOdsChartBuilder::WriteAxis(const TsChartAxis& AAxis, int32_t AKind) {
-  if (AKind < 0 || AKind > 3) throw Exception("[WriteChartAxis] Unknown axis");
+  if (AKind < 0 || AKind > 3) throw Exception(rsUnknownChartAxis);
   // A series on the secondary y axis shows that axis, whatever the model says of it.
   const bool visible = AAxis.GetVisible() || (AKind == 3 && HasSecondarySeries(FChart));
   if (!visible) return;

@@ -11,6 +11,7 @@
 #include "formats/ods/ods_writer.h"
 #include "formats/ods/odschart_words.h"
 #include "formats/ods/odschart_writer.h"
+#include "formats/ods/odsstrings.h"
 #include "model/chart/dozChartRefs.h"
 #include "model/chart/dozChartUtils.h"
 #include "model/chart/dozPatterns.h"
@@ -231,7 +232,7 @@ void TOdsChartBuilder::WriteStrokeDashes(TXMLTextWriter& AOut) const {
 void TOdsChartBuilder::WriteGradients(TXMLTextWriter& AOut) const {
   for (int32_t i = 0; i < FChart.Gradients.Count(); ++i) {
     const TsChartGradient& gradient = *FChart.Gradients.GetItem(i);
-    if (gradient.Style > cgsShape) throw Exception("Unsupported gradient style");
+    if (gradient.Style > cgsShape) throw Exception(rsUnsupportedGradientStyle);
     TsChartColor start = gradient.GetEndColor(0);
     TsChartColor end = gradient.GetEndColor(1);
     if (gradient.Style == cgsAxial) std::swap(start, end);

@@ -9,6 +9,7 @@
 
 #include "formats/biff/dozOLEBasic.h"
 #include "formats/biff/dozOLELayer.h"
+#include "formats/ooxml/xlsxstrings.h"
 #include "runtime/Format.h"
 
 namespace celvane {
@@ -33,7 +34,7 @@ class TSha1 {
   TSha1() : FContext(EVP_MD_CTX_new()), FDigest(EVP_MD_fetch(nullptr, "SHA1", nullptr)) {
     if (!FContext || !FDigest) {
       Free();
-      throw Exception("SHA-1 is not available");
+      throw Exception(rsSHA1NotAvailable);
     }
   }
   ~TSha1() { Free(); }
@@ -45,7 +46,7 @@ class TSha1 {
     if (EVP_DigestInit_ex2(FContext, FDigest, nullptr) != 1 ||
         EVP_DigestUpdate(FContext, AData, ALength) != 1 ||
         EVP_DigestFinal_ex(FContext, AOut.data(), &size) != 1 || size != AOut.size())
-      throw Exception("SHA-1 failed");
+      throw Exception(rsSHA1Failed);
   }
 
  private:
@@ -82,7 +83,7 @@ class TInfoCursor {
 
  private:
   void Need(int64_t ACount) {
-    if (FStream.Size() - FStream.Position() < ACount) throw Exception("EncryptionInfo stream is too short");
+    if (FStream.Size() - FStream.Position() < ACount) throw Exception(rsEncryptionInfoTooShort);
   }
   TMemoryStream& FStream;
 };
@@ -188,7 +189,7 @@ std::string TExcelFileDecryptor::ReadEncryptionInfo(TStream* AStream) {
       }
       throw;
     }
-    if (stream.Size() == 0) throw Exception("EncryptionInfo stream not found.");
+    if (stream.Size() == 0) throw Exception(rsEncryptionInfoNotFound);
     FFoundEncryptionInfo = true;
 
     TEncryptionInfo& info = FEncryptionInfo;

@@ -14,12 +14,10 @@
 #include <string_view>
 #include <vector>
 
+#include "formats/ooxml/xlsxstrings.h"
 #include "runtime/Streams.h"
 
 namespace celvane {
-
-// What comes before the reason when the EncryptionInfo stream cannot be used.
-inline constexpr const char* rsEncryptionInfoError = "Error when initializing Encryption Info: ";
 
 // Overwrites ASize bytes in a way the compiler cannot drop as a dead store.
 void ClearSecret(void* AData, size_t ASize);

@@ -115,7 +115,7 @@ void TsSpreadOOXMLChartWriter::WriteCharts() {
       ReadXMLStream(doc, *FChartStreams[i]);
       FWritten[i] = true;
     } catch (const std::exception& e) {
-      Book().AddErrorMsg(Format("Chart %d is not written: %s", static_cast<int64_t>(k) + 1, e.what()));
+      Book().AddErrorMsg(Format(rsChartPartNotWritten, static_cast<int64_t>(k) + 1, e.what()));
       FChartStreams[i]->SetSize(0);
       FChartRelsStreams[i]->SetSize(0);
     }

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "formats/ooxml/xlsxooxml_chartwriter.h"
+#include "formats/ooxml/xlsxstrings.h"
 #include "model/dozAddress.h"
 #include "model/dozColors.h"
 #include "model/dozUtils.h"
@@ -180,7 +181,7 @@ void TsSpreadOOXMLChartWriter::WriteChartErrorBars(TsChartXMLWriter& AOut, TsCha
   const char* direction = ADirection == 0 ? "x" : "y";
   if (bars.Kind == cebkNone) return;
   if (bars.Kind >= kErrorBarKindWords.size()) {
-    Book().AddErrorMsg(Format("Unsupported %s error bar kind", direction));
+    Book().AddErrorMsg(Format(rsUnsupportedErrorBarKind, direction));
     return;
   }
   if (!bars.ShowPos && !bars.ShowNeg) return;

@@ -1,7 +1,9 @@
 #include "formats/ooxml/xlsxooxml_crypto.h"
 
 #include "formats/ooxml/xlsxdecrypter.h"
+#include "formats/ooxml/xlsxstrings.h"
 #include "model/dozUtils.h"
+#include "runtime/Format.h"
 #include "runtime/Utf8.h"
 
 namespace celvane {
@@ -66,10 +68,7 @@ void TsSpreadOOXMLReaderCrypto::ReadFromStream(TStream& AStream, const std::stri
       FEncrypted = false;
       decrypted = true;
     } else if (!decryptor.CompoundFileError().empty()) {
-      throw ERoDadovediradReader(
-          "The file is a compound file, as a password-protected workbook is, but it "
-          "cannot be read: " +
-          decryptor.CompoundFileError());
+      throw ERoDadovediradReader(Format(rsCompoundFileUnreadable, decryptor.CompoundFileError()));
     } else if (decryptor.FoundEncryptionInfo()) {
       // Only a compound file that holds no encryption at all may be tried as a package.
       if (decryptor.IsAgileEncryption()) throw ERoDadovediradPasswordError(rsAgileEncryption);

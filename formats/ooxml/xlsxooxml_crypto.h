@@ -10,10 +10,6 @@
 
 namespace celvane {
 
-inline constexpr const char* rsAgileEncryption =
-    "This workbook uses agile encryption, which is not supported.";
-inline constexpr const char* rsWrongPassword = "Wrong password";
-
 class TsSpreadOOXMLReaderCrypto : public TsSpreadOOXMLReader {
  public:
   using TsSpreadOOXMLReader::TsSpreadOOXMLReader;

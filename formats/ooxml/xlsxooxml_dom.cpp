@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "formats/ooxml/xlsxstrings.h"
 #include "model/dozTypes.h"
 #include "runtime/FloatText.h"
 #include "runtime/Format.h"
@@ -173,8 +174,7 @@ int32_t AttrToInt(TDOMNode ANode, std::string_view AName) {
   const std::string text = GetAttrValue(ANode, AName);
   int32_t value = 0;
   if (!TryStrToInt(text, value))
-    throw ERoDadovediradReader(Format("The attribute %s=\"%s\" of the element \"%s\" is not a whole number.",
-                                      std::string(AName), text, ANode.name()));
+    throw ERoDadovediradReader(Format(rsAttributeNotWholeNumber, std::string(AName), text, ANode.name()));
   return value;
 }
 
@@ -182,8 +182,7 @@ double AttrToFloat(TDOMNode ANode, std::string_view AName) {
   const std::string text = GetAttrValue(ANode, AName);
   double value = 0;
   if (!TryStrToFloat(text, value, '.'))
-    throw ERoDadovediradReader(Format("The attribute %s=\"%s\" of the element \"%s\" is not a number.",
-                                      std::string(AName), text, ANode.name()));
+    throw ERoDadovediradReader(Format(rsAttributeNotNumber, std::string(AName), text, ANode.name()));
   return value;
 }
 

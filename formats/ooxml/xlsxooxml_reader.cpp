@@ -193,7 +193,7 @@ void TsSpreadOOXMLReader::ReadWorkbook() {
     std::unique_ptr<TXMLDocument> doc = ReadPart(FWorkbookPart);
     // A package whose relationship names a part it lacks may still hold the usual one.
     if (!doc && FWorkbookPart != kPartWorkbook) doc = ReadPart(FWorkbookPart = kPartWorkbook);
-    if (!doc) throw ERoDadovediradReader(Format("Defective internal structure of %s file.", "xlsx"));
+    if (!doc) throw ERoDadovediradReader(Format(rsDefectiveStructure, "xlsx"));
     const TDOMNode root = doc->document_element();
     ReadDateMode(ChildNode(root, "workbookPr"));
     ReadWorkbookProtection(ChildNode(root, "workbookProtection"));

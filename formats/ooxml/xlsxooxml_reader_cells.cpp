@@ -105,7 +105,7 @@ void TsOOXMLSheetDataReader::Finish() {
       break;
     }
     case TPhase::Rows:
-      throw ERoDadovediradReader("The part ends inside sheetData.");
+      throw ERoDadovediradReader(rsPartEndsInSheetData);
     case TPhase::Tail: {
       FTail.append(FPart.Text, FPart.Pos);
       const std::unique_ptr<TXMLDocument> doc = ParseXMLText(FTail);
@@ -219,8 +219,7 @@ void TsOOXMLSheetDataReader::RowsToken(const TsXMLChunkToken& AToken) {
         if (depth == 2) FInInline = false;
         return;
       }
-      if (depth >= kMaxSheetDataDepth)
-        throw ERoDadovediradReader("The elements in sheetData are nested too deeply.");
+      if (depth >= kMaxSheetDataDepth) throw ERoDadovediradReader(rsSheetDataTooDeep);
       if (FOpenCodes.size() == depth) {
         FOpenCodes.emplace_back();
         FOpen.emplace_back();
@@ -234,16 +233,14 @@ void TsOOXMLSheetDataReader::RowsToken(const TsXMLChunkToken& AToken) {
     case TsXMLTokenKind::EndTag: {
       if (FDepth == 0) {
         if (!ElementNameIs(AToken.Name, "sheetData", FPrefix))
-          throw ERoDadovediradReader(
-              Format("The end tag \"%s\" in sheetData has no start tag.", std::string(AToken.Name)));
+          throw ERoDadovediradReader(Format(rsSheetDataEndTagUnopened, std::string(AToken.Name)));
         FPhase = TPhase::Tail;
         EndRows();
         return;
       }
       const uint8_t open = FOpenCodes[FDepth - 1];
       if (open != ElementCode(AToken.Name, FPrefix) || (open == kOther && FOpen[FDepth - 1] != AToken.Name))
-        throw ERoDadovediradReader(
-            Format("An element in sheetData is closed by \"%s\".", std::string(AToken.Name)));
+        throw ERoDadovediradReader(Format(rsSheetDataElementClosedBy, std::string(AToken.Name)));
       const size_t depth = --FDepth;
       if (FCollect && depth < FCollectDepth) FCollect = nullptr;
       if (depth == 1 && FInCell) StoreCell();
@@ -291,7 +288,7 @@ void TsOOXMLSheetDataReader::BeginRow() {
     double points = 0;
     const std::string_view ht = DecodedXMLAttribute(FScanner.Attribute("ht"), scratch);
     if (!TryStrToFloat(ht, points, '.'))
-      throw ERoDadovediradReader(Format("The row height \"%s\" is not a number.", std::string(ht)));
+      throw ERoDadovediradReader(Format(rsRowHeightNotNumber, std::string(ht)));
     row.Height = static_cast<float>(book->ConvertUnits(points, suPoints, book->Units()));
   } else {
     row.Height = FWorksheet->ReadDefaultRowHeight(book->Units());
@@ -437,8 +434,7 @@ void TsOOXMLSheetDataReader::StartCell(std::string_view ARef, bool AHasStyle, st
     else if (AllDigits(s))
       FStyle = INT32_MAX;  // beyond every list: the default format, reported once
     else
-      throw ERoDadovediradReader(
-          Format("The style \"%s\" of cell %s is not a whole number.", std::string(s), CellRef()));
+      throw ERoDadovediradReader(Format(rsCellStyleNotWholeNumber, std::string(s), CellRef()));
   }
 
   const std::string_view t = AType;
@@ -481,8 +477,7 @@ void TsOOXMLSheetDataReader::BeginFormula() {
   const std::string_view si = DecodedXMLAttribute(FScanner.Attribute("si"), FScratch);
   int32_t index = 0;
   if (!TryStrToInt(si, index))
-    throw ERoDadovediradReader(Format("The shared formula index \"%s\" of cell %s is not a whole number.",
-                                      std::string(si), CellRef()));
+    throw ERoDadovediradReader(Format(rsSharedFormulaIndexNotWholeNumber, std::string(si), CellRef()));
   FSharedIndex = index;
   FFormulaKind = TFormulaKind::SharedFollower;
 }
@@ -669,7 +664,7 @@ int32_t TsSpreadOOXMLReader::FormatIndexOfStyle(std::string_view AStyle) {
   if (!TryStrToInt(AStyle, index) && AllDigits(AStyle))
     index = INT32_MAX;  // beyond every list: the default format, reported once
   else if (!TryStrToInt(AStyle, index))
-    throw ERoDadovediradReader(Format("The style \"%s\" is not a whole number.", std::string(AStyle)));
+    throw ERoDadovediradReader(Format(rsStyleNotWholeNumber, std::string(AStyle)));
   return XfUse(index).FormatIndex;
 }
 

@@ -16,6 +16,7 @@
 #include "model/dozAddress.h"
 #include "model/dozUtils.h"
 #include "model/roDadovedirad.h"
+#include "model/strings/dozstrings_structure.h"
 #include "runtime/Exceptions.h"
 #include "runtime/FloatText.h"
 #include "runtime/Format.h"
@@ -286,7 +287,7 @@ void TsOOXMLFeatureReader::ReadVMLHeaderFooterDrawing(TDOMNode ARoot, TSheetData
     if (width != vlrOK || height != vlrOK) {
       FReader.Workbook()->AddErrorMsgFmt(
           rsHeaderFooterImageLeftOut, id, ASheet.Worksheet->Name(),
-          width == vlrUnknownUnit || height == vlrUnknownUnit ? "Unit not supported." : "it has no size.");
+          width == vlrUnknownUnit || height == vlrUnknownUnit ? rsUnitNotSupported : rsImageHasNoSize);
       continue;
     }
     obj->FileName = InternalTarget(ASheet.HFDrawingFile, ASheet.HFDrawingRels, relID);

@@ -205,8 +205,7 @@ void TsSpreadOOXMLReader::ReadPageMargins(TDOMNode ANode, TsWorksheet* AWorkshee
     try {
       (layout.*ASetter)(PtsToMM(HTMLLengthStrToPts(GetAttrValue(ANode, AName), "in")));
     } catch (const ERoDadovedirad& e) {
-      throw ERoDadovediradReader(
-          Format("The page margin %s=\"%s\": %s", AName, GetAttrValue(ANode, AName), e.what()));
+      throw ERoDadovediradReader(Format(rsPageMarginUnreadable, AName, GetAttrValue(ANode, AName), e.what()));
     }
   };
   margin("left", &TsPageLayout::SetLeftMargin);

@@ -5,6 +5,7 @@
 
 #include "formats/ooxml/xlsxooxml_dom.h"
 #include "formats/ooxml/xlsxooxml_reader.h"
+#include "formats/ooxml/xlsxstrings.h"
 #include "formats/package/dozXMLScanner.h"
 #include "runtime/Format.h"
 #include "runtime/Utf8.h"
@@ -23,9 +24,8 @@ int64_t TsOOXMLSharedStringsReader::Write(const void* ABuffer, int64_t ACount) {
 void TsOOXMLSharedStringsReader::Finish() {
   FPart.Finish();
   Process(true);
-  if (!FRootSeen) throw ERoDadovediradReader("The part holds no XML element.");
-  if (FDepth != 0)
-    throw ERoDadovediradReader(Format("The part ends inside the element \"%s\".", FOpen[FDepth - 1]));
+  if (!FRootSeen) throw ERoDadovediradReader(rsPartHoldsNoElement);
+  if (FDepth != 0) throw ERoDadovediradReader(Format(rsPartEndsInsideElement, FOpen[FDepth - 1]));
 }
 
 void TsOOXMLSharedStringsReader::Process(bool AFinal) {
@@ -48,8 +48,7 @@ void TsOOXMLSharedStringsReader::Token(const TsXMLChunkToken& AToken) {
       break;
     case TsXMLTokenKind::EndTag:
       if (FDepth == 0 || FOpen[FDepth - 1] != AToken.Name)
-        throw ERoDadovediradReader(
-            Format("The end tag \"%s\" closes no element that is open.", std::string(AToken.Name)));
+        throw ERoDadovediradReader(Format(rsEndTagClosesNothing, std::string(AToken.Name)));
       EndElement();
       break;
     case TsXMLTokenKind::Text:
@@ -67,7 +66,7 @@ void TsOOXMLSharedStringsReader::Token(const TsXMLChunkToken& AToken) {
 }
 
 void TsOOXMLSharedStringsReader::StartTag(const TsXMLChunkToken& AToken) {
-  if (FDepth >= kMaxXMLDepth) throw ERoDadovediradReader("The elements are nested too deeply.");
+  if (FDepth >= kMaxXMLDepth) throw ERoDadovediradReader(rsElementsTooDeep);
   if (FOpen.size() == FDepth) FOpen.emplace_back();
   FOpen[FDepth].assign(AToken.Name);
   const size_t depth = ++FDepth;

@@ -50,4 +50,44 @@ inline constexpr const char* rsUnsupportedPatternNode = "ReadFills: Unsupported 
 inline constexpr const char* rsStylesUndefinedIndex =
     "The styles refer to the %s %d, which they do not define; the default is used instead.";
 
+// The encrypted packages.
+inline constexpr const char* rsSHA1NotAvailable = "SHA-1 is not available";
+inline constexpr const char* rsSHA1Failed = "SHA-1 failed";
+inline constexpr const char* rsEncryptionInfoTooShort = "EncryptionInfo stream is too short";
+inline constexpr const char* rsEncryptionInfoNotFound = "EncryptionInfo stream not found.";
+inline constexpr const char* rsCompoundFileUnreadable =
+    "The file is a compound file, as a password-protected workbook is, but it cannot be read: %s";
+// The parts of the package as they are read.
+inline constexpr const char* rsDefectiveStructure = "Defective internal structure of %s file.";
+inline constexpr const char* rsAttributeNotWholeNumber =
+    "The attribute %s=\"%s\" of the element \"%s\" is not a whole number.";
+inline constexpr const char* rsAttributeNotNumber =
+    "The attribute %s=\"%s\" of the element \"%s\" is not a number.";
+inline constexpr const char* rsPartHoldsNoElement = "The part holds no XML element.";
+inline constexpr const char* rsPartEndsInsideElement = "The part ends inside the element \"%s\".";
+inline constexpr const char* rsEndTagClosesNothing = "The end tag \"%s\" closes no element that is open.";
+inline constexpr const char* rsElementsTooDeep = "The elements are nested too deeply.";
+inline constexpr const char* rsPartEndsInSheetData = "The part ends inside sheetData.";
+inline constexpr const char* rsSheetDataTooDeep = "The elements in sheetData are nested too deeply.";
+inline constexpr const char* rsSheetDataEndTagUnopened = "The end tag \"%s\" in sheetData has no start tag.";
+inline constexpr const char* rsSheetDataElementClosedBy = "An element in sheetData is closed by \"%s\".";
+inline constexpr const char* rsRowHeightNotNumber = "The row height \"%s\" is not a number.";
+inline constexpr const char* rsCellStyleNotWholeNumber = "The style \"%s\" of cell %s is not a whole number.";
+inline constexpr const char* rsSharedFormulaIndexNotWholeNumber =
+    "The shared formula index \"%s\" of cell %s is not a whole number.";
+inline constexpr const char* rsStyleNotWholeNumber = "The style \"%s\" is not a whole number.";
+inline constexpr const char* rsPageMarginUnreadable = "The page margin %s=\"%s\": %s";
+// Why a header or footer image is left out (rsHeaderFooterImageLeftOut), besides rsUnitNotSupported.
+inline constexpr const char* rsImageHasNoSize = "it has no size.";
+// The charts as they are written.
+inline constexpr const char* rsChartPartNotWritten = "Chart %d is not written: %s";
+inline constexpr const char* rsUnsupportedErrorBarKind = "Unsupported %s error bar kind";
+
+// Why an encrypted workbook cannot be opened; rsEncryptionInfoError comes before the reason
+// when the EncryptionInfo stream cannot be used.
+inline constexpr const char* rsEncryptionInfoError = "Error when initializing Encryption Info: ";
+inline constexpr const char* rsAgileEncryption =
+    "This workbook uses agile encryption, which is not supported.";
+inline constexpr const char* rsWrongPassword = "Wrong password";
+
 }  // namespace celvane

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "formats/package/dozXMLScanner.h"
+#include "formats/package/packagestrings.h"
 #include "model/dozTypes.h"
 #include "runtime/Format.h"
 #include "runtime/Utf8.h"
@@ -21,7 +22,7 @@ bool IsNameEnd(char C) {
 }
 
 [[noreturn]] void RaiseMalformed(std::string_view AWhat, size_t APos) {
-  throw ERoDadovediradReader(Format("Malformed XML at byte %d: %s", static_cast<int64_t>(APos), AWhat));
+  throw ERoDadovediradReader(Format(rsMalformedXMLAt, static_cast<int64_t>(APos), AWhat));
 }
 
 // The end of the markup that closes with ATerminator, npos when the text ends first.

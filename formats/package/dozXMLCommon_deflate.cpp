@@ -10,6 +10,7 @@
 #include <thread>
 #include <utility>
 
+#include "formats/package/packagestrings.h"
 #include "model/dozTypes.h"
 #include "runtime/Processors.h"
 
@@ -67,15 +68,15 @@ class TsBlockCompressor {
   void Deflate(TsDeflateBlock& ABlock) {
     if (!FStarted) {
       if (deflateInit2(&FStream, FLevel, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK)
-        throw ERoDadovediradWriter("The ZIP compressor could not be started.");
+        throw ERoDadovediradWriter(rsZipCompressorNotStarted);
       FStarted = true;
     } else if (deflateReset(&FStream) != Z_OK) {
-      throw ERoDadovediradWriter("The ZIP compressor failed.");
+      throw ERoDadovediradWriter(rsZipCompressorFailed);
     }
     if (ABlock.DictionarySize > 0 &&
         deflateSetDictionary(&FStream, reinterpret_cast<const Bytef*>(ABlock.Dictionary.get()),
                              static_cast<uInt>(ABlock.DictionarySize)) != Z_OK)
-      throw ERoDadovediradWriter("The ZIP compressor failed.");
+      throw ERoDadovediradWriter(rsZipCompressorFailed);
     // A sync flush or the end adds a few bytes to the bound.
     const size_t bound = deflateBound(&FStream, static_cast<uLong>(ABlock.Size)) + 16;
     if (ABlock.OutputCapacity < bound) {
@@ -89,7 +90,7 @@ class TsBlockCompressor {
     const int rc = deflate(&FStream, ABlock.Last ? Z_FINISH : Z_SYNC_FLUSH);
     if (rc == Z_STREAM_ERROR || FStream.avail_in != 0 || FStream.avail_out == 0 ||
         (ABlock.Last && rc != Z_STREAM_END))
-      throw ERoDadovediradWriter("The ZIP compressor failed.");
+      throw ERoDadovediradWriter(rsZipCompressorFailed);
     ABlock.OutputSize = ABlock.OutputCapacity - FStream.avail_out;
     ABlock.Crc = crc32(0, reinterpret_cast<const Bytef*>(ABlock.Input.get()), static_cast<uInt>(ABlock.Size));
   }

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "formats/package/dozXMLCommon.h"
+#include "formats/package/packagestrings.h"
 #include "runtime/Format.h"
 #include "runtime/ReadBudget.h"
 
@@ -18,8 +19,8 @@ constexpr unsigned int kXMLParseOptions = pugi::parse_default | pugi::parse_ws_p
 std::atomic<uint64_t> gMaxDocumentBytes{0};
 
 [[noreturn]] void RaiseMalformed(const pugi::xml_parse_result& AResult) {
-  throw ERoDadovediradReader(Format("Malformed XML document at byte %d: %s",
-                                    static_cast<int64_t>(AResult.offset), AResult.description()));
+  throw ERoDadovediradReader(
+      Format(rsMalformedXMLDocument, static_cast<int64_t>(AResult.offset), AResult.description()));
 }
 
 // What a parsed document takes: its text, parsed in place, a node for each
@@ -47,10 +48,8 @@ void CheckFragmentBound(const char* AText, size_t ASize) {
   if (ASize <= bound / kMostPerByte) return;
   const uint64_t bytes = DocumentBytes(AText, ASize);
   if (bytes > bound)
-    throw ERoDadovediradReader(Format(
-        "An XML element of %d bytes would take about %d MB once parsed, more than the %d MB a part may "
-        "take",
-        static_cast<int64_t>(ASize), static_cast<int64_t>(bytes >> 20), static_cast<int64_t>(bound >> 20)));
+    throw ERoDadovediradReader(Format(rsXMLElementTooLarge, static_cast<int64_t>(ASize),
+                                      static_cast<int64_t>(bytes >> 20), static_cast<int64_t>(bound >> 20)));
 }
 
 }  // namespace
@@ -70,12 +69,11 @@ TXMLDocument::~TXMLDocument() {
 
 void ReadXMLStream(std::unique_ptr<TXMLDocument>& ADoc, TStream& AStream) {
   const int64_t size = std::max<int64_t>(0, AStream.Size() - AStream.Position());
-  if (static_cast<uint64_t>(size) > SIZE_MAX / 2)
-    throw ERoDadovediradReader("The XML document is too large to be read.");
+  if (static_cast<uint64_t>(size) > SIZE_MAX / 2) throw ERoDadovediradReader(rsXMLDocumentTooLarge);
   // The parser takes over the buffer and parses it in place, so the part is
   // held in memory only once.
   auto* buffer = static_cast<char*>(pugi::get_memory_allocation_function()(static_cast<size_t>(size) + 1));
-  if (!buffer) throw ERoDadovediradReader("The XML document is too large to be read.");
+  if (!buffer) throw ERoDadovediradReader(rsXMLDocumentTooLarge);
   try {
     AStream.ReadBuffer(buffer, size);
   } catch (...) {
@@ -86,10 +84,8 @@ void ReadXMLStream(std::unique_ptr<TXMLDocument>& ADoc, TStream& AStream) {
   const uint64_t bytes = DocumentBytes(buffer, static_cast<size_t>(size));
   if (bytes > MaxXMLDocumentBytes()) {
     pugi::get_memory_deallocation_function()(buffer);
-    throw ERoDadovediradReader(
-        Format("An XML part of %d bytes would take about %d MB once parsed, more than the %d MB a "
-               "part may take",
-               size, static_cast<int64_t>(bytes >> 20), static_cast<int64_t>(MaxXMLDocumentBytes() >> 20)));
+    throw ERoDadovediradReader(Format(rsXMLPartTooLarge, size, static_cast<int64_t>(bytes >> 20),
+                                      static_cast<int64_t>(MaxXMLDocumentBytes() >> 20)));
   }
   // The document gives the charge back when it goes.
   doc->FCharged = static_cast<size_t>(bytes);

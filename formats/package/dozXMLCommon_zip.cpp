@@ -8,6 +8,7 @@
 
 #include "formats/package/dozXMLCommon.h"
 #include "formats/package/dozXMLCommon_inflate.h"
+#include "formats/package/packagestrings.h"
 #include "runtime/Format.h"
 #include "runtime/Utf8.h"
 
@@ -107,7 +108,7 @@ struct TZipFileClose {
 };
 
 [[noreturn]] void RaiseZipError(const std::string& AReason) {
-  throw ERoDadovediradReader(Format("The ZIP package cannot be read: %s", AReason));
+  throw ERoDadovediradReader(Format(rsZipUnreadable, AReason));
 }
 
 // Checks the whole central directory against the package's declared size.
@@ -126,10 +127,7 @@ std::vector<TZipEntry> ScanDirectory(zip_t* AArchive, const TsZipLimits& ALimits
       total += static_cast<int64_t>(
           std::min<zip_uint64_t>(st.size, static_cast<zip_uint64_t>(ALimits.MaxPackageSize) + 1));
       if (total > ALimits.MaxPackageSize)
-        throw ERoDadovediradReader(
-            Format("The ZIP package unpacks to more than %d bytes in all, more than a workbook can hold; it "
-                   "is refused.",
-                   ALimits.MaxPackageSize));
+        throw ERoDadovediradReader(Format(rsZipPackageTooLarge, ALimits.MaxPackageSize));
     }
     entries.push_back({UTF8LowerCase(st.name), static_cast<zip_uint64_t>(i)});
   }
@@ -159,13 +157,9 @@ std::string DamagedDataReason() {
 // the compression ratio that only a ZIP bomb exceeds.
 void CheckUnpackedSoFar(const std::string& AName, int64_t ATotal, int64_t ADeclared, int64_t APacked,
                         const TsZipLimits& ALimits) {
-  if (ATotal > ADeclared)
-    throw ERoDadovediradReader(Format("ZIP entry \"%s\" holds more data than its header declares.", AName));
+  if (ATotal > ADeclared) throw ERoDadovediradReader(Format(rsZipEntryOverDeclared, AName));
   if (ATotal >= ALimits.RatioCheckSize && ATotal / ALimits.MaxCompressionRatio > APacked)
-    throw ERoDadovediradReader(
-        Format("ZIP entry \"%s\" unpacks to %d bytes or more and is compressed more than %d to 1, as "
-               "only a ZIP bomb is; the package is refused.",
-               AName, ALimits.RatioCheckSize, ALimits.MaxCompressionRatio));
+    throw ERoDadovediradReader(Format(rsZipBomb, AName, ALimits.RatioCheckSize, ALimits.MaxCompressionRatio));
 }
 
 // A deflated entry that is not encrypted, inflated by TsEntryInflater from
@@ -222,10 +216,7 @@ void ExtractEntry(zip_t* AArchive, zip_uint64_t AIndex, int64_t AArchiveSize, co
   if (!(st.valid & ZIP_STAT_SIZE) || !(st.valid & ZIP_STAT_COMP_SIZE))
     RaiseZipError(Format("the size of entry \"%s\" is unknown", name));
   if (st.size > static_cast<zip_uint64_t>(ALimits.MaxEntrySize))
-    throw ERoDadovediradReader(
-        Format("ZIP entry \"%s\" unpacks to more than %d bytes, more than a workbook can hold; the package "
-               "is refused.",
-               name, ALimits.MaxEntrySize));
+    throw ERoDadovediradReader(Format(rsZipEntryTooLarge, name, ALimits.MaxEntrySize));
   const int64_t declared = static_cast<int64_t>(st.size);
   // A compressed size beyond the archive is a lie that would excuse any ratio.
   const int64_t packed = std::max<int64_t>(1, std::min<int64_t>(AArchiveSize, st.comp_size));

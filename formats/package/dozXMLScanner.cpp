@@ -3,6 +3,7 @@
 #include <array>
 #include <cstring>
 
+#include "formats/package/packagestrings.h"
 #include "model/dozTypes.h"
 #include "runtime/Format.h"
 #include "runtime/Utf8.h"
@@ -143,7 +144,7 @@ TsXMLScanner::TsXMLScanner(std::string_view AText) : FDoc(AText) {}
 
 void TsXMLScanner::Fail(size_t AOffset, std::string_view AWhat) const {
   throw ERoDadovediradReader(
-      Format("Malformed XML document at byte %d: %s", static_cast<int64_t>(AOffset), std::string(AWhat)));
+      Format(rsMalformedXMLDocument, static_cast<int64_t>(AOffset), std::string(AWhat)));
 }
 
 size_t TsXMLScanner::FindOrFail(size_t AFrom, std::string_view AWhat, std::string_view AError) const {

@@ -4,6 +4,8 @@
 #include <string_view>
 
 #include "formats/text/dozcsv.h"
+#include "formats/text/textstrings.h"
+#include "runtime/Streams.h"
 #include "runtime/Utf8.h"
 
 namespace celvane {
@@ -143,8 +145,7 @@ void TsUTF8ReadStream::DecodeGuessedUTF8() {
   FOut.append(FRaw, 0, valid);
   FRaw.erase(0, valid);
   if (FRaw.empty() || (!FSourceEnded && IsValidUTF8Start(FRaw))) return;
-  if (FBeyondASCII || HasNonASCII(FOut))
-    throw ECSVNotUTF8("The text is not UTF-8: it is read again in another encoding.");
+  if (FBeyondASCII || HasNonASCII(FOut)) throw ECSVNotUTF8(rsCSVNotUTF8);
   // All before was ASCII, which the fallback reads alike.
   FGuessed = false;
   FConverter = std::make_unique<TsTextConverter>(FFallback, "utf8");
@@ -152,7 +153,7 @@ void TsUTF8ReadStream::DecodeGuessedUTF8() {
 }
 
 int64_t TsUTF8ReadStream::Write(const void*, int64_t) {
-  throw EWriteError("Stream write error");
+  throw EWriteError(rsStreamWriteError);
 }
 
 int64_t TsUTF8ReadStream::Seek(int64_t AOffset, TSeekOrigin AOrigin) {
@@ -161,7 +162,7 @@ int64_t TsUTF8ReadStream::Seek(int64_t AOffset, TSeekOrigin AOrigin) {
     return 0;
   }
   if (AOrigin == soCurrent && AOffset == 0) return FPosition;
-  throw EReadError("A converted text can only be read from its start");
+  throw EReadError(rsConvertedTextReadFromStart);
 }
 
 // ------------------------------------------------------------ writing from UTF-8
@@ -174,7 +175,7 @@ TsEncodingWriteStream::TsEncodingWriteStream(TStream& ATarget, const std::string
 }
 
 int64_t TsEncodingWriteStream::Read(void*, int64_t) {
-  throw EReadError("Stream read error");
+  throw EReadError(rsStreamReadError);
 }
 
 int64_t TsEncodingWriteStream::Write(const void* ABuffer, int64_t ACount) {
@@ -189,7 +190,7 @@ int64_t TsEncodingWriteStream::Write(const void* ABuffer, int64_t ACount) {
 
 int64_t TsEncodingWriteStream::Seek(int64_t AOffset, TSeekOrigin AOrigin) {
   if (AOrigin == soCurrent && AOffset == 0) return FPosition;
-  throw EWriteError("A converted text can only be written in order");
+  throw EWriteError(rsConvertedTextWrittenInOrder);
 }
 
 void TsEncodingWriteStream::Finish() {

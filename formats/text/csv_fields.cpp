@@ -8,8 +8,10 @@
 #include <thread>
 
 #include "formats/text/dozcsv.h"
+#include "formats/text/textstrings.h"
 #include "model/numformat/dozNumFormat.h"
 #include "runtime/FloatText.h"
+#include "runtime/Streams.h"
 #include "runtime/Utf8.h"
 
 namespace celvane {
@@ -123,7 +125,7 @@ class TsTextViewStream : public TStream {
     FPosition += n;
     return static_cast<int64_t>(n);
   }
-  int64_t Write(const void*, int64_t) override { throw EWriteError("Stream write error"); }
+  int64_t Write(const void*, int64_t) override { throw EWriteError(rsStreamWriteError); }
   int64_t Seek(int64_t AOffset, TSeekOrigin AOrigin) override {
     const int64_t base = AOrigin == soBeginning ? 0
                          : AOrigin == soCurrent ? int64_t(FPosition)
@@ -235,8 +237,7 @@ TsCSVTextList::TsCSVTextList()
 TsCSVTextSpan TsCSVTextList::Append(std::string_view AText) {
   const size_t start = size();
   // A batch's texts stay far below 4 GiB unless one field alone is that long.
-  if (AText.size() > UINT32_MAX - start)
-    throw ERoDadovediradReader("A field of the file is too long for a cell.");
+  if (AText.size() > UINT32_MAX - start) throw ERoDadovediradReader(rsCSVFieldTooLong);
   const size_t full = AText.size() / sizeof(uint64_t);
   const size_t rest = AText.size() % sizeof(uint64_t);
   const size_t need = FUsed + full + (rest ? 1 : 0);

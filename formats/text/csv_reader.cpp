@@ -7,6 +7,7 @@
 #include "runtime/Format.h"
 #include "runtime/MappedFile.h"
 #include "runtime/Processors.h"
+#include "runtime/Streams.h"
 
 namespace celvane {
 
@@ -38,7 +39,7 @@ class TsBoundedStream : public TStream {
     if (pos >= FSize) return 0;
     return FSource.Read(ABuffer, std::min(ACount, FSize - pos));
   }
-  int64_t Write(const void*, int64_t) override { throw EWriteError("Stream write error"); }
+  int64_t Write(const void*, int64_t) override { throw EWriteError(rsStreamWriteError); }
   int64_t Seek(int64_t AOffset, TSeekOrigin AOrigin) override {
     if (AOrigin == soEnd) return FSource.Seek(FSize + AOffset, soBeginning);
     return FSource.Seek(AOffset, AOrigin);

@@ -71,6 +71,56 @@ std::string FileText(std::string_view AText) {
   return result;
 }
 
+// The F field of a format record: its first letter the kind of number, its last the alignment, the
+// digits between them the decimals.
+void ReadFormatLetters(const std::string& AValue, TsNumberFormat& AKind, int32_t& ADecimals,
+                       TsHorAlignment& AAlign) {
+  switch (AValue.front()) {
+    case '%':
+      AKind = nfPercentage;
+      break;
+    case 'C':
+      AKind = nfCurrency;
+      break;
+    case 'E':
+      AKind = nfExp;
+      break;
+    case 'F':
+      AKind = nfFixed;
+      break;
+    default:
+      AKind = nfGeneral;
+  }
+  switch (AValue.back()) {
+    case 'C':
+      AAlign = haCenter;
+      break;
+    case 'L':
+      AAlign = haLeft;
+      break;
+    case 'R':
+      AAlign = haRight;
+      break;
+    default:
+      AAlign = haDefault;
+  }
+  if (AValue.size() > 2) {
+    int32_t d;
+    if (TryStrToInt(AValue.substr(1, AValue.size() - 2), d)) ADecimals = std::clamp(d, 0, 30);
+  }
+}
+
+// The S field of a format record: the sides that have a border, and S for a grey shade.
+void ReadStyleLetters(const std::string& AValue, TsCellBorders& ABorders, bool& AShaded) {
+  for (const char c : AValue) {
+    if (c == 'B') ABorders.Include(cbSouth);
+    if (c == 'L') ABorders.Include(cbWest);
+    if (c == 'R') ABorders.Include(cbEast);
+    if (c == 'T') ABorders.Include(cbNorth);
+    if (c == 'S') AShaded = true;
+  }
+}
+
 }  // namespace
 
 TsSYLKSettings& SYLKSettings() {
@@ -242,7 +292,7 @@ void TsSYLKReader::ProcessCell(const TsSYLKFields& AFields) {
   }
   double number;
   if (!TryStrToFloat(value, number, FPointSettings))
-    throw EConvertError(Format("line %d, \"%s\": \"%s\" is an invalid float", FLineIndex, FLine, value));
+    throw EConvertError(Format(rsSYLKInvalidNumber, FLineIndex, FLine, value));
   FWorksheet->WriteNumber(cell, number);
 }
 
@@ -251,70 +301,31 @@ void TsSYLKReader::ProcessNumberFormat(const TsSYLKFields& AFields) {
   if (GetFieldValue(AFields, 'P', value)) FNumFormatList.Add(FileText(value));
 }
 
+std::string TsSYLKReader::ListedNumberFormat(const TsSYLKFields& AFields) {
+  std::string value;
+  if (!GetFieldValue(AFields, 'P', value) || LowerCase(value) == "general") return {};
+  int32_t index = -1;
+  if (TryStrToInt(value, index) && index >= 0 && index < FNumFormatList.Count()) return FNumFormatList[index];
+  if (!FReportedNumFormat) {
+    // The cell keeps the general format, as every other cell of such an index.
+    FReportedNumFormat = true;
+    FWorkbook->AddErrorMsgFmt(rsSYLKUnknownNumFormat, FLineIndex, FLine, value);
+  }
+  return {};
+}
+
 void TsSYLKReader::ProcessFormat(const TsSYLKFields& AFields) {
   TsCellFormat fmt;
   InitFormatRecord(fmt);
   std::string value;
-  std::string formatText;
-  if (GetFieldValue(AFields, 'P', value) && LowerCase(value) != "general") {
-    int32_t index = -1;
-    if (TryStrToInt(value, index) && index >= 0 && index < FNumFormatList.Count()) {
-      formatText = FNumFormatList[index];
-    } else if (!FReportedNumFormat) {
-      // The cell keeps the general format, as every other cell of such an index.
-      FReportedNumFormat = true;
-      FWorkbook->AddErrorMsgFmt(rsSYLKUnknownNumFormat, FLineIndex, FLine, value);
-    }
-  }
+  std::string formatText = ListedNumberFormat(AFields);
   TsNumberFormat kind = nfGeneral;
   int32_t decimals = 0;
   TsHorAlignment align = haDefault;
-  if (GetFieldValue(AFields, 'F', value) && !value.empty()) {
-    switch (value.front()) {
-      case '%':
-        kind = nfPercentage;
-        break;
-      case 'C':
-        kind = nfCurrency;
-        break;
-      case 'E':
-        kind = nfExp;
-        break;
-      case 'F':
-        kind = nfFixed;
-        break;
-      default:
-        kind = nfGeneral;
-    }
-    switch (value.back()) {
-      case 'C':
-        align = haCenter;
-        break;
-      case 'L':
-        align = haLeft;
-        break;
-      case 'R':
-        align = haRight;
-        break;
-      default:
-        align = haDefault;
-    }
-    if (value.size() > 2) {
-      int32_t d;
-      if (TryStrToInt(value.substr(1, value.size() - 2), d)) decimals = std::clamp(d, 0, 30);
-    }
-  }
+  if (GetFieldValue(AFields, 'F', value) && !value.empty()) ReadFormatLetters(value, kind, decimals, align);
   TsCellBorders borders;
   bool shaded = false;
-  if (GetFieldValue(AFields, 'S', value)) {
-    for (const char c : value) {
-      if (c == 'B') borders.Include(cbSouth);
-      if (c == 'L') borders.Include(cbWest);
-      if (c == 'R') borders.Include(cbEast);
-      if (c == 'T') borders.Include(cbNorth);
-      if (c == 'S') shaded = true;
-    }
-  }
+  if (GetFieldValue(AFields, 'S', value)) ReadStyleLetters(value, borders, shaded);
   if (!ReadPosition(AFields, true)) return;
 
   if (align != haDefault) {
@@ -339,33 +350,38 @@ void TsSYLKReader::ProcessFormat(const TsSYLKFields& AFields) {
   }
   // A record that only sets column widths formats no cell.
   std::string unused;
-  const bool formats = GetFieldValue(AFields, 'P', unused) || GetFieldValue(AFields, 'F', unused) ||
-                       GetFieldValue(AFields, 'S', unused);
-  const int32_t index = formats ? FWorkbook->AddCellFormat(fmt) : -1;
+  if (GetFieldValue(AFields, 'P', unused) || GetFieldValue(AFields, 'F', unused) ||
+      GetFieldValue(AFields, 'S', unused))
+    ApplyFormatIndex(AFields, FWorkbook->AddCellFormat(fmt));
+  ReadColumnWidths(AFields);
+}
+
+void TsSYLKReader::ApplyFormatIndex(const TsSYLKFields& AFields, int32_t AIndex) {
+  std::string value;
   int64_t target;
-  if (!formats) {
-  } else if (GetFieldValue(AFields, 'R', value) && TryStrToInt64(value, target) && target >= 1 &&
-             target <= kSYLKMaxRowCount)
-    FWorksheet->WriteRowFormatIndex(static_cast<uint32_t>(target - 1), index);
+  if (GetFieldValue(AFields, 'R', value) && TryStrToInt64(value, target) && target >= 1 &&
+      target <= kSYLKMaxRowCount)
+    FWorksheet->WriteRowFormatIndex(static_cast<uint32_t>(target - 1), AIndex);
   else if (GetFieldValue(AFields, 'C', value) && TryStrToInt64(value, target) && target >= 1 &&
            target <= kSYLKMaxColCount)
-    FWorksheet->WriteColFormatIndex(static_cast<uint32_t>(target - 1), index);
+    FWorksheet->WriteColFormatIndex(static_cast<uint32_t>(target - 1), AIndex);
   else
     FWorksheet->WriteCellFormat(
-        FWorksheet->GetCell(static_cast<uint32_t>(FCurrRow), static_cast<uint32_t>(FCurrCol)), index);
+        FWorksheet->GetCell(static_cast<uint32_t>(FCurrRow), static_cast<uint32_t>(FCurrCol)), AIndex);
+}
 
-  if (GetFieldValue(AFields, 'W', value)) {
-    const std::vector<std::string> parts = SplitStr(value, ' ');
-    int64_t first, last;
-    double width;
-    if (parts.size() == 3 && TryStrToInt64(parts[0], first) && TryStrToInt64(parts[1], last) &&
-        TryStrToFloat(parts[2], width, FPointSettings) && width >= 0 && width < 1e4) {
-      if (FNumCols > 0) last = std::min(last, FNumCols);
-      last = std::min<int64_t>(last, kSYLKMaxColCount);
-      for (int64_t c = std::max<int64_t>(first, 1); c <= last; ++c)
-        FWorksheet->WriteColWidth(static_cast<uint32_t>(c - 1), static_cast<float>(width), suChars,
-                                  cwtCustom);
-    }
+void TsSYLKReader::ReadColumnWidths(const TsSYLKFields& AFields) {
+  std::string value;
+  if (!GetFieldValue(AFields, 'W', value)) return;
+  const std::vector<std::string> parts = SplitStr(value, ' ');
+  int64_t first, last;
+  double width;
+  if (parts.size() == 3 && TryStrToInt64(parts[0], first) && TryStrToInt64(parts[1], last) &&
+      TryStrToFloat(parts[2], width, FPointSettings) && width >= 0 && width < 1e4) {
+    if (FNumCols > 0) last = std::min(last, FNumCols);
+    last = std::min<int64_t>(last, kSYLKMaxColCount);
+    for (int64_t c = std::max<int64_t>(first, 1); c <= last; ++c)
+      FWorksheet->WriteColWidth(static_cast<uint32_t>(c - 1), static_cast<float>(width), suChars, cwtCustom);
   }
 }
 
@@ -383,7 +399,7 @@ TsSYLKWriter::TsSYLKWriter(TsWorkbook* AWorkbook) : TsCustomSpreadWriter(AWorkbo
 
 void TsSYLKWriter::WriteToStream(TStream& AStream, TsStreamParams) {
   if (FSheetIndex < 0 || FSheetIndex >= FWorkbook->GetWorksheetCount())
-    throw ERoDadovediradWriter("[TsSYLKWriter.WriteToStream] Non-existing worksheet.");
+    throw ERoDadovediradWriter(rsSYLKNoWorksheet);
   FWorksheet = FWorkbook->GetWorksheetByIndex(FSheetIndex);
   LogLeftOut(*FWorkbook, {lokPictures, lokCharts, lokConditionalFormats});
   const auto put = [&](const std::string& ALine) { AStream.WriteString(ALine + std::string(kLineEnd)); };

@@ -52,6 +52,12 @@ class TsSYLKReader : public TsCustomSpreadReader {
   void ProcessBounds(const TsSYLKFields& AFields);
   void ProcessCell(const TsSYLKFields& AFields);
   void ProcessFormat(const TsSYLKFields& AFields);
+  // The number format text of the P field's index into the P records read before; empty for none.
+  std::string ListedNumberFormat(const TsSYLKFields& AFields);
+  // Gives the format AIndex to the row of the R field, the column of the C field or else the cell.
+  void ApplyFormatIndex(const TsSYLKFields& AFields, int32_t AIndex);
+  // The widths of the W field: first and last column and the width in characters.
+  void ReadColumnWidths(const TsSYLKFields& AFields);
   void ProcessNumberFormat(const TsSYLKFields& AFields);
   // The first field with that letter; false when there is none.
   static bool GetFieldValue(const TsSYLKFields& AFields, char ALetter, std::string& AValue);

@@ -36,5 +36,30 @@ inline constexpr const char* rsXMLCFRuleNotSupported =
     "Conditional formatting rule %s not supported by Excel 2003 XML.";
 inline constexpr const char* rsXMLCFConditionNotSupported =
     "Conditional formatting rule \"%s\" not supported by Excel 2003 XML.";
+inline constexpr const char* rsCSVNotUTF8 = "The text is not UTF-8: it is read again in another encoding.";
+inline constexpr const char* rsConvertedTextReadFromStart =
+    "A converted text can only be read from its start";
+inline constexpr const char* rsConvertedTextWrittenInOrder = "A converted text can only be written in order";
+inline constexpr const char* rsCSVFieldTooLong = "A field of the file is too long for a cell.";
+inline constexpr const char* rsSYLKInvalidNumber = "line %d, \"%s\": \"%s\" is an invalid float";
+inline constexpr const char* rsSYLKNoWorksheet = "[TsSYLKWriter.WriteToStream] Non-existing worksheet.";
+inline constexpr const char* rsWikiTableWrongChar = "[TWikiTableTokenizer.TokenizeString] Wrong char!";
+
+// Excel 2003 XML workbooks.
+inline constexpr const char* rsExcelXMLName = "Excel XML";
+inline constexpr const char* rsXMLUnknownEncoding =
+    "The XML document is in an unknown text encoding (\"%s\").";
+inline constexpr const char* rsXMLNoWorkbookRoot =
+    "This is no Excel 2003 XML workbook: its root element is <%s>.";
+inline constexpr const char* rsXMLInvalidIndex = "Invalid %s index \"%s\".";
+inline constexpr const char* rsXMLCellNoNumber = "Cell %s!%s: \"%s\" is no number.";
+inline constexpr const char* rsXMLFormulaKeptAsValue =
+    "Formulas that could not be read keep the values stored in the file: %s";
+inline constexpr const char* rsXMLContentTypeError = "Content type error in cell %s";
+inline constexpr const char* rsXMLWriteFormulaCalculated = "WriteFormula called for calculated cell.";
+inline constexpr const char* rsXMLHorAlignmentUnknown =
+    "[TsSpreadXMLWriter.WriteStyle] Horizontal alignment cannot be handled.";
+inline constexpr const char* rsXMLVertAlignmentUnknown =
+    "[TsSpreadXMLWriter.WriteStyle] Vertical alignment cannot be handled.";
 
 }  // namespace celvane

@@ -59,7 +59,7 @@ void TWikiTableTokenizer::TokenizeString(std::string_view ALine) {
           hasBackground = false;
           text.clear();
         } else if (c != ' ') {
-          throw ERoDadovediradReader("[TWikiTableTokenizer.TokenizeString] Wrong char!");
+          throw ERoDadovediradReader(rsWikiTableWrongChar);
         }
         ++i;
         break;

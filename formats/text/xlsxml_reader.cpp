@@ -4,6 +4,7 @@
 #include "formats/text/xlsxml.h"
 #include "model/dozUtils.h"
 #include "model/excel/xlscommon.h"
+#include "model/strings/dozstrings_values.h"
 #include "runtime/DateTimeISO.h"
 #include "runtime/FloatText.h"
 #include "runtime/MappedFile.h"
@@ -55,7 +56,7 @@ std::string_view ToUTF8(std::string_view AText, std::string& AConverted) {
   try {
     TsTextConverter(from, "utf8").Convert(AText.substr(skip), AConverted);
   } catch (const EConvertError&) {
-    throw ERoDadovediradReader(Format("The XML document is in an unknown text encoding (\"%s\").", from));
+    throw ERoDadovediradReader(Format(rsXMLUnknownEncoding, from));
   }
   std::string_view result = AConverted;
   if (result.starts_with("\xEF\xBB\xBF")) result.remove_prefix(3);
@@ -119,8 +120,7 @@ void TsSpreadExcelXMLReader::ReadDocument(std::string_view AText) {
   while (scanner.Next() != xtStartTag) {
   }
   if (!IsExcelXMLElement(scanner.Name(), "Workbook"))
-    throw ERoDadovediradReader(
-        Format("This is no Excel 2003 XML workbook: its root element is <%s>.", std::string(scanner.Name())));
+    throw ERoDadovediradReader(Format(rsXMLNoWorkbookRoot, std::string(scanner.Name())));
 
   std::unique_ptr<TXMLDocument> doc;
   const auto readPart = [&](auto AReader) {
@@ -258,7 +258,7 @@ void TsSpreadExcelXMLReader::ReadExcelWorkbook(TDOMNode ANode) {
 TDateTime TsSpreadExcelXMLReader::ExtractDateTime(std::string_view AText) {
   double serial = 0;
   if (!TryISO8601ToExcelDateTime(AText, serial))
-    throw EConvertError(Format("\"%s\" is not a valid date and time", std::string(AText)));
+    throw EConvertError(Format(rsInvalidDateTime, std::string(AText)));
   return serial;
 }
 

@@ -27,8 +27,7 @@ std::string_view Decoded(std::string_view ARaw, std::string& ABuffer) {
 // The 1-based position an ss:Index gives, as a 0-based index.
 uint32_t IndexValue(std::string_view AText, std::string_view AWhat) {
   const int64_t n = StrToInt64(AText);
-  if (n < 1)
-    throw ERoDadovediradReader(Format("Invalid %s index \"%s\".", std::string(AWhat), std::string(AText)));
+  if (n < 1) throw ERoDadovediradReader(Format(rsXMLInvalidIndex, std::string(AWhat), std::string(AText)));
   return static_cast<uint32_t>(std::min<int64_t>(n - 1, UINT32_MAX - 1));
 }
 
@@ -366,7 +365,7 @@ void TsSpreadExcelXMLReader::WriteDataValue(TsWorksheet* AWorksheet, PCell ACell
   } else if (AType == "Number") {
     double number;
     if (!ReadNumberText(AValue, number, FPointSeparatorSettings))
-      throw ERoDadovediradReader(Format("Cell %s!%s: \"%s\" is no number.", AWorksheet->Name(),
+      throw ERoDadovediradReader(Format(rsXMLCellNoNumber, AWorksheet->Name(),
                                         GetCellString(ACell->Row, ACell->Col), std::string(AValue)));
     AWorksheet->WriteNumber(ACell, number);
   } else if (AType == "DateTime") {
@@ -452,9 +451,8 @@ void TsSpreadExcelXMLReader::WriteFormulaNow(TsWorksheet* AWorksheet, PCell ACel
         FOfParser->SetExpression(fdOpenDocument, std::string_view(AFormula).substr(3));
         text = FOfParser->GetExpression(fdExcelA1);
       } catch (const std::exception& e) {
-        FWorkbook->AddCellProblem(
-            Format("Formulas that could not be read keep the values stored in the file: %s", e.what()),
-            AWorksheet->Name() + "!" + GetCellString(ACell->Row, ACell->Col));
+        FWorkbook->AddCellProblem(Format(rsXMLFormulaKeptAsValue, e.what()),
+                                  AWorksheet->Name() + "!" + GetCellString(ACell->Row, ACell->Col));
         AWorksheet->KeepFormula(ACell, std::string_view(AFormula).substr(3), fdOpenDocument);
         return;
       }

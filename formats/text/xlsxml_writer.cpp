@@ -1,6 +1,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "formats/text/textstrings.h"
 #include "formats/text/xlsxml.h"
 #include "formula/dozExprParser.h"
 #include "model/dozAddress.h"
@@ -438,7 +439,7 @@ std::string GetCellTypeName(const TCell* ACell) {
     case cctError:
       return "Error";
     default:
-      throw ERoDadovedirad("Content type error in cell " + GetCellString(ACell->Row, ACell->Col));
+      throw ERoDadovedirad(Format(rsXMLContentTypeError, GetCellString(ACell->Row, ACell->Col)));
   }
 }
 
@@ -497,7 +498,7 @@ void TsSpreadExcelXMLWriter::WriteError(TStream&, uint32_t, uint32_t, TsErrorVal
 }
 
 void TsSpreadExcelXMLWriter::WriteFormula(TStream&, uint32_t, uint32_t, PCell ACell) {
-  if (ACell->ContentType != cctFormula) throw Exception("WriteFormula called for calculated cell.");
+  if (ACell->ContentType != cctFormula) throw Exception(rsXMLWriteFormulaCalculated);
   WriteFormulaWithoutValue(ACell);
 }
 

@@ -250,7 +250,7 @@ void TsSpreadExcelXMLWriter::WriteConditionalFormat(TStream&, TsWorksheet* AWork
         namesRange || ExcelXMLConditionTemplates[rule->Condition].find("%2:s") != std::string_view::npos;
   }
   if (namesRange && ranges.size() > 1) {
-    FWorkbook->AddErrorMsgFmt(rsCFSplitPerRange, static_cast<int64_t>(ranges.size()), "Excel XML");
+    FWorkbook->AddErrorMsgFmt(rsCFSplitPerRange, static_cast<int64_t>(ranges.size()), rsExcelXMLName);
     for (const TsCellRange& range : ranges)
       WriteConditionalFormatElement(AWorksheet, AFormat, rangeText(range));
     return;

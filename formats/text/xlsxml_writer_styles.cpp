@@ -1,5 +1,6 @@
 #include <cmath>
 
+#include "formats/text/textstrings.h"
 #include "formats/text/xlsxml.h"
 #include "model/dozColors.h"
 #include "model/dozUtils.h"
@@ -60,15 +61,13 @@ void TsSpreadExcelXMLWriter::WriteStyleAlignment(const TsCellFormat& AFormat) {
   if (used.Contains(uffHorAlign)) {
     static constexpr std::string_view kHor[] = {"",        "Left",        "Center", "Right",
                                                 "Justify", "Distributed", "Filled"};
-    if (AFormat.HorAlignment >= std::size(kHor))
-      throw ERoDadovediradWriter("[TsSpreadXMLWriter.WriteStyle] Horizontal alignment cannot be handled.");
+    if (AFormat.HorAlignment >= std::size(kHor)) throw ERoDadovediradWriter(rsXMLHorAlignmentUnknown);
     if (AFormat.HorAlignment != haDefault)
       FOut->AttributeRaw("ss:Horizontal", TsWriterText(kHor[AFormat.HorAlignment]));
   }
   if (used.Contains(uffVertAlign)) {
     static constexpr std::string_view kVert[] = {"", "Top", "Center", "Bottom"};
-    if (AFormat.VertAlignment >= std::size(kVert))
-      throw ERoDadovediradWriter("[TsSpreadXMLWriter.WriteStyle] Vertical alignment cannot be handled.");
+    if (AFormat.VertAlignment >= std::size(kVert)) throw ERoDadovediradWriter(rsXMLVertAlignmentUnknown);
     if (AFormat.VertAlignment != vaDefault)
       FOut->AttributeRaw("ss:Vertical", TsWriterText(kVert[AFormat.VertAlignment]));
   }

@@ -8,6 +8,7 @@
 
 #include "model/dozTypes.h"
 #include "model/excel/xlscommon.h"
+#include "model/strings/dozstrings_values.h"
 #include "runtime/DateTimeISO.h"
 #include "runtime/Format.h"
 #include "runtime/StrUtils.h"
@@ -77,9 +78,7 @@ TDateTime ConvertExcelDateTimeToDateTime(double AExcelDateNum, int32_t ADateMode
     case 1:
       return AExcelDateNum + DateOffset1904;
     default:
-      throw ERoDadovedirad(Format(
-          "[ConvertExcelDateTimeToDateTime] Unknown datemode %d. Please correct rodadovedirad source code. ",
-          ADateMode));
+      throw ERoDadovedirad(Format(rsUnknownDateModeFromExcel, ADateMode));
   }
 }
 
@@ -91,9 +90,7 @@ double ConvertDateTimeToExcelDateTime(TDateTime ADateTime, int32_t ADateMode) {
     case 1:
       return ADateTime - DateOffset1904;
     default:
-      throw ERoDadovedirad(Format(
-          "ConvertDateTimeToExcelDateTime: unknown datemode %d. Please correct rodadovedirad source code. ",
-          ADateMode));
+      throw ERoDadovedirad(Format(rsUnknownDateModeToExcel, ADateMode));
   }
 }
 

@@ -188,6 +188,10 @@ class TsNumFormatParser {
   void ParseFormatText();
   void ReadFormatPart();
   void ReadNumberPart();
+  void ReadOptionalDigits(bool AAfterPoint, bool AAfterSlash);
+  void ReadFixedDenominator();
+  void ReadExponent();
+  void TurnIntegerToNumerator();
   void ReadDateTimePart();
   void ReadAMPM();
   void ReadQuotedText();

@@ -35,6 +35,130 @@ std::string ReplaceChar(std::string AText, char AOld, char ANew) {
   return AText;
 }
 
+// Notes in ASection what its elements say: the kinds they make it, its digit counts, colour, factor
+// and currency symbol. A symbol that may stand once and stands twice sets AStatus; AMonthOrMinute
+// tells of an "m" that the elements around it resolve.
+void TallySectionElements(TsNumFormatSection& ASection, int32_t& AStatus, bool& AMonthOrMinute) {
+  int32_t intDigits = 0;
+  for (auto& e : ASection.Elements) {
+    switch (e.Token) {
+      case nekDecZero:
+        ASection.Decimals = ClampToByte(e.IntValue);
+        break;
+      case nekIntZero:
+        ASection.MinIntDigits = ClampToByte(e.IntValue);
+        intDigits = e.IntValue;
+        break;
+      case nekIntOptional:
+      case nekIntSpace:
+        intDigits = e.IntValue;
+        break;
+      case nekNumSpace:
+      case nekNumZero:
+        ASection.FracNumerator = e.IntValue;
+        break;
+      case nekDenSpace:
+      case nekDenZero:
+        ASection.FracDenominator = e.IntValue;
+        break;
+      case nekDenFixed:
+        ASection.FracDenominator = -e.IntValue;
+        break;
+      case nekPercent:
+        ASection.Kind += nsfPercent;
+        break;
+      case nekExpChar:
+        if (ASection.Kind.Contains(nsfExponent))
+          AStatus = psErrMultipleExpChars;
+        else
+          ASection.Kind += nsfExponent;
+        break;
+      case nekFactor:
+        if (e.IntValue != 0) {
+          e.FloatValue = std::pow(10.0, -3.0 * e.IntValue);
+          ASection.Factor = e.FloatValue;
+          ASection.Kind += nsfFactor;
+        }
+        break;
+      case nekFractionSlash:
+        if (ASection.Kind.Contains(nsfFraction)) {
+          AStatus = psErrMultipleFracSymbols;
+        } else {
+          ASection.Kind += nsfFraction;
+          ASection.FracInt = intDigits;
+        }
+        break;
+      case nekCurrency:
+        if (ASection.Kind.Contains(nsfCurrency)) {
+          AStatus = psErrMultipleCurrSymbols;
+        } else {
+          ASection.Kind += nsfCurrency;
+          ASection.CurrencySymbol = e.TextValue;
+        }
+        break;
+      case nekYear:
+      case nekMonth:
+      case nekDay:
+        ASection.Kind += nsfDate;
+        break;
+      case nekHour:
+      case nekMinute:
+      case nekSecond:
+      case nekSecondFraction:
+        ASection.Kind += nsfTime;
+        if (e.IntValue < 0) ASection.Kind += nsfInterval;
+        ASection.Decimals = e.Token == nekSecondFraction ? ClampToByte(e.IntValue) : 0;
+        break;
+      case nekMonthOrMinute:
+        AMonthOrMinute = true;
+        break;
+      case nekColor:
+        ASection.Kind += nsfColor;
+        ASection.Color = static_cast<TsColor>(e.IntValue);
+        break;
+      case nekIntGrouped:
+        ASection.Kind += nsfThousands;
+        break;
+      case nekTextPlaceholder:
+        ASection.Kind += nsfText;
+        break;
+      default:
+        break;
+    }
+  }
+}
+
+// The built-in date or time format that the text AText of a date or time section amounts to, in
+// the order and with the separators of AFormatSettings; nfCustom for none.
+TsNumberFormat DateTimeFormatKind(const std::string& AText, const TFormatSettings& AFormatSettings) {
+  for (TsNumberFormat k : {nfShortDateTime, nfShortDate, nfLongDate, nfShortTime, nfLongTime, nfShortTimeAM,
+                           nfLongTimeAM, nfDayMonth, nfMonthYear}) {
+    std::string t = BuildDateTimeFormatString(k, AFormatSettings);
+    if (t.size() != AText.size()) continue;
+    if (SameText(t, AText)) return k;
+    if (k != nfShortTimeAM && k != nfLongTimeAM)
+      t = ReplaceChar(std::move(t), '/', AFormatSettings.DateSeparator);
+    t = ReplaceChar(std::move(t), ':', AFormatSettings.TimeSeparator);
+    t = ReplaceChar(std::move(t), 'n', 'm');
+    if (SameText(t, AText)) return k;
+  }
+  return nfCustom;
+}
+
+// The built-in number format that the text AText of the number section ASection amounts to: a
+// fraction, a fixed, grouped, exponent or percent format of its decimals, or a currency; nfCustom
+// for none.
+TsNumberFormat NumberFormatKind(const std::string& AText, const TsNumFormatSection& ASection,
+                                const TFormatSettings& AFormatSettings) {
+  if (SameText(AText, BuildFractionFormatString(ASection.FracInt > 0, ASection.FracNumerator,
+                                                ASection.FracDenominator)))
+    return nfFraction;
+  for (TsNumberFormat k : {nfFixed, nfFixedTh, nfExp, nfPercentage})
+    if (SameText(AText, BuildNumberFormatString(k, AFormatSettings, ASection.Decimals, 1))) return k;
+  if (ASection.Kind.Contains(nsfCurrency)) return ASection.Color == 0x0000FF ? nfCurrencyRed : nfCurrency;
+  return nfCustom;
+}
+
 }  // namespace
 
 void TsNumFormatParser::ClassifySections() {
@@ -54,94 +178,8 @@ void TsNumFormatParser::ClassifySection(int32_t AIndex) {
     return;
   }
 
-  int32_t intDigits = 0;
   bool monthOrMinute = false;
-  for (auto& e : section.Elements) {
-    switch (e.Token) {
-      case nekDecZero:
-        section.Decimals = ClampToByte(e.IntValue);
-        break;
-      case nekIntZero:
-        section.MinIntDigits = ClampToByte(e.IntValue);
-        intDigits = e.IntValue;
-        break;
-      case nekIntOptional:
-      case nekIntSpace:
-        intDigits = e.IntValue;
-        break;
-      case nekNumSpace:
-      case nekNumZero:
-        section.FracNumerator = e.IntValue;
-        break;
-      case nekDenSpace:
-      case nekDenZero:
-        section.FracDenominator = e.IntValue;
-        break;
-      case nekDenFixed:
-        section.FracDenominator = -e.IntValue;
-        break;
-      case nekPercent:
-        section.Kind += nsfPercent;
-        break;
-      case nekExpChar:
-        if (section.Kind.Contains(nsfExponent))
-          FStatus = psErrMultipleExpChars;
-        else
-          section.Kind += nsfExponent;
-        break;
-      case nekFactor:
-        if (e.IntValue != 0) {
-          e.FloatValue = std::pow(10.0, -3.0 * e.IntValue);
-          section.Factor = e.FloatValue;
-          section.Kind += nsfFactor;
-        }
-        break;
-      case nekFractionSlash:
-        if (section.Kind.Contains(nsfFraction)) {
-          FStatus = psErrMultipleFracSymbols;
-        } else {
-          section.Kind += nsfFraction;
-          section.FracInt = intDigits;
-        }
-        break;
-      case nekCurrency:
-        if (section.Kind.Contains(nsfCurrency)) {
-          FStatus = psErrMultipleCurrSymbols;
-        } else {
-          section.Kind += nsfCurrency;
-          section.CurrencySymbol = e.TextValue;
-        }
-        break;
-      case nekYear:
-      case nekMonth:
-      case nekDay:
-        section.Kind += nsfDate;
-        break;
-      case nekHour:
-      case nekMinute:
-      case nekSecond:
-      case nekSecondFraction:
-        section.Kind += nsfTime;
-        if (e.IntValue < 0) section.Kind += nsfInterval;
-        section.Decimals = e.Token == nekSecondFraction ? ClampToByte(e.IntValue) : 0;
-        break;
-      case nekMonthOrMinute:
-        monthOrMinute = true;
-        break;
-      case nekColor:
-        section.Kind += nsfColor;
-        section.Color = static_cast<TsColor>(e.IntValue);
-        break;
-      case nekIntGrouped:
-        section.Kind += nsfThousands;
-        break;
-      case nekTextPlaceholder:
-        section.Kind += nsfText;
-        break;
-      default:
-        break;
-    }
-  }
+  TallySectionElements(section, FStatus, monthOrMinute);
   if (FStatus != psOK) return;
 
   const bool isDateTime = section.Kind.Contains(nsfDate) || section.Kind.Contains(nsfTime);
@@ -159,44 +197,11 @@ void TsNumFormatParser::ClassifySection(int32_t AIndex) {
   if (isDateTime || monthOrMinute) {
     ResolveMonthMinute(section);
     const std::string s = GetFormatString();
-    if (section.Kind.Contains(nsfInterval)) {
-      section.NumFormat = nfTimeInterval;
-      return;
-    }
-    for (TsNumberFormat k : {nfShortDateTime, nfShortDate, nfLongDate, nfShortTime, nfLongTime, nfShortTimeAM,
-                             nfLongTimeAM, nfDayMonth, nfMonthYear}) {
-      std::string t = BuildDateTimeFormatString(k, FFormatSettings);
-      if (t.size() != s.size()) continue;
-      if (SameText(t, s)) {
-        section.NumFormat = k;
-        return;
-      }
-      if (k != nfShortTimeAM && k != nfLongTimeAM)
-        t = ReplaceChar(std::move(t), '/', FFormatSettings.DateSeparator);
-      t = ReplaceChar(std::move(t), ':', FFormatSettings.TimeSeparator);
-      t = ReplaceChar(std::move(t), 'n', 'm');
-      if (SameText(t, s)) {
-        section.NumFormat = k;
-        return;
-      }
-    }
+    section.NumFormat =
+        section.Kind.Contains(nsfInterval) ? nfTimeInterval : DateTimeFormatKind(s, FFormatSettings);
     return;
   }
-
-  const std::string s = GetFormatString();
-  if (SameText(s, BuildFractionFormatString(section.FracInt > 0, section.FracNumerator,
-                                            section.FracDenominator))) {
-    section.NumFormat = nfFraction;
-  } else {
-    for (TsNumberFormat k : {nfFixed, nfFixedTh, nfExp, nfPercentage}) {
-      if (SameText(s, BuildNumberFormatString(k, FFormatSettings, section.Decimals, 1))) {
-        section.NumFormat = k;
-        break;
-      }
-    }
-  }
-  if (section.NumFormat == nfCustom && section.Kind.Contains(nsfCurrency))
-    section.NumFormat = section.Color == 0x0000FF ? nfCurrencyRed : nfCurrency;
+  section.NumFormat = NumberFormatKind(GetFormatString(), section, FFormatSettings);
 }
 
 void TsNumFormatParser::ResolveMonthMinute(TsNumFormatSection& ASection) {

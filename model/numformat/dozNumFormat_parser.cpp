@@ -293,30 +293,9 @@ void TsNumFormatParser::ReadNumberPart() {
         AppendElement(nekDecimalSep, ".");
         afterPoint = true;
         break;
-      case '#': {
-        const int32_t n = CountRepeats('#');
-        if (!afterPoint && !afterSlash && n == 1 && !AtEnd() && FCurrentChar == ',') {
-          NextChar();
-          const int32_t k = CountRepeats('#');
-          const int32_t z = CountRepeats('0');
-          const int32_t f = CountRepeats(',');
-          PrevChar();
-          if (k == 0 && z == 0) {
-            // "#," without digits after it only scales.
-            AppendElement(nekIntOptional, 1);
-            AppendElement(nekFactor, f < INT32_MAX ? f + 1 : f, ",");
-          } else {
-            // "#,##0", "#,#00", "#,000" and "#,###" as stated; other runs after
-            // "#," group too, with the zeros as minimum digits.
-            AppendElement(nekIntGrouped, z, ",");
-            if (f > 0) AppendElement(nekFactor, f, ",");
-          }
-        } else {
-          PrevChar();
-          AppendElement(afterSlash ? nekDenOptional : afterPoint ? nekDecOptional : nekIntOptional, n);
-        }
+      case '#':
+        ReadOptionalDigits(afterPoint, afterSlash);
         break;
-      }
       case '0': {
         const int32_t n = CountRepeats('0');
         const int32_t f = CountRepeats(',');
@@ -335,12 +314,7 @@ void TsNumFormatParser::ReadNumberPart() {
       case '8':
       case '9':
         if (afterSlash) {
-          int64_t v = 0;
-          while (!AtEnd() && FCurrentChar >= '0' && FCurrentChar <= '9') {
-            v = std::min<int64_t>(v * 10 + (FCurrentChar - '0'), INT32_MAX);
-            NextChar();
-          }
-          AppendElement(nekDenFixed, static_cast<int32_t>(v));
+          ReadFixedDenominator();
           continue;  // the cursor already stands on the byte after the digits
         }
         AppendElement(nekText, std::string_view(&c, 1));
@@ -353,16 +327,7 @@ void TsNumFormatParser::ReadNumberPart() {
       }
       case 'E':
       case 'e':
-        AppendElement(nekExpChar, std::string_view(&c, 1));
-        NextChar();
-        if (!AtEnd() && (FCurrentChar == '+' || FCurrentChar == '-'))
-          AppendElement(nekExpSign, std::string_view(&FText[FCurrentPos], 1));
-        NextChar();
-        if (!AtEnd() && FCurrentChar == '0') {
-          const int32_t n = CountRepeats('0');
-          PrevChar();
-          AppendElement(nekExpDigits, n);
-        }
+        ReadExponent();
         break;
       case '+':
       case '-':
@@ -371,19 +336,11 @@ void TsNumFormatParser::ReadNumberPart() {
       case '%':
         AppendElement(nekPercent, "%");
         break;
-      case '/': {
+      case '/':
         afterSlash = true;
         AppendElement(nekFractionSlash, "/");
-        // The nearest integer run before the slash is its numerator.
-        if (!FOpenIntegers.empty()) {
-          auto& e = FSections[FSectionIndex].Elements[FOpenIntegers.back()];
-          FOpenIntegers.pop_back();
-          e.Token = e.Token == nekIntOptional ? nekNumOptional
-                    : e.Token == nekIntZero   ? nekNumZero
-                                              : nekNumSpace;
-        }
+        TurnIntegerToNumerator();
         break;
-      }
       case 'G':
       case 'g':
         ReadGeneral();
@@ -394,6 +351,64 @@ void TsNumFormatParser::ReadNumberPart() {
     }
     NextChar();
   }
+}
+
+// A run of "#": optional digits of the integer, the decimals or the denominator, or, as "#," before
+// more digits, the integer grouped by thousands; commas after the run scale the number.
+void TsNumFormatParser::ReadOptionalDigits(bool AAfterPoint, bool AAfterSlash) {
+  const int32_t n = CountRepeats('#');
+  if (!AAfterPoint && !AAfterSlash && n == 1 && !AtEnd() && FCurrentChar == ',') {
+    NextChar();
+    const int32_t k = CountRepeats('#');
+    const int32_t z = CountRepeats('0');
+    const int32_t f = CountRepeats(',');
+    PrevChar();
+    if (k == 0 && z == 0) {
+      // "#," without digits after it only scales.
+      AppendElement(nekIntOptional, 1);
+      AppendElement(nekFactor, f < INT32_MAX ? f + 1 : f, ",");
+    } else {
+      // "#,##0", "#,#00", "#,000" and "#,###" as stated; other runs after
+      // "#," group too, with the zeros as minimum digits.
+      AppendElement(nekIntGrouped, z, ",");
+      if (f > 0) AppendElement(nekFactor, f, ",");
+    }
+  } else {
+    PrevChar();
+    AppendElement(AAfterSlash ? nekDenOptional : AAfterPoint ? nekDecOptional : nekIntOptional, n);
+  }
+}
+
+// A denominator written as a number ("# ?/16"); leaves the cursor on the byte after its digits.
+void TsNumFormatParser::ReadFixedDenominator() {
+  int64_t v = 0;
+  while (!AtEnd() && FCurrentChar >= '0' && FCurrentChar <= '9') {
+    v = std::min<int64_t>(v * 10 + (FCurrentChar - '0'), INT32_MAX);
+    NextChar();
+  }
+  AppendElement(nekDenFixed, static_cast<int32_t>(v));
+}
+
+// "E" or "e" with the sign that follows it and the exponent's zeros.
+void TsNumFormatParser::ReadExponent() {
+  AppendElement(nekExpChar, std::string_view(&FText[FCurrentPos], 1));
+  NextChar();
+  if (!AtEnd() && (FCurrentChar == '+' || FCurrentChar == '-'))
+    AppendElement(nekExpSign, std::string_view(&FText[FCurrentPos], 1));
+  NextChar();
+  if (!AtEnd() && FCurrentChar == '0') {
+    const int32_t n = CountRepeats('0');
+    PrevChar();
+    AppendElement(nekExpDigits, n);
+  }
+}
+
+// The nearest integer run before a fraction's slash is its numerator.
+void TsNumFormatParser::TurnIntegerToNumerator() {
+  if (FOpenIntegers.empty()) return;
+  auto& e = FSections[FSectionIndex].Elements[FOpenIntegers.back()];
+  FOpenIntegers.pop_back();
+  e.Token = e.Token == nekIntOptional ? nekNumOptional : e.Token == nekIntZero ? nekNumZero : nekNumSpace;
 }
 
 void TsNumFormatParser::ReadDateTimePart() {

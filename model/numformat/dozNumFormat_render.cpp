@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -683,6 +684,183 @@ std::string FormatFractionNumber(double AValue, const TFormatSettings& AFormatSe
   return intText + sep1 + f;
 }
 
+namespace {
+
+// Appends the year, month or day that AElement shows of the date AParts.
+void AppendDatePart(std::string& AText, const TsNumFormatElement& AElement, const TDateTimeParts& AParts,
+                    const TFormatSettings& AFormatSettings) {
+  switch (AElement.Token) {
+    case nekYear:
+      if (AElement.IntValue == 1 || AElement.IntValue == 2)
+        AppendInt(AText, AParts.Year % 100, 2);
+      else if (AElement.IntValue == 4)
+        AppendInt(AText, AParts.Year);
+      break;
+    case nekMonth: {
+      const int32_t m = AParts.Month;
+      if (AElement.IntValue == 1 || AElement.IntValue == 2)
+        AppendInt(AText, m, AElement.IntValue);
+      else if (AElement.IntValue == 3)
+        AText += AFormatSettings.ShortMonthNames[m - 1];
+      else if (AElement.IntValue == 4)
+        AText += AFormatSettings.LongMonthNames[m - 1];
+      break;
+    }
+    case nekDay: {
+      if (AElement.IntValue == 1 || AElement.IntValue == 2)
+        AppendInt(AText, AParts.Day, AElement.IntValue);
+      else if (AElement.IntValue == 3)
+        AText += AFormatSettings.ShortDayNames[AParts.DayOfWeek - 1];
+      else if (AElement.IntValue == 4)
+        AText += AFormatSettings.LongDayNames[AParts.DayOfWeek - 1];
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+// Appends the hours, minutes, seconds, their fraction or the AM/PM marker that AElement shows of the
+// time AParts; a count in brackets ([h]) counts the whole days in.
+void AppendTimePart(std::string& AText, const TsNumFormatElement& AElement, const TDateTimeParts& AParts,
+                    const TFormatSettings& AFormatSettings) {
+  switch (AElement.Token) {
+    case nekHour: {
+      int64_t h = AParts.Hour;
+      if (AElement.IntValue < 0) {
+        h += AParts.Days * 24;
+      } else if (AElement.TextValue == "AM") {
+        h %= 12;
+        if (h == 0) h = 12;
+      }
+      AppendTimeValue(AText, h, AElement.IntValue);
+      break;
+    }
+    case nekMinute: {
+      const int64_t m =
+          AElement.IntValue < 0 ? AParts.Days * 1440 + AParts.Hour * 60 + AParts.Minute : AParts.Minute;
+      AppendTimeValue(AText, m, AElement.IntValue);
+      break;
+    }
+    case nekSecond: {
+      const int64_t s = AElement.IntValue < 0
+                            ? AParts.Days * 86400 + AParts.Hour * 3600 + AParts.Minute * 60 + AParts.Second
+                            : AParts.Second;
+      AppendTimeValue(AText, s, AElement.IntValue);
+      break;
+    }
+    case nekSecondFraction: {
+      const int32_t ms = AParts.MSec;
+      if (AElement.IntValue == 1)
+        AppendInt(AText, ms / 100);
+      else if (AElement.IntValue == 2)
+        AppendInt(AText, ms / 10, 2);
+      else if (AElement.IntValue == 3)
+        AppendInt(AText, ms, 3);
+      break;
+    }
+    case nekAMPM: {
+      const bool am = AParts.MSecOfDay < 43200000;
+      const std::string& t = AElement.TextValue;
+      const size_t slash = t.find('/');
+      if (LowerCase(t) == "ampm")
+        AText += am ? AFormatSettings.TimeAMString : AFormatSettings.TimePMString;
+      else if (slash != std::string::npos)
+        AText += am ? t.substr(0, slash) : t.substr(slash + 1);
+      else
+        AText += am ? "AM" : "PM";
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+// The text of the number that starts at AIndex, its digits with their separators, an exponent or a
+// fraction, moving AIndex past it; nothing where no number starts there. ASigned tells whether a
+// minus sign goes before it (not before a number shown as zero).
+std::optional<std::string> FormatNumberRun(double AValue, const TFormatSettings& AFormatSettings,
+                                           const TsNumFormatElements& AElements, int32_t& AIndex,
+                                           bool& ASigned) {
+  const auto& E = AElements;
+  const auto kind = E[AIndex].Token;
+  const int32_t start = AIndex;
+  int32_t digits = 0;
+  std::string t;
+  // A number without integer places (".00") starts at its decimal separator.
+  if (nfkIntGroupKinds.Contains(kind) || (kind == nekDecimalSep && KindAt(E, AIndex + 1, nfkDecKinds))) {
+    if (ExponentRunAhead(E, AIndex))
+      t = FormatExponentNumber(AValue, AFormatSettings, E, AIndex);
+    else if (FractionRunAhead(E, AIndex, digits))
+      t = FormatFractionNumber(AValue, AFormatSettings, digits, E, AIndex);
+    else
+      t = FormatFixedNumber(AValue, AFormatSettings, E, AIndex);
+    ASigned = !ShowsZero(t);
+  } else if (nfkNumKinds.Contains(kind) && FractionRunAhead(E, AIndex, digits)) {
+    t = FormatFractionNumber(AValue, AFormatSettings, digits, E, AIndex);
+    ASigned = true;
+  } else {
+    return std::nullopt;
+  }
+  if (AIndex <= start) AIndex = start + 1;
+  return t;
+}
+
+// Appends an element that is no run of digits: a literal, a separator, or a part of the date or
+// time AValue is, decoded into AParts at the first that needs it.
+void AppendElementText(std::string& AText, const TsNumFormatElement& AElement,
+                       const TFormatSettings& AFormatSettings, double AValue,
+                       const TsNumFormatElements& AElements, TDateTimeParts& AParts) {
+  auto parts = [&]() -> const TDateTimeParts& {
+    if (!AParts.Decoded) DecodeParts(AValue, AElements, AParts);
+    return AParts;
+  };
+  switch (AElement.Token) {
+    case nekText:
+    case nekSign:
+    case nekSignBracket:
+    case nekPercent:
+    case nekCurrency:
+    case nekSpace:
+    case nekEscaped:
+      AText += AElement.TextValue;
+      break;
+    case nekThousandSep:
+      AppendChar(AText, AFormatSettings.ThousandSeparator);
+      break;
+    case nekDecimalSep:
+      AppendChar(AText, AFormatSettings.DecimalSeparator);
+      break;
+    case nekYear:
+    case nekMonth:
+    case nekDay:
+      AppendDatePart(AText, AElement, parts(), AFormatSettings);
+      break;
+    case nekHour:
+    case nekMinute:
+    case nekSecond:
+    case nekSecondFraction:
+    case nekAMPM:
+      AppendTimePart(AText, AElement, parts(), AFormatSettings);
+      break;
+    case nekDateTimeSep:
+      if (AElement.TextValue == "/")
+        AppendChar(AText, AFormatSettings.DateSeparator);
+      else if (AElement.TextValue == ":")
+        AppendChar(AText, AFormatSettings.TimeSeparator);
+      else
+        AText += AElement.TextValue;
+      break;
+    case nekCharWidth:
+      AText += ' ';
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace
+
 std::string ConvertFloatToStr(double AValue, const TsNumFormatParams* AParams,
                               const TFormatSettings& AFormatSettings) {
   if (std::isnan(AValue)) return {};
@@ -710,11 +888,6 @@ std::string ConvertFloatToStr(double AValue, const TsNumFormatParams* AParams,
   if (!std::isfinite(v)) return FormatGeneralValue(AValue, fs);
 
   TDateTimeParts dt;
-  auto parts = [&]() -> const TDateTimeParts& {
-    if (!dt.Decoded) DecodeParts(v, E, dt);
-    return dt;
-  };
-
   std::string result;
   if (section.Kind.Contains(nsfDate) || section.Kind.Contains(nsfTime)) result.reserve(32);
   // The minus sign leads the text, before literals such as "$" ahead of the number.
@@ -728,141 +901,19 @@ std::string ConvertFloatToStr(double AValue, const TsNumFormatParams* AParams,
   int32_t i = 0;
   while (i < count) {
     const TsNumFormatElement& e = E[i];
-    const auto kind = e.Token;
-    int32_t digits = 0;
-
-    if (kind == nekGeneral) {
+    if (e.Token == nekGeneral) {
       showSign();
       result += FormatGeneralValue(v, fs);
       ++i;
       continue;
     }
-    // A number without integer places (".00") starts at its decimal separator.
-    if (nfkIntGroupKinds.Contains(kind) || (kind == nekDecimalSep && KindAt(E, i + 1, nfkDecKinds))) {
-      const int32_t start = i;
-      std::string t;
-      if (ExponentRunAhead(E, i))
-        t = FormatExponentNumber(v, fs, E, i);
-      else if (FractionRunAhead(E, i, digits))
-        t = FormatFractionNumber(v, fs, digits, E, i);
-      else
-        t = FormatFixedNumber(v, fs, E, i);
-      if (!ShowsZero(t)) showSign();
-      result += t;
-      if (i <= start) i = start + 1;
+    bool signedRun = false;
+    if (auto number = FormatNumberRun(v, fs, E, i, signedRun)) {
+      if (signedRun) showSign();
+      result += *number;
       continue;
     }
-    if (nfkNumKinds.Contains(kind) && FractionRunAhead(E, i, digits)) {
-      const int32_t start = i;
-      showSign();
-      result += FormatFractionNumber(v, fs, digits, E, i);
-      if (i <= start) i = start + 1;
-      continue;
-    }
-
-    switch (kind) {
-      case nekText:
-      case nekSign:
-      case nekSignBracket:
-      case nekPercent:
-      case nekCurrency:
-      case nekSpace:
-      case nekEscaped:
-        result += e.TextValue;
-        break;
-      case nekThousandSep:
-        AppendChar(result, fs.ThousandSeparator);
-        break;
-      case nekDecimalSep:
-        AppendChar(result, fs.DecimalSeparator);
-        break;
-      case nekYear:
-        if (e.IntValue == 1 || e.IntValue == 2)
-          AppendInt(result, parts().Year % 100, 2);
-        else if (e.IntValue == 4)
-          AppendInt(result, parts().Year);
-        break;
-      case nekMonth: {
-        const int32_t m = parts().Month;
-        if (e.IntValue == 1 || e.IntValue == 2)
-          AppendInt(result, m, e.IntValue);
-        else if (e.IntValue == 3)
-          result += fs.ShortMonthNames[m - 1];
-        else if (e.IntValue == 4)
-          result += fs.LongMonthNames[m - 1];
-        break;
-      }
-      case nekDay: {
-        const auto& p = parts();
-        if (e.IntValue == 1 || e.IntValue == 2)
-          AppendInt(result, p.Day, e.IntValue);
-        else if (e.IntValue == 3)
-          result += fs.ShortDayNames[p.DayOfWeek - 1];
-        else if (e.IntValue == 4)
-          result += fs.LongDayNames[p.DayOfWeek - 1];
-        break;
-      }
-      case nekHour: {
-        const auto& p = parts();
-        int64_t h = p.Hour;
-        if (e.IntValue < 0) {
-          h += p.Days * 24;
-        } else if (e.TextValue == "AM") {
-          h %= 12;
-          if (h == 0) h = 12;
-        }
-        AppendTimeValue(result, h, e.IntValue);
-        break;
-      }
-      case nekMinute: {
-        const auto& p = parts();
-        const int64_t m = e.IntValue < 0 ? p.Days * 1440 + p.Hour * 60 + p.Minute : p.Minute;
-        AppendTimeValue(result, m, e.IntValue);
-        break;
-      }
-      case nekSecond: {
-        const auto& p = parts();
-        const int64_t s =
-            e.IntValue < 0 ? p.Days * 86400 + p.Hour * 3600 + p.Minute * 60 + p.Second : p.Second;
-        AppendTimeValue(result, s, e.IntValue);
-        break;
-      }
-      case nekSecondFraction: {
-        const int32_t ms = parts().MSec;
-        if (e.IntValue == 1)
-          AppendInt(result, ms / 100);
-        else if (e.IntValue == 2)
-          AppendInt(result, ms / 10, 2);
-        else if (e.IntValue == 3)
-          AppendInt(result, ms, 3);
-        break;
-      }
-      case nekAMPM: {
-        const bool am = parts().MSecOfDay < 43200000;
-        const std::string& t = e.TextValue;
-        const size_t slash = t.find('/');
-        if (LowerCase(t) == "ampm")
-          result += am ? fs.TimeAMString : fs.TimePMString;
-        else if (slash != std::string::npos)
-          result += am ? t.substr(0, slash) : t.substr(slash + 1);
-        else
-          result += am ? "AM" : "PM";
-        break;
-      }
-      case nekDateTimeSep:
-        if (e.TextValue == "/")
-          AppendChar(result, fs.DateSeparator);
-        else if (e.TextValue == ":")
-          AppendChar(result, fs.TimeSeparator);
-        else
-          result += e.TextValue;
-        break;
-      case nekCharWidth:
-        result += ' ';
-        break;
-      default:
-        break;
-    }
+    AppendElementText(result, e, fs, v, E, dt);
     ++i;
   }
   return result;

@@ -83,6 +83,82 @@ void AppendColor(std::string& AText, int32_t AValue) {
   }
 }
 
+// The code of a part of a date or time: "yyyy", "mmm", "[h]", "ss", "00" after the seconds, "AM/PM".
+void AppendDateTimeCode(std::string& AText, const TsNumFormatElement& AElement) {
+  switch (AElement.Token) {
+    case nekYear:
+      AppendRepeated(AText, 'y', AElement.IntValue);
+      break;
+    case nekMonth:
+      AppendRepeated(AText, 'm', AElement.IntValue);
+      break;
+    case nekDay:
+      AppendRepeated(AText, 'd', AElement.IntValue);
+      break;
+    case nekHour:
+      AppendTimeCode(AText, 'h', AElement.IntValue);
+      break;
+    case nekMinute:
+      AppendTimeCode(AText, 'm', AElement.IntValue);
+      break;
+    case nekSecond:
+      AppendTimeCode(AText, 's', AElement.IntValue);
+      break;
+    case nekSecondFraction:
+      AppendRepeated(AText, '0', AElement.IntValue);
+      break;
+    case nekAMPM:
+      AText += LowerCase(AElement.TextValue) == "ampm" ? std::string("AM/PM") : AElement.TextValue;
+      break;
+    default:
+      break;
+  }
+}
+
+// The letter of a digit placeholder: "#" shows a digit where there is one, "0" always, "?" a space
+// for a missing one.
+char DigitCode(TsNumFormatElementKind AKind) {
+  switch (AKind) {
+    case nekIntZero:
+    case nekDecZero:
+    case nekExpDigits:
+    case nekNumZero:
+    case nekDenZero:
+      return '0';
+    case nekIntSpace:
+    case nekDecSpace:
+    case nekNumSpace:
+    case nekDenSpace:
+      return '?';
+    default:
+      return '#';
+  }
+}
+
+// The integer digits with a thousands separator and ACount of them shown always.
+void AppendGroupedCode(std::string& AText, int32_t ACount) {
+  switch (ACount) {
+    case 0:
+      AText += "#,###";
+      break;
+    case 1:
+      AText += "#,##0";
+      break;
+    case 2:
+      AText += "#,#00";
+      break;
+    case 3:
+      AText += "#,000";
+      break;
+    default:
+      // The reader makes more minimum digits of "#,0000"; written the same way.
+      if (ACount > 3) {
+        AText += "#,";
+        AppendRepeated(AText, '0', ACount);
+      }
+  }
+}
+
 std::string FillCurrencyPattern(const char* APattern, const std::string& ANumber,
                                 const std::string& ASymbol) {
   return Format(APattern, ANumber, ASymbol);
@@ -117,69 +193,32 @@ std::string GetSectionFormatString(const TsNumFormatSection& ASection, bool /*AA
         r += text;
         break;
       case nekYear:
-        AppendRepeated(r, 'y', e.IntValue);
-        break;
       case nekMonth:
-        AppendRepeated(r, 'm', e.IntValue);
-        break;
       case nekDay:
-        AppendRepeated(r, 'd', e.IntValue);
-        break;
       case nekHour:
-        AppendTimeCode(r, 'h', e.IntValue);
-        break;
       case nekMinute:
-        AppendTimeCode(r, 'm', e.IntValue);
-        break;
       case nekSecond:
-        AppendTimeCode(r, 's', e.IntValue);
-        break;
       case nekSecondFraction:
-        AppendRepeated(r, '0', e.IntValue);
-        break;
       case nekAMPM:
-        r += LowerCase(text) == "ampm" ? std::string("AM/PM") : text;
+        AppendDateTimeCode(r, e);
         break;
       case nekIntOptional:
       case nekDecOptional:
       case nekNumOptional:
       case nekDenOptional:
-        AppendRepeated(r, '#', e.IntValue);
-        break;
       case nekIntZero:
       case nekDecZero:
       case nekExpDigits:
       case nekNumZero:
       case nekDenZero:
-        AppendRepeated(r, '0', e.IntValue);
-        break;
       case nekIntSpace:
       case nekDecSpace:
       case nekNumSpace:
       case nekDenSpace:
-        AppendRepeated(r, '?', e.IntValue);
+        AppendRepeated(r, DigitCode(e.Token), e.IntValue);
         break;
       case nekIntGrouped:
-        switch (e.IntValue) {
-          case 0:
-            r += "#,###";
-            break;
-          case 1:
-            r += "#,##0";
-            break;
-          case 2:
-            r += "#,#00";
-            break;
-          case 3:
-            r += "#,000";
-            break;
-          default:
-            // The reader makes more minimum digits of "#,0000"; written the same way.
-            if (e.IntValue > 3) {
-              r += "#,";
-              AppendRepeated(r, '0', e.IntValue);
-            }
-        }
+        AppendGroupedCode(r, e.IntValue);
         break;
       case nekDenFixed:
         r += IntToStr(e.IntValue);

@@ -27,5 +27,27 @@ inline constexpr const char* rsBlankRoomsNotKept =
 inline constexpr const char* rsTruncatedInCell =
     "Text value exceeds the %d character limit in cell %s and has been truncated.";
 inline constexpr const char* rsInvalidCharactersInCell = "Invalid character(s) in cell %s.";
+inline constexpr const char* rsLeftOutOne = "This file format cannot hold %s; the save leaves it out.";
+inline constexpr const char* rsLeftOutMany = "This file format cannot hold %s; the save leaves them out.";
+inline constexpr const char* rsCellLineBreakCRLFOne =
+    "A cell text holds a line break of a carriage return and a line feed (in %s); this file format keeps it "
+    "as a line feed.";
+inline constexpr const char* rsCellLineBreakCRLFMany =
+    "%s hold a line break of a carriage return and a line feed (the first in %s); this file format keeps "
+    "each as a line feed.";
+inline constexpr const char* rsCommentCarriageReturnOne =
+    "A comment holds a carriage return (in %s); this file format keeps its line breaks as line feeds.";
+inline constexpr const char* rsCommentCarriageReturnMany =
+    "%s hold carriage returns (the first in %s); this file format keeps their line breaks as line feeds.";
+inline constexpr const char* rsLoneCarriageReturnOne =
+    "A cell text holds a carriage return without a line feed (in %s); this file format keeps it as a line "
+    "break.";
+inline constexpr const char* rsLoneCarriageReturnMany =
+    "%s hold a carriage return without a line feed (the first in %s); this file format keeps each as a line "
+    "break.";
+inline constexpr const char* rsHiddenNameShownOne =
+    "The hidden name %s is saved as a name that shows, since this file format cannot hide a name.";
+inline constexpr const char* rsHiddenNameShownMany =
+    "%s (the first %s) are saved as names that show, since this file format cannot hide a name.";
 
 }  // namespace celvane

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <string>
+#include <tuple>
 
 #include "model/dozUtils.h"
 #include "model/strings/dozstrings_edit.h"
@@ -302,6 +303,37 @@ TEST_F(EditUndoFixture, UndoOfADeleteInsideAFormattedBlockBringsTheRowBackAsItWa
   EXPECT_EQ(PrintWorkbook(book), before);
   ASSERT_TRUE(book.Redo());
   EXPECT_EQ(PrintWorkbook(book), after);
+}
+
+// The undo of a block of rows puts every rewritten text back at the place it held: a formula below
+// the block whose fixed reference moved, one whose text reads only lines above it (kept as it is),
+// one of another sheet, a formula with a tree and no text, and a text kept from a file.
+TEST_F(EditUndoFixture, UndoOfABlockOfRowsPutsEachRewrittenTextBackInItsPlace) {
+  sheet->WriteFormulaAt(20, 2, "A21+$A$19");
+  sheet->WriteFormulaAt(21, 2, "A1*2");
+  other->WriteFormulaAt(5, 1, "Data!C21+Data!$A$30");
+  PCell kept = sheet->GetCell(22, 2);
+  sheet->WriteNumber(kept, 7);
+  sheet->KeepFormula(kept, "VLOOKUP(A19,Other!A1:B9,2,0)", fdExcelA1);
+  book.CalcFormulas();
+  TsFormula* treeOnly = sheet->Formulas().FindFormula(20, 2);
+  sheet->EnsureFormulaParser(*treeOnly);
+  sheet->Formulas().SetFormulaText(*treeOnly, "");
+  ASSERT_FALSE(treeOnly->HasText());
+  const std::string before = PrintWorkbook(book);
+  for (const auto& [insert, first, count] : {std::tuple{true, 15u, 3u}, {false, 17u, 2u}, {false, 0u, 1u}}) {
+    {
+      TsSheetEdit edit(*sheet, {}, ekStructure, "Rows");
+      insert ? edit.InsertRows(first, count) : edit.DeleteRows(first, count);
+    }
+    const std::string after = PrintWorkbook(book);
+    EXPECT_NE(after, before);
+    ASSERT_TRUE(book.Undo());
+    EXPECT_EQ(PrintWorkbook(book), before) << insert << " " << first;
+    ASSERT_TRUE(book.Redo());
+    EXPECT_EQ(PrintWorkbook(book), after) << insert << " " << first;
+    ASSERT_TRUE(book.Undo());
+  }
 }
 
 // ---------------------------------------------------------------- a sort by its order

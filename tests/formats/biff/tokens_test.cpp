@@ -28,6 +28,15 @@ class TBiff5LayoutWriter : public TsSpreadBIFFWriter {
     buffer.WriteTo(stream);
     return stream.DataString().substr(4);
   }
+  // False with the problem when the formula cannot be written as tokens.
+  bool TryTokens(const TsRPNFormula& AFormula, std::string& AProblem) {
+    TsBIFFRecordBuffer buffer(0);
+    return WriteRPNTokenArray(buffer, AFormula, AProblem);
+  }
+  size_t SizeBytes = 2;
+
+ protected:
+  size_t RPNTokenArraySizeBytes() const override { return SizeBytes; }
 };
 
 class TokensTest : public ::testing::Test {
@@ -61,6 +70,35 @@ TEST_F(TokensTest, Biff5LayoutBytes) {
       {"ABS(-2)", std::string("\x07\x00\x1E\x02\x00\x13\x41\x18\x00", 9)},
   };
   for (const Case& c : cases) EXPECT_EQ(writer.Tokens(RPN(c.Formula)), c.Bytes) << c.Formula;
+}
+
+// What the common writer cannot write as tokens, and the problem it names: references to other
+// sheets, which its version has no tokens for, and more token bytes than the size field counts.
+TEST_F(TokensTest, TokenArraysTheWriterRefuses) {
+  FBook.AddWorksheet("Two");
+  std::string sum = "1";
+  for (int i = 0; i < 70; ++i) sum += "+1";  // 71 integers of 3 bytes and 70 operators: 283 bytes
+  struct Case {
+    std::string Formula;
+    size_t SizeBytes;
+    std::string Problem;  // empty: written
+    std::string Logged;
+  };
+  const Case cases[] = {
+      {"Two!A1", 2, "3D cell addresses", "3D cell addresses are not supported."},
+      {"SUM(Two!A1:B2)", 2, "3D cell address ranges", "3D cell address ranges are not supported."},
+      {sum, 1, "the formula is too long", ""},
+      {sum, 2, "", ""},
+  };
+  for (const Case& c : cases) {
+    FBook.ErrorMsgList().Clear();
+    TBiff5LayoutWriter writer(&FBook);
+    writer.SizeBytes = c.SizeBytes;
+    std::string problem;
+    EXPECT_EQ(writer.TryTokens(RPN(c.Formula), problem), c.Problem.empty()) << c.Formula;
+    EXPECT_EQ(problem, c.Problem) << c.Formula;
+    EXPECT_EQ(FBook.GetErrorMsg(), c.Logged) << c.Formula;
+  }
 }
 
 TEST_F(TokensTest, Biff8OperandLayouts) {
@@ -232,6 +270,41 @@ TEST_F(TokensTest, ReadsAttributesSharedFormulasAndOpenAreas) {
   EXPECT_FALSE(HasFormula(s->FindCell(3, 1)));
   EXPECT_EQ(s->FindCell(3, 1)->NumberValue, 7);
   EXPECT_EQ(s->ReadFormula(s->FindCell(4, 1)), "C5*2");
+}
+
+// Every class of an operand token reads as its kind, the operands it takes passed by in full: a
+// token read with the layout of another leaves the next token misread.
+TEST_F(TokensTest, ReadsEachClassOfAnOperandToken) {
+  struct Case {
+    std::string Tokens;
+    const char* Formula;
+  };
+  const std::string five = std::string("\x1E\x05\x00", 3);
+  const std::string plusFive = five + std::string("\x03", 1);
+  const Case cases[] = {
+      {std::string("\x24", 1) + W(1) + W(0xC002) + plusFive, "C2+5"},
+      {std::string("\x44", 1) + W(1) + W(0xC002) + plusFive, "C2+5"},
+      {std::string("\x65", 1) + W(0) + W(1) + W(0xC000) + W(0xC001), "A1:B2"},
+      {std::string("\x2A", 1) + W(0) + W(0) + plusFive, "#REF!+5"},
+      {std::string("\x4B", 1) + W(0) + W(1) + W(0) + W(1) + plusFive, "#REF!+5"},
+      {std::string("\x6D", 1) + W(0) + W(1) + W(0xC000) + W(0xC001), "G3:H4"},
+      {std::string("\x46", 1) + W(0) + W(0) + W(0) + five, "5"},
+      {std::string("\x69", 1) + W(3) + five, "5"},
+      {std::string("\x1E\x02\x00\x61\x18\x00", 6), "ABS(2)"},
+      {std::string("\x1E\x01\x00\x1E\x02\x00\x62\x02\x04\x00", 10), "SUM(1,2)"},
+  };
+  std::string sheet;
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const std::string& tokens = cases[i].Tokens;
+    sheet += Rec(ridFormula, RowColXF(2, static_cast<uint16_t>(i + 1)) + Dbl(0) + W(0) + DW(0) +
+                                 W(static_cast<uint16_t>(tokens.size())) + tokens);
+  }
+  TsWorkbook book;
+  book.SetOptions(book.Options() + TsWorkbookOptions{boReadFormulas});
+  ReadFromString(book, CompoundFile(Biff8Stream({sheet}), "Workbook"), sfidExcel8());
+  TsWorksheet* s = book.GetFirstWorksheet();
+  for (size_t i = 0; i < std::size(cases); ++i)
+    EXPECT_EQ(s->ReadFormula(s->FindCell(2, static_cast<uint32_t>(i + 1))), cases[i].Formula) << i;
 }
 
 }  // namespace
