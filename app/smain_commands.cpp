@@ -210,12 +210,8 @@ void TMainForm::AcSortExecute() {
   if (!Dialogs.Sort(FWorksheetGrid, params)) return;
   const TsCellRange r = SheetSelection(FWorksheetGrid);
   const TsGridUpdateScope update(FWorksheetGrid);
-  TsSheetEdit edit(*sheet, {r}, ekCells, rsStepSort);
-  if (!edit.Allowed()) {
-    ShowMessage(edit.Refusal());
-    return;
-  }
-  edit.Sort(params, r);
+  TsSheetEdit edit(*sheet, {}, ekCells, rsStepSort);
+  if (!edit.Sort(params, r)) ShowMessage(edit.Refusal());
 }
 
 // Only the current column's cells move, ordered by their own values with numbers first.
@@ -229,12 +225,8 @@ void TMainForm::AcSortColAscExecute() {
   InitSortParams(params, true, 1, 0);
   params.Keys[0].ColRowIndex = int32_t(col);
   const TsGridUpdateScope update(FWorksheetGrid);
-  TsSheetEdit edit(*sheet, {range}, ekCells, rsStepSort);
-  if (!edit.Allowed()) {
-    ShowMessage(edit.Refusal());
-    return;
-  }
-  edit.Sort(params, range);
+  TsSheetEdit edit(*sheet, {}, ekCells, rsStepSort);
+  if (!edit.Sort(params, range)) ShowMessage(edit.Refusal());
 }
 
 void TMainForm::SetFrozenPanes(bool ARows, int32_t AGridIndex) {

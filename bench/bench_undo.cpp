@@ -1,5 +1,5 @@
 // The undo of large edits against the edits themselves: a sort of 1,000,000 rows and a delete of
-// many rows, each through the model's edit path. Argument 0 times the edit, 1 its undo (the other
+// up to 100,000 rows, each through the model's edit path. Argument 0 times the edit, 1 its undo (the other
 // half runs untimed); the counter "step_MB" is the memory the step keeps.
 #include <benchmark/benchmark.h>
 
@@ -53,7 +53,7 @@ void BM_SortMillionRows(benchmark::State& state) {
   InitSortParams(params, true, 1, 0);
   const TsCellRange range{0, 0, 999999, 1};
   EditAndUndo(state, *book, [&] {
-    TsSheetEdit edit(*sheet, {range}, ekCells, "Sort");
+    TsSheetEdit edit(*sheet, {}, ekCells, "Sort");
     edit.Sort(params, range);
   });
 }
@@ -74,6 +74,8 @@ BENCHMARK(BM_DeleteRows)
     ->Args({1, 10000})
     ->Args({0, 20000})
     ->Args({1, 20000})
+    ->Args({0, 100000})
+    ->Args({1, 100000})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(2);
 

@@ -571,12 +571,11 @@ void TsCustomWorksheetGrid::Sort(bool AColumns, int32_t AIndex, int32_t AIndxFro
       AColumns ? TsCellRange{SheetRowOf(AIndxFrom), 0, SheetRowOf(AIndxTo), sheet->GetLastColIndex()}
                : TsCellRange{0, SheetColOf(AIndxFrom), sheet->GetLastRowIndex(), SheetColOf(AIndxTo)};
   {
-    TsSheetEdit edit(*sheet, {range}, ekCells, rsStepSort);
-    if (!edit.Allowed()) {
+    TsSheetEdit edit(*sheet, {}, ekCells, rsStepSort);
+    if (!edit.Sort(params, range)) {
       EffectiveSource()->ShowInfo(edit.Refusal());
       return;
     }
-    edit.Sort(params, range);
   }
   InvalidateGrid();
 }

@@ -286,6 +286,9 @@ class TsOrderedIndex {
   void SetValue(Position APos, V AValue) {
     KeepKeys(APos);
     APos.leaf->Slab->Values[APos.index] = AValue;
+    // A pointer found for the key before is no longer the one for it.
+    ++FChangeCount;
+    ++FReshapeCount;
   }
   // The leaf of APos keeps its keys and values itself from now on, so that
   // records may take other keys before their entries are set anew (SetValue).

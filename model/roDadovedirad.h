@@ -16,6 +16,7 @@
 #include "model/dozConditionalFormat.h"
 #include "model/dozDefinedNames.h"
 #include "model/dozLineEdit.h"
+#include "model/dozLineOrder.h"
 #include "model/dozPageLayout.h"
 #include "model/dozTypes.h"
 #include "model/dozUndo.h"
@@ -527,8 +528,15 @@ class TsWorksheet : public TsBasicWorksheet {
   void MoveCol(uint32_t AFromCol, uint32_t AToCol);
 
   // ------------------------------------------------------------ sorting
-  void Sort(const TsSortParams& ASortParams, uint32_t ARowFrom, uint32_t AColFrom, uint32_t ARowTo,
-            uint32_t AColTo);
+  // Returns the order it gave the rows (columns), empty when none moved; AMoved, when given, learns
+  // the formulas it moved with their places and texts before.
+  TsLineOrder Sort(const TsSortParams& ASortParams, uint32_t ARowFrom, uint32_t AColFrom, uint32_t ARowTo,
+                   uint32_t AColTo, std::vector<TsMovedFormula>* AMoved = nullptr);
+  // Moves the items of a rectangle as AOrder says. Formulas move like copies, their relative
+  // references following them, and AMoved learns their texts before; ATexts instead gives each
+  // moved formula the text it is to have at its new place (the one it had before a sort).
+  void ApplyLineOrder(const TsLineOrder& AOrder, std::vector<TsMovedFormula>* AMoved = nullptr,
+                      const std::vector<TsMovedFormula>* ATexts = nullptr);
   int32_t CompareRowsOrCols(uint32_t AIndex1, uint32_t AIndex2);
   int32_t CompareCells(PCell ACell1, PCell ACell2, const TsSortKey& ASortKey) const;
   void ExchangeRowsOrCols(bool AColumns, uint32_t AIndex1, uint32_t AIndex2, uint32_t AFrom, uint32_t ATo);
@@ -652,10 +660,10 @@ class TsWorksheet : public TsBasicWorksheet {
   bool LastSortItem(bool AByRows, uint32_t& ALast) const;
   // The items in their sorted order, each counted from From: item AOrder[k] goes to From + k.
   std::vector<uint32_t> SortOrder(const TsSortSpan& ASpan);
-  // The cells, comments, links and formulas of the span moved to their items' new places.
-  void MoveSortedItems(const TsSortSpan& ASpan, const std::vector<uint32_t>& AOrder);
-  // A formula moved by a sort gets the text (and tree) of its new place.
-  void RebaseSortedFormula(TsFormula& AFormula, uint32_t AToRow, uint32_t AToCol);
+  // A formula moved to AToKey gets the text (and tree) of its new place: AText's when given, or
+  // its own re-pointed there; AMoved learns its place and text before.
+  void MoveSortedFormula(TsFormula& AFormula, uint64_t AToKey, const TsMovedFormula* AText,
+                         std::vector<TsMovedFormula>* AMoved);
   // More positions than it is sensible to create cells for.
   static bool IsLargeRange(const TsCellRange& ARange);
   // The workbook's objects; an empty list for a sheet outside a workbook.

@@ -261,9 +261,24 @@ void TsSheetEdit::DeleteCols(uint32_t AFirst, uint32_t ACount) {
   ShiftLines(AFirst, ACount, false, false);
 }
 
-void TsSheetEdit::Sort(const TsSortParams& AParams, const TsCellRange& ARange) {
-  if (!AddTargets({ARange})) return;
-  FSheet->Sort(AParams, ARange.Row1, ARange.Col1, ARange.Row2, ARange.Col2);
+bool TsSheetEdit::Sort(const TsSortParams& AParams, const TsCellRange& ARange) {
+  if (!FAllowed || !FSheet || RangesLocked(*FSheet, {ARange})) return false;
+  TsSheetEdit& root = Root();
+  root.FReport.push_back(ARange);
+  const bool recording = root.FStep != nullptr;
+  auto moved = std::make_shared<std::vector<TsMovedFormula>>();
+  auto order = std::make_shared<const TsLineOrder>(FSheet->Sort(
+      AParams, ARange.Row1, ARange.Col1, ARange.Row2, ARange.Col2, recording ? moved.get() : nullptr));
+  if (!recording || !order->Moves()) return true;
+  size_t bytes = order->Bytes() + moved->capacity() * sizeof(TsMovedFormula);
+  for (const TsMovedFormula& f : *moved) bytes += f.Text.capacity();
+  const int32_t index = FBook->GetWorksheetIndex(FSheet);
+  AddOperation(
+      [=](TsWorkbook& ABook) {
+        ABook.GetWorksheetByIndex(index)->ApplyLineOrder(order->Inverse(), nullptr, moved.get());
+      },
+      [=](TsWorkbook& ABook) { ABook.GetWorksheetByIndex(index)->ApplyLineOrder(*order); }, bytes);
+  return true;
 }
 
 void TsSheetEdit::MoveCol(uint32_t AFromCol, uint32_t AToCol) {

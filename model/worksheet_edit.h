@@ -56,7 +56,9 @@ class TsSheetEdit {
   void DeleteRows(uint32_t AFirst, uint32_t ACount);
   void InsertCols(uint32_t AFirst, uint32_t ACount);
   void DeleteCols(uint32_t AFirst, uint32_t ACount);
-  void Sort(const TsSortParams& AParams, const TsCellRange& ARange);
+  // The step keeps the order the sort gave and the formula texts it re-pointed, not the cells: open
+  // the edit without ARange among its targets. False, with nothing sorted, when a cell is locked.
+  bool Sort(const TsSortParams& AParams, const TsCellRange& ARange);
   // Column AFromCol dragged to AToCol; its undo drags it back.
   void MoveCol(uint32_t AFromCol, uint32_t AToCol);
   // ALayout replaces the sheet's page setup; its undo puts the old one back.

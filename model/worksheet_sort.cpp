@@ -10,6 +10,7 @@
 
 #include "formula/dozExprParser.h"
 #include "formula/dozKeptFormulas.h"
+#include "model/dozDependents.h"
 #include "model/strings/dozstrings_worksheet.h"
 #include "model/worksheet_bulk.h"
 #include "runtime/Utf8.h"
@@ -211,8 +212,8 @@ std::string RebaseFormulaText(TsWorksheet* ASheet, const std::string& AText, uin
   }
 }
 
-void TsWorksheet::Sort(const TsSortParams& ASortParams, uint32_t ARowFrom, uint32_t AColFrom, uint32_t ARowTo,
-                       uint32_t AColTo) {
+TsLineOrder TsWorksheet::Sort(const TsSortParams& ASortParams, uint32_t ARowFrom, uint32_t AColFrom,
+                              uint32_t ARowTo, uint32_t AColTo, std::vector<TsMovedFormula>* AMoved) {
   if (ARowFrom > ARowTo) std::swap(ARowFrom, ARowTo);
   if (AColFrom > AColTo) std::swap(AColFrom, AColTo);
   if (HasMergedCellsInRange(ARowFrom, AColFrom, ARowTo, AColTo)) throw ERoDadovedirad(rsCannotSortMerged);
@@ -222,6 +223,7 @@ void TsWorksheet::Sort(const TsSortParams& ASortParams, uint32_t ARowFrom, uint3
   // stay behind the others, so they need not take part.
   uint32_t last = 0;
   const uint32_t from = byRows ? ARowFrom : AColFrom;
+  TsLineOrder result;
   if (LastSortItem(byRows, last) && last >= from) {
     TsSortSpan span;
     span.ByRows = byRows;
@@ -230,9 +232,20 @@ void TsWorksheet::Sort(const TsSortParams& ASortParams, uint32_t ARowFrom, uint3
     span.CrossFrom = byRows ? AColFrom : ARowFrom;
     span.CrossTo = byRows ? AColTo : ARowTo;
     const std::vector<uint32_t> order = SortOrder(span);
-    MoveSortedItems(span, order);
+    // Item order[k] goes to position k.
+    result = {byRows, from, span.CrossFrom, span.CrossTo, std::vector<uint32_t>(order.size())};
+    bool moved = false;
+    for (size_t k = 0; k < order.size(); ++k) {
+      result.Target[order[k]] = static_cast<uint32_t>(from + k);
+      moved = moved || order[k] != k;
+    }
+    if (!moved) result.Target.clear();
   }
-  ChangedCell(ARowFrom, AColFrom);
+  if (result.Moves())
+    ApplyLineOrder(result, AMoved);
+  else
+    ChangedCell(ARowFrom, AColFrom);
+  return result;
 }
 
 bool TsWorksheet::LastSortItem(bool AByRows, uint32_t& ALast) const {
@@ -303,22 +316,44 @@ std::vector<uint32_t> TsWorksheet::SortOrder(const TsSortSpan& ASpan) {
   return order;
 }
 
-void TsWorksheet::MoveSortedItems(const TsSortSpan& ASpan, const std::vector<uint32_t>& AOrder) {
-  const size_t count = AOrder.size();
-  const uint32_t from = ASpan.From;
-  const bool byRows = ASpan.ByRows;
-  // Item AOrder[k] goes to position k.
-  std::vector<uint32_t> target(count);
-  bool moved = false;
-  for (size_t k = 0; k < count; ++k) {
-    target[AOrder[k]] = static_cast<uint32_t>(from + k);
-    moved = moved || AOrder[k] != k;
+namespace {
+
+// The text a moved formula is given, looked up by its new place in a list of texts.
+class TGivenTexts {
+ public:
+  explicit TGivenTexts(const std::vector<TsMovedFormula>* ATexts) : FTexts(ATexts) {
+    if (!ATexts) return;
+    for (size_t i = 0; i < ATexts->size(); ++i)
+      FByKey.emplace_back(RowColKey((*ATexts)[i].Row, (*ATexts)[i].Col), i);
+    std::sort(FByKey.begin(), FByKey.end());
   }
-  if (!moved) return;
-  const uint32_t r1 = byRows ? from : ASpan.CrossFrom, r2 = byRows ? ASpan.To : ASpan.CrossTo;
-  const uint32_t c1 = byRows ? ASpan.CrossFrom : from, c2 = byRows ? ASpan.CrossTo : ASpan.To;
+  const TsMovedFormula* Find(uint64_t AKey) const {
+    if (!FTexts) return nullptr;
+    const auto it = std::lower_bound(FByKey.begin(), FByKey.end(), std::pair<uint64_t, size_t>(AKey, 0));
+    return it != FByKey.end() && it->first == AKey ? &(*FTexts)[it->second] : nullptr;
+  }
+
+ private:
+  const std::vector<TsMovedFormula>* FTexts;
+  std::vector<std::pair<uint64_t, size_t>> FByKey;
+};
+
+}  // namespace
+
+void TsWorksheet::ApplyLineOrder(const TsLineOrder& AOrder, std::vector<TsMovedFormula>* AMoved,
+                                 const std::vector<TsMovedFormula>* ATexts) {
+  const bool byRows = AOrder.ByRows;
+  const uint32_t from = AOrder.From;
+  const size_t count = AOrder.Target.size();
+  if (count == 0) return;
+  const uint32_t to = static_cast<uint32_t>(from + count - 1);
+  // The items in their new order: the one that lands at position from + k.
+  std::vector<uint32_t> order(count);
+  for (size_t i = 0; i < count; ++i) order[AOrder.Target[i] - from] = static_cast<uint32_t>(i);
+  const uint32_t r1 = byRows ? from : AOrder.CrossFrom, r2 = byRows ? to : AOrder.CrossTo;
+  const uint32_t c1 = byRows ? AOrder.CrossFrom : from, c2 = byRows ? AOrder.CrossTo : to;
   auto newKey = [&](uint32_t ARow, uint32_t ACol) {
-    return byRows ? RowColKey(target[ARow - from], ACol) : RowColKey(ARow, target[ACol - from]);
+    return byRows ? RowColKey(AOrder.Target[ARow - from], ACol) : RowColKey(ARow, AOrder.Target[ACol - from]);
   };
   auto apply = [&](auto& AStore) {
     using TRec = std::remove_pointer_t<decltype(AStore.GetFirst())>;
@@ -331,7 +366,7 @@ void TsWorksheet::MoveSortedItems(const TsSortSpan& ASpan, const std::vector<uin
     if (byRows) {
       // Row by row in the new order: the moves come out ordered by their new keys.
       for (size_t k = 0; k < count; ++k) {
-        const uint32_t row = static_cast<uint32_t>(from + AOrder[k]);
+        const uint32_t row = static_cast<uint32_t>(from + order[k]);
         for (TRec* rec : TsRowColEnumerator<TRec>(&AStore, row, c1, row, c2, false)) add(rec);
       }
     } else {
@@ -339,28 +374,37 @@ void TsWorksheet::MoveSortedItems(const TsSortSpan& ASpan, const std::vector<uin
     }
     return moves;
   };
+  const TGivenTexts given(ATexts);
   // Formulas move like copies: their relative references follow them to the new place.
   auto formulaMoves = apply(*FFormulas);
-  for (auto& [formula, key] : formulaMoves) RebaseSortedFormula(*formula, KeyRow(key), KeyCol(key));
+  for (auto& [formula, key] : formulaMoves) MoveSortedFormula(*formula, key, given.Find(key), AMoved);
   FFormulas->Rekey(std::move(formulaMoves));
   FCells->Rekey(apply(*FCells));
   FComments->Rekey(apply(*FComments));
   FHyperlinks->Rekey(apply(*FHyperlinks));
+  // The formulas that read the moved cells are not followed one by one: the next recalculation
+  // is a whole one.
+  if (FWorkbook) FWorkbook->Dependencies().Invalidate();
+  ChangedCell(r1, c1);
 }
 
-void TsWorksheet::RebaseSortedFormula(TsFormula& AFormula, uint32_t AToRow, uint32_t AToCol) {
-  if (AFormula.Kept()) {
-    // Without a tree, moved by the text; the value stays the file's.
-    FFormulas->SetFormulaText(AFormula, RebaseKeptFormula(AFormula.Text(), AFormula.KeptDialect(),
-                                                          AFormula.Row, AFormula.Col, AToRow, AToCol));
-    return;
-  }
+void TsWorksheet::MoveSortedFormula(TsFormula& AFormula, uint64_t AToKey, const TsMovedFormula* AText,
+                                    std::vector<TsMovedFormula>* AMoved) {
+  const uint32_t toRow = KeyRow(AToKey), toCol = KeyCol(AToKey);
   std::string text = AFormula.Text();
   if (text.empty() && AFormula.Parser) text = AFormula.Parser->GetExpression(fdExcelA1);
-  text = RebaseFormulaText(this, text, AFormula.Row, AFormula.Col, AToRow, AToCol);
+  if (AMoved) AMoved->push_back({AFormula.Row, AFormula.Col, text, AFormula.Kept(), AFormula.KeptDialect()});
+  if (AFormula.Kept()) {
+    // Without a tree, moved by the text; the value stays the file's.
+    FFormulas->SetFormulaText(AFormula, AText ? AText->Text
+                                              : RebaseKeptFormula(text, AFormula.KeptDialect(), AFormula.Row,
+                                                                  AFormula.Col, toRow, toCol));
+    return;
+  }
+  text = AText ? AText->Text : RebaseFormulaText(this, text, AFormula.Row, AFormula.Col, toRow, toCol);
   FFormulas->SetFormulaText(AFormula, text);
   // A tree for the new place, so that later reference fixes reach this formula too.
-  AFormula.Parser = ParseStoredFormula(AToRow, AToCol, text);
+  AFormula.Parser = ParseStoredFormula(toRow, toCol, text);
   AFormula.CalcState = csNotCalculated;
 }
 

@@ -199,9 +199,19 @@ const TEditCase kEditCases[] = {
      }},
     {"Sort",
      [](TsWorksheet& S) {
-       TsSheetEdit edit(S, {{0, 0, 4, 2}}, ekCells, "Sort");
+       TsSheetEdit edit(S, {}, ekCells, "Sort");
        TsSortParams params;
        InitSortParams(params, true, 1, 0);
+       edit.Sort(params, {0, 0, 4, 2});
+     }},
+    {"Sort columns",
+     [](TsWorksheet& S) {
+       // Row 3's link text goes before its formula: columns A and B trade places.
+       TsSheetEdit edit(S, {}, ekCells, "Sort columns");
+       TsSortParams params;
+       InitSortParams(params, false, 1, 0);
+       params.Keys[0].ColRowIndex = 2;
+       params.Keys[0].Options.Include(skoDescending);
        edit.Sort(params, {0, 0, 4, 2});
      }},
     {"Insert rows",
@@ -336,6 +346,87 @@ TEST_F(EditUndoFixture, UndoOfABlockOfRowsPutsEachRewrittenTextBackInItsPlace) {
   }
 }
 
+// ---------------------------------------------------------------- a sort by its order
+
+// The sort moves formulas whose relative references it re-points (B14's "A2" moves up two rows
+// and reads #REF!, which moving it back could not mend), a formula kept as the file's text, comments,
+// links and formats; a second sheet reads the sorted cells.
+TEST_F(EditUndoFixture, UndoOfASortPutsEveryCellBackAndRedoSortsAgain) {
+  for (uint32_t r = 10; r < 16; ++r) sheet->WriteNumber(r, 0, double((r * 7) % 6));
+  sheet->WriteFormulaAt(14, 1, "A11+A15");
+  sheet->WriteFormulaAt(11, 1, "$A$11*2");
+  sheet->WriteFormulaAt(13, 1, "A2+1");
+  sheet->KeepFormula(sheet->GetCell(12, 2), "SOMEFUNC(A13)", fdExcelA1);
+  sheet->WriteCommentAt(13, 2, "moves");
+  sheet->WriteHyperlinkAt(15, 1, "https://example.org/");
+  sheet->WriteFontStyleAt(10, 0, {fssBold});
+  other->WriteFormulaAt(5, 0, "Data!A11*100+Data!B15");
+  book.CalcFormulas();
+  const std::string before = PrintWorkbook(book);
+  {
+    TsSheetEdit edit(*sheet, {}, ekCells, "Sort");
+    TsSortParams params;
+    InitSortParams(params, true, 1, 0);
+    ASSERT_TRUE(edit.Sort(params, {10, 0, 15, 2}));
+  }
+  const std::string after = PrintWorkbook(book);
+  ASSERT_NE(after, before);
+  EXPECT_NE(after.find("#REF!"), std::string::npos) << after;
+  for (int pass = 0; pass < 2; ++pass) {
+    ASSERT_TRUE(book.Undo());
+    EXPECT_EQ(PrintWorkbook(book), before);
+    ASSERT_TRUE(book.Redo());
+    EXPECT_EQ(PrintWorkbook(book), after);
+  }
+}
+
+// Numbers alone move: the formulas of the other sheet that read them learn it from the sort, its
+// undo and its redo.
+TEST_F(EditUndoFixture, FormulasReadingSortedNumbersFollowTheSortItsUndoAndRedo) {
+  for (uint32_t r = 10; r < 14; ++r) sheet->WriteNumber(r, 3, double(20 - r));
+  other->WriteFormulaAt(7, 0, "Data!D12*10+Data!D14");
+  book.SetOptions(book.Options() + TsWorkbookOptions{boAutoCalc});
+  book.CalcFormulas();
+  const auto value = [&] { return other->ReadAsTextAt(7, 0); };
+  EXPECT_EQ(value(), "97");
+  {
+    TsSheetEdit edit(*sheet, {}, ekCells, "Sort");
+    TsSortParams params;
+    InitSortParams(params, true, 1, 0);
+    params.Keys[0].ColRowIndex = 3;
+    ASSERT_TRUE(edit.Sort(params, {10, 3, 13, 3}));
+  }
+  EXPECT_EQ(value(), "90");
+  ASSERT_TRUE(book.Undo());
+  EXPECT_EQ(value(), "97");
+  ASSERT_TRUE(book.Redo());
+  EXPECT_EQ(value(), "90");
+}
+
+// The step keeps about four bytes a row, whatever the rows hold beside their key.
+TEST(SortUndo, TheStepKeepsTheOrderOfTheRowsNotTheirCells) {
+  size_t bytes[3] = {};
+  const std::pair<uint32_t, uint32_t> sizes[3] = {{2000, 1}, {2000, 8}, {8000, 1}};
+  for (int i = 0; i < 3; ++i) {
+    TsWorkbook book;
+    TsWorksheet* sheet = book.AddWorksheet("Data");
+    const auto [rows, cols] = sizes[i];
+    for (uint32_t r = 0; r < rows; ++r)
+      for (uint32_t c = 0; c < cols; ++c) sheet->WriteNumber(r, c, double((r * 7919 + c) % rows));
+    {
+      TsSheetEdit edit(*sheet, {}, ekCells, "Sort");
+      TsSortParams params;
+      InitSortParams(params, true, 1, 0);
+      edit.Sort(params, {0, 0, rows - 1, cols - 1});
+    }
+    ASSERT_TRUE(book.UndoStack().CanUndo());
+    bytes[i] = book.UndoStack().Bytes();
+    EXPECT_LE(bytes[i], size_t(rows) * 4 + 1024) << rows << " rows x " << cols;
+  }
+  EXPECT_EQ(bytes[0], bytes[1]) << "the columns beside the key cost nothing";
+  EXPECT_GT(bytes[2], bytes[0] + 4 * 5000) << "the rows do";
+}
+
 // ---------------------------------------------------------------- the stack
 
 TEST_F(EditUndoFixture, StepsGoBackInOrderAndANewEditDropsTheRedoSteps) {
@@ -370,12 +461,25 @@ TEST_F(EditUndoFixture, AnEditThatChangesNothingOrIsRefusedRecordsNothing) {
     sheet->WriteNumber(0, 0, 1);
   }
   { TsSheetEdit edit(*sheet, {{20, 0, 20, 5}}, ekFormats, "nothing"); }
+  TsSortParams params;
+  InitSortParams(params, true, 1, 0);
+  {
+    // Rows already in order.
+    TsSheetEdit edit(*sheet, {}, ekCells, "sorted");
+    EXPECT_TRUE(edit.Sort(params, {3, 0, 3, 1}));
+  }
   sheet->Protect(true);
   sheet->SetProtection({spCells});
   {
     TsSheetEdit edit(*sheet, {{0, 0, 0, 0}}, ekCells, "refused");
     EXPECT_FALSE(edit.Allowed());
   }
+  const std::string locked = PrintWorkbook(book);
+  {
+    TsSheetEdit edit(*sheet, {}, ekCells, "refused sort");
+    EXPECT_FALSE(edit.Sort(params, {0, 0, 4, 0}));
+  }
+  EXPECT_EQ(PrintWorkbook(book), locked);
   EXPECT_FALSE(book.UndoStack().CanUndo());
 }
 
