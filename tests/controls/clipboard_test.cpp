@@ -313,12 +313,9 @@ TEST_F(ClipboardTest, APasteWithinTheProgramEqualsThePasteThroughTheClipboard) {
       target.PasteCellsFromClipboard(operation);
       printed[own] = celvane::testing::PrintSheet(*sheet2);
     }
-    // The comment, which the Excel formats leave out, is pasted too.
-    const std::string comment = " comment 'note'";
-    const size_t pastedComment = printed[1].find(comment, printed[1].find("C7 "));
+    // The comment is pasted both ways (the Excel format keeps comments as notes).
     if (operation == coCopyCell) {
-      ASSERT_NE(pastedComment, std::string::npos) << printed[1];
-      printed[1].erase(pastedComment, comment.size());
+      EXPECT_NE(printed[1].find(" comment 'note'", printed[1].find("C7 ")), std::string::npos) << printed[1];
       EXPECT_NE(printed[1].find("D7 [0] '' =C7*2+$B$1"), std::string::npos) << printed[1];
     }
     EXPECT_EQ(printed[1], printed[0]) << int(operation);
