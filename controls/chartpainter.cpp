@@ -62,6 +62,7 @@ TsChartPaintReport TsChartDrawing::Paint(const QRectF& ARect) {
     FCategories = std::max({FCategories, FValues.back().Count(), int32_t(FValues.back().Labels.size())});
   }
   FReport.PlottedPoints.assign(FValues.size(), 0);
+  ReadErrorCells();
   FillRect(FChart, ARect);
   QRectF rest = ARect.adjusted(Px(2), Px(2), -Px(2), -Px(2));
   PaintTitles(rest);

@@ -132,6 +132,8 @@ void TsChartDrawing::ValueExtent(bool ASecondary, double& AMin, double& AMax, bo
       if (!FStackTop[size_t(i)].empty()) TakeExtreme(StackedValue(i, p, true), AMin, AMax);
       for (const auto* more : {&values.High, &values.Low, &values.Open})
         if (size_t(p) < more->size()) TakeExtreme((*more)[size_t(p)], AMin, AMax);
+      if (series.YErrorBars.GetVisible())
+        TakeErrorExtremes(i, false, p, values.Y[size_t(p)], StackedValue(i, p, false), AMin, AMax);
     }
   }
 }
@@ -149,9 +151,13 @@ void TsChartDrawing::ScaleValueAxes() {
   FY2.Scale = ScaleChartAxis(FChart.Y2Axis, lo, hi, withZero);
   if (!FXY) return;
   double xlo = kNoChartValue, xhi = kNoChartValue;
-  for (const TsChartSeriesValues& values : FValues)
-    for (int32_t p = 0; p < values.Count(); ++p)
-      TakeExtreme(values.X.empty() ? p + 1 : values.X[size_t(p)], xlo, xhi);
+  for (size_t i = 0; i < FValues.size(); ++i)
+    for (int32_t p = 0; p < FValues[i].Count(); ++p) {
+      const double x = FValues[i].X.empty() ? p + 1 : FValues[i].X[size_t(p)];
+      TakeExtreme(x, xlo, xhi);
+      if (FChart.Series.GetItem(int32_t(i))->XErrorBars.GetVisible())
+        TakeErrorExtremes(int32_t(i), true, p, x, x, xlo, xhi);
+    }
   FXScale = ScaleChartAxis(FChart.XAxis, xlo, xhi, false);
 }
 

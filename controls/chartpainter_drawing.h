@@ -8,6 +8,7 @@
 #include <QFont>
 #include <QPainter>
 #include <QPen>
+#include <array>
 #include <limits>
 #include <string>
 #include <vector>
@@ -107,6 +108,24 @@ class TsChartDrawing {
   std::vector<std::vector<double>> FStackBase;  // per series and point, where stacked
   std::vector<std::vector<double>> FStackTop;
   bool Stacks(const TsChartSeries& ASeries) const;
+
+  // ---- error bars (chartpainter_errorbars.cpp)
+  void ReadErrorCells();
+  // How far the series' x or y error bars reach below and above a point of the value AValue;
+  // NaN on a side they do not show.
+  void ErrorSizes(int32_t ASeries, bool AX, int32_t APoint, double AValue, double& AMinus, double& APlus) const;
+  // Widens AMin .. AMax to the ends of a point's error bars drawn from AAt.
+  void TakeErrorExtremes(int32_t ASeries, bool AX, int32_t APoint, double AValue, double AAt, double& AMin,
+                         double& AMax) const;
+  // The point's error bars from where it is drawn: AXFraction along the category or x axis, at
+  // the value AY (the top of its stack when stacked).
+  void PaintPointErrors(int32_t ASeries, int32_t APoint, double AXFraction, double AY);
+  // A line along AScale's axis (the x axis when AAlongX) from AValue - AMinus to AValue + APlus
+  // at AOther along the other axis, capped at each end shown.
+  void DrawErrorBar(const TsChartErrorBars& ABars, const TsChartAxisScale& AScale, bool AAlongX, double AOther,
+                    double AValue, double AMinus, double APlus);
+  // Per series the cells of its error bars' ranges: x plus, x minus, y plus, y minus.
+  std::vector<std::array<std::vector<double>, 4>> FErrorCells;
 
   // ---- round charts (chartpainter_round.cpp)
   void PaintPie(const QRectF& ARest);

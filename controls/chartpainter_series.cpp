@@ -56,6 +56,7 @@ void TsChartDrawing::PaintBars() {
       FPainter.setBrush(PointBrush(series, p, bar));
       FPainter.drawRect(bar);
       ++FReport.PlottedPoints[size_t(i)];
+      PaintPointErrors(i, p, CategoryFraction(p + left + width / 2), top);
       if (series.DataLabels.Empty()) continue;
       const double value = FValues[size_t(i)].Y[size_t(p)];
       const std::string text = DataLabelText(series, p, value, kChartNoShare);
@@ -95,6 +96,7 @@ void TsChartDrawing::PaintAreas() {
     FPainter.setPen(Pen(series.Line));
     FPainter.setBrush(Brush(series.Fill, shape.boundingRect()));
     FPainter.drawPolygon(shape);
+    for (int32_t p = 0; p < count; ++p) PaintPointErrors(i, p, CategoryFraction(p + 0.5), StackedValue(i, p, false));
   }
 }
 
@@ -115,6 +117,7 @@ void TsChartDrawing::PaintPoints(const TsCustomLineSeries& ASeries, int32_t AInd
   const auto* bubbles = dynamic_cast<const TsBubbleSeries*>(&ASeries);
   std::vector<QPointF> points;
   std::vector<bool> gaps;
+  std::vector<std::pair<double, double>> places;  // along the category or x axis, and the value
   for (int32_t p = 0; p < values.Count(); ++p) {
     const double y = ChartSeriesIsXY(ASeries) ? values.Y[size_t(p)] : StackedValue(AIndex, p, false);
     double c = CategoryFraction(p + 0.5);
@@ -122,6 +125,7 @@ void TsChartDrawing::PaintPoints(const TsCustomLineSeries& ASeries, int32_t AInd
     const double v = ValueFraction(ASeries, y);
     gaps.push_back(!std::isfinite(c) || !std::isfinite(v));
     points.push_back(gaps.back() ? QPointF() : FMap.At(c, v));
+    places.emplace_back(c, y);
     FReport.PlottedPoints[size_t(AIndex)] += !gaps.back();
   }
   if (bubbles) {
@@ -140,12 +144,15 @@ void TsChartDrawing::PaintPoints(const TsCustomLineSeries& ASeries, int32_t AInd
       FPainter.setBrush(PointBrush(ASeries, int32_t(p), box));
       FPainter.drawEllipse(box);
     }
+    for (size_t p = 0; p < places.size(); ++p)
+      if (!gaps[p]) PaintPointErrors(AIndex, int32_t(p), places[p].first, places[p].second);
     return;
   }
   const bool symbols = ASeries.ShowSymbols || !ASeries.ShowLines;
   if (ASeries.DrawnAsLine() && ASeries.ShowLines) PaintPolyline(ASeries, points, gaps);
   for (size_t p = 0; p < points.size(); ++p) {
     if (gaps[p]) continue;
+    PaintPointErrors(AIndex, int32_t(p), places[p].first, places[p].second);
     if (symbols) DrawSymbol(ASeries, points[p]);
     if (!ASeries.DataLabels.Empty())
       DrawDataLabel(ASeries, DataLabelText(ASeries, int32_t(p), values.Y[p], kChartNoShare),

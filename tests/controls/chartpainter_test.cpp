@@ -210,5 +210,100 @@ TEST(ChartPainting, AWholeColumnRangeReadsItsCells) {
   EXPECT_EQ(drawn.Report.LegendEntries, std::vector<std::string>{"Series 1"});
 }
 
+// Error bars run along the value axis from value - minus to value + plus over the point, capped at
+// their ends unless told not to; their sizes from cells follow the cells, and they widen the scale.
+TEST(ChartPainting, ErrorBarsReachTheirSizes) {
+  using testing::chartcases::Cells;
+  using testing::chartcases::Line;
+  TsWorkbook book;
+  TsWorksheet* data = testing::chartcases::DataSheet(book, "Data", {"Label", "v", "plus", "minus"}, {"a", "b"},
+                                                     {{10, 5, 3}, {20, 4, 2}});
+  TsChart& chart = *data->WriteChart(120, 90, 1, 5, 2, 2);
+  chart.YAxis.SetMin(0);
+  chart.YAxis.SetMax(40);
+  auto* series = testing::chartcases::AddSeries<TsBarSeries>(chart, "Data", 1, 2);
+  series->Fill.SetSolid(ChartColor(0x4080C0));
+  TsChartErrorBars& bars = series->YErrorBars;
+  bars.Kind = cebkCellRange;
+  bars.ShowPos = bars.ShowNeg = true;
+  Cells(bars.RangePos, "Data", 1, 2, 2, 2);
+  Cells(bars.RangeNeg, "Data", 1, 3, 2, 3);
+  constexpr TsColor red = 0xC02020;
+  bars.Line = Line(red, 0.6f);
+  // Whether the error bars' colour shows around the value AValue of the second point, ADx
+  // millimetres off the middle of its column.
+  const auto redAt = [&](const TDrawn& ADrawn, double AValue, double ADx = 0) {
+    const QRectF& a = ADrawn.Report.PlotArea;
+    const double x = a.left() + a.width() * 0.75 + ADx * kScreenPixelsPerMillimetre;
+    const double y = a.bottom() - a.height() * (AValue - ADrawn.Report.Y.Min) /
+                                      (ADrawn.Report.Y.Max - ADrawn.Report.Y.Min);
+    return PixelsNear(ADrawn.Image, QRectF(x - 1.5, y - 1.5, 3, 3), red) > 0;
+  };
+  TDrawn drawn = Draw(chart);
+  EXPECT_TRUE(redAt(drawn, 23));      // past the column's end, up to 20 + 4
+  EXPECT_FALSE(redAt(drawn, 26));     // beyond the plus end
+  EXPECT_TRUE(redAt(drawn, 19));      // over the column, down to 20 - 2
+  EXPECT_TRUE(redAt(drawn, 24, 0.8));  // the cap across the plus end
+  EXPECT_FALSE(redAt(drawn, 22, 0.8));
+
+  data->WriteNumber(2, 2, 12);  // the plus size in its cell: the bar reaches 32
+  drawn = Draw(chart);
+  EXPECT_TRUE(redAt(drawn, 30));
+  bars.ShowEndCap = false;
+  drawn = Draw(chart);
+  EXPECT_TRUE(redAt(drawn, 30));
+  EXPECT_FALSE(redAt(drawn, 32, 0.8));
+
+  bars.Kind = cebkConstant;  // the same sizes at every point, 20 + 6 and 20 - 1
+  bars.ValuePos = 6;
+  bars.ValueNeg = 1;
+  drawn = Draw(chart);
+  EXPECT_TRUE(redAt(drawn, 25));
+  EXPECT_FALSE(redAt(drawn, 28));
+  bars.Kind = cebkPercentage;  // 50 % of 20 above, 10 % below
+  bars.ValuePos = 50;
+  bars.ValueNeg = 10;
+  drawn = Draw(chart);
+  EXPECT_TRUE(redAt(drawn, 29));
+  EXPECT_FALSE(redAt(drawn, 32));
+  chart.YAxis.SetAutoMax(true);  // the scale takes in the bar's end at 30
+  EXPECT_GE(Draw(chart).Report.Y.Max, 30);
+
+  bars.SetVisible(false);
+  EXPECT_FALSE(redAt(Draw(chart), 22));
+}
+
+// A scatter chart's x error bars run along the x axis, here 20 % of x = 10 to each side.
+TEST(ChartPainting, ScatterErrorBarsRunAlongX) {
+  TsWorkbook book;
+  TsWorksheet* data = testing::chartcases::DataSheet(book, "Data", {"x", "y"}, {}, {{10, 10}});
+  TsChart& chart = *data->WriteChart(120, 90, 1, 5, 2, 2);
+  for (TsChartAxis* axis : {&chart.XAxis, &chart.YAxis}) {
+    axis->SetMin(0);
+    axis->SetMax(20);
+  }
+  auto* series = new TsScatterSeries(&chart);
+  testing::chartcases::Cells(series->XRange, "Data", 1, 1, 1, 1);
+  testing::chartcases::Cells(series->YRange, "Data", 1, 2, 1, 2);
+  series->ShowSymbols = false;
+  TsChartErrorBars& bars = series->XErrorBars;
+  bars.Kind = cebkPercentage;
+  bars.ShowPos = bars.ShowNeg = true;
+  bars.ValuePos = bars.ValueNeg = 20;
+  constexpr TsColor red = 0xC02020;
+  bars.Line = testing::chartcases::Line(red, 0.6f);
+  const TDrawn drawn = Draw(chart);
+  const QRectF& a = drawn.Report.PlotArea;
+  const auto redAt = [&](double AX, double AY) {
+    const QPointF at(a.left() + a.width() * AX / 20, a.bottom() - a.height() * AY / 20);
+    return PixelsNear(drawn.Image, QRectF(at - QPointF(1.5, 1.5), QSizeF(3, 3)), red) > 0;
+  };
+  EXPECT_TRUE(redAt(8.5, 10));
+  EXPECT_TRUE(redAt(11.5, 10));
+  EXPECT_FALSE(redAt(13, 10));
+  EXPECT_FALSE(redAt(10, 11));  // no y error bars
+  EXPECT_TRUE(redAt(12, 10.25));  // the cap across the plus end
+}
+
 }  // namespace
 }  // namespace celvane
