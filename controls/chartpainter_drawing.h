@@ -113,7 +113,8 @@ class TsChartDrawing {
   void ReadErrorCells();
   // How far the series' x or y error bars reach below and above a point of the value AValue;
   // NaN on a side they do not show.
-  void ErrorSizes(int32_t ASeries, bool AX, int32_t APoint, double AValue, double& AMinus, double& APlus) const;
+  void ErrorSizes(int32_t ASeries, bool AX, int32_t APoint, double AValue, double& AMinus,
+                  double& APlus) const;
   // Widens AMin .. AMax to the ends of a point's error bars drawn from AAt.
   void TakeErrorExtremes(int32_t ASeries, bool AX, int32_t APoint, double AValue, double AAt, double& AMin,
                          double& AMax) const;
@@ -122,8 +123,8 @@ class TsChartDrawing {
   void PaintPointErrors(int32_t ASeries, int32_t APoint, double AXFraction, double AY);
   // A line along AScale's axis (the x axis when AAlongX) from AValue - AMinus to AValue + APlus
   // at AOther along the other axis, capped at each end shown.
-  void DrawErrorBar(const TsChartErrorBars& ABars, const TsChartAxisScale& AScale, bool AAlongX, double AOther,
-                    double AValue, double AMinus, double APlus);
+  void DrawErrorBar(const TsChartErrorBars& ABars, const TsChartAxisScale& AScale, bool AAlongX,
+                    double AOther, double AValue, double AMinus, double APlus);
   // Per series the cells of its error bars' ranges: x plus, x minus, y plus, y minus.
   std::vector<std::array<std::vector<double>, 4>> FErrorCells;
 

@@ -96,7 +96,8 @@ void TsChartDrawing::PaintAreas() {
     FPainter.setPen(Pen(series.Line));
     FPainter.setBrush(Brush(series.Fill, shape.boundingRect()));
     FPainter.drawPolygon(shape);
-    for (int32_t p = 0; p < count; ++p) PaintPointErrors(i, p, CategoryFraction(p + 0.5), StackedValue(i, p, false));
+    for (int32_t p = 0; p < count; ++p)
+      PaintPointErrors(i, p, CategoryFraction(p + 0.5), StackedValue(i, p, false));
   }
 }
 

@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QPainter>
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -216,8 +217,8 @@ TEST(ChartPainting, ErrorBarsReachTheirSizes) {
   using testing::chartcases::Cells;
   using testing::chartcases::Line;
   TsWorkbook book;
-  TsWorksheet* data = testing::chartcases::DataSheet(book, "Data", {"Label", "v", "plus", "minus"}, {"a", "b"},
-                                                     {{10, 5, 3}, {20, 4, 2}});
+  TsWorksheet* data = testing::chartcases::DataSheet(book, "Data", {"Label", "v", "plus", "minus"},
+                                                     {"a", "b"}, {{10, 5, 3}, {20, 4, 2}});
   TsChart& chart = *data->WriteChart(120, 90, 1, 5, 2, 2);
   chart.YAxis.SetMin(0);
   chart.YAxis.SetMax(40);
@@ -240,9 +241,9 @@ TEST(ChartPainting, ErrorBarsReachTheirSizes) {
     return PixelsNear(ADrawn.Image, QRectF(x - 1.5, y - 1.5, 3, 3), red) > 0;
   };
   TDrawn drawn = Draw(chart);
-  EXPECT_TRUE(redAt(drawn, 23));      // past the column's end, up to 20 + 4
-  EXPECT_FALSE(redAt(drawn, 26));     // beyond the plus end
-  EXPECT_TRUE(redAt(drawn, 19));      // over the column, down to 20 - 2
+  EXPECT_TRUE(redAt(drawn, 23));       // past the column's end, up to 20 + 4
+  EXPECT_FALSE(redAt(drawn, 26));      // beyond the plus end
+  EXPECT_TRUE(redAt(drawn, 19));       // over the column, down to 20 - 2
   EXPECT_TRUE(redAt(drawn, 24, 0.8));  // the cap across the plus end
   EXPECT_FALSE(redAt(drawn, 22, 0.8));
 
@@ -266,7 +267,7 @@ TEST(ChartPainting, ErrorBarsReachTheirSizes) {
   drawn = Draw(chart);
   EXPECT_TRUE(redAt(drawn, 29));
   EXPECT_FALSE(redAt(drawn, 32));
-  chart.YAxis.SetAutoMax(true);  // the scale takes in the bar's end at 30
+  chart.YAxis.SetMax(std::nan(""));  // the scale takes in the bar's end at 30
   EXPECT_GE(Draw(chart).Report.Y.Max, 30);
 
   bars.SetVisible(false);
@@ -301,7 +302,7 @@ TEST(ChartPainting, ScatterErrorBarsRunAlongX) {
   EXPECT_TRUE(redAt(8.5, 10));
   EXPECT_TRUE(redAt(11.5, 10));
   EXPECT_FALSE(redAt(13, 10));
-  EXPECT_FALSE(redAt(10, 11));  // no y error bars
+  EXPECT_FALSE(redAt(10, 11));    // no y error bars
   EXPECT_TRUE(redAt(12, 10.25));  // the cap across the plus end
 }
 
