@@ -295,15 +295,18 @@ TEST(ChartPainting, ScatterErrorBarsRunAlongX) {
   bars.Line = testing::chartcases::Line(red, 0.6f);
   const TDrawn drawn = Draw(chart);
   const QRectF& a = drawn.Report.PlotArea;
-  const auto redAt = [&](double AX, double AY) {
-    const QPointF at(a.left() + a.width() * AX / 20, a.bottom() - a.height() * AY / 20);
+  // ADy millimetres above the place of AX, AY.
+  const auto redAt = [&](double AX, double AY, double ADy = 0) {
+    const QPointF at(a.left() + a.width() * AX / 20,
+                     a.bottom() - a.height() * AY / 20 - ADy * kScreenPixelsPerMillimetre);
     return PixelsNear(drawn.Image, QRectF(at - QPointF(1.5, 1.5), QSizeF(3, 3)), red) > 0;
   };
   EXPECT_TRUE(redAt(8.5, 10));
   EXPECT_TRUE(redAt(11.5, 10));
   EXPECT_FALSE(redAt(13, 10));
-  EXPECT_FALSE(redAt(10, 11));    // no y error bars
-  EXPECT_TRUE(redAt(12, 10.25));  // the cap across the plus end
+  EXPECT_FALSE(redAt(10, 10, 2));   // no y error bars
+  EXPECT_TRUE(redAt(12, 10, 0.8));  // the cap across the plus end
+  EXPECT_FALSE(redAt(11, 10, 0.8));
 }
 
 }  // namespace
