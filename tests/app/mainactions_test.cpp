@@ -23,6 +23,8 @@
 #include "controls/roDadovediradGrid.h"
 #include "formula/dozFuncRegistry.h"
 #include "model/dozAddress.h"
+#include "model/dozUtils.h"
+#include "model/strings/dozstrings_edit.h"
 #include "tests/app/WindowFixture.h"
 
 namespace celvane {
@@ -678,6 +680,77 @@ TEST_F(MainActions, CtrlShiftAndTheWheelZoomByFivePercentANotchAndCtrlByTen) {
   // Ctrl alone zooms by ten percent points from the whole percent.
   wheel(120, Qt::ControlModifier);
   EXPECT_NEAR(std::round(start * 110.25 + 10) / 100, Grid()->ZoomFactor(), 1e-6);
+}
+
+// Add row on a sheet whose last row holds a value says why and changes nothing, as Add column does
+// beside a value in the last column.
+TEST_F(MainActions, AddingLinesThatWouldPushCellsOffTheSheetIsRefused) {
+  Sheet()->WriteNumber(MaxSheetRow, 0, 8);
+  Sheet()->WriteNumber(0, MaxSheetCol, 9);
+  for (const char* name : {"AcRowAdd", "AcColAdd"}) {
+    messages.clear();
+    Select(1, 1, 1, 1);
+    Run(name);
+    EXPECT_EQ(std::vector<std::string>{rsCellsOffSheet}, messages) << name;
+    EXPECT_EQ(3, Sheet()->ReadAsNumberAt(1, 1)) << name;
+    EXPECT_EQ(8, Sheet()->ReadAsNumberAt(MaxSheetRow, 0)) << name;
+    EXPECT_EQ(9, Sheet()->ReadAsNumberAt(0, MaxSheetCol)) << name;
+    EXPECT_FALSE(Sheet()->Workbook()->UndoStack().CanUndo()) << name;
+    EXPECT_EQ(1, Grid()->Row()) << name;
+    EXPECT_EQ(2, Grid()->Col()) << name;
+  }
+}
+
+// A formula cell cleared or overwritten by the window's commands holds no formula afterwards, in the
+// sheet, in what it calculates and in the .xlsx file it saves.
+TEST_F(MainActions, AFormulaCellClearedOrOverwrittenKeepsNoFormula) {
+  struct TCase {
+    const char* Name;
+    std::function<void()> Overwrite;
+    // What E2 (=D2+1) reads after it.
+    double Next;
+  };
+  const TCase cases[] = {
+      {"Delete", [&] { Select(1, 3, 1, 3), QTest::keyClick(Grid(), Qt::Key_Delete); }, 1},
+      {"Cut",
+       [&] {
+         Select(1, 3, 1, 3);
+         Run("AcCutToClipboard");
+         Select(6, 6, 6, 6);
+         Run("AcPasteAllFromClipboard");
+       },
+       -1},
+      {"Paste",
+       [&] {
+         Select(1, 1, 1, 1);
+         Run("AcCopyToClipboard");
+         Select(1, 3, 1, 3);
+         Run("AcPasteAllFromClipboard");
+       },
+       4},
+      {"FillRight", [&] { Select(1, 2, 1, 3), Run("AcFillRight"); }, 5.5},
+  };
+  for (const TCase& c : cases) {
+    Sheet()->WriteFormulaAt(1, 3, "B2*2");
+    Sheet()->WriteFormulaAt(1, 4, "D2+1");
+    Sheet()->Workbook()->CalcFormulas();
+    ASSERT_EQ(7, Sheet()->ReadAsNumberAt(1, 4)) << c.Name;
+    c.Overwrite();
+    EXPECT_FALSE(HasFormula(Sheet()->FindCell(1, 3))) << c.Name;
+    EXPECT_EQ(nullptr, Sheet()->Formulas().FindFormula(1, 3)) << c.Name;
+    Sheet()->Workbook()->CalcFormulas();
+    // A cut's formula moves, and the cell reading it follows it.
+    if (c.Next >= 0) EXPECT_EQ(c.Next, Sheet()->ReadAsNumberAt(1, 4)) << c.Name;
+    const std::string file = dir.File(std::string(c.Name) + ".xlsx");
+    Sheet()->Workbook()->WriteToFile(file, sfOOXML, true);
+    TsWorkbook saved;
+    saved.ReadFromFile(file, sfOOXML);
+    const TsWorksheet* back = saved.GetFirstWorksheet();
+    EXPECT_FALSE(HasFormula(back->FindCell(1, 3))) << c.Name;
+    EXPECT_EQ(nullptr, back->Formulas().FindFormula(1, 3)) << c.Name;
+    EXPECT_EQ(Sheet()->ReadAsTextAt(1, 4), back->ReadAsTextAt(1, 4)) << c.Name;
+  }
+  EXPECT_TRUE(messages.empty());
 }
 
 }  // namespace
