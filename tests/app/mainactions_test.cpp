@@ -711,7 +711,12 @@ TEST_F(MainActions, AFormulaCellClearedOrOverwrittenKeepsNoFormula) {
     double Next;
   };
   const TCase cases[] = {
-      {"Delete", [&] { Select(1, 3, 1, 3), QTest::keyClick(Grid(), Qt::Key_Delete); }, 1},
+      {"Delete",
+       [&] {
+         Select(1, 3, 1, 3);
+         QTest::keyClick(Grid(), Qt::Key_Delete);
+       },
+       1},
       {"Cut",
        [&] {
          Select(1, 3, 1, 3);
@@ -719,7 +724,7 @@ TEST_F(MainActions, AFormulaCellClearedOrOverwrittenKeepsNoFormula) {
          Select(6, 6, 6, 6);
          Run("AcPasteAllFromClipboard");
        },
-       -1},
+       7},
       {"Paste",
        [&] {
          Select(1, 1, 1, 1);
@@ -728,7 +733,12 @@ TEST_F(MainActions, AFormulaCellClearedOrOverwrittenKeepsNoFormula) {
          Run("AcPasteAllFromClipboard");
        },
        4},
-      {"FillRight", [&] { Select(1, 2, 1, 3), Run("AcFillRight"); }, 5.5},
+      {"FillRight",
+       [&] {
+         Select(1, 2, 1, 3);
+         Run("AcFillRight");
+       },
+       5.5},
   };
   for (const TCase& c : cases) {
     Sheet()->WriteFormulaAt(1, 3, "B2*2");
@@ -740,7 +750,7 @@ TEST_F(MainActions, AFormulaCellClearedOrOverwrittenKeepsNoFormula) {
     EXPECT_EQ(nullptr, Sheet()->Formulas().FindFormula(1, 3)) << c.Name;
     Sheet()->Workbook()->CalcFormulas();
     // A cut's formula moves, and the cell reading it follows it.
-    if (c.Next >= 0) EXPECT_EQ(c.Next, Sheet()->ReadAsNumberAt(1, 4)) << c.Name;
+    EXPECT_EQ(c.Next, Sheet()->ReadAsNumberAt(1, 4)) << c.Name;
     const std::string file = dir.File(std::string(c.Name) + ".xlsx");
     Sheet()->Workbook()->WriteToFile(file, sfOOXML, true);
     TsWorkbook saved;

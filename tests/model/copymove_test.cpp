@@ -100,7 +100,11 @@ const TOverwriteCase kOverwriteCases[] = {
        S.CopyCell(&loose, S.FindCell(0, 1));
      },
      5},
-    {"FillRightFromA1", [](TsWorksheet& S) { FillCells(S, {0, 0, 0, 0}, fdRight, 1, fmCopy); }, 3},
+    {"FillRightFromA1",
+     [](TsWorksheet& S) {
+       FillCells(S, {0, 0, 0, 0}, fdRight, 1, fmCopy);
+     },
+     3},
     {"MoveOnto", [](TsWorksheet& S) { S.MoveCell(S.FindCell(3, 3), 0, 1); }, 8},
 };
 INSTANTIATE_TEST_SUITE_P(Cases, OverwriteFormulaTest,

@@ -297,10 +297,18 @@ TEST_P(InsertWithNoRoomTest, IsRefusedWhenItWouldPushContentOffTheSheet) {
   const uint32_t col = c.IsRow ? 2 : MaxSheetCol - c.FromEnd;
   sheet->WriteNumber(0, 0, 5);
   switch (c.Holds) {
-    case TNoRoomCase::kValue: sheet->WriteNumber(row, col, 7); break;
-    case TNoRoomCase::kFormula: sheet->WriteFormulaAt(row, col, "A1*2"); break;
-    case TNoRoomCase::kComment: sheet->WriteCommentAt(row, col, "last"); break;
-    case TNoRoomCase::kFormatOnly: sheet->WriteFontStyleAt(row, col, {fssBold}); break;
+    case TNoRoomCase::kValue:
+      sheet->WriteNumber(row, col, 7);
+      break;
+    case TNoRoomCase::kFormula:
+      sheet->WriteFormulaAt(row, col, "A1*2");
+      break;
+    case TNoRoomCase::kComment:
+      sheet->WriteCommentAt(row, col, "last");
+      break;
+    case TNoRoomCase::kFormatOnly:
+      sheet->WriteFontStyleAt(row, col, {fssBold});
+      break;
   }
   book.CalcFormulas();
   const std::string before = PrintWorkbook(book);
