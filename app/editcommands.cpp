@@ -132,9 +132,9 @@ void SortSelection(TMainForm& AForm, bool ADescending) {
   params.Keys[0].ColRowIndex = int32_t(sheet->ActiveCellCol());
   if (ADescending) params.Keys[0].Options += TsSortOptions{skoDescending};
   const TsGridUpdateScope update(AForm.WorksheetGrid());
-  TsSheetEdit edit(*sheet, {r}, ekCells, rsStepSort);
-  if (!edit.Allowed()) return AForm.ShowMessage(edit.Refusal());
-  edit.Sort(params, r);
+  // The step keeps the order the sort gave, not an image of the block as well.
+  TsSheetEdit edit(*sheet, {}, ekCells, rsStepSort);
+  if (!edit.Sort(params, r)) AForm.ShowMessage(edit.Refusal());
 }
 
 void TabColorExecute(TMainForm& AForm) {

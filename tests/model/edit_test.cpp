@@ -422,7 +422,10 @@ TEST_F(EditUndoFixture, UndoOfABlockOfRowsPutsEachRewrittenTextBackInItsPlace) {
   for (const auto& [insert, first, count] : {std::tuple{true, 15u, 3u}, {false, 17u, 2u}, {false, 0u, 1u}}) {
     {
       TsSheetEdit edit(*sheet, {}, ekStructure, "Rows");
-      insert ? edit.InsertRows(first, count) : edit.DeleteRows(first, count);
+      if (insert)
+        edit.InsertRows(first, count);
+      else
+        edit.DeleteRows(first, count);
     }
     const std::string after = PrintWorkbook(book);
     EXPECT_NE(after, before);
