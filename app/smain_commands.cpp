@@ -97,8 +97,7 @@ void TMainForm::AcRowAddExecute(bool AAfter) {
   const int32_t row = FWorksheetGrid->Row();
   const bool wholeRows = FWorksheetGrid->Selection().AllCols;
   // After the selection, its content stays where it is.
-  FWorksheetGrid->InsertRow(AAfter ? last + 1 : first, count);
-  if (AAfter) return;
+  if (!FWorksheetGrid->InsertRow(AAfter ? last + 1 : first, count) || AAfter) return;
   // The selection stays on the same content, moved down.
   if (wholeRows) {
     FWorksheetGrid->SelectHeaders(false, first + count, false);
@@ -125,8 +124,7 @@ void TMainForm::AcColAddExecute(bool AAfter) {
   const int32_t row = FWorksheetGrid->Row();
   const bool wholeCols = FWorksheetGrid->Selection().AllRows;
   // After the selection, its content stays where it is.
-  FWorksheetGrid->InsertCol(AAfter ? last + 1 : first, count);
-  if (AAfter) return;
+  if (!FWorksheetGrid->InsertCol(AAfter ? last + 1 : first, count) || AAfter) return;
   if (wholeCols) {
     FWorksheetGrid->SelectHeaders(true, first + count, false);
     FWorksheetGrid->SelectHeaders(true, last + count, true);

@@ -470,29 +470,34 @@ bool TsCustomWorksheetGrid::ShiftLines(int32_t AGridIndex, int32_t ACount, bool 
   }
   const uint32_t first = AIsRow ? SheetRowOf(AGridIndex) : SheetColOf(AGridIndex);
   const uint32_t count = uint32_t(ACount);
-  if (AIsRow) {
-    if (AInsert && FHeaderLines + int64_t(sheet->GetLastRowIndex()) + ACount >= RowCount())
-      SetRowCount(RowCount() + ACount);
-    AInsert ? edit.InsertRows(first, count) : edit.DeleteRows(first, count);
-  } else {
-    if (AInsert && FHeaderLines + int64_t(sheet->GetLastColIndex()) + ACount >= ColCount())
-      SetColCount(ColCount() + ACount);
-    AInsert ? edit.InsertCols(first, count) : edit.DeleteCols(first, count);
+  if (!AInsert) {
+    AIsRow ? edit.DeleteRows(first, count) : edit.DeleteCols(first, count);
+    return true;
   }
+  const int64_t last = FHeaderLines + int64_t(AIsRow ? sheet->GetLastRowIndex() : sheet->GetLastColIndex());
+  // An insert that would push cells off the sheet changes nothing and says why.
+  if (!(AIsRow ? edit.InsertRows(first, count) : edit.InsertCols(first, count))) {
+    EffectiveSource()->ShowInfo(edit.Refusal());
+    return false;
+  }
+  if (AIsRow && last + ACount >= RowCount()) SetRowCount(RowCount() + ACount);
+  if (!AIsRow && last + ACount >= ColCount()) SetColCount(ColCount() + ACount);
   return true;
 }
 
-void TsCustomWorksheetGrid::InsertCol(int32_t AGridCol, int32_t ACount) {
-  if (!ShiftLines(AGridCol, ACount, false, true)) return;
+bool TsCustomWorksheetGrid::InsertCol(int32_t AGridCol, int32_t ACount) {
+  if (!ShiftLines(AGridCol, ACount, false, true)) return false;
   UpdateColWidths(AGridCol);
   if (OnColRowInserted) OnColRowInserted(this, true, AGridCol, AGridCol + ACount - 1);
+  return true;
 }
 
-void TsCustomWorksheetGrid::InsertRow(int32_t AGridRow, int32_t ACount) {
-  if (!ShiftLines(AGridRow, ACount, true, true)) return;
+bool TsCustomWorksheetGrid::InsertRow(int32_t AGridRow, int32_t ACount) {
+  if (!ShiftLines(AGridRow, ACount, true, true)) return false;
   for (int32_t i = 0; i < ACount; ++i) UpdateRowHeight(AGridRow + i, true);
   UpdateRowHeights(AGridRow, false);
   if (OnColRowInserted) OnColRowInserted(this, false, AGridRow, AGridRow + ACount - 1);
+  return true;
 }
 
 void TsCustomWorksheetGrid::DeleteCol(int32_t AGridCol, int32_t ACount) {

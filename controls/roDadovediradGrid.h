@@ -69,8 +69,9 @@ class TsCustomWorksheetGrid : public TCustomDrawGrid,
   uint32_t SheetColOf(int32_t AGridCol) const;
   uint32_t SheetRowOf(int32_t AGridRow) const;
   // ACount lines from AGridCol (AGridRow) on, as one undoable edit; nothing on a protected sheet.
-  void InsertCol(int32_t AGridCol, int32_t ACount = 1);
-  void InsertRow(int32_t AGridRow, int32_t ACount = 1);
+  // An insert is false, having said why, when it does nothing.
+  bool InsertCol(int32_t AGridCol, int32_t ACount = 1);
+  bool InsertRow(int32_t AGridRow, int32_t ACount = 1);
   void DeleteCol(int32_t AGridCol, int32_t ACount = 1);
   void DeleteRow(int32_t AGridRow, int32_t ACount = 1);
   void ShowCol(int32_t AGridCol);

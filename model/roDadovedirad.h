@@ -596,6 +596,9 @@ class TsWorksheet : public TsBasicWorksheet {
   double FromUnits(double AValue, TsSizeUnits AUnits) const;
   bool Reading() const;
   bool NotifyEnabled() const;
+  // The cell's formula goes whatever the formula lock says: for a cell that is deleted, emptied or
+  // overwritten whole, where a formula left behind would come back on the next calculation.
+  void DropFormula(PCell ACell);
   // Both WriteText forms: AShared, when given, is the cell text AText views.
   void StoreText(PCell ACell, std::string_view AText, const TsRichTextParams& ARichTextParams,
                  const TsCellText* AShared);

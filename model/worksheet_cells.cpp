@@ -150,7 +150,7 @@ void TsWorksheet::DeleteCell(PCell ACell) {
   if (!ACell) return;
   RemoveComment(ACell);
   RemoveHyperlink(ACell);
-  DeleteFormula(ACell);
+  DropFormula(ACell);
   if (IsMerged(ACell)) {
     EraseCell(ACell, false);
     return;
@@ -166,7 +166,7 @@ void TsWorksheet::EraseCell(PCell ACell, bool AKeepFormat) {
   if (!AKeepFormat && IsMergeBase(ACell)) UnmergeCells(row, col);
   RemoveComment(ACell);
   RemoveHyperlink(ACell);
-  DeleteFormula(ACell);
+  DropFormula(ACell);
   if (AKeepFormat) {
     ACell->ContentType = cctEmpty;
   } else {
@@ -340,7 +340,12 @@ void TsWorksheet::RemoveHyperlink(PCell ACell) {
 }
 
 void TsWorksheet::DeleteFormula(PCell ACell) {
-  if (!HasFormula(ACell) || (FWorkbook && FWorkbook->FormulaLock() > 0)) return;
+  if (FWorkbook && FWorkbook->FormulaLock() > 0) return;
+  DropFormula(ACell);
+}
+
+void TsWorksheet::DropFormula(PCell ACell) {
+  if (!HasFormula(ACell)) return;
   AccountFormulaChange([&] { FFormulas->DeleteFormula(ACell->Row, ACell->Col); });
   ACell->Flags.Exclude(cfHasFormula);
   ACell->Flags.Exclude(cf3dFormula);

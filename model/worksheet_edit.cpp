@@ -103,6 +103,18 @@ TsCellRange WholeSheet() {
   return {0, 0, MaxSheetRow, MaxSheetCol};
 }
 
+// Whether ACount lines inserted at AFirst would push a cell with content or a comment past the
+// sheet's last line.
+bool PushesCellsOffSheet(const TsWorksheet& ASheet, uint32_t AFirst, uint32_t ACount, bool AIsRow) {
+  const uint32_t lastLine = AIsRow ? MaxSheetRow : MaxSheetCol;
+  const uint32_t from = ACount > lastLine - std::min(AFirst, lastLine) ? AFirst : lastLine - ACount + 1;
+  const TsCells& cells = ASheet.Cells();
+  for (const TCell* cell : AIsRow ? cells.GetRangeEnumerator(from, 0, RowColEnumAll, RowColEnumAll)
+                                  : cells.GetRangeEnumerator(0, from, RowColEnumAll, RowColEnumAll))
+    if (cell->ContentType != cctEmpty || ASheet.HasComment(cell)) return true;
+  return false;
+}
+
 TsCellRange LineBlock(uint32_t AFirst, uint32_t ACount, bool AIsRow) {
   const uint32_t last = AFirst + ACount - 1;
   return AIsRow ? TsCellRange{AFirst, 0, last, MaxSheetCol} : TsCellRange{0, AFirst, MaxSheetRow, last};
@@ -159,6 +171,7 @@ void TsSheetEdit::Begin(std::string AName) {
 }
 
 const char* TsSheetEdit::Refusal() const {
+  if (FRefused) return FRefused;
   if (FKind == ekSheets) return rsWorkbookStructureProtected;
   return FKind == ekStructure ? rsSheetProtected : rsCellProtected;
 }
@@ -213,8 +226,12 @@ void TsSheetEdit::AddOperation(std::function<void(TsWorkbook&)> AUndo, std::func
   root.FOperationBytes += ABytes;
 }
 
-void TsSheetEdit::ShiftLines(uint32_t AFirst, uint32_t ACount, bool AIsRow, bool AInsert) {
-  if (!FAllowed || !FSheet || ACount == 0) return;
+bool TsSheetEdit::ShiftLines(uint32_t AFirst, uint32_t ACount, bool AIsRow, bool AInsert) {
+  if (!FAllowed || !FSheet || ACount == 0) return FAllowed;
+  if (AInsert && PushesCellsOffSheet(*FSheet, AFirst, ACount, AIsRow)) {
+    FRefused = rsCellsOffSheet;
+    return false;
+  }
   const bool recording = Root().FStep != nullptr;
   auto block = std::make_shared<TsRegionImage>();
   auto elsewhere = std::make_shared<TsStructureImage>();
@@ -227,7 +244,7 @@ void TsSheetEdit::ShiftLines(uint32_t AFirst, uint32_t ACount, bool AIsRow, bool
   TsLineEditReport rewritten;
   FSheet->ShiftLines(lines, recording ? &rewritten : nullptr);
   Root().FReport.push_back(WholeSheet());
-  if (!recording) return;
+  if (!recording) return true;
   const int32_t index = FBook->GetWorksheetIndex(FSheet);
   elsewhere->KeepChanged(*FBook, index, AFirst, AInsert ? int64_t(ACount) : -int64_t(ACount), AIsRow);
   elsewhere->AddRewritten(*FBook, index, lines, rewritten);
@@ -246,16 +263,17 @@ void TsSheetEdit::ShiftLines(uint32_t AFirst, uint32_t ACount, bool AIsRow, bool
     AInsert ? ShiftInsert(sheet, AFirst, ACount, AIsRow) : ShiftDelete(sheet, AFirst, ACount, AIsRow);
   };
   AddOperation(undo, redo, block->Bytes() + elsewhere->Bytes());
+  return true;
 }
 
-void TsSheetEdit::InsertRows(uint32_t AFirst, uint32_t ACount) {
-  ShiftLines(AFirst, ACount, true, true);
+bool TsSheetEdit::InsertRows(uint32_t AFirst, uint32_t ACount) {
+  return ShiftLines(AFirst, ACount, true, true);
 }
 void TsSheetEdit::DeleteRows(uint32_t AFirst, uint32_t ACount) {
   ShiftLines(AFirst, ACount, true, false);
 }
-void TsSheetEdit::InsertCols(uint32_t AFirst, uint32_t ACount) {
-  ShiftLines(AFirst, ACount, false, true);
+bool TsSheetEdit::InsertCols(uint32_t AFirst, uint32_t ACount) {
+  return ShiftLines(AFirst, ACount, false, true);
 }
 void TsSheetEdit::DeleteCols(uint32_t AFirst, uint32_t ACount) {
   ShiftLines(AFirst, ACount, false, false);

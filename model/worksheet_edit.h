@@ -51,10 +51,12 @@ class TsSheetEdit {
   // The formulas of every sheet, for an edit that re-points references to the cells it moves.
   void AddFormulasElsewhere();
 
-  // The structural edits: the only callers of the sheet's row and column functions.
-  void InsertRows(uint32_t AFirst, uint32_t ACount);
+  // The structural edits: the only callers of the sheet's row and column functions. An insert that
+  // would push a cell with content (or a comment) past the sheet's last row or column is refused:
+  // false, with nothing changed and Refusal saying why.
+  bool InsertRows(uint32_t AFirst, uint32_t ACount);
   void DeleteRows(uint32_t AFirst, uint32_t ACount);
-  void InsertCols(uint32_t AFirst, uint32_t ACount);
+  bool InsertCols(uint32_t AFirst, uint32_t ACount);
   void DeleteCols(uint32_t AFirst, uint32_t ACount);
   // The step keeps the order the sort gave and the formula texts it re-pointed, not the cells: open
   // the edit without ARange among its targets. False, with nothing sorted, when a cell is locked.
@@ -87,13 +89,15 @@ class TsSheetEdit {
   // A change with its own inverse, undone after the region images in reverse order.
   void AddOperation(std::function<void(TsWorkbook&)> AUndo, std::function<void(TsWorkbook&)> ARedo,
                     size_t ABytes);
-  void ShiftLines(uint32_t AFirst, uint32_t ACount, bool AIsRow, bool AInsert);
+  bool ShiftLines(uint32_t AFirst, uint32_t ACount, bool AIsRow, bool AInsert);
 
   TsWorkbook* FBook;
   TsWorksheet* FSheet;
   TsEditKind FKind;
   bool FAllowed = true;
   bool FDiscarded = false;
+  // Why a command of an allowed edit was refused (an insert with no room); nil while none was.
+  const char* FRefused = nullptr;
   // An edit inside another adds to the outer one and records nothing itself.
   TsSheetEdit* FOuter = nullptr;
   // The edit of another sheet that was open when this one began.

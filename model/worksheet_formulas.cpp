@@ -301,11 +301,12 @@ void TsWorksheet::AttachFormula(PCell ACell, PsFormula AFormula) {
 }
 
 void TsWorksheet::CopyFormula(PCell AFromCell, PCell AToCell) {
-  if (!AFromCell || !AToCell || !AFromCell->Worksheet || !AToCell->Worksheet) return;
-  TsWorksheet* source = AFromCell->Worksheet;
+  if (!AFromCell || !AToCell || !AToCell->Worksheet) return;
   TsWorksheet* dest = AToCell->Worksheet;
-  dest->DeleteFormula(AToCell);
-  if (HasFormula(AFromCell)) {
+  // The destination's own formula goes even when the source has none to give.
+  dest->DropFormula(AToCell);
+  TsWorksheet* source = AFromCell->Worksheet;
+  if (source && HasFormula(AFromCell)) {
     TsFormula* from = source->Formulas().FindFormulaOfCell(AFromCell);
     if (from) {
       const bool ignore = source->FWorkbook && source->FWorkbook->Options().Contains(boIgnoreFormulas);

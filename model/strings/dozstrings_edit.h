@@ -6,6 +6,8 @@ namespace celvane {
 inline constexpr const char* rsCellProtected = "This cell is protected from editing.";
 inline constexpr const char* rsSheetProtected = "This worksheet is protected.";
 inline constexpr const char* rsWorkbookStructureProtected = "The structure of this workbook is protected.";
+inline constexpr const char* rsCellsOffSheet =
+    "Cells with content cannot be pushed off the end of the sheet.";
 
 // Step names: the Edit menu shows "Undo " or "Redo " before them.
 inline constexpr const char* rsStepTyping = "Typing in %s";

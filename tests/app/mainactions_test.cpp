@@ -11,6 +11,7 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -23,6 +24,8 @@
 #include "controls/roDadovediradGrid.h"
 #include "formula/dozFuncRegistry.h"
 #include "model/dozAddress.h"
+#include "model/dozUtils.h"
+#include "model/strings/dozstrings_edit.h"
 #include "tests/app/WindowFixture.h"
 
 namespace celvane {
@@ -678,6 +681,94 @@ TEST_F(MainActions, CtrlShiftAndTheWheelZoomByFivePercentANotchAndCtrlByTen) {
   // Ctrl alone zooms by ten percent points from the whole percent.
   wheel(120, Qt::ControlModifier);
   EXPECT_NEAR(std::round(start * 110.25 + 10) / 100, Grid()->ZoomFactor(), 1e-6);
+}
+
+// Add row on a sheet whose last row holds a value says why and changes nothing, as Add column does
+// beside a value in the last column.
+TEST_F(MainActions, AddingLinesThatWouldPushCellsOffTheSheetIsRefused) {
+  Sheet()->WriteNumber(MaxSheetRow, 0, 8);
+  Sheet()->WriteNumber(0, MaxSheetCol, 9);
+  for (const char* name : {"AcRowAdd", "AcColAdd"}) {
+    messages.clear();
+    Select(1, 1, 1, 1);
+    Run(name);
+    EXPECT_EQ(std::vector<std::string>{rsCellsOffSheet}, messages) << name;
+    EXPECT_EQ(3, Sheet()->ReadAsNumberAt(1, 1)) << name;
+    EXPECT_EQ(8, Sheet()->ReadAsNumberAt(MaxSheetRow, 0)) << name;
+    EXPECT_EQ(9, Sheet()->ReadAsNumberAt(0, MaxSheetCol)) << name;
+    EXPECT_FALSE(Sheet()->Workbook()->UndoStack().CanUndo()) << name;
+    // The active cell stays on B2 (the grid counts its header line).
+    EXPECT_EQ(2, Grid()->Row()) << name;
+    EXPECT_EQ(2, Grid()->Col()) << name;
+  }
+}
+
+// A formula cell cleared or overwritten by the window's commands holds no formula afterwards, in the
+// sheet, in what it calculates and in the .xlsx file it saves.
+TEST_F(MainActions, AFormulaCellClearedOrOverwrittenKeepsNoFormula) {
+  struct TCase {
+    const char* Name;
+    std::function<void()> Overwrite;
+    // What E2 (=D2+1) reads after it, where the formula did not move.
+    double Next;
+    // Where the formula went, if anywhere.
+    std::optional<std::pair<uint32_t, uint32_t>> MovedTo;
+  };
+  const TCase cases[] = {
+      {"Delete",
+       [&] {
+         Select(1, 3, 1, 3);
+         QTest::keyClick(Grid(), Qt::Key_Delete);
+       },
+       1,
+       {}},
+      {"Cut",
+       [&] {
+         Select(1, 3, 1, 3);
+         Run("AcCutToClipboard");
+         Select(6, 6, 6, 6);
+         Run("AcPasteAllFromClipboard");
+       },
+       0, std::pair{6u, 6u}},
+      {"Paste",
+       [&] {
+         Select(1, 1, 1, 1);
+         Run("AcCopyToClipboard");
+         Select(1, 3, 1, 3);
+         Run("AcPasteAllFromClipboard");
+       },
+       4,
+       {}},
+      {"FillRight",
+       [&] {
+         Select(1, 2, 1, 3);
+         Run("AcFillRight");
+       },
+       5.5,
+       {}},
+  };
+  for (const TCase& c : cases) {
+    Sheet()->WriteFormulaAt(1, 3, "B2*2");
+    Sheet()->WriteFormulaAt(1, 4, "D2+1");
+    Sheet()->Workbook()->CalcFormulas();
+    ASSERT_EQ(7, Sheet()->ReadAsNumberAt(1, 4)) << c.Name;
+    c.Overwrite();
+    EXPECT_FALSE(HasFormula(Sheet()->FindCell(1, 3))) << c.Name;
+    EXPECT_EQ(nullptr, Sheet()->Formulas().FindFormula(1, 3)) << c.Name;
+    Sheet()->Workbook()->CalcFormulas();
+    // Where the formula moved, what read its old cell is not this test's concern.
+    if (!c.MovedTo) EXPECT_EQ(c.Next, Sheet()->ReadAsNumberAt(1, 4)) << c.Name;
+    if (c.MovedTo) EXPECT_TRUE(HasFormula(Sheet()->FindCell(c.MovedTo->first, c.MovedTo->second)));
+    const std::string file = dir.File(std::string(c.Name) + ".xlsx");
+    Sheet()->Workbook()->WriteToFile(file, sfOOXML, true);
+    TsWorkbook saved;
+    saved.ReadFromFile(file, sfOOXML);
+    const TsWorksheet* back = saved.GetFirstWorksheet();
+    EXPECT_FALSE(HasFormula(back->FindCell(1, 3))) << c.Name;
+    EXPECT_EQ(nullptr, back->Formulas().FindFormula(1, 3)) << c.Name;
+    EXPECT_EQ(Sheet()->ReadAsTextAt(1, 4), back->ReadAsTextAt(1, 4)) << c.Name;
+  }
+  EXPECT_TRUE(messages.empty());
 }
 
 }  // namespace

@@ -1,8 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <tuple>
 
+#include "model/dozUtils.h"
 #include "model/roDadovedirad.h"
+#include "model/worksheet_fill.h"
+#include "tests/formula/expr_test_fixture.h"
 
 namespace celvane {
 namespace {
@@ -47,6 +52,67 @@ TEST_F(CopyMoveFixture, MoveCellWithoutSourceDeletesTheDestination) {
   sheet->MoveCell(nullptr, 3, 3);
   EXPECT_EQ(sheet->FindCell(3, 3), nullptr);
 }
+
+// A formula cell emptied, deleted or overwritten whole loses its formula, also while the formula lock
+// is held (as it is inside the grid's update bracket): a formula left behind in the store would come
+// back on the next calculation, or stand in the store with no cell at all.
+struct TOverwriteCase {
+  const char* Name;
+  // Overwrites B1 (0, 1), which holds =A1*10; A1 holds 2 and C1 =B1+1.
+  std::function<void(TsWorksheet&)> Overwrite;
+  // What C1 reads after it.
+  double Next;
+};
+
+class OverwriteFormulaTest : public ::testing::TestWithParam<std::tuple<TOverwriteCase, bool>> {};
+
+TEST_P(OverwriteFormulaTest, TheCellKeepsNoFormula) {
+  const auto& [c, locked] = GetParam();
+  TsBuiltInExpressionManagerScope registryScope;
+  TsWorkbook book;
+  TsWorksheet* sheet = book.AddWorksheet("S");
+  sheet->WriteNumber(0, 0, 2);
+  sheet->WriteNumber(3, 3, 7);
+  sheet->WriteFormulaAt(0, 1, "A1*10");
+  sheet->WriteFormulaAt(0, 2, "B1+1");
+  book.CalcFormulas();
+  ASSERT_EQ(sheet->ReadAsNumberAt(0, 2), 21);
+  if (locked) book.LockFormulas();
+  c.Overwrite(*sheet);
+  if (locked) book.UnlockFormulas();
+  EXPECT_EQ(sheet->Formulas().FindFormula(0, 1), nullptr);
+  EXPECT_FALSE(HasFormula(sheet->FindCell(0, 1)));
+  EXPECT_EQ(sheet->Formulas().Count(), 1);
+  book.CalcFormulas();
+  EXPECT_EQ(sheet->ReadAsNumberAt(0, 2), c.Next);
+}
+
+const TOverwriteCase kOverwriteCases[] = {
+    {"Erase", [](TsWorksheet& S) { S.EraseCell(S.FindCell(0, 1), true); }, 1},
+    {"Delete", [](TsWorksheet& S) { S.DeleteCell(S.FindCell(0, 1)); }, 1},
+    {"CopyValueCell", [](TsWorksheet& S) { S.CopyCell(S.FindCell(3, 3), S.FindCell(0, 1)); }, 8},
+    {"CopyEmptyCell", [](TsWorksheet& S) { S.CopyCell(S.GetCell(5, 5), S.FindCell(0, 1)); }, 1},
+    {"CopyCellOfNoSheet",
+     [](TsWorksheet& S) {
+       TCell loose;
+       loose.ContentType = cctNumber;
+       loose.NumberValue = 4;
+       S.CopyCell(&loose, S.FindCell(0, 1));
+     },
+     5},
+    {"FillRightFromA1",
+     [](TsWorksheet& S) {
+       FillCells(S, {0, 0, 0, 0}, fdRight, 1, fmCopy);
+     },
+     3},
+    {"MoveOnto", [](TsWorksheet& S) { S.MoveCell(S.FindCell(3, 3), 0, 1); }, 8},
+};
+INSTANTIATE_TEST_SUITE_P(Cases, OverwriteFormulaTest,
+                         ::testing::Combine(::testing::ValuesIn(kOverwriteCases), ::testing::Bool()),
+                         [](const auto& AInfo) {
+                           return std::string(std::get<0>(AInfo.param).Name) +
+                                  (std::get<1>(AInfo.param) ? "_Locked" : "");
+                         });
 
 TEST_F(CopyMoveFixture, CopyingAMergeBaseMergesTheSameSize) {
   sheet->WriteText(0, 0, "head");

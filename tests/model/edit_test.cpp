@@ -272,6 +272,94 @@ INSTANTIATE_TEST_SUITE_P(Cases, EditUndoTest, ::testing::ValuesIn(kEditCases), [
   return name;
 });
 
+// ---------------------------------------------------------------- an insert with no room
+
+struct TNoRoomCase {
+  const char* Name;
+  bool IsRow;
+  // How far before the sheet's last line the cell stands, and what it holds.
+  uint32_t FromEnd;
+  enum { kValue, kFormula, kComment, kFormatOnly } Holds;
+  uint32_t Count;
+  bool Refused;
+};
+
+class InsertWithNoRoomTest : public ::testing::TestWithParam<TNoRoomCase> {};
+
+// An insert that would push a cell with content past the last row (column) changes nothing and records
+// no step; one that pushes only an empty, formatted cell off, or has room, goes ahead.
+TEST_P(InsertWithNoRoomTest, IsRefusedWhenItWouldPushContentOffTheSheet) {
+  const TNoRoomCase& c = GetParam();
+  TsBuiltInExpressionManagerScope registryScope;
+  TsWorkbook book;
+  TsWorksheet* sheet = book.AddWorksheet("S");
+  const uint32_t row = c.IsRow ? MaxSheetRow - c.FromEnd : 3;
+  const uint32_t col = c.IsRow ? 2 : MaxSheetCol - c.FromEnd;
+  sheet->WriteNumber(0, 0, 5);
+  switch (c.Holds) {
+    case TNoRoomCase::kValue:
+      sheet->WriteNumber(row, col, 7);
+      break;
+    case TNoRoomCase::kFormula:
+      sheet->WriteFormulaAt(row, col, "A1*2");
+      break;
+    case TNoRoomCase::kComment:
+      sheet->WriteCommentAt(row, col, "last");
+      break;
+    case TNoRoomCase::kFormatOnly:
+      sheet->WriteFontStyleAt(row, col, {fssBold});
+      break;
+  }
+  book.CalcFormulas();
+  const std::string before = PrintWorkbook(book);
+  bool inserted;
+  {
+    TsSheetEdit edit(*sheet, {}, ekStructure, "Insert");
+    ASSERT_TRUE(edit.Allowed());
+    inserted = c.IsRow ? edit.InsertRows(1, c.Count) : edit.InsertCols(1, c.Count);
+    if (!inserted) EXPECT_STREQ(edit.Refusal(), rsCellsOffSheet);
+  }
+  EXPECT_EQ(inserted, !c.Refused);
+  if (c.Refused) {
+    EXPECT_EQ(PrintWorkbook(book), before);
+    EXPECT_FALSE(book.UndoStack().CanUndo());
+    return;
+  }
+  ASSERT_TRUE(book.Undo());
+  EXPECT_EQ(PrintWorkbook(book), before);
+}
+
+const TNoRoomCase kNoRoomCases[] = {
+    {"RowValueOnTheLastRow", true, 0, TNoRoomCase::kValue, 1, true},
+    {"RowFormulaOnTheLastRow", true, 0, TNoRoomCase::kFormula, 1, true},
+    {"RowCommentOnTheLastRow", true, 0, TNoRoomCase::kComment, 1, true},
+    {"RowBlockReachesTheCell", true, 2, TNoRoomCase::kValue, 3, true},
+    {"RowBlockStopsShortOfTheCell", true, 2, TNoRoomCase::kValue, 2, false},
+    {"RowOnlyAFormatPushedOff", true, 0, TNoRoomCase::kFormatOnly, 1, false},
+    {"ColValueOnTheLastCol", false, 0, TNoRoomCase::kValue, 1, true},
+    {"ColCommentOnTheLastCol", false, 0, TNoRoomCase::kComment, 1, true},
+    {"ColBlockReachesTheCell", false, 4, TNoRoomCase::kValue, 5, true},
+    {"ColBlockStopsShortOfTheCell", false, 4, TNoRoomCase::kValue, 4, false},
+};
+INSTANTIATE_TEST_SUITE_P(Cases, InsertWithNoRoomTest, ::testing::ValuesIn(kNoRoomCases),
+                         [](const auto& AInfo) { return std::string(AInfo.param.Name); });
+
+// The refusal holds for the command only: the edit goes on, and what else it does is one step.
+TEST(InsertWithNoRoom, TheRestOfTheEditStillRecordsItsStep) {
+  TsWorkbook book;
+  TsWorksheet* sheet = book.AddWorksheet("S");
+  sheet->WriteNumber(MaxSheetRow, 0, 1);
+  {
+    TsSheetEdit edit(*sheet, {}, ekStructure, "Insert");
+    EXPECT_FALSE(edit.InsertRows(0, 1));
+    EXPECT_TRUE(edit.InsertCols(0, 1));
+  }
+  EXPECT_EQ(sheet->ReadAsNumberAt(MaxSheetRow, 1), 1);
+  ASSERT_TRUE(book.Undo());
+  EXPECT_EQ(sheet->ReadAsNumberAt(MaxSheetRow, 0), 1);
+  EXPECT_FALSE(book.UndoStack().CanUndo());
+}
+
 // ---------------------------------------------------------------- a row delete exactly
 
 // The delete cuts a merge, turns references into #REF!, shrinks a range, a name and a conditional
@@ -334,7 +422,10 @@ TEST_F(EditUndoFixture, UndoOfABlockOfRowsPutsEachRewrittenTextBackInItsPlace) {
   for (const auto& [insert, first, count] : {std::tuple{true, 15u, 3u}, {false, 17u, 2u}, {false, 0u, 1u}}) {
     {
       TsSheetEdit edit(*sheet, {}, ekStructure, "Rows");
-      insert ? edit.InsertRows(first, count) : edit.DeleteRows(first, count);
+      if (insert)
+        edit.InsertRows(first, count);
+      else
+        edit.DeleteRows(first, count);
     }
     const std::string after = PrintWorkbook(book);
     EXPECT_NE(after, before);
