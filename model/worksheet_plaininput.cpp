@@ -1,6 +1,8 @@
 #include "model/worksheet_plaininput.h"
 
 #include <array>
+#include <string_view>
+#include <vector>
 
 #include "model/dozCurrency.h"
 #include "model/numformat/dozNumFormat.h"
@@ -8,6 +10,7 @@
 #include "model/worksheet_typedinput.h"
 #include "runtime/FloatText.h"
 #include "runtime/StrUtils.h"
+#include "runtime/Utf8.h"
 
 namespace celvane {
 
@@ -53,10 +56,29 @@ bool IsPlainWord(std::string_view AText, const TsPlainInputRules& ARules) {
   const char first = AText.front();
   const char lower = static_cast<char>(first | 0x20);
   if (lower < 'a' || lower > 'z' || first == ARules.DecimalSeparator) return false;
-  if (StartsWithDateWord(AText, ARules.DateNames)) return false;
+  if ((ARules.DateNameInitials >> (lower - 'a') & 1) != 0 && StartsWithDateWord(AText, ARules.DateNames))
+    return false;
   for (const std::string& symbol : ARules.CurrencySymbols)
     if (AText.find(symbol) != std::string_view::npos) return false;
   return true;
+}
+
+// The letters a month or day name of ASettings can start with. A name matches a
+// word letter by letter without regard to case, so its first letter must match
+// the word's; the comparison decides what "either case" means for each name.
+uint32_t DateNameInitials(const TFormatSettings& ASettings) {
+  std::vector<std::string_view> names;
+  for (const auto* list : {&ASettings.LongMonthNames, &ASettings.ShortMonthNames})
+    names.insert(names.end(), list->begin(), list->end());
+  for (const auto* list : {&ASettings.LongDayNames, &ASettings.ShortDayNames})
+    names.insert(names.end(), list->begin(), list->end());
+  uint32_t initials = 0;
+  for (const std::string_view name : names) {
+    const std::string_view first = name.substr(0, static_cast<size_t>(UTF8CodepointSize(name)));
+    for (char letter = 'a'; letter <= 'z'; ++letter)
+      if (UTF8SameText(first, std::string_view(&letter, 1))) initials |= uint32_t{1} << (letter - 'a');
+  }
+  return initials;
 }
 
 }  // namespace
@@ -69,6 +91,7 @@ TsPlainInputRules PlainInputRules(const TsWorkbook& AWorkbook, char ADecimalSepa
   TsPlainInputRules rules;
   rules.DecimalSeparator = ADecimalSeparator;
   rules.DateNames = AWorkbook.FormatSettings();
+  rules.DateNameInitials = DateNameInitials(rules.DateNames);
   const TStringList& symbols = CurrencyList();
   for (int32_t i = 0; i < symbols.Count(); ++i) rules.CurrencySymbols.push_back(symbols[i]);
   for (const std::string& s : rules.CurrencySymbols)

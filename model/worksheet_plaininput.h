@@ -30,6 +30,9 @@ struct TsPlainInputRules {
   std::vector<std::string> CurrencySymbols;
   // Their month and day names: a word of them with a number may be a long date.
   TFormatSettings DateNames;
+  // Bit N is set when a word that starts with the letter 'a' + N (in either
+  // case) may be one of those names; only such words are compared with them.
+  uint32_t DateNameInitials = 0x3FFFFFF;
 };
 
 // The rules for new cells of a sheet of AWorkbook (in its default format) whose

@@ -183,15 +183,18 @@ void TsCSVReader::ParseFields(const TsFieldSource& ASource) {
   rules.TrueText = params.TrueText;
   rules.FalseText = params.FalseText;
   const TsCSVReadLimits limits{kCSVMaxRowCount, kCSVMaxColCount, kCSVMaxCellCount};
+  FPlainLines = !FWorksheet->HasRowFormats() && !FWorksheet->HasColFormats();
   const char* limit = ASource(rules, limits, [&](const TsCSVFieldBatch& ABatch) {
     for (const TsCSVField& field : ABatch.Fields)
       ReadCellValue(field, ABatch.RowBase + field.Row, ABatch.Text(field));
   });
+  FPlainLines = false;
   if (limit) FWorkbook->AddErrorMsgFmt(rsMoreThanASheetTakes, limit);
 }
 
 void TsCSVReader::ReadCellValue(const TsCSVField& AField, uint32_t ARow, std::string_view AText) {
-  PCell cell = FWorksheet->AddCell(ARow, AField.Col);
+  PCell cell = FPlainLines ? FWorksheet->AddCellWithFormat(ARow, AField.Col, 0)
+                           : FWorksheet->AddCell(ARow, AField.Col);
   switch (AField.Kind) {
     case fkNumber:
       FWorksheet->WriteNumber(cell, AField.Number);

@@ -156,6 +156,9 @@ class TsCSVReader : public TsCustomSpreadReader {
 
   unsigned FPartThreads;
   bool FReadInParts = false;
+  // Set while a text is read into a sheet whose rows and columns have no
+  // formats: its new cells take the default format without looking them up.
+  bool FPlainLines = false;
 };
 
 class TsCSVWriter : public TsCustomSpreadWriter {

@@ -74,6 +74,41 @@ TEST_F(PlainInputTest, AgreesWithTheTypedInputOnGeneratedTexts) {
   }
 }
 
+// The month and day names are the workbook's: a word is compared with them
+// only when it starts as one of them may, and a name whose first letter is not
+// ASCII but folds to an ASCII one (the Kelvin sign to "k") still counts.
+TEST_F(PlainInputTest, MonthAndDayNamesOfTheWorkbookDecideWhichWordsAreCompared) {
+  TsWorkbook book;
+  TsWorksheet* sheet = book.AddWorksheet("Sheet1");
+  TFormatSettings& names = book.FormatSettings();
+  names.LongMonthNames[0] = "Quintember";
+  names.ShortMonthNames[1] =
+      "\xE2\x84\xAA"
+      "arn";                                // the Kelvin sign, then "arn"
+  names.LongDayNames[2] = "\xC3\x89toile";  // "Etoile" with an acute E
+  const TsPlainInputRules rules = PlainInputRules(book, '.');
+  ASSERT_TRUE(rules.PlainWords);
+  const char* const texts[] = {
+      "Quintember 12, 2024", "quintember 12", "karn 3",   "KARN 3 2024", "Customer 12, region 3",
+      "January 12",          "Feb 3",         "etoile 5", "Zulu 7",      "Quint 12"};
+  for (const char* text : texts) {
+    SCOPED_TRACE(text);
+    double number = 0;
+    const TsPlainInputKind kind = ClassifyPlainInput(text, rules, number);
+    sheet->DeleteCell(sheet->FindCell(0, 0));
+    PCell cell = sheet->GetCell(0, 0);
+    sheet->WriteCellValueAsStringWithSettings(cell, text, sheet->GetFormatSettings());
+    if (kind == pikText) {
+      EXPECT_EQ(cell->ContentType, cctUTF8String);
+      EXPECT_EQ(cell->UTF8StringValue.View(), text);
+    }
+  }
+  // The replaced names are words again, the new ones are not.
+  double number = 0;
+  EXPECT_EQ(ClassifyPlainInput("January 12", rules, number), pikText);
+  EXPECT_EQ(ClassifyPlainInput("Quintember 12", rules, number), pikTyped);
+}
+
 // Where a setting could make a plain text anything else, nothing is plain.
 TEST_F(PlainInputTest, SettingsThatChangeWhatIsTypedTurnTheShortcutsOff) {
   struct Case {
