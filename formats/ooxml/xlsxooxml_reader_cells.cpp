@@ -71,6 +71,48 @@ bool ParseCount(std::string_view AText, uint32_t& AValue) {
   return true;
 }
 
+// Whether ARef is the usual text of the cell in column ACol of the row written
+// ARowDigits: the column's letters in capitals, then the row's number. Files
+// write nearly every reference so, and the next cell's is known beforehand.
+bool IsCellRefOf(std::string_view ARef, uint32_t ACol, std::string_view ARowDigits) {
+  char letters[3];
+  size_t count = 0;
+  if (ACol < 26) {
+    letters[count++] = static_cast<char>('A' + ACol);
+  } else if (ACol < 26 + 26 * 26) {
+    const uint32_t c = ACol - 26;
+    letters[count++] = static_cast<char>('A' + c / 26);
+    letters[count++] = static_cast<char>('A' + c % 26);
+  } else if (ACol <= kOOXMLMaxCol) {
+    const uint32_t c = ACol - (26 + 26 * 26);
+    letters[count++] = static_cast<char>('A' + c / (26 * 26));
+    letters[count++] = static_cast<char>('A' + c / 26 % 26);
+    letters[count++] = static_cast<char>('A' + c % 26);
+  } else {
+    return false;
+  }
+  if (ARowDigits.empty() || ARef.size() != count + ARowDigits.size()) return false;
+  // A few bytes: compared in line rather than by a call of memcmp.
+  for (size_t k = 0; k < count; ++k)
+    if (ARef[k] != letters[k]) return false;
+  for (size_t k = 0; k < ARowDigits.size(); ++k)
+    if (ARef[count + k] != ARowDigits[k]) return false;
+  return true;
+}
+
+// Where AStop first comes in AData from AFrom on, npos when it does not; ADecode
+// is set when a byte before it is "&" or CR, which XML text decodes. The texts
+// of a plain cell are a few bytes long: a loop in line beats a call of memchr
+// (and a test of eight bytes at a time).
+size_t ScanTo(std::string_view AData, size_t AFrom, char AStop, bool& ADecode) {
+  for (size_t i = AFrom; i < AData.size(); ++i) {
+    const char c = AData[i];
+    if (c == AStop) return i;
+    ADecode |= c == '&' || c == '\r';
+  }
+  return std::string_view::npos;
+}
+
 }  // namespace
 
 TsOOXMLSheetDataReader::TsOOXMLSheetDataReader(TsSpreadOOXMLReader& AReader, TSheetData& ASheet,
@@ -274,10 +316,15 @@ void TsOOXMLSheetDataReader::BeginRow() {
   FRowIndex = (ParseCount(rText, r) && r >= 1) ? r - 1 : AllDigits(rText) ? kOOXMLMaxRow + 1 : FRunningRow;
   FRunningRow = FRowIndex + 1;
   FRunningCol = 0;
+  FRowDigitsSize = 0;
   if (FRowIndex > kOOXMLMaxRow) {
     ReportOnce(FReportedLimits, CellsBeyondSheetMessage(FWorksheet->Name()));
     return;
   }
+
+  for (uint32_t n = FRowIndex + 1; n != 0; n /= 10)
+    FRowDigits[FRowDigitsSize++] = static_cast<char>('0' + n % 10);
+  std::reverse(FRowDigits, FRowDigits + FRowDigitsSize);
 
   TRow row;
   row.Row = FRowIndex;
@@ -352,18 +399,17 @@ bool TsOOXMLSheetDataReader::ReadPlainCell(std::string_view AData, size_t& APos)
     if (i + 3 >= size || data[i + 1] != '=' || data[i + 2] != '"') return false;
     const int which = data[i] == 'r' ? 0 : data[i] == 's' ? 1 : data[i] == 't' ? 2 : -1;
     if (which < 0 || present[which]) return false;
-    const void* quote = std::memchr(data + i + 3, '"', size - i - 3);
-    if (!quote) return false;
-    const size_t end = static_cast<size_t>(static_cast<const char*>(quote) - data);
+    bool decode = false;
+    const size_t end = ScanTo(AData, i + 3, '"', decode);
+    if (end == std::string_view::npos || decode) return false;
     values[which] = AData.substr(i + 3, end - i - 3);
-    if (values[which].find('&') != std::string_view::npos) return false;
     present[which] = true;
     i = end + 1;
     if (i < size && data[i] != ' ' && data[i] != '>' && data[i] != '/') return false;
   }
 
   std::string_view value, formula;
-  bool hasValue = false, hasFormula = false;
+  bool hasValue = false, hasFormula = false, decodeValue = false, decodeFormula = false;
   if (!selfClosing) {
     for (;;) {
       if (i + 4 > size) return false;
@@ -374,10 +420,10 @@ bool TsOOXMLSheetDataReader::ReadPlainCell(std::string_view AData, size_t& APos)
       const bool isValue = std::memcmp(data + i, "<v>", 3) == 0;
       if ((!isValue && std::memcmp(data + i, "<f>", 3) != 0) || (isValue ? hasValue : hasFormula))
         return false;
-      const void* lt = std::memchr(data + i + 3, '<', size - i - 3);
-      if (!lt) return false;
-      const size_t end = static_cast<size_t>(static_cast<const char*>(lt) - data);
-      if (end + 4 > size || std::memcmp(data + end, isValue ? "</v>" : "</f>", 4) != 0) return false;
+      const size_t end = ScanTo(AData, i + 3, '<', isValue ? decodeValue : decodeFormula);
+      if (end == std::string_view::npos || end + 4 > size ||
+          std::memcmp(data + end, isValue ? "</v>" : "</f>", 4) != 0)
+        return false;
       (isValue ? value : formula) = AData.substr(i + 3, end - i - 3);
       (isValue ? hasValue : hasFormula) = true;
       i = end + 4;
@@ -389,9 +435,15 @@ bool TsOOXMLSheetDataReader::ReadPlainCell(std::string_view AData, size_t& APos)
     FHasFormula = true;
     FFormulaKind = TFormulaKind::Normal;
     FFormula.clear();
-    AppendXMLText(formula, FFormula);
+    if (decodeFormula)
+      AppendXMLText(formula, FFormula);
+    else
+      FFormula.assign(formula);
   }
-  if (hasValue) AppendXMLText(value, FValue);
+  if (decodeValue)
+    AppendXMLText(value, FValue);
+  else if (hasValue)
+    FValue.assign(value);
   APos = i;
   StoreCell();
   return true;
@@ -407,7 +459,10 @@ void TsOOXMLSheetDataReader::StartCell(std::string_view ARef, bool AHasStyle, st
   FInInline = false;
   FHasStyle = AHasStyle;
   uint32_t row = 0, col = 0;
-  if (!ARef.empty() && ParseCellString(ARef, row, col)) {
+  if (IsCellRefOf(ARef, FRunningCol, std::string_view(FRowDigits, FRowDigitsSize))) {
+    FCellRow = FRowIndex;
+    FCellCol = FRunningCol;
+  } else if (!ARef.empty() && ParseCellString(ARef, row, col)) {
     FCellRow = row;
     FCellCol = col;
   } else if (HasCellReferenceForm(ARef)) {
@@ -487,14 +542,16 @@ void TsOOXMLSheetDataReader::StoreCell() {
   FCollect = nullptr;
   if (FSkipCell) return;
   TsWorkbook* book = FReader.Workbook();
+  // The cell's own style decides its format, whatever its row or column has.
+  const int32_t format = FHasStyle ? FReader.XfUse(FStyle).FormatIndex : 0;
   PCell cell;
   if (FReader.FIsVirtualMode) {
     cell = &FReader.FVirtualCell;
     InitCellAt(FWorksheet, FCellRow, FCellCol, *cell);
   } else {
-    cell = FWorksheet->AddCell(FCellRow, FCellCol);
+    cell = FWorksheet->AddCellWithFormat(FCellRow, FCellCol, format);
   }
-  cell->FormatIndex = FHasStyle ? FReader.XfUse(FStyle).FormatIndex : 0;
+  cell->FormatIndex = format;
 
   if (FHasFormula && book->Options().Contains(boReadFormulas)) StoreFormula(cell);
   {
@@ -618,7 +675,8 @@ void TsOOXMLSheetDataReader::StoreValue(TCell* ACell) {
   }
 
   double number = 0;
-  if (!TryStrToFloat(FValue, number, '.')) {
+  // Most values are plain decimals, read in one pass; the rest take the general conversion.
+  if (!TryPlainDecimalToFloat(FValue, number, '.') && !TryStrToFloat(FValue, number, '.')) {
     book->AddErrorMsgFmt(rsCellNoNumber, CellRef(), FValue);
     return;
   }

@@ -94,6 +94,9 @@ class TsOOXMLSheetDataReader : public TStream {
   uint32_t FRunningRow = 0;
   uint32_t FRunningCol = 0;
   uint32_t FRowIndex = 0;
+  // The row's number as its cells' references write it; empty for a row beyond the sheet.
+  char FRowDigits[10] = {};
+  uint8_t FRowDigitsSize = 0;
 
   // The cell being read.
   bool FInCell = false;

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 
 #include "formats/ooxml/xlsxooxml_reader.h"
 #include "formats/ooxml/xlsxooxml_sheetdata.h"
+#include "model/dozAddress.h"
 #include "model/dozUtils.h"
 #include "tests/formats/ooxml/ooxml_fixture.h"
 
@@ -267,6 +269,70 @@ TEST_F(OoxmlCellsTest, MergedRangesAndHyperlinks) {
   EXPECT_EQ(Sheet().ReadHyperlink(Sheet().FindCell(99, 2)).Target, "http://example.com/#x");
   EXPECT_EQ(Sheet().Hyperlinks().Count(), 7);
   EXPECT_LE(Sheet().GetCellCount(), 10u);
+}
+
+// The plain shapes of cells are read by a path of their own: the same rows,
+// each cell given an attribute that path leaves to the tokenizer, must read
+// the same, and every reference must place its cell where the general
+// reference parser puts it (the next cell's reference is compared, not parsed).
+TEST_F(OoxmlCellsTest, PlainCellsReadAsTheTokenizedOnes) {
+  const std::string rows =
+      "<row r=\"1\"><c r=\"A1\"><v>1.5</v></c><c><v>2</v></c><c r=\"D1\" t=\"n\"><v>-0</v></c>"
+      "<c r=\"$E$1\"><v>1E5</v></c><c r=\"f1\"><v> 7</v></c><c r=\"G01\"><v>0.1</v></c>"
+      "<c r=\"H1\"><v>123456789012345678</v></c><c r=\"I1\"><v>1&#46;25</v></c>"
+      "<c r=\"J1\"><v>4.9E-324</v></c><c r=\"K1\"><v>1.7976931348623157E308</v></c>"
+      "<c r=\"L1\"><v>0.142857142857143</v></c><c r=\"M1\"><v>-12345.6789</v></c></row>"
+      "<row r=\"2\"><c r=\"Z2\" t=\"s\"><v>0</v></c><c r=\"AA2\" t=\"str\"><v>a&amp;b</v></c>"
+      "<c r=\"AB2\" t=\"b\"><v>1</v></c><c r=\"ZZ2\" t=\"e\"><v>#N/A</v></c>"
+      "<c r=\"AAA2\" s=\"1\"><v>45000</v></c><c r=\"AAB2\"><f>A1*2</f><v>3</v></c>"
+      "<c r=\"XFC2\" t=\"str\"><f>\"x\"&amp;\"y\"</f><v>xy</v></c><c r=\"XFD2\"/></row>"
+      "<row><c><v>5</v></c><c r=\"B3\" s=\"2\"><v>1.25</v></c><c r=\"B2\"><v>6</v></c></row>"
+      "<row r=\"10\"><c r=\"A10\"><v>1&#13;</v></c><c r=\"C10\"><v>8</v></c><c><v>9</v></c></row>"
+      "<row r=\"1048576\"><c r=\"A1048576\"><v>10</v></c></row>"
+      "<row r=\"1048577\"><c r=\"A1048577\"><v>11</v></c></row>";
+  std::string tokenized = rows;
+  for (size_t at = 0; (at = tokenized.find("<c", at)) != std::string::npos; at += 3)
+    tokenized.insert(at + 2, " cm=\"1\"");
+  TXlsxFixture fixture;
+  fixture.Sheets = {{"Plain", SheetDataXml(rows)}, {"Tokenized", SheetDataXml(tokenized)}};
+  fixture.Parts["xl/styles.xml"] = kStyles;
+  fixture.Parts["xl/sharedStrings.xml"] = "<sst " + kMainNs + "><si><t>shared</t></si></sst>";
+  Read(fixture.Zip());
+  TsWorksheet& plain = Sheet(0);
+  TsWorksheet& tokenizedSheet = Sheet(1);
+  ASSERT_EQ(plain.GetCellCount(), tokenizedSheet.GetCellCount());
+  for (const TCell* cell : plain.Cells().GetEnumerator()) {
+    const std::string where = GetCellString(cell->Row, cell->Col);
+    const TCell* other = tokenizedSheet.FindCell(cell->Row, cell->Col);
+    ASSERT_NE(other, nullptr) << where;
+    EXPECT_EQ(cell->ContentType, other->ContentType) << where;
+    EXPECT_EQ(cell->FormatIndex, other->FormatIndex) << where;
+    EXPECT_EQ(plain.ReadAsText(cell), tokenizedSheet.ReadAsText(other)) << where;
+    EXPECT_EQ(plain.ReadFormula(cell), tokenizedSheet.ReadFormula(other)) << where;
+    if (cell->ContentType == cctNumber)
+      EXPECT_EQ(std::memcmp(&cell->NumberValue, &other->NumberValue, sizeof(double)), 0) << where;
+  }
+  // Where the references put the cells, and values that a slip of either path would change.
+  const struct {
+    const char* Ref;
+    const char* Text;
+  } placed[] = {{"B1", "2"},    {"$E$1", "100000"}, {"f1", "7"},       {"G01", "0.1"}, {"I1", "1.25"},
+                {"AA2", "a&b"}, {"XFD2", ""},       {"A3", "5"},       {"B3", "1.25"}, {"B2", "6"},
+                {"C10", "8"},   {"D10", "9"},       {"A1048576", "10"}};
+  for (const auto& p : placed) {
+    uint32_t row = 0, col = 0;
+    ASSERT_TRUE(ParseCellString(p.Ref, row, col)) << p.Ref;
+    const TCell* cell = plain.FindCell(row, col);
+    ASSERT_NE(cell, nullptr) << p.Ref;
+    if (cell->FormatIndex == 0) EXPECT_EQ(plain.ReadAsText(cell), p.Text) << p.Ref;
+  }
+  EXPECT_TRUE(std::signbit(plain.FindCell(0, 3)->NumberValue));
+  EXPECT_EQ(plain.FindCell(0, 7)->NumberValue, 123456789012345678.0);
+  EXPECT_EQ(plain.FindCell(0, 9)->NumberValue, 4.9E-324);
+  EXPECT_EQ(plain.FindCell(0, 12)->NumberValue, -12345.6789);
+  EXPECT_EQ(plain.ReadFormula(plain.FindCell(1, 16382)), "\"x\"&\"y\"");
+  EXPECT_EQ(plain.FindCell(1048576, 0), nullptr);
+  EXPECT_NE(Log().find(CellsBeyondSheetMessage("Plain")), std::string::npos) << Log();
 }
 
 // The part may arrive in pieces of any size; a token cut at a piece's end
