@@ -31,7 +31,32 @@ void TsOOXMLSharedStringsReader::Finish() {
 void TsOOXMLSharedStringsReader::Process(bool AFinal) {
   const std::string_view data(FPart.Text);
   TsXMLChunkToken token;
-  while (FScanner.Next(data, FPart.Pos, token, AFinal)) Token(token);
+  for (;;) {
+    // Between the items of the first root.
+    if (FDepth == 1 && FSiDepth == 0 && ReadPlainItem(data, FPart.Pos)) continue;
+    if (!FScanner.Next(data, FPart.Pos, token, AFinal)) break;
+    Token(token);
+  }
+}
+
+// The form nearly every item takes, <si><t>text</t></si>, read without the
+// tokenizer, its text taken as the tokenizer's would be. Anything else (runs,
+// attributes, prefixes, markup in the text, an item cut off at the end of what
+// has come) is left to the tokenizer; APos then stays where it was.
+bool TsOOXMLSharedStringsReader::ReadPlainItem(std::string_view AData, size_t& APos) {
+  static constexpr std::string_view kStart = "<si><t>";
+  static constexpr std::string_view kEnd = "</t></si>";
+  if (AData.compare(APos, kStart.size(), kStart) != 0) return false;
+  const size_t from = APos + kStart.size();
+  const size_t end = AData.find('<', from);
+  if (end == std::string_view::npos || AData.compare(end, kEnd.size(), kEnd) != 0) return false;
+  FText.clear();
+  FRuns.clear();
+  TakeText(AData.substr(from, end - from));
+  FTable.Add(FText, std::move(FRuns));
+  FRuns.clear();
+  APos = end + kEnd.size();
+  return true;
 }
 
 bool TsOOXMLSharedStringsReader::NameIs(std::string_view AName, std::string_view APlain) const {

@@ -35,6 +35,7 @@ class TsOOXMLSharedStringsReader : public TStream {
 
  private:
   void Process(bool AFinal);
+  bool ReadPlainItem(std::string_view AData, size_t& APos);
   void Token(const TsXMLChunkToken& AToken);
   void StartTag(const TsXMLChunkToken& AToken);
   void EndElement();
