@@ -6,6 +6,10 @@
 
 #include "formats/package/dozXMLScanner.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace celvane {
 
 namespace {
@@ -48,16 +52,37 @@ inline bool StartsWith(std::string_view AText, size_t APos, std::string_view APr
 }
 
 // Where AStop first comes at or after AFrom, npos when it does not. The text
-// is read eight bytes at a time; ALook is set when a byte before the stop may
-// be one below 14 (TAB, LF, CR, NUL and other control characters), "&" or "<".
-// In each word the lowest byte flagged by these tests is exact, so a flag
-// below the stop's byte is a real one.
+// is read sixteen bytes at a time, then eight; ALook is set when a byte before
+// the stop may be one below 14 (TAB, LF, CR, NUL and other control
+// characters), "&" or "<". In each word the lowest byte flagged by these tests
+// is exact, so a flag below the stop's byte is a real one.
 size_t FindStop(std::string_view AText, size_t AFrom, char AStop, bool& ALook) {
+  size_t k = AFrom;
+#if defined(__SSE2__)
+  const __m128i stops = _mm_set1_epi8(AStop);
+  const __m128i ampersands = _mm_set1_epi8('&');
+  const __m128i tags = _mm_set1_epi8('<');
+  const __m128i thirteens = _mm_set1_epi8(13);
+  for (; k + 16 <= AText.size(); k += 16) {
+    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(AText.data() + k));
+    // A byte below 14 is its own minimum with 13.
+    const __m128i low = _mm_cmpeq_epi8(_mm_min_epu8(chunk, thirteens), chunk);
+    const auto special = static_cast<unsigned>(_mm_movemask_epi8(
+        _mm_or_si128(low, _mm_or_si128(_mm_cmpeq_epi8(chunk, ampersands), _mm_cmpeq_epi8(chunk, tags)))));
+    const auto found = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, stops)));
+    if (found == 0) {
+      ALook |= special != 0;
+      continue;
+    }
+    const auto at = static_cast<unsigned>(std::countr_zero(found));
+    ALook |= (special & ((1u << at) - 1)) != 0;
+    return k + at;
+  }
+#endif
   constexpr uint64_t kOnes = 0x0101010101010101u;
   constexpr uint64_t kHigh = 0x8080808080808080u;
   const auto below = [](uint64_t W, uint64_t N) { return (W - kOnes * N) & ~W & kHigh; };
   const uint64_t stop = kOnes * static_cast<uint8_t>(AStop);
-  size_t k = AFrom;
   for (; k + 8 <= AText.size(); k += 8) {
     uint64_t w;
     std::memcpy(&w, AText.data() + k, sizeof(w));
@@ -77,24 +102,31 @@ size_t FindStop(std::string_view AText, size_t AFrom, char AStop, bool& ALook) {
 }
 
 // The size of the name of a cell's attribute that office suites write on
-// every cell, with its "=\"", at APos; 0 for any other name.
+// every cell, with its "=\"", at APos; 0 for any other name. One byte tells
+// which of the names it can be, so that one comparison decides.
 size_t KnownName(std::string_view AText, size_t APos) {
-  static constexpr std::string_view kOffice[] = {"office:value-type=\"", "office:value=\""};
-  static constexpr std::string_view kTable[] = {"table:style-name=\"", "table:formula=\"",
-                                                "table:number-columns-repeated=\""};
-  static constexpr std::string_view kCalcExt = "calcext:value-type=\"";
-  const auto match = [&](const auto& ANames) -> size_t {
-    for (const std::string_view known : ANames)
-      if (StartsWith(AText, APos, known)) return known.size();
-    return 0;
+  const auto is = [&](std::string_view AKnown) -> size_t {
+    return StartsWith(AText, APos, AKnown) ? AKnown.size() : 0;
+  };
+  const auto at = [&](size_t AOffset) {
+    return APos + AOffset < AText.size() ? AText[APos + AOffset] : '\0';
   };
   switch (AText[APos]) {
-    case 'o':
-      return match(kOffice);
-    case 't':
-      return match(kTable);
+    case 'o':  // office:value-type, office:value
+      return at(12) == '-' ? is("office:value-type=\"") : is("office:value=\"");
+    case 't':  // table:style-name, table:formula, table:number-columns-repeated
+      switch (at(6)) {
+        case 's':
+          return is("table:style-name=\"");
+        case 'f':
+          return is("table:formula=\"");
+        case 'n':
+          return is("table:number-columns-repeated=\"");
+        default:
+          return 0;
+      }
     case 'c':
-      return StartsWith(AText, APos, kCalcExt) ? kCalcExt.size() : 0;
+      return is("calcext:value-type=\"");
     default:
       return 0;
   }
