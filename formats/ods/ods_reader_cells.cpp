@@ -204,9 +204,11 @@ void TsSpreadOpenDocReader::ReadCell(const TCellAttrs& AAttrs, uint32_t ARow, ui
 
 double TsSpreadOpenDocReader::ReadNumberText(const char* AText, uint32_t ARow, uint32_t ACol) const {
   const std::string_view text = AText ? AText : "";
+  double value = 0;
+  // Most values are plain decimals, read in one pass; the rest take the general conversion.
+  if (TryPlainDecimalToFloat(text, value, '.')) return value;
   if (SameText(text, "1.#INF")) return std::numeric_limits<double>::infinity();
   if (SameText(text, "-1.#INF")) return -std::numeric_limits<double>::infinity();
-  double value = 0;
   if (!TryStrToFloat(text, value, '.'))
     throw ERoDadovediradReader(Format(rsNotANumber, GetCellString(ARow, ACol), FWorksheet->Name(), text));
   return value;
