@@ -286,7 +286,7 @@ TEST_F(OoxmlCellsTest, PlainCellsReadAsTheTokenizedOnes) {
       "<c r=\"AB2\" t=\"b\"><v>1</v></c><c r=\"ZZ2\" t=\"e\"><v>#N/A</v></c>"
       "<c r=\"AAA2\" s=\"1\"><v>45000</v></c><c r=\"AAB2\"><f>A1*2</f><v>3</v></c>"
       "<c r=\"XFC2\" t=\"str\"><f>\"x\"&amp;\"y\"</f><v>xy</v></c><c r=\"XFD2\"/></row>"
-      "<row><c><v>5</v></c><c r=\"B3\" s=\"2\"><v>1.25</v></c><c r=\"B2\"><v>6</v></c></row>"
+      "<row><c><v>5</v></c><c r=\"B3\" s=\"2\"><v>1.25</v></c><c r=\"C2\"><v>6</v></c></row>"
       "<row r=\"10\"><c r=\"A10\"><v>1&#13;</v></c><c r=\"C10\"><v>8</v></c><c><v>9</v></c></row>"
       "<row r=\"1048576\"><c r=\"A1048576\"><v>10</v></c></row>"
       "<row r=\"1048577\"><c r=\"A1048577\"><v>11</v></c></row>";
@@ -317,7 +317,7 @@ TEST_F(OoxmlCellsTest, PlainCellsReadAsTheTokenizedOnes) {
     const char* Ref;
     const char* Text;
   } placed[] = {{"B1", "2"},    {"$E$1", "100000"}, {"f1", "7"},       {"G01", "0.1"}, {"I1", "1.25"},
-                {"AA2", "a&b"}, {"XFD2", ""},       {"A3", "5"},       {"B3", "1.25"}, {"B2", "6"},
+                {"AA2", "a&b"}, {"XFD2", ""},       {"A3", "5"},       {"B3", "1.25"}, {"C2", "6"},
                 {"C10", "8"},   {"D10", "9"},       {"A1048576", "10"}};
   for (const auto& p : placed) {
     uint32_t row = 0, col = 0;
