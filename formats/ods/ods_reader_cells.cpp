@@ -407,7 +407,8 @@ bool TsSpreadOpenDocReader::ExtractErrorFromNode(const TCellAttrs& AAttrs, TsErr
 
 void TsSpreadOpenDocReader::ReadFormula(uint32_t ARow, uint32_t ACol, int32_t AStyleIndex,
                                         const TCellAttrs& AAttrs) {
-  PCell cell = FIsVirtualMode ? NewCell(ARow, ACol) : FWorksheet->GetCell(ARow, ACol);
+  // A cell at the same place already (a broken file) is the one taken, and its style set again.
+  PCell cell = NewCell(ARow, ACol);
   ApplyStyleToCell(cell, AStyleIndex);
   if (FWorkbook->Options().Contains(boReadFormulas) && *AAttrs.Formula && !FIsVirtualMode) {
     std::string_view text = AAttrs.Formula;
