@@ -172,8 +172,15 @@ void TsOOXMLSheetDataReader::Process(bool AFinal) {
   TsXMLChunkToken token;
   while (FPhase != TPhase::Tail) {
     if (FPhase == TPhase::Rows && FDepth == 1 && FOpenCodes[0] == kRow && FPart.Pos + 2 < data.size() &&
-        data[FPart.Pos] == '<' && data[FPart.Pos + 1] == 'c' && ReadPlainCell(data, FPart.Pos))
-      continue;
+        data[FPart.Pos] == '<' && data[FPart.Pos + 1] == 'c') {
+      // A cell left to the tokenizer once is not scanned again: one cut off at the end of a piece
+      // would be, with every piece that follows, until the tokenizer can take its start tag.
+      const int64_t at = FPart.Total - static_cast<int64_t>(data.size()) + static_cast<int64_t>(FPart.Pos);
+      if (at != FPlainLeftAt) {
+        if (ReadPlainCell(data, FPart.Pos)) continue;
+        FPlainLeftAt = at;
+      }
+    }
     if (!FScanner.Next(data, FPart.Pos, token, AFinal)) break;
     if (FPhase == TPhase::Head)
       HeadToken(token);

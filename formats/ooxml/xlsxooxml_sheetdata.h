@@ -94,6 +94,8 @@ class TsOOXMLSheetDataReader : public TStream {
   uint32_t FRunningRow = 0;
   uint32_t FRunningCol = 0;
   uint32_t FRowIndex = 0;
+  // Where the plain path last left a cell to the tokenizer, counted from the part's start.
+  int64_t FPlainLeftAt = -1;
   // The row's number as its cells' references write it; empty for a row beyond the sheet.
   char FRowDigits[10] = {};
   uint8_t FRowDigitsSize = 0;
