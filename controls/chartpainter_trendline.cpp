@@ -31,7 +31,8 @@ bool TrendLineGiven(const TsChartLine& ALine) {
 }  // namespace
 
 bool TsChartDrawing::DrawsTrendline(const TsChartSeries& ASeries) const {
-  if (!ASeries.TrendlineAllowed || ASeries.Trendline.TrendlineType == tltNone || Stacks(ASeries)) return false;
+  if (!ASeries.TrendlineAllowed || ASeries.Trendline.TrendlineType == tltNone || Stacks(ASeries))
+    return false;
   if (dynamic_cast<const TsBubbleSeries*>(&ASeries)) return false;
   const TsChartType kind = ASeries.GetChartType();
   return ChartSeriesIsXY(ASeries) || kind == ctBar || kind == ctLine;
@@ -50,7 +51,8 @@ QPen TsChartDrawing::TrendPen(const TsChartSeries& ASeries) const {
   const TsChartTrendline& trend = ASeries.Trendline;
   if (TrendLineGiven(trend.Line)) return Pen(trend.Line);
   const bool bars = ASeries.GetChartType() == ctBar && !ChartSeriesIsXY(ASeries);
-  const TsChartColor color = bars && ASeries.Fill.Style != cfsNoFill ? ASeries.Fill.Color : ASeries.Line.Color;
+  const TsChartColor color =
+      bars && ASeries.Fill.Style != cfsNoFill ? ASeries.Fill.Color : ASeries.Line.Color;
   const float width = bars ? DefaultChartLineWidth : std::max(ASeries.Line.Width / 2, 0.1f);
   return Pen(TsChartLine(color, width));
 }

@@ -46,8 +46,26 @@ bool SolveTrendSystem(std::vector<std::vector<double>>& AMatrix, std::vector<dou
   return std::all_of(ARight.begin(), ARight.end(), [](double v) { return std::isfinite(v); });
 }
 
+// The coefficients of p(t) as those of p((u - ACentre) / AScale):
+// ((u - c) / s)^k = sum over j of C(k, j) u^j (-c)^(k - j) / s^k.
+std::vector<double> TrendCoefficientsOfU(const std::vector<double>& AOfT, double ACentre, double AScale) {
+  std::vector<double> ofU(AOfT.size(), 0);
+  for (size_t k = 0; k < AOfT.size(); ++k) {
+    const double factor = AOfT[k] / std::pow(AScale, double(k));
+    double binomial = 1;  // C(k, j) from j = k down
+    for (size_t j = k + 1; j-- > 0;) {
+      ofU[j] += factor * binomial * std::pow(-ACentre, double(k - j));
+      binomial = binomial * double(j) / double(k - j + 1);
+    }
+  }
+  return ofU;
+}
+
 // v = b0 + b1 u + ... + bd u^d by least squares, with b0 held at AIntercept when it is a number.
 // The result is empty when the points fix no such polynomial; ARSquare is measured on v.
+// The equations are solved for t = (u - centre) / scale, with the centre the mean of u (0 where
+// the intercept, the value at u = 0, is held) and the scale a power of 2 that brings t into
+// -1 .. 1: their normal equations lose far fewer digits than those of u.
 std::vector<double> FitTrendPolynomial(const TTrendPoints& APoints, int32_t ADegree, double AIntercept,
                                        double& ARSquare) {
   const size_t n = APoints.U.size();
@@ -56,6 +74,15 @@ std::vector<double> FitTrendPolynomial(const TTrendPoints& APoints, int32_t ADeg
   const int32_t first = held ? 1 : 0;
   const int32_t degree = std::min<int32_t>(ADegree, int32_t(n) - 1 + first);
   if (degree < 1) return {};
+  double centre = 0, spread = 0;
+  if (!held) {
+    for (const double u : APoints.U) centre += u / double(n);
+  }
+  for (const double u : APoints.U) spread = std::max(spread, std::abs(u - centre));
+  if (!(spread > 0) || !std::isfinite(spread)) return {};
+  const double scale = std::exp2(std::ceil(std::log2(spread)));
+  std::vector<double> t(n);
+  for (size_t i = 0; i < n; ++i) t[i] = (APoints.U[i] - centre) / scale;
   const size_t unknowns = size_t(degree - first + 1);
   std::vector<std::vector<double>> matrix(unknowns, std::vector<double>(unknowns, 0));
   std::vector<double> right(unknowns, 0);
@@ -63,16 +90,16 @@ std::vector<double> FitTrendPolynomial(const TTrendPoints& APoints, int32_t ADeg
   for (size_t i = 0; i < n; ++i) {
     const double target = APoints.V[i] - (held ? AIntercept : 0);
     powers[0] = 1;
-    for (size_t k = 1; k < powers.size(); ++k) powers[k] = powers[k - 1] * APoints.U[i];
+    for (size_t k = 1; k < powers.size(); ++k) powers[k] = powers[k - 1] * t[i];
     for (size_t r = 0; r < unknowns; ++r) {
       right[r] += powers[r + size_t(first)] * target;
       for (size_t c = 0; c < unknowns; ++c) matrix[r][c] += powers[r + c + size_t(2 * first)];
     }
   }
   if (!SolveTrendSystem(matrix, right)) return {};
-  std::vector<double> coefficients(size_t(degree + 1), 0);
-  coefficients[0] = held ? AIntercept : 0;
-  for (size_t r = 0; r < unknowns; ++r) coefficients[r + size_t(first)] = right[r];
+  std::vector<double> ofT(size_t(degree + 1), 0);
+  ofT[0] = held ? AIntercept : 0;
+  for (size_t r = 0; r < unknowns; ++r) ofT[r + size_t(first)] = right[r];
   // Around the mean, or around the held intercept.
   double mean = 0;
   for (const double v : APoints.V) mean += v;
@@ -80,12 +107,12 @@ std::vector<double> FitTrendPolynomial(const TTrendPoints& APoints, int32_t ADeg
   double residual = 0, total = 0;
   for (size_t i = 0; i < n; ++i) {
     double fitted = 0;
-    for (size_t k = coefficients.size(); k-- > 0;) fitted = fitted * APoints.U[i] + coefficients[k];
+    for (size_t k = ofT.size(); k-- > 0;) fitted = fitted * t[i] + ofT[k];
     residual += (APoints.V[i] - fitted) * (APoints.V[i] - fitted);
     total += (APoints.V[i] - mean) * (APoints.V[i] - mean);
   }
   ARSquare = total > 0 ? 1 - residual / total : 0;
-  return coefficients;
+  return TrendCoefficientsOfU(ofT, centre, scale);
 }
 
 // The points of AX, AY that the kind's transform takes, transformed; ASign is the side of 0 an
@@ -147,8 +174,9 @@ TsTrendFit FitTrendline(const TsChartTrendline& ATrend, const std::vector<double
     case tltPolynomial: {
       if (holds) intercept = ATrend.YInterceptValue;
       const int32_t degree =
-          fit.Type == tltLinear ? 1 : std::clamp(ATrend.PolynomialDegree < 1 ? 2 : ATrend.PolynomialDegree, 1,
-                                                 kMaxTrendDegree);
+          fit.Type == tltLinear
+              ? 1
+              : std::clamp(ATrend.PolynomialDegree < 1 ? 2 : ATrend.PolynomialDegree, 1, kMaxTrendDegree);
       fit.C = FitTrendPolynomial(points, degree, intercept, fit.RSquare);
       if (fit.Type == tltLinear && fit.C.size() != 2) fit.C.clear();
       return fit;
