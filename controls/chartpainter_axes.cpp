@@ -159,13 +159,21 @@ void TsChartDrawing::ScaleValueAxes() {
   FY2.Scale = ScaleChartAxis(FChart.Y2Axis, lo, hi, withZero);
   if (!FXY) return;
   double xlo = kNoChartValue, xhi = kNoChartValue;
-  for (size_t i = 0; i < FValues.size(); ++i)
+  for (size_t i = 0; i < FValues.size(); ++i) {
+    const TsChartSeries& series = *FChart.Series.GetItem(int32_t(i));
+    double lo = kNoChartValue, hi = kNoChartValue;
     for (int32_t p = 0; p < FValues[i].Count(); ++p) {
       const double x = FValues[i].X.empty() ? p + 1 : FValues[i].X[size_t(p)];
-      TakeExtreme(x, xlo, xhi);
-      if (FChart.Series.GetItem(int32_t(i))->XErrorBars.GetVisible())
-        TakeErrorExtremes(int32_t(i), true, p, x, x, xlo, xhi);
+      TakeExtreme(x, lo, hi);
+      if (series.XErrorBars.GetVisible()) TakeErrorExtremes(int32_t(i), true, p, x, x, xlo, xhi);
     }
+    TakeExtreme(lo, xlo, xhi);
+    TakeExtreme(hi, xlo, xhi);
+    // A trendline's forecasts widen the x axis as far as they reach.
+    if (!DrawsTrendline(series) || !std::isfinite(lo)) continue;
+    TakeExtreme(lo - std::clamp(series.Trendline.ExtrapolateBackward, 0.0, 1e12), xlo, xhi);
+    TakeExtreme(hi + std::clamp(series.Trendline.ExtrapolateForward, 0.0, 1e12), xlo, xhi);
+  }
   FXScale = ScaleChartAxis(FChart.XAxis, xlo, xhi, false);
 }
 

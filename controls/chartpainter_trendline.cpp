@@ -28,6 +28,13 @@ bool TrendLineGiven(const TsChartLine& ALine) {
   return ALine.Style != unset.Style || ALine.Width != unset.Width || !(ALine.Color == unset.Color);
 }
 
+// A label's fill the file gave: anything but the model's default, which the peers draw as none.
+bool TrendFillGiven(const TsChartFill& AFill) {
+  const TsChartFill unset = TsTrendlineEquation().Fill;
+  return AFill.Style != unset.Style || !(AFill.Color == unset.Color) || AFill.Gradient != unset.Gradient ||
+         AFill.Hatch != unset.Hatch || AFill.Image != unset.Image;
+}
+
 }  // namespace
 
 bool TsChartDrawing::DrawsTrendline(const TsChartSeries& ASeries) const {
@@ -175,7 +182,7 @@ void TsChartDrawing::PaintTrendLabels() {
       box.moveTop(std::clamp(box.top(), area.top(), std::max(area.top(), area.bottom() - box.height())));
     }
     FPainter.setPen(Pen(look.Border));
-    FPainter.setBrush(Brush(look.Fill, box));
+    FPainter.setBrush(TrendFillGiven(look.Fill) ? Brush(look.Fill, box) : QBrush(Qt::NoBrush));
     FPainter.drawRect(box);
     double y = box.top() + Px(0.25);
     std::string joined;

@@ -399,6 +399,8 @@ TEST(ChartPainting, ScatterTrendlineRunsOverItsForecasts) {
   trend.Equation.NumberFormat = "0.00";
   trend.DisplayEquation = false;
   EXPECT_EQ(Draw(chart).Report.TrendLabels, std::vector<std::string>{"R² = 1.00"});
+  chart.XAxis.SetMax(std::nan(""));  // the x axis reaches the forecast's end at 6
+  EXPECT_GE(Draw(chart).Report.X.Max, 6);
   trend.TrendlineType = tltNone;
   drawn = Draw(chart);
   EXPECT_FALSE(shows(drawn, 5.5, 12, 0x2040C0));
