@@ -158,7 +158,7 @@ std::string TsChartDrawing::TrendEquationText(const TsChartTrendline& ATrend, co
 }
 
 // At the place the file gives from the chart's corner, else beside the curve's end inside the plot
-// area: above it where the curve rises there, below it where it falls.
+// area: above it where the curve rises there, below it where it falls. The lines start on the left.
 void TsChartDrawing::PaintTrendLabels() {
   for (const TTrendLabel& label : FTrendLabels) {
     const TsTrendlineEquation& look = *label.Look;
@@ -188,7 +188,7 @@ void TsChartDrawing::PaintTrendLabels() {
     std::string joined;
     for (const std::string& line : label.Lines) {
       const double h = TextSize(line, look.Font).height();
-      DrawText(line, look.Font, QPointF(box.center().x(), y + h / 2));
+      DrawText(line, look.Font, QPointF(box.left() + Px(0.75), y + h / 2), Qt::AlignLeft | Qt::AlignVCenter);
       y += h;
       joined += (joined.empty() ? "" : "\n") + line;
     }
