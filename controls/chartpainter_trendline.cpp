@@ -5,6 +5,7 @@
 #include <QPainterPath>
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "controls/chartpainter_drawing.h"
 #include "controls/ctrlstrings.h"
