@@ -128,11 +128,13 @@ void TsWorkbook::ShowKeptFormulasWithoutValue() {
     }
 }
 
-void TsWorkbook::FixReferencesToMovedCell(const TCell* ACell, uint32_t ANewRow, uint32_t ANewCol) {
-  if (!ACell || FOptions.Contains(boIgnoreFormulas)) return;
+void TsWorkbook::FixReferencesToMovedCell(const TsWorksheet* ASheet, uint32_t ARow, uint32_t ACol,
+                                          uint32_t ANewRow, uint32_t ANewCol) {
+  if (!ASheet || FOptions.Contains(boIgnoreFormulas)) return;
   FDependencies->Invalidate();
   ParseFormulaTexts();
-  for (const auto& sheet : FWorksheets) sheet->Formulas().FixReferenceToMovedCell(ACell, ANewRow, ANewCol);
+  for (const auto& sheet : FWorksheets)
+    sheet->Formulas().FixReferenceToMovedCell(ASheet, ARow, ACol, ANewRow, ANewCol);
 }
 
 void TsWorkbook::ParseFormulaTexts() {

@@ -128,8 +128,8 @@ TEST(CellText, CellsOfASharedTextHoldItOnce) {
     const TsCellText large = TsCellText::Shared(std::string(3000, 'l') + "\nsecond line");
     for (uint32_t r = 0; r < 20000; ++r) sheet->WriteText(sheet->GetCell(r, 0), r % 2 ? large : pooled);
   }
-  EXPECT_EQ(sheet->FindCell(0, 0)->UTF8StringValue.data(), sheet->FindCell(2, 0)->UTF8StringValue.data());
-  EXPECT_EQ(sheet->FindCell(1, 0)->UTF8StringValue.data(), sheet->FindCell(19999, 0)->UTF8StringValue.data());
+  EXPECT_EQ(sheet->FindCell(0, 0)->Text().data(), sheet->FindCell(2, 0)->Text().data());
+  EXPECT_EQ(sheet->FindCell(1, 0)->Text().data(), sheet->FindCell(19999, 0)->Text().data());
   EXPECT_EQ(sheet->ReadAsTextAt(1, 0).size(), 3012u);
   EXPECT_TRUE(sheet->ReadWordwrap(sheet->FindCell(1, 0)));
   EXPECT_EQ(sheet->Cells().LongTextCount(), 10000u);

@@ -96,7 +96,7 @@ const TOverwriteCase kOverwriteCases[] = {
      [](TsWorksheet& S) {
        TCell loose;
        loose.ContentType = cctNumber;
-       loose.NumberValue = 4;
+       loose.SetNumber(4);
        S.CopyCell(&loose, S.FindCell(0, 1));
      },
      5},

@@ -268,7 +268,7 @@ TEST_F(FormulaTest, ResultsAreWrittenByTheirType) {
     } else if (c.Type == cctError) {
       EXPECT_EQ(cell->ErrorValue, static_cast<TsErrorValue>(c.Number));
     } else if (c.Type == cctUTF8String) {
-      EXPECT_EQ(cell->UTF8StringValue.Str(), c.Text);
+      EXPECT_EQ(cell->Text().Str(), c.Text);
     }
   }
 
@@ -282,7 +282,7 @@ TEST_F(FormulaTest, ResultsAreWrittenByTheirType) {
   Text(sheet2, 1, 0, "one\ntwo");
   cell = sheet->WriteFormulaAt(5, 1, "=Sheet2!A2");
   calculate(cell);
-  EXPECT_EQ(cell->UTF8StringValue.Str(), "one\ntwo");
+  EXPECT_EQ(cell->Text().Str(), "one\ntwo");
   EXPECT_TRUE(book.GetPointerToCellFormat(cell->FormatIndex)->UsedFormattingFields.Contains(uffWordWrap));
   EXPECT_TRUE(cell->Flags.Contains(cfHasFormula));
 
@@ -290,13 +290,13 @@ TEST_F(FormulaTest, ResultsAreWrittenByTheirType) {
   calculate(cell);
   ASSERT_NE(sheet->FindHyperlink(cell), nullptr);
   EXPECT_EQ(sheet->FindHyperlink(cell)->Target, "http://x.org");
-  EXPECT_EQ(cell->UTF8StringValue.Str(), "Click");
+  EXPECT_EQ(cell->Text().Str(), "Click");
 
   cell = sheet->WriteFormulaAt(6, 0, "=LINK(\"http://y.org\")");
   calculate(cell);
   ASSERT_NE(sheet->FindHyperlink(cell), nullptr);
   EXPECT_EQ(sheet->FindHyperlink(cell)->Target, "http://y.org");
-  EXPECT_EQ(cell->UTF8StringValue.Str(), "http://y.org");
+  EXPECT_EQ(cell->Text().Str(), "http://y.org");
 }
 
 TEST_F(FormulaTest, SelfReferenceShowsRefErrorAndLogsTheCircle) {

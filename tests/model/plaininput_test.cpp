@@ -65,7 +65,7 @@ TEST_F(PlainInputTest, AgreesWithTheTypedInputOnGeneratedTexts) {
       } else {
         ++texts;
         ASSERT_EQ(cell->ContentType, cctUTF8String);
-        ASSERT_EQ(cell->UTF8StringValue.View(), text);
+        ASSERT_EQ(cell->Text().View(), text);
         ASSERT_TRUE(cell->RichTextParams().empty());
       }
     }

@@ -179,16 +179,16 @@ TEST_F(SheetFixture, DisplayTextByContent) {
   for (const Case& c : cases) {
     PCell cell = sheet->GetCell(row++, 0);
     cell->ContentType = c.type;
-    cell->UTF8StringValue = c.text;
+    cell->SetText(c.text);
     if (c.type == cctBool)
-      cell->BoolValue = c.value != 0;
+      cell->SetBool(c.value != 0);
     else
-      cell->NumberValue = c.value;
+      cell->SetNumber(c.value);
     EXPECT_EQ(sheet->ReadAsText(cell), c.expected) << "row " << row - 1;
   }
   PCell err = sheet->GetCell(row, 0);
   err->ContentType = cctError;
-  err->ErrorValue = errDivideByZero;
+  err->SetError(errDivideByZero);
   EXPECT_EQ(sheet->ReadAsTextAt(row, 0), "#DIV/0!");
   EXPECT_EQ(sheet->ReadAsText(nullptr), "");
   EXPECT_EQ(sheet->ReadAsTextAt(99, 99), "");
@@ -249,7 +249,7 @@ TEST_F(SheetFixture, NumbersReadFromEveryContent) {
   EXPECT_EQ(sheet->ReadAsNumber(Text(1, 0, " 12.5 ")), 12.5);
   PCell b = sheet->GetCell(2, 0);
   b->ContentType = cctBool;
-  b->BoolValue = true;
+  b->SetBool(true);
   EXPECT_EQ(sheet->ReadAsNumber(b), 1.0);
   EXPECT_TRUE(std::isnan(sheet->ReadAsNumberAt(3, 0)));
   double v = 0;

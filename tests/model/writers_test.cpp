@@ -136,7 +136,7 @@ TEST_F(WritersFixture, WriteBlankKeepsTheRecordsValue) {
   PCell c = sheet->WriteText(0, 0, "kept");
   sheet->WriteBlank(c);
   EXPECT_EQ(c->ContentType, cctEmpty);
-  EXPECT_EQ(c->UTF8StringValue.View(), "kept");
+  EXPECT_EQ(c->Text().View(), "kept");
   EXPECT_EQ(sheet->ReadAsText(c), "");
 }
 

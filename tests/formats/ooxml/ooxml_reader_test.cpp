@@ -354,7 +354,7 @@ TEST_F(OoxmlTest, SharedStringsKeepTheirRuns) {
   Read(fixture.Zip());
   const TCell* rich = Sheet().FindCell(0, 0);
   ASSERT_NE(rich, nullptr);
-  EXPECT_EQ(rich->UTF8StringValue.View(), "Hello World");
+  EXPECT_EQ(rich->Text().View(), "Hello World");
   ASSERT_EQ(rich->RichTextParams().size(), 2u);
   EXPECT_EQ(rich->RichTextParams()[0].FirstIndex, 1);
   EXPECT_EQ(rich->RichTextParams()[1].FirstIndex, 7);
