@@ -373,7 +373,7 @@ TEST_F(FormulaTest, FormulaWithoutTextOrTreeRaisesAlone) {
 TEST_F(FormulaTest, CopyingRebasesRelativeReferences) {
   PCell from = sheet->WriteFormulaAt(0, 1, "=A1+$A$1+A$1+Sheet2!A1");
   PCell to = sheet->GetCell(1, 1);
-  sheet->CopyFormula(from, to);
+  sheet->CopyFormula(from, to, sheet);
   EXPECT_EQ(sheet->ReadFormula(to), "A2+$A$1+A$1+Sheet2!A2");
   EXPECT_TRUE(to->Flags.Contains(cfHasFormula));
   EXPECT_TRUE(to->Flags.Contains(cf3dFormula));
@@ -440,14 +440,14 @@ TEST_F(FormulaTest, CopyingIntoAnotherWorkbookMapsSheetsByName) {
   other.AddWorksheet("My Sheet");
   other.AddWorksheet("Sheet2");
   PCell to = first->GetCell(0, 1);
-  first->CopyFormula(from, to);
+  first->CopyFormula(from, to, sheet);
   EXPECT_EQ(first->ReadFormula(to), "Sheet2!A1+'My Sheet'!B1+SUM('My Sheet:Sheet2'!A1:A2)");
 
   // A sheet the destination lacks gives #REF!, never a reference to another sheet.
   TsWorkbook lacking;
   TsWorksheet* only = lacking.AddWorksheet("Sheet1");
   PCell to2 = only->GetCell(0, 1);
-  only->CopyFormula(from, to2);
+  only->CopyFormula(from, to2, sheet);
   EXPECT_EQ(only->ReadFormula(to2), "#REF!+#REF!+SUM(#REF!)");
 }
 

@@ -66,7 +66,7 @@ TEST_F(PlainInputTest, AgreesWithTheTypedInputOnGeneratedTexts) {
         ++texts;
         ASSERT_EQ(cell->ContentType, cctUTF8String);
         ASSERT_EQ(cell->Text().View(), text);
-        ASSERT_TRUE(cell->RichTextParams().empty());
+        ASSERT_TRUE(sheet->Cells().RichTextParams(cell).empty());
       }
     }
     EXPECT_GT(numbers, 1000);

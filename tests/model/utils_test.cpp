@@ -381,13 +381,9 @@ TEST(RecordInit, CellImageCryptoAndHeaderFooterImage) {
   cell.FormatIndex = 4;
   cell.Flags = {cfHasFormula};
   cell.SetText("x");
-  TsWorkbook book;
-  TsWorksheet* sheet = book.AddWorksheet("Sheet1");
-  sheet->WriteText(3, 4, "rich", {{1, 1, 1}});
-  InitCellAt(sheet, 3, 4, cell);
+  InitCellAt(3, 4, cell);
   EXPECT_EQ(cell.Row, 3u);
   EXPECT_EQ(cell.Col, 4u);
-  EXPECT_EQ(cell.Worksheet, sheet);
   EXPECT_EQ(cell.ContentType, cctEmpty);
   EXPECT_EQ(cell.NumberValue, 0);
   EXPECT_EQ(cell.FormatIndex, 0);

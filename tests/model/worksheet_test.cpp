@@ -64,7 +64,6 @@ TEST_F(SheetFixture, AddCellTakesTheRowFormatElseTheColumnFormat) {
   EXPECT_EQ(sheet->AddCell(4, 2)->FormatIndex, 5);
   EXPECT_EQ(sheet->AddCell(4, 3)->FormatIndex, 0);
   PCell cell = sheet->FindCell(4, 2);
-  EXPECT_EQ(cell->Worksheet, sheet);
   EXPECT_EQ(sheet->GetCell(4, 2), cell);
   // A cell added with its format takes that one, and joins the extent and a
   // merged range too large to hold a cell per position, as any other.
@@ -344,7 +343,6 @@ TEST_F(SheetEvents, EraseCellKeepsTheRecord) {
   EXPECT_EQ(cell->FormatIndex, 0);
   EXPECT_EQ(cell->Row, 1u);
   EXPECT_EQ(cell->Col, 1u);
-  EXPECT_EQ(cell->Worksheet, sheet);
   EXPECT_EQ(changes.size(), 2u);
 }
 

@@ -210,7 +210,7 @@ TEST_F(Biff5Test, RichTextAndStandardWidth) {
       Rec(ridEOF, "");
   ReadBack(CompoundFile(globals + sheet, "Book"));
   TsWorksheet* b = FBack.GetFirstWorksheet();
-  const TsRichTextParams& runs = b->FindCell(0, 0)->RichTextParams();
+  const TsRichTextParams& runs = b->Cells().RichTextParams(0, 0);
   ASSERT_EQ(runs.size(), 2u);
   EXPECT_EQ(runs[0].FirstIndex, 1);
   EXPECT_EQ(runs[1].FirstIndex, 3);

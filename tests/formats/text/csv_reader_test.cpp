@@ -189,7 +189,7 @@ TEST_F(CsvTest, ShortcutsAgreeWithTypedInput) {
       if (want->ContentType == cctNumber || want->ContentType == cctDateTime) {
         EXPECT_EQ(got->NumberValue, want->NumberValue);
       }
-      EXPECT_EQ(got->RichTextParams().size(), want->RichTextParams().size());
+      EXPECT_EQ(Sheet().Cells().RichTextParams(got).size(), sheet->Cells().RichTextParams(want).size());
       const TsCellFormat* gotFormat = FBook.GetPointerToCellFormat(got->FormatIndex);
       const TsCellFormat* wantFormat = typed.GetPointerToCellFormat(want->FormatIndex);
       EXPECT_EQ(gotFormat->NumberFormat, wantFormat->NumberFormat);

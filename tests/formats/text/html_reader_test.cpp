@@ -84,12 +84,12 @@ TEST_F(HtmlTest, CellFormatsFontsAndRuns) {
 
   const PCell runs = s.FindCell(0, 2);
   EXPECT_EQ(runs->Text().Str(), "abc");
-  ASSERT_EQ(runs->RichTextParams().size(), 2u);
-  EXPECT_EQ(runs->RichTextParams()[0].FirstIndex, 2);
-  EXPECT_TRUE(FBook.GetFont(runs->RichTextParams()[0].FontIndex)->Style.Contains(fssBold));
-  EXPECT_EQ(runs->RichTextParams()[1].FirstIndex, 3);
-  EXPECT_FALSE(FBook.GetFont(runs->RichTextParams()[1].FontIndex)->Style.Contains(fssBold));
-  EXPECT_TRUE(s.FindCell(0, 3)->RichTextParams().empty());
+  ASSERT_EQ(s.Cells().RichTextParams(runs).size(), 2u);
+  EXPECT_EQ(s.Cells().RichTextParams(runs)[0].FirstIndex, 2);
+  EXPECT_TRUE(FBook.GetFont(s.Cells().RichTextParams(runs)[0].FontIndex)->Style.Contains(fssBold));
+  EXPECT_EQ(s.Cells().RichTextParams(runs)[1].FirstIndex, 3);
+  EXPECT_FALSE(FBook.GetFont(s.Cells().RichTextParams(runs)[1].FontIndex)->Style.Contains(fssBold));
+  EXPECT_TRUE(s.Cells().RichTextParams(0, 3).empty());
   EXPECT_TRUE(s.ReadCellFont(s.FindCell(0, 3))->Style.Contains(fssBold));
 
   s.ReadCellFormat(s.FindCell(0, 4), styled);

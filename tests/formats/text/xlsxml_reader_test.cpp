@@ -248,7 +248,7 @@ TEST_F(XmlTest, RichTextRunsAndCommentsComeFromTheCellsMarkup) {
   TsWorksheet& s = Sheet();
   const PCell cell = s.FindCell(0, 0);
   EXPECT_EQ(cell->Text().Str(), "a&bcd");
-  const TsRichTextParams& runs = cell->RichTextParams();
+  const TsRichTextParams& runs = s.Cells().RichTextParams(cell);
   ASSERT_EQ(runs.size(), 2u);
   EXPECT_EQ(runs[0].FirstIndex, 3);
   EXPECT_TRUE(FBook.GetFont(runs[0].FontIndex)->Style.Contains(fssBold));

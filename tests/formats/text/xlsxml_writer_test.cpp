@@ -217,8 +217,8 @@ TEST_F(XmlTest, EverythingWrittenStaysParseable) {
   EXPECT_EQ(b.FindCell(0, 0)->Text().Str(), "bad ? byte ? ?");
   EXPECT_EQ(b.ReadCellFont(b.FindCell(0, 2))->FontName, "F\"<&>");
   EXPECT_EQ(b.FindCell(0, 3)->Text().Str(), "a&lt;b");
-  ASSERT_EQ(b.FindCell(0, 3)->RichTextParams().size(), 1u);
-  EXPECT_EQ(b.FindCell(0, 3)->RichTextParams()[0].FirstIndex, 2);
+  ASSERT_EQ(b.Cells().RichTextParams(0, 3).size(), 1u);
+  EXPECT_EQ(b.Cells().RichTextParams(0, 3)[0].FirstIndex, 2);
 }
 
 // The workbook behind tests/data/xlsxml/lo_resaved.xml: written here, opened
