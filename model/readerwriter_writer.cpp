@@ -139,7 +139,11 @@ int32_t TsCustomSpreadWriter::FindNumFormatInList(std::string_view AFormatStr) c
 }
 
 void TsCustomSpreadWriter::WriteCellsToStream(TStream& AStream, const TsCells& ACells) {
+  // The cells' sheet is the one being written while they are.
+  TsWorksheet* const outer = FWorksheet;
+  if (ACells.Worksheet()) FWorksheet = ACells.Worksheet();
   for (PCell cell : ACells.GetEnumerator()) WriteCellToStream(AStream, cell);
+  FWorksheet = outer;
 }
 
 void TsCustomSpreadWriter::WriteCellToStream(TStream& AStream, PCell ACell) {

@@ -178,8 +178,9 @@ TEST_F(SheetFixture, DisplayTextByContent) {
   for (const Case& c : cases) {
     PCell cell = sheet->GetCell(row++, 0);
     cell->ContentType = c.type;
-    cell->SetText(c.text);
-    if (c.type == cctBool)
+    if (c.type == cctUTF8String)
+      cell->SetText(c.text);
+    else if (c.type == cctBool)
       cell->SetBool(c.value != 0);
     else
       cell->SetNumber(c.value);
