@@ -488,8 +488,9 @@ void TsCellPainter::PaintCellText(const TsCellPaint& ACell, const QRect& ADevice
   const TsRect rect{r.left() + CellPadding, r.top() + CellPadding, r.left() + r.width() - CellPadding,
                     r.top() + r.height() - CellPadding};
   if (rect.Width() <= 0 || rect.Height() <= 0) return;
-  TsTextPainter painter(FCanvas, FBook, rect, text, FSheet.Cells().RichTextParams(cell), CellFontIndex(FBook, cell, fmt),
-                        rotation, hor, vert, wrap, rtl, FOptions.Zoom, color, look.FontStyles);
+  TsTextPainter painter(FCanvas, FBook, rect, text, FSheet.Cells().RichTextParams(cell),
+                        CellFontIndex(FBook, cell, fmt), rotation, hor, vert, wrap, rtl, FOptions.Zoom, color,
+                        look.FontStyles);
   // A line taller than the row less its padding (11 or 12 pt in a row of 15 pt) shares what room
   // there is above and below, instead of starting above the cell and touching its top line.
   const int32_t room = r.height() - painter.GetHeight();

@@ -138,8 +138,7 @@ void LogLoneCarriageReturns(TsWorkbook& AWorkbook) {
   for (int32_t i = 0; i < AWorkbook.GetWorksheetCount(); ++i) {
     TsWorksheet* sheet = AWorkbook.GetWorksheetByIndex(i);
     for (const TCell* cell : sheet->Cells().GetEnumerator()) {
-      if (cell->ContentType != cctUTF8String || !HoldsLoneCarriageReturn(cell->Text().View()))
-        continue;
+      if (cell->ContentType != cctUTF8String || !HoldsLoneCarriageReturn(cell->Text().View())) continue;
       if (count++ == 0) first = sheet->Name() + "!" + GetCellString(cell->Row, cell->Col);
     }
   }

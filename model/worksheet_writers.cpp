@@ -83,7 +83,8 @@ void TsWorksheet::SetTextContent(PCell ACell, std::string_view AText, const TsRi
   } else {
     ACell->ContentType = cctUTF8String;
     // Most sheets hold no runs at all: then plain texts have none to drop.
-    if (!ARichTextParams.empty() || Cells().RichTextCount() != 0) Cells().SetRichTextParams(*ACell, ARichTextParams);
+    if (!ARichTextParams.empty() || Cells().RichTextCount() != 0)
+      Cells().SetRichTextParams(*ACell, ARichTextParams);
     if (lineBreak && FWorkbook) {
       TsCellFormat fmt = FormatCopy(FWorkbook, ACell);
       fmt.UsedFormattingFields.Include(uffWordWrap);

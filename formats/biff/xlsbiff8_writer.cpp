@@ -280,8 +280,9 @@ void TsSpreadBIFF8Writer::WriteLabel(TStream& AStream, uint32_t ARow, uint32_t A
   const TsRichTextParams& params = ACell ? FWorksheet->Cells().RichTextParams(ACell) : TsRichTextParams();
   if (AValue.size() > 255) {
     uint32_t index = UINT32_MAX;
-    const auto block =
-        SharedBlockOf(FWorksheet->Cells(), ACell, AValue) ? FSSTIndexOfBlock.find(AValue.data()) : FSSTIndexOfBlock.end();
+    const auto block = SharedBlockOf(FWorksheet->Cells(), ACell, AValue)
+                           ? FSSTIndexOfBlock.find(AValue.data())
+                           : FSSTIndexOfBlock.end();
     if (block != FSSTIndexOfBlock.end()) {
       index = block->second;
     } else {

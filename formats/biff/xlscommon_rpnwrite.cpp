@@ -138,8 +138,7 @@ namespace {
 // A formula cell that shows nothing holds the empty text as its result (an
 // empty cell, whatever text its record keeps, or the empty text itself).
 bool IsEmptyTextResult(const TCell* ACell) {
-  return ACell->ContentType == cctEmpty ||
-         (ACell->ContentType == cctUTF8String && ACell->Text().empty());
+  return ACell->ContentType == cctEmpty || (ACell->ContentType == cctUTF8String && ACell->Text().empty());
 }
 
 }  // namespace

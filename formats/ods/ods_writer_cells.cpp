@@ -243,7 +243,9 @@ std::string_view TsSpreadOpenDocWriter::StyleAttribute(const TCell* ACell) {
 }
 
 bool TsSpreadOpenDocWriter::RepeatableCell(const TCell& ACell) const {
-  if (!ACell.Flags.Empty() || ACell.ContentType == cctEmpty || !FWorksheet->Cells().RichTextParams(&ACell).empty()) return false;
+  if (!ACell.Flags.Empty() || ACell.ContentType == cctEmpty ||
+      !FWorksheet->Cells().RichTextParams(&ACell).empty())
+    return false;
   return ACell.ContentType != cctNumber || !std::isnan(ACell.NumberValue);
 }
 

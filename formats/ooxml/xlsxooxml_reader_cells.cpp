@@ -534,7 +534,8 @@ void TsOOXMLSheetDataReader::StoreFormula(TCell* ACell) {
       }
       const TSharedFormulaData& base = bases[static_cast<size_t>(FSharedIndex)];
       PCell baseCell = base.Worksheet->FindCell(base.Row, base.Col);
-      if (baseCell && HasFormula(baseCell) && baseCell != ACell) FWorksheet->CopyFormula(baseCell, ACell, FWorksheet);
+      if (baseCell && HasFormula(baseCell) && baseCell != ACell)
+        FWorksheet->CopyFormula(baseCell, ACell, FWorksheet);
       return;
     }
   }

@@ -433,8 +433,8 @@ void TsHTMLWriter::WriteCellElement(TStream& AStream, TsWorksheet* AWorksheet, P
   std::string attrs = PositionAttrs(ACell->FormatIndex, ACell,
                                     FLayout.Fixed ? ColWidthAsAttr(AWorksheet, ACell->Col) : std::string());
   attrs += MergedRangeAsAttrs(AWorksheet, ACell);
-  const bool hasContent = ACell->ContentType != cctEmpty &&
-                          !(ACell->ContentType == cctUTF8String && ACell->Text().empty());
+  const bool hasContent =
+      ACell->ContentType != cctEmpty && !(ACell->ContentType == cctUTF8String && ACell->Text().empty());
   if (!hasContent) {
     Put(AStream, "  <td" + attrs + " />\r\n");
     return;
