@@ -787,6 +787,16 @@ class TsWorkbook : public TsBasicWorkbook, public IsHTMLFontSource {
   // volatile ones), with the results CalcFormulas gives; CalcFormulas itself
   // after changes of the workbook's structure.
   void RecalcChangedFormulas();
+  // RecalcChangedFormulas for an edit that holds the workbook's events: the
+  // results it changes are kept, one box a sheet, and ReportEdit tells them
+  // through OnEdited once the events are on again, so that whatever shows those
+  // cells draws them anew.
+  void RecalcChangedFormulasHeld();
+  // OnEdited for the ranges of an edit of ASheet (none for an edit of the sheets
+  // themselves) and for the results its recalculation changed, once a sheet.
+  void ReportEdit(TsWorksheet* ASheet, TsCellRangeArray ARanges, TsEditKind AKind);
+  // A cell told of while the events were held (TsWorksheet::TellCellListeners).
+  void NoteHeldChange(TsWorksheet* ASheet, uint32_t ARow, uint32_t ACol);
   TsDependencyIndex& Dependencies() { return *FDependencies; }
   // The number arrays its calculations reuse (formula/dozEvalContext.h).
   TsNumberArrayPool& NumberArrays() const { return *FNumberArrays; }
@@ -989,6 +999,8 @@ class TsWorkbook : public TsBasicWorkbook, public IsHTMLFontSource {
   std::unique_ptr<TsDependencyIndex> FDependencies;
   TsUndoStack FUndoStack;
   TsSheetEdit* FCurrentEdit = nullptr;
+  bool FKeepingHeldResults = false;
+  std::vector<std::pair<TsWorksheet*, TsCellRange>> FHeldResults;
 };
 
 // Holds the workbook's calculation lock for a bulk edit; at the end, when no

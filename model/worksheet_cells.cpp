@@ -466,7 +466,12 @@ void TsWorksheet::ChangedCell(uint32_t ARow, uint32_t ACol) {
 void TsWorksheet::TellCellListeners(uint32_t ARow, uint32_t ACol) {
   NoteLookChange(ARow, ACol);
   if (FReportedCell && FReportedCell->Row == ARow && FReportedCell->Col == ACol) FReportedCell->Told = true;
-  if (!Reading() && NotifyEnabled() && OnChangeCell) OnChangeCell(this, ARow, ACol);
+  if (Reading()) return;
+  if (!NotifyEnabled()) {
+    if (FWorkbook) FWorkbook->NoteHeldChange(this, ARow, ACol);
+  } else if (OnChangeCell) {
+    OnChangeCell(this, ARow, ACol);
+  }
 }
 
 void TsWorksheet::ChangedFont(uint32_t ARow, uint32_t ACol) {
