@@ -339,7 +339,7 @@ void TsCustomWorksheetGrid::DropCells(int32_t ADeltaCol, int32_t ADeltaRow, bool
       const uint32_t toRow = uint32_t(int64_t(row) + ADeltaRow);
       const uint32_t toCol = uint32_t(int64_t(col) + ADeltaCol);
       if (ACopy)
-        sheet->CopyCell(source, sheet->GetCell(toRow, toCol));
+        sheet->CopyCell(source, sheet->GetCell(toRow, toCol), sheet);
       else
         sheet->MoveCell(source, toRow, toCol);
     }

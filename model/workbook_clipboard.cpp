@@ -29,20 +29,21 @@ bool Shift(uint32_t AIndex, int64_t AOffset, uint32_t& AResult) {
   return true;
 }
 
-void ApplyCell(TsWorksheet& ATarget, PCell AFrom, uint32_t ARow, uint32_t ACol, TsCopyOperation AOperation) {
+void ApplyCell(TsWorksheet& ATarget, TsWorksheet& ASource, PCell AFrom, uint32_t ARow, uint32_t ACol,
+               TsCopyOperation AOperation) {
   const PCell to = ATarget.GetCell(ARow, ACol);
   switch (AOperation) {
     case coCopyFormat:
-      ATarget.CopyFormat(AFrom, to);
+      ATarget.CopyFormat(AFrom, to, &ASource);
       break;
     case coCopyValue:
       ATarget.CopyValue(AFrom, to);
       break;
     case coCopyFormula:
-      ATarget.CopyFormula(AFrom, to);
+      ATarget.CopyFormula(AFrom, to, &ASource);
       break;
     case coCopyCell:
-      ATarget.CopyCell(AFrom, to);
+      ATarget.CopyCell(AFrom, to, &ASource);
       break;
     case coNone:
       break;
@@ -56,7 +57,7 @@ void PasteAtActiveCell(TsWorksheet& ATarget, TsWorksheet& ASource, TsCopyOperati
     uint32_t row = 0;
     uint32_t col = 0;
     if (Shift(cell->Row, dRow, row) && Shift(cell->Col, dCol, col))
-      ApplyCell(ATarget, cell, row, col, AOperation);
+      ApplyCell(ATarget, ASource, cell, row, col, AOperation);
   }
 
   const TsCellRangeArray sourceSel = ASource.GetSelection();
@@ -106,7 +107,8 @@ void PasteTiled(TsWorksheet& ATarget, TsWorksheet& ASource, TsCopyOperation AOpe
           const uint64_t row = cell->Row - firstRow + r0;
           const uint64_t col = cell->Col - firstCol + c0;
           if (row <= range.Row2 && col <= range.Col2)
-            ApplyCell(ATarget, cell, static_cast<uint32_t>(row), static_cast<uint32_t>(col), AOperation);
+            ApplyCell(ATarget, ASource, cell, static_cast<uint32_t>(row), static_cast<uint32_t>(col),
+                      AOperation);
         }
       }
     }
@@ -127,7 +129,7 @@ std::unique_ptr<TsWorkbook> TsWorkbook::CopySelectionToWorkbook() {
       PCell from = cell;
       if (TsWorksheet::IsMerged(cell))
         if (const PCell base = FActiveWorksheet->FindMergeBase(cell)) from = base;
-      target->CopyCell(from, target->AddCell(cell->Row, cell->Col));
+      target->CopyCell(from, target->AddCell(cell->Row, cell->Col), FActiveWorksheet);
     }
   }
   target->SetSelection(selection);
