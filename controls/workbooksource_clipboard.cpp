@@ -132,7 +132,8 @@ void TsWorkbookSource::CutCellsToClipboard() {
   FCutSheet = FWorksheet;
   FCutRanges = FWorksheet->GetSelection();
   FCutData = const_cast<QMimeData*>(QGuiApplication::clipboard()->mimeData());
-  NotifyListeners({niSelection});
+  // The grid frames the cells that wait.
+  NotifyListeners({niCellRanges}, &FCutRanges);
 }
 
 TsCellRangeArray TsWorkbookSource::CutRanges() const {
@@ -141,10 +142,11 @@ TsCellRangeArray TsWorkbookSource::CutRanges() const {
 
 void TsWorkbookSource::ForgetCut() {
   if (!FCutSheet) return;
+  const TsCellRangeArray framed = std::exchange(FCutRanges, {});
+  const bool shown = FCutSheet == FWorksheet;
   FCutSheet = nullptr;
-  FCutRanges.clear();
   FCutData = nullptr;
-  NotifyListeners({niSelection});
+  if (shown) NotifyListeners({niCellRanges}, const_cast<TsCellRangeArray*>(&framed));
 }
 
 void TsWorkbookSource::CancelCut() {
@@ -158,9 +160,9 @@ void TsWorkbookSource::CancelCut() {
 }
 
 bool TsWorkbookSource::PasteCutCells() {
+  // The move's report repaints where the frame stood.
   TsWorksheet* from = std::exchange(FCutSheet, nullptr);
-  const TsCellRangeArray ranges = std::move(FCutRanges);
-  FCutRanges.clear();
+  const TsCellRangeArray ranges = std::exchange(FCutRanges, {});
   const QPointer<QMimeData> data = std::exchange(FCutData, nullptr);
   if (!FWorksheet || FWorkbook->GetWorksheetIndex(from) < 0 || ranges.empty()) return true;
   // The block lands with its first cell at the selection's first cell.
@@ -181,7 +183,6 @@ bool TsWorkbookSource::PasteCutCells() {
   TsCellRangeArray moved;
   MovedRanges(ranges, dRow, dCol, moved);
   if (moved.size() == 1) SelectRange(moved.front());
-  NotifyListeners({niSelection});
   return true;
 }
 
