@@ -808,8 +808,8 @@ class TsWorkbook : public TsBasicWorkbook, public IsHTMLFontSource {
   // The formulas of every sheet that refer to the cells of ARanges on AFrom (a cell among them, or a
   // range wholly inside one of them) follow the cells ADeltaRow rows down and ADeltaCol columns right
   // onto ATo; the moved cells must land on the sheet.
-  void FixReferencesToMovedBlock(const TsWorksheet* AFrom, const TsCellRangeArray& ARanges, const TsWorksheet* ATo,
-                                 int64_t ADeltaRow, int64_t ADeltaCol);
+  void FixReferencesToMovedBlock(const TsWorksheet* AFrom, const TsCellRangeArray& ARanges,
+                                 const TsWorksheet* ATo, int64_t ADeltaRow, int64_t ADeltaCol);
 
   // ------------------------------------------------------------ other operations
   void UpdateCaches();
