@@ -52,7 +52,8 @@ void ApplyCell(TsWorksheet& ATarget, PCell AFrom, uint32_t ARow, uint32_t ACol, 
 }
 
 // What a copy holds: the range it was copied from, whose positions without a cell are blanks the
-// paste clears, or, for data of one range or none, the extent of its cells; false when it holds nothing.
+// paste clears, or, for data that names no range or several, the extent of its cells; false when it
+// holds nothing.
 struct TCopiedBlock {
   TsCellRange Range;
   bool Clears = false;
