@@ -310,7 +310,8 @@ void CopyDroppedCells(TsWorksheet& ASheet, const TsCellRangeArray& ASelection,
   for (const auto& [row, col] : cells)
     if (const PCell source = ASheet.FindCell(row, col))
       ASheet.CopyCell(source,
-                      ASheet.GetCell(uint32_t(int64_t(row) + ADeltaRow), uint32_t(int64_t(col) + ADeltaCol)));
+                      ASheet.GetCell(uint32_t(int64_t(row) + ADeltaRow), uint32_t(int64_t(col) + ADeltaCol)),
+                      &ASheet);
 }
 
 }  // namespace

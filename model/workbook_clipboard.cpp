@@ -31,20 +31,21 @@ bool Shift(uint32_t AIndex, int64_t AOffset, uint32_t& AResult) {
   return true;
 }
 
-void ApplyCell(TsWorksheet& ATarget, PCell AFrom, uint32_t ARow, uint32_t ACol, TsCopyOperation AOperation) {
+void ApplyCell(TsWorksheet& ATarget, TsWorksheet& ASource, PCell AFrom, uint32_t ARow, uint32_t ACol,
+               TsCopyOperation AOperation) {
   const PCell to = ATarget.GetCell(ARow, ACol);
   switch (AOperation) {
     case coCopyFormat:
-      ATarget.CopyFormat(AFrom, to);
+      ATarget.CopyFormat(AFrom, to, &ASource);
       break;
     case coCopyValue:
       ATarget.CopyValue(AFrom, to);
       break;
     case coCopyFormula:
-      ATarget.CopyFormula(AFrom, to);
+      ATarget.CopyFormula(AFrom, to, &ASource);
       break;
     case coCopyCell:
-      ATarget.CopyCell(AFrom, to);
+      ATarget.CopyCell(AFrom, to, &ASource);
       break;
     case coNone:
       break;
@@ -193,7 +194,7 @@ std::unique_ptr<TsWorkbook> TsWorkbook::CopySelectionToWorkbook() {
       PCell from = cell;
       if (TsWorksheet::IsMerged(cell))
         if (const PCell base = FActiveWorksheet->FindMergeBase(cell)) from = base;
-      target->CopyCell(from, target->AddCell(cell->Row, cell->Col));
+      target->CopyCell(from, target->AddCell(cell->Row, cell->Col), FActiveWorksheet);
     }
   }
   target->SetSelection(selection);

@@ -158,6 +158,33 @@ void TsWorkbook::RecalcChangedFormulas() {
   CalcFormulas();
 }
 
+void TsWorkbook::RecalcChangedFormulasHeld() {
+  const TValueScope keep(FKeepingHeldResults, true);
+  RecalcChangedFormulas();
+}
+
+void TsWorkbook::NoteHeldChange(TsWorksheet* ASheet, uint32_t ARow, uint32_t ACol) {
+  if (!FKeepingHeldResults) return;
+  for (auto& [sheet, box] : FHeldResults)
+    if (sheet == ASheet) {
+      box = {std::min(box.Row1, ARow), std::min(box.Col1, ACol), std::max(box.Row2, ARow),
+             std::max(box.Col2, ACol)};
+      return;
+    }
+  FHeldResults.emplace_back(ASheet, TsCellRange{ARow, ACol, ARow, ACol});
+}
+
+void TsWorkbook::ReportEdit(TsWorksheet* ASheet, TsCellRangeArray ARanges, TsEditKind AKind) {
+  std::vector<std::pair<TsWorksheet*, TsCellRange>> held;
+  held.swap(FHeldResults);
+  if (!OnEdited) return;
+  for (const auto& [sheet, box] : held)
+    if (sheet == ASheet && AKind != ekSheets) ARanges.push_back(box);
+  if (ASheet && AKind != ekSheets && !ARanges.empty()) OnEdited(ASheet, ARanges, AKind);
+  for (const auto& [sheet, box] : held)
+    if (sheet != ASheet || AKind == ekSheets) OnEdited(sheet, {box}, ekCells);
+}
+
 bool TsWorkbook::FixFormulas(TsFormulaFixOperation AOperation, void* AParam1, void* AParam2) {
   if (FOptions.Contains(boIgnoreFormulas)) return false;
   FDependencies->Invalidate();
@@ -190,11 +217,13 @@ void TsWorkbook::ShowKeptFormulasWithoutValue() {
     }
 }
 
-void TsWorkbook::FixReferencesToMovedCell(const TCell* ACell, uint32_t ANewRow, uint32_t ANewCol) {
-  if (!ACell || FOptions.Contains(boIgnoreFormulas)) return;
+void TsWorkbook::FixReferencesToMovedCell(const TsWorksheet* ASheet, uint32_t ARow, uint32_t ACol,
+                                          uint32_t ANewRow, uint32_t ANewCol) {
+  if (!ASheet || FOptions.Contains(boIgnoreFormulas)) return;
   FDependencies->Invalidate();
   ParseFormulaTexts();
-  for (const auto& sheet : FWorksheets) sheet->Formulas().FixReferenceToMovedCell(ACell, ANewRow, ANewCol);
+  for (const auto& sheet : FWorksheets)
+    sheet->Formulas().FixReferenceToMovedCell(ASheet, ARow, ACol, ANewRow, ANewCol);
 }
 
 void TsWorkbook::FixReferencesToMovedBlock(const TsWorksheet* AFrom, const TsCellRangeArray& ARanges,
