@@ -119,7 +119,7 @@ void PasteCopies(TsWorksheet& ATarget, TsWorksheet& ASource, const TCopiedBlock&
       for (PCell cell : ASource.Cells().GetRangeEnumerator(b.Row1, b.Col1, b.Row2, b.Col2)) {
         const uint64_t row = cell->Row - b.Row1 + r0, col = cell->Col - b.Col1 + c0;
         if (row <= ATargetRange.Row2 && col <= ATargetRange.Col2)
-          ApplyCell(ATarget, cell, uint32_t(row), uint32_t(col), AOperation);
+          ApplyCell(ATarget, ASource, cell, uint32_t(row), uint32_t(col), AOperation);
       }
 }
 
