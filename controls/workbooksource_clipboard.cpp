@@ -5,6 +5,7 @@
 #include <QLocale>
 #include <QMimeData>
 #include <algorithm>
+#include <utility>
 
 #include "controls/cells_mimedata.h"
 #include "controls/ctrlstrings.h"
@@ -12,6 +13,7 @@
 #include "controls/roDadovediradCtrls.h"
 #include "model/dozReaderWriter.h"
 #include "model/worksheet_edit.h"
+#include "model/worksheet_move.h"
 #include "runtime/CounterScope.h"
 #include "runtime/Streams.h"
 
@@ -108,6 +110,8 @@ bool SpreadsheetFormatInClipboard() {
 
 void TsWorkbookSource::CopyCellsToClipboard() {
   if (!FWorksheet || FWorksheet->GetSelection().empty()) return;
+  ForgetCut();
+  FCutSpent = false;
   QClipboard* clipboard = QGuiApplication::clipboard();
   clipboard->clear();
   // The cells are kept now; each format is written when a program asks for it.
@@ -118,14 +122,67 @@ void TsWorkbookSource::CopyCellsToClipboard() {
 }
 
 void TsWorkbookSource::CutCellsToClipboard() {
-  if (!FWorksheet) return;
-  const TsSheetEdit edit(*FWorksheet, FWorksheet->GetSelection(), ekCells, rsStepCut);
-  if (!edit.Allowed()) {
-    ShowInfo(edit.Refusal());
+  if (!FWorksheet || FWorksheet->GetSelection().empty()) return;
+  // Cells the paste could not move away are refused now, before the clipboard changes.
+  if (RangesLocked(*FWorksheet, FWorksheet->GetSelection())) {
+    ShowInfo(rsCellProtected);
     return;
   }
   CopyCellsToClipboard();
-  FWorksheet->DeleteSelection();
+  FCutSheet = FWorksheet;
+  FCutRanges = FWorksheet->GetSelection();
+  FCutData = QGuiApplication::clipboard()->mimeData();
+  // The grid frames the cells that wait.
+  NotifyListeners({niCellRanges}, &FCutRanges);
+}
+
+TsCellRangeArray TsWorkbookSource::CutRanges() const {
+  return CutWaiting() && FCutSheet == FWorksheet ? FCutRanges : TsCellRangeArray();
+}
+
+void TsWorkbookSource::ForgetCut() {
+  if (!FCutSheet) return;
+  const TsCellRangeArray framed = std::exchange(FCutRanges, {});
+  const bool shown = FCutSheet == FWorksheet;
+  FCutSheet = nullptr;
+  FCutData = nullptr;
+  if (shown) NotifyListeners({niCellRanges}, const_cast<TsCellRangeArray*>(&framed));
+}
+
+void TsWorkbookSource::CancelCut() {
+  if (!FCutSheet) return;
+  // As after its paste, nothing of a cancelled cut is left to paste.
+  if (CutWaiting() && QGuiApplication::clipboard()->mimeData() == FCutData) {
+    QGuiApplication::clipboard()->clear();
+    FCutSpent = true;
+  }
+  ForgetCut();
+}
+
+void TsWorkbookSource::PasteCutCells() {
+  // The move's report repaints where the frame stood.
+  TsWorksheet* from = std::exchange(FCutSheet, nullptr);
+  const TsCellRangeArray ranges = std::exchange(FCutRanges, {});
+  const QPointer<const QMimeData> data = std::exchange(FCutData, nullptr);
+  if (!FWorksheet || FWorkbook->GetWorksheetIndex(from) < 0 || ranges.empty()) return;
+  // The block lands with its first cell at the selection's first cell.
+  const TsCellRangeArray selection = FWorksheet->GetSelection();
+  const uint32_t row = selection.empty() ? FWorksheet->ActiveCellRow() : selection.front().Row1;
+  const uint32_t col = selection.empty() ? FWorksheet->ActiveCellCol() : selection.front().Col1;
+  const int64_t dRow = int64_t(row) - ranges.front().Row1, dCol = int64_t(col) - ranges.front().Col1;
+  if (const char* refusal = MoveCells(*from, ranges, *FWorksheet, dRow, dCol, rsStepPaste)) {
+    FCutSheet = from;
+    FCutRanges = ranges;
+    FCutData = data;
+    ShowInfo(refusal);
+    return;
+  }
+  // The cut is spent: like Excel, a second paste finds nothing.
+  QGuiApplication::clipboard()->clear();
+  FCutSpent = true;
+  TsCellRangeArray moved;
+  MovedRanges(ranges, dRow, dCol, moved);
+  if (moved.size() == 1) SelectRange(moved.front());
 }
 
 void TsWorkbookSource::PasteCellsFromClipboard(TsCopyOperation AOperation) {
@@ -140,6 +197,14 @@ void TsWorkbookSource::PasteCellsFromClipboard(TsCopyOperation AOperation) {
     pasted = ATargets;
     return true;
   };
+  // A cut of this program moves its cells; a paste of a part of them makes the cut a copy.
+  if (CutWaiting() && mime == FCutData) {
+    if (AOperation == coCopyCell) {
+      PasteCutCells();
+      return;
+    }
+    ForgetCut();
+  }
   // A copy of this program: its cells as they were copied, not read back from a format.
   const auto* own = dynamic_cast<const TsCellsMimeData*>(mime);
   if (own && own->Clip()) {
@@ -166,6 +231,7 @@ void TsWorkbookSource::PasteCellsFromClipboard(TsCopyOperation AOperation) {
     }
   }
   if (bytes.isEmpty()) {
+    if (FCutSpent) return;
     ShowError(rsNoSpreadsheetDataInClipboard);
     return;
   }

@@ -504,6 +504,12 @@ class TsWorksheet : public TsBasicWorksheet {
   void CopyFormat(PCell AFromCell, PCell AToCell, const TsWorksheet* AFromSheet);
   void CopyValue(PCell AFromCell, PCell AToCell);
   void MoveCell(PCell ACell, uint32_t AToRow, uint32_t AToCol);
+  // The cells of ARanges moved as one block ADeltaRow rows down and ADeltaCol columns right, onto ATo
+  // (this sheet or another of the workbook): what the block covers at the destination goes, merged
+  // ranges move whole, the moved formulas keep referring to the cells they did, and every formula
+  // that referred to a moved cell follows it. The block must land on the sheet. No undo step:
+  // MoveCells (model/worksheet_move.h) is the user's edit.
+  void MoveBlock(const TsCellRangeArray& ARanges, TsWorksheet& ATo, int64_t ADeltaRow, int64_t ADeltaCol);
 
   // ------------------------------------------------------------ insert and delete
   // ACount rows or columns inserted or deleted at AFirst in one step: every key
@@ -600,6 +606,9 @@ class TsWorksheet : public TsBasicWorksheet {
   double FromUnits(double AValue, TsSizeUnits AUnits) const;
   bool Reading() const;
   bool NotifyEnabled() const;
+  // One cell of MoveBlock to (AToRow, AToCol) of ATo, its formula text as it stands; the references
+  // are the block's to fix.
+  void TransferCell(PCell ACell, TsWorksheet& ATo, uint32_t AToRow, uint32_t AToCol);
   // The cell's formula goes whatever the formula lock says: for a cell that is deleted, emptied or
   // overwritten whole, where a formula left behind would come back on the next calculation.
   void DropFormula(PCell ACell);
@@ -807,10 +816,14 @@ class TsWorkbook : public TsBasicWorkbook, public IsHTMLFontSource {
   // After a read: a kept formula whose file stored no value shows #NAME?.
   void ShowKeptFormulasWithoutValue();
   // The formulas of every sheet after row or column AIndex of ASheet was inserted or deleted.
-  // The formulas of every sheet that refer to ACell (still at its old position) follow it to (ANewRow,
-  // ANewCol).
+  // The formulas of every sheet that refer to (ARow, ACol) of ASheet follow it to (ANewRow, ANewCol).
   void FixReferencesToMovedCell(const TsWorksheet* ASheet, uint32_t ARow, uint32_t ACol, uint32_t ANewRow,
                                 uint32_t ANewCol);
+  // The formulas of every sheet that refer to the cells of ARanges on AFrom (a cell among them, or a
+  // range wholly inside one of them) follow the cells ADeltaRow rows down and ADeltaCol columns right
+  // onto ATo; the moved cells must land on the sheet.
+  void FixReferencesToMovedBlock(const TsWorksheet* AFrom, const TsCellRangeArray& ARanges,
+                                 const TsWorksheet* ATo, int64_t ADeltaRow, int64_t ADeltaCol);
 
   // ------------------------------------------------------------ other operations
   void UpdateCaches();

@@ -156,33 +156,8 @@ void TsWorksheet::MoveCell(PCell ACell, uint32_t AToRow, uint32_t AToCol) {
     return;
   }
   if (ACell->Row == AToRow && ACell->Col == AToCol) return;
-  PCell dest;
-  {
-    TsBulkChange bulk(FWorkbook);
-    if (PCell old = FindCell(AToRow, AToCol)) EraseCell(old);
-    const std::string formula = ReadFormula(ACell);
-    const TsFormula* kept = KeptFormula(ACell);
-    const TsFormulaDialect keptDialect = kept ? kept->KeptDialect() : fdExcelA1;
-    const TsFormula* moving = FFormulas->FindFormulaOfCell(ACell);
-    const uint32_t id = moving ? moving->Id() : 0;
-    DeleteFormula(ACell);
-    dest = CopyCellAt(ACell->Row, ACell->Col, AToRow, AToCol, this);
-    if (kept)
-      KeepFormula(dest, FixKeptReferences(formula, keptDialect, ACell->Row, ACell->Col, AToRow, AToCol, {}),
-                  keptDialect);
-    else if (!formula.empty())
-      WriteFormula(dest, formula);
-    if (FWorkbook)
-      FWorkbook->FixReferencesToMovedCell(this, ACell->Row, ACell->Col, AToRow, AToCol);
-    else
-      FFormulas->FixReferenceToMovedCell(this, ACell->Row, ACell->Col, AToRow, AToCol);
-    if (PsFormula entry = FFormulas->FindFormula(AToRow, AToCol)) {
-      // The moved formula is still the same formula.
-      if (id != 0) TsFormulas::KeepId(*entry, id);
-      AttachFormula(dest, entry);
-    }
-    DeleteCell(ACell);
-  }
+  const uint32_t row = ACell->Row, col = ACell->Col;
+  MoveBlock({{row, col, row, col}}, *this, int64_t(AToRow) - row, int64_t(AToCol) - col);
   ChangedCell(AToRow, AToCol);
   ChangedFont(AToRow, AToCol);
 }
