@@ -166,8 +166,8 @@ class TsWorkbookSource : public QObject {
   std::string QueryPassword();
   void ExecutePendingOperation();
   void AbortSelection() { NotifyListeners({niAbortSelection}); }
-  // A paste of the waiting cut, which waits on when the move is refused.
-  void PasteCutCells();
+  // A paste of the waiting cut; false when it was refused and still waits.
+  bool PasteCutCells();
   void ForgetCut();
 
   void WorkbookOpenedHandler(TsWorkbook* ASender);
@@ -208,7 +208,7 @@ class TsWorkbookSource : public QObject {
   // The cut waiting for its paste: its sheet, its ranges and the clipboard's copy of its cells.
   TsWorksheet* FCutSheet = nullptr;
   TsCellRangeArray FCutRanges;
-  QPointer<const QMimeData> FCutData;
+  QPointer<QMimeData> FCutData;
   // The last paste was a cut's, which emptied the clipboard: another paste does nothing, silently.
   bool FCutSpent = false;
   TsWorkbookOptions FOptions;

@@ -131,7 +131,7 @@ void TsWorkbookSource::CutCellsToClipboard() {
   CopyCellsToClipboard();
   FCutSheet = FWorksheet;
   FCutRanges = FWorksheet->GetSelection();
-  FCutData = QGuiApplication::clipboard()->mimeData();
+  FCutData = const_cast<QMimeData*>(QGuiApplication::clipboard()->mimeData());
   // The grid frames the cells that wait.
   NotifyListeners({niCellRanges}, &FCutRanges);
 }
@@ -159,12 +159,12 @@ void TsWorkbookSource::CancelCut() {
   ForgetCut();
 }
 
-void TsWorkbookSource::PasteCutCells() {
+bool TsWorkbookSource::PasteCutCells() {
   // The move's report repaints where the frame stood.
   TsWorksheet* from = std::exchange(FCutSheet, nullptr);
   const TsCellRangeArray ranges = std::exchange(FCutRanges, {});
-  const QPointer<const QMimeData> data = std::exchange(FCutData, nullptr);
-  if (!FWorksheet || FWorkbook->GetWorksheetIndex(from) < 0 || ranges.empty()) return;
+  const QPointer<QMimeData> data = std::exchange(FCutData, nullptr);
+  if (!FWorksheet || FWorkbook->GetWorksheetIndex(from) < 0 || ranges.empty()) return true;
   // The block lands with its first cell at the selection's first cell.
   const TsCellRangeArray selection = FWorksheet->GetSelection();
   const uint32_t row = selection.empty() ? FWorksheet->ActiveCellRow() : selection.front().Row1;
@@ -175,7 +175,7 @@ void TsWorkbookSource::PasteCutCells() {
     FCutRanges = ranges;
     FCutData = data;
     ShowInfo(refusal);
-    return;
+    return false;
   }
   // The cut is spent: like Excel, a second paste finds nothing.
   QGuiApplication::clipboard()->clear();
@@ -183,6 +183,7 @@ void TsWorkbookSource::PasteCutCells() {
   TsCellRangeArray moved;
   MovedRanges(ranges, dRow, dCol, moved);
   if (moved.size() == 1) SelectRange(moved.front());
+  return true;
 }
 
 void TsWorkbookSource::PasteCellsFromClipboard(TsCopyOperation AOperation) {

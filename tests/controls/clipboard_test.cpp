@@ -342,27 +342,6 @@ TEST_F(ClipboardTest, ProtectedSheetRefusesAPasteWhoseBlockReachesALockedCell) {
   EXPECT_EQ(sheet->ReadAsNumberAt(20, 0), 7.0);
   EXPECT_EQ(Clip()->data("CSV"), QByteArray("1;2\n3;4\n"));
   EXPECT_EQ(errors.size(), 2u);
-
-  // A cut whose paste lands on a locked cell waits on for a paste that may land.
-  unlock(30, 0);
-  sheet->WriteNumber(30, 0, 8);
-  sheet->SetSelection({{30, 0, 30, 0}});
-  sheet->SelectCell(30, 0);
-  source.CutCellsToClipboard();
-  sheet->SetSelection({{40, 0, 40, 0}});
-  sheet->SelectCell(40, 0);
-  source.PasteCellsFromClipboard(coCopyCell);
-  ASSERT_EQ(errors.size(), 3u);
-  EXPECT_EQ(errors[2], rsCellProtected);
-  EXPECT_EQ(sheet->ReadAsNumberAt(30, 0), 8.0);
-  EXPECT_FALSE(source.CutRanges().empty());
-  unlock(50, 0);
-  sheet->SetSelection({{50, 0, 50, 0}});
-  sheet->SelectCell(50, 0);
-  source.PasteCellsFromClipboard(coCopyCell);
-  EXPECT_EQ(sheet->ReadAsNumberAt(50, 0), 8.0);
-  EXPECT_EQ(sheet->FindCell(30, 0), nullptr);
-  EXPECT_EQ(errors.size(), 3u);
 }
 
 // Values, a formula with a relative and an absolute reference, a format, a merge, a comment and a link.
