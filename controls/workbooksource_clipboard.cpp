@@ -198,13 +198,10 @@ void TsWorkbookSource::PasteCellsFromClipboard(TsCopyOperation AOperation) {
     pasted = ATargets;
     return true;
   };
-  // A cut of this program moves its cells; a paste of a part of them makes the cut a copy.
-  if (CutWaiting() && mime == FCutData) {
-    if (AOperation == coCopyCell) {
-      PasteCutCells();
-      return;
-    }
-    ForgetCut();
+  // A cut of this program moves its cells.
+  if (AOperation == coCopyCell && CutWaiting() && mime == FCutData) {
+    PasteCutCells();
+    return;
   }
   // A copy of this program: its cells as they were copied, not read back from a format.
   const auto* own = dynamic_cast<const TsCellsMimeData*>(mime);

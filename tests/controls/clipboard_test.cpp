@@ -294,18 +294,6 @@ TEST_F(ClipboardTest, AnEditOrANewCopyEndsAWaitingCut) {
   pasteAt(5, 5);
   EXPECT_EQ(sheet->ReadAsNumberAt(5, 5), 22.0);
   EXPECT_EQ(sheet->ReadAsTextAt(0, 0), "top");
-
-  // A paste of the values alone makes the cut a copy, which the next paste copies again.
-  cut();
-  sheet->SetSelection({{6, 6, 6, 6}});
-  sheet->SelectCell(6, 6);
-  source.PasteCellsFromClipboard(coCopyValue);
-  EXPECT_EQ(sheet->ReadAsTextAt(6, 6), "top");
-  EXPECT_TRUE(source.CutRanges().empty());
-  pasteAt(7, 7);
-  EXPECT_EQ(sheet->ReadAsTextAt(7, 7), "top");
-  EXPECT_EQ(sheet->ReadAsTextAt(0, 0), "top");
-  EXPECT_TRUE(errors.empty());
 }
 
 // A paste into one cell writes the whole block from there: on a protected sheet every
