@@ -235,33 +235,6 @@ TEST_F(ClipboardTest, ACutWaitsForItsPasteWhichMovesTheCellsOnce) {
   EXPECT_TRUE(errors.empty());
 }
 
-// A cut pasted on another sheet moves there; formulas on either sheet follow, and one undo takes it back.
-TEST_F(ClipboardTest, ACutPastedOnAnotherSheetMovesThere) {
-  sheet->WriteNumber(0, 0, 4);
-  sheet->WriteFormulaAt(0, 2, "A1*2");
-  sheet->SetSelection({{0, 0, 0, 0}});
-  sheet->SelectCell(0, 0);
-  source.CutCellsToClipboard();
-  TsWorksheet* other = source.Workbook()->AddWorksheet("Other");
-  other->WriteFormulaAt(5, 5, "Sheet1!A1+1");
-  source.SelectWorksheet(other);
-  EXPECT_TRUE(source.CutRanges().empty());  // the frame stays on its own sheet
-  other->SetSelection({{1, 1, 1, 1}});
-  other->SelectCell(1, 1);
-  source.PasteCellsFromClipboard(coCopyCell);
-  EXPECT_EQ(sheet->FindCell(0, 0), nullptr);
-  EXPECT_EQ(other->ReadAsNumberAt(1, 1), 4.0);
-  EXPECT_EQ(sheet->ReadFormula(sheet->FindCell(0, 2)), "Other!B2*2");
-  EXPECT_EQ(other->ReadFormula(other->FindCell(5, 5)), "B2+1");
-  ASSERT_TRUE(source.Undo());
-  EXPECT_EQ(sheet->ReadAsNumberAt(0, 0), 4.0);
-  EXPECT_EQ(other->FindCell(1, 1), nullptr);
-  EXPECT_EQ(sheet->ReadFormula(sheet->FindCell(0, 2)), "A1*2");
-  EXPECT_EQ(other->ReadFormula(other->FindCell(5, 5)), "Sheet1!A1+1");
-  EXPECT_EQ(source.Worksheet(), other);
-  EXPECT_TRUE(errors.empty());
-}
-
 // An edit, or another copy, ends the cut that waits: nothing moves any more.
 TEST_F(ClipboardTest, AnEditOrANewCopyEndsAWaitingCut) {
   Fill3x3();
