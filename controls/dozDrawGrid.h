@@ -279,8 +279,6 @@ class TCustomDrawGrid : public QAbstractScrollArea {
   virtual void AutoAdjustColumn(int32_t ACol);
   virtual void DoCopyToClipboard() {}
   virtual void DoCutToClipboard() {}
-  // Esc outside the editor: true when it ended something (a cut waiting for its paste).
-  virtual bool DoCancelCut() { return false; }
   virtual void DoPasteFromClipboard() {}
   // ---- editor hooks
   virtual bool CanEditShow() { return FOptions.Contains(goEditing); }

@@ -711,9 +711,6 @@ void TCustomDrawGrid::keyPressEvent(QKeyEvent* AEvent) {
       if (!ctrl) return QAbstractScrollArea::keyPressEvent(AEvent);
       DoPasteFromClipboard();
       break;
-    case Qt::Key_Escape:
-      if (!DoCancelCut()) return QAbstractScrollArea::keyPressEvent(AEvent);
-      break;
     case Qt::Key_Insert:
       if (ctrl)
         DoCopyToClipboard();

@@ -610,12 +610,6 @@ void TsCustomWorksheetGrid::DoPasteFromClipboard() {
   EffectiveSource()->PasteCellsFromClipboard(coCopyCell);
 }
 
-bool TsCustomWorksheetGrid::DoCancelCut() {
-  if (!EffectiveSource()->CutWaiting()) return false;
-  EffectiveSource()->CancelCut();
-  return true;
-}
-
 // ---------------------------------------------------------------- settings
 
 bool TsCustomWorksheetGrid::AutoCalc() const {

@@ -28,7 +28,6 @@ void TsCustomWorksheetGrid::PaintDecorations() {
   p->setClipRect(ToViewport(clip));
   PaintCellBorders(0);
   PaintSelectionFrame();
-  PaintCutFrame();
   PaintDragFrame();
   PaintFillHandle();
   PaintPictures(0, clip);
@@ -136,25 +135,6 @@ void TsCustomWorksheetGrid::PaintPageBreaks(const QRect& AClip) {
     if (col > lastCol || (col >= FixedCols() && col < LeftCol())) continue;
     const int32_t x = ColLeft(int32_t(col)) - 1;
     DrawLayoutLine(x, AClip.top(), x, AClip.bottom());
-  }
-  p->restore();
-}
-
-void TsCustomWorksheetGrid::PaintCutFrame() {
-  QPainter* p = Canvas().Painter();
-  if (!p) return;
-  const TsCellRangeArray ranges = EffectiveSource()->CutRanges();
-  if (ranges.empty()) return;
-  const auto gridIndex = [this](uint32_t AIndex, int32_t ACount) {
-    return int32_t(std::min<int64_t>(int64_t(AIndex) + FHeaderLines, ACount - 1));
-  };
-  p->save();
-  p->setBrush(Qt::NoBrush);
-  p->setPen(QPen(palette().color(QPalette::Highlight), 2, Qt::DashLine));
-  for (const TsCellRange& r : ranges) {
-    const TGridRect range{gridIndex(r.Col1, ColCount()), gridIndex(r.Row1, RowCount()),
-                          gridIndex(r.Col2, ColCount()), gridIndex(r.Row2, RowCount())};
-    p->drawRect(GridRangeRect(range).adjusted(1, 1, -2, -2));
   }
   p->restore();
 }

@@ -133,7 +133,6 @@ class TsWorkbookSource : public QObject {
   void CopyCellsToClipboard();
   void CutCellsToClipboard();
   void PasteCellsFromClipboard(TsCopyOperation AOperation);
-  bool CutWaiting() const { return FCutSheet && FCutData; }
   // The ranges of the current sheet that a waiting cut would move; empty when none waits there.
   TsCellRangeArray CutRanges() const;
   void CancelCut();
@@ -166,6 +165,7 @@ class TsWorkbookSource : public QObject {
   std::string QueryPassword();
   void ExecutePendingOperation();
   void AbortSelection() { NotifyListeners({niAbortSelection}); }
+  bool CutWaiting() const { return FCutSheet && FCutData; }
   // A paste of the waiting cut; false when it was refused and still waits.
   bool PasteCutCells();
   void ForgetCut();

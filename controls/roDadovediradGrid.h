@@ -214,7 +214,6 @@ class TsCustomWorksheetGrid : public TCustomDrawGrid,
   void DoCopyToClipboard() override;
   void DoCutToClipboard() override;
   void DoPasteFromClipboard() override;
-  bool DoCancelCut() override;
   void showEvent(QShowEvent* AEvent) override;
   // ---- editing (grid_editing.cpp)
   bool CanEditShow() override;
@@ -288,8 +287,6 @@ class TsCustomWorksheetGrid : public TCustomDrawGrid,
   // The charts of the sheet read their cells when painted: a cell change repaints them.
   void InvalidateCharts();
   void PaintDragFrame();
-  // The dashed frame around the cells a cut waits to move.
-  void PaintCutFrame();
   // The fill handle (grid_fill.cpp): its square in viewport pixels (empty when the selection has
   // none), the pointer over it, and the mouse events it takes (true: taken).
   QRect FillHandleRect() const;

@@ -132,8 +132,7 @@ void TsWorkbookSource::CutCellsToClipboard() {
   FCutSheet = FWorksheet;
   FCutRanges = FWorksheet->GetSelection();
   FCutData = const_cast<QMimeData*>(QGuiApplication::clipboard()->mimeData());
-  // The grid frames the cells that wait.
-  NotifyListeners({niCellRanges}, &FCutRanges);
+  NotifyListeners({niSelection});
 }
 
 TsCellRangeArray TsWorkbookSource::CutRanges() const {
@@ -142,11 +141,10 @@ TsCellRangeArray TsWorkbookSource::CutRanges() const {
 
 void TsWorkbookSource::ForgetCut() {
   if (!FCutSheet) return;
-  const TsCellRangeArray framed = std::exchange(FCutRanges, {});
-  const bool shown = FCutSheet == FWorksheet;
   FCutSheet = nullptr;
+  FCutRanges.clear();
   FCutData = nullptr;
-  if (shown) NotifyListeners({niCellRanges}, const_cast<TsCellRangeArray*>(&framed));
+  NotifyListeners({niSelection});
 }
 
 void TsWorkbookSource::CancelCut() {
@@ -160,9 +158,9 @@ void TsWorkbookSource::CancelCut() {
 }
 
 bool TsWorkbookSource::PasteCutCells() {
-  // The move's report repaints where the frame stood.
   TsWorksheet* from = std::exchange(FCutSheet, nullptr);
-  const TsCellRangeArray ranges = std::exchange(FCutRanges, {});
+  const TsCellRangeArray ranges = std::move(FCutRanges);
+  FCutRanges.clear();
   const QPointer<QMimeData> data = std::exchange(FCutData, nullptr);
   if (!FWorksheet || FWorkbook->GetWorksheetIndex(from) < 0 || ranges.empty()) return true;
   // The block lands with its first cell at the selection's first cell.
@@ -183,6 +181,7 @@ bool TsWorkbookSource::PasteCutCells() {
   TsCellRangeArray moved;
   MovedRanges(ranges, dRow, dCol, moved);
   if (moved.size() == 1) SelectRange(moved.front());
+  NotifyListeners({niSelection});
   return true;
 }
 

@@ -214,11 +214,10 @@ std::vector<TActionCase> ActionCases() {
       {"AcCutToClipboard", "Cut", "Cut", "Ctrl+X",
        [](M& t) {
          t.Run("AcCutToClipboard");
-         EXPECT_NE(nullptr, t.Sheet()->FindCell(2, 2));  // until the paste moves it
+         EXPECT_EQ(nullptr, t.Sheet()->FindCell(2, 2));
          t.Select(6, 1, 6, 1);
          t.Run("AcPasteAllFromClipboard");
          EXPECT_EQ(6, t.Sheet()->ReadAsNumberAt(7, 2));
-         EXPECT_EQ(nullptr, t.Sheet()->FindCell(2, 2));
        }},
       {"AcPasteFormatFromClipboard", "Paste format", "Paste format", "",
        [](M& t) {

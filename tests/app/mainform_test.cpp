@@ -693,10 +693,10 @@ TEST_F(MainForm, TheEditCommandsMoveCellsOrTheTextOfTheFocusedBox) {
 
   form->WorkbookSource()->SelectCell(2, 0);
   form->Action("AcCutToClipboard")->trigger();
+  EXPECT_EQ("", Sheet()->ReadAsTextAt(2, 0));
   form->WorkbookSource()->SelectCell(0, 3);
   form->Action("AcPasteAllFromClipboard")->trigger();
   EXPECT_EQ("1.5", Sheet()->ReadAsTextAt(0, 3));
-  EXPECT_EQ("", Sheet()->ReadAsTextAt(2, 0));
   // A protected sheet takes no cut and no paste.
   Sheet()->Protect(true);
   form->Action("AcCutToClipboard")->trigger();

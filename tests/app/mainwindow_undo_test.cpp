@@ -147,20 +147,13 @@ const TCommandCase kCommands[] = {
          return true;
        };
      }},
+    {"AcCutToClipboard", {0, 1, 2, 2}, "Cut", nullptr},
     {"AcPasteAllFromClipboard",
      {6, 3, 6, 3},
      "Paste",
      [](MainWindowUndo& t) {
        t.Select(0, 0, 2, 3);
        t.Run("AcCopyToClipboard");
-     }},
-    // A cut changes nothing until its paste moves the cells.
-    {"AcPasteAllFromClipboard",
-     {6, 3, 6, 3},
-     "Paste",
-     [](MainWindowUndo& t) {
-       t.Select(0, 1, 2, 2);
-       t.Run("AcCutToClipboard");
      }},
     {"AcPasteFormatFromClipboard",
      {0, 0, 4, 0},
@@ -267,13 +260,9 @@ TEST_P(MainWindowUndoCommand, UndoRestoresTheSheetAndRedoDoesTheCommandAgain) {
 INSTANTIATE_TEST_SUITE_P(Commands, MainWindowUndoCommand, ::testing::ValuesIn(kCommands),
                          [](const auto& AInfo) {
                            std::string name = AInfo.param.Action;
-                           if (name == "AcMoveOrCopySheet") {
+                           if (name == "AcMoveOrCopySheet")
                              for (const char* c = AInfo.param.Step; *c; ++c)
                                if (std::isalnum(static_cast<unsigned char>(*c))) name += *c;
-                           } else if (name == "AcPasteAllFromClipboard" && AInfo.index > 0 &&
-                                      std::string(kCommands[AInfo.index - 1].Action) == name) {
-                             name += "OfACut";
-                           }
                            return name;
                          });
 

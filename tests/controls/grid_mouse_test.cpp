@@ -199,31 +199,6 @@ TEST_F(DragTest, TheProgramCanRefuseADropAndIsToldOfOne) {
   EXPECT_EQ(f.Sheet()->ReadAsNumberAt(0, 3), 1.0);
 }
 
-// Ctrl+X frames the cells that wait for their paste; Esc ends the cut, and the frame goes with it.
-TEST_F(DragTest, ACutIsFramedUntilEscEndsIt) {
-  const QRect a1 = f.grid.CellRect(1, 1), b1 = f.grid.CellRect(2, 1);
-  const QColor frame = f.grid.palette().color(QPalette::Highlight);
-  const auto framed = [&] {
-    const QImage image = f.Render();
-    int32_t count = 0;
-    for (int32_t x = a1.left(); x <= b1.right(); ++x) count += image.pixelColor(x, a1.top() + 1) == frame;
-    return count;
-  };
-  EXPECT_EQ(framed(), 0);
-  QTest::keyClick(&f.grid, Qt::Key_X, Qt::ControlModifier);
-  f.grid.MoveTo(5, 5);  // the selection's own frame elsewhere
-  EXPECT_EQ(f.source.CutRanges().size(), 1u);
-  EXPECT_GT(framed(), a1.width() / 2);
-  QTest::keyClick(&f.grid, Qt::Key_Escape);
-  EXPECT_TRUE(f.source.CutRanges().empty());
-  EXPECT_EQ(framed(), 0);
-  // Nothing is left to paste: the cells stay where they are.
-  QTest::keyClick(&f.grid, Qt::Key_V, Qt::ControlModifier);
-  EXPECT_EQ(f.Sheet()->ReadAsNumberAt(0, 0), 1.0);
-  EXPECT_EQ(f.Sheet()->FindCell(4, 4), nullptr);
-  EXPECT_TRUE(errors.empty()) << errors[0];
-}
-
 TEST_F(DragTest, LockedDestinationsRefuseTheDrop) {
   f.Sheet()->Protect(true);
   Drag(3, 1);
