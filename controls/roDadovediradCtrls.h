@@ -209,8 +209,6 @@ class TsWorkbookSource : public QObject {
   TsWorksheet* FCutSheet = nullptr;
   TsCellRangeArray FCutRanges;
   QPointer<QMimeData> FCutData;
-  // The last paste was a cut's, which emptied the clipboard: another paste does nothing, silently.
-  bool FCutSpent = false;
   TsWorkbookOptions FOptions;
   bool FModified = false;
   size_t FUndoByteLimit = TsUndoStack::kDefaultByteLimit;

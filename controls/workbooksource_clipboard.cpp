@@ -111,7 +111,6 @@ bool SpreadsheetFormatInClipboard() {
 void TsWorkbookSource::CopyCellsToClipboard() {
   if (!FWorksheet || FWorksheet->GetSelection().empty()) return;
   ForgetCut();
-  FCutSpent = false;
   QClipboard* clipboard = QGuiApplication::clipboard();
   clipboard->clear();
   // The cells are kept now; each format is written when a program asks for it.
@@ -150,10 +149,8 @@ void TsWorkbookSource::ForgetCut() {
 void TsWorkbookSource::CancelCut() {
   if (!FCutSheet) return;
   // As after its paste, nothing of a cancelled cut is left to paste.
-  if (CutWaiting() && QGuiApplication::clipboard()->mimeData() == FCutData) {
+  if (CutWaiting() && QGuiApplication::clipboard()->mimeData() == FCutData)
     QGuiApplication::clipboard()->clear();
-    FCutSpent = true;
-  }
   ForgetCut();
 }
 
@@ -177,7 +174,6 @@ bool TsWorkbookSource::PasteCutCells() {
   }
   // The cut is spent: like Excel, a second paste finds nothing.
   QGuiApplication::clipboard()->clear();
-  FCutSpent = true;
   TsCellRangeArray moved;
   MovedRanges(ranges, dRow, dCol, moved);
   if (moved.size() == 1) SelectRange(moved.front());
@@ -228,7 +224,6 @@ void TsWorkbookSource::PasteCellsFromClipboard(TsCopyOperation AOperation) {
     }
   }
   if (bytes.isEmpty()) {
-    if (FCutSpent) return;
     ShowError(rsNoSpreadsheetDataInClipboard);
     return;
   }

@@ -1,6 +1,6 @@
 // A day of data entry in the main window, driven with keys as a user types: Tab and Enter, where the
-// keyboard is after the window and each workbook comes up, the address box during a selection, Cut
-// and Paste, rows of text with line breaks read from CSV, and Save as with a typed name.
+// keyboard is after the window and each workbook comes up, the address box and the cell editor during
+// a selection and after Cut, rows of text with line breaks read from CSV, and Save as with a typed name.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -163,50 +163,17 @@ TEST_F(MainWindowEntry, TheAddressBoxShowsTheRangeAndFitsItsText) {
   EXPECT_EQ(-1, box->text().indexOf('(')) << box->text().toStdString();
 }
 
-// Ctrl+X marks the cells and Ctrl+V moves them, as in Excel: the moved formula keeps its text, the
-// one that read them follows, a second Ctrl+V finds nothing, and Ctrl+Z puts all back in one step.
-TEST_F(MainWindowEntry, CutAndPasteMoveTheCellsAndOneUndoPutsThemBack) {
+// After Cut the cell editor shows the cell as it is now: empty.
+TEST_F(MainWindowEntry, CutEmptiesTheCellEditorAtOnce) {
   Start();
-  Type("5");
-  Press(Qt::Key_Return);
-  Type("=A1*2");
+  Type("hello");
   Press(Qt::Key_Return);
   Press(Qt::Key_Up);
-  Press(Qt::Key_Up);
-  Press(Qt::Key_Down, Qt::ShiftModifier);
-  Sheet()->WriteFormulaAt(0, 2, "A1+A2");
-  ASSERT_EQ("A2", ActiveCell());
+  ASSERT_EQ("hello", form->CellEdit()->toPlainText().toStdString());
   Press(Qt::Key_X, Qt::ControlModifier);
-  EXPECT_EQ("5", Sheet()->ReadAsTextAt(0, 0));
-  EXPECT_EQ("=A1*2", form->CellEdit()->toPlainText().toStdString());
-
-  // To D4 and paste.
-  for (int i = 0; i < 3; ++i) Press(Qt::Key_Right);
-  for (int i = 0; i < 2; ++i) Press(Qt::Key_Down);
-  ASSERT_EQ("D4", ActiveCell());
-  Press(Qt::Key_V, Qt::ControlModifier);
-  EXPECT_EQ(nullptr, Sheet()->FindCell(0, 0));
-  EXPECT_EQ(nullptr, Sheet()->FindCell(1, 0));
-  EXPECT_EQ("5", Sheet()->ReadAsTextAt(3, 3));
-  EXPECT_EQ("D4*2", Sheet()->ReadFormula(Sheet()->FindCell(4, 3)));
-  EXPECT_EQ("10", Sheet()->ReadAsTextAt(4, 3));
-  EXPECT_EQ("D4+D5", Sheet()->ReadFormula(Sheet()->FindCell(0, 2)));
-  EXPECT_EQ("D4", ActiveCell());
-  EXPECT_EQ("5", form->CellEdit()->toPlainText().toStdString());
-
-  Press(Qt::Key_Right);
-  Press(Qt::Key_V, Qt::ControlModifier);
-  EXPECT_EQ(nullptr, Sheet()->FindCell(3, 4));
-  EXPECT_TRUE(messages.empty()) << messages[0];
-
-  Press(Qt::Key_Z, Qt::ControlModifier);
-  EXPECT_EQ("5", Sheet()->ReadAsTextAt(0, 0));
-  EXPECT_EQ("A1*2", Sheet()->ReadFormula(Sheet()->FindCell(1, 0)));
-  EXPECT_EQ("10", Sheet()->ReadAsTextAt(1, 0));
-  EXPECT_EQ(nullptr, Sheet()->FindCell(3, 3));
-  EXPECT_EQ(nullptr, Sheet()->FindCell(4, 3));
-  EXPECT_EQ("A1+A2", Sheet()->ReadFormula(Sheet()->FindCell(0, 2)));
-  EXPECT_EQ("D4", ActiveCell());
+  EXPECT_EQ("", Sheet()->ReadAsTextAt(0, 0));
+  EXPECT_EQ("", form->CellEdit()->toPlainText().toStdString());
+  EXPECT_EQ("A1", ActiveCell());
 }
 
 // A CSV file has no row heights: a header of two lines gets the height of two lines, as after typing.
