@@ -149,8 +149,7 @@ void TsWorkbookSource::ForgetCut() {
 void TsWorkbookSource::CancelCut() {
   if (!FCutSheet) return;
   // As after its paste, nothing of a cancelled cut is left to paste.
-  if (CutWaiting() && QGuiApplication::clipboard()->mimeData() == FCutData)
-    QGuiApplication::clipboard()->clear();
+  if (CutWaiting() && QGuiApplication::clipboard()->mimeData() == FCutData) QGuiApplication::clipboard()->clear();
   ForgetCut();
 }
 
@@ -161,7 +160,7 @@ bool TsWorkbookSource::PasteCutCells() {
   const QPointer<QMimeData> data = std::exchange(FCutData, nullptr);
   if (!FWorksheet || FWorkbook->GetWorksheetIndex(from) < 0 || ranges.empty()) return true;
   // The block lands with its first cell at the selection's first cell.
-  const TsCellRangeArray selection = FWorksheet->GetSelection();
+  const TsCellRangeArray& selection = FWorksheet->GetSelection();
   const uint32_t row = selection.empty() ? FWorksheet->ActiveCellRow() : selection.front().Row1;
   const uint32_t col = selection.empty() ? FWorksheet->ActiveCellCol() : selection.front().Col1;
   const int64_t dRow = int64_t(row) - ranges.front().Row1, dCol = int64_t(col) - ranges.front().Col1;

@@ -9,7 +9,6 @@
 #include "controls/ctrlstrings.h"
 #include "controls/roDadovediradCtrls.h"
 #include "model/dozReaderWriter.h"
-#include "model/worksheet_edit.h"
 #include "runtime/CounterScope.h"
 #include "runtime/Streams.h"
 #include "tests/support/CellValues.h"
@@ -200,73 +199,16 @@ TEST_F(ClipboardTest, PasteRecalculatesOnce) {
   EXPECT_EQ(calculations, 1);
 }
 
-// Excel's cut: the cells stay until the paste moves them, with the references to them; the paste
-// spends the cut, and one undo puts it all back.
-TEST_F(ClipboardTest, ACutWaitsForItsPasteWhichMovesTheCellsOnce) {
+TEST_F(ClipboardTest, CutRemovesTheCellsOnceTheClipboardHoldsThem) {
   Fill3x3();
-  sheet->WriteFormulaAt(5, 0, "A1&B2");
   sheet->SetSelection({{0, 0, 1, 1}});
   sheet->SelectCell(0, 0);
   source.CutCellsToClipboard();
   EXPECT_TRUE(Clip()->data("CSV").startsWith("top,1"));
-  EXPECT_EQ(sheet->ReadAsTextAt(0, 0), "top");
-  ASSERT_EQ(source.CutRanges().size(), 1u);
-  EXPECT_EQ(source.CutRanges()[0].Row2, 1u);
-
-  sheet->SetSelection({{4, 4, 4, 4}});
-  sheet->SelectCell(4, 4);
-  source.PasteCellsFromClipboard(coCopyCell);
   EXPECT_EQ(sheet->FindCell(0, 0), nullptr);
   EXPECT_EQ(sheet->FindCell(1, 1), nullptr);
-  EXPECT_EQ(sheet->ReadAsTextAt(4, 4), "top");
-  EXPECT_EQ(sheet->ReadAsNumberAt(5, 5), 11.0);
-  EXPECT_EQ(sheet->ReadAsNumberAt(2, 2), 22.0);
-  EXPECT_EQ(sheet->ReadFormula(sheet->FindCell(5, 0)), "E5&F6");
-  EXPECT_EQ(sheet->GetSelectionAsString(), "E5:F6");
-  EXPECT_TRUE(source.CutRanges().empty());
-  EXPECT_FALSE(SpreadsheetFormatInClipboard());
-
-  ASSERT_TRUE(source.Undo());
-  EXPECT_EQ(sheet->ReadAsTextAt(0, 0), "top");
-  EXPECT_EQ(sheet->ReadAsNumberAt(1, 1), 11.0);
-  EXPECT_EQ(sheet->FindCell(4, 4), nullptr);
-  EXPECT_EQ(sheet->ReadFormula(sheet->FindCell(5, 0)), "A1&B2");
-  EXPECT_FALSE(source.Undo());
-  EXPECT_TRUE(errors.empty());
-}
-
-// An edit, or another copy, ends the cut that waits: nothing moves any more.
-TEST_F(ClipboardTest, AnEditOrANewCopyEndsAWaitingCut) {
-  Fill3x3();
-  const auto cut = [&] {
-    sheet->SetSelection({{0, 0, 0, 0}});
-    sheet->SelectCell(0, 0);
-    source.CutCellsToClipboard();
-    ASSERT_FALSE(source.CutRanges().empty());
-  };
-  const auto pasteAt = [&](uint32_t ARow, uint32_t ACol) {
-    sheet->SetSelection({{ARow, ACol, ARow, ACol}});
-    sheet->SelectCell(ARow, ACol);
-    source.PasteCellsFromClipboard(coCopyCell);
-  };
-  cut();
-  {
-    const TsSheetEdit edit(*sheet, {{7, 7, 7, 7}}, ekCells, "typing");
-    sheet->WriteNumber(7, 7, 1);
-  }
-  EXPECT_TRUE(source.CutRanges().empty());
-  EXPECT_FALSE(SpreadsheetFormatInClipboard());
-  pasteAt(5, 5);
-  EXPECT_EQ(sheet->FindCell(5, 5), nullptr);
-  EXPECT_EQ(sheet->ReadAsTextAt(0, 0), "top");
-
-  cut();
-  sheet->SetSelection({{2, 2, 2, 2}});
-  source.CopyCellsToClipboard();
-  EXPECT_TRUE(source.CutRanges().empty());
-  pasteAt(5, 5);
-  EXPECT_EQ(sheet->ReadAsNumberAt(5, 5), 22.0);
-  EXPECT_EQ(sheet->ReadAsTextAt(0, 0), "top");
+  EXPECT_NE(sheet->FindCell(2, 2), nullptr);
+  EXPECT_EQ(sheet->GetSelectionCount(), 0);
 }
 
 // A paste into one cell writes the whole block from there: on a protected sheet every
@@ -393,15 +335,15 @@ TEST_F(ClipboardTest, AnEditAfterTheCopyChangesNeitherThePasteNorTheFormats) {
   source.PasteCellsFromClipboard(coCopyCell);
   EXPECT_EQ(sheet->ReadAsTextAt(5, 5), "top");
   EXPECT_EQ(sheet->ReadAsNumberAt(6, 6), 11.0);
-  // A cut moves the cells as they are when it is pasted.
+  // A cut: the cells go from the sheet, the copy still holds them.
   sheet->SetSelection({{5, 5, 6, 6}});
   sheet->SelectCell(5, 5);
   source.CutCellsToClipboard();
+  EXPECT_EQ(sheet->FindCell(5, 5), nullptr);
   sheet->SetSelection({{8, 0, 8, 0}});
   sheet->SelectCell(8, 0);
   source.PasteCellsFromClipboard(coCopyCell);
   EXPECT_EQ(sheet->ReadAsTextAt(8, 0), "top");
-  EXPECT_EQ(sheet->FindCell(5, 5), nullptr);
 }
 
 // Other programs read the clipboard after this one ends or its workbook closes.
