@@ -4,7 +4,6 @@
 // change out to the listening controls, and the listener protocol itself; and
 // the listening controls around the grid: sheet tabs, cell editor, address box.
 #include <QLineEdit>
-#include <QMimeData>
 #include <QObject>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -126,16 +125,10 @@ class TsWorkbookSource : public QObject {
   void SetPendingOperation(TsCopyOperation AOperation, const TsCellRangeArray& ASelection);
   TsCopyOperation PendingOperation() const { return FPendingOperation; }
 
-  // The selection of the current sheet to and from the system clipboard. A cut copies the cells and
-  // waits for its paste, which moves them there: their formulas keep referring to what they did, and
-  // the formulas that referred to them follow. The paste spends the cut; any other edit, another
-  // copy or cut, or another program taking the clipboard ends it with nothing left to paste.
+  // The selection of the current sheet to and from the system clipboard.
   void CopyCellsToClipboard();
   void CutCellsToClipboard();
   void PasteCellsFromClipboard(TsCopyOperation AOperation);
-  // The ranges of the current sheet that a waiting cut would move; empty when none waits there.
-  TsCellRangeArray CutRanges() const;
-  void CancelCut();
 
   // Every message the controls show goes through here: to OnMessage when assigned, else to OnError,
   // else into a message box. ShowInfo for notices, ShowWarning for what a read passed over or a save
@@ -165,10 +158,6 @@ class TsWorkbookSource : public QObject {
   std::string QueryPassword();
   void ExecutePendingOperation();
   void AbortSelection() { NotifyListeners({niAbortSelection}); }
-  bool CutWaiting() const { return FCutSheet && FCutData; }
-  // A paste of the waiting cut; false when it was refused and still waits.
-  bool PasteCutCells();
-  void ForgetCut();
 
   void WorkbookOpenedHandler(TsWorkbook* ASender);
   void WorksheetAddedHandler(TsWorkbook* ASender, TsWorksheet* ASheet);
@@ -205,10 +194,6 @@ class TsWorkbookSource : public QObject {
   bool FPasswordAsked = false;
   TsCellRangeArray FPendingSelection;
   TsCopyOperation FPendingOperation = coNone;
-  // The cut waiting for its paste: its sheet, its ranges and the clipboard's copy of its cells.
-  TsWorksheet* FCutSheet = nullptr;
-  TsCellRangeArray FCutRanges;
-  QPointer<QMimeData> FCutData;
   TsWorkbookOptions FOptions;
   bool FModified = false;
   size_t FUndoByteLimit = TsUndoStack::kDefaultByteLimit;

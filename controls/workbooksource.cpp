@@ -106,7 +106,6 @@ void TsWorkbookSource::SetOptions(TsWorkbookOptions AValue) {
 // ---------------------------------------------------------------- workbooks
 
 void TsWorkbookSource::InternalCreateNewWorkbook(std::unique_ptr<TsWorkbook> AWorkbook) {
-  ForgetCut();
   FWorksheet = nullptr;
   FFromEncryptedFile = false;
   FWorkbook.reset();
@@ -243,8 +242,6 @@ bool TsWorkbookSource::Redo() {
 }
 
 void TsWorkbookSource::EditedHandler(TsWorksheet* ASheet, const TsCellRangeArray& ARanges, TsEditKind AKind) {
-  // As in Excel, an edit ends the cut that waits for its paste.
-  CancelCut();
   if (!ASheet || ASheet != FWorksheet) return;
   // Rows and columns moved or resized, panes frozen: the grid lays the sheet out afresh.
   const auto wholeSheet = [](const TsCellRange& R) {
@@ -327,7 +324,6 @@ void TsWorkbookSource::WorksheetChangedHandler(TsWorkbook*, TsWorksheet*) {
 }
 
 void TsWorkbookSource::WorksheetRemovingHandler(TsWorkbook*, TsWorksheet* ASheet) {
-  CancelCut();
   NotifyListeners({niWorksheetRemoving}, ASheet);
 }
 

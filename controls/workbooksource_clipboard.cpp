@@ -5,7 +5,6 @@
 #include <QLocale>
 #include <QMimeData>
 #include <algorithm>
-#include <utility>
 
 #include "controls/cells_mimedata.h"
 #include "controls/ctrlstrings.h"
@@ -13,7 +12,6 @@
 #include "controls/roDadovediradCtrls.h"
 #include "model/dozReaderWriter.h"
 #include "model/worksheet_edit.h"
-#include "model/worksheet_move.h"
 #include "runtime/CounterScope.h"
 #include "runtime/Streams.h"
 
@@ -110,7 +108,6 @@ bool SpreadsheetFormatInClipboard() {
 
 void TsWorkbookSource::CopyCellsToClipboard() {
   if (!FWorksheet || FWorksheet->GetSelection().empty()) return;
-  ForgetCut();
   QClipboard* clipboard = QGuiApplication::clipboard();
   clipboard->clear();
   // The cells are kept now; each format is written when a program asks for it.
@@ -121,63 +118,14 @@ void TsWorkbookSource::CopyCellsToClipboard() {
 }
 
 void TsWorkbookSource::CutCellsToClipboard() {
-  if (!FWorksheet || FWorksheet->GetSelection().empty()) return;
-  // Cells the paste could not move away are refused now, before the clipboard changes.
-  if (RangesLocked(*FWorksheet, FWorksheet->GetSelection())) {
-    ShowInfo(rsCellProtected);
+  if (!FWorksheet) return;
+  const TsSheetEdit edit(*FWorksheet, FWorksheet->GetSelection(), ekCells, rsStepCut);
+  if (!edit.Allowed()) {
+    ShowInfo(edit.Refusal());
     return;
   }
   CopyCellsToClipboard();
-  FCutSheet = FWorksheet;
-  FCutRanges = FWorksheet->GetSelection();
-  FCutData = const_cast<QMimeData*>(QGuiApplication::clipboard()->mimeData());
-  NotifyListeners({niSelection});
-}
-
-TsCellRangeArray TsWorkbookSource::CutRanges() const {
-  return CutWaiting() && FCutSheet == FWorksheet ? FCutRanges : TsCellRangeArray();
-}
-
-void TsWorkbookSource::ForgetCut() {
-  if (!FCutSheet) return;
-  FCutSheet = nullptr;
-  FCutRanges.clear();
-  FCutData = nullptr;
-  NotifyListeners({niSelection});
-}
-
-void TsWorkbookSource::CancelCut() {
-  if (!FCutSheet) return;
-  // As after its paste, nothing of a cancelled cut is left to paste.
-  if (CutWaiting() && QGuiApplication::clipboard()->mimeData() == FCutData) QGuiApplication::clipboard()->clear();
-  ForgetCut();
-}
-
-bool TsWorkbookSource::PasteCutCells() {
-  TsWorksheet* from = std::exchange(FCutSheet, nullptr);
-  const TsCellRangeArray ranges = std::move(FCutRanges);
-  FCutRanges.clear();
-  const QPointer<QMimeData> data = std::exchange(FCutData, nullptr);
-  if (!FWorksheet || FWorkbook->GetWorksheetIndex(from) < 0 || ranges.empty()) return true;
-  // The block lands with its first cell at the selection's first cell.
-  const TsCellRangeArray& selection = FWorksheet->GetSelection();
-  const uint32_t row = selection.empty() ? FWorksheet->ActiveCellRow() : selection.front().Row1;
-  const uint32_t col = selection.empty() ? FWorksheet->ActiveCellCol() : selection.front().Col1;
-  const int64_t dRow = int64_t(row) - ranges.front().Row1, dCol = int64_t(col) - ranges.front().Col1;
-  if (const char* refusal = MoveCells(*from, ranges, *FWorksheet, dRow, dCol, rsStepPaste)) {
-    FCutSheet = from;
-    FCutRanges = ranges;
-    FCutData = data;
-    ShowInfo(refusal);
-    return false;
-  }
-  // The cut is spent: like Excel, a second paste finds nothing.
-  QGuiApplication::clipboard()->clear();
-  TsCellRangeArray moved;
-  MovedRanges(ranges, dRow, dCol, moved);
-  if (moved.size() == 1) SelectRange(moved.front());
-  NotifyListeners({niSelection});
-  return true;
+  FWorksheet->DeleteSelection();
 }
 
 void TsWorkbookSource::PasteCellsFromClipboard(TsCopyOperation AOperation) {
@@ -192,11 +140,6 @@ void TsWorkbookSource::PasteCellsFromClipboard(TsCopyOperation AOperation) {
     pasted = ATargets;
     return true;
   };
-  // A cut of this program moves its cells.
-  if (AOperation == coCopyCell && CutWaiting() && mime == FCutData) {
-    PasteCutCells();
-    return;
-  }
   // A copy of this program: its cells as they were copied, not read back from a format.
   const auto* own = dynamic_cast<const TsCellsMimeData*>(mime);
   if (own && own->Clip()) {

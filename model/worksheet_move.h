@@ -1,6 +1,6 @@
 #pragma once
-// A block of cells moved as the user moves it: by dragging the selection's frame, or by a cut and
-// a paste, on one sheet or onto another of the workbook.
+// A block of cells moved as the user moves it, by dragging the selection's frame, on one sheet or
+// onto another of the workbook.
 #include <cstdint>
 #include <string>
 

@@ -13,6 +13,7 @@ inline constexpr const char* rsCellsOffSheet =
 inline constexpr const char* rsStepTyping = "Typing in %s";
 inline constexpr const char* rsStepDelete = "Delete";
 inline constexpr const char* rsStepPaste = "Paste";
+inline constexpr const char* rsStepCut = "Cut";
 inline constexpr const char* rsStepMove = "Move";
 inline constexpr const char* rsStepCopy = "Copy";
 inline constexpr const char* rsStepSort = "Sort";
