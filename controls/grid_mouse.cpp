@@ -320,10 +320,11 @@ bool TsCustomWorksheetGrid::DropAllowed(int32_t ADeltaCol, int32_t ADeltaRow, bo
   const TsWorksheet* sheet = Worksheet();
   if (!sheet || !GridOptions().Contains(goEditing) || !FAllowDragAndDrop) return false;
   // Nothing lands outside the sheet.
+  const TsCellRangeArray selection = sheet->GetSelection();
   TsCellRangeArray targets;
-  if (!MovedRanges(sheet->GetSelection(), ADeltaRow, ADeltaCol, targets)) return false;
+  if (!MovedRanges(selection, ADeltaRow, ADeltaCol, targets)) return false;
   // A move empties its source too.
-  if (!ACopy) targets.insert(targets.end(), sheet->GetSelection().begin(), sheet->GetSelection().end());
+  if (!ACopy) targets.insert(targets.end(), selection.begin(), selection.end());
   return !RangesLocked(*sheet, targets);
 }
 
