@@ -410,7 +410,7 @@ std::string TAIFunctions::AnswerFromFile(TCallSite& ASite, const std::string& AK
                           ? ASite.Sheet->FindCell(static_cast<uint32_t>(ASite.Parser->Row()),
                                                   static_cast<uint32_t>(ASite.Parser->Col()))
                           : nullptr;
-  if (cell && (cell->ContentType != cctUTF8String || !IsAIPlaceholder(cell->UTF8StringValue.View()))) {
+  if (cell && (cell->ContentType != cctUTF8String || !IsAIPlaceholder(cell->Text().View()))) {
     stored.Answer = ASite.Sheet->ReadAsText(cell);
     stored.AnswerRound = FRound;
   }

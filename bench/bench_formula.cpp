@@ -35,7 +35,7 @@ std::vector<std::string> FormulaTexts() {
 void SetNumber(TsWorksheet* ASheet, uint32_t ARow, uint32_t ACol, double AValue) {
   PCell cell = ASheet->GetCell(ARow, ACol);
   cell->ContentType = cctNumber;
-  cell->NumberValue = AValue;
+  cell->SetNumber(AValue);
 }
 
 void BM_Parse200kFormulas(benchmark::State& AState) {

@@ -21,13 +21,13 @@ struct TDataBook {
     for (uint32_t r = 0; r < Rows; ++r) {
       PCell a = sheet->GetCell(r, 0);
       a->ContentType = cctNumber;
-      a->NumberValue = r;
+      a->SetNumber(r);
       PCell b = sheet->GetCell(r, 1);
       b->ContentType = cctUTF8String;
-      b->UTF8StringValue = words[r % 8];
+      b->SetText(words[r % 8]);
       PCell c = sheet->GetCell(r, 2);
       c->ContentType = cctNumber;
-      c->NumberValue = r % 10;
+      c->SetNumber(r % 10);
     }
   }
   TsWorkbook book;

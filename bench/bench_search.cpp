@@ -26,10 +26,10 @@ void FillSheet(TsWorksheet* ASheet, uint32_t ARows, uint32_t ACols) {
       PCell cell = ASheet->GetCell(r, c);
       if (c % 2 == 0) {
         cell->ContentType = cctNumber;
-        cell->NumberValue = r * 1.5 + c;
+        cell->SetNumber(r * 1.5 + c);
       } else {
         cell->ContentType = cctUTF8String;
-        cell->UTF8StringValue = "Item " + std::to_string(r);
+        cell->SetText("Item " + std::to_string(r));
       }
     }
 }

@@ -18,7 +18,7 @@ std::unique_ptr<TsWorkbook> Filled(uint32_t ARows, uint32_t ACols, bool ARandom)
     for (uint32_t c = 0; c < ACols; ++c) {
       PCell cell = sheet->GetCell(r, c);
       cell->ContentType = cctNumber;
-      cell->NumberValue = ARandom ? static_cast<double>(rng() % 1000000) : r + c * 0.5;
+      cell->SetNumber(ARandom ? static_cast<double>(rng() % 1000000) : r + c * 0.5);
     }
   return book;
 }

@@ -24,7 +24,7 @@ constexpr size_t kCells = size_t{kRows} * kCols;
 void WriteNumber(TsWorksheet* ASheet, uint32_t ARow, uint32_t ACol, double AValue) {
   PCell cell = ASheet->GetCell(ARow, ACol);
   cell->ContentType = cctNumber;
-  cell->NumberValue = AValue;
+  cell->SetNumber(AValue);
   ASheet->ChangedCell(ARow, ACol);
 }
 

@@ -134,7 +134,6 @@ void TsSpreadsheetAction::ApplyToLargeRange(const TsCellRange& ARange) {
       return ARealCell->FormatIndex;
     }
     TCell probe;
-    probe.Worksheet = sheet;
     probe.Row = ARange.Row1;
     probe.Col = ARange.Col1;
     probe.FormatIndex = AOld;

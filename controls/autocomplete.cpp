@@ -54,7 +54,7 @@ std::string ColumnCompletion(const TsWorksheet& ASheet, uint32_t ARow, uint32_t 
   bool many = false;
   const auto consider = [&](const TCell* ACell) {
     if (ACell->ContentType != cctUTF8String || ACell->Flags.Contains(cfHasFormula)) return;
-    const std::string text(ACell->UTF8StringValue.View());
+    const std::string text(ACell->Text().View());
     if (text.size() <= ATyped.size() || UTF8LowerCase(text.substr(0, ATyped.size())) != typed) return;
     if (found.empty())
       found = text;

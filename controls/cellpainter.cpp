@@ -20,7 +20,7 @@ constexpr TsColor NegativeBarColor = 0x0000FF;
 // An empty position for the overflow scans: no cell, no content or an empty text.
 bool IsBlankForOverflowScan(const TCell* ACell) {
   return !ACell || ACell->ContentType == cctEmpty ||
-         (ACell->ContentType == cctUTF8String && ACell->UTF8StringValue.empty());
+         (ACell->ContentType == cctUTF8String && ACell->Text().empty());
 }
 
 TsHorAlignment ResolvedAlignment(const TCell* ACell, const TsCellFormat* AFormat, bool ARightToLeft) {
@@ -143,10 +143,10 @@ bool CellIsRightToLeft(const TsCellFormat* AFormat, bool ADefault) {
 }
 
 std::string ShownCellText(const TsWorksheet& ASheet, const TCell* ACell, bool AShowFormulas) {
-  const bool keepPositions = ACell && !ACell->RichTextParams().empty();
+  const bool keepPositions = ACell && !ASheet.Cells().RichTextParams(ACell).empty();
   // A text cell's text is cut where it stands, without copying all of it first.
   if (ACell && ACell->ContentType == cctUTF8String && !(AShowFormulas && HasFormula(ACell)))
-    return ShownPartOfText(ACell->UTF8StringValue.View(), keepPositions);
+    return ShownPartOfText(ACell->Text().View(), keepPositions);
   return ShownPartOfText(ValueText(ASheet, ACell, AShowFormulas), keepPositions);
 }
 
@@ -488,8 +488,9 @@ void TsCellPainter::PaintCellText(const TsCellPaint& ACell, const QRect& ADevice
   const TsRect rect{r.left() + CellPadding, r.top() + CellPadding, r.left() + r.width() - CellPadding,
                     r.top() + r.height() - CellPadding};
   if (rect.Width() <= 0 || rect.Height() <= 0) return;
-  TsTextPainter painter(FCanvas, FBook, rect, text, cell->RichTextParams(), CellFontIndex(FBook, cell, fmt),
-                        rotation, hor, vert, wrap, rtl, FOptions.Zoom, color, look.FontStyles);
+  TsTextPainter painter(FCanvas, FBook, rect, text, FSheet.Cells().RichTextParams(cell),
+                        CellFontIndex(FBook, cell, fmt), rotation, hor, vert, wrap, rtl, FOptions.Zoom, color,
+                        look.FontStyles);
   // A line taller than the row less its padding (11 or 12 pt in a row of 15 pt) shares what room
   // there is above and below, instead of starting above the cell and touching its top line.
   const int32_t room = r.height() - painter.GetHeight();

@@ -53,6 +53,7 @@ TsChartDrawing::TsChartDrawing(QPainter& APainter, const TsChart& AChart, double
     : FPainter(APainter), FChart(AChart), FPx(APixelsPerMillimetre) {}
 
 TsChartPaintReport TsChartDrawing::Paint(const QRectF& ARect) {
+  FBounds = ARect;
   FPainter.save();
   FPainter.setClipRect(ARect, Qt::IntersectClip);
   FPainter.setRenderHint(QPainter::Antialiasing);

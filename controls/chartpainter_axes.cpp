@@ -39,13 +39,19 @@ void TsChartDrawing::PaintCartesian(const QRectF& ARest) {
   ScaleValueAxes();
   // Categories (or x values) along the bottom, values up the left and the secondary ones up the
   // right; turned charts have their categories up the left and their values along the bottom.
+  // Each axis stands where it crosses the one across it: a value axis at the start of the
+  // category axis unless the file says otherwise, which is the right (the top) when the
+  // categories run in reverse.
   const bool percent = FChart.StackMode == csmPercentStacked;
   FBands.clear();
-  FBands.push_back(FXY ? ValueBand(FChart.XAxis, FXScale, FMap.Rotated ? 0 : 1, FReport.X, false)
-                       : CategoryBand());
-  FBands.push_back(ValueBand(FChart.YAxis, FY.Scale, FMap.Rotated ? 1 : 0, FReport.Y, percent));
-  if (FY2.Used || FChart.Y2Axis.GetVisible())
-    FBands.push_back(ValueBand(FChart.Y2Axis, FY2.Scale, FMap.Rotated ? 3 : 2, FReport.Y2, percent));
+  FBands.push_back(FXY ? ValueBand(FChart.XAxis, FXScale, 0, FReport.X, false) : CategoryBand());
+  PlaceBand(FBands.back(), FMap.Rotated ? 0 : 1, CrossingFraction(FChart.XAxis, false));
+  FBands.push_back(ValueBand(FChart.YAxis, FY.Scale, 0, FReport.Y, percent));
+  PlaceBand(FBands.back(), FMap.Rotated ? 1 : 0, CrossingFraction(FChart.YAxis, true));
+  if (FY2.Used || FChart.Y2Axis.GetVisible()) {
+    FBands.push_back(ValueBand(FChart.Y2Axis, FY2.Scale, 0, FReport.Y2, percent));
+    PlaceBand(FBands.back(), FMap.Rotated ? 1 : 0, CrossingFraction(FChart.Y2Axis, true));
+  }
   double margins[4] = {Px(1), Px(1), Px(2), Px(2)};
   for (const TAxisBand& band : FBands) margins[band.Side] = std::max(margins[band.Side], BandThickness(band));
   FMap.Area = ARest.adjusted(margins[0], margins[3], -margins[2], -margins[1]);
@@ -58,8 +64,10 @@ void TsChartDrawing::PaintCartesian(const QRectF& ARest) {
   PaintAreas();
   PaintBars();
   PaintLines();
+  PaintTrendlines();
   FPainter.restore();
   for (const TAxisBand& band : FBands) PaintBand(band);
+  PaintTrendLabels();
 }
 
 // ---------------------------------------------------------------- scales
@@ -151,13 +159,21 @@ void TsChartDrawing::ScaleValueAxes() {
   FY2.Scale = ScaleChartAxis(FChart.Y2Axis, lo, hi, withZero);
   if (!FXY) return;
   double xlo = kNoChartValue, xhi = kNoChartValue;
-  for (size_t i = 0; i < FValues.size(); ++i)
+  for (size_t i = 0; i < FValues.size(); ++i) {
+    const TsChartSeries& series = *FChart.Series.GetItem(int32_t(i));
+    double lo = kNoChartValue, hi = kNoChartValue;
     for (int32_t p = 0; p < FValues[i].Count(); ++p) {
       const double x = FValues[i].X.empty() ? p + 1 : FValues[i].X[size_t(p)];
-      TakeExtreme(x, xlo, xhi);
-      if (FChart.Series.GetItem(int32_t(i))->XErrorBars.GetVisible())
-        TakeErrorExtremes(int32_t(i), true, p, x, x, xlo, xhi);
+      TakeExtreme(x, lo, hi);
+      if (series.XErrorBars.GetVisible()) TakeErrorExtremes(int32_t(i), true, p, x, x, xlo, xhi);
     }
+    TakeExtreme(lo, xlo, xhi);
+    TakeExtreme(hi, xlo, xhi);
+    // A trendline's forecasts widen the x axis as far as they reach.
+    if (!DrawsTrendline(series) || !std::isfinite(lo)) continue;
+    TakeExtreme(lo - std::clamp(series.Trendline.ExtrapolateBackward, 0.0, 1e12), xlo, xhi);
+    TakeExtreme(hi + std::clamp(series.Trendline.ExtrapolateForward, 0.0, 1e12), xlo, xhi);
+  }
   FXScale = ScaleChartAxis(FChart.XAxis, xlo, xhi, false);
 }
 
@@ -167,6 +183,31 @@ const TsChartDrawing::TValueAxis& TsChartDrawing::AxisOf(const TsChartSeries& AS
 
 double TsChartDrawing::ValueFraction(const TsChartSeries& ASeries, double AValue) const {
   return AxisOf(ASeries).Scale.Fraction(AValue);
+}
+
+double TsChartDrawing::CrossingFraction(const TsChartAxis& AAxis, bool AAlongX) const {
+  const bool inverted = AAlongX ? FChart.XAxis.Inverted : FY.Scale.Inverted;
+  switch (AAxis.Position) {
+    case capEnd:
+      return inverted ? 0 : 1;
+    case capValue: {
+      // A category axis counts its categories from 1, a value axis its values.
+      const double f = !AAlongX ? FY.Scale.Fraction(AAxis.PositionValue)
+                       : FXY    ? FXScale.Fraction(AAxis.PositionValue)
+                                : CategoryFraction(AAxis.PositionValue - 1);
+      if (std::isfinite(f)) return std::clamp(f, 0.0, 1.0);
+      [[fallthrough]];
+    }
+    default:
+      return inverted ? 1 : 0;
+  }
+}
+
+void TsChartDrawing::PlaceBand(TAxisBand& ABand, int32_t ANearSide, double ACross) {
+  const bool far = ACross > 0.5;
+  // The sides across from each other: left and right, bottom and top.
+  ABand.Side = far ? (ANearSide == 0 ? 2 : 3) : ANearSide;
+  ABand.Inset = far ? 1 - ACross : ACross;
 }
 
 double TsChartDrawing::CategoryFraction(double ASlot) const {
@@ -279,7 +320,13 @@ void TsChartDrawing::PaintBand(const TAxisBand& ABand) {
   const TsChartAxis& axis = *ABand.Axis;
   if (!axis.GetVisible()) return;
   const bool vertical = AxisSideVertical(ABand.Side);
-  const QPointF start = OnSide(ABand.Side, 0), end = OnSide(ABand.Side, 1);
+  // Into the plot area by the inset, where the axis crosses the other one inside it.
+  const QPointF inward = ABand.Side == 0   ? QPointF(FMap.Area.width(), 0)
+                         : ABand.Side == 1 ? QPointF(0, -FMap.Area.height())
+                         : ABand.Side == 2 ? QPointF(-FMap.Area.width(), 0)
+                                           : QPointF(0, FMap.Area.height());
+  const QPointF shift = inward * ABand.Inset;
+  const QPointF start = OnSide(ABand.Side, 0) + shift, end = OnSide(ABand.Side, 1) + shift;
   ABand.Report->Shown = true;
   ABand.Report->Min = ABand.Min;
   ABand.Report->Max = ABand.Max;
@@ -294,7 +341,7 @@ void TsChartDrawing::PaintBand(const TAxisBand& ABand) {
   const double tick = Px(1.2);
   for (const double f : ABand.Ticks) {
     if (!(f >= -1e-6 && f <= 1 + 1e-6)) continue;
-    const QPointF at = OnSide(ABand.Side, f);
+    const QPointF at = OnSide(ABand.Side, f) + shift;
     FPainter.drawLine(at - out * (axis.MajorTicks.Contains(catInside) ? tick : 0),
                       at + out * (axis.MajorTicks.Contains(catOutside) ? tick : 0));
   }
@@ -313,7 +360,7 @@ void TsChartDrawing::PaintBand(const TAxisBand& ABand) {
                                 : ABand.Side == 1 ? Qt::AlignTop
                                                   : Qt::AlignBottom;
     for (size_t i = 0; i < ABand.Texts.size(); i += every) {
-      const QPointF at = OnSide(ABand.Side, ABand.TextAt[i]) + out * reach;
+      const QPointF at = OnSide(ABand.Side, ABand.TextAt[i]) + shift + out * reach;
       if (axis.LabelRotation != 0 && !vertical)
         DrawText(ABand.Texts[i], axis.LabelFont, at, Qt::AlignRight | Qt::AlignVCenter, axis.LabelRotation);
       else

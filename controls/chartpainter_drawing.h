@@ -3,7 +3,8 @@
 // by its files: the frame, titles and legend with the pens, brushes and texts
 // of the model (chartpainter.cpp); axes, bars, lines, areas, points and
 // candles (chartpainter_axes.cpp, chartpainter_series.cpp); pies, rings and
-// radars (chartpainter_round.cpp).
+// radars (chartpainter_round.cpp); error bars and trendlines
+// (chartpainter_errorbars.cpp, chartpainter_trendline.cpp).
 #include <QBrush>
 #include <QFont>
 #include <QPainter>
@@ -15,6 +16,7 @@
 
 #include "controls/dozChartPainter.h"
 #include "model/chart/dozChartData.h"
+#include "model/chart/dozChartTrend.h"
 
 namespace celvane {
 
@@ -78,6 +80,9 @@ class TsChartDrawing {
     TsChartPaintReport::TAxis* Report = nullptr;
     double Min = 0;
     double Max = 0;
+    // Where the axis crosses the one across it, as a fraction of the plot area from its side:
+    // 0 on that side's edge; the line, ticks and texts stand there.
+    double Inset = 0;
   };
   void PaintCartesian(const QRectF& ARest);
   void ScaleValueAxes();
@@ -88,6 +93,13 @@ class TsChartDrawing {
   TAxisBand CategoryBand();
   double BandThickness(const TAxisBand& ABand) const;
   QPointF OnSide(int32_t ASide, double AFraction) const;
+  // Where AAxis crosses the axis across it, as a fraction of the plot area along that axis (from
+  // the left or the bottom): the x or category axis for a value axis (AAlongX), else the primary
+  // value axis.
+  double CrossingFraction(const TsChartAxis& AAxis, bool AAlongX) const;
+  // The band's side and inset for the crossing fraction ACross, between ANearSide (crossing at 0)
+  // and the side across from it.
+  static void PlaceBand(TAxisBand& ABand, int32_t ANearSide, double ACross);
   void PaintGridLines(const TAxisBand& ABand);
   void PaintBand(const TAxisBand& ABand);
   double CategoryFraction(double ASlot) const;
@@ -128,6 +140,22 @@ class TsChartDrawing {
   // Per series the cells of its error bars' ranges: x plus, x minus, y plus, y minus.
   std::vector<std::array<std::vector<double>, 4>> FErrorCells;
 
+  // ---- trendlines (chartpainter_trendline.cpp)
+  // The equation and R² of a trendline, drawn over the axes once every curve is drawn.
+  struct TTrendLabel {
+    const TsTrendlineEquation* Look = nullptr;
+    std::vector<std::string> Lines;
+    QPointF End;  // the curve's end
+    bool Rising = true;
+  };
+  bool DrawsTrendline(const TsChartSeries& ASeries) const;
+  void PaintTrendlines();
+  void PaintTrendline(const TsChartSeries& ASeries, int32_t AIndex);
+  QPen TrendPen(const TsChartSeries& ASeries) const;
+  std::string TrendEquationText(const TsChartTrendline& ATrend, const TsTrendFit& AFit) const;
+  void PaintTrendLabels();
+  std::vector<TTrendLabel> FTrendLabels;
+
   // ---- round charts (chartpainter_round.cpp)
   void PaintPie(const QRectF& ARest);
   void PaintRing(const TsPieSeries& ASeries, int32_t AIndex, const QRectF& ABox, double AInner,
@@ -138,6 +166,7 @@ class TsChartDrawing {
   QPainter& FPainter;
   const TsChart& FChart;
   double FPx;
+  QRectF FBounds;  // the whole chart
   std::vector<TsChartSeriesValues> FValues;
   int32_t FCategories = 0;
   TPlotMap FMap;

@@ -4,6 +4,8 @@
 
 namespace celvane {
 
+// Before the R² of a chart's trendline.
+inline constexpr const char* rsTrendlineRSquare = "R² = ";
 inline constexpr const char* rsIllegalFormatID = "Illegal ID for built-in format ID";
 inline constexpr const char* rsNotPreparedToBeListener =
     "[TsWorkbookSource.NotifyListeners] Class %s is not prepared to be a spreadsheet listener.";

@@ -23,6 +23,8 @@ struct TsChartPaintReport {
   // The points drawn of each series, in the chart's order (a gap is no point).
   std::vector<int32_t> PlottedPoints;
   std::vector<std::string> LegendEntries;
+  // The label of each trendline that shows its equation or R², its lines joined by "\n".
+  std::vector<std::string> TrendLabels;
   QRectF PlotArea;
   QRectF Legend;  // empty without a legend
   TAxis X;        // the category axis, or the x axis of scatter and bubble charts

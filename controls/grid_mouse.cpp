@@ -16,6 +16,7 @@
 #include "model/dozAddress.h"
 #include "model/dozUtils.h"
 #include "model/worksheet_edit.h"
+#include "model/worksheet_move.h"
 
 namespace celvane {
 
@@ -286,35 +287,17 @@ void TsCustomWorksheetGrid::OpenExternalTarget(const TsHyperlink& ALink) {
 
 // ---------------------------------------------------------------- drag and drop
 
-bool TsCustomWorksheetGrid::DropAllowed(int32_t ADeltaCol, int32_t ADeltaRow, bool ACopy) const {
-  const TsWorksheet* sheet = Worksheet();
-  if (!sheet || !GridOptions().Contains(goEditing) || !FAllowDragAndDrop) return false;
-  TsCellRangeArray targets;
-  for (const TsCellRange& r : sheet->GetSelection()) {
-    const int64_t r1 = int64_t(r.Row1) + ADeltaRow, r2 = int64_t(r.Row2) + ADeltaRow;
-    const int64_t c1 = int64_t(r.Col1) + ADeltaCol, c2 = int64_t(r.Col2) + ADeltaCol;
-    // Nothing lands outside the sheet.
-    if (r1 < 0 || c1 < 0 || r2 > MaxSheetRow || c2 > MaxSheetCol) return false;
-    targets.push_back({uint32_t(r1), uint32_t(c1), uint32_t(r2), uint32_t(c2)});
-    // A move empties its source too.
-    if (!ACopy) targets.push_back(r);
-  }
-  return !RangesLocked(*sheet, targets);
-}
+namespace {
 
-// Every position is read before anything lands on it: the cells are taken in
-// order from the side the block moves towards, which gives the result of
-// copying from a snapshot also where source and destination overlap.
-void TsCustomWorksheetGrid::DropCells(int32_t ADeltaCol, int32_t ADeltaRow, bool ACopy) {
-  TsWorksheet* sheet = Worksheet();
-  if (!sheet || (ADeltaCol == 0 && ADeltaRow == 0) || !DropAllowed(ADeltaCol, ADeltaRow, ACopy)) return;
-  const TsCellRangeArray selection = sheet->GetSelection();
+// A drop with Ctrl, in the order of DropCells.
+void CopyDroppedCells(TsWorksheet& ASheet, const TsCellRangeArray& ASelection,
+                      const TsCellRangeArray& ATargets, int32_t ADeltaCol, int32_t ADeltaRow) {
   std::vector<std::pair<uint32_t, uint32_t>> cells;
-  for (const TsCellRange& r : selection)
-    for (const TCell* cell : sheet->Cells().GetRangeEnumerator(r.Row1, r.Col1, r.Row2, r.Col2)) {
+  for (const TsCellRange& r : ASelection)
+    for (const TCell* cell : ASheet.Cells().GetRangeEnumerator(r.Row1, r.Col1, r.Row2, r.Col2)) {
       const TCell* source = cell;
       if (TsWorksheet::IsMerged(cell))
-        if (const TCell* base = sheet->FindMergeBase(cell)) source = base;
+        if (const TCell* base = ASheet.FindMergeBase(cell)) source = base;
       cells.emplace_back(source->Row, source->Col);
     }
   std::sort(cells.begin(), cells.end(), [&](const auto& A, const auto& B) {
@@ -322,27 +305,43 @@ void TsCustomWorksheetGrid::DropCells(int32_t ADeltaCol, int32_t ADeltaRow, bool
     return ADeltaCol > 0 ? A.second > B.second : A.second < B.second;
   });
   cells.erase(std::unique(cells.begin(), cells.end()), cells.end());
+  const TsSheetEdit edit(ASheet, ATargets, ekCells, rsStepCopy);
+  if (!edit.Allowed()) return;
+  for (const auto& [row, col] : cells)
+    if (const PCell source = ASheet.FindCell(row, col))
+      ASheet.CopyCell(source,
+                      ASheet.GetCell(uint32_t(int64_t(row) + ADeltaRow), uint32_t(int64_t(col) + ADeltaCol)),
+                      &ASheet);
+}
+
+}  // namespace
+
+bool TsCustomWorksheetGrid::DropAllowed(int32_t ADeltaCol, int32_t ADeltaRow, bool ACopy) const {
+  const TsWorksheet* sheet = Worksheet();
+  if (!sheet || !GridOptions().Contains(goEditing) || !FAllowDragAndDrop) return false;
+  // Nothing lands outside the sheet.
+  const TsCellRangeArray selection = sheet->GetSelection();
+  TsCellRangeArray targets;
+  if (!MovedRanges(selection, ADeltaRow, ADeltaCol, targets)) return false;
+  // A move empties its source too.
+  if (!ACopy) targets.insert(targets.end(), selection.begin(), selection.end());
+  return !RangesLocked(*sheet, targets);
+}
+
+// A copy reads every position before anything lands on it: the cells are taken in
+// order from the side the block moves towards, which gives the result of copying
+// from a snapshot also where source and destination overlap. A move is the model's.
+void TsCustomWorksheetGrid::DropCells(int32_t ADeltaCol, int32_t ADeltaRow, bool ACopy) {
+  TsWorksheet* sheet = Worksheet();
+  if (!sheet || (ADeltaCol == 0 && ADeltaRow == 0) || !DropAllowed(ADeltaCol, ADeltaRow, ACopy)) return;
+  const TsCellRangeArray selection = sheet->GetSelection();
   TsCellRangeArray moved;
-  for (const TsCellRange& r : selection)
-    moved.push_back({uint32_t(int64_t(r.Row1) + ADeltaRow), uint32_t(int64_t(r.Col1) + ADeltaCol),
-                     uint32_t(int64_t(r.Row2) + ADeltaRow), uint32_t(int64_t(r.Col2) + ADeltaCol)});
-  {
-    TsCellRangeArray touched = moved;
-    touched.insert(touched.end(), selection.begin(), selection.end());
-    TsSheetEdit edit(*sheet, touched, ekCells, ACopy ? rsStepCopy : rsStepMove);
-    if (!edit.Allowed()) return;
-    // A moved cell takes the references to it along, wherever they are.
-    if (!ACopy) edit.AddFormulasElsewhere();
-    for (const auto& [row, col] : cells) {
-      const PCell source = sheet->FindCell(row, col);
-      if (!source) continue;
-      const uint32_t toRow = uint32_t(int64_t(row) + ADeltaRow);
-      const uint32_t toCol = uint32_t(int64_t(col) + ADeltaCol);
-      if (ACopy)
-        sheet->CopyCell(source, sheet->GetCell(toRow, toCol));
-      else
-        sheet->MoveCell(source, toRow, toCol);
-    }
+  MovedRanges(selection, ADeltaRow, ADeltaCol, moved);
+  if (ACopy) {
+    CopyDroppedCells(*sheet, selection, moved, ADeltaCol, ADeltaRow);
+  } else if (const char* refusal = MoveCells(*sheet, selection, *sheet, ADeltaRow, ADeltaCol, rsStepMove)) {
+    EffectiveSource()->ShowInfo(refusal);
+    return;
   }
   // The selection follows the cells.
   const uint32_t activeRow = uint32_t(int64_t(SheetRowOf(Row())) + ADeltaRow);

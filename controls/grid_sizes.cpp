@@ -179,8 +179,7 @@ void TsCustomWorksheetGrid::UpdateRowHeights(int32_t AFirstGridRow, bool AEnforc
         if (AEnforceCalcRowHeight)
           rows.push_back(last = cell->Row);
         else if (cell->ContentType == cctUTF8String &&
-                 cell->UTF8StringValue.View().find('\n') != std::string_view::npos &&
-                 !sheet->FindRow(cell->Row))
+                 cell->Text().View().find('\n') != std::string_view::npos && !sheet->FindRow(cell->Row))
           multiLine.push_back(last = cell->Row);
       }
       std::sort(rows.begin(), rows.end());
@@ -218,11 +217,10 @@ bool TsCustomWorksheetGrid::CellMayNeedLines(const TCell* ACell) {
   const TsWorksheet* sheet = Worksheet();
   const TsWorkbook* book = Workbook();
   if (!sheet || !book || ACell->ContentType == cctEmpty) return false;
-  if (ACell->ContentType == cctUTF8String &&
-      ACell->UTF8StringValue.View().find('\n') != std::string_view::npos)
+  if (ACell->ContentType == cctUTF8String && ACell->Text().View().find('\n') != std::string_view::npos)
     return true;
   // Rich text runs may set larger fonts.
-  if (!ACell->RichTextParams().empty()) return true;
+  if (!sheet->Cells().RichTextParams(ACell).empty()) return true;
   const TsCellFormat* fmt = sheet->GetPointerToEffectiveCellFormat(ACell->Row, ACell->Col);
   if (fmt) {
     const TsUsedFormattingFields used = fmt->UsedFormattingFields;
@@ -271,8 +269,8 @@ int32_t TsCustomWorksheetGrid::CellContentHeight(const TCell* ACell) {
           rect.Bottom - CellPadding};
   if (rotation != trHorizontal) rect = {0, 0, INT_MAX / 2, INT_MAX / 2};
   TsCanvas measure;
-  return MeasureRichTextHeight(measure, book, rect, text, ACell->RichTextParams(), fontIndex, rotation, wrap,
-                               rtl, ZoomFactor()) +
+  return MeasureRichTextHeight(measure, book, rect, text, sheet->Cells().RichTextParams(ACell), fontIndex,
+                               rotation, wrap, rtl, ZoomFactor()) +
          2 * CellPadding;
 }
 
@@ -288,8 +286,9 @@ int32_t TsCustomWorksheetGrid::CellContentWidth(const TCell* ACell) {
   const bool rtl = CellRightToLeft(fmt);
   const int32_t fontIndex = CellFontIndex(book, ACell, fmt);
   TsCanvas measure;
-  return MeasureRichTextWidth(measure, book, {0, 0, INT_MAX / 2, INT_MAX / 2}, text, ACell->RichTextParams(),
-                              fontIndex, rotation, false, rtl, ZoomFactor()) +
+  return MeasureRichTextWidth(measure, book, {0, 0, INT_MAX / 2, INT_MAX / 2}, text,
+                              sheet->Cells().RichTextParams(ACell), fontIndex, rotation, false, rtl,
+                              ZoomFactor()) +
          2 * CellPadding;
 }
 

@@ -218,11 +218,11 @@ void TsCellEdit::ShowCell(const TCell* ACell) {
         case cctUTF8String:
           // The runs as markup, which typed input reads back into runs; a text without runs stays as it
           // is, so that its "<" and "&" are not shown escaped.
-          if (FShowHTMLText && !ACell->RichTextParams().empty())
-            RichTextToHTML(sheet->Workbook(), sheet->ReadCellFont(ACell), ACell->UTF8StringValue.View(),
-                           ACell->RichTextParams(), text);
+          if (FShowHTMLText && !sheet->Cells().RichTextParams(ACell).empty())
+            RichTextToHTML(sheet->Workbook(), sheet->ReadCellFont(ACell), ACell->Text().View(),
+                           sheet->Cells().RichTextParams(ACell), text);
           else
-            text = ACell->UTF8StringValue.Str();
+            text = ACell->Text().Str();
           break;
         case cctDateTime: {
           const double v = ACell->DateTimeValue;

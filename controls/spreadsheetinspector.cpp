@@ -250,7 +250,7 @@ void TsSpreadsheetInspector::UpdateCellValue(const TCell* ACell, TsInspectorLine
       AStrings.push_back(Format("DateTimeValue=%g", ACell->DateTimeValue));
       break;
     case cctUTF8String:
-      AStrings.push_back("UTF8StringValue=" + std::string(ACell->UTF8StringValue.View()));
+      AStrings.push_back("UTF8StringValue=" + std::string(ACell->Text().View()));
       break;
     case cctBool:
       AStrings.push_back(ACell->BoolValue ? "BoolValue=-1" : "BoolValue=0");
@@ -274,12 +274,12 @@ void TsSpreadsheetInspector::UpdateCellValue(const TCell* ACell, TsInspectorLine
 
 void TsSpreadsheetInspector::UpdateCellProperties(const TCell* ACell, TsInspectorLines& AStrings) {
   UpdateFormatProperties(ACell ? ACell->FormatIndex : -1, AStrings);
+  TsWorksheet* sheet = WorkbookSource() ? WorkbookSource()->Worksheet() : nullptr;
   std::string runs;
-  if (ACell)
-    for (const TsRichTextParam& p : ACell->RichTextParams())
+  if (ACell && sheet)
+    for (const TsRichTextParam& p : sheet->Cells().RichTextParams(ACell))
       runs += Format("; Font #%d at pos %d", p.FontIndex, p.FirstIndex);
   AStrings.push_back("Rich-text parameters=" + (runs.empty() ? std::string("(none)") : runs.substr(2)));
-  TsWorksheet* sheet = WorkbookSource() ? WorkbookSource()->Worksheet() : nullptr;
   uint32_t r1 = 0, c1 = 0, r2 = 0, c2 = 0;
   if (sheet && TsWorksheet::IsMerged(ACell) && sheet->FindMergedRange(ACell, r1, c1, r2, c2))
     AStrings.push_back("Merged range=" +

@@ -502,16 +502,16 @@ void TsWorkbookSource::ExecutePendingOperation() {
         const PCell to = sheet->GetCell(uint32_t(toRow), uint32_t(toCol));
         switch (FPendingOperation) {
           case coCopyFormat:
-            sheet->CopyFormat(from, to);
+            sheet->CopyFormat(from, to, sheet);
             break;
           case coCopyValue:
             sheet->CopyValue(from, to);
             break;
           case coCopyFormula:
-            sheet->CopyFormula(from, to);
+            sheet->CopyFormula(from, to, sheet);
             break;
           case coCopyCell:
-            sheet->CopyCell(from, to);
+            sheet->CopyCell(from, to, sheet);
             break;
           case coNone:
             break;

@@ -351,6 +351,8 @@ class TsCellExprNode : public TsExprNode {
   TsWorksheet* GetWorksheet();
   int32_t GetSheetIndex() const;
   void SetSheetIndex(int32_t AIndex) { FSheetIndex = AIndex; }
+  // Refers to the sheet at AIndex from now on, by its name when ANamed (else the formula's own).
+  void SetReferencedSheet(int32_t AIndex, bool ANamed);
   std::string GetSheetName();
   TsWorkbook* GetWorkbook() const;
   bool HasSheet() const { return FHasSheet; }
@@ -418,6 +420,8 @@ class TsCellRangeExprNode : public TsExprNode {
   // AIndex 1 or 2: the first or last sheet.
   int32_t GetSheetIndex(int AIndex) const { return AIndex == 2 ? FSheet2 : FSheet1; }
   void SetSheetIndex(int AIndex, int32_t AValue);
+  // Both corners on the sheet at AIndex from now on, by its name when ANamed (else the formula's own).
+  void SetReferencedSheet(int32_t AIndex, bool ANamed);
   TsWorksheet* GetWorksheet(int AIndex) const;
   TsWorkbook* GetWorkbook() const;
   bool Has3D() const { return FHas3D; }

@@ -129,8 +129,8 @@ void TsUPlusExprNode::Evaluate(TsEvaluationContext& AContext, TsExpressionResult
       }
       if (cell->ContentType == cctUTF8String) {
         double v;
-        const bool isNumber = TextToNumber(cell->UTF8StringValue, v);
-        std::string text = cell->UTF8StringValue;
+        const bool isNumber = TextToNumber(cell->Text(), v);
+        std::string text = cell->Text();
         DropReference(AResult, FParser);
         if (isNumber) {
           SetFloat(AResult, v);
@@ -200,7 +200,7 @@ void TsUMinusExprNode::Evaluate(TsEvaluationContext& AContext, TsExpressionResul
       switch (cell->ContentType) {
         case cctUTF8String: {
           double v;
-          const bool isNumber = TextToNumber(cell->UTF8StringValue, v);
+          const bool isNumber = TextToNumber(cell->Text(), v);
           DropReference(AResult, FParser);
           if (isNumber)
             SetFloat(AResult, -v);
@@ -370,9 +370,10 @@ double NumberView(const TsExprOperand& AOperand) {
     case cctBool:
       return cell->BoolValue ? 1 : 0;
     case cctUTF8String: {
-      const TsWorkbook* book = cell->Worksheet ? cell->Worksheet->Workbook() : nullptr;
+      const TsWorksheet* sheet = AOperand.Value.Worksheet;
+      const TsWorkbook* book = sheet ? sheet->Workbook() : nullptr;
       double v;
-      return TryStrToFloat(cell->UTF8StringValue, v, book ? book->FormatSettings() : DefaultFormatSettings())
+      return TryStrToFloat(cell->Text(), v, book ? book->FormatSettings() : DefaultFormatSettings())
                  ? v
                  : std::numeric_limits<double>::quiet_NaN();
     }
@@ -387,13 +388,13 @@ bool EmptyView(const TsExprOperand& AOperand) {
   if (AOperand.Value.ResultType != rtCell) return ArgIsEmpty(AOperand.Value);
   const TCell* cell = AOperand.Cell;
   return !cell || cell->ContentType == cctEmpty ||
-         (cell->ContentType == cctUTF8String && cell->UTF8StringValue.empty());
+         (cell->ContentType == cctUTF8String && cell->Text().empty());
 }
 
 bool TextView(const TsExprOperand& AOperand, std::string& AText) {
   if (AOperand.Value.ResultType == rtCell) {
     if (!AOperand.Cell || AOperand.Cell->ContentType != cctUTF8String) return false;
-    AText = AOperand.Cell->UTF8StringValue;
+    AText = AOperand.Cell->Text();
     return true;
   }
   if (!ArgIsString(AOperand.Value)) return false;

@@ -91,6 +91,12 @@ int32_t TsCellExprNode::GetSheetIndex() const {
   return book ? book->GetWorksheetIndex(FWorksheet) : -1;
 }
 
+void TsCellExprNode::SetReferencedSheet(int32_t AIndex, bool ANamed) {
+  FHasSheet = ANamed;
+  FSheetIndex = ANamed ? AIndex : -1;
+  FCacheSheet = nullptr;
+}
+
 std::string TsCellExprNode::GetSheetName() {
   const TsWorksheet* sheet = GetWorksheet();
   return sheet ? sheet->Name() : std::string();
@@ -277,6 +283,11 @@ void TsCellRangeExprNode::SetSheetIndex(int AIndex, int32_t AValue) {
     FSheet2 = AValue;
   else
     FSheet1 = AValue;
+}
+
+void TsCellRangeExprNode::SetReferencedSheet(int32_t AIndex, bool ANamed) {
+  FHas3D = ANamed;
+  FSheet1 = FSheet2 = ANamed ? AIndex : -1;
 }
 
 TsWorksheet* TsCellRangeExprNode::GetWorksheet(int AIndex) const {

@@ -18,8 +18,9 @@ namespace celvane {
 
 namespace {
 
-const TFormatSettings& CellFormatSettings(const TCell* ACell) {
-  if (ACell->Worksheet && ACell->Worksheet->Workbook()) return ACell->Worksheet->Workbook()->FormatSettings();
+// The settings of the workbook the argument's cell belongs to: its sheet's, whichever sheet it is.
+const TFormatSettings& CellFormatSettings(const TsExpressionResult& AArg) {
+  if (AArg.Worksheet && AArg.Worksheet->Workbook()) return AArg.Worksheet->Workbook()->FormatSettings();
   return DefaultFormatSettings();
 }
 
@@ -55,27 +56,27 @@ PCell CellInOwnSheet(const TsExpressionResult& AArg) {
 }
 
 // Number and date/time cells, and text cells read with their workbook's settings.
-double CellNumberOrNaN(const TCell* ACell) {
+double CellNumberOrNaN(const TCell* ACell, const TFormatSettings& ASettings) {
   switch (ACell->ContentType) {
     case cctNumber:
       return ACell->NumberValue;
     case cctDateTime:
       return ACell->DateTimeValue;
     case cctUTF8String:
-      return TextToFloatOrNaN(ACell->UTF8StringValue, CellFormatSettings(ACell));
+      return TextToFloatOrNaN(ACell->Text(), ASettings);
     default:
       return QuietNaN;
   }
 }
 
-std::string CellToString(const TCell* ACell) {
+std::string CellToString(const TCell* ACell, const TFormatSettings& ASettings) {
   switch (ACell->ContentType) {
     case cctNumber:
       return FormatWith(DefaultFormatSettings(), "%g", ACell->NumberValue);
     case cctUTF8String:
-      return ACell->UTF8StringValue;
+      return ACell->Text();
     case cctDateTime: {
-      const TFormatSettings& fs = CellFormatSettings(ACell);
+      const TFormatSettings& fs = ASettings;
       const double value = ACell->DateTimeValue;
       if (std::trunc(value) == value) return FormatDateTime(fs.ShortDateFormat, value, fs);
       if (std::trunc(value) == 0) return FormatDateTime(fs.LongTimeFormat, value, fs);
@@ -175,7 +176,7 @@ TsRangeCellNumber RangeCellNumber(const TCell* ACell, double& AValue) {
       AValue = ACell->DateTimeValue;
       return rcnNumber;
     case cctUTF8String:
-      return TryStrToFloat(ACell->UTF8StringValue, AValue, DefaultFormatSettings()) ? rcnNumber : rcnNothing;
+      return TryStrToFloat(ACell->Text(), AValue, DefaultFormatSettings()) ? rcnNumber : rcnNothing;
     case cctError:
       return rcnError;
     default:
@@ -210,7 +211,7 @@ double ArgToFloat(const TsExpressionResult& AArg) {
         case cctDateTime:
         case cctUTF8String:
         case cctError:
-          return CellNumberOrNaN(cell);
+          return CellNumberOrNaN(cell, CellFormatSettings(AArg));
         default:
           return 0;
       }
@@ -233,7 +234,7 @@ double ArgToFloatOrNaN(const TsExpressionResult& AArg) {
       return TextToFloatOrNaN(ArgToString(AArg), DefaultFormatSettings());
     case rtCell: {
       const PCell cell = ArgToCell(AArg);
-      return cell ? CellNumberOrNaN(cell) : QuietNaN;
+      return cell ? CellNumberOrNaN(cell, CellFormatSettings(AArg)) : QuietNaN;
     }
     default:
       return QuietNaN;
@@ -262,7 +263,7 @@ int32_t ArgToInt(const TsExpressionResult& AArg) {
         case cctDateTime:
           return TruncToInt32(cell->DateTimeValue);
         case cctUTF8String:
-          return TextToInt(cell->UTF8StringValue);
+          return TextToInt(cell->Text());
         case cctBool:
           return cell->BoolValue ? 1 : 0;
         default:
@@ -337,7 +338,7 @@ std::string ArgToString(const TsExpressionResult& AArg) {
     }
     case rtCell: {
       const PCell cell = ArgToCell(AArg);
-      return cell ? CellToString(cell) : std::string();
+      return cell ? CellToString(cell, CellFormatSettings(AArg)) : std::string();
     }
     default:
       return {};
@@ -377,7 +378,7 @@ bool ArgIsEmpty(const TsExpressionResult& AArg) {
     case rtCell: {
       const PCell cell = CellInOwnSheet(AArg);
       return !cell || cell->ContentType == cctEmpty ||
-             (cell->ContentType == cctUTF8String && cell->UTF8StringValue.empty());
+             (cell->ContentType == cctUTF8String && cell->Text().empty());
     }
     default:
       return false;

@@ -31,26 +31,25 @@ void TsCells::SetRichTextParams(uint32_t ARow, uint32_t ACol, TsRichTextParams A
   FRichTexts.Add(ARow, ACol)->Params = std::move(AParams);
 }
 
+const TsRichTextParams& TsCells::RichTextParams(const TCell* ACell) const {
+  return ACell ? RichTextParams(ACell->Row, ACell->Col) : NoRuns();
+}
+
+void TsCells::SetRichTextParams(const TCell& ACell, TsRichTextParams AParams) {
+  if (AParams.empty() && FRichTexts.Count() == 0) return;
+  // A copy of a record, or a cell this store does not hold, must not leave runs at the position.
+  if (GetLastCell() != &ACell && FindCell(ACell.Row, ACell.Col) != &ACell) return;
+  SetRichTextParams(ACell.Row, ACell.Col, std::move(AParams));
+}
+
 void TsCells::Clear() {
   TsRowColAVLTree<TCell>::Clear();
   FRichTexts.Clear();
-  FLongTexts = 0;
 }
 
 void TsCells::DisposeData(TCell*& AData) {
   if (FRichTexts.Count() > 0) FRichTexts.Delete(AData->Row, AData->Col);
-  if (AData->UTF8StringValue.size() >= TCell::kLongText) --FLongTexts;
   TsRowColAVLTree<TCell>::DisposeData(AData);
-}
-
-void TsCells::LongTextChanged(const TCell& ACell, bool AIsLong) {
-  // A copy of a record, or a cell of no store, is not counted. A reader sets
-  // the text of the cell it has just added, the last one: no search for it.
-  if (GetLastCell() != &ACell && FindCell(ACell.Row, ACell.Col) != &ACell) return;
-  if (AIsLong)
-    ++FLongTexts;
-  else
-    --FLongTexts;
 }
 
 void TsCells::DeleteRowOrCol(uint32_t AIndex, bool AIsRow) {
@@ -84,41 +83,6 @@ void TsCells::Rekey(std::vector<std::pair<TCell*, uint64_t>> AMoves) {
       if (TsCellRichText* entry = FRichTexts.Find(cell->Row, cell->Col)) runs.emplace_back(entry, key);
   TsRowColAVLTree<TCell>::Rekey(std::move(AMoves));
   if (!runs.empty()) FRichTexts.Rekey(std::move(runs));
-}
-
-// ------------------------------------------------------------ the cell's view
-
-const TsRichTextParams& TCell::RichTextParams() const {
-  return Worksheet ? Worksheet->Cells().RichTextParams(Row, Col) : NoRuns();
-}
-
-namespace {
-
-template <typename TText>
-void AssignCellText(TCell& ACell, const TText& AText) {
-  const bool wasLong = ACell.UTF8StringValue.size() >= TCell::kLongText;
-  ACell.UTF8StringValue = AText;
-  const bool isLong = ACell.UTF8StringValue.size() >= TCell::kLongText;
-  if (wasLong != isLong && ACell.Worksheet) ACell.Worksheet->Cells().LongTextChanged(ACell, isLong);
-}
-
-}  // namespace
-
-void TCell::SetText(std::string_view AText) {
-  AssignCellText(*this, AText);
-}
-
-void TCell::SetText(const TsCellText& AText) {
-  AssignCellText(*this, AText);
-}
-
-void TCell::SetRichTextParams(TsRichTextParams AParams) {
-  if (!Worksheet) return;
-  TsCells& cells = Worksheet->Cells();
-  if (AParams.empty() && cells.RichTextCount() == 0) return;
-  // A copy of a record, or a cell the sheet does not hold, must not leave runs at the position.
-  if (cells.FindCell(Row, Col) != this) return;
-  cells.SetRichTextParams(Row, Col, std::move(AParams));
 }
 
 }  // namespace celvane

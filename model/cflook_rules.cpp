@@ -51,7 +51,7 @@ TCFValue CellValueOf(const TCell* ACell) {
     case cctError:
       return NumberValue(0, TCFValue::vError);
     case cctUTF8String:
-      return ACell->UTF8StringValue.empty() ? TCFValue{} : TextValue(ACell->UTF8StringValue.Str());
+      return ACell->Text().empty() ? TCFValue{} : TextValue(ACell->Text().Str());
     default:
       return {};
   }

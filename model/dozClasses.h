@@ -673,13 +673,13 @@ class TsCells : public TsRowColAVLTree<TCell> {
 
   // The runs of the cell at the position; empty when it has none.
   const TsRichTextParams& RichTextParams(uint32_t ARow, uint32_t ACol) const;
+  // The runs at the position of ACell, which may be a copy of a record; empty for none.
+  const TsRichTextParams& RichTextParams(const TCell* ACell) const;
   // Empty AParams drop the entry.
   void SetRichTextParams(uint32_t ARow, uint32_t ACol, TsRichTextParams AParams);
+  // Only for a record this store holds: a copy leaves the position as it is.
+  void SetRichTextParams(const TCell& ACell, TsRichTextParams AParams);
   int32_t RichTextCount() const { return FRichTexts.Count(); }
-  // The cells holding a text of TCell::kLongText bytes or more.
-  size_t LongTextCount() const { return FLongTexts; }
-  // ACell's text became long (AIsLong) or stopped being long; counted when this store holds ACell.
-  void LongTextChanged(const TCell& ACell, bool AIsLong);
 
   void Clear();
   void DeleteRowOrCol(uint32_t AIndex, bool AIsRow) override;
@@ -730,7 +730,6 @@ class TsCells : public TsRowColAVLTree<TCell> {
   }
 
  protected:
-  TCell* NewData() override;
   void DisposeData(TCell*& AData) override;
 
  private:
@@ -742,7 +741,6 @@ class TsCells : public TsRowColAVLTree<TCell> {
     uint32_t Last = 0;
   };
   mutable TColSpan FColSpan;
-  size_t FLongTexts = 0;
 };
 
 class TsComments : public TsRowColAVLTree<TsComment> {
@@ -847,7 +845,9 @@ class TsFormulas : public TsRowColAVLTree<TsFormula> {
   static void RebaseText(TsFormula& AFormula, uint32_t AFromRow);
   static void ReplaceText(TsFormula& AFormula, const TsFormulaText& AText) { AFormula.FText = AText; }
   // Re-points references to ACell (at its old position) to (ANewRow, ANewCol).
-  void FixReferenceToMovedCell(const TCell* ACell, uint32_t ANewRow, uint32_t ANewCol);
+  // References to (ARow, ACol) of ASheet now point at (ANewRow, ANewCol).
+  void FixReferenceToMovedCell(const TsWorksheet* ASheet, uint32_t ARow, uint32_t ACol, uint32_t ANewRow,
+                               uint32_t ANewCol);
   TsFormulaEnumerator GetEnumerator() const { return {this, 0, 0, RowColEnumAll, RowColEnumAll, false}; }
 
   // Whether a formula stands in any of the columns ACol1 to ACol2, in any row.

@@ -75,10 +75,17 @@ void FixCellRefOnLines(TsExprNode* ANode, void* AData1, void*, bool& AChanged) {
   AChanged = true;
 }
 
+// The cell a move takes away: its sheet and its place before the move.
+struct TMovedCell {
+  const TsWorksheet* Sheet;
+  uint32_t Row;
+  uint32_t Col;
+};
+
 void FixCellRefOnMove(TsExprNode* ANode, void* AData1, void* AData2, bool& AChanged) {
-  const auto* moved = static_cast<const TCell*>(AData1);
+  const auto* moved = static_cast<const TMovedCell*>(AData1);
   const auto* to = static_cast<const TsCellRange*>(AData2);
-  TsCellExprNode* cell = AffectedCell(ANode, moved->Worksheet);
+  TsCellExprNode* cell = AffectedCell(ANode, moved->Sheet);
   if (!cell || cell->Row() != moved->Row || cell->Col() != moved->Col) return;
   cell->SetRow(to->Row1);
   cell->SetCol(to->Col1);
@@ -304,10 +311,12 @@ void TsFormulas::RebaseText(TsFormula& AFormula, uint32_t AFromRow) {
     AFormula.FText = AFormula.FText.Rebased(AFromRow, AFormula.Row);
 }
 
-void TsFormulas::FixReferenceToMovedCell(const TCell* ACell, uint32_t ANewRow, uint32_t ANewCol) {
-  if (!ACell || !ACell->Worksheet) return;
+void TsFormulas::FixReferenceToMovedCell(const TsWorksheet* ASheet, uint32_t ARow, uint32_t ACol,
+                                         uint32_t ANewRow, uint32_t ANewCol) {
+  if (!ASheet) return;
+  TMovedCell moved{ASheet, ARow, ACol};
   TsCellRange to{ANewRow, ANewCol, ANewRow, ANewCol};
-  IterateAndRebuild(*this, &FixCellRefOnMove, const_cast<TCell*>(ACell), &to);
+  IterateAndRebuild(*this, &FixCellRefOnMove, &moved, &to);
 }
 
 }  // namespace celvane

@@ -6,12 +6,6 @@
 
 namespace celvane {
 
-TCell* TsCells::NewData() {
-  TCell* cell = TsRowColAVLTree<TCell>::NewData();
-  cell->Worksheet = FWorksheet;
-  return cell;
-}
-
 // From the keys alone where the leaves keep them. Keys run row by row, so a
 // leaf's run inside one row has its least column first and its greatest last;
 // only runs that cross a row end are looked at key by key.

@@ -121,7 +121,7 @@ void LogCarriageReturnLineFeeds(TsWorkbook& AWorkbook) {
   for (int32_t i = 0; i < AWorkbook.GetWorksheetCount(); ++i) {
     TsWorksheet* sheet = AWorkbook.GetWorksheetByIndex(i);
     for (const TCell* cell : sheet->Cells().GetEnumerator())
-      if (cell->ContentType == cctUTF8String && HoldsCarriageReturnLineFeed(cell->UTF8StringValue.View()) &&
+      if (cell->ContentType == cctUTF8String && HoldsCarriageReturnLineFeed(cell->Text().View()) &&
           cells++ == 0)
         firstCell = sheet->Name() + "!" + GetCellString(cell->Row, cell->Col);
     for (const TsComment* comment : sheet->Comments().GetEnumerator())
@@ -138,8 +138,7 @@ void LogLoneCarriageReturns(TsWorkbook& AWorkbook) {
   for (int32_t i = 0; i < AWorkbook.GetWorksheetCount(); ++i) {
     TsWorksheet* sheet = AWorkbook.GetWorksheetByIndex(i);
     for (const TCell* cell : sheet->Cells().GetEnumerator()) {
-      if (cell->ContentType != cctUTF8String || !HoldsLoneCarriageReturn(cell->UTF8StringValue.View()))
-        continue;
+      if (cell->ContentType != cctUTF8String || !HoldsLoneCarriageReturn(cell->Text().View())) continue;
       if (count++ == 0) first = sheet->Name() + "!" + GetCellString(cell->Row, cell->Col);
     }
   }

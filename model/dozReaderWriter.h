@@ -202,8 +202,9 @@ class TsCustomSpreadWriter : public TsBasicSpreadWriter {
                                std::optional<TsFormulaDialect> ACarriedTo = std::nullopt,
                                std::string* AText = nullptr);
   // Whether the cell's kept formula had no value in its file (its cell shows
-  // #NAME? for want of one): a save writes the formula without a value.
-  static bool HasNoStoredValue(const TCell* ACell);
+  // #NAME? for want of one): a save writes the formula without a value. The
+  // cells these read are those of the sheet being written (FWorksheet).
+  bool HasNoStoredValue(const TCell* ACell) const;
   // A cell of a sheet in virtual mode: asks the sheet's OnWriteCellData for (ARow, ACol) and
   // fills ACell from the answer, the style cell's format and the value's content (a null,
   // empty or unknown value makes an empty cell). Returns the value; AHasStyle says whether a

@@ -467,15 +467,30 @@ class TsCellText {
   alignas(void*) char FBytes[kInlineCap + 1];
 };
 
+// One cell of a sheet. A large sheet holds millions of these, so the record
+// is three words: the value or the text share one, and the rare fields
+// (rich-text runs, the conditional formats over the cell) live with the
+// cell's sheet, under its position, so that the sheet's row and column moves
+// carry them. The record does not know its sheet: its store and every caller do.
 struct TCell {
-  TsWorksheet* Worksheet = nullptr;
-  TsCellText UTF8StringValue;
-  // One slot, read according to ContentType.
+  TCell() : NumberValue(0) {}
+  TCell(const TCell& A) : NumberValue(0) { CopyFrom(A); }
+  TCell& operator=(const TCell& A) {
+    if (this != &A) CopyFrom(A);
+    return *this;
+  }
+  ~TCell() { DropText(); }
+
+  // One slot, read according to ContentType: the value of a number, a date, a
+  // boolean or an error, or the cell's text, which is read through Text() and
+  // written through SetText(). The values are read here and written through
+  // their setters, which let a text the slot held go.
   union {
-    double NumberValue = 0;
+    double NumberValue;
     TDateTime DateTimeValue;
     bool BoolValue;
     TsErrorValue ErrorValue;
+    TsCellText FText;  // only while FHoldsText
   };
   uint32_t Row = 0;
   uint32_t Col = 0;
@@ -483,28 +498,38 @@ struct TCell {
   TsCellFlags Flags;
   TCellContentType ContentType = cctEmpty;
 
-  // Rare fields live with the cell's sheet, under its position, so that the
-  // record stays small and the sheet's row and column moves carry them.
-  // The conditional formats covering the cell: their indexes in the workbook's
-  // list, once per rule; none for a cell of no sheet.
-  std::vector<int32_t> ConditionalFormatIndex() const;
-  // The rich-text runs of the text; empty for a cell of no sheet. Set only for
-  // the record its sheet stores at that position.
-  const TsRichTextParams& RichTextParams() const;
-  void SetRichTextParams(TsRichTextParams AParams);
-
-  // Texts of this many bytes or more are long: the store of a sheet counts
-  // the cells it holds with one (TsCells::LongTextCount), so writers that
-  // treat long texts apart skip a walk over the cells of a sheet without any.
-  static constexpr size_t kLongText = 256;
-  // Sets UTF8StringValue; the text of a cell that a sheet holds is set
-  // through here, so that its sheet's count of long texts stays right. A
-  // shared text stays shared.
+  // The text of a text cell (or the text a formula gave); empty for any other value.
+  const TsCellText& Text() const { return FHoldsText ? FText : EmptyText(); }
+  bool HoldsText() const { return FHoldsText; }
+  // A shared text stays shared.
   void SetText(std::string_view AText);
   void SetText(const TsCellText& AText);
+  void SetNumber(double AValue) { SetValue(AValue); }
+  void SetDateTime(TDateTime AValue) { SetValue(AValue); }
+  void SetBool(bool AValue) {
+    SetValue(0);
+    BoolValue = AValue;
+  }
+  void SetError(TsErrorValue AValue) {
+    SetValue(0);
+    ErrorValue = AValue;
+  }
+
+ private:
+  static const TsCellText& EmptyText();
+  void DropText() {
+    if (FHoldsText) FText.~TsCellText();
+    FHoldsText = false;
+  }
+  void SetValue(double AValue) {
+    DropText();
+    NumberValue = AValue;
+  }
+  void CopyFrom(const TCell& A);
+
+  bool FHoldsText = false;
 };
-// A large sheet holds millions of these; keep rare fields out of line.
-static_assert(sizeof(TCell) <= 40);
+static_assert(sizeof(TCell) == 24, "a cell is three words");
 using PCell = TCell*;
 
 struct TsCellBorderStyle {

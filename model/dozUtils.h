@@ -96,7 +96,7 @@ TDateTime ISO8601StrToDateTime(std::string_view AText);
 // --------------------------------------------------------- record initialisers
 
 void InitCell(TCell& ACell);
-void InitCellAt(TsWorksheet* AWorksheet, uint32_t ARow, uint32_t ACol, TCell& ACell);
+void InitCellAt(uint32_t ARow, uint32_t ACol, TCell& ACell);
 void InitCryptoInfo(TsCryptoInfo& AValue);
 void InitFormatRecord(TsCellFormat& AValue);
 TFormatSettings InitFormatSettingsForFormula(const TsBasicWorkbook* AWorkbook);

@@ -14,11 +14,10 @@ void InitCell(TCell& ACell) {
   ACell = TCell();
 }
 
-void InitCellAt(TsWorksheet* AWorksheet, uint32_t ARow, uint32_t ACol, TCell& ACell) {
+void InitCellAt(uint32_t ARow, uint32_t ACol, TCell& ACell) {
   InitCell(ACell);
   ACell.Row = ARow;
   ACell.Col = ACol;
-  ACell.Worksheet = AWorksheet;
 }
 
 void InitCryptoInfo(TsCryptoInfo& AValue) {

@@ -3,7 +3,7 @@
 #include "model/edit_images.h"
 
 #include <algorithm>
-#include <cstring>
+#include <bit>
 
 #include "formula/dozExprParser.h"
 #include "model/dozAddress.h"
@@ -14,14 +14,13 @@ namespace celvane {
 
 namespace {
 
+// The slot of a cell without a text, whatever value it holds.
 uint64_t ValueBits(const TCell& ACell) {
-  uint64_t bits = 0;
-  std::memcpy(&bits, &ACell.NumberValue, sizeof(bits));
-  return bits;
+  return ACell.HoldsText() ? 0 : std::bit_cast<uint64_t>(ACell.NumberValue);
 }
 
 void SetValueBits(TCell& ACell, uint64_t ABits) {
-  std::memcpy(&ACell.NumberValue, &ABits, sizeof(ABits));
+  ACell.SetNumber(std::bit_cast<double>(ABits));
 }
 
 bool WholeRows(const TsCellRange& ARange) {
@@ -98,7 +97,8 @@ void TsRegionImage::Capture(const TsWorksheet& ASheet, const TsCellRangeArray& A
       if (!AFormatsOnly) {
         image.ContentType = cell->ContentType;
         image.Value = ValueBits(*cell);
-        image.Text = cell->UTF8StringValue;
+        image.HoldsText = cell->HoldsText();
+        image.Text = cell->Text();
         image.Rare = CaptureRare(ASheet, *cell);
       }
       FCells.push_back(std::move(image));
@@ -130,8 +130,8 @@ int32_t TsRegionImage::CaptureRare(const TsWorksheet& ASheet, const TCell& ACell
     rare.Link = *link;
     any = true;
   }
-  if (!ACell.RichTextParams().empty()) {
-    rare.Runs = ACell.RichTextParams();
+  if (const TsRichTextParams& runs = ASheet.Cells().RichTextParams(&ACell); !runs.empty()) {
+    rare.Runs = runs;
     any = true;
   }
   if (!any) return -1;
@@ -214,11 +214,13 @@ void TsRegionImage::RestoreCells(TsWorksheet& ASheet, const TPart& APart) const 
       if (!rare.Formula.empty()) WriteFormulaBack(ASheet, cell, rare.Formula, rare.Kept, rare.Dialect);
       if (rare.Comment) ASheet.WriteComment(cell, rare.Comment->Text, rare.Comment->Author);
       if (rare.Link) ASheet.WriteHyperlink(cell, rare.Link->Target, rare.Link->Tooltip);
-      if (!rare.Runs.empty()) cell->SetRichTextParams(rare.Runs);
+      if (!rare.Runs.empty()) ASheet.Cells().SetRichTextParams(*cell, rare.Runs);
     }
-    cell->SetText(image.Text);
+    if (image.HoldsText)
+      cell->SetText(image.Text);
+    else
+      SetValueBits(*cell, image.Value);
     cell->ContentType = image.ContentType;
-    SetValueBits(*cell, image.Value);
     cell->FormatIndex = image.FormatIndex;
     ASheet.ChangedCell(image.Row, image.Col);
   }

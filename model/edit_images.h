@@ -51,12 +51,14 @@ class TsRegionImage {
     uint32_t Col = 0;
     int32_t FormatIndex = 0;
     TCellContentType ContentType = cctEmpty;
+    // The cell's slot: a text, or the bits of its value.
+    bool HoldsText = false;
     int32_t Rare = -1;
     uint64_t Value = 0;
     TsCellText Text;
     bool operator==(const TCellImage& A) const {
       return Row == A.Row && Col == A.Col && FormatIndex == A.FormatIndex && ContentType == A.ContentType &&
-             Value == A.Value && Text.View() == A.Text.View() && Rare == A.Rare;
+             HoldsText == A.HoldsText && Value == A.Value && Text.View() == A.Text.View() && Rare == A.Rare;
     }
   };
   // One range: its cells and merges in the lists below.

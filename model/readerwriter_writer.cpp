@@ -139,7 +139,11 @@ int32_t TsCustomSpreadWriter::FindNumFormatInList(std::string_view AFormatStr) c
 }
 
 void TsCustomSpreadWriter::WriteCellsToStream(TStream& AStream, const TsCells& ACells) {
+  // The cells' sheet is the one being written while they are.
+  TsWorksheet* const outer = FWorksheet;
+  if (ACells.Worksheet()) FWorksheet = ACells.Worksheet();
   for (PCell cell : ACells.GetEnumerator()) WriteCellToStream(AStream, cell);
+  FWorksheet = outer;
 }
 
 void TsCustomSpreadWriter::WriteCellToStream(TStream& AStream, PCell ACell) {
@@ -149,14 +153,14 @@ void TsCustomSpreadWriter::WriteCellToStream(TStream& AStream, PCell ACell) {
   else
     WriteCellByContentType(AStream, ACell);
   // The flag first: a cell without a comment costs no text copy.
-  if (const TsWorksheet* sheet = ACell->Worksheet;
+  if (const TsWorksheet* sheet = FWorksheet;
       sheet && sheet->HasComment(ACell) && !sheet->ReadComment(ACell).empty())
     WriteComment(AStream, ACell);
 }
 
 TVariant TsCustomSpreadWriter::FetchVirtualCell(TsWorksheet* AWorksheet, uint32_t ARow, uint32_t ACol,
                                                 TCell& ACell, bool& AHasStyle) {
-  InitCellAt(AWorksheet, ARow, ACol, ACell);
+  InitCellAt(ARow, ACol, ACell);
   TVariant value = TVariant::Null();
   PCell styleCell = nullptr;
   AWorksheet->OnWriteCellData(AWorksheet, ARow, ACol, value, styleCell);
@@ -166,19 +170,19 @@ TVariant TsCustomSpreadWriter::FetchVirtualCell(TsWorksheet* AWorksheet, uint32_
     case varInteger:
     case varDouble:
       ACell.ContentType = cctNumber;
-      ACell.NumberValue = value.AsDouble();
+      ACell.SetNumber(value.AsDouble());
       break;
     case varDate:
       ACell.ContentType = cctDateTime;
-      ACell.DateTimeValue = value.AsDouble();
+      ACell.SetDateTime(value.AsDouble());
       break;
     case varString:
       ACell.ContentType = cctUTF8String;
-      ACell.UTF8StringValue = value.AsString();
+      ACell.SetText(value.AsString());
       break;
     case varBoolean:
       ACell.ContentType = cctBool;
-      ACell.BoolValue = value.AsBoolean();
+      ACell.SetBool(value.AsBoolean());
       break;
     default:
       ACell.ContentType = cctEmpty;
@@ -199,7 +203,7 @@ void TsCustomSpreadWriter::WriteCellByContentType(TStream& AStream, PCell ACell)
       WriteNumber(AStream, ACell->Row, ACell->Col, ACell->NumberValue, ACell);
       break;
     case cctUTF8String:
-      WriteLabel(AStream, ACell->Row, ACell->Col, ACell->UTF8StringValue.View(), ACell);
+      WriteLabel(AStream, ACell->Row, ACell->Col, ACell->Text().View(), ACell);
       break;
     case cctDateTime:
       WriteDateTime(AStream, ACell->Row, ACell->Col, ACell->DateTimeValue, ACell);
@@ -217,7 +221,7 @@ bool TsCustomSpreadWriter::WriteKeptFormulaAsValue(TStream& AStream, PCell ACell
                                                    std::initializer_list<TsFormulaDialect> AWritten,
                                                    std::optional<TsFormulaDialect> ACarriedTo,
                                                    std::string* AText) {
-  const TsWorksheet* sheet = ACell ? ACell->Worksheet : nullptr;
+  const TsWorksheet* sheet = ACell ? FWorksheet : nullptr;
   const TsFormula* kept = sheet ? sheet->KeptFormula(ACell) : nullptr;
   if (!kept) return false;
   const bool written = std::find(AWritten.begin(), AWritten.end(), kept->KeptDialect()) != AWritten.end();
@@ -242,8 +246,8 @@ bool TsCustomSpreadWriter::WriteKeptFormulaAsValue(TStream& AStream, PCell ACell
   return true;
 }
 
-bool TsCustomSpreadWriter::HasNoStoredValue(const TCell* ACell) {
-  const TsFormula* kept = ACell && ACell->Worksheet ? ACell->Worksheet->KeptFormula(ACell) : nullptr;
+bool TsCustomSpreadWriter::HasNoStoredValue(const TCell* ACell) const {
+  const TsFormula* kept = ACell && FWorksheet ? FWorksheet->KeptFormula(ACell) : nullptr;
   return kept && kept->WithoutStoredValue() && ACell->ContentType == cctError &&
          ACell->ErrorValue == errWrongName;
 }

@@ -238,9 +238,11 @@ class TsWorksheet : public TsBasicWorksheet {
   std::string ReadFormulaInDialect(const TCell* ACell, TsFormulaDialect ADialect) const;
   // A null AFormula deletes the cell's formula.
   void AttachFormula(PCell ACell, PsFormula AFormula);
-  // Relative references are rebased by the offset between the cells; the cells may lie in other workbooks.
-  void CopyFormula(PCell AFromCell, PCell AToCell);
-  void CopyFormulaAt(PCell AFromCell, uint32_t ARow, uint32_t ACol);
+  // Relative references are rebased by the offset between the cells. AToCell is a
+  // cell of this sheet, AFromCell one of AFromSheet (this sheet when nil), which
+  // may lie in another workbook.
+  void CopyFormula(PCell AFromCell, PCell AToCell, TsWorksheet* AFromSheet);
+  void CopyFormulaAt(PCell AFromCell, uint32_t ARow, uint32_t ACol, TsWorksheet* AFromSheet = nullptr);
   // Empty without a formula; with ADestCell relative references come out rebased to it.
   TsRPNFormula BuildRPNFormula(PCell ACell, PCell ADestCell = nullptr);
   // A tree of AText for a formula at (ARow, ACol), apart from the stored
@@ -491,15 +493,23 @@ class TsWorksheet : public TsBasicWorksheet {
                          double& AColOffset2, double& AX, double& AY);
 
   // ------------------------------------------------------------ copy and move
-  // A cell of another workbook brings its fonts and formats into this one; store
-  // flags (merged, comment, hyperlink) are rebuilt from what the source really has.
-  void CopyCell(PCell AFromCell, PCell AToCell);
+  // AToCell is a cell of this sheet, AFromCell one of AFromSheet (this sheet when
+  // nil). A cell of another workbook brings its fonts and formats into this one;
+  // store flags (merged, comment, hyperlink) are rebuilt from what the source really has.
+  void CopyCell(PCell AFromCell, PCell AToCell, TsWorksheet* AFromSheet);
   // The source is AFromSheet, or this sheet when it is nil; the destination is created even without source.
   PCell CopyCellAt(uint32_t AFromRow, uint32_t AFromCol, uint32_t AToRow, uint32_t AToCol,
                    TsWorksheet* AFromSheet = nullptr);
-  void CopyFormat(PCell AFromCell, PCell AToCell);
+  // The cells as for CopyCell.
+  void CopyFormat(PCell AFromCell, PCell AToCell, const TsWorksheet* AFromSheet);
   void CopyValue(PCell AFromCell, PCell AToCell);
   void MoveCell(PCell ACell, uint32_t AToRow, uint32_t AToCol);
+  // The cells of ARanges moved as one block ADeltaRow rows down and ADeltaCol columns right, onto ATo
+  // (this sheet or another of the workbook): what the block covers at the destination goes, merged
+  // ranges move whole, the moved formulas keep referring to the cells they did, and every formula
+  // that referred to a moved cell follows it. The block must land on the sheet. No undo step:
+  // MoveCells (model/worksheet_move.h) is the user's edit.
+  void MoveBlock(const TsCellRangeArray& ARanges, TsWorksheet& ATo, int64_t ADeltaRow, int64_t ADeltaCol);
 
   // ------------------------------------------------------------ insert and delete
   // ACount rows or columns inserted or deleted at AFirst in one step: every key
@@ -596,6 +606,9 @@ class TsWorksheet : public TsBasicWorksheet {
   double FromUnits(double AValue, TsSizeUnits AUnits) const;
   bool Reading() const;
   bool NotifyEnabled() const;
+  // One cell of MoveBlock to (AToRow, AToCol) of ATo, its formula text as it stands; the references
+  // are the block's to fix.
+  void TransferCell(PCell ACell, TsWorksheet& ATo, uint32_t AToRow, uint32_t AToCol);
   // The cell's formula goes whatever the formula lock says: for a cell that is deleted, emptied or
   // overwritten whole, where a formula left behind would come back on the next calculation.
   void DropFormula(PCell ACell);
@@ -783,6 +796,16 @@ class TsWorkbook : public TsBasicWorkbook, public IsHTMLFontSource {
   // volatile ones), with the results CalcFormulas gives; CalcFormulas itself
   // after changes of the workbook's structure.
   void RecalcChangedFormulas();
+  // RecalcChangedFormulas for an edit that holds the workbook's events: the
+  // results it changes are kept, one box a sheet, and ReportEdit tells them
+  // through OnEdited once the events are on again, so that whatever shows those
+  // cells draws them anew.
+  void RecalcChangedFormulasHeld();
+  // OnEdited for the ranges of an edit of ASheet (none for an edit of the sheets
+  // themselves) and for the results its recalculation changed, once a sheet.
+  void ReportEdit(TsWorksheet* ASheet, TsCellRangeArray ARanges, TsEditKind AKind);
+  // A cell told of while the events were held (TsWorksheet::TellCellListeners).
+  void NoteHeldChange(TsWorksheet* ASheet, uint32_t ARow, uint32_t ACol);
   TsDependencyIndex& Dependencies() { return *FDependencies; }
   // The number arrays its calculations reuse (formula/dozEvalContext.h).
   TsNumberArrayPool& NumberArrays() const { return *FNumberArrays; }
@@ -793,9 +816,14 @@ class TsWorkbook : public TsBasicWorkbook, public IsHTMLFontSource {
   // After a read: a kept formula whose file stored no value shows #NAME?.
   void ShowKeptFormulasWithoutValue();
   // The formulas of every sheet after row or column AIndex of ASheet was inserted or deleted.
-  // The formulas of every sheet that refer to ACell (still at its old position) follow it to (ANewRow,
-  // ANewCol).
-  void FixReferencesToMovedCell(const TCell* ACell, uint32_t ANewRow, uint32_t ANewCol);
+  // The formulas of every sheet that refer to (ARow, ACol) of ASheet follow it to (ANewRow, ANewCol).
+  void FixReferencesToMovedCell(const TsWorksheet* ASheet, uint32_t ARow, uint32_t ACol, uint32_t ANewRow,
+                                uint32_t ANewCol);
+  // The formulas of every sheet that refer to the cells of ARanges on AFrom (a cell among them, or a
+  // range wholly inside one of them) follow the cells ADeltaRow rows down and ADeltaCol columns right
+  // onto ATo; the moved cells must land on the sheet.
+  void FixReferencesToMovedBlock(const TsWorksheet* AFrom, const TsCellRangeArray& ARanges,
+                                 const TsWorksheet* ATo, int64_t ADeltaRow, int64_t ADeltaCol);
 
   // ------------------------------------------------------------ other operations
   void UpdateCaches();
@@ -984,6 +1012,8 @@ class TsWorkbook : public TsBasicWorkbook, public IsHTMLFontSource {
   std::unique_ptr<TsDependencyIndex> FDependencies;
   TsUndoStack FUndoStack;
   TsSheetEdit* FCurrentEdit = nullptr;
+  bool FKeepingHeldResults = false;
+  std::vector<std::pair<TsWorksheet*, TsCellRange>> FHeldResults;
 };
 
 // Holds the workbook's calculation lock for a bulk edit; at the end, when no
@@ -1065,7 +1095,7 @@ void CopyRowFormat(const TRow* AFromRecord, TRow* AToRecord, const TsWorksheet* 
 void CopyColFormat(const TCol* AFromRecord, TCol* AToRecord, const TsWorksheet* AFromSheet,
                    const TsWorksheet* AToSheet);
 // The destination takes the source's format, re-created in its own workbook when they differ.
-void CopyCellFormat(PCell AFromCell, PCell AToCell);
+void CopyCellFormat(const TsWorksheet& AFromSheet, PCell AFromCell, TsWorksheet& AToSheet, PCell AToCell);
 
 // The first font of AList equal by SameFontAttr, -1 when none; nil entries never match.
 int32_t FindFontInList(const std::vector<std::unique_ptr<TsFont>>& AList, std::string_view AFontName,

@@ -448,8 +448,7 @@ bool TsSearchEngine::ExecReplace(TsWorksheet* ASheet, uint32_t ARow, uint32_t AC
   }
   // A text cell's own text, not what its number format makes of it; other cells as they show.
   std::string text;
-  if (cell)
-    text = cell->ContentType == cctUTF8String ? cell->UTF8StringValue.Str() : ASheet->ReadAsText(cell);
+  if (cell) text = cell->ContentType == cctUTF8String ? cell->Text().Str() : ASheet->ReadAsText(cell);
   ASheet->WriteCellValueAsStringAt(ARow, ACol, ReplacedText(text));
   ++FReplacedCount;
   return true;

@@ -102,7 +102,8 @@ const TsEditStep* TsUndoStack::Replay(TsWorkbook& ABook, bool AUndo) {
       const TsCalculationLockScope calculation(&ABook);
       AUndo ? step.Undo(ABook) : step.Redo(ABook);
     }
-    if (ABook.CalculationLock() == 0 && ABook.Options().Contains(boAutoCalc)) ABook.RecalcChangedFormulas();
+    if (ABook.CalculationLock() == 0 && ABook.Options().Contains(boAutoCalc))
+      ABook.RecalcChangedFormulasHeld();
   }
   AUndo ? --FPosition : ++FPosition;
   return &step;
@@ -119,13 +120,15 @@ bool TsWorkbook::Redo() {
 bool TsWorkbook::ShowReplayed(const TsEditStep* AStep) {
   if (!AStep) return false;
   TsWorksheet* sheet = GetWorksheetByIndex(AStep->SheetIndex);
-  if (!sheet) return true;
+  if (!sheet) {
+    if (NotificationsEnabled()) ReportEdit(nullptr, {}, ekSheets);
+    return true;
+  }
   if (FActiveWorksheet != sheet) SelectSheet(sheet);
   if (AStep->ActiveRow != NoRowCol && AStep->ActiveCol != NoRowCol)
     sheet->SelectCell(AStep->ActiveRow, AStep->ActiveCol);
   sheet->SetSelection(AStep->Selection);
-  if (AStep->Kind != ekSheets && OnEdited && !AStep->Ranges.empty())
-    OnEdited(sheet, AStep->Ranges, AStep->Kind);
+  if (NotificationsEnabled()) ReportEdit(sheet, AStep->Ranges, AStep->Kind);
   return true;
 }
 

@@ -174,6 +174,7 @@ void TsWorkbook::RemoveWorksheet(TsWorksheet* ASheet) {
   // until the listener of OnRemoveWorksheet selects the one it wants.
   if (FActiveWorksheet == ASheet)
     FActiveWorksheet = FWorksheets[index + 1 < GetWorksheetCount() ? index + 1 : index - 1].get();
+  std::erase_if(FHeldResults, [ASheet](const auto& AHeld) { return AHeld.first == ASheet; });
   FWorksheets.erase(FWorksheets.begin() + index);
   FSheetIndexStale = true;
   FDependencies->Invalidate();
@@ -213,6 +214,7 @@ void TsWorkbook::MoveWorksheet(int32_t AFromIndex, int32_t AToIndex) {
 
 void TsWorkbook::RemoveAllWorksheets() {
   FActiveWorksheet = nullptr;
+  FHeldResults.clear();
   FWorksheets.clear();
   FSheetIndex.clear();
   FSheetIndexStale = false;

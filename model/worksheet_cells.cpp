@@ -172,7 +172,7 @@ void TsWorksheet::EraseCell(PCell ACell, bool AKeepFormat) {
   } else {
     // A cell inside a merged range that stays keeps its flag, so that flags and ranges agree.
     const bool merged = IsMerged(ACell);
-    InitCellAt(this, row, col, *ACell);
+    InitCellAt(row, col, *ACell);
     if (merged) ACell->Flags.Include(cfMerged);
   }
   ChangedCell(row, col);
@@ -191,7 +191,7 @@ std::string TsWorksheet::ReadAsTextWithSettings(const TCell* ACell,
   std::string result;
   switch (ACell->ContentType) {
     case cctUTF8String:
-      result = ACell->UTF8StringValue;
+      result = ACell->Text();
       break;
     case cctNumber:
       // The plain case skips the format machinery: writers ask this for every number cell.
@@ -243,7 +243,7 @@ double TsWorksheet::ReadAsNumber(const TCell* ACell) const {
     case cctUTF8String: {
       double v;
       const TFormatSettings& fs = FWorkbook ? FWorkbook->FormatSettings() : DefaultFormatSettings();
-      return TryStrToFloat(ACell->UTF8StringValue, v, fs) ? v : nan;
+      return TryStrToFloat(ACell->Text(), v, fs) ? v : nan;
     }
     case cctBool:
       return ACell->BoolValue ? 1.0 : 0.0;
@@ -466,7 +466,12 @@ void TsWorksheet::ChangedCell(uint32_t ARow, uint32_t ACol) {
 void TsWorksheet::TellCellListeners(uint32_t ARow, uint32_t ACol) {
   NoteLookChange(ARow, ACol);
   if (FReportedCell && FReportedCell->Row == ARow && FReportedCell->Col == ACol) FReportedCell->Told = true;
-  if (!Reading() && NotifyEnabled() && OnChangeCell) OnChangeCell(this, ARow, ACol);
+  if (Reading()) return;
+  if (!NotifyEnabled()) {
+    if (FWorkbook) FWorkbook->NoteHeldChange(this, ARow, ACol);
+  } else if (OnChangeCell) {
+    OnChangeCell(this, ARow, ACol);
+  }
 }
 
 void TsWorksheet::ChangedFont(uint32_t ARow, uint32_t ACol) {

@@ -156,7 +156,7 @@ bool TsWorksheet::StoreHyperlink(PCell ACell, const std::string& ATarget, const 
   if ((ACell->ContentType == cctEmpty && AShowTarget) || showsOld) {
     ACell->SetText(HyperlinkDisplayText(ATarget));
     ACell->ContentType = cctUTF8String;
-    ACell->SetRichTextParams({});
+    FCells->SetRichTextParams(*ACell, {});
   }
   if (fmt.FontIndex == 0 && FWorkbook) {
     fmt.FontIndex = 1;

@@ -64,10 +64,6 @@ void TsWorksheet::NoteLookChange(uint32_t ARow, uint32_t ACol) {
   }
 }
 
-std::vector<int32_t> TCell::ConditionalFormatIndex() const {
-  return Worksheet ? Worksheet->ConditionalFormatIndexAt(Row, Col) : std::vector<int32_t>();
-}
-
 void TsWorksheet::InheritCoveringRanges(PCell ACell) {
   if (ACell && FHasLargeRanges && FMergedCells->FindRangeWithCell(ACell->Row, ACell->Col))
     ACell->Flags.Include(cfMerged);

@@ -13,28 +13,26 @@ namespace celvane {
 
 namespace {
 
-TsWorkbook* BookOf(const TCell* ACell) {
-  return ACell && ACell->Worksheet ? ACell->Worksheet->Workbook() : nullptr;
-}
-
 void CopyContent(const TCell& AFrom, TCell& ATo) {
   ATo.ContentType = AFrom.ContentType;
-  ATo.SetText(AFrom.UTF8StringValue);
   switch (AFrom.ContentType) {
     case cctNumber:
-      ATo.NumberValue = AFrom.NumberValue;
+      ATo.SetNumber(AFrom.NumberValue);
       break;
     case cctDateTime:
-      ATo.DateTimeValue = AFrom.DateTimeValue;
+      ATo.SetDateTime(AFrom.DateTimeValue);
       break;
     case cctBool:
-      ATo.BoolValue = AFrom.BoolValue;
+      ATo.SetBool(AFrom.BoolValue);
       break;
     case cctError:
-      ATo.ErrorValue = AFrom.ErrorValue;
+      ATo.SetError(AFrom.ErrorValue);
       break;
     default:
-      ATo.NumberValue = 0;
+      if (AFrom.HoldsText())
+        ATo.SetText(AFrom.Text());
+      else
+        ATo.SetNumber(0);
       break;
   }
 }
@@ -63,42 +61,41 @@ int32_t TsFormatMapScope::Mapped(const TsWorkbook* AFrom, TsWorkbook* ATo, int32
   return it->second;
 }
 
-void CopyCellFormat(PCell AFromCell, PCell AToCell) {
+void CopyCellFormat(const TsWorksheet& AFromSheet, PCell AFromCell, TsWorksheet& AToSheet, PCell AToCell) {
   if (!AFromCell || !AToCell) return;
-  TsWorkbook* fromBook = BookOf(AFromCell);
-  TsWorkbook* toBook = BookOf(AToCell);
+  TsWorkbook* fromBook = AFromSheet.Workbook();
+  TsWorkbook* toBook = AToSheet.Workbook();
   if (!fromBook || !toBook || fromBook == toBook) {
     AToCell->FormatIndex = AFromCell->FormatIndex;
     return;
   }
   if (const int32_t mapped = TsFormatMapScope::Mapped(fromBook, toBook, AFromCell->FormatIndex);
       mapped >= 0) {
-    AToCell->Worksheet->WriteCellFormat(AToCell, mapped);
+    AToSheet.WriteCellFormat(AToCell, mapped);
     return;
   }
-  AToCell->Worksheet->WriteCellFormatRecord(
+  AToSheet.WriteCellFormatRecord(
       AToCell, MapCellFormat(*fromBook->GetPointerToCellFormat(AFromCell->FormatIndex), fromBook, toBook));
 }
 
-void TsWorksheet::CopyCell(PCell AFromCell, PCell AToCell) {
+void TsWorksheet::CopyCell(PCell AFromCell, PCell AToCell, TsWorksheet* AFromSheet) {
   if (!AFromCell || !AToCell || AFromCell == AToCell) return;
-  TsWorksheet* fromSheet = AFromCell->Worksheet ? AFromCell->Worksheet : this;
-  TsWorksheet* toSheet = AToCell->Worksheet ? AToCell->Worksheet : fromSheet;
-  AToCell->Worksheet = toSheet;
+  TsWorksheet* fromSheet = AFromSheet ? AFromSheet : this;
+  TsWorksheet* toSheet = this;
   {
     TsBulkChange bulk(toSheet->FWorkbook);
     // What the destination had in the side stores goes; what the source has is written anew.
     toSheet->RemoveComment(AToCell);
     toSheet->RemoveHyperlink(AToCell);
     CopyContent(*AFromCell, *AToCell);
-    TsRichTextParams runs = AFromCell->RichTextParams();
-    TsWorkbook* fromBook = BookOf(AFromCell);
+    TsRichTextParams runs = fromSheet->Cells().RichTextParams(AFromCell);
+    TsWorkbook* fromBook = fromSheet->FWorkbook;
     TsWorkbook* toBook = toSheet->FWorkbook;
     if (fromBook && toBook && fromBook != toBook)
       for (TsRichTextParam& run : runs) run.FontIndex = MapFontIndex(run.FontIndex, fromBook, toBook);
-    AToCell->SetRichTextParams(std::move(runs));
-    toSheet->CopyFormula(AFromCell, AToCell);
-    CopyCellFormat(AFromCell, AToCell);
+    toSheet->Cells().SetRichTextParams(*AToCell, std::move(runs));
+    toSheet->CopyFormula(AFromCell, AToCell, fromSheet);
+    CopyCellFormat(*fromSheet, AFromCell, *toSheet, AToCell);
 
     uint32_t r1, c1, r2, c2;
     if (fromSheet->IsMergeBase(AFromCell) && fromSheet->FindMergedRange(AFromCell, r1, c1, r2, c2)) {
@@ -121,18 +118,18 @@ PCell TsWorksheet::CopyCellAt(uint32_t AFromRow, uint32_t AFromCol, uint32_t ATo
   TsWorksheet* source = AFromSheet ? AFromSheet : this;
   PCell from = source->FindCell(AFromRow, AFromCol);
   PCell to = GetCell(AToRow, AToCol);
-  CopyCell(from, to);
+  CopyCell(from, to, source);
   ChangedCell(AToRow, AToCol);
   ChangedFont(AToRow, AToCol);
   return to;
 }
 
-void TsWorksheet::CopyFormat(PCell AFromCell, PCell AToCell) {
+void TsWorksheet::CopyFormat(PCell AFromCell, PCell AToCell, const TsWorksheet* AFromSheet) {
   if (!AFromCell || !AToCell) return;
-  TsWorksheet* toSheet = AToCell->Worksheet ? AToCell->Worksheet : this;
+  TsWorksheet* toSheet = this;
   {
     TsBulkChange bulk(toSheet->FWorkbook);
-    CopyCellFormat(AFromCell, AToCell);
+    CopyCellFormat(AFromSheet ? *AFromSheet : *this, AFromCell, *toSheet, AToCell);
   }
   toSheet->ChangedCell(AToCell->Row, AToCell->Col);
   toSheet->ChangedFont(AToCell->Row, AToCell->Col);
@@ -140,7 +137,7 @@ void TsWorksheet::CopyFormat(PCell AFromCell, PCell AToCell) {
 
 void TsWorksheet::CopyValue(PCell AFromCell, PCell AToCell) {
   if (!AToCell || AFromCell == AToCell) return;
-  TsWorksheet* toSheet = AToCell->Worksheet ? AToCell->Worksheet : this;
+  TsWorksheet* toSheet = this;
   if (AFromCell) {
     CopyContent(*AFromCell, *AToCell);
   } else {
@@ -148,7 +145,7 @@ void TsWorksheet::CopyValue(PCell AFromCell, PCell AToCell) {
     AToCell->SetText(std::string_view());
   }
   // Runs belong to the old text; they would point into a text that is gone.
-  AToCell->SetRichTextParams({});
+  toSheet->Cells().SetRichTextParams(*AToCell, {});
   toSheet->DeleteFormula(AToCell);
   toSheet->ChangedCell(AToCell->Row, AToCell->Col);
 }
@@ -159,33 +156,8 @@ void TsWorksheet::MoveCell(PCell ACell, uint32_t AToRow, uint32_t AToCol) {
     return;
   }
   if (ACell->Row == AToRow && ACell->Col == AToCol) return;
-  PCell dest;
-  {
-    TsBulkChange bulk(FWorkbook);
-    if (PCell old = FindCell(AToRow, AToCol)) EraseCell(old);
-    const std::string formula = ReadFormula(ACell);
-    const TsFormula* kept = KeptFormula(ACell);
-    const TsFormulaDialect keptDialect = kept ? kept->KeptDialect() : fdExcelA1;
-    const TsFormula* moving = FFormulas->FindFormulaOfCell(ACell);
-    const uint32_t id = moving ? moving->Id() : 0;
-    DeleteFormula(ACell);
-    dest = CopyCellAt(ACell->Row, ACell->Col, AToRow, AToCol, this);
-    if (kept)
-      KeepFormula(dest, FixKeptReferences(formula, keptDialect, ACell->Row, ACell->Col, AToRow, AToCol, {}),
-                  keptDialect);
-    else if (!formula.empty())
-      WriteFormula(dest, formula);
-    if (FWorkbook)
-      FWorkbook->FixReferencesToMovedCell(ACell, AToRow, AToCol);
-    else
-      FFormulas->FixReferenceToMovedCell(ACell, AToRow, AToCol);
-    if (PsFormula entry = FFormulas->FindFormula(AToRow, AToCol)) {
-      // The moved formula is still the same formula.
-      if (id != 0) TsFormulas::KeepId(*entry, id);
-      AttachFormula(dest, entry);
-    }
-    DeleteCell(ACell);
-  }
+  const uint32_t row = ACell->Row, col = ACell->Col;
+  MoveBlock({{row, col, row, col}}, *this, int64_t(AToRow) - row, int64_t(AToCol) - col);
   ChangedCell(AToRow, AToCol);
   ChangedFont(AToRow, AToCol);
 }

@@ -423,10 +423,16 @@ void TsSheetEdit::Commit() {
   // A write that raised half-way leaves what it changed, with no step to take it back by halves.
   if (FStep && !FDiscarded && std::uncaught_exceptions() <= FUncaught) RecordStep();
   FCalculation.reset();
-  if (FBook->CalculationLock() == 0 && FBook->Options().Contains(boAutoCalc)) FBook->RecalcChangedFormulas();
+  if (FBook->CalculationLock() == 0 && FBook->Options().Contains(boAutoCalc)) {
+    if (FQuiet)
+      FBook->RecalcChangedFormulasHeld();
+    else
+      FBook->RecalcChangedFormulas();
+  }
   FQuiet.reset();
   // Sheet edits told their listeners through the sheet events already.
-  if (FKind != ekSheets && FBook->OnEdited && !FReport.empty()) FBook->OnEdited(FSheet, FReport, FKind);
+  if (FBook->NotificationsEnabled())
+    FBook->ReportEdit(FSheet, FKind == ekSheets ? TsCellRangeArray() : FReport, FKind);
 }
 
 void TsSheetEdit::RecordStep() {

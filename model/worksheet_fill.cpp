@@ -177,7 +177,7 @@ TLineSeries SeriesOf(const TsWorksheet& ASheet, const std::vector<const TCell*>&
     if (!seed || seed->ContentType != type || HasFormula(seed)) return series;
     if (type == cctNumber) values.push_back(seed->NumberValue);
     if (type == cctDateTime) values.push_back(seed->DateTimeValue);
-    if (type == cctUTF8String) texts.emplace_back(seed->UTF8StringValue.View());
+    if (type == cctUTF8String) texts.emplace_back(seed->Text().View());
   }
   if (type == cctNumber && (values.size() > 1 || AMode == fmSeriesCounting)) {
     series.Kind = fkNumber;
@@ -244,7 +244,7 @@ void FillLine(TsWorksheet& ASheet, const TFillLines& ALines, uint32_t ALine, TsF
     if (PCell old = ASheet.FindCell(row, col)) ASheet.DeleteCell(old);
     if (!seed) continue;
     const PCell target = ASheet.GetCell(row, col);
-    ASheet.CopyCell(seed, target);
+    ASheet.CopyCell(seed, target, &ASheet);
     if (series.Kind != fkRepeat) WriteSeriesValue(ASheet, target, series, index);
   }
 }
@@ -345,7 +345,7 @@ const char* FillSeries(TsWorksheet& ASheet, const TsCellRange& ARange, TsFillDir
       const int64_t index = first + toward * n;
       if (PCell old = ASheet.FindCell(lines.Row(line, index), lines.Col(line, index))) ASheet.DeleteCell(old);
       const PCell target = ASheet.GetCell(lines.Row(line, index), lines.Col(line, index));
-      ASheet.CopyCell(start, target);
+      ASheet.CopyCell(start, target, &ASheet);
       if (isDate)
         ASheet.WriteDateTime(target, next);
       else

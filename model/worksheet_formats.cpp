@@ -323,7 +323,7 @@ void WriteNumFormatOf(TsWorksheet& ASheet, TsWorkbook& ABook, PCell ACell, TsNum
     if (IsTextFormatString(formatStr)) {
       if (ACell->ContentType != cctEmpty) ASheet.WriteText(ACell, shownText);
     } else if (wasText && ACell->ContentType == cctUTF8String) {
-      const std::string text = ACell->UTF8StringValue.Str();
+      const std::string text = ACell->Text().Str();
       ASheet.WriteCellValueAsString(ACell, text);
     }
   }

@@ -75,7 +75,6 @@ bool TsWorksheet::ParseFormulaForWrite(uint32_t ARow, uint32_t ACol, std::string
     } else if (AR1C1) {
       // R1C1 text counts from the formula's cell, which need not exist yet.
       TCell base;
-      base.Worksheet = this;
       base.Row = ARow;
       base.Col = ACol;
       AParser->SetR1C1Expression(&base, AFormula);
@@ -300,13 +299,13 @@ void TsWorksheet::AttachFormula(PCell ACell, PsFormula AFormula) {
   if (AFormula->Parser && AFormula->Parser->Has3DLinks()) ACell->Flags.Include(cf3dFormula);
 }
 
-void TsWorksheet::CopyFormula(PCell AFromCell, PCell AToCell) {
-  if (!AFromCell || !AToCell || !AToCell->Worksheet) return;
-  TsWorksheet* dest = AToCell->Worksheet;
+void TsWorksheet::CopyFormula(PCell AFromCell, PCell AToCell, TsWorksheet* AFromSheet) {
+  if (!AFromCell || !AToCell) return;
+  TsWorksheet* dest = this;
   // The destination's own formula goes even when the source has none to give.
   dest->DropFormula(AToCell);
-  TsWorksheet* source = AFromCell->Worksheet;
-  if (source && HasFormula(AFromCell)) {
+  TsWorksheet* source = AFromSheet ? AFromSheet : this;
+  if (HasFormula(AFromCell)) {
     TsFormula* from = source->Formulas().FindFormulaOfCell(AFromCell);
     if (from) {
       const bool ignore = source->FWorkbook && source->FWorkbook->Options().Contains(boIgnoreFormulas);
@@ -360,8 +359,8 @@ void TsWorksheet::CopyFormula(PCell AFromCell, PCell AToCell) {
   dest->ChangedCell(AToCell->Row, AToCell->Col);
 }
 
-void TsWorksheet::CopyFormulaAt(PCell AFromCell, uint32_t ARow, uint32_t ACol) {
-  CopyFormula(AFromCell, GetCell(ARow, ACol));
+void TsWorksheet::CopyFormulaAt(PCell AFromCell, uint32_t ARow, uint32_t ACol, TsWorksheet* AFromSheet) {
+  CopyFormula(AFromCell, GetCell(ARow, ACol), AFromSheet);
 }
 
 TsRPNFormula TsWorksheet::BuildRPNFormula(PCell ACell, PCell ADestCell) {

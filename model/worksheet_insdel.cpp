@@ -178,11 +178,7 @@ void TsWorksheet::MoveCol(uint32_t AFromCol, uint32_t AToCol) {
     // parking column beyond any real one first, and from there to its new place.
     constexpr uint32_t kParking = 0x7FFF0000;
     auto repoint = [&](uint32_t ARow, uint32_t AFromC, uint32_t AToC) {
-      TCell probe;
-      probe.Worksheet = this;
-      probe.Row = ARow;
-      probe.Col = AFromC;
-      FWorkbook->FixReferencesToMovedCell(&probe, ARow, AToC);
+      FWorkbook->FixReferencesToMovedCell(this, ARow, AFromC, ARow, AToC);
     };
     for (const auto& [row, col] : movedCells)
       if (col != MovedColumn(col, AFromCol, AToCol)) repoint(row, col, kParking + (col - lo));

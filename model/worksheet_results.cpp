@@ -46,7 +46,7 @@ TResultContent ReferencedContent(const TsWorksheet& ASheet, const TsExpressionRe
     case cctNumber:
       return ValueContent(cctNumber, source->NumberValue);
     case cctUTF8String:
-      return TextContent(source->UTF8StringValue.Str());
+      return TextContent(source->Text().Str());
     case cctDateTime:
       return ValueContent(cctDateTime, source->DateTimeValue);
     case cctBool:
@@ -100,8 +100,8 @@ bool ContentOf(const TsWorksheet& ASheet, const TsExpressionResult& AResult, TRe
 
 // A result that the cell shows already is not written again: a recalculation
 // that changes nothing then tells no listener of every formula cell.
-bool ShowsAlready(const TCell* ACell, const TResultContent& AContent) {
-  if (AContent.Link || ACell->ContentType != AContent.Type || !ACell->RichTextParams().empty() ||
+bool ShowsAlready(const TsCells& ACells, const TCell* ACell, const TResultContent& AContent) {
+  if (AContent.Link || ACell->ContentType != AContent.Type || !ACells.RichTextParams(ACell).empty() ||
       TsWorksheet::HasHyperlink(ACell))
     return false;
   switch (AContent.Type) {
@@ -114,7 +114,7 @@ bool ShowsAlready(const TCell* ACell, const TResultContent& AContent) {
     case cctError:
       return ACell->ErrorValue == static_cast<TsErrorValue>(AContent.Value);
     case cctUTF8String:
-      return ACell->UTF8StringValue.View() == AContent.Text;
+      return ACell->Text().View() == AContent.Text;
     case cctEmpty:
       return true;
     default:
@@ -126,7 +126,7 @@ bool ShowsAlready(const TCell* ACell, const TResultContent& AContent) {
 
 void TsWorksheet::WriteResult(PCell ACell, const TsExpressionResult& AResult) {
   TResultContent content;
-  if (!ACell || !ContentOf(*this, AResult, content) || ShowsAlready(ACell, content)) return;
+  if (!ACell || !ContentOf(*this, AResult, content) || ShowsAlready(*FCells, ACell, content)) return;
   if (content.Link) StoreHyperlink(ACell, content.Target, std::string());
   switch (content.Type) {
     case cctUTF8String:
@@ -141,19 +141,19 @@ void TsWorksheet::WriteResult(PCell ACell, const TsExpressionResult& AResult) {
       break;
     case cctNumber:
       ACell->ContentType = cctNumber;
-      ACell->NumberValue = content.Value;
+      ACell->SetNumber(content.Value);
       break;
     case cctDateTime:
       ACell->ContentType = cctDateTime;
-      ACell->DateTimeValue = content.Value;
+      ACell->SetDateTime(content.Value);
       break;
     case cctBool:
       ACell->ContentType = cctBool;
-      ACell->BoolValue = content.Value != 0;
+      ACell->SetBool(content.Value != 0);
       break;
     case cctError:
       ACell->ContentType = cctError;
-      ACell->ErrorValue = static_cast<TsErrorValue>(content.Value);
+      ACell->SetError(static_cast<TsErrorValue>(content.Value));
       break;
     default:
       break;

@@ -37,7 +37,7 @@ TSortValue SortValueOf(const TCell* ACell, const TsSortKey& AKey) {
   switch (ACell->ContentType) {
     case cctUTF8String:
       v.Class = AKey.Options.Contains(skoTextFirst) ? 0 : vcText;
-      v.Text = &ACell->UTF8StringValue;
+      v.Text = &ACell->Text();
       break;
     case cctBool:
       v.Class = vcNumber;
@@ -198,7 +198,6 @@ std::string RebaseFormulaText(TsWorksheet* ASheet, const std::string& AText, uin
     parser.AddDefinedNames();
     parser.SetExpression(fdExcelA1, AText);
     TCell source, dest;
-    source.Worksheet = dest.Worksheet = ASheet;
     source.Row = AFromRow;
     source.Col = AFromCol;
     dest.Row = AToRow;

@@ -26,7 +26,7 @@ int32_t NumberFormatIndexOf(TsWorkbook* AWorkbook, std::string_view AFormatStr) 
 
 void SetNumberContent(PCell ACell, double ANumber) {
   ACell->ContentType = cctNumber;
-  ACell->NumberValue = ANumber;
+  ACell->SetNumber(ANumber);
 }
 
 // The positional writers: the cell is created when missing.
@@ -83,8 +83,8 @@ void TsWorksheet::SetTextContent(PCell ACell, std::string_view AText, const TsRi
   } else {
     ACell->ContentType = cctUTF8String;
     // Most sheets hold no runs at all: then plain texts have none to drop.
-    if (!ARichTextParams.empty() || (ACell->Worksheet && ACell->Worksheet->Cells().RichTextCount() != 0))
-      ACell->SetRichTextParams(ARichTextParams);
+    if (!ARichTextParams.empty() || Cells().RichTextCount() != 0)
+      Cells().SetRichTextParams(*ACell, ARichTextParams);
     if (lineBreak && FWorkbook) {
       TsCellFormat fmt = FormatCopy(FWorkbook, ACell);
       fmt.UsedFormattingFields.Include(uffWordWrap);
@@ -234,7 +234,7 @@ void TsWorksheet::WriteDateTime(PCell ACell, double AValue) {
   if (!ACell) return;
   DeleteFormula(ACell);
   ACell->ContentType = cctDateTime;
-  ACell->DateTimeValue = AValue;
+  ACell->SetDateTime(AValue);
   ChangedCell(ACell->Row, ACell->Col);
 }
 
@@ -247,7 +247,7 @@ void TsWorksheet::WriteDateTimeWithFormat(PCell ACell, double AValue, TsNumberFo
   if (!ACell) return;
   DeleteFormula(ACell);
   ACell->ContentType = cctDateTime;
-  ACell->DateTimeValue = AValue;
+  ACell->SetDateTime(AValue);
 
   TsNumberFormat kind = ANumFormat;
   if (kind == nfGeneral) {
@@ -294,7 +294,7 @@ void TsWorksheet::WriteBoolValue(PCell ACell, bool AValue) {
   if (!ACell) return;
   DeleteFormula(ACell);
   ACell->ContentType = cctBool;
-  ACell->BoolValue = AValue;
+  ACell->SetBool(AValue);
   ChangedCell(ACell->Row, ACell->Col);
 }
 
@@ -306,7 +306,7 @@ void TsWorksheet::WriteErrorValue(PCell ACell, TsErrorValue AValue) {
   if (!ACell) return;
   DeleteFormula(ACell);
   ACell->ContentType = cctError;
-  ACell->ErrorValue = AValue;
+  ACell->SetError(AValue);
   ChangedCell(ACell->Row, ACell->Col);
 }
 

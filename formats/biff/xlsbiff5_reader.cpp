@@ -248,7 +248,8 @@ void TsSpreadBIFF5Reader::ReadRSTRING(TsBIFFRecordReader& R) {
   }
   StoreCell(row, col, xf, [&](PCell ACell) {
     FWorksheet->WriteText(ACell, text);
-    if (!runs.empty() && ACell->ContentType == cctUTF8String) ACell->SetRichTextParams(runs);
+    if (!runs.empty() && ACell->ContentType == cctUTF8String)
+      FWorksheet->Cells().SetRichTextParams(*ACell, runs);
   });
 }
 

@@ -264,7 +264,7 @@ void TsSpreadBIFF5Writer::WriteWINDOW2(TStream& AStream, TsWorksheet* ASheet) {
 void TsSpreadBIFF5Writer::WriteLabel(TStream& AStream, uint32_t ARow, uint32_t ACol, std::string_view AValue,
                                      PCell ACell) {
   if (!InsideLimits(ARow, ACol)) return;
-  const TsRichTextParams& runs = ACell ? ACell->RichTextParams() : TsRichTextParams();
+  const TsRichTextParams& runs = ACell ? FWorksheet->Cells().RichTextParams(ACell) : TsRichTextParams();
   if (runs.empty() && AValue.size() <= 255 && IsPlainASCII(AValue) && CodePageKeepsASCII()) {
     // Nothing to fix or convert: the bytes are the text.
     if (AValue.empty()) return;

@@ -190,7 +190,7 @@ class TsSpreadBIFF8Writer : public TsSpreadBIFFWriter {
   void CollectExternData();
   void CollectSharedStrings();
   // Whether AText is the text of ACell, without runs, in a block it shares with other cells.
-  static bool SharedBlockOf(const TCell* ACell, std::string_view AText);
+  static bool SharedBlockOf(const TsCells& ACells, const TCell* ACell, std::string_view AText);
   void WriteBOF(TStream& AStream, uint16_t ASubstreamType);
   int64_t WriteBOUNDSHEET(TStream& AStream, const TsWorksheet* ASheet);
   void WriteDimensions(TStream& AStream, TsWorksheet* ASheet);

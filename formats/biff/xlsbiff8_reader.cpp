@@ -306,7 +306,7 @@ void TsSpreadBIFF8Reader::ApplyRuns(PCell ACell, const TsRichTextParams& ARuns) 
     run.FontIndex = RunFontIndex(run.FontIndex);
     run.ExtraIndex = -1;
   }
-  ACell->SetRichTextParams(std::move(runs));
+  FWorksheet->Cells().SetRichTextParams(*ACell, std::move(runs));
 }
 
 void TsSpreadBIFF8Reader::ReadLabel(TsBIFFRecordReader& R) {

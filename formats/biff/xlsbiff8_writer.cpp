@@ -277,11 +277,12 @@ void TsSpreadBIFF8Writer::WriteLabel(TStream& AStream, uint32_t ARow, uint32_t A
                                      PCell ACell) {
   if (!InsideLimits(ARow, ACol)) return;
   const uint16_t xf = XFOfCell(ACell);
-  const TsRichTextParams& params = ACell ? ACell->RichTextParams() : TsRichTextParams();
+  const TsRichTextParams& params = ACell ? FWorksheet->Cells().RichTextParams(ACell) : TsRichTextParams();
   if (AValue.size() > 255) {
     uint32_t index = UINT32_MAX;
-    const auto block =
-        SharedBlockOf(ACell, AValue) ? FSSTIndexOfBlock.find(AValue.data()) : FSSTIndexOfBlock.end();
+    const auto block = SharedBlockOf(FWorksheet->Cells(), ACell, AValue)
+                           ? FSSTIndexOfBlock.find(AValue.data())
+                           : FSSTIndexOfBlock.end();
     if (block != FSSTIndexOfBlock.end()) {
       index = block->second;
     } else {
@@ -359,9 +360,9 @@ void TsSpreadBIFF8Writer::WriteSTRINGRecord(TStream& AStream, std::string_view A
 
 // ---------------------------------------------------------------- shared strings
 
-bool TsSpreadBIFF8Writer::SharedBlockOf(const TCell* ACell, std::string_view AText) {
-  return ACell && ACell->UTF8StringValue.IsShared() && ACell->RichTextParams().empty() &&
-         AText.data() == ACell->UTF8StringValue.data();
+bool TsSpreadBIFF8Writer::SharedBlockOf(const TsCells& ACells, const TCell* ACell, std::string_view AText) {
+  return ACell && ACell->Text().IsShared() && ACells.RichTextParams(ACell).empty() &&
+         AText.data() == ACell->Text().data();
 }
 
 void TsSpreadBIFF8Writer::CollectSharedStrings() {
@@ -372,17 +373,15 @@ void TsSpreadBIFF8Writer::CollectSharedStrings() {
   // Only the cells inside the limits are written, so only their texts are shared.
   const uint32_t lastRow = static_cast<uint32_t>(FLimitations.MaxRowCount) - 1;
   const uint32_t lastCol = static_cast<uint32_t>(FLimitations.MaxColCount) - 1;
-  static_assert(TCell::kLongText <= 256, "a sheet without long texts has none to share");
   for (int32_t i = 0; i < FWorkbook->GetWorksheetCount(); ++i) {
     const TsCells& cells = FWorkbook->GetWorksheetByIndex(i)->Cells();
-    if (cells.LongTextCount() == 0) continue;
     cells.VisitRect(0, 0, lastRow, lastCol, [&](const TCell* ACell) {
-      if (ACell->ContentType != cctUTF8String || ACell->UTF8StringValue.size() < 256) return true;
+      if (ACell->ContentType != cctUTF8String || ACell->Text().size() < 256) return true;
       ++FSSTTotal;
-      const std::string_view text = ACell->UTF8StringValue.View();
-      const bool shared = SharedBlockOf(ACell, text);
+      const std::string_view text = ACell->Text().View();
+      const bool shared = SharedBlockOf(cells, ACell, text);
       if (shared && FSSTIndexOfBlock.count(text.data())) return true;
-      std::string key = RichTextToKeyStr(text, ACell->RichTextParams());
+      std::string key = RichTextToKeyStr(text, cells.RichTextParams(ACell));
       const auto [it, added] = FSSTIndex.emplace(key, static_cast<uint32_t>(FSSTKeys.size()));
       if (added) FSSTKeys.push_back(std::move(key));
       if (shared) FSSTIndexOfBlock.emplace(text.data(), it->second);

@@ -413,7 +413,7 @@ void TsSpreadBIFFReader::ShareRecentLabel(TRecentLabel& ASlot, std::string_view 
   ASlot.Repeated = true;
   if (!ASlot.Sheet) return;
   // The first cell takes the shared text too, unless a later record changed it.
-  if (PCell first = ASlot.Sheet->FindCell(ASlot.Row, ASlot.Col); first && first->UTF8StringValue == AText)
+  if (PCell first = ASlot.Sheet->FindCell(ASlot.Row, ASlot.Col); first && first->Text() == AText)
     first->SetText(ASlot.Text);
 }
 
@@ -787,7 +787,7 @@ std::string_view TsSpreadBIFFReader::CodePageTextView(std::string_view AText) {
 
 PCell TsSpreadBIFFReader::CellForRecord(uint32_t ARow, uint32_t ACol, uint32_t AXFIndex) {
   if (FIsVirtualMode) {
-    InitCellAt(FWorksheet, ARow, ACol, FVirtualCell);
+    InitCellAt(ARow, ACol, FVirtualCell);
     return &FVirtualCell;
   }
   // Records come in row order, where adding is cheaper than a search first;

@@ -77,7 +77,7 @@ void TsSpreadBIFFWriter::PrepareSharedTokens(TsSharedTokens& AEntry, TsWorksheet
 }
 
 bool TsSpreadBIFFWriter::WriteSharedTextFormula(TStream& AStream, uint32_t ARow, uint32_t ACol, PCell ACell) {
-  TsWorksheet* sheet = ACell->Worksheet;
+  TsWorksheet* sheet = FWorksheet;
   if (!HasFormula(ACell)) return false;
   if (sheet != FSharedTokensSheet) {
     FSharedTokens.clear();
@@ -122,7 +122,7 @@ bool TsSpreadBIFFWriter::WriteSharedTextFormula(TStream& AStream, uint32_t ARow,
 }
 
 const TsFormula* TsSpreadBIFFWriter::FormulaOfCell(const TCell* ACell) {
-  const TsFormulas& formulas = ACell->Worksheet->Formulas();
+  const TsFormulas& formulas = FWorksheet->Formulas();
   if (!FFormulaWalk) {
     FFormulaWalk.emplace(formulas.GetEnumerator());
     FFormulaWalk->MoveNext();

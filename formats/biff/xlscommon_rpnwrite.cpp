@@ -138,8 +138,7 @@ namespace {
 // A formula cell that shows nothing holds the empty text as its result (an
 // empty cell, whatever text its record keeps, or the empty text itself).
 bool IsEmptyTextResult(const TCell* ACell) {
-  return ACell->ContentType == cctEmpty ||
-         (ACell->ContentType == cctUTF8String && ACell->UTF8StringValue.empty());
+  return ACell->ContentType == cctEmpty || (ACell->ContentType == cctUTF8String && ACell->Text().empty());
 }
 
 }  // namespace
@@ -225,7 +224,7 @@ void TsSpreadBIFFWriter::WriteRPNFormula(TStream& AStream, uint32_t ARow, uint32
   });
   if (names) {
     withRanges = AFormula;
-    if (!NamesAsRanges(withRanges, ACell->Worksheet)) withRanges.clear();
+    if (!NamesAsRanges(withRanges, FWorksheet)) withRanges.clear();
   }
   const auto whole = [](const TsFormulaElement& e) {
     return IsCellRangeKind(e.Kind) &&
@@ -279,7 +278,7 @@ void TsSpreadBIFFWriter::FinishFormulaRecord(TStream& AStream, TsBIFFRecordBuffe
   if (IsEmptyTextResult(ACell)) {
     if (!HasEmptyTextResultCode()) WriteSTRINGRecord(AStream, {});
   } else if (ACell->ContentType == cctUTF8String) {
-    WriteSTRINGRecord(AStream, ACell->UTF8StringValue.View());
+    WriteSTRINGRecord(AStream, ACell->Text().View());
   }
 }
 

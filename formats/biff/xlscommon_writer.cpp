@@ -404,12 +404,12 @@ void TsSpreadBIFFWriter::WriteCellValue(TStream& AStream, PCell ACell) {
 }
 
 void TsSpreadBIFFWriter::WriteFormula(TStream& AStream, uint32_t ARow, uint32_t ACol, PCell ACell) {
-  if (!InsideLimits(ARow, ACol) || !ACell || !ACell->Worksheet) return;
+  if (!InsideLimits(ARow, ACol) || !ACell || !FWorksheet) return;
   if (WriteKeptFormulaAsValue(AStream, ACell, {})) return;
   if (WriteSharedTextFormula(AStream, ARow, ACol, ACell)) return;
   TsRPNFormula formula;
   try {
-    formula = ACell->Worksheet->BuildRPNFormula(ACell);
+    formula = FWorksheet->BuildRPNFormula(ACell);
   } catch (const Exception& e) {
     WriteFormulaAsValue(AStream, ARow, ACol, ACell, e.what());
     return;
@@ -451,8 +451,8 @@ void TsSpreadBIFFWriter::WriteVirtualCells(TStream& AStream, TsWorksheet* ASheet
 // ---------------------------------------------------------------- BIFF5 notes
 
 void TsSpreadBIFFWriter::WriteComment(TStream& AStream, PCell ACell) {
-  if (!ACell || !ACell->Worksheet) return;
-  const std::string comment = ACell->Worksheet->ReadComment(ACell);
+  if (!ACell || !FWorksheet) return;
+  const std::string comment = FWorksheet->ReadComment(ACell);
   if (comment.empty() || !InsideLimits(ACell->Row, ACell->Col)) return;
   const std::string text = JoinLinesWithLF(ConvertToCodePage(comment));
   const size_t total = std::min<size_t>(text.size(), 0xFFFF);

@@ -151,7 +151,7 @@ double TsSpreadOpenDocReader::DateOffset(const TsNumFormatParams* ANumFormat) co
 
 PCell TsSpreadOpenDocReader::NewCell(uint32_t ARow, uint32_t ACol) {
   if (FIsVirtualMode) {
-    InitCellAt(FWorksheet, ARow, ACol, FVirtualCell);
+    InitCellAt(ARow, ACol, FVirtualCell);
     return &FVirtualCell;
   }
   return FWorksheet->AddCell(ARow, ACol);
@@ -224,7 +224,7 @@ void TsSpreadOpenDocReader::ReadNumber(uint32_t ARow, uint32_t ACol, int32_t ASt
   if (kind & kKindDateTime) {
     cell->ContentType = cctDateTime;
     if (!(kind & kKindInterval) && value >= 1)
-      cell->DateTimeValue = value + (FDateMode == 1 ? 2 : FDateMode == 2 ? 1462 : 0);
+      cell->SetDateTime(value + (FDateMode == 1 ? 2 : FDateMode == 2 ? 1462 : 0));
   } else if (kind & kKindText) {
     if (AAttrs.Paragraph) {
       FWorksheet->WriteText(cell, AAttrs.Paragraph);
@@ -452,7 +452,7 @@ void TsSpreadOpenDocReader::ReadFormula(uint32_t ARow, uint32_t ACol, int32_t AS
     FWorksheet->WriteNumber(cell, value);
     if (params && IsDateTimeFormat(params->GetNumFormat())) {
       cell->ContentType = cctDateTime;
-      if (value >= 1) cell->DateTimeValue = value + DateOffset(params);
+      if (value >= 1) cell->SetDateTime(value + DateOffset(params));
     }
   } else if (type == "date" || type == "time") {
     try {
@@ -638,7 +638,7 @@ void TsSpreadOpenDocReader::ReadPendingFormulas() {
     const PCell to = copy.Sheet->FindCell(copy.ToRow, copy.ToCol);
     if (!from || !to || !HasFormula(from)) continue;
     try {
-      copy.Sheet->CopyFormula(from, to);
+      copy.Sheet->CopyFormula(from, to, copy.Sheet);
     } catch (const std::exception& e) {
       FWorkbook->AddErrorMsg(e.what());
     }

@@ -146,24 +146,24 @@ PCell TsSpreadOpenDocReader::CopyRepeatedCell(const TCell& AFrom, uint32_t ARow,
   to->FormatIndex = AFrom.FormatIndex;
   switch (AFrom.ContentType) {
     case cctNumber:
-      to->NumberValue = AFrom.NumberValue;
+      to->SetNumber(AFrom.NumberValue);
       break;
     case cctDateTime:
-      to->DateTimeValue = AFrom.DateTimeValue;
+      to->SetDateTime(AFrom.DateTimeValue);
       break;
     case cctBool:
-      to->BoolValue = AFrom.BoolValue;
+      to->SetBool(AFrom.BoolValue);
       break;
     case cctError:
-      to->ErrorValue = AFrom.ErrorValue;
+      to->SetError(AFrom.ErrorValue);
       break;
     case cctUTF8String:
       // The copies share one text: the first copy makes the source's text a shared one.
-      if (!AFrom.UTF8StringValue.IsShared() && AFrom.UTF8StringValue.size() >= sizeof(TsCellText))
+      if (!AFrom.Text().IsShared() && AFrom.Text().size() >= sizeof(TsCellText))
         if (const PCell from = FWorksheet->FindCell(AFrom.Row, AFrom.Col); from == &AFrom)
-          from->SetText(TsCellText::Shared(AFrom.UTF8StringValue.View()));
-      to->SetText(AFrom.UTF8StringValue);
-      to->SetRichTextParams(AFrom.RichTextParams());
+          from->SetText(TsCellText::Shared(AFrom.Text().View()));
+      to->SetText(AFrom.Text());
+      FWorksheet->Cells().SetRichTextParams(*to, FWorksheet->Cells().RichTextParams(&AFrom));
       break;
     default:
       break;

@@ -159,7 +159,7 @@ std::string TsSpreadOpenDocWriter::LinkTarget(const std::string& ATarget) {
 }
 
 std::string TsSpreadOpenDocWriter::GetCellStyleName(const TCell* ACell) const {
-  return CellStyleName(ACell, ACell->ConditionalFormatIndex());
+  return CellStyleName(ACell, FWorksheet->ConditionalFormatIndexAt(ACell->Row, ACell->Col));
 }
 
 std::string TsSpreadOpenDocWriter::CellStyleName(const TCell* ACell, const std::vector<int32_t>& cf) const {
@@ -243,7 +243,9 @@ std::string_view TsSpreadOpenDocWriter::StyleAttribute(const TCell* ACell) {
 }
 
 bool TsSpreadOpenDocWriter::RepeatableCell(const TCell& ACell) const {
-  if (!ACell.Flags.Empty() || ACell.ContentType == cctEmpty || !ACell.RichTextParams().empty()) return false;
+  if (!ACell.Flags.Empty() || ACell.ContentType == cctEmpty ||
+      !FWorksheet->Cells().RichTextParams(&ACell).empty())
+    return false;
   return ACell.ContentType != cctNumber || !std::isnan(ACell.NumberValue);
 }
 
@@ -265,7 +267,7 @@ bool TsSpreadOpenDocWriter::SameCells(const TCell& A, const TCell& B) {
       if (A.ErrorValue != B.ErrorValue) return false;
       break;
     case cctUTF8String:
-      if (A.UTF8StringValue.View() != B.UTF8StringValue.View()) return false;
+      if (A.Text().View() != B.Text().View()) return false;
       break;
     default:
       return false;
@@ -530,7 +532,7 @@ void TsSpreadOpenDocWriter::WriteFormula(TStream& AStream, uint32_t, uint32_t, P
       }
       break;
     case cctUTF8String: {
-      std::string s(ACell->UTF8StringValue.View());
+      std::string s(ACell->Text().View());
       ValidXMLText(s);
       valueType = "string";
       value.assign(" office:string-value=\"").append(s).append("\"");
@@ -579,7 +581,7 @@ void TsSpreadOpenDocWriter::WriteLabel(TStream&, uint32_t, uint32_t, std::string
   if (TsWorksheet::IsMerged(ACell)) cell << SpanAttributes(ACell, true);
   cell << ">";
   if (FWorksheet->HasComment(ACell)) cell << GetCommentXML(ACell);
-  if (!TsBasicWorksheet::HasHyperlink(ACell) && ACell->RichTextParams().empty() &&
+  if (!TsBasicWorksheet::HasHyperlink(ACell) && FWorksheet->Cells().RichTextParams(ACell).empty() &&
       IsPlainParagraphText(AValue)) {
     cell << "<text:p>" << AValue << "</text:p></table:table-cell>";
     cell.Done();
@@ -608,7 +610,7 @@ void TsSpreadOpenDocWriter::AppendParagraphs(std::string_view AValue, const TCel
   }
 
   // Runs count code points of the text before escaping.
-  const TsRichTextParams& runs = ACell->RichTextParams();
+  const TsRichTextParams& runs = FWorksheet->Cells().RichTextParams(ACell);
   std::string xml = "<text:p>";
   std::string part;
   bool atParagraphStart = true;
@@ -671,7 +673,7 @@ void TsSpreadOpenDocWriter::WriteTextStyles() {
     // Runs are kept apart from the cells: a sheet without any needs no walk over its cells.
     if (sheet->Cells().RichTextCount() == 0) continue;
     for (PCell cell : sheet->Cells().GetEnumerator()) {
-      for (const TsRichTextParam& run : cell->RichTextParams()) {
+      for (const TsRichTextParam& run : sheet->Cells().RichTextParams(cell)) {
         const std::string name = std::string("T").append(IntToStr(++counter));
         const TsFont* font = FWorkbook->GetFont(run.FontIndex);
         FRichTextFontList.emplace_back(name, font);

@@ -112,7 +112,7 @@ std::vector<int32_t> TsSpreadOpenDocWriter::CellConditionalFormats(const TCell* 
   const auto after = std::upper_bound(FCondFormatCols.begin(), FCondFormatCols.end(),
                                       std::make_pair(ACell->Col, UINT32_MAX));
   if (after == FCondFormatCols.begin() || std::prev(after)->second < ACell->Col) return {};
-  return ACell->ConditionalFormatIndex();
+  return FWorksheet->ConditionalFormatIndexAt(ACell->Row, ACell->Col);
 }
 
 std::string TsSpreadOpenDocWriter::CFRangeStart(const TsConditionalFormat& AFormat) const {
@@ -158,10 +158,11 @@ void TsSpreadOpenDocWriter::WriteConditionalCellStyles() {
     const TsConditionalFormat* format = FWorkbook->GetConditionalFormat(k);
     // Only the cells that exist are visited: a rule over a whole column costs what the column holds,
     // and a cell whose style is known already costs no lookup of the formats over it.
+    const TsWorksheet* sheet = format->Worksheet();
     const auto take = [&](const TCell* ACell) {
       const int64_t number = ConditionalCellStyleNumber(k, ACell->FormatIndex);
       if (seen.contains(number)) return true;
-      const std::vector<int32_t> list = ACell->ConditionalFormatIndex();
+      const std::vector<int32_t> list = sheet->ConditionalFormatIndexAt(ACell->Row, ACell->Col);
       if (!list.empty() && list.back() == k) {
         seen.insert(number);
         styles.emplace_back(k, ACell->FormatIndex);
@@ -169,8 +170,8 @@ void TsSpreadOpenDocWriter::WriteConditionalCellStyles() {
       return true;
     };
     for (const TsCellRange& r : format->CellRanges())
-      format->Worksheet()->Cells().VisitRect(std::min(r.Row1, r.Row2), std::min(r.Col1, r.Col2),
-                                             std::max(r.Row1, r.Row2), std::max(r.Col1, r.Col2), take);
+      sheet->Cells().VisitRect(std::min(r.Row1, r.Row2), std::min(r.Col1, r.Col2), std::max(r.Row1, r.Row2),
+                               std::max(r.Col1, r.Col2), take);
   }
   for (const auto& [k, f] : styles)
     WriteCellStyle("ce" + IntToStr(ConditionalCellStyleNumber(k, f)), *FWorkbook->GetPointerToCellFormat(f),

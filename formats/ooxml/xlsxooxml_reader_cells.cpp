@@ -554,7 +554,7 @@ void TsOOXMLSheetDataReader::StoreCell() {
   PCell cell;
   if (FReader.FIsVirtualMode) {
     cell = &FReader.FVirtualCell;
-    InitCellAt(FWorksheet, FCellRow, FCellCol, *cell);
+    InitCellAt(FCellRow, FCellCol, *cell);
   } else {
     cell = FWorksheet->AddCellWithFormat(FCellRow, FCellCol, format);
   }
@@ -598,7 +598,8 @@ void TsOOXMLSheetDataReader::StoreFormula(TCell* ACell) {
       }
       const TSharedFormulaData& base = bases[static_cast<size_t>(FSharedIndex)];
       PCell baseCell = base.Worksheet->FindCell(base.Row, base.Col);
-      if (baseCell && HasFormula(baseCell) && baseCell != ACell) FWorksheet->CopyFormula(baseCell, ACell);
+      if (baseCell && HasFormula(baseCell) && baseCell != ACell)
+        FWorksheet->CopyFormula(baseCell, ACell, FWorksheet);
       return;
     }
   }

@@ -316,7 +316,7 @@ void TsSpreadOOXMLWriter::WriteLabel(TStream&, uint32_t ARow, uint32_t ACol, std
     FWorkbook->AddErrorMsgFmt(rsTruncatedInCell, kMaxCharsInTextCell, GetCellString(ARow, ACol));
   }
   TXMLTextWriter& sst = *FSharedOut;
-  if (ACell->RichTextParams().empty()) {
+  if (FWorksheet->Cells().RichTextParams(ACell).empty()) {
     sst << "<si><t xml:space=\"preserve\">";
     // A text that only looks like an escape must not read back as one, and a
     // carriage return must not read back as a line feed.
@@ -325,7 +325,7 @@ void TsSpreadOOXMLWriter::WriteLabel(TStream&, uint32_t ARow, uint32_t ACol, std
       FWorkbook->AddErrorMsgFmt(rsInvalidCharactersInCell, GetCellString(ARow, ACol));
     sst << "</t></si>";
   } else {
-    const TsRichTextParams& runs = ACell->RichTextParams();
+    const TsRichTextParams& runs = FWorksheet->Cells().RichTextParams(ACell);
     const std::string_view text = value;
     // The runs count characters of the text before escaping, so each piece is escaped on its own.
     std::string check(text);
@@ -397,7 +397,7 @@ void TsSpreadOOXMLWriter::WriteFormula(TStream& AStream, uint32_t ARow, uint32_t
         break;
       case cctUTF8String:
         out << "<v>";
-        out.AppendValidXMLText(EscapeUnderscoreHex(ACell->UTF8StringValue.View()));
+        out.AppendValidXMLText(EscapeUnderscoreHex(ACell->Text().View()));
         out << "</v>";
         break;
       case cctBool:

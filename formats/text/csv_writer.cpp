@@ -141,7 +141,7 @@ void TsCSVWriter::WriteField(TStream& AStream, PCell ACell) {
       TsCSVWriter::WriteNumber(AStream, ACell->Row, ACell->Col, ACell->NumberValue, ACell);
       return;
     case cctUTF8String:
-      FCSVBuilder->AppendCell(ACell->UTF8StringValue.View());
+      FCSVBuilder->AppendCell(ACell->Text().View());
       return;
     default:
       WriteCellByContentType(AStream, ACell);
@@ -171,7 +171,7 @@ void TsCSVWriter::WriteFormula(TStream& AStream, uint32_t ARow, uint32_t ACol, P
       WriteNumber(AStream, ARow, ACol, ACell->NumberValue, ACell);
       break;
     case cctUTF8String:
-      WriteLabel(AStream, ARow, ACol, ACell->UTF8StringValue.View(), ACell);
+      WriteLabel(AStream, ARow, ACol, ACell->Text().View(), ACell);
       break;
     case cctDateTime:
       WriteDateTime(AStream, ARow, ACol, ACell->DateTimeValue, ACell);

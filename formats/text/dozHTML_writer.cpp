@@ -433,8 +433,8 @@ void TsHTMLWriter::WriteCellElement(TStream& AStream, TsWorksheet* AWorksheet, P
   std::string attrs = PositionAttrs(ACell->FormatIndex, ACell,
                                     FLayout.Fixed ? ColWidthAsAttr(AWorksheet, ACell->Col) : std::string());
   attrs += MergedRangeAsAttrs(AWorksheet, ACell);
-  const bool hasContent = ACell->ContentType != cctEmpty &&
-                          !(ACell->ContentType == cctUTF8String && ACell->UTF8StringValue.empty());
+  const bool hasContent =
+      ACell->ContentType != cctEmpty && !(ACell->ContentType == cctUTF8String && ACell->Text().empty());
   if (!hasContent) {
     Put(AStream, "  <td" + attrs + " />\r\n");
     return;
@@ -506,7 +506,7 @@ void TsHTMLWriter::WriteLabel(TStream& AStream, uint32_t, uint32_t, std::string_
     const char* tag = AFont->Position == fpSuperscript ? "sup" : "sub";
     return Format("<%0:s>%1:s</%0:s>", tag, AText);
   };
-  const TsRichTextParams& runs = ACell->RichTextParams();
+  const TsRichTextParams& runs = FWorksheet->Cells().RichTextParams(ACell);
   std::string out = "<div" + id + ">";
   if (runs.empty()) {
     std::string text = HTMLText(AValue);

@@ -15,13 +15,6 @@ namespace celvane {
 
 namespace {
 
-// Relative references of a name's formula count from the first cell.
-TCell OriginCell(TsWorksheet* ASheet) {
-  TCell cell;
-  cell.Worksheet = ASheet;
-  return cell;
-}
-
 std::string SheetText(const TsWorkbook* ABook, int32_t AIndex) {
   const TsWorksheet* sheet = ABook->GetWorksheetByIndex(AIndex);
   return sheet ? FormulaSheetName(sheet->Name(), fdExcelA1) : std::string();
@@ -41,7 +34,7 @@ bool TsSpreadExcelXMLWriter::NameRefersTo(const TsDefinedName& AName, const TsWo
       parser.AddDefinedNames();
       parser.SetCarryUnknownNames(true);
       parser.SetExpression(fdExcelA1, AName.Formula);
-      TCell origin = OriginCell(sheet);
+      TCell origin;  // relative references of a name count from the first cell
       AText = "=" + parser.GetR1C1Expression(&origin);
     } catch (const std::exception&) {
       return false;
@@ -166,7 +159,7 @@ void TsSpreadExcelXMLReader::AddUserName(const TPendingName& AName, bool AFormul
       TsSpreadsheetParser parser(sheet);
       parser.AddDefinedNames();
       parser.SetCarryUnknownNames(true);
-      TCell origin = OriginCell(sheet);
+      TCell origin;  // relative references of a name count from the first cell
       parser.SetR1C1Expression(&origin, text);
       added = names.AddFormula(AName.Name, parser.GetExpression(fdExcelA1));
     } catch (const std::exception&) {

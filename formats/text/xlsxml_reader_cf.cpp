@@ -194,7 +194,7 @@ void TsSpreadExcelXMLReader::ReadCFCondition(TDOMNode ANode, TsWorksheet* AWorks
       try {
         TsSpreadsheetParser parser(AWorksheet, 0, 0);
         TCell base;
-        InitCellAt(AWorksheet, ARanges.Ranges().front().Row1, ARanges.Ranges().front().Col1, base);
+        InitCellAt(ARanges.Ranges().front().Row1, ARanges.Ranges().front().Col1, base);
         parser.SetR1C1Expression(&base, operand);
         operand1 = parser.GetExpression(fdExcelA1);
       } catch (const std::exception&) {

@@ -309,7 +309,7 @@ void TsSpreadExcelXMLReader::ReadCell(TsXMLScanner& AScanner, TsWorksheet* AWork
   PCell cell;
   if (FIsVirtualMode) {
     cell = &FVirtualCell;
-    InitCellAt(AWorksheet, ARow, col, *cell);
+    InitCellAt(ARow, col, *cell);
     if (format >= 0) cell->FormatIndex = format;
   } else {
     cell = format >= 0 ? AWorksheet->AddCellWithFormat(ARow, col, format) : AWorksheet->AddCell(ARow, col);
@@ -417,7 +417,7 @@ void TsSpreadExcelXMLReader::ReadCellChildren(TDOMNode ACellNode, TsWorksheet* A
       std::string plain;
       TsRichTextParams runs;
       if (TryHTMLToRichText(FWorkbook, font, SerializeNodesAsHTML(child), plain, runs, "html:"))
-        ACell->SetRichTextParams(std::move(runs));
+        FWorksheet->Cells().SetRichTextParams(*ACell, std::move(runs));
       else
         FWorkbook->AddErrorMsgFmt(rsXMLRichTextUnreadable, AWorksheet->Name(),
                                   GetCellString(ACell->Row, ACell->Col));

@@ -531,7 +531,7 @@ void TsSpreadExcelXMLWriter::WriteNumber(TStream& AStream, uint32_t ARow, uint32
 
 void TsSpreadExcelXMLWriter::WriteLabel(TStream&, uint32_t ARow, uint32_t ACol, std::string_view AValue,
                                         PCell ACell) {
-  const TsRichTextParams& runs = ACell->RichTextParams();
+  const TsRichTextParams& runs = FWorksheet->Cells().RichTextParams(ACell);
   if (runs.empty() && static_cast<int64_t>(AValue.size()) <= kMaxTextChars && IsPlainXMLText(AValue)) {
     // Most texts: nothing to cut, repair or escape.
     StartCell(ACell, true);

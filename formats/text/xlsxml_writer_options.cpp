@@ -36,7 +36,7 @@ std::string CFOperandToR1C1(const TVariant& AOperand, TsWorksheet* AWorksheet, c
       TsSpreadsheetParser parser(AWorksheet, -1, -1);
       parser.SetExpression(fdExcelA1, text);
       TCell base;
-      InitCellAt(AWorksheet, ARange.Row1, ARange.Col1, base);
+      InitCellAt(ARange.Row1, ARange.Col1, base);
       return UTF8TextToXMLText(parser.GetR1C1Expression(&base));
     } catch (const std::exception&) {
       AWorksheet->Workbook()->AddErrorMsgFmt(rsXMLCFExpressionError, text);

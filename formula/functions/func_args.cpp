@@ -59,7 +59,7 @@ bool ArgToInt64(const TsExpressionResult& AArg, int64_t& AValue) {
         case cctDateTime:
           return FloatToInt64(cell->DateTimeValue, AValue);
         case cctUTF8String:
-          return TextToInt64(cell->UTF8StringValue, AValue);
+          return TextToInt64(cell->Text(), AValue);
         case cctBool:
           AValue = cell->BoolValue ? 1 : 0;
           return true;

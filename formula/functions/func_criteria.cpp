@@ -270,7 +270,7 @@ TsCriterion TsFuncComparer::PrepareCriteria(const TsExpressionResult& AArg,
         break;
       case cctUTF8String:
         criterion.Kind = ckText;
-        criterion.Text = UTF8LowerCase(cell->UTF8StringValue.View());
+        criterion.Text = UTF8LowerCase(cell->Text().View());
         break;
       case cctBool:
         criterion.Kind = ckBoolean;
@@ -321,12 +321,12 @@ bool TsFuncComparer::MatchCell(const TsCriterion& ACriterion, const TCell* ACell
       if (type == cctDateTime) return CompareNumber(ACriterion, ACell->DateTimeValue);
       if (type == cctUTF8String) {
         double value;
-        return TryStrToFloat(ACell->UTF8StringValue.View(), value, DefaultFormatSettings()) &&
+        return TryStrToFloat(ACell->Text().View(), value, DefaultFormatSettings()) &&
                CompareNumber(ACriterion, value);
       }
       return false;
     case ckText:
-      if (type == cctUTF8String) return CompareText(ACriterion, ACell->UTF8StringValue.View());
+      if (type == cctUTF8String) return CompareText(ACriterion, ACell->Text().View());
       return notEqual;
     case ckBoolean:
       if (type == cctBool) return CompareBoolean(ACriterion, ACell->BoolValue);
@@ -472,7 +472,7 @@ double TsFuncComparer::GetCellValue(const TCell* ACell) {
       return ACell->DateTimeValue;
     case cctUTF8String: {
       double value;
-      return TryStrToFloat(ACell->UTF8StringValue.View(), value, DefaultFormatSettings()) ? value : QuietNaN;
+      return TryStrToFloat(ACell->Text().View(), value, DefaultFormatSettings()) ? value : QuietNaN;
     }
     case cctBool:
       return QuietNaN;

@@ -32,7 +32,7 @@ TDateTime DateValue(const TsExpressionResult& AArg, const TFormatSettings& ASett
       return cell->DateTimeValue;
     case cctUTF8String: {
       TDateTime value;
-      return TryStrToDateTime(cell->UTF8StringValue, value, ASettings) ? value : QuietNaN;
+      return TryStrToDateTime(cell->Text(), value, ASettings) ? value : QuietNaN;
     }
     case cctBool:
       return cell->BoolValue ? 1 : 0;

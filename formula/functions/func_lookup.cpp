@@ -97,7 +97,7 @@ bool MatchLookupValue(const TsExpressionResult& AArg, TsExpressionResult& AResul
         return true;
       case cctUTF8String:
         AIsText = true;
-        AText = std::string(cell->UTF8StringValue.View());
+        AText = std::string(cell->Text().View());
         return true;
       case cctBool:
         ANumber = cell->BoolValue ? 1 : 0;
@@ -375,9 +375,8 @@ void FuncMATCH(TsExpressionResult& AResult, const TsExprParameterArray& AArgs) {
 
   // Type 0 finds the first match, types 1 and -1 search from the end.
   WalkCells(sheet->Cells(), r, type != 0, [&](const TCell* ACell) {
-    const bool hit =
-        isText ? ACell->ContentType == cctUTF8String && matcher.Matches(ACell->UTF8StringValue.View())
-               : CellMatchesNumber(ACell, number, type);
+    const bool hit = isText ? ACell->ContentType == cctUTF8String && matcher.Matches(ACell->Text().View())
+                            : CellMatchesNumber(ACell, number, type);
     if (hit)
       AResult =
           Int64Result(alongColumns ? int64_t{ACell->Col} - r.Col1 + 1 : int64_t{ACell->Row} - r.Row1 + 1);

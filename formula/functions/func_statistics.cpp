@@ -149,7 +149,7 @@ bool CountsForCOUNTA(const TCell* ACell) {
   if (!ACell) return false;
   switch (ACell->ContentType) {
     case cctUTF8String:
-      return !ACell->UTF8StringValue.empty();
+      return !ACell->Text().empty();
     case cctNumber:
     case cctDateTime:
     case cctBool:
@@ -167,7 +167,7 @@ bool IsBlankCell(const TCell* ACell) {
     case cctEmpty:
       return true;
     case cctUTF8String:
-      return ACell->UTF8StringValue.empty();
+      return ACell->Text().empty();
     case cctError:
       return ACell->ErrorValue == errOK;
     default:

@@ -7,6 +7,8 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPaintEvent>
+#include <QRegion>
 #include <QStatusBar>
 #include <QTest>
 #include <QToolBar>
@@ -144,6 +146,41 @@ TEST_F(MainWindowInput, TypingIntoALockedCellSaysWhyOnceInTheStatusBar) {
   form->WorkbookSource()->SelectCell(3, 3);
   QTest::keyClicks(Grid(), "x");
   EXPECT_EQ(2, notes);
+}
+
+// A value typed over a cell that a formula reads changes what the formula shows at once: the
+// formula's cell, on a row of its own, is drawn anew with its new result.
+TEST_F(MainWindowInput, ANumberTypedUnderAFormulaRecalculatesAndRedrawsIt) {
+  const auto typeAt = [&](uint32_t ARow, uint32_t ACol, const char* AText) {
+    form->WorkbookSource()->SelectCell(ARow, ACol);
+    // The first key opens the cell's editor, which takes the rest.
+    QTest::keyClicks(Grid(), std::string(AText, 1).c_str());
+    QTest::keyClicks(QApplication::focusWidget(), AText + 1);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QApplication::processEvents();
+  };
+  struct TPainted : QObject {
+    QRegion Region;
+    bool eventFilter(QObject* AWatched, QEvent* AEvent) override {
+      if (AEvent->type() == QEvent::Paint) Region += static_cast<QPaintEvent*>(AEvent)->region();
+      return QObject::eventFilter(AWatched, AEvent);
+    }
+  } painted;
+  Grid()->viewport()->installEventFilter(&painted);
+  typeAt(1, 0, "5");
+  typeAt(2, 0, "7");
+  typeAt(7, 2, "=A2+A3");
+  ASSERT_EQ("12", Sheet()->ReadAsTextAt(7, 2));
+  const QRect formulaCell = Grid()->CellRect(3, 8);
+  for (const char* text : {"50", "text"}) {
+    SCOPED_TRACE(text);
+    QApplication::processEvents();
+    painted.Region = QRegion();
+    typeAt(1, 0, text);
+    EXPECT_EQ(std::string(text) == "50" ? "57" : "#VALUE!", Sheet()->ReadAsTextAt(7, 2));
+    EXPECT_TRUE(painted.Region.intersects(formulaCell));
+  }
+  Grid()->viewport()->removeEventFilter(&painted);
 }
 
 // The headers select whole columns and rows; the row and column commands then act on all of them.

@@ -309,5 +309,163 @@ TEST(ChartPainting, ScatterErrorBarsRunAlongX) {
   EXPECT_FALSE(redAt(11, 10, 0.8));
 }
 
+// A value axis stands where it crosses the category axis: at its start, which is the right (the
+// top of turned bars) when the categories run in reverse, at its end, or at a category; the
+// category axis likewise on the value axis, at the top when the values run in reverse.
+TEST(ChartPainting, AxesStandWhereTheyCross) {
+  struct TCase {
+    const char* Name;
+    bool Rotated, Reversed, ValuesReversed;
+    TsChartAxisPosition Crossing;
+    double At;
+    double ValueAxisAt;     // across the plot area from the left, or from the bottom for turned bars
+    double CategoryAxisAt;  // from the bottom, or from the left for turned bars
+  };
+  const TCase cases[] = {
+      {"Columns", false, false, false, capStart, 0, 0, 0},
+      {"ColumnsReversed", false, true, false, capStart, 0, 1, 0},
+      {"BarsReversed", true, true, false, capStart, 0, 1, 0},
+      {"ReversedCrossingAtTheEnd", false, true, false, capEnd, 0, 0, 0},
+      {"CrossingAtTheThirdCategory", false, false, false, capValue, 3, 0.5, 0},
+      {"ValuesReversed", false, false, true, capStart, 0, 0, 1},
+      {"BarsWithValuesReversed", true, false, true, capStart, 0, 0, 1},
+  };
+  for (const TCase& c : cases) {
+    TsWorkbook book;
+    TsWorksheet* data = testing::chartcases::DataSheet(
+        book, "Data", {"Quarter", "v"}, testing::chartcases::kQuarters, {{10}, {20}, {30}, {40}});
+    TsChart& chart = *data->WriteChart(120, 90, 1, 5, 2, 2);
+    testing::chartcases::AddSeries<TsBarSeries>(chart, "Data", 1, 4);
+    chart.RotatedAxes = c.Rotated;
+    chart.XAxis.Inverted = c.Reversed;
+    chart.YAxis.Inverted = c.ValuesReversed;
+    chart.YAxis.Position = c.Crossing;
+    chart.YAxis.PositionValue = c.At;
+    const TsChartPaintReport report = Draw(chart).Report;
+    const QRectF& a = report.PlotArea;
+    ASSERT_FALSE(a.isEmpty()) << c.Name;
+    // The axes' lines run across the plot area along the other axis.
+    const auto across = [&](const QLineF& ALine, bool AFromLeft) {
+      return AFromLeft ? (ALine.x1() - a.left()) / a.width() : (a.bottom() - ALine.y1()) / a.height();
+    };
+    EXPECT_NEAR(across(report.Y.Line, !c.Rotated), c.ValueAxisAt, 0.01) << c.Name;
+    EXPECT_NEAR(across(report.X.Line, c.Rotated), c.CategoryAxisAt, 0.01) << c.Name;
+    EXPECT_EQ(c.Rotated ? report.Y.Line.dy() : report.Y.Line.dx(), 0) << c.Name;
+  }
+}
+
+// Trendlines: the fitted curve over the points' x range widened by the forecasts, in the line
+// the file gives or else in the series' colour; the label shows the equation and R² asked for.
+TEST(ChartPainting, ScatterTrendlineRunsOverItsForecasts) {
+  TsWorkbook book;
+  TsWorksheet* data =
+      testing::chartcases::DataSheet(book, "Data", {"x", "y"}, {}, {{1, 3}, {2, 5}, {3, 7}, {4, 9}});
+  TsChart& chart = *data->WriteChart(120, 90, 1, 5, 2, 2);
+  chart.XAxis.SetMin(0);
+  chart.XAxis.SetMax(10);
+  chart.YAxis.SetMin(0);
+  chart.YAxis.SetMax(20);
+  auto* series = new TsScatterSeries(&chart);
+  testing::chartcases::Cells(series->XRange, "Data", 1, 1, 4, 1);
+  testing::chartcases::Cells(series->YRange, "Data", 1, 2, 4, 2);
+  series->Line = testing::chartcases::Line(0x2040C0, 0.8f);
+  TsChartTrendline& trend = series->Trendline;
+  trend.TrendlineType = tltLinear;
+  trend.ExtrapolateBackward = 0.5;
+  trend.ExtrapolateForward = 2;
+  constexpr TsColor red = 0xC02020;
+  trend.Line = testing::chartcases::Line(red, 0.6f);
+  // Whether AColor shows at the place of AX, AY.
+  const auto shows = [](const TDrawn& ADrawn, double AX, double AY, TsColor AColor) {
+    const QRectF& a = ADrawn.Report.PlotArea;
+    const QPointF at(a.left() + a.width() * AX / 10, a.bottom() - a.height() * AY / 20);
+    return PixelsNear(ADrawn.Image, QRectF(at - QPointF(1.5, 1.5), QSizeF(3, 3)), AColor) > 0;
+  };
+  TDrawn drawn = Draw(chart);
+  EXPECT_TRUE(shows(drawn, 0.7, 2.4, red));  // back to x = 0.5
+  EXPECT_TRUE(shows(drawn, 5.5, 12, red));   // forward to x = 6
+  EXPECT_FALSE(shows(drawn, 0.2, 1.4, red));
+  EXPECT_FALSE(shows(drawn, 7, 15, red));
+  EXPECT_FALSE(shows(drawn, 5.5, 10, red));  // off the line
+  EXPECT_TRUE(drawn.Report.TrendLabels.empty());
+
+  trend.Line = TsChartLine();  // none in the file: the series' colour
+  drawn = Draw(chart);
+  EXPECT_TRUE(shows(drawn, 5.5, 12, 0x2040C0));
+  EXPECT_FALSE(shows(drawn, 5.5, 12, red));
+
+  trend.DisplayEquation = trend.DisplayRSquare = true;
+  EXPECT_EQ(Draw(chart).Report.TrendLabels, std::vector<std::string>{"f(x) = 2 x + 1\nR² = 1"});
+  trend.Equation.NumberFormat = "0.00";
+  trend.DisplayEquation = false;
+  EXPECT_EQ(Draw(chart).Report.TrendLabels, std::vector<std::string>{"R² = 1.00"});
+  chart.XAxis.SetMax(std::nan(""));  // the x axis reaches the forecast's end at 6
+  EXPECT_GE(Draw(chart).Report.X.Max, 6);
+  trend.TrendlineType = tltNone;
+  drawn = Draw(chart);
+  EXPECT_FALSE(shows(drawn, 5.5, 12, 0x2040C0));
+  EXPECT_TRUE(drawn.Report.TrendLabels.empty());
+}
+
+// On columns and lines the categories count 1, 2, 3 ... as x: the line through 10, 20, 30, 40
+// passes each column's middle at its top, and ends at the last one without a forecast.
+TEST(ChartPainting, ColumnTrendlineCountsTheCategories) {
+  TsWorkbook book;
+  TsWorksheet* data = testing::chartcases::DataSheet(
+      book, "Data", {"Quarter", "v"}, testing::chartcases::kQuarters, {{10}, {20}, {30}, {40}});
+  TsChart& chart = *data->WriteChart(120, 90, 1, 5, 2, 2);
+  chart.YAxis.SetMin(0);
+  chart.YAxis.SetMax(50);
+  auto* series = testing::chartcases::AddSeries<TsBarSeries>(chart, "Data", 1, 4);
+  series->Fill.SetSolid(ChartColor(0x4080C0));
+  series->Trendline.TrendlineType = tltLinear;
+  constexpr TsColor green = 0x20A020;
+  series->Trendline.Line = testing::chartcases::Line(green, 0.6f);
+  const TDrawn drawn = Draw(chart);
+  const QRectF& a = drawn.Report.PlotArea;
+  const auto greenAt = [&](double ACategories, double AValue) {
+    const QPointF at(a.left() + a.width() * ACategories / 4, a.bottom() - a.height() * AValue / 50);
+    return PixelsNear(drawn.Image, QRectF(at - QPointF(1.5, 1.5), QSizeF(3, 3)), green) > 0;
+  };
+  EXPECT_TRUE(greenAt(0.5, 10));  // the middle of the first column
+  EXPECT_TRUE(greenAt(2, 25));    // between the second and the third
+  EXPECT_TRUE(greenAt(3.4, 39));
+  EXPECT_FALSE(greenAt(2, 20));
+  EXPECT_FALSE(greenAt(3.8, 43));  // past the last column's middle
+}
+
+// The equation as the peers write it, in the label's number format.
+TEST(ChartPainting, TrendlineEquationsReadAsThePeersWriteThem) {
+  struct TCase {
+    TsTrendlineType Type;
+    std::vector<double> Y;  // at x = 1 .. 4
+    const char* Want;
+  };
+  const TCase cases[] = {
+      {tltLinear, {3, 5, 7, 9}, "f(x) = 2 x + 1"},
+      {tltLinear, {1, -1, -3, -5}, "f(x) = \u2212 2 x + 3"},
+      {tltPolynomial, {0, 0, 2, 6}, "f(x) = x\u00B2 \u2212 3 x + 2"},
+      {tltLogarithmic,
+       {1, 1 + 3 * std::log(2.0), 1 + 3 * std::log(3.0), 1 + 3 * std::log(4.0)},
+       "f(x) = 3 ln(x) + 1"},
+      {tltExponential,
+       {2 * std::exp(-0.5), 2 * std::exp(-1.0), 2 * std::exp(-1.5), 2 * std::exp(-2.0)},
+       "f(x) = 2 exp( \u2212 0.5 x )"},
+      {tltPower, {2, 16, 54, 128}, "f(x) = 2 x^3"},
+  };
+  for (const TCase& c : cases) {
+    TsWorkbook book;
+    TsWorksheet* data = testing::chartcases::DataSheet(book, "Data", {"x", "y"}, {},
+                                                       {{1, c.Y[0]}, {2, c.Y[1]}, {3, c.Y[2]}, {4, c.Y[3]}});
+    TsChart& chart = *data->WriteChart(120, 90, 1, 5, 2, 2);
+    auto* series = new TsScatterSeries(&chart);
+    testing::chartcases::Cells(series->XRange, "Data", 1, 1, 4, 1);
+    testing::chartcases::Cells(series->YRange, "Data", 1, 2, 4, 2);
+    series->Trendline.TrendlineType = c.Type;
+    series->Trendline.DisplayEquation = true;
+    EXPECT_EQ(Draw(chart).Report.TrendLabels, std::vector<std::string>{c.Want}) << c.Want;
+  }
+}
+
 }  // namespace
 }  // namespace celvane

@@ -136,7 +136,7 @@ TEST_F(CellEditTest, RichTextShowsAsHTMLWhileShowHTMLTextIsOn) {
   source.SelectCell(0, 0);
   TypeAndReturn("<b>Hello</b> there");
   EXPECT_EQ(sheet->ReadAsTextAt(0, 0), "Hello there");
-  EXPECT_EQ(sheet->FindCell(0, 0)->RichTextParams().size(), 2u);
+  EXPECT_EQ(sheet->Cells().RichTextParams(0, 0).size(), 2u);
   edit.SetShowHTMLText(false);
   source.SelectCell(1, 0);
   source.SelectCell(0, 0);

@@ -293,7 +293,7 @@ class TRecordingContext : public TsEvaluationContext {
     Calculated.push_back(GetCellString(AFormula->Row, AFormula->Col));
     PCell cell = ASheet->GetCell(AFormula->Row, AFormula->Col);
     cell->ContentType = cctNumber;
-    cell->NumberValue = AFormula->Row + 1;
+    cell->SetNumber(AFormula->Row + 1);
     AFormula->CalcState = csCalculated;
   }
   std::vector<std::string> Calculated;

@@ -52,7 +52,7 @@ class RPNFixture : public ::testing::Test {
     sheet = book.AddWorksheet("Sheet1");
     sheet2 = book.AddWorksheet("Sheet2");
     sheet2->GetCell(0, 0)->ContentType = cctNumber;
-    sheet2->GetCell(0, 0)->NumberValue = 8;
+    sheet2->GetCell(0, 0)->SetNumber(8);
     parser = std::make_unique<TsSpreadsheetParser>(sheet, 5, 5);
   }
 

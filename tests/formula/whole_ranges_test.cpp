@@ -79,7 +79,6 @@ TEST_F(WholeRangesTest, TheyAreClampedToTheSheetLimits) {
   EXPECT_EQ(ParseAt("SUM(A1:A1048576)", fdExcelA1)->GetExpression(fdExcelA1), "SUM(A:A)");
   auto copied = ParseAt("SUM(B:B)+SUM(3:3)", fdExcelA1);
   TCell from, to;
-  from.Worksheet = to.Worksheet = sheet;
   to.Row = 2;
   to.Col = 3;
   copied->SetCopyCells(&from, &to);

@@ -513,7 +513,7 @@ TEST_F(CellFormatSheet, TextFormatTurnsTheShownValueIntoTextAndBack) {
   sheet->WriteNumberFormat(cell, nfFixed, "0.00");
   sheet->WriteNumberFormat(cell, nfText, "@");
   EXPECT_EQ(cell->ContentType, cctUTF8String);
-  EXPECT_EQ(cell->UTF8StringValue.Str(), "1234.50");
+  EXPECT_EQ(cell->Text().Str(), "1234.50");
   sheet->WriteNumberFormat(cell, nfGeneral);
   ASSERT_EQ(cell->ContentType, cctNumber);
   EXPECT_DOUBLE_EQ(cell->NumberValue, 1234.5);

@@ -128,11 +128,10 @@ TEST(CellText, CellsOfASharedTextHoldItOnce) {
     const TsCellText large = TsCellText::Shared(std::string(3000, 'l') + "\nsecond line");
     for (uint32_t r = 0; r < 20000; ++r) sheet->WriteText(sheet->GetCell(r, 0), r % 2 ? large : pooled);
   }
-  EXPECT_EQ(sheet->FindCell(0, 0)->UTF8StringValue.data(), sheet->FindCell(2, 0)->UTF8StringValue.data());
-  EXPECT_EQ(sheet->FindCell(1, 0)->UTF8StringValue.data(), sheet->FindCell(19999, 0)->UTF8StringValue.data());
+  EXPECT_EQ(sheet->FindCell(0, 0)->Text().data(), sheet->FindCell(2, 0)->Text().data());
+  EXPECT_EQ(sheet->FindCell(1, 0)->Text().data(), sheet->FindCell(19999, 0)->Text().data());
   EXPECT_EQ(sheet->ReadAsTextAt(1, 0).size(), 3012u);
   EXPECT_TRUE(sheet->ReadWordwrap(sheet->FindCell(1, 0)));
-  EXPECT_EQ(sheet->Cells().LongTextCount(), 10000u);
   // 10000 copies of 3000 bytes alone would take 30 MB.
   EXPECT_LT(testing::HeapBytesInUse(), before.Heap + (size_t{8} << 20));
   book.reset();
@@ -151,39 +150,6 @@ TEST(CellText, ClosingAWorkbookOfAMillionTextsReturnsTheirMemory) {
   book.reset();
   EXPECT_EQ(CellTextChunkCount(), before.Chunks);
   EXPECT_LT(testing::HeapBytesInUse(), before.Heap + (size_t{1} << 20));
-}
-
-// A sheet counts the cells it holds with a long text, whichever way the text
-// comes and goes; another workbook's cells and copies of records do not count.
-TEST(CellText, ASheetCountsItsCellsWithLongTexts) {
-  TsWorkbook book, other;
-  TsWorksheet* sheet = book.AddWorksheet("Sheet1");
-  TsWorksheet* elsewhere = other.AddWorksheet("Sheet1");
-  const std::string longText(TCell::kLongText, 'l');
-  const auto count = [&] { return sheet->Cells().LongTextCount(); };
-  sheet->WriteText(0, 0, std::string(TCell::kLongText - 1, 's'));
-  EXPECT_EQ(count(), 0u);
-  sheet->WriteText(0, 1, longText);
-  sheet->WriteText(1, 1, longText);
-  sheet->WriteText(sheet->GetCell(2, 1), TsCellText::Shared(longText));
-  elsewhere->WriteText(0, 0, longText);
-  EXPECT_EQ(count(), 3u);
-  EXPECT_EQ(elsewhere->Cells().LongTextCount(), 1u);
-  TCell copy = *sheet->FindCell(0, 1);
-  copy.SetText("short");
-  EXPECT_EQ(count(), 3u);
-  sheet->WriteText(0, 1, "short");
-  EXPECT_EQ(count(), 2u);
-  sheet->CopyCell(sheet->FindCell(1, 1), sheet->GetCell(5, 5));
-  elsewhere->CopyValue(sheet->FindCell(2, 1), elsewhere->GetCell(3, 3));
-  EXPECT_EQ(count(), 3u);
-  EXPECT_EQ(elsewhere->Cells().LongTextCount(), 2u);
-  sheet->DeleteCell(sheet->FindCell(5, 5));
-  EXPECT_EQ(count(), 2u);
-  sheet->DeleteRow(1);
-  EXPECT_EQ(count(), 1u);
-  sheet->Cells().Clear();
-  EXPECT_EQ(count(), 0u);
 }
 
 // A thread that made texts leaves no chunk behind, whether its texts died on

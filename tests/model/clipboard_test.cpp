@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <set>
+#include <string>
 #include <utility>
 
 #include "model/dozReaderWriter.h"
 #include "tests/model/line_format.h"
+#include "tests/support/SheetPrint.h"
 
 namespace celvane {
 namespace {
@@ -210,6 +213,79 @@ TEST_F(Clipboard, NothingHappensWithoutStreamOrActiveSheet) {
   FTarget.PasteFromClipboardStream(nullptr, sfExcel8, coCopyCell, {});
   EXPECT_THROW(FTarget.PasteFromClipboardStream(&FStream, sfExcel8, coCopyCell, {}), ERoDadovediradReader);
 }
+
+// A copy with blanks: A1 = 1, B1 bold without content, A2 = A1*2, C2 = "x"; B2, A3, B3, C1 and C3
+// hold no cell.
+void FillWithBlanks(TsWorksheet& ASheet) {
+  ASheet.WriteNumber(0, 0, 1);
+  ASheet.WriteFontStyle(ASheet.GetCell(0, 1), TsFontStyles{fssBold});
+  ASheet.WriteFormulaAt(1, 0, "A1*2");
+  ASheet.WriteTextAt(1, 2, "x");
+}
+
+struct TTileCase {
+  const char* Name;
+  TsCellRange Copy;
+  TsCellRange Target;  // holds the copy a whole number of times
+};
+
+const TTileCase kTileCases[] = {
+    {"BlanksInside", {0, 0, 1, 1}, {3, 3, 6, 6}},
+    {"ATrailingBlankRow", {0, 0, 2, 0}, {0, 4, 5, 4}},
+    {"ALeadingBlankColumn", {1, 1, 1, 2}, {9, 4, 10, 7}},
+    {"NothingButBlanks", {2, 0, 2, 1}, {9, 0, 9, 3}},
+};
+
+class TiledPaste : public ::testing::TestWithParam<TTileCase> {};
+
+// Every copy of a tiled paste is what a paste at its first cell gives: the copy's cells, and its
+// blanks cleared, in every copy alike.
+TEST_P(TiledPaste, EveryCopyIsWhatASinglePasteGives) {
+  const TTileCase& c = GetParam();
+  TsWorkbook source;
+  TsWorksheet* src = source.AddWorksheet("Src");
+  FillWithBlanks(*src);
+  src->SetSelection({c.Copy});
+  src->SelectCell(c.Copy.Row1, c.Copy.Col1);
+  const std::unique_ptr<TsWorkbook> clip = source.CopySelectionToWorkbook();
+  const uint32_t rows = c.Copy.Row2 - c.Copy.Row1 + 1, cols = c.Copy.Col2 - c.Copy.Col1 + 1;
+  for (const TsCopyOperation operation : {coCopyCell, coCopyValue, coCopyFormula, coCopyFormat}) {
+    // What stood in the target before: "old" in italics at every position.
+    const auto target = [&](TsWorkbook& ABook) {
+      TsWorksheet* sheet = ABook.AddWorksheet("Dst");
+      for (uint32_t r = c.Target.Row1; r <= c.Target.Row2; ++r)
+        for (uint32_t col = c.Target.Col1; col <= c.Target.Col2; ++col) {
+          sheet->WriteTextAt(r, col, "old");
+          sheet->WriteFontStyle(sheet->FindCell(r, col), TsFontStyles{fssItalic});
+        }
+      return sheet;
+    };
+    TsWorkbook tiledBook, singleBook;
+    TsWorksheet* tiled = target(tiledBook);
+    tiled->SetSelection({c.Target});
+    tiledBook.PasteFromClipboardWorkbook(*clip, operation, {});
+    TsWorksheet* single = target(singleBook);
+    for (uint32_t r = c.Target.Row1; r <= c.Target.Row2; r += rows)
+      for (uint32_t col = c.Target.Col1; col <= c.Target.Col2; col += cols) {
+        single->SetSelection({{r, col, r, col}});
+        single->SelectCell(r, col);
+        singleBook.PasteFromClipboardWorkbook(*clip, operation, {});
+      }
+    EXPECT_EQ(testing::PrintSheet(*tiled), testing::PrintSheet(*single)) << int(operation);
+    // Nothing of what stood there is left: the copy's blanks cleared it.
+    for (const TCell* cell : tiled->Cells().GetEnumerator()) {
+      if (operation == coCopyCell || operation == coCopyValue)
+        EXPECT_NE(tiled->ReadAsText(cell), "old") << int(operation);
+      const TsFont* font = tiledBook.GetFont(tiledBook.GetPointerToCellFormat(cell->FormatIndex)->FontIndex);
+      if (operation == coCopyFormat || operation == coCopyCell)
+        EXPECT_FALSE(font && font->Style.Contains(fssItalic))
+            << int(operation) << " " << cell->Row << "," << cell->Col;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, TiledPaste, ::testing::ValuesIn(kTileCases),
+                         [](const auto& AInfo) { return std::string(AInfo.param.Name); });
 
 }  // namespace
 }  // namespace celvane

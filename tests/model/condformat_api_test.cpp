@@ -53,7 +53,8 @@ TEST_F(CondFormatApiFixture, IndexesGoIntoEveryCellOfTheRangeInOrder) {
   EXPECT_EQ(changes, 0);
   EXPECT_EQ(sheet->GetCellCount(), 0u);
   // A cell written later carries the indexes of its position.
-  EXPECT_EQ(sheet->WriteNumber(1, 1, 5)->ConditionalFormatIndex(), (Indexes{0, 0}));
+  sheet->WriteNumber(1, 1, 5);
+  EXPECT_EQ(sheet->ConditionalFormatIndexAt(1, 1), (Indexes{0, 0}));
 }
 
 TEST_F(CondFormatApiFixture, EachWriterAddsItsKindOfRule) {
@@ -167,14 +168,14 @@ TEST_F(CondFormatApiFixture, WholeColumnRuleMarksOnlyExistingAndLaterCells) {
   const int32_t index = sheet->WriteTwoColorRange({0, 0, 1048575, 0}, scRed, vkMin, 0, scBlue, vkMax, 0);
   EXPECT_EQ(sheet->GetCellCount(), before);
   for (const TCell* c : sheet->Cells().GetEnumerator())
-    EXPECT_EQ(c->ConditionalFormatIndex(), c->Col == 0 ? Indexes{index} : Indexes{})
+    EXPECT_EQ(sheet->ConditionalFormatIndexAt(c->Row, c->Col), c->Col == 0 ? Indexes{index} : Indexes{})
         << c->Row << "/" << c->Col;
 
   PCell later = sheet->WriteNumber(500000, 0, 1);
-  EXPECT_EQ(later->ConditionalFormatIndex(), Indexes{index});
+  EXPECT_EQ(sheet->ConditionalFormatIndexAt(later->Row, later->Col), Indexes{index});
   PCell last = sheet->GetCell(1048575, 0);
-  EXPECT_EQ(last->ConditionalFormatIndex(), Indexes{index});
-  EXPECT_EQ(sheet->GetCell(500000, 1)->ConditionalFormatIndex(), Indexes{});
+  EXPECT_EQ(sheet->ConditionalFormatIndexAt(last->Row, last->Col), Indexes{index});
+  EXPECT_EQ(sheet->ConditionalFormatIndexAt(500000, 1), Indexes{});
 
   // A later small rule over a new cell comes after the large one's index.
   sheet->WriteConditionalCellFormat({600000, 0, 600000, 0}, cfcEqual, 0);
@@ -193,8 +194,8 @@ TEST_F(CondFormatApiFixture, LargeRangesOfOtherSheetsDoNotLeak) {
   TsWorksheet* other = book.AddWorksheet("Sheet2");
   other->WriteDataBars({0, 0, 1048575, 16383}, scRed, vkMin, 0, vkMax, 0);
   EXPECT_EQ(other->GetCellCount(), 0u);
-  EXPECT_EQ(other->GetCell(77, 77)->ConditionalFormatIndex(), Indexes{0});
-  EXPECT_EQ(sheet->GetCell(77, 77)->ConditionalFormatIndex(), Indexes{});
+  EXPECT_EQ(other->ConditionalFormatIndexAt(77, 77), Indexes{0});
+  EXPECT_EQ(sheet->ConditionalFormatIndexAt(77, 77), Indexes{});
 }
 
 TEST_F(CondFormatApiFixture, DeletingTheLastRowOfAFormatRenumbersEverySheet) {

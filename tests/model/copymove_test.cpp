@@ -90,14 +90,14 @@ TEST_P(OverwriteFormulaTest, TheCellKeepsNoFormula) {
 const TOverwriteCase kOverwriteCases[] = {
     {"Erase", [](TsWorksheet& S) { S.EraseCell(S.FindCell(0, 1), true); }, 1},
     {"Delete", [](TsWorksheet& S) { S.DeleteCell(S.FindCell(0, 1)); }, 1},
-    {"CopyValueCell", [](TsWorksheet& S) { S.CopyCell(S.FindCell(3, 3), S.FindCell(0, 1)); }, 8},
-    {"CopyEmptyCell", [](TsWorksheet& S) { S.CopyCell(S.GetCell(5, 5), S.FindCell(0, 1)); }, 1},
+    {"CopyValueCell", [](TsWorksheet& S) { S.CopyCell(S.FindCell(3, 3), S.FindCell(0, 1), &S); }, 8},
+    {"CopyEmptyCell", [](TsWorksheet& S) { S.CopyCell(S.GetCell(5, 5), S.FindCell(0, 1), &S); }, 1},
     {"CopyCellOfNoSheet",
      [](TsWorksheet& S) {
        TCell loose;
        loose.ContentType = cctNumber;
-       loose.NumberValue = 4;
-       S.CopyCell(&loose, S.FindCell(0, 1));
+       loose.SetNumber(4);
+       S.CopyCell(&loose, S.FindCell(0, 1), &S);
      },
      5},
     {"FillRightFromA1",
@@ -117,14 +117,14 @@ INSTANTIATE_TEST_SUITE_P(Cases, OverwriteFormulaTest,
 TEST_F(CopyMoveFixture, CopyingAMergeBaseMergesTheSameSize) {
   sheet->WriteText(0, 0, "head");
   sheet->MergeCellsFromString("A1:C2");
-  sheet->CopyCell(sheet->FindCell(0, 0), sheet->GetCell(4, 3));
+  sheet->CopyCell(sheet->FindCell(0, 0), sheet->GetCell(4, 3), sheet);
   uint32_t r1, c1, r2, c2;
   ASSERT_TRUE(sheet->FindMergedRange(sheet->FindCell(4, 3), r1, c1, r2, c2));
   EXPECT_EQ(sheet->CellAddress(r1, c1) + ":" + sheet->CellAddress(r2, c2), "D5:F6");
 
   // A merged cell that is not the base brings neither a range nor the flag.
   PCell dest = sheet->GetCell(9, 9);
-  sheet->CopyCell(sheet->FindCell(1, 1), dest);
+  sheet->CopyCell(sheet->FindCell(1, 1), dest, sheet);
   EXPECT_FALSE(dest->Flags.Contains(cfMerged));
   EXPECT_EQ(sheet->MergedCells().Count(), 2);
 }
@@ -137,16 +137,16 @@ TEST_F(CopyMoveFixture, SideStoresAreRebuiltNotFlagged) {
   // Conditional formats belong to positions: the copy keeps those of its own place.
   const int32_t destFormat = book.ConditionalFormats().AddCellRule(other, {2, 2, 2, 2}, cfcEqual, 0);
   book.ConditionalFormats().AddCellRule(sheet, {0, 0, 0, 0}, cfcEqual, 0);
-  other->CopyCell(source, dest);
+  other->CopyCell(source, dest, sheet);
   EXPECT_EQ(other->ReadComment(dest), "remark");
   EXPECT_EQ(other->FindComment(dest)->Author, "Ann");
   const TsHyperlink link = other->ReadHyperlink(dest);
   EXPECT_EQ(link.Target, "https://example.org");
   EXPECT_EQ(link.Tooltip, "tip");
-  EXPECT_EQ(dest->ConditionalFormatIndex(), (std::vector<int32_t>{destFormat}));
+  EXPECT_EQ(other->ConditionalFormatIndexAt(dest->Row, dest->Col), (std::vector<int32_t>{destFormat}));
 
   // Copying a plain cell over it leaves no stale flag and no stale entry behind.
-  other->CopyCell(sheet->WriteNumber(1, 0, 7), dest);
+  other->CopyCell(sheet->WriteNumber(1, 0, 7), dest, sheet);
   EXPECT_FALSE(dest->Flags.Contains(cfHasComment));
   EXPECT_FALSE(dest->Flags.Contains(cfHyperlink));
   EXPECT_EQ(other->Comments().Count(), 0);
@@ -156,7 +156,7 @@ TEST_F(CopyMoveFixture, SideStoresAreRebuiltNotFlagged) {
 
 TEST_F(CopyMoveFixture, CopiedFormulaIsRebased) {
   sheet->WriteFormulaAt(0, 1, "=A1");
-  sheet->CopyCell(sheet->FindCell(0, 1), sheet->GetCell(1, 1));
+  sheet->CopyCell(sheet->FindCell(0, 1), sheet->GetCell(1, 1), sheet);
   EXPECT_EQ(sheet->ReadFormula(sheet->FindCell(1, 1)), "A2");
 }
 
@@ -174,8 +174,8 @@ TEST_F(CopyMoveFixture, BetweenWorkbooksFontsAndFormatsAreMapped) {
   sheet->WriteNumberFormat(number, nfCustom, "0.000");
 
   PCell text = dest->CopyCellAt(0, 0, 0, 0, sheet);
-  ASSERT_EQ(text->RichTextParams().size(), 1u);
-  const TsFont* runFont = target.GetFont(text->RichTextParams()[0].FontIndex);
+  ASSERT_EQ(dest->Cells().RichTextParams(text).size(), 1u);
+  const TsFont* runFont = target.GetFont(dest->Cells().RichTextParams(text)[0].FontIndex);
   ASSERT_NE(runFont, nullptr);
   EXPECT_EQ(runFont->FontName, "Arial");
   EXPECT_FLOAT_EQ(runFont->Size, 13);
@@ -205,7 +205,7 @@ TEST_F(CopyMoveFixture, PartialCopies) {
   EXPECT_FALSE(target->Flags.Contains(cfHasFormula));
   EXPECT_EQ(sheet->Formulas().Count(), 0);
 
-  sheet->CopyFormat(formatted, target);
+  sheet->CopyFormat(formatted, target, sheet);
   EXPECT_EQ(target->FormatIndex, format);
   EXPECT_EQ(sheet->ReadAsText(target), "value");
 
@@ -222,7 +222,7 @@ TEST_F(CopyMoveFixture, BulkOperationsRecalculateOnce) {
   sheet->WriteHyperlink(source, "https://example.org");
   sheet->MergeCellsFromString("A1:B2");
   book.SetOptions(book.Options() + TsWorkbookOptions{boAutoCalc});
-  sheet->CopyCell(source, sheet->GetCell(5, 5));
+  sheet->CopyCell(source, sheet->GetCell(5, 5), sheet);
   EXPECT_EQ(recalcs, 1);
   recalcs = 0;
   sheet->MoveCell(sheet->FindCell(5, 5), 9, 9);

@@ -629,11 +629,48 @@ TEST_F(EditUndoFixture, UndoSelectsTheSheetAndTheRangeOfTheStep) {
   EXPECT_EQ(reported[0].Row1, 3u);
 }
 
+// What shows the sheets hears of the results an edit's recalculation changed, on the edited
+// sheet (in the edit's one report) and on any other, and so does an undo.
+TEST_F(EditUndoFixture, TheReportNamesTheFormulaCellsWhoseResultsChanged) {
+  book.SetOptions(book.Options() + TsWorkbookOptions{boAutoCalc});
+  sheet->WriteFormulaAt(7, 3, "=A1*2");
+  other->WriteFormulaAt(4, 4, "=Data!A1+1");
+  std::vector<std::pair<TsWorksheet*, TsCellRangeArray>> reports;
+  book.OnEdited = [&](TsWorksheet* ASheet, const TsCellRangeArray& ARanges, TsEditKind) {
+    reports.emplace_back(ASheet, ARanges);
+  };
+  const auto covers = [&](TsWorksheet* ASheet, uint32_t ARow, uint32_t ACol) {
+    int hits = 0;
+    for (const auto& [s, ranges] : reports)
+      for (const TsCellRange& r : ranges)
+        hits += s == ASheet && r.Row1 <= ARow && ARow <= r.Row2 && r.Col1 <= ACol && ACol <= r.Col2;
+    return hits;
+  };
+  for (const bool undo : {false, true}) {
+    SCOPED_TRACE(undo ? "undo" : "edit");
+    reports.clear();
+    if (undo) {
+      ASSERT_TRUE(book.Undo());
+    } else {
+      TsSheetEdit edit(*sheet, {{0, 0, 0, 0}}, ekCells, "Typing");
+      sheet->WriteNumber(0, 0, 21);
+    }
+    EXPECT_EQ(sheet->ReadAsTextAt(7, 3), undo ? "2" : "42");
+    EXPECT_EQ(covers(sheet, 0, 0), 1);
+    EXPECT_EQ(covers(sheet, 7, 3), 1);
+    EXPECT_EQ(covers(other, 4, 4), 1);
+    EXPECT_EQ(std::count_if(reports.begin(), reports.end(), [&](const auto& R) { return R.first == sheet; }),
+              1);
+  }
+}
+
 TEST_F(EditUndoFixture, AnEditReportsOnceAfterItsRecalculation) {
   book.SetOptions(book.Options() + TsWorkbookOptions{boAutoCalc});
   int reports = 0;
   double seen = 0;
-  book.OnEdited = [&](TsWorksheet*, const TsCellRangeArray&, TsEditKind) {
+  // The results changed on the other sheet come in a report of their own.
+  book.OnEdited = [&](TsWorksheet* ASheet, const TsCellRangeArray&, TsEditKind) {
+    if (ASheet != sheet) return;
     ++reports;
     seen = sheet->ReadAsNumberAt(2, 0);
   };

@@ -195,7 +195,7 @@ TEST_F(FormulaFixTest, MovedCellTakesItsReferencesAlong) {
   GetBuiltInExpressionManager()->AddFunction(bcMath, "SUM", 'F', "?+", 4, &exprtest::SumCallBack);
   a->WriteFormulaAt(5, 5, "=A1+A2+SUM(A1:A3)");
   c->WriteFormulaAt(0, 0, "=Alpha!A1+A1");
-  book.FixReferencesToMovedCell(moved, 9, 3);
+  book.FixReferencesToMovedCell(a, moved->Row, moved->Col, 9, 3);
   EXPECT_EQ(Text(a, 5, 5), "D10+A2+SUM(A1:A3)");
   EXPECT_EQ(Text(c, 0, 0), "Alpha!D10+A1");
 }

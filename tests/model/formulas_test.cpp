@@ -268,7 +268,7 @@ TEST_F(FormulaTest, ResultsAreWrittenByTheirType) {
     } else if (c.Type == cctError) {
       EXPECT_EQ(cell->ErrorValue, static_cast<TsErrorValue>(c.Number));
     } else if (c.Type == cctUTF8String) {
-      EXPECT_EQ(cell->UTF8StringValue.Str(), c.Text);
+      EXPECT_EQ(cell->Text().Str(), c.Text);
     }
   }
 
@@ -282,7 +282,7 @@ TEST_F(FormulaTest, ResultsAreWrittenByTheirType) {
   Text(sheet2, 1, 0, "one\ntwo");
   cell = sheet->WriteFormulaAt(5, 1, "=Sheet2!A2");
   calculate(cell);
-  EXPECT_EQ(cell->UTF8StringValue.Str(), "one\ntwo");
+  EXPECT_EQ(cell->Text().Str(), "one\ntwo");
   EXPECT_TRUE(book.GetPointerToCellFormat(cell->FormatIndex)->UsedFormattingFields.Contains(uffWordWrap));
   EXPECT_TRUE(cell->Flags.Contains(cfHasFormula));
 
@@ -290,13 +290,13 @@ TEST_F(FormulaTest, ResultsAreWrittenByTheirType) {
   calculate(cell);
   ASSERT_NE(sheet->FindHyperlink(cell), nullptr);
   EXPECT_EQ(sheet->FindHyperlink(cell)->Target, "http://x.org");
-  EXPECT_EQ(cell->UTF8StringValue.Str(), "Click");
+  EXPECT_EQ(cell->Text().Str(), "Click");
 
   cell = sheet->WriteFormulaAt(6, 0, "=LINK(\"http://y.org\")");
   calculate(cell);
   ASSERT_NE(sheet->FindHyperlink(cell), nullptr);
   EXPECT_EQ(sheet->FindHyperlink(cell)->Target, "http://y.org");
-  EXPECT_EQ(cell->UTF8StringValue.Str(), "http://y.org");
+  EXPECT_EQ(cell->Text().Str(), "http://y.org");
 }
 
 TEST_F(FormulaTest, SelfReferenceShowsRefErrorAndLogsTheCircle) {
@@ -373,7 +373,7 @@ TEST_F(FormulaTest, FormulaWithoutTextOrTreeRaisesAlone) {
 TEST_F(FormulaTest, CopyingRebasesRelativeReferences) {
   PCell from = sheet->WriteFormulaAt(0, 1, "=A1+$A$1+A$1+Sheet2!A1");
   PCell to = sheet->GetCell(1, 1);
-  sheet->CopyFormula(from, to);
+  sheet->CopyFormula(from, to, sheet);
   EXPECT_EQ(sheet->ReadFormula(to), "A2+$A$1+A$1+Sheet2!A2");
   EXPECT_TRUE(to->Flags.Contains(cfHasFormula));
   EXPECT_TRUE(to->Flags.Contains(cf3dFormula));
@@ -440,14 +440,14 @@ TEST_F(FormulaTest, CopyingIntoAnotherWorkbookMapsSheetsByName) {
   other.AddWorksheet("My Sheet");
   other.AddWorksheet("Sheet2");
   PCell to = first->GetCell(0, 1);
-  first->CopyFormula(from, to);
+  first->CopyFormula(from, to, sheet);
   EXPECT_EQ(first->ReadFormula(to), "Sheet2!A1+'My Sheet'!B1+SUM('My Sheet:Sheet2'!A1:A2)");
 
   // A sheet the destination lacks gives #REF!, never a reference to another sheet.
   TsWorkbook lacking;
   TsWorksheet* only = lacking.AddWorksheet("Sheet1");
   PCell to2 = only->GetCell(0, 1);
-  only->CopyFormula(from, to2);
+  only->CopyFormula(from, to2, sheet);
   EXPECT_EQ(only->ReadFormula(to2), "#REF!+#REF!+SUM(#REF!)");
 }
 

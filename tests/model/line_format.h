@@ -157,7 +157,7 @@ class TLineWriter : public TsCustomSpreadWriter {
     Line(S, "b\t" + Pos(R, C) + (V ? "\t1" : "\t0"));
   }
   void WriteComment(TStream& S, PCell ACell) override {
-    Line(S, "comment\t" + Pos(ACell->Row, ACell->Col) + "\t" + ACell->Worksheet->ReadComment(ACell));
+    Line(S, "comment\t" + Pos(ACell->Row, ACell->Col) + "\t" + FWorksheet->ReadComment(ACell));
   }
   void WriteDateTime(TStream& S, uint32_t R, uint32_t C, double V, PCell) override {
     Line(S, "d\t" + Pos(R, C) + "\t" + NumText(V));
@@ -166,7 +166,7 @@ class TLineWriter : public TsCustomSpreadWriter {
     Line(S, "e\t" + Pos(R, C) + "\t" + std::to_string(static_cast<int>(V)));
   }
   void WriteFormula(TStream& S, uint32_t R, uint32_t C, PCell ACell) override {
-    Line(S, "f\t" + Pos(R, C) + "\t" + ACell->Worksheet->ReadFormula(ACell));
+    Line(S, "f\t" + Pos(R, C) + "\t" + FWorksheet->ReadFormula(ACell));
   }
   void WriteLabel(TStream& S, uint32_t R, uint32_t C, std::string_view V, PCell) override {
     Line(S, "s\t" + Pos(R, C) + "\t" + std::string(V));

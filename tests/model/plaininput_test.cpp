@@ -65,8 +65,8 @@ TEST_F(PlainInputTest, AgreesWithTheTypedInputOnGeneratedTexts) {
       } else {
         ++texts;
         ASSERT_EQ(cell->ContentType, cctUTF8String);
-        ASSERT_EQ(cell->UTF8StringValue.View(), text);
-        ASSERT_TRUE(cell->RichTextParams().empty());
+        ASSERT_EQ(cell->Text().View(), text);
+        ASSERT_TRUE(sheet->Cells().RichTextParams(cell).empty());
       }
     }
     EXPECT_GT(numbers, 1000);

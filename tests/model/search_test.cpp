@@ -52,7 +52,7 @@ TEST_F(SearchFixture, MatchesCaseAndEntireCellAsOptionsSay) {
   Text(sheet, 1, 0, "ABC");
   PCell number = sheet->GetCell(2, 0);
   number->ContentType = cctNumber;
-  number->NumberValue = 1234.5;
+  number->SetNumber(1234.5);
   struct {
     std::string Text;
     TsSearchOptions Options;

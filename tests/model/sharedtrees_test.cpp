@@ -123,7 +123,7 @@ TEST_F(SharedTreeTest, AColumnOfWrittenFormulasCostsOneTree) {
     EXPECT_EQ(sheet->FindCell(r, kCol)->NumberValue, (r * 3 + 1) * 3 + 1) << r;
   }
   // Pasted and filled down the column: the text read at the new row, no tree of its own.
-  sheet->CopyFormula(sheet->FindCell(2, kCol), sheet->GetCell(kRows + 5, kCol));
+  sheet->CopyFormula(sheet->FindCell(2, kCol), sheet->GetCell(kRows + 5, kCol), sheet);
   EXPECT_EQ(sheet->ReadFormula(sheet->FindCell(kRows + 5, kCol)), "A36*3+1");
   EXPECT_EQ(sheet->FindCell(kRows + 5, kCol)->NumberValue, (35 * 3 + 1) * 3 + 1);
   EXPECT_EQ(OwnTrees(), 0);
@@ -139,9 +139,9 @@ TEST_F(SharedTreeTest, ChangesOfTheSheetGiveWhatTreesOfTheirOwnGive) {
   sheet->InsertRow(10);
   sheet->WriteNumber(10, 0, 50);
   ExpectTheValuesOfTreesOfTheirOwn("a row inserted");
-  sheet->CopyFormula(sheet->FindCell(3, kCol), sheet->GetCell(3, kCol + 1));
+  sheet->CopyFormula(sheet->FindCell(3, kCol), sheet->GetCell(3, kCol + 1), sheet);
   EXPECT_EQ(sheet->ReadFormula(sheet->FindCell(3, kCol + 1)), "B4*2+C4");
-  other->CopyFormula(sheet->FindCell(3, kCol), other->GetCell(8, kCol));
+  other->CopyFormula(sheet->FindCell(3, kCol), other->GetCell(8, kCol), sheet);
   EXPECT_EQ(other->ReadFormula(other->FindCell(8, kCol)), "A9*2+B9");
   EXPECT_EQ(other->FindCell(8, kCol)->NumberValue, 108 * 2);
   sheet->DeleteCell(sheet->FindCell(0, kCol));

@@ -415,7 +415,7 @@ TEST_F(RowColStore, RectangleWalkStopsOnRequestAndReachesTheSheetEdge) {
 
 TEST_F(RowColStore, CellPointersSurviveGrowthAndOtherDeletions) {
   PCell keep = cells.AddCell(500, 7);
-  keep->NumberValue = 3.5;
+  keep->SetNumber(3.5);
   for (uint32_t r = 0; r < 2000; ++r)
     for (uint32_t c = 0; c < 10; ++c)
       if (r != 500 || c != 7) cells.AddCell(r, c);

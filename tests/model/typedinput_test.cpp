@@ -161,16 +161,16 @@ TEST_F(TypedInputFixture, ExistingDateAndTimeFormatsDecide) {
 TEST_F(TypedInputFixture, HtmlTextBecomesRichTextAndBadMarkupStaysAsTyped) {
   PCell c = sheet->WriteCellValueAsStringAt(0, 0, "<b>Hello</b> world");
   EXPECT_EQ(sheet->ReadAsText(c), "Hello world");
-  ASSERT_EQ(c->RichTextParams().size(), 2u);
-  EXPECT_EQ(c->RichTextParams()[0].FirstIndex, 1);
-  EXPECT_TRUE(book.GetFont(c->RichTextParams()[0].FontIndex)->Style.Contains(fssBold));
-  EXPECT_EQ(c->RichTextParams()[1].FirstIndex, 6);
-  EXPECT_FALSE(book.GetFont(c->RichTextParams()[1].FontIndex)->Style.Contains(fssBold));
+  ASSERT_EQ(sheet->Cells().RichTextParams(c).size(), 2u);
+  EXPECT_EQ(sheet->Cells().RichTextParams(c)[0].FirstIndex, 1);
+  EXPECT_TRUE(book.GetFont(sheet->Cells().RichTextParams(c)[0].FontIndex)->Style.Contains(fssBold));
+  EXPECT_EQ(sheet->Cells().RichTextParams(c)[1].FirstIndex, 6);
+  EXPECT_FALSE(book.GetFont(sheet->Cells().RichTextParams(c)[1].FontIndex)->Style.Contains(fssBold));
 
   const std::string typed = "<font size=\"huge\">x</font>";
   PCell bad = sheet->WriteCellValueAsStringAt(1, 0, typed);
   EXPECT_EQ(sheet->ReadAsText(bad), typed);
-  EXPECT_TRUE(bad->RichTextParams().empty());
+  EXPECT_TRUE(sheet->Cells().RichTextParams(bad).empty());
 }
 
 TEST_F(TypedInputFixture, TypedInputDropsTheFormula) {

@@ -164,7 +164,6 @@ TEST(CoreTypes, NewRecordsAreZero) {
   EXPECT_TRUE(cell.Flags.Empty());
   EXPECT_EQ(cell.FormatIndex, 0);
   EXPECT_EQ(cell.NumberValue, 0.0);
-  EXPECT_EQ(cell.Worksheet, nullptr);
 
   const TsCSVParams csv;
   EXPECT_EQ(csv.Delimiter, ';');

@@ -377,22 +377,18 @@ TEST(RecordInit, FormatRecordDefaults) {
 TEST(RecordInit, CellImageCryptoAndHeaderFooterImage) {
   TCell cell;
   cell.ContentType = cctNumber;
-  cell.NumberValue = 5;
+  cell.SetNumber(5);
   cell.FormatIndex = 4;
   cell.Flags = {cfHasFormula};
-  cell.UTF8StringValue = "x";
-  TsWorkbook book;
-  TsWorksheet* sheet = book.AddWorksheet("Sheet1");
-  sheet->WriteText(3, 4, "rich", {{1, 1, 1}});
-  InitCellAt(sheet, 3, 4, cell);
+  cell.SetText("x");
+  InitCellAt(3, 4, cell);
   EXPECT_EQ(cell.Row, 3u);
   EXPECT_EQ(cell.Col, 4u);
-  EXPECT_EQ(cell.Worksheet, sheet);
   EXPECT_EQ(cell.ContentType, cctEmpty);
   EXPECT_EQ(cell.NumberValue, 0);
   EXPECT_EQ(cell.FormatIndex, 0);
   EXPECT_TRUE(cell.Flags.Empty());
-  EXPECT_TRUE(cell.UTF8StringValue.empty());
+  EXPECT_TRUE(cell.Text().empty());
 
   TsImage img;
   img.HyperlinkTarget = "x";

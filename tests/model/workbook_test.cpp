@@ -188,8 +188,8 @@ TEST(WorkbookStructure, RemovingASheetAdjustsNamesFormatsAndTheActiveSheet) {
 
   ASSERT_EQ(book.GetNumConditionalFormats(), 2);
   EXPECT_EQ(book.GetConditionalFormat(1)->Worksheet(), s2);
-  EXPECT_EQ(s2->FindCell(0, 0)->ConditionalFormatIndex(), std::vector<int32_t>{1});
-  EXPECT_EQ(s0->FindCell(0, 0)->ConditionalFormatIndex(), std::vector<int32_t>{0});
+  EXPECT_EQ(s2->ConditionalFormatIndexAt(0, 0), std::vector<int32_t>{1});
+  EXPECT_EQ(s0->ConditionalFormatIndexAt(0, 0), std::vector<int32_t>{0});
 
   // Removing the last sheet while it is active falls back to the one before it.
   book.RemoveWorksheet(s2);

@@ -64,7 +64,6 @@ TEST_F(SheetFixture, AddCellTakesTheRowFormatElseTheColumnFormat) {
   EXPECT_EQ(sheet->AddCell(4, 2)->FormatIndex, 5);
   EXPECT_EQ(sheet->AddCell(4, 3)->FormatIndex, 0);
   PCell cell = sheet->FindCell(4, 2);
-  EXPECT_EQ(cell->Worksheet, sheet);
   EXPECT_EQ(sheet->GetCell(4, 2), cell);
   // A cell added with its format takes that one, and joins the extent and a
   // merged range too large to hold a cell per position, as any other.
@@ -179,16 +178,17 @@ TEST_F(SheetFixture, DisplayTextByContent) {
   for (const Case& c : cases) {
     PCell cell = sheet->GetCell(row++, 0);
     cell->ContentType = c.type;
-    cell->UTF8StringValue = c.text;
-    if (c.type == cctBool)
-      cell->BoolValue = c.value != 0;
+    if (c.type == cctUTF8String)
+      cell->SetText(c.text);
+    else if (c.type == cctBool)
+      cell->SetBool(c.value != 0);
     else
-      cell->NumberValue = c.value;
+      cell->SetNumber(c.value);
     EXPECT_EQ(sheet->ReadAsText(cell), c.expected) << "row " << row - 1;
   }
   PCell err = sheet->GetCell(row, 0);
   err->ContentType = cctError;
-  err->ErrorValue = errDivideByZero;
+  err->SetError(errDivideByZero);
   EXPECT_EQ(sheet->ReadAsTextAt(row, 0), "#DIV/0!");
   EXPECT_EQ(sheet->ReadAsText(nullptr), "");
   EXPECT_EQ(sheet->ReadAsTextAt(99, 99), "");
@@ -249,7 +249,7 @@ TEST_F(SheetFixture, NumbersReadFromEveryContent) {
   EXPECT_EQ(sheet->ReadAsNumber(Text(1, 0, " 12.5 ")), 12.5);
   PCell b = sheet->GetCell(2, 0);
   b->ContentType = cctBool;
-  b->BoolValue = true;
+  b->SetBool(true);
   EXPECT_EQ(sheet->ReadAsNumber(b), 1.0);
   EXPECT_TRUE(std::isnan(sheet->ReadAsNumberAt(3, 0)));
   double v = 0;
@@ -344,7 +344,6 @@ TEST_F(SheetEvents, EraseCellKeepsTheRecord) {
   EXPECT_EQ(cell->FormatIndex, 0);
   EXPECT_EQ(cell->Row, 1u);
   EXPECT_EQ(cell->Col, 1u);
-  EXPECT_EQ(cell->Worksheet, sheet);
   EXPECT_EQ(changes.size(), 2u);
 }
 

@@ -136,7 +136,7 @@ TEST_F(WritersFixture, WriteBlankKeepsTheRecordsValue) {
   PCell c = sheet->WriteText(0, 0, "kept");
   sheet->WriteBlank(c);
   EXPECT_EQ(c->ContentType, cctEmpty);
-  EXPECT_EQ(c->UTF8StringValue.View(), "kept");
+  EXPECT_EQ(c->Text().View(), "kept");
   EXPECT_EQ(sheet->ReadAsText(c), "");
 }
 
@@ -146,9 +146,9 @@ TEST_F(WritersFixture, TextWithLineFeedTurnsWordwrapOnAndRunsAreCopied) {
   const TsRichTextParams runs{{1, 2, 0}};
   sheet->WriteText(c, "two\nlines", runs);
   EXPECT_TRUE(sheet->ReadWordwrap(c));
-  ASSERT_EQ(c->RichTextParams().size(), 1u);
-  EXPECT_EQ(c->RichTextParams()[0].FontIndex, 2);
-  EXPECT_EQ(c->RichTextParams()[0].FirstIndex, 1);
+  ASSERT_EQ(sheet->Cells().RichTextParams(c).size(), 1u);
+  EXPECT_EQ(sheet->Cells().RichTextParams(c)[0].FontIndex, 2);
+  EXPECT_EQ(sheet->Cells().RichTextParams(c)[0].FirstIndex, 1);
 }
 
 TEST_F(WritersFixture, EmptyTextOnALinkCellShowsTheTarget) {

@@ -16,7 +16,7 @@ inline PCell PutRaw(TsWorksheet* ASheet, uint32_t ARow, uint32_t ACol, TCellCont
 
 inline PCell PutNumber(TsWorksheet* ASheet, uint32_t ARow, uint32_t ACol, double AValue) {
   PCell cell = PutRaw(ASheet, ARow, ACol, cctNumber);
-  cell->NumberValue = AValue;
+  cell->SetNumber(AValue);
   return cell;
 }
 
@@ -28,19 +28,19 @@ inline PCell PutText(TsWorksheet* ASheet, uint32_t ARow, uint32_t ACol, const st
 
 inline PCell PutBool(TsWorksheet* ASheet, uint32_t ARow, uint32_t ACol, bool AValue) {
   PCell cell = PutRaw(ASheet, ARow, ACol, cctBool);
-  cell->BoolValue = AValue;
+  cell->SetBool(AValue);
   return cell;
 }
 
 inline PCell PutError(TsWorksheet* ASheet, uint32_t ARow, uint32_t ACol, TsErrorValue AValue) {
   PCell cell = PutRaw(ASheet, ARow, ACol, cctError);
-  cell->ErrorValue = AValue;
+  cell->SetError(AValue);
   return cell;
 }
 
 inline PCell PutDateTime(TsWorksheet* ASheet, uint32_t ARow, uint32_t ACol, double AValue) {
   PCell cell = PutRaw(ASheet, ARow, ACol, cctDateTime);
-  cell->DateTimeValue = AValue;
+  cell->SetDateTime(AValue);
   return cell;
 }
 

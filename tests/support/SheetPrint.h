@@ -38,7 +38,7 @@ inline std::string PrintSheet(const TsWorksheet& ASheet) {
     out << " {" << PrintFormat(book, cell->FormatIndex) << "}";
     if (ASheet.HasComment(cell)) out << " comment '" << ASheet.ReadComment(cell) << "'";
     if (TsWorksheet::HasHyperlink(cell)) out << " link '" << ASheet.ReadHyperlink(cell).Target << "'";
-    for (const TsRichTextParam& run : cell->RichTextParams())
+    for (const TsRichTextParam& run : ASheet.Cells().RichTextParams(cell))
       out << " run " << run.FirstIndex << ":" << run.FontIndex;
     if (TsWorksheet::IsMerged(cell)) out << " merged";
     out << "\n";

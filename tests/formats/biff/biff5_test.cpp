@@ -183,7 +183,7 @@ TEST_F(Biff5Test, EqualLabelsShareOneText) {
   EXPECT_EQ(back->ReadAsTextAt(6, 0), "a label of more than thirty-two bytes met once");
   EXPECT_EQ(back->ReadAsTextAt(8, 0), "short");
   const auto text = [](TsWorksheet* ASheet, uint32_t ARow) -> const TsCellText& {
-    return ASheet->FindCell(ARow, 0)->UTF8StringValue;
+    return ASheet->FindCell(ARow, 0)->Text();
   };
   EXPECT_TRUE(text(back, 0).IsShared());
   EXPECT_EQ(text(back, 0).data(), text(back, 4).data());
@@ -210,7 +210,7 @@ TEST_F(Biff5Test, RichTextAndStandardWidth) {
       Rec(ridEOF, "");
   ReadBack(CompoundFile(globals + sheet, "Book"));
   TsWorksheet* b = FBack.GetFirstWorksheet();
-  const TsRichTextParams& runs = b->FindCell(0, 0)->RichTextParams();
+  const TsRichTextParams& runs = b->Cells().RichTextParams(0, 0);
   ASSERT_EQ(runs.size(), 2u);
   EXPECT_EQ(runs[0].FirstIndex, 1);
   EXPECT_EQ(runs[1].FirstIndex, 3);

@@ -237,7 +237,7 @@ TEST_F(Biff8Test, TextRecordsAndSharedStrings) {
   EXPECT_EQ(b->ReadAsTextAt(4, 0), std::string(9000, 'd'));
   EXPECT_EQ(b->FindCell(5, 0)->ContentType, cctEmpty);  // a blank cell, not a text
   // The two cells of one table entry hold one copy of it; editing one leaves the other.
-  EXPECT_EQ(b->FindCell(2, 0)->UTF8StringValue.data(), b->FindCell(3, 0)->UTF8StringValue.data());
+  EXPECT_EQ(b->FindCell(2, 0)->Text().data(), b->FindCell(3, 0)->Text().data());
   // Written again, such cells take one entry, and each cell its own text's.
   const auto again = Records(FBack);
   const auto againSST = RecordsWithId(again, ridSST);
@@ -351,8 +351,8 @@ TEST_F(Biff8Test, LabelRecords) {
     EXPECT_EQ(b->ReadAsTextAt(static_cast<uint32_t>(i), 0), cases[i].Text) << i;
   }
   EXPECT_EQ(b->ReadAsTextAt(7, 0), "a label of more than thirty-two characters: \xE2\x82\xAC");
-  EXPECT_EQ(b->FindCell(4, 0)->RichTextParams().size(), 1u);
-  const auto text = [&](uint32_t ARow) -> const TsCellText& { return b->FindCell(ARow, 0)->UTF8StringValue; };
+  EXPECT_EQ(b->Cells().RichTextParams(4, 0).size(), 1u);
+  const auto text = [&](uint32_t ARow) -> const TsCellText& { return b->FindCell(ARow, 0)->Text(); };
   EXPECT_TRUE(text(6).IsShared());
   EXPECT_EQ(text(6).data(), text(8).data());
   EXPECT_EQ(text(6).data(), text(9).data());
@@ -432,7 +432,7 @@ TEST_F(Biff8Test, SharedStringForms) {
   TsWorksheet* b = FBack.GetFirstWorksheet();
   for (size_t i = 0; i < std::size(cases); ++i)
     EXPECT_EQ(b->ReadAsTextAt(static_cast<uint32_t>(i), 0), cases[i].Text) << i;
-  EXPECT_EQ(b->FindCell(3, 0)->RichTextParams().size(), 1u);
+  EXPECT_EQ(b->Cells().RichTextParams(3, 0).size(), 1u);
 }
 
 TEST_F(Biff8Test, BrokenFilesGiveClearMessages) {

@@ -106,7 +106,7 @@ TEST_F(OdsReaderCells, RichTextRunsComeFromTextStyles) {
       "</style:style>");
   const PCell cell = sheet->FindCell(0, 0);
   EXPECT_EQ(sheet->ReadAsText(cell), "abcd");
-  const TsRichTextParams& runs = cell->RichTextParams();
+  const TsRichTextParams& runs = sheet->Cells().RichTextParams(cell);
   ASSERT_EQ(runs.size(), 2u);
   EXPECT_EQ(runs[0].FirstIndex, 3);
   const TsFont* font = FBook->GetFont(runs[0].FontIndex);
@@ -176,7 +176,7 @@ TEST_F(OdsReaderCells, TextFieldsAreReadAsTheTextTheyShow) {
       "</style:style>");
   EXPECT_EQ(sheet->ReadAsTextAt(0, 0), "Sheet: Data");
   EXPECT_EQ(sheet->ReadAsTextAt(0, 1), "01/02/24, page 1 of 3\nPlans a.ods");
-  EXPECT_EQ(sheet->FindCell(0, 1)->RichTextParams().size(), 2u);
+  EXPECT_EQ(sheet->Cells().RichTextParams(0, 1).size(), 2u);
   EXPECT_EQ(sheet->ReadComment(sheet->FindCell(0, 2)), "by me");
   EXPECT_EQ(sheet->ReadAsTextAt(0, 3), "10:00 now");
 }

@@ -82,10 +82,10 @@ TEST_F(OdsReaderRows, RepeatedTextsShareOneText) {
       text + "</text:p></table:table-cell></table:table-row>");
   TsWorksheet* sheet = book->GetFirstWorksheet();
   ASSERT_EQ(sheet->GetCellCount(), 12u);
-  const char* first = sheet->FindCell(0, 0)->UTF8StringValue.View().data();
+  const char* first = sheet->FindCell(0, 0)->Text().View().data();
   for (uint32_t r = 0; r < 3; ++r)
     for (uint32_t c = 0; c < 4; ++c) {
-      EXPECT_EQ(sheet->FindCell(r, c)->UTF8StringValue.View().data(), first) << r << "," << c;
+      EXPECT_EQ(sheet->FindCell(r, c)->Text().View().data(), first) << r << "," << c;
       EXPECT_EQ(sheet->ReadAsTextAt(r, c), text);
     }
 }

@@ -171,7 +171,7 @@ TEST_F(OdsRoundTrip, FormatsNumberFormatsFontsAndRichText) {
   EXPECT_EQ(font->Style, (TsFontStyles{fssBold, fssItalic, fssUnderline}));
   EXPECT_EQ(font->Color, 0x0000FFu);
   EXPECT_EQ(font->Position, fpSuperscript);
-  const TsRichTextParams& runs = s->FindCell(1, 1)->RichTextParams();
+  const TsRichTextParams& runs = s->Cells().RichTextParams(1, 1);
   ASSERT_EQ(runs.size(), 2u);
   EXPECT_EQ(runs[0].FirstIndex, 7);
   EXPECT_TRUE(back->GetFont(runs[0].FontIndex)->Style.Contains(fssBold));

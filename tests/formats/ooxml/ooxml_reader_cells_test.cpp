@@ -84,10 +84,10 @@ TEST_F(OoxmlCellsTest, CellsOfOneSharedStringShareItsText) {
                                             "<row r=\"2\"><c r=\"A2\" t=\"s\"><v>0</v></c></row>")}};
   fixture.Parts["xl/sharedStrings.xml"] = "<sst " + kMainNs + "><si><t>" + text + "</t></si></sst>";
   Read(fixture.Zip());
-  const char* first = Cell(0, 0)->UTF8StringValue.View().data();
-  EXPECT_EQ(Cell(0, 0)->UTF8StringValue.View(), text);
-  EXPECT_EQ(Cell(0, 1)->UTF8StringValue.View().data(), first);
-  EXPECT_EQ(Cell(1, 0)->UTF8StringValue.View().data(), first);
+  const char* first = Cell(0, 0)->Text().View().data();
+  EXPECT_EQ(Cell(0, 0)->Text().View(), text);
+  EXPECT_EQ(Cell(0, 1)->Text().View().data(), first);
+  EXPECT_EQ(Cell(1, 0)->Text().View().data(), first);
 }
 
 TEST_F(OoxmlCellsTest, ValuesThatDoNotConvertAreLoggedAndReadingGoesOn) {

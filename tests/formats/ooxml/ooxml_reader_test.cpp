@@ -354,12 +354,12 @@ TEST_F(OoxmlTest, SharedStringsKeepTheirRuns) {
   Read(fixture.Zip());
   const TCell* rich = Sheet().FindCell(0, 0);
   ASSERT_NE(rich, nullptr);
-  EXPECT_EQ(rich->UTF8StringValue.View(), "Hello World");
-  ASSERT_EQ(rich->RichTextParams().size(), 2u);
-  EXPECT_EQ(rich->RichTextParams()[0].FirstIndex, 1);
-  EXPECT_EQ(rich->RichTextParams()[1].FirstIndex, 7);
-  EXPECT_TRUE(FBook.GetFont(rich->RichTextParams()[0].FontIndex)->Style.Contains(fssBold));
-  EXPECT_TRUE(FBook.GetFont(rich->RichTextParams()[1].FontIndex)->Style.Contains(fssItalic));
+  EXPECT_EQ(rich->Text().View(), "Hello World");
+  ASSERT_EQ(Sheet().Cells().RichTextParams(rich).size(), 2u);
+  EXPECT_EQ(Sheet().Cells().RichTextParams(rich)[0].FirstIndex, 1);
+  EXPECT_EQ(Sheet().Cells().RichTextParams(rich)[1].FirstIndex, 7);
+  EXPECT_TRUE(FBook.GetFont(Sheet().Cells().RichTextParams(rich)[0].FontIndex)->Style.Contains(fssBold));
+  EXPECT_TRUE(FBook.GetFont(Sheet().Cells().RichTextParams(rich)[1].FontIndex)->Style.Contains(fssItalic));
   EXPECT_EQ(Sheet().ReadAsTextAt(0, 1), "plain & simple");
 }
 

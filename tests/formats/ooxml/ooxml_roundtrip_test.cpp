@@ -80,7 +80,7 @@ TEST_F(OoxmlTest, WorkbookComesBackAsItWasWritten) {
       EXPECT_EQ(y->ContentType, x->ContentType) << r << "," << c;
       EXPECT_EQ(b.ReadAsText(y), a.ReadAsText(x)) << r << "," << c;
       EXPECT_EQ(b.ReadFormula(y), a.ReadFormula(x)) << r << "," << c;
-      EXPECT_EQ(y->RichTextParams().size(), x->RichTextParams().size()) << r << "," << c;
+      EXPECT_EQ(b.Cells().RichTextParams(y).size(), a.Cells().RichTextParams(x).size()) << r << "," << c;
       const TsCellFormat fx = original.GetCellFormat(x->FormatIndex);
       const TsCellFormat fy = FBook.GetCellFormat(y->FormatIndex);
       EXPECT_EQ(fy.UsedFormattingFields - TsUsedFormattingFields{uffBiDi},
@@ -104,7 +104,7 @@ TEST_F(OoxmlTest, WorkbookComesBackAsItWasWritten) {
       EXPECT_EQ(oy->Color, ox->Color);
     }
   }
-  const TsRichTextParam run = b.FindCell(1, 0)->RichTextParams()[0];
+  const TsRichTextParam run = b.Cells().RichTextParams(1, 0)[0];
   EXPECT_EQ(run.FirstIndex, 7);
   EXPECT_TRUE(FBook.GetFont(run.FontIndex)->Style.Contains(fssBold));
 

@@ -73,9 +73,9 @@ TEST_F(OoxmlTest, SharedStringsUnderAnyPrefix) {
     EXPECT_EQ(Sheet().ReadAsTextAt(0, 0), "first") << sst;
     const TCell* rich = Sheet().FindCell(1, 0);
     ASSERT_NE(rich, nullptr);
-    EXPECT_EQ(rich->UTF8StringValue.View(), "ital");
-    ASSERT_EQ(rich->RichTextParams().size(), 1u) << sst;
-    EXPECT_TRUE(FBook.GetFont(rich->RichTextParams()[0].FontIndex)->Style.Contains(fssItalic));
+    EXPECT_EQ(rich->Text().View(), "ital");
+    ASSERT_EQ(Sheet().Cells().RichTextParams(rich).size(), 1u) << sst;
+    EXPECT_TRUE(FBook.GetFont(Sheet().Cells().RichTextParams(rich)[0].FontIndex)->Style.Contains(fssItalic));
   }
 }
 

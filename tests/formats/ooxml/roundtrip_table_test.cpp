@@ -588,7 +588,7 @@ std::string Values(const TsWorksheet& ASheet) {
         break;
       }
       case cctUTF8String:
-        result += at + "\ts\t" + Escaped(std::string(cell->UTF8StringValue)) + "\n";
+        result += at + "\ts\t" + Escaped(std::string(cell->Text())) + "\n";
         break;
       case cctBool:
         result += at + "\tb\t" + (cell->BoolValue ? "TRUE" : "FALSE") + "\n";

@@ -30,7 +30,7 @@ void ExpectCells(TsWorksheet& ASheet, const std::vector<Expect>& AExpected) {
     ASSERT_EQ(cell->ContentType, e.Type);
     switch (e.Type) {
       case cctUTF8String:
-        EXPECT_EQ(cell->UTF8StringValue.Str(), e.Text);
+        EXPECT_EQ(cell->Text().Str(), e.Text);
         break;
       case cctNumber:
         EXPECT_DOUBLE_EQ(cell->NumberValue, e.Number);
@@ -185,11 +185,11 @@ TEST_F(CsvTest, ShortcutsAgreeWithTypedInput) {
       const PCell got = Sheet().FindCell(row, 0);
       ASSERT_NE(got, nullptr);
       ASSERT_EQ(got->ContentType, want->ContentType);
-      EXPECT_EQ(got->UTF8StringValue.View(), want->UTF8StringValue.View());
+      EXPECT_EQ(got->Text().View(), want->Text().View());
       if (want->ContentType == cctNumber || want->ContentType == cctDateTime) {
         EXPECT_EQ(got->NumberValue, want->NumberValue);
       }
-      EXPECT_EQ(got->RichTextParams().size(), want->RichTextParams().size());
+      EXPECT_EQ(Sheet().Cells().RichTextParams(got).size(), sheet->Cells().RichTextParams(want).size());
       const TsCellFormat* gotFormat = FBook.GetPointerToCellFormat(got->FormatIndex);
       const TsCellFormat* wantFormat = typed.GetPointerToCellFormat(want->FormatIndex);
       EXPECT_EQ(gotFormat->NumberFormat, wantFormat->NumberFormat);

@@ -83,13 +83,13 @@ TEST_F(HtmlTest, CellFormatsFontsAndRuns) {
   EXPECT_EQ(td.VertAlignment, vaCenter);
 
   const PCell runs = s.FindCell(0, 2);
-  EXPECT_EQ(runs->UTF8StringValue.Str(), "abc");
-  ASSERT_EQ(runs->RichTextParams().size(), 2u);
-  EXPECT_EQ(runs->RichTextParams()[0].FirstIndex, 2);
-  EXPECT_TRUE(FBook.GetFont(runs->RichTextParams()[0].FontIndex)->Style.Contains(fssBold));
-  EXPECT_EQ(runs->RichTextParams()[1].FirstIndex, 3);
-  EXPECT_FALSE(FBook.GetFont(runs->RichTextParams()[1].FontIndex)->Style.Contains(fssBold));
-  EXPECT_TRUE(s.FindCell(0, 3)->RichTextParams().empty());
+  EXPECT_EQ(runs->Text().Str(), "abc");
+  ASSERT_EQ(s.Cells().RichTextParams(runs).size(), 2u);
+  EXPECT_EQ(s.Cells().RichTextParams(runs)[0].FirstIndex, 2);
+  EXPECT_TRUE(FBook.GetFont(s.Cells().RichTextParams(runs)[0].FontIndex)->Style.Contains(fssBold));
+  EXPECT_EQ(s.Cells().RichTextParams(runs)[1].FirstIndex, 3);
+  EXPECT_FALSE(FBook.GetFont(s.Cells().RichTextParams(runs)[1].FontIndex)->Style.Contains(fssBold));
+  EXPECT_TRUE(s.Cells().RichTextParams(0, 3).empty());
   EXPECT_TRUE(s.ReadCellFont(s.FindCell(0, 3))->Style.Contains(fssBold));
 
   s.ReadCellFormat(s.FindCell(0, 4), styled);
@@ -175,7 +175,7 @@ TEST_F(HtmlTest, ReadsWhatLibreOfficeWrites) {
   ASSERT_EQ(FBook.GetWorksheetCount(), 2);
   TsWorksheet& s = Sheet();
   EXPECT_EQ(s.FindCell(0, 0)->NumberValue, 1.5);
-  EXPECT_EQ(s.FindCell(0, 2)->UTF8StringValue.Str(), "text & <more>");
+  EXPECT_EQ(s.FindCell(0, 2)->Text().Str(), "text & <more>");
   EXPECT_TRUE(s.FindCell(0, 3)->BoolValue);
   ASSERT_EQ(s.FindCell(0, 4)->ContentType, cctDateTime);
   EXPECT_NEAR(s.FindCell(0, 4)->DateTimeValue, EncodeDateTime(2024, 3, 1, 13, 5, 0, 0), 1e-6);
@@ -184,7 +184,7 @@ TEST_F(HtmlTest, ReadsWhatLibreOfficeWrites) {
   uint32_t r1, c1, r2, c2;
   ASSERT_TRUE(s.FindMergedRange(s.FindCell(2, 0), r1, c1, r2, c2));
   EXPECT_EQ(std::vector<uint32_t>({r2, c2}), std::vector<uint32_t>({3, 2}));
-  EXPECT_EQ(s.FindCell(2, 3)->UTF8StringValue.Str(), "commented");
+  EXPECT_EQ(s.FindCell(2, 3)->Text().Str(), "commented");
   EXPECT_EQ(s.ReadComment(s.FindCell(2, 3)), "a note");
   EXPECT_EQ(s.FindHyperlink(s.FindCell(2, 4))->Target, "https://example.com/?a=1&b=2");
   EXPECT_EQ(s.FindCell(4, 1)->NumberValue, 1e20);

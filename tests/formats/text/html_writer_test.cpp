@@ -72,8 +72,8 @@ TEST_F(HtmlTest, MergesRichTextLinksAndEscaping) {
   EXPECT_EQ(r2, 1u);
   EXPECT_EQ(c2, 1u);
   EXPECT_EQ(b.ReadAsTextAt(1, 2), "abc");
-  ASSERT_EQ(b.FindCell(1, 2)->RichTextParams().size(), 1u);
-  EXPECT_EQ(b.FindCell(1, 2)->RichTextParams()[0].FirstIndex, 2);
+  ASSERT_EQ(b.Cells().RichTextParams(1, 2).size(), 1u);
+  EXPECT_EQ(b.Cells().RichTextParams(1, 2)[0].FirstIndex, 2);
   EXPECT_EQ(b.FindHyperlink(b.FindCell(2, 0))->Target, "https://example.com/?a=1&b=\"2\"");
 }
 

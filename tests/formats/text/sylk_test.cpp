@@ -61,7 +61,7 @@ TEST_F(SylkTest, RecordsGiveValuesFormulasAndFormats) {
   TsWorksheet& s = Sheet();
   EXPECT_EQ(s.Name(), "Sheet1");
   EXPECT_EQ(s.FindCell(0, 0)->NumberValue, 1.5);
-  EXPECT_EQ(s.FindCell(0, 1)->UTF8StringValue.Str(), "abc;def");
+  EXPECT_EQ(s.FindCell(0, 1)->Text().Str(), "abc;def");
   EXPECT_TRUE(s.FindCell(1, 0)->BoolValue);
   EXPECT_EQ(s.FindCell(1, 1)->ContentType, cctBool);
   EXPECT_EQ(s.FindCell(1, 2)->ErrorValue, errDivideByZero);
@@ -150,7 +150,7 @@ TEST_F(SylkTest, ReadsWhatLibreOfficeWrites) {
   EXPECT_EQ(s.Name(), "lo_written");
   EXPECT_EQ(s.FindCell(0, 0)->NumberValue, 1.5);
   EXPECT_EQ(s.ReadFormula(s.FindCell(0, 1)), "A1*2");
-  EXPECT_EQ(s.FindCell(0, 2)->UTF8StringValue.Str(), "text & <more>");
+  EXPECT_EQ(s.FindCell(0, 2)->Text().Str(), "text & <more>");
   EXPECT_EQ(s.FindCell(4, 1)->NumberValue, 1e20);
   EXPECT_EQ(s.ReadFormula(s.FindCell(4, 3)), "SUM(A5:C5)");
   EXPECT_EQ(s.FindCell(5, 0)->NumberValue, 1234.5678);

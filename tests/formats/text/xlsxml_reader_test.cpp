@@ -67,7 +67,7 @@ TEST_F(XmlTest, ValuesAreReadByTheirType) {
                 Cell("", "Boolean", "1") + Cell("", "Boolean", "0") + Cell("", "Boolean", "TRUE") +
                 Cell("", "Error", "#DIV/0!") + Cell("", "Other", "x") + "</Row>"));
   TsWorksheet& s = Sheet();
-  EXPECT_EQ(s.FindCell(0, 0)->UTF8StringValue.Str(), "a & b");
+  EXPECT_EQ(s.FindCell(0, 0)->Text().Str(), "a & b");
   EXPECT_EQ(NumberAt(s, 0, 1), 1.5);
   EXPECT_EQ(NumberAt(s, 0, 2), -0.0025);
   ASSERT_EQ(s.FindCell(0, 3)->ContentType, cctDateTime);
@@ -247,8 +247,8 @@ TEST_F(XmlTest, RichTextRunsAndCommentsComeFromTheCellsMarkup) {
       "here</ss:Data></Comment></Cell></Row>"));
   TsWorksheet& s = Sheet();
   const PCell cell = s.FindCell(0, 0);
-  EXPECT_EQ(cell->UTF8StringValue.Str(), "a&bcd");
-  const TsRichTextParams& runs = cell->RichTextParams();
+  EXPECT_EQ(cell->Text().Str(), "a&bcd");
+  const TsRichTextParams& runs = s.Cells().RichTextParams(cell);
   ASSERT_EQ(runs.size(), 2u);
   EXPECT_EQ(runs[0].FirstIndex, 3);
   EXPECT_TRUE(FBook.GetFont(runs[0].FontIndex)->Style.Contains(fssBold));
@@ -261,7 +261,7 @@ TEST_F(XmlTest, DeclaredAndUnicodeEncodingsAreConverted) {
   const std::string latin1 = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>" +
                              XmlSheet("<Row>" + Cell("", "String", "caf\xE9") + "</Row>").substr(22);
   Read(latin1);
-  EXPECT_EQ(Sheet().FindCell(0, 0)->UTF8StringValue.Str(), "caf\xC3\xA9");
+  EXPECT_EQ(Sheet().FindCell(0, 0)->Text().Str(), "caf\xC3\xA9");
 
   const std::u16string wide = UTF8ToUTF16(XmlSheet("<Row>" + Cell("", "String", "\xCE\xBA") + "</Row>"));
   std::string utf16 = "\xFF\xFE";
@@ -271,7 +271,7 @@ TEST_F(XmlTest, DeclaredAndUnicodeEncodingsAreConverted) {
   }
   TsWorkbook book;
   Read(book, utf16);
-  EXPECT_EQ(book.GetFirstWorksheet()->FindCell(0, 0)->UTF8StringValue.Str(), "\xCE\xBA");
+  EXPECT_EQ(book.GetFirstWorksheet()->FindCell(0, 0)->Text().Str(), "\xCE\xBA");
 }
 
 // An entity the document declares is no more than text: neither the one with
@@ -284,7 +284,7 @@ TEST_F(XmlTest, DeclaredEntitiesAreNotExpanded) {
                "<Cell><Data ss:Type=\"String\">c</Data><Comment><Data>&ext;</Data></Comment></Cell></Row>")
           .substr(22));
   TsWorksheet& s = Sheet();
-  EXPECT_EQ(s.FindCell(0, 0)->UTF8StringValue.Str(), "a&x;b");
+  EXPECT_EQ(s.FindCell(0, 0)->Text().Str(), "a&x;b");
   EXPECT_EQ(s.FindHyperlink(s.FindCell(0, 0))->Target, "&x;");
   EXPECT_EQ(s.ReadComment(s.FindCell(0, 1)), "&ext;");
 }
@@ -350,7 +350,7 @@ TEST_F(XmlTest, ReadsWhatLibreOfficeWrites) {
   EXPECT_EQ(NumberAt(s, 0, 0), 1.5);
   EXPECT_EQ(s.ReadFormula(s.FindCell(0, 1)), "A1*2");
   EXPECT_EQ(NumberAt(s, 0, 1), 3);
-  EXPECT_EQ(s.FindCell(0, 2)->UTF8StringValue.Str(), "text & <more>");
+  EXPECT_EQ(s.FindCell(0, 2)->Text().Str(), "text & <more>");
   EXPECT_TRUE(s.FindCell(0, 3)->BoolValue);
   EXPECT_NEAR(s.FindCell(0, 4)->DateTimeValue, EncodeDateTime(2024, 3, 1, 13, 5, 0, 0), 1e-9);
   const TsFont* bold = s.ReadCellFont(s.FindCell(1, 0));
@@ -372,7 +372,7 @@ TEST_F(XmlTest, ReadsWhatLibreOfficeWrites) {
   EXPECT_NEAR(s.GetColWidth(2, suPoints), 64.008, 0.01);
   TsWorksheet& second = Sheet(1);
   EXPECT_EQ(second.ReadFormula(second.FindCell(0, 0)), "Data!A1+1");
-  EXPECT_EQ(second.FindCell(2, 1)->UTF8StringValue.Str(), "x");
+  EXPECT_EQ(second.FindCell(2, 1)->Text().Str(), "x");
   EXPECT_EQ(Errors(), "");
 }
 

@@ -77,7 +77,7 @@ TEST_F(XmlTest, CellAndRowAttributes) {
   TsWorksheet& b = *back.GetFirstWorksheet();
   EXPECT_EQ(b.FindCell(0, 3)->NumberValue, 0.1);
   EXPECT_EQ(b.FindCell(2, 0)->NumberValue, 1.0 / 3);
-  EXPECT_EQ(b.FindCell(3, 0)->UTF8StringValue.Str(), "line1\nline2 & <b>");
+  EXPECT_EQ(b.FindCell(3, 0)->Text().Str(), "line1\nline2 & <b>");
   uint32_t r1 = 0, c1 = 0, r2 = 0, c2 = 0;
   ASSERT_TRUE(b.FindMergedRange(b.FindCell(3, 0), r1, c1, r2, c2));
   EXPECT_EQ(std::vector<uint32_t>({r1, c1, r2, c2}), std::vector<uint32_t>({3, 0, 4, 2}));
@@ -214,11 +214,11 @@ TEST_F(XmlTest, EverythingWrittenStaysParseable) {
   EXPECT_EQ(back.MetaData().Custom().Values("my prop"), "a<b");
   EXPECT_EQ(back.MetaData().Custom().Values("d\xE2\x80\x99un \xC3\x97 2"), "x");
   EXPECT_EQ(back.MetaData().Custom().Values("2nd\xC3\xA9"), "y");
-  EXPECT_EQ(b.FindCell(0, 0)->UTF8StringValue.Str(), "bad ? byte ? ?");
+  EXPECT_EQ(b.FindCell(0, 0)->Text().Str(), "bad ? byte ? ?");
   EXPECT_EQ(b.ReadCellFont(b.FindCell(0, 2))->FontName, "F\"<&>");
-  EXPECT_EQ(b.FindCell(0, 3)->UTF8StringValue.Str(), "a&lt;b");
-  ASSERT_EQ(b.FindCell(0, 3)->RichTextParams().size(), 1u);
-  EXPECT_EQ(b.FindCell(0, 3)->RichTextParams()[0].FirstIndex, 2);
+  EXPECT_EQ(b.FindCell(0, 3)->Text().Str(), "a&lt;b");
+  ASSERT_EQ(b.Cells().RichTextParams(0, 3).size(), 1u);
+  EXPECT_EQ(b.Cells().RichTextParams(0, 3)[0].FirstIndex, 2);
 }
 
 // The workbook behind tests/data/xlsxml/lo_resaved.xml: written here, opened

@@ -113,7 +113,7 @@ TEST(Palette, CollectFromWorkbook) {
   sheet->WriteFont(cell, "Arial", 10, {}, kRed);
   sheet->WriteBackgroundColor(cell, kYellow);
   // A second cell with the same format adds nothing new.
-  sheet->CopyFormat(cell, sheet->GetCell(5, 5));
+  sheet->CopyFormat(cell, sheet->GetCell(5, 5), sheet);
   PCell bordered = sheet->GetCell(1, 0);
   sheet->WriteBorders(bordered, {cbNorth, cbSouth});
   TsCellFormat fmt = book.GetCellFormat(bordered->FormatIndex);
