@@ -100,7 +100,7 @@ TEST_F(PlainInputTest, MonthAndDayNamesOfTheWorkbookDecideWhichWordsAreCompared)
     sheet->WriteCellValueAsStringWithSettings(cell, text, sheet->GetFormatSettings());
     if (kind == pikText) {
       EXPECT_EQ(cell->ContentType, cctUTF8String);
-      EXPECT_EQ(cell->UTF8StringValue.View(), text);
+      EXPECT_EQ(cell->Text().View(), text);
     }
   }
   // The replaced names are words again, the new ones are not.
