@@ -229,9 +229,12 @@ void TsSpreadOpenDocChartReader::ReadChartRegressionStyle(TDOMNode AStyleNode, T
       ReadChartLineProps(props, AChart, trend.Line);
     } else if (IsNamed(props, "style:chart-properties")) {
       trend.Title = GetAttrValue(props, "chart:regression-name");
-      const int32_t type =
-          ChartWordIndex(ODSRegressionWords, GetAttrValue(props, "chart:regression-type"), -1);
-      if (type >= 0) trend.TrendlineType = static_cast<TsTrendlineType>(type);
+      const std::string kind = GetAttrValue(props, "chart:regression-type");
+      const int32_t type = ChartWordIndex(ODSRegressionWords, kind, -1);
+      if (type >= 0)
+        trend.TrendlineType = static_cast<TsTrendlineType>(type);
+      else if (kind != "none")
+        FODSReader->Workbook()->AddErrorMsgFmt(rsTrendlineKindNotSupported, kind);
       int32_t degree = 0;
       if (TryStrToInt(GetAttrValue(props, "chart:regression-max-degree"), degree))
         trend.PolynomialDegree = degree;

@@ -17,6 +17,9 @@ inline constexpr const char* rsOneNumFormatLeaves = "A number format leaves";
 inline constexpr const char* rsNumFormatsLeave = "%d number formats leave";
 inline constexpr const char* rsRowStyleNotFound = "Row style not found.";
 inline constexpr const char* rsNoSuchChart = "no such chart";
+// A save of the workbook leaves the trendline out.
+inline constexpr const char* rsTrendlineKindNotSupported =
+    "Trendline kind \"%s\" not supported; the series is read without it.";
 inline constexpr const char* rsUnknownChartAxis = "[WriteChartAxis] Unknown axis";
 inline constexpr const char* rsUnsupportedGradientStyle = "Unsupported gradient style";
 

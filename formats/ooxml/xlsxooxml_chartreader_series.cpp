@@ -262,7 +262,7 @@ void TsSpreadOOXMLChartReader::ReadChartSeriesTrendline(TDOMNode ANode, TsChartS
       else if (val == "poly")
         trend.TrendlineType = tltPolynomial;
       else if (val == "movingAvg")
-        trend.TrendlineType = tltNone;
+        FOOXMLReader.Workbook()->AddErrorMsg(rsTrendlineMovingAverageNotSupported);
     } else if (Is(node, "c:order")) {
       TryInt(val, trend.PolynomialDegree);
     } else if (Is(node, "c:forward")) {

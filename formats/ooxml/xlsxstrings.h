@@ -7,6 +7,9 @@ inline constexpr const char* rsChartPartLeftOut = "%s; that chart is left out.";
 inline constexpr const char* rsNoChartPart = "The package has no chart part %s; that chart is left out.";
 inline constexpr const char* rsChartPartUnreadable =
     "The chart part %s cannot be read: %s; that chart is left empty.";
+// A save of the workbook leaves the trendline out.
+inline constexpr const char* rsTrendlineMovingAverageNotSupported =
+    "Trendline kind \"movingAvg\" not supported; the series is read without it.";
 inline constexpr const char* rsErrorBarStdDevNotSupported = "Error bar kind \"stdDev\" not supported";
 inline constexpr const char* rsErrorBarStdErrNotSupported = "Error bar kind \"stdErr\" not supported.";
 inline constexpr const char* rsAxesRotatedOnlyInBarCharts = "Axes can be rotated only in bar charts.";

@@ -251,6 +251,22 @@ TEST_F(OdsChartSeries, SeriesStylesWithLabelsAndSymbols) {
   EXPECT_TRUE(bar.LabelBorder.IsNoLine());
 }
 
+// A trendline kind the model lacks (LibreOffice's moving average) is left out and said, since a
+// save leaves it out.
+TEST_F(OdsChartSeries, ATrendlineKindNotKnownIsLeftOutAndLogged) {
+  const std::string styles = ChartStyle(
+      "trend",
+      "<style:chart-properties chart:regression-type=\"moving-average\" loext:regression-period=\"3\"/>");
+  const std::string body =
+      "<chart:plot-area>" +
+      Series("chart:class=\"chart:scatter\"", "<chart:regression-curve chart:style-name=\"trend\"/>") +
+      "</chart:plot-area>";
+  auto book = ReadChartBody(body, styles, "chart:class=\"chart:scatter\"");
+  EXPECT_EQ(OnlyChart(*book).Series.GetItem(0)->Trendline.TrendlineType, tltNone);
+  EXPECT_NE(book->GetErrorMsg().find("Trendline kind \"moving-average\" not supported"), std::string::npos)
+      << book->GetErrorMsg();
+}
+
 TEST_F(OdsChartSeries, TrendLinesAndErrorBars) {
   const std::string styles =
       "<number:number-style style:name=\"N4\"><number:number number:decimal-places=\"3\" "

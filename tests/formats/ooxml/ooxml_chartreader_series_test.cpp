@@ -214,13 +214,18 @@ TEST_F(OoxmlChartSeriesReadTest, Trendlines) {
   struct TCase {
     std::string Type;
     TsTrendlineType Expected;
+    std::string Log;
   };
+  // The model has no moving average: the loss is said, since a save leaves it out.
   for (const TCase& c :
-       {TCase{"linear", tltLinear}, TCase{"log", tltLogarithmic}, TCase{"exp", tltExponential},
-        TCase{"power", tltPower}, TCase{"poly", tltPolynomial}, TCase{"movingAvg", tltNone}}) {
+       {TCase{"linear", tltLinear, ""}, TCase{"log", tltLogarithmic, ""}, TCase{"exp", tltExponential, ""},
+        TCase{"power", tltPower, ""}, TCase{"poly", tltPolynomial, ""},
+        TCase{"movingAvg", tltNone,
+              "Trendline kind \"movingAvg\" not supported; the series is read without it."}}) {
     const TsChartSeries& ser =
         ReadSeries("c:scatterChart", "<c:trendline><c:trendlineType val=\"" + c.Type + "\"/></c:trendline>");
     EXPECT_EQ(ser.Trendline.TrendlineType, c.Expected) << c.Type;
+    EXPECT_EQ(Log(), c.Log) << c.Type;
   }
   const TsChartSeries& ser = ReadSeries(
       "c:barChart",
