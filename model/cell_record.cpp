@@ -11,24 +11,21 @@ const TsCellText& TCell::EmptyText() {
   return empty;
 }
 
-void TCell::SetText(std::string_view AText) {
-  if (FHoldsText) {
-    FText = AText;
-    return;
+// A slot that holds a value holds no text that a new one could be read from.
+TsCellText& TCell::TextSlot() {
+  if (!FHoldsText) {
+    new (&FText) TsCellText();
+    FHoldsText = true;
   }
-  // AText cannot lie in the slot: the slot holds no text.
-  new (&FText) TsCellText();
-  FHoldsText = true;
-  FText = AText;
+  return FText;
+}
+
+void TCell::SetText(std::string_view AText) {
+  TextSlot() = AText;
 }
 
 void TCell::SetText(const TsCellText& AText) {
-  if (FHoldsText) {
-    FText = AText;
-    return;
-  }
-  new (&FText) TsCellText(AText);
-  FHoldsText = true;
+  TextSlot() = AText;
 }
 
 void TCell::CopyFrom(const TCell& A) {

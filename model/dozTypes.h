@@ -517,6 +517,8 @@ struct TCell {
 
  private:
   static const TsCellText& EmptyText();
+  // The slot as a text, an empty one when it held a value.
+  TsCellText& TextSlot();
   void DropText() {
     if (FHoldsText) FText.~TsCellText();
     FHoldsText = false;

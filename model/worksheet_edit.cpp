@@ -430,9 +430,8 @@ void TsSheetEdit::Commit() {
       FBook->RecalcChangedFormulas();
   }
   FQuiet.reset();
-  // Sheet edits told their listeners through the sheet events already.
-  if (FBook->NotificationsEnabled())
-    FBook->ReportEdit(FSheet, FKind == ekSheets ? TsCellRangeArray() : FReport, FKind);
+  // Sheet edits told their listeners through the sheet events already (ReportEdit leaves their ranges).
+  if (FBook->NotificationsEnabled()) FBook->ReportEdit(FSheet, FReport, FKind);
 }
 
 void TsSheetEdit::RecordStep() {
